@@ -508,6 +508,8 @@ int OnPersonalShopPurchase(int otherId, const sPERSONAL_SHOP_PURCHASE* purchase)
 
 int ReceivePersonalShop(int ownerId, const sPERSONAL_SHOP_DATA* data) {
     if (!data) return 0;
+    // Opened first (opening clears a viewed shop); new contents for the open window refill it.
+    if (!PersonalShopViewWindow::isOpen && !InterfaceMainBar::OpenWindow(9, 0, 0)) return 0;
     for (sITEM& item : PersonalShopViewWindow::items)
         item = sITEM{};
     for (int i = 0; i < PERSONAL_SHOP_RECORDS; ++i) {
@@ -532,7 +534,6 @@ int ReceivePersonalShop(int ownerId, const sPERSONAL_SHOP_DATA* data) {
     }
     std::memcpy(static_cast<void*>(&PersonalShopViewWindow::data), data, sizeof *data);
     PersonalShopViewWindow::ownerId = ownerId;
-    InterfaceMainBar::OpenWindow(9, 0, 0);
     PersonalShopViewWindow::isOpen = 1;
     return 1;
 }
