@@ -12,6 +12,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
+#include "win32.h"
 #include "net/chat_log.h"
 #include "net/game_save.h"
 #include "net/pshop_messages.h"
@@ -295,7 +296,27 @@ void ApplyShopAnswer(const sPERSONAL_SHOP_PURCHASE& answer) {
     SaveGame();
 }
 
+constexpr int PERSONAL_SHOP_OWN_WINDOW = 8, PERSONAL_SHOP_VIEW_WINDOW = 9;
+constexpr int PSHOP_BUTTON_STOP = 1, PSHOP_BUTTON_START = 2;
+constexpr int PSMSG_NOTHING_TO_SELL = 30;
+
+int PersonalShopLeft(int window) {
+    return WindowSlideOffsets[window].offset - SHOP_SLIDE_FULL;
+}
+bool InsideShopRect(const sSHOP_RECT& r, int x, int y) {
+    return r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2;
+}
+bool InsideItem(const sITEM& item, int x, int y) {
+    return x > item.x && x < item.x + item.pixelWidth && y > item.y && y < item.y + item.pixelHeight;
+}
+// Both windows' exit: inclusive bounds, unlike the buttons.
+bool InsideExit(int x, int y) {
+    return x >= 305 && x <= 324 && y >= 264 && y <= 284;
+}
+
 } // namespace
+
+int32_t PersonalShopHoveredOwnItem = 0;
 
 int PersonalShopWindow::Clear() {
     isOpen = isSelling = promptShown = 0;
@@ -596,7 +617,7 @@ int64_t GoldCapRemaining(int64_t total) {
 
 sITEM* GetPersonalShopSlotAtCursor() {
     if (!PersonalShopViewWindow::isOpen) return nullptr;
-    const int x = FrameMouseX - (WindowSlideOffsets[9].offset - SHOP_SLIDE_FULL), y = FrameMouseY;
+    const int x = FrameMouseX - PersonalShopLeft(PERSONAL_SHOP_VIEW_WINDOW), y = FrameMouseY;
     for (sITEM& item : PersonalShopViewWindow::items)
         if (item.inUse && x >= item.x && x < item.x + item.pixelWidth && y >= item.y && y < item.y + item.pixelHeight)
             return &item;
@@ -609,5 +630,123 @@ int PersonalShopMain() {
         PersonalShopClickTimer = 0;
     }
     ClosePersonalShopIfEmpty();
+    if (PersonalShopWindow::promptShown && ChatEdit) {
+        char typed[PERSONAL_SHOP_TITLE] = {};
+        GetWindowTextA(ChatEdit, typed, sizeof typed);
+        std::memcpy(PersonalShopTitle, typed, sizeof PersonalShopTitle);
+        PersonalShopTitle[sizeof PersonalShopTitle - 1] = 0;
+    }
+    PersonalShopHoverButton = PersonalShopViewButton = 0;
+    PersonalShopViewWindow::hoveredItem = PersonalShopViewWindow::hoveredPrice = 0;
+    PersonalShopHoveredOwnItem = 0;
+    if (PersonalShopWindow::isOpen) {
+        const int x = FrameMouseX - PersonalShopLeft(PERSONAL_SHOP_OWN_WINDOW), y = FrameMouseY;
+        if (!HeldItem.inUse && !PersonalShopWindow::promptShown)
+            for (int b = 0; b < SHOP_BUTTONS; ++b)
+                if (InsideShopRect(ShopButtonRects[b], x, y)) PersonalShopHoverButton = b + 1;
+        for (int i = 0; i < PERSONAL_SHOP_RECORDS; ++i) {
+            sITEM& item = PersonalShopWindow::items[i];
+            if (!item.inUse || !InsideItem(item, x, y)) continue;
+            PersonalShopHoveredOwnItem = i + 1;
+            if (const int slot = FindShopItemInInventory(&item)) {
+                PersonalShopViewWindow::hoveredPrice = ShopAskingPrice(item);
+                ItemInfoWindow::ShowItemTooltip(&InventoryWindow::page1[slot - 1], 3, 0);
+            }
+        }
+    }
+    if (PersonalShopViewWindow::isOpen) {
+        const int x = FrameMouseX - PersonalShopLeft(PERSONAL_SHOP_VIEW_WINDOW), y = FrameMouseY;
+        if (!HeldItem.inUse)
+            for (int b = 0; b < SHOP_BUTTONS; ++b)
+                if (InsideShopRect(ShopButtonRects[b], x, y)) PersonalShopViewButton = b + 1;
+        for (int i = 0; i < PERSONAL_SHOP_RECORDS; ++i) {
+            sITEM& item = PersonalShopViewWindow::items[i];
+            if (!item.inUse || !InsideItem(item, x, y)) continue;
+            PersonalShopViewWindow::hoveredItem = i + 1;
+            PersonalShopViewWindow::hoveredPrice = ShopAskingPrice(item);
+            ItemInfoWindow::ShowItemTooltip(&item, 3, 0);
+        }
+    }
+    return 1;
+}
+
+int PersonalShopLButtonDown(int mouseX, int mouseY) {
+    // The title box takes the clicks while it is open.
+    if (PersonalShopWindow::promptShown) {
+        if (mouseY > 327 && mouseY < 343 && mouseX > 335 && mouseX < 367) {
+            std::memcpy(PersonalShopTitleSent, PersonalShopTitle, sizeof PersonalShopTitleSent);
+            PersonalShopTitleSent[sizeof PersonalShopTitleSent - 1] = 0;
+            PersonalShopWindow::promptShown = 0;
+            PersonalShopWindow::isSelling = 1;
+            BuildPersonalShopData();
+        } else if (mouseY > 327 && mouseY < 343 && mouseX > 415 && mouseX < 447) {
+            PersonalShopWindow::promptShown = 0;
+        }
+        return 1;
+    }
+    if (PersonalShopWindow::isSelling && !PersonalShopWindow::isOpen && mouseX >= 10 && mouseX <= 80 &&
+        mouseY >= 220 && mouseY <= 290) {
+        InterfaceMainBar::OpenWindow(PERSONAL_SHOP_OWN_WINDOW, 0, 0);
+        return 1;
+    }
+    if (PersonalShopWindow::isOpen) {
+        const int x = mouseX - PersonalShopLeft(PERSONAL_SHOP_OWN_WINDOW);
+        if (InsideExit(x, mouseY)) {
+            // Leaving a shop that does not sell gives it up; a selling one only hides.
+            if (PersonalShopWindow::isSelling)
+                PersonalShopWindow::isOpen = 0;
+            else
+                PersonalShopWindow::Clear();
+            return 1;
+        }
+        switch (PersonalShopHoverButton) {
+        case PSHOP_BUTTON_STOP:
+            if (PersonalShopWindow::isSelling) {
+                PersonalShopWindow::isSelling = 0;
+                SendShopClose();
+            }
+            return 1;
+        case PSHOP_BUTTON_START: {
+            if (PersonalShopWindow::isSelling) return 1;
+            bool any = false;
+            for (const sITEM& item : PersonalShopWindow::items)
+                any = any || item.inUse;
+            if (any) {
+                PersonalShopWindow::promptShown = 1;
+                PersonalShopTitle[0] = 0;
+                if (ChatEdit) SetWindowTextA(ChatEdit, "");
+            } else {
+                MessageBoxWindow::ShowMessage(PSMSG_NOTHING_TO_SELL);
+            }
+            return 1;
+        }
+        default:
+            break;
+        }
+        if (PersonalShopHoveredOwnItem && !PersonalShopWindow::isSelling) {
+            AskCancelShopItem(PersonalShopHoveredOwnItem);
+            return 1;
+        }
+    }
+    if (PersonalShopViewWindow::isOpen) {
+        const int x = mouseX - PersonalShopLeft(PERSONAL_SHOP_VIEW_WINDOW);
+        if (InsideExit(x, mouseY)) {
+            PersonalShopViewWindow::Clear();
+            return 1;
+        }
+        if (PersonalShopViewWindow::hoveredItem && !PersonalShopClickThrottle) {
+            PersonalShopClickThrottle = 1;
+            PersonalShopClickTimer = 0;
+            BuyFromPersonalShop(PersonalShopViewWindow::hoveredItem - 1);
+            return 1;
+        }
+        if (PersonalShopViewButton == SHOP_BUTTON_BUY) ShopCursorMode = SHOP_CURSOR_BUY;
+    }
+    return 0;
+}
+
+int PersonalShopRButtonDown(int, int) {
+    if (!PersonalShopViewWindow::isOpen || !PersonalShopViewWindow::hoveredItem) return 0;
+    BuyFromPersonalShop(PersonalShopViewWindow::hoveredItem - 1);
     return 1;
 }

@@ -109,5 +109,12 @@ int FindShopItemInInventory(const sITEM* item);
 int64_t PersonalShopTotal();
 // How much more money the character could hold after receiving `total`.
 int64_t GoldCapRemaining(int64_t total);
-// The window's per-frame part: the purchase throttle and the empty shop's close.
+// The registered item under the mouse (1-based), 0 none.
+extern int32_t PersonalShopHoveredOwnItem;
+// The windows' per-frame part: the purchase throttle, the empty shop's close, the typed title,
+// the hovered buttons and items with their information box.
 int PersonalShopMain();
+// The clicks of both windows, the title box and the own shop's button, before the NPC shop's:
+// 1 when one of them took the click.
+int PersonalShopLButtonDown(int x, int y);
+int PersonalShopRButtonDown(int x, int y);

@@ -378,7 +378,8 @@ int ShopWindow::Main() {
     return 1;
 }
 
-int ShopWindow::LButtonDown(int, int) {
+int ShopWindow::LButtonDown(int x, int y) {
+    if (PersonalShopLButtonDown(x, y)) return 1;
     if (ShopHoverItem && (ShopCursorMode == SHOP_CURSOR_NORMAL || ShopCursorMode == SHOP_CURSOR_BUY))
         OpenBuyBox(ShopHoverItem - 1);
     const bool tabs = ShopTab != SHOP_TAB_SINGLE;
@@ -426,7 +427,8 @@ int ShopWindow::LButtonDown(int, int) {
     return 1;
 }
 
-int ShopWindow::RButtonDown(int, int) {
+int ShopWindow::RButtonDown(int x, int y) {
+    if (PersonalShopRButtonDown(x, y)) return 1;
     if (!ShopHoverItem || (ShopCursorMode != SHOP_CURSOR_NORMAL && ShopCursorMode != SHOP_CURSOR_BUY))
         return 1;
     sITEM& item = shown[ShopHoverItem - 1];

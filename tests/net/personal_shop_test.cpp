@@ -1,6 +1,7 @@
 // Personal shops against the scripted peer: the own shop sells its stock to the purchases the
 // peer relays (a count corrected, a price that changed, the last item closing the shop), and the
 // player views and buys from the peer's trader, whose answers alone count.
+#include "base/input_state.h"
 #include "base/shell_state.h"
 #include "base/string_utils.h"
 #include "interface/interface_states.h"
@@ -350,6 +351,77 @@ TEST_F(PersonalShopTest, ReceivedContentsShowOnlyRecordsThatMakeSense) {
     ASSERT_TRUE(peer->Push(1, {m}));
     ASSERT_TRUE(PumpUntilDispatched(MSG_PSHOP_DATA));
     EXPECT_EQ(PersonalShopViewWindow::isOpen, 0);
+}
+
+TEST_F(PersonalShopTest, TheButtonsOpenTheShopWithItsTitleAndTheExitGivesItUpOrHidesIt) {
+    ScopedValue<int> mouseX{FrameMouseX, 0}, mouseY{FrameMouseY, 0};
+    ScopedValue<HWND> chatEdit{ChatEdit, nullptr};
+    WindowSlideOffsets[8].offset = 384; // slid fully in: the window's left edge at 0
+    const auto click = [](int x, int y) {
+        FrameMouseX = x;
+        FrameMouseY = y;
+        PersonalShopMain();
+        return PersonalShopLButtonDown(x, y);
+    };
+    PersonalShopWindow::isOpen = 1;
+    ASSERT_EQ(click(250, 240), 1) << "start";
+    EXPECT_EQ(MessageRows[30].open, 1) << "nothing to sell";
+    EXPECT_EQ(PersonalShopWindow::promptShown, 0);
+
+    const sITEM axe = Make(AXE, 640);
+    CarryAndRegister(axe, 4, 900);
+    ASSERT_EQ(click(250, 240), 1);
+    ASSERT_EQ(PersonalShopWindow::promptShown, 1) << "the title box";
+    std::snprintf(PersonalShopTitle, sizeof PersonalShopTitle, "%s", "Axes");
+    EXPECT_EQ(click(420, 330), 1) << "cancel";
+    EXPECT_EQ(PersonalShopWindow::promptShown, 0);
+    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    ASSERT_EQ(click(250, 240), 1);
+    std::snprintf(PersonalShopTitle, sizeof PersonalShopTitle, "%s", "Axes");
+    EXPECT_EQ(click(350, 330), 1) << "OK";
+    EXPECT_EQ(PersonalShopWindow::isSelling, 1);
+    EXPECT_STREQ(PlayerUnit->shopSignText, "Maren: Axes");
+    ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE));
+
+    EXPECT_EQ(click(310, 270), 1) << "the exit of a selling shop";
+    EXPECT_EQ(PersonalShopWindow::isOpen, 0);
+    EXPECT_EQ(PersonalShopWindow::items[0].inUse, 1) << "only hidden";
+    EXPECT_EQ(click(40, 250), 1) << "its button";
+    EXPECT_EQ(PersonalShopWindow::isOpen, 1);
+
+    EXPECT_EQ(click(280, 240), 1) << "stop";
+    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PlayerUnit->shopTitleHash, 0);
+    EXPECT_EQ(click(310, 270), 1) << "the exit of a shop that does not sell";
+    EXPECT_EQ(PersonalShopWindow::items[0].inUse, 0) << "given up";
+    EXPECT_EQ(PersonalShopWindow::prices[3], 0);
+}
+
+TEST_F(PersonalShopTest, ALeftClickPurchaseWaitsForTheThrottle) {
+    ScopedValue<int> mouseX{FrameMouseX, 0}, mouseY{FrameMouseY, 0};
+    PeerTrader trader;
+    MeetTrader(trader);
+    ViewTradersShop();
+    WindowSlideOffsets[9].offset = 384;
+    const sITEM& rune = PersonalShopViewWindow::items[0];
+    FrameMouseX = rune.x + 5;
+    FrameMouseY = rune.y + 5;
+    PersonalShopMain();
+    ASSERT_EQ(PersonalShopViewWindow::hoveredItem, 1);
+    EXPECT_EQ(PersonalShopViewWindow::hoveredPrice, PeerTrader::kShopPrice);
+    ASSERT_EQ(PersonalShopLButtonDown(FrameMouseX, FrameMouseY), 1);
+    EXPECT_EQ(ConfirmBoxes[18].open, 1);
+    CloseConfirmBox(18);
+    for (int frame = 1; frame < PERSONAL_SHOP_CLICK_FRAMES; ++frame)
+        PersonalShopMain();
+    EXPECT_EQ(PersonalShopLButtonDown(FrameMouseX, FrameMouseY), 0) << "still throttled";
+    EXPECT_EQ(ConfirmBoxes[18].open, 0);
+    PersonalShopMain();
+    EXPECT_EQ(PersonalShopLButtonDown(FrameMouseX, FrameMouseY), 1);
+    EXPECT_EQ(ConfirmBoxes[18].open, 1);
+    CloseConfirmBox(18);
+    EXPECT_EQ(PersonalShopRButtonDown(FrameMouseX, FrameMouseY), 1) << "a right click needs no wait";
+    EXPECT_EQ(ConfirmBoxes[18].open, 1);
 }
 
 TEST(PersonalShopRulesTest, TheRemainingGoldCapCountsMoneyAndPrices) {

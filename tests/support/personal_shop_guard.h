@@ -36,6 +36,7 @@ class PersonalShopGuard : public KeptGlobals {
         Keep(PersonalShopData);
         Keep(PersonalShopPurchase);
         Keep(PersonalShopCancelItem);
+        Keep(PersonalShopHoveredOwnItem);
         Keep(ViewedShopEntry);
         Keep(ShopDataBuffer);
         ClearKept();
