@@ -118,3 +118,8 @@ int PersonalShopMain();
 // 1 when one of them took the click.
 int PersonalShopLButtonDown(int x, int y);
 int PersonalShopRButtonDown(int x, int y);
+// The windows' pictures and text (items/personal_shop_draw.cpp); 1.
+int PersonalShopLoadImages();
+int PersonalShopReleaseImages();
+int PersonalShopDraw();
+int PersonalShopDrawText();
