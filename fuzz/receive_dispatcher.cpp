@@ -8,7 +8,8 @@
 // unless the first byte's second bit closes it for that message; a warehouse transfer is under way; the
 // processing windows (socket, compound, craft, aging, smelting, manufacture, item reset) are open with their
 // items; the player's own personal shop sells an item and another player's shop (the second unit's)
-// is viewed with a purchase of its item under way. No handler may read or write outside the message, the unit table or the unit's own records.
+// is viewed with a purchase of its item under way. No handler may read or write outside the message, the unit
+// table or the unit's own records.
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"

@@ -51,10 +51,10 @@ sSHOP_ENTRY_VIEW ViewedShopEntry = {};
 namespace {
 
 constexpr int PSHOP_BAG_SLOTS = 100;
-constexpr int PSMSG_NO_ROOM = 0, PSMSG_OVERWEIGHT = 1, PSMSG_NO_MONEY = 3, PSMSG_SOLD = 31,
-              PSMSG_CLOSED = 32, PSMSG_NO_SELLER = 33, PSMSG_COUNT = 34, PSMSG_PRICE = 39,
-              PSMSG_NOT_FOR_SALE = 59;
-constexpr int PSHOP_AMOUNT_PRICE = 10, PSHOP_AMOUNT_COUNT = 11, PSHOP_CONFIRM_BUY = 18, PSHOP_CONFIRM_CANCEL = 19;
+constexpr int PSMSG_NO_ROOM = 0, PSMSG_OVERWEIGHT = 1, PSMSG_NO_MONEY = 3, PSMSG_SOLD = 31, PSMSG_CLOSED = 32,
+              PSMSG_NO_SELLER = 33, PSMSG_COUNT = 34, PSMSG_PRICE = 39, PSMSG_NOT_FOR_SALE = 59;
+constexpr int PSHOP_AMOUNT_PRICE = 10, PSHOP_AMOUNT_COUNT = 11, PSHOP_CONFIRM_BUY = 18,
+              PSHOP_CONFIRM_CANCEL = 19;
 constexpr int PSHOP_CHAT_COLOUR = 6;
 
 int32_t& ShopAskingPrice(sITEM& item) {
@@ -138,7 +138,8 @@ void SendShopAnswer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request, int ste
     SendShopPurchase(buyerId, &answer);
 }
 
-void PersonalShopChatLine(const char* format, const smUNIT* other, int count, const char* itemName, int price) {
+void PersonalShopChatLine(const char* format, const smUNIT* other, int count, const char* itemName,
+                          int price) {
     if (!other) return;
     char name[sizeof other->smCharInfo.szName + 1] = {};
     std::memcpy(name, other->smCharInfo.szName, sizeof other->smCharInfo.szName);
@@ -159,7 +160,7 @@ void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
         if (!item.inUse) continue;
         const int found = FindShopItemInInventory(&item);
         if (found && SameShopItem(InventoryWindow::page1[found - 1].info, request.code, request.serial,
-                              request.checksum)) {
+                                  request.checksum)) {
             registered = &item;
             slot = found;
             break;
@@ -243,13 +244,15 @@ void ApplyShopAnswer(const sPERSONAL_SHOP_PURCHASE& answer) {
     // Only the purchase asked for is answered: another item, or a sale at another count or price
     // than was asked, changes nothing.
     const sPERSONAL_SHOP_PURCHASE asked = PersonalShopPurchase;
-    if (asked.step != PSHOP_BUY_REQUEST || !SameShopItem(answer.code, answer.serial, answer.checksum, asked)) return;
+    if (asked.step != PSHOP_BUY_REQUEST || !SameShopItem(answer.code, answer.serial, answer.checksum, asked))
+        return;
     const int index = FindViewedShopRecord(answer.code, answer.serial, answer.checksum);
     if (!index) return;
     sPERSONAL_SHOP_RECORD& record = PersonalShopViewWindow::data.records[index - 1];
     sITEM* viewed = nullptr;
     for (sITEM& item : PersonalShopViewWindow::items)
-        if (item.inUse && SameShopItem(item.info, answer.code, answer.serial, answer.checksum)) viewed = &item;
+        if (item.inUse && SameShopItem(item.info, answer.code, answer.serial, answer.checksum))
+            viewed = &item;
     const bool potion = IsPotionItemCode(answer.code);
     switch (answer.step) {
     case PSHOP_BUY_COUNT:
@@ -391,7 +394,8 @@ int RegisterShopItem(const sITEM* item) {
         registered.y = y;
         registered.inUse = 1;
         const int slot = ShopBagSlot(registered);
-        if (slot >= 1 && slot <= PSHOP_BAG_SLOTS) PersonalShopWindow::prices[slot - 1] = ShopAskingPrice(registered);
+        if (slot >= 1 && slot <= PSHOP_BAG_SLOTS)
+            PersonalShopWindow::prices[slot - 1] = ShopAskingPrice(registered);
         ShopRegisterItem.item.inUse = 0;
         return 1;
     }
@@ -581,7 +585,8 @@ int FindOwnShopRecord(const sITEM* item) {
     if (!item) return 0;
     for (int i = 0; i < PERSONAL_SHOP_RECORDS; ++i) {
         const sPERSONAL_SHOP_RECORD& record = PersonalShopData.records[i];
-        if (record.info.code && SameShopItem(record.info, item->info.code, item->info.serial, item->info.checksum))
+        if (record.info.code &&
+            SameShopItem(record.info, item->info.code, item->info.serial, item->info.checksum))
             return i + 1;
     }
     return 0;
@@ -592,7 +597,8 @@ int FindShopItemInInventory(const sITEM* item) {
     const int slot = ShopBagSlot(*item);
     if (slot < 1 || slot > PSHOP_BAG_SLOTS) return 0;
     const sITEM& carried = InventoryWindow::page1[slot - 1];
-    return carried.inUse && carried.info.serial == item->info.serial && carried.info.checksum == item->info.checksum
+    return carried.inUse && carried.info.serial == item->info.serial &&
+                   carried.info.checksum == item->info.checksum
                ? slot
                : 0;
 }
@@ -619,7 +625,8 @@ sITEM* GetPersonalShopSlotAtCursor() {
     if (!PersonalShopViewWindow::isOpen) return nullptr;
     const int x = FrameMouseX - PersonalShopLeft(PERSONAL_SHOP_VIEW_WINDOW), y = FrameMouseY;
     for (sITEM& item : PersonalShopViewWindow::items)
-        if (item.inUse && x >= item.x && x < item.x + item.pixelWidth && y >= item.y && y < item.y + item.pixelHeight)
+        if (item.inUse && x >= item.x && x < item.x + item.pixelWidth && y >= item.y &&
+            y < item.y + item.pixelHeight)
             return &item;
     return nullptr;
 }

@@ -50,17 +50,27 @@ struct sPICTURE_FILE {
 constexpr const char* SHOPALL = "Image\\DovArada\\Shopall\\";
 constexpr const char* INDISHOP = "Image\\DovArada\\indishop\\";
 const sPICTURE_FILE PictureFiles[PPIC_COUNT] = {
-    {SHOPALL, "shop-1.bmp"},           {SHOPALL, "my_money.bmp"},        {SHOPALL, "Buy.bmp"},
-    {SHOPALL, "Buy0.bmp"},             {INDISHOP, "indishop_nosale.bmp"}, {INDISHOP, "indishop_nosale_.bmp"},
-    {INDISHOP, "indishop_nosaleT.bmp"}, {INDISHOP, "indishop_sale.bmp"},  {INDISHOP, "indishop_sale_.bmp"},
-    {INDISHOP, "indishop_saleT.bmp"},  {INDISHOP, "indishop_title.bmp"}, {INDISHOP, "indishop_exp.bmp"},
-    {INDISHOP, "indishop_image.bmp"},  {INDISHOP, "indishop_T.bmp"},
+    {SHOPALL, "shop-1.bmp"},
+    {SHOPALL, "my_money.bmp"},
+    {SHOPALL, "Buy.bmp"},
+    {SHOPALL, "Buy0.bmp"},
+    {INDISHOP, "indishop_nosale.bmp"},
+    {INDISHOP, "indishop_nosale_.bmp"},
+    {INDISHOP, "indishop_nosaleT.bmp"},
+    {INDISHOP, "indishop_sale.bmp"},
+    {INDISHOP, "indishop_sale_.bmp"},
+    {INDISHOP, "indishop_saleT.bmp"},
+    {INDISHOP, "indishop_title.bmp"},
+    {INDISHOP, "indishop_exp.bmp"},
+    {INDISHOP, "indishop_image.bmp"},
+    {INDISHOP, "indishop_T.bmp"},
 };
 IDirect3DTexture9* Pictures[PPIC_COUNT] = {};
 int MyShopButton = 0;
 
 constexpr int PANEL_TOP = 40, PANEL_WIDTH = 344, PANEL_HEIGHT = 264;
-constexpr int TEXT_BOX_LEFT = 231, TEXT_BOX_RIGHT = 351, BOX_A_TOP = 168, BOX_B_TOP = 198, TEXT_BOX_HEIGHT = 24;
+constexpr int TEXT_BOX_LEFT = 231, TEXT_BOX_RIGHT = 351, BOX_A_TOP = 168, BOX_B_TOP = 198,
+              TEXT_BOX_HEIGHT = 24;
 constexpr int TITLE_BOX_X = 300, TITLE_BOX_Y = 170;
 constexpr int TITLE_LINE_BYTES = 20, TITLE_LINE_STEP = 20;
 constexpr D3DCOLOR COLOUR_UNUSABLE = 0x80FF0000, COLOUR_REGISTER = 0x7D000080;
@@ -190,7 +200,8 @@ int PersonalShopReleaseImages() {
 }
 
 int PersonalShopDraw() {
-    if (!PersonalShopWindow::isOpen && !PersonalShopWindow::isSelling && !PersonalShopViewWindow::isOpen) return 1;
+    if (!PersonalShopWindow::isOpen && !PersonalShopWindow::isSelling && !PersonalShopViewWindow::isOpen)
+        return 1;
     PersonalShopLoadImages();
     if (PersonalShopWindow::isOpen && WindowSlideOffsets[8].offset > 0) DrawOwnWindow();
     if (PersonalShopViewWindow::isOpen && WindowSlideOffsets[9].offset > 0) DrawViewedWindow();

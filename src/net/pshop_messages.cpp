@@ -145,7 +145,8 @@ int SendPersonalShopData(const uint8_t* request, int size) {
 int SendShopPurchase(int receiverId, const sPERSONAL_SHOP_PURCHASE* purchase) {
     if (!purchase) return 0;
     uint8_t message[PSHOP_BUY_SIZE] = {};
-    const int32_t header[6] = {PSHOP_BUY_SIZE, static_cast<int32_t>(MSG_PSHOP_BUY), receiverId, 0, ShopOwnerId(), 0};
+    const int32_t header[6] = {
+        PSHOP_BUY_SIZE, static_cast<int32_t>(MSG_PSHOP_BUY), receiverId, 0, ShopOwnerId(), 0};
     std::memcpy(message, header, sizeof header);
     std::memcpy(message + PSHOP_BUY_BODY, purchase, sizeof *purchase);
     return LinkSend(lpConnData, message, PSHOP_BUY_SIZE, 1);

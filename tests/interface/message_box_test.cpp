@@ -647,9 +647,8 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         int kind;
         int* counter;
     } cases[] = {
-        {5, &QuestBoxLog.statResets}, {17, &BoxItemLog.exchanges},
-        {44, &QuestBoxLog.premium},   {51, &ProcessWaiting},       {50, &WarpLog.warps},
-        {10, &WarpLog.gates},
+        {5, &QuestBoxLog.statResets}, {17, &BoxItemLog.exchanges}, {44, &QuestBoxLog.premium},
+        {51, &ProcessWaiting},        {50, &WarpLog.warps},        {10, &WarpLog.gates},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;

@@ -131,7 +131,8 @@ class PersonalShopTest : public LinksTest {
     void MeetTrader(PeerTrader& trader) {
         peer->Respond(MSG_PSHOP_VIEW, [&trader](const PeerMessage& m) { return trader.OnShopView(m); });
         peer->Respond(MSG_PSHOP_BUY, [&trader](const PeerMessage& m) { return trader.OnShopPurchase(m); });
-        peer->Respond(MSG_PSHOP_SIGN, [&trader](const PeerMessage& m) { return trader.OnShopSignRequest(m); });
+        peer->Respond(MSG_PSHOP_SIGN,
+                      [&trader](const PeerMessage& m) { return trader.OnShopSignRequest(m); });
         smUNIT& seller = OtherUnits[1];
         seller.Init();
         seller.inUse = 1;

@@ -77,7 +77,8 @@ std::vector<BYTE> PeerTrader::ShopContents(int32_t asker) {
     record.price = kShopPrice;
     record.x = 21;
     record.y = 86;
-    std::vector<BYTE> m(PSHOP_DATA_HEADER + GetRLEPackedBound(static_cast<int>(sizeof contents)) + PSHOP_DATA_TAIL);
+    std::vector<BYTE> m(PSHOP_DATA_HEADER + GetRLEPackedBound(static_cast<int>(sizeof contents)) +
+                        PSHOP_DATA_TAIL);
     const int length = EncodeRLE(&contents, m.data() + PSHOP_DATA_HEADER, static_cast<int>(sizeof contents));
     m.resize(static_cast<size_t>(PSHOP_DATA_HEADER + length + PSHOP_DATA_TAIL));
     Put(m, 0, static_cast<int32_t>(m.size()));
@@ -100,7 +101,8 @@ PeerReplies PeerTrader::OnShopPurchase(const PeerMessage& message) {
     const sTRADE_OFFER offer = MakeOffer();
     const sITEMINFO& rune = offer.items[0].info;
     std::lock_guard<std::mutex> guard(lock_);
-    if (purchase.code != rune.code || purchase.serial != rune.serial || purchase.checksum != rune.checksum || sold_)
+    if (purchase.code != rune.code || purchase.serial != rune.serial || purchase.checksum != rune.checksum ||
+        sold_)
         purchase.step = PSHOP_BUY_SOLD;
     else if (purchase.price != kShopPrice) {
         purchase.step = PSHOP_BUY_PRICE;
