@@ -48,7 +48,6 @@ constexpr int MESSAGE_OVERWEIGHT = 1, MESSAGE_NO_ICON = 16;
 constexpr int SOUND_REPAIR = 22;
 constexpr int CONFIRM_OVERWEIGHT_TAKE = 66;
 constexpr int AMOUNT_SPLIT_POTION = 2, AMOUNT_DROP_GOLD = 3, AMOUNT_WAREHOUSE_GOLD = 6;
-constexpr int AMOUNT_SHOP_PRICE = 10;
 constexpr int WINDOW_INVENTORY = 1, WINDOW_OWN_SHOP = 8;
 constexpr int ORB_FRAMES = 8, ORB_FRAME_STEPS = 9;
 constexpr int PUZZLE_GLOW_TOP = 82, PUZZLE_GLOW_STEPS = 3;
@@ -313,7 +312,7 @@ int PickUpItem(int x, int y, int mode) {
                              item.info.specialKind == 7;
         if (refused || PersonalShopWindow::prices[slot]) return 1;
         MakeShopRegisterRecord(&item, slot + 1);
-        MessageBoxWindow::OpenAmountBox(AMOUNT_SHOP_PRICE);
+        OpenShopPriceBox(&ShopRegisterItem.item);
         return 1;
     }
     if (!InventoryWindow::isOpen && !OnBelt(item)) {

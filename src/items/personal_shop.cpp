@@ -322,6 +322,8 @@ bool InsideExit(int x, int y) {
 int32_t PersonalShopHoveredOwnItem = 0;
 
 int PersonalShopWindow::Clear() {
+    // A shop given up while it sells is closed for the viewers too.
+    if (isSelling) SendShopClose();
     isOpen = isSelling = promptShown = 0;
     std::memset(prices, 0, sizeof prices);
     for (sITEM& item : items)
@@ -408,6 +410,11 @@ int ValidateOwnShopDrop(sITEM* item) {
         *item = sITEM{};
         return 0;
     }
+    return OpenShopPriceBox(item);
+}
+
+int OpenShopPriceBox(sITEM* item) {
+    if (!item) return 0;
     int x = 0, y = 0;
     if (!FindFreeShopPlace(item->pixelWidth, item->pixelHeight, &x, &y)) {
         MessageBoxWindow::ShowMessage(PSMSG_NO_ROOM);
@@ -461,7 +468,6 @@ int ClosePersonalShopIfEmpty() {
     for (const sITEM& registered : PersonalShopWindow::items)
         if (registered.inUse) return 0;
     PersonalShopWindow::Clear();
-    SendShopClose();
     return 1;
 }
 

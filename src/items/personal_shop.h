@@ -77,6 +77,9 @@ int RegisterShopItem(const sITEM* item);
 // the price box was opened; 0 when the drop fails (off the grid, no free place: the record is
 // cleared; a code that cannot be sold here: message 59 and the record stays at the mouse).
 int ValidateOwnShopDrop(sITEM* item);
+// The price box for the register record when the own grid has room for it and a personal shop
+// may sell it (else message 0, the record cleared, or message 59). 1 when the box opened.
+int OpenShopPriceBox(sITEM* item);
 // 1 when a personal shop may offer the code.
 int PersonalShopCanSell(uint32_t code);
 // A click on registered item `index` (1-based) while not selling: asks whether to cancel it.

@@ -425,6 +425,47 @@ TEST_F(PersonalShopTest, ALeftClickPurchaseWaitsForTheThrottle) {
     EXPECT_EQ(ConfirmBoxes[18].open, 1);
 }
 
+TEST_F(PersonalShopTest, ThePriceBoxOpensOnlyForWhatTheShopMaySellAndHasRoomFor) {
+    const sITEM axe = Make(AXE, 650);
+    InventoryWindow::page1[0] = axe;
+    InventoryWindow::page1[1] = Make(0x08060100, 651); // a puzzle piece
+    ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[1], 2), 1);
+    EXPECT_EQ(OpenShopPriceBox(&ShopRegisterItem.item), 0);
+    EXPECT_EQ(MessageRows[59].open, 1);
+    EXPECT_EQ(AmountBoxes[10].open, 0);
+    EXPECT_EQ(ShopRegisterItem.item.inUse, 1) << "it stays at the mouse";
+
+    ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[0], 1), 1);
+    EXPECT_EQ(ShopRegisterItem.item.info.reserved68, 1) << "its bag slot";
+    EXPECT_EQ(ShopRegisterItem.item.info.serial, axe.info.serial);
+    ASSERT_EQ(OpenShopPriceBox(&ShopRegisterItem.item), 1);
+    EXPECT_EQ(AmountBoxes[10].open, 1);
+
+    // A full grid has no place for it.
+    for (sITEM& item : PersonalShopWindow::items) {
+        item = Make(AXE, 652);
+        item.pixelWidth = 9 * 22;
+        item.pixelHeight = 9 * 22;
+        item.x = 21;
+        item.y = 86;
+    }
+    ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[0], 1), 1);
+    EXPECT_EQ(OpenShopPriceBox(&ShopRegisterItem.item), 0);
+    EXPECT_EQ(MessageRows[0].open, 1);
+    EXPECT_EQ(ShopRegisterItem.item.inUse, 0) << "the record is let go";
+}
+
+TEST_F(PersonalShopTest, AShopGivenUpWhileSellingClosesForTheViewers) {
+    CarryAndRegister(Make(AXE, 660), 1, 100);
+    OpenShop();
+    ASSERT_NE(PlayerUnit->shopTitleHash, 0);
+    PersonalShopWindow::Clear(); // the window manager's close-all
+    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PlayerUnit->shopTitleHash, 0);
+    ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE, 2));
+    EXPECT_EQ(LastTaken(MSG_PSHOP_TITLE).Word(8), 0) << "the empty title";
+}
+
 TEST(PersonalShopRulesTest, TheRemainingGoldCapCountsMoneyAndPrices) {
     smUNITINFO info{};
     ScopedValue<smUNITINFO*> playerInfo{PlayerInfo, &info};
