@@ -64,11 +64,23 @@ class PersonalShopTest : public LinksTest {
     ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
     ScopedBytes<sMAIN_BAR_STATE> mainBar{MainBarState};
     ScopedValue<smUNITINFO*> playerInfo{PlayerInfo};
+    // The windows that keep the personal shop windows from opening.
+    ScopedBytes<decltype(HelpBoxWindow::slots)> helpSlots{HelpBoxWindow::slots};
+    ScopedValue<int32_t> npcShop{ShopWindow::isOpen, 0};
+    ScopedValue<int> warehouse{WarehouseWindow::isOpen, 0};
+    ScopedValue<int32_t> craft{CraftWindow::isOpen, 0};
+    ScopedValue<int32_t> aging{AgingWindow::isOpen, 0};
+    ScopedValue<int32_t> smelting{SmeltingWindow::isOpen, 0};
+    ScopedValue<int32_t> manufacture{ManufactureWindow::isOpen, 0};
+    ScopedValue<int32_t> itemReset{ItemResetWindow::isOpen, 0};
+    ScopedValue<int32_t> socket{SocketWindow::isOpen, 0};
+    ScopedValue<int32_t> compound{CompoundWindow::isOpen, 0};
     sFIELD field{};
 
     void SetUp() override {
         LinksTest::SetUp();
         std::memset(MessageRows, 0, sizeof MessageRows);
+        std::memset(static_cast<void*>(HelpBoxWindow::slots), 0, sizeof HelpBoxWindow::slots);
         PlayerInfo = &PlayerUnit->smCharInfo;
         std::snprintf(PlayerInfo->szName, sizeof PlayerInfo->szName, "%s", "Maren");
         PlayerInfo->level = 50;
