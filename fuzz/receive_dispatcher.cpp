@@ -7,13 +7,17 @@
 // prizes find what they act on; a trade with a known unit is open with an item in each offer,
 // unless the first byte's second bit closes it for that message; a warehouse transfer is under way; the
 // processing windows (socket, compound, craft, aging, smelting, manufacture, item reset) are open with their
-// items. No handler may read or write outside the message, the unit table or the unit's own records.
+// items; the player's own personal shop sells an item and another player's shop (the second unit's)
+// is viewed with a purchase of its item under way. No handler may read or write outside the message, the unit
+// table or the unit's own records.
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
 #include "interface/item_flow.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/box_item_links.h"
+#include "items/personal_shop.h"
 #include "items/shop_window.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -133,6 +137,36 @@ void OpenProcessingWindows() {
     CompoundWindow::CompoundRequestSent = 1;
 }
 
+// The own shop sells the axe of bag slot 11; the second unit's shop is viewed, its potions asked
+// for. A sale or a received shop changes both, so each input finds them as they were.
+void OpenPersonalShops() {
+    constexpr int SHOP_SLOT = 11;
+    sITEM& carried = InventoryWindow::page1[SHOP_SLOT - 1];
+    carried = InventoryWindow::page1[0];
+    carried.info.serial = 0x6600;
+    carried.info.checksum = 0x6601;
+    PersonalShopWindow::Clear();
+    PersonalShopWindow::isOpen = PersonalShopWindow::isSelling = 1;
+    MakeShopRegisterRecord(&carried, SHOP_SLOT);
+    RegisterPersonalShopItem(700);
+    static sPERSONAL_SHOP_DATA viewed;
+    std::memset(static_cast<void*>(&viewed), 0, sizeof viewed);
+    viewed.ownerId = 2;
+    viewed.records[0].info = InventoryWindow::page1[1].info;
+    viewed.records[0].info.serial = 0x6610;
+    viewed.records[0].price = 40;
+    viewed.records[0].x = 21;
+    viewed.records[0].y = 86;
+    PersonalShopViewWindow::Clear();
+    PersonalShopViewWindow::isOpen = 1;
+    ReceivePersonalShop(2, &viewed);
+    BuyFromPersonalShop(0);
+    ViewedShopEntry.count = 2;
+    ViewedShopEntry.price = 80;
+    PersonalShopPurchase.count = 2;
+    PersonalShopPurchase.price = 80;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -148,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record->size = length;
 
     OpenProcessingWindows();
+    OpenPersonalShops();
     // The processing windows are open with an item each, so that their answers find them.
     CraftWindow::isOpen = AgingWindow::isOpen = SmeltingWindow::isOpen = ManufactureWindow::isOpen = 1;
     ItemResetWindow::isOpen = 1;

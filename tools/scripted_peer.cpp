@@ -154,6 +154,11 @@ int main(int argc, char** argv) {
                  [&trader](const net_test::PeerMessage& m) { return trader.OnTradeReady(m); });
     peer.Respond(MSG_TRADE_OFFER_CHECK,
                  [&trader](const net_test::PeerMessage& m) { return trader.OnTradeKeys(m); });
+    peer.Respond(MSG_PSHOP_SIGN,
+                 [&trader](const net_test::PeerMessage& m) { return trader.OnShopSignRequest(m); });
+    peer.Respond(MSG_PSHOP_VIEW, [&trader](const net_test::PeerMessage& m) { return trader.OnShopView(m); });
+    peer.Respond(MSG_PSHOP_BUY,
+                 [&trader](const net_test::PeerMessage& m) { return trader.OnShopPurchase(m); });
     peer.Respond(MSG_ATTACK, [&monsters, &trainer](const net_test::PeerMessage& m) {
         net_test::PeerReplies replies = trainer.OnTalk(m);
         return replies.empty() ? monsters.OnAttack(m) : replies;

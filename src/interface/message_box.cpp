@@ -12,6 +12,7 @@
 #include "interface/interface_states.h"
 #include "interface/quest_box_links.h"
 #include "items/box_item_links.h"
+#include "items/personal_shop.h"
 #include "items/item_services.h"
 #include "net/box_requests.h"
 #include "net/net_services.h"
@@ -283,7 +284,7 @@ int ClampAmount(int kind, int amount, int arrow) {
     case 10: {
         const int64_t per = (held.classMask & 0x2000) && held.potionCount > 0 ? held.potionCount : 1;
         bool lowered = false;
-        while (amount > 0 && PersonalShopPriceTotal + amount * per + gold > PlayerGoldCap()) {
+        while (amount > 0 && PersonalShopTotal() + amount * per + gold > PlayerGoldCap()) {
             amount /= 10;
             lowered = true;
         }

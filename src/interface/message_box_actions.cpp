@@ -17,6 +17,7 @@
 #include "interface/quest_progress.h"
 #include "interface/quest_services.h"
 #include "items/box_item_links.h"
+#include "items/personal_shop.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
@@ -213,7 +214,7 @@ void RunAmountAction(int kind, int amount) {
         }
         ViewedShopEntry.count = amount;
         ViewedShopEntry.price = static_cast<int32_t>(price);
-        SendShopPurchase(ViewedShopEntry.ownerId, ViewedShopEntry.entry, amount, ViewedShopEntry.price);
+        SendViewedShopPurchase();
         break;
     }
     case 12:
@@ -341,9 +342,7 @@ void RunConfirmAction(int kind) {
         RunEventExchange(kind);
         break;
     case 18:
-        if (PersonalShopViewWindow::isOpen)
-            SendShopPurchase(ViewedShopEntry.ownerId, ViewedShopEntry.entry, ViewedShopEntry.count,
-                             ViewedShopEntry.price);
+        SendViewedShopPurchase();
         break;
     case 19:
         CancelPersonalShopItem();

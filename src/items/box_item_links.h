@@ -30,10 +30,9 @@ struct sSHOP_ENTRY_VIEW {
     int32_t unitPrice;
     int32_t price;
 };
-// PLACEHOLDER: waits for the personal shops; the viewed entry.
+// The entry being bought (items/personal_shop.cpp fills it when a purchase starts; the count box
+// sets the count and the price of a potion).
 extern sSHOP_ENTRY_VIEW ViewedShopEntry;
-// PLACEHOLDER: waits for the personal shops; the prices already registered in the own shop.
-extern int64_t PersonalShopPriceTotal;
 
 // 1 when the player's gold plus the amount stays within the carried-gold cap; else message row
 // 13 and 0.
@@ -51,8 +50,8 @@ int ClearGiftVouchers();
 // After a throw from the mouse: an emptied held record is cleared; what the throw left stays on
 // the mouse. 1.
 int ReleaseHeldItem();
-// PLACEHOLDER: waits for the personal shops: registers the held item at that price; cancels
-// the selected registration.
+// The price box's OK: registers the register record at that price (items/personal_shop.cpp); the
+// cancel confirmation's yes: forgets the registration it asked about. 1 done.
 int RegisterPersonalShopItem(int price);
 int CancelPersonalShopItem();
 // The yes of an event's exchange question (confirm kinds 17, 20..75, and 9 for the wing): the
@@ -68,9 +67,3 @@ int SendSocketRequest();
 // The crafting confirmation: the slot sparkles and the wait before the slots burst; 0 (nothing)
 // while a sequence shows its sparkles. (Defined with the crafting effects.)
 int StartCraftingEffect();
-// PLACEHOLDER: calls of the personal-shop placeholders above, for the tests of the box actions.
-struct sBOX_ITEM_LOG {
-    int registered, cancelled;
-    int lastCount;
-};
-extern sBOX_ITEM_LOG BoxItemLog;

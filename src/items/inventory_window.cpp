@@ -18,6 +18,7 @@
 #include "items/item_services.h"
 #include "items/item_use.h"
 #include "items/item_windows.h"
+#include "items/personal_shop.h"
 #include "items/shop_window.h"
 #include "skills/skill_use_steps.h"
 #include "sound/game_sound.h"
@@ -48,7 +49,6 @@ constexpr int MESSAGE_OVERWEIGHT = 1, MESSAGE_NO_ICON = 16;
 constexpr int SOUND_REPAIR = 22;
 constexpr int CONFIRM_OVERWEIGHT_TAKE = 66;
 constexpr int AMOUNT_SPLIT_POTION = 2, AMOUNT_DROP_GOLD = 3, AMOUNT_WAREHOUSE_GOLD = 6;
-constexpr int AMOUNT_SHOP_PRICE = 10;
 constexpr int WINDOW_INVENTORY = 1, WINDOW_OWN_SHOP = 8;
 constexpr int ORB_FRAMES = 8, ORB_FRAME_STEPS = 9;
 constexpr int PUZZLE_GLOW_TOP = 82, PUZZLE_GLOW_STEPS = 3;
@@ -316,9 +316,8 @@ int PickUpItem(int x, int y, int mode) {
                              code == 0x08040100 || code == 0x07010700 || code == 0x07010800 ||
                              item.info.specialKind == 7;
         if (refused || PersonalShopWindow::prices[slot]) return 1;
-        ShopRegisterItem.item = item;
-        ShopRegisterItem.picking = 1;
-        MessageBoxWindow::OpenAmountBox(AMOUNT_SHOP_PRICE);
+        MakeShopRegisterRecord(&item, slot + 1);
+        OpenShopPriceBox(&ShopRegisterItem.item);
         return 1;
     }
     if (!InventoryWindow::isOpen && !OnBelt(item)) {

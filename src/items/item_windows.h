@@ -350,30 +350,36 @@ struct InterfaceParticle;
 // Draws one interface particle as a textured quad at its place with its size, image and colour.
 int DrawInterfaceParticle(const InterfaceParticle* particle);
 
-// The player's own personal shop: two open flags (set up, selling) and its inline prompt.
+// The player's own personal shop (window id 8): its open and selling flags, the title box, the
+// registered items as laid out in its grid, and per bag slot of page 1 the asking price of a
+// registered item (0 when the slot is not on sale; a registered item is not picked again).
 class PersonalShopWindow {
   public:
     static int32_t isOpen;
-    // Per bag slot: the asking price, 0 when the slot is not on sale.
     static int32_t prices[100];
     static int32_t isSelling;
-    static int32_t promptShown;
-    // Empties the item and price areas and clears both open flags.
+    static int32_t promptShown; // the title box is open
+    static sITEM items[30];
+    // Forgets every registration and clears both open flags (the shop is given up).
     static int Clear();
 };
-// PLACEHOLDER: the own personal shop's register record, until the personal shops keep it: the
-// item picked from the bag to be put on sale, which follows the mouse while the pick runs.
+// The item picked from the bag to be put on sale, which follows the mouse while the pick runs.
 struct sSHOP_REGISTER_ITEM {
     sITEM item;
     int32_t picking;
 };
 extern sSHOP_REGISTER_ITEM ShopRegisterItem;
-// Another player's personal shop being viewed.
+struct sPERSONAL_SHOP_DATA;
+// Another player's personal shop being viewed (window id 9): the items built from the received
+// contents, the hovered one (1-based) with its asking price, the owner and a copy of the contents.
 class PersonalShopViewWindow {
   public:
     static int32_t isOpen;
-    // The price of the viewed shop's item under the pointer.
+    static sITEM items[30];
+    static int32_t hoveredItem;
     static int32_t hoveredPrice;
+    static int32_t ownerId;
+    static sPERSONAL_SHOP_DATA data;
     // Clears the whole viewed-shop record.
     static int Clear();
 };

@@ -11,23 +11,6 @@ int32_t SmeltingWindow::isOpen = 0;
 int32_t ManufactureWindow::isOpen = 0;
 int32_t ManufactureWindow::recipesHeld = 0;
 int32_t ItemResetWindow::isOpen = 0;
-int32_t PersonalShopWindow::isOpen = 0;
-int32_t PersonalShopWindow::isSelling = 0;
-int32_t PersonalShopWindow::promptShown = 0;
-int32_t PersonalShopViewWindow::isOpen = 0;
-int32_t PersonalShopViewWindow::hoveredPrice = 0;
-int32_t PersonalShopWindow::prices[100] = {};
 // PLACEHOLDER: the sixth window's slots; it is never open, so they stay empty.
 int32_t ExtraItemWindow::isOpen = 0;
 sITEM ExtraItemWindow::items[15];
-
-// PLACEHOLDER: waits for the personal shops; only their open flags and the register record.
-sSHOP_REGISTER_ITEM ShopRegisterItem = {};
-int PersonalShopWindow::Clear() {
-    isOpen = isSelling = 0;
-    return 1;
-}
-int PersonalShopViewWindow::Clear() {
-    isOpen = 0;
-    return 1;
-}

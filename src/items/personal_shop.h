@@ -44,3 +44,85 @@ struct sPERSONAL_SHOP_PURCHASE {
     uint8_t reserved[16];
 };
 static_assert(sizeof(sPERSONAL_SHOP_PURCHASE) == 44);
+
+struct sITEM;
+
+constexpr int PERSONAL_SHOP_TITLE = 128;
+// How many frames a left-click purchase waits before the next one may start.
+constexpr int PERSONAL_SHOP_CLICK_FRAMES = 70;
+
+// The own shop's state besides its window (PersonalShopWindow in items/item_windows.h): the
+// purchase throttle and its frame counter, the hovered buttons, the typed and the sent title.
+extern int32_t PersonalShopClickThrottle;
+extern int32_t PersonalShopClickTimer;
+extern int32_t PersonalShopHoverButton;
+extern int32_t PersonalShopViewButton;
+extern char PersonalShopTitle[PERSONAL_SHOP_TITLE];
+extern char PersonalShopTitleSent[PERSONAL_SHOP_TITLE];
+// The own shop's contents as last built (sent to viewers through the prepared message).
+extern sPERSONAL_SHOP_DATA PersonalShopData;
+// The purchase being asked for from the viewed shop.
+extern sPERSONAL_SHOP_PURCHASE PersonalShopPurchase;
+// The registered item (1-based) whose cancelling the confirm box asks about; 0 none.
+extern int32_t PersonalShopCancelItem;
+
+// Copies carried bag item `slot` (1-based) into the register record, keeping its identity,
+// count and slot; the pick is in progress. 1.
+int MakeShopRegisterRecord(const sITEM* carried, int slot);
+// Places the item (a register record with its asking price at info.reserved204 and its 1-based
+// bag slot at info.reserved68) into the own window's first free grid place and first free record
+// and marks its bag slot registered: 1, or 0 when nothing is free.
+int RegisterShopItem(const sITEM* item);
+// A drop of the register record on the own window (x, y its place relative to the window): 1 when
+// the price box was opened; 0 when the drop fails (off the grid, no free place: the record is
+// cleared; a code that cannot be sold here: message 59 and the record stays at the mouse).
+int ValidateOwnShopDrop(sITEM* item);
+// The price box for the register record when the own grid has room for it and a personal shop
+// may sell it (else message 0, the record cleared, or message 59). 1 when the box opened.
+int OpenShopPriceBox(sITEM* item);
+// 1 when a personal shop may offer the code.
+int PersonalShopCanSell(uint32_t code);
+// A click on registered item `index` (1-based) while not selling: asks whether to cancel it.
+int AskCancelShopItem(int index);
+// Builds the own contents from the registered items still carried and opens the shop with the
+// sent title: the send result (0 when the contents do not fit).
+int BuildPersonalShopData();
+// While selling with no registered item left: the shop is given up and closed. 1 when it closed.
+int ClosePersonalShopIfEmpty();
+// Starts buying viewed item `index` (0-based): the count box for a potion, the confirm box for
+// another item, or the message that forbids it. 1 when a box opened.
+int BuyFromPersonalShop(int index);
+// Sends the prepared purchase to the viewed shop's owner (the count and price of ViewedShopEntry
+// for a potion). The send result.
+int SendViewedShopPurchase();
+// A received purchase: a request (step 1) on the owner's side, an answer (steps 2..7) on the
+// buyer's, the latter only from the owner of the viewed shop. 1 when it was acted on.
+int OnPersonalShopPurchase(int otherId, const sPERSONAL_SHOP_PURCHASE* purchase);
+// Fills the viewed window from received contents of owner `ownerId` and opens it. 1.
+int ReceivePersonalShop(int ownerId, const sPERSONAL_SHOP_DATA* data);
+// Puts a bought item into the bag: 1 taken.
+int AddPersonalShopItem(const sITEMINFO* info);
+// 1-based index of the viewed or own record of that item, 0 none.
+int FindViewedShopRecord(uint32_t code, int serial, int checksum);
+int FindOwnShopRecord(const sITEM* item);
+// 1-based page-1 slot that still holds the registered item, 0 none.
+int FindShopItemInInventory(const sITEM* item);
+// The asking prices of the registered items (count x price for potions); 0 while the own window
+// is closed.
+int64_t PersonalShopTotal();
+// How much more money the character could hold after receiving `total`.
+int64_t GoldCapRemaining(int64_t total);
+// The registered item under the mouse (1-based), 0 none.
+extern int32_t PersonalShopHoveredOwnItem;
+// The windows' per-frame part: the purchase throttle, the empty shop's close, the typed title,
+// the hovered buttons and items with their information box.
+int PersonalShopMain();
+// The clicks of both windows, the title box and the own shop's button, before the NPC shop's:
+// 1 when one of them took the click.
+int PersonalShopLButtonDown(int x, int y);
+int PersonalShopRButtonDown(int x, int y);
+// The windows' pictures and text (items/personal_shop_draw.cpp); 1.
+int PersonalShopLoadImages();
+int PersonalShopReleaseImages();
+int PersonalShopDraw();
+int PersonalShopDrawText();

@@ -2,6 +2,7 @@
 // the server answers: a purchase is paid when its echo comes back, a sale when the server names
 // the amount.
 #include "items/shop_window.h"
+#include "items/personal_shop.h"
 
 #include "base/input_state.h"
 #include "base/shell_state.h"
@@ -340,6 +341,7 @@ sITEM* GetShopItemAtCursor() {
 }
 
 int ShopWindow::Main() {
+    PersonalShopMain();
     if (ShopPurchasePending && ++ShopAnimCounter > SHOP_ANIM_WRAP) {
         ShopAnimCounter = 0;
         ShopPurchasePending = 0;
@@ -376,7 +378,8 @@ int ShopWindow::Main() {
     return 1;
 }
 
-int ShopWindow::LButtonDown(int, int) {
+int ShopWindow::LButtonDown(int x, int y) {
+    if (PersonalShopLButtonDown(x, y)) return 1;
     if (ShopHoverItem && (ShopCursorMode == SHOP_CURSOR_NORMAL || ShopCursorMode == SHOP_CURSOR_BUY))
         OpenBuyBox(ShopHoverItem - 1);
     const bool tabs = ShopTab != SHOP_TAB_SINGLE;
@@ -424,7 +427,8 @@ int ShopWindow::LButtonDown(int, int) {
     return 1;
 }
 
-int ShopWindow::RButtonDown(int, int) {
+int ShopWindow::RButtonDown(int x, int y) {
+    if (PersonalShopRButtonDown(x, y)) return 1;
     if (!ShopHoverItem || (ShopCursorMode != SHOP_CURSOR_NORMAL && ShopCursorMode != SHOP_CURSOR_BUY))
         return 1;
     sITEM& item = shown[ShopHoverItem - 1];

@@ -14,6 +14,7 @@
 #include "items/item_icons.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/personal_shop.h"
 
 #include <cstdio>
 
@@ -110,7 +111,6 @@ const char* const ShopPictureFiles[SPIC_COUNT] = {
 };
 constexpr const char* SHOP_FOLDER = "Image\\DovArada\\Shopall\\";
 IDirect3DTexture9* ShopPictures[SPIC_COUNT] = {};
-int MyShopButtonImage = 0;
 
 constexpr D3DCOLOR COLOUR_HOVER_CELLS = 0x80A0EB00, COLOUR_UNUSABLE = 0x80FF0000, COLOUR_PRESSED = 0x50000000;
 constexpr DWORD TEXT_WHITE = 0xFFFFFF;
@@ -216,10 +216,7 @@ void PutText(int x, int y, const char* text) {
 
 int ShopWindow::Init() {
     LoadImages();
-    char file[128];
-    std::snprintf(file, sizeof file, "%sMyShopButton.tga", SHOP_FOLDER);
-    MyShopButtonImage = RegisterImage(file, nullptr, 0, 0, 0, 1);
-    return 1;
+    return PersonalShopLoadImages();
 }
 
 int ShopWindow::LoadImages() {
@@ -239,10 +236,12 @@ int ShopWindow::ReleaseImages() {
 }
 
 int ShopWindow::Close() {
+    PersonalShopReleaseImages();
     return ReleaseImages();
 }
 
 int ShopWindow::Draw() {
+    PersonalShopDraw();
     if (WindowSlideOffsets[2].offset <= 0) return 1;
     const int left = ShopLeft();
     if (ShopPictures[SPIC_PANEL])
@@ -253,6 +252,7 @@ int ShopWindow::Draw() {
 }
 
 int ShopWindow::DrawText() {
+    PersonalShopDrawText();
     if (WindowSlideOffsets[2].offset <= 0) return 1;
     const int left = ShopLeft();
     char text[32];

@@ -2,11 +2,6 @@
 
 // PLACEHOLDER: waits for the request senders; calls are recorded and nothing is sent.
 sBOX_REQUEST_LOG BoxRequestLog = {};
-int SendShopPurchase(int, int, int count, int) {
-    ++BoxRequestLog.shopPurchase;
-    BoxRequestLog.lastPurchaseCount = count;
-    return 0;
-}
 int SendResearchReply(int, const uint8_t*, int) {
     ++BoxRequestLog.research;
     return 0;

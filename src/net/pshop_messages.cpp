@@ -5,13 +5,16 @@
 
 #include "base/logger.h"
 #include "base/string_utils.h"
+#include "items/item_services.h"
 #include "items/personal_shop.h"
 #include "net/connection_table.h"
+#include "net/send_path.h"
 #include "net/server_links.h"
 #include "net/trade_requests.h"
 #include "net/unit_finders.h"
 #include "units/unit.h"
 #include "world/run_length.h"
+#include "world/world_services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,6 +52,31 @@ void OnShopSign(const uint8_t* m, int size) {
         size - PSHOP_SIGN_TEXT < PSHOP_TITLE_TEXT ? size - PSHOP_SIGN_TEXT : PSHOP_TITLE_TEXT;
     const char* text = reinterpret_cast<const char*>(m + PSHOP_SIGN_TEXT);
     SetShopSign(unit, text, strnlen(text, static_cast<size_t>(available)));
+}
+
+// Another player's shop contents: unpacked within the contents' size and from the bytes received
+// only, then shown; a known, named seller goes to the portrait, held there.
+void OnShopContents(const uint8_t* m, int size) {
+    if (size <= PSHOP_DATA_HEADER) return;
+    static sPERSONAL_SHOP_DATA contents;
+    std::memset(static_cast<void*>(&contents), 0, sizeof contents);
+    if (DecodeRLELimit(m + PSHOP_DATA_HEADER, size - PSHOP_DATA_HEADER, &contents,
+                       static_cast<int>(sizeof contents)) < 0)
+        return;
+    const int32_t seller = ShopWord(m, 8);
+    ReceivePersonalShop(seller, &contents);
+    smUNIT* unit = FindCharacterById(seller);
+    if (unit && unit->smCharInfo.szName[0]) {
+        SetPortraitChar(unit);
+        TradeWindow::portraitHeld = 1;
+    }
+}
+
+void OnShopPurchase(const uint8_t* m, int size) {
+    if (size < PSHOP_BUY_SIZE) return;
+    sPERSONAL_SHOP_PURCHASE purchase;
+    std::memcpy(&purchase, m + PSHOP_BUY_BODY, sizeof purchase);
+    OnPersonalShopPurchase(ShopWord(m, PSHOP_BUY_SENDER), &purchase);
 }
 
 } // namespace
@@ -114,6 +142,16 @@ int SendPersonalShopData(const uint8_t* request, int size) {
     return area ? area->Send(ShopDataBuffer, length, 1) : 0;
 }
 
+int SendShopPurchase(int receiverId, const sPERSONAL_SHOP_PURCHASE* purchase) {
+    if (!purchase) return 0;
+    uint8_t message[PSHOP_BUY_SIZE] = {};
+    const int32_t header[6] = {
+        PSHOP_BUY_SIZE, static_cast<int32_t>(MSG_PSHOP_BUY), receiverId, 0, ShopOwnerId(), 0};
+    std::memcpy(message, header, sizeof header);
+    std::memcpy(message + PSHOP_BUY_BODY, purchase, sizeof *purchase);
+    return LinkSend(lpConnData, message, PSHOP_BUY_SIZE, 1);
+}
+
 int RecvPersonalShopMessage(const uint8_t* message, int size) {
     if (!message || size < 8) return 0;
     switch (static_cast<uint32_t>(ShopWord(message, 4))) {
@@ -122,6 +160,12 @@ int RecvPersonalShopMessage(const uint8_t* message, int size) {
         return 1;
     case MSG_PSHOP_SIGN:
         OnShopSign(message, size);
+        return 1;
+    case MSG_PSHOP_DATA:
+        OnShopContents(message, size);
+        return 1;
+    case MSG_PSHOP_BUY:
+        OnShopPurchase(message, size);
         return 1;
     default:
         return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct sPERSONAL_SHOP_DATA;
+struct sPERSONAL_SHOP_PURCHASE;
 
 // On the wire the title message opens (with a title) and closes (empty) the shop; the sign
 // message brings another player's title.
@@ -16,7 +17,13 @@ constexpr int PSHOP_TITLE_TEXT = 256;
 constexpr int PSHOP_DATA_HEADER = 36;
 constexpr int PSHOP_DATA_LIMIT = 4000;
 constexpr int PSHOP_DATA_TAIL = 12;
-constexpr int SHOP_DATA_BUFFER_SIZE = PSHOP_DATA_HEADER + PSHOP_DATA_LIMIT;
+// The size word counts the zero tail too: the buffer holds it, so that a list of the full 4000
+// packed bytes goes out whole.
+constexpr int SHOP_DATA_BUFFER_SIZE = PSHOP_DATA_HEADER + PSHOP_DATA_LIMIT + PSHOP_DATA_TAIL;
+// MSG_PSHOP_BUY: the receiver's id, the sender's id, then the purchase record.
+constexpr int PSHOP_BUY_SIZE = 68;
+constexpr int PSHOP_BUY_SENDER = 16;
+constexpr int PSHOP_BUY_BODY = 24;
 
 // The prepared MSG_PSHOP_DATA of the own shop: size (packed length + 48), code, own id, the
 // asker's id (set when sent), zeros, then the packed contents.
@@ -35,6 +42,11 @@ int SendShopClose();
 // Sends the prepared contents to the character that asked (the request's word at 16) on the
 // area link; nothing while none are prepared. The send result.
 int SendPersonalShopData(const uint8_t* request, int size);
+// Sends a purchase record to the other side (seller or buyer) on the Data link. The send result,
+// 0 without a Data link.
+int SendShopPurchase(int receiverId, const sPERSONAL_SHOP_PURCHASE* purchase);
 // The relayed personal-shop messages the receive dispatcher hands over: a viewer's request for
-// the own contents and another player's sign. 1 when the message was one of them.
+// the own contents, another player's sign, the contents of a shop asked to be viewed, and a
+// purchase (a request to the own shop or an answer from the viewed one). 1 when the message was
+// one of them.
 int RecvPersonalShopMessage(const uint8_t* message, int size);

@@ -295,12 +295,9 @@ int RecvTradeMessage(smCONNECTION*, const void* message, int size) {
         return 1;
     case MSG_PSHOP_VIEW:
     case MSG_PSHOP_SIGN:
-        RecvPersonalShopMessage(bytes, size);
-        return 1;
     case MSG_PSHOP_DATA:
     case MSG_PSHOP_BUY:
-        // PLACEHOLDER: waits for the personal-shop windows (the viewed shop's contents and the
-        // purchase answers); these messages change nothing.
+        RecvPersonalShopMessage(bytes, size);
         return 1;
     default:
         return 0;

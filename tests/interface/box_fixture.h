@@ -10,6 +10,8 @@
 #include "interface/message_box.h"
 #include "interface/quest_box_links.h"
 #include "items/box_item_links.h"
+#include "items/item_windows.h"
+#include "items/personal_shop.h"
 #include "items/shop_window.h"
 #include "net/box_requests.h"
 #include "net/game_save.h"
@@ -19,6 +21,8 @@
 #include "support/siege_window_guard.h"
 #include "world/char_record.h"
 #include "world/warp_links.h"
+
+#include <cstring>
 
 namespace interface_test {
 
@@ -37,7 +41,9 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(HelpBoxState);
         saved.Keep(LastBoxRequest);
         saved.Keep(ViewedShopEntry);
-        saved.Keep(PersonalShopPriceTotal);
+        saved.Keep(PersonalShopWindow::items);
+        saved.Keep(PersonalShopWindow::prices);
+        saved.Keep(PersonalShopCancelItem);
         saved.Keep(TradeWindow::ownGold);
         saved.Keep(TradeWindow::ownChecked);
         saved.Keep(TradeWindow::partnerId);
@@ -46,7 +52,6 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(TradeRequestCount);
         saved.Keep(WarehouseWindow::block);
         saved.Keep(WarehouseWindow::warehouseChanged);
-        saved.Keep(BoxItemLog);
         saved.Keep(ShopPurchasePending);
         saved.Keep(ShopBoxTarget);
         saved.Keep(ShopCursorMode);
@@ -62,11 +67,13 @@ class BoxFixture : public InterfaceFixture {
             ClearHelpSlot(i);
         LastBoxRequest = {};
         ViewedShopEntry = {};
-        PersonalShopPriceTotal = 0;
+        for (sITEM& item : PersonalShopWindow::items)
+            item = sITEM{};
+        std::memset(PersonalShopWindow::prices, 0, sizeof PersonalShopWindow::prices);
+        PersonalShopCancelItem = 0;
         TradeWindow::ownGold = TradeWindow::ownChecked = WarehouseWindow::warehouseChanged = 0;
         WarehouseWindow::block.gold = WAREHOUSE_MONEY_OFFSET;
         LastBoxAnswer = {};
-        BoxItemLog = {};
         ShopPurchasePending = 0;
         ShopBoxTarget = nullptr;
         BoxRequestLog = {};

@@ -246,7 +246,10 @@ TEST_F(MessageBoxTest, TheEventFeeBoxClosesWhenTheGoldIsShort) {
 
 TEST_F(MessageBoxTest, AShopPriceOverTheGoldCapIsDividedDown) {
     Player(50, 0, 1); // cap 10,000,000
-    PersonalShopPriceTotal = 2000000;
+    PersonalShopWindow::isOpen = 1;
+    PersonalShopWindow::items[0].inUse = 1;
+    PersonalShopWindow::items[0].info.code = 0x02010100;
+    PersonalShopWindow::items[0].info.reserved204 = 2000000; // its asking price
     EXPECT_EQ(ClampAmount(10, 90000000, 0), 900000);
     EXPECT_EQ(MessageRows[13].open, 1);
     Hold(0x04010100, 100, 0, 0, 0x2000);
@@ -644,8 +647,10 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         int kind;
         int* counter;
     } cases[] = {
-        {5, &QuestBoxLog.statResets}, {19, &BoxItemLog.cancelled}, {51, &ProcessWaiting},
-        {50, &WarpLog.warps},         {10, &WarpLog.gates},
+        {5, &QuestBoxLog.statResets},
+        {51, &ProcessWaiting},
+        {50, &WarpLog.warps},
+        {10, &WarpLog.gates},
     };
     for (const Case& c : cases) {
         const int before = *c.counter;
@@ -654,6 +659,26 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
         EXPECT_EQ(*c.counter, before + 1) << c.kind;
         EXPECT_EQ(MessageBoxWindow::boxOpen, 0) << c.kind;
     }
+}
+
+TEST_F(MessageBoxTest, TheCancelConfirmationForgetsTheRegistrationItAskedAbout) {
+    for (int i : {0, 1}) {
+        sITEM& item = PersonalShopWindow::items[i];
+        item.inUse = 1;
+        item.info.code = 0x02010100;
+        item.info.reserved68 = 5 + i; // its bag slot
+        item.info.reserved204 = 100;
+        PersonalShopWindow::prices[4 + i] = 100;
+    }
+    ASSERT_EQ(AskCancelShopItem(2), 1);
+    EXPECT_EQ(ConfirmBoxes[19].open, 1);
+    MessageBoxWindow::OnConfirmYes(19);
+    EXPECT_EQ(PersonalShopWindow::items[1].inUse, 0);
+    EXPECT_EQ(PersonalShopWindow::prices[5], 0) << "its slot may be registered again";
+    EXPECT_EQ(PersonalShopWindow::items[0].inUse, 1) << "the other registration stays";
+    EXPECT_EQ(PersonalShopWindow::prices[4], 100);
+    MessageBoxWindow::OnConfirmYes(19);
+    EXPECT_EQ(PersonalShopWindow::items[0].inUse, 1) << "a second yes asks about nothing";
 }
 
 TEST_F(MessageBoxTest, TheSaleConfirmationKeepsTheHeldItemWhenNoRequestWentOut) {

@@ -1,7 +1,12 @@
 #include "support/peer_trader.h"
 
 #include "gamedata/unit_info.h"
+#include "base/string_utils.h"
 #include "items/item_services.h"
+#include "items/personal_shop.h"
+#include "net/message_codes.h"
+#include "net/pshop_messages.h"
+#include "world/run_length.h"
 #include "net/trade_requests.h"
 #include "support/message_bytes.h"
 #include "units/unit_messages.h"
@@ -46,7 +51,71 @@ PeerReplies PeerTrader::OnPosition(const PeerMessage& message) {
         y_ = y;
         placed_ = true;
     }
-    return {MakeUnitStateBundle({Place()})};
+    // His shop's title hash rides on a state stream after the bundle that makes him.
+    std::vector<BYTE> title = MakeStunStream(kId, 0, 800);
+    Put(title, UNIT_STREAM_HEADER_SIZE + 4, static_cast<int32_t>(SUB_SHOP_TITLE));
+    Put(title, UNIT_STREAM_HEADER_SIZE + 8, static_cast<int32_t>(GetNameHash(kShopTitle)));
+    Put16(title, 26, 800);
+    return {MakeUnitStateBundle({Place()}), title};
+}
+
+PeerReplies PeerTrader::OnShopSignRequest(const PeerMessage& message) const {
+    if (message.bytes.size() < 24 || message.Word(12) != kId) return {};
+    Bytes sign = Message(MSG_PSHOP_SIGN, 16 + PSHOP_TITLE_TEXT);
+    Put(sign, 12, kId);
+    std::memcpy(sign.data() + 16, kShopTitle, std::strlen(kShopTitle));
+    return {sign};
+}
+
+std::vector<BYTE> PeerTrader::ShopContents(int32_t asker) {
+    static sPERSONAL_SHOP_DATA contents;
+    std::memset(static_cast<void*>(&contents), 0, sizeof contents);
+    contents.ownerId = kId;
+    const sTRADE_OFFER offer = MakeOffer();
+    sPERSONAL_SHOP_RECORD& record = contents.records[0];
+    record.info = offer.items[0].info;
+    record.price = kShopPrice;
+    record.x = 21;
+    record.y = 86;
+    std::vector<BYTE> m(PSHOP_DATA_HEADER + GetRLEPackedBound(static_cast<int>(sizeof contents)) +
+                        PSHOP_DATA_TAIL);
+    const int length = EncodeRLE(&contents, m.data() + PSHOP_DATA_HEADER, static_cast<int>(sizeof contents));
+    m.resize(static_cast<size_t>(PSHOP_DATA_HEADER + length + PSHOP_DATA_TAIL));
+    Put(m, 0, static_cast<int32_t>(m.size()));
+    Put(m, 4, static_cast<int32_t>(MSG_PSHOP_DATA));
+    Put(m, 8, kId);
+    Put(m, 12, asker);
+    return m;
+}
+
+PeerReplies PeerTrader::OnShopView(const PeerMessage& message) const {
+    if (message.bytes.size() < 24 || message.Word(8) != kId) return {};
+    return {ShopContents(message.Word(16))};
+}
+
+PeerReplies PeerTrader::OnShopPurchase(const PeerMessage& message) {
+    if (message.bytes.size() < static_cast<size_t>(PSHOP_BUY_SIZE) || message.Word(8) != kId) return {};
+    sPERSONAL_SHOP_PURCHASE purchase;
+    std::memcpy(&purchase, message.bytes.data() + PSHOP_BUY_BODY, sizeof purchase);
+    if (purchase.step != PSHOP_BUY_REQUEST) return {};
+    const sTRADE_OFFER offer = MakeOffer();
+    const sITEMINFO& rune = offer.items[0].info;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (purchase.code != rune.code || purchase.serial != rune.serial || purchase.checksum != rune.checksum ||
+        sold_)
+        purchase.step = PSHOP_BUY_SOLD;
+    else if (purchase.price != kShopPrice) {
+        purchase.step = PSHOP_BUY_PRICE;
+        purchase.price = kShopPrice;
+    } else {
+        purchase.step = PSHOP_BUY_DONE;
+        sold_ = true;
+    }
+    Bytes answer = Message(MSG_PSHOP_BUY, PSHOP_BUY_SIZE);
+    Put(answer, 8, message.Word(16));
+    Put(answer, 16, kId);
+    std::memcpy(answer.data() + PSHOP_BUY_BODY, &purchase, sizeof purchase);
+    return {answer};
 }
 
 PeerReplies PeerTrader::OnInfoRequest(const PeerMessage& message) const {

@@ -1,7 +1,9 @@
 // Test equipment: a second character the scripted peer plays, standing by the sample town's first
 // start point. He accepts a trade that the player asks of him, offers one sample item, checks his
-// offer, and answers the player's ready and keys with his own, relaying them as a server would;
-// nothing more.
+// offer, and answers the player's ready and keys with his own, relaying them as a server would.
+// He also keeps a personal shop: its title comes with his place, the sign when the player's
+// client asks for it, the contents (his rune at its asking price) when the player views it, and
+// the rune when the player buys it at that price (once; after that it is sold).
 #pragma once
 
 #include "support/peer_monsters.h"
@@ -24,7 +26,10 @@ class PeerTrader {
     static constexpr uint32_t kItemCode = 0x03070100;
     static constexpr int32_t kItemSerial = 0x5151;
 
-    // A position of the player within range brings a bundle with him.
+    static constexpr int32_t kShopPrice = 300;
+    static constexpr const char* kShopTitle = "Runes from the harbour";
+
+    // A position of the player within range brings a bundle with him, his shop's title with it.
     PeerReplies OnPosition(const PeerMessage& message);
     // His whole information for his id, nothing for another.
     PeerReplies OnInfoRequest(const PeerMessage& message) const;
@@ -36,6 +41,14 @@ class PeerTrader {
     PeerReplies OnTradeReady(const PeerMessage& message) const;
     PeerReplies OnTradeKeys(const PeerMessage& message) const;
 
+    // The player's client asking for his sign, to view his shop, and buying from it (the answer
+    // goes to the buyer as the server relays it: the buyer's id at 8, his at 16).
+    PeerReplies OnShopSignRequest(const PeerMessage& message) const;
+    PeerReplies OnShopView(const PeerMessage& message) const;
+    PeerReplies OnShopPurchase(const PeerMessage& message);
+    // His shop's contents as a viewer gets them.
+    static std::vector<BYTE> ShopContents(int32_t asker);
+
   private:
     PeerUnitPlace Place() const { return {kId, kX * kUnit, y_, kZ * kUnit, 0}; }
     std::vector<BYTE> Offer(int32_t playerId) const;
@@ -44,6 +57,7 @@ class PeerTrader {
     bool placed_ = false;
     int32_t y_ = 0;
     int32_t playerId_ = 0;
+    bool sold_ = false;
 };
 
 } // namespace net_test

@@ -1,0 +1,512 @@
+// Personal shops against the scripted peer: the own shop sells its stock to the purchases the
+// peer relays (a count corrected, a price that changed, the last item closing the shop), and the
+// player views and buys from the peer's trader, whose answers alone count.
+#include "base/input_state.h"
+#include "base/shell_state.h"
+#include "base/string_utils.h"
+#include "interface/interface_states.h"
+#include "interface/main_bar.h"
+#include "interface/message_box.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "items/personal_shop.h"
+#include "net/links_fixture.h"
+#include "net/message_families.h"
+#include "net/pshop_messages.h"
+#include "net/trade_requests.h"
+#include "support/guards.h"
+#include "support/inventory_guard.h"
+#include "support/message_bytes.h"
+#include "support/peer_trader.h"
+#include "support/personal_shop_guard.h"
+#include "world/item_serial.h"
+#include "world/play_state.h"
+#include "world/run_length.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace net_test {
+namespace {
+
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr int32_t BUYER_ID = 77;
+constexpr uint32_t AXE = 0x01010100;
+constexpr uint32_t LIFE_POTION = 0x04020100;
+
+sITEM Make(uint32_t code, int32_t serial, int count = 0) {
+    const int row = FindItemTableIndex(code);
+    sITEM item = row >= 0 ? ItemDefTable[row] : sITEM{};
+    item.info = sITEMINFO{};
+    item.info.code = code;
+    item.info.count = count;
+    item.info.serial = serial;
+    item.info.checksum = GetItemChecksum(&item.info, serial);
+    item.inUse = 1;
+    if (!item.pixelWidth) item.pixelWidth = item.pixelHeight = 22;
+    return item;
+}
+
+class PersonalShopTest : public LinksTest {
+  protected:
+    testing_support::InventoryGuard inventory;
+    testing_support::PersonalShopGuard shops;
+    ScopedBytes<decltype(MessageRows)> messages{MessageRows};
+    ScopedBytes<decltype(AmountBoxes)> amountBoxes{AmountBoxes};
+    ScopedBytes<decltype(ConfirmBoxes)> confirmBoxes{ConfirmBoxes};
+    ScopedValue<int32_t> boxOpen{MessageBoxWindow::boxOpen, 0};
+    ScopedBytes<sPORTRAIT_STATE> portrait{PortraitState};
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    ScopedBytes<sMAIN_BAR_STATE> mainBar{MainBarState};
+    ScopedValue<smUNITINFO*> playerInfo{PlayerInfo};
+    // The windows that keep the personal shop windows from opening.
+    ScopedBytes<decltype(HelpBoxWindow::slots)> helpSlots{HelpBoxWindow::slots};
+    ScopedValue<int32_t> npcShop{ShopWindow::isOpen, 0};
+    ScopedValue<int> warehouse{WarehouseWindow::isOpen, 0};
+    ScopedValue<int32_t> craft{CraftWindow::isOpen, 0};
+    ScopedValue<int32_t> aging{AgingWindow::isOpen, 0};
+    ScopedValue<int32_t> smelting{SmeltingWindow::isOpen, 0};
+    ScopedValue<int32_t> manufacture{ManufactureWindow::isOpen, 0};
+    ScopedValue<int32_t> itemReset{ItemResetWindow::isOpen, 0};
+    ScopedValue<int32_t> socket{SocketWindow::isOpen, 0};
+    ScopedValue<int32_t> compound{CompoundWindow::isOpen, 0};
+    sFIELD field{};
+
+    void SetUp() override {
+        LinksTest::SetUp();
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        std::memset(static_cast<void*>(HelpBoxWindow::slots), 0, sizeof HelpBoxWindow::slots);
+        PlayerInfo = &PlayerUnit->smCharInfo;
+        std::snprintf(PlayerInfo->szName, sizeof PlayerInfo->szName, "%s", "Maren");
+        PlayerInfo->level = 50;
+        PlayerInfo->classTier = 1;
+        PlayerInfo->weightLimit = 1000;
+        PlayerInfo->money = 1000;
+        Configure("127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4");
+        ASSERT_NE(ConnectServerLinks(), nullptr);
+        ASSERT_TRUE(PumpUntilDispatched(MSG_DATA_STATE, 4));
+        field.ServerKind = 1; // a town whose server is the Main link
+        field.FieldType = FIELD_TYPE_TOWN;
+        PlayStagePair.field[0] = &field;
+        ASSERT_NE(GetAreaConnection(), nullptr);
+        smUNIT& buyer = OtherUnits[0];
+        buyer.Init();
+        buyer.inUse = 1;
+        buyer.serverId = BUYER_ID;
+        std::snprintf(buyer.smCharInfo.szName, sizeof buyer.smCharInfo.szName, "%s", "Wren");
+    }
+
+    // Carries the item in bag slot `slot` (1-based) and registers it at that price.
+    void CarryAndRegister(const sITEM& item, int slot, int price) {
+        InventoryWindow::page1[slot - 1] = item;
+        ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[slot - 1], slot), 1);
+        ASSERT_EQ(RegisterPersonalShopItem(price), 1);
+    }
+    // Opens the own shop with what is registered.
+    void OpenShop() {
+        PersonalShopWindow::isOpen = 1;
+        PersonalShopWindow::isSelling = 1;
+        std::snprintf(PersonalShopTitleSent, sizeof PersonalShopTitleSent, "%s", "Harbour goods");
+        ASSERT_EQ(BuildPersonalShopData(), 1);
+    }
+    // A purchase request from the buyer as the server relays it.
+    void Request(uint32_t code, const sITEM& item, int count, int price) {
+        sPERSONAL_SHOP_PURCHASE purchase{};
+        purchase.code = code;
+        purchase.checksum = item.info.checksum;
+        purchase.serial = item.info.serial;
+        purchase.count = count;
+        purchase.price = price;
+        purchase.step = PSHOP_BUY_REQUEST;
+        purchase.buyerId = BUYER_ID;
+        Bytes m = Message(MSG_PSHOP_BUY, PSHOP_BUY_SIZE);
+        Put(m, 8, static_cast<int32_t>(kOwnId));
+        Put(m, 16, BUYER_ID);
+        std::memcpy(m.data() + PSHOP_BUY_BODY, &purchase, sizeof purchase);
+        const int before = PeerCount(MSG_PSHOP_BUY);
+        ASSERT_TRUE(peer->Push(1, {m}));
+        ASSERT_TRUE(PeerTook(MSG_PSHOP_BUY, before + 1)) << "the owner answers";
+    }
+    sPERSONAL_SHOP_PURCHASE LastAnswer() const {
+        const PeerMessage m = LastTaken(MSG_PSHOP_BUY);
+        sPERSONAL_SHOP_PURCHASE answer{};
+        if (m.bytes.size() >= static_cast<size_t>(PSHOP_BUY_SIZE))
+            std::memcpy(&answer, m.bytes.data() + PSHOP_BUY_BODY, sizeof answer);
+        return answer;
+    }
+    // The peer's trader stands beside the player with his shop open.
+    void MeetTrader(PeerTrader& trader) {
+        peer->Respond(MSG_PSHOP_VIEW, [&trader](const PeerMessage& m) { return trader.OnShopView(m); });
+        peer->Respond(MSG_PSHOP_BUY, [&trader](const PeerMessage& m) { return trader.OnShopPurchase(m); });
+        peer->Respond(MSG_PSHOP_SIGN,
+                      [&trader](const PeerMessage& m) { return trader.OnShopSignRequest(m); });
+        smUNIT& seller = OtherUnits[1];
+        seller.Init();
+        seller.inUse = 1;
+        seller.serverId = PeerTrader::kId;
+        seller.shopTitleHash = static_cast<int32_t>(GetNameHash(PeerTrader::kShopTitle));
+        std::snprintf(seller.smCharInfo.szName, sizeof seller.smCharInfo.szName, "%s", "Tamsin");
+    }
+    void ViewTradersShop() {
+        ASSERT_EQ(SendShopViewRequest(&OtherUnits[1]), 1);
+        ASSERT_TRUE(PumpUntil([] { return PersonalShopViewWindow::isOpen != 0; }));
+    }
+};
+
+TEST_F(PersonalShopTest, TheOwnerCorrectsACountBeyondTheStack) {
+    const sITEM potions = Make(LIFE_POTION, 610, 3);
+    CarryAndRegister(potions, 1, 50);
+    OpenShop();
+    Request(LIFE_POTION, potions, 5, 250);
+    const sPERSONAL_SHOP_PURCHASE answer = LastAnswer();
+    EXPECT_EQ(answer.step, PSHOP_BUY_COUNT);
+    EXPECT_EQ(answer.count, 3);
+    EXPECT_EQ(LastTaken(MSG_PSHOP_BUY).Word(8), BUYER_ID) << "to the buyer";
+    EXPECT_EQ(InventoryWindow::page1[0].info.count, 3) << "nothing sold";
+    EXPECT_EQ(PlayerInfo->money, 1000);
+
+    Request(LIFE_POTION, potions, 0, 0);
+    EXPECT_EQ(LastAnswer().step, PSHOP_BUY_COUNT) << "no count is no purchase either";
+    EXPECT_EQ(PlayerInfo->money, 1000);
+}
+
+TEST_F(PersonalShopTest, AStalePriceIsAnsweredWithTheCurrentOne) {
+    const sITEM axe = Make(AXE, 620);
+    CarryAndRegister(axe, 2, 1000);
+    OpenShop();
+    Request(AXE, axe, 0, 900);
+    const sPERSONAL_SHOP_PURCHASE answer = LastAnswer();
+    EXPECT_EQ(answer.step, PSHOP_BUY_PRICE);
+    EXPECT_EQ(answer.price, 1000);
+    EXPECT_EQ(InventoryWindow::page1[1].inUse, 1) << "nothing sold";
+    EXPECT_EQ(PlayerInfo->money, 1000);
+
+    // A potion's total that overflows a 32-bit product is a wrong price, not a cheap one.
+    const sITEM potions = Make(LIFE_POTION, 621, 100);
+    CarryAndRegister(potions, 3, 50000000);
+    BuildPersonalShopData();
+    Request(LIFE_POTION, potions, 86, static_cast<int32_t>(86LL * 50000000LL));
+    EXPECT_EQ(LastAnswer().step, PSHOP_BUY_PRICE);
+    EXPECT_EQ(InventoryWindow::page1[2].info.count, 100);
+}
+
+TEST_F(PersonalShopTest, SellingTheLastItemClosesTheShop) {
+    const sITEM potions = Make(LIFE_POTION, 630, 3);
+    const sITEM axe = Make(AXE, 631);
+    CarryAndRegister(potions, 1, 50);
+    CarryAndRegister(axe, 2, 400);
+    OpenShop();
+
+    Request(LIFE_POTION, potions, 2, 100);
+    EXPECT_EQ(LastAnswer().step, PSHOP_BUY_DONE);
+    EXPECT_EQ(InventoryWindow::page1[0].info.count, 1);
+    EXPECT_EQ(PlayerInfo->money, 1100);
+    EXPECT_EQ(PersonalShopData.records[0].info.count, 1) << "the next viewer sees what is left";
+    EXPECT_NE(ChatLine(0).find("Wren"), std::string::npos) << ChatLine(0);
+
+    Request(LIFE_POTION, potions, 1, 50);
+    EXPECT_EQ(LastAnswer().step, PSHOP_BUY_DONE);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0);
+    EXPECT_EQ(PersonalShopWindow::prices[0], 0);
+    Request(AXE, axe, 0, 400);
+    EXPECT_EQ(LastAnswer().step, PSHOP_BUY_DONE);
+    EXPECT_EQ(PlayerInfo->money, 1550);
+    EXPECT_EQ(PersonalShopWindow::isSelling, 1) << "until the next frame";
+
+    Request(AXE, axe, 0, 400);
+    EXPECT_EQ(LastAnswer().step, PSHOP_BUY_SOLD) << "sold already";
+
+    const int titles = PeerCount(MSG_PSHOP_TITLE);
+    PersonalShopMain();
+    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PlayerUnit->shopTitleHash, 0);
+    ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE, titles + 1));
+    const PeerMessage close = LastTaken(MSG_PSHOP_TITLE);
+    EXPECT_EQ(close.Word(8), 0) << "the empty title closes the shop";
+
+    Request(AXE, axe, 0, 400);
+    EXPECT_EQ(LastAnswer().step, PSHOP_BUY_CLOSED);
+}
+
+TEST_F(PersonalShopTest, ContentsOfTheFull4000PackedBytesReachTheViewerWhole) {
+    auto data = std::make_unique<sPERSONAL_SHOP_DATA>();
+    std::memset(static_cast<void*>(data.get()), 0, sizeof *data);
+    auto* bytes = reinterpret_cast<uint8_t*>(data.get());
+    int literal = 3700;
+    for (; literal < 4100; ++literal) {
+        for (int i = 0; i < literal; ++i)
+            bytes[4 + i] = static_cast<uint8_t>(1 + i % 200);
+        std::vector<uint8_t> out(GetRLEPackedBound(static_cast<int>(sizeof *data)));
+        if (EncodeRLE(data.get(), out.data(), static_cast<int>(sizeof *data)) == PSHOP_DATA_LIMIT) break;
+    }
+    ASSERT_LT(literal, 4100);
+    ASSERT_EQ(OpenPersonalShop("Full", data.get()), 1);
+    Bytes view = Message(MSG_PSHOP_VIEW, 24);
+    Put(view, 8, static_cast<int32_t>(kOwnId));
+    Put(view, 16, BUYER_ID);
+    ASSERT_TRUE(peer->Push(1, {view}));
+    ASSERT_TRUE(PeerTook(MSG_PSHOP_DATA));
+    const PeerMessage sent = LastTaken(MSG_PSHOP_DATA);
+    ASSERT_EQ(sent.bytes.size(), static_cast<size_t>(PSHOP_DATA_LIMIT + 48));
+    for (size_t i = PSHOP_DATA_HEADER + PSHOP_DATA_LIMIT; i < sent.bytes.size(); ++i)
+        EXPECT_EQ(sent.bytes[i], 0) << "the tail is zero, at " << i;
+}
+
+TEST_F(PersonalShopTest, TheTradersShopIsViewedAndHisRuneBought) {
+    PeerTrader trader;
+    MeetTrader(trader);
+    ViewTradersShop();
+    const sITEM& rune = PersonalShopViewWindow::items[0];
+    ASSERT_EQ(rune.inUse, 1);
+    EXPECT_EQ(rune.info.code, PeerTrader::kItemCode);
+    EXPECT_EQ(PersonalShopViewWindow::ownerId, PeerTrader::kId);
+    EXPECT_EQ(TradeWindow::portraitHeld, 1);
+
+    ASSERT_EQ(BuyFromPersonalShop(0), 1);
+    EXPECT_EQ(ConfirmBoxes[18].open, 1);
+    MessageBoxWindow::OnConfirmYes(18);
+    ASSERT_TRUE(PumpUntil([] { return InventoryWindow::CountItems(PeerTrader::kItemCode, 0) == 1; }));
+    EXPECT_EQ(PlayerInfo->money, 1000 - PeerTrader::kShopPrice);
+    EXPECT_EQ(PersonalShopViewWindow::items[0].inUse, 0) << "gone from the view";
+    EXPECT_EQ(PersonalShopViewWindow::data.records[0].info.code, 0u);
+
+    // The sign the trader's title brings, bounded by its field.
+    OtherUnits[1].shopSignText[0] = 0;
+    ASSERT_EQ(SendAreaCommand(MSG_PSHOP_SIGN, PeerTrader::kId, OtherUnits[1].shopTitleHash, 0, 0), 1);
+    ASSERT_TRUE(PumpUntil([] { return OtherUnits[1].shopSignText[0] != 0; }));
+    EXPECT_STREQ(OtherUnits[1].shopSignText, "Tamsin: Runes from the harbour");
+}
+
+TEST_F(PersonalShopTest, AnAnswerFromAnotherSellerOrForAnotherPurchaseIsIgnored) {
+    PeerTrader trader;
+    MeetTrader(trader);
+    ViewTradersShop();
+    const sITEM rune = PersonalShopViewWindow::items[0];
+    ASSERT_EQ(BuyFromPersonalShop(0), 1);
+    sPERSONAL_SHOP_PURCHASE done = PersonalShopPurchase;
+    done.step = PSHOP_BUY_DONE;
+    struct Case {
+        const char* what;
+        int32_t sender;
+        int32_t price;
+        int step;
+    } cases[] = {
+        {"another seller's sale", 555, PeerTrader::kShopPrice, PSHOP_BUY_DONE},
+        {"another seller's price change", 555, 1, PSHOP_BUY_PRICE},
+        {"a sale at another price than asked", PeerTrader::kId, 999, PSHOP_BUY_DONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sPERSONAL_SHOP_PURCHASE answer = done;
+        answer.price = c.price;
+        answer.step = c.step;
+        Bytes m = Message(MSG_PSHOP_BUY, PSHOP_BUY_SIZE);
+        Put(m, 8, static_cast<int32_t>(kOwnId));
+        Put(m, 16, c.sender);
+        std::memcpy(m.data() + PSHOP_BUY_BODY, &answer, sizeof answer);
+        const size_t before = CountDispatched(MSG_PSHOP_BUY);
+        ASSERT_TRUE(peer->Push(1, {m}));
+        ASSERT_TRUE(PumpUntilDispatched(MSG_PSHOP_BUY, before + 1));
+        EXPECT_EQ(PlayerInfo->money, 1000);
+        EXPECT_EQ(InventoryWindow::CountItems(PeerTrader::kItemCode, 0), 0);
+        EXPECT_EQ(PersonalShopViewWindow::data.records[0].price, PeerTrader::kShopPrice);
+        EXPECT_EQ(MessageRows[39].open, 0);
+    }
+    // The owner's own answer still counts.
+    ASSERT_EQ(SendViewedShopPurchase(), 1);
+    ASSERT_TRUE(PumpUntil([] { return InventoryWindow::CountItems(PeerTrader::kItemCode, 0) == 1; }));
+    EXPECT_EQ(PlayerInfo->money, 1000 - PeerTrader::kShopPrice);
+    EXPECT_EQ(rune.info.code, PeerTrader::kItemCode);
+}
+
+TEST_F(PersonalShopTest, ReceivedContentsShowOnlyRecordsThatMakeSense) {
+    auto data = std::make_unique<sPERSONAL_SHOP_DATA>();
+    std::memset(static_cast<void*>(data.get()), 0, sizeof *data);
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int count, price, x, y;
+        bool shown;
+    } cases[] = {
+        {"an item at its place", AXE, 0, 10, 21, 86, true},
+        {"a potion stack", LIFE_POTION, 4, 10, 65, 86, true},
+        {"no price: an empty record", AXE, 0, 0, 21, 130, false},
+        {"a negative price", AXE, 0, -5, 21, 174, false},
+        {"a potion without a count", LIFE_POTION, 0, 10, 109, 86, false},
+        {"a place far off the grid", AXE, 0, 10, 30000, 86, false},
+        {"a code without a definition", 0x7F7F7F00u, 0, 10, 153, 86, false},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        sPERSONAL_SHOP_RECORD& r = data->records[i++];
+        r.info = Make(c.code, 700 + i, c.count).info;
+        r.price = c.price;
+        r.x = static_cast<int16_t>(c.x);
+        r.y = static_cast<int16_t>(c.y);
+    }
+    ASSERT_EQ(ReceivePersonalShop(PeerTrader::kId, data.get()), 1);
+    i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PersonalShopViewWindow::items[i++].inUse != 0, c.shown);
+    }
+
+    // A contents message whose packed stream claims more than arrived is dropped whole.
+    PersonalShopViewWindow::Clear();
+    Bytes m = Message(MSG_PSHOP_DATA, PSHOP_DATA_HEADER + 16);
+    Put(m, 8, PeerTrader::kId);
+    Put(m, PSHOP_DATA_HEADER, 5000); // the stream's stored length
+    ASSERT_TRUE(peer->Push(1, {m}));
+    ASSERT_TRUE(PumpUntilDispatched(MSG_PSHOP_DATA));
+    EXPECT_EQ(PersonalShopViewWindow::isOpen, 0);
+}
+
+TEST_F(PersonalShopTest, TheButtonsOpenTheShopWithItsTitleAndTheExitGivesItUpOrHidesIt) {
+    ScopedValue<int> mouseX{FrameMouseX, 0}, mouseY{FrameMouseY, 0};
+    ScopedValue<HWND> chatEdit{ChatEdit, nullptr};
+    WindowSlideOffsets[8].offset = 384; // slid fully in: the window's left edge at 0
+    const auto click = [](int x, int y) {
+        FrameMouseX = x;
+        FrameMouseY = y;
+        PersonalShopMain();
+        return PersonalShopLButtonDown(x, y);
+    };
+    PersonalShopWindow::isOpen = 1;
+    ASSERT_EQ(click(250, 240), 1) << "start";
+    EXPECT_EQ(MessageRows[30].open, 1) << "nothing to sell";
+    EXPECT_EQ(PersonalShopWindow::promptShown, 0);
+
+    const sITEM axe = Make(AXE, 640);
+    CarryAndRegister(axe, 4, 900);
+    ASSERT_EQ(click(250, 240), 1);
+    ASSERT_EQ(PersonalShopWindow::promptShown, 1) << "the title box";
+    std::snprintf(PersonalShopTitle, sizeof PersonalShopTitle, "%s", "Axes");
+    EXPECT_EQ(click(420, 330), 1) << "cancel";
+    EXPECT_EQ(PersonalShopWindow::promptShown, 0);
+    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    ASSERT_EQ(click(250, 240), 1);
+    std::snprintf(PersonalShopTitle, sizeof PersonalShopTitle, "%s", "Axes");
+    EXPECT_EQ(click(350, 330), 1) << "OK";
+    EXPECT_EQ(PersonalShopWindow::isSelling, 1);
+    EXPECT_STREQ(PlayerUnit->shopSignText, "Maren: Axes");
+    ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE));
+
+    EXPECT_EQ(click(310, 270), 1) << "the exit of a selling shop";
+    EXPECT_EQ(PersonalShopWindow::isOpen, 0);
+    EXPECT_EQ(PersonalShopWindow::items[0].inUse, 1) << "only hidden";
+    EXPECT_EQ(click(40, 250), 1) << "its button";
+    EXPECT_EQ(PersonalShopWindow::isOpen, 1);
+
+    EXPECT_EQ(click(280, 240), 1) << "stop";
+    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PlayerUnit->shopTitleHash, 0);
+    EXPECT_EQ(click(310, 270), 1) << "the exit of a shop that does not sell";
+    EXPECT_EQ(PersonalShopWindow::items[0].inUse, 0) << "given up";
+    EXPECT_EQ(PersonalShopWindow::prices[3], 0);
+}
+
+TEST_F(PersonalShopTest, ALeftClickPurchaseWaitsForTheThrottle) {
+    ScopedValue<int> mouseX{FrameMouseX, 0}, mouseY{FrameMouseY, 0};
+    PeerTrader trader;
+    MeetTrader(trader);
+    ViewTradersShop();
+    WindowSlideOffsets[9].offset = 384;
+    const sITEM& rune = PersonalShopViewWindow::items[0];
+    FrameMouseX = rune.x + 5;
+    FrameMouseY = rune.y + 5;
+    PersonalShopMain();
+    ASSERT_EQ(PersonalShopViewWindow::hoveredItem, 1);
+    EXPECT_EQ(PersonalShopViewWindow::hoveredPrice, PeerTrader::kShopPrice);
+    ASSERT_EQ(PersonalShopLButtonDown(FrameMouseX, FrameMouseY), 1);
+    EXPECT_EQ(ConfirmBoxes[18].open, 1);
+    CloseConfirmBox(18);
+    for (int frame = 1; frame < PERSONAL_SHOP_CLICK_FRAMES; ++frame)
+        PersonalShopMain();
+    EXPECT_EQ(PersonalShopLButtonDown(FrameMouseX, FrameMouseY), 0) << "still throttled";
+    EXPECT_EQ(ConfirmBoxes[18].open, 0);
+    PersonalShopMain();
+    EXPECT_EQ(PersonalShopLButtonDown(FrameMouseX, FrameMouseY), 1);
+    EXPECT_EQ(ConfirmBoxes[18].open, 1);
+    CloseConfirmBox(18);
+    EXPECT_EQ(PersonalShopRButtonDown(FrameMouseX, FrameMouseY), 1) << "a right click needs no wait";
+    EXPECT_EQ(ConfirmBoxes[18].open, 1);
+}
+
+TEST_F(PersonalShopTest, ThePriceBoxOpensOnlyForWhatTheShopMaySellAndHasRoomFor) {
+    const sITEM axe = Make(AXE, 650);
+    InventoryWindow::page1[0] = axe;
+    InventoryWindow::page1[1] = Make(0x08060100, 651); // a puzzle piece
+    ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[1], 2), 1);
+    EXPECT_EQ(OpenShopPriceBox(&ShopRegisterItem.item), 0);
+    EXPECT_EQ(MessageRows[59].open, 1);
+    EXPECT_EQ(AmountBoxes[10].open, 0);
+    EXPECT_EQ(ShopRegisterItem.item.inUse, 1) << "it stays at the mouse";
+
+    ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[0], 1), 1);
+    EXPECT_EQ(ShopRegisterItem.item.info.reserved68, 1) << "its bag slot";
+    EXPECT_EQ(ShopRegisterItem.item.info.serial, axe.info.serial);
+    ASSERT_EQ(OpenShopPriceBox(&ShopRegisterItem.item), 1);
+    EXPECT_EQ(AmountBoxes[10].open, 1);
+
+    // A full grid has no place for it.
+    for (sITEM& item : PersonalShopWindow::items) {
+        item = Make(AXE, 652);
+        item.pixelWidth = 9 * 22;
+        item.pixelHeight = 9 * 22;
+        item.x = 21;
+        item.y = 86;
+    }
+    ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[0], 1), 1);
+    EXPECT_EQ(OpenShopPriceBox(&ShopRegisterItem.item), 0);
+    EXPECT_EQ(MessageRows[0].open, 1);
+    EXPECT_EQ(ShopRegisterItem.item.inUse, 0) << "the record is let go";
+}
+
+TEST_F(PersonalShopTest, AShopGivenUpWhileSellingClosesForTheViewers) {
+    CarryAndRegister(Make(AXE, 660), 1, 100);
+    OpenShop();
+    ASSERT_NE(PlayerUnit->shopTitleHash, 0);
+    PersonalShopWindow::Clear(); // the window manager's close-all
+    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PlayerUnit->shopTitleHash, 0);
+    ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE, 2));
+    EXPECT_EQ(LastTaken(MSG_PSHOP_TITLE).Word(8), 0) << "the empty title";
+}
+
+TEST(PersonalShopRulesTest, TheRemainingGoldCapCountsMoneyAndPrices) {
+    smUNITINFO info{};
+    ScopedValue<smUNITINFO*> playerInfo{PlayerInfo, &info};
+    struct Case {
+        int level, tier, money;
+        int64_t total, remaining;
+    } cases[] = {
+        {10, 0, 150000, 60000, -10000},
+        {20, 0, 0, 0, 11 * 200000},
+        {60, 4, 100000000, 0, 50000000},
+        {60, 9, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        info.level = c.level;
+        info.classTier = c.tier;
+        info.money = c.money;
+        EXPECT_EQ(GoldCapRemaining(c.total), c.remaining) << c.level << " " << c.tier;
+    }
+    struct Code {
+        uint32_t code;
+        bool sells;
+    } codes[] = {
+        {0x08060100, false}, {0x02012F00, false}, {0x02013E00, false}, {0x02013F00, true},
+        {0x02054600, false}, {0x03023200, false}, {0x03053100, false}, {0x03013400, false},
+        {0x08040700, false}, {0x08040900, true},  {0x01010100, true},
+    };
+    for (const Code& c : codes)
+        EXPECT_EQ(PersonalShopCanSell(c.code) != 0, c.sells) << std::hex << c.code;
+}
+
+} // namespace
+} // namespace net_test
