@@ -463,11 +463,17 @@ int RecvSocketResult(const uint8_t* message, int size) {
         SocketWindow::SocketRequestSent = 0;
         return 1;
     }
-    sITEM item;
-    std::memcpy(&item, message + 8, sizeof item);
-    item.inUse = 1;
-    const sITEMINFO finished = item.info;
-    if (!InventoryWindow::AddItem(&item, 0)) ThrowMouseItem(&item);
+    sITEM received;
+    std::memcpy(static_cast<void*>(&received), message + 8, sizeof received);
+    const sITEMINFO finished = received.info;
+    // Only the item's own block is the server's word: its size, slots and place come from its
+    // definition, as for every item the inventory takes in.
+    sITEM item = {};
+    item.info = finished;
+    if (ApplyDefinitionRow(&item)) {
+        item.x = item.y = item.equipPos = 0;
+        if (!InventoryWindow::AddItem(&item, 0)) ThrowMouseItem(&item);
+    }
     FinishedItem = &finished;
     if (SocketWindow::isOpen) SocketWindow::OnServerResult();
     FinishedItem = nullptr;

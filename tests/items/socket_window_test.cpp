@@ -1,6 +1,7 @@
 // The socket and rune-stone window: what it takes as main item, stones, rune and tool, its fee,
 // and what the server's answer does.
 #include "items/inventory_window.h"
+#include "items/inventory_helpers.h"
 #include "items/items_fixture.h"
 #include "net/message_families.h"
 #include "net/server_links.h"
@@ -219,6 +220,29 @@ TEST_F(SocketWindowTest, ASuccessfulAnswerPaysTheFeeDeletesTheSentItemsAndCloses
     EXPECT_EQ(BySerial(60), nullptr);
     ASSERT_NE(BySerial(777), nullptr) << "the finished item is carried";
     EXPECT_EQ(MessageRows[129].open, 1);
+}
+
+// The answer carries a whole item record, but only its item block is taken: a size, slot mask and
+// place made up in the message neither send the placement round in circles nor put the item
+// where no slot is.
+TEST_F(SocketWindowTest, TheFinishedItemTakesItsSizeAndSlotsFromItsDefinition) {
+    sITEM finished = Weapon(1, 0);
+    finished.info.serial = 778;
+    finished.pixelWidth = 38291200;
+    finished.pixelHeight = -1509949440;
+    finished.slotMask = 0x22222222;
+    finished.equipPos = 2;
+    finished.x = -19144844;
+    finished.y = 754975209;
+    const std::vector<uint8_t> answer = SocketAnswer(finished, 1);
+    RecvItemMessage(nullptr, answer.data(), static_cast<int>(answer.size()));
+    const sITEM* carried = BySerial(778);
+    ASSERT_NE(carried, nullptr) << "the finished item is carried";
+    const sITEM axe = Make(AXE);
+    EXPECT_EQ(carried->pixelWidth, axe.pixelWidth);
+    EXPECT_EQ(carried->pixelHeight, axe.pixelHeight);
+    EXPECT_EQ(carried->slotMask, axe.slotMask);
+    EXPECT_FALSE(OutsideInventoryArea(carried->x, carried->y));
 }
 
 TEST_F(SocketWindowTest, AFinishedItemThatKeepsTheMainItemsKeysIsNotDeletedAsACopy) {
