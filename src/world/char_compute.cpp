@@ -13,6 +13,7 @@
 #include "skills/timed_boosts.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
+#include "widgets/relic.h"
 #include "world/char_record.h"
 #include "world/char_restore.h"
 
@@ -98,6 +99,8 @@ void ResetCharacterState() {
     LevelQuestFlags = 0;
     if (QuestStateRecord* rank = QuestRecordOf(RANK_QUEST_NUMBER)) *rank = {};
     Clear(PotionAllowanceTable);
+    // The relics lower the items' stat requirements, which decide whether a worn item counts.
+    RelicMask = 0;
 }
 
 int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, sCHARACTER_VALUES* values) {

@@ -20,8 +20,8 @@ struct sCHARACTER_VALUES {
 
 // Empties the client's character state the rules read and write: both inventory pages, the held
 // item, the equipment marks, the skill rows and running skills, the timed boosts, the buff and
-// premium values, the bonus blocks, the class selectors, the rank quest and the potion allowance.
-// The definition rows and the equipment positions' shapes stay.
+// premium values, the bonus blocks, the class selectors, the rank quest, the potion allowance and
+// the relics. The definition rows and the equipment positions' shapes stay.
 void ResetCharacterState();
 
 // Computes the derived values of a character: info gives the level, class and base stats, record
