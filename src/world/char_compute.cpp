@@ -2,6 +2,7 @@
 
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
+#include "interface/char_status.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
@@ -146,4 +147,18 @@ int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, s
     values->lifeMax = character.lifeMax;
     ResetCharacterState();
     return 1;
+}
+
+int ComputeNewCharacterValues(int classCode, sCHARACTER_VALUES* values) {
+    const int32_t* start = StartingStatsOf(classCode);
+    if (!start) return 0;
+    smUNITINFO info = {};
+    info.classCode = classCode;
+    info.level = 1;
+    info.strength = start[0];
+    info.spirit = start[1];
+    info.talent = start[2];
+    info.agility = start[3];
+    info.health = start[4];
+    return ComputeCharacterValues(&info, nullptr, values);
 }

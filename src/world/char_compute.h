@@ -30,3 +30,8 @@ void ResetCharacterState();
 // are not the starting point. The character state is reset before and after, and PlayerInfo,
 // PlayerUnit and the selected skills are put back. 1.
 int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, sCHARACTER_VALUES* values);
+
+// The values of a character just made of the class, before its first save: level 1, the class's
+// starting stats (all the points level 1 gives), nothing carried and no skill learned. 0 (values
+// untouched) for a class that has no starting stats.
+int ComputeNewCharacterValues(int classCode, sCHARACTER_VALUES* values);

@@ -51,3 +51,9 @@ void TakePlayerValues(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     ComputePlayerValues(player, record, &values);
     KeepPlayerValues(player, values);
 }
+
+void TakeNewCharacterValues(rsPLAYINFO* player, int classCode) {
+    sCHARACTER_VALUES values = {};
+    ServerCalendarClock clock;
+    if (ComputeNewCharacterValues(classCode, &values)) KeepPlayerValues(player, values);
+}
