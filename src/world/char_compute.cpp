@@ -2,6 +2,7 @@
 
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
+#include "interface/char_status.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
@@ -13,6 +14,7 @@
 #include "skills/timed_boosts.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
+#include "widgets/relic.h"
 #include "world/char_record.h"
 #include "world/char_restore.h"
 
@@ -98,6 +100,8 @@ void ResetCharacterState() {
     LevelQuestFlags = 0;
     if (QuestStateRecord* rank = QuestRecordOf(RANK_QUEST_NUMBER)) *rank = {};
     Clear(PotionAllowanceTable);
+    // The relics lower the items' stat requirements, which decide whether a worn item counts.
+    RelicMask = 0;
 }
 
 int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, sCHARACTER_VALUES* values) {
@@ -143,4 +147,18 @@ int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, s
     values->lifeMax = character.lifeMax;
     ResetCharacterState();
     return 1;
+}
+
+int ComputeNewCharacterValues(int classCode, sCHARACTER_VALUES* values) {
+    const int32_t* start = StartingStatsOf(classCode);
+    if (!start) return 0;
+    smUNITINFO info = {};
+    info.classCode = classCode;
+    info.level = 1;
+    info.strength = start[0];
+    info.spirit = start[1];
+    info.talent = start[2];
+    info.agility = start[3];
+    info.health = start[4];
+    return ComputeCharacterValues(&info, nullptr, values);
 }

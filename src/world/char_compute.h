@@ -20,8 +20,8 @@ struct sCHARACTER_VALUES {
 
 // Empties the client's character state the rules read and write: both inventory pages, the held
 // item, the equipment marks, the skill rows and running skills, the timed boosts, the buff and
-// premium values, the bonus blocks, the class selectors, the rank quest and the potion allowance.
-// The definition rows and the equipment positions' shapes stay.
+// premium values, the bonus blocks, the class selectors, the rank quest, the potion allowance and
+// the relics. The definition rows and the equipment positions' shapes stay.
 void ResetCharacterState();
 
 // Computes the derived values of a character: info gives the level, class and base stats, record
@@ -30,3 +30,8 @@ void ResetCharacterState();
 // are not the starting point. The character state is reset before and after, and PlayerInfo,
 // PlayerUnit and the selected skills are put back. 1.
 int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, sCHARACTER_VALUES* values);
+
+// The values of a character just made of the class, before its first save: level 1, the class's
+// starting stats (all the points level 1 gives), nothing carried and no skill learned. 0 (values
+// untouched) for a class that has no starting stats.
+int ComputeNewCharacterValues(int classCode, sCHARACTER_VALUES* values);

@@ -5,12 +5,14 @@
 
 #include "net/attack_messages.h"
 #include "server/core/client_intake.h"
+#include "server/core/server_core.h"
 #include "server/players/character_values.h"
 #include "support/scripted_client.h"
 #include "world/char_compute.h"
 #include "world/char_record.h"
 #include "items/item_services.h"
 #include "world/item_serial.h"
+#include "world/play_rules.h"
 
 #include <memory>
 #include <vector>
@@ -31,7 +33,7 @@ class CharacterValuesTest : public CombatTest {
         client = std::make_unique<ScriptedClient>(cl.s);
         bytes.assign(CHAR_RECORD_SIZE, 0);
         // A Fighter of level 30 with an axe of 40..52 in his hand, whose record claims 5,000..6,000.
-        smUNITINFO info = {};
+        smUNITINFO& info = this->info;
         std::snprintf(info.szName, sizeof info.szName, "%s", p->szName);
         info.classCode = 1;
         info.level = 30;
@@ -42,7 +44,6 @@ class CharacterValuesTest : public CombatTest {
         info.attackMin = 5000;
         info.attackMax = 6000;
         info.critical = 90;
-        std::vector<sITEM> page1(INVENTORY_PAGE_SLOTS), page2(INVENTORY_PAGE_SLOTS);
         sITEM& axe = page1[0];
         axe.inUse = 1;
         axe.itemCode = AXE;
@@ -82,6 +83,9 @@ class CharacterValuesTest : public CombatTest {
     rsPLAYINFO* p = nullptr;
     std::unique_ptr<ScriptedClient> client;
     std::vector<uint8_t> bytes;
+    smUNITINFO info = {};
+    std::vector<sITEM> page1 = std::vector<sITEM>(INVENTORY_PAGE_SLOTS);
+    std::vector<sITEM> page2 = std::vector<sITEM>(INVENTORY_PAGE_SLOTS);
     sCHARACTER_VALUES expected = {};
 };
 
@@ -138,6 +142,40 @@ TEST_F(CharacterValuesTest, AnAreaAttackIsFilledWithTheServersValues) {
     EXPECT_EQ(Get16(m, 40), expected.attackMin);
     EXPECT_EQ(Get16(m, 42), expected.attackMax);
     EXPECT_EQ(Get16(m, 44), expected.critical);
+}
+
+// The client judges a timed item by the server's calendar, which the server sends it; the
+// server's computation reads the same calendar, so an item whose time ran out counts for nothing
+// there either, and the client's clock is left as it was.
+TEST_F(CharacterValuesTest, AnItemWhoseTimeRanOutByTheServersCalendarCountsForNothing) {
+    constexpr uint32_t HOUR_CLOAK = 0x02023200; // an hour's lifetime
+    testing_support::ScopedValue<int32_t> calendar{dwServerClock, 100000};
+    testing_support::ScopedValue<DWORD> clientClock{ServerClockTime, 7};
+    const auto carryCloakMadeAt = [&](int32_t made) {
+        sITEM& cloak = page1[1];
+        cloak = {};
+        cloak.inUse = 1;
+        cloak.itemCode = HOUR_CLOAK;
+        cloak.x = 23;
+        cloak.y = 436;
+        cloak.info.code = HOUR_CLOAK;
+        std::snprintf(cloak.info.name, sizeof cloak.info.name, "Hour Cloak");
+        cloak.info.weight = 40;
+        cloak.info.createdTime = static_cast<uint32_t>(made);
+        cloak.info.durability = cloak.info.maxDurability = 100;
+        cloak.info.buildStamp = ITEM_STAMP_VERSION;
+        cloak.info.serial = 9002;
+        cloak.info.checksum = GetItemChecksum(&cloak.info, cloak.info.serial);
+        MakeCharRecord(Record(), &info, page1.data(), page2.data(), nullptr);
+        sCHARACTER_VALUES v = {};
+        ComputePlayerValues(p, Record(), &v);
+        return v;
+    };
+    const sCHARACTER_VALUES fresh = carryCloakMadeAt(dwServerClock - 60);
+    EXPECT_EQ(fresh.weight, expected.weight + 40) << "an hour's cloak a minute old is carried";
+    const sCHARACTER_VALUES expired = carryCloakMadeAt(dwServerClock - 4000);
+    EXPECT_EQ(expired.weight, expected.weight) << "its hour is over: left out";
+    EXPECT_EQ(ServerClockTime, 7u);
 }
 
 } // namespace character_values_test

@@ -498,8 +498,8 @@ TEST_F(LoginTest, CharInfoOfAnotherIdOrNameChangesNothing) {
 }
 
 // The values the server clamps a player's attacks to are its own from the start of play: a new
-// character's bare level 1 until its first save, then its computation of the accepted record, and
-// of the loaded record at entry. What the client states of them never counts.
+// character's bare level 1 while its client names no class, then its computation of the accepted
+// record, and of the loaded record at entry. What the client states of them never counts.
 TEST_F(LoginTest, TheHeldValuesAreTheServersOwnFromEntryOnWhateverTheClientStates) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AddAccount("alice", "pw"), 1);
@@ -520,7 +520,7 @@ TEST_F(LoginTest, TheHeldValuesAreTheServersOwnFromEntryOnWhateverTheClientState
         return v.attackMin == want.attackMin && v.attackMax == want.attackMax &&
                v.critical == want.critical && v.weightLimit == want.weightLimit && v.lifeMax == want.lifeMax;
     };
-    // A new character before its first save: level 1, nothing carried.
+    // A new character of no class named yet: level 1, nothing carried.
     smUNITINFO bare{};
     bare.level = 1;
     sCHARACTER_VALUES fresh = {};
@@ -555,6 +555,56 @@ TEST_F(LoginTest, TheHeldValuesAreTheServersOwnFromEntryOnWhateverTheClientState
     rsPLAYINFO* p = PlayerOf(s.joined);
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(same(*AttackValuesOf(p), stored)) << "computed from the loaded record, before any save";
+}
+
+// A character made on this login has no record: once its client names the class, the server holds
+// the values of that class's new character (level 1, the class's starting stats, nothing carried)
+// whatever attack the client states, until the first save stores a record of its own.
+TEST_F(LoginTest, ANewCharacterHoldsTheValuesOfItsClassAtLevelOneUntilItsFirstSave) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    const auto same = [](const PlayerAttackValues& v, const sCHARACTER_VALUES& want) {
+        return v.attackMin == want.attackMin && v.attackMax == want.attackMax &&
+               v.critical == want.critical && v.weightLimit == want.weightLimit && v.lifeMax == want.lifeMax;
+    };
+    sCHARACTER_VALUES fighter = {}, magician = {}, stored = {};
+    ASSERT_EQ(ComputeNewCharacterValues(1, &fighter), 1);
+    ASSERT_EQ(ComputeNewCharacterValues(7, &magician), 1);
+    EXPECT_EQ(ComputeNewCharacterValues(0, &stored), 0) << "no class, no starting stats";
+    EXPECT_GT(fighter.lifeMax, 0);
+    EXPECT_GT(fighter.attackMax, 1) << "more than the bare level 1 of no class";
+    EXPECT_NE(fighter.lifeMax, magician.lifeMax);
+    const std::vector<uint8_t> saved = SaveRecord("Hero", 1, 7, 4321, 900);
+    ComputeCharacterValues(&reinterpret_cast<const sCHAR_RECORD*>(saved.data())->info,
+                           reinterpret_cast<const sCHAR_RECORD*>(saved.data()), &stored);
+
+    Session s = InGame("alice", "pw", "Hero");
+    rsPLAYINFO* p = PlayerOf(s.joined);
+    ASSERT_NE(p, nullptr);
+    const auto sendInfo = [&](int classCode) {
+        Message m = ScriptedClient::Build(CHAR_INFO_SIZE, MSG_CHAR_INFO);
+        smUNITINFO info{};
+        std::snprintf(info.szName, sizeof info.szName, "Hero");
+        info.classCode = classCode;
+        info.attackMin = 500;
+        info.attackMax = 900;
+        info.critical = 40;
+        std::memcpy(m.data() + CHAR_INFO_UNIT, &info, sizeof info);
+        std::memcpy(m.data() + CHAR_INFO_SERIAL, &p->dwSerial, 4);
+        const int handled = nHandledClientMessages;
+        ASSERT_TRUE(s.client.SendWrapped(m));
+        ASSERT_TRUE(Pump([&] { return nHandledClientMessages != handled; }));
+    };
+    ASSERT_NO_FATAL_FAILURE(sendInfo(1));
+    EXPECT_TRUE(same(*AttackValuesOf(p), fighter)) << "a new Fighter";
+    ASSERT_NO_FATAL_FAILURE(sendInfo(7));
+    EXPECT_TRUE(same(*AttackValuesOf(p), magician)) << "the class it names until its first save";
+    ASSERT_NO_FATAL_FAILURE(sendInfo(40));
+    EXPECT_TRUE(same(*AttackValuesOf(p), magician)) << "a class of no starting stats changes nothing";
+    ASSERT_EQ(Save(s, "Hero", 1, 7, 4321, 900), 1);
+    EXPECT_TRUE(same(*AttackValuesOf(p), stored));
+    ASSERT_NO_FATAL_FAILURE(sendInfo(1));
+    EXPECT_TRUE(same(*AttackValuesOf(p), stored)) << "a record is stored: its class holds";
 }
 
 } // namespace

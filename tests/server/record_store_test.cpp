@@ -325,6 +325,25 @@ TEST_F(RecordStoreTest, TheWeightIsCheckedAgainstTheServersLimitNotTheRecords) {
     }
 }
 
+// A character saved without life wakes at half the life maximum the server computed from the very
+// record it stores, whatever maximum the record states.
+TEST_F(RecordStoreTest, ASaveWithoutLifeWakesAtHalfTheServersLifeMaximum) {
+    std::vector<uint8_t> record = MakeRecord(5000, "Hero", 100);
+    sCHAR_RECORD* r = AsRecord(record);
+    r->info.strength = r->info.health = 40;
+    r->info.life = 0;
+    r->info.lifeMax = 30000;
+    sCHARACTER_VALUES values = {};
+    ComputeCharacterValues(&r->info, r, &values);
+    ASSERT_GT(values.lifeMax, 1);
+    ASSERT_LT(values.lifeMax, 30000);
+    AttackValuesOf(player.get())->lifeMax = 7; // a previous record's
+    player->CharInfo.level = 100;
+    ASSERT_EQ(SendPart(PartsOf(record)[0]), RECORD_STORED);
+    EXPECT_EQ(AttackValuesOf(player.get())->lifeMax, values.lifeMax);
+    EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(cache.get())->info.life, values.lifeMax / 2);
+}
+
 TEST_F(RecordStoreTest, PartCountsBelowTheProgressAndMissingBuffersAreRefused) {
     const std::vector<sRECORD_PART> parts = PartsOf(MakeRecord(3 * RECORD_PART_DATA, "Hero", 1));
     Trans()->TransLastPartCount = 1;

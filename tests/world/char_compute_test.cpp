@@ -11,6 +11,7 @@
 #include "net/send_path.h"
 #include "support/loopback.h"
 #include "support/stat_recalc_guard.h"
+#include "widgets/relic.h"
 #include "world/char_compute.h"
 #include "world/run_length.h"
 
@@ -202,6 +203,40 @@ TEST_F(CharComputeTest, TwoCharactersComputedInTurnSeeNothingOfEachOther) {
     EXPECT_EQ(PlayerUnit, unit);
     EXPECT_EQ(PlayerInfo, info);
     EXPECT_FALSE(QuietStatPass);
+}
+
+// The relics lower the items' requirements: the client's own player's relics are no other
+// character's, and an item one point of strength short counts for nothing whatever relic the
+// process last held.
+TEST_F(CharComputeTest, TheRelicsLeftInTheProcessLowerNoOtherCharactersRequirements) {
+    ScopedValue<int32_t> relics{RelicMask, 0};
+    ClientAtStart(1);
+    smUNITINFO info = PlayerUnit->smCharInfo;
+    info.level = 20;
+    info.strength = 30;
+    std::vector<sITEM> page1(INVENTORY_PAGE_SLOTS), page2(INVENTORY_PAGE_SLOTS);
+    const auto withAxeNeeding = [&](int strength) {
+        sITEM& axe = page1[0];
+        axe = MakeItem(AXE, "Heavy Axe", 500, 9);
+        axe.info.reqStrength = strength;
+        axe.info.checksum = GetItemChecksum(&axe.info, axe.info.serial);
+        axe.equipPos = RIGHT_HAND;
+        axe.x = 585;
+        axe.y = 456;
+        MakeCharRecord(&record, &info, page1.data(), page2.data(), nullptr);
+    };
+    withAxeNeeding(info.strength + 1);
+    const sCHARACTER_VALUES shortOfStrength = Server();
+
+    RelicMask = 0x200; // a relic that raises every stat by one: the axe would count with it
+    const sCHARACTER_VALUES withRelicLeft = Server();
+    EXPECT_EQ(withRelicLeft.attackMin, shortOfStrength.attackMin);
+    EXPECT_EQ(withRelicLeft.attackMax, shortOfStrength.attackMax);
+
+    // The same axe within the character's strength counts.
+    RelicMask = 0;
+    withAxeNeeding(info.strength);
+    EXPECT_GT(Server().attackMax, shortOfStrength.attackMax);
 }
 
 TEST_F(CharComputeTest, NoChatLineIsWrittenWhileTheServerComputes) {

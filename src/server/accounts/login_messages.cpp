@@ -143,7 +143,7 @@ void HoldNewCharacter(rsPLAYINFO* player) {
     player->x = player->y = player->z = 0;
     std::memset(&player->RecordState, 0, sizeof player->RecordState);
     player->RecordState.bNewCharacter = 1;
-    // Until its first save the character is what the server holds: level 1, nothing carried.
+    // Until its client names the class: level 1 of no class, nothing carried.
     TakePlayerValues(player, nullptr);
 }
 
@@ -303,6 +303,11 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& m) {
     info.agility = held.agility;
     info.health = held.health;
     if (player->RecordState.bClassSeen) info.classCode = held.classCode;
+    // A character made on this login is whatever class its client made it: its values are those of
+    // that class's new character, computed once the class is named (again only when it changes).
+    const bool classNamed = info.classCode != held.classCode;
+    if (player->RecordState.bNewCharacter && !player->RecordState.bClassSeen && classNamed)
+        TakeNewCharacterValues(player, info.classCode);
     player->CharInfo = info;
     player->x = m.Int32(CHAR_INFO_POSITION);
     player->y = m.Int32(CHAR_INFO_POSITION + 4);

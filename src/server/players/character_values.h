@@ -17,3 +17,7 @@ int ComputePlayerValues(rsPLAYINFO* player, const sCHAR_RECORD* record, sCHARACT
 void KeepPlayerValues(rsPLAYINFO* player, const sCHARACTER_VALUES& values);
 // ComputePlayerValues, then KeepPlayerValues.
 void TakePlayerValues(rsPLAYINFO* player, const sCHAR_RECORD* record);
+// A character made on this login has no record yet: once its client names the class it was made
+// of, the values of that class's new character (level 1, its starting stats, nothing carried)
+// are the player's until the first save. A class with no starting stats changes nothing.
+void TakeNewCharacterValues(rsPLAYINFO* player, int classCode);
