@@ -2,9 +2,9 @@
 // the server's intake for connections in each state: connected, logged in, in the game. The
 // server's tables are set up once; the connections have no socket, so answers go nowhere. No
 // message may read or write outside itself, nor change the record of another connection's player
-// (the party member below is the in-game character's to change). The in-game character has a class and every skill, so its skill casts and
-// party skill relays are taken by the rules; it leads a party with a set-up player of its own, so
-// the party requests and the lists its client sends back reach a party.
+// (the party member below is the in-game character's to change). The in-game character has a class and every
+// skill, so its skill casts and party skill relays are taken by the rules; it leads a party with a set-up
+// player of its own, so the party requests and the lists its client sends back reach a party.
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/protocol.h"

@@ -108,7 +108,8 @@ class PartyTest : public ServerTest {
         if (c.socket() == INVALID_SOCKET) c = ScriptedClient(members[i].cl.s);
         const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
         ASSERT_TRUE(c.SendWrapped(m));
-        ASSERT_TRUE(Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
+        ASSERT_TRUE(
+            Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
         EXPECT_EQ(nHandledClientMessages, handled + 1) << std::hex << CodeOf(m);
     }
 
@@ -121,7 +122,8 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
     for (int leaving : {0, 1}) {
         SCOPED_TRACE(leaving);
         const std::string line = "//party Hero12";
-        Message chat = ScriptedClient::Build(CHAT_MESSAGE_HEADER + static_cast<int>(line.size()) + 1, MSG_CHAT);
+        Message chat =
+            ScriptedClient::Build(CHAT_MESSAGE_HEADER + static_cast<int>(line.size()) + 1, MSG_CHAT);
         std::memcpy(chat.data() + CHAT_MESSAGE_HEADER, line.c_str(), line.size() + 1);
         ASSERT_NO_FATAL_FAILURE(SendFrom(0, chat));
         const std::vector<Message> invites = WithCode(Got(1), MSG_PARTY_INVITE);
@@ -137,7 +139,8 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
             const std::vector<Message> lists = WithCode(got, MSG_PARTY_LIST);
             ASSERT_FALSE(lists.empty());
             EXPECT_EQ(ListSerials(lists.back()), (std::vector<int32_t>{11, 12}));
-            EXPECT_EQ(static_cast<int>(lists.back().size()), PARTY_LIST_ROWS_OFFSET + 2 * PARTY_LIST_ROW_SIZE);
+            EXPECT_EQ(static_cast<int>(lists.back().size()),
+                      PARTY_LIST_ROWS_OFFSET + 2 * PARTY_LIST_ROW_SIZE);
             EXPECT_EQ(Notices(got), std::vector<std::string>{"Hero12 vừa gia nhập Party"});
         }
         EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_LEADER);
@@ -197,7 +200,8 @@ TEST_F(PartyTest, TheFirstOtherMemberLeadsWhenTheLeaderOfFourDisconnects) {
         ASSERT_FALSE(lists.empty());
         EXPECT_EQ(ListSerials(lists.back()), (std::vector<int32_t>{12, 13, 14}));
         const std::vector<std::string> notices = Notices(got);
-        EXPECT_EQ(notices, (std::vector<std::string>{"Chủ Party hiện là Hero12", "Hero11 đã rời khỏi Party"}));
+        EXPECT_EQ(notices,
+                  (std::vector<std::string>{"Chủ Party hiện là Hero12", "Hero11 đã rời khỏi Party"}));
         EXPECT_TRUE(WithCode(got, MSG_PARTY_LEFT).empty());
     }
 }
@@ -237,7 +241,8 @@ TEST_F(PartyTest, TheShareOfAKillGoesToTheMembersNearTheKillerWithTheChecksTheCl
             EXPECT_EQ(CodeOf(m), codes[i]);
             EXPECT_EQ(WordAt(m, 8), 0x5151);
             EXPECT_EQ(Word64At(m, 16), expected[i]);
-            EXPECT_EQ(static_cast<uint64_t>(Word64At(m, 24)), MakeExpGainCheck(m.data())) << "the client's check";
+            EXPECT_EQ(static_cast<uint64_t>(Word64At(m, 24)), MakeExpGainCheck(m.data()))
+                << "the client's check";
             EXPECT_EQ(P(i)->nPartyExp64, before[i] + expected[i]);
             EXPECT_EQ(static_cast<uint64_t>(Word64At(m, 32)),
                       MakePartyExpTotalCheck(0x5151, expected[i], P(i)->nPartyExp64));
@@ -314,7 +319,10 @@ TEST_F(PartyTest, ARebuildListTakesOnlyTheLeadersOwnMembersInsideTheMessage) {
         {"the same party", listOf({11, 12, 13}, 3, full), 1, {11, 12, 13}},
         {"a count of 7", listOf({11, 12, 13, 11, 12, 13, 11}, 7, full), 0, {11, 12, 13}},
         {"a negative count", listOf({11}, -1, full), 0, {11, 12, 13}},
-        {"a count beyond the message", listOf({11, 12, 13}, 3, PARTY_REBUILD_ROWS_OFFSET + 2 * 24), 0, {11, 12, 13}},
+        {"a count beyond the message",
+         listOf({11, 12, 13}, 3, PARTY_REBUILD_ROWS_OFFSET + 2 * 24),
+         0,
+         {11, 12, 13}},
         {"without the leader", listOf({12, 13}, 2, full), 0, {11, 12, 13}},
         {"a stranger's serial", listOf({11, 12, 14}, 3, full), 1, {11, 12}},
         {"a member dropped", listOf({11, 13}, 2, full), 1, {11, 13}},

@@ -150,10 +150,10 @@ struct rsPLAYINFO {
     int64_t nExp64;
     int64_t nPartyExp64;
     int32_t nGoldShared;
-    int32_t nGoldGranted; // gold the rules gave, which the gold grant's check value carries
-    uint32_t dwKickTime;  // when set, the player is disconnected at this time
-    int32_t nPartyRole;                             // PARTY_ROLE_* (server/players/party.h)
-    rsPLAYINFO* pPartyLeader;                       // the leader points to itself
+    int32_t nGoldGranted;     // gold the rules gave, which the gold grant's check value carries
+    uint32_t dwKickTime;      // when set, the player is disconnected at this time
+    int32_t nPartyRole;       // PARTY_ROLE_* (server/players/party.h)
+    rsPLAYINFO* pPartyLeader; // the leader points to itself
     rsPLAYINFO* PartyMembers[PLAYER_PARTY_MEMBERS]; // on the leader only
     int32_t PartyMemberSerials[PLAYER_PARTY_MEMBERS];
     int32_t bPartyRefresh; // the leader's member positions are to be sent

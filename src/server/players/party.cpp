@@ -333,8 +333,7 @@ int RebuildPartyFromList(rsPLAYINFO* player, const void* list, int size) {
     int32_t count;
     std::memcpy(&count, bytes + PARTY_REBUILD_COUNT_OFFSET, 4);
     // A client's count says no more than the six member slots and the rows the message holds.
-    if (count < 0 || count > MEMBERS ||
-        count > (size - PARTY_REBUILD_ROWS_OFFSET) / PARTY_REBUILD_ROW_SIZE)
+    if (count < 0 || count > MEMBERS || count > (size - PARTY_REBUILD_ROWS_OFFSET) / PARTY_REBUILD_ROW_SIZE)
         return 0;
     int32_t serials[MEMBERS];
     int64_t listedSum = 0;
@@ -503,12 +502,14 @@ int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer
         }
         if (!amount) continue;
         const int64_t bonus = ShareBonus(m);
-        amount = static_cast<int64_t>(static_cast<uint64_t>(amount) +
-                                      static_cast<uint64_t>(amount * bonus / 100));
-        m->nPartyExp64 = static_cast<int64_t>(static_cast<uint64_t>(m->nPartyExp64) + static_cast<uint64_t>(amount));
+        amount =
+            static_cast<int64_t>(static_cast<uint64_t>(amount) + static_cast<uint64_t>(amount * bonus / 100));
+        m->nPartyExp64 =
+            static_cast<int64_t>(static_cast<uint64_t>(m->nPartyExp64) + static_cast<uint64_t>(amount));
         // A save weighs its gain against what this server granted: the share is part of it.
         int64_t& granted =
-            m->RecordState.nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS];
+            m->RecordState
+                .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS];
         granted = static_cast<int64_t>(static_cast<uint64_t>(granted) + static_cast<uint64_t>(amount));
         uint8_t msg[PARTY_SHARE_SIZE] = {};
         Put32(msg, 0, PARTY_SHARE_SIZE);
@@ -517,7 +518,8 @@ int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer
         std::memcpy(msg + 16, &amount, 8);
         const uint64_t check = MakeExpGainCheck(msg);
         std::memcpy(msg + 24, &check, 8);
-        const uint64_t totalCheck = MakePartyExpTotalCheck(monster->smCharInfo.serial, amount, m->nPartyExp64);
+        const uint64_t totalCheck =
+            MakePartyExpTotalCheck(monster->smCharInfo.serial, amount, m->nPartyExp64);
         std::memcpy(msg + 32, &totalCheck, 8);
         Send(m, msg, PARTY_SHARE_SIZE);
     }
@@ -525,7 +527,8 @@ int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer
 }
 
 int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer) {
-    if (!leader || leader->nPartyRole != PARTY_ROLE_LEADER || !Connected(leader) || !gold || !killer) return 0;
+    if (!leader || leader->nPartyRole != PARTY_ROLE_LEADER || !Connected(leader) || !gold || !killer)
+        return 0;
     const int count = ShareCount(leader);
     const int32_t total = gold->reserved204;
     const int32_t share = total / count;
@@ -547,7 +550,8 @@ int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer
         std::snprintf(item.name, sizeof item.name, "%d Gold", amount);
         item.reserved204 = amount;
         StampItemSerial(&item);
-        m->nGoldShared = static_cast<int32_t>(static_cast<uint32_t>(m->nGoldShared) + static_cast<uint32_t>(amount));
+        m->nGoldShared =
+            static_cast<int32_t>(static_cast<uint32_t>(m->nGoldShared) + static_cast<uint32_t>(amount));
         uint8_t msg[ITEM_RECEIVED_SIZE] = {};
         Put32(msg, 0, ITEM_RECEIVED_SIZE);
         Put32(msg, 4, static_cast<int32_t>(MSG_ITEM_RECEIVED));

@@ -97,7 +97,8 @@ int CreditMonsterKill(smUNIT* monster) {
         GrantExperience(killer, monster->monsterInfo.experience);
     ItemHolder holder;
     const bool dropped = RollMonsterDrop(killer, monster, &holder);
-    if (dropped && leader && holder.item.code == ITEM_CODE_GOLD && SharePartyGold(leader, &holder.item, killer)) {
+    if (dropped && leader && holder.item.code == ITEM_CODE_GOLD &&
+        SharePartyGold(leader, &holder.item, killer)) {
         // Shared gold goes to the members directly rather than to the ground.
     } else if (dropped && monster->serverArea) {
         holder.state = 1;
