@@ -420,5 +420,42 @@ TEST_F(PartyTest, PartyChatReachesTheOtherMembers) {
     EXPECT_TRUE(Got(2).empty()) << "not to others";
 }
 
+TEST_F(PartyTest, AFullPartyRefusesTheSeventhAndAPlayerInAPartyJoinsNoOther) {
+    Enter(8);
+    Form(6);
+    EXPECT_EQ(JoinParty(P(6), P(0)), 1);
+    EXPECT_EQ(P(6)->nPartyRole, PARTY_ROLE_NONE);
+    EXPECT_EQ(Notices(Got(6)), std::vector<std::string>{"Không thể gia nhập Party"});
+    EXPECT_EQ(JoinParty(P(1), P(0)), 0) << "already in a party";
+    EXPECT_EQ(JoinParty(P(7), P(1)), 1) << "a member is no leader: nothing happens";
+    EXPECT_EQ(P(7)->nPartyRole, PARTY_ROLE_NONE);
+    EXPECT_TRUE(Got(7).empty());
+    EXPECT_EQ(AddPartyMember(P(0), P(2)), 0) << "listed already";
+    EXPECT_EQ(P(0)->nPartyCount, 6);
+}
+
+TEST_F(PartyTest, AReplacedRecordTakesTheOldOnesPlace) {
+    Enter(4);
+    Form(3);
+    // A member's record replaced: the leader's list names the new one.
+    ASSERT_EQ(ReplacePartyMember(P(1), P(1), P(3)), 1);
+    EXPECT_EQ(P(0)->PartyMembers[1], P(3));
+    EXPECT_EQ(P(0)->PartyMemberSerials[1], 14);
+    EXPECT_EQ(P(1)->pPartyLeader, nullptr);
+    // The leader's record replaced: every member follows the new one.
+    ASSERT_EQ(ReplacePartyMember(P(0), P(0), P(1)), 1);
+    EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_LEADER);
+    EXPECT_EQ(P(2)->pPartyLeader, P(1));
+    EXPECT_EQ(P(3)->pPartyLeader, P(1));
+    EXPECT_EQ(P(1)->PartyMembers[0], P(1)) << "the list moved with the lead";
+    EXPECT_EQ(P(1)->PartyMembers[1], P(3));
+    EXPECT_EQ(P(0)->PartyMembers[0], nullptr);
+    EXPECT_EQ(P(0)->pPartyLeader, nullptr);
+    // Without a party nothing is replaced and the new record is left without one.
+    P(3)->pPartyLeader = nullptr;
+    EXPECT_EQ(ReplacePartyMember(P(3), P(2), P(0)), 0);
+    EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_NONE);
+}
+
 } // namespace party_test
 } // namespace server_test

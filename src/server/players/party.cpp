@@ -315,8 +315,18 @@ int ReplacePartyMember(rsPLAYINFO* holder, rsPLAYINFO* oldRecord, rsPLAYINFO* ne
                 m->dwPartyLeaderSerial = newRecord->dwSerial;
             }
         newRecord->pPartyLeader = newRecord;
+        newRecord->dwPartyLeaderSerial = newRecord->dwSerial;
         newRecord->nPartyRole = PARTY_ROLE_LEADER;
-        leader = holder;
+        // The list lives on the leader's record: it moves with the lead.
+        if (newRecord != leader) {
+            std::memcpy(newRecord->PartyMembers, leader->PartyMembers, sizeof leader->PartyMembers);
+            std::memcpy(newRecord->PartyMemberSerials, leader->PartyMemberSerials,
+                        sizeof leader->PartyMemberSerials);
+            newRecord->nPartyCount = leader->nPartyCount;
+            newRecord->nPartyAvgLevel = leader->nPartyAvgLevel;
+            ClearList(leader);
+        }
+        leader = newRecord;
     }
     const int slot = SlotOf(leader, oldRecord);
     if (slot >= 0) {
