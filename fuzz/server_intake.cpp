@@ -1,9 +1,10 @@
 // Feeds sequences of arbitrary client messages (any code, size and values, plain and wrapped) to
 // the server's intake for connections in each state: connected, logged in, in the game. The
 // server's tables are set up once; the connections have no socket, so answers go nowhere. No
-// message may read or write outside itself, nor change the record of a player other than the
-// connection's own. The in-game character has a class and every skill, so its skill casts and
-// party skill relays are taken by the rules.
+// message may read or write outside itself, nor change the record of another connection's player
+// (the party member below is the in-game character's to change). The in-game character has a class and every
+// skill, so its skill casts and party skill relays are taken by the rules; it leads a party with a set-up
+// player of its own, so the party requests and the lists its client sends back reach a party.
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/protocol.h"
@@ -12,6 +13,7 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/players/party.h"
 #include "support/scratch_folder.h"
 #include "world/server_hooks.h"
 
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int STATES = 3;
 constexpr int SKILL_CLASSES = 11;
+constexpr int PARTY_MEMBER_SLOT = STATES;
 
 void SetUpServer() {
     fuzz_support::EnterScratchFolder("server_intake");
@@ -54,6 +57,29 @@ void SetUpServer() {
             p.lpRecordDataBuff = static_cast<uint8_t*>(std::calloc(1, PLAYER_RECORD_BUFFER_SIZE));
         }
     }
+    // The party member: in the game, without a connection of the fuzzer's.
+    smCONNECTION& c = ConnectionTable[PARTY_MEMBER_SLOT];
+    rsPLAYINFO& member = PlayerTable[PARTY_MEMBER_SLOT];
+    c.lpPlayInfo = &member;
+    member.lpsmSock = &c;
+    std::snprintf(member.szID, sizeof member.szID, "account%d", PARTY_MEMBER_SLOT);
+    std::snprintf(member.szName, sizeof member.szName, "Hero%d", PARTY_MEMBER_SLOT);
+    member.bInGame = 1;
+    member.dwSerial = 0x1000 + PARTY_MEMBER_SLOT;
+    member.CharInfo.level = 40;
+}
+
+// Each input starts from the same party of two: the in-game character leads, the member follows.
+void FormParty() {
+    for (int slot : {static_cast<int>(CLIENT_IN_GAME), PARTY_MEMBER_SLOT}) {
+        rsPLAYINFO& p = PlayerTable[slot];
+        p.nPartyRole = PARTY_ROLE_NONE;
+        p.pPartyLeader = nullptr;
+        std::memset(p.PartyMembers, 0, sizeof p.PartyMembers);
+        std::memset(p.PartyMemberSerials, 0, sizeof p.PartyMemberSerials);
+        p.nPartyCount = 0;
+    }
+    CreateParty(&PlayerTable[CLIENT_IN_GAME], &PlayerTable[PARTY_MEMBER_SLOT]);
 }
 
 } // namespace
@@ -70,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int other = (slot + 1) % STATES;
     // The in-game character's class comes from the rest of the first byte (1..11).
     PlayerTable[CLIENT_IN_GAME].CharInfo.classCode = data[0] / STATES % SKILL_CLASSES + 1;
+    FormParty();
     std::memcpy(static_cast<void*>(before.get()), &PlayerTable[other], sizeof(rsPLAYINFO));
     size_t at = 1;
     // Each connection's serials go on from one input to the next, as a client's do: restarting

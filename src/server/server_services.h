@@ -7,7 +7,6 @@
 // built.
 struct ServerPlaceholderCalls {
     uint32_t lastItemCode;
-    int partyLeaves;     // LeaveParty
     int castleSteps;     // UpdateCastleSiege
     int areaEventSteps;  // AreaEventStep
     int ruleNightSpawns; // RunRuleNightSpawns

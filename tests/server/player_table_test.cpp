@@ -164,7 +164,6 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
                     c.recordName);
         p->nHeldItems = 1;
         p->HeldItems[0] = {0x01010100, 7, 9};
-        const ServerPlaceholderCalls before = ServerPlaceholderLog;
         game.dir().write("DataServer/userdata/" + std::to_string(GetUserNameBucket("Aria")) + "/Aria.dat",
                          "");
         ClosePlayerConnection(cl.c);
@@ -175,7 +174,6 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
             std::memcpy(&dropCount, file.data() + offsetof(sCHAR_RECORD, dropCount), sizeof dropCount);
             EXPECT_EQ(dropCount, c.dropCount);
         }
-        EXPECT_EQ(ServerPlaceholderLog.partyLeaves - before.partyLeaves, 1);
         EXPECT_EQ(p->lpsmSock, nullptr);
         EXPECT_EQ(cl.c->lpPlayInfo, nullptr);
         int32_t left;

@@ -407,8 +407,8 @@ TEST_F(SkillEffectsTest, APartySkillReachesOnlyTheCastersParty) {
     rsPLAYINFO* stranger = Player(&cc, 752, 4);
     ASSERT_TRUE(caster && member && stranger);
     caster->pPartyLeader = member->pPartyLeader = caster;
-    caster->pPartyMembers[0] = caster;
-    caster->pPartyMembers[1] = member;
+    caster->PartyMembers[0] = caster;
+    caster->PartyMembers[1] = member;
     auto relay = [](std::vector<int32_t> ids, int32_t count) {
         std::vector<int32_t> m(9 + ids.size(), 0);
         m[0] = static_cast<int32_t>(m.size() * 4);
@@ -656,8 +656,8 @@ TEST_F(SkillEffectsTest, CastsAndRelaysComeThroughTheIntake) {
     rsPLAYINFO* member = Player(&cb, 801, 4);
     ASSERT_TRUE(caster && member);
     caster->pPartyLeader = member->pPartyLeader = caster;
-    caster->pPartyMembers[0] = caster;
-    caster->pPartyMembers[1] = member;
+    caster->PartyMembers[0] = caster;
+    caster->PartyMembers[1] = member;
     Learn(caster, 26, 10);
     testing_support::ScriptedClient client(ca.s);
     std::vector<uint8_t> cast = CastMessage(26, 3);

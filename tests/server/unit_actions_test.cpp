@@ -8,6 +8,7 @@
 #include "net/message_codes.h"
 #include "net/record_messages.h"
 #include "net/unit_world_messages.h"
+#include "server/players/party.h"
 #include "server/players/player_reports.h"
 #include "world/experience.h"
 #include "server/rules/item_grants.h"
@@ -394,6 +395,36 @@ TEST_F(UnitActionsTest, TheDropIsPickedUpOnceFromNearInTheSameField) {
     EXPECT_EQ(Word(item[0], 32), 0x01010100u);
     EXPECT_EQ(Word(item[0], 12), 4242u);
     EXPECT_EQ(GroundItemsIn(area), 0);
+}
+
+TEST_F(UnitActionsTest, AKillerInAPartySharesTheKillWithTheMembersNearIt) {
+    Client killerCl, nearCl;
+    rsPLAYINFO* killer = Player(&killerCl, 1301, 300, 0); // beyond the monster's choice
+    rsPLAYINFO* near = Player(&nearCl, 1302, 310, 0);
+    ASSERT_EQ(CreateParty(killer, near), 1);
+    Drain(killerCl);
+    Drain(nearCl);
+    smUNIT* m = Monster();
+    m->smCharInfo.life = 0;
+    m->SetMotion(MOTION_STATE_DIE);
+    m->killerPlayer = killer;
+    EXPECT_EQ(CreditMonsterKills(), 1);
+    const auto mine = Drain(killerCl), theirs = Drain(nearCl);
+    EXPECT_TRUE(OfCode(mine, MSG_EXP_GRANT).empty()) << "shared rather than granted";
+    // 123 at no level gap, 65 percent each of a party of two.
+    const auto share = OfCode(mine, MSG_PARTY_SHARE_KILLER), other = OfCode(theirs, MSG_PARTY_SHARE_MEMBER);
+    ASSERT_EQ(share.size(), 1u);
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(Word(share[0], 16), 79u);
+    EXPECT_EQ(Word(other[0], 16), 79u);
+    // The gold it dropped went to the two of them rather than to the ground.
+    EXPECT_EQ(GroundItemsIn(area), 0);
+    const auto gold = OfCode(mine, MSG_ITEM_RECEIVED), otherGold = OfCode(theirs, MSG_ITEM_RECEIVED);
+    ASSERT_EQ(gold.size(), 1u);
+    ASSERT_EQ(otherGold.size(), 1u);
+    EXPECT_EQ(static_cast<int>(Word(gold[0], 8 + 204) + Word(otherGold[0], 8 + 204)),
+              killer->nGoldShared + near->nGoldShared);
+    EXPECT_GE(killer->nGoldShared, near->nGoldShared);
 }
 
 } // namespace unit_actions_test

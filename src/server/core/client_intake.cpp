@@ -21,6 +21,7 @@
 #include "net/item_throw.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/party.h"
 #include "server/players/player_reports.h"
 #include "server/players/server_messages.h"
 #include "server/players/unit_streams.h"
@@ -210,7 +211,35 @@ int TakePartySkill(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
+// The party requests: the accept of an invitation, a party command, and the positions the
+// leader's client sends back, from which its party here is rebuilt.
+// A request the party refuses is still a well-formed message.
+int TakePartyAcceptRequest(rsPLAYINFO* player, const MessageReader& m) {
+    TakePartyAccept(player, m.Int32(PARTY_REQUEST_SERIAL));
+    return 1;
+}
+
+int TakePartyCommandRequest(rsPLAYINFO* player, const MessageReader& m) {
+    TakePartyCommand(player, m.Int32(PARTY_REQUEST_VALUE), m.Int32(PARTY_REQUEST_SERIAL));
+    return 1;
+}
+
+int TakePartyRebuild(rsPLAYINFO* player, const MessageReader& m) {
+    uint8_t list[PARTY_POSITIONS_SIZE] = {};
+    if (!m.Copy(0, m.size(), list)) return 0;
+    RebuildPartyFromList(player, list, m.size()); // a list refused is still a well-formed message
+    return 1;
+}
+
 sCLIENT_MESSAGE_HANDLER Rows[] = {
+    {MSG_PROMPT_ACCEPT, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyAcceptRequest, {}},
+    {MSG_PARTY_COMMAND, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
+    {MSG_PARTY_POSITIONS,
+     PARTY_REBUILD_ROWS_OFFSET,
+     PARTY_POSITIONS_SIZE,
+     CLIENT_IN_GAME,
+     TakePartyRebuild,
+     {{8, SENDER_SERIAL}}},
     // Attacks: the attacker and field are the connection's whatever the message says.
     {MSG_ATTACK, ATTACK_SIZE, ATTACK_SIZE, CLIENT_IN_GAME, TakeSingleAttack, {}},
     {MSG_AREA_ATTACK, AREA_ATTACK_HEADER, AREA_ATTACK_MAX_SIZE, CLIENT_IN_GAME, TakeAreaAttack, {}},

@@ -150,13 +150,15 @@ struct rsPLAYINFO {
     int64_t nExp64;
     int64_t nPartyExp64;
     int32_t nGoldShared;
-    int32_t nGoldGranted; // gold the rules gave, which the gold grant's check value carries
-    uint32_t dwKickTime;  // when set, the player is disconnected at this time
-    int32_t nPartyRole;
-    rsPLAYINFO* pPartyLeader;
-    rsPLAYINFO* pPartyMembers[PLAYER_PARTY_MEMBERS];
-    int32_t dwPartyMemberSerials[PLAYER_PARTY_MEMBERS];
-    int32_t nPartyLevel;
+    int32_t nGoldGranted;     // gold the rules gave, which the gold grant's check value carries
+    uint32_t dwKickTime;      // when set, the player is disconnected at this time
+    int32_t nPartyRole;       // PARTY_ROLE_* (server/players/party.h)
+    rsPLAYINFO* pPartyLeader; // the leader points to itself
+    rsPLAYINFO* PartyMembers[PLAYER_PARTY_MEMBERS]; // on the leader only
+    int32_t PartyMemberSerials[PLAYER_PARTY_MEMBERS];
+    int32_t bPartyRefresh; // the leader's member positions are to be sent
+    int32_t dwPartyLeaderSerial;
+    int32_t nPartyAvgLevel;
     int32_t nPartyCount;
     int32_t nClanCode;
     int32_t bLeaveReportFlag; // nothing sets it
@@ -186,7 +188,7 @@ struct rsPLAYINFO {
     rsRECORD_STATE RecordState;
     rsSTORE_STATE StoreState;
     // Owned by the server rules.
-    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32156 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE)];
+    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32164 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE)];
 };
 static_assert(sizeof(rsPLAYINFO) == PLAYER_RECORD_SIZE);
 static_assert(sizeof(smUNITINFO) == 464);

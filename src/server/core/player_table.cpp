@@ -10,6 +10,7 @@
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/party.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"

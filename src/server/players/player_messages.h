@@ -20,4 +20,3 @@ extern int32_t nNoticeChangeCount;
 int SendUnitStream(rsPLAYINFO* player);
 int SendPlayerStream(rsPLAYINFO* player);
 int SendPlayTimeNotice(rsPLAYINFO* player, uint32_t previousPlayTime);
-int LeaveParty(rsPLAYINFO* player);

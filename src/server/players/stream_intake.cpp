@@ -10,6 +10,7 @@
 #include "net/request_senders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/party.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
 #include "units/unit_messages.h"
@@ -93,6 +94,8 @@ void TakePosition(rsPLAYINFO* p, int field, int x, int y, int z) {
     p->x = x;
     p->y = y;
     p->z = z;
+    // The party window follows its members: the leader's next stream carries their positions.
+    if (p->pPartyLeader) p->pPartyLeader->bPartyRefresh = 1;
 }
 
 } // namespace
@@ -161,6 +164,10 @@ int TakeChat(rsPLAYINFO* p, const MessageReader& m) {
     const BYTE* end = static_cast<const BYTE*>(std::memchr(text, 0, static_cast<size_t>(room)));
     if (!end || end - text > CHAT_TEXT_MAX) return 0;
     const char* line = reinterpret_cast<const char*>(text);
+    if (std::strncmp(line, PARTY_INVITE_COMMAND, sizeof PARTY_INVITE_COMMAND - 1) == 0) {
+        InviteToParty(p, line + sizeof PARTY_INVITE_COMMAND - 1);
+        return 1;
+    }
     if (m.code() == MSG_CHAT_WHISPER_ALL) {
         // The speaker's name is the server's to write: whatever name the client put first goes.
         const char* said = std::strstr(line, ": ");

@@ -12,6 +12,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
+#include "server/players/party.h"
 #include "server/players/player_messages.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"

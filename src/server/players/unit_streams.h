@@ -51,6 +51,3 @@ int TakeChat(rsPLAYINFO* player, const MessageReader& message);
 // 1 when the stream message passes those checks: the sender's unit, the header, every count and
 // record inside the message, known sub-record codes and field numbers.
 int IsWellFormedStream(const MessageReader& message);
-
-// The party positions a party leader's player stream starts with (the parties' own messages).
-int SendPartyPositions(rsPLAYINFO* leader);

@@ -186,7 +186,7 @@ bool SameParty(const rsPLAYINFO* a, const rsPLAYINFO* b) {
     if (a == b) return true;
     const rsPLAYINFO* leader = a->pPartyLeader;
     if (!leader || leader != b->pPartyLeader) return false;
-    for (const rsPLAYINFO* m : leader->pPartyMembers)
+    for (const rsPLAYINFO* m : leader->PartyMembers)
         if (m == b) return true;
     return false;
 }
@@ -675,7 +675,7 @@ int ShareWithParty(rsPLAYINFO* player, const void* message) {
     std::memcpy(copy, message, static_cast<size_t>(size));
     PutWord(copy, 8, Lowered(player, Word(message, 8)));
     int sent = 0;
-    for (rsPLAYINFO* m : player->pPartyLeader->pPartyMembers)
+    for (rsPLAYINFO* m : player->pPartyLeader->PartyMembers)
         if (m && m != player && Connected(m) && m->lpsmSock->Send(copy, size, 1)) ++sent;
     return sent;
 }

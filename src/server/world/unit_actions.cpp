@@ -9,6 +9,7 @@
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
 #include "server/players/ground_items.h"
+#include "server/players/party.h"
 #include "server/players/player_reports.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/monster_drops.h"
@@ -123,9 +124,16 @@ int CreditMonsterKill(smUNIT* monster) {
     // Cleared first: whatever else ends this life later finds nothing left to pay.
     monster->killerPlayer = nullptr;
     if (!killer->lpsmSock || !killer->bInGame || !killer->dwSerial) return 0;
-    GrantExperience(killer, monster->monsterInfo.experience);
+    // A killer in a party shares the kill with the members near it.
+    rsPLAYINFO* leader = killer->nPartyRole ? killer->pPartyLeader : nullptr;
+    if (!leader || !SharePartyExperience(leader, monster, killer))
+        GrantExperience(killer, monster->monsterInfo.experience);
     ItemHolder holder;
-    if (RollMonsterDrop(killer, monster, &holder) && monster->serverArea) {
+    const bool dropped = RollMonsterDrop(killer, monster, &holder);
+    if (dropped && leader && holder.item.code == ITEM_CODE_GOLD &&
+        SharePartyGold(leader, &holder.item, killer)) {
+        // Shared gold goes to the members directly rather than to the ground.
+    } else if (dropped && monster->serverArea) {
         holder.state = 1;
         if (GroundItemSlot* slot = AddGroundItem(monster->serverArea, &holder, monster->pX >> 8,
                                                  monster->pY >> 8, monster->pZ >> 8, killer->dwSerial))

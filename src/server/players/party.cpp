@@ -1,0 +1,630 @@
+#include "server/players/party.h"
+
+#include "gamedata/item_info.h"
+#include "gamedata/server_settings.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/protocol.h"
+#include "net/record_messages.h"
+#include "server/core/player_info.h"
+#include "server/core/player_table.h"
+#include "server/core/server_core.h"
+#include "server/players/player_messages.h"
+#include "server/players/server_messages.h"
+#include "units/unit.h"
+#include "win32.h"
+#include "world/item_serial.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+sPARTY_BONUS_SETTINGS PartyBonusSettings = {0, 0, 6, 0, 20};
+
+namespace {
+
+constexpr int MEMBERS = PLAYER_PARTY_MEMBERS;
+constexpr int ITEM_DELIVERY_ITEM_OFFSET = 8;
+constexpr int FIELD_HIGH_LEVEL_THIRD = 5; // a field where members above the level get a third
+constexpr int HIGH_LEVEL = 129;
+
+const char* const TEXT_JOINED = "%s vừa gia nhập Party";
+const char* const TEXT_JOIN_REFUSED = "Không thể gia nhập Party";
+const char* const TEXT_LEFT = "%s đã rời khỏi Party";
+const char* const TEXT_NEW_LEADER = "Chủ Party hiện là %s";
+const char* const TEXT_ENDED = "Party đã được giải tán";
+
+bool Connected(const rsPLAYINFO* p) {
+    return p && p->lpsmSock;
+}
+
+int Send(rsPLAYINFO* p, const void* message, int size) {
+    return Connected(p) ? p->lpsmSock->Transmit(message, size, 1) : 0;
+}
+
+void Put32(uint8_t* m, int offset, int32_t v) {
+    std::memcpy(m + offset, &v, 4);
+}
+
+void Put16(uint8_t* m, int offset, int16_t v) {
+    std::memcpy(m + offset, &v, 2);
+}
+
+int SlotOf(const rsPLAYINFO* leader, const rsPLAYINFO* p) {
+    for (int i = 0; i < MEMBERS; ++i)
+        if (leader->PartyMembers[i] == p) return i;
+    return -1;
+}
+
+void ClearMembership(rsPLAYINFO* p) {
+    p->nPartyRole = PARTY_ROLE_NONE;
+    p->pPartyLeader = nullptr;
+    p->dwPartyLeaderSerial = 0;
+}
+
+void ClearList(rsPLAYINFO* leader) {
+    for (int i = 0; i < MEMBERS; ++i) {
+        leader->PartyMembers[i] = nullptr;
+        leader->PartyMemberSerials[i] = 0;
+    }
+    leader->nPartyCount = 0;
+    leader->nPartyAvgLevel = 0;
+}
+
+void Join(rsPLAYINFO* leader, int slot, rsPLAYINFO* p) {
+    leader->PartyMembers[slot] = p;
+    leader->PartyMemberSerials[slot] = p->dwSerial;
+    p->nPartyRole = p == leader ? PARTY_ROLE_LEADER : PARTY_ROLE_MEMBER;
+    p->pPartyLeader = leader;
+    p->dwPartyLeaderSerial = leader->dwSerial;
+}
+
+// The leader first, then the other members in slot order.
+int OrderedMembers(rsPLAYINFO* leader, rsPLAYINFO** out) {
+    int n = 0;
+    out[n++] = leader;
+    for (rsPLAYINFO* m : leader->PartyMembers)
+        if (m && m != leader) out[n++] = m;
+    return n;
+}
+
+void UpdateCountAndLevel(rsPLAYINFO* leader, rsPLAYINFO* const* members, int n) {
+    int64_t levels = 0;
+    for (int i = 0; i < n; ++i)
+        levels += members[i]->CharInfo.level;
+    leader->nPartyCount = n;
+    leader->nPartyAvgLevel = n ? static_cast<int32_t>(levels / n) : 0;
+}
+
+int NoticeFormat(rsPLAYINFO* player, const char* format, const char* name) {
+    char text[NOTICE_TEXT_SIZE];
+    std::snprintf(text, sizeof text, format, name ? name : "");
+    return SendPartyNotice(player, text, PARTY_NOTICE_KIND);
+}
+
+int SendLeft(rsPLAYINFO* p, int32_t leaderSerial) {
+    uint8_t m[PARTY_LEFT_SIZE] = {};
+    Put32(m, 0, PARTY_LEFT_SIZE);
+    Put32(m, 4, static_cast<int32_t>(MSG_PARTY_LEFT));
+    Put32(m, 12, leaderSerial);
+    return Send(p, m, PARTY_LEFT_SIZE);
+}
+
+bool InShareRange(const rsPLAYINFO* a, const rsPLAYINFO* b) {
+    const int64_t dx = (static_cast<int64_t>(a->x) - b->x) >> 8;
+    const int64_t dz = (static_cast<int64_t>(a->z) - b->z) >> 8;
+    return dx * dx + dz * dz <= PARTY_SHARE_RANGE2;
+}
+
+int ShareCount(const rsPLAYINFO* leader) {
+    const int n = leader->nPartyCount;
+    return n < 1 ? 1 : (n > MEMBERS ? MEMBERS : n);
+}
+
+// The bonus percent of a member's share.
+int64_t ShareBonus(const rsPLAYINFO* m) {
+    int64_t bonus = 0;
+    if (PartyBonusSettings.weekdayOn) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        const int day = now.wDayOfWeek;
+        if (day >= PartyBonusSettings.weekdayFirst && day <= PartyBonusSettings.weekdayLast)
+            bonus += bonus * PartyBonusSettings.weekdayPercent / 100;
+    }
+    if (m->nPremiumKind >= 1) bonus += PartyBonusSettings.premiumPercent;
+    if (m->nField == FIELD_HIGH_LEVEL_THIRD && m->CharInfo.level > HIGH_LEVEL) bonus /= 3;
+    return bonus;
+}
+
+} // namespace
+
+int PartyKillerPercent(int count) {
+    static const int percent[MEMBERS + 1] = {100, 100, 65, 50, 45, 40, 37};
+    return count >= 0 && count <= MEMBERS ? percent[count] : 0;
+}
+
+int PartyOtherPercent(int count) {
+    return count <= 1 ? 0 : PartyKillerPercent(count);
+}
+
+int64_t LevelGapFactor(int64_t value, int levelGap) {
+    const int gap = levelGap < 0 ? -levelGap : levelGap;
+    if (gap <= 10) return value;
+    if (gap <= 20) return value * 85 / 100;
+    if (gap <= 30) return value * 70 / 100;
+    return value * 55 / 100;
+}
+
+uint64_t MakePartyExpTotalCheck(int32_t monsterSerial, int64_t amount, int64_t total) {
+    uint8_t words[20];
+    std::memcpy(words, &monsterSerial, 4);
+    std::memcpy(words + 4, &amount, 8);
+    std::memcpy(words + 12, &total, 8);
+    return MakeCheckWord64(words, sizeof words);
+}
+
+int32_t MakePartyGoldCheck(int32_t checksum, uint32_t clock, int32_t goldShared) {
+    return MakeGoldGrantCheck(checksum, clock, goldShared);
+}
+
+int CreateParty(rsPLAYINFO* leader, rsPLAYINFO* other) {
+    if (!leader) return 0;
+    ClearList(leader);
+    leader->bPartyRefresh = 0;
+    Join(leader, 0, leader);
+    if (other && other != leader) Join(leader, 1, other);
+    SendPartyList(leader);
+    return 1;
+}
+
+int AddPartyMember(rsPLAYINFO* leader, rsPLAYINFO* newcomer) {
+    if (!leader || !newcomer || SlotOf(leader, newcomer) >= 0) return 0;
+    const int slot = SlotOf(leader, nullptr);
+    if (slot < 0) return 0;
+    Join(leader, slot, newcomer);
+    SendPartyList(leader);
+    return 1;
+}
+
+int JoinParty(rsPLAYINFO* newcomer, rsPLAYINFO* leader) {
+    if (!newcomer || newcomer->nPartyRole) return 0;
+    if (!Connected(leader) || leader->nPartyRole != PARTY_ROLE_LEADER) return 1;
+    if (AddPartyMember(leader, newcomer)) {
+        NoticeFormat(leader, TEXT_JOINED, newcomer->szName);
+    } else {
+        uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
+        const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, PARTY_NOTICE_KIND, TEXT_JOIN_REFUSED);
+        if (size) Send(newcomer, m, size);
+    }
+    return 1;
+}
+
+int RemovePartyMember(rsPLAYINFO* leader, rsPLAYINFO* member) {
+    if (!leader || !member) return 0;
+    const int slot = SlotOf(leader, member);
+    if (slot < 0) return 0;
+    ClearMembership(member);
+    leader->PartyMembers[slot] = nullptr;
+    leader->PartyMemberSerials[slot] = 0;
+    SendPartyList(leader);
+    SendLeft(member, leader->dwSerial);
+    return 1;
+}
+
+int LeaveParty(rsPLAYINFO* player) {
+    if (!player || !player->pPartyLeader || !player->nPartyRole) return 0;
+    if (player->nPartyRole == PARTY_ROLE_LEADER) ChangePartyLeader(player, nullptr);
+    rsPLAYINFO* leader = player->pPartyLeader;
+    if (!leader) {
+        ClearMembership(player);
+        return 1;
+    }
+    if (leader == player) {
+        // No other member could lead: the party ends with the one leaving.
+        NoticeFormat(leader, TEXT_LEFT, player->szName);
+        DissolveParty(leader);
+        return 1;
+    }
+    NoticeFormat(leader, TEXT_LEFT, player->szName);
+    if (leader->nPartyCount > 2)
+        RemovePartyMember(leader, player);
+    else
+        DissolveParty(leader);
+    // Whatever the list held, the one gone keeps no party.
+    ClearMembership(player);
+    ClearList(player);
+    return 1;
+}
+
+int LeavePartyByRequest(rsPLAYINFO* player) {
+    if (!player || !player->nPartyRole) return 0;
+    rsPLAYINFO* leader = player->pPartyLeader;
+    if (!Connected(leader) || leader->nPartyRole != PARTY_ROLE_LEADER) return 0;
+    if (player->nPartyRole == PARTY_ROLE_LEADER) ChangePartyLeader(player, nullptr);
+    leader = player->pPartyLeader;
+    if (!leader) return 0;
+    if (leader == player || leader->nPartyCount <= 2) {
+        NoticeFormat(leader, TEXT_LEFT, player->szName);
+        DissolveParty(leader);
+    } else {
+        RemovePartyMember(leader, player);
+        NoticeFormat(leader, TEXT_LEFT, player->szName);
+    }
+    return 1;
+}
+
+int ChangePartyLeader(rsPLAYINFO* leader, rsPLAYINFO* newLeader) {
+    if (!leader || leader->nPartyRole != PARTY_ROLE_LEADER || newLeader == leader) return 0;
+    leader->nPartyRole = PARTY_ROLE_MEMBER;
+    if (!newLeader)
+        for (rsPLAYINFO* m : leader->PartyMembers)
+            if (m && m != leader) {
+                newLeader = m;
+                break;
+            }
+    if (!newLeader || SlotOf(leader, newLeader) < 0 || !Connected(newLeader)) {
+        // Refused: the one who led still does.
+        leader->nPartyRole = PARTY_ROLE_LEADER;
+        return 0;
+    }
+    for (rsPLAYINFO* m : leader->PartyMembers)
+        if (m) {
+            m->pPartyLeader = newLeader;
+            m->dwPartyLeaderSerial = newLeader->dwSerial;
+        }
+    newLeader->nPartyRole = PARTY_ROLE_LEADER;
+    std::memcpy(newLeader->PartyMembers, leader->PartyMembers, sizeof leader->PartyMembers);
+    std::memcpy(newLeader->PartyMemberSerials, leader->PartyMemberSerials, sizeof leader->PartyMemberSerials);
+    newLeader->nPartyCount = leader->nPartyCount;
+    newLeader->nPartyAvgLevel = leader->nPartyAvgLevel;
+    ClearList(leader);
+    SendPartyList(newLeader);
+    NoticeFormat(newLeader, TEXT_NEW_LEADER, newLeader->szName);
+    return 1;
+}
+
+int DissolveParty(rsPLAYINFO* leader) {
+    if (!leader || leader->pPartyLeader != leader) return 0;
+    SendPartyNotice(leader, TEXT_ENDED, PARTY_NOTICE_KIND);
+    const int32_t serial = leader->dwSerial;
+    leader->nPartyRole = PARTY_ROLE_NONE;
+    for (int i = 0; i < MEMBERS; ++i) {
+        rsPLAYINFO* m = leader->PartyMembers[i];
+        if (!m) continue;
+        ClearMembership(m);
+        SendLeft(m, serial);
+        leader->PartyMembers[i] = nullptr;
+        leader->PartyMemberSerials[i] = 0;
+    }
+    ClearMembership(leader);
+    ClearList(leader);
+    return 1;
+}
+
+int ReplacePartyMember(rsPLAYINFO* holder, rsPLAYINFO* oldRecord, rsPLAYINFO* newRecord) {
+    if (!holder || !oldRecord || !newRecord) return 0;
+    rsPLAYINFO* leader = holder->pPartyLeader;
+    if (!leader) {
+        ClearMembership(newRecord);
+        return 0;
+    }
+    if (oldRecord == leader) {
+        for (rsPLAYINFO* m : holder->PartyMembers)
+            if (m) {
+                m->pPartyLeader = newRecord;
+                m->dwPartyLeaderSerial = newRecord->dwSerial;
+            }
+        newRecord->pPartyLeader = newRecord;
+        newRecord->dwPartyLeaderSerial = newRecord->dwSerial;
+        newRecord->nPartyRole = PARTY_ROLE_LEADER;
+        // The list lives on the leader's record: it moves with the lead.
+        if (newRecord != leader) {
+            std::memcpy(newRecord->PartyMembers, leader->PartyMembers, sizeof leader->PartyMembers);
+            std::memcpy(newRecord->PartyMemberSerials, leader->PartyMemberSerials,
+                        sizeof leader->PartyMemberSerials);
+            newRecord->nPartyCount = leader->nPartyCount;
+            newRecord->nPartyAvgLevel = leader->nPartyAvgLevel;
+            ClearList(leader);
+        }
+        leader = newRecord;
+    }
+    const int slot = SlotOf(leader, oldRecord);
+    if (slot >= 0) {
+        leader->PartyMembers[slot] = newRecord;
+        leader->PartyMemberSerials[slot] = newRecord->dwSerial;
+    }
+    ClearMembership(oldRecord);
+    return 1;
+}
+
+int RebuildPartyFromList(rsPLAYINFO* player, const void* list, int size) {
+    if (!player || !list || size < PARTY_REBUILD_ROWS_OFFSET) return 0;
+    const uint8_t* bytes = static_cast<const uint8_t*>(list);
+    int32_t count;
+    std::memcpy(&count, bytes + PARTY_REBUILD_COUNT_OFFSET, 4);
+    // A client's count says no more than the six member slots and the rows the message holds.
+    if (count < 0 || count > MEMBERS || count > (size - PARTY_REBUILD_ROWS_OFFSET) / PARTY_REBUILD_ROW_SIZE)
+        return 0;
+    int32_t serials[MEMBERS];
+    int64_t listedSum = 0;
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(&serials[i], bytes + PARTY_REBUILD_ROWS_OFFSET + i * PARTY_REBUILD_ROW_SIZE, 4);
+        listedSum += serials[i];
+    }
+    bool listsItself = false;
+    for (int i = 0; i < count; ++i)
+        listsItself = listsItself || serials[i] == player->dwSerial;
+    // The one rebuilding leads what it rebuilds: a list without it changes nothing.
+    if (!listsItself || !player->dwSerial) return 0;
+    if (player->nPartyRole == PARTY_ROLE_LEADER && player->pPartyLeader == player) {
+        int64_t memberSum = 0;
+        int members = 0;
+        for (int i = 0; i < MEMBERS; ++i)
+            if (player->PartyMembers[i]) {
+                memberSum += player->PartyMemberSerials[i];
+                ++members;
+            }
+        if (members == count && memberSum == listedSum) return 1;
+    }
+    // Only those already in the player's party may be listed again: a stranger's serial is not a
+    // way into someone else's party.
+    rsPLAYINFO* old[MEMBERS] = {};
+    if (player->nPartyRole == PARTY_ROLE_LEADER && player->pPartyLeader == player)
+        std::memcpy(old, player->PartyMembers, sizeof old);
+    auto wasMember = [&old](const rsPLAYINFO* p) {
+        for (const rsPLAYINFO* m : old)
+            if (m && m == p) return true;
+        return false;
+    };
+    for (rsPLAYINFO* m : old)
+        if (m && m != player) ClearMembership(m);
+    ClearList(player);
+    rsPLAYINFO* taken[MEMBERS];
+    int n = 0;
+    int slot = 0;
+    for (int i = 0; i < count; ++i) {
+        rsPLAYINFO* p = nullptr;
+        if (serials[i] == player->dwSerial) {
+            p = player;
+        } else {
+            p = serials[i] ? FindPlayerBySerial(serials[i]) : nullptr;
+            if (!p || !wasMember(p)) continue;
+        }
+        if (SlotOf(player, p) >= 0) continue;
+        Join(player, slot++, p);
+        taken[n++] = p;
+    }
+    UpdateCountAndLevel(player, taken, n);
+    return 1;
+}
+
+int SendPartyList(rsPLAYINFO* leader) {
+    if (!leader || !leader->pPartyLeader) return 0;
+    rsPLAYINFO* head = leader->pPartyLeader;
+    rsPLAYINFO* members[MEMBERS];
+    const int n = OrderedMembers(head, members);
+    UpdateCountAndLevel(head, members, n);
+    uint8_t m[PARTY_LIST_MAX_SIZE] = {};
+    const int size = PARTY_LIST_ROWS_OFFSET + PARTY_LIST_ROW_SIZE * n;
+    Put32(m, 0, size);
+    Put32(m, 4, static_cast<int32_t>(MSG_PARTY_LIST));
+    Put32(m, 8, leader->dwSerial);
+    Put32(m, PARTY_LIST_COUNT_OFFSET, n);
+    for (int i = 0; i < n; ++i) {
+        const rsPLAYINFO* p = members[i];
+        uint8_t* e = m + PARTY_LIST_ROWS_OFFSET + i * PARTY_LIST_ROW_SIZE;
+        std::memcpy(e, p->CharInfo.szName, 32);
+        e[31] = 0;
+        std::memcpy(e + 32, p->CharInfo.modelFile, 64);
+        e[95] = 0;
+        std::memcpy(e + 96, p->CharInfo.headModelFile, 64);
+        e[159] = 0;
+        Put32(e, 160, p->dwSerial);
+        Put32(e, 164, p->CharInfo.level);
+        Put16(e, 168, p->CharInfo.life);
+        Put16(e, 170, p->CharInfo.lifeMax);
+        Put32(e, 172, p->x);
+        Put32(e, 176, p->z);
+    }
+    for (int i = 0; i < n; ++i)
+        Send(members[i], m, size);
+    return 1;
+}
+
+int SendPartyPositions(rsPLAYINFO* leader) {
+    if (!leader || leader->nPartyRole != PARTY_ROLE_LEADER || !leader->bPartyRefresh) return 0;
+    leader->bPartyRefresh = 0;
+    rsPLAYINFO* members[MEMBERS];
+    const int n = OrderedMembers(leader, members);
+    UpdateCountAndLevel(leader, members, n);
+    uint8_t m[PARTY_POSITIONS_SIZE] = {};
+    Put32(m, 0, PARTY_POSITIONS_SIZE);
+    Put32(m, 4, static_cast<int32_t>(MSG_PARTY_POSITIONS));
+    Put32(m, 8, leader->dwSerial);
+    Put32(m, PARTY_UPDATE_COUNT_OFFSET, n);
+    for (int i = 0; i < n; ++i) {
+        const rsPLAYINFO* p = members[i];
+        uint8_t* e = m + PARTY_UPDATE_ROWS_OFFSET + i * PARTY_UPDATE_ROW_SIZE;
+        Put32(e, 0, p->dwSerial);
+        Put32(e, 4, p->CharInfo.level);
+        Put16(e, 8, p->CharInfo.life);
+        Put16(e, 10, p->CharInfo.lifeMax);
+        Put32(e, 12, p->x);
+        Put32(e, 16, p->z);
+    }
+    for (int i = 0; i < n; ++i)
+        Send(members[i], m, PARTY_POSITIONS_SIZE);
+    return 1;
+}
+
+int SendPartyNotice(rsPLAYINFO* player, const char* text, int kind) {
+    if (!player || !text) return 0;
+    rsPLAYINFO* leader = player->pPartyLeader ? player->pPartyLeader : player;
+    uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
+    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, kind, text);
+    if (!size) return 0;
+    int sent = 0;
+    for (rsPLAYINFO* p : leader->PartyMembers)
+        if (p && Send(p, m, size)) ++sent;
+    return sent;
+}
+
+int SendPartyChat(rsPLAYINFO* leader, rsPLAYINFO* speaker) {
+    if (!leader || !speaker) return 0;
+    uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
+    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, PARTY_CHAT_KIND, speaker->szChat);
+    if (!size) return 0;
+    Put32(m, 12, speaker->dwSerial);
+    int sent = 0;
+    for (rsPLAYINFO* p : leader->PartyMembers)
+        if (p && p != speaker && Send(p, m, size)) ++sent;
+    return sent;
+}
+
+int SendToPartyMembers(rsPLAYINFO* leader, rsPLAYINFO* except, const void* message) {
+    if (!leader || !message) return 0;
+    int32_t size;
+    std::memcpy(&size, message, 4);
+    if (size < 8) return 0;
+    int sent = 0;
+    for (rsPLAYINFO* p : leader->PartyMembers)
+        if (p && p != except && Send(p, message, size)) ++sent;
+    return sent;
+}
+
+int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer) {
+    if (!leader || leader->nPartyRole != PARTY_ROLE_LEADER || !Connected(leader) || !monster || !killer)
+        return 0;
+    const int count = ShareCount(leader);
+    const int64_t base =
+        LevelGapFactor(monster->monsterInfo.experience, monster->smCharInfo.level - leader->nPartyAvgLevel);
+    const int64_t killerAmount = base * PartyKillerPercent(count) / 100;
+    const int64_t otherAmount = base * PartyOtherPercent(count) / 100;
+    int found = 0;
+    for (rsPLAYINFO* m : leader->PartyMembers) {
+        if (!Connected(m)) continue;
+        int64_t amount = 0;
+        if (m == killer) {
+            amount = killerAmount;
+            found = 1;
+        } else if (InShareRange(m, killer)) {
+            amount = otherAmount;
+        }
+        if (!amount) continue;
+        const int64_t bonus = ShareBonus(m);
+        amount =
+            static_cast<int64_t>(static_cast<uint64_t>(amount) + static_cast<uint64_t>(amount * bonus / 100));
+        m->nPartyExp64 =
+            static_cast<int64_t>(static_cast<uint64_t>(m->nPartyExp64) + static_cast<uint64_t>(amount));
+        // A save weighs its gain against what this server granted: the share is part of it.
+        int64_t& granted =
+            m->RecordState
+                .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS];
+        granted = static_cast<int64_t>(static_cast<uint64_t>(granted) + static_cast<uint64_t>(amount));
+        uint8_t msg[PARTY_SHARE_SIZE] = {};
+        Put32(msg, 0, PARTY_SHARE_SIZE);
+        Put32(msg, 4, static_cast<int32_t>(m == killer ? MSG_PARTY_SHARE_KILLER : MSG_PARTY_SHARE_MEMBER));
+        Put32(msg, 8, monster->smCharInfo.serial);
+        std::memcpy(msg + 16, &amount, 8);
+        const uint64_t check = MakeExpGainCheck(msg);
+        std::memcpy(msg + 24, &check, 8);
+        const uint64_t totalCheck =
+            MakePartyExpTotalCheck(monster->smCharInfo.serial, amount, m->nPartyExp64);
+        std::memcpy(msg + 32, &totalCheck, 8);
+        Send(m, msg, PARTY_SHARE_SIZE);
+    }
+    return found;
+}
+
+int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer) {
+    if (!leader || leader->nPartyRole != PARTY_ROLE_LEADER || !Connected(leader) || !gold || !killer)
+        return 0;
+    const int count = ShareCount(leader);
+    const int32_t total = gold->reserved204;
+    const int32_t share = total / count;
+    const int32_t rest = total - share * count;
+    int found = 0;
+    for (rsPLAYINFO* m : leader->PartyMembers) {
+        if (!Connected(m)) continue;
+        int32_t amount = 0;
+        if (m == killer) {
+            amount = share + rest;
+            found = 1;
+        } else if (InShareRange(m, killer)) {
+            amount = share;
+        }
+        if (amount <= 0) continue;
+        sITEMINFO item;
+        std::memset(&item, 0, sizeof item);
+        item.code = ITEM_CODE_GOLD;
+        std::snprintf(item.name, sizeof item.name, "%d Gold", amount);
+        item.reserved204 = amount;
+        StampItemSerial(&item);
+        m->nGoldShared =
+            static_cast<int32_t>(static_cast<uint32_t>(m->nGoldShared) + static_cast<uint32_t>(amount));
+        uint8_t msg[ITEM_RECEIVED_SIZE] = {};
+        Put32(msg, 0, ITEM_RECEIVED_SIZE);
+        Put32(msg, 4, static_cast<int32_t>(MSG_ITEM_RECEIVED));
+        std::memcpy(msg + ITEM_DELIVERY_ITEM_OFFSET, &item, sizeof item);
+        const uint32_t clock = dwServerTick;
+        const int32_t check = MakePartyGoldCheck(item.checksum, clock, m->nGoldShared);
+        std::memcpy(msg + GOLD_GRANT_CLOCK, &clock, 4);
+        std::memcpy(msg + GOLD_GRANT_CHECKSUM, &item.checksum, 4);
+        std::memcpy(msg + GOLD_GRANT_CHECK, &check, 4);
+        Send(m, msg, ITEM_RECEIVED_SIZE);
+    }
+    return found;
+}
+
+int InviteToParty(rsPLAYINFO* inviter, const char* name) {
+    if (!inviter || !name || !name[0] || !PlayerTable) return 0;
+    if (inviter->nPartyRole == PARTY_ROLE_MEMBER) return 0;
+    for (int i = 0; i < PlayerCapacity; ++i) {
+        rsPLAYINFO& p = PlayerTable[i];
+        if (!p.lpsmSock || !p.bInGame || !p.dwSerial || &p == inviter) continue;
+        if (strncasecmp(p.szName, name, sizeof p.szName) != 0) continue;
+        if (p.nPartyRole) return 0;
+        uint8_t m[PARTY_INVITE_SIZE] = {};
+        Put32(m, 0, PARTY_INVITE_SIZE);
+        Put32(m, 4, static_cast<int32_t>(MSG_PARTY_INVITE));
+        Put32(m, 12, inviter->dwSerial);
+        std::memcpy(m + PARTY_INVITE_NAME, inviter->szName, sizeof inviter->szName);
+        m[PARTY_INVITE_SIZE - 1] = 0;
+        return Send(&p, m, PARTY_INVITE_SIZE) ? 1 : 0;
+    }
+    return 0;
+}
+
+int TakePartyAccept(rsPLAYINFO* player, int32_t inviterSerial) {
+    if (!player || !inviterSerial || inviterSerial == player->dwSerial || player->nPartyRole) return 0;
+    rsPLAYINFO* inviter = FindPlayerBySerial(inviterSerial);
+    if (!Connected(inviter) || !inviter->bInGame) return 0;
+    if (inviter->nPartyRole == PARTY_ROLE_NONE) {
+        CreateParty(inviter, player);
+        NoticeFormat(inviter, TEXT_JOINED, player->szName);
+        return 1;
+    }
+    return inviter->nPartyRole == PARTY_ROLE_LEADER ? JoinParty(player, inviter) : 0;
+}
+
+int TakePartyCommand(rsPLAYINFO* player, int command, int32_t memberSerial) {
+    if (!player || !player->nPartyRole) return 0;
+    rsPLAYINFO* member = memberSerial ? FindPlayerBySerial(memberSerial) : nullptr;
+    const bool leads = player->nPartyRole == PARTY_ROLE_LEADER && player->pPartyLeader == player;
+    switch (command) {
+    case PARTY_COMMAND_DISSOLVE:
+        return leads ? DissolveParty(player) : 0;
+    case PARTY_COMMAND_REMOVE:
+        if (!leads || !member || member == player || SlotOf(player, member) < 0) return 0;
+        if (player->nPartyCount <= 2) {
+            NoticeFormat(player, TEXT_LEFT, member->szName);
+            return DissolveParty(player);
+        }
+        NoticeFormat(player, TEXT_LEFT, member->szName);
+        return RemovePartyMember(player, member);
+    case PARTY_COMMAND_MAKE_LEADER:
+        return leads && member ? ChangePartyLeader(player, member) : 0;
+    default:
+        return LeavePartyByRequest(player);
+    }
+}

@@ -1,0 +1,103 @@
+// Parties of up to six players: the leader's record holds the member list, every member's record
+// its role and leader. The members hear of joins, leaves, a new leader and the end of the party,
+// get the member list and the members' positions, the party's chat, and a share of the experience
+// and gold of a kill made near them.
+#pragma once
+
+#include "net/party_messages.h" // MSG_PARTY_LIST, MSG_PARTY_UPDATE, MSG_PARTY_CLEAR
+
+#include <cstdint>
+
+struct rsPLAYINFO;
+struct smUNIT;
+struct sITEMINFO;
+
+enum { PARTY_ROLE_NONE = 0, PARTY_ROLE_LEADER = 1, PARTY_ROLE_MEMBER = 2 };
+
+constexpr uint32_t MSG_PARTY_POSITIONS = MSG_PARTY_UPDATE;
+constexpr uint32_t MSG_PARTY_LEFT = MSG_PARTY_CLEAR;
+constexpr uint32_t MSG_PARTY_SHARE_KILLER = 0x48470031;
+constexpr uint32_t MSG_PARTY_SHARE_MEMBER = 0x48470029;
+constexpr int PARTY_POSITIONS_SIZE = 164;
+constexpr int PARTY_LEFT_SIZE = 24;
+constexpr int PARTY_SHARE_SIZE = 40;
+constexpr int PARTY_LIST_MAX_SIZE = PARTY_LIST_ROWS_OFFSET + 6 * PARTY_LIST_ROW_SIZE;
+// A member shares a kill made within this many map units of it: dx² + dz² at most this.
+constexpr int64_t PARTY_SHARE_RANGE2 = 1327103;
+constexpr int PARTY_NOTICE_KIND = 2;
+constexpr int PARTY_CHAT_KIND = 4;
+// The player value an entry of the list and of the positions carries (an effect entry).
+constexpr int PARTY_PLAYER_VALUE_EFFECT = 268;
+
+// The rebuild list a client sends: its count at +16, entries of 24 bytes from +20 with the serial
+// first.
+constexpr int PARTY_REBUILD_COUNT_OFFSET = 16;
+constexpr int PARTY_REBUILD_ROWS_OFFSET = 20;
+constexpr int PARTY_REBUILD_ROW_SIZE = 24;
+
+// What the server's configuration switches on for the bonuses of a party share.
+struct sPARTY_BONUS_SETTINGS {
+    int32_t weekdayOn;
+    int32_t weekdayFirst, weekdayLast; // 0 Sunday .. 6 Saturday, inclusive
+    int32_t weekdayPercent;
+    int32_t premiumPercent; // for a member of premium kind 1 or more
+};
+extern sPARTY_BONUS_SETTINGS PartyBonusSettings;
+
+// Each operation: 1 on success, 0 when refused.
+int CreateParty(rsPLAYINFO* leader, rsPLAYINFO* other);
+int AddPartyMember(rsPLAYINFO* leader, rsPLAYINFO* newcomer);
+int JoinParty(rsPLAYINFO* newcomer, rsPLAYINFO* leader);
+int RemovePartyMember(rsPLAYINFO* leader, rsPLAYINFO* member);
+// The leave on disconnect (the client's LeaveParty of the party window is another function).
+int LeaveParty(rsPLAYINFO* player);
+int LeavePartyByRequest(rsPLAYINFO* player);
+int ChangePartyLeader(rsPLAYINFO* leader, rsPLAYINFO* newLeader);
+int DissolveParty(rsPLAYINFO* leader);
+int ReplacePartyMember(rsPLAYINFO* holder, rsPLAYINFO* oldRecord, rsPLAYINFO* newRecord);
+// The list of a client's message of size bytes (count at +16, entries from +20). At most six
+// entries, all inside the message; only players already in the leader's party are taken.
+int RebuildPartyFromList(rsPLAYINFO* player, const void* list, int size);
+
+int SendPartyList(rsPLAYINFO* leader);
+// Run by the player stream of a leader: sends only while bPartyRefresh is set (and clears it).
+int SendPartyPositions(rsPLAYINFO* leader);
+int SendPartyNotice(rsPLAYINFO* player, const char* text, int kind);
+int SendPartyChat(rsPLAYINFO* leader, rsPLAYINFO* speaker);
+int SendToPartyMembers(rsPLAYINFO* leader, rsPLAYINFO* except, const void* message);
+
+// 1 when the killer was among the members.
+int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer);
+int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer);
+// The killer's and the other members' percent of a share by member count (1..6).
+int PartyKillerPercent(int count);
+int PartyOtherPercent(int count);
+int64_t LevelGapFactor(int64_t value, int levelGap);
+// The second check value of an experience share: the monster, the amount and the running total.
+uint64_t MakePartyExpTotalCheck(int32_t monsterSerial, int64_t amount, int64_t total);
+// The check word of a gold share: the item's checksum, the clock and the running total.
+int32_t MakePartyGoldCheck(int32_t checksum, uint32_t clock, int32_t goldShared);
+
+// The invitation a player gets: +12 the inviter's serial, +20 the inviter's name.
+constexpr uint32_t MSG_PARTY_INVITE = MSG_PROMPT;
+constexpr int PARTY_INVITE_NAME = 20;
+constexpr int PARTY_INVITE_SIZE = PARTY_INVITE_NAME + 32;
+// The party requests of a client, 24 bytes: the accept of an invitation (MSG_PROMPT_ACCEPT, the
+// inviter's serial at +12) and a party command (MSG_PARTY_COMMAND, +8 command, +12 a member's
+// serial). The leader's client also sends back the positions it got (MSG_PARTY_POSITIONS), which
+// rebuild its party on this server.
+constexpr int PARTY_REQUEST_SIZE = 24;
+constexpr int PARTY_REQUEST_VALUE = 8;
+constexpr int PARTY_REQUEST_SERIAL = 12;
+enum {
+    PARTY_COMMAND_DISSOLVE = 0,    // the leader ends the party
+    PARTY_COMMAND_REMOVE = 1,      // the leader removes a member
+    PARTY_COMMAND_MAKE_LEADER = 2, // the leader hands the lead to a member
+    PARTY_COMMAND_LEAVE = 3,       // a member leaves
+};
+// A player invites another by name with the chat line "//party name": the invitation goes to that
+// player.
+constexpr char PARTY_INVITE_COMMAND[] = "//party ";
+int InviteToParty(rsPLAYINFO* inviter, const char* name);
+int TakePartyAccept(rsPLAYINFO* player, int32_t inviterSerial);
+int TakePartyCommand(rsPLAYINFO* player, int command, int32_t memberSerial);

@@ -1,0 +1,461 @@
+// Parties on a running test server, as the members' clients see them: forming through the chat
+// invitation and its accept, leaving by request and by disconnect, the new leader, the shares of a
+// kill with the check values the client weighs, and the lists a client may send back.
+#include "net/chat_input.h"
+#include "net/message_codes.h"
+#include "net/record_messages.h"
+#include "net/skill_requests.h"
+#include "server/core/admission.h"
+#include "server/core/client_intake.h"
+#include "server/core/player_info.h"
+#include "server/players/party.h"
+#include "server/server_fixture.h"
+#include "support/guards.h"
+#include "support/scripted_client.h"
+#include "units/unit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace server_test {
+namespace party_test {
+
+using testing_support::ScriptedClient;
+using Message = std::vector<BYTE>;
+
+int32_t WordAt(const Message& m, int offset) {
+    int32_t v = 0;
+    std::memcpy(&v, m.data() + offset, 4);
+    return v;
+}
+
+int64_t Word64At(const Message& m, int offset) {
+    int64_t v = 0;
+    std::memcpy(&v, m.data() + offset, 8);
+    return v;
+}
+
+uint32_t CodeOf(const Message& m) {
+    return m.size() >= 8 ? static_cast<uint32_t>(WordAt(m, 4)) : 0;
+}
+
+std::vector<Message> WithCode(const std::vector<Message>& got, uint32_t code) {
+    std::vector<Message> out;
+    for (const Message& m : got)
+        if (CodeOf(m) == code) out.push_back(m);
+    return out;
+}
+
+// The texts of the notices among the messages.
+std::vector<std::string> Notices(const std::vector<Message>& got) {
+    std::vector<std::string> out;
+    for (const Message& m : WithCode(got, MSG_NOTICE_TEXT))
+        out.emplace_back(reinterpret_cast<const char*>(m.data() + 16));
+    return out;
+}
+
+// The serials of a party list, in order.
+std::vector<int32_t> ListSerials(const Message& m) {
+    std::vector<int32_t> out;
+    const int n = WordAt(m, PARTY_LIST_COUNT_OFFSET);
+    for (int i = 0; i < n; ++i)
+        out.push_back(WordAt(m, PARTY_LIST_ROWS_OFFSET + i * PARTY_LIST_ROW_SIZE + 160));
+    return out;
+}
+
+class PartyTest : public ServerTest {
+  protected:
+    struct Member {
+        Client cl;
+        rsPLAYINFO* p = nullptr;
+    };
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start()); }
+
+    // n players in the game as serials 11, 12, ... at (x, 0) map units, 500 apart, of level 50.
+    void Enter(int n) {
+        for (int i = 0; i < n; ++i) {
+            Member m;
+            m.p = EnterAt(&m.cl, 11 + i, i * 500, 0);
+            ASSERT_NE(m.p, nullptr);
+            m.p->CharInfo.level = 50;
+            std::snprintf(m.p->CharInfo.szName, sizeof m.p->CharInfo.szName, "%s", m.p->szName);
+            members.push_back(m);
+        }
+    }
+
+    rsPLAYINFO* P(int i) { return members[i].p; }
+    std::vector<Message> Got(int i) { return Drain(members[i].cl); }
+    void DrainAll() {
+        for (size_t i = 0; i < members.size(); ++i)
+            Got(static_cast<int>(i));
+    }
+
+    // A party led by the first player with the next n - 1 as members; every client drained.
+    void Form(int n) {
+        ASSERT_EQ(CreateParty(P(0), P(1)), 1);
+        for (int i = 2; i < n; ++i)
+            ASSERT_EQ(AddPartyMember(P(0), P(i)), 1);
+        DrainAll();
+    }
+
+    // Sends the message from member i's client and waits until the intake took or dropped it.
+    void SendFrom(int i, const Message& m) {
+        ScriptedClient& c = clients_[i];
+        if (c.socket() == INVALID_SOCKET) c = ScriptedClient(members[i].cl.s);
+        const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
+        ASSERT_TRUE(c.SendWrapped(m));
+        ASSERT_TRUE(
+            Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
+        EXPECT_EQ(nHandledClientMessages, handled + 1) << std::hex << CodeOf(m);
+    }
+
+    std::vector<Member> members;
+    ScriptedClient clients_[8];
+};
+
+TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLeaves) {
+    Enter(2);
+    for (int leaving : {0, 1}) {
+        SCOPED_TRACE(leaving);
+        const std::string line = "//party Hero12";
+        Message chat =
+            ScriptedClient::Build(CHAT_MESSAGE_HEADER + static_cast<int>(line.size()) + 1, MSG_CHAT);
+        std::memcpy(chat.data() + CHAT_MESSAGE_HEADER, line.c_str(), line.size() + 1);
+        ASSERT_NO_FATAL_FAILURE(SendFrom(0, chat));
+        const std::vector<Message> invites = WithCode(Got(1), MSG_PARTY_INVITE);
+        ASSERT_EQ(invites.size(), 1u);
+        EXPECT_EQ(WordAt(invites[0], 12), 11);
+        EXPECT_STREQ(reinterpret_cast<const char*>(invites[0].data() + PARTY_INVITE_NAME), "Hero11");
+        EXPECT_EQ(P(0)->szChat[0], 0) << "the command is not said aloud";
+
+        ASSERT_NO_FATAL_FAILURE(
+            SendFrom(1, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PROMPT_ACCEPT, {0, 11})));
+        for (int i : {0, 1}) {
+            const std::vector<Message> got = Got(i);
+            const std::vector<Message> lists = WithCode(got, MSG_PARTY_LIST);
+            ASSERT_FALSE(lists.empty());
+            EXPECT_EQ(ListSerials(lists.back()), (std::vector<int32_t>{11, 12}));
+            EXPECT_EQ(static_cast<int>(lists.back().size()),
+                      PARTY_LIST_ROWS_OFFSET + 2 * PARTY_LIST_ROW_SIZE);
+            EXPECT_EQ(Notices(got), std::vector<std::string>{"Hero12 vừa gia nhập Party"});
+        }
+        EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_LEADER);
+        EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_MEMBER);
+        EXPECT_EQ(P(1)->pPartyLeader, P(0));
+        EXPECT_EQ(P(1)->dwPartyLeaderSerial, 11);
+        EXPECT_EQ(P(0)->nPartyCount, 2);
+
+        ASSERT_NO_FATAL_FAILURE(SendFrom(
+            leaving, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_LEAVE, 0})));
+        for (int i : {0, 1}) {
+            const std::vector<Message> got = Got(i);
+            EXPECT_EQ(WithCode(got, MSG_PARTY_LEFT).size(), 1u) << i;
+            // A leader leaving hands the lead on first.
+            std::vector<std::string> told;
+            if (leaving == 0) told.push_back("Chủ Party hiện là Hero12");
+            told.push_back(std::string("Hero") + (leaving ? "12" : "11") + " đã rời khỏi Party");
+            told.push_back("Party đã được giải tán");
+            EXPECT_EQ(Notices(got), told);
+            EXPECT_EQ(P(i)->nPartyRole, PARTY_ROLE_NONE);
+            EXPECT_EQ(P(i)->pPartyLeader, nullptr);
+        }
+    }
+}
+
+TEST_F(PartyTest, APartyOfTwoEndsWhenEitherMemberDisconnects) {
+    Enter(2);
+    for (int leaving : {0, 1}) {
+        SCOPED_TRACE(leaving);
+        Form(2);
+        const int staying = 1 - leaving;
+        ASSERT_EQ(LeaveParty(P(leaving)), 1);
+        for (int i : {0, 1}) {
+            EXPECT_EQ(WithCode(Got(i), MSG_PARTY_LEFT).size(), 1u) << i;
+            EXPECT_EQ(P(i)->nPartyRole, PARTY_ROLE_NONE);
+            EXPECT_EQ(P(i)->pPartyLeader, nullptr);
+        }
+        EXPECT_EQ(P(staying)->PartyMembers[0], nullptr);
+        EXPECT_EQ(LeaveParty(P(leaving)), 0) << "nothing is left to leave";
+    }
+}
+
+TEST_F(PartyTest, TheFirstOtherMemberLeadsWhenTheLeaderOfFourDisconnects) {
+    Enter(4);
+    Form(4);
+    rsPLAYINFO* next = P(1);
+    ASSERT_EQ(ClosePlayerConnection(members[0].cl.c), 1);
+    EXPECT_EQ(next->nPartyRole, PARTY_ROLE_LEADER);
+    EXPECT_EQ(next->pPartyLeader, next);
+    EXPECT_EQ(next->nPartyCount, 3);
+    for (int i : {1, 2, 3}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(P(i)->pPartyLeader, next);
+        EXPECT_EQ(P(i)->dwPartyLeaderSerial, 12);
+        const std::vector<Message> got = Got(i);
+        const std::vector<Message> lists = WithCode(got, MSG_PARTY_LIST);
+        ASSERT_FALSE(lists.empty());
+        EXPECT_EQ(ListSerials(lists.back()), (std::vector<int32_t>{12, 13, 14}));
+        const std::vector<std::string> notices = Notices(got);
+        EXPECT_EQ(notices,
+                  (std::vector<std::string>{"Chủ Party hiện là Hero12", "Hero11 đã rời khỏi Party"}));
+        EXPECT_TRUE(WithCode(got, MSG_PARTY_LEFT).empty());
+    }
+}
+
+TEST_F(PartyTest, TheShareOfAKillGoesToTheMembersNearTheKillerWithTheChecksTheClientWeighs) {
+    Enter(3);
+    P(2)->x = 2000 * 256; // out of range of the killer at (0, 0)
+    Form(3);
+    ASSERT_EQ(P(0)->nPartyAvgLevel, 50);
+    auto monster = std::make_unique<smUNIT>();
+    monster->smCharInfo.serial = 0x5151;
+    monster->smCharInfo.level = 65; // a level gap of 15
+    monster->monsterInfo.experience = 1000;
+
+    struct Case {
+        const char* what;
+        int premiumKind;
+        int64_t killer, member;
+    };
+    const Case cases[] = {
+        {"the share table at a gap of 15: base 850", 0, 425, 425},
+        {"a premium member's 20 percent", 1, 510, 510},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 3; ++i)
+            P(i)->nPremiumKind = c.premiumKind;
+        const int64_t before[2] = {P(0)->nPartyExp64, P(1)->nPartyExp64};
+        EXPECT_EQ(SharePartyExperience(P(0), monster.get(), P(0)), 1);
+        const int64_t expected[2] = {c.killer, c.member};
+        const uint32_t codes[2] = {MSG_PARTY_SHARE_KILLER, MSG_PARTY_SHARE_MEMBER};
+        for (int i : {0, 1}) {
+            const std::vector<Message> got = Got(i);
+            ASSERT_EQ(got.size(), 1u) << i;
+            const Message& m = got[0];
+            ASSERT_EQ(m.size(), static_cast<size_t>(PARTY_SHARE_SIZE));
+            EXPECT_EQ(CodeOf(m), codes[i]);
+            EXPECT_EQ(WordAt(m, 8), 0x5151);
+            EXPECT_EQ(Word64At(m, 16), expected[i]);
+            EXPECT_EQ(static_cast<uint64_t>(Word64At(m, 24)), MakeExpGainCheck(m.data()))
+                << "the client's check";
+            EXPECT_EQ(P(i)->nPartyExp64, before[i] + expected[i]);
+            EXPECT_EQ(static_cast<uint64_t>(Word64At(m, 32)),
+                      MakePartyExpTotalCheck(0x5151, expected[i], P(i)->nPartyExp64));
+        }
+        EXPECT_TRUE(Got(2).empty()) << "out of range: nothing";
+    }
+    EXPECT_EQ(SharePartyExperience(P(1), monster.get(), P(1)), 0) << "only the leader shares";
+    DrainAll();
+}
+
+TEST_F(PartyTest, SharedGoldGivesTheKillerTheRemainder) {
+    Enter(3);
+    Form(3);
+    sITEMINFO gold{};
+    gold.code = ITEM_CODE_GOLD;
+    gold.reserved204 = 100;
+    EXPECT_EQ(SharePartyGold(P(0), &gold, P(0)), 1);
+    const int expected[3] = {34, 33, 33};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<Message> got = WithCode(Got(i), MSG_ITEM_RECEIVED);
+        ASSERT_EQ(got.size(), 1u);
+        const Message& m = got[0];
+        sITEMINFO item;
+        std::memcpy(&item, m.data() + 8, sizeof item);
+        EXPECT_EQ(item.reserved204, expected[i]);
+        EXPECT_EQ(std::string(item.name), std::to_string(expected[i]) + " Gold");
+        EXPECT_NE(item.serial, 0) << "stamped";
+        EXPECT_EQ(P(i)->nGoldShared, expected[i]);
+        EXPECT_EQ(WordAt(m, GOLD_GRANT_CHECK),
+                  MakeGoldGrantCheck(item.checksum, static_cast<uint32_t>(WordAt(m, GOLD_GRANT_CLOCK)),
+                                     P(i)->nGoldShared));
+    }
+}
+
+TEST_F(PartyTest, LevelGapFactorsAndTheShareTable) {
+    const struct {
+        int gap;
+        int64_t value;
+    } gaps[] = {{0, 1000}, {10, 1000}, {-10, 1000}, {11, 850}, {20, 850}, {-25, 700}, {30, 700}, {31, 550}};
+    for (const auto& g : gaps)
+        EXPECT_EQ(LevelGapFactor(1000, g.gap), g.value) << g.gap;
+    const int killer[] = {100, 65, 50, 45, 40, 37};
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(PartyKillerPercent(n), killer[n - 1]);
+        EXPECT_EQ(PartyOtherPercent(n), n == 1 ? 0 : killer[n - 1]);
+    }
+}
+
+// The positions the leader's client sends back rebuild its party: a hostile list changes nothing
+// beyond the party it already had.
+TEST_F(PartyTest, ARebuildListTakesOnlyTheLeadersOwnMembersInsideTheMessage) {
+    Enter(4); // the fourth is a stranger to the party
+    auto listOf = [](std::initializer_list<int32_t> serials, int count, int size) {
+        Message m(static_cast<size_t>(size), 0);
+        const int32_t head[2] = {size, static_cast<int32_t>(MSG_PARTY_POSITIONS)};
+        std::memcpy(m.data(), head, sizeof head);
+        std::memcpy(m.data() + PARTY_REBUILD_COUNT_OFFSET, &count, 4);
+        int i = 0;
+        for (int32_t s : serials) {
+            const size_t at = PARTY_REBUILD_ROWS_OFFSET + static_cast<size_t>(i++) * PARTY_REBUILD_ROW_SIZE;
+            if (at + 4 <= m.size()) std::memcpy(m.data() + at, &s, 4);
+        }
+        return m;
+    };
+    const int full = PARTY_POSITIONS_SIZE;
+    struct Case {
+        const char* what;
+        Message list;
+        int result;
+        std::vector<int32_t> party; // the leader's members afterwards, in slot order
+    };
+    const Case cases[] = {
+        {"the same party", listOf({11, 12, 13}, 3, full), 1, {11, 12, 13}},
+        {"a count of 7", listOf({11, 12, 13, 11, 12, 13, 11}, 7, full), 0, {11, 12, 13}},
+        {"a negative count", listOf({11}, -1, full), 0, {11, 12, 13}},
+        {"a count beyond the message",
+         listOf({11, 12, 13}, 3, PARTY_REBUILD_ROWS_OFFSET + 2 * 24),
+         0,
+         {11, 12, 13}},
+        {"without the leader", listOf({12, 13}, 2, full), 0, {11, 12, 13}},
+        {"a stranger's serial", listOf({11, 12, 14}, 3, full), 1, {11, 12}},
+        {"a member dropped", listOf({11, 13}, 2, full), 1, {11, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form(3);
+        EXPECT_EQ(RebuildPartyFromList(P(0), c.list.data(), static_cast<int>(c.list.size())), c.result);
+        std::vector<int32_t> party;
+        for (rsPLAYINFO* m : P(0)->PartyMembers)
+            if (m) {
+                party.push_back(m->dwSerial);
+                EXPECT_EQ(m->pPartyLeader, P(0));
+            }
+        EXPECT_EQ(party, c.party);
+        EXPECT_EQ(P(3)->nPartyRole, PARTY_ROLE_NONE);
+        EXPECT_EQ(P(3)->pPartyLeader, nullptr);
+        // The one dropped is out of the party.
+        for (int i : {1, 2})
+            if (std::find(party.begin(), party.end(), P(i)->dwSerial) == party.end())
+                EXPECT_EQ(P(i)->pPartyLeader, nullptr);
+        DissolveParty(P(0));
+        for (int i = 0; i < 4; ++i) {
+            P(i)->nPartyRole = PARTY_ROLE_NONE;
+            P(i)->pPartyLeader = nullptr;
+        }
+        DrainAll();
+    }
+    // From the client: the intake takes the message and the rebuild refuses the hostile count.
+    Form(3);
+    Message hostile = listOf({11, 14}, 1000, full);
+    std::memcpy(hostile.data() + 8, &P(0)->dwSerial, 4);
+    ASSERT_NO_FATAL_FAILURE(SendFrom(0, hostile));
+    EXPECT_EQ(P(0)->nPartyCount, 3);
+    EXPECT_EQ(P(3)->pPartyLeader, nullptr);
+}
+
+TEST_F(PartyTest, TheLeaderHandsTheLeadAndRemovesMembersByCommand) {
+    Enter(3);
+    Form(3);
+    ASSERT_NO_FATAL_FAILURE(SendFrom(
+        1, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_REMOVE, 13})));
+    EXPECT_EQ(P(2)->pPartyLeader, P(0)) << "only the leader removes";
+    ASSERT_NO_FATAL_FAILURE(SendFrom(
+        0, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_MAKE_LEADER, 12})));
+    EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_LEADER);
+    EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_MEMBER);
+    EXPECT_EQ(P(0)->pPartyLeader, P(1));
+    ASSERT_NO_FATAL_FAILURE(SendFrom(
+        1, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_REMOVE, 13})));
+    EXPECT_EQ(P(2)->pPartyLeader, nullptr);
+    EXPECT_EQ(WithCode(Got(2), MSG_PARTY_LEFT).size(), 1u);
+    EXPECT_EQ(P(1)->nPartyCount, 2);
+    ASSERT_NO_FATAL_FAILURE(SendFrom(
+        1, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_DISSOLVE, 0})));
+    EXPECT_EQ(P(0)->pPartyLeader, nullptr);
+    EXPECT_EQ(P(1)->pPartyLeader, nullptr);
+}
+
+TEST_F(PartyTest, PositionsGoOutOnlyWhenAMemberMoved) {
+    Enter(2);
+    Form(2);
+    EXPECT_EQ(SendPartyPositions(P(0)), 0) << "nothing moved";
+    P(0)->bPartyRefresh = 1;
+    P(1)->CharInfo.life = 40;
+    P(1)->CharInfo.lifeMax = 80;
+    EXPECT_EQ(SendPartyPositions(P(1)), 0) << "only the leader sends";
+    EXPECT_EQ(SendPartyPositions(P(0)), 1);
+    EXPECT_EQ(P(0)->bPartyRefresh, 0);
+    for (int i : {0, 1}) {
+        const std::vector<Message> got = WithCode(Got(i), MSG_PARTY_POSITIONS);
+        ASSERT_EQ(got.size(), 1u);
+        const Message& m = got[0];
+        ASSERT_EQ(m.size(), static_cast<size_t>(PARTY_POSITIONS_SIZE));
+        EXPECT_EQ(WordAt(m, 8), 11);
+        EXPECT_EQ(WordAt(m, PARTY_UPDATE_COUNT_OFFSET), 2);
+        const int second = PARTY_UPDATE_ROWS_OFFSET + PARTY_UPDATE_ROW_SIZE;
+        EXPECT_EQ(WordAt(m, second), 12);
+        EXPECT_EQ(WordAt(m, second + 8) & 0xFFFF, 40);
+        EXPECT_EQ(WordAt(m, second + 12), 500 * 256);
+    }
+}
+
+TEST_F(PartyTest, PartyChatReachesTheOtherMembers) {
+    Enter(3);
+    Form(2);
+    std::snprintf(P(1)->szChat, sizeof P(1)->szChat, "%s", "hello party");
+    EXPECT_EQ(SendPartyChat(P(0), P(1)), 1);
+    const std::vector<Message> got = WithCode(Got(0), MSG_NOTICE_TEXT);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(WordAt(got[0], 8), PARTY_CHAT_KIND);
+    EXPECT_EQ(WordAt(got[0], 12), 12);
+    EXPECT_STREQ(reinterpret_cast<const char*>(got[0].data() + 16), "hello party");
+    EXPECT_TRUE(Got(1).empty()) << "not to the speaker";
+    EXPECT_TRUE(Got(2).empty()) << "not to others";
+}
+
+TEST_F(PartyTest, AFullPartyRefusesTheSeventhAndAPlayerInAPartyJoinsNoOther) {
+    Enter(8);
+    Form(6);
+    EXPECT_EQ(JoinParty(P(6), P(0)), 1);
+    EXPECT_EQ(P(6)->nPartyRole, PARTY_ROLE_NONE);
+    EXPECT_EQ(Notices(Got(6)), std::vector<std::string>{"Không thể gia nhập Party"});
+    EXPECT_EQ(JoinParty(P(1), P(0)), 0) << "already in a party";
+    EXPECT_EQ(JoinParty(P(7), P(1)), 1) << "a member is no leader: nothing happens";
+    EXPECT_EQ(P(7)->nPartyRole, PARTY_ROLE_NONE);
+    EXPECT_TRUE(Got(7).empty());
+    EXPECT_EQ(AddPartyMember(P(0), P(2)), 0) << "listed already";
+    EXPECT_EQ(P(0)->nPartyCount, 6);
+}
+
+TEST_F(PartyTest, AReplacedRecordTakesTheOldOnesPlace) {
+    Enter(4);
+    Form(3);
+    // A member's record replaced: the leader's list names the new one.
+    ASSERT_EQ(ReplacePartyMember(P(1), P(1), P(3)), 1);
+    EXPECT_EQ(P(0)->PartyMembers[1], P(3));
+    EXPECT_EQ(P(0)->PartyMemberSerials[1], 14);
+    EXPECT_EQ(P(1)->pPartyLeader, nullptr);
+    // The leader's record replaced: every member follows the new one.
+    ASSERT_EQ(ReplacePartyMember(P(0), P(0), P(1)), 1);
+    EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_LEADER);
+    EXPECT_EQ(P(2)->pPartyLeader, P(1));
+    EXPECT_EQ(P(3)->pPartyLeader, P(1));
+    EXPECT_EQ(P(1)->PartyMembers[0], P(1)) << "the list moved with the lead";
+    EXPECT_EQ(P(1)->PartyMembers[1], P(3));
+    EXPECT_EQ(P(0)->PartyMembers[0], nullptr);
+    EXPECT_EQ(P(0)->pPartyLeader, nullptr);
+    // Without a party nothing is replaced and the new record is left without one.
+    P(3)->pPartyLeader = nullptr;
+    EXPECT_EQ(ReplacePartyMember(P(3), P(2), P(0)), 0);
+    EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_NONE);
+}
+
+} // namespace party_test
+} // namespace server_test
