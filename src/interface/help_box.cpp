@@ -12,6 +12,7 @@
 #include "interface/quest_box_links.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
+#include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/box_requests.h"
 #include "gamedata/unit_info.h"
@@ -126,7 +127,8 @@ void UpdateHoverRows(const sHELP_BOX_SLOT& s, int mx, int my) {
         break;
     case HELP_BOX_PREMIUM: {
         h.rowHover = 0;
-        const int rowsShown = 10;
+        // The list of the fifth premium kind has three rows; every other has ten.
+        const int rowsShown = InventoryWindow::premiumKind == 5 ? 3 : 10;
         for (int j = 0; j < rowsShown; ++j)
             if (InsideStrict(mx, my, s.x + 20, s.y + 106 + 14 * j, s.x + 32 * s.columns, s.y + 120 + 14 * j))
                 h.rowHover = j + 1;
@@ -627,7 +629,7 @@ int HelpBoxWindow::LButtonDown(int mx, int my) {
     if (s.type == HELP_BOX_PREMIUM && h.rowHover) {
         h.premiumChoice = ChooseCoreTeleport(h.rowHover);
         ClearHelpSlot(index);
-        MessageBoxWindow::OpenConfirmBox(48, "");
+        MessageBoxWindow::OpenConfirmBox(48, CarriedTeleportCoreName());
         return 1;
     }
     if (s.type == HELP_BOX_REPEAT && h.rowHover && QuestWindow::quest40.state == 12) {

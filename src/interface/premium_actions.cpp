@@ -245,6 +245,12 @@ int TeleportWithCore() {
     return 1;
 }
 
+const char* CarriedTeleportCoreName() {
+    const sITEM* core =
+        FindCarriedPremium([](uint32_t code) { return PremiumKindOfCode(code) == USE_TELEPORT_CORE; });
+    return core ? core->info.name : "";
+}
+
 int ClearPremiumTeleport() {
     PremiumState.subState = 0;
     PremiumState.teleportNumber = 0;

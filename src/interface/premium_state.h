@@ -89,6 +89,8 @@ int ChooseCoreTeleport(int row);
 // Warps to the field of the chosen teleport number when the player's level allows it, and takes
 // the used core away. 1 when the player warped.
 int TeleportWithCore();
+// The name of the carried teleport core the field list was opened for; "" when none is carried.
+const char* CarriedTeleportCoreName();
 // Clears the pending teleport: the choice state and the chosen number.
 int ClearPremiumTeleport();
 // The field and the minimum level of a teleport number (1..35); 0 for another number.

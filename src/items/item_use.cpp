@@ -506,6 +506,12 @@ int CheckGiftBoxUse(sITEM* item) {
         MessageBoxWindow::ShowText("Không sử dụng được khi cấp độ trên 119");
         return 0;
     }
+    // This box's bound and its text disagree; the bound is the one its users met, the text is
+    // kept as it stands.
+    if (code == 0x08016600 && PlayerLevel() >= 140) {
+        MessageBoxWindow::ShowText("Không sử dụng được khi cấp độ trên 124");
+        return 0;
+    }
     if ((code == 0x08016800 || code == 0x08016A00) && PlayerLevel() > 119) {
         MessageBoxWindow::ShowText("Không sử dụng được khi cấp độ trên 119");
         return 0;

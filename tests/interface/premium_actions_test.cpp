@@ -185,9 +185,27 @@ TEST_F(PremiumActionsTest, ARowOfTheFieldListConfirmedWarpsThere) {
     PremiumItemWindow::Main();
     EXPECT_EQ(PremiumState.subState, 0) << "the choice ended with its box";
     ASSERT_EQ(ConfirmBoxes[48].open, 1);
+    EXPECT_STREQ(ConfirmBoxes[48].callerText, "premium") << "the box names the core";
     MessageBoxWindow::OnConfirmYes(48);
     EXPECT_EQ(WarpLog.lastField, 12);
     EXPECT_EQ(core.inUse, 0);
+}
+
+// The list of the fifth premium kind offers three rows; every other list ten.
+TEST_F(PremiumActionsTest, TheFieldListHoversTenRowsOrThreeForTheFifthKind) {
+    Keep(MousePosX);
+    Keep(MousePosY);
+    Carry(TELEPORT_CORE);
+    MousePosX = HELP_LAYOUT_X + 100;
+    MousePosY = HELP_LAYOUT_Y + 106 + 14 * 3 + 5; // the fourth row
+    for (const int kind : {8, 5}) {
+        SCOPED_TRACE(kind);
+        InventoryWindow::premiumKind = kind;
+        std::memset(HelpBoxWindow::slots, 0, sizeof HelpBoxWindow::slots);
+        ASSERT_EQ(OpenTeleportChoice(), 1);
+        HelpBoxWindow::Main();
+        EXPECT_EQ(HelpBoxState.rowHover, kind == 5 ? 0 : 4);
+    }
 }
 
 TEST_F(PremiumActionsTest, TheCoreWaitsForTheItemWindowsToClose) {
