@@ -1,10 +1,12 @@
 // The premium items' instant services against the scripted peer's links: the teleport core with
 // its field list and level limits, the skill-tier mastery, the remote shop behind its confirm box,
 // the booster skills, the aging helpers, the gravity stone and the guard of the open windows.
+#include "base/input_state.h"
 #include "interface/char_status.h"
 #include "interface/help_box.h"
 #include "interface/message_box.h"
 #include "interface/premium_state.h"
+#include "items/inventory_window.h"
 #include "items/item_services.h"
 #include "items/item_use.h"
 #include "items/item_windows.h"

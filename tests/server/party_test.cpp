@@ -1,6 +1,7 @@
 // Parties on a running test server, as the members' clients see them: forming through the chat
 // invitation and its accept, leaving by request and by disconnect, the new leader, the shares of a
 // kill with the check values the client weighs, and the lists a client may send back.
+#include "gamedata/item_info.h"
 #include "net/chat_input.h"
 #include "net/message_codes.h"
 #include "net/record_messages.h"

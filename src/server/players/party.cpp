@@ -11,6 +11,7 @@
 #include "server/core/server_core.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
+#include "server/world/server_world.h"
 #include "units/unit.h"
 #include "win32.h"
 #include "world/item_serial.h"
