@@ -18,6 +18,8 @@ it is:
   effect/objanimationdata/<folder>/<name>.ini     a [3DANIMATION] of a ring of panels that rises
   and .ase, .tga                                  and widens (a model file named as such is written
                                                   as the model alone)
+  weapons/<name>.ase, .tga                        the still ring a running shield skill shows in
+                                                  place of the shield
 
 The particle scripts draw with the textures of effect/particle/ (tools/make_particles.py). Run once
 when the samples change; the outputs are committed. Usage: make_class_skill_effect_samples.py [data]
@@ -244,6 +246,9 @@ CLASS_FILES = {
     ],
 }
 
+# The models a running shield skill shows in place of the shield (the game folder's weapons/).
+SHIELD_MODELS = {2: ["Mc3_sparkShield"], 6: ["Nt3_DivineI", "Godly_Shield"]}
+
 # Animations whose frames are another set's: the animation's stem to the set's.
 SHARED_SETS = {
     "thunderroop2": "ThunderRoop", "tail2": "Tail1", "skillup2": "SkillUp1", "skillspark3": "SkillSpark1",
@@ -450,6 +455,9 @@ def main():
                 ring_model(model, cls, name, last)
                 ini(os.path.join(root, f.lower()), "3DANIMATION",
                     [("DataName", "Effect\\%s\\%s.ase" % (folder.replace("/", "\\"), name)), ("AnimationEnd", last)])
+    for cls, names in SHIELD_MODELS.items():
+        for name in names:
+            ring_model(os.path.join(data, "weapons", name.lower() + ".ase"), cls, name, 0)
 
 
 if __name__ == "__main__":
