@@ -12,7 +12,8 @@ it is:
   Martial artist  amber shock rings
 
   effect/particle/script/<name>.part              a particle system: one burst (a name ending in
-                                                  Keep or Member keeps emitting while it lives)
+                                                  Keep or Member, or a shot's trail, keeps emitting
+                                                  while it lives)
   effect/imagedata/<set>.ini, <set>/fN.tga        three frames of the class's picture
   effect/animationdata/<anim>.ini                 the frames of a set, growing and fading
   effect/objanimationdata/<folder>/<name>.ini     a [3DANIMATION] of a ring of panels that rises
@@ -273,9 +274,20 @@ def mix(a, b, k):
     return tuple(int(x + (y - x) * k) for x, y in zip(a, b))
 
 
+# Scripts that fly with a shot (moved and stopped by the shot's effect) emit while they live.
+FLYING = {"darkbolt", "darkwave1", "darkwave2", "skill3priestessvigorball1", "skill3priestessvigorball2",
+          "skill5priestesspiercingice1", "skill5priestesspiercingice2", "twistjavelin1", "twistjavelin2",
+          "firejavelinfire", "iceshot1", "fireshot1", "firebigshot1"}
+
+
+def lasting(name):
+    low = name.lower()
+    return low.endswith(("keep", "member")) or low in FLYING
+
+
 def particle_script(name, cls):
     label, main, second, texture, shape, _ = STYLES[cls]
-    keep = name.lower().endswith(("keep", "member"))
+    keep = lasting(name)
     v = variant(name)
     size = 5 + v * 2
     loops = "" if keep else "        Loops = 1\n"
@@ -335,7 +347,7 @@ ParticleSystem "%(name)s" 1
         Fade So Final Color = RGBA(%(a0)d, %(a1)d, %(a2)d, 0)
     }
 }
-""" % {"name": name, "label": label, "what": "lasting glow" if keep else "burst", "shape": shape,
+""" % {"name": name, "label": label, "what": ("trail" if name.lower() in FLYING else "lasting glow") if keep else "burst", "shape": shape,
        "ptype": ptype, "texture": texture, "count": 24 + 8 * v, "loops": loops, "rate": rate, "motion": motion,
        "size": size, "final": max(1, size // 3), "a0": a[0], "a1": a[1], "a2": a[2], "b0": b[0], "b1": b[1],
        "b2": b[2], "c0": second[0], "c1": second[1], "c2": second[2], "flashes": 4 if keep else 2,
