@@ -19,6 +19,8 @@ it is:
   effect/objanimationdata/<folder>/<name>.ini     a [3DANIMATION] of a ring of panels that rises
   and .ase, .tga                                  and widens (a model file named as such is written
                                                   as the model alone)
+  effect/assaeffect/classskill_images/<name>      pictures the skills' effects ask for by bare name
+  effect/assaeffect/classskill/<name>.ase, .tga   plain models they place by bare name (still rings)
   weapons/<name>.ase, .tga                        the still ring a running shield skill shows in
                                                   place of the shield
 
@@ -31,7 +33,7 @@ import sys
 
 from make_effect_images import glow, ini, listed, ring, rgba, shade, splash, star, streak, write_picture
 from make_sample_models import TICKS, material_list, mesh_block, node_tm, scene
-from sample_files import write_text
+from sample_files import write_bmp, write_text
 
 # name, main colour, second colour, particle texture, particle shape, picture shape
 STYLES = {
@@ -250,6 +252,35 @@ CLASS_FILES = {
 # The models a running shield skill shows in place of the shield (the game folder's weapons/).
 SHIELD_MODELS = {2: ["Mc3_sparkShield"], 6: ["Nt3_DivineI", "Godly_Shield"]}
 
+# Pictures the class skills' effects ask for by bare name (the effect resource registry finds them
+# anywhere under effect/assaeffect/): name, class, shape. The names' colour letters are kept.
+NAMED_PICTURES = [
+    ("star05B_02.bmp", 10, "star"), ("star05B_03.bmp", 10, "star"), ("star01B_04.bmp", 7, "star"),
+    ("star02Y_03.bmp", 5, "star"), ("star03B_07.bmp", 7, "star"), ("star04B_01.bmp", 7, "star"),
+    ("star04Y_01.bmp", 5, "star"), ("star05G_02.bmp", 3, "star"), ("star05Y_03.bmp", 5, "star"),
+    ("star06B_04.bmp", 7, "star"), ("star06Y_04.bmp", 5, "star"), ("star05C_03.bmp", 2, "star"),
+    ("star05Q_03.bmp", 10, "star"), ("spark01_01.bmp", 2, "bolt"), ("spark04_01.bmp", 2, "bolt"),
+    ("Ray01.bmp", 11, "streak"), ("Ray02.bmp", 11, "streak"), ("Ray03.bmp", 4, "streak"), ("Ray04.bmp", 9, "streak"),
+    ("fire-b3.bmp", 7, "glow"), ("fire01_02.bmp", 7, "glow"), ("fire11_02.bmp", 1, "glow"),
+    ("fire11_08.bmp", 1, "glow"), ("light_G001.bmp", 3, "glow"), ("light_G003.bmp", 3, "glow"),
+    ("light2_01.bmp", 2, "glow"), ("etc01_01.bmp", 6, "ring"), ("ground_ring.bmp", 6, "ring"),
+    ("Bubble1.bmp", 8, "ring"), ("flare.bmp", 6, "star"), ("devine_nature_cross.tga", 6, "star"),
+    ("twist.bmp", 5, "slash"), ("water2.tga", 8, "glow"), ("At3_StormJ2.bmp", 5, "streak"),
+    ("N_summon_01_1.bmp", 10, "ring"), ("vesper06_1.bmp", 8, "ring"), ("warp_magicsquare01a.tga", 7, "ring"),
+    ("ShamanMagic.tga", 10, "ring"), ("mama.tga", 7, "ring"), ("maam2.tga", 8, "ring"),
+]
+
+# Plain models the class skills' effects place by bare name, written as a class's still ring of
+# panels (under effect/assaeffect/classskill/, whose pictures are those models' textures).
+NAMED_MODELS = [
+    ("Brabdish", 6), ("CresentMoon", 6), ("GreatHealing", 8), ("GH", 8), ("HolyReflection-gu", 8),
+    ("Piercing", 4), ("NT23-Piecing", 4), ("RushElbow", 11), ("TwistJavelin2", 5), ("pk3_Venom24-2", 4),
+    ("PowerDash", 1), ("Tornado", 1), ("ColumnOfWaterHit", 8), ("ColumnOfWaterLV_123", 8),
+    ("ColumnOfWaterLV_456", 8), ("ColumnOfWaterLV_789", 8), ("ColumnOfWaterLV_10", 8), ("EW-ice", 7),
+    ("Mg3_Diastrophism24", 7), ("Nt3_GrandCross20", 6), ("pk5_FinalSpear", 4), ("Pt3_VirtualLife20", 8),
+    ("MAAM1", 7), ("MAAM2", 8), ("MAAM3", 7), ("MAAM4", 8), ("MAAM5", 8), ("MAAM6", 10),
+]
+
 # Animations whose frames are another set's: the animation's stem to the set's.
 SHARED_SETS = {
     "thunderroop2": "ThunderRoop", "tail2": "Tail1", "skillup2": "SkillUp1", "skillspark3": "SkillSpark1",
@@ -467,6 +498,17 @@ def main():
                 ring_model(model, cls, name, last)
                 ini(os.path.join(root, f.lower()), "3DANIMATION",
                     [("DataName", "Effect\\%s\\%s.ase" % (folder.replace("/", "\\"), name)), ("AnimationEnd", last)])
+    for name, cls, shape in NAMED_PICTURES:
+        _, main, second, _, _, _ = STYLES[cls]
+        paint = {"star": star(second, 4, 1.0, 5), "bolt": bolt(main), "streak": streak(main),
+                 "glow": glow(main, 1.0, 1.5), "ring": ring(main, 0.65, 0.25), "slash": slash(main)}[shape]
+        path = os.path.join(root, "assaeffect", "classskill_images", name.lower())
+        if name.lower().endswith(".bmp"):  # light on black: these blend additively
+            write_bmp(path, 32, 32, lambda x, y, p=paint: p((x + 0.5) / 16 - 1, (y + 0.5) / 16 - 1)[:3])
+        else:
+            write_picture(path, shade(32, 32, paint))
+    for name, cls in NAMED_MODELS:
+        ring_model(os.path.join(root, "assaeffect", "classskill", name.lower() + ".ase"), cls, name, 0)
     for cls, names in SHIELD_MODELS.items():
         for name in names:
             ring_model(os.path.join(data, "weapons", name.lower() + ".ase"), cls, name, 0)
