@@ -11,6 +11,15 @@ sparkles (the game looks them up whatever the letter case):
                                      over 30 frames, with four leaves bound to them; its skeleton
                                      is read from the same file
     healing/healing.bmp              the leaves' picture
+    the pictures of the class skills' older effects, each in its class's colour (see
+    make_class_skill_effect_samples.py): agony/agony0..10 and zenith/1os..5os (the Magician's
+    blue), firebolt/firebolt01..03 (its fire), bomb/bomb1..6 (the Mechanician's cyan),
+    multispark/m_spark00..08 (the Priestess's pink), holybody/h_bap00..03 and holybody01..02,
+    swordblast/swordblast01..02 (the Knight's white gold), shieldstrike/sd1..3 and
+    silraphim/silraphim1..9 (the Atalanta's gold)
+  data/image/dovarada/effect/publiceffect/    hit/hityellow1..3, light/light01..05, line/line01
+  data/image/dovarada/effect/skill/swordblast/bal.tga, particle2/ (raysoflight1, song,
+    testparticle), particle/ (par-1, par-5), stun/star.tga, data/image/glow01.bmp, glow02.bmp
   data/image/dovarada/effect/intereffect/
     par1.tga .. par4.tga             the burst particle's four frames: a star that opens and closes
     aging1.tga .. aging5.tga         the slot sparkle's frames: a cross of light in five sizes
@@ -113,6 +122,7 @@ def main():
     healing = os.path.join(skill, "healing")
     write_bmp(os.path.join(healing, "healing.bmp"), 32, 32, leaf_pixel)
     healing_model(os.path.join(healing, "hialtest.ase"))
+    class_skill_pictures(data, effect, skill)
     inter = os.path.join(effect, "intereffect")
     for n in range(4):
         reach = 0.4 + 0.2 * min(n, 3 - n + 1)
@@ -120,6 +130,52 @@ def main():
     for n in range(5):
         write_tga(os.path.join(inter, "aging%d.tga" % (n + 1)), 32, 32,
                   picture(32, cross((255, 230, 150), 0.5 + 0.1 * n, 6.0)))
+
+
+MAGICIAN, MAGICIAN_FIRE, MECHANICIAN = (80, 110, 255), (255, 130, 40), (80, 220, 255)
+PRIESTESS, KNIGHT, ATALANTA = (255, 140, 210), (255, 245, 190), (255, 215, 60)
+
+
+def class_skill_pictures(data, effect, skill):
+    """The frames of the class skills' older effects, growing over their frames."""
+    sets = [("agony", "agony%d.tga", range(11), MAGICIAN, "ring"),
+            ("zenith", "%dos.tga", range(1, 6), MAGICIAN, "orb"),
+            ("firebolt", "firebolt0%d.tga", range(1, 4), MAGICIAN_FIRE, "orb"),
+            ("bomb", "bomb%d.tga", range(1, 7), MECHANICIAN, "star"),
+            ("multispark", "m_spark0%d.tga", range(9), PRIESTESS, "star"),
+            ("holybody", "h_bap0%d.tga", range(4), KNIGHT, "ring"),
+            ("holybody", "holybody0%d.tga", range(1, 3), KNIGHT, "orb"),
+            ("swordblast", "swordblast0%d.tga", range(1, 3), KNIGHT, "cross"),
+            ("shieldstrike", "sd%d.tga", range(1, 4), ATALANTA, "ring"),
+            ("silraphim", "silraphim%d.tga", range(1, 10), ATALANTA, "star")]
+    for folder, name, numbers, colour, shape in sets:
+        numbers = list(numbers)
+        for i, n in enumerate(numbers):
+            k = (i + 1) / len(numbers)
+            paint = {"ring": ring(colour, 0.25 + 0.6 * k, 0.2), "orb": orb(colour, 0.5 + 0.5 * k),
+                     "star": star(colour, 4 + 2 * (i % 2), 0.4 + 0.6 * k),
+                     "cross": cross(colour, 0.5 + 0.5 * k, 6.0)}[shape]
+            write_tga(os.path.join(skill, folder, name % n), 32, 32, picture(32, paint))
+    public = os.path.join(effect, "publiceffect")
+    for n in range(1, 4):
+        write_tga(os.path.join(public, "hit", "hityellow%d.tga" % n), 32, 32,
+                  picture(32, star((255, 230, 90), 4, 0.4 + 0.2 * n)))
+    for n in range(1, 6):
+        write_tga(os.path.join(public, "light", "light0%d.tga" % n), 32, 32,
+                  picture(32, orb((255, 250, 230), 0.4 + 0.12 * n)))
+    write_tga(os.path.join(public, "line", "line01.tga"), 32, 32,
+              picture(32, lambda u, v: rgba((255, 255, 255), max(0.0, 1.0 - abs(v) * 3))))
+    write_tga(os.path.join(effect, "skill", "swordblast", "bal.tga"), 32, 32, picture(32, cross(KNIGHT, 1.0, 5.0)))
+    for name, colour in (("raysoflight1", (255, 250, 200)), ("song", (200, 255, 220)), ("testparticle", (255, 255, 255))):
+        write_tga(os.path.join(effect, "particle2", name + ".tga"), 16, 16, picture(16, orb(colour, 1.0)))
+    for name, colour in (("par-1", (255, 220, 150)), ("par-5", (180, 220, 255))):
+        write_tga(os.path.join(effect, "particle", name + ".tga"), 16, 16, picture(16, star(colour, 4, 1.0)))
+    for name, colour in (("p_bok", (255, 240, 180)), ("par-7", (200, 230, 255))):
+        write_tga(os.path.join(effect, "intereffect", name + ".tga"), 16, 16, picture(16, orb(colour, 1.0)))
+    write_tga(os.path.join(effect, "stun", "star.tga"), 16, 16, picture(16, star((255, 240, 120), 5, 1.0)))
+    for n, reach in ((1, 0.8), (2, 1.0)):
+        write_bmp(os.path.join(data, "image", "glow0%d.bmp" % n), 32, 32,
+                  lambda x, y, r=reach: orb((255, 255, 255), r)((x + 0.5) / 16 - 1, (y + 0.5) / 16 - 1)[:3])
 
 
 if __name__ == "__main__":

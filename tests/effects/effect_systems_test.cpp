@@ -251,7 +251,9 @@ TEST_F(EffectSystemsTest, TheSampleGameFolderGivesTheEffectsTheirData) {
     ASSERT_NE(EffectObjects.models[0], nullptr) << "the game-start model";
     EXPECT_EQ(EffectObjects.endFrames[0], 150);
     EXPECT_EQ(EffectObjects.models[0]->materials->materials[0].blendType, 4);
-    EXPECT_EQ(EffectObjects.models[1], nullptr);
+    ASSERT_NE(EffectObjects.models[1], nullptr) << "a class skill's model, the ground pike";
+    EXPECT_EQ(EffectObjects.endFrames[1], 30);
+    EXPECT_EQ(EffectObjects.models[11], nullptr) << "a monster's model the sample lacks";
     EXPECT_EQ(ScreenEffect.store.animationCount, 1);
     // The companion birds: each skeleton with the root bone the bird poses, each drawn model with
     // its last frame.

@@ -69,6 +69,14 @@ void CopySample(testing_support::TempDir& dir, const char* folder) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// The particle script files of a folder of the sample.
+int SampleScriptFiles(const char* folder) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(GAME_DATA_DIR) / folder))
+        if (entry.path().extension() == ".part") ++n;
+    return n;
+}
+
 class ParticleSampleTest : public ParticleFixture {
   protected:
     void SetUp() override {
@@ -81,16 +89,22 @@ class ParticleSampleTest : public ParticleFixture {
 TEST_F(ParticleSampleTest, TheEffectDataLoadReadsEverySampleScriptAndTexture) {
     LoadParticleScripts();
     ParticleScriptStore& store = MainParticleScripts.store;
-    EXPECT_EQ(store.scriptCount, int(std::size(kSampleScripts)));
+    // Every sample file is a listed script: the hand-written ones above and those of the class
+    // skills' generator.
+    const int files =
+        SampleScriptFiles("effect/particle/script") + SampleScriptFiles("game/scripts/particles");
+    EXPECT_GT(files, int(std::size(kSampleScripts)));
+    EXPECT_EQ(store.scriptCount, files);
     EXPECT_EQ(store.textureCount, 11);
-    for (const char* name : kSampleScripts) {
-        const CompiledParticleScript* script = store.FindScript(name);
-        ASSERT_NE(script, nullptr) << name;
+    for (const char* name : kSampleScripts)
+        EXPECT_NE(store.FindScript(name), nullptr) << name;
+    for (int i = 0; i < store.scriptCount; ++i) {
+        const CompiledParticleScript& script = store.scripts[i];
         HoNewParticleEmitter e;
-        EXPECT_TRUE(e.ParseScript(*script)) << name;
-        ASSERT_FALSE(e.sequences.empty()) << name;
+        EXPECT_TRUE(e.ParseScript(script)) << i;
+        ASSERT_FALSE(e.sequences.empty()) << i;
         for (const auto& s : e.sequences)
-            EXPECT_GE(s->texture, 0) << name << " " << s->name;
+            EXPECT_GE(s->texture, 0) << i << " " << s->name;
     }
     // (The listed scripts the sample lacks are named in the same log, once per process.)
     std::vector<std::string> messages;
@@ -104,7 +118,7 @@ TEST_F(ParticleSampleTest, TheEffectDataLoadReadsEverySampleScriptAndTexture) {
           "Effect\\scripts\\particles\\EvadeInfo.part"}) {
         EXPECT_TRUE(store.LoadScriptFile(file));
     }
-    EXPECT_EQ(store.scriptCount, int(std::size(kSampleScripts)));
+    EXPECT_EQ(store.scriptCount, files);
 }
 
 TEST_F(ParticleSampleTest, TheWidgetLayersCopiesAreTheSameFiles) {
