@@ -558,8 +558,12 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                     plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
                     pressed = false;
                 }
+                // A monster that left the view has not died: the wait goes on (bounded).
                 smUNIT* monster = UnitById(id);
-                if (!monster || monster->smCharInfo.life <= 0) return true;
+                if (!monster) return false;
+                if (monster->smCharInfo.life <= 0 ||
+                    (monster->motion && monster->motion->stateCode == MOTION_STATE_DIE))
+                    return true;
                 int rect[4];
                 if (MainPipeline.ProjectBox(monster->pX, monster->pY + 4096, monster->pZ, 4096, 8192, rect,
                                             nullptr) <= 0)
@@ -660,6 +664,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 // and a second login finds the character as it was left.
 void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     const int field = fight ? 2 : 3; // the forest or the home town
+    // The server's forest brings only its weak monster (the sample's draws among four, and a group
+    // of another fills the spawn point by the border for a while): the fight is the same each run.
+    if (fight)
+        serverDir.write("game/gameserver/field/fore-1.ase.spm",
+                        "*ACTOR\t\t\"Meadow Grub\"\t100\n*MAX_ACTOR_POS\t12\n*DELAY\t5 20\n*MAX_ACTOR\t3\n");
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartClient());
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
