@@ -67,6 +67,10 @@ extern int GameDifficulty;
 constexpr int GAME_DIFFICULTY_NORMAL = 2;
 // Attackers that strike from afar: their attack point says nothing about their reach.
 bool IsRangedAttacker(int monsterCode);
+// A hit message (kept as the attacker's pending attack) is a player's attack: its attack-kind word
+// is 128 and the attacker is a player (shown as one, or shown as a monster in a siege). The same
+// byte on a monster's hit marks a special attack: the game server sets it on every monster hit.
+bool IsPlayersAttack(const smUNIT* attacker, const void* hit);
 // steps reduced by the own character's resistance percent of that kind, at least 4.
 int ScaleByResistance(int steps, int kind);
 

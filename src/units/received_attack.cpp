@@ -299,6 +299,12 @@ bool Matures(const smUNIT* attacker, const smUNIT* own) {
 
 } // namespace
 
+bool IsPlayersAttack(const smUNIT* attacker, const void* hit) {
+    int32_t kind = 0;
+    std::memcpy(&kind, static_cast<const uint8_t*>(hit) + 28, sizeof kind);
+    return kind == PLAYER_ATTACK && IsPlayerUnit(attacker);
+}
+
 bool IsRangedAttacker(int monsterCode) {
     return std::find(std::begin(RangedMonsters), std::end(RangedMonsters), monsterCode) !=
            std::end(RangedMonsters);
@@ -328,7 +334,7 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     if (static_cast<uint32_t>(hit.Word(48)) != MakeAttackResultCheck(pendingAttack)) return 0;
     if (OwnMotionState(own) == MOTION_STATE_DIE || !ready) return 0;
 
-    const bool playerAttack = hit.Word(28) == PLAYER_ATTACK;
+    const bool playerAttack = IsPlayersAttack(this, pendingAttack);
     const bool special = static_cast<int8_t>(hit.b()[28]) == -128;
     int d1 = GetSquaredDistance(own->pX, own->pZ, pX, pZ);
     int d2 = GetSquaredDistance(own->pX, own->pZ, hit.Word(16), hit.Word(24));

@@ -28,6 +28,7 @@
 #include "net/message_reader.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "units/combat.h"
 #include "net/trade_requests.h"
 #include "net/unit_finders.h"
 #include "gamedata/clan_code.h"
@@ -778,7 +779,7 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
     case MSG_UNIT_HIT:
     case MSG_ATTACK_RESULT: {
         if (m.size() < UNIT_HIT_SIZE) return 0;
-        if (m.Int32(28) == UNIT_KIND_PLAYER) {
+        if (IsPlayersAttack(this, m.data())) {
             // A player's attack lands at once; it waits for its shot unless the attacker is shown
             // as a monster or the fight is on the castle field.
             m.Copy(0, UNIT_HIT_SIZE, pendingAttack);

@@ -1,8 +1,10 @@
 // The whole game against the project's own server: the client of this process, on the headless
 // platform layer and driven by the input the window system would deliver, fetches its start-up
 // files from a local update host, logs in to the built `server` program with a new local account,
-// makes a character, enters the home town, saves and quits; the server is stopped as a service
-// manager stops it and keeps the character, which a second login finds as it was left.
+// makes a character, enters the home town (and, in the fight's scenario, walks into the forest by
+// the town and kills the weak monster there: the experience arrives, its hits land), saves and
+// quits; the server is stopped as a service manager stops it and keeps the character, which a
+// second login finds as it was left.
 //
 // The frames at the login, selection and field screens are kept under the build folder, in
 // e2e/frames/ (login.png, select.png, field.png, and relogin_*.png for the second login).
@@ -14,6 +16,7 @@
 #include "base/settings.h"
 #include "clan/level_up_guide.h"
 #include "d3dx9.h"
+#include "engine/camera_state.h"
 #include "engine/d3d_device.h"
 #include "net/game_save.h"
 #include "screens/screen_input.h"
@@ -24,6 +27,7 @@
 #include "support/http_test_server.h"
 #include "winsock.h"
 
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -43,6 +47,11 @@ using testing_support::ScopedValue;
 constexpr char kAccount[] = "wren";
 constexpr char kPassword[] = "mossgate";
 constexpr char kCharacter[] = "Tamsin";
+constexpr char kWeakMonster[] = "Meadow Grub";
+// Where the player stops past the border from the town into the forest, a little short of the spawn
+// point there (whole map units).
+constexpr POINT kForestEdge{2300, -14400};
+constexpr int kPointerReach = 120; // pixels from the view's centre
 
 // A loopback port nobody listens on now.
 int FreePort() {
@@ -176,6 +185,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     std::unique_ptr<ServerProcess> server;
     int port = 0;
     std::string frames;
+    std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
 
     void SetUp() override {
         ShellFixture::SetUp();
@@ -314,10 +324,19 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
 
     // --- Frames ---
+    // One frame, the game's clock moved on by the real time since the last one (within 20 to 100
+    // ms), as the game's own loop takes it: the client keeps pace with the server, which runs in
+    // real time, however long a frame takes to draw here.
+    void NextFrame() {
+        const auto now = std::chrono::steady_clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrame).count();
+        lastFrame = now;
+        Frame(static_cast<ULONGLONG>(std::clamp<long long>(elapsed, 20, 100)));
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             Pump();
-            Frame(20);
+            NextFrame();
         }
         Pump();
     }
@@ -327,7 +346,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         while (std::chrono::steady_clock::now() < end) {
             Pump();
             if (pred()) return true;
-            Frame(20);
+            NextFrame();
         }
         Pump();
         return pred();
@@ -388,14 +407,17 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Click(WinSizeX / 2 - 75, WinSizeY / 5 + 65); // the first tribe's mark
         ASSERT_TRUE(FramesUntil([&] { return cs.page == 2 && cs.page == cs.targetPage; }, 20s));
         ASSERT_GT(cs.candidateCount, 0);
-        // The first candidate, where the screen draws him.
+        // The second candidate (the class whose heads the sample has: a character with a head can
+        // run), where the screen draws him.
         Frames(2);
-        smUNIT& first = cs.candidates[0];
+        ASSERT_GT(cs.candidateCount, 1);
+        smUNIT& chosen = cs.candidates[1];
         int rect[4];
-        ASSERT_GT(MainPipeline.ProjectBox(first.pX, first.pY + 8192, first.pZ, 8192, 8192 * 2, rect, nullptr),
-                  0);
+        ASSERT_GT(
+            MainPipeline.ProjectBox(chosen.pX, chosen.pY + 8192, chosen.pZ, 8192, 8192 * 2, rect, nullptr),
+            0);
         Click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
-        ASSERT_EQ(cs.chosenClass, 0);
+        ASSERT_EQ(cs.chosenClass, 1);
         Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button
         ASSERT_TRUE(FramesUntil([&] { return cs.page == 3 && cs.page == cs.targetPage; }, 20s))
             << "page " << cs.page;
@@ -414,8 +436,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
 
     // The game start: the character's id and record come from the server, the player stands in the
-    // home town and the field is drawn.
-    void EnterTown(const std::string& framePrefix) {
+    // field (a new character in the home town, a kept one where it was left) and the field is drawn.
+    void EnterWorld(const std::string& framePrefix, int field) {
         ASSERT_EQ(GameMode, 2);
         ASSERT_TRUE(FramesUntil([&] {
             return PlayerUnit && PlayerUnit->serverId != 0 &&
@@ -424,10 +446,154 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << ServerLogs();
         ASSERT_TRUE(server->WaitForLog(std::string("Name( ") + kCharacter + " ) enters", 10s))
             << ServerLogs();
-        EXPECT_EQ(GetUnitField(PlayerUnit), &FieldTable[3]) << "the game starts in the home town";
+        EXPECT_EQ(GetUnitField(PlayerUnit), &FieldTable[field]);
         Frames(100); // the view settles: the camera's goals reached, the field's textures in
         EXPECT_EQ(DisconnectTime, 0u) << "the server closed the game\n" << ServerLogs();
         KeepFrame(framePrefix + "field.png");
+    }
+
+    // --- Walking and fighting, with the pointer and the left button ---
+    // The pointer where a held left button heads the player toward (x, z) (whole map units): the
+    // click direction is the pointer's heading from the view's centre, turned by the camera's yaw.
+    static POINT PointerToward(int x, int z) {
+        const int want =
+            (smHeadingTo(PlayerUnit->pX >> 8, PlayerUnit->pZ >> 8, x, z) - CameraYaw) & ANGLE_MASK;
+        POINT best{WinSizeX / 2, WinSizeY / 2 - kPointerReach};
+        int bestError = ANGLE_MASK;
+        for (int i = 0; i < 256; ++i) {
+            const double a = i * 2 * 3.14159265358979 / 256;
+            const int dx = static_cast<int>(std::lround(std::sin(a) * kPointerReach));
+            const int dy = static_cast<int>(std::lround(std::cos(a) * kPointerReach));
+            const int error = std::abs(((smHeadingTo(0, 0, dx, dy) - want + 2048) & ANGLE_MASK) - 2048);
+            if (error < bestError) best = {WinSizeX / 2 + dx, WinSizeY / 2 - dy}, bestError = error;
+        }
+        return best;
+    }
+    // The left button held on the ground, the pointer steering, until the player stands within 40
+    // units of (x, z); then let go.
+    void WalkTo(int x, int z, std::chrono::seconds bound) {
+        smUNIT* own = PlayerUnit;
+        bool held = false;
+        POINT at{};
+        const bool arrived = FramesUntil(
+            [&] {
+                const int dx = (own->pX >> 8) - x, dz = (own->pZ >> 8) - z;
+                if (dx * dx + dz * dz < 40 * 40) return true;
+                at = PointerToward(x, z);
+                if (held) {
+                    plat::InjectInput(MainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                } else {
+                    MoveTo(at.x, at.y);
+                    // Pressed over the ground only: a press on a character targets it.
+                    if (!lpHoverChar && !lpHoverItem) {
+                        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                        held = true;
+                    }
+                }
+                return false;
+            },
+            bound);
+        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        ASSERT_TRUE(arrived) << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8)
+                             << " on the way to " << x << ", " << z;
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s));
+    }
+
+    // From the town north over the border to the forest's edge, where the weak monster comes out.
+    void WalkIntoTheForest() {
+        ASSERT_NO_FATAL_FAILURE(WalkTo(kForestEdge.x, kForestEdge.y, 90s));
+        EXPECT_EQ(GetUnitField(PlayerUnit), &FieldTable[2]) << "the forest";
+    }
+
+    static smUNIT* UnitById(uint32_t id) {
+        for (smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.serverId == id) return &unit;
+        return nullptr;
+    }
+    // The living weak monster nearest the player among those the server shows it.
+    static smUNIT* NearestWeakMonster() {
+        smUNIT* best = nullptr;
+        int64_t bestD2 = 0;
+        for (smUNIT& unit : OtherUnits) {
+            if (!unit.inUse || unit.smCharInfo.kind != UNIT_KIND_MONSTER || unit.smCharInfo.life <= 0 ||
+                std::strcmp(unit.smCharInfo.szName, kWeakMonster) != 0)
+                continue;
+            const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
+            const int64_t d2 = dx * dx + dz * dz;
+            if (!best || d2 < bestD2) best = &unit, bestD2 = d2;
+        }
+        return best;
+    }
+    // The monsters the player is shown, for the failure messages.
+    static std::string MonstersShown() {
+        std::ostringstream out;
+        out << "the player at " << (PlayerUnit->pX >> 8) << ", " << (PlayerUnit->pZ >> 8) << " with "
+            << PlayerUnit->smCharInfo.life << "/" << PlayerUnit->smCharInfo.lifeMax << " life; monsters:";
+        for (const smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.smCharInfo.kind == UNIT_KIND_MONSTER)
+                out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life) at "
+                    << (unit.pX >> 8) << ", " << (unit.pZ >> 8) << ";";
+        return out.str();
+    }
+
+    // The weak monster comes out by the forest's edge and makes for the player. Clicked whenever the
+    // player stands ready (each stroke ends the target): the player walks up and strikes until it
+    // dies, and the server's experience for the kill arrives. The monster strikes back meanwhile,
+    // and its hits land.
+    void FightTheWeakMonster() {
+        smUNIT* own = PlayerUnit;
+        ASSERT_TRUE(FramesUntil([&] { return NearestWeakMonster() != nullptr; }, 60s))
+            << "no " << kWeakMonster << " by the forest's edge; " << MonstersShown() << "\n"
+            << ServerLogs();
+        const uint32_t id = NearestWeakMonster()->serverId;
+        const int32_t expBefore = own->smCharInfo.expLow;
+        int lowestLife = own->smCharInfo.life;
+        int strokes = 0;
+        bool pressed = false;
+        POINT at{};
+        const bool died = FramesUntil(
+            [&] {
+                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
+                if (pressed) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                    pressed = false;
+                }
+                // A monster that left the view has not died: the wait goes on (bounded).
+                smUNIT* monster = UnitById(id);
+                if (!monster) return false;
+                if (monster->smCharInfo.life <= 0 ||
+                    (monster->motion && monster->motion->stateCode == MOTION_STATE_DIE))
+                    return true;
+                int rect[4];
+                if (MainPipeline.ProjectBox(monster->pX, monster->pY + 4096, monster->pZ, 4096, 8192, rect,
+                                            nullptr) <= 0)
+                    return false;
+                at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                MoveTo(at.x, at.y);
+                // Pressed once the pointer shows the monster (a frame's drawing finds what it is
+                // over) and the player has no target: a press over the ground walks away from it.
+                if (lpHoverChar == monster && !lpTargetChar && !bTargetAction) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                    pressed = true;
+                    ++strokes;
+                }
+                return false;
+            },
+            90s);
+        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        ASSERT_TRUE(died) << "the monster did not die after " << strokes << " clicks; " << MonstersShown()
+                          << "\n"
+                          << ServerLogs();
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
+                return own->smCharInfo.expLow > expBefore;
+            },
+            20s))
+            << "the experience for the kill never came\n"
+            << ServerLogs();
+        EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
+        EXPECT_LT(lowestLife, own->smCharInfo.lifeMax) << "the monster's hits never landed";
     }
 
     // The left button held on the ground ahead: the player walks there, and stops when it is let go.
@@ -447,6 +613,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 
     // Shift+Esc: the quit saves, and ends once the server acknowledged the save.
     void SaveAndQuit() {
+        // A quit is refused for ten seconds after a fight.
+        ASSERT_TRUE(FramesUntil([&] { return !LastFightTime || GameClock - LastFightTime >= 10000; }, 30s));
         plat::InjectInput(MainWindow, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
         plat::InjectInput(MainWindow, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
         plat::InjectInput(MainWindow, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
@@ -479,6 +647,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         EXPECT_STREQ(szCharName, kCharacter);
     }
 
+    void PlayAndReturn(bool fight);
+
     // The character's record file, written at logout or by the shutdown save.
     std::filesystem::path RecordFile() const {
         const std::filesystem::path root = serverDir.file("game/DataServer/userdata");
@@ -489,12 +659,25 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
 };
 
-TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgain) {
+// The scenario: a new account's character enters the home town (with fight, walks into the forest
+// and kills the weak monster there), saves and quits; the server is stopped and started again,
+// and a second login finds the character as it was left.
+void PlayAgainstServerTest::PlayAndReturn(bool fight) {
+    const int field = fight ? 2 : 3; // the forest or the home town
+    // The server's forest brings only its weak monster (the sample's draws among four, and a group
+    // of another fills the spawn point by the border for a while): the fight is the same each run.
+    if (fight)
+        serverDir.write("game/gameserver/field/fore-1.ase.spm",
+                        "*ACTOR\t\t\"Meadow Grub\"\t100\n*MAX_ACTOR_POS\t12\n*DELAY\t5 20\n*MAX_ACTOR\t3\n");
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartClient());
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
-    ASSERT_NO_FATAL_FAILURE(EnterTown(""));
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3)); // the home town
+    if (fight) {
+        ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
+        ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
+    }
     ASSERT_NO_FATAL_FAILURE(WalkAhead());
     const smUNITINFO left = PlayerUnit->smCharInfo;
     const int leftX = PlayerUnit->pX >> 8, leftZ = PlayerUnit->pZ >> 8;
@@ -510,7 +693,9 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     EXPECT_STREQ(held->info.szName, kCharacter);
     EXPECT_EQ(held->info.level, left.level);
     EXPECT_EQ(held->info.classCode, left.classCode);
-    EXPECT_EQ(held->game.field, 3) << "the home town";
+    if (fight) EXPECT_GT(held->info.expLow, 0) << "the kill's experience was not kept";
+    EXPECT_EQ(held->info.expLow, left.expLow);
+    EXPECT_EQ(held->game.field, field);
     EXPECT_NEAR(held->game.x >> 8, leftX, 64);
     EXPECT_NEAR(held->game.z >> 8, leftZ, 64);
 
@@ -528,7 +713,7 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     EXPECT_EQ(CharListRows[0].jobCode, left.classCode);
     ASSERT_EQ(cs.characterCount, 1);
     ASSERT_NO_FATAL_FAILURE(SelectCharacter());
-    ASSERT_NO_FATAL_FAILURE(EnterTown("relogin_"));
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("relogin_", field)); // where it was left
     const smUNITINFO& found = PlayerUnit->smCharInfo;
     EXPECT_EQ(found.level, left.level);
     EXPECT_EQ(found.classCode, left.classCode);
@@ -539,6 +724,17 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     EXPECT_NEAR(PlayerUnit->pZ >> 8, leftZ, 64);
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
     ASSERT_NO_FATAL_FAILURE(StopServer());
+}
+
+TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgain) {
+    PlayAndReturn(false);
+}
+
+// Waits for the server to hold a new character's attack values from its entry: its client states
+// them only with an appearance change, which a new character does not make, so until the first
+// save every stroke of the fight lands with no damage.
+TEST_F(PlayAgainstServerTest, DISABLED_ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
+    PlayAndReturn(true);
 }
 
 } // namespace e2e

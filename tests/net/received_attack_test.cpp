@@ -320,6 +320,20 @@ TEST_F(ReceivedAttackTest, ANewAttackLandsTheOneStillPendingFirst) {
     EXPECT_NE(attacker->pendingAttack[1], 0);
 }
 
+// The game server marks every monster hit with the word 128 that marks a player's attack on a
+// player's hit: on a monster it is a special attack, kept for the hit frame and landed by the next
+// hit, never put off for a shot that would have each next hit put it off again.
+TEST_F(ReceivedAttackTest, AMonstersHitMarkedSpecialIsNoPlayersAttack) {
+    GameDifficulty = 0;
+    const std::vector<BYTE> m = Hit(100, UNIT_KIND_PLAYER);
+    ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(attacker->delayedAttackTime, 0u) << "no shot to wait for";
+    EXPECT_EQ(Life(), 500) << "kept for the hit frame";
+    ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(Life(), 430) << "the next hit lands it";
+    EXPECT_EQ(ReceivedAttackCounts.attacks, 1);
+}
+
 TEST_F(ReceivedAttackTest, ABlockStopsTheHitUnlessTheHitIsForced) {
     PlayerUnit->smCharInfo.block = 100; // every roll blocks
     Strike(Hit(100));

@@ -265,23 +265,24 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(forest.spawnPoints[0].x, 1400);
     EXPECT_EQ(forest.spawnPoints[0].z, -13500);
     EXPECT_EQ(forest.spawnPoints[3].x, 4600);
-    EXPECT_EQ(forest.spawnPoints[4].value, 0);
-    EXPECT_EQ(forest.spawnSet.actorCount, 3) << "the night monster is named as its file names it";
+    // By the border to the town, where a player walking out of it first stands in the forest.
+    EXPECT_EQ(forest.spawnPoints[4].value, 1);
+    EXPECT_EQ(forest.spawnPoints[4].x, 2300);
+    EXPECT_EQ(forest.spawnPoints[4].z, -14200);
+    EXPECT_EQ(forest.spawnPoints[5].value, 0);
+    EXPECT_EQ(forest.spawnSet.actorCount, 4) << "the night monster is named as its file names it";
+    // The weak monster of day and night, the forest's most frequent.
+    EXPECT_STREQ(forest.spawnSet.actors[0].unitInfo->szName, "Meadow Grub");
+    for (int a = 1; a < forest.spawnSet.actorCount; ++a)
+        EXPECT_GT(forest.spawnSet.actors[0].weight, forest.spawnSet.actors[a].weight);
     EXPECT_EQ(forest.spawnSet.maxLive, 12);
     EXPECT_EQ(forest.spawnSet.bossCount, 1);
 
     const ServerArea& town = AreaTable[3];
     ASSERT_NE(town.stage, nullptr);
-    // A weak monster of day and night near the start point.
-    EXPECT_EQ(town.spawnSet.maxLive, 3);
-    ASSERT_EQ(town.spawnSet.actorCount, 1);
-    EXPECT_STREQ(town.spawnSet.actors[0].unitInfo->szName, "Meadow Grub");
-    EXPECT_EQ(town.spawnPoints[0].value, 1);
-    EXPECT_EQ(town.spawnPoints[0].x, 2680);
-    EXPECT_EQ(town.spawnPoints[0].z, -18420);
-    EXPECT_EQ(town.spawnPoints[1].x, -960);
-    EXPECT_EQ(town.spawnPoints[1].z, -16840);
-    EXPECT_EQ(town.spawnPoints[2].value, 0);
+    // No monster comes out in the town: the game's client never starts an attack there.
+    EXPECT_EQ(town.spawnSet.actorCount, 0);
+    EXPECT_EQ(town.spawnPoints[0].value, 0);
     ASSERT_NE(town.npcRecords[0].code, 0u);
     EXPECT_EQ(town.npcRecords[1].code, 0u);
     smUNIT* herbalist = FindServerUnitBySerial(town.npcRecords[0].id);
@@ -294,40 +295,41 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_NE(herbalist->shopItems[2][0], nullptr) << "the red tonic is defined";
 }
 
-// A player standing at either of the town's start points soon has a Meadow Grub coming for him, by
-// day and by night.
-TEST_F(SampleAreasTest, TheTownBringsAWeakMonsterToAPlayerAtItsStartPoint) {
+// A player who walked from the town over the border to the forest's edge soon has a monster of the
+// forest coming for him, by day and by night: the weak one most of the time (no monster comes out
+// in the town itself, where the game's client never starts an attack).
+TEST_F(SampleAreasTest, TheForestByTheTownBringsAMonsterToAPlayerAtItsEdge) {
     testing_support::ScopedManualClock clock{1000000};
+    testing_support::ScopedRandState seed{85};
     InitSinCosTables(); // as the server's engine configuration does
     ASSERT_NO_FATAL_FAILURE(StartOnSample());
     bWorldRuns = 1;
-    struct Case {
-        int x, z; // a start point, map units
-        int night;
-    };
-    const Case cases[] = {{2592, -18566, 0}, {-1047, -16973, 1}, {2592, -18566, 1}, {-1047, -16973, 0}};
+    const int nights[] = {0, 1};
     int serial = 3001;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
-        SCOPED_TRACE(c.night);
-        bNight = c.night;
+    for (const int night : nights) {
+        SCOPED_TRACE(night);
+        bNight = night;
         server_test::Client cl;
-        rsPLAYINFO* p = EnterAt(&cl, serial++, c.x, c.z);
+        rsPLAYINFO* p = EnterAt(&cl, serial++, 2300, -14400);
         ASSERT_NE(p, nullptr);
-        p->nField = 3;
-        ServerArea& town = AreaTable[3];
+        p->nField = 2;
+        ServerArea& forest = AreaTable[2];
         smUNIT* chaser = nullptr;
-        // Bounded: the spawn point waits ten seconds between monsters.
+        // Bounded: the spawn points count the players near them every 512 steps.
         for (int i = 0; i < 4000 && !chaser; ++i) {
             plat::ClockAdvance(SERVER_STEP_MS);
             dwServerTick = GetTickCount();
             ServerWorldStep();
-            for (int k = 0; k < town.monsterCount && !chaser; ++k)
-                if (smUNIT* u = town.monsters[k]; u && u->targetPlayer == p) chaser = u;
+            for (int k = 0; k < forest.monsterCount && !chaser; ++k)
+                if (smUNIT* u = forest.monsters[k]; u && u->targetPlayer == p) chaser = u;
         }
         ASSERT_NE(chaser, nullptr);
-        EXPECT_STREQ(chaser->smCharInfo.szName, "Meadow Grub");
-        // It comes for him: closer after a few seconds.
+        bool ofTheForest = false;
+        for (int a = 0; a < forest.spawnSet.actorCount; ++a)
+            ofTheForest |=
+                std::strcmp(forest.spawnSet.actors[a].unitInfo->szName, chaser->smCharInfo.szName) == 0;
+        EXPECT_TRUE(ofTheForest) << chaser->smCharInfo.szName;
+        // It keeps after him: no farther after a few seconds (one already beside him may stand).
         auto away = [&] { return std::hypot((chaser->pX - p->x) / 256.0, (chaser->pZ - p->z) / 256.0); };
         const double first = away();
         for (int i = 0; i < 200; ++i) {
@@ -335,7 +337,8 @@ TEST_F(SampleAreasTest, TheTownBringsAWeakMonsterToAPlayerAtItsStartPoint) {
             dwServerTick = GetTickCount();
             ServerWorldStep();
         }
-        EXPECT_LT(away(), first);
+        EXPECT_EQ(chaser->targetPlayer, p);
+        EXPECT_LE(away(), first);
         p->lpsmSock->Close();
         ASSERT_TRUE(Pump([&] { return !PlayerOf(cl); }));
     }

@@ -135,24 +135,25 @@ TEST_F(ServerMessagesTest, UnitInformationOnlyForWhatThePlayerCouldSee) {
     Start();
     Player a = InGame(0x201, 0, 0, 0);
     InGame(0x202, 400, 0, 300);
-    InGame(0x203, 1200, 0, 0);   // beyond the stream's range
-    InGame(0x204, 10, 0, 10, 6); // another field
+    InGame(0x203, 1200, 0, 0); // beyond the stream's range
+    // Another field, over a border: the player stream shows it as well.
+    InGame(0x204, 10, 0, 10, 6);
     Player hidden = InGame(0x205, 20, 0, 20);
     hidden.p->bHidden = 1;
 
     struct Case {
         int32_t id;
-        bool answered;
-    } cases[] = {{0x202, true}, {0x203, false}, {0x204, false}, {0x205, false}, {0x999, false}, {0, false}};
+        int x; // 0: not answered
+    } cases[] = {{0x202, 400}, {0x203, 0}, {0x204, 10}, {0x205, 0}, {0x999, 0}, {0, 0}};
     for (const Case& c : cases) {
         const int32_t request[4] = {16, static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), 0, c.id};
         SendUnitInfoById(a.p, request);
-        if (c.answered) {
+        if (c.x) {
             const std::vector<BYTE> m = Next(a);
             ASSERT_EQ(Code(m), MSG_UNIT_INFO_FULL);
             EXPECT_EQ(m.size(), static_cast<size_t>(UNIT_INFO_FULL_SIZE));
             EXPECT_EQ(Word(m, 472), c.id);
-            EXPECT_EQ(Word(m, 476), 400 * 256);
+            EXPECT_EQ(Word(m, 476), c.x * 256);
         }
         EXPECT_TRUE(NothingBefore(a)) << std::hex << c.id;
     }
@@ -176,6 +177,13 @@ TEST_F(ServerMessagesTest, UnitInformationOnlyForWhatThePlayerCouldSee) {
     EXPECT_EQ(Word(m, 472), 0x7001);
     u.pX = 2000 * 256;
     EXPECT_EQ(SendUnitInfoById(a.p, request), 0);
+    EXPECT_TRUE(NothingBefore(a));
+    // A monster of the field over a border within the range: the unit stream shows it too, and
+    // a client that never learns its name shows it nameless for good.
+    u.pX = 100 * 256;
+    u.serverArea = &AreaTable[FIELD + 1];
+    EXPECT_EQ(SendUnitInfoById(a.p, request), 1);
+    EXPECT_EQ(Word(Next(a), 472), 0x7001);
     EXPECT_TRUE(NothingBefore(a));
     u.inUse = 0;
     u.serverArea = nullptr;

@@ -250,19 +250,20 @@ int SendUnitInfoById(rsPLAYINFO* player, const void* request) {
     if (!player || !player->lpsmSock || !request || player->nField < 0) return 0;
     const int32_t id = ReadInt(request, 12);
     if (!id) return 0;
-    // Only what the player's unit stream could show it: its own field, within the stream's range.
-    const ServerArea* area = AreaOfField(player->nField);
-    if (area && ServerUnits)
+    // Only what the player's streams could show it: what lies within their range, of whatever
+    // field (near a border they show the units and players over it, whose names the client then
+    // asks for once).
+    if (ServerUnits)
         for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
             smUNIT& u = ServerUnits[i];
             if (!u.inUse || u.smCharInfo.serial != id) continue;
-            if (u.serverArea != area || !NearPlayer(player, u.pX, u.pZ)) return 0;
+            if (!u.serverArea || !NearPlayer(player, u.pX, u.pZ)) return 0;
             return SendUnitInfo(&u, player);
         }
     for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& q = PlayerTable[i];
         if (!q.lpsmSock || !q.bInGame || q.dwSerial != id) continue;
-        if (q.bHidden || q.nField != player->nField || !NearPlayer(player, q.x, q.z)) return 0;
+        if (q.bHidden || !NearPlayer(player, q.x, q.z)) return 0;
         return SendFullInfo(player, q.CharInfo, q.dwSerial, q.x, q.y, q.z);
     }
     return 0;
