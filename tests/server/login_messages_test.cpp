@@ -179,7 +179,17 @@ class LoginTest : public ServerTest {
         EXPECT_EQ(Enter(s, name), (std::vector<uint32_t>{MSG_CHAR_ID, MSG_GAME_START}));
         rsPLAYINFO* p = PlayerOf(s.joined);
         EXPECT_NE(p, nullptr);
-        if (p) Acknowledge(s, p->dwSerial);
+        if (!p) return s;
+        const bool made = p->RecordState.bNewCharacter;
+        Acknowledge(s, p->dwSerial);
+        // A character without a record is asked for its information, whatever revision it holds.
+        if (made) {
+            const std::vector<BYTE> ask = s.client.ReadAnswer();
+            EXPECT_EQ(CodeOf(ask), MSG_REQUEST_CHAR_INFO);
+            int32_t revision = 0;
+            if (ask.size() >= 12) std::memcpy(&revision, ask.data() + 8, 4);
+            EXPECT_EQ(revision, -1);
+        }
         return s;
     }
 

@@ -282,7 +282,17 @@ int TakeClientVersion(rsPLAYINFO* player, const MessageReader& m) {
 
 int TakeGameStartAck(rsPLAYINFO* player, const MessageReader&) {
     if (!player->szName[0] || !player->dwSerial) return 0;
-    if (!player->bInGame) player->dwEnterTime = dwServerTick;
+    if (!player->bInGame) {
+        player->dwEnterTime = dwServerTick;
+        // A character made on this login has no record to say its class until its first save: its
+        // client is asked for its character information (a revision no info byte holds), which
+        // names the class its new character's values are computed from.
+        if (player->RecordState.bNewCharacter && !player->RecordState.bClassSeen) {
+            const int32_t ask[REQUEST_CHAR_INFO_SIZE / 4] = {REQUEST_CHAR_INFO_SIZE,
+                                                             static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), -1};
+            Send(player, ask, REQUEST_CHAR_INFO_SIZE);
+        }
+    }
     player->bInGame = 1;
     return 1;
 }
