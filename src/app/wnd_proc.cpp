@@ -26,6 +26,7 @@
 #include "interface/party_window.h"
 #include "items/item_input.h"
 #include "items/item_services.h"
+#include "items/item_windows.h"
 #include "net/chat_input.h"
 #include "net/connection_table.h"
 #include "net/net_services.h"
@@ -201,7 +202,9 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
         ActiveChatEdit = nullptr;
         return 0;
     }
-    if (!MessageBoxWindow::boxOpen && ((key == VK_RETURN && !Repeated(key) && !ctrl) || sendNow)) {
+    // While the personal shop's title box holds the chat field, Enter sends no chat line.
+    if (!MessageBoxWindow::boxOpen && !PersonalShopWindow::promptShown &&
+        ((key == VK_RETURN && !Repeated(key) && !ctrl) || sendNow)) {
         char text[kChatLineMax + 1];
         ReadChatText(text);
         GuidePet::OnChatCommand(text);

@@ -12,6 +12,8 @@
 #include "interface/interface_states.h"
 #include "interface/quest_box_links.h"
 #include "items/box_item_links.h"
+#include "items/inventory.h"
+#include "items/item_windows.h"
 #include "items/personal_shop.h"
 #include "items/item_services.h"
 #include "net/box_requests.h"
@@ -282,7 +284,12 @@ int ClampAmount(int kind, int amount, int arrow) {
         // A star costs STAR_PRICE: never more than the gold pays for.
         return FitCount(amount, gold, STAR_PRICE);
     case 10: {
-        const int64_t per = (held.classMask & 0x2000) && held.potionCount > 0 ? held.potionCount : 1;
+        // The price asked is for the picked record, not for a held item: a potion's counts for
+        // each one of its stack.
+        const sITEM& picked = ShopRegisterItem.item;
+        const int64_t per = picked.inUse && IsPotionItemCode(picked.info.code) && picked.info.count > 0
+                                ? picked.info.count
+                                : 1;
         bool lowered = false;
         while (amount > 0 && PersonalShopTotal() + amount * per + gold > PlayerGoldCap()) {
             amount /= 10;

@@ -316,8 +316,7 @@ int PickUpItem(int x, int y, int mode) {
                              code == 0x08040100 || code == 0x07010700 || code == 0x07010800 ||
                              item.info.specialKind == 7;
         if (refused || PersonalShopWindow::prices[slot]) return 1;
-        MakeShopRegisterRecord(&item, slot + 1);
-        OpenShopPriceBox(&ShopRegisterItem.item);
+        if (MakeShopRegisterRecord(&item, slot + 1)) OpenShopPriceBox(&ShopRegisterItem.item);
         return 1;
     }
     if (!InventoryWindow::isOpen && !OnBelt(item)) {

@@ -4,6 +4,7 @@
 // answer, and only the owner of the shop it views may answer it.
 #include "items/personal_shop.h"
 
+#include "app/shell_services.h"
 #include "base/input_state.h"
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
@@ -303,6 +304,14 @@ constexpr int PERSONAL_SHOP_OWN_WINDOW = 8, PERSONAL_SHOP_VIEW_WINDOW = 9;
 constexpr int PSHOP_BUTTON_STOP = 1, PSHOP_BUTTON_START = 2;
 constexpr int PSMSG_NOTHING_TO_SELL = 30;
 
+// The title box gives the chat field back, empty, and the IME closes.
+void CloseShopTitleBox() {
+    PersonalShopWindow::promptShown = 0;
+    if (ChatEdit) SetWindowTextA(ChatEdit, "");
+    if (ActiveChatEdit == ChatEdit) ActiveChatEdit = nullptr;
+    SetImeOpen(0);
+}
+
 int PersonalShopLeft(int window) {
     return WindowSlideOffsets[window].offset - SHOP_SLIDE_FULL;
 }
@@ -324,6 +333,7 @@ int32_t PersonalShopHoveredOwnItem = 0;
 int PersonalShopWindow::Clear() {
     // A shop given up while it sells is closed for the viewers too.
     if (isSelling) SendShopClose();
+    if (promptShown) CloseShopTitleBox();
     isOpen = isSelling = promptShown = 0;
     std::memset(prices, 0, sizeof prices);
     for (sITEM& item : items)
@@ -366,7 +376,8 @@ int PersonalShopCanSell(uint32_t code) {
 
 int MakeShopRegisterRecord(const sITEM* carried, int slot) {
     ShopRegisterItem = {};
-    if (!carried || slot < 1 || slot > PSHOP_BAG_SLOTS) return 0;
+    // A selling shop's stock is fixed: what it offers was sent to the viewers.
+    if (!carried || slot < 1 || slot > PSHOP_BAG_SLOTS || PersonalShopWindow::isSelling) return 0;
     sITEM& record = ShopRegisterItem.item;
     record = *carried;
     // A registration keeps only the item's identity, count and place in the bag: the contents
@@ -430,7 +441,7 @@ int OpenShopPriceBox(sITEM* item) {
 }
 
 int RegisterPersonalShopItem(int price) {
-    if (price < 1 || !ShopRegisterItem.item.info.code) return 0;
+    if (price < 1 || !ShopRegisterItem.item.info.code || PersonalShopWindow::isSelling) return 0;
     ShopAskingPrice(ShopRegisterItem.item) = price;
     const int done = RegisterShopItem(&ShopRegisterItem.item);
     ShopRegisterItem.picking = 0;
@@ -689,11 +700,11 @@ int PersonalShopLButtonDown(int mouseX, int mouseY) {
         if (mouseY > 327 && mouseY < 343 && mouseX > 335 && mouseX < 367) {
             std::memcpy(PersonalShopTitleSent, PersonalShopTitle, sizeof PersonalShopTitleSent);
             PersonalShopTitleSent[sizeof PersonalShopTitleSent - 1] = 0;
-            PersonalShopWindow::promptShown = 0;
+            CloseShopTitleBox();
             PersonalShopWindow::isSelling = 1;
             BuildPersonalShopData();
         } else if (mouseY > 327 && mouseY < 343 && mouseX > 415 && mouseX < 447) {
-            PersonalShopWindow::promptShown = 0;
+            CloseShopTitleBox();
         }
         return 1;
     }
@@ -727,7 +738,10 @@ int PersonalShopLButtonDown(int mouseX, int mouseY) {
             if (any) {
                 PersonalShopWindow::promptShown = 1;
                 PersonalShopTitle[0] = 0;
+                // The chat field takes the keys for the title, with the IME open.
                 if (ChatEdit) SetWindowTextA(ChatEdit, "");
+                ActiveChatEdit = ChatEdit;
+                SetImeOpen(1);
             } else {
                 MessageBoxWindow::ShowMessage(PSMSG_NOTHING_TO_SELL);
             }

@@ -67,7 +67,7 @@ extern sPERSONAL_SHOP_PURCHASE PersonalShopPurchase;
 extern int32_t PersonalShopCancelItem;
 
 // Copies carried bag item `slot` (1-based) into the register record, keeping its identity,
-// count and slot; the pick is in progress. 1.
+// count and slot; the pick is in progress. 1, or 0 (the record cleared) while the shop sells.
 int MakeShopRegisterRecord(const sITEM* carried, int slot);
 // Places the item (a register record with its asking price at info.reserved204 and its 1-based
 // bag slot at info.reserved68) into the own window's first free grid place and first free record

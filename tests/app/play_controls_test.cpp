@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "engine/d3d_device.h"
 #include "interface/interface_states.h"
+#include "items/item_windows.h"
 #include "net/chat_log.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_services.h"
@@ -365,6 +366,26 @@ TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
     EXPECT_EQ(ChatLogRing.writeCount, 1);
     const int changed = ChangedPerMille(before, Shown(), pane);
     EXPECT_GT(changed, idle + 10) << changed << " per mille, " << idle << " on its own";
+}
+
+// The personal shop's title box holds the chat field: what is typed is the title, and Enter says
+// nothing in the chat.
+TEST_F(PlayControlsTest, EnterSaysNothingWhileTheShopTitleBoxHoldsTheChatField) {
+    ScopedValue<int32_t> titleBox{PersonalShopWindow::promptShown, 1};
+    ScopedValue<HWND> active{ActiveChatEdit, ChatEdit};
+    ASSERT_NE(ChatEdit, nullptr);
+    SetWindowTextA(ChatEdit, "");
+    for (char c : std::string("Axes"))
+        Input(WM_CHAR, static_cast<WPARAM>(c), 1);
+    Key(VK_RETURN, true);
+    Key(VK_RETURN, false);
+    Frames(2);
+    EXPECT_EQ(ChatLogRing.writeCount, 0);
+    char typed[16] = {};
+    GetWindowTextA(ChatEdit, typed, sizeof typed);
+    EXPECT_STREQ(typed, "Axes");
+    EXPECT_EQ(ActiveChatEdit, ChatEdit);
+    SetWindowTextA(ChatEdit, "");
 }
 
 TEST_F(PlayControlsTest, ShiftEscAndClosingTheWindowQuit) {

@@ -44,6 +44,7 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(PersonalShopWindow::items);
         saved.Keep(PersonalShopWindow::prices);
         saved.Keep(PersonalShopCancelItem);
+        saved.Keep(ShopRegisterItem);
         saved.Keep(TradeWindow::ownGold);
         saved.Keep(TradeWindow::ownChecked);
         saved.Keep(TradeWindow::partnerId);
@@ -71,6 +72,7 @@ class BoxFixture : public InterfaceFixture {
             item = sITEM{};
         std::memset(PersonalShopWindow::prices, 0, sizeof PersonalShopWindow::prices);
         PersonalShopCancelItem = 0;
+        ShopRegisterItem = {};
         TradeWindow::ownGold = TradeWindow::ownChecked = WarehouseWindow::warehouseChanged = 0;
         WarehouseWindow::block.gold = WAREHOUSE_MONEY_OFFSET;
         LastBoxAnswer = {};

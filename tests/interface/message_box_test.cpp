@@ -252,8 +252,17 @@ TEST_F(MessageBoxTest, AShopPriceOverTheGoldCapIsDividedDown) {
     PersonalShopWindow::items[0].info.reserved204 = 2000000; // its asking price
     EXPECT_EQ(ClampAmount(10, 90000000, 0), 900000);
     EXPECT_EQ(MessageRows[13].open, 1);
-    Hold(0x04010100, 100, 0, 0, 0x2000);
+    // The price box asks for the record picked from the bag; nothing is held meanwhile.
+    sITEM potions{};
+    potions.inUse = 1;
+    potions.info.code = 0x04010100;
+    potions.info.count = 100;
+    ASSERT_EQ(MakeShopRegisterRecord(&potions, 5), 1);
+    EXPECT_EQ(HeldItem.inUse, 0);
     EXPECT_EQ(ClampAmount(10, 90000, 0), 9000) << "a potion's price counts for each potion";
+    Hold(0x04010100, 100, 0, 0, 0x2000);
+    ShopRegisterItem = {};
+    EXPECT_EQ(ClampAmount(10, 90000, 0), 90000) << "a held stack is not what is priced";
 }
 
 TEST_F(MessageBoxTest, OpeningAmountBoxesKeepsOneOpenAndReturnsOfferedTradeGold) {

@@ -187,9 +187,11 @@ TEST_F(PersonalShopTest, AStalePriceIsAnsweredWithTheCurrentOne) {
     EXPECT_EQ(PlayerInfo->money, 1000);
 
     // A potion's total that overflows a 32-bit product is a wrong price, not a cheap one.
+    // Registering waits for the shop to stop selling; it then opens again.
+    PersonalShopWindow::isSelling = 0;
     const sITEM potions = Make(LIFE_POTION, 621, 100);
     CarryAndRegister(potions, 3, 50000000);
-    BuildPersonalShopData();
+    OpenShop();
     Request(LIFE_POTION, potions, 86, static_cast<int32_t>(86LL * 50000000LL));
     EXPECT_EQ(LastAnswer().step, PSHOP_BUY_PRICE);
     EXPECT_EQ(InventoryWindow::page1[2].info.count, 100);
@@ -368,7 +370,10 @@ TEST_F(PersonalShopTest, ReceivedContentsShowOnlyRecordsThatMakeSense) {
 
 TEST_F(PersonalShopTest, TheButtonsOpenTheShopWithItsTitleAndTheExitGivesItUpOrHidesIt) {
     ScopedValue<int> mouseX{FrameMouseX, 0}, mouseY{FrameMouseY, 0};
-    ScopedValue<HWND> chatEdit{ChatEdit, nullptr};
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    ScopedValue<HWND> chatEdit{ChatEdit, edit};
+    ScopedValue<HWND> activeEdit{ActiveChatEdit, nullptr};
     WindowSlideOffsets[8].offset = 384; // slid fully in: the window's left edge at 0
     const auto click = [](int x, int y) {
         FrameMouseX = x;
@@ -385,13 +390,18 @@ TEST_F(PersonalShopTest, TheButtonsOpenTheShopWithItsTitleAndTheExitGivesItUpOrH
     CarryAndRegister(axe, 4, 900);
     ASSERT_EQ(click(250, 240), 1);
     ASSERT_EQ(PersonalShopWindow::promptShown, 1) << "the title box";
-    std::snprintf(PersonalShopTitle, sizeof PersonalShopTitle, "%s", "Axes");
+    EXPECT_EQ(ActiveChatEdit, edit) << "the chat field takes the keys for the title";
+    SetWindowTextA(edit, "Axes");
+    PersonalShopMain();
+    EXPECT_STREQ(PersonalShopTitle, "Axes") << "read from the chat field";
     EXPECT_EQ(click(420, 330), 1) << "cancel";
     EXPECT_EQ(PersonalShopWindow::promptShown, 0);
+    EXPECT_EQ(ActiveChatEdit, nullptr) << "the chat field is given back";
     EXPECT_EQ(PersonalShopWindow::isSelling, 0);
     ASSERT_EQ(click(250, 240), 1);
-    std::snprintf(PersonalShopTitle, sizeof PersonalShopTitle, "%s", "Axes");
+    SetWindowTextA(edit, "Axes");
     EXPECT_EQ(click(350, 330), 1) << "OK";
+    EXPECT_EQ(ActiveChatEdit, nullptr);
     EXPECT_EQ(PersonalShopWindow::isSelling, 1);
     EXPECT_STREQ(PlayerUnit->shopSignText, "Maren: Axes");
     ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE));
@@ -408,6 +418,7 @@ TEST_F(PersonalShopTest, TheButtonsOpenTheShopWithItsTitleAndTheExitGivesItUpOrH
     EXPECT_EQ(click(310, 270), 1) << "the exit of a shop that does not sell";
     EXPECT_EQ(PersonalShopWindow::items[0].inUse, 0) << "given up";
     EXPECT_EQ(PersonalShopWindow::prices[3], 0);
+    DestroyWindow(edit);
 }
 
 TEST_F(PersonalShopTest, ALeftClickPurchaseWaitsForTheThrottle) {
@@ -465,6 +476,26 @@ TEST_F(PersonalShopTest, ThePriceBoxOpensOnlyForWhatTheShopMaySellAndHasRoomFor)
     EXPECT_EQ(OpenShopPriceBox(&ShopRegisterItem.item), 0);
     EXPECT_EQ(MessageRows[0].open, 1);
     EXPECT_EQ(ShopRegisterItem.item.inUse, 0) << "the record is let go";
+}
+
+TEST_F(PersonalShopTest, NothingIsRegisteredWhileTheShopSells) {
+    const sITEM axe = Make(AXE, 655);
+    CarryAndRegister(axe, 1, 100);
+    OpenShop();
+    InventoryWindow::page1[1] = Make(AXE, 656);
+    EXPECT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[1], 2), 0) << "the pick is refused";
+    EXPECT_EQ(ShopRegisterItem.item.inUse, 0);
+
+    // A price box left open from before the shop opened registers nothing either.
+    PersonalShopWindow::isSelling = 0;
+    ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[1], 2), 1);
+    PersonalShopWindow::isSelling = 1;
+    EXPECT_EQ(RegisterPersonalShopItem(300), 0);
+    EXPECT_EQ(PersonalShopWindow::prices[1], 0);
+    int registered = 0;
+    for (const sITEM& item : PersonalShopWindow::items)
+        registered += item.inUse;
+    EXPECT_EQ(registered, 1);
 }
 
 TEST_F(PersonalShopTest, AShopGivenUpWhileSellingClosesForTheViewers) {
