@@ -408,6 +408,30 @@ TEST_F(ItemUseTest, TheWarehouseTakeNoticeCarriesBothGoldsTheItemItsPageAndTheFi
     EXPECT_EQ(m.Word(160), HUNTING_FIELD);
 }
 
+TEST_F(ItemUseTest, TheYesToACompletedPuzzleSendsItsPiecesAndAnUnfinishedOneSendsNothing) {
+    ScopedBytes<sITEM_PROCESS_RECORD> request{CraftRequest};
+    ScopedBytes<decltype(InventoryWindow::page1)> page{InventoryWindow::page1};
+    std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+    EXPECT_EQ(RunEventExchange(17), 0) << "no puzzle laid, nothing sent";
+
+    // The eight pieces in their cells of the bag (columns 8..11, rows 0..3).
+    constexpr int CELLS[4][4] = {{1, 0, 2, 0}, {3, 4, 0, 6}, {0, 5, 0, 0}, {7, 0, 8, 0}};
+    int slot = 0;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (const int piece = CELLS[row][column]) {
+                sITEM item = MakeItem(FAMILY_PUZZLE | static_cast<uint32_t>(piece) << 8, 2);
+                item.x = 23 + 22 * (8 + column);
+                item.y = 436 + 22 * row;
+                InventoryWindow::page1[slot++] = item;
+            }
+    ASSERT_EQ(RunEventExchange(17), 1);
+    ASSERT_TRUE(PeerTook(0x50320208));
+    const auto m = LastTaken(0x50320208);
+    ASSERT_EQ(m.bytes.size(), 980u);
+    EXPECT_EQ(m.Word(804), FAMILY_PUZZLE | 1u << 8) << "the first piece's code";
+}
+
 TEST_F(ItemUseTest, TheHornOnThePageTwoSendsTheExchangeWithKindTwoAndNoItems) {
     ScopedBytes<sITEM_PROCESS_RECORD> request{CraftRequest};
     InventoryWindow::page2[4] = MakeItem(0x08040200);
