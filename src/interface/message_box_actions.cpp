@@ -64,8 +64,10 @@ bool ThrowRefused() {
 }
 
 // Part of the held stack leaves as a copy and the rest stays in hand; the whole stack leaves
-// itself. Nothing is taken from the stack when the throw is refused.
+// itself. Nothing is taken from the stack when the throw is refused. A stack released from the
+// belt went back there while the box asked: the potions leave the belt stack.
 bool ThrowHeldAmount(int amount) {
+    if (!HeldItem.inUse && RememberedBeltStack()) return ThrowFromBeltStack(amount) != 0;
     if (amount < HeldItem.info.count) {
         sITEM part = HeldItem;
         part.info.count = amount;
@@ -138,13 +140,18 @@ void RunAmountAction(int kind, int amount) {
         ShopBoxTarget = nullptr;
         break;
     case 2: {
-        if (ThrowRefused() || !HeldItemView().inUse) break;
+        if (ThrowRefused() || !HeldItemView().inUse) {
+            ForgetBeltStack();
+            break;
+        }
         const uint32_t code = HeldItemView().code;
-        const int sound = HeldItem.soundKind;
+        const sITEM* belt = HeldItem.inUse ? nullptr : RememberedBeltStack();
+        const int sound = belt ? belt->soundKind : HeldItem.soundKind;
         if (ThrowHeldAmount(amount)) {
             PlayInterfaceSound(sound, SOUND_VOLUME);
             if (ThrowNeedsSave(code, amount)) SaveGame();
         }
+        ForgetBeltStack();
         ReleaseHeldItem();
         InventoryWindow::RecalcWeight();
         break;

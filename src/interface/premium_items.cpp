@@ -20,6 +20,8 @@ int32_t PremiumTimeLeft[5] = {};
 
 namespace {
 
+constexpr int PREMIUM_WEIGHT_KIND = 5;
+
 constexpr int MESSAGE_SAME_KIND = 57;
 constexpr int MESSAGE_NOT_TOGETHER = 68;
 constexpr int ICON_STEP_Y = 36;
@@ -80,8 +82,14 @@ bool EffectOn(int kind) {
     return kind > 0 && kind < PREMIUM_KIND_MAX && PremiumState.values[kind][0] != 0;
 }
 
-// Time left per kind for the character code: boosters, wings and warehouse pages.
+// Time left per kind for the character code: boosters, wings and warehouse pages. The weight
+// bonus goes to the stat recomputation, which adds it to the weight limit while time is left.
 void StoreTimeLeft(int kind, int32_t left) {
+    if (kind == PREMIUM_WEIGHT_KIND) {
+        BuffStateValues.weightBonusTime = left;
+        BuffStateValues.weightBonus = left ? PremiumState.values[kind][0] : 0;
+        return;
+    }
     const bool kept = kind == 1 || kind == 2 || (kind >= 14 && kind <= 21);
     if (!kept) return;
     PremiumState.timeLeft[kind] = left;
@@ -141,6 +149,7 @@ int PremiumItemWindow::AddTimedItem(int kind, int seconds, int flag, const char*
     // The effect code reads the amount; items without one keep their length there, so their
     // effect reads as on and the slot ages.
     PremiumState.values[kind][0] = value != 0 ? value : (seconds > 0 ? seconds : 1);
+    if (kind == PREMIUM_WEIGHT_KIND) StoreTimeLeft(kind, seconds > 0 ? seconds : 0);
     return 1;
 }
 

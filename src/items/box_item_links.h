@@ -47,6 +47,14 @@ int ReturnHeldItemToInventory(int mode);
 // The number of carried gift vouchers (0x08040100) on both pages, and freeing them all.
 int SumGiftVouchers();
 int ClearGiftVouchers();
+// The belt stack the held potions came from while the amount box asks how many of them to throw
+// (the stack went back onto the belt); null when none is remembered.
+sITEM* RememberedBeltStack();
+// Throws amount potions of the remembered belt stack (all of it frees the belt position); 1 when
+// the throw went, 0 when it was refused or nothing is remembered.
+int ThrowFromBeltStack(int amount);
+// Forgets the remembered belt stack once the amount box has been answered.
+void ForgetBeltStack();
 // After a throw from the mouse: an emptied held record is cleared; what the throw left stays on
 // the mouse. 1.
 int ReleaseHeldItem();

@@ -220,8 +220,8 @@ int RunEventExchange(int confirmKind) {
         return SendCraftRequest(&CraftRequest);
     }
     if (confirmKind == EXCHANGE_CONFIRM_PUZZLE) {
+        // The handed-in puzzle's request goes out with the answer that handed it in.
         if (!SubmitPuzzle()) return 0;
-        CraftRequestPending = 0;
         return SendCraftRequest(&CraftRequest);
     }
     if (!PrepareEventExchange(confirmKind)) return 0;

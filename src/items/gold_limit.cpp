@@ -40,7 +40,8 @@ int ReturnHeldItemToInventory(int mode) {
 
 sHELD_ITEM_VIEW HeldItemView() {
     const bool shop = !HeldItem.inUse && ShopBoxTarget;
-    const sITEM& held = shop ? *ShopBoxTarget : HeldItem;
+    const sITEM* belt = HeldItem.inUse || shop ? nullptr : RememberedBeltStack();
+    const sITEM& held = shop ? *ShopBoxTarget : belt ? *belt : HeldItem;
     sHELD_ITEM_VIEW view = {};
     view.inUse = held.inUse;
     view.code = held.info.code;

@@ -6,6 +6,7 @@
 #include "items/box_item_links.h"
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
+#include "items/inventory_window.h"
 #include "items/item_services.h"
 #include "items/item_use.h"
 #include "items/item_windows.h"
@@ -26,6 +27,7 @@ constexpr int BOTTOM_WITH_INVENTORY = 419, BOTTOM_WITHOUT = 539;
 // The shop's sale area, from the window's left edge and top.
 constexpr int SALE_LEFT = 19, SALE_RIGHT = 237, SALE_TOP = 134, SALE_BOTTOM = 354;
 constexpr int SALE_SHOP_TOP = 0;
+constexpr int AMOUNT_THROW_POTIONS = 2;
 
 bool ReleaseBlockedByWindow() {
     return TradeWindow::isOpen || WarehouseWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen ||
@@ -86,7 +88,55 @@ int SellHeld(sITEM* held) {
     return 1;
 }
 
+// A potion stack taken from the belt goes back there while the amount box asks how many of it to
+// throw; 0 when it is to go whole instead (no belt source, the throw-whole flag, or its belt
+// position taken meanwhile).
+bool AskHowManyToThrow(sITEM* held) {
+    sINVENTORY_WINDOW_STATE& s = InventoryWindowState;
+    const int source = s.heldBeltSource;
+    if (s.throwWhole || !source || WornItem(source)) {
+        s.throwWhole = 0;
+        s.heldBeltSource = 0;
+        return false;
+    }
+    sITEM back = *held;
+    back.equipPos = source;
+    back.x = back.targetX = held->originX;
+    back.y = back.targetY = held->originY;
+    if (!PlaceItem(&back, 1)) {
+        s.heldBeltSource = 0;
+        return false;
+    }
+    MessageBoxWindow::OpenAmountBox(AMOUNT_THROW_POTIONS);
+    *held = sITEM{};
+    SplitBeltOverflow();
+    InventoryWindow::RecalcWeight();
+    return true;
+}
+
 } // namespace
+
+sITEM* RememberedBeltStack() {
+    const int source = InventoryWindowState.heldBeltSource;
+    return source ? WornItem(source) : nullptr;
+}
+
+int ThrowFromBeltStack(int amount) {
+    sITEM* belt = RememberedBeltStack();
+    if (!belt || amount < 1) return 0;
+    sITEM part = *belt;
+    part.info.count = amount < belt->info.count ? amount : belt->info.count;
+    if (ThrowMouseItem(&part) != ITEM_THROW_QUEUED) return 0;
+    if (amount < belt->info.count)
+        belt->info.count -= amount;
+    else
+        FreeCarriedItem(belt);
+    return 1;
+}
+
+void ForgetBeltStack() {
+    InventoryWindowState.heldBeltSource = 0;
+}
 
 int ReleaseHeldOutside(sITEM* held) {
     if (!held) return 0;
@@ -97,7 +147,7 @@ int ReleaseHeldOutside(sITEM* held) {
     if (KeptOffTheGround(held->info) || IsNeverThrown(held)) return 1;
     const int bottom = held->y + held->pixelHeight;
     if (bottom > (InventoryWindow::isOpen ? BOTTOM_WITH_INVENTORY : BOTTOM_WITHOUT)) return 1;
-    // A potion stack goes whole: the belt stack it came from is not remembered once it is held.
+    if (IsPotionItemCode(held->info.code) && held->info.count > 1 && AskHowManyToThrow(held)) return 1;
     const int sound = held->soundKind;
     if (ThrowMouseItem(held) != ITEM_THROW_QUEUED) return 1;
     PlayInterfaceSound(sound, RELEASE_SOUND_VOLUME);

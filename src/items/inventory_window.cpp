@@ -368,6 +368,7 @@ int PickUpItem(int x, int y, int mode) {
     }
     HeldItem = taken;
     HeldItem.inUse = 1;
+    s.heldBeltSource = OnBelt(taken) ? taken.equipPos : 0;
     // The warehouse reports the item to the server when it goes in.
     if (WarehouseWindow::isOpen) WarehouseWindow::fromInventory = 1;
     s.clickKeepsHeld = 1;

@@ -38,6 +38,10 @@ struct sINVENTORY_WINDOW_STATE {
     int32_t puzzleGlow, puzzleGlowFalling, puzzleGlowSteps;
     int32_t openedBefore;
     int32_t weaponSetAsked; // 3 or 4 waits for the next step, 0 none
+    // The belt position (11..13) the held potion stack was taken from, 0 none: releasing part of
+    // the stack outside asks how many and throws them from that belt stack.
+    int32_t heldBeltSource;
+    int32_t throwWhole; // the next released potion stack goes whole
 };
 extern sINVENTORY_WINDOW_STATE InventoryWindowState;
 

@@ -36,6 +36,3 @@ static_assert(offsetof(sITEM_PROCESS_RECORD, price) == 952);
 
 // The crafting request being prepared (the craft window, the exchanges), sent by RequestCraft.
 extern sITEM_PROCESS_RECORD CraftRequest;
-// PLACEHOLDER: set when the prepared request waits to be sent (a laid puzzle handed in); the trade
-// family's step that sends a marked request is not built yet.
-extern int32_t CraftRequestPending;

@@ -93,6 +93,5 @@ int SubmitPuzzle() {
         CraftRequest.serials[i] = pieces[i]->info.serial;
         CraftRequest.checksums[i] = pieces[i]->info.checksum;
     }
-    CraftRequestPending = 1;
     return 1;
 }

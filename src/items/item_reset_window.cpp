@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 
+int32_t ItemResetWindow::isOpen = 0;
 int32_t ItemResetWindow::stonePlaced = 0;
 int32_t ItemResetWindow::slotChecksum = 0;
 sITEM ItemResetWindow::items[2];

@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstring>
 
+int32_t ManufactureWindow::isOpen = 0;
+int32_t ManufactureWindow::recipesHeld = 0;
 int32_t ManufactureWindow::fee = 0;
 int32_t ManufactureWindow::expectedCode = 0;
 int32_t ManufactureWindow::slotChecksum = 0;

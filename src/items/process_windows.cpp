@@ -25,6 +25,10 @@ constexpr uint32_t SecondSeriesLowWords[SHELTOM_KINDS] = {0x1500, 0x1600, 0x1700
 int32_t CraftWindow::ownPendingMark = 0;
 int32_t ItemRequestPending = 0;
 
+// The sixth item window is only ever checked and listed, never built, so it is never open.
+int32_t ExtraItemWindow::isOpen = 0;
+sITEM ExtraItemWindow::items[15];
+
 // The sixth window's process has no request of its own: its slots burst and nothing is sent.
 int ExtraItemWindow::SendRequest() {
     return 0;

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstring>
 
+int32_t SmeltingWindow::isOpen = 0;
 int32_t SmeltingWindow::fee = 0;
 int32_t SmeltingWindow::slotChecksum = 0;
 sITEM SmeltingWindow::items[5];

@@ -139,6 +139,21 @@ TEST_F(PremiumItemsTest, ALongNameIsCutToTheSlot) {
     EXPECT_EQ(std::string(PremiumState.slots[0].name), name.substr(0, PREMIUM_NAME_SIZE - 1));
 }
 
+TEST_F(PremiumItemsTest, TheWeightItemRaisesTheLimitWhileItRuns) {
+    ScopedValue<sBUFF_STATE_VALUES> buffs{BuffStateValues, sBUFF_STATE_VALUES{}};
+    ASSERT_EQ(PremiumItemWindow::AddTimedItem(5, 3600, 0, "Might of awell", 500, 0), 1);
+    EXPECT_EQ(BuffStateValues.weightBonus, 500) << "at once, for the recomputation after the use";
+    EXPECT_EQ(BuffStateValues.weightBonusTime, 3600);
+    PremiumItemWindow::Main();
+    AdvanceSeconds(600);
+    PremiumItemWindow::Main();
+    EXPECT_EQ(BuffStateValues.weightBonusTime, 3000);
+    AdvanceSeconds(3000);
+    PremiumItemWindow::Main();
+    EXPECT_EQ(BuffStateValues.weightBonusTime, 0) << "ran out";
+    EXPECT_EQ(BuffStateValues.weightBonus, 0);
+}
+
 TEST_F(PremiumItemsTest, AnItemAgesOnlyWhileItsEffectIsOn) {
     ASSERT_EQ(PremiumItemWindow::AddTimedItem(1, 3600, 0, "Third Eyes", 50, 1), 1);
     ASSERT_EQ(PremiumItemWindow::AddTimedItem(13, 3600, 0, "Stamina Reduce potion", 30, 0), 1);

@@ -96,11 +96,9 @@ TEST_F(PuzzleTest, ALaidPuzzleIsHandedInWithRoomToCarryTheReward) {
     player.weight = 881;
     EXPECT_EQ(SubmitPuzzle(), 0);
     EXPECT_EQ(OpenMessage(), 1);
-    EXPECT_EQ(CraftRequestPending, 0);
     player.weight = 880;
     CraftRequest.codes[9] = 0x12345600; // left from another request
     EXPECT_EQ(SubmitPuzzle(), 1);
-    EXPECT_EQ(CraftRequestPending, 1);
     std::set<uint32_t> codes;
     for (int i = 0; i < 8; ++i) {
         codes.insert(CraftRequest.codes[i]);

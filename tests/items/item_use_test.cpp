@@ -408,6 +408,30 @@ TEST_F(ItemUseTest, TheWarehouseTakeNoticeCarriesBothGoldsTheItemItsPageAndTheFi
     EXPECT_EQ(m.Word(160), HUNTING_FIELD);
 }
 
+TEST_F(ItemUseTest, TheYesToACompletedPuzzleSendsItsPiecesAndAnUnfinishedOneSendsNothing) {
+    ScopedBytes<sITEM_PROCESS_RECORD> request{CraftRequest};
+    ScopedBytes<decltype(InventoryWindow::page1)> page{InventoryWindow::page1};
+    std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+    EXPECT_EQ(RunEventExchange(17), 0) << "no puzzle laid, nothing sent";
+
+    // The eight pieces in their cells of the bag (columns 8..11, rows 0..3).
+    constexpr int CELLS[4][4] = {{1, 0, 2, 0}, {3, 4, 0, 6}, {0, 5, 0, 0}, {7, 0, 8, 0}};
+    int slot = 0;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (const int piece = CELLS[row][column]) {
+                sITEM item = MakeItem(FAMILY_PUZZLE | static_cast<uint32_t>(piece) << 8, 2);
+                item.x = 23 + 22 * (8 + column);
+                item.y = 436 + 22 * row;
+                InventoryWindow::page1[slot++] = item;
+            }
+    ASSERT_EQ(RunEventExchange(17), 1);
+    ASSERT_TRUE(PeerTook(0x50320208));
+    const auto m = LastTaken(0x50320208);
+    ASSERT_EQ(m.bytes.size(), 980u);
+    EXPECT_EQ(m.Word(804), FAMILY_PUZZLE | 1u << 8) << "the first piece's code";
+}
+
 TEST_F(ItemUseTest, TheHornOnThePageTwoSendsTheExchangeWithKindTwoAndNoItems) {
     ScopedBytes<sITEM_PROCESS_RECORD> request{CraftRequest};
     InventoryWindow::page2[4] = MakeItem(0x08040200);
@@ -419,6 +443,72 @@ TEST_F(ItemUseTest, TheHornOnThePageTwoSendsTheExchangeWithKindTwoAndNoItems) {
     EXPECT_EQ(m.Word(8), 2);
     EXPECT_EQ(m.Word(804), 0) << "no item code";
     EXPECT_EQ(InventoryWindow::page2[4].inUse, 1) << "the server takes the items, not the click";
+}
+
+TEST_F(ItemUseTest, APotionStackReleasedFromTheBeltAsksHowManyAndOtherwiseGoesWhole) {
+    constexpr uint32_t POTION = 0x04010100;
+    constexpr int BELT = 11;
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedBytes<decltype(InventoryWindow::page1)> page{InventoryWindow::page1};
+    ScopedBytes<decltype(AmountBoxes)> amounts{AmountBoxes};
+    ScopedBytes<decltype(EquipSlotTable)> marks{EquipSlotTable};
+    std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+    std::memset(AmountBoxes, 0, sizeof AmountBoxes);
+    EquipSlotTable[BELT - 1].itemIndex = 0;
+    const auto holdFromBelt = [&](int count) {
+        HeldItem = MakeItem(POTION, count);
+        HeldItem.equipPos = BELT;
+        HeldItem.originX = 500;
+        HeldItem.originY = 570;
+        HeldItem.y = 300;
+        InventoryWindowState.heldBeltSource = BELT;
+    };
+
+    holdFromBelt(2);
+    EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+    EXPECT_EQ(PendingItemThrow.code, 0u) << "nothing thrown before the answer";
+    EXPECT_EQ(HeldItem.inUse, 0);
+    EXPECT_EQ(AmountBoxes[2].open, 1);
+    const sITEM* belt = RememberedBeltStack();
+    ASSERT_NE(belt, nullptr) << "the stack went back onto its belt position";
+    EXPECT_EQ(belt->equipPos, BELT);
+    EXPECT_EQ(belt->info.count, 2);
+    EXPECT_EQ(HeldItemView().count, 2) << "the box counts the belt stack";
+    AmountBoxes[2].amount = 1;
+    MessageBoxWindow::OnAmountOk(2);
+    EXPECT_EQ(PendingItemThrow.info.code, POTION);
+    EXPECT_EQ(PendingItemThrow.info.count, 1);
+    const sITEM* rest = WornItem(BELT);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->info.count, 1) << "the rest stays on the belt";
+    EXPECT_EQ(InventoryWindowState.heldBeltSource, 0) << "the answer forgets the source";
+
+    // Without a remembered source, with the throw-whole flag, or with the belt position taken
+    // meanwhile, the stack goes whole.
+    struct Case {
+        const char* what;
+        int source, throwWhole;
+        bool beltTaken;
+    } cases[] = {{"no source", 0, 0, false}, {"throw whole", BELT, 1, false}, {"belt taken", BELT, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(AmountBoxes, 0, sizeof AmountBoxes);
+        PendingItemThrow = sITEM_THROW_MESSAGE{};
+        if (c.beltTaken) {
+            InventoryWindow::page1[3] = MakeItem(0x04010200, 4);
+            InventoryWindow::page1[3].equipPos = BELT;
+        }
+        EquipSlotTable[BELT - 1].itemIndex = c.beltTaken ? 4 : 0;
+        holdFromBelt(5);
+        InventoryWindowState.heldBeltSource = c.source;
+        InventoryWindowState.throwWhole = c.throwWhole;
+        EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+        EXPECT_EQ(AmountBoxes[2].open, 0);
+        EXPECT_EQ(PendingItemThrow.info.count, 5);
+        EXPECT_EQ(HeldItem.inUse, 0);
+        EXPECT_EQ(InventoryWindowState.throwWhole, 0) << "the flag is cleared";
+    }
 }
 
 TEST_F(ItemUseTest, AHeldItemReleasedAboveThePanelsIsThrownAndOneWhoseThrowIsRefusedStays) {

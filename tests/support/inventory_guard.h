@@ -54,7 +54,6 @@ class InventoryGuard {
         Keep(TradeWindow::trialPage, true);
         Keep(ExchangeSavedItem, true);
         Keep(CraftRequest, true);
-        Keep(CraftRequestPending, true);
         Keep(ItemInfoWindow::shownItem, true);
         Keep(ItemInfoWindow::shownItemPointer, true);
         for (sEQUIP_SLOT& row : EquipSlotTable)
