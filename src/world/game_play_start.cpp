@@ -18,6 +18,7 @@
 #include "net/server_links.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
+#include "units/drop_item.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "world/consumables.h"
@@ -209,6 +210,11 @@ int InitGamePlay() {
 }
 
 int CloseGamePlay() {
+    // The ground items hold models of the caches freed below: the next play starts with none.
+    for (DropItem& item : DropItems) {
+        item.Close();
+        item = DropItem{};
+    }
     FreeModelCaches();
     FreePlayModels();
     delete[] EventCounterRecord;

@@ -15,11 +15,13 @@
 #include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
+#include "gamedata/item_info.h"
 #include "interface/interface_states.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
 #include "support/hand_over_guard.h"
+#include "units/drop_item.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
 #include "world/play_models.h"
@@ -199,8 +201,17 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
     PlayStagePair.stage[0] = stage;
     EXPECT_GT(LowerHalfChanges(withGround), 320 * 120 / 2) << "the ground covers most of the lower half";
 
+    // A drop lying on the ground holds a model of the caches the close frees.
+    testing_support::ScopedBytes<decltype(DropItems)> drops{DropItems};
+    DropItems[0].inUse = DropItems[0].ready = 1;
+    DropItems[0].itemCode = ITEM_CODE_GOLD;
+    DropItems[0].model = PlayModels.shadow[0];
+
     // The close order empties the pair and frees what the start loaded.
     EXPECT_EQ(CloseGamePlay(), 1);
+    EXPECT_EQ(DropItems[0].inUse, 0) << "no ground item outlives the play";
+    EXPECT_EQ(DropItems[0].model, nullptr);
+    EXPECT_EQ(DropItems[0].itemCode, 0u);
     EXPECT_EQ(EventCounterRecord, nullptr) << "the next game start makes a new one";
     EXPECT_EQ(PlayModels.shadow[0], nullptr);
     EXPECT_EQ(CloseSky(), 1);

@@ -103,7 +103,8 @@ TEST_F(ItemInputTest, ASummonsIconSwitchesItsModeAndTellsTheServer) {
     EXPECT_EQ(SummonAttackMode[2], 1);
     EXPECT_EQ(ToggleRunningSkill(), 1);
     EXPECT_EQ(SummonAttackMode[2], 0);
-    ASSERT_TRUE(peer->WaitForCode(MSG_RUNNING_SKILL_TOGGLE, 2));
+    // The window's messages are handled meanwhile: a link reports each finished send to it.
+    ASSERT_TRUE(PeerTook(MSG_RUNNING_SKILL_TOGGLE, 2));
     const std::vector<PeerMessage> sent = Toggles();
     ASSERT_EQ(sent.size(), 2u) << "the unlisted skill sent nothing";
     for (int i = 0; i < 2; ++i) {
