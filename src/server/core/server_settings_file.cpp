@@ -249,20 +249,6 @@ int ReadPortSetting(const char* path, const char* key, int32_t* field) {
     return 0;
 }
 
-int ReadRangeSetting(const char* path, const char* key, int32_t low, int32_t high, int32_t* field) {
-    char text[VALUE_TEXT_SIZE];
-    if (!ReadKey(path, key, text, sizeof text)) return 0;
-    int32_t v = 0;
-    if (!ParseInt(text, &v) || v < low || v > high) {
-        char range[48];
-        std::snprintf(range, sizeof range, "outside %d..%d", low, high);
-        Refuse(key, text, range);
-        return 1;
-    }
-    *field = v;
-    return 0;
-}
-
 } // namespace
 
 void ResetServerSettings() {
@@ -301,7 +287,7 @@ int LoadServerSettings(const char* path) {
         refused += ReadTextSetting(path, s);
     refused += ReadPortSetting(path, "port", &ServerHost.port);
     refused += ReadPortSetting(path, "clanWebPort", &ServerHost.clanWebPort);
-    refused += ReadRangeSetting(path, "stepReportSeconds", 0, 3600, &ServerHost.stepReportSeconds);
+    refused += ReadRecordSetting(path, "stepReportSeconds", &ServerHost.stepReportSeconds, 0, 3600);
     refused += ReadRecordSettings(path);
     Logger::Instance()->Log(LOG_GAME, "server settings: read %s (%d values refused)", path, refused);
     return refused;

@@ -399,6 +399,21 @@ int RebuildPartyFromList(rsPLAYINFO* player, const void* list, int size) {
     return 1;
 }
 
+namespace {
+
+// A member's state as the list and the position update both carry it: serial, level, life and
+// its maximum, and where the member stands.
+void PutMemberState(uint8_t* e, const rsPLAYINFO* p) {
+    Put32(e, 0, p->dwSerial);
+    Put32(e, 4, p->CharInfo.level);
+    Put16(e, 8, p->CharInfo.life);
+    Put16(e, 10, p->CharInfo.lifeMax);
+    Put32(e, 12, p->x);
+    Put32(e, 16, p->z);
+}
+
+} // namespace
+
 int SendPartyList(rsPLAYINFO* leader) {
     if (!leader || !leader->pPartyLeader) return 0;
     rsPLAYINFO* head = leader->pPartyLeader;
@@ -420,12 +435,7 @@ int SendPartyList(rsPLAYINFO* leader) {
         e[95] = 0;
         std::memcpy(e + 96, p->CharInfo.headModelFile, 64);
         e[159] = 0;
-        Put32(e, 160, p->dwSerial);
-        Put32(e, 164, p->CharInfo.level);
-        Put16(e, 168, p->CharInfo.life);
-        Put16(e, 170, p->CharInfo.lifeMax);
-        Put32(e, 172, p->x);
-        Put32(e, 176, p->z);
+        PutMemberState(e + 160, p);
     }
     for (int i = 0; i < n; ++i)
         Send(members[i], m, size);
@@ -446,12 +456,7 @@ int SendPartyPositions(rsPLAYINFO* leader) {
     for (int i = 0; i < n; ++i) {
         const rsPLAYINFO* p = members[i];
         uint8_t* e = m + PARTY_UPDATE_ROWS_OFFSET + i * PARTY_UPDATE_ROW_SIZE;
-        Put32(e, 0, p->dwSerial);
-        Put32(e, 4, p->CharInfo.level);
-        Put16(e, 8, p->CharInfo.life);
-        Put16(e, 10, p->CharInfo.lifeMax);
-        Put32(e, 12, p->x);
-        Put32(e, 16, p->z);
+        PutMemberState(e, p);
     }
     for (int i = 0; i < n; ++i)
         Send(members[i], m, PARTY_POSITIONS_SIZE);
