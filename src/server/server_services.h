@@ -11,7 +11,6 @@ struct ServerPlaceholderCalls {
     int areaEventSteps;  // AreaEventStep
     int ruleNightSpawns; // RunRuleNightSpawns
     int lastRuleNight;
-    int attackResultHooks;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
     int clockEvents; // RunClockEvents

@@ -234,12 +234,10 @@ TEST_F(MonsterRulesTest, TheHitMessageCarriesTheMonsterThePlayerAndBothCheckWord
     bAttackResultMode = 1;
     CombatValuesOf(p)->attackResultMark = 1;
     CombatValuesOf(p)->attackResultTime = dwServerTick;
-    const int hooks = ServerPlaceholderLog.attackResultHooks;
     ASSERT_NE(SendMonsterAttack(m, p), 0);
     const std::vector<BYTE> result = Next(cl);
     EXPECT_EQ(Word(result, 4), MSG_ATTACK_RESULT);
     EXPECT_EQ(Word(result, 48), MakeAttackResultCheck(result.data()));
-    EXPECT_EQ(ServerPlaceholderLog.attackResultHooks, hooks + 1);
 }
 
 TEST_F(MonsterRulesTest, WhatCancelsOrChangesAMonstersHit) {

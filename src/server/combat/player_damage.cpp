@@ -462,3 +462,10 @@ int CountAndRelayAttackRecord(rsPLAYINFO* attacker, AreaAttackRecord* area) {
     RelayAttackRecordToPlayers(attacker, area);
     return counted;
 }
+
+int bAttackResultMode = 0;
+
+// No rule of the attack handlers looks at an attack result on its way: it goes out as it is.
+int PassAttackResult(rsPLAYINFO*, void*) {
+    return 1;
+}

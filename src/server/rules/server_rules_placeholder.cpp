@@ -64,13 +64,6 @@ int RunRuleNightSpawns(ServerArea*, int night) {
     ServerPlaceholderLog.lastRuleNight = night;
     return 1;
 }
-int bAttackResultMode = 0;
-// PLACEHOLDER: waits for the attack-result hook of the area attack handler; the hit is only
-// noted.
-int PassAttackResult(rsPLAYINFO*, void*) {
-    ServerPlaceholderLog.attackResultHooks++;
-    return 1;
-}
 // PLACEHOLDER: waits for the timed effect slots; the curse is only noted.
 int ApplyMonsterCurse(rsPLAYINFO*, smUNIT*, int kind, int) {
     ServerPlaceholderLog.monsterCurses++;
