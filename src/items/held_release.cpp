@@ -40,11 +40,16 @@ bool InCodeRange(uint32_t code, uint32_t first, uint32_t last) {
     return code >= first && code <= last;
 }
 
+// The treasure boxes and two event items are meant to be dropped: none of the refusals below, nor
+// the inventory's own never-thrown rules, keep them in hand.
+bool MeantForTheGround(uint32_t code) {
+    return InCodeRange(code, 0x080E0100, 0x080E0500) || code == 0x080F1300 || code == 0x080F1400;
+}
+
 // Items that are never thrown while no shop is open: made or socketed items, the event families,
 // the special weapons and armour of the item numbers 0x2F..0x3E and a few single codes.
 bool KeptOffTheGround(const sITEMINFO& info) {
     const uint32_t code = info.code;
-    if (InCodeRange(code, 0x080E0100, 0x080E0500) || code == 0x080F1300 || code == 0x080F1400) return false;
     if (info.originMark == 1 || info.originMark == 2 || info.specialKind == 3 || code == 0x07013200)
         return true;
     switch (ItemCodeFamily(code) >> 16) {
@@ -144,7 +149,8 @@ int ReleaseHeldOutside(sITEM* held) {
     if (!held->inUse) return 0;
     if (IsRefusedBy(ThrowRefusalList, held->info) || held->info.code == RELEASE_GIFT_VOUCHER) return 1;
     if (ShopWindow::isOpen) return SellHeld(held);
-    if (KeptOffTheGround(held->info) || IsNeverThrown(held)) return 1;
+    if (!MeantForTheGround(held->info.code) && (KeptOffTheGround(held->info) || IsNeverThrown(held)))
+        return 1;
     const int bottom = held->y + held->pixelHeight;
     if (bottom > (InventoryWindow::isOpen ? BOTTOM_WITH_INVENTORY : BOTTOM_WITHOUT)) return 1;
     if (IsPotionItemCode(held->info.code) && held->info.count > 1 && AskHowManyToThrow(held)) return 1;

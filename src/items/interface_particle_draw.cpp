@@ -12,8 +12,11 @@ int DrawInterfaceParticle(const InterfaceParticle* particle) {
     const DWORD colour =
         static_cast<DWORD>(particle->alpha & 0xFF) << 24 | static_cast<DWORD>(particle->red & 0xFF) << 16 |
         static_cast<DWORD>(particle->green & 0xFF) << 8 | static_cast<DWORD>(particle->blue & 0xFF);
-    // A colour below 256 would be read as a bare alpha: a transparent particle draws nothing.
-    if (colour < 256) return 0;
-    return DrawIndexedImage(particle->image, particle->x, particle->y, particle->width, particle->height,
-                            colour, 0);
+    // The colour goes to the quad as it stands: the indexed-image helper would take a value below
+    // 256 for a bare alpha over white, which a faded-out blue particle is not.
+    int x = particle->x, y = particle->y;
+    ApplyDrawOffset(&x, &y);
+    DrawIndexedImagePartColor(particle->image, float(x), float(y), float(particle->width),
+                              float(particle->height), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, colour);
+    return 1;
 }

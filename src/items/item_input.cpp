@@ -18,7 +18,8 @@ int TryOpenGuideMap() {
         return 0;
     if (PersonalShopWindow::isOpen || PersonalShopWindow::isSelling || PersonalShopViewWindow::isOpen)
         return 0;
-    if (SocketWindow::isOpen || CompoundWindow::isOpen || ExtraItemWindow::isOpen) return 0;
+    if (SocketWindow::isOpen || CompoundWindow::isOpen) return 0;
+    if (ExtraItemWindow::isOpen || SecondExtraItemWindow::isOpen) return 0;
     OpenGuideMap(1);
     return 1;
 }

@@ -274,6 +274,12 @@ class ExtraItemWindow {
     static sITEM items[15];
     static int SendRequest();
 };
+// The seventh item-processing window: like the sixth it has no role of its own, but while it is
+// open it blocks what any item window blocks.
+class SecondExtraItemWindow {
+  public:
+    static int32_t isOpen;
+};
 // A row of the server's manufacture price list.
 struct sMANUFACTURE_PRICE {
     int32_t code, weight, price;

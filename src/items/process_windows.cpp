@@ -28,6 +28,8 @@ int32_t ItemRequestPending = 0;
 // The sixth item window is only ever checked and listed, never built, so it is never open.
 int32_t ExtraItemWindow::isOpen = 0;
 sITEM ExtraItemWindow::items[15];
+// Never built either, so never open.
+int32_t SecondExtraItemWindow::isOpen = 0;
 
 // The sixth window's process has no request of its own: its slots burst and nothing is sent.
 int ExtraItemWindow::SendRequest() {

@@ -1,10 +1,12 @@
 // The inventory window drawn into the back buffer through the recording device: the puzzle board
 // under a carried piece, the laid puzzle's glow, the mark over a clan scroll that carries a
 // destination; and the ring that sparkles over a place of the window as it grows and fades.
+// A particle keeps the colour it was given, faded out or not.
 #include "../platform/d3d9_fixture.h"
 #include "items_fixture.h"
 
 #include "base/process_globals.h"
+#include "effects/master/crafting_effects.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
@@ -198,6 +200,45 @@ TEST_F(WindowDrawTest, ARingGrowsAboutItsCentreFadesAndEnds) {
         }
     }
     EXPECT_EQ(SpawnRingSparkle(0, 0, 0), RING_SPARKLES) << "ended records are free again";
+}
+
+TEST_F(WindowDrawTest, AParticleIsDrawnInItsOwnColourWhateverItsValue) {
+    struct Case {
+        const char* what;
+        int alpha, red, green, blue;
+        D3DCOLOR colour;
+    } cases[] = {
+        {"opaque red", 255, 255, 0, 0, 0xFFFF0000},
+        {"half faded white", 128, 255, 255, 255, 0x80FFFFFF},
+        {"faded out blue", 0, 0, 0, 200, 0x000000C8},
+        {"faded out black", 0, 0, 0, 0, 0x00000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InterfaceParticle particle{};
+        particle.x = 40;
+        particle.y = 60;
+        particle.width = 16;
+        particle.height = 8;
+        particle.alpha = c.alpha;
+        particle.red = c.red;
+        particle.green = c.green;
+        particle.blue = c.blue;
+        plat::D3D9SetRecording(device.dev, true);
+        EXPECT_EQ(DrawInterfaceParticle(&particle), 1);
+        const std::vector<plat::D3D9DrawRecord> records = plat::D3D9Records(device.dev);
+        plat::D3D9SetRecording(device.dev, false);
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_GE(records[0].vertices.size(), 4 * sizeof(Vertex));
+        Vertex v[4];
+        std::memcpy(v, records[0].vertices.data(), sizeof v);
+        EXPECT_EQ(v[0].x, 40.0f);
+        EXPECT_EQ(v[0].y, 60.0f);
+        EXPECT_EQ(v[3].x, 56.0f);
+        EXPECT_EQ(v[3].y, 68.0f);
+        for (const Vertex& corner : v)
+            EXPECT_EQ(corner.diffuse, c.colour);
+    }
 }
 
 TEST_F(WindowDrawTest, AnItemPlacedWithoutItsIconGetsItWhenFirstDrawn) {

@@ -533,6 +533,36 @@ TEST_F(ItemUseTest, AHeldItemReleasedAboveThePanelsIsThrownAndOneWhoseThrowIsRef
     EXPECT_EQ(HeldItem.info.code, 0x01010100u);
 }
 
+TEST_F(ItemUseTest, TreasureBoxesReleasedWithoutAShopSkipTheKeptItemRules) {
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedValue<int32_t> shop{ShopWindow::isOpen, 0};
+    // The server's throw refusals hold for every item; none are sent here.
+    ScopedBytes<sITEM_REFUSAL_LIST> throwRefusals{ThrowRefusalList};
+    std::memset(&ThrowRefusalList, 0, sizeof ThrowRefusalList);
+    struct Case {
+        const char* what;
+        uint32_t code;
+        bool thrown;
+    } cases[] = {
+        {"the first treasure box", 0x080E0100, true},
+        {"the last treasure box", 0x080E0500, true},
+        {"an event item meant for the ground", 0x080F1300, true},
+        {"past the treasure boxes", 0x080E0600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PendingItemThrow = sITEM_THROW_MESSAGE{};
+        HeldItem = MakeItem(c.code);
+        // A quest kind, which the inventory otherwise never lets go of.
+        HeldItem.info.specialKind = 7;
+        HeldItem.info.checksum = GetItemChecksum(&HeldItem.info, HeldItem.info.serial);
+        HeldItem.y = 300;
+        EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+        EXPECT_EQ(PendingItemThrow.info.code, c.thrown ? c.code : 0u);
+        EXPECT_EQ(HeldItem.inUse, c.thrown ? 0 : 1);
+    }
+}
+
 TEST_F(ItemUseTest, TheWingExchangeSendsTheCheckedRequestWithItsStepAndPriceOnce) {
     ScopedBytes<sITEM_PROCESS_RECORD> request{CraftRequest};
     ScopedValue<int32_t> help{PendingHelpResult, WING_HELP_NONE};
