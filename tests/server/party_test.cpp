@@ -352,8 +352,14 @@ TEST_F(PartyTest, ARebuildListTakesOnlyTheLeadersOwnMembersInsideTheMessage) {
         }
         DrainAll();
     }
-    // From the client: the intake takes the message and the rebuild refuses the hostile count.
+    // A member's list, even one naming the whole party, leaves the party as the leader holds it.
     Form(3);
+    EXPECT_EQ(RebuildPartyFromList(P(1), listOf({12, 11, 13}, 3, full).data(), full), 0);
+    EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_MEMBER);
+    EXPECT_EQ(P(1)->pPartyLeader, P(0));
+    EXPECT_EQ(P(1)->PartyMembers[0], nullptr);
+    EXPECT_EQ(P(0)->nPartyCount, 3);
+    // From the client: the intake takes the message and the rebuild refuses the hostile count.
     Message hostile = listOf({11, 14}, 1000, full);
     std::memcpy(hostile.data() + 8, &P(0)->dwSerial, 4);
     ASSERT_NO_FATAL_FAILURE(SendFrom(0, hostile));

@@ -357,6 +357,8 @@ int RebuildPartyFromList(rsPLAYINFO* player, const void* list, int size) {
         listsItself = listsItself || serials[i] == player->dwSerial;
     // The one rebuilding leads what it rebuilds: a list without it changes nothing.
     if (!listsItself || !player->dwSerial) return 0;
+    // A member of another's party rebuilds nothing: it would lead itself while still listed there.
+    if (player->nPartyRole && player->pPartyLeader != player) return 0;
     if (player->nPartyRole == PARTY_ROLE_LEADER && player->pPartyLeader == player) {
         int64_t memberSum = 0;
         int members = 0;
