@@ -167,6 +167,35 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
     }
 }
 
+// An accept names its inviter: only the player invited, naming the one who invited it, joins, and
+// an invitation is taken once.
+TEST_F(PartyTest, OnlyAnInvitationGotIsAccepted) {
+    Enter(3);
+    auto accept = [this](int from, int32_t inviter) {
+        ASSERT_NO_FATAL_FAILURE(
+            SendFrom(from, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PROMPT_ACCEPT, {0, inviter})));
+    };
+    ASSERT_NO_FATAL_FAILURE(accept(1, 11));
+    EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_NONE) << "nobody invited";
+    EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_NONE);
+
+    EXPECT_EQ(InviteToParty(P(0), "Hero12"), 1);
+    ASSERT_NO_FATAL_FAILURE(accept(2, 11));
+    EXPECT_EQ(P(2)->nPartyRole, PARTY_ROLE_NONE) << "another's invitation";
+    ASSERT_NO_FATAL_FAILURE(accept(1, 13));
+    EXPECT_EQ(P(2)->nPartyRole, PARTY_ROLE_NONE) << "not the inviter";
+    EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_NONE);
+    ASSERT_NO_FATAL_FAILURE(accept(1, 11));
+    EXPECT_EQ(P(1)->pPartyLeader, P(0));
+    EXPECT_EQ(P(0)->nPartyCount, 2);
+
+    ASSERT_EQ(LeavePartyByRequest(P(1)), 1);
+    ASSERT_NO_FATAL_FAILURE(accept(1, 11));
+    EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_NONE) << "an invitation is taken once";
+    EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_NONE);
+    DrainAll();
+}
+
 TEST_F(PartyTest, APartyOfTwoEndsWhenEitherMemberDisconnects) {
     Enter(2);
     for (int leaving : {0, 1}) {
@@ -352,8 +381,14 @@ TEST_F(PartyTest, ARebuildListTakesOnlyTheLeadersOwnMembersInsideTheMessage) {
         }
         DrainAll();
     }
-    // From the client: the intake takes the message and the rebuild refuses the hostile count.
+    // A member's list, even one naming the whole party, leaves the party as the leader holds it.
     Form(3);
+    EXPECT_EQ(RebuildPartyFromList(P(1), listOf({12, 11, 13}, 3, full).data(), full), 0);
+    EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_MEMBER);
+    EXPECT_EQ(P(1)->pPartyLeader, P(0));
+    EXPECT_EQ(P(1)->PartyMembers[0], nullptr);
+    EXPECT_EQ(P(0)->nPartyCount, 3);
+    // From the client: the intake takes the message and the rebuild refuses the hostile count.
     Message hostile = listOf({11, 14}, 1000, full);
     std::memcpy(hostile.data() + 8, &P(0)->dwSerial, 4);
     ASSERT_NO_FATAL_FAILURE(SendFrom(0, hostile));

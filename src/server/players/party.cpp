@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <unordered_map>
 
 sPARTY_BONUS_SETTINGS PartyBonusSettings = {0, 0, 6, 0, 20};
 
@@ -34,6 +35,15 @@ const char* const TEXT_JOIN_REFUSED = "Không thể gia nhập Party";
 const char* const TEXT_LEFT = "%s đã rời khỏi Party";
 const char* const TEXT_NEW_LEADER = "Chủ Party hiện là %s";
 const char* const TEXT_ENDED = "Party đã được giải tán";
+
+// The invitation a player holds last, by its record: its own serial then and the inviter's. An
+// accept may name only that inviter; one entry per record, dropped when taken or when the player
+// leaves.
+struct Invitation {
+    int32_t inviteeSerial;
+    int32_t inviterSerial;
+};
+std::unordered_map<const rsPLAYINFO*, Invitation> Invitations;
 
 bool Connected(const rsPLAYINFO* p) {
     return p && p->lpsmSock;
@@ -213,6 +223,7 @@ int RemovePartyMember(rsPLAYINFO* leader, rsPLAYINFO* member) {
 }
 
 int LeaveParty(rsPLAYINFO* player) {
+    if (player) Invitations.erase(player);
     if (!player || !player->pPartyLeader || !player->nPartyRole) return 0;
     if (player->nPartyRole == PARTY_ROLE_LEADER) ChangePartyLeader(player, nullptr);
     rsPLAYINFO* leader = player->pPartyLeader;
@@ -357,6 +368,8 @@ int RebuildPartyFromList(rsPLAYINFO* player, const void* list, int size) {
         listsItself = listsItself || serials[i] == player->dwSerial;
     // The one rebuilding leads what it rebuilds: a list without it changes nothing.
     if (!listsItself || !player->dwSerial) return 0;
+    // A member of another's party rebuilds nothing: it would lead itself while still listed there.
+    if (player->nPartyRole && player->pPartyLeader != player) return 0;
     if (player->nPartyRole == PARTY_ROLE_LEADER && player->pPartyLeader == player) {
         int64_t memberSum = 0;
         int members = 0;
@@ -596,13 +609,22 @@ int InviteToParty(rsPLAYINFO* inviter, const char* name) {
         Put32(m, 12, inviter->dwSerial);
         std::memcpy(m + PARTY_INVITE_NAME, inviter->szName, sizeof inviter->szName);
         m[PARTY_INVITE_SIZE - 1] = 0;
-        return Send(&p, m, PARTY_INVITE_SIZE) ? 1 : 0;
+        if (!Send(&p, m, PARTY_INVITE_SIZE)) return 0;
+        Invitations[&p] = {p.dwSerial, inviter->dwSerial};
+        return 1;
     }
     return 0;
 }
 
 int TakePartyAccept(rsPLAYINFO* player, int32_t inviterSerial) {
     if (!player || !inviterSerial || inviterSerial == player->dwSerial || player->nPartyRole) return 0;
+    // Only an invitation this player got may be accepted: a serial of the client's choosing is no
+    // way to pull another player into a party.
+    const auto invitation = Invitations.find(player);
+    if (invitation == Invitations.end() || invitation->second.inviteeSerial != player->dwSerial ||
+        invitation->second.inviterSerial != inviterSerial)
+        return 0;
+    Invitations.erase(invitation);
     rsPLAYINFO* inviter = FindPlayerBySerial(inviterSerial);
     if (!Connected(inviter) || !inviter->bInGame) return 0;
     if (inviter->nPartyRole == PARTY_ROLE_NONE) {

@@ -99,5 +99,6 @@ enum {
 // player.
 constexpr char PARTY_INVITE_COMMAND[] = "//party ";
 int InviteToParty(rsPLAYINFO* inviter, const char* name);
+// Takes only the inviter of the last invitation the player got, and that once.
 int TakePartyAccept(rsPLAYINFO* player, int32_t inviterSerial);
 int TakePartyCommand(rsPLAYINFO* player, int command, int32_t memberSerial);
