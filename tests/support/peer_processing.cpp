@@ -5,6 +5,7 @@
 #include "items/process_outcomes.h"
 #include "net/process_requests.h"
 #include "support/message_bytes.h"
+#include "world/item_serial.h"
 
 #include <cstring>
 
@@ -105,6 +106,8 @@ PeerReplies AnswerSocketRequest(const PeerMessage& request) {
         info.socketState[socket] = 1;
         info.socketStat[socket] = kRedSocket;
     }
+    // A worked item is signed again, as the server signs every item it changes.
+    info.checksum = GetItemChecksum(&info, info.serial);
     std::memcpy(m.data() + 8, &main, sizeof main);
     return {m};
 }
