@@ -310,6 +310,7 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresAsEveryClass) {
             EXPECT_TRUE(takes);
         }
         EXPECT_NE(SelectedLeftSkill, SelectedRightSkill);
+        EXPECT_EQ(SelectedLeftSkill->Def.dwFlags, SKILL_FLAG_EITHER) << "the left button takes it";
         EXPECT_GT(PlayerSkillList[20].nLevel, 0) << "the last tier is within his points too";
     }
 }
