@@ -19,6 +19,7 @@
 #include "net/unit_finders.h"
 #include "skills/skill_services.h"
 #include "units/unit_services.h"
+#include "world/play_state.h"
 #include "world/world_input.h"
 #include "world/world_services.h"
 
@@ -224,6 +225,9 @@ int WorldMouseAction(int code) {
             player->sideViewRightClick = 1;
         } else if (HasSelectedTarget()) {
             player->actionKind = 2;
+            // The play loop acts on the target with the right button's skill, as the Ctrl key
+            // does; left as it was, the right button repeated the left button's skill or none.
+            TargetSkillHand = 2;
             SelectHoveredTarget();
             CameraAutoFollow = 0;
             player->movingFlag = 1;

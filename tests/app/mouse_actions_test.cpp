@@ -12,6 +12,7 @@
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "units/unit_services.h"
+#include "world/play_state.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,20 @@ TEST_F(MouseActionsTest, RightClickOnATargetStopsCameraFollowingAndThePortraitMo
     EXPECT_EQ(CameraAutoFollow, 0);
     EXPECT_EQ(PortraitState.mode, 0);
     EXPECT_EQ(player.angleY, smHeadingTo(0, 0, -200, 50)); // turned to the target
+}
+
+// The right button on a selected target hands the play loop the right button's skill, whichever
+// button acted before; without a target the hand is left alone.
+TEST_F(MouseActionsTest, RightClickOnATargetActsWithTheRightButtonsSkill) {
+    testing_support::ScopedValue hand(TargetSkillHand);
+    for (const bool target : {true, false}) {
+        SCOPED_TRACE(target);
+        SetUp();
+        TargetSkillHand = 1;
+        if (target) lpTargetChar = &other;
+        WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+        EXPECT_EQ(TargetSkillHand, target ? 2 : 1);
+    }
 }
 
 TEST_F(MouseActionsTest, DoubleClickBecomesForcedMoveAtTheNextLeftUp) {

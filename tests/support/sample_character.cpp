@@ -77,9 +77,37 @@ constexpr SampleItem SampleItems[] = {
     {0x04010100, "Blue Tonic", 133, 436, 0, 1, 15, 0, 5, 0, 0, 0, 0, 0},
 };
 
-void PutSampleItems(sITEM* page1) {
+// Each class's weapon in place of the axe (a skill that names weapon kinds runs only with one of
+// them in the weapon hand), and the two skills put on the mouse buttons: list rows (1-based within
+// the class's twenty) that strike a target with effects of their own, the left one a skill the left
+// button takes, both with a skill motion in the sample body.
+struct ClassSample {
+    uint32_t weapon;
+    const char* weaponName;
+    int leftRow, rightRow;
+};
+constexpr ClassSample ClassSamples[SAMPLE_CLASSES + 1] = {
+    {},
+    {kAxe, "Thornwood Hatchet", SAMPLE_RAVING_ROW, SAMPLE_ROAR_ROW}, // Fighter: the sample body
+    {0x01020100, "Rough Claw", 5, 2},     // Mechanician: Great Smash, Mechanic Bomb
+    {0x01060100, "Reedstring Bow", 3, 7}, // Archer: Wind Arrow, Arrow of Rage
+    {0x01050100, "Rough Spear", 4, 5},    // Pikeman: Jumping Crash, Ground Pike
+    {0x01080100, "Rough Javelin", 2, 4},  // Atalanta: Farina, Bigger Spear
+    {0x01070100, "Rough Sword", 1, 4},    // Knight: Sword Blast, Double Crash
+    {0x01040100, "Rough Staff", 2, 4},    // Magician: Fire Bolt, Fire Ball
+    {0x01040100, "Rough Staff", 2, 3},    // Priestess: Holy Bolt, Multi Spark
+    {0x010A0100, "Rough Dagger", 5, 1},   // Assassin: Venom Throne, Stingger
+    {0x01090100, "Rough Phantom", 1, 2},  // Shaman: Dark Bolt, Dark Wave
+    {0x010B0100, "Rough Brace", 7, 1},    // Martial artist: Rush Elbow, Low kick
+};
+
+void PutSampleItems(sITEM* page1, const ClassSample& sample) {
     int slot = 0;
-    for (const SampleItem& s : SampleItems) {
+    for (SampleItem s : SampleItems) {
+        if (s.code == kAxe) {
+            s.code = sample.weapon;
+            s.name = sample.weaponName;
+        }
         sITEM& item = page1[slot];
         item.inUse = 1;
         item.itemCode = s.code;
@@ -130,11 +158,13 @@ std::vector<BYTE> MakeSampleCharList(const char* account, int classCode) {
     return m;
 }
 
-void MakeSampleRecord(sCHAR_RECORD* record) {
+namespace {
+
+void MakeRecordWith(sCHAR_RECORD* record, const ClassSample& sample) {
     const smUNITINFO info = SampleInfo();
     auto page1 = std::make_unique<sITEM[]>(INVENTORY_PAGE_SLOTS);
     auto page2 = std::make_unique<sITEM[]>(INVENTORY_PAGE_SLOTS);
-    PutSampleItems(page1.get());
+    PutSampleItems(page1.get(), sample);
     MakeCharRecord(record, &info, page1.get(), page2.get(), nullptr);
 
     sRECORD_GAME& game = record->game;
@@ -153,22 +183,30 @@ void MakeSampleRecord(sCHAR_RECORD* record) {
     skills.rightSkill = SAMPLE_ROAR_ROW + 2;
 }
 
+} // namespace
+
+void MakeSampleRecord(sCHAR_RECORD* record) {
+    MakeRecordWith(record, ClassSamples[kCharJob]);
+}
+
 void MakeClassSampleRecord(sCHAR_RECORD* record, int classCode) {
-    MakeSampleRecord(record);
-    if (classCode < 2 || classCode > SAMPLE_CLASSES) return;
+    if (classCode < 2 || classCode > SAMPLE_CLASSES) return MakeSampleRecord(record);
+    const ClassSample& sample = ClassSamples[classCode];
+    MakeRecordWith(record, sample);
     record->info.classCode = classCode;
     record->info.level = SAMPLE_CLASS_LEVEL;
     sRECORD_SKILLS& skills = record->game.skills;
     std::memset(&skills, 0, sizeof skills);
     // As many levels as the character's skill points allow: three in each of the first three
     // tiers, two in each of the last two.
-    constexpr int FIRST_ROW = 1, LAST_EARLY_ROW = 12, LAST_ROW = 20, RIGHT_ROW = 5;
+    constexpr int FIRST_ROW = 1, LAST_EARLY_ROW = 12, LAST_ROW = 20;
     for (int row = FIRST_ROW; row <= LAST_ROW; ++row)
         skills.level[row] = row <= LAST_EARLY_ROW ? 3 : 2;
-    skills.keys[FIRST_ROW] = Keys(1, kLeftHand);
-    skills.keys[RIGHT_ROW] = Keys(2, kRightHand);
-    skills.leftSkill = FIRST_ROW + 2;
-    skills.rightSkill = RIGHT_ROW + 2;
+    skills.keys[sample.leftRow] = Keys(1, kLeftHand);
+    skills.keys[sample.rightRow] = Keys(2, kRightHand);
+    // A button's word is its row's place in the list (row + 1) plus one.
+    skills.leftSkill = sample.leftRow + 2;
+    skills.rightSkill = sample.rightRow + 2;
 }
 
 PeerReplies MakeClassSampleRecordParts(int classCode) {

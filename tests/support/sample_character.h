@@ -33,9 +33,10 @@ void MakeSampleRecord(sCHAR_RECORD* record);
 PeerReplies MakeSampleRecordParts();
 
 // The sample body as a character of a class (1..11), so that each class's skills can be tried:
-// the class's job code at a level that reaches every tier, and every skill of its list learned,
-// the first on the left button and F1, the fifth on the right button and F2. The Fighter is the
-// sample character above; another code gives him too.
+// the class's job code at a level that reaches every tier, a weapon of a kind the class's attack
+// skills take in the weapon hand, and every skill of its list learned, with two attack skills
+// on the left button and F1 and the right button and F2. The Fighter is the sample character
+// above; another code gives him too.
 constexpr int SAMPLE_CLASSES = 11;
 constexpr int SAMPLE_CLASS_LEVEL = 100;
 void MakeClassSampleRecord(sCHAR_RECORD* record, int classCode);

@@ -273,8 +273,8 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresWithHisSkills) {
 }
 
 // The peer offers the same body as a character of every class, so that each class's skills can
-// be tried: the class comes back with its own skills learned and the first and fifth on the
-// buttons.
+// be tried: the class comes back with its own skills learned and two of them, each taking the
+// class's weapon, on the buttons.
 TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresAsEveryClass) {
     for (int cls = 2; cls <= net_test::SAMPLE_CLASSES; ++cls) {
         SCOPED_TRACE(cls);
@@ -293,10 +293,24 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresAsEveryClass) {
         EXPECT_EQ(info.classCode, cls);
         ASSERT_NE(SelectedLeftSkill, nullptr);
         ASSERT_NE(SelectedRightSkill, nullptr);
-        EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[1]);
-        EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[5]);
-        EXPECT_GT(PlayerSkillList[1].nLevel, 0);
-        EXPECT_GT(PlayerSkillList[5].nLevel, 0);
+        // Each button's skill takes the weapon the class comes with: a skill naming weapon kinds
+        // runs only with one of them in the weapon hand.
+        uint32_t weaponKind = 0;
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            if (InventoryWindow::page1[i].inUse && InventoryWindow::page1[i].equipPos == 1)
+                weaponKind = InventoryWindow::page1[i].itemCode & 0xFFFF0000u;
+        EXPECT_NE(weaponKind, 0u);
+        for (const SkillRecord* button : {SelectedLeftSkill, SelectedRightSkill}) {
+            SCOPED_TRACE(button->Def.szName);
+            EXPECT_GT(button->nLevel, 0);
+            const uint32_t* kinds = button->Def.dwWeaponKinds;
+            bool takes = kinds[0] == 0;
+            for (int i = 0; i < SKILL_WEAPON_KINDS && kinds[i] && !takes; ++i)
+                takes = kinds[i] == weaponKind;
+            EXPECT_TRUE(takes);
+        }
+        EXPECT_NE(SelectedLeftSkill, SelectedRightSkill);
+        EXPECT_EQ(SelectedLeftSkill->Def.dwFlags, SKILL_FLAG_EITHER) << "the left button takes it";
         EXPECT_GT(PlayerSkillList[20].nLevel, 0) << "the last tier is within his points too";
     }
 }
