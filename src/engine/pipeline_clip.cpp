@@ -193,6 +193,8 @@ void smPIPELINE::ClipFaceDepth(smPIPE_FACE* face) {
 }
 
 int smPIPELINE::MarkMaterialUsed(int m) {
+    // An index the set in force does not hold has no list to mark.
+    if (m < 0 || m >= materialCount || !materials) return 0;
     smPIPE_MTRL_LIST& list = materialLists[m];
     if (list.used) return 1;
     const smMTRL& mt = materials[m];

@@ -4,6 +4,7 @@
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "clan/clan_windows.h"
+#include "effects/objects/effect_services.h"
 #include "engine/engine_config.h"
 #include "engine/fog_lights.h"
 #include "engine/render_pipeline.h"
@@ -210,6 +211,10 @@ int InitGamePlay() {
 }
 
 int CloseGamePlay() {
+    // The running effects hold material indexes of the set the shell frees after this and models
+    // of the caches freed below: none outlives the play.
+    ClearRunningEffects();
+    ClearGlowSprites();
     // The ground items hold models of the caches freed below: the next play starts with none.
     for (DropItem& item : DropItems) {
         item.Close();

@@ -7,6 +7,8 @@
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "clan/clan_windows.h"
+#include "effects/master/effect_particles.h"
+#include "effects/master/live_effects.h"
 #include "engine/ase_stage.h"
 #include "engine/device_fixture.h"
 #include "engine/engine_config.h"
@@ -207,8 +209,18 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
     DropItems[0].itemCode = ITEM_CODE_GOLD;
     DropItems[0].model = PlayModels.shadow[0];
 
+    // A running effect holds a material index of the set the shell frees after the close.
+    const int slot = FindFreeEffectSlot();
+    ASSERT_GE(slot, 0);
+    ASSERT_NE(StoreLiveEffect(slot, new cASSAEFFECT()), nullptr);
+    LiveEffectTable[slot]->Face.material = 1;
+    testing_support::ScopedBytes<decltype(EffectParticle)> particles{EffectParticle};
+    EffectParticle[0].InUse = 1;
+
     // The close order empties the pair and frees what the start loaded.
     EXPECT_EQ(CloseGamePlay(), 1);
+    EXPECT_EQ(LiveEffectTable[slot], nullptr) << "no effect outlives the play";
+    EXPECT_EQ(EffectParticle[0].InUse, 0);
     EXPECT_EQ(DropItems[0].inUse, 0) << "no ground item outlives the play";
     EXPECT_EQ(DropItems[0].model, nullptr);
     EXPECT_EQ(DropItems[0].itemCode, 0u);

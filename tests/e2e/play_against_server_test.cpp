@@ -719,9 +719,12 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     EXPECT_EQ(found.classCode, left.classCode);
     EXPECT_EQ(found.expLow, left.expLow);
     EXPECT_EQ(found.lifeMax, left.lifeMax);
-    // Where it was left, within a step of the walk.
-    EXPECT_NEAR(PlayerUnit->pX >> 8, leftX, 64);
-    EXPECT_NEAR(PlayerUnit->pZ >> 8, leftZ, 64);
+    // A play that starts in a saved field starts at the field's start point nearest to where the
+    // character was left (its default start when it has none), within a step.
+    int startX = leftX * 256, startZ = leftZ * 256;
+    FieldTable[field].GetNearestStartPoint(leftX * 256, leftZ * 256, &startX, &startZ);
+    EXPECT_NEAR(PlayerUnit->pX >> 8, startX >> 8, 64);
+    EXPECT_NEAR(PlayerUnit->pZ >> 8, startZ >> 8, 64);
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
     ASSERT_NO_FATAL_FAILURE(StopServer());
 }
@@ -733,6 +736,9 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
 // Waits for the server to hold a new character's attack values from its entry: its client states
 // them only with an appearance change, which a new character does not make, so until the first
 // save every stroke of the fight lands with no damage.
+// Disabled while it fails in about half of the runs: with grubs clustered by the forest's edge the
+// fight sometimes never presses (the pointer never shows the chosen grub with no target held), or
+// the player still moves 10 s after the walk to the edge ends.
 TEST_F(PlayAgainstServerTest, DISABLED_ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
 }

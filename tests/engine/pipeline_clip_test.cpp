@@ -173,6 +173,16 @@ TEST_F(PipelineClipTest, AMaterialIndexOutsideTheSetIsNotChained) {
     MainPipeline.ClipAndSort();
     EXPECT_TRUE(Survivors().empty());
     EXPECT_EQ(MainPipeline.droppedFaces, 1);
+    // Nor marked when asked directly: an effect may carry an index of an earlier, larger set.
+    for (int index : {-1, 99, PIPE_MATERIAL_MAX + 5}) {
+        EXPECT_EQ(MainPipeline.MarkMaterialUsed(index), 0) << index;
+        EXPECT_EQ(MainPipeline.usedListCount, 0) << index;
+    }
+    MainPipeline.SetMaterials(nullptr);
+    EXPECT_EQ(MainPipeline.MarkMaterialUsed(0), 0) << "no set in force";
+    MainPipeline.SetMaterials(&set);
+    EXPECT_EQ(MainPipeline.MarkMaterialUsed(0), 1);
+    EXPECT_EQ(MainPipeline.usedListCount, 1);
 }
 
 TEST_F(PipelineClipTest, ClippingIntoFullQueuesDropsTheReplacementsWithoutWritingPastThem) {

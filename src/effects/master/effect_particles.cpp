@@ -71,6 +71,12 @@ int StartParticleByCode(int code, int x, int y, int z, int size, int imageSet, i
     return index + 1;
 }
 
+int ClearEffectParticles() {
+    for (EffectParticleRecord& p : EffectParticle)
+        p = EffectParticleRecord{};
+    return 1;
+}
+
 int UpdateEffectParticles() {
     for (EffectParticleRecord& p : EffectParticle) {
         if (p.InUse != 1) continue;

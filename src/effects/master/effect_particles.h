@@ -42,6 +42,8 @@ int LoadSparkImages();
 int StartParticleByCode(int code, int x, int y, int z, int size, int imageSet, int angle);
 // One logic step of every particle in use.
 int UpdateEffectParticles();
+// Frees every particle.
+int ClearEffectParticles();
 // Every particle in use, farthest first, from the camera (kept as the frame camera).
 int DrawEffectParticles(const smVEC3* cameraPos, const smROT3* cameraAngle);
 // One face as a draw of its own with the frame camera; depth writes on. Shared with the older

@@ -364,6 +364,10 @@ int DrawLiveEffects(smVEC3* cameraPos, smROT3* cameraAngle) {
 int InitLiveEffects() {
     ClearEffectResources();
     ScanEffectResources();
+    return ClearLiveEffects();
+}
+
+int ClearLiveEffects() {
     for (int slot = 0; slot < LIVE_EFFECT_MAX; ++slot)
         if (LiveEffectTable[slot]) DeleteSlot(slot);
     return 1;

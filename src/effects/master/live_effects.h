@@ -182,6 +182,8 @@ int UpdateLiveEffects();
 int DrawLiveEffects(smVEC3* cameraPos, smROT3* cameraAngle);
 // Rescans the effect resources and deletes every live effect.
 int InitLiveEffects();
+// Deletes every live effect, keeping the resources.
+int ClearLiveEffects();
 
 // Restarts the lowest-slot effect of the kind on the character with a new life: true when there
 // was one.

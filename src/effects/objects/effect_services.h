@@ -4,6 +4,9 @@
 // Loads the data of every effect system and discards every running effect: at the opening and at
 // game start.
 int LoadEffectData();
+// Discards every running effect of every effect system, keeping the loaded data: at the close
+// of play, whose material set and model caches the effects point into.
+int ClearRunningEffects();
 // One logic step of every effect system.
 int MainEffectSystems();
 // The per-frame draw of every effect system with the camera.

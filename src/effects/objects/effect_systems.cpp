@@ -2,6 +2,9 @@
 // logic step and the frame's draw, each in its fixed order.
 #include "base/settings.h"
 #include "effects/master/effect_master.h"
+#include "effects/master/effect_particles.h"
+#include "effects/master/live_effects.h"
+#include "effects/master/skill_effect_records.h"
 #include "effects/objects/effect_data_lists.h"
 #include "effects/objects/effect_files.h"
 #include "effects/objects/effect_image_store.h"
@@ -65,6 +68,18 @@ int LoadEffectData() {
     LoadParticleScripts();
     Trace("sky");
     InitSky();
+    return 1;
+}
+
+int ClearRunningEffects() {
+    GetEffectTypeManager()->Clear();
+    ClearLiveEffects();
+    ClearSkillEffectRecords();
+    ClearEffectParticles();
+    ClearCharEffectTable();
+    EffectObjects.DeleteAll();
+    ClearPhysicsObjects();
+    MainParticleScripts.Clear();
     return 1;
 }
 

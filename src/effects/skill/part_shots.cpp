@@ -95,8 +95,8 @@ template <class Queue> void DrawShotFaces(int material, smVEC3* cameraPos, smROT
     }
     smPIPELINE& p = MainPipeline;
     p.BeginFrame();
-    p.MarkMaterialUsed(material);
     p.SetMaterials(ImageMaterials);
+    p.MarkMaterialUsed(material);
     if (ImageMaterials && material > 0 && material < ImageMaterials->count)
         ImageMaterials->SetFrameMode(&ImageMaterials->materials[material], 2);
     if (cameraPos && cameraAngle)
