@@ -399,6 +399,24 @@ TEST_F(ClientIntakeTest, AMessageNamingAnotherSenderIsDropped) {
     EXPECT_TRUE(Outcome([&] { return client.SendWrapped(ValidFor(*row, mine, row->minSize)); }));
 }
 
+// The client reports its machine as its game starts, naming the character it is about to enter
+// with: logged in, no character held yet, the report is taken; another account's is not.
+TEST_F(ClientIntakeTest, TheMachineReportBeforeTheEntryIsTaken) {
+    Start();
+    Client a;
+    ScriptedClient client = Welcomed(&a);
+    rsPLAYINFO* mine = PlayerOf(a);
+    EnterState(mine, CLIENT_LOGGED_IN);
+    mine->szName[0] = '\0';
+    const sCLIENT_MESSAGE_HANDLER* row = FindClientMessageHandler(MSG_CLIENT_INFO);
+    ASSERT_NE(row, nullptr);
+    std::vector<BYTE> m = ValidFor(*row, mine, row->minSize);
+    std::memcpy(m.data() + 40, "Runner", 6); // the character name, not the player's yet
+    EXPECT_TRUE(Outcome([&] { return client.SendWrapped(m); }));
+    std::memcpy(m.data() + 8, "someone", 8);
+    EXPECT_FALSE(Outcome([&] { return client.SendWrapped(m); }));
+}
+
 // The link's host text is the client's: a control byte in it cannot start a log line of its own.
 TEST_F(ClientIntakeTest, LinkInfoTextCannotForgeALogLine) {
     Start();

@@ -282,7 +282,9 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_INFO_SIZE,
      CLIENT_LOGGED_IN,
      TakeClientInfo,
-     {{CLIENT_INFO_ACCOUNT, SENDER_ACCOUNT}, {CLIENT_INFO_NAME, SENDER_NAME}}},
+     // The client reports its machine as the game starts, before it asks to enter with the character
+     // it names: that name is not the player's yet, the account is.
+     {{CLIENT_INFO_ACCOUNT, SENDER_ACCOUNT}}},
     {MSG_RECORD_DATA,
      RECORD_PART_MIN_SIZE,
      static_cast<int32_t>(sizeof(sRECORD_PART)),
