@@ -99,12 +99,6 @@ class PremiumActionsTest : public LinksTest {
         StandInField(HUNTING_FIELD, 512);
         ASSERT_NE(ConnectServerLinks(), nullptr);
     }
-    void StandInField(int number, int type) {
-        FieldTable[number].FieldNumber = number;
-        FieldTable[number].FieldType = type;
-        PlayStagePair.field[0] = &FieldTable[number];
-        PlayerUnit->stageSlot = 0;
-    }
     static sITEM& Carry(uint32_t code) {
         sITEM& slot = InventoryWindow::page1[0];
         slot = MakePremiumItem(code);

@@ -92,12 +92,6 @@ class ItemUseTest : public LinksTest {
         StandInField(HUNTING_FIELD, 512);
         ASSERT_NE(ConnectServerLinks(), nullptr);
     }
-    void StandInField(int number, int type) {
-        FieldTable[number].FieldNumber = number;
-        FieldTable[number].FieldType = type;
-        PlayStagePair.field[0] = &FieldTable[number];
-        PlayerUnit->stageSlot = 0;
-    }
     // The item in bag slot 0, right-clicked.
     static sITEM& RightClick(const sITEM& item) {
         sITEM& slot = InventoryWindow::page1[0];

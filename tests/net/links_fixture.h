@@ -131,6 +131,15 @@ class LinksTest : public LoopbackTest {
     testing_support::TradeGuard trade_;
     testing_support::ScopedBytes<uint32_t[DISPATCH_ID_LIST_SIZE]> idList_{DispatchIdList};
 
+    // The player stands in the field (number, type) as the play's first stage: the test saves the
+    // field table.
+    static void StandInField(int number, int type) {
+        FieldTable[number].FieldNumber = number;
+        FieldTable[number].FieldType = type;
+        PlayStagePair.field[0] = &FieldTable[number];
+        PlayerUnit->stageSlot = 0;
+    }
+
     void SetUp() override {
         LoopbackTest::SetUp();
         guard_ = std::make_unique<LinkGlobalsGuard>();

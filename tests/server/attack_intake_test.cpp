@@ -45,13 +45,7 @@ class AttackIntakeTest : public CombatTest {
     static void Put16(std::vector<BYTE>& m, int at, int16_t v) { std::memcpy(m.data() + at, &v, 2); }
 
     // Sends and waits until the intake handled or dropped it: true when handled.
-    bool Send(const std::vector<BYTE>& m) {
-        const int dropped = nDroppedClientMessages, handled = nHandledClientMessages;
-        EXPECT_TRUE(client->SendWrapped(m));
-        EXPECT_TRUE(
-            Pump([&] { return nDroppedClientMessages != dropped || nHandledClientMessages != handled; }));
-        return nHandledClientMessages == handled + 1;
-    }
+    bool Send(const std::vector<BYTE>& m) { return SendHandled(*client, m); }
 
     Client cl;
     rsPLAYINFO* p = nullptr;

@@ -71,13 +71,7 @@ class CharacterValuesTest : public CombatTest {
         std::memcpy(&v, m.data() + at, 2);
         return v;
     }
-    bool Send(const std::vector<BYTE>& m) {
-        const int dropped = nDroppedClientMessages, handled = nHandledClientMessages;
-        EXPECT_TRUE(client->SendWrapped(m));
-        EXPECT_TRUE(
-            Pump([&] { return nDroppedClientMessages != dropped || nHandledClientMessages != handled; }));
-        return nHandledClientMessages == handled + 1;
-    }
+    bool Send(const std::vector<BYTE>& m) { return SendHandled(*client, m); }
 
     Client cl;
     rsPLAYINFO* p = nullptr;

@@ -187,6 +187,16 @@ class ServerTest : public ::testing::Test {
         return net_test::PumpMessagesUntil(pred, ms);
     }
 
+    // Sends the message as the client and serves the window until the intake took or dropped it:
+    // true when it was handled.
+    bool SendHandled(testing_support::ScriptedClient& client, const std::vector<BYTE>& m) {
+        const int dropped = nDroppedClientMessages, handled = nHandledClientMessages;
+        EXPECT_TRUE(client.SendWrapped(m));
+        EXPECT_TRUE(
+            Pump([&] { return nDroppedClientMessages != dropped || nHandledClientMessages != handled; }));
+        return nHandledClientMessages == handled + 1;
+    }
+
     // Reads n bytes from the client while the window is served (the send workers hand their
     // completions to this thread).
     std::vector<BYTE> ReadServing(SOCKET s, size_t n) {
