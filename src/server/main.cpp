@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Logger::Instance()->Log(LOG_GAME,
-                            "server: listening on %s:%d; console commands: count, shutdown, exit, account",
+                            "server: listening on %s:%d; console commands: count, shutdown, exit, account, scan, cancel, "
+                            "restore",
                             ServerHost.listenAddress, ServerListenPort());
     std::thread(ReadConsoleLines).detach();
 
