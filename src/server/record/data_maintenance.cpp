@@ -22,6 +22,8 @@ namespace {
 constexpr char RECORD_SCAN_FOLDER[] = "DataServer\\userdata";
 constexpr char WAREHOUSE_SCAN_FOLDER[] = "DataServer\\warehouse";
 constexpr int LAST_BUCKET = DATA_BUCKET_COUNT - 1;
+// Progress goes to the log every this many buckets, and at the last.
+constexpr int PROGRESS_BUCKETS = 32;
 // The restore's source: a root of at most this many characters before the record path.
 constexpr int SOURCE_PATH_SIZE = 512;
 
@@ -57,7 +59,8 @@ int ScanBuckets(const char* folder, const char* extension, const char* progress,
                 ListOne listOne) {
     int count = 0;
     for (int bucket = 0; bucket < DATA_BUCKET_COUNT; ++bucket) {
-        Logger::Instance()->Log(LOG_GAME, progress, bucket, LAST_BUCKET, count);
+        if (bucket % PROGRESS_BUCKETS == 0 || bucket == LAST_BUCKET)
+            Logger::Instance()->Log(LOG_GAME, progress, bucket, LAST_BUCKET, count);
         char pattern[RECORD_PATH_SIZE];
         std::snprintf(pattern, sizeof pattern, "%s\\%d\\*%s", folder, bucket, extension);
         WIN32_FIND_DATAA found;
