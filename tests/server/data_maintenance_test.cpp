@@ -136,8 +136,8 @@ TEST_F(DataMaintenanceTest, ACancelDuringTheRecordsReadsNoWareHouse) {
     wc.lpfnWndProc = CancelProc;
     wc.lpszClassName = "MaintenanceCancel";
     RegisterClassA(&wc);
-    HWND window =
-        CreateWindowExA(0, "MaintenanceCancel", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "MaintenanceCancel", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     // The console's line waits until the scan pumps messages after its first file.
     ASSERT_TRUE(PostMessageA(window, WM_APP, 0, 0));
@@ -236,10 +236,10 @@ TEST_F(DataMaintenanceTest, TheListReaderSkipsShortLinesLongTailsAndNamesOutside
     const std::string longLine = "acct1 " + std::string(300, 'x') + " acct1 Hero\n";
     EXPECT_EQ(Restore("\n   \t\nlonely\n" + longLine + "acct1 ..\\Hero\nbad/id Hero\n"), 1);
     // The tail of the long line is not read as an entry of its own.
-    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG),
-              "acct1 (" + std::string(RESTORE_WORD_SIZE - 1, 'x') + ") -> 실패 ( 소스파일없음 )\r\n"
-              "acct1 (..\\Hero) -> 실패 ( 소스파일없음 )\r\n"
-              "bad/id (Hero) -> 실패 ( 계정이없음 )\r\n");
+    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (" + std::string(RESTORE_WORD_SIZE - 1, 'x') +
+                                                    ") -> 실패 ( 소스파일없음 )\r\n"
+                                                    "acct1 (..\\Hero) -> 실패 ( 소스파일없음 )\r\n"
+                                                    "bad/id (Hero) -> 실패 ( 계정이없음 )\r\n");
     EXPECT_EQ(LevelHere("Hero"), 0);
     EXPECT_EQ(rsRestoreBackupUsers("missing.txt", SOURCE_ROOT), 0);
 }

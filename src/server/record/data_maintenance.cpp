@@ -70,7 +70,8 @@ int ScanBuckets(const char* folder, const char* extension, const char* progress,
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             char name[SCAN_NAME_SIZE];
             if (!CutAtDot(found.cFileName, name)) {
-                Logger::Instance()->Log(LOG_ERROR, "data server scan: %s\\%d\\%.64s... passed over: name too long",
+                Logger::Instance()->Log(LOG_ERROR,
+                                        "data server scan: %s\\%d\\%.64s... passed over: name too long",
                                         folder, bucket, found.cFileName);
                 continue;
             }
@@ -90,7 +91,8 @@ const char* RestoreOne(const char* accountId, const char* charName, const char* 
     char record[RECORD_PATH_SIZE], source[SOURCE_PATH_SIZE];
     if (!GetUserDataPath(charName, record)) return "실패 ( 소스파일없음 )";
     const size_t rootLength = std::strlen(sourceRoot);
-    const bool separated = rootLength == 0 || sourceRoot[rootLength - 1] == '\\' || sourceRoot[rootLength - 1] == '/';
+    const bool separated =
+        rootLength == 0 || sourceRoot[rootLength - 1] == '\\' || sourceRoot[rootLength - 1] == '/';
     const int n = std::snprintf(source, sizeof source, "%s%s%s", sourceRoot, separated ? "" : "\\", record);
     if (n < 0 || n >= static_cast<int>(sizeof source) || !FileExists(source)) return "실패 ( 소스파일없음 )";
 
@@ -125,7 +127,8 @@ const char* RestoreOne(const char* accountId, const char* charName, const char* 
         if (freeSlot) {
             std::snprintf(freeSlot, sizeof account.names[0], "%s", charName);
             if (!rsWriteDataFile(accountPath, &account, ACCOUNT_FILE_SIZE)) {
-                Logger::Instance()->Log(LOG_ERROR, "data server restore: %s could not be written", accountPath);
+                Logger::Instance()->Log(LOG_ERROR, "data server restore: %s could not be written",
+                                        accountPath);
                 return "실패 ( 계정이없음 )";
             }
         } else {
@@ -245,12 +248,13 @@ int rsScanRecords() {
 }
 
 int rsScanWareHouses() {
-    return ScanBuckets(WAREHOUSE_SCAN_FOLDER, ".war", "아이템보관소 확인중 ( %d/%d ) - %d",
-                       &MaintenanceState.wareHousesScanned, [](int bucket, const char*, const char* fileName) {
-                           char path[RECORD_PATH_SIZE + MAX_PATH];
-                           std::snprintf(path, sizeof path, "%s\\%d\\%s", WAREHOUSE_SCAN_FOLDER, bucket, fileName);
-                           rsListWareHouse(path);
-                       });
+    return ScanBuckets(
+        WAREHOUSE_SCAN_FOLDER, ".war", "아이템보관소 확인중 ( %d/%d ) - %d",
+        &MaintenanceState.wareHousesScanned, [](int bucket, const char*, const char* fileName) {
+            char path[RECORD_PATH_SIZE + MAX_PATH];
+            std::snprintf(path, sizeof path, "%s\\%d\\%s", WAREHOUSE_SCAN_FOLDER, bucket, fileName);
+            rsListWareHouse(path);
+        });
 }
 
 int rsScanDataServer() {
@@ -265,10 +269,10 @@ int rsScanDataServer() {
     rsScanRecords();
     if (!MaintenanceState.cancel) rsScanWareHouses();
     const int done = MaintenanceState.cancel ? 0 : 1;
-    Logger::Instance()->Log(LOG_GAME, "data server scan %s: %d records (%d listed), %d warehouses (%d listed) in %s",
-                            done ? "finished" : "cancelled", MaintenanceState.recordsScanned,
-                            MaintenanceState.recordsListed, MaintenanceState.wareHousesScanned,
-                            MaintenanceState.wareHousesListed, USER_RECORD_FILE);
+    Logger::Instance()->Log(
+        LOG_GAME, "data server scan %s: %d records (%d listed), %d warehouses (%d listed) in %s",
+        done ? "finished" : "cancelled", MaintenanceState.recordsScanned, MaintenanceState.recordsListed,
+        MaintenanceState.wareHousesScanned, MaintenanceState.wareHousesListed, USER_RECORD_FILE);
     MaintenanceState.running = 0;
     return done;
 }
@@ -327,8 +331,8 @@ int rsRestoreBackupUsers(const char* listPath, const char* sourceRoot) {
     }
     std::fclose(log);
     std::fclose(list);
-    Logger::Instance()->Log(LOG_GAME, "data server restore from %s: %d restored, %d refused (see %s)", listPath,
-                            restored, refused, BACKUP_DATA_LOG);
+    Logger::Instance()->Log(LOG_GAME, "data server restore from %s: %d restored, %d refused (see %s)",
+                            listPath, restored, refused, BACKUP_DATA_LOG);
     MaintenanceState.running = 0;
     return 1;
 }
