@@ -125,7 +125,7 @@ const char* RestoreOne(const char* accountId, const char* charName, const char* 
         for (char* slot : account.names)
             if (!slot[0] && !freeSlot) freeSlot = slot;
         if (freeSlot) {
-            std::snprintf(freeSlot, sizeof account.names[0], "%s", charName);
+            std::snprintf(freeSlot, sizeof account.names[0], "%.31s", charName);
             if (!rsWriteDataFile(accountPath, &account, ACCOUNT_FILE_SIZE)) {
                 Logger::Instance()->Log(LOG_ERROR, "data server restore: %s could not be written",
                                         accountPath);
