@@ -40,9 +40,9 @@ class CastleSiegeTest : public ServerTest {
         area->stage = TiledGround(34500, -28000, 700);
         area->field = &FieldTable[CASTLE_SIEGE_FIELD];
         FieldTable[CASTLE_SIEGE_FIELD].FieldNumber = CASTLE_SIEGE_FIELD;
-        for (int32_t code : {CASTLE_UNIT_GATE, CASTLE_UNIT_CRYSTAL, CASTLE_UNIT_TOWER_FIRE, CASTLE_UNIT_TOWER_LIGHTNING, CASTLE_UNIT_TOWER_ICE,
-                             CASTLE_UNIT_TOWER_PLAIN, CASTLE_UNIT_SOLDIERS[0], CASTLE_UNIT_SOLDIERS[1],
-                             CASTLE_UNIT_SOLDIERS[2]})
+        for (int32_t code : {CASTLE_UNIT_GATE, CASTLE_UNIT_CRYSTAL, CASTLE_UNIT_TOWER_FIRE,
+                             CASTLE_UNIT_TOWER_LIGHTNING, CASTLE_UNIT_TOWER_ICE, CASTLE_UNIT_TOWER_PLAIN,
+                             CASTLE_UNIT_SOLDIERS[0], CASTLE_UNIT_SOLDIERS[1], CASTLE_UNIT_SOLDIERS[2]})
             Row(code);
     }
 
@@ -77,7 +77,8 @@ class CastleSiegeTest : public ServerTest {
             u->smCharInfo.life = 0;
     }
     void KillTowers() {
-        for (int32_t code : {CASTLE_UNIT_TOWER_FIRE, CASTLE_UNIT_TOWER_LIGHTNING, CASTLE_UNIT_TOWER_ICE, CASTLE_UNIT_TOWER_PLAIN})
+        for (int32_t code : {CASTLE_UNIT_TOWER_FIRE, CASTLE_UNIT_TOWER_LIGHTNING, CASTLE_UNIT_TOWER_ICE,
+                             CASTLE_UNIT_TOWER_PLAIN})
             Kill(code);
     }
     // Steps until the next periodic scan has run.
@@ -185,8 +186,9 @@ TEST_F(CastleSiegeTest, TheSoldierPoints) {
         CastlePoint p;
     };
     const Case cases[] = {
-        {0, 0, {33251, 688, -27968}},  {0, 4, {33605, 688, -27968}},  {0, 5, {35497, 688, -27968}},
-        {0, 10, {33251, 688, -28052}}, {0, 19, {35851, 688, -28052}}, {1, 7, {35336, 706, -29534}},
+        {0, 0, {33251, 688, -27968}},  {0, 4, {33605, 688, -27968}},
+        {0, 5, {35497, 688, -27968}},  {0, 10, {33251, 688, -28052}},
+        {0, 19, {35851, 688, -28052}}, {1, 7, {35336, 706, -29534}},
         {2, 12, {34075, 754, -30967}}, {2, 20, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -361,7 +363,8 @@ TEST_F(CastleSiegeTest, TheTaxQueryIsAnsweredOnlyWhenTheTaxDiffers) {
     ScriptedClient client(c.s);
     for (const int32_t asked : {6, 0}) {
         SCOPED_TRACE(asked);
-        EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_CASTLE_SETTINGS, {0, 0, asked})));
+        EXPECT_TRUE(SendHandled(
+            client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_CASTLE_SETTINGS, {0, 0, asked})));
         const std::vector<std::vector<BYTE>> answers = Sent(c, MSG_CASTLE_TAX);
         ASSERT_EQ(answers.size(), asked == 6 ? 0u : 1u);
         if (asked != 6) {
@@ -462,7 +465,8 @@ TEST_F(CastleSiegeTest, TheIntakeTakesTheCastleRows) {
     EXPECT_TRUE(SendHandled(client, m));
     EXPECT_EQ(CastleSiege.pendingTax, 8);
     EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(20, MSG_CASTLE_SETTINGS, {0, 0, 0})));
-    EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_CASTLE_TREASURY, {0, 0, 1})));
+    EXPECT_TRUE(
+        SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_CASTLE_TREASURY, {0, 0, 1})));
     EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_SERVER_FUND, {1, 0})));
     EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(28, MSG_SERVER_FUND, {1, 0})));
 }

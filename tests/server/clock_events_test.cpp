@@ -166,16 +166,11 @@ TEST_F(ClockEventsTest, AnEventWindowIsAnnouncedOnItsDaysOnly) {
         const char* notice;
     };
     const Step steps[] = {
-        {17, 28, ""},
-        {17, 30, ""}, // not the change from 29
-        {17, 29, ""},
-        {17, 30, TEXT_EVENT_IN_30},
-        {17, 56, ""},
-        {17, 57, TEXT_EVENT_IN_3},
-        {17, 59, ""},
-        {18, 0, TEXT_EVENT_START},
-        {19, 0, ""},
-        {20, 0, TEXT_EVENT_END},
+        {17, 28, ""}, {17, 30, ""}, // not the change from 29
+        {17, 29, ""}, {17, 30, TEXT_EVENT_IN_30},
+        {17, 56, ""}, {17, 57, TEXT_EVENT_IN_3},
+        {17, 59, ""}, {18, 0, TEXT_EVENT_START},
+        {19, 0, ""},  {20, 0, TEXT_EVENT_END},
         {21, 0, ""},
     };
     for (int day : {MON, FRI, SAT, SUN}) {

@@ -520,7 +520,8 @@ int BuildSiegeScoreMessage(smUNIT* crystal, uint8_t* out) {
     PutInt(out + 36, static_cast<int32_t>(dwServerTick));
     PutInt(out + 40, static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
     std::memcpy(out + 44, CastleSiege.towerCounts, sizeof CastleSiege.towerCounts);
-    if (out == CastleSiege.scoreMessage && CastleSiege.nextScoreLogTime && Passed(CastleSiege.nextScoreLogTime)) {
+    if (out == CastleSiege.scoreMessage && CastleSiege.nextScoreLogTime &&
+        Passed(CastleSiege.nextScoreLogTime)) {
         CastleSiege.nextScoreLogTime = dwServerTick + SIEGE_SCORE_LOG_MS;
         WriteScoreLog();
     }
@@ -593,7 +594,8 @@ void BroadcastScore() {
         for (int slot : {block + k, block + k + BROADCAST_SPAN}) {
             if (slot >= PlayerCapacity) continue;
             rsPLAYINFO* p = &PlayerTable[slot];
-            if (p->lpsmSock && p->nField == CASTLE_SIEGE_FIELD) SendTo(p, CastleSiege.scoreMessage, CASTLE_SCORE_SIZE);
+            if (p->lpsmSock && p->nField == CASTLE_SIEGE_FIELD)
+                SendTo(p, CastleSiege.scoreMessage, CASTLE_SCORE_SIZE);
         }
 }
 
@@ -628,8 +630,10 @@ int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
     const int32_t kind = GetInt(message + SETTINGS_KIND_AT);
     if (kind == 0) {
         if (GetInt(message + SETTINGS_QUERY_AT) != CastleSiege.currentTax) {
-            const int32_t answer[CASTLE_SMALL_SIZE / 4] = {CASTLE_SMALL_SIZE, static_cast<int32_t>(MSG_CASTLE_TAX),
-                                                          CastleSiege.ownerClan, 0, CastleSiege.currentTax, 0};
+            const int32_t answer[CASTLE_SMALL_SIZE / 4] = {
+                CASTLE_SMALL_SIZE,      static_cast<int32_t>(MSG_CASTLE_TAX),
+                CastleSiege.ownerClan,  0,
+                CastleSiege.currentTax, 0};
             SendTo(player, answer, CASTLE_SMALL_SIZE);
         }
         return 1;
@@ -692,8 +696,12 @@ int SendCastleOwnerNotice(rsPLAYINFO* player) {
     OwnerNoticeState& s = NoticeStates[slot];
     if (s.serial != player->dwSerial) s = {player->dwSerial, 0, CastleSiege.ownerValue, 0};
     if (!Passed(s.nextTime)) return 1;
-    const int32_t m[CASTLE_SMALL_SIZE / 4] = {CASTLE_SMALL_SIZE, static_cast<int32_t>(MSG_CASTLE_OWNER_NOTICE),
-                                              CastleSiege.ownerClan, s.value, 0, CASTLE_OWNER_NOTICE_CHECK};
+    const int32_t m[CASTLE_SMALL_SIZE / 4] = {CASTLE_SMALL_SIZE,
+                                              static_cast<int32_t>(MSG_CASTLE_OWNER_NOTICE),
+                                              CastleSiege.ownerClan,
+                                              s.value,
+                                              0,
+                                              CASTLE_OWNER_NOTICE_CHECK};
     SendTo(player, m, CASTLE_SMALL_SIZE);
     s.nextTime = dwServerTick + CASTLE_OWNER_NOTICE_MS;
     return 1;
@@ -742,7 +750,8 @@ int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
         SendTo(player, m, CASTLE_SMALL_SIZE);
         return 1;
     }
-    if (CheckTreasuryRequest(player, asked, 1) != 0 || !player->nAdminLevel || CastleTreasury < asked) return 0;
+    if (CheckTreasuryRequest(player, asked, 1) != 0 || !player->nAdminLevel || CastleTreasury < asked)
+        return 0;
     player->nMoney += asked;
     OnMoneyReceived(player, asked, TREASURY_MONEY_REASON);
     m[2] = asked;
@@ -798,12 +807,12 @@ int WriteClanMoneyLog(rsPLAYINFO* player, int amount, int rest) {
     GetLocalTime(&t);
     CreateDirectoryA(SERVER_LOG_FOLDER, nullptr);
     char path[CLAN_MONEY_PATH_SIZE];
-    std::snprintf(path, sizeof path, "%s\\(ClanMoney)%d-%d-%d.log", SERVER_LOG_FOLDER, t.wMonth, t.wDay, t.wYear);
+    std::snprintf(path, sizeof path, "%s\\(ClanMoney)%d-%d-%d.log", SERVER_LOG_FOLDER, t.wMonth, t.wDay,
+                  t.wYear);
     char line[CLAN_MONEY_LINE_SIZE];
-    const int n = std::snprintf(line, sizeof line,
-                                "%d:%d:%d - ID( %s ) Name( %s ) IP( %s ) Money( %d ) RestMoney( %d )\r\n", t.wHour,
-                                t.wMinute, t.wSecond, player->szID, player->szName, player->lpsmSock->peerText,
-                                amount, rest);
+    const int n = std::snprintf(
+        line, sizeof line, "%d:%d:%d - ID( %s ) Name( %s ) IP( %s ) Money( %d ) RestMoney( %d )\r\n", t.wHour,
+        t.wMinute, t.wSecond, player->szID, player->szName, player->lpsmSock->peerText, amount, rest);
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;

@@ -58,7 +58,7 @@ constexpr uint32_t CASTLE_REWARD_ITEM = 0x04010400;
 constexpr int SETTINGS_KIND_AT = 12;
 constexpr int SETTINGS_QUERY_AT = 16;
 constexpr int SETTINGS_TAX_AT = 24;
-constexpr int SETTINGS_TOWERS_AT = 28; // six 16-bit kinds
+constexpr int SETTINGS_TOWERS_AT = 28;   // six 16-bit kinds
 constexpr int SETTINGS_SOLDIERS_AT = 52; // three bytes
 constexpr int SETTINGS_OWNER_VALUE_AT = 56;
 constexpr int SETTINGS_SPENT_AT = 60;
@@ -129,8 +129,8 @@ extern int32_t CastleTreasury;
 extern int32_t ServerFundTotal;
 
 // The castle's tower kinds and soldier counts as the stored settings hold them.
-int GetCastleTowerKind(int tower);    // tower 0..5
-int GetCastleSoldierCount(int kind);  // kind 0..2
+int GetCastleTowerKind(int tower);   // tower 0..5
+int GetCastleSoldierCount(int kind); // kind 0..2
 
 // The points of the castle's units (world units). Tower i stands at CastleTowerPoints[i]; soldier
 // n of a kind on point n of its list.

@@ -10,7 +10,6 @@
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 
-
 ClockEventSettings ClockSettings;
 ClockEventState ClockEvents;
 int bServerEventSwitch = 0;
@@ -31,8 +30,7 @@ bool IsWindow(const EventWindow& w) {
     return w.start < w.end;
 }
 
-template <typename Match>
-bool AnyWindowOfToday(int weekday, Match match) {
+template <typename Match> bool AnyWindowOfToday(int weekday, Match match) {
     const ClockEventSettings& c = ClockSettings;
     const EventWindow* today[3] = {&c.weekday[0], &c.weekday[1], &c.shared};
     int count = 3;
@@ -63,8 +61,10 @@ void EventNotices(const SYSTEMTIME& t) {
     if (ClockSettings.eventHours == 2 || ClockSettings.eventSchedule < 0) return;
     const int day = t.wDayOfWeek, hour = t.wHour, minute = t.wMinute, last = ClockEvents.lastMinute;
     const auto startsNextHour = [&](const EventWindow& w) { return w.start == hour + 1; };
-    if (last == 29 && minute == 30 && AnyWindowOfToday(day, startsNextHour)) SetServerNoticeText(TEXT_EVENT_IN_30);
-    if (last == 56 && minute == 57 && AnyWindowOfToday(day, startsNextHour)) SetServerNoticeText(TEXT_EVENT_IN_3);
+    if (last == 29 && minute == 30 && AnyWindowOfToday(day, startsNextHour))
+        SetServerNoticeText(TEXT_EVENT_IN_30);
+    if (last == 56 && minute == 57 && AnyWindowOfToday(day, startsNextHour))
+        SetServerNoticeText(TEXT_EVENT_IN_3);
     if (minute != 0) return;
     if (AnyWindowOfToday(day, [&](const EventWindow& w) { return w.start == hour; }))
         SetServerNoticeText(TEXT_EVENT_START);
@@ -79,9 +79,10 @@ void WeakeningFlags(const SYSTEMTIME& t) {
     if (c == 0)
         bWeakenC = 0;
     else
-        bWeakenC = (hour < WEAKEN_C_NIGHT_END || (hour >= WEAKEN_C_DAY_START && hour <= WEAKEN_C_DAY_END) || c == 2)
-                       ? 1
-                       : 0;
+        bWeakenC =
+            (hour < WEAKEN_C_NIGHT_END || (hour >= WEAKEN_C_DAY_START && hour <= WEAKEN_C_DAY_END) || c == 2)
+                ? 1
+                : 0;
 }
 
 void DayChange(const SYSTEMTIME& t) {

@@ -14,11 +14,11 @@ struct EventWindow {
 // What the server's configuration sets for the calendar (all 0 unless set). The siege's switch,
 // weekday and hour are the castle's (SiegeSettings); the play-time mode is the server's.
 struct ClockEventSettings {
-    int32_t eventHours;    // 2: no event notices
-    int32_t eventSchedule; // below 0: no event notices
-    EventWindow weekday[2];  // Monday to Friday
+    int32_t eventHours;     // 2: no event notices
+    int32_t eventSchedule;  // below 0: no event notices
+    EventWindow weekday[2]; // Monday to Friday
     EventWindow saturday[2];
-    EventWindow shared;      // Monday to Saturday
+    EventWindow shared; // Monday to Saturday
     EventWindow sunday;
     int32_t weakenA, weakenB, weakenC;
 };
