@@ -115,8 +115,9 @@ void PutShort(uint8_t* at, int16_t value) {
     std::memcpy(at, &value, sizeof value);
 }
 
+// A time of 0 was never set and is due at once, whatever the tick count reads.
 bool Passed(uint32_t time) {
-    return static_cast<int32_t>(dwServerTick - time) >= 0;
+    return time == 0 || static_cast<int32_t>(dwServerTick - time) >= 0;
 }
 
 ServerArea* CastleArea() {
