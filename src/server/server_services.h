@@ -7,13 +7,11 @@
 // built.
 struct ServerPlaceholderCalls {
     uint32_t lastItemCode;
-    int castleSteps;     // UpdateCastleSiege
     int areaEventSteps;  // AreaEventStep
     int ruleNightSpawns; // RunRuleNightSpawns
     int lastRuleNight;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
-    int clockEvents; // RunClockEvents
     int linkedConnectionsCleared;
 };
 extern ServerPlaceholderCalls ServerPlaceholderLog;

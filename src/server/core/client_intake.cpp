@@ -28,6 +28,7 @@
 #include "units/unit_messages.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
 #include "server/rules/server_rules.h"
@@ -358,6 +359,14 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},
     {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
     {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
+    {MSG_CASTLE_SETTINGS, CASTLE_SMALL_SIZE, SIEGE_SETTINGS_SIZE, CLIENT_IN_GAME, TakeCastleSettings, {}},
+    {MSG_CASTLE_TREASURY,
+     CASTLE_SMALL_SIZE,
+     CASTLE_SMALL_SIZE,
+     CLIENT_IN_GAME,
+     TakeCastleTreasuryRequest,
+     {}},
+    {MSG_SERVER_FUND, CASTLE_SMALL_SIZE, CASTLE_SMALL_SIZE, CLIENT_IN_GAME, TakeServerFundRequest, {}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);
 
