@@ -464,7 +464,7 @@ TEST(QuestLetters, TablesByLetter) {
     rsPLAYINFO* player = static_cast<rsPLAYINFO*>(std::calloc(1, sizeof(rsPLAYINFO)));
     const struct {
         int letter, level, inWindow;
-    } windows[] = {{60, 8, 1},  {61, 15, 1},   {62, 7, 0},    {64, 31, 1},  {73, 103, 0},
+    } windows[] = {{60, 8, 1},   {61, 15, 1},  {62, 7, 0},   {64, 31, 1}, {73, 103, 0},
                    {73, 102, 1}, {79, 500, 1}, {80, 100, 0}, {59, 10, 0}};
     for (const auto& w : windows) {
         player->CharInfo.level = w.level;
@@ -481,7 +481,8 @@ TEST(QuestLetters, TablesByLetter) {
     const struct {
         int letter;
         int32_t reward;
-    } rewards[] = {{60, 14295}, {63, 39898}, {72, 100000000}, {79, 524500000}, {82, 40450000}, {83, 1}, {0, 1}};
+    } rewards[] = {{60, 14295},    {63, 39898}, {72, 100000000}, {79, 524500000},
+                   {82, 40450000}, {83, 1},     {0, 1}};
     for (const auto& r : rewards)
         EXPECT_EQ(GetQuestLetterReward(r.letter), r.reward) << r.letter;
 }

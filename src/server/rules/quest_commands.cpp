@@ -88,7 +88,8 @@ void AddExperience(rsPLAYINFO* player, int32_t amount, bool flag) {
     player->nExp64 = static_cast<int64_t>(static_cast<uint64_t>(player->nExp64) + bits);
     // A save weighs its gain against what this server granted: the reward is part of it.
     int64_t& granted =
-        player->RecordState.nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS];
+        player->RecordState
+            .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS];
     granted = static_cast<int64_t>(static_cast<uint64_t>(granted) + bits);
     if (flag) player->QuestState.bExpChanged = 1;
 }
@@ -562,9 +563,9 @@ int CheckQuestRequirements(int letter, int a, int b, int c) {
         int a, b, c;
     };
     static const Need Needs[] = {
-        {30, 0, 0},  {30, 0, 0},   {20, 10, 0},  {16, 10, 0},  {30, 30, 0},  {30, 20, 0},
-        {20, 30, 0}, {30, 20, 0},  {40, 0, 0},   {50, 0, 0},   {25, 30, 0},  {20, 30, 0},
-        {10, 0, 0},  {30, 20, 0},  {20, 20, 0},  {20, 20, 15}, {20, 20, 20}, {25, 25, 0},
+        {30, 0, 0},   {30, 0, 0},   {20, 10, 0}, {16, 10, 0},  {30, 30, 0},  {30, 20, 0},
+        {20, 30, 0},  {30, 20, 0},  {40, 0, 0},  {50, 0, 0},   {25, 30, 0},  {20, 30, 0},
+        {10, 0, 0},   {30, 20, 0},  {20, 20, 0}, {20, 20, 15}, {20, 20, 20}, {25, 25, 0},
         {20, 20, 20}, {20, 20, 10}, {30, 0, 0},  {50, 0, 0},   {100, 0, 0},
     };
     if (letter < 60 || letter > 82) return 1;
