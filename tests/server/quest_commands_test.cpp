@@ -308,6 +308,33 @@ TEST_F(QuestTest, QuestCommandsMakeOneLivingMonsterAtATime) {
     EXPECT_NE(player->QuestState.pQuestMonster, stone);
 }
 
+TEST_F(QuestTest, TheSummonedQuestMonsterIsOneAtATimeToo) {
+    ServerArea* summonArea = &AreaTable[32];
+    summonArea->stage = TiledGround(22091, 9673, kGround);
+    summonArea->spawnPoints[0] = {1, 22091, 9673};
+    MonsterRow("Spirit");
+    MonsterRows[nMonsterRows - 1].monsterCode = 8224;
+    MonsterRow("C-Stone");
+    player->CharInfo.classCode = 2;
+    player->CharInfo.level = 48;
+    Command(16, 32);
+    EXPECT_EQ(UnitsNamed("Spirit"), 0) << "level 48 is below the gate";
+    player->CharInfo.level = 49;
+    Command(16, 31);
+    EXPECT_EQ(UnitsNamed("Spirit"), 0) << "only step 32 summons";
+    Command(16, 32);
+    smUNIT* spirit = player->QuestState.pQuestMonster;
+    ASSERT_NE(spirit, nullptr);
+    EXPECT_EQ(UnitsNamed("Spirit"), 1);
+    Command(16, 32);
+    Command(41, 99);
+    EXPECT_EQ(player->QuestState.pQuestMonster, spirit) << "nothing more while it lives";
+    EXPECT_EQ(UnitsNamed("C-Stone"), 0);
+    spirit->smCharInfo.life = 0;
+    Command(41, 99);
+    EXPECT_EQ(UnitsNamed("C-Stone"), 1);
+}
+
 TEST_F(QuestTest, TheOrbLooksForAnEvilSpiritAndTheFoodForAStone) {
     MonsterRow("Evil Spirit");
     MonsterRow("C-Stone");
