@@ -487,6 +487,54 @@ TEST_F(QuestTest, LowQuestsGiveTheirItemsByLevelAndClass) {
     EXPECT_EQ(item.unique, 2) << "the definition whose second key is 2";
 }
 
+TEST_F(QuestTest, ChainStepsGiveTheirItems) {
+    const struct {
+        int quest, step;
+        uint32_t item; // 0: none
+    } cases[] = {
+        {256, 4, 0x07012B00},  {259, 10, 0x07012C00}, {260, 13, 0x07012D00},
+        {261, 16, 0x07012D00}, {256, 3, 0},           {262, 1, 0x07012E00},
+        {263, 4, 0x07012E00},  {264, 7, 0x07012F00},  {266, 16, 0x07013000},
+        {268, 19, 0x07013100}, {269, 22, 0x07013100}, {269, 21, 0},
+        {48, 3, 0x07011900},   {48, 9, 0x07012A00},   {48, 2, 0},
+    };
+    for (const auto& c : cases)
+        if (c.item) Define(c.item);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.quest << " step " << c.step);
+        Command(c.quest, c.step);
+        const std::vector<Message> got = Got(MSG_ITEM_RECEIVED);
+        if (!c.item) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        sITEMINFO item;
+        std::memcpy(&item, got[0].data() + 8, sizeof item);
+        EXPECT_EQ(item.code, c.item);
+    }
+}
+
+TEST_F(QuestTest, AQuestItemOfAMonsterGoesToLowTiersOnAFifthOfRolls) {
+    smUNIT monster;
+    std::memset(static_cast<void*>(&monster), 0, sizeof monster);
+    EXPECT_EQ(CanGetQuestItemDrop(player, &monster), 1) << "a monster without the item";
+    monster.monsterInfo.dropCount = 2;
+    monster.monsterInfo.drops[1].itemCode = 0x07010D00;
+    player->CharInfo.classTier = 3;
+    EXPECT_EQ(CanGetQuestItemDrop(player, &monster), 0);
+    player->CharInfo.classTier = 2;
+    for (unsigned seed = 1; seed < 40; ++seed) {
+        int roll;
+        {
+            testing_support::ScopedRandState peek(seed);
+            roll = win_rand() % 100;
+        }
+        testing_support::ScopedRandState rolls(seed);
+        EXPECT_EQ(CanGetQuestItemDrop(player, &monster), roll <= 20 ? 1 : 0) << seed;
+    }
+}
+
 TEST(QuestLetters, TablesByLetter) {
     rsPLAYINFO* player = static_cast<rsPLAYINFO*>(std::calloc(1, sizeof(rsPLAYINFO)));
     const struct {
