@@ -31,6 +31,7 @@
 #include "server/rules/castle_siege.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "world/char_record.h"
@@ -232,6 +233,14 @@ int TakePartyRebuild(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
+// A quest step the client reports: the rules give what the step earns, once where it must be once.
+int TakeQuestCommand(rsPLAYINFO* player, const MessageReader& m) {
+    int32_t command[QUEST_COMMAND_WORDS] = {};
+    if (!m.Copy(0, QUEST_COMMAND_SIZE, command)) return 0;
+    HandleQuestCommand(player, command); // a step the rules ignore is still a well-formed message
+    return 1;
+}
+
 sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_PROMPT_ACCEPT, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyAcceptRequest, {}},
     {MSG_PARTY_COMMAND, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
@@ -269,6 +278,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeCharInfoRequest,
      {}},
     {MSG_WAREHOUSE_OPEN, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
+    // Quests.
+    {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
     // Keep-alives and the link set-up.
     {MSG_ALIVE_MAIN, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_DATA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
