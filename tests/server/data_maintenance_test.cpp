@@ -244,6 +244,17 @@ TEST_F(DataMaintenanceTest, TheListReaderSkipsShortLinesLongTailsAndNamesOutside
     EXPECT_EQ(rsRestoreBackupUsers("missing.txt", SOURCE_ROOT), 0);
 }
 
+TEST_F(DataMaintenanceTest, AZeroByteInALongLineDoesNotStartALineOfItsTail) {
+    WriteCharacter("Hero", 50, 0, SOURCE_ROOT);
+    WriteAccount("acct1", {"Hero"});
+    // The first RESTORE_LINE_SIZE - 1 bytes end where " acct1 Hero" begins.
+    std::string head = "acct1 " + std::string(RESTORE_LINE_SIZE - 1 - 6, 'x');
+    head[20] = '\0';
+    EXPECT_EQ(Restore(head + " acct1 Hero\n"), 1);
+    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (" + std::string(14, 'x') + ") -> 실패 ( 소스파일없음 )\r\n");
+    EXPECT_EQ(LevelHere("Hero"), 0);
+}
+
 TEST_F(DataMaintenanceTest, ASourceThatIsNoRecordIsNotCopied) {
     char path[RECORD_PATH_SIZE];
     ASSERT_EQ(GetUserDataPath("Hero", path), 1);

@@ -152,15 +152,15 @@ const char* RestoreOne(const char* accountId, const char* charName, const char* 
     return "성공";
 }
 
-// Reads one list line into line (RESTORE_LINE_SIZE bytes); the rest of a longer line is dropped.
+// Reads one list line into line (RESTORE_LINE_SIZE bytes); the rest of a longer line is dropped,
+// counted in bytes so that a zero byte inside it does not start a line of its own.
 bool ReadListLine(FILE* f, char* line) {
-    if (!std::fgets(line, RESTORE_LINE_SIZE, f)) return false;
-    const size_t n = std::strlen(line);
-    if (n + 1 == static_cast<size_t>(RESTORE_LINE_SIZE) && line[n - 1] != '\n') {
-        int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        }
-    }
+    int c = std::fgetc(f);
+    if (c == EOF) return false;
+    int n = 0;
+    for (; c != EOF && c != '\n'; c = std::fgetc(f))
+        if (n + 1 < RESTORE_LINE_SIZE) line[n++] = static_cast<char>(c);
+    line[n] = '\0';
     return true;
 }
 
