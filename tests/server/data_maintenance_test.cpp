@@ -283,7 +283,8 @@ TEST_F(DataMaintenanceTest, AZeroByteInALongLineDoesNotStartALineOfItsTail) {
     std::string head = "acct1 " + std::string(RESTORE_LINE_SIZE - 1 - 6, 'x');
     head[20] = '\0';
     EXPECT_EQ(Restore(head + " acct1 Hero\n"), 1);
-    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (" + std::string(14, 'x') + ") -> 실패 ( 소스파일없음 )\r\n");
+    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG),
+              "acct1 (" + std::string(14, 'x') + ") -> 실패 ( 소스파일없음 )\r\n");
     EXPECT_EQ(LevelHere("Hero"), 0);
 }
 
