@@ -175,6 +175,38 @@ TEST_F(DataMaintenanceTest, ConsoleLinesRunTheScanAndRefuseASecondOne) {
     ScopedValue<int> running{MaintenanceState.running, 1};
     EXPECT_EQ(rsScanDataServer(), 0);
     EXPECT_EQ(Restore("acct1 Hero\n"), 0);
+    // Refused from the console too, and not taken for a list that could not be opened.
+    EXPECT_EQ(MaintenanceConsoleLine("restore restore.txt backup"), 1);
+    EXPECT_FALSE(game.dir().exists(BACKUP_DATA_LOG));
+    EXPECT_EQ(game.dir().read("error.log").find("could not be opened"), std::string::npos);
+}
+
+TEST_F(DataMaintenanceTest, TheConsoleRunsTheRestoreFromItsListAndSource) {
+    WriteCharacter("Hero", 50, 0, SOURCE_ROOT);
+    WriteCharacter("Hero", 10, 0);
+    WriteAccount("acct1", {"Hero"});
+    game.dir().write("restore.txt", "acct1 Hero\n");
+    OnServerConsoleLine("restore restore.txt backup");
+    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (Hero) -> 성공\r\n");
+    EXPECT_EQ(LevelHere("Hero"), 50);
+    OnServerConsoleLine("restore missing.txt backup");
+    EXPECT_NE(game.dir().read("error.log").find("missing.txt or BackupData.log could not be opened"),
+              std::string::npos);
+}
+
+// A name taken by a character made this run, which has no record file before its first save.
+TEST_F(DataMaintenanceTest, ANameMadeThisRunOnAnotherAccountIsNotRestoredIntoThisOne) {
+    struct ForgetNewCharacter {
+        ~ForgetNewCharacter() { rsForgetNewCharacter("Hero"); }
+    } forget;
+    ASSERT_EQ(rsIsNewCharacter("Hero"), 0);
+    rsNoteNewCharacter("Hero");
+    WriteCharacter("Hero", 50, 0, SOURCE_ROOT);
+    WriteAccount("acct1", {"Other"});
+    EXPECT_EQ(Restore("acct1 Hero\n"), 1);
+    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (Hero) -> 실패 ( 신규캐릭이존재 )\r\n");
+    EXPECT_STREQ(ReadAccount("acct1").names[1], "");
+    EXPECT_EQ(LevelHere("Hero"), 0);
 }
 
 struct RestoreCase {
@@ -242,6 +274,18 @@ TEST_F(DataMaintenanceTest, TheListReaderSkipsShortLinesLongTailsAndNamesOutside
                                                     "bad/id (Hero) -> 실패 ( 계정이없음 )\r\n");
     EXPECT_EQ(LevelHere("Hero"), 0);
     EXPECT_EQ(rsRestoreBackupUsers("missing.txt", SOURCE_ROOT), 0);
+}
+
+TEST_F(DataMaintenanceTest, AZeroByteInALongLineDoesNotStartALineOfItsTail) {
+    WriteCharacter("Hero", 50, 0, SOURCE_ROOT);
+    WriteAccount("acct1", {"Hero"});
+    // The first RESTORE_LINE_SIZE - 1 bytes end where " acct1 Hero" begins.
+    std::string head = "acct1 " + std::string(RESTORE_LINE_SIZE - 1 - 6, 'x');
+    head[20] = '\0';
+    EXPECT_EQ(Restore(head + " acct1 Hero\n"), 1);
+    EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG),
+              "acct1 (" + std::string(14, 'x') + ") -> 실패 ( 소스파일없음 )\r\n");
+    EXPECT_EQ(LevelHere("Hero"), 0);
 }
 
 TEST_F(DataMaintenanceTest, ASourceThatIsNoRecordIsNotCopied) {

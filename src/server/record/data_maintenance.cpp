@@ -120,7 +120,8 @@ const char* RestoreOne(const char* accountId, const char* charName, const char* 
     for (const char* slot : account.names)
         if (slot[0] && strncasecmp(slot, charName, sizeof account.names[0]) == 0) listed = true;
     if (!listed) {
-        if (FileExists(record)) return "실패 ( 신규캐릭이존재 )";
+        // A character made on another account this run has its name before its first record file.
+        if (FileExists(record) || rsIsNewCharacter(charName)) return "실패 ( 신규캐릭이존재 )";
         char* freeSlot = nullptr;
         for (char* slot : account.names)
             if (!slot[0] && !freeSlot) freeSlot = slot;
@@ -152,15 +153,15 @@ const char* RestoreOne(const char* accountId, const char* charName, const char* 
     return "성공";
 }
 
-// Reads one list line into line (RESTORE_LINE_SIZE bytes); the rest of a longer line is dropped.
+// Reads one list line into line (RESTORE_LINE_SIZE bytes); the rest of a longer line is dropped,
+// counted in bytes so that a zero byte inside it does not start a line of its own.
 bool ReadListLine(FILE* f, char* line) {
-    if (!std::fgets(line, RESTORE_LINE_SIZE, f)) return false;
-    const size_t n = std::strlen(line);
-    if (n + 1 == static_cast<size_t>(RESTORE_LINE_SIZE) && line[n - 1] != '\n') {
-        int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        }
-    }
+    int c = std::fgetc(f);
+    if (c == EOF) return false;
+    int n = 0;
+    for (; c != EOF && c != '\n'; c = std::fgetc(f))
+        if (n + 1 < RESTORE_LINE_SIZE) line[n++] = static_cast<char>(c);
+    line[n] = '\0';
     return true;
 }
 
@@ -351,6 +352,8 @@ int MaintenanceConsoleLine(const char* line) {
         ReadBlankWord(sourceRoot, sizeof sourceRoot, p);
         if (!listPath[0] || !sourceRoot[0]) {
             Logger::Instance()->Log(LOG_GAME, "usage: restore <list file> <source folder>");
+        } else if (MaintenanceState.running) {
+            Logger::Instance()->Log(LOG_GAME, "data server: a scan or restore is running already");
         } else if (!rsRestoreBackupUsers(listPath, sourceRoot)) {
             Logger::Instance()->Log(LOG_ERROR, "data server restore: %s or %s could not be opened", listPath,
                                     BACKUP_DATA_LOG);
