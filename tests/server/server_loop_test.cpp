@@ -55,6 +55,40 @@ TEST_F(ServerLoopTest, AfterAStallOneTimerMessageRunsAtMost141StepsAndDropsTheRe
     EXPECT_EQ(Timer(), 10);
 }
 
+// The program's message loop runs each step when it comes due, not only when the 100 ms timer
+// message comes: between steps the window thread is back at its queue.
+TEST_F(ServerLoopTest, TheMessageLoopRunsTheStepsDueBetweenTimerMessages) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto pump = [] {
+        const uint32_t before = PlayersStepCount;
+        EXPECT_EQ(PumpServerMessages(), 1);
+        return static_cast<int>(PlayersStepCount - before);
+    };
+    plat::ClockAdvance(SERVER_STEP_MS);
+    EXPECT_EQ(pump(), 0); // the first timer message starts the step clock
+    EXPECT_EQ(Timer(), 1);
+    const int timerTicks = nTimerTicks;
+    plat::ClockAdvance(SERVER_STEP_MS - 1);
+    EXPECT_EQ(pump(), 0);
+    plat::ClockAdvance(1);
+    EXPECT_EQ(pump(), 1);
+    EXPECT_EQ(pump(), 0);
+    plat::ClockAdvance(3 * SERVER_STEP_MS);
+    EXPECT_EQ(pump(), 3);
+    EXPECT_EQ(nTimerTicks, timerTicks); // no timer message was due
+    // The timer's own pass then finds nothing left to run.
+    plat::ClockAdvance(SERVER_STEP_MS);
+    EXPECT_EQ(Timer(), 1);
+    EXPECT_EQ(pump(), 0);
+    // A stopped server runs no step; the loop ends at WM_QUIT.
+    AtomicSet(bServerStopped, 1);
+    plat::ClockAdvance(SERVER_STEP_MS);
+    EXPECT_EQ(pump(), 0);
+    AtomicSet(bServerStopped, 0);
+    PostQuitMessage(0);
+    EXPECT_EQ(PumpServerMessages(), 0);
+}
+
 TEST_F(ServerLoopTest, WithTheWorldStepSwitchOffPlayersAreServedButNoAreaStepRuns) {
     for (int worldStep : {0, 1}) {
         SCOPED_TRACE(worldStep);
