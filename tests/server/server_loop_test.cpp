@@ -9,7 +9,9 @@
 
 #include "net/message_codes.h"
 #include "net/party_messages.h"
+#include "net/server_mode.h"
 #include "platform/blocked_calls.h"
+#include "support/scripted_client.h"
 
 #include <csignal>
 #include <cstdio>
@@ -87,6 +89,40 @@ TEST_F(ServerLoopTest, TheMessageLoopRunsTheStepsDueBetweenTimerMessages) {
     AtomicSet(bServerStopped, 0);
     PostQuitMessage(0);
     EXPECT_EQ(PumpServerMessages(), 0);
+}
+
+// A server on few cores may start fewer socket workers: those it starts serve every connection.
+TEST_F(ServerLoopTest, TheWorkerSettingsStartFewerWorkersThatServeEveryClient) {
+    struct WholePoolsAfter {
+        ~WholePoolsAfter() { SetWorkerCounts(0, 0); }
+    } wholePools;
+    ServerHost.receiveWorkers = 1;
+    ServerHost.sendWorkers = 2;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int i = 0; i < RECEIVE_WORKER_COUNT; ++i)
+        EXPECT_EQ(ReceiveWorkerPool[i].thread != nullptr, i < 1) << "receive worker " << i;
+    for (int i = 0; i < SEND_WORKER_COUNT; ++i)
+        EXPECT_EQ(SendWorkerPool[i].thread != nullptr, i < 2) << "send worker " << i;
+    std::vector<Client> clients3;
+    for (int i = 0; i < 3; ++i)
+        clients3.push_back(Join());
+    for (const Client& cl : clients3) {
+        ASSERT_NE(PlayerOf(cl), nullptr);
+        // Three messages each through the two send workers, in order.
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<BYTE> m = testing_support::ScriptedClient::Build(24, 0x7E7E0100u + k);
+            ASSERT_EQ(PlayerOf(cl)->lpsmSock->Send(m.data(), 24, 1), 1);
+        }
+    }
+    for (const Client& cl : clients3) {
+        const std::vector<std::vector<BYTE>> got = Drain(cl);
+        ASSERT_GE(got.size(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            uint32_t code = 0;
+            std::memcpy(&code, got[got.size() - 3 + static_cast<size_t>(k)].data() + 4, 4);
+            EXPECT_EQ(code, 0x7E7E0100u + k);
+        }
+    }
 }
 
 TEST_F(ServerLoopTest, WithTheWorldStepSwitchOffPlayersAreServedButNoAreaStepRuns) {

@@ -145,6 +145,7 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
     const int capacity = PlayerCapacityFromSettings();
     if (SetPlayerCapacity(capacity) != 1 || SetConnectionTableSize(capacity) != 1)
         Logger::Instance()->Log(LOG_ERROR, "server: the tables could not be given %d slots", capacity);
+    SetWorkerCounts(ServerHost.receiveWorkers, ServerHost.sendWorkers);
     InitNetwork(1);
     InitGameServer();
     const int port = ServerListenPort();
