@@ -23,7 +23,7 @@
 #include <limits>
 
 sSERVER_HOST_SETTINGS ServerHost = {
-    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS};
+    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS, 0, 0};
 
 namespace {
 
