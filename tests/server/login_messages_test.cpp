@@ -361,9 +361,8 @@ TEST_F(LoginTest, ALoginGoesOnOnceItsHashIsDoneAndOnlyForItsOwnConnection) {
     auto send = [&](Session& s, const std::string& id) {
         const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
         EXPECT_TRUE(s.client.SendWrapped(Request(MSG_LOGIN_REQUEST, id, "pw")));
-        EXPECT_TRUE(serveSockets([&] {
-            return nHandledClientMessages != handled || nDroppedClientMessages != dropped;
-        }));
+        EXPECT_TRUE(serveSockets(
+            [&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
         return nHandledClientMessages != handled;
     };
 

@@ -369,8 +369,8 @@ int BeginAccountLogin(const char* id, char* password, uint32_t hostAddress, int 
         NoteFailure(id, hostAddress);
     } else if (const sACCOUNT_ENTRY* a = Find(id)) {
         std::memcpy(job->hash, a->hash, sizeof job->hash);
-    } else if (allowCreate && passwordLength > 0 && passwordLength <= static_cast<size_t>(ACCOUNT_PASSWORD_MAX) &&
-               NextNumber() > 0) {
+    } else if (allowCreate && passwordLength > 0 &&
+               passwordLength <= static_cast<size_t>(ACCOUNT_PASSWORD_MAX) && NextNumber() > 0) {
         job->create = 1;
     } else {
         result = LOGIN_UNKNOWN_ACCOUNT;
@@ -391,8 +391,8 @@ void RunLoginHash(sLOGIN_HASH_JOB* job) {
     if (!SodiumReady() || length >= sizeof job->password) {
         job->hashed = 0;
     } else if (job->create) {
-        job->hashed = crypto_pwhash_str(job->hash, job->password, length, job->cost.operations,
-                                        job->cost.memory) == 0;
+        job->hashed =
+            crypto_pwhash_str(job->hash, job->password, length, job->cost.operations, job->cost.memory) == 0;
     } else {
         job->hashed = crypto_pwhash_str_verify(job->hash, job->password, length) == 0;
     }

@@ -98,10 +98,10 @@ struct sLOGIN_HASH_JOB {
     char id[ACCOUNT_ID_SIZE];
     char password[ACCOUNT_PASSWORD_SIZE];
     uint32_t hostAddress;
-    int create;                    // no such account yet: it is made with this password
-    sACCOUNT_HASH_COST cost;       // a new hash's
-    char hash[ACCOUNT_HASH_SIZE];  // the account's hash, or the new one
-    int hashed;                    // RunLoginHash: the password matched, or the new hash was made
+    int create;                   // no such account yet: it is made with this password
+    sACCOUNT_HASH_COST cost;      // a new hash's
+    char hash[ACCOUNT_HASH_SIZE]; // the account's hash, or the new one
+    int hashed;                   // RunLoginHash: the password matched, or the new hash was made
 };
 int BeginAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
                       sLOGIN_HASH_JOB* job);

@@ -131,7 +131,8 @@ int PumpServerMessages() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    if (StepClockSet && !AtomicGet(bServerStopped) && static_cast<int32_t>(GetTickCount() - NextStepTime) >= 0)
+    if (StepClockSet && !AtomicGet(bServerStopped) &&
+        static_cast<int32_t>(GetTickCount() - NextStepTime) >= 0)
         ServerMainUpdate();
     return 1;
 }
