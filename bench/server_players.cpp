@@ -28,6 +28,8 @@
 //       [--keep 1]   (keeps the server's folder and log, whose path is printed)
 //       [--all 1]    (goes on to the next count after one that did not hold, to see where the
 //                     server's time goes)
+//       [--receive-workers N] [--send-workers N]   (the server's socket workers started; its
+//                     whole pools by default)
 //
 // Attacks on nearby monsters join the players' play once the server takes attacks: see
 // SendAttack below.
@@ -649,6 +651,7 @@ int main(int argc, char** argv) {
     std::string build = fs::path(argv[0]).parent_path().parent_path().string();
     std::string game = build + "/game";
     bool keep = false, all = false;
+    std::string receiveWorkers = "0", sendWorkers = "0";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--players") steps = ParseList(value);
@@ -658,11 +661,14 @@ int main(int argc, char** argv) {
         if (key == "--game") game = value;
         if (key == "--keep") keep = value != "0";
         if (key == "--all") all = value != "0";
+        if (key == "--receive-workers") receiveWorkers = value;
+        if (key == "--send-workers") sendWorkers = value;
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (driverCores.empty()) driverCores = "2-" + std::to_string(cores - 1);
-    std::printf("machine: %d cores; server on cores %s, driver on %s\n", cores, serverCores.c_str(),
-                driverCores.c_str());
+    std::printf("machine: %d cores; server on cores %s, driver on %s; socket workers: receive %s, send %s "
+                "(0: the whole pool)\n",
+                cores, serverCores.c_str(), driverCores.c_str(), receiveWorkers.c_str(), sendWorkers.c_str());
     if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
         char text[128] = "";
         if (std::fgets(text, sizeof text, load)) std::printf("load before: %s", text);
@@ -679,7 +685,9 @@ int main(int argc, char** argv) {
     for (const auto& [key, value] :
          {std::pair<std::string, std::string>{"port", std::to_string(port)},
           std::pair<std::string, std::string>{"playerCapacity", std::to_string(PLAYER_CAPACITY)},
-          std::pair<std::string, std::string>{"stepReportSeconds", "5"}}) {
+          std::pair<std::string, std::string>{"stepReportSeconds", "5"},
+          std::pair<std::string, std::string>{"receiveWorkers", receiveWorkers},
+          std::pair<std::string, std::string>{"sendWorkers", sendWorkers}}) {
         const size_t at = ini.find("\n" + key + "=");
         if (at != std::string::npos)
             ini.replace(at, ini.find('\n', at + 1) - at, "\n" + key + "=" + value);

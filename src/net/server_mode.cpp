@@ -16,6 +16,10 @@
 
 WorkerRecord ReceiveWorkerPool[RECEIVE_WORKER_COUNT];
 WorkerRecord SendWorkerPool[SEND_WORKER_COUNT];
+namespace {
+int ReceiveWorkersStarted = RECEIVE_WORKER_COUNT;
+int SendWorkersStarted = SEND_WORKER_COUNT;
+} // namespace
 CRITICAL_SECTION WorkerLock;
 sWORKER_COUNTERS WorkerCounters;
 
@@ -258,6 +262,19 @@ bool StartWorker(WorkerRecord& w, bool sender) {
     return true;
 }
 
+// A worker of the pool that does not run: never chosen, nothing to stop.
+void LeaveUnstarted(WorkerRecord& w, bool sender) {
+    w.self = &w;
+    w.sleeping = 0;
+    w.detached = 0;
+    w.connection = nullptr;
+    w.sleepStart = Now();
+    w.stop = 0;
+    w.isSender = sender ? 1 : 0;
+    w.wake = nullptr;
+    w.thread = nullptr;
+}
+
 template <size_t N> void StopPool(WorkerRecord (&pool)[N]) {
     for (WorkerRecord& w : pool) {
         w.stop = 1;
@@ -293,6 +310,11 @@ template <size_t N> int CountHolding(WorkerRecord (&pool)[N], bool awakeOnly) {
 
 } // namespace
 
+void SetWorkerCounts(int receive, int send) {
+    ReceiveWorkersStarted = receive > 0 && receive <= RECEIVE_WORKER_COUNT ? receive : RECEIVE_WORKER_COUNT;
+    SendWorkersStarted = send > 0 && send <= SEND_WORKER_COUNT ? send : SEND_WORKER_COUNT;
+}
+
 void StartWorkerPools() {
     if (PoolsRunning) return;
     if (!WorkerLockMade) {
@@ -307,10 +329,16 @@ void StartWorkerPools() {
     ServerStreams = static_cast<smSTREAM_BUFFER*>(
         calloc(static_cast<size_t>(ConnectionTableSize), sizeof(smSTREAM_BUFFER)));
     PoolsRunning = true;
-    for (WorkerRecord& w : SendWorkerPool)
-        StartWorker(w, true);
-    for (WorkerRecord& w : ReceiveWorkerPool)
-        StartWorker(w, false);
+    for (int i = 0; i < SEND_WORKER_COUNT; ++i)
+        if (i < SendWorkersStarted)
+            StartWorker(SendWorkerPool[i], true);
+        else
+            LeaveUnstarted(SendWorkerPool[i], true);
+    for (int i = 0; i < RECEIVE_WORKER_COUNT; ++i)
+        if (i < ReceiveWorkersStarted)
+            StartWorker(ReceiveWorkerPool[i], false);
+        else
+            LeaveUnstarted(ReceiveWorkerPool[i], false);
 }
 
 void StopWorkerPools() {

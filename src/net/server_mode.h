@@ -43,6 +43,11 @@ struct WorkerRecord {
     int32_t isSender; // a worker of the send pool
 };
 
+// How many workers of each pool the next StartWorkerPools starts: 1 up to the pool's size (0, or
+// a count out of range, is the whole pool). A server on few cores may run fewer threads; the
+// records of the workers not started are never chosen.
+void SetWorkerCounts(int receive, int send);
+
 extern WorkerRecord ReceiveWorkerPool[RECEIVE_WORKER_COUNT];
 extern WorkerRecord SendWorkerPool[SEND_WORKER_COUNT];
 // Orders the pools and the queues. Taken after the connection-table lock and the send-area lock

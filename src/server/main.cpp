@@ -117,11 +117,8 @@ int main(int argc, char** argv) {
         ServerHost.listenAddress, ServerListenPort());
     std::thread(ReadConsoleLines).detach();
 
-    MSG msg{};
-    while (!ServerExitRequested && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    while (!ServerExitRequested && PumpServerMessages())
+        WaitMessage();
     // Succeeded only when the shutdown save ran and wrote every cached record.
     const int saved = ServerExitRequested && nShutdownSaveFailures == 0;
     if (saved)

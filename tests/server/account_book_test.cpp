@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,61 @@ TEST_F(AccountBookTest, FiveFailuresLockTheAccountAndTheAddress) {
     EXPECT_EQ(CheckAccountLogin("bob", pw, 0x0A000005, 0, nullptr), LOGIN_LOCKED) << "the address stays";
     std::snprintf(pw, sizeof pw, "pw");
     EXPECT_EQ(CheckAccountLogin("bob", pw, 0x0A000006, 0, nullptr), LOGIN_ACCEPTED);
+}
+
+// A login's hash runs apart from the book (on the login hashing thread): what changed in the book
+// meanwhile decides when it is finished.
+TEST_F(AccountBookTest, ALoginFinishedAfterItsHashSeesTheBookAsItIsThen) {
+    struct Case {
+        const char* what;
+        const char* id;
+        const char* typed;
+        int allowCreate;
+        std::function<void()> meanwhile;
+        int result;
+    } cases[] = {
+        {"nothing changed", "ann", "right", 0, [] {}, LOGIN_ACCEPTED},
+        {"the password changed to the one typed", "ann", "new", 0,
+         [] { ASSERT_EQ(SetAccountPassword("ann", "new"), 1); }, LOGIN_ACCEPTED},
+        {"the password changed from the one typed", "ann", "right", 0,
+         [] { ASSERT_EQ(SetAccountPassword("ann", "other"), 1); }, LOGIN_WRONG_PASSWORD},
+        {"the account was locked by failures", "ann", "right", 0,
+         [] {
+             for (int i = 0; i < LOGIN_FAILURE_LIMIT; ++i) {
+                 char wrong[] = "wrong";
+                 CheckAccountLogin("ann", wrong, 0x7F000002, 0, nullptr);
+             }
+         },
+         LOGIN_LOCKED},
+        {"a new account", "cid", "typed", 1, [] {}, LOGIN_ACCEPTED},
+        {"another login made it with the same password", "cid", "typed", 1,
+         [] { ASSERT_EQ(AddAccount("cid", "typed"), 1); }, LOGIN_ACCEPTED},
+        {"another login made it with another password", "cid", "typed", 1,
+         [] { ASSERT_EQ(AddAccount("cid", "theirs"), 1); }, LOGIN_WRONG_PASSWORD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearAccountBook();
+        ResetLoginFailures();
+        ASSERT_EQ(AddAccount("ann", "right"), 1);
+        char typed[ACCOUNT_PASSWORD_SIZE];
+        std::snprintf(typed, sizeof typed, "%s", c.typed);
+        sLOGIN_HASH_JOB job;
+        ASSERT_EQ(BeginAccountLogin(c.id, typed, 0x7F000001, c.allowCreate, &job), LOGIN_ACCEPTED);
+        EXPECT_EQ(typed[0], '\0'); // the caller's copy is wiped
+        RunLoginHash(&job);
+        c.meanwhile();
+        sACCOUNT_ENTRY account{};
+        EXPECT_EQ(FinishAccountLogin(&job, &account), c.result);
+        EXPECT_EQ(job.password[0], '\0');
+        if (c.result == LOGIN_ACCEPTED) {
+            EXPECT_STREQ(account.id, c.id);
+            char again[ACCOUNT_PASSWORD_SIZE];
+            std::snprintf(again, sizeof again, "%s", c.typed);
+            EXPECT_EQ(CheckAccountLogin(c.id, again, 0x7F000003, 0, nullptr), LOGIN_ACCEPTED);
+        }
+    }
+    EXPECT_EQ(AccountCount(), 2); // ann and one cid
 }
 
 TEST_F(AccountBookTest, ALockTimeInTheFileRefusesUntilUnlocked) {

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -335,6 +337,61 @@ TEST_F(LoginTest, LocalPlayMakesAccountsFromThisMachineOnly) {
     ASSERT_EQ(Login(s, "newcomer", "other").size(), 1u);
     Session t = Open();
     EXPECT_EQ(Login(t, "newcomer", "typed").size(), 2u);
+}
+
+// The password's hash runs on the login hashing thread: the window thread serves its sockets
+// meanwhile, and the login goes on only when the finished job reaches the window, for the
+// connection that asked.
+TEST_F(LoginTest, ALoginGoesOnOnceItsHashIsDoneAndOnlyForItsOwnConnection) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    ASSERT_EQ(AddAccount("bob", "pw"), 1);
+    // Serves the socket layer alone: the finished login's posted message stays in the queue.
+    auto serveSockets = [](const std::function<bool()>& pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred()) {
+            MSG m;
+            while (PeekMessageA(&m, nullptr, WM_SOCKET_ACCEPT, WM_RECV_MESSAGE, PM_REMOVE))
+                DispatchMessageA(&m);
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    auto send = [&](Session& s, const std::string& id) {
+        const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
+        EXPECT_TRUE(s.client.SendWrapped(Request(MSG_LOGIN_REQUEST, id, "pw")));
+        EXPECT_TRUE(serveSockets(
+            [&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
+        return nHandledClientMessages != handled;
+    };
+
+    Session s = Open();
+    rsPLAYINFO* player = PlayerOf(s.joined);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(send(s, "alice"));
+    EXPECT_FALSE(send(s, "alice")) << "a second login while the first one is checked";
+    WaitForLoginHashes();
+    EXPECT_EQ(player->szID[0], '\0');
+    const Message list = Answer(s.client);
+    EXPECT_EQ(CodeOf(list), MSG_CHARACTER_LIST);
+    EXPECT_EQ(CodeOf(Answer(s.client)), MSG_SERVER_LIST_ANSWER);
+    EXPECT_STREQ(player->szID, "alice");
+
+    // A connection that goes while its hash runs takes its login with it.
+    Session t = Open();
+    rsPLAYINFO* gone = PlayerOf(t.joined);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_TRUE(send(t, "bob"));
+    WaitForLoginHashes();
+    for (Client& cl : clients)
+        if (cl.s == t.joined.s) cl.s = INVALID_SOCKET; // closed here, not by the fixture
+    closesocket(t.joined.s);
+    t.joined.s = INVALID_SOCKET;
+    ASSERT_TRUE(serveSockets([&] { return gone->lpsmSock == nullptr; }));
+    Pump([] { return true; }); // the finished login is served now
+    EXPECT_EQ(gone->szID[0], '\0');
+    EXPECT_EQ(game.dir().read("game.log").find("ID( bob ) logged in"), std::string::npos);
 }
 
 TEST_F(LoginTest, FiveWrongPasswordsLockTheAccountAcrossConnections) {

@@ -9,7 +9,9 @@
 
 #include "net/message_codes.h"
 #include "net/party_messages.h"
+#include "net/server_mode.h"
 #include "platform/blocked_calls.h"
+#include "support/scripted_client.h"
 
 #include <csignal>
 #include <cstdio>
@@ -53,6 +55,74 @@ TEST_F(ServerLoopTest, AfterAStallOneTimerMessageRunsAtMost141StepsAndDropsTheRe
     EXPECT_EQ(Timer(), 0);
     plat::ClockAdvance(10 * SERVER_STEP_MS);
     EXPECT_EQ(Timer(), 10);
+}
+
+// The program's message loop runs each step when it comes due, not only when the 100 ms timer
+// message comes: between steps the window thread is back at its queue.
+TEST_F(ServerLoopTest, TheMessageLoopRunsTheStepsDueBetweenTimerMessages) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto pump = [] {
+        const uint32_t before = PlayersStepCount;
+        EXPECT_EQ(PumpServerMessages(), 1);
+        return static_cast<int>(PlayersStepCount - before);
+    };
+    plat::ClockAdvance(SERVER_STEP_MS);
+    EXPECT_EQ(pump(), 0); // the first timer message starts the step clock
+    EXPECT_EQ(Timer(), 1);
+    const int timerTicks = nTimerTicks;
+    plat::ClockAdvance(SERVER_STEP_MS - 1);
+    EXPECT_EQ(pump(), 0);
+    plat::ClockAdvance(1);
+    EXPECT_EQ(pump(), 1);
+    EXPECT_EQ(pump(), 0);
+    plat::ClockAdvance(3 * SERVER_STEP_MS);
+    EXPECT_EQ(pump(), 3);
+    EXPECT_EQ(nTimerTicks, timerTicks); // no timer message was due
+    // The timer's own pass then finds nothing left to run.
+    plat::ClockAdvance(SERVER_STEP_MS);
+    EXPECT_EQ(Timer(), 1);
+    EXPECT_EQ(pump(), 0);
+    // A stopped server runs no step; the loop ends at WM_QUIT.
+    AtomicSet(bServerStopped, 1);
+    plat::ClockAdvance(SERVER_STEP_MS);
+    EXPECT_EQ(pump(), 0);
+    AtomicSet(bServerStopped, 0);
+    PostQuitMessage(0);
+    EXPECT_EQ(PumpServerMessages(), 0);
+}
+
+// A server on few cores may start fewer socket workers: those it starts serve every connection.
+TEST_F(ServerLoopTest, TheWorkerSettingsStartFewerWorkersThatServeEveryClient) {
+    struct WholePoolsAfter {
+        ~WholePoolsAfter() { SetWorkerCounts(0, 0); }
+    } wholePools;
+    ServerHost.receiveWorkers = 1;
+    ServerHost.sendWorkers = 2;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int i = 0; i < RECEIVE_WORKER_COUNT; ++i)
+        EXPECT_EQ(ReceiveWorkerPool[i].thread != nullptr, i < 1) << "receive worker " << i;
+    for (int i = 0; i < SEND_WORKER_COUNT; ++i)
+        EXPECT_EQ(SendWorkerPool[i].thread != nullptr, i < 2) << "send worker " << i;
+    std::vector<Client> clients3;
+    for (int i = 0; i < 3; ++i)
+        clients3.push_back(Join());
+    for (const Client& cl : clients3) {
+        ASSERT_NE(PlayerOf(cl), nullptr);
+        // Three messages each through the two send workers, in order.
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<BYTE> m = testing_support::ScriptedClient::Build(24, 0x7E7E0100u + k);
+            ASSERT_EQ(PlayerOf(cl)->lpsmSock->Send(m.data(), 24, 1), 1);
+        }
+    }
+    for (const Client& cl : clients3) {
+        const std::vector<std::vector<BYTE>> got = Drain(cl);
+        ASSERT_GE(got.size(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            uint32_t code = 0;
+            std::memcpy(&code, got[got.size() - 3 + static_cast<size_t>(k)].data() + 4, 4);
+            EXPECT_EQ(code, 0x7E7E0100u + k);
+        }
+    }
 }
 
 TEST_F(ServerLoopTest, WithTheWorldStepSwitchOffPlayersAreServedButNoAreaStepRuns) {

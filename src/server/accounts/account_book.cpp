@@ -351,9 +351,16 @@ void ResetLoginFailures() {
     AddressFailures.clear();
 }
 
-int CheckAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
-                      sACCOUNT_ENTRY* out) {
+void ClearLoginHashJob(sLOGIN_HASH_JOB* job) {
+    if (!job) return;
+    SecureClear(job->password, sizeof job->password);
+    SecureClear(job->hash, sizeof job->hash);
+}
+
+int BeginAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
+                      sLOGIN_HASH_JOB* job) {
     const size_t passwordLength = password ? std::strlen(password) : 0;
+    std::memset(job, 0, sizeof *job);
     int result = LOGIN_ACCEPTED;
     if (IsLoginLocked(id, hostAddress)) {
         result = LOGIN_LOCKED;
@@ -361,22 +368,92 @@ int CheckAccountLogin(const char* id, char* password, uint32_t hostAddress, int 
         result = LOGIN_UNKNOWN_ACCOUNT;
         NoteFailure(id, hostAddress);
     } else if (const sACCOUNT_ENTRY* a = Find(id)) {
-        if (!SodiumReady() ||
-            crypto_pwhash_str_verify(a->hash, password ? password : "", passwordLength) != 0) {
-            result = LOGIN_WRONG_PASSWORD;
-            NoteFailure(id, hostAddress);
-        } else {
-            if (out) *out = *a;
-            AccountFailures.erase(KeyOf(id));
-        }
-    } else if (allowCreate && passwordLength > 0 && AddAccount(id, password)) {
-        Logger::Instance()->Log(LOG_GAME, "accounts: %s made by its first local login", id);
-        FindAccount(id, out);
+        std::memcpy(job->hash, a->hash, sizeof job->hash);
+    } else if (allowCreate && passwordLength > 0 &&
+               passwordLength <= static_cast<size_t>(ACCOUNT_PASSWORD_MAX) && NextNumber() > 0) {
+        job->create = 1;
     } else {
         result = LOGIN_UNKNOWN_ACCOUNT;
         NoteFailure(id, hostAddress);
     }
+    if (result == LOGIN_ACCEPTED) {
+        std::snprintf(job->id, sizeof job->id, "%s", id);
+        if (passwordLength < sizeof job->password) std::memcpy(job->password, password, passwordLength + 1);
+        job->hostAddress = hostAddress;
+        job->cost = AccountHashCost;
+    }
     if (password) SecureClear(password, passwordLength);
+    return result;
+}
+
+void RunLoginHash(sLOGIN_HASH_JOB* job) {
+    const size_t length = strnlen(job->password, sizeof job->password);
+    if (!SodiumReady() || length >= sizeof job->password) {
+        job->hashed = 0;
+    } else if (job->create) {
+        job->hashed =
+            crypto_pwhash_str(job->hash, job->password, length, job->cost.operations, job->cost.memory) == 0;
+    } else {
+        job->hashed = crypto_pwhash_str_verify(job->hash, job->password, length) == 0;
+    }
+}
+
+int FinishAccountLogin(sLOGIN_HASH_JOB* job, sACCOUNT_ENTRY* out) {
+    int result = LOGIN_ACCEPTED;
+    const sACCOUNT_ENTRY* a = Find(job->id);
+    if (IsLoginLocked(job->id, job->hostAddress)) {
+        result = LOGIN_LOCKED;
+    } else if (job->create && !a) {
+        // The hash is made: the account is added with it.
+        sACCOUNT_ENTRY made{};
+        std::snprintf(made.id, sizeof made.id, "%s", job->id);
+        made.number = NextNumber();
+        std::vector<sACCOUNT_ENTRY> changed = Accounts;
+        if (job->hashed && made.number > 0) {
+            std::memcpy(made.hash, job->hash, sizeof made.hash);
+            changed.push_back(made);
+        }
+        if (changed.size() > Accounts.size() && Commit(changed)) {
+            Logger::Instance()->Log(LOG_GAME, "accounts: %s made by its first local login", job->id);
+            FindAccount(job->id, out);
+        } else {
+            result = LOGIN_UNKNOWN_ACCOUNT;
+            NoteFailure(job->id, job->hostAddress);
+        }
+    } else if (!a) {
+        result = LOGIN_UNKNOWN_ACCOUNT; // removed while its hash was checked
+        NoteFailure(job->id, job->hostAddress);
+    } else {
+        // The hash checked is the account's still; otherwise (made or changed meanwhile) the
+        // password is checked here against the account as it is now.
+        bool matched = job->hashed && !job->create && std::strcmp(a->hash, job->hash) == 0;
+        if (!matched && (job->create || std::strcmp(a->hash, job->hash) != 0)) {
+            std::memcpy(job->hash, a->hash, sizeof job->hash);
+            job->create = 0;
+            RunLoginHash(job);
+            matched = job->hashed != 0;
+        }
+        if (!matched) {
+            result = LOGIN_WRONG_PASSWORD;
+            NoteFailure(job->id, job->hostAddress);
+        } else {
+            if (out) *out = *a;
+            AccountFailures.erase(KeyOf(job->id));
+        }
+    }
+    ClearLoginHashJob(job);
+    return result;
+}
+
+int CheckAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
+                      sACCOUNT_ENTRY* out) {
+    sLOGIN_HASH_JOB job;
+    int result = BeginAccountLogin(id, password, hostAddress, allowCreate, &job);
+    if (result == LOGIN_ACCEPTED) {
+        RunLoginHash(&job);
+        result = FinishAccountLogin(&job, out);
+    }
+    ClearLoginHashJob(&job);
     return result;
 }
 

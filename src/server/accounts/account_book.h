@@ -86,6 +86,29 @@ int UnlockAccount(const char* id);
 // with out filled, else a negative LOGIN_ result.
 int CheckAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
                       sACCOUNT_ENTRY* out);
+// The login check in three parts, so that its costly hash can run off the window thread.
+// BeginAccountLogin makes the checks that need no hash (the locks, the id) and moves the password
+// into the job (wiped in the caller's buffer); LOGIN_ACCEPTED when the job is to be hashed, else the
+// refusal, counted, with nothing left in the job. RunLoginHash touches nothing but the job: it
+// checks the password against the account's hash, or makes the new account's hash. Then
+// FinishAccountLogin, on the thread of the book, gives the result as CheckAccountLogin gives it and
+// wipes the job: a lock that came while hashing refuses, an account whose hash changed meanwhile
+// is checked again, and a new account another login made meanwhile is checked as that account.
+struct sLOGIN_HASH_JOB {
+    char id[ACCOUNT_ID_SIZE];
+    char password[ACCOUNT_PASSWORD_SIZE];
+    uint32_t hostAddress;
+    int create;                   // no such account yet: it is made with this password
+    sACCOUNT_HASH_COST cost;      // a new hash's
+    char hash[ACCOUNT_HASH_SIZE]; // the account's hash, or the new one
+    int hashed;                   // RunLoginHash: the password matched, or the new hash was made
+};
+int BeginAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
+                      sLOGIN_HASH_JOB* job);
+void RunLoginHash(sLOGIN_HASH_JOB* job);
+int FinishAccountLogin(sLOGIN_HASH_JOB* job, sACCOUNT_ENTRY* out);
+// Wipes the job's password and hash.
+void ClearLoginHashJob(sLOGIN_HASH_JOB* job);
 // 1 while the account or the address is locked by failures or the account by its lock time.
 int IsLoginLocked(const char* id, uint32_t hostAddress);
 void ResetLoginFailures();

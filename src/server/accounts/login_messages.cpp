@@ -25,9 +25,14 @@
 #include "winsock.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <strings.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -181,16 +186,70 @@ int BuildServerList(uint8_t* out, uint32_t serverTime) {
     return size;
 }
 
-int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& m) {
-    if (player->szID[0]) return 0; // one login a connection
-    char id[LOGIN_TEXT_SIZE + 1];
-    char password[LOGIN_TEXT_SIZE + 1];
-    m.Text(LOGIN_ACCOUNT_OFFSET, LOGIN_TEXT_SIZE, id, sizeof id);
-    m.Text(LOGIN_SECOND_TEXT_OFFSET, LOGIN_TEXT_SIZE, password, sizeof password);
-    const uint32_t address = PeerHostAddress(player);
-    sACCOUNT_ENTRY account{};
-    int result = CheckAccountLogin(id, password, address, MayCreateOnLogin(address), &account);
-    SecureClear(password, sizeof password);
+namespace {
+
+// A login whose hash is under way: its player slot, and the slot's ticket when it was queued (a
+// player who leaves moves the ticket on, so a job of an earlier connection of the slot is known).
+struct PendingLogin {
+    sLOGIN_HASH_JOB job;
+    int slot;
+    uint32_t ticket;
+};
+
+std::vector<uint32_t> SlotTickets; // the window thread's, under csServerUpdate
+std::vector<uint8_t> SlotHashing;
+
+std::mutex HashLock;
+std::condition_variable HashWake, HashIdle;
+std::deque<PendingLogin*> HashQueue;
+int HashRunning = 0;
+bool HashStop = false;
+std::thread HashThread;
+
+void WipeAndDelete(PendingLogin* p) {
+    ClearLoginHashJob(&p->job);
+    delete p;
+}
+
+void RunLoginHashes() {
+    std::unique_lock<std::mutex> lock(HashLock);
+    for (;;) {
+        HashWake.wait(lock, [] { return HashStop || !HashQueue.empty(); });
+        if (HashQueue.empty()) break; // stopped with nothing left
+        PendingLogin* p = HashQueue.front();
+        HashQueue.pop_front();
+        ++HashRunning;
+        lock.unlock();
+        RunLoginHash(&p->job);
+        // A window gone (the server ended meanwhile) takes no login.
+        if (!ServerWindow || !PostMessageA(ServerWindow, WM_LOGIN_HASHED, 0, reinterpret_cast<LPARAM>(p)))
+            WipeAndDelete(p);
+        lock.lock();
+        --HashRunning;
+        if (HashQueue.empty() && HashRunning == 0) HashIdle.notify_all();
+    }
+}
+
+void QueueLoginHash(PendingLogin* p) {
+    std::lock_guard<std::mutex> lock(HashLock);
+    if (!HashThread.joinable()) {
+        HashStop = false;
+        HashThread = std::thread(RunLoginHashes);
+    }
+    HashQueue.push_back(p);
+    HashWake.notify_one();
+}
+
+void EnsureSlotTables() {
+    if (SlotTickets.size() < static_cast<size_t>(PlayerCapacity)) {
+        SlotTickets.resize(static_cast<size_t>(PlayerCapacity), 0);
+        SlotHashing.resize(static_cast<size_t>(PlayerCapacity), 0);
+    }
+}
+
+// The rest of the login once its password was checked: the player limit, the account's older
+// connections, the answers.
+void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUNT_ENTRY& account) {
     if (result == LOGIN_ACCEPTED && ServerSettings.playerLimit > 0 &&
         LoggedInPlayers(player, account.id) >= ServerSettings.playerLimit)
         result = LOGIN_SERVER_FULL;
@@ -199,7 +258,7 @@ int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& m) {
         Logger::Instance()->Log(LOG_GAME, "server: slot %d: login of %s from %s refused (%d)",
                                 PlayerSlotOf(player), shown, player->lpsmSock->peerText, result);
         SendLoginResult(player, result);
-        return 1;
+        return;
     }
     // A client that crashed comes back at once: its old connection goes, saved.
     CloseOthers(player, [&](const rsPLAYINFO& other) { return strcasecmp(other.szID, account.id) == 0; });
@@ -212,7 +271,82 @@ int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& m) {
     uint8_t list[SERVER_LIST_HEADER + 2 * SERVER_LIST_ROW];
     // The client's clock of timed items and premium times: calendar seconds, like dwServerClock.
     Send(player, list, BuildServerList(list, static_cast<uint32_t>(win_time(nullptr))));
+}
+
+} // namespace
+
+int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& m) {
+    if (player->szID[0]) return 0; // one login a connection
+    const int slot = PlayerSlotOf(player);
+    if (slot < 0) return 0;
+    EnsureSlotTables();
+    if (SlotHashing[static_cast<size_t>(slot)]) return 0; // its first login is being checked
+    char id[LOGIN_TEXT_SIZE + 1];
+    char password[LOGIN_TEXT_SIZE + 1];
+    m.Text(LOGIN_ACCOUNT_OFFSET, LOGIN_TEXT_SIZE, id, sizeof id);
+    m.Text(LOGIN_SECOND_TEXT_OFFSET, LOGIN_TEXT_SIZE, password, sizeof password);
+    const uint32_t address = PeerHostAddress(player);
+    auto* pending = new PendingLogin;
+    const int result = BeginAccountLogin(id, password, address, MayCreateOnLogin(address), &pending->job);
+    SecureClear(password, sizeof password);
+    if (result != LOGIN_ACCEPTED) {
+        WipeAndDelete(pending);
+        ContinueLogin(player, id, result, sACCOUNT_ENTRY{});
+        return 1;
+    }
+    pending->slot = slot;
+    pending->ticket = ++SlotTickets[static_cast<size_t>(slot)];
+    SlotHashing[static_cast<size_t>(slot)] = 1;
+    QueueLoginHash(pending);
     return 1;
+}
+
+LRESULT OnLoginHashed(LPARAM job) {
+    auto* pending = reinterpret_cast<PendingLogin*>(job);
+    if (!pending) return 0;
+    EnterServerUpdate();
+    const size_t slot = static_cast<size_t>(pending->slot);
+    rsPLAYINFO* player = PlayerTable && pending->slot < PlayerCapacity ? &PlayerTable[slot] : nullptr;
+    // Only the connection that asked, still there and not logged in since, goes on.
+    if (player && slot < SlotTickets.size() && SlotTickets[slot] == pending->ticket && SlotHashing[slot] &&
+        player->lpsmSock && !player->szID[0]) {
+        SlotHashing[slot] = 0;
+        char id[ACCOUNT_ID_SIZE];
+        std::snprintf(id, sizeof id, "%s", pending->job.id);
+        sACCOUNT_ENTRY account{};
+        const int result = FinishAccountLogin(&pending->job, &account);
+        ContinueLogin(player, id, result, account);
+    }
+    LeaveServerUpdate();
+    WipeAndDelete(pending);
+    return 0;
+}
+
+void ForgetPendingLogin(const rsPLAYINFO* player) {
+    const int slot = PlayerSlotOf(player);
+    if (slot < 0 || static_cast<size_t>(slot) >= SlotTickets.size()) return;
+    ++SlotTickets[static_cast<size_t>(slot)];
+    SlotHashing[static_cast<size_t>(slot)] = 0;
+}
+
+void WaitForLoginHashes() {
+    std::unique_lock<std::mutex> lock(HashLock);
+    HashIdle.wait(lock, [] { return HashQueue.empty() && HashRunning == 0; });
+}
+
+void StopLoginHashing() {
+    {
+        std::lock_guard<std::mutex> lock(HashLock);
+        if (!HashThread.joinable()) return;
+        HashStop = true;
+        HashWake.notify_all();
+    }
+    HashThread.join();
+    std::lock_guard<std::mutex> lock(HashLock);
+    HashStop = false;
+    HashThread = std::thread();
+    SlotTickets.clear();
+    SlotHashing.clear();
 }
 
 int TakeCreateCharacter(rsPLAYINFO* player, const MessageReader& m) {

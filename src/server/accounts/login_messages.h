@@ -7,6 +7,8 @@
 #include "net/area_links.h"    // MSG_CHAR_INFO, CHAR_INFO_SIZE
 #include "net/login_request.h" // the login record's codes and LOGIN_TEXT_SIZE
 
+#include "win32.h"
+
 #include <cstdint>
 
 struct rsPLAYINFO;
@@ -47,6 +49,21 @@ constexpr int GAME_START_ACK_SERIAL = 8;
 constexpr int CHAR_INFO_UNIT = 8;
 constexpr int CHAR_INFO_SERIAL = 472;
 constexpr int CHAR_INFO_POSITION = 476;
+
+// A login's password hash is checked (or made) by the login hashing thread, off the window thread,
+// which the thread's finished job then reaches as this posted message (lParam: the job); the login
+// goes on there as it would have gone on at once. A second login request on a connection whose login
+// is being hashed is dropped, as one on a logged-in connection is; a connection that goes meanwhile
+// takes its login with it.
+constexpr UINT WM_LOGIN_HASHED = WM_USER + 121;
+LRESULT OnLoginHashed(LPARAM job);
+// The player slot's login being hashed, if any, is forgotten (its player leaves).
+void ForgetPendingLogin(const rsPLAYINFO* player);
+// Waits until the login hashing thread has no job left, finished jobs posted (tests).
+void WaitForLoginHashes();
+// Ends the login hashing thread once its jobs are done (the server's shutdown; a later login starts
+// it again).
+void StopLoginHashing();
 
 // The intake's handlers (see client_intake.h): 1 when handled, 0 when dropped unchanged.
 int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& message);

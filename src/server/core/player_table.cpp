@@ -7,6 +7,7 @@
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
 #include "net/server_mode.h"
+#include "server/accounts/login_messages.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -138,6 +139,7 @@ void NoteLeave(const rsPLAYINFO* p, int progress) {
 
 void ReleasePlayerSlot(rsPLAYINFO* p) {
     NoteLeave(p, LEAVE_STARTED);
+    ForgetPendingLogin(p);
     if (p->lpRecordDataBuff && p->szID[0] && p->szName[0] && RecordSize(p->lpRecordDataBuff) > 0)
         SavePlayerRecord(p, ServerSettings.itemAccounting);
     else

@@ -88,6 +88,12 @@ void FreeServerModels();
 int ServerMainUpdate();
 // The next step time is taken afresh at the next loop call.
 void ResetServerLoopClock();
+// One pass of the server program's message loop: dispatches every message waiting, then runs the
+// steps that have come due since the last timer message (once the first one started the step
+// clock). Between passes the program waits for the next message (WaitMessage), so the window
+// thread is back at its queue between steps, not only between timer messages: a socket worker
+// that sends it a message is answered within a step. 0 once WM_QUIT was taken, else 1.
+int PumpServerMessages();
 int ServerWorldStep();
 // 1 when it started the countdown thread, 0 when one was started already.
 int StartShutdownCountdown();

@@ -124,6 +124,19 @@ int ServerMainUpdate() {
     return i;
 }
 
+int PumpServerMessages() {
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) return 0;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (StepClockSet && !AtomicGet(bServerStopped) &&
+        static_cast<int32_t>(GetTickCount() - NextStepTime) >= 0)
+        ServerMainUpdate();
+    return 1;
+}
+
 int ServerWorldStep() {
     GameClock = GetTickCount();
     if (nWorldSteps % WORLD_UNIT_PASS_PERIOD == 0 && ServerUnits) {

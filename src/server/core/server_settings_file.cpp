@@ -3,6 +3,7 @@
 
 #include "base/logger.h"
 #include "engine/engine_config.h"
+#include "net/server_mode.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -23,7 +24,7 @@
 #include <limits>
 
 sSERVER_HOST_SETTINGS ServerHost = {
-    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS};
+    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS, 0, 0};
 
 namespace {
 
@@ -260,6 +261,8 @@ void ResetServerSettings() {
     ServerHost.port = 0;
     ServerHost.clanWebPort = 0;
     ServerHost.stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS;
+    ServerHost.receiveWorkers = 0;
+    ServerHost.sendWorkers = 0;
     for (const TextSetting& s : TextSettings)
         SetText(s.field, s.size, s.defaultValue);
     ServerHost.settingsPath[0] = '\0';
@@ -291,6 +294,8 @@ int LoadServerSettings(const char* path) {
     refused += ReadPortSetting(path, "port", &ServerHost.port);
     refused += ReadPortSetting(path, "clanWebPort", &ServerHost.clanWebPort);
     refused += ReadRecordSetting(path, "stepReportSeconds", &ServerHost.stepReportSeconds, 0, 3600);
+    refused += ReadRecordSetting(path, "receiveWorkers", &ServerHost.receiveWorkers, 0, RECEIVE_WORKER_COUNT);
+    refused += ReadRecordSetting(path, "sendWorkers", &ServerHost.sendWorkers, 0, SEND_WORKER_COUNT);
     refused += ReadRecordSettings(path);
     Logger::Instance()->Log(LOG_GAME, "server settings: read %s (%d values refused)", path, refused);
     return refused;

@@ -32,6 +32,10 @@ struct sSERVER_HOST_SETTINGS {
     int32_t clanWebPort;
     // Seconds between the "server steps:" log lines (step times, backlog dropped); 0: none.
     int32_t stepReportSeconds;
+    // The socket layer's receive and send workers started (0: the whole pools): fewer threads
+    // for a server on few cores.
+    int32_t receiveWorkers;
+    int32_t sendWorkers;
 };
 extern sSERVER_HOST_SETTINGS ServerHost;
 

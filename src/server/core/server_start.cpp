@@ -12,6 +12,7 @@
 #include "net/server_mode.h"
 #include "net/socket_window_messages.h"
 #include "server/accounts/account_book.h"
+#include "server/accounts/login_messages.h"
 #include "server/core/admission.h"
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
@@ -145,6 +146,7 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
     const int capacity = PlayerCapacityFromSettings();
     if (SetPlayerCapacity(capacity) != 1 || SetConnectionTableSize(capacity) != 1)
         Logger::Instance()->Log(LOG_ERROR, "server: the tables could not be given %d slots", capacity);
+    SetWorkerCounts(ServerHost.receiveWorkers, ServerHost.sendWorkers);
     InitNetwork(1);
     InitGameServer();
     const int port = ServerListenPort();
@@ -330,6 +332,8 @@ LRESULT CALLBACK ServerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_RECV_MESSAGE:
         return HandleClientMessage(reinterpret_cast<smRECV_RECORD*>(wParam));
+    case WM_LOGIN_HASHED:
+        return OnLoginHashed(lParam);
     case WM_COMMAND:
         OnServerCommand(static_cast<int>(LOWORD(wParam)));
         return 0;
@@ -434,6 +438,7 @@ void ShutdownGameServer() {
     free(RecordBufferBlock);
     RecordBufferBlock = nullptr;
     rsFreeRecordSaveQueue();
+    StopLoginHashing();
     ClearAccountBook();
     rsForgetNewCharacters();
     OnServerShutdown();
