@@ -5,6 +5,7 @@
 
 #include "record_fixture.h"
 #include "server/record/account_files.h"
+#include "server/core/player_info.h"
 #include "server/record/record_store.h"
 
 #include "win32.h"
@@ -207,6 +208,39 @@ TEST_F(DataMaintenanceTest, ANameMadeThisRunOnAnotherAccountIsNotRestoredIntoThi
     EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (Hero) -> 실패 ( 신규캐릭이존재 )\r\n");
     EXPECT_STREQ(ReadAccount("acct1").names[1], "");
     EXPECT_EQ(LevelHere("Hero"), 0);
+}
+
+// Restoring a character in play, or one whose last record waits to be written, would be undone by
+// that save: neither is restored.
+TEST_F(DataMaintenanceTest, ACharacterInPlayOrWaitingToBeSavedIsNotRestored) {
+    WriteCharacter("Hero", 50, 0, SOURCE_ROOT);
+    WriteCharacter("Hero", 10, 0);
+    WriteAccount("acct1", {"Hero"});
+    std::vector<rsPLAYINFO> table(1);
+    std::memset(static_cast<void*>(table.data()), 0, sizeof(rsPLAYINFO));
+    std::snprintf(table[0].szName, sizeof table[0].szName, "hero");
+    table[0].lpsmSock = reinterpret_cast<smCONNECTION*>(&table[0]); // only tested for being set
+    {
+        ScopedValue<rsPLAYINFO*> players(PlayerTable, table.data());
+        ScopedValue<int> capacity(PlayerCapacity, 1);
+        EXPECT_EQ(Restore("acct1 Hero\n"), 1);
+        EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (Hero) -> 실패 ( 접속중 )\r\n");
+        EXPECT_EQ(LevelHere("Hero"), 10);
+    }
+    {
+        struct SaveQueue {
+            SaveQueue() { EXPECT_EQ(rsInitRecordSaveQueue(), 1); }
+            ~SaveQueue() { rsFreeRecordSaveQueue(); }
+        } queue;
+        std::vector<uint8_t> waiting = MakeRecordWith("Hero", 12, {});
+        char path[RECORD_PATH_SIZE];
+        ASSERT_EQ(GetUserDataPath("Hero", path), 1);
+        ASSERT_EQ(rsQueueRecordSave(waiting.data(), nullptr, path, nullptr), 1);
+        EXPECT_EQ(Restore("acct1 Hero\n"), 1);
+        EXPECT_EQ(game.dir().read(BACKUP_DATA_LOG), "acct1 (Hero) -> 실패 ( 접속중 )\r\n");
+        EXPECT_EQ(LevelHere("Hero"), 10);
+    }
+    EXPECT_EQ(LevelHere("Hero"), 12); // the waiting save, written when the queue ends
 }
 
 struct RestoreCase {

@@ -5,6 +5,7 @@
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
+#include "server/world/server_world.h"
 #include "world/char_record.h"
 
 #include "win32.h"
@@ -90,6 +91,9 @@ int ScanBuckets(const char* folder, const char* extension, const char* progress,
 const char* RestoreOne(const char* accountId, const char* charName, const char* sourceRoot) {
     char record[RECORD_PATH_SIZE], source[SOURCE_PATH_SIZE];
     if (!GetUserDataPath(charName, record)) return "실패 ( 소스파일없음 )";
+    // A character in play, or whose last record still waits to be written, would have the restored
+    // record overwritten by that save: it is not restored now.
+    if (FindPlayerByName(charName) || rsIsRecordSaveQueued(record)) return "실패 ( 접속중 )";
     const size_t rootLength = std::strlen(sourceRoot);
     const bool separated =
         rootLength == 0 || sourceRoot[rootLength - 1] == '\\' || sourceRoot[rootLength - 1] == '/';

@@ -219,6 +219,13 @@ int rsRecordSaveQueueCount() {
     return QueueCount;
 }
 
+int rsIsRecordSaveQueued(const char* path) {
+    std::lock_guard<std::mutex> lock(QueueLock);
+    for (int i = 0; i < QueueCount; ++i)
+        if (std::strcmp(Queue[i].path, path) == 0) return 1;
+    return 0;
+}
+
 int rsRecordSavePasses() {
     return Passes.load();
 }

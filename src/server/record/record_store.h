@@ -114,6 +114,8 @@ void rsFreeRecordSaveQueue();
 // Records waiting, and the passes the thread has made over a batch.
 int rsRecordSaveQueueCount();
 int rsRecordSavePasses();
+// 1 while a record for the file at path waits in the save queue.
+int rsIsRecordSaveQueued(const char* path);
 // The record file lock: held while a record file is read, so that none is read half-written.
 void rsLockRecordFiles();
 void rsUnlockRecordFiles();
