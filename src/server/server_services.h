@@ -8,9 +8,6 @@
 struct ServerPlaceholderCalls {
     uint32_t lastItemCode;
     int castleSteps;     // UpdateCastleSiege
-    int areaEventSteps;  // AreaEventStep
-    int ruleNightSpawns; // RunRuleNightSpawns
-    int lastRuleNight;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
     int clockEvents; // RunClockEvents
