@@ -78,8 +78,8 @@ struct sMONSTER_INFO {
     int32_t intelligence;   // 56
     int32_t nature;         // 60: 128 neutral, 129 good, 130 evil
     int32_t undead;         // 64
-    int32_t spawnRule; // 68: the spawn rule that binds the monster (0 none; 100 the night rule)
-    int32_t ruleArea;  // 72: the area the rule creates it in
+    int32_t spawnRule;      // 68: the spawn rule that binds the monster (0 none; 100 the night rule)
+    int32_t ruleArea;       // 72: the area the rule creates it in
     uint8_t reserved76[12];
     int32_t group[2];          // 88: group size range
     int32_t experience;        // 96

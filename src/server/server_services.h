@@ -7,7 +7,7 @@
 // built.
 struct ServerPlaceholderCalls {
     uint32_t lastItemCode;
-    int castleSteps;     // UpdateCastleSiege
+    int castleSteps;   // UpdateCastleSiege
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
     int clockEvents; // RunClockEvents

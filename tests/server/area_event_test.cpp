@@ -33,7 +33,8 @@ class AreaEventTest : public EventWorldTest {
             if (e.name[0]) Row(e.name, 0x4000 + nMonsterRows);
         for (const EventMonsterRow& r : EventBossRows)
             for (const EventMonsterEntry& e : r.entries)
-                if (e.name[0] && std::strlen(e.name) < 32) Row(e.name, 0x4100 + nMonsterRows)->displayMode = 1;
+                if (e.name[0] && std::strlen(e.name) < 32)
+                    Row(e.name, 0x4100 + nMonsterRows)->displayMode = 1;
         AreaEventStep(area);
         slot = &AreaEventSlots[EVENT_FIELD];
         near = Player(&nearClient, 41, EVENT_FIELD, EVENT_CENTRE_X + 100, EVENT_CENTRE_Z - 100);
@@ -157,7 +158,8 @@ TEST_F(AreaEventTest, OnlyATriggerSaidNearTheTempleInField42Counts) {
 
 TEST_F(AreaEventTest, TheChatIntakeHandsEachLineToTheEvent) {
     const std::string line = std::string("ねえ、") + "アルジヲヨブゾ" + "!";
-    std::vector<BYTE> m = testing_support::ScriptedClient::Build(8 + static_cast<int>(line.size()) + 1, MSG_CHAT);
+    std::vector<BYTE> m =
+        testing_support::ScriptedClient::Build(8 + static_cast<int>(line.size()) + 1, MSG_CHAT);
     std::memcpy(m.data() + 8, line.c_str(), line.size() + 1);
     ASSERT_EQ(TakeChat(near, MessageReader(m.data(), static_cast<int>(m.size()))), 1);
     EXPECT_NE(slot->eventEnd, 0u);
@@ -247,8 +249,9 @@ TEST_F(AreaEventTest, TheBossAfterTenMinutesIsChosenByTheKills) {
         int kills;
         const char* boss; // none: no boss comes
     };
-    const Case cases[] = {{0, "呪われたウイッチ"}, {79, "呪われたウイッチ"}, {80, "呪われたサキュバス"},
-                          {178, "呪われたサキュバス"}, {179, "呪われたスティジアン"}, {1000, nullptr}};
+    const Case cases[] = {{0, "呪われたウイッチ"},       {79, "呪われたウイッチ"},
+                          {80, "呪われたサキュバス"},    {178, "呪われたサキュバス"},
+                          {179, "呪われたスティジアン"}, {1000, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kills);
         for (smUNIT* u : EventMonsters()) {

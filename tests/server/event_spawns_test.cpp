@@ -70,9 +70,12 @@ TEST_F(EventSpawnsTest, BossPointsBelongToTheirBossAndField) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
         win_srand(seed);
         ASSERT_EQ(GetBossSpawnPoint(f49, twoPoints, &point), 1);
-        if (point.x == -26272 && point.z == 7584) seen[0] = true;
-        else if (point.x == -19644 && point.z == 7413) seen[1] = true;
-        else ADD_FAILURE() << point.x << ", " << point.z;
+        if (point.x == -26272 && point.z == 7584)
+            seen[0] = true;
+        else if (point.x == -19644 && point.z == 7413)
+            seen[1] = true;
+        else
+            ADD_FAILURE() << point.x << ", " << point.z;
     }
     EXPECT_TRUE(seen[0] && seen[1]);
 }
@@ -104,6 +107,26 @@ TEST_F(EventSpawnsTest, ABossWaveComesAtTheBossPointWithItsEscorts) {
     // The fixed point serves this wave only.
     EXPECT_EQ(RulesFixedSpawn.set, 0);
     EXPECT_EQ(area->spawnAnywhere, 0);
+}
+
+TEST_F(EventSpawnsTest, ABossEntryOfTheSpawnSettingsFileComesWithItsEscorts) {
+    ServerArea* area = FieldArea(43, 3443, -43199, 128);
+    Row("Shy Devil", 0x21D0);
+    Row("Shy Imp", 0x21D1);
+    game.dir().write("gameserver/field/boss.ase.spm",
+                     "*MAX_ACTOR_POS\t10\r\n*BOSS_ACTOR \"Shy Devil\" \"Shy Imp\" 2 3 15\r\n");
+    plat::ForgetPathCache();
+    sSPAWN_SET set{};
+    ASSERT_EQ(LoadMonsterSpawnFile("GameServer\\Field\\boss.ase.spm", &set, MonsterRows, nMonsterRows), 1);
+    ASSERT_EQ(set.bossCount, 1);
+    ASSERT_EQ(SpawnBossWave(area, &set.bosses[0]), 0);
+    const std::vector<smUNIT*> made = Monsters(area);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_STREQ(made[0]->smCharInfo.szName, "Shy Devil");
+    EXPECT_EQ(made[0]->pX, 3443 * 256);
+    EXPECT_EQ(made[0]->pZ, -43199 * 256);
+    EXPECT_STREQ(made[1]->smCharInfo.szName, "Shy Imp");
+    EXPECT_STREQ(made[2]->smCharInfo.szName, "Shy Imp");
 }
 
 TEST_F(EventSpawnsTest, ABossWaveThatCannotComeSaysWhy) {

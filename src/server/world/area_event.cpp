@@ -26,16 +26,15 @@ int bAreaEventSlotsFilled = 0;
 // The event monsters' names are the keys of their monster rows, kept as the rows spell them: the
 // blank inside the second name of the first boss row and at the end of the half-width names belong
 // to them.
-EventMonsterRow EventWaveRow = {
-    {{"呪われたマミー", nullptr},
-     {"呪われたオーム", nullptr},
-     {"呪われたキングホピー", nullptr},
-     {"呪われたメトロン", nullptr},
-     {"", nullptr}},
-    3,
-    0,
-    10,
-    10};
+EventMonsterRow EventWaveRow = {{{"呪われたマミー", nullptr},
+                                 {"呪われたオーム", nullptr},
+                                 {"呪われたキングホピー", nullptr},
+                                 {"呪われたメトロン", nullptr},
+                                 {"", nullptr}},
+                                3,
+                                0,
+                                10,
+                                10};
 EventMonsterRow EventBossRows[EVENT_BOSS_ROWS] = {
     {{{"呪われたウイッチ", nullptr},
       {"呪われた インキュバス", nullptr},
@@ -70,7 +69,8 @@ EventMonsterRow EventBossRows[EVENT_BOSS_ROWS] = {
 namespace {
 
 constexpr char IDLE_REPLY[] = "神殿秘書 : 主はただ今外出しております。また後程いらしていただけますか？";
-constexpr char RUNNING_REPLY[] = "神殿ボス : 我と戦いたいなら、まず我の部下を倒してみろ！そうしたら相手をしてやる！";
+constexpr char RUNNING_REPLY[] =
+    "神殿ボス : 我と戦いたいなら、まず我の部下を倒してみろ！そうしたら相手をしてやる！";
 
 } // namespace
 
@@ -100,7 +100,8 @@ bool EventReached(uint32_t time, uint32_t now) {
 }
 
 bool EventIsEventMonster(const smUNIT& u, const ServerArea* area) {
-    return u.inUse && u.serverArea == area && u.eventTag == EVENT_TAG && u.smCharInfo.kind == UNIT_KIND_MONSTER;
+    return u.inUse && u.serverArea == area && u.eventTag == EVENT_TAG &&
+           u.smCharInfo.kind == UNIT_KIND_MONSTER;
 }
 
 bool EventIsDying(const smUNIT& u) {
@@ -113,7 +114,8 @@ bool SameNameAnyCase(const char (&rowName)[32], const char* name) {
     const size_t length = strnlen(name, EVENT_NAME_SIZE);
     if (length >= sizeof rowName) return false;
     for (size_t i = 0; i <= length; ++i)
-        if (std::tolower(static_cast<unsigned char>(rowName[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+        if (std::tolower(static_cast<unsigned char>(rowName[i])) !=
+            std::tolower(static_cast<unsigned char>(name[i])))
             return false;
     return true;
 }
@@ -146,8 +148,8 @@ void KillEventMonsters(AreaEventSlot* slot) {
 // The players in the game around the event's centre, within twice its radius.
 void SendEventSignal(int kind) {
     if (!PlayerTable) return;
-    const int32_t m[EVENT_SIGNAL_SIZE / 4] = {EVENT_SIGNAL_SIZE, static_cast<int32_t>(MSG_EVENT_SIGNAL), kind,
-                                              EVENT_SIGNAL_VALUE, 0, 0};
+    const int32_t m[EVENT_SIGNAL_SIZE / 4] = {
+        EVENT_SIGNAL_SIZE, static_cast<int32_t>(MSG_EVENT_SIGNAL), kind, EVENT_SIGNAL_VALUE, 0, 0};
     constexpr int64_t reach = 2 * EVENT_RADIUS;
     for (int i = 0; i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
@@ -299,7 +301,8 @@ int CountEventBosses(const AreaEventSlot* slot) {
     int count = 0;
     for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
         const smUNIT& u = ServerUnits[i];
-        if (EventIsEventMonster(u, slot->area) && !EventIsDying(u) && u.smCharInfo.displayMode == BOSS_RANK) ++count;
+        if (EventIsEventMonster(u, slot->area) && !EventIsDying(u) && u.smCharInfo.displayMode == BOSS_RANK)
+            ++count;
     }
     return count;
 }

@@ -70,11 +70,11 @@ struct BossPoint {
     BossPointKind kind;
 };
 constexpr BossPoint BossPoints[] = {
-    {0x1680, 31, 34042, 36709, 0, 0, POINT_ALWAYS},     {0x1830, 36, 33023, 52608, 0, 0, POINT_ALWAYS},
-    {0x18B0, 38, -12057, 13225, 0, 0, POINT_ALWAYS},    {0x1310, 42, -872, -45168, 0, 0, POINT_ALWAYS},
-    {0x21D0, 43, 3443, -43199, 0, 0, POINT_ALWAYS},     {0x2260, 44, 27786, -38644, 0, 0, POINT_ALWAYS},
-    {0x2307, 46, -11999, -55559, 0, 0, POINT_AT_HOUR},  {0x2347, 48, 12736, -54227, 0, 0, POINT_ALWAYS},
-    {0x234F, 21, 2249, 76096, 0, 0, POINT_ALWAYS},      {0x2357, 49, -26272, 7584, -19644, 7413, POINT_EITHER},
+    {0x1680, 31, 34042, 36709, 0, 0, POINT_ALWAYS},    {0x1830, 36, 33023, 52608, 0, 0, POINT_ALWAYS},
+    {0x18B0, 38, -12057, 13225, 0, 0, POINT_ALWAYS},   {0x1310, 42, -872, -45168, 0, 0, POINT_ALWAYS},
+    {0x21D0, 43, 3443, -43199, 0, 0, POINT_ALWAYS},    {0x2260, 44, 27786, -38644, 0, 0, POINT_ALWAYS},
+    {0x2307, 46, -11999, -55559, 0, 0, POINT_AT_HOUR}, {0x2347, 48, 12736, -54227, 0, 0, POINT_ALWAYS},
+    {0x234F, 21, 2249, 76096, 0, 0, POINT_ALWAYS},     {0x2357, 49, -26272, 7584, -19644, 7413, POINT_EITHER},
 };
 
 // The rows of the two tables with their names' texts; the mark values and counts of the castle
@@ -85,12 +85,11 @@ struct TableRowText {
 };
 constexpr TableRowText SummonRowTexts[SUMMON_EVENT_ROWS] = {
     {TEXT_SUMMON_MONSTER_1, 100, 5}, {TEXT_SUMMON_MONSTER_2, 100, 5}, {TEXT_SUMMON_MONSTER_3, 101, 1}};
-constexpr TableRowText CastleRowTexts[CASTLE_EVENT_ROWS] = {
-    {TEXT_CASTLE_MONSTER_1, 100, 10},
-    {TEXT_CASTLE_MONSTER_2, 100, 10},
-    {TEXT_CASTLE_MONSTER_3, 100, 10},
-    {TEXT_CASTLE_MONSTER_4, 100, 10},
-    {TEXT_CASTLE_MONSTER_5, 101, 6}};
+constexpr TableRowText CastleRowTexts[CASTLE_EVENT_ROWS] = {{TEXT_CASTLE_MONSTER_1, 100, 10},
+                                                            {TEXT_CASTLE_MONSTER_2, 100, 10},
+                                                            {TEXT_CASTLE_MONSTER_3, 100, 10},
+                                                            {TEXT_CASTLE_MONSTER_4, 100, 10},
+                                                            {TEXT_CASTLE_MONSTER_5, 101, 6}};
 
 // One zeroed table per server unit: a boss keeps its table as long as it keeps its unit, and a new
 // boss in that unit starts from zero.
@@ -295,7 +294,8 @@ int SpawnCastleEventMonsters(rsPLAYINFO* player, const SpawnPosition& position, 
         const int64_t dx = point.x - px, dz = point.z - pz;
         if (dx * dx + dz * dz >= CASTLE_POINT_RANGE2) continue;
         for (int i = 0; i < r.count; ++i) {
-            smUNIT* u = SpawnMakeAt(r.secondName, point.x * 256 + SpawnOffset(), position.y, point.z * 256 + SpawnOffset());
+            smUNIT* u = SpawnMakeAt(r.secondName, point.x * 256 + SpawnOffset(), position.y,
+                                    point.z * 256 + SpawnOffset());
             if (!u) continue;
             u->wanderX = point.x * 256;
             u->wanderY = position.y;
@@ -321,8 +321,9 @@ int SpawnForLinkedServer(const LinkedSpawnRequest* request) {
     }
     rsPLAYINFO* player = FindPlayerBySerial(request->playerId);
     if (!player) return 1;
-    const LinkedSpawn spawn = {&MonsterRows[found], &MonsterInfos[found], area,  player, request->x,
-                               request->y,          request->z,          request->value, request->placementKind};
+    const LinkedSpawn spawn = {
+        &MonsterRows[found], &MonsterInfos[found],  area, player, request->x, request->y, request->z,
+        request->value,      request->placementKind};
     return LinkedSpawnHook ? LinkedSpawnHook(spawn) : 1;
 }
 

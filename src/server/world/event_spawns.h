@@ -11,10 +11,10 @@
 
 constexpr uint32_t MSG_MONSTER_MARK = 0x48470039;
 constexpr int MONSTER_MARK_SIZE = 24;
-constexpr int SPAWN_RULE_NIGHT = 100;        // the rule of field 3's night monsters
-constexpr int32_t BIG_BOSS_CODE = 0x1600;    // the boss whose wave stuns its whole area
-constexpr int BOSS_SCORE_ENTRIES = 100;      // a boss's damage score table: entries of 12 bytes
-constexpr int LINKED_PLACEMENT_ITEM = 256;   // a linked server's request lays an item
+constexpr int SPAWN_RULE_NIGHT = 100;            // the rule of field 3's night monsters
+constexpr int32_t BIG_BOSS_CODE = 0x1600;        // the boss whose wave stuns its whole area
+constexpr int BOSS_SCORE_ENTRIES = 100;          // a boss's damage score table: entries of 12 bytes
+constexpr int LINKED_PLACEMENT_ITEM = 256;       // a linked server's request lays an item
 constexpr uint32_t LINKED_ITEM_MIN = 0x04010000; // the lowest item code such a request may lay
 constexpr int CASTLE_EVENT_FIELD = 33;
 constexpr int CASTLE_EVENT_POINTS = 7;
