@@ -5,6 +5,7 @@
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "net/connection_table.h"
 #include "net/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
