@@ -78,7 +78,9 @@ struct sMONSTER_INFO {
     int32_t intelligence;   // 56
     int32_t nature;         // 60: 128 neutral, 129 good, 130 evil
     int32_t undead;         // 64
-    uint8_t reserved68[20];
+    int32_t spawnRule;      // 68: the spawn rule that binds the monster (0 none; 100 the night rule)
+    int32_t ruleArea;       // 72: the area the rule creates it in
+    uint8_t reserved76[12];
     int32_t group[2];          // 88: group size range
     int32_t experience;        // 96
     int32_t specialAttackRate; // 100: in 1/256
@@ -113,6 +115,7 @@ struct sMONSTER_INFO {
 };
 static_assert(sizeof(sMONSTER_INFO) == 4420, "sMONSTER_INFO is 4420 bytes");
 static_assert(offsetof(sMONSTER_INFO, skillAttack) == 32);
+static_assert(offsetof(sMONSTER_INFO, spawnRule) == 68);
 static_assert(offsetof(sMONSTER_INFO, group) == 88);
 static_assert(offsetof(sMONSTER_INFO, experience) == 96);
 static_assert(offsetof(sMONSTER_INFO, moveRange) == 104);

@@ -7,9 +7,6 @@
 // built.
 struct ServerPlaceholderCalls {
     uint32_t lastItemCode;
-    int areaEventSteps;  // AreaEventStep
-    int ruleNightSpawns; // RunRuleNightSpawns
-    int lastRuleNight;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
     int linkedConnectionsCleared;

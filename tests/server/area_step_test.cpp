@@ -393,13 +393,17 @@ TEST_F(AreaStepTest, Field3RunsTheRulesSpawnsAtEveryTurn) {
     FieldTable[3].FieldNumber = 3;
     FieldTable[3].NightSpawnOnly = 0;
     area->nightFlag = 0;
+    area->spawnSet.actorCount = 0; // only the rule's monsters here
+    smUNITINFO* walker = Row("Walker", 100);
+    MonsterInfos[walker - MonsterRows].spawnRule = 100;
+    MonsterInfos[walker - MonsterRows].ruleArea = kStepField;
+    // Night brings the rule's monsters, once per turn; day takes them away.
     for (int night : {1, 0}) {
+        SCOPED_TRACE(night);
         bNight = night;
-        const int calls = ServerPlaceholderLog.ruleNightSpawns;
         AreaMain(area);
         AreaMain(area); // no change: no call
-        EXPECT_EQ(ServerPlaceholderLog.ruleNightSpawns - calls, 1);
-        EXPECT_EQ(ServerPlaceholderLog.lastRuleNight, night);
+        EXPECT_EQ(Monsters().size(), night ? 1u : 0u);
     }
 }
 

@@ -107,6 +107,15 @@ enum {
     TEXT_GIFT_WRONG_KEY,
     TEXT_GIFT_RECEIVED, // the item's name
     TEXT_TIMED_GIFT,    // the item's name
+    // The event monsters' names: the event summon table's three rows, the castle event table's five.
+    TEXT_SUMMON_MONSTER_1,
+    TEXT_SUMMON_MONSTER_2,
+    TEXT_SUMMON_MONSTER_3,
+    TEXT_CASTLE_MONSTER_1,
+    TEXT_CASTLE_MONSTER_2,
+    TEXT_CASTLE_MONSTER_3,
+    TEXT_CASTLE_MONSTER_4,
+    TEXT_CASTLE_MONSTER_5,
     SERVER_TEXT_COUNT
 };
 const char* ServerText(int id);

@@ -60,6 +60,14 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
     "The gift number is not right.",
     "You received %s.",
     "A gift for you: %s.",
+    "Festival Hopy",
+    "Festival Goblin",
+    "Festival Golem",
+    "Castle Raider",
+    "Castle Archer",
+    "Castle Sorcerer",
+    "Castle Sentinel",
+    "Castle Warlord",
 };
 
 constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;

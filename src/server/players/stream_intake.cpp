@@ -11,6 +11,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/party.h"
+#include "server/world/area_event.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
 #include "units/unit_messages.h"
@@ -168,6 +169,7 @@ int TakeChat(rsPLAYINFO* p, const MessageReader& m) {
         InviteToParty(p, line + sizeof PARTY_INVITE_COMMAND - 1);
         return 1;
     }
+    OnEventChat(p, line);
     if (m.code() == MSG_CHAT_WHISPER_ALL) {
         // The speaker's name is the server's to write: whatever name the client put first goes.
         const char* said = std::strstr(line, ": ");

@@ -39,17 +39,6 @@ int GetPlayerReportState(const rsPLAYINFO*) {
 int GetPlayerReportKind(const rsPLAYINFO*) {
     return 0;
 }
-// PLACEHOLDER: waits for the timed boss event; the call is only noted.
-int AreaEventStep(ServerArea*) {
-    ServerPlaceholderLog.areaEventSteps++;
-    return 1;
-}
-// PLACEHOLDER: waits for the rules' night and day spawns of field 3; the call is only noted.
-int RunRuleNightSpawns(ServerArea*, int night) {
-    ServerPlaceholderLog.ruleNightSpawns++;
-    ServerPlaceholderLog.lastRuleNight = night;
-    return 1;
-}
 // PLACEHOLDER: waits for the timed effect slots; the curse is only noted.
 int ApplyMonsterCurse(rsPLAYINFO*, smUNIT*, int kind, int) {
     ServerPlaceholderLog.monsterCurses++;

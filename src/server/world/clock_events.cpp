@@ -8,6 +8,7 @@
 #include "server/players/server_messages.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/server_rules.h"
+#include "server/world/event_spawns.h"
 #include "server/world/server_world.h"
 
 ClockEventSettings ClockSettings;

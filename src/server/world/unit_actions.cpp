@@ -14,6 +14,7 @@
 #include "server/rules/item_grants.h"
 #include "server/rules/monster_drops.h"
 #include "server/rules/reward_rolls.h"
+#include "server/world/area_event.h"
 #include "units/server_controllers.h"
 #include "units/unit.h"
 #include "world/field_record.h"
@@ -140,6 +141,7 @@ int CreditMonsterKill(smUNIT* monster) {
             BroadcastGroundItem(monster->serverArea, slot);
     }
     DropEventItemOnKill(monster);
+    OnEventMonsterKilled(killer, monster);
     return 1;
 }
 
