@@ -308,6 +308,35 @@ TEST_F(QuestTest, QuestCommandsMakeOneLivingMonsterAtATime) {
     EXPECT_NE(player->QuestState.pQuestMonster, stone);
 }
 
+TEST_F(QuestTest, AQuestMonsterPastItsLifeEndMakesWayForTheNext) {
+    MonsterRow("C-Stone");
+    dwServerTick = 5000;
+    Command(41, 99);
+    smUNIT* stone = player->QuestState.pQuestMonster;
+    ASSERT_NE(stone, nullptr);
+    const uint32_t first = stone->serverId;
+    ServerArea* held = stone->serverArea;
+    ASSERT_NE(held, nullptr);
+    const int live = held->liveMonsters;
+
+    dwServerTick = 5000 + 60000 - 1;
+    Command(41, 99);
+    EXPECT_EQ(HasLivingQuestMonster(player), 1) << "a millisecond before its life end";
+    EXPECT_EQ(player->QuestState.dwQuestMonsterId, first);
+
+    dwServerTick = 5000 + 60000;
+    EXPECT_EQ(HasLivingQuestMonster(player), 0) << "its life end has come";
+    Command(41, 99);
+    ASSERT_NE(player->QuestState.pQuestMonster, nullptr);
+    EXPECT_NE(player->QuestState.dwQuestMonsterId, first) << "a new stone";
+    EXPECT_EQ(UnitsNamed("C-Stone"), 1) << "the old stone left the world";
+    EXPECT_EQ(held->liveMonsters, live);
+    int listed = 0;
+    for (smUNIT* u : held->monsters)
+        listed += u && u->inUse && std::strcmp(u->smCharInfo.szName, "C-Stone") == 0 ? 1 : 0;
+    EXPECT_EQ(listed, 1);
+}
+
 TEST_F(QuestTest, TheSummonedQuestMonsterIsOneAtATimeToo) {
     ServerArea* summonArea = &AreaTable[32];
     summonArea->stage = TiledGround(22091, 9673, kGround);
