@@ -5,6 +5,7 @@
 #include "net/party_messages.h"
 #include "net/protocol.h"
 #include "net/request_senders.h"
+#include "server/rules/item_lists.h"
 #include "server/rules/quest_commands.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
@@ -487,6 +488,15 @@ TEST_F(QuestTest, TheClassUpItemComesOnceForTheFirstTier) {
     std::memcpy(&item, got[0].data() + 8, sizeof item);
     EXPECT_EQ(item.code, 0x03050400u);
     EXPECT_EQ(item.specialKind, 7);
+    // The server's item lists answer for a code only while the warehouse is open.
+    ServerSettings.itemTracking = 1;
+    player->StoreState.bWareHouseChecked = 1;
+    ASSERT_GE(TrackItem(player, 0x03050400, item.serial, item.checksum), 0);
+    EXPECT_EQ(GiveClassUpItem(player, 2), 0) << "already held";
+    EXPECT_TRUE(Got(MSG_ITEM_RECEIVED).empty());
+    player->CharInfo.classCode = 1;
+    EXPECT_NE(GiveClassUpItem(player, 2), 0) << "another class's item is not held";
+    EXPECT_EQ(Deliveries(0x03050300), 1);
     player->CharInfo.classCode = 7;
     EXPECT_EQ(GiveClassUpItem(player, 2), 0) << "class 7's item is not defined";
 }
