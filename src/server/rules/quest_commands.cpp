@@ -516,8 +516,8 @@ int HandleQuestCommand(rsPLAYINFO* player, int32_t* message) {
 int HasLivingQuestMonster(const rsPLAYINFO* player) {
     if (!player) return 0;
     const smUNIT* u = player->QuestState.pQuestMonster;
-    return u && u->serverId == player->QuestState.dwQuestMonsterId && Living(u) && !PastLifeEnd(player, u) ? 1
-                                                                                                        : 0;
+    if (!u || u->serverId != player->QuestState.dwQuestMonsterId) return 0;
+    return Living(u) && !PastLifeEnd(player, u) ? 1 : 0;
 }
 
 uint32_t RollWeaponQuestDrop(rsPLAYINFO* player, smUNIT* monster) {
