@@ -5,6 +5,7 @@
 #include "net/party_messages.h"
 #include "net/protocol.h"
 #include "net/request_senders.h"
+#include "server/rules/item_lists.h"
 #include "server/rules/quest_commands.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
@@ -308,6 +309,35 @@ TEST_F(QuestTest, QuestCommandsMakeOneLivingMonsterAtATime) {
     EXPECT_NE(player->QuestState.pQuestMonster, stone);
 }
 
+TEST_F(QuestTest, AQuestMonsterPastItsLifeEndMakesWayForTheNext) {
+    MonsterRow("C-Stone");
+    dwServerTick = 5000;
+    Command(41, 99);
+    smUNIT* stone = player->QuestState.pQuestMonster;
+    ASSERT_NE(stone, nullptr);
+    const uint32_t first = stone->serverId;
+    ServerArea* held = stone->serverArea;
+    ASSERT_NE(held, nullptr);
+    const int live = held->liveMonsters;
+
+    dwServerTick = 5000 + 60000 - 1;
+    Command(41, 99);
+    EXPECT_EQ(HasLivingQuestMonster(player), 1) << "a millisecond before its life end";
+    EXPECT_EQ(player->QuestState.dwQuestMonsterId, first);
+
+    dwServerTick = 5000 + 60000;
+    EXPECT_EQ(HasLivingQuestMonster(player), 0) << "its life end has come";
+    Command(41, 99);
+    ASSERT_NE(player->QuestState.pQuestMonster, nullptr);
+    EXPECT_NE(player->QuestState.dwQuestMonsterId, first) << "a new stone";
+    EXPECT_EQ(UnitsNamed("C-Stone"), 1) << "the old stone left the world";
+    EXPECT_EQ(held->liveMonsters, live);
+    int listed = 0;
+    for (smUNIT* u : held->monsters)
+        listed += u && u->inUse && std::strcmp(u->smCharInfo.szName, "C-Stone") == 0 ? 1 : 0;
+    EXPECT_EQ(listed, 1);
+}
+
 TEST_F(QuestTest, TheSummonedQuestMonsterIsOneAtATimeToo) {
     ServerArea* summonArea = &AreaTable[32];
     summonArea->stage = TiledGround(22091, 9673, kGround);
@@ -458,6 +488,15 @@ TEST_F(QuestTest, TheClassUpItemComesOnceForTheFirstTier) {
     std::memcpy(&item, got[0].data() + 8, sizeof item);
     EXPECT_EQ(item.code, 0x03050400u);
     EXPECT_EQ(item.specialKind, 7);
+    // The server's item lists answer for a code only while the warehouse is open.
+    ServerSettings.itemTracking = 1;
+    player->StoreState.bWareHouseChecked = 1;
+    ASSERT_GE(TrackItem(player, 0x03050400, item.serial, item.checksum), 0);
+    EXPECT_EQ(GiveClassUpItem(player, 2), 0) << "already held";
+    EXPECT_TRUE(Got(MSG_ITEM_RECEIVED).empty());
+    player->CharInfo.classCode = 1;
+    EXPECT_NE(GiveClassUpItem(player, 2), 0) << "another class's item is not held";
+    EXPECT_EQ(Deliveries(0x03050300), 1);
     player->CharInfo.classCode = 7;
     EXPECT_EQ(GiveClassUpItem(player, 2), 0) << "class 7's item is not defined";
 }

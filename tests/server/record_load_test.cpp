@@ -4,6 +4,7 @@
 
 #include "server/record/record_load.h"
 #include "server/record/record_store.h"
+#include "server/rules/quest_commands.h"
 #include "items/timed_item_list.h"
 #include "world/experience.h"
 
@@ -103,6 +104,24 @@ TEST_F(RecordLoadTest, TheServerTakesTheLoadedItemsAndTimedEffects) {
     sRECORD_GAME game = {};
     rsPutTimedState(player.get(), &game);
     EXPECT_EQ(game.vampiricCuspidEnd, dwServerClock + 600);
+}
+
+TEST_F(RecordLoadTest, TheServerTakesTheFinishedQuestsOfTheRecord) {
+    std::vector<uint8_t> r = Stored();
+    sCOMPLETED_QUEST_RING& ring = RecordAt(r)->game.completedQuests;
+    // 34 written: 41 and 42 came first, and 256 and 262, the last two, overwrote them.
+    auto code = [](int i) { return i < 2 ? 41 + i : i < 32 ? 100 + i : i == 32 ? 256 : 262; };
+    for (int i = 0; i < 34; ++i)
+        ring.codes[i % COMPLETED_QUEST_RING_SIZE] = static_cast<int16_t>(code(i));
+    ring.counter = 34;
+    WriteRecordFile("Hero", r);
+    ASSERT_EQ(Load(), 1);
+    EXPECT_EQ(IsQuestInRing(player.get(), 256), 1);
+    EXPECT_EQ(IsQuestInRing(player.get(), 262), 1);
+    EXPECT_EQ(IsQuestInRing(player.get(), 131), 1);
+    EXPECT_EQ(IsQuestInRing(player.get(), 41), 0);
+    AddQuestToRing(player.get(), 43);
+    EXPECT_EQ(player->QuestState.ring[2], 43) << "the ring goes on where the record left it";
 }
 
 TEST_F(RecordLoadTest, ARecordWhoseSizeDoesNotFitItsBytesIsRefused) {

@@ -350,6 +350,11 @@ int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNE
     // write puts back, and the items and potions the next save is reconciled with.
     rsGetTimedState(player, game);
     rsCollectRecordItems(record, player);
+    // The quests the character finished in earlier sessions: the quest rewards that need an
+    // earlier step, and those given once, are judged by them too.
+    static_assert(sizeof player->QuestState.ring == sizeof game->completedQuests.codes);
+    std::memcpy(player->QuestState.ring, game->completedQuests.codes, sizeof player->QuestState.ring);
+    player->QuestState.ringCount = game->completedQuests.counter;
     SendCharRecordParts(record, connection);
     return 1;
 }

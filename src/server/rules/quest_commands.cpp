@@ -128,6 +128,12 @@ bool Living(const smUNIT* u) {
     return !(u->motion && u->motion->stateCode == MOTION_STATE_DIE);
 }
 
+// A unit the player summoned whose life end has come (a unit without a summoner has none).
+bool PastLifeEnd(const rsPLAYINFO* player, const smUNIT* u) {
+    if (u->summoner != player || u->summonerSerial != player->dwSerial) return false;
+    return static_cast<int32_t>(dwServerTick - u->summonExpiry) >= 0;
+}
+
 // The player's quest commands make one monster at a time: a further one while it lives would let a
 // client fill its area's monster list.
 void KeepQuestMonster(rsPLAYINFO* player, smUNIT* unit) {
@@ -136,12 +142,30 @@ void KeepQuestMonster(rsPLAYINFO* player, smUNIT* unit) {
     player->QuestState.dwQuestMonsterId = unit->serverId;
 }
 
+// Nothing in the world step ends a summoned unit at its life end, so the next quest monster does:
+// one that has outlived it no longer blocks the player and leaves its area, which keeps the player
+// at one quest monster in the world, not one at a time.
+void EndExpiredQuestMonster(rsPLAYINFO* player) {
+    smUNIT* u = player->QuestState.pQuestMonster;
+    if (!u || u->serverId != player->QuestState.dwQuestMonsterId || !u->inUse) return;
+    if (!PastLifeEnd(player, u)) return;
+    u->ReleaseModels();
+    if (ServerArea* area = u->serverArea) {
+        --area->liveMonsters;
+        RemoveAreaMonster(area, u);
+    }
+    player->QuestState.pQuestMonster = nullptr;
+    player->QuestState.dwQuestMonsterId = 0;
+}
+
 void SummonQuestMonster(rsPLAYINFO* player, int kind, int variant) {
+    EndExpiredQuestMonster(player);
     if (HasLivingQuestMonster(player)) return;
     KeepQuestMonster(player, SummonPlayerMonster(player, kind, variant));
 }
 
 smUNIT* SpawnAtPlayer(rsPLAYINFO* player, const char* name, rsPLAYINFO* owner) {
+    EndExpiredQuestMonster(player);
     if (HasLivingQuestMonster(player)) return nullptr;
     smUNIT* unit = SpawnMonsterByName(name, player->x, player->y, player->z, owner);
     KeepQuestMonster(player, unit);
@@ -492,7 +516,8 @@ int HandleQuestCommand(rsPLAYINFO* player, int32_t* message) {
 int HasLivingQuestMonster(const rsPLAYINFO* player) {
     if (!player) return 0;
     const smUNIT* u = player->QuestState.pQuestMonster;
-    return u && u->serverId == player->QuestState.dwQuestMonsterId && Living(u) ? 1 : 0;
+    if (!u || u->serverId != player->QuestState.dwQuestMonsterId) return 0;
+    return Living(u) && !PastLifeEnd(player, u) ? 1 : 0;
 }
 
 uint32_t RollWeaponQuestDrop(rsPLAYINFO* player, smUNIT* monster) {

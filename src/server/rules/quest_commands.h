@@ -64,5 +64,6 @@ int GetQuestLevelWindow(const rsPLAYINFO* player, int letter);
 int CheckQuestRequirements(int letter, int a, int b, int c);
 int32_t GetQuestLetterReward(int letter);
 
-// 1 while the monster the player's quest commands made still lives.
+// 1 while the monster the player's quest commands made still lives and, when it is the player's
+// summon, its life end has not come.
 int HasLivingQuestMonster(const rsPLAYINFO* player);
