@@ -14,6 +14,5 @@ struct ServerPlaceholderCalls {
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
     int clockEvents; // RunClockEvents
-    int linkedConnectionsCleared;
 };
 extern ServerPlaceholderCalls ServerPlaceholderLog;

@@ -169,6 +169,11 @@ struct rsPLAYINFO {
     int32_t dwPremiumExpiry; // calendar seconds
     int32_t nPremiumKind;
     int32_t nPremiumFlags;
+    // What the billing commands set beside them.
+    char szPremiumName[52];
+    int32_t nPremiumSeconds;
+    int32_t nBillingResult; // the premium code reader's answer
+    int32_t nBillingValue2;
     uint32_t dwPlayTime, dwPlayTimeLast;
     int32_t nPlayTimeMinutes; // the whole minutes seen at the last upkeep
     uint32_t dwAreaTime, dwAreaTimeLast;
@@ -188,7 +193,7 @@ struct rsPLAYINFO {
     rsRECORD_STATE RecordState;
     rsSTORE_STATE StoreState;
     // Owned by the server rules.
-    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32164 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE)];
+    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32228 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE)];
 };
 static_assert(sizeof(rsPLAYINFO) == PLAYER_RECORD_SIZE);
 static_assert(sizeof(smUNITINFO) == 464);

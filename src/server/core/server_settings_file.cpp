@@ -22,7 +22,7 @@
 #include <limits>
 
 sSERVER_HOST_SETTINGS ServerHost = {
-    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS};
+    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS, 0};
 
 namespace {
 
@@ -257,6 +257,7 @@ void ResetServerSettings() {
         ServerSettings.*s.field = s.defaultValue;
     ServerHost.port = 0;
     ServerHost.clanWebPort = 0;
+    ServerHost.adminPort = 0;
     ServerHost.stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS;
     for (const TextSetting& s : TextSettings)
         SetText(s.field, s.size, s.defaultValue);
@@ -287,6 +288,7 @@ int LoadServerSettings(const char* path) {
         refused += ReadTextSetting(path, s);
     refused += ReadPortSetting(path, "port", &ServerHost.port);
     refused += ReadPortSetting(path, "clanWebPort", &ServerHost.clanWebPort);
+    refused += ReadPortSetting(path, "adminPort", &ServerHost.adminPort);
     refused += ReadRecordSetting(path, "stepReportSeconds", &ServerHost.stepReportSeconds, 0, 3600);
     refused += ReadRecordSettings(path);
     Logger::Instance()->Log(LOG_GAME, "server settings: read %s (%d values refused)", path, refused);

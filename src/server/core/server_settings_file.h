@@ -32,6 +32,8 @@ struct sSERVER_HOST_SETTINGS {
     int32_t clanWebPort;
     // Seconds between the "server steps:" log lines (step times, backlog dropped); 0: none.
     int32_t stepReportSeconds;
+    // The administrator listener's port on 127.0.0.1; 0: no listener.
+    int32_t adminPort;
 };
 extern sSERVER_HOST_SETTINGS ServerHost;
 

@@ -270,3 +270,8 @@ int CreditMonsterKills();
 int RefreshUnitsInUse();
 void ForgetUnitsInUse();
 const int16_t* UnitsInUse(int* count);
+
+// A monster (or, for placement kind 256, an item) a linked server asks for: the 40 leading bytes
+// of a kill-log entry {group, monster code, value, player id, x, y, z, area index, placement kind,
+// item code}. 1 done, 0 not found.
+int SpawnForLinkedServer(const int32_t* request);

@@ -6,3 +6,7 @@ int RunClockEvents() {
     ServerPlaceholderLog.clockEvents++;
     return 1;
 }
+// PLACEHOLDER: waits for the event spawns; nothing is spawned for a linked server.
+int SpawnForLinkedServer(const int32_t*) {
+    return 0;
+}
