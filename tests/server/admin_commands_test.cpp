@@ -32,7 +32,8 @@ struct Fields {
 std::vector<BYTE> Record(const Fields& f) {
     std::vector<BYTE> r = ScriptedClient::Build(COMMAND_RECORD_SIZE, MSG_COMMAND_RECORD, {f.command});
     auto put = [&r](int offset, int width, const char* text) {
-        std::memcpy(r.data() + offset, text, std::min<size_t>(std::strlen(text), static_cast<size_t>(width - 1)));
+        std::memcpy(r.data() + offset, text,
+                    std::min<size_t>(std::strlen(text), static_cast<size_t>(width - 1)));
     };
     put(12, 30, f.account);
     put(42, 16, f.code);
@@ -191,9 +192,8 @@ TEST_F(AdminCommandsTest, GuardedCommandsActOnlyWithTheGuardNumber) {
         const char* given;
         bool acts;
     } cases[] = {
-        {GUARD, GUARD, true},    {GUARD, "4712", false}, {GUARD, "", false},
-        {nullptr, "0", false},   {nullptr, "", false},   {"47x1", "47", false},
-        {GUARD, "04711", true},
+        {GUARD, GUARD, true}, {GUARD, "4712", false}, {GUARD, "", false},     {nullptr, "0", false},
+        {nullptr, "", false}, {"47x1", "47", false},  {GUARD, "04711", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);

@@ -9,7 +9,9 @@
 
 #include "server_fixture.h"
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace server_test {
 namespace {
@@ -27,7 +29,8 @@ class LinkedServerTest : public ServerTest {
     // The lists the peer is judged by; Start reads them from the settings.
     void Lists(const char* trusted, const char* admitted) {
         std::snprintf(ServerHost.trustedLinkNetworks, sizeof ServerHost.trustedLinkNetworks, "%s", trusted);
-        std::snprintf(ServerHost.admittedLinkNetworks, sizeof ServerHost.admittedLinkNetworks, "%s", admitted);
+        std::snprintf(ServerHost.admittedLinkNetworks, sizeof ServerHost.admittedLinkNetworks, "%s",
+                      admitted);
         ReadLinkRangeSettings();
     }
 
@@ -132,13 +135,14 @@ TEST_F(LinkedServerTest, KillEntriesReachTheSpawnsOnlyWithACountTheMessageHolds)
         int entries; // that the message holds
         bool taken;
     } cases[] = {
-        {2, 2, true},   {0, 0, true},   {49, 49, true}, {3, 2, false},
+        {2, 2, true},   {0, 0, true},    {49, 49, true},         {3, 2, false},
         {-1, 1, false}, {50, 49, false}, {0x7FFFFFFF, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         const int before = LinkLinks.spawnEntries;
-        std::vector<BYTE> m = Link(LINK_HEADER_SIZE + c.entries * KILL_LOG_ENTRY_SIZE, LINK_KILL_ENTRIES, {c.count});
+        std::vector<BYTE> m =
+            Link(LINK_HEADER_SIZE + c.entries * KILL_LOG_ENTRY_SIZE, LINK_KILL_ENTRIES, {c.count});
         EXPECT_EQ(SendHandled(peer, m), c.taken);
         EXPECT_EQ(LinkLinks.spawnEntries, before + (c.taken ? c.count : 0));
     }
@@ -169,7 +173,8 @@ TEST_F(LinkedServerTest, APongMovesTheKeptLatencyOnlyWhenItDiffersByMoreThanThir
         int32_t measured;
         bool replaced;
     } cases[] = {
-        {0, 5000, true}, {5000, 25000, false}, {5000, 34000, false}, {5000, 40000, true}, {50000, 10000, true},
+        {0, 5000, true},     {5000, 25000, false}, {5000, 34000, false},
+        {5000, 40000, true}, {50000, 10000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.measured);
@@ -206,7 +211,8 @@ TEST_F(LinkedServerTest, APlayerCheckComesBackAsNotValidUnlessItsPlayerIsHere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<BYTE> m = Link(LINK_PLAYER_CHECK_SIZE, LINK_PLAYER_CHECK, {c.serial, static_cast<int32_t>(c.account)});
+        std::vector<BYTE> m =
+            Link(LINK_PLAYER_CHECK_SIZE, LINK_PLAYER_CHECK, {c.serial, static_cast<int32_t>(c.account)});
         std::memcpy(m.data() + 20, c.name, std::strlen(c.name));
         ASSERT_TRUE(SendHandled(peer, m));
         const std::vector<std::vector<BYTE>> got = Drain(cl);
@@ -286,7 +292,7 @@ TEST_F(LinkedServerTest, TheWaitingKillLogGoesOutInMessagesOfAtMost49Entries) {
         EXPECT_EQ(WordAt(m, 8), LINK_KILL_ENTRIES);
         EXPECT_EQ(WordAt(m, 12), expected);
         EXPECT_EQ(WordAt(m, LINK_HEADER_SIZE + 8), expected == 49 ? 0 : 49); // the first entry's monster
-        EXPECT_EQ(WordAt(m, LINK_HEADER_SIZE + 28), 4);                   // its field
+        EXPECT_EQ(WordAt(m, LINK_HEADER_SIZE + 28), 4);                      // its field
     }
 }
 
@@ -314,6 +320,48 @@ TEST_F(LinkedServerTest, TrustedLinksTakeTheRequestsInTurn) {
     // A trusted link that goes leaves the list.
     ClosePlayerConnection(a.c);
     EXPECT_TRUE(Pump([&] { return LinkLinks.trustedCount == 1; }));
+}
+
+TEST_F(LinkedServerTest, AServerLinkedToItselfSaysHelloKeepsAliveAndSendsItsKillLog) {
+    // The clock stands at 0, so no link thread starts: the test runs the passes itself.
+    testing_support::ScopedManualClock clock;
+    plat::ClockSetMs(0);
+    {
+        WSADATA data;
+        ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+        int bound = 0;
+        SOCKET probe = net_test::OpenLoopbackListener(LINK_PORT, &bound);
+        if (probe != INVALID_SOCKET) closesocket(probe);
+        WSACleanup();
+        if (probe == INVALID_SOCKET) GTEST_SKIP() << "the link port is taken here";
+    }
+    ServerHost.port = LINK_PORT;
+    std::strcpy(ServerSettings.linkedServerAddress, "127.0.0.1");
+    std::strcpy(ServerHost.admittedLinkNetworks, "127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_STREQ(LinkedServer.addressText, "127.0.0.1");
+    ASSERT_EQ(AdmittedLinkRanges.count, 1);
+    auto pass = [this] {
+        std::future<int> f = std::async(std::launch::async, [] { return LinkedServerPass(); });
+        EXPECT_TRUE(Pump([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return f.get();
+    };
+    ASSERT_EQ(pass(), 1);
+    // Each of the four connections said hello to the other end, which admitted it.
+    EXPECT_TRUE(Pump([] { return LinkLinks.hellos == LINK_SLOT_COUNT; }));
+    EXPECT_EQ(CountLinkedRecords(), 2 * LINK_SLOT_COUNT);
+    smUNIT* monster = new smUNIT();
+    for (int i = 0; i < 3; ++i)
+        AddKillLog(monster, nullptr, nullptr);
+    delete monster;
+    LinkedServer.passes = LINK_KEEP_ALIVE_PASSES - 1;
+    ASSERT_EQ(pass(), 1);
+    EXPECT_EQ(WaitingKillLogEntries(), 0);
+    EXPECT_TRUE(Pump([] { return LinkLinks.spawnEntries == 3; }));
+    // Every keep-alive is a ping the other end answers: both ends count it.
+    EXPECT_TRUE(Pump([] { return LinkLinks.pings == 2 * LINK_SLOT_COUNT; }));
+    EXPECT_EQ(LinkedServer.linksMade, LINK_SLOT_COUNT);
+    EXPECT_EQ(LinkedServer.linksDropped, 0);
 }
 
 } // namespace

@@ -59,7 +59,8 @@ int GuardMatches(const MessageReader& m) {
     const uint64_t wanted = digits ? std::strtoull(guard, nullptr, 10) : 0;
     SecureClear(guard, sizeof guard);
     if (!digits) {
-        Logger::Instance()->Log(LOG_ERROR, "server: the %s setting is no decimal number; guarded commands do nothing",
+        Logger::Instance()->Log(LOG_ERROR,
+                                "server: the %s setting is no decimal number; guarded commands do nothing",
                                 GUARD_SETTING);
         return 0;
     }

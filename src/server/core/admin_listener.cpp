@@ -100,7 +100,8 @@ void ServePeer(SOCKET s, const char* peerText) {
         int32_t head[2];
         std::memcpy(head, record, sizeof head);
         if (head[0] != COMMAND_RECORD_SIZE || head[1] != static_cast<int32_t>(MSG_COMMAND_RECORD)) {
-            Logger::Instance()->Log(LOG_ERROR, "server: an administrator peer sent a record of size %d, code 0x%08X",
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "server: an administrator peer sent a record of size %d, code 0x%08X",
                                     head[0], static_cast<uint32_t>(head[1]));
             return;
         }

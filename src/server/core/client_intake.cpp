@@ -120,7 +120,8 @@ int TakeNetMode(rsPLAYINFO* player, const MessageReader& m) {
 // Command records are served on the administrator listener only: one on a game connection closes
 // it.
 int CloseOnCommandRecord(rsPLAYINFO* player, const MessageReader&) {
-    Logger::Instance()->Log(LOG_ERROR, "server: slot %d: a command record on a game connection from %s; closed",
+    Logger::Instance()->Log(LOG_ERROR,
+                            "server: slot %d: a command record on a game connection from %s; closed",
                             PlayerSlotOf(player), player->lpsmSock->peerText);
     ClosePlayerConnection(player->lpsmSock);
     return 1;

@@ -76,8 +76,8 @@ int IsInAddressList(const AddressRangeList* list, uint32_t networkAddress) {
 }
 
 int StartLinkedServer() {
-    if (dwServerTick == 0) return 0;
     ReadLinkRangeSettings();
+    if (dwServerTick == 0) return 0;
     if (!LinkedServer.addressText[0]) {
         LinkedServer.address = 0;
         return 1;
@@ -92,7 +92,8 @@ int StartLinkedServer() {
 
 smCONNECTION* PickLinkedConnection() {
     for (int i = 0; i < LINK_SLOT_COUNT; ++i) {
-        const int slot = ((LinkedServer.startIndex % LINK_SLOT_COUNT) + LINK_SLOT_COUNT + i) % LINK_SLOT_COUNT;
+        const int slot =
+            ((LinkedServer.startIndex % LINK_SLOT_COUNT) + LINK_SLOT_COUNT + i) % LINK_SLOT_COUNT;
         if (LinkedServer.slots[slot]) return LinkedServer.slots[slot];
     }
     return nullptr;
@@ -151,12 +152,13 @@ int SendKillLog(smCONNECTION* connection) {
     const int n = waiting > static_cast<uint32_t>(KILL_LOG_PER_MESSAGE) ? KILL_LOG_PER_MESSAGE
                                                                         : static_cast<int>(waiting);
     uint8_t m[KILL_LOG_MESSAGE_MAX] = {};
-    const int32_t head[4] = {LINK_HEADER_SIZE + n * KILL_LOG_ENTRY_SIZE, static_cast<int32_t>(MSG_LINK_COMMAND),
-                             LINK_KILL_ENTRIES, n};
+    const int32_t head[4] = {LINK_HEADER_SIZE + n * KILL_LOG_ENTRY_SIZE,
+                             static_cast<int32_t>(MSG_LINK_COMMAND), LINK_KILL_ENTRIES, n};
     std::memcpy(m, head, sizeof head);
     for (int i = 0; i < n; ++i)
         std::memcpy(m + LINK_HEADER_SIZE + i * KILL_LOG_ENTRY_SIZE,
-                    &LinkLinks.killLog[(read + static_cast<uint32_t>(i)) % KILL_LOG_ENTRIES], KILL_LOG_ENTRY_SIZE);
+                    &LinkLinks.killLog[(read + static_cast<uint32_t>(i)) % KILL_LOG_ENTRIES],
+                    KILL_LOG_ENTRY_SIZE);
     AtomicSet(LinkLinks.killReadCount, read + static_cast<uint32_t>(n));
     connection->Transmit(m, head[0], 1);
     return n;
@@ -174,7 +176,8 @@ void RebuildTrustedLinks() {
 
 int SendToTrustedLink(const void* message, int size) {
     if (LinkLinks.trustedCount <= 0) return 0;
-    if (LinkLinks.trustedIndex < 0 || LinkLinks.trustedIndex >= LinkLinks.trustedCount) LinkLinks.trustedIndex = 0;
+    if (LinkLinks.trustedIndex < 0 || LinkLinks.trustedIndex >= LinkLinks.trustedCount)
+        LinkLinks.trustedIndex = 0;
     rsPLAYINFO* p = LinkLinks.trusted[LinkLinks.trustedIndex++];
     if (!p || !p->lpsmSock || p->nLinkKind != LINK_KIND_TRUSTED) return 0;
     return p->lpsmSock->Send(message, size, 1);
@@ -183,8 +186,8 @@ int SendToTrustedLink(const void* message, int size) {
 int AskLinksToCheckPlayer(rsPLAYINFO* player) {
     if (!player || LinkLinks.trustedCount <= 0) return 0;
     uint8_t m[LINK_PLAYER_CHECK_SIZE] = {};
-    const int32_t head[5] = {LINK_PLAYER_CHECK_SIZE, static_cast<int32_t>(MSG_LINK_COMMAND), LINK_PLAYER_CHECK,
-                             player->dwSerial, static_cast<int32_t>(player->dwIDHash)};
+    const int32_t head[5] = {LINK_PLAYER_CHECK_SIZE, static_cast<int32_t>(MSG_LINK_COMMAND),
+                             LINK_PLAYER_CHECK, player->dwSerial, static_cast<int32_t>(player->dwIDHash)};
     std::memcpy(m, head, sizeof head);
     std::memcpy(m + 20, player->szName, 31);
     return SendToTrustedLink(m, LINK_PLAYER_CHECK_SIZE);
