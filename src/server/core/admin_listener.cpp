@@ -90,7 +90,7 @@ bool PresentsSecret(SOCKET s) {
 
 void ServePeer(SOCKET s, const char* peerText) {
     if (!PresentsSecret(s)) {
-        ++nAdminSecretRefusals;
+        AtomicAdd(nAdminSecretRefusals, 1);
         Logger::Instance()->Log(LOG_ERROR, "server: an administrator peer from %s did not present the secret",
                                 peerText);
         return;
