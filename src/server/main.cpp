@@ -110,9 +110,11 @@ int main(int argc, char** argv) {
         Logger::Instance()->Close();
         return 1;
     }
-    Logger::Instance()->Log(LOG_GAME,
-                            "server: listening on %s:%d; console commands: count, shutdown, exit, account",
-                            ServerHost.listenAddress, ServerListenPort());
+    Logger::Instance()->Log(
+        LOG_GAME,
+        "server: listening on %s:%d; console commands: count, shutdown, exit, account, scan, cancel, "
+        "restore",
+        ServerHost.listenAddress, ServerListenPort());
     std::thread(ReadConsoleLines).detach();
 
     MSG msg{};

@@ -7,12 +7,10 @@
 // built.
 struct ServerPlaceholderCalls {
     uint32_t lastItemCode;
-    int castleSteps;     // UpdateCastleSiege
     int areaEventSteps;  // AreaEventStep
     int ruleNightSpawns; // RunRuleNightSpawns
     int lastRuleNight;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
-    int clockEvents; // RunClockEvents
 };
 extern ServerPlaceholderCalls ServerPlaceholderLog;

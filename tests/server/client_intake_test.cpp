@@ -7,6 +7,7 @@
 #include "net/server_links.h"
 #include "server/core/admin_commands.h"
 #include "server/core/client_intake.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/item_processing.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/player_combat_values.h"
@@ -213,6 +214,10 @@ TEST_F(ClientIntakeTest, ASaveIsAcknowledgedStoredAndWrittenAtLogout) {
     ASSERT_NE(p, nullptr);
     ASSERT_NE(p->lpRecordDataBuff, nullptr);
     EnterState(p, CLIENT_IN_GAME);
+    // The answer carries the castle's tax and owner clan.
+    testing_support::ScopedBytes<CastleSiegeState> siege(CastleSiege);
+    CastleSiege.currentTax = 7;
+    CastleSiege.ownerClan = 3100042;
     struct Case {
         const char* what;
         int size;
@@ -255,6 +260,8 @@ TEST_F(ClientIntakeTest, ASaveIsAcknowledgedStoredAndWrittenAtLogout) {
         MessageReader m(ack.data(), static_cast<int>(ack.size()));
         EXPECT_EQ(m.code(), MSG_SAVE_ACK);
         EXPECT_EQ(m.Int32(12), c.result);
+        EXPECT_EQ(m.Int32(16), 7);
+        EXPECT_EQ(m.Int32(20), 3100042);
         if (c.result) p->CharInfo.level = c.level;
         // The server's values are its own computation of the last accepted record.
         const PlayerAttackValues& v = *AttackValuesOf(p);

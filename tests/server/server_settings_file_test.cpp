@@ -4,6 +4,7 @@
 #include "server/record/record_validation.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/monster_drops.h"
+#include "server/rules/quest_commands.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
@@ -34,6 +35,7 @@ class ServerSettingsFileTest : public ::testing::Test {
     ScopedBytes<sRECORD_SETTINGS> recordSettings{RecordSettings};
     ScopedBytes<sDROP_SETTINGS> dropSettings{DropSettings};
     ScopedBytes<sGRANT_SETTINGS> grantSettings{GrantSettings};
+    ScopedBytes<sQUEST_SETTINGS> questSettings{QuestSettings};
     testing_support::ScopedConfig config;
     testing_support::ScopedEnv secretEnv{"GAME_SERVER_LINKKEY", nullptr};
 };
@@ -91,8 +93,9 @@ TEST_F(ServerSettingsFileTest, TheRecordChecksSettingsAreReadWithTheirDefaults) 
 
 TEST_F(ServerSettingsFileTest, TheDropEventsAndTheExperienceRelayAreRead) {
     EXPECT_EQ(Load("dropEvent1=1\ndropEvent3=250\ndropEvent15=40\ndropEvent22=10000\nemptyDropsOff=1\n"
-                   "expRelay=1\n"),
+                   "expRelay=1\nquestEvent=1\n"),
               0);
+    EXPECT_EQ(QuestSettings.eventSwitch, 1);
     EXPECT_EQ(DropSettings.events[1], 1);
     EXPECT_EQ(DropSettings.events[3], 250);
     EXPECT_EQ(DropSettings.eventItemChance, 40) << "the fifteenth event is the event item chance";
@@ -100,7 +103,8 @@ TEST_F(ServerSettingsFileTest, TheDropEventsAndTheExperienceRelayAreRead) {
     EXPECT_EQ(DropSettings.events[22], 10000);
     EXPECT_EQ(DropSettings.emptyDropsOff, 1);
     EXPECT_EQ(GrantSettings.expRelay, 1);
-    EXPECT_EQ(Load("dropEvent1=2\ndropEvent4=10001\ndropEvent5=-1\nexpRelay=3\n"), 4);
+    EXPECT_EQ(Load("dropEvent1=2\ndropEvent4=10001\ndropEvent5=-1\nexpRelay=3\nquestEvent=2\n"), 5);
+    EXPECT_EQ(QuestSettings.eventSwitch, 0);
     EXPECT_EQ(DropSettings.events[1], 0);
     EXPECT_EQ(DropSettings.events[3], 0) << "a new load starts from the defaults";
     EXPECT_EQ(DropSettings.events[4], 0);

@@ -92,6 +92,21 @@ struct rsSTORE_STATE {
     int32_t nNextGiftLevel;
 };
 
+constexpr int QUEST_RING_SIZE = 32;
+// What the quest rules keep of a player: the ring of the quests whose rewards were given, the last
+// low quest command taken, the weapon quest's stage, and the one living monster its quest commands
+// made (its unit and the id it had, so that a unit taken again for another monster is not it).
+struct rsQUEST_STATE {
+    int16_t ring[QUEST_RING_SIZE];
+    int32_t ringCount; // entry ringCount % QUEST_RING_SIZE is written next
+    int32_t lastCommand;
+    int16_t weaponStage, weaponValue;
+    int32_t bExpChanged;
+    int32_t accountFlags; // bit 0: the first row set of the weapon quest
+    smUNIT* pQuestMonster;
+    uint32_t dwQuestMonsterId;
+};
+
 struct rsPLAYINFO {
     char szServerID[32]; // the server that holds the record file; empty: this one
     char szID[32];       // account id
@@ -192,8 +207,10 @@ struct rsPLAYINFO {
     char RulesTexts[PLAYER_RULES_PAIRS][PLAYER_RULES_TEXT_SIZE];
     rsRECORD_STATE RecordState;
     rsSTORE_STATE StoreState;
+    rsQUEST_STATE QuestState;
     // Owned by the server rules.
-    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32228 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE)];
+    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32228 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE) -
+                      sizeof(rsQUEST_STATE)];
 };
 static_assert(sizeof(rsPLAYINFO) == PLAYER_RECORD_SIZE);
 static_assert(sizeof(smUNITINFO) == 464);

@@ -100,7 +100,8 @@ void ShutdownGameServer();
 void OnServerTimer();
 // A menu command (a console line carries its number).
 void OnServerCommand(int command);
-// A console line: a command number, or a word ("count", "shutdown", "exit", "account ..."; the
+// A console line: a command number, or a word ("count", "shutdown", "exit", "account ...", the data
+// server's "scan", "cancel" and "restore ..."; the
 // account lines that set a password carry it after a line break).
 void OnServerConsoleLine(const char* line);
 

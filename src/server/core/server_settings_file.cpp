@@ -9,6 +9,7 @@
 #include "server/record/record_validation.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/monster_drops.h"
+#include "server/rules/quest_commands.h"
 #include "world/experience.h"
 
 #include "win32_file.h"
@@ -234,6 +235,7 @@ int ReadRecordSettings(const char* path) {
     }
     refused += ReadRecordSetting(path, "emptyDropsOff", &DropSettings.emptyDropsOff, 0, 1);
     refused += ReadRecordSetting(path, "expRelay", &GrantSettings.expRelay, 0, 1);
+    refused += ReadRecordSetting(path, "questEvent", &QuestSettings.eventSwitch, 0, 1);
     return refused;
 }
 
@@ -265,6 +267,7 @@ void ResetServerSettings() {
     ResetRecordSettings();
     DropSettings = sDROP_SETTINGS{};
     GrantSettings = sGRANT_SETTINGS{};
+    QuestSettings = sQUEST_SETTINGS{};
 }
 
 int LoadServerSettings(const char* path) {

@@ -22,6 +22,7 @@
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
 #include "server/record/account_files.h"
+#include "server/record/data_maintenance.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
@@ -401,6 +402,8 @@ void OnServerConsoleLine(const char* line) {
         OnServerCommand(SERVER_CMD_EXIT);
     } else if (strcasecmp(word, "reload") == 0) {
         OnServerCommand(SERVER_CMD_RELOAD_ITEM_LIST);
+    } else if (MaintenanceConsoleLine(line)) {
+        // scan, cancel, restore: the data server's maintenance
     } else {
         char* end = nullptr;
         const long command = strtol(word, &end, 10);

@@ -9,6 +9,7 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
 #include "server/world/server_world.h"
@@ -494,6 +495,7 @@ int SendPartyChat(rsPLAYINFO* leader, rsPLAYINFO* speaker) {
     const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, PARTY_CHAT_KIND, speaker->szChat);
     if (!size) return 0;
     Put32(m, 12, speaker->dwSerial);
+    LogChatText("Party", speaker->szChat);
     int sent = 0;
     for (rsPLAYINFO* p : leader->PartyMembers)
         if (p && p != speaker && Send(p, m, size)) ++sent;
@@ -581,6 +583,7 @@ int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer
         StampItemSerial(&item);
         m->nGoldShared =
             static_cast<int32_t>(static_cast<uint32_t>(m->nGoldShared) + static_cast<uint32_t>(amount));
+        LogItemRuleEvent(m, static_cast<int>(item.code), &item, 0);
         uint8_t msg[ITEM_RECEIVED_SIZE] = {};
         Put32(msg, 0, ITEM_RECEIVED_SIZE);
         Put32(msg, 4, static_cast<int32_t>(MSG_ITEM_RECEIVED));

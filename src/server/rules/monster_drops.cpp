@@ -6,6 +6,7 @@
 #include "server/core/player_info.h"
 #include "server/log/server_logs.h"
 #include "server/rules/item_grants.h"
+#include "server/rules/quest_commands.h"
 #include "server/rules/reward_rolls.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"

@@ -33,6 +33,3 @@ extern sDROP_COUNTS DropCounts;
 // caller's.
 int RollMonsterDrop(rsPLAYINFO* killer, smUNIT* monster, ItemHolder* out);
 int RollRandomDrop(ItemHolder* out);
-
-// The item code the weapon quest's drop gives this killer for this monster, 0 for none.
-uint32_t RollWeaponQuestDrop(rsPLAYINFO* killer, smUNIT* monster);

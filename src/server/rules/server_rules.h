@@ -52,3 +52,5 @@ struct CastleSiegeView {
 };
 int GetCastleSiegeView(CastleSiegeView* out);
 int TakeLeagueValue(rsPLAYINFO* player);
+// The linked server is asked to give the player an item: the send result, 0 without a link.
+int RequestItemFromLinkedServer(rsPLAYINFO* player, uint32_t code);

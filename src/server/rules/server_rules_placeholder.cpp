@@ -8,25 +8,11 @@ uint8_t RulesScoreArea[RULES_SCORE_AREA_SIZE];
 uint8_t RulesWorkArea[RULES_WORK_AREA_SIZE];
 int32_t QuestRandomNumber = 0;
 
-// PLACEHOLDER: waits for the castle siege rules; there is no state to reset.
-void ResetCastleSiegeState() {}
-// PLACEHOLDER: waits for the castle siege rules; no tax and no owner clan.
-int GetCastleTaxPercent() {
-    return 0;
-}
-int GetCastleOwnerClan() {
-    return 0;
-}
 // PLACEHOLDER: waits for the rules that mark players for the report; nobody is reported.
 int GetPlayerReportState(const rsPLAYINFO*) {
     return 0;
 }
 int GetPlayerReportKind(const rsPLAYINFO*) {
-    return 0;
-}
-// PLACEHOLDER: waits for the castle siege rules; no siege runs.
-int UpdateCastleSiege() {
-    ServerPlaceholderLog.castleSteps++;
     return 0;
 }
 // PLACEHOLDER: waits for the timed boss event; the call is only noted.
@@ -54,12 +40,7 @@ int GetPotionListCount(const rsPLAYINFO*) {
 int GetRunningFieldEvent() {
     return -1;
 }
-// PLACEHOLDER: waits for the castle siege rules; the siege record is empty.
-int GetCastleSiegeView(CastleSiegeView* out) {
-    if (out) *out = CastleSiegeView{};
-    return 0;
-}
-// PLACEHOLDER: waits for the league rules; no player has a league value.
-int TakeLeagueValue(rsPLAYINFO*) {
+// PLACEHOLDER: waits for the linked-server rules; the item is not asked for and nothing is given.
+int RequestItemFromLinkedServer(rsPLAYINFO*, uint32_t) {
     return 0;
 }

@@ -232,6 +232,9 @@ int IsAreaRecord(const void* pointer);
 // 0..7, then again from 0.
 int NextCycle8();
 int RunClockEvents();
+// A boss with its escort in the area: 0 when made, -1 bad arguments, -2 the boss is still cooling
+// down, -3 the boss could not be made, -99 no spawn point.
+int SpawnBossWave(ServerArea* area, const sSPAWN_BOSS* request);
 
 // Set by the hourly event; the clock-driven events clear it.
 extern int bHourlyEvent;

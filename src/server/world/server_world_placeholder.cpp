@@ -1,10 +1,9 @@
-#include "server/server_services.h"
 #include "server/world/server_world.h"
 
-// PLACEHOLDER: waits for the clock-driven server events; the call is only noted.
-int RunClockEvents() {
-    ServerPlaceholderLog.clockEvents++;
-    return 1;
+// PLACEHOLDER: waits for the boss waves; no boss is made, and the answer (no spawn point) is one the
+// boss pass does not log.
+int SpawnBossWave(ServerArea*, const sSPAWN_BOSS*) {
+    return -99;
 }
 // PLACEHOLDER: waits for the event spawns; nothing is spawned for a linked server.
 int SpawnForLinkedServer(const int32_t*) {

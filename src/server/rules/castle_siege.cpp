@@ -1,0 +1,848 @@
+#include "server/rules/castle_siege.h"
+
+#include "gamedata/clan_code.h"
+#include "gamedata/server_settings.h"
+#include "gamedata/unit_info.h"
+#include "net/connection_table.h"
+#include "net/message_reader.h"
+#include "net/party_messages.h"
+#include "server/core/player_info.h"
+#include "server/core/player_table.h"
+#include "server/core/server_core.h"
+#include "server/core/server_hooks.h"
+#include "server/log/item_log_records.h"
+#include "server/log/server_logs.h"
+#include "server/players/player_messages.h"
+#include "server/players/server_messages.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/item_lists.h"
+#include "server/rules/server_rules.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
+#include "win32.h"
+#include "world/monster_rules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+CastleSiegeState CastleSiege;
+CastleLeague League;
+CastleSiegeSettings SiegeSettings;
+int32_t CastleTreasury = 0;
+int32_t ServerFundTotal = 0;
+
+const CastlePoint CastleGatePoint = {34552, 680, -25545};
+const CastlePoint CastleCrystalPoint = {34559, 800, -31375};
+const CastlePoint CastleTowerPoints[CASTLE_TOWER_COUNT] = {
+    {34224, 646, -25857}, {34891, 646, -25857}, {33755, 686, -28297},
+    {35351, 686, -28297}, {34151, 754, -30313}, {34952, 754, -30313},
+};
+
+namespace {
+
+// The notice texts of the siege, the hand-out and the contribution.
+constexpr char TEXT_LEAGUE[] = "League";
+constexpr char TEXT_SIEGE_START[] = "The castle siege has begun.";
+constexpr char TEXT_SIEGE_OVER[] = "The castle siege is over.";
+constexpr char TEXT_LEAGUE_NEXT[] = "The next siege of the league begins in three minutes.";
+
+constexpr int32_t CASTLE_BOSS_CODE = 0x1680;
+constexpr int CASTLE_MARK = 2;
+constexpr int MOTION_STAND = 64;
+constexpr int MOTION_DIE = 288;
+constexpr int ACTIVITY_VALUE = 256;
+constexpr int32_t HOME_RADIUS2 = 0x100000;
+constexpr int COUNT_CAP = 100;
+constexpr int PERIODIC_MASK = 31;
+constexpr int BROADCAST_SPAN = 32;
+// The castle's hall, world units, open bounds.
+constexpr int HALL_X_MIN = 37040, HALL_X_MAX = 37158;
+constexpr int HALL_Z_MIN = -30286, HALL_Z_MAX = -30102;
+constexpr int ADMIN_SETTINGS_LEVEL = 3;
+constexpr int TREASURY_MONEY_REASON = 630;
+constexpr int FUND_MONEY_REASON = 620;
+constexpr int FUND_UNIT = 100000;
+constexpr uint32_t FUND_GOLD_CODE = 0x05010100;
+constexpr uint32_t FUND_ITEM_CODE = 0x08040100;
+constexpr int FUND_LOG_REASON = 16;
+constexpr int CLAN_MONEY_LINE_SIZE = 512;
+constexpr int CLAN_MONEY_PATH_SIZE = 128;
+
+// Soldier points: per kind the y, the two rows' z, and the left and right five x of a row.
+struct SoldierLayout {
+    int32_t y;
+    int32_t rowZ[2];
+    int32_t leftX[5], rightX[5];
+};
+constexpr SoldierLayout SOLDIER_LAYOUTS[CASTLE_SOLDIER_KIND_COUNT] = {
+    {688, {-27968, -28052}, {33251, 33339, 33428, 33516, 33605}, {35497, 35586, 35674, 35763, 35851}},
+    {706, {-29534, -29618}, {33590, 33679, 33767, 33856, 33945}, {35159, 35248, 35336, 35425, 35513}},
+    {754, {-30882, -30967}, {33898, 33987, 34075, 34164, 34252}, {34852, 34941, 35029, 35118, 35206}},
+};
+
+// The state's score table and the spare one a crystal takes once the state gave its own away.
+// Both live as long as the process, so a unit that still points at one never dangles.
+SiegeScoreEntry OwnTable[SIEGE_TABLE_ROWS];
+SiegeScoreEntry SpareTable[SIEGE_TABLE_ROWS];
+static_assert(sizeof OwnTable == SIEGE_TABLE_BYTES);
+
+// The owner notice of each player slot: the serial of the player it was set up for (another serial
+// means first contact), its next time and its value. A player's league value beside it.
+struct OwnerNoticeState {
+    int32_t serial;
+    uint32_t nextTime;
+    int32_t value;
+    int32_t leagueValue;
+};
+OwnerNoticeState NoticeStates[MAX_PLAYER_CAPACITY];
+
+void PutInt(uint8_t* at, int32_t value) {
+    std::memcpy(at, &value, sizeof value);
+}
+int32_t GetInt(const uint8_t* at) {
+    int32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+int16_t GetShort(const uint8_t* at) {
+    int16_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+void PutShort(uint8_t* at, int16_t value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+// A time of 0 was never set and is due at once, whatever the tick count reads.
+bool Passed(uint32_t time) {
+    return time == 0 || static_cast<int32_t>(dwServerTick - time) >= 0;
+}
+
+ServerArea* CastleArea() {
+    return AreaOfField(CASTLE_SIEGE_FIELD);
+}
+
+bool IsOwnerClanMember(const rsPLAYINFO* player) {
+    return player && CastleSiege.ownerClan != 0 &&
+           NormalizeClanCode(player->nClanCode) == NormalizeClanCode(CastleSiege.ownerClan);
+}
+
+smUNIT* CrystalOfState() {
+    const int slot = CastleSiege.crystalUnit - 1;
+    if (!ServerUnits || slot < 0 || slot >= SERVER_UNIT_COUNT) return nullptr;
+    return &ServerUnits[slot];
+}
+
+const smUNITINFO* FindCastleRow(int32_t code) {
+    for (int i = 0; i < nMonsterRows; ++i)
+        if (MonsterRows[i].monsterCode == code) return &MonsterRows[i];
+    return nullptr;
+}
+
+const sMONSTER_INFO* InfoOfRow(const smUNITINFO* row) {
+    const ptrdiff_t i = row - MonsterRows;
+    return i >= 0 && i < MONSTER_ROWS_MAX ? &MonsterInfos[i] : nullptr;
+}
+
+// Every monster of the castle area leaves it and frees its unit.
+void ReleaseCastleUnits(ServerArea* area) {
+    if (!area) return;
+    smUNIT* listed[AREA_UNIT_LIST_SIZE];
+    int n = 0;
+    for (int i = 0; i < area->monsterCount && i < AREA_UNIT_LIST_SIZE; ++i)
+        if (area->monsters[i]) listed[n++] = area->monsters[i];
+    for (int i = 0; i < n; ++i) {
+        listed[i]->ReleaseModels();
+        RemoveAreaMonster(area, listed[i]);
+        --area->liveMonsters;
+    }
+}
+
+int TowerIndex(int32_t code) {
+    switch (code) {
+    case CASTLE_UNIT_TOWER_FIRE:
+        return 0;
+    case CASTLE_UNIT_TOWER_LIGHTNING:
+        return 1;
+    case CASTLE_UNIT_TOWER_ICE:
+        return 2;
+    case CASTLE_UNIT_TOWER_PLAIN:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+int SoldierIndex(int32_t code) {
+    for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k)
+        if (CASTLE_UNIT_SOLDIERS[k] == code) return k;
+    return -1;
+}
+
+uint8_t* SoldierCounts() {
+    return CastleSiege.settings + SETTINGS_SOLDIERS_AT;
+}
+
+void SetTowerKind(int tower, int kind) {
+    PutShort(CastleSiege.settings + SETTINGS_TOWERS_AT + 2 * tower, static_cast<int16_t>(kind));
+}
+
+bool IsCastleMarkedCode(int32_t code) {
+    return code == CASTLE_BOSS_CODE || code == CASTLE_UNIT_GATE || code == CASTLE_UNIT_CRYSTAL ||
+           TowerIndex(code) >= 0;
+}
+
+void SendTo(rsPLAYINFO* player, const void* message, int size) {
+    if (player && player->lpsmSock) player->lpsmSock->Send(message, size, 1);
+}
+
+void SpawnAtPoint(ServerArea* area, int32_t code, const CastlePoint& p) {
+    if (const smUNITINFO* row = FindCastleRow(code)) SpawnCastleUnit(area, row, p.x, p.y, p.z);
+}
+
+// The score message and the tower counts go to the castle siege log.
+void WriteScoreLog() {
+    sCASTLE_CHECK check{};
+    const uint8_t* m = CastleSiege.scoreMessage;
+    for (int i = 0; i < CASTLE_CHECK_CLANS; ++i) {
+        check.clanCode[i] = GetInt(m + 56 + 4 * i);
+        check.damage[i] = GetInt(m + 96 + 4 * i);
+        check.count[i] = GetInt(m + 136 + 4 * i);
+    }
+    std::memcpy(check.towerCrystal, CastleSiege.towerCounts, sizeof check.towerCrystal);
+    WriteCastleCheckLog(&check, nullptr);
+}
+
+// The price of the change from the stored settings to the new ones, as the server sets it: each
+// tower whose kind changed, and each soldier added.
+int PriceOfChange(const uint8_t* next) {
+    int64_t price = 0;
+    for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
+        if (GetShort(next + SETTINGS_TOWERS_AT + 2 * t) != GetCastleTowerKind(t)) price += SIEGE_TOWER_PRICE;
+    for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k) {
+        const int added = next[SETTINGS_SOLDIERS_AT + k] - GetCastleSoldierCount(k);
+        if (added > 0) price += static_cast<int64_t>(added) * SIEGE_SOLDIER_PRICES[k];
+    }
+    return static_cast<int>(std::min<int64_t>(price, INT32_MAX));
+}
+
+} // namespace
+
+SiegeScoreEntry* SiegeScoreTable(int handle) {
+    switch (handle) {
+    case SIEGE_TABLE_OWN:
+        return OwnTable;
+    case SIEGE_TABLE_SPARE:
+        return SpareTable;
+    default:
+        return nullptr;
+    }
+}
+
+int GetCastleTowerKind(int tower) {
+    if (tower < 0 || tower >= CASTLE_TOWER_COUNT) return 0;
+    return GetShort(CastleSiege.settings + SETTINGS_TOWERS_AT + 2 * tower);
+}
+
+int GetCastleSoldierCount(int kind) {
+    if (kind < 0 || kind >= CASTLE_SOLDIER_KIND_COUNT) return 0;
+    return SoldierCounts()[kind];
+}
+
+CastlePoint CastleSoldierPoint(int kind, int n) {
+    if (kind < 0 || kind >= CASTLE_SOLDIER_KIND_COUNT || n < 0 || n >= CASTLE_SOLDIERS_MAX) return {};
+    const SoldierLayout& l = SOLDIER_LAYOUTS[kind];
+    const int row = n / 10, column = n % 10;
+    const int32_t x = column < 5 ? l.leftX[column] : l.rightX[column - 5];
+    return {x, l.y, l.rowZ[row]};
+}
+
+int32_t CastleTowerCode(int kind) {
+    switch (kind) {
+    case 1:
+        return CASTLE_UNIT_TOWER_ICE;
+    case 2:
+        return CASTLE_UNIT_TOWER_LIGHTNING;
+    case 3:
+        return CASTLE_UNIT_TOWER_FIRE;
+    default:
+        return CASTLE_UNIT_TOWER_PLAIN;
+    }
+}
+
+void ResetCastleSiegeState() {
+    std::memset(&CastleSiege, 0, sizeof CastleSiege);
+    League = {};
+    std::memset(NoticeStates, 0, sizeof NoticeStates);
+}
+
+int GetCastleTaxPercent() {
+    return CastleSiege.currentTax;
+}
+
+int GetCastleOwnerClan() {
+    return CastleSiege.ownerClan;
+}
+
+int GetCastleSiegeView(CastleSiegeView* out) {
+    if (!out) return 0;
+    *out = CastleSiegeView{};
+    out->state = CastleSiege.state;
+    out->gateDown = CastleSiege.gateDown;
+    out->ownerClan = CastleSiege.ownerClan;
+    std::memcpy(out->soldiers, CastleSiege.soldierCounts, sizeof out->soldiers);
+    out->elapsedSeconds = CastleSiege.elapsedSeconds;
+    out->totalSeconds = CastleSiege.totalSeconds;
+    return 1;
+}
+
+// Nothing in this system awards a league value yet: the value is kept per player and cleared
+// once the unit stream has taken it.
+int TakeLeagueValue(rsPLAYINFO* player) {
+    const int slot = PlayerSlotOf(player);
+    if (slot < 0 || slot >= MAX_PLAYER_CAPACITY) return 0;
+    OwnerNoticeState& s = NoticeStates[slot];
+    if (s.serial != player->dwSerial) return 0;
+    const int value = s.leagueValue;
+    s.leagueValue = 0;
+    return value;
+}
+
+void TakeOverCastleTax() {
+    CastleSiege.currentTax = CastleSiege.pendingTax;
+    CastleSiege.ownerValue = GetInt(CastleSiege.settings + SETTINGS_OWNER_VALUE_AT);
+}
+
+smUNIT* SpawnCastleUnit(ServerArea* area, const smUNITINFO* info, int x, int y, int z) {
+    if (!area || !info) return nullptr;
+    // The creation places a monster on a spawn point: the fixed position stands in for the
+    // point's, and an area without any point lends a free one for this creation alone.
+    const FixedSpawnPosition savedFixed = RulesFixedSpawn;
+    const int savedNext = area->nextSpawnIndex, savedLast = area->lastSpawnPoint;
+    RulesFixedSpawn = {1, x, z};
+    const bool anyPoint = std::any_of(std::begin(area->spawnPoints), std::end(area->spawnPoints),
+                                      [](const AreaSpawnPoint& p) { return p.value != 0; });
+    const int lent = anyPoint ? -1 : 0;
+    uint32_t savedTime = 0;
+    int32_t savedCount = 0;
+    if (lent >= 0) {
+        savedTime = area->nextSpawnTime[lent];
+        savedCount = area->spawnPointCounts[lent];
+        area->spawnPoints[lent] = {1, x, z};
+    }
+    area->spawnAnywhere = 1;
+    smUNIT* unit = CreateMonsterGroup(area, info, 1);
+    area->spawnAnywhere = 0;
+    if (lent >= 0) {
+        area->spawnPoints[lent] = {};
+        area->nextSpawnTime[lent] = savedTime;
+        area->spawnPointCounts[lent] = savedCount;
+        area->nextSpawnIndex = savedNext;
+        area->lastSpawnPoint = savedLast;
+        if (unit) unit->spawnPoint = -1;
+    }
+    RulesFixedSpawn = savedFixed;
+    if (!unit) return nullptr;
+
+    // Exactly at the point: the unit's own placement would drop it by its body's offset.
+    unit->pX = x * 256;
+    unit->pY = y * 256;
+    unit->pZ = z * 256;
+    unit->floorHeight = unit->pY;
+    unit->angleX = unit->angleY = unit->angleZ = 0;
+    unit->moveMode = 0;
+    unit->walkingToTarget = 0;
+    unit->SetMotion(MOTION_STAND);
+    unit->targetPlayer = nullptr;
+    unit->targetUnit = nullptr;
+    unit->actionTarget = nullptr;
+    const sMONSTER_INFO* table = InfoOfRow(info);
+    const int32_t tableDrops = table ? table->dropCount : 0;
+    if (IsCastleMarkedCode(info->monsterCode)) {
+        unit->castleMark = CASTLE_MARK;
+        if (tableDrops) {
+            unit->monsterInfo.dropCount = 0;
+            unit->castleValue = tableDrops;
+            for (int16_t& c : unit->castleCounters)
+                c = static_cast<int16_t>(tableDrops);
+        }
+    } else {
+        unit->monsterInfo.dropCount = tableDrops;
+        unit->wanderX = x * 256;
+        unit->wanderY = y * 256;
+        unit->wanderZ = z * 256;
+        unit->wanderRadius2 = HOME_RADIUS2;
+    }
+    unit->smCharInfo.clanCode = CastleSiege.ownerClan;
+    unit->castleClanCode = CastleSiege.ownerClan;
+    return unit;
+}
+
+int StartCastleSiege() {
+    const uint32_t now = dwServerTick;
+    if (SiegeSettings.siegeSwitch == 2) {
+        League.flag = 1;
+        League.start = now;
+        League.end = now + SIEGE_LENGTH_MS;
+        SiegeSettings.siegeSwitch = 1;
+    }
+    CastleSiegeState& s = CastleSiege;
+    s.state = SIEGE_RUNNING;
+    s.endTime = now + SIEGE_LENGTH_MS;
+    s.elapsedSeconds = s.totalSeconds = 0;
+    s.stepCounter = 0;
+    s.gateDown = 0;
+    s.startTime = now;
+    s.nextScoreLogTime = now + SIEGE_SCORE_LOG_MS;
+    if (League.flag) {
+        s.endTime = League.end;
+        League.nextSiegeTime = 0;
+        SetServerNoticeText(TEXT_LEAGUE);
+    }
+    std::memset(OwnTable, 0, sizeof OwnTable);
+    std::memset(SpareTable, 0, sizeof SpareTable);
+    s.scoreTable = SIEGE_TABLE_OWN;
+    s.crystalUnit = 0;
+    if (!s.ownerClan) {
+        for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k)
+            SoldierCounts()[k] = CASTLE_SOLDIERS_MAX;
+        for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
+            SetTowerKind(t, win_rand() % 3 + 1);
+    }
+    std::memset(s.scoreMessage, 0, sizeof s.scoreMessage);
+    ServerArea* area = CastleArea();
+    ReleaseCastleUnits(area);
+    if (area) {
+        SpawnAtPoint(area, CASTLE_UNIT_GATE, CastleGatePoint);
+        SpawnAtPoint(area, CASTLE_UNIT_CRYSTAL, CastleCrystalPoint);
+        for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
+            SpawnAtPoint(area, CastleTowerCode(GetCastleTowerKind(t)), CastleTowerPoints[t]);
+        for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k) {
+            uint8_t& count = SoldierCounts()[k];
+            count = static_cast<uint8_t>(std::min<int>(count, CASTLE_SOLDIERS_MAX));
+            const smUNITINFO* row = FindCastleRow(CASTLE_UNIT_SOLDIERS[k]);
+            for (int n = 0; row && n < count; ++n) {
+                const CastlePoint p = CastleSoldierPoint(k, n);
+                SpawnCastleUnit(area, row, p.x, p.y, p.z);
+            }
+        }
+    }
+    SetServerNoticeText(TEXT_SIEGE_START);
+    return 1;
+}
+
+int EndCastleSiege(int keepCrystal) {
+    CastleSiege.state = SIEGE_FINISHED;
+    CastleSiege.endTime = dwServerTick + SIEGE_FINISHED_MS;
+    ServerArea* area = CastleArea();
+    if (!area) return 1;
+    for (int i = 0; i < area->monsterCount && i < AREA_UNIT_LIST_SIZE; ++i) {
+        smUNIT* u = area->monsters[i];
+        if (!u || u->smCharInfo.kind != UNIT_KIND_MONSTER) continue;
+        if (keepCrystal == 1 && u->smCharInfo.monsterCode == CASTLE_UNIT_CRYSTAL) {
+            u->smCharInfo.life = u->smCharInfo.lifeMax;
+            u->SetMotion(MOTION_STAND);
+        } else {
+            u->smCharInfo.life = 0;
+            u->SetMotion(MOTION_DIE);
+        }
+    }
+    return 1;
+}
+
+int ClearCastleSiege() {
+    CastleSiegeState& s = CastleSiege;
+    s.state = SIEGE_IDLE;
+    s.elapsedSeconds = s.totalSeconds = 0;
+    for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k)
+        SoldierCounts()[k] = 0;
+    for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
+        SetTowerKind(t, 0);
+    s.scoreTable = SIEGE_TABLE_NONE;
+    s.crystalUnit = 0;
+    ReleaseCastleUnits(CastleArea());
+    SetServerNoticeText(TEXT_SIEGE_OVER);
+    if (League.flag) {
+        League.nextSiegeTime = dwServerTick + LEAGUE_PAUSE_MS;
+        if (static_cast<int32_t>(League.nextSiegeTime - League.end) < 0) {
+            SetServerNoticeText(TEXT_LEAGUE_NEXT);
+        } else {
+            League.flag = 0;
+            League.start = League.end = 0;
+        }
+    }
+    return 1;
+}
+
+int RestoreCastleUnits() {
+    ServerArea* area = CastleArea();
+    if (!area) return 0;
+    for (int i = 0; i < area->monsterCount && i < AREA_UNIT_LIST_SIZE; ++i)
+        if (smUNIT* u = area->monsters[i]) {
+            u->smCharInfo.life = 1;
+            u->castleCounters[0] = 0;
+        }
+    return 1;
+}
+
+int BuildSiegeScoreMessage(smUNIT* crystal, uint8_t* out) {
+    if (!out) return 0;
+    std::memset(out, 0, CASTLE_SCORE_SIZE);
+    SiegeScoreEntry* table = crystal ? static_cast<SiegeScoreEntry*>(crystal->siegeScores) : nullptr;
+    if (!table) table = SiegeScoreTable(CastleSiege.scoreTable);
+    if (!table) return 0;
+    int64_t total = 0;
+    SiegeScoreEntry work[SIEGE_TABLE_ROWS];
+    std::memcpy(work, table, sizeof work);
+    for (const SiegeScoreEntry& e : work)
+        total += e.damage;
+    const int32_t owner = NormalizeClanCode(CastleSiege.ownerClan);
+    for (int pass = 0; pass < SIEGE_TOP_CLANS; ++pass) {
+        SiegeScoreEntry* best = nullptr;
+        int32_t bestDamage = 0;
+        for (SiegeScoreEntry& e : work)
+            if (e.clanCode && NormalizeClanCode(e.clanCode) != owner && e.damage > bestDamage) {
+                best = &e;
+                bestDamage = e.damage;
+            }
+        if (!best) continue;
+        PutInt(out + 56 + 4 * pass, best->clanCode);
+        PutInt(out + 96 + 4 * pass, best->damage);
+        PutInt(out + 136 + 4 * pass, best->value);
+        best->clanCode = 0;
+    }
+    PutInt(out, CASTLE_SCORE_SIZE);
+    PutInt(out + 4, static_cast<int32_t>(MSG_CASTLE_SETTINGS));
+    PutInt(out + 8, ServerSettings.serverNumber);
+    PutInt(out + 12, 2);
+    PutInt(out + 32, crystal ? crystal->smCharInfo.serial : 0);
+    PutInt(out + 36, static_cast<int32_t>(dwServerTick));
+    PutInt(out + 40, static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
+    std::memcpy(out + 44, CastleSiege.towerCounts, sizeof CastleSiege.towerCounts);
+    if (out == CastleSiege.scoreMessage && CastleSiege.nextScoreLogTime &&
+        Passed(CastleSiege.nextScoreLogTime)) {
+        CastleSiege.nextScoreLogTime = dwServerTick + SIEGE_SCORE_LOG_MS;
+        WriteScoreLog();
+    }
+    return 1;
+}
+
+namespace {
+
+// The periodic scan of a running siege (every 32 steps): counts, the crystal's part, the end.
+void ScanRunningSiege(ServerArea* area) {
+    CastleSiegeState& s = CastleSiege;
+    const uint32_t now = dwServerTick;
+    std::memset(s.soldierCounts, 0, sizeof s.soldierCounts);
+    std::memset(s.towerCounts, 0, sizeof s.towerCounts);
+    s.elapsedSeconds = static_cast<int16_t>((now - s.startTime) / 1000);
+    s.totalSeconds = static_cast<int16_t>((s.endTime - s.startTime) / 1000);
+    int gates = 0, towersAlive = 0;
+    smUNIT* crystal = nullptr;
+    for (int i = 0; area && i < AREA_UNIT_LIST_SIZE; ++i) {
+        smUNIT* u = area->monsters[i];
+        if (!u || u->smCharInfo.life <= 0) continue;
+        const int32_t code = u->smCharInfo.monsterCode;
+        if (code == CASTLE_UNIT_GATE) {
+            ++gates;
+        } else if (const int t = TowerIndex(code); t >= 0) {
+            if (s.towerCounts[t] < COUNT_CAP) ++s.towerCounts[t];
+            ++towersAlive;
+            if (!s.gateDown && !u->siegeScores) u->siegeScores = SiegeScoreTable(s.scoreTable);
+        } else if (code == CASTLE_UNIT_CRYSTAL) {
+            crystal = u;
+        } else if (const int k = SoldierIndex(code); k >= 0 && u->summoner) {
+            if (s.soldierCounts[k] < COUNT_CAP) ++s.soldierCounts[k];
+        }
+        u->lastActivityTime = now;
+        u->activityValue = ACTIVITY_VALUE;
+    }
+    if (!s.gateDown && gates == 0) s.gateDown = 1;
+    if (!crystal) {
+        EndCastleSiege(0);
+        const int32_t winner = GetInt(s.scoreMessage + 56);
+        if (winner) s.ownerClan = NormalizeClanCode(winner);
+        s.crystalUnit = 0;
+        return;
+    }
+    if (Passed(s.endTime)) {
+        EndCastleSiege(1);
+        return;
+    }
+    s.crystalUnit = static_cast<int32_t>(crystal - ServerUnits) + 1;
+    if (towersAlive) {
+        crystal->smCharInfo.life = crystal->smCharInfo.lifeMax;
+    } else if (!crystal->siegeScores) {
+        if (s.scoreTable != SIEGE_TABLE_NONE) {
+            crystal->siegeScores = SiegeScoreTable(s.scoreTable);
+            s.scoreTable = SIEGE_TABLE_NONE;
+        } else {
+            std::memset(SpareTable, 0, sizeof SpareTable);
+            crystal->siegeScores = SpareTable;
+        }
+    }
+    if (s.gateDown) BuildSiegeScoreMessage(crystal, s.scoreMessage);
+}
+
+// The score message to the players of the castle field whose slot comes up at this step: each
+// gets it once every 32 steps.
+void BroadcastScore() {
+    if (!GetInt(CastleSiege.scoreMessage + 4) || !PlayerTable) return;
+    const int k = CastleSiege.stepCounter & PERIODIC_MASK;
+    for (int block = 0; block < PlayerCapacity; block += PLAYER_BLOCK_SIZE)
+        for (int slot : {block + k, block + k + BROADCAST_SPAN}) {
+            if (slot >= PlayerCapacity) continue;
+            rsPLAYINFO* p = &PlayerTable[slot];
+            if (p->lpsmSock && p->nField == CASTLE_SIEGE_FIELD)
+                SendTo(p, CastleSiege.scoreMessage, CASTLE_SCORE_SIZE);
+        }
+}
+
+} // namespace
+
+int UpdateCastleSiege() {
+    CastleSiegeState& s = CastleSiege;
+    ++s.stepCounter;
+    GiveCastleOwnerRewards();
+    if (League.flag) {
+        if (Passed(League.end)) {
+            League.flag = 0;
+        } else if (s.state == SIEGE_IDLE && League.nextSiegeTime && Passed(League.nextSiegeTime)) {
+            StartCastleSiege();
+        }
+    }
+    if (s.state == SIEGE_IDLE) {
+        s.elapsedSeconds = s.totalSeconds = 0;
+        return 0;
+    }
+    if (s.state == SIEGE_FINISHED) {
+        if (Passed(s.endTime)) ClearCastleSiege();
+        return 1;
+    }
+    if ((s.stepCounter & PERIODIC_MASK) == 0) ScanRunningSiege(CastleArea());
+    if (s.state == SIEGE_RUNNING) BroadcastScore();
+    return 1;
+}
+
+int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
+    if (!player || !message || size < SETTINGS_QUERY_AT + 4) return 1;
+    const int32_t kind = GetInt(message + SETTINGS_KIND_AT);
+    if (kind == 0) {
+        if (GetInt(message + SETTINGS_QUERY_AT) != CastleSiege.currentTax) {
+            const int32_t answer[CASTLE_SMALL_SIZE / 4] = {
+                CASTLE_SMALL_SIZE,      static_cast<int32_t>(MSG_CASTLE_TAX),
+                CastleSiege.ownerClan,  0,
+                CastleSiege.currentTax, 0};
+            SendTo(player, answer, CASTLE_SMALL_SIZE);
+        }
+        return 1;
+    }
+    if (kind != 1 || size < SIEGE_SETTINGS_SIZE) return 1;
+    // Which member of the owner clan may change them is the clan service's to say, and this system
+    // has none: every member of the owner clan may.
+    if (!IsOwnerClanMember(player) && player->nAdminLevel <= ADMIN_SETTINGS_LEVEL) return 1;
+    if (!CastleArea()) return 1;
+    uint8_t next[SIEGE_SETTINGS_SIZE];
+    std::memcpy(next, message, sizeof next);
+    // The tax becomes every shop's tax and the counts become units: each is held to what the castle
+    // menu offers. What the client says it spent is not taken: the server prices the change.
+    PutInt(next + SETTINGS_TAX_AT, std::clamp(GetInt(next + SETTINGS_TAX_AT), 0, CASTLE_TAX_MAX));
+    for (int t = 0; t < CASTLE_TOWER_COUNT; ++t) {
+        uint8_t* at = next + SETTINGS_TOWERS_AT + 2 * t;
+        PutShort(at, static_cast<int16_t>(std::clamp<int>(GetShort(at), 1, 3)));
+    }
+    for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k) {
+        uint8_t& c = next[SETTINGS_SOLDIERS_AT + k];
+        c = static_cast<uint8_t>(std::min<int>(c, CASTLE_SOLDIERS_MAX));
+    }
+    const int price = PriceOfChange(next);
+    PutInt(next + SETTINGS_SPENT_AT, 0);
+    std::memcpy(CastleSiege.settings, next, sizeof next);
+    CastleSiege.pendingTax = GetInt(next + SETTINGS_TAX_AT);
+    sCASTLE_SETTINGS_LOG log{};
+    log.taxRate = CastleSiege.pendingTax;
+    for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
+        log.tower[t] = GetCastleTowerKind(t);
+    for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k)
+        log.mercenary[k] = GetCastleSoldierCount(k);
+    log.clanSkill = GetInt(next + SETTINGS_OWNER_VALUE_AT);
+    WriteCastleSettingsLog(player, CastleSiege.ownerClan, price, &log);
+    return 1;
+}
+
+int SendCastleSettingsToPlayer(rsPLAYINFO* player, int kind) {
+    if (!player || kind != 1) return 0;
+    if (!IsOwnerClanMember(player) && !player->nAdminLevel) return 0;
+    uint8_t m[SIEGE_SETTINGS_SIZE];
+    std::memcpy(m, CastleSiege.settings, sizeof m);
+    PutInt(m, SIEGE_SETTINGS_SIZE);
+    PutInt(m + 4, static_cast<int32_t>(MSG_CASTLE_SETTINGS));
+    PutInt(m + 8, 0);
+    PutInt(m + SETTINGS_KIND_AT, 1);
+    PutInt(m + 16, 0);
+    PutInt(m + 20, 0);
+    PutInt(m + SETTINGS_SPENT_AT, 0);
+    PutInt(m + SETTINGS_OWNER_CLAN_AT, CastleSiege.ownerClan);
+    SendTo(player, m, SIEGE_SETTINGS_SIZE);
+    return 1;
+}
+
+int SendCastleOwnerNotice(rsPLAYINFO* player) {
+    if (!IsOwnerClanMember(player)) return 0;
+    const int slot = PlayerSlotOf(player);
+    if (slot < 0 || slot >= MAX_PLAYER_CAPACITY) return 0;
+    if (player->nClanCheck == CLAN_CHECK_NOT_ASKED) RequestClanConfirm(player);
+    OwnerNoticeState& s = NoticeStates[slot];
+    if (s.serial != player->dwSerial) s = {player->dwSerial, 0, CastleSiege.ownerValue, 0};
+    if (!Passed(s.nextTime)) return 1;
+    const int32_t m[CASTLE_SMALL_SIZE / 4] = {CASTLE_SMALL_SIZE,
+                                              static_cast<int32_t>(MSG_CASTLE_OWNER_NOTICE),
+                                              CastleSiege.ownerClan,
+                                              s.value,
+                                              0,
+                                              CASTLE_OWNER_NOTICE_CHECK};
+    SendTo(player, m, CASTLE_SMALL_SIZE);
+    s.nextTime = dwServerTick + CASTLE_OWNER_NOTICE_MS;
+    return 1;
+}
+
+int GiveCastleOwnerRewards() {
+    CastleSiegeState& s = CastleSiege;
+    if (!s.ownerClan || s.state != SIEGE_IDLE) return 0;
+    if (Passed(s.nextStockTime)) {
+        s.nextStockTime = dwServerTick + CASTLE_STOCK_MS;
+        if (s.rewardStock < CASTLE_REWARD_STOCK_MAX) ++s.rewardStock;
+    }
+    if (s.rewardStock <= 0 || !Passed(s.nextHandoutTime) || !PlayerTable || PlayerCapacity <= 0) return 0;
+    s.nextHandoutTime = dwServerTick + CASTLE_HANDOUT_MS;
+    const int start = std::clamp(s.lastRewardedSlot, 0, PlayerCapacity - 1);
+    for (int n = 1; n <= PlayerCapacity; ++n) {
+        const int slot = (start + n) % PlayerCapacity;
+        rsPLAYINFO* p = &PlayerTable[slot];
+        if (!p->lpsmSock || p->nField != CASTLE_SIEGE_FIELD || !IsOwnerClanMember(p)) continue;
+        const int x = p->x >> 8, z = p->z >> 8;
+        if (x <= HALL_X_MIN || x >= HALL_X_MAX || z <= HALL_Z_MIN || z >= HALL_Z_MAX) continue;
+        if (ServerSettings.linkedServerAddress[0])
+            RequestItemFromLinkedServer(p, CASTLE_REWARD_ITEM);
+        else
+            GiveItemByCode(p, CASTLE_REWARD_ITEM);
+        --s.rewardStock;
+        char text[NOTICE_TEXT_SIZE];
+        std::snprintf(text, sizeof text, "%s received a castle potion (%d left).", p->szName, s.rewardStock);
+        uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
+        if (BuildTextMessage(m, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, text)) SendToPlayersNear(p, m);
+        s.lastRewardedSlot = slot;
+        return 1;
+    }
+    return 0;
+}
+
+int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
+    if (!player || !message) return 0;
+    int32_t m[CASTLE_SMALL_SIZE / 4];
+    std::memcpy(m, message, sizeof m);
+    const int32_t asked = m[3];
+    if (asked < 1) {
+        if (CheckTreasuryRequest(player, 0, 0) != 0) return 0;
+        m[3] = CastleTreasury;
+        m[2] = 0;
+        SendTo(player, m, CASTLE_SMALL_SIZE);
+        return 1;
+    }
+    if (CheckTreasuryRequest(player, asked, 1) != 0 || !player->nAdminLevel || CastleTreasury < asked)
+        return 0;
+    player->nMoney += asked;
+    OnMoneyReceived(player, asked, TREASURY_MONEY_REASON);
+    m[2] = asked;
+    CastleTreasury -= asked;
+    m[3] = CastleTreasury;
+    WriteClanMoneyLog(player, asked, CastleTreasury);
+    SendTo(player, m, CASTLE_SMALL_SIZE);
+    return 1;
+}
+
+int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
+    if (!player || !message) return 0;
+    int32_t m[CASTLE_SMALL_SIZE / 4];
+    std::memcpy(m, message, sizeof m);
+    const int32_t mode = m[2], amount = m[3];
+    if (amount < 1) {
+        if (CheckFundRequest(player, 0, mode) != 0) return 0;
+        m[3] = ServerFundTotal;
+        SendTo(player, m, CASTLE_SMALL_SIZE);
+        return 1;
+    }
+    const int units = amount / FUND_UNIT;
+    if (mode) {
+        if (player->nMoney < amount) return 0;
+    } else if (FindTrackedCode(player, FUND_ITEM_CODE) < 0) {
+        return 0;
+    }
+    // Nothing moves unless the fund takes the contribution: a refused one would take the player's
+    // money or items for nothing.
+    if (CheckFundRequest(player, units, mode) != 0) return 0;
+    if (mode) {
+        player->nMoney -= amount;
+        OnMoneyPaid(player, amount, FUND_MONEY_REASON);
+        LogItemEvent(player, static_cast<int32_t>(FUND_GOLD_CODE), amount, 0, FUND_LOG_REASON);
+    } else {
+        for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
+            const rsITEM_KEY key = player->ItemTrack[i];
+            if (static_cast<uint32_t>(key.code) != FUND_ITEM_CODE) continue;
+            RemoveTrackedItem(player, FUND_ITEM_CODE, key.key1, key.key2);
+            LogItemEvent(player, key.code, key.key1, key.key2, FUND_LOG_REASON);
+        }
+    }
+    ServerFundTotal += units;
+    m[3] = ServerFundTotal;
+    SendTo(player, m, CASTLE_SMALL_SIZE);
+    if (units > 0) SendPlayerTextFormat(player, "Thank you for your contribution of %d.", units);
+    return 1;
+}
+
+int WriteClanMoneyLog(rsPLAYINFO* player, int amount, int rest) {
+    if (!player || !player->lpsmSock) return 0;
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    CreateDirectoryA(SERVER_LOG_FOLDER, nullptr);
+    char path[CLAN_MONEY_PATH_SIZE];
+    std::snprintf(path, sizeof path, "%s\\(ClanMoney)%d-%d-%d.log", SERVER_LOG_FOLDER, t.wMonth, t.wDay,
+                  t.wYear);
+    char line[CLAN_MONEY_LINE_SIZE];
+    const int n = std::snprintf(
+        line, sizeof line, "%d:%d:%d - ID( %s ) Name( %s ) IP( %s ) Money( %d ) RestMoney( %d )\r\n", t.wHour,
+        t.wMinute, t.wSecond, player->szID, player->szName, player->lpsmSock->peerText, amount, rest);
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    DWORD written = 0;
+    const DWORD length = static_cast<DWORD>(std::clamp<int>(n, 0, static_cast<int>(sizeof line) - 1));
+    const BOOL ok = WriteFile(file, line, length, &written, nullptr);
+    CloseHandle(file);
+    return ok && written == length ? 1 : 0;
+}
+
+int TakeCastleSettings(rsPLAYINFO* player, const MessageReader& m) {
+    uint8_t message[SIEGE_SETTINGS_SIZE] = {};
+    const int size = std::min(m.size(), SIEGE_SETTINGS_SIZE);
+    if (!m.Copy(0, size, message)) return 0;
+    return HandleCastleSettings(player, message, size);
+}
+
+// A request the rules refuse is still a well-formed message.
+int TakeCastleTreasuryRequest(rsPLAYINFO* player, const MessageReader& m) {
+    uint8_t message[CASTLE_SMALL_SIZE];
+    if (!m.Copy(0, CASTLE_SMALL_SIZE, message)) return 0;
+    WithdrawCastleTreasury(player, message);
+    return 1;
+}
+
+int TakeServerFundRequest(rsPLAYINFO* player, const MessageReader& m) {
+    uint8_t message[CASTLE_SMALL_SIZE];
+    if (!m.Copy(0, CASTLE_SMALL_SIZE, message)) return 0;
+    DonateToServerFund(player, message);
+    return 1;
+}

@@ -1,0 +1,549 @@
+// The castle siege of a running test server on a driven server clock: the units at their points,
+// a siege from its start to its end by time or by the crystal's fall, the score message, the
+// owner's daily potions, the settings a client sends, and the treasury and fund requests.
+#include "gamedata/clan_code.h"
+#include "net/message_reader.h"
+#include "net/party_messages.h"
+#include "server/players/player_messages.h"
+#include "server/players/server_messages.h"
+#include "server/rules/castle_siege.h"
+#include "server/server_fixture.h"
+#include "server/world/server_world.h"
+#include "support/scripted_client.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace castle_siege_test {
+namespace {
+
+using server_test::Client;
+using server_test::ServerTest;
+using testing_support::ScriptedClient;
+using namespace world_test;
+
+constexpr int32_t OWNER = 3100042;
+constexpr int32_t ATTACKER = 4200017;
+constexpr int UNIT_LIFE = 1000;
+
+class CastleSiegeTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        dwServerTick = 1000000;
+        area = &AreaTable[CASTLE_SIEGE_FIELD];
+        area->stage = TiledGround(34500, -28000, 700);
+        area->field = &FieldTable[CASTLE_SIEGE_FIELD];
+        FieldTable[CASTLE_SIEGE_FIELD].FieldNumber = CASTLE_SIEGE_FIELD;
+        for (int32_t code : {CASTLE_UNIT_GATE, CASTLE_UNIT_CRYSTAL, CASTLE_UNIT_TOWER_FIRE,
+                             CASTLE_UNIT_TOWER_LIGHTNING, CASTLE_UNIT_TOWER_ICE, CASTLE_UNIT_TOWER_PLAIN,
+                             CASTLE_UNIT_SOLDIERS[0], CASTLE_UNIT_SOLDIERS[1], CASTLE_UNIT_SOLDIERS[2]})
+            Row(code);
+    }
+
+    smUNITINFO* Row(int32_t code) {
+        const int i = nMonsterRows++;
+        std::memset(&MonsterRows[i], 0, sizeof MonsterRows[i]);
+        std::memset(&MonsterInfos[i], 0, sizeof MonsterInfos[i]);
+        std::snprintf(MonsterRows[i].szName, sizeof MonsterRows[i].szName, "Castle%X", code);
+        MonsterRows[i].kind = UNIT_KIND_MONSTER;
+        MonsterRows[i].monsterCode = code;
+        MonsterRows[i].level = 100;
+        MonsterRows[i].life = MonsterRows[i].lifeMax = UNIT_LIFE;
+        MonsterInfos[i].group[0] = MonsterInfos[i].group[1] = 1;
+        MonsterInfos[i].dropCount = code == CASTLE_UNIT_CRYSTAL ? 4 : 0;
+        return &MonsterRows[i];
+    }
+
+    std::vector<smUNIT*> Units() const {
+        std::vector<smUNIT*> out;
+        for (int i = 0; i < area->monsterCount; ++i)
+            if (area->monsters[i]) out.push_back(area->monsters[i]);
+        return out;
+    }
+    std::vector<smUNIT*> UnitsOf(int32_t code) const {
+        std::vector<smUNIT*> out;
+        for (smUNIT* u : Units())
+            if (u->smCharInfo.monsterCode == code) out.push_back(u);
+        return out;
+    }
+    void Kill(int32_t code) {
+        for (smUNIT* u : UnitsOf(code))
+            u->smCharInfo.life = 0;
+    }
+    void KillTowers() {
+        for (int32_t code : {CASTLE_UNIT_TOWER_FIRE, CASTLE_UNIT_TOWER_LIGHTNING, CASTLE_UNIT_TOWER_ICE,
+                             CASTLE_UNIT_TOWER_PLAIN})
+            Kill(code);
+    }
+    // Steps until the next periodic scan has run.
+    void StepToScan() {
+        do
+            UpdateCastleSiege();
+        while (CastleSiege.stepCounter % 32 != 0);
+    }
+    static int32_t Int(const uint8_t* at) {
+        int32_t v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    // The player of a client in the game, in the castle field at (x, z) world units with a clan.
+    rsPLAYINFO* CastlePlayer(Client* c, int serial, int32_t clan, int x = 34500, int z = -28000) {
+        rsPLAYINFO* p = EnterAt(c, serial, x, z);
+        if (!p) return nullptr;
+        p->nField = CASTLE_SIEGE_FIELD;
+        p->nClanCode = clan;
+        p->nClanCheck = CLAN_CHECK_CONFIRMED;
+        return p;
+    }
+    // The messages of a code the client was sent.
+    std::vector<std::vector<BYTE>> Sent(const Client& c, uint32_t code) {
+        std::vector<std::vector<BYTE>> out;
+        for (std::vector<BYTE>& m : Drain(c))
+            if (m.size() >= 8 && static_cast<uint32_t>(Int(m.data() + 4)) == code) out.push_back(m);
+        return out;
+    }
+
+    ScopedWorldData data;
+    ScopedValue<int> rows{nMonsterRows, 0};
+    ScopedBytes<CastleSiegeState> siege{CastleSiege};
+    ScopedBytes<CastleLeague> league{League};
+    ScopedBytes<CastleSiegeSettings> siegeSettings{SiegeSettings};
+    ScopedValue<int32_t> treasury{CastleTreasury}, fund{ServerFundTotal};
+    ScopedBytes<decltype(szServerNotice)> notice{szServerNotice};
+    ScopedValue<int32_t> noticeCount{nNoticeChangeCount};
+    ServerArea* area = nullptr;
+};
+
+TEST_F(CastleSiegeTest, TheStartPutsTheCastleUnitsOnTheirPoints) {
+    for (const bool owned : {false, true}) {
+        SCOPED_TRACE(owned);
+        ResetCastleSiegeState();
+        if (owned) {
+            CastleSiege.ownerClan = OWNER;
+            const int16_t kinds[CASTLE_TOWER_COUNT] = {1, 2, 3, 0, 1, 2};
+            std::memcpy(CastleSiege.settings + SETTINGS_TOWERS_AT, kinds, sizeof kinds);
+            const uint8_t soldiers[3] = {3, 0, 25};
+            std::memcpy(CastleSiege.settings + SETTINGS_SOLDIERS_AT, soldiers, sizeof soldiers);
+        }
+        ASSERT_EQ(StartCastleSiege(), 1);
+        EXPECT_EQ(CastleSiege.state, SIEGE_RUNNING);
+        EXPECT_EQ(CastleSiege.endTime, dwServerTick + SIEGE_LENGTH_MS);
+        EXPECT_STREQ(szServerNotice, "The castle siege has begun.");
+
+        const auto at = [](const smUNIT* u, const CastlePoint& p) {
+            return u->pX == p.x * 256 && u->pY == p.y * 256 && u->pZ == p.z * 256;
+        };
+        ASSERT_EQ(UnitsOf(CASTLE_UNIT_GATE).size(), 1u);
+        EXPECT_TRUE(at(UnitsOf(CASTLE_UNIT_GATE)[0], CastleGatePoint));
+        ASSERT_EQ(UnitsOf(CASTLE_UNIT_CRYSTAL).size(), 1u);
+        smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+        EXPECT_TRUE(at(crystal, CastleCrystalPoint));
+        // The crystal's drops become its castle counters; every castle unit takes the owner's clan.
+        EXPECT_EQ(crystal->castleMark, 2);
+        EXPECT_EQ(crystal->castleValue, 4);
+        EXPECT_EQ(crystal->castleCounters[3], 4);
+        EXPECT_EQ(crystal->monsterInfo.dropCount, 0);
+        for (smUNIT* u : Units())
+            EXPECT_EQ(u->smCharInfo.clanCode, CastleSiege.ownerClan);
+
+        for (int t = 0; t < CASTLE_TOWER_COUNT; ++t) {
+            const int kind = GetCastleTowerKind(t);
+            if (!owned) {
+                EXPECT_GE(kind, 1);
+                EXPECT_LE(kind, 3);
+            }
+            bool found = false;
+            for (smUNIT* u : UnitsOf(CastleTowerCode(kind)))
+                found = found || at(u, CastleTowerPoints[t]);
+            EXPECT_TRUE(found) << "tower " << t;
+        }
+        if (owned) {
+            EXPECT_EQ(UnitsOf(CASTLE_UNIT_TOWER_PLAIN).size(), 1u);
+            EXPECT_EQ(UnitsOf(CASTLE_UNIT_TOWER_ICE).size(), 2u);
+        }
+        const int expected[3] = {owned ? 3 : 20, owned ? 0 : 20, 20};
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<smUNIT*> soldiers = UnitsOf(CASTLE_UNIT_SOLDIERS[k]);
+            ASSERT_EQ(static_cast<int>(soldiers.size()), expected[k]) << "kind " << k;
+            EXPECT_EQ(GetCastleSoldierCount(k), expected[k]);
+            for (int n = 0; n < expected[k]; ++n)
+                EXPECT_TRUE(at(soldiers[n], CastleSoldierPoint(k, n))) << "kind " << k << " soldier " << n;
+        }
+        // A new start releases what the field held before.
+        EXPECT_EQ(area->liveMonsters, static_cast<int>(Units().size()));
+    }
+}
+
+TEST_F(CastleSiegeTest, TheSoldierPoints) {
+    struct Case {
+        int kind, n;
+        CastlePoint p;
+    };
+    const Case cases[] = {
+        {0, 0, {33251, 688, -27968}},  {0, 4, {33605, 688, -27968}},
+        {0, 5, {35497, 688, -27968}},  {0, 10, {33251, 688, -28052}},
+        {0, 19, {35851, 688, -28052}}, {1, 7, {35336, 706, -29534}},
+        {2, 12, {34075, 754, -30967}}, {2, 20, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const CastlePoint p = CastleSoldierPoint(c.kind, c.n);
+        EXPECT_EQ(p.x, c.p.x) << c.kind << "/" << c.n;
+        EXPECT_EQ(p.y, c.p.y) << c.kind << "/" << c.n;
+        EXPECT_EQ(p.z, c.p.z) << c.kind << "/" << c.n;
+    }
+}
+
+TEST_F(CastleSiegeTest, ASiegeWhoseGateNeverFallsEndsByTimeAndTheOwnerKeepsTheCastle) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 11, ATTACKER);
+    ASSERT_NE(p, nullptr);
+    CastleSiege.ownerClan = OWNER;
+    StartCastleSiege();
+    smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+    crystal->smCharInfo.life = 10; // towers stand: the crystal is healed
+    StepToScan();
+    EXPECT_EQ(crystal->smCharInfo.life, UNIT_LIFE);
+    EXPECT_EQ(CastleSiege.gateDown, 0);
+    EXPECT_EQ(CastleSiege.towerCounts[0] + CastleSiege.towerCounts[1] + CastleSiege.towerCounts[2] +
+                  CastleSiege.towerCounts[3],
+              CASTLE_TOWER_COUNT);
+    // The owner's stored settings name no tower kind: plain towers, which carry the state's table
+    // while the gate stands.
+    const std::vector<smUNIT*> towers = UnitsOf(CASTLE_UNIT_TOWER_PLAIN);
+    ASSERT_EQ(towers.size(), static_cast<size_t>(CASTLE_TOWER_COUNT));
+    EXPECT_EQ(towers[0]->siegeScores, SiegeScoreTable(SIEGE_TABLE_OWN));
+    dwServerTick += SIEGE_LENGTH_MS / 2;
+    StepToScan();
+    EXPECT_EQ(CastleSiege.elapsedSeconds, static_cast<int16_t>(SIEGE_LENGTH_MS / 2 / 1000));
+    EXPECT_EQ(CastleSiege.totalSeconds, static_cast<int16_t>(SIEGE_LENGTH_MS / 1000));
+    dwServerTick += SIEGE_LENGTH_MS / 2;
+    StepToScan();
+    EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
+    for (smUNIT* u : Units())
+        EXPECT_EQ(u->smCharInfo.life, u == crystal ? UNIT_LIFE : 0) << u->smCharInfo.szName;
+    EXPECT_EQ(CastleSiege.ownerClan, OWNER);
+    EXPECT_EQ(Int(CastleSiege.scoreMessage + 4), 0);
+    EXPECT_TRUE(Sent(c, MSG_CASTLE_SETTINGS).empty());
+    // Five seconds on the field is cleared.
+    dwServerTick += SIEGE_FINISHED_MS;
+    EXPECT_EQ(UpdateCastleSiege(), 1);
+    EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
+    EXPECT_TRUE(Units().empty());
+    EXPECT_EQ(area->liveMonsters, 0);
+    EXPECT_STREQ(szServerNotice, "The castle siege is over.");
+    EXPECT_EQ(UpdateCastleSiege(), 0);
+}
+
+TEST_F(CastleSiegeTest, TheCrystalFallsWithAnEmptyTableAndTheOwnerStays) {
+    CastleSiege.ownerClan = OWNER;
+    StartCastleSiege();
+    Kill(CASTLE_UNIT_GATE);
+    KillTowers();
+    StepToScan();
+    EXPECT_EQ(CastleSiege.gateDown, 1);
+    smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+    // With no tower left the crystal took the state's table.
+    EXPECT_NE(crystal->siegeScores, nullptr);
+    EXPECT_EQ(CastleSiege.scoreTable, SIEGE_TABLE_NONE);
+    EXPECT_EQ(Int(CastleSiege.scoreMessage + 4), static_cast<int32_t>(MSG_CASTLE_SETTINGS));
+    EXPECT_EQ(Int(CastleSiege.scoreMessage + 56), 0);
+    crystal->smCharInfo.life = 0;
+    StepToScan();
+    EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
+    EXPECT_EQ(CastleSiege.ownerClan, OWNER);
+}
+
+TEST_F(CastleSiegeTest, TheCrystalFallsAndTheLeadingClanTakesTheCastle) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 12, ATTACKER);
+    ASSERT_NE(p, nullptr);
+    CastleSiege.ownerClan = OWNER;
+    StartCastleSiege();
+    Kill(CASTLE_UNIT_GATE);
+    KillTowers();
+    StepToScan();
+    smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+    auto* table = static_cast<SiegeScoreEntry*>(crystal->siegeScores);
+    ASSERT_NE(table, nullptr);
+    table[0] = {OWNER, 90000, 9};
+    table[1] = {ATTACKER, 500, 5};
+    table[2] = {ATTACKER + 1, 700, 7};
+    Drain(c);
+    StepToScan();
+    EXPECT_EQ(Int(CastleSiege.scoreMessage + 56), ATTACKER + 1);
+    EXPECT_EQ(Int(CastleSiege.scoreMessage + 60), ATTACKER);
+    // Every 32 steps each player of the field is sent the score message once.
+    const std::vector<std::vector<BYTE>> sent = Sent(c, MSG_CASTLE_SETTINGS);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), static_cast<size_t>(CASTLE_SCORE_SIZE));
+    EXPECT_EQ(Int(sent[0].data() + 12), 2);
+    EXPECT_EQ(Int(sent[0].data() + 32), crystal->smCharInfo.serial);
+    crystal->smCharInfo.life = 0;
+    StepToScan();
+    EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
+    EXPECT_EQ(CastleSiege.ownerClan, NormalizeClanCode(ATTACKER + 1));
+}
+
+TEST_F(CastleSiegeTest, TheScoreMessageRanksTheAttackersAndLeavesTheOwnerOut) {
+    CastleSiege.ownerClan = OWNER;
+    CastleSiege.scoreTable = SIEGE_TABLE_OWN;
+    SiegeScoreEntry* table = SiegeScoreTable(SIEGE_TABLE_OWN);
+    std::memset(table, 0, SIEGE_TABLE_BYTES);
+    // The owner under another form of its code, a clan with no damage, and twelve attackers.
+    table[0] = {OWNER, 100000, 1};
+    table[1] = {OWNER + 10000000, 50000, 1};
+    table[2] = {777, 0, 3};
+    int64_t total = 150000;
+    for (int i = 0; i < 12; ++i) {
+        table[10 + i] = {1000 + i, 100 * (i + 1), i};
+        total += 100 * (i + 1);
+    }
+    table[30] = {2000, 1200, 99}; // ties with the first 1200: the earlier entry ranks first
+    total += 1200;
+    ASSERT_EQ(NormalizeClanCode(OWNER + 10000000), NormalizeClanCode(OWNER));
+    uint8_t m[CASTLE_SCORE_SIZE];
+    ASSERT_EQ(BuildSiegeScoreMessage(nullptr, m), 1);
+    EXPECT_EQ(Int(m), CASTLE_SCORE_SIZE);
+    EXPECT_EQ(Int(m + 40), total);
+    const int32_t expected[SIEGE_TOP_CLANS] = {1011, 2000, 1010, 1009, 1008, 1007, 1006, 1005, 1004, 1003};
+    for (int r = 0; r < SIEGE_TOP_CLANS; ++r) {
+        EXPECT_EQ(Int(m + 56 + 4 * r), expected[r]) << r;
+        EXPECT_EQ(Int(m + 96 + 4 * r), expected[r] == 2000 ? 1200 : (expected[r] - 1000 + 1) * 100) << r;
+    }
+    EXPECT_EQ(Int(m + 136 + 4), 99);
+    // The table itself is left as it was.
+    EXPECT_EQ(table[10].clanCode, 1000);
+    CastleSiege.scoreTable = SIEGE_TABLE_NONE;
+    EXPECT_EQ(BuildSiegeScoreMessage(nullptr, m), 0);
+    EXPECT_EQ(Int(m + 4), 0);
+}
+
+TEST_F(CastleSiegeTest, OwnerPotionsStockUpToTheLimitAndGoOnlyIntoTheHall) {
+    Client inside, outside;
+    rsPLAYINFO* out = CastlePlayer(&outside, 21, OWNER, 37100, -30300);
+    rsPLAYINFO* in = CastlePlayer(&inside, 22, OWNER, 37100, -30200);
+    ASSERT_TRUE(out && in);
+    in->nField = 0; // first the member in the hall is in another field
+    CastleSiege.ownerClan = OWNER;
+    CastleSiege.rewardStock = CASTLE_REWARD_STOCK_MAX;
+    CastleSiege.lastRewardedSlot = 0;
+    EXPECT_EQ(GiveCastleOwnerRewards(), 0);
+    EXPECT_EQ(CastleSiege.rewardStock, CASTLE_REWARD_STOCK_MAX);
+    EXPECT_EQ(CastleSiege.nextStockTime, dwServerTick + CASTLE_STOCK_MS);
+    // One second on: the member in the hall gets one, and the players near it hear of it.
+    in->nField = CASTLE_SIEGE_FIELD;
+    dwServerTick += CASTLE_HANDOUT_MS;
+    EXPECT_EQ(GiveCastleOwnerRewards(), 1);
+    EXPECT_EQ(CastleSiege.rewardStock, CASTLE_REWARD_STOCK_MAX - 1);
+    EXPECT_EQ(CastleSiege.lastRewardedSlot, PlayerSlotOf(in));
+    EXPECT_EQ(Sent(inside, MSG_NOTICE_TEXT).size(), 1u);
+    // Not twice in the same second; none while a siege runs.
+    EXPECT_EQ(GiveCastleOwnerRewards(), 0);
+    CastleSiege.state = SIEGE_RUNNING;
+    dwServerTick += CASTLE_STOCK_MS;
+    EXPECT_EQ(GiveCastleOwnerRewards(), 0);
+    EXPECT_EQ(CastleSiege.rewardStock, CASTLE_REWARD_STOCK_MAX - 1);
+    CastleSiege.state = SIEGE_IDLE;
+    EXPECT_EQ(GiveCastleOwnerRewards(), 1);
+    EXPECT_EQ(CastleSiege.rewardStock, CASTLE_REWARD_STOCK_MAX - 1); // one more in stock, one given
+}
+
+TEST_F(CastleSiegeTest, TheTaxQueryIsAnsweredOnlyWhenTheTaxDiffers) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 31, 0);
+    ASSERT_NE(p, nullptr);
+    CastleSiege.ownerClan = OWNER;
+    CastleSiege.currentTax = 6;
+    ScriptedClient client(c.s);
+    for (const int32_t asked : {6, 0}) {
+        SCOPED_TRACE(asked);
+        EXPECT_TRUE(SendHandled(
+            client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_CASTLE_SETTINGS, {0, 0, asked})));
+        const std::vector<std::vector<BYTE>> answers = Sent(c, MSG_CASTLE_TAX);
+        ASSERT_EQ(answers.size(), asked == 6 ? 0u : 1u);
+        if (asked != 6) {
+            EXPECT_EQ(Int(answers[0].data() + 8), OWNER);
+            EXPECT_EQ(Int(answers[0].data() + 16), 6);
+        }
+    }
+}
+
+TEST_F(CastleSiegeTest, SettingsAreTakenFromTheOwnersOnlyAndHeldToTheMenusBounds) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 41, OWNER);
+    ASSERT_NE(p, nullptr);
+    const auto settings = [](int32_t tax, std::vector<int16_t> towers, std::vector<uint8_t> soldiers) {
+        std::vector<uint8_t> m(SIEGE_SETTINGS_SIZE, 0);
+        const int32_t head[4] = {SIEGE_SETTINGS_SIZE, static_cast<int32_t>(MSG_CASTLE_SETTINGS), 0, 1};
+        std::memcpy(m.data(), head, sizeof head);
+        std::memcpy(m.data() + SETTINGS_TAX_AT, &tax, 4);
+        std::memcpy(m.data() + SETTINGS_TOWERS_AT, towers.data(), 2 * towers.size());
+        std::memcpy(m.data() + SETTINGS_SOLDIERS_AT, soldiers.data(), soldiers.size());
+        const int32_t option = 2, spent = 999999999, last = 0x1234567;
+        std::memcpy(m.data() + SETTINGS_OWNER_VALUE_AT, &option, 4);
+        std::memcpy(m.data() + SETTINGS_SPENT_AT, &spent, 4);
+        std::memcpy(m.data() + 80, &last, 4);
+        m[70] = 0x5A; // a byte the server keeps as it came
+        return m;
+    };
+    // Nobody owns the castle: a player without a clan is no owner.
+    p->nClanCode = 0;
+    HandleCastleSettings(p, settings(4, {1, 1, 1, 1, 1, 1}, {1, 1, 1}).data(), SIEGE_SETTINGS_SIZE);
+    EXPECT_EQ(CastleSiege.pendingTax, 0);
+    // Another clan's member is ignored; the owner's hostile values are held to the bounds.
+    CastleSiege.ownerClan = OWNER;
+    p->nClanCode = ATTACKER;
+    HandleCastleSettings(p, settings(4, {1, 1, 1, 1, 1, 1}, {1, 1, 1}).data(), SIEGE_SETTINGS_SIZE);
+    EXPECT_EQ(CastleSiege.pendingTax, 0);
+    p->nClanCode = OWNER;
+    struct Case {
+        int32_t tax;
+        std::vector<int16_t> towers;
+        std::vector<uint8_t> soldiers;
+        int32_t expectTax;
+        std::vector<int16_t> expectTowers;
+        std::vector<uint8_t> expectSoldiers;
+    };
+    const Case cases[] = {
+        {200, {0, 7, -1, 2, 3, 1}, {255, 20, 21}, 10, {1, 3, 1, 2, 3, 1}, {20, 20, 20}},
+        {-5, {3, 3, 3, 3, 3, 3}, {0, 5, 19}, 0, {3, 3, 3, 3, 3, 3}, {0, 5, 19}},
+        {7, {2, 1, 2, 1, 2, 1}, {1, 2, 3}, 7, {2, 1, 2, 1, 2, 1}, {1, 2, 3}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tax);
+        HandleCastleSettings(p, settings(k.tax, k.towers, k.soldiers).data(), SIEGE_SETTINGS_SIZE);
+        EXPECT_EQ(CastleSiege.pendingTax, k.expectTax);
+        EXPECT_EQ(Int(CastleSiege.settings + SETTINGS_TAX_AT), k.expectTax);
+        for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
+            EXPECT_EQ(GetCastleTowerKind(t), k.expectTowers[t]) << t;
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(GetCastleSoldierCount(s), k.expectSoldiers[s]) << s;
+        EXPECT_EQ(Int(CastleSiege.settings + SETTINGS_SPENT_AT), 0);
+        EXPECT_EQ(Int(CastleSiege.settings + 80), 0x1234567);
+        EXPECT_EQ(CastleSiege.settings[70], 0x5A);
+    }
+    // The current tax changes only at 23:00.
+    EXPECT_EQ(CastleSiege.currentTax, 0);
+    TakeOverCastleTax();
+    EXPECT_EQ(CastleSiege.currentTax, 7);
+    EXPECT_EQ(CastleSiege.ownerValue, 2);
+    // An administrator above level 3 may set them too; a short settings message is not taken.
+    p->nClanCode = ATTACKER;
+    p->nAdminLevel = 4;
+    HandleCastleSettings(p, settings(9, {1, 1, 1, 1, 1, 1}, {1, 1, 1}).data(), SIEGE_SETTINGS_SIZE);
+    EXPECT_EQ(CastleSiege.pendingTax, 9);
+    HandleCastleSettings(p, settings(3, {1, 1, 1, 1, 1, 1}, {1, 1, 1}).data(), SIEGE_SETTINGS_SIZE - 4);
+    EXPECT_EQ(CastleSiege.pendingTax, 9);
+
+    // The settings go back with the owner clan and no spent value.
+    Drain(c);
+    EXPECT_EQ(SendCastleSettingsToPlayer(p, 1), 1);
+    const std::vector<std::vector<BYTE>> back = Sent(c, MSG_CASTLE_SETTINGS);
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(back[0].size(), static_cast<size_t>(SIEGE_SETTINGS_SIZE));
+    EXPECT_EQ(Int(back[0].data() + SETTINGS_KIND_AT), 1);
+    EXPECT_EQ(Int(back[0].data() + SETTINGS_TAX_AT), 9);
+    EXPECT_EQ(Int(back[0].data() + SETTINGS_SPENT_AT), 0);
+    EXPECT_EQ(Int(back[0].data() + SETTINGS_OWNER_CLAN_AT), OWNER);
+    p->nAdminLevel = 0;
+    EXPECT_EQ(SendCastleSettingsToPlayer(p, 1), 0);
+}
+
+TEST_F(CastleSiegeTest, TheIntakeTakesTheCastleRows) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 51, OWNER);
+    ASSERT_NE(p, nullptr);
+    CastleSiege.ownerClan = OWNER;
+    ScriptedClient client(c.s);
+    std::vector<BYTE> m = ScriptedClient::Build(SIEGE_SETTINGS_SIZE, MSG_CASTLE_SETTINGS, {0, 1, 0, 0, 8});
+    EXPECT_TRUE(SendHandled(client, m));
+    EXPECT_EQ(CastleSiege.pendingTax, 8);
+    EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(20, MSG_CASTLE_SETTINGS, {0, 0, 0})));
+    EXPECT_TRUE(
+        SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_CASTLE_TREASURY, {0, 0, 1})));
+    EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_SERVER_FUND, {1, 0})));
+    EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(28, MSG_SERVER_FUND, {1, 0})));
+}
+
+// The clan-right and fund checks answer 1 here (no clan service): a treasury request moves nothing
+// and gets no answer, and a contribution takes nothing, neither money nor items.
+TEST_F(CastleSiegeTest, RequestsTheChecksRefuseMoveNothing) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 61, OWNER);
+    ASSERT_NE(p, nullptr);
+    p->nAdminLevel = 1;
+    p->nMoney = 1000000;
+    p->ItemTrack[3] = {static_cast<int32_t>(0x08040100), 77, 88};
+    CastleTreasury = 5000000;
+    ServerFundTotal = 12;
+    const auto request = [](int32_t a, int32_t b) {
+        return ScriptedClient::Build(CASTLE_SMALL_SIZE, 0, {a, b});
+    };
+    for (const std::vector<BYTE>& m : {request(0, 0), request(0, 300000)})
+        EXPECT_EQ(WithdrawCastleTreasury(p, m.data()), 0);
+    for (const std::vector<BYTE>& m : {request(1, 0), request(1, 500000), request(0, 500000)})
+        EXPECT_EQ(DonateToServerFund(p, m.data()), 0);
+    // More than the player holds fails before any check.
+    EXPECT_EQ(DonateToServerFund(p, request(1, 2000000).data()), 0);
+    EXPECT_EQ(p->nMoney, 1000000);
+    EXPECT_EQ(p->ItemTrack[3].code, static_cast<int32_t>(0x08040100));
+    EXPECT_EQ(CastleTreasury, 5000000);
+    EXPECT_EQ(ServerFundTotal, 12);
+    EXPECT_TRUE(Drain(c).empty());
+}
+
+TEST_F(CastleSiegeTest, TheOwnerNoticeGoesToOwnersOnceAMinute) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 71, ATTACKER);
+    ASSERT_NE(p, nullptr);
+    CastleSiege.ownerClan = OWNER;
+    CastleSiege.ownerValue = 3;
+    EXPECT_EQ(SendCastleOwnerNotice(p), 0);
+    p->nClanCode = OWNER;
+    EXPECT_EQ(SendCastleOwnerNotice(p), 1);
+    EXPECT_EQ(SendCastleOwnerNotice(p), 1);
+    dwServerTick += CASTLE_OWNER_NOTICE_MS;
+    EXPECT_EQ(SendCastleOwnerNotice(p), 1);
+    const std::vector<std::vector<BYTE>> sent = Sent(c, MSG_CASTLE_OWNER_NOTICE);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Int(sent[0].data() + 8), OWNER);
+    EXPECT_EQ(Int(sent[0].data() + 12), 3);
+    EXPECT_EQ(Int(sent[0].data() + 20), CASTLE_OWNER_NOTICE_CHECK);
+}
+
+TEST_F(CastleSiegeTest, ALeagueRunsSiegesUntilItsEnd) {
+    SiegeSettings.siegeSwitch = 2;
+    StartCastleSiege();
+    EXPECT_EQ(League.flag, 1);
+    EXPECT_EQ(SiegeSettings.siegeSwitch, 1);
+    EXPECT_EQ(CastleSiege.endTime, League.end);
+    // The first siege ends at once (its crystal falls); the next starts three minutes after the
+    // field is cleared.
+    Kill(CASTLE_UNIT_CRYSTAL);
+    StepToScan();
+    EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
+    dwServerTick += SIEGE_FINISHED_MS;
+    UpdateCastleSiege();
+    EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
+    EXPECT_STREQ(szServerNotice, "The next siege of the league begins in three minutes.");
+    dwServerTick += LEAGUE_PAUSE_MS - 1;
+    UpdateCastleSiege();
+    EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
+    dwServerTick += 1;
+    UpdateCastleSiege();
+    EXPECT_EQ(CastleSiege.state, SIEGE_RUNNING);
+    // Past the league's end the siege ends by time and the league is over.
+    dwServerTick = League.end;
+    StepToScan();
+    EXPECT_EQ(League.flag, 0);
+    EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
+}
+
+} // namespace
+} // namespace castle_siege_test
