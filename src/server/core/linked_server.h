@@ -78,7 +78,7 @@ void ReadLinkRangeSettings();
 // 1 when the network-order address lies in a range of the list.
 int IsInAddressList(const AddressRangeList* list, uint32_t networkAddress);
 
-int RequestItemFromLinkedServer(rsPLAYINFO* player, uint32_t code);
+// RequestItemFromLinkedServer is in server_rules.h, where the rules ask for it.
 int RequestGoldFromLinkedServer(rsPLAYINFO* player, int32_t amount);
 // 1 with the kill noted (or dropped with the ring full); 0 without a linked server.
 int AddKillLog(smUNIT* monster, rsPLAYINFO* player, ServerArea* area);

@@ -40,7 +40,3 @@ int GetPotionListCount(const rsPLAYINFO*) {
 int GetRunningFieldEvent() {
     return -1;
 }
-// PLACEHOLDER: waits for the linked-server rules; the item is not asked for and nothing is given.
-int RequestItemFromLinkedServer(rsPLAYINFO*, uint32_t) {
-    return 0;
-}
