@@ -9,6 +9,5 @@ struct ServerPlaceholderCalls {
     uint32_t lastItemCode;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
-    int linkedConnectionsCleared;
 };
 extern ServerPlaceholderCalls ServerPlaceholderLog;

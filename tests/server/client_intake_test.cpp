@@ -5,6 +5,7 @@
 #include "net/message_reader.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
+#include "server/core/admin_commands.h"
 #include "server/core/client_intake.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/item_processing.h"
@@ -172,6 +173,9 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             // The login's rows answer, close or refuse by the account's state: login_messages_test
             // sends them their valid forms.
             if (IsLoginRow(row.code)) continue;
+            // A link command before the hello and a command record close a client's connection:
+            // linked_server_test and admin_commands_test send them their valid forms.
+            if (row.code == MSG_LINK_COMMAND || row.code == MSG_COMMAND_RECORD) continue;
             EXPECT_TRUE(Outcome([&] { return client.SendWrapped(valid); }));
             if (row.handler == nullptr) continue;
             // An echo row answers; read what it sent so the next answer is the next one's.

@@ -8,6 +8,7 @@
 #include "net/message_codes.h"
 #include "net/record_messages.h"
 #include "net/unit_world_messages.h"
+#include "server/core/linked_server.h"
 #include "server/players/party.h"
 #include "server/players/player_reports.h"
 #include "world/experience.h"
@@ -295,6 +296,26 @@ TEST_F(UnitActionsTest, APlayerWhoLeavesTheAreaIsLetGo) {
     p->nField = kOtherField;
     StepServerUnits();
     EXPECT_EQ(m->targetPlayer, nullptr);
+}
+
+TEST_F(UnitActionsTest, APaidKillIsLoggedForTheLinkedServer) {
+    testing_support::ScopedBytes<LinkedServerLinks> links{LinkLinks};
+    std::strcpy(LinkedServer.addressText, "127.0.0.9");
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 1101, 300, 0);
+    smUNIT* m = Monster();
+    m->smCharInfo.life = 0;
+    m->SetMotion(MOTION_STATE_DIE);
+    m->killerPlayer = p;
+    const int waiting = WaitingKillLogEntries();
+    ASSERT_EQ(CreditMonsterKill(m), 1);
+    ASSERT_EQ(WaitingKillLogEntries(), waiting + 1);
+    const KillLogEntry& e = LinkLinks.killLog[(LinkLinks.killWriteCount - 1) % KILL_LOG_ENTRIES];
+    EXPECT_EQ(e.playerId, 1101);
+    EXPECT_EQ(e.monsterId, m->smCharInfo.serial);
+    EXPECT_EQ(e.field, static_cast<int32_t>(m->serverArea - AreaTable));
+    EXPECT_EQ(CreditMonsterKill(m), 0); // paid once, logged once
+    EXPECT_EQ(WaitingKillLogEntries(), waiting + 1);
 }
 
 TEST_F(UnitActionsTest, AKillIsPaidOnceThoughTwoCausesKilledTheMonster) {

@@ -19,7 +19,11 @@
 #include "server/combat/combat.h"
 #include "net/attack_messages.h"
 #include "net/item_throw.h"
+#include "server/core/admin_commands.h"
+#include "server/core/admission.h"
+#include "server/core/linked_server.h"
 #include "server/core/player_info.h"
+#include "server/core/player_table.h"
 #include "server/core/server_core.h"
 #include "server/players/party.h"
 #include "server/players/player_reports.h"
@@ -55,6 +59,7 @@ constexpr int ALIVE_TIME_OFFSET = 16;
 constexpr int LINK_INFO_KIND = 12;
 constexpr int LINK_INFO_HOST = 20;
 constexpr int REQUEST_VALUE = 12;
+constexpr int LINK_KIND_FIELD_END = 12; // a link command names its kind
 
 void LogDrop(uint32_t code, int size, const char* reason) {
     if (nDroppedClientMessages++ % DROP_LOG_EVERY != 0) return;
@@ -111,6 +116,16 @@ int TakeNetMode(rsPLAYINFO* player, const MessageReader& m) {
     if (!InfoLineAllowed()) return 1;
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: net mode %d", PlayerSlotOf(player),
                             m.Int32(REQUEST_VALUE));
+    return 1;
+}
+
+// Command records are served on the administrator listener only: one on a game connection closes
+// it.
+int CloseOnCommandRecord(rsPLAYINFO* player, const MessageReader&) {
+    Logger::Instance()->Log(LOG_ERROR,
+                            "server: slot %d: a command record on a game connection from %s; closed",
+                            PlayerSlotOf(player), player->lpsmSock->peerText);
+    ClosePlayerConnection(player->lpsmSock);
     return 1;
 }
 
@@ -289,6 +304,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CLIENT_READY, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
     {MSG_NET_MODE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
     {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
+    {MSG_LINK_COMMAND, LINK_KIND_FIELD_END, KILL_LOG_MESSAGE_MAX, CLIENT_CONNECTED, HandleLinkCommand, {}},
+    {MSG_COMMAND_RECORD, 12, kMaxMessageSize, CLIENT_CONNECTED, CloseOnCommandRecord, {}},
     {MSG_CLIENT_INFO,
      CLIENT_INFO_SIZE,
      CLIENT_INFO_SIZE,

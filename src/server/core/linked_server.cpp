@@ -1,7 +1,10 @@
 // The link this server keeps to one other game server: four connections to its address, a hello
-// when one comes up, a keep-alive on every 32nd pass and the waiting kill log.
+// when one comes up, a keep-alive on every 32nd pass and the waiting kill log; and the requests and
+// the kill log this server hands to that link.
+#include "server/core/linked_server.h"
 #include "server/core/player_table.h"
 
+#include "base/logger.h"
 #include "base/process_globals.h"
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
@@ -9,15 +12,23 @@
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/core/server_hooks.h"
+#include "server/core/server_settings_file.h"
 #include "server/rules/server_rules.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
 
 #include <cstring>
 
 LinkedServerState LinkedServer;
+LinkedServerLinks LinkLinks;
+AddressRangeList TrustedLinkRanges;
+AddressRangeList AdmittedLinkRanges;
 
 namespace {
 
 int32_t LinkStopRequested = 0;
+HANDLE LinkThread = nullptr;
 
 bool QuitAsked() {
     return AtomicGet(QuitRequested) != 0 || AtomicGet(LinkStopRequested) != 0;
@@ -29,6 +40,8 @@ void SendLinkCommand(smCONNECTION* c, int kind) {
     m[1] = static_cast<int32_t>(MSG_LINK_COMMAND);
     m[2] = kind;
     m[3] = ServerSettings.serverNumber;
+    // A keep-alive is a ping: it carries this server's clock.
+    if (kind == LINK_KEEP_ALIVE) m[8] = static_cast<int32_t>(GetTickCount());
     c->Transmit(m, LINK_COMMAND_SIZE, 1);
 }
 
@@ -37,7 +50,155 @@ bool HoldsLink(const smCONNECTION* c) {
            c->peerAddr.sin_addr.s_addr == LinkedServer.address;
 }
 
+// A grant request of 160 bytes to the picked link.
+int SendGrantRequest(int kind, rsPLAYINFO* player, int32_t value) {
+    smCONNECTION* c = PickLinkedConnection();
+    if (!c || !player) return 0;
+    int32_t m[LINK_GRANT_SIZE / 4] = {};
+    m[0] = LINK_GRANT_SIZE;
+    m[1] = static_cast<int32_t>(MSG_LINK_COMMAND);
+    m[2] = kind;
+    m[3] = ServerSettings.serverNumber;
+    m[8] = player->dwSerial;
+    m[9] = value;
+    return c->Send(m, LINK_GRANT_SIZE, 1);
+}
+
 } // namespace
+
+void ReadLinkRangeSettings() {
+    ParseAddressRanges(ServerHost.trustedLinkNetworks, &TrustedLinkRanges);
+    ParseAddressRanges(ServerHost.admittedLinkNetworks, &AdmittedLinkRanges);
+}
+
+int IsInAddressList(const AddressRangeList* list, uint32_t networkAddress) {
+    return IsAddressInRanges(list, SwapAddressBytes(networkAddress));
+}
+
+int StartLinkedServer() {
+    ReadLinkRangeSettings();
+    if (dwServerTick == 0) return 0;
+    if (!LinkedServer.addressText[0]) {
+        LinkedServer.address = 0;
+        return 1;
+    }
+    if (!LinkThread) {
+        AtomicSet(LinkStopRequested, 0);
+        LinkThread = CreateThread(nullptr, 0, LinkedServerThread, nullptr, 0, nullptr);
+        if (!LinkThread) Logger::Instance()->Log(LOG_ERROR, "server: the link thread could not be started");
+    }
+    return 1;
+}
+
+smCONNECTION* PickLinkedConnection() {
+    for (int i = 0; i < LINK_SLOT_COUNT; ++i) {
+        const int slot =
+            ((LinkedServer.startIndex % LINK_SLOT_COUNT) + LINK_SLOT_COUNT + i) % LINK_SLOT_COUNT;
+        if (LinkedServer.slots[slot]) return LinkedServer.slots[slot];
+    }
+    return nullptr;
+}
+
+int ClearLinkedConnection(smCONNECTION* connection) {
+    if (!connection) return 0;
+    for (smCONNECTION*& slot : LinkedServer.slots)
+        if (slot == connection) {
+            slot = nullptr;
+            return 1;
+        }
+    return 0;
+}
+
+int RequestItemFromLinkedServer(rsPLAYINFO* player, uint32_t code) {
+    return SendGrantRequest(LINK_ITEM_GRANT, player, static_cast<int32_t>(code));
+}
+
+int RequestGoldFromLinkedServer(rsPLAYINFO* player, int32_t amount) {
+    return SendGrantRequest(LINK_GOLD_GRANT, player, amount);
+}
+
+int AddKillLog(smUNIT* monster, rsPLAYINFO* player, ServerArea* area) {
+    if (!LinkedServer.addressText[0]) return 0;
+    if (!monster) return 1;
+    const uint32_t write = AtomicGet(LinkLinks.killWriteCount);
+    // One entry stays free, so a full ring never looks empty.
+    if (write - AtomicGet(LinkLinks.killReadCount) >= KILL_LOG_ENTRIES - 1) return 1;
+    KillLogEntry& e = LinkLinks.killLog[write % KILL_LOG_ENTRIES];
+    e = KillLogEntry{};
+    e.spawnValue = monster->spawnGroup;
+    e.monsterCode = monster->smCharInfo.monsterCode;
+    e.monsterId = monster->smCharInfo.serial;
+    e.playerId = player ? player->dwSerial : 0;
+    e.x = monster->pX;
+    e.y = monster->pY;
+    e.z = monster->pZ;
+    e.field = area && AreaTable ? static_cast<int32_t>(area - AreaTable) : -1;
+    e.placementKind = monster->placementKind;
+    if (monster->placementKind == PLACEMENT_KIND_ITEM) e.placementValue = monster->placementValue;
+    // The link thread reads the entry once the count says it is there.
+    AtomicSet(LinkLinks.killWriteCount, write + 1);
+    return 1;
+}
+
+int WaitingKillLogEntries() {
+    return static_cast<int>(AtomicGet(LinkLinks.killWriteCount) - AtomicGet(LinkLinks.killReadCount));
+}
+
+int SendKillLog(smCONNECTION* connection) {
+    if (!connection) return 0;
+    const uint32_t read = AtomicGet(LinkLinks.killReadCount);
+    const uint32_t waiting = AtomicGet(LinkLinks.killWriteCount) - read;
+    if (waiting == 0 || waiting >= KILL_LOG_ENTRIES) return 0;
+    const int n = waiting > static_cast<uint32_t>(KILL_LOG_PER_MESSAGE) ? KILL_LOG_PER_MESSAGE
+                                                                        : static_cast<int>(waiting);
+    uint8_t m[KILL_LOG_MESSAGE_MAX] = {};
+    const int32_t head[4] = {LINK_HEADER_SIZE + n * KILL_LOG_ENTRY_SIZE,
+                             static_cast<int32_t>(MSG_LINK_COMMAND), LINK_KILL_ENTRIES, n};
+    std::memcpy(m, head, sizeof head);
+    for (int i = 0; i < n; ++i)
+        std::memcpy(m + LINK_HEADER_SIZE + i * KILL_LOG_ENTRY_SIZE,
+                    &LinkLinks.killLog[(read + static_cast<uint32_t>(i)) % KILL_LOG_ENTRIES],
+                    KILL_LOG_ENTRY_SIZE);
+    AtomicSet(LinkLinks.killReadCount, read + static_cast<uint32_t>(n));
+    connection->Transmit(m, head[0], 1);
+    return n;
+}
+
+void RebuildTrustedLinks() {
+    LinkLinks.trustedCount = 0;
+    LinkLinks.trustedIndex = 0;
+    if (!PlayerTable) return;
+    for (int i = 0; i < PlayerCapacity && LinkLinks.trustedCount < TRUSTED_LINKS_MAX; ++i) {
+        rsPLAYINFO& p = PlayerTable[i];
+        if (p.lpsmSock && p.nLinkKind == LINK_KIND_TRUSTED) LinkLinks.trusted[LinkLinks.trustedCount++] = &p;
+    }
+}
+
+int SendToTrustedLink(const void* message, int size) {
+    if (LinkLinks.trustedCount <= 0) return 0;
+    if (LinkLinks.trustedIndex < 0 || LinkLinks.trustedIndex >= LinkLinks.trustedCount)
+        LinkLinks.trustedIndex = 0;
+    rsPLAYINFO* p = LinkLinks.trusted[LinkLinks.trustedIndex++];
+    if (!p || !p->lpsmSock || p->nLinkKind != LINK_KIND_TRUSTED) return 0;
+    return p->lpsmSock->Send(message, size, 1);
+}
+
+int AskLinksToCheckPlayer(rsPLAYINFO* player) {
+    if (!player || LinkLinks.trustedCount <= 0) return 0;
+    uint8_t m[LINK_PLAYER_CHECK_SIZE] = {};
+    const int32_t head[5] = {LINK_PLAYER_CHECK_SIZE, static_cast<int32_t>(MSG_LINK_COMMAND),
+                             LINK_PLAYER_CHECK, player->dwSerial, static_cast<int32_t>(player->dwIDHash)};
+    std::memcpy(m, head, sizeof head);
+    std::memcpy(m + 20, player->szName, 31);
+    return SendToTrustedLink(m, LINK_PLAYER_CHECK_SIZE);
+}
+
+int CountLinkedRecords() {
+    int n = 0;
+    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i)
+        if (PlayerTable[i].lpsmSock && PlayerTable[i].nLinkKind != LINK_KIND_CLIENT) ++n;
+    return n;
+}
 
 int LinkedServerPass() {
     if (!LinkedServer.addressText[0]) return 1;
@@ -93,4 +254,10 @@ DWORD WINAPI LinkedServerThread(LPVOID) {
 
 void StopLinkedServerThread() {
     AtomicSet(LinkStopRequested, 1);
+    if (LinkThread) {
+        WaitForSingleObject(LinkThread, INFINITE);
+        CloseHandle(LinkThread);
+        LinkThread = nullptr;
+    }
+    AtomicSet(LinkStopRequested, 0);
 }

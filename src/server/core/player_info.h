@@ -184,6 +184,11 @@ struct rsPLAYINFO {
     int32_t dwPremiumExpiry; // calendar seconds
     int32_t nPremiumKind;
     int32_t nPremiumFlags;
+    // What the billing commands set beside them.
+    char szPremiumName[52];
+    int32_t nPremiumSeconds;
+    int32_t nBillingResult; // the premium code reader's answer
+    int32_t nBillingValue2;
     uint32_t dwPlayTime, dwPlayTimeLast;
     int32_t nPlayTimeMinutes; // the whole minutes seen at the last upkeep
     uint32_t dwAreaTime, dwAreaTimeLast;
@@ -204,7 +209,7 @@ struct rsPLAYINFO {
     rsSTORE_STATE StoreState;
     rsQUEST_STATE QuestState;
     // Owned by the server rules.
-    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32164 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE) -
+    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32228 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE) -
                       sizeof(rsQUEST_STATE)];
 };
 static_assert(sizeof(rsPLAYINFO) == PLAYER_RECORD_SIZE);

@@ -24,7 +24,7 @@
 #include <limits>
 
 sSERVER_HOST_SETTINGS ServerHost = {
-    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS, 0, 0};
+    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS, 0, 0, 0};
 
 namespace {
 
@@ -260,6 +260,7 @@ void ResetServerSettings() {
         ServerSettings.*s.field = s.defaultValue;
     ServerHost.port = 0;
     ServerHost.clanWebPort = 0;
+    ServerHost.adminPort = 0;
     ServerHost.stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS;
     ServerHost.receiveWorkers = 0;
     ServerHost.sendWorkers = 0;
@@ -293,6 +294,7 @@ int LoadServerSettings(const char* path) {
         refused += ReadTextSetting(path, s);
     refused += ReadPortSetting(path, "port", &ServerHost.port);
     refused += ReadPortSetting(path, "clanWebPort", &ServerHost.clanWebPort);
+    refused += ReadPortSetting(path, "adminPort", &ServerHost.adminPort);
     refused += ReadRecordSetting(path, "stepReportSeconds", &ServerHost.stepReportSeconds, 0, 3600);
     refused += ReadRecordSetting(path, "receiveWorkers", &ServerHost.receiveWorkers, 0, RECEIVE_WORKER_COUNT);
     refused += ReadRecordSetting(path, "sendWorkers", &ServerHost.sendWorkers, 0, SEND_WORKER_COUNT);

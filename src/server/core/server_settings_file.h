@@ -36,6 +36,8 @@ struct sSERVER_HOST_SETTINGS {
     // for a server on few cores.
     int32_t receiveWorkers;
     int32_t sendWorkers;
+    // The administrator listener's port on 127.0.0.1; 0: no listener.
+    int32_t adminPort;
 };
 extern sSERVER_HOST_SETTINGS ServerHost;
 

@@ -13,6 +13,7 @@
 #include "net/socket_window_messages.h"
 #include "server/accounts/account_book.h"
 #include "server/accounts/login_messages.h"
+#include "server/core/admin_listener.h"
 #include "server/core/admission.h"
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
@@ -279,6 +280,7 @@ int InitGameServer() {
     LoadSpecialItemFile();
     ReadLinkedServerAddress();
     StartLinkedServer();
+    StartAdminListener();
     std::memset(RulesScoreArea, 0, sizeof RulesScoreArea);
     QuestRandomNumber = rand() % 45 + 1;
     ResetCastleSiegeState();
@@ -417,6 +419,9 @@ void OnServerConsoleLine(const char* line) {
 }
 
 void ShutdownGameServer() {
+    // The link thread takes the update lock and the tables: it ends before they go.
+    StopLinkedServerThread();
+    StopAdminListener();
     nShutdownSaveFailures = 0;
     if (PlayerTable) {
         for (int i = 0; i < PlayerCapacity; ++i) {

@@ -8,30 +8,6 @@ uint8_t RulesScoreArea[RULES_SCORE_AREA_SIZE];
 uint8_t RulesWorkArea[RULES_WORK_AREA_SIZE];
 int32_t QuestRandomNumber = 0;
 
-// PLACEHOLDER: waits for the linked-server rules; the link thread is not started.
-int StartLinkedServer() {
-    return 0;
-}
-// PLACEHOLDER: waits for the linked-server rules; no link is chosen.
-smCONNECTION* PickLinkedConnection() {
-    return nullptr;
-}
-// PLACEHOLDER: waits for the linked-server rules; the slot that held the connection is emptied.
-int ClearLinkedConnection(smCONNECTION* connection) {
-    ServerPlaceholderLog.linkedConnectionsCleared++;
-    for (smCONNECTION*& slot : LinkedServer.slots)
-        if (connection && slot == connection) {
-            slot = nullptr;
-            return 1;
-        }
-    return 0;
-}
-// PLACEHOLDER: waits for the linked-server rules; there is no trusted list to rebuild.
-void RebuildTrustedLinks() {}
-// PLACEHOLDER: waits for the kill log; nothing waits to be sent.
-int SendKillLog(smCONNECTION*) {
-    return 0;
-}
 // PLACEHOLDER: waits for the rules that mark players for the report; nobody is reported.
 int GetPlayerReportState(const rsPLAYINFO*) {
     return 0;
@@ -52,8 +28,4 @@ int GetPotionListCount(const rsPLAYINFO*) {
 // PLACEHOLDER: waits for the field events of the rules; none runs.
 int GetRunningFieldEvent() {
     return -1;
-}
-// PLACEHOLDER: waits for the linked-server rules; the item is not asked for and nothing is given.
-int RequestItemFromLinkedServer(rsPLAYINFO*, uint32_t) {
-    return 0;
 }

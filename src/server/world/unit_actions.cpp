@@ -5,6 +5,7 @@
 
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "server/core/linked_server.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -142,6 +143,8 @@ int CreditMonsterKill(smUNIT* monster) {
     }
     DropEventItemOnKill(monster);
     OnEventMonsterKilled(killer, monster);
+    // The linked server hears of every kill paid here.
+    AddKillLog(monster, killer, monster->serverArea);
     return 1;
 }
 

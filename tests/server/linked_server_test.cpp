@@ -1,0 +1,369 @@
+// The link between game servers over loopback: a scripted peer plays the other server (the test
+// process holds one server), says hello, and sends the link's kinds; the kill log goes out to a
+// link connection as the link thread sends it.
+#include "server/core/linked_server.h"
+
+#include "base/string_utils.h"
+#include "net/message_codes.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
+
+#include "server_fixture.h"
+
+#include <chrono>
+#include <cstring>
+#include <future>
+
+namespace server_test {
+namespace {
+
+using testing_support::ScriptedClient;
+
+int32_t WordAt(const std::vector<BYTE>& m, int offset) {
+    int32_t v = 0;
+    if (m.size() >= static_cast<size_t>(offset + 4)) std::memcpy(&v, m.data() + offset, 4);
+    return v;
+}
+
+class LinkedServerTest : public ServerTest {
+  protected:
+    // The lists the peer is judged by; Start reads them from the settings.
+    void Lists(const char* trusted, const char* admitted) {
+        std::snprintf(ServerHost.trustedLinkNetworks, sizeof ServerHost.trustedLinkNetworks, "%s", trusted);
+        std::snprintf(ServerHost.admittedLinkNetworks, sizeof ServerHost.admittedLinkNetworks, "%s",
+                      admitted);
+        ReadLinkRangeSettings();
+    }
+
+    // A peer from `from` that joined and read its welcome.
+    ScriptedClient Peer(Client* joined, const char* from = "127.0.0.1") {
+        *joined = Join(from);
+        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        return ScriptedClient(joined->s);
+    }
+
+    static std::vector<BYTE> Link(int size, int kind, std::initializer_list<int32_t> words = {}) {
+        std::vector<BYTE> m = ScriptedClient::Build(size, MSG_LINK_COMMAND, {kind});
+        int offset = 12;
+        for (int32_t w : words) {
+            std::memcpy(m.data() + offset, &w, 4);
+            offset += 4;
+        }
+        return m;
+    }
+
+    // A peer admitted as a server link (state 1).
+    ScriptedClient Admitted(Client* joined) {
+        Lists("", "127.0.0.1");
+        ScriptedClient peer = Peer(joined);
+        EXPECT_TRUE(SendHandled(peer, Link(LINK_COMMAND_SIZE, LINK_HELLO)));
+        EXPECT_EQ(PlayerOf(*joined)->nLinkKind, LINK_KIND_SERVER);
+        return peer;
+    }
+
+    ScopedBytes<LinkedServerLinks> links{LinkLinks};
+    ScopedBytes<AddressRangeList> trustedLinks{TrustedLinkRanges}, admittedLinks{AdmittedLinkRanges};
+};
+
+TEST_F(LinkedServerTest, AHelloIsAdmittedOnlyFromAnAddressOfTheLists) {
+    struct Case {
+        const char* trusted;
+        const char* admitted;
+        int kind; // -1: closed
+    } cases[] = {
+        {"127.0.0.1", "", LINK_KIND_TRUSTED},
+        {"127.0.0.1", "127.0.0.1", LINK_KIND_TRUSTED},
+        {"", "127.0.0.1", LINK_KIND_SERVER},
+        {"", "127.0.0.0-127.0.0.5", LINK_KIND_SERVER},
+        {"", "127.0.0.0/8", LINK_KIND_SERVER},
+        // Neither a text prefix nor an empty list admits.
+        {"", "127.0.0.10", -1},
+        {"127.0.0.10", "127.0.0.11", -1},
+        {"", "", -1},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.trusted) + " / " + c.admitted);
+        Lists(c.trusted, c.admitted);
+        const int hellos = LinkLinks.hellos;
+        Client cl;
+        ScriptedClient peer = Peer(&cl);
+        SendHandled(peer, Link(LINK_COMMAND_SIZE, LINK_HELLO));
+        if (c.kind < 0) {
+            EXPECT_TRUE(SeesEnd(cl.s));
+            EXPECT_EQ(LinkLinks.hellos, hellos);
+            continue;
+        }
+        ASSERT_NE(PlayerOf(cl), nullptr);
+        EXPECT_EQ(PlayerOf(cl)->nLinkKind, c.kind);
+        EXPECT_EQ(LinkLinks.hellos, hellos + 1);
+        EXPECT_EQ(CountLinkedRecords() > 0, true);
+        const bool trusted = c.kind == LINK_KIND_TRUSTED;
+        EXPECT_EQ(LinkLinks.trustedCount > 0 && LinkLinks.trusted[LinkLinks.trustedCount - 1] == PlayerOf(cl),
+                  trusted);
+        ClosePlayerConnection(cl.c);
+    }
+}
+
+TEST_F(LinkedServerTest, AHelloFromAnotherLoopbackAddressIsJudgedByThatAddress) {
+    if (!LoopbackAddressesUsable({"127.0.0.2"})) GTEST_SKIP() << "only 127.0.0.1 is usable here";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Lists("", "127.0.0.1");
+    Client cl;
+    ScriptedClient peer = Peer(&cl, "127.0.0.2");
+    SendHandled(peer, Link(LINK_COMMAND_SIZE, LINK_HELLO));
+    EXPECT_TRUE(SeesEnd(cl.s));
+}
+
+TEST_F(LinkedServerTest, AnyOtherFirstLinkMessageClosesTheConnection) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Lists("127.0.0.1", "127.0.0.1");
+    for (int kind : {LINK_PING, LINK_GOLD_GRANT, LINK_KILL_ENTRIES, 0}) {
+        SCOPED_TRACE(kind);
+        Client cl;
+        ScriptedClient peer = Peer(&cl);
+        SendHandled(peer, Link(LINK_COMMAND_SIZE, kind));
+        EXPECT_TRUE(SeesEnd(cl.s));
+    }
+}
+
+TEST_F(LinkedServerTest, KillEntriesReachTheSpawnsOnlyWithACountTheMessageHolds) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client cl;
+    ScriptedClient peer = Admitted(&cl);
+    struct Case {
+        int32_t count;
+        int entries; // that the message holds
+        bool taken;
+    } cases[] = {
+        {2, 2, true},   {0, 0, true},    {49, 49, true},         {3, 2, false},
+        {-1, 1, false}, {50, 49, false}, {0x7FFFFFFF, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const int before = LinkLinks.spawnEntries;
+        std::vector<BYTE> m =
+            Link(LINK_HEADER_SIZE + c.entries * KILL_LOG_ENTRY_SIZE, LINK_KILL_ENTRIES, {c.count});
+        EXPECT_EQ(SendHandled(peer, m), c.taken);
+        EXPECT_EQ(LinkLinks.spawnEntries, before + (c.taken ? c.count : 0));
+    }
+    EXPECT_NE(PlayerOf(cl), nullptr); // a refused message leaves the link open
+}
+
+TEST_F(LinkedServerTest, APingIsAnsweredWithAPongOfThisServersClock) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client cl;
+    ScriptedClient peer = Admitted(&cl);
+    const DWORD before = GetTickCount();
+    ASSERT_TRUE(SendHandled(peer, Link(LINK_COMMAND_SIZE, LINK_PING, {0, 0, 0, 0, 0, 1234})));
+    const std::vector<BYTE> pong = Next(cl);
+    ASSERT_EQ(pong.size(), static_cast<size_t>(LINK_CLOCK_SIZE));
+    EXPECT_EQ(WordAt(pong, 4), static_cast<int32_t>(MSG_LINK_COMMAND));
+    EXPECT_EQ(WordAt(pong, 8), LINK_PONG);
+    EXPECT_GE(static_cast<DWORD>(WordAt(pong, 32)) - before, 0u);
+    EXPECT_LE(static_cast<DWORD>(WordAt(pong, 32)) - before, 60000u);
+    EXPECT_EQ(LinkLinks.pings, 1);
+}
+
+TEST_F(LinkedServerTest, APongMovesTheKeptLatencyOnlyWhenItDiffersByMoreThanThirtySeconds) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client cl;
+    ScriptedClient peer = Admitted(&cl);
+    struct Case {
+        int32_t kept;
+        int32_t measured;
+        bool replaced;
+    } cases[] = {
+        {0, 5000, true},     {5000, 25000, false}, {5000, 34000, false},
+        {5000, 40000, true}, {50000, 10000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measured);
+        LinkLinks.latencyMs = c.kept;
+        const int32_t sent = static_cast<int32_t>(GetTickCount() - static_cast<DWORD>(c.measured));
+        ASSERT_TRUE(SendHandled(peer, Link(LINK_COMMAND_SIZE, LINK_PONG, {0, 0, 0, 0, 0, sent})));
+        if (c.replaced) {
+            EXPECT_GE(LinkLinks.latencyMs, c.measured);
+            EXPECT_LT(LinkLinks.latencyMs, c.measured + 10000);
+        } else {
+            EXPECT_EQ(LinkLinks.latencyMs, c.kept);
+        }
+    }
+}
+
+TEST_F(LinkedServerTest, APlayerCheckComesBackAsNotValidUnlessItsPlayerIsHere) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client player;
+    rsPLAYINFO* p = EnterAt(&player, 501, 0, 0);
+    ASSERT_NE(p, nullptr);
+    p->dwIDHash = GetNameHash(p->szID);
+    Client cl;
+    ScriptedClient peer = Admitted(&cl);
+    struct Case {
+        int32_t serial;
+        uint32_t account;
+        const char* name;
+        bool answered;
+    } cases[] = {
+        {501, p->dwIDHash, "HERO501", false},
+        {501, p->dwIDHash, "Hero502", true},
+        {501, p->dwIDHash + 1, "Hero501", true},
+        {777, p->dwIDHash, "Hero501", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> m =
+            Link(LINK_PLAYER_CHECK_SIZE, LINK_PLAYER_CHECK, {c.serial, static_cast<int32_t>(c.account)});
+        std::memcpy(m.data() + 20, c.name, std::strlen(c.name));
+        ASSERT_TRUE(SendHandled(peer, m));
+        const std::vector<std::vector<BYTE>> got = Drain(cl);
+        ASSERT_EQ(got.size(), c.answered ? 1u : 0u);
+        if (c.answered) {
+            EXPECT_EQ(WordAt(got[0], 8), LINK_PLAYER_NOT_VALID);
+            EXPECT_EQ(WordAt(got[0], 12), c.serial);
+        }
+    }
+    // Told that the player is not valid, this server lets it go.
+    std::vector<BYTE> m =
+        Link(LINK_PLAYER_CHECK_SIZE, LINK_PLAYER_NOT_VALID, {501, static_cast<int32_t>(p->dwIDHash)});
+    ASSERT_TRUE(SendHandled(peer, m));
+    EXPECT_TRUE(SeesEnd(player.s));
+}
+
+TEST_F(LinkedServerTest, AGoldGrantReachesThePlayerWithThatId) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client player;
+    rsPLAYINFO* p = EnterAt(&player, 601, 0, 0);
+    ASSERT_NE(p, nullptr);
+    Client cl;
+    ScriptedClient peer = Admitted(&cl);
+    ASSERT_TRUE(SendHandled(peer, Link(LINK_GRANT_SIZE, LINK_GOLD_GRANT, {7, 0, 0, 0, 0, 601, 2500})));
+    EXPECT_EQ(p->nGoldGranted, 2500);
+    ASSERT_TRUE(SendHandled(peer, Link(LINK_GRANT_SIZE, LINK_GOLD_GRANT, {7, 0, 0, 0, 0, 999, 2500})));
+    EXPECT_EQ(p->nGoldGranted, 2500);
+}
+
+TEST_F(LinkedServerTest, TheKillLogDropsANewKillWith1023Waiting) {
+    smUNIT* monster = new smUNIT();
+    monster->spawnGroup = 3;
+    monster->smCharInfo.monsterCode = 77;
+    monster->smCharInfo.serial = 9001;
+    monster->pX = 256;
+    monster->placementKind = PLACEMENT_KIND_ITEM;
+    monster->placementValue = 0x05010100;
+    LinkedServer.addressText[0] = '\0';
+    EXPECT_EQ(AddKillLog(monster, nullptr, nullptr), 0); // no linked server
+    std::strcpy(LinkedServer.addressText, "127.0.0.9");
+    LinkLinks.killReadCount = 0xFFFFFFF0u; // the counts wrap
+    LinkLinks.killWriteCount = LinkLinks.killReadCount + 1022;
+    EXPECT_EQ(AddKillLog(monster, nullptr, nullptr), 1);
+    EXPECT_EQ(WaitingKillLogEntries(), 1023);
+    const KillLogEntry& e = LinkLinks.killLog[(LinkLinks.killReadCount + 1022) % KILL_LOG_ENTRIES];
+    EXPECT_EQ(e.spawnValue, 3);
+    EXPECT_EQ(e.monsterCode, 77);
+    EXPECT_EQ(e.monsterId, 9001);
+    EXPECT_EQ(e.playerId, 0);
+    EXPECT_EQ(e.field, -1);
+    EXPECT_EQ(e.placementValue, 0x05010100);
+    EXPECT_EQ(AddKillLog(monster, nullptr, nullptr), 1);
+    EXPECT_EQ(WaitingKillLogEntries(), 1023);
+    delete monster;
+}
+
+TEST_F(LinkedServerTest, TheWaitingKillLogGoesOutInMessagesOfAtMost49Entries) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client cl = Join();
+    ASSERT_EQ(ReadWelcome(cl.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+    std::strcpy(LinkedServer.addressText, "127.0.0.9");
+    smUNIT* monster = new smUNIT();
+    for (int i = 0; i < 60; ++i) {
+        monster->smCharInfo.serial = i;
+        AddKillLog(monster, nullptr, &AreaTable[4]);
+    }
+    delete monster;
+    for (int expected : {49, 11, 0}) {
+        SCOPED_TRACE(expected);
+        EnterServerUpdate();
+        const int sent = SendKillLog(cl.c);
+        LeaveServerUpdate();
+        ASSERT_EQ(sent, expected);
+        if (!expected) break;
+        const std::vector<BYTE> m = Next(cl);
+        ASSERT_EQ(m.size(), static_cast<size_t>(LINK_HEADER_SIZE + expected * KILL_LOG_ENTRY_SIZE));
+        EXPECT_EQ(WordAt(m, 8), LINK_KILL_ENTRIES);
+        EXPECT_EQ(WordAt(m, 12), expected);
+        EXPECT_EQ(WordAt(m, LINK_HEADER_SIZE + 8), expected == 49 ? 0 : 49); // the first entry's monster
+        EXPECT_EQ(WordAt(m, LINK_HEADER_SIZE + 28), 4);                      // its field
+    }
+}
+
+TEST_F(LinkedServerTest, TrustedLinksTakeTheRequestsInTurn) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client player;
+    rsPLAYINFO* p = EnterAt(&player, 801, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(AskLinksToCheckPlayer(p), 0); // no trusted link yet
+    Lists("127.0.0.1", "");
+    Client a, b;
+    ScriptedClient peerA = Peer(&a), peerB = Peer(&b);
+    ASSERT_TRUE(SendHandled(peerA, Link(LINK_COMMAND_SIZE, LINK_HELLO)));
+    ASSERT_TRUE(SendHandled(peerB, Link(LINK_COMMAND_SIZE, LINK_HELLO)));
+    ASSERT_EQ(LinkLinks.trustedCount, 2);
+    EXPECT_EQ(CountLinkedRecords(), 2);
+    for (const Client* to : {&a, &b, &a}) {
+        EXPECT_NE(AskLinksToCheckPlayer(p), 0);
+        const std::vector<BYTE> m = Next(*to);
+        ASSERT_EQ(m.size(), static_cast<size_t>(LINK_PLAYER_CHECK_SIZE));
+        EXPECT_EQ(WordAt(m, 8), LINK_PLAYER_CHECK);
+        EXPECT_EQ(WordAt(m, 12), 801);
+        EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 20), "Hero801");
+    }
+    // A trusted link that goes leaves the list.
+    ClosePlayerConnection(a.c);
+    EXPECT_TRUE(Pump([&] { return LinkLinks.trustedCount == 1; }));
+}
+
+TEST_F(LinkedServerTest, AServerLinkedToItselfSaysHelloKeepsAliveAndSendsItsKillLog) {
+    // The clock stands at 0, so no link thread starts: the test runs the passes itself.
+    testing_support::ScopedManualClock clock;
+    plat::ClockSetMs(0);
+    {
+        WSADATA data;
+        ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+        int bound = 0;
+        SOCKET probe = net_test::OpenLoopbackListener(LINK_PORT, &bound);
+        if (probe != INVALID_SOCKET) closesocket(probe);
+        WSACleanup();
+        if (probe == INVALID_SOCKET) GTEST_SKIP() << "the link port is taken here";
+    }
+    ServerHost.port = LINK_PORT;
+    std::strcpy(ServerSettings.linkedServerAddress, "127.0.0.1");
+    std::strcpy(ServerHost.admittedLinkNetworks, "127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_STREQ(LinkedServer.addressText, "127.0.0.1");
+    ASSERT_EQ(AdmittedLinkRanges.count, 1);
+    auto pass = [this] {
+        std::future<int> f = std::async(std::launch::async, [] { return LinkedServerPass(); });
+        EXPECT_TRUE(Pump([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return f.get();
+    };
+    ASSERT_EQ(pass(), 1);
+    // Each of the four connections said hello to the other end, which admitted it.
+    EXPECT_TRUE(Pump([] { return LinkLinks.hellos == LINK_SLOT_COUNT; }));
+    EXPECT_EQ(CountLinkedRecords(), 2 * LINK_SLOT_COUNT);
+    smUNIT* monster = new smUNIT();
+    for (int i = 0; i < 3; ++i)
+        AddKillLog(monster, nullptr, nullptr);
+    delete monster;
+    LinkedServer.passes = LINK_KEEP_ALIVE_PASSES - 1;
+    ASSERT_EQ(pass(), 1);
+    EXPECT_EQ(WaitingKillLogEntries(), 0);
+    EXPECT_TRUE(Pump([] { return LinkLinks.spawnEntries == 3; }));
+    // Every keep-alive is a ping the other end answers: both ends count it.
+    EXPECT_TRUE(Pump([] { return LinkLinks.pings == 2 * LINK_SLOT_COUNT; }));
+    EXPECT_EQ(LinkedServer.linksMade, LINK_SLOT_COUNT);
+    EXPECT_EQ(LinkedServer.linksDropped, 0);
+}
+
+} // namespace
+} // namespace server_test
