@@ -203,6 +203,16 @@ TEST_F(ClockEventsTest, EachDaysWindowsAndNoUnsetOnes) {
     EXPECT_EQ(At(SAT, 14, 0), TEXT_EVENT_START);
     EXPECT_EQ(At(MON, 15, 0), TEXT_EVENT_END);
     EXPECT_EQ(At(MON, 8, 0), "");
+    // A window over midnight is announced like any other; an empty one (5, 5) is not.
+    ClockSettings.weekday[0] = {22, 2};
+    ClockSettings.weekday[1] = {5, 5};
+    At(MON, 21, 29);
+    EXPECT_EQ(At(MON, 21, 30), TEXT_EVENT_IN_30);
+    EXPECT_EQ(At(MON, 22, 0), TEXT_EVENT_START);
+    EXPECT_EQ(At(TUE, 2, 0), TEXT_EVENT_END);
+    At(TUE, 4, 29);
+    EXPECT_EQ(At(TUE, 4, 30), "");
+    EXPECT_EQ(At(TUE, 5, 0), "");
 }
 
 TEST_F(ClockEventsTest, TheWeakeningFlags) {

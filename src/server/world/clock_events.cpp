@@ -24,10 +24,11 @@ constexpr int TAX_HOUR = 23;
 constexpr int WEAKEN_C_NIGHT_END = 6;
 constexpr int WEAKEN_C_DAY_START = 12, WEAKEN_C_DAY_END = 17;
 
-// A window whose start is not before its end holds no hour: an unset window (0, 0) announces
-// nothing, rather than an event starting and ending at every midnight.
+// A window that ends where it starts holds no hour: an unset window (0, 0) announces nothing,
+// rather than an event starting and ending at every midnight. A night window such as [22, 2) is
+// one: its start is announced on its own day and its end on the day it reaches.
 bool IsWindow(const EventWindow& w) {
-    return w.start < w.end;
+    return w.start != w.end;
 }
 
 template <typename Match> bool AnyWindowOfToday(int weekday, Match match) {
