@@ -125,7 +125,8 @@ TEST_F(ServerSettingsFileTest, TheSiegeScheduleAndTheCalendarAreRead) {
     EXPECT_EQ(c.eventHours, 1);
     EXPECT_EQ(c.eventSchedule, -1);
     const EventWindow expected[6] = {{18, 20}, {22, 2}, {10, 12}, {14, 15}, {8, 9}, {19, 21}};
-    const EventWindow read[6] = {c.weekday[0], c.weekday[1], c.saturday[0], c.saturday[1], c.shared, c.sunday};
+    const EventWindow read[6] = {c.weekday[0],  c.weekday[1], c.saturday[0],
+                                 c.saturday[1], c.shared,     c.sunday};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(read[i].start, expected[i].start) << i;
         EXPECT_EQ(read[i].end, expected[i].end) << i;
