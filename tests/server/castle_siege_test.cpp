@@ -135,7 +135,7 @@ TEST_F(CastleSiegeTest, TheStartPutsTheCastleUnitsOnTheirPoints) {
         ASSERT_EQ(StartCastleSiege(), 1);
         EXPECT_EQ(CastleSiege.state, SIEGE_RUNNING);
         EXPECT_EQ(CastleSiege.endTime, dwServerTick + SIEGE_LENGTH_MS);
-        EXPECT_STREQ(szServerNotice, "The castle siege has begun.");
+        EXPECT_STREQ(szServerNotice, ServerText(TEXT_SIEGE_BEGUN));
 
         const auto at = [](const smUNIT* u, const CastlePoint& p) {
             return u->pX == p.x * 256 && u->pY == p.y * 256 && u->pZ == p.z * 256;
@@ -237,7 +237,7 @@ TEST_F(CastleSiegeTest, ASiegeWhoseGateNeverFallsEndsByTimeAndTheOwnerKeepsTheCa
     EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
     EXPECT_TRUE(Units().empty());
     EXPECT_EQ(area->liveMonsters, 0);
-    EXPECT_STREQ(szServerNotice, "The castle siege is over.");
+    EXPECT_STREQ(szServerNotice, ServerText(TEXT_SIEGE_OVER));
     EXPECT_EQ(UpdateCastleSiege(), 0);
 }
 
@@ -564,7 +564,7 @@ TEST_F(CastleSiegeTest, TheCalendarStartsASiegeThatTheAreaStepsRunToItsEnd) {
     AreaMain(area);
     EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
     EXPECT_TRUE(Units().empty());
-    EXPECT_STREQ(szServerNotice, "The castle siege is over.");
+    EXPECT_STREQ(szServerNotice, ServerText(TEXT_SIEGE_OVER));
 }
 
 TEST_F(CastleSiegeTest, ALeagueRunsSiegesUntilItsEnd) {
@@ -581,7 +581,7 @@ TEST_F(CastleSiegeTest, ALeagueRunsSiegesUntilItsEnd) {
     dwServerTick += SIEGE_FINISHED_MS;
     UpdateCastleSiege();
     EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
-    EXPECT_STREQ(szServerNotice, "The next siege of the league begins in three minutes.");
+    EXPECT_STREQ(szServerNotice, ServerText(TEXT_LEAGUE_NEXT));
     dwServerTick += LEAGUE_PAUSE_MS - 1;
     UpdateCastleSiege();
     EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);

@@ -53,8 +53,9 @@ void SiegeSchedule(const SYSTEMTIME& t) {
     const ClockEventState& s = ClockEvents;
     if (SiegeSettings.siegeSwitch && CastleSiege.state == SIEGE_IDLE && t.wHour != s.lastHour && t.wHour == h)
         StartCastleSiege();
-    if (s.lastMinute == 29 && t.wMinute == 30 && t.wHour == h - 1) SetServerNoticeText(TEXT_SIEGE_IN_30);
-    if (s.lastHour == h - 2 && t.wHour == h - 1) SetServerNoticeText(TEXT_SIEGE_IN_60);
+    if (s.lastMinute == 29 && t.wMinute == 30 && t.wHour == h - 1)
+        SetServerNoticeText(ServerText(TEXT_SIEGE_IN_30));
+    if (s.lastHour == h - 2 && t.wHour == h - 1) SetServerNoticeText(ServerText(TEXT_SIEGE_IN_60));
 }
 
 void EventNotices(const SYSTEMTIME& t) {
@@ -63,14 +64,14 @@ void EventNotices(const SYSTEMTIME& t) {
     const int day = t.wDayOfWeek, hour = t.wHour, minute = t.wMinute, last = ClockEvents.lastMinute;
     const auto startsNextHour = [&](const EventWindow& w) { return w.start == hour + 1; };
     if (last == 29 && minute == 30 && AnyWindowOfToday(day, startsNextHour))
-        SetServerNoticeText(TEXT_EVENT_IN_30);
+        SetServerNoticeText(ServerText(TEXT_EVENT_IN_30));
     if (last == 56 && minute == 57 && AnyWindowOfToday(day, startsNextHour))
-        SetServerNoticeText(TEXT_EVENT_IN_3);
+        SetServerNoticeText(ServerText(TEXT_EVENT_IN_3));
     if (minute != 0) return;
     if (AnyWindowOfToday(day, [&](const EventWindow& w) { return w.start == hour; }))
-        SetServerNoticeText(TEXT_EVENT_START);
+        SetServerNoticeText(ServerText(TEXT_EVENT_START));
     if (AnyWindowOfToday(day, [&](const EventWindow& w) { return w.end == hour; }))
-        SetServerNoticeText(TEXT_EVENT_END);
+        SetServerNoticeText(ServerText(TEXT_EVENT_END));
 }
 
 void WeakeningFlags(const SYSTEMTIME& t) {
