@@ -7,6 +7,7 @@
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
 #include "server/rules/castle_siege.h"
+#include "server/world/clock_events.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
 #include "support/scripted_client.h"
@@ -134,7 +135,7 @@ TEST_F(CastleSiegeTest, TheStartPutsTheCastleUnitsOnTheirPoints) {
         ASSERT_EQ(StartCastleSiege(), 1);
         EXPECT_EQ(CastleSiege.state, SIEGE_RUNNING);
         EXPECT_EQ(CastleSiege.endTime, dwServerTick + SIEGE_LENGTH_MS);
-        EXPECT_STREQ(szServerNotice, "The castle siege has begun.");
+        EXPECT_STREQ(szServerNotice, ServerText(TEXT_SIEGE_BEGUN));
 
         const auto at = [](const smUNIT* u, const CastlePoint& p) {
             return u->pX == p.x * 256 && u->pY == p.y * 256 && u->pZ == p.z * 256;
@@ -236,7 +237,7 @@ TEST_F(CastleSiegeTest, ASiegeWhoseGateNeverFallsEndsByTimeAndTheOwnerKeepsTheCa
     EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
     EXPECT_TRUE(Units().empty());
     EXPECT_EQ(area->liveMonsters, 0);
-    EXPECT_STREQ(szServerNotice, "The castle siege is over.");
+    EXPECT_STREQ(szServerNotice, ServerText(TEXT_SIEGE_OVER));
     EXPECT_EQ(UpdateCastleSiege(), 0);
 }
 
@@ -517,6 +518,55 @@ TEST_F(CastleSiegeTest, TheOwnerNoticeGoesToOwnersOnceAMinute) {
     EXPECT_EQ(Int(sent[0].data() + 20), CASTLE_OWNER_NOTICE_CHECK);
 }
 
+SYSTEMTIME SiegeDayNow;
+void SiegeDayLocalTime(SYSTEMTIME* now) {
+    *now = SiegeDayNow;
+}
+
+// The calendar starts the siege on its day and hour; the castle field's own steps run it to its end
+// by time and clear the field.
+TEST_F(CastleSiegeTest, TheCalendarStartsASiegeThatTheAreaStepsRunToItsEnd) {
+    ScopedValue<void (*)(SYSTEMTIME*)> clock{ClockEventsLocalTime, SiegeDayLocalTime};
+    ScopedBytes<ClockEventState> calendar{ClockEvents};
+    ScopedValue<int> hourly{bHourlyEvent}, eventSwitch{bServerEventSwitch}, weakenC{bWeakenC};
+    // The day is already seen: no day change draws a boss minute or resets counters.
+    std::memset(&ClockEvents, 0, sizeof ClockEvents);
+    ClockEvents.lastDay = 19;
+    SiegeSettings = {1, 6, 20};
+    CastleSiege.ownerClan = OWNER;
+    SiegeDayNow = {};
+    SiegeDayNow.wYear = 2026;
+    SiegeDayNow.wMonth = 12;
+    SiegeDayNow.wDay = 19;
+    SiegeDayNow.wDayOfWeek = 6;
+    SiegeDayNow.wHour = 19;
+    SiegeDayNow.wMinute = 59;
+    RunClockEvents();
+    EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
+    EXPECT_EQ(AreaMain(area), 1);
+    EXPECT_TRUE(Units().empty());
+    SiegeDayNow.wHour = 20;
+    SiegeDayNow.wMinute = 0;
+    RunClockEvents();
+    ASSERT_EQ(CastleSiege.state, SIEGE_RUNNING);
+    EXPECT_EQ(UnitsOf(CASTLE_UNIT_GATE).size(), 1u);
+    EXPECT_EQ(UnitsOf(CASTLE_UNIT_CRYSTAL).size(), 1u);
+    // Two hours of steps, a minute apart; then the five seconds of the finished state.
+    int steps = 0;
+    while (CastleSiege.state == SIEGE_RUNNING && steps < 32 * 200) {
+        if (++steps % 32 == 0) dwServerTick += 60000;
+        AreaMain(area);
+    }
+    EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
+    EXPECT_GE(steps, 32 * 120);
+    EXPECT_EQ(CastleSiege.ownerClan, OWNER);
+    dwServerTick += SIEGE_FINISHED_MS;
+    AreaMain(area);
+    EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
+    EXPECT_TRUE(Units().empty());
+    EXPECT_STREQ(szServerNotice, ServerText(TEXT_SIEGE_OVER));
+}
+
 TEST_F(CastleSiegeTest, ALeagueRunsSiegesUntilItsEnd) {
     SiegeSettings.siegeSwitch = 2;
     StartCastleSiege();
@@ -531,7 +581,7 @@ TEST_F(CastleSiegeTest, ALeagueRunsSiegesUntilItsEnd) {
     dwServerTick += SIEGE_FINISHED_MS;
     UpdateCastleSiege();
     EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
-    EXPECT_STREQ(szServerNotice, "The next siege of the league begins in three minutes.");
+    EXPECT_STREQ(szServerNotice, ServerText(TEXT_LEAGUE_NEXT));
     dwServerTick += LEAGUE_PAUSE_MS - 1;
     UpdateCastleSiege();
     EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);

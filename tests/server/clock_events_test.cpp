@@ -7,6 +7,7 @@
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
 #include "server/players/player_messages.h"
+#include "server/players/server_messages.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/server_rules.h"
 #include "server/world/clock_events.h"
@@ -100,11 +101,11 @@ TEST_F(ClockEventsTest, TheSiegeDayStartsTheSiegeAndSetsItsTwoNotices) {
     };
     const Step saturday[] = {
         {18, 40, "", SIEGE_IDLE},
-        {19, 5, TEXT_SIEGE_IN_60, SIEGE_IDLE}, // the first call in 19:xx
+        {19, 5, ServerText(TEXT_SIEGE_IN_60), SIEGE_IDLE}, // the first call in 19:xx
         {19, 29, "", SIEGE_IDLE},
-        {19, 30, TEXT_SIEGE_IN_30, SIEGE_IDLE}, // the change from 19:29 to 19:30
+        {19, 30, ServerText(TEXT_SIEGE_IN_30), SIEGE_IDLE}, // the change from 19:29 to 19:30
         {19, 59, "", SIEGE_IDLE},
-        {20, 1, "The castle siege has begun.", SIEGE_RUNNING}, // the first call in 20:xx
+        {20, 1, ServerText(TEXT_SIEGE_BEGUN), SIEGE_RUNNING}, // the first call in 20:xx
         {20, 2, "", SIEGE_RUNNING},
     };
     for (int day : {SAT, FRI, SUN}) {
@@ -154,7 +155,7 @@ TEST_F(ClockEventsTest, SiegeHourZeroSwitchesTheScheduleOffAndHourOneHasNoHourNo
     At(FRI, 23, 50);
     EXPECT_EQ(At(SAT, 0, 5), "");
     EXPECT_EQ(At(SAT, 0, 29), "");
-    EXPECT_EQ(At(SAT, 0, 30), TEXT_SIEGE_IN_30);
+    EXPECT_EQ(At(SAT, 0, 30), ServerText(TEXT_SIEGE_IN_30));
     At(SAT, 1, 0);
     EXPECT_EQ(CastleSiege.state, SIEGE_RUNNING);
 }
@@ -167,10 +168,10 @@ TEST_F(ClockEventsTest, AnEventWindowIsAnnouncedOnItsDaysOnly) {
     };
     const Step steps[] = {
         {17, 28, ""}, {17, 30, ""}, // not the change from 29
-        {17, 29, ""}, {17, 30, TEXT_EVENT_IN_30},
-        {17, 56, ""}, {17, 57, TEXT_EVENT_IN_3},
-        {17, 59, ""}, {18, 0, TEXT_EVENT_START},
-        {19, 0, ""},  {20, 0, TEXT_EVENT_END},
+        {17, 29, ""}, {17, 30, ServerText(TEXT_EVENT_IN_30)},
+        {17, 56, ""}, {17, 57, ServerText(TEXT_EVENT_IN_3)},
+        {17, 59, ""}, {18, 0, ServerText(TEXT_EVENT_START)},
+        {19, 0, ""},  {20, 0, ServerText(TEXT_EVENT_END)},
         {21, 0, ""},
     };
     for (int day : {MON, FRI, SAT, SUN}) {
@@ -197,12 +198,22 @@ TEST_F(ClockEventsTest, EachDaysWindowsAndNoUnsetOnes) {
     // Unset windows (0, 0) announce nothing at midnight.
     At(SAT, 23, 59);
     EXPECT_EQ(At(SUN, 0, 0), "");
-    EXPECT_EQ(At(SUN, 8, 0), TEXT_EVENT_START);
+    EXPECT_EQ(At(SUN, 8, 0), ServerText(TEXT_EVENT_START));
     EXPECT_EQ(At(SUN, 14, 0), "");
-    EXPECT_EQ(At(SAT, 10, 0), TEXT_EVENT_START);
-    EXPECT_EQ(At(SAT, 14, 0), TEXT_EVENT_START);
-    EXPECT_EQ(At(MON, 15, 0), TEXT_EVENT_END);
+    EXPECT_EQ(At(SAT, 10, 0), ServerText(TEXT_EVENT_START));
+    EXPECT_EQ(At(SAT, 14, 0), ServerText(TEXT_EVENT_START));
+    EXPECT_EQ(At(MON, 15, 0), ServerText(TEXT_EVENT_END));
     EXPECT_EQ(At(MON, 8, 0), "");
+    // A window over midnight is announced like any other; an empty one (5, 5) is not.
+    ClockSettings.weekday[0] = {22, 2};
+    ClockSettings.weekday[1] = {5, 5};
+    At(MON, 21, 29);
+    EXPECT_EQ(At(MON, 21, 30), ServerText(TEXT_EVENT_IN_30));
+    EXPECT_EQ(At(MON, 22, 0), ServerText(TEXT_EVENT_START));
+    EXPECT_EQ(At(TUE, 2, 0), ServerText(TEXT_EVENT_END));
+    At(TUE, 4, 29);
+    EXPECT_EQ(At(TUE, 4, 30), "");
+    EXPECT_EQ(At(TUE, 5, 0), "");
 }
 
 TEST_F(ClockEventsTest, TheWeakeningFlags) {

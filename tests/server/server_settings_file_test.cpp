@@ -2,9 +2,11 @@
 #include "server/core/player_info.h"
 #include "server/core/server_settings_file.h"
 #include "server/record/record_validation.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/monster_drops.h"
 #include "server/rules/quest_commands.h"
+#include "server/world/clock_events.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
@@ -36,6 +38,8 @@ class ServerSettingsFileTest : public ::testing::Test {
     ScopedBytes<sDROP_SETTINGS> dropSettings{DropSettings};
     ScopedBytes<sGRANT_SETTINGS> grantSettings{GrantSettings};
     ScopedBytes<sQUEST_SETTINGS> questSettings{QuestSettings};
+    ScopedBytes<CastleSiegeSettings> siegeSettings{SiegeSettings};
+    ScopedBytes<ClockEventSettings> clockSettings{ClockSettings};
     testing_support::ScopedConfig config;
     testing_support::ScopedEnv secretEnv{"GAME_SERVER_LINKKEY", nullptr};
 };
@@ -109,6 +113,42 @@ TEST_F(ServerSettingsFileTest, TheDropEventsAndTheExperienceRelayAreRead) {
     EXPECT_EQ(DropSettings.events[3], 0) << "a new load starts from the defaults";
     EXPECT_EQ(DropSettings.events[4], 0);
     EXPECT_EQ(GrantSettings.expRelay, 0);
+}
+
+TEST_F(ServerSettingsFileTest, TheSiegeScheduleAndTheCalendarAreRead) {
+    EXPECT_EQ(Load("siegeSwitch=2\nsiegeWeekday=6\nsiegeHour=20\neventHours=1\neventSchedule=-1\n"
+                   "eventWeekday1Start=18\neventWeekday1End=20\neventWeekday2Start=22\neventWeekday2End=2\n"
+                   "eventSaturday1Start=10\neventSaturday1End=12\neventSaturday2Start=14\n"
+                   "eventSaturday2End=15\neventSharedStart=8\neventSharedEnd=9\neventSundayStart=19\n"
+                   "eventSundayEnd=21\nweakenA=2\nweakenB=1\nweakenC=2\n"),
+              0);
+    EXPECT_EQ(SiegeSettings.siegeSwitch, 2);
+    EXPECT_EQ(SiegeSettings.siegeWeekday, 6);
+    EXPECT_EQ(SiegeSettings.siegeHour, 20);
+    const ClockEventSettings& c = ClockSettings;
+    EXPECT_EQ(c.eventHours, 1);
+    EXPECT_EQ(c.eventSchedule, -1);
+    const EventWindow expected[6] = {{18, 20}, {22, 2}, {10, 12}, {14, 15}, {8, 9}, {19, 21}};
+    const EventWindow read[6] = {c.weekday[0],  c.weekday[1], c.saturday[0],
+                                 c.saturday[1], c.shared,     c.sunday};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(read[i].start, expected[i].start) << i;
+        EXPECT_EQ(read[i].end, expected[i].end) << i;
+    }
+    EXPECT_EQ(c.weakenA, 2);
+    EXPECT_EQ(c.weakenB, 1);
+    EXPECT_EQ(c.weakenC, 2);
+    // Out of range: refused, and a new load starts from nothing scheduled.
+    EXPECT_EQ(Load("siegeSwitch=3\nsiegeWeekday=7\nsiegeHour=24\neventWeekday1Start=-1\n"
+                   "eventSundayEnd=24\nweakenC=3\neventSchedule=-2\n"),
+              7);
+    EXPECT_EQ(SiegeSettings.siegeSwitch, 0);
+    EXPECT_EQ(SiegeSettings.siegeWeekday, 0);
+    EXPECT_EQ(SiegeSettings.siegeHour, 0);
+    EXPECT_EQ(ClockSettings.weekday[0].start, 0);
+    EXPECT_EQ(ClockSettings.weekday[1].end, 0);
+    EXPECT_EQ(ClockSettings.weakenA, 0);
+    EXPECT_EQ(ClockSettings.eventSchedule, 0);
 }
 
 // Each refused value is logged and leaves its default.

@@ -8,9 +8,11 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/record/record_validation.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/monster_drops.h"
 #include "server/rules/quest_commands.h"
+#include "server/world/clock_events.h"
 #include "world/experience.h"
 
 #include "win32_file.h"
@@ -94,6 +96,31 @@ const RecordSetting RecordSettingRows[] = {
     {"premiumFlags", &RecordSettings.premiumFlags, 0, 0x7FFF},
     {"startField", &RecordSettings.startField, 0, 255},
     {"potionSetting", &RecordSettings.potionSetting, 0, 0x7FFF},
+};
+
+// The calendar's settings: the castle siege's switch (2 makes the next siege a league), the event
+// notices (eventHours=2 or eventSchedule=-1 turns them off), the hour windows [start, end) of the
+// weekly events and the weakening settings. The siege's weekday and hour are read beside them.
+constexpr int32_t HOUR_LAST = 23;
+const RecordSetting CalendarSettingRows[] = {
+    {"siegeSwitch", &SiegeSettings.siegeSwitch, 0, 2},
+    {"eventHours", &ClockSettings.eventHours, 0, 2},
+    {"eventSchedule", &ClockSettings.eventSchedule, -1, 1},
+    {"eventWeekday1Start", &ClockSettings.weekday[0].start, 0, HOUR_LAST},
+    {"eventWeekday1End", &ClockSettings.weekday[0].end, 0, HOUR_LAST},
+    {"eventWeekday2Start", &ClockSettings.weekday[1].start, 0, HOUR_LAST},
+    {"eventWeekday2End", &ClockSettings.weekday[1].end, 0, HOUR_LAST},
+    {"eventSaturday1Start", &ClockSettings.saturday[0].start, 0, HOUR_LAST},
+    {"eventSaturday1End", &ClockSettings.saturday[0].end, 0, HOUR_LAST},
+    {"eventSaturday2Start", &ClockSettings.saturday[1].start, 0, HOUR_LAST},
+    {"eventSaturday2End", &ClockSettings.saturday[1].end, 0, HOUR_LAST},
+    {"eventSharedStart", &ClockSettings.shared.start, 0, HOUR_LAST},
+    {"eventSharedEnd", &ClockSettings.shared.end, 0, HOUR_LAST},
+    {"eventSundayStart", &ClockSettings.sunday.start, 0, HOUR_LAST},
+    {"eventSundayEnd", &ClockSettings.sunday.end, 0, HOUR_LAST},
+    {"weakenA", &ClockSettings.weakenA, 0, 2},
+    {"weakenB", &ClockSettings.weakenB, 0, 2},
+    {"weakenC", &ClockSettings.weakenC, 0, 2},
 };
 
 enum TextKind { TEXT_PLAIN, TEXT_ADDRESS, TEXT_ADDRESS_OR_EMPTY, TEXT_RANGES };
@@ -240,6 +267,20 @@ int ReadRecordSettings(const char* path) {
     return refused;
 }
 
+// The calendar's settings, and the siege's weekday (0 Sunday .. 6) and hour (0 switches the siege
+// schedule off).
+int ReadCalendarSettings(const char* path) {
+    int refused = 0;
+    for (const RecordSetting& r : CalendarSettingRows)
+        refused += ReadRecordSetting(path, r.key, r.field, r.low, r.high);
+    int32_t weekday = SiegeSettings.siegeWeekday, hour = SiegeSettings.siegeHour;
+    refused += ReadRecordSetting(path, "siegeWeekday", &weekday, 0, 6);
+    refused += ReadRecordSetting(path, "siegeHour", &hour, 0, HOUR_LAST);
+    SiegeSettings.siegeWeekday = static_cast<int16_t>(weekday);
+    SiegeSettings.siegeHour = static_cast<int16_t>(hour);
+    return refused;
+}
+
 int ReadPortSetting(const char* path, const char* key, int32_t* field) {
     char text[VALUE_TEXT_SIZE];
     if (!ReadKey(path, key, text, sizeof text)) return 0;
@@ -271,6 +312,8 @@ void ResetServerSettings() {
     DropSettings = sDROP_SETTINGS{};
     GrantSettings = sGRANT_SETTINGS{};
     QuestSettings = sQUEST_SETTINGS{};
+    SiegeSettings = CastleSiegeSettings{};
+    ClockSettings = ClockEventSettings{};
 }
 
 int LoadServerSettings(const char* path) {
@@ -299,6 +342,7 @@ int LoadServerSettings(const char* path) {
     refused += ReadRecordSetting(path, "receiveWorkers", &ServerHost.receiveWorkers, 0, RECEIVE_WORKER_COUNT);
     refused += ReadRecordSetting(path, "sendWorkers", &ServerHost.sendWorkers, 0, SEND_WORKER_COUNT);
     refused += ReadRecordSettings(path);
+    refused += ReadCalendarSettings(path);
     Logger::Instance()->Log(LOG_GAME, "server settings: read %s (%d values refused)", path, refused);
     return refused;
 }

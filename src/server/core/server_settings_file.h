@@ -43,7 +43,8 @@ extern sSERVER_HOST_SETTINGS ServerHost;
 
 // Both records to their defaults (every setting 0 but the special field -1, the player capacity
 // DEFAULT_PLAYER_CAPACITY, the listening address and the announced host 127.0.0.1, the step
-// report every SERVER_DEFAULT_STEP_REPORT_SECONDS).
+// report every SERVER_DEFAULT_STEP_REPORT_SECONDS); the siege schedule and the calendar's settings
+// to nothing scheduled.
 void ResetServerSettings();
 // Resets, then reads the file. The number of values refused (each logged, its default kept), or -1
 // when the file does not exist (the defaults stand).

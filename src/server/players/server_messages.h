@@ -116,6 +116,17 @@ enum {
     TEXT_CASTLE_MONSTER_3,
     TEXT_CASTLE_MONSTER_4,
     TEXT_CASTLE_MONSTER_5,
+    TEXT_SIEGE_BEGUN,
+    TEXT_SIEGE_OVER,
+    TEXT_LEAGUE_NEXT,
+    TEXT_CASTLE_POTION, // the receiver's name, the potions left
+    TEXT_FUND_THANKS,   // the units given
+    TEXT_SIEGE_IN_30,
+    TEXT_SIEGE_IN_60,
+    TEXT_EVENT_IN_30,
+    TEXT_EVENT_IN_3,
+    TEXT_EVENT_START,
+    TEXT_EVENT_END,
     SERVER_TEXT_COUNT
 };
 const char* ServerText(int id);

@@ -68,6 +68,17 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
     "Castle Sorcerer",
     "Castle Sentinel",
     "Castle Warlord",
+    "The castle siege has begun.",
+    "The castle siege is over.",
+    "The next siege of the league begins in three minutes.",
+    "%s received a castle potion (%d left).",
+    "Thank you for your contribution of %d.",
+    "The castle siege begins in 30 minutes.",
+    "The castle siege begins in one hour.",
+    "The event begins in 30 minutes.",
+    "The event begins in 3 minutes.",
+    "The event has begun.",
+    "The event is over.",
 };
 
 constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;

@@ -42,11 +42,8 @@ const CastlePoint CastleTowerPoints[CASTLE_TOWER_COUNT] = {
 
 namespace {
 
-// The notice texts of the siege, the hand-out and the contribution.
+// The notice a league's siege posts at its start.
 constexpr char TEXT_LEAGUE[] = "League";
-constexpr char TEXT_SIEGE_START[] = "The castle siege has begun.";
-constexpr char TEXT_SIEGE_OVER[] = "The castle siege is over.";
-constexpr char TEXT_LEAGUE_NEXT[] = "The next siege of the league begins in three minutes.";
 
 constexpr int32_t CASTLE_BOSS_CODE = 0x1680;
 constexpr int CASTLE_MARK = 2;
@@ -127,12 +124,6 @@ ServerArea* CastleArea() {
 bool IsOwnerClanMember(const rsPLAYINFO* player) {
     return player && CastleSiege.ownerClan != 0 &&
            NormalizeClanCode(player->nClanCode) == NormalizeClanCode(CastleSiege.ownerClan);
-}
-
-smUNIT* CrystalOfState() {
-    const int slot = CastleSiege.crystalUnit - 1;
-    if (!ServerUnits || slot < 0 || slot >= SERVER_UNIT_COUNT) return nullptr;
-    return &ServerUnits[slot];
 }
 
 const smUNITINFO* FindCastleRow(int32_t code) {
@@ -429,7 +420,7 @@ int StartCastleSiege() {
             }
         }
     }
-    SetServerNoticeText(TEXT_SIEGE_START);
+    SetServerNoticeText(ServerText(TEXT_SIEGE_BEGUN));
     return 1;
 }
 
@@ -463,11 +454,11 @@ int ClearCastleSiege() {
     s.scoreTable = SIEGE_TABLE_NONE;
     s.crystalUnit = 0;
     ReleaseCastleUnits(CastleArea());
-    SetServerNoticeText(TEXT_SIEGE_OVER);
+    SetServerNoticeText(ServerText(TEXT_SIEGE_OVER));
     if (League.flag) {
         League.nextSiegeTime = dwServerTick + LEAGUE_PAUSE_MS;
         if (static_cast<int32_t>(League.nextSiegeTime - League.end) < 0) {
-            SetServerNoticeText(TEXT_LEAGUE_NEXT);
+            SetServerNoticeText(ServerText(TEXT_LEAGUE_NEXT));
         } else {
             League.flag = 0;
             League.start = League.end = 0;
@@ -730,7 +721,7 @@ int GiveCastleOwnerRewards() {
             GiveItemByCode(p, CASTLE_REWARD_ITEM);
         --s.rewardStock;
         char text[NOTICE_TEXT_SIZE];
-        std::snprintf(text, sizeof text, "%s received a castle potion (%d left).", p->szName, s.rewardStock);
+        std::snprintf(text, sizeof text, ServerText(TEXT_CASTLE_POTION), p->szName, s.rewardStock);
         uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
         if (BuildTextMessage(m, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, text)) SendToPlayersNear(p, m);
         s.lastRewardedSlot = slot;
@@ -798,7 +789,7 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
     ServerFundTotal += units;
     m[3] = ServerFundTotal;
     SendTo(player, m, CASTLE_SMALL_SIZE);
-    if (units > 0) SendPlayerTextFormat(player, "Thank you for your contribution of %d.", units);
+    if (units > 0) SendPlayerTextFormat(player, ServerText(TEXT_FUND_THANKS), units);
     return 1;
 }
 

@@ -25,10 +25,11 @@ constexpr int TAX_HOUR = 23;
 constexpr int WEAKEN_C_NIGHT_END = 6;
 constexpr int WEAKEN_C_DAY_START = 12, WEAKEN_C_DAY_END = 17;
 
-// A window whose start is not before its end holds no hour: an unset window (0, 0) announces
-// nothing, rather than an event starting and ending at every midnight.
+// A window that ends where it starts holds no hour: an unset window (0, 0) announces nothing,
+// rather than an event starting and ending at every midnight. A night window such as [22, 2) is
+// one: its start is announced on its own day and its end on the day it reaches.
 bool IsWindow(const EventWindow& w) {
-    return w.start < w.end;
+    return w.start != w.end;
 }
 
 template <typename Match> bool AnyWindowOfToday(int weekday, Match match) {
@@ -53,8 +54,9 @@ void SiegeSchedule(const SYSTEMTIME& t) {
     const ClockEventState& s = ClockEvents;
     if (SiegeSettings.siegeSwitch && CastleSiege.state == SIEGE_IDLE && t.wHour != s.lastHour && t.wHour == h)
         StartCastleSiege();
-    if (s.lastMinute == 29 && t.wMinute == 30 && t.wHour == h - 1) SetServerNoticeText(TEXT_SIEGE_IN_30);
-    if (s.lastHour == h - 2 && t.wHour == h - 1) SetServerNoticeText(TEXT_SIEGE_IN_60);
+    if (s.lastMinute == 29 && t.wMinute == 30 && t.wHour == h - 1)
+        SetServerNoticeText(ServerText(TEXT_SIEGE_IN_30));
+    if (s.lastHour == h - 2 && t.wHour == h - 1) SetServerNoticeText(ServerText(TEXT_SIEGE_IN_60));
 }
 
 void EventNotices(const SYSTEMTIME& t) {
@@ -63,14 +65,14 @@ void EventNotices(const SYSTEMTIME& t) {
     const int day = t.wDayOfWeek, hour = t.wHour, minute = t.wMinute, last = ClockEvents.lastMinute;
     const auto startsNextHour = [&](const EventWindow& w) { return w.start == hour + 1; };
     if (last == 29 && minute == 30 && AnyWindowOfToday(day, startsNextHour))
-        SetServerNoticeText(TEXT_EVENT_IN_30);
+        SetServerNoticeText(ServerText(TEXT_EVENT_IN_30));
     if (last == 56 && minute == 57 && AnyWindowOfToday(day, startsNextHour))
-        SetServerNoticeText(TEXT_EVENT_IN_3);
+        SetServerNoticeText(ServerText(TEXT_EVENT_IN_3));
     if (minute != 0) return;
     if (AnyWindowOfToday(day, [&](const EventWindow& w) { return w.start == hour; }))
-        SetServerNoticeText(TEXT_EVENT_START);
+        SetServerNoticeText(ServerText(TEXT_EVENT_START));
     if (AnyWindowOfToday(day, [&](const EventWindow& w) { return w.end == hour; }))
-        SetServerNoticeText(TEXT_EVENT_END);
+        SetServerNoticeText(ServerText(TEXT_EVENT_END));
 }
 
 void WeakeningFlags(const SYSTEMTIME& t) {

@@ -46,13 +46,5 @@ extern int (*ClockBossSpawner)(ServerArea* area, const sSPAWN_BOSS* entry);
 constexpr uint32_t BOSS_PASS_GAP_MS = 600000;
 constexpr int BOSS_MINUTE_RANGE = 45;
 
-// The notices the calendar posts.
-constexpr char TEXT_SIEGE_IN_30[] = "The castle siege begins in 30 minutes.";
-constexpr char TEXT_SIEGE_IN_60[] = "The castle siege begins in one hour.";
-constexpr char TEXT_EVENT_IN_30[] = "The event begins in 30 minutes.";
-constexpr char TEXT_EVENT_IN_3[] = "The event begins in 3 minutes.";
-constexpr char TEXT_EVENT_START[] = "The event has begun.";
-constexpr char TEXT_EVENT_END[] = "The event is over.";
-
 // One look at the calendar. 1.
 int RunClockEvents();
