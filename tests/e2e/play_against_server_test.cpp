@@ -27,6 +27,7 @@
 #include "support/http_test_server.h"
 #include "winsock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -493,10 +494,35 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                 return false;
             },
             bound);
-        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        if (held) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
         ASSERT_TRUE(arrived) << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8)
                              << " on the way to " << x << ", " << z;
-        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s));
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s)) << MonstersShown();
+    }
+    // The pointer moved (the buttons as given) from `at` round the view's centre until a frame
+    // found nothing under it; false when none did within the bound.
+    bool PointAtTheGround(POINT& at, WPARAM buttons) {
+        int turn = 0;
+        return FramesUntil(
+            [&] {
+                if (turn > 0 && !lpHoverChar && !lpHoverItem) return true;
+                if (turn > 0) {
+                    const double a = turn * 2 * 3.14159265358979 / 12;
+                    at = {WinSizeX / 2 + static_cast<int>(std::lround(std::sin(a) * kPointerReach)),
+                          WinSizeY / 2 - static_cast<int>(std::lround(std::cos(a) * kPointerReach))};
+                }
+                ++turn;
+                plat::InjectInput(MainWindow, WM_MOUSEMOVE, buttons, MAKELPARAM(at.x, at.y));
+                return false;
+            },
+            10s);
+    }
+    // The held left button let go where the pointer shows the ground: let go over a character (a
+    // monster that came under the pointer), it keeps the player walking toward the pointer.
+    void LetGoOverTheGround(POINT at) {
+        const bool clear = PointAtTheGround(at, MK_LBUTTON);
+        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        ASSERT_TRUE(clear) << "the pointer found no ground to let go over; " << MonstersShown();
     }
 
     // From the town north over the border to the forest's edge, where the weak monster comes out.
@@ -510,20 +536,6 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             if (unit.inUse && unit.serverId == id) return &unit;
         return nullptr;
     }
-    // The living weak monster nearest the player among those the server shows it.
-    static smUNIT* NearestWeakMonster() {
-        smUNIT* best = nullptr;
-        int64_t bestD2 = 0;
-        for (smUNIT& unit : OtherUnits) {
-            if (!unit.inUse || unit.smCharInfo.kind != UNIT_KIND_MONSTER || unit.smCharInfo.life <= 0 ||
-                std::strcmp(unit.smCharInfo.szName, kWeakMonster) != 0)
-                continue;
-            const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
-            const int64_t d2 = dx * dx + dz * dz;
-            if (!best || d2 < bestD2) best = &unit, bestD2 = d2;
-        }
-        return best;
-    }
     // The monsters the player is shown, for the failure messages.
     static std::string MonstersShown() {
         std::ostringstream out;
@@ -536,20 +548,43 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         return out.str();
     }
 
-    // The weak monster comes out by the forest's edge and makes for the player. Clicked whenever the
-    // player stands ready (each stroke ends the target): the player walks up and strikes until it
-    // dies, and the server's experience for the kill arrives. The monster strikes back meanwhile,
-    // and its hits land.
+    static bool IsLivingWeakMonster(const smUNIT* unit) {
+        return unit && unit->inUse && unit->smCharInfo.kind == UNIT_KIND_MONSTER && unit->smCharInfo.life > 0 &&
+               !(unit->motion && unit->motion->stateCode == MOTION_STATE_DIE) &&
+               std::strcmp(unit->smCharInfo.szName, kWeakMonster) == 0;
+    }
+    // The living weak monsters the server shows the player, nearest first.
+    static std::vector<smUNIT*> WeakMonstersNearestFirst() {
+        std::vector<std::pair<int64_t, smUNIT*>> found;
+        for (smUNIT& unit : OtherUnits) {
+            if (!IsLivingWeakMonster(&unit)) continue;
+            const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
+            found.emplace_back(dx * dx + dz * dz, &unit);
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<smUNIT*> out;
+        for (const auto& f : found)
+            out.push_back(f.second);
+        return out;
+    }
+
+    // The weak monsters come out by the forest's edge and make for the player, several at a time,
+    // one often in front of another. The pointer goes over each in turn, nearest first, and the
+    // button is pressed whenever a frame found one of them under it while the player stands ready
+    // (each stroke ends the target): the player walks up and strikes until one it struck dies, and
+    // the server's experience for the kill arrives. They strike back meanwhile, and their hits land.
     void FightTheWeakMonster() {
         smUNIT* own = PlayerUnit;
-        ASSERT_TRUE(FramesUntil([&] { return NearestWeakMonster() != nullptr; }, 60s))
+        ASSERT_TRUE(FramesUntil([&] { return !WeakMonstersNearestFirst().empty(); }, 60s))
             << "no " << kWeakMonster << " by the forest's edge; " << MonstersShown() << "\n"
             << ServerLogs();
-        const uint32_t id = NearestWeakMonster()->serverId;
         const int32_t expBefore = own->smCharInfo.expLow;
         int lowestLife = own->smCharInfo.life;
         int strokes = 0;
-        bool pressed = false;
+        std::vector<uint32_t> struck; // the ids of the monsters pressed on
+        size_t aim = 0;
+        bool aimed = false, pressed = false;
         POINT at{};
         const bool died = FramesUntil(
             [&] {
@@ -559,30 +594,38 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                     pressed = false;
                 }
                 // A monster that left the view has not died: the wait goes on (bounded).
-                smUNIT* monster = UnitById(id);
-                if (!monster) return false;
-                if (monster->smCharInfo.life <= 0 ||
-                    (monster->motion && monster->motion->stateCode == MOTION_STATE_DIE))
-                    return true;
+                for (uint32_t id : struck)
+                    if (smUNIT* monster = UnitById(id);
+                        monster && (monster->smCharInfo.life <= 0 ||
+                                    (monster->motion && monster->motion->stateCode == MOTION_STATE_DIE)))
+                        return true;
+                // The player walks up to its target and strikes: the pointer waits.
+                if (lpTargetChar || bTargetAction) return false;
+                // What the last frame found under the pointer, which stands where it was then.
+                if (aimed && IsLivingWeakMonster(lpHoverChar)) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                    pressed = true;
+                    ++strokes;
+                    if (std::find(struck.begin(), struck.end(), lpHoverChar->serverId) == struck.end())
+                        struck.push_back(lpHoverChar->serverId);
+                    return false;
+                }
+                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                if (shown.empty()) return false;
+                smUNIT* monster = shown[aim++ % shown.size()];
                 int rect[4];
                 if (MainPipeline.ProjectBox(monster->pX, monster->pY + 4096, monster->pZ, 4096, 8192, rect,
                                             nullptr) <= 0)
                     return false;
                 at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
                 MoveTo(at.x, at.y);
-                // Pressed once the pointer shows the monster (a frame's drawing finds what it is
-                // over) and the player has no target: a press over the ground walks away from it.
-                if (lpHoverChar == monster && !lpTargetChar && !bTargetAction) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-                    pressed = true;
-                    ++strokes;
-                }
+                aimed = true;
                 return false;
             },
             90s);
         if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-        ASSERT_TRUE(died) << "the monster did not die after " << strokes << " clicks; " << MonstersShown()
-                          << "\n"
+        ASSERT_TRUE(died) << "no monster struck died after " << strokes << " clicks on " << struck.size()
+                          << "; " << MonstersShown() << "\n"
                           << ServerLogs();
         ASSERT_TRUE(FramesUntil(
             [&] {
@@ -600,14 +643,15 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     void WalkAhead() {
         smUNIT* own = PlayerUnit;
         const int fromX = own->pX, fromZ = own->pZ;
-        MoveTo(400, 200);
-        Frames(1);
-        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 200));
+        // Pressed over the ground: a press on a monster strikes it.
+        POINT at{400, 200};
+        ASSERT_TRUE(PointAtTheGround(at, 0)) << MonstersShown();
+        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
         ASSERT_TRUE(FramesUntil(
             [&] { return std::abs(own->pX - fromX) + std::abs(own->pZ - fromZ) > 64 * 256; }, 20s))
-            << "the player did not walk";
-        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(400, 200));
-        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s));
+            << "the player did not walk; " << MonstersShown();
+        ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s)) << MonstersShown();
         Frames(20);
     }
 
