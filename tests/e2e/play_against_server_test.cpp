@@ -19,7 +19,10 @@
 #include "engine/camera_state.h"
 #include "engine/d3d_device.h"
 #include "net/game_save.h"
+#include "net/received_items.h"
+#include "net/unit_finders.h"
 #include "screens/screen_input.h"
+#include "units/drop_item.h"
 #include "units/pet_managers.h"
 #include "world/char_record.h"
 #include "screens/settings_file.h"
@@ -174,6 +177,9 @@ struct ScenarioGlobals {
     ScopedBytes<decltype(SettingsWindow::Options)> settings{SettingsWindow::Options};
     ScopedValue<DWORD> disconnect{DisconnectTime};
     ScopedValue<int> disconnectReason{DisconnectReason};
+    // The ground items the client was shown and the deliveries it holds.
+    ScopedBytes<decltype(DropItems)> drops{DropItems};
+    ScopedBytes<sRECEIVED_ITEM_RING> deliveries{ReceivedItemRing};
     ~ScenarioGlobals() { ForgetRegFile(); }
 };
 
@@ -187,6 +193,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     int port = 0;
     std::string frames;
     std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
+    POINT fellAt{}; // where the monster the player killed fell (whole map units)
 
     void SetUp() override {
         ShellFixture::SetUp();
@@ -570,73 +577,142 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
 
     // The weak monsters come out by the forest's edge and make for the player, several at a time,
-    // one often in front of another. The pointer goes over each in turn, nearest first, and the
-    // button is pressed whenever a frame found one of them under it while the player stands ready
-    // (each stroke ends the target): the player walks up and strikes until one it struck dies, and
-    // the server's experience for the kill arrives. They strike back meanwhile, and their hits land.
+    // one often in front of another; the player stands until their hits land. Then the pointer
+    // goes over the weakest (the one the player fought, once he struck), to one spot of it after
+    // another, and the button is pressed whenever a frame found it under the pointer while the
+    // player stands ready (each stroke ends the target); one that no spot shows (another stands in
+    // front) gives way to the one shown. The player walks up and strikes until one it struck dies,
+    // and the server's experience for the kill arrives.
     void FightTheWeakMonster() {
         smUNIT* own = PlayerUnit;
         ASSERT_TRUE(FramesUntil([&] { return !WeakMonstersNearestFirst().empty(); }, 60s))
             << "no " << kWeakMonster << " by the forest's edge; " << MonstersShown() << "\n"
             << ServerLogs();
+        ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.life < own->smCharInfo.lifeMax; }, 60s))
+            << "the monsters' hits never landed; " << MonstersShown() << "\n"
+            << ServerLogs();
         const int32_t expBefore = own->smCharInfo.expLow;
-        int lowestLife = own->smCharInfo.life;
         int strokes = 0;
         std::vector<uint32_t> struck; // the ids of the monsters pressed on
-        size_t aim = 0;
+        // Spots of a monster's box tried in turn, in eighths of its width and height from the centre.
+        constexpr int kSpots[][2] = {{0, 0}, {0, -2}, {0, 2}, {-2, 0}, {2, 0}, {-2, -2}, {2, -2}};
+        constexpr int kSpotCount = sizeof kSpots / sizeof kSpots[0];
+        int spot = 0;
         bool aimed = false, pressed = false;
         POINT at{};
+        auto dead = [](const smUNIT* m) {
+            return m->smCharInfo.life <= 0 || (m->motion && m->motion->stateCode == MOTION_STATE_DIE);
+        };
         const bool died = FramesUntil(
             [&] {
-                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
                 if (pressed) {
                     plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
                     pressed = false;
                 }
                 // A monster that left the view has not died: the wait goes on (bounded).
                 for (uint32_t id : struck)
-                    if (smUNIT* monster = UnitById(id);
-                        monster && (monster->smCharInfo.life <= 0 ||
-                                    (monster->motion && monster->motion->stateCode == MOTION_STATE_DIE)))
+                    if (smUNIT* monster = UnitById(id); monster && dead(monster)) {
+                        fellAt = {monster->pX >> 8, monster->pZ >> 8};
                         return true;
+                    }
                 // The player walks up to its target and strikes: the pointer waits.
                 if (lpTargetChar || bTargetAction) return false;
-                // What the last frame found under the pointer, which stands where it was then.
-                if (aimed && IsLivingWeakMonster(lpHoverChar)) {
+                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                if (shown.empty()) return false;
+                smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
+                    return a->smCharInfo.life < b->smCharInfo.life;
+                });
+                // What the last frame found under the pointer, which stands where it was then: the
+                // chosen one, or after every spot of it another.
+                smUNIT* under = IsLivingWeakMonster(lpHoverChar) ? lpHoverChar : nullptr;
+                if (aimed && under && (under == chosen || spot >= kSpotCount)) {
                     plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
                     pressed = true;
                     ++strokes;
-                    if (std::find(struck.begin(), struck.end(), lpHoverChar->serverId) == struck.end())
-                        struck.push_back(lpHoverChar->serverId);
+                    spot = 0;
+                    if (std::find(struck.begin(), struck.end(), under->serverId) == struck.end())
+                        struck.push_back(under->serverId);
                     return false;
                 }
-                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
-                if (shown.empty()) return false;
-                smUNIT* monster = shown[aim++ % shown.size()];
                 int rect[4];
-                if (MainPipeline.ProjectBox(monster->pX, monster->pY + 4096, monster->pZ, 4096, 8192, rect,
+                if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
                                             nullptr) <= 0)
                     return false;
-                at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                const int* d = kSpots[spot % kSpotCount];
+                ++spot;
+                at = {(rect[0] + rect[2]) / 2 + d[0] * (rect[2] - rect[0]) / 8,
+                      (rect[1] + rect[3]) / 2 + d[1] * (rect[3] - rect[1]) / 8};
                 MoveTo(at.x, at.y);
                 aimed = true;
                 return false;
             },
-            90s);
+            120s);
         if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         ASSERT_TRUE(died) << "no monster struck died after " << strokes << " clicks on " << struck.size()
                           << "; " << MonstersShown() << "\n"
                           << ServerLogs();
-        ASSERT_TRUE(FramesUntil(
-            [&] {
-                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
-                return own->smCharInfo.expLow > expBefore;
-            },
-            20s))
+        ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.expLow > expBefore; }, 20s))
             << "the experience for the kill never came\n"
             << ServerLogs();
         EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
-        EXPECT_LT(lowestLife, own->smCharInfo.lifeMax) << "the monster's hits never landed";
+    }
+
+    // The kill's drop lies where the monster fell. With the A key held (the units are then not
+    // taken under the pointer, as the monsters around would be) the pointer goes over it and the
+    // button is pressed: the player walks up and asks for it; the server takes it off the ground,
+    // which the client is told, and delivers it (the client keeps the delivery until the receipt
+    // it sends is confirmed).
+    void PickUpTheDrop() {
+        DropItem* drop = nullptr;
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                for (DropItem& d : DropItems)
+                    if (d.inUse && std::abs((d.x >> 8) - fellAt.x) < 64 && std::abs((d.z >> 8) - fellAt.y) < 64) {
+                        drop = &d;
+                        return true;
+                    }
+                return false;
+            },
+            20s))
+            << "nothing lies where the monster fell, at " << fellAt.x << ", " << fellAt.y << "\n"
+            << ServerLogs();
+        const std::string what = drop->name;
+        const int32_t deliveries = ReceivedItemRing.writeCount;
+        plat::InjectInput(MainWindow, WM_KEYDOWN, 'A', 0x001E0001);
+        bool aimed = false, pressed = false;
+        int presses = 0;
+        POINT at{};
+        const bool taken = FramesUntil(
+            [&] {
+                if (pressed) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                    pressed = false;
+                }
+                if (!drop->inUse && ReceivedItemRing.writeCount > deliveries) return true;
+                // On the way to it, or asked for and not yet answered.
+                if (lpTargetItem || bTargetAction || lpTargetChar || !drop->inUse || !IsPickupIdle())
+                    return false;
+                if (aimed && lpHoverItem == drop) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                    pressed = true;
+                    ++presses;
+                    return false;
+                }
+                if (!drop->visible || drop->screenDepth <= 0) return false;
+                at = {drop->screenX, drop->screenY};
+                MoveTo(at.x, at.y);
+                aimed = true;
+                return false;
+            },
+            60s);
+        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        plat::InjectInput(MainWindow, WM_KEYUP, 'A', static_cast<LPARAM>(0xC01E0001u));
+        ASSERT_TRUE(taken) << "the " << what << " was not picked up after " << presses << " presses: "
+                           << (drop->inUse ? "it still lies" : "it left the ground") << ", "
+                           << ReceivedItemRing.writeCount - deliveries << " deliveries; " << MonstersShown()
+                           << "\n"
+                           << ServerLogs();
+        Frames(1);
     }
 
     // The left button held on the ground ahead: the player walks there, and stops when it is let go.
@@ -721,6 +797,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     if (fight) {
         ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
         ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
+        ASSERT_NO_FATAL_FAILURE(PickUpTheDrop());
     }
     ASSERT_NO_FATAL_FAILURE(WalkAhead());
     const smUNITINFO left = PlayerUnit->smCharInfo;
