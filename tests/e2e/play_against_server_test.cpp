@@ -556,8 +556,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
 
     static bool IsLivingWeakMonster(const smUNIT* unit) {
-        return unit && unit->inUse && unit->smCharInfo.kind == UNIT_KIND_MONSTER && unit->smCharInfo.life > 0 &&
-               !(unit->motion && unit->motion->stateCode == MOTION_STATE_DIE) &&
+        return unit && unit->inUse && unit->smCharInfo.kind == UNIT_KIND_MONSTER &&
+               unit->smCharInfo.life > 0 && !(unit->motion && unit->motion->stateCode == MOTION_STATE_DIE) &&
                std::strcmp(unit->smCharInfo.szName, kWeakMonster) == 0;
     }
     // The living weak monsters the server shows the player, nearest first.
@@ -568,8 +568,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
             found.emplace_back(dx * dx + dz * dz, &unit);
         }
-        std::sort(found.begin(), found.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<smUNIT*> out;
         for (const auto& f : found)
             out.push_back(f.second);
@@ -667,7 +666,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         ASSERT_TRUE(FramesUntil(
             [&] {
                 for (DropItem& d : DropItems)
-                    if (d.inUse && std::abs((d.x >> 8) - fellAt.x) < 64 && std::abs((d.z >> 8) - fellAt.y) < 64) {
+                    if (d.inUse && std::abs((d.x >> 8) - fellAt.x) < 64 &&
+                        std::abs((d.z >> 8) - fellAt.y) < 64) {
                         drop = &d;
                         return true;
                     }
@@ -707,8 +707,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             60s);
         if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         plat::InjectInput(MainWindow, WM_KEYUP, 'A', static_cast<LPARAM>(0xC01E0001u));
-        ASSERT_TRUE(taken) << "the " << what << " was not picked up after " << presses << " presses: "
-                           << (drop->inUse ? "it still lies" : "it left the ground") << ", "
+        ASSERT_TRUE(taken) << "the " << what << " was not picked up after " << presses
+                           << " presses: " << (drop->inUse ? "it still lies" : "it left the ground") << ", "
                            << ReceivedItemRing.writeCount - deliveries << " deliveries; " << MonstersShown()
                            << "\n"
                            << ServerLogs();

@@ -113,8 +113,9 @@ int StepServerUnits() {
         }
         pCurrentUnit = &u;
         // What the players near it are streamed: its last state record, made from its newest steps.
-        if (u.Main() && u.inUse) u.BuildStreamPacket(u.streamPacket, STATE_RECORD_STEPS / UNIT_STEP_WORLD_STEPS,
-                                                  UNIT_STEP_WORLD_STEPS);
+        if (u.Main() && u.inUse)
+            u.BuildStreamPacket(u.streamPacket, STATE_RECORD_STEPS / UNIT_STEP_WORLD_STEPS,
+                                UNIT_STEP_WORLD_STEPS);
         ++stepped;
     }
     pCurrentUnit = nullptr;
