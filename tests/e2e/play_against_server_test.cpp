@@ -52,9 +52,10 @@ constexpr char kAccount[] = "wren";
 constexpr char kPassword[] = "mossgate";
 constexpr char kCharacter[] = "Tamsin";
 constexpr char kWeakMonster[] = "Meadow Grub";
-// Where the player stops past the border from the town into the forest, a little short of the spawn
-// point there (whole map units).
-constexpr POINT kForestEdge{2300, -14400};
+// Where the player stops past the border from the town into the forest (whole map units): a hundred
+// units short of the spawn point there, within the reach of the monsters that come out of it (they
+// turn back home from about 150 units south of it).
+constexpr POINT kForestEdge{2300, -14300};
 constexpr int kPointerReach = 120; // pixels from the view's centre
 
 // A loopback port nobody listens on now.
@@ -546,12 +547,16 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // The monsters the player is shown, for the failure messages.
     static std::string MonstersShown() {
         std::ostringstream out;
-        out << "the player at " << (PlayerUnit->pX >> 8) << ", " << (PlayerUnit->pZ >> 8) << " with "
-            << PlayerUnit->smCharInfo.life << "/" << PlayerUnit->smCharInfo.lifeMax << " life; monsters:";
+        out << "the player " << PlayerUnit->serverId << " at " << (PlayerUnit->pX >> 8) << ", "
+            << (PlayerUnit->pY >> 8) << ", " << (PlayerUnit->pZ >> 8) << " with "
+            << PlayerUnit->smCharInfo.life << "/" << PlayerUnit->smCharInfo.lifeMax << " life, field "
+            << (GetUnitField(PlayerUnit) ? GetUnitField(PlayerUnit)->FieldNumber : -1) << "; monsters:";
         for (const smUNIT& unit : OtherUnits)
             if (unit.inUse && unit.smCharInfo.kind == UNIT_KIND_MONSTER)
-                out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life) at "
-                    << (unit.pX >> 8) << ", " << (unit.pZ >> 8) << ";";
+                out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life, motion "
+                    << (unit.motion ? unit.motion->stateCode : -1) << ", target "
+                    << unit.ring[static_cast<uint32_t>(unit.ringIndex) & (UNIT_RING_SIZE - 1)].targetId
+                    << ") at " << (unit.pX >> 8) << ", " << (unit.pY >> 8) << ", " << (unit.pZ >> 8) << ";";
         return out.str();
     }
 
