@@ -31,6 +31,7 @@
 #include "winsock.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -194,7 +195,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     int port = 0;
     std::string frames;
     std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
-    POINT fellAt{}; // where the monster the player killed fell (whole map units)
+    POINT fellAt{};           // where the monster the player killed fell (whole map units)
+    int lowestLife = INT_MAX; // the player's, seen by the frames since the fight began
 
     void SetUp() override {
         ShellFixture::SetUp();
@@ -341,6 +343,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrame).count();
         lastFrame = now;
         Frame(static_cast<ULONGLONG>(std::clamp<long long>(elapsed, 20, 100)));
+        if (GameMode == 2 && PlayerUnit) lowestLife = std::min<int>(lowestLife, PlayerUnit->smCharInfo.life);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -550,7 +553,10 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         out << "the player " << PlayerUnit->serverId << " at " << (PlayerUnit->pX >> 8) << ", "
             << (PlayerUnit->pY >> 8) << ", " << (PlayerUnit->pZ >> 8) << " with "
             << PlayerUnit->smCharInfo.life << "/" << PlayerUnit->smCharInfo.lifeMax << " life, field "
-            << (GetUnitField(PlayerUnit) ? GetUnitField(PlayerUnit)->FieldNumber : -1) << "; monsters:";
+            << (GetUnitField(PlayerUnit) ? GetUnitField(PlayerUnit)->FieldNumber : -1) << ", attacks taken "
+            << ReceivedAttackCounts.attacks << " (evaded " << ReceivedAttackCounts.evades << ", blocked "
+            << ReceivedAttackCounts.blocks << ", missed " << ReceivedAttackCounts.misses << ", hits "
+            << ReceivedAttackCounts.hits << "); monsters:";
         for (const smUNIT& unit : OtherUnits)
             if (unit.inUse && unit.smCharInfo.kind == UNIT_KIND_MONSTER)
                 out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life, motion "
@@ -581,7 +587,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
 
     // The weak monsters come out by the forest's edge and make for the player, several at a time,
-    // one often in front of another; the player stands until their hits land. Then the pointer
+    // one often in front of another. The pointer
     // goes over the weakest (the one the player fought, once he struck), to one spot of it after
     // another, and the button is pressed whenever a frame found it under the pointer while the
     // player stands ready (each stroke ends the target); one that no spot shows (another stands in
@@ -592,9 +598,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         ASSERT_TRUE(FramesUntil([&] { return !WeakMonstersNearestFirst().empty(); }, 60s))
             << "no " << kWeakMonster << " by the forest's edge; " << MonstersShown() << "\n"
             << ServerLogs();
-        ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.life < own->smCharInfo.lifeMax; }, 60s))
-            << "the monsters' hits never landed; " << MonstersShown() << "\n"
-            << ServerLogs();
+        lowestLife = own->smCharInfo.life;
         const int32_t expBefore = own->smCharInfo.expLow;
         int strokes = 0;
         std::vector<uint32_t> struck; // the ids of the monsters pressed on
@@ -720,6 +724,18 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Frames(1);
     }
 
+    // The monsters that made for the player struck him meanwhile, and some of their hits landed.
+    // (When the hit-chance table has no span for the difference of a monster's rating and the
+    // player's defence, as for a new character against these, the monster's chance is the last
+    // one reckoned: none before the player's own first stroke, so the wait counts from the fight.)
+    void TheMonstersHitsLanded() {
+        smUNIT* own = PlayerUnit;
+        ASSERT_TRUE(FramesUntil([&] { return lowestLife < own->smCharInfo.lifeMax; }, 60s))
+            << "the monsters' hits never landed; " << MonstersShown() << "\n"
+            << ServerLogs();
+        EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
+    }
+
     // The left button held on the ground ahead: the player walks there, and stops when it is let go.
     void WalkAhead() {
         smUNIT* own = PlayerUnit;
@@ -803,6 +819,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
         ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
         ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
         ASSERT_NO_FATAL_FAILURE(PickUpTheDrop());
+        ASSERT_NO_FATAL_FAILURE(TheMonstersHitsLanded());
     }
     ASSERT_NO_FATAL_FAILURE(WalkAhead());
     const smUNITINFO left = PlayerUnit->smCharInfo;
