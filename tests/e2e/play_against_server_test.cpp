@@ -2,9 +2,9 @@
 // platform layer and driven by the input the window system would deliver, fetches its start-up
 // files from a local update host, logs in to the built `server` program with a new local account,
 // makes a character, enters the home town (and, in the fight's scenario, walks into the forest by
-// the town and kills the weak monster there: the experience arrives, its hits land), saves and
-// quits; the server is stopped as a service manager stops it and keeps the character, which a
-// second login finds as it was left.
+// the town and kills the weak monster there: the experience arrives, its drop is picked up, the
+// monsters' hits land), saves and quits; the server is stopped as a service manager stops it and keeps the
+// character, which a second login finds as it was left.
 //
 // The frames at the login, selection and field screens are kept under the build folder, in
 // e2e/frames/ (login.png, select.png, field.png, and relogin_*.png for the second login).
@@ -876,13 +876,9 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     PlayAndReturn(false);
 }
 
-// Waits for the server to hold a new character's attack values from its entry: its client states
-// them only with an appearance change, which a new character does not make, so until the first
-// save every stroke of the fight lands with no damage.
-// Disabled while it fails in about half of the runs: with grubs clustered by the forest's edge the
-// fight sometimes never presses (the pointer never shows the chosen grub with no target held), or
-// the player still moves 10 s after the walk to the edge ends.
-TEST_F(PlayAgainstServerTest, DISABLED_ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
+// The fight: the new character walks into the forest, kills one of the weak monsters there while
+// they strike back, picks up its drop, and keeps the kill's experience.
+TEST_F(PlayAgainstServerTest, ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
 }
 
