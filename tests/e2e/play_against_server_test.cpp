@@ -2,9 +2,9 @@
 // platform layer and driven by the input the window system would deliver, fetches its start-up
 // files from a local update host, logs in to the built `server` program with a new local account,
 // makes a character, enters the home town (and, in the fight's scenario, walks into the forest by
-// the town and kills the weak monster there: the experience arrives, its hits land), saves and
-// quits; the server is stopped as a service manager stops it and keeps the character, which a
-// second login finds as it was left.
+// the town and kills the weak monster there: the experience arrives, its drop is picked up, the
+// monsters' hits land), saves and quits; the server is stopped as a service manager stops it and keeps the
+// character, which a second login finds as it was left.
 //
 // The frames at the login, selection and field screens are kept under the build folder, in
 // e2e/frames/ (login.png, select.png, field.png, and relogin_*.png for the second login).
@@ -19,7 +19,10 @@
 #include "engine/camera_state.h"
 #include "engine/d3d_device.h"
 #include "net/game_save.h"
+#include "net/received_items.h"
+#include "net/unit_finders.h"
 #include "screens/screen_input.h"
+#include "units/drop_item.h"
 #include "units/pet_managers.h"
 #include "world/char_record.h"
 #include "screens/settings_file.h"
@@ -27,6 +30,8 @@
 #include "support/http_test_server.h"
 #include "winsock.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -48,9 +53,10 @@ constexpr char kAccount[] = "wren";
 constexpr char kPassword[] = "mossgate";
 constexpr char kCharacter[] = "Tamsin";
 constexpr char kWeakMonster[] = "Meadow Grub";
-// Where the player stops past the border from the town into the forest, a little short of the spawn
-// point there (whole map units).
-constexpr POINT kForestEdge{2300, -14400};
+// Where the player stops past the border from the town into the forest (whole map units): a hundred
+// units short of the spawn point there, within the reach of the monsters that come out of it (they
+// turn back home from about 150 units south of it).
+constexpr POINT kForestEdge{2300, -14300};
 constexpr int kPointerReach = 120; // pixels from the view's centre
 
 // A loopback port nobody listens on now.
@@ -173,6 +179,9 @@ struct ScenarioGlobals {
     ScopedBytes<decltype(SettingsWindow::Options)> settings{SettingsWindow::Options};
     ScopedValue<DWORD> disconnect{DisconnectTime};
     ScopedValue<int> disconnectReason{DisconnectReason};
+    // The ground items the client was shown and the deliveries it holds.
+    ScopedBytes<decltype(DropItems)> drops{DropItems};
+    ScopedBytes<sRECEIVED_ITEM_RING> deliveries{ReceivedItemRing};
     ~ScenarioGlobals() { ForgetRegFile(); }
 };
 
@@ -186,6 +195,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     int port = 0;
     std::string frames;
     std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
+    POINT fellAt{};           // where the monster the player killed fell (whole map units)
+    int lowestLife = INT_MAX; // the player's, seen by the frames since the fight began
 
     void SetUp() override {
         ShellFixture::SetUp();
@@ -332,6 +343,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrame).count();
         lastFrame = now;
         Frame(static_cast<ULONGLONG>(std::clamp<long long>(elapsed, 20, 100)));
+        if (GameMode == 2 && PlayerUnit) lowestLife = std::min<int>(lowestLife, PlayerUnit->smCharInfo.life);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -493,10 +505,35 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                 return false;
             },
             bound);
-        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        if (held) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
         ASSERT_TRUE(arrived) << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8)
                              << " on the way to " << x << ", " << z;
-        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s));
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s)) << MonstersShown();
+    }
+    // The pointer moved (the buttons as given) from `at` round the view's centre until a frame
+    // found nothing under it; false when none did within the bound.
+    bool PointAtTheGround(POINT& at, WPARAM buttons) {
+        int turn = 0;
+        return FramesUntil(
+            [&] {
+                if (turn > 0 && !lpHoverChar && !lpHoverItem) return true;
+                if (turn > 0) {
+                    const double a = turn * 2 * 3.14159265358979 / 12;
+                    at = {WinSizeX / 2 + static_cast<int>(std::lround(std::sin(a) * kPointerReach)),
+                          WinSizeY / 2 - static_cast<int>(std::lround(std::cos(a) * kPointerReach))};
+                }
+                ++turn;
+                plat::InjectInput(MainWindow, WM_MOUSEMOVE, buttons, MAKELPARAM(at.x, at.y));
+                return false;
+            },
+            10s);
+    }
+    // The held left button let go where the pointer shows the ground: let go over a character (a
+    // monster that came under the pointer), it keeps the player walking toward the pointer.
+    void LetGoOverTheGround(POINT at) {
+        const bool clear = PointAtTheGround(at, MK_LBUTTON);
+        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        ASSERT_TRUE(clear) << "the pointer found no ground to let go over; " << MonstersShown();
     }
 
     // From the town north over the border to the forest's edge, where the weak monster comes out.
@@ -510,104 +547,208 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             if (unit.inUse && unit.serverId == id) return &unit;
         return nullptr;
     }
-    // The living weak monster nearest the player among those the server shows it.
-    static smUNIT* NearestWeakMonster() {
-        smUNIT* best = nullptr;
-        int64_t bestD2 = 0;
-        for (smUNIT& unit : OtherUnits) {
-            if (!unit.inUse || unit.smCharInfo.kind != UNIT_KIND_MONSTER || unit.smCharInfo.life <= 0 ||
-                std::strcmp(unit.smCharInfo.szName, kWeakMonster) != 0)
-                continue;
-            const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
-            const int64_t d2 = dx * dx + dz * dz;
-            if (!best || d2 < bestD2) best = &unit, bestD2 = d2;
-        }
-        return best;
-    }
     // The monsters the player is shown, for the failure messages.
     static std::string MonstersShown() {
         std::ostringstream out;
-        out << "the player at " << (PlayerUnit->pX >> 8) << ", " << (PlayerUnit->pZ >> 8) << " with "
-            << PlayerUnit->smCharInfo.life << "/" << PlayerUnit->smCharInfo.lifeMax << " life; monsters:";
+        out << "the player " << PlayerUnit->serverId << " at " << (PlayerUnit->pX >> 8) << ", "
+            << (PlayerUnit->pY >> 8) << ", " << (PlayerUnit->pZ >> 8) << " with "
+            << PlayerUnit->smCharInfo.life << "/" << PlayerUnit->smCharInfo.lifeMax << " life, field "
+            << (GetUnitField(PlayerUnit) ? GetUnitField(PlayerUnit)->FieldNumber : -1) << ", attacks taken "
+            << ReceivedAttackCounts.attacks << " (evaded " << ReceivedAttackCounts.evades << ", blocked "
+            << ReceivedAttackCounts.blocks << ", missed " << ReceivedAttackCounts.misses << ", hits "
+            << ReceivedAttackCounts.hits << "); monsters:";
         for (const smUNIT& unit : OtherUnits)
             if (unit.inUse && unit.smCharInfo.kind == UNIT_KIND_MONSTER)
-                out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life) at "
-                    << (unit.pX >> 8) << ", " << (unit.pZ >> 8) << ";";
+                out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life, motion "
+                    << (unit.motion ? unit.motion->stateCode : -1) << ", target "
+                    << unit.ring[static_cast<uint32_t>(unit.ringIndex) & (UNIT_RING_SIZE - 1)].targetId
+                    << ") at " << (unit.pX >> 8) << ", " << (unit.pY >> 8) << ", " << (unit.pZ >> 8) << ";";
         return out.str();
     }
 
-    // The weak monster comes out by the forest's edge and makes for the player. Clicked whenever the
-    // player stands ready (each stroke ends the target): the player walks up and strikes until it
-    // dies, and the server's experience for the kill arrives. The monster strikes back meanwhile,
-    // and its hits land.
+    static bool IsLivingWeakMonster(const smUNIT* unit) {
+        return unit && unit->inUse && unit->smCharInfo.kind == UNIT_KIND_MONSTER &&
+               unit->smCharInfo.life > 0 && !(unit->motion && unit->motion->stateCode == MOTION_STATE_DIE) &&
+               std::strcmp(unit->smCharInfo.szName, kWeakMonster) == 0;
+    }
+    // The living weak monsters the server shows the player, nearest first.
+    static std::vector<smUNIT*> WeakMonstersNearestFirst() {
+        std::vector<std::pair<int64_t, smUNIT*>> found;
+        for (smUNIT& unit : OtherUnits) {
+            if (!IsLivingWeakMonster(&unit)) continue;
+            const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
+            found.emplace_back(dx * dx + dz * dz, &unit);
+        }
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<smUNIT*> out;
+        for (const auto& f : found)
+            out.push_back(f.second);
+        return out;
+    }
+
+    // The weak monsters come out by the forest's edge and make for the player, several at a time,
+    // one often in front of another. The pointer
+    // goes over the weakest (the one the player fought, once he struck), to one spot of it after
+    // another, and the button is pressed whenever a frame found it under the pointer while the
+    // player stands ready (each stroke ends the target); one that no spot shows (another stands in
+    // front) gives way to the one shown. The player walks up and strikes until one it struck dies,
+    // and the server's experience for the kill arrives.
     void FightTheWeakMonster() {
         smUNIT* own = PlayerUnit;
-        ASSERT_TRUE(FramesUntil([&] { return NearestWeakMonster() != nullptr; }, 60s))
+        ASSERT_TRUE(FramesUntil([&] { return !WeakMonstersNearestFirst().empty(); }, 60s))
             << "no " << kWeakMonster << " by the forest's edge; " << MonstersShown() << "\n"
             << ServerLogs();
-        const uint32_t id = NearestWeakMonster()->serverId;
+        lowestLife = own->smCharInfo.life;
         const int32_t expBefore = own->smCharInfo.expLow;
-        int lowestLife = own->smCharInfo.life;
         int strokes = 0;
-        bool pressed = false;
+        std::vector<uint32_t> struck; // the ids of the monsters pressed on
+        // Spots of a monster's box tried in turn, in eighths of its width and height from the centre.
+        constexpr int kSpots[][2] = {{0, 0}, {0, -2}, {0, 2}, {-2, 0}, {2, 0}, {-2, -2}, {2, -2}};
+        constexpr int kSpotCount = sizeof kSpots / sizeof kSpots[0];
+        int spot = 0;
+        bool aimed = false, pressed = false;
         POINT at{};
+        auto dead = [](const smUNIT* m) {
+            return m->smCharInfo.life <= 0 || (m->motion && m->motion->stateCode == MOTION_STATE_DIE);
+        };
         const bool died = FramesUntil(
             [&] {
-                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
                 if (pressed) {
                     plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
                     pressed = false;
                 }
                 // A monster that left the view has not died: the wait goes on (bounded).
-                smUNIT* monster = UnitById(id);
-                if (!monster) return false;
-                if (monster->smCharInfo.life <= 0 ||
-                    (monster->motion && monster->motion->stateCode == MOTION_STATE_DIE))
-                    return true;
-                int rect[4];
-                if (MainPipeline.ProjectBox(monster->pX, monster->pY + 4096, monster->pZ, 4096, 8192, rect,
-                                            nullptr) <= 0)
-                    return false;
-                at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
-                MoveTo(at.x, at.y);
-                // Pressed once the pointer shows the monster (a frame's drawing finds what it is
-                // over) and the player has no target: a press over the ground walks away from it.
-                if (lpHoverChar == monster && !lpTargetChar && !bTargetAction) {
+                for (uint32_t id : struck)
+                    if (smUNIT* monster = UnitById(id); monster && dead(monster)) {
+                        fellAt = {monster->pX >> 8, monster->pZ >> 8};
+                        return true;
+                    }
+                // The player walks up to its target and strikes: the pointer waits.
+                if (lpTargetChar || bTargetAction) return false;
+                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                if (shown.empty()) return false;
+                smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
+                    return a->smCharInfo.life < b->smCharInfo.life;
+                });
+                // What the last frame found under the pointer, which stands where it was then: the
+                // chosen one, or after every spot of it another.
+                smUNIT* under = IsLivingWeakMonster(lpHoverChar) ? lpHoverChar : nullptr;
+                if (aimed && under && (under == chosen || spot >= kSpotCount)) {
                     plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
                     pressed = true;
                     ++strokes;
+                    spot = 0;
+                    if (std::find(struck.begin(), struck.end(), under->serverId) == struck.end())
+                        struck.push_back(under->serverId);
+                    return false;
                 }
+                int rect[4];
+                if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
+                                            nullptr) <= 0)
+                    return false;
+                const int* d = kSpots[spot % kSpotCount];
+                ++spot;
+                at = {(rect[0] + rect[2]) / 2 + d[0] * (rect[2] - rect[0]) / 8,
+                      (rect[1] + rect[3]) / 2 + d[1] * (rect[3] - rect[1]) / 8};
+                MoveTo(at.x, at.y);
+                aimed = true;
                 return false;
             },
-            90s);
+            120s);
         if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-        ASSERT_TRUE(died) << "the monster did not die after " << strokes << " clicks; " << MonstersShown()
-                          << "\n"
+        ASSERT_TRUE(died) << "no monster struck died after " << strokes << " clicks on " << struck.size()
+                          << "; " << MonstersShown() << "\n"
                           << ServerLogs();
-        ASSERT_TRUE(FramesUntil(
-            [&] {
-                lowestLife = std::min<int>(lowestLife, own->smCharInfo.life);
-                return own->smCharInfo.expLow > expBefore;
-            },
-            20s))
+        ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.expLow > expBefore; }, 20s))
             << "the experience for the kill never came\n"
             << ServerLogs();
         EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
-        EXPECT_LT(lowestLife, own->smCharInfo.lifeMax) << "the monster's hits never landed";
+    }
+
+    // The kill's drop lies where the monster fell. With the A key held (the units are then not
+    // taken under the pointer, as the monsters around would be) the pointer goes over it and the
+    // button is pressed: the player walks up and asks for it; the server takes it off the ground,
+    // which the client is told, and delivers it (the client keeps the delivery until the receipt
+    // it sends is confirmed).
+    void PickUpTheDrop() {
+        DropItem* drop = nullptr;
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                for (DropItem& d : DropItems)
+                    if (d.inUse && std::abs((d.x >> 8) - fellAt.x) < 64 &&
+                        std::abs((d.z >> 8) - fellAt.y) < 64) {
+                        drop = &d;
+                        return true;
+                    }
+                return false;
+            },
+            20s))
+            << "nothing lies where the monster fell, at " << fellAt.x << ", " << fellAt.y << "\n"
+            << ServerLogs();
+        const std::string what = drop->name;
+        const int32_t deliveries = ReceivedItemRing.writeCount;
+        plat::InjectInput(MainWindow, WM_KEYDOWN, 'A', 0x001E0001);
+        bool aimed = false, pressed = false;
+        int presses = 0;
+        POINT at{};
+        const bool taken = FramesUntil(
+            [&] {
+                if (pressed) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                    pressed = false;
+                }
+                if (!drop->inUse && ReceivedItemRing.writeCount > deliveries) return true;
+                // On the way to it, or asked for and not yet answered.
+                if (lpTargetItem || bTargetAction || lpTargetChar || !drop->inUse || !IsPickupIdle())
+                    return false;
+                if (aimed && lpHoverItem == drop) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                    pressed = true;
+                    ++presses;
+                    return false;
+                }
+                if (!drop->visible || drop->screenDepth <= 0) return false;
+                at = {drop->screenX, drop->screenY};
+                MoveTo(at.x, at.y);
+                aimed = true;
+                return false;
+            },
+            60s);
+        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        plat::InjectInput(MainWindow, WM_KEYUP, 'A', static_cast<LPARAM>(0xC01E0001u));
+        ASSERT_TRUE(taken) << "the " << what << " was not picked up after " << presses
+                           << " presses: " << (drop->inUse ? "it still lies" : "it left the ground") << ", "
+                           << ReceivedItemRing.writeCount - deliveries << " deliveries; " << MonstersShown()
+                           << "\n"
+                           << ServerLogs();
+        Frames(1);
+    }
+
+    // The monsters that made for the player struck him meanwhile, and some of their hits landed.
+    // (When the hit-chance table has no span for the difference of a monster's rating and the
+    // player's defence, as for a new character against these, the monster's chance is the last
+    // one reckoned: none before the player's own first stroke, so the wait counts from the fight.)
+    void TheMonstersHitsLanded() {
+        smUNIT* own = PlayerUnit;
+        ASSERT_TRUE(FramesUntil([&] { return lowestLife < own->smCharInfo.lifeMax; }, 60s))
+            << "the monsters' hits never landed; " << MonstersShown() << "\n"
+            << ServerLogs();
+        EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
     }
 
     // The left button held on the ground ahead: the player walks there, and stops when it is let go.
     void WalkAhead() {
         smUNIT* own = PlayerUnit;
         const int fromX = own->pX, fromZ = own->pZ;
-        MoveTo(400, 200);
-        Frames(1);
-        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 200));
+        // Pressed over the ground: a press on a monster strikes it.
+        POINT at{400, 200};
+        ASSERT_TRUE(PointAtTheGround(at, 0)) << MonstersShown();
+        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
         ASSERT_TRUE(FramesUntil(
             [&] { return std::abs(own->pX - fromX) + std::abs(own->pZ - fromZ) > 64 * 256; }, 20s))
-            << "the player did not walk";
-        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(400, 200));
-        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s));
+            << "the player did not walk; " << MonstersShown();
+        ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s)) << MonstersShown();
         Frames(20);
     }
 
@@ -677,6 +818,8 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     if (fight) {
         ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
         ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
+        ASSERT_NO_FATAL_FAILURE(PickUpTheDrop());
+        ASSERT_NO_FATAL_FAILURE(TheMonstersHitsLanded());
     }
     ASSERT_NO_FATAL_FAILURE(WalkAhead());
     const smUNITINFO left = PlayerUnit->smCharInfo;
@@ -733,13 +876,9 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     PlayAndReturn(false);
 }
 
-// Waits for the server to hold a new character's attack values from its entry: its client states
-// them only with an appearance change, which a new character does not make, so until the first
-// save every stroke of the fight lands with no damage.
-// Disabled while it fails in about half of the runs: with grubs clustered by the forest's edge the
-// fight sometimes never presses (the pointer never shows the chosen grub with no target held), or
-// the player still moves 10 s after the walk to the edge ends.
-TEST_F(PlayAgainstServerTest, DISABLED_ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
+// The fight: the new character walks into the forest, kills one of the weak monsters there while
+// they strike back, picks up its drop, and keeps the kill's experience.
+TEST_F(PlayAgainstServerTest, ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
 }
 

@@ -19,9 +19,11 @@
 #include "server/world/server_world.h"
 #include "units/server_controllers.h"
 #include "units/unit.h"
+#include "units/unit_messages.h"
 #include "world/field_record.h"
 #include "world_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -230,7 +232,7 @@ TEST_F(UnitActionsTest, AMonsterWalksToItsPlayerAndItsBlowsArriveWithTheCheckWor
     rsPLAYINFO* target = Player(&nearCl, 701, 60, 0);
     Player(&farCl, 702, -260, 0);
     smUNIT* m = Monster(-60, 0);
-    constexpr int kSteps = 100;
+    constexpr int kSteps = 400; // a hundred of the monster's own
     int closest = 120;
     for (int i = 0; i < kSteps; ++i) {
         plat::ClockAdvance(SERVER_STEP_MS);
@@ -253,6 +255,47 @@ TEST_F(UnitActionsTest, AMonsterWalksToItsPlayerAndItsBlowsArriveWithTheCheckWor
         EXPECT_EQ(Word(h, 48), MakeAttackResultCheck(h.data()));
     }
     EXPECT_TRUE(OfCode(Drain(farCl), MSG_UNIT_HIT).empty());
+}
+
+// A monster walks as a player's client shows it: it steps in one world step of four, four units at
+// a time, so a player's walk of a unit a step keeps up; the state record each stream carries spans
+// the 64 world steps between two unit streams, in the client's steps.
+TEST_F(UnitActionsTest, AMonsterKeepsTheClientsPace) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 711, 250, 0);
+    smUNIT* m = Monster(0, 0);
+    ASSERT_NE(p, nullptr);
+    // Its first step takes the player and sets off; the pace is measured from there.
+    for (int bound = 0; m->motion == nullptr || m->motion->stateCode != MOTION_STATE_WALK; ++bound) {
+        ASSERT_LT(bound, 1000);
+        plat::ClockAdvance(SERVER_STEP_MS);
+        ServerWorldStep();
+    }
+    ASSERT_EQ(m->targetPlayer, p);
+    const int fromX = m->pX, fromZ = m->pZ;
+    auto units = [](int dx, int dz) { return std::hypot(dx / 256.0, dz / 256.0); };
+    constexpr int kWorldSteps = 64;
+    for (int i = 0; i < kWorldSteps; ++i) {
+        plat::ClockAdvance(SERVER_STEP_MS);
+        ServerWorldStep();
+    }
+    EXPECT_EQ(m->motion->stateCode, MOTION_STATE_WALK);
+    EXPECT_NEAR(units(m->pX - fromX, m->pZ - fromZ), kWorldSteps / 4 * 4, 1)
+        << "four units every fourth world step";
+    // The stream: the monster's last 16 steps, which span the 64 world steps, timed in the client's
+    // steps.
+    const BYTE* packet = reinterpret_cast<const BYTE*>(m->streamPacket);
+    int32_t records = 0, lastTime = 0;
+    smUNIT_RING_RECORD first{}, last{};
+    std::memcpy(&records, packet + 16, 4);
+    ASSERT_GE(records, 2);
+    std::memcpy(&first, packet + UNIT_STREAM_HEADER_SIZE + 4, sizeof first);
+    const BYTE* end = packet + UNIT_STREAM_HEADER_SIZE + (records - 1) * UNIT_STREAM_RECORD_SIZE;
+    std::memcpy(&lastTime, end, 4);
+    std::memcpy(&last, end + 4, sizeof last);
+    EXPECT_EQ(lastTime, kWorldSteps - 1);
+    EXPECT_LE(units(m->pX - last.x, m->pZ - last.z), 4 + 1) << "its newest steps";
+    EXPECT_NEAR(units(last.x - first.x, last.z - first.z), (kWorldSteps / 4 - 1) * 4, 1);
 }
 
 TEST_F(UnitActionsTest, ADeadPlayerIsLeftAloneUntilItRevivesOrMovesAway) {

@@ -139,7 +139,8 @@ int PumpServerMessages() {
 
 int ServerWorldStep() {
     GameClock = GetTickCount();
-    if (nWorldSteps % WORLD_UNIT_PASS_PERIOD == 0 && ServerUnits) {
+    const bool unitPass = nWorldSteps % WORLD_UNIT_PASS_PERIOD == 0;
+    if (unitPass && ServerUnits) {
         nActiveUnits = 0;
         for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
             smUNIT& u = ServerUnits[i];
@@ -165,8 +166,10 @@ int ServerWorldStep() {
     if (AreaTable)
         for (int i = 0; i < SERVER_AREA_COUNT; ++i)
             if (AreaTable[i].stage) AreaMain(&AreaTable[i]);
-    // The units act after their areas, and what they killed is paid for at once.
-    StepServerUnits();
+    // The units act after their areas, in the unit pass only: one step of a server unit walks,
+    // animates and counts as four of a client's, so that the monsters keep the pace the players
+    // are shown. What they killed is paid for at once.
+    if (unitPass) StepServerUnits();
     CreditMonsterKills();
     if (nWorldSteps % WORLD_HOUR_PERIOD == 0) {
         nWorldHour = GetGameHour();

@@ -247,7 +247,8 @@ extern SpecialSpawnSettings SpecialSpawnChances;
 // The ground-item view of an area's players.
 int SendGroundItemListsOfArea(ServerArea* area);
 
-// The units' part of the world step (after the area step): every unit in use steps; a monster of
+// The units' part of the world step (after the area step, on every fourth world step: a unit's step
+// moves and animates it as far as four of a client's do): every unit in use steps; a monster of
 // the server's controller without a player to fight first takes the nearest in-game, living player
 // of its area within 300 units who is not a hidden administrator, and lets go of one who left the
 // area or died. The count of units stepped.

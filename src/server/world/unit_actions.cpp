@@ -25,8 +25,10 @@
 namespace {
 
 constexpr int64_t TARGET_CHOICE_RANGE = 300; // whole units
-// A unit's state record covers the steps since the last unit stream a player got (one every 64).
+// A unit's state record covers the world steps since the last unit stream a player got (one every
+// 64): the unit steps once in four of them, and each of its steps stands for four of the client's.
 constexpr int STATE_RECORD_STEPS = 64;
+constexpr int UNIT_STEP_WORLD_STEPS = 4;
 
 int64_t Distance2(const smUNIT& u, const rsPLAYINFO& p) {
     const int64_t dx = (static_cast<int64_t>(u.pX) - p.x) >> 8;
@@ -113,7 +115,9 @@ int StepServerUnits() {
         }
         pCurrentUnit = &u;
         // What the players near it are streamed: its last state record, made from its newest steps.
-        if (u.Main() && u.inUse) u.BuildStreamPacket(u.streamPacket, STATE_RECORD_STEPS, 1);
+        if (u.Main() && u.inUse)
+            u.BuildStreamPacket(u.streamPacket, STATE_RECORD_STEPS / UNIT_STEP_WORLD_STEPS,
+                                UNIT_STEP_WORLD_STEPS);
         ++stepped;
     }
     pCurrentUnit = nullptr;
