@@ -2,6 +2,7 @@
 #include "net/item_throw.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
+#include "net/received_items.h"
 #include "net/message_reader.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
@@ -186,6 +187,8 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             if (row.code == MSG_RECORD_DATA) EXPECT_EQ(Answer(client).size(), 24u);
             if (row.code == MSG_ITEM_THROW_NOTICE)
                 EXPECT_EQ(Answer(client).size(), static_cast<size_t>(ITEM_THROW_NOTICE_SIZE));
+            if (row.code == MSG_ITEM_RECEIVED_B)
+                EXPECT_EQ(Answer(client).size(), static_cast<size_t>(ITEM_RECEIPT_SIZE));
             // The item-processing requests answer with their result (here a refusal).
             if (row.code == MSG_COMPOUND_REQUEST) EXPECT_EQ(Answer(client).size(), size_t{COMPOUND_SIZE});
             if (row.code == MSG_SOCKET_REQUEST) EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
@@ -373,6 +376,22 @@ TEST_F(ClientIntakeTest, AnItemThrowNoticeComesBackAsItCame) {
     const std::vector<BYTE> echo = Answer(client);
     ASSERT_EQ(echo.size(), static_cast<size_t>(ITEM_THROW_NOTICE_SIZE));
     EXPECT_TRUE(std::equal(echo.begin(), echo.end(), notice.begin()));
+}
+
+// A delivered item waits in the client's held deliveries until its receipt comes back.
+TEST_F(ClientIntakeTest, AnItemReceiptComesBackAsItCame) {
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    rsPLAYINFO* p = PlayerOf(joined);
+    ASSERT_NE(p, nullptr);
+    EnterState(p, CLIENT_IN_GAME);
+    const std::vector<BYTE> receipt =
+        ScriptedClient::Build(ITEM_RECEIPT_SIZE, MSG_ITEM_RECEIVED_B, {4321, 0x05010100, 99, 7, 1, 2, 3, 4});
+    ASSERT_TRUE(client.SendWrapped(receipt));
+    const std::vector<BYTE> echo = Answer(client);
+    ASSERT_EQ(echo.size(), static_cast<size_t>(ITEM_RECEIPT_SIZE));
+    EXPECT_TRUE(std::equal(echo.begin(), echo.end(), receipt.begin()));
 }
 
 // A flood of malformed messages from one client does not keep a second one from being answered.

@@ -12,6 +12,7 @@
 #include "net/message_reader.h"
 #include "net/protocol.h"
 #include "net/receive_dispatcher.h"
+#include "net/received_items.h"
 #include "net/request_senders.h"
 #include "net/server_links.h"
 #include "net/skill_requests.h"
@@ -95,13 +96,15 @@ int EchoAlive(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-// The client takes an item out of its bag (a used-up force orb, potion, scroll or premium item, or
-// a throw to the ground) only when its notice of the item comes back: until then its throw waits
-// and every later one is refused. The notice is answered as it came.
-int EchoItemThrowNotice(rsPLAYINFO* player, const MessageReader& m) {
-    BYTE echo[ITEM_THROW_NOTICE_SIZE];
-    if (!m.Copy(0, ITEM_THROW_NOTICE_SIZE, echo)) return 0;
-    player->lpsmSock->Send(echo, ITEM_THROW_NOTICE_SIZE, 1);
+// Messages the client waits to see again before it acts, answered as they came. It takes an item
+// out of its bag (a used-up force orb, potion, scroll or premium item, or a throw to the ground) only
+// when its notice comes back: until then its throw waits and every later one is refused. An item
+// delivered to it (a pick-up, a gift, a share of gold) goes into the bag only when its receipt
+// comes back; it holds the delivery until then.
+template <int SIZE> int EchoAsItCame(rsPLAYINFO* player, const MessageReader& m) {
+    BYTE echo[SIZE];
+    if (!m.Copy(0, SIZE, echo)) return 0;
+    player->lpsmSock->Send(echo, SIZE, 1);
     return 1;
 }
 
@@ -275,7 +278,13 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      ITEM_THROW_NOTICE_SIZE,
      ITEM_THROW_NOTICE_SIZE,
      CLIENT_IN_GAME,
-     EchoItemThrowNotice,
+     EchoAsItCame<ITEM_THROW_NOTICE_SIZE>,
+     {}},
+    {MSG_ITEM_RECEIVED_B,
+     ITEM_RECEIPT_SIZE,
+     ITEM_RECEIPT_SIZE,
+     CLIENT_IN_GAME,
+     EchoAsItCame<ITEM_RECEIPT_SIZE>,
      {}},
     // Skills.
     {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
