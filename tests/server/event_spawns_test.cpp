@@ -411,6 +411,38 @@ TEST_F(EventSpawnsTest, AUnitResetAsAMonsterKeepsItsIdAndPlace) {
     EXPECT_EQ(u->monsterInfo.experience, 1234);
 }
 
+TEST_F(EventSpawnsTest, AUnitResetAsAMonsterRollsItsDropsButIsNotWeakened) {
+    ServerArea* area = FieldArea(5, 0, 0);
+    area->spawnAnywhere = 1;
+    smUNIT* u = CreateMonsterGroup(area, Row("Before", 0x1000), 1);
+    ASSERT_NE(u, nullptr);
+    smUNITINFO* after = Row("After", 0x1100);
+    after->attackMin = 40;
+    after->attackMax = 60;
+    after->defence = 100;
+    ScopedValue<int> weakA{bWeakenA, 1}, weakB{bWeakenB, 1}, weakC{bWeakenC, 1};
+    struct Case {
+        int rate, count;
+        int low, high; // the rolled count lies in [low, high]
+    };
+    for (const Case& c : {Case{100, 4, 1, 4}, Case{0, 4, 0, 0}, Case{100, 0, 0, 0}}) {
+        SCOPED_TRACE(c.rate * 100 + c.count);
+        sMONSTER_INFO extra{};
+        extra.skillAttack[0] = 20;
+        extra.skillAttack[1] = 30;
+        extra.potionRate = c.rate;
+        extra.potionCount = c.count;
+        ASSERT_EQ(ResetUnitAsMonster(u, after, &extra), 1);
+        EXPECT_GE(u->monsterInfo.potionCount, c.low);
+        EXPECT_LE(u->monsterInfo.potionCount, c.high);
+        EXPECT_EQ(u->smCharInfo.attackMin, 40);
+        EXPECT_EQ(u->smCharInfo.attackMax, 60);
+        EXPECT_EQ(u->smCharInfo.defence, 100);
+        EXPECT_EQ(u->monsterInfo.skillAttack[0], 20);
+        EXPECT_EQ(u->monsterInfo.skillAttack[1], 30);
+    }
+}
+
 TEST_F(EventSpawnsTest, OnlyAFileDirectlyInTheMonsterModelFolderCounts) {
     game.dir().write("char/tmABCD/model.ini", "x");
     game.dir().write("char/tmABCD/deeper/model.ini", "x");
