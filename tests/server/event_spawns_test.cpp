@@ -334,6 +334,44 @@ TEST_F(EventSpawnsTest, ALinkedServersRequestFindsItsRowAndAsksTheHook) {
     EXPECT_TRUE(Monsters(&AreaTable[8]).empty());
 }
 
+TEST_F(EventSpawnsTest, ALinkedServersItemRequestLaysTheItemInItsArea) {
+    ServerArea* area = FieldArea(8, 0, 0);
+    Row("Linked", 0x3000, 12);
+    sDEF_ITEMINFO& def = ItemDefs[0];
+    std::memset(&def, 0, sizeof def);
+    def.item.code = 0x04010100;
+    std::snprintf(def.item.name, sizeof def.item.name, "Red Tonic");
+    nItemDefs = 1;
+    static int calls;
+    calls = 0;
+    LinkedSpawnHook = [](const LinkedSpawn&) {
+        ++calls;
+        return 1;
+    };
+    const auto onGround = [area] {
+        int n = 0;
+        for (const GroundItemSlot& s : area->groundItems)
+            n += s.inUse;
+        return n;
+    };
+    // No player needed: the item lies where the request says.
+    LinkedSpawnRequest r{12, 0x3000, 0, 999, 0, kGround * 256, 0, 8, LINKED_PLACEMENT_ITEM, 0x04010100};
+    EXPECT_EQ(SpawnForLinkedServer(&r), 1);
+    EXPECT_EQ(onGround(), 1);
+    EXPECT_EQ(calls, 0);
+    // An area index of no area lays nothing.
+    r.areaIndex = 64;
+    EXPECT_EQ(SpawnForLinkedServer(&r), 1);
+    EXPECT_EQ(onGround(), 1);
+    // A code not above 0x0400FFFF is no item to lay: the monster is prepared for its player.
+    Client c;
+    ASSERT_NE(Player(&c, 35, 8, 0, 0), nullptr);
+    r = {12, 0x3000, 0, 35, 0, kGround * 256, 0, 8, LINKED_PLACEMENT_ITEM, 0x0400FFFF};
+    EXPECT_EQ(SpawnForLinkedServer(&r), 1);
+    EXPECT_EQ(onGround(), 1);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(EventSpawnsTest, ReleasingARuleTakesItsUnitsOffTheirAreas) {
     constexpr int kField = 3;
     ServerArea* area = FieldArea(kField, 0, 0);
