@@ -334,6 +334,44 @@ TEST_F(EventSpawnsTest, ALinkedServersRequestFindsItsRowAndAsksTheHook) {
     EXPECT_TRUE(Monsters(&AreaTable[8]).empty());
 }
 
+TEST_F(EventSpawnsTest, ALinkedServersItemRequestLaysTheItemInItsArea) {
+    ServerArea* area = FieldArea(8, 0, 0);
+    Row("Linked", 0x3000, 12);
+    sDEF_ITEMINFO& def = ItemDefs[0];
+    std::memset(&def, 0, sizeof def);
+    def.item.code = 0x04010100;
+    std::snprintf(def.item.name, sizeof def.item.name, "Red Tonic");
+    nItemDefs = 1;
+    static int calls;
+    calls = 0;
+    LinkedSpawnHook = [](const LinkedSpawn&) {
+        ++calls;
+        return 1;
+    };
+    const auto onGround = [area] {
+        int n = 0;
+        for (const GroundItemSlot& s : area->groundItems)
+            n += s.inUse;
+        return n;
+    };
+    // No player needed: the item lies where the request says.
+    LinkedSpawnRequest r{12, 0x3000, 0, 999, 0, kGround * 256, 0, 8, LINKED_PLACEMENT_ITEM, 0x04010100};
+    EXPECT_EQ(SpawnForLinkedServer(&r), 1);
+    EXPECT_EQ(onGround(), 1);
+    EXPECT_EQ(calls, 0);
+    // An area index of no area lays nothing.
+    r.areaIndex = 64;
+    EXPECT_EQ(SpawnForLinkedServer(&r), 1);
+    EXPECT_EQ(onGround(), 1);
+    // A code not above 0x0400FFFF is no item to lay: the monster is prepared for its player.
+    Client c;
+    ASSERT_NE(Player(&c, 35, 8, 0, 0), nullptr);
+    r = {12, 0x3000, 0, 35, 0, kGround * 256, 0, 8, LINKED_PLACEMENT_ITEM, 0x0400FFFF};
+    EXPECT_EQ(SpawnForLinkedServer(&r), 1);
+    EXPECT_EQ(onGround(), 1);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(EventSpawnsTest, ReleasingARuleTakesItsUnitsOffTheirAreas) {
     constexpr int kField = 3;
     ServerArea* area = FieldArea(kField, 0, 0);
@@ -409,6 +447,38 @@ TEST_F(EventSpawnsTest, AUnitResetAsAMonsterKeepsItsIdAndPlace) {
     EXPECT_EQ(u->wanderRadius2, 0x384000);
     EXPECT_EQ(u->smCharInfo.life, 80);
     EXPECT_EQ(u->monsterInfo.experience, 1234);
+}
+
+TEST_F(EventSpawnsTest, AUnitResetAsAMonsterRollsItsDropsButIsNotWeakened) {
+    ServerArea* area = FieldArea(5, 0, 0);
+    area->spawnAnywhere = 1;
+    smUNIT* u = CreateMonsterGroup(area, Row("Before", 0x1000), 1);
+    ASSERT_NE(u, nullptr);
+    smUNITINFO* after = Row("After", 0x1100);
+    after->attackMin = 40;
+    after->attackMax = 60;
+    after->defence = 100;
+    ScopedValue<int> weakA{bWeakenA, 1}, weakB{bWeakenB, 1}, weakC{bWeakenC, 1};
+    struct Case {
+        int rate, count;
+        int low, high; // the rolled count lies in [low, high]
+    };
+    for (const Case& c : {Case{100, 4, 1, 4}, Case{0, 4, 0, 0}, Case{100, 0, 0, 0}}) {
+        SCOPED_TRACE(c.rate * 100 + c.count);
+        sMONSTER_INFO extra{};
+        extra.skillAttack[0] = 20;
+        extra.skillAttack[1] = 30;
+        extra.potionRate = c.rate;
+        extra.potionCount = c.count;
+        ASSERT_EQ(ResetUnitAsMonster(u, after, &extra), 1);
+        EXPECT_GE(u->monsterInfo.potionCount, c.low);
+        EXPECT_LE(u->monsterInfo.potionCount, c.high);
+        EXPECT_EQ(u->smCharInfo.attackMin, 40);
+        EXPECT_EQ(u->smCharInfo.attackMax, 60);
+        EXPECT_EQ(u->smCharInfo.defence, 100);
+        EXPECT_EQ(u->monsterInfo.skillAttack[0], 20);
+        EXPECT_EQ(u->monsterInfo.skillAttack[1], 30);
+    }
 }
 
 TEST_F(EventSpawnsTest, OnlyAFileDirectlyInTheMonsterModelFolderCounts) {

@@ -360,18 +360,10 @@ int ResetUnitAsMonster(smUNIT* unit, const smUNITINFO* info, const sMONSTER_INFO
     unit->LoadModelAsync(model);
     unit->smCharInfo.life = unit->smCharInfo.lifeMax;
     unit->SetMotion(MOTION_STATE_STAND);
+    // Only the drops are rolled: the unit keeps the row's strength whatever weakening runs.
     sMONSTER_INFO& mi = unit->monsterInfo;
     if (mi.potionCount > 0)
         mi.potionCount = win_rand() % 100 < mi.potionRate ? 1 + win_rand() % mi.potionCount : 0;
-    smUNITINFO& c = unit->smCharInfo;
-    for (int percent : {bWeakenA ? 75 : 0, bWeakenB ? 50 : 0}) {
-        if (!percent) continue;
-        c.attackMin = c.attackMin * percent / 100;
-        c.attackMax = c.attackMax * percent / 100;
-        mi.skillAttack[0] = static_cast<int16_t>(mi.skillAttack[0] * percent / 100);
-        mi.skillAttack[1] = static_cast<int16_t>(mi.skillAttack[1] * percent / 100);
-    }
-    if (bWeakenC) c.defence = c.defence * 80 / 100;
     return 1;
 }
 
