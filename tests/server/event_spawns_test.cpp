@@ -84,11 +84,16 @@ TEST_F(EventSpawnsTest, ABossWaveComesAtTheBossPointWithItsEscorts) {
     // Ground at the boss's point, where the escorts find their places; the spawn point elsewhere.
     ServerArea* area = FieldArea(42, -872, -45168, 128);
     area->spawnPoints[0] = {1, 100, 100};
-    area->playersNear[0] = 0; // nobody near: the wave comes all the same
     sSPAWN_BOSS request{};
     request.boss = Row("Fury", 0x1310);
     request.minion = Row("Fury Guard", 0x1311);
     request.minionCount = 3;
+    // Like the regular spawn, a wave comes only while players are near a point of the area.
+    area->playersNear[0] = 0;
+    EXPECT_EQ(SpawnBossWave(area, &request), -3);
+    EXPECT_TRUE(Monsters(area).empty());
+    EXPECT_EQ(RulesFixedSpawn.set, 0);
+    area->playersNear[0] = 1;
     ASSERT_EQ(SpawnBossWave(area, &request), 0);
     const std::vector<smUNIT*> made = Monsters(area);
     ASSERT_EQ(made.size(), 4u);
@@ -178,7 +183,6 @@ TEST_F(EventSpawnsTest, TheBigBossWaitsForItsCoolDownAndStunsItsArea) {
 TEST_F(EventSpawnsTest, NightRuleMonstersComeAtNightAndLeaveByDay) {
     constexpr int kField = 3;
     ServerArea* area = FieldArea(kField, 0, 0);
-    area->playersNear[0] = 0;
     Row("Night Walker", 0x1060, SPAWN_RULE_NIGHT, kField);
     Row("Day Walker", 0x1070, 7, kField);
     TransUnitInfo& record = area->npcRecords[0];

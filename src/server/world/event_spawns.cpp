@@ -214,10 +214,9 @@ int SpawnBossWave(ServerArea* area, const sSPAWN_BOSS* request) {
         return -99;
     }
     const bool fixed = RulesFixedSpawn.set != 0;
-    area->spawnAnywhere = 1;
+    // Like the regular spawn, a wave comes only to an area with players near one of its points.
     smUNIT* boss = CreateMonsterGroup(area, bossRow, 1);
     if (!boss) {
-        area->spawnAnywhere = 0;
         RulesFixedSpawn = {};
         return -3;
     }
@@ -228,11 +227,8 @@ int SpawnBossWave(ServerArea* area, const sSPAWN_BOSS* request) {
         boss->wanderZ = boss->pZ;
         boss->wanderRadius2 = BOSS_HOME_RANGE;
     }
-    if (request->minion && request->minionCount > 0) {
-        area->spawnAnywhere = 1;
+    if (request->minion && request->minionCount > 0)
         CreateMonsterGroup(area, request->minion, request->minionCount);
-    }
-    area->spawnAnywhere = 0;
     RulesFixedSpawn = {};
     if (ServerUnits && boss >= ServerUnits && boss < ServerUnits + SERVER_UNIT_COUNT) {
         SiegeScoreEntry* table = BossScoreTables[boss - ServerUnits];
@@ -248,9 +244,7 @@ int SpawnRuleMonsters(int rule) {
         if (MonsterInfos[i].spawnRule != rule) continue;
         ServerArea* area = AreaOfField(MonsterInfos[i].ruleArea);
         if (!area) continue;
-        area->spawnAnywhere = 1;
         CreateMonsterGroup(area, &MonsterRows[i], 1);
-        area->spawnAnywhere = 0;
         PickRandomSpawnStart(area);
     }
     return 0;
@@ -266,9 +260,7 @@ int RespawnRuleMonster(ServerArea* area, smUNIT* unit) {
         if (info.spawnRule != rule || info.ruleArea != unit->monsterInfo.ruleArea ||
             std::strncmp(MonsterRows[i].szName, unit->smCharInfo.szName, sizeof MonsterRows[i].szName) != 0)
             continue;
-        area->spawnAnywhere = 1;
         CreateMonsterGroup(area, &MonsterRows[i], 1);
-        area->spawnAnywhere = 0;
         break;
     }
     return 1;
