@@ -668,8 +668,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // The kill's drop lies where the monster fell. With the A key held (the units are then not
     // taken under the pointer, as the monsters around would be) the pointer goes over it and the
     // button is pressed: the player walks up and asks for it; the server takes it off the ground,
-    // which the client is told, and delivers it (the client keeps the delivery until the receipt
-    // it sends is confirmed).
+    // which the client is told, and delivers it; the client keeps the delivery until the server
+    // answers the receipt it sends, then puts it in the bag.
     void PickUpTheDrop() {
         DropItem* drop = nullptr;
         ASSERT_TRUE(FramesUntil(
@@ -721,6 +721,18 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                            << ReceivedItemRing.writeCount - deliveries << " deliveries; " << MonstersShown()
                            << "\n"
                            << ServerLogs();
+        // The delivery is held until the server answers its receipt; then it goes into the bag.
+        const uint8_t* held =
+            ReceivedItemRing.entries[(ReceivedItemRing.writeCount - 1) % RECEIVED_ITEM_RING_SIZE];
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                int32_t code;
+                std::memcpy(&code, held + RECEIVED_ITEM_PENDING_OFFSET, sizeof code);
+                return code == 0;
+            },
+            20s))
+            << "the " << what << " was delivered but never put in the bag\n"
+            << ServerLogs();
         Frames(1);
     }
 
