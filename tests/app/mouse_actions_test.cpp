@@ -30,8 +30,8 @@ class MouseActionsTest : public ::testing::Test {
     smUNIT other{};
     int savedMode = 0;
     // What picking a target sets.
-    testing_support::ScopedValue<int> hand_{TargetSkillHand}, action_{bTargetAction}, autoAttack_{bAutoAttack},
-        hold_{bHoldAttack};
+    testing_support::ScopedValue<int> hand_{TargetSkillHand}, action_{bTargetAction},
+        autoAttack_{bAutoAttack}, hold_{bHoldAttack};
 
     void SetUp() override {
         savedMode = GameMode;
@@ -218,10 +218,13 @@ TEST_F(MouseActionsTest, RightClickOnATargetActsWithTheRightButtonsSkill) {
         int hand;
         smUNIT* target;
     };
-    const Case cases[] = {{true, nullptr, 2, &other}, {true, &chosen, 2, &other}, {false, &chosen, 1, &chosen},
+    const Case cases[] = {{true, nullptr, 2, &other},
+                          {true, &chosen, 2, &other},
+                          {false, &chosen, 1, &chosen},
                           {false, nullptr, 1, nullptr}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "hovered " << c.hovered << " chosen before " << (c.before != nullptr));
+        SCOPED_TRACE(testing::Message()
+                     << "hovered " << c.hovered << " chosen before " << (c.before != nullptr));
         SetUp();
         TargetSkillHand = 1;
         bTargetAction = c.before != nullptr;
