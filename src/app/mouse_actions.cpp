@@ -43,6 +43,13 @@ bool HasSelectedTarget() {
     return lpTargetChar || lpTargetItem;
 }
 
+// The right button acts on what lies under the cursor, which SelectHoveredTarget then makes the
+// target: asked of the target chosen before, a right press on a monster that no left click had
+// chosen started nothing, and the right button's target skills never ran.
+bool HasHoveredTarget() {
+    return lpHoverChar || lpHoverItem;
+}
+
 bool IsChatInputOpenAndEmpty() {
     return ActiveChatEdit && GetWindowTextLengthA(ActiveChatEdit) == 0;
 }
@@ -223,7 +230,7 @@ int WorldMouseAction(int code) {
             break;
         if (SideViewActive) {
             player->sideViewRightClick = 1;
-        } else if (HasSelectedTarget()) {
+        } else if (HasHoveredTarget()) {
             player->actionKind = 2;
             // The play loop acts on the target with the right button's skill, as the Ctrl key
             // does; left as it was, the right button repeated the left button's skill or none.

@@ -29,6 +29,9 @@ class MouseActionsTest : public ::testing::Test {
     smMOTIONDEF motion{64};
     smUNIT other{};
     int savedMode = 0;
+    // What picking a target sets.
+    testing_support::ScopedValue<int> hand_{TargetSkillHand}, action_{bTargetAction},
+        autoAttack_{bAutoAttack}, hold_{bHoldAttack};
 
     void SetUp() override {
         savedMode = GameMode;
@@ -157,10 +160,12 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
         // Right up stops likewise, then turns.
         {10, 80, false, false, false, 1, 1, 0, 0, 0, 0, 7},
         {10, 80, true, false, false, 1, 1, 1, 0, 0, 0, 1020},
-        // Right down: a side-view click, or an action on the selected target, or just a click.
+        // Right down: a side-view click, or an action on the unit under the cursor, or just a
+        // click (also with a target chosen before and nothing under the cursor).
         {11, 64, false, false, true, 0, 1, 0, 1, 1, 0, 7},
-        {11, 64, false, true, false, 0, 1, 1, 1, 0, 2, TOWARD_TARGET},
+        {11, 64, true, false, false, 0, 1, 1, 1, 0, 2, TOWARD_TARGET},
         {11, 64, false, false, false, 0, 1, 0, 1, 0, 0, 7},
+        {11, 64, false, true, false, 0, 1, 0, 1, 0, 0, 7},
         // Right drag does nothing.
         {4, 80, false, false, false, 1, 1, 1, 0, 0, 0, 7},
         // Attack, skill and cheer motions hold the heading and report 0.
@@ -193,25 +198,42 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
 TEST_F(MouseActionsTest, RightClickOnATargetStopsCameraFollowingAndThePortraitMode) {
     other.pX = -200 * 256;
     other.pZ = 50 * 256;
-    lpTargetChar = &other;
+    lpHoverChar = &other;
     PortraitState.mode = 1;
     WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+    EXPECT_EQ(lpTargetChar, &other);
     EXPECT_EQ(CameraAutoFollow, 0);
     EXPECT_EQ(PortraitState.mode, 0);
     EXPECT_EQ(player.angleY, smHeadingTo(0, 0, -200, 50)); // turned to the target
 }
 
-// The right button on a selected target hands the play loop the right button's skill, whichever
-// button acted before; without a target the hand is left alone.
+// The right button on the unit under the cursor makes it the target of the right button's skill,
+// whichever button acted before and also when no target was chosen before; with nothing under the
+// cursor the hand and the target are left alone.
 TEST_F(MouseActionsTest, RightClickOnATargetActsWithTheRightButtonsSkill) {
-    testing_support::ScopedValue hand(TargetSkillHand);
-    for (const bool target : {true, false}) {
-        SCOPED_TRACE(target);
+    smUNIT chosen{};
+    struct Case {
+        bool hovered;
+        smUNIT* before;
+        int hand;
+        smUNIT* target;
+    };
+    const Case cases[] = {{true, nullptr, 2, &other},
+                          {true, &chosen, 2, &other},
+                          {false, &chosen, 1, &chosen},
+                          {false, nullptr, 1, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "hovered " << c.hovered << " chosen before " << (c.before != nullptr));
         SetUp();
         TargetSkillHand = 1;
-        if (target) lpTargetChar = &other;
+        bTargetAction = c.before != nullptr;
+        lpTargetChar = c.before;
+        if (c.hovered) lpHoverChar = &other;
         WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
-        EXPECT_EQ(TargetSkillHand, target ? 2 : 1);
+        EXPECT_EQ(TargetSkillHand, c.hand);
+        EXPECT_EQ(lpTargetChar, c.target);
+        EXPECT_EQ(bTargetAction, c.target ? 1 : 0);
     }
 }
 

@@ -2,7 +2,9 @@
 // on the manual clock against the scripted peer.
 #include "skills/skill_use_fixture.h"
 
+#include "app/mouse_actions.h"
 #include "base/input_state.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "interface/message_box.h"
 #include "interface/party_window.h"
@@ -142,6 +144,56 @@ TEST_F(SkillPlayLoopTest, NoSkillActsInTownAndTheNormalAttackIsNoSkill) {
     Step();
     EXPECT_EQ(MotionChosenFor(), 43);
     EXPECT_EQ(Taken(MSG_AREA_ATTACK), 1);
+}
+
+// A right press on a monster under the cursor, with no target chosen before, starts the right
+// button's skill on it in every class: the play logic takes the monster as the skill's target and
+// the skill's motion runs with its word, and the rows that strike as they start send their attack.
+// (Ground Pike acts around the player as the button goes down; the other rows' hits come with
+// their motion's hit frames.)
+TEST_F(SkillPlayLoopTest, ARightPressOnAMonsterUnderTheCursorUsesTheRightButtonsSkill) {
+    ScopedValue<int> mode(GameMode, 2);
+    ScopedValue<int> clicks(ClickCounter);
+    struct Case {
+        int cls;
+        uint32_t code;
+        int event, state, attacks, areas;
+    };
+    const Case cases[] = {
+        {CLASS_MECHANICIAN, 0x01010002, 27, MOTION_SKILL, 0, 0},    // Mechanic Bomb
+        {CLASS_ARCHER, 0x04020003, 43, MOTION_SKILL, 0, 0},         // Arrow of Rage
+        {CLASS_PIKEMAN, 0x03020001, 42, MOTION_SKILL, 0, 1},        // Ground Pike
+        {CLASS_ATALANTA, 0x06010004, 28, MOTION_ATTACK, 1, 0},      // Bigger Spear
+        {CLASS_KNIGHT, 0x05010004, 28, MOTION_SKILL, 1, 0},         // Double Crash
+        {CLASS_MAGICIAN, 0x08010004, 29, MOTION_SKILL, 0, 1},       // Fire Ball
+        {CLASS_PRIESTESS, 0x07010003, 28, MOTION_SKILL, 1, 0},      // Multi Spark
+        {CLASS_ASSASSIN, 0x10010001, 26, MOTION_SKILL, 0, 0},       // Stingger
+        {CLASS_SHAMAN, 0x50010002, 27, MOTION_SKILL, 0, 0},         // Dark Wave
+        {CLASS_MARTIAL_ARTIST, 0x20010001, 26, MOTION_SKILL, 0, 0}, // Low kick
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.cls << " skill " << std::hex << c.code);
+        SetClass(c.cls);
+        SkillRecord& skill = Skill(c.code, 3);
+        WearFor(skill);
+        SelectedLeftSkill = &PlayerSkillList[0];
+        SelectedRightSkill = &skill;
+        ClearPlayerTarget();
+        player_->SetMotionIndex(STAND, 0);
+        player_->motionEvent = 0;
+        smUNIT& monster = Monster(3, 777, 30);
+        monster.lastUpdateTime = GameClock;
+        const int attacksBefore = Taken(MSG_ATTACK), areasBefore = Taken(MSG_AREA_ATTACK);
+
+        lpHoverChar = &monster;
+        WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+        lpHoverChar = nullptr;
+        if (State() == MOTION_STAND) Step();
+        EXPECT_EQ(State(), c.state);
+        EXPECT_EQ(player_->motionEvent & 0xFFF, c.event | 3 << 8); // Multi Spark counts its sparks above
+        EXPECT_EQ(Taken(MSG_ATTACK) - attacksBefore, c.attacks);
+        EXPECT_EQ(Taken(MSG_AREA_ATTACK) - areasBefore, c.areas);
+    }
 }
 
 } // namespace
