@@ -6,7 +6,6 @@
 // PLACEHOLDER: what the placeholders of the server's later parts were asked, until those parts are
 // built.
 struct ServerPlaceholderCalls {
-    uint32_t lastItemCode;
     int monsterCurses; // ApplyMonsterCurse
     int lastCurseKind;
 };
