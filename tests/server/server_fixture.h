@@ -21,7 +21,6 @@
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
 #include "server/rules/server_rules.h"
-#include "server/server_services.h"
 #include "support/guards.h"
 #include "support/loopback.h"
 #include "support/loopback_socket.h"
@@ -321,7 +320,6 @@ class ServerTest : public ::testing::Test {
     ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
     ScopedBytes<sSERVER_HOST_SETTINGS> host{ServerHost};
     ScopedBytes<sRECORD_SETTINGS> recordSettings{RecordSettings};
-    ScopedBytes<ServerPlaceholderCalls> placeholderCalls{ServerPlaceholderLog};
     ScopedBytes<AddressRangeList> exempt{LimitExemptRanges}, trusted{TrustedRanges}, admin{AdminNetworks},
         internal{InternalNetworks};
     ScopedBytes<LinkedServerState> linked{LinkedServer};

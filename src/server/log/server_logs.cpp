@@ -8,6 +8,8 @@
 #include "net/net_atomic.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/core/server_hooks.h"
+#include "server/core/server_settings_file.h"
 #include "server/record/record_validation.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
@@ -347,7 +349,8 @@ int rsWriteRecordKindLog(rsPLAYINFO* player, const char* kind, const void* recor
 }
 
 int ReportConnectedPlayers() {
-    static uint32_t lists[2][PLAYER_REPORT_LIST_SIZE];
+    // Each list: its count, then that many addresses.
+    static int32_t lists[2][1 + PLAYER_REPORT_LIST_SIZE];
     int counts[2] = {0, 0};
     EnterCriticalSection(&csServerUpdate);
     for (int i = 0; PlayerTable && i < PlayerCapacity && i < PLAYER_BLOCK_SIZE; ++i) {
@@ -355,16 +358,19 @@ int ReportConnectedPlayers() {
         if (!p.lpsmSock || !p.szID[0] || GetPlayerReportState(&p) != 1) continue;
         const int kind = GetPlayerReportKind(&p) == 1 ? 1 : 0;
         if (counts[kind] < PLAYER_REPORT_LIST_SIZE)
-            lists[kind][counts[kind]++] = p.lpsmSock->peerAddr.sin_addr.s_addr;
+            lists[kind][1 + counts[kind]++] = static_cast<int32_t>(p.lpsmSock->peerAddr.sin_addr.s_addr);
     }
     LeaveCriticalSection(&csServerUpdate);
-    for (int kind = 0; kind < 2; ++kind)
-        if (counts[kind]) ReportPlayerAddresses(kind, counts[kind], lists[kind]);
+    for (int kind = 0; kind < 2; ++kind) {
+        if (!counts[kind]) continue;
+        lists[kind][0] = counts[kind];
+        // The reports learn which server sends them by the host it announces.
+        if (kind == 0)
+            ReportPlayerListKind0(ServerHost.announceHost, lists[kind]);
+        else
+            ReportPlayerListKind1(ServerHost.announceHost, lists[kind]);
+    }
     return counts[0] + counts[1];
-}
-
-int ReportPlayerAddresses(int, int, const uint32_t*) {
-    return 1;
 }
 
 DWORD WINAPI rsPlayerReportThread(LPVOID) {

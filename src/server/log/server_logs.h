@@ -99,8 +99,6 @@ int ReadDonationTotal(const char* path);
 DWORD WINAPI rsPlayerReportThread(LPVOID);
 // One pass of the thread: the number of addresses reported.
 int ReportConnectedPlayers();
-// The two outside reports: a count of addresses, then the addresses.
-int ReportPlayerAddresses(int kind, int count, const uint32_t* addresses);
 // Empty hooks.
 int LogCharacterDeleted(const char* accountId, const char* recordPath);
 int LogChatText(const char* kind, const char* text);

@@ -32,7 +32,7 @@ int MakeItemByCodeText(ItemHolder* holder, const char* text) {
     const sDEF_ITEMINFO* def = FindItemDefinitionByCode(code);
     if (!def) return 0;
     MakeItemFromDefinitionBasic(&holder->item, def, ItemRolls.classSpecialisation, ItemRolls.middleHalf);
-    // PLACEHOLDER: waits for the item command's upgrade value; nothing sets it yet, so no item is
+    // The item command only ever clears the upgrade value, so an item made from its code is not
     // upgraded.
     WriteItemRecordFile(&holder->item);
     return 1;

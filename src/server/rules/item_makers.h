@@ -11,7 +11,7 @@ struct ItemRollSettings {
     int32_t classSpecialisation; // 0: none, else the job argument of the item roll
     int32_t middleHalf;
     uint8_t table[32];
-    int32_t upgrade;
+    int32_t upgrade; // cleared by the item command, set by nothing
 };
 extern ItemRollSettings ItemRolls;
 void ResetItemRollSettings();

@@ -1,3 +1,0 @@
-#include "server/server_services.h"
-
-ServerPlaceholderCalls ServerPlaceholderLog = {};
