@@ -17,10 +17,12 @@
 #include "gamedata/motion_states.h"
 #include "platform/d3d9_record.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
 #include "world/play_models.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -502,7 +504,12 @@ TEST_F(TargetPortraitTest, AUnitPortraitDrawsTheHeadInItsBoxAndPutsTheUnitBack) 
 
 TEST_F(TargetPortraitTest, ThePortraitsSampleImagesLoad) {
     Keep(PlayModels);
-    ScopedCwd sample(GAME_DATA_DIR);
+    // A copy of the sample's folders: loading a model writes its binary file beside it.
+    testing_support::TempDir game;
+    for (const char* folder : {"image", "weapons"})
+        std::filesystem::copy(std::filesystem::path(GAME_DATA_DIR) / folder, game.file(folder),
+                              std::filesystem::copy_options::recursive);
+    ScopedCwd sample(game.path());
     ASSERT_EQ(LoadPlayModels(), 1);
     LoadPendingTextures();
     std::vector<int32_t> images = {PlayImages.portraitBack[0], PlayImages.portraitBack[1]};
