@@ -192,8 +192,24 @@ TEST_F(AdminCommandsTest, GuardedCommandsActOnlyWithTheGuardNumber) {
         const char* given;
         bool acts;
     } cases[] = {
-        {GUARD, GUARD, true}, {GUARD, "4712", false}, {GUARD, "", false},     {nullptr, "0", false},
-        {nullptr, "", false}, {"47x1", "47", false},  {GUARD, "04711", true},
+        {GUARD, GUARD, true},
+        {GUARD, "4712", false},
+        {GUARD, "", false},
+        {nullptr, "0", false},
+        {nullptr, "", false},
+        {"47x1", "47", false},
+        {GUARD, "04711", true},
+        {GUARD, " 4711 and more", true},
+        {GUARD, "-4711", false},
+        {"0", "", false},
+        // A guard beyond 64 bits is compared whole: no wrapped or saturated number stands for it.
+        {"18446744073709551615", "-1", false},
+        {"99999999999999999999999", "-1", false},
+        {"99999999999999999999999", "9223372036854775807", false},
+        {"123456789012345678901234567", "123456789012345678901234567", true},
+        {"123456789012345678901234567", "123456789012345678901234568", false},
+        // More digits than the record's field carries: no record can name it.
+        {"1234567890123456789012345678901", "1234567890123456789012345678901", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
