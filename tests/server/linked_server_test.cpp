@@ -120,11 +120,23 @@ TEST_F(LinkedServerTest, AHelloFromAnotherLoopbackAddressIsJudgedByThatAddress) 
 TEST_F(LinkedServerTest, AnyOtherFirstLinkMessageClosesTheConnection) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Lists("127.0.0.1", "127.0.0.1");
-    for (int kind : {LINK_PING, LINK_GOLD_GRANT, LINK_KILL_ENTRIES, 0}) {
-        SCOPED_TRACE(kind);
+    struct Case {
+        int kind;
+        int size;
+    } cases[] = {
+        {LINK_PING, LINK_COMMAND_SIZE},
+        {LINK_GOLD_GRANT, LINK_COMMAND_SIZE},
+        {LINK_KILL_ENTRIES, LINK_COMMAND_SIZE},
+        {0, LINK_COMMAND_SIZE},
+        {LINK_KILL_ENTRIES, KILL_LOG_MESSAGE_MAX + 1},
+        {LINK_STATUS, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.size);
         Client cl;
         ScriptedClient peer = Peer(&cl);
-        SendHandled(peer, Link(LINK_COMMAND_SIZE, kind));
+        SendHandled(peer, Link(c.size, c.kind));
         EXPECT_TRUE(SeesEnd(cl.s));
     }
 }
@@ -138,8 +150,16 @@ TEST_F(LinkedServerTest, KillEntriesReachTheSpawnsOnlyWithACountTheMessageHolds)
         int entries; // that the message holds
         bool taken;
     } cases[] = {
-        {2, 2, true},   {0, 0, true},    {49, 49, true},         {3, 2, false},
-        {-1, 1, false}, {50, 49, false}, {0x7FFFFFFF, 2, false},
+        {2, 2, true},
+        {0, 0, true},
+        {49, 49, true},
+        {3, 2, false},
+        {-1, 1, false},
+        {50, 49, false},
+        {0x7FFFFFFF, 2, false},
+        // A longer message still carries at most 49 entries.
+        {49, 57, true},
+        {50, 57, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
