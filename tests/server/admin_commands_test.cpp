@@ -5,6 +5,7 @@
 
 #include "base/string_utils.h"
 #include "net/message_reader.h"
+#include "net/net_atomic.h"
 
 #include "server_fixture.h"
 
@@ -75,19 +76,30 @@ class AdminCommandsTest : public ServerTest {
         ASSERT_EQ(AdminListenerPort(), freePort);
     }
 
-    SOCKET Administrator(const char* secret) {
+    // A peer connected to the listener, closed at the end of the test.
+    SOCKET ConnectAdministrator() {
         SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = inet_addr("127.0.0.1");
         to.sin_port = htons(static_cast<USHORT>(AdminListenerPort()));
         EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        admins.push_back(s);
+        return s;
+    }
+
+    static std::vector<BYTE> SecretRecord(const char* secret) {
         std::vector<BYTE> record(ADMIN_SECRET_RECORD_SIZE, 0);
         const int32_t head[2] = {ADMIN_SECRET_RECORD_SIZE, static_cast<int32_t>(MSG_ADMIN_SECRET)};
         std::memcpy(record.data(), head, sizeof head);
         std::memcpy(record.data() + 8, secret, std::strlen(secret));
+        return record;
+    }
+
+    SOCKET Administrator(const char* secret) {
+        SOCKET s = ConnectAdministrator();
+        const std::vector<BYTE> record = SecretRecord(secret);
         EXPECT_TRUE(net_test::SendAllBytes(s, record.data(), record.size()));
-        admins.push_back(s);
         return s;
     }
 
@@ -99,7 +111,8 @@ class AdminCommandsTest : public ServerTest {
 
     ScopedEnv secret{"GAME_SERVER_ADMINSECRET", SECRET};
     ScopedEnv guard{"GAME_SERVER_ADMINGUARD", GUARD};
-    ScopedValue<int> refusals{nAdminSecretRefusals}, served{nAdminCommandsServed};
+    ScopedValue<int> accepted{nAdminPeersAccepted}, refusals{nAdminSecretRefusals},
+        served{nAdminCommandsServed};
     std::vector<SOCKET> admins;
 };
 
@@ -143,6 +156,23 @@ TEST_F(AdminCommandsTest, AWrongSecretGetsNoReplyAndIsClosed) {
         EXPECT_EQ(nAdminCommandsServed, before);
     }
     EXPECT_EQ(nAdminSecretRefusals, 3);
+}
+
+TEST_F(AdminCommandsTest, APeerThatTricklesItsSecretIsClosedOnceTheWholeRecordIsLate) {
+    testing_support::ScopedManualClock clock(1000000);
+    ASSERT_NO_FATAL_FAILURE(StartWithListener());
+    SOCKET s = ConnectAdministrator();
+    ASSERT_TRUE(Pump([] { return AtomicGet(nAdminPeersAccepted) == 1; }));
+    // Each part comes well within the limit after the one before; the whole record does not.
+    const std::vector<BYTE> record = SecretRecord(SECRET);
+    const size_t part = record.size() / 3;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(net_test::SendAllBytes(s, record.data() + static_cast<size_t>(i) * part, part));
+        plat::ClockSetMs(plat::ClockManualMs() + ADMIN_PEER_IDLE_MS * 2 / 3);
+    }
+    EXPECT_TRUE(SeesEnd(s));
+    EXPECT_EQ(AtomicGet(nAdminSecretRefusals), 1);
+    EXPECT_EQ(nAdminCommandsServed, 0);
 }
 
 TEST_F(AdminCommandsTest, TheListenerIsOffWithoutItsPortOrItsSecret) {
@@ -192,8 +222,24 @@ TEST_F(AdminCommandsTest, GuardedCommandsActOnlyWithTheGuardNumber) {
         const char* given;
         bool acts;
     } cases[] = {
-        {GUARD, GUARD, true}, {GUARD, "4712", false}, {GUARD, "", false},     {nullptr, "0", false},
-        {nullptr, "", false}, {"47x1", "47", false},  {GUARD, "04711", true},
+        {GUARD, GUARD, true},
+        {GUARD, "4712", false},
+        {GUARD, "", false},
+        {nullptr, "0", false},
+        {nullptr, "", false},
+        {"47x1", "47", false},
+        {GUARD, "04711", true},
+        {GUARD, " 4711 and more", true},
+        {GUARD, "-4711", false},
+        {"0", "", false},
+        // A guard beyond 64 bits is compared whole: no wrapped or saturated number stands for it.
+        {"18446744073709551615", "-1", false},
+        {"99999999999999999999999", "-1", false},
+        {"99999999999999999999999", "9223372036854775807", false},
+        {"123456789012345678901234567", "123456789012345678901234567", true},
+        {"123456789012345678901234567", "123456789012345678901234568", false},
+        // More digits than the record's field carries: no record can name it.
+        {"1234567890123456789012345678901", "1234567890123456789012345678901", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);

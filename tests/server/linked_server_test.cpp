@@ -4,7 +4,9 @@
 #include "server/core/linked_server.h"
 
 #include "base/string_utils.h"
+#include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
 
@@ -118,11 +120,23 @@ TEST_F(LinkedServerTest, AHelloFromAnotherLoopbackAddressIsJudgedByThatAddress) 
 TEST_F(LinkedServerTest, AnyOtherFirstLinkMessageClosesTheConnection) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Lists("127.0.0.1", "127.0.0.1");
-    for (int kind : {LINK_PING, LINK_GOLD_GRANT, LINK_KILL_ENTRIES, 0}) {
-        SCOPED_TRACE(kind);
+    struct Case {
+        int kind;
+        int size;
+    } cases[] = {
+        {LINK_PING, LINK_COMMAND_SIZE},
+        {LINK_GOLD_GRANT, LINK_COMMAND_SIZE},
+        {LINK_KILL_ENTRIES, LINK_COMMAND_SIZE},
+        {0, LINK_COMMAND_SIZE},
+        {LINK_KILL_ENTRIES, KILL_LOG_MESSAGE_MAX + 1},
+        {LINK_STATUS, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.size);
         Client cl;
         ScriptedClient peer = Peer(&cl);
-        SendHandled(peer, Link(LINK_COMMAND_SIZE, kind));
+        SendHandled(peer, Link(c.size, c.kind));
         EXPECT_TRUE(SeesEnd(cl.s));
     }
 }
@@ -136,8 +150,16 @@ TEST_F(LinkedServerTest, KillEntriesReachTheSpawnsOnlyWithACountTheMessageHolds)
         int entries; // that the message holds
         bool taken;
     } cases[] = {
-        {2, 2, true},   {0, 0, true},    {49, 49, true},         {3, 2, false},
-        {-1, 1, false}, {50, 49, false}, {0x7FFFFFFF, 2, false},
+        {2, 2, true},
+        {0, 0, true},
+        {49, 49, true},
+        {3, 2, false},
+        {-1, 1, false},
+        {50, 49, false},
+        {0x7FFFFFFF, 2, false},
+        // A longer message still carries at most 49 entries.
+        {49, 57, true},
+        {50, 57, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -241,6 +263,55 @@ TEST_F(LinkedServerTest, AGoldGrantReachesThePlayerWithThatId) {
     EXPECT_EQ(p->nGoldGranted, 2500);
     ASSERT_TRUE(SendHandled(peer, Link(LINK_GRANT_SIZE, LINK_GOLD_GRANT, {7, 0, 0, 0, 0, 999, 2500})));
     EXPECT_EQ(p->nGoldGranted, 2500);
+}
+
+TEST_F(LinkedServerTest, AStatusIsKeptWholeWithThisServersClock) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client cl;
+    ScriptedClient peer = Admitted(&cl);
+    // The first value, the clock the sender wrote and a word past it.
+    const std::vector<BYTE> m = Link(LINK_STATUS_SIZE, LINK_STATUS, {5, 0, 0, 0, 0, 0, 0x11111111, 77});
+    EXPECT_FALSE(SendHandled(peer, Link(LINK_STATUS_SIZE - 4, LINK_STATUS, {5, 0, 0, 0, 0, 0, 0, 77})));
+    EXPECT_EQ(WordAt(std::vector<BYTE>(LinkLinks.status, LinkLinks.status + LINK_STATUS_SIZE), 40), 0);
+    const DWORD before = GetTickCount();
+    ASSERT_TRUE(SendHandled(peer, m));
+    const std::vector<BYTE> kept(LinkLinks.status, LinkLinks.status + LINK_STATUS_SIZE);
+    EXPECT_EQ(WordAt(kept, 0), LINK_STATUS_SIZE);
+    EXPECT_EQ(WordAt(kept, 12), 5);
+    EXPECT_EQ(WordAt(kept, 40), 77);
+    EXPECT_LE(static_cast<DWORD>(WordAt(kept, LINK_STATUS_CLOCK)) - before, 60000u);
+}
+
+TEST_F(LinkedServerTest, TheRequestsTakeTheFirstHeldSlotFromTheRotatingStart) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    smCONNECTION* a = &ConnectionTable[5];
+    smCONNECTION* d = &ConnectionTable[6];
+    EXPECT_EQ(PickLinkedConnection(), nullptr);
+    LinkedServer.slots[0] = a;
+    LinkedServer.slots[3] = d;
+    struct Case {
+        int start;
+        smCONNECTION* picked;
+    } cases[] = {{0, a}, {1, d}, {2, d}, {3, d}, {4, a}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        LinkedServer.startIndex = c.start;
+        EXPECT_EQ(PickLinkedConnection(), c.picked);
+    }
+    LinkedServer.startIndex = 1;
+    EXPECT_EQ(ClearLinkedConnection(d), 1);
+    EXPECT_EQ(LinkedServer.slots[3], nullptr);
+    EXPECT_EQ(ClearLinkedConnection(d), 0);
+    EXPECT_EQ(ClearLinkedConnection(nullptr), 0);
+    EXPECT_EQ(PickLinkedConnection(), a);
+    EXPECT_EQ(ClearLinkedConnection(a), 1);
+    EXPECT_EQ(PickLinkedConnection(), nullptr);
+    // Without a link no request goes out.
+    Client player;
+    rsPLAYINFO* p = EnterAt(&player, 901, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(RequestGoldFromLinkedServer(p, 10), 0);
+    EXPECT_EQ(RequestItemFromLinkedServer(p, 0x05010100u), 0);
 }
 
 TEST_F(LinkedServerTest, TheKillLogDropsANewKillWith1023Waiting) {
@@ -363,6 +434,16 @@ TEST_F(LinkedServerTest, AServerLinkedToItselfSaysHelloKeepsAliveAndSendsItsKill
     EXPECT_TRUE(Pump([] { return LinkLinks.pings == 2 * LINK_SLOT_COUNT; }));
     EXPECT_EQ(LinkedServer.linksMade, LINK_SLOT_COUNT);
     EXPECT_EQ(LinkedServer.linksDropped, 0);
+    // A gold grant asked of the linked server reaches the player with that id there.
+    port = LINK_PORT; // the server listens on the port its settings name
+    Client player;
+    rsPLAYINFO* p = EnterAt(&player, 701, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EnterServerUpdate();
+    const int sent = RequestGoldFromLinkedServer(p, 2500);
+    LeaveServerUpdate();
+    EXPECT_NE(sent, 0);
+    EXPECT_TRUE(Pump([p] { return p->nGoldGranted == 2500; }));
 }
 
 } // namespace

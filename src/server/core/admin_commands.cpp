@@ -48,27 +48,56 @@ void FieldText(const MessageReader& m, int offset, int width, char* out, int out
     m.Text(offset, width, out, outSize);
 }
 
+// The guard's digits in a buffer of fixed size: leading blanks and zeros dropped, the digits up to
+// the first other letter kept (what follows is ignored, as in the tool's other numbers), the rest
+// zero. False without a digit or with more digits than the record's field holds. Comparing these
+// digits rather than a parsed number keeps a long guard whole: a parse that saturates or wraps would
+// let a text such as "-1" stand for every guard beyond 64 bits.
+constexpr int GUARD_DIGITS_SIZE = RECORD_ACCOUNT_SIZE;
+bool GuardDigits(const char* text, char (&digits)[GUARD_DIGITS_SIZE], const char** end) {
+    std::memset(digits, 0, sizeof digits);
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    while (p[0] == '0' && std::isdigit(static_cast<unsigned char>(p[1])))
+        ++p;
+    int n = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+        if (n >= GUARD_DIGITS_SIZE - 1) return false;
+        digits[n++] = *p;
+    }
+    if (end) *end = p;
+    return true;
+}
+
 // 1 when the record's guard text names the configured guard number. The setting must be a plain
-// decimal number; without it no guarded command acts.
+// decimal number the record's field can carry; without it no guarded command acts.
 int GuardMatches(const MessageReader& m) {
     char guard[SERVER_SECRET_SIZE];
     if (!GetServerSecret(GUARD_SETTING, guard, sizeof guard)) return 0;
-    bool digits = guard[0] != '\0';
-    for (const char* p = guard; *p; ++p)
-        digits = digits && std::isdigit(static_cast<unsigned char>(*p));
-    const uint64_t wanted = digits ? std::strtoull(guard, nullptr, 10) : 0;
+    char wanted[GUARD_DIGITS_SIZE];
+    const char* end = nullptr;
+    const bool usable =
+        GuardDigits(guard, wanted, &end) && guard[0] != ' ' && guard[0] != '\t' && *end == '\0';
     SecureClear(guard, sizeof guard);
-    if (!digits) {
+    if (!usable) {
+        SecureClear(wanted, sizeof wanted);
         Logger::Instance()->Log(LOG_ERROR,
-                                "server: the %s setting is no decimal number; guarded commands do nothing",
-                                GUARD_SETTING);
+                                "server: the %s setting is no decimal number of at most %d digits; guarded "
+                                "commands do nothing",
+                                GUARD_SETTING, GUARD_DIGITS_SIZE - 1);
         return 0;
     }
     char text[RECORD_ACCOUNT_SIZE + 1];
     FieldText(m, RECORD_ACCOUNT, RECORD_ACCOUNT_SIZE, text, sizeof text);
-    const uint64_t given = static_cast<uint64_t>(DecimalOf(text));
+    char given[GUARD_DIGITS_SIZE];
+    const bool named = GuardDigits(text, given, nullptr);
+    const int same = ConstantTimeEquals(wanted, given, GUARD_DIGITS_SIZE);
     SecureClear(text, sizeof text);
-    return ConstantTimeEquals(&wanted, &given, sizeof wanted);
+    SecureClear(given, sizeof given);
+    SecureClear(wanted, sizeof wanted);
+    return named && same;
 }
 
 rsPLAYINFO* FindOnlineAccount(const char* id) {

@@ -15,6 +15,7 @@
 #include <cstring>
 
 int nAdminSecretRefusals = 0;
+int nAdminPeersAccepted = 0;
 int nAdminCommandsServed = 0;
 
 namespace {
@@ -30,26 +31,28 @@ bool StopAsked() {
     return AtomicGet(AdminStopAsked) != 0;
 }
 
-// Waits until s can be read, the stop is asked or the peer was idle too long.
-bool WaitReadable(SOCKET s) {
-    const DWORD start = GetTickCount();
+// Waits until s can be read, the stop is asked or ADMIN_PEER_IDLE_MS have passed since start.
+bool WaitReadable(SOCKET s, DWORD start) {
     while (!StopAsked()) {
+        if (GetTickCount() - start > ADMIN_PEER_IDLE_MS) return false;
         fd_set set;
         FD_ZERO(&set);
         FD_SET(s, &set);
         TIMEVAL wait{0, static_cast<long>(ADMIN_POLL_MS * 1000)};
         const int r = select(static_cast<int>(s) + 1, &set, nullptr, nullptr, &wait);
         if (r > 0) return true;
-        if (r < 0 || GetTickCount() - start > ADMIN_PEER_IDLE_MS) return false;
+        if (r < 0) return false;
     }
     return false;
 }
 
-// Reads exactly n bytes; false when the peer closed, went quiet or the stop was asked.
-bool ReadExactly(SOCKET s, uint8_t* out, int n) {
+// Reads exactly n bytes; false when the peer closed, the stop was asked, or the bytes had not all
+// come ADMIN_PEER_IDLE_MS after start. The bound is on the whole record, not on each read: a peer
+// that trickles a byte now and then would otherwise hold the one-peer listener for ever.
+bool ReadExactly(SOCKET s, uint8_t* out, int n, DWORD start) {
     int got = 0;
     while (got < n) {
-        if (!WaitReadable(s)) return false;
+        if (!WaitReadable(s, start)) return false;
         const int r = recv(s, reinterpret_cast<char*>(out + got), n - got, 0);
         if (r <= 0) return false;
         got += r;
@@ -67,10 +70,10 @@ bool SendAll(SOCKET s, const uint8_t* data, int n) {
     return true;
 }
 
-// The peer's first record names the administrator secret.
-bool PresentsSecret(SOCKET s) {
+// The peer's first record names the administrator secret, within ADMIN_PEER_IDLE_MS of its accept.
+bool PresentsSecret(SOCKET s, DWORD accepted) {
     uint8_t record[ADMIN_SECRET_RECORD_SIZE];
-    if (!ReadExactly(s, record, ADMIN_SECRET_RECORD_SIZE)) return false;
+    if (!ReadExactly(s, record, ADMIN_SECRET_RECORD_SIZE, accepted)) return false;
     int32_t head[2];
     std::memcpy(head, record, sizeof head);
     char given[ADMIN_SECRET_TEXT_SIZE] = {};
@@ -88,15 +91,18 @@ bool PresentsSecret(SOCKET s) {
            same;
 }
 
-void ServePeer(SOCKET s, const char* peerText) {
-    if (!PresentsSecret(s)) {
+void ServePeer(SOCKET s, const char* peerText, DWORD accepted) {
+    if (!PresentsSecret(s, accepted)) {
         AtomicAdd(nAdminSecretRefusals, 1);
         Logger::Instance()->Log(LOG_ERROR, "server: an administrator peer from %s did not present the secret",
                                 peerText);
         return;
     }
     uint8_t record[COMMAND_RECORD_SIZE];
-    while (ReadExactly(s, record, 8)) {
+    for (;;) {
+        // Each record comes whole within ADMIN_PEER_IDLE_MS of the end of the one before.
+        const DWORD start = GetTickCount();
+        if (!ReadExactly(s, record, 8, start)) return;
         int32_t head[2];
         std::memcpy(head, record, sizeof head);
         if (head[0] != COMMAND_RECORD_SIZE || head[1] != static_cast<int32_t>(MSG_COMMAND_RECORD)) {
@@ -105,7 +111,7 @@ void ServePeer(SOCKET s, const char* peerText) {
                                     head[0], static_cast<uint32_t>(head[1]));
             return;
         }
-        if (!ReadExactly(s, record + 8, COMMAND_RECORD_SIZE - 8)) return;
+        if (!ReadExactly(s, record + 8, COMMAND_RECORD_SIZE - 8, start)) return;
         uint8_t reply[COMMAND_REPLY_SIZE];
         EnterServerUpdate();
         const int n = HandleCommandRecord(peerText, MessageReader(record, COMMAND_RECORD_SIZE), reply);
@@ -117,14 +123,16 @@ void ServePeer(SOCKET s, const char* peerText) {
 
 DWORD WINAPI AdminListenerThread(LPVOID) {
     while (!StopAsked()) {
-        if (!WaitReadable(AdminSocket)) continue;
+        if (!WaitReadable(AdminSocket, GetTickCount())) continue;
         sockaddr_in peer{};
         int length = sizeof peer;
         SOCKET s = accept(AdminSocket, reinterpret_cast<sockaddr*>(&peer), &length);
         if (s == INVALID_SOCKET) continue;
+        const DWORD accepted = GetTickCount();
+        AtomicAdd(nAdminPeersAccepted, 1);
         char peerText[16] = {};
         std::snprintf(peerText, sizeof peerText, "%s", inet_ntoa(peer.sin_addr));
-        ServePeer(s, peerText);
+        ServePeer(s, peerText, accepted);
         shutdown(s, SD_BOTH);
         closesocket(s);
     }

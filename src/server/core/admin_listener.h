@@ -12,7 +12,8 @@
 constexpr uint32_t MSG_ADMIN_SECRET = 0x48400011;
 constexpr int ADMIN_SECRET_TEXT_SIZE = 256;
 constexpr int ADMIN_SECRET_RECORD_SIZE = 8 + ADMIN_SECRET_TEXT_SIZE;
-// A peer that sends nothing for this long is closed.
+// A peer whose secret, or whose next command record, has not come whole this long after its accept,
+// or after the record before, is closed.
 constexpr DWORD ADMIN_PEER_IDLE_MS = 60000;
 constexpr char ADMIN_SECRET_SETTING[] = "adminSecret";
 
@@ -23,6 +24,7 @@ int StartAdminListener();
 void StopAdminListener();
 // The port it listens on, 0 when off.
 int AdminListenerPort();
-// Peers closed for a wrong secret, and command records served.
+// Peers accepted, peers closed for a wrong secret, and command records served.
+extern int nAdminPeersAccepted;
 extern int nAdminSecretRefusals;
 extern int nAdminCommandsServed;

@@ -313,7 +313,9 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CLIENT_READY, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
     {MSG_NET_MODE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
     {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
-    {MSG_LINK_COMMAND, LINK_KIND_FIELD_END, KILL_LOG_MESSAGE_MAX, CLIENT_CONNECTED, HandleLinkCommand, {}},
+    // Any length reaches the handler: a record that has not said hello is closed by whatever other
+    // link message it sends, and the kill entries are bounded by the message they come in.
+    {MSG_LINK_COMMAND, LINK_KIND_FIELD_END, kMaxMessageSize, CLIENT_CONNECTED, HandleLinkCommand, {}},
     {MSG_COMMAND_RECORD, 12, kMaxMessageSize, CLIENT_CONNECTED, CloseOnCommandRecord, {}},
     {MSG_CLIENT_INFO,
      CLIENT_INFO_SIZE,
