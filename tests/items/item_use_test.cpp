@@ -527,6 +527,32 @@ TEST_F(ItemUseTest, AHeldItemReleasedAboveThePanelsIsThrownAndOneWhoseThrowIsRef
     EXPECT_EQ(HeldItem.info.code, 0x01010100u);
 }
 
+TEST_F(ItemUseTest, AHeldItemIsNotThrownWhileEitherOfTheTwoOtherItemWindowsIsOpen) {
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedValue<int32_t> sixth{ExtraItemWindow::isOpen, 0};
+    ScopedValue<int32_t> seventh{SecondExtraItemWindow::isOpen, 0};
+    struct Case {
+        const char* what;
+        int32_t* window;
+        bool thrown;
+    } cases[] = {
+        {"no window", nullptr, true},
+        {"the sixth item window", &ExtraItemWindow::isOpen, false},
+        {"the seventh item window", &SecondExtraItemWindow::isOpen, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtraItemWindow::isOpen = SecondExtraItemWindow::isOpen = 0;
+        if (c.window) *c.window = 1;
+        PendingItemThrow = sITEM_THROW_MESSAGE{};
+        HeldItem = MakeItem(0x01010100);
+        HeldItem.y = 300;
+        EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+        EXPECT_EQ(PendingItemThrow.info.code, c.thrown ? 0x01010100u : 0u);
+        EXPECT_EQ(HeldItem.inUse, c.thrown ? 0 : 1);
+    }
+}
+
 TEST_F(ItemUseTest, TreasureBoxesReleasedWithoutAShopSkipTheKeptItemRules) {
     ScopedBytes<sITEM> held{HeldItem};
     ScopedValue<int32_t> shop{ShopWindow::isOpen, 0};
