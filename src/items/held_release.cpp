@@ -3,6 +3,7 @@
 #include "base/input_state.h"
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
+#include "interface/message_box.h"
 #include "items/box_item_links.h"
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
@@ -33,7 +34,7 @@ bool ReleaseBlockedByWindow() {
     return TradeWindow::isOpen || WarehouseWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen ||
            SmeltingWindow::isOpen || ManufactureWindow::isOpen || ItemResetWindow::isOpen ||
            SocketWindow::isOpen || CompoundWindow::isOpen || PersonalShopWindow::isOpen ||
-           ExtraItemWindow::isOpen;
+           ExtraItemWindow::isOpen || SecondExtraItemWindow::isOpen;
 }
 
 bool InCodeRange(uint32_t code, uint32_t first, uint32_t last) {
@@ -122,8 +123,10 @@ bool AskHowManyToThrow(sITEM* held) {
 } // namespace
 
 sITEM* RememberedBeltStack() {
+    // The source counts only while its box asks: a box closed unanswered (cancel, Escape, no
+    // amount) leaves the stack on the belt, and nothing held.
     const int source = InventoryWindowState.heldBeltSource;
-    return source ? WornItem(source) : nullptr;
+    return source && AmountBoxes[AMOUNT_THROW_POTIONS].open ? WornItem(source) : nullptr;
 }
 
 int ThrowFromBeltStack(int amount) {

@@ -181,6 +181,7 @@ void PutDownHeld() {
             SpawnRingSparkle(x, y, 0);
         }
         HeldItem = sITEM{};
+        s.heldBeltSource = 0;
         return;
     }
     if (QuestViewOn || InventoryWindow::swapLock > 0) return;
@@ -209,6 +210,9 @@ void PutDownHeld() {
     // the throw is refused, it stays on the mouse).
     if (!taken && HeldItem.inUse && !KeptWhenRefused(HeldItem)) taken = ThrowItem(&HeldItem, 0);
     if (taken) {
+        // What the mouse holds now (nothing, or a stack it was exchanged with) did not come off
+        // the belt by this pick: a later release outside must not send it back there.
+        s.heldBeltSource = 0;
         InventoryWindow::RecalcWeight();
         InventoryWindow::RecalcCharacterStats(0);
     }
@@ -319,6 +323,9 @@ int PickUpItem(int x, int y, int mode) {
         if (MakeShopRegisterRecord(&item, slot + 1)) OpenShopPriceBox(&ShopRegisterItem.item);
         return 1;
     }
+    // Only the pick below may name a belt source; one left from an earlier pick would make an
+    // amount box count the belt stack instead of the clicked one.
+    s.heldBeltSource = 0;
     if (!InventoryWindow::isOpen && !OnBelt(item)) {
         ItemInfoWindow::SetShownItem(nullptr);
         return 1;

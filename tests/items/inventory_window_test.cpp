@@ -4,6 +4,7 @@
 
 #include "base/input_state.h"
 #include "engine/model.h"
+#include "items/box_item_links.h"
 #include "items/inventory_window.h"
 #include "items/stat_bonus.h"
 #include "support/stat_recalc_guard.h"
@@ -264,6 +265,39 @@ TEST_F(WindowTest, OnlyTheListedCostumeCodesShowAWing) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CostumeWingEffect(c.code), c.effect) << std::hex << c.code;
+}
+
+TEST_F(WindowTest, ABeltPotionPutDownIsNoLongerRememberedAsTheHeldStacksSource) {
+    WearPotionStorage(20);
+    InventoryWindow::RecalcCharacterStats(0);
+    Put(40, Iconed(Potion(LIFE_POTION, 6, 50)), 500, 567, 11);
+    Click(510, 575);
+    ASSERT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(InventoryWindowState.heldBeltSource, 11);
+    DropAt(23, 436);
+    ASSERT_EQ(HeldItem.inUse, 0);
+    EXPECT_EQ(InventoryWindowState.heldBeltSource, 0) << "the stack lies in the bag now";
+
+    // The belt filled again from that stack: with nothing held, no box counts the belt stack as
+    // the held one.
+    const sITEM* bagStack = BySerial(50);
+    ASSERT_NE(bagStack, nullptr);
+    HoveredItemSlot = static_cast<int>(bagStack - InventoryWindow::page1) + 1;
+    KeyDownTable[VK_SHIFT] = 1;
+    InventoryWindow::KeyDown('1');
+    KeyDownTable[VK_SHIFT] = 0;
+    ASSERT_NE(WornItem(11), nullptr);
+    EXPECT_EQ(RememberedBeltStack(), nullptr);
+    EXPECT_EQ(HeldItemView().inUse, 0);
+
+    // A split asked while overweight is of the clicked bag stack, whatever an earlier pick left.
+    Put(41, Iconed(Potion(LIFE_POTION, 9, 51)), 23, 436);
+    InventoryWindowState.heldBeltSource = 11;
+    player.weightLimit = 100;
+    player.weight = 101;
+    ASSERT_EQ(PickUpItem(35, 450, 1), 1);
+    EXPECT_EQ(RememberedBeltStack(), nullptr);
+    EXPECT_EQ(HeldItemView().inUse, 0);
 }
 
 } // namespace

@@ -505,6 +505,51 @@ TEST_F(ItemUseTest, APotionStackReleasedFromTheBeltAsksHowManyAndOtherwiseGoesWh
     }
 }
 
+TEST_F(ItemUseTest, ABeltStackWhoseAmountBoxClosesUnansweredIsNoLongerTheHeldOne) {
+    constexpr uint32_t POTION = 0x04010100;
+    constexpr int BELT = 11;
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedBytes<decltype(InventoryWindow::page1)> page{InventoryWindow::page1};
+    ScopedBytes<decltype(AmountBoxes)> amounts{AmountBoxes};
+    ScopedBytes<decltype(EquipSlotTable)> marks{EquipSlotTable};
+    ScopedBytes<sMESSAGE_BOX_STATE> boxState{MessageBoxState};
+    struct Case {
+        const char* what;
+        bool cancel; // else OK with no amount typed
+    } cases[] = {{"the cancel button", true}, {"OK with no amount", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(AmountBoxes, 0, sizeof AmountBoxes);
+        EquipSlotTable[BELT - 1].itemIndex = 0;
+        PendingItemThrow = sITEM_THROW_MESSAGE{};
+        HeldItem = MakeItem(POTION, 4);
+        HeldItem.equipPos = BELT;
+        HeldItem.originX = 500;
+        HeldItem.originY = 570;
+        HeldItem.y = 300;
+        InventoryWindowState.heldBeltSource = BELT;
+        ASSERT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+        ASSERT_EQ(AmountBoxes[2].open, 1);
+        ASSERT_NE(RememberedBeltStack(), nullptr);
+        const int onBelt = RememberedBeltStack()->info.count;
+        if (c.cancel) {
+            MessageBoxState = sMESSAGE_BOX_STATE{};
+            MessageBoxState.buttonHover = 2;
+            MessageBoxWindow::LButtonDown(0, 0);
+        } else {
+            AmountBoxes[2].amount = 0;
+            MessageBoxWindow::OnAmountOk(2);
+        }
+        EXPECT_EQ(AmountBoxes[2].open, 0);
+        EXPECT_EQ(PendingItemThrow.code, 0u) << "nothing thrown";
+        ASSERT_NE(WornItem(BELT), nullptr);
+        EXPECT_EQ(WornItem(BELT)->info.count, onBelt) << "the stack stays on the belt";
+        EXPECT_EQ(RememberedBeltStack(), nullptr);
+        EXPECT_EQ(HeldItemView().inUse, 0) << "nothing is held";
+    }
+}
+
 TEST_F(ItemUseTest, AHeldItemReleasedAboveThePanelsIsThrownAndOneWhoseThrowIsRefusedStays) {
     ScopedBytes<sITEM> held{HeldItem};
     HeldItem = MakeItem(0x01010100);
@@ -525,6 +570,32 @@ TEST_F(ItemUseTest, AHeldItemReleasedAboveThePanelsIsThrownAndOneWhoseThrowIsRef
     EXPECT_EQ(ReleaseHeldItem(), 1);
     EXPECT_EQ(HeldItem.inUse, 1);
     EXPECT_EQ(HeldItem.info.code, 0x01010100u);
+}
+
+TEST_F(ItemUseTest, AHeldItemIsNotThrownWhileEitherOfTheTwoOtherItemWindowsIsOpen) {
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedValue<int32_t> sixth{ExtraItemWindow::isOpen, 0};
+    ScopedValue<int32_t> seventh{SecondExtraItemWindow::isOpen, 0};
+    struct Case {
+        const char* what;
+        int32_t* window;
+        bool thrown;
+    } cases[] = {
+        {"no window", nullptr, true},
+        {"the sixth item window", &ExtraItemWindow::isOpen, false},
+        {"the seventh item window", &SecondExtraItemWindow::isOpen, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtraItemWindow::isOpen = SecondExtraItemWindow::isOpen = 0;
+        if (c.window) *c.window = 1;
+        PendingItemThrow = sITEM_THROW_MESSAGE{};
+        HeldItem = MakeItem(0x01010100);
+        HeldItem.y = 300;
+        EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
+        EXPECT_EQ(PendingItemThrow.info.code, c.thrown ? 0x01010100u : 0u);
+        EXPECT_EQ(HeldItem.inUse, c.thrown ? 0 : 1);
+    }
 }
 
 TEST_F(ItemUseTest, TreasureBoxesReleasedWithoutAShopSkipTheKeptItemRules) {
