@@ -91,13 +91,9 @@ constexpr uint32_t MINUTE_MS = 60000;
 constexpr uint32_t SECOND_MS = 1000;
 constexpr int NOTICE_KIND_PLAIN = 0;
 
-bool EventBefore(uint32_t a, uint32_t b) {
-    return static_cast<int32_t>(a - b) < 0;
-}
-
 // A time of the slot that is set and has come.
 bool EventReached(uint32_t time, uint32_t now) {
-    return !EventBefore(now, time);
+    return !TickBefore(now, time);
 }
 
 bool EventIsEventMonster(const smUNIT& u, const ServerArea* area) {
@@ -216,7 +212,7 @@ int AreaEventStep(ServerArea* area) {
 int EventStep(AreaEventSlot* slot) {
     if (!slot || !slot->area || slot->field != EVENT_FIELD) return 0;
     const uint32_t now = dwServerTick;
-    if (slot->eventEnd && EventBefore(now, slot->eventEnd) && EventReached(slot->nextWave, now)) {
+    if (slot->eventEnd && TickBefore(now, slot->eventEnd) && EventReached(slot->nextWave, now)) {
         if (CountEventMonsters(slot) < EVENT_WAVE_LIVE_MAX)
             SpawnEventWave(slot, &EventWaveRow, EVENT_CENTRE_X, EVENT_CENTRE_Z, EVENT_RADIUS);
         slot->nextWave = now + static_cast<uint32_t>(EventWaveRow.waveIntervalSeconds) * SECOND_MS;
@@ -267,7 +263,7 @@ int OnEventPhrase(AreaEventSlot* slot, rsPLAYINFO* player, const char* text) {
         StartEvent(slot, now);
         return 1;
     }
-    const bool running = slot->eventEnd && EventBefore(now, slot->eventEnd);
+    const bool running = slot->eventEnd && TickBefore(now, slot->eventEnd);
     Reply(player, running ? trigger->runningReply : trigger->idleReply);
     return 1;
 }

@@ -86,10 +86,6 @@ const sMONSTER_INFO* RowInfoOf(const smUNITINFO* row) {
     return GetMonsterInfo(row->monsterInfo);
 }
 
-bool Before(uint32_t a, uint32_t b) {
-    return static_cast<int32_t>(a - b) < 0;
-}
-
 int FieldNumberOf(const ServerArea* area) {
     return area->field ? area->field->FieldNumber : -1;
 }
@@ -105,7 +101,7 @@ void RestoreTimedChanges() {
         smUNIT& u = ServerUnits[i];
         if (!u.inUse || u.smCharInfo.kind != UNIT_KIND_MONSTER) continue;
         smUNITINFO& c = u.smCharInfo;
-        if (u.timedChangeEnd > 0 && Before(u.timedChangeEnd, dwServerTick)) {
+        if (u.timedChangeEnd > 0 && TickBefore(u.timedChangeEnd, dwServerTick)) {
             const int32_t* s = u.timedChangeSaved;
             c.life = static_cast<int16_t>(c.life + s[0]);
             c.lifeMax = static_cast<int16_t>(c.lifeMax + s[0]);
@@ -116,7 +112,7 @@ void RestoreTimedChanges() {
             std::memset(u.timedChangeSaved, 0, sizeof u.timedChangeSaved);
             u.timedChangeEnd = 0;
         }
-        if (u.timedChange2End > 0 && Before(u.timedChange2End, dwServerTick)) {
+        if (u.timedChange2End > 0 && TickBefore(u.timedChange2End, dwServerTick)) {
             c.attackMin = u.timedChange2Saved[0];
             c.attackMax = u.timedChange2Saved[1];
             u.timedChange2Saved[0] = u.timedChange2Saved[1] = 0;
@@ -179,7 +175,7 @@ void Spawn(ServerArea* area) {
         group = RandomRange(info->group[0], info->group[1]);
         if (group < 1) group = 1;
     }
-    if (Before(dwServerTick, area->bossOverrideEnd) && area->bossOverrideChance > 0 &&
+    if (TickBefore(dwServerTick, area->bossOverrideEnd) && area->bossOverrideChance > 0 &&
         area->bossOverrideRow && win_rand() % 1000 < area->bossOverrideChance) {
         row = area->bossOverrideRow;
         group = 1;
@@ -190,7 +186,7 @@ void Spawn(ServerArea* area) {
 
 void ExpireGroundItems(ServerArea* area) {
     for (GroundItemSlot& s : area->groundItems)
-        if (s.inUse && Before(s.expiryTime, dwServerTick)) s.inUse = 0;
+        if (s.inUse && TickBefore(s.expiryTime, dwServerTick)) s.inUse = 0;
 }
 
 // At nightfall the field's non-player characters turn into night monsters.

@@ -95,10 +95,6 @@ constexpr TableRowText CastleRowTexts[CASTLE_EVENT_ROWS] = {{TEXT_CASTLE_MONSTER
 // boss in that unit starts from zero.
 SiegeScoreEntry BossScoreTables[SERVER_UNIT_COUNT][BOSS_SCORE_ENTRIES];
 
-bool SpawnBefore(uint32_t a, uint32_t b) {
-    return static_cast<int32_t>(a - b) < 0;
-}
-
 int SpawnFieldOf(const ServerArea* area) {
     return area && area->field ? area->field->FieldNumber : -1;
 }
@@ -199,7 +195,7 @@ int SpawnBossWave(ServerArea* area, const sSPAWN_BOSS* request) {
     if (!area || !request || !request->boss) return -1;
     const smUNITINFO* bossRow = request->boss;
     if (bossRow->monsterCode == BIG_BOSS_CODE && area->field) {
-        if (BossCoolDownTime && SpawnBefore(dwServerTick, BossCoolDownTime)) return -2;
+        if (BossCoolDownTime && TickBefore(dwServerTick, BossCoolDownTime)) return -2;
         const int field = SpawnFieldOf(area);
         RulesFixedSpawn = field == BIG_BOSS_FIELD_A ? FixedSpawnPosition{1, BIG_BOSS_AX, BIG_BOSS_AZ}
                                                     : FixedSpawnPosition{1, BIG_BOSS_X, BIG_BOSS_Z};

@@ -66,10 +66,6 @@ constexpr int32_t STUN_FREEING_MONSTER = 0x1340;
 constexpr int64_t CLAN_HEAL_RANGE2 = 3276800;
 constexpr int CLAN_HEAL_UNITS = 3;
 
-bool TickBefore(uint32_t a, uint32_t b) {
-    return static_cast<int32_t>(a - b) < 0;
-}
-
 int Whole(int fine) {
     return fine >> 8;
 }

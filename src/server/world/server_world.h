@@ -17,6 +17,11 @@ struct sDEF_ITEMINFO;
 class smSTAGE;
 struct sFIELD;
 
+// a comes before b on the server's millisecond clock, across its wrap.
+inline bool TickBefore(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b) < 0;
+}
+
 constexpr int AREA_UNIT_LIST_SIZE = 512;
 constexpr int AREA_SPAWN_POINTS = 400;
 constexpr int AREA_GROUND_ITEMS = 1024;
