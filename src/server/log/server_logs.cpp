@@ -81,6 +81,20 @@ void MakeFolder(const char* folder) {
 
 } // namespace
 
+int AppendDatedLogLine(const char* folder, const char* kind, const char* format, ...) {
+    const SYSTEMTIME t = Now();
+    CreateDirectoryA(folder, nullptr);
+    char path[LOG_PATH_SIZE];
+    std::snprintf(path, sizeof path, "%s\\(%s)%d-%d-%d.log", folder, kind, t.wMonth, t.wDay, t.wYear);
+    char text[2 * LOG_TEXT_SIZE];
+    const int n = std::snprintf(text, sizeof text, "%d:%d:%d - ", t.wHour, t.wMinute, t.wSecond);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text + n, sizeof text - static_cast<size_t>(n), format, args);
+    va_end(args);
+    return AppendText(path, text);
+}
+
 int MakeServerLogFolders() {
     MakeFolder(SERVER_LOG_FOLDER);
     const DWORD attributes = GetFileAttributesA(SERVER_LOG_FOLDER);

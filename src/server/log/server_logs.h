@@ -99,6 +99,10 @@ int ReadDonationTotal(const char* path);
 DWORD WINAPI rsPlayerReportThread(LPVOID);
 // One pass of the thread: the number of addresses reported.
 int ReportConnectedPlayers();
+// Appends one line to "<folder>\(<kind>)<month>-<day>-<year>.log", making the folder when it is
+// missing, stamped with the time of day as every server log line is; 1 when written whole.
+int AppendDatedLogLine(const char* folder, const char* kind, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 // Empty hooks.
 int LogCharacterDeleted(const char* accountId, const char* recordPath);
 int LogChatText(const char* kind, const char* text);

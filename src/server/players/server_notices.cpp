@@ -14,6 +14,7 @@
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
 #include "server/log/item_log_records.h"
+#include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
@@ -93,7 +94,6 @@ constexpr int MONEY_STAT_KIND = 12;
 constexpr int MONEY_STAT_REASONS[2] = {460, 470};
 constexpr int RECORD_REQUEST_ID = 8;
 constexpr int RECORD_REQUEST_NAME = 40;
-constexpr int ADMIN_LOG_PATH_SIZE = 256;
 constexpr int ACCOUNT_NAMES_SIZE = 136;
 constexpr int ITEM_NOTE_SIZE = 28;
 constexpr int LEVEL_EVENT_SIZE = 40;
@@ -504,29 +504,13 @@ int TraceAdminCommand(rsPLAYINFO* player, const char* text, int level) {
 
 int WriteAdminLog(rsPLAYINFO* player, const char* text, int level) {
     if (!player || !player->lpsmSock || !text) return 0;
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    CreateDirectoryA(ADMIN_LOG_FOLDER, nullptr);
-    char path[ADMIN_LOG_PATH_SIZE];
-    std::snprintf(path, sizeof path, "%s\\(Admin)%d-%d-%d.log", ADMIN_LOG_FOLDER, t.wMonth, t.wDay, t.wYear);
     // One line each: a line break the command carries would start a line of its own.
     char command[ADMIN_LOG_LINE_SIZE];
     std::snprintf(command, sizeof command, "%s", text);
     for (char* c = command; *c; ++c)
         if (static_cast<unsigned char>(*c) < 0x20) *c = ' ';
-    char line[ADMIN_LOG_LINE_SIZE * 2];
-    const int n = std::snprintf(
-        line, sizeof line, "%d:%d:%d - ID( %s ) Name( %s ) IP( %s ) AdminLv( %d )> %s\r\n", t.wHour,
-        t.wMinute, t.wSecond, player->szID, player->szName, player->lpsmSock->peerText, level, command);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    SetFilePointer(file, 0, nullptr, FILE_END);
-    DWORD written = 0;
-    const DWORD length = static_cast<DWORD>(std::min<int>(n, static_cast<int>(sizeof line) - 1));
-    const BOOL ok = WriteFile(file, line, length, &written, nullptr);
-    CloseHandle(file);
-    return ok && written == length ? 1 : 0;
+    return AppendDatedLogLine(ADMIN_LOG_FOLDER, "Admin", "ID( %s ) Name( %s ) IP( %s ) AdminLv( %d )> %s\r\n",
+                              player->szID, player->szName, player->lpsmSock->peerText, level, command);
 }
 
 int PayWithText(rsPLAYINFO* player, const void* request) {

@@ -64,8 +64,6 @@ constexpr int FUND_UNIT = 100000;
 constexpr uint32_t FUND_GOLD_CODE = 0x05010100;
 constexpr uint32_t FUND_ITEM_CODE = 0x08040100;
 constexpr int FUND_LOG_REASON = 16;
-constexpr int CLAN_MONEY_LINE_SIZE = 512;
-constexpr int CLAN_MONEY_PATH_SIZE = 128;
 
 // Soldier points: per kind the y, the two rows' z, and the left and right five x of a row.
 struct SoldierLayout {
@@ -795,25 +793,9 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
 
 int WriteClanMoneyLog(rsPLAYINFO* player, int amount, int rest) {
     if (!player || !player->lpsmSock) return 0;
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    CreateDirectoryA(SERVER_LOG_FOLDER, nullptr);
-    char path[CLAN_MONEY_PATH_SIZE];
-    std::snprintf(path, sizeof path, "%s\\(ClanMoney)%d-%d-%d.log", SERVER_LOG_FOLDER, t.wMonth, t.wDay,
-                  t.wYear);
-    char line[CLAN_MONEY_LINE_SIZE];
-    const int n = std::snprintf(
-        line, sizeof line, "%d:%d:%d - ID( %s ) Name( %s ) IP( %s ) Money( %d ) RestMoney( %d )\r\n", t.wHour,
-        t.wMinute, t.wSecond, player->szID, player->szName, player->lpsmSock->peerText, amount, rest);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    SetFilePointer(file, 0, nullptr, FILE_END);
-    DWORD written = 0;
-    const DWORD length = static_cast<DWORD>(std::clamp<int>(n, 0, static_cast<int>(sizeof line) - 1));
-    const BOOL ok = WriteFile(file, line, length, &written, nullptr);
-    CloseHandle(file);
-    return ok && written == length ? 1 : 0;
+    return AppendDatedLogLine(SERVER_LOG_FOLDER, "ClanMoney",
+                              "ID( %s ) Name( %s ) IP( %s ) Money( %d ) RestMoney( %d )\r\n", player->szID,
+                              player->szName, player->lpsmSock->peerText, amount, rest);
 }
 
 int TakeCastleSettings(rsPLAYINFO* player, const MessageReader& m) {
