@@ -10,10 +10,13 @@
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
 #include "server/players/party.h"
+#include "server/rules/player_combat_values.h"
+#include "server/world/clock_events.h"
 #include "server/server_fixture.h"
 #include "support/guards.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
+#include "win32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -246,19 +249,34 @@ TEST_F(PartyTest, TheShareOfAKillGoesToTheMembersNearTheKillerWithTheChecksTheCl
     monster->smCharInfo.level = 65; // a level gap of 15
     monster->monsterInfo.experience = 1000;
 
+    constexpr uint32_t HOUR_MS = 3600 * 1000;
     struct Case {
         const char* what;
         int premiumKind;
+        int bonusKind, bonusSecondsLeft; // the member bonus and how long it still runs
+        int playTimeMode;
+        uint32_t playTime;
         int64_t killer, member;
     };
     const Case cases[] = {
-        {"the share table at a gap of 15: base 850", 0, 425, 425},
-        {"a premium member's 20 percent", 1, 510, 510},
+        {"the share table at a gap of 15: base 850", 0, 5, 0, 0, 0, 425, 425},
+        {"a premium member's 20 percent", 1, 5, 0, 0, 0, 510, 510},
+        {"a member bonus of kind 2 while it runs", 0, 2, 600, 0, 0, 510, 510},
+        {"the same bonus once it ran out", 0, 2, 0, 0, 0, 425, 425},
+        {"three hours of limited play halve the share before the bonus", 1, 5, 0, 3, 3 * HOUR_MS, 254, 254},
+        {"two hours of limited play keep it whole", 0, 5, 0, 3, 2 * HOUR_MS, 425, 425},
+        {"five hours of limited play leave nothing", 0, 5, 0, 3, 5 * HOUR_MS, 0, 0},
+        {"play time counts only in the limited mode", 0, 5, 0, 1, 5 * HOUR_MS, 425, 425},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (int i = 0; i < 3; ++i)
+        ScopedValue<int32_t> mode{ServerSettings.playTimeMode, c.playTimeMode};
+        for (int i = 0; i < 3; ++i) {
             P(i)->nPremiumKind = c.premiumKind;
+            P(i)->nBonusKind = c.bonusKind;
+            P(i)->dwBonusExpiry = dwServerClock + c.bonusSecondsLeft;
+            P(i)->dwPlayTime = c.playTime;
+        }
         const int64_t before[2] = {P(0)->nPartyExp64, P(1)->nPartyExp64};
         EXPECT_EQ(SharePartyExperience(P(0), monster.get(), P(0)), 1);
         const int64_t expected[2] = {c.killer, c.member};
@@ -425,6 +443,7 @@ TEST_F(PartyTest, PositionsGoOutOnlyWhenAMemberMoved) {
     P(0)->bPartyRefresh = 1;
     P(1)->CharInfo.life = 40;
     P(1)->CharInfo.lifeMax = 80;
+    CombatValuesOf(P(1))->effects[PARTY_PLAYER_VALUE_EFFECT] = 77;
     EXPECT_EQ(SendPartyPositions(P(1)), 0) << "only the leader sends";
     EXPECT_EQ(SendPartyPositions(P(0)), 1);
     EXPECT_EQ(P(0)->bPartyRefresh, 0);
@@ -439,7 +458,15 @@ TEST_F(PartyTest, PositionsGoOutOnlyWhenAMemberMoved) {
         EXPECT_EQ(WordAt(m, second), 12);
         EXPECT_EQ(WordAt(m, second + 8) & 0xFFFF, 40);
         EXPECT_EQ(WordAt(m, second + 12), 500 * 256);
+        EXPECT_EQ(WordAt(m, second + 20), 77) << "the member's player value";
     }
+    // The list carries the same value at +180 of each entry.
+    ASSERT_EQ(SendPartyList(P(0)), 1);
+    const std::vector<Message> lists = WithCode(Got(0), MSG_PARTY_LIST);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(WordAt(lists[0], PARTY_LIST_ROWS_OFFSET + 180), 0);
+    EXPECT_EQ(WordAt(lists[0], PARTY_LIST_ROWS_OFFSET + PARTY_LIST_ROW_SIZE + 180), 77);
+    DrainAll();
 }
 
 TEST_F(PartyTest, PartyChatReachesTheOtherMembers) {
@@ -491,6 +518,149 @@ TEST_F(PartyTest, AReplacedRecordTakesTheOldOnesPlace) {
     P(3)->pPartyLeader = nullptr;
     EXPECT_EQ(ReplacePartyMember(P(3), P(2), P(0)), 0);
     EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_NONE);
+}
+
+// The bonus percent of a member's share, apart from the server: the member bonus by kind while it
+// runs, the level bands with the double mark, the weekday bonus on a driven clock, and the
+// play-time percent.
+class PartyBonusTest : public ::testing::Test {
+  protected:
+    PartyBonusTest() : member(std::make_unique<rsPLAYINFO>()) {
+        member->CharInfo.level = 60;
+        PartyBonusSettings = {};
+    }
+
+    static void DrivenLocalTime(SYSTEMTIME* now) {
+        *now = {};
+        now->wYear = 2026;
+        now->wMonth = 12;
+        now->wDayOfWeek = static_cast<WORD>(DrivenWeekday);
+        now->wDay = static_cast<WORD>(DrivenWeekday + 13);
+        now->wHour = 12;
+    }
+
+    // A member bonus of the kind that still runs (or ran out a second ago).
+    void GiveBonus(int kind, bool running) {
+        member->nBonusKind = kind;
+        member->dwBonusExpiry = running ? dwServerClock + 60 : dwServerClock - 1;
+    }
+
+    static inline int DrivenWeekday = 0;
+    std::unique_ptr<rsPLAYINFO> member;
+    testing_support::ScopedBytes<sPARTY_BONUS_SETTINGS> settings_{PartyBonusSettings};
+    ScopedValue<int32_t> clock_{dwServerClock, 1800000000};
+    ScopedValue<void (*)(SYSTEMTIME*)> localTime_{ClockEventsLocalTime, DrivenLocalTime};
+    ScopedValue<int> weekday_{DrivenWeekday, 0};
+    ScopedValue<int32_t> playTimeMode_{ServerSettings.playTimeMode, 0};
+};
+
+TEST_F(PartyBonusTest, EachMemberBonusKindCountsOnlyWhileItsExpiryLiesAhead) {
+    PartyBonusSettings.kind10Level1 = 50;
+    PartyBonusSettings.kind10Percent1 = 40;
+    PartyBonusSettings.kind10Level2 = 100;
+    PartyBonusSettings.kind10Percent2 = 60;
+    const struct {
+        int kind, level;
+        int64_t percent;
+    } kinds[] = {
+        {0, 60, 30},  {1, 60, 10},  {2, 60, 20},    {3, 60, 30},    {4, 60, 50}, {9, 60, 50},
+        {5, 60, 0},   {8, 60, 0},   {11, 60, 0},    {-1, 60, 0},    {10, 1, 40}, {10, 49, 40},
+        {10, 50, 60}, {10, 99, 60}, {10, 100, 100}, {10, 150, 100},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(testing::Message() << "kind " << k.kind << " at level " << k.level);
+        member->CharInfo.level = k.level;
+        GiveBonus(k.kind, true);
+        EXPECT_EQ(PartyShareBonus(member.get()), k.percent);
+        GiveBonus(k.kind, false);
+        EXPECT_EQ(PartyShareBonus(member.get()), 0) << "ran out";
+        member->dwBonusExpiry = dwServerClock;
+        EXPECT_EQ(PartyShareBonus(member.get()), 0) << "runs out at its second";
+    }
+}
+
+TEST_F(PartyBonusTest, LevelBandsCountWhenOnAndTheDoubleMarkTriplesItsBand) {
+    PartyBonusSettings.bands[0] = {1, 49, 5};
+    PartyBonusSettings.bands[1] = {50, 99, 7};
+    PartyBonusSettings.bands[2] = {100, 129, 9};
+    PartyBonusSettings.bands[3] = {130, 150, 11};
+    PartyBonusSettings.doubleBand = 2;
+    const struct {
+        int bandsOn, level, doubleMark;
+        int64_t percent;
+    } cases[] = {
+        {0, 60, 0, 0},  // bands off
+        {0, 60, 1, 20}, // the mark's own 20 stays with the bands off
+        {1, 60, 0, 7},   {1, 49, 0, 5},  {1, 100, 0, 9},
+        {1, 150, 0, 11}, {1, 60, 1, 41}, // the marked band three times, and the mark's 20
+        {1, 30, 1, 25},                  // another band counts once
+        {1, 0, 0, 0},                    // below every band
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "on " << c.bandsOn << ", level " << c.level << ", mark " << c.doubleMark);
+        PartyBonusSettings.levelBandsOn = c.bandsOn;
+        member->CharInfo.level = c.level;
+        member->bDoubleBonus = c.doubleMark;
+        EXPECT_EQ(PartyShareBonus(member.get()), c.percent);
+    }
+}
+
+TEST_F(PartyBonusTest, TheWeekdayBonusGrowsTheOthersOnTheConfiguredDays) {
+    GiveBonus(2, true); // 20
+    PartyBonusSettings.weekdayPercent = 50;
+    const struct {
+        int on, first, last, day, premium;
+        int64_t percent;
+    } cases[] = {
+        {0, 1, 3, 2, 0, 20}, // off
+        {1, 1, 3, 2, 0, 30}, {1, 1, 3, 1, 0, 30},
+        {1, 1, 3, 3, 0, 30}, {1, 1, 3, 4, 0, 20},
+        {1, 1, 3, 0, 0, 20}, {1, 5, 0, 5, 0, 30}, // Friday to Sunday wraps through Saturday
+        {1, 5, 0, 6, 0, 30}, {1, 5, 0, 0, 0, 30},
+        {1, 5, 0, 1, 0, 20}, {1, 1, 3, 2, 1, 50}, // the premium's 20 comes after the weekday
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "on " << c.on << ", days " << c.first << ".." << c.last
+                                        << ", today " << c.day << ", premium " << c.premium);
+        PartyBonusSettings.weekdayOn = c.on;
+        PartyBonusSettings.weekdayFirst = c.first;
+        PartyBonusSettings.weekdayLast = c.last;
+        DrivenWeekday = c.day;
+        member->nPremiumKind = c.premium;
+        EXPECT_EQ(PartyShareBonus(member.get()), c.percent);
+    }
+}
+
+TEST_F(PartyBonusTest, AMemberAboveLevel129InField5GetsAThird) {
+    GiveBonus(4, true);       // 50
+    member->nPremiumKind = 1; // 20
+    member->nField = 5;
+    member->CharInfo.level = 130;
+    EXPECT_EQ(PartyShareBonus(member.get()), 23);
+    member->CharInfo.level = 129;
+    EXPECT_EQ(PartyShareBonus(member.get()), 70);
+    member->nField = 4;
+    member->CharInfo.level = 130;
+    EXPECT_EQ(PartyShareBonus(member.get()), 70);
+}
+
+TEST_F(PartyBonusTest, ThePlayTimePercentFollowsTheLimitedPlayHours) {
+    constexpr uint32_t HOUR_MS = 3600 * 1000;
+    const struct {
+        int mode;
+        uint32_t played;
+        int percent;
+    } cases[] = {
+        {0, 5 * HOUR_MS, 100},     {1, 5 * HOUR_MS, 100}, {2, 5 * HOUR_MS, 100},    {3, 0, 100},
+        {3, 3 * HOUR_MS - 1, 100}, {3, 3 * HOUR_MS, 50},  {3, 5 * HOUR_MS - 1, 50}, {3, 5 * HOUR_MS, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", played " << c.played);
+        ServerSettings.playTimeMode = c.mode;
+        member->dwPlayTime = c.played;
+        EXPECT_EQ(PartySharePlayTimePercent(member.get()), c.percent);
+    }
 }
 
 } // namespace party_test

@@ -1,6 +1,7 @@
 #include "engine/engine_config.h"
 #include "server/core/player_info.h"
 #include "server/core/server_settings_file.h"
+#include "server/players/party.h"
 #include "server/record/record_validation.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/item_grants.h"
@@ -40,6 +41,7 @@ class ServerSettingsFileTest : public ::testing::Test {
     ScopedBytes<sQUEST_SETTINGS> questSettings{QuestSettings};
     ScopedBytes<CastleSiegeSettings> siegeSettings{SiegeSettings};
     ScopedBytes<ClockEventSettings> clockSettings{ClockSettings};
+    ScopedBytes<sPARTY_BONUS_SETTINGS> partySettings{PartyBonusSettings};
     testing_support::ScopedConfig config;
     testing_support::ScopedEnv secretEnv{"GAME_SERVER_LINKKEY", nullptr};
 };
@@ -149,6 +151,38 @@ TEST_F(ServerSettingsFileTest, TheSiegeScheduleAndTheCalendarAreRead) {
     EXPECT_EQ(ClockSettings.weekday[1].end, 0);
     EXPECT_EQ(ClockSettings.weakenA, 0);
     EXPECT_EQ(ClockSettings.eventSchedule, 0);
+}
+
+TEST_F(ServerSettingsFileTest, ThePartyBonusesAreRead) {
+    EXPECT_EQ(Load("partyBandsOn=1\npartyBand1Low=1\npartyBand1High=49\npartyBand1Percent=5\n"
+                   "partyBand4Low=130\npartyBand4High=150\npartyBand4Percent=11\npartyDoubleBand=4\n"
+                   "partyWeekdayOn=1\npartyWeekdayFirst=5\npartyWeekdayLast=0\npartyWeekdayPercent=50\n"
+                   "partyKind10Level1=50\npartyKind10Percent1=40\npartyKind10Level2=100\n"
+                   "partyKind10Percent2=60\n"),
+              0);
+    const sPARTY_BONUS_SETTINGS& p = PartyBonusSettings;
+    EXPECT_EQ(p.levelBandsOn, 1);
+    EXPECT_EQ(p.bands[0].low, 1);
+    EXPECT_EQ(p.bands[0].high, 49);
+    EXPECT_EQ(p.bands[0].percent, 5);
+    EXPECT_EQ(p.bands[3].low, 130);
+    EXPECT_EQ(p.bands[3].high, 150);
+    EXPECT_EQ(p.bands[3].percent, 11);
+    EXPECT_EQ(p.doubleBand, 4);
+    EXPECT_EQ(p.weekdayOn, 1);
+    EXPECT_EQ(p.weekdayFirst, 5);
+    EXPECT_EQ(p.weekdayLast, 0);
+    EXPECT_EQ(p.weekdayPercent, 50);
+    EXPECT_EQ(p.kind10Level1, 50);
+    EXPECT_EQ(p.kind10Percent1, 40);
+    EXPECT_EQ(p.kind10Level2, 100);
+    EXPECT_EQ(p.kind10Percent2, 60);
+    // Out of range: refused, and a new load starts with every bonus off.
+    EXPECT_EQ(Load("partyBandsOn=2\npartyDoubleBand=5\npartyWeekdayFirst=7\npartyBand2Percent=-1\n"), 4);
+    EXPECT_EQ(PartyBonusSettings.levelBandsOn, 0);
+    EXPECT_EQ(PartyBonusSettings.doubleBand, 0);
+    EXPECT_EQ(PartyBonusSettings.weekdayFirst, 0);
+    EXPECT_EQ(PartyBonusSettings.bands[0].percent, 0);
 }
 
 // Each refused value is logged and leaves its default.

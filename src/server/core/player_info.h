@@ -189,6 +189,11 @@ struct rsPLAYINFO {
     int32_t nPremiumSeconds;
     int32_t nBillingResult; // the premium code reader's answer
     int32_t nBillingValue2;
+    // The member bonus of a party share: its kind counts while dwBonusExpiry (calendar seconds)
+    // lies ahead; the double-bonus mark adds to it and triples one level band's percent.
+    int32_t nBonusKind;
+    int32_t dwBonusExpiry;
+    int32_t bDoubleBonus;
     uint32_t dwPlayTime, dwPlayTimeLast;
     int32_t nPlayTimeMinutes; // the whole minutes seen at the last upkeep
     uint32_t dwAreaTime, dwAreaTimeLast;
@@ -209,7 +214,7 @@ struct rsPLAYINFO {
     rsSTORE_STATE StoreState;
     rsQUEST_STATE QuestState;
     // Owned by the server rules.
-    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32228 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE) -
+    uint8_t rulesArea[PLAYER_RECORD_SIZE - 32240 - sizeof(rsRECORD_STATE) - sizeof(rsSTORE_STATE) -
                       sizeof(rsQUEST_STATE)];
 };
 static_assert(sizeof(rsPLAYINFO) == PLAYER_RECORD_SIZE);

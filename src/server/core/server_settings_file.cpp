@@ -7,6 +7,7 @@
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/party.h"
 #include "server/record/record_validation.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/item_grants.h"
@@ -121,6 +122,35 @@ const RecordSetting CalendarSettingRows[] = {
     {"weakenA", &ClockSettings.weakenA, 0, 2},
     {"weakenB", &ClockSettings.weakenB, 0, 2},
     {"weakenC", &ClockSettings.weakenC, 0, 2},
+};
+
+// The bonuses of a party share: the four level bands {low, high, percent} and their switch, the
+// band a double-bonus mark triples (0 none), the weekday range and percent, and the two levels and
+// percents of the member bonus of kind 10.
+constexpr int32_t PARTY_PERCENT_MAX = 1000;
+const RecordSetting PartySettingRows[] = {
+    {"partyBandsOn", &PartyBonusSettings.levelBandsOn, 0, 1},
+    {"partyBand1Low", &PartyBonusSettings.bands[0].low, 0, LEVEL_MAX},
+    {"partyBand1High", &PartyBonusSettings.bands[0].high, 0, LEVEL_MAX},
+    {"partyBand1Percent", &PartyBonusSettings.bands[0].percent, 0, PARTY_PERCENT_MAX},
+    {"partyBand2Low", &PartyBonusSettings.bands[1].low, 0, LEVEL_MAX},
+    {"partyBand2High", &PartyBonusSettings.bands[1].high, 0, LEVEL_MAX},
+    {"partyBand2Percent", &PartyBonusSettings.bands[1].percent, 0, PARTY_PERCENT_MAX},
+    {"partyBand3Low", &PartyBonusSettings.bands[2].low, 0, LEVEL_MAX},
+    {"partyBand3High", &PartyBonusSettings.bands[2].high, 0, LEVEL_MAX},
+    {"partyBand3Percent", &PartyBonusSettings.bands[2].percent, 0, PARTY_PERCENT_MAX},
+    {"partyBand4Low", &PartyBonusSettings.bands[3].low, 0, LEVEL_MAX},
+    {"partyBand4High", &PartyBonusSettings.bands[3].high, 0, LEVEL_MAX},
+    {"partyBand4Percent", &PartyBonusSettings.bands[3].percent, 0, PARTY_PERCENT_MAX},
+    {"partyDoubleBand", &PartyBonusSettings.doubleBand, 0, PARTY_LEVEL_BANDS},
+    {"partyWeekdayOn", &PartyBonusSettings.weekdayOn, 0, 1},
+    {"partyWeekdayFirst", &PartyBonusSettings.weekdayFirst, 0, 6},
+    {"partyWeekdayLast", &PartyBonusSettings.weekdayLast, 0, 6},
+    {"partyWeekdayPercent", &PartyBonusSettings.weekdayPercent, 0, PARTY_PERCENT_MAX},
+    {"partyKind10Level1", &PartyBonusSettings.kind10Level1, 0, LEVEL_MAX + 1},
+    {"partyKind10Percent1", &PartyBonusSettings.kind10Percent1, 0, PARTY_PERCENT_MAX},
+    {"partyKind10Level2", &PartyBonusSettings.kind10Level2, 0, LEVEL_MAX + 1},
+    {"partyKind10Percent2", &PartyBonusSettings.kind10Percent2, 0, PARTY_PERCENT_MAX},
 };
 
 enum TextKind { TEXT_PLAIN, TEXT_ADDRESS, TEXT_ADDRESS_OR_EMPTY, TEXT_RANGES };
@@ -314,6 +344,7 @@ void ResetServerSettings() {
     QuestSettings = sQUEST_SETTINGS{};
     SiegeSettings = CastleSiegeSettings{};
     ClockSettings = ClockEventSettings{};
+    PartyBonusSettings = sPARTY_BONUS_SETTINGS{};
 }
 
 int LoadServerSettings(const char* path) {
@@ -343,6 +374,8 @@ int LoadServerSettings(const char* path) {
     refused += ReadRecordSetting(path, "sendWorkers", &ServerHost.sendWorkers, 0, SEND_WORKER_COUNT);
     refused += ReadRecordSettings(path);
     refused += ReadCalendarSettings(path);
+    for (const RecordSetting& r : PartySettingRows)
+        refused += ReadRecordSetting(path, r.key, r.field, r.low, r.high);
     Logger::Instance()->Log(LOG_GAME, "server settings: read %s (%d values refused)", path, refused);
     return refused;
 }

@@ -12,6 +12,8 @@
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
+#include "server/rules/player_combat_values.h"
+#include "server/world/clock_events.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
 #include "win32.h"
@@ -22,7 +24,7 @@
 #include <strings.h>
 #include <unordered_map>
 
-sPARTY_BONUS_SETTINGS PartyBonusSettings = {0, 0, 6, 0, 20};
+sPARTY_BONUS_SETTINGS PartyBonusSettings = {};
 
 namespace {
 
@@ -133,22 +135,70 @@ int ShareCount(const rsPLAYINFO* leader) {
     return n < 1 ? 1 : (n > MEMBERS ? MEMBERS : n);
 }
 
-// The bonus percent of a member's share.
-int64_t ShareBonus(const rsPLAYINFO* m) {
+constexpr int PREMIUM_PERCENT = 20;     // a member of premium kind 1 or more
+constexpr int DOUBLE_MARK_PERCENT = 20; // a member with the double-bonus mark
+
+// The member bonus of a kind that has not expired.
+int64_t MemberKindBonus(const rsPLAYINFO* m) {
+    if (m->dwBonusExpiry <= dwServerClock) return 0;
+    switch (m->nBonusKind) {
+    case 0:
+    case 3:
+        return 30;
+    case 1:
+        return 10;
+    case 2:
+        return 20;
+    case 4:
+    case 9:
+        return 50;
+    case 10: {
+        const sPARTY_BONUS_SETTINGS& s = PartyBonusSettings;
+        if (m->CharInfo.level < s.kind10Level1) return s.kind10Percent1;
+        if (m->CharInfo.level < s.kind10Level2) return s.kind10Percent2;
+        return 100;
+    }
+    default:
+        return 0;
+    }
+}
+
+int64_t LevelBandBonus(const rsPLAYINFO* m) {
+    const sPARTY_BONUS_SETTINGS& s = PartyBonusSettings;
+    if (!s.levelBandsOn) return 0;
     int64_t bonus = 0;
+    for (int i = 0; i < PARTY_LEVEL_BANDS; ++i) {
+        const sPARTY_LEVEL_BAND& b = s.bands[i];
+        if (m->CharInfo.level < b.low || m->CharInfo.level > b.high) continue;
+        bonus += m->bDoubleBonus && s.doubleBand == i + 1 ? 3 * static_cast<int64_t>(b.percent) : b.percent;
+    }
+    return bonus;
+}
+
+bool InWeekdayRange(int day) {
+    const int first = PartyBonusSettings.weekdayFirst, last = PartyBonusSettings.weekdayLast;
+    return first <= last ? day >= first && day <= last : day >= first || day <= last;
+}
+
+} // namespace
+
+int64_t PartyShareBonus(const rsPLAYINFO* m) {
+    if (!m) return 0;
+    int64_t bonus = MemberKindBonus(m) + LevelBandBonus(m);
     if (PartyBonusSettings.weekdayOn) {
         SYSTEMTIME now;
-        GetLocalTime(&now);
-        const int day = now.wDayOfWeek;
-        if (day >= PartyBonusSettings.weekdayFirst && day <= PartyBonusSettings.weekdayLast)
-            bonus += bonus * PartyBonusSettings.weekdayPercent / 100;
+        ClockEventsLocalTime(&now);
+        if (InWeekdayRange(now.wDayOfWeek)) bonus += bonus * PartyBonusSettings.weekdayPercent / 100;
     }
-    if (m->nPremiumKind >= 1) bonus += PartyBonusSettings.premiumPercent;
+    if (m->nPremiumKind >= 1) bonus += PREMIUM_PERCENT;
+    if (m->bDoubleBonus) bonus += DOUBLE_MARK_PERCENT;
     if (m->nField == FIELD_HIGH_LEVEL_THIRD && m->CharInfo.level > HIGH_LEVEL) bonus /= 3;
     return bonus;
 }
 
-} // namespace
+int PartySharePlayTimePercent(const rsPLAYINFO* m) {
+    return ServerSettings.playTimeMode ? GetPlayTimeRewardPercent(m) : 100;
+}
 
 int PartyKillerPercent(int count) {
     static const int percent[MEMBERS + 1] = {100, 100, 65, 50, 45, 40, 37};
@@ -424,6 +474,7 @@ void PutMemberState(uint8_t* e, const rsPLAYINFO* p) {
     Put16(e, 10, p->CharInfo.lifeMax);
     Put32(e, 12, p->x);
     Put32(e, 16, p->z);
+    Put32(e, 20, CombatValuesOf(p)->effects[PARTY_PLAYER_VALUE_EFFECT]);
 }
 
 } // namespace
@@ -532,7 +583,8 @@ int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer
             amount = otherAmount;
         }
         if (!amount) continue;
-        const int64_t bonus = ShareBonus(m);
+        amount = amount * PartySharePlayTimePercent(m) / 100;
+        const int64_t bonus = PartyShareBonus(m);
         amount =
             static_cast<int64_t>(static_cast<uint64_t>(amount) + static_cast<uint64_t>(amount * bonus / 100));
         m->nPartyExp64 =

@@ -36,11 +36,23 @@ constexpr int PARTY_REBUILD_ROWS_OFFSET = 20;
 constexpr int PARTY_REBUILD_ROW_SIZE = 24;
 
 // What the server's configuration switches on for the bonuses of a party share.
+constexpr int PARTY_LEVEL_BANDS = 4;
+struct sPARTY_LEVEL_BAND {
+    int32_t low, high; // levels, inclusive
+    int32_t percent;
+};
 struct sPARTY_BONUS_SETTINGS {
+    int32_t levelBandsOn;
+    sPARTY_LEVEL_BAND bands[PARTY_LEVEL_BANDS];
+    int32_t doubleBand; // 1..4: the band whose percent counts three times with the double mark
     int32_t weekdayOn;
-    int32_t weekdayFirst, weekdayLast; // 0 Sunday .. 6 Saturday, inclusive
+    // 0 Sunday .. 6 Saturday, inclusive; a first day after the last wraps through Saturday.
+    int32_t weekdayFirst, weekdayLast;
     int32_t weekdayPercent;
-    int32_t premiumPercent; // for a member of premium kind 1 or more
+    // The member bonus of kind 10: below the first level the first percent, below the second the
+    // second, else 100.
+    int32_t kind10Level1, kind10Percent1;
+    int32_t kind10Level2, kind10Percent2;
 };
 extern sPARTY_BONUS_SETTINGS PartyBonusSettings;
 
@@ -73,6 +85,10 @@ int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer
 int PartyKillerPercent(int count);
 int PartyOtherPercent(int count);
 int64_t LevelGapFactor(int64_t value, int levelGap);
+// The bonus percent a member's share grows by, and the play-time percent the share is first taken
+// at (100 with the play-time mode off).
+int64_t PartyShareBonus(const rsPLAYINFO* member);
+int PartySharePlayTimePercent(const rsPLAYINFO* member);
 // The second check value of an experience share: the monster, the amount and the running total.
 uint64_t MakePartyExpTotalCheck(int32_t monsterSerial, int64_t amount, int64_t total);
 // The check word of a gold share: the item's checksum, the clock and the running total.

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-constexpr int PLAYER_EFFECT_ENTRIES = 192;
+// Up to entry 268, the player value the party list and the positions carry.
+constexpr int PLAYER_EFFECT_ENTRIES = 272;
 
 struct PlayerTimedMark {
     uint32_t end; // dwServerTick
@@ -53,6 +54,9 @@ static_assert(sizeof(PlayerCombatValues) + sizeof(int32_t) <= sizeof(rsPLAYINFO:
 
 inline PlayerCombatValues* CombatValuesOf(rsPLAYINFO* player) {
     return reinterpret_cast<PlayerCombatValues*>(player->rulesArea);
+}
+inline const PlayerCombatValues* CombatValuesOf(const rsPLAYINFO* player) {
+    return reinterpret_cast<const PlayerCombatValues*>(player->rulesArea);
 }
 inline PlayerAttackValues* AttackValuesOf(rsPLAYINFO* player) {
     return &CombatValuesOf(player)->attack;
