@@ -18,6 +18,8 @@ namespace {
 constexpr int kListEntries = 44;
 constexpr int kCharJob = 1; // the Fighter
 constexpr uint32_t kAxe = 0x01010100;
+// The bow's shooting range in its item file (ws101.txt): a bow without it reaches nothing.
+constexpr int kBowRange = 180;
 constexpr int32_t kFirstSerial = 0x5A4E0001;
 constexpr int kWeaponHand = 1;
 constexpr int kLeftHand = 1, kRightHand = 2;
@@ -62,6 +64,7 @@ struct SampleItem {
     int weight, price, durability, count;
     int16_t attackMin, attackMax;
     int defence, reqLevel, reqStrength;
+    int range = 0; // a ranged weapon's reach, map units
 };
 // The axe in the weapon hand and the jerkin on the body, a ring, a belt of tonics, and a bow
 // carried in the bag with a few items to use: a force orb the level admits, a premium scroll and a
@@ -71,7 +74,7 @@ constexpr SampleItem SampleItems[] = {
     {0x02010100, "Quilted Jerkin", 649, 445, 3, 24, 100, 0, 0, 0, 0, 22, 3, 22},
     {0x03040100, "Copper Band", 357, 439, 5, 2, 300, 0, 0, 0, 0, 0, 8, 0},
     {0x04020100, "Red Tonic", 497, 567, 11, 1, 15, 0, 10, 0, 0, 0, 0, 0},
-    {0x01060100, "Reedstring Bow", 23, 436, 0, 20, 150, 42, 0, 4, 12, 0, 5, 10},
+    {0x01060100, "Reedstring Bow", 23, 436, 0, 20, 150, 42, 0, 4, 12, 0, 5, 10, kBowRange},
     {0x03060300, "Force Orb", 89, 436, 0, 1, 200, 0, 0, 0, 0, 0, 0, 0},
     {0x080B0C00, "Third Eye Scroll", 111, 436, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
     {0x04010100, "Blue Tonic", 133, 436, 0, 1, 15, 0, 5, 0, 0, 0, 0, 0},
@@ -85,20 +88,21 @@ struct ClassSample {
     uint32_t weapon;
     const char* weaponName;
     int leftRow, rightRow;
+    int range = 0;
 };
 constexpr ClassSample ClassSamples[SAMPLE_CLASSES + 1] = {
     {},
     {kAxe, "Thornwood Hatchet", SAMPLE_RAVING_ROW, SAMPLE_ROAR_ROW}, // Fighter: the sample body
-    {0x01020100, "Rough Claw", 5, 2},     // Mechanician: Great Smash, Mechanic Bomb
-    {0x01060100, "Reedstring Bow", 3, 7}, // Archer: Wind Arrow, Arrow of Rage
-    {0x01050100, "Rough Spear", 4, 5},    // Pikeman: Jumping Crash, Ground Pike
-    {0x01080100, "Rough Javelin", 2, 4},  // Atalanta: Farina, Bigger Spear
-    {0x01070100, "Rough Sword", 1, 4},    // Knight: Sword Blast, Double Crash
-    {0x01040100, "Rough Staff", 2, 4},    // Magician: Fire Bolt, Fire Ball
-    {0x01040100, "Rough Staff", 2, 3},    // Priestess: Holy Bolt, Multi Spark
-    {0x010A0100, "Rough Dagger", 5, 1},   // Assassin: Venom Throne, Stingger
-    {0x01090100, "Rough Phantom", 1, 2},  // Shaman: Dark Bolt, Dark Wave
-    {0x010B0100, "Rough Brace", 7, 1},    // Martial artist: Rush Elbow, Low kick
+    {0x01020100, "Rough Claw", 5, 2},                // Mechanician: Great Smash, Mechanic Bomb
+    {0x01060100, "Reedstring Bow", 3, 7, kBowRange}, // Archer: Wind Arrow, Arrow of Rage
+    {0x01050100, "Rough Spear", 4, 5},               // Pikeman: Jumping Crash, Ground Pike
+    {0x01080100, "Rough Javelin", 2, 4},             // Atalanta: Farina, Bigger Spear
+    {0x01070100, "Rough Sword", 1, 4},               // Knight: Sword Blast, Double Crash
+    {0x01040100, "Rough Staff", 2, 4},               // Magician: Fire Bolt, Fire Ball
+    {0x01040100, "Rough Staff", 2, 3},               // Priestess: Holy Bolt, Multi Spark
+    {0x010A0100, "Rough Dagger", 5, 1},              // Assassin: Venom Throne, Stingger
+    {0x01090100, "Rough Phantom", 1, 2},             // Shaman: Dark Bolt, Dark Wave
+    {0x010B0100, "Rough Brace", 7, 1},               // Martial artist: Rush Elbow, Low kick
 };
 
 void PutSampleItems(sITEM* page1, const ClassSample& sample) {
@@ -107,6 +111,7 @@ void PutSampleItems(sITEM* page1, const ClassSample& sample) {
         if (s.code == kAxe) {
             s.code = sample.weapon;
             s.name = sample.weaponName;
+            s.range = sample.range;
         }
         sITEM& item = page1[slot];
         item.inUse = 1;
@@ -126,6 +131,7 @@ void PutSampleItems(sITEM* page1, const ClassSample& sample) {
         info.defence = s.defence;
         info.reqLevel = s.reqLevel;
         info.reqStrength = s.reqStrength;
+        info.range = s.range;
         info.serial = kFirstSerial + slot++;
         info.checksum = GetItemChecksum(&info, info.serial);
     }

@@ -3,6 +3,7 @@
 // projectile of a ranged weapon.
 #include "base/input_state.h"
 #include "base/process_globals.h"
+#include "effects/objects/effect_object_manager.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
@@ -12,6 +13,7 @@
 #include "unit_fixture.h"
 #include "units/combat.h"
 #include "units/unit.h"
+#include "world/play_rules.h"
 #include "world/play_state.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +269,51 @@ TEST_F(ProjectileTest, TheOwnBowShootsOnlyWhenItsLastArrowLanded) {
     archer->motion = nullptr;
     archer->ReleaseModels();
     target->ReleaseModels();
+}
+
+// The sample Archer holds the sample's own bow in the hand the game puts a bow in: it gives the
+// weapon point the arrow of Arrow of Rage leaves from, so its hit frame shoots and strikes around
+// the target. (Without the bow's model there is no weapon point and the hit does nothing.)
+TEST_F(ProjectileTest, ArrowOfRageShootsFromTheSampleArchersOwnBow) {
+    Keep(OtherUnits);
+    Keep(AttackSerial);
+    Keep(AttackLockSteps);
+    Keep(LastFightTime);
+    AttackLockSteps = 0;
+    FillItemRow(unit_test::kBowRow, unit_test::kBow, "ws101", 6); // the sample bow's own model
+    auto archer = MakeUnit(unit_test::kHero, 3);
+    ASSERT_TRUE(archer);
+    archer->pX = archer->pZ = 10000;
+    archer->SetMotion(MOTION_STATE_STAND);
+    archer->SetWeaponModel(unit_test::kBow, 2);
+    ASSERT_NE(archer->leftHand.model, nullptr) << "the sample bow has a model";
+    EXPECT_EQ(archer->weaponCode, unit_test::kBow);
+    int x, y, z;
+    EXPECT_EQ(archer->GetWeaponPosition(&x, &y, &z), 1);
+
+    std::memset(static_cast<void*>(OtherUnits), 0, sizeof OtherUnits);
+    smUNIT& monster = OtherUnits[0];
+    monster.inUse = 1;
+    monster.serverId = 9001;
+    monster.smCharInfo.kind = UNIT_KIND_MONSTER;
+    monster.smCharInfo.life = 100;
+    monster.pX = archer->pX + 60 * 256;
+    monster.pZ = archer->pZ;
+    PlayerUnit = archer.get();
+    archer->actionTarget = &monster;
+    archer->motionEvent = 43 | 3 << 8;
+    archer->motionHitCount = 1;
+    archer->attackResult = 0;
+    const uint32_t before = AttackSerial;
+    EffectObjects.DeleteAll();
+    ArcherSkillHit(archer.get());
+    EXPECT_EQ(AttackSerial - before, 1u) << "the area attack around the target";
+    int shots = 0;
+    for (const EffectObjectGroup& g : EffectObjects.groups)
+        shots += g.active != 0;
+    EXPECT_EQ(shots, 1) << "the arrow";
+    EffectObjects.DeleteAll();
+    archer->ReleaseModels();
 }
 
 } // namespace unit_hit_frame_test

@@ -296,10 +296,15 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresAsEveryClass) {
         // Each button's skill takes the weapon the class comes with: a skill naming weapon kinds
         // runs only with one of them in the weapon hand.
         uint32_t weaponKind = 0;
+        int weaponRange = 0;
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-            if (InventoryWindow::page1[i].inUse && InventoryWindow::page1[i].equipPos == 1)
+            if (InventoryWindow::page1[i].inUse && InventoryWindow::page1[i].equipPos == 1) {
                 weaponKind = InventoryWindow::page1[i].itemCode & 0xFFFF0000u;
+                weaponRange = InventoryWindow::page1[i].info.range;
+            }
         EXPECT_NE(weaponKind, 0u);
+        // A bow without its shooting range reaches nothing: the Archer never gets to shoot.
+        if (weaponKind == 0x01060000u) EXPECT_GT(weaponRange, 0);
         for (const SkillRecord* button : {SelectedLeftSkill, SelectedRightSkill}) {
             SCOPED_TRACE(button->Def.szName);
             EXPECT_GT(button->nLevel, 0);
