@@ -14,14 +14,18 @@
 #include "server/world/clock_events.h"
 #include "server/server_fixture.h"
 #include "support/guards.h"
+#include "support/loopback_socket.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 #include "win32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace server_test {
@@ -115,6 +119,36 @@ class PartyTest : public ServerTest {
         ASSERT_TRUE(
             Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
         EXPECT_EQ(nHandledClientMessages, handled + 1) << std::hex << CodeOf(m);
+    }
+
+    // The codes member i's client read before a mark sent now, as they came: each with whether it
+    // came wrapped (the client takes a delivered item and the killer's share only wrapped).
+    std::vector<std::pair<uint32_t, bool>> CodesAsSent(int i) {
+        constexpr uint32_t MARK = 0x7E7E0002;
+        const Message mark = ScriptedClient::Build(24, MARK);
+        std::vector<std::pair<uint32_t, bool>> out;
+        if (!P(i)->lpsmSock->Send(mark.data(), 24, 1)) return out;
+        for (;;) {
+            Message m;
+            std::atomic<bool> done{false};
+            std::thread reader([&] {
+                m = net_test::ReadFramed(members[i].cl.s);
+                done = true;
+            });
+            Pump([&] { return done.load(); });
+            reader.join();
+            if (m.size() < 8) break;
+            uint32_t code = static_cast<uint32_t>(WordAt(m, 4));
+            const bool wrapped = (code & 0xFFFF0000u) == kWrapTag;
+            if (wrapped) {
+                Message inner(m.size());
+                if (!UnwrapMessage(m.data(), inner.data())) break;
+                code = static_cast<uint32_t>(WordAt(inner, 4));
+            }
+            if (code == MARK) break;
+            out.emplace_back(code, wrapped);
+        }
+        return out;
     }
 
     std::vector<Member> members;
@@ -299,6 +333,29 @@ TEST_F(PartyTest, TheShareOfAKillGoesToTheMembersNearTheKillerWithTheChecksTheCl
     }
     EXPECT_EQ(SharePartyExperience(P(1), monster.get(), P(1)), 0) << "only the leader shares";
     DrainAll();
+}
+
+// The client drops a plain killer's share and a plain delivered item: the shares go wrapped.
+TEST_F(PartyTest, TheSharesOfAKillGoWrappedAsTheClientTakesThem) {
+    Enter(2);
+    Form(2);
+    auto monster = std::make_unique<smUNIT>();
+    monster->smCharInfo.serial = 0x5151;
+    monster->smCharInfo.level = 50;
+    monster->monsterInfo.experience = 1000;
+    ASSERT_EQ(SharePartyExperience(P(0), monster.get(), P(0)), 1);
+    sITEMINFO gold{};
+    gold.code = ITEM_CODE_GOLD;
+    gold.reserved204 = 100;
+    ASSERT_EQ(SharePartyGold(P(0), &gold, P(0)), 1);
+    const uint32_t shareCodes[2] = {MSG_PARTY_SHARE_KILLER, MSG_PARTY_SHARE_MEMBER};
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        const std::vector<std::pair<uint32_t, bool>> got = CodesAsSent(i);
+        const std::vector<std::pair<uint32_t, bool>> expected = {{shareCodes[i], true},
+                                                                 {MSG_ITEM_RECEIVED, true}};
+        EXPECT_EQ(got, expected);
+    }
 }
 
 TEST_F(PartyTest, SharedGoldGivesTheKillerTheRemainder) {

@@ -56,6 +56,12 @@ int Send(rsPLAYINFO* p, const void* message, int size) {
     return Connected(p) ? p->lpsmSock->Transmit(message, size, 1) : 0;
 }
 
+// The shares of a kill go wrapped: the client drops a killer's share or a delivered item that
+// comes plain, as one not from its server.
+int SendWrapped(rsPLAYINFO* p, const void* message, int size) {
+    return Connected(p) ? p->lpsmSock->Send(message, size, 1) : 0;
+}
+
 void Put32(uint8_t* m, int offset, int32_t v) {
     std::memcpy(m + offset, &v, 4);
 }
@@ -604,7 +610,7 @@ int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer
         const uint64_t totalCheck =
             MakePartyExpTotalCheck(monster->smCharInfo.serial, amount, m->nPartyExp64);
         std::memcpy(msg + 32, &totalCheck, 8);
-        Send(m, msg, PARTY_SHARE_SIZE);
+        SendWrapped(m, msg, PARTY_SHARE_SIZE);
     }
     return found;
 }
@@ -645,7 +651,7 @@ int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer
         std::memcpy(msg + GOLD_GRANT_CLOCK, &clock, 4);
         std::memcpy(msg + GOLD_GRANT_CHECKSUM, &item.checksum, 4);
         std::memcpy(msg + GOLD_GRANT_CHECK, &check, 4);
-        Send(m, msg, ITEM_RECEIVED_SIZE);
+        SendWrapped(m, msg, ITEM_RECEIVED_SIZE);
     }
     return found;
 }
