@@ -78,7 +78,11 @@ class ServerTest : public ::testing::Test {
     void Start(int capacity = DEFAULT_PLAYER_CAPACITY) {
         // A port found free can be taken by another process before the server binds it (a busy
         // machine hands its ports out to outgoing connections): the start then tries another.
+        // A driven clock stands where the test set it for the start that listens: the stop of a
+        // start that could not listen moves it on (for the countdown thread), and is taken back.
+        const ULONGLONG clockAtStart = plat::ClockIsManual() ? GetTickCount64() : 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0 && plat::ClockIsManual()) plat::ClockSetMs(clockAtStart);
             int freePort = 0;
             WSADATA data;
             ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
