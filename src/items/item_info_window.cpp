@@ -135,12 +135,12 @@ int ItemInfoWindow::Main() {
     itemBoxShown = 0;
     socketViewShown = 0;
     // The held item is drawn under the pointer while no amount or confirm box waits; so is the
-    // item picked for the own shop, until it is dropped or let go.
+    // item being picked for the own shop.
     if (HeldItem.inUse && !MessageBoxWindow::boxOpen) {
         HeldItem.x = MousePosX - HeldItem.pixelWidth / 2;
         HeldItem.y = MousePosY - HeldItem.pixelHeight / 2;
     }
-    if (ShopRegisterItem.item.inUse) {
+    if (ShopRegisterItem.picking) {
         sITEM& picked = ShopRegisterItem.item;
         picked.x = MousePosX - picked.pixelWidth / 2;
         picked.y = MousePosY - picked.pixelHeight / 2;
