@@ -215,7 +215,12 @@ void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
     AddMoney(request.price);
     if (potion && carried.info.count > request.count) {
         carried.info.count -= request.count;
-        registered->info.count -= request.count;
+        // The registration offers what was offered less what was sold, never more than the bag
+        // still holds; the bag's stack may have grown or shrunk since it was registered. Once
+        // nothing is offered the registration goes and the rest of the stack stays in the bag.
+        const int offered = registered->info.count - request.count;
+        registered->info.count = offered < carried.info.count ? offered : carried.info.count;
+        if (registered->info.count < 1) UnregisterShopItem(*registered);
     } else {
         carried = sITEM{};
         UnregisterShopItem(*registered);
@@ -321,6 +326,8 @@ bool InsideShopRect(const sSHOP_RECT& r, int x, int y) {
 bool InsideItem(const sITEM& item, int x, int y) {
     return x > item.x && x < item.x + item.pixelWidth && y > item.y && y < item.y + item.pixelHeight;
 }
+// The hovered shop item as the information box shows it: at its place on the screen.
+sITEM ShownShopItem = {};
 // Both windows' exit: inclusive bounds, unlike the buttons.
 bool InsideExit(int x, int y) {
     return x >= 305 && x <= 324 && y >= 264 && y <= 284;
@@ -329,6 +336,15 @@ bool InsideExit(int x, int y) {
 } // namespace
 
 int32_t PersonalShopHoveredOwnItem = 0;
+int32_t PersonalShopTitleOkHover = 0;
+int32_t PersonalShopTitleCancelHover = 0;
+
+int PersonalShopTitleButtonAt(int x, int y) {
+    if (y <= PSHOP_TITLE_BUTTON_TOP || y >= PSHOP_TITLE_BUTTON_BOTTOM) return 0;
+    if (x > PSHOP_TITLE_OK_LEFT && x < PSHOP_TITLE_OK_RIGHT) return 1;
+    if (x > PSHOP_TITLE_CANCEL_LEFT && x < PSHOP_TITLE_CANCEL_RIGHT) return 2;
+    return 0;
+}
 
 int PersonalShopWindow::Clear() {
     // A shop given up while it sells is closed for the viewers too.
@@ -663,6 +679,10 @@ int PersonalShopMain() {
     PersonalShopHoverButton = PersonalShopViewButton = 0;
     PersonalShopViewWindow::hoveredItem = PersonalShopViewWindow::hoveredPrice = 0;
     PersonalShopHoveredOwnItem = 0;
+    const int titleButton =
+        PersonalShopWindow::promptShown ? PersonalShopTitleButtonAt(FrameMouseX, FrameMouseY) : 0;
+    PersonalShopTitleOkHover = titleButton == 1;
+    PersonalShopTitleCancelHover = titleButton == 2;
     if (PersonalShopWindow::isOpen) {
         const int x = FrameMouseX - PersonalShopLeft(PERSONAL_SHOP_OWN_WINDOW), y = FrameMouseY;
         if (!HeldItem.inUse && !PersonalShopWindow::promptShown)
@@ -674,7 +694,11 @@ int PersonalShopMain() {
             PersonalShopHoveredOwnItem = i + 1;
             if (const int slot = FindShopItemInInventory(&item)) {
                 PersonalShopViewWindow::hoveredPrice = ShopAskingPrice(item);
-                ItemInfoWindow::ShowItemTooltip(&InventoryWindow::page1[slot - 1], 3, 0);
+                // The carried item's information, placed where the registration stands.
+                ShownShopItem = InventoryWindow::page1[slot - 1];
+                ShownShopItem.x = PersonalShopLeft(PERSONAL_SHOP_OWN_WINDOW) + item.x;
+                ShownShopItem.y = item.y;
+                ItemInfoWindow::ShowItemTooltip(&ShownShopItem, 3, 0);
             }
         }
     }
@@ -688,7 +712,9 @@ int PersonalShopMain() {
             if (!item.inUse || !InsideItem(item, x, y)) continue;
             PersonalShopViewWindow::hoveredItem = i + 1;
             PersonalShopViewWindow::hoveredPrice = ShopAskingPrice(item);
-            ItemInfoWindow::ShowItemTooltip(&item, 3, 0);
+            ShownShopItem = item;
+            ShownShopItem.x = PersonalShopLeft(PERSONAL_SHOP_VIEW_WINDOW) + item.x;
+            ItemInfoWindow::ShowItemTooltip(&ShownShopItem, 3, 0);
         }
     }
     return 1;
@@ -697,13 +723,14 @@ int PersonalShopMain() {
 int PersonalShopLButtonDown(int mouseX, int mouseY) {
     // The title box takes the clicks while it is open.
     if (PersonalShopWindow::promptShown) {
-        if (mouseY > 327 && mouseY < 343 && mouseX > 335 && mouseX < 367) {
+        const int button = PersonalShopTitleButtonAt(mouseX, mouseY);
+        if (button == 1) {
             std::memcpy(PersonalShopTitleSent, PersonalShopTitle, sizeof PersonalShopTitleSent);
             PersonalShopTitleSent[sizeof PersonalShopTitleSent - 1] = 0;
             CloseShopTitleBox();
             PersonalShopWindow::isSelling = 1;
             BuildPersonalShopData();
-        } else if (mouseY > 327 && mouseY < 343 && mouseX > 415 && mouseX < 447) {
+        } else if (button == 2) {
             CloseShopTitleBox();
         }
         return 1;

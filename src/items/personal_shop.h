@@ -114,6 +114,14 @@ int64_t PersonalShopTotal();
 int64_t GoldCapRemaining(int64_t total);
 // The registered item under the mouse (1-based), 0 none.
 extern int32_t PersonalShopHoveredOwnItem;
+// The title box's OK and Cancel: 1 while the mouse is on that button.
+extern int32_t PersonalShopTitleOkHover;
+extern int32_t PersonalShopTitleCancelHover;
+// The title box's buttons (open bounds, screen coordinates), 32 x 16 pictures at their corners.
+constexpr int PSHOP_TITLE_BUTTON_TOP = 327, PSHOP_TITLE_BUTTON_BOTTOM = 343, PSHOP_TITLE_OK_LEFT = 335,
+              PSHOP_TITLE_OK_RIGHT = 367, PSHOP_TITLE_CANCEL_LEFT = 415, PSHOP_TITLE_CANCEL_RIGHT = 447;
+// The title box's button under (x, y): 1 OK, 2 Cancel, 0 none.
+int PersonalShopTitleButtonAt(int x, int y);
 // The windows' per-frame part: the purchase throttle, the empty shop's close, the typed title,
 // the hovered buttons and items with their information box.
 int PersonalShopMain();

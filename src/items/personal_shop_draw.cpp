@@ -14,6 +14,7 @@
 #include "interface/interface_fonts.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "interface/message_box.h"
 #include "items/inventory.h"
 #include "items/item_icons.h"
 #include "items/item_services.h"
@@ -90,6 +91,16 @@ void ButtonPicture(int picture, int left, int button) {
     const sSHOP_RECT& r = ShopButtonRects[button - 1];
     if (Pictures[picture])
         DrawClippedImage(left + r.x1, r.y1, Pictures[picture], 0, 0, r.x2 - r.x1, r.y2 - r.y1, 1);
+}
+
+// A title box button: the plain picture and, while hovered, the highlighted one over it.
+void TitleButton(int plain, int highlighted, bool hover, int left) {
+    constexpr int width = 32, height = 16;
+    if (MessageBoxTextures[plain])
+        DrawClippedImage(left, PSHOP_TITLE_BUTTON_TOP, MessageBoxTextures[plain], 0, 0, width, height, 1);
+    if (hover && MessageBoxTextures[highlighted])
+        DrawClippedImage(left, PSHOP_TITLE_BUTTON_TOP, MessageBoxTextures[highlighted], 0, 0, width, height,
+                         1);
 }
 
 void PutText(int x, int y, const char* text) {
@@ -207,12 +218,21 @@ int PersonalShopDraw() {
     if (PersonalShopViewWindow::isOpen && WindowSlideOffsets[9].offset > 0) DrawViewedWindow();
     if (PersonalShopWindow::isSelling && !PersonalShopWindow::isOpen && MyShopButton)
         DrawIndexedImage(MyShopButton, 10, 220, 70, 70, 0xFFFFFFFF, 0);
-    if (ShopRegisterItem.picking && ShopRegisterItem.item.inUse) {
-        const sITEM& held = ShopRegisterItem.item;
+    // The item picked for registering stays on the mouse, centred, until it is dropped or let
+    // go, whether or not the button that picked it is still down.
+    if (ShopRegisterItem.item.inUse) {
+        sITEM held = ShopRegisterItem.item;
+        held.x = MousePosX - held.pixelWidth / 2;
+        held.y = MousePosY - held.pixelHeight / 2;
         DrawColorBox(COLOUR_REGISTER, held.x, held.y, held.pixelWidth, held.pixelHeight);
         ItemIcon(held, 0);
     }
-    if (PersonalShopWindow::promptShown) Picture(PPIC_TITLE_BOX, TITLE_BOX_X, TITLE_BOX_Y);
+    if (PersonalShopWindow::promptShown) {
+        Picture(PPIC_TITLE_BOX, TITLE_BOX_X, TITLE_BOX_Y);
+        TitleButton(MB_TEX_OK, MB_TEX_OK_HI, PersonalShopTitleOkHover != 0, PSHOP_TITLE_OK_LEFT);
+        TitleButton(MB_TEX_CANCEL, MB_TEX_CANCEL_HI, PersonalShopTitleCancelHover != 0,
+                    PSHOP_TITLE_CANCEL_LEFT);
+    }
     return 1;
 }
 

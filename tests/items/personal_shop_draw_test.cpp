@@ -1,6 +1,14 @@
-// What the personal shop windows write: the own shop's totals and the typed title broken into
-// lines.
+// What the personal shop windows write and draw: the own shop's totals, the typed title broken
+// into lines, the title box's OK and Cancel with their hover, and the item picked for registering
+// at the mouse.
+#include "../platform/d3d9_fixture.h"
+
+#include "base/input_state.h"
 #include "base/shell_state.h"
+#include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
+#include "engine/materials.h"
+#include "interface/message_box.h"
 #include "gamedata/unit_info.h"
 #include "interface/interface_fonts.h"
 #include "interface/interface_states.h"
@@ -12,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +89,138 @@ TEST_F(PersonalShopDrawTest, TheTitleBreaksPastTwentyBytesWithoutCuttingACharact
         texts.erase(texts.begin()); // the caption
         EXPECT_EQ(texts, c.lines);
     }
+}
+
+// The windows drawn through the recording device.
+class PersonalShopPictureTest : public ::testing::Test {
+  protected:
+    testing_support::PersonalShopGuard shops;
+    d3d9test::TestDevice device{800, 600, false};
+    ScopedValue<IDirect3DDevice9*> deviceGuard{lpD3DDevice, device.dev};
+    ScopedValue<int> width{WinSizeX, 800};
+    ScopedValue<int> height{WinSizeY, 600};
+    ScopedValue<int32_t> offsetFlags{DrawOffsetFlags, 0};
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    ScopedBytes<decltype(MessageBoxTextures)> boxTextures{MessageBoxTextures};
+    ScopedValue<int> mouseX{MousePosX, 0};
+    ScopedValue<int> mouseY{MousePosY, 0};
+    ScopedValue<int> frameMouseX{FrameMouseX, 0};
+    ScopedValue<int> frameMouseY{FrameMouseY, 0};
+    ScopedValue<HWND> chatEdit{ChatEdit, nullptr};
+    ScopedBytes<sITEM> held{HeldItem};
+    std::unique_ptr<smMTRL_SET> images = std::make_unique<smMTRL_SET>(64);
+    ScopedValue<smMTRL_SET*> imageSet{ImageMaterials, images.get()};
+    ScopedValue<smMTRL*> imageArray{ImageMaterialArray, images->materials};
+    std::vector<IDirect3DTexture9*> made;
+
+    struct Quad {
+        float left, top, right, bottom;
+        D3DCOLOR diffuse;
+        const void* texture;
+    };
+
+    void SetUp() override {
+        std::memset(static_cast<void*>(MessageBoxTextures), 0, sizeof MessageBoxTextures);
+        std::memset(static_cast<void*>(WindowSlideOffsets), 0, sizeof WindowSlideOffsets);
+        HeldItem = sITEM{};
+        // The own window is open but slid out: only what stands outside it is drawn.
+        PersonalShopWindow::isOpen = 1;
+    }
+    void TearDown() override {
+        plat::D3D9SetRecording(device.dev, false);
+        for (IDirect3DTexture9* t : made)
+            t->Release();
+    }
+    IDirect3DTexture9* Picture(int w, int h) {
+        made.push_back(device.Texture(w, h, std::vector<uint32_t>(static_cast<size_t>(w * h), 0xFFFFFFFF)));
+        return made.back();
+    }
+    std::vector<Quad> Drawn() {
+        plat::D3D9SetRecording(device.dev, true);
+        PersonalShopDraw();
+        std::vector<Quad> quads;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            if (r.vertices.size() < 4 * sizeof(d3d9test::Vertex)) continue;
+            d3d9test::Vertex v[4];
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            quads.push_back({v[0].x, v[0].y, v[3].x, v[3].y, v[0].diffuse, r.texture[0]});
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        return quads;
+    }
+    static int Count(const std::vector<Quad>& quads, float left, float top, float right, float bottom,
+                     const void* texture) {
+        int n = 0;
+        for (const Quad& q : quads)
+            if (std::fabs(q.left - left) <= 1 && std::fabs(q.top - top) <= 1 &&
+                std::fabs(q.right - right) <= 1 && std::fabs(q.bottom - bottom) <= 1 && q.texture == texture)
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(PersonalShopPictureTest, TheTitleBoxDrawsOkAndCancelLitWhileHovered) {
+    IDirect3DTexture9* ok = MessageBoxTextures[MB_TEX_OK] = Picture(32, 16);
+    IDirect3DTexture9* okLit = MessageBoxTextures[MB_TEX_OK_HI] = Picture(32, 16);
+    IDirect3DTexture9* cancel = MessageBoxTextures[MB_TEX_CANCEL] = Picture(32, 16);
+    IDirect3DTexture9* cancelLit = MessageBoxTextures[MB_TEX_CANCEL_HI] = Picture(32, 16);
+    struct Case {
+        const char* what;
+        int mouseX, mouseY;
+        int okHover, cancelHover;
+    } cases[] = {
+        {"nothing hovered", 200, 200, 0, 0},   {"on OK", 350, 335, 1, 0},
+        {"on Cancel", 430, 335, 0, 1},         {"on OK's open edge", 335, 335, 0, 0},
+        {"under the buttons", 350, 343, 0, 0},
+    };
+    PersonalShopWindow::promptShown = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameMouseX = c.mouseX;
+        FrameMouseY = c.mouseY;
+        PersonalShopMain();
+        EXPECT_EQ(PersonalShopTitleOkHover, c.okHover);
+        EXPECT_EQ(PersonalShopTitleCancelHover, c.cancelHover);
+        const std::vector<Quad> quads = Drawn();
+        EXPECT_EQ(Count(quads, 335, 327, 367, 343, ok), 1);
+        EXPECT_EQ(Count(quads, 415, 327, 447, 343, cancel), 1);
+        EXPECT_EQ(Count(quads, 335, 327, 367, 343, okLit), c.okHover);
+        EXPECT_EQ(Count(quads, 415, 327, 447, 343, cancelLit), c.cancelHover);
+    }
+    PersonalShopWindow::promptShown = 0;
+    PersonalShopMain();
+    EXPECT_EQ(PersonalShopTitleOkHover, 0) << "no box, no hover";
+    const std::vector<Quad> quads = Drawn();
+    EXPECT_EQ(Count(quads, 335, 327, 367, 343, ok), 0) << "no box, no buttons";
+}
+
+TEST_F(PersonalShopPictureTest, ThePickedItemStaysAtTheMouseOverItsDarkBox) {
+    sITEM& picked = ShopRegisterItem.item;
+    picked.inUse = 1;
+    picked.info.code = 0x01010100;
+    picked.pixelWidth = 22;
+    picked.pixelHeight = 44;
+    picked.x = 500; // where it was carried
+    picked.y = 400;
+    MousePosX = 200;
+    MousePosY = 150;
+    for (int picking : {1, 0}) {
+        SCOPED_TRACE(picking ? "while the button is down" : "after the button is let go");
+        ShopRegisterItem.picking = picking;
+        int boxes = 0;
+        for (const Quad& q : Drawn())
+            if (!q.texture && q.diffuse == 0x7D000080) {
+                ++boxes;
+                EXPECT_NEAR(q.left, 189, 1);
+                EXPECT_NEAR(q.top, 128, 1);
+                EXPECT_NEAR(q.right, 211, 1);
+                EXPECT_NEAR(q.bottom, 172, 1);
+            }
+        EXPECT_EQ(boxes, 1);
+    }
+    picked.inUse = 0;
+    for (const Quad& q : Drawn())
+        EXPECT_NE(q.diffuse, 0x7D000080u) << "nothing picked, no box";
 }
 
 } // namespace

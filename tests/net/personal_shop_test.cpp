@@ -175,6 +175,47 @@ TEST_F(PersonalShopTest, TheOwnerCorrectsACountBeyondTheStack) {
     EXPECT_EQ(PlayerInfo->money, 1000);
 }
 
+// The bag's stack may grow or shrink after the potions were registered: a sale lowers the
+// registration by what was sold, never above what the bag still holds, and a registration with
+// nothing left to offer goes while the rest of the stack stays carried.
+TEST_F(PersonalShopTest, ASaleFromAStackThatChangedSinceRegisteringKeepsTheRegistrationTrue) {
+    struct Case {
+        const char* what;
+        int registered, carriedNow, bought, bagAfter, offeredAfter;
+    } cases[] = {
+        {"the stack grew: all that was offered is sold", 3, 5, 3, 2, 0},
+        {"the stack grew: part of the offer is sold", 3, 5, 2, 3, 1},
+        {"the stack shrank below what stays offered", 5, 4, 3, 1, 1},
+    };
+    int serial = 640;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PersonalShopWindow::Clear();
+        PlayerInfo->money = 1000;
+        const sITEM potions = Make(LIFE_POTION, ++serial, c.registered);
+        CarryAndRegister(potions, 1, 50);
+        InventoryWindow::page1[0].info.count = c.carriedNow;
+        OpenShop();
+        Request(LIFE_POTION, potions, c.bought, 50 * c.bought);
+        EXPECT_EQ(LastAnswer().step, PSHOP_BUY_DONE);
+        EXPECT_EQ(PlayerInfo->money, 1000 + 50 * c.bought);
+        EXPECT_EQ(InventoryWindow::page1[0].inUse, 1) << "the rest stays in the bag";
+        EXPECT_EQ(InventoryWindow::page1[0].info.count, c.bagAfter);
+        const sITEM& registered = PersonalShopWindow::items[0];
+        if (c.offeredAfter) {
+            EXPECT_EQ(registered.inUse, 1);
+            EXPECT_EQ(registered.info.count, c.offeredAfter);
+            EXPECT_EQ(PersonalShopData.records[0].info.count, c.offeredAfter) << "what the next viewer sees";
+        } else {
+            EXPECT_EQ(registered.inUse, 0) << "no registration of nothing";
+            EXPECT_EQ(PersonalShopWindow::prices[0], 0) << "the bag slot may be registered again";
+            EXPECT_EQ(PersonalShopData.records[0].info.code, 0u) << "nothing is offered to the next viewer";
+        }
+    }
+    PersonalShopMain();
+    EXPECT_EQ(PersonalShopWindow::isSelling, 1) << "a registration is left";
+}
+
 TEST_F(PersonalShopTest, AStalePriceIsAnsweredWithTheCurrentOne) {
     const sITEM axe = Make(AXE, 620);
     CarryAndRegister(axe, 2, 1000);

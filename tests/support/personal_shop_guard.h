@@ -37,6 +37,8 @@ class PersonalShopGuard : public KeptGlobals {
         Keep(PersonalShopPurchase);
         Keep(PersonalShopCancelItem);
         Keep(PersonalShopHoveredOwnItem);
+        Keep(PersonalShopTitleOkHover);
+        Keep(PersonalShopTitleCancelHover);
         Keep(ViewedShopEntry);
         Keep(ShopDataBuffer);
         ClearKept();

@@ -3,13 +3,17 @@
 // the lifetimes, and the drawing that measures the box.
 #include "widget_fixture.h"
 
+#include "base/input_state.h"
 #include "base/process_globals.h"
+#include "interface/interface_states.h"
 #include "base/shell_state.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/personal_shop.h"
 #include "items/stat_bonus.h"
 #include "items/timed_item_list.h"
 #include "support/guards.h"
+#include "support/personal_shop_guard.h"
 #include "units/unit.h"
 #include "widgets/item_info_box.h"
 #include "widgets/text.h"
@@ -367,6 +371,46 @@ TEST_F(ItemInfoBoxTest, PricesAndMarksFollowTheModeAndTheOpenShops) {
     ShopWindow::isOpen = 0;
     Show(item, 1);
     EXPECT_EQ(RowOf("Giá:  \r "), -1);
+}
+
+// Hovering a registered item shows the carried item's information where the registration stands,
+// with its asking price.
+TEST_F(ItemInfoBoxTest, ARegisteredShopItemShowsItsCarriedItemAtItsPlaceWithItsPrice) {
+    testing_support::PersonalShopGuard shops;
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    ScopedValue<int> mouseX{FrameMouseX, 0};
+    ScopedValue<int> mouseY{FrameMouseY, 0};
+    ScopedValue<HWND> chatEdit{ChatEdit, nullptr};
+    sITEM carried = Item(0x02010100, "Harbour Blade");
+    carried.info.serial = 81;
+    carried.info.checksum = 82;
+    carried.pixelWidth = 44;
+    carried.pixelHeight = 66;
+    carried.x = 500; // its place in the bag
+    carried.y = 400;
+    InventoryWindow::page1[4] = carried;
+    PersonalShopWindow::isOpen = 1;
+    WindowSlideOffsets[8].offset = 384; // slid fully in
+    sITEM& registered = PersonalShopWindow::items[0];
+    registered.inUse = 1;
+    registered.info.code = carried.info.code;
+    registered.info.serial = 81;
+    registered.info.checksum = 82;
+    registered.info.reserved68 = 5;     // bag slot 5
+    registered.info.reserved204 = 1500; // asking price
+    registered.pixelWidth = 44;
+    registered.pixelHeight = 66;
+    registered.x = 43;
+    registered.y = 108;
+    FrameMouseX = 60;
+    FrameMouseY = 130;
+    PersonalShopMain();
+    EXPECT_EQ(PersonalShopHoveredOwnItem, 1);
+    EXPECT_EQ(std::string(box->item.info.name), "Harbour Blade") << "the carried item's information";
+    EXPECT_EQ(box->item.x, 43) << "at the registration, not in the bag";
+    EXPECT_EQ(box->item.y, 108);
+    EXPECT_EQ(RightOf("The Price: \r"), "1,500 Gold");
+    EXPECT_EQ(InventoryWindow::page1[4].x, 500) << "the bag item itself stays where it is";
 }
 
 TEST_F(ItemInfoBoxTest, HeaderLinesOfTheItemKinds) {
