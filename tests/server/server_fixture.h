@@ -78,11 +78,7 @@ class ServerTest : public ::testing::Test {
     void Start(int capacity = DEFAULT_PLAYER_CAPACITY) {
         // A port found free can be taken by another process before the server binds it (a busy
         // machine hands its ports out to outgoing connections): the start then tries another.
-        // A driven clock stands where the test set it for the start that listens: the stop of a
-        // start that could not listen moves it on (for the countdown thread), and is taken back.
-        const ULONGLONG clockAtStart = plat::ClockIsManual() ? GetTickCount64() : 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (attempt > 0 && plat::ClockIsManual()) plat::ClockSetMs(clockAtStart);
             int freePort = 0;
             WSADATA data;
             ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
@@ -104,16 +100,18 @@ class ServerTest : public ::testing::Test {
                 KillTimer(ServerWindow, SERVER_TIMER_ID);
                 return;
             }
-            Stop();
+            // No countdown sleeps yet: a driven clock stays where the test set it.
+            Stop(false);
         }
         FAIL() << "no port could be listened on: " << game.dir().read("error.log");
     }
 
-    void Stop() {
+    void Stop(bool wakeCountdown = true) {
         started = false;
         AtomicSet(bServerStopped, 1);
         // A countdown thread asleep on a driven clock ends once the clock passes its sleep.
-        if (plat::ClockIsManual()) plat::ClockAdvance(SHUTDOWN_FINAL_WAIT_MS + SHUTDOWN_MINUTE_NOTICE_GAP_MS);
+        if (wakeCountdown && plat::ClockIsManual())
+            plat::ClockAdvance(SHUTDOWN_FINAL_WAIT_MS + SHUTDOWN_MINUTE_NOTICE_GAP_MS);
         JoinShutdownCountdown();
         for (smCONNECTION& c : ConnectionSlots())
             if (AtomicGet(c.sock)) c.Close();
