@@ -4,6 +4,7 @@
 #include "../platform/d3d9_fixture.h"
 
 #include "base/input_state.h"
+#include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
@@ -12,6 +13,7 @@
 #include "gamedata/unit_info.h"
 #include "interface/interface_fonts.h"
 #include "interface/interface_states.h"
+#include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/personal_shop.h"
 #include "support/guards.h"
