@@ -19,6 +19,7 @@
 #include "support/message_bytes.h"
 #include "support/peer_trader.h"
 #include "support/personal_shop_guard.h"
+#include "support/signed_item.h"
 #include "world/item_serial.h"
 #include "world/play_state.h"
 #include "world/run_length.h"
@@ -39,15 +40,9 @@ constexpr int32_t BUYER_ID = 77;
 constexpr uint32_t AXE = 0x01010100;
 constexpr uint32_t LIFE_POTION = 0x04020100;
 
+// A bag item: the item windows need its picture's size.
 sITEM Make(uint32_t code, int32_t serial, int count = 0) {
-    const int row = FindItemTableIndex(code);
-    sITEM item = row >= 0 ? ItemDefTable[row] : sITEM{};
-    item.info = sITEMINFO{};
-    item.info.code = code;
-    item.info.count = count;
-    item.info.serial = serial;
-    item.info.checksum = GetItemChecksum(&item.info, serial);
-    item.inUse = 1;
+    sITEM item = testing_support::MakeSignedItem(code, serial, count);
     if (!item.pixelWidth) item.pixelWidth = item.pixelHeight = 22;
     return item;
 }

@@ -11,6 +11,7 @@
 #include "net/net_services.h"
 #include "net/protocol.h"
 #include "net/trade_requests.h"
+#include "support/signed_item.h"
 #include "support/guards.h"
 #include "support/inventory_guard.h"
 #include "support/peer_trader.h"
@@ -36,15 +37,7 @@ constexpr uint32_t RUNE = 0x03070100;
 constexpr uint32_t LIFE_POTION = 0x04020100;
 
 sITEM Make(uint32_t code, int32_t serial, int count = 0) {
-    const int row = FindItemTableIndex(code);
-    sITEM item = row >= 0 ? ItemDefTable[row] : sITEM{};
-    item.info = sITEMINFO{};
-    item.info.code = code;
-    item.info.count = count;
-    item.info.serial = serial;
-    item.info.checksum = GetItemChecksum(&item.info, serial);
-    item.inUse = 1;
-    return item;
+    return testing_support::MakeSignedItem(code, serial, count);
 }
 
 std::vector<BYTE> TradeWords(std::initializer_list<int32_t> words) {
