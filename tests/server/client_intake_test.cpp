@@ -361,37 +361,26 @@ TEST_F(ClientIntakeTest, KeepAlivesAreEchoedAsTheLinksReadThem) {
     }
 }
 
-// An item the client uses up or throws leaves its bag only when its notice comes back: an
-// unanswered notice leaves the item in place and refuses every later throw.
-TEST_F(ClientIntakeTest, AnItemThrowNoticeComesBackAsItCame) {
+// Messages the client waits to see again come back as they came: an item it uses up or throws
+// leaves its bag only when its notice comes back (an unanswered notice leaves the item in place and
+// refuses every later throw), and a delivered item goes into the bag only when its receipt does.
+TEST_F(ClientIntakeTest, TheItemNoticeAndReceiptComeBackAsTheyCame) {
     Start();
     Client joined;
     ScriptedClient client = Welcomed(&joined);
     rsPLAYINFO* p = PlayerOf(joined);
     ASSERT_NE(p, nullptr);
     EnterState(p, CLIENT_IN_GAME);
-    const std::vector<BYTE> notice = ScriptedClient::Build(ITEM_THROW_NOTICE_SIZE, MSG_ITEM_THROW_NOTICE,
-                                                           {1234, 0x02010300, 77, 5, 9, 100});
-    ASSERT_TRUE(client.SendWrapped(notice));
-    const std::vector<BYTE> echo = Answer(client);
-    ASSERT_EQ(echo.size(), static_cast<size_t>(ITEM_THROW_NOTICE_SIZE));
-    EXPECT_TRUE(std::equal(echo.begin(), echo.end(), notice.begin()));
-}
-
-// A delivered item waits in the client's held deliveries until its receipt comes back.
-TEST_F(ClientIntakeTest, AnItemReceiptComesBackAsItCame) {
-    Start();
-    Client joined;
-    ScriptedClient client = Welcomed(&joined);
-    rsPLAYINFO* p = PlayerOf(joined);
-    ASSERT_NE(p, nullptr);
-    EnterState(p, CLIENT_IN_GAME);
-    const std::vector<BYTE> receipt =
-        ScriptedClient::Build(ITEM_RECEIPT_SIZE, MSG_ITEM_RECEIVED_B, {4321, 0x05010100, 99, 7, 1, 2, 3, 4});
-    ASSERT_TRUE(client.SendWrapped(receipt));
-    const std::vector<BYTE> echo = Answer(client);
-    ASSERT_EQ(echo.size(), static_cast<size_t>(ITEM_RECEIPT_SIZE));
-    EXPECT_TRUE(std::equal(echo.begin(), echo.end(), receipt.begin()));
+    const std::vector<BYTE> messages[] = {
+        ScriptedClient::Build(ITEM_THROW_NOTICE_SIZE, MSG_ITEM_THROW_NOTICE,
+                              {1234, 0x02010300, 77, 5, 9, 100}),
+        ScriptedClient::Build(ITEM_RECEIPT_SIZE, MSG_ITEM_RECEIVED_B, {4321, 0x05010100, 99, 7, 1, 2, 3, 4}),
+    };
+    for (const std::vector<BYTE>& m : messages) {
+        ASSERT_TRUE(client.SendWrapped(m));
+        const std::vector<BYTE> echo = Answer(client);
+        EXPECT_EQ(echo, m);
+    }
 }
 
 // A flood of malformed messages from one client does not keep a second one from being answered.
