@@ -16,6 +16,20 @@
   title-shop.bmp, title-tabetc.bmp  the titles of a shop with tabs and of a single list
   myshopbutton.tga              the own personal shop's button
 
+and those of the personal shop windows under data/image/dovarada/indishop/:
+
+  indishop_nosale.bmp, indishop_sale.bmp
+                                the stop and start buttons (28 x 28), each with a pressed
+                                ("_") picture and an explanation ("T", 72 x 22)
+  indishop_title.bmp            the own shop's title (120 x 22)
+  indishop_exp.bmp              the short help beside the grid, with its pressed and explanation
+                                variants
+  indishop_image.bmp            the picture right of the grid (92 x 46)
+  indishop_t.bmp                the title box (180 x 184) with its caption's and typed title's
+                                fields
+
+(written in lower case like the rest of the folder; the game finds names without regard to case)
+
 Everything is drawn from flat shapes and the block font of make_widget_images.py, at the size
 the window draws it. Run once when the pictures change; the files are committed.
 Usage: tools/make_shop_images.py [data folder]
@@ -86,7 +100,32 @@ def pictures():
         out["buttoninfo/%sinfo.bmp" % info] = label(72, 22, words)
     for name, mark in (("defaultallrepair", "RA"), ("defaultrepair", "R"), ("sell0", "S"), ("buy0", "B")):
         out["%s.bmp" % name] = button(28, 28, mark, BUTTON)
-    return {"dovarada/shopall/" + name: picture for name, picture in out.items()}
+    named = {"dovarada/shopall/" + name: picture for name, picture in out.items()}
+    named.update({"dovarada/indishop/" + name.lower(): picture for name, picture in personal_shop().items()})
+    return named
+
+
+def title_box():
+    p = Picture(180, 184)
+    p.bevel(0, 0, 180, 184, PANEL, EDGE_LIGHT, EDGE)
+    p.rect(20, 14, 140, 20, PANEL_DARK)  # the caption's field
+    p.rect(24, 52, 132, 88, SLOT)  # the typed title's lines
+    p.frame(24, 52, 132, 88, EDGE)
+    return p
+
+
+def personal_shop():
+    out = {
+        "indishop_title.bmp": label(120, 22, "MY SHOP"),
+        "indishop_image.bmp": label(92, 46, "SALE", PANEL),
+        "indishop_T.bmp": title_box(),
+    }
+    for name, mark, words in (("indishop_nosale", "X", "STOP"), ("indishop_sale", "+", "START"),
+                              ("indishop_exp", "?", "HELP")):
+        out["%s.bmp" % name] = button(28, 28, mark, BUTTON)
+        out["%s_.bmp" % name] = button(28, 28, mark, BUTTON_HOT)
+        out["%sT.bmp" % name] = label(72, 22, words)
+    return out
 
 
 def main():
