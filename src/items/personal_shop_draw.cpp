@@ -16,6 +16,7 @@
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "items/inventory.h"
+#include "items/inventory_window.h"
 #include "items/item_icons.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
@@ -108,9 +109,11 @@ void PutText(int x, int y, const char* text) {
         DrawFontText(InterfaceFonts[INTERFACE_FONT_NORMAL], x, y, text, -1, TEXT_WHITE);
 }
 
+// An item's icon at its place; a force orb sparkles as it does in the bag.
 void ItemIcon(const sITEM& item, int left) {
     if (IDirect3DTexture9* icon = LoadItemIcon(FindItemTableIndex(item.info.code)))
         DrawClippedImage(left + item.x, item.y, icon, 0, 0, item.pixelWidth, item.pixelHeight, 1);
+    if (ItemCodeFamily(item.info.code) == FAMILY_FORCE_ORB) DrawOrbGlow(left + item.x, item.y);
 }
 
 void PotionCount(const sITEM& item, int left) {

@@ -14,11 +14,13 @@
 #include "interface/interface_fonts.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
+#include "items/inventory_window.h"
 #include "items/item_windows.h"
 #include "items/personal_shop.h"
 #include "support/guards.h"
 #include "support/personal_shop_guard.h"
 #include "support/recording_font.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,49 @@ TEST_F(PersonalShopPictureTest, ThePickedItemStaysAtTheMouseOverItsDarkBox) {
     picked.inUse = 0;
     for (const Quad& q : Drawn())
         EXPECT_NE(q.diffuse, 0x7D000080u) << "nothing picked, no box";
+}
+
+// The force-orb glow of the bag, read from the sample folder and let go after the test so no other
+// device sees these frames.
+class OrbGlowFrames {
+  public:
+    OrbGlowFrames() { ReleaseInventoryImages(); }
+    ~OrbGlowFrames() { ReleaseInventoryImages(); }
+    OrbGlowFrames(const OrbGlowFrames&) = delete;
+    OrbGlowFrames& operator=(const OrbGlowFrames&) = delete;
+};
+
+TEST_F(PersonalShopPictureTest, ForceOrbsSparkleInBothWindowsOtherItemsDoNot) {
+    testing_support::ScopedCurrentDir dataDir{GAME_DATA_DIR};
+    ASSERT_TRUE(dataDir.entered());
+    OrbGlowFrames glow;
+    ScopedValue<int32_t> viewOpen{PersonalShopViewWindow::isOpen, 1};
+    WindowSlideOffsets[8].offset = 384; // the own window at 0
+    WindowSlideOffsets[9].offset = 384 + 100; // the viewed one 100 to the right
+    auto place = [](sITEM& item, uint32_t code, int x, int y) {
+        item.inUse = 1;
+        item.info.code = code;
+        item.x = x;
+        item.y = y;
+        item.pixelWidth = item.pixelHeight = 22;
+    };
+    place(PersonalShopWindow::items[0], FAMILY_FORCE_ORB | 0x0100, 43, 108);
+    place(PersonalShopWindow::items[1], 0x01010100, 65, 108);
+    place(PersonalShopViewWindow::items[0], FAMILY_FORCE_ORB | 0x0200, 21, 86);
+    place(PersonalShopViewWindow::items[1], 0x04020100, 87, 86);
+    const std::vector<Quad> quads = Drawn();
+    auto glowAt = [&](float x, float y) {
+        int n = 0;
+        for (const Quad& q : quads)
+            if (q.texture && std::fabs(q.left - (x - 5)) <= 1 && std::fabs(q.top - (y - 5)) <= 1 &&
+                std::fabs(q.right - q.left - 32) <= 1 && std::fabs(q.bottom - q.top - 32) <= 1)
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(glowAt(43, 108), 1) << "the own shop's orb";
+    EXPECT_EQ(glowAt(100 + 21, 86), 1) << "the viewed shop's orb, at its window's place";
+    EXPECT_EQ(glowAt(65, 108), 0) << "a weapon does not sparkle";
+    EXPECT_EQ(glowAt(100 + 87, 86), 0) << "nor does a potion";
 }
 
 } // namespace
