@@ -320,7 +320,8 @@ int PickUpItem(int x, int y, int mode) {
                              code == 0x08040100 || code == 0x07010700 || code == 0x07010800 ||
                              item.info.specialKind == 7;
         if (refused || PersonalShopWindow::prices[slot]) return 1;
-        if (MakeShopRegisterRecord(&item, slot + 1)) OpenShopPriceBox(&ShopRegisterItem.item);
+        // The pick only takes the item up; dropping it on the shop's grid asks for its price.
+        MakeShopRegisterRecord(&item, slot + 1);
         return 1;
     }
     // Only the pick below may name a belt source; one left from an earlier pick would make an

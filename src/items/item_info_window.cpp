@@ -134,13 +134,13 @@ int ItemInfoWindow::ReleaseImages() {
 int ItemInfoWindow::Main() {
     itemBoxShown = 0;
     socketViewShown = 0;
-    // The held item is drawn under the pointer while no amount or confirm box waits; so is the
-    // item being picked for the own shop.
+    // The held item is drawn under the pointer while no amount or confirm box waits; the item
+    // picked for the own shop follows it until it is dropped or let go, button down or not.
     if (HeldItem.inUse && !MessageBoxWindow::boxOpen) {
         HeldItem.x = MousePosX - HeldItem.pixelWidth / 2;
         HeldItem.y = MousePosY - HeldItem.pixelHeight / 2;
     }
-    if (ShopRegisterItem.picking) {
+    if (ShopRegisterItem.item.inUse) {
         sITEM& picked = ShopRegisterItem.item;
         picked.x = MousePosX - picked.pixelWidth / 2;
         picked.y = MousePosY - picked.pixelHeight / 2;

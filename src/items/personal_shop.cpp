@@ -433,7 +433,8 @@ int RegisterShopItem(const sITEM* item) {
 
 int ValidateOwnShopDrop(sITEM* item) {
     if (!item) return 0;
-    if (item->x + 11 < SHOP_GRID_LEFT || item->x > 218 || item->y + 11 < SHOP_GRID_TOP || item->y > 283) {
+    const int x = item->x - PersonalShopLeft(PERSONAL_SHOP_OWN_WINDOW), y = item->y;
+    if (x + 11 < SHOP_GRID_LEFT || x > 218 || y + 11 < SHOP_GRID_TOP || y > 283) {
         *item = sITEM{};
         return 0;
     }
@@ -740,6 +741,14 @@ int PersonalShopLButtonDown(int mouseX, int mouseY) {
         InterfaceMainBar::OpenWindow(PERSONAL_SHOP_OWN_WINDOW, 0, 0);
         return 1;
     }
+    // The click after the pick drops the picked item where it stands, at the mouse.
+    sITEM& picked = ShopRegisterItem.item;
+    if (PersonalShopWindow::isOpen && !PersonalShopWindow::isSelling && picked.inUse && !ShopRegisterItem.picking) {
+        picked.x = mouseX - picked.pixelWidth / 2;
+        picked.y = mouseY - picked.pixelHeight / 2;
+        ValidateOwnShopDrop(&picked);
+        return 1;
+    }
     if (PersonalShopWindow::isOpen) {
         const int x = mouseX - PersonalShopLeft(PERSONAL_SHOP_OWN_WINDOW);
         if (InsideExit(x, mouseY)) {
@@ -794,7 +803,11 @@ int PersonalShopLButtonDown(int mouseX, int mouseY) {
             BuyFromPersonalShop(PersonalShopViewWindow::hoveredItem - 1);
             return 1;
         }
-        if (PersonalShopViewButton == SHOP_BUTTON_BUY) ShopCursorMode = SHOP_CURSOR_BUY;
+        // The click ends here: the NPC shop's part would put the cursor back.
+        if (PersonalShopViewButton == SHOP_BUTTON_BUY) {
+            ShopCursorMode = SHOP_CURSOR_BUY;
+            return 1;
+        }
     }
     return 0;
 }

@@ -73,9 +73,9 @@ int MakeShopRegisterRecord(const sITEM* carried, int slot);
 // bag slot at info.reserved68) into the own window's first free grid place and first free record
 // and marks its bag slot registered: 1, or 0 when nothing is free.
 int RegisterShopItem(const sITEM* item);
-// A drop of the register record on the own window (x, y its place relative to the window): 1 when
-// the price box was opened; 0 when the drop fails (off the grid, no free place: the record is
-// cleared; a code that cannot be sold here: message 59 and the record stays at the mouse).
+// A drop of the register record on the own window (x, y its place on the screen): 1 when the price
+// box was opened; 0 when the drop fails (off the grid, no free place: the record is cleared; a
+// code that cannot be sold here: message 59 and the record stays at the mouse).
 int ValidateOwnShopDrop(sITEM* item);
 // The price box for the register record when the own grid has room for it and a personal shop
 // may sell it (else message 0, the record cleared, or message 59). 1 when the box opened.

@@ -90,18 +90,27 @@ TEST_F(ItemInfoWindowTest, EachStepTheHeldItemFollowsThePointer) {
     EXPECT_EQ(ShopCursorMode, 1);
 }
 
-TEST_F(ItemInfoWindowTest, TheItemPickedForTheOwnShopFollowsThePointerWhileThePickRuns) {
+TEST_F(ItemInfoWindowTest, TheItemPickedForTheOwnShopFollowsThePointerUntilDroppedOrLetGo) {
     testing_support::ScopedBytes<sSHOP_REGISTER_ITEM> record{ShopRegisterItem};
     testing_support::ScopedValue<int> mouseX{MousePosX, 200}, mouseY{MousePosY, 150};
     ShopRegisterItem.item = Make(RUNE, 6); // 22 x 22
-    ShopRegisterItem.item.x = ShopRegisterItem.item.y = 5;
-    ShopRegisterItem.picking = 0;
-    ItemInfoWindow::Main();
-    EXPECT_EQ(ShopRegisterItem.item.x, 5) << "no pick runs";
-    ShopRegisterItem.picking = 1;
-    ItemInfoWindow::Main();
-    EXPECT_EQ(ShopRegisterItem.item.x, 200 - 11);
-    EXPECT_EQ(ShopRegisterItem.item.y, 150 - 11);
+    struct Case {
+        const char* what;
+        int inUse, picking, x;
+    } cases[] = {
+        {"the button is down", 1, 1, 200 - 11},
+        {"the button was let go: it still stands at the mouse", 1, 0, 200 - 11},
+        {"nothing picked", 0, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShopRegisterItem.item.inUse = c.inUse;
+        ShopRegisterItem.picking = c.picking;
+        ShopRegisterItem.item.x = ShopRegisterItem.item.y = 5;
+        ItemInfoWindow::Main();
+        EXPECT_EQ(ShopRegisterItem.item.x, c.x);
+        EXPECT_EQ(ShopRegisterItem.item.y, c.x == 5 ? 5 : 150 - 11);
+    }
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "interface/interface_states.h"
 #include "interface/main_bar.h"
 #include "interface/message_box.h"
+#include "items/inventory_window.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/personal_shop.h"
+#include "items/shop_window.h"
 #include "net/links_fixture.h"
 #include "net/message_families.h"
 #include "net/pshop_messages.h"
@@ -512,6 +514,69 @@ TEST_F(PersonalShopTest, ThePriceBoxOpensOnlyForWhatTheShopMaySellAndHasRoomFor)
     EXPECT_EQ(OpenShopPriceBox(&ShopRegisterItem.item), 0);
     EXPECT_EQ(MessageRows[0].open, 1);
     EXPECT_EQ(ShopRegisterItem.item.inUse, 0) << "the record is let go";
+}
+
+TEST_F(PersonalShopTest, TheClickAfterThePickDropsTheItemWhereTheMouseIs) {
+    ScopedValue<int32_t> clickKeeps{InventoryWindowState.clickKeepsHeld};
+    PersonalShopWindow::isOpen = 1;
+    WindowSlideOffsets[8].offset = 384; // the own window fully in, at 0
+    InventoryWindow::page1[0] = Make(AXE, 670);
+    InventoryWindow::page1[1] = Make(0x08060100, 671); // a puzzle piece
+    // Where the dropped item's top left corner stands: the item hangs centred on the mouse.
+    struct Case {
+        const char* what;
+        int slot, x, y;
+        int priceBox, notForSale, stays;
+    } cases[] = {
+        {"on the grid", 1, 80, 120, 1, 0, 1},
+        {"half a cell left of and above the grid", 1, 10, 75, 1, 0, 1},
+        {"one more to the left", 1, 9, 75, 0, 0, 0},
+        {"one more up", 1, 10, 74, 0, 0, 0},
+        {"at the grid's right end", 1, 218, 283, 1, 0, 1},
+        {"past its right end", 1, 219, 120, 0, 0, 0},
+        {"below it", 1, 80, 284, 0, 0, 0},
+        {"what a personal shop may not sell", 2, 80, 120, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AmountBoxes[10].open = 0;
+        MessageRows[59].open = 0;
+        ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[c.slot - 1], c.slot), 1);
+        const int mouseX = c.x + ShopRegisterItem.item.pixelWidth / 2;
+        const int mouseY = c.y + ShopRegisterItem.item.pixelHeight / 2;
+        // The press that picked it is no drop; the place it was carried to goes stale on release.
+        ShopRegisterItem.item.x = ShopRegisterItem.item.y = 600;
+        PersonalShopLButtonDown(mouseX, mouseY);
+        EXPECT_EQ(AmountBoxes[10].open, 0) << "the pick still runs";
+        InventoryWindow::LButtonUp(mouseX, mouseY);
+        EXPECT_EQ(PersonalShopLButtonDown(mouseX, mouseY), 1) << "the drop takes the click";
+        EXPECT_EQ(AmountBoxes[10].open, c.priceBox);
+        EXPECT_EQ(MessageRows[59].open, c.notForSale);
+        EXPECT_EQ(ShopRegisterItem.item.inUse, c.stays);
+    }
+    // The price given, the item is registered at the first free place.
+    AmountBoxes[10].open = 0;
+    ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[0], 1), 1);
+    InventoryWindow::LButtonUp(0, 0);
+    ASSERT_EQ(PersonalShopLButtonDown(150, 200), 1);
+    ASSERT_EQ(AmountBoxes[10].open, 1);
+    ASSERT_EQ(RegisterPersonalShopItem(500), 1);
+    EXPECT_EQ(PersonalShopWindow::items[0].inUse, 1);
+    EXPECT_EQ(PersonalShopWindow::items[0].x, 21);
+    EXPECT_EQ(PersonalShopWindow::items[0].y, 86);
+    EXPECT_EQ(PersonalShopWindow::prices[0], 500);
+    EXPECT_EQ(ShopRegisterItem.item.inUse, 0);
+}
+
+TEST_F(PersonalShopTest, TheViewedShopsBuyButtonKeepsTheBuyCursor) {
+    ScopedValue<int32_t> cursor{ShopCursorMode, SHOP_CURSOR_NORMAL};
+    ScopedValue<int> frameX{FrameMouseX, 283}, frameY{FrameMouseY, 273}; // inside button 4
+    ScopedValue<int32_t> viewOpen{PersonalShopViewWindow::isOpen, 1};
+    WindowSlideOffsets[9].offset = 384;
+    PersonalShopMain();
+    ASSERT_EQ(PersonalShopViewButton, SHOP_BUTTON_BUY);
+    ShopWindow::LButtonDown(FrameMouseX, FrameMouseY);
+    EXPECT_EQ(ShopCursorMode, SHOP_CURSOR_BUY);
 }
 
 TEST_F(PersonalShopTest, NothingIsRegisteredWhileTheShopSells) {
