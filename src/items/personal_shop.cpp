@@ -204,8 +204,14 @@ void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
         PreparePersonalShopData(&PersonalShopData);
         return;
     }
+    // Never more than the owner offered, though the bag's stack may hold more: the rest of the
+    // stack was not put up for sale.
     if (potion && request.count > carried.info.count) {
         correctCount(carried.info.count);
+        return;
+    }
+    if (potion && request.count > registered->info.count) {
+        correctCount(registered->info.count);
         return;
     }
     char itemName[sizeof carried.info.name + 1] = {};

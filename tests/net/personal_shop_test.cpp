@@ -155,18 +155,38 @@ class PersonalShopTest : public LinksTest {
     }
 };
 
-TEST_F(PersonalShopTest, TheOwnerCorrectsACountBeyondTheStack) {
-    const sITEM potions = Make(LIFE_POTION, 610, 3);
+TEST_F(PersonalShopTest, TheOwnerCorrectsACountBeyondTheStackOrTheOffer) {
+    struct Case {
+        const char* what;
+        int registered, carriedNow, asked, corrected;
+    } cases[] = {
+        {"more than the stack", 3, 3, 5, 3},
+        {"more than offered, though the stack holds them", 3, 5, 4, 3},
+        {"more than the stack that shrank below the offer", 5, 2, 4, 2},
+    };
+    int serial = 610;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PersonalShopWindow::Clear();
+        const sITEM potions = Make(LIFE_POTION, ++serial, c.registered);
+        CarryAndRegister(potions, 1, 50);
+        InventoryWindow::page1[0].info.count = c.carriedNow;
+        OpenShop();
+        Request(LIFE_POTION, potions, c.asked, 50 * c.asked);
+        const sPERSONAL_SHOP_PURCHASE answer = LastAnswer();
+        EXPECT_EQ(answer.step, PSHOP_BUY_COUNT);
+        EXPECT_EQ(answer.count, c.corrected);
+        EXPECT_EQ(LastTaken(MSG_PSHOP_BUY).Word(8), BUYER_ID) << "to the buyer";
+        EXPECT_EQ(InventoryWindow::page1[0].info.count, c.carriedNow) << "nothing sold";
+        EXPECT_EQ(PlayerInfo->money, 1000);
+        EXPECT_EQ(PersonalShopWindow::items[0].info.count, c.corrected) << "what stays offered";
+        EXPECT_EQ(PersonalShopData.records[0].info.count, c.corrected) << "what the next viewer sees";
+    }
+
+    const sITEM potions = Make(LIFE_POTION, 619, 3);
+    PersonalShopWindow::Clear();
     CarryAndRegister(potions, 1, 50);
     OpenShop();
-    Request(LIFE_POTION, potions, 5, 250);
-    const sPERSONAL_SHOP_PURCHASE answer = LastAnswer();
-    EXPECT_EQ(answer.step, PSHOP_BUY_COUNT);
-    EXPECT_EQ(answer.count, 3);
-    EXPECT_EQ(LastTaken(MSG_PSHOP_BUY).Word(8), BUYER_ID) << "to the buyer";
-    EXPECT_EQ(InventoryWindow::page1[0].info.count, 3) << "nothing sold";
-    EXPECT_EQ(PlayerInfo->money, 1000);
-
     Request(LIFE_POTION, potions, 0, 0);
     EXPECT_EQ(LastAnswer().step, PSHOP_BUY_COUNT) << "no count is no purchase either";
     EXPECT_EQ(PlayerInfo->money, 1000);
