@@ -501,7 +501,10 @@ int ClosePersonalShopIfEmpty() {
     if (!PersonalShopWindow::isSelling) return 0;
     for (const sITEM& registered : PersonalShopWindow::items)
         if (registered.inUse) return 0;
+    // The shop stops; its window, when shown, stays for registering anew.
+    const int32_t shown = PersonalShopWindow::isOpen;
     PersonalShopWindow::Clear();
+    PersonalShopWindow::isOpen = shown;
     return 1;
 }
 

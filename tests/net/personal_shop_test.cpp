@@ -284,6 +284,7 @@ TEST_F(PersonalShopTest, SellingTheLastItemClosesTheShop) {
     const int titles = PeerCount(MSG_PSHOP_TITLE);
     PersonalShopMain();
     EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PersonalShopWindow::isOpen, 1) << "the window stays, empty, to register again";
     EXPECT_EQ(PlayerUnit->shopTitleHash, 0);
     ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE, titles + 1));
     const PeerMessage close = LastTaken(MSG_PSHOP_TITLE);
