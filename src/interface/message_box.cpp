@@ -395,8 +395,11 @@ int MessageBoxWindow::OpenAmountBox(int kind) {
         box.amount = held.count;
     } else {
         box.amount = 0;
+        // The price box names what is priced: the item picked from the bag for the own shop.
+        const sITEM& picked = ShopRegisterItem.item;
+        const uint32_t priced = picked.inUse ? static_cast<uint32_t>(picked.slotMask) : held.classMask;
         if (kind == 10)
-            CopyBoxText(box.line1, sizeof box.line1, held.classMask & 0x2000 ? "Bán Potions" : "Bán món đồ ");
+            CopyBoxText(box.line1, sizeof box.line1, priced & 0x2000 ? "Bán Potions" : "Bán món đồ ");
     }
     box.x = BOX_X;
     box.y = BOX_Y;

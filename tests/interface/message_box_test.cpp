@@ -286,6 +286,25 @@ TEST_F(MessageBoxTest, OpeningAmountBoxesKeepsOneOpenAndReturnsOfferedTradeGold)
     HeldItem.slotMask = 0x2000;
     MessageBoxWindow::OpenAmountBox(10);
     EXPECT_STREQ(AmountBoxes[10].line1, "Bán Potions");
+    HeldItem = {};
+
+    // The price box of the own shop names the item picked from the bag, which nothing holds.
+    struct Case {
+        uint32_t code;
+        int32_t slotMask;
+        const char* caption;
+    } cases[] = {{0x04010100, 0x2000, "Bán Potions"}, {0x01010100, 0x1, "Bán món đồ "}};
+    for (const Case& c : cases) {
+        sITEM bag{};
+        bag.inUse = 1;
+        bag.info.code = c.code;
+        bag.info.count = 5;
+        bag.slotMask = c.slotMask;
+        ASSERT_EQ(MakeShopRegisterRecord(&bag, 3), 1);
+        MessageBoxWindow::OpenAmountBox(10);
+        EXPECT_STREQ(AmountBoxes[10].line1, c.caption) << std::hex << c.code;
+    }
+    ShopRegisterItem = {};
 }
 
 TEST_F(MessageBoxTest, GoldActionsMoveTheGoldAndTellTheServer) {
