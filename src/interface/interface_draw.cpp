@@ -97,6 +97,8 @@ int FormatNumberWithCommas(int value, char* out) {
         const int after = length - 1 - i;
         if (after > 0 && after % 3 == 0 && digits[i] != '-') out[o++] = ',';
     }
+    // Ended here: several windows reuse one text buffer for their figures, or never clear it.
+    out[o] = 0;
     return 1;
 }
 

@@ -7,6 +7,8 @@
 #include "engine/materials.h"
 #include "interface/interface_fonts.h"
 
+#include <cstring>
+
 namespace interface_test {
 namespace {
 
@@ -187,7 +189,9 @@ TEST(InterfaceTextTest, NumbersGetACommaBeforeEveryThreeDigits) {
                  {-123456, "-123,456"},
                  {2147483647, "2,147,483,647"}};
     for (const Case& c : cases) {
-        char out[32] = {};
+        // What the buffer held before is no part of the figure.
+        char out[32];
+        std::memset(out, 'x', sizeof out);
         EXPECT_EQ(FormatNumberWithCommas(c.value, out), 1);
         EXPECT_STREQ(out, c.text) << c.value;
     }
