@@ -140,11 +140,12 @@ void DrawOwnWindow() {
     const bool selling = PersonalShopWindow::isSelling != 0;
     ButtonPicture(selling ? PPIC_STOP : PPIC_STOP_PRESSED, left, 1);
     ButtonPicture(selling ? PPIC_START_PRESSED : PPIC_START, left, 2);
+    Picture(PPIC_MONEY, left + TEXT_BOX_LEFT, BOX_B_TOP);
+    // The explanation stands over the money box above the buttons, so it comes after it.
     if (PersonalShopHoverButton == 1 || PersonalShopHoverButton == 2) {
         const sSHOP_RECT& r = ShopButtonRects[PersonalShopHoverButton - 1];
         Picture(PersonalShopHoverButton == 1 ? PPIC_STOP_INFO : PPIC_START_INFO, left + r.x1, r.y1 - 27);
     }
-    Picture(PPIC_MONEY, left + TEXT_BOX_LEFT, BOX_B_TOP);
     for (const sITEM& item : PersonalShopWindow::items)
         if (item.inUse) ItemIcon(item, left);
 }

@@ -17,6 +17,7 @@
 #include "items/inventory_window.h"
 #include "items/item_windows.h"
 #include "items/personal_shop.h"
+#include "items/shop_window.h"
 #include "support/guards.h"
 #include "support/personal_shop_guard.h"
 #include "support/recording_font.h"
@@ -268,6 +269,41 @@ TEST_F(PersonalShopPictureTest, ForceOrbsSparkleInBothWindowsOtherItemsDoNot) {
     EXPECT_EQ(glowAt(100 + 21, 86), 1) << "the viewed shop's orb, at its window's place";
     EXPECT_EQ(glowAt(65, 108), 0) << "a weapon does not sparkle";
     EXPECT_EQ(glowAt(100 + 87, 86), 0) << "nor does a potion";
+}
+
+// The own shop's pictures, read from the sample folder and let go after the test.
+class OwnShopPictures {
+  public:
+    OwnShopPictures() { PersonalShopReleaseImages(); }
+    ~OwnShopPictures() { PersonalShopReleaseImages(); }
+    OwnShopPictures(const OwnShopPictures&) = delete;
+    OwnShopPictures& operator=(const OwnShopPictures&) = delete;
+};
+
+TEST_F(PersonalShopPictureTest, AHoveredButtonsExplanationStandsOverTheMoneyBox) {
+    testing_support::ScopedCurrentDir dataDir{GAME_DATA_DIR};
+    ASSERT_TRUE(dataDir.entered());
+    OwnShopPictures pictures;
+    WindowSlideOffsets[8].offset = 384;
+    for (int button : {1, 2}) {
+        SCOPED_TRACE(button);
+        const sSHOP_RECT& r = ShopButtonRects[button - 1];
+        FrameMouseX = (r.x1 + r.x2) / 2;
+        FrameMouseY = (r.y1 + r.y2) / 2;
+        PersonalShopMain();
+        ASSERT_EQ(PersonalShopHoverButton, button);
+        const std::vector<Quad> quads = Drawn();
+        int money = -1, explanation = -1;
+        for (int i = 0; i < static_cast<int>(quads.size()); ++i) {
+            const Quad& q = quads[static_cast<size_t>(i)];
+            if (!q.texture) continue;
+            if (std::fabs(q.left - 231) <= 1 && std::fabs(q.top - 198) <= 1) money = i;
+            if (std::fabs(q.left - r.x1) <= 1 && std::fabs(q.top - (r.y1 - 27)) <= 1) explanation = i;
+        }
+        ASSERT_GE(money, 0);
+        ASSERT_GE(explanation, 0);
+        EXPECT_GT(explanation, money) << "drawn over the money box, not under it";
+    }
 }
 
 } // namespace
