@@ -752,7 +752,8 @@ int PersonalShopLButtonDown(int mouseX, int mouseY) {
     }
     // The click after the pick drops the picked item where it stands, at the mouse.
     sITEM& picked = ShopRegisterItem.item;
-    if (PersonalShopWindow::isOpen && !PersonalShopWindow::isSelling && picked.inUse && !ShopRegisterItem.picking) {
+    if (PersonalShopWindow::isOpen && !PersonalShopWindow::isSelling && picked.inUse &&
+        !ShopRegisterItem.picking) {
         picked.x = mouseX - picked.pixelWidth / 2;
         picked.y = mouseY - picked.pixelHeight / 2;
         ValidateOwnShopDrop(&picked);

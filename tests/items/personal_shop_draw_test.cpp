@@ -243,7 +243,7 @@ TEST_F(PersonalShopPictureTest, ForceOrbsSparkleInBothWindowsOtherItemsDoNot) {
     ASSERT_TRUE(dataDir.entered());
     OrbGlowFrames glow;
     ScopedValue<int32_t> viewOpen{PersonalShopViewWindow::isOpen, 1};
-    WindowSlideOffsets[8].offset = 384; // the own window at 0
+    WindowSlideOffsets[8].offset = 384;       // the own window at 0
     WindowSlideOffsets[9].offset = 384 + 100; // the viewed one 100 to the right
     auto place = [](sITEM& item, uint32_t code, int x, int y) {
         item.inUse = 1;
