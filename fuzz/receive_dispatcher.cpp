@@ -146,7 +146,7 @@ void OpenPersonalShops() {
     carried.info.serial = 0x6600;
     carried.info.checksum = 0x6601;
     PersonalShopWindow::Clear();
-    PersonalShopWindow::isOpen = PersonalShopWindow::isSelling = 1;
+    PersonalShopWindow::isOpen = PersonalShopSelling = 1;
     MakeShopRegisterRecord(&carried, SHOP_SLOT);
     RegisterPersonalShopItem(700);
     static sPERSONAL_SHOP_DATA viewed;

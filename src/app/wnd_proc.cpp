@@ -203,7 +203,7 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
         return 0;
     }
     // While the personal shop's title box holds the chat field, Enter sends no chat line.
-    if (!MessageBoxWindow::boxOpen && !PersonalShopWindow::promptShown &&
+    if (!MessageBoxWindow::boxOpen && !PersonalShopTitleBoxOpen &&
         ((key == VK_RETURN && !Repeated(key) && !ctrl) || sendNow)) {
         char text[kChatLineMax + 1];
         ReadChatText(text);

@@ -402,7 +402,7 @@ void InterfaceInput(int code) {
         RunClicks(InterfaceLeftDownFirst, 2);
         // An inline prompt of the inventory or the personal shop asks for clicks on those windows
         // even while a box is open.
-        if (!AnyBoxOpen() || InventoryWindow::promptShown || PersonalShopWindow::promptShown)
+        if (!AnyBoxOpen() || InventoryWindow::promptShown || PersonalShopTitleBoxOpen)
             RunClicks(InterfaceLeftDownOrder, LEFT_DOWN_ORDER_COUNT);
         return;
     case INPUT_LEFT_UP:
@@ -411,7 +411,7 @@ void InterfaceInput(int code) {
         if (!AnyBoxOpen()) RunClicks(InterfaceLeftUpOrder, LEFT_UP_ORDER_COUNT);
         return;
     case INPUT_RIGHT_DOWN:
-        if (PersonalShopWindow::isOpen || PersonalShopWindow::isSelling || InterfaceInputLock) return;
+        if (PersonalShopWindow::isOpen || PersonalShopSelling || InterfaceInputLock) return;
         RunClicks(&InterfaceRightDownFirst, 1);
         if (!AnyBoxOpen()) RunClicks(InterfaceRightDownOrder, RIGHT_DOWN_ORDER_COUNT);
         return;

@@ -385,7 +385,7 @@ bool WindowTakesClick(int x, int y) {
     if (HelpBoxWindow::IsOpen() || MainBarState.trainerShown || MessageBoxWindow::boxOpen || HeldItem.inUse)
         return true;
     if (WarehouseWindow::isOpen || TradeWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen ||
-        PersonalShopWindow::isSelling || PersonalShopViewWindow::isOpen || SmeltingWindow::isOpen ||
+        PersonalShopSelling || PersonalShopViewWindow::isOpen || SmeltingWindow::isOpen ||
         ManufactureWindow::isOpen || ItemResetWindow::isOpen || SocketWindow::isOpen ||
         CompoundWindow::isOpen)
         return true;

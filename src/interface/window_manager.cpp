@@ -174,7 +174,7 @@ bool IdIn(int id, std::initializer_list<int> ids) {
 }
 
 bool OwnShopOpen() {
-    return PersonalShopWindow::isOpen || PersonalShopWindow::isSelling;
+    return PersonalShopWindow::isOpen || PersonalShopSelling;
 }
 
 bool Refused(int id) {

@@ -417,7 +417,7 @@ int InventoryWindow::Draw() {
         Picture(ButtonLabels[hovered - 1], b[0], SlideY(b[1]) - 27, 64, 22);
     }
     if (slide > 0) DrawMouseSkills();
-    if (PersonalShopWindow::isSelling) {
+    if (PersonalShopSelling) {
         WholePicture(PIC_SHOP_ICON, 225, SlideY(570));
         WholePicture(PIC_SALE, 190, SlideY(543));
     }

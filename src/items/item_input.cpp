@@ -16,8 +16,7 @@ int TryOpenGuideMap() {
     if (WarehouseWindow::isOpen || TradeWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen ||
         SmeltingWindow::isOpen || ManufactureWindow::isOpen || ItemResetWindow::isOpen)
         return 0;
-    if (PersonalShopWindow::isOpen || PersonalShopWindow::isSelling || PersonalShopViewWindow::isOpen)
-        return 0;
+    if (PersonalShopWindow::isOpen || PersonalShopSelling || PersonalShopViewWindow::isOpen) return 0;
     if (SocketWindow::isOpen || CompoundWindow::isOpen) return 0;
     if (ExtraItemWindow::isOpen || SecondExtraItemWindow::isOpen) return 0;
     OpenGuideMap(1);

@@ -363,13 +363,16 @@ class PersonalShopWindow {
   public:
     static int32_t isOpen;
     static int32_t prices[100];
-    static int32_t isSelling;
-    static int32_t promptShown; // the title box is open
     static sITEM items[30];
     // Forgets every registration and clears both open flags (the shop is given up).
     static int Clear();
 };
-// The item picked from the bag to be put on sale, which follows the mouse while the pick runs.
+// 1 while the own shop is open for buyers.
+extern int32_t PersonalShopSelling;
+// 1 while the box that asks for the own shop's title is open.
+extern int32_t PersonalShopTitleBoxOpen;
+// The item picked from the bag to be put on sale, which follows the mouse until a click drops it;
+// picking is set while the button that picked it is still down.
 struct sSHOP_REGISTER_ITEM {
     sITEM item;
     int32_t picking;

@@ -25,8 +25,8 @@
 #include <cstring>
 
 int32_t PersonalShopWindow::isOpen = 0;
-int32_t PersonalShopWindow::isSelling = 0;
-int32_t PersonalShopWindow::promptShown = 0;
+int32_t PersonalShopSelling = 0;
+int32_t PersonalShopTitleBoxOpen = 0;
 int32_t PersonalShopWindow::prices[100] = {};
 sITEM PersonalShopWindow::items[PERSONAL_SHOP_RECORDS];
 sSHOP_REGISTER_ITEM ShopRegisterItem = {};
@@ -151,7 +151,7 @@ void PersonalShopChatLine(const char* format, const smUNIT* other, int count, co
 
 // The owner's side of a purchase request.
 void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
-    if (!PersonalShopWindow::isSelling) {
+    if (!PersonalShopSelling) {
         SendShopAnswer(buyerId, request, PSHOP_BUY_CLOSED);
         return;
     }
@@ -317,7 +317,7 @@ constexpr int PSMSG_NOTHING_TO_SELL = 30;
 
 // The title box gives the chat field back, empty, and the IME closes.
 void CloseShopTitleBox() {
-    PersonalShopWindow::promptShown = 0;
+    PersonalShopTitleBoxOpen = 0;
     if (ChatEdit) SetWindowTextA(ChatEdit, "");
     if (ActiveChatEdit == ChatEdit) ActiveChatEdit = nullptr;
     SetImeOpen(0);
@@ -354,9 +354,9 @@ int PersonalShopTitleButtonAt(int x, int y) {
 
 int PersonalShopWindow::Clear() {
     // A shop given up while it sells is closed for the viewers too.
-    if (isSelling) SendShopClose();
-    if (promptShown) CloseShopTitleBox();
-    isOpen = isSelling = promptShown = 0;
+    if (PersonalShopSelling) SendShopClose();
+    if (PersonalShopTitleBoxOpen) CloseShopTitleBox();
+    isOpen = PersonalShopSelling = PersonalShopTitleBoxOpen = 0;
     std::memset(prices, 0, sizeof prices);
     for (sITEM& item : items)
         item = sITEM{};
@@ -399,7 +399,7 @@ int PersonalShopCanSell(uint32_t code) {
 int MakeShopRegisterRecord(const sITEM* carried, int slot) {
     ShopRegisterItem = {};
     // A selling shop's stock is fixed: what it offers was sent to the viewers.
-    if (!carried || slot < 1 || slot > PSHOP_BAG_SLOTS || PersonalShopWindow::isSelling) return 0;
+    if (!carried || slot < 1 || slot > PSHOP_BAG_SLOTS || PersonalShopSelling) return 0;
     sITEM& record = ShopRegisterItem.item;
     record = *carried;
     // A registration keeps only the item's identity, count and place in the bag: the contents
@@ -464,7 +464,7 @@ int OpenShopPriceBox(sITEM* item) {
 }
 
 int RegisterPersonalShopItem(int price) {
-    if (price < 1 || !ShopRegisterItem.item.info.code || PersonalShopWindow::isSelling) return 0;
+    if (price < 1 || !ShopRegisterItem.item.info.code || PersonalShopSelling) return 0;
     ShopAskingPrice(ShopRegisterItem.item) = price;
     const int done = RegisterShopItem(&ShopRegisterItem.item);
     ShopRegisterItem.picking = 0;
@@ -472,7 +472,7 @@ int RegisterPersonalShopItem(int price) {
 }
 
 int AskCancelShopItem(int index) {
-    if (index < 1 || index > PERSONAL_SHOP_RECORDS || PersonalShopWindow::isSelling) return 0;
+    if (index < 1 || index > PERSONAL_SHOP_RECORDS || PersonalShopSelling) return 0;
     const sITEM& registered = PersonalShopWindow::items[index - 1];
     if (!registered.inUse) return 0;
     PersonalShopCancelItem = index;
@@ -485,7 +485,7 @@ int AskCancelShopItem(int index) {
 int CancelPersonalShopItem() {
     const int index = PersonalShopCancelItem;
     PersonalShopCancelItem = 0;
-    if (index < 1 || index > PERSONAL_SHOP_RECORDS || PersonalShopWindow::isSelling) return 0;
+    if (index < 1 || index > PERSONAL_SHOP_RECORDS || PersonalShopSelling) return 0;
     sITEM& registered = PersonalShopWindow::items[index - 1];
     if (!registered.inUse) return 0;
     UnregisterShopItem(registered);
@@ -498,7 +498,7 @@ int BuildPersonalShopData() {
 }
 
 int ClosePersonalShopIfEmpty() {
-    if (!PersonalShopWindow::isSelling) return 0;
+    if (!PersonalShopSelling) return 0;
     for (const sITEM& registered : PersonalShopWindow::items)
         if (registered.inUse) return 0;
     // The shop stops; its window, when shown, stays for registering anew.
@@ -680,7 +680,7 @@ int PersonalShopMain() {
         PersonalShopClickTimer = 0;
     }
     ClosePersonalShopIfEmpty();
-    if (PersonalShopWindow::promptShown && ChatEdit) {
+    if (PersonalShopTitleBoxOpen && ChatEdit) {
         char typed[PERSONAL_SHOP_TITLE] = {};
         GetWindowTextA(ChatEdit, typed, sizeof typed);
         std::memcpy(PersonalShopTitle, typed, sizeof PersonalShopTitle);
@@ -690,12 +690,12 @@ int PersonalShopMain() {
     PersonalShopViewWindow::hoveredItem = PersonalShopViewWindow::hoveredPrice = 0;
     PersonalShopHoveredOwnItem = 0;
     const int titleButton =
-        PersonalShopWindow::promptShown ? PersonalShopTitleButtonAt(FrameMouseX, FrameMouseY) : 0;
+        PersonalShopTitleBoxOpen ? PersonalShopTitleButtonAt(FrameMouseX, FrameMouseY) : 0;
     PersonalShopTitleOkHover = titleButton == 1;
     PersonalShopTitleCancelHover = titleButton == 2;
     if (PersonalShopWindow::isOpen) {
         const int x = FrameMouseX - PersonalShopLeft(PERSONAL_SHOP_OWN_WINDOW), y = FrameMouseY;
-        if (!HeldItem.inUse && !PersonalShopWindow::promptShown)
+        if (!HeldItem.inUse && !PersonalShopTitleBoxOpen)
             for (int b = 0; b < SHOP_BUTTONS; ++b)
                 if (InsideShopRect(ShopButtonRects[b], x, y)) PersonalShopHoverButton = b + 1;
         for (int i = 0; i < PERSONAL_SHOP_RECORDS; ++i) {
@@ -732,28 +732,27 @@ int PersonalShopMain() {
 
 int PersonalShopLButtonDown(int mouseX, int mouseY) {
     // The title box takes the clicks while it is open.
-    if (PersonalShopWindow::promptShown) {
+    if (PersonalShopTitleBoxOpen) {
         const int button = PersonalShopTitleButtonAt(mouseX, mouseY);
         if (button == 1) {
             std::memcpy(PersonalShopTitleSent, PersonalShopTitle, sizeof PersonalShopTitleSent);
             PersonalShopTitleSent[sizeof PersonalShopTitleSent - 1] = 0;
             CloseShopTitleBox();
-            PersonalShopWindow::isSelling = 1;
+            PersonalShopSelling = 1;
             BuildPersonalShopData();
         } else if (button == 2) {
             CloseShopTitleBox();
         }
         return 1;
     }
-    if (PersonalShopWindow::isSelling && !PersonalShopWindow::isOpen && mouseX >= 10 && mouseX <= 80 &&
-        mouseY >= 220 && mouseY <= 290) {
+    if (PersonalShopSelling && !PersonalShopWindow::isOpen && mouseX >= 10 && mouseX <= 80 && mouseY >= 220 &&
+        mouseY <= 290) {
         InterfaceMainBar::OpenWindow(PERSONAL_SHOP_OWN_WINDOW, 0, 0);
         return 1;
     }
     // The click after the pick drops the picked item where it stands, at the mouse.
     sITEM& picked = ShopRegisterItem.item;
-    if (PersonalShopWindow::isOpen && !PersonalShopWindow::isSelling && picked.inUse &&
-        !ShopRegisterItem.picking) {
+    if (PersonalShopWindow::isOpen && !PersonalShopSelling && picked.inUse && !ShopRegisterItem.picking) {
         picked.x = mouseX - picked.pixelWidth / 2;
         picked.y = mouseY - picked.pixelHeight / 2;
         ValidateOwnShopDrop(&picked);
@@ -763,7 +762,7 @@ int PersonalShopLButtonDown(int mouseX, int mouseY) {
         const int x = mouseX - PersonalShopLeft(PERSONAL_SHOP_OWN_WINDOW);
         if (InsideExit(x, mouseY)) {
             // Leaving a shop that does not sell gives it up; a selling one only hides.
-            if (PersonalShopWindow::isSelling)
+            if (PersonalShopSelling)
                 PersonalShopWindow::isOpen = 0;
             else
                 PersonalShopWindow::Clear();
@@ -771,18 +770,18 @@ int PersonalShopLButtonDown(int mouseX, int mouseY) {
         }
         switch (PersonalShopHoverButton) {
         case PSHOP_BUTTON_STOP:
-            if (PersonalShopWindow::isSelling) {
-                PersonalShopWindow::isSelling = 0;
+            if (PersonalShopSelling) {
+                PersonalShopSelling = 0;
                 SendShopClose();
             }
             return 1;
         case PSHOP_BUTTON_START: {
-            if (PersonalShopWindow::isSelling) return 1;
+            if (PersonalShopSelling) return 1;
             bool any = false;
             for (const sITEM& item : PersonalShopWindow::items)
                 any = any || item.inUse;
             if (any) {
-                PersonalShopWindow::promptShown = 1;
+                PersonalShopTitleBoxOpen = 1;
                 PersonalShopTitle[0] = 0;
                 // The chat field takes the keys for the title, with the IME open.
                 if (ChatEdit) SetWindowTextA(ChatEdit, "");
@@ -796,7 +795,7 @@ int PersonalShopLButtonDown(int mouseX, int mouseY) {
         default:
             break;
         }
-        if (PersonalShopHoveredOwnItem && !PersonalShopWindow::isSelling) {
+        if (PersonalShopHoveredOwnItem && !PersonalShopSelling) {
             AskCancelShopItem(PersonalShopHoveredOwnItem);
             return 1;
         }

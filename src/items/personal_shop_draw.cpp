@@ -137,7 +137,7 @@ void DrawOwnWindow() {
         DrawClippedImage(left, PANEL_TOP, Pictures[PPIC_PANEL], 0, 0, PANEL_WIDTH, PANEL_HEIGHT, 1);
     Picture(PPIC_TITLE, left, PANEL_TOP - 24);
     Picture(PPIC_IMAGE, left + 231, 86);
-    const bool selling = PersonalShopWindow::isSelling != 0;
+    const bool selling = PersonalShopSelling != 0;
     ButtonPicture(selling ? PPIC_STOP : PPIC_STOP_PRESSED, left, 1);
     ButtonPicture(selling ? PPIC_START_PRESSED : PPIC_START, left, 2);
     Picture(PPIC_MONEY, left + TEXT_BOX_LEFT, BOX_B_TOP);
@@ -215,12 +215,11 @@ int PersonalShopReleaseImages() {
 }
 
 int PersonalShopDraw() {
-    if (!PersonalShopWindow::isOpen && !PersonalShopWindow::isSelling && !PersonalShopViewWindow::isOpen)
-        return 1;
+    if (!PersonalShopWindow::isOpen && !PersonalShopSelling && !PersonalShopViewWindow::isOpen) return 1;
     PersonalShopLoadImages();
     if (PersonalShopWindow::isOpen && WindowSlideOffsets[8].offset > 0) DrawOwnWindow();
     if (PersonalShopViewWindow::isOpen && WindowSlideOffsets[9].offset > 0) DrawViewedWindow();
-    if (PersonalShopWindow::isSelling && !PersonalShopWindow::isOpen && MyShopButton)
+    if (PersonalShopSelling && !PersonalShopWindow::isOpen && MyShopButton)
         DrawIndexedImage(MyShopButton, 10, 220, 70, 70, 0xFFFFFFFF, 0);
     // The item picked for registering stays on the mouse, centred, until it is dropped or let
     // go, whether or not the button that picked it is still down.
@@ -231,7 +230,7 @@ int PersonalShopDraw() {
         DrawColorBox(COLOUR_REGISTER, held.x, held.y, held.pixelWidth, held.pixelHeight);
         ItemIcon(held, 0);
     }
-    if (PersonalShopWindow::promptShown) {
+    if (PersonalShopTitleBoxOpen) {
         Picture(PPIC_TITLE_BOX, TITLE_BOX_X, TITLE_BOX_Y);
         TitleButton(MB_TEX_OK, MB_TEX_OK_HI, PersonalShopTitleOkHover != 0, PSHOP_TITLE_OK_LEFT);
         TitleButton(MB_TEX_CANCEL, MB_TEX_CANCEL_HI, PersonalShopTitleCancelHover != 0,
@@ -255,7 +254,7 @@ int PersonalShopDrawText() {
         for (const sITEM& item : PersonalShopViewWindow::items)
             PotionCount(item, left);
     }
-    if (PersonalShopWindow::promptShown) {
+    if (PersonalShopTitleBoxOpen) {
         PutText(TITLE_BOX_X + 60, TITLE_BOX_Y + 20, "Thông tin về cửa hàng");
         DrawTitleLines(TITLE_BOX_X + 32, TITLE_BOX_Y + 60);
     }

@@ -371,7 +371,7 @@ TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
 // The personal shop's title box holds the chat field: what is typed is the title, and Enter says
 // nothing in the chat.
 TEST_F(PlayControlsTest, EnterSaysNothingWhileTheShopTitleBoxHoldsTheChatField) {
-    ScopedValue<int32_t> titleBox{PersonalShopWindow::promptShown, 1};
+    ScopedValue<int32_t> titleBox{PersonalShopTitleBoxOpen, 1};
     ScopedValue<HWND> active{ActiveChatEdit, ChatEdit};
     ASSERT_NE(ChatEdit, nullptr);
     SetWindowTextA(ChatEdit, "");

@@ -145,8 +145,8 @@ inline void KeepInterfaceState(SavedGlobals& saved) {
     saved.Keep(ManufactureWindow::recipesHeld);
     saved.Keep(ItemResetWindow::isOpen);
     saved.Keep(PersonalShopWindow::isOpen);
-    saved.Keep(PersonalShopWindow::isSelling);
-    saved.Keep(PersonalShopWindow::promptShown);
+    saved.Keep(PersonalShopSelling);
+    saved.Keep(PersonalShopTitleBoxOpen);
     saved.Keep(PersonalShopViewWindow::isOpen);
     saved.Keep(PlayerUsingItem);
     saved.Keep(SkillWindow::bOpen);

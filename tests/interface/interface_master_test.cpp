@@ -152,7 +152,7 @@ TEST_F(InterfaceMasterTest, EachInputReachesTheWindowsItsRulesAllow) {
     for (const InputCase& c : cases) {
         MessageBoxWindow::boxOpen = c.boxOpen;
         InventoryWindow::promptShown = c.inventoryPrompt;
-        PersonalShopWindow::isSelling = c.ownShop;
+        PersonalShopSelling = c.ownShop;
         InterfaceInputLock = c.lock;
         unit->collectAction = c.inputBlocked;
         PlayerUnit = unit.get();

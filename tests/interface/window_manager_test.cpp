@@ -53,7 +53,7 @@ class WindowManagerTest : public InterfaceFixture {
 
     void SetUp() override {
         InterfaceFixture::SetUp();
-        PersonalShopWindow::isSelling = 0;
+        PersonalShopSelling = 0;
         for (sHELP_BOX_SLOT& s : HelpBoxWindow::slots)
             s.type = 0;
         InTown(true);
@@ -179,10 +179,10 @@ TEST_F(WindowManagerTest, ThePremiumHelpPageCancelsARunningTrade) {
 
 TEST_F(WindowManagerTest, TheOwnShopSellingRefusesViewingAnother) {
     OpenOnly("");
-    PersonalShopWindow::isSelling = 1;
+    PersonalShopSelling = 1;
     InterfaceMainBar::OpenWindow(9, 0, 0);
-    EXPECT_EQ(PersonalShopWindow::isSelling, 1) << "refused while the own shop sells";
-    PersonalShopWindow::isSelling = 0;
+    EXPECT_EQ(PersonalShopSelling, 1) << "refused while the own shop sells";
+    PersonalShopSelling = 0;
     PersonalShopViewWindow::isOpen = 0;
     PersonalShopWindow::isOpen = 0;
     InterfaceMainBar::OpenWindow(8, 0, 0);

@@ -18,7 +18,7 @@ class EventCollectionTest : public ItemsTest {
     ScopedValue<int32_t> skillOpen{SkillWindow::bOpen, 0};
     ScopedValue<int32_t> npcShopOpen{ShopWindow::isOpen, 0};
     ScopedValue<int32_t> viewedShopOpen{PersonalShopViewWindow::isOpen, 0};
-    ScopedValue<int32_t> selling{PersonalShopWindow::isSelling, 0};
+    ScopedValue<int32_t> selling{PersonalShopSelling, 0};
     ScopedBytes<sMAIN_BAR_STATE> bar{MainBarState};
 
     void SetUp() override {

@@ -38,7 +38,7 @@ class ItemInputTest : public LinksTest {
     ScopedValue<int32_t> shopOpen{ShopWindow::isOpen, 0};
     ScopedValue<int32_t> craftOpen{CraftWindow::isOpen, 0};
     ScopedValue<int32_t> socketOpen{SocketWindow::isOpen, 0};
-    ScopedValue<int32_t> selling{PersonalShopWindow::isSelling, 0};
+    ScopedValue<int32_t> selling{PersonalShopSelling, 0};
     ScopedValue<int32_t> extraOpen{ExtraItemWindow::isOpen, 0};
     ScopedValue<int32_t> secondExtraOpen{SecondExtraItemWindow::isOpen, 0};
     ScopedBytes<decltype(SummonAttackMode)> modes{SummonAttackMode};
@@ -78,7 +78,7 @@ TEST_F(ItemInputTest, TheGuideMapOpensUnlessAnExchangeIsInTheWay) {
         {"the trade", &TradeWindow::isOpen, 0},
         {"the craft window", &CraftWindow::isOpen, 0},
         {"the socket window", &SocketWindow::isOpen, 0},
-        {"the own shop selling", &PersonalShopWindow::isSelling, 0},
+        {"the own shop selling", &PersonalShopSelling, 0},
         {"the sixth item window", &ExtraItemWindow::isOpen, 0},
         {"the seventh item window", &SecondExtraItemWindow::isOpen, 0},
         {"a confirm box", &MessageBoxWindow::boxOpen, 0},

@@ -73,7 +73,7 @@ TEST_F(PersonalShopDrawTest, TheOwnShopShowsItsTotalAndTheRemainingCap) {
 }
 
 TEST_F(PersonalShopDrawTest, TheTitleBreaksPastTwentyBytesWithoutCuttingACharacter) {
-    PersonalShopWindow::promptShown = 1;
+    PersonalShopTitleBoxOpen = 1;
     struct Case {
         const char* title;
         std::vector<std::string> lines;
@@ -178,7 +178,7 @@ TEST_F(PersonalShopPictureTest, TheTitleBoxDrawsOkAndCancelLitWhileHovered) {
         {"on Cancel", 430, 335, 0, 1},         {"on OK's open edge", 335, 335, 0, 0},
         {"under the buttons", 350, 343, 0, 0},
     };
-    PersonalShopWindow::promptShown = 1;
+    PersonalShopTitleBoxOpen = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FrameMouseX = c.mouseX;
@@ -192,7 +192,7 @@ TEST_F(PersonalShopPictureTest, TheTitleBoxDrawsOkAndCancelLitWhileHovered) {
         EXPECT_EQ(Count(quads, 335, 327, 367, 343, okLit), c.okHover);
         EXPECT_EQ(Count(quads, 415, 327, 447, 343, cancelLit), c.cancelHover);
     }
-    PersonalShopWindow::promptShown = 0;
+    PersonalShopTitleBoxOpen = 0;
     PersonalShopMain();
     EXPECT_EQ(PersonalShopTitleOkHover, 0) << "no box, no hover";
     const std::vector<Quad> quads = Drawn();

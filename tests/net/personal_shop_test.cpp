@@ -107,7 +107,7 @@ class PersonalShopTest : public LinksTest {
     // Opens the own shop with what is registered.
     void OpenShop() {
         PersonalShopWindow::isOpen = 1;
-        PersonalShopWindow::isSelling = 1;
+        PersonalShopSelling = 1;
         std::snprintf(PersonalShopTitleSent, sizeof PersonalShopTitleSent, "%s", "Harbour goods");
         ASSERT_EQ(BuildPersonalShopData(), 1);
     }
@@ -230,7 +230,7 @@ TEST_F(PersonalShopTest, ASaleFromAStackThatChangedSinceRegisteringKeepsTheRegis
         }
     }
     PersonalShopMain();
-    EXPECT_EQ(PersonalShopWindow::isSelling, 1) << "a registration is left";
+    EXPECT_EQ(PersonalShopSelling, 1) << "a registration is left";
 }
 
 TEST_F(PersonalShopTest, AStalePriceIsAnsweredWithTheCurrentOne) {
@@ -246,7 +246,7 @@ TEST_F(PersonalShopTest, AStalePriceIsAnsweredWithTheCurrentOne) {
 
     // A potion's total that overflows a 32-bit product is a wrong price, not a cheap one.
     // Registering waits for the shop to stop selling; it then opens again.
-    PersonalShopWindow::isSelling = 0;
+    PersonalShopSelling = 0;
     const sITEM potions = Make(LIFE_POTION, 621, 100);
     CarryAndRegister(potions, 3, 50000000);
     OpenShop();
@@ -276,14 +276,14 @@ TEST_F(PersonalShopTest, SellingTheLastItemClosesTheShop) {
     Request(AXE, axe, 0, 400);
     EXPECT_EQ(LastAnswer().step, PSHOP_BUY_DONE);
     EXPECT_EQ(PlayerInfo->money, 1550);
-    EXPECT_EQ(PersonalShopWindow::isSelling, 1) << "until the next frame";
+    EXPECT_EQ(PersonalShopSelling, 1) << "until the next frame";
 
     Request(AXE, axe, 0, 400);
     EXPECT_EQ(LastAnswer().step, PSHOP_BUY_SOLD) << "sold already";
 
     const int titles = PeerCount(MSG_PSHOP_TITLE);
     PersonalShopMain();
-    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PersonalShopSelling, 0);
     EXPECT_EQ(PersonalShopWindow::isOpen, 1) << "the window stays, empty, to register again";
     EXPECT_EQ(PlayerUnit->shopTitleHash, 0);
     ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE, titles + 1));
@@ -443,25 +443,25 @@ TEST_F(PersonalShopTest, TheButtonsOpenTheShopWithItsTitleAndTheExitGivesItUpOrH
     PersonalShopWindow::isOpen = 1;
     ASSERT_EQ(click(250, 240), 1) << "start";
     EXPECT_EQ(MessageRows[30].open, 1) << "nothing to sell";
-    EXPECT_EQ(PersonalShopWindow::promptShown, 0);
+    EXPECT_EQ(PersonalShopTitleBoxOpen, 0);
 
     const sITEM axe = Make(AXE, 640);
     CarryAndRegister(axe, 4, 900);
     ASSERT_EQ(click(250, 240), 1);
-    ASSERT_EQ(PersonalShopWindow::promptShown, 1) << "the title box";
+    ASSERT_EQ(PersonalShopTitleBoxOpen, 1) << "the title box";
     EXPECT_EQ(ActiveChatEdit, edit) << "the chat field takes the keys for the title";
     SetWindowTextA(edit, "Axes");
     PersonalShopMain();
     EXPECT_STREQ(PersonalShopTitle, "Axes") << "read from the chat field";
     EXPECT_EQ(click(420, 330), 1) << "cancel";
-    EXPECT_EQ(PersonalShopWindow::promptShown, 0);
+    EXPECT_EQ(PersonalShopTitleBoxOpen, 0);
     EXPECT_EQ(ActiveChatEdit, nullptr) << "the chat field is given back";
-    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PersonalShopSelling, 0);
     ASSERT_EQ(click(250, 240), 1);
     SetWindowTextA(edit, "Axes");
     EXPECT_EQ(click(350, 330), 1) << "OK";
     EXPECT_EQ(ActiveChatEdit, nullptr);
-    EXPECT_EQ(PersonalShopWindow::isSelling, 1);
+    EXPECT_EQ(PersonalShopSelling, 1);
     EXPECT_STREQ(PlayerUnit->shopSignText, "Maren: Axes");
     ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE));
 
@@ -472,7 +472,7 @@ TEST_F(PersonalShopTest, TheButtonsOpenTheShopWithItsTitleAndTheExitGivesItUpOrH
     EXPECT_EQ(PersonalShopWindow::isOpen, 1);
 
     EXPECT_EQ(click(280, 240), 1) << "stop";
-    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PersonalShopSelling, 0);
     EXPECT_EQ(PlayerUnit->shopTitleHash, 0);
     EXPECT_EQ(click(310, 270), 1) << "the exit of a shop that does not sell";
     EXPECT_EQ(PersonalShopWindow::items[0].inUse, 0) << "given up";
@@ -609,9 +609,9 @@ TEST_F(PersonalShopTest, NothingIsRegisteredWhileTheShopSells) {
     EXPECT_EQ(ShopRegisterItem.item.inUse, 0);
 
     // A price box left open from before the shop opened registers nothing either.
-    PersonalShopWindow::isSelling = 0;
+    PersonalShopSelling = 0;
     ASSERT_EQ(MakeShopRegisterRecord(&InventoryWindow::page1[1], 2), 1);
-    PersonalShopWindow::isSelling = 1;
+    PersonalShopSelling = 1;
     EXPECT_EQ(RegisterPersonalShopItem(300), 0);
     EXPECT_EQ(PersonalShopWindow::prices[1], 0);
     int registered = 0;
@@ -625,7 +625,7 @@ TEST_F(PersonalShopTest, AShopGivenUpWhileSellingClosesForTheViewers) {
     OpenShop();
     ASSERT_NE(PlayerUnit->shopTitleHash, 0);
     PersonalShopWindow::Clear(); // the window manager's close-all
-    EXPECT_EQ(PersonalShopWindow::isSelling, 0);
+    EXPECT_EQ(PersonalShopSelling, 0);
     EXPECT_EQ(PlayerUnit->shopTitleHash, 0);
     ASSERT_TRUE(PeerTook(MSG_PSHOP_TITLE, 2));
     EXPECT_EQ(LastTaken(MSG_PSHOP_TITLE).Word(8), 0) << "the empty title";

@@ -16,8 +16,8 @@ class PersonalShopGuard : public KeptGlobals {
   public:
     PersonalShopGuard() {
         Keep(PersonalShopWindow::isOpen);
-        Keep(PersonalShopWindow::isSelling);
-        Keep(PersonalShopWindow::promptShown);
+        Keep(PersonalShopSelling);
+        Keep(PersonalShopTitleBoxOpen);
         Keep(PersonalShopWindow::prices);
         Keep(PersonalShopWindow::items);
         Keep(ShopRegisterItem);
