@@ -167,6 +167,7 @@ bool ConvertSamples() {
     ok = ConvertModel("image/dovarada/items/dropitem/itds101.ase") && ok;
     ok = ConvertModel("image/dovarada/items/dropitem/itwa101.ase") && ok;
     ok = ConvertModel("image/dovarada/items/dropitem/itws101.ase") && ok;
+    ok = ConvertModel("image/dovarada/items/dropitem/itwt101.ase") && ok;
     ok = ConvertModel("object/sample/crate.ase") && ok;
     ok = ConvertModel("effect/objanimationdata/gamestart/gamestart1.ase") && ok;
     ok = ConvertSkeletonWithModels("effect/lowlevelpet/pet_motion.ase",

@@ -12,8 +12,9 @@
   data/char/monster/mirecrawler/mirecrawler.bmp
   data/image/dovarada/items/dropitem/itws201.ase         a sword, a round shield and a hatchet
   data/image/dovarada/items/dropitem/itds101.ase         (the sample character's), the models a
-  data/image/dovarada/items/dropitem/itwa101.ase         unit holds in its hands, and the sample
-  data/image/dovarada/items/dropitem/itws101.ase         archer's bow
+  data/image/dovarada/items/dropitem/itwa101.ase         unit holds in its hands, the sample
+  data/image/dovarada/items/dropitem/itws101.ase         archer's bow and the sample Atalanta's
+  data/image/dovarada/items/dropitem/itwt101.ase         javelin
   data/image/dovarada/items/dropitem/itemsample.bmp
   data/char/tmabcd/b002.ase          the class-1 body in plate armour (the armour column 2), over the
   data/char/tmabcd/b_*.ase           hero's skeleton, with its own copies of the hero's motions
@@ -598,6 +599,14 @@ BOW_BOXES = [
     ((-0.35, -0.35, -11.0), (0.35, 0.35, -1.5), (1, 1)),  # lower limb
     ((-0.1, -2.6, -10.5), (0.1, -2.4, 10.5), (0, 3)),     # string
 ]
+# The javelin: a painted shaft held a third of the way along, a leather binding at the fist and a
+# steel head tapering to the point, whose end is where a thrown javelin leaves the hand.
+JAVELIN_BOXES = [
+    ((-0.3, -0.3, -8.0), (0.3, 0.3, 18.0), (1, 1)),      # shaft
+    ((-0.45, -0.45, -1.5), (0.45, 0.45, 1.5), (1, 0)),   # binding
+    ((-0.2, -0.9, 18.0), (0.2, 0.9, 21.0), (0, 0)),      # head
+    ((-0.1, -0.4, 21.0), (0.1, 0.4, 23.5), (0, 0)),      # point
+]
 SHIELD_BOXES = [
     ((-1.0, -6.0, -6.0), (0.0, 6.0, 6.0), (1, 1)),
     ((-1.6, -1.5, -1.5), (-1.0, 1.5, 1.5), (0, 1)),  # boss
@@ -657,6 +666,8 @@ def main():
     write_boxes_model(os.path.join(items, "itds101.ase"), "item_sample", "itemsample.bmp", "shield", SHIELD_BOXES)
     write_boxes_model(os.path.join(items, "itwa101.ase"), "item_sample", "itemsample.bmp", "hatchet", HATCHET_BOXES)
     write_boxes_model(os.path.join(items, "itws101.ase"), "item_sample", "itemsample.bmp", "bow", BOW_BOXES)
+    write_boxes_model(os.path.join(items, "itwt101.ase"), "item_sample", "itemsample.bmp", "javelin",
+                      JAVELIN_BOXES)
     write_bmp(os.path.join(items, "itemsample.bmp"), 64, 64, cell_pixel(ITEM_COLOURS))
     armour = os.path.join(data, "char", "tmabcd")
     write_hero(os.path.join(armour, "b002.ase"), ARMOUR_PARTS, "plate_armour", "b002.bmp")

@@ -85,10 +85,12 @@ void PushFirstHit(int code) {
     ++FirstHitRecord.writeCount;
 }
 
-// The accuracy roll: false on a miss.
+// The accuracy roll: false on a miss. It draws from the game's own sequence, as every other roll
+// does: the C library's sequence is one nothing seeds or puts back, so a roll on it came out by
+// whatever had drawn from it before.
 bool RollHit(const smUNIT& target) {
     const int chance = CalcHitRate(target.smCharInfo.level, target.smCharInfo.defence);
-    return std::rand() % 100 <= chance;
+    return win_rand() % 100 <= chance;
 }
 
 // The roll of a single attack: an archer's area skill raises the player's rating for it.

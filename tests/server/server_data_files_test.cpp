@@ -252,7 +252,7 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(nMonsterRows, 5);
     ASSERT_NE(pNightMonster, nullptr);
     EXPECT_STREQ(pNightMonster->szName, "Marsh Zombie") << "renamed once the areas were loaded";
-    EXPECT_EQ(nItemDefs, 5);
+    EXPECT_EQ(nItemDefs, 6); // the item files of the sample folder
     EXPECT_GT(GiftDropTables[0].count, 0);
     EXPECT_GT(GiftDropTables[1].count, 0);
     EXPECT_GT(GiftDropTables[2].count, 0);

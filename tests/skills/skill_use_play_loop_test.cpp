@@ -152,6 +152,7 @@ TEST_F(SkillPlayLoopTest, NoSkillActsInTownAndTheNormalAttackIsNoSkill) {
 // (Ground Pike acts around the player as the button goes down; the other rows' hits come with
 // their motion's hit frames.)
 TEST_F(SkillPlayLoopTest, ARightPressOnAMonsterUnderTheCursorUsesTheRightButtonsSkill) {
+    constexpr int kRollAttempts = 20;
     ScopedValue<int> mode(GameMode, 2);
     ScopedValue<int> clicks(ClickCounter);
     struct Case {
@@ -174,21 +175,27 @@ TEST_F(SkillPlayLoopTest, ARightPressOnAMonsterUnderTheCursorUsesTheRightButtons
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.cls << " skill " << std::hex << c.code);
         SetClass(c.cls);
-        SkillRecord& skill = Skill(c.code, 3);
-        WearFor(skill);
-        SelectedLeftSkill = &PlayerSkillList[0];
-        SelectedRightSkill = &skill;
-        ClearPlayerTarget();
-        player_->SetMotionIndex(STAND, 0);
-        player_->motionEvent = 0;
-        smUNIT& monster = Monster(3, 777, 30);
-        monster.lastUpdateTime = GameClock;
         const int attacksBefore = Taken(MSG_ATTACK), areasBefore = Taken(MSG_AREA_ATTACK);
+        // The Atalanta's and the Knight's attacks roll their hit (at most 96 in 100): a miss sends
+        // nothing and stops the attack, and the press is made again until the roll hits.
+        for (int attempt = 0; attempt < kRollAttempts; ++attempt) {
+            SkillRecord& skill = Skill(c.code, 3);
+            WearFor(skill);
+            SelectedLeftSkill = &PlayerSkillList[0];
+            SelectedRightSkill = &skill;
+            ClearPlayerTarget();
+            player_->SetMotionIndex(STAND, 0);
+            player_->motionEvent = 0;
+            player_->attackResult = 0;
+            smUNIT& monster = Monster(3, 777, 30);
+            monster.lastUpdateTime = GameClock;
 
-        lpHoverChar = &monster;
-        WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
-        lpHoverChar = nullptr;
-        if (State() == MOTION_STAND) Step();
+            lpHoverChar = &monster;
+            WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+            lpHoverChar = nullptr;
+            if (State() == MOTION_STAND) Step();
+            if (player_->attackResult != -1) break;
+        }
         EXPECT_EQ(State(), c.state);
         EXPECT_EQ(player_->motionEvent & 0xFFF, c.event | 3 << 8); // Multi Spark counts its sparks above
         // The attacks go by their own link, not the one the flush marker takes: they are awaited.

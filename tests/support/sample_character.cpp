@@ -20,6 +20,8 @@ constexpr int kCharJob = 1; // the Fighter
 constexpr uint32_t kAxe = 0x01010100;
 // The bow's shooting range in its item file (ws101.txt): a bow without it reaches nothing.
 constexpr int kBowRange = 180;
+// The javelin's throwing range in its item file (wt101.txt).
+constexpr int kJavelinRange = 150;
 constexpr int32_t kFirstSerial = 0x5A4E0001;
 constexpr int kWeaponHand = 1;
 constexpr int kLeftHand = 1, kRightHand = 2;
@@ -93,16 +95,16 @@ struct ClassSample {
 constexpr ClassSample ClassSamples[SAMPLE_CLASSES + 1] = {
     {},
     {kAxe, "Thornwood Hatchet", SAMPLE_RAVING_ROW, SAMPLE_ROAR_ROW}, // Fighter: the sample body
-    {0x01020100, "Rough Claw", 5, 2},                // Mechanician: Great Smash, Mechanic Bomb
-    {0x01060100, "Reedstring Bow", 3, 7, kBowRange}, // Archer: Wind Arrow, Arrow of Rage
-    {0x01050100, "Rough Spear", 4, 5},               // Pikeman: Jumping Crash, Ground Pike
-    {0x01080100, "Rough Javelin", 2, 4},             // Atalanta: Farina, Bigger Spear
-    {0x01070100, "Rough Sword", 1, 4},               // Knight: Sword Blast, Double Crash
-    {0x01040100, "Rough Staff", 2, 4},               // Magician: Fire Bolt, Fire Ball
-    {0x01040100, "Rough Staff", 2, 3},               // Priestess: Holy Bolt, Multi Spark
-    {0x010A0100, "Rough Dagger", 5, 1},              // Assassin: Venom Throne, Stingger
-    {0x01090100, "Rough Phantom", 1, 2},             // Shaman: Dark Bolt, Dark Wave
-    {0x010B0100, "Rough Brace", 7, 1},               // Martial artist: Rush Elbow, Low kick
+    {0x01020100, "Rough Claw", 5, 2},                   // Mechanician: Great Smash, Mechanic Bomb
+    {0x01060100, "Reedstring Bow", 3, 7, kBowRange},    // Archer: Wind Arrow, Arrow of Rage
+    {0x01050100, "Rough Spear", 4, 5},                  // Pikeman: Jumping Crash, Ground Pike
+    {0x01080100, "Rough Javelin", 2, 4, kJavelinRange}, // Atalanta: Farina, Bigger Spear
+    {0x01070100, "Rough Sword", 1, 4},                  // Knight: Sword Blast, Double Crash
+    {0x01040100, "Rough Staff", 2, 4},                  // Magician: Fire Bolt, Fire Ball
+    {0x01040100, "Rough Staff", 2, 3},                  // Priestess: Holy Bolt, Multi Spark
+    {0x010A0100, "Rough Dagger", 5, 1},                 // Assassin: Venom Throne, Stingger
+    {0x01090100, "Rough Phantom", 1, 2},                // Shaman: Dark Bolt, Dark Wave
+    {0x010B0100, "Rough Brace", 7, 1},                  // Martial artist: Rush Elbow, Low kick
 };
 
 void PutSampleItems(sITEM* page1, const ClassSample& sample) {

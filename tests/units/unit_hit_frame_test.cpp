@@ -4,11 +4,13 @@
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "effects/objects/effect_object_manager.h"
+#include "effects/skill/part_shots.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "net/attack_messages.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "unit_fixture.h"
 #include "units/combat.h"
@@ -314,6 +316,49 @@ TEST_F(ProjectileTest, ArrowOfRageShootsFromTheSampleArchersOwnBow) {
     EXPECT_EQ(shots, 1) << "the arrow";
     EffectObjects.DeleteAll();
     archer->ReleaseModels();
+}
+
+// The sample Atalanta holds the sample's own javelin in the weapon hand: its point is the weapon
+// point her javelins leave from, so Twist Javelin's hit frame throws one at the target. A javelin
+// whose model is not there gives no weapon point, and the hit throws nothing.
+TEST_F(ProjectileTest, TwistJavelinThrowsFromTheSampleAtalantasOwnJavelin) {
+    constexpr int kJavelin = 0x01080100, kJavelinRow = 4;
+    const struct {
+        const char* model;
+        int point, shots;
+    } cases[] = {{"wt101", 1, 1}, {"wt999", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        testing_support::ScopedLiveEffects effects;
+        FillItemRow(kJavelinRow, kJavelin, c.model, 4);
+        auto atalanta = MakeUnit(unit_test::kHero, 5);
+        ASSERT_TRUE(atalanta);
+        atalanta->pX = atalanta->pZ = 10000;
+        atalanta->SetMotion(MOTION_STATE_STAND);
+        atalanta->SetWeaponModel(kJavelin, 1);
+        EXPECT_EQ(atalanta->rightHand.model != nullptr, c.point == 1);
+        int x, y, z;
+        EXPECT_EQ(atalanta->GetWeaponPosition(&x, &y, &z), c.point);
+
+        smUNIT monster{};
+        monster.inUse = 1;
+        monster.serverId = 9001;
+        monster.smCharInfo.kind = UNIT_KIND_MONSTER;
+        monster.smCharInfo.life = 100;
+        monster.pX = atalanta->pX + 60 * 256;
+        monster.pZ = atalanta->pZ;
+        atalanta->actionTarget = &monster;
+        atalanta->motionEvent = 43 | 3 << 8;
+        atalanta->motionHitCount = 1;
+        atalanta->attackResult = 0;
+        AtalantaSkillHit(atalanta.get());
+        int shots = 0;
+        for (cASSAEFFECT* e : LiveEffectTable)
+            if (auto* shot = dynamic_cast<cASSAPARTSHOT*>(e)) shots += shot->ShotKind == SHOT_TWIST_JAVELIN;
+        EXPECT_EQ(shots, c.shots) << "the javelin in flight";
+        atalanta->actionTarget = nullptr;
+        atalanta->ReleaseModels();
+    }
 }
 
 } // namespace unit_hit_frame_test
