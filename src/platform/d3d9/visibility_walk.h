@@ -219,10 +219,12 @@ D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
     return Converts255(Mul(a, Div(SetF(1.0f), q)));
 }
 
-// Simple: the record is opaque throughout, tested less-or-equal, writes depth and has no alpha
-// test (the terrain and most models): the walk is built for it with those known.
-template <bool Simple> inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
-    const bool zTest = Simple || w.zTest, zWrite = Simple || w.zWrite, alphaTest = !Simple && w.alphaTest;
+// Simple: the record is opaque throughout, tested less-or-equal and has no alpha test (the
+// terrain, most models, the sky's first layer): the walk is built for it with those and whether it
+// writes depth (ZWrite) known.
+template <bool Simple, bool ZWrite = false>
+inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
+    const bool zTest = Simple || w.zTest, zWrite = Simple ? ZWrite : w.zWrite, alphaTest = !Simple && w.alphaTest;
     const int zFunc = Simple ? int(D3DCMP_LESSEQUAL) : w.zFunc;
     const VisibilityWalk::Alpha alpha = Simple ? VisibilityWalk::OPAQUE : w.alpha;
     const Cover recordCover = Simple ? COVER_ALWAYS : w.cover;
@@ -290,10 +292,13 @@ template <bool Simple> inline void WalkSpansOf(const VisibilityWalk& w, const ui
 }
 
 inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
-    if (w.zTest && w.zFunc == D3DCMP_LESSEQUAL && w.zWrite && !w.alphaTest && w.alpha == VisibilityWalk::OPAQUE &&
-        w.cover != COVER_NEVER)
-        WalkSpansOf<true>(w, spans, count);
-    else
+    if (w.zTest && w.zFunc == D3DCMP_LESSEQUAL && !w.alphaTest && w.alpha == VisibilityWalk::OPAQUE &&
+        w.cover != COVER_NEVER) {
+        if (w.zWrite)
+            WalkSpansOf<true, true>(w, spans, count);
+        else
+            WalkSpansOf<true, false>(w, spans, count);
+    } else
         WalkSpansOf<false>(w, spans, count);
 }
 
