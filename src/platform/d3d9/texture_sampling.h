@@ -309,14 +309,23 @@ D3D9SW_INLINE void SamplePoint8(const TexLevel& L, __m256 u, __m256 v, int addrU
     Unpack8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(L.px), at, 4), lo, hi);
 }
 
-// SampleLinearQuad for eight pixels (same arithmetic), in the lo / hi order above.
+// SampleLinearQuad for eight pixels (same arithmetic), in the lo / hi order above. pitchShift:
+// the level's pitch as a shift when it is a power of two (-1: multiply).
 D3D9SW_INLINE void SampleLinear8(const TexLevel& L, __m256i su, __m256i sv, int addrU, int addrV, __m256i& lo,
-                                 __m256i& hi) {
+                                 __m256i& hi, int pitchShift = -1) {
     __m256i x0, x1, y0, y1;
     Index8(_mm256_srai_epi32(su, 8), L.w, addrU == D3DTADDRESS_WRAP, x0, x1);
     Index8(_mm256_srai_epi32(sv, 8), L.h, addrV == D3DTADDRESS_WRAP, y0, y1);
-    __m256i pitch = _mm256_set1_epi32(L.pitch);
-    __m256i r0 = _mm256_mullo_epi32(y0, pitch), r1 = _mm256_mullo_epi32(y1, pitch);
+    __m256i r0, r1;
+    if (pitchShift >= 0) {
+        const __m128i shift = _mm_cvtsi32_si128(pitchShift);
+        r0 = _mm256_sll_epi32(y0, shift);
+        r1 = _mm256_sll_epi32(y1, shift);
+    } else {
+        const __m256i pitch = _mm256_set1_epi32(L.pitch);
+        r0 = _mm256_mullo_epi32(y0, pitch);
+        r1 = _mm256_mullo_epi32(y1, pitch);
+    }
     const int* px = reinterpret_cast<const int*>(L.px);
     __m256i t00l, t00h, t10l, t10h, t01l, t01h, t11l, t11h;
     Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r0, x0), 4), t00l, t00h);
