@@ -114,16 +114,18 @@ inline __m256i CompareAlpha8(int func, __m256i a, __m256i ref) {
 }
 #endif
 
+enum LeanKind { LEAN_OFF, LEAN_LINEAR, LEAN_POINT };
 #ifdef D3D9SW_AVX2
-// Whether a one-stage state suits the lean build of the spans (SpanFast's Lean).
-inline bool LeanState(const PixelState& ps, const Planes& pl) {
+// Whether a one-stage state suits a lean build of the spans (SpanFast's Lean), and which.
+inline LeanKind LeanState(const PixelState& ps, const Planes& pl) {
     const StageCfg& sc = ps.stage[0];
     if (ps.genericStages || ps.alphaTest || (ps.zTest && ps.zFunc != D3DCMP_LESSEQUAL) ||
         ps.writeMask != 0xFFFFFFFFu || !sc.usesTexture || !sc.tex || sc.coordSet == 0xFF ||
-        pl.filter[0] != D3DTEXF_LINEAR || sc.addrU != D3DTADDRESS_WRAP || sc.addrV != D3DTADDRESS_WRAP)
-        return false;
+        sc.addrU != D3DTADDRESS_WRAP || sc.addrV != D3DTADDRESS_WRAP)
+        return LEAN_OFF;
     const TexLevel& L = sc.tex->levels[pl.level[0]];
-    return L.pow2w && L.pow2h && L.pitch > 0 && (L.pitch & (L.pitch - 1)) == 0;
+    if (!L.pow2w || !L.pow2h || L.pitch <= 0 || (L.pitch & (L.pitch - 1)) != 0) return LEAN_OFF;
+    return pl.filter[0] == D3DTEXF_LINEAR ? LEAN_LINEAR : LEAN_POINT;
 }
 #endif
 
@@ -138,10 +140,10 @@ inline bool LeanState(const PixelState& ps, const Planes& pl) {
 // general pipeline when the state needs more than the common draws. With Shade, the effect pass's
 // shade function takes the stage result of each pixel, as in the general pipeline.
 // Blend: 0 off, 1 SRCALPHA/INVSRCALPHA, 2 the state's factors.
-// Lean (AVX2): the state is one bilinear stage wrapping a texture of power-of-two sizes and
-// pitch, with no alpha test, every channel written and the depth (if tested) compared
-// less-or-equal (LeanState): the routine is built with that known.
-template <bool Persp, int NS, int Blend, bool Specular = false, bool Shade = false, bool Lean = false>
+// Lean (AVX2): the state is one stage wrapping a texture of power-of-two sizes and pitch, with no
+// alpha test, every channel written and the depth (if tested) compared less-or-equal (LeanState):
+// the routine is built with that and the filter (LEAN_LINEAR, LEAN_POINT) known.
+template <bool Persp, int NS, int Blend, bool Specular = false, bool Shade = false, int Lean = LEAN_OFF>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
     constexpr bool BlendSA = Blend == 1;
@@ -159,9 +161,15 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     }
 #ifdef D3D9SW_AVX2
     if constexpr (!Lean && NS == 1 && Blend != 2 && !Shade) {
-        if (LeanState(ps, pl)) {
-            SpanFast<Persp, NS, Blend, Specular, Shade, true>(ps, pl, t, spans, count, depth);
+        switch (LeanState(ps, pl)) {
+        case LEAN_LINEAR:
+            SpanFast<Persp, NS, Blend, Specular, Shade, LEAN_LINEAR>(ps, pl, t, spans, count, depth);
             return;
+        case LEAN_POINT:
+            SpanFast<Persp, NS, Blend, Specular, Shade, LEAN_POINT>(ps, pl, t, spans, count, depth);
+            return;
+        default:
+            break;
         }
     }
 #endif
@@ -181,7 +189,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         texMode[s] = Lean ? 1 : !sc.usesTexture ? 0 : !sc.tex ? 3 : sc.coordSet == 0xFF ? 2 : 1;
         if (!Lean && !sc.tex) continue;
         L[s] = sc.tex->levels[pl.level[s]];
-        linear[s] = Lean || pl.filter[s] == D3DTEXF_LINEAR;
+        linear[s] = Lean ? Lean == LEAN_LINEAR : pl.filter[s] == D3DTEXF_LINEAR;
         addrU[s] = Lean ? int(D3DTADDRESS_WRAP) : sc.addrU;
         addrV[s] = Lean ? int(D3DTADDRESS_WRAP) : sc.addrV;
         scale[2 * s] = float(L[s].w * 256);
@@ -343,14 +351,14 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 FromFloat8(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
             auto sample = [&](int s, __m256i& tlo, __m256i& thi) __attribute__((always_inline)) {
                 const __m256 u = persp(tcu[s].At(fx)), v = persp(tcv[s].At(fx));
-                if (Lean || linear[s]) {
+                if (Lean ? Lean == LEAN_LINEAR : linear[s]) {
                     const __m256 h = _mm256_set1_ps(128.0f);
                     SampleLinear8(
                         L[s], FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(scale[2 * s])), h)),
                         FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale[2 * s + 1])), h)),
                         addrU[s], addrV[s], tlo, thi, Lean ? pitchShift[s] : -1);
                 } else {
-                    SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi);
+                    SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi, Lean ? pitchShift[s] : -1);
                 }
             };
             Px8 specularPx{_mm256_setzero_si256(), _mm256_setzero_si256()};

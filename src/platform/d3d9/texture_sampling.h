@@ -298,14 +298,16 @@ D3D9SW_INLINE __m256i FloorToInt8(__m256 f) {
     return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(t), _CMP_LT_OQ)));
 }
 D3D9SW_INLINE void SamplePoint8(const TexLevel& L, __m256 u, __m256 v, int addrU, int addrV, __m256i& lo,
-                                __m256i& hi) {
+                                __m256i& hi, int pitchShift = -1) {
     __m256i x, y, unused;
     const __m256 snap = _mm256_set1_ps(kTexelSnap);
     Index8(FloorToInt8(_mm256_add_ps(_mm256_mul_ps(u, _mm256_set1_ps(float(L.w))), snap)), L.w,
            addrU == D3DTADDRESS_WRAP, x, unused);
     Index8(FloorToInt8(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(float(L.h))), snap)), L.h,
            addrV == D3DTADDRESS_WRAP, y, unused);
-    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(L.pitch)), x);
+    const __m256i row = pitchShift >= 0 ? _mm256_sll_epi32(y, _mm_cvtsi32_si128(pitchShift))
+                                        : _mm256_mullo_epi32(y, _mm256_set1_epi32(L.pitch));
+    __m256i at = _mm256_add_epi32(row, x);
     Unpack8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(L.px), at, 4), lo, hi);
 }
 
