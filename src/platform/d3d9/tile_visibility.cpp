@@ -122,17 +122,25 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     w.lastOf = last_;
     w.frozen = frozen_;
     w.rowLast = rowLast_;
-    const int begin = int(spans_.size());
+    // A record has at most a span per row (a triangle) or per column (a line) of the tile: room
+    // for them is made once, and the walk writes them without a check each.
+    const int begin = spanCount_;
+    if (spans_.size() < size_t(begin + kTileSize)) {
+        spans_.resize(std::max(spans_.size() * 2, size_t(begin + kTileSize)));
+        spanIdle_.resize(spans_.size());
+    }
+    uint32_t* out = spans_.data() + begin;
+    int n = 0;
     auto span = [&](int y, int a, int b) {
-        spans_.push_back(uint32_t(y - ty0_) << 16 | uint32_t(a - tx0_) << 8 | uint32_t(b - tx0_));
+        out[n++] = uint32_t(y - ty0_) << 16 | uint32_t(a - tx0_) << 8 | uint32_t(b - tx0_);
     };
     if (h.kind == kRecTri)
         coverage::TriSpans(reinterpret_cast<const TriRec&>(h), x0, y0, x1, y1, span);
     else
         coverage::LineSpans(reinterpret_cast<const LineRec&>(h), x0, y0, x1, y1, span);
-    const int end = int(spans_.size());
+    const int end = begin + n;
+    spanCount_ = end;
     walked_[size_t(i)] = Walked{begin, end};
-    spanIdle_.resize(spans_.size());
     w.idle = spanIdle_.data() + begin;
     if (avx2_)
         WalkSpansAvx2(w, spans_.data() + begin, end - begin);
@@ -196,8 +204,7 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
     walked_.assign(size_t(count), Walked{-1, -1});
-    spans_.clear();
-    spanIdle_.clear();
+    spanCount_ = 0;
 
     for (int i = 0; i < count; i++) {
         const RecHead& h = *reinterpret_cast<const RecHead*>(arena + recs[i]);
