@@ -5,7 +5,8 @@
 // spent on pixels that come to nothing. `bench_game_frame --histogram` prints, per frame, the
 // share of pixels and of span time by pixel-state signature (one thread) instead of timing;
 // `--general` draws everything through the general pixel pipeline, `--all` shades every fragment
-// (nothing hidden or invisible left out), for comparison.
+// (nothing hidden or invisible left out), `--short-spans=N` sends spans averaging fewer than N
+// pixels to the SSE2 routines (0: none), for comparison.
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -226,6 +228,8 @@ int main(int argc, char** argv) {
             plat::D3D9SetFastSpans(false); // everything through the general pipeline, to compare
         else if (std::strcmp(argv[i], "--all") == 0)
             plat::D3D9SetSkipUnseen(false); // every fragment shaded, to compare
+        else if (std::strncmp(argv[i], "--short-spans=", 14) == 0)
+            plat::D3D9SetShortSpans(std::atoi(argv[i] + 14)); // spans averaging fewer pixels take SSE2
         else if (std::strncmp(argv[i], "--dump=", 7) == 0)
             dump = argv[i] + 7;
         else if (std::strncmp(argv[i], "--frames=", 9) == 0)
