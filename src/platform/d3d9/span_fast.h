@@ -115,8 +115,7 @@ inline __m256i CompareAlpha8(int func, __m256i a, __m256i ref) {
 #endif
 
 enum LeanKind { LEAN_OFF, LEAN_LINEAR, LEAN_POINT };
-#ifdef D3D9SW_AVX2
-// Whether a one-stage state suits a lean build of the spans (SpanFast's Lean), and which.
+// Whether a one-stage state suits a lean build of the AVX2 spans (SpanFast's Lean), and which.
 inline LeanKind LeanState(const PixelState& ps, const Planes& pl) {
     const StageCfg& sc = ps.stage[0];
     if (ps.genericStages || ps.alphaTest || (ps.zTest && ps.zFunc != D3DCMP_LESSEQUAL) ||
@@ -127,7 +126,6 @@ inline LeanKind LeanState(const PixelState& ps, const Planes& pl) {
     if (!L.pow2w || !L.pow2h || L.pitch <= 0 || (L.pitch & (L.pitch - 1)) != 0) return LEAN_OFF;
     return pl.filter[0] == D3DTEXF_LINEAR ? LEAN_LINEAR : LEAN_POINT;
 }
-#endif
 
 // The specialised spans. The common draws take up to two stages that each modulate their texture
 // with the colour so far (colour and alpha), blending off or SRCALPHA/INVSRCALPHA; on AVX2 the
