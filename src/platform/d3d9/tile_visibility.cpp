@@ -239,6 +239,7 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     walked_.assign(size_t(count), Walked{-1, -1});
     spanCount_ = 0;
 
+    bool onlyClears = true; // no record but clears reached the tile so far
     for (int i = 0; i < count; i++) {
         const RecHead& h = *reinterpret_cast<const RecHead*>(arena + recs[i]);
         const int x0 = std::max(h.bx0, tx0_), y0 = std::max(h.by0, ty0_);
@@ -249,8 +250,12 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
             continue;
         }
         const PixelState& ps = states[h.state];
-        // Records that neither write depth nor replace pixels leave nothing for the pass to follow.
-        if (!ps.zWrite && ps.cover == COVER_NEVER) continue;
+        const bool first = onlyClears;
+        onlyClears = false;
+        // Records that neither write depth nor replace pixels leave nothing for the pass to follow;
+        // nor does the first drawn record when it writes no depth (the sky's first layer): all it
+        // could hide are clears, cheaper filled than walked.
+        if (!ps.zWrite && (ps.cover == COVER_NEVER || first)) continue;
         if (h.kind == kRecTri)
             Walk(ps, reinterpret_cast<const TriRec&>(h).pl, i, x0, y0, x1, y1, h);
         else if (h.kind == kRecLine)
