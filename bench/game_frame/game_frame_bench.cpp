@@ -193,8 +193,8 @@ void PrintCalls(const LoadedFrame& f) {
     std::printf("\n%s (%ux%u), %zu textures:\n", f.name.c_str(), f.frame.width, f.frame.height,
                 f.frame.textures.size());
     for (size_t i = 0; i < f.frame.textures.size(); i++)
-        std::printf("texture %zu: %ux%u, %zu levels\n", i, f.frame.textures[i].width, f.frame.textures[i].height,
-                    f.frame.textures[i].levels.size());
+        std::printf("texture %zu: %ux%u, %zu levels\n", i, f.frame.textures[i].width,
+                    f.frame.textures[i].height, f.frame.textures[i].levels.size());
     for (const auto& c : f.frame.calls) {
         if (c.kind == plat::D3D9FrameCall::kClear) {
             std::printf("clear flags %lx colour %08lx z %g target %d\n", (unsigned long)c.flags,

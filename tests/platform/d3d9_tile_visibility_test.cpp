@@ -214,7 +214,8 @@ const CoverCase kCoverCases[] = {
          s.t.dev->SetTexture(0, s.translucent);
          s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
          s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-         EXPECT_EQ(s.t.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 0.6f, 0), D3D_OK);
+         EXPECT_EQ(s.t.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 0.6f, 0),
+                   D3D_OK);
          OpaqueStates(s.t.dev);
          DrawCover(s, 0xFF8090A0, 0.7f); // behind the cleared depth: fails everywhere
          s.t.dev->SetTexture(0, s.opaque);

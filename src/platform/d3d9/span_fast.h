@@ -216,7 +216,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
 #ifndef D3D9SW_AVX2
     quads = quads && !alphaTest;
 #endif
-    const int zFunc = Lean ? int(D3DCMP_LESSEQUAL) : ps.zFunc, alphaFunc = ps.alphaFunc, alphaRef = ps.alphaRef;
+    const int zFunc = Lean ? int(D3DCMP_LESSEQUAL) : ps.zFunc, alphaFunc = ps.alphaFunc,
+              alphaRef = ps.alphaRef;
     const uint32_t writeMask = ps.writeMask, alphaOr = ps.alphaOr;
     const __m128i white = _mm_set1_epi16(255);
     const float qdx = pl.qdx, zdx = pl.zdx, refx = pl.refx;

@@ -138,7 +138,8 @@ inline bool SpecularIsZero(const Planes& pl) {
 // one is built lean for the record (SpanFast's Lean), which is the faster at every span length on
 // the game's frames.
 SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
-    const SpanFn fn = ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp] : ps.shortUnlitSpan[pl.persp];
+    const SpanFn fn =
+        ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp] : ps.shortUnlitSpan[pl.persp];
     const bool leanBlend =
         !ps.blend || (ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA);
     if (!ps.general && ps.stageCount == 1 && !ps.shade.fn && leanBlend && LeanState(ps, pl) != LEAN_OFF)

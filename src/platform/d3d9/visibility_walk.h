@@ -224,7 +224,8 @@ D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
 // writes depth (ZWrite) known.
 template <bool Simple, bool ZWrite = false>
 inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
-    const bool zTest = Simple || w.zTest, zWrite = Simple ? ZWrite : w.zWrite, alphaTest = !Simple && w.alphaTest;
+    const bool zTest = Simple || w.zTest, zWrite = Simple ? ZWrite : w.zWrite,
+               alphaTest = !Simple && w.alphaTest;
     const int zFunc = Simple ? int(D3DCMP_LESSEQUAL) : w.zFunc;
     const VisibilityWalk::Alpha alpha = Simple ? VisibilityWalk::OPAQUE : w.alpha;
     const Cover recordCover = Simple ? COVER_ALWAYS : w.cover;
@@ -277,7 +278,7 @@ inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
             }
             const VI cover = recordCover == COVER_ALWAYS      ? pass
                              : recordCover == COVER_IF_OPAQUE ? And(pass, opaque)
-                                                          : SetI(0);
+                                                              : SetI(0);
             if (Bits(cover)) {
                 StoreWhere(last + k, cover, w.last);
                 Store(before + k, Select(And(cover, depth), zold, Load(before + k)));
