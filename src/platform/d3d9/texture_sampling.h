@@ -259,9 +259,10 @@ D3D9SW_INLINE __m256i Mul8(__m256i a, __m256i b) {
 D3D9SW_INLINE __m256i Clamp255x8(__m256i v) {
     return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
 }
-D3D9SW_INLINE __m256i Lerp16x8(__m256i a, __m256i b, __m256i w) {
+// Lerp16 with the weight given as 128 w (as Weights8 gives it).
+D3D9SW_INLINE __m256i Lerp16x8(__m256i a, __m256i b, __m256i w128) {
     __m256i d = _mm256_sub_epi16(b, a);
-    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_add_epi16(d, d), _mm256_slli_epi16(w, 7)));
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w128));
 }
 
 // Eight 32-bit words to channels, in the lo / hi order above.
@@ -270,9 +271,10 @@ D3D9SW_INLINE void Unpack8(__m256i t, __m256i& lo, __m256i& hi) {
     hi = _mm256_unpackhi_epi8(t, _mm256_setzero_si256());
 }
 
-// Eight 0..255 weights spread over the channels of their pixels.
+// Eight 0..255 weights, times 128 as Lerp16x8 takes them, spread over the channels of their pixels
+// (multiplied once before they are spread).
 D3D9SW_INLINE void Weights8(__m256i f, __m256i& lo, __m256i& hi) {
-    __m256i w = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    __m256i w = _mm256_slli_epi16(_mm256_or_si256(f, _mm256_slli_epi32(f, 16)), 7);
     lo = _mm256_unpacklo_epi32(w, w);
     hi = _mm256_unpackhi_epi32(w, w);
 }
