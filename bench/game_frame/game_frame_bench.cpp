@@ -5,7 +5,8 @@
 // spent on pixels that come to nothing. `bench_game_frame --histogram` prints, per frame, the
 // share of pixels and of span time by pixel-state signature (one thread) instead of timing;
 // `--general` draws everything through the general pixel pipeline, `--all` shades every fragment
-// (nothing hidden or invisible left out), for comparison.
+// (nothing hidden or invisible left out), `--short-spans=N` sends spans averaging fewer than N
+// pixels to the SSE2 routines (0: none), for comparison.
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -154,13 +156,15 @@ void PrintHistogram(const LoadedFrame& f) {
     std::sort(stats.begin(), stats.end(), [](const auto& a, const auto& b) { return a.pixels > b.pixels; });
     std::printf("\n%s (%ux%u): %.0f pixels a frame shaded, %.0f written\n", f.name.c_str(), f.frame.width,
                 f.frame.height, double(pixels) / kReplays, double(written) / kReplays);
-    std::printf("%7s %8s %7s %9s %-8s %s\n", "pixels", "written", "time", "cyc/pix", "path", "signature");
+    std::printf("%7s %8s %7s %9s %8s %-8s %s\n", "pixels", "written", "time", "cyc/pix", "pix/span", "path",
+                "signature");
     for (const auto& s : stats)
-        std::printf("%6.2f%% %7.2f%% %6.2f%% %9.1f %-8s %s\n",
+        std::printf("%6.2f%% %7.2f%% %6.2f%% %9.1f %8.1f %-8s %s\n",
                     100.0 * double(s.pixels) / double(pixels ? pixels : 1),
                     100.0 * double(s.written) / double(s.pixels ? s.pixels : 1),
                     100.0 * double(s.cycles) / double(cycles ? cycles : 1),
-                    s.pixels ? double(s.cycles) / double(s.pixels) : 0.0, s.general ? "general" : "fast",
+                    s.pixels ? double(s.cycles) / double(s.pixels) : 0.0,
+                    s.spans ? double(s.pixels) / double(s.spans) : 0.0, s.general ? "general" : "fast",
                     s.signature.c_str());
     plat::D3D9SetThreadCount(0);
 }
@@ -188,6 +192,9 @@ void DumpImage(const LoadedFrame& f, const std::string& dir) {
 void PrintCalls(const LoadedFrame& f) {
     std::printf("\n%s (%ux%u), %zu textures:\n", f.name.c_str(), f.frame.width, f.frame.height,
                 f.frame.textures.size());
+    for (size_t i = 0; i < f.frame.textures.size(); i++)
+        std::printf("texture %zu: %ux%u, %zu levels\n", i, f.frame.textures[i].width,
+                    f.frame.textures[i].height, f.frame.textures[i].levels.size());
     for (const auto& c : f.frame.calls) {
         if (c.kind == plat::D3D9FrameCall::kClear) {
             std::printf("clear flags %lx colour %08lx z %g target %d\n", (unsigned long)c.flags,
@@ -221,6 +228,8 @@ int main(int argc, char** argv) {
             plat::D3D9SetFastSpans(false); // everything through the general pipeline, to compare
         else if (std::strcmp(argv[i], "--all") == 0)
             plat::D3D9SetSkipUnseen(false); // every fragment shaded, to compare
+        else if (std::strncmp(argv[i], "--short-spans=", 14) == 0)
+            plat::D3D9SetShortSpans(std::atoi(argv[i] + 14)); // spans averaging fewer pixels take SSE2
         else if (std::strncmp(argv[i], "--dump=", 7) == 0)
             dump = argv[i] + 7;
         else if (std::strncmp(argv[i], "--frames=", 9) == 0)

@@ -189,6 +189,38 @@ const CoverCase kCoverCases[] = {
          s.t.dev->SetTexture(0, s.opaque);
          s.t.Quad(30.5f, 20.5f, 60.5f, 50.5f, 0xFFFFFFFF, 0.5f);
      }},
+    // Clears of the whole target, after an alpha-tested depth writer left pixels whose depth
+    // turns on its texels: a colour clear covers all but those, one that sets the depth too all.
+    {"WholeColourClearAfterAnAlphaTestedDepthWriter", Hides::Some,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
+         s.t.dev->SetTexture(0, s.translucent);
+         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         EXPECT_EQ(s.t.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(30.5f, 20.5f, 60.5f, 50.5f, 0xFFFFFFFF, 0.5f);
+     }},
+    {"WholeClearOfColourAndDepthAfterAnAlphaTestedDepthWriter", Hides::Yes,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
+         s.t.dev->SetTexture(0, s.translucent);
+         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         EXPECT_EQ(s.t.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 0.6f, 0),
+                   D3D_OK);
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.7f); // behind the cleared depth: fails everywhere
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(30.5f, 20.5f, 60.5f, 50.5f, 0xFFFFFFFF, 0.5f);
+     }},
     {"LinesWritingDepthBeforeACover", Hides::Yes,
      [](CoverScene& s) {
          OpaqueStates(s.t.dev);

@@ -75,12 +75,61 @@ inline void WalkStep(EdgeWalk& w) {
     }
 }
 
+// The rows of a triangle whose edges are sorted by kind: NL lower bounds, NR upper bounds, then
+// NZ edges that take a row whole or not at all (any of them below 0 empties the row, whatever the
+// others say). The loop is built for each mix, so that the edges stay in registers.
+template <int NL, int NR, int NZ, class F>
+inline void TriRows(EdgeWalk* w, int x0, int y0, int x1, int y1, F&& span) {
+    for (int y = y0; y < y1; y++) {
+        int64_t lo = x0, hi = int64_t(x1) - 1;
+        bool empty = false;
+        for (int e = 0; e < NL; e++) {
+            lo = std::max(lo, w[e].bound);
+            w[e].bound += w[e].dq;
+            w[e].rem -= w[e].dr;
+            const int64_t carry = w[e].rem >> 63;
+            w[e].rem += w[e].div & carry;
+            w[e].bound -= carry;
+        }
+        for (int e = NL; e < NL + NR; e++) {
+            hi = std::min(hi, w[e].bound);
+            w[e].bound += w[e].dq;
+            w[e].rem += w[e].dr;
+            const int64_t carry = ~((w[e].rem - w[e].div) >> 63);
+            w[e].rem -= w[e].div & carry;
+            w[e].bound -= carry;
+        }
+        for (int e = NL + NR; e < NL + NR + NZ; e++) {
+            empty = empty || w[e].n < 0;
+            w[e].n += w[e].dn;
+        }
+        if (!empty && lo <= hi) span(y, int(lo), int(hi) + 1);
+    }
+}
+
 // Calls span(y, x0, x1) for the pixels [x0, x1) of each row of [y0, y1) the triangle covers,
 // within columns [x0, x1).
 template <class F> inline void TriSpans(const TriRec& r, int x0, int y0, int x1, int y1, F&& span) {
-    EdgeWalk w[3];
+    // The edges sorted by kind as they are started (an edge's kind is the sign of its a).
+    EdgeWalk sorted[3];
+    int nl = 0, nr = 0;
     for (int e = 0; e < 3; e++)
-        WalkStart(w[e], r.a[e], r.b[e], r.c[e], y0);
+        nl += r.a[e] > 0, nr += r.a[e] < 0;
+    for (int e = 0, l = 0, u = nl, z = nl + nr; e < 3; e++)
+        WalkStart(sorted[r.a[e] > 0 ? l++ : r.a[e] < 0 ? u++ : z++], r.a[e], r.b[e], r.c[e], y0);
+    const int nz = 3 - nl - nr;
+    switch (nl * 16 + nr * 4 + nz) {
+    case 1 * 16 + 2 * 4 + 0:
+        return TriRows<1, 2, 0>(sorted, x0, y0, x1, y1, span);
+    case 2 * 16 + 1 * 4 + 0:
+        return TriRows<2, 1, 0>(sorted, x0, y0, x1, y1, span);
+    case 1 * 16 + 1 * 4 + 1:
+        return TriRows<1, 1, 1>(sorted, x0, y0, x1, y1, span);
+    default:
+        break;
+    }
+    // Other mixes come only from degenerate triangles: walked edge by edge.
+    EdgeWalk* w = sorted;
     for (int y = y0; y < y1; y++) {
         int64_t lo = x0, hi = int64_t(x1) - 1;
         for (int e = 0; e < 3; e++) {

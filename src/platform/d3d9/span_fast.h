@@ -114,6 +114,19 @@ inline __m256i CompareAlpha8(int func, __m256i a, __m256i ref) {
 }
 #endif
 
+enum LeanKind { LEAN_OFF, LEAN_LINEAR, LEAN_POINT };
+// Whether a one-stage state suits a lean build of the AVX2 spans (SpanFast's Lean), and which.
+inline LeanKind LeanState(const PixelState& ps, const Planes& pl) {
+    const StageCfg& sc = ps.stage[0];
+    if (ps.genericStages || ps.alphaTest || (ps.zTest && ps.zFunc != D3DCMP_LESSEQUAL) ||
+        ps.writeMask != 0xFFFFFFFFu || !sc.usesTexture || !sc.tex || sc.coordSet == 0xFF ||
+        sc.addrU != D3DTADDRESS_WRAP || sc.addrV != D3DTADDRESS_WRAP)
+        return LEAN_OFF;
+    const TexLevel& L = sc.tex->levels[pl.level[0]];
+    if (!L.pow2w || !L.pow2h || L.pitch <= 0 || (L.pitch & (L.pitch - 1)) != 0) return LEAN_OFF;
+    return pl.filter[0] == D3DTEXF_LINEAR ? LEAN_LINEAR : LEAN_POINT;
+}
+
 // The specialised spans. The common draws take up to two stages that each modulate their texture
 // with the colour so far (colour and alpha), blending off or SRCALPHA/INVSRCALPHA; on AVX2 the
 // same routine also composes what the game draws beyond that: any stage operations and arguments
@@ -125,7 +138,10 @@ inline __m256i CompareAlpha8(int func, __m256i a, __m256i ref) {
 // general pipeline when the state needs more than the common draws. With Shade, the effect pass's
 // shade function takes the stage result of each pixel, as in the general pipeline.
 // Blend: 0 off, 1 SRCALPHA/INVSRCALPHA, 2 the state's factors.
-template <bool Persp, int NS, int Blend, bool Specular = false, bool Shade = false>
+// Lean (AVX2): the state is one stage wrapping a texture of power-of-two sizes and pitch, with no
+// alpha test, every channel written and the depth (if tested) compared less-or-equal (LeanState):
+// the routine is built with that and the filter (LEAN_LINEAR, LEAN_POINT) known.
+template <bool Persp, int NS, int Blend, bool Specular = false, bool Shade = false, int Lean = LEAN_OFF>
 void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
               bool depth) {
     constexpr bool BlendSA = Blend == 1;
@@ -141,6 +157,20 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             return;
         }
     }
+#ifdef D3D9SW_AVX2
+    if constexpr (!Lean && NS == 1 && Blend != 2 && !Shade) {
+        switch (LeanState(ps, pl)) {
+        case LEAN_LINEAR:
+            SpanFast<Persp, NS, Blend, Specular, Shade, LEAN_LINEAR>(ps, pl, t, spans, count, depth);
+            return;
+        case LEAN_POINT:
+            SpanFast<Persp, NS, Blend, Specular, Shade, LEAN_POINT>(ps, pl, t, spans, count, depth);
+            return;
+        default:
+            break;
+        }
+    }
+#endif
     // Local copies: the colour writes below could alias the state as far as the compiler knows.
     TexLevel L[2] = {};
     bool linear[2] = {false, false};
@@ -154,12 +184,12 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     bool quads = true;
     for (int s = 0; s < NS; s++) {
         const StageCfg& sc = ps.stage[s];
-        texMode[s] = !sc.usesTexture ? 0 : !sc.tex ? 3 : sc.coordSet == 0xFF ? 2 : 1;
-        if (!sc.tex) continue;
+        texMode[s] = Lean ? 1 : !sc.usesTexture ? 0 : !sc.tex ? 3 : sc.coordSet == 0xFF ? 2 : 1;
+        if (!Lean && !sc.tex) continue;
         L[s] = sc.tex->levels[pl.level[s]];
-        linear[s] = pl.filter[s] == D3DTEXF_LINEAR;
-        addrU[s] = sc.addrU;
-        addrV[s] = sc.addrV;
+        linear[s] = Lean ? Lean == LEAN_LINEAR : pl.filter[s] == D3DTEXF_LINEAR;
+        addrU[s] = Lean ? int(D3DTADDRESS_WRAP) : sc.addrU;
+        addrV[s] = Lean ? int(D3DTADDRESS_WRAP) : sc.addrV;
         scale[2 * s] = float(L[s].w * 256);
         scale[2 * s + 1] = float(L[s].h * 256);
         if (texMode[s] != 1) continue;
@@ -182,11 +212,12 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     // Pixels written, for the statistics.
     const bool counting = g_spanStats.load(std::memory_order_relaxed);
     uint64_t written = 0;
-    const bool alphaTest = ps.alphaTest;
+    const bool alphaTest = !Lean && ps.alphaTest;
 #ifndef D3D9SW_AVX2
     quads = quads && !alphaTest;
 #endif
-    const int zFunc = ps.zFunc, alphaFunc = ps.alphaFunc, alphaRef = ps.alphaRef;
+    const int zFunc = Lean ? int(D3DCMP_LESSEQUAL) : ps.zFunc, alphaFunc = ps.alphaFunc,
+              alphaRef = ps.alphaRef;
     const uint32_t writeMask = ps.writeMask, alphaOr = ps.alphaOr;
     const __m128i white = _mm_set1_epi16(255);
     const float qdx = pl.qdx, zdx = pl.zdx, refx = pl.refx;
@@ -260,6 +291,11 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     }
     // The channels the groups interpolate, each as its plane in three registers (taken apart once
     // a call, not once a span): a row's value is base + d/dy * fy, as in the rest of the pipeline.
+    // Lean: each stage's pitch as a shift.
+    int pitchShift[2] = {0, 0};
+    if (Lean)
+        for (int s = 0; s < NS; s++)
+            pitchShift[s] = __builtin_ctz(unsigned(L[s].pitch));
     const Plane8 pcb = PlaneOf(pl.v[0], 0), pcg = PlaneOf(pl.v[0], 1);
     const Plane8 pcr = PlaneOf(pl.v[0], 2), pca = PlaneOf(pl.v[0], 3);
     // Texture coordinates of each stage's own set, and the specular colour (the last vector).
@@ -314,14 +350,14 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 FromFloat8(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
             auto sample = [&](int s, __m256i& tlo, __m256i& thi) __attribute__((always_inline)) {
                 const __m256 u = persp(tcu[s].At(fx)), v = persp(tcv[s].At(fx));
-                if (linear[s]) {
+                if (Lean ? Lean == LEAN_LINEAR : linear[s]) {
                     const __m256 h = _mm256_set1_ps(128.0f);
                     SampleLinear8(
                         L[s], FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(scale[2 * s])), h)),
                         FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale[2 * s + 1])), h)),
-                        addrU[s], addrV[s], tlo, thi);
+                        addrU[s], addrV[s], tlo, thi, Lean ? pitchShift[s] : -1);
                 } else {
-                    SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi);
+                    SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi, Lean ? pitchShift[s] : -1);
                 }
             };
             Px8 specularPx{_mm256_setzero_si256(), _mm256_setzero_si256()};
@@ -393,7 +429,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 hi = BlendSA ? BlendSA8(hi, dhi) : BlendColors(srcBlend, dstBlend, hi, dhi);
             }
             __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), orv8);
-            out = _mm256_or_si256(_mm256_and_si256(out, wmv8), _mm256_andnot_si256(wmv8, old));
+            if (!Lean) out = _mm256_or_si256(_mm256_and_si256(out, wmv8), _mm256_andnot_si256(wmv8, old));
             if (counting)
                 written += unsigned(__builtin_popcount(_mm256_movemask_ps(_mm256_castsi256_ps(pass))));
             const unsigned live = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
@@ -504,6 +540,9 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         room = std::max(n, t.rowEnd - x0);
         zroom = depth ? std::max(n, std::min(t.rowEnd, t.dw) - x0) : n;
         int i = quads ? quadRun(n) : 0;
+#ifdef D3D9SW_AVX2
+        if (Lean) continue; // the groups took the whole span
+#endif
         for (; i < n; i++) {
             Front f;
             front(i, f);

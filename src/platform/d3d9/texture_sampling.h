@@ -259,9 +259,10 @@ D3D9SW_INLINE __m256i Mul8(__m256i a, __m256i b) {
 D3D9SW_INLINE __m256i Clamp255x8(__m256i v) {
     return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
 }
-D3D9SW_INLINE __m256i Lerp16x8(__m256i a, __m256i b, __m256i w) {
+// Lerp16 with the weight given as 128 w (as Weights8 gives it).
+D3D9SW_INLINE __m256i Lerp16x8(__m256i a, __m256i b, __m256i w128) {
     __m256i d = _mm256_sub_epi16(b, a);
-    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_add_epi16(d, d), _mm256_slli_epi16(w, 7)));
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w128));
 }
 
 // Eight 32-bit words to channels, in the lo / hi order above.
@@ -270,9 +271,10 @@ D3D9SW_INLINE void Unpack8(__m256i t, __m256i& lo, __m256i& hi) {
     hi = _mm256_unpackhi_epi8(t, _mm256_setzero_si256());
 }
 
-// Eight 0..255 weights spread over the channels of their pixels.
+// Eight 0..255 weights, times 128 as Lerp16x8 takes them, spread over the channels of their pixels
+// (multiplied once before they are spread).
 D3D9SW_INLINE void Weights8(__m256i f, __m256i& lo, __m256i& hi) {
-    __m256i w = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    __m256i w = _mm256_slli_epi16(_mm256_or_si256(f, _mm256_slli_epi32(f, 16)), 7);
     lo = _mm256_unpacklo_epi32(w, w);
     hi = _mm256_unpackhi_epi32(w, w);
 }
@@ -298,25 +300,36 @@ D3D9SW_INLINE __m256i FloorToInt8(__m256 f) {
     return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(t), _CMP_LT_OQ)));
 }
 D3D9SW_INLINE void SamplePoint8(const TexLevel& L, __m256 u, __m256 v, int addrU, int addrV, __m256i& lo,
-                                __m256i& hi) {
+                                __m256i& hi, int pitchShift = -1) {
     __m256i x, y, unused;
     const __m256 snap = _mm256_set1_ps(kTexelSnap);
     Index8(FloorToInt8(_mm256_add_ps(_mm256_mul_ps(u, _mm256_set1_ps(float(L.w))), snap)), L.w,
            addrU == D3DTADDRESS_WRAP, x, unused);
     Index8(FloorToInt8(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(float(L.h))), snap)), L.h,
            addrV == D3DTADDRESS_WRAP, y, unused);
-    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(L.pitch)), x);
+    const __m256i row = pitchShift >= 0 ? _mm256_sll_epi32(y, _mm_cvtsi32_si128(pitchShift))
+                                        : _mm256_mullo_epi32(y, _mm256_set1_epi32(L.pitch));
+    __m256i at = _mm256_add_epi32(row, x);
     Unpack8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(L.px), at, 4), lo, hi);
 }
 
-// SampleLinearQuad for eight pixels (same arithmetic), in the lo / hi order above.
+// SampleLinearQuad for eight pixels (same arithmetic), in the lo / hi order above. pitchShift:
+// the level's pitch as a shift when it is a power of two (-1: multiply).
 D3D9SW_INLINE void SampleLinear8(const TexLevel& L, __m256i su, __m256i sv, int addrU, int addrV, __m256i& lo,
-                                 __m256i& hi) {
+                                 __m256i& hi, int pitchShift = -1) {
     __m256i x0, x1, y0, y1;
     Index8(_mm256_srai_epi32(su, 8), L.w, addrU == D3DTADDRESS_WRAP, x0, x1);
     Index8(_mm256_srai_epi32(sv, 8), L.h, addrV == D3DTADDRESS_WRAP, y0, y1);
-    __m256i pitch = _mm256_set1_epi32(L.pitch);
-    __m256i r0 = _mm256_mullo_epi32(y0, pitch), r1 = _mm256_mullo_epi32(y1, pitch);
+    __m256i r0, r1;
+    if (pitchShift >= 0) {
+        const __m128i shift = _mm_cvtsi32_si128(pitchShift);
+        r0 = _mm256_sll_epi32(y0, shift);
+        r1 = _mm256_sll_epi32(y1, shift);
+    } else {
+        const __m256i pitch = _mm256_set1_epi32(L.pitch);
+        r0 = _mm256_mullo_epi32(y0, pitch);
+        r1 = _mm256_mullo_epi32(y1, pitch);
+    }
     const int* px = reinterpret_cast<const int*>(L.px);
     __m256i t00l, t00h, t10l, t10h, t01l, t01h, t11l, t11h;
     Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r0, x0), 4), t00l, t00h);

@@ -134,14 +134,25 @@ inline bool SpecularIsZero(const Planes& pl) {
                          _mm_cmpneq_ps(pl.v[vec][2], zero))) == 0;
 }
 
+// The routine for a record's short spans: the SSE2 one where the state has one, unless the AVX2
+// one is built lean for the record (SpanFast's Lean), which is the faster at every span length on
+// the game's frames.
+SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
+    const SpanFn fn =
+        ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp] : ps.shortUnlitSpan[pl.persp];
+    const bool leanBlend =
+        !ps.blend || (ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA);
+    if (!ps.general && ps.stageCount == 1 && !ps.shade.fn && leanBlend && LeanState(ps, pl) != LEAN_OFF)
+        return ps.span[pl.persp];
+    return fn;
+}
+
 // Spans of one record in one tile, split where the depth surface ends (it may be smaller than
 // the target); each list goes to the span routine in one call.
 class SpanBatch {
   public:
     SpanBatch(const PixelState& ps, const Planes& pl, const Target& t)
-        : ps_(ps), pl_(pl), t_(t),
-          shortSpan_(ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp]
-                                                        : ps.shortUnlitSpan[pl.persp]) {}
+        : ps_(ps), pl_(pl), t_(t), shortSpan_(ShortSpanFor(ps, pl)) {}
     ~SpanBatch() { Flush(); }
     void Add(int y, int x0, int x1) {
         if (t_.depth && y < t_.dh) {

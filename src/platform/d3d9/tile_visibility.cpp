@@ -56,11 +56,17 @@ inline uint64_t Columns(int c0, int c1) {
     return (c1 - c0 == 64 ? ~uint64_t(0) : (uint64_t(1) << (c1 - c0)) - 1) << c0;
 }
 
-// Elements [c0, c1) of a row set to v, a register at a time (the compiler leaves the plain loop
-// scalar at -O2).
+// Elements [c0, c1) of a row set to v, a register at a time, four to a step (the compiler leaves
+// the plain loop scalar at -O2).
 inline void Fill(int16_t* row, int c0, int c1, int16_t v) {
     const __m128i vv = _mm_set1_epi16(v);
     int c = c0;
+    for (; c + 32 <= c1; c += 32) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), vv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c + 8), vv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c + 16), vv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c + 24), vv);
+    }
     for (; c + 8 <= c1; c += 8)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), vv);
     for (; c < c1; c++)
@@ -69,6 +75,12 @@ inline void Fill(int16_t* row, int c0, int c1, int16_t v) {
 inline void Fill(float* row, int c0, int c1, float v) {
     const __m128 vv = _mm_set1_ps(v);
     int c = c0;
+    for (; c + 16 <= c1; c += 16) {
+        _mm_storeu_ps(row + c, vv);
+        _mm_storeu_ps(row + c + 4, vv);
+        _mm_storeu_ps(row + c + 8, vv);
+        _mm_storeu_ps(row + c + 12, vv);
+    }
     for (; c + 4 <= c1; c += 4)
         _mm_storeu_ps(row + c, vv);
     for (; c < c1; c++)
@@ -122,17 +134,25 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     w.lastOf = last_;
     w.frozen = frozen_;
     w.rowLast = rowLast_;
-    const int begin = int(spans_.size());
+    // A record has at most a span per row (a triangle) or per column (a line) of the tile: room
+    // for them is made once, and the walk writes them without a check each.
+    const int begin = spanCount_;
+    if (spans_.size() < size_t(begin + kTileSize)) {
+        spans_.resize(std::max(spans_.size() * 2, size_t(begin + kTileSize)));
+        spanIdle_.resize(spans_.size());
+    }
+    uint32_t* out = spans_.data() + begin;
+    int n = 0;
     auto span = [&](int y, int a, int b) {
-        spans_.push_back(uint32_t(y - ty0_) << 16 | uint32_t(a - tx0_) << 8 | uint32_t(b - tx0_));
+        out[n++] = uint32_t(y - ty0_) << 16 | uint32_t(a - tx0_) << 8 | uint32_t(b - tx0_);
     };
     if (h.kind == kRecTri)
         coverage::TriSpans(reinterpret_cast<const TriRec&>(h), x0, y0, x1, y1, span);
     else
         coverage::LineSpans(reinterpret_cast<const LineRec&>(h), x0, y0, x1, y1, span);
-    const int end = int(spans_.size());
+    const int end = begin + n;
+    spanCount_ = end;
     walked_[size_t(i)] = Walked{begin, end};
-    spanIdle_.resize(spans_.size());
     w.idle = spanIdle_.data() + begin;
     if (avx2_)
         WalkSpansAvx2(w, spans_.data() + begin, end - begin);
@@ -144,6 +164,27 @@ void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int
     const Target& t = *t_;
     const bool color = r.flags & D3DCLEAR_TARGET, clearsDepth = r.flags & D3DCLEAR_ZBUFFER;
     const int c0 = x0 - tx0_, c1 = x1 - tx0_;
+    // Whole rows inside the depth surface (the frame's own clears): as the rows below do it, each
+    // array filled over the rows at once. A colour-only clear needs no pixel frozen.
+    if (c0 == 0 && c1 == kTileSize && t.depth && y1 <= t.dh && x1 <= t.dw) {
+        const int row0 = y0 - ty0_, rows = y1 - y0;
+        bool frozen = false;
+        for (int row = row0; row < row0 + rows; row++)
+            frozen = frozen || frozen_[row] != 0;
+        if (clearsDepth || !frozen) {
+            const size_t at = size_t(row0) * kTileSize, n = size_t(rows) * kTileSize;
+            if (color) {
+                Fill(last_ + at, 0, int(n), int16_t(i + 1));
+                if (i > 0) std::memcpy(before_ + at, z_ + at, sizeof(float) * n);
+                Fill(rowLast_ + row0, 0, rows, int16_t(i + 1));
+            }
+            if (clearsDepth) {
+                Fill(z_ + at, 0, int(n), r.z);
+                std::fill(frozen_ + row0, frozen_ + row0 + rows, uint64_t(0));
+            }
+            return;
+        }
+    }
     for (int y = y0; y < y1; y++) {
         const int row = y - ty0_;
         // Columns left of split lie inside the depth surface.
@@ -196,9 +237,9 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
     walked_.assign(size_t(count), Walked{-1, -1});
-    spans_.clear();
-    spanIdle_.clear();
+    spanCount_ = 0;
 
+    bool onlyClears = true; // no record but clears reached the tile so far
     for (int i = 0; i < count; i++) {
         const RecHead& h = *reinterpret_cast<const RecHead*>(arena + recs[i]);
         const int x0 = std::max(h.bx0, tx0_), y0 = std::max(h.by0, ty0_);
@@ -209,8 +250,12 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
             continue;
         }
         const PixelState& ps = states[h.state];
-        // Records that neither write depth nor replace pixels leave nothing for the pass to follow.
-        if (!ps.zWrite && ps.cover == COVER_NEVER) continue;
+        const bool first = onlyClears;
+        onlyClears = false;
+        // Records that neither write depth nor replace pixels leave nothing for the pass to follow;
+        // nor does the first drawn record when it writes no depth (the sky's first layer): all it
+        // could hide are clears, cheaper filled than walked.
+        if (!ps.zWrite && (ps.cover == COVER_NEVER || first)) continue;
         if (h.kind == kRecTri)
             Walk(ps, reinterpret_cast<const TriRec&>(h).pl, i, x0, y0, x1, y1, h);
         else if (h.kind == kRecLine)

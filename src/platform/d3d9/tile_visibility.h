@@ -93,8 +93,10 @@ class TileVisibility {
         int begin, end; // its spans in spans_ (begin -1: not walked)
     };
     std::vector<Walked> walked_;
+    // The spans walked, [0, spanCount_) of spans_ and spanIdle_ (which only grow).
     std::vector<uint32_t> spans_;
     std::vector<uint64_t> spanIdle_;
+    int spanCount_ = 0;
 };
 
 } // namespace d3d9sw

@@ -190,9 +190,13 @@ D3D9SW_INLINE void StoreWhere(int16_t* p, VI mask, int16_t v) {
 }
 #endif
 
-// a where mask, else b.
+// a where mask (whole lanes), else b.
 D3D9SW_INLINE VF Select(VI mask, VF a, VF b) {
-    return OrF(AndF(MaskF(mask), a), AndF(MaskF(AndNot(mask, SetI(-1))), b));
+#ifdef D3D9SW_AVX2
+    return _mm256_blendv_ps(b, a, MaskF(mask));
+#else
+    return OrF(AndF(MaskF(mask), a), _mm_andnot_ps(MaskF(mask), b));
+#endif
 }
 
 // Whether each lane's alpha comes out 255 as the pipeline converts it: rounded to nearest (254.5
@@ -215,10 +219,19 @@ D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
     return Converts255(Mul(a, Div(SetF(1.0f), q)));
 }
 
-inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
+// Simple: the record is opaque throughout, tested less-or-equal and has no alpha test (the
+// terrain, most models, the sky's first layer): the walk is built for it with those and whether it
+// writes depth (ZWrite) known.
+template <bool Simple, bool ZWrite = false>
+inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
+    const bool zTest = Simple || w.zTest, zWrite = Simple ? ZWrite : w.zWrite,
+               alphaTest = !Simple && w.alphaTest;
+    const int zFunc = Simple ? int(D3DCMP_LESSEQUAL) : w.zFunc;
+    const VisibilityWalk::Alpha alpha = Simple ? VisibilityWalk::OPAQUE : w.alpha;
+    const Cover recordCover = Simple ? COVER_ALWAYS : w.cover;
     const VF zdx = SetF(w.zdx), qdx = SetF(w.qdx), adx = SetF(w.adx), step = SetF(float(WIDTH));
     const VI lanes = RampI(), laneBits = LaneBits(), all = SetI(-1);
-    const VI opaqueAlways = w.alpha == VisibilityWalk::OPAQUE ? all : SetI(0);
+    const VI opaqueAlways = alpha == VisibilityWalk::OPAQUE ? all : SetI(0);
     for (int sp = 0; sp < count; sp++) {
         const int row = int(spans[sp] >> 16), c0 = int(spans[sp] >> 8 & 0xFF), n = int(spans[sp] & 0xFF) - c0;
         const int depthN = row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0) : 0;
@@ -244,39 +257,50 @@ inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count)
             const VF zold = Load(z + k);
             const VF zc = ClampDepth(Add(rowZ, Mul(zdx, fx)));
             // Lanes outside the depth surface pass; those that fail do nothing at all.
-            if (w.zTest) {
+            if (zTest) {
                 const VI known = pass;
-                pass = And(pass, Or(AndNot(depth, all), Mask(DepthPasses(w.zFunc, zc, zold))));
+                pass = And(pass, Or(AndNot(depth, all), Mask(DepthPasses(zFunc, zc, zold))));
                 idle |= uint64_t(Bits(AndNot(pass, known))) << k;
             }
             if (!Bits(pass)) continue;
             VI opaque = opaqueAlways;
-            if (w.alpha == VisibilityWalk::PER_PIXEL) {
+            if (alpha == VisibilityWalk::PER_PIXEL) {
                 const VF a = Add(rowA, Mul(adx, fx));
                 opaque = w.persp ? OpaqueOver(a, Add(rowQ, Mul(qdx, fx)), pass) : Converts255(a);
             }
-            if (w.alphaTest) {
+            if (alphaTest) {
                 // Whether a translucent fragment writes depth turns on its texels: the pixel is left
                 // as it stands from here on.
-                if (w.zWrite) freeze |= uint64_t(Bits(AndNot(opaque, And(pass, depth)))) << k;
+                if (zWrite) freeze |= uint64_t(Bits(AndNot(opaque, And(pass, depth)))) << k;
                 // Opaque fragments the test turns away do nothing either.
                 if (!w.alphaTestPassesOpaque) idle |= uint64_t(Bits(And(pass, opaque))) << k;
                 pass = w.alphaTestPassesOpaque ? And(pass, opaque) : SetI(0);
             }
-            const VI cover = w.cover == COVER_ALWAYS      ? pass
-                             : w.cover == COVER_IF_OPAQUE ? And(pass, opaque)
-                                                          : SetI(0);
+            const VI cover = recordCover == COVER_ALWAYS      ? pass
+                             : recordCover == COVER_IF_OPAQUE ? And(pass, opaque)
+                                                              : SetI(0);
             if (Bits(cover)) {
                 StoreWhere(last + k, cover, w.last);
                 Store(before + k, Select(And(cover, depth), zold, Load(before + k)));
                 covered = true;
             }
-            if (w.zWrite) Store(z + k, Select(And(pass, depth), zc, zold));
+            if (zWrite) Store(z + k, Select(And(pass, depth), zc, zold));
         }
         w.frozen[row] |= freeze << c0;
         w.idle[sp] = idle;
         if (covered) w.rowLast[row] = w.last;
     }
+}
+
+inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
+    if (w.zTest && w.zFunc == D3DCMP_LESSEQUAL && !w.alphaTest && w.alpha == VisibilityWalk::OPAQUE &&
+        w.cover != COVER_NEVER) {
+        if (w.zWrite)
+            WalkSpansOf<true, true>(w, spans, count);
+        else
+            WalkSpansOf<true, false>(w, spans, count);
+    } else
+        WalkSpansOf<false>(w, spans, count);
 }
 
 } // namespace walk
