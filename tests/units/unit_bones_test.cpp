@@ -9,6 +9,7 @@
 #include "support/effect_guards.h"
 #include "support/guards.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -447,6 +448,44 @@ TEST_F(UnitBonesTest, TheSampleMonsterHasTheAttackAndSkillMotionsThePeerPlays) {
     EXPECT_EQ(skill.stateCode, MOTION_STATE_SKILL);
     EXPECT_EQ(skill.keyChar, 'J');
     EXPECT_NE(skill.eventFrame[0], 0);
+}
+
+// The peer's attack stream, played by the sample monster, crosses the hit frames of its motion: the
+// plain hit of the attack, the two skill hits of the skill.
+TEST_F(UnitBonesTest, ThePeersAttackStreamReachesTheSampleMonstersHitFrames) {
+    testing_support::ScopedLiveEffects live;
+    const struct {
+        int16_t motion;
+        int state, hits;
+    } cases[] = {
+        {net_test::kCrawlerAttackMotion, MOTION_STATE_ATTACK, 1},
+        {net_test::kCrawlerSkillMotion, MOTION_STATE_SKILL, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motion);
+        auto crawler = MakeUnit(kCrawler, 0, UNIT_KIND_MONSTER);
+        ASSERT_TRUE(crawler);
+        crawler->inUse = 1;
+        crawler->serverId = net_test::MonsterPack::kFirstId;
+        crawler->controller = UNIT_CONTROL_NETWORK;
+        crawler->smCharInfo.monsterCode = 0x1234; // no row: only the frames count here
+        crawler->smCharInfo.life = net_test::MonsterPack::kMonsterLife;
+        crawler->SetMotion(MOTION_STATE_STAND);
+        const net_test::PeerUnitPlace place{net_test::MonsterPack::kFirstId, 0, 0, 0, 0};
+        const auto stream = net_test::MakeAttackStream(place, 4242, 0, 100 * 256, c.motion,
+                                                       net_test::MonsterPack::kMonsterLife);
+        ASSERT_EQ(crawler->ApplyStreamPacket(stream.data(), int(stream.size())), 1);
+        int most = 0, played = 0;
+        // The stream's frames take two steps each; the motion is over well within twice that.
+        const int steps = 4 * (net_test::kCrawlerAttackFrames[1] - net_test::kCrawlerAttackFrames[0]);
+        for (int i = 0; i < steps; ++i) {
+            crawler->Main();
+            played += crawler->motion && crawler->motion->stateCode == c.state;
+            most = std::max(most, int(crawler->motionHitCount));
+        }
+        EXPECT_GT(played, 0);
+        EXPECT_EQ(most, c.hits);
+    }
 }
 
 TEST_F(UnitBonesTest, ReEquippingWhileDyingKeepsTheMotion) {
