@@ -20,13 +20,13 @@ struct HandGlow {
     int32_t width;
     int32_t red, green, blue;
 };
-// The tree spirits' hands hold a pale green light; the mutant tree's hangs above its branch.
+// A pale green light at the hand bone; the caller raises the second one above its bone.
 constexpr HandGlow HandGlows[] = {
     {0x1220, 1800, 170, 255, 150},
     {0x1270, 2400, 210, 255, 120},
 };
 
-// The rat king carries the clan monsters' body aura while it is shown; renewing it every draw
+// This monster carries the clan monsters' body aura while it is shown; renewing it every draw
 // keeps it one second (plus the kept effects' margin) past the last draw.
 constexpr int32_t RATOO = 0x1340;
 constexpr const char* RATOO_AURA_SCRIPT = "ClanMonster1";
@@ -77,7 +77,8 @@ int StartHandGlow(const HandGlow& look, smUNIT* monster, const smVEC3& point) {
 
 int StartMonsterHandEffect(int monsterCode, smUNIT* monster, int x, int y, int z) {
     if (!monster) return 0;
-    if (monsterCode == RATOO) return StartKeepSkillEffect(RATOO_AURA_SCRIPT, monster, RATOO_AURA_SECONDS, AURA_RATOO);
+    if (monsterCode == RATOO)
+        return StartKeepSkillEffect(RATOO_AURA_SCRIPT, monster, RATOO_AURA_SECONDS, AURA_RATOO);
     const HandGlow* look = FindHandGlow(monsterCode);
     return look ? StartHandGlow(*look, monster, {x, y, z}) : 0;
 }
