@@ -7,7 +7,9 @@
 #include "effects/master/live_effects.h"
 #include "engine/render_pipeline.h"
 #include "support/effect_guards.h"
+#include "support/guards.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -378,6 +380,63 @@ TEST_F(UnitBonesTest, ALastingAuraStartsOnceWhateverTheDescriptionsThatArrive) {
     }
 }
 
+// The hand effects are asked for on every drawn frame: each monster keeps one, which follows the
+// point and dies out once the asks stop; a dying monster, a code without one, or a bone the model
+// lacks starts none.
+TEST_F(UnitBonesTest, HandEffectsAskedEveryFrameKeepOnePerMonster) {
+    testing_support::ScopedLiveEffects live;
+    testing_support::ScopedScripts scripts;
+    testing_support::ScopedValue<smUNITINFO*> info{PlayerInfo};
+    constexpr int kFrames = 300;
+    constexpr int kGone = 1000; // steps after which nothing the asks left may remain
+    const struct {
+        int code;
+        bool dying;
+        int kept; // effects owned by the monster while it is drawn
+    } cases[] = {
+        {0x1220, false, 1}, {0x1220, true, 0},  {0x1340, false, 1},
+        {0x1340, true, 0},  {0x1270, false, 0}, // its "Bip05" is not in the sample monster
+        {0x1230, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.dying ? " dying" : ""));
+        auto crawler = MakeUnit(kCrawler, 0, UNIT_KIND_MONSTER);
+        ASSERT_TRUE(crawler);
+        crawler->smCharInfo.monsterCode = c.code;
+        crawler->smCharInfo.life = 100;
+        crawler->inUse = 1;
+        crawler->OnInfoApplied();
+        crawler->SetMotion(MOTION_STATE_STAND);
+        smMOTIONDEF dying{};
+        dying.stateCode = MOTION_STATE_DIE;
+        if (c.dying) crawler->motion = &dying;
+        PlayerInfo = &crawler->smCharInfo; // the effects end with the own character's life
+        const auto owned = [&] {
+            int n = 0;
+            for (const cASSAEFFECT* e : LiveEffectTable)
+                n += e && e->Owner == crawler.get();
+            return n;
+        };
+        for (int i = 0; i < kFrames; ++i) {
+            crawler->pX += 16; // the point moves with the monster
+            crawler->DrawMonsterHandEffects();
+            UpdateLiveEffects();
+            ASSERT_EQ(owned(), c.kept) << "frame " << i;
+        }
+        if (c.code == 0x1220 && c.kept) {
+            int x, y, z;
+            ASSERT_EQ(crawler->GetBonePosition(crawler->leftHand.bone, &x, &y, &z), 1);
+            for (const cASSAEFFECT* e : LiveEffectTable)
+                if (e && e->Owner == crawler.get())
+                    EXPECT_EQ(e->Pos.x, x) << "the glow sits at the last point";
+        }
+        for (int i = 0; i < kGone && owned(); ++i)
+            UpdateLiveEffects();
+        EXPECT_EQ(owned(), 0) << "gone once the draws stop";
+        ClearLiveEffects();
+    }
+}
+
 TEST_F(UnitBonesTest, TheSampleMonsterHasTheAttackAndSkillMotionsThePeerPlays) {
     auto crawler = MakeUnit(kCrawler, 0, UNIT_KIND_MONSTER);
     ASSERT_TRUE(crawler);
@@ -389,6 +448,44 @@ TEST_F(UnitBonesTest, TheSampleMonsterHasTheAttackAndSkillMotionsThePeerPlays) {
     EXPECT_EQ(skill.stateCode, MOTION_STATE_SKILL);
     EXPECT_EQ(skill.keyChar, 'J');
     EXPECT_NE(skill.eventFrame[0], 0);
+}
+
+// The peer's attack stream, played by the sample monster, crosses the hit frames of its motion: the
+// plain hit of the attack, the two skill hits of the skill.
+TEST_F(UnitBonesTest, ThePeersAttackStreamReachesTheSampleMonstersHitFrames) {
+    testing_support::ScopedLiveEffects live;
+    const struct {
+        int16_t motion;
+        int state, hits;
+    } cases[] = {
+        {net_test::kCrawlerAttackMotion, MOTION_STATE_ATTACK, 1},
+        {net_test::kCrawlerSkillMotion, MOTION_STATE_SKILL, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motion);
+        auto crawler = MakeUnit(kCrawler, 0, UNIT_KIND_MONSTER);
+        ASSERT_TRUE(crawler);
+        crawler->inUse = 1;
+        crawler->serverId = net_test::MonsterPack::kFirstId;
+        crawler->controller = UNIT_CONTROL_NETWORK;
+        crawler->smCharInfo.monsterCode = 0x1234; // no row: only the frames count here
+        crawler->smCharInfo.life = net_test::MonsterPack::kMonsterLife;
+        crawler->SetMotion(MOTION_STATE_STAND);
+        const net_test::PeerUnitPlace place{net_test::MonsterPack::kFirstId, 0, 0, 0, 0};
+        const auto stream = net_test::MakeAttackStream(place, 4242, 0, 100 * 256, c.motion,
+                                                       net_test::MonsterPack::kMonsterLife);
+        ASSERT_EQ(crawler->ApplyStreamPacket(stream.data(), int(stream.size())), 1);
+        int most = 0, played = 0;
+        // The stream's frames take two steps each; the motion is over well within twice that.
+        const int steps = 4 * (net_test::kCrawlerAttackFrames[1] - net_test::kCrawlerAttackFrames[0]);
+        for (int i = 0; i < steps; ++i) {
+            crawler->Main();
+            played += crawler->motion && crawler->motion->stateCode == c.state;
+            most = std::max(most, int(crawler->motionHitCount));
+        }
+        EXPECT_GT(played, 0);
+        EXPECT_EQ(most, c.hits);
+    }
 }
 
 TEST_F(UnitBonesTest, ReEquippingWhileDyingKeepsTheMotion) {

@@ -71,8 +71,6 @@ int StartIronBombHit(int x, int y, int z);
 int StartIceValentoPiercing(smUNIT* monster);
 int StartIceHitAhead(smUNIT* monster);
 int StartHulkHit2(smUNIT* monster, int type);
-// The effects a monster shows at its hands while its weapon glow is drawn, at a world point.
-int StartMonsterHandEffect(int monsterCode, smUNIT* monster, int x, int y, int z);
 // The fury hit at a point, turned by the angles (three values each).
 int StartFuryHitEffect(int* point, int* angles);
 // A circle-trap shot from one point to the other; kind 0..2.

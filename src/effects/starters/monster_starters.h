@@ -26,6 +26,9 @@ enum : int32_t {
     AURA_FAUGN = 1418,
     AURA_ARHDYRA = 1419,
     AURA_YAGDITHA = 1421,
+    // The kept glow of a monster's hand and the aura kept over a monster, renewed on every draw.
+    MONSTER_HAND_GLOW = 1422,
+    AURA_RATOO = 1423,
 };
 // The timed auras a hit or a received state puts on a character.
 enum : int32_t {
@@ -46,6 +49,11 @@ int StartDoomGuardWeaponTrail(smUNIT* unit);
 int StartDoomGuardAttack(smUNIT* unit);
 int StartDoomGuardSkill(smUNIT* unit);
 int StartHeavyGoblinAttack(smUNIT* unit);
+
+// The effect a monster shows at a hand (or over itself) on every frame it is drawn, at a world
+// point: one kept effect per monster, moved there and renewed, that dies out a moment after the
+// draws stop. Codes without such an effect start nothing; 1 when one was started or renewed.
+int StartMonsterHandEffect(int monsterCode, smUNIT* monster, int x, int y, int z);
 
 // --- Body auras (while in view) and state auras (for some seconds) ---
 void StartArhdyraBodyAura(smUNIT* unit);
