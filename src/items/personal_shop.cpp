@@ -189,9 +189,13 @@ void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
         InventoryWindow::RecalcWeight();
         SaveGame();
     };
-    // A potion count of none or less has no price: it is corrected like one beyond the stack.
+    // A potion sells no more than the owner offered, though the bag's stack may hold more (the
+    // rest of the stack was not put up for sale), nor more than the stack still holds.
+    const int offered =
+        registered->info.count < carried.info.count ? registered->info.count : carried.info.count;
+    // A potion count of none or less has no price: it is corrected like one beyond the offer.
     if (potion && request.count < 1) {
-        correctCount(carried.info.count);
+        correctCount(offered);
         return;
     }
     const int64_t asked = potion ? static_cast<int64_t>(request.count) * record.price : record.price;
@@ -204,14 +208,8 @@ void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
         PreparePersonalShopData(&PersonalShopData);
         return;
     }
-    // Never more than the owner offered, though the bag's stack may hold more: the rest of the
-    // stack was not put up for sale.
-    if (potion && request.count > carried.info.count) {
-        correctCount(carried.info.count);
-        return;
-    }
-    if (potion && request.count > registered->info.count) {
-        correctCount(registered->info.count);
+    if (potion && request.count > offered) {
+        correctCount(offered);
         return;
     }
     char itemName[sizeof carried.info.name + 1] = {};

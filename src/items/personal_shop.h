@@ -87,7 +87,8 @@ int AskCancelShopItem(int index);
 // Builds the own contents from the registered items still carried and opens the shop with the
 // sent title: the send result (0 when the contents do not fit).
 int BuildPersonalShopData();
-// While selling with no registered item left: the shop is given up and closed. 1 when it closed.
+// While selling with no registered item left: the shop is given up and stops selling; its window,
+// when shown, stays open for registering anew. 1 when it stopped.
 int ClosePersonalShopIfEmpty();
 // Starts buying viewed item `index` (0-based): the count box for a potion, the confirm box for
 // another item, or the message that forbids it. 1 when a box opened.

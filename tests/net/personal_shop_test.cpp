@@ -163,6 +163,8 @@ TEST_F(PersonalShopTest, TheOwnerCorrectsACountBeyondTheStackOrTheOffer) {
         {"more than the stack", 3, 3, 5, 3},
         {"more than offered, though the stack holds them", 3, 5, 4, 3},
         {"more than the stack that shrank below the offer", 5, 2, 4, 2},
+        {"more than the stack, which grew past the offer", 3, 5, 6, 3},
+        {"none, from a stack that grew past the offer", 3, 5, 0, 3},
     };
     int serial = 610;
     for (const Case& c : cases) {
