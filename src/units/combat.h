@@ -54,9 +54,11 @@ int MonsterSkillHit(smUNIT* unit);
 int ShowMonsterPlainHit(smUNIT* unit);
 
 // ---- Received attacks ----
-// What the own character met: attacks received, evaded, blocked, missed and those that hit.
+// What the own character met: attacks received, evaded, blocked, missed, those that hit and those
+// that killed him (a model without a death motion stands again at once, so a death shows nowhere
+// else on the client).
 struct sRECEIVED_ATTACK_COUNTS {
-    int32_t attacks, evades, blocks, misses, hits;
+    int32_t attacks, evades, blocks, misses, hits, deaths;
 };
 extern sRECEIVED_ATTACK_COUNTS ReceivedAttackCounts;
 // GameClock of the last attack the own character dodged, and of the last it received.

@@ -472,6 +472,7 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     }
     ShowHit(this, own, damage);
     if (info.life < 1) {
+        ++ReceivedAttackCounts.deaths;
         Die(this, own, GetPlayerFieldNumber());
         return 1;
     }

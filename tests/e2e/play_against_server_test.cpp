@@ -86,7 +86,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 class ServerProcess {
   public:
     ServerProcess(const std::string& folder, const std::string& settings, const std::string& log)
-        : log_(log) {
+        : log_(log), from_(ReadFile(log).size()) {
         const std::string program = std::string(GAME_BUILD_DIR) + "/server";
         std::vector<std::string> args = {program, folder, "--settings", settings};
         std::vector<char*> argv;
@@ -123,15 +123,20 @@ class ServerProcess {
 
     bool running() const { return pid_ > 0; }
     std::string Log() const { return ReadFile(log_); }
-    // Waits until the log holds the text, the program ended or the bound passed.
+    // Waits until this start's part of the log (the file keeps the earlier starts') holds the text,
+    // the program ended or the bound passed.
     bool WaitForLog(const std::string& text, std::chrono::milliseconds bound) {
         const auto end = std::chrono::steady_clock::now() + bound;
         while (std::chrono::steady_clock::now() < end) {
-            if (Log().find(text) != std::string::npos) return true;
+            if (Logged(text)) return true;
             if (!Alive()) break;
             std::this_thread::sleep_for(10ms);
         }
-        return Log().find(text) != std::string::npos;
+        return Logged(text);
+    }
+    bool Logged(const std::string& text) const {
+        const std::string log = Log();
+        return log.size() > from_ && log.find(text, from_) != std::string::npos;
     }
     // SIGTERM, then waits (bounded) for the end: the exit status, or -1 when it did not end.
     int Stop(std::chrono::milliseconds bound) {
@@ -160,6 +165,7 @@ class ServerProcess {
         return pid_ > 0;
     }
     std::string log_;
+    size_t from_; // where this start's part of the log begins
     pid_t pid_ = -1;
     int status_ = -1;
 };
@@ -182,6 +188,7 @@ struct ScenarioGlobals {
     // The ground items the client was shown and the deliveries it holds.
     ScopedBytes<decltype(DropItems)> drops{DropItems};
     ScopedBytes<sRECEIVED_ITEM_RING> deliveries{ReceivedItemRing};
+    ScopedValue<sRECEIVED_ATTACK_COUNTS> attacksTaken{ReceivedAttackCounts, sRECEIVED_ATTACK_COUNTS{}};
     ~ScenarioGlobals() { ForgetRegFile(); }
 };
 
@@ -197,6 +204,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
     POINT fellAt{};           // where the monster the player killed fell (whole map units)
     int lowestLife = INT_MAX; // the player's, seen by the frames since the fight began
+    // The player's life at each change since the fight began (ms from its start), for the failure
+    // messages.
+    std::chrono::steady_clock::time_point fightBegan{};
+    std::string lifeTrace;
+    int tracedLife = INT_MIN;
 
     void SetUp() override {
         ShellFixture::SetUp();
@@ -288,8 +300,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
     void StopServer() {
         ASSERT_EQ(server->Stop(60s), 0) << ServerLogs();
-        EXPECT_NE(ServerLogs().find("server: ended after the shutdown save"), std::string::npos)
-            << ServerLogs();
+        EXPECT_TRUE(server->Logged("server: ended after the shutdown save")) << ServerLogs();
     }
 
     // --- The client's start, as the entry function makes it ---
@@ -343,7 +354,18 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrame).count();
         lastFrame = now;
         Frame(static_cast<ULONGLONG>(std::clamp<long long>(elapsed, 20, 100)));
-        if (GameMode == 2 && PlayerUnit) lowestLife = std::min<int>(lowestLife, PlayerUnit->smCharInfo.life);
+        if (GameMode == 2 && PlayerUnit) {
+            const int life = PlayerUnit->smCharInfo.life;
+            lowestLife = std::min(lowestLife, life);
+            if (fightBegan != std::chrono::steady_clock::time_point{} && life != tracedLife) {
+                tracedLife = life;
+                lifeTrace +=
+                    " " +
+                    std::to_string(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(now - fightBegan).count()) +
+                    "ms:" + std::to_string(life);
+            }
+        }
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -548,7 +570,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         return nullptr;
     }
     // The monsters the player is shown, for the failure messages.
-    static std::string MonstersShown() {
+    std::string MonstersShown() const {
         std::ostringstream out;
         out << "the player " << PlayerUnit->serverId << " at " << (PlayerUnit->pX >> 8) << ", "
             << (PlayerUnit->pY >> 8) << ", " << (PlayerUnit->pZ >> 8) << " with "
@@ -556,7 +578,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << (GetUnitField(PlayerUnit) ? GetUnitField(PlayerUnit)->FieldNumber : -1) << ", attacks taken "
             << ReceivedAttackCounts.attacks << " (evaded " << ReceivedAttackCounts.evades << ", blocked "
             << ReceivedAttackCounts.blocks << ", missed " << ReceivedAttackCounts.misses << ", hits "
-            << ReceivedAttackCounts.hits << "); monsters:";
+            << ReceivedAttackCounts.hits << ", deaths " << ReceivedAttackCounts.deaths
+            << "); life since the fight began:" << lifeTrace << "; monsters:";
         for (const smUNIT& unit : OtherUnits)
             if (unit.inUse && unit.smCharInfo.kind == UNIT_KIND_MONSTER)
                 out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life, motion "
@@ -599,6 +622,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << "no " << kWeakMonster << " by the forest's edge; " << MonstersShown() << "\n"
             << ServerLogs();
         lowestLife = own->smCharInfo.life;
+        fightBegan = std::chrono::steady_clock::now();
         const int32_t expBefore = own->smCharInfo.expLow;
         int strokes = 0;
         std::vector<uint32_t> struck; // the ids of the monsters pressed on
@@ -816,12 +840,22 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 // and kills the weak monster there), saves and quits; the server is stopped and started again,
 // and a second login finds the character as it was left.
 void PlayAgainstServerTest::PlayAndReturn(bool fight) {
-    const int field = fight ? 2 : 3; // the forest or the home town
     // The server's forest brings only its weak monster (the sample's draws among four, and a group
-    // of another fills the spawn point by the border for a while): the fight is the same each run.
-    if (fight)
+    // of another fills the spawn point by the border for a while), one at a time: the fight is the
+    // same each run, and a new character outlives it: three at once outstrike his healing when his
+    // client runs behind the server's clock, as on a loaded machine, and he fell.
+    if (fight) {
         serverDir.write("game/gameserver/field/fore-1.ase.spm",
-                        "*ACTOR\t\t\"Meadow Grub\"\t100\n*MAX_ACTOR_POS\t12\n*DELAY\t5 20\n*MAX_ACTOR\t3\n");
+                        "*ACTOR\t\t\"Meadow Grub\"\t100\n*MAX_ACTOR_POS\t1\n*DELAY\t5 20\n*MAX_ACTOR\t1\n");
+        // Nor does one come in a pair.
+        const std::string grub = "game/gameserver/monster/meadow_grub.inf";
+        std::string row = serverDir.read(grub);
+        const std::string pair = "*조직\t\t1 2", single = "*조직\t\t1 1";
+        const size_t group = row.find(pair);
+        ASSERT_NE(group, std::string::npos) << "the weak monster comes in groups no longer";
+        row.replace(group, pair.size(), single);
+        serverDir.write(grub, row);
+    }
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartClient());
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
@@ -839,7 +873,20 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     if (!fight) ASSERT_NO_FATAL_FAILURE(WalkAhead());
     const smUNITINFO left = PlayerUnit->smCharInfo;
     const int leftX = PlayerUnit->pX >> 8, leftZ = PlayerUnit->pZ >> 8;
+    // The field the player stands in, which his record keeps: the town, or after the fight the
+    // forest, or the town again when the fight led him back over the border, a few steps south of
+    // where the monsters come out.
+    ASSERT_NE(GetUnitField(PlayerUnit), nullptr);
+    const int field = GetUnitField(PlayerUnit)->FieldNumber;
+    if (!fight) EXPECT_EQ(field, 3) << "the home town";
+    if (fight) EXPECT_TRUE(field == 2 || field == 3) << "the forest or, back over the border, the town";
+    const std::string shown = MonstersShown();
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+    // The record saved at a death is put in the town, and the sample's player models have no death
+    // motion: the dead stand again at once, where they fell, and play on.
+    ASSERT_EQ(ReceivedAttackCounts.deaths, 0) << "the player died; at the quit: " << shown << "\n"
+                                              << ServerLogs();
+    if (fight) RecordProperty("life_since_the_fight", lifeTrace);
 
     ASSERT_NO_FATAL_FAILURE(StopServer());
     const std::filesystem::path record = RecordFile();
@@ -852,8 +899,9 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     EXPECT_EQ(held->info.level, left.level);
     EXPECT_EQ(held->info.classCode, left.classCode);
     if (fight) EXPECT_GT(held->info.expLow, 0) << "the kill's experience was not kept";
+    EXPECT_GT(held->info.life, 0) << "saved dead";
     EXPECT_EQ(held->info.expLow, left.expLow);
-    EXPECT_EQ(held->game.field, field);
+    EXPECT_EQ(held->game.field, field) << "left: " << shown;
     EXPECT_NEAR(held->game.x >> 8, leftX, 64);
     EXPECT_NEAR(held->game.z >> 8, leftZ, 64);
 
@@ -891,9 +939,10 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     PlayAndReturn(false);
 }
 
-// The fight: the new character walks into the forest, kills one of the weak monsters there while
-// they strike back, picks up its drop, and keeps the kill's experience. Disabled: on a loaded
-// machine, with grubs still striking the player after the fight, one run saved him in the town.
+// The fight: the new character walks into the forest, kills the weak monster there while it strikes
+// back, picks up its drop, and keeps the kill's experience. Disabled: on a loaded machine one run
+// in a few pressed on the monster once and then stood, the target held, 80 units from it for two
+// minutes while it struck at him from there (all of its attacks missed).
 TEST_F(PlayAgainstServerTest, DISABLED_ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
 }

@@ -462,9 +462,11 @@ TEST_F(ReceivedAttackTest, DeathIsReportedWithItsKillerAndSaved) {
         PlayerUnit->smCharInfo.life = 50;
         PlayerUnit->SetMotion(MOTION_STATE_STAND);
         dwSaveSentTime = 0;
+        const int deathsCounted = ReceivedAttackCounts.deaths;
         Strike(Hit(100));
         EXPECT_EQ(Life(), 0);
         EXPECT_EQ(MotionState(), MOTION_STATE_DIE);
+        EXPECT_EQ(ReceivedAttackCounts.deaths, deathsCounted + 1);
         reports += 2;
         ASSERT_TRUE(PeerTook(DEATH_REPORT, reports));
         std::vector<PeerMessage> deaths;
