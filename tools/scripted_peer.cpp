@@ -19,7 +19,9 @@
 // Three answers let the client show what it does:
 //   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
 //     party skill of that class onto the player as the server's skill-cast message does, for
-//     example "/peer_skill 8 43 3" for Holy Reflection at level 3; "/peer castle" makes the sample
+//     example "/peer_skill 8 43 3" for Holy Reflection at level 3; "/peer fx [name]" relays the
+//     buffs other players give (Force of Nature, Power Enhancement, Holy Valor, ..., Alas) onto
+//     the player, the named one or the next in turn; "/peer castle" makes the sample
 //     clan the castle's owner in a running siege of 30 minutes and opens the castle menu;
 //   - the chat command "/peer notice" names the clan web service's notice page, which the client
 //     then fetches and shows in its notice box; "/peer board" opens the clan notice board, whose
@@ -46,6 +48,7 @@
 #include "net/message_codes.h"
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
+#include "support/peer_effects.h"
 #include "support/peer_monsters.h"
 #include "support/peer_processing.h"
 #include "support/peer_trader.h"
@@ -105,6 +108,9 @@ int main(int argc, char** argv) {
     net_test::TownTrainer trainer;
     net_test::PeerTrader trader;
     net_test::PeerShop shop;
+    // "/peer fx" relays the buffs of other players onto the player, one after another; only the
+    // serving thread answers chat, so the turn needs no lock.
+    net_test::PeerEffectRelays effectRelays;
     // The clan web service: every account that logs in owns the sample character, chief of the
     // sample clan, and gets the one ticket the server list names.
     constexpr int32_t CLAN_WEB_TICKET = 2741;
@@ -170,12 +176,13 @@ int main(int argc, char** argv) {
     // "/peer notice" names the clan web service's notice page.
     const std::string noticeUrl =
         "http://" + clanWeb.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;
-    peer.Respond(MSG_CHAT, [noticeUrl](const net_test::PeerMessage& chat) {
+    peer.Respond(MSG_CHAT, [noticeUrl, &effectRelays](const net_test::PeerMessage& chat) {
         net_test::PeerReplies replies = net_test::AnswerPeerChatCommand(chat, noticeUrl);
         if (replies.empty() && chat.bytes.size() > static_cast<size_t>(CHAT_MESSAGE_HEADER)) {
             const char* text = reinterpret_cast<const char*>(chat.bytes.data()) + CHAT_MESSAGE_HEADER;
-            replies = net_test::AnswerProcessingChat(
-                std::string(text, strnlen(text, chat.bytes.size() - CHAT_MESSAGE_HEADER)));
+            const std::string line(text, strnlen(text, chat.bytes.size() - CHAT_MESSAGE_HEADER));
+            replies = effectRelays.Answer(line, net_test::SampleCharacterId());
+            if (replies.empty()) replies = net_test::AnswerProcessingChat(line);
         }
         return replies;
     });
