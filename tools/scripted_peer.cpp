@@ -31,7 +31,8 @@
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
 //     server reports a stun in the monster's status stream;
 //   - the second carries a weapon-enchant state, fire, ice and lightning in turn, as a server
-//     reports it in the same stream;
+//     reports it in the same stream; so does a character holding a sword beside the player's
+//     first position, whose weapon shows the enchant's aura;
 //   - a shop keeper stands beside the pack: a click on him opens his shop (two lists of sample
 //     items), whose purchases and sales the peer answers; and the player is given one sample item
 //     when the pack is laid, taken once the client's acknowledgement is confirmed;
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     // "/peer fx" relays the buffs of other players onto the player, one after another; only the
     // serving thread answers chat, so the turn needs no lock.
     net_test::PeerEffectRelays effectRelays;
+    net_test::PeerArmedCharacter armed;
     // The clan web service: every account that logs in owns the sample character, chief of the
     // sample clan, and gets the one ticket the server list names.
     constexpr int32_t CLAN_WEB_TICKET = 2741;
@@ -139,17 +141,20 @@ int main(int argc, char** argv) {
     monsters.ServeOn(peer);
     // The trainer shares the monsters' messages: a position brings both (each its own bundle), an
     // information request or an attack that names him is his.
-    peer.Respond(MSG_UNIT_STATE_PACKED, [&monsters, &trainer, &trader](const net_test::PeerMessage& m) {
+    peer.Respond(MSG_UNIT_STATE_PACKED, [&monsters, &trainer, &trader, &armed](const net_test::PeerMessage& m) {
         net_test::PeerReplies replies = monsters.OnPosition(m);
         for (std::vector<BYTE>& r : trainer.OnPosition(m))
             replies.push_back(std::move(r));
         for (std::vector<BYTE>& r : trader.OnPosition(m))
             replies.push_back(std::move(r));
+        for (std::vector<BYTE>& r : armed.OnPosition(m))
+            replies.push_back(std::move(r));
         return replies;
     });
-    peer.Respond(MSG_REQUEST_CHAR_INFO, [&monsters, &trainer, &trader](const net_test::PeerMessage& m) {
+    peer.Respond(MSG_REQUEST_CHAR_INFO, [&monsters, &trainer, &trader, &armed](const net_test::PeerMessage& m) {
         net_test::PeerReplies replies = trainer.OnInfoRequest(m);
         if (replies.empty()) replies = trader.OnInfoRequest(m);
+        if (replies.empty()) replies = armed.OnInfoRequest(m);
         return replies.empty() ? monsters.OnInfoRequest(m) : replies;
     });
     peer.Respond(MSG_TRADE_REQUEST,

@@ -1,7 +1,11 @@
 #include "support/peer_effects.h"
 
+#include "gamedata/unit_info.h"
+#include "items/item_services.h"
+#include "net/message_codes.h"
 #include "net/skill_requests.h"
 #include "support/message_bytes.h"
+#include "units/unit_messages.h"
 
 #include <cstring>
 
@@ -114,6 +118,61 @@ PeerReplies PeerEffectRelays::Answer(const std::string& line, int32_t playerId) 
             return Make(kRelays[i], playerId);
         }
     return {};
+}
+
+std::vector<BYTE> MakeArmedStream(const PeerUnitPlace& place, int16_t rightRow, int32_t element, int32_t ms,
+                                  int16_t life) {
+    constexpr uint32_t kFrameAdvance = 0xFFFF0000u | 80u; // no motion of his own: the frame moves on
+    Bytes m = Message(MSG_UNIT_STATE_PACKED,
+                      UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_RECORD_SIZE + UNIT_STREAM_SUB_SIZE);
+    Put(m, 8, place.id);
+    Put(m, 16, 1); // one record: where he stands, with what he holds
+    Put16(m, 24, life);
+    Put16(m, 26, life);
+    m[40] = 40; // level
+    m[43] = 1;  // one sub-record
+    const int at = UNIT_STREAM_HEADER_SIZE;
+    Put(m, at + 4, place.x);
+    Put(m, at + 8, place.y);
+    Put(m, at + 12, place.z);
+    Put(m, at + 16, static_cast<int32_t>(kFrameAdvance));
+    Put16(m, at + 22, place.heading);
+    Put16(m, at + 28, -1); // no armour row
+    Put16(m, at + 30, -1); // nothing in the left hand
+    Put16(m, at + 32, rightRow);
+    Put16(m, at + 34, -1); // no event
+    const int sub = at + UNIT_STREAM_RECORD_SIZE;
+    Put(m, sub, UNIT_STREAM_SUB_SIZE);
+    Put(m, sub + 4, static_cast<int32_t>(SUB_STATUS_EFFECT));
+    Put(m, sub + 8, element);
+    Put(m, sub + 12, ms);
+    return m;
+}
+
+PeerReplies PeerArmedCharacter::OnPosition(const PeerMessage& message) {
+    constexpr int kFixed = 256;
+    int32_t x, y, z;
+    if (!LastPlayerPlace(message, &x, &y, &z)) return {};
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!placed_) {
+        place_ = {kId, x + kOffsetX * kFixed, y, z + kOffsetZ * kFixed, 0};
+        placed_ = true;
+    }
+    const int64_t dx = (place_.x - int64_t(x)) / kFixed, dz = (place_.z - int64_t(z)) / kFixed;
+    if (dx * dx + dz * dz > int64_t(kAnnounceRange) * kAnnounceRange) return {};
+    const int32_t element = 3 + (answers_++ / kElementAnswers) % 3;
+    const int row = FindItemTableIndex(kWeaponCode);
+    // The bundle's place makes him known; the stream after it reaches the unit it has just made.
+    Bytes bundle = MakeUnitStateBundle({place_});
+    Append(bundle, MakeArmedStream(place_, static_cast<int16_t>(row), element, kEnchantMs, kLife));
+    Put(bundle, 8, 2);
+    return {bundle};
+}
+
+PeerReplies PeerArmedCharacter::OnInfoRequest(const PeerMessage& message) const {
+    if (message.bytes.size() < 12 || message.Word(8) != kId) return {};
+    std::lock_guard<std::mutex> guard(lock_);
+    return {MakeUnitInfo(place_, {"Orrin the Swordsman", "char\\sample\\hero.inf", UNIT_KIND_PLAYER, 40, kLife})};
 }
 
 } // namespace net_test

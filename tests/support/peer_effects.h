@@ -5,11 +5,17 @@
 // group; the class skills (Force of Nature, the Valhalla pair, the weapon enchants, Virtual Life,
 // Third Anima) and Healing in the skill-cast message. "/peer fx" alone relays the next one of the
 // list, in turn, from the first after the last.
+//
+// Beside them, an armed character: another player holding a sword, who stands by the player's
+// first position and carries a weapon-enchant state (fire, ice and lightning in turn), as a server
+// reports it in his stream, so that the enchant's aura shows at his weapon's points.
 #pragma once
 
+#include "support/peer_monsters.h"
 #include "support/scripted_peer.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,36 @@ class PeerEffectRelays {
 
   private:
     size_t next_ = 0;
+};
+
+// A character's stream of one standing record at his place, holding the item of that table row in
+// his right hand, with a weapon-enchant state (element 3 fire, 4 ice, 5 lightning) that has ms left.
+std::vector<BYTE> MakeArmedStream(const PeerUnitPlace& place, int16_t rightRow, int32_t element, int32_t ms,
+                                  int16_t life);
+
+class PeerArmedCharacter {
+  public:
+    static constexpr int32_t kId = 9300;
+    // The sample sword he holds.
+    static constexpr uint32_t kWeaponCode = 0x01070100;
+    // Where he stands, in whole units from the player's first position.
+    static constexpr int32_t kOffsetX = -120, kOffsetZ = 60;
+    static constexpr int kAnnounceRange = 1600;
+    // Each element over this many answers, each answer renewing the state to kEnchantMs left.
+    static constexpr int kElementAnswers = 20;
+    static constexpr int32_t kEnchantMs = 10000;
+    static constexpr int16_t kLife = 900;
+
+    // A position of the player within range brings his place and his stream; the first lays him.
+    PeerReplies OnPosition(const PeerMessage& message);
+    // His whole information for his id, nothing for another.
+    PeerReplies OnInfoRequest(const PeerMessage& message) const;
+
+  private:
+    mutable std::mutex lock_; // the serving thread answers; a test reads
+    bool placed_ = false;
+    PeerUnitPlace place_{};
+    int answers_ = 0;
 };
 
 } // namespace net_test
