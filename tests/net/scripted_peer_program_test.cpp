@@ -574,8 +574,8 @@ PeerMessage PlayerAt(int x, int z) {
     return {1, true, m};
 }
 
-// What a bundle says of him: his place from the unit state, and from his stream the right-hand
-// row and the element; false when he is not in it whole.
+// What a bundle says of him, from his stream: his place, the right-hand row and the element;
+// false when he is not in it whole, or when a unit state of his comes with it.
 struct Seen {
     int32_t x = 0, z = 0;
     int16_t rightRow = 0;
@@ -588,8 +588,6 @@ bool SeenIn(const std::vector<BYTE>& bundle, Seen* seen) {
     for (int i = 0, at = 16; i < m.Word(8) && at + 8 <= static_cast<int>(bundle.size()); ++i, at += m.Word(at)) {
         if (m.Word(at + 8) != PeerArmedCharacter::kId) continue;
         if (static_cast<uint32_t>(m.Word(at + 4)) == MSG_UNIT_STATE) {
-            seen->x = m.Word(at + 12);
-            seen->z = m.Word(at + 20);
             state = true;
         } else if (static_cast<uint32_t>(m.Word(at + 4)) == MSG_UNIT_STATE_PACKED) {
             const int record = at + UNIT_STREAM_HEADER_SIZE;
@@ -599,12 +597,14 @@ bool SeenIn(const std::vector<BYTE>& bundle, Seen* seen) {
             EXPECT_EQ(bundle[at + 43], 1) << "one sub-record";
             EXPECT_EQ(static_cast<uint32_t>(m.Word(sub + 4)), SUB_STATUS_EFFECT);
             std::memcpy(&seen->rightRow, bundle.data() + record + 32, 2);
+            seen->x = m.Word(record + 4);
+            seen->z = m.Word(record + 12);
             seen->element = m.Word(sub + 8);
             seen->ms = m.Word(sub + 12);
             stream = true;
         }
     }
-    return state && stream;
+    return !state && stream;
 }
 
 TEST(PeerArmedCharacterTest, HeStandsByThePlayersFirstPlaceHoldingTheSwordAndCarriesTheElementsInTurn) {
@@ -652,7 +652,8 @@ TEST(PeerArmedCharacterTest, InformationIsGivenForHimOnlyAsAPlayersCharacter) {
     EXPECT_EQ(unit.x, (10 + PeerArmedCharacter::kOffsetX) * 256);
 }
 
-TEST(PeerArmedCharacterTest, HisStreamPutsTheSwordInHisHandAndTheEnchantOnHim) {
+// Each bundle as the client's bundle handler takes it: every sub-message onto the unit it names.
+TEST(PeerArmedCharacterTest, HisBundlesPutTheSwordInHisHandAndTheEnchantOnHim) {
     testing_support::ScopedLiveEffects effects;
     auto unit = std::make_unique<smUNIT>();
     unit->inUse = 1;
@@ -660,16 +661,19 @@ TEST(PeerArmedCharacterTest, HisStreamPutsTheSwordInHisHandAndTheEnchantOnHim) {
     unit->serverId = PeerArmedCharacter::kId;
     unit->smCharInfo.kind = UNIT_KIND_PLAYER;
     unit->rightRow = -1;
-    const PeerUnitPlace place{PeerArmedCharacter::kId, 5 * 256, 0, 7 * 256, 0};
+    PeerArmedCharacter armed;
     const int16_t row = static_cast<int16_t>(FindItemTableIndex(PeerArmedCharacter::kWeaponCode));
-    for (int32_t element : {3, 4, 5}) {
-        SCOPED_TRACE(element);
-        const std::vector<BYTE> stream = MakeArmedStream(place, row, element, 10000, 900);
-        ASSERT_EQ(unit->ApplyStreamPacket(stream.data(), static_cast<int>(stream.size())), 1);
-        EXPECT_EQ(unit->rightRow, row);
-        EXPECT_EQ(unit->pX, place.x);
-        EXPECT_EQ(unit->pZ, place.z);
-        EXPECT_EQ(unit->statusKind, element);
+    for (int i = 0; i < 3 * PeerArmedCharacter::kElementAnswers; ++i) {
+        const PeerReplies replies = armed.OnPosition(PlayerAt(10, 20));
+        ASSERT_EQ(replies.size(), 1u);
+        const PeerMessage bundle{1, false, replies[0]};
+        for (int k = 0, at = 16; k < bundle.Word(8); ++k, at += bundle.Word(at)) {
+            ASSERT_EQ(bundle.Word(at + 8), PeerArmedCharacter::kId);
+            ASSERT_EQ(unit->ApplyStreamPacket(replies[0].data() + at, bundle.Word(at)), 1);
+        }
+        EXPECT_EQ(unit->rightRow, row) << i;
+        EXPECT_EQ(unit->pX, (10 + PeerArmedCharacter::kOffsetX) * 256);
+        EXPECT_EQ(unit->statusKind, 3 + i / PeerArmedCharacter::kElementAnswers) << i;
         EXPECT_NE(GetUnitEnchantEnd(unit.get()), 0u);
     }
 }

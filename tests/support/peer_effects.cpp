@@ -162,10 +162,12 @@ PeerReplies PeerArmedCharacter::OnPosition(const PeerMessage& message) {
     if (dx * dx + dz * dz > int64_t(kAnnounceRange) * kAnnounceRange) return {};
     const int32_t element = 3 + (answers_++ / kElementAnswers) % 3;
     const int row = FindItemTableIndex(kWeaponCode);
-    // The bundle's place makes him known; the stream after it reaches the unit it has just made.
-    Bytes bundle = MakeUnitStateBundle({place_});
+    // His stream alone makes him known. A unit state beside it would queue a move, and a unit with
+    // moves queued leaves a one-record stream's place and hands to them: he would never take the
+    // sword.
+    Bytes bundle = Message(MSG_UNIT_INFO, 16);
     Append(bundle, MakeArmedStream(place_, static_cast<int16_t>(row), element, kEnchantMs, kLife));
-    Put(bundle, 8, 2);
+    Put(bundle, 8, 1);
     return {bundle};
 }
 
