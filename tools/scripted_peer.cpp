@@ -141,22 +141,24 @@ int main(int argc, char** argv) {
     monsters.ServeOn(peer);
     // The trainer shares the monsters' messages: a position brings both (each its own bundle), an
     // information request or an attack that names him is his.
-    peer.Respond(MSG_UNIT_STATE_PACKED, [&monsters, &trainer, &trader, &armed](const net_test::PeerMessage& m) {
-        net_test::PeerReplies replies = monsters.OnPosition(m);
-        for (std::vector<BYTE>& r : trainer.OnPosition(m))
-            replies.push_back(std::move(r));
-        for (std::vector<BYTE>& r : trader.OnPosition(m))
-            replies.push_back(std::move(r));
-        for (std::vector<BYTE>& r : armed.OnPosition(m))
-            replies.push_back(std::move(r));
-        return replies;
-    });
-    peer.Respond(MSG_REQUEST_CHAR_INFO, [&monsters, &trainer, &trader, &armed](const net_test::PeerMessage& m) {
-        net_test::PeerReplies replies = trainer.OnInfoRequest(m);
-        if (replies.empty()) replies = trader.OnInfoRequest(m);
-        if (replies.empty()) replies = armed.OnInfoRequest(m);
-        return replies.empty() ? monsters.OnInfoRequest(m) : replies;
-    });
+    peer.Respond(MSG_UNIT_STATE_PACKED,
+                 [&monsters, &trainer, &trader, &armed](const net_test::PeerMessage& m) {
+                     net_test::PeerReplies replies = monsters.OnPosition(m);
+                     for (std::vector<BYTE>& r : trainer.OnPosition(m))
+                         replies.push_back(std::move(r));
+                     for (std::vector<BYTE>& r : trader.OnPosition(m))
+                         replies.push_back(std::move(r));
+                     for (std::vector<BYTE>& r : armed.OnPosition(m))
+                         replies.push_back(std::move(r));
+                     return replies;
+                 });
+    peer.Respond(MSG_REQUEST_CHAR_INFO,
+                 [&monsters, &trainer, &trader, &armed](const net_test::PeerMessage& m) {
+                     net_test::PeerReplies replies = trainer.OnInfoRequest(m);
+                     if (replies.empty()) replies = trader.OnInfoRequest(m);
+                     if (replies.empty()) replies = armed.OnInfoRequest(m);
+                     return replies.empty() ? monsters.OnInfoRequest(m) : replies;
+                 });
     peer.Respond(MSG_TRADE_REQUEST,
                  [&trader](const net_test::PeerMessage& m) { return trader.OnTradeRequest(m); });
     peer.Respond(MSG_TRADE_ITEMS,

@@ -126,11 +126,11 @@ TEST_F(ParticleSampleTest, TheEffectDataLoadReadsEverySampleScriptAndTexture) {
 TEST_F(ParticleSampleTest, ScriptsKeptOnACharacterKeepEmitting) {
     LoadParticleScripts();
     ParticleScriptStore& store = MainParticleScripts.store;
-    for (const char* name : {"HolyValor", "DrasticSpirit", "Skill5_Knight_HolyBenedic", "Alas",
-                             "Skill3AtalantaTriumphOfValhalla", "Skill3PriestessVirtualLifeMember",
-                             "Skill5PikemanAmplified", "S5_Pr_BlessingKrishna", "EnchantWeaponFire1",
-                             "EnchantWeaponIce", "EnchantWeaponLight", "Skill5_Mecanician_PowerEnhance1",
-                             "Windy1", "Skill4FrostJavelin"}) {
+    for (const char* name :
+         {"HolyValor", "DrasticSpirit", "Skill5_Knight_HolyBenedic", "Alas",
+          "Skill3AtalantaTriumphOfValhalla", "Skill3PriestessVirtualLifeMember", "Skill5PikemanAmplified",
+          "S5_Pr_BlessingKrishna", "EnchantWeaponFire1", "EnchantWeaponIce", "EnchantWeaponLight",
+          "Skill5_Mecanician_PowerEnhance1", "Windy1", "Skill4FrostJavelin"}) {
         SCOPED_TRACE(name);
         const CompiledParticleScript* script = store.FindScript(name);
         ASSERT_NE(script, nullptr);

@@ -420,15 +420,15 @@ TEST_F(PartySkillsTest, ThePeersEffectCommandTakesTheRelaysInTurn) {
         std::string line;
         std::string relayed; // empty: no answer
     } cases[] = {
-        {"/peer fx", names[0]},
-        {"/peer fx", names[1]},
-        {"/peer fx " + names.back(), names.back()},
-        {"/peer fx", names[0]}, // after the last, the first again
-        {"/peer fx storm", ""},
-        {"/peer fx", names[1]}, // an unknown name leaves the turn where it was
-        {"/peer fxx", ""},
-        {"/peer fx ", ""},
-        {"/peer", ""},
+        {"/peer fx", names[0]},                     // the first
+        {"/peer fx", names[1]},                     // then the next
+        {"/peer fx " + names.back(), names.back()}, // one by name
+        {"/peer fx", names[0]},                     // after the last, the first again
+        {"/peer fx storm", ""},                     // no such relay
+        {"/peer fx", names[1]},                     // an unknown name leaves the turn where it was
+        {"/peer fxx", ""},                          // another command
+        {"/peer fx ", ""},                          // no name after the space
+        {"/peer", ""},                              // too short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -585,7 +585,8 @@ bool SeenIn(const std::vector<BYTE>& bundle, Seen* seen) {
     const PeerMessage m{1, false, bundle};
     if (m.Code() != MSG_UNIT_INFO || m.Word(0) != static_cast<int32_t>(bundle.size())) return false;
     bool state = false, stream = false;
-    for (int i = 0, at = 16; i < m.Word(8) && at + 8 <= static_cast<int>(bundle.size()); ++i, at += m.Word(at)) {
+    for (int i = 0, at = 16; i < m.Word(8) && at + 8 <= static_cast<int>(bundle.size());
+         ++i, at += m.Word(at)) {
         if (m.Word(at + 8) != PeerArmedCharacter::kId) continue;
         if (static_cast<uint32_t>(m.Word(at + 4)) == MSG_UNIT_STATE) {
             state = true;

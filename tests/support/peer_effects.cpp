@@ -174,7 +174,8 @@ PeerReplies PeerArmedCharacter::OnPosition(const PeerMessage& message) {
 PeerReplies PeerArmedCharacter::OnInfoRequest(const PeerMessage& message) const {
     if (message.bytes.size() < 12 || message.Word(8) != kId) return {};
     std::lock_guard<std::mutex> guard(lock_);
-    return {MakeUnitInfo(place_, {"Orrin the Swordsman", "char\\sample\\hero.inf", UNIT_KIND_PLAYER, 40, kLife})};
+    return {
+        MakeUnitInfo(place_, {"Orrin the Swordsman", "char\\sample\\hero.inf", UNIT_KIND_PLAYER, 40, kLife})};
 }
 
 } // namespace net_test
