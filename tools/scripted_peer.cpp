@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
             const char* text = reinterpret_cast<const char*>(chat.bytes.data()) + CHAT_MESSAGE_HEADER;
             const std::string line(text, strnlen(text, chat.bytes.size() - CHAT_MESSAGE_HEADER));
             replies = effectRelays.Answer(line, net_test::SampleCharacterId());
+            if (!replies.empty()) std::printf("peer: relays \"%s\"\n", line.c_str());
             if (replies.empty()) replies = net_test::AnswerProcessingChat(line);
         }
         return replies;
