@@ -2,9 +2,9 @@
 # Runs the scripted peer program on a free port, logs in to it over TCP and checks the greeting,
 # the two recorded login replies (the server list with its clan row), the clan web service that the
 # row names, the monster pack a position of the player brings (with the stunned monster's status
-# stream), a save's acknowledgement, the relay of its own chat commands (a skill, a notice page
-# with its text), the trader's acceptance of a trade and his offer, and that it stops with status 0
-# on SIGTERM.
+# stream) and the armed character beside it, a save's acknowledgement, the relay of its own chat
+# commands (a skill, a notice page with its text), the trader's acceptance of a trade and his
+# offer, and that it stops with status 0 on SIGTERM.
 set -u
 peer="$1"
 log=$(mktemp)
@@ -69,6 +69,8 @@ size, code = read_message()
 assert size == 16 + 7 * 40 + 2 * (44 + 36) + 8 and code >> 16 == 0x8001, (size, hex(code))  # the pack with its stun and enchant states and the shop keeper, wrapped
 size, code = read_message()
 assert size == 568 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the shop keeper's gift item, wrapped
+size, code = read_message()
+assert size == 16 + 44 + 40 + 36 + 8 and code >> 16 == 0x8001, (size, hex(code))  # the armed character's stream, wrapped
 # A saved record in one part: its acknowledgement.
 part = bytearray(20 + 8 + 12)
 struct.pack_into("<iIiii", part, 0, len(part), 0x48470081, 0, 0, 8)

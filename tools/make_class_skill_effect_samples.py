@@ -12,8 +12,8 @@ it is:
   Martial artist  amber shock rings
 
   effect/particle/script/<name>.part              a particle system: one burst (a name ending in
-                                                  Keep or Member, or a shot's trail, keeps emitting
-                                                  while it lives)
+                                                  Keep or Member, a shot's trail or a script kept on
+                                                  a character keeps emitting while it lives)
   effect/imagedata/<set>.ini, <set>/fN.tga        three frames of the class's picture
   effect/animationdata/<anim>.ini                 the frames of a set, growing and fading
   effect/objanimationdata/<folder>/<name>.ini     a [3DANIMATION] of a ring of panels that rises
@@ -311,9 +311,19 @@ FLYING = {"darkbolt", "darkwave1", "darkwave2", "skill3priestessvigorball1", "sk
           "firejavelinfire", "iceshot1", "fireshot1", "firebigshot1"}
 
 
+# Scripts the client keeps on a character, moving them with him, for as long as the buff, kept
+# effect or weapon state that starts them lasts: a burst would show for a second of it.
+KEPT = {"holyvalor", "drasticspirit", "skill5_knight_holybenedic", "skill5knightholybenedichand1",
+        "skill5knightholybenedichand2", "skill5pikemanamplified", "s5_pr_blessingkrishna",
+        "skill5_knight_crescentmoon1", "skill5_acher_evadeshot2", "skill5_acher_evadeshot3",
+        "skill3atalantatriumphofvalhalla", "windy1", "windy2", "skill4frostjavelin", "alas", "rainmaker2",
+        "inpes", "curselazy2", "wisp2", "skill2_martialartist_rageup_keep", "skill3_martialartist_warcry_keep",
+        "skill4_martialartist_steelers"}
+
+
 def lasting(name):
     low = name.lower()
-    return low.endswith(("keep", "member")) or low in FLYING
+    return low.endswith(("keep", "member")) or low in FLYING or low in KEPT
 
 
 def particle_script(name, cls):

@@ -19,7 +19,9 @@
 // Three answers let the client show what it does:
 //   - the chat command "/peer_skill <class> <skill> [level]" (typed in the game's chat) relays a
 //     party skill of that class onto the player as the server's skill-cast message does, for
-//     example "/peer_skill 8 43 3" for Holy Reflection at level 3; "/peer castle" makes the sample
+//     example "/peer_skill 8 43 3" for Holy Reflection at level 3; "/peer fx [name]" relays the
+//     buffs other players give (Force of Nature, Power Enhancement, Holy Valor, ..., Alas) onto
+//     the player, the named one or the next in turn; "/peer castle" makes the sample
 //     clan the castle's owner in a running siege of 30 minutes and opens the castle menu;
 //   - the chat command "/peer notice" names the clan web service's notice page, which the client
 //     then fetches and shows in its notice box; "/peer board" opens the clan notice board, whose
@@ -29,7 +31,8 @@
 //   - the first monster of the pack is stunned on and off (ten seconds, then a short rest), as a
 //     server reports a stun in the monster's status stream;
 //   - the second carries a weapon-enchant state, fire, ice and lightning in turn, as a server
-//     reports it in the same stream;
+//     reports it in the same stream; so does a character holding a sword beside the player's
+//     first position, whose weapon shows the enchant's aura;
 //   - a shop keeper stands beside the pack: a click on him opens his shop (two lists of sample
 //     items), whose purchases and sales the peer answers; and the player is given one sample item
 //     when the pack is laid, taken once the client's acknowledgement is confirmed;
@@ -46,6 +49,7 @@
 #include "net/message_codes.h"
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
+#include "support/peer_effects.h"
 #include "support/peer_monsters.h"
 #include "support/peer_processing.h"
 #include "support/peer_trader.h"
@@ -105,6 +109,10 @@ int main(int argc, char** argv) {
     net_test::TownTrainer trainer;
     net_test::PeerTrader trader;
     net_test::PeerShop shop;
+    // "/peer fx" relays the buffs of other players onto the player, one after another; only the
+    // serving thread answers chat, so the turn needs no lock.
+    net_test::PeerEffectRelays effectRelays;
+    net_test::PeerArmedCharacter armed;
     // The clan web service: every account that logs in owns the sample character, chief of the
     // sample clan, and gets the one ticket the server list names.
     constexpr int32_t CLAN_WEB_TICKET = 2741;
@@ -133,19 +141,24 @@ int main(int argc, char** argv) {
     monsters.ServeOn(peer);
     // The trainer shares the monsters' messages: a position brings both (each its own bundle), an
     // information request or an attack that names him is his.
-    peer.Respond(MSG_UNIT_STATE_PACKED, [&monsters, &trainer, &trader](const net_test::PeerMessage& m) {
-        net_test::PeerReplies replies = monsters.OnPosition(m);
-        for (std::vector<BYTE>& r : trainer.OnPosition(m))
-            replies.push_back(std::move(r));
-        for (std::vector<BYTE>& r : trader.OnPosition(m))
-            replies.push_back(std::move(r));
-        return replies;
-    });
-    peer.Respond(MSG_REQUEST_CHAR_INFO, [&monsters, &trainer, &trader](const net_test::PeerMessage& m) {
-        net_test::PeerReplies replies = trainer.OnInfoRequest(m);
-        if (replies.empty()) replies = trader.OnInfoRequest(m);
-        return replies.empty() ? monsters.OnInfoRequest(m) : replies;
-    });
+    peer.Respond(MSG_UNIT_STATE_PACKED,
+                 [&monsters, &trainer, &trader, &armed](const net_test::PeerMessage& m) {
+                     net_test::PeerReplies replies = monsters.OnPosition(m);
+                     for (std::vector<BYTE>& r : trainer.OnPosition(m))
+                         replies.push_back(std::move(r));
+                     for (std::vector<BYTE>& r : trader.OnPosition(m))
+                         replies.push_back(std::move(r));
+                     for (std::vector<BYTE>& r : armed.OnPosition(m))
+                         replies.push_back(std::move(r));
+                     return replies;
+                 });
+    peer.Respond(MSG_REQUEST_CHAR_INFO,
+                 [&monsters, &trainer, &trader, &armed](const net_test::PeerMessage& m) {
+                     net_test::PeerReplies replies = trainer.OnInfoRequest(m);
+                     if (replies.empty()) replies = trader.OnInfoRequest(m);
+                     if (replies.empty()) replies = armed.OnInfoRequest(m);
+                     return replies.empty() ? monsters.OnInfoRequest(m) : replies;
+                 });
     peer.Respond(MSG_TRADE_REQUEST,
                  [&trader](const net_test::PeerMessage& m) { return trader.OnTradeRequest(m); });
     peer.Respond(MSG_TRADE_ITEMS,
@@ -170,12 +183,14 @@ int main(int argc, char** argv) {
     // "/peer notice" names the clan web service's notice page.
     const std::string noticeUrl =
         "http://" + clanWeb.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;
-    peer.Respond(MSG_CHAT, [noticeUrl](const net_test::PeerMessage& chat) {
+    peer.Respond(MSG_CHAT, [noticeUrl, &effectRelays](const net_test::PeerMessage& chat) {
         net_test::PeerReplies replies = net_test::AnswerPeerChatCommand(chat, noticeUrl);
         if (replies.empty() && chat.bytes.size() > static_cast<size_t>(CHAT_MESSAGE_HEADER)) {
             const char* text = reinterpret_cast<const char*>(chat.bytes.data()) + CHAT_MESSAGE_HEADER;
-            replies = net_test::AnswerProcessingChat(
-                std::string(text, strnlen(text, chat.bytes.size() - CHAT_MESSAGE_HEADER)));
+            const std::string line(text, strnlen(text, chat.bytes.size() - CHAT_MESSAGE_HEADER));
+            replies = effectRelays.Answer(line, net_test::SampleCharacterId());
+            if (!replies.empty()) std::printf("peer: relays \"%s\"\n", line.c_str());
+            if (replies.empty()) replies = net_test::AnswerProcessingChat(line);
         }
         return replies;
     });

@@ -124,6 +124,26 @@ TEST_F(ParticleSampleTest, TheEffectDataLoadReadsEverySampleScriptAndTexture) {
     EXPECT_EQ(store.scriptCount, files);
 }
 
+// The scripts a buff, a kept effect or a weapon state keeps on a character for its whole length
+// emit for as long as they live: a single burst would show for a second of the buff.
+TEST_F(ParticleSampleTest, ScriptsKeptOnACharacterKeepEmitting) {
+    LoadParticleScripts();
+    ParticleScriptStore& store = MainParticleScripts.store;
+    for (const char* name :
+         {"HolyValor", "DrasticSpirit", "Skill5_Knight_HolyBenedic", "Alas",
+          "Skill3AtalantaTriumphOfValhalla", "Skill3PriestessVirtualLifeMember", "Skill5PikemanAmplified",
+          "S5_Pr_BlessingKrishna", "EnchantWeaponFire1", "EnchantWeaponIce", "EnchantWeaponLight",
+          "Skill5_Mecanician_PowerEnhance1", "Windy1", "Skill4FrostJavelin"}) {
+        SCOPED_TRACE(name);
+        const CompiledParticleScript* script = store.FindScript(name);
+        ASSERT_NE(script, nullptr);
+        HoNewParticleEmitter e;
+        ASSERT_TRUE(e.ParseScript(*script));
+        for (const auto& sequence : e.sequences)
+            EXPECT_EQ(sequence->loops, -1) << sequence->name << ": a burst, not a lasting glow";
+    }
+}
+
 TEST_F(ParticleSampleTest, TheWidgetLayersCopiesAreTheSameFiles) {
     for (const char* name : {"defenseinfo.part", "blockinfo.part", "evadeinfo.part"})
         EXPECT_EQ(game.dir().read(std::string("effect/scripts/particles/") + name),

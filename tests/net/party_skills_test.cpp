@@ -9,6 +9,7 @@
 #include "support/effect_guards.h"
 #include "net/chat_input.h"
 #include "support/peer_chat.h"
+#include "support/peer_effects.h"
 #include "net/chat_test_globals.h"
 #include "net/links_fixture.h"
 #include "support/message_bytes.h"
@@ -22,6 +23,7 @@
 #include "units/player_skill_state.h"
 #include "units/unit.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -363,6 +365,80 @@ TEST_F(PartySkillsTest, ThePeersSkillCommandShowsHolyReflectionOnThePlayer) {
     for (const cASSAEFFECT* e : LiveEffectTable)
         pieces += e && e->Owner == self_.get() && e->Kind == SKILL_HOLY_REFLECTION;
     EXPECT_EQ(pieces, 78);
+}
+
+// The scripted peer's relays of other players' buffs, as the running client receives them: each
+// shows on the player and on no one else, and the chat command takes them in turn.
+TEST_F(PartySkillsTest, ThePeersEffectRelaysShowOnThePlayer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> effects; // among what is started
+        int enchantKind;
+    };
+    const Case cases[] = {
+        {"force", {}, 0},
+        {"power", {"PowerEnhance@own"}, 0},
+        {"valor", {"HolyValorMember@own"}, 0},
+        {"benedic", {"HolyBenedicShot@own", "HolyBenedic@own"}, 0},
+        {"healing", {"Healing@own"}, 0},
+        {"fire", {}, 3},
+        {"ice", {}, 4},
+        {"lightning", {}, 5},
+        {"triumph", {"TriumphOfValhalla@own"}, 0},
+        {"hell", {"HellOfValhalla@own"}, 0},
+        {"vlife", {"VirtualLife@own"}, 0},
+        {"anima", {"ThirdAnima@own"}, 0},
+        {"alas", {"Alas@own"}, 0},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        names.emplace_back(c.name);
+        Clear();
+        ClearRunning();
+        std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
+        const PeerReplies relay = PeerEffectRelays::Relay(c.name, OWN);
+        ASSERT_EQ(relay.size(), 1u);
+        Dispatch(relay[0]);
+        const std::vector<std::string> started = Effects();
+        for (const std::string& e : c.effects)
+            EXPECT_THAT(started, testing::Contains(e));
+        for (const std::string& e : started)
+            EXPECT_EQ(e.find("@caster"), std::string::npos) << e << ": the caster is not in the scene";
+        EXPECT_EQ(PlayerSkillState.enchantKind, c.enchantKind);
+        if (std::string(c.name) == "force") EXPECT_GT(PlayerSkillState.forceOfNatureEnd, GameClock);
+    }
+    EXPECT_EQ(PeerEffectRelays::Names(), names);
+    EXPECT_TRUE(PeerEffectRelays::Relay("storm", OWN).empty());
+}
+
+TEST_F(PartySkillsTest, ThePeersEffectCommandTakesTheRelaysInTurn) {
+    PeerEffectRelays relays;
+    const std::vector<std::string> names = PeerEffectRelays::Names();
+    ASSERT_GE(names.size(), 3u);
+    struct Case {
+        std::string line;
+        std::string relayed; // empty: no answer
+    } cases[] = {
+        {"/peer fx", names[0]},                     // the first
+        {"/peer fx", names[1]},                     // then the next
+        {"/peer fx " + names.back(), names.back()}, // one by name
+        {"/peer fx", names[0]},                     // after the last, the first again
+        {"/peer fx storm", ""},                     // no such relay
+        {"/peer fx", names[1]},                     // an unknown name leaves the turn where it was
+        {"/peer fxx", ""},                          // another command
+        {"/peer fx ", ""},                          // no name after the space
+        {"/peer", ""},                              // too short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const PeerReplies answer = relays.Answer(c.line, OWN);
+        if (c.relayed.empty()) {
+            EXPECT_TRUE(answer.empty());
+            continue;
+        }
+        EXPECT_EQ(answer, PeerEffectRelays::Relay(c.relayed, OWN));
+    }
 }
 
 TEST_F(PartySkillsTest, TheEnchantKindFollowsValueB) {

@@ -1,7 +1,10 @@
 // What the scripted peer program answers beyond the recorded replies: the monster pack (where it is
 // laid, which monsters each position of the player brings, the information asked for them, the
-// stunned monster), the town's trainer, the saves' acknowledgement and its chat command.
+// stunned monster), the town's trainer, the armed character, the saves' acknowledgement and its
+// chat command.
 #include "effects/master/file_effects.h"
+#include "effects/skill/char_auras.h"
+#include "items/item_services.h"
 #include "net/attack_messages.h"
 #include "net/chat_input.h"
 #include "net/message_codes.h"
@@ -9,6 +12,7 @@
 #include "support/effect_guards.h"
 #include "support/message_bytes.h"
 #include "support/peer_chat.h"
+#include "support/peer_effects.h"
 #include "support/peer_monsters.h"
 #include "support/peer_trainer.h"
 #include "units/unit.h"
@@ -552,4 +556,128 @@ TEST(TownTrainerTest, TalkingToTheTrainerOpensTheTraining) {
 }
 
 } // namespace monster_pack
+} // namespace net_test
+
+// The armed character: where he is laid, what his stream carries (the sword in his right hand,
+// the weapon-enchant state in turn) and what a unit takes from it.
+namespace net_test {
+// Named, not anonymous: the folder's tests build in batches.
+namespace armed_character {
+
+PeerMessage PlayerAt(int x, int z) {
+    Bytes m = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_RECORD_SIZE);
+    Put(m, 8, 4242);
+    Put(m, 16, 1);
+    Put(m, UNIT_STREAM_HEADER_SIZE + 4, x * 256);
+    Put(m, UNIT_STREAM_HEADER_SIZE + 8, 3 * 256);
+    Put(m, UNIT_STREAM_HEADER_SIZE + 12, z * 256);
+    return {1, true, m};
+}
+
+// What a bundle says of him, from his stream: his place, the right-hand row and the element;
+// false when he is not in it whole, or when a unit state of his comes with it.
+struct Seen {
+    int32_t x = 0, z = 0;
+    int16_t rightRow = 0;
+    int32_t element = 0, ms = 0;
+};
+bool SeenIn(const std::vector<BYTE>& bundle, Seen* seen) {
+    const PeerMessage m{1, false, bundle};
+    if (m.Code() != MSG_UNIT_INFO || m.Word(0) != static_cast<int32_t>(bundle.size())) return false;
+    bool state = false, stream = false;
+    for (int i = 0, at = 16; i < m.Word(8) && at + 8 <= static_cast<int>(bundle.size());
+         ++i, at += m.Word(at)) {
+        if (m.Word(at + 8) != PeerArmedCharacter::kId) continue;
+        if (static_cast<uint32_t>(m.Word(at + 4)) == MSG_UNIT_STATE) {
+            state = true;
+        } else if (static_cast<uint32_t>(m.Word(at + 4)) == MSG_UNIT_STATE_PACKED) {
+            const int record = at + UNIT_STREAM_HEADER_SIZE;
+            const int sub = record + UNIT_STREAM_RECORD_SIZE;
+            EXPECT_EQ(m.Word(at), UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_RECORD_SIZE + UNIT_STREAM_SUB_SIZE);
+            EXPECT_EQ(m.Word(at + 16), 1) << "one record";
+            EXPECT_EQ(bundle[at + 43], 1) << "one sub-record";
+            EXPECT_EQ(static_cast<uint32_t>(m.Word(sub + 4)), SUB_STATUS_EFFECT);
+            std::memcpy(&seen->rightRow, bundle.data() + record + 32, 2);
+            seen->x = m.Word(record + 4);
+            seen->z = m.Word(record + 12);
+            seen->element = m.Word(sub + 8);
+            seen->ms = m.Word(sub + 12);
+            stream = true;
+        }
+    }
+    return !state && stream;
+}
+
+TEST(PeerArmedCharacterTest, HeStandsByThePlayersFirstPlaceHoldingTheSwordAndCarriesTheElementsInTurn) {
+    PeerArmedCharacter armed;
+    std::vector<int32_t> elements;
+    for (int i = 0; i < 3 * PeerArmedCharacter::kElementAnswers + 1; ++i) {
+        // The player walks about; he stays where the first position laid him.
+        const PeerReplies replies = armed.OnPosition(PlayerAt(1000 + i, -2000));
+        ASSERT_EQ(replies.size(), 1u);
+        Seen seen;
+        ASSERT_TRUE(SeenIn(replies[0], &seen)) << i;
+        EXPECT_EQ(seen.x, (1000 + PeerArmedCharacter::kOffsetX) * 256);
+        EXPECT_EQ(seen.z, (-2000 + PeerArmedCharacter::kOffsetZ) * 256);
+        EXPECT_EQ(seen.rightRow, FindItemTableIndex(PeerArmedCharacter::kWeaponCode));
+        EXPECT_EQ(seen.ms, PeerArmedCharacter::kEnchantMs);
+        elements.push_back(seen.element);
+    }
+    const int n = PeerArmedCharacter::kElementAnswers;
+    EXPECT_EQ(elements[0], 3);
+    EXPECT_EQ(elements[n - 1], 3);
+    EXPECT_EQ(elements[n], 4);
+    EXPECT_EQ(elements[2 * n], 5);
+    EXPECT_EQ(elements[3 * n], 3) << "and fire again";
+    EXPECT_GE(FindItemTableIndex(PeerArmedCharacter::kWeaponCode), 0) << "the sword is in the item table";
+    EXPECT_TRUE(armed.OnPosition(PlayerAt(1000 + 2 * PeerArmedCharacter::kAnnounceRange, -2000)).empty())
+        << "a player far away is not told of him";
+    EXPECT_TRUE(armed.OnPosition({1, true, Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE)}).empty());
+}
+
+TEST(PeerArmedCharacterTest, InformationIsGivenForHimOnlyAsAPlayersCharacter) {
+    PeerArmedCharacter armed;
+    armed.OnPosition(PlayerAt(10, 20));
+    Bytes ask = Message(MSG_REQUEST_CHAR_INFO, 24);
+    Put(ask, 8, PeerArmedCharacter::kId + 1);
+    EXPECT_TRUE(armed.OnInfoRequest({1, true, ask}).empty());
+    EXPECT_TRUE(armed.OnInfoRequest({1, true, Message(MSG_REQUEST_CHAR_INFO, 8)}).empty());
+    Put(ask, 8, PeerArmedCharacter::kId);
+    const PeerReplies info = armed.OnInfoRequest({1, true, ask});
+    ASSERT_EQ(info.size(), 1u);
+    TransUnitInfo unit{};
+    ASSERT_EQ(info[0].size(), sizeof unit);
+    std::memcpy(&unit, info[0].data(), sizeof unit);
+    EXPECT_EQ(unit.id, PeerArmedCharacter::kId);
+    EXPECT_EQ(unit.smCharInfo.kind, UNIT_KIND_PLAYER) << "only a player's character shows what he holds";
+    EXPECT_EQ(unit.x, (10 + PeerArmedCharacter::kOffsetX) * 256);
+}
+
+// Each bundle as the client's bundle handler takes it: every sub-message onto the unit it names.
+TEST(PeerArmedCharacterTest, HisBundlesPutTheSwordInHisHandAndTheEnchantOnHim) {
+    testing_support::ScopedLiveEffects effects;
+    auto unit = std::make_unique<smUNIT>();
+    unit->inUse = 1;
+    unit->ready = 1;
+    unit->serverId = PeerArmedCharacter::kId;
+    unit->smCharInfo.kind = UNIT_KIND_PLAYER;
+    unit->rightRow = -1;
+    PeerArmedCharacter armed;
+    const int16_t row = static_cast<int16_t>(FindItemTableIndex(PeerArmedCharacter::kWeaponCode));
+    for (int i = 0; i < 3 * PeerArmedCharacter::kElementAnswers; ++i) {
+        const PeerReplies replies = armed.OnPosition(PlayerAt(10, 20));
+        ASSERT_EQ(replies.size(), 1u);
+        const PeerMessage bundle{1, false, replies[0]};
+        for (int k = 0, at = 16; k < bundle.Word(8); ++k, at += bundle.Word(at)) {
+            ASSERT_EQ(bundle.Word(at + 8), PeerArmedCharacter::kId);
+            ASSERT_EQ(unit->ApplyStreamPacket(replies[0].data() + at, bundle.Word(at)), 1);
+        }
+        EXPECT_EQ(unit->rightRow, row) << i;
+        EXPECT_EQ(unit->pX, (10 + PeerArmedCharacter::kOffsetX) * 256);
+        EXPECT_EQ(unit->statusKind, 3 + i / PeerArmedCharacter::kElementAnswers) << i;
+        EXPECT_NE(GetUnitEnchantEnd(unit.get()), 0u);
+    }
+}
+
+} // namespace armed_character
 } // namespace net_test

@@ -120,6 +120,10 @@ const char* SampleCharacterName() {
     return kCharName;
 }
 
+int32_t SampleCharacterId() {
+    return kSampleCharId;
+}
+
 PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serverTime) {
     const uint32_t code = message.Code();
     if (code == MSG_LOGIN_REQUEST) {

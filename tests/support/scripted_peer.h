@@ -57,6 +57,8 @@ std::vector<BYTE> MakeServerList(const char* account, const char* host, int port
 std::string AccountOf(const PeerMessage& request);
 // The name of the sample character every account has.
 const char* SampleCharacterName();
+// The id the peer gives the sample character.
+int32_t SampleCharacterId();
 // What the peer answers to a message: a successful login gets the character and server lists,
 // each keep-alive its echo (the Main one with the server time at 16), a new character's name the
 // answer 1 (free), the character request the character's id (4242) and the game start with the
