@@ -14,6 +14,7 @@
 #include "interface/interface_fonts.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
+#include "items/inventory.h"
 #include "items/inventory_window.h"
 #include "items/item_windows.h"
 #include "items/personal_shop.h"
