@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace plat::win {
 
 namespace {
@@ -70,6 +74,24 @@ bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
     }
     if (first == 0 && last == 0) return true;
     return m.message >= first && m.message <= last;
+}
+
+// The answered word of a sent message: its sender sleeps on the word itself, so an answer costs
+// one wake of that sender and nothing else.
+void WaitForAnswer(const std::atomic<int>& done, std::chrono::milliseconds longest) {
+    if (done.load(std::memory_order_acquire)) return;
+    timespec wait{};
+    wait.tv_sec = static_cast<time_t>(longest.count() / 1000);
+    wait.tv_nsec = static_cast<long>(longest.count() % 1000) * 1000000L;
+    // Returns at once when the word is no longer 0; a wake meant for an earlier job whose word
+    // lay at the same address only ends this wait early (the caller looks again).
+    syscall(SYS_futex, reinterpret_cast<const int*>(&done), FUTEX_WAIT_PRIVATE, 0, &wait, nullptr, 0);
+}
+
+// The sender may have returned as soon as the word is set: only the word's address is used
+// after that, and a wake at an address no one waits on does nothing.
+void WakeSender(std::atomic<int>* done) {
+    syscall(SYS_futex, reinterpret_cast<int*>(done), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 // The sent messages this thread is running, innermost last (nested when a procedure pumps).
@@ -186,6 +208,15 @@ void OnThreadTerminated(DWORD threadId) {
 }
 
 } // namespace
+
+void SentMessage::Complete() {
+    if (abandoned) {
+        delete this;
+        return;
+    }
+    done.store(1, std::memory_order_release);
+    WakeSender(&done);
+}
 
 void SetKeyDown(BYTE* table, int vk, bool down) {
     if (vk <= 0 || vk > 255) return;
@@ -374,12 +405,18 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (x.used && x.owner == me) return true;
         return false;
     };
+    if (!ownsWindows()) {
+        // Nothing can be sent to this thread meanwhile: it only waits for its answer, off the lock.
+        lock.unlock();
+        while (!job.done.load(std::memory_order_acquire))
+            WaitForAnswer(job.done, std::chrono::milliseconds(50));
+        return job.result;
+    }
     while (!job.done) {
         // A thread that owns windows keeps serving what is sent to it while it waits, and so
-        // waits for the queue; any other waits for its own job.
-        const bool owner = ownsWindows();
-        (owner ? S().cv : job.finished).wait_for(lock, std::chrono::milliseconds(50));
-        if (owner && !job.done) {
+        // waits for the queue.
+        S().cv.wait_for(lock, std::chrono::milliseconds(50));
+        if (!job.done) {
             for (auto it = S().sent.begin(); it != S().sent.end(); ++it) {
                 Window* t = Find((*it)->hwnd);
                 if (t && t->owner == me) {
@@ -431,12 +468,22 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (x.used && x.owner == me) return true;
         return false;
     };
+    const bool owner = ownsWindows();
     while (!job->done && std::chrono::steady_clock::now() < deadline) {
-        const bool owner = ownsWindows();
         const auto slice =
             std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
-        (owner ? S().cv : job->finished).wait_until(lock, slice);
-        if (owner && !job->done) ServeSent(lock);
+        if (owner) {
+            S().cv.wait_until(lock, slice);
+            if (!job->done) ServeSent(lock);
+        } else {
+            // Off the lock: the job cannot go while this sender has not given it up, and a job
+            // being completed holds the lock, which is taken again below before it is looked at.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                slice - std::chrono::steady_clock::now());
+            lock.unlock();
+            WaitForAnswer(job->done, std::max(left, std::chrono::milliseconds(1)));
+            lock.lock();
+        }
     }
     if (job->done) {
         const LRESULT r = job->result;

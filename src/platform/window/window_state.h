@@ -4,6 +4,7 @@
 
 #include "win32.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -79,21 +80,15 @@ struct SentMessage {
     WPARAM wParam;
     LPARAM lParam;
     LRESULT result = 0;
-    bool done = false;
+    // 1 once answered. A sender that owns no window waits on this word alone, without the lock:
+    // answering wakes that one sender, which then never contends for the lock with the thread
+    // that answered it.
+    std::atomic<int> done{0};
     // Set by a sender that gave up while the window's thread was running the job: the job is
     // then the runner's to delete when it completes.
     bool abandoned = false;
-    // A sender that owns no window waits on this alone, so finishing one job wakes its sender
-    // and not every thread waiting on the queue. Lock held; the job may be gone after it.
-    std::condition_variable finished;
-    void Complete() {
-        done = true;
-        if (abandoned) {
-            delete this;
-            return;
-        }
-        finished.notify_all();
-    }
+    // Lock held; the job may be gone after it.
+    void Complete();
 };
 
 // A queued message. Device input (keys and mouse buttons from the window system or InjectInput)
