@@ -3,7 +3,8 @@
 // socket layer's send and receive workers) each send one message after another and time how
 // long each took to be answered.
 //   senders     threads sending at once (1; 30 like the server's send workers)
-//   step_us     the length of one step (0: the window's thread only waits and answers)
+//   step_us     the length of each of the 70 steps a second (0: the window's thread only waits
+//               and answers)
 // Counters: sends a second over all senders; the mean and 99th-percentile answer time in
 // microseconds. Pin it to two cores to see the server's case:
 //   taskset -c 0,1 build/release/bench/bench_send_message
@@ -21,6 +22,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kStepPeriod = std::chrono::microseconds(1000000 / 70);
 
 constexpr UINT WM_BENCH_NOTICE = WM_USER + 10;
 
@@ -77,13 +79,18 @@ void BM_SendWhileStepping(benchmark::State& state) {
                 }
                 running.fetch_sub(1);
             });
-        // The window's thread: steps, answers what waits, waits for more.
+        // The window's thread, as the server's loop: answers what waits, runs the step when one is
+        // due (70 a second), waits for more.
         MSG m;
+        auto nextStep = Clock::now();
         while (running.load() > 0) {
-            if (step.count() > 0) BusyFor(step);
             while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
                 DispatchMessageA(&m);
-            if (step.count() == 0) WaitMessage();
+            if (step.count() > 0 && Clock::now() >= nextStep) {
+                BusyFor(step);
+                nextStep += kStepPeriod;
+            }
+            WaitMessage();
         }
         for (std::thread& t : threads)
             t.join();
@@ -99,6 +106,7 @@ void BM_SendWhileStepping(benchmark::State& state) {
         mean += static_cast<double>(v);
     mean = latencies.empty() ? 0 : mean / static_cast<double>(latencies.size());
     const int64_t p99 = latencies.empty() ? 0 : latencies[latencies.size() * 99 / 100];
+    state.counters["answered"] = static_cast<double>(g_answered.exchange(0));
     state.counters["sends/s"] = seconds > 0 ? static_cast<double>(sends) / seconds : 0;
     state.counters["mean_us"] = mean / 1000.0;
     state.counters["p99_us"] = static_cast<double>(p99) / 1000.0;
@@ -110,6 +118,7 @@ BENCHMARK(BM_SendWhileStepping)
     ->Args({30, 0})
     ->Args({1, 2000})
     ->Args({30, 2000})
+    ->Args({30, 8000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -18,7 +19,7 @@ namespace plat::win {
 
 namespace {
 
-void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool input) {
+void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool input, bool notify = true) {
     State& s = S();
     QueuedMessage q;
     q.msg.hwnd = hwnd;
@@ -29,7 +30,7 @@ void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool input) 
     q.msg.pt = POINT{s.mouseX, s.mouseY};
     q.input = input;
     s.posted.push_back(q);
-    s.cv.notify_all();
+    if (notify) s.cv.notify_all();
 }
 
 } // namespace
@@ -76,8 +77,8 @@ bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
     return m.message >= first && m.message <= last;
 }
 
-// The answered word of a sent message: its sender sleeps on the word itself, so an answer costs
-// one wake of that sender and nothing else.
+// A sender that owns no window sleeps on its job's answered word, so that an answer wakes that
+// sender alone.
 void WaitForAnswer(const std::atomic<int>& done, std::chrono::milliseconds longest) {
     if (done.load(std::memory_order_acquire)) return;
     timespec wait{};
@@ -88,7 +89,7 @@ void WaitForAnswer(const std::atomic<int>& done, std::chrono::milliseconds longe
     syscall(SYS_futex, reinterpret_cast<const int*>(&done), FUTEX_WAIT_PRIVATE, 0, &wait, nullptr, 0);
 }
 
-// The sender may have returned as soon as the word is set: only the word's address is used
+// The sender may have returned as soon as its word was set: only the word's address is used
 // after that, and a wake at an address no one waits on does nothing.
 void WakeSender(std::atomic<int>* done) {
     syscall(SYS_futex, reinterpret_cast<int*>(done), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
@@ -96,6 +97,9 @@ void WakeSender(std::atomic<int>* done) {
 
 // The sent messages this thread is running, innermost last (nested when a procedure pumps).
 thread_local std::vector<const SentMessage*> t_serving;
+// The sent messages this thread took from the queue and has not run yet, oldest first. A
+// procedure that pumps runs them before anything newer, as they would have come out of the queue.
+thread_local std::deque<SentMessage*> t_taken;
 
 // Runs one sent message on this thread. Lock held on entry and exit.
 LRESULT RunSent(std::unique_lock<std::mutex>& lock, WNDPROC proc, const SentMessage* job) {
@@ -107,25 +111,44 @@ LRESULT RunSent(std::unique_lock<std::mutex>& lock, WNDPROC proc, const SentMess
     return r;
 }
 
-// Runs the messages other threads sent to windows of this thread. Lock held on entry and exit.
+// Runs the messages other threads sent to windows of this thread in a batch: every one waiting
+// is taken, all are run, then their senders are woken. What comes meanwhile waits for
+// the next call, so that senders who answer at once cannot keep the thread from its own work.
+// Lock held on entry and exit.
 void ServeSent(std::unique_lock<std::mutex>& lock) {
     State& s = S();
-    const std::thread::id me = std::this_thread::get_id();
-    for (;;) {
-        SentMessage* job = nullptr;
-        for (auto it = s.sent.begin(); it != s.sent.end(); ++it) {
+    if (t_taken.empty()) {
+        const std::thread::id me = std::this_thread::get_id();
+        for (auto it = s.sent.begin(); it != s.sent.end();) {
             Window* w = Find((*it)->hwnd);
             if (w && w->owner == me) {
-                job = *it;
-                s.sent.erase(it);
-                break;
+                t_taken.push_back(*it);
+                it = s.sent.erase(it);
+            } else {
+                ++it;
             }
         }
-        if (!job) return;
-        LRESULT r = RunSent(lock, Find(job->hwnd)->proc, job);
+        if (t_taken.empty()) return;
+    }
+    // The senders are woken once the whole batch has run and the lock is left: the thread is
+    // put off its processor by the senders it wakes only after its own work.
+    std::vector<std::atomic<int>*> answered;
+    answered.reserve(t_taken.size());
+    while (!t_taken.empty()) {
+        SentMessage* job = t_taken.front();
+        t_taken.pop_front();
+        // A window destroyed since its message was taken answers 0, as one destroyed before.
+        Window* w = Find(job->hwnd);
+        LRESULT r = RunSent(lock, w ? w->proc : nullptr, job);
         job->result = r;
-        job->Complete();
-        s.cv.notify_all();
+        if (job->Answer()) answered.push_back(&job->done);
+    }
+    s.cv.notify_all();
+    if (!answered.empty()) {
+        lock.unlock();
+        for (std::atomic<int>* word : answered)
+            WakeSender(word);
+        lock.lock();
     }
 }
 
@@ -209,13 +232,17 @@ void OnThreadTerminated(DWORD threadId) {
 
 } // namespace
 
-void SentMessage::Complete() {
+bool SentMessage::Answer() {
     if (abandoned) {
         delete this;
-        return;
+        return false;
     }
     done.store(1, std::memory_order_release);
-    WakeSender(&done);
+    return true;
+}
+
+void SentMessage::Complete() {
+    if (Answer()) WakeSender(&done);
 }
 
 void SetKeyDown(BYTE* table, int vk, bool down) {
@@ -358,16 +385,24 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }
 
+// The waiting thread is woken after the lock is left: woken while the poster still held it, it
+// would only wait again, for the lock.
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::lock_guard<std::mutex> lock(S().mu);
-    if (hwnd && !Find(hwnd)) return FALSE;
-    PostLocked(hwnd, message, wParam, lParam);
+    {
+        std::lock_guard<std::mutex> lock(S().mu);
+        if (hwnd && !Find(hwnd)) return FALSE;
+        Enqueue(hwnd, message, wParam, lParam, false, false);
+    }
+    S().cv.notify_all();
     return TRUE;
 }
 
 BOOL PostThreadMessageA(DWORD, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::lock_guard<std::mutex> lock(S().mu);
-    PostLocked(nullptr, message, wParam, lParam);
+    {
+        std::lock_guard<std::mutex> lock(S().mu);
+        Enqueue(nullptr, message, wParam, lParam, false, false);
+    }
+    S().cv.notify_all();
     return TRUE;
 }
 
@@ -396,7 +431,6 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     job.wParam = wParam;
     job.lParam = lParam;
     S().sent.push_back(&job);
-    S().cv.notify_all();
     // Until the window's thread has run it. If that window goes away, the job completes with 0.
     const std::thread::id me = std::this_thread::get_id();
     plat::BlockedInCall blocked(plat::BlockedCall::SEND_MESSAGE);
@@ -407,29 +441,20 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     };
     if (!ownsWindows()) {
         // Nothing can be sent to this thread meanwhile: it only waits for its answer, off the lock.
+        // The window's thread is woken once the lock is left, so that it does not wake only to
+        // wait for the lock.
         lock.unlock();
+        S().cv.notify_all();
         while (!job.done.load(std::memory_order_acquire))
             WaitForAnswer(job.done, std::chrono::milliseconds(50));
         return job.result;
     }
+    S().cv.notify_all();
     while (!job.done) {
         // A thread that owns windows keeps serving what is sent to it while it waits, and so
         // waits for the queue.
         S().cv.wait_for(lock, std::chrono::milliseconds(50));
-        if (!job.done) {
-            for (auto it = S().sent.begin(); it != S().sent.end(); ++it) {
-                Window* t = Find((*it)->hwnd);
-                if (t && t->owner == me) {
-                    SentMessage* other = *it;
-                    S().sent.erase(it);
-                    LRESULT r = RunSent(lock, t->proc, other);
-                    other->result = r;
-                    other->Complete();
-                    S().cv.notify_all();
-                    break;
-                }
-            }
-        }
+        if (!job.done) ServeSent(lock);
     }
     return job.result;
 }

@@ -80,14 +80,16 @@ struct SentMessage {
     WPARAM wParam;
     LPARAM lParam;
     LRESULT result = 0;
-    // 1 once answered. A sender that owns no window waits on this word alone, without the lock:
-    // answering wakes that one sender, which then never contends for the lock with the thread
-    // that answered it.
+    // 1 once answered. A sender that owns no window waits for it off the lock, so it never
+    // contends for the lock with the thread that answered it.
     std::atomic<int> done{0};
     // Set by a sender that gave up while the window's thread was running the job: the job is
     // then the runner's to delete when it completes.
     bool abandoned = false;
-    // Lock held; the job may be gone after it.
+    // Lock held. Marks the job answered, its sender to be woken (WakeSender) after the lock is
+    // left; false when the sender gave up (the job is deleted).
+    bool Answer();
+    // Answer and wake at once. Lock held; the job may be gone after it.
     void Complete();
 };
 
