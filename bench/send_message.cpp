@@ -45,7 +45,8 @@ HWND MakeWindow() {
         RegisterClassA(&wc);
         registered = true;
     }
-    return CreateWindowExA(0, "SendMessageBenchWindow", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, "SendMessageBenchWindow", "", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr,
+                           nullptr);
 }
 
 void BusyFor(std::chrono::microseconds length) {

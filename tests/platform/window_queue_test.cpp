@@ -263,8 +263,8 @@ class SentBatchTest : public WindowQueueTest {
         wc.lpfnWndProc = BatchProc;
         wc.lpszClassName = "BatchWindow";
         ASSERT_NE(RegisterClassA(&wc), 0);
-        batchWindow = CreateWindowExA(0, "BatchWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr,
-                                      nullptr);
+        batchWindow =
+            CreateWindowExA(0, "BatchWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(batchWindow, nullptr);
     }
     void TearDown() override { batchHook = nullptr; }
@@ -319,6 +319,42 @@ TEST_F(SentBatchTest, APumpingProcedureRunsTheRestOfItsBatchFirst) {
     EXPECT_EQ(pumping, 2);
     EXPECT_EQ(second, 3);
     EXPECT_EQ(third, 4);
+}
+
+// A notice sent from another thread does not wait for the window's thread; that thread runs it
+// at its next look at the queue, ahead of posted messages, once.
+TEST_F(WindowQueueTest, ANoticeFromAnotherThreadReturnsAtOnceAndRunsAtTheNextLook) {
+    BOOL queued = FALSE;
+    std::thread sender([&] { queued = SendNotifyMessageA(window, WM_USER + 11, 5, 0); });
+    sender.join(); // returned without this thread looking at its queue
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(seen.empty());
+    PostMessageA(window, WM_USER + 1, 0, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_USER + 11));
+    EXPECT_EQ(seen[0].wParam, 5u);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(WindowQueueTest, ANoticeOnTheOwnerThreadRunsAtOnceAndOneToAGoneWindowIsDropped) {
+    EXPECT_TRUE(SendNotifyMessageA(window, WM_USER + 11, 3, 0));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(SendNotifyMessageA(nullptr, WM_USER + 11, 3, 0));
+
+    // Queued for a window that goes before its thread looks: never run, and freed with the window.
+    std::thread sender([&] { SendNotifyMessageA(window, WM_USER + 11, 4, 0); });
+    sender.join();
+    seen.clear();
+    DestroyWindow(window);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    for (const Seen& x : seen)
+        EXPECT_NE(x.message, static_cast<UINT>(WM_USER + 11));
 }
 
 TEST_F(WindowQueueTest, WindowTextAndStylesRoundTrip) {

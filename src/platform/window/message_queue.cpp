@@ -528,6 +528,31 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
 }
 
+BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::unique_lock<std::mutex> lock(S().mu);
+    Window* w = Find(hwnd);
+    if (!w) return FALSE;
+    if (w->owner == std::this_thread::get_id()) {
+        WNDPROC proc = w->proc;
+        lock.unlock();
+        if (proc) proc(hwnd, message, wParam, lParam);
+        return TRUE;
+    }
+    // No sender waits for it: the thread that runs it (or the window's end) deletes it, and a
+    // terminated sender thread does not take it back.
+    auto* job = new SentMessage;
+    job->sender = 0;
+    job->hwnd = hwnd;
+    job->message = message;
+    job->wParam = wParam;
+    job->lParam = lParam;
+    job->abandoned = true;
+    S().sent.push_back(job);
+    lock.unlock();
+    S().cv.notify_all();
+    return TRUE;
+}
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc) {
     std::lock_guard<std::mutex> lock(S().mu);
     State& s = S();
