@@ -74,7 +74,7 @@ struct ClassInfo {
 };
 
 struct SentMessage {
-    DWORD sender; // thread id of the waiting sender
+    DWORD sender; // thread id of the waiting sender; 0 for a notice, which nobody waits for
     HWND hwnd;
     UINT message;
     WPARAM wParam;
@@ -83,8 +83,8 @@ struct SentMessage {
     // 1 once answered. A sender that owns no window waits for it off the lock, so it never
     // contends for the lock with the thread that answered it.
     std::atomic<int> done{0};
-    // Set by a sender that gave up while the window's thread was running the job: the job is
-    // then the runner's to delete when it completes.
+    // Set by a sender that gave up while the window's thread was running the job, and for a
+    // notice from the start: the job is then the runner's to delete when it completes.
     bool abandoned = false;
     // Lock held. Marks the job answered, its sender to be woken (WakeSender) after the lock is
     // left; false when the sender gave up (the job is deleted).
