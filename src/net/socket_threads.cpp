@@ -179,8 +179,16 @@ DWORD WINAPI SendThreadProc(LPVOID param) {
 
 void OnSendComplete(smSEND_RECORD* record) {
     smCONNECTION* c = record->Connection();
-    if (AtomicGet(c->pendingSends) > 0)
+    if (AtomicGet(c->pendingSends) > 0) {
         ResendPendingSend(c);
-    else
+    } else if (NetworkServerMode) {
+        // The main window ignores the report, so a send worker does not wait for it: waiting, each
+        // of the 30 workers was held for a round trip to the main thread after every send that
+        // emptied its connection, and a few hundred players' chat lines to everyone kept all 30
+        // waiting while connections queued for a worker and their next messages filled the ring.
+        // It still comes to the window as a sent message, ahead of posted ones.
+        SendNotifyMessageA(NotifyWindow, WM_SEND_COMPLETE, reinterpret_cast<WPARAM>(record), 0);
+    } else {
         SendMessageA(NotifyWindow, WM_SEND_COMPLETE, reinterpret_cast<WPARAM>(record), 0);
+    }
 }

@@ -265,8 +265,12 @@ BOOL SetEvent(HANDLE event) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(object->lock);
-    object->signaled = true;
+    {
+        std::lock_guard<std::mutex> lock(object->lock);
+        object->signaled = true;
+    }
+    // Woken after the lock is left: a waiter woken while it was held would at once wait again, for
+    // the lock, and the setter would have to wake it a second time.
     if (object->manualReset)
         object->changed.notify_all();
     else

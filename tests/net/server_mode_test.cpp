@@ -193,33 +193,44 @@ TEST_F(ServerModeTest, AReadEventGivenWhileTheWorkerFinishesItsHandOverIsNotLost
     EXPECT_EQ(MessagesOf(p.c->slotIndex), Concat({m1, m2}));
 }
 
-TEST_F(ServerModeTest, AMessageGivenWhileTheSendWorkerReportsTheLastOneIsNotLost) {
+// Waits, without serving the window, until no send worker holds a connection.
+bool SendWorkersLetGo() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (CountActiveSendWorkers() == 0) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+// A send worker reports a finished send without waiting for the main thread: it lets the
+// connection go while this thread serves nothing, the next message goes out at once, and the
+// reports come in order when this thread looks at its queue.
+TEST_F(ServerModeTest, ASendWorkerReportsAFinishedSendWithoutWaitingForTheMainThread) {
     ServerPeer p = Join();
     const auto m1 = Message(40, 0x601, 1), m2 = Message(48, 0x602, 2);
     ASSERT_EQ(p.c->Transmit(m1.data(), static_cast<int>(m1.size()), 0), 1);
-    // The whole message is out and the worker waits in its report to this thread.
-    ASSERT_TRUE(HandOversWaiting(1));
-    ASSERT_EQ(p.c->Transmit(m2.data(), static_cast<int>(m2.size()), 0), 1);
     EXPECT_EQ(ReadBytes(p.s, m1.size()), m1);
-    ASSERT_TRUE(PumpUntil([&] { return sendCompletes == 2; }));
+    ASSERT_TRUE(SendWorkersLetGo());
+    EXPECT_EQ(AtomicGet(p.c->sendWorker), nullptr);
+    EXPECT_EQ(plat::ThreadsBlockedIn(plat::BlockedCall::SEND_MESSAGE), blockedBefore);
+    EXPECT_EQ(sendCompletes, 0);
+    ASSERT_EQ(p.c->Transmit(m2.data(), static_cast<int>(m2.size()), 0), 1);
     EXPECT_EQ(ReadBytes(p.s, m2.size()), m2);
-    EXPECT_TRUE(PumpUntil([] { return CountActiveSendWorkers() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return sendCompletes == 2; }));
 }
 
-TEST_F(ServerModeTest, ASendWorkerWhoseConnectionClosesWhileItReportsTheSendCountsTheRelease) {
+// The report of a send whose connection closed before the main thread looked at its queue comes
+// all the same and is harmless: the slot is free and no worker holds it.
+TEST_F(ServerModeTest, TheReportOfASendWhoseConnectionClosedMeanwhileIsHarmless) {
     ServerPeer p = Join();
     const auto m = Message(40, 0x611, 1);
     ASSERT_EQ(p.c->Transmit(m.data(), static_cast<int>(m.size()), 0), 1);
-    // The whole message is out and the worker waits in its report to this thread.
-    ASSERT_TRUE(HandOversWaiting(1));
-    WorkerRecord* worker = AtomicGet(p.c->sendWorker);
-    ASSERT_NE(worker, nullptr);
-    const int releases = WorkerCounters.releases;
+    EXPECT_EQ(ReadBytes(p.s, m.size()), m);
+    ASSERT_TRUE(SendWorkersLetGo());
     EXPECT_EQ(p.c->Close(), 1);
-    EXPECT_EQ(worker->detached.load(), 1);
-    ASSERT_TRUE(PumpUntil([&] { return p.c->IsFree() && worker->connection.load() == nullptr; }));
-    EXPECT_EQ(WorkerCounters.releases, releases + 1);
-    EXPECT_EQ(worker->detached.load(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return sendCompletes == 1 && p.c->IsFree(); }));
+    EXPECT_EQ(AtomicGet(p.c->sendWorker), nullptr);
 }
 
 TEST_F(ServerModeTest, HalfSentMessagesHoldNoWorkerAndAreClosedAtTheirDeadline) {

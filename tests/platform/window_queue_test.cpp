@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
+#include <string>
 #include <thread>
 
 using namespace window_test;
@@ -233,6 +235,126 @@ TEST_F(WindowQueueTest, ASentMessageIsKnownToTheThreadRunningItOnlyWhileItRuns) 
     servingSeen.clear();
     SendMessageA(w, WM_USER + 11, 21, 0);
     EXPECT_EQ(servingSeen, (std::vector<bool>{false, false, false}));
+}
+
+// A window whose procedure, for WM_USER + 12, runs what the test hands it; every message it runs
+// is noted, with "end" when that hook returns.
+std::function<void()> batchHook;
+std::vector<std::string> batchOrder;
+LRESULT CALLBACK BatchProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_USER + 12) {
+        batchOrder.push_back("hook " + std::to_string(wParam));
+        if (batchHook) batchHook();
+        batchOrder.push_back("end " + std::to_string(wParam));
+    } else if (message == WM_USER + 11) {
+        batchOrder.push_back("plain " + std::to_string(wParam));
+    }
+    return static_cast<LRESULT>(wParam) + 1;
+}
+
+class SentBatchTest : public WindowQueueTest {
+  protected:
+    HWND batchWindow = nullptr;
+    void SetUp() override {
+        WindowQueueTest::SetUp();
+        batchOrder.clear();
+        batchHook = nullptr;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = BatchProc;
+        wc.lpszClassName = "BatchWindow";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        batchWindow =
+            CreateWindowExA(0, "BatchWindow", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(batchWindow, nullptr);
+    }
+    void TearDown() override { batchHook = nullptr; }
+    // A thread that sends the message and keeps the answer; it is waiting inside SendMessage when
+    // this returns.
+    std::thread StartSender(UINT message, WPARAM wParam, LRESULT* result) {
+        const int waiting = plat::ThreadsBlockedIn(plat::BlockedCall::SEND_MESSAGE);
+        std::thread t([=] { *result = SendMessageA(batchWindow, message, wParam, 0); });
+        EXPECT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
+        return t;
+    }
+};
+
+// A message sent while the window's thread runs a batch waits for its next look at the queue:
+// senders that send again as soon as they are answered cannot hold the thread in one look.
+TEST_F(SentBatchTest, AMessageSentWhileABatchRunsWaitsForTheNextLook) {
+    LRESULT first = 0, late = 0;
+    std::thread lateSender;
+    batchHook = [&] { lateSender = StartSender(WM_USER + 11, 7, &late); };
+    std::thread firstSender = StartSender(WM_USER + 12, 1, &first);
+    MSG m;
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    firstSender.join();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(batchOrder, (std::vector<std::string>{"hook 1", "end 1"}));
+    EXPECT_EQ(plat::ThreadsBlockedIn(plat::BlockedCall::SEND_MESSAGE), 1);
+
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    lateSender.join();
+    EXPECT_EQ(late, 8);
+    EXPECT_EQ(batchOrder, (std::vector<std::string>{"hook 1", "end 1", "plain 7"}));
+}
+
+// A procedure that looks at the queue while it runs a sent message runs the rest of its batch
+// there, in the order sent: a thread waiting for a sender that is already in the batch (as a
+// connection's close waits for its receive thread) is not left waiting.
+TEST_F(SentBatchTest, APumpingProcedureRunsTheRestOfItsBatchFirst) {
+    LRESULT pumping = 0, second = 0, third = 0;
+    batchHook = [] {
+        MSG m;
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+    };
+    std::thread a = StartSender(WM_USER + 12, 1, &pumping);
+    std::thread b = StartSender(WM_USER + 11, 2, &second);
+    std::thread c = StartSender(WM_USER + 11, 3, &third);
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(batchOrder, (std::vector<std::string>{"hook 1", "plain 2", "plain 3", "end 1"}));
+    EXPECT_EQ(pumping, 2);
+    EXPECT_EQ(second, 3);
+    EXPECT_EQ(third, 4);
+}
+
+// A notice sent from another thread does not wait for the window's thread; that thread runs it
+// at its next look at the queue, ahead of posted messages, once.
+TEST_F(WindowQueueTest, ANoticeFromAnotherThreadReturnsAtOnceAndRunsAtTheNextLook) {
+    BOOL queued = FALSE;
+    std::thread sender([&] { queued = SendNotifyMessageA(window, WM_USER + 11, 5, 0); });
+    sender.join(); // returned without this thread looking at its queue
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(seen.empty());
+    PostMessageA(window, WM_USER + 1, 0, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_USER + 11));
+    EXPECT_EQ(seen[0].wParam, 5u);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(WindowQueueTest, ANoticeOnTheOwnerThreadRunsAtOnceAndOneToAGoneWindowIsDropped) {
+    EXPECT_TRUE(SendNotifyMessageA(window, WM_USER + 11, 3, 0));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(SendNotifyMessageA(nullptr, WM_USER + 11, 3, 0));
+
+    // Queued for a window that goes before its thread looks: never run, and freed with the window.
+    std::thread sender([&] { SendNotifyMessageA(window, WM_USER + 11, 4, 0); });
+    sender.join();
+    seen.clear();
+    DestroyWindow(window);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    for (const Seen& x : seen)
+        EXPECT_NE(x.message, static_cast<UINT>(WM_USER + 11));
 }
 
 TEST_F(WindowQueueTest, WindowTextAndStylesRoundTrip) {

@@ -399,6 +399,11 @@ BOOL WaitMessage();
 LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
                             PDWORD_PTR result);
 #define SendMessageTimeout SendMessageTimeoutA
+// From the window's thread: calls the procedure. From another thread: queues the message as a sent
+// one (run inside PeekMessage, GetMessage or SendMessage, ahead of posted messages) and returns at
+// once; its result is dropped. FALSE when there is no such window.
+BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#define SendNotifyMessage SendNotifyMessageA
 
 #define PeekMessage PeekMessageA
 #define GetMessage GetMessageA

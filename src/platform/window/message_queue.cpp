@@ -6,15 +6,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace plat::win {
 
 namespace {
 
-void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool input) {
+void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool input, bool notify = true) {
     State& s = S();
     QueuedMessage q;
     q.msg.hwnd = hwnd;
@@ -25,7 +30,7 @@ void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool input) 
     q.msg.pt = POINT{s.mouseX, s.mouseY};
     q.input = input;
     s.posted.push_back(q);
-    s.cv.notify_all();
+    if (notify) s.cv.notify_all();
 }
 
 } // namespace
@@ -72,8 +77,29 @@ bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
     return m.message >= first && m.message <= last;
 }
 
+// A sender that owns no window sleeps on its job's answered word, so that an answer wakes that
+// sender alone.
+void WaitForAnswer(const std::atomic<int>& done, std::chrono::milliseconds longest) {
+    if (done.load(std::memory_order_acquire)) return;
+    timespec wait{};
+    wait.tv_sec = static_cast<time_t>(longest.count() / 1000);
+    wait.tv_nsec = static_cast<long>(longest.count() % 1000) * 1000000L;
+    // Returns at once when the word is no longer 0; a wake meant for an earlier job whose word
+    // lay at the same address only ends this wait early (the caller looks again).
+    syscall(SYS_futex, reinterpret_cast<const int*>(&done), FUTEX_WAIT_PRIVATE, 0, &wait, nullptr, 0);
+}
+
+// The sender may have returned as soon as its word was set: only the word's address is used
+// after that, and a wake at an address no one waits on does nothing.
+void WakeSender(std::atomic<int>* done) {
+    syscall(SYS_futex, reinterpret_cast<int*>(done), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 // The sent messages this thread is running, innermost last (nested when a procedure pumps).
 thread_local std::vector<const SentMessage*> t_serving;
+// The sent messages this thread took from the queue and has not run yet, oldest first. A
+// procedure that pumps runs them before anything newer, as they would have come out of the queue.
+thread_local std::deque<SentMessage*> t_taken;
 
 // Runs one sent message on this thread. Lock held on entry and exit.
 LRESULT RunSent(std::unique_lock<std::mutex>& lock, WNDPROC proc, const SentMessage* job) {
@@ -85,25 +111,44 @@ LRESULT RunSent(std::unique_lock<std::mutex>& lock, WNDPROC proc, const SentMess
     return r;
 }
 
-// Runs the messages other threads sent to windows of this thread. Lock held on entry and exit.
+// Runs the messages other threads sent to windows of this thread in a batch: every one waiting
+// is taken, all are run, then their senders are woken. What comes meanwhile waits for
+// the next call, so that senders who answer at once cannot keep the thread from its own work.
+// Lock held on entry and exit.
 void ServeSent(std::unique_lock<std::mutex>& lock) {
     State& s = S();
-    const std::thread::id me = std::this_thread::get_id();
-    for (;;) {
-        SentMessage* job = nullptr;
-        for (auto it = s.sent.begin(); it != s.sent.end(); ++it) {
+    if (t_taken.empty()) {
+        const std::thread::id me = std::this_thread::get_id();
+        for (auto it = s.sent.begin(); it != s.sent.end();) {
             Window* w = Find((*it)->hwnd);
             if (w && w->owner == me) {
-                job = *it;
-                s.sent.erase(it);
-                break;
+                t_taken.push_back(*it);
+                it = s.sent.erase(it);
+            } else {
+                ++it;
             }
         }
-        if (!job) return;
-        LRESULT r = RunSent(lock, Find(job->hwnd)->proc, job);
+        if (t_taken.empty()) return;
+    }
+    // The senders are woken once the whole batch has run and the lock is left: the thread is
+    // put off its processor by the senders it wakes only after its own work.
+    std::vector<std::atomic<int>*> answered;
+    answered.reserve(t_taken.size());
+    while (!t_taken.empty()) {
+        SentMessage* job = t_taken.front();
+        t_taken.pop_front();
+        // A window destroyed since its message was taken answers 0, as one destroyed before.
+        Window* w = Find(job->hwnd);
+        LRESULT r = RunSent(lock, w ? w->proc : nullptr, job);
         job->result = r;
-        job->Complete();
-        s.cv.notify_all();
+        if (job->Answer()) answered.push_back(&job->done);
+    }
+    s.cv.notify_all();
+    if (!answered.empty()) {
+        lock.unlock();
+        for (std::atomic<int>* word : answered)
+            WakeSender(word);
+        lock.lock();
     }
 }
 
@@ -186,6 +231,19 @@ void OnThreadTerminated(DWORD threadId) {
 }
 
 } // namespace
+
+bool SentMessage::Answer() {
+    if (abandoned) {
+        delete this;
+        return false;
+    }
+    done.store(1, std::memory_order_release);
+    return true;
+}
+
+void SentMessage::Complete() {
+    if (Answer()) WakeSender(&done);
+}
 
 void SetKeyDown(BYTE* table, int vk, bool down) {
     if (vk <= 0 || vk > 255) return;
@@ -327,16 +385,24 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }
 
+// The waiting thread is woken after the lock is left: woken while the poster still held it, it
+// would only wait again, for the lock.
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::lock_guard<std::mutex> lock(S().mu);
-    if (hwnd && !Find(hwnd)) return FALSE;
-    PostLocked(hwnd, message, wParam, lParam);
+    {
+        std::lock_guard<std::mutex> lock(S().mu);
+        if (hwnd && !Find(hwnd)) return FALSE;
+        Enqueue(hwnd, message, wParam, lParam, false, false);
+    }
+    S().cv.notify_all();
     return TRUE;
 }
 
 BOOL PostThreadMessageA(DWORD, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::lock_guard<std::mutex> lock(S().mu);
-    PostLocked(nullptr, message, wParam, lParam);
+    {
+        std::lock_guard<std::mutex> lock(S().mu);
+        Enqueue(nullptr, message, wParam, lParam, false, false);
+    }
+    S().cv.notify_all();
     return TRUE;
 }
 
@@ -365,7 +431,6 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     job.wParam = wParam;
     job.lParam = lParam;
     S().sent.push_back(&job);
-    S().cv.notify_all();
     // Until the window's thread has run it. If that window goes away, the job completes with 0.
     const std::thread::id me = std::this_thread::get_id();
     plat::BlockedInCall blocked(plat::BlockedCall::SEND_MESSAGE);
@@ -374,25 +439,22 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (x.used && x.owner == me) return true;
         return false;
     };
+    if (!ownsWindows()) {
+        // Nothing can be sent to this thread meanwhile: it only waits for its answer, off the lock.
+        // The window's thread is woken once the lock is left, so that it does not wake only to
+        // wait for the lock.
+        lock.unlock();
+        S().cv.notify_all();
+        while (!job.done.load(std::memory_order_acquire))
+            WaitForAnswer(job.done, std::chrono::milliseconds(50));
+        return job.result;
+    }
+    S().cv.notify_all();
     while (!job.done) {
         // A thread that owns windows keeps serving what is sent to it while it waits, and so
-        // waits for the queue; any other waits for its own job.
-        const bool owner = ownsWindows();
-        (owner ? S().cv : job.finished).wait_for(lock, std::chrono::milliseconds(50));
-        if (owner && !job.done) {
-            for (auto it = S().sent.begin(); it != S().sent.end(); ++it) {
-                Window* t = Find((*it)->hwnd);
-                if (t && t->owner == me) {
-                    SentMessage* other = *it;
-                    S().sent.erase(it);
-                    LRESULT r = RunSent(lock, t->proc, other);
-                    other->result = r;
-                    other->Complete();
-                    S().cv.notify_all();
-                    break;
-                }
-            }
-        }
+        // waits for the queue.
+        S().cv.wait_for(lock, std::chrono::milliseconds(50));
+        if (!job.done) ServeSent(lock);
     }
     return job.result;
 }
@@ -431,12 +493,22 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (x.used && x.owner == me) return true;
         return false;
     };
+    const bool owner = ownsWindows();
     while (!job->done && std::chrono::steady_clock::now() < deadline) {
-        const bool owner = ownsWindows();
         const auto slice =
             std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
-        (owner ? S().cv : job->finished).wait_until(lock, slice);
-        if (owner && !job->done) ServeSent(lock);
+        if (owner) {
+            S().cv.wait_until(lock, slice);
+            if (!job->done) ServeSent(lock);
+        } else {
+            // Off the lock: the job cannot go while this sender has not given it up, and a job
+            // being completed holds the lock, which is taken again below before it is looked at.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                slice - std::chrono::steady_clock::now());
+            lock.unlock();
+            WaitForAnswer(job->done, std::max(left, std::chrono::milliseconds(1)));
+            lock.lock();
+        }
     }
     if (job->done) {
         const LRESULT r = job->result;
@@ -454,6 +526,31 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (result) *result = 0;
     SetLastError(ERROR_TIMEOUT);
     return 0;
+}
+
+BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::unique_lock<std::mutex> lock(S().mu);
+    Window* w = Find(hwnd);
+    if (!w) return FALSE;
+    if (w->owner == std::this_thread::get_id()) {
+        WNDPROC proc = w->proc;
+        lock.unlock();
+        if (proc) proc(hwnd, message, wParam, lParam);
+        return TRUE;
+    }
+    // No sender waits for it: the thread that runs it (or the window's end) deletes it, and a
+    // terminated sender thread does not take it back.
+    auto* job = new SentMessage;
+    job->sender = 0;
+    job->hwnd = hwnd;
+    job->message = message;
+    job->wParam = wParam;
+    job->lParam = lParam;
+    job->abandoned = true;
+    S().sent.push_back(job);
+    lock.unlock();
+    S().cv.notify_all();
+    return TRUE;
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc) {

@@ -4,6 +4,7 @@
 
 #include "win32.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -73,27 +74,23 @@ struct ClassInfo {
 };
 
 struct SentMessage {
-    DWORD sender; // thread id of the waiting sender
+    DWORD sender; // thread id of the waiting sender; 0 for a notice, which nobody waits for
     HWND hwnd;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
     LRESULT result = 0;
-    bool done = false;
-    // Set by a sender that gave up while the window's thread was running the job: the job is
-    // then the runner's to delete when it completes.
+    // 1 once answered. A sender that owns no window waits for it off the lock, so it never
+    // contends for the lock with the thread that answered it.
+    std::atomic<int> done{0};
+    // Set by a sender that gave up while the window's thread was running the job, and for a
+    // notice from the start: the job is then the runner's to delete when it completes.
     bool abandoned = false;
-    // A sender that owns no window waits on this alone, so finishing one job wakes its sender
-    // and not every thread waiting on the queue. Lock held; the job may be gone after it.
-    std::condition_variable finished;
-    void Complete() {
-        done = true;
-        if (abandoned) {
-            delete this;
-            return;
-        }
-        finished.notify_all();
-    }
+    // Lock held. Marks the job answered, its sender to be woken (WakeSender) after the lock is
+    // left; false when the sender gave up (the job is deleted).
+    bool Answer();
+    // Answer and wake at once. Lock held; the job may be gone after it.
+    void Complete();
 };
 
 // A queued message. Device input (keys and mouse buttons from the window system or InjectInput)
