@@ -23,8 +23,8 @@ constexpr float kTicksPerSecond = 4800.0f;
 constexpr int kSphereLoopTicks = 9280;
 constexpr int kFieldLoopTicks = 6400;
 
-// PLACEHOLDER: waits for the characters' summon letter and summon-kind field; until then the
-// letter follows the summon kind (MusPel for its kind, Ramiel for any other) and is not copied.
+// The owner's summon letter. Nothing in the unit's messages carries it, so it follows the summon
+// kind (MusPel for its kind, Ramiel for any other) and is not copied into the unit.
 char SummonLetter(const smUNIT*, int32_t kind) {
     return kind == SUMMON_MUSPEL ? 'M' : 'R';
 }

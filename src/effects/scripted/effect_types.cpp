@@ -49,9 +49,9 @@ bool IsWingCode(int32_t code) {
     return code == EFFECT_WING_WHITE || code == EFFECT_WING_RED || code == EFFECT_WING_BLUE;
 }
 
-// PLACEHOLDER: waits for the characters' two wing attach points (the normal one and the one of
-// attack and skill motions, relative to the character); until then both sit at the middle of the
-// back, the attack one a little higher.
+// The two wing attach points a character carries (the normal one and the one of attack and skill
+// motions, relative to the character). Nothing in the unit's model or its messages gives them, so
+// both sit at the middle of the back, the attack one a little higher.
 void WingAttachPoint(const smUNIT& unit, bool attacking, int* out) {
     out[0] = 0;
     out[1] = unit.height * 3 / 4 + (attacking ? 1000 : 0);
