@@ -144,10 +144,6 @@ void DoubleClickRequest(int x, int y) {
     DoubleClickPending.y = y;
 }
 
-int GetClickDirection() {
-    return (smHeadingTo(0, 0, MouseViewX - WinSizeX / 2, WinSizeY / 2 - MouseViewY) + CameraYaw) & ANGLE_MASK;
-}
-
 int GetSideViewDirection() {
     int sx = PlayerUnit ? PlayerUnit->screenX : WinSizeX / 2;
     int sy = PlayerUnit ? PlayerUnit->screenY : WinSizeY / 2;

@@ -496,14 +496,6 @@ void ApplyClientSize(int windowed, int w, int h) {
     SetDefaultRenderStates();
 }
 
-int BeginChatInput(const char* text) {
-    ActiveChatEdit = ChatEdit;
-    ChatBoxOpen = 1;
-    SetWindowTextA(ChatEdit, text);
-    SetImeOpen(1);
-    return 1;
-}
-
 int GameKeyDown(HWND, UINT, WPARAM key, LPARAM) {
     bool repeated = Repeated(key);
     if (key == VK_RETURN && !repeated && !MessageBoxWindow::boxOpen && !KeyHeld(VK_CONTROL))

@@ -4,7 +4,6 @@
 // answer, and only the owner of the shop it views may answer it.
 #include "items/personal_shop.h"
 
-#include "app/shell_services.h"
 #include "base/input_state.h"
 #include "base/shell_state.h"
 #include "interface/interface_states.h"

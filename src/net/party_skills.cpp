@@ -2,7 +2,7 @@
 // the skills the server relays to the player (MSG_SKILL_CAST, MSG_SKILL_CAST_B).
 #include "net/party_messages.h"
 
-#include "app/shell_services.h"
+#include "engine/camera_state.h"
 #include "base/process_globals.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/file_effects.h"

@@ -2,7 +2,6 @@
 // playback of a network unit's position ring, and the tail every stepped unit shares.
 #include "units/unit.h"
 
-#include "app/shell_services.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/random_range.h"

@@ -3,6 +3,7 @@
 #include "world/field_record.h"
 
 #include "app/shell_services.h"
+#include "base/adapter_address.h"
 #include "base/string_utils.h"
 #include "d3d9.h"
 #include "engine/d3d_device.h"

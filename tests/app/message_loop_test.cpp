@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "app/shell_services.h"
+#include "base/input_state.h"
 #include "imm.h"
 #include "items/item_services.h"
 #include "net/net_services.h"

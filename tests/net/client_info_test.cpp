@@ -2,7 +2,7 @@
 // game start, with every text cut to end inside its field.
 #include "support/loopback.h"
 
-#include "app/shell_services.h"
+#include "base/adapter_address.h"
 #include "net/chat_input.h"
 #include "net/message_codes.h"
 #include "screens/start_screens.h"
