@@ -14,9 +14,9 @@
 #include "items/shop_window.h"
 #include "win32.h"
 #include "net/chat_log.h"
-#include "net/game_save.h"
-#include "net/pshop_messages.h"
-#include "net/unit_finders.h"
+#include "messages/game_save.h"
+#include "messages/pshop_messages.h"
+#include "messages/unit_finders.h"
 #include "units/unit.h"
 
 #include <climits>

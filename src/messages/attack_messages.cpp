@@ -1,4 +1,4 @@
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 
 #include "base/process_globals.h"
 #include "base/random_range.h"

@@ -1,7 +1,7 @@
 // The forbidden-word lists of the chat filter, compiled in so a player cannot edit them away. The
 // definitions take their size from the entries: a list of another length than declared does not
 // compile.
-#include "net/chat_filters.h"
+#include "messages/chat_filters.h"
 
 const char* const ForbiddenChatWords[] = {
     "đồ ngu",   "Đồ ngu",  "ĐỒ NGU",  "khốn nạn", "Khốn nạn",   "KHỐN NẠN",   "mất dạy",

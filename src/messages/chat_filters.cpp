@@ -1,9 +1,9 @@
-#include "net/chat_filters.h"
+#include "messages/chat_filters.h"
 
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "gamedata/model_info.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/chat_log.h"
 #include "units/unit.h"
 #include "win32.h"

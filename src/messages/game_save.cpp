@@ -1,10 +1,10 @@
-#include "net/game_save.h"
+#include "messages/game_save.h"
 
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "items/item_services.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"

@@ -1,4 +1,4 @@
-#include "net/item_requests.h"
+#include "messages/item_requests.h"
 
 #include "base/process_globals.h"
 #include "gamedata/item_info.h"
@@ -6,7 +6,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/connection_table.h"
-#include "net/item_throw.h"
+#include "messages/item_throw.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "units/unit.h"

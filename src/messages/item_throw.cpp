@@ -1,7 +1,7 @@
 // Item throws and the effects of used-up items: the notice to the Data server, the waiting throw
 // message, the answer that sends it and activates the item, dropped gold and the field change by
 // item.
-#include "net/item_throw.h"
+#include "messages/item_throw.h"
 
 #include "base/process_globals.h"
 #include "base/shell_state.h"
@@ -13,17 +13,17 @@
 #include "items/item_record.h"
 #include "items/item_services.h"
 #include "net/connection_table.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/net_atomic.h"
 #include "net/progress_senders.h"
 #include "net/protocol.h"
-#include "net/record_messages.h"
-#include "net/request_senders.h"
+#include "messages/record_messages.h"
+#include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/delayed_events.h"

@@ -4,7 +4,7 @@
 // reads through MessageReader and clamps what the server counts to what the message holds.
 #pragma once
 
-#include "net/skill_requests.h" // MSG_AREA_PLAYERS, MSG_ITEM_EFFECT, MSG_SKILL_CAST
+#include "messages/skill_requests.h" // MSG_AREA_PLAYERS, MSG_ITEM_EFFECT, MSG_SKILL_CAST
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The party skills another player cast on the group (MSG_AREA_PLAYERS, relayed by the server) and
 // the skills the server relays to the player (MSG_SKILL_CAST, MSG_SKILL_CAST_B).
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 
 #include "engine/camera_state.h"
 #include "base/process_globals.h"
@@ -15,10 +15,10 @@
 #include "interface/arena_anims.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "net/message_reader.h"
-#include "net/skill_requests.h"
-#include "net/unit_finders.h"
+#include "messages/skill_requests.h"
+#include "messages/unit_finders.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "skills/skill_values.h"

@@ -1,4 +1,4 @@
-#include "net/process_requests.h"
+#include "messages/process_requests.h"
 
 #include "items/item_process_record.h"
 #include "net/send_path.h"

@@ -1,7 +1,7 @@
 // The own personal shop's messages: its contents packed once and answered to every viewer from
 // the prepared buffer, its title that opens it, the empty title that closes it; and the sign of
 // another player's shop.
-#include "net/pshop_messages.h"
+#include "messages/pshop_messages.h"
 
 #include "base/logger.h"
 #include "base/string_utils.h"
@@ -10,8 +10,8 @@
 #include "net/connection_table.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
-#include "net/trade_requests.h"
-#include "net/unit_finders.h"
+#include "messages/trade_requests.h"
+#include "messages/unit_finders.h"
 #include "units/unit.h"
 #include "world/run_length.h"
 #include "world/world_services.h"

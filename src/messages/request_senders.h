@@ -3,7 +3,7 @@
 #pragma once
 
 #include "net/message_codes.h"
-#include "net/skill_requests.h" // the window-open report
+#include "messages/skill_requests.h" // the window-open report
 #include "win32_types.h"
 
 #include <cstdint>

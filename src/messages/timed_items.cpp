@@ -1,5 +1,5 @@
 // The lifetime table of timed items by item code, and the expiry test against the server time.
-#include "net/timed_items.h"
+#include "messages/timed_items.h"
 
 #include "gamedata/item_info.h"
 #include "items/timed_item_list.h"

@@ -1,5 +1,5 @@
 // Unit finders and small network services.
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 
 #include "base/logger.h"
 #include "base/string_utils.h"
@@ -8,7 +8,7 @@
 #include "items/item_windows.h"
 #include "net/message_codes.h"
 #include "net/received_items.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "skills/skill_services.h"

@@ -1,6 +1,6 @@
 // Unit, world and field messages: units from the server's bundles and their streams, ground
 // items, warps, effects at points and units, the castle state that rides with unit bundles.
-#include "net/unit_world_messages.h"
+#include "messages/unit_world_messages.h"
 
 #include "base/logger.h"
 #include "base/process_globals.h"
@@ -18,11 +18,11 @@
 #include "net/net_atomic.h"
 #include "net/net_services.h"
 #include "net/protocol.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
-#include "net/skill_requests.h"
-#include "net/unit_finders.h"
+#include "messages/skill_requests.h"
+#include "messages/unit_finders.h"
 #include "gamedata/clan_code.h"
 #include "sound/bgm_stream.h"
 #include "sound/game_sound.h"

@@ -1,7 +1,7 @@
 // The warehouse reception: parts of the server's warehouse message gathered in one buffer, the
 // whole unpacked and checked against its sum before it replaces the warehouse, and the window
 // opened on it with a copy of the inventory to fall back on.
-#include "net/warehouse_messages.h"
+#include "messages/warehouse_messages.h"
 
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
@@ -10,9 +10,9 @@
 #include "items/item_windows.h"
 #include "net/chat_log.h"
 #include "net/connection_table.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "net/server_links.h"
-#include "net/timed_items.h"
+#include "messages/timed_items.h"
 #include "units/unit.h"
 #include "world/char_record.h"
 #include "world/run_length.h"

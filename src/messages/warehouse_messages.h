@@ -2,7 +2,7 @@
 // and checked, and the keeper's opening message answered.
 #pragma once
 
-#include "net/game_save.h"
+#include "messages/game_save.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "net/wisp_request.h"
+#include "messages/wisp_request.h"
 
 #include "net/send_path.h"
 #include "net/server_links.h"

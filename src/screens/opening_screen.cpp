@@ -22,7 +22,7 @@
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
 #include "engine/texture_list.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/server_links.h"
 #include "screens/balloons.h"
 #include "screens/screen_input.h"

@@ -9,7 +9,7 @@
 #include "engine/d3d_device.h"
 #include "engine/engine_config.h"
 #include "engine/player_view.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/net_services.h"

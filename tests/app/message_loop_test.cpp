@@ -4,7 +4,7 @@
 #include "imm.h"
 #include "items/item_services.h"
 #include "net/net_services.h"
-#include "net/trade_requests.h"
+#include "messages/trade_requests.h"
 #include "support/trade_guard.h"
 #include "gamedata/unit_info.h"
 #include "world/world_services.h"

@@ -3,7 +3,7 @@
 #include "support/loopback.h"
 
 #include "base/adapter_address.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "screens/start_screens.h"
 #include "support/temp_dir.h"

@@ -2,10 +2,10 @@
 // laid, which monsters each position of the player brings, the information asked for them, the
 // stunned monster), the town's trainer, the saves' acknowledgement and its chat command.
 #include "effects/master/file_effects.h"
-#include "net/attack_messages.h"
-#include "net/chat_input.h"
+#include "messages/attack_messages.h"
+#include "messages/chat_input.h"
 #include "net/message_codes.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "support/effect_guards.h"
 #include "support/message_bytes.h"
 #include "support/peer_chat.h"
