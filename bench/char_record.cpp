@@ -10,7 +10,7 @@
 #include "server/record/record_store.h"
 #include "server/record/record_validation.h"
 #include "server/record/warehouse_file.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
 #include "world/char_compute.h"

@@ -7,7 +7,7 @@
 #include "engine/model.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "net/receive_dispatcher.h"
+#include "messages/receive_dispatcher.h"
 #include "units/unit.h"
 #include "units/unit_messages.h"
 

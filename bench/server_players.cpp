@@ -33,11 +33,11 @@
 //
 // Attacks on nearby monsters join the players' play once the server takes attacks: see
 // SendAttack below.
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "screens/start_screens.h"
 #include "units/unit_messages.h"
 #include "world/char_record.h"

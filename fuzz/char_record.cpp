@@ -8,7 +8,7 @@
 #include "base/shell_state.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
-#include "net/record_messages.h"
+#include "messages/record_messages.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
 #include "world/char_record.h"

@@ -1,6 +1,6 @@
 // The packed {id, name} lists a server sends: every name read stays ended inside its record and
 // the end of the last entry stays inside the message.
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 
 #include <cstdint>
 #include <cstdlib>

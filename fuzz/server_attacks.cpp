@@ -7,7 +7,7 @@
 #include "engine/engine_math.h"
 #include "engine/stage.h"
 #include "gamedata/server_settings.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "world/server_hooks.h"

@@ -4,9 +4,9 @@
 // has run out.
 #include "support/scratch_folder.h"
 
-#include "net/game_save.h"
-#include "net/timed_items.h"
-#include "net/warehouse_messages.h"
+#include "messages/game_save.h"
+#include "messages/timed_items.h"
+#include "messages/warehouse_messages.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -42,9 +42,9 @@
 //     manufacture and item-reset windows: mixes and agings are answered by the server's own rules,
 //     the other requests with a success that hands back the made (or reset) item.
 #include "clan/web/clan_web_client.h"
-#include "net/attack_messages.h"
-#include "net/chat_input.h"
-#include "net/item_throw.h"
+#include "messages/attack_messages.h"
+#include "messages/chat_input.h"
+#include "messages/item_throw.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "support/clan_web_service.h"
@@ -55,8 +55,8 @@
 #include "support/peer_trader.h"
 #include "support/peer_trainer.h"
 #include "support/peer_shop.h"
-#include "net/request_senders.h"
-#include "net/trade_requests.h"
+#include "messages/request_senders.h"
+#include "messages/trade_requests.h"
 #include "support/sample_character.h"
 #include "support/scripted_peer.h"
 #include "win32.h"

@@ -281,13 +281,6 @@ void EaseCameraAndFog() {
     EaseFogDistance(0);
 }
 
-int StartCameraShake(int amplitude, int period) {
-    CameraShake.amplitude = amplitude;
-    CameraShake.period = period;
-    CameraShake.active = 1;
-    return period;
-}
-
 void SetCameraShakeOff() {
     CameraShake.amplitude = 0;
     CameraShake.counter = 0;

@@ -1,23 +1,13 @@
-// Machine identity for the identity message: the adapter address and the external address.
+// Machine identity for the identity message: the external address, the host and the version.
 #include "app/machine_identity.h"
 #include "app/shell_services.h"
 
 #include "app/startup_downloads.h"
-#include "rpc.h"
 #include "win32.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-
-int GetMacAddressText(char* text) {
-    UUID uuid = {};
-    UuidCreateSequential(&uuid); // its node is the adapter address
-    const BYTE* node = uuid.Data4 + 2;
-    std::snprintf(text, 20, "%02X-%02X-%02X-%02X-%02X-%02X", node[0], node[1], node[2], node[3], node[4],
-                  node[5]);
-    return 1;
-}
 
 namespace {
 

@@ -1,5 +1,5 @@
-// What the client reports about the machine in its identity message; the adapter and external
-// addresses, which the game asks for, are in app/shell_services.h.
+// What the client reports about the machine in its identity message; the external address, which
+// the game asks for, is in app/shell_services.h, the adapter address in base/adapter_address.h.
 #pragma once
 
 // " <host> (<major>.<minor> (<build>))" into text (64 bytes at most).

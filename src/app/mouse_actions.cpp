@@ -14,9 +14,9 @@
 #include "interface/interface_states.h"
 #include "interface/quest_services.h"
 #include "items/item_input.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/net_services.h"
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 #include "skills/skill_services.h"
 #include "units/unit_services.h"
 #include "world/play_state.h"
@@ -142,10 +142,6 @@ void DoubleClickRequest(int x, int y) {
     DoubleClickPending.pending = 1;
     DoubleClickPending.x = x;
     DoubleClickPending.y = y;
-}
-
-int GetClickDirection() {
-    return (smHeadingTo(0, 0, MouseViewX - WinSizeX / 2, WinSizeY / 2 - MouseViewY) + CameraYaw) & ANGLE_MASK;
 }
 
 int GetSideViewDirection() {

@@ -1,4 +1,4 @@
-// Small shell helpers: the byte length of a character, and the settings window images.
+// Small shell helpers: the byte length of a character and entry points nothing in the client calls.
 #include "app/shell_helpers.h"
 
 #include "app/frame_loop.h"
@@ -6,27 +6,11 @@
 #include "app/winmain.h"
 #include "engine/camera_state.h"
 #include "engine/engine_math.h"
-#include "engine/materials.h"
 
 #include <cstdint>
 
 int GetCharByteLength(const char* text) {
     return (static_cast<unsigned char>(text[0]) & 0x80) ? 2 : 1;
-}
-
-namespace {
-int OptionWindowImages[10];
-const char* const kOptionWindowImageFiles[10] = {
-    "image\\settings\\window.tga",   "image\\settings\\option.tga",    "image\\settings\\option_.tga",
-    "image\\settings\\help_.tga",    "image\\settings\\save_.tga",     "image\\settings\\close_.tga",
-    "image\\settings\\checkbox.tga", "image\\settings\\checkbox_.tga", "image\\zezovuro\\window.tga",
-    "image\\zezovuro\\ok.tga",
-};
-} // namespace
-
-void LoadOptionWindowImages() {
-    for (int i = 0; i < 10; ++i)
-        OptionWindowImages[i] = RegisterImage(kOptionWindowImageFiles[i], nullptr, 0, 0, 0, 1);
 }
 
 // Entry points that nothing in the client calls.

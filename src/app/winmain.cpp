@@ -101,21 +101,6 @@ LRESULT CALLBACK ChatEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return CallWindowProcA(OldChatEditProc, hwnd, message, wParam, lParam);
 }
 
-int SetImeOpen(int open) {
-    if (open == 1) {
-        ImeOpen = 1;
-        ImmSetOpenStatus(MainImc, TRUE);
-        ImmSetConversionStatus(MainImc, IME_CMODE_NATIVE, IME_SMODE_PLAURALCLAUSE);
-        ImmSetConversionStatus(ChatImc, IME_CMODE_NATIVE, IME_SMODE_PLAURALCLAUSE);
-    } else {
-        ImmSetConversionStatus(MainImc, 0, 0);
-        ImmSetConversionStatus(ChatImc, 0, 0);
-        ImmSetOpenStatus(MainImc, FALSE);
-        ImeOpen = 0;
-    }
-    return 1;
-}
-
 int CheckQuitRequest() {
     if (!QuitRequested || QuitHoldUntil) return 0;
     if (GameMode != 2 || !lpConnMain) return 1;

@@ -27,10 +27,10 @@
 #include "items/item_input.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/net_services.h"
-#include "net/receive_dispatcher.h"
+#include "messages/receive_dispatcher.h"
 #include "net/server_links.h"
 #include "net/socket_window_messages.h"
 #include "screens/screen_input.h"
@@ -494,14 +494,6 @@ void ApplyClientSize(int windowed, int w, int h) {
     UpdateChatLayout(w, h);
     Reset(windowed, w, h);
     SetDefaultRenderStates();
-}
-
-int BeginChatInput(const char* text) {
-    ActiveChatEdit = ChatEdit;
-    ChatBoxOpen = 1;
-    SetWindowTextA(ChatEdit, text);
-    SetImeOpen(1);
-    return 1;
 }
 
 int GameKeyDown(HWND, UINT, WPARAM key, LPARAM) {

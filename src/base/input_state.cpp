@@ -1,5 +1,8 @@
 #include "base/input_state.h"
 
+#include "imm.h"
+#include "win32.h"
+
 BYTE KeyDownTable[256] = {};
 int RawMouseX = 0, RawMouseY = 0;
 int MousePosX = 0, MousePosY = 0;
@@ -22,3 +25,26 @@ int ChatBoxOpen = 0;
 HIMC MainImc = nullptr;
 HIMC ChatImc = nullptr;
 int ImeOpen = 0;
+
+int SetImeOpen(int open) {
+    if (open == 1) {
+        ImeOpen = 1;
+        ImmSetOpenStatus(MainImc, TRUE);
+        ImmSetConversionStatus(MainImc, IME_CMODE_NATIVE, IME_SMODE_PLAURALCLAUSE);
+        ImmSetConversionStatus(ChatImc, IME_CMODE_NATIVE, IME_SMODE_PLAURALCLAUSE);
+    } else {
+        ImmSetConversionStatus(MainImc, 0, 0);
+        ImmSetConversionStatus(ChatImc, 0, 0);
+        ImmSetOpenStatus(MainImc, FALSE);
+        ImeOpen = 0;
+    }
+    return 1;
+}
+
+int BeginChatInput(const char* text) {
+    ActiveChatEdit = ChatEdit;
+    ChatBoxOpen = 1;
+    SetWindowTextA(ChatEdit, text);
+    SetImeOpen(1);
+    return 1;
+}

@@ -36,3 +36,8 @@ extern int ChatBoxOpen;
 extern HIMC MainImc;
 extern HIMC ChatImc;
 extern int ImeOpen;
+
+// Opens (1) or closes (0) the IME of the game window and sets both contexts' conversion mode.
+int SetImeOpen(int open);
+// Opens the chat box with the text in the chat edit, which takes the typed text, and the IME open.
+int BeginChatInput(const char* text);

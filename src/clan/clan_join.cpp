@@ -10,7 +10,7 @@
 #include "clan/clan_texts.h"
 #include "clan/clan_web_step.h"
 #include "gamedata/unit_info.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "units/unit.h"
 
 #include <cstdio>

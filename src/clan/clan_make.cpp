@@ -1,6 +1,5 @@
 // The clan creation window: a player without a clan founds one. The clan name is typed into the
 // game's chat edit control, which the window borrows while the name is entered.
-#include "app/shell_services.h"
 #include "base/input_state.h"
 #include "base/shell_state.h"
 #include "clan/clan_dialogs.h"

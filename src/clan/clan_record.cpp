@@ -14,7 +14,7 @@
 #include "d3d9.h"
 #include "engine/texture_list.h"
 #include "net/server_links.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "screens/start_screen_glue.h"
 
 #include <cstring>

@@ -1,5 +1,8 @@
 #include "engine/camera_state.h"
 
+#include "base/input_state.h"
+#include "base/process_globals.h"
+
 int CameraYaw = 0;
 int CameraPitch = 48;
 int CameraPitchDrawn = 48;
@@ -20,3 +23,14 @@ DWORD CameraModeChangeUntil = 0;
 smVEC3 EasedCameraPoint = {};
 smVEC3 EasedCameraTarget = {};
 int EasedFogDistance = 0;
+
+int StartCameraShake(int amplitude, int period) {
+    CameraShake.amplitude = amplitude;
+    CameraShake.period = period;
+    CameraShake.active = 1;
+    return period;
+}
+
+int GetClickDirection() {
+    return (smHeadingTo(0, 0, MouseViewX - WinSizeX / 2, WinSizeY / 2 - MouseViewY) + CameraYaw) & ANGLE_MASK;
+}

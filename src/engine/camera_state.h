@@ -45,4 +45,9 @@ extern DWORD CameraModeChangeUntil; // GameClock + 600 after a camera-mode chang
 // The point the camera follows and its goal.
 extern smVEC3 EasedCameraPoint;
 extern smVEC3 EasedCameraTarget;
-extern int EasedFogDistance; // view-range level x 64, eased
+extern int EasedFogDistance;
+
+// Stores the camera shake and switches it on; returns the period.
+int StartCameraShake(int amplitude, int period);
+// Heading 0..4095 from the screen centre toward the mouse, turned by the camera heading.
+int GetClickDirection(); // view-range level x 64, eased

@@ -7,7 +7,7 @@
 #include "base/process_globals.h"
 #include "interface/party_window.h"
 #include "interface/quest_services.h"
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 #include "units/unit.h"
 #include "world/world_services.h"
 

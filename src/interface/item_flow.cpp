@@ -21,7 +21,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/quest_requests.h"
 #include "screens/start_screen_glue.h"
 #include "skills/skill_services.h"

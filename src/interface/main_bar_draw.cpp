@@ -13,7 +13,7 @@
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/quest_services.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/net_services.h"
 #include "skills/skill_services.h"
 #include "units/player_input.h"

@@ -18,7 +18,7 @@
 #include "items/item_services.h"
 #include "net/box_requests.h"
 #include "net/net_services.h"
-#include "net/trade_requests.h"
+#include "messages/trade_requests.h"
 #include "skills/skill_box_links.h"
 #include "units/player_input.h"
 #include "gamedata/unit_info.h"

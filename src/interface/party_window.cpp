@@ -6,7 +6,7 @@
 #include "clan/clan_services.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "win32.h"
 
 #include <cstdio>

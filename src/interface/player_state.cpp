@@ -11,7 +11,7 @@
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/net_services.h"
 #include "skills/skill_services.h"

@@ -11,7 +11,7 @@
 #include "items/item_services.h"
 #include "items/item_use.h"
 #include "items/item_windows.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "skills/skill_tables.h"

@@ -12,7 +12,7 @@
 #include "items/box_item_links.h"
 #include "items/item_services.h"
 #include "net/box_requests.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "gamedata/unit_info.h"
 #include "world/quest_allowances.h"
 

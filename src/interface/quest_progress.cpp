@@ -13,7 +13,7 @@
 #include "net/chat_log.h"
 #include "net/net_services.h"
 #include "items/item_process_record.h"
-#include "net/process_requests.h"
+#include "messages/process_requests.h"
 #include "net/quest_requests.h"
 #include "world/quest_allowances.h"
 #include "engine/materials.h"

@@ -1,7 +1,7 @@
 #include "items/aging_rules.h"
 
 #include "items/item_services.h"
-#include "net/item_requests.h"
+#include "messages/item_requests.h"
 #include "world/item_serial.h"
 
 #include <algorithm>

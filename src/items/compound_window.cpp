@@ -14,7 +14,7 @@
 #include "items/item_icons.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/net_services.h"
 #include "net/send_path.h"
 #include "net/server_links.h"

@@ -9,7 +9,7 @@
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "net/net_services.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "gamedata/unit_info.h"
 #include "world/item_serial.h"
 

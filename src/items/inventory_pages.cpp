@@ -11,7 +11,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/inventory_window.h"
-#include "net/item_requests.h"
+#include "messages/item_requests.h"
 #include "sound/game_sound.h"
 #include "gamedata/unit_info.h"
 #include "world/equip_models.h"

@@ -5,7 +5,7 @@
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/item_requests.h"
+#include "messages/item_requests.h"
 #include "skills/skill_values.h"
 #include "skills/timed_boosts.h"
 

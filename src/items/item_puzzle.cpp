@@ -6,7 +6,7 @@
 #include "items/inventory_window.h"
 #include "items/item_process_record.h"
 #include "items/item_services.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/net_services.h"
 #include "sound/game_sound.h"
 #include "gamedata/unit_info.h"

@@ -5,7 +5,7 @@
 #include "items/stat_bonus.h"
 #include "items/item_services.h"
 #include "items/timed_item_list.h"
-#include "net/timed_items.h"
+#include "messages/timed_items.h"
 #include "gamedata/unit_info.h"
 #include "widgets/relic.h"
 

@@ -231,7 +231,7 @@ class WarehouseWindow {
   public:
     static int isOpen;
     static int page; // shown page 0..4
-    // The one warehouse block (net/game_save.h), as received and as sent back.
+    // The one warehouse block (messages/game_save.h), as received and as sent back.
     static sWAREHOUSE block;
     // The block's items seen as five pages.
     static sITEM (&items)[WAREHOUSE_PAGES][WAREHOUSE_PAGE_SLOTS];

@@ -16,7 +16,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "interface/player_state.h"

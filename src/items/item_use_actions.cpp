@@ -15,7 +15,7 @@
 #include "items/inventory_window.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/item_requests.h"
+#include "messages/item_requests.h"
 #include "skills/running_skills.h"
 #include "skills/skill_codes.h"
 #include "skills/skill_services.h"

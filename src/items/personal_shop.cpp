@@ -4,7 +4,6 @@
 // answer, and only the owner of the shop it views may answer it.
 #include "items/personal_shop.h"
 
-#include "app/shell_services.h"
 #include "base/input_state.h"
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
@@ -15,9 +14,9 @@
 #include "items/shop_window.h"
 #include "win32.h"
 #include "net/chat_log.h"
-#include "net/game_save.h"
-#include "net/pshop_messages.h"
-#include "net/unit_finders.h"
+#include "messages/game_save.h"
+#include "messages/pshop_messages.h"
+#include "messages/unit_finders.h"
 #include "units/unit.h"
 
 #include <climits>

@@ -9,10 +9,10 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/process_outcomes.h"
-#include "net/process_requests.h"
+#include "messages/process_requests.h"
 #include "items/process_windows.h"
 #include "items/trade_family.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/net_services.h"
 
 #include <cstddef>

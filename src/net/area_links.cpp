@@ -1,5 +1,5 @@
 #include "net/area_links.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 
 #include "base/process_globals.h"
 #include "net/connection_table.h"

@@ -1,7 +1,7 @@
 // The requests the message boxes send that have no message of their own yet.
 #pragma once
 
-#include "net/skill_requests.h" // the siege requests
+#include "messages/skill_requests.h" // the siege requests
 
 // Built in request_senders.cpp; they record their calls below as well.
 int SendGameCommand(int command, int a, int b, int c);

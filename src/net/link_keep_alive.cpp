@@ -9,7 +9,7 @@
 #include "net/chat_log.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "units/unit.h"
 

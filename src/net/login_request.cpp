@@ -1,6 +1,6 @@
 #include "net/login_request.h"
 
-#include "app/shell_services.h"
+#include "base/adapter_address.h"
 #include "base/string_utils.h"
 #include "base/system_info.h"
 #include "d3d9.h"

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "net/chat_channels.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/server_links.h"
-#include "net/skill_requests.h" // the stat block
+#include "messages/skill_requests.h" // the stat block
 
 struct ID3DXFont;
 
 int InitNetwork(int serverMode); // the socket layer (net/connection_table.h)
-// MSG_TRADE_REQUEST on User: step 0 asks, 2 starts, 3 cancels (net/trade_requests.h).
+// MSG_TRADE_REQUEST on User: step 0 asks, 2 starts, 3 cancels (messages/trade_requests.h).
 int SendTradeRequest(int targetId, int step);
 // Reports the player's gold to the Data link (after every change of it): 24 bytes, the money
 // check word at 8 and the gold at 12. Nothing (0) while the warehouse window is open with the gold

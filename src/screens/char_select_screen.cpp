@@ -11,7 +11,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/login_request.h"
 #include "net/server_links.h"
 #include "screens/screen_input.h"

@@ -1,6 +1,6 @@
 // The login screen: the intro flight over the opening stage, the logo and login panel fading in,
 // the account and password fields, the login-server and game-server lists, and the fades.
-#include "app/shell_services.h"
+#include "interface/option_window_images.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/server_addresses.h"
@@ -22,7 +22,7 @@
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
 #include "engine/texture_list.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/server_links.h"
 #include "screens/balloons.h"
 #include "screens/screen_input.h"

@@ -14,7 +14,7 @@
 #include "engine/draw_2d.h"
 #include "interface/interface_services.h"
 #include "interface/quest_services.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "screens/start_screens.h"
 #include "win32.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/shell_state.h"
 #include "items/item_services.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "skills/skill_services.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"

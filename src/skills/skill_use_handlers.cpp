@@ -6,7 +6,7 @@
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "skills/running_skills.h"
 #include "skills/skill_codes.h"
 #include "skills/skill_costs.h"

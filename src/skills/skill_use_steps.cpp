@@ -2,7 +2,7 @@
 
 #include "gamedata/model_info.h"
 #include "items/item_services.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "skills/skill_services.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"

@@ -6,7 +6,7 @@
 #include "base/random_range.h"
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "skills/skill_codes.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_services.h"

@@ -8,7 +8,7 @@
 #include "interface/message_box.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/net_services.h"
 #include "skills/skill_box_links.h"
 #include "skills/skill_costs.h"

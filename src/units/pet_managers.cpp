@@ -8,7 +8,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "win32.h"

@@ -2,7 +2,7 @@
 // character and one around its target, each a few times at most however often the motion repeats.
 #include "units/unit.h"
 
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "gamedata/model_info.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "skills/skill_values.h"
 #include "sound/game_sound.h"
 #include "units/combat.h"

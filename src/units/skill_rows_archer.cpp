@@ -10,7 +10,7 @@
 #include "effects/starters/monster_starters.h"
 #include "engine/engine_math.h"
 #include "gamedata/model_info.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "sound/game_sound.h"
 #include "units/combat.h"
 #include "units/skill_rows.h"

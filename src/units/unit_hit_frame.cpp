@@ -13,7 +13,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "items/item_services.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "win32.h"

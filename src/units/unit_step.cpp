@@ -2,7 +2,6 @@
 // playback of a network unit's position ring, and the tail every stepped unit shares.
 #include "units/unit.h"
 
-#include "app/shell_services.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/random_range.h"
@@ -23,9 +22,9 @@
 #include "items/item_windows.h"
 #include "net/net_services.h"
 #include "net/progress_senders.h"
-#include "net/request_senders.h"
-#include "net/timed_items.h"
-#include "net/unit_finders.h"
+#include "messages/request_senders.h"
+#include "messages/timed_items.h"
+#include "messages/unit_finders.h"
 #include "skills/running_skills.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_use.h"

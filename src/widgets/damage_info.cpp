@@ -7,7 +7,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/net_services.h"
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 #include "units/unit.h"
 #include "widgets/bitmap_font.h"
 #include "widgets/format_literal.h"

@@ -6,7 +6,7 @@
 #include "interface/item_flow.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "widgets/game_core.h"

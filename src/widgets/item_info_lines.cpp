@@ -4,7 +4,7 @@
 #include "widgets/item_info_box.h"
 
 #include "items/timed_item_list.h"
-#include "net/timed_items.h"
+#include "messages/timed_items.h"
 #include "world/play_rules.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "effects/objects/effect_services.h"
 #include "gamedata/model_info.h"
 #include "items/item_services.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/net_services.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"

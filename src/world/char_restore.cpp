@@ -14,7 +14,7 @@
 #include "items/item_services.h"
 #include "net/chat_log.h"
 #include "net/progress_senders.h"
-#include "net/timed_items.h"
+#include "messages/timed_items.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "skills/skill_services.h"

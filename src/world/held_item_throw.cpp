@@ -7,7 +7,7 @@
 #include "items/item_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/item_throw.h"
+#include "messages/item_throw.h"
 #include "units/unit.h"
 #include "widgets/game_core.h"
 #include "widgets/input_objects.h"

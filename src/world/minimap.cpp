@@ -8,7 +8,7 @@
 #include "engine/stage.h"
 #include "engine/texture_list.h"
 #include "interface/quest_services.h"
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
 #include "world/field_record.h"

@@ -5,7 +5,7 @@
 #include "gamedata/model_info.h"
 #include "effects/objects/effect_services.h"
 #include "interface/interface_states.h"
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/play_state.h"

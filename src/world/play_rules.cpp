@@ -3,7 +3,6 @@
 // item under the cursor and the armour stat bonus.
 #include "world/play_rules.h"
 
-#include "app/shell_services.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/string_utils.h"

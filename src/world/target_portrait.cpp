@@ -11,7 +11,7 @@
 #include "engine/draw_2d.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/unit.h"

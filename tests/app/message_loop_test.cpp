@@ -1,10 +1,10 @@
 #include "shell_fixture.h"
 
-#include "app/shell_services.h"
+#include "base/input_state.h"
 #include "imm.h"
 #include "items/item_services.h"
 #include "net/net_services.h"
-#include "net/trade_requests.h"
+#include "messages/trade_requests.h"
 #include "support/trade_guard.h"
 #include "gamedata/unit_info.h"
 #include "world/world_services.h"

@@ -15,7 +15,7 @@
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
 #include "engine/texture_list.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/clan_module_guard.h"

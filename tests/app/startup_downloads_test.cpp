@@ -1,5 +1,6 @@
 #include "app/shell_services.h"
 #include "app/startup_downloads.h"
+#include "base/adapter_address.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"
 #include "rpc.h"

@@ -11,7 +11,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/server_links.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"

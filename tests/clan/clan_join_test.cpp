@@ -4,7 +4,7 @@
 #include "clan_module_fixture.h"
 #include "clan_web_fixture.h"
 #include "net/links_fixture.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "support/clan_module_guard.h"
 
 #include <cstdio>

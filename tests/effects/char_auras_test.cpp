@@ -3,7 +3,7 @@
 #include "skill_class_fixture.h"
 
 #include "effects/skill/char_auras.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "units/player_skill_state.h"
 #include <functional>
 

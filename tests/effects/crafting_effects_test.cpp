@@ -11,7 +11,7 @@
 #include "items/process_windows.h"
 #include "net/links_fixture.h"
 #include "net/net_services.h"
-#include "net/process_requests.h"
+#include "messages/process_requests.h"
 #include "net/quest_requests.h"
 #include "net/send_path.h"
 #include "support/crafting_guard.h"

@@ -5,7 +5,7 @@
 #include "interface/guide_map.h"
 #include "interface/party_window.h"
 #include "interface/quest_services.h"
-#include "net/unit_finders.h"
+#include "messages/unit_finders.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 #include "units/unit.h"

@@ -16,7 +16,7 @@
 #include "interface/quest_services.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/net_services.h"
 #include "skills/skill_services.h"
 #include "skills/skill_window.h"

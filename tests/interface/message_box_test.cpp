@@ -6,7 +6,7 @@
 #include "interface/warp_gate_window.h"
 #include "items/item_services.h"
 #include "net/connection_table.h"
-#include "net/receive_dispatcher.h"
+#include "messages/receive_dispatcher.h"
 #include "net/server_links.h"
 #include "skills/skill_box_links.h"
 #include "skills/skill_info.h"

@@ -10,7 +10,7 @@
 #include "items/item_services.h"
 #include "items/item_use.h"
 #include "items/item_windows.h"
-#include "net/item_throw.h"
+#include "messages/item_throw.h"
 #include "net/links_fixture.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"

@@ -5,7 +5,7 @@
 #include "effects/master/older_effects.h"
 #include "engine/materials.h"
 #include "items/process_outcomes.h"
-#include "net/process_requests.h"
+#include "messages/process_requests.h"
 #include "items/process_windows.h"
 #include "items/trade_family.h"
 #include "items/item_process_record.h"

@@ -7,7 +7,7 @@
 #include "items/item_input.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/item_requests.h"
+#include "messages/item_requests.h"
 #include "net/links_fixture.h"
 #include "skills/running_skills.h"
 #include "skills/skill_costs.h"

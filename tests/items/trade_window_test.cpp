@@ -12,7 +12,7 @@
 #include "net/message_families.h"
 #include "net/protocol.h"
 #include "net/server_links.h"
-#include "net/trade_requests.h"
+#include "messages/trade_requests.h"
 #include "support/trade_guard.h"
 #include "world/run_length.h"
 #include "world/world_services.h"

@@ -4,9 +4,9 @@
 #include "items_fixture.h"
 
 #include "items/trade_family.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 #include "net/message_codes.h"
-#include "net/warehouse_messages.h"
+#include "messages/warehouse_messages.h"
 #include "support/message_bytes.h"
 #include "support/warehouse_guard.h"
 #include "world/char_record.h"

@@ -3,7 +3,7 @@
 #include "engine/engine_math.h"
 #include "items/item_services.h"
 #include "items/stat_bonus.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "net/links_fixture.h"
 #include "support/guards.h"
 #include "units/unit_fixture.h"

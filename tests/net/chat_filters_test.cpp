@@ -1,8 +1,8 @@
 // The chat filters and the client commands, without links: the flood limit, forbidden words,
 // cheers, repeats and the answers of the commands.
-#include "net/chat_filters.h"
+#include "messages/chat_filters.h"
 #include "net/chat_history.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/chat_test_globals.h"
 #include "support/effect_guards.h"
 #include "units/unit.h"

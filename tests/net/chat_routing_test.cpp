@@ -1,7 +1,7 @@
 // Chat lines through the client to the scripted peer: each prefix on its link, the shout's form,
 // the speech link in area mode and the cut of a long line.
 #include "items/item_services.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/chat_test_globals.h"
 #include "net/links_fixture.h"
 #include "skills/running_skills.h"

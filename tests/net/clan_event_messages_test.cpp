@@ -1,4 +1,4 @@
-#include "net/clan_event_messages.h"
+#include "messages/clan_event_messages.h"
 
 #include "base/process_globals.h"
 #include "base/shell_state.h"
@@ -19,7 +19,7 @@
 #include "items/item_windows.h"
 #include "net/message_families.h"
 #include "net/protocol.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"

@@ -2,8 +2,8 @@
 // game start, with every text cut to end inside its field.
 #include "support/loopback.h"
 
-#include "app/shell_services.h"
-#include "net/chat_input.h"
+#include "base/adapter_address.h"
+#include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "screens/start_screens.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 // Item deliveries, the item requests and the shop's messages against the scripted peer: what the
 // client acknowledges and takes, the bytes of each request, and the purchase and sale round trips.
-#include "net/item_messages.h"
+#include "messages/item_messages.h"
 
 #include "interface/item_flow.h"
 #include "interface/message_box.h"
@@ -15,9 +15,9 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
-#include "net/attack_messages.h"
-#include "net/item_requests.h"
-#include "net/item_throw.h"
+#include "messages/attack_messages.h"
+#include "messages/item_requests.h"
+#include "messages/item_throw.h"
 #include "net/links_fixture.h"
 #include "net/protocol.h"
 #include "net/received_items.h"

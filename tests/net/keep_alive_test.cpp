@@ -2,7 +2,7 @@
 
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // the caller's record, on the Data link only.
 #include "items/item_process_record.h"
 #include "net/links_fixture.h"
-#include "net/process_requests.h"
+#include "messages/process_requests.h"
 #include "net/server_links.h"
 
 #include <gtest/gtest.h>

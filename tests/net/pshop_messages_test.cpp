@@ -1,13 +1,13 @@
 // The own personal shop's messages against the scripted peer: the contents packed up to their
 // limit, the title that opens the shop and the empty one that closes it, the contents sent to each
 // viewer, and the signs of other players' shops kept within their field.
-#include "net/pshop_messages.h"
+#include "messages/pshop_messages.h"
 
 #include "base/string_utils.h"
 #include "items/personal_shop.h"
 #include "net/links_fixture.h"
 #include "net/message_families.h"
-#include "net/trade_requests.h"
+#include "messages/trade_requests.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
 #include "world/run_length.h"

@@ -4,12 +4,12 @@
 #include "links_fixture.h"
 #include "support/message_bytes.h"
 
-#include "net/keep_alive_messages.h"
+#include "messages/keep_alive_messages.h"
 #include "net/message_codes.h"
-#include "net/receive_dispatcher.h"
+#include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
-#include "net/unit_finders.h"
-#include "net/unit_world_messages.h"
+#include "messages/unit_finders.h"
+#include "messages/unit_world_messages.h"
 #include "units/unit_messages.h"
 
 namespace net_test {

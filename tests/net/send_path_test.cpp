@@ -3,7 +3,7 @@
 #include "support/temp_dir.h"
 
 #include "net/area_links.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "net/send_path.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "base/process_globals.h"
 #include "gamedata/item_info.h"
 #include "items/timed_item_list.h"
-#include "net/timed_items.h"
+#include "messages/timed_items.h"
 #include "support/guards.h"
 #include "win32.h"
 #include "world/play_rules.h"

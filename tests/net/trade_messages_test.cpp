@@ -8,7 +8,7 @@
 #include "items/prize_box.h"
 #include "net/message_families.h"
 #include "net/net_services.h"
-#include "net/trade_requests.h"
+#include "messages/trade_requests.h"
 #include "support/guards.h"
 #include "support/inventory_guard.h"
 

@@ -10,7 +10,7 @@
 #include "net/links_fixture.h"
 #include "net/net_services.h"
 #include "net/protocol.h"
-#include "net/trade_requests.h"
+#include "messages/trade_requests.h"
 #include "support/signed_item.h"
 #include "support/guards.h"
 #include "support/inventory_guard.h"

@@ -1,7 +1,7 @@
 // The warehouse from the server against the scripted peer: the record the save builds, cut into
 // parts as the server sends it, gathered, checked and opened; the parts that cannot be placed;
 // and the block sent back when the window closes.
-#include "net/warehouse_messages.h"
+#include "messages/warehouse_messages.h"
 
 #include "interface/interface_states.h"
 #include "interface/message_box.h"

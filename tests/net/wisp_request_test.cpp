@@ -1,7 +1,7 @@
 // The Wisp request's bytes as the area server takes them, and no request without an area link.
 #include "net/links_fixture.h"
 #include "net/server_links.h"
-#include "net/wisp_request.h"
+#include "messages/wisp_request.h"
 #include "support/effect_guards.h"
 #include "units/skill_rows.h"
 #include "units/unit.h"

@@ -9,7 +9,7 @@
 #include "engine/materials.h"
 #include "engine/texture_list.h"
 #include "interface/quest_services.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "platform/image/image_decode.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"

@@ -3,7 +3,7 @@
 // only administrators are told.
 #include "combat_fixture.h"
 
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "server/rules/skill_effects.h"
 
 namespace area_attack_test {

@@ -4,9 +4,9 @@
 #include "event_fixture.h"
 
 #include "gamedata/motion_states.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/message_reader.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "server/players/server_messages.h"
 #include "server/players/unit_streams.h"
 #include "support/scripted_client.h"

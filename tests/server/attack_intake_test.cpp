@@ -3,7 +3,7 @@
 // replayed serial changes nothing.
 #include "combat_fixture.h"
 
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "server/combat/skill_evaluation.h"
 #include "server/core/client_intake.h"
 #include "server/rules/skill_effects.h"

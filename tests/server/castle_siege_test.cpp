@@ -3,7 +3,7 @@
 // owner's daily potions, the settings a client sends, and the treasury and fund requests.
 #include "gamedata/clan_code.h"
 #include "net/message_reader.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
 #include "server/rules/castle_siege.h"

@@ -3,7 +3,7 @@
 // alike.
 #include "combat_fixture.h"
 
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "server/core/client_intake.h"
 #include "server/core/server_core.h"
 #include "server/players/character_values.h"

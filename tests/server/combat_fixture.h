@@ -5,7 +5,7 @@
 #include "engine/engine_math.h"
 #include "gamedata/motion_states.h"
 #include "net/message_codes.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "net/protocol.h"
 #include "server/combat/combat.h"
 #include "server/rules/player_combat_values.h"

@@ -1,7 +1,7 @@
 // Items, gold and experience the rules hand a player on a running test server, as its client
 // receives them; and the reward rolls over small definition and gift tables, rand seeded.
 #include "net/message_codes.h"
-#include "net/record_messages.h"
+#include "messages/record_messages.h"
 #include "server/players/server_messages.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/reward_rolls.h"

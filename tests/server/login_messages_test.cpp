@@ -4,7 +4,7 @@
 #include "base/string_utils.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "server/accounts/account_book.h"
 #include "server/record/account_files.h"
 #include "support/scripted_client.h"

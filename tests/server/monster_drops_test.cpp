@@ -12,7 +12,7 @@
 #include "world_fixture.h"
 #include "../../tools/area_files_text.h"
 #include "net/message_codes.h"
-#include "net/record_messages.h"
+#include "messages/record_messages.h"
 #include "world/experience.h"
 #include "net/server_links.h"
 

@@ -3,7 +3,7 @@
 // attack's lists, and a player's aura.
 #include "net/message_codes.h"
 #include "net/protocol.h"
-#include "net/unit_world_messages.h"
+#include "messages/unit_world_messages.h"
 #include "server/rules/player_combat_values.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"

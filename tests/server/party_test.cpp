@@ -2,10 +2,10 @@
 // invitation and its accept, leaving by request and by disconnect, the new leader, the shares of a
 // kill with the check values the client weighs, and the lists a client may send back.
 #include "gamedata/item_info.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/message_codes.h"
-#include "net/record_messages.h"
-#include "net/skill_requests.h"
+#include "messages/record_messages.h"
+#include "messages/skill_requests.h"
 #include "server/core/admission.h"
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"

@@ -3,7 +3,7 @@
 // its class divisor, and the relay and count of records.
 #include "combat_fixture.h"
 
-#include "net/unit_world_messages.h"
+#include "messages/unit_world_messages.h"
 
 namespace player_damage_test {
 

@@ -8,7 +8,7 @@
 #include "world/char_record.h"
 
 #include "net/message_codes.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "net/protocol.h"
 #include "world/field_record.h"
 

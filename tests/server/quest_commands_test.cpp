@@ -2,9 +2,9 @@
 // guard of the finished quests, the capped item steps, the one quest monster a player may have,
 // the weapon quest's drop roll and the class-up item; and the quest letters' tables.
 #include "gamedata/motion_states.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "net/protocol.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/quest_commands.h"
 #include "server/server_fixture.h"

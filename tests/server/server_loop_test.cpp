@@ -8,7 +8,7 @@
 #include "world/char_record.h"
 
 #include "net/message_codes.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "net/server_mode.h"
 #include "platform/blocked_calls.h"
 #include "support/scripted_client.h"

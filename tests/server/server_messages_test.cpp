@@ -2,9 +2,9 @@
 
 #include "engine/stage.h"
 #include "gamedata/item_definitions.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/message_codes.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "net/protocol.h"
 #include "server/core/player_table.h"
 #include "server/players/player_messages.h"

@@ -2,10 +2,10 @@
 
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "server/core/player_table.h"
 #include "server/players/player_messages.h"
 #include "server/world/server_world.h"

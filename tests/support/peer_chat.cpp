@@ -1,9 +1,9 @@
 #include "support/peer_chat.h"
 
 #include "gamedata/clan_code.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/message_codes.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"
 

@@ -1,6 +1,6 @@
 #include "support/peer_monsters.h"
 
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "net/message_codes.h"
 #include "support/message_bytes.h"
 #include "support/peer_shop.h"

@@ -3,7 +3,7 @@
 #include "items/item_process_record.h"
 #include "items/item_record.h"
 #include "items/process_outcomes.h"
-#include "net/process_requests.h"
+#include "messages/process_requests.h"
 #include "support/message_bytes.h"
 #include "world/item_serial.h"
 

@@ -1,7 +1,7 @@
 #include "support/peer_trainer.h"
 
 #include "gamedata/unit_info.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "net/message_codes.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"

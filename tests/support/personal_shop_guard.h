@@ -8,7 +8,7 @@
 #include "items/box_item_links.h"
 #include "items/item_windows.h"
 #include "items/personal_shop.h"
-#include "net/pshop_messages.h"
+#include "messages/pshop_messages.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 #include "support/scripted_peer.h"
 
 #include "base/server_addresses.h"
-#include "net/item_throw.h"
+#include "messages/item_throw.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"

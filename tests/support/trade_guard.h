@@ -8,8 +8,8 @@
 
 #include "items/item_services.h"
 #include "items/trade_family.h"
-#include "net/network_upkeep.h"
-#include "net/trade_requests.h"
+#include "messages/network_upkeep.h"
+#include "messages/trade_requests.h"
 
 #include <cstdint>
 #include <cstring>

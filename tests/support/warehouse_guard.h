@@ -7,8 +7,8 @@
 
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/game_save.h"
-#include "net/warehouse_messages.h"
+#include "messages/game_save.h"
+#include "messages/warehouse_messages.h"
 
 #include <cstdint>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "units/unit.h"
 #include "win32.h"
 

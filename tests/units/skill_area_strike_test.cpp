@@ -2,7 +2,7 @@
 // strike goes out at all.
 #include "base/process_globals.h"
 #include "items/item_services.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "net/links_fixture.h"
 #include "support/message_bytes.h"
 #include "support/guards.h"

@@ -2,7 +2,7 @@
 // marks on the unit, and which hit frames the own character attacks from.
 #include "base/process_globals.h"
 #include "gamedata/motion_states.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "skills/skill_values.h"

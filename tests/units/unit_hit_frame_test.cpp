@@ -9,7 +9,7 @@
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "unit_fixture.h"

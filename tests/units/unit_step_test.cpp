@@ -17,7 +17,7 @@
 #include "skills/running_skills.h"
 #include "world/char_appearance.h"
 #include "world/play_rules.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "effects/master/effect_particles.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_scripts.h"

@@ -7,7 +7,7 @@
 #include "items/stat_bonus.h"
 #include "net/chat_log.h"
 #include "net/protocol.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "support/loopback.h"
 #include "support/stat_recalc_guard.h"

@@ -7,7 +7,7 @@
 #include "interface/message_box.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/item_throw.h"
+#include "messages/item_throw.h"
 #include "net/links_fixture.h"
 #include "support/guards.h"
 #include "units/unit.h"

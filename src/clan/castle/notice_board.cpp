@@ -12,7 +12,7 @@
 #include "clan/web/clan_web_service.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "sound/game_sound.h"
 
 #include <climits>

@@ -2,7 +2,7 @@
 // states and the ranking page.
 #include "clan/castle/notice_board.h"
 
-#include "app/shell_services.h"
+#include "interface/option_window_images.h"
 #include "clan/clan_record.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"

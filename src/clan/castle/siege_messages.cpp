@@ -10,7 +10,7 @@
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "net/message_reader.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "skills/skill_tables.h"

@@ -1,7 +1,7 @@
 // The hit and burst starters.
 #include "effects/master/hit_starters.h"
 
-#include "app/shell_services.h"
+#include "engine/camera_state.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/effect_starters.h"
 #include "effects/master/file_effects.h"

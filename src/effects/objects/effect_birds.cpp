@@ -8,7 +8,7 @@
 #include "engine/render_pipeline.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "skills/companion_skill_tables.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"

@@ -13,8 +13,8 @@
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "net/skill_requests.h"
-#include "net/unit_finders.h"
+#include "messages/skill_requests.h"
+#include "messages/unit_finders.h"
 #include "units/unit.h"
 
 namespace {

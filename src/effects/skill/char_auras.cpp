@@ -4,7 +4,7 @@
 #include "effects/master/file_effects.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/engine_math.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
 

@@ -1,6 +1,6 @@
 #include "effects/skill/sky_falls.h"
 
-#include "app/shell_services.h"
+#include "engine/camera_state.h"
 #include "base/shell_state.h"
 #include "effects/master/sky_particles.h"
 #include "effects/objects/particle_scripts.h"

@@ -6,8 +6,8 @@
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "engine/model.h"
-#include "net/skill_requests.h"
-#include "net/unit_finders.h"
+#include "messages/skill_requests.h"
+#include "messages/unit_finders.h"
 #include "skills/running_skills.h"
 #include "units/unit.h"
 

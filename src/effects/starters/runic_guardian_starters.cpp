@@ -1,7 +1,7 @@
 // The Runic Guardian family's attacks.
 #include "effects/master/runic_guardian_starters.h"
 
-#include "app/shell_services.h"
+#include "engine/camera_state.h"
 #include "base/random_range.h"
 #include "effects/master/aura_starters.h"
 #include "effects/master/effect_starters.h"

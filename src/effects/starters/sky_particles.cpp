@@ -1,7 +1,7 @@
 // Falls from the sky and their impacts.
 #include "effects/master/sky_particles.h"
 
-#include "app/shell_services.h"
+#include "engine/camera_state.h"
 #include "effects/master/effect_starters.h"
 #include "effects/master/runic_guardian_starters.h"
 #include "effects/skill/sky_falls.h"

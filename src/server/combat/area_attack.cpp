@@ -5,7 +5,7 @@
 
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
 #include "server/players/unit_streams.h"

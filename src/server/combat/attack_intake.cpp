@@ -9,7 +9,7 @@
 
 #include "gamedata/motion_states.h"
 #include "gamedata/model_info.h"
-#include "net/attack_messages.h"
+#include "messages/attack_messages.h"
 #include "net/message_reader.h"
 #include "server/core/player_table.h"
 #include "units/unit.h"

@@ -9,7 +9,7 @@
 #include "gamedata/motion_states.h"
 #include "gamedata/model_info.h"
 #include "net/connection_table.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "engine/engine_math.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"

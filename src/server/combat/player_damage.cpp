@@ -10,7 +10,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "net/unit_world_messages.h"
+#include "messages/unit_world_messages.h"
 #include "server/core/server_core.h"
 #include "server/players/unit_streams.h"
 #include "server/rules/server_rules.h"

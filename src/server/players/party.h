@@ -4,7 +4,7 @@
 // and gold of a kill made near them.
 #pragma once
 
-#include "net/party_messages.h" // MSG_PARTY_LIST, MSG_PARTY_UPDATE, MSG_PARTY_CLEAR
+#include "messages/party_messages.h" // MSG_PARTY_LIST, MSG_PARTY_UPDATE, MSG_PARTY_CLEAR
 
 #include <cstdint>
 

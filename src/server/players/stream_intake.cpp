@@ -4,10 +4,10 @@
 #include "server/players/unit_streams.h"
 
 #include "engine/stage.h"
-#include "net/chat_input.h"
+#include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
-#include "net/request_senders.h"
+#include "messages/request_senders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/party.h"

@@ -8,7 +8,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"

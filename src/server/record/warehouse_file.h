@@ -5,7 +5,7 @@
 #pragma once
 
 #include "items/item_services.h"
-#include "net/game_save.h"
+#include "messages/game_save.h"
 
 #include <cstdint>
 

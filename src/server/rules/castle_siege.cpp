@@ -5,7 +5,7 @@
 #include "gamedata/unit_info.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"

@@ -7,7 +7,7 @@
 
 struct rsPLAYINFO;
 
-// The start and end of a timed effect go out as MSG_SKILL_STATE (net/party_messages.h: +8 the
+// The start and end of a timed effect go out as MSG_SKILL_STATE (messages/party_messages.h: +8 the
 // effect, +12 1 start or 2 end); the luck as MSG_ITEM_LUCK (server_messages.h).
 constexpr uint32_t MSG_PLAYER_FLAGS = 0x50320F00;
 constexpr int SKILL_CAST_SIZE = 24;

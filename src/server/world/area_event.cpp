@@ -6,7 +6,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "net/connection_table.h"
-#include "net/party_messages.h"
+#include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"

@@ -7,7 +7,7 @@
 #include "gamedata/motion_states.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "net/unit_world_messages.h"
+#include "messages/unit_world_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"

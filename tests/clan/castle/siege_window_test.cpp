@@ -4,7 +4,7 @@
 #include "siege_fixture.h"
 
 #include "net/links_fixture.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "world/video_rect.h"
 #include "world/world_services.h"
 

@@ -1,0 +1,155 @@
+#include "messages/game_save.h"
+
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "base/shell_state.h"
+#include "items/item_services.h"
+#include "messages/chat_input.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/protocol.h"
+#include "units/unit.h"
+#include "world/char_record.h"
+#include "world/run_length.h"
+#include "world/world_services.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+sWAREHOUSE_TOTALS WarehouseTotals = {};
+int32_t ReceivedWarehouseGold = 0;
+uint32_t LastWarehouseSum = 0;
+int32_t LastWarehouseLength = 0;
+
+namespace {
+
+// The one record object the client builds each save in.
+sCHAR_RECORD SaveRecord;
+
+constexpr int WAREHOUSE_HEADER = 48;
+constexpr int WAREHOUSE_TRAILER = 240;
+constexpr int WAREHOUSE_PART_HEADER = 56;
+constexpr int WAREHOUSE_PART_TRAILER = 200;
+
+} // namespace
+
+int SaveGame() {
+    if (!lpConnData || dwSaveSentTime != 0 || !PlayerUnit) return 0;
+    if (PlayerUnit->smCharInfo.classCode == 0) return 0;
+    if (TradeWindow::isOpen || WarehouseWindow::isOpen || QuitSaveSent) return 0;
+    MakeCharRecord(&SaveRecord, &PlayerUnit->smCharInfo, InventoryWindow::page1, InventoryWindow::page2,
+                   &HeldItem);
+    SendCharRecord(&SaveRecord, lpConnData);
+    // 0 means no save pending, so a save sent at clock 0 is stamped 1.
+    dwSaveSentTime = GameClock ? GameClock : 1;
+    return 1;
+}
+
+int IsGameSaveAcknowledged() {
+    return dwSaveSentTime == 0 ? 1 : 0;
+}
+
+int CheckAutoSave() {
+    int sent = 0;
+    if (static_cast<int32_t>(GameClock - dwAutoSaveTime) >= 0 && IsGameSaveAcknowledged() == 1)
+        sent |= SaveGame();
+    // After the quit save no save can be sent: clearing the pending flag would only end the quit
+    // sequence's wait for the answer as if it had come.
+    if (dwSaveSentTime != 0 && GameClock - dwSaveSentTime > SAVE_RETRY_AFTER && !QuitSaveSent) {
+        SaveRetryCount++;
+        dwSaveSentTime = 0;
+        sent |= SaveGame();
+    }
+    return sent;
+}
+
+uint32_t GetWarehouseSum(const sWAREHOUSE* block) {
+    const int8_t* b = reinterpret_cast<const int8_t*>(block);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < sizeof(sWAREHOUSE); ++i)
+        sum += (i + 1) * static_cast<uint32_t>(static_cast<int32_t>(b[i]));
+    return sum;
+}
+
+int GetWarehousePartCount(int messageLength) {
+    int count = messageLength / WAREHOUSE_PART_CHUNK;
+    if (messageLength % WAREHOUSE_PART_CHUNK && messageLength > WAREHOUSE_PART_CHUNK) ++count;
+    return count;
+}
+
+uint32_t MakeWarehouseCheck(uint32_t sum, int32_t gold) {
+    uint32_t words[2] = {sum, static_cast<uint32_t>(gold)};
+    return MakeCheckWord(words, sizeof(words));
+}
+
+int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
+    if (!copyTarget && QuitSaveSent) return 0;
+    const int32_t ownGold = PlayerUnit ? PlayerUnit->smCharInfo.money : 0;
+    const bool balanced = static_cast<int64_t>(ownGold) + block->gold == WarehouseTotals.total;
+    WarehouseTotals = {};
+    if (!balanced) return 0;
+
+    for (sITEM& item : block->items)
+        if (item.inUse == 0) std::memset(static_cast<void*>(&item), 0, sizeof(item));
+
+    std::unique_ptr<uint8_t[]> message(new (std::nothrow) uint8_t[WAREHOUSE_MESSAGE_MAX]());
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[sizeof(sWAREHOUSE)]);
+    if (!message || !scratch) {
+        Logger::Instance()->Log(LOG_ERROR, "warehouse save: no memory for the message");
+        return 0;
+    }
+    uint8_t* packed = message.get() + WAREHOUSE_HEADER;
+    const int packedLength = EncodeRLELimit(block, packed, sizeof(sWAREHOUSE), WAREHOUSE_PACK_LIMIT);
+    int produced = 0;
+    DecodeRLELimit(packed, packedLength, scratch.get(), sizeof(sWAREHOUSE), &produced);
+    if (produced != static_cast<int>(sizeof(sWAREHOUSE)) ||
+        std::memcmp(scratch.get(), block, sizeof(sWAREHOUSE)))
+        return 0;
+
+    const uint32_t sum = GetWarehouseSum(block);
+    ReceivedWarehouseGold = 0;
+    const int32_t length = packedLength + WAREHOUSE_HEADER + WAREHOUSE_TRAILER;
+    uint8_t* m = message.get();
+    const uint32_t code = MSG_WAREHOUSE_DATA;
+    const int16_t version = WAREHOUSE_BLOCK_VERSION;
+    std::memcpy(m, &length, 4);
+    std::memcpy(m + 4, &code, 4);
+    std::memcpy(m + 8, &sum, 4);
+    std::memcpy(m + 12, &version, 2);
+    if (!copyTarget) {
+        const uint32_t blockCheck = MakeWarehouseCheck(sum, block->gold);
+        const uint32_t ownCheck = MakeWarehouseCheck(sum, ownGold);
+        std::memcpy(m + 16, &blockCheck, 4);
+        std::memcpy(m + 20, &ownCheck, 4);
+    }
+    std::memcpy(m + 44, &packedLength, 4);
+    LastWarehouseSum = sum;
+    LastWarehouseLength = packedLength;
+    if (copyTarget) {
+        std::memcpy(copyTarget, m, WAREHOUSE_MESSAGE_MAX);
+        return 1;
+    }
+
+    const int32_t count = GetWarehousePartCount(length);
+    uint8_t part[WAREHOUSE_PART_HEADER + WAREHOUSE_PART_CHUNK + WAREHOUSE_PART_TRAILER];
+    for (int32_t index = 0, offset = 0; offset < length; ++index, offset += WAREHOUSE_PART_CHUNK) {
+        const int32_t chunk = length - offset < WAREHOUSE_PART_CHUNK ? length - offset : WAREHOUSE_PART_CHUNK;
+        const int32_t size = chunk + WAREHOUSE_PART_HEADER + WAREHOUSE_PART_TRAILER;
+        std::memset(part, 0, sizeof(part));
+        std::memcpy(part, &size, 4);
+        std::memcpy(part + 4, &code, 4);
+        std::memcpy(part + 8, &index, 4);
+        std::memcpy(part + 12, &count, 4);
+        std::memcpy(part + 16, &chunk, 4);
+        std::memcpy(part + 20, &ownGold, 4);
+        std::memcpy(part + WAREHOUSE_PART_HEADER, m + offset, chunk);
+        if (lpConnData) lpConnData->Send(part, size, 1);
+    }
+    SaveGame();
+    return 1;
+}
+
+int SaveWarehouse(sWAREHOUSE* block) {
+    return SendWarehouseData(block, nullptr);
+}

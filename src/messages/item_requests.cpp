@@ -1,0 +1,142 @@
+#include "messages/item_requests.h"
+
+#include "base/process_globals.h"
+#include "gamedata/item_info.h"
+#include "gamedata/unit_info.h"
+#include "items/item_services.h"
+#include "items/item_windows.h"
+#include "net/connection_table.h"
+#include "messages/item_throw.h"
+#include "net/send_path.h"
+#include "net/server_links.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/world_services.h"
+
+#include <cstring>
+
+int32_t ItemSubmitPending = 0;
+uint32_t ItemCheckTime = 0;
+
+namespace {
+
+struct sITEM_MESSAGE {
+    int32_t size;
+    uint32_t code;
+    sITEMINFO info;
+    int32_t values[3];
+    int32_t zero[4];
+};
+static_assert(sizeof(sITEM_MESSAGE) == ITEM_MESSAGE_SIZE);
+
+sITEM_MESSAGE ItemMessage(uint32_t code, const sITEMINFO& info, int32_t a, int32_t b, int32_t c) {
+    sITEM_MESSAGE m;
+    std::memset(&m, 0, sizeof m);
+    m.size = ITEM_MESSAGE_SIZE;
+    m.code = code;
+    m.info = info;
+    m.values[0] = a;
+    m.values[1] = b;
+    m.values[2] = c;
+    return m;
+}
+
+int Send(smCONNECTION* link, const void* message, int size) {
+    return LinkSend(link, message, size, 1);
+}
+
+// The own stage's field is one of the room fields.
+bool InRoomField() {
+    if (!PlayerUnit || PlayerUnit->stageSlot < 0 || PlayerUnit->stageSlot > 1) return false;
+    const sFIELD* field = PlayStagePair.field[PlayerUnit->stageSlot];
+    return field && field->FieldType == FIELD_TYPE_ROOM;
+}
+
+} // namespace
+
+int SendItemToServer(const sITEMINFO* info) {
+    if (!info || ItemSubmitPending) return 0;
+    const sITEM_MESSAGE m = ItemMessage(MSG_ITEM_SUBMIT, *info, 0, 0, 0);
+    if (!Send(lpConnData, &m, sizeof m)) return 0;
+    ItemSubmitPending = 1;
+    return 1;
+}
+
+int SendItemToUserServer(const sITEMINFO* info) {
+    if (!info) return 0;
+    if (static_cast<uint32_t>(GameClock) < ItemCheckTime + ITEM_CHECK_INTERVAL) return 0;
+    const sITEM_MESSAGE m = ItemMessage(MSG_ITEM_CHECK, *info, 0, 0, 0);
+    if (lpConnUser) Send(lpConnUser, &m, sizeof m);
+    ItemCheckTime = static_cast<uint32_t>(GameClock);
+    return 1;
+}
+
+int SendShopSell(const sITEMINFO* info, int count) {
+    if (!info) return 0;
+    const int32_t gold = PlayerUnit ? PlayerUnit->smCharInfo.money : 0;
+    const sITEM_MESSAGE m = ItemMessage(MSG_SHOP_SELL, *info, count, gold, 0);
+    return Send(lpConnData, &m, sizeof m);
+}
+
+int SendItemDrop(const sITEMINFO* info) {
+    if (!info) return 0;
+    const int32_t x = PlayerUnit ? PlayerUnit->pX : 0, y = PlayerUnit ? PlayerUnit->pY : 0,
+                  z = PlayerUnit ? PlayerUnit->pZ : 0;
+    sITEM_MESSAGE m = ItemMessage(MSG_ITEM_DROP, *info, x, y, z);
+    // A second text after the name, inside the name's field: the item names a destination.
+    const size_t length = strnlen(info->name, sizeof info->name);
+    const bool secondText = length + 1 < sizeof info->name && info->name[length + 1] != 0;
+    if (!secondText) return Send(lpConnData, &m, sizeof m);
+    m.code = MSG_ITEM_DROP_MAIN;
+    if (InRoomField()) return 0;
+    return Send(lpConnMain ? lpConnMain : lpConnData, &m, sizeof m);
+}
+
+int SendItemUsed(const sITEMINFO* info) {
+    if (!info) return 0;
+    const int32_t m[6] = {ITEM_USED_SIZE, static_cast<int32_t>(MSG_ITEM_USED),
+                          info->serial,   static_cast<int32_t>(info->code),
+                          info->checksum, info->count};
+    return Send(lpConnData, m, sizeof m);
+}
+
+int SendItemFlag(uint32_t skillCode, int state) {
+    const int32_t m[6] = {RUNNING_SKILL_TOGGLE_SIZE,
+                          static_cast<int32_t>(MSG_RUNNING_SKILL_TOGGLE),
+                          static_cast<int32_t>(skillCode),
+                          state,
+                          0,
+                          0};
+    return Send(GetAreaConnection(), m, sizeof m);
+}
+
+int SendItemText(const char* text) {
+    if (!text) return 0;
+    const size_t length = strnlen(text, ITEM_TEXT_MAX + 1);
+    // A text the message cannot hold is not cut into another one.
+    if (length > static_cast<size_t>(ITEM_TEXT_MAX)) return 0;
+    uint8_t m[ITEM_TEXT_SIZE] = {};
+    const int32_t head[2] = {ITEM_TEXT_SIZE, static_cast<int32_t>(MSG_ITEM_TEXT)};
+    std::memcpy(m, head, sizeof head);
+    std::memcpy(m + 16, text, length);
+    return Send(GetAreaConnection(), m, sizeof m);
+}
+
+int SendBoxSelection(int kind, int length, const void* data) {
+    if (length < 0 || length > TEXT_BOX_DATA_MAX || (length && !data)) return 0;
+    uint8_t m[TEXT_BOX_SIZE] = {};
+    const int32_t head[4] = {TEXT_BOX_SIZE, static_cast<int32_t>(MSG_TEXT_BOX), length, kind};
+    std::memcpy(m, head, sizeof head);
+    if (length) std::memcpy(m + 24, data, static_cast<size_t>(length));
+    Send(lpConnData, m, sizeof m);
+    return 1;
+}
+
+int SendEquippedItem(int slot, uint32_t code) {
+    if (slot < 1 || slot > EQUIP_SLOT_COUNT) return 0;
+    const int index = EquipSlotTable[slot - 1].itemIndex;
+    if (index < 1 || index > INVENTORY_PAGE_SLOTS) return 0;
+    const sITEM& item = InventoryWindow::page1[index - 1];
+    if (!item.inUse || item.info.code != code) return 0;
+    return SendItemToServer(&item.info);
+}

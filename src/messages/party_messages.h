@@ -1,0 +1,52 @@
+// The party, chat and notice messages of the server: chat lines and notices into the chat log and
+// speech balloons, the party list and its updates, the invitation prompt, the skill-state and
+// item-effect notices, and the party skills and relayed skills of other players. Every handler
+// reads through MessageReader and clamps what the server counts to what the message holds.
+#pragma once
+
+#include "messages/skill_requests.h" // MSG_AREA_PLAYERS, MSG_ITEM_EFFECT, MSG_SKILL_CAST
+
+#include <cstdint>
+
+class MessageReader;
+
+constexpr uint32_t MSG_NOTICE_TEXT = 0x48471005;
+constexpr uint32_t MSG_MESSAGE_TEXT = 0x48478100;
+constexpr uint32_t MSG_EFFECT_EVENT = 0x43550016;
+constexpr uint32_t MSG_PARTY_LIST = 0x484700A0;
+constexpr uint32_t MSG_PROMPT = 0x484700A1;
+constexpr uint32_t MSG_PARTY_UPDATE = 0x484700A3;
+constexpr uint32_t MSG_PARTY_CLEAR = 0x484700A4;
+constexpr uint32_t MSG_SKILL_STATE = 0x484700C2;
+constexpr uint32_t MSG_SKILL_CAST_B = 0x50320A20;
+constexpr uint32_t MSG_DELAYED_EVENT = 0x50320A50;
+
+constexpr int PARTY_LIST_COUNT_OFFSET = 44;
+constexpr int PARTY_LIST_ROWS_OFFSET = 48;
+constexpr int PARTY_LIST_ROW_SIZE = 184;
+constexpr int PARTY_UPDATE_COUNT_OFFSET = 16;
+constexpr int PARTY_UPDATE_ROWS_OFFSET = 20;
+constexpr int PARTY_UPDATE_ROW_SIZE = 24;
+constexpr int EFFECT_EVENT_SIZE = 44;
+constexpr int EFFECT_EVENT_MAX_STARTS = 16;   // a server count above this starts the effect this often
+constexpr uint32_t NOTICE_SPEECH_TIME = 5000; // ms a notice stays above the unit that says it
+constexpr int WHISPER_SOUND = 8;
+constexpr int WHISPER_SOUND_VOLUME = 360;
+constexpr int DENY_LIST_CHECKED = 15; // deny-list names a whisper is checked against
+constexpr int PROMPT_TEXT_MAX = 128;
+constexpr uint32_t DELAYED_EVENT_DUE = 500; // ms after arrival
+constexpr uint32_t TALARIA_SKILL = 0x06100001;
+// The answer a refused whisper gets, in the words of the chat.
+constexpr char WHISPER_REFUSED_TEXT[] = "Tin nhắn riêng đã bị từ chối";
+
+// The life of a party member in percent; 0 when the maximum is not above 0.
+int PartyLifePercent(int life, int maximum);
+// Keeps a name out of a whisper line ("From> name: text" or "To> name: text"), blanks skipped:
+// 1 and the name (at most 31 bytes, terminated) when the line has that form; otherwise 0.
+int WhisperNameOf(const char* text, const char* prefix, char* name, int nameSize);
+// The party skill another player cast on the group, and the skills the server relays.
+void OnPartySkill(const MessageReader& message);
+void OnRelayedSkill(const MessageReader& message);
+// The whisper filter of a notice line: 1 when the line may be shown, 0 when it was refused (the
+// sender is on the deny list; the sender is told so).
+int FilterIncomingWhisper(const char* text, int type);

@@ -1,0 +1,431 @@
+// The receive dispatcher: link stamps, the hold and replay while a loader pumps, the receive checks
+// of the wrapped form and the switch of every handled code.
+#include "messages/receive_dispatcher.h"
+
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "net/area_links.h"
+#include "net/connection_table.h"
+#include "messages/item_throw.h"
+#include "messages/keep_alive_messages.h"
+#include "net/login_request.h"
+#include "net/message_codes.h"
+#include "net/message_families.h"
+#include "net/message_reader.h"
+#include "net/send_path.h"
+#include "net/server_links.h"
+#include "messages/unit_world_messages.h"
+#include "screens/start_screen_glue.h"
+#include "world/char_record.h"
+#include "world/loading_pump.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+
+sRECEIVE_DISPATCHER ReceiveDispatcher;
+static_assert(HELD_RECORD_PART_ROOM >= RECORD_PART_MAX, "a whole record must fit beside the held messages");
+
+namespace {
+
+// Held copies, oldest first, and how many of them are parts of the character record.
+std::deque<std::unique_ptr<smRECV_RECORD>> HeldMessages;
+int HeldRecordParts;
+// Messages refused because the queue was full, since the last replay.
+int HeldDropped;
+
+int32_t HeaderSize(const BYTE* message) {
+    int32_t size;
+    std::memcpy(&size, message, 4);
+    return size;
+}
+
+uint32_t HeaderCode(const BYTE* message) {
+    uint32_t code;
+    std::memcpy(&code, message + 4, 4);
+    return code;
+}
+
+bool IsRecordPart(const smRECV_RECORD* record) {
+    return HeaderCode(record->data) == MSG_RECORD_DATA;
+}
+
+// A load can go on while the server keeps sending: the queue is bounded so that a flood costs no
+// more than its slots. The parts of the character record have their own room beside it, as a part
+// lost here could never be restored and the record would not be complete.
+int HoldMessage(const smRECV_RECORD* record) {
+    const bool recordPart = IsRecordPart(record);
+    const int others = static_cast<int>(HeldMessages.size()) - HeldRecordParts;
+    if (recordPart ? HeldRecordParts >= HELD_RECORD_PART_ROOM : others >= HELD_MESSAGE_LIMIT) {
+        if (HeldDropped++ == 0)
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "A server message (code %08X) that arrived during a load was dropped: "
+                                    "%d messages are already waiting",
+                                    HeaderCode(record->data), static_cast<int>(HeldMessages.size()));
+        return 0;
+    }
+    std::unique_ptr<smRECV_RECORD> copy(new (std::nothrow) smRECV_RECORD);
+    if (!copy) {
+        Logger::Instance()->Log(LOG_ERROR, "A server message that arrived during a load was lost: no memory");
+        return 0;
+    }
+    std::memcpy(static_cast<void*>(copy.get()), record, sizeof(smRECV_RECORD));
+    HeldMessages.push_back(std::move(copy));
+    HeldRecordParts += recordPart;
+    ReceiveDispatcher.heldWriteCount++;
+    return 1;
+}
+
+// Adapters from the dispatcher's switch to the families built elsewhere.
+int ToProgress(const MessageReader& m) {
+    RecvProgressMessage(m.link(), m.data(), m.size());
+    return 1;
+}
+int ToItems(const MessageReader& m) {
+    RecvItemMessage(m.link(), m.data(), m.size());
+    return 1;
+}
+int ToTrade(const MessageReader& m) {
+    RecvTradeMessage(m.link(), m.data(), m.size());
+    return 1;
+}
+int ToParty(const MessageReader& m) {
+    RecvPartyMessage(m.link(), m.data(), m.size());
+    return 1;
+}
+int ToClanEvents(const MessageReader& m) {
+    RecvClanEventMessage(m.link(), m.data(), m.size());
+    return 1;
+}
+
+constexpr int HEADER = 8; // the families check their bodies themselves
+
+// Every handled code with the least bytes its handler reads. Sorted on first use.
+sMESSAGE_HANDLER Handlers[] = {
+    // Units, world and fields.
+    {MSG_UNIT_STATE, 40, OnUnitStateMessage},
+    {MSG_UNIT_STATE_B, 88, OnUnitStateMessage},
+    {MSG_UNIT_STATE_C, 128, OnUnitStateMessage},
+    {MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE, OnUnitStateMessage},
+    {MSG_UNIT_HIT, UNIT_HIT_SIZE, OnUnitStateMessage},
+    {MSG_ATTACK_RESULT, UNIT_HIT_SIZE, OnAttackResult},
+    {MSG_UNIT_INFO, 16, OnUnitInfoBundle},
+    {MSG_UNIT_INFO_FULL, 504, OnUnitInfoFull},
+    {MSG_REQUEST_CHAR_INFO, 12, OnRequestCharInfo},
+    {MSG_UNIT_STATE_D, 40, OnShortUnitInfo},
+    {MSG_WARP_FIELD, 20, OnWarpField},
+    {MSG_GROUND_ITEMS, 16, OnGroundItems},
+    {MSG_GROUND_ITEM_GONE, 24, OnGroundItemGone},
+    {MSG_EFFECT_AT, 32, OnEffectAt},
+    {MSG_UNIT_FLAG, 16, OnUnitFlag},
+    {MSG_CLIENT_FLAG, 16, OnClientFlag},
+    {MSG_APPEARANCE, 20, OnAppearance},
+    {MSG_AREA_SERVER, HEADER, OnAreaServer},
+    {MSG_CLAN_NOTICE_URL, 12, OnClanNoticeUrl},
+
+    // Keep-alive, server time, relays and start screens.
+    {MSG_START_SCREEN_A, HEADER, OnStartScreenMessage},
+    {MSG_CHAR_LIST, HEADER, OnStartScreenMessage},
+    {MSG_LOGIN_REQUEST_C, HEADER, OnStartScreenMessage},
+    {MSG_START_SCREEN_B, HEADER, OnStartScreenMessage},
+    {MSG_SERVER_LIST, SERVER_LIST_HEADER_SIZE, OnServerList},
+    {MSG_DATA_STATE, DATA_STATE_SIZE, OnDataState},
+    {MSG_ALIVE_MAIN, 20, OnAliveMain},
+    {MSG_ALIVE_DATA, HEADER, OnAliveData},
+    {MSG_ALIVE_DATA_B, HEADER, OnAliveData},
+    {MSG_ALIVE_USER, HEADER, OnAliveUser},
+    {MSG_ALIVE_EXTEND, 24, OnAliveExtend},
+    {MSG_ALIVE_AREA, 24, OnAliveExtend},
+    {MSG_RELAY_DATA, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
+    {MSG_RELAY_ALL, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
+    {MSG_RELAY_AREA, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
+    {MSG_TIMER_CLEAR_A, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
+    {MSG_TIMER_CLEAR_B, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
+    {MSG_TIMER_CLEAR_C, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
+    {MSG_TIMER_CLEAR_D, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
+    {MSG_TIMER_CLEAR_E, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
+    {MSG_TIMER_CLEAR_F, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
+    {MSG_TIMER_STOP, 16, OnTimerStop},
+
+    // Character progress, record and save.
+    {0x48470029, HEADER, ToProgress}, // MSG_EXP_GAIN
+    {MSG_EXP_GAIN_QUEST, HEADER, ToProgress},
+    {0x48470077, HEADER, ToProgress}, // MSG_BOOSTER_GRANT
+    {0x48470078, HEADER, ToProgress}, // MSG_BOOSTER_END
+    {0x48470080, HEADER, ToProgress}, // MSG_GAME_START
+    {0x48470081, HEADER, ToProgress}, // MSG_RECORD_DATA
+    {0x48470083, HEADER, ToProgress}, // MSG_CHAR_ID
+    {0x48470084, HEADER, ToProgress}, // MSG_SAVE_ACK
+    {0x484700D0, HEADER, ToProgress}, // MSG_RECOVERY_1 .. 6
+    {0x484700D2, HEADER, ToProgress},
+    {0x484700D4, HEADER, ToProgress},
+    {0x484700D6, HEADER, ToProgress},
+    {0x484700D7, HEADER, ToProgress},
+    {0x484700D8, HEADER, ToProgress},
+    {0x484700E6, HEADER, ToProgress}, // MSG_DISCONNECT_NOTICE
+    {0x484700E8, HEADER, ToProgress}, // MSG_SAVE_NOW
+    {0x484700FE, HEADER, ToProgress}, // MSG_PREMIUM_TIME
+    {0x48478800, HEADER, ToProgress}, // MSG_PLAYER_DEATH
+    {0x50900001, HEADER, ToProgress}, // MSG_EXP_REWARD
+    {0x6A6A0009, HEADER, ToProgress}, // MSG_EXP_GAIN_CHECKED
+    {0x6A6A000D, HEADER, ToProgress}, // MSG_MONEY_CHANGE
+    {0x6A6A0012, HEADER, ToProgress}, // MSG_LIFE_LOSS
+    {0x50320230, HEADER, ToProgress}, // MSG_RUN_AT_EXIT
+
+    // Item delivery and item results.
+    {0x48470026, HEADER, ToItems}, // MSG_SOCKET_RESULT
+    {0x48470047, HEADER, ToItems}, // MSG_WAREHOUSE_DATA
+    {0x48470048, HEADER, ToItems}, // MSG_WAREHOUSE_OPEN
+    {MSG_ITEM_RECEIVED, HEADER, ToItems},
+    {0x48470054, HEADER, ToItems}, // MSG_ITEM_REPLY
+    {MSG_ITEM_THROW_NOTICE, ITEM_THROW_ANSWER_MIN, OnItemThrowAnswer},
+    {0x4847005A, HEADER, ToItems}, // MSG_ITEM_RECEIVED_B
+    {0x4847005D, HEADER, ToItems}, // MSG_NPC_EVENT_TALK
+    {0x48471006, HEADER, ToItems}, // MSG_INVENTORY_REFRESH
+    {0x50320200, HEADER, ToItems}, // MSG_CRAFT_OPEN
+    {0x50320202, HEADER, ToItems}, // MSG_ITEM_PROCESS
+    {0x50320204, HEADER, ToItems}, // MSG_ITEM_SUBMIT
+    {0x50320205, HEADER, ToItems}, // MSG_ITEM_DROP
+    {MSG_ITEM_DROP_MAIN, TELEPORT_ITEM_ANSWER_MIN, OnTeleportItemAnswer},
+    {0x50320208, HEADER, ToItems}, // MSG_CRAFT_REQUEST
+    {0x50320210, HEADER, ToItems}, // MSG_SHOP_BUY_RESULT
+    {0x50320212, HEADER, ToItems}, // MSG_SHOP_SELL
+    {0x50320214, HEADER, ToItems}, // MSG_PACKED_ITEMS
+    {0x50320300, HEADER, ToItems}, // MSG_ITEM_CHECK
+    {0x50320310, HEADER, ToItems}, // MSG_ITEM_PLACE
+    {0x50320320, HEADER, ToItems}, // MSG_ITEM_REFRESH
+    {0x50320F00, HEADER, ToItems}, // MSG_STAT_BONUS
+    {0x50325001, HEADER, ToItems}, // MSG_SMELTING_REQUEST
+    {0x50325126, HEADER, ToItems}, // MSG_COMPOUND_RESULT
+    {0x50326001, HEADER, ToItems}, // MSG_MANUFACTURE_REQUEST
+    {0x50326006, HEADER, ToItems}, // MSG_ITEM_RESET_REQUEST
+    {0x5032600B, HEADER, ToItems}, // MSG_MANUFACTURE_RESULT
+    {0x60320002, HEADER, ToItems}, // MSG_ITEM_INFO_UPDATE
+
+    // Trade and shops.
+    {0x48470041, HEADER, ToTrade}, // MSG_TRADE_ITEMS
+    {0x48470042, HEADER, ToTrade}, // MSG_TRADE_REQUEST
+    {0x48470043, HEADER, ToTrade}, // MSG_TRADE_OFFER_CHECK
+    {0x48470044, HEADER, ToTrade}, // MSG_TRADE_FINISH
+    {0x484700DB, HEADER, ToTrade}, // MSG_SHOP_CLOSE
+    {0x48478A10, HEADER, ToTrade}, // MSG_BOX_RESULT
+    {0x48478A12, HEADER, ToTrade}, // MSG_TRADE_CONFIRM
+    {0x48478A14, HEADER, ToTrade}, // MSG_AMOUNT_BOX
+    {0x48478A80, HEADER, ToTrade}, // MSG_INPUT_BOX_ANSWER
+    {0x48478AA0, HEADER, ToTrade}, // MSG_PSHOP_VIEW
+    {0x48478AB0, HEADER, ToTrade}, // MSG_PSHOP_DATA
+    {0x48478AC0, HEADER, ToTrade}, // MSG_PSHOP_SIGN
+    {0x48478AD0, HEADER, ToTrade}, // MSG_PSHOP_BUY
+
+    // Party, chat, skills of others, notices.
+    {0x43550004, HEADER, ToParty}, // MSG_COMBAT_INFO
+    {0x43550016, HEADER, ToParty}, // MSG_EFFECT_EVENT
+    {0x48471001, HEADER, ToParty}, // MSG_CHAT
+    {0x48471005, HEADER, ToParty}, // MSG_NOTICE_TEXT
+    {0x48478100, HEADER, ToParty}, // MSG_MESSAGE_TEXT
+    {0x484700A0, HEADER, ToParty}, // MSG_PARTY_LIST
+    {0x484700A1, HEADER, ToParty}, // MSG_PROMPT
+    {0x484700A3, HEADER, ToParty}, // MSG_PARTY_UPDATE
+    {0x484700A4, HEADER, ToParty}, // MSG_PARTY_CLEAR
+    {0x484700C2, HEADER, ToParty}, // MSG_SKILL_STATE
+    {0x50320A00, HEADER, ToParty}, // MSG_AREA_PLAYERS
+    {0x50320A10, HEADER, ToParty}, // MSG_ITEM_EFFECT
+    {0x50320A20, HEADER, ToParty}, // MSG_SKILL_CAST_B
+    {0x50320A30, HEADER, ToParty}, // MSG_SKILL_CAST
+    {0x50320A50, HEADER, ToParty}, // MSG_DELAYED_EVENT
+
+    // Clans, sieges, events, quests, windows.
+    {0x435A0009, HEADER, ToClanEvents}, // MSG_GRANDFURY_STATE
+    {0x435A000A, HEADER, ToClanEvents}, // MSG_GRANDFURY_EXCHANGE
+    {0x435A000B, HEADER, ToClanEvents}, // MSG_GRANDFURY_TIMER
+    {0x48470024, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW
+    {0x48470045, HEADER, ToClanEvents}, // MSG_CLASS_MASTER
+    {0x48470049, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_6
+    {0x4847004A, HEADER, ToClanEvents}, // MSG_EVENT_END
+    {0x4847004D, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_7
+    {0x4847004F, HEADER, ToClanEvents}, // MSG_CONFIRM_BOX
+    {0x4847005F, HEADER, ToClanEvents}, // MSG_SIEGE_TEXT
+    {0x484700A6, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_12
+    {0x484700FA, HEADER, ToClanEvents}, // MSG_QUEST_WARP
+    {0x484700FF, HEADER, ToClanEvents}, // MSG_WAREHOUSE_NAME
+    {0x48478A00, HEADER, ToClanEvents}, // MSG_CLAN_UPDATE
+    {0x48478A18, HEADER, ToClanEvents}, // MSG_SIEGE_REQUEST
+    {0x50320220, HEADER, ToClanEvents}, // MSG_GAME_COMMAND
+    {0x50320900, HEADER, ToClanEvents}, // MSG_HELP_BOX
+    {0x50320901, HEADER, ToClanEvents}, // MSG_HELP_BOX_B
+    {0x50320A35, HEADER, ToClanEvents}, // MSG_SIEGE_SKILL
+    {0x50320A70, HEADER, ToClanEvents}, // MSG_TEXT_BOX
+    {0x50320A80, HEADER, ToClanEvents}, // MSG_GUIDE_PAGE
+    {0x50320B00, HEADER, ToClanEvents}, // MSG_HELD_NOTICE
+    {0x50320C00, HEADER, ToClanEvents}, // MSG_CLAN_EVENT
+    {0x50320C10, HEADER, ToClanEvents}, // MSG_CLAN_REFRESH
+    {0x50320D00, HEADER, ToClanEvents}, // MSG_QUEST_EVENT
+    {0x503220B0, HEADER, ToClanEvents}, // MSG_ARENA_EVENT
+    {0x503220C0, HEADER, ToClanEvents}, // MSG_SIEGE_STATE
+    {0x503220D0, HEADER, ToClanEvents}, // MSG_CASTLE_TAX
+    {0x503220E0, HEADER, ToClanEvents}, // MSG_SIEGE_DATA
+    {0x50325000, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_10
+    {0x50325124, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_17
+    {0x50326000, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_11
+    {0x50326002, HEADER, ToClanEvents}, // MSG_MANUFACTURE_LIST
+};
+constexpr int HANDLER_COUNT = static_cast<int>(sizeof Handlers / sizeof Handlers[0]);
+
+void SortHandlers() {
+    static const bool sorted = [] {
+        std::sort(Handlers, Handlers + HANDLER_COUNT,
+                  [](const sMESSAGE_HANDLER& a, const sMESSAGE_HANDLER& b) { return a.code < b.code; });
+        return true;
+    }();
+    (void)sorted;
+}
+
+} // namespace
+
+const sMESSAGE_HANDLER* GetMessageHandlers(int* count) {
+    SortHandlers();
+    if (count) *count = HANDLER_COUNT;
+    return Handlers;
+}
+
+const sMESSAGE_HANDLER* FindMessageHandler(uint32_t code) {
+    SortHandlers();
+    const sMESSAGE_HANDLER* begin = Handlers;
+    const sMESSAGE_HANDLER* end = Handlers + HANDLER_COUNT;
+    const sMESSAGE_HANDLER* h = std::lower_bound(
+        begin, end, code, [](const sMESSAGE_HANDLER& entry, uint32_t c) { return entry.code < c; });
+    return h != end && h->code == code ? h : nullptr;
+}
+
+bool IsDroppedWhileLoading(uint32_t code) {
+    switch (code) {
+    case MSG_UNIT_STATE:
+    case MSG_UNIT_STATE_B:
+    case MSG_UNIT_STATE_C:
+    case MSG_UNIT_STATE_PACKED:
+    case MSG_UNIT_INFO:
+    case MSG_UNIT_HIT:
+    case MSG_GROUND_ITEMS:
+    case MSG_ATTACK_RESULT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int HandleServerMessage(smCONNECTION* link, const void* message, int size) {
+    MessageReader m(message, size, link);
+    if (m.size() < 8) return 0;
+    const sMESSAGE_HANDLER* h = FindMessageHandler(m.code());
+    if (!h) return 1; // a code no handler takes changes nothing
+    if (m.size() < h->minSize) {
+        LogDroppedMessage(m, "shorter than its fields");
+        return 0;
+    }
+    return h->handler(m);
+}
+
+int ReceivedRecordIsWhole(const smRECV_RECORD* record) {
+    if (!record) return 0;
+    const int32_t size = HeaderSize(record->data);
+    // The receive thread cut the message by its size field; a record whose fields disagree is
+    // not a message.
+    return size >= 8 && size <= kMaxMessageSize && size == record->size ? 1 : 0;
+}
+
+const BYTE* OpenReceivedMessage(const smRECV_RECORD* record, smCONNECTION* link, BYTE* out, int* size,
+                                int* wrapped) {
+    if (wrapped) *wrapped = 0;
+    if (!record || !size) return nullptr;
+    const BYTE* message = record->data;
+    const int32_t messageSize = HeaderSize(message);
+    const uint32_t code = HeaderCode(message);
+    if ((code & 0xFFFF0000u) != kWrapTag && (code & 0xFFFF0000u) != kAltWrapTag) {
+        *size = messageSize;
+        return message;
+    }
+    if (wrapped) *wrapped = 1;
+    const bool alt = (code & 0xFFFF0000u) == kAltWrapTag;
+    if (alt && !ReplacementDecoder) return nullptr; // nothing sets a decoder of the reserved form
+    if (messageSize < 16 || messageSize > kMaxMessageSize || !link || !out) return nullptr;
+    const DWORD serialWord = alt ? ReplacementDecoder(message, out) : UnwrapMessage(message, out);
+    if (!serialWord) return nullptr;
+    if (!link->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) return nullptr;
+    *size = messageSize - kWrapGrowth;
+    return out;
+}
+
+int DispatchServerMessage(smRECV_RECORD* record) {
+    if (!record) return 0;
+    if (!ReceivedRecordIsWhole(record)) {
+        Logger::Instance()->Log(LOG_ERROR, "Received record of %d bytes with a size field of %d; dropped",
+                                record->size, HeaderSize(record->data));
+        return 0;
+    }
+    const uint32_t code = HeaderCode(record->data);
+
+    if (LoadingBusyFlag) {
+        if (IsDroppedWhileLoading(code)) return 1; // unit states go stale; not replayed
+        return HoldMessage(record);
+    }
+
+    smCONNECTION* link = record->Connection();
+    // The unwrapped message goes into a buffer of its own: the record stays as it arrived.
+    BYTE unwrapped[kSendAreaSize];
+    int size = 0, wrapped = 0;
+    const BYTE* message = OpenReceivedMessage(record, link, unwrapped, &size, &wrapped);
+    if (!message) return 0;
+    // Two messages the server sends only wrapped: a plain one did not come from it.
+    if (!wrapped && (code == MSG_ITEM_RECEIVED || code == MSG_EXP_GAIN_QUEST)) return 0;
+    return HandleServerMessage(link, message, size);
+}
+
+int ReceiveMessage(smRECV_RECORD* record) {
+    EnterCriticalSection(&PlayerTableLock);
+    if (record) {
+        const DWORD now = GetTickCount();
+        smCONNECTION* c = record->Connection();
+        // One connection can serve several links: each of them is stamped.
+        if (c) {
+            if (c == lpConnData) ServerLinks.recvTime[LINK_DATA] = now;
+            if (c == lpConnUser) ServerLinks.recvTime[LINK_USER] = now;
+            if (c == lpConnExtend) ServerLinks.recvTime[LINK_EXTEND] = now;
+            if (c == lpConnMain) ServerLinks.recvTime[LINK_MAIN] = now;
+        }
+        DispatchServerMessage(record);
+    }
+    LeaveCriticalSection(&PlayerTableLock);
+    return 1;
+}
+
+int ReplayHeldMessages() {
+    if (HeldMessages.empty()) return 1;
+    if (LoadingBusyFlag) return 0;
+    EnterCriticalSection(&PlayerTableLock);
+    if (HeldDropped > 1)
+        Logger::Instance()->Log(LOG_ERROR, "%d server messages that arrived during a load were dropped",
+                                HeldDropped);
+    HeldDropped = 0;
+    // A replayed message may start a load whose pump holds further messages: they queue behind.
+    while (!HeldMessages.empty() && !LoadingBusyFlag) {
+        std::unique_ptr<smRECV_RECORD> held = std::move(HeldMessages.front());
+        HeldMessages.pop_front();
+        HeldRecordParts -= IsRecordPart(held.get());
+        ReceiveDispatcher.heldReadCount++;
+        DispatchServerMessage(held.get());
+    }
+    LeaveCriticalSection(&PlayerTableLock);
+    return 1;
+}
+
+int HeldMessageCount() {
+    return static_cast<int>(HeldMessages.size());
+}
+
+void ClearHeldMessages() {
+    ReceiveDispatcher.heldReadCount += static_cast<int32_t>(HeldMessages.size());
+    HeldMessages.clear();
+    HeldRecordParts = HeldDropped = 0;
+}

@@ -1,0 +1,415 @@
+#include "messages/record_messages.h"
+
+#include "app/shell_services.h"
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "base/shell_state.h"
+#include "clan/castle_tax.h"
+#include "clan/clan_services.h"
+#include "effects/objects/effect_services.h"
+#include "engine/engine_config.h"
+#include "engine/fog_lights.h"
+#include "engine/stage.h"
+#include "gamedata/model_info.h"
+#include "interface/progress_services.h"
+#include "items/item_services.h"
+#include "messages/chat_input.h"
+#include "net/chat_log.h"
+#include "net/connection_table.h"
+#include "messages/game_save.h"
+#include "net/message_codes.h"
+#include "net/net_services.h"
+#include "net/progress_senders.h"
+#include "net/protocol.h"
+#include "net/server_links.h"
+#include "messages/unit_finders.h"
+#include "sound/game_sound.h"
+#include "units/unit.h"
+#include "world/char_record.h"
+#include "world/char_restore.h"
+#include "world/experience.h"
+#include "world/field_warps.h"
+#include "world/play_rules.h"
+#include "world/world_services.h"
+
+#include <cstring>
+
+int GameMinutes = 0;
+DWORD GameStartTimeWord = 0;
+DWORD GameStartTick = 0;
+DWORD LastSaveAckTime = 0;
+int SaveFailCount = 0;
+int LastClanState = 0;
+
+namespace {
+
+constexpr int MOTION_DEAD = 288;
+constexpr int MOTION_REVIVE = 512;
+constexpr int EXIT_PATH_OFFSET = 16;
+
+// Reads an int32 body word; the caller has checked the size.
+int32_t Word(const uint8_t* m, int offset) {
+    int32_t value;
+    std::memcpy(&value, m + offset, 4);
+    return value;
+}
+
+int64_t Exp64(const uint8_t* m, int offset) {
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(Word(m, offset + 4))) << 32) |
+                                static_cast<uint32_t>(Word(m, offset)));
+}
+
+bool Needs(uint32_t code, int size, int bytes) {
+    if (size >= bytes) return true;
+    Logger::Instance()->Log(LOG_ERROR, "message 0x%08X of %d bytes is shorter than its %d: dropped", code,
+                            size, bytes);
+    return false;
+}
+
+void NextAutoSave() {
+    dwAutoSaveTime = GameClock + AUTO_SAVE_INTERVAL;
+}
+
+void OnGameStart(smCONNECTION* link, const uint8_t* m) {
+    if (!PlayerUnit) return;
+    PlayerUnit->serverId = static_cast<uint32_t>(PlayerUnit->smCharInfo.serial);
+    if (link && link == lpConnMain) {
+        const DWORD word = static_cast<DWORD>(Word(m, 8));
+        GameMinutes = static_cast<int>(word / 800);
+        GameHour = (GameMinutes / 60) % 24;
+        GameMinute = GameMinutes % 60;
+        GameStartTick = GetTickCount();
+        GameStartTimeWord = word;
+        // The keep-alive pass runs from here on: it counts the server time on from this tick, and
+        // the start is Main's first answer.
+        const DWORD now = GetTickCount();
+        ServerLinks.serverTime = word;
+        ServerLinks.serverTimeTick = now ? now : 1;
+        ServerLinks.answerTime[LINK_MAIN] = now;
+        if (lpConnMain != lpConnUser) ResendCharInfo();
+        SendNetMode(smConfig.netTransferLevel);
+    }
+    int32_t ack[6] = {24, static_cast<int32_t>(MSG_GAME_START_ACK), PlayerUnit->smCharInfo.serial, 0, 0, 0};
+    if (lpConnMain) lpConnMain->Transmit(ack, sizeof(ack), 1);
+}
+
+// The model files by the appearance mode of the restored character.
+void ChooseModels(smUNIT* player) {
+    smUNITINFO& info = player->smCharInfo;
+    const int mode = info.appearanceMode;
+    const bool running = info.stateEndTime != 0;
+    if (mode == 4097 || mode == 4098) {
+        SelectCharModelFiles(player, 1, mode - 4093, nullptr, nullptr);
+        InventoryWindow::SetAttackPowerBonus(15, 0);
+    } else if (running) {
+        if (mode == 1) {
+            SelectCharModelFiles(player, 0, 7, nullptr, nullptr);
+        } else if (mode >= 4109 && mode <= 4112) {
+            ChangeHeadModel(mode - 4096);
+            InventoryWindow::SetAttackPowerBonus(15, 0);
+        } else if (mode == 4119) {
+            ChangeHeadModel(23);
+        } else if (mode == 4120 || mode == 4121 || (mode >= 4123 && mode <= 4129)) {
+            ChangeHeadModel(mode - 4096);
+        }
+    } else if (info.classTier < 5) {
+        SelectCharModelFiles(player, 0, info.classTier, nullptr, GetHeadModelByCode(player));
+    }
+}
+
+// A character restored with no life wakes in its home town.
+void WakeInHomeTown(smUNIT* player) {
+    player->SetMoveFlag(0);
+    int x = 0, z = 0;
+    WarpToHomeTown(&x, &z);
+    player->SetPosition(x, 0, z, 0, 0, 0);
+    StartCameraEasingAtPlayer();
+    player->SetMotion(MOTION_REVIVE);
+    StartEffectObject(player->pX, player->pY, player->pZ, 500, 1);
+    StartFadingLight(player->pX, player->pY, player->pZ, 100, 100, 100, 0, 200, 10);
+    PlayUnitMotionSound(player);
+    LastFightTime = 0;
+    QuitRefusalTime = 0;
+    player->FindStageSlot();
+}
+
+void OnRecordPart(const uint8_t* m, int size) {
+    if (!CharRecordRecvBuffer.active) BeginCharRecordRecv(&CharRecordRecvBuffer);
+    if (!RecvCharRecordPart(&CharRecordRecvBuffer, reinterpret_cast<const sRECORD_PART*>(m), size)) return;
+    if (!PlayerUnit) {
+        CharRecordRecvBuffer.active = 0;
+        return;
+    }
+    smUNIT* player = PlayerUnit;
+    smUNITINFO& info = player->smCharInfo;
+    RestoreCharRecord(&CharRecordRecvBuffer.record, &info, InventoryWindow::page1, InventoryWindow::page2,
+                      &HeldItem);
+    CharRecordRecvBuffer.active = 0;
+    CharRequestWaitStart = 0;
+
+    const int cls = info.classCode;
+    if ((cls == 3 || cls == 5 || cls == 7 || cls == 9 || cls == 10 || cls == 11) && player->bodyModel)
+        player->AttachModelBones(player->bodyModel);
+    player->inUse = 1;
+    if (info.stateEndTime == 0 || static_cast<DWORD>(info.stateEndTime) < GetServerTime()) {
+        info.appearanceMode = 1;
+        info.stateEndTime = 0;
+    }
+    ChooseModels(player);
+    if (cldata.myPos == 100 || cldata.myPos == 101 || cldata.myPos == 104) {
+        // The clan code a unit carries is the clan's mark number; the slot is looked up from it.
+        if (info.clanCode != cldata.markNum) player->clanMarkSlot = -1;
+        info.clanCode = cldata.markNum;
+        player->clanFlag = cldata.NFlag;
+    } else {
+        info.clanCode = 0;
+        player->clanFlag = 0;
+    }
+    if (cldata.myPos) LastClanState = cldata.myPos;
+    NextAutoSave();
+    if (lpConnMain) player->SendUnitInfo(lpConnMain);
+    if (info.life == 0) WakeInHomeTown(player);
+    if (info.life > info.lifeMax || info.life < 0) info.life = static_cast<int16_t>(info.lifeMax / 2);
+}
+
+void OnCharId(const uint8_t* m) {
+    if (!PlayerUnit) return;
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    info.accountValue = Word(m, 8);
+    info.serial = Word(m, 12);
+    if (info.classCode == 0) {
+        DisconnectTime = GetTickCount();
+        return;
+    }
+    NextAutoSave();
+    CharRequestWaitStart = 0;
+    if (lpConnMain) PlayerUnit->SendUnitInfo(lpConnMain);
+    ShowLevelUpGuide();
+    GuidePet::Welcome();
+    PcBangGuidePet::Show();
+}
+
+void OnSaveAck(const uint8_t* m) {
+    dwSaveSentTime = 0;
+    LastSaveAckTime = GameClock;
+    NextAutoSave();
+    if (Word(m, 12))
+        SaveFailCount = 0;
+    else
+        SaveFailCount++;
+    CastleTax::SetPercent(Word(m, 16));
+    SetActiveClanCode(Word(m, 20), 0);
+}
+
+void OnExpGain(uint32_t code, const uint8_t* m) {
+    smUNIT* monster = FindCharacterById(Word(m, 8));
+    if (!monster || monster->grantedExp) return;
+    uint64_t check;
+    std::memcpy(&check, m + 24, 8);
+    if (check != MakeExpGainCheck(m)) return;
+    const int64_t amount = Exp64(m, 16);
+    AddExperience(static_cast<int32_t>(amount), static_cast<int32_t>(static_cast<uint64_t>(amount) >> 32));
+    monster->grantedExp += Word(m, 16);
+    if (code == MSG_EXP_GAIN_QUEST) OnQuestMonsterKilled(monster->smCharInfo.questCode);
+}
+
+void OnExpReward(const uint8_t* m) {
+    const int32_t amount = Word(m, 12);
+    AddExperience(amount, amount < 0 ? -1 : 0);
+    PlayInterfaceSound(25, 400);
+    const char* line = nullptr;
+    switch (static_cast<uint32_t>(Word(m, 8))) {
+    case 0x08016600:
+    case 0x08016900:
+        line = "You received: 2000M XP";
+        break;
+    case 0x08016800:
+        line = "You received: 1500M XP";
+        break;
+    case 0x08016A00:
+        line = "You received: 1000M XP";
+        break;
+    case 0x08016700:
+    case 0x08015200:
+        line = "You received: 100M XP";
+        break;
+    default:
+        break;
+    }
+    if (line) AddChatLine(line);
+    SaveGame();
+}
+
+void OnBoosterGrant(const uint8_t* m) {
+    const int32_t value = Word(m, 8), experience = Word(m, 12), kind = Word(m, 20);
+    if (static_cast<uint32_t>(Word(m, 16)) == MakeBoosterGrantCheck(value, experience, kind)) {
+        std::memset(QuestWindow::boosterState, 0, sizeof(QuestWindow::boosterState));
+        if (kind == 80 || kind == 81 || kind == 82) {
+            QuestWindow::boosterValues[1] = static_cast<int16_t>(value);
+            SendGameCommand(44, 2, 0, 0);
+        } else {
+            QuestWindow::boosterValues[0] = static_cast<int16_t>(value);
+        }
+        AddExperience(experience, experience < 0 ? -1 : 0);
+    }
+    SaveGame();
+}
+
+void OnLifeLoss(const uint8_t* m) {
+    if (!PlayerUnit) return;
+    int amount = Word(m, 16);
+    if (amount < 1) return;
+    const int life = PlayerUnit->smCharInfo.life;
+    if (Word(m, 8)) amount = static_cast<int>(static_cast<int64_t>(life) * amount / 100);
+    if (life - amount < 1)
+        PlayerUnit->SetMotion(MOTION_DEAD);
+    else
+        SetPlayerLife(life - amount);
+}
+
+void OnPlayerDeath() {
+    smUNIT* player = PlayerUnit;
+    if (!player) return;
+    if (player->motion && player->motion->stateCode == MOTION_DEAD) return;
+    player->SetMotion(MOTION_DEAD);
+    SetPlayerLife(0);
+    PlayUnitMotionSound(player);
+    ApplyExpPenalty(player);
+    ResetQuestOnDeath();
+    SaveGame();
+}
+
+void OnPremiumTime(const uint8_t* m) {
+    const int kind = Word(m, 8);
+    const int32_t end = Word(m, 12);
+    const int32_t now = static_cast<int32_t>(GetServerTime());
+    if (end < 1 || end == now) return;
+    if (kind < 1 || kind > 4) {
+        Logger::Instance()->Log(LOG_ERROR, "premium time of kind %d: dropped", kind);
+        return;
+    }
+    const int32_t left = end - now;
+    PremiumTimeLeft[kind] = left;
+    // Types 18..21 are the extra warehouse pages: the timer carries their name, as the premium
+    // window and the restore name them, rather than a row of the name table that belongs to
+    // another premium item.
+    PremiumItemWindow::AddTimedItem(17 + kind, left, 1, "WareHouse Page", 0, 0);
+}
+
+void OnRunAtExit(const uint8_t* m, int size) {
+    // The text is bounded by the message and by the path buffer, and always ends.
+    const int available = size - EXIT_PATH_OFFSET;
+    const int limit = available < static_cast<int>(sizeof(ExitLaunchPath)) - 1
+                          ? available
+                          : static_cast<int>(sizeof(ExitLaunchPath)) - 1;
+    const char* text = reinterpret_cast<const char*>(m + EXIT_PATH_OFFSET);
+    const int length = static_cast<int>(strnlen(text, limit));
+    std::memcpy(ExitLaunchPath, text, length);
+    ExitLaunchPath[length] = 0;
+}
+
+} // namespace
+
+uint64_t MakeExpGainCheck(const void* message) {
+    return MakeCheckWord64(static_cast<const uint8_t*>(message) + 8, 16);
+}
+
+uint64_t MakeExpCheckedCheck(const void* message) {
+    return MakeCheckWord64(static_cast<const uint8_t*>(message) + 16, 8);
+}
+
+uint32_t MakeBoosterGrantCheck(int32_t value, int32_t experience, int32_t kind) {
+    const int32_t words[3] = {value, experience, kind};
+    return MakeCheckWord(words, sizeof(words));
+}
+
+int32_t MakeGoldGrantCheck(int32_t checksum, uint32_t clock, int32_t goldGranted) {
+    const int32_t words[3] = {checksum, static_cast<int32_t>(clock), goldGranted};
+    return static_cast<int32_t>(MakeCheckWord(words, sizeof(words)));
+}
+
+int RecvProgressMessage(smCONNECTION* link, const void* message, int size) {
+    const uint8_t* m = static_cast<const uint8_t*>(message);
+    if (size < 8) return 0;
+    uint32_t code;
+    std::memcpy(&code, m + 4, 4);
+    switch (code) {
+    case MSG_GAME_START:
+        if (Needs(code, size, 12)) OnGameStart(link, m);
+        return 1;
+    case MSG_RECORD_DATA:
+        OnRecordPart(m, size);
+        return 1;
+    case MSG_CHAR_ID:
+        if (Needs(code, size, 16)) OnCharId(m);
+        return 1;
+    case MSG_SAVE_ACK:
+        if (Needs(code, size, 24)) OnSaveAck(m);
+        return 1;
+    case MSG_EXP_GAIN:
+    case MSG_EXP_GAIN_QUEST:
+        if (Needs(code, size, 32)) OnExpGain(code, m);
+        return 1;
+    case MSG_EXP_GAIN_CHECKED:
+        if (Needs(code, size, 32)) {
+            uint64_t check;
+            std::memcpy(&check, m + 24, 8);
+            if (check == MakeExpCheckedCheck(m)) {
+                const int64_t amount = Exp64(m, 16);
+                AddExperience(static_cast<int32_t>(amount),
+                              static_cast<int32_t>(static_cast<uint64_t>(amount) >> 32));
+                SaveGame();
+            }
+        }
+        return 1;
+    case MSG_EXP_REWARD:
+        if (Needs(code, size, 16)) OnExpReward(m);
+        return 1;
+    case MSG_BOOSTER_GRANT:
+        if (Needs(code, size, 24)) OnBoosterGrant(m);
+        return 1;
+    case MSG_BOOSTER_END:
+        QuestWindow::boosterValues[0] = 0;
+        QuestWindow::boosterValues[1] = 0;
+        SaveGame();
+        return 1;
+    case MSG_MONEY_CHANGE:
+        if (Needs(code, size, 16)) {
+            if (m[12] & 0xFF)
+                AddMoney(Word(m, 8));
+            else
+                SpendMoney(Word(m, 8), 0);
+            SendMoneyState();
+        }
+        return 1;
+    case MSG_LIFE_LOSS:
+        if (Needs(code, size, 20)) OnLifeLoss(m);
+        return 1;
+    case MSG_PLAYER_DEATH:
+        OnPlayerDeath();
+        return 1;
+    case MSG_RECOVERY_1:
+    case MSG_RECOVERY_2:
+    case MSG_RECOVERY_3:
+    case MSG_RECOVERY_4:
+    case MSG_RECOVERY_5:
+    case MSG_RECOVERY_6:
+        if (Needs(code, size, 24)) SetPendingRecovery(m);
+        return 1;
+    case MSG_DISCONNECT_NOTICE:
+        DisconnectReason = 0;
+        DisconnectTime = GetTickCount();
+        return 1;
+    case MSG_SAVE_NOW:
+        SaveGame();
+        return 1;
+    case MSG_PREMIUM_TIME:
+        if (Needs(code, size, 16)) OnPremiumTime(m);
+        return 1;
+    case MSG_RUN_AT_EXIT:
+        if (Needs(code, size, EXIT_PATH_OFFSET + 1)) OnRunAtExit(m, size);
+        return 1;
+    default:
+        return 0;
+    }
+}

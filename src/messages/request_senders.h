@@ -1,0 +1,85 @@
+// Requests of the client to its servers built here: each gives 1 when the message was handed to
+// the send path and 0 when it was refused or its link is absent.
+#pragma once
+
+#include "net/message_codes.h"
+#include "messages/skill_requests.h" // the window-open report
+#include "win32_types.h"
+
+#include <cstdint>
+
+struct smCONNECTION;
+struct smUNIT;
+
+constexpr uint32_t MSG_LINK_CHECK = 0x48478010;
+
+// Introduces a replacement link to its server: 24 bytes, plain, the value at 12.
+int SendLinkCheck(int value, smCONNECTION* connection);
+// Asks the server on the connection for a unit's information: 24 bytes, plain, the unit id at
+// 8; nothing when the connection has no socket.
+int SendCharInfoRequest(smCONNECTION* connection, int unitId);
+
+constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
+constexpr uint32_t MSG_CLIENT_READY = 0x4847008C;
+constexpr uint32_t MSG_LINK_INFO = 0x484700E7;
+constexpr uint32_t MSG_CLIENT_VERSION = 0x48470082;
+constexpr uint32_t MSG_NET_MODE = 0x484700E0;
+constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
+constexpr uint32_t MSG_PLAYER_POSITION = 0x48471002;
+constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
+constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
+constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
+constexpr int REQUEST_SIZE = 24;
+constexpr int CHAR_INFO_MESSAGE_SIZE = 504;
+constexpr int LINK_INFO_SIZE = 52;
+constexpr int PLAYER_POSITION_SIZE = 28;
+// The position thinning: the calls counted, and the last position sent with its field.
+constexpr int POSITION_THIN_RADIUS2 = 4096; // squared whole units
+struct sPOSITION_THINNING {
+    uint32_t calls;
+    int32_t sent; // a position went out since the start
+    int32_t x, z;
+    int32_t fieldNumber;
+};
+extern sPOSITION_THINNING PositionThinning;
+// The version number the client tells the Data server it speaks.
+constexpr int CLIENT_VERSION_NUMBER = 10121;
+
+// The tick count when the character request went out (SendClientVersion); 0 when no answer is
+// awaited. The network upkeep ends the game when the answer is 10 s late.
+extern DWORD CharRequestWaitStart;
+
+// The own character's information message (CHAR_INFO_MESSAGE_SIZE bytes): the 464-byte block,
+// the id and the position.
+void BuildCharInfo(BYTE* message);
+// The own character's information to every link: 504 bytes; 1.
+int SendCharInfo();
+int ResendCharInfo();
+int SendLevelStatus();
+// The level, the clan code and the status bytes to every link (and Data when its clan is the
+// active one); 1.
+int SendCharStatus();
+int SendClientReady(int value);
+int SendClientReadyOn(int value, smCONNECTION* connection);
+// Tells the Data server which address a link (1 Main, 2 User, 3 Extend) is connected to.
+int SendLinkInfo(int linkKind, smCONNECTION* connection);
+// The character request on the Data link; it starts the answer wait.
+int SendClientVersion(const char* name);
+int SendPremiumTime(const char* text, int first, int second);
+int SendNetMode(int value);
+int SendClanTimeStamp();
+int SendEffectAt(int kind, int first, int second, int third);
+int SendRemovedItemCount(int count);
+// The generic 24-byte requests: a at 12, b at 8, c at 16, d at 20.
+int SendAreaCommand(uint32_t code, int a, int b, int c, int d);
+int SendDataCommand(uint32_t code, int a, int b, int c, int d);
+int SendUserCommand(uint32_t code, int a, int b, int c, int d);
+// MSG_GAME_COMMAND on the links its sub-command belongs to: the result of the last send.
+int SendGameCommand(int subCommand, int a, int b, int c);
+// The arena event command on the area link; a successful send takes the player to field 32.
+int SendAreaEventCommand(int subCommand, int a, int b);
+// The own position to Main, Extend and, in area mode, the other stage's area link; 1.
+int SendPlayerPosition(smUNIT* unit);
+int UpdatePlayerPosition();
+// Connections that "every link" reaches, in order, repeats included: their count.
+int GetEveryLinkConnections(smCONNECTION* out[6]);

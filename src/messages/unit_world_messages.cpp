@@ -1,0 +1,381 @@
+// Unit, world and field messages: units from the server's bundles and their streams, ground
+// items, warps, effects at points and units, the castle state that rides with unit bundles.
+#include "messages/unit_world_messages.h"
+
+#include "base/logger.h"
+#include "base/process_globals.h"
+#include "clan/clan_services.h"
+#include "effects/objects/effect_services.h"
+#include "effects/starters/fireworks.h"
+#include "engine/stage.h"
+#include "gamedata/motion_states.h"
+#include "interface/zezovuro_overlay.h"
+#include "items/item_services.h"
+#include "net/area_links.h"
+#include "net/connection_table.h"
+#include "net/message_codes.h"
+#include "net/message_reader.h"
+#include "net/net_atomic.h"
+#include "net/net_services.h"
+#include "net/protocol.h"
+#include "messages/request_senders.h"
+#include "net/send_path.h"
+#include "net/server_links.h"
+#include "messages/skill_requests.h"
+#include "messages/unit_finders.h"
+#include "gamedata/clan_code.h"
+#include "sound/bgm_stream.h"
+#include "sound/game_sound.h"
+#include "units/drop_item.h"
+#include "units/unit.h"
+#include "world/field_record.h"
+#include "world/event_arena.h"
+#include "world/field_warps.h"
+#include "world/delayed_events.h"
+#include "world/play_state.h"
+#include "world/play_rules.h"
+#include "world/world_events.h"
+#include "world/world_services.h"
+
+#include <algorithm>
+#include <cstring>
+
+int32_t ClientFlagWord = 0;
+
+namespace {
+
+constexpr int CASTLE_KIND_TIMER = 512;
+constexpr int CASTLE_KIND_STATE = 528;
+constexpr int CASTLE_KIND_SECOND = 544;
+constexpr int CASTLE_STATE_SIZE = 36;
+constexpr int CASTLE_TIMER_SIZE = 20;
+constexpr uint32_t STAT_BLOCK_RESEND_MS = 60000;
+constexpr int CASTLE_FIELD = 33;
+constexpr int CASTLE_TAKEN_LOCK_STEPS = 400;
+constexpr int CASTLE_TAKEN_ANNOUNCEMENT = 14;
+// The arena is field 30, entered from the town of field 9.
+constexpr int ARENA_ENTRY_FIELD = 30;
+constexpr int ARENA_TOWN_FIELD = 9;
+constexpr int ARENA_ENTRY_ANIM = 1;
+constexpr int ARENA_ENTRY_ROUND = -2;
+constexpr DWORD ARENA_ENTRY_MS = 3000;
+constexpr int APPEARANCE_EFFECT = 6500;
+constexpr int EFFECT_SOUND = 4096;
+
+// After a message the unit plays at most the last 70 of its records.
+void LimitRingLag(smUNIT* unit) {
+    if (unit->ringWriteIndex - unit->ringIndex > UNIT_RING_LAG_MAX)
+        unit->ringIndex = unit->ringWriteIndex - UNIT_RING_LAG_MAX;
+}
+
+smUNIT* FindUnitOfMessage(const MessageReader& m) {
+    return FindCharacterById(m.Int32(8));
+}
+
+smUNIT* CreateNetworkUnit(int id, int linkKind) {
+    smUNIT* unit = FindFreeUnitSlot();
+    if (!unit) return nullptr;
+    unit->Init();
+    unit->inUse = 1;
+    unit->smCharInfo.szName[0] = 0;
+    unit->controller = UNIT_CONTROLLER_NETWORK;
+    unit->bodyModel = nullptr;
+    unit->motion = nullptr;
+    unit->serverId = static_cast<uint32_t>(id);
+    unit->linkKind = linkKind;
+    return unit;
+}
+
+void ApplyCastleState(const MessageReader& m, int at) {
+    const int kind = m.Int32(at + 8);
+    if (kind == CASTLE_KIND_TIMER || kind == CASTLE_KIND_SECOND) {
+        if (!m.Fits(at, CASTLE_TIMER_SIZE)) return;
+        const int i = kind == CASTLE_KIND_TIMER ? 0 : 1;
+        SiegeWindow::deadline[i] = GameClock + (i == 0 ? 5000 : 10000);
+        SiegeWindow::value[i] = m.Int32(at + 16);
+        return;
+    }
+    if (kind != CASTLE_KIND_STATE || !m.Fits(at, CASTLE_STATE_SIZE)) return;
+    SiegeWindow::previous = SiegeWindow::castle;
+    CastleSiegeStatus& c = SiegeWindow::castle;
+    c.gateDown = m.UInt16(at + 16);
+    c.state = m.Int16(at + 18);
+    c.ownerClan = m.Int32(at + 20);
+    m.Copy(at + 24, sizeof c.soldierCounts, c.soldierCounts);
+    c.elapsedSeconds = m.Int16(at + 28);
+    c.totalSeconds = m.Int16(at + 30);
+    SiegeWindow::SetSiegeTime(c.totalSeconds - c.elapsedSeconds);
+    // The own character's siege and battle points grow by the deltas the record carries.
+    SiegeWindow::counters[0] = static_cast<int16_t>(SiegeWindow::counters[0] + m.UInt16(at + 32));
+    SiegeWindow::counters[1] = static_cast<int16_t>(SiegeWindow::counters[1] + m.UInt16(at + 34));
+    const CastleSiegeStatus& p = SiegeWindow::previous;
+    if (c.state == 3 && p.state == 1) {
+        // The siege is decided: nobody attacks for a while, and the winners cheer.
+        AttackLockSteps = CASTLE_TAKEN_LOCK_STEPS;
+        StopBgm();
+        QueueAnnounceSound(CASTLE_TAKEN_ANNOUNCEMENT);
+        SiegeWindow::ShowSiegeResult();
+        if (PlayerUnit && c.ownerClan && c.ownerClan == NormalizeClanCode(PlayerUnit->smCharInfo.clanCode))
+            PlayerUnit->SetMotion(MOTION_STATE_CHEER);
+    } else if (c.state == 0 && p.state != 0) {
+        const int32_t clan = PlayerUnit ? PlayerUnit->smCharInfo.clanCode : 0;
+        if (!clan || clan != c.ownerClan) WarpToField(CASTLE_FIELD);
+    }
+    if (GameClock - StatBlockTime > STAT_BLOCK_RESEND_MS) {
+        StatBlockTime = GameClock;
+        SendCharStatBlock();
+    }
+    if (c.ownerClan != p.ownerClan) UpdateClanFlags(c.ownerClan);
+}
+
+} // namespace
+
+int GetLinkKind(const smCONNECTION* link, bool extendAsMain) {
+    int kind = 1;
+    if (link && link == lpConnUser)
+        kind = 2;
+    else if (link && link == lpConnExtend)
+        kind = extendAsMain && lpConnExtend == lpConnMain ? 1 : 3;
+    if (kind == 1 && AreaConnTable.areaMode && link) {
+        if (link == AreaConnTable.current[0]) return 11;
+        if (link == AreaConnTable.current[1]) return 12;
+    }
+    return kind;
+}
+
+uint32_t MakeAttackResultCheck(const void* message) {
+    return MakeCheckWord(static_cast<const BYTE*>(message) + 8, 40);
+}
+
+uint32_t MakeUnitHitCheck(int32_t damage, int32_t x, int32_t y, int32_t z) {
+    constexpr uint32_t HIT_CHECK_KEY = 0x5A3C96E1u;
+    const uint32_t d = static_cast<uint32_t>(damage);
+    return ((d * 0x2F7Du) + (static_cast<uint32_t>(x) ^ static_cast<uint32_t>(z)) +
+            static_cast<uint32_t>(y)) ^
+           HIT_CHECK_KEY;
+}
+
+int OnUnitStateMessage(const MessageReader& m) {
+    smUNIT* unit = FindUnitOfMessage(m);
+    if (!unit) return 1;
+    if (!unit->ApplyStreamRecords(m.data(), m.size())) {
+        LogDroppedMessage(m, "its records do not fit");
+        return 0;
+    }
+    LimitRingLag(unit);
+    return 1;
+}
+
+int OnAttackResult(const MessageReader& m) {
+    if (m.UInt32(48) != MakeAttackResultCheck(m.data())) return 1;
+    return OnUnitStateMessage(m);
+}
+
+int OnUnitInfoBundle(const MessageReader& m) {
+    const int32_t count = m.Int32(8);
+    // Every sub-message must lie inside the message before any is applied.
+    if (count < 0 || count > UNIT_BUNDLE_COUNT_MAX) {
+        LogDroppedMessage(m, "impossible sub-message count");
+        return 0;
+    }
+    int end = 16;
+    for (int i = 0; i < count; ++i) {
+        const int32_t sub = m.Fits(end, UNIT_BUNDLE_SUB_MIN) ? m.Int32(end) : 0;
+        if (sub < UNIT_BUNDLE_SUB_MIN || sub > m.size() - end) {
+            LogDroppedMessage(m, "a sub-message does not fit");
+            return 0;
+        }
+        end += sub;
+    }
+    const int linkKind = GetLinkKind(m.link(), false);
+    int created = 0;
+    int at = 16;
+    for (int i = 0; i < count; ++i) {
+        const int32_t sub = m.Int32(at);
+        const BYTE* data = m.data() + at;
+        const uint32_t code = m.UInt32(at + 4);
+        const int id = m.Int32(at + 8);
+        smUNIT* unit = FindCharacterById(id);
+        if (unit) {
+            unit->ApplyStreamPacket(data, sub);
+            LimitRingLag(unit);
+        } else if (created < UNIT_BUNDLE_CREATE_MAX ||
+                   (code == MSG_UNIT_STATE_PACKED && created < UNIT_BUNDLE_CREATE_PACKED_MAX)) {
+            unit = CreateNetworkUnit(id, linkKind);
+            if (unit) {
+                ++created;
+                const TransUnitInfo* cached =
+                    sub >= UNIT_STATE_SIZE || code != MSG_UNIT_STATE ? UpdateCachedUnitPos(data) : nullptr;
+                if (cached) {
+                    unit->RecvUnitInfo(cached, sizeof(TransUnitInfo));
+                    UpdatePartyFlags(unit);
+                } else {
+                    SendCharInfoRequest(m.link(), id);
+                }
+            }
+        }
+        at += sub;
+    }
+    // The castle state may follow the last sub-message.
+    if (PlayerUnit && m.Fits(at, 16) && m.UInt32(at + 4) == MSG_CASTLE_STATE &&
+        m.Int32(at + 12) == static_cast<int32_t>(PlayerUnit->serverId))
+        ApplyCastleState(m, at);
+    return 1;
+}
+
+int OnUnitInfoFull(const MessageReader& m) {
+    smUNIT* unit = FindCharacterById(m.Int32(472));
+    if (unit) {
+        unit->RecvUnitInfo(m.data(), m.size());
+        UpdatePartyFlags(unit);
+    }
+    if (m.Int32(176) == UNIT_KIND_MONSTER && m.Int32(340) != UNIT_SUBTYPE_SUMMONED) {
+        TransUnitInfo info;
+        m.Copy(0, sizeof info, &info);
+        AddCachedUnitInfo(&info);
+    }
+    return 1;
+}
+
+int OnRequestCharInfo(const MessageReader& m) {
+    if (PlayerUnit && m.Int32(8) != PlayerUnit->smCharInfo.infoRevision) SendCharInfo();
+    return 1;
+}
+
+int OnShortUnitInfo(const MessageReader& m) {
+    smUNIT* unit = FindUnitOfMessage(m);
+    if (!unit) return 1;
+    unit->RecvShortUnitInfo(m.data(), m.size());
+    UpdatePartyFlags(unit);
+    return 1;
+}
+
+int OnWarpField(const MessageReader& m) {
+    const int z = m.Int32(8);
+    const int field = m.Int32(12);
+    const int x = m.Int32(16);
+    if (field < 0 || field > FIELD_NUMBER_MAX || field >= FieldCount || !FieldTable[field].szStageFile[0]) {
+        LogDroppedMessage(m, "no such field");
+        return 0;
+    }
+    // Entering the arena from its town starts the entry animation and a short round with no
+    // number of its own, which ends by placing the player at the first arena point.
+    if (field == ARENA_ENTRY_FIELD && GetPlayerFieldNumber() == ARENA_TOWN_FIELD) {
+        LoadZezovuroData();
+        if (!ZezovuroAnims[ARENA_ENTRY_ANIM].number) {
+            StartZezovuroAnim(ARENA_ENTRY_ANIM, &EventAnnounceAnim, 0);
+            EventArenaState.round = ARENA_ENTRY_ROUND;
+            EventArenaState.roundEnd = GameClock + ARENA_ENTRY_MS;
+            EventArenaState.returnTarget = 0;
+            StopBgm();
+        }
+    }
+    ClearPortrait();
+    if (!LoadFieldAt(field, x, z)) return 1; // a field this client cannot load: the warp is ignored
+    if (!PlayerUnit) return 1;
+    PlayerUnit->SetPosition(x, 0, z, 0, PlayerUnit->angleY, 0);
+    // Both camera positions follow at once, and the stage under the new position is found.
+    SettlePlayerAfterWarp();
+    return 1;
+}
+
+int OnGroundItems(const MessageReader& m) {
+    const int32_t count = m.Int32(12);
+    if (!m.CountFits(16, count, GROUND_ITEM_ROW_SIZE)) {
+        LogDroppedMessage(m, "the item rows do not fit");
+        return 0;
+    }
+    const int linkKind = GetLinkKind(m.link(), true);
+    for (int i = 0; i < count; ++i) {
+        const int row = 16 + i * GROUND_ITEM_ROW_SIZE;
+        if (DropItem* item = FindGroundItem(m.Int32(row + 12), m.Int32(row + 20))) {
+            item->dropTime = GameClock;
+            continue;
+        }
+        DropItem* slot = FindFreeGroundItemSlot();
+        if (!slot) continue;
+        slot->Set(m.data() + row);
+        slot->linkKind = linkKind;
+    }
+    return 1;
+}
+
+int OnGroundItemGone(const MessageReader& m) {
+    DropItem* item = FindGroundItem(m.Int32(12), m.Int32(20));
+    if (!item) return 1;
+    EnterCriticalSection(&RenderLock);
+    item->Close();
+    LeaveCriticalSection(&RenderLock);
+    return 1;
+}
+
+int OnEffectAt(const MessageReader& m) {
+    const int sub = m.Int32(12);
+    switch (sub) {
+    case 256:
+        StartEffectObject(m.Int32(8), m.Int32(16), m.Int32(20), 3500, 1);
+        PlayEffectSound(EFFECT_SOUND, m.Int32(8), m.Int32(16), m.Int32(20), 0);
+        break;
+    case 272:
+        if (smUNIT* u = FindUnitById(m.Int32(28))) {
+            StartEffectObject(u->pX, u->pY, u->pZ, 5001, 1);
+            PlayCommonSoundRate(7, GetDistanceVolume(u->pX, u->pY, u->pZ), 1600);
+        }
+        break;
+    case 288:
+        if (smUNIT* u = FindUnitById(m.Int32(8))) StartUnitEventEffectA(u, m.Int32(16));
+        break;
+    case 304:
+        if (smUNIT* u = FindUnitById(m.Int32(8))) StartUnitEventEffectB(u);
+        break;
+    case 320:
+        if (smUNIT* u = FindUnitById(m.Int32(28))) {
+            StartSkillEffectObject(u->pX, u->pY, u->pZ, 0, 0, 0, APPEARANCE_EFFECT, 0);
+            PlayEffectSound(EFFECT_SOUND, u->pX, u->pY, u->pZ, 0);
+        }
+        break;
+    case 336: {
+        smUNIT* a = FindUnitById(m.Int32(8));
+        smUNIT* b = FindUnitById(m.Int32(16));
+        if (a && b) StartTargetSparkleEffect(a, b);
+        break;
+    }
+    case 352: {
+        smUNIT* u = FindUnitById(m.Int32(28));
+        if (!u || u == PlayerUnit) break;
+        // Another player's number comes from the message: one without four digits shows nothing.
+        const uint32_t split = SplitBase20Number(m.Int32(8));
+        if (split == BASE20_INVALID) break;
+        for (int i = 0; i < 4; ++i)
+            AddDelayedCharEvent(u, DELAYED_FIREWORK, GameClock + 1000 + 500 * i, Base20Digit(split, i));
+        break;
+    }
+    default:
+        break;
+    }
+    return 1;
+}
+
+int OnUnitFlag(const MessageReader& m) {
+    if (PlayerUnit && PlayerUnit->serverFlag >= 0) PlayerUnit->serverFlag = m.Int32(12);
+    return 1;
+}
+
+int OnClientFlag(const MessageReader& m) {
+    ClientFlagWord = m.Int32(12);
+    return 1;
+}
+
+int OnAppearance(const MessageReader& m) {
+    if (!PlayerUnit || PlayerUnit->smCharInfo.stateEndTime) return 1;
+    SetCharAppearanceMode(m.Int32(12), m.Int32(8));
+    StartSkillEffectObject(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 0, 0, 0, APPEARANCE_EFFECT, 0);
+    PlayEffectSound(EFFECT_SOUND, PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 0);
+    if (m.Int32(16) == 0) InventoryWindow::SetAttackPowerBonus(15, 0);
+    return 1;
+}
+
+int OnAreaServer(const MessageReader& m) {
+    StartAreaServerThread(m.data());
+    return 1;
+}
