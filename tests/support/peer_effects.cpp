@@ -3,7 +3,7 @@
 #include "gamedata/unit_info.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
-#include "net/skill_requests.h"
+#include "messages/skill_requests.h"
 #include "support/message_bytes.h"
 #include "units/unit_messages.h"
 
