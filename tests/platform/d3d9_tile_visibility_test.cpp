@@ -143,6 +143,22 @@ const CoverCase kCoverCases[] = {
          OpaqueStates(s.t.dev);
          DrawCover(s, 0xFF8090A0, 0.5f);
      }},
+    // The later draw reaches pixels whose depth turns on the alpha-tested texels and pixels
+    // whose depth is known: it is drawn without its depth test at none of them.
+    {"DrawAcrossAnAlphaTestedDepthWriterAndBehindIt", Hides::Some,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
+         s.t.dev->SetTexture(0, s.translucent);
+         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(40.5f, 30.5f, 90.5f, 75.5f, 0xFFFFFFFF, 0.5f);
+         s.t.Quad(5.5f, 5.5f, 50.5f, 50.5f, 0xFF8090A0, 0.4f);
+     }},
     {"DepthFunctionGreaterCoversWhereItPasses", Hides::Yes,
      [](CoverScene& s) {
          OpaqueStates(s.t.dev);
@@ -315,9 +331,12 @@ TEST_P(D3D9TileVisibilityTest, LeavesOutOnlyWhatIsCoveredAndDrawsTheSameBytes) {
     const CoverCase& c = GetParam();
     const CoverDrawn all = DrawCoverCase(c, false, 1);
     ASSERT_GT(all.under, 0u);
-    for (int threads : {1, 3}) {
-        SCOPED_TRACE(threads);
-        const CoverDrawn skipped = DrawCoverCase(c, true, threads);
+    // Both builds of the pass and of the spans: AVX2 (where the processor has it) and SSE2.
+    for (const bool avx2 : {true, false}) {
+        if (plat::D3D9SetAvx2(avx2) != avx2) continue;
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << threads << (avx2 ? " AVX2" : " SSE2"));
+            const CoverDrawn skipped = DrawCoverCase(c, true, threads);
         EXPECT_TRUE(skipped.pixels == all.pixels);
         switch (c.hidesUnder) {
         case Hides::Yes:
@@ -330,6 +349,7 @@ TEST_P(D3D9TileVisibilityTest, LeavesOutOnlyWhatIsCoveredAndDrawsTheSameBytes) {
         case Hides::No:
             EXPECT_EQ(skipped.under, all.under);
             break;
+        }
         }
     }
 }

@@ -267,6 +267,8 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
     // The tile's rows are this thread's alone: the spans may write whole groups up to its edge.
     Target own = t;
     own.rowEnd = tx1;
+    Target decided = own;
+    decided.depthPasses = true;
     TileVisibility* vis = nullptr;
     bool hides = false;
     if (visibleFrom > 1) {
@@ -306,7 +308,8 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         // where it was found to do nothing.
         int walkedCount = 0;
         const uint64_t* idle = nullptr;
-        const uint32_t* walkedSpans = walked ? vis->Spans(i, &walkedCount, &idle) : nullptr;
+        bool depthPasses = false;
+        const uint32_t* walkedSpans = walked ? vis->Spans(i, &walkedCount, &idle, &depthPasses) : nullptr;
         auto replay = [&](auto&& add) {
             for (int k = 0; k < walkedCount; k++) {
                 const int row = int(walkedSpans[k] >> 16), c0 = int(walkedSpans[k] >> 8 & 0xFF),
@@ -318,7 +321,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         };
         // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
         auto shade = [&](const Planes& pl, auto&& walk) {
-            SpanBatch batch(states[h.state], pl, own);
+            SpanBatch batch(states[h.state], pl, walkedSpans && depthPasses ? decided : own);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
             if (walkedSpans)
                 replay(add);

@@ -89,8 +89,8 @@ inline void Fill(float* row, int c0, int c1, float v) {
 
 } // namespace
 
-void WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
-    walk::WalkSpans(w, spans, count);
+bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
+    return walk::WalkSpans(w, spans, count);
 }
 
 void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
@@ -152,12 +152,10 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
         coverage::LineSpans(reinterpret_cast<const LineRec&>(h), x0, y0, x1, y1, span);
     const int end = begin + n;
     spanCount_ = end;
-    walked_[size_t(i)] = Walked{begin, end};
     w.idle = spanIdle_.data() + begin;
-    if (avx2_)
-        WalkSpansAvx2(w, spans_.data() + begin, end - begin);
-    else
-        WalkSpansSse2(w, spans_.data() + begin, end - begin);
+    const bool unknown = avx2_ ? WalkSpansAvx2(w, spans_.data() + begin, end - begin)
+                               : WalkSpansSse2(w, spans_.data() + begin, end - begin);
+    walked_[size_t(i)] = Walked{begin, end, !unknown};
 }
 
 void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1) {
@@ -236,7 +234,7 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(last_, 0, sizeof last_);
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
-    walked_.assign(size_t(count), Walked{-1, -1});
+    walked_.assign(size_t(count), Walked{-1, -1, false});
     spanCount_ = 0;
 
     bool onlyClears = true; // no record but clears reached the tile so far

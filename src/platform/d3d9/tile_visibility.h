@@ -47,9 +47,10 @@ struct VisibilityWalk {
     uint64_t* idle;
 };
 
-// Walks spans packed as row << 16 | first column << 8 | end column (in the tile).
-void WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count);
-void WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
+// Walks spans packed as row << 16 | first column << 8 | end column (in the tile). Returns whether
+// the depth test's outcome is unknown at some pixel of them (one left as it stands).
+bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count);
+bool WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
 
 class TileVisibility {
   public:
@@ -65,9 +66,12 @@ class TileVisibility {
     // The spans of record i as the pass walked them (row << 16 | first column << 8 | end column,
     // in the tile), for the raster to draw without walking the record again, each with the pixels
     // where the record does nothing (VisibilityWalk::idle); null when the pass left the record out.
-    const uint32_t* Spans(int i, int* count, const uint64_t** idle) const {
+    // depthPasses: whether the record passes the depth test at every pixel of them it is not idle
+    // at and not hidden (Hidden) from: the pass followed the depth there as the raster will meet it.
+    const uint32_t* Spans(int i, int* count, const uint64_t** idle, bool* depthPasses) const {
         const Walked& w = walked_[size_t(i)];
         *count = w.end - w.begin;
+        *depthPasses = w.depthPasses;
         *idle = spanIdle_.data() + std::max(w.begin, 0);
         return w.begin < 0 ? nullptr : spans_.data() + w.begin;
     }
@@ -90,7 +94,8 @@ class TileVisibility {
     int16_t rowFirst_[kTileSize];            // the smallest
     uint64_t frozen_[kTileSize];             // pixels left as they stand
     struct Walked {
-        int begin, end; // its spans in spans_ (begin -1: not walked)
+        int begin, end;   // its spans in spans_ (begin -1: not walked)
+        bool depthPasses; // see Spans
     };
     std::vector<Walked> walked_;
     // The spans walked, [0, spanCount_) of spans_ and spanIdle_ (which only grow).

@@ -222,8 +222,10 @@ D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
 // Simple: the record is opaque throughout, tested less-or-equal and has no alpha test (the
 // terrain, most models, the sky's first layer): the walk is built for it with those and whether it
 // writes depth (ZWrite) known.
+// Returns whether the depth test's outcome was left unknown at some pixel the record reaches in
+// the depth surface (one left as it stands when the record came).
 template <bool Simple, bool ZWrite = false>
-inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
+inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
     const bool zTest = Simple || w.zTest, zWrite = Simple ? ZWrite : w.zWrite,
                alphaTest = !Simple && w.alphaTest;
     const int zFunc = Simple ? int(D3DCMP_LESSEQUAL) : w.zFunc;
@@ -232,6 +234,7 @@ inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
     const VF zdx = SetF(w.zdx), qdx = SetF(w.qdx), adx = SetF(w.adx), step = SetF(float(WIDTH));
     const VI lanes = RampI(), laneBits = LaneBits(), all = SetI(-1);
     const VI opaqueAlways = alpha == VisibilityWalk::OPAQUE ? all : SetI(0);
+    uint64_t unknown = 0;
     for (int sp = 0; sp < count; sp++) {
         const int row = int(spans[sp] >> 16), c0 = int(spans[sp] >> 8 & 0xFF), n = int(spans[sp] & 0xFF) - c0;
         const int depthN = row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0) : 0;
@@ -246,6 +249,7 @@ inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
         float* before = w.before + row * kTileSize + c0;
         int16_t* last = w.lastOf + row * kTileSize + c0;
         const uint64_t frozen = w.frozen[row] >> c0;
+        if (frozen && depthN > 0) unknown |= frozen & (depthN == 64 ? ~uint64_t(0) : (uint64_t(1) << depthN) - 1);
         uint64_t freeze = 0, idle = 0;
         bool covered = false;
         for (int k = 0; k < n; k += WIDTH, fx = Add(fx, step)) {
@@ -290,17 +294,14 @@ inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
         w.idle[sp] = idle;
         if (covered) w.rowLast[row] = w.last;
     }
+    return zTest && unknown != 0;
 }
 
-inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
+inline bool WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
     if (w.zTest && w.zFunc == D3DCMP_LESSEQUAL && !w.alphaTest && w.alpha == VisibilityWalk::OPAQUE &&
-        w.cover != COVER_NEVER) {
-        if (w.zWrite)
-            WalkSpansOf<true, true>(w, spans, count);
-        else
-            WalkSpansOf<true, false>(w, spans, count);
-    } else
-        WalkSpansOf<false>(w, spans, count);
+        w.cover != COVER_NEVER)
+        return w.zWrite ? WalkSpansOf<true, true>(w, spans, count) : WalkSpansOf<true, false>(w, spans, count);
+    return WalkSpansOf<false>(w, spans, count);
 }
 
 } // namespace walk
