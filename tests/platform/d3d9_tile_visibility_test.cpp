@@ -159,6 +159,39 @@ const CoverCase kCoverCases[] = {
          s.t.Quad(40.5f, 30.5f, 90.5f, 75.5f, 0xFFFFFFFF, 0.5f);
          s.t.Quad(5.5f, 5.5f, 50.5f, 50.5f, 0xFF8090A0, 0.4f);
      }},
+    // A draw the pass leaves unwalked (translucent, writing no depth) tests the depth between
+    // covers: the depth it meets is that of its own time, not what the covers leave.
+    {"UnwalkedDepthTestBetweenDepthWriters", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.6f);
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         DrawCover(s, 0xFFFFFFFF, 0.5f, s.translucent);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+         s.t.dev->SetTexture(0, s.translucent);
+         s.t.Quad(10.5f, 10.5f, 60.5f, 50.5f, 0xFFFFFFFF, 0.45f);
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(40.5f, 30.5f, 80.5f, 70.5f, 0xFFFFFFFF, 0.4f);
+     }},
+    // A clear of the depth among the covers, a translucent depth writer after it, and a
+    // translucent draw after the last cover that tests the depth they leave.
+    {"DepthClearAmongCoversThenADrawTestingTheirDepth", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.3f);
+         const D3DRECT r{0, 0, 64, 64};
+         EXPECT_EQ(s.t.dev->Clear(1, &r, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+         BlendedStates(s.t.dev);
+         DrawCover(s, 0xC0FFFFFF, 0.35f, s.translucent);
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(20.5f, 20.5f, 90.5f, 75.5f, 0xFFFFFFFF, 0.2f);
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         DrawCover(s, 0xFFFFFFFF, 0.4f, s.translucent);
+     }},
     {"DepthFunctionGreaterCoversWhereItPasses", Hides::Yes,
      [](CoverScene& s) {
          OpaqueStates(s.t.dev);

@@ -56,7 +56,8 @@ class TileVisibility {
   public:
     // Walks records [0, count) of tile (tx, ty); count is below 32768. False when no fragment is
     // hidden (the tile then draws as it stands); true sets each covered pixel of the tile's depth
-    // to the depth its covering fragment met.
+    // to the depth its covering fragment met. Where DepthFinal, it sets the tile's depth instead to
+    // what records [0, count) leave.
     bool Run(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs, int count,
              int tx, int ty);
     // The pixels of tile row `row`, columns [c0, c1), that record i must leave alone (bit = column).
@@ -76,6 +77,11 @@ class TileVisibility {
         return w.begin < 0 ? nullptr : spans_.data() + w.begin;
     }
 
+    // After Run: the tile's depth already holds what records [0, count) leave; no record among them
+    // needs the depth as it stood when it came (each walked one passes where it is drawn, and the
+    // others do not test it), so the walked ones are drawn without testing or writing it.
+    bool DepthFinal() const { return depthKnown_; }
+
   private:
     static constexpr int PIXELS = kTileSize * kTileSize;
     static constexpr int PAD = 8; // groups of pixels read past the end of the last row
@@ -87,6 +93,7 @@ class TileVisibility {
     int tx0_ = 0, ty0_ = 0;
     int depthRows_ = 0, depthColumns_ = 0; // of the tile, inside the depth surface
     bool avx2_ = false;
+    bool depthKnown_ = false; // DepthFinal
     alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
     alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
     alignas(32) int16_t last_[PIXELS + PAD]; // the covering record + 1 (0: none)
