@@ -370,19 +370,19 @@ TEST_P(D3D9TileVisibilityTest, LeavesOutOnlyWhatIsCoveredAndDrawsTheSameBytes) {
         for (int threads : {1, 3}) {
             SCOPED_TRACE(testing::Message() << threads << (avx2 ? " AVX2" : " SSE2"));
             const CoverDrawn skipped = DrawCoverCase(c, true, threads);
-        EXPECT_TRUE(skipped.pixels == all.pixels);
-        switch (c.hidesUnder) {
-        case Hides::Yes:
-            EXPECT_LT(skipped.under, all.under / 2);
-            break;
-        case Hides::Some:
-            EXPECT_LT(skipped.under, all.under);
-            EXPECT_GT(skipped.under, 0u);
-            break;
-        case Hides::No:
-            EXPECT_EQ(skipped.under, all.under);
-            break;
-        }
+            EXPECT_TRUE(skipped.pixels == all.pixels);
+            switch (c.hidesUnder) {
+            case Hides::Yes:
+                EXPECT_LT(skipped.under, all.under / 2);
+                break;
+            case Hides::Some:
+                EXPECT_LT(skipped.under, all.under);
+                EXPECT_GT(skipped.under, 0u);
+                break;
+            case Hides::No:
+                EXPECT_EQ(skipped.under, all.under);
+                break;
+            }
         }
     }
 }

@@ -93,7 +93,7 @@ class TileVisibility {
     int tx0_ = 0, ty0_ = 0;
     int depthRows_ = 0, depthColumns_ = 0; // of the tile, inside the depth surface
     bool avx2_ = false;
-    bool depthKnown_ = false; // DepthFinal
+    bool depthKnown_ = false;                // DepthFinal
     alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
     alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
     alignas(32) int16_t last_[PIXELS + PAD]; // the covering record + 1 (0: none)
