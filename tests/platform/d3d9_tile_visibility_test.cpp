@@ -143,6 +143,55 @@ const CoverCase kCoverCases[] = {
          OpaqueStates(s.t.dev);
          DrawCover(s, 0xFF8090A0, 0.5f);
      }},
+    // The later draw reaches pixels whose depth turns on the alpha-tested texels and pixels
+    // whose depth is known: it is drawn without its depth test at none of them.
+    {"DrawAcrossAnAlphaTestedDepthWriterAndBehindIt", Hides::Some,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
+         s.t.dev->SetTexture(0, s.translucent);
+         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
+         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(40.5f, 30.5f, 90.5f, 75.5f, 0xFFFFFFFF, 0.5f);
+         s.t.Quad(5.5f, 5.5f, 50.5f, 50.5f, 0xFF8090A0, 0.4f);
+     }},
+    // A draw the pass leaves unwalked (translucent, writing no depth) tests the depth between
+    // covers: the depth it meets is that of its own time, not what the covers leave.
+    {"UnwalkedDepthTestBetweenDepthWriters", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.6f);
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         DrawCover(s, 0xFFFFFFFF, 0.5f, s.translucent);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+         s.t.dev->SetTexture(0, s.translucent);
+         s.t.Quad(10.5f, 10.5f, 60.5f, 50.5f, 0xFFFFFFFF, 0.45f);
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(40.5f, 30.5f, 80.5f, 70.5f, 0xFFFFFFFF, 0.4f);
+     }},
+    // A clear of the depth among the covers, a translucent depth writer after it, and a
+    // translucent draw after the last cover that tests the depth they leave.
+    {"DepthClearAmongCoversThenADrawTestingTheirDepth", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.3f);
+         const D3DRECT r{0, 0, 64, 64};
+         EXPECT_EQ(s.t.dev->Clear(1, &r, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+         BlendedStates(s.t.dev);
+         DrawCover(s, 0xC0FFFFFF, 0.35f, s.translucent);
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(20.5f, 20.5f, 90.5f, 75.5f, 0xFFFFFFFF, 0.2f);
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         DrawCover(s, 0xFFFFFFFF, 0.4f, s.translucent);
+     }},
     {"DepthFunctionGreaterCoversWhereItPasses", Hides::Yes,
      [](CoverScene& s) {
          OpaqueStates(s.t.dev);
@@ -315,21 +364,25 @@ TEST_P(D3D9TileVisibilityTest, LeavesOutOnlyWhatIsCoveredAndDrawsTheSameBytes) {
     const CoverCase& c = GetParam();
     const CoverDrawn all = DrawCoverCase(c, false, 1);
     ASSERT_GT(all.under, 0u);
-    for (int threads : {1, 3}) {
-        SCOPED_TRACE(threads);
-        const CoverDrawn skipped = DrawCoverCase(c, true, threads);
-        EXPECT_TRUE(skipped.pixels == all.pixels);
-        switch (c.hidesUnder) {
-        case Hides::Yes:
-            EXPECT_LT(skipped.under, all.under / 2);
-            break;
-        case Hides::Some:
-            EXPECT_LT(skipped.under, all.under);
-            EXPECT_GT(skipped.under, 0u);
-            break;
-        case Hides::No:
-            EXPECT_EQ(skipped.under, all.under);
-            break;
+    // Both builds of the pass and of the spans: AVX2 (where the processor has it) and SSE2.
+    for (const bool avx2 : {true, false}) {
+        if (plat::D3D9SetAvx2(avx2) != avx2) continue;
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << threads << (avx2 ? " AVX2" : " SSE2"));
+            const CoverDrawn skipped = DrawCoverCase(c, true, threads);
+            EXPECT_TRUE(skipped.pixels == all.pixels);
+            switch (c.hidesUnder) {
+            case Hides::Yes:
+                EXPECT_LT(skipped.under, all.under / 2);
+                break;
+            case Hides::Some:
+                EXPECT_LT(skipped.under, all.under);
+                EXPECT_GT(skipped.under, 0u);
+                break;
+            case Hides::No:
+                EXPECT_EQ(skipped.under, all.under);
+                break;
+            }
         }
     }
 }

@@ -121,6 +121,11 @@ struct Target {
     // right edge): a span routine may read and write back unchanged pixels up to it. 0: only the
     // span's own pixels.
     int rowEnd;
+    // Every pixel of the spans passes the depth test (the visibility pass found it so, and left
+    // out those that fail): the routine may write the depth without testing it.
+    bool depthPasses = false;
+    // The depth surface already holds what the spans would write (the visibility pass set it).
+    bool depthWritten = false;
 };
 
 // Attribute planes, value = base + dx * (x - refx) + dy * (y - refy). Attributes are multiplied by

@@ -208,7 +208,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
 #endif
     const __m128 scalev = _mm_load_ps(scale);
     const __m128 half = _mm_set1_ps(128.0f);
-    const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
+    const bool zTest = depth && ps.zTest && !t.depthPasses, zWrite = depth && ps.zWrite && !t.depthWritten;
     // Pixels written, for the statistics.
     const bool counting = g_spanStats.load(std::memory_order_relaxed);
     uint64_t written = 0;

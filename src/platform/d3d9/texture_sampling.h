@@ -296,8 +296,8 @@ D3D9SW_INLINE void Index8(__m256i i, int size, bool wrap, __m256i& i0, __m256i& 
 // to +-1e9 keeps NaN as it is, which max(lo, x) then min(hi, x) do too.
 D3D9SW_INLINE __m256i FloorToInt8(__m256 f) {
     f = _mm256_min_ps(_mm256_set1_ps(1.0e9f), _mm256_max_ps(_mm256_set1_ps(-1.0e9f), f));
-    __m256i t = _mm256_cvttps_epi32(f);
-    return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(t), _CMP_LT_OQ)));
+    // Rounded down in one instruction: exact below 2^31, and NaN converts as it does unrounded.
+    return _mm256_cvttps_epi32(_mm256_round_ps(f, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 D3D9SW_INLINE void SamplePoint8(const TexLevel& L, __m256 u, __m256 v, int addrU, int addrV, __m256i& lo,
                                 __m256i& hi, int pitchShift = -1) {

@@ -47,7 +47,7 @@ int SpanGenericRow(const PixelState& ps, const Planes& pl, const Target& t, int 
         row[i] = _mm_add_ps(pl.v[i][0], _mm_mul_ps(pl.v[i][2], _mm_set1_ps(fy)));
     uint32_t* cp = t.color + size_t(y) * t.pitch + x0;
     float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
-    const bool zTest = depth && ps.zTest, zWrite = depth && ps.zWrite;
+    const bool zTest = depth && ps.zTest && !t.depthPasses, zWrite = depth && ps.zWrite && !t.depthWritten;
     StageInputs in;
     in.tex = _mm_set1_epi16(255);
     in.tfactor = Unpack(ps.tfactor);
@@ -204,12 +204,13 @@ inline void Fill32(uint32_t* p, int n, uint32_t v) {
         p[i] = v;
 }
 
-// Pixels [x0, x1) of row y, as a clear sets them.
+// Pixels [x0, x1) of row y, as a clear sets them; the depth only where the visibility pass has not
+// set it already (Target::depthWritten).
 void ClearSpan(const ClearRec& r, const Target& t, int y, int x0, int x1) {
     uint32_t zbits;
     std::memcpy(&zbits, &r.z, 4);
     if (r.flags & D3DCLEAR_TARGET) Fill32(t.color + size_t(y) * t.pitch + x0, x1 - x0, r.color);
-    if ((r.flags & D3DCLEAR_ZBUFFER) && t.depth && y < t.dh) {
+    if ((r.flags & D3DCLEAR_ZBUFFER) && t.depth && !t.depthWritten && y < t.dh) {
         int e = std::min(x1, t.dw);
         if (x0 < e) Fill32(reinterpret_cast<uint32_t*>(t.depth + size_t(y) * t.dpitch + x0), e - x0, zbits);
     }
@@ -267,8 +268,10 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
     // The tile's rows are this thread's alone: the spans may write whole groups up to its edge.
     Target own = t;
     own.rowEnd = tx1;
+    Target decided = own, final = own;
+    decided.depthPasses = final.depthPasses = final.depthWritten = true;
     TileVisibility* vis = nullptr;
-    bool hides = false;
+    bool hides = false, depthFinal = false;
     if (visibleFrom > 1) {
         // The tile's colour is fetched while the pass runs: with what it hides left out, the
         // first draw to reach a pixel is no longer the clear that walks the tile in order.
@@ -277,6 +280,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
                 __builtin_prefetch(t.color + size_t(y) * t.pitch + x, 1);
         vis = &ThreadVisibility();
         hides = vis->Run(t, states, arena, recs, visibleFrom, tx, ty);
+        depthFinal = vis->DepthFinal();
     }
     for (int i = 0; i < count; i++) {
         // A frame's records outgrow the caches and a tile visits them out of order: fetch the
@@ -306,7 +310,8 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         // where it was found to do nothing.
         int walkedCount = 0;
         const uint64_t* idle = nullptr;
-        const uint32_t* walkedSpans = walked ? vis->Spans(i, &walkedCount, &idle) : nullptr;
+        bool depthPasses = false;
+        const uint32_t* walkedSpans = walked ? vis->Spans(i, &walkedCount, &idle, &depthPasses) : nullptr;
         auto replay = [&](auto&& add) {
             for (int k = 0; k < walkedCount; k++) {
                 const int row = int(walkedSpans[k] >> 16), c0 = int(walkedSpans[k] >> 8 & 0xFF),
@@ -318,7 +323,11 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         };
         // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
         auto shade = [&](const Planes& pl, auto&& walk) {
-            SpanBatch batch(states[h.state], pl, own);
+            SpanBatch batch(states[h.state], pl,
+                            !walkedSpans  ? own
+                            : depthFinal  ? final
+                            : depthPasses ? decided
+                                          : own);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
             if (walkedSpans)
                 replay(add);
@@ -338,7 +347,8 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         }
         case kRecClear: {
             const auto& r = reinterpret_cast<const ClearRec&>(h);
-            auto clear = [&](int y, int a, int b) { ClearSpan(r, t, y, a, b); };
+            const Target& ct = walked && depthFinal ? final : t;
+            auto clear = [&](int y, int a, int b) { ClearSpan(r, ct, y, a, b); };
             auto span = draw(clear);
             for (int y = y0; y < y1; y++)
                 span(y, x0, x1);

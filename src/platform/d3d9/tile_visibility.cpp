@@ -89,8 +89,8 @@ inline void Fill(float* row, int c0, int c1, float v) {
 
 } // namespace
 
-void WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
-    walk::WalkSpans(w, spans, count);
+bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
+    return walk::WalkSpans(w, spans, count);
 }
 
 void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
@@ -106,8 +106,10 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
                                                                          : VisibilityWalk::NOT_KNOWN;
     // A record that can cover nothing here and writes no depth leaves nothing to follow.
     if (!w.zWrite &&
-        (w.cover == COVER_NEVER || (w.cover == COVER_IF_OPAQUE && w.alpha == VisibilityWalk::NOT_KNOWN)))
+        (w.cover == COVER_NEVER || (w.cover == COVER_IF_OPAQUE && w.alpha == VisibilityWalk::NOT_KNOWN))) {
+        if (ps.zTest && ps.zFunc != D3DCMP_ALWAYS) depthKnown_ = false;
         return;
+    }
     w.z0 = pl.z0;
     w.zdy = pl.zdy;
     w.zdx = pl.zdx;
@@ -152,12 +154,11 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
         coverage::LineSpans(reinterpret_cast<const LineRec&>(h), x0, y0, x1, y1, span);
     const int end = begin + n;
     spanCount_ = end;
-    walked_[size_t(i)] = Walked{begin, end};
     w.idle = spanIdle_.data() + begin;
-    if (avx2_)
-        WalkSpansAvx2(w, spans_.data() + begin, end - begin);
-    else
-        WalkSpansSse2(w, spans_.data() + begin, end - begin);
+    const bool unknown = avx2_ ? WalkSpansAvx2(w, spans_.data() + begin, end - begin)
+                               : WalkSpansSse2(w, spans_.data() + begin, end - begin);
+    walked_[size_t(i)] = Walked{begin, end, !unknown};
+    if (unknown) depthKnown_ = false;
 }
 
 void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1) {
@@ -236,8 +237,11 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(last_, 0, sizeof last_);
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
-    walked_.assign(size_t(count), Walked{-1, -1});
+    walked_.assign(size_t(count), Walked{-1, -1, false});
     spanCount_ = 0;
+    // Whether the pass knows the depth of every pixel after the walked records, and every record
+    // among them whose test depends on the depth was walked with its outcome found.
+    depthKnown_ = t.depth != nullptr;
 
     bool onlyClears = true; // no record but clears reached the tile so far
     for (int i = 0; i < count; i++) {
@@ -255,13 +259,25 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
         // Records that neither write depth nor replace pixels leave nothing for the pass to follow;
         // nor does the first drawn record when it writes no depth (the sky's first layer): all it
         // could hide are clears, cheaper filled than walked.
-        if (!ps.zWrite && (ps.cover == COVER_NEVER || first)) continue;
+        if (!ps.zWrite && (ps.cover == COVER_NEVER || first)) {
+            if (ps.zTest && ps.zFunc != D3DCMP_ALWAYS) depthKnown_ = false;
+            continue;
+        }
         if (h.kind == kRecTri)
             Walk(ps, reinterpret_cast<const TriRec&>(h).pl, i, x0, y0, x1, y1, h);
         else if (h.kind == kRecLine)
             Walk(ps, reinterpret_cast<const LineRec&>(h).pl, i, x0, y0, x1, y1, h);
     }
 
+    for (int row = 0; row < depthRows_ && depthKnown_; row++)
+        depthKnown_ = frozen_[row] == 0;
+    // Where the depth is known throughout, the tile's depth is set to what the walked records
+    // leave: they are then drawn without testing or writing it.
+    if (depthKnown_)
+        for (int y = ty0_; y < dy1; y++)
+            if (dx1 > tx0_)
+                std::memcpy(t.depth + size_t(y) * t.dpitch + tx0_, z_ + (y - ty0_) * kTileSize,
+                            sizeof(float) * size_t(dx1 - tx0_));
     // Something is hidden where a record other than the first covers a pixel.
     bool any = false;
     for (int16_t l : rowLast_)
@@ -285,7 +301,7 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
             rowFirst_[row] = *std::min_element(lr, lr + (tx1 - tx0_));
         }
         const int y = ty0_ + row;
-        if (y >= dy1 || rowLast_[row] < 2) continue;
+        if (depthKnown_ || y >= dy1 || rowLast_[row] < 2) continue;
         float* zrow = t.depth + size_t(y) * t.dpitch + tx0_;
         const float* br = before_ + row * kTileSize;
         int c = 0;

@@ -47,15 +47,17 @@ struct VisibilityWalk {
     uint64_t* idle;
 };
 
-// Walks spans packed as row << 16 | first column << 8 | end column (in the tile).
-void WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count);
-void WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
+// Walks spans packed as row << 16 | first column << 8 | end column (in the tile). Returns whether
+// the depth test's outcome is unknown at some pixel of them (one left as it stands).
+bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count);
+bool WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
 
 class TileVisibility {
   public:
     // Walks records [0, count) of tile (tx, ty); count is below 32768. False when no fragment is
     // hidden (the tile then draws as it stands); true sets each covered pixel of the tile's depth
-    // to the depth its covering fragment met.
+    // to the depth its covering fragment met. Where DepthFinal, it sets the tile's depth instead to
+    // what records [0, count) leave.
     bool Run(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs, int count,
              int tx, int ty);
     // The pixels of tile row `row`, columns [c0, c1), that record i must leave alone (bit = column).
@@ -65,12 +67,20 @@ class TileVisibility {
     // The spans of record i as the pass walked them (row << 16 | first column << 8 | end column,
     // in the tile), for the raster to draw without walking the record again, each with the pixels
     // where the record does nothing (VisibilityWalk::idle); null when the pass left the record out.
-    const uint32_t* Spans(int i, int* count, const uint64_t** idle) const {
+    // depthPasses: whether the record passes the depth test at every pixel of them it is not idle
+    // at and not hidden (Hidden) from: the pass followed the depth there as the raster will meet it.
+    const uint32_t* Spans(int i, int* count, const uint64_t** idle, bool* depthPasses) const {
         const Walked& w = walked_[size_t(i)];
         *count = w.end - w.begin;
+        *depthPasses = w.depthPasses;
         *idle = spanIdle_.data() + std::max(w.begin, 0);
         return w.begin < 0 ? nullptr : spans_.data() + w.begin;
     }
+
+    // After Run: the tile's depth already holds what records [0, count) leave; no record among them
+    // needs the depth as it stood when it came (each walked one passes where it is drawn, and the
+    // others do not test it), so the walked ones are drawn without testing or writing it.
+    bool DepthFinal() const { return depthKnown_; }
 
   private:
     static constexpr int PIXELS = kTileSize * kTileSize;
@@ -83,6 +93,7 @@ class TileVisibility {
     int tx0_ = 0, ty0_ = 0;
     int depthRows_ = 0, depthColumns_ = 0; // of the tile, inside the depth surface
     bool avx2_ = false;
+    bool depthKnown_ = false;                // DepthFinal
     alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
     alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
     alignas(32) int16_t last_[PIXELS + PAD]; // the covering record + 1 (0: none)
@@ -90,7 +101,8 @@ class TileVisibility {
     int16_t rowFirst_[kTileSize];            // the smallest
     uint64_t frozen_[kTileSize];             // pixels left as they stand
     struct Walked {
-        int begin, end; // its spans in spans_ (begin -1: not walked)
+        int begin, end;   // its spans in spans_ (begin -1: not walked)
+        bool depthPasses; // see Spans
     };
     std::vector<Walked> walked_;
     // The spans walked, [0, spanCount_) of spans_ and spanIdle_ (which only grow).

@@ -21,8 +21,8 @@
 #include "visibility_walk.h"
 
 namespace d3d9sw {
-void WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count) {
-    walk::WalkSpans(w, spans, count);
+bool WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count) {
+    return walk::WalkSpans(w, spans, count);
 }
 } // namespace d3d9sw
 

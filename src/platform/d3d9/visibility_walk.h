@@ -7,6 +7,7 @@
 #include "tile_visibility.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace d3d9sw {
 inline namespace D3D9SW_ISA {
@@ -222,8 +223,10 @@ D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
 // Simple: the record is opaque throughout, tested less-or-equal and has no alpha test (the
 // terrain, most models, the sky's first layer): the walk is built for it with those and whether it
 // writes depth (ZWrite) known.
+// Returns whether the depth test's outcome was left unknown at some pixel the record reaches in
+// the depth surface (one left as it stands when the record came).
 template <bool Simple, bool ZWrite = false>
-inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
+inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
     const bool zTest = Simple || w.zTest, zWrite = Simple ? ZWrite : w.zWrite,
                alphaTest = !Simple && w.alphaTest;
     const int zFunc = Simple ? int(D3DCMP_LESSEQUAL) : w.zFunc;
@@ -232,6 +235,7 @@ inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
     const VF zdx = SetF(w.zdx), qdx = SetF(w.qdx), adx = SetF(w.adx), step = SetF(float(WIDTH));
     const VI lanes = RampI(), laneBits = LaneBits(), all = SetI(-1);
     const VI opaqueAlways = alpha == VisibilityWalk::OPAQUE ? all : SetI(0);
+    uint64_t unknown = 0;
     for (int sp = 0; sp < count; sp++) {
         const int row = int(spans[sp] >> 16), c0 = int(spans[sp] >> 8 & 0xFF), n = int(spans[sp] & 0xFF) - c0;
         const int depthN = row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0) : 0;
@@ -246,61 +250,71 @@ inline void WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
         float* before = w.before + row * kTileSize + c0;
         int16_t* last = w.lastOf + row * kTileSize + c0;
         const uint64_t frozen = w.frozen[row] >> c0;
+        if (frozen && depthN > 0)
+            unknown |= frozen & (depthN == 64 ? ~uint64_t(0) : (uint64_t(1) << depthN) - 1);
         uint64_t freeze = 0, idle = 0;
         bool covered = false;
-        for (int k = 0; k < n; k += WIDTH, fx = Add(fx, step)) {
-            VI pass = Greater(SetI(n - k), lanes);
-            if (frozen)
-                pass =
-                    AndNot(Equal(And(SetI(int(frozen >> k) & ((1 << WIDTH) - 1)), laneBits), laneBits), pass);
-            const VI depth = Greater(SetI(depthN - k), lanes);
-            const VF zold = Load(z + k);
-            const VF zc = ClampDepth(Add(rowZ, Mul(zdx, fx)));
-            // Lanes outside the depth surface pass; those that fail do nothing at all.
-            if (zTest) {
-                const VI known = pass;
-                pass = And(pass, Or(AndNot(depth, all), Mask(DepthPasses(zFunc, zc, zold))));
-                idle |= uint64_t(Bits(AndNot(pass, known))) << k;
+        // Spans wholly inside the depth surface (nearly all) are walked with that known.
+        auto groups = [&](auto inside) __attribute__((always_inline)) {
+            constexpr bool Inside = decltype(inside)::value;
+            for (int k = 0; k < n; k += WIDTH, fx = Add(fx, step)) {
+                VI pass = Greater(SetI(n - k), lanes);
+                if (frozen)
+                    pass = AndNot(Equal(And(SetI(int(frozen >> k) & ((1 << WIDTH) - 1)), laneBits), laneBits),
+                                  pass);
+                const VI depth = Inside ? all : Greater(SetI(depthN - k), lanes);
+                const VF zold = Load(z + k);
+                const VF zc = ClampDepth(Add(rowZ, Mul(zdx, fx)));
+                // Lanes outside the depth surface pass; those that fail do nothing at all.
+                if (zTest) {
+                    const VI known = pass;
+                    const VI passes = Mask(DepthPasses(zFunc, zc, zold));
+                    pass = And(pass, Inside ? passes : Or(AndNot(depth, all), passes));
+                    idle |= uint64_t(Bits(AndNot(pass, known))) << k;
+                }
+                if (!Bits(pass)) continue;
+                VI opaque = opaqueAlways;
+                if (alpha == VisibilityWalk::PER_PIXEL) {
+                    const VF a = Add(rowA, Mul(adx, fx));
+                    opaque = w.persp ? OpaqueOver(a, Add(rowQ, Mul(qdx, fx)), pass) : Converts255(a);
+                }
+                if (alphaTest) {
+                    // Whether a translucent fragment writes depth turns on its texels: the pixel is left
+                    // as it stands from here on.
+                    if (zWrite)
+                        freeze |= uint64_t(Bits(AndNot(opaque, Inside ? pass : And(pass, depth)))) << k;
+                    // Opaque fragments the test turns away do nothing either.
+                    if (!w.alphaTestPassesOpaque) idle |= uint64_t(Bits(And(pass, opaque))) << k;
+                    pass = w.alphaTestPassesOpaque ? And(pass, opaque) : SetI(0);
+                }
+                const VI cover = recordCover == COVER_ALWAYS      ? pass
+                                 : recordCover == COVER_IF_OPAQUE ? And(pass, opaque)
+                                                                  : SetI(0);
+                if (Bits(cover)) {
+                    StoreWhere(last + k, cover, w.last);
+                    Store(before + k, Select(Inside ? cover : And(cover, depth), zold, Load(before + k)));
+                    covered = true;
+                }
+                if (zWrite) Store(z + k, Select(Inside ? pass : And(pass, depth), zc, zold));
             }
-            if (!Bits(pass)) continue;
-            VI opaque = opaqueAlways;
-            if (alpha == VisibilityWalk::PER_PIXEL) {
-                const VF a = Add(rowA, Mul(adx, fx));
-                opaque = w.persp ? OpaqueOver(a, Add(rowQ, Mul(qdx, fx)), pass) : Converts255(a);
-            }
-            if (alphaTest) {
-                // Whether a translucent fragment writes depth turns on its texels: the pixel is left
-                // as it stands from here on.
-                if (zWrite) freeze |= uint64_t(Bits(AndNot(opaque, And(pass, depth)))) << k;
-                // Opaque fragments the test turns away do nothing either.
-                if (!w.alphaTestPassesOpaque) idle |= uint64_t(Bits(And(pass, opaque))) << k;
-                pass = w.alphaTestPassesOpaque ? And(pass, opaque) : SetI(0);
-            }
-            const VI cover = recordCover == COVER_ALWAYS      ? pass
-                             : recordCover == COVER_IF_OPAQUE ? And(pass, opaque)
-                                                              : SetI(0);
-            if (Bits(cover)) {
-                StoreWhere(last + k, cover, w.last);
-                Store(before + k, Select(And(cover, depth), zold, Load(before + k)));
-                covered = true;
-            }
-            if (zWrite) Store(z + k, Select(And(pass, depth), zc, zold));
-        }
+        };
+        if (depthN == n)
+            groups(std::true_type{});
+        else
+            groups(std::false_type{});
         w.frozen[row] |= freeze << c0;
         w.idle[sp] = idle;
         if (covered) w.rowLast[row] = w.last;
     }
+    return zTest && unknown != 0;
 }
 
-inline void WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
+inline bool WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
     if (w.zTest && w.zFunc == D3DCMP_LESSEQUAL && !w.alphaTest && w.alpha == VisibilityWalk::OPAQUE &&
-        w.cover != COVER_NEVER) {
-        if (w.zWrite)
-            WalkSpansOf<true, true>(w, spans, count);
-        else
-            WalkSpansOf<true, false>(w, spans, count);
-    } else
-        WalkSpansOf<false>(w, spans, count);
+        w.cover != COVER_NEVER)
+        return w.zWrite ? WalkSpansOf<true, true>(w, spans, count)
+                        : WalkSpansOf<true, false>(w, spans, count);
+    return WalkSpansOf<false>(w, spans, count);
 }
 
 } // namespace walk
