@@ -2,7 +2,10 @@
 // laid, which monsters each position of the player brings, the information asked for them, the
 // stunned monster), the town's trainer, the armed character, the saves' acknowledgement and its
 // chat command.
+#include "base/process_globals.h"
+#include "effects/master/effect_starters.h"
 #include "effects/master/file_effects.h"
+#include "effects/master/live_effects.h"
 #include "effects/skill/char_auras.h"
 #include "items/item_services.h"
 #include "messages/attack_messages.h"
@@ -10,6 +13,7 @@
 #include "net/message_codes.h"
 #include "messages/skill_requests.h"
 #include "support/effect_guards.h"
+#include "support/guards.h"
 #include "support/message_bytes.h"
 #include "support/peer_chat.h"
 #include "support/peer_effects.h"
@@ -608,7 +612,15 @@ bool SeenIn(const std::vector<BYTE>& bundle, Seen* seen) {
     return !state && stream;
 }
 
+// The player's positions reach the peer about this often.
+constexpr int32_t kAnswerMs = 1400;
+
+void AdvanceClock(int32_t ms) {
+    plat::ClockSetMs(plat::ClockManualMs() + static_cast<ULONGLONG>(ms));
+}
+
 TEST(PeerArmedCharacterTest, HeStandsByThePlayersFirstPlaceHoldingTheSwordAndCarriesTheElementsInTurn) {
+    testing_support::ScopedManualClock clock(5000000);
     PeerArmedCharacter armed;
     std::vector<int32_t> elements;
     for (int i = 0; i < 3 * PeerArmedCharacter::kElementAnswers + 1; ++i) {
@@ -620,8 +632,12 @@ TEST(PeerArmedCharacterTest, HeStandsByThePlayersFirstPlaceHoldingTheSwordAndCar
         EXPECT_EQ(seen.x, (1000 + PeerArmedCharacter::kOffsetX) * 256);
         EXPECT_EQ(seen.z, (-2000 + PeerArmedCharacter::kOffsetZ) * 256);
         EXPECT_EQ(seen.rightRow, FindItemTableIndex(PeerArmedCharacter::kWeaponCode));
-        EXPECT_EQ(seen.ms, PeerArmedCharacter::kEnchantMs);
+        // Each element is cast once: what is left counts down to an end that stays put.
+        EXPECT_EQ(seen.ms,
+                  PeerArmedCharacter::kEnchantMs - kAnswerMs * (i % PeerArmedCharacter::kElementAnswers))
+            << i;
         elements.push_back(seen.element);
+        AdvanceClock(kAnswerMs);
     }
     const int n = PeerArmedCharacter::kElementAnswers;
     EXPECT_EQ(elements[0], 3);
@@ -651,6 +667,73 @@ TEST(PeerArmedCharacterTest, InformationIsGivenForHimOnlyAsAPlayersCharacter) {
     EXPECT_EQ(unit.id, PeerArmedCharacter::kId);
     EXPECT_EQ(unit.smCharInfo.kind, UNIT_KIND_PLAYER) << "only a player's character shows what he holds";
     EXPECT_EQ(unit.x, (10 + PeerArmedCharacter::kOffsetX) * 256);
+}
+
+TEST(PeerArmedCharacterTest, AnElementThatRanOutBeforeTheNextAnswerIsCastAgain) {
+    testing_support::ScopedManualClock clock(5000000);
+    PeerArmedCharacter armed;
+    Seen seen;
+    ASSERT_TRUE(SeenIn(armed.OnPosition(PlayerAt(10, 20)).at(0), &seen));
+    const int32_t first = seen.element;
+    AdvanceClock(PeerArmedCharacter::kEnchantMs);
+    ASSERT_TRUE(SeenIn(armed.OnPosition(PlayerAt(10, 20)).at(0), &seen));
+    EXPECT_EQ(seen.element, first);
+    EXPECT_EQ(seen.ms, PeerArmedCharacter::kEnchantMs);
+}
+
+// Applies each sub-message of a bundle to the unit as the client's bundle handler does.
+void ApplyBundle(smUNIT* unit, const std::vector<BYTE>& bytes) {
+    const PeerMessage bundle{1, false, bytes};
+    for (int k = 0, at = 16; k < bundle.Word(8); ++k, at += bundle.Word(at)) {
+        ASSERT_EQ(bundle.Word(at + 8), PeerArmedCharacter::kId);
+        ASSERT_EQ(unit->ApplyStreamPacket(bytes.data() + at, bundle.Word(at)), 1);
+    }
+}
+
+// The running enchant auras on the unit, by aura kind.
+std::vector<int> EnchantAuras(const smUNIT* unit) {
+    std::vector<int> kinds;
+    for (cASSAEFFECT* e : LiveEffectTable) {
+        auto* aura = dynamic_cast<cASSAChar*>(e);
+        if (aura && aura->Owner == unit && aura->Kind == AURA_KIND_ENCHANT && !aura->Ended &&
+            aura->Frame < aura->Life)
+            kinds.push_back(aura->AuraKind);
+    }
+    return kinds;
+}
+
+// Over his answers as the running client gets them, the client steps between, exactly one aura of
+// the element he carries is on his sword at every answer, through the changes of element.
+TEST(PeerArmedCharacterTest, HisEnchantAuraStaysOnHisSwordAsTheClientStepsBetweenAnswers) {
+    testing_support::ScopedManualClock clock(5000000);
+    testing_support::ScopedValue<DWORD> gameClock(GameClock);
+    testing_support::ScopedLiveEffects effects;
+    smMOTIONDEF standing{};
+    auto unit = std::make_unique<smUNIT>();
+    unit->inUse = 1;
+    unit->ready = 1;
+    unit->serverId = PeerArmedCharacter::kId;
+    unit->smCharInfo.kind = UNIT_KIND_PLAYER;
+    unit->rightRow = -1;
+    unit->motion = &standing;
+    PeerArmedCharacter armed;
+    const int stepsPerAnswer = kAnswerMs * STEPS_PER_SECOND / 1000;
+    for (int i = 0; i < 3 * PeerArmedCharacter::kElementAnswers + 2; ++i) {
+        GameClock = static_cast<DWORD>(plat::ClockManualMs());
+        const PeerReplies replies = armed.OnPosition(PlayerAt(10, 20));
+        ASSERT_EQ(replies.size(), 1u);
+        ApplyBundle(unit.get(), replies[0]);
+        const int32_t element = unit->statusKind;
+        const int expected = element == 3   ? AURA_ENCHANT_FIRE
+                             : element == 4 ? AURA_ENCHANT_ICE
+                                            : AURA_ENCHANT_LIGHT;
+        for (int step = 0; step < stepsPerAnswer; ++step) {
+            UpdateLiveEffects();
+            if (step % 7 == 0) GameClock += 100;
+        }
+        EXPECT_EQ(EnchantAuras(unit.get()), std::vector<int>{expected}) << "answer " << i;
+        AdvanceClock(kAnswerMs);
+    }
 }
 
 // Each bundle as the client's bundle handler takes it: every sub-message onto the unit it names.

@@ -6,6 +6,7 @@
 #include "messages/skill_requests.h"
 #include "support/message_bytes.h"
 #include "units/unit_messages.h"
+#include "win32.h"
 
 #include <cstring>
 
@@ -161,12 +162,19 @@ PeerReplies PeerArmedCharacter::OnPosition(const PeerMessage& message) {
     const int64_t dx = (place_.x - int64_t(x)) / kFixed, dz = (place_.z - int64_t(z)) / kFixed;
     if (dx * dx + dz * dz > int64_t(kAnnounceRange) * kAnnounceRange) return {};
     const int32_t element = 3 + (answers_++ / kElementAnswers) % 3;
+    const uint32_t now = static_cast<uint32_t>(GetTickCount());
+    int32_t left = kEnchantMs - static_cast<int32_t>(now - castAt_);
+    if (element != element_ || left <= 0) {
+        element_ = element;
+        castAt_ = now;
+        left = kEnchantMs;
+    }
     const int row = FindItemTableIndex(kWeaponCode);
     // His stream alone makes him known. A unit state beside it would queue a move, and a unit with
     // moves queued leaves a one-record stream's place and hands to them: he would never take the
     // sword.
     Bytes bundle = Message(MSG_UNIT_INFO, 16);
-    Append(bundle, MakeArmedStream(place_, static_cast<int16_t>(row), element, kEnchantMs, kLife));
+    Append(bundle, MakeArmedStream(place_, static_cast<int16_t>(row), element, left, kLife));
     Put(bundle, 8, 1);
     return {bundle};
 }

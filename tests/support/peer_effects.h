@@ -57,9 +57,11 @@ class PeerArmedCharacter {
     // Where he stands, in whole units from the player's first position.
     static constexpr int32_t kOffsetX = -120, kOffsetZ = 60;
     static constexpr int kAnnounceRange = 1600;
-    // Each element over this many answers, each answer renewing the state to kEnchantMs left.
+    // Each element over this many answers. An element is cast once for kEnchantMs, and every
+    // answer tells what is left of it, as a real character's stream does: its end stays put. A
+    // state that ran out before the next element is cast again.
     static constexpr int kElementAnswers = 20;
-    static constexpr int32_t kEnchantMs = 10000;
+    static constexpr int32_t kEnchantMs = 60000;
     static constexpr int16_t kLife = 900;
 
     // A position of the player within range brings his place and his stream; the first lays him.
@@ -72,6 +74,8 @@ class PeerArmedCharacter {
     bool placed_ = false;
     PeerUnitPlace place_{};
     int answers_ = 0;
+    int32_t element_ = 0;
+    uint32_t castAt_ = 0; // the platform clock when the running element was cast
 };
 
 } // namespace net_test
