@@ -20,6 +20,7 @@
 #include "support/peer_monsters.h"
 #include "support/peer_trainer.h"
 #include "units/unit.h"
+#include "gamedata/model_info.h"
 #include "gamedata/unit_info.h"
 #include "world/char_record.h"
 #include "units/unit_messages.h"
