@@ -569,6 +569,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             if (unit.inUse && unit.serverId == id) return &unit;
         return nullptr;
     }
+    static int MotionOfUnit(const smUNIT* unit) {
+        return unit && unit->motion ? unit->motion->stateCode : -1;
+    }
     // The monsters the player is shown, for the failure messages.
     std::string MonstersShown() const {
         std::ostringstream out;
@@ -579,13 +582,26 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << ReceivedAttackCounts.attacks << " (evaded " << ReceivedAttackCounts.evades << ", blocked "
             << ReceivedAttackCounts.blocks << ", missed " << ReceivedAttackCounts.misses << ", hits "
             << ReceivedAttackCounts.hits << ", deaths " << ReceivedAttackCounts.deaths
-            << "); life since the fight began:" << lifeTrace << "; monsters:";
+            << "); life since the fight began:" << lifeTrace << "; motion " << MotionOfUnit(PlayerUnit)
+            << " frame " << PlayerUnit->frame << "/" << PlayerUnit->motionEndTick << " speed "
+            << PlayerUnit->frameSpeed << ", moving " << PlayerUnit->movingFlag << ", touching "
+            << PlayerUnit->touchingUnit << ", target action " << bTargetAction << " on "
+            << (lpTargetChar ? static_cast<int64_t>(lpTargetChar->serverId) : -1) << " (its motion "
+            << MotionOfUnit(lpTargetChar) << ", "
+            << (lpTargetChar ? static_cast<int64_t>(GameClock - lpTargetChar->lastUpdateTime) : -1)
+            << " ms since its last stream); monsters:";
         for (const smUNIT& unit : OtherUnits)
             if (unit.inUse && unit.smCharInfo.kind == UNIT_KIND_MONSTER)
                 out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life, motion "
                     << (unit.motion ? unit.motion->stateCode : -1) << ", target "
                     << unit.ring[static_cast<uint32_t>(unit.ringIndex) & (UNIT_RING_SIZE - 1)].targetId
                     << ") at " << (unit.pX >> 8) << ", " << (unit.pY >> 8) << ", " << (unit.pZ >> 8) << ";";
+        out << " others:";
+        for (const smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.smCharInfo.kind != UNIT_KIND_MONSTER)
+                out << " " << unit.smCharInfo.szName << " (" << unit.serverId << ", kind "
+                    << unit.smCharInfo.kind << ", life " << unit.smCharInfo.life << ") at " << (unit.pX >> 8)
+                    << ", " << (unit.pY >> 8) << ", " << (unit.pZ >> 8) << ";";
         return out.str();
     }
 

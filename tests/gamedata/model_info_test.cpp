@@ -600,7 +600,6 @@ TEST_F(ModelInfoTest, SamplePlayerEatMotionsHaveTheirUseFrame) {
     }
 }
 
-
 // A player body without a dying motion cannot lie dead: the own character stood up at once where
 // he fell, at half his life, and no restart menu ever came. Every sample body falls, and has the
 // motion that gets it up again on a revive.

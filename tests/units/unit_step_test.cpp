@@ -238,10 +238,10 @@ TEST_F(UnitStepTest, TheRestartMenusChoiceIsTheWayBackTakenOnce) {
         int motion, life, quit;
     };
     const Case cases[] = {
-        {0, DIE, 0, 0},
-        {1, RESTART, 100, 0},
-        {3, DIE, 0, 1},
-        {7, DIE, 0, 0}, // no such button
+        {0, DIE, 0, 0},       // none made yet: he lies dead
+        {1, RESTART, 100, 0}, // up again where he fell
+        {3, DIE, 0, 1},       // the game ends
+        {7, DIE, 0, 0},       // no such button
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
