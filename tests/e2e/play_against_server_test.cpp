@@ -898,8 +898,8 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     if (fight) EXPECT_TRUE(field == 2 || field == 3) << "the forest or, back over the border, the town";
     const std::string shown = MonstersShown();
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
-    // The record saved at a death is put in the town, and the sample's player models have no death
-    // motion: the dead stand again at once, where they fell, and play on.
+    // The record saved at a death is put in the town, and the dead lie until the restart menu (or
+    // its own choice after 20 s) takes them back: a fight with a death is not the one played here.
     ASSERT_EQ(ReceivedAttackCounts.deaths, 0) << "the player died; at the quit: " << shown << "\n"
                                               << ServerLogs();
     if (fight) RecordProperty("life_since_the_fight", lifeTrace);
