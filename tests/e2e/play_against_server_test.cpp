@@ -605,6 +605,14 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         return out.str();
     }
 
+    // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
+    // most kFarWalks times in a fight.
+    static constexpr int64_t kFarMonster = 300, kFarStop = 150;
+    static constexpr int kFarWalks = 3;
+    static int64_t GroundDistance(const smUNIT* a, const smUNIT* b) {
+        const int64_t dx = (a->pX - b->pX) >> 8, dz = (a->pZ - b->pZ) >> 8;
+        return static_cast<int64_t>(std::sqrt(static_cast<double>(dx * dx + dz * dz)));
+    }
     static bool IsLivingWeakMonster(const smUNIT* unit) {
         return unit && unit->inUse && unit->smCharInfo.kind == UNIT_KIND_MONSTER &&
                unit->smCharInfo.life > 0 && !(unit->motion && unit->motion->stateCode == MOTION_STATE_DIE) &&
@@ -651,51 +659,72 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         auto dead = [](const smUNIT* m) {
             return m->smCharInfo.life <= 0 || (m->motion && m->motion->stateCode == MOTION_STATE_DIE);
         };
-        const bool died = FramesUntil(
-            [&] {
-                if (pressed) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-                    pressed = false;
-                }
-                // A monster that left the view has not died: the wait goes on (bounded).
-                for (uint32_t id : struck)
-                    if (smUNIT* monster = UnitById(id); monster && dead(monster)) {
-                        fellAt = {monster->pX >> 8, monster->pZ >> 8};
+        // A monster far off that has not seen the player (it came out at another spawn point, or
+        // wandered) is walked up to, from where the player is, until it is near enough to see him.
+        const smUNIT* far = nullptr;
+        int walks = 0;
+        bool died = false;
+        while (true) {
+            far = nullptr;
+            died = FramesUntil(
+                [&] {
+                    if (pressed) {
+                        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                        pressed = false;
+                    }
+                    // A monster that left the view has not died: the wait goes on (bounded).
+                    for (uint32_t id : struck)
+                        if (smUNIT* monster = UnitById(id); monster && dead(monster)) {
+                            fellAt = {monster->pX >> 8, monster->pZ >> 8};
+                            return true;
+                        }
+                    // The player walks up to its target and strikes: the pointer waits.
+                    if (lpTargetChar || bTargetAction) return false;
+                    const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                    if (shown.empty()) return false;
+                    smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
+                        return a->smCharInfo.life < b->smCharInfo.life;
+                    });
+                    if (walks < kFarWalks && GroundDistance(own, shown.front()) > kFarMonster) {
+                        far = shown.front();
                         return true;
                     }
-                // The player walks up to its target and strikes: the pointer waits.
-                if (lpTargetChar || bTargetAction) return false;
-                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
-                if (shown.empty()) return false;
-                smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
-                    return a->smCharInfo.life < b->smCharInfo.life;
-                });
-                // What the last frame found under the pointer, which stands where it was then: the
-                // chosen one, or after every spot of it another.
-                smUNIT* under = IsLivingWeakMonster(lpHoverChar) ? lpHoverChar : nullptr;
-                if (aimed && under && (under == chosen || spot >= kSpotCount)) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-                    pressed = true;
-                    ++strokes;
-                    spot = 0;
-                    if (std::find(struck.begin(), struck.end(), under->serverId) == struck.end())
-                        struck.push_back(under->serverId);
+                    // What the last frame found under the pointer, which stands where it was then: the
+                    // chosen one, or after every spot of it another.
+                    smUNIT* under = IsLivingWeakMonster(lpHoverChar) ? lpHoverChar : nullptr;
+                    if (aimed && under && (under == chosen || spot >= kSpotCount)) {
+                        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                        pressed = true;
+                        ++strokes;
+                        spot = 0;
+                        if (std::find(struck.begin(), struck.end(), under->serverId) == struck.end())
+                            struck.push_back(under->serverId);
+                        return false;
+                    }
+                    int rect[4];
+                    if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
+                                                nullptr) <= 0)
+                        return false;
+                    const int* d = kSpots[spot % kSpotCount];
+                    ++spot;
+                    at = {(rect[0] + rect[2]) / 2 + d[0] * (rect[2] - rect[0]) / 8,
+                          (rect[1] + rect[3]) / 2 + d[1] * (rect[3] - rect[1]) / 8};
+                    MoveTo(at.x, at.y);
+                    aimed = true;
                     return false;
-                }
-                int rect[4];
-                if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
-                                            nullptr) <= 0)
-                    return false;
-                const int* d = kSpots[spot % kSpotCount];
-                ++spot;
-                at = {(rect[0] + rect[2]) / 2 + d[0] * (rect[2] - rect[0]) / 8,
-                      (rect[1] + rect[3]) / 2 + d[1] * (rect[3] - rect[1]) / 8};
-                MoveTo(at.x, at.y);
-                aimed = true;
-                return false;
-            },
-            120s);
-        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                },
+                120s);
+            if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+            pressed = false;
+            if (died || !far) break;
+            // To a point short of it on the player's side.
+            ++walks;
+            const int64_t d = GroundDistance(own, far);
+            const int fx = far->pX >> 8, fz = far->pZ >> 8;
+            const int dx = (own->pX >> 8) - fx, dz = (own->pZ >> 8) - fz;
+            ASSERT_NO_FATAL_FAILURE(WalkTo(fx + static_cast<int>(dx * kFarStop / d),
+                                           fz + static_cast<int>(dz * kFarStop / d), 60s));
+        }
         ASSERT_TRUE(died) << "no monster struck died after " << strokes << " clicks on " << struck.size()
                           << "; " << MonstersShown() << "\n"
                           << ServerLogs();
