@@ -729,7 +729,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                           << "; " << MonstersShown() << "\n"
                           << ServerLogs();
         ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.expLow > expBefore; }, 20s))
-            << "the experience for the kill never came\n"
+            << "the experience for the kill never came; " << MonstersShown() << "\n"
             << ServerLogs();
         EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
     }
