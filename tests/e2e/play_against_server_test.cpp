@@ -607,7 +607,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 
     // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
     // most kFarWalks times in a fight.
-    static constexpr int64_t kFarMonster = 300, kFarStop = 150;
+    static constexpr int64_t kFarMonster = 200, kFarStop = 100;
     static constexpr int kFarWalks = 3;
     static int64_t GroundDistance(const smUNIT* a, const smUNIT* b) {
         const int64_t dx = (a->pX - b->pX) >> 8, dz = (a->pZ - b->pZ) >> 8;
@@ -659,8 +659,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         auto dead = [](const smUNIT* m) {
             return m->smCharInfo.life <= 0 || (m->motion && m->motion->stateCode == MOTION_STATE_DIE);
         };
-        // A monster far off that has not seen the player (it came out at another spawn point, or
-        // wandered) is walked up to, from where the player is, until it is near enough to see him.
+        // A monster far off is walked up to: it came out at another spawn point and has not seen the
+        // player, or it makes for him but may not leave the ground round its spawn point and walks
+        // on the spot at that edge.
         const smUNIT* far = nullptr;
         int walks = 0;
         bool died = false;
