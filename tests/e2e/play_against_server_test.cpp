@@ -667,7 +667,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         bool died = false;
         while (true) {
             far = nullptr;
-            died = FramesUntil(
+            const bool ended = FramesUntil(
                 [&] {
                     if (pressed) {
                         plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
@@ -717,7 +717,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                 120s);
             if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
             pressed = false;
-            if (died || !far) break;
+            // The frames end on a death, or on a monster far off to walk up to.
+            died = ended && !far;
+            if (!far) break;
             // To a point short of it on the player's side.
             ++walks;
             const int64_t d = GroundDistance(own, far);
