@@ -6,6 +6,7 @@
   data/char/sample/hero_walk.ase     the hero's skeleton at build time
   data/char/sample/hero_run.ase
   data/char/sample/hero_attack.ase
+  data/char/sample/hero_die.ase      (falling dead at 0-40, getting up again at 50-90)
   data/char/sample/hero.bmp          the hero's texture
   data/char/monster/mirecrawler/mirecrawler.ase          the crawler: body and two claws, each
   data/char/monster/mirecrawler/mirecrawler_motions.ase  over one bone; its motions in one file
@@ -99,7 +100,8 @@ ARMOUR_COLOURS = {
     (1, 3): (150, 155, 165),  # plate, darker
 }
 ARMOUR_MOTIONS = [("b_stand.ase", "hero_stand.ase"), ("b_walk.ase", "hero_walk.ase"),
-                  ("b_run.ase", "hero_run.ase"), ("b_attack.ase", "hero_attack.ase")]
+                  ("b_run.ase", "hero_run.ase"), ("b_attack.ase", "hero_attack.ase"),
+                  ("b_die.ase", "hero_die.ase")]
 
 # The new-character bodies: (file stem, shown name, extra parts, tunic, sleeves, trousers, mark).
 # The extra parts and colours tell the classes apart on the selection stage.
@@ -365,11 +367,28 @@ def motion_attack(name, phase):
     return 0.0, 0.0
 
 
+def motion_die(name, phase):
+    # Frames 0-40 fall on the back (the root turns over and drops toward the ground), 40-50 lie,
+    # 50-90 get up again: the dying motion and the motion of a revive in one file.
+    if phase < 40 / 90:
+        share = math.sin(phase / (40 / 90) * math.pi / 2)
+    elif phase < 50 / 90:
+        share = 1.0
+    else:
+        share = 1.0 - (phase - 50 / 90) / (40 / 90)
+    if name == "Bip01":
+        return -85.0 * share, -16.0 * share
+    if name in ("Bip01 L UpperArm", "Bip01 R UpperArm"):
+        return 40.0 * share, 0.0
+    return 0.0, 0.0
+
+
 MOTIONS = [
     ("hero_stand.ase", 40, 5, motion_stand),
     ("hero_walk.ase", 32, 4, motion_walk(30.0, 0.6)),
     ("hero_run.ase", 20, 2, motion_walk(50.0, 1.5)),
     ("hero_attack.ase", 30, 3, motion_attack),
+    ("hero_die.ase", 90, 5, motion_die),
 ]
 
 

@@ -292,6 +292,12 @@ bool OwnsCastle(const smUNIT* unit) {
 void EndDying(smUNIT* unit) {
     MessageBoxWindow::CloseAmountBoxes();
     OpenGuideMap(0);
+    // The restart menu's buttons are numbered as the return modes: a choice made there is the
+    // way back, taken once.
+    if (MainBarState.restartChoice >= DEATH_RETURN_IN_PLACE &&
+        MainBarState.restartChoice <= DEATH_RETURN_QUIT)
+        OwnStep.deathReturnMode = MainBarState.restartChoice;
+    MainBarState.restartChoice = 0;
     const int mode = OwnStep.deathReturnMode;
     if (mode == DEATH_RETURN_NONE) {
         unit->frame = unit->motionEndTick - 80;

@@ -569,6 +569,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             if (unit.inUse && unit.serverId == id) return &unit;
         return nullptr;
     }
+    static int MotionOfUnit(const smUNIT* unit) {
+        return unit && unit->motion ? unit->motion->stateCode : -1;
+    }
     // The monsters the player is shown, for the failure messages.
     std::string MonstersShown() const {
         std::ostringstream out;
@@ -579,16 +582,37 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << ReceivedAttackCounts.attacks << " (evaded " << ReceivedAttackCounts.evades << ", blocked "
             << ReceivedAttackCounts.blocks << ", missed " << ReceivedAttackCounts.misses << ", hits "
             << ReceivedAttackCounts.hits << ", deaths " << ReceivedAttackCounts.deaths
-            << "); life since the fight began:" << lifeTrace << "; monsters:";
+            << "); life since the fight began:" << lifeTrace << "; motion " << MotionOfUnit(PlayerUnit)
+            << " frame " << PlayerUnit->frame << "/" << PlayerUnit->motionEndTick << " speed "
+            << PlayerUnit->frameSpeed << ", moving " << PlayerUnit->movingFlag << ", touching "
+            << PlayerUnit->touchingUnit << ", target action " << bTargetAction << " on "
+            << (lpTargetChar ? static_cast<int64_t>(lpTargetChar->serverId) : -1) << " (its motion "
+            << MotionOfUnit(lpTargetChar) << ", "
+            << (lpTargetChar ? static_cast<int64_t>(GameClock - lpTargetChar->lastUpdateTime) : -1)
+            << " ms since its last stream); monsters:";
         for (const smUNIT& unit : OtherUnits)
             if (unit.inUse && unit.smCharInfo.kind == UNIT_KIND_MONSTER)
                 out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life, motion "
                     << (unit.motion ? unit.motion->stateCode : -1) << ", target "
                     << unit.ring[static_cast<uint32_t>(unit.ringIndex) & (UNIT_RING_SIZE - 1)].targetId
                     << ") at " << (unit.pX >> 8) << ", " << (unit.pY >> 8) << ", " << (unit.pZ >> 8) << ";";
+        out << " others:";
+        for (const smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.smCharInfo.kind != UNIT_KIND_MONSTER)
+                out << " " << unit.smCharInfo.szName << " (" << unit.serverId << ", kind "
+                    << unit.smCharInfo.kind << ", life " << unit.smCharInfo.life << ") at " << (unit.pX >> 8)
+                    << ", " << (unit.pY >> 8) << ", " << (unit.pZ >> 8) << ";";
         return out.str();
     }
 
+    // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
+    // most kFarWalks times in a fight.
+    static constexpr int64_t kFarMonster = 200, kFarStop = 100;
+    static constexpr int kFarWalks = 3;
+    static int64_t GroundDistance(const smUNIT* a, const smUNIT* b) {
+        const int64_t dx = (a->pX - b->pX) >> 8, dz = (a->pZ - b->pZ) >> 8;
+        return static_cast<int64_t>(std::sqrt(static_cast<double>(dx * dx + dz * dz)));
+    }
     static bool IsLivingWeakMonster(const smUNIT* unit) {
         return unit && unit->inUse && unit->smCharInfo.kind == UNIT_KIND_MONSTER &&
                unit->smCharInfo.life > 0 && !(unit->motion && unit->motion->stateCode == MOTION_STATE_DIE) &&
@@ -635,56 +659,80 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         auto dead = [](const smUNIT* m) {
             return m->smCharInfo.life <= 0 || (m->motion && m->motion->stateCode == MOTION_STATE_DIE);
         };
-        const bool died = FramesUntil(
-            [&] {
-                if (pressed) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-                    pressed = false;
-                }
-                // A monster that left the view has not died: the wait goes on (bounded).
-                for (uint32_t id : struck)
-                    if (smUNIT* monster = UnitById(id); monster && dead(monster)) {
-                        fellAt = {monster->pX >> 8, monster->pZ >> 8};
+        // A monster far off is walked up to: it came out at another spawn point and has not seen the
+        // player, or it makes for him but may not leave the ground round its spawn point and walks
+        // on the spot at that edge.
+        const smUNIT* far = nullptr;
+        int walks = 0;
+        bool died = false;
+        while (true) {
+            far = nullptr;
+            const bool ended = FramesUntil(
+                [&] {
+                    if (pressed) {
+                        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                        pressed = false;
+                    }
+                    // A monster that left the view has not died: the wait goes on (bounded).
+                    for (uint32_t id : struck)
+                        if (smUNIT* monster = UnitById(id); monster && dead(monster)) {
+                            fellAt = {monster->pX >> 8, monster->pZ >> 8};
+                            return true;
+                        }
+                    // The player walks up to its target and strikes: the pointer waits.
+                    if (lpTargetChar || bTargetAction) return false;
+                    const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                    if (shown.empty()) return false;
+                    smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
+                        return a->smCharInfo.life < b->smCharInfo.life;
+                    });
+                    if (walks < kFarWalks && GroundDistance(own, shown.front()) > kFarMonster) {
+                        far = shown.front();
                         return true;
                     }
-                // The player walks up to its target and strikes: the pointer waits.
-                if (lpTargetChar || bTargetAction) return false;
-                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
-                if (shown.empty()) return false;
-                smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
-                    return a->smCharInfo.life < b->smCharInfo.life;
-                });
-                // What the last frame found under the pointer, which stands where it was then: the
-                // chosen one, or after every spot of it another.
-                smUNIT* under = IsLivingWeakMonster(lpHoverChar) ? lpHoverChar : nullptr;
-                if (aimed && under && (under == chosen || spot >= kSpotCount)) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-                    pressed = true;
-                    ++strokes;
-                    spot = 0;
-                    if (std::find(struck.begin(), struck.end(), under->serverId) == struck.end())
-                        struck.push_back(under->serverId);
+                    // What the last frame found under the pointer, which stands where it was then: the
+                    // chosen one, or after every spot of it another.
+                    smUNIT* under = IsLivingWeakMonster(lpHoverChar) ? lpHoverChar : nullptr;
+                    if (aimed && under && (under == chosen || spot >= kSpotCount)) {
+                        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                        pressed = true;
+                        ++strokes;
+                        spot = 0;
+                        if (std::find(struck.begin(), struck.end(), under->serverId) == struck.end())
+                            struck.push_back(under->serverId);
+                        return false;
+                    }
+                    int rect[4];
+                    if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
+                                                nullptr) <= 0)
+                        return false;
+                    const int* d = kSpots[spot % kSpotCount];
+                    ++spot;
+                    at = {(rect[0] + rect[2]) / 2 + d[0] * (rect[2] - rect[0]) / 8,
+                          (rect[1] + rect[3]) / 2 + d[1] * (rect[3] - rect[1]) / 8};
+                    MoveTo(at.x, at.y);
+                    aimed = true;
                     return false;
-                }
-                int rect[4];
-                if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
-                                            nullptr) <= 0)
-                    return false;
-                const int* d = kSpots[spot % kSpotCount];
-                ++spot;
-                at = {(rect[0] + rect[2]) / 2 + d[0] * (rect[2] - rect[0]) / 8,
-                      (rect[1] + rect[3]) / 2 + d[1] * (rect[3] - rect[1]) / 8};
-                MoveTo(at.x, at.y);
-                aimed = true;
-                return false;
-            },
-            120s);
-        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                },
+                120s);
+            if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+            pressed = false;
+            // The frames end on a death, or on a monster far off to walk up to.
+            died = ended && !far;
+            if (!far) break;
+            // To a point short of it on the player's side.
+            ++walks;
+            const int64_t d = GroundDistance(own, far);
+            const int fx = far->pX >> 8, fz = far->pZ >> 8;
+            const int dx = (own->pX >> 8) - fx, dz = (own->pZ >> 8) - fz;
+            ASSERT_NO_FATAL_FAILURE(WalkTo(fx + static_cast<int>(dx * kFarStop / d),
+                                           fz + static_cast<int>(dz * kFarStop / d), 60s));
+        }
         ASSERT_TRUE(died) << "no monster struck died after " << strokes << " clicks on " << struck.size()
                           << "; " << MonstersShown() << "\n"
                           << ServerLogs();
         ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.expLow > expBefore; }, 20s))
-            << "the experience for the kill never came\n"
+            << "the experience for the kill never came; " << MonstersShown() << "\n"
             << ServerLogs();
         EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
     }
@@ -882,8 +930,8 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     if (fight) EXPECT_TRUE(field == 2 || field == 3) << "the forest or, back over the border, the town";
     const std::string shown = MonstersShown();
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
-    // The record saved at a death is put in the town, and the sample's player models have no death
-    // motion: the dead stand again at once, where they fell, and play on.
+    // The record saved at a death is put in the town, and the dead lie until the restart menu (or
+    // its own choice after 20 s) takes them back: a fight with a death is not the one played here.
     ASSERT_EQ(ReceivedAttackCounts.deaths, 0) << "the player died; at the quit: " << shown << "\n"
                                               << ServerLogs();
     if (fight) RecordProperty("life_since_the_fight", lifeTrace);

@@ -561,7 +561,7 @@ TEST_F(ModelInfoTest, SampleModelTextsParse) {
         int motions;
     };
     const Case cases[] = {
-        {"char/sample/hero.inf", 24},
+        {"char/sample/hero.inf", 26},
         {"char/monster/mirecrawler/mirecrawler.inf", 16},
     };
     for (const Case& c : cases) {
@@ -597,6 +597,36 @@ TEST_F(ModelInfoTest, SamplePlayerEatMotionsHaveTheirUseFrame) {
             EXPECT_LT(m.eventFrame[0], (m.endFrame - m.startFrame) * 160) << "motion " << i;
         }
         EXPECT_GT(eatMotions, 0);
+    }
+}
+
+// A player body without a dying motion cannot lie dead: the own character stood up at once where
+// he fell, at half his life, and no restart menu ever came. Every sample body falls, and has the
+// motion that gets it up again on a revive.
+TEST_F(ModelInfoTest, SamplePlayerBodiesFallDeadAndGetUp) {
+    const char* const files[] = {"char/sample/hero.inf",  "char/tmabcd/a001.ini",  "char/tmabcd/b001.ini",
+                                 "char/tmabcd/b002.ini",  "char/tmabcd/c001.ini",  "char/tmabcd/d001.ini",
+                                 "char/tmabcd/e001.ini",  "char/tmabcd/f001.ini",  "char/tmabcd/ma001.ini",
+                                 "char/tmabcd/mb001.ini", "char/tmabcd/mc001.ini", "char/tmabcd/md001.ini",
+                                 "char/tmabcd/me001.ini"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const std::string name = CopySampleText(file);
+        ASSERT_FALSE(name.empty());
+        ASSERT_EQ(MakeModelInfoCache(name.c_str(), def.get()), 1);
+        const smMOTIONDEF* die = nullptr;
+        const smMOTIONDEF* getUp = nullptr;
+        for (int i = 0; i < def->motionCount; ++i) {
+            const smMOTIONDEF& m = def->motions[i];
+            if (m.stateCode == MOTION_STATE_DIE) die = &m;
+            if (m.stateCode == MOTION_STATE_RESTART) getUp = &m;
+        }
+        ASSERT_NE(die, nullptr);
+        ASSERT_NE(getUp, nullptr);
+        EXPECT_FALSE(die->repeat);
+        EXPECT_LT(die->startFrame, die->endFrame);
+        EXPECT_LT(getUp->startFrame, getUp->endFrame);
+        EXPECT_LE(die->endFrame, getUp->startFrame) << "lying dead never shows the getting up";
     }
 }
 

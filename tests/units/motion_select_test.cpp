@@ -161,8 +161,8 @@ TEST_F(MotionSelectTest, ClassMasksAndMissingStates) {
     unit->SetMotion(MOTION_STATE_WALK);
     const smMOTIONDEF* walking = unit->motion;
     ASSERT_NE(walking, nullptr);
-    // The cheer is a Fighter's; the hero has no dying motion at all.
-    for (int state : {MOTION_STATE_CHEER, MOTION_STATE_DIE}) {
+    // The cheer is a Fighter's; the hero has no motion of being hit at all.
+    for (int state : {MOTION_STATE_CHEER, MOTION_STATE_HIT}) {
         EXPECT_EQ(unit->SetMotion(state), 0) << state;
         EXPECT_EQ(unit->motion, walking) << state;
     }
@@ -170,7 +170,7 @@ TEST_F(MotionSelectTest, ClassMasksAndMissingStates) {
     EXPECT_EQ(unit->SetMotion(MOTION_STATE_CHEER), 1);
     EXPECT_EQ(unit->motion->stateCode, MOTION_STATE_CHEER);
     EXPECT_EQ(unit->CountMotions(MOTION_STATE_ATTACK), 3);
-    EXPECT_EQ(unit->CountMotions(MOTION_STATE_DIE), 0);
+    EXPECT_EQ(unit->CountMotions(MOTION_STATE_HIT), 0);
 }
 
 TEST_F(MotionSelectTest, OnlyTheFirst32CandidatesCount) {
@@ -224,13 +224,13 @@ TEST_F(MotionSelectTest, AHeadWithItsOwnSkeletonSuppliesWhatTheBodyLacks) {
     unit.smCharInfo.classCode = 1;
     ASSERT_EQ(LoadUnitModel(&unit, kHero, kCrawler, nullptr, nullptr), 1);
     ASSERT_EQ(unit.hasSecondary, 1);
-    // The hero cannot die; the crawler head can.
-    unit.SetMotion(MOTION_STATE_DIE);
+    // The hero has no motion of being hit; the crawler head has.
+    unit.SetMotion(MOTION_STATE_HIT);
     EXPECT_EQ(unit.secondaryActive, 1);
     EXPECT_EQ(unit.defInUse, UNIT_DEF_SECONDARY);
     ASSERT_NE(unit.motion, nullptr);
     EXPECT_EQ(unit.motion, &unit.secondaryDef->motions[unit.motionIndex]);
-    EXPECT_EQ(unit.motion->stateCode, MOTION_STATE_DIE);
+    EXPECT_EQ(unit.motion->stateCode, MOTION_STATE_HIT);
     // Standing comes from the body again.
     unit.SetMotion(MOTION_STATE_STAND);
     EXPECT_EQ(unit.secondaryActive, 0);
@@ -242,7 +242,7 @@ TEST_F(MotionSelectTest, AHeadWithItsOwnSkeletonSuppliesWhatTheBodyLacks) {
     ASSERT_EQ(LoadUnitModel(&unit, kHero, kCrate, nullptr, nullptr), 1);
     unit.SetMotion(MOTION_STATE_STAND);
     const smMOTIONDEF* standing = unit.motion;
-    EXPECT_EQ(unit.SetMotion(MOTION_STATE_DIE), 0);
+    EXPECT_EQ(unit.SetMotion(MOTION_STATE_HIT), 0);
     EXPECT_EQ(unit.motion, standing);
     unit.ReleaseModels();
 }

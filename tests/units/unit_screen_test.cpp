@@ -221,7 +221,7 @@ TEST_F(UnitScreenTest, TheWindowProcedureReadsThePlayersUnit) {
     EXPECT_EQ(SetPlayerMotion(MOTION_STATE_CHEER), 1);
     EXPECT_EQ(GetPlayerMotionState(), MOTION_STATE_CHEER);
     // A motion the hero does not have leaves it cheering.
-    EXPECT_EQ(SetPlayerMotion(MOTION_STATE_DIE), 0);
+    EXPECT_EQ(SetPlayerMotion(MOTION_STATE_HIT), 0);
     EXPECT_EQ(GetPlayerMotionState(), MOTION_STATE_CHEER);
 }
 

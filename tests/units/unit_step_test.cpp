@@ -229,6 +229,39 @@ TEST_F(UnitStepTest, DeathReturnModesReviveOrQuit) {
     def_->motions[RESTART].stateCode = MOTION_STATE_RESTART;
 }
 
+// The dead player's way back is what he picked on the restart menu (or what the menu picked for
+// him): nothing before a choice, and the choice carried out once.
+TEST_F(UnitStepTest, TheRestartMenusChoiceIsTheWayBackTakenOnce) {
+    Keep(MainBarState);
+    struct Case {
+        int choice;
+        int motion, life, quit;
+    };
+    const Case cases[] = {
+        {0, DIE, 0, 0},       // none made yet: he lies dead
+        {1, RESTART, 100, 0}, // up again where he fell
+        {3, DIE, 0, 1},       // the game ends
+        {7, DIE, 0, 0},       // no such button
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
+        PlayerUnit = own_.get();
+        own_->SetMotionIndex(DIE, 0);
+        own_->smCharInfo.life = 0;
+        OwnStep = {};
+        OwnStep.noPenalty = 1;
+        QuitRequested = 0;
+        MainBarState.restartChoice = c.choice;
+        StepsUntilMotionChanges(own_.get(), 40);
+        EXPECT_EQ(own_->motionIndex, c.motion);
+        EXPECT_EQ(own_->smCharInfo.life, c.life);
+        EXPECT_EQ(QuitRequested, c.quit);
+        EXPECT_EQ(MainBarState.restartChoice, 0) << "the choice is used up";
+        EXPECT_EQ(OwnStep.deathReturnMode, DEATH_RETURN_NONE);
+    }
+}
+
 TEST_F(UnitStepTest, TheReturnToTownStandsThePlayerOnOneOfTheTownsStartPoints) {
     Keep(FieldTable);
     Keep(FieldCount);
