@@ -155,8 +155,8 @@ void LogRefusal(const smCONNECTION* connection, int length, bool shareTaken, int
     if (first)
         LogSendError("connection %d: %s; a %d-byte message is not sent", connection->slotIndex, why, length);
     else
-        LogSendError("connection %d: %s; messages not sent since the last line: %d", connection->slotIndex, why,
-                     count);
+        LogSendError("connection %d: %s; messages not sent since the last line: %d", connection->slotIndex,
+                     why, count);
 }
 
 } // namespace
@@ -199,8 +199,8 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     const int unsaid = connection->refusedLog.lines ? EndRepeats(connection->refusedLog) : 0;
     LeaveCriticalSection(&PendingRingLock);
     if (unsaid > 0)
-        LogSendError("connection %d queues again; messages not sent since the last line: %d", connection->slotIndex,
-                     unsaid);
+        LogSendError("connection %d queues again; messages not sent since the last line: %d",
+                     connection->slotIndex, unsaid);
     return 1;
 }
 
