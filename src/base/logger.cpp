@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -20,6 +21,56 @@ std::atomic<int> ErrorCount{0};
 // one message together when threads log at once.
 std::mutex LogLock;
 plat::AppendFile LogFiles[3];
+
+struct KindInfo {
+    const char* fileName;
+    const char* prefix;
+    int file;
+};
+
+// The kind's file and echo prefix; false for a value that is no kind.
+bool KindOf(int kind, KindInfo* info) {
+    switch (kind) {
+    case LOG_ERROR:
+        *info = {"error.log", "ERROR: ", 0};
+        return true;
+    case LOG_GAME:
+        *info = {"game.log", "GAME: ", 1};
+        return true;
+    case LOG_DEBUG:
+        *info = {"debug.log", "DEBUG: ", 2};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Lines held by LogHeld, under LogLock: the echo of all of them in call order, and per file its
+// lines joined by the line end AppendLine puts after the last.
+std::string HeldEcho;
+std::string HeldLines[3];
+const char* HeldNames[3] = {"error.log", "game.log", "debug.log"};
+
+void WriteHeldLocked() {
+    if (HeldEcho.empty()) return;
+    fwrite(HeldEcho.data(), 1, HeldEcho.size(), stdout);
+    fflush(stdout);
+    HeldEcho.clear();
+    for (int i = 0; i < 3; ++i) {
+        if (HeldLines[i].empty()) continue;
+        LogFiles[i].AppendLine(HeldNames[i], HeldLines[i].data(), HeldLines[i].size());
+        HeldLines[i].clear();
+    }
+}
+
+// Formats and escapes a message into line (Logger::LINE_SIZE bytes); its length.
+size_t FormatLine(char* line, const char* format, va_list args) {
+    char buffer[Logger::BUFFER_SIZE] = {};
+    FormatInto(buffer, sizeof(buffer), format, args);
+    // Texts from files, servers and players reach the log through the arguments: escaped, none
+    // of them can end a line early or forge one, and the files stay valid UTF-8.
+    return EscapeLogText(buffer, line, Logger::LINE_SIZE);
+}
 
 // Bytes of the well-formed UTF-8 sequence at text (RFC 3629: no overlong forms, no surrogates,
 // nothing past U+10FFFF), or 0 when the bytes there are not one.
@@ -83,52 +134,52 @@ int Logger::ErrorsLogged() const {
 }
 
 void Logger::Log(int kind, const char* format, ...) {
-    char buffer[BUFFER_SIZE] = {};
+    KindInfo info;
+    if (!KindOf(kind, &info)) return;
+    char line[LINE_SIZE];
     va_list args;
     va_start(args, format);
-    FormatInto(buffer, sizeof(buffer), format, args);
+    const size_t length = FormatLine(line, format, args);
     va_end(args);
-
-    const char* fileName;
-    const char* prefix;
-    int file;
-    switch (kind) {
-    case LOG_ERROR:
-        fileName = "error.log";
-        prefix = "ERROR: ";
-        file = 0;
-        ErrorCount.fetch_add(1, std::memory_order_relaxed);
-        break;
-    case LOG_GAME:
-        fileName = "game.log";
-        prefix = "GAME: ";
-        file = 1;
-        break;
-    case LOG_DEBUG:
-        fileName = "debug.log";
-        prefix = "DEBUG: ";
-        file = 2;
-        break;
-    default:
-        return;
-    }
-
-    // Texts from files, servers and players reach the log through the arguments: escaped, none
-    // of them can end a line early or forge one, and the files stay valid UTF-8.
-    char line[LINE_SIZE];
-    const size_t length = EscapeLogText(buffer, line, sizeof line);
+    if (kind == LOG_ERROR) ErrorCount.fetch_add(1, std::memory_order_relaxed);
 
     std::lock_guard<std::mutex> lock(LogLock);
-    fputs(prefix, stdout);
+    // Lines held earlier go first: the log keeps the order the lines were given in.
+    WriteHeldLocked();
+    fputs(info.prefix, stdout);
     fputs(line, stdout);
     fputc('\n', stdout);
     fflush(stdout);
     // A line that cannot be written is lost; the echo above already happened.
-    LogFiles[file].AppendLine(fileName, line, length);
+    LogFiles[info.file].AppendLine(info.fileName, line, length);
+}
+
+void Logger::LogHeld(int kind, const char* format, ...) {
+    KindInfo info;
+    if (!KindOf(kind, &info)) return;
+    char line[LINE_SIZE];
+    va_list args;
+    va_start(args, format);
+    const size_t length = FormatLine(line, format, args);
+    va_end(args);
+    if (kind == LOG_ERROR) ErrorCount.fetch_add(1, std::memory_order_relaxed);
+
+    std::lock_guard<std::mutex> lock(LogLock);
+    HeldEcho.append(info.prefix).append(line, length).push_back('\n');
+    std::string& held = HeldLines[info.file];
+    if (!held.empty()) held.append("\r\n");
+    held.append(line, length);
+    if (HeldEcho.size() >= static_cast<size_t>(HELD_SIZE)) WriteHeldLocked();
+}
+
+void Logger::FlushHeld() {
+    std::lock_guard<std::mutex> lock(LogLock);
+    WriteHeldLocked();
 }
 
 void Logger::Close() {
     std::lock_guard<std::mutex> lock(LogLock);
+    WriteHeldLocked();
     for (plat::AppendFile& f : LogFiles)
         f.Close();
 }

@@ -22,6 +22,13 @@ class Logger {
     // lines; each line is written at once, so a crash loses nothing already logged.
     void Log(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+    // As Log, but the line is held in memory and written with the lines held after it, in one
+    // write per file: for a burst of like lines (a server step's refused sends) that would
+    // otherwise cost two writes each. Held lines are written by the next Log, FlushHeld or Close,
+    // or once they fill HELD_SIZE bytes; a crash before then loses them.
+    void LogHeld(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void FlushHeld();
+
     // Closes the files (at shutdown, after the last line); a later line opens them again.
     void Close();
 
@@ -31,6 +38,7 @@ class Logger {
     static constexpr int BUFFER_SIZE = 1024;
     // A formatted message escaped: every byte may grow to four.
     static constexpr int LINE_SIZE = BUFFER_SIZE * 4;
+    static constexpr int HELD_SIZE = 64 * 1024;
 };
 
 // Copies text into out (size bytes with the terminator) as one line of valid UTF-8: well-formed

@@ -134,6 +134,16 @@ int smCONNECTION::AcceptSerial(int serial) {
 
 namespace {
 
+// The refusal lines. In server mode they come in bursts from the main thread's step, a few
+// thousand a second when many peers read slowly: they are held and written together (the server
+// writes what is held after each step).
+template <class... Args> void LogSendError(const char* format, Args... args) {
+    if (NetworkServerMode)
+        Logger::Instance()->LogHeld(LOG_ERROR, format, args...);
+    else
+        Logger::Instance()->Log(LOG_ERROR, format, args...);
+}
+
 // Says a refusal that CountRepeat found due (count > 0), outside the ring lock.
 void LogRefusal(const smCONNECTION* connection, int length, bool shareTaken, int count, bool first) {
     char why[80];
@@ -143,11 +153,10 @@ void LogRefusal(const smCONNECTION* connection, int length, bool shareTaken, int
     else
         snprintf(why, sizeof why, "the pending send ring is full");
     if (first)
-        Logger::Instance()->Log(LOG_ERROR, "connection %d: %s; a %d-byte message is not sent",
-                                connection->slotIndex, why, length);
+        LogSendError("connection %d: %s; a %d-byte message is not sent", connection->slotIndex, why, length);
     else
-        Logger::Instance()->Log(LOG_ERROR, "connection %d: %s; messages not sent since the last line: %d",
-                                connection->slotIndex, why, count);
+        LogSendError("connection %d: %s; messages not sent since the last line: %d", connection->slotIndex,
+                     why, count);
 }
 
 } // namespace
@@ -190,9 +199,8 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     const int unsaid = connection->refusedLog.lines ? EndRepeats(connection->refusedLog) : 0;
     LeaveCriticalSection(&PendingRingLock);
     if (unsaid > 0)
-        Logger::Instance()->Log(LOG_ERROR,
-                                "connection %d queues again; messages not sent since the last line: %d",
-                                connection->slotIndex, unsaid);
+        LogSendError("connection %d queues again; messages not sent since the last line: %d",
+                     connection->slotIndex, unsaid);
     return 1;
 }
 

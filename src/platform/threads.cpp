@@ -10,7 +10,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <climits>
+#include <ctime>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,19 +74,54 @@ class ThreadObject : public plat::HandleObject {
     std::shared_ptr<ThreadRecord> record;
 };
 
+// The event's state is one word that its waiters sleep on with the kernel's futex: setting it
+// takes no lock, and a setter calls the kernel only while some thread sleeps on the word.
 class EventObject : public plat::HandleObject {
   public:
-    EventObject(bool manual, bool initial) : manualReset(manual), signaled(initial) {}
+    EventObject(bool manual, bool initial) : manualReset(manual), signaled(initial ? 1 : 0) {}
     DWORD Wait(DWORD ms) override {
-        std::unique_lock<std::mutex> guard(lock);
-        if (!WaitFor(changed, guard, ms, [&] { return signaled; })) return WAIT_TIMEOUT;
-        if (!manualReset) signaled = false; // an auto-reset event releases one waiter
-        return WAIT_OBJECT_0;
+        if (Take()) return WAIT_OBJECT_0;
+        if (ms == 0) return WAIT_TIMEOUT;
+        plat::BlockedInCall blocked(plat::BlockedCall::WAIT);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            timespec left{};
+            if (ms != INFINITE) {
+                const auto rest = deadline - std::chrono::steady_clock::now();
+                if (rest <= std::chrono::nanoseconds(0)) return Take() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(rest).count();
+                left.tv_sec = static_cast<time_t>(ns / 1000000000);
+                left.tv_nsec = static_cast<long>(ns % 1000000000);
+            }
+            // Counted before the word is looked at again: a setter that stores 1 after this sees
+            // the sleeper and wakes it, and one that stored it before makes the sleep return at once.
+            sleepers.fetch_add(1);
+            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&signaled), FUTEX_WAIT_PRIVATE, 0,
+                    ms == INFINITE ? nullptr : &left, nullptr, 0);
+            sleepers.fetch_sub(1);
+            if (Take()) return WAIT_OBJECT_0;
+        }
     }
-    std::mutex lock;
-    std::condition_variable changed;
+    void Set() {
+        // Setting a set event changes nothing, and whoever set it first woke the sleepers then.
+        if (signaled.exchange(1) != 0) return;
+        if (sleepers.load() > 0)
+            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&signaled), FUTEX_WAKE_PRIVATE,
+                    manualReset ? INT32_MAX : 1, nullptr, nullptr, 0);
+    }
+    void Reset() { signaled.store(0); }
+
+  private:
+    // An auto-reset event lets one waiter through: the one that turns the word back to 0.
+    bool Take() {
+        if (manualReset) return signaled.load() != 0;
+        uint32_t expected = 1;
+        return signaled.compare_exchange_strong(expected, 0);
+    }
     const bool manualReset;
-    bool signaled;
+    std::atomic<uint32_t> signaled;
+    std::atomic<int> sleepers{0};
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the futex word is the atomic");
 };
 
 // Marks the record finished when the thread's procedure returns or the thread calls ExitThread
@@ -265,16 +305,7 @@ BOOL SetEvent(HANDLE event) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    {
-        std::lock_guard<std::mutex> lock(object->lock);
-        object->signaled = true;
-    }
-    // Woken after the lock is left: a waiter woken while it was held would at once wait again, for
-    // the lock, and the setter would have to wake it a second time.
-    if (object->manualReset)
-        object->changed.notify_all();
-    else
-        object->changed.notify_one();
+    object->Set();
     return TRUE;
 }
 
@@ -284,8 +315,7 @@ BOOL ResetEvent(HANDLE event) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(object->lock);
-    object->signaled = false;
+    object->Reset();
     return TRUE;
 }
 

@@ -196,4 +196,53 @@ TEST_F(LoggerTest, TheOpenFileFollowsTheFolderAndARemovedFileComesBack) {
     EXPECT_EQ(game.dir().read("game.log"), "fourth\r\n");
 }
 
+TEST_F(LoggerTest, HeldLinesWaitAndKeepTheirPlaceAmongTheOthers) {
+    struct Case {
+        const char* name;
+        void (*release)(); // what writes the held lines
+        std::string echoTail;
+        std::string gameLog;
+    } cases[] = {
+        {"flush", [] { Logger::Instance()->FlushHeld(); }, "", ""},
+        {"next line", [] { Logger::Instance()->Log(LOG_GAME, "after"); }, "GAME: after\n", "after\r\n"},
+        {"close", [] { Logger::Instance()->Close(); }, "", ""},
+    };
+    for (const Case& c : cases) {
+        ScopedGameDir dir; // a folder of its own per case
+        testing::internal::CaptureStdout();
+        Logger::Instance()->Log(LOG_ERROR, "before");
+        Logger::Instance()->LogHeld(LOG_ERROR, "held %d", 1);
+        Logger::Instance()->LogHeld(LOG_DEBUG, "held %s", "debug");
+        Logger::Instance()->LogHeld(LOG_ERROR, "held %d", 2);
+        Logger::Instance()->LogHeld(3, "not a kind");
+        EXPECT_EQ(dir.dir().read("error.log"), "before\r\n") << c.name;
+        EXPECT_FALSE(dir.dir().exists("debug.log")) << c.name;
+        c.release();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "ERROR: before\nERROR: held 1\nDEBUG: held debug\nERROR: held 2\n" + c.echoTail)
+            << c.name;
+        EXPECT_EQ(dir.dir().read("error.log"), "before\r\nheld 1\r\nheld 2\r\n") << c.name;
+        EXPECT_EQ(dir.dir().read("debug.log"), "held debug\r\n") << c.name;
+        if (!c.gameLog.empty()) EXPECT_EQ(dir.dir().read("game.log"), c.gameLog) << c.name;
+    }
+}
+
+TEST_F(LoggerTest, HeldLinesAreWrittenOnceTheyFillTheirRoom) {
+    const std::string text(1000, 'h');
+    testing::internal::CaptureStdout();
+    int held = 0;
+    while (!game.dir().exists("error.log")) {
+        ASSERT_LT(held, Logger::HELD_SIZE) << "held lines were never written";
+        Logger::Instance()->LogHeld(LOG_ERROR, "%s", text.c_str());
+        ++held;
+    }
+    testing::internal::GetCapturedStdout();
+    // Written as soon as the echo of what was held reached the room, every line whole.
+    EXPECT_EQ(held, (Logger::HELD_SIZE + 1007) / 1008);
+    std::string expected;
+    for (int i = 0; i < held; ++i)
+        expected += text + "\r\n";
+    EXPECT_EQ(game.dir().read("error.log"), expected);
+}
+
 } // namespace

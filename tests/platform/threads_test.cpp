@@ -187,6 +187,61 @@ TEST(EventTest, WaitEndsWhenAnotherThreadSetsTheEvent) {
     CloseHandle(ev);
 }
 
+struct PingPong {
+    HANDLE ping;
+    HANDLE pong;
+    int rounds;
+    std::atomic<int> missed{0};
+};
+
+DWORD WINAPI AnswerPings(LPVOID p) {
+    auto* s = static_cast<PingPong*>(p);
+    for (int i = 0; i < s->rounds; ++i) {
+        if (WaitForSingleObject(s->ping, 5000) != WAIT_OBJECT_0) ++s->missed;
+        SetEvent(s->pong);
+    }
+    return 0;
+}
+
+DWORD WINAPI WaitForTheGate(LPVOID p) {
+    return WaitForSingleObject(static_cast<HANDLE>(p), 5000) == WAIT_OBJECT_0 ? 1 : 0;
+}
+
+TEST(EventTest, NoSetIsLostBetweenTwoThreadsAndAManualSetReleasesEverySleeper) {
+    // Each side sets the other's event as soon as its own wait ends, many times over: a set that
+    // raced with the other side going to sleep and was lost shows as a wait that runs out.
+    PingPong s{CreateEventA(nullptr, FALSE, FALSE, nullptr), CreateEventA(nullptr, FALSE, FALSE, nullptr),
+               20000};
+    HANDLE answer = CreateThread(nullptr, 0, AnswerPings, &s, 0, nullptr);
+    int missed = 0;
+    for (int i = 0; i < s.rounds; ++i) {
+        SetEvent(s.ping);
+        if (WaitForSingleObject(s.pong, 5000) != WAIT_OBJECT_0) ++missed;
+    }
+    EXPECT_EQ(WaitForSingleObject(answer, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(s.missed.load(), 0);
+    CloseHandle(answer);
+    CloseHandle(s.ping);
+    CloseHandle(s.pong);
+
+    HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const int before = plat::ThreadsBlockedIn(plat::BlockedCall::WAIT);
+    HANDLE sleepers[4];
+    for (HANDLE& h : sleepers)
+        h = CreateThread(nullptr, 0, WaitForTheGate, gate, 0, nullptr);
+    plat::WaitUntilBlockedIn(plat::BlockedCall::WAIT, before + 4, 5000);
+    SetEvent(gate);
+    for (HANDLE h : sleepers) {
+        EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeThread(h, &code);
+        EXPECT_EQ(code, 1u);
+        CloseHandle(h);
+    }
+    CloseHandle(gate);
+}
+
 struct Shared {
     CRITICAL_SECTION cs;
     long counter = 0;

@@ -121,6 +121,8 @@ int ServerMainUpdate() {
         NoteServerStep(StepClockNs() - start);
     }
     LeaveServerUpdate();
+    // The lines the steps held (refused sends), in one write.
+    Logger::Instance()->FlushHeld();
     return i;
 }
 

@@ -267,8 +267,9 @@ int SendPlayerStream(rsPLAYINFO* p) {
     int next = start;
     int points = 0;
     bool sent = false;
-    for (int visited = 0; visited < n; ++visited) {
-        const int qi = (start + visited) % n;
+    // The slot advances with a compare rather than a division: the pass may cover the whole
+    // table, for each of a step's few dozen player streams.
+    for (int visited = 0, qi = start; visited < n; ++visited, qi = qi + 1 == n ? 0 : qi + 1) {
         if (qi == 0 && visited > 0) {
             p->nStreamPointsLast = p->nStreamPoints;
             p->nStreamPoints = 0;

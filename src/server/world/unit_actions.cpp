@@ -157,7 +157,9 @@ int CreditMonsterKills() {
     int credited = 0;
     for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
         smUNIT& u = ServerUnits[i];
-        if (u.inUse && u.killerPlayer && u.smCharInfo.kind == UNIT_KIND_MONSTER)
+        // The killer first: it is unset in nearly every unit, and it is the one field of the
+        // unit this test then reads.
+        if (u.killerPlayer && u.inUse && u.smCharInfo.kind == UNIT_KIND_MONSTER)
             credited += CreditMonsterKill(&u);
     }
     return credited;
