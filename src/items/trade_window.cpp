@@ -12,7 +12,7 @@
 #include "items/timed_item_list.h"
 #include "items/trade_family.h"
 #include "messages/game_save.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/network_upkeep.h"
 #include "messages/trade_requests.h"
 #include "sound/game_sound.h"

@@ -10,7 +10,7 @@
 #include "net/connection_hooks.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "screens/start_screen_glue.h"
 #include "units/unit.h"
 #include "world/field_record.h"
