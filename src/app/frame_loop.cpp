@@ -29,7 +29,7 @@
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/party_window.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "screens/start_screens.h"
 #include "sound/bgm_stream.h"
 #include "sound/sound_services.h"

@@ -28,7 +28,7 @@
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "net/smbios.h"
 #include "sound/game_sound.h"
 #include "sound/sound_buffers.h"

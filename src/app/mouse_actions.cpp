@@ -15,7 +15,7 @@
 #include "interface/quest_services.h"
 #include "items/item_input.h"
 #include "messages/chat_input.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/unit_finders.h"
 #include "skills/skill_services.h"
 #include "units/unit_services.h"

@@ -19,7 +19,7 @@
 #include "win32_file.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "sound/sound_services.h"
 #include "world/world_services.h"
 

@@ -29,7 +29,7 @@
 #include "items/item_windows.h"
 #include "messages/chat_input.h"
 #include "net/connection_table.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/receive_dispatcher.h"
 #include "net/server_links.h"
 #include "net/socket_window_messages.h"

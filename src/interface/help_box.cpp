@@ -14,7 +14,7 @@
 #include "interface/quest_window.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/box_requests.h"
+#include "messages/box_requests.h"
 #include "gamedata/unit_info.h"
 #include "win32.h"
 

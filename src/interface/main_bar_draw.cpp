@@ -14,7 +14,7 @@
 #include "interface/interface_states.h"
 #include "interface/quest_services.h"
 #include "messages/chat_input.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "skills/skill_services.h"
 #include "units/player_input.h"
 #include "units/unit.h"

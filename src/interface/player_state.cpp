@@ -13,7 +13,7 @@
 #include "items/item_windows.h"
 #include "messages/chat_input.h"
 #include "net/connection_table.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/player_input.h"

@@ -11,7 +11,7 @@
 #include "interface/quest_window.h"
 #include "items/box_item_links.h"
 #include "items/item_services.h"
-#include "net/box_requests.h"
+#include "messages/box_requests.h"
 #include "messages/game_save.h"
 #include "gamedata/unit_info.h"
 #include "world/quest_allowances.h"

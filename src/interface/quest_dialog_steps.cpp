@@ -14,7 +14,7 @@
 #include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/box_requests.h"
+#include "messages/box_requests.h"
 #include "net/connection_table.h"
 #include "net/server_links.h"
 #include "messages/game_save.h"

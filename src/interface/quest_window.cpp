@@ -9,7 +9,7 @@
 #include "interface/quest_list.h"
 #include "items/item_services.h"
 #include "net/chat_log.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
 #include "gamedata/unit_info.h"

@@ -6,7 +6,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/connection_table.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "skills/skill_services.h"
 #include "world/field_record.h"
 #include "world/world_input.h"

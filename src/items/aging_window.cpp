@@ -16,7 +16,7 @@
 #include "items/process_windows.h"
 #include "items/trade_family.h"
 #include "messages/game_save.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/warp_links.h"

@@ -13,7 +13,7 @@
 #include "items/process_windows.h"
 #include "items/trade_family.h"
 #include "messages/game_save.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "net/quest_requests.h"
 #include "net/send_path.h"
 #include "net/server_links.h"

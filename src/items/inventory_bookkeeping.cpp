@@ -8,7 +8,7 @@
 #include "items/stat_bonus.h"
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/request_senders.h"
 #include "gamedata/unit_info.h"
 #include "world/item_serial.h"

@@ -7,7 +7,7 @@
 #include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "messages/game_save.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "sound/game_sound.h"
 #include "gamedata/unit_info.h"
 

@@ -10,7 +10,7 @@
 #include "items/process_windows.h"
 #include "items/trade_family.h"
 #include "messages/game_save.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 
 #include <cstddef>
 #include <cstring>

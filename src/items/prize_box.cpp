@@ -9,7 +9,7 @@
 #include "interface/item_flow.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "sound/game_sound.h"
 #include "world/experience.h"
 

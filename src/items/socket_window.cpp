@@ -17,7 +17,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "messages/game_save.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "world/warp_links.h"

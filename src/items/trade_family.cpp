@@ -11,7 +11,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/process_windows.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/network_upkeep.h"
 #include "messages/trade_requests.h"
 #include "messages/unit_finders.h"

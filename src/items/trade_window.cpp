@@ -12,10 +12,11 @@
 #include "items/timed_item_list.h"
 #include "items/trade_family.h"
 #include "messages/game_save.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/network_upkeep.h"
 #include "messages/trade_requests.h"
 #include "sound/game_sound.h"
+#include "net/link_hooks.h"
 #include "units/unit.h"
 #include "world/warp_links.h"
 #include "world/world_services.h"
@@ -38,6 +39,20 @@ int TradeWindow::finalConfirmed = 0;
 int TradeWindow::partnerKeysReceived = 0;
 int TradeWindow::changeCount = 0;
 int TradeWindow::requestAnswer = 0;
+
+namespace {
+
+// A lost link ends an open trade: the partner is told, where a link still reaches him.
+[[maybe_unused]] const bool LinkTradeHookSet = [] {
+    LinkGameHooks.linkLost = [] {
+        if (!TradeWindow::isOpen) return;
+        SendTradeRequest(TradeWindow::partnerId, 3);
+        TradeWindow::CancelTrade();
+    };
+    return true;
+}();
+
+} // namespace
 int TradeWindow::cancelAllowed = 0;
 int TradeWindow::partnerChangedLock = 0;
 uint8_t TradeWindow::lastPartnerOffer[TRADE_ITEMS_MAX_SIZE];

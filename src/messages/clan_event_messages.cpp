@@ -19,7 +19,7 @@
 #include "messages/item_requests.h" // MSG_TEXT_BOX: the help box selection goes back under the same code
 #include "net/message_families.h"
 #include "net/message_reader.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "net/protocol.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"

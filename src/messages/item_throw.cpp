@@ -17,7 +17,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/net_atomic.h"
-#include "net/progress_senders.h"
+#include "messages/progress_senders.h"
 #include "net/protocol.h"
 #include "messages/record_messages.h"
 #include "messages/request_senders.h"

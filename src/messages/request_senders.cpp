@@ -2,17 +2,18 @@
 
 #include "base/process_globals.h"
 #include "net/area_links.h"
-#include "net/box_requests.h"
+#include "messages/box_requests.h"
 #include "items/item_services.h"
 #include "net/connection_table.h"
 #include "messages/game_save.h"
 #include "net/message_codes.h"
-#include "net/progress_senders.h"
+#include "messages/progress_senders.h"
 #include "net/net_atomic.h"
 #include "net/quest_requests.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
+#include "net/link_hooks.h"
 #include "net/server_links.h"
 #include "messages/unit_finders.h"
 #include "gamedata/model_info.h"
@@ -22,11 +23,6 @@
 #include "world/warp_links.h"
 
 #include <cstring>
-
-int SendLinkCheck(int value, smCONNECTION* connection) {
-    const int32_t message[6] = {24, static_cast<int32_t>(MSG_LINK_CHECK), 0, value, 0, 0};
-    return LinkTransmit(connection, message, sizeof message, 1);
-}
 
 int SendCharInfoRequest(smCONNECTION* connection, int unitId) {
     if (!connection || !AtomicGet(connection->sock)) return 0;
@@ -49,6 +45,17 @@ void BuildCharInfo(BYTE* message) {
 }
 
 namespace {
+
+// The area links introduce the player to a new area server with this.
+[[maybe_unused]] const bool LinkCharInfoHookSet = [] {
+    static_assert(CHAR_INFO_SIZE == CHAR_INFO_MESSAGE_SIZE);
+    LinkGameHooks.buildCharInfo = [](BYTE* message) {
+        if (!PlayerUnit) return 0;
+        BuildCharInfo(message);
+        return 1;
+    };
+    return true;
+}();
 
 int SendRequest(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int32_t w16, int32_t w20) {
     const int32_t message[6] = {REQUEST_SIZE, static_cast<int32_t>(code), w8, w12, w16, w20};

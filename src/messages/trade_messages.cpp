@@ -12,7 +12,7 @@
 #include "items/trade_family.h"
 #include "messages/game_save.h"
 #include "net/message_families.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/network_upkeep.h"
 #include "messages/pshop_messages.h"
 #include "net/server_links.h"

@@ -3,7 +3,7 @@
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "items/item_services.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/network_upkeep.h"
 #include "net/protocol.h"
 #include "messages/request_senders.h"

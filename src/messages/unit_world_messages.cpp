@@ -16,7 +16,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/net_atomic.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "net/protocol.h"
 #include "messages/request_senders.h"
 #include "net/send_path.h"

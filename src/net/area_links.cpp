@@ -1,13 +1,10 @@
 #include "net/area_links.h"
-#include "messages/request_senders.h"
 
 #include "base/process_globals.h"
 #include "net/connection_table.h"
+#include "net/link_hooks.h"
 #include "net/net_atomic.h"
 #include "net/send_path.h"
-#include "units/unit.h"
-#include "world/field_record.h"
-#include "world/world_services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -105,17 +102,23 @@ int AreaServerPass(int n) {
     // may be handing a message to the main thread, which may be waiting for the lock.
     smCONNECTION* dropped[2] = {};
     EnterCriticalSection(&FrameLock);
-    const sFIELD* fields[2] = {PlayStagePair.field[0], PlayStagePair.field[1]};
-    if (!fields[0]) fields[0] = fields[1];
-    if (!fields[1]) fields[1] = fields[0];
-    if (!fields[0] || !PlayerUnit || PlayerUnit->stageSlot < 0) {
+    // The area of each field slot; an empty slot takes the other's.
+    int area[2] = {};
+    bool present[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        int kind = 0;
+        present[i] = LinkStageField(i, &area[i], &kind) != 0;
+    }
+    if (!present[0]) area[0] = area[1], present[0] = present[1];
+    if (!present[1]) area[1] = area[0], present[1] = present[0];
+    if (!present[0] || LinkPlayerStageSlot() < 0) {
         LeaveCriticalSection(&FrameLock);
         return 0;
     }
     AreaConnTable.passCount = n;
     const int s = n & 1;
-    const DWORD wanted = GetAreaServerAddress(fields[s]->AreaIndex);
-    const DWORD other = GetAreaServerAddress(fields[1 - s]->AreaIndex);
+    const DWORD wanted = GetAreaServerAddress(area[s]);
+    const DWORD other = GetAreaServerAddress(area[1 - s]);
     AreaConnTable.wantedAddress = wanted;
     for (int i = 0; i < 2; ++i) {
         smCONNECTION* c = AreaConnTable.link[i];
@@ -177,10 +180,9 @@ int AreaServerPass(int n) {
 }
 
 int SendAreaCharInfo(smCONNECTION* connection) {
-    if (!connection || !PlayerUnit) return 0;
-    static_assert(CHAR_INFO_SIZE == CHAR_INFO_MESSAGE_SIZE);
+    if (!connection) return 0;
     BYTE message[CHAR_INFO_SIZE];
-    BuildCharInfo(message);
+    if (!LinkBuildCharInfo(message)) return 0;
     LinkSendFixedKey(connection, message, CHAR_INFO_SIZE, 1);
     return 1;
 }

@@ -8,18 +8,22 @@
 #include "net/area_links.h"
 #include "net/chat_log.h"
 #include "net/connection_table.h"
+#include "net/link_hooks.h"
 #include "net/net_atomic.h"
-#include "messages/request_senders.h"
 #include "net/send_path.h"
-#include "units/unit.h"
 
 #include <cstdio>
 #include <cstring>
 
+int SendLinkCheck(int value, smCONNECTION* connection) {
+    const int32_t message[6] = {24, static_cast<int32_t>(MSG_LINK_CHECK), 0, value, 0, 0};
+    return LinkTransmit(connection, message, sizeof message, 1);
+}
+
 namespace {
 
 int OwnUnitId() {
-    return PlayerUnit ? static_cast<int>(PlayerUnit->serverId) : 0;
+    return LinkPlayerId();
 }
 
 bool Older(DWORD now, DWORD time, DWORD limit) {

@@ -7,13 +7,11 @@
 #include "base/server_addresses.h"
 #include "net/connection_hooks.h"
 #include "net/connection_table.h"
-#include "units/unit.h"
+#include "net/link_hooks.h"
 
 #include <cstdint>
 
 namespace {
-
-constexpr DWORD kSeventyStepsMs = 1000; // 70 logic steps of 1000/70 ms
 
 DWORD WINAPI ConnectPeerThread(LPVOID parameter) {
     return static_cast<DWORD>(ConnectPeer(static_cast<DWORD>(reinterpret_cast<uintptr_t>(parameter))));
@@ -34,7 +32,7 @@ int StartShortThread(LPTHREAD_START_ROUTINE body, LPVOID parameter) {
 } // namespace
 
 int ConnectPeer(DWORD address) {
-    if (!FindFreeUnitSlot()) return 0;
+    if (!LinkPeerSlotFree()) return 0;
     smCONNECTION* c = ConnectServer(AddressToText(address), DataLinkPort);
     if (!c) return 0;
     return AttachPeerConnection(c);
@@ -43,22 +41,10 @@ int ConnectPeer(DWORD address) {
 int AttachPeerConnection(smCONNECTION* connection) {
     if (!connection) return 0;
     if (NetworkServerMode) return AttachServerConnection(connection);
-    EnterCriticalSection(&PlayerTableLock);
-    smUNIT* unit = FindFreeUnitSlot();
-    if (!unit) {
-        LeaveCriticalSection(&PlayerTableLock);
+    if (!LinkBindPeer(connection)) {
         connection->Close(); // no unit to bind it to
         return 0;
     }
-    connection->ownerUnit = unit;
-    unit->Init();
-    unit->inUse = 1;
-    unit->controller = UNIT_CONTROL_NETWORK;
-    unit->streamConnection = connection;
-    unit->smCharInfo.szName[0] = '\0';
-    unit->lastUpdateTime = GameClock - kSeventyStepsMs; // as if last heard 70 steps ago
-    LeaveCriticalSection(&PlayerTableLock);
-    if (PlayerUnit) PlayerUnit->SendUnitInfo(connection);
     return 1;
 }
 

@@ -4,17 +4,12 @@
 #include "base/process_globals.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"
-#include "items/item_services.h"
 #include "net/area_links.h"
 #include "net/chat_log.h"
 #include "net/connection_hooks.h"
 #include "net/connection_table.h"
+#include "net/link_hooks.h"
 #include "net/net_atomic.h"
-#include "net/net_services.h"
-#include "screens/start_screen_glue.h"
-#include "units/unit.h"
-#include "world/field_record.h"
-#include "world/world_services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -197,11 +192,11 @@ smCONNECTION* GetConnectionByType(int serverType) {
 }
 
 smCONNECTION* GetAreaConnection() {
-    if (!PlayerUnit || PlayerUnit->stageSlot < 0 || PlayerUnit->stageSlot > 1) return nullptr;
-    const int slot = PlayerUnit->stageSlot;
+    const int slot = LinkPlayerStageSlot();
+    if (slot < 0 || slot > 1) return nullptr;
     if (AreaConnTable.areaMode) return AreaConnTable.current[slot];
-    const sFIELD* field = PlayStagePair.field[slot];
-    return field ? GetConnectionByType(field->ServerKind) : nullptr;
+    int area = 0, kind = 0;
+    return LinkStageField(slot, &area, &kind) ? GetConnectionByType(kind) : nullptr;
 }
 
 int CloseGameServerLinks() {
@@ -247,10 +242,7 @@ int OnConnectionClosed(smCONNECTION* connection) {
     }
     if (named) {
         DisconnectTime = GetTickCount();
-        if (TradeWindow::isOpen) {
-            SendTradeRequest(TradeWindow::partnerId, 3);
-            TradeWindow::CancelTrade();
-        }
+        LinkLost();
         return 1;
     }
     EnterCriticalSection(&FrameLock);
@@ -266,7 +258,7 @@ int OnConnectionClosed(smCONNECTION* connection) {
     if (area) return 1;
     // A peer connection: its unit keeps no models.
     EnterCriticalSection(&PlayerTableLock);
-    if (connection->ownerUnit) connection->ownerUnit->ReleaseModels();
+    if (connection->ownerUnit) LinkReleasePeerUnit(connection->ownerUnit);
     LeaveCriticalSection(&PlayerTableLock);
     return 1;
 }
@@ -280,5 +272,5 @@ void ApplyDataState(const void* block) {
         status = 1;
     else if (words[2] > 0)
         status = 2;
-    SetLoginStatus(status);
+    LinkLoginStatus(status);
 }

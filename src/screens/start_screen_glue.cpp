@@ -15,6 +15,7 @@
 #include "interface/interface_services.h"
 #include "interface/quest_services.h"
 #include "messages/chat_input.h"
+#include "net/link_hooks.h"
 #include "screens/start_screens.h"
 #include "win32.h"
 
@@ -154,6 +155,16 @@ int SetLoginStatus(int value) {
     LoginStatus = value;
     return 1;
 }
+
+namespace {
+
+// The Data server's state block reports an outdated client or a full server here.
+[[maybe_unused]] const bool LinkLoginHookSet = [] {
+    LinkGameHooks.loginStatus = [](int status) { SetLoginStatus(status); };
+    return true;
+}();
+
+} // namespace
 
 void LayoutOpeningOnResize() {
     if (!lpOpeningScreen) return;

@@ -9,7 +9,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "messages/game_save.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "skills/skill_box_links.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_info.h"

@@ -5,6 +5,8 @@
 #include "engine/player_view.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "net/connection_table.h"
+#include "net/link_hooks.h"
 #include "units/model_cache.h"
 #include "world/model_release.h"
 #include "world/world_services.h"
@@ -30,6 +32,39 @@ int PlayerUnitLiesDead() {
 [[maybe_unused]] const bool PlayerViewSet = [] {
     PlayerViewReaders.pose = ReadPlayerUnitPose;
     PlayerViewReaders.liesDead = PlayerUnitLiesDead;
+    return true;
+}();
+
+constexpr DWORD SEVENTY_STEPS_MS = 1000; // 70 logic steps of 1000/70 ms
+
+// A peer connection is bound to a free unit of the other-units table, as if last heard 70 steps
+// ago, and the player introduces himself on it.
+int BindPeerUnit(smCONNECTION* connection) {
+    EnterCriticalSection(&PlayerTableLock);
+    smUNIT* unit = FindFreeUnitSlot();
+    if (!unit) {
+        LeaveCriticalSection(&PlayerTableLock);
+        return 0;
+    }
+    connection->ownerUnit = unit;
+    unit->Init();
+    unit->inUse = 1;
+    unit->controller = UNIT_CONTROL_NETWORK;
+    unit->streamConnection = connection;
+    unit->smCharInfo.szName[0] = '\0';
+    unit->lastUpdateTime = GameClock - SEVENTY_STEPS_MS;
+    LeaveCriticalSection(&PlayerTableLock);
+    if (PlayerUnit) PlayerUnit->SendUnitInfo(connection);
+    return 1;
+}
+
+// The server links read the player and bind peers here.
+[[maybe_unused]] const bool LinkUnitHooksSet = [] {
+    LinkGameHooks.playerId = [] { return PlayerUnit ? static_cast<int>(PlayerUnit->serverId) : 0; };
+    LinkGameHooks.playerStageSlot = [] { return PlayerUnit ? static_cast<int>(PlayerUnit->stageSlot) : -1; };
+    LinkGameHooks.peerSlotFree = [] { return FindFreeUnitSlot() ? 1 : 0; };
+    LinkGameHooks.bindPeer = BindPeerUnit;
+    LinkGameHooks.releasePeerUnit = [](smUNIT* unit) { unit->ReleaseModels(); };
     return true;
 }();
 

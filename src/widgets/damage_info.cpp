@@ -6,7 +6,7 @@
 #include "interface/interface_states.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/unit_finders.h"
 #include "units/unit.h"
 #include "widgets/bitmap_font.h"

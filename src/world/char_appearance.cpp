@@ -8,7 +8,7 @@
 #include "gamedata/model_info.h"
 #include "items/item_services.h"
 #include "messages/game_save.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/unit.h"

@@ -13,7 +13,7 @@
 #include "items/inventory.h"
 #include "items/item_services.h"
 #include "net/chat_log.h"
-#include "net/progress_senders.h"
+#include "messages/progress_senders.h"
 #include "messages/timed_items.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"

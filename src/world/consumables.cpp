@@ -5,7 +5,7 @@
 #include "gamedata/job_table.h"
 #include "gamedata/model_info.h"
 #include "gamedata/item_info.h"
-#include "net/progress_senders.h"
+#include "messages/progress_senders.h"
 #include "sound/game_sound.h"
 #include "units/drop_item.h"
 #include "units/unit.h"

@@ -12,7 +12,7 @@
 #include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "net/server_links.h"
 #include "screens/start_screens.h"
 #include "sound/game_sound.h"

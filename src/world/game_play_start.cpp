@@ -16,6 +16,7 @@
 #include "interface/interface_states.h"
 #include "net/area_links.h"
 #include "net/connection_table.h"
+#include "net/link_hooks.h"
 #include "net/server_links.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
@@ -37,6 +38,18 @@
 sPLAY_STAGE_PAIR PlayStagePair = {};
 
 namespace {
+
+// The server links find the area server and the link of the player's field here.
+[[maybe_unused]] const bool LinkFieldHookSet = [] {
+    LinkGameHooks.stageField = [](int slot, int* areaIndex, int* serverKind) {
+        const sFIELD* field = slot >= 0 && slot < 2 ? PlayStagePair.field[slot] : nullptr;
+        if (!field) return 0;
+        *areaIndex = field->AreaIndex;
+        *serverKind = field->ServerKind;
+        return 1;
+    };
+    return true;
+}();
 
 // The sample folder's hero stands in when the engine configuration names no default model.
 constexpr char DEFAULT_PLAYER_MODEL[] = "char\\sample\\hero.inf";

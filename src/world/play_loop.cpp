@@ -21,7 +21,7 @@
 #include "messages/attack_messages.h"
 #include "messages/game_save.h"
 #include "net/message_codes.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"

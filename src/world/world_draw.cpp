@@ -21,7 +21,7 @@
 #include "interface/interface_services.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/progress_senders.h"
+#include "messages/progress_senders.h"
 #include "interface/interface_services.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"

@@ -3,7 +3,7 @@
 #include "base/input_state.h"
 #include "imm.h"
 #include "items/item_services.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/trade_requests.h"
 #include "support/trade_guard.h"
 #include "gamedata/unit_info.h"

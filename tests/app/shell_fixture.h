@@ -8,7 +8,7 @@
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "world/play_rules.h"
 #include "world/world_services.h"
 

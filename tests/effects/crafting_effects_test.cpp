@@ -10,7 +10,7 @@
 #include "items/item_windows.h"
 #include "items/process_windows.h"
 #include "net/links_fixture.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/process_requests.h"
 #include "net/quest_requests.h"
 #include "net/send_path.h"

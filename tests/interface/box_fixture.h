@@ -13,7 +13,7 @@
 #include "items/item_windows.h"
 #include "items/personal_shop.h"
 #include "items/shop_window.h"
-#include "net/box_requests.h"
+#include "messages/box_requests.h"
 #include "messages/game_save.h"
 #include "messages/trade_requests.h"
 #include "skills/skill_box_links.h"

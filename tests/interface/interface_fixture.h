@@ -17,7 +17,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "messages/chat_input.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "skills/skill_services.h"
 #include "skills/skill_window.h"
 #include "support/clan_module_guard.h"

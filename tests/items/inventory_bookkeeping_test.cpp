@@ -3,7 +3,7 @@
 // answers.
 #include "items_fixture.h"
 
-#include "net/net_services.h"
+#include "messages/net_services.h"
 
 namespace items_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "support/guards.h"
 #include "support/inventory_guard.h"
 #include "units/unit.h"

@@ -5,6 +5,7 @@
 #include "net/area_links.h"
 #include "messages/request_senders.h"
 #include "net/send_path.h"
+#include "net/server_links.h"
 
 #include <atomic>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "items/item_services.h"
 #include "items/prize_box.h"
 #include "net/message_families.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "messages/trade_requests.h"
 #include "support/guards.h"
 #include "support/inventory_guard.h"

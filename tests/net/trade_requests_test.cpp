@@ -8,7 +8,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/links_fixture.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "net/protocol.h"
 #include "messages/trade_requests.h"
 #include "support/signed_item.h"

@@ -10,7 +10,7 @@
 #include "interface/party_window.h"
 #include "interface/quest_window.h"
 #include "items/item_services.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "world/field_warps.h"
 #include "world/world_services.h"
 

@@ -8,7 +8,7 @@
 #include "engine/ase_stage.h"
 #include "engine/stage.h"
 #include "net/connection_table.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "net/server_links.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "interface/party_window.h"
 #include "interface/quest_window.h"
 #include "items/item_services.h"
-#include "net/net_services.h"
+#include "messages/net_services.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/field_warps.h"

@@ -1,4 +1,4 @@
-#include "net/box_requests.h"
+#include "messages/box_requests.h"
 
 // PLACEHOLDER: waits for the request senders; calls are recorded and nothing is sent.
 sBOX_REQUEST_LOG BoxRequestLog = {};

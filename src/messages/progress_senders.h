@@ -2,7 +2,7 @@
 // save code use.
 #pragma once
 
-#include "net/box_requests.h"         // SendGameCommand
+#include "messages/box_requests.h"    // SendGameCommand
 #include "messages/item_requests.h"   // SendItemUsed
 #include "messages/request_senders.h" // level status, removed items, character information, net mode
 #include "messages/skill_requests.h"  // the active clan code

@@ -1,0 +1,39 @@
+#include "net/link_hooks.h"
+
+sLINK_GAME_HOOKS LinkGameHooks = {};
+
+int LinkPlayerId() {
+    return LinkGameHooks.playerId ? LinkGameHooks.playerId() : 0;
+}
+
+int LinkPlayerStageSlot() {
+    return LinkGameHooks.playerStageSlot ? LinkGameHooks.playerStageSlot() : -1;
+}
+
+int LinkStageField(int slot, int* areaIndex, int* serverKind) {
+    return LinkGameHooks.stageField ? LinkGameHooks.stageField(slot, areaIndex, serverKind) : 0;
+}
+
+int LinkBuildCharInfo(BYTE* message) {
+    return LinkGameHooks.buildCharInfo ? LinkGameHooks.buildCharInfo(message) : 0;
+}
+
+int LinkPeerSlotFree() {
+    return LinkGameHooks.peerSlotFree ? LinkGameHooks.peerSlotFree() : 0;
+}
+
+int LinkBindPeer(smCONNECTION* connection) {
+    return LinkGameHooks.bindPeer ? LinkGameHooks.bindPeer(connection) : 0;
+}
+
+void LinkReleasePeerUnit(smUNIT* unit) {
+    if (LinkGameHooks.releasePeerUnit) LinkGameHooks.releasePeerUnit(unit);
+}
+
+void LinkLost() {
+    if (LinkGameHooks.linkLost) LinkGameHooks.linkLost();
+}
+
+void LinkLoginStatus(int status) {
+    if (LinkGameHooks.loginStatus) LinkGameHooks.loginStatus(status);
+}
