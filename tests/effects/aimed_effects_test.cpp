@@ -2,7 +2,6 @@
 // arrow rings with their circle-trap shots, and the aiming sparks drawn in to the source.
 #include "recipe_fixture.h"
 
-#include "effects/master/skill_effects.h"
 #include "effects/skill/weapon_glows.h"
 #include "support/effect_guards.h"
 #include "effects/objects/effect_model_shot.h"
@@ -26,7 +25,6 @@ class AimedEffectsTest : public RecipeFixture {
     // Two keys that outlast any test: the band holds its look and blend.
     static constexpr const char* kSlowKeys =
         "StartBlendValue=100\nImageNum=0,1\nDelay=1000,1000\nBlendValue=255,255\n";
-    testing_support::ScopedBytes<sSKILL_EFFECT_LOG> skillLog{SkillEffectLog};
     testing_support::ScopedLiveEffects liveEffects;
     testing_support::ScopedBytes<decltype(EffectObjects.models)> models{EffectObjects.models};
     testing_support::ScopedBytes<decltype(EffectObjects.endFrames)> ends{EffectObjects.endFrames};
@@ -34,7 +32,6 @@ class AimedEffectsTest : public RecipeFixture {
 
     void SetUp() override {
         RecipeFixture::SetUp();
-        SkillEffectLog = {};
         // Every flyer's model, each with its own last frame.
         for (const char* file : {"WindArrow\\WindArrow.ini", "MonsterIBomber\\MonsterIBomber.ini",
                                  "MechanicBomb\\MechanicBomb.ini"}) {
@@ -49,12 +46,6 @@ class AimedEffectsTest : public RecipeFixture {
         for (HoEffectObject* m : g.members)
             if (const auto* f = dynamic_cast<const HoEffectPatDest*>(m)) out.push_back(f);
         return out;
-    }
-    static int Noted(const std::string& name) {
-        int n = 0;
-        for (int i = 0; i < SkillEffectLog.count; ++i)
-            n += name == SkillEffectLog.calls[i].name;
-        return n;
     }
 };
 
@@ -92,7 +83,8 @@ TEST_F(AimedEffectsTest, WithoutAFreeGroupAnAimedEffectMakesNothingAndLightsNoth
     for (int code : {6800, 0x3020002, 40000, 41000, 60752, 0x1010002, 0x4010003, 0x4010004, 0x4020003})
         EXPECT_EQ(EffectObjects.CreateTargetEffect(0, 0, 0, 0, 0, 4000, code, 1), 0) << code;
     EXPECT_TRUE(Lights().empty());
-    EXPECT_EQ(SkillEffectLog.count, 0);
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        EXPECT_EQ(e, nullptr) << "no live effect either";
 }
 
 TEST_F(AimedEffectsTest, ArrowRingsSendACircleTrapShotWithEachArrowOfTheTrapKind) {

@@ -17,11 +17,9 @@ namespace {
 class ClassSkillTest : public SkillClassFixture {
   protected:
     ScopedImages images;
-    ScopedBytes<sSKILL_EFFECT_LOG> noted{SkillEffectLog};
 
     void SetUp() override {
         SkillClassFixture::SetUp();
-        SkillEffectLog.count = 0;
         AddScripts({"DarkBolt1", "DarkBolt2", "DarkBoltHit", "MonsterNajanHitEffect",
                     "Skill3PriestessVigorBall1", "Skill3PriestessVigorBall2", "Skill3PriestessVigorBallHit1",
                     "Skill3AtalantaTriumphOfValhalla", "Skill3PikeVanish1", "S5_Pr_BlessingKrishna",
@@ -105,7 +103,6 @@ TEST_F(ClassSkillTest, TheThrownTriumphBlessesItsTargetOnArrivalOrAtItsDeath) {
                  {"its target leaves the table", 2, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SkillEffectLog.count = 0;
         target->motion = &standing;
         target->serverId = 8;
         auto* shot = Store(new AssaSkillTriumphOfValhallaShot());

@@ -7,7 +7,6 @@
 #include "effects/scripted/effect_types.h"
 #include "skill_class_fixture.h"
 
-#include "effects/master/skill_effects.h"
 #include "effects/skill/part_shots.h"
 #include "engine/d3d_device.h"
 
@@ -22,11 +21,9 @@ namespace {
 class PartShotTest : public SkillClassFixture {
   protected:
     ScopedImages images;
-    ScopedBytes<sSKILL_EFFECT_LOG> noted{SkillEffectLog};
 
     void SetUp() override {
         SkillClassFixture::SetUp();
-        SkillEffectLog.count = 0;
         AddScripts({"FireShot1", "FireBigShot1", "IceShot1", "FireJavelinFire",
                     "Skill5AtalantaSnippyFearShot", "ColumnOfWater1", "TwistJavelin1", "TwistJavelin2",
                     "ColumnOfWater2"});
@@ -127,7 +124,6 @@ TEST_F(PartShotTest, AStraightShotArrivesAndBurstsOrWithoutItsScriptFliesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        SkillEffectLog.count = 0;
         if (!c.script) MainParticleScripts = ParticleScriptManager();
         cASSAPARTSHOT* s = Shot({0, 0, 0}, {0, 0, 100 * kMap}, c.kind);
         EXPECT_EQ(s->LineDir.z, -8000);
@@ -145,7 +141,6 @@ TEST_F(PartShotTest, AStraightShotArrivesAndBurstsOrWithoutItsScriptFliesOn) {
 TEST_F(PartShotTest, AJavelinFliesAlongItsAim) {
     for (int kind : {SHOT_FIRE_JAVELIN, SHOT_SNIPPY_FEAR}) {
         SCOPED_TRACE(kind);
-        SkillEffectLog.count = 0;
         cASSAPARTSHOT* s = Shot({0, -1024, 0}, {0, -1024, 100 * kMap}, kind);
         EXPECT_EQ(s->DestPos.y, 0);
         EXPECT_NEAR(s->Pos.z, 3072, 2);

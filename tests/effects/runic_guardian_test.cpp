@@ -19,12 +19,10 @@ namespace {
 class RunicGuardianTest : public SkillClassFixture {
   protected:
     ScopedImages images;
-    ScopedBytes<sSKILL_EFFECT_LOG> noted{SkillEffectLog};
     ScopedBytes<sCAMERA_SHAKE> shake{CameraShake};
 
     void SetUp() override {
         SkillClassFixture::SetUp();
-        SkillEffectLog.count = 0;
         AddScripts({"IronMonsterRunicGuardianBossWeapon1", "IronMonsterRunicGuardianBossWeapon2",
                     "IronMonsterRunicGuardianBossHit1", "Skill3AtalantaTriumphOfValhalla",
                     "IronMonsterRunicGuardianBossSkill1", "IronMonsterRunicGuardianBossJin1",
@@ -37,11 +35,6 @@ class RunicGuardianTest : public SkillClassFixture {
     static int Lights() {
         return Count(
             [](const cASSAEFFECT& e) { return dynamic_cast<const AssaRunicGuardianLight*>(&e) != nullptr; });
-    }
-    static int NotedValue(const std::string& name) {
-        for (int i = 0; i < SkillEffectLog.count; ++i)
-            if (name == SkillEffectLog.calls[i].name) return SkillEffectLog.calls[i].value;
-        return -1;
     }
 };
 
@@ -70,7 +63,6 @@ TEST_F(RunicGuardianTest, TheBossShotWaitsItsDelayThenHomesAndHandsOnItsHitList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SkillEffectLog.count = 0;
         third->serverId = 9;
         auto* shot = Store(new AssaRunicGuardianBossHit());
         shot->Start(&from, target.get(), velocity, c.delay, c.list.data(), int(c.list.size()));
@@ -114,7 +106,6 @@ TEST_F(RunicGuardianTest, AHitListLongerThanTheShotHoldsIsCutAndThePlayerIsFollo
     EXPECT_EQ(shot->PlayerIndex, 5);
     auto replaced = MakeUnit(1);
     ScopedValue<smUNIT*> newRecord{PlayerUnit, replaced.get()};
-    SkillEffectLog.count = 0;
     Steps(1);
     EXPECT_EQ(shot->HitList[5], replaced.get());
     StepsUntilGone(shot);
@@ -191,7 +182,6 @@ TEST_F(RunicGuardianTest, AFanShotCutsItsScriptWhereItLandsAndItsRibbonFadesForT
                  {"a plain shot of kind 6", 6, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SkillEffectLog.count = 0;
         if (c.kept)
             game.dir().write("effect/assaeffect/flare.bmp", image_files::SolidBmp(2, 2, 0xFFFFFF));
         else
@@ -234,7 +224,6 @@ TEST_F(RunicGuardianTest, TheChargedSkillRainsItsFansAsItEnds) {
     } cases[] = {{"charged to the end", false, {6, 4}}, {"the boss dies", true, {6, 4}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SkillEffectLog.count = 0;
         boss->motion = &standing;
         auto* skill = Store(new AssaRunicGuardianBossSkill());
         skill->Start(boss.get(), 120);

@@ -84,13 +84,6 @@ class SkillClassFixture : public LiveEffectFixture {
     template <class T> static T* Store(T* effect) {
         return static_cast<T*>(StoreLiveEffect(FindFreeEffectSlot(), effect));
     }
-    // The names of the stand-in starters called so far, in order.
-    static std::vector<std::string> Noted() {
-        std::vector<std::string> out;
-        for (int i = 0; i < SkillEffectLog.count; ++i)
-            out.push_back(SkillEffectLog.calls[i].name);
-        return out;
-    }
     // Steps until the effect is deleted (at most a bound); the number taken. Whatever it started
     // may still run.
     static int StepsUntilGone(const cASSAEFFECT* effect, int bound = 6000) {

@@ -20,7 +20,6 @@ namespace {
 
 class SkyFallTest : public SkillClassFixture {
   protected:
-    ScopedBytes<sSKILL_EFFECT_LOG> noted{SkillEffectLog};
     ScopedBytes<sCAMERA_SHAKE> shake{CameraShake};
     ScopedBytes<decltype(FadingLights)> lights{FadingLights};
     ScopedValue<int> mode{GameMode, 2};
@@ -28,7 +27,6 @@ class SkyFallTest : public SkillClassFixture {
 
     void SetUp() override {
         SkillClassFixture::SetUp();
-        SkillEffectLog.count = 0;
         CameraShake = {};
         AddScripts({"TerrainFire", "TerrainFireSmall", "IceWorm1", "IceWorm2", "ChaosKaraMeteo",
                     "PressOfDeity2", "ChaosKaraMeteoHit", "FireBigHit1", "PressOfDeity1",
@@ -105,7 +103,6 @@ TEST_F(SkyFallTest, AFallFromHighAboveStrikesTheGroundInItsSixtyFourthStepOfFall
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SkillEffectLog.count = 0;
         ClearFadingLights();
         CameraShake = {};
         const int impactsBefore = Running(c.impact);
@@ -148,7 +145,7 @@ TEST_F(SkyFallTest, TheChaosKaraMeteorStrikesWithItsOwnLightScriptAndShake) {
         meteor->Start(&top, &foot, 1);
         EXPECT_EQ(ScriptName(meteor->Script), "ChaosKaraMeteo");
         EXPECT_EQ(StepsToEnd(), 4);
-        EXPECT_EQ(Noted(), std::vector<std::string>{});
+        EXPECT_EQ(Running("FireBigHit1"), 0) << "the meteor strikes with its own hit, not a fall's";
         int hits = 0;
         for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
             hits += e.alive && e.systemName == "ChaosKaraMeteoHit";
@@ -174,7 +171,10 @@ TEST_F(SkyFallTest, WithoutGroundTheFuseStopsTheFallAfter700Steps) {
     const int script = fall->Script;
     EXPECT_EQ(StepsToEnd(), SKY_FALL_FUSE);
     EXPECT_EQ(Emitter(script).stopEmitting, 1);
-    EXPECT_EQ(Noted(), std::vector<std::string>{});
+    // The fuse ends the fall without an impact: no hit script, light or shake.
+    EXPECT_EQ(Running("FireBigHit1"), 0);
+    EXPECT_TRUE(Lights().empty());
+    EXPECT_EQ(CameraShake.active, 0);
     // A script that never started never falls: the effect lives out its life.
     auto* unknown = Store(new AssaSkyMeteoParticle());
     unknown->Start(&top, &foot, 0, 9);

@@ -6,7 +6,6 @@
 #include "skill_class_fixture.h"
 #include "skill_draw_fixture.h"
 
-#include "effects/master/skill_effects.h"
 #include "effects/skill/part_shots.h"
 #include "effects/skill/tier3_shots.h"
 
@@ -19,11 +18,9 @@ namespace {
 class Tier3ShotTest : public SkillClassFixture {
   protected:
     ScopedImages images;
-    ScopedBytes<sSKILL_EFFECT_LOG> noted{SkillEffectLog};
 
     void SetUp() override {
         SkillClassFixture::SetUp();
-        SkillEffectLog.count = 0;
         AddScripts({"Skill3ArcherBombShot1", "FireJavelinFire", "EnchantWeaponLight",
                     "Skill3ArcherBombShotHit2", "Piece", "twistJavelin1", "Skill3AtalantaSplitJavelin1",
                     "Skill3PriestessResurrection1", "Skill3PriestessResurrection2",
@@ -90,7 +87,6 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SkillEffectLog.count = 0;
         cAssaSkillEffect* e = c.start(c.to);
         EXPECT_EQ(e->Life, 5000);
         EXPECT_EQ(ScriptName(e->Script), c.script);

@@ -17,11 +17,9 @@ namespace {
 class Tier5Test : public SkillClassFixture {
   protected:
     ScopedImages images;
-    ScopedBytes<sSKILL_EFFECT_LOG> noted{SkillEffectLog};
 
     void SetUp() override {
         SkillClassFixture::SetUp();
-        SkillEffectLog.count = 0;
         AddScripts({"Skill5PikemanAmplified",
                     "Skill5_Atalanta_Talaria_KeepEffect",
                     "Skill5_Knight_HolyBenedic",

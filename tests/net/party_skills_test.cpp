@@ -1,7 +1,6 @@
 // Party skills another player cast and skills the server relays: who gets which effect, what the
 // player gets, what a blocking skill turns into, and hostile levels and counts.
 #include "effects/master/file_effects.h"
-#include "effects/master/skill_effects.h"
 #include "effects/skill/char_auras.h"
 #include "effects/skill/class_skill_effects.h"
 #include "effects/skill/tier3_auras.h"
@@ -77,7 +76,6 @@ template <class Base> class PartySkillsFixture : public Base {
             OtherUnits[i].inUse = 1;
             OtherUnits[i].serverId = i == 0 ? CASTER : OTHER;
         }
-        std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
         // Apart, so that a script started over one of them tells whose it is.
         self_->pX = 100 * 256;
         OtherUnits[0].pX = 200 * 256;
@@ -132,15 +130,10 @@ template <class Base> class PartySkillsFixture : public Base {
             return e->Kind == 0x6080001 ? "HellOfValhalla" : "TriumphOfValhalla";
         return nullptr;
     }
-    // The effects started, as "name@unit" with unit "own", "caster", "other" or "-": those still
-    // noted by name, then the party buffs' classes and the live effects by kind, then the particle scripts
-    // over a unit.
+    // The effects started, as "name@unit" with unit "own", "caster", "other" or "-": the party
+    // buffs' classes and the live effects by kind, then the particle scripts over a unit.
     std::vector<std::string> Effects() const {
         std::vector<std::string> out;
-        for (int i = 0; i < SkillEffectLog.count; ++i) {
-            const sSKILL_EFFECT_CALL& c = SkillEffectLog.calls[i];
-            out.push_back(std::string(c.name) + "@" + Who(c.unit));
-        }
         const smUNIT* units[3] = {self_.get(), &OtherUnits[0], &OtherUnits[1]};
         for (const cASSAEFFECT* e : LiveEffectTable)
             if (const char* name = BuffName(e)) out.push_back(std::string(name) + "@" + Who(e->Owner));
@@ -168,7 +161,6 @@ template <class Base> class PartySkillsFixture : public Base {
         return out;
     }
     void Clear() {
-        std::memset(&SkillEffectLog, 0, sizeof SkillEffectLog);
         ClearSkillEffectRecords();
         for (cASSAEFFECT*& e : LiveEffectTable) {
             delete e;
@@ -185,7 +177,6 @@ template <class Base> class PartySkillsFixture : public Base {
     ScopedValue<smUNIT*> player_{PlayerUnit, self_.get()};
     std::unique_ptr<unsigned char[]> saved_[2] = {std::make_unique<unsigned char[]>(sizeof(smUNIT)),
                                                   std::make_unique<unsigned char[]>(sizeof(smUNIT))};
-    ScopedBytes<sSKILL_EFFECT_LOG> log_{SkillEffectLog};
     testing_support::ScopedLiveEffects liveEffects_;
     testing_support::ScopedScripts scripts_;
     ScopedBytes<sPLAYER_SKILL_STATE> state_{PlayerSkillState};

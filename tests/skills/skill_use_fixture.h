@@ -51,7 +51,6 @@ class SkillUseTest : public SkillLinksTest {
             saved_.push_back(std::make_unique<smUNIT>(OtherUnits[i]));
             OtherUnits[i] = smUNIT{};
         }
-        SkillEffectLog = {};
         def_ = std::make_unique<smMODELDEF>();
         BuildMotions();
         player_->primaryDef = def_.get();
@@ -227,7 +226,6 @@ class SkillUseTest : public SkillLinksTest {
     testing_support::ScopedValue<int> autoAttack_{bAutoAttack};
     testing_support::ScopedValue<int> forceAttack_{bForceAttack, 0};
     testing_support::ScopedValue<int> members_{PartyWindow::memberCount, 0};
-    testing_support::ScopedBytes<sSKILL_EFFECT_LOG> effects_{SkillEffectLog};
     testing_support::ScopedValue<DWORD> fight_{LastFightTime};
     testing_support::ScopedRandState rand_{20240611u};
 };

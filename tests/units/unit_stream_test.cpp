@@ -2,7 +2,6 @@
 // full information messages, and the unit step of both controller kinds.
 #include "base/process_globals.h"
 #include "clan/clan_windows.h"
-#include "effects/master/skill_effects.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/skill/char_auras.h"
 #include "effects/skill/tier5_effects.h"
@@ -664,7 +663,6 @@ TEST_F(UnitStreamTest, AReceivedWeaponEnchantStateShowsItsAuraWithoutTheCastScri
 }
 
 TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns) {
-    testing_support::ScopedBytes<sSKILL_EFFECT_LOG> log{SkillEffectLog};
     std::strcpy(receiver_->smCharInfo.szName, "Orla");
     auto stream = [&](uint32_t code, int32_t a, int32_t b) {
         std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44 + 36);
@@ -673,7 +671,6 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
         Put(m, 48, static_cast<int32_t>(code));
         Put(m, 52, a);
         Put(m, 56, b);
-        SkillEffectLog = {};
         EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
     };
 
@@ -697,8 +694,8 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
         const char* name;
         uint32_t code;
         int32_t value;
-        // null: nothing started; "kept": a kept effect of the code on the unit; "power": the
-        // power enhancement glow of the code on the unit, and nothing noted
+        // null: no live effect started; "kept": a kept effect of the code on the unit; "power":
+        // the power enhancement glow of the code on the unit, and no other live effect
         const char* effect;
     };
     auto powerGlows = [&] {
@@ -717,21 +714,29 @@ TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns)
         {"Midranda's member", 0x50080003, 500, "kept"},
         {"power enhance", 0x01100004, 1, "power"},
         {"power enhance again renews it", 0x01100004, 1, "power"},
-        // Wings are scripted effects (their own tests): nothing is noted for them.
+        // Wings are scripted effects (their own tests): no live effect is started for them.
         {"a red wing", 0x09010005, 1, nullptr},
         {"no wing", 0, 0, nullptr},
         {"a code naming nothing", 0x12345678, 1, nullptr},
     };
+    auto liveEffects = [] {
+        int n = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            n += e != nullptr;
+        return n;
+    };
     for (const Keep& k : keeps) {
         SCOPED_TRACE(k.name);
+        const int before = liveEffects(), othersBefore = before - powerGlows();
         stream(SUB_KEEP_EFFECT, static_cast<int32_t>(k.code), k.value);
         if (k.effect && std::strcmp(k.effect, "kept") == 0) {
             EXPECT_EQ(IsLiveEffectOnUnit(receiver_.get(), static_cast<int>(k.code)), 1);
         } else if (k.effect && std::strcmp(k.effect, "power") == 0) {
             EXPECT_EQ(powerGlows(), 1);
-            EXPECT_EQ(SkillEffectLog.count, 0);
+            EXPECT_EQ(liveEffects() - powerGlows(), othersBefore);
         } else {
-            EXPECT_EQ(SkillEffectLog.count, 0);
+            // An ended effect may leave the table; nothing joins it.
+            EXPECT_LE(liveEffects(), before);
         }
     }
     // Hell of Valhalla is the Valhalla aura of that kind on the unit.

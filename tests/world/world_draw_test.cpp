@@ -9,7 +9,6 @@
 #include "base/settings.h"
 #include "clan/clan_services.h"
 #include "effects/master/live_effects.h"
-#include "effects/master/skill_effects.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_math.h"
 #include "engine/materials.h"
@@ -70,7 +69,6 @@ class WorldDrawTest : public UnitFixture {
         Keep(ShopWindow::isOpen);
         Keep(PlayModels);
         Keep(PlayImages);
-        Keep(SkillEffectLog);
         Keep(cldata);
         smPIPELINE& p = MainPipeline;
         for (int32_t* v : {&p.colourOffsetR, &p.colourOffsetG, &p.colourOffsetB, &p.colourOffsetA,
@@ -145,11 +143,9 @@ class WorldDrawTest : public UnitFixture {
         return quad;
     }
 
-    // The effects started by that name: noted ones, and particle scripts running.
+    // The particle scripts of that name running.
     static int EffectsNamed(const char* name) {
         int n = 0;
-        for (int i = 0; i < SkillEffectLog.count; ++i)
-            if (std::strcmp(SkillEffectLog.calls[i].name, name) == 0) ++n;
         for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
             if (e.IsAlive() && e.systemName == name) ++n;
         return n;
@@ -800,7 +796,6 @@ TEST_F(WorldDrawTest, StatusMarksStartTheirKeptEffectsAndTheClampComesBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SkillEffectLog = {};
         for (cASSAEFFECT*& e : LiveEffectTable) {
             delete e;
             e = nullptr;

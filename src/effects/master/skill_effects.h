@@ -20,18 +20,3 @@ int StartThirdAnimaEffect(smUNIT* unit, int value);
 int StartVirtualLifeEffect(smUNIT* unit, int seconds);
 // The light beam from a start point to an end point (world units x 256).
 int StartLightBeamEffect(int x1, int y1, int z1, int x2, int y2, int z2);
-
-// PLACEHOLDER: the skill effects asked for, newest last (at most 32 kept), until the effects are
-// drawn; shared by the placeholders of the effect folders.
-struct sSKILL_EFFECT_CALL {
-    const char* name;
-    smUNIT* unit;
-    int value;
-};
-constexpr int SKILL_EFFECT_LOG_SIZE = 32;
-struct sSKILL_EFFECT_LOG {
-    sSKILL_EFFECT_CALL calls[SKILL_EFFECT_LOG_SIZE];
-    int count;
-};
-extern sSKILL_EFFECT_LOG SkillEffectLog;
-void NoteSkillEffect(const char* name, smUNIT* unit, int value);
