@@ -173,8 +173,8 @@ void ApplyKeepEffect(smUNIT* unit, uint32_t code, int32_t value) {
             StartThirdAnimaEffect(unit, value);
         break;
     default:
-        // PLACEHOLDER: code 76 waits for the scripted effects' keep-effect of that code; other
-        // codes name nothing.
+        // Code 76 is a further kept effect that nothing names, by a script or a starter, so it
+        // shows nothing; other codes name nothing.
         break;
     }
 }
