@@ -97,6 +97,12 @@ int WellFormedLength(const unsigned char* text, size_t left) {
     return length;
 }
 
+// Formats a line of the kind and counts it when it is an error.
+size_t FormatCountedLine(int kind, char* line, const char* format, va_list args) {
+    if (kind == LOG_ERROR) ErrorCount.fetch_add(1, std::memory_order_relaxed);
+    return FormatLine(line, format, args);
+}
+
 } // namespace
 
 size_t EscapeLogText(const char* text, char* out, size_t size) {
@@ -139,9 +145,8 @@ void Logger::Log(int kind, const char* format, ...) {
     char line[LINE_SIZE];
     va_list args;
     va_start(args, format);
-    const size_t length = FormatLine(line, format, args);
+    const size_t length = FormatCountedLine(kind, line, format, args);
     va_end(args);
-    if (kind == LOG_ERROR) ErrorCount.fetch_add(1, std::memory_order_relaxed);
 
     std::lock_guard<std::mutex> lock(LogLock);
     // Lines held earlier go first: the log keeps the order the lines were given in.
@@ -160,9 +165,8 @@ void Logger::LogHeld(int kind, const char* format, ...) {
     char line[LINE_SIZE];
     va_list args;
     va_start(args, format);
-    const size_t length = FormatLine(line, format, args);
+    const size_t length = FormatCountedLine(kind, line, format, args);
     va_end(args);
-    if (kind == LOG_ERROR) ErrorCount.fetch_add(1, std::memory_order_relaxed);
 
     std::lock_guard<std::mutex> lock(LogLock);
     HeldEcho.append(info.prefix).append(line, length).push_back('\n');

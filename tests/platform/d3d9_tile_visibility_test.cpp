@@ -65,6 +65,18 @@ void DrawCover(CoverScene& s, D3DCOLOR c, float z = 0.5f, IDirect3DTexture9* tex
     EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
 }
 
+// A depth writer whose alpha test passes only the texture's opaque texels: where it stands,
+// the depth a later draw meets turns on each texel.
+void DrawAlphaTestedDepthWriter(CoverScene& s) {
+    BlendedStates(s.t.dev);
+    s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    s.t.dev->SetTexture(0, s.translucent);
+    s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
+    s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+}
+
 enum class Hides { Yes, No, Some };
 
 struct CoverCase {
@@ -133,13 +145,7 @@ const CoverCase kCoverCases[] = {
      }},
     {"AlphaTestedDepthWriterThenACoverBehindIt", Hides::Some,
      [](CoverScene& s) {
-         BlendedStates(s.t.dev);
-         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
-         s.t.dev->SetTexture(0, s.translucent);
-         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
-         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         DrawAlphaTestedDepthWriter(s);
          OpaqueStates(s.t.dev);
          DrawCover(s, 0xFF8090A0, 0.5f);
      }},
@@ -147,13 +153,7 @@ const CoverCase kCoverCases[] = {
     // whose depth is known: it is drawn without its depth test at none of them.
     {"DrawAcrossAnAlphaTestedDepthWriterAndBehindIt", Hides::Some,
      [](CoverScene& s) {
-         BlendedStates(s.t.dev);
-         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
-         s.t.dev->SetTexture(0, s.translucent);
-         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
-         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         DrawAlphaTestedDepthWriter(s);
          OpaqueStates(s.t.dev);
          s.t.dev->SetTexture(0, s.opaque);
          s.t.Quad(40.5f, 30.5f, 90.5f, 75.5f, 0xFFFFFFFF, 0.5f);
@@ -242,13 +242,7 @@ const CoverCase kCoverCases[] = {
     // turns on its texels: a colour clear covers all but those, one that sets the depth too all.
     {"WholeColourClearAfterAnAlphaTestedDepthWriter", Hides::Some,
      [](CoverScene& s) {
-         BlendedStates(s.t.dev);
-         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
-         s.t.dev->SetTexture(0, s.translucent);
-         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
-         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         DrawAlphaTestedDepthWriter(s);
          EXPECT_EQ(s.t.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
          OpaqueStates(s.t.dev);
          s.t.dev->SetTexture(0, s.opaque);
@@ -256,13 +250,7 @@ const CoverCase kCoverCases[] = {
      }},
     {"WholeClearOfColourAndDepthAfterAnAlphaTestedDepthWriter", Hides::Yes,
      [](CoverScene& s) {
-         BlendedStates(s.t.dev);
-         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-         s.t.dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-         s.t.dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
-         s.t.dev->SetTexture(0, s.translucent);
-         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFFFFFFFF, 0.3f);
-         s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         DrawAlphaTestedDepthWriter(s);
          EXPECT_EQ(s.t.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 0.6f, 0),
                    D3D_OK);
          OpaqueStates(s.t.dev);
