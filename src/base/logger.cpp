@@ -97,10 +97,32 @@ int WellFormedLength(const unsigned char* text, size_t left) {
     return length;
 }
 
-// Formats a line of the kind and counts it when it is an error.
-size_t FormatCountedLine(int kind, char* line, const char* format, va_list args) {
+// Formats one line of the kind, counts it when it is an error, and writes it, or holds it to be
+// written with the lines held after it.
+void LogLine(int kind, bool held, const char* format, va_list args) {
+    KindInfo info;
+    if (!KindOf(kind, &info)) return;
+    char line[Logger::LINE_SIZE];
+    const size_t length = FormatLine(line, format, args);
     if (kind == LOG_ERROR) ErrorCount.fetch_add(1, std::memory_order_relaxed);
-    return FormatLine(line, format, args);
+
+    std::lock_guard<std::mutex> lock(LogLock);
+    if (held) {
+        HeldEcho.append(info.prefix).append(line, length).push_back('\n');
+        std::string& lines = HeldLines[info.file];
+        if (!lines.empty()) lines.append("\r\n");
+        lines.append(line, length);
+        if (HeldEcho.size() >= static_cast<size_t>(Logger::HELD_SIZE)) WriteHeldLocked();
+        return;
+    }
+    // Lines held earlier go first: the log keeps the order the lines were given in.
+    WriteHeldLocked();
+    fputs(info.prefix, stdout);
+    fputs(line, stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+    // A line that cannot be written is lost; the echo above already happened.
+    LogFiles[info.file].AppendLine(info.fileName, line, length);
 }
 
 } // namespace
@@ -140,40 +162,17 @@ int Logger::ErrorsLogged() const {
 }
 
 void Logger::Log(int kind, const char* format, ...) {
-    KindInfo info;
-    if (!KindOf(kind, &info)) return;
-    char line[LINE_SIZE];
     va_list args;
     va_start(args, format);
-    const size_t length = FormatCountedLine(kind, line, format, args);
+    LogLine(kind, false, format, args);
     va_end(args);
-
-    std::lock_guard<std::mutex> lock(LogLock);
-    // Lines held earlier go first: the log keeps the order the lines were given in.
-    WriteHeldLocked();
-    fputs(info.prefix, stdout);
-    fputs(line, stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
-    // A line that cannot be written is lost; the echo above already happened.
-    LogFiles[info.file].AppendLine(info.fileName, line, length);
 }
 
 void Logger::LogHeld(int kind, const char* format, ...) {
-    KindInfo info;
-    if (!KindOf(kind, &info)) return;
-    char line[LINE_SIZE];
     va_list args;
     va_start(args, format);
-    const size_t length = FormatCountedLine(kind, line, format, args);
+    LogLine(kind, true, format, args);
     va_end(args);
-
-    std::lock_guard<std::mutex> lock(LogLock);
-    HeldEcho.append(info.prefix).append(line, length).push_back('\n');
-    std::string& held = HeldLines[info.file];
-    if (!held.empty()) held.append("\r\n");
-    held.append(line, length);
-    if (HeldEcho.size() >= static_cast<size_t>(HELD_SIZE)) WriteHeldLocked();
 }
 
 void Logger::FlushHeld() {
