@@ -703,6 +703,17 @@ std::vector<int> EnchantAuras(const smUNIT* unit) {
     return kinds;
 }
 
+// The unit the client keeps for the armed character once he is shown: a player holding nothing yet.
+std::unique_ptr<smUNIT> MakeArmedCharactersUnit() {
+    auto unit = std::make_unique<smUNIT>();
+    unit->inUse = 1;
+    unit->ready = 1;
+    unit->serverId = PeerArmedCharacter::kId;
+    unit->smCharInfo.kind = UNIT_KIND_PLAYER;
+    unit->rightRow = -1;
+    return unit;
+}
+
 // Over his answers as the running client gets them, the client steps between, exactly one aura of
 // the element he carries is on his sword at every answer, through the changes of element.
 TEST(PeerArmedCharacterTest, HisEnchantAuraStaysOnHisSwordAsTheClientStepsBetweenAnswers) {
@@ -710,12 +721,7 @@ TEST(PeerArmedCharacterTest, HisEnchantAuraStaysOnHisSwordAsTheClientStepsBetwee
     testing_support::ScopedValue<DWORD> gameClock(GameClock);
     testing_support::ScopedLiveEffects effects;
     smMOTIONDEF standing{};
-    auto unit = std::make_unique<smUNIT>();
-    unit->inUse = 1;
-    unit->ready = 1;
-    unit->serverId = PeerArmedCharacter::kId;
-    unit->smCharInfo.kind = UNIT_KIND_PLAYER;
-    unit->rightRow = -1;
+    auto unit = MakeArmedCharactersUnit();
     unit->motion = &standing;
     PeerArmedCharacter armed;
     const int stepsPerAnswer = kAnswerMs * STEPS_PER_SECOND / 1000;
@@ -740,12 +746,7 @@ TEST(PeerArmedCharacterTest, HisEnchantAuraStaysOnHisSwordAsTheClientStepsBetwee
 // Each bundle as the client's bundle handler takes it: every sub-message onto the unit it names.
 TEST(PeerArmedCharacterTest, HisBundlesPutTheSwordInHisHandAndTheEnchantOnHim) {
     testing_support::ScopedLiveEffects effects;
-    auto unit = std::make_unique<smUNIT>();
-    unit->inUse = 1;
-    unit->ready = 1;
-    unit->serverId = PeerArmedCharacter::kId;
-    unit->smCharInfo.kind = UNIT_KIND_PLAYER;
-    unit->rightRow = -1;
+    auto unit = MakeArmedCharactersUnit();
     PeerArmedCharacter armed;
     const int16_t row = static_cast<int16_t>(FindItemTableIndex(PeerArmedCharacter::kWeaponCode));
     for (int i = 0; i < 3 * PeerArmedCharacter::kElementAnswers; ++i) {

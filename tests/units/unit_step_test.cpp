@@ -114,6 +114,17 @@ class UnitStepTest : public ::testing::Test {
         u->SetMotionIndex(STAND, 0);
         return u;
     }
+    // A fresh own character lying dead on the dying motion's first frame, with no death penalty
+    // and no quit asked.
+    void LayOwnCharacterDead() {
+        own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
+        PlayerUnit = own_.get();
+        own_->SetMotionIndex(DIE, 0);
+        own_->smCharInfo.life = 0;
+        OwnStep = {};
+        OwnStep.noPenalty = 1;
+        QuitRequested = 0;
+    }
     // Steps the unit until its motion has ended once (at most limit steps).
     static int StepsUntilMotionChanges(smUNIT* u, int limit) {
         const int index = u->motionIndex;
@@ -210,14 +221,8 @@ TEST_F(UnitStepTest, DeathReturnModesReviveOrQuit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.getUpMotion ? "with a get-up motion" : "without a get-up motion");
         def_->motions[RESTART].stateCode = c.getUpMotion ? MOTION_STATE_RESTART : 0;
-        own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
-        PlayerUnit = own_.get();
-        own_->SetMotionIndex(DIE, 0);
-        own_->smCharInfo.life = 0;
-        OwnStep = {};
-        OwnStep.noPenalty = 1;
+        LayOwnCharacterDead();
         AttackLockSteps = 0;
-        QuitRequested = 0;
         OwnStep.deathReturnMode = c.mode;
         StepsUntilMotionChanges(own_.get(), 40);
         EXPECT_EQ(own_->motionIndex, c.motion) << "mode " << c.mode;
@@ -245,13 +250,7 @@ TEST_F(UnitStepTest, TheRestartMenusChoiceIsTheWayBackTakenOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
-        own_ = MakeUnit(UNIT_CONTROL_LOCAL, 1);
-        PlayerUnit = own_.get();
-        own_->SetMotionIndex(DIE, 0);
-        own_->smCharInfo.life = 0;
-        OwnStep = {};
-        OwnStep.noPenalty = 1;
-        QuitRequested = 0;
+        LayOwnCharacterDead();
         MainBarState.restartChoice = c.choice;
         StepsUntilMotionChanges(own_.get(), 40);
         EXPECT_EQ(own_->motionIndex, c.motion);
