@@ -6,7 +6,8 @@
 // ("step_ms") and the step with the draw ("frame_ms"), at 2 and 1 rasterizer threads, after the
 // models have run for two seconds so that their particles are out; with the median frame and the
 // processor time of all the process's threads per frame ("cpu_ms"), which a loaded machine
-// inflates less than the wall time. BM_ScriptedEffectBuild times
+// inflates less than the wall time; and the heap allocations of a frame's step and draw
+// ("allocs_per_frame"), which a steady scene should not need. BM_ScriptedEffectBuild times
 // one build of a sample script (the interpreter run, event preparation and first update).
 #include "base/process_globals.h"
 #include "d3d9.h"
@@ -24,6 +25,7 @@
 #include "units/unit.h"
 #include "win32.h"
 
+#include "allocation_count.h"
 #include "bench_device.h"
 #include "frame_timing.h"
 
@@ -98,14 +100,16 @@ class ScriptedScene {
     static int Spread() { return (win_rand() % 240 - 120) * kMap; }
     static int Depth(int spread) { return (160 + spread % 300) * kMap; }
 
-    void Frame(double* stepSeconds, double* frameSeconds) {
+    void Frame(double* stepSeconds, double* frameSeconds, long* allocations) {
         IDirect3DDevice9* dev = device.dev;
         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF405060, 1.0f, 0);
         dev->BeginScene();
+        const long before = g_allocations.load();
         const auto start = Clock::now();
         GetEffectTypeManager()->Main(1.0f / 70.0f);
         const auto stepped = Clock::now();
         GetEffectTypeManager()->Draw(0, kCameraY, 0, kPitch, 0, 0);
+        *allocations += g_allocations.load() - before;
         dev->EndScene();
         int w, h, pitch;
         benchmark::DoNotOptimize(plat::D3D9BackBuffer(dev, &w, &h, &pitch)); // waits for the tiles
@@ -124,12 +128,12 @@ void BM_ScriptedEffectsFrame(benchmark::State& state) {
     plat::D3D9SetThreadCount(int(state.range(0)));
     ScriptedScene scene;
     double stepTotal = 0, frameTotal = 0;
-    long frames = 0;
+    long frames = 0, allocations = 0;
     std::vector<double> wall, cpu;
     for (auto _ : state) {
         double step = 0, frame = 0;
         const double c0 = ProcessCpuMs();
-        scene.Frame(&step, &frame);
+        scene.Frame(&step, &frame, &allocations);
         cpu.push_back(ProcessCpuMs() - c0);
         wall.push_back(frame * 1000.0);
         state.SetIterationTime(frame);
@@ -141,6 +145,7 @@ void BM_ScriptedEffectsFrame(benchmark::State& state) {
     state.counters["frame_ms"] = frameTotal * 1000.0 / double(frames);
     state.counters["median_ms"] = Median(wall);
     state.counters["cpu_ms"] = Median(cpu);
+    state.counters["allocs_per_frame"] = double(allocations) / double(frames);
     state.counters["models"] = double(GetEffectTypeManager()->Count());
     plat::D3D9SetThreadCount(0);
 }
