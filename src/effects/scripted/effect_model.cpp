@@ -1,5 +1,6 @@
 #include "effects/scripted/effect_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/objects/particle_sequences.h"
@@ -148,11 +149,8 @@ bool HoEffectParticleController::Main(float seconds) {
         emitCarry -= 1.0f;
         wanted += 1.0f;
     }
-    // Past the pool's size a step cannot spawn more; the bound keeps the count an integer.
     float n = std::trunc(wanted);
-    if (!(n == n)) n = 0.0f;
-    if (n > float(EFFECT_PARTICLE_POOL)) n = float(EFFECT_PARTICLE_POOL);
-    if (n < 0.0f) n = 0.0f;
+    if (!(n == n) || n < 0.0f) n = 0.0f;
     emittedCount += n;
     if (emitLoops > 0 && emittedCount >= float(emitLoops) * particleCount) {
         if (liveCount == 0.0f) active = 0;
@@ -160,7 +158,9 @@ bool HoEffectParticleController::Main(float seconds) {
     }
     emitCarry += wanted - n;
     if (liveCount >= particleCount) emitCarry = 0.0f;
-    int spawns = int(n);
+    // The whole emission counts toward the loops; only the spawning stops at the pool's size
+    // (which also keeps the number an int).
+    int spawns = int(std::min(n, float(EFFECT_PARTICLE_POOL)));
     for (HoEffectTextureModel& e : pool) {
         if (e.visible) {
             Integrate(e.position, e.velocity, 3, seconds);

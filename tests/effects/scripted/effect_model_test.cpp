@@ -76,6 +76,30 @@ TEST_F(EffectModelTest, EmissionCountsToTheParticleCountAndTheStepReachingItSpaw
     EXPECT_EQ(shortLived->active, 0);
 }
 
+TEST_F(EffectModelTest, AStepsWholeEmissionCountsEvenPastThePoolsSize) {
+    const struct {
+        float rate, count;
+        int visible;
+        bool active;
+    } cases[] = {
+        // 200 wanted in one step reach the count of 150: the step spawns nothing and, with
+        // nothing alive, the element ends.
+        {14000.0f, 150.0f, 0, false},
+        // Below the count the step spawns what the pool holds.
+        {14000.0f, 1000.0f, EFFECT_PARTICLE_POOL, true},
+        {70.0f * 10.5f, 50.0f, 10, true},
+    };
+    for (const auto& c : cases) {
+        HoEffectParticleController p;
+        p.emitRate = c.rate;
+        p.particleCount = c.count;
+        p.lifeLow = p.lifeHigh = 10.0f;
+        EXPECT_TRUE(p.Main(kStep));
+        EXPECT_EQ(p.VisibleCount(), c.visible) << c.rate << " a second, " << c.count;
+        EXPECT_EQ(p.active, c.active ? 1 : 0) << c.rate << " a second, " << c.count;
+    }
+}
+
 TEST_F(EffectModelTest, SpawnVolumesPlaceParticlesWhereTheirShapeSays) {
     const HoEffectBoundingDoughnut doughnut;
     HoEffectBoundingSphere sphere;
