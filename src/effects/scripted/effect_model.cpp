@@ -169,7 +169,7 @@ bool HoEffectParticleController::Main(float seconds) {
             e.elapsedTime += seconds;
             ApplyEffectEvents(e, events);
             if (e.elapsedTime >= e.cycleLength) {
-                e.Reset();
+                Free(e);
                 liveCount -= 1.0f;
             }
         }
@@ -181,6 +181,12 @@ bool HoEffectParticleController::Main(float seconds) {
         }
     }
     return true;
+}
+
+void HoEffectParticleController::Free(HoEffectTextureModel& e) {
+    std::vector<std::string> names = std::move(e.animation.files);
+    e.Reset();
+    e.animation.files = std::move(names);
 }
 
 void HoEffectParticleController::Spawn(HoEffectTextureModel& e) {
@@ -195,7 +201,9 @@ void HoEffectParticleController::Spawn(HoEffectTextureModel& e) {
     const ParticleVec3 s =
         RandomVec3({sizeLow[0], sizeLow[1], sizeLow[2]}, {sizeHigh[0], sizeHigh[1], sizeHigh[2]});
     CopyVec(e.size, s.data());
-    e.animation.files.assign(1, texture);
+    // The entry's name keeps its room from the last spawn: no allocation once the pool has run.
+    e.animation.files.resize(1);
+    e.animation.files[0] = texture;
     const ParticleVec3 vLow = {velocityLow[0], velocityLow[1], velocityLow[2]};
     const ParticleVec3 vHigh = {velocityHigh[0], velocityHigh[1], velocityHigh[2]};
     if (velocityType == EFFECT_VELOCITY_RANDOM) {

@@ -118,6 +118,9 @@ class HoEffectParticleController : public HoEffectModelControllerInterface {
 
   private:
     void Spawn(HoEffectTextureModel& e);
+    // Back to a free entry (invisible, every default), keeping the room of its texture name for
+    // the next spawn: entries die and spawn many times a second.
+    void Free(HoEffectTextureModel& e);
     std::vector<EffectQuad> quads_; // the draw's batch, kept to reuse its room
 };
 
