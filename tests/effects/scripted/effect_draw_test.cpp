@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 
 namespace scripted_test {
 namespace {
@@ -143,6 +145,43 @@ TEST_F(EffectDrawTest, MeshesDrawWithTheirColourInTheOffsetRegistersAndRestoreTh
     EXPECT_FALSE(DrawEffectMesh(EffectMeshDraw{}, 0, 0, 0, 0, 0, 0));
 }
 
+TEST_F(EffectDrawTest, VisualObjectsDrawAsTheQuadOfTheirTypeInTheLampBlend) {
+    const struct {
+        int32_t quadType;
+        bool named;
+        bool drawn;
+        int32_t kind;
+        float centre[3], end[3];
+    } cases[] = {
+        {EFFECT_QUAD_TYPE_FACING, true, true, EFFECT_QUAD_FACING, {1, 2, 3}, {0, 0, 0}},
+        {EFFECT_QUAD_TYPE_FLAT, true, true, EFFECT_QUAD_FLAT, {1, 2, 3}, {0, 0, 0}},
+        // A streak from one axis length past the position to the height's worth of axes.
+        {EFFECT_QUAD_TYPE_AXIAL, true, true, EFFECT_QUAD_AXIAL, {1, 3, 3}, {1, 2 + 7, 3}},
+        {7, true, false, 0, {}, {}},
+        {EFFECT_QUAD_TYPE_FACING, false, false, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        HoEffectTextureModel m;
+        m.quadType = c.quadType;
+        m.position[0] = 1;
+        m.position[1] = 2;
+        m.position[2] = 3;
+        m.size[1] = 7;
+        m.blendType = 1;
+        if (c.named) m.animation.files = {"Effect\\NewEffect\\w.bmp"};
+        EffectQuad q;
+        ASSERT_EQ(EffectTextureQuad(m, &q), c.drawn) << c.quadType;
+        if (!c.drawn) continue;
+        EXPECT_EQ(q.kind, c.kind);
+        EXPECT_EQ(q.texture, texture);
+        EXPECT_EQ(q.blendType, EFFECT_BLEND_LAMP) << "the object's own blend is for meshes";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(q.centre[i], c.centre[i]) << c.quadType << " " << i;
+            if (c.kind == EFFECT_QUAD_AXIAL) EXPECT_EQ(q.end[i], c.end[i]) << i;
+        }
+    }
+}
+
 TEST_F(EffectDrawTest, MatrixHelpersTurnRowsAndKeepTranslations) {
     EffectMatrix m;
     EffectMatIdentity(m);
@@ -155,6 +194,46 @@ TEST_F(EffectDrawTest, MatrixHelpersTurnRowsAndKeepTranslations) {
     EffectMatTranslation(twice, &x, &y, &z);
     EXPECT_NEAR(y, 4.0f, 1e-5f);
     EXPECT_NEAR(x, 1.0f + 3.0f, 1e-5f);
+}
+
+TEST_F(EffectDrawTest, AMeshElementDrawsItsCachedMeshTurnedWithItsColourInTheRegisters) {
+    std::filesystem::create_directories(game.dir().file("effect/neweffect/res/object"));
+    std::filesystem::copy_file(std::string(testing_support::DataDir()) + "/effect/neweffect/res/object/ring.ase",
+                               game.dir().file("effect/neweffect/res/object/ring.ase"));
+    HoEffectMeshController mesh;
+    mesh.model.meshFile = "Effect\\NewEffect\\Res\\Object\\Ring.ase";
+    mesh.model.blendType = 1;
+    mesh.worldPosition[1] = -20;
+    mesh.worldPosition[2] = 150;
+    mesh.worldAngles[1] = 512;
+    ASSERT_TRUE(mesh.Main(0.01f));
+    smMODEL* model = GetEffectResourceCache()->GetMesh(mesh.model.meshFile.c_str(), "");
+    ASSERT_NE(model, nullptr);
+    // The ring names no material: its faces take the pipeline's material 0, made plain here.
+    Material(0, {Plain(0xFFFFFFFF)});
+    set.materials[0].twoSided = 1;
+    MainPipeline.SetMaterials(&set);
+    // The ring's alpha (white in full) drawn at full colour and at half: the registers held
+    // alpha - 255 while the mesh drew, and are given back afterwards.
+    MainPipeline.colourOffsetA = 5;
+    int alpha[2] = {-1, -1};
+    const float alphas[2] = {255, 128};
+    for (int k = 0; k < 2; ++k) {
+        mesh.model.colour[3] = alphas[k];
+        plat::D3D9SetRecording(device.dev, true);
+        EXPECT_TRUE(mesh.Draw(0, 0, 0, 0, 0, 0));
+        const auto& records = plat::D3D9Records(device.dev);
+        ASSERT_FALSE(records.empty()) << "the ring lies ahead of the camera";
+        uint32_t diffuse;
+        std::memcpy(&diffuse, records[0].vertices.data() + 16, 4);
+        alpha[k] = int(diffuse >> 24);
+        EXPECT_EQ(MainPipeline.colourOffsetA, 5);
+    }
+    EXPECT_EQ(alpha[0], 255) << "no offset at full colour";
+    EXPECT_EQ(alpha[1], 128) << "-127 at half";
+    EXPECT_EQ(model->currentFrame, 48) << "0.01 s of 4800 ticks";
+    EXPECT_EQ(model->position.z, 150 * kMap);
+    EXPECT_EQ(model->angles.y, (-512 - 2048) & 4095);
 }
 
 class EffectResourceCacheTest : public ScriptedFixture {};

@@ -2,7 +2,9 @@
 // spawn volumes, placement, and what a delayed element draws.
 #include "scripted_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace scripted_test {
 namespace {
@@ -113,6 +115,117 @@ TEST_F(EffectModelTest, SpawnVolumesPlaceParticlesWhereTheirShapeSays) {
         sphere.RandomPoint(p);
         EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 30.0f, 0.01f);
     }
+}
+
+TEST_F(EffectModelTest, FixedSpawnVolumesTurnTheirPointsInOrder) {
+    const float q = float(M_PI / 2);
+    HoEffectBoundingBox box;
+    const float boxRange[6] = {1, 1, 2, 2, 3, 3};
+    std::copy(boxRange, boxRange + 6, box.range);
+    // (0, 0, 10) turned a quarter about X lies on -Y, which a quarter about Z takes to +X; the
+    // turns taken the other way round would leave it on -Y.
+    HoEffectBoundingSphere sphere;
+    const float sphereField[8] = {10, 10, q, 0, q, q, 0, q};
+    std::copy(sphereField, sphereField + 8, sphere.field);
+    // The ring turns about the vertical alone: its X angle is drawn but not used.
+    HoEffectBoundingDoughnut ring;
+    const float ringField[14] = {0, 0, 0, 0, 0, 0, 50, 50, q, q, 0, q, q, 0};
+    std::copy(ringField, ringField + 14, ring.field);
+    const struct {
+        const char* name;
+        const HoEffectBoundingInterface* volume;
+        float x, y, z;
+    } cases[] = {
+        {"box", &box, 1, 2, 3},
+        {"sphere", &sphere, 10, 0, 0},
+        {"doughnut", &ring, 50, 0, 0},
+    };
+    for (const auto& c : cases) {
+        float p[3];
+        c.volume->RandomPoint(p);
+        EXPECT_NEAR(p[0], c.x, 1e-4f) << c.name;
+        EXPECT_NEAR(p[1], c.y, 1e-4f) << c.name;
+        EXPECT_NEAR(p[2], c.z, 1e-4f) << c.name;
+    }
+}
+
+// One particle spawned by an element with fixed ranges, placed with the model.
+struct SpawnCase {
+    const char* name;
+    float offsetX, angleY;
+    int32_t velocityType, particleType;
+    float point[3];    // a fixed spawn point (the emitter's own when the box is all zero)
+    float velocity[3]; // low and high alike
+    float position[3], movement[3], axis[3];
+    int32_t quadType;
+};
+
+TEST_F(EffectModelTest, SpawnedParticlesTakeTheirPlaceVelocityAndAxis) {
+    const SpawnCase cases[] = {
+        // The offset turns with the model's heading half a turn further on: an emitter 10 to the
+        // side spawns on the other side unless the model itself faces half a turn round.
+        {"offset, heading 0", 10, 0, EFFECT_VELOCITY_RANDOM, EFFECT_PARTICLE_FACING, {0, 0, 0}, {1, 2, 3},
+         {90, 0, 0}, {1, 2, 3}, {0, 1, 0}, EFFECT_QUAD_TYPE_FACING},
+        {"offset, heading 2048", 10, 2048, EFFECT_VELOCITY_RANDOM, EFFECT_PARTICLE_FACING, {0, 0, 0},
+         {1, 2, 3}, {110, 0, 0}, {1, 2, 3}, {0, 1, 0}, EFFECT_QUAD_TYPE_FACING},
+        // Spawn points and velocities are not turned.
+        {"point, heading 1024", 0, 1024, EFFECT_VELOCITY_RANDOM, EFFECT_PARTICLE_FACING, {0, 0, 5},
+         {1, 2, 3}, {100, 0, 5}, {1, 2, 3}, {0, 1, 0}, EFFECT_QUAD_TYPE_FACING},
+        {"random, streak", 0, 2048, EFFECT_VELOCITY_RANDOM, EFFECT_PARTICLE_AXIAL, {0, 0, 0}, {0, 4, 3},
+         {100, 0, 0}, {0, 4, 3}, {0, 0.8f, 0.6f}, EFFECT_QUAD_TYPE_AXIAL},
+        {"outward", 0, 2048, EFFECT_VELOCITY_FROM_POSITION, EFFECT_PARTICLE_AXIAL, {0, 0, 5}, {3, 9, 9},
+         {100, 0, 5}, {0, 0, 3}, {0, 0, 1}, EFFECT_QUAD_TYPE_AXIAL},
+        {"inward", 0, 2048, EFFECT_VELOCITY_FROM_POSITION, EFFECT_PARTICLE_AXIAL, {0, 0, 5}, {-3, 9, 9},
+         {100, 0, 5}, {0, 0, -3}, {0, 0, -1}, EFFECT_QUAD_TYPE_AXIAL},
+        {"outward from the emitter itself", 0, 2048, EFFECT_VELOCITY_FROM_POSITION, EFFECT_PARTICLE_FACING,
+         {0, 0, 0}, {3, 9, 9}, {100, 0, 0}, {0, 0, 0}, {0, 1, 0}, EFFECT_QUAD_TYPE_FACING},
+    };
+    for (const SpawnCase& c : cases) {
+        auto element = std::make_unique<HoEffectParticleController>();
+        HoEffectParticleController& p = *element;
+        p.offset[0] = c.offsetX;
+        p.velocityType = c.velocityType;
+        p.particleType = c.particleType;
+        auto box = std::make_unique<HoEffectBoundingBox>();
+        for (int i = 0; i < 3; ++i) {
+            box->range[2 * i] = box->range[2 * i + 1] = c.point[i];
+            p.velocityLow[i] = p.velocityHigh[i] = c.velocity[i];
+        }
+        p.spawn = std::move(box);
+        p.emitRate = 70.0f * 1.5f;
+        p.lifeLow = p.lifeHigh = 10.0f;
+        EffectModel model;
+        model.AddElement(std::move(element));
+        const float at[3] = {100, 0, 0}, turn[3] = {0, c.angleY, 0};
+        model.Place(at, turn);
+        model.Main(kStep);
+        ASSERT_EQ(p.VisibleCount(), 1) << c.name;
+        const HoEffectTextureModel& e = p.pool[0];
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(e.position[i], c.position[i], 0.01f) << c.name << " position " << i;
+            EXPECT_NEAR(e.velocity[i], c.movement[i], 1e-5f) << c.name << " velocity " << i;
+            EXPECT_NEAR(e.axis[i], c.axis[i], 1e-5f) << c.name << " axis " << i;
+        }
+        EXPECT_EQ(e.quadType, c.quadType) << c.name;
+    }
+}
+
+TEST_F(EffectModelTest, ElementsComeOnlyOfTheirFourKindsAndAModelWithoutThemIsInactive) {
+    const struct {
+        int32_t kind;
+        bool made;
+    } kinds[] = {{EFFECT_KIND_NONE, false},   {EFFECT_KIND_PARENT, false}, {EFFECT_KIND_MESH, true},
+                 {EFFECT_KIND_TEXTURE, true}, {4, false},                  {5, false},
+                 {EFFECT_KIND_AXIAL, true},   {EFFECT_KIND_PARTICLE, true}, {8, false}};
+    for (const auto& k : kinds) {
+        const auto element = CreateEffectElement(k.kind);
+        ASSERT_EQ(element != nullptr, k.made) << k.kind;
+        if (element) EXPECT_EQ(element->Kind(), k.kind);
+    }
+    EffectModel empty;
+    EXPECT_FALSE(empty.AddElement(nullptr));
+    EXPECT_EQ(empty.active, 0);
+    EXPECT_FALSE(empty.Main(kStep));
 }
 
 TEST_F(EffectModelTest, PlacementMovesActiveElementsByTheirOffsets) {
