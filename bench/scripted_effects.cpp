@@ -130,6 +130,13 @@ void BM_ScriptedEffectsFrame(benchmark::State& state) {
     double stepTotal = 0, frameTotal = 0;
     long frames = 0, allocations = 0;
     std::vector<double> wall, cpu;
+    {
+        // The first draws load the textures and size the batches: the frames measured are later.
+        double step, frame;
+        long first = 0;
+        for (int i = 0; i < 10; ++i)
+            scene.Frame(&step, &frame, &first);
+    }
     for (auto _ : state) {
         double step = 0, frame = 0;
         const double c0 = ProcessCpuMs();
