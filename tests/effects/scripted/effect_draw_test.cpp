@@ -105,6 +105,26 @@ TEST_F(EffectDrawTest, AnAxialStreakIsTwiceItsSizeWideAndBeginsBeforeItsStart) {
     EXPECT_EQ(Triangles(), 0);
 }
 
+TEST_F(EffectDrawTest, AnAxialElementStreaksBetweenItsOffsetsFromWhereItIsPlaced) {
+    HoEffectBillboardAxialController axial;
+    axial.worldPosition[2] = 400;
+    axial.model.axisStart[1] = 5;
+    axial.model.axisEnd[1] = 45;
+    axial.model.blendType = 1;
+    EXPECT_FALSE(axial.Draw(0, 0, 0, 0, 0, 0)) << "no texture named";
+    axial.model.animation.files = {"Effect\\NewEffect\\w.bmp"};
+    ASSERT_TRUE(axial.Draw(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(Triangles(), 2);
+    int low = 0;
+    EXPECT_EQ(Extent(4, &smPIPE_VERTEX::x), 2 * 10 * kMap) << "twice the default size x of 10";
+    EXPECT_EQ(Extent(4, &smPIPE_VERTEX::y, &low), 50 * kMap);
+    EXPECT_EQ(low, (5 - 10) * kMap) << "begun one size x before the start offset";
+    EXPECT_EQ(ImageMaterials->materials[texture].blendType, EFFECT_BLEND_LAMP);
+    axial.model.visible = 0;
+    EXPECT_FALSE(axial.Draw(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(Triangles(), 0);
+}
+
 TEST_F(EffectDrawTest, TrailsNeedTwoPointsAndStopAtAPointTooNear) {
     HoEffectLineListModel trail;
     trail.animation.files = {"Effect\\NewEffect\\w.bmp"};
