@@ -218,7 +218,8 @@ TEST_F(EffectDrawTest, MatrixHelpersTurnRowsAndKeepTranslations) {
 
 TEST_F(EffectDrawTest, AMeshElementDrawsItsCachedMeshTurnedWithItsColourInTheRegisters) {
     std::filesystem::create_directories(game.dir().file("effect/neweffect/res/object"));
-    std::filesystem::copy_file(std::string(testing_support::DataDir()) + "/effect/neweffect/res/object/ring.ase",
+    std::filesystem::copy_file(std::string(testing_support::DataDir()) +
+                                   "/effect/neweffect/res/object/ring.ase",
                                game.dir().file("effect/neweffect/res/object/ring.ase"));
     HoEffectMeshController mesh;
     mesh.model.meshFile = "Effect\\NewEffect\\Res\\Object\\Ring.ase";

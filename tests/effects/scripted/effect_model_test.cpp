@@ -161,25 +161,30 @@ struct SpawnCase {
 };
 
 TEST_F(EffectModelTest, SpawnedParticlesTakeTheirPlaceVelocityAndAxis) {
+    constexpr int32_t kRandom = EFFECT_VELOCITY_RANDOM, kOutward = EFFECT_VELOCITY_FROM_POSITION;
+    constexpr int32_t kFacing = EFFECT_PARTICLE_FACING, kStreak = EFFECT_PARTICLE_AXIAL;
+    constexpr int32_t kQuad = EFFECT_QUAD_TYPE_FACING, kAxial = EFFECT_QUAD_TYPE_AXIAL;
+    // clang-format off
     const SpawnCase cases[] = {
         // The offset turns with the model's heading half a turn further on: an emitter 10 to the
         // side spawns on the other side unless the model itself faces half a turn round.
-        {"offset, heading 0", 10, 0, EFFECT_VELOCITY_RANDOM, EFFECT_PARTICLE_FACING, {0, 0, 0}, {1, 2, 3},
-         {90, 0, 0}, {1, 2, 3}, {0, 1, 0}, EFFECT_QUAD_TYPE_FACING},
-        {"offset, heading 2048", 10, 2048, EFFECT_VELOCITY_RANDOM, EFFECT_PARTICLE_FACING, {0, 0, 0},
-         {1, 2, 3}, {110, 0, 0}, {1, 2, 3}, {0, 1, 0}, EFFECT_QUAD_TYPE_FACING},
+        {"offset, heading 0", 10, 0, kRandom, kFacing, {0, 0, 0}, {1, 2, 3},
+         {90, 0, 0}, {1, 2, 3}, {0, 1, 0}, kQuad},
+        {"offset, heading 2048", 10, 2048, kRandom, kFacing, {0, 0, 0}, {1, 2, 3},
+         {110, 0, 0}, {1, 2, 3}, {0, 1, 0}, kQuad},
         // Spawn points and velocities are not turned.
-        {"point, heading 1024", 0, 1024, EFFECT_VELOCITY_RANDOM, EFFECT_PARTICLE_FACING, {0, 0, 5},
-         {1, 2, 3}, {100, 0, 5}, {1, 2, 3}, {0, 1, 0}, EFFECT_QUAD_TYPE_FACING},
-        {"random, streak", 0, 2048, EFFECT_VELOCITY_RANDOM, EFFECT_PARTICLE_AXIAL, {0, 0, 0}, {0, 4, 3},
-         {100, 0, 0}, {0, 4, 3}, {0, 0.8f, 0.6f}, EFFECT_QUAD_TYPE_AXIAL},
-        {"outward", 0, 2048, EFFECT_VELOCITY_FROM_POSITION, EFFECT_PARTICLE_AXIAL, {0, 0, 5}, {3, 9, 9},
-         {100, 0, 5}, {0, 0, 3}, {0, 0, 1}, EFFECT_QUAD_TYPE_AXIAL},
-        {"inward", 0, 2048, EFFECT_VELOCITY_FROM_POSITION, EFFECT_PARTICLE_AXIAL, {0, 0, 5}, {-3, 9, 9},
-         {100, 0, 5}, {0, 0, -3}, {0, 0, -1}, EFFECT_QUAD_TYPE_AXIAL},
-        {"outward from the emitter itself", 0, 2048, EFFECT_VELOCITY_FROM_POSITION, EFFECT_PARTICLE_FACING,
-         {0, 0, 0}, {3, 9, 9}, {100, 0, 0}, {0, 0, 0}, {0, 1, 0}, EFFECT_QUAD_TYPE_FACING},
+        {"point, heading 1024", 0, 1024, kRandom, kFacing, {0, 0, 5}, {1, 2, 3},
+         {100, 0, 5}, {1, 2, 3}, {0, 1, 0}, kQuad},
+        {"random, streak", 0, 2048, kRandom, kStreak, {0, 0, 0}, {0, 4, 3},
+         {100, 0, 0}, {0, 4, 3}, {0, 0.8f, 0.6f}, kAxial},
+        {"outward", 0, 2048, kOutward, kStreak, {0, 0, 5}, {3, 9, 9},
+         {100, 0, 5}, {0, 0, 3}, {0, 0, 1}, kAxial},
+        {"inward", 0, 2048, kOutward, kStreak, {0, 0, 5}, {-3, 9, 9},
+         {100, 0, 5}, {0, 0, -3}, {0, 0, -1}, kAxial},
+        {"outward from the emitter itself", 0, 2048, kOutward, kFacing, {0, 0, 0}, {3, 9, 9},
+         {100, 0, 0}, {0, 0, 0}, {0, 1, 0}, kQuad},
     };
+    // clang-format on
     for (const SpawnCase& c : cases) {
         auto element = std::make_unique<HoEffectParticleController>();
         HoEffectParticleController& p = *element;
@@ -214,9 +219,15 @@ TEST_F(EffectModelTest, ElementsComeOnlyOfTheirFourKindsAndAModelWithoutThemIsIn
     const struct {
         int32_t kind;
         bool made;
-    } kinds[] = {{EFFECT_KIND_NONE, false},   {EFFECT_KIND_PARENT, false}, {EFFECT_KIND_MESH, true},
-                 {EFFECT_KIND_TEXTURE, true}, {4, false},                  {5, false},
-                 {EFFECT_KIND_AXIAL, true},   {EFFECT_KIND_PARTICLE, true}, {8, false}};
+    } kinds[] = {{EFFECT_KIND_NONE, false},
+                 {EFFECT_KIND_PARENT, false},
+                 {EFFECT_KIND_MESH, true},
+                 {EFFECT_KIND_TEXTURE, true},
+                 {4, false},
+                 {5, false},
+                 {EFFECT_KIND_AXIAL, true},
+                 {EFFECT_KIND_PARTICLE, true},
+                 {8, false}};
     for (const auto& k : kinds) {
         const auto element = CreateEffectElement(k.kind);
         ASSERT_EQ(element != nullptr, k.made) << k.kind;
