@@ -5,6 +5,7 @@
 #include "effects/master/live_effects.h"
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
+#include "engine/fog_lights.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -14,6 +15,7 @@
 #include "world/world_services.h"
 
 #include <memory>
+#include <vector>
 
 namespace scripted_test {
 namespace {
@@ -265,6 +267,80 @@ TEST_F(EffectTypesTest, ASummonAppearsIdlesFollowsAndFadesOutInATown) {
     EXPECT_EQ(t.opacity, 60.0f);
     EXPECT_GE(steps, 19) << "fading from 80 to 60 a step at a time";
     a->stageSlot = -1;
+}
+
+TEST_F(EffectTypesTest, MusPelAndRamielStrikeTheNearestHostileAndMigalDoesNot) {
+    testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
+    for (const char* name : {"MuspellHand", "MuspellHit1", "Skill5PriestessRamielHand", "Skill5PriestessRamielHit1"}) {
+        // Each system is named after its script, so an emitter tells which script it runs.
+        const std::string text = std::string("ParticleSystem \"") + name + R"(" 1 { EventSequence "s" {
+            Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })";
+        MainParticleScripts.store.AddScript(text.c_str(), name);
+    }
+    const struct Case {
+        const char* what;
+        int32_t kind;
+        char letter;
+        const char* hand; // null: it never attacks
+        const char* hit;
+    } cases[] = {
+        {"MusPel", SUMMON_MUSPEL, 'M', "MuspellHand", "MuspellHit1"},
+        {"Ramiel", 0x5003000C, 'R', "Skill5PriestessRamielHand", "Skill5PriestessRamielHit1"},
+        {"Migal", SUMMON_MIGAL, 'M', nullptr, nullptr},
+    };
+    // The player stands 100 map units from the owner: the nearest hostile.
+    PlayerUnit = b.get();
+    auto alive = [](const char* name) {
+        std::vector<const HoNewParticleEmitter*> out;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            if (name && e.IsAlive() && e.systemName == name) out.push_back(&e);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainParticleScripts.ResetEmitters();
+        ClearFadingLights();
+        smMODEL body;
+        TestSummon t(a.get(), &body, c.kind);
+        t.letter = c.letter;
+        t.attackInterval = 0.5f;
+        bool attacked = false;
+        int handAt = -1, hitAt = -1, after = 0;
+        for (int step = 0; step < 600; ++step) {
+            t.Main(kTypeStep);
+            if (t.state == HoEffectType_MusPel::ATTACK) attacked = true;
+            if (t.handStarted && handAt < 0) handAt = step;
+            if (t.hitDone && hitAt < 0) hitAt = step;
+            if (attacked && t.state != HoEffectType_MusPel::ATTACK) {
+                after = t.state;
+                break;
+            }
+        }
+        if (!c.hand) {
+            EXPECT_FALSE(attacked);
+            EXPECT_EQ(t.state, HoEffectType_MusPel::IDLE);
+            continue;
+        }
+        ASSERT_TRUE(attacked);
+        EXPECT_EQ(t.target, b.get());
+        // The hand shows at 52800 ticks, the hit lands at 54400 and the attack ends at 60800.
+        EXPECT_NEAR(hitAt - handAt, 23, 1);
+        EXPECT_EQ(after, HoEffectType_MusPel::FOLLOW);
+        EXPECT_FALSE(t.handStarted) << "the attack's flags are cleared as it ends";
+        EXPECT_FALSE(t.hitDone);
+        EXPECT_EQ(t.handScript, -1);
+        const auto hand = alive(c.hand);
+        ASSERT_EQ(hand.size(), 1u);
+        EXPECT_FLOAT_EQ(hand[0]->position[1], float(t.position[1] + 8000) / 256.0f) << "carried above it";
+        const auto hit = alive(c.hit);
+        ASSERT_EQ(hit.size(), 1u);
+        EXPECT_FLOAT_EQ(hit[0]->position[0], float(b->pX) / 256.0f);
+        EXPECT_FLOAT_EQ(hit[0]->position[1], float(b->pY + b->height / 2) / 256.0f);
+        int strikes = 0;
+        for (const smFADELIGHT& l : FadingLights)
+            if (l.active && l.x == b->pX && l.strength == 180 && l.r == 255 && l.g == 150 && l.b == 50) ++strikes;
+        EXPECT_EQ(strikes, 1);
+    }
 }
 
 } // namespace
