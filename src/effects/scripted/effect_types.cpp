@@ -58,9 +58,9 @@ void WingAttachPoint(const smUNIT& unit, bool attacking, int* out) {
     out[2] = 0;
 }
 
-// A character with its models and motion loaded and drawn: what a wing sits on.
+// A character in use, drawn, with its models and motion loaded: what a wing sits on.
 bool WingCarrierReady(const smUNIT& unit) {
-    return unit.inUse && unit.ready && unit.bodyModel && unit.motion;
+    return unit.inUse && unit.drawnCount && unit.ready && unit.bodyModel && unit.motion;
 }
 
 } // namespace

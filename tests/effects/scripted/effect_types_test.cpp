@@ -166,6 +166,40 @@ TEST_F(EffectTypesTest, WingsFollowTheBackAndStayUntilRemoved) {
     EXPECT_TRUE(t.alive) << "past its duration and without its character: kept";
 }
 
+TEST_F(EffectTypesTest, AWingMovesOnlyWithADrawnCharacterWhoseModelsAreLoaded) {
+    smMODEL model;
+    const struct Case {
+        const char* what;
+        int drawn, ready;
+        smMODEL* body;
+        bool moves;
+    } cases[] = {
+        {"drawn and loaded", 1, 1, &model, true},
+        {"not drawn", 0, 1, &model, false},
+        {"not ready", 1, 0, &model, false},
+        {"no body model", 1, 1, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->pX = a->pZ = 0;
+        a->angleY = 0;
+        HoEffectType_Attach_Avater t;
+        t.Init(a.get(), Endless(), 10.0f, 4500);
+        t.code = EFFECT_WING_BLUE;
+        a->drawnCount = c.drawn;
+        a->ready = c.ready;
+        a->bodyModel = c.body;
+        a->pX = 5120;
+        a->pZ = -2560;
+        a->angleY = 1000;
+        t.Main(kTypeStep);
+        EXPECT_FLOAT_EQ(t.model->position[0], c.moves ? 5121.0f / 256.0f : 0.0f);
+        EXPECT_FLOAT_EQ(t.model->position[2], c.moves ? -2559.0f / 256.0f : 0.0f);
+        EXPECT_FLOAT_EQ(t.model->angles[1], c.moves ? 1000.0f : 0.0f);
+    }
+    a->bodyModel = nullptr;
+}
+
 TEST_F(EffectTypesTest, ABeamEndsAfterOneCycleAndHoldsWhereALeftCharacterWas) {
     HoEffectType_Attach_AvaterToAvater t;
     t.beam.loopCount = 1;
