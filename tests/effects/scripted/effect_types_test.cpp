@@ -377,5 +377,30 @@ TEST_F(EffectTypesTest, MusPelAndRamielStrikeTheNearestHostileAndMigalDoesNot) {
     }
 }
 
+TEST_F(EffectTypesTest, ASummonWhoseOwnersSlotIsTakenLeavesWithoutFollowingTheNewcomer) {
+    smMODEL body;
+    TestSummon t(a.get(), &body, SUMMON_MUSPEL);
+    for (int i = 0; i < 300 && t.state != HoEffectType_MusPel::IDLE; ++i)
+        t.Main(kTypeStep);
+    ASSERT_EQ(t.state, HoEffectType_MusPel::IDLE);
+    const int where[3] = {t.position[0], t.position[1], t.position[2]};
+    // Another unit takes the owner's slot and walks off.
+    smMOTIONDEF walk;
+    walk.stateCode = MOTION_STATE_WALK;
+    a->serverId = 99;
+    a->motion = &walk;
+    a->pX += 100000;
+    std::vector<int> states;
+    for (int i = 0; i < 5; ++i) {
+        t.Main(kTypeStep);
+        states.push_back(t.state);
+    }
+    for (int s : states)
+        EXPECT_NE(s, HoEffectType_MusPel::FOLLOW);
+    EXPECT_EQ(t.state, HoEffectType_MusPel::LEAVE);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.position[i], where[i]) << "it stays where it was";
+}
+
 } // namespace
 } // namespace scripted_test
