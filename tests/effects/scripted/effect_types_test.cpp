@@ -402,5 +402,83 @@ TEST_F(EffectTypesTest, ASummonWhoseOwnersSlotIsTakenLeavesWithoutFollowingTheNe
         EXPECT_EQ(t.position[i], where[i]) << "it stays where it was";
 }
 
+// A spark shield and a regeneration field on the test's character, without their meshes.
+class TestSphere : public HoEffectType_Magnetic_Sphere {
+  public:
+    TestSphere(smUNIT* unit, float seconds) {
+        SetOwner(unit);
+        duration = seconds;
+    }
+};
+class TestField : public HoEffectType_RegenerationField {
+  public:
+    explicit TestField(smUNIT* unit) { SetOwner(unit); }
+};
+
+TEST_F(EffectTypesTest, ASparkShieldEndsWithItsTimeOrItsCharacter) {
+    sFIELD town{};
+    town.FieldType = FIELD_TYPE_TOWN;
+    testing_support::ScopedValue<sFIELD*> field{PlayStagePair.field[0], &town};
+    const struct {
+        const char* what;
+        float seconds;
+        void (*change)(smUNIT&, smMOTIONDEF*);
+        bool alive;
+    } cases[] = {
+        {"nothing", 10.0f, [](smUNIT&, smMOTIONDEF*) {}, true},
+        {"its time over", 0.01f, [](smUNIT&, smMOTIONDEF*) {}, false},
+        {"dying", 10.0f, [](smUNIT& u, smMOTIONDEF* d) { u.motion = d; }, false},
+        {"no motion", 10.0f, [](smUNIT& u, smMOTIONDEF*) { u.motion = nullptr; }, false},
+        {"no longer in use", 10.0f, [](smUNIT& u, smMOTIONDEF*) { u.inUse = 0; }, false},
+        {"in a town", 10.0f, [](smUNIT& u, smMOTIONDEF*) { u.stageSlot = 0; }, false},
+        {"its slot taken by another", 10.0f, [](smUNIT& u, smMOTIONDEF*) { u.serverId = 99; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->inUse = 1;
+        a->motion = &stand;
+        a->stageSlot = -1;
+        a->serverId = 11;
+        TestSphere t(a.get(), c.seconds);
+        c.change(*a, &dying);
+        t.Main(kTypeStep);
+        EXPECT_EQ(bool(t.alive), c.alive);
+    }
+    a->stageSlot = -1;
+}
+
+TEST_F(EffectTypesTest, ARegenerationFieldLivesWithinItsCharactersMotionWindow) {
+    smMOTIONDEF cast;
+    cast.stateCode = MOTION_STATE_SKILL;
+    cast.startFrame = 2;
+    cast.eventFrame[0] = 160;
+    cast.eventFrame[1] = 480;
+    const struct {
+        const char* what;
+        int at; // ticks into the motion
+        void (*change)(smUNIT&);
+        bool alive;
+    } cases[] = {
+        {"before the window", 159, [](smUNIT&) {}, false},
+        {"at its start", 160, [](smUNIT&) {}, true},
+        {"at its end", 480, [](smUNIT&) {}, true},
+        {"past it", 481, [](smUNIT&) {}, false},
+        {"no motion", 300, [](smUNIT& u) { u.motion = nullptr; }, false},
+        {"no longer in use", 300, [](smUNIT& u) { u.inUse = 0; }, false},
+        {"its slot taken by another", 300, [](smUNIT& u) { u.serverId = 99; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->inUse = 1;
+        a->motion = &cast;
+        a->serverId = 11;
+        a->frame = 2 * 160 + c.at;
+        TestField t(a.get());
+        c.change(*a);
+        t.Main(kTypeStep);
+        EXPECT_EQ(bool(t.alive), c.alive);
+    }
+}
+
 } // namespace
 } // namespace scripted_test
