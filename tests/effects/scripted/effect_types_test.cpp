@@ -253,6 +253,51 @@ TEST_F(EffectTypesTest, ShotsFlyToTheirTargetAndPlayTheirHit) {
     }
 }
 
+TEST_F(EffectTypesTest, AFireShotBurstsAtItsTargetAndNeverOutlivesItsScript) {
+    // Each system is named after its script, so an emitter tells which script it runs.
+    auto load = [](const char* name) {
+        const std::string text = std::string("ParticleSystem \"") + name + R"(" 1 { EventSequence "s" {
+            Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })";
+        MainParticleScripts.store.AddScript(text.c_str(), name);
+    };
+    auto bursts = [] {
+        int n = 0;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            n += e.IsAlive() && e.systemName == "FireElementalHit" ? 1 : 0;
+        return n;
+    };
+    const int from[3] = {0, 0, 0}, to[3] = {0, 0, 90 * 256};
+    const struct Case {
+        const char* what;
+        bool loaded;   // its flight script is in the store
+        bool diesAway; // the flight script's emitter is gone before the shot arrives
+        bool flies;
+        int burst;
+    } cases[] = {
+        {"its script runs", true, false, true, 1},
+        {"its script died on the way", true, true, true, 0},
+        {"its script missing", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        particle_test::ScopedParticleScripts own;
+        if (c.loaded) load("Skill4PhoenixShot");
+        load("FireElementalHit");
+        HoEffectType_FireShot t;
+        t.Init(from, to);
+        EXPECT_EQ(bool(t.alive), c.flies);
+        if (!c.flies) continue;
+        if (c.diesAway) MainParticleScripts.ResetEmitters();
+        int steps = 0;
+        while (t.alive && steps < 50) {
+            t.Main(kTypeStep);
+            ++steps;
+        }
+        EXPECT_EQ(steps, 9) << "9 map units a step: within 10 of the target after 9";
+        EXPECT_EQ(bursts(), c.burst);
+    }
+}
+
 // A summoned creature with a body of the test's and the owner set directly.
 class TestSummon : public HoEffectType_MusPel {
   public:
