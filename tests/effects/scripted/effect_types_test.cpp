@@ -350,7 +350,8 @@ TEST_F(EffectTypesTest, ASummonAppearsIdlesFollowsAndFadesOutInATown) {
 
 TEST_F(EffectTypesTest, MusPelAndRamielStrikeTheNearestHostileAndMigalDoesNot) {
     testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
-    for (const char* name : {"MuspellHand", "MuspellHit1", "Skill5PriestessRamielHand", "Skill5PriestessRamielHit1"}) {
+    for (const char* name :
+         {"MuspellHand", "MuspellHit1", "Skill5PriestessRamielHand", "Skill5PriestessRamielHit1"}) {
         // Each system is named after its script, so an emitter tells which script it runs.
         const std::string text = std::string("ParticleSystem \"") + name + R"(" 1 { EventSequence "s" {
             Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })";
@@ -417,7 +418,8 @@ TEST_F(EffectTypesTest, MusPelAndRamielStrikeTheNearestHostileAndMigalDoesNot) {
         EXPECT_FLOAT_EQ(hit[0]->position[1], float(b->pY + b->height / 2) / 256.0f);
         int strikes = 0;
         for (const smFADELIGHT& l : FadingLights)
-            if (l.active && l.x == b->pX && l.strength == 180 && l.r == 255 && l.g == 150 && l.b == 50) ++strikes;
+            if (l.active && l.x == b->pX && l.strength == 180 && l.r == 255 && l.g == 150 && l.b == 50)
+                ++strikes;
         EXPECT_EQ(strikes, 1);
     }
 }
