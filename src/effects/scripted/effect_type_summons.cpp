@@ -133,7 +133,12 @@ void HoEffectType_RegenerationField::Init(smUNIT* character) {
     if (character)
         particleScript =
             StartParticleScript("Skill4RegenerationField", character->pX, character->pY, character->pZ, 0.0f);
-    if (!mesh || particleScript < 0) alive = 0;
+    if (!mesh || particleScript < 0) {
+        alive = 0;
+        // A field that cannot show its mesh ends as it would later: its script stops emitting.
+        if (particleScript >= 0) StopParticleEmit(particleScript);
+        particleScript = -1;
+    }
     SetOwner(character);
 }
 

@@ -527,5 +527,23 @@ TEST_F(EffectTypesTest, ARegenerationFieldLivesWithinItsCharactersMotionWindow) 
     }
 }
 
+TEST_F(EffectTypesTest, ARegenerationFieldWithoutItsMeshEndsAndStopsItsScript) {
+    MainParticleScripts.store.AddScript(R"(ParticleSystem "Skill4RegenerationField" 1 { EventSequence "s" {
+        Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })",
+                                        "Skill4RegenerationField");
+    HoEffectType_RegenerationField t;
+    t.Init(a.get());
+    EXPECT_FALSE(t.alive) << "the game folder has no field mesh";
+    EXPECT_EQ(t.particleScript, -1);
+    int running = 0, emitting = 0;
+    for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+        if (e.IsAlive() && e.systemName == "Skill4RegenerationField") {
+            ++running;
+            emitting += e.stopEmitting ? 0 : 1;
+        }
+    EXPECT_EQ(running, 1) << "its particles run their course";
+    EXPECT_EQ(emitting, 0) << "but no new ones come";
+}
+
 } // namespace
 } // namespace scripted_test
