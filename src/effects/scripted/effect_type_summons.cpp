@@ -133,7 +133,12 @@ void HoEffectType_RegenerationField::Init(smUNIT* character) {
     if (character)
         particleScript =
             StartParticleScript("Skill4RegenerationField", character->pX, character->pY, character->pZ, 0.0f);
-    if (!mesh || particleScript < 0) alive = 0;
+    if (!mesh || particleScript < 0) {
+        alive = 0;
+        // A field that cannot show its mesh ends as it would later: its script stops emitting.
+        if (particleScript >= 0) StopParticleEmit(particleScript);
+        particleScript = -1;
+    }
     SetOwner(character);
 }
 
@@ -209,7 +214,7 @@ void HoEffectType_MusPel::Init(smUNIT* character, float seconds, float interval,
 void HoEffectType_MusPel::LookForTarget() {
     if (Family() != 2 || attackTimer < attackInterval) return;
     attackTimer = 0.0f;
-    smUNIT* found = owner ? FindNearestHostileUnit(owner) : nullptr;
+    smUNIT* found = here_ ? FindNearestHostileUnit(here_) : nullptr;
     if (found && found->inUse) {
         target = found;
         nextState = ATTACK;
@@ -222,18 +227,18 @@ void HoEffectType_MusPel::Enter() {
     switch (state) {
     case APPEAR:
         opacity = 60.0f;
-        if (owner) {
-            position[0] = owner->pX;
-            position[1] = owner->pY + 10000;
-            position[2] = owner->pZ;
+        if (here_) {
+            position[0] = here_->pX;
+            position[1] = here_->pY + 10000;
+            position[2] = here_->pZ;
         }
         if (Family() < 2) {
-            if (owner) StartParticleScript(look.start, owner->pX, owner->pY + 10000, owner->pZ, 0.0f);
-        } else if (owner) {
-            particleScript = StartParticleScript(ramiel ? "Skill5PriestessRamiel" : "MusPell", owner->pX,
-                                                 owner->pY + 5000, owner->pZ, 0.0f);
-            StartParticleScript(ramiel ? "Skill5PriestessRamielStart" : "MusPellStart", owner->pX,
-                                owner->pY + 10000, owner->pZ, 0.0f);
+            if (here_) StartParticleScript(look.start, here_->pX, here_->pY + 10000, here_->pZ, 0.0f);
+        } else if (here_) {
+            particleScript = StartParticleScript(ramiel ? "Skill5PriestessRamiel" : "MusPell", here_->pX,
+                                                 here_->pY + 5000, here_->pZ, 0.0f);
+            StartParticleScript(ramiel ? "Skill5PriestessRamielStart" : "MusPellStart", here_->pX,
+                                here_->pY + 10000, here_->pZ, 0.0f);
         }
         frameTicks = float(look.appearTicks);
         break;
@@ -272,8 +277,8 @@ void HoEffectType_MusPel::Update() {
     case IDLE:
         if (frameTicks >= float(look.idleLoop)) frameTicks = float(look.idleTicks);
         LookForTarget();
-        if (owner && owner->motion &&
-            (owner->motion->stateCode == MOTION_STATE_WALK || owner->motion->stateCode == MOTION_STATE_RUN))
+        if (here_ && here_->motion &&
+            (here_->motion->stateCode == MOTION_STATE_WALK || here_->motion->stateCode == MOTION_STATE_RUN))
             nextState = FOLLOW;
         break;
     case ATTACK:
@@ -289,7 +294,7 @@ void HoEffectType_MusPel::Update() {
             StartParticleScript(ramiel ? "Skill5PriestessRamielHit1" : "MuspellHit1", target->pX,
                                 target->pY + target->height / 2, target->pZ, 0.0f);
             StartFadingLight(target->pX, target->pY, target->pZ, 255, 150, 50, 0, 180, 3);
-            if (owner == PlayerUnit) {
+            if (here_ && here_ == PlayerUnit) {
                 if (letter == 'M')
                     SendCompanionAttack333(target);
                 else
@@ -300,9 +305,9 @@ void HoEffectType_MusPel::Update() {
         break;
     case FOLLOW: {
         if (frameTicks >= float(look.followLoop)) frameTicks = float(look.followTicks);
-        if (!owner) break;
-        const double gap[3] = {double(owner->pX) - position[0], double(owner->pY) + 10000 - position[1],
-                               double(owner->pZ) - position[2]};
+        if (!here_) break;
+        const double gap[3] = {double(here_->pX) - position[0], double(here_->pY) + 10000 - position[1],
+                               double(here_->pZ) - position[2]};
         const double t = std::sqrt(gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2]);
         if (t > 300.0) {
             for (int i = 0; i < 3; ++i)
@@ -335,7 +340,9 @@ void HoEffectType_MusPel::Exit() {
 }
 
 void HoEffectType_MusPel::Main(float seconds) {
-    smUNIT* unit = CurrentOwner();
+    // The states see the owner of this step: none once its slot is free or holds another unit.
+    here_ = CurrentOwner();
+    smUNIT* unit = here_;
     frameTicks += seconds * kTicksPerSecond;
     // A new creature has no state yet: its first step enters the appearance.
     Update();
@@ -356,7 +363,9 @@ void HoEffectType_MusPel::Main(float seconds) {
 }
 
 void HoEffectType_MusPel::Draw(int camX, int camY, int camZ, int camAngleX, int camAngleY, int camAngleZ) {
-    const int heading = owner ? (-owner->angleY - 2048) & 4095 : 0;
+    // A creature whose owner has gone keeps the way it last faced while it fades.
+    if (smUNIT* unit = CurrentOwner()) heading_ = (-unit->angleY - 2048) & 4095;
+    const int heading = heading_;
     DrawMesh(body, position[0], position[1], position[2], heading, int(frameTicks), 1, opacity, camX, camY,
              camZ, camAngleX, camAngleY, camAngleZ);
 }

@@ -58,9 +58,9 @@ void WingAttachPoint(const smUNIT& unit, bool attacking, int* out) {
     out[2] = 0;
 }
 
-// A character with its models and motion loaded and drawn: what a wing sits on.
+// A character in use, drawn, with its models and motion loaded: what a wing sits on.
 bool WingCarrierReady(const smUNIT& unit) {
-    return unit.inUse && unit.ready && unit.bodyModel && unit.motion;
+    return unit.inUse && unit.drawnCount && unit.ready && unit.bodyModel && unit.motion;
 }
 
 } // namespace
@@ -336,6 +336,8 @@ void HoEffectType_FireShot::Init(const int* from, const int* to) {
     StepToward(current, target, 9.0f, step);
     particleScript = StartParticleScript("Skill4PhoenixShot", World(current[0]), World(current[1]),
                                          World(current[2]), 0.0f);
+    // The script is all a fire shot shows: without it there is nothing to fly.
+    if (particleScript < 0) alive = 0;
 }
 
 void HoEffectType_FireShot::Main(float) {
@@ -344,13 +346,14 @@ void HoEffectType_FireShot::Main(float) {
     const bool running = particleScript >= 0 && IsParticleScriptAlive(particleScript);
     if (running)
         SetParticleScriptPos(particleScript, current[0] * 256.0f, current[1] * 256.0f, current[2] * 256.0f);
-    if (SquaredDistance(current, target) < kArrivedSquared && running) {
-        StopParticleEmit(particleScript);
-        particleScript = -1;
-        StartParticleScript("FireElementalHit", World(current[0]), World(current[1]), World(current[2]),
-                            0.0f);
-        alive = 0;
-    }
+    if (SquaredDistance(current, target) >= kArrivedSquared) return;
+    // A script that has died on the way leaves nothing to burst: the shot still ends where it
+    // arrives instead of flying on past its target for ever.
+    alive = 0;
+    if (!running) return;
+    StopParticleEmit(particleScript);
+    particleScript = -1;
+    StartParticleScript("FireElementalHit", World(current[0]), World(current[1]), World(current[2]), 0.0f);
 }
 
 void HoEffectType_PhoneixShot::Init(const int* from, const int* to) {

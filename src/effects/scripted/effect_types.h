@@ -227,7 +227,9 @@ class HoEffectType_MusPel : public HoEffectTypeInterface {
     void Update();
     void Exit();
     void LookForTarget();
-    int Family() const; // 0 Migal, 1 Midranda, 2 MusPel or Ramiel
+    int Family() const;      // 0 Migal, 1 Midranda, 2 MusPel or Ramiel
+    smUNIT* here_ = nullptr; // the owner of the current step
+    int heading_ = 0;        // the body's heading while drawn
 };
 
 class EffectTypeManager {

@@ -5,6 +5,7 @@
 #include "effects/master/live_effects.h"
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
+#include "engine/fog_lights.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -14,6 +15,7 @@
 #include "world/world_services.h"
 
 #include <memory>
+#include <vector>
 
 namespace scripted_test {
 namespace {
@@ -164,6 +166,40 @@ TEST_F(EffectTypesTest, WingsFollowTheBackAndStayUntilRemoved) {
     EXPECT_TRUE(t.alive) << "past its duration and without its character: kept";
 }
 
+TEST_F(EffectTypesTest, AWingMovesOnlyWithADrawnCharacterWhoseModelsAreLoaded) {
+    smMODEL model;
+    const struct Case {
+        const char* what;
+        int drawn, ready;
+        smMODEL* body;
+        bool moves;
+    } cases[] = {
+        {"drawn and loaded", 1, 1, &model, true},
+        {"not drawn", 0, 1, &model, false},
+        {"not ready", 1, 0, &model, false},
+        {"no body model", 1, 1, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->pX = a->pZ = 0;
+        a->angleY = 0;
+        HoEffectType_Attach_Avater t;
+        t.Init(a.get(), Endless(), 10.0f, 4500);
+        t.code = EFFECT_WING_BLUE;
+        a->drawnCount = c.drawn;
+        a->ready = c.ready;
+        a->bodyModel = c.body;
+        a->pX = 5120;
+        a->pZ = -2560;
+        a->angleY = 1000;
+        t.Main(kTypeStep);
+        EXPECT_FLOAT_EQ(t.model->position[0], c.moves ? 5121.0f / 256.0f : 0.0f);
+        EXPECT_FLOAT_EQ(t.model->position[2], c.moves ? -2559.0f / 256.0f : 0.0f);
+        EXPECT_FLOAT_EQ(t.model->angles[1], c.moves ? 1000.0f : 0.0f);
+    }
+    a->bodyModel = nullptr;
+}
+
 TEST_F(EffectTypesTest, ABeamEndsAfterOneCycleAndHoldsWhereALeftCharacterWas) {
     HoEffectType_Attach_AvaterToAvater t;
     t.beam.loopCount = 1;
@@ -217,6 +253,51 @@ TEST_F(EffectTypesTest, ShotsFlyToTheirTargetAndPlayTheirHit) {
     }
 }
 
+TEST_F(EffectTypesTest, AFireShotBurstsAtItsTargetAndNeverOutlivesItsScript) {
+    // Each system is named after its script, so an emitter tells which script it runs.
+    auto load = [](const char* name) {
+        const std::string text = std::string("ParticleSystem \"") + name + R"(" 1 { EventSequence "s" {
+            Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })";
+        MainParticleScripts.store.AddScript(text.c_str(), name);
+    };
+    auto bursts = [] {
+        int n = 0;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            n += e.IsAlive() && e.systemName == "FireElementalHit" ? 1 : 0;
+        return n;
+    };
+    const int from[3] = {0, 0, 0}, to[3] = {0, 0, 90 * 256};
+    const struct Case {
+        const char* what;
+        bool loaded;   // its flight script is in the store
+        bool diesAway; // the flight script's emitter is gone before the shot arrives
+        bool flies;
+        int burst;
+    } cases[] = {
+        {"its script runs", true, false, true, 1},
+        {"its script died on the way", true, true, true, 0},
+        {"its script missing", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        particle_test::ScopedParticleScripts own;
+        if (c.loaded) load("Skill4PhoenixShot");
+        load("FireElementalHit");
+        HoEffectType_FireShot t;
+        t.Init(from, to);
+        EXPECT_EQ(bool(t.alive), c.flies);
+        if (!c.flies) continue;
+        if (c.diesAway) MainParticleScripts.ResetEmitters();
+        int steps = 0;
+        while (t.alive && steps < 50) {
+            t.Main(kTypeStep);
+            ++steps;
+        }
+        EXPECT_EQ(steps, 9) << "9 map units a step: within 10 of the target after 9";
+        EXPECT_EQ(bursts(), c.burst);
+    }
+}
+
 // A summoned creature with a body of the test's and the owner set directly.
 class TestSummon : public HoEffectType_MusPel {
   public:
@@ -265,6 +346,203 @@ TEST_F(EffectTypesTest, ASummonAppearsIdlesFollowsAndFadesOutInATown) {
     EXPECT_EQ(t.opacity, 60.0f);
     EXPECT_GE(steps, 19) << "fading from 80 to 60 a step at a time";
     a->stageSlot = -1;
+}
+
+TEST_F(EffectTypesTest, MusPelAndRamielStrikeTheNearestHostileAndMigalDoesNot) {
+    testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
+    for (const char* name :
+         {"MuspellHand", "MuspellHit1", "Skill5PriestessRamielHand", "Skill5PriestessRamielHit1"}) {
+        // Each system is named after its script, so an emitter tells which script it runs.
+        const std::string text = std::string("ParticleSystem \"") + name + R"(" 1 { EventSequence "s" {
+            Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })";
+        MainParticleScripts.store.AddScript(text.c_str(), name);
+    }
+    const struct Case {
+        const char* what;
+        int32_t kind;
+        char letter;
+        const char* hand; // null: it never attacks
+        const char* hit;
+    } cases[] = {
+        {"MusPel", SUMMON_MUSPEL, 'M', "MuspellHand", "MuspellHit1"},
+        {"Ramiel", 0x5003000C, 'R', "Skill5PriestessRamielHand", "Skill5PriestessRamielHit1"},
+        {"Migal", SUMMON_MIGAL, 'M', nullptr, nullptr},
+    };
+    // The player stands 100 map units from the owner: the nearest hostile.
+    PlayerUnit = b.get();
+    auto alive = [](const char* name) {
+        std::vector<const HoNewParticleEmitter*> out;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            if (name && e.IsAlive() && e.systemName == name) out.push_back(&e);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainParticleScripts.ResetEmitters();
+        ClearFadingLights();
+        smMODEL body;
+        TestSummon t(a.get(), &body, c.kind);
+        t.letter = c.letter;
+        t.attackInterval = 0.5f;
+        bool attacked = false;
+        int handAt = -1, hitAt = -1, after = 0;
+        for (int step = 0; step < 600; ++step) {
+            t.Main(kTypeStep);
+            if (t.state == HoEffectType_MusPel::ATTACK) attacked = true;
+            if (t.handStarted && handAt < 0) handAt = step;
+            if (t.hitDone && hitAt < 0) hitAt = step;
+            if (attacked && t.state != HoEffectType_MusPel::ATTACK) {
+                after = t.state;
+                break;
+            }
+        }
+        if (!c.hand) {
+            EXPECT_FALSE(attacked);
+            EXPECT_EQ(t.state, HoEffectType_MusPel::IDLE);
+            continue;
+        }
+        ASSERT_TRUE(attacked);
+        EXPECT_EQ(t.target, b.get());
+        // The hand shows at 52800 ticks, the hit lands at 54400 and the attack ends at 60800.
+        EXPECT_NEAR(hitAt - handAt, 23, 1);
+        EXPECT_EQ(after, HoEffectType_MusPel::FOLLOW);
+        EXPECT_FALSE(t.handStarted) << "the attack's flags are cleared as it ends";
+        EXPECT_FALSE(t.hitDone);
+        EXPECT_EQ(t.handScript, -1);
+        const auto hand = alive(c.hand);
+        ASSERT_EQ(hand.size(), 1u);
+        EXPECT_FLOAT_EQ(hand[0]->position[1], float(t.position[1] + 8000) / 256.0f) << "carried above it";
+        const auto hit = alive(c.hit);
+        ASSERT_EQ(hit.size(), 1u);
+        EXPECT_FLOAT_EQ(hit[0]->position[0], float(b->pX) / 256.0f);
+        EXPECT_FLOAT_EQ(hit[0]->position[1], float(b->pY + b->height / 2) / 256.0f);
+        int strikes = 0;
+        for (const smFADELIGHT& l : FadingLights)
+            if (l.active && l.x == b->pX && l.strength == 180 && l.r == 255 && l.g == 150 && l.b == 50)
+                ++strikes;
+        EXPECT_EQ(strikes, 1);
+    }
+}
+
+TEST_F(EffectTypesTest, ASummonWhoseOwnersSlotIsTakenLeavesWithoutFollowingTheNewcomer) {
+    smMODEL body;
+    TestSummon t(a.get(), &body, SUMMON_MUSPEL);
+    for (int i = 0; i < 300 && t.state != HoEffectType_MusPel::IDLE; ++i)
+        t.Main(kTypeStep);
+    ASSERT_EQ(t.state, HoEffectType_MusPel::IDLE);
+    const int where[3] = {t.position[0], t.position[1], t.position[2]};
+    // Another unit takes the owner's slot and walks off.
+    smMOTIONDEF walk;
+    walk.stateCode = MOTION_STATE_WALK;
+    a->serverId = 99;
+    a->motion = &walk;
+    a->pX += 100000;
+    std::vector<int> states;
+    for (int i = 0; i < 5; ++i) {
+        t.Main(kTypeStep);
+        states.push_back(t.state);
+    }
+    for (int s : states)
+        EXPECT_NE(s, HoEffectType_MusPel::FOLLOW);
+    EXPECT_EQ(t.state, HoEffectType_MusPel::LEAVE);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.position[i], where[i]) << "it stays where it was";
+}
+
+// A spark shield and a regeneration field on the test's character, without their meshes.
+class TestSphere : public HoEffectType_Magnetic_Sphere {
+  public:
+    TestSphere(smUNIT* unit, float seconds) {
+        SetOwner(unit);
+        duration = seconds;
+    }
+};
+class TestField : public HoEffectType_RegenerationField {
+  public:
+    explicit TestField(smUNIT* unit) { SetOwner(unit); }
+};
+
+TEST_F(EffectTypesTest, ASparkShieldEndsWithItsTimeOrItsCharacter) {
+    sFIELD town{};
+    town.FieldType = FIELD_TYPE_TOWN;
+    testing_support::ScopedValue<sFIELD*> field{PlayStagePair.field[0], &town};
+    const struct {
+        const char* what;
+        float seconds;
+        void (*change)(smUNIT&, smMOTIONDEF*);
+        bool alive;
+    } cases[] = {
+        {"nothing", 10.0f, [](smUNIT&, smMOTIONDEF*) {}, true},
+        {"its time over", 0.01f, [](smUNIT&, smMOTIONDEF*) {}, false},
+        {"dying", 10.0f, [](smUNIT& u, smMOTIONDEF* d) { u.motion = d; }, false},
+        {"no motion", 10.0f, [](smUNIT& u, smMOTIONDEF*) { u.motion = nullptr; }, false},
+        {"no longer in use", 10.0f, [](smUNIT& u, smMOTIONDEF*) { u.inUse = 0; }, false},
+        {"in a town", 10.0f, [](smUNIT& u, smMOTIONDEF*) { u.stageSlot = 0; }, false},
+        {"its slot taken by another", 10.0f, [](smUNIT& u, smMOTIONDEF*) { u.serverId = 99; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->inUse = 1;
+        a->motion = &stand;
+        a->stageSlot = -1;
+        a->serverId = 11;
+        TestSphere t(a.get(), c.seconds);
+        c.change(*a, &dying);
+        t.Main(kTypeStep);
+        EXPECT_EQ(bool(t.alive), c.alive);
+    }
+    a->stageSlot = -1;
+}
+
+TEST_F(EffectTypesTest, ARegenerationFieldLivesWithinItsCharactersMotionWindow) {
+    smMOTIONDEF cast;
+    cast.stateCode = MOTION_STATE_SKILL;
+    cast.startFrame = 2;
+    cast.eventFrame[0] = 160;
+    cast.eventFrame[1] = 480;
+    const struct {
+        const char* what;
+        int at; // ticks into the motion
+        void (*change)(smUNIT&);
+        bool alive;
+    } cases[] = {
+        {"before the window", 159, [](smUNIT&) {}, false},
+        {"at its start", 160, [](smUNIT&) {}, true},
+        {"at its end", 480, [](smUNIT&) {}, true},
+        {"past it", 481, [](smUNIT&) {}, false},
+        {"no motion", 300, [](smUNIT& u) { u.motion = nullptr; }, false},
+        {"no longer in use", 300, [](smUNIT& u) { u.inUse = 0; }, false},
+        {"its slot taken by another", 300, [](smUNIT& u) { u.serverId = 99; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->inUse = 1;
+        a->motion = &cast;
+        a->serverId = 11;
+        a->frame = 2 * 160 + c.at;
+        TestField t(a.get());
+        c.change(*a);
+        t.Main(kTypeStep);
+        EXPECT_EQ(bool(t.alive), c.alive);
+    }
+}
+
+TEST_F(EffectTypesTest, ARegenerationFieldWithoutItsMeshEndsAndStopsItsScript) {
+    MainParticleScripts.store.AddScript(R"(ParticleSystem "Skill4RegenerationField" 1 { EventSequence "s" {
+        Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })",
+                                        "Skill4RegenerationField");
+    HoEffectType_RegenerationField t;
+    t.Init(a.get());
+    EXPECT_FALSE(t.alive) << "the game folder has no field mesh";
+    EXPECT_EQ(t.particleScript, -1);
+    int running = 0, emitting = 0;
+    for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+        if (e.IsAlive() && e.systemName == "Skill4RegenerationField") {
+            ++running;
+            emitting += e.stopEmitting ? 0 : 1;
+        }
+    EXPECT_EQ(running, 1) << "its particles run their course";
+    EXPECT_EQ(emitting, 0) << "but no new ones come";
 }
 
 } // namespace

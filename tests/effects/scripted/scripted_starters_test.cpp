@@ -3,6 +3,8 @@
 #include "scripted_fixture.h"
 
 #include "effects/master/live_effects.h"
+#include "effects/master/sky_particles.h"
+#include "effects/skill/sky_falls.h"
 #include "effects/skill/tier5_effects.h"
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace scripted_test {
 namespace {
@@ -258,6 +261,53 @@ TEST_F(ScriptedStartersTest, RollingSmashScriptsStartAtTheWorldPoint) {
         EXPECT_FLOAT_EQ(e.position[0], 1000.0f / 256.0f);
         EXPECT_FLOAT_EQ(e.position[1], 2000.0f / 256.0f);
         EXPECT_FLOAT_EQ(e.position[2], -3000.0f / 256.0f);
+    }
+}
+
+TEST_F(ScriptedStartersTest, LightningStrikesFallByKind) {
+    testing_support::ScopedLiveEffects live;
+    constexpr int x = 5000, y = 700, z = -3000;
+    struct Fall {
+        smVEC3 from, to;
+        int delay;
+    };
+    const struct Case {
+        int kind;
+        std::vector<Fall> falls;
+    } cases[] = {
+        {0,
+         {{{x, y + 130000, z + 60000}, {x, y, z + 10000}, 0},
+          {{x, y + 130000, z + 40000}, {x, y, z - 10000}, 30},
+          {{x + 10000, y + 130000, z + 50000}, {x + 10000, y, z}, 60},
+          {{x - 10000, y + 130000, z + 50000}, {x - 10000, y, z}, 90}}},
+        {0x50100002, {{{x, y + 130000, z + 50000}, {x, y, z}, 0}}},
+        {7, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        EXPECT_EQ(StartLightningStrikeEffect(x, y, z, c.kind), 1);
+        std::vector<const AssaSkyParticle*> made;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* f = dynamic_cast<const AssaSkyParticle*>(e)) made.push_back(f);
+        ASSERT_EQ(made.size(), c.falls.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Fall& want = c.falls[i];
+            const AssaSkyParticle& f = *made[i];
+            EXPECT_EQ(f.StartDelay, want.delay);
+            EXPECT_EQ(f.SkyKind, c.kind);
+            EXPECT_FLOAT_EQ(f.FallPos[0], float(want.from.x));
+            EXPECT_FLOAT_EQ(f.FallPos[1], float(want.from.y));
+            EXPECT_FLOAT_EQ(f.FallPos[2], float(want.from.z));
+            // It heads for its own landing point.
+            const float down = float(want.to.y - want.from.y);
+            EXPECT_NEAR(f.FallVelocity[0] / f.FallVelocity[1], float(want.to.x - want.from.x) / down, 1e-3f);
+            EXPECT_NEAR(f.FallVelocity[2] / f.FallVelocity[1], float(want.to.z - want.from.z) / down, 1e-3f);
+        }
     }
 }
 
