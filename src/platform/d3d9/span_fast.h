@@ -372,10 +372,12 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                     SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi, Lean ? pitchShift[s] : -1);
                 }
             };
+            // Only the stages can read the specular alpha; the add leaves it out. Lean spans have no
+            // stage operations, so their specular alpha is taken as 0 (adding 0 to the alpha).
             Px8 specularPx{_mm256_setzero_si256(), _mm256_setzero_si256()};
             if (Specular)
-                FromFloat8(persp(sb.At(fx)), persp(sg.At(fx)), persp(sr.At(fx)), persp(sa.At(fx)),
-                           specularPx.lo, specularPx.hi);
+                FromFloat8(persp(sb.At(fx)), persp(sg.At(fx)), persp(sr.At(fx)),
+                           Lean ? _mm256_setzero_ps() : persp(sa.At(fx)), specularPx.lo, specularPx.hi);
             if (!generic) {
                 for (int s = 0; s < NS; s++) {
                     __m256i tlo, thi;
@@ -415,8 +417,12 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             }
             if (Specular) {
                 const __m256i rgb = _mm256_andnot_si256(AlphaMask8(), White8());
-                lo = _mm256_min_epi16(_mm256_add_epi16(lo, _mm256_and_si256(specularPx.lo, rgb)), White8());
-                hi = _mm256_min_epi16(_mm256_add_epi16(hi, _mm256_and_si256(specularPx.hi, rgb)), White8());
+                if (!Lean) {
+                    specularPx.lo = _mm256_and_si256(specularPx.lo, rgb);
+                    specularPx.hi = _mm256_and_si256(specularPx.hi, rgb);
+                }
+                lo = _mm256_min_epi16(_mm256_add_epi16(lo, specularPx.lo), White8());
+                hi = _mm256_min_epi16(_mm256_add_epi16(hi, specularPx.hi), White8());
             }
             if (alphaTest) {
                 const __m256i a = _mm256_srli_epi32(_mm256_packus_epi16(lo, hi), 24);
