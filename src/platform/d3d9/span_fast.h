@@ -68,8 +68,8 @@ inline void FromFloat8(__m256 b, __m256 g, __m256 r, __m256 a, __m256i& lo, __m2
 // Mul8(255, 255 - a) is 255 for every a), so it is left out here.
 inline __m256i BlendSA8(__m256i src, __m256i dst) {
     // The alpha word of each pixel (bytes 6, 7 and 14, 15 of each 128-bit half) in its four words.
-    const __m256i alphaWords =
-        _mm256_set_epi64x(0x0F0E0F0E0F0E0F0Ell, 0x0706070607060706ll, 0x0F0E0F0E0F0E0F0Ell, 0x0706070607060706ll);
+    const __m256i alphaWords = _mm256_set_epi64x(0x0F0E0F0E0F0E0F0Ell, 0x0706070607060706ll,
+                                                 0x0F0E0F0E0F0E0F0Ell, 0x0706070607060706ll);
     __m256i a = _mm256_shuffle_epi8(src, alphaWords);
     __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
     return _mm256_add_epi16(Mul8(src, a), Mul8(dst, inv));
