@@ -50,20 +50,29 @@ inline __m256i FloorVec8(__m256 f) {
     return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(t), _CMP_LT_OQ)));
 }
 // FromFloat4 for eight pixels, in the lo / hi order of SampleLinear8.
+// Packing with unsigned saturation takes negatives to 0, so an unsigned minimum finishes the clamp
+// (the same values as a signed pack clamped to 0..255).
 inline void FromFloat8(__m256 b, __m256 g, __m256 r, __m256 a, __m256i& lo, __m256i& hi) {
-    __m256i bg = _mm256_packs_epi32(_mm256_cvtps_epi32(b), _mm256_cvtps_epi32(g));
-    __m256i ra = _mm256_packs_epi32(_mm256_cvtps_epi32(r), _mm256_cvtps_epi32(a));
+    __m256i bg = _mm256_packus_epi32(_mm256_cvtps_epi32(b), _mm256_cvtps_epi32(g));
+    __m256i ra = _mm256_packus_epi32(_mm256_cvtps_epi32(r), _mm256_cvtps_epi32(a));
+    const __m256i top = _mm256_set1_epi16(255);
+    bg = _mm256_min_epu16(bg, top);
+    ra = _mm256_min_epu16(ra, top);
     __m256i br = _mm256_unpacklo_epi16(bg, ra);
     __m256i ga = _mm256_unpackhi_epi16(bg, ra);
-    lo = Clamp255x8(_mm256_unpacklo_epi16(br, ga));
-    hi = Clamp255x8(_mm256_unpackhi_epi16(br, ga));
+    lo = _mm256_unpacklo_epi16(br, ga);
+    hi = _mm256_unpackhi_epi16(br, ga);
 }
-// src * srcAlpha + dst * (255 - srcAlpha), as blendOut.
+// src * srcAlpha + dst * (255 - srcAlpha), as blendOut. blendOut's clamp to 255 never acts: with
+// every channel at most 255 the two products add up to at most 255 (Mul8(255, a) +
+// Mul8(255, 255 - a) is 255 for every a), so it is left out here.
 inline __m256i BlendSA8(__m256i src, __m256i dst) {
-    __m256i a =
-        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    // The alpha word of each pixel (bytes 6, 7 and 14, 15 of each 128-bit half) in its four words.
+    const __m256i alphaWords = _mm256_set_epi64x(0x0F0E0F0E0F0E0F0Ell, 0x0706070607060706ll,
+                                                 0x0F0E0F0E0F0E0F0Ell, 0x0706070607060706ll);
+    __m256i a = _mm256_shuffle_epi8(src, alphaWords);
     __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    return _mm256_min_epi16(_mm256_add_epi16(Mul8(src, a), Mul8(dst, inv)), _mm256_set1_epi16(255));
+    return _mm256_add_epi16(Mul8(src, a), Mul8(dst, inv));
 }
 struct Lane8 {
     __m256 row, d;
@@ -176,7 +185,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     bool linear[2] = {false, false};
     int addrU[2] = {0, 0}, addrV[2] = {0, 0};
     alignas(16) float scale[4] = {0, 0, 0, 0};
-    [[maybe_unused]] const bool generic = ps.genericStages;
+    [[maybe_unused]] const bool generic = !Lean && ps.genericStages;
     // Per stage: 0 keeps the texture input, 1 samples, 2 reads the first texel, 3 reads white.
     int texMode[2] = {0, 0};
     // Groups of pixels at a time: quad-addressable stages (bilinear ones only on SSE2), no alpha test
@@ -334,7 +343,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         for (int i = 0; i < n; i += 8) {
             const __m256 fx = _mm256_add_ps(_mm256_set1_ps(fx0 + float(i)), ramp8);
             __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes8); // inside the span
-            const __m256 zc = ClampDepth8(_mm256_add_ps(z8, _mm256_mul_ps(zdx8, fx)));
+            // Depth only where it is tested or written: a tile whose depth the visibility pass
+            // decided needs neither.
+            const __m256 zc = zTest || zWrite ? ClampDepth8(_mm256_add_ps(z8, _mm256_mul_ps(zdx8, fx)))
+                                              : _mm256_setzero_ps();
             if (zTest) {
                 const __m256 zold =
                     zroom - i >= 8 ? _mm256_loadu_ps(zp + i) : _mm256_maskload_ps(zp + i, pass);
@@ -360,10 +372,12 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                     SamplePoint8(L[s], u, v, addrU[s], addrV[s], tlo, thi, Lean ? pitchShift[s] : -1);
                 }
             };
+            // Only the stages can read the specular alpha; the add leaves it out. Lean spans have no
+            // stage operations, so their specular alpha is taken as 0 (adding 0 to the alpha).
             Px8 specularPx{_mm256_setzero_si256(), _mm256_setzero_si256()};
             if (Specular)
-                FromFloat8(persp(sb.At(fx)), persp(sg.At(fx)), persp(sr.At(fx)), persp(sa.At(fx)),
-                           specularPx.lo, specularPx.hi);
+                FromFloat8(persp(sb.At(fx)), persp(sg.At(fx)), persp(sr.At(fx)),
+                           Lean ? _mm256_setzero_ps() : persp(sa.At(fx)), specularPx.lo, specularPx.hi);
             if (!generic) {
                 for (int s = 0; s < NS; s++) {
                     __m256i tlo, thi;
@@ -403,8 +417,12 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             }
             if (Specular) {
                 const __m256i rgb = _mm256_andnot_si256(AlphaMask8(), White8());
-                lo = _mm256_min_epi16(_mm256_add_epi16(lo, _mm256_and_si256(specularPx.lo, rgb)), White8());
-                hi = _mm256_min_epi16(_mm256_add_epi16(hi, _mm256_and_si256(specularPx.hi, rgb)), White8());
+                if (!Lean) {
+                    specularPx.lo = _mm256_and_si256(specularPx.lo, rgb);
+                    specularPx.hi = _mm256_and_si256(specularPx.hi, rgb);
+                }
+                lo = _mm256_min_epi16(_mm256_add_epi16(lo, specularPx.lo), White8());
+                hi = _mm256_min_epi16(_mm256_add_epi16(hi, specularPx.hi), White8());
             }
             if (alphaTest) {
                 const __m256i a = _mm256_srli_epi32(_mm256_packus_epi16(lo, hi), 24);

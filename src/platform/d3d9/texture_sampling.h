@@ -272,11 +272,15 @@ D3D9SW_INLINE void Unpack8(__m256i t, __m256i& lo, __m256i& hi) {
 }
 
 // Eight 0..255 weights, times 128 as Lerp16x8 takes them, spread over the channels of their pixels
-// (multiplied once before they are spread).
+// (multiplied once, then the low word of each pixel copied into its four words).
 D3D9SW_INLINE void Weights8(__m256i f, __m256i& lo, __m256i& hi) {
-    __m256i w = _mm256_slli_epi16(_mm256_or_si256(f, _mm256_slli_epi32(f, 16)), 7);
-    lo = _mm256_unpacklo_epi32(w, w);
-    hi = _mm256_unpackhi_epi32(w, w);
+    const __m256i w = _mm256_slli_epi32(f, 7);
+    const __m256i pixels01 = _mm256_set_epi64x(0x0504050405040504ll, 0x0100010001000100ll,
+                                               0x0504050405040504ll, 0x0100010001000100ll);
+    const __m256i pixels23 = _mm256_set_epi64x(0x0D0C0D0C0D0C0D0Cll, 0x0908090809080908ll,
+                                               0x0D0C0D0C0D0C0D0Cll, 0x0908090809080908ll);
+    lo = _mm256_shuffle_epi8(w, pixels01);
+    hi = _mm256_shuffle_epi8(w, pixels23);
 }
 
 D3D9SW_INLINE void Index8(__m256i i, int size, bool wrap, __m256i& i0, __m256i& i1) {
