@@ -210,6 +210,38 @@ const CoverCase kCoverCases[] = {
          s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
          DrawCover(s, 0xFF8090A0, 0.5f);
      }},
+    // A draw whose depth rises across the target from just in front of the cover at its top left
+    // corner: it shows at a few pixels of the first tile and is behind everywhere else.
+    {"SlopedDrawInFrontOfTheCoverOnlyAtOneCorner", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(-0.5f, -0.5f, 95.5f, 79.5f, 0xFF8090A0, 0.5f);
+         // Untextured: the few pixels where it shows take its own colour.
+         s.t.dev->SetTexture(0, nullptr);
+         const float k = 0.5f / 176.0f;
+         Vertex v[4] = {{-0.5f, -0.5f, 0.49f, 1, 0xFFFF0000, 0, 0, 0},
+                        {95.5f, -0.5f, 0.49f + 96 * k, 1, 0xFFFF0000, 0, 1, 0},
+                        {-0.5f, 79.5f, 0.49f + 80 * k, 1, 0xFFFF0000, 0, 0, 1},
+                        {95.5f, 79.5f, 0.49f + 176 * k, 1, 0xFFFF0000, 0, 1, 1}};
+         EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+         // Behind the cover in every tile but for a line into the first.
+         Vertex line[2] = {{10.0f, 2.0f, 0.45f, 1, 0xFF00FF00, 0, 0, 0},
+                           {90.0f, 70.0f, 0.9f, 1, 0xFF00FF00, 0, 1, 1}};
+         EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(Vertex)), D3D_OK);
+     }},
+    // At the cover's own depth a draw tested less-or-equal passes everywhere, one tested less
+    // nowhere.
+    {"DrawAtTheCoversDepth", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(-0.5f, -0.5f, 95.5f, 79.5f, 0xFF8090A0, 0.5f);
+         s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         s.t.Quad(10.5f, 10.5f, 80.5f, 70.5f, 0xFF80A090, 0.5f);
+         s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+         s.t.Quad(20.5f, 5.5f, 70.5f, 75.5f, 0xFF90A080, 0.5f);
+     }},
     {"DepthFunctionGreaterThatFailsKeeps", Hides::No,
      [](CoverScene& s) {
          OpaqueStates(s.t.dev);

@@ -92,6 +92,45 @@ inline void Fill(float* row, int c0, int c1, float v) {
 bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
     return walk::WalkSpans(w, spans, count);
 }
+bool AllBelowSse2(const float* z, int row0, int row1, int c0, int c1, float nearest) {
+    return walk::AllBelow(z, row0, row1, c0, c1, nearest);
+}
+
+// Whether a record tested less (or less-or-equal) fails its depth test at every pixel of the box
+// [x0, x1) x [y0, y1) (inside the tile's depth surface): its depth there is never nearer than the
+// farthest the pass holds. Walking it would find it idle throughout; this costs a register of
+// depth read per group of pixels where the walk spends a dozen instructions. The depth is affine
+// in the pixel's position, so its least over the box lies at a corner; the spans' roundings (four
+// of them) move a value by at most 8 units of the last place of the sum of its terms' sizes.
+bool TileVisibility::Behind(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const {
+    if (!ps.zTest || (ps.zFunc != D3DCMP_LESSEQUAL && ps.zFunc != D3DCMP_LESS)) return false;
+    const int r0 = y0 - ty0_, r1 = y1 - ty0_, c0 = x0 - tx0_, c1 = x1 - tx0_;
+    if (r1 > depthRows_ || c1 > depthColumns_) return false;
+    const double z0 = pl.z0, zdy = pl.zdy, zdx = pl.zdx;
+    const double fx[2] = {double(x0) - pl.refx, double(x1 - 1) - pl.refx};
+    const double fy[2] = {double(y0) - pl.refy, double(y1 - 1) - pl.refy};
+    double nearest = HUGE_VAL;
+    for (double x : fx)
+        for (double y : fy)
+            nearest = std::min(nearest, z0 + zdy * y + zdx * x);
+    const double mx = std::max(std::fabs(fx[0]), std::fabs(fx[1])),
+                 my = std::max(std::fabs(fy[0]), std::fabs(fy[1]));
+    nearest -= 8.0 * 0x1p-24 * (std::fabs(z0) + std::fabs(zdy) * my + std::fabs(zdx) * mx) + 1e-37;
+    // Not a number or unbounded: nothing is known.
+    if (!(std::fabs(nearest) < 1e30)) return false;
+    // The spans clamp the depth to [0, 1], which keeps the order; the bound as a float is rounded
+    // down, so that a depth below it lies below the double too.
+    nearest = std::min(1.0, std::max(0.0, nearest));
+    float bound = float(nearest);
+    if (double(bound) > nearest) bound = std::nextafter(bound, -1.0f);
+    if (!(avx2_ ? AllBelowAvx2(z_, r0, r1, c0, c1, bound) : AllBelowSse2(z_, r0, r1, c0, c1, bound)))
+        return false;
+    // A frozen pixel's depth is not known (asked last: few records come this far).
+    uint64_t frozen = 0;
+    for (int row = r0; row < r1; row++)
+        frozen |= frozen_[row];
+    return (frozen & Columns(c0, c1)) == 0;
+}
 
 void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
                           const RecHead& h) {
@@ -136,6 +175,11 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     w.lastOf = last_;
     w.frozen = frozen_;
     w.rowLast = rowLast_;
+    // A record wholly behind what the pass holds is idle at each pixel: it is left with no span.
+    if (Behind(ps, pl, x0, y0, x1, y1)) {
+        walked_[size_t(i)] = Walked{spanCount_, spanCount_, true};
+        return;
+    }
     // A record has at most a span per row (a triangle) or per column (a line) of the tile: room
     // for them is made once, and the walk writes them without a check each.
     const int begin = spanCount_;
@@ -239,6 +283,11 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(frozen_, 0, sizeof frozen_);
     walked_.assign(size_t(count), Walked{-1, -1, false});
     spanCount_ = 0;
+    // A record left with no span reads none: the list must have room for the pointer to it.
+    if (spans_.empty()) {
+        spans_.resize(kTileSize);
+        spanIdle_.resize(kTileSize);
+    }
     // Whether the pass knows the depth of every pixel after the walked records, and every record
     // among them whose test depends on the depth was walked with its outcome found.
     depthKnown_ = t.depth != nullptr;

@@ -51,6 +51,10 @@ struct VisibilityWalk {
 // the depth test's outcome is unknown at some pixel of them (one left as it stands).
 bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count);
 bool WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
+// Whether each depth of rows [row0, row1), columns [c0, c1) of a pass's depth array (kTileSize a
+// row, padded) is below `nearest` (NaN depths passed over).
+bool AllBelowSse2(const float* z, int row0, int row1, int c0, int c1, float nearest);
+bool AllBelowAvx2(const float* z, int row0, int row1, int c0, int c1, float nearest);
 
 class TileVisibility {
   public:
@@ -88,6 +92,7 @@ class TileVisibility {
     void Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1);
     void Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
               const RecHead& h);
+    bool Behind(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const;
 
     const Target* t_ = nullptr;
     int tx0_ = 0, ty0_ = 0;

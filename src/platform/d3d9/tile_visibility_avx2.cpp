@@ -24,6 +24,9 @@ namespace d3d9sw {
 bool WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count) {
     return walk::WalkSpans(w, spans, count);
 }
+bool AllBelowAvx2(const float* z, int row0, int row1, int c0, int c1, float nearest) {
+    return walk::AllBelow(z, row0, row1, c0, c1, nearest);
+}
 } // namespace d3d9sw
 
 #if defined(__clang__)

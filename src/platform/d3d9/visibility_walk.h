@@ -65,6 +65,9 @@ D3D9SW_INLINE VF MaskF(VI m) {
 D3D9SW_INLINE VF AtLeast(VF a, VF b) {
     return _mm256_cmp_ps(a, b, _CMP_GE_OQ);
 }
+D3D9SW_INLINE VF Max(VF a, VF b) {
+    return _mm256_max_ps(a, b);
+}
 D3D9SW_INLINE VF AtMost(VF a, VF b) {
     return _mm256_cmp_ps(a, b, _CMP_LE_OQ);
 }
@@ -152,6 +155,9 @@ D3D9SW_INLINE VF MaskF(VI m) {
 }
 D3D9SW_INLINE VF AtLeast(VF a, VF b) {
     return _mm_cmpge_ps(a, b);
+}
+D3D9SW_INLINE VF Max(VF a, VF b) {
+    return _mm_max_ps(a, b);
 }
 D3D9SW_INLINE VF AtMost(VF a, VF b) {
     return _mm_cmple_ps(a, b);
@@ -307,6 +313,24 @@ inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
         if (covered) w.rowLast[row] = w.last;
     }
     return zTest && unknown != 0;
+}
+
+// Whether every depth in rows [row0, row1), columns [c0, c1) of the pass's depth (kTileSize a
+// row) lies below `nearest`. Reads whole registers from c0 on, so it may look at pixels past c1
+// (of the row, or of the next one, or of the padding after the last): a larger set only makes
+// the answer "no" more often. A NaN depth is passed over (the register read is the first operand
+// of the maximum, which then keeps the second): every depth test against it fails anyway.
+inline bool AllBelow(const float* z, int row0, int row1, int c0, int c1, float nearest) {
+    const VF bound = SetF(nearest);
+    VF farthest = SetF(-1.0f);
+    for (int row = row0; row < row1; row++) {
+        const float* zr = z + row * kTileSize + c0;
+        for (int k = 0; k < c1 - c0; k += WIDTH)
+            farthest = Max(Load(zr + k), farthest);
+        // Most records that are not hidden show it in their first rows.
+        if (Bits(Mask(AtLeast(farthest, bound)))) return false;
+    }
+    return true;
 }
 
 inline bool WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
