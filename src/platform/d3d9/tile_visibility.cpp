@@ -100,29 +100,22 @@ bool AllBelowSse2(const float* z, int row0, int row1, int c0, int c1, float near
 // [x0, x1) x [y0, y1) (inside the tile's depth surface): its depth there is never nearer than the
 // farthest the pass holds. Walking it would find it idle throughout; this costs a register of
 // depth read per group of pixels where the walk spends a dozen instructions. The depth is affine
-// in the pixel's position, so its least over the box lies at a corner; the spans' roundings (four
-// of them) move a value by at most 8 units of the last place of the sum of its terms' sizes.
+// in the pixel's position, so its least over the box lies at a corner. The spans' roundings and
+// those of the bound here move a value by less than 16 units of the last place of the sum of the
+// sizes of its terms (z0, zdy * fy, zdx * fx): the bound is lowered by that much.
 bool TileVisibility::Behind(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const {
     if (!ps.zTest || (ps.zFunc != D3DCMP_LESSEQUAL && ps.zFunc != D3DCMP_LESS)) return false;
     const int r0 = y0 - ty0_, r1 = y1 - ty0_, c0 = x0 - tx0_, c1 = x1 - tx0_;
     if (r1 > depthRows_ || c1 > depthColumns_) return false;
-    const double z0 = pl.z0, zdy = pl.zdy, zdx = pl.zdx;
-    const double fx[2] = {double(x0) - pl.refx, double(x1 - 1) - pl.refx};
-    const double fy[2] = {double(y0) - pl.refy, double(y1 - 1) - pl.refy};
-    double nearest = HUGE_VAL;
-    for (double x : fx)
-        for (double y : fy)
-            nearest = std::min(nearest, z0 + zdy * y + zdx * x);
-    const double mx = std::max(std::fabs(fx[0]), std::fabs(fx[1])),
-                 my = std::max(std::fabs(fy[0]), std::fabs(fy[1]));
-    nearest -= 8.0 * 0x1p-24 * (std::fabs(z0) + std::fabs(zdy) * my + std::fabs(zdx) * mx) + 1e-37;
+    const float y0z = pl.zdy * (float(y0) - pl.refy), y1z = pl.zdy * (float(y1 - 1) - pl.refy);
+    const float x0z = pl.zdx * (float(x0) - pl.refx), x1z = pl.zdx * (float(x1 - 1) - pl.refx);
+    const float size = std::fabs(pl.z0) + std::max(std::fabs(y0z), std::fabs(y1z)) +
+                       std::max(std::fabs(x0z), std::fabs(x1z));
+    float bound = pl.z0 + std::min(y0z, y1z) + std::min(x0z, x1z) - (size * 0x1p-20f + 1e-37f);
     // Not a number or unbounded: nothing is known.
-    if (!(std::fabs(nearest) < 1e30)) return false;
-    // The spans clamp the depth to [0, 1], which keeps the order; the bound as a float is rounded
-    // down, so that a depth below it lies below the double too.
-    nearest = std::min(1.0, std::max(0.0, nearest));
-    float bound = float(nearest);
-    if (double(bound) > nearest) bound = std::nextafter(bound, -1.0f);
+    if (!(std::fabs(bound) < 1e30f)) return false;
+    // The spans clamp the depth to [0, 1], which keeps the order.
+    bound = std::min(1.0f, std::max(0.0f, bound));
     if (!(avx2_ ? AllBelowAvx2(z_, r0, r1, c0, c1, bound) : AllBelowSse2(z_, r0, r1, c0, c1, bound)))
         return false;
     // A frozen pixel's depth is not known (asked last: few records come this far).
@@ -134,6 +127,12 @@ bool TileVisibility::Behind(const PixelState& ps, const Planes& pl, int x0, int 
 
 void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
                           const RecHead& h) {
+    // A record wholly behind what the pass holds does nothing here: it is left with no span, and
+    // the depth it would have tested is no longer needed.
+    if (Behind(ps, pl, x0, y0, x1, y1)) {
+        walked_[size_t(i)] = Walked{spanCount_, spanCount_, true};
+        return;
+    }
     VisibilityWalk w;
     w.cover = ps.cover;
     w.zWrite = ps.zWrite;
@@ -175,11 +174,6 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     w.lastOf = last_;
     w.frozen = frozen_;
     w.rowLast = rowLast_;
-    // A record wholly behind what the pass holds is idle at each pixel: it is left with no span.
-    if (Behind(ps, pl, x0, y0, x1, y1)) {
-        walked_[size_t(i)] = Walked{spanCount_, spanCount_, true};
-        return;
-    }
     // A record has at most a span per row (a triangle) or per column (a line) of the tile: room
     // for them is made once, and the walk writes them without a check each.
     const int begin = spanCount_;
@@ -309,7 +303,14 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
         // nor does the first drawn record when it writes no depth (the sky's first layer): all it
         // could hide are clears, cheaper filled than walked.
         if (!ps.zWrite && (ps.cover == COVER_NEVER || first)) {
-            if (ps.zTest && ps.zFunc != D3DCMP_ALWAYS) depthKnown_ = false;
+            // One wholly behind what came before does nothing, whatever it would draw.
+            const Planes* pl = h.kind == kRecTri    ? &reinterpret_cast<const TriRec&>(h).pl
+                               : h.kind == kRecLine ? &reinterpret_cast<const LineRec&>(h).pl
+                                                    : nullptr;
+            if (!first && pl && Behind(ps, *pl, x0, y0, x1, y1))
+                walked_[size_t(i)] = Walked{spanCount_, spanCount_, true};
+            else if (ps.zTest && ps.zFunc != D3DCMP_ALWAYS)
+                depthKnown_ = false;
             continue;
         }
         if (h.kind == kRecTri)
