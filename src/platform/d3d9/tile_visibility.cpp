@@ -370,22 +370,4 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     return true;
 }
 
-bool TileVisibility::HiddenWhole(int y0, int y1, int i) const {
-    for (int row = y0; row < y1; row++)
-        if (rowFirst_[row] <= i + 1) return false;
-    return true;
-}
-
-uint64_t TileVisibility::Hidden(int row, int c0, int c1, int i) const {
-    if (rowLast_[row] <= i + 1) return 0;
-    const int16_t* lr = last_ + row * kTileSize;
-    const __m128i live = _mm_set1_epi16(int16_t(i + 1));
-    uint64_t bits = 0;
-    for (int c = c0 & ~7; c < c1; c += 8) {
-        const __m128i h = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
-        bits |= uint64_t(_mm_movemask_epi8(_mm_packs_epi16(h, h)) & 0xFF) << c;
-    }
-    return bits & Columns(c0, c1);
-}
-
 } // namespace d3d9sw

@@ -65,9 +65,25 @@ class TileVisibility {
     bool Run(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs, int count,
              int tx, int ty);
     // The pixels of tile row `row`, columns [c0, c1), that record i must leave alone (bit = column).
-    uint64_t Hidden(int row, int c0, int c1, int i) const;
+    // (Inline: the raster asks it of every span it draws.)
+    uint64_t Hidden(int row, int c0, int c1, int i) const {
+        if (rowLast_[row] <= i + 1) return 0;
+        const int16_t* lr = last_ + row * kTileSize;
+        const __m128i live = _mm_set1_epi16(int16_t(i + 1));
+        uint64_t bits = 0;
+        for (int c = c0 & ~7; c < c1; c += 8) {
+            const __m128i h = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
+            bits |= uint64_t(_mm_movemask_epi8(_mm_packs_epi16(h, h)) & 0xFF) << c;
+        }
+        const int n = c1 - c0;
+        return bits & ((n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) << c0);
+    }
     // Whether record i must leave alone every pixel of tile rows [row0, row1).
-    bool HiddenWhole(int row0, int row1, int i) const;
+    bool HiddenWhole(int row0, int row1, int i) const {
+        for (int row = row0; row < row1; row++)
+            if (rowFirst_[row] <= i + 1) return false;
+        return true;
+    }
     // The spans of record i as the pass walked them (row << 16 | first column << 8 | end column,
     // in the tile), for the raster to draw without walking the record again, each with the pixels
     // where the record does nothing (VisibilityWalk::idle); null when the pass left the record out.
