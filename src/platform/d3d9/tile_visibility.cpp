@@ -354,6 +354,11 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
         if (depthKnown_ || y >= dy1 || rowLast_[row] < 2) continue;
         float* zrow = t.depth + size_t(y) * t.dpitch + tx0_;
         const float* br = before_ + row * kTileSize;
+        // A row covered throughout (the ground's) takes the depths as they stand.
+        if (rowFirst_[row] > 1) {
+            std::memcpy(zrow, br, sizeof(float) * size_t(dx1 - tx0_));
+            continue;
+        }
         int c = 0;
         for (; c + 8 <= dx1 - tx0_; c += 8) {
             const __m128i covered =
