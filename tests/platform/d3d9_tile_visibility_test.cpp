@@ -251,6 +251,33 @@ const CoverCase kCoverCases[] = {
          s.t.dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
          DrawSloped(s, 0xFF004000);
      }},
+    // Layers writing no depth, tested less-or-equal against a cleared depth of 0.8: in front of
+    // it but for the bottom right corner, where the depth rises to 0.81. Where a tile's layers
+    // pass everywhere its depth stays known and they are drawn untested; where they do not, they
+    // keep their test.
+    {"LayersTestingTheClearedDepthBehindItAtOneCorner", Hides::Yes,
+     [](CoverScene& s) {
+         EXPECT_EQ(s.t.dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.8f, 0), D3D_OK);
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         s.t.dev->SetTexture(0, nullptr);
+         const float k = 0.31f / 176.0f;
+         for (const D3DCOLOR c : {0x80FF0000u, 0xFF004000u}) {
+             Vertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, c, 0, 0, 0},
+                            {95.5f, -0.5f, 0.5f + 96 * k, 1, c, 0, 1, 0},
+                            {-0.5f, 79.5f, 0.5f + 80 * k, 1, c, 0, 0, 1},
+                            {95.5f, 79.5f, 0.5f + 176 * k, 1, c, 0, 1, 1}};
+             EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+             s.t.dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE); // the second one adds
+         }
+         // A cover over all but the target's edges, where the layers show.
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.6f);
+         // Blended after the cover, testing the depth the pass left.
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         DrawCover(s, 0x80FFFFFF, 0.55f, s.translucent);
+     }},
     // At the cover's own depth a draw tested less-or-equal passes everywhere, one tested less
     // nowhere.
     {"DrawAtTheCoversDepth", Hides::Yes,

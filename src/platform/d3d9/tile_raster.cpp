@@ -335,7 +335,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
         auto shade = [&](const Planes& pl, auto&& walk) {
             SpanBatch batch(states[h.state], pl,
-                            !walkedSpans  ? own
+                            !walkedSpans  ? (walked && depthFinal && vis->PassesUnwalked(i) ? final : own)
                             : depthFinal  ? final
                             : depthPasses ? decided
                                           : own);

@@ -92,6 +92,9 @@ inline void Fill(float* row, int c0, int c1, float v) {
 bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
     return walk::WalkSpans(w, spans, count);
 }
+float NearestSse2(const float* z, int rows, int columns) {
+    return walk::Nearest(z, rows, columns);
+}
 bool AllBelowSse2(const float* z, int row0, int row1, int c0, int c1, float nearest) {
     return walk::AllBelow(z, row0, row1, c0, c1, nearest);
 }
@@ -125,12 +128,51 @@ bool TileVisibility::Behind(const PixelState& ps, const Planes& pl, int x0, int 
     return (frozen & Columns(c0, c1)) == 0;
 }
 
+// The converse of Behind: whether the record passes its depth test at every pixel of the box, its
+// farthest depth there (the plane's largest corner, raised by the same margin) at or before the
+// nearest the pass holds in the tile (found once for all the layers that come between depth
+// writes).
+bool TileVisibility::InFront(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const {
+    if (!ps.zTest || (ps.zFunc != D3DCMP_LESSEQUAL && ps.zFunc != D3DCMP_LESS)) return false;
+    const int r0 = y0 - ty0_, r1 = y1 - ty0_, c0 = x0 - tx0_, c1 = x1 - tx0_;
+    if (r1 > depthRows_ || c1 > depthColumns_) return false;
+    const float y0z = pl.zdy * (float(y0) - pl.refy), y1z = pl.zdy * (float(y1 - 1) - pl.refy);
+    const float x0z = pl.zdx * (float(x0) - pl.refx), x1z = pl.zdx * (float(x1 - 1) - pl.refx);
+    const float size = std::fabs(pl.z0) + std::max(std::fabs(y0z), std::fabs(y1z)) +
+                       std::max(std::fabs(x0z), std::fabs(x1z));
+    float bound = pl.z0 + std::max(y0z, y1z) + std::max(x0z, x1z) + (size * 0x1p-20f + 1e-37f);
+    if (!(std::fabs(bound) < 1e30f)) return false;
+    bound = std::min(1.0f, std::max(0.0f, bound));
+    if (!nearestKnown_) {
+        nearest_ =
+            avx2_ ? NearestAvx2(z_, depthRows_, depthColumns_) : NearestSse2(z_, depthRows_, depthColumns_);
+        nearestKnown_ = true;
+    }
+    // (False where the nearest is NaN.)
+    if (!(ps.zFunc == D3DCMP_LESS ? bound < nearest_ : bound <= nearest_)) return false;
+    uint64_t frozen = 0;
+    for (int row = r0; row < r1; row++)
+        frozen |= frozen_[row];
+    return (frozen & Columns(c0, c1)) == 0;
+}
+
+// A record the pass does not follow (it writes no depth): where it tests the depth, the tile's
+// depth stays known only if it passes everywhere (the sky's layers over the cleared depth).
+void TileVisibility::NotFollowed(const PixelState& ps, const Planes* pl, int i, int x0, int y0, int x1,
+                                 int y1) {
+    if (!ps.zTest || ps.zFunc == D3DCMP_ALWAYS || !depthKnown_) return;
+    if (pl && InFront(ps, *pl, x0, y0, x1, y1))
+        walked_[size_t(i)].passes = true;
+    else
+        depthKnown_ = false;
+}
+
 void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
                           const RecHead& h) {
     // A record wholly behind what the pass holds does nothing here: it is left with no span, and
     // the depth it would have tested is no longer needed.
     if (Behind(ps, pl, x0, y0, x1, y1)) {
-        walked_[size_t(i)] = Walked{spanCount_, spanCount_, true};
+        walked_[size_t(i)] = Walked{spanCount_, spanCount_, true, false};
         return;
     }
     VisibilityWalk w;
@@ -145,7 +187,7 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     // A record that can cover nothing here and writes no depth leaves nothing to follow.
     if (!w.zWrite &&
         (w.cover == COVER_NEVER || (w.cover == COVER_IF_OPAQUE && w.alpha == VisibilityWalk::NOT_KNOWN))) {
-        if (ps.zTest && ps.zFunc != D3DCMP_ALWAYS) depthKnown_ = false;
+        NotFollowed(ps, &pl, i, x0, y0, x1, y1);
         return;
     }
     w.z0 = pl.z0;
@@ -195,12 +237,19 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     w.idle = spanIdle_.data() + begin;
     const bool unknown = avx2_ ? WalkSpansAvx2(w, spans_.data() + begin, end - begin)
                                : WalkSpansSse2(w, spans_.data() + begin, end - begin);
-    walked_[size_t(i)] = Walked{begin, end, !unknown};
+    walked_[size_t(i)] = Walked{begin, end, !unknown, false};
+    if (w.zWrite) nearestKnown_ = false;
     if (unknown) depthKnown_ = false;
 }
 
 void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1) {
     const Target& t = *t_;
+    // A depth clear of the whole tile leaves its nearest known (the sky's layers come next).
+    if (r.flags & D3DCLEAR_ZBUFFER) {
+        nearestKnown_ =
+            x0 == tx0_ && y0 == ty0_ && x1 - tx0_ >= depthColumns_ && y1 - ty0_ >= depthRows_ && r.z == r.z;
+        nearest_ = r.z;
+    }
     const bool color = r.flags & D3DCLEAR_TARGET, clearsDepth = r.flags & D3DCLEAR_ZBUFFER;
     const int c0 = x0 - tx0_, c1 = x1 - tx0_;
     // Whole rows inside the depth surface (the frame's own clears): as the rows below do it, each
@@ -275,8 +324,9 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(last_, 0, sizeof last_);
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
-    walked_.assign(size_t(count), Walked{-1, -1, false});
+    walked_.assign(size_t(count), Walked{-1, -1, false, false});
     spanCount_ = 0;
+    nearestKnown_ = false;
     // A record left with no span reads none: the list must have room for the pointer to it.
     if (spans_.empty()) {
         spans_.resize(kTileSize);
@@ -308,9 +358,9 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
                                : h.kind == kRecLine ? &reinterpret_cast<const LineRec&>(h).pl
                                                     : nullptr;
             if (!first && pl && Behind(ps, *pl, x0, y0, x1, y1))
-                walked_[size_t(i)] = Walked{spanCount_, spanCount_, true};
-            else if (ps.zTest && ps.zFunc != D3DCMP_ALWAYS)
-                depthKnown_ = false;
+                walked_[size_t(i)] = Walked{spanCount_, spanCount_, true, false};
+            else
+                NotFollowed(ps, pl, i, x0, y0, x1, y1);
             continue;
         }
         if (h.kind == kRecTri)

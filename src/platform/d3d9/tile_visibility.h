@@ -55,6 +55,9 @@ bool WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
 // row, padded) is below `nearest` (NaN depths passed over).
 bool AllBelowSse2(const float* z, int row0, int row1, int c0, int c1, float nearest);
 bool AllBelowAvx2(const float* z, int row0, int row1, int c0, int c1, float nearest);
+// The nearest depth of rows [0, rows), columns [0, columns) of such an array; NaN if any is NaN.
+float NearestSse2(const float* z, int rows, int columns);
+float NearestAvx2(const float* z, int rows, int columns);
 
 class TileVisibility {
   public:
@@ -101,6 +104,9 @@ class TileVisibility {
     // needs the depth as it stood when it came (each walked one passes where it is drawn, and the
     // others do not test it), so the walked ones are drawn without testing or writing it.
     bool DepthFinal() const { return depthKnown_; }
+    // Where DepthFinal: whether record i, which the pass did not walk, passes its depth test at
+    // every pixel it reaches (it writes no depth): it is drawn without testing the depth.
+    bool PassesUnwalked(int i) const { return walked_[size_t(i)].passes; }
 
   private:
     static constexpr int PIXELS = kTileSize * kTileSize;
@@ -109,12 +115,17 @@ class TileVisibility {
     void Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
               const RecHead& h);
     bool Behind(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const;
+    bool InFront(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const;
+    void NotFollowed(const PixelState& ps, const Planes* pl, int i, int x0, int y0, int x1, int y1);
 
     const Target* t_ = nullptr;
     int tx0_ = 0, ty0_ = 0;
     int depthRows_ = 0, depthColumns_ = 0; // of the tile, inside the depth surface
     bool avx2_ = false;
-    bool depthKnown_ = false;                // DepthFinal
+    bool depthKnown_ = false; // DepthFinal
+    // The nearest of z_ inside the depth surface, while no depth was set since it was found.
+    mutable bool nearestKnown_ = false;
+    mutable float nearest_ = 0.0f;
     alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
     alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
     alignas(32) int16_t last_[PIXELS + PAD]; // the covering record + 1 (0: none)
@@ -124,6 +135,7 @@ class TileVisibility {
     struct Walked {
         int begin, end;   // its spans in spans_ (begin -1: not walked)
         bool depthPasses; // see Spans
+        bool passes;      // see PassesUnwalked
     };
     std::vector<Walked> walked_;
     // The spans walked, [0, spanCount_) of spans_ and spanIdle_ (which only grow).

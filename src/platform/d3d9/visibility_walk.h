@@ -68,6 +68,12 @@ D3D9SW_INLINE VF AtLeast(VF a, VF b) {
 D3D9SW_INLINE VF Max(VF a, VF b) {
     return _mm256_max_ps(a, b);
 }
+D3D9SW_INLINE VF Min(VF a, VF b) {
+    return _mm256_min_ps(a, b);
+}
+D3D9SW_INLINE VF Unordered(VF a, VF b) {
+    return _mm256_cmp_ps(a, b, _CMP_UNORD_Q);
+}
 D3D9SW_INLINE VF AtMost(VF a, VF b) {
     return _mm256_cmp_ps(a, b, _CMP_LE_OQ);
 }
@@ -158,6 +164,12 @@ D3D9SW_INLINE VF AtLeast(VF a, VF b) {
 }
 D3D9SW_INLINE VF Max(VF a, VF b) {
     return _mm_max_ps(a, b);
+}
+D3D9SW_INLINE VF Min(VF a, VF b) {
+    return _mm_min_ps(a, b);
+}
+D3D9SW_INLINE VF Unordered(VF a, VF b) {
+    return _mm_cmpunord_ps(a, b);
 }
 D3D9SW_INLINE VF AtMost(VF a, VF b) {
     return _mm_cmple_ps(a, b);
@@ -331,6 +343,26 @@ inline bool AllBelow(const float* z, int row0, int row1, int c0, int c1, float n
         if (Bits(Mask(AtLeast(farthest, bound)))) return false;
     }
     return true;
+}
+
+// The nearest depth in rows [0, rows), columns [0, columns) of the pass's depth; NaN if any is
+// NaN.
+inline float Nearest(const float* z, int rows, int columns) {
+    const VI lanes = RampI();
+    VF nearest = SetF(__builtin_huge_valf()), unordered = SetF(0.0f);
+    for (int row = 0; row < rows; row++) {
+        const float* zr = z + row * kTileSize;
+        for (int k = 0; k < columns; k += WIDTH) {
+            const VF zk =
+                Select(Greater(SetI(columns - k), lanes), Load(zr + k), SetF(__builtin_huge_valf()));
+            nearest = Min(nearest, zk);
+            unordered = OrF(unordered, Unordered(zk, zk));
+        }
+    }
+    if (Bits(Mask(unordered))) return __builtin_nanf("");
+    alignas(32) float f[WIDTH];
+    Store(f, nearest);
+    return *std::min_element(f, f + WIDTH);
 }
 
 inline bool WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
