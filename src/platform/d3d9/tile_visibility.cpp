@@ -211,6 +211,7 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     w.ty0 = ty0_;
     w.depthRows = depthRows_;
     w.depthColumns = depthColumns_;
+    w.allInside = allInside_;
     w.z = z_;
     w.before = before_;
     w.lastOf = last_;
@@ -317,6 +318,7 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     const int dy1 = t.depth ? std::max(std::min(ty1, t.dh), ty0_) : ty0_;
     depthColumns_ = dx1 - tx0_;
     depthRows_ = dy1 - ty0_;
+    allInside_ = dx1 == tx1 && dy1 == ty1;
     for (int y = ty0_; y < dy1; y++)
         if (dx1 > tx0_)
             std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,

@@ -37,6 +37,7 @@ struct VisibilityWalk {
     // The tile: its corner, the rows and columns of it inside the depth surface, and the pass's
     // arrays (kTileSize a row).
     int tx0, ty0, depthRows, depthColumns;
+    bool allInside; // the depth surface covers the tile as far as it lies in the target
     float* z;
     float* before;
     int16_t* lastOf;
@@ -121,6 +122,7 @@ class TileVisibility {
     const Target* t_ = nullptr;
     int tx0_ = 0, ty0_ = 0;
     int depthRows_ = 0, depthColumns_ = 0; // of the tile, inside the depth surface
+    bool allInside_ = false;               // VisibilityWalk::allInside
     bool avx2_ = false;
     bool depthKnown_ = false; // DepthFinal
     // The nearest of z_ inside the depth surface, while no depth was set since it was found.

@@ -243,7 +243,9 @@ D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
 // writes depth (ZWrite) known.
 // Returns whether the depth test's outcome was left unknown at some pixel the record reaches in
 // the depth surface (one left as it stands when the record came).
-template <bool Simple, bool ZWrite = false>
+// AllInside: every span lies inside the depth surface (the tile does, as far as it lies in the
+// target), so no span is asked where the surface ends.
+template <bool Simple, bool ZWrite = false, bool AllInside = false>
 inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
     const bool zTest = Simple || w.zTest, zWrite = Simple ? ZWrite : w.zWrite,
                alphaTest = !Simple && w.alphaTest;
@@ -256,7 +258,9 @@ inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
     uint64_t unknown = 0;
     for (int sp = 0; sp < count; sp++) {
         const int row = int(spans[sp] >> 16), c0 = int(spans[sp] >> 8 & 0xFF), n = int(spans[sp] & 0xFF) - c0;
-        const int depthN = row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0) : 0;
+        const int depthN = AllInside           ? n
+                           : row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0)
+                                               : 0;
         // The row's values as the spans evaluate them; fx steps by whole pixels from the span's
         // first (exact: a triangle's reference is a pixel corner, and a line's spans are one pixel
         // long).
@@ -316,7 +320,7 @@ inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
                 if (zWrite) Store(z + k, Select(Inside ? pass : And(pass, depth), zc, zold));
             }
         };
-        if (depthN == n)
+        if (AllInside || depthN == n)
             groups(std::true_type{});
         else
             groups(std::false_type{});
@@ -368,8 +372,10 @@ inline float Nearest(const float* z, int rows, int columns) {
 inline bool WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
     if (w.zTest && w.zFunc == D3DCMP_LESSEQUAL && !w.alphaTest && w.alpha == VisibilityWalk::OPAQUE &&
         w.cover != COVER_NEVER)
-        return w.zWrite ? WalkSpansOf<true, true>(w, spans, count)
-                        : WalkSpansOf<true, false>(w, spans, count);
+        return w.allInside ? (w.zWrite ? WalkSpansOf<true, true, true>(w, spans, count)
+                                       : WalkSpansOf<true, false, true>(w, spans, count))
+                           : (w.zWrite ? WalkSpansOf<true, true>(w, spans, count)
+                                       : WalkSpansOf<true, false>(w, spans, count));
     return WalkSpansOf<false>(w, spans, count);
 }
 
