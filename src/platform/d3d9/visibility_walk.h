@@ -246,7 +246,10 @@ D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
 // AllInside: every span lies inside the depth surface (the tile does, as far as it lies in the
 // target), so no span is asked where the surface ends.
 template <bool Simple, bool ZWrite = false, bool AllInside = false>
-inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
+inline bool WalkSpansOf(const VisibilityWalk& record, const uint32_t* spans, int count) {
+    // A copy of its own: the depth written through the arrays cannot change it, so the compiler
+    // keeps its values in registers from span to span.
+    const VisibilityWalk w = record;
     const bool zTest = Simple || w.zTest, zWrite = Simple ? ZWrite : w.zWrite,
                alphaTest = !Simple && w.alphaTest;
     const int zFunc = Simple ? int(D3DCMP_LESSEQUAL) : w.zFunc;
