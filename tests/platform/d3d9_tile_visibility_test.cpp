@@ -77,6 +77,25 @@ void DrawAlphaTestedDepthWriter(CoverScene& s) {
     s.t.dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
 }
 
+// An opaque draw over the whole target at depth 0.5.
+void DrawFullCover(CoverScene& s) {
+    OpaqueStates(s.t.dev);
+    s.t.dev->SetTexture(0, s.opaque);
+    s.t.Quad(-0.5f, -0.5f, 95.5f, 79.5f, 0xFF8090A0, 0.5f);
+}
+
+// An untextured draw over the whole target whose depth rises from 0.49 at the top left corner to
+// 0.99 at the bottom right: in front of DrawFullCover at a few pixels of that corner alone.
+void DrawSloped(CoverScene& s, D3DCOLOR c) {
+    s.t.dev->SetTexture(0, nullptr);
+    const float k = 0.5f / 176.0f;
+    Vertex v[4] = {{-0.5f, -0.5f, 0.49f, 1, c, 0, 0, 0},
+                   {95.5f, -0.5f, 0.49f + 96 * k, 1, c, 0, 1, 0},
+                   {-0.5f, 79.5f, 0.49f + 80 * k, 1, c, 0, 0, 1},
+                   {95.5f, 79.5f, 0.49f + 176 * k, 1, c, 0, 1, 1}};
+    EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+}
+
 enum class Hides { Yes, No, Some };
 
 struct CoverCase {
@@ -209,6 +228,65 @@ const CoverCase kCoverCases[] = {
          OpaqueStates(s.t.dev);
          s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
          DrawCover(s, 0xFF8090A0, 0.5f);
+     }},
+    // A draw whose depth rises across the target from just in front of the cover at its top left
+    // corner: it shows at a few pixels of the first tile and is behind everywhere else.
+    {"SlopedDrawInFrontOfTheCoverOnlyAtOneCorner", Hides::Yes,
+     [](CoverScene& s) {
+         DrawFullCover(s);
+         DrawSloped(s, 0xFFFF0000);
+         // Behind the cover in every tile but for a line into the first.
+         Vertex line[2] = {{10.0f, 2.0f, 0.45f, 1, 0xFF00FF00, 0, 0, 0},
+                           {90.0f, 70.0f, 0.9f, 1, 0xFF00FF00, 0, 1, 1}};
+         EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(Vertex)), D3D_OK);
+     }},
+    // The same drawn blended, writing no depth: the pass follows neither draw, but leaves them out
+    // where they are behind.
+    {"TranslucentSlopedDrawsInFrontOfTheCoverOnlyAtOneCorner", Hides::Yes,
+     [](CoverScene& s) {
+         DrawFullCover(s);
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         DrawSloped(s, 0x80FF0000);
+         s.t.dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+         DrawSloped(s, 0xFF004000);
+     }},
+    // Layers writing no depth, tested less-or-equal against a cleared depth of 0.8: in front of
+    // it but for the bottom right corner, where the depth rises to 0.81. Where a tile's layers
+    // pass everywhere its depth stays known and they are drawn untested; where they do not, they
+    // keep their test.
+    {"LayersTestingTheClearedDepthBehindItAtOneCorner", Hides::Yes,
+     [](CoverScene& s) {
+         EXPECT_EQ(s.t.dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.8f, 0), D3D_OK);
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         s.t.dev->SetTexture(0, nullptr);
+         const float k = 0.31f / 176.0f;
+         for (const D3DCOLOR c : {0x80FF0000u, 0xFF004000u}) {
+             Vertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, c, 0, 0, 0},
+                            {95.5f, -0.5f, 0.5f + 96 * k, 1, c, 0, 1, 0},
+                            {-0.5f, 79.5f, 0.5f + 80 * k, 1, c, 0, 0, 1},
+                            {95.5f, 79.5f, 0.5f + 176 * k, 1, c, 0, 1, 1}};
+             EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+             s.t.dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE); // the second one adds
+         }
+         // A cover over all but the target's edges, where the layers show.
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.6f);
+         // Blended after the cover, testing the depth the pass left.
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         DrawCover(s, 0x80FFFFFF, 0.55f, s.translucent);
+     }},
+    // At the cover's own depth a draw tested less-or-equal passes everywhere, one tested less
+    // nowhere.
+    {"DrawAtTheCoversDepth", Hides::Yes,
+     [](CoverScene& s) {
+         DrawFullCover(s);
+         s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         s.t.Quad(10.5f, 10.5f, 80.5f, 70.5f, 0xFF80A090, 0.5f);
+         s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+         s.t.Quad(20.5f, 5.5f, 70.5f, 75.5f, 0xFF90A080, 0.5f);
      }},
     {"DepthFunctionGreaterThatFailsKeeps", Hides::No,
      [](CoverScene& s) {

@@ -154,13 +154,14 @@ class SpanBatch {
     SpanBatch(const PixelState& ps, const Planes& pl, const Target& t)
         : ps_(ps), pl_(pl), t_(t), shortSpan_(ShortSpanFor(ps, pl)) {}
     ~SpanBatch() { Flush(); }
-    void Add(int y, int x0, int x1) {
-        if (t_.depth && y < t_.dh) {
-            int split = std::min(x1, t_.dw);
-            if (x0 < split) Push(depth_, nd_, pd_, y, x0, split, true);
-            if (split > x0) x0 = split;
+    // Inline: called for every span drawn. A span inside the depth surface (nearly all) takes
+    // the first test alone; a full list goes out of line.
+    __attribute__((always_inline)) void Add(int y, int x0, int x1) {
+        if (t_.depth && y < t_.dh && x1 <= t_.dw) {
+            Push(depth_, nd_, pd_, y, x0, x1, true);
+            return;
         }
-        if (x0 < x1) Push(plain_, np_, pp_, y, x0, x1, false);
+        AddSplit(y, x0, x1);
     }
     void Flush() {
         if (nd_) Run(depth_, nd_, pd_, true);
@@ -170,13 +171,23 @@ class SpanBatch {
     }
 
   private:
-    void Push(Span* list, int& n, int& pixels, int y, int x0, int x1, bool depth) {
-        if (n == kTileSize) {
-            Run(list, n, pixels, depth);
-            n = pixels = 0;
+    __attribute__((noinline)) void AddSplit(int y, int x0, int x1) {
+        if (t_.depth && y < t_.dh) {
+            int split = std::min(x1, t_.dw);
+            if (x0 < split) Push(depth_, nd_, pd_, y, x0, split, true);
+            if (split > x0) x0 = split;
         }
+        if (x0 < x1) Push(plain_, np_, pp_, y, x0, x1, false);
+    }
+    __attribute__((always_inline)) void Push(Span* list, int& n, int& pixels, int y, int x0, int x1,
+                                             bool depth) {
+        if (__builtin_expect(n == kTileSize, 0)) RunFull(list, n, pixels, depth);
         list[n++] = Span{y, x0, x1};
         pixels += x1 - x0;
+    }
+    __attribute__((noinline)) void RunFull(Span* list, int& n, int& pixels, bool depth) {
+        Run(list, n, pixels, depth);
+        n = pixels = 0;
     }
     // Short spans leave most of an AVX2 group empty: they go to the SSE2 routine where the state
     // has one.
@@ -324,7 +335,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
         auto shade = [&](const Planes& pl, auto&& walk) {
             SpanBatch batch(states[h.state], pl,
-                            !walkedSpans  ? own
+                            !walkedSpans  ? (walked && depthFinal && vis->PassesUnwalked(i) ? final : own)
                             : depthFinal  ? final
                             : depthPasses ? decided
                                           : own);

@@ -92,9 +92,89 @@ inline void Fill(float* row, int c0, int c1, float v) {
 bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count) {
     return walk::WalkSpans(w, spans, count);
 }
+float NearestSse2(const float* z, int rows, int columns) {
+    return walk::Nearest(z, rows, columns);
+}
+bool AllBelowSse2(const float* z, int row0, int row1, int c0, int c1, float nearest) {
+    return walk::AllBelow(z, row0, row1, c0, c1, nearest);
+}
+
+// Whether a record tested less (or less-or-equal) fails its depth test at every pixel of the box
+// [x0, x1) x [y0, y1) (inside the tile's depth surface): its depth there is never nearer than the
+// farthest the pass holds. Walking it would find it idle throughout; this costs a register of
+// depth read per group of pixels where the walk spends a dozen instructions. The depth is affine
+// in the pixel's position, so its least over the box lies at a corner. The spans' roundings and
+// those of the bound here move a value by less than 16 units of the last place of the sum of the
+// sizes of its terms (z0, zdy * fy, zdx * fx): the bound is lowered by that much.
+bool TileVisibility::Behind(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const {
+    if (!ps.zTest || (ps.zFunc != D3DCMP_LESSEQUAL && ps.zFunc != D3DCMP_LESS)) return false;
+    const int r0 = y0 - ty0_, r1 = y1 - ty0_, c0 = x0 - tx0_, c1 = x1 - tx0_;
+    if (r1 > depthRows_ || c1 > depthColumns_) return false;
+    const float y0z = pl.zdy * (float(y0) - pl.refy), y1z = pl.zdy * (float(y1 - 1) - pl.refy);
+    const float x0z = pl.zdx * (float(x0) - pl.refx), x1z = pl.zdx * (float(x1 - 1) - pl.refx);
+    const float size = std::fabs(pl.z0) + std::max(std::fabs(y0z), std::fabs(y1z)) +
+                       std::max(std::fabs(x0z), std::fabs(x1z));
+    float bound = pl.z0 + std::min(y0z, y1z) + std::min(x0z, x1z) - (size * 0x1p-20f + 1e-37f);
+    // Not a number or unbounded: nothing is known.
+    if (!(std::fabs(bound) < 1e30f)) return false;
+    // The spans clamp the depth to [0, 1], which keeps the order.
+    bound = std::min(1.0f, std::max(0.0f, bound));
+    if (!(avx2_ ? AllBelowAvx2(z_, r0, r1, c0, c1, bound) : AllBelowSse2(z_, r0, r1, c0, c1, bound)))
+        return false;
+    // A frozen pixel's depth is not known (asked last: few records come this far).
+    uint64_t frozen = 0;
+    for (int row = r0; row < r1; row++)
+        frozen |= frozen_[row];
+    return (frozen & Columns(c0, c1)) == 0;
+}
+
+// The converse of Behind: whether the record passes its depth test at every pixel of the box, its
+// farthest depth there (the plane's largest corner, raised by the same margin) at or before the
+// nearest the pass holds in the tile (found once for all the layers that come between depth
+// writes).
+bool TileVisibility::InFront(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const {
+    if (!ps.zTest || (ps.zFunc != D3DCMP_LESSEQUAL && ps.zFunc != D3DCMP_LESS)) return false;
+    const int r0 = y0 - ty0_, r1 = y1 - ty0_, c0 = x0 - tx0_, c1 = x1 - tx0_;
+    if (r1 > depthRows_ || c1 > depthColumns_) return false;
+    const float y0z = pl.zdy * (float(y0) - pl.refy), y1z = pl.zdy * (float(y1 - 1) - pl.refy);
+    const float x0z = pl.zdx * (float(x0) - pl.refx), x1z = pl.zdx * (float(x1 - 1) - pl.refx);
+    const float size = std::fabs(pl.z0) + std::max(std::fabs(y0z), std::fabs(y1z)) +
+                       std::max(std::fabs(x0z), std::fabs(x1z));
+    float bound = pl.z0 + std::max(y0z, y1z) + std::max(x0z, x1z) + (size * 0x1p-20f + 1e-37f);
+    if (!(std::fabs(bound) < 1e30f)) return false;
+    bound = std::min(1.0f, std::max(0.0f, bound));
+    if (!nearestKnown_) {
+        nearest_ =
+            avx2_ ? NearestAvx2(z_, depthRows_, depthColumns_) : NearestSse2(z_, depthRows_, depthColumns_);
+        nearestKnown_ = true;
+    }
+    // (False where the nearest is NaN.)
+    if (!(ps.zFunc == D3DCMP_LESS ? bound < nearest_ : bound <= nearest_)) return false;
+    uint64_t frozen = 0;
+    for (int row = r0; row < r1; row++)
+        frozen |= frozen_[row];
+    return (frozen & Columns(c0, c1)) == 0;
+}
+
+// A record the pass does not follow (it writes no depth): where it tests the depth, the tile's
+// depth stays known only if it passes everywhere (the sky's layers over the cleared depth).
+void TileVisibility::NotFollowed(const PixelState& ps, const Planes* pl, int i, int x0, int y0, int x1,
+                                 int y1) {
+    if (!ps.zTest || ps.zFunc == D3DCMP_ALWAYS || !depthKnown_) return;
+    if (pl && InFront(ps, *pl, x0, y0, x1, y1))
+        walked_[size_t(i)].passes = true;
+    else
+        depthKnown_ = false;
+}
 
 void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
                           const RecHead& h) {
+    // A record wholly behind what the pass holds does nothing here: it is left with no span, and
+    // the depth it would have tested is no longer needed.
+    if (Behind(ps, pl, x0, y0, x1, y1)) {
+        walked_[size_t(i)] = Walked{spanCount_, spanCount_, true, false};
+        return;
+    }
     VisibilityWalk w;
     w.cover = ps.cover;
     w.zWrite = ps.zWrite;
@@ -107,7 +187,7 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     // A record that can cover nothing here and writes no depth leaves nothing to follow.
     if (!w.zWrite &&
         (w.cover == COVER_NEVER || (w.cover == COVER_IF_OPAQUE && w.alpha == VisibilityWalk::NOT_KNOWN))) {
-        if (ps.zTest && ps.zFunc != D3DCMP_ALWAYS) depthKnown_ = false;
+        NotFollowed(ps, &pl, i, x0, y0, x1, y1);
         return;
     }
     w.z0 = pl.z0;
@@ -131,6 +211,7 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     w.ty0 = ty0_;
     w.depthRows = depthRows_;
     w.depthColumns = depthColumns_;
+    w.allInside = allInside_;
     w.z = z_;
     w.before = before_;
     w.lastOf = last_;
@@ -157,12 +238,19 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     w.idle = spanIdle_.data() + begin;
     const bool unknown = avx2_ ? WalkSpansAvx2(w, spans_.data() + begin, end - begin)
                                : WalkSpansSse2(w, spans_.data() + begin, end - begin);
-    walked_[size_t(i)] = Walked{begin, end, !unknown};
+    walked_[size_t(i)] = Walked{begin, end, !unknown, false};
+    if (w.zWrite) nearestKnown_ = false;
     if (unknown) depthKnown_ = false;
 }
 
 void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1) {
     const Target& t = *t_;
+    // A depth clear of the whole tile leaves its nearest known (the sky's layers come next).
+    if (r.flags & D3DCLEAR_ZBUFFER) {
+        nearestKnown_ =
+            x0 == tx0_ && y0 == ty0_ && x1 - tx0_ >= depthColumns_ && y1 - ty0_ >= depthRows_ && r.z == r.z;
+        nearest_ = r.z;
+    }
     const bool color = r.flags & D3DCLEAR_TARGET, clearsDepth = r.flags & D3DCLEAR_ZBUFFER;
     const int c0 = x0 - tx0_, c1 = x1 - tx0_;
     // Whole rows inside the depth surface (the frame's own clears): as the rows below do it, each
@@ -230,6 +318,7 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     const int dy1 = t.depth ? std::max(std::min(ty1, t.dh), ty0_) : ty0_;
     depthColumns_ = dx1 - tx0_;
     depthRows_ = dy1 - ty0_;
+    allInside_ = dx1 == tx1 && dy1 == ty1;
     for (int y = ty0_; y < dy1; y++)
         if (dx1 > tx0_)
             std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,
@@ -237,8 +326,14 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(last_, 0, sizeof last_);
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
-    walked_.assign(size_t(count), Walked{-1, -1, false});
+    walked_.assign(size_t(count), Walked{-1, -1, false, false});
     spanCount_ = 0;
+    nearestKnown_ = false;
+    // A record left with no span reads none: the list must have room for the pointer to it.
+    if (spans_.empty()) {
+        spans_.resize(kTileSize);
+        spanIdle_.resize(kTileSize);
+    }
     // Whether the pass knows the depth of every pixel after the walked records, and every record
     // among them whose test depends on the depth was walked with its outcome found.
     depthKnown_ = t.depth != nullptr;
@@ -260,7 +355,14 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
         // nor does the first drawn record when it writes no depth (the sky's first layer): all it
         // could hide are clears, cheaper filled than walked.
         if (!ps.zWrite && (ps.cover == COVER_NEVER || first)) {
-            if (ps.zTest && ps.zFunc != D3DCMP_ALWAYS) depthKnown_ = false;
+            // One wholly behind what came before does nothing, whatever it would draw.
+            const Planes* pl = h.kind == kRecTri    ? &reinterpret_cast<const TriRec&>(h).pl
+                               : h.kind == kRecLine ? &reinterpret_cast<const LineRec&>(h).pl
+                                                    : nullptr;
+            if (!first && pl && Behind(ps, *pl, x0, y0, x1, y1))
+                walked_[size_t(i)] = Walked{spanCount_, spanCount_, true, false};
+            else
+                NotFollowed(ps, pl, i, x0, y0, x1, y1);
             continue;
         }
         if (h.kind == kRecTri)
@@ -304,6 +406,11 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
         if (depthKnown_ || y >= dy1 || rowLast_[row] < 2) continue;
         float* zrow = t.depth + size_t(y) * t.dpitch + tx0_;
         const float* br = before_ + row * kTileSize;
+        // A row covered throughout (the ground's) takes the depths as they stand.
+        if (rowFirst_[row] > 1) {
+            std::memcpy(zrow, br, sizeof(float) * size_t(dx1 - tx0_));
+            continue;
+        }
         int c = 0;
         for (; c + 8 <= dx1 - tx0_; c += 8) {
             const __m128i covered =
@@ -318,24 +425,6 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
             if (lr[c] > 1) zrow[c] = br[c];
     }
     return true;
-}
-
-bool TileVisibility::HiddenWhole(int y0, int y1, int i) const {
-    for (int row = y0; row < y1; row++)
-        if (rowFirst_[row] <= i + 1) return false;
-    return true;
-}
-
-uint64_t TileVisibility::Hidden(int row, int c0, int c1, int i) const {
-    if (rowLast_[row] <= i + 1) return 0;
-    const int16_t* lr = last_ + row * kTileSize;
-    const __m128i live = _mm_set1_epi16(int16_t(i + 1));
-    uint64_t bits = 0;
-    for (int c = c0 & ~7; c < c1; c += 8) {
-        const __m128i h = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
-        bits |= uint64_t(_mm_movemask_epi8(_mm_packs_epi16(h, h)) & 0xFF) << c;
-    }
-    return bits & Columns(c0, c1);
 }
 
 } // namespace d3d9sw

@@ -37,6 +37,7 @@ struct VisibilityWalk {
     // The tile: its corner, the rows and columns of it inside the depth surface, and the pass's
     // arrays (kTileSize a row).
     int tx0, ty0, depthRows, depthColumns;
+    bool allInside; // the depth surface covers the tile as far as it lies in the target
     float* z;
     float* before;
     int16_t* lastOf;
@@ -51,6 +52,13 @@ struct VisibilityWalk {
 // the depth test's outcome is unknown at some pixel of them (one left as it stands).
 bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count);
 bool WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
+// Whether each depth of rows [row0, row1), columns [c0, c1) of a pass's depth array (kTileSize a
+// row, padded) is below `nearest` (NaN depths passed over).
+bool AllBelowSse2(const float* z, int row0, int row1, int c0, int c1, float nearest);
+bool AllBelowAvx2(const float* z, int row0, int row1, int c0, int c1, float nearest);
+// The nearest depth of rows [0, rows), columns [0, columns) of such an array; NaN if any is NaN.
+float NearestSse2(const float* z, int rows, int columns);
+float NearestAvx2(const float* z, int rows, int columns);
 
 class TileVisibility {
   public:
@@ -61,9 +69,25 @@ class TileVisibility {
     bool Run(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs, int count,
              int tx, int ty);
     // The pixels of tile row `row`, columns [c0, c1), that record i must leave alone (bit = column).
-    uint64_t Hidden(int row, int c0, int c1, int i) const;
+    // (Inline: the raster asks it of every span it draws.)
+    uint64_t Hidden(int row, int c0, int c1, int i) const {
+        if (rowLast_[row] <= i + 1) return 0;
+        const int16_t* lr = last_ + row * kTileSize;
+        const __m128i live = _mm_set1_epi16(int16_t(i + 1));
+        uint64_t bits = 0;
+        for (int c = c0 & ~7; c < c1; c += 8) {
+            const __m128i h = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
+            bits |= uint64_t(_mm_movemask_epi8(_mm_packs_epi16(h, h)) & 0xFF) << c;
+        }
+        const int n = c1 - c0;
+        return bits & ((n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) << c0);
+    }
     // Whether record i must leave alone every pixel of tile rows [row0, row1).
-    bool HiddenWhole(int row0, int row1, int i) const;
+    bool HiddenWhole(int row0, int row1, int i) const {
+        for (int row = row0; row < row1; row++)
+            if (rowFirst_[row] <= i + 1) return false;
+        return true;
+    }
     // The spans of record i as the pass walked them (row << 16 | first column << 8 | end column,
     // in the tile), for the raster to draw without walking the record again, each with the pixels
     // where the record does nothing (VisibilityWalk::idle); null when the pass left the record out.
@@ -81,6 +105,9 @@ class TileVisibility {
     // needs the depth as it stood when it came (each walked one passes where it is drawn, and the
     // others do not test it), so the walked ones are drawn without testing or writing it.
     bool DepthFinal() const { return depthKnown_; }
+    // Where DepthFinal: whether record i, which the pass did not walk, passes its depth test at
+    // every pixel it reaches (it writes no depth): it is drawn without testing the depth.
+    bool PassesUnwalked(int i) const { return walked_[size_t(i)].passes; }
 
   private:
     static constexpr int PIXELS = kTileSize * kTileSize;
@@ -88,12 +115,19 @@ class TileVisibility {
     void Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1);
     void Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
               const RecHead& h);
+    bool Behind(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const;
+    bool InFront(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const;
+    void NotFollowed(const PixelState& ps, const Planes* pl, int i, int x0, int y0, int x1, int y1);
 
     const Target* t_ = nullptr;
     int tx0_ = 0, ty0_ = 0;
     int depthRows_ = 0, depthColumns_ = 0; // of the tile, inside the depth surface
+    bool allInside_ = false;               // VisibilityWalk::allInside
     bool avx2_ = false;
-    bool depthKnown_ = false;                // DepthFinal
+    bool depthKnown_ = false; // DepthFinal
+    // The nearest of z_ inside the depth surface, while no depth was set since it was found.
+    mutable bool nearestKnown_ = false;
+    mutable float nearest_ = 0.0f;
     alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
     alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
     alignas(32) int16_t last_[PIXELS + PAD]; // the covering record + 1 (0: none)
@@ -103,6 +137,7 @@ class TileVisibility {
     struct Walked {
         int begin, end;   // its spans in spans_ (begin -1: not walked)
         bool depthPasses; // see Spans
+        bool passes;      // see PassesUnwalked
     };
     std::vector<Walked> walked_;
     // The spans walked, [0, spanCount_) of spans_ and spanIdle_ (which only grow).

@@ -24,6 +24,12 @@ namespace d3d9sw {
 bool WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count) {
     return walk::WalkSpans(w, spans, count);
 }
+float NearestAvx2(const float* z, int rows, int columns) {
+    return walk::Nearest(z, rows, columns);
+}
+bool AllBelowAvx2(const float* z, int row0, int row1, int c0, int c1, float nearest) {
+    return walk::AllBelow(z, row0, row1, c0, c1, nearest);
+}
 } // namespace d3d9sw
 
 #if defined(__clang__)

@@ -65,6 +65,15 @@ D3D9SW_INLINE VF MaskF(VI m) {
 D3D9SW_INLINE VF AtLeast(VF a, VF b) {
     return _mm256_cmp_ps(a, b, _CMP_GE_OQ);
 }
+D3D9SW_INLINE VF Max(VF a, VF b) {
+    return _mm256_max_ps(a, b);
+}
+D3D9SW_INLINE VF Min(VF a, VF b) {
+    return _mm256_min_ps(a, b);
+}
+D3D9SW_INLINE VF Unordered(VF a, VF b) {
+    return _mm256_cmp_ps(a, b, _CMP_UNORD_Q);
+}
 D3D9SW_INLINE VF AtMost(VF a, VF b) {
     return _mm256_cmp_ps(a, b, _CMP_LE_OQ);
 }
@@ -153,6 +162,15 @@ D3D9SW_INLINE VF MaskF(VI m) {
 D3D9SW_INLINE VF AtLeast(VF a, VF b) {
     return _mm_cmpge_ps(a, b);
 }
+D3D9SW_INLINE VF Max(VF a, VF b) {
+    return _mm_max_ps(a, b);
+}
+D3D9SW_INLINE VF Min(VF a, VF b) {
+    return _mm_min_ps(a, b);
+}
+D3D9SW_INLINE VF Unordered(VF a, VF b) {
+    return _mm_cmpunord_ps(a, b);
+}
 D3D9SW_INLINE VF AtMost(VF a, VF b) {
     return _mm_cmple_ps(a, b);
 }
@@ -225,8 +243,13 @@ D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
 // writes depth (ZWrite) known.
 // Returns whether the depth test's outcome was left unknown at some pixel the record reaches in
 // the depth surface (one left as it stands when the record came).
-template <bool Simple, bool ZWrite = false>
-inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int count) {
+// AllInside: every span lies inside the depth surface (the tile does, as far as it lies in the
+// target), so no span is asked where the surface ends.
+template <bool Simple, bool ZWrite = false, bool AllInside = false>
+inline bool WalkSpansOf(const VisibilityWalk& record, const uint32_t* spans, int count) {
+    // A copy of its own: the depth written through the arrays cannot change it, so the compiler
+    // keeps its values in registers from span to span.
+    const VisibilityWalk w = record;
     const bool zTest = Simple || w.zTest, zWrite = Simple ? ZWrite : w.zWrite,
                alphaTest = !Simple && w.alphaTest;
     const int zFunc = Simple ? int(D3DCMP_LESSEQUAL) : w.zFunc;
@@ -238,7 +261,9 @@ inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
     uint64_t unknown = 0;
     for (int sp = 0; sp < count; sp++) {
         const int row = int(spans[sp] >> 16), c0 = int(spans[sp] >> 8 & 0xFF), n = int(spans[sp] & 0xFF) - c0;
-        const int depthN = row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0) : 0;
+        const int depthN = AllInside           ? n
+                           : row < w.depthRows ? std::max(std::min(n, w.depthColumns - c0), 0)
+                                               : 0;
         // The row's values as the spans evaluate them; fx steps by whole pixels from the span's
         // first (exact: a triangle's reference is a pixel corner, and a line's spans are one pixel
         // long).
@@ -298,7 +323,7 @@ inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
                 if (zWrite) Store(z + k, Select(Inside ? pass : And(pass, depth), zc, zold));
             }
         };
-        if (depthN == n)
+        if (AllInside || depthN == n)
             groups(std::true_type{});
         else
             groups(std::false_type{});
@@ -309,11 +334,51 @@ inline bool WalkSpansOf(const VisibilityWalk& w, const uint32_t* spans, int coun
     return zTest && unknown != 0;
 }
 
+// Whether every depth in rows [row0, row1), columns [c0, c1) of the pass's depth (kTileSize a
+// row) lies below `nearest`. Reads whole registers from c0 on, so it may look at pixels past c1
+// (of the row, or of the next one, or of the padding after the last): a larger set only makes
+// the answer "no" more often. A NaN depth is passed over (the register read is the first operand
+// of the maximum, which then keeps the second): every depth test against it fails anyway.
+inline bool AllBelow(const float* z, int row0, int row1, int c0, int c1, float nearest) {
+    const VF bound = SetF(nearest);
+    VF farthest = SetF(-1.0f);
+    for (int row = row0; row < row1; row++) {
+        const float* zr = z + row * kTileSize + c0;
+        for (int k = 0; k < c1 - c0; k += WIDTH)
+            farthest = Max(Load(zr + k), farthest);
+        // Most records that are not hidden show it in their first rows.
+        if (Bits(Mask(AtLeast(farthest, bound)))) return false;
+    }
+    return true;
+}
+
+// The nearest depth in rows [0, rows), columns [0, columns) of the pass's depth; NaN if any is
+// NaN.
+inline float Nearest(const float* z, int rows, int columns) {
+    const VI lanes = RampI();
+    VF nearest = SetF(__builtin_huge_valf()), unordered = SetF(0.0f);
+    for (int row = 0; row < rows; row++) {
+        const float* zr = z + row * kTileSize;
+        for (int k = 0; k < columns; k += WIDTH) {
+            const VF zk =
+                Select(Greater(SetI(columns - k), lanes), Load(zr + k), SetF(__builtin_huge_valf()));
+            nearest = Min(nearest, zk);
+            unordered = OrF(unordered, Unordered(zk, zk));
+        }
+    }
+    if (Bits(Mask(unordered))) return __builtin_nanf("");
+    alignas(32) float f[WIDTH];
+    Store(f, nearest);
+    return *std::min_element(f, f + WIDTH);
+}
+
 inline bool WalkSpans(const VisibilityWalk& w, const uint32_t* spans, int count) {
     if (w.zTest && w.zFunc == D3DCMP_LESSEQUAL && !w.alphaTest && w.alpha == VisibilityWalk::OPAQUE &&
         w.cover != COVER_NEVER)
-        return w.zWrite ? WalkSpansOf<true, true>(w, spans, count)
-                        : WalkSpansOf<true, false>(w, spans, count);
+        return w.allInside ? (w.zWrite ? WalkSpansOf<true, true, true>(w, spans, count)
+                                       : WalkSpansOf<true, false, true>(w, spans, count))
+                           : (w.zWrite ? WalkSpansOf<true, true>(w, spans, count)
+                                       : WalkSpansOf<true, false>(w, spans, count));
     return WalkSpansOf<false>(w, spans, count);
 }
 
