@@ -47,6 +47,12 @@ def feather(x, y):
     return (int(200 * k), int(220 * k), int(255 * k))
 
 
+def ring_band(x, y):
+    """Gold brightest along the middle of the band, fading to its edges (v runs across the band)."""
+    k = max(0.0, 1.0 - abs(y - 7.5) / 7.5)
+    return (int(255 * k), int(210 * k), int(120 * k))
+
+
 RING_ASE = """*3DSMAX_ASCIIEXPORT	200
 *COMMENT "sample effect ring, written by tools/make_scripted_effect_samples.py"
 *SCENE {
@@ -55,6 +61,34 @@ RING_ASE = """*3DSMAX_ASCIIEXPORT	200
 	*SCENE_LASTFRAME 30
 	*SCENE_FRAMESPEED 30
 	*SCENE_TICKSPERFRAME 160
+}
+*MATERIAL_LIST {
+	*MATERIAL_COUNT 1
+	*MATERIAL 0 {
+		*MATERIAL_NAME "ring"
+		*MATERIAL_CLASS "Standard"
+		*MATERIAL_AMBIENT 0.5882	0.5882	0.5882
+		*MATERIAL_DIFFUSE 0.8000	0.8000	0.8000
+		*MATERIAL_SPECULAR 0.9000	0.9000	0.9000
+		*MATERIAL_SHINE 0.1000
+		*MATERIAL_TRANSPARENCY 0.0000
+		*MATERIAL_SELFILLUM 0.0000
+		*MAP_DIFFUSE {
+			*MAP_NAME "ring_map"
+			*MAP_CLASS "Bitmap"
+			*MAP_SUBNO 1
+			*MAP_AMOUNT 1.0000
+			*BITMAP "c:\\art\\ring.bmp"
+			*MAP_TYPE Screen
+			*UVW_U_OFFSET 0.0000
+			*UVW_V_OFFSET 0.0000
+			*UVW_U_TILING 1.0000
+			*UVW_V_TILING 1.0000
+			*UVW_ANGLE 0.0000
+			*UVW_BLUR 1.0000
+			*BITMAP_FILTER "Pyramidal"
+		}
+	}
 }
 *GEOMOBJECT {
 	*NODE_NAME "ring"
@@ -79,24 +113,37 @@ RING_ASE = """*3DSMAX_ASCIIEXPORT	200
 		*MESH_FACE_LIST {
 %(faces)s
 		}
+		*MESH_NUMTVERTEX %(nt)d
+		*MESH_TVERTLIST {
+%(tverts)s
+		}
+		*MESH_NUMTVFACES %(nf)d
+		*MESH_TFACELIST {
+%(tfaces)s
+		}
 	}
+	*MATERIAL_REF 0
 }
 """
 
 
 def ring_ase():
     n = 12
-    verts, faces = [], []
+    verts, faces, tverts, tfaces = [], [], [], []
     for i in range(n):
         a = 2 * math.pi * i / n
         for j, r in enumerate((16.0, 24.0)):
             verts.append("\t\t\t*MESH_VERTEX %4d\t%.4f\t%.4f\t%.4f" % (2 * i + j, r * math.cos(a), r * math.sin(a), 1.0))
+            # The image runs across the band: v 0 at the inner edge, 1 at the outer.
+            tverts.append("\t\t\t*MESH_TVERT %d\t%.4f\t%.4f\t0.0000" % (2 * i + j, 0.5, float(j)))
     for i in range(n):
         a, b, c, d = 2 * i, 2 * i + 1, (2 * i + 2) % (2 * n), (2 * i + 3) % (2 * n)
         for k, (p, q, r) in enumerate(((a, b, c), (b, d, c))):
             faces.append("\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    1\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0"
                          % (2 * i + k, p, q, r))
-    return RING_ASE % {"nv": len(verts), "nf": len(faces), "verts": "\n".join(verts), "faces": "\n".join(faces)}
+            tfaces.append("\t\t\t*MESH_TFACE %d\t%d\t%d\t%d" % (2 * i + k, p, q, r))
+    return RING_ASE % {"nv": len(verts), "nf": len(faces), "nt": len(tverts), "verts": "\n".join(verts),
+                       "faces": "\n".join(faces), "tverts": "\n".join(tverts), "tfaces": "\n".join(tfaces)}
 
 
 SCRIPTS = {
@@ -290,6 +337,8 @@ def main():
         bmp(os.path.join(base, "res", "texture", name), 16, pixel)
     with open(os.path.join(base, "res", "object", "ring.ase"), "w", newline="\n") as f:
         f.write(ring_ase())
+    # The ring's own image lies beside it: a mesh's images are looked for in its folder.
+    bmp(os.path.join(base, "res", "object", "ring.bmp"), 16, ring_band)
 
 
 if __name__ == "__main__":

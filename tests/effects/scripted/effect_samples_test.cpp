@@ -2,6 +2,9 @@
 // textures and meshes load.
 #include "scripted_fixture.h"
 
+#include "engine/materials.h"
+#include "engine/model.h"
+
 #include <filesystem>
 
 namespace scripted_test {
@@ -50,8 +53,15 @@ TEST_F(EffectSamplesTest, EverySampleBuildsItsElementsAndDraws) {
         }
         EXPECT_GT(drawn, 0) << c.name;
     }
+    // The ring carries its own image: a mesh without a material would draw with whatever
+    // material the pipeline used last.
+    smMODEL* ring = GetEffectResourceCache()->GetMesh("Effect\\NewEffect\\Res\\Object\\Ring.ase", "");
+    ASSERT_NE(ring, nullptr);
+    ASSERT_NE(ring->materials, nullptr);
+    ASSERT_GE(ring->materials->count, 1);
+    EXPECT_EQ(ring->materials->materials[0].textureCount, 1);
+    EXPECT_NE(ring->materials->materials[0].textures[0], 0u);
     EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
-    EXPECT_NE(GetEffectResourceCache()->GetMesh("Effect\\NewEffect\\Res\\Object\\Ring.ase", ""), nullptr);
 }
 
 } // namespace
