@@ -298,8 +298,9 @@ int LuaEventFadeSize(lua_State* L) {
 }
 
 // The particle system's spawn volume, made in the shape asked for on the first call. A later call
-// of another shape keeps the first one and writes its values into it by position, as many as the
-// first shape holds.
+// of another shape keeps the first one and writes the fields it sets, in its own shape's order,
+// into the first one by position: only as many as the first shape holds (a ring's eight would
+// run past a box's six).
 void SetSpawnVolume(lua_State* L, std::unique_ptr<HoEffectBoundingInterface> made, const float* byMeaning,
                     const float* byPosition, int valueCount) {
     HoEffectParticleController* p = Particles(Builder(L));
@@ -350,7 +351,8 @@ int LuaInitSpawnBoundingDoughnut(lua_State* L) {
     }
     all[6] = v[0];
     all[7] = v[1];
-    SetSpawnVolume(L, std::move(d), all, v, 4);
+    // The call sets the jitter ranges and the radius range: the ring's first eight fields.
+    SetSpawnVolume(L, std::move(d), all, all, 8);
     return 0;
 }
 

@@ -229,6 +229,7 @@ TEST_F(EffectScriptBuilderTest, SpawnVolumesTakeTheirShapeFromTheFirstCall) {
         Begin('ParticleSystem') InitSpawnBoundingSphere(2, 3) InitSpawnBoundingBox(1, 2, 3, 4, 5, 6) End()
         Begin('ParticleSystem') InitSpawnBoundingBox(1, 2, 3, 4, 5, 6) InitSpawnBoundingDoughnut(7, 8, 9, 10)
             InitSpawnBoundingSphere(11, 12) End()
+        Begin('ParticleSystem') InitSpawnBoundingSphere(2, 3) InitSpawnBoundingDoughnut(7, 8, 9, 10) End()
         End())");
     ASSERT_TRUE(model);
     auto* d =
@@ -247,9 +248,16 @@ TEST_F(EffectScriptBuilderTest, SpawnVolumesTakeTheirShapeFromTheFirstCall) {
         EXPECT_EQ(s->field[i], sphere[i]) << i << ": the box's values by position, as many as fit";
     auto* b = dynamic_cast<HoEffectBoundingBox*>(Element<HoEffectParticleController>(*model, 2).spawn.get());
     ASSERT_TRUE(b);
-    const float box[6] = {11, 12, 9, 10, 5, 6};
+    // The ring's jitter and radius ranges (eight fields) into a box that holds six.
+    const float box[6] = {11, 12, 9, 10, 10, 10};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(b->range[i], box[i]) << i;
+    auto* ringOnSphere =
+        dynamic_cast<HoEffectBoundingSphere*>(Element<HoEffectParticleController>(*model, 3).spawn.get());
+    ASSERT_TRUE(ringOnSphere);
+    const float ring[8] = {9, 9, 9, 10, 10, 10, 7, 8};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ringOnSphere->field[i], ring[i]) << i << ": jitter low, jitter high, radius range";
 }
 
 } // namespace
