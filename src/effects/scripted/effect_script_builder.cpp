@@ -491,6 +491,22 @@ void BudgetHook(lua_State* L, lua_Debug*) {
     luaL_error(L, "effect script ran past its instruction budget");
 }
 
+// The interpreter runs finalizers with its hooks off, so a "__gc" loop would escape the budget
+// (and could run at any later collection, or when the state closes): such metatables are refused.
+// Everything else goes to the library's own setmetatable (the upvalue).
+int LuaSetMetatable(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        const bool finalizer = lua_rawget(L, 2) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (finalizer) return luaL_error(L, "effect scripts cannot set finalizers");
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 // The file's bytes through the game's file layer, or false when it cannot be read whole.
 bool ReadScript(const char* path, std::vector<char>* out) {
     FILE* f = win_fopen(path, "rb");
@@ -524,6 +540,9 @@ EffectScriptBuilder::EffectScriptBuilder() {
         lua_pushnil(lua_);
         lua_setglobal(lua_, name);
     }
+    lua_getglobal(lua_, "setmetatable");
+    lua_pushcclosure(lua_, LuaSetMetatable, 1);
+    lua_setglobal(lua_, "setmetatable");
     for (const ScriptFunction& f : ScriptFunctions) {
         lua_pushlightuserdata(lua_, this);
         lua_pushcclosure(lua_, f.function, 1);

@@ -167,6 +167,10 @@ TEST_F(EffectScriptBuilderTest, FailingScriptsGiveNoModelAndLogOncePerName) {
          "instruction budget"},
         {"local s = 'x' while true do s = s .. s end", "not enough memory"},
         {"load('return 1')()", "attempt to call a nil value"},
+        {"loadfile('t.lua')()", "attempt to call a nil value"},
+        {"dofile('t.lua')", "attempt to call a nil value"},
+        // Finalizers run with the hooks off: the budget could not stop an endless one.
+        {"setmetatable({}, {__gc = print})", "finalizers"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -178,6 +182,9 @@ TEST_F(EffectScriptBuilderTest, FailingScriptsGiveNoModelAndLogOncePerName) {
         ASSERT_EQ(lines.size(), before + 1) << c.text << ": one line for two attempts";
         EXPECT_NE(lines.back().find(c.logged), std::string::npos) << lines.back();
     }
+    // Metatables without finalizers are still the library's.
+    EXPECT_TRUE(Build("local t = setmetatable({}, {__index = {n = 2}}) assert(getmetatable(t) and t.n == 2)"
+                      " Begin('Parent') End()"));
     EXPECT_FALSE(BuildEffectModel("Effect\\NewEffect\\missing.lua"));
     // The interpreter goes on working after all of these.
     EXPECT_TRUE(Build("Begin('Parent') End()"));
