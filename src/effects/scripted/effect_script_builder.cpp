@@ -636,7 +636,8 @@ bool EffectScriptBuilder::Run(const char* text, size_t size, const char* name) {
     // Each failing script is logged once: a failed build is retried every time the effect starts.
     if (failedNames_.insert(name).second) {
         const char* message = lua_type(lua_, -1) == LUA_TSTRING ? lua_tostring(lua_, -1) : "(no message)";
-        Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error: %s", message);
+        // Refused binary chunks and memory failures carry no position: the line names the script.
+        Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error (%s): %s", name, message);
     }
     lua_settop(lua_, 0);
     return false;
@@ -663,7 +664,7 @@ std::unique_ptr<EffectModel> EffectScriptBuilder::Build(const char* path) {
     if (!ReadScript(path, &text)) {
         Discard();
         if (failedNames_.insert(path).second)
-            Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error: cannot read %s", path);
+            Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error (%s): cannot read the file", path);
         return nullptr;
     }
     return BuildText(text.data(), text.size(), path);

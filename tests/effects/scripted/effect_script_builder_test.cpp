@@ -181,6 +181,7 @@ TEST_F(EffectScriptBuilderTest, FailingScriptsGiveNoModelAndLogOncePerName) {
         const auto lines = ErrorLines();
         ASSERT_EQ(lines.size(), before + 1) << c.text << ": one line for two attempts";
         EXPECT_NE(lines.back().find(c.logged), std::string::npos) << lines.back();
+        EXPECT_NE(lines.back().find(name), std::string::npos) << lines.back() << ": names its script";
     }
     // Metatables without finalizers are still the library's.
     EXPECT_TRUE(Build("local t = setmetatable({}, {__index = {n = 2}}) assert(getmetatable(t) and t.n == 2)"
@@ -228,6 +229,9 @@ TEST_F(EffectScriptBuilderTest, NamesPastTheBufferAreRefused) {
     ASSERT_TRUE(model);
     EXPECT_EQ(Element<HoEffectTextureController>(*model, 0).model.animation.files.size(), 1u);
     EXPECT_TRUE(Element<HoEffectTextureController>(*model, 1).model.animation.files.empty());
+    const auto lines = ErrorLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("too long"), std::string::npos) << lines.back();
 }
 
 TEST_F(EffectScriptBuilderTest, SpawnVolumesTakeTheirShapeFromTheFirstCall) {
