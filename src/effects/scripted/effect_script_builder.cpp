@@ -15,7 +15,7 @@ namespace {
 
 std::unique_ptr<EffectScriptBuilder> TheScriptBuilder;
 
-// What a refused call logs (once per build each).
+// What a refused call logs (once per script name each).
 enum : int {
     NOTE_NO_MODEL = 1,
     NOTE_LONG_NAME = 2,
@@ -563,8 +563,9 @@ void EffectScriptBuilder::Discard() {
 }
 
 void EffectScriptBuilder::NoteOnce(int what, const char* text) {
-    if (noted_ & uint32_t(what)) return;
-    noted_ |= uint32_t(what);
+    uint32_t& noted = notedByName_[scriptName_];
+    if (noted & uint32_t(what)) return;
+    noted |= uint32_t(what);
     Logger::Instance()->Log(LOG_ERROR, "Effect script %s: %s", scriptName_.c_str(), text);
 }
 
@@ -646,7 +647,6 @@ bool EffectScriptBuilder::Run(const char* text, size_t size, const char* name) {
 std::unique_ptr<EffectModel> EffectScriptBuilder::BuildText(const char* text, size_t size, const char* name) {
     Discard();
     scriptName_ = name ? name : "";
-    noted_ = 0;
     const bool ran = Run(text, size, scriptName_.c_str());
     // An element left open at the end belongs to no model: it goes with the failed build's model.
     currentElement_.reset();

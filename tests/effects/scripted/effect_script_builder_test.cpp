@@ -199,13 +199,15 @@ TEST_F(EffectScriptBuilderTest, GlobalsLastFromOneScriptToTheNext) {
 }
 
 TEST_F(EffectScriptBuilderTest, ElementsWithoutAParentAreDroppedAndABuildWithoutOneIsNull) {
-    auto model = Build("Begin('Billboard') End() Begin('Parent') Begin('Billboard') End() End()");
+    const std::string script = "Begin('Billboard') End() Begin('Billboard') End() Begin('Parent') Begin('Billboard') End() End()";
+    auto model = Build(script);
     ASSERT_TRUE(model);
     EXPECT_EQ(model->elements.size(), 1u);
-    bool noted = false;
+    EXPECT_TRUE(Build(script)) << "the effect starts again";
+    int noted = 0;
     for (const auto& l : ErrorLines())
-        noted = noted || l.find("outside a \"Parent\"") != std::string::npos;
-    EXPECT_TRUE(noted);
+        noted += l.find("outside a \"Parent\"") != std::string::npos;
+    EXPECT_EQ(noted, 1) << "once for the script, not at every start";
     EXPECT_FALSE(Build("Begin('Billboard') End()", "none.lua"));
     // An element left open when the script ends joins nothing, and the next build starts clean.
     auto open = Build("Begin('Parent') Begin('Billboard')", "open.lua");
