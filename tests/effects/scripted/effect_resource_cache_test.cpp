@@ -16,11 +16,11 @@ class EffectResourceCacheRulesTest : public ScriptedFixture {
     std::string WriteMesh(const std::string& stem) {
         ase_test::Object tri;
         tri.extra = "\t*MATERIAL_REF 0\n";
-        game.dir().write("effect/neweffect/" + stem + ".ase",
-                         ase_test::Scene(10) +
-                             ase_test::MaterialList(2, ase_test::Material(0, "a", "") +
-                                                           ase_test::Material(1, "b", "")) +
-                             tri.Text());
+        game.dir().write(
+            "effect/neweffect/" + stem + ".ase",
+            ase_test::Scene(10) +
+                ase_test::MaterialList(2, ase_test::Material(0, "a", "") + ase_test::Material(1, "b", "")) +
+                tri.Text());
         return "Effect\\NewEffect\\" + stem + ".ase";
     }
     // The cache's own log lines about names it would not load.

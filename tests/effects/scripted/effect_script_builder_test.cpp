@@ -199,7 +199,8 @@ TEST_F(EffectScriptBuilderTest, GlobalsLastFromOneScriptToTheNext) {
 }
 
 TEST_F(EffectScriptBuilderTest, ElementsWithoutAParentAreDroppedAndABuildWithoutOneIsNull) {
-    const std::string script = "Begin('Billboard') End() Begin('Billboard') End() Begin('Parent') Begin('Billboard') End() End()";
+    const std::string script =
+        "Begin('Billboard') End() Begin('Billboard') End() Begin('Parent') Begin('Billboard') End() End()";
     auto model = Build(script);
     ASSERT_TRUE(model);
     EXPECT_EQ(model->elements.size(), 1u);
