@@ -65,7 +65,7 @@ TEST_F(EffectScriptBuilderTest, ArgumentCountsDecideWhetherACallActs) {
 
 TEST_F(EffectScriptBuilderTest, SettersFillTheElementsOfTheirKindsOnly) {
     auto model = Build(R"(
-        Begin("Parent")
+        Begin("Parent") InitPos(7, 8, 9)
         Begin("Billboard") InitColor(1, 2, 3, 4) InitSize(5, 6) InitLoop(3.9) InitEndTime(0.75)
             InitStartDelayTime(0.25) InitTextureName("Flash.bmp") InitPos(1, 2, 3) InitBlendType("shadow") End()
         Begin("Mesh") InitTextureName("x.bmp") InitMeshName("Ring.ase") InitMaxFrame(10.5) InitBlendType("Alpha") End()
@@ -78,6 +78,8 @@ TEST_F(EffectScriptBuilderTest, SettersFillTheElementsOfTheirKindsOnly) {
     )");
     ASSERT_TRUE(model);
     ASSERT_EQ(model->elements.size(), 4u);
+    EXPECT_EQ(model->position[0], 7.0f) << "InitPos right after \"Parent\" places the model";
+    EXPECT_EQ(model->position[2], 9.0f);
     const auto& b = Element<HoEffectTextureController>(*model, 0);
     EXPECT_EQ(b.model.colour[2], 3.0f);
     EXPECT_EQ(b.model.size[0], 5.0f);
