@@ -51,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();
     }
     model.reset();
+    // Scripts keep their globals for the next one: a fresh interpreter per input keeps each run
+    // what its input alone makes it, so that a finding replays from that input.
+    CloseEffectScriptBuilder();
     ReplaceEffectResourceCache(nullptr);
     FreeImageMaterials();
     MainPipeline.SetMaterials(nullptr);

@@ -15,7 +15,7 @@ namespace {
 
 std::unique_ptr<EffectScriptBuilder> TheScriptBuilder;
 
-// What a refused call logs (once per build each).
+// What a refused call logs (once per script name each).
 enum : int {
     NOTE_NO_MODEL = 1,
     NOTE_LONG_NAME = 2,
@@ -298,8 +298,9 @@ int LuaEventFadeSize(lua_State* L) {
 }
 
 // The particle system's spawn volume, made in the shape asked for on the first call. A later call
-// of another shape keeps the first one and writes its values into it by position, as many as the
-// first shape holds.
+// of another shape keeps the first one and writes the fields it sets, in its own shape's order,
+// into the first one by position: only as many as the first shape holds (a ring's eight would
+// run past a box's six).
 void SetSpawnVolume(lua_State* L, std::unique_ptr<HoEffectBoundingInterface> made, const float* byMeaning,
                     const float* byPosition, int valueCount) {
     HoEffectParticleController* p = Particles(Builder(L));
@@ -350,7 +351,8 @@ int LuaInitSpawnBoundingDoughnut(lua_State* L) {
     }
     all[6] = v[0];
     all[7] = v[1];
-    SetSpawnVolume(L, std::move(d), all, v, 4);
+    // The call sets the jitter ranges and the radius range: the ring's first eight fields.
+    SetSpawnVolume(L, std::move(d), all, all, 8);
     return 0;
 }
 
@@ -489,6 +491,22 @@ void BudgetHook(lua_State* L, lua_Debug*) {
     luaL_error(L, "effect script ran past its instruction budget");
 }
 
+// The interpreter runs finalizers with its hooks off, so a "__gc" loop would escape the budget
+// (and could run at any later collection, or when the state closes): such metatables are refused.
+// Everything else goes to the library's own setmetatable (the upvalue).
+int LuaSetMetatable(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        const bool finalizer = lua_rawget(L, 2) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (finalizer) return luaL_error(L, "effect scripts cannot set finalizers");
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 // The file's bytes through the game's file layer, or false when it cannot be read whole.
 bool ReadScript(const char* path, std::vector<char>* out) {
     FILE* f = win_fopen(path, "rb");
@@ -522,6 +540,9 @@ EffectScriptBuilder::EffectScriptBuilder() {
         lua_pushnil(lua_);
         lua_setglobal(lua_, name);
     }
+    lua_getglobal(lua_, "setmetatable");
+    lua_pushcclosure(lua_, LuaSetMetatable, 1);
+    lua_setglobal(lua_, "setmetatable");
     for (const ScriptFunction& f : ScriptFunctions) {
         lua_pushlightuserdata(lua_, this);
         lua_pushcclosure(lua_, f.function, 1);
@@ -542,8 +563,9 @@ void EffectScriptBuilder::Discard() {
 }
 
 void EffectScriptBuilder::NoteOnce(int what, const char* text) {
-    if (noted_ & uint32_t(what)) return;
-    noted_ |= uint32_t(what);
+    uint32_t& noted = notedByName_[scriptName_];
+    if (noted & uint32_t(what)) return;
+    noted |= uint32_t(what);
     Logger::Instance()->Log(LOG_ERROR, "Effect script %s: %s", scriptName_.c_str(), text);
 }
 
@@ -615,7 +637,8 @@ bool EffectScriptBuilder::Run(const char* text, size_t size, const char* name) {
     // Each failing script is logged once: a failed build is retried every time the effect starts.
     if (failedNames_.insert(name).second) {
         const char* message = lua_type(lua_, -1) == LUA_TSTRING ? lua_tostring(lua_, -1) : "(no message)";
-        Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error: %s", message);
+        // Refused binary chunks and memory failures carry no position: the line names the script.
+        Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error (%s): %s", name, message);
     }
     lua_settop(lua_, 0);
     return false;
@@ -624,7 +647,6 @@ bool EffectScriptBuilder::Run(const char* text, size_t size, const char* name) {
 std::unique_ptr<EffectModel> EffectScriptBuilder::BuildText(const char* text, size_t size, const char* name) {
     Discard();
     scriptName_ = name ? name : "";
-    noted_ = 0;
     const bool ran = Run(text, size, scriptName_.c_str());
     // An element left open at the end belongs to no model: it goes with the failed build's model.
     currentElement_.reset();
@@ -642,7 +664,7 @@ std::unique_ptr<EffectModel> EffectScriptBuilder::Build(const char* path) {
     if (!ReadScript(path, &text)) {
         Discard();
         if (failedNames_.insert(path).second)
-            Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error: cannot read %s", path);
+            Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error (%s): cannot read the file", path);
         return nullptr;
     }
     return BuildText(text.data(), text.size(), path);

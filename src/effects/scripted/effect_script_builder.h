@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,7 +49,7 @@ class EffectScriptBuilder {
     HoEffectModelControllerInterface* CurrentElement() const { return currentElement_.get(); }
     // A script-given file name with the prefix, or false (logged) when it does not fit.
     bool PrefixedName(const char* name, std::string* out);
-    // Logs a refused call once per build.
+    // Logs a refused call once per script name (an effect rebuilds its script at every start).
     void NoteOnce(int what, const char* text);
 
     size_t memoryUsed = 0;
@@ -63,7 +64,8 @@ class EffectScriptBuilder {
     int32_t currentKind_ = EFFECT_KIND_NONE;
     lua_State* lua_ = nullptr;
     std::string scriptName_;
-    uint32_t noted_ = 0;
+    // The refusals logged for each script name.
+    std::map<std::string, uint32_t> notedByName_;
     // Scripts whose failure was logged: each is logged once.
     std::set<std::string> failedNames_;
 };

@@ -65,7 +65,7 @@ TEST_F(EffectScriptBuilderTest, ArgumentCountsDecideWhetherACallActs) {
 
 TEST_F(EffectScriptBuilderTest, SettersFillTheElementsOfTheirKindsOnly) {
     auto model = Build(R"(
-        Begin("Parent")
+        Begin("Parent") InitPos(7, 8, 9)
         Begin("Billboard") InitColor(1, 2, 3, 4) InitSize(5, 6) InitLoop(3.9) InitEndTime(0.75)
             InitStartDelayTime(0.25) InitTextureName("Flash.bmp") InitPos(1, 2, 3) InitBlendType("shadow") End()
         Begin("Mesh") InitTextureName("x.bmp") InitMeshName("Ring.ase") InitMaxFrame(10.5) InitBlendType("Alpha") End()
@@ -78,6 +78,8 @@ TEST_F(EffectScriptBuilderTest, SettersFillTheElementsOfTheirKindsOnly) {
     )");
     ASSERT_TRUE(model);
     ASSERT_EQ(model->elements.size(), 4u);
+    EXPECT_EQ(model->position[0], 7.0f) << "InitPos right after \"Parent\" places the model";
+    EXPECT_EQ(model->position[2], 9.0f);
     const auto& b = Element<HoEffectTextureController>(*model, 0);
     EXPECT_EQ(b.model.colour[2], 3.0f);
     EXPECT_EQ(b.model.size[0], 5.0f);
@@ -167,6 +169,10 @@ TEST_F(EffectScriptBuilderTest, FailingScriptsGiveNoModelAndLogOncePerName) {
          "instruction budget"},
         {"local s = 'x' while true do s = s .. s end", "not enough memory"},
         {"load('return 1')()", "attempt to call a nil value"},
+        {"loadfile('t.lua')()", "attempt to call a nil value"},
+        {"dofile('t.lua')", "attempt to call a nil value"},
+        // Finalizers run with the hooks off: the budget could not stop an endless one.
+        {"setmetatable({}, {__gc = print})", "finalizers"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -177,7 +183,11 @@ TEST_F(EffectScriptBuilderTest, FailingScriptsGiveNoModelAndLogOncePerName) {
         const auto lines = ErrorLines();
         ASSERT_EQ(lines.size(), before + 1) << c.text << ": one line for two attempts";
         EXPECT_NE(lines.back().find(c.logged), std::string::npos) << lines.back();
+        EXPECT_NE(lines.back().find(name), std::string::npos) << lines.back() << ": names its script";
     }
+    // Metatables without finalizers are still the library's.
+    EXPECT_TRUE(Build("local t = setmetatable({}, {__index = {n = 2}}) assert(getmetatable(t) and t.n == 2)"
+                      " Begin('Parent') End()"));
     EXPECT_FALSE(BuildEffectModel("Effect\\NewEffect\\missing.lua"));
     // The interpreter goes on working after all of these.
     EXPECT_TRUE(Build("Begin('Parent') End()"));
@@ -191,13 +201,16 @@ TEST_F(EffectScriptBuilderTest, GlobalsLastFromOneScriptToTheNext) {
 }
 
 TEST_F(EffectScriptBuilderTest, ElementsWithoutAParentAreDroppedAndABuildWithoutOneIsNull) {
-    auto model = Build("Begin('Billboard') End() Begin('Parent') Begin('Billboard') End() End()");
+    const std::string script =
+        "Begin('Billboard') End() Begin('Billboard') End() Begin('Parent') Begin('Billboard') End() End()";
+    auto model = Build(script);
     ASSERT_TRUE(model);
     EXPECT_EQ(model->elements.size(), 1u);
-    bool noted = false;
+    EXPECT_TRUE(Build(script)) << "the effect starts again";
+    int noted = 0;
     for (const auto& l : ErrorLines())
-        noted = noted || l.find("outside a \"Parent\"") != std::string::npos;
-    EXPECT_TRUE(noted);
+        noted += l.find("outside a \"Parent\"") != std::string::npos;
+    EXPECT_EQ(noted, 1) << "once for the script, not at every start";
     EXPECT_FALSE(Build("Begin('Billboard') End()", "none.lua"));
     // An element left open when the script ends joins nothing, and the next build starts clean.
     auto open = Build("Begin('Parent') Begin('Billboard')", "open.lua");
@@ -221,6 +234,9 @@ TEST_F(EffectScriptBuilderTest, NamesPastTheBufferAreRefused) {
     ASSERT_TRUE(model);
     EXPECT_EQ(Element<HoEffectTextureController>(*model, 0).model.animation.files.size(), 1u);
     EXPECT_TRUE(Element<HoEffectTextureController>(*model, 1).model.animation.files.empty());
+    const auto lines = ErrorLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("too long"), std::string::npos) << lines.back();
 }
 
 TEST_F(EffectScriptBuilderTest, SpawnVolumesTakeTheirShapeFromTheFirstCall) {
@@ -229,6 +245,7 @@ TEST_F(EffectScriptBuilderTest, SpawnVolumesTakeTheirShapeFromTheFirstCall) {
         Begin('ParticleSystem') InitSpawnBoundingSphere(2, 3) InitSpawnBoundingBox(1, 2, 3, 4, 5, 6) End()
         Begin('ParticleSystem') InitSpawnBoundingBox(1, 2, 3, 4, 5, 6) InitSpawnBoundingDoughnut(7, 8, 9, 10)
             InitSpawnBoundingSphere(11, 12) End()
+        Begin('ParticleSystem') InitSpawnBoundingSphere(2, 3) InitSpawnBoundingDoughnut(7, 8, 9, 10) End()
         End())");
     ASSERT_TRUE(model);
     auto* d =
@@ -247,9 +264,16 @@ TEST_F(EffectScriptBuilderTest, SpawnVolumesTakeTheirShapeFromTheFirstCall) {
         EXPECT_EQ(s->field[i], sphere[i]) << i << ": the box's values by position, as many as fit";
     auto* b = dynamic_cast<HoEffectBoundingBox*>(Element<HoEffectParticleController>(*model, 2).spawn.get());
     ASSERT_TRUE(b);
-    const float box[6] = {11, 12, 9, 10, 5, 6};
+    // The ring's jitter and radius ranges (eight fields) into a box that holds six.
+    const float box[6] = {11, 12, 9, 10, 10, 10};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(b->range[i], box[i]) << i;
+    auto* ringOnSphere =
+        dynamic_cast<HoEffectBoundingSphere*>(Element<HoEffectParticleController>(*model, 3).spawn.get());
+    ASSERT_TRUE(ringOnSphere);
+    const float ring[8] = {9, 9, 9, 10, 10, 10, 7, 8};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ringOnSphere->field[i], ring[i]) << i << ": jitter low, jitter high, radius range";
 }
 
 } // namespace
