@@ -12,7 +12,8 @@
 #           (default: all)
 #   frames  frames a report (default 600); runs: reports before closing (default 3)
 # PLAY_RATE_PERF=file records the client's main thread and raster threads with perf record over
-# the reported runs (perf report -i file).
+# the reported runs (perf report -i file), with PLAY_RATE_PERF_OPTS (default -g; e.g.
+# "--call-graph dwarf" for the callers in the system's libraries).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 size=${1:-1024x768} cores=${2:-} frames=${3:-600} runs=${4:-3}
@@ -41,7 +42,7 @@ for _ in $(seq 1200); do
 done
 perf_pid=""
 if [ -n "${PLAY_RATE_PERF:-}" ]; then
-  perf record -g -o "$PLAY_RATE_PERF" -p "$run_pid" >/dev/null 2>"$work/perf.log" &
+  perf record ${PLAY_RATE_PERF_OPTS:--g} -o "$PLAY_RATE_PERF" -p "$run_pid" >/dev/null 2>"$work/perf.log" &
   perf_pid=$!
 fi
 for _ in $(seq 1200); do

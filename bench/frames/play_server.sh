@@ -31,6 +31,8 @@ start_server() {
   # The data server's port the client derives: port * 7 + 4099 (app/startup_downloads.h).
   echo $((port * 7 + 4099)) >"$work/web/Update/marvik.prt"
   echo "$port" >"$work/web/Update/portserver.prt"
+  : >"$work/web.log"
+  : >"$work/server.log"
   python3 -u -m http.server --bind 127.0.0.1 --directory "$work/web" 0 >"$work/web.log" 2>&1 &
   web_pid=$!
   local web_port=""
@@ -46,7 +48,7 @@ start_server() {
   "$repo/build/release/server" "$work/server" --settings "$work/server.ini" </dev/null >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 600); do
-    grep -qs "server: listening on" "$work/server.log" && break
+    grep -q "server: listening on" "$work/server.log" && break
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.05
   done
