@@ -64,8 +64,9 @@ void NoteFrameDrawn() {
     const double processorMs = 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
     if (!GameViewMeter.Note(CounterMs(), processorMs)) return;
     const FrameRateMeter::Report& r = GameViewMeter.Last();
-    Logger::Instance()->Log(LOG_GAME,
-                            "Frame rate over %d frames: %.1f a second, median %.2f ms, p99 %.2f ms, slowest %.2f ms, "
-                            "processor %.2f ms a frame",
-                            r.frames, r.perSecond, r.medianMs, r.p99Ms, r.slowestMs, r.processorMs);
+    Logger::Instance()->Log(
+        LOG_GAME,
+        "Frame rate over %d frames: %.1f a second, median %.2f ms, p99 %.2f ms, slowest %.2f ms, "
+        "processor %.2f ms a frame",
+        r.frames, r.perSecond, r.medianMs, r.p99Ms, r.slowestMs, r.processorMs);
 }

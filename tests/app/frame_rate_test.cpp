@@ -32,8 +32,14 @@ const RateCase kRateCases[] = {
      {{2, 200.0, 6.0, 6.0, 7.5, 6.0}, {2, 100.0, 10.0, 10.0, 15.0, 10.0}}},
     // Of a hundred frames the 99th percentile is the second slowest; of 101 too (a rank of 99.99
     // rounds up to the 100th, not down to the 99th).
-    {"PercentileLeavesOutTheSlowestOfAHundred", 100, Lengths(98, 5, {20, 40}), {{100, 100000.0 / 550, 5.0, 40.0, 8.25, 20.0}}},
-    {"PercentileRoundsTheRankUp", 101, Lengths(99, 5, {40, 20}), {{101, 101000.0 / 555, 5.0, 40.0, 1.5 * 555 / 101, 20.0}}},
+    {"PercentileLeavesOutTheSlowestOfAHundred",
+     100,
+     Lengths(98, 5, {20, 40}),
+     {{100, 100000.0 / 550, 5.0, 40.0, 8.25, 20.0}}},
+    {"PercentileRoundsTheRankUp",
+     101,
+     Lengths(99, 5, {40, 20}),
+     {{101, 101000.0 / 555, 5.0, 40.0, 1.5 * 555 / 101, 20.0}}},
     {"TooFewFramesReportNothing", 5, {5, 5, 5, 5}, {}},
     {"NoFramesAskedReportNothing", 0, {5, 5, 5}, {}},
 };

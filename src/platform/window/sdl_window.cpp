@@ -92,8 +92,8 @@ void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, i
             std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
                         pixels + size_t(y) * size_t(pitch), size_t(width) * 4);
     } else {
-        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
-                                                                pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height,
+                                                                32, pitch * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!frame) return;
         SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
         SDL_BlitScaled(frame, nullptr, surface, nullptr);
