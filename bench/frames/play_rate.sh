@@ -54,6 +54,11 @@ if [ -n "$perf_pid" ]; then
   kill -INT "$perf_pid" 2>/dev/null || true
   wait "$perf_pid" 2>/dev/null || true
 fi
+# Where the login stopped, to see why.
+if ! grep -q "Game mode 1 -> 2" "$log"; then
+  import -window root "$repo/build/release/play_rate_stopped.png" 2>/dev/null &&
+    echo "play_rate: the screen as the login stopped: build/release/play_rate_stopped.png" >&2
+fi
 close_client
 grep -q "Game mode 1 -> 2" "$log" || { cat "$log" >&2; echo "play_rate: the login did not reach the game" >&2; exit 1; }
 echo "$size, cores ${cores:-all} of $(nproc), $(uptime | sed 's/.*load/load/')"

@@ -17,8 +17,9 @@ free_port() {
 start_server() {
   local size=$1 game=$repo/build/release/game
   [ -d "$game" ] || { echo "$0: no $game (build the gamefolder target)" >&2; return 1; }
-  cp -r "$game" "$game_dir"
-  cp -r "$game" "$work/server"
+  # -a keeps the times: a model cache copied before its text would look stale to the client.
+  cp -a "$game" "$game_dir"
+  cp -a "$game" "$work/server"
   # A login remembered by an earlier run of that folder would put its account first.
   rm -f "$game_dir/vqReg.rgx"
   local port
@@ -89,7 +90,7 @@ log_in_new_character() {
   click $((400 + dx)) $((423 + dy)) # the server
   sleep 2
   click $((400 + dx)) $((423 + dy)) # the game server
-  sleep 4
+  sleep 6
   click $((w / 2)) $((h / 4)) # the New area
   sleep 3
   click $((w / 2 - 75)) $((h / 5 + 65)) # the first tribe's mark
