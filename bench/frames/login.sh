@@ -2,6 +2,8 @@
 # folder's game.ini put back on exit, and the login to the scripted test peer with xdotool as a
 # player would make it (past the opening, account and password, the server, the character, the
 # confirm box). $work is a scratch folder, $run_pid the scripts/run whose client is driven.
+# play_rate.sh takes the display, the clicks and the close from here and logs in to the project's
+# own server with play_server.sh.
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
 done

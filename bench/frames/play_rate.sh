@@ -1,35 +1,64 @@
 #!/usr/bin/env bash
-# The frame rate of the client as it plays: logs in to the game view of the sample home town (the
-# scripted test peer, a virtual X display, xdotool, as record.sh does) at a window size, uncapped,
-# and prints the client's reports of each run of frames drawn there (GAME_FRAME_RATE), the first
-# of them taken once the field shows.
+# The frame rate of the client as it plays, by one command: builds the release client and server,
+# starts the project's own server on a scratch copy of the game folder and a free loopback port,
+# runs the client (on a scratch copy of its own, a virtual X display, uncapped) and makes a new
+# account and character with xdotool as a player would, then prints what the client logs with
+# GAME_FRAME_RATE once the game view of the home town shows: for each run of frames, the frames a
+# second, the median, the 99th percentile and the slowest frame, and the processor time of the whole
+# client a frame. The first run, which holds the field's loading, is left out.
 # Usage: bench/frames/play_rate.sh [WxH [cores [frames [runs]]]]
 #   WxH     the window (default 1024x768)
-#   cores   the processors the client may use, as taskset takes them (default: all)
+#   cores   the processors the client (and its raster threads) may use, as taskset takes them
+#           (default: all)
 #   frames  frames a report (default 600); runs: reports before closing (default 3)
+# PLAY_RATE_PERF=file records the client's main thread and raster threads with perf record over
+# the reported runs (perf report -i file), with PLAY_RATE_PERF_OPTS (default -g; e.g.
+# "--call-graph dwarf" for the callers in the system's libraries).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 size=${1:-1024x768} cores=${2:-} frames=${3:-600} runs=${4:-3}
+cmake --preset release >/dev/null
+cmake --build --preset release --target client server gamefolder -j "$(nproc)" >/dev/null
 . bench/frames/login.sh
+. bench/frames/play_server.sh
+trap 'close_client; stop_server; cleanup' EXIT
 start_display
-
-# The game folder is laid out by the first scripts/run; its window size is put back afterwards.
-[ -f "$ini" ] || { echo "play_rate: no $ini (run scripts/run once)" >&2; exit 1; }
-cp "$ini" "$work/game.ini"
-sed -i "s/^Width=.*/Width=${size%x*}/; s/^Height=.*/Height=${size#*x}/" "$ini"
+start_server "$size"
 
 log=$work/play.log
 pin=()
 [ -n "$cores" ] && pin=(taskset -c "$cores")
-env -u GAME_FRAME_CAP_MS GAME_FRAME_RATE="$frames" "${pin[@]}" bash scripts/run >"$log" 2>&1 </dev/null &
+(cd "$game_dir" && exec env -u GAME_FRAME_CAP_MS GAME_FRAME_RATE="$frames" "${pin[@]}" "$repo/build/release/client") \
+  >"$log" 2>&1 </dev/null &
 run_pid=$!
-log_in "$size" "$log"
-# The first report may hold the field's loading: it is left out.
+# The client is the subshell's own process (exec).
+client_pid() { [ -n "$run_pid" ] && echo "$run_pid" || true; }
+log_in_new_character "$size" "$log"
+# The first report may hold the field's loading.
+for _ in $(seq 1200); do
+  [ "$(grep -c "Frame rate over" "$log")" -ge 1 ] && break
+  kill -0 "$run_pid" 2>/dev/null || break
+  sleep 0.1
+done
+perf_pid=""
+if [ -n "${PLAY_RATE_PERF:-}" ]; then
+  perf record ${PLAY_RATE_PERF_OPTS:--g} -o "$PLAY_RATE_PERF" -p "$run_pid" >/dev/null 2>"$work/perf.log" &
+  perf_pid=$!
+fi
 for _ in $(seq 1200); do
   [ "$(grep -c "Frame rate over" "$log")" -gt "$runs" ] && break
   kill -0 "$run_pid" 2>/dev/null || break
   sleep 0.1
 done
+if [ -n "$perf_pid" ]; then
+  kill -INT "$perf_pid" 2>/dev/null || true
+  wait "$perf_pid" 2>/dev/null || true
+fi
+# Where the login stopped, to see why.
+if ! grep -q "Game mode 1 -> 2" "$log"; then
+  import -window root "$repo/build/release/play_rate_stopped.png" 2>/dev/null &&
+    echo "play_rate: the screen as the login stopped: build/release/play_rate_stopped.png" >&2
+fi
 close_client
 grep -q "Game mode 1 -> 2" "$log" || { cat "$log" >&2; echo "play_rate: the login did not reach the game" >&2; exit 1; }
 echo "$size, cores ${cores:-all} of $(nproc), $(uptime | sed 's/.*load/load/')"

@@ -26,6 +26,8 @@ bool FrameRateMeter::Note(double ms, double processorMs) {
     last_.perSecond = totalMs > 0 ? 1000.0 * frames_ / totalMs : 0.0;
     last_.medianMs = sorted[sorted.size() / 2];
     last_.slowestMs = sorted.back();
+    // Nearest rank: the smallest length that at least 99 % of the frames do not exceed.
+    last_.p99Ms = sorted[(sorted.size() * 99 + 99) / 100 - 1];
     last_.processorMs = (processorMs - firstProcessorMs_) / frames_;
     firstMs_ = ms;
     firstProcessorMs_ = processorMs;
@@ -62,8 +64,9 @@ void NoteFrameDrawn() {
     const double processorMs = 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
     if (!GameViewMeter.Note(CounterMs(), processorMs)) return;
     const FrameRateMeter::Report& r = GameViewMeter.Last();
-    Logger::Instance()->Log(LOG_GAME,
-                            "Frame rate over %d frames: %.1f a second, median %.2f ms, slowest %.2f ms, "
-                            "processor %.2f ms a frame",
-                            r.frames, r.perSecond, r.medianMs, r.slowestMs, r.processorMs);
+    Logger::Instance()->Log(
+        LOG_GAME,
+        "Frame rate over %d frames: %.1f a second, median %.2f ms, p99 %.2f ms, slowest %.2f ms, "
+        "processor %.2f ms a frame",
+        r.frames, r.perSecond, r.medianMs, r.p99Ms, r.slowestMs, r.processorMs);
 }

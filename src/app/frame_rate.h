@@ -1,6 +1,6 @@
 // The rate the game view is drawn at, for measuring the client as it plays: GAME_FRAME_RATE=N
-// logs, once the game view shows, the rate of every N frames drawn, their median and their
-// slowest frame, and the processor time the client's threads spent a frame (less swayed than the
+// logs, once the game view shows, the rate of every N frames drawn, their median, 99th-percentile
+// and slowest frame, and the processor time the client's threads spent a frame (less swayed than the
 // rate by other work on the machine).
 #pragma once
 
@@ -11,6 +11,7 @@ class FrameRateMeter {
     struct Report {
         int frames = 0;
         double perSecond = 0, medianMs = 0, slowestMs = 0, processorMs = 0;
+        double p99Ms = 0; // the frame 99 % of the run's frames take no longer than
     };
 
     // Frames of each report (below 1: none made).

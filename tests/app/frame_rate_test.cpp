@@ -16,13 +16,30 @@ struct RateCase {
     std::vector<FrameRateMeter::Report> reports;
 };
 
+// `count` frames of `ms`, then the slow ones.
+std::vector<double> Lengths(int count, double ms, std::vector<double> slow) {
+    std::vector<double> out(count, ms);
+    out.insert(out.end(), slow.begin(), slow.end());
+    return out;
+}
+
 const RateCase kRateCases[] = {
-    {"SteadyFrames", 4, {5, 5, 5, 5}, {{4, 200.0, 5.0, 5.0, 7.5}}},
-    {"OneSlowFrameMovesTheRateNotTheMedian", 4, {5, 5, 25, 5}, {{4, 100.0, 5.0, 25.0, 15.0}}},
+    {"SteadyFrames", 4, {5, 5, 5, 5}, {{4, 200.0, 5.0, 5.0, 7.5, 5.0}}},
+    {"OneSlowFrameMovesTheRateNotTheMedian", 4, {5, 5, 25, 5}, {{4, 100.0, 5.0, 25.0, 15.0, 25.0}}},
     {"EachRunStartsWhereTheLastEnded",
      2,
      {4, 6, 10, 10, 3},
-     {{2, 200.0, 6.0, 6.0, 7.5}, {2, 100.0, 10.0, 10.0, 15.0}}},
+     {{2, 200.0, 6.0, 6.0, 7.5, 6.0}, {2, 100.0, 10.0, 10.0, 15.0, 10.0}}},
+    // Of a hundred frames the 99th percentile is the second slowest; of 101 too (a rank of 99.99
+    // rounds up to the 100th, not down to the 99th).
+    {"PercentileLeavesOutTheSlowestOfAHundred",
+     100,
+     Lengths(98, 5, {20, 40}),
+     {{100, 100000.0 / 550, 5.0, 40.0, 8.25, 20.0}}},
+    {"PercentileRoundsTheRankUp",
+     101,
+     Lengths(99, 5, {40, 20}),
+     {{101, 101000.0 / 555, 5.0, 40.0, 1.5 * 555 / 101, 20.0}}},
     {"TooFewFramesReportNothing", 5, {5, 5, 5, 5}, {}},
     {"NoFramesAskedReportNothing", 0, {5, 5, 5}, {}},
 };
@@ -48,6 +65,7 @@ TEST_P(FrameRateMeterTest, ReportsEachRunOfFrames) {
         EXPECT_DOUBLE_EQ(got[i].medianMs, c.reports[i].medianMs);
         EXPECT_DOUBLE_EQ(got[i].slowestMs, c.reports[i].slowestMs);
         EXPECT_DOUBLE_EQ(got[i].processorMs, c.reports[i].processorMs);
+        EXPECT_DOUBLE_EQ(got[i].p99Ms, c.reports[i].p99Ms);
     }
 }
 

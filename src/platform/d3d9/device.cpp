@@ -186,7 +186,6 @@ void Device::PresentAsync(HWND to) {
     b.heldDepth = depthSurface;
     b.shown = backBuffer;
     b.showWindow = to;
-    b.presenter = std::this_thread::get_id();
     b.shownLater = false;
     renderTarget->AddRef();
     if (depthSurface) depthSurface->AddRef();

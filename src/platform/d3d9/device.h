@@ -131,13 +131,12 @@ struct Batch {
     bool skipHidden = false;
     uint64_t job = 0; // the pool's ticket
     // A presented frame: the surfaces it draws into and shows, held until it is done, and where it
-    // is shown then. The thread that presented it shows it at once; another leaves it to that
-    // thread (shownLater).
+    // is shown then. Its image is kept when done and handed to the window by the thread that
+    // presented it, after the join (shownLater).
     Surface* heldTarget = nullptr;
     Surface* heldDepth = nullptr;
     Surface* shown = nullptr;
     HWND showWindow = nullptr;
-    std::thread::id presenter;
     bool shownLater = false;
     std::atomic<bool> unshown{false}; // the device goes away: the frame is not shown
 };

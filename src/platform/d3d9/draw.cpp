@@ -124,11 +124,11 @@ void ShowFrame(void* p, int) {
     if (b.unshown.load()) return;
     const Surface& s = *b.shown;
     const int w = int(s.width), h = int(s.height);
-    b.shownLater = std::this_thread::get_id() != b.presenter;
-    if (b.shownLater)
-        plat::PresentFrameLater(b.showWindow, s.pixels.data(), w, h, w);
-    else
-        plat::PresentFrame(b.showWindow, s.pixels.data(), w, h, w);
+    // Even on the presenting thread (joining the frame's tiles) the window is left to the join's
+    // caller: Present hands it over once the next frame's tiles are started, so that the raster
+    // threads do not wait meanwhile.
+    b.shownLater = true;
+    plat::PresentFrameLater(b.showWindow, s.pixels.data(), w, h, w);
 }
 } // namespace
 

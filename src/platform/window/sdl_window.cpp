@@ -39,6 +39,14 @@ bool DecideDisplay() {
         fprintf(stderr, "window: no display (%s); running without a window\n", SDL_GetError());
         return false;
     }
+    // On X the window's surface is shared memory handed to the server, unless asked otherwise
+    // (SDL_FRAMEBUFFER_ACCELERATION in the environment): SDL would otherwise back it with an
+    // OpenGL texture, which where OpenGL is drawn by the processor (a machine or a virtual display
+    // without a graphics card) draws every frame a second time on the processors the game's own
+    // rasterizer needs. Other video drivers keep SDL's choice (Wayland has no shared-memory path).
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video && strcmp(video, "x11") == 0 && !getenv("SDL_FRAMEBUFFER_ACCELERATION"))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     g_sdlThread = std::this_thread::get_id();
     plat::SetClipboardBackend(ClipboardGet, ClipboardSet);
     SDL_StartTextInput(); // characters always arrive as text; the IME only switches composition
@@ -54,6 +62,8 @@ void ClientRect(const Window& w, int* x, int* y, int* cw, int* ch) {
 
 // Shows one A8R8G8B8 frame in the window, scaled to its client area. Main thread only: a frame
 // from another thread (the loading lamp) is left for the next present of the main thread.
+// The frame goes to the window's own surface (see DecideDisplay), not through a renderer of its
+// own: the frame is made whole by the processor and only needs handing over.
 void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, int pitch) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
     std::lock_guard<std::mutex> lock(S().mu);
@@ -67,24 +77,29 @@ void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, i
     // Lets the display finish mapping a window just shown, so a picture presented before the
     // first message pump (the start-up splash) is not lost; the events stay queued.
     SDL_PumpEvents();
-    if (!w->renderer) {
-        w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
-        if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
-        WatchForeignDestroy(w->sdl); // the renderer may have come with a new X window
-        if (!w->renderer) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(w->sdl);
+    if (!w->framebufferMade) {
+        w->framebufferMade = true;
+        WatchForeignDestroy(w->sdl); // a texture-backed surface may have come with a new X window
     }
-    if (!w->texture || w->textureW != width || w->textureH != height) {
-        if (w->texture) SDL_DestroyTexture(w->texture);
-        w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       width, height);
-        w->textureW = width;
-        w->textureH = height;
-        if (!w->texture) return;
+    if (!surface) return;
+    const SDL_PixelFormat& f = *surface->format;
+    // The usual case, a frame of the window's size on a 32-bit surface without alpha, is copied
+    // row by row (the frame's alpha byte lands where the surface keeps none).
+    if (surface->w == width && surface->h == height && f.BytesPerPixel == 4 && f.Rmask == 0x00FF0000u &&
+        f.Gmask == 0x0000FF00u && f.Bmask == 0x000000FFu && f.Amask == 0 && !SDL_MUSTLOCK(surface)) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                        pixels + size_t(y) * size_t(pitch), size_t(width) * 4);
+    } else {
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height,
+                                                                32, pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!frame) return;
+        SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+        SDL_BlitScaled(frame, nullptr, surface, nullptr);
+        SDL_FreeSurface(frame);
     }
-    SDL_UpdateTexture(w->texture, nullptr, pixels, pitch * 4);
-    SDL_RenderClear(w->renderer);
-    SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
-    SDL_RenderPresent(w->renderer);
+    SDL_UpdateWindowSurface(w->sdl);
 }
 
 } // namespace
@@ -125,11 +140,8 @@ void SdlCreateWindow(Window& w) {
 
 void SdlDestroyWindow(Window& w) {
     if (w.sdl) ForgetWatchedWindow(w.sdl);
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    if (w.renderer) SDL_DestroyRenderer(w.renderer);
-    if (w.sdl) SDL_DestroyWindow(w.sdl);
-    w.texture = nullptr;
-    w.renderer = nullptr;
+    if (w.sdl) SDL_DestroyWindow(w.sdl); // its surface goes with it
+    w.framebufferMade = false;
     w.sdl = nullptr;
     w.sdlId = 0;
 }

@@ -48,9 +48,7 @@ struct Window {
     std::thread::id owner;
     SDL_Window* sdl = nullptr;
     uint32_t sdlId = 0;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureW = 0, textureH = 0;
+    bool framebufferMade = false; // the window's surface was asked for (see PresentToWindow)
     bool sizeSent = false;
     // The frame as last calculated. A style change alone leaves it, and so the client area, as it
     // was until the frame is recalculated (SWP_FRAMECHANGED or a change of size), as on Windows.

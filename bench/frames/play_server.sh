@@ -1,0 +1,109 @@
+# Sourced by play_rate.sh from the repository's top (after login.sh): the project's own game server
+# on a scratch copy of the release game folder and a free loopback port, an update host naming it,
+# and the client's own scratch game folder pointed at that host, so that nothing of
+# build/release/game changes and no other run's port is taken. The login to it makes a new account
+# and a new character with xdotool as a player would (log_in_new_character).
+repo=$PWD
+server_pid="" web_pid=""
+game_dir=$work/client
+
+# A loopback port nobody listens on now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Lays out $work/client and $work/server from build/release/game and starts the update host and
+# the server; the client's window is WxH ($1).
+start_server() {
+  local size=$1 game=$repo/build/release/game
+  [ -d "$game" ] || { echo "$0: no $game (build the gamefolder target)" >&2; return 1; }
+  # -a keeps the times: a model cache copied before its text would look stale to the client.
+  cp -a "$game" "$game_dir"
+  cp -a "$game" "$work/server"
+  # A login remembered by an earlier run of that folder would put its account first.
+  rm -f "$game_dir/vqReg.rgx"
+  local port
+  port=$(free_port)
+  sed "s/^port=.*/port=$port/" "$repo/data/server.ini" >"$work/server.ini"
+  mkdir -p "$work/web/Update"
+  cp "$game/update/update.hud" "$work/web/Update/"
+  echo 127.0.0.1 >"$work/web/Update/ip.txt"
+  printf 'ServerName1=Harbor\nServerIP1=127.0.0.1\nPortIP1=%s\n' "$port" >"$work/web/Update/list.txt"
+  # The data server's port the client derives: port * 7 + 4099 (app/startup_downloads.h).
+  echo $((port * 7 + 4099)) >"$work/web/Update/marvik.prt"
+  echo "$port" >"$work/web/Update/portserver.prt"
+  : >"$work/web.log"
+  : >"$work/server.log"
+  python3 -u -m http.server --bind 127.0.0.1 --directory "$work/web" 0 >"$work/web.log" 2>&1 &
+  web_pid=$!
+  local web_port=""
+  for _ in $(seq 200); do
+    web_port=$(sed -n 's/^Serving HTTP on .* port \([0-9]*\).*/\1/p' "$work/web.log" | head -n 1)
+    [ -n "$web_port" ] && break
+    sleep 0.05
+  done
+  [ -n "$web_port" ] || { cat "$work/web.log" >&2; echo "$0: the update host did not start" >&2; return 1; }
+  sed -i "s/^Port=.*/Port=$web_port/" "$game_dir/update.ini"
+  sed -i "s/^Width=.*/Width=${size%x*}/; s/^Height=.*/Height=${size#*x}/" "$game_dir/game.ini"
+
+  "$repo/build/release/server" "$work/server" --settings "$work/server.ini" </dev/null >"$work/server.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 600); do
+    grep -q "server: listening on" "$work/server.log" && break
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q "server: listening on 127.0.0.1:$port" "$work/server.log" ||
+    { cat "$work/server.log" >&2; echo "$0: the server did not start" >&2; return 1; }
+}
+
+# The server saves its players on SIGTERM and is waited for; then the update host goes.
+stop_server() {
+  if [ -n "$server_pid" ]; then kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$web_pid" ]; then kill "$web_pid" 2>/dev/null && wait "$web_pid" 2>/dev/null || true; fi
+  server_pid="" web_pid=""
+  return 0
+}
+
+# Past the opening, a new account (the server makes it at its first login), the server, then the
+# New-character pages (a tribe, the second class, the first face, a name), confirmed: the game
+# view of the home town. The client's window is WxH ($1), its log $2.
+log_in_new_character() {
+  local size=$1 log=$2
+  local w=${size%x*} h=${size#*x}
+  local dx=$(((w - 800) / 2)) dy=$(((h - 600) / 2))
+  for _ in $(seq 600); do
+    grep -q "Game mode 0 -> 1" "$log" && break
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$(find_window)" ] || { cat "$log" >&2; echo "$0: no client window" >&2; return 1; }
+  sleep 4
+  click $((400 + dx)) $((300 + dy)) # past the opening
+  sleep 2
+  click $((393 + dx)) $((382 + dy))
+  xdotool type --delay 120 wren
+  click $((393 + dx)) $((432 + dy))
+  xdotool type --delay 120 mossgate
+  press Return
+  sleep 3
+  click $((400 + dx)) $((423 + dy)) # the server
+  sleep 2
+  click $((400 + dx)) $((423 + dy)) # the game server
+  sleep 6
+  click $((w / 2)) $((h / 4)) # the New area
+  sleep 3
+  click $((w / 2 - 75)) $((h / 5 + 65)) # the first tribe's mark
+  sleep 3
+  # The second class (the one whose heads the sample has), where the screen draws him: the
+  # candidates stand in the 3D scene, which scales with the window.
+  click $((237 * w / 1024)) $((540 * h / 768))
+  click $((w / 2 - 80)) $((h - 24)) # select
+  sleep 3
+  click $((w / 2 - 128)) $((h - 134)) # the first face
+  sleep 1
+  xdotool type --delay 120 Tamsin
+  click $((w / 2 - 80)) $((h - 24)) # select: the confirm box asks
+  sleep 1
+  press Return
+}
