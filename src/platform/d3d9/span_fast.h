@@ -323,14 +323,48 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         psr = PlaneOf(pl.v[vec], 2);
         psa = PlaneOf(pl.v[vec], 3);
     }
+    // Lean: the row values a span needs (depth, q, the four colour channels, the stage's u and v)
+    // side by side, so that a span finds them with one multiply and one add (the same operations,
+    // lane by lane, as each value's own), not one plane at a time with its registers saved around.
+    [[maybe_unused]] __m256 leanBase = _mm256_setzero_ps(), leanDy = _mm256_setzero_ps();
+    if constexpr (Lean) {
+        const int cs = ps.stage[0].coordSet, vec = kVecTex + (cs >> 1), k = (cs & 1) * 2;
+        alignas(16) float cb0[4], cdy[4], tb0[4], tdy[4];
+        _mm_store_ps(cb0, pl.v[0][0]);
+        _mm_store_ps(cdy, pl.v[0][2]);
+        _mm_store_ps(tb0, pl.v[vec][0]);
+        _mm_store_ps(tdy, pl.v[vec][2]);
+        leanBase = _mm256_setr_ps(pl.z0, pl.q0, cb0[0], cb0[1], cb0[2], cb0[3], tb0[k], tb0[k + 1]);
+        leanDy = _mm256_setr_ps(pl.zdy, pl.qdy, cdy[0], cdy[1], cdy[2], cdy[3], tdy[k], tdy[k + 1]);
+    }
     auto quadRun = [&](int n) __attribute__((always_inline)) {
-        const __m256 z8 = _mm256_set1_ps(rowZ), q8 = _mm256_set1_ps(rowQ), fy8 = _mm256_set1_ps(rowFy);
-        const Lane8 cb = pcb.Row(fy8), cg = pcg.Row(fy8), cr = pcr.Row(fy8), ca = pca.Row(fy8);
+        const __m256 fy8 = _mm256_set1_ps(rowFy);
+        __m256 z8, q8;
+        Lane8 cb, cg, cr, ca;
         Lane8 tcu[2] = {}, tcv[2] = {};
-        for (int s = 0; s < NS; s++) {
-            if (texMode[s] != 1) continue;
-            tcu[s] = ptu[s].Row(fy8);
-            tcv[s] = ptv[s].Row(fy8);
+        if constexpr (Lean) {
+            alignas(32) float r[8];
+            _mm256_store_ps(r, _mm256_add_ps(leanBase, _mm256_mul_ps(leanDy, fy8)));
+            z8 = _mm256_broadcast_ss(&r[0]);
+            q8 = _mm256_broadcast_ss(&r[1]);
+            cb = Lane8{_mm256_broadcast_ss(&r[2]), pcb.dx};
+            cg = Lane8{_mm256_broadcast_ss(&r[3]), pcg.dx};
+            cr = Lane8{_mm256_broadcast_ss(&r[4]), pcr.dx};
+            ca = Lane8{_mm256_broadcast_ss(&r[5]), pca.dx};
+            tcu[0] = Lane8{_mm256_broadcast_ss(&r[6]), ptu[0].dx};
+            tcv[0] = Lane8{_mm256_broadcast_ss(&r[7]), ptv[0].dx};
+        } else {
+            z8 = _mm256_set1_ps(rowZ);
+            q8 = _mm256_set1_ps(rowQ);
+            cb = pcb.Row(fy8);
+            cg = pcg.Row(fy8);
+            cr = pcr.Row(fy8);
+            ca = pca.Row(fy8);
+            for (int s = 0; s < NS; s++) {
+                if (texMode[s] != 1) continue;
+                tcu[s] = ptu[s].Row(fy8);
+                tcv[s] = ptv[s].Row(fy8);
+            }
         }
         Lane8 sb{}, sg{}, sr{}, sa{};
         if (Specular) {
