@@ -8,6 +8,7 @@
 #include "stage_ops.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace d3d9sw {
 inline namespace D3D9SW_ISA {
@@ -337,7 +338,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         leanBase = _mm256_setr_ps(pl.z0, pl.q0, cb0[0], cb0[1], cb0[2], cb0[3], tb0[k], tb0[k + 1]);
         leanDy = _mm256_setr_ps(pl.zdy, pl.qdy, cdy[0], cdy[1], cdy[2], cdy[3], tdy[k], tdy[k + 1]);
     }
-    auto quadRun = [&](int n) __attribute__((always_inline)) {
+    // testsDepth, writesDepth: zTest and zWrite, given as constants where the routine is built for
+    // them (Lean), so that the groups carry no test of them.
+    auto quadRun = [&](int n, auto testsDepth, auto writesDepth) __attribute__((always_inline)) {
+        const bool zTestG = testsDepth, zWriteG = writesDepth;
         const __m256 fy8 = _mm256_set1_ps(rowFy);
         __m256 z8, q8;
         Lane8 cb, cg, cr, ca;
@@ -379,9 +383,9 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes8); // inside the span
             // Depth only where it is tested or written: a tile whose depth the visibility pass
             // decided needs neither.
-            const __m256 zc = zTest || zWrite ? ClampDepth8(_mm256_add_ps(z8, _mm256_mul_ps(zdx8, fx)))
+            const __m256 zc = zTestG || zWriteG ? ClampDepth8(_mm256_add_ps(z8, _mm256_mul_ps(zdx8, fx)))
                                               : _mm256_setzero_ps();
-            if (zTest) {
+            if (zTestG) {
                 const __m256 zold =
                     zroom - i >= 8 ? _mm256_loadu_ps(zp + i) : _mm256_maskload_ps(zp + i, pass);
                 pass = _mm256_and_si256(pass, _mm256_castps_si256(Compare8(zFunc, zc, zold)));
@@ -493,7 +497,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 for (unsigned m = live; m; m &= m - 1)
                     cp[i + __builtin_ctz(m)] = o[__builtin_ctz(m)];
             }
-            if (zWrite) {
+            if (zWriteG) {
                 if (zroom - i >= 8) {
                     _mm256_storeu_ps(
                         zp + i, _mm256_blendv_ps(_mm256_loadu_ps(zp + i), zc, _mm256_castsi256_ps(pass)));
@@ -513,7 +517,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const __m128 step4 = _mm_set1_ps(4.0f), ramp = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
     const __m128i orv = _mm_set1_epi32(int(alphaOr)), wmv = _mm_set1_epi32(int(writeMask));
     const __m128i zero = _mm_setzero_si128();
-    auto quadRun = [&](int n) __attribute__((always_inline)) {
+    auto quadRun = [&](int n, bool, bool) __attribute__((always_inline)) {
         const __m128 z4 = _mm_set1_ps(rowZ), q4 = _mm_set1_ps(rowQ);
         const Lane4 cb = MakeLane<0>(rowCol, dcol), cg = MakeLane<1>(rowCol, dcol);
         const Lane4 cr = MakeLane<2>(rowCol, dcol), ca = MakeLane<3>(rowCol, dcol);
@@ -591,10 +595,23 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         const int n = x1 - x0;
         room = std::max(n, t.rowEnd - x0);
         zroom = depth ? std::max(n, std::min(t.rowEnd, t.dw) - x0) : n;
-        int i = quads ? quadRun(n) : 0;
 #ifdef D3D9SW_AVX2
-        if (Lean) continue; // the groups took the whole span
+        if constexpr (Lean) {
+            // The groups take the whole span (Lean levels are always quad-addressable).
+            using T = std::true_type;
+            using F = std::false_type;
+            if (zTest && zWrite)
+                quadRun(n, T{}, T{});
+            else if (zTest)
+                quadRun(n, T{}, F{});
+            else if (zWrite)
+                quadRun(n, F{}, T{});
+            else
+                quadRun(n, F{}, F{});
+            continue;
+        }
 #endif
+        int i = quads ? quadRun(n, zTest, zWrite) : 0;
         for (; i < n; i++) {
             Front f;
             front(i, f);
