@@ -384,7 +384,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             // Depth only where it is tested or written: a tile whose depth the visibility pass
             // decided needs neither.
             const __m256 zc = zTestG || zWriteG ? ClampDepth8(_mm256_add_ps(z8, _mm256_mul_ps(zdx8, fx)))
-                                              : _mm256_setzero_ps();
+                                                : _mm256_setzero_ps();
             if (zTestG) {
                 const __m256 zold =
                     zroom - i >= 8 ? _mm256_loadu_ps(zp + i) : _mm256_maskload_ps(zp + i, pass);

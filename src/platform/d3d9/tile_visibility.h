@@ -77,7 +77,8 @@ class TileVisibility {
         uint64_t bits = 0;
         // Sixteen columns a step (a row's 64 never end inside a step).
         for (int c = c0 & ~15; c < c1; c += 16) {
-            const __m128i h0 = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
+            const __m128i h0 =
+                _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
             const __m128i h1 =
                 _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c + 8)), live);
             bits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(h0, h1)))) << c;
@@ -138,12 +139,12 @@ class TileVisibility {
     // The nearest of z_ inside the depth surface, while no depth was set since it was found.
     mutable bool nearestKnown_ = false;
     mutable float nearest_ = 0.0f;
-    alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
-    alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
-    alignas(32) int16_t last_[PIXELS + PAD]; // the covering record + 1 (0: none)
-    int16_t rowLast_[kTileSize];             // the largest of last_ in each row
+    alignas(32) float z_[PIXELS + PAD];       // the depth as the records leave it
+    alignas(32) float before_[PIXELS + PAD];  // the depth each covering fragment meets
+    alignas(32) int16_t last_[PIXELS + PAD];  // the covering record + 1 (0: none)
+    int16_t rowLast_[kTileSize];              // the largest of last_ in each row
     alignas(16) int16_t rowFirst_[kTileSize]; // the smallest
-    uint64_t frozen_[kTileSize];             // pixels left as they stand
+    uint64_t frozen_[kTileSize];              // pixels left as they stand
     struct Walked {
         int begin, end;   // its spans in spans_ (begin -1: not walked)
         bool depthPasses; // see Spans
