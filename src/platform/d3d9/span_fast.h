@@ -8,6 +8,7 @@
 #include "stage_ops.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace d3d9sw {
 inline namespace D3D9SW_ISA {
@@ -323,14 +324,51 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         psr = PlaneOf(pl.v[vec], 2);
         psa = PlaneOf(pl.v[vec], 3);
     }
-    auto quadRun = [&](int n) __attribute__((always_inline)) {
-        const __m256 z8 = _mm256_set1_ps(rowZ), q8 = _mm256_set1_ps(rowQ), fy8 = _mm256_set1_ps(rowFy);
-        const Lane8 cb = pcb.Row(fy8), cg = pcg.Row(fy8), cr = pcr.Row(fy8), ca = pca.Row(fy8);
+    // Lean: the row values a span needs (depth, q, the four colour channels, the stage's u and v)
+    // side by side, so that a span finds them with one multiply and one add (the same operations,
+    // lane by lane, as each value's own), not one plane at a time with its registers saved around.
+    [[maybe_unused]] __m256 leanBase = _mm256_setzero_ps(), leanDy = _mm256_setzero_ps();
+    if constexpr (Lean) {
+        const int cs = ps.stage[0].coordSet, vec = kVecTex + (cs >> 1), k = (cs & 1) * 2;
+        alignas(16) float cb0[4], cdy[4], tb0[4], tdy[4];
+        _mm_store_ps(cb0, pl.v[0][0]);
+        _mm_store_ps(cdy, pl.v[0][2]);
+        _mm_store_ps(tb0, pl.v[vec][0]);
+        _mm_store_ps(tdy, pl.v[vec][2]);
+        leanBase = _mm256_setr_ps(pl.z0, pl.q0, cb0[0], cb0[1], cb0[2], cb0[3], tb0[k], tb0[k + 1]);
+        leanDy = _mm256_setr_ps(pl.zdy, pl.qdy, cdy[0], cdy[1], cdy[2], cdy[3], tdy[k], tdy[k + 1]);
+    }
+    // testsDepth, writesDepth: zTest and zWrite, given as constants where the routine is built for
+    // them (Lean), so that the groups carry no test of them.
+    auto quadRun = [&](int n, auto testsDepth, auto writesDepth) __attribute__((always_inline)) {
+        const bool zTestG = testsDepth, zWriteG = writesDepth;
+        const __m256 fy8 = _mm256_set1_ps(rowFy);
+        __m256 z8, q8;
+        Lane8 cb, cg, cr, ca;
         Lane8 tcu[2] = {}, tcv[2] = {};
-        for (int s = 0; s < NS; s++) {
-            if (texMode[s] != 1) continue;
-            tcu[s] = ptu[s].Row(fy8);
-            tcv[s] = ptv[s].Row(fy8);
+        if constexpr (Lean) {
+            alignas(32) float r[8];
+            _mm256_store_ps(r, _mm256_add_ps(leanBase, _mm256_mul_ps(leanDy, fy8)));
+            z8 = _mm256_broadcast_ss(&r[0]);
+            q8 = _mm256_broadcast_ss(&r[1]);
+            cb = Lane8{_mm256_broadcast_ss(&r[2]), pcb.dx};
+            cg = Lane8{_mm256_broadcast_ss(&r[3]), pcg.dx};
+            cr = Lane8{_mm256_broadcast_ss(&r[4]), pcr.dx};
+            ca = Lane8{_mm256_broadcast_ss(&r[5]), pca.dx};
+            tcu[0] = Lane8{_mm256_broadcast_ss(&r[6]), ptu[0].dx};
+            tcv[0] = Lane8{_mm256_broadcast_ss(&r[7]), ptv[0].dx};
+        } else {
+            z8 = _mm256_set1_ps(rowZ);
+            q8 = _mm256_set1_ps(rowQ);
+            cb = pcb.Row(fy8);
+            cg = pcg.Row(fy8);
+            cr = pcr.Row(fy8);
+            ca = pca.Row(fy8);
+            for (int s = 0; s < NS; s++) {
+                if (texMode[s] != 1) continue;
+                tcu[s] = ptu[s].Row(fy8);
+                tcv[s] = ptv[s].Row(fy8);
+            }
         }
         Lane8 sb{}, sg{}, sr{}, sa{};
         if (Specular) {
@@ -345,9 +383,9 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes8); // inside the span
             // Depth only where it is tested or written: a tile whose depth the visibility pass
             // decided needs neither.
-            const __m256 zc = zTest || zWrite ? ClampDepth8(_mm256_add_ps(z8, _mm256_mul_ps(zdx8, fx)))
-                                              : _mm256_setzero_ps();
-            if (zTest) {
+            const __m256 zc = zTestG || zWriteG ? ClampDepth8(_mm256_add_ps(z8, _mm256_mul_ps(zdx8, fx)))
+                                                : _mm256_setzero_ps();
+            if (zTestG) {
                 const __m256 zold =
                     zroom - i >= 8 ? _mm256_loadu_ps(zp + i) : _mm256_maskload_ps(zp + i, pass);
                 pass = _mm256_and_si256(pass, _mm256_castps_si256(Compare8(zFunc, zc, zold)));
@@ -459,7 +497,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 for (unsigned m = live; m; m &= m - 1)
                     cp[i + __builtin_ctz(m)] = o[__builtin_ctz(m)];
             }
-            if (zWrite) {
+            if (zWriteG) {
                 if (zroom - i >= 8) {
                     _mm256_storeu_ps(
                         zp + i, _mm256_blendv_ps(_mm256_loadu_ps(zp + i), zc, _mm256_castsi256_ps(pass)));
@@ -479,7 +517,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
     const __m128 step4 = _mm_set1_ps(4.0f), ramp = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
     const __m128i orv = _mm_set1_epi32(int(alphaOr)), wmv = _mm_set1_epi32(int(writeMask));
     const __m128i zero = _mm_setzero_si128();
-    auto quadRun = [&](int n) __attribute__((always_inline)) {
+    auto quadRun = [&](int n, bool, bool) __attribute__((always_inline)) {
         const __m128 z4 = _mm_set1_ps(rowZ), q4 = _mm_set1_ps(rowQ);
         const Lane4 cb = MakeLane<0>(rowCol, dcol), cg = MakeLane<1>(rowCol, dcol);
         const Lane4 cr = MakeLane<2>(rowCol, dcol), ca = MakeLane<3>(rowCol, dcol);
@@ -557,10 +595,23 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
         const int n = x1 - x0;
         room = std::max(n, t.rowEnd - x0);
         zroom = depth ? std::max(n, std::min(t.rowEnd, t.dw) - x0) : n;
-        int i = quads ? quadRun(n) : 0;
 #ifdef D3D9SW_AVX2
-        if (Lean) continue; // the groups took the whole span
+        if constexpr (Lean) {
+            // The groups take the whole span (Lean levels are always quad-addressable).
+            using T = std::true_type;
+            using F = std::false_type;
+            if (zTest && zWrite)
+                quadRun(n, T{}, T{});
+            else if (zTest)
+                quadRun(n, T{}, F{});
+            else if (zWrite)
+                quadRun(n, F{}, T{});
+            else
+                quadRun(n, F{}, F{});
+            continue;
+        }
 #endif
+        int i = quads ? quadRun(n, zTest, zWrite) : 0;
         for (; i < n; i++) {
             Front f;
             front(i, f);

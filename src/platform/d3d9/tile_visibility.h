@@ -75,17 +75,28 @@ class TileVisibility {
         const int16_t* lr = last_ + row * kTileSize;
         const __m128i live = _mm_set1_epi16(int16_t(i + 1));
         uint64_t bits = 0;
-        for (int c = c0 & ~7; c < c1; c += 8) {
-            const __m128i h = _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
-            bits |= uint64_t(_mm_movemask_epi8(_mm_packs_epi16(h, h)) & 0xFF) << c;
+        // Sixteen columns a step (a row's 64 never end inside a step).
+        for (int c = c0 & ~15; c < c1; c += 16) {
+            const __m128i h0 =
+                _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c)), live);
+            const __m128i h1 =
+                _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(lr + c + 8)), live);
+            bits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(h0, h1)))) << c;
         }
         const int n = c1 - c0;
         return bits & ((n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) << c0);
     }
     // Whether record i must leave alone every pixel of tile rows [row0, row1).
     bool HiddenWhole(int row0, int row1, int i) const {
-        for (int row = row0; row < row1; row++)
-            if (rowFirst_[row] <= i + 1) return false;
+        const __m128i live = _mm_set1_epi16(int16_t(i + 1));
+        // Eight rows a step, two mask bits a row.
+        for (int row = row0 & ~7; row < row1; row += 8) {
+            const unsigned hidden = unsigned(_mm_movemask_epi8(
+                _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rowFirst_ + row)), live)));
+            const int a = std::max(row0 - row, 0), b = std::min(row1 - row, 8);
+            const unsigned want = ((1u << 2 * b) - 1) & ~((1u << 2 * a) - 1);
+            if ((hidden & want) != want) return false;
+        }
         return true;
     }
     // The spans of record i as the pass walked them (row << 16 | first column << 8 | end column,
@@ -128,12 +139,12 @@ class TileVisibility {
     // The nearest of z_ inside the depth surface, while no depth was set since it was found.
     mutable bool nearestKnown_ = false;
     mutable float nearest_ = 0.0f;
-    alignas(32) float z_[PIXELS + PAD];      // the depth as the records leave it
-    alignas(32) float before_[PIXELS + PAD]; // the depth each covering fragment meets
-    alignas(32) int16_t last_[PIXELS + PAD]; // the covering record + 1 (0: none)
-    int16_t rowLast_[kTileSize];             // the largest of last_ in each row
-    int16_t rowFirst_[kTileSize];            // the smallest
-    uint64_t frozen_[kTileSize];             // pixels left as they stand
+    alignas(32) float z_[PIXELS + PAD];       // the depth as the records leave it
+    alignas(32) float before_[PIXELS + PAD];  // the depth each covering fragment meets
+    alignas(32) int16_t last_[PIXELS + PAD];  // the covering record + 1 (0: none)
+    int16_t rowLast_[kTileSize];              // the largest of last_ in each row
+    alignas(16) int16_t rowFirst_[kTileSize]; // the smallest
+    uint64_t frozen_[kTileSize];              // pixels left as they stand
     struct Walked {
         int begin, end;   // its spans in spans_ (begin -1: not walked)
         bool depthPasses; // see Spans
