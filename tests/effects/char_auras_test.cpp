@@ -183,7 +183,9 @@ TEST_F(CharAuraTest, TheSingleScriptAurasTakeTheirKindLifeScriptAndDelay) {
         EXPECT_EQ(aura->Kind, c.kind);
         EXPECT_EQ(aura->Life, c.expectedLife);
         EXPECT_EQ(ScriptName(aura->Script), c.script);
-        if (aura->Script != -1) EXPECT_FLOAT_EQ(Emitter(aura->Script).startDelay, c.delay);
+        if (aura->Script != -1) {
+            EXPECT_FLOAT_EQ(Emitter(aura->Script).startDelay, c.delay);
+        }
         EXPECT_EQ(aura->OwnerIsPlayer, 1);
         EXPECT_EQ(aura->AuraKind, c.auraKind);
     }

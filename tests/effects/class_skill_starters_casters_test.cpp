@@ -177,7 +177,9 @@ TEST_F(CasterStartersTest, EveryUnitStarterTakesANullAndAStandardUnit) {
         SCOPED_TRACE(c.name);
         ClearTable();
         c.start(nullptr);
-        if (c.testsUnit) EXPECT_EQ(Count(), 0);
+        if (c.testsUnit) {
+            EXPECT_EQ(Count(), 0);
+        }
         ClearTable();
         c.start(player.get());
         if (c.pieces >= 0) {

@@ -131,7 +131,9 @@ TEST_F(EffectModelMovesTest, ShotsArriveWithTheirImpact) {
         EXPECT_EQ(shot.live == 0, c.arrives) << c.code << " at " << c.distance;
         EXPECT_GT(std::abs(shot.offset[0]) + std::abs(shot.offset[1]), 0.0f)
             << c.code << ": it moves in the step it arrives";
-        if (c.arrives) EXPECT_EQ(shot.scripts[0], -1) << c.code;
+        if (c.arrives) {
+            EXPECT_EQ(shot.scripts[0], -1) << c.code;
+        }
     }
     ClearFadingLights();
     HoNewEffectMove shadow;

@@ -125,7 +125,9 @@ TEST_F(HitStartersTest, ElementHitsLightThePoint) {
         EXPECT_EQ(lights[0].r, c.red);
         EXPECT_EQ(lights[0].strength, c.strength);
         EXPECT_EQ(lights[0].x, 10);
-        if (c.script) EXPECT_EQ(Running(c.script), 1);
+        if (c.script) {
+            EXPECT_EQ(Running(c.script), 1);
+        }
     }
 }
 

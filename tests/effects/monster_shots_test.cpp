@@ -66,7 +66,9 @@ TEST_F(MonsterShotsTest, AKeptRangeShotIsPulledIntoItsRange) {
         smVEC3 to{0, 5000, c.aimed};
         EXPECT_EQ(c.start(monster.get(), &to), 1);
         EXPECT_EQ(to.z, c.landsAt ? c.landsAt : c.aimed) << "the caller's point holds the destination";
-        if (c.landsAt) EXPECT_EQ(to.y, 0) << "at the monster's own height";
+        if (c.landsAt) {
+            EXPECT_EQ(to.y, 0) << "at the monster's own height";
+        }
         const auto shots = All<cAssaTraceMeshDestParticle>();
         ASSERT_EQ(shots.size(), 1u);
         EXPECT_EQ(shots[0]->DestPos.z, to.z);

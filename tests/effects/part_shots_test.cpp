@@ -133,7 +133,9 @@ TEST_F(PartShotTest, AStraightShotArrivesAndBurstsOrWithoutItsScriptFliesOn) {
         EXPECT_EQ(StepsUntilGone(s), c.steps);
         const std::vector<smFADELIGHT> lights = Lights();
         EXPECT_EQ(lights.empty() ? 0 : lights.back().strength, c.light);
-        if (c.script) EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        if (c.script) {
+            EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        }
         ClearTable();
     }
 }

@@ -78,7 +78,9 @@ TEST_F(RunicGuardianStartersTest, TheSkillHitShakesByDistanceAndNotPastItsReach)
         StartRunicGuardianSkillHit({0, 0, c.mapUnits * kMap});
         EXPECT_EQ(CameraShake.amplitude, c.shake);
         EXPECT_EQ(CameraShake.active, c.shake ? 1 : 0);
-        if (c.shake) EXPECT_EQ(CameraShake.period, 1);
+        if (c.shake) {
+            EXPECT_EQ(CameraShake.period, 1);
+        }
         ASSERT_EQ(Lights().size(), 1u);
         EXPECT_EQ(Lights()[0].b, -255);
     }

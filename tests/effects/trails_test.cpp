@@ -133,7 +133,9 @@ TEST_F(TrailTest, ATrailHoldsThenRunsForItsDurationWhileItsLifeIsKeptUp) {
             hold = &t->HoldSteps;
         }
         Steps(1);
-        if (c.hold) EXPECT_EQ(*hold, c.hold) << "held";
+        if (c.hold) {
+            EXPECT_EQ(*hold, c.hold) << "held";
+        }
         if (c.hold > 1) {
             Steps(c.hold - 1);
             EXPECT_EQ(*hold, 0);

@@ -105,7 +105,9 @@ TEST_F(WeaponGlowTest, TheClassUpGlowEndsWhenTheWeaponOrItsGlowGoes) {
         c.change();
         Steps(1);
         EXPECT_EQ(Count(), c.ends ? 0 : 1);
-        if (c.ends) EXPECT_EQ(Emitter(script).IsVisible(), 0);
+        if (c.ends) {
+            EXPECT_EQ(Emitter(script).IsVisible(), 0);
+        }
         InitLiveEffects();
     }
     // A monster whose model was released loses its glow.
@@ -220,7 +222,9 @@ TEST_F(WeaponGlowTest, TheCircleTrapShotArcsForAtMost60Steps) {
             }
         }
         EXPECT_EQ(steps, c.lastsSteps);
-        if (c.scripted && c.lastsSteps < 5000) EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        if (c.scripted && c.lastsSteps < 5000) {
+            EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        }
         InitLiveEffects();
     }
 }

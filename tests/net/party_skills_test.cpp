@@ -397,7 +397,9 @@ TEST_F(PartySkillsTest, ThePeersEffectRelaysShowOnThePlayer) {
         for (const std::string& e : started)
             EXPECT_EQ(e.find("@caster"), std::string::npos) << e << ": the caster is not in the scene";
         EXPECT_EQ(PlayerSkillState.enchantKind, c.enchantKind);
-        if (std::string(c.name) == "force") EXPECT_GT(PlayerSkillState.forceOfNatureEnd, GameClock);
+        if (std::string(c.name) == "force") {
+            EXPECT_GT(PlayerSkillState.forceOfNatureEnd, GameClock);
+        }
     }
     EXPECT_EQ(PeerEffectRelays::Names(), names);
     EXPECT_TRUE(PeerEffectRelays::Relay("storm", OWN).empty());

@@ -199,8 +199,12 @@ TEST_F(SkillPlayLoopTest, ARightPressOnAMonsterUnderTheCursorUsesTheRightButtons
         EXPECT_EQ(State(), c.state);
         EXPECT_EQ(player_->motionEvent & 0xFFF, c.event | 3 << 8); // Multi Spark counts its sparks above
         // The attacks go by their own link, not the one the flush marker takes: they are awaited.
-        if (c.attacks) EXPECT_TRUE(PeerTook(MSG_ATTACK, attacksBefore + c.attacks));
-        if (c.areas) EXPECT_TRUE(PeerTook(MSG_AREA_ATTACK, areasBefore + c.areas));
+        if (c.attacks) {
+            EXPECT_TRUE(PeerTook(MSG_ATTACK, attacksBefore + c.attacks));
+        }
+        if (c.areas) {
+            EXPECT_TRUE(PeerTook(MSG_AREA_ATTACK, areasBefore + c.areas));
+        }
         EXPECT_EQ(Taken(MSG_ATTACK) - attacksBefore, c.attacks);
         EXPECT_EQ(Taken(MSG_AREA_ATTACK) - areasBefore, c.areas);
     }

@@ -657,7 +657,9 @@ TEST_F(SkillRowsTest, RegenerationFieldReachesAcrossItsAreaAndHoldsWhileTheButto
     for (const Hold& c : holds) {
         SCOPED_TRACE(c.what);
         std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
-        if (c.fieldRuns) ASSERT_EQ(SkillWindow::AddRegenerationField(seconds, LEVEL, 0), 1);
+        if (c.fieldRuns) {
+            ASSERT_EQ(SkillWindow::AddRegenerationField(seconds, LEVEL, 0), 1);
+        }
         RightButtonHeld = c.button;
         own_->motion = &motion;
         own_->motionStartTick = 500 * UNIT_TICKS_PER_FRAME;

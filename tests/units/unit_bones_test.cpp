@@ -427,8 +427,9 @@ TEST_F(UnitBonesTest, HandEffectsAskedEveryFrameKeepOnePerMonster) {
             int x, y, z;
             ASSERT_EQ(crawler->GetBonePosition(crawler->leftHand.bone, &x, &y, &z), 1);
             for (const cASSAEFFECT* e : LiveEffectTable)
-                if (e && e->Owner == crawler.get())
+                if (e && e->Owner == crawler.get()) {
                     EXPECT_EQ(e->Pos.x, x) << "the glow sits at the last point";
+                }
         }
         for (int i = 0; i < kGone && owned(); ++i)
             UpdateLiveEffects();

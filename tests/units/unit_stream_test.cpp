@@ -271,7 +271,9 @@ TEST_F(UnitStreamTest, MalformedStreamsChangeNothing) {
         EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), c.size), 0);
         EXPECT_EQ(receiver_->ringWriteIndex, 0);
         EXPECT_EQ(receiver_->smCharInfo.life, 5);
-        if (!c.recordsOnly) EXPECT_EQ(receiver_->ApplyStreamRecords(m.data(), c.size), 0);
+        if (!c.recordsOnly) {
+            EXPECT_EQ(receiver_->ApplyStreamRecords(m.data(), c.size), 0);
+        }
         EXPECT_EQ(receiver_->ringWriteIndex, 0);
     }
 }

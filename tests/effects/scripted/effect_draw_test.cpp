@@ -197,7 +197,9 @@ TEST_F(EffectDrawTest, VisualObjectsDrawAsTheQuadOfTheirTypeInTheLampBlend) {
         EXPECT_EQ(q.blendType, EFFECT_BLEND_LAMP) << "the object's own blend is for meshes";
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(q.centre[i], c.centre[i]) << c.quadType << " " << i;
-            if (c.kind == EFFECT_QUAD_AXIAL) EXPECT_EQ(q.end[i], c.end[i]) << i;
+            if (c.kind == EFFECT_QUAD_AXIAL) {
+                EXPECT_EQ(q.end[i], c.end[i]) << i;
+            }
         }
     }
 }

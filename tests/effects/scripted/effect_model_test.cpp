@@ -231,7 +231,9 @@ TEST_F(EffectModelTest, ElementsComeOnlyOfTheirFourKindsAndAModelWithoutThemIsIn
     for (const auto& k : kinds) {
         const auto element = CreateEffectElement(k.kind);
         ASSERT_EQ(element != nullptr, k.made) << k.kind;
-        if (element) EXPECT_EQ(element->Kind(), k.kind);
+        if (element) {
+            EXPECT_EQ(element->Kind(), k.kind);
+        }
     }
     EffectModel empty;
     EXPECT_FALSE(empty.AddElement(nullptr));

@@ -247,9 +247,12 @@ TEST_F(EffectTypesTest, ShotsFlyToTheirTargetAndPlayTheirHit) {
             shot.Main(kTypeStep);
         EXPECT_EQ(shot.state, c.state) << c.flight << " " << c.code;
         EXPECT_EQ(bool(shot.alive), c.alive) << c.flight << " " << c.code;
-        if (!c.flight) EXPECT_EQ(shot.current[2], 0.0f) << "nothing moves without a flight model";
-        if (c.flight && c.code < 0)
+        if (!c.flight) {
+            EXPECT_EQ(shot.current[2], 0.0f) << "nothing moves without a flight model";
+        }
+        if (c.flight && c.code < 0) {
             EXPECT_EQ(shot.trailModel.points.size(), 9u) << "arrived within 10 map units";
+        }
     }
 }
 
