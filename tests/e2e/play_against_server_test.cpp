@@ -209,6 +209,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     std::chrono::steady_clock::time_point fightBegan{};
     std::string lifeTrace;
     int tracedLife = INT_MIN;
+    // Since when the player holds a target (zero: none), and how the first long hold looked.
+    std::chrono::steady_clock::time_point heldSince{};
+    std::string stall;
 
     void SetUp() override {
         ShellFixture::SetUp();
@@ -605,6 +608,20 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         return out.str();
     }
 
+    // The own character's pursuit of a target, for the failure messages.
+    static std::string PursuitShown(const smUNIT* target) {
+        const smUNIT* own = PlayerUnit;
+        std::ostringstream out;
+        out << "distance " << GroundDistance(own, target) << " height " << ((own->pY - target->pY) >> 8)
+            << " reach " << (own->rightHand.itemCode ? own->weaponReach >> 8 : 0) << " projectile "
+            << own->projectileState << " stage slot " << own->stageSlot << " free " << own->freeOfUnits
+            << " face step " << (dwFaceStep & 31) << " heading " << own->angleY << " to "
+            << GetAngleToTarget() << " target kind " << target->smCharInfo.kind << " life "
+            << target->smCharInfo.life << " in use " << target->inUse << " disabled "
+            << own->disableSteps[0] << "/" << own->disableSteps[1] << " left held " << LeftButtonHeld
+            << " auto " << bAutoAttack << " hold " << bHoldAttack << " skill hand " << TargetSkillHand;
+        return out.str();
+    }
     // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
     // most kFarWalks times in a fight.
     static constexpr int64_t kFarMonster = 200, kFarStop = 100;
@@ -679,8 +696,16 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                             fellAt = {monster->pX >> 8, monster->pZ >> 8};
                             return true;
                         }
-                    // The player walks up to its target and strikes: the pointer waits.
-                    if (lpTargetChar || bTargetAction) return false;
+                    // The player walks up to its target and strikes: the pointer waits. A target held
+                    // long without a stroke is described once, for the failure messages.
+                    if (lpTargetChar || bTargetAction) {
+                        const auto now = std::chrono::steady_clock::now();
+                        if (heldSince == std::chrono::steady_clock::time_point{}) heldSince = now;
+                        if (stall.empty() && lpTargetChar && now - heldSince > 15s)
+                            stall = "held 15 s: " + PursuitShown(lpTargetChar) + "; " + MonstersShown();
+                        return false;
+                    }
+                    heldSince = {};
                     const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
                     if (shown.empty()) return false;
                     smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
@@ -730,6 +755,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         }
         ASSERT_TRUE(died) << "no monster struck died after " << strokes << " clicks on " << struck.size()
                           << "; " << MonstersShown() << "\n"
+                          << "a stalled pursuit: " << stall << "\n"
                           << ServerLogs();
         ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.expLow > expBefore; }, 20s))
             << "the experience for the kill never came; " << MonstersShown() << "\n"
@@ -933,6 +959,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     // The record saved at a death is put in the town, and the dead lie until the restart menu (or
     // its own choice after 20 s) takes them back: a fight with a death is not the one played here.
     ASSERT_EQ(ReceivedAttackCounts.deaths, 0) << "the player died; at the quit: " << shown << "\n"
+                                              << "a stalled pursuit: " << stall << "\n"
                                               << ServerLogs();
     if (fight) RecordProperty("life_since_the_fight", lifeTrace);
 
