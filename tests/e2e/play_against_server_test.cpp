@@ -619,7 +619,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << GetAngleToTarget() << " target kind " << target->smCharInfo.kind << " life "
             << target->smCharInfo.life << " in use " << target->inUse << " disabled "
             << own->disableSteps[0] << "/" << own->disableSteps[1] << " left held " << LeftButtonHeld
-            << " auto " << bAutoAttack << " hold " << bHoldAttack << " skill hand " << TargetSkillHand;
+            << " auto " << bAutoAttack << " hold " << bHoldAttack << " skill hand " << TargetSkillHand
+            << " loading " << own->loading << " body " << (own->bodyModel != nullptr) << " controller "
+            << own->controller << " walk speed " << own->walkSpeed << " run " << own->runFlag;
         return out.str();
     }
     // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
@@ -976,6 +978,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     if (fight) EXPECT_GT(held->info.expLow, 0) << "the kill's experience was not kept";
     EXPECT_GT(held->info.life, 0) << "saved dead";
     EXPECT_EQ(held->info.expLow, left.expLow);
+    EXPECT_EQ(held->info.money, left.money) << "the gold carried (a picked-up drop) was not kept";
     EXPECT_EQ(held->game.field, field) << "left: " << shown;
     EXPECT_NEAR(held->game.x >> 8, leftX, 64);
     EXPECT_NEAR(held->game.z >> 8, leftZ, 64);
@@ -999,6 +1002,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     EXPECT_EQ(found.level, left.level);
     EXPECT_EQ(found.classCode, left.classCode);
     EXPECT_EQ(found.expLow, left.expLow);
+    EXPECT_EQ(found.money, left.money);
     EXPECT_EQ(found.lifeMax, left.lifeMax);
     // A play that starts in a saved field starts at the field's start point nearest to where the
     // character was left (its default start when it has none), within a step.
