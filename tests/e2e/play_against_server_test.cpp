@@ -617,11 +617,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << own->projectileState << " stage slot " << own->stageSlot << " free " << own->freeOfUnits
             << " face step " << (dwFaceStep & 31) << " heading " << own->angleY << " to "
             << GetAngleToTarget() << " target kind " << target->smCharInfo.kind << " life "
-            << target->smCharInfo.life << " in use " << target->inUse << " disabled "
-            << own->disableSteps[0] << "/" << own->disableSteps[1] << " left held " << LeftButtonHeld
-            << " auto " << bAutoAttack << " hold " << bHoldAttack << " skill hand " << TargetSkillHand
-            << " loading " << own->loading << " body " << (own->bodyModel != nullptr) << " controller "
-            << own->controller << " walk speed " << own->walkSpeed << " run " << own->runFlag;
+            << target->smCharInfo.life << " in use " << target->inUse << " disabled " << own->disableSteps[0]
+            << "/" << own->disableSteps[1] << " left held " << LeftButtonHeld << " auto " << bAutoAttack
+            << " hold " << bHoldAttack << " skill hand " << TargetSkillHand << " loading " << own->loading
+            << " body " << (own->bodyModel != nullptr) << " controller " << own->controller << " walk speed "
+            << own->walkSpeed << " run " << own->runFlag;
         return out.str();
     }
     // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
