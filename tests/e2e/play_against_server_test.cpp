@@ -1019,10 +1019,8 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
 }
 
 // The fight: the new character walks into the forest, kills the weak monster there while it strikes
-// back, picks up its drop, and keeps the kill's experience. Disabled: on a loaded machine one run
-// in a few pressed on the monster once and then stood, the target held, 80 units from it for two
-// minutes while it struck at him from there (all of its attacks missed).
-TEST_F(PlayAgainstServerTest, DISABLED_ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
+// back, picks up its drop, and keeps the kill's experience and the gold carried.
+TEST_F(PlayAgainstServerTest, ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
 }
 
