@@ -19,6 +19,7 @@ namespace {
 // The window queries look at the point's cell and the cells before it along x and z.
 constexpr int kWindowOffset = 16384;
 constexpr int kWindowSize = 32768;
+constexpr int kMoveWindowSize = 49152; // the point's cell and one cell each way
 // Half the height band of a collection beyond the query's own span (the whole grid).
 constexpr int kBand = 4194304;
 constexpr int kFloorLimit = 2560;
@@ -397,7 +398,9 @@ int smSTAGE::CheckMove(const smVEC3* position, const smROT3* angles, int distanc
                        int sliding, smVEC3* destination) {
     if (!ready) return 0;
     const smVEC3 P = *position;
-    if (!CollectFaces(P.x - kWindowOffset, P.z - kWindowOffset, kWindowSize, kWindowSize,
+    // The cells after the point's too: a step across a cell line onto a face that begins at that
+    // line (a ground grid laid on the cells) finds its floor there instead of a wall.
+    if (!CollectFaces(P.x - kWindowOffset, P.z - kWindowOffset, kMoveWindowSize, kMoveWindowSize,
                       P.y + height + kBand, P.y - height - kBand))
         return 0;
     const int yaws[3] = {angles->y, (angles->y - kTurn) & 4095, (angles->y + kTurn) & 4095};

@@ -209,6 +209,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     std::chrono::steady_clock::time_point fightBegan{};
     std::string lifeTrace;
     int tracedLife = INT_MIN;
+    // Since when the player holds a target (zero: none), and how the first long hold looked.
+    std::chrono::steady_clock::time_point heldSince{};
+    std::string stall;
 
     void SetUp() override {
         ShellFixture::SetUp();
@@ -605,6 +608,22 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         return out.str();
     }
 
+    // The own character's pursuit of a target, for the failure messages.
+    static std::string PursuitShown(const smUNIT* target) {
+        const smUNIT* own = PlayerUnit;
+        std::ostringstream out;
+        out << "distance " << GroundDistance(own, target) << " height " << ((own->pY - target->pY) >> 8)
+            << " reach " << (own->rightHand.itemCode ? own->weaponReach >> 8 : 0) << " projectile "
+            << own->projectileState << " stage slot " << own->stageSlot << " free " << own->freeOfUnits
+            << " face step " << (dwFaceStep & 31) << " heading " << own->angleY << " to "
+            << GetAngleToTarget() << " target kind " << target->smCharInfo.kind << " life "
+            << target->smCharInfo.life << " in use " << target->inUse << " disabled " << own->disableSteps[0]
+            << "/" << own->disableSteps[1] << " left held " << LeftButtonHeld << " auto " << bAutoAttack
+            << " hold " << bHoldAttack << " skill hand " << TargetSkillHand << " loading " << own->loading
+            << " body " << (own->bodyModel != nullptr) << " controller " << own->controller << " walk speed "
+            << own->walkSpeed << " run " << own->runFlag;
+        return out.str();
+    }
     // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
     // most kFarWalks times in a fight.
     static constexpr int64_t kFarMonster = 200, kFarStop = 100;
@@ -679,8 +698,16 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                             fellAt = {monster->pX >> 8, monster->pZ >> 8};
                             return true;
                         }
-                    // The player walks up to its target and strikes: the pointer waits.
-                    if (lpTargetChar || bTargetAction) return false;
+                    // The player walks up to its target and strikes: the pointer waits. A target held
+                    // long without a stroke is described once, for the failure messages.
+                    if (lpTargetChar || bTargetAction) {
+                        const auto now = std::chrono::steady_clock::now();
+                        if (heldSince == std::chrono::steady_clock::time_point{}) heldSince = now;
+                        if (stall.empty() && lpTargetChar && now - heldSince > 15s)
+                            stall = "held 15 s: " + PursuitShown(lpTargetChar) + "; " + MonstersShown();
+                        return false;
+                    }
+                    heldSince = {};
                     const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
                     if (shown.empty()) return false;
                     smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
@@ -730,6 +757,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         }
         ASSERT_TRUE(died) << "no monster struck died after " << strokes << " clicks on " << struck.size()
                           << "; " << MonstersShown() << "\n"
+                          << "a stalled pursuit: " << stall << "\n"
                           << ServerLogs();
         ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.expLow > expBefore; }, 20s))
             << "the experience for the kill never came; " << MonstersShown() << "\n"
@@ -933,6 +961,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     // The record saved at a death is put in the town, and the dead lie until the restart menu (or
     // its own choice after 20 s) takes them back: a fight with a death is not the one played here.
     ASSERT_EQ(ReceivedAttackCounts.deaths, 0) << "the player died; at the quit: " << shown << "\n"
+                                              << "a stalled pursuit: " << stall << "\n"
                                               << ServerLogs();
     if (fight) RecordProperty("life_since_the_fight", lifeTrace);
 
@@ -949,6 +978,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     if (fight) EXPECT_GT(held->info.expLow, 0) << "the kill's experience was not kept";
     EXPECT_GT(held->info.life, 0) << "saved dead";
     EXPECT_EQ(held->info.expLow, left.expLow);
+    EXPECT_EQ(held->info.money, left.money) << "the gold carried (a picked-up drop) was not kept";
     EXPECT_EQ(held->game.field, field) << "left: " << shown;
     EXPECT_NEAR(held->game.x >> 8, leftX, 64);
     EXPECT_NEAR(held->game.z >> 8, leftZ, 64);
@@ -972,6 +1002,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     EXPECT_EQ(found.level, left.level);
     EXPECT_EQ(found.classCode, left.classCode);
     EXPECT_EQ(found.expLow, left.expLow);
+    EXPECT_EQ(found.money, left.money);
     EXPECT_EQ(found.lifeMax, left.lifeMax);
     // A play that starts in a saved field starts at the field's start point nearest to where the
     // character was left (its default start when it has none), within a step.
@@ -988,10 +1019,8 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
 }
 
 // The fight: the new character walks into the forest, kills the weak monster there while it strikes
-// back, picks up its drop, and keeps the kill's experience. Disabled: on a loaded machine one run
-// in a few pressed on the monster once and then stood, the target held, 80 units from it for two
-// minutes while it struck at him from there (all of its attacks missed).
-TEST_F(PlayAgainstServerTest, DISABLED_ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
+// back, picks up its drop, and keeps the kill's experience and the gold carried.
+TEST_F(PlayAgainstServerTest, ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
 }
 

@@ -220,6 +220,32 @@ TEST_F(StageMoveTest, AWallAheadTurnsTheMoveAndHalvesItsDistance) {
     EXPECT_NEAR(moved, kDistance / 2, 4.0);
 }
 
+// Two floors meeting on a cell line ahead, each listed only in its own cells: the step over the
+// line stands on the far one, heading +z and +x alike.
+TEST_F(StageMoveTest, AStepOverACellLineFindsTheFloorBeyondIt) {
+    Flat(*s, 8 * kCell, 8 * kCell, 11 * kCell, 11 * kCell, 0);
+    Flat(*s, 8 * kCell, 11 * kCell, 11 * kCell, 13 * kCell, 0);
+    Flat(*s, 11 * kCell, 8 * kCell, 13 * kCell, 11 * kCell, 0);
+    Finish(*s);
+    const struct {
+        const char* what;
+        int x, z, yaw, toX, toZ;
+    } cases[] = {
+        {"north over z", 10 * kCell + 8192, 11 * kCell - 1000, 0, 10 * kCell + 8192, 11 * kCell + 1048},
+        {"east over x", 11 * kCell - 1000, 10 * kCell + 8192, 1024, 11 * kCell + 1048, 10 * kCell + 8192},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const smVEC3 p{c.x, 0, c.z};
+        const smROT3 a{0, c.yaw, 0};
+        smVEC3 to{-1, -1, -1};
+        ASSERT_EQ(s->CheckMove(&p, &a, kDistance, kWidth, kHeight, 0, &to), 1);
+        EXPECT_NEAR(to.x, c.toX, 2);
+        EXPECT_NEAR(to.z, c.toZ, 2);
+        EXPECT_EQ(to.y, 0);
+    }
+}
+
 TEST_F(StageMoveTest, SlidingNeverTakesTheStraightMove) {
     Floor();
     Finish(*s);

@@ -3,6 +3,8 @@
 #include "record_fixture.h"
 
 #include "server/record/record_store.h"
+#include "server/rules/item_grants.h"
+#include "support/guards.h"
 
 namespace {
 
@@ -40,6 +42,19 @@ TEST_F(RecordItemsTest, ATrackedItemPassesOnceAndClearsItsEntry) {
     EXPECT_STREQ(RecordEvents.last[0].text, "*RECORD ITEM");
     EXPECT_EQ(RecordEvents.last[0].value2, 11);
     EXPECT_EQ(RecordEvents.last[0].value4, 1);
+}
+
+// Gold the server gave the player (a pick-up from the ground) is kept by his next save.
+TEST_F(RecordItemsTest, GoldTheServerGaveIsKeptAtTheSave) {
+    player->nMoney = 100;
+    // Handed over without a link: only the server's side of the grant is looked at here.
+    testing_support::ScopedValue<smCONNECTION*> unlinked{player->lpsmSock, nullptr};
+    ASSERT_EQ(GiveGold(player.get(), 9), 1);
+    std::vector<uint8_t> r = MakeRecordWith("Hero", 10, {});
+    RecordAt(r)->info.money = 109;
+    EXPECT_EQ(Check(r), 1);
+    EXPECT_EQ(RecordAt(r)->info.money, 109);
+    EXPECT_EQ(CountRecordEvents(EVENT_RECORD_MONEY), 0);
 }
 
 TEST_F(RecordItemsTest, AnItemTrackedInBothPartsIsReportedAsCopied) {

@@ -97,8 +97,11 @@ TEST_F(RecordLoadTest, TheServerTakesTheLoadedItemsAndTimedEffects) {
     PutGame(r, RECORD_SAVE_TIME, dwServerClock - 100);
     PutGame(r, 196, dwServerClock + 500);
     WriteRecordFile("Hero", r);
+    RecordAt(r)->info.money = 730;
+    WriteRecordFile("Hero", r);
     ASSERT_EQ(Load(), 1);
     EXPECT_EQ(player->ItemTrack[0].key1, 3);
+    EXPECT_EQ(player->nMoney, 730) << "the record's gold is the player's";
     EXPECT_EQ(player->StoreState.timedEnds[2], dwServerClock + 600);
     // What the server took goes back into the record it writes.
     sRECORD_GAME game = {};

@@ -461,6 +461,54 @@ TEST_F(UnitActionsTest, TheDropIsPickedUpOnceFromNearInTheSameField) {
     EXPECT_EQ(GroundItemsIn(area), 0);
 }
 
+// By a border the client has both fields' stages loaded and is shown the items of both: the drop of
+// a kill there is picked up from the field the player has just stepped out of, which his stream
+// names as the other stage it has loaded; from a field it does not name, nothing.
+TEST_F(UnitActionsTest, ThePlayerByABorderPicksUpTheDropOfTheFieldHeStepsOutOf) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 1103, 0, 0);
+    p->nField = kOtherField;
+    ScriptedClient client(cl.s);
+    ItemHolder gold = HolderOf(ITEM_CODE_GOLD);
+    MakeGoldItem(&gold.item, 7);
+    GroundItemSlot* slot = AddGroundItem(area, &gold, 20, kGround, 0, 0);
+    ASSERT_NE(slot, nullptr);
+    const std::vector<BYTE> request = ScriptedClient::Build(
+        PICK_UP_REQUEST_SIZE, MSG_ITEM_RECEIVED, {0, slot->x * 256, slot->y * 256, slot->z * 256, 0});
+    // The player's standing stream: one record where he stands, on the stage of `standsOn`, with
+    // `other` as the second stage loaded.
+    auto standing = [&](int16_t standsOn, int16_t other) {
+        std::vector<BYTE> m = ScriptedClient::Build(UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_RECORD_SIZE,
+                                                    MSG_UNIT_STATE_PACKED, {1103, 0, 1});
+        const int16_t fields[2] = {standsOn, other};
+        std::memcpy(m.data() + 32, fields, sizeof fields);
+        const int32_t at[3] = {0, kGround * 256, 0};
+        std::memcpy(m.data() + UNIT_STREAM_HEADER_SIZE + 4, at, sizeof at);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        std::vector<BYTE> stream; // empty: none sent
+        bool gets;
+    };
+    const Case cases[] = {
+        {"no stream yet", {}, false},
+        {"a stream naming no other stage", standing(kOtherField, -1), false},
+        {"a stream naming the other stage as its own twice", standing(kOtherField, kOtherField), false},
+        {"a stream naming the drop's field as the other stage", standing(kOtherField, kField), true},
+    };
+    const int granted = p->nGoldGranted;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.stream.empty()) ASSERT_TRUE(Sent(client, c.stream));
+        EXPECT_EQ(p->nField, kOtherField);
+        ASSERT_TRUE(Sent(client, request));
+        EXPECT_EQ(GroundItemsIn(area), c.gets ? 0 : 1);
+    }
+    EXPECT_EQ(p->nGoldGranted, granted + 7);
+    EXPECT_EQ(OfCode(Drain(cl), MSG_ITEM_RECEIVED).size(), 1u);
+}
+
 TEST_F(UnitActionsTest, AKillerInAPartySharesTheKillWithTheMembersNearIt) {
     Client killerCl, nearCl;
     rsPLAYINFO* killer = Player(&killerCl, 1301, 300, 0); // beyond the monster's choice

@@ -6,6 +6,7 @@
 #include "net/message_reader.h"
 #include "server/core/player_info.h"
 #include "server/log/server_logs.h"
+#include "server/players/unit_streams.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
@@ -86,9 +87,14 @@ int TakeDeathReport(rsPLAYINFO* player, const MessageReader& m) {
 
 int PickUpGroundItem(rsPLAYINFO* player, int x, int y, int z, int32_t id) {
     if (!player) return 0;
+    // By a border the client shows the items of both fields it has loaded, and a kill there may
+    // lay its drop in the field the player has just stepped out of.
     ServerArea* area = AreaOfField(player->nField);
-    if (!area) return 0;
     GroundItemSlot* slot = FindGroundItemAt(area, x >> 8, y >> 8, z >> 8);
+    if (!slot) {
+        area = AreaOfField(OtherLoadedField(player));
+        slot = FindGroundItemAt(area, x >> 8, y >> 8, z >> 8);
+    }
     if (!slot || slot->holder.item.specClass != id) return 0;
     const int64_t dx = static_cast<int64_t>(player->x >> 8) - slot->x;
     const int64_t dz = static_cast<int64_t>(player->z >> 8) - slot->z;

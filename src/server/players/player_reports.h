@@ -26,9 +26,9 @@ int IsPlayerDeadForMonsters(const rsPLAYINFO* player);
 // Forgets every death (a new table of players).
 void ClearPlayerDeaths();
 
-// The pick-up request: the item at that point of the player's area, near the player, leaves the
-// ground and goes to the player (gold by the gold grant, an item by the item delivery), tracked.
-// 1 for a well-formed request, whether or not it got anything.
+// The pick-up request: the item at that point of the player's area (or, by a border, of the other
+// field his client has loaded), near the player, leaves the ground and goes to the player (gold by the gold
+// grant, an item by the item delivery), tracked. 1 for a well-formed request, whether or not it got anything.
 int TakePickUpRequest(rsPLAYINFO* player, const MessageReader& message);
 // The same on the request's fields: 1 when the player got the item.
 int PickUpGroundItem(rsPLAYINFO* player, int x, int y, int z, int32_t id);

@@ -152,6 +152,18 @@ int TakeUnitStream(rsPLAYINFO* p, const MessageReader& m) {
     return 1;
 }
 
+int OtherLoadedField(const rsPLAYINFO* p) {
+    if (!p || (!p->bStanding && p->nStreamSeq <= 0)) return -1;
+    const uint8_t* newest =
+        p->bStanding ? p->StandStream : p->StreamRing[(p->nStreamSeq - 1) & (PLAYER_STREAM_RING - 1)];
+    const int size = StoredStreamLength(newest);
+    if (size < UNIT_STREAM_HEADER_SIZE) return -1;
+    const MessageReader m(newest, size);
+    if (m.code() != MSG_UNIT_STATE_PACKED) return -1;
+    const int field = m.Int16(PACKED_FIELD_B);
+    return IsKnownField(field) && field != m.Int16(PACKED_FIELD_A) && field != p->nField ? field : -1;
+}
+
 int TakePlayerPosition(rsPLAYINFO* p, const MessageReader& m) {
     TakePosition(p, m.Int32(POSITION_FIELD), m.Int32(POSITION_X), m.Int32(POSITION_X + 4),
                  m.Int32(POSITION_X + 8));

@@ -48,6 +48,9 @@ int StoredStreamLength(const uint8_t* stream);
 int TakeUnitStream(rsPLAYINFO* player, const MessageReader& message);
 int TakePlayerPosition(rsPLAYINFO* player, const MessageReader& message);
 int TakeChat(rsPLAYINFO* player, const MessageReader& message);
+// The field of the other stage the player's client said in its newest stream that it has loaded
+// beside the one it stands on (by a border both are), or -1 when it named none or the same one.
+int OtherLoadedField(const rsPLAYINFO* player);
 // 1 when the stream message passes those checks: the sender's unit, the header, every count and
 // record inside the message, known sub-record codes and field numbers.
 int IsWellFormedStream(const MessageReader& message);

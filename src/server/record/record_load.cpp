@@ -19,6 +19,7 @@
 #include "win32_file.h"
 #include "win32_time.h"
 
+#include <algorithm>
 #include <cstring>
 
 const int RecordTimedOffsets[PLAYER_TIMED_ENDS] = {188, 192, 196, 200, 208, 212, 216, 220,
@@ -350,6 +351,8 @@ int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNE
     // write puts back, and the items and potions the next save is reconciled with.
     rsGetTimedState(player, game);
     rsCollectRecordItems(record, player);
+    // The gold the record carries is the player's to hold: the saves are measured against it.
+    player->nMoney = std::max(info.money, 0);
     // The quests the character finished in earlier sessions: the quest rewards that need an
     // earlier step, and those given once, are judged by them too.
     static_assert(sizeof player->QuestState.ring == sizeof game->completedQuests.codes);

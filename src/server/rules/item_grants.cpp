@@ -13,6 +13,8 @@
 #include "world/experience.h"
 #include "world/item_serial.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -119,6 +121,10 @@ int GiveGold(rsPLAYINFO* player, int32_t amount) {
     // Wraps rather than overflows: the client only compares the check value.
     player->nGoldGranted =
         static_cast<int32_t>(static_cast<uint32_t>(player->nGoldGranted) + static_cast<uint32_t>(amount));
+    // Gold the server hands over is gold the player may rightly hold: the save keeps it.
+    if (amount > 0)
+        player->nMoney =
+            static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(player->nMoney) + amount, INT32_MAX));
     uint8_t message[ITEM_RECEIVED_SIZE];
     BuildDelivery(message, &item);
     const uint32_t clock = dwServerTick;
