@@ -530,7 +530,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                 return false;
             },
             bound);
-        if (held) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        if (held) {
+            ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        }
         ASSERT_TRUE(arrived) << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8)
                              << " on the way to " << x << ", " << z;
         ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s)) << MonstersShown();
@@ -946,7 +948,9 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     // The walk by the held button is checked where nothing attacks: after the fight, grubs still at
     // the player strike him, and once under load he did not cover the distance in time. The forest
     // walk above is the fight's own.
-    if (!fight) ASSERT_NO_FATAL_FAILURE(WalkAhead());
+    if (!fight) {
+        ASSERT_NO_FATAL_FAILURE(WalkAhead());
+    }
     const smUNITINFO left = PlayerUnit->smCharInfo;
     const int leftX = PlayerUnit->pX >> 8, leftZ = PlayerUnit->pZ >> 8;
     // The field the player stands in, which his record keeps: the town, or after the fight the
@@ -954,8 +958,12 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     // where the monsters come out.
     ASSERT_NE(GetUnitField(PlayerUnit), nullptr);
     const int field = GetUnitField(PlayerUnit)->FieldNumber;
-    if (!fight) EXPECT_EQ(field, 3) << "the home town";
-    if (fight) EXPECT_TRUE(field == 2 || field == 3) << "the forest or, back over the border, the town";
+    if (!fight) {
+        EXPECT_EQ(field, 3) << "the home town";
+    }
+    if (fight) {
+        EXPECT_TRUE(field == 2 || field == 3) << "the forest or, back over the border, the town";
+    }
     const std::string shown = MonstersShown();
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
     // The record saved at a death is put in the town, and the dead lie until the restart menu (or
@@ -975,7 +983,9 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     EXPECT_STREQ(held->info.szName, kCharacter);
     EXPECT_EQ(held->info.level, left.level);
     EXPECT_EQ(held->info.classCode, left.classCode);
-    if (fight) EXPECT_GT(held->info.expLow, 0) << "the kill's experience was not kept";
+    if (fight) {
+        EXPECT_GT(held->info.expLow, 0) << "the kill's experience was not kept";
+    }
     EXPECT_GT(held->info.life, 0) << "saved dead";
     EXPECT_EQ(held->info.expLow, left.expLow);
     EXPECT_EQ(held->info.money, left.money) << "the gold carried (a picked-up drop) was not kept";
