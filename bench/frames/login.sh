@@ -1,20 +1,18 @@
-# Sourced by record.sh and play_rate.sh from the repository's top: a virtual X display, the game
-# folder's game.ini put back on exit, and the login to the scripted test peer with xdotool as a
-# player would make it (past the opening, account and password, the server, the character, the
-# confirm box). $work is a scratch folder, $run_pid the scripts/run whose client is driven.
-# play_rate.sh takes the display, the clicks and the close from here and logs in to the project's
-# own server with play_server.sh.
+# Sourced by record.sh and play_rate.sh from the repository's top: a virtual X display and the
+# login to the scripted test peer with xdotool as a player would make it (past the opening, account
+# and password, the server, the character, the confirm box). $work is a scratch folder, $run_pid
+# the client driven (play_server.sh starts it, with the peer or the project's own server).
+# play_rate.sh takes the display, the clicks and the close from here and logs in to the server with
+# play_server.sh's log_in_new_character.
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
 done
-ini=build/release/game/game.ini
 work=$(mktemp -d)
 run_pid="" xvfb_pid=""
 cleanup() {
   set +e
   close_client
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -f "$work/game.ini" ] && cp "$work/game.ini" "$ini"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,11 +27,6 @@ start_display() {
   done
   [ -s "$work/display" ] || { echo "$0: Xvfb did not start" >&2; return 1; }
   export DISPLAY=:$(head -n 1 "$work/display")
-}
-
-# The client that scripts/run started.
-client_pid() {
-  [ -n "$run_pid" ] && pgrep -P "$run_pid" -f "\.\./client" | head -n 1 || true
 }
 
 # The client's visible window (the splash window comes and goes before it).
@@ -60,7 +53,7 @@ press() {
 }
 
 # Waits for the client's window, then logs in to the game view of a window of size WxH; the log
-# of scripts/run is $2.
+# of the client is $2.
 log_in() {
   local size=$1 log=$2
   local w=${size%x*} h=${size#*x}
@@ -91,10 +84,20 @@ log_in() {
   if [ "$size" = 800x600 ]; then click 343 575; else click 455 754; fi # select
   sleep 1
   press Return # the confirm box
+  # On a busy machine the box may come after the press: it is pressed again until the game view
+  # starts loading.
+  local tries
+  for tries in 1 2 3; do
+    for _ in $(seq 50); do
+      grep -q "Game mode 1 -> 2" "$log" && return 0
+      kill -0 "$run_pid" 2>/dev/null || return 0
+      sleep 0.1
+    done
+    press Return
+  done
 }
 
-# Closes the client as the system would, and waits for scripts/run to end (it stops its peer and
-# web host).
+# Closes the client as the system would, and waits for it to end.
 close_client() {
   local client
   client=$(client_pid)

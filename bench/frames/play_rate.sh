@@ -28,11 +28,7 @@ start_server "$size"
 log=$work/play.log
 pin=()
 [ -n "$cores" ] && pin=(taskset -c "$cores")
-(cd "$game_dir" && exec env -u GAME_FRAME_CAP_MS GAME_FRAME_RATE="$frames" "${pin[@]}" "$repo/build/release/client") \
-  >"$log" 2>&1 </dev/null &
-run_pid=$!
-# The client is the subshell's own process (exec).
-client_pid() { [ -n "$run_pid" ] && echo "$run_pid" || true; }
+start_client "$log" env -u GAME_FRAME_CAP_MS GAME_FRAME_RATE="$frames" "${pin[@]}"
 log_in_new_character "$size" "$log"
 # The first report may hold the field's loading.
 for _ in $(seq 1200); do

@@ -343,6 +343,10 @@ int CloseD3d() {
     }
     delete lpGameCore;
     lpGameCore = nullptr;
+    // The shared effect holds the device: kept to the process's end, it would let the device go
+    // among the static destructors, after the rasterizer's workers it joins are gone.
+    UI::ImageRender::SetEffect(nullptr);
+    lpMinimapEffect.reset();
     DX::ReleaseGraphicsDevice();
     ReleaseDirect3D();
     return 1;

@@ -4,6 +4,7 @@
 #include "base/shell_state.h"
 #include "engine/camera_state.h"
 #include "engine/device_fixture.h"
+#include "engine/dx/graphics_device.h"
 #include "engine/dx/post_process.h"
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
@@ -18,6 +19,8 @@
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -86,6 +89,25 @@ TEST_F(GraphicsStartTest, StartSetsTheProjectionCentreAndFocalPerScreenShape) {
     }
     EXPECT_NE(gameDir.dir().read("debug.log").find("InitD3D() - WinSizeX(1280)   WinSizeY(720)   WinColBit("),
               std::string::npos);
+}
+
+// The close leaves nothing holding the device (the minimap effect the start loads included): a
+// device still held is let go among the static destructors at the process's end, after the
+// rasterizer they use is gone.
+TEST_F(GraphicsStartTest, CloseLetsTheDeviceGo) {
+    const std::string shader = "effect/scripts/shaders/ui/minimap.fx";
+    gameDir.dir().write(shader, "");
+    std::filesystem::copy_file(std::string(GAME_DATA_DIR) + "/" + shader, gameDir.dir().file(shader),
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NE(InitD3D(nullptr), 0);
+    ASSERT_NE(lpMinimapEffect, nullptr) << "the start loads the minimap effect";
+    IDirect3DDevice9* device = lpD3DDevice;
+    ASSERT_NE(device, nullptr);
+    device->AddRef();
+    CloseD3d();
+    PlayerUnit = &player;
+    EXPECT_EQ(lpMinimapEffect, nullptr);
+    EXPECT_EQ(device->Release(), 0u) << "something the start made still holds the device";
 }
 
 TEST_F(GraphicsStartTest, ViewDistanceFollowsTheEasedFogDistanceOnlyInFarView) {
