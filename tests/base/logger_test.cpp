@@ -223,7 +223,9 @@ TEST_F(LoggerTest, HeldLinesWaitAndKeepTheirPlaceAmongTheOthers) {
             << c.name;
         EXPECT_EQ(dir.dir().read("error.log"), "before\r\nheld 1\r\nheld 2\r\n") << c.name;
         EXPECT_EQ(dir.dir().read("debug.log"), "held debug\r\n") << c.name;
-        if (!c.gameLog.empty()) EXPECT_EQ(dir.dir().read("game.log"), c.gameLog) << c.name;
+        if (!c.gameLog.empty()) {
+            EXPECT_EQ(dir.dir().read("game.log"), c.gameLog) << c.name;
+        }
     }
 }
 

@@ -175,8 +175,9 @@ TEST_F(ClanMainMenuTest, TheMembershipCodesOfTheCheck) {
         EXPECT_EQ(cldata.myPos, c.myPos) << c.reply;
         EXPECT_EQ(C_menuN, c.state) << c.reply;
         EXPECT_STREQ(cldata.name, c.name) << c.reply;
-        if (std::string(c.reply).compare(0, 6, "Code=3") == 0)
+        if (std::string(c.reply).compare(0, 6, "Code=3") == 0) {
             EXPECT_EQ(cldata.NFlag, 4) << "code 3 takes the flags";
+        }
         C_menuN = CLAN_STATE_CLOSE;
         ASSERT_TRUE(StepUntilClosed());
     }

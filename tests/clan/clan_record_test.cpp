@@ -112,7 +112,9 @@ TEST_F(ClanRecordTest, MembershipCodesSetThePlace) {
         EXPECT_STREQ(cldata.name, c.name) << c.code;
         EXPECT_STREQ(cldata.chipFlag, c.chipFlag) << c.code;
         const bool member = c.code == 1 || c.code == 2 || c.code == 5;
-        if (c.code <= 5) EXPECT_EQ(cldata.markNum, member ? 1024000777 : 0) << c.code;
+        if (c.code <= 5) {
+            EXPECT_EQ(cldata.markNum, member ? 1024000777 : 0) << c.code;
+        }
     }
     // A one-word note, the days not counted here.
     cldata = sCLAN_DATA{};

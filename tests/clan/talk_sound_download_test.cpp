@@ -102,7 +102,9 @@ TEST_F(TalkSoundDownloadTest, WhatCountsAsAWholeFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DownloadTalkSound(c.name), c.result);
-        if (c.unpacked) EXPECT_EQ(Unpacked(c.unpacked), wav);
+        if (c.unpacked) {
+            EXPECT_EQ(Unpacked(c.unpacked), wav);
+        }
     }
     EXPECT_FALSE(game.dir().exists("SaveData/TalkWav/other.dll"));
     EXPECT_FALSE(game.dir().exists("SaveData/up.wav"));

@@ -353,7 +353,9 @@ TEST(SocketPostTest, TheAnswerEndsWithTheClose) {
         EXPECT_EQ(result, c.result);
         if (c.reply) {
             EXPECT_STREQ(reply, c.reply);
-            if (result == WEB_FETCHED) EXPECT_EQ(length, 8);
+            if (result == WEB_FETCHED) {
+                EXPECT_EQ(length, 8);
+            }
         } else {
             EXPECT_EQ(std::strlen(reply), sizeof reply - 1) << "kept up to the buffer's end";
         }

@@ -337,7 +337,9 @@ TEST_F(HelpBoxTest, TheSecondLevel90QuestsMonsterFillsItsMarkedLines) {
         LevelQuests[13 - LEVEL_QUEST_FIRST] = {c.questId, 0, c.target, 2, 0, 0, 0, 0};
         char out[256] = "";
         EXPECT_EQ(FillQuestMonsterLine(c.line, out, sizeof out), c.written) << c.line;
-        if (c.written) EXPECT_STREQ(out, c.out) << c.line;
+        if (c.written) {
+            EXPECT_STREQ(out, c.out) << c.line;
+        }
     }
 }
 

@@ -96,7 +96,9 @@ TEST_F(ItemFlowTest, DeliveredClassQuestItemsFollowTheQuestRules) {
         sITEMINFO item = Attributes(0x07010100);
         EXPECT_EQ(PutReceivedItem(&item), c.placed) << c.name;
         EXPECT_EQ(InventoryWindow::CountItems(0x07010100, 0), (c.carried ? 1 : 0) + c.placed) << c.name;
-        if (c.placed) EXPECT_EQ(item.specialKind, 3) << c.name; // a quest item's kind
+        if (c.placed) {
+            EXPECT_EQ(item.specialKind, 3) << c.name;
+        } // a quest item's kind
     }
 }
 

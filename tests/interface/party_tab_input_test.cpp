@@ -154,7 +154,9 @@ TEST_F(PartyTabTest, TheQuestTabScrollsItsListsAndShowsTheTextOfTheEntryChosen) 
         EXPECT_EQ(PartyTabPage.questScroll[0], s.runningScroll) << s.what;
         EXPECT_EQ(PartyTabPage.questScroll[1], s.finishedScroll) << s.what;
         EXPECT_EQ(PartyTabPage.questSelected, s.selected) << s.what;
-        if (s.firstLine) EXPECT_STREQ(PartyQuestText.lines[PartyQuestText.scroll], s.firstLine) << s.what;
+        if (s.firstLine) {
+            EXPECT_STREQ(PartyQuestText.lines[PartyQuestText.scroll], s.firstLine) << s.what;
+        }
     }
 
     Press(6);

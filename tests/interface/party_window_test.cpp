@@ -147,7 +147,9 @@ TEST_F(PartyWindowTest, HostileNamesAreRefusedForTheListFile) {
         char path[MAX_PATH];
         const bool ok = PartyListFilePath(c.account, c.name, path, sizeof path);
         EXPECT_EQ(ok, c.path != nullptr) << c.name;
-        if (c.path) EXPECT_STREQ(path, c.path) << c.name;
+        if (c.path) {
+            EXPECT_STREQ(path, c.path) << c.name;
+        }
     }
 }
 
@@ -224,7 +226,9 @@ TEST_F(PartyWindowTest, ThePanelSlidesInAndOutByItsSteps) {
     while (PartyWindow::slideState == PARTY_SLIDE_IN && steps < 100) {
         PartyWindow::Main();
         ++steps;
-        if (PartyWindow::slideState == PARTY_SLIDE_IN) EXPECT_GT(PartyPanel.x, 549);
+        if (PartyWindow::slideState == PARTY_SLIDE_IN) {
+            EXPECT_GT(PartyPanel.x, 549);
+        }
         EXPECT_EQ(PartyPanel.secondX, PartyPanel.x + 102);
     }
     EXPECT_EQ(steps, 17); // (800 - 549) / 15, rounded up

@@ -124,7 +124,9 @@ TEST_F(PremiumActionsTest, TheTeleportTableGivesFieldAndLevelByNumber) {
     for (const Case& c : cases) {
         int minLevel = -1;
         EXPECT_EQ(TeleportField(c.number, &minLevel), c.field) << c.number;
-        if (c.number >= 1 && c.number <= TELEPORT_ROWS) EXPECT_EQ(minLevel, c.minLevel) << c.number;
+        if (c.number >= 1 && c.number <= TELEPORT_ROWS) {
+            EXPECT_EQ(minLevel, c.minLevel) << c.number;
+        }
     }
 }
 

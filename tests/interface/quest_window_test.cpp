@@ -81,7 +81,9 @@ TEST_F(QuestWindowTest, EachGiverServesItsOwnBand) {
         LastQuestText = {};
         TalkRepeatQuestNpc(c.npc, c.level, c.classCode);
         EXPECT_EQ(RepeatQuestData.record.quest, c.quest) << c.npc << " level " << c.level;
-        if (c.quest) EXPECT_EQ(LastQuestText.kind, c.quest);
+        if (c.quest) {
+            EXPECT_EQ(LastQuestText.kind, c.quest);
+        }
     }
 }
 

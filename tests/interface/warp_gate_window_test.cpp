@@ -162,7 +162,9 @@ TEST_F(WarpGateTest, ClicksRefuseOrAskTheConfirmBoxWithTheRightFee) {
         const bool asked = ConfirmBoxes[10].open != 0;
         EXPECT_EQ(asked, c.asked) << c.what;
         EXPECT_EQ(WarpGateWindowOpen, asked ? 0 : 1) << c.what;
-        if (c.message >= 0) EXPECT_EQ(MessageRows[c.message].open, 1) << c.what;
+        if (c.message >= 0) {
+            EXPECT_EQ(MessageRows[c.message].open, 1) << c.what;
+        }
         if (asked) {
             EXPECT_EQ(WarpGateState.chosen, c.destination) << c.what;
             EXPECT_EQ(WarpGateWindow::ChosenField(), WarpGateDestinationField(c.destination)) << c.what;

@@ -320,7 +320,9 @@ TEST_F(BookkeepingTest, RepairsTakeGoldForWornDownItems) {
         EXPECT_EQ(RepairForGold(&item, c.cost), c.repaired)
             << c.durability << "/" << c.maximum << " " << c.money;
         EXPECT_EQ(player.money, c.moneyAfter);
-        if (c.repaired) EXPECT_EQ(item.info.durability, c.maximum);
+        if (c.repaired) {
+            EXPECT_EQ(item.info.durability, c.maximum);
+        }
     }
     // The left-hand copy of a two-handed weapon repairs the weapon.
     sITEM* weapon = WearClaw(9);

@@ -184,7 +184,9 @@ TEST_F(SwapTest, WhatIsNeverThrown) {
         item.info.serial = c.serial;
         item.info.specialKind = c.specialKind;
         EXPECT_EQ(IsNeverThrown(&item), c.never) << std::hex << c.code;
-        if (c.never) EXPECT_EQ(ThrowItem(&item, 1), 0) << std::hex << c.code;
+        if (c.never) {
+            EXPECT_EQ(ThrowItem(&item, 1), 0) << std::hex << c.code;
+        }
     }
     // An open item window keeps everything in hand unless the throw is forced.
     sITEM rune = Make(RUNE, 5);

@@ -115,7 +115,9 @@ TEST(ItemTableTest, LookupsTakeTheFirstRow) {
             EXPECT_EQ(row, -1) << c.text;
             continue;
         }
-        if (c.row >= 0) EXPECT_EQ(row, c.row) << c.text;
+        if (c.row >= 0) {
+            EXPECT_EQ(row, c.row) << c.text;
+        }
         EXPECT_EQ(code, c.code) << c.text;
         EXPECT_EQ(FindItemTableIndex(code), row) << c.text << " is the first row of its code";
     }

@@ -129,7 +129,9 @@ TEST_F(ItemActionsTest, EventExchangesCheckWeightAndRoomThenTakeTheListedItems) 
         for (int i = 0; i < ITEM_PROCESS_KEYS; ++i)
             taken += CraftRequest.codes[i] != 0;
         EXPECT_EQ(taken, c.taken);
-        if (c.sent) EXPECT_EQ(CraftRequest.kind, 2);
+        if (c.sent) {
+            EXPECT_EQ(CraftRequest.kind, 2);
+        }
         if (c.taken) {
             EXPECT_EQ(CraftRequest.codes[0], CANDY);
             EXPECT_EQ(CraftRequest.serials[0], 500);

@@ -279,7 +279,9 @@ TEST_F(ItemUseTest, GiftBoxesAreCountedAndLimited) {
         sITEM box = MakeItem(c.code);
         const int allowed = CheckGiftBoxUse(&box);
         EXPECT_EQ(allowed, c.text[0] ? 0 : 1);
-        if (c.text[0]) EXPECT_EQ(FreeText(), c.text);
+        if (c.text[0]) {
+            EXPECT_EQ(FreeText(), c.text);
+        }
         EXPECT_EQ(GiftUseCounts[counter], c.countAfter);
     }
     // A box needs carried weight + 10 below the capacity.

@@ -58,7 +58,9 @@ TEST(HostTextRuleTest, AcceptsFourPartAddressesAndNamesThatResolveOnly) {
         EXPECT_EQ(IsDottedQuad(c.host), c.quad);
         DWORD address = 0;
         ASSERT_EQ(ResolveHostAddress(c.host, 5000, &address), c.resolves);
-        if (c.address) EXPECT_EQ(address, inet_addr(c.address));
+        if (c.address) {
+            EXPECT_EQ(address, inet_addr(c.address));
+        }
     }
 }
 

@@ -86,7 +86,9 @@ TEST_F(RequestSendersTest, TheGameCommandFollowsItsSubCommand) {
         PlayerUnit->serverId = c.ownId;
         EXPECT_EQ(SendGameCommand(c.sub, c.a, 2, 3), c.result);
         taken += c.messages;
-        if (c.messages) EXPECT_TRUE(PeerTook(MSG_GAME_COMMAND, taken));
+        if (c.messages) {
+            EXPECT_TRUE(PeerTook(MSG_GAME_COMMAND, taken));
+        }
         PumpFor(20);
         EXPECT_EQ(PeerCount(MSG_GAME_COMMAND), taken);
     }
@@ -225,7 +227,9 @@ TEST_F(RequestSendersTest, EverySecondPositionOfAStillLivingPlayerIsLeftOut) {
         PlayerUnit->smCharInfo.life = static_cast<int16_t>(c.life);
         EXPECT_EQ(SendPlayerPosition(PlayerUnit), 1);
         if (c.sent) ++taken;
-        if (c.sent) EXPECT_TRUE(PeerTook(MSG_PLAYER_POSITION, taken));
+        if (c.sent) {
+            EXPECT_TRUE(PeerTook(MSG_PLAYER_POSITION, taken));
+        }
         PumpFor(20);
         EXPECT_EQ(PeerCount(MSG_PLAYER_POSITION), taken);
     }

@@ -172,8 +172,9 @@ TEST_F(WinInetTest, AReplyPastTheCallersLimitFailsAsSoonAsItIsKnown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HINTERNET own = InternetOpenA("AppName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-        if (c.limit)
+        if (c.limit) {
             ASSERT_TRUE(InternetSetOptionA(own, INTERNET_OPTION_MAX_REPLY_SIZE, (LPVOID)&c.limit, 4));
+        }
         server.Serve("/reply", c.reply);
         HINTERNET file = InternetOpenUrlA(own, server.url("/reply").c_str(), nullptr, 0, 0, 0);
         if (c.error == ERROR_SUCCESS) {

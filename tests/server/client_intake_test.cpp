@@ -181,17 +181,26 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             if (row.handler == nullptr) continue;
             // An echo row answers; read what it sent so the next answer is the next one's.
             if (row.code == MSG_ALIVE_MAIN || row.code == MSG_ALIVE_DATA || row.code == MSG_ALIVE_USER ||
-                row.code == MSG_ALIVE_EXTEND || row.code == MSG_ALIVE_AREA)
+                row.code == MSG_ALIVE_EXTEND || row.code == MSG_ALIVE_AREA) {
                 EXPECT_EQ(Answer(client).size(), static_cast<size_t>(KEEP_ALIVE_SIZE));
+            }
             // A record part that ends a save (here a refused one) is answered.
-            if (row.code == MSG_RECORD_DATA) EXPECT_EQ(Answer(client).size(), 24u);
-            if (row.code == MSG_ITEM_THROW_NOTICE)
+            if (row.code == MSG_RECORD_DATA) {
+                EXPECT_EQ(Answer(client).size(), 24u);
+            }
+            if (row.code == MSG_ITEM_THROW_NOTICE) {
                 EXPECT_EQ(Answer(client).size(), static_cast<size_t>(ITEM_THROW_NOTICE_SIZE));
-            if (row.code == MSG_ITEM_RECEIVED_B)
+            }
+            if (row.code == MSG_ITEM_RECEIVED_B) {
                 EXPECT_EQ(Answer(client).size(), static_cast<size_t>(ITEM_RECEIPT_SIZE));
+            }
             // The item-processing requests answer with their result (here a refusal).
-            if (row.code == MSG_COMPOUND_REQUEST) EXPECT_EQ(Answer(client).size(), size_t{COMPOUND_SIZE});
-            if (row.code == MSG_SOCKET_REQUEST) EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
+            if (row.code == MSG_COMPOUND_REQUEST) {
+                EXPECT_EQ(Answer(client).size(), size_t{COMPOUND_SIZE});
+            }
+            if (row.code == MSG_SOCKET_REQUEST) {
+                EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
+            }
         }
     }
     EXPECT_EQ(p->lpsmSock, joined.c);
@@ -503,7 +512,9 @@ TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
         EXPECT_LE(rows[i].minSize, rows[i].maxSize);
         EXPECT_LE(rows[i].maxSize, kMaxMessageSize);
         EXPECT_NE(rows[i].handler, nullptr);
-        if (i) EXPECT_LT(rows[i - 1].code, rows[i].code);
+        if (i) {
+            EXPECT_LT(rows[i - 1].code, rows[i].code);
+        }
         EXPECT_EQ(FindClientMessageHandler(rows[i].code), &rows[i]);
     }
 }

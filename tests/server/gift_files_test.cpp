@@ -149,7 +149,9 @@ TEST_F(GiftFilesTest, TheNextGiftLevelFollowsTheEntryLevel) {
             EXPECT_EQ(rsSetNextGiftLevel(player.get(), c.withRecord ? &info : nullptr), 1);
             EXPECT_GE(player->StoreState.nNextGiftLevel, c.low);
             EXPECT_LE(player->StoreState.nNextGiftLevel, c.high);
-            if (c.withRecord) EXPECT_EQ(info.levelGiftMarker, LEVEL_GIFT_MARKER);
+            if (c.withRecord) {
+                EXPECT_EQ(info.levelGiftMarker, LEVEL_GIFT_MARKER);
+            }
         }
     }
     player->StoreState.nNextGiftLevel = 0;

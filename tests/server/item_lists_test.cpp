@@ -78,8 +78,9 @@ TEST_F(ItemListsTest, UntrackedCodesAndTheWareHouse) {
         ServerSettings.itemTracking = c.tracking;
         EXPECT_EQ(FindTrackedItem(player.get(), c.code, 1, 2), c.expected) << c.what;
         EXPECT_EQ(RemoveTrackedItem(player.get(), c.code, 1, 2), c.expected) << c.what;
-        if (c.expected == TRACK_UNTRACKED)
+        if (c.expected == TRACK_UNTRACKED) {
             EXPECT_EQ(TrackItem(player.get(), c.code, 1, 2), c.expected) << c.what;
+        }
     }
     ServerSettings.itemTracking = 1;
 

@@ -447,8 +447,9 @@ TEST_F(PartyTest, ARebuildListTakesOnlyTheLeadersOwnMembersInsideTheMessage) {
         EXPECT_EQ(P(3)->pPartyLeader, nullptr);
         // The one dropped is out of the party.
         for (int i : {1, 2})
-            if (std::find(party.begin(), party.end(), P(i)->dwSerial) == party.end())
+            if (std::find(party.begin(), party.end(), P(i)->dwSerial) == party.end()) {
                 EXPECT_EQ(P(i)->pPartyLeader, nullptr);
+            }
         DissolveParty(P(0));
         for (int i = 0; i < 4; ++i) {
             P(i)->nPartyRole = PARTY_ROLE_NONE;

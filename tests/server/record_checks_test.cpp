@@ -67,9 +67,13 @@ TEST(RecordItemEntryTest, CountsWholeEntriesThatAreNotDropped) {
         sRECORD_ITEM entry = {};
         const int position = DecodeRLEItemHeader(player.get(), packed, total, &entry, c.limit, record.get());
         EXPECT_EQ(position == total, c.whole) << c.what;
-        if (c.whole) EXPECT_EQ(std::memcmp(&entry, &item, sizeof(item)), 0) << c.what;
+        if (c.whole) {
+            EXPECT_EQ(std::memcmp(&entry, &item, sizeof(item)), 0) << c.what;
+        }
         EXPECT_EQ(PotionSum(*player), c.counted) << c.what;
-        if (c.counted) EXPECT_EQ(GetPotionCount(player.get(), c.code), c.counted) << c.what;
+        if (c.counted) {
+            EXPECT_EQ(GetPotionCount(player.get(), c.code), c.counted) << c.what;
+        }
     }
 }
 

@@ -98,7 +98,9 @@ TEST(RecordPathsTest, EveryBuilderRefusesNamesOutsideTheAllowedSet) {
             char out[SERVER_RECORD_PATH_SIZE] = "x";
             const bool ok = b.account ? c.accountOk : c.charOk;
             EXPECT_EQ(b.build(c.name, out), ok ? 1 : 0);
-            if (!ok) EXPECT_STREQ(out, "");
+            if (!ok) {
+                EXPECT_STREQ(out, "");
+            }
         }
     }
 }

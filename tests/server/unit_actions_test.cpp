@@ -500,7 +500,9 @@ TEST_F(UnitActionsTest, ThePlayerByABorderPicksUpTheDropOfTheFieldHeStepsOutOf) 
     const int granted = p->nGoldGranted;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.stream.empty()) ASSERT_TRUE(Sent(client, c.stream));
+        if (!c.stream.empty()) {
+            ASSERT_TRUE(Sent(client, c.stream));
+        }
         EXPECT_EQ(p->nField, kOtherField);
         ASSERT_TRUE(Sent(client, request));
         EXPECT_EQ(GroundItemsIn(area), c.gets ? 0 : 1);

@@ -213,7 +213,9 @@ TEST_F(StreamTest, UnitStreamsWithTheStepsListOfUnitsInUseMatchThePassOverTheWho
         p->nNextUnit = 1000; // a start in the middle: the pass wraps round
         p->nStreamsSent = 0;
         ServerUnits[released].inUse = 1;
-        if (listed) EXPECT_EQ(RefreshUnitsInUse(), 60);
+        if (listed) {
+            EXPECT_EQ(RefreshUnitsInUse(), 60);
+        }
         ServerUnits[released].inUse = 0;
         std::vector<std::vector<BYTE>> sent;
         std::vector<int> nexts;

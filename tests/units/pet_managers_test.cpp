@@ -338,8 +338,9 @@ TEST_F(PetTest, TheOwnPetShootsOnceAnAttackAndSendsItForALiveMonster) {
                 EXPECT_EQ(p.target, nullptr) << "the target is used once";
             }
             // It stays at its owner's shoulder while it shoots.
-            if (p.state == PET_ATTACK)
+            if (p.state == PET_ATTACK) {
                 EXPECT_LT(Distance(p, owner->pX, owner->pY + owner->height + 2560, owner->pZ), 600.0);
+            }
         }
         EXPECT_EQ(shots, 1);
         EXPECT_EQ(p.state, PET_FOLLOW);

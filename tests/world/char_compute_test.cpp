@@ -147,7 +147,9 @@ TEST_F(CharComputeTest, TheServerGetsTheValuesOfTheClientsOwnRestore) {
             EXPECT_GT(server.weightLimit, 0);
             if (worn.empty()) bareMax = server.attackMax, bareLimit = server.weightLimit;
             // The weapon counts: the rules of the class cover it.
-            if (!worn.empty() && worn[0].position == RIGHT_HAND) EXPECT_GT(server.attackMax, bareMax);
+            if (!worn.empty() && worn[0].position == RIGHT_HAND) {
+                EXPECT_GT(server.attackMax, bareMax);
+            }
             EXPECT_EQ(server.weightLimit, bareLimit) << "the limit comes from the character";
         }
     }

@@ -304,7 +304,9 @@ TEST_F(CharRestoreTest, TheScriptedPeersSampleCharacterRestoresAsEveryClass) {
             }
         EXPECT_NE(weaponKind, 0u);
         // A bow without its shooting range reaches nothing: the Archer never gets to shoot.
-        if (weaponKind == 0x01060000u) EXPECT_GT(weaponRange, 0);
+        if (weaponKind == 0x01060000u) {
+            EXPECT_GT(weaponRange, 0);
+        }
         for (const SkillRecord* button : {SelectedLeftSkill, SelectedRightSkill}) {
             SCOPED_TRACE(button->Def.szName);
             EXPECT_GT(button->nLevel, 0);

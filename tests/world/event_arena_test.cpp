@@ -192,7 +192,9 @@ TEST_F(EventArenaRunTest, TheRoundEndsWithTheWarpItsReturnTargetNames) {
         ASSERT_NE(player->motion, nullptr);
         EXPECT_EQ(player->motion->stateCode, MOTION_STATE_STAND);
         EXPECT_EQ(WarpLog.warps, c.warpedField >= 0 ? 1 : 0);
-        if (c.warpedField >= 0) EXPECT_EQ(WarpLog.lastField, c.warpedField);
+        if (c.warpedField >= 0) {
+            EXPECT_EQ(WarpLog.lastField, c.warpedField);
+        }
         if (c.arenaPoint >= 0) {
             EXPECT_EQ(player->pX, ArenaPoints[c.arenaPoint].x * U);
             EXPECT_EQ(player->pZ, ArenaPoints[c.arenaPoint].z * U);
@@ -285,7 +287,9 @@ TEST_F(EventArenaRunTest, TheAnnouncementPlaysWhenItsCountdownRunsOut) {
         EXPECT_EQ(EventArenaState.announceCountdown, 0);
         EXPECT_EQ(Running(), c.anims) << c.kind;
         EXPECT_EQ(Waiting(), waiting + (c.queued >= 0 ? 1 : 0)) << c.kind;
-        if (c.queued >= 0) EXPECT_EQ(LastWaiting(), c.queued);
+        if (c.queued >= 0) {
+            EXPECT_EQ(LastWaiting(), c.queued);
+        }
         RunEventArena();
         EXPECT_EQ(Waiting(), waiting + (c.queued >= 0 ? 1 : 0)) << "once";
         AnnounceRead = AnnounceWrite;

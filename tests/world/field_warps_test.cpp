@@ -207,7 +207,9 @@ TEST_F(FieldWarpsTest, ABorderLinkLoadsOnlyWhenOneLoadedFieldHasTheNearestReacha
         if (cs.bLinkX) b.AddLinkOneWay(&d, cs.bLinkX, 100);
         sFIELD* owner = nullptr;
         EXPECT_EQ(PickBorderLinkField(&a, &b, cs.x * kMap, 100 * kMap, &owner), cs.expected);
-        if (cs.expected) EXPECT_EQ(owner, cs.owner);
+        if (cs.expected) {
+            EXPECT_EQ(owner, cs.owner);
+        }
     }
     // The threshold itself is out of reach: 0x120000 exactly.
     b.LinkCount = 0;

@@ -238,8 +238,12 @@ TEST_F(TargetPortraitTest, TheStepAnimatesTheCopyAloneAndEndsWhenItsUnitGoes) {
         c.change(hero);
         EXPECT_EQ(UpdatePortraitChar(), c.kept ? 1 : 0);
         EXPECT_EQ(PortraitState.shown, c.kept ? 1 : 0);
-        if (c.kept) EXPECT_EQ(PortraitChar.frame, copyFrame + UNIT_DEFAULT_FRAME_SPEED);
-        if (!c.kept) EXPECT_EQ(PortraitState.source, nullptr);
+        if (c.kept) {
+            EXPECT_EQ(PortraitChar.frame, copyFrame + UNIT_DEFAULT_FRAME_SPEED);
+        }
+        if (!c.kept) {
+            EXPECT_EQ(PortraitState.source, nullptr);
+        }
         EXPECT_EQ(hero.frame, heroFrame) << "the unit in the world is not stepped";
         hero.bodyModel = body;
     }
@@ -435,7 +439,9 @@ TEST_F(TargetPortraitTest, ThePortraitFollowsTheSelectedOrHoveredUnit) {
         Frame();
         EXPECT_EQ(PortraitState.source, c.source);
         EXPECT_EQ(PortraitState.playerButtons, c.buttonsAfter);
-        if (c.source != &shown) EXPECT_EQ(PortraitState.npcMark, 0);
+        if (c.source != &shown) {
+            EXPECT_EQ(PortraitState.npcMark, 0);
+        }
     }
     // A player the network layer does not know (outside the unit table) loses its buttons.
     std::unique_ptr<smUNIT> stranger = MakeUnit(kHero);

@@ -49,7 +49,9 @@ TEST_F(CastleTaxTest, TaxedPricesAndAffordabilityFollowOneRule) {
         EXPECT_EQ(CastleTax::TaxedPrice(c.price), c.taxed) << c.price;
         // The edge: gold - tax - price = 0 pays, one short does not.
         EXPECT_EQ(CastleTax::CanAfford(c.taxed, c.price), 1) << c.price;
-        if (c.taxed > 0) EXPECT_EQ(CastleTax::CanAfford(c.taxed - 1, c.price), 0) << c.price;
+        if (c.taxed > 0) {
+            EXPECT_EQ(CastleTax::CanAfford(c.taxed - 1, c.price), 0) << c.price;
+        }
     }
 }
 
