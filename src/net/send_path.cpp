@@ -144,7 +144,7 @@ bool SendsHeld() {
 
 int HandOverHeldSends() {
     g_sendsHeld = false;
-    int handed = 0;
+    size_t open = 0;
     for (smCONNECTION* c : g_heldAreas) {
         EnterCriticalSection(&SendAreaLock);
         const bool live = c->sendAreaHeld && AtomicGet(c->sock) != 0;
@@ -152,12 +152,12 @@ int HandOverHeldSends() {
         if (live) AtomicSet(c->send.hasData, 1);
         LeaveCriticalSection(&SendAreaLock);
         // A closed connection's area is dropped: the slot's next connection starts it afresh.
-        if (!live) continue;
-        AssignSendWorker(c);
-        ++handed;
+        if (live) g_heldAreas[open++] = c;
     }
+    g_heldAreas.resize(open);
+    AssignSendWorkers(g_heldAreas.data(), static_cast<int>(open));
     g_heldAreas.clear();
-    return handed;
+    return static_cast<int>(open);
 }
 
 int LinkSend(smCONNECTION* connection, const void* message, int length, int queueIfBusy) {
