@@ -34,7 +34,8 @@ TEST_F(HeldSendsTest, AConnectionsMessagesWaitInItsAreaAndLeaveTogetherInOrder) 
     ServerPeer a = Join(), b = Join();
     ASSERT_NE(a.c, nullptr);
     ASSERT_NE(b.c, nullptr);
-    const auto a1 = Message(40, 0x48470101, 1), a2 = Message(4000, 0x48470102, 2), a3 = Message(8, 0x48470103);
+    const auto a1 = Message(40, 0x48470101, 1), a2 = Message(4000, 0x48470102, 2),
+               a3 = Message(8, 0x48470103);
     const auto b1 = Message(300, 0x48470201, 4);
     {
         HeldSendsScope hold;
