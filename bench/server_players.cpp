@@ -755,6 +755,8 @@ int main(int argc, char** argv) {
         const size_t logAt = ReadFile(log).size();
         const double cpu0 = CpuSeconds(pid);
         const auto t0 = Clock::now();
+        // On the error stream, unbuffered: a profiler started on the server now sees the window.
+        std::fprintf(stderr, "measuring %d players (server %d)\n", n, static_cast<int>(pid));
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         const Driver::Window w = driver.Read();
         const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -124,6 +124,9 @@ struct smCONNECTION {
     // stopped reading), or every entry was. The refusals are logged through refusedLog.
     int32_t pendingRefused;
     sLOG_REPEATS refusedLog; // under the pending-ring lock
+    // Server mode, main thread, under the send-area lock: 1 while the running step gathers this
+    // connection's messages in its send area (HoldStepSends); no worker has the area meanwhile.
+    int32_t sendAreaHeld;
 
     int Connect(const char* host, int port);
     void StartThreads(int flags);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 smPENDING_RING PendingSendRing;
 CRITICAL_SECTION PendingRingLock;
@@ -15,6 +16,30 @@ WRAP_DECODER ReplacementDecoder = nullptr;
 namespace {
 
 bool g_ringLockMade = false;
+
+// The areas the step fills (main thread only).
+bool g_sendsHeld = false;
+std::vector<smCONNECTION*> g_heldAreas;
+
+// Send-area lock held. True when the message went into an area the step holds: one it holds
+// already, with room left, or a free one it takes now (no worker has it: the area is free).
+bool HoldInArea(smCONNECTION* c, const void* message, int length) {
+    smSEND_RECORD& area = c->send;
+    if (c->sendAreaHeld) {
+        if (area.length + length > kSendAreaSize) return false;
+        memcpy(area.data + area.length, message, static_cast<size_t>(length));
+        area.length += length;
+        return true;
+    }
+    if (!AtomicGet(area.idle)) return false;
+    memcpy(area.data, message, static_cast<size_t>(length));
+    area.length = length;
+    // Not idle and no data: a worker that still holds the connection lets it go.
+    AtomicSet(area.idle, 0);
+    c->sendAreaHeld = 1;
+    g_heldAreas.push_back(c);
+    return true;
+}
 
 int32_t SizeField(const void* message) {
     int32_t size;
@@ -37,6 +62,10 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
         return queued;
     }
     EnterCriticalSection(&SendAreaLock);
+    if (g_sendsHeld && !fromRing && NetworkServerMode && HoldInArea(c, message, length)) {
+        LeaveCriticalSection(&SendAreaLock);
+        return 1;
+    }
     if (AtomicGet(c->send.idle)) {
         memcpy(c->send.data, message, static_cast<size_t>(length));
         c->send.length = length;
@@ -103,6 +132,32 @@ int smCONNECTION::SendFixedKey(const void* message, int length, int queueIfBusy)
     WrapMessageFixed(kWrapTag | MakeW(this), sendSerial, message, wrapped);
     ++sendSerial;
     return Transmit(wrapped, length + kWrapGrowth, queueIfBusy);
+}
+
+void HoldSends(bool hold) {
+    g_sendsHeld = hold;
+}
+
+bool SendsHeld() {
+    return g_sendsHeld;
+}
+
+int HandOverHeldSends() {
+    g_sendsHeld = false;
+    size_t open = 0;
+    for (smCONNECTION* c : g_heldAreas) {
+        EnterCriticalSection(&SendAreaLock);
+        const bool live = c->sendAreaHeld && AtomicGet(c->sock) != 0;
+        c->sendAreaHeld = 0;
+        if (live) AtomicSet(c->send.hasData, 1);
+        LeaveCriticalSection(&SendAreaLock);
+        // A closed connection's area is dropped: the slot's next connection starts it afresh.
+        if (live) g_heldAreas[open++] = c;
+    }
+    g_heldAreas.resize(open);
+    AssignSendWorkers(g_heldAreas.data(), static_cast<int>(open));
+    g_heldAreas.clear();
+    return static_cast<int>(open);
 }
 
 int LinkSend(smCONNECTION* connection, const void* message, int length, int queueIfBusy) {

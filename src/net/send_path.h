@@ -44,6 +44,17 @@ void DropPendingSends(smCONNECTION* connection);
 void InitPendingRing();
 void ClosePendingRing();
 
+// Server mode, main thread. While sends are held, a message to a connection whose send area is
+// free goes into the area and waits there, and the next ones to it are added behind it while they
+// fit: the connection is handed to a send worker once, by HandOverHeldSends, with all of them.
+// The bytes that leave are the same, in the same order; a message that does not fit takes the
+// busy area's usual way (the pending ring). Messages put in the ring by a worker are not held.
+void HoldSends(bool hold);
+bool SendsHeld();
+// Hands each held area to a send worker (a closed connection's is dropped) and holds no more
+// until the next HoldSends(true). Gives the number of connections handed over.
+int HandOverHeldSends();
+
 // The send forms on a link that may be unset: a null connection gives 0 and nothing is touched.
 // Every sender on lpConnMain and the other links goes through these.
 int LinkSend(smCONNECTION* connection, const void* message, int length, int queueIfBusy);

@@ -386,6 +386,32 @@ void AssignSendWorker(smCONNECTION* c) {
     LeaveCriticalSection(&WorkerLock);
 }
 
+void AssignSendWorkers(smCONNECTION* const* connections, int count) {
+    if (!connections || count <= 0 || !PoolsRunning) return;
+    // A worker woken inside the lock would run on one of the server's few cores at once and wait
+    // there for the lock the waker still holds: the wakes go out after it.
+    std::vector<WorkerRecord*> woken;
+    woken.reserve(static_cast<size_t>(count));
+    EnterCriticalSection(&WorkerLock);
+    for (int i = 0; i < count; ++i) {
+        smCONNECTION* c = connections[i];
+        if (!c) continue;
+        if (WorkerRecord* w = AtomicGet(c->sendWorker)) {
+            woken.push_back(w);
+        } else if (!SendQueue.Has(c)) {
+            if (WorkerRecord* idle = FindIdleWorker(SendWorkerPool)) {
+                Give(idle, c);
+                woken.push_back(idle);
+            } else {
+                SendQueue.Push(c);
+            }
+        }
+    }
+    LeaveCriticalSection(&WorkerLock);
+    for (WorkerRecord* w : woken)
+        Wake(w);
+}
+
 void ResumeSendWorker(smCONNECTION* c) {
     if (!c || !PoolsRunning) return;
     EnterCriticalSection(&WorkerLock);

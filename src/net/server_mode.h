@@ -82,6 +82,9 @@ void ResetServerStream(smCONNECTION* connection);
 void AssignReceiveWorker(smCONNECTION* connection);
 // A message went into the idle send area: a send worker sends it now, or it waits in the queue.
 void AssignSendWorker(smCONNECTION* connection);
+// The same for several connections at once, in their order, under one take of the worker lock;
+// the workers are woken after it is left.
+void AssignSendWorkers(smCONNECTION* const* connections, int count);
 // The send area is busy and the socket may take more (a write event, a Transmit that found the
 // area busy): wakes the connection's send worker when it has one.
 void ResumeSendWorker(smCONNECTION* connection);

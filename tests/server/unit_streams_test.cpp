@@ -242,6 +242,48 @@ TEST_F(StreamTest, UnitStreamsWithTheStepsListOfUnitsInUseMatchThePassOverTheWho
     EXPECT_EQ(UnitsInUse(nullptr), nullptr);
 }
 
+// The players step hands the player streams its list of the slots in the game: two hidden
+// watchers at one place, one passing the whole table and one the list, get the same bundles and
+// keep the same next slot and point counts, round after round, the pass wrapping round the table.
+TEST_F(StreamTest, PlayerStreamsWithTheStepsListOfPlayersMatchThePassOverTheWholeTable) {
+    Client wa, wb;
+    rsPLAYINFO* whole = EnterAt(&wa, 0x1001, 0, 0);
+    rsPLAYINFO* listed = EnterAt(&wb, 0x1002, 0, 0);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(listed, nullptr);
+    for (rsPLAYINFO* w : {whole, listed})
+        w->bHidden = 1; // neither shows in the other's stream
+    std::vector<Client> others(24);
+    std::vector<rsPLAYINFO*> qs;
+    for (int i = 0; i < 24; ++i) {
+        qs.push_back(EnterAt(&others[static_cast<size_t>(i)], 0x1100 + i, (i % 6) * 60, (i / 6) * 150));
+        ASSERT_NE(qs.back(), nullptr);
+    }
+    // Gaps in the table: slots whose players are not in the game.
+    for (int i : {3, 4, 11, 17})
+        qs[static_cast<size_t>(i)]->bInGame = 0;
+    Stands(qs[7]);
+    const int middle = PlayerSlotOf(qs[12]);
+    for (rsPLAYINFO* w : {whole, listed})
+        w->nNextPlayer = middle;
+    for (int round = 1; round <= 12; ++round) {
+        SCOPED_TRACE(round);
+        for (size_t i = 0; i < qs.size(); ++i)
+            if (i != 7 && qs[i]->bInGame) Moves(qs[i], round);
+        ASSERT_EQ(SendPlayerStream(whole), 1);
+        EXPECT_EQ(ListPlayersInGame(), 22);
+        ASSERT_EQ(SendPlayerStream(listed), 1);
+        ForgetPlayersInGame();
+        const std::vector<Bundle> a = Bundles(wa), b = Bundles(wb);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < a.size(); ++k)
+            EXPECT_EQ(a[k].bytes, b[k].bytes);
+        EXPECT_EQ(listed->nNextPlayer, whole->nNextPlayer);
+        EXPECT_EQ(listed->nStreamPoints, whole->nStreamPoints);
+        EXPECT_EQ(listed->nStreamPointsLast, whole->nStreamPointsLast);
+    }
+}
+
 TEST_F(StreamTest, SummonFieldShowsOnlyTheOwnSummonsBelowAdministrators) {
     Client a;
     rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);

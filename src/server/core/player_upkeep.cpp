@@ -173,6 +173,8 @@ int ServerPlayersStep() {
     const DWORD now = dwServerTick;
     const int blocks = PlayerCapacity / PLAYER_BLOCK_SIZE;
     bool unitsListed = false;
+    // One look at the player table for all of this step's player streams.
+    if (ServerSettings.playerStream) ListPlayersInGame();
     for (int b = 0; b < blocks; ++b) {
         const int base = b * PLAYER_BLOCK_SIZE;
         if (bWorldRuns) {
@@ -200,6 +202,7 @@ int ServerPlayersStep() {
         Probe(PlayerTable[base + n % PLAYER_BLOCK_SIZE], now);
     }
     if (unitsListed) ForgetUnitsInUse();
+    ForgetPlayersInGame();
     ++PlayersStepCount;
     return 1;
 }

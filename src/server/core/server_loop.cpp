@@ -9,6 +9,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/net_atomic.h"
+#include "net/send_path.h"
 #include "messages/party_messages.h"
 #include "net/server_mode.h"
 #include "server/core/player_info.h"
@@ -116,8 +117,12 @@ int ServerMainUpdate() {
         }
         NextStepTime += SERVER_STEP_MS;
         const int64_t start = StepClockNs();
+        // A step sends most connections a message or more: each goes to its send worker once,
+        // with all of them, after the step, rather than waking a worker inside it per message.
+        HoldSends(true);
         if (bWorldRuns) ServerWorldStep();
         ServerPlayersStep();
+        HandOverHeldSends();
         NoteServerStep(StepClockNs() - start);
     }
     LeaveServerUpdate();

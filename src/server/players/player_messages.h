@@ -19,4 +19,9 @@ extern int32_t nNoticeChangeCount;
 
 int SendUnitStream(rsPLAYINFO* player);
 int SendPlayerStream(rsPLAYINFO* player);
+// The players step's list of the player slots in the game, so that each of its player streams
+// passes them rather than the whole table: made by ListPlayersInGame (gives the count), dropped
+// by ForgetPlayersInGame. Outside a players step SendPlayerStream passes the whole table.
+int ListPlayersInGame();
+void ForgetPlayersInGame();
 int SendPlayTimeNotice(rsPLAYINFO* player, uint32_t previousPlayTime);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -125,6 +126,11 @@ void AddEventRecords(Bundle& b, rsPLAYINFO* p) {
 bool IsInGame(const rsPLAYINFO& q) {
     return q.lpsmSock && q.bInGame && q.dwSerial;
 }
+
+// The players step's slots in the game, ascending (a slot that leaves the game during the step
+// stays listed: the pass checks each slot as before).
+std::vector<int> InGameSlots;
+bool InGameListed = false;
 
 // The chat line the player said since its last player stream, to everyone in reach.
 void RelayChat(rsPLAYINFO* p) {
@@ -250,6 +256,20 @@ int SendUnitStream(rsPLAYINFO* p) {
     return 1;
 }
 
+int ListPlayersInGame() {
+    InGameSlots.clear();
+    InGameListed = PlayerTable != nullptr;
+    if (!PlayerTable) return 0;
+    for (int i = 0; i < PlayerCapacity; ++i)
+        if (IsInGame(PlayerTable[i])) InGameSlots.push_back(i);
+    return static_cast<int>(InGameSlots.size());
+}
+
+void ForgetPlayersInGame() {
+    InGameListed = false;
+    InGameSlots.clear();
+}
+
 int SendPlayerStream(rsPLAYINFO* p) {
     if (!p || !p->lpsmSock || !PlayerTable) return 0;
     if (p->pPartyLeader == p && !ServerSettings.linkedServerAddress[0]) SendPartyPositions(p);
@@ -267,18 +287,13 @@ int SendPlayerStream(rsPLAYINFO* p) {
     int next = start;
     int points = 0;
     bool sent = false;
-    // The slot advances with a compare rather than a division: the pass may cover the whole
-    // table, for each of a step's few dozen player streams.
-    for (int visited = 0, qi = start; visited < n; ++visited, qi = qi + 1 == n ? 0 : qi + 1) {
-        if (qi == 0 && visited > 0) {
-            p->nStreamPointsLast = p->nStreamPoints;
-            p->nStreamPoints = 0;
-        }
+    // One slot of the pass; true when the bundle is done (sent, or its points reached).
+    auto visit = [&](int qi) {
         rsPLAYINFO& q = PlayerTable[qi];
-        if (&q == p || !IsInGame(q) || q.nStreamSeq == 0 || q.bHidden) continue;
-        if (p->nField == SUMMON_FIELD && q.nAdminLevel < SHOUT_ADMIN_LEVEL) continue;
+        if (&q == p || !IsInGame(q) || q.nStreamSeq == 0 || q.bHidden) return false;
+        if (p->nField == SUMMON_FIELD && q.nAdminLevel < SHOUT_ADMIN_LEVEL) return false;
         const int64_t d2 = StreamDistance2(p->x, p->z, q.x, q.z);
-        if (d2 < 0 || d2 >= STREAM_FAR_RANGE) continue;
+        if (d2 < 0 || d2 >= STREAM_FAR_RANGE) return false;
 
         int32_t o = seen[qi];
         const int32_t u = q.nStreamSeq;
@@ -286,12 +301,12 @@ int SendPlayerStream(rsPLAYINFO* p) {
         bool standing = false;
         int32_t seenAfter = o;
         if (q.bStanding && o >= u) {
-            if (d2 >= STREAM_NEAR_RANGE) continue;
+            if (d2 >= STREAM_NEAR_RANGE) return false;
             stream = q.StandStream;
             standing = true;
         } else if (o == 0 || o >= u) {
             seen[qi] = u;
-            continue;
+            return false;
         } else {
             if (u - o > 3) o = u - 3;
             seenAfter = o + 1;
@@ -306,7 +321,7 @@ int SendPlayerStream(rsPLAYINFO* p) {
             b.Send(p, tag);
             sent = true;
             next = qi;
-            break;
+            return true;
         }
         if (shortForm) {
             PutShortRecord(b.Add(nullptr, SHORT_RECORD_SIZE), q.dwSerial, q.x, q.y, q.z);
@@ -318,7 +333,35 @@ int SendPlayerStream(rsPLAYINFO* p) {
         seen[qi] = seenAfter;
         if (points >= PLAYER_STREAM_POINTS_MAX) {
             next = qi + 1;
-            break;
+            return true;
+        }
+        return false;
+    };
+    // The pass goes round the table from the start slot; where it comes round to slot 0 (having
+    // started elsewhere) the points counted over the last round are kept and the count restarts.
+    auto roundEnds = [&] {
+        p->nStreamPointsLast = p->nStreamPoints;
+        p->nStreamPoints = 0;
+    };
+    if (InGameListed) {
+        // Only the listed slots can give a record: the others are passed over at once.
+        const int listed = static_cast<int>(InGameSlots.size());
+        const int first = static_cast<int>(std::lower_bound(InGameSlots.begin(), InGameSlots.end(), start) -
+                                           InGameSlots.begin());
+        bool done = false;
+        for (int k = first; k < listed && !done; ++k)
+            done = visit(InGameSlots[static_cast<size_t>(k)]);
+        if (!done && start != 0) {
+            roundEnds();
+            for (int k = 0; k < first && !done; ++k)
+                done = visit(InGameSlots[static_cast<size_t>(k)]);
+        }
+    } else {
+        // The slot advances with a compare rather than a division: the pass may cover the whole
+        // table.
+        for (int visited = 0, qi = start; visited < n; ++visited, qi = qi + 1 == n ? 0 : qi + 1) {
+            if (qi == 0 && visited > 0) roundEnds();
+            if (visit(qi)) break;
         }
     }
     if (!sent && (b.records || (p->nStreamsSent & 3) == 0)) b.Send(p, tag);
