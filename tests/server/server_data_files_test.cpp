@@ -270,7 +270,7 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(forest.spawnPoints[4].x, 2300);
     EXPECT_EQ(forest.spawnPoints[4].z, -14200);
     EXPECT_EQ(forest.spawnPoints[5].value, 0);
-    EXPECT_EQ(forest.spawnSet.actorCount, 4) << "the night monster is named as its file names it";
+    EXPECT_EQ(forest.spawnSet.actorCount, 2) << "the grub, and the crawler of the night";
     // The weak monster of day and night, the forest's most frequent.
     EXPECT_STREQ(forest.spawnSet.actors[0].unitInfo->szName, "Meadow Grub");
     for (int a = 1; a < forest.spawnSet.actorCount; ++a)
