@@ -2,7 +2,10 @@
 // threads: the time of a whole frame as the game submits it, from the first call to the finished
 // back buffer, and what the frame shades: the pixels the span routines take (shaded) and those of
 // them written (passing the depth and alpha tests), so that shaded over written is the shading
-// spent on pixels that come to nothing. `bench_game_frame --histogram` prints, per frame, the
+// spent on pixels that come to nothing. The time is also split into the submission (the calls,
+// on the calling thread alone) and the flush (set-up and tiles on the pool). Shaded and written
+// pixels come from one more replay after the timed ones, with the span statistics on (the timed
+// replays run with them off, as the game does). `bench_game_frame --histogram` prints, per frame, the
 // share of pixels and of span time by pixel-state signature (one thread) instead of timing;
 // `--general` draws everything through the general pixel pipeline, `--all` shades every fragment
 // (nothing hidden or invisible left out), `--short-spans=N` sends spans averaging fewer than N
@@ -80,6 +83,18 @@ class ReplayDevice {
         int w, h, pitch;
         benchmark::DoNotOptimize(plat::D3D9BackBuffer(dev, &w, &h, &pitch));
     }
+    // The same, timing its two phases: the calls (decoding, binning; the calling thread alone)
+    // and the flush that the back buffer's read waits for (set-up and tiles on the pool).
+    void Frame(double* submitMs, double* flushMs) {
+        const auto t0 = std::chrono::steady_clock::now();
+        replay->Run();
+        const auto t1 = std::chrono::steady_clock::now();
+        int w, h, pitch;
+        benchmark::DoNotOptimize(plat::D3D9BackBuffer(dev, &w, &h, &pitch));
+        const auto t2 = std::chrono::steady_clock::now();
+        *submitMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        *flushMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* dev = nullptr;
     std::unique_ptr<plat::D3D9FrameReplay> replay;
@@ -114,16 +129,21 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
         r.Frame();
         // Wall time, and the processor time of every thread of the process: on a loaded machine
         // the second tells what the frame costs when its threads are not kept waiting.
-        std::vector<double> ms, cpu;
+        // The submission runs on the calling thread alone and the flush on the pool: their split
+        // tells the frame's serial part from the part the threads share.
+        std::vector<double> ms, cpu, submit, flush;
         for (auto _ : state) {
             const double c0 = ProcessCpuMs();
-            auto t0 = std::chrono::steady_clock::now();
-            r.Frame();
-            ms.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            double s, f;
+            r.Frame(&s, &f);
+            ms.push_back(s + f);
+            submit.push_back(s);
+            flush.push_back(f);
             cpu.push_back(ProcessCpuMs() - c0);
         }
         state.counters["median_ms"] = Median(ms);
+        state.counters["submit_ms"] = Median(submit);
+        state.counters["flush_ms"] = Median(flush);
         state.counters["cpu_ms"] = Median(cpu);
         const Shading s = CountShading(r);
         state.counters["shaded"] = double(s.shaded);

@@ -236,6 +236,42 @@ TEST(D3D9RecordedFrameTest, EveryFrameKeepsTheImageItWasRecordedWith) {
     }
 }
 
+// A device that draws the same frame again hands its tiles to the threads in another order (the
+// dearest of the last frame first): every replay must keep the recorded image.
+TEST(D3D9RecordedFrameTest, FramesDrawnAgainOnOneDeviceKeepTheirImage) {
+    ScopedRasterSwitches guard;
+    const std::vector<std::string> files = RecordedFrames();
+    ASSERT_FALSE(files.empty()) << "no recorded frames in bench/frames";
+    for (const std::string& path : files) {
+        const std::string name = std::filesystem::path(path).stem().string();
+        SCOPED_TRACE(name);
+        plat::D3D9Frame frame;
+        ASSERT_TRUE(plat::D3D9ReadFrameFile(path.c_str(), &frame));
+        const FrameChecksum* want = nullptr;
+        for (const FrameChecksum& c : kRecordedChecksums)
+            if (name == c.name) want = &c;
+        if (!want) continue; // a new recording is reported by the test above
+        plat::D3D9SetThreadCount(3);
+        TestDevice t(frame.width, frame.height, frame.depth);
+        plat::D3D9FrameReplay replay(t.dev, frame);
+        for (int run = 0; run < 3; run++) {
+            // Left-over bytes of the last replay would hide a tile that is not drawn again.
+            IDirect3DSurface9* back = nullptr;
+            ASSERT_EQ(t.dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(back->LockRect(&lr, nullptr, 0), D3D_OK);
+            for (UINT y = 0; y < frame.height; y++)
+                std::memset(static_cast<uint8_t*>(lr.pBits) + size_t(y) * size_t(lr.Pitch), 0x5A,
+                            frame.width * 4);
+            back->UnlockRect();
+            back->Release();
+            replay.Run();
+            const uint64_t got = Fnv1a(t.Pixels());
+            EXPECT_EQ(got, want->checksum) << "replay " << run << std::hex << " 0x" << got;
+        }
+    }
+}
+
 TEST(D3D9RecordedFrameTest, EveryPathAndThreadCountDrawsTheGeneralPipelinesBytes) {
     ScopedRasterSwitches guard;
     const std::vector<std::string> files = RecordedFrames();

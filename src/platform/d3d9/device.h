@@ -127,6 +127,12 @@ struct Batch {
     int tilesX = 0, tilesY = 0;
     // What the raster reads while it runs.
     std::vector<int> liveTiles;
+    // What each tile of the grid took to draw the last time (processor cycles), for handing out the
+    // dearest tiles first: a frame's tiles cost much alike from one frame to the next, and a dear
+    // tile taken last leaves the other threads idle while it is drawn. Kept for the grid of
+    // costTilesX by costTilesY tiles.
+    std::vector<uint32_t> tileCost;
+    int costTilesX = 0, costTilesY = 0;
     Target target{};
     bool skipHidden = false;
     uint64_t job = 0; // the pool's ticket

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <x86intrin.h>
 
 namespace d3d9sw {
 namespace {
@@ -97,8 +98,9 @@ void Device::MarkCover(const RecHead& h) {
 
 namespace {
 void FlushTile(void* p, int i) {
-    const Batch& b = *static_cast<const Batch*>(p);
+    Batch& b = *static_cast<Batch*>(p);
     const int tile = b.liveTiles[size_t(i)];
+    const uint64_t t0 = __rdtsc();
     const std::vector<uint32_t>& bin = b.bins[size_t(tile)];
     // The visibility pass runs up to the last record that may cover pixels; it pays where that
     // record has others before it.
@@ -106,6 +108,8 @@ void FlushTile(void* p, int i) {
     const int visibleFrom = b.skipHidden && cover > 0 ? std::min(cover + 1, 32767) : 0;
     RasterTile(b.target, b.states.data(), b.arena.data(), bin.data(), int(bin.size()), visibleFrom,
                tile % b.tilesX, tile / b.tilesX);
+    // Each tile is drawn by one thread: its entry is written by that thread alone.
+    b.tileCost[size_t(tile)] = uint32_t(std::min<uint64_t>(__rdtsc() - t0, UINT32_MAX));
 }
 
 void SetupChunk(void* p, int i) {
@@ -139,6 +143,17 @@ void Device::StartBatch(Batch& b) {
     for (int tx = 0; tx < b.tilesX; tx++)
         for (int ty = 0; ty < b.tilesY; ty++)
             if (!b.bins[size_t(ty) * b.tilesX + tx].empty()) b.liveTiles.push_back(ty * b.tilesX + tx);
+    const size_t tiles = size_t(b.tilesX) * b.tilesY;
+    if (b.costTilesX != b.tilesX || b.costTilesY != b.tilesY) {
+        b.tileCost.assign(tiles, 0);
+        b.costTilesX = b.tilesX;
+        b.costTilesY = b.tilesY;
+    } else if (PoolHasWorkers()) {
+        // The dearest tiles of the last frame on this grid first, so that the frame ends on cheap
+        // ones; ties (and a first frame) keep the column order.
+        std::stable_sort(b.liveTiles.begin(), b.liveTiles.end(),
+                         [&](int x, int y) { return b.tileCost[size_t(x)] > b.tileCost[size_t(y)]; });
+    }
     b.target = CurrentTarget();
     b.skipHidden = SkipUnseen();
     const PoolTask tasks[3] = {{int(b.setupBlocksUsed), &SetupChunk, &b},
