@@ -52,9 +52,9 @@ press() {
   xdotool keyup "$1"
 }
 
-# Waits for the client's window, then logs in to the game view of a window of size WxH; the log
-# of the client is $2.
-log_in() {
+# Waits for the client's window (of size WxH, $1; its log $2), goes past the opening and gives
+# the account $3 and password $4.
+enter_account() {
   local size=$1 log=$2
   local w=${size%x*} h=${size#*x}
   # The start screens keep an 800 x 600 layout in the middle of a larger window.
@@ -68,12 +68,21 @@ log_in() {
   sleep 4
   click $((400 + dx)) $((300 + dy)) # past the opening
   sleep 2
-  # The peer takes any account (one remembered from an earlier login gets this one added).
   click $((393 + dx)) $((382 + dy))
-  xdotool type --delay 120 recorder
+  xdotool type --delay 120 "$3"
   click $((393 + dx)) $((432 + dy))
-  xdotool type --delay 120 frames
+  xdotool type --delay 120 "$4"
   press Return
+}
+
+# Waits for the client's window, then logs in to the game view of a window of size WxH; the log
+# of the client is $2.
+log_in() {
+  local size=$1 log=$2
+  local w=${size%x*} h=${size#*x}
+  local dx=$(((w - 800) / 2)) dy=$(((h - 600) / 2))
+  # The peer takes any account (one remembered from an earlier login gets this one added).
+  enter_account "$size" "$log" recorder frames || return 1
   sleep 3
   click $((395 + dx)) $((423 + dy)) # the server
   click $((395 + dx)) $((423 + dy))

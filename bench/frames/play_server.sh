@@ -103,20 +103,7 @@ log_in_new_character() {
   local size=$1 log=$2
   local w=${size%x*} h=${size#*x}
   local dx=$(((w - 800) / 2)) dy=$(((h - 600) / 2))
-  for _ in $(seq 600); do
-    grep -q "Game mode 0 -> 1" "$log" && break
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$(find_window)" ] || { cat "$log" >&2; echo "$0: no client window" >&2; return 1; }
-  sleep 4
-  click $((400 + dx)) $((300 + dy)) # past the opening
-  sleep 2
-  click $((393 + dx)) $((382 + dy))
-  xdotool type --delay 120 wren
-  click $((393 + dx)) $((432 + dy))
-  xdotool type --delay 120 mossgate
-  press Return
+  enter_account "$size" "$log" wren mossgate || return 1
   sleep 3
   click $((400 + dx)) $((423 + dy)) # the server
   sleep 2

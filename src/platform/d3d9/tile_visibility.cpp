@@ -56,6 +56,24 @@ inline uint64_t Columns(int c0, int c1) {
     return (c1 - c0 == 64 ? ~uint64_t(0) : (uint64_t(1) << (c1 - c0)) - 1) << c0;
 }
 
+// The plane's least (or greatest) depth over the box [x0, x1) x [y0, y1), at a corner since the
+// depth is affine in the pixel's position. The spans' roundings and those of the bound here move
+// a value by less than 16 units of the last place of the sum of the sizes of its terms (z0,
+// zdy * fy, zdx * fx): the bound is moved that much away from the depth, then clamped to [0, 1] as
+// the spans clamp (which keeps the order). False where it is not a number or unbounded.
+bool CornerDepth(const Planes& pl, int x0, int y0, int x1, int y1, bool least, float* bound) {
+    const float y0z = pl.zdy * (float(y0) - pl.refy), y1z = pl.zdy * (float(y1 - 1) - pl.refy);
+    const float x0z = pl.zdx * (float(x0) - pl.refx), x1z = pl.zdx * (float(x1 - 1) - pl.refx);
+    const float size = std::fabs(pl.z0) + std::max(std::fabs(y0z), std::fabs(y1z)) +
+                       std::max(std::fabs(x0z), std::fabs(x1z));
+    const float margin = size * 0x1p-20f + 1e-37f;
+    const float b = least ? pl.z0 + std::min(y0z, y1z) + std::min(x0z, x1z) - margin
+                          : pl.z0 + std::max(y0z, y1z) + std::max(x0z, x1z) + margin;
+    if (!(std::fabs(b) < 1e30f)) return false;
+    *bound = std::min(1.0f, std::max(0.0f, b));
+    return true;
+}
+
 // Elements [c0, c1) of a row set to v, a register at a time, four to a step (the compiler leaves
 // the plain loop scalar at -O2).
 inline void Fill(int16_t* row, int c0, int c1, int16_t v) {
@@ -102,47 +120,28 @@ bool AllBelowSse2(const float* z, int row0, int row1, int c0, int c1, float near
 // Whether a record tested less (or less-or-equal) fails its depth test at every pixel of the box
 // [x0, x1) x [y0, y1) (inside the tile's depth surface): its depth there is never nearer than the
 // farthest the pass holds. Walking it would find it idle throughout; this costs a register of
-// depth read per group of pixels where the walk spends a dozen instructions. The depth is affine
-// in the pixel's position, so its least over the box lies at a corner. The spans' roundings and
-// those of the bound here move a value by less than 16 units of the last place of the sum of the
-// sizes of its terms (z0, zdy * fy, zdx * fx): the bound is lowered by that much.
+// depth read per group of pixels where the walk spends a dozen instructions.
 bool TileVisibility::Behind(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const {
     if (!ps.zTest || (ps.zFunc != D3DCMP_LESSEQUAL && ps.zFunc != D3DCMP_LESS)) return false;
     const int r0 = y0 - ty0_, r1 = y1 - ty0_, c0 = x0 - tx0_, c1 = x1 - tx0_;
     if (r1 > depthRows_ || c1 > depthColumns_) return false;
-    const float y0z = pl.zdy * (float(y0) - pl.refy), y1z = pl.zdy * (float(y1 - 1) - pl.refy);
-    const float x0z = pl.zdx * (float(x0) - pl.refx), x1z = pl.zdx * (float(x1 - 1) - pl.refx);
-    const float size = std::fabs(pl.z0) + std::max(std::fabs(y0z), std::fabs(y1z)) +
-                       std::max(std::fabs(x0z), std::fabs(x1z));
-    float bound = pl.z0 + std::min(y0z, y1z) + std::min(x0z, x1z) - (size * 0x1p-20f + 1e-37f);
-    // Not a number or unbounded: nothing is known.
-    if (!(std::fabs(bound) < 1e30f)) return false;
-    // The spans clamp the depth to [0, 1], which keeps the order.
-    bound = std::min(1.0f, std::max(0.0f, bound));
+    float bound;
+    if (!CornerDepth(pl, x0, y0, x1, y1, true, &bound)) return false;
     if (!(avx2_ ? AllBelowAvx2(z_, r0, r1, c0, c1, bound) : AllBelowSse2(z_, r0, r1, c0, c1, bound)))
         return false;
     // A frozen pixel's depth is not known (asked last: few records come this far).
-    uint64_t frozen = 0;
-    for (int row = r0; row < r1; row++)
-        frozen |= frozen_[row];
-    return (frozen & Columns(c0, c1)) == 0;
+    return !Frozen(r0, r1, c0, c1);
 }
 
 // The converse of Behind: whether the record passes its depth test at every pixel of the box, its
-// farthest depth there (the plane's largest corner, raised by the same margin) at or before the
-// nearest the pass holds in the tile (found once for all the layers that come between depth
-// writes).
+// farthest depth there at or before the nearest the pass holds in the tile (found once for all the
+// layers that come between depth writes).
 bool TileVisibility::InFront(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const {
     if (!ps.zTest || (ps.zFunc != D3DCMP_LESSEQUAL && ps.zFunc != D3DCMP_LESS)) return false;
     const int r0 = y0 - ty0_, r1 = y1 - ty0_, c0 = x0 - tx0_, c1 = x1 - tx0_;
     if (r1 > depthRows_ || c1 > depthColumns_) return false;
-    const float y0z = pl.zdy * (float(y0) - pl.refy), y1z = pl.zdy * (float(y1 - 1) - pl.refy);
-    const float x0z = pl.zdx * (float(x0) - pl.refx), x1z = pl.zdx * (float(x1 - 1) - pl.refx);
-    const float size = std::fabs(pl.z0) + std::max(std::fabs(y0z), std::fabs(y1z)) +
-                       std::max(std::fabs(x0z), std::fabs(x1z));
-    float bound = pl.z0 + std::max(y0z, y1z) + std::max(x0z, x1z) + (size * 0x1p-20f + 1e-37f);
-    if (!(std::fabs(bound) < 1e30f)) return false;
-    bound = std::min(1.0f, std::max(0.0f, bound));
+    float bound;
+    if (!CornerDepth(pl, x0, y0, x1, y1, false, &bound)) return false;
     if (!nearestKnown_) {
         nearest_ =
             avx2_ ? NearestAvx2(z_, depthRows_, depthColumns_) : NearestSse2(z_, depthRows_, depthColumns_);
@@ -150,10 +149,15 @@ bool TileVisibility::InFront(const PixelState& ps, const Planes& pl, int x0, int
     }
     // (False where the nearest is NaN.)
     if (!(ps.zFunc == D3DCMP_LESS ? bound < nearest_ : bound <= nearest_)) return false;
+    return !Frozen(r0, r1, c0, c1);
+}
+
+// Whether a pixel of the tile's rows [r0, r1) and columns [c0, c1) is frozen.
+bool TileVisibility::Frozen(int r0, int r1, int c0, int c1) const {
     uint64_t frozen = 0;
     for (int row = r0; row < r1; row++)
         frozen |= frozen_[row];
-    return (frozen & Columns(c0, c1)) == 0;
+    return (frozen & Columns(c0, c1)) != 0;
 }
 
 // A record the pass does not follow (it writes no depth): where it tests the depth, the tile's

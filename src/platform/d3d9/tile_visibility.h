@@ -128,6 +128,7 @@ class TileVisibility {
               const RecHead& h);
     bool Behind(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const;
     bool InFront(const PixelState& ps, const Planes& pl, int x0, int y0, int x1, int y1) const;
+    bool Frozen(int r0, int r1, int c0, int c1) const;
     void NotFollowed(const PixelState& ps, const Planes* pl, int i, int x0, int y0, int x1, int y1);
 
     const Target* t_ = nullptr;
