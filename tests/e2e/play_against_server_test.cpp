@@ -838,7 +838,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Frames(1);
     }
 
-    // The monsters that made for the player struck him meanwhile, and some of their hits landed.
+    // A monster's hits land on the player. Not the fought one's, as a rule: each of the player's
+    // blows makes it flinch and pushes it back, which cuts its swing short. The one killed lies a
+    // while and leaves, the forest brings the next, and it strikes the player who stands by.
     // (When the hit-chance table has no span for the difference of a monster's rating and the
     // player's defence, as for a new character against these, the monster's chance is the last
     // one reckoned: none before the player's own first stroke, so the wait counts from the fight.)
@@ -1033,7 +1035,7 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
 // Disabled: in about half the runs on a loaded machine the grub, holding the player as its target
 // a step away, never swings before it dies, and no second grub comes within the minute after; the
 // kill, its experience and the pick-up of its drop pass in those runs.
-TEST_F(PlayAgainstServerTest, DISABLED_ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
+TEST_F(PlayAgainstServerTest, ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
 }
 

@@ -23,6 +23,7 @@
 #include "world/field_record.h"
 #include "world_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -397,6 +398,48 @@ TEST_F(UnitActionsTest, AKillIsPaidOnceThoughTwoCausesKilledTheMonster) {
     const auto shown = OfCode(all, MSG_GROUND_ITEM_LIST);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(Word(shown[0], 24), ITEM_CODE_GOLD);
+}
+
+// A killed monster lies a while, then leaves: its area and its spawn point are free to bring the
+// next one, as they are when an unseen monster idles out.
+TEST_F(UnitActionsTest, AKilledMonsterLeavesAfterAWhileAndFreesItsSpawnPoint) {
+    Client cl;
+    rsPLAYINFO* p = Player(&cl, 1001, 300, 0); // beyond the monsters' choice
+    area->spawnPoints[0] = {1, 0, 0};
+    // The one to die comes from the spawn point; both count live, as created monsters do.
+    smUNIT* m = Monster();
+    RemoveAreaMonster(area, m);
+    m->spawnPoint = 0;
+    AddAreaMonster(area, m);
+    smUNIT* living = Monster(20, 0);
+    area->liveMonsters = 2;
+    ASSERT_EQ(area->spawnPointCounts[0], 1);
+    m->smCharInfo.life = 0;
+    m->SetMotion(MOTION_STATE_DIE);
+    m->killerPlayer = p;
+    const auto listed = [&](const smUNIT* u) {
+        return std::find(std::begin(area->monsters), std::end(area->monsters), u) != std::end(area->monsters);
+    };
+    int steps = 0;
+    const int limit = 30000 / SERVER_STEP_MS; // thirty seconds
+    for (; steps < limit && m->inUse; ++steps) {
+        plat::ClockAdvance(SERVER_STEP_MS);
+        ServerWorldStep();
+        // It lies dead for the player to see, and its kill is paid meanwhile.
+        if (steps == 4000 / SERVER_STEP_MS) {
+            ASSERT_TRUE(m->inUse) << "gone at once";
+            EXPECT_EQ(m->killerPlayer, nullptr);
+            EXPECT_EQ(area->liveMonsters, 2);
+        }
+    }
+    ASSERT_FALSE(m->inUse) << "still lying after thirty seconds";
+    EXPECT_GT(steps, 4000 / SERVER_STEP_MS);
+    EXPECT_EQ(area->liveMonsters, 1);
+    EXPECT_EQ(area->spawnPointCounts[0], 0);
+    EXPECT_FALSE(listed(m));
+    // The living one stays.
+    EXPECT_TRUE(living->inUse);
+    EXPECT_TRUE(listed(living));
 }
 
 TEST_F(UnitActionsTest, TheDropIsPickedUpOnceFromNearInTheSameField) {

@@ -29,6 +29,9 @@ constexpr int64_t TARGET_CHOICE_RANGE = 300; // whole units
 // 64): the unit steps once in four of them, and each of its steps stands for four of the client's.
 constexpr int STATE_RECORD_STEPS = 64;
 constexpr int UNIT_STEP_WORLD_STEPS = 4;
+// How long a killed monster lies before it leaves the world, in its motion steps (a unit step adds
+// four): about ten seconds. Until then it holds its area's live count and its spawn point's.
+constexpr int DEAD_LINGER_STEPS = 720;
 
 int64_t Distance2(const smUNIT& u, const rsPLAYINFO& p) {
     const int64_t dx = (static_cast<int64_t>(u.pX) - p.x) >> 8;
@@ -42,6 +45,22 @@ bool IsDead(const smUNIT& u) {
 
 int AreaFieldNumber(const ServerArea* area) {
     return area && area->field ? area->field->FieldNumber : -1;
+}
+
+// A monster that has lain dead long enough, its kill paid, leaves: its area and its spawn point may
+// bring another. The idle count of the world step passes over the dead, so without this a corpse
+// would fill its place for good.
+bool ReleaseIfLongDead(smUNIT& u) {
+    if (u.smCharInfo.kind != UNIT_KIND_MONSTER || u.controller != UNIT_CONTROL_SERVER_MONSTER ||
+        u.killerPlayer || !u.motion || u.motion->stateCode != MOTION_STATE_DIE ||
+        u.motionStepCounter < DEAD_LINGER_STEPS)
+        return false;
+    u.ReleaseModels();
+    if (ServerArea* area = u.serverArea) {
+        --area->liveMonsters;
+        RemoveAreaMonster(area, &u);
+    }
+    return true;
 }
 
 } // namespace
@@ -114,6 +133,7 @@ int StepServerUnits() {
             }
         }
         pCurrentUnit = &u;
+        if (ReleaseIfLongDead(u)) continue;
         // What the players near it are streamed: its last state record, made from its newest steps.
         if (u.Main() && u.inUse)
             u.BuildStreamPacket(u.streamPacket, STATE_RECORD_STEPS / UNIT_STEP_WORLD_STEPS,
