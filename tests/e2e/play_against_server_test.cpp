@@ -1030,11 +1030,9 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
     PlayAndReturn(false);
 }
 
-// The fight: the new character walks into the forest, kills the weak monster there while it strikes
-// back, picks up its drop, and keeps the kill's experience and the gold carried.
-// Disabled: in about half the runs on a loaded machine the grub, holding the player as its target
-// a step away, never swings before it dies, and no second grub comes within the minute after; the
-// kill, its experience and the pick-up of its drop pass in those runs.
+// The fight: the new character walks into the forest, kills the weak monster there, picks up its
+// drop, takes the hits of the next one to come out, and keeps the kill's experience and the gold
+// carried.
 TEST_F(PlayAgainstServerTest, ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
 }
