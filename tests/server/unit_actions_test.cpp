@@ -398,6 +398,25 @@ TEST_F(UnitActionsTest, AKillIsPaidOnceThoughTwoCausesKilledTheMonster) {
     const auto shown = OfCode(all, MSG_GROUND_ITEM_LIST);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(Word(shown[0], 24), ITEM_CODE_GOLD);
+    // The player walks up to it and picks it up: the gold is his, once.
+    const GroundItemSlot* lying = nullptr;
+    for (const GroundItemSlot& slot : area->groundItems)
+        if (slot.inUse) lying = &slot;
+    ASSERT_NE(lying, nullptr);
+    const int x = lying->x * 256, y = lying->y * 256, z = lying->z * 256;
+    p->x = x;
+    p->z = z;
+    ScriptedClient client(cl.s);
+    const std::vector<BYTE> request =
+        ScriptedClient::Build(PICK_UP_REQUEST_SIZE, MSG_ITEM_RECEIVED, {0, x, y, z, 0});
+    const int gold = p->nGoldGranted;
+    ASSERT_TRUE(Sent(client, request));
+    ASSERT_TRUE(Sent(client, request));
+    EXPECT_EQ(GroundItemsIn(area), 0);
+    EXPECT_GT(p->nGoldGranted, gold);
+    const auto delivered = OfCode(Drain(cl), MSG_ITEM_RECEIVED);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(Word(delivered[0], 32), ITEM_CODE_GOLD);
 }
 
 // A killed monster lies a while, then leaves: its area and its spawn point are free to bring the
