@@ -214,6 +214,14 @@ const FrameChecksum kRecordedChecksums[] = {
     {"opening_1024x768", 0xe627d79ccc86487ull},       {"opening_800x600", 0xb390e9ae6b88e4c8ull},
 };
 
+// The stored checksum of a recorded frame's file, or null for a recording not stored yet.
+const FrameChecksum* StoredChecksum(const std::string& path) {
+    const std::string name = std::filesystem::path(path).stem().string();
+    for (const FrameChecksum& c : kRecordedChecksums)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
 TEST(D3D9RecordedFrameTest, EveryFrameKeepsTheImageItWasRecordedWith) {
     ScopedRasterSwitches guard;
     const std::vector<std::string> files = RecordedFrames();
@@ -223,9 +231,7 @@ TEST(D3D9RecordedFrameTest, EveryFrameKeepsTheImageItWasRecordedWith) {
         SCOPED_TRACE(name);
         plat::D3D9Frame frame;
         ASSERT_TRUE(plat::D3D9ReadFrameFile(path.c_str(), &frame));
-        const FrameChecksum* want = nullptr;
-        for (const FrameChecksum& c : kRecordedChecksums)
-            if (name == c.name) want = &c;
+        const FrameChecksum* want = StoredChecksum(path);
         const uint64_t got = Fnv1a(ReplayOn(frame, true, true, 2).pixels);
         if (!want) {
             ADD_FAILURE() << "no checksum for a new recording: {\"" << name << "\", 0x" << std::hex << got
@@ -243,14 +249,11 @@ TEST(D3D9RecordedFrameTest, FramesDrawnAgainOnOneDeviceKeepTheirImage) {
     const std::vector<std::string> files = RecordedFrames();
     ASSERT_FALSE(files.empty()) << "no recorded frames in bench/frames";
     for (const std::string& path : files) {
-        const std::string name = std::filesystem::path(path).stem().string();
-        SCOPED_TRACE(name);
+        const FrameChecksum* want = StoredChecksum(path);
+        if (!want) continue; // a new recording is reported by the test above
+        SCOPED_TRACE(want->name);
         plat::D3D9Frame frame;
         ASSERT_TRUE(plat::D3D9ReadFrameFile(path.c_str(), &frame));
-        const FrameChecksum* want = nullptr;
-        for (const FrameChecksum& c : kRecordedChecksums)
-            if (name == c.name) want = &c;
-        if (!want) continue; // a new recording is reported by the test above
         plat::D3D9SetThreadCount(3);
         TestDevice t(frame.width, frame.height, frame.depth);
         plat::D3D9FrameReplay replay(t.dev, frame);
