@@ -9,7 +9,8 @@
 // share of pixels and of span time by pixel-state signature (one thread) instead of timing;
 // `--general` draws everything through the general pixel pipeline, `--all` shades every fragment
 // (nothing hidden or invisible left out), `--short-spans=N` sends spans averaging fewer than N
-// pixels to the SSE2 routines (0: none), for comparison.
+// pixels to the SSE2 routines (0: none), `--avx2` keeps the AVX2 spans on a processor with AVX-512
+// and `--sse2` takes the SSE2 ones throughout, for comparison.
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
 
@@ -248,6 +249,10 @@ int main(int argc, char** argv) {
             plat::D3D9SetFastSpans(false); // everything through the general pipeline, to compare
         else if (std::strcmp(argv[i], "--all") == 0)
             plat::D3D9SetSkipUnseen(false); // every fragment shaded, to compare
+        else if (std::strcmp(argv[i], "--avx2") == 0)
+            plat::D3D9SetAvx512(false); // the AVX2 spans where the processor has AVX-512, to compare
+        else if (std::strcmp(argv[i], "--sse2") == 0)
+            plat::D3D9SetAvx2(false); // the SSE2 spans throughout, to compare
         else if (std::strncmp(argv[i], "--short-spans=", 14) == 0)
             plat::D3D9SetShortSpans(std::atoi(argv[i] + 14)); // spans averaging fewer pixels take SSE2
         else if (std::strncmp(argv[i], "--dump=", 7) == 0)

@@ -86,6 +86,11 @@ int D3D9ThreadSetting(); // what D3D9SetThreadCount last asked for (0 at start)
 // variable GAME_RASTER_AVX2 is not 0); false forces the SSE2 ones (for tests and debugging). The pixels are
 // the same either way. Applies to states compiled after the call; returns whether AVX2 is now in use.
 bool D3D9SetAvx2(bool allowed);
+// Where AVX2 is in use and the processor has AVX-512 (F, BW, VL, DQ; the environment variable
+// GAME_RASTER_AVX512 not 0), the commonest draws (one modulating stage on a wrapped power-of-two
+// texture) take sixteen pixels a group; false keeps them on the AVX2 routines. The pixels are the
+// same either way. Applies to states compiled after the call; returns whether AVX-512 is now in use.
+bool D3D9SetAvx512(bool allowed);
 // Where AVX2 is in use, the spans of a draw that average fewer than `pixels` pixels (-1: the
 // device's own choice, 0: none) take the SSE2 routine where the state has one: a short span leaves
 // most of an eight-pixel group empty. The pixels are the same either way.

@@ -12,7 +12,7 @@
 
 namespace d3d9test {
 
-// Puts the rasterizer's switches back when a test ends: the span routines, AVX2, the leaving out of
+// Puts the rasterizer's switches back when a test ends: the span routines, AVX2, AVX-512, the leaving out of
 // unseen work, the short spans, the statistics and the thread count.
 class ScopedRasterSwitches {
   public:
@@ -20,6 +20,7 @@ class ScopedRasterSwitches {
     ~ScopedRasterSwitches() {
         plat::D3D9SetFastSpans(true);
         plat::D3D9SetAvx2(true);
+        plat::D3D9SetAvx512(true);
         plat::D3D9SetSkipUnseen(true);
         plat::D3D9SetShortSpans(-1);
         plat::D3D9CollectSpanStats(false);

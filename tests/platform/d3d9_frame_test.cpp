@@ -185,9 +185,18 @@ struct Drawn {
     double generalShare;
 };
 
-Drawn ReplayOn(const plat::D3D9Frame& frame, bool fast, bool avx2, int threads) {
+// The span builds: SSE2, AVX2 and (where the processor runs them) AVX-512.
+enum class Isa { Sse2, Avx2, Avx512 };
+
+// Whether the processor runs the build (and the switches now ask for it).
+bool UseIsa(Isa isa) {
+    const bool avx2 = isa != Isa::Sse2, avx512 = isa == Isa::Avx512;
+    return plat::D3D9SetAvx2(avx2) == avx2 && plat::D3D9SetAvx512(avx512) == avx512;
+}
+
+Drawn ReplayOn(const plat::D3D9Frame& frame, bool fast, Isa isa, int threads) {
     plat::D3D9SetFastSpans(fast);
-    plat::D3D9SetAvx2(avx2);
+    UseIsa(isa);
     plat::D3D9SetThreadCount(threads);
     plat::D3D9CollectSpanStats(true);
     Drawn d{Replay(frame), 0.0};
@@ -232,13 +241,17 @@ TEST(D3D9RecordedFrameTest, EveryFrameKeepsTheImageItWasRecordedWith) {
         plat::D3D9Frame frame;
         ASSERT_TRUE(plat::D3D9ReadFrameFile(path.c_str(), &frame));
         const FrameChecksum* want = StoredChecksum(path);
-        const uint64_t got = Fnv1a(ReplayOn(frame, true, true, 2).pixels);
-        if (!want) {
-            ADD_FAILURE() << "no checksum for a new recording: {\"" << name << "\", 0x" << std::hex << got
-                          << "ull},";
-            continue;
+        for (const Isa isa : {Isa::Avx512, Isa::Avx2, Isa::Sse2}) {
+            if (!UseIsa(isa)) continue; // not on this processor
+            SCOPED_TRACE(int(isa));
+            const uint64_t got = Fnv1a(ReplayOn(frame, true, isa, 2).pixels);
+            if (!want) {
+                ADD_FAILURE() << "no checksum for a new recording: {\"" << name << "\", 0x" << std::hex << got
+                              << "ull},";
+                break;
+            }
+            EXPECT_EQ(got, want->checksum) << std::hex << "0x" << got;
         }
-        EXPECT_EQ(got, want->checksum) << std::hex << "0x" << got;
     }
 }
 
@@ -283,13 +296,16 @@ TEST(D3D9RecordedFrameTest, EveryPathAndThreadCountDrawsTheGeneralPipelinesBytes
         SCOPED_TRACE(path);
         plat::D3D9Frame frame;
         ASSERT_TRUE(plat::D3D9ReadFrameFile(path.c_str(), &frame));
-        const Drawn general = ReplayOn(frame, false, false, 1);
-        EXPECT_TRUE(ReplayOn(frame, true, false, 3).pixels == general.pixels) << "SSE2";
-        if (!plat::D3D9SetAvx2(true)) continue;
-        for (int threads : {1, 3}) {
-            const Drawn avx2 = ReplayOn(frame, true, true, threads);
-            EXPECT_TRUE(avx2.pixels == general.pixels) << "AVX2 at " << threads << " threads";
-            EXPECT_LT(avx2.generalShare, 0.05);
+        const Drawn general = ReplayOn(frame, false, Isa::Sse2, 1);
+        EXPECT_TRUE(ReplayOn(frame, true, Isa::Sse2, 3).pixels == general.pixels) << "SSE2";
+        for (const Isa isa : {Isa::Avx2, Isa::Avx512}) {
+            if (!UseIsa(isa)) continue; // not on this processor
+            const char* build = isa == Isa::Avx2 ? "AVX2" : "AVX-512";
+            for (int threads : {1, 3}) {
+                const Drawn wide = ReplayOn(frame, true, isa, threads);
+                EXPECT_TRUE(wide.pixels == general.pixels) << build << " at " << threads << " threads";
+                EXPECT_LT(wide.generalShare, 0.05);
+            }
         }
     }
 }

@@ -470,11 +470,15 @@ TEST(D3D9RasterTest, APictureAtItsOwnSizeShowsEachTexelOnce) {
     const struct { int w, h; } sizes[] = {{149, 11}, {37, 5}, {64, 32}, {13, 13}, {200, 3}};
     const struct {
         const char* name;
-        bool fastSpans, avx2;
-    } paths[] = {{"general", false, false}, {"SSE2 spans", true, false}, {"AVX2 spans", true, true}};
+        bool fastSpans, avx2, avx512;
+    } paths[] = {{"general", false, false, false},
+                 {"SSE2 spans", true, false, false},
+                 {"AVX2 spans", true, true, false},
+                 {"AVX-512 spans", true, true, true}};
     for (const auto& path : paths) {
         plat::D3D9SetFastSpans(path.fastSpans);
-        if (!plat::D3D9SetAvx2(path.avx2) && path.avx2) continue; // no AVX2 on this processor
+        if (!plat::D3D9SetAvx2(path.avx2) && path.avx2) continue;       // no AVX2 on this processor
+        if (!plat::D3D9SetAvx512(path.avx512) && path.avx512) continue; // nor AVX-512
         for (const auto& size : sizes) {
             TestDevice t(256, 64);
             std::vector<uint32_t> texels(size_t(size.w) * size.h);

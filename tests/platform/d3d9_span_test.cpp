@@ -203,18 +203,20 @@ uint32_t MixShade(uint32_t argb, const float* params) {
     return na << 24 | (b ^ 0x5A) << 16 | (lum > 255 ? 255 : lum) << 8 | r;
 }
 
-enum class Path { General, Sse2, Avx2 };
+enum class Path { General, Sse2, Avx2, Avx512 };
 
 // Sets the rasterizer's path for a draw and puts the switches back when it ends.
 class PathGuard {
   public:
     explicit PathGuard(Path p) {
         plat::D3D9SetFastSpans(p != Path::General);
-        plat::D3D9SetAvx2(p == Path::Avx2);
+        plat::D3D9SetAvx2(p == Path::Avx2 || p == Path::Avx512);
+        plat::D3D9SetAvx512(p == Path::Avx512);
     }
     ~PathGuard() {
         plat::D3D9SetFastSpans(true);
         plat::D3D9SetAvx2(true);
+        plat::D3D9SetAvx512(true);
     }
     PathGuard(const PathGuard&) = delete;
     PathGuard& operator=(const PathGuard&) = delete;
@@ -414,6 +416,10 @@ void ExpectSameAsGeneral(const char* name, const StateCase& c, bool sse2Speciali
     const Drawn avx2 = DrawCase(c, Path::Avx2);
     EXPECT_TRUE(avx2.pixels == general.pixels) << "AVX2";
     EXPECT_EQ(avx2.generalPixels, 0u) << "AVX2 took the general pipeline";
+    if (!plat::D3D9SetAvx512(true)) GTEST_SKIP() << "no AVX-512 on this processor";
+    const Drawn avx512 = DrawCase(c, Path::Avx512);
+    EXPECT_TRUE(avx512.pixels == general.pixels) << "AVX-512";
+    EXPECT_EQ(avx512.generalPixels, 0u) << "AVX-512 took the general pipeline";
 }
 
 class D3D9SpanTest : public testing::TestWithParam<NamedCase> {};
@@ -440,8 +446,9 @@ namespace {
 
 // Many small triangles about the tiles' shared columns (64, 128), the depth surface's right edge
 // (130) and the frame's (150), drawn as the particles draw: additive with source alpha, point
-// sampled, depth tested, with and without depth writes.
-std::vector<uint32_t> DrawEdgeParticles(Path path, int threads, bool zWrite) {
+// sampled, depth tested, with and without depth writes; blended onto the frame (destBlend
+// INVSRCALPHA) they take the lean spans.
+std::vector<uint32_t> DrawEdgeParticles(Path path, int threads, bool zWrite, D3DBLEND destBlend) {
     PathGuard guard(path);
     testing_support::ScopedRasterThreads raster(threads);
     TestDevice t(150, 110);
@@ -461,7 +468,7 @@ std::vector<uint32_t> DrawEdgeParticles(Path path, int threads, bool zWrite) {
     d->SetRenderState(D3DRS_ZWRITEENABLE, zWrite);
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    d->SetRenderState(D3DRS_DESTBLEND, destBlend);
     d->SetTexture(0, tex);
     d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -506,20 +513,27 @@ std::vector<uint32_t> DrawEdgeParticles(Path path, int threads, bool zWrite) {
 // owns them: up to its tile's edge, and for depth up to the depth surface's. Whatever the threads,
 // the pixels outside the spans keep what they held.
 TEST(D3D9SpanEdgeTest, ShortSpansAboutTileAndSurfaceEdgesDrawWhatTheGeneralPipelineDraws) {
-    for (const bool zWrite : {false, true}) {
-        SCOPED_TRACE(zWrite ? "depth written" : "depth kept");
-        const std::vector<uint32_t> general = DrawEdgeParticles(Path::General, 1, zWrite);
-        int drawn = 0;
-        for (uint32_t p : general)
-            drawn += p != 0xFF102030u;
-        EXPECT_GT(drawn, 1000);
-        EXPECT_TRUE(DrawEdgeParticles(Path::Sse2, 4, zWrite) == general) << "SSE2";
-        if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
-        for (const int threads : {1, 4}) {
-            SCOPED_TRACE(threads);
-            EXPECT_TRUE(DrawEdgeParticles(Path::Avx2, threads, zWrite) == general) << "AVX2";
+    for (const D3DBLEND destBlend : {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA})
+        for (const bool zWrite : {false, true}) {
+            SCOPED_TRACE(zWrite ? "depth written" : "depth kept");
+            SCOPED_TRACE(destBlend == D3DBLEND_ONE ? "added" : "blended");
+            const std::vector<uint32_t> general = DrawEdgeParticles(Path::General, 1, zWrite, destBlend);
+            int drawn = 0;
+            for (uint32_t p : general)
+                drawn += p != 0xFF102030u;
+            EXPECT_GT(drawn, 1000);
+            EXPECT_TRUE(DrawEdgeParticles(Path::Sse2, 4, zWrite, destBlend) == general) << "SSE2";
+            if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+            const bool avx512 = plat::D3D9SetAvx512(true);
+            for (const int threads : {1, 4}) {
+                SCOPED_TRACE(threads);
+                EXPECT_TRUE(DrawEdgeParticles(Path::Avx2, threads, zWrite, destBlend) == general) << "AVX2";
+                if (avx512) {
+                    EXPECT_TRUE(DrawEdgeParticles(Path::Avx512, threads, zWrite, destBlend) == general)
+                        << "AVX-512";
+                }
+            }
         }
-    }
 }
 
 } // namespace

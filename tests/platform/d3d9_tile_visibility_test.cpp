@@ -430,11 +430,16 @@ TEST_P(D3D9TileVisibilityTest, LeavesOutOnlyWhatIsCoveredAndDrawsTheSameBytes) {
     const CoverCase& c = GetParam();
     const CoverDrawn all = DrawCoverCase(c, false, 1);
     ASSERT_GT(all.under, 0u);
-    // Both builds of the pass and of the spans: AVX2 (where the processor has it) and SSE2.
-    for (const bool avx2 : {true, false}) {
-        if (plat::D3D9SetAvx2(avx2) != avx2) continue;
+    // Every build of the pass and of the spans the processor runs: AVX-512, AVX2 and SSE2.
+    const struct {
+        const char* name;
+        bool avx2, avx512;
+    } builds[] = {{" AVX-512", true, true}, {" AVX2", true, false}, {" SSE2", false, false}};
+    for (const auto& build : builds) {
+        if (plat::D3D9SetAvx2(build.avx2) != build.avx2) continue;
+        if (plat::D3D9SetAvx512(build.avx512) != build.avx512) continue;
         for (int threads : {1, 3}) {
-            SCOPED_TRACE(testing::Message() << threads << (avx2 ? " AVX2" : " SSE2"));
+            SCOPED_TRACE(testing::Message() << threads << build.name);
             const CoverDrawn skipped = DrawCoverCase(c, true, threads);
             EXPECT_TRUE(skipped.pixels == all.pixels);
             switch (c.hidesUnder) {

@@ -638,6 +638,8 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
 
 } // namespace
 
+#ifndef D3D9SW_SPAN_HELPERS_ONLY
+
 // The specialised span for the given stage count, SRCALPHA/INVSRCALPHA blending (else none) and
 // perspective. Defined once per instruction set: only tile_raster.cpp (SSE2) and
 // span_fast_avx2.cpp (AVX2) include this header.
@@ -693,5 +695,6 @@ SpanFn ComposedSpan(int stages, int blend, bool specular, bool shade, bool persp
     }
 }
 #endif
+#endif // D3D9SW_SPAN_HELPERS_ONLY
 } // namespace D3D9SW_ISA
 } // namespace d3d9sw

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cpuid.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,11 +18,16 @@ SpanFn FastSpan(int stages, bool blendSA, bool persp); // span_fast_avx2.cpp
 SpanFn ShadedFastSpan(bool blendSA, bool persp);
 SpanFn ComposedSpan(int stages, int blend, bool specular, bool shade, bool persp);
 } // namespace avx2
+namespace avx512 {
+SpanFn LeanSpan(bool blendSA, bool persp); // span_fast_avx512.cpp
+} // namespace avx512
 
 namespace {
 
 // plat::D3D9SetAvx2: false keeps the SSE2 routines on a processor with AVX2.
 std::atomic<bool> g_avx2Allowed{true};
+// plat::D3D9SetAvx512: false keeps the AVX2 lean spans on a processor with AVX-512.
+std::atomic<bool> g_avx512Allowed{true};
 // plat::D3D9SetShortSpans: spans averaging fewer pixels take the SSE2 routines (-1: the device's
 // own measure, SHORT_SPAN_PIXELS).
 constexpr int SHORT_SPAN_PIXELS = 16;
@@ -272,6 +278,29 @@ bool UseAvx2() {
     return has && g_avx2Allowed.load(std::memory_order_relaxed);
 }
 
+namespace {
+// AVX-512 F, BW, VL and DQ, with the operating system saving the mask and 512-bit registers
+// (XCR0: SSE, AVX, opmask, ZMM0-15 upper halves, ZMM16-31).
+bool HasAvx512() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return false;
+    unsigned lo, hi;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    if ((lo & 0xE6) != 0xE6) return false;
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+}
+// Whether the lean spans take sixteen pixels a group: AVX-512 on the processor, AVX2 in use and the
+// switches (plat::D3D9SetAvx512, the environment variable GAME_RASTER_AVX512=0) allowing it.
+bool UseAvx512() {
+    static const bool has = [] {
+        const char* env = std::getenv("GAME_RASTER_AVX512");
+        return HasAvx512() && !(env && std::strcmp(env, "0") == 0);
+    }();
+    return has && g_avx512Allowed.load(std::memory_order_relaxed) && UseAvx2();
+}
+} // namespace
+
 void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
                 int count, int visibleFrom, int tx, int ty) {
     const int tx0 = tx << kTileShift, ty0 = ty << kTileShift;
@@ -417,6 +446,11 @@ void ChooseSpans(PixelState& ps) {
             if (!sse2) ps.shortSpan[persp] = ps.span[persp];
             if (!unlit) ps.shortUnlitSpan[persp] = ps.span[persp];
         }
+        // One modulating stage, no effect pass, blend off or SRCALPHA/INVSRCALPHA: the records
+        // whose texture level suits the lean spans take them sixteen pixels a group.
+        if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && blend != 2)
+            for (int persp = 0; persp < 2; persp++)
+                ps.span[persp] = avx512::LeanSpan(sa, persp);
     }
 }
 
@@ -434,5 +468,10 @@ void D3D9SetShortSpans(int pixels) {
 bool D3D9SetAvx2(bool allowed) {
     d3d9sw::g_avx2Allowed.store(allowed);
     return d3d9sw::UseAvx2();
+}
+
+bool D3D9SetAvx512(bool allowed) {
+    d3d9sw::g_avx512Allowed.store(allowed);
+    return d3d9sw::UseAvx512();
 }
 } // namespace plat
