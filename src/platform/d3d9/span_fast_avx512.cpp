@@ -90,6 +90,16 @@ inline __m512i BlendSA16(__m512i src, __m512i dst) {
     return _mm512_add_epi16(Mul16(src, a), Mul16(dst, inv));
 }
 
+// The texels at and after each lane's index (at + 1 must lie in the same row): the left ones in
+// left, the right ones in right.
+inline void Pairs(const int* px, __m512i at, __m512i& left, __m512i& right) {
+    const __m512i a = _mm512_i32gather_epi64(_mm512_castsi512_si256(at), px, 4);
+    const __m512i b = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(at, 1), px, 4);
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    left = _mm512_permutex2var_epi32(a, even, b);
+    right = _mm512_permutex2var_epi32(a, _mm512_add_epi32(even, _mm512_set1_epi32(1)), b);
+}
+
 // An attribute along a row: row + d * fx.
 struct Lane16 {
     __m512 row, d;
@@ -172,11 +182,24 @@ void LeanSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                 const __m512i y0i = _mm512_and_si512(_mm512_srai_epi32(sv, 8), maskV);
                 const __m512i y1i = _mm512_and_si512(_mm512_add_epi32(y0i, onei), maskV);
                 const __m512i r0 = _mm512_sll_epi32(y0i, shift), r1 = _mm512_sll_epi32(y1i, shift);
+                const __m512i at0 = _mm512_add_epi32(r0, x0i), at1 = _mm512_add_epi32(r1, x0i);
+                __m512i t00, t10, t01, t11;
+                if (_mm512_cmpeq_epi32_mask(x0i, maskU) == 0) {
+                    // No lane wraps to the row's first texel: each row's two texels are neighbours
+                    // in memory, fetched as one 64-bit element (half the elements to gather).
+                    Pairs(px, at0, t00, t10);
+                    Pairs(px, at1, t01, t11);
+                } else {
+                    t00 = _mm512_i32gather_epi32(at0, px, 4);
+                    t10 = _mm512_i32gather_epi32(_mm512_add_epi32(r0, x1i), px, 4);
+                    t01 = _mm512_i32gather_epi32(at1, px, 4);
+                    t11 = _mm512_i32gather_epi32(_mm512_add_epi32(r1, x1i), px, 4);
+                }
                 __m512i t00l, t00h, t10l, t10h, t01l, t01h, t11l, t11h;
-                Unpack16(_mm512_i32gather_epi32(_mm512_add_epi32(r0, x0i), px, 4), t00l, t00h);
-                Unpack16(_mm512_i32gather_epi32(_mm512_add_epi32(r0, x1i), px, 4), t10l, t10h);
-                Unpack16(_mm512_i32gather_epi32(_mm512_add_epi32(r1, x0i), px, 4), t01l, t01h);
-                Unpack16(_mm512_i32gather_epi32(_mm512_add_epi32(r1, x1i), px, 4), t11l, t11h);
+                Unpack16(t00, t00l, t00h);
+                Unpack16(t10, t10l, t10h);
+                Unpack16(t01, t01l, t01h);
+                Unpack16(t11, t11l, t11h);
                 __m512i fxl, fxh, fyl, fyh;
                 Weights16(_mm512_and_si512(su, byte), fxl, fxh);
                 Weights16(_mm512_and_si512(sv, byte), fyl, fyh);
