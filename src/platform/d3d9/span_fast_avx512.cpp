@@ -10,13 +10,10 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
-#include <cstring>
-
 // Everything included above is built for the baseline; only what follows is built for AVX-512.
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq"))), \
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq"))),             \
                              apply_to = function)
 #pragma clang fp contract(off)
 #else
@@ -47,11 +44,11 @@ inline void Unpack16(__m512i t, __m512i& lo, __m512i& hi) {
     lo = _mm512_unpacklo_epi8(t, _mm512_setzero_si512());
     hi = _mm512_unpackhi_epi8(t, _mm512_setzero_si512());
 }
-// Mul8.
+// Mul8 on sixteen pixels.
 inline __m512i Mul16(__m512i a, __m512i b) {
     return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(a, b), _mm512_set1_epi16(255)), 8);
 }
-// Lerp16x8.
+// Lerp16x8 on sixteen pixels.
 inline __m512i Lerp16x16(__m512i a, __m512i b, __m512i w128) {
     const __m512i d = _mm512_sub_epi16(b, a);
     return _mm512_add_epi16(a, _mm512_mulhi_epi16(_mm512_add_epi16(d, d), w128));
@@ -59,8 +56,10 @@ inline __m512i Lerp16x16(__m512i a, __m512i b, __m512i w128) {
 // Weights8: the weights times 128, each pixel's copied into its four channels.
 inline void Weights16(__m512i f, __m512i& lo, __m512i& hi) {
     const __m512i w = _mm512_slli_epi32(f, 7);
-    const __m512i pixels01 = _mm512_broadcast_i32x4(_mm_set_epi64x(0x0504050405040504ll, 0x0100010001000100ll));
-    const __m512i pixels23 = _mm512_broadcast_i32x4(_mm_set_epi64x(0x0D0C0D0C0D0C0D0Cll, 0x0908090809080908ll));
+    const __m512i pixels01 =
+        _mm512_broadcast_i32x4(_mm_set_epi64x(0x0504050405040504ll, 0x0100010001000100ll));
+    const __m512i pixels23 =
+        _mm512_broadcast_i32x4(_mm_set_epi64x(0x0D0C0D0C0D0C0D0Cll, 0x0908090809080908ll));
     lo = _mm512_shuffle_epi8(w, pixels01);
     hi = _mm512_shuffle_epi8(w, pixels23);
 }
@@ -70,7 +69,7 @@ inline __m512i FloorToInt16(__m512 f) {
     f = _mm512_min_ps(_mm512_set1_ps(1.0e9f), _mm512_max_ps(_mm512_set1_ps(-1.0e9f), f));
     return _mm512_cvt_roundps_epi32(f, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
-// FromFloat8.
+// FromFloat8 on sixteen pixels.
 inline void FromFloat16(__m512 b, __m512 g, __m512 r, __m512 a, __m512i& lo, __m512i& hi) {
     __m512i bg = _mm512_packus_epi32(_mm512_cvtps_epi32(b), _mm512_cvtps_epi32(g));
     __m512i ra = _mm512_packus_epi32(_mm512_cvtps_epi32(r), _mm512_cvtps_epi32(a));
@@ -82,9 +81,10 @@ inline void FromFloat16(__m512 b, __m512 g, __m512 r, __m512 a, __m512i& lo, __m
     lo = _mm512_unpacklo_epi16(br, ga);
     hi = _mm512_unpackhi_epi16(br, ga);
 }
-// BlendSA8.
+// BlendSA8 on sixteen pixels.
 inline __m512i BlendSA16(__m512i src, __m512i dst) {
-    const __m512i alphaWords = _mm512_broadcast_i32x4(_mm_set_epi64x(0x0F0E0F0E0F0E0F0Ell, 0x0706070607060706ll));
+    const __m512i alphaWords =
+        _mm512_broadcast_i32x4(_mm_set_epi64x(0x0F0E0F0E0F0E0F0Ell, 0x0706070607060706ll));
     const __m512i a = _mm512_shuffle_epi8(src, alphaWords);
     const __m512i inv = _mm512_sub_epi16(_mm512_set1_epi16(255), a);
     return _mm512_add_epi16(Mul16(src, a), Mul16(dst, inv));
@@ -162,15 +162,20 @@ void LeanSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
             __mmask16 pass = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
             const __m512 fx = _mm512_add_ps(_mm512_add_ps(x0, at), ramp);
             __m512 zc = _mm512_setzero_ps();
-            if (zt || zw) zc = _mm512_min_ps(one, _mm512_max_ps(_mm512_setzero_ps(), _mm512_add_ps(z, _mm512_mul_ps(zdx, fx))));
+            if (zt || zw)
+                zc = _mm512_min_ps(
+                    one, _mm512_max_ps(_mm512_setzero_ps(), _mm512_add_ps(z, _mm512_mul_ps(zdx, fx))));
             if (zt) {
                 pass = _mm512_mask_cmp_ps_mask(pass, zc, _mm512_maskz_loadu_ps(pass, zp + i), _CMP_LE_OQ);
                 if (!pass) continue; // the whole group is hidden
             }
             const __m512 w = Persp ? _mm512_div_ps(one, _mm512_add_ps(q, _mm512_mul_ps(qdx, fx))) : one;
-            auto persp = [&](__m512 v) __attribute__((always_inline)) { return Persp ? _mm512_mul_ps(v, w) : v; };
+            auto persp = [&](__m512 v) __attribute__((always_inline)) {
+                return Persp ? _mm512_mul_ps(v, w) : v;
+            };
             __m512i lo = flat16, hi = flat16;
-            if (!flat) FromFloat16(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
+            if (!flat)
+                FromFloat16(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
             const __m512 u = persp(tu.At(fx)), v = persp(tv.At(fx));
             __m512i tlo, thi;
             if constexpr (Lean == LEAN_LINEAR) {
@@ -207,9 +212,12 @@ void LeanSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                 thi = Lerp16x16(Lerp16x16(t00h, t01h, fyh), Lerp16x16(t10h, t11h, fyh), fxh);
             } else {
                 const __m512 snap = _mm512_set1_ps(kTexelSnap);
-                const __m512i xi = _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(u, sizeU), snap)), maskU);
-                const __m512i yi = _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(v, sizeV), snap)), maskV);
-                Unpack16(_mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), px, 4), tlo, thi);
+                const __m512i xi =
+                    _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(u, sizeU), snap)), maskU);
+                const __m512i yi =
+                    _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(v, sizeV), snap)), maskV);
+                Unpack16(_mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), px, 4),
+                         tlo, thi);
             }
             lo = Mul16(tlo, lo);
             hi = Mul16(thi, hi);
@@ -218,7 +226,8 @@ void LeanSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                 // At alpha 255 the blend gives the source itself (Mul is exact at 0 and 255): groups
                 // opaque throughout skip it.
                 const __m512i alpha = _mm512_set1_epi64(int64_t(0x00FF000000000000ll));
-                const bool opaque = _mm512_cmpneq_epi64_mask(_mm512_and_si512(_mm512_and_si512(lo, hi), alpha), alpha) == 0;
+                const bool opaque =
+                    _mm512_cmpneq_epi64_mask(_mm512_and_si512(_mm512_and_si512(lo, hi), alpha), alpha) == 0;
                 if (!opaque) {
                     old = _mm512_maskz_loadu_epi32(pass, cp + i);
                     __m512i dlo, dhi;
@@ -267,7 +276,8 @@ inline bool SpecularIsZeroOf(const Planes& pl) {
 // A one-stage modulating state's span: the lean build where the record's texture level suits it
 // (LeanState), else the AVX2 routine the state would have had.
 template <bool Persp, bool BlendSA>
-void Span16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count, bool depth) {
+void Span16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
+            bool depth) {
     const bool specular = ps.specular && !SpecularIsZeroOf(pl);
     if (!specular) {
         switch (LeanState(ps, pl)) {
