@@ -416,7 +416,7 @@ void ExpectSameAsGeneral(const char* name, const StateCase& c, bool sse2Speciali
     const Drawn avx2 = DrawCase(c, Path::Avx2);
     EXPECT_TRUE(avx2.pixels == general.pixels) << "AVX2";
     EXPECT_EQ(avx2.generalPixels, 0u) << "AVX2 took the general pipeline";
-    if (!plat::D3D9SetAvx512(true)) GTEST_SKIP() << "no AVX-512 on this processor";
+    if (!plat::D3D9SetAvx512(true)) return; // no AVX-512 on this processor (the rest ran)
     const Drawn avx512 = DrawCase(c, Path::Avx512);
     EXPECT_TRUE(avx512.pixels == general.pixels) << "AVX-512";
     EXPECT_EQ(avx512.generalPixels, 0u) << "AVX-512 took the general pipeline";
