@@ -529,8 +529,13 @@ TEST(D3D9SpanEdgeTest, ShortSpansAboutTileAndSurfaceEdgesDrawWhatTheGeneralPipel
                 SCOPED_TRACE(threads);
                 EXPECT_TRUE(DrawEdgeParticles(Path::Avx2, threads, zWrite, destBlend) == general) << "AVX2";
                 if (avx512) {
-                    EXPECT_TRUE(DrawEdgeParticles(Path::Avx512, threads, zWrite, destBlend) == general)
-                        << "AVX-512";
+                    // Short spans keep the AVX2 lean span unless the sixteen-pixel one takes them all.
+                    ScopedRasterSwitches switches;
+                    for (const int shortSpans : {-1, 0}) {
+                        plat::D3D9SetShortSpans(shortSpans);
+                        EXPECT_TRUE(DrawEdgeParticles(Path::Avx512, threads, zWrite, destBlend) == general)
+                            << "AVX-512, short spans " << shortSpans;
+                    }
                 }
             }
         }
