@@ -9,10 +9,12 @@
 // share of pixels and of span time by pixel-state signature (one thread) instead of timing;
 // `--general` draws everything through the general pixel pipeline, `--all` shades every fragment
 // (nothing hidden or invisible left out), `--short-spans=N` sends spans averaging fewer than N
-// pixels to the SSE2 routines (0: none), for comparison.
+// pixels to the SSE2 routines (0: none), for comparison. `allocations` is the heap allocations a
+// timed frame makes (the device keeps its frame memory from frame to frame: it should be 0).
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
 
+#include "../allocation_count.h"
 #include "../frame_timing.h"
 
 #include <benchmark/benchmark.h>
@@ -132,6 +134,11 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
         // The submission runs on the calling thread alone and the flush on the pool: their split
         // tells the frame's serial part from the part the threads share.
         std::vector<double> ms, cpu, submit, flush;
+        ms.reserve(state.max_iterations);
+        cpu.reserve(state.max_iterations);
+        submit.reserve(state.max_iterations);
+        flush.reserve(state.max_iterations);
+        const long allocations = g_allocations.load();
         for (auto _ : state) {
             const double c0 = ProcessCpuMs();
             double s, f;
@@ -141,6 +148,8 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
             flush.push_back(f);
             cpu.push_back(ProcessCpuMs() - c0);
         }
+        state.counters["allocations"] =
+            double(g_allocations.load() - allocations) / double(std::max<int64_t>(state.iterations(), 1));
         state.counters["median_ms"] = Median(ms);
         state.counters["submit_ms"] = Median(submit);
         state.counters["flush_ms"] = Median(flush);
