@@ -27,6 +27,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,18 @@ Shading CountShading(ReplayDevice& r) {
     return s;
 }
 
+// The processors the run may use (taskset narrows them) of the machine's, and the load average
+// over the last minute: a figure is only read beside both.
+std::string MachineNote() {
+    cpu_set_t set;
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    double load[1] = {0.0};
+    char text[96];
+    std::snprintf(text, sizeof text, "%d of %u cores, load %.1f", usable, std::thread::hardware_concurrency(),
+                  getloadavg(load, 1) == 1 ? load[0] : -1.0);
+    return text;
+}
+
 void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
     const int threads = int(state.range(0));
     plat::D3D9SetThreadCount(threads);
@@ -160,8 +173,7 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
         state.counters["shaded_per_written"] = s.written ? double(s.shaded) / double(s.written) : 0.0;
         state.counters["general_%"] = s.shaded ? 100.0 * double(s.general) / double(s.shaded) : 0.0;
         state.SetLabel(std::to_string(f->frame.width) + "x" + std::to_string(f->frame.height) + ", " +
-                       std::to_string(threads) + " threads of " +
-                       std::to_string(std::thread::hardware_concurrency()) + " cores");
+                       std::to_string(threads) + " threads on " + MachineNote());
     }
     plat::D3D9SetThreadCount(0);
 }
