@@ -10,10 +10,13 @@
 // `--general` draws everything through the general pixel pipeline, `--all` shades every fragment
 // (nothing hidden or invisible left out), `--short-spans=N` sends spans averaging fewer than N
 // pixels to the SSE2 routines (0: none), `--avx2` keeps the AVX2 spans on a processor with AVX-512
-// and `--sse2` takes the SSE2 ones throughout, for comparison.
+// and `--sse2` takes the SSE2 ones throughout, for comparison. `allocations` is the heap
+// allocations a timed frame makes (the device keeps its frame memory from frame to frame: it
+// should be 0).
 #include "d3d9.h"
 #include "platform/d3d9_record.h"
 
+#include "../allocation_count.h"
 #include "../frame_timing.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +29,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +125,18 @@ Shading CountShading(ReplayDevice& r) {
     return s;
 }
 
+// The processors the run may use (taskset narrows them) of the machine's, and the load average
+// over the last minute: a figure is only read beside both.
+std::string MachineNote() {
+    cpu_set_t set;
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    double load[1] = {0.0};
+    char text[96];
+    std::snprintf(text, sizeof text, "%d of %u cores, load %.1f", usable, std::thread::hardware_concurrency(),
+                  getloadavg(load, 1) == 1 ? load[0] : -1.0);
+    return text;
+}
+
 void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
     const int threads = int(state.range(0));
     plat::D3D9SetThreadCount(threads);
@@ -133,6 +149,11 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
         // The submission runs on the calling thread alone and the flush on the pool: their split
         // tells the frame's serial part from the part the threads share.
         std::vector<double> ms, cpu, submit, flush;
+        ms.reserve(state.max_iterations);
+        cpu.reserve(state.max_iterations);
+        submit.reserve(state.max_iterations);
+        flush.reserve(state.max_iterations);
+        const long allocations = g_allocations.load();
         for (auto _ : state) {
             const double c0 = ProcessCpuMs();
             double s, f;
@@ -142,6 +163,8 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
             flush.push_back(f);
             cpu.push_back(ProcessCpuMs() - c0);
         }
+        state.counters["allocations"] =
+            double(g_allocations.load() - allocations) / double(std::max<int64_t>(state.iterations(), 1));
         state.counters["median_ms"] = Median(ms);
         state.counters["submit_ms"] = Median(submit);
         state.counters["flush_ms"] = Median(flush);
@@ -152,8 +175,7 @@ void BM_GameFrame(benchmark::State& state, const LoadedFrame* f) {
         state.counters["shaded_per_written"] = s.written ? double(s.shaded) / double(s.written) : 0.0;
         state.counters["general_%"] = s.shaded ? 100.0 * double(s.general) / double(s.shaded) : 0.0;
         state.SetLabel(std::to_string(f->frame.width) + "x" + std::to_string(f->frame.height) + ", " +
-                       std::to_string(threads) + " threads of " +
-                       std::to_string(std::thread::hardware_concurrency()) + " cores");
+                       std::to_string(threads) + " threads on " + MachineNote());
     }
     plat::D3D9SetThreadCount(0);
 }

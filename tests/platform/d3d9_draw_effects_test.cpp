@@ -104,6 +104,14 @@ const EffectCase kEffectCases[] = {
          d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
          d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE | D3DTA_COMPLEMENT);
      }},
+    // At alpha 0 the source weighs nothing, but the destination is weighed by 0 too: it turns black.
+    {"SourceAlphaOverADestinationWeighedByZero",
+     false,
+     {0x00FF0000, 0x0000FF00, 0x000000FF},
+     [](IDirect3DDevice9* d) {
+         SourceAlphaBlend(d);
+         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+     }},
     {"DestinationColourFactor",
      false,
      {0x00FF0000, 0x0000FF00, 0x000000FF},

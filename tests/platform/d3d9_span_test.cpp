@@ -542,3 +542,105 @@ TEST(D3D9SpanEdgeTest, ShortSpansAboutTileAndSurfaceEdgesDrawWhatTheGeneralPipel
 }
 
 } // namespace
+
+namespace {
+
+// A bilinear fetch of eight pixels where some lanes' right or lower texel wraps or is clamped:
+// small textures (so that many groups straddle an edge), addressed by WRAP and CLAMP, magnified and
+// minified, on the game's terrain state (one stage, specular, blended; WRAP on a power-of-two size
+// takes the lean spans).
+struct EdgeFetchCase {
+    const char* name;
+    int w, h;
+    DWORD address;
+    float uvSpan; // texture coordinates over the frame's width: under 1 magnifies, over 1 minifies
+};
+
+const EdgeFetchCase kEdgeFetchCases[] = {
+    {"Wrap4x4Magnified", 4, 4, D3DTADDRESS_WRAP, 1.7f},
+    {"Wrap4x4Minified", 4, 4, D3DTADDRESS_WRAP, 61.0f},
+    {"Wrap2x8Magnified", 2, 8, D3DTADDRESS_WRAP, 2.3f},
+    {"Wrap8x2Minified", 8, 2, D3DTADDRESS_WRAP, 23.0f},
+    {"Wrap1x1", 1, 1, D3DTADDRESS_WRAP, 5.0f},
+    {"Clamp4x4Magnified", 4, 4, D3DTADDRESS_CLAMP, 1.7f},
+    {"Clamp4x4Minified", 4, 4, D3DTADDRESS_CLAMP, 61.0f},
+    {"Clamp8x2Magnified", 8, 2, D3DTADDRESS_CLAMP, 2.3f},
+    {"Clamp2x8Minified", 2, 8, D3DTADDRESS_CLAMP, 23.0f},
+};
+
+std::vector<uint32_t> DrawEdgeFetch(const EdgeFetchCase& c, Path path) {
+    PathGuard guard(path);
+    TestDevice t(150, 110);
+    IDirect3DDevice9* d = t.dev;
+    std::vector<uint32_t> texels(size_t(c.w) * c.h);
+    for (size_t i = 0; i < texels.size(); i++)
+        texels[i] = (0x30u + 0x40u * uint32_t(i % 4)) << 24 | uint32_t(i * 2654435761u >> 8);
+    IDirect3DTexture9* tex = t.Texture(c.w, c.h, texels);
+    d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2);
+    d->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetTexture(0, tex);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    d->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+    d->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+    EXPECT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0), D3D_OK);
+    // Quads over the whole frame, one over the other, in perspective, whose coordinates start on
+    // both sides of 0 (so that the clamped ones reach both edges) and are turned against the rows.
+    const float s = c.uvSpan;
+    const float starts[][2] = {{-0.5f, -0.3f}, {0.13f, 0.71f}, {-s * 0.5f, 0.05f}};
+    for (int k = 0; k < 3; k++) {
+        const float u = starts[k][0], v = starts[k][1];
+        const float rhw[4] = {1.0f, 0.35f, 0.8f, 0.25f};
+        const D3DCOLOR col = 0xC0FFFFFFu - 0x10203040u * uint32_t(k);
+        V2 q[4] = {{-0.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[k % 4], col, 0x00102030, u, v, 0, 0},
+                   {149.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[(k + 1) % 4], col, 0x00102030, u + s,
+                    v + 0.3f * s, 0, 0},
+                   {-0.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 2) % 4], col, 0x00102030, u - 0.2f * s,
+                    v + 0.8f * s, 0, 0},
+                   {149.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 3) % 4], col, 0x00102030, u + 0.8f * s,
+                    v + 1.1f * s, 0, 0}};
+        EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V2)), D3D_OK);
+    }
+    std::vector<uint32_t> out = t.Pixels();
+    d->SetTexture(0, nullptr);
+    tex->Release();
+    return out;
+}
+
+class D3D9SpanEdgeFetchTest : public testing::TestWithParam<EdgeFetchCase> {};
+
+TEST_P(D3D9SpanEdgeFetchTest, BilinearLanesAtTextureEdgesDrawWhatTheGeneralPipelineDraws) {
+    const EdgeFetchCase& c = GetParam();
+    const std::vector<uint32_t> general = DrawEdgeFetch(c, Path::General);
+    int drawn = 0;
+    for (uint32_t p : general)
+        drawn += p != 0xFF203040u;
+    EXPECT_GT(drawn, 10000);
+    EXPECT_TRUE(DrawEdgeFetch(c, Path::Sse2) == general) << "SSE2";
+    if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+    EXPECT_TRUE(DrawEdgeFetch(c, Path::Avx2) == general) << "AVX2";
+    if (plat::D3D9SetAvx512(true)) {
+        EXPECT_TRUE(DrawEdgeFetch(c, Path::Avx512) == general) << "AVX-512";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, D3D9SpanEdgeFetchTest, testing::ValuesIn(kEdgeFetchCases),
+                         [](const testing::TestParamInfo<EdgeFetchCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+} // namespace

@@ -288,6 +288,18 @@ const CoverCase kCoverCases[] = {
          s.t.dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
          s.t.Quad(20.5f, 5.5f, 70.5f, 75.5f, 0xFF90A080, 0.5f);
      }},
+    // A depth writer whose colour a cover without a depth test hides: its depth still turns away
+    // the draw behind it that comes after.
+    {"HiddenDepthWriterStillSetsTheDepth", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(20.5f, 10.5f, 70.5f, 60.5f, 0xFF80A090, 0.3f);
+         s.t.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+         DrawCover(s, 0xFF8090A0, 0.6f);
+         s.t.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+         s.t.Quad(10.5f, 5.5f, 80.5f, 70.5f, 0xFF90A080, 0.5f);
+     }},
     {"DepthFunctionGreaterThatFailsKeeps", Hides::No,
      [](CoverScene& s) {
          OpaqueStates(s.t.dev);

@@ -378,7 +378,37 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             sa = psa.Row(fy8);
         }
         const __m256i flat8 = _mm256_broadcastq_epi64(flatColor);
+        // Lean bilinear: each group's texels are gathered one group ahead, so that the gathers'
+        // latency passes under the previous group's arithmetic (the scheduler cannot reach that far
+        // ahead itself). A group's 1/q comes with its texels.
+        constexpr bool ahead = Lean == LEAN_LINEAR;
+        struct Ahead {
+            LinearTexels8 texels;
+            __m256 w;
+        };
+        auto fetchAhead = [&](int i) __attribute__((always_inline)) {
+            const __m256 fx = _mm256_add_ps(_mm256_set1_ps(fx0 + float(i)), ramp8);
+            const __m256 w = Persp ? _mm256_div_ps(one8, _mm256_add_ps(q8, _mm256_mul_ps(qdx8, fx))) : one8;
+            auto persp = [&](__m256 v) __attribute__((always_inline)) {
+                return Persp ? _mm256_mul_ps(v, w) : v;
+            };
+            const __m256 u = persp(tcu[0].At(fx)), v = persp(tcv[0].At(fx));
+            const __m256 h = _mm256_set1_ps(128.0f);
+            return Ahead{
+                GatherLinear8(L[0], FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(scale[0])), h)),
+                              FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(scale[1])), h)),
+                              addrU[0], addrV[0], pitchShift[0]),
+                w};
+        };
+        [[maybe_unused]] Ahead next{};
+        if constexpr (ahead)
+            if (n > 0) next = fetchAhead(0);
         for (int i = 0; i < n; i += 8) {
+            [[maybe_unused]] Ahead cur{};
+            if constexpr (ahead) {
+                cur = next;
+                if (i + 8 < n) next = fetchAhead(i + 8);
+            }
             const __m256 fx = _mm256_add_ps(_mm256_set1_ps(fx0 + float(i)), ramp8);
             __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes8); // inside the span
             // Depth only where it is tested or written: a tile whose depth the visibility pass
@@ -391,7 +421,9 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
                 pass = _mm256_and_si256(pass, _mm256_castps_si256(Compare8(zFunc, zc, zold)));
                 if (_mm256_testz_si256(pass, pass)) continue; // the whole group is hidden
             }
-            const __m256 w = Persp ? _mm256_div_ps(one8, _mm256_add_ps(q8, _mm256_mul_ps(qdx8, fx))) : one8;
+            const __m256 w = ahead   ? cur.w
+                             : Persp ? _mm256_div_ps(one8, _mm256_add_ps(q8, _mm256_mul_ps(qdx8, fx)))
+                                     : one8;
             auto persp = [&](__m256 v) __attribute__((always_inline)) {
                 return Persp ? _mm256_mul_ps(v, w) : v;
             };
@@ -399,6 +431,10 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
             if (!flat)
                 FromFloat8(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
             auto sample = [&](int s, __m256i& tlo, __m256i& thi) __attribute__((always_inline)) {
+                if constexpr (ahead) {
+                    FilterLinear8(cur.texels, tlo, thi);
+                    return;
+                }
                 const __m256 u = persp(tcu[s].At(fx)), v = persp(tcv[s].At(fx));
                 if (Lean ? Lean == LEAN_LINEAR : linear[s]) {
                     const __m256 h = _mm256_set1_ps(128.0f);

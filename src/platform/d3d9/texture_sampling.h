@@ -317,10 +317,15 @@ D3D9SW_INLINE void SamplePoint8(const TexLevel& L, __m256 u, __m256 v, int addrU
     Unpack8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(L.px), at, 4), lo, hi);
 }
 
-// SampleLinearQuad for eight pixels (same arithmetic), in the lo / hi order above. pitchShift:
-// the level's pitch as a shift when it is a power of two (-1: multiply).
-D3D9SW_INLINE void SampleLinear8(const TexLevel& L, __m256i su, __m256i sv, int addrU, int addrV, __m256i& lo,
-                                 __m256i& hi, int pitchShift = -1) {
+// The four texels of eight pixels' bilinear fetch as gathered, with the positions they were
+// gathered for (whose low bytes weigh them): GatherLinear8 then FilterLinear8 is SampleLinear8, split
+// so that a span can start the next group's gathers before it works on this group's texels.
+struct LinearTexels8 {
+    __m256i t00, t10, t01, t11, su, sv;
+};
+
+D3D9SW_INLINE LinearTexels8 GatherLinear8(const TexLevel& L, __m256i su, __m256i sv, int addrU, int addrV,
+                                          int pitchShift = -1) {
     __m256i x0, x1, y0, y1;
     Index8(_mm256_srai_epi32(su, 8), L.w, addrU == D3DTADDRESS_WRAP, x0, x1);
     Index8(_mm256_srai_epi32(sv, 8), L.h, addrV == D3DTADDRESS_WRAP, y0, y1);
@@ -335,17 +340,33 @@ D3D9SW_INLINE void SampleLinear8(const TexLevel& L, __m256i su, __m256i sv, int 
         r1 = _mm256_mullo_epi32(y1, pitch);
     }
     const int* px = reinterpret_cast<const int*>(L.px);
+    return LinearTexels8{_mm256_i32gather_epi32(px, _mm256_add_epi32(r0, x0), 4),
+                         _mm256_i32gather_epi32(px, _mm256_add_epi32(r0, x1), 4),
+                         _mm256_i32gather_epi32(px, _mm256_add_epi32(r1, x0), 4),
+                         _mm256_i32gather_epi32(px, _mm256_add_epi32(r1, x1), 4),
+                         su,
+                         sv};
+}
+
+D3D9SW_INLINE void FilterLinear8(const LinearTexels8& t, __m256i& lo, __m256i& hi) {
     __m256i t00l, t00h, t10l, t10h, t01l, t01h, t11l, t11h;
-    Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r0, x0), 4), t00l, t00h);
-    Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r0, x1), 4), t10l, t10h);
-    Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r1, x0), 4), t01l, t01h);
-    Unpack8(_mm256_i32gather_epi32(px, _mm256_add_epi32(r1, x1), 4), t11l, t11h);
+    Unpack8(t.t00, t00l, t00h);
+    Unpack8(t.t10, t10l, t10h);
+    Unpack8(t.t01, t01l, t01h);
+    Unpack8(t.t11, t11l, t11h);
     __m256i m = _mm256_set1_epi32(255);
     __m256i fxl, fxh, fyl, fyh;
-    Weights8(_mm256_and_si256(su, m), fxl, fxh);
-    Weights8(_mm256_and_si256(sv, m), fyl, fyh);
+    Weights8(_mm256_and_si256(t.su, m), fxl, fxh);
+    Weights8(_mm256_and_si256(t.sv, m), fyl, fyh);
     lo = Lerp16x8(Lerp16x8(t00l, t01l, fyl), Lerp16x8(t10l, t11l, fyl), fxl);
     hi = Lerp16x8(Lerp16x8(t00h, t01h, fyh), Lerp16x8(t10h, t11h, fyh), fxh);
+}
+
+// SampleLinearQuad for eight pixels (same arithmetic), in the lo / hi order above. pitchShift:
+// the level's pitch as a shift when it is a power of two (-1: multiply).
+D3D9SW_INLINE void SampleLinear8(const TexLevel& L, __m256i su, __m256i sv, int addrU, int addrV, __m256i& lo,
+                                 __m256i& hi, int pitchShift = -1) {
+    FilterLinear8(GatherLinear8(L, su, sv, addrU, addrV, pitchShift), lo, hi);
 }
 #endif
 
