@@ -156,8 +156,55 @@ void LeanSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
             flat16 = _mm512_broadcastq_epi64(c);
         }
         const __m512 x0 = _mm512_set1_ps(fx0);
+        // Bilinear: each group's 1/q and texels are fetched one group ahead, so that the gathers'
+        // latency passes under the previous group's arithmetic.
+        struct Fetched {
+            __m512i t00, t10, t01, t11, su, sv;
+            __m512 w;
+        };
+        auto fetch = [&](int i) __attribute__((always_inline)) {
+            Fetched f;
+            // i and i + 8 as floats (exact), then the lanes: as the AVX2 span's two groups find x.
+            const __m512 fx =
+                _mm512_add_ps(_mm512_add_ps(x0, _mm512_add_ps(_mm512_set1_ps(float(i)), halves)), ramp);
+            f.w = Persp ? _mm512_div_ps(one, _mm512_add_ps(q, _mm512_mul_ps(qdx, fx))) : one;
+            auto persp = [&](__m512 v) __attribute__((always_inline)) {
+                return Persp ? _mm512_mul_ps(v, f.w) : v;
+            };
+            const __m512 u = persp(tu.At(fx)), v = persp(tv.At(fx));
+            const __m512 h = _mm512_set1_ps(128.0f);
+            f.su = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(u, scaleU), h));
+            f.sv = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(v, scaleV), h));
+            const __m512i x0i = _mm512_and_si512(_mm512_srai_epi32(f.su, 8), maskU);
+            const __m512i x1i = _mm512_and_si512(_mm512_add_epi32(x0i, onei), maskU);
+            const __m512i y0i = _mm512_and_si512(_mm512_srai_epi32(f.sv, 8), maskV);
+            const __m512i y1i = _mm512_and_si512(_mm512_add_epi32(y0i, onei), maskV);
+            const __m512i r0 = _mm512_sll_epi32(y0i, shift), r1 = _mm512_sll_epi32(y1i, shift);
+            const __m512i at0 = _mm512_add_epi32(r0, x0i), at1 = _mm512_add_epi32(r1, x0i);
+            if (_mm512_cmpeq_epi32_mask(x0i, maskU) == 0) {
+                // No lane wraps to the row's first texel: each row's two texels are neighbours
+                // in memory, fetched as one 64-bit element (half the elements to gather).
+                Pairs(px, at0, f.t00, f.t10);
+                Pairs(px, at1, f.t01, f.t11);
+            } else {
+                f.t00 = _mm512_i32gather_epi32(at0, px, 4);
+                f.t10 = _mm512_i32gather_epi32(_mm512_add_epi32(r0, x1i), px, 4);
+                f.t01 = _mm512_i32gather_epi32(at1, px, 4);
+                f.t11 = _mm512_i32gather_epi32(_mm512_add_epi32(r1, x1i), px, 4);
+            }
+            return f;
+        };
+        constexpr bool ahead = Lean == LEAN_LINEAR;
+        [[maybe_unused]] Fetched next{};
+        if constexpr (ahead)
+            if (n > 0) next = fetch(0);
         __m512 at = halves; // i and i + 8 as floats (exact)
         for (int i = 0; i < n; i += 16, at = _mm512_add_ps(at, _mm512_set1_ps(16.0f))) {
+            [[maybe_unused]] Fetched cur{};
+            if constexpr (ahead) {
+                cur = next;
+                if (i + 16 < n) next = fetch(i + 16);
+            }
             const int left = n - i;
             __mmask16 pass = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
             const __m512 fx = _mm512_add_ps(_mm512_add_ps(x0, at), ramp);
@@ -169,37 +216,20 @@ void LeanSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                 pass = _mm512_mask_cmp_ps_mask(pass, zc, _mm512_maskz_loadu_ps(pass, zp + i), _CMP_LE_OQ);
                 if (!pass) continue; // the whole group is hidden
             }
-            const __m512 w = Persp ? _mm512_div_ps(one, _mm512_add_ps(q, _mm512_mul_ps(qdx, fx))) : one;
+            const __m512 w = ahead   ? cur.w
+                             : Persp ? _mm512_div_ps(one, _mm512_add_ps(q, _mm512_mul_ps(qdx, fx)))
+                                     : one;
             auto persp = [&](__m512 v) __attribute__((always_inline)) {
                 return Persp ? _mm512_mul_ps(v, w) : v;
             };
             __m512i lo = flat16, hi = flat16;
             if (!flat)
                 FromFloat16(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
-            const __m512 u = persp(tu.At(fx)), v = persp(tv.At(fx));
+            [[maybe_unused]] const __m512 u = persp(tu.At(fx)), v = persp(tv.At(fx));
             __m512i tlo, thi;
             if constexpr (Lean == LEAN_LINEAR) {
-                const __m512 h = _mm512_set1_ps(128.0f);
-                const __m512i su = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(u, scaleU), h));
-                const __m512i sv = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(v, scaleV), h));
-                const __m512i x0i = _mm512_and_si512(_mm512_srai_epi32(su, 8), maskU);
-                const __m512i x1i = _mm512_and_si512(_mm512_add_epi32(x0i, onei), maskU);
-                const __m512i y0i = _mm512_and_si512(_mm512_srai_epi32(sv, 8), maskV);
-                const __m512i y1i = _mm512_and_si512(_mm512_add_epi32(y0i, onei), maskV);
-                const __m512i r0 = _mm512_sll_epi32(y0i, shift), r1 = _mm512_sll_epi32(y1i, shift);
-                const __m512i at0 = _mm512_add_epi32(r0, x0i), at1 = _mm512_add_epi32(r1, x0i);
-                __m512i t00, t10, t01, t11;
-                if (_mm512_cmpeq_epi32_mask(x0i, maskU) == 0) {
-                    // No lane wraps to the row's first texel: each row's two texels are neighbours
-                    // in memory, fetched as one 64-bit element (half the elements to gather).
-                    Pairs(px, at0, t00, t10);
-                    Pairs(px, at1, t01, t11);
-                } else {
-                    t00 = _mm512_i32gather_epi32(at0, px, 4);
-                    t10 = _mm512_i32gather_epi32(_mm512_add_epi32(r0, x1i), px, 4);
-                    t01 = _mm512_i32gather_epi32(at1, px, 4);
-                    t11 = _mm512_i32gather_epi32(_mm512_add_epi32(r1, x1i), px, 4);
-                }
+                const __m512i su = cur.su, sv = cur.sv;
+                const __m512i t00 = cur.t00, t10 = cur.t10, t01 = cur.t01, t11 = cur.t11;
                 __m512i t00l, t00h, t10l, t10h, t01l, t01h, t11l, t11h;
                 Unpack16(t00, t00l, t00h);
                 Unpack16(t10, t10l, t10h);
