@@ -674,6 +674,7 @@ void SpanFast(const PixelState& ps, const Planes& pl, const Target& t, const Spa
 
 } // namespace
 
+// span_fast_avx512.cpp takes the helpers above alone (D3D9SW_SPAN_HELPERS_ONLY), not these spans.
 #ifndef D3D9SW_SPAN_HELPERS_ONLY
 
 // The specialised span for the given stage count, SRCALPHA/INVSRCALPHA blending (else none) and
