@@ -110,6 +110,18 @@ const CoverCase kCoverCases[] = {
          OpaqueStates(s.t.dev);
          DrawCover(s, 0xFF8090A0);
      }},
+    // One triangle, opaque by its texture and vertex alpha, whose slanted edge lies past the
+    // target: each of its spans fills a tile's row (64 or 32 pixels), whole registers alone, whose
+    // stores alone mark what it covers.
+    {"CoverOfWholeRegistersOnly", Hides::Yes,
+     [](CoverScene& s) {
+         BlendedStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         Vertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                        {400.0f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 4, 0},
+                        {-0.5f, 400.0f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 4}};
+         EXPECT_EQ(s.t.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3D_OK);
+     }},
     {"DepthWritesOffStillCover", Hides::Yes,
      [](CoverScene& s) {
          OpaqueStates(s.t.dev);

@@ -154,6 +154,7 @@ bool TileVisibility::InFront(const PixelState& ps, const Planes& pl, int x0, int
 
 // Whether a pixel of the tile's rows [r0, r1) and columns [c0, c1) is frozen.
 bool TileVisibility::Frozen(int r0, int r1, int c0, int c1) const {
+    if (!mayFreeze_) return false;
     uint64_t frozen = 0;
     for (int row = r0; row < r1; row++)
         frozen |= frozen_[row];
@@ -220,6 +221,8 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     w.before = before_;
     w.lastOf = last_;
     w.frozen = frozen_;
+    // Only an alpha-tested depth writer freezes pixels.
+    mayFreeze_ = mayFreeze_ || (w.alphaTest && w.zWrite);
     w.rowLast = rowLast_;
     // A record has at most a span per row (a triangle) or per column (a line) of the tile: room
     // for them is made once, and the walk writes them without a check each.
@@ -262,7 +265,7 @@ void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int
     if (c0 == 0 && c1 == kTileSize && t.depth && y1 <= t.dh && x1 <= t.dw) {
         const int row0 = y0 - ty0_, rows = y1 - y0;
         bool frozen = false;
-        for (int row = row0; row < row0 + rows; row++)
+        for (int row = row0; row < row0 + rows && mayFreeze_; row++)
             frozen = frozen || frozen_[row] != 0;
         if (clearsDepth || !frozen) {
             const size_t at = size_t(row0) * kTileSize, n = size_t(rows) * kTileSize;
@@ -330,6 +333,7 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     std::memset(last_, 0, sizeof last_);
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
+    mayFreeze_ = false;
     walked_.assign(size_t(count), Walked{-1, -1, false, false});
     spanCount_ = 0;
     nearestKnown_ = false;
@@ -375,7 +379,7 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
             Walk(ps, reinterpret_cast<const LineRec&>(h).pl, i, x0, y0, x1, y1, h);
     }
 
-    for (int row = 0; row < depthRows_ && depthKnown_; row++)
+    for (int row = 0; row < depthRows_ && depthKnown_ && mayFreeze_; row++)
         depthKnown_ = frozen_[row] == 0;
     // Where the depth is known throughout, the tile's depth is set to what the walked records
     // leave: they are then drawn without testing or writing it.

@@ -146,6 +146,7 @@ class TileVisibility {
     int16_t rowLast_[kTileSize];              // the largest of last_ in each row
     alignas(16) int16_t rowFirst_[kTileSize]; // the smallest
     uint64_t frozen_[kTileSize];              // pixels left as they stand
+    bool mayFreeze_ = false;                  // whether any of frozen_ may be set
     struct Walked {
         int begin, end;   // its spans in spans_ (begin -1: not walked)
         bool depthPasses; // see Spans

@@ -110,6 +110,10 @@ D3D9SW_INLINE void StoreWhere(int16_t* p, VI mask, int16_t v) {
     __m128i* q = reinterpret_cast<__m128i*>(p);
     _mm_storeu_si128(q, _mm_blendv_epi8(_mm_loadu_si128(q), _mm_set1_epi16(v), m));
 }
+// v in each of a register's lanes (16-bit values).
+D3D9SW_INLINE void StoreAll(int16_t* p, int16_t v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_set1_epi16(v));
+}
 #else
 constexpr int WIDTH = 4;
 using VF = __m128;
@@ -207,6 +211,9 @@ D3D9SW_INLINE void StoreWhere(int16_t* p, VI mask, int16_t v) {
     const __m128i old = _mm_loadl_epi64(q);
     _mm_storel_epi64(q, _mm_or_si128(_mm_and_si128(m, _mm_set1_epi16(v)), _mm_andnot_si128(m, old)));
 }
+D3D9SW_INLINE void StoreAll(int16_t* p, int16_t v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_set1_epi16(v));
+}
 #endif
 
 // a where mask (whole lanes), else b.
@@ -297,7 +304,17 @@ inline bool WalkSpansOf(const VisibilityWalk& record, const uint32_t* spans, int
                     pass = And(pass, Inside ? passes : Or(AndNot(depth, all), passes));
                     idle |= uint64_t(Bits(AndNot(pass, known))) << k;
                 }
-                if (!Bits(pass)) continue;
+                const int passBits = Bits(pass);
+                if (!passBits) continue;
+                // A whole register covered and inside the depth surface (the most of an opaque
+                // record's) is stored without blending in what it leaves.
+                if (Simple && Inside && passBits == (1 << WIDTH) - 1) {
+                    StoreAll(last + k, w.last);
+                    Store(before + k, zold);
+                    covered = true;
+                    if (zWrite) Store(z + k, zc);
+                    continue;
+                }
                 VI opaque = opaqueAlways;
                 if (alpha == VisibilityWalk::PER_PIXEL) {
                     const VF a = Add(rowA, Mul(adx, fx));
