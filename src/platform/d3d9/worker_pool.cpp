@@ -5,10 +5,8 @@
 // debugging switch): a job then runs on the thread that starts it.
 #include "device.h"
 
-#include <immintrin.h>
 #include <sched.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -26,24 +24,6 @@ int UsableCores() {
 }
 
 constexpr int MAX_TASKS = 4;
-
-// How long a thread that ran out of work watches for more before it sleeps: waking a sleeping
-// thread costs the waker a system call and the woken tens of microseconds (more in a virtual
-// machine), where a frame's job starts a submission after the last one ended, and the items of a
-// job end within a tile of each other.
-constexpr auto WATCH = std::chrono::microseconds(150);
-
-// Calls done() until it is true or the watch is over; whether it came true.
-template <class F> bool Watch(F&& done) {
-    const auto until = std::chrono::steady_clock::now() + WATCH;
-    for (;;) {
-        for (int i = 0; i < 32; i++) {
-            if (done()) return true;
-            _mm_pause();
-        }
-        if (std::chrono::steady_clock::now() >= until) return done();
-    }
-}
 
 class Pool {
   public:
@@ -68,7 +48,6 @@ class Pool {
 
     uint64_t Start(const PoolTask* tasks, int count) {
         std::lock_guard<std::mutex> start(startMutex_);
-        bool sleeping = false;
         // One job at a time: the one before (another device's frame) is finished first.
         Join(started_);
         const int threads = Resolve();
@@ -86,12 +65,10 @@ class Pool {
             }
             started_++;
             if (taskCount_ == 0) finished_.store(started_, std::memory_order_release);
-            sleeping = sleepers_ > 0;
-            posted_.store(started_, std::memory_order_release);
         }
         if (workers_.empty())
             Join(started_); // no workers: the job runs here and now
-        else if (sleeping)
+        else
             wake_.notify_all();
         return started_;
     }
@@ -120,8 +97,6 @@ class Pool {
     void Join(uint64_t ticket) {
         if (Done(ticket)) return;
         Work();
-        // The others are on their last items.
-        if (Watch([&] { return Done(ticket); })) return;
         std::unique_lock<std::mutex> lk(m_);
         end_.wait(lk, [&] { return Done(ticket); });
     }
@@ -160,7 +135,6 @@ class Pool {
         {
             std::lock_guard<std::mutex> lk(m_);
             quit_ = false;
-            quitting_.store(false);
             seen = started_;
         }
         for (int i = 0; i < n; i++)
@@ -172,7 +146,6 @@ class Pool {
         {
             std::lock_guard<std::mutex> lk(m_);
             quit_ = true;
-            quitting_.store(true);
         }
         wake_.notify_all();
         for (auto& t : workers_)
@@ -182,12 +155,9 @@ class Pool {
 
     void Loop(uint64_t seen) {
         for (;;) {
-            Watch([&] { return posted_.load(std::memory_order_acquire) != seen || quitting_.load(); });
             {
                 std::unique_lock<std::mutex> lk(m_);
-                sleepers_++;
                 wake_.wait(lk, [&] { return quit_ || started_ != seen; });
-                sleepers_--;
                 if (quit_) return;
                 seen = started_;
                 busy_++;
@@ -203,16 +173,13 @@ class Pool {
     std::condition_variable wake_, end_;
     std::vector<std::thread> workers_;
     bool quit_ = false;
-    std::atomic<bool> quitting_{false}; // quit_, for the workers watching for a job
     int wanted_ = 0;
-    int busy_ = 0;     // workers inside Work
-    int sleepers_ = 0; // workers waiting on wake_
+    int busy_ = 0; // workers inside Work
     // The running job (written under both mutexes while no worker is inside Work).
     PoolTask tasks_[MAX_TASKS] = {};
     int taskCount_ = 0;
     std::atomic<int> next_[MAX_TASKS] = {}, done_[MAX_TASKS] = {};
     uint64_t started_ = 0;              // the last job started
-    std::atomic<uint64_t> posted_{0};   // started_, for the workers watching for a job
     std::atomic<uint64_t> finished_{0}; // the last job done
 };
 
