@@ -150,9 +150,15 @@ void Device::StartBatch(Batch& b) {
         b.costTilesY = b.tilesY;
     } else if (PoolHasWorkers()) {
         // The dearest tiles of the last frame on this grid first, so that the frame ends on cheap
-        // ones; ties (and a first frame) keep the column order.
-        std::stable_sort(b.liveTiles.begin(), b.liveTiles.end(),
-                         [&](int x, int y) { return b.tileCost[size_t(x)] > b.tileCost[size_t(y)]; });
+        // ones; ties (and a first frame) keep the column order. Ties are broken by hand rather than
+        // by a stable sort, which takes a buffer from the heap at every frame.
+        const int across = b.tilesX;
+        std::sort(b.liveTiles.begin(), b.liveTiles.end(), [&](int x, int y) {
+            const uint32_t cx = b.tileCost[size_t(x)], cy = b.tileCost[size_t(y)];
+            if (cx != cy) return cx > cy;
+            const int colX = x % across, colY = y % across;
+            return colX != colY ? colX < colY : x < y;
+        });
     }
     b.target = CurrentTarget();
     b.skipHidden = SkipUnseen();
