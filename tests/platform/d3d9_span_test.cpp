@@ -569,7 +569,9 @@ const EdgeFetchCase kEdgeFetchCases[] = {
     {"Clamp2x8Minified", 2, 8, D3DTADDRESS_CLAMP, 23.0f},
 };
 
-std::vector<uint32_t> DrawEdgeFetch(const EdgeFetchCase& c, Path path) {
+// specular: the vertices' specular colour; 0 adds nothing, and the sixteen-pixel lean span (which
+// leaves a record that adds a specular colour to the AVX2 span) takes the draw.
+std::vector<uint32_t> DrawEdgeFetch(const EdgeFetchCase& c, D3DCOLOR specular, Path path) {
     PathGuard guard(path);
     TestDevice t(150, 110);
     IDirect3DDevice9* d = t.dev;
@@ -607,12 +609,12 @@ std::vector<uint32_t> DrawEdgeFetch(const EdgeFetchCase& c, Path path) {
         const float u = starts[k][0], v = starts[k][1];
         const float rhw[4] = {1.0f, 0.35f, 0.8f, 0.25f};
         const D3DCOLOR col = 0xC0FFFFFFu - 0x10203040u * uint32_t(k);
-        V2 q[4] = {{-0.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[k % 4], col, 0x00102030, u, v, 0, 0},
-                   {149.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[(k + 1) % 4], col, 0x00102030, u + s,
+        V2 q[4] = {{-0.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[k % 4], col, specular, u, v, 0, 0},
+                   {149.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[(k + 1) % 4], col, specular, u + s,
                     v + 0.3f * s, 0, 0},
-                   {-0.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 2) % 4], col, 0x00102030, u - 0.2f * s,
+                   {-0.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 2) % 4], col, specular, u - 0.2f * s,
                     v + 0.8f * s, 0, 0},
-                   {149.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 3) % 4], col, 0x00102030, u + 0.8f * s,
+                   {149.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 3) % 4], col, specular, u + 0.8f * s,
                     v + 1.1f * s, 0, 0}};
         EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V2)), D3D_OK);
     }
@@ -626,16 +628,19 @@ class D3D9SpanEdgeFetchTest : public testing::TestWithParam<EdgeFetchCase> {};
 
 TEST_P(D3D9SpanEdgeFetchTest, BilinearLanesAtTextureEdgesDrawWhatTheGeneralPipelineDraws) {
     const EdgeFetchCase& c = GetParam();
-    const std::vector<uint32_t> general = DrawEdgeFetch(c, Path::General);
-    int drawn = 0;
-    for (uint32_t p : general)
-        drawn += p != 0xFF203040u;
-    EXPECT_GT(drawn, 10000);
-    EXPECT_TRUE(DrawEdgeFetch(c, Path::Sse2) == general) << "SSE2";
-    if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
-    EXPECT_TRUE(DrawEdgeFetch(c, Path::Avx2) == general) << "AVX2";
-    if (plat::D3D9SetAvx512(true)) {
-        EXPECT_TRUE(DrawEdgeFetch(c, Path::Avx512) == general) << "AVX-512";
+    for (const D3DCOLOR specular : {D3DCOLOR(0x00102030), D3DCOLOR(0)}) {
+        SCOPED_TRACE(specular ? "specular added" : "no specular");
+        const std::vector<uint32_t> general = DrawEdgeFetch(c, specular, Path::General);
+        int drawn = 0;
+        for (uint32_t p : general)
+            drawn += p != 0xFF203040u;
+        EXPECT_GT(drawn, 10000);
+        EXPECT_TRUE(DrawEdgeFetch(c, specular, Path::Sse2) == general) << "SSE2";
+        if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+        EXPECT_TRUE(DrawEdgeFetch(c, specular, Path::Avx2) == general) << "AVX2";
+        if (plat::D3D9SetAvx512(true)) {
+            EXPECT_TRUE(DrawEdgeFetch(c, specular, Path::Avx512) == general) << "AVX-512";
+        }
     }
 }
 
