@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -568,7 +569,9 @@ const EdgeFetchCase kEdgeFetchCases[] = {
     {"Clamp2x8Minified", 2, 8, D3DTADDRESS_CLAMP, 23.0f},
 };
 
-std::vector<uint32_t> DrawEdgeFetch(const EdgeFetchCase& c, Path path) {
+// specular: the vertices' specular colour; 0 adds nothing, and the sixteen-pixel lean span (which
+// leaves a record that adds a specular colour to the AVX2 span) takes the draw.
+std::vector<uint32_t> DrawEdgeFetch(const EdgeFetchCase& c, D3DCOLOR specular, Path path) {
     PathGuard guard(path);
     TestDevice t(150, 110);
     IDirect3DDevice9* d = t.dev;
@@ -606,12 +609,12 @@ std::vector<uint32_t> DrawEdgeFetch(const EdgeFetchCase& c, Path path) {
         const float u = starts[k][0], v = starts[k][1];
         const float rhw[4] = {1.0f, 0.35f, 0.8f, 0.25f};
         const D3DCOLOR col = 0xC0FFFFFFu - 0x10203040u * uint32_t(k);
-        V2 q[4] = {{-0.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[k % 4], col, 0x00102030, u, v, 0, 0},
-                   {149.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[(k + 1) % 4], col, 0x00102030, u + s,
+        V2 q[4] = {{-0.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[k % 4], col, specular, u, v, 0, 0},
+                   {149.5f, -0.5f, 0.9f - 0.2f * float(k), rhw[(k + 1) % 4], col, specular, u + s,
                     v + 0.3f * s, 0, 0},
-                   {-0.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 2) % 4], col, 0x00102030, u - 0.2f * s,
+                   {-0.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 2) % 4], col, specular, u - 0.2f * s,
                     v + 0.8f * s, 0, 0},
-                   {149.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 3) % 4], col, 0x00102030, u + 0.8f * s,
+                   {149.5f, 109.5f, 0.9f - 0.2f * float(k), rhw[(k + 3) % 4], col, specular, u + 0.8f * s,
                     v + 1.1f * s, 0, 0}};
         EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V2)), D3D_OK);
     }
@@ -625,21 +628,156 @@ class D3D9SpanEdgeFetchTest : public testing::TestWithParam<EdgeFetchCase> {};
 
 TEST_P(D3D9SpanEdgeFetchTest, BilinearLanesAtTextureEdgesDrawWhatTheGeneralPipelineDraws) {
     const EdgeFetchCase& c = GetParam();
-    const std::vector<uint32_t> general = DrawEdgeFetch(c, Path::General);
-    int drawn = 0;
-    for (uint32_t p : general)
-        drawn += p != 0xFF203040u;
-    EXPECT_GT(drawn, 10000);
-    EXPECT_TRUE(DrawEdgeFetch(c, Path::Sse2) == general) << "SSE2";
-    if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
-    EXPECT_TRUE(DrawEdgeFetch(c, Path::Avx2) == general) << "AVX2";
-    if (plat::D3D9SetAvx512(true)) {
-        EXPECT_TRUE(DrawEdgeFetch(c, Path::Avx512) == general) << "AVX-512";
+    for (const D3DCOLOR specular : {D3DCOLOR(0x00102030), D3DCOLOR(0)}) {
+        SCOPED_TRACE(specular ? "specular added" : "no specular");
+        const std::vector<uint32_t> general = DrawEdgeFetch(c, specular, Path::General);
+        int drawn = 0;
+        for (uint32_t p : general)
+            drawn += p != 0xFF203040u;
+        EXPECT_GT(drawn, 10000);
+        EXPECT_TRUE(DrawEdgeFetch(c, specular, Path::Sse2) == general) << "SSE2";
+        if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+        EXPECT_TRUE(DrawEdgeFetch(c, specular, Path::Avx2) == general) << "AVX2";
+        if (plat::D3D9SetAvx512(true)) {
+            EXPECT_TRUE(DrawEdgeFetch(c, specular, Path::Avx512) == general) << "AVX-512";
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, D3D9SpanEdgeFetchTest, testing::ValuesIn(kEdgeFetchCases),
                          [](const testing::TestParamInfo<EdgeFetchCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+} // namespace
+
+namespace {
+
+// Texture coordinates and 1/w the lean spans must survive: coordinates huge, infinite or NaN, and
+// 1/w reaching 0 or turning negative inside a triangle (perspective division by 0 or by a negative
+// q), on textures of one and two texels a side. Every texel address such a lane computes must stay
+// in the level (the fetch is wrapped, whatever the coordinate) and every path must give the bytes
+// the general pipeline gives.
+// The corners' texture coordinates and 1/w of a quad.
+struct Corners {
+    float u[4], v[4], rhw[4];
+};
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+const Corners kHuge = {{-3e30f, 3e30f, 1e20f, -1e9f}, {2e9f, -2e9f, 4e30f, 7.5f}, {1, 1, 1, 1}};
+const Corners kInfinite = {{kInf, -kInf, 0.5f, 0.25f}, {0.1f, kInf, -kInf, 0.9f}, {1, 1, 1, 1}};
+const Corners kSomeNaN = {{kNaN, 0.5f, 0.25f, 1.5f}, {0.3f, kNaN, 0.6f, 0.2f}, {1, 1, 1, 1}};
+const Corners kAllNaN = {{kNaN, kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN, kNaN}, {1, 1, 1, 1}};
+const Corners kRhwThroughZero = {
+    {0.2f, 5.0f, -3.0f, 9.0f}, {0.7f, -2.0f, 4.0f, 1.0f}, {1.0f, -1.0f, 0.5f, -0.25f}};
+const Corners kRhwZeroAtCorners = {
+    {0.2f, 5.0f, -3.0f, 9.0f}, {0.7f, -2.0f, 4.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.5f}};
+const Corners kRhwNegative = {
+    {0.2f, 5.0f, -3.0f, 9.0f}, {0.7f, -2.0f, 4.0f, 1.0f}, {-1.0f, -0.3f, -2.0f, -0.7f}};
+const Corners kRhwTiny = {
+    {1e25f, -1e25f, 3.0f, 1e-3f}, {-1e25f, 2.0f, 1e25f, 5.0f}, {1e-30f, 1.0f, 1e-38f, 0.5f}};
+
+struct ExtremeCase {
+    const char* name;
+    int w, h;
+    bool linear, blend;
+    const Corners* corners;
+    DWORD address; // MIRROR leaves the groups for the pixel-by-pixel path
+};
+
+const ExtremeCase kExtremeCases[] = {
+    {"HugeCoordinates", 16, 16, true, false, &kHuge, D3DTADDRESS_WRAP},
+    {"HugeCoordinatesPoint", 2, 2, false, true, &kHuge, D3DTADDRESS_WRAP},
+    {"HugeCoordinatesMirror", 8, 8, true, false, &kHuge, D3DTADDRESS_MIRROR},
+    {"InfiniteCoordinates", 8, 2, true, true, &kInfinite, D3DTADDRESS_WRAP},
+    {"NaNCoordinates", 2, 8, true, false, &kSomeNaN, D3DTADDRESS_WRAP},
+    {"NaNCoordinatesPoint", 4, 4, false, false, &kAllNaN, D3DTADDRESS_WRAP},
+    {"NaNCoordinatesMirrorPoint", 4, 4, false, true, &kSomeNaN, D3DTADDRESS_MIRROR},
+    {"OneTexelRhwThroughZero", 1, 1, true, true, &kRhwThroughZero, D3DTADDRESS_WRAP},
+    {"TwoTexelsRhwZeroAtCorners", 2, 2, true, false, &kRhwZeroAtCorners, D3DTADDRESS_WRAP},
+    {"RhwNegativeThroughout", 4, 2, true, true, &kRhwNegative, D3DTADDRESS_WRAP},
+    {"RhwTinyHugeCoordinates", 64, 64, true, true, &kRhwTiny, D3DTADDRESS_WRAP},
+    {"RhwThroughZeroPoint", 2, 1, false, true, &kRhwThroughZero, D3DTADDRESS_WRAP},
+};
+
+std::vector<uint32_t> DrawExtreme(const ExtremeCase& c, Path path) {
+    PathGuard guard(path);
+    TestDevice t(150, 110);
+    IDirect3DDevice9* d = t.dev;
+    std::vector<uint32_t> texels(size_t(c.w) * c.h);
+    for (size_t i = 0; i < texels.size(); i++)
+        texels[i] = (0x50u + 0x30u * uint32_t(i % 4)) << 24 | uint32_t((i + 1) * 2654435761u >> 8);
+    IDirect3DTexture9* tex = t.Texture(c.w, c.h, texels);
+    d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetTexture(0, tex);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    const DWORD filter = c.linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+    d->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+    d->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+    EXPECT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0), D3D_OK);
+    // A quad over the frame, and a smaller one inside it (spans starting off the groups' columns),
+    // its depth sloping so that part of it is hidden by the first.
+    const float rects[][4] = {{-0.5f, -0.5f, 149.5f, 109.5f}, {13.3f, 7.7f, 131.1f, 97.2f}};
+    for (int k = 0; k < 2; k++) {
+        const float* r = rects[k];
+        const float z[4] = {0.6f, 0.3f - 0.2f * float(k), 0.9f, 0.4f + 0.3f * float(k)};
+        const float xs[4] = {r[0], r[2], r[0], r[2]}, ys[4] = {r[1], r[1], r[3], r[3]};
+        V2 q[4];
+        for (int i = 0; i < 4; i++)
+            q[i] = {xs[i],
+                    ys[i],
+                    z[i],
+                    c.corners->rhw[i],
+                    0xC0A08060u + 0x01020304u * uint32_t(i + k),
+                    0,
+                    c.corners->u[i],
+                    c.corners->v[i],
+                    0,
+                    0};
+        EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V2)), D3D_OK);
+    }
+    std::vector<uint32_t> out = t.Pixels();
+    d->SetTexture(0, nullptr);
+    tex->Release();
+    return out;
+}
+
+class D3D9SpanExtremeTest : public testing::TestWithParam<ExtremeCase> {};
+
+TEST_P(D3D9SpanExtremeTest, ExtremeCoordinatesDrawWhatTheGeneralPipelineDraws) {
+    const ExtremeCase& c = GetParam();
+    const std::vector<uint32_t> general = DrawExtreme(c, Path::General);
+    int drawn = 0;
+    for (uint32_t p : general)
+        drawn += p != 0xFF203040u;
+    EXPECT_GT(drawn, 1000);
+    EXPECT_TRUE(DrawExtreme(c, Path::Sse2) == general) << "SSE2";
+    if (!plat::D3D9SetAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+    EXPECT_TRUE(DrawExtreme(c, Path::Avx2) == general) << "AVX2";
+    if (plat::D3D9SetAvx512(true)) {
+        EXPECT_TRUE(DrawExtreme(c, Path::Avx512) == general) << "AVX-512";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, D3D9SpanExtremeTest, testing::ValuesIn(kExtremeCases),
+                         [](const testing::TestParamInfo<ExtremeCase>& i) {
                              return std::string(i.param.name);
                          });
 

@@ -14,8 +14,11 @@ namespace d3d9sw {
 inline namespace D3D9SW_ISA {
 namespace {
 
-// Floor of four floats (in range) to ints.
+// Floor of four floats to ints, as FloorToInt takes each: clamped to +-1e9 first (NaN kept, as
+// max(lo, x) then min(hi, x) keep it), so that huge coordinates find the texel the general
+// pipeline finds rather than the conversion's overflow value.
 inline __m128i FloorVec(__m128 f) {
+    f = _mm_min_ps(_mm_set1_ps(1.0e9f), _mm_max_ps(_mm_set1_ps(-1.0e9f), f));
     __m128i t = _mm_cvttps_epi32(f);
     return _mm_add_epi32(t, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(t))));
 }
