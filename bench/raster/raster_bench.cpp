@@ -228,7 +228,8 @@ void BM_Scene(benchmark::State& state) {
 }
 
 // The dense scene at one thread by triangle size (the first argument, a leg in pixels) and span
-// routines (the second): 0 AVX2 throughout, 1 SSE2 throughout, 2 the device's choice by span length.
+// routines (the second): 0 AVX2 throughout (AVX-512 for the lean states where the processor has it),
+// 1 SSE2 throughout, 2 the device's choice by span length.
 void BM_SceneBySize(benchmark::State& state) {
     const int spans = int(state.range(1));
     plat::D3D9SetAvx2(spans != 1);
@@ -236,7 +237,9 @@ void BM_SceneBySize(benchmark::State& state) {
     Scene(state, 1, float(state.range(0)) - 0.5f);
     plat::D3D9SetAvx2(true);
     plat::D3D9SetShortSpans(-1);
-    const char* kNames[] = {"AVX2", "SSE2", "chosen"};
+    // The widest spans take the lean states on AVX-512 where the processor has it.
+    const char* wide = plat::D3D9SetAvx512(true) ? "AVX2 and AVX-512" : "AVX2";
+    const char* kNames[] = {wide, "SSE2", "chosen"};
     state.SetLabel(std::string(kNames[spans]) + " spans, legs of " + std::to_string(state.range(0) - 0.5) +
                    " pixels");
 }
