@@ -1,6 +1,7 @@
 // The comparisons of D3DCMPFUNC as the pixel pipeline makes them: scalar (the alpha test, the
-// general pipeline's depth test) and on four or eight pixels at once (the spans, the visibility
-// pass), with the same NaN behaviour (every comparison fails but NOTEQUAL), and the depth clamp.
+// general pipeline's depth test) and on four, eight or sixteen pixels at once (the spans, the
+// visibility pass), with the same NaN behaviour (every comparison fails but NOTEQUAL), and the
+// depth clamp.
 #pragma once
 
 #include "texture_sampling.h"
@@ -80,6 +81,33 @@ inline __m256 Compare8(int func, __m256 a, __m256 b) {
         return _mm256_cmp_ps(a, b, _CMP_GE_OQ);
     default:
         return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    }
+}
+#endif
+
+#ifdef D3D9SW_AVX512
+inline __m512 ClampDepth16(__m512 z) {
+    return _mm512_min_ps(_mm512_set1_ps(1.0f), _mm512_max_ps(_mm512_setzero_ps(), z));
+}
+// Compare8's predicates on sixteen pixels, as a mask register.
+inline __mmask16 Compare16(int func, __m512 a, __m512 b) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return 0;
+    case D3DCMP_LESS:
+        return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ);
+    case D3DCMP_EQUAL:
+        return _mm512_cmp_ps_mask(a, b, _CMP_EQ_OQ);
+    case D3DCMP_LESSEQUAL:
+        return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ);
+    case D3DCMP_GREATER:
+        return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ);
+    case D3DCMP_NOTEQUAL:
+        return _mm512_cmp_ps_mask(a, b, _CMP_NEQ_UQ);
+    case D3DCMP_GREATEREQUAL:
+        return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ);
+    default:
+        return 0xFFFF;
     }
 }
 #endif

@@ -215,6 +215,9 @@ void ChooseSpans(PixelState& ps);
 // Whether the processor runs AVX2 and the debugging switches (plat::D3D9SetAvx2, the environment
 // variable GAME_RASTER_AVX2=0) allow it.
 bool UseAvx2();
+// Whether the processor runs AVX-512 (F, BW, VL, DQ), AVX2 is in use and the switches
+// (plat::D3D9SetAvx512, the environment variable GAME_RASTER_AVX512=0) allow it.
+bool UseAvx512();
 // Spans averaging fewer pixels than this take shortSpan (plat::D3D9SetShortSpans).
 int ShortSpanPixels();
 

@@ -140,8 +140,6 @@ inline bool SpecularIsZero(const Planes& pl) {
                          _mm_cmpneq_ps(pl.v[vec][2], zero))) == 0;
 }
 
-bool UseAvx512();
-
 // The routine for a record's short spans: the SSE2 one where the state has one, unless the AVX2
 // one is built lean for the record (SpanFast's Lean), which is the faster at every span length on
 // the game's frames. Short spans leave most of a sixteen-pixel group empty: where the lean spans
@@ -294,8 +292,11 @@ bool HasAvx512() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
 }
-// Whether the lean spans take sixteen pixels a group: AVX-512 on the processor, AVX2 in use and the
-// switches (plat::D3D9SetAvx512, the environment variable GAME_RASTER_AVX512=0) allowing it.
+} // namespace
+
+// Whether the lean spans and the visibility walk take sixteen pixels a group: AVX-512 on the
+// processor, AVX2 in use and the switches (plat::D3D9SetAvx512, the environment variable
+// GAME_RASTER_AVX512=0) allowing it.
 bool UseAvx512() {
     static const bool has = [] {
         const char* env = std::getenv("GAME_RASTER_AVX512");
@@ -303,7 +304,6 @@ bool UseAvx512() {
     }();
     return has && g_avx512Allowed.load(std::memory_order_relaxed) && UseAvx2();
 }
-} // namespace
 
 void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
                 int count, int visibleFrom, int tx, int ty) {

@@ -18,8 +18,9 @@
 
 namespace d3d9sw {
 
-// A record as the visibility pass walks its spans in a tile; the walk is built for SSE2 and for
-// AVX2 (tile_visibility.cpp, tile_visibility_avx2.cpp) with the same arithmetic.
+// A record as the visibility pass walks its spans in a tile; the walk is built for SSE2, AVX2 and
+// AVX-512 (tile_visibility.cpp, tile_visibility_avx2.cpp, tile_visibility_avx512.cpp) with the same
+// arithmetic.
 struct VisibilityWalk {
     enum Alpha : uint8_t {
         OPAQUE,    // every fragment of the record here is opaque
@@ -52,13 +53,16 @@ struct VisibilityWalk {
 // the depth test's outcome is unknown at some pixel of them (one left as it stands).
 bool WalkSpansSse2(const VisibilityWalk& w, const uint32_t* spans, int count);
 bool WalkSpansAvx2(const VisibilityWalk& w, const uint32_t* spans, int count);
+bool WalkSpansAvx512(const VisibilityWalk& w, const uint32_t* spans, int count);
 // Whether each depth of rows [row0, row1), columns [c0, c1) of a pass's depth array (kTileSize a
 // row, padded) is below `nearest` (NaN depths passed over).
 bool AllBelowSse2(const float* z, int row0, int row1, int c0, int c1, float nearest);
 bool AllBelowAvx2(const float* z, int row0, int row1, int c0, int c1, float nearest);
+bool AllBelowAvx512(const float* z, int row0, int row1, int c0, int c1, float nearest);
 // The nearest depth of rows [0, rows), columns [0, columns) of such an array; NaN if any is NaN.
 float NearestSse2(const float* z, int rows, int columns);
 float NearestAvx2(const float* z, int rows, int columns);
+float NearestAvx512(const float* z, int rows, int columns);
 
 class TileVisibility {
   public:
@@ -122,7 +126,7 @@ class TileVisibility {
 
   private:
     static constexpr int PIXELS = kTileSize * kTileSize;
-    static constexpr int PAD = 8; // groups of pixels read past the end of the last row
+    static constexpr int PAD = 16; // pixels of a group read (and written back) past the last row
     void Clear(const ClearRec& r, int i, int x0, int y0, int x1, int y1);
     void Walk(const PixelState& ps, const Planes& pl, int i, int x0, int y0, int x1, int y1,
               const RecHead& h);

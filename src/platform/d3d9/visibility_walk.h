@@ -1,6 +1,10 @@
 // The visibility pass's walk of a record's spans, written once over a register of pixels: four
-// on SSE2 (tile_visibility.cpp), eight on AVX2 (tile_visibility_avx2.cpp). Each lane runs the
-// arithmetic of the pixel pipeline, so both give what the spans will.
+// on SSE2 (tile_visibility.cpp), eight on AVX2 (tile_visibility_avx2.cpp), sixteen on AVX-512
+// (tile_visibility_avx512.cpp). Each lane runs the arithmetic of the pixel pipeline, so all give
+// what the spans will.
+//
+// A lane mask is VM (from integer lanes) or FM (from float comparisons): registers of all-ones or
+// zero lanes on SSE2 and AVX2, mask registers on AVX-512.
 #pragma once
 
 #include "compare_ops.h"
@@ -13,10 +17,121 @@ namespace d3d9sw {
 inline namespace D3D9SW_ISA {
 namespace walk {
 
-#ifdef D3D9SW_AVX2
+#ifdef D3D9SW_AVX512
+constexpr int WIDTH = 16;
+using VF = __m512;
+using VI = __m512i;
+using VM = __mmask16;
+using FM = __mmask16;
+D3D9SW_INLINE VF SetF(float v) {
+    return _mm512_set1_ps(v);
+}
+D3D9SW_INLINE VI SetI(int v) {
+    return _mm512_set1_epi32(v);
+}
+D3D9SW_INLINE VF RampF() {
+    return _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+D3D9SW_INLINE VI RampI() {
+    return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+D3D9SW_INLINE VM AllLanes() {
+    return VM(0xFFFF);
+}
+D3D9SW_INLINE VM NoLanes() {
+    return VM(0);
+}
+D3D9SW_INLINE FM NoLanesF() {
+    return FM(0);
+}
+// The lanes whose bit is set in `bits`.
+D3D9SW_INLINE VM LanesOf(int bits) {
+    return VM(bits);
+}
+D3D9SW_INLINE VF Add(VF a, VF b) {
+    return _mm512_add_ps(a, b);
+}
+D3D9SW_INLINE VF Mul(VF a, VF b) {
+    return _mm512_mul_ps(a, b);
+}
+D3D9SW_INLINE VF Div(VF a, VF b) {
+    return _mm512_div_ps(a, b);
+}
+D3D9SW_INLINE VM And(VM a, VM b) {
+    return VM(a & b);
+}
+D3D9SW_INLINE VM AndNot(VM a, VM b) { // ~a & b
+    return VM(~a & b);
+}
+D3D9SW_INLINE VM Or(VM a, VM b) {
+    return VM(a | b);
+}
+D3D9SW_INLINE VM Greater(VI a, VI b) {
+    return _mm512_cmpgt_epi32_mask(a, b);
+}
+D3D9SW_INLINE VM Mask(FM m) {
+    return m;
+}
+D3D9SW_INLINE FM AtLeast(VF a, VF b) {
+    return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ);
+}
+D3D9SW_INLINE VF Max(VF a, VF b) {
+    return _mm512_max_ps(a, b);
+}
+D3D9SW_INLINE VF Min(VF a, VF b) {
+    return _mm512_min_ps(a, b);
+}
+D3D9SW_INLINE FM Unordered(VF a, VF b) {
+    return _mm512_cmp_ps_mask(a, b, _CMP_UNORD_Q);
+}
+D3D9SW_INLINE FM AtMost(VF a, VF b) {
+    return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ);
+}
+D3D9SW_INLINE FM Above(VF a, VF b) {
+    return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ);
+}
+D3D9SW_INLINE FM AndF(FM a, FM b) {
+    return FM(a & b);
+}
+D3D9SW_INLINE FM OrF(FM a, FM b) {
+    return FM(a | b);
+}
+D3D9SW_INLINE VI ToInt(VF a) {
+    return _mm512_cvtps_epi32(a);
+}
+D3D9SW_INLINE VF Load(const float* p) {
+    return _mm512_loadu_ps(p);
+}
+D3D9SW_INLINE void Store(float* p, VF v) {
+    _mm512_storeu_ps(p, v);
+}
+// v in the lanes of mask; what p holds stays in the others.
+D3D9SW_INLINE void StoreWhere(float* p, VM mask, VF v) {
+    _mm512_mask_storeu_ps(p, mask, v);
+}
+D3D9SW_INLINE int Bits(VM m) {
+    return int(m);
+}
+D3D9SW_INLINE VF ClampDepth(VF z) {
+    return ClampDepth16(z);
+}
+D3D9SW_INLINE FM DepthPasses(int func, VF z, VF old) {
+    return Compare16(func, z, old);
+}
+// v where mask, else what p holds (16-bit values).
+D3D9SW_INLINE void StoreWhere(int16_t* p, VM mask, int16_t v) {
+    _mm256_mask_storeu_epi16(p, mask, _mm256_set1_epi16(v));
+}
+// v in each of a register's lanes (16-bit values).
+D3D9SW_INLINE void StoreAll(int16_t* p, int16_t v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_set1_epi16(v));
+}
+#elif defined(D3D9SW_AVX2)
 constexpr int WIDTH = 8;
 using VF = __m256;
 using VI = __m256i;
+using VM = VI;
+using FM = VF;
 D3D9SW_INLINE VF SetF(float v) {
     return _mm256_set1_ps(v);
 }
@@ -118,6 +233,8 @@ D3D9SW_INLINE void StoreAll(int16_t* p, int16_t v) {
 constexpr int WIDTH = 4;
 using VF = __m128;
 using VI = __m128i;
+using VM = VI;
+using FM = VF;
 D3D9SW_INLINE VF SetF(float v) {
     return _mm_set1_ps(v);
 }
@@ -216,18 +333,51 @@ D3D9SW_INLINE void StoreAll(int16_t* p, int16_t v) {
 }
 #endif
 
+#ifndef D3D9SW_AVX512
+D3D9SW_INLINE VM AllLanes() {
+    return SetI(-1);
+}
+D3D9SW_INLINE VM NoLanes() {
+    return SetI(0);
+}
+D3D9SW_INLINE FM NoLanesF() {
+    return SetF(0.0f);
+}
+D3D9SW_INLINE VM LanesOf(int bits) {
+    return Equal(And(SetI(bits), LaneBits()), LaneBits());
+}
+#endif
+
 // a where mask (whole lanes), else b.
-D3D9SW_INLINE VF Select(VI mask, VF a, VF b) {
-#ifdef D3D9SW_AVX2
+D3D9SW_INLINE VF Select(VM mask, VF a, VF b) {
+#ifdef D3D9SW_AVX512
+    return _mm512_mask_blend_ps(mask, b, a);
+#elif defined(D3D9SW_AVX2)
     return _mm256_blendv_ps(b, a, MaskF(mask));
 #else
     return OrF(AndF(MaskF(mask), a), _mm_andnot_ps(MaskF(mask), b));
 #endif
 }
 
+#ifndef D3D9SW_AVX512
+// v in the lanes of mask; what p holds stays in the others.
+D3D9SW_INLINE void StoreWhere(float* p, VM mask, VF v) {
+    Store(p, Select(mask, v, Load(p)));
+}
+#endif
+// The same where p holds old.
+D3D9SW_INLINE void StoreOver(float* p, VM mask, VF v, VF old) {
+#ifdef D3D9SW_AVX512
+    (void)old;
+    StoreWhere(p, mask, v);
+#else
+    Store(p, Select(mask, v, old));
+#endif
+}
+
 // Whether each lane's alpha comes out 255 as the pipeline converts it: rounded to nearest (254.5
 // goes to 254), an invalid or out-of-range value to the most negative integer, hence 0.
-D3D9SW_INLINE VI Converts255(VF a) {
+D3D9SW_INLINE VM Converts255(VF a) {
     return Greater(ToInt(a), SetI(254));
 }
 
@@ -235,12 +385,12 @@ D3D9SW_INLINE VI Converts255(VF a) {
 // The quotient is decided without dividing where it is clearly above 254.5 (and far below 2^31)
 // or clearly below: with q a positive normal number, two roundings move it by less than 2^-22
 // of itself.
-D3D9SW_INLINE VI OpaqueOver(VF a, VF q, VI lanes) {
-    const VF normal = Above(q, SetF(0x1p-100f));
-    const VF above = AndF(AtLeast(a, Mul(q, SetF(254.6f))), AtMost(a, Mul(q, SetF(0x1p30f))));
-    const VF below = AtMost(a, Mul(q, SetF(254.4f)));
-    const VI sure = Mask(AndF(normal, above));
-    const VI decided = Mask(AndF(normal, OrF(above, below)));
+D3D9SW_INLINE VM OpaqueOver(VF a, VF q, VM lanes) {
+    const FM normal = Above(q, SetF(0x1p-100f));
+    const FM above = AndF(AtLeast(a, Mul(q, SetF(254.6f))), AtMost(a, Mul(q, SetF(0x1p30f))));
+    const FM below = AtMost(a, Mul(q, SetF(254.4f)));
+    const VM sure = Mask(AndF(normal, above));
+    const VM decided = Mask(AndF(normal, OrF(above, below)));
     if (Bits(AndNot(decided, lanes)) == 0) return sure;
     return Converts255(Mul(a, Div(SetF(1.0f), q)));
 }
@@ -263,8 +413,9 @@ inline bool WalkSpansOf(const VisibilityWalk& record, const uint32_t* spans, int
     const VisibilityWalk::Alpha alpha = Simple ? VisibilityWalk::OPAQUE : w.alpha;
     const Cover recordCover = Simple ? COVER_ALWAYS : w.cover;
     const VF zdx = SetF(w.zdx), qdx = SetF(w.qdx), adx = SetF(w.adx), step = SetF(float(WIDTH));
-    const VI lanes = RampI(), laneBits = LaneBits(), all = SetI(-1);
-    const VI opaqueAlways = alpha == VisibilityWalk::OPAQUE ? all : SetI(0);
+    const VI lanes = RampI();
+    const VM all = AllLanes();
+    const VM opaqueAlways = alpha == VisibilityWalk::OPAQUE ? all : NoLanes();
     uint64_t unknown = 0;
     for (int sp = 0; sp < count; sp++) {
         const int row = int(spans[sp] >> 16), c0 = int(spans[sp] >> 8 & 0xFF), n = int(spans[sp] & 0xFF) - c0;
@@ -290,17 +441,15 @@ inline bool WalkSpansOf(const VisibilityWalk& record, const uint32_t* spans, int
         auto groups = [&](auto inside) __attribute__((always_inline)) {
             constexpr bool Inside = decltype(inside)::value;
             for (int k = 0; k < n; k += WIDTH, fx = Add(fx, step)) {
-                VI pass = Greater(SetI(n - k), lanes);
-                if (frozen)
-                    pass = AndNot(Equal(And(SetI(int(frozen >> k) & ((1 << WIDTH) - 1)), laneBits), laneBits),
-                                  pass);
-                const VI depth = Inside ? all : Greater(SetI(depthN - k), lanes);
+                VM pass = Greater(SetI(n - k), lanes);
+                if (frozen) pass = AndNot(LanesOf(int(frozen >> k) & ((1 << WIDTH) - 1)), pass);
+                const VM depth = Inside ? all : Greater(SetI(depthN - k), lanes);
                 const VF zold = Load(z + k);
                 const VF zc = ClampDepth(Add(rowZ, Mul(zdx, fx)));
                 // Lanes outside the depth surface pass; those that fail do nothing at all.
                 if (zTest) {
-                    const VI known = pass;
-                    const VI passes = Mask(DepthPasses(zFunc, zc, zold));
+                    const VM known = pass;
+                    const VM passes = Mask(DepthPasses(zFunc, zc, zold));
                     pass = And(pass, Inside ? passes : Or(AndNot(depth, all), passes));
                     idle |= uint64_t(Bits(AndNot(pass, known))) << k;
                 }
@@ -315,7 +464,7 @@ inline bool WalkSpansOf(const VisibilityWalk& record, const uint32_t* spans, int
                     if (zWrite) Store(z + k, zc);
                     continue;
                 }
-                VI opaque = opaqueAlways;
+                VM opaque = opaqueAlways;
                 if (alpha == VisibilityWalk::PER_PIXEL) {
                     const VF a = Add(rowA, Mul(adx, fx));
                     opaque = w.persp ? OpaqueOver(a, Add(rowQ, Mul(qdx, fx)), pass) : Converts255(a);
@@ -327,17 +476,17 @@ inline bool WalkSpansOf(const VisibilityWalk& record, const uint32_t* spans, int
                         freeze |= uint64_t(Bits(AndNot(opaque, Inside ? pass : And(pass, depth)))) << k;
                     // Opaque fragments the test turns away do nothing either.
                     if (!w.alphaTestPassesOpaque) idle |= uint64_t(Bits(And(pass, opaque))) << k;
-                    pass = w.alphaTestPassesOpaque ? And(pass, opaque) : SetI(0);
+                    pass = w.alphaTestPassesOpaque ? And(pass, opaque) : NoLanes();
                 }
-                const VI cover = recordCover == COVER_ALWAYS      ? pass
+                const VM cover = recordCover == COVER_ALWAYS      ? pass
                                  : recordCover == COVER_IF_OPAQUE ? And(pass, opaque)
-                                                                  : SetI(0);
+                                                                  : NoLanes();
                 if (Bits(cover)) {
                     StoreWhere(last + k, cover, w.last);
-                    Store(before + k, Select(Inside ? cover : And(cover, depth), zold, Load(before + k)));
+                    StoreWhere(before + k, Inside ? cover : And(cover, depth), zold);
                     covered = true;
                 }
-                if (zWrite) Store(z + k, Select(Inside ? pass : And(pass, depth), zc, zold));
+                if (zWrite) StoreOver(z + k, Inside ? pass : And(pass, depth), zc, zold);
             }
         };
         if (AllInside || depthN == n)
@@ -373,7 +522,8 @@ inline bool AllBelow(const float* z, int row0, int row1, int c0, int c1, float n
 // NaN.
 inline float Nearest(const float* z, int rows, int columns) {
     const VI lanes = RampI();
-    VF nearest = SetF(__builtin_huge_valf()), unordered = SetF(0.0f);
+    VF nearest = SetF(__builtin_huge_valf());
+    FM unordered = NoLanesF();
     for (int row = 0; row < rows; row++) {
         const float* zr = z + row * kTileSize;
         for (int k = 0; k < columns; k += WIDTH) {
@@ -384,7 +534,7 @@ inline float Nearest(const float* z, int rows, int columns) {
         }
     }
     if (Bits(Mask(unordered))) return __builtin_nanf("");
-    alignas(32) float f[WIDTH];
+    alignas(64) float f[WIDTH];
     Store(f, nearest);
     return *std::min_element(f, f + WIDTH);
 }
