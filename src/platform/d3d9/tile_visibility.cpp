@@ -127,8 +127,10 @@ bool TileVisibility::Behind(const PixelState& ps, const Planes& pl, int x0, int 
     if (r1 > depthRows_ || c1 > depthColumns_) return false;
     float bound;
     if (!CornerDepth(pl, x0, y0, x1, y1, true, &bound)) return false;
-    if (!(avx2_ ? AllBelowAvx2(z_, r0, r1, c0, c1, bound) : AllBelowSse2(z_, r0, r1, c0, c1, bound)))
-        return false;
+    const bool below = isa_ == AVX512 ? AllBelowAvx512(z_, r0, r1, c0, c1, bound)
+                       : isa_ == AVX2 ? AllBelowAvx2(z_, r0, r1, c0, c1, bound)
+                                      : AllBelowSse2(z_, r0, r1, c0, c1, bound);
+    if (!below) return false;
     // A frozen pixel's depth is not known (asked last: few records come this far).
     return !Frozen(r0, r1, c0, c1);
 }
@@ -143,8 +145,9 @@ bool TileVisibility::InFront(const PixelState& ps, const Planes& pl, int x0, int
     float bound;
     if (!CornerDepth(pl, x0, y0, x1, y1, false, &bound)) return false;
     if (!nearestKnown_) {
-        nearest_ =
-            avx2_ ? NearestAvx2(z_, depthRows_, depthColumns_) : NearestSse2(z_, depthRows_, depthColumns_);
+        nearest_ = isa_ == AVX512 ? NearestAvx512(z_, depthRows_, depthColumns_)
+                   : isa_ == AVX2 ? NearestAvx2(z_, depthRows_, depthColumns_)
+                                  : NearestSse2(z_, depthRows_, depthColumns_);
         nearestKnown_ = true;
     }
     // (False where the nearest is NaN.)
@@ -243,8 +246,10 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     const int end = begin + n;
     spanCount_ = end;
     w.idle = spanIdle_.data() + begin;
-    const bool unknown = avx2_ ? WalkSpansAvx2(w, spans_.data() + begin, end - begin)
-                               : WalkSpansSse2(w, spans_.data() + begin, end - begin);
+    const uint32_t* spans = spans_.data() + begin;
+    const bool unknown = isa_ == AVX512 ? WalkSpansAvx512(w, spans, end - begin)
+                         : isa_ == AVX2 ? WalkSpansAvx2(w, spans, end - begin)
+                                        : WalkSpansSse2(w, spans, end - begin);
     walked_[size_t(i)] = Walked{begin, end, !unknown, false};
     if (w.zWrite) nearestKnown_ = false;
     if (unknown) depthKnown_ = false;
@@ -316,7 +321,7 @@ void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int
 bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_t* arena,
                          const uint32_t* recs, int count, int tx, int ty) {
     t_ = &t;
-    avx2_ = UseAvx2();
+    isa_ = UseAvx512() ? AVX512 : UseAvx2() ? AVX2 : SSE2;
     tx0_ = tx << kTileShift;
     ty0_ = ty << kTileShift;
     const int tx1 = std::min(tx0_ + kTileSize, t.w), ty1 = std::min(ty0_ + kTileSize, t.h);

@@ -139,7 +139,8 @@ class TileVisibility {
     int tx0_ = 0, ty0_ = 0;
     int depthRows_ = 0, depthColumns_ = 0; // of the tile, inside the depth surface
     bool allInside_ = false;               // VisibilityWalk::allInside
-    bool avx2_ = false;
+    enum Isa : uint8_t { SSE2, AVX2, AVX512 };
+    Isa isa_ = SSE2;          // the build of the walk in use
     bool depthKnown_ = false; // DepthFinal
     // The nearest of z_ inside the depth surface, while no depth was set since it was found.
     mutable bool nearestKnown_ = false;
