@@ -218,6 +218,8 @@ bool UseAvx2();
 // Whether the processor runs AVX-512 (F, BW, VL, DQ), AVX2 is in use and the switches
 // (plat::D3D9SetAvx512, the environment variable GAME_RASTER_AVX512=0) allow it.
 bool UseAvx512();
+// Whether a record's vertices add no specular colour (the sky, unlit models).
+bool SpecularIsZero(const Planes& pl);
 // Spans averaging fewer pixels than this take shortSpan (plat::D3D9SetShortSpans).
 int ShortSpanPixels();
 

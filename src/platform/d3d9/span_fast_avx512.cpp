@@ -12,18 +12,7 @@
 
 // Everything included above is built for the baseline; only what follows is built for AVX-512.
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq"))),             \
-                             apply_to = function)
-#pragma clang fp contract(off)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512vl,avx512dq")
-#pragma GCC optimize("fp-contract=off")
-// gcc 12 takes the intrinsics' "undefined" starting registers for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "avx512_target_begin.h"
 
 #define D3D9SW_ISA avx512
 #define D3D9SW_AVX2 1
@@ -294,21 +283,12 @@ void LeanSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
     if (counting) CountWrites(written);
 }
 
-// Whether a record's vertices add no specular colour (the sky, unlit models).
-inline bool SpecularIsZeroOf(const Planes& pl) {
-    const __m128 zero = _mm_setzero_ps();
-    const int vec = pl.nvec - 1;
-    return _mm_movemask_ps(
-               _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(pl.v[vec][0], zero), _mm_cmpneq_ps(pl.v[vec][1], zero)),
-                         _mm_cmpneq_ps(pl.v[vec][2], zero))) == 0;
-}
-
 // A one-stage modulating state's span: the lean build where the record's texture level suits it
 // (LeanState), else the AVX2 routine the state would have had.
 template <bool Persp, bool BlendSA>
 void Span16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
             bool depth) {
-    const bool specular = ps.specular && !SpecularIsZeroOf(pl);
+    const bool specular = ps.specular && !SpecularIsZero(pl);
     if (!specular) {
         switch (LeanState(ps, pl)) {
         case LEAN_LINEAR:
@@ -337,9 +317,4 @@ SpanFn LeanSpan(bool blendSA, bool persp) {
 } // namespace avx512
 } // namespace d3d9sw
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
+#include "avx512_target_end.h"

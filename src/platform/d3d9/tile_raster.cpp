@@ -131,14 +131,17 @@ void SpanGeneric(const PixelState& ps, const Planes& pl, const Target& t, const 
     if (g_spanStats.load(std::memory_order_relaxed)) CountWrites(written);
 }
 
-// Whether a record's vertices add no specular colour (the sky, unlit models).
-inline bool SpecularIsZero(const Planes& pl) {
+} // namespace
+
+bool SpecularIsZero(const Planes& pl) {
     const __m128 zero = _mm_setzero_ps();
     const int vec = pl.nvec - 1;
     return _mm_movemask_ps(
                _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(pl.v[vec][0], zero), _mm_cmpneq_ps(pl.v[vec][1], zero)),
                          _mm_cmpneq_ps(pl.v[vec][2], zero))) == 0;
 }
+
+namespace {
 
 // The routine for a record's short spans: the SSE2 one where the state has one, unless the AVX2
 // one is built lean for the record (SpanFast's Lean), which is the faster at every span length on

@@ -10,18 +10,7 @@
 
 // Everything included above is built for the baseline; only what follows is built for AVX-512.
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq"))),             \
-                             apply_to = function)
-#pragma clang fp contract(off)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512vl,avx512dq")
-#pragma GCC optimize("fp-contract=off")
-// gcc 12 takes the intrinsics' "undefined" starting registers for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "avx512_target_begin.h"
 
 #define D3D9SW_ISA avx512
 #define D3D9SW_AVX512 1
@@ -39,9 +28,4 @@ bool AllBelowAvx512(const float* z, int row0, int row1, int c0, int c1, float ne
 }
 } // namespace d3d9sw
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
+#include "avx512_target_end.h"
