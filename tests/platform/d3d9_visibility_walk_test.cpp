@@ -186,4 +186,118 @@ TEST_P(D3D9VisibilityWalkTest, EveryBuildLeavesWhatTheSse2OneLeaves) {
 INSTANTIATE_TEST_SUITE_P(Cases, D3D9VisibilityWalkTest, testing::ValuesIn(kWalkCases),
                          [](const testing::TestParamInfo<WalkCase>& i) { return std::string(i.param.name); });
 
+// Spans at a row's right end and in the last row, where a register reaches into the next row or
+// the padding: every build leaves what the SSE2 one leaves, with the arrays no larger than the
+// pass's (the sanitizer sees an access past them).
+struct EdgeRecord {
+    const char* name;
+    bool simple;      // opaque, less-or-equal, no alpha test (the walk's fast path)
+    int depthColumns; // of the tile inside the depth surface
+};
+
+const EdgeRecord kEdgeRecords[] = {
+    {"OpaqueInside", true, 64},
+    {"OpaqueDepthSurfaceEndsAt57", true, 57},
+    {"AlphaTestedInside", false, 64},
+    {"AlphaTestedDepthSurfaceEndsAt50", false, 50},
+};
+
+class D3D9VisibilityWalkEdgeTest : public testing::TestWithParam<EdgeRecord> {};
+
+TEST_P(D3D9VisibilityWalkEdgeTest, SpansEndingAtTheTileEdgeMatchTheSse2Walk) {
+    const EdgeRecord& e = GetParam();
+    const WalkFn builds[] = {__builtin_cpu_supports("avx2") ? d3d9sw::WalkSpansAvx2 : nullptr,
+                             d3d9sw::UseAvx512() ? d3d9sw::WalkSpansAvx512 : nullptr};
+    for (int c0 = 44; c0 < kTileSize; c0++) {
+        for (const bool toEnd : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "c0 " << c0 << (toEnd ? " to the end" : " one pixel"));
+            VisibilityWalk w{};
+            w.zFunc = D3DCMP_LESSEQUAL;
+            w.zTest = w.zWrite = true;
+            w.alphaTest = w.alphaTestPassesOpaque = !e.simple;
+            w.alpha = e.simple ? VisibilityWalk::OPAQUE : VisibilityWalk::PER_PIXEL;
+            w.cover = e.simple ? d3d9sw::COVER_ALWAYS : d3d9sw::COVER_IF_OPAQUE;
+            w.last = 2;
+            w.depthRows = kTileSize;
+            w.depthColumns = e.depthColumns;
+            w.allInside = e.depthColumns == kTileSize;
+            w.refx = w.refy = 0.5f;
+            w.z0 = 0.5f;
+            w.zdx = 1.0f / 1024.0f;
+            w.zdy = -1.0f / 4096.0f;
+            w.q0 = 1.0f;
+            w.a0 = 254.5f - float(c0);
+            w.adx = 1.0f;
+            WalkResult start;
+            start.z.resize(kWalkPixels + kWalkPad);
+            start.before.resize(kWalkPixels + kWalkPad);
+            start.lastOf.assign(kWalkPixels + kWalkPad, 1);
+            start.rowLast.assign(kTileSize, 1);
+            start.frozen.assign(kTileSize, 0);
+            for (int i = 0; i < kWalkPixels + kWalkPad; i++) {
+                // Nearer and farther than the plane by turns of three pixels.
+                start.z[size_t(i)] = i / 3 % 2 ? 0.99f : 0.01f;
+                start.before[size_t(i)] = 0.25f;
+            }
+            const uint32_t end = toEnd ? uint32_t(kTileSize) : uint32_t(c0 + 1);
+            const std::vector<uint32_t> spans = {uint32_t(c0) << 8 | end,
+                                                 uint32_t(kTileSize - 1) << 16 | uint32_t(c0) << 8 | end};
+            start.idle.assign(spans.size(), ~uint64_t(0));
+            const WalkResult want = WalkWith(d3d9sw::WalkSpansSse2, w, start, spans);
+            for (WalkFn fn : builds) {
+                if (!fn) continue;
+                const WalkResult got = WalkWith(fn, w, start, spans);
+                EXPECT_TRUE(SameFloatBits(got.z, want.z));
+                EXPECT_TRUE(SameFloatBits(got.before, want.before));
+                EXPECT_EQ(got.lastOf, want.lastOf);
+                EXPECT_EQ(got.frozen, want.frozen);
+                EXPECT_EQ(got.idle, want.idle);
+                EXPECT_EQ(got.unknown, want.unknown);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, D3D9VisibilityWalkEdgeTest, testing::ValuesIn(kEdgeRecords),
+                         [](const testing::TestParamInfo<EdgeRecord>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// AllBelow may read past the rectangle asked (a wider build further), which only makes its answer
+// "no" more often: "yes" from any build means every depth of the rectangle but NaN ones is below
+// the bound, and with every depth of the array below it every build says "yes".
+TEST(D3D9VisibilityAllBelowTest, YesOnlyWhereEveryDepthOfTheRectangleIsBelow) {
+    using AllBelowFn = bool (*)(const float*, int, int, int, int, float);
+    const AllBelowFn builds[] = {d3d9sw::AllBelowSse2,
+                                 __builtin_cpu_supports("avx2") ? d3d9sw::AllBelowAvx2 : nullptr,
+                                 d3d9sw::UseAvx512() ? d3d9sw::AllBelowAvx512 : nullptr};
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<float> z(kWalkPixels + kWalkPad);
+    for (int trial = 0; trial < 400; trial++) {
+        SCOPED_TRACE(trial);
+        const bool allBelow = trial % 8 == 0;
+        for (float& d : z) {
+            const float r = unit(rng);
+            d = r < 0.05f ? std::nanf("") : allBelow ? 0.5f * r : r;
+        }
+        // Rectangles reaching the right and bottom edges most often.
+        const int c0 = trial % 2 ? 48 + int(rng() % 16) : int(rng() % kTileSize);
+        const int c1 = c0 + 1 + int(rng() % unsigned(kTileSize - c0));
+        const int row0 = int(rng() % kTileSize);
+        const int row1 = trial % 3 ? kTileSize : row0 + 1 + int(rng() % unsigned(kTileSize - row0));
+        const float bound = allBelow ? 0.6f : 0.9f + 0.1f * unit(rng);
+        bool below = true;
+        for (int row = row0; row < row1; row++)
+            for (int c = c0; c < c1; c++)
+                below = below && !(z[size_t(row * kTileSize + c)] >= bound);
+        for (AllBelowFn fn : builds) {
+            if (!fn) continue;
+            const bool got = fn(z.data(), row0, row1, c0, c1, bound);
+            if (got) EXPECT_TRUE(below) << c0 << ".." << c1 << " rows " << row0 << ".." << row1;
+            if (allBelow) EXPECT_TRUE(got) << c0 << ".." << c1 << " rows " << row0 << ".." << row1;
+        }
+    }
+}
+
 } // namespace
