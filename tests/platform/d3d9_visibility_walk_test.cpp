@@ -294,8 +294,12 @@ TEST(D3D9VisibilityAllBelowTest, YesOnlyWhereEveryDepthOfTheRectangleIsBelow) {
         for (AllBelowFn fn : builds) {
             if (!fn) continue;
             const bool got = fn(z.data(), row0, row1, c0, c1, bound);
-            if (got) EXPECT_TRUE(below) << c0 << ".." << c1 << " rows " << row0 << ".." << row1;
-            if (allBelow) EXPECT_TRUE(got) << c0 << ".." << c1 << " rows " << row0 << ".." << row1;
+            if (got) {
+                EXPECT_TRUE(below) << c0 << ".." << c1 << " rows " << row0 << ".." << row1;
+            }
+            if (allBelow) {
+                EXPECT_TRUE(got) << c0 << ".." << c1 << " rows " << row0 << ".." << row1;
+            }
         }
     }
 }
