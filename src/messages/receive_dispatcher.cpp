@@ -20,6 +20,7 @@
 #include "world/loading_pump.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -132,12 +133,12 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_START_SCREEN_B, HEADER, OnStartScreenMessage},
     {MSG_SERVER_LIST, SERVER_LIST_HEADER_SIZE, OnServerList},
     {MSG_DATA_STATE, DATA_STATE_SIZE, OnDataState},
-    {MSG_ALIVE_MAIN, 20, OnAliveMain},
+    {MSG_ALIVE_MAIN, offsetof(sKEEP_ALIVE, serverTime) + 4, OnAliveMain},
     {MSG_ALIVE_DATA, HEADER, OnAliveData},
     {MSG_ALIVE_DATA_B, HEADER, OnAliveData},
     {MSG_ALIVE_USER, HEADER, OnAliveUser},
-    {MSG_ALIVE_EXTEND, 24, OnAliveExtend},
-    {MSG_ALIVE_AREA, 24, OnAliveExtend},
+    {MSG_ALIVE_EXTEND, offsetof(sKEEP_ALIVE, identity) + 4, OnAliveExtend},
+    {MSG_ALIVE_AREA, offsetof(sKEEP_ALIVE, identity) + 4, OnAliveExtend},
     {MSG_RELAY_DATA, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
     {MSG_RELAY_ALL, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
     {MSG_RELAY_AREA, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},

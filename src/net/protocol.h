@@ -3,14 +3,8 @@
 // check words over message fields. The client and the server build share this one module.
 #pragma once
 
+#include "protocol/message_layout.h"
 #include "win32_types.h"
-
-// The start of every game message, plain or unwrapped.
-struct smPACKET_HEADER {
-    int32_t size; // bytes of the whole message, header included
-    uint32_t code;
-};
-static_assert(sizeof(smPACKET_HEADER) == 8);
 
 // The wrapped form of a message of L bytes: L + 8 bytes on the wire; the inner code and body
 // follow the three words, scrambled.
