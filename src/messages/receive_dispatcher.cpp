@@ -14,6 +14,7 @@
 #include "net/message_reader.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/item_processing.h"
 #include "messages/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
 #include "world/char_record.h"
@@ -199,7 +200,7 @@ sMESSAGE_HANDLER Handlers[] = {
     {0x50320320, HEADER, ToItems}, // MSG_ITEM_REFRESH
     {0x50320F00, HEADER, ToItems}, // MSG_STAT_BONUS
     {0x50325001, HEADER, ToItems}, // MSG_SMELTING_REQUEST
-    {0x50325126, HEADER, ToItems}, // MSG_COMPOUND_RESULT
+    {MSG_COMPOUND_RESULT, HEADER, ToItems},
     {0x50326001, HEADER, ToItems}, // MSG_MANUFACTURE_REQUEST
     {0x50326006, HEADER, ToItems}, // MSG_ITEM_RESET_REQUEST
     {0x5032600B, HEADER, ToItems}, // MSG_MANUFACTURE_RESULT
