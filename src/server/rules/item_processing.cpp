@@ -304,7 +304,9 @@ int ReadItemRecordFile(sITEMINFO* item, const char* name) {
 }
 
 int TakeGiftClaim(rsPLAYINFO* player, const MessageReader& m) {
-    ClaimGift(player, m.UInt32(8), m.UInt32(12));
+    sINPUT_BOX_ANSWER claim;
+    if (!ReadMessage(m.data(), m.size(), &claim)) return 0;
+    ClaimGift(player, static_cast<uint32_t>(claim.value), static_cast<uint32_t>(claim.textHash));
     return 1;
 }
 
