@@ -172,7 +172,7 @@ int SendTradeConfirm(int value, int flag) {
 }
 
 int SendMoneyBoxAmount(int amount) {
-    return SendDataRequest(MSG_MONEY_BOX, 0, amount);
+    return SendBoxAnswer(MakeFundContribution(FUND_MODE_GOLD, amount));
 }
 
 int SendInputBoxAnswer(int value, const char* text) {

@@ -402,7 +402,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeCastleTreasuryRequest,
      {}},
-    {MSG_SERVER_FUND, CASTLE_SMALL_SIZE, CASTLE_SMALL_SIZE, CLIENT_IN_GAME, TakeServerFundRequest, {}},
+    {MSG_SERVER_FUND,
+     FUND_CONTRIBUTION_SIZE,
+     FUND_CONTRIBUTION_SIZE,
+     CLIENT_IN_GAME,
+     TakeServerFundRequest,
+     {}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);
 
