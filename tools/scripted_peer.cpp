@@ -47,6 +47,7 @@
 #include "messages/item_throw.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
+#include "protocol/item_processing.h"
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
 #include "support/peer_effects.h"
@@ -194,8 +195,8 @@ int main(int argc, char** argv) {
         }
         return replies;
     });
-    peer.Respond(0x48470025, net_test::AnswerSocketRequest);   // MSG_SOCKET_REQUEST
-    peer.Respond(0x50325125, net_test::AnswerCompoundRequest); // MSG_COMPOUND_REQUEST
+    peer.Respond(0x48470025, net_test::AnswerSocketRequest); // MSG_SOCKET_REQUEST
+    peer.Respond(MSG_COMPOUND_REQUEST, net_test::AnswerCompoundRequest);
     net_test::AnswerProcessingRequests(peer);
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);
     peer.Respond(MSG_ITEM_THROW_NOTICE, net_test::AnswerItemThrow);

@@ -35,7 +35,6 @@ constexpr int WAREHOUSE_GOLD_MAX = 100000000;
 
 // Server messages the boxes send.
 constexpr uint32_t MSG_WAREHOUSE_GOLD = 0x484700D5;
-constexpr uint32_t MSG_DONATION = 0x48478A16;
 // The service payment's code (messages/trade_requests.h sends it; a skill's fee is still built raw).
 constexpr uint32_t MSG_NPC_FEE = 0x4847005E;
 

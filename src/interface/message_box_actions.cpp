@@ -322,7 +322,7 @@ void RunConfirmAction(int kind) {
     case 15: {
         sMESSAGE_BOX_STATE& s = MessageBoxState;
         if (s.donationAmount > 0 && SpendMoney(s.donationAmount, 0)) {
-            SendBoxRequest(MSG_DONATION, s.donationAmount, 0, 0, 0);
+            SendMoneyBoxAmount(s.donationAmount);
             BoxSound();
         }
         s.donationAmount = 0;

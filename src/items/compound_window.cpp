@@ -18,8 +18,10 @@
 #include "messages/net_services.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/item_processing.h"
 #include "world/warp_links.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -35,21 +37,9 @@ int32_t CompoundWindow::CompoundCloseHover = 0;
 
 namespace {
 
-constexpr uint32_t MSG_COMPOUND_REQUEST = 0x50325125;
-constexpr int COMPOUND_MESSAGE_SIZE = 3164;
 constexpr int COMPOUND_MESSAGE_NO_GOLD = 3, COMPOUND_MESSAGE_NO_FEE = 8, COMPOUND_MESSAGE_FAILED = 115,
               COMPOUND_MESSAGE_DONE = 129;
 constexpr uint32_t SPECIAL_ITEM = 0x08111900;
-
-struct sCOMPOUND_MESSAGE {
-    int32_t size;
-    uint32_t code;
-    int32_t price; // the result in an answer
-    sITEM runes[2];
-    sITEM additive;
-    sITEM special;
-};
-static_assert(sizeof(sCOMPOUND_MESSAGE) == COMPOUND_MESSAGE_SIZE);
 
 struct sCOMPOUND_PRICE {
     uint32_t codes[5];
@@ -239,15 +229,13 @@ int CompoundWindow::SendRequest() {
     CompoundRequestSent = 1;
     if (!CompoundRune1().inUse || !CompoundRune2().inUse || !lpConnData) return 0;
     static sCOMPOUND_MESSAGE request;
-    request = {};
-    request.size = COMPOUND_MESSAGE_SIZE;
-    request.code = MSG_COMPOUND_REQUEST;
-    request.price = CompoundPrice;
-    request.runes[0] = CompoundRune1();
-    request.runes[1] = CompoundRune2();
-    if (CompoundAdditive().inUse) request.additive = CompoundAdditive();
-    if (CompoundSpecial().inUse) request.special = CompoundSpecial();
-    return LinkSend(lpConnData, &request, COMPOUND_MESSAGE_SIZE, 1);
+    request = MakeMessage<sCOMPOUND_MESSAGE>(MSG_COMPOUND_REQUEST);
+    request.amount = CompoundPrice;
+    request.stone = CompoundRune1();
+    request.base = CompoundRune2();
+    if (CompoundAdditive().inUse) request.booster = CompoundAdditive();
+    if (CompoundSpecial().inUse) request.charm = CompoundSpecial();
+    return LinkSend(lpConnData, &request, sizeof request, 1);
 }
 
 int CompoundWindow::CompleteCompound() {
@@ -273,17 +261,35 @@ int CompoundWindow::Close(int failed) {
 }
 
 int RecvCompoundResult(const uint8_t* message, int size) {
-    if (!message || size < 12) return 0;
+    constexpr int RESULT_AT = offsetof(sCOMPOUND_MESSAGE, amount);
+    if (!message || size < RESULT_AT + 4) return 0;
     int32_t result;
-    std::memcpy(&result, message + 8, 4);
-    if (result < 0) {
-        if (CompoundWindow::isOpen) CompoundWindow::Close(1);
-        MessageBoxWindow::ShowMessage(COMPOUND_MESSAGE_FAILED);
+    std::memcpy(&result, message + RESULT_AT, 4);
+    switch (CompoundOutcomeOf(result)) {
+    case COMPOUND_SUCCEEDED:
+        if (CompoundWindow::isOpen) CompoundWindow::CompleteCompound();
+        SendMoneyState();
+        MessageBoxWindow::ShowMessage(COMPOUND_MESSAGE_DONE);
         return 1;
+    case COMPOUND_FAILED:
+        if (CompoundWindow::isOpen) CompoundWindow::Close(1);
+        break;
+    // Mend: a refusal took none of the player's items on the server (too little money, or an item
+    // the server does not find him holding; after two different stones only the fee), so every
+    // item comes back: closing as a failed roll would drop the base stone, the additive and the
+    // special item from the bag that the server still counts.
+    case COMPOUND_FEE_ONLY:
+        if (CompoundWindow::isOpen && CompoundWindow::CompoundPrice > 0) {
+            SpendMoney(CompoundWindow::CompoundPrice, 0);
+            SendMoneyState();
+        }
+        if (CompoundWindow::isOpen) CompoundWindow::Close(0);
+        break;
+    case COMPOUND_REFUSED:
+        if (CompoundWindow::isOpen) CompoundWindow::Close(0);
+        break;
     }
-    if (CompoundWindow::isOpen) CompoundWindow::CompleteCompound();
-    SendMoneyState();
-    MessageBoxWindow::ShowMessage(COMPOUND_MESSAGE_DONE);
+    MessageBoxWindow::ShowMessage(COMPOUND_MESSAGE_FAILED);
     return 1;
 }
 

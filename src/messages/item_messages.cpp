@@ -28,6 +28,7 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/item_processing.h"
 #include "messages/skill_requests.h"
 #include "messages/warehouse_messages.h"
 #include "sound/game_sound.h"
@@ -51,7 +52,6 @@ constexpr uint32_t MSG_ITEM_REFRESH = 0x50320320;
 constexpr uint32_t MSG_STAT_BONUS = 0x50320F00;
 constexpr uint32_t MSG_ITEM_INFO_UPDATE = 0x60320002;
 constexpr uint32_t MSG_SOCKET_RESULT = 0x48470026;
-constexpr uint32_t MSG_COMPOUND_RESULT = 0x50325126;
 constexpr uint32_t MSG_MANUFACTURE_RESULT = 0x5032600B;
 
 constexpr uint32_t QUEST_HAMMER_TOKEN = 0x07011000;

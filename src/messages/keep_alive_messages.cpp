@@ -17,6 +17,7 @@
 #include "units/unit.h"
 #include "world/play_rules.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -177,7 +178,7 @@ int OnDataState(const MessageReader& m) {
 }
 
 int OnAliveMain(const MessageReader& m) {
-    const int64_t serverMinutes = m.UInt32(16) / GAME_MINUTE_MS;
+    const int64_t serverMinutes = m.UInt32(offsetof(sKEEP_ALIVE, serverTime)) / GAME_MINUTE_MS;
     if (std::llabs(serverMinutes - GameMinutes) >= GAME_TIME_RESYNC_MINUTES)
         GameMinutes = static_cast<int>(serverMinutes);
     ServerLinks.answerTime[LINK_MAIN] = Now();
@@ -201,7 +202,7 @@ int OnAliveExtend(const MessageReader& m) {
         return 1;
     }
     // The identity the area keep-alive carried finds its own link.
-    const int32_t identity = m.Int32(20);
+    const int32_t identity = m.Int32(offsetof(sKEEP_ALIVE, identity));
     for (smCONNECTION* c : AreaConnTable.link)
         if (c && static_cast<int32_t>(AtomicGet(c->sock)) == identity) AtomicSet(c->connectTime, now);
     return 1;

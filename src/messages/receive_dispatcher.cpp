@@ -14,12 +14,14 @@
 #include "net/message_reader.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/item_processing.h"
 #include "messages/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
 #include "world/char_record.h"
 #include "world/loading_pump.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -132,12 +134,12 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_START_SCREEN_B, HEADER, OnStartScreenMessage},
     {MSG_SERVER_LIST, SERVER_LIST_HEADER_SIZE, OnServerList},
     {MSG_DATA_STATE, DATA_STATE_SIZE, OnDataState},
-    {MSG_ALIVE_MAIN, 20, OnAliveMain},
+    {MSG_ALIVE_MAIN, offsetof(sKEEP_ALIVE, serverTime) + 4, OnAliveMain},
     {MSG_ALIVE_DATA, HEADER, OnAliveData},
     {MSG_ALIVE_DATA_B, HEADER, OnAliveData},
     {MSG_ALIVE_USER, HEADER, OnAliveUser},
-    {MSG_ALIVE_EXTEND, 24, OnAliveExtend},
-    {MSG_ALIVE_AREA, 24, OnAliveExtend},
+    {MSG_ALIVE_EXTEND, offsetof(sKEEP_ALIVE, identity) + 4, OnAliveExtend},
+    {MSG_ALIVE_AREA, offsetof(sKEEP_ALIVE, identity) + 4, OnAliveExtend},
     {MSG_RELAY_DATA, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
     {MSG_RELAY_ALL, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
     {MSG_RELAY_AREA, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
@@ -198,7 +200,7 @@ sMESSAGE_HANDLER Handlers[] = {
     {0x50320320, HEADER, ToItems}, // MSG_ITEM_REFRESH
     {0x50320F00, HEADER, ToItems}, // MSG_STAT_BONUS
     {0x50325001, HEADER, ToItems}, // MSG_SMELTING_REQUEST
-    {0x50325126, HEADER, ToItems}, // MSG_COMPOUND_RESULT
+    {MSG_COMPOUND_RESULT, HEADER, ToItems},
     {0x50326001, HEADER, ToItems}, // MSG_MANUFACTURE_REQUEST
     {0x50326006, HEADER, ToItems}, // MSG_ITEM_RESET_REQUEST
     {0x5032600B, HEADER, ToItems}, // MSG_MANUFACTURE_RESULT

@@ -24,6 +24,7 @@
 #include "world/run_length.h"
 #include "world/world_services.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -230,9 +231,14 @@ void OnShopClose() {
 
 // The input box's answer: a prize the server hands over, or the prize box to show. The fields
 // are read only as far as the message holds them.
-constexpr int PRIZE_NAME_AT = 8, PRIZE_NAME_SIZE = 32, PRIZE_TEXT_AT = 40, PRIZE_TEXT_BYTES = 128;
-constexpr int PRIZE_CODE_AT = 168, PRIZE_AMOUNT_AT = 172, PRIZE_VALUE_AT = 176, PRIZE_FLAG_AT = 192;
-constexpr int PRIZE_WEIGHT_AT = 196, PRIZE_ITEM_AT = 200;
+constexpr int PRIZE_NAME_AT = offsetof(sGIFT_ANSWER, itemName),
+              PRIZE_NAME_SIZE = sizeof(sGIFT_ANSWER::itemName);
+constexpr int PRIZE_TEXT_AT = offsetof(sGIFT_ANSWER, text), PRIZE_TEXT_BYTES = sizeof(sGIFT_ANSWER::text);
+constexpr int PRIZE_CODE_AT = offsetof(sGIFT_ANSWER, nextCode),
+              PRIZE_AMOUNT_AT = offsetof(sGIFT_ANSWER, nextValue);
+constexpr int PRIZE_VALUE_AT = offsetof(sGIFT_ANSWER, nextExtra),
+              PRIZE_FLAG_AT = offsetof(sGIFT_ANSWER, hasItem);
+constexpr int PRIZE_WEIGHT_AT = offsetof(sGIFT_ANSWER, count), PRIZE_ITEM_AT = offsetof(sGIFT_ANSWER, item);
 constexpr int MESSAGE_OVERWEIGHT_ROW = 1;
 
 void OnInputBoxAnswer(const uint8_t* bytes, int size) {

@@ -35,6 +35,13 @@ int SendDataRequest(uint32_t code, int32_t w8, int32_t w12) {
     return LinkSend(lpConnData, &LastBoxAnswer, sizeof LastBoxAnswer, 1);
 }
 
+// A box answer built from its shared layout, kept as the last one like the others.
+template <class T> int SendBoxAnswer(const T& message) {
+    static_assert(sizeof(T) == sizeof(sBOX_ANSWER));
+    std::memcpy(&LastBoxAnswer, &message, sizeof message);
+    return LinkSend(lpConnData, &LastBoxAnswer, sizeof LastBoxAnswer, 1);
+}
+
 void StartQuietTime() {
     NetworkUpkeep.tradeQuietTime = GameClock + TRADE_QUIET_MS;
 }
@@ -165,13 +172,11 @@ int SendTradeConfirm(int value, int flag) {
 }
 
 int SendMoneyBoxAmount(int amount) {
-    return SendDataRequest(MSG_MONEY_BOX, 0, amount);
+    return SendBoxAnswer(MakeFundContribution(FUND_MODE_GOLD, amount));
 }
 
 int SendInputBoxAnswer(int value, const char* text) {
-    static_assert(INPUT_BOX_ANSWER_SIZE == sizeof(sBOX_ANSWER) && INPUT_BOX_ANSWER_HASH_OFFSET == 8 &&
-                  INPUT_BOX_ANSWER_VALUE_OFFSET == 12);
-    return SendDataRequest(MSG_INPUT_BOX_ANSWER, text ? static_cast<int32_t>(GetNameHash(text)) : 0, value);
+    return SendBoxAnswer(MakeInputBoxAnswer(text ? static_cast<int32_t>(GetNameHash(text)) : 0, value));
 }
 
 int SendInputBoxValue(int value) {

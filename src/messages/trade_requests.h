@@ -1,6 +1,9 @@
 // Requests of the trade, personal-shop and message-box family.
 #pragma once
 
+#include "protocol/fund_messages.h"
+#include "protocol/gift_messages.h"
+
 #include <cstdint>
 
 struct smUNIT;
@@ -15,8 +18,6 @@ constexpr uint32_t MSG_SHOP_CLOSE = 0x484700DB;
 constexpr uint32_t MSG_BOX_RESULT = 0x48478A10;
 constexpr uint32_t MSG_TRADE_CONFIRM = 0x48478A12;
 constexpr uint32_t MSG_AMOUNT_BOX = 0x48478A14;
-constexpr uint32_t MSG_MONEY_BOX = 0x48478A16;
-constexpr uint32_t MSG_INPUT_BOX_ANSWER = 0x48478A80;
 constexpr uint32_t MSG_PSHOP_VIEW = 0x48478AA0;
 constexpr uint32_t MSG_PSHOP_DATA = 0x48478AB0;
 // Asks the area server for the sign text of a character's open shop.
@@ -88,6 +89,7 @@ struct sBOX_ANSWER {
 };
 extern sBOX_ANSWER LastBoxAnswer;
 int SendTradeConfirm(int value, int flag);
+// The donation box's gift of gold to the server fund, after the amount was taken from the gold.
 int SendMoneyBoxAmount(int amount);
 int SendInputBoxAnswer(int value, const char* text);
 int SendInputBoxValue(int value);

@@ -68,10 +68,9 @@ int AfterReconnect(smCONNECTION* fresh, int reason, const char* notice, DWORD no
     return 1;
 }
 
-void SendKeepAlive(smCONNECTION* c, uint32_t code, int32_t* message, int32_t identity = 0) {
-    message[1] = static_cast<int32_t>(code);
-    message[5] = identity;
-    LinkSend(c, message, KEEP_ALIVE_SIZE, 1);
+void SendKeepAlive(smCONNECTION* c, uint32_t code, const sKEEP_ALIVE& pass, int32_t identity = 0) {
+    const sKEEP_ALIVE message = MakeKeepAlive(code, pass.counter, pass.estimatedServerTime, identity);
+    LinkSend(c, &message, sizeof message, 1);
 }
 
 // User or Extend: replaced after 60 s without an echo or 14 s without any message, or once its
@@ -90,7 +89,7 @@ int ReplaceSilentLink(int link, smCONNECTION*& target, DWORD now, const char* no
 // set under it. Connecting and closing happen outside it, as in the area-server pass: a closing
 // connection takes the table lock and then the frame lock, and the two must not be taken the other
 // way round.
-void KeepAreaLinks(int32_t* message, DWORD now) {
+void KeepAreaLinks(const sKEEP_ALIVE& message, DWORD now) {
     for (int i = 0; i < 2; ++i) {
         smCONNECTION* stale = nullptr;
         char host[sizeof stale->peerText] = {};
@@ -149,12 +148,10 @@ int KeepAliveAndReconnect() {
         return 1;
     }
 
-    int32_t message[6] = {KEEP_ALIVE_SIZE,
-                          0,
-                          ServerLinks.keepAliveCounter++,
-                          static_cast<int32_t>(ServerLinks.serverTime + (now - ServerLinks.serverTimeTick)),
-                          0,
-                          0};
+    // The words every link's keep-alive of this pass carries; each send puts its own code.
+    const sKEEP_ALIVE message =
+        MakeKeepAlive(0, ServerLinks.keepAliveCounter++,
+                      static_cast<int32_t>(ServerLinks.serverTime + (now - ServerLinks.serverTimeTick)));
     SendKeepAlive(lpConnMain, MSG_ALIVE_MAIN, message);
 
     // Data is never replaced.

@@ -78,8 +78,7 @@ constexpr uint32_t SUB_SIEGE_VALUES = 0x48479012;
 constexpr uint32_t SUB_MERIT_STAR = 0x48479013;
 constexpr uint32_t SUB_KEEP_EFFECT = 0x48479020;
 
-// Keep-alive, relays and premium timers.
-constexpr uint32_t MSG_ALIVE_DATA_B = 0x5047008E;
+// Relays and premium timers (the keep-alives: protocol/keep_alive.h).
 constexpr uint32_t MSG_RELAY_DATA = 0x50320100;
 constexpr uint32_t MSG_RELAY_ALL = 0x50320110;
 constexpr uint32_t MSG_RELAY_AREA = 0x50320120;

@@ -3,14 +3,8 @@
 // check words over message fields. The client and the server build share this one module.
 #pragma once
 
+#include "protocol/message_layout.h"
 #include "win32_types.h"
-
-// The start of every game message, plain or unwrapped.
-struct smPACKET_HEADER {
-    int32_t size; // bytes of the whole message, header included
-    uint32_t code;
-};
-static_assert(sizeof(smPACKET_HEADER) == 8);
 
 // The wrapped form of a message of L bytes: L + 8 bytes on the wire; the inner code and body
 // follow the three words, scrambled.
@@ -74,13 +68,6 @@ int32_t MakeItemReceiptCheck(int32_t gold, int32_t checksum, uint32_t code);
 // secret: the key is the protocol's fixed value on both ends.
 constexpr uint32_t TRADE_POTION_CHECK_KEY = 0x6B2D;
 int32_t MakeTradePotionCheck(int32_t checksum, int32_t count);
-
-// The answer of an input box (MSG_INPUT_BOX_ANSWER, 24 bytes on the Data link): the name hash of
-// the typed text (0 without one) and the value. The client sends it, the server reads it by
-// these offsets.
-constexpr int INPUT_BOX_ANSWER_SIZE = 24;
-constexpr int INPUT_BOX_ANSWER_HASH_OFFSET = 8;
-constexpr int INPUT_BOX_ANSWER_VALUE_OFFSET = 12;
 
 // A relay: the server hands the client a whole message (its own header and body) to forward on
 // another link. The carried message starts at this offset of the relay, and is forwarded only

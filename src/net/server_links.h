@@ -6,6 +6,7 @@
 // area_links.h. Any link may be null at any time: send through LinkSend (send_path.h).
 #pragma once
 
+#include "protocol/keep_alive.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -26,12 +27,6 @@ extern smCONNECTION* lpConnExtend;
 enum { LINK_MAIN = 0, LINK_DATA = 1, LINK_USER = 2, LINK_EXTEND = 3, LINK_COUNT = 4 };
 
 constexpr uint32_t MSG_DATA_STATE = 0x4847008A;
-constexpr uint32_t MSG_ALIVE_MAIN = 0x4847008B;
-constexpr uint32_t MSG_ALIVE_DATA = 0x4847008E;
-constexpr uint32_t MSG_ALIVE_USER = 0x4847008F;
-constexpr uint32_t MSG_ALIVE_EXTEND = 0x48470090;
-constexpr uint32_t MSG_ALIVE_AREA = 0x48470091;
-constexpr int KEEP_ALIVE_SIZE = 24;
 constexpr int DATA_STATE_SIZE = 24;
 
 // Host used for Main when the engine configuration names none.

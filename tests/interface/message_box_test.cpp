@@ -367,8 +367,11 @@ TEST_F(MessageBoxTest, ADonationIsConfirmedOnTheNextStep) {
     EXPECT_STREQ(ConfirmBoxes[15].callerText, "300");
     ClickBoxAt(OK_X, OK_Y);
     EXPECT_EQ(info.money, 1000000 - 300);
-    EXPECT_EQ(LastBoxRequest.code, MSG_DONATION);
-    EXPECT_EQ(LastBoxRequest.values[0], 300);
+    sFUND_CONTRIBUTION sent;
+    ASSERT_TRUE(ReadMessage(&LastBoxAnswer, sizeof LastBoxAnswer, &sent));
+    EXPECT_EQ(sent.head.code, MSG_MONEY_BOX);
+    EXPECT_EQ(sent.amount, 300) << "the amount where the server reads it";
+    EXPECT_EQ(sent.mode, FUND_MODE_GOLD) << "the box took gold, so the server takes gold";
     EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
 }
 

@@ -4,6 +4,7 @@
 #include "items/items_fixture.h"
 #include "net/message_families.h"
 #include "net/server_links.h"
+#include "protocol/item_processing.h"
 
 #include <cstring>
 #include <string>
@@ -103,11 +104,12 @@ TEST_F(CompoundWindowTest, TakingRuneOneBackLeavesStageOneThatTakesNoRune) {
     EXPECT_EQ(CompoundWindow::TakeBack(80, 110, 0), 0) << "nothing left of x 90";
 }
 
+// The server's answer to the window's request, built as the server builds it.
 std::vector<uint8_t> CompoundAnswer(int32_t result) {
-    std::vector<uint8_t> m(3164);
-    const int32_t head[3] = {3164, 0x50325126, result};
-    std::memcpy(m.data(), head, sizeof head);
-    return m;
+    const sCOMPOUND_MESSAGE answer =
+        MakeCompoundResult(MakeMessage<sCOMPOUND_MESSAGE>(MSG_COMPOUND_REQUEST), result);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&answer);
+    return std::vector<uint8_t>(p, p + sizeof answer);
 }
 
 TEST_F(CompoundWindowTest, AFailedAnswerReturnsOnlyRuneOneAndTakesTheFee) {
@@ -115,7 +117,7 @@ TEST_F(CompoundWindowTest, AFailedAnswerReturnsOnlyRuneOneAndTakesTheFee) {
     ASSERT_EQ(Offer(SPECIAL, 6), 1);
     CompoundWindow::SendRequest();
     EXPECT_EQ(CompoundWindow::CompoundRequestSent, 1);
-    const std::vector<uint8_t> answer = CompoundAnswer(-1);
+    const std::vector<uint8_t> answer = CompoundAnswer(COMPOUND_ROLL_FAILED);
     RecvItemMessage(nullptr, answer.data(), static_cast<int>(answer.size()));
     EXPECT_EQ(player.money, 4000000);
     EXPECT_NE(BySerial(1), nullptr);
@@ -126,9 +128,46 @@ TEST_F(CompoundWindowTest, AFailedAnswerReturnsOnlyRuneOneAndTakesTheFee) {
     EXPECT_EQ(MessageRows[115].open, 1);
 }
 
+// Mend: a refusal took none of the items on the server, so none is dropped from the bag; only
+// two different stones cost the fee.
+TEST_F(CompoundWindowTest, ARefusedAnswerGivesEveryItemBack) {
+    struct Case {
+        const char* what;
+        int32_t result;
+        int64_t money;
+    } cases[] = {
+        {"too little money", COMPOUND_NO_MONEY, 5000000},
+        {"a base stone the server does not find", COMPOUND_NO_BASE, 5000000},
+        {"a special item that is no charm", COMPOUND_WRONG_CHARM, 5000000},
+        {"two different stones", COMPOUND_STONES_DIFFER, 4000000},
+    };
+    int32_t serial = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.money = 5000000;
+        MessageRows[115].open = 0;
+        CompoundWindow::isOpen = 1;
+        const int32_t first = serial;
+        ASSERT_EQ(Offer(RUNE_1M, first), 1);
+        ASSERT_EQ(Offer(RUNE_1M, first + 1), 1);
+        ASSERT_EQ(Offer(ADDITIVE, first + 2), 1);
+        ASSERT_EQ(Offer(SPECIAL, first + 3), 1);
+        serial += 4;
+        CompoundWindow::SendRequest();
+        const std::vector<uint8_t> answer = CompoundAnswer(c.result);
+        RecvItemMessage(nullptr, answer.data(), static_cast<int>(answer.size()));
+        for (int32_t s = first; s < serial; ++s)
+            EXPECT_NE(BySerial(s), nullptr) << s;
+        EXPECT_EQ(player.money, c.money);
+        EXPECT_EQ(CompoundWindow::isOpen, 0);
+        EXPECT_EQ(CompoundWindow::CompoundStage, 0);
+        EXPECT_EQ(MessageRows[115].open, 1) << "shown as a failure";
+    }
+}
+
 TEST_F(CompoundWindowTest, ASuccessfulAnswerPaysAndEmptiesTheWindow) {
     TwoRunes(RUNE_2M);
-    const std::vector<uint8_t> answer = CompoundAnswer(0);
+    const std::vector<uint8_t> answer = CompoundAnswer(COMPOUND_DONE);
     RecvItemMessage(nullptr, answer.data(), static_cast<int>(answer.size()));
     EXPECT_EQ(player.money, 3000000);
     EXPECT_EQ(CompoundWindow::isOpen, 0);

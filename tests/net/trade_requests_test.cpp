@@ -119,7 +119,7 @@ TEST_F(TradeRequestsTest, TheRequestAndTheBoxAnswersCarryTheirWords) {
         {"a confirm answer", [] { return SendTradeConfirm(1500, 1); },
          TradeWords({24, static_cast<int32_t>(MSG_TRADE_CONFIRM), 1, 1500, 0, 0})},
         {"a money box amount", [] { return SendMoneyBoxAmount(300); },
-         TradeWords({24, static_cast<int32_t>(MSG_MONEY_BOX), 0, 300, 0, 0})},
+         TradeWords({24, static_cast<int32_t>(MSG_MONEY_BOX), FUND_MODE_GOLD, 300, 0, 0})},
         {"an input box answer with its text", [] { return SendInputBoxAnswer(9, "Wren"); },
          TradeWords({24, static_cast<int32_t>(MSG_INPUT_BOX_ANSWER),
                      static_cast<int32_t>(GetNameHash("Wren")), 9, 0, 0})},

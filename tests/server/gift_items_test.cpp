@@ -6,6 +6,7 @@
 #include "server/rules/gift_items.h"
 #include "server/rules/item_lists.h"
 #include "server/server_fixture.h"
+#include "support/scripted_client.h"
 #include "world_fixture.h"
 
 #include <cstring>
@@ -100,6 +101,23 @@ TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
     ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 2);
     EXPECT_EQ(got.back().size(), size_t{GIFT_ANSWER_SIZE});
     EXPECT_EQ(GiftWordAt(got.back(), 168), 0) << "nothing waits for this character";
+}
+
+// The claim as the client's input box sends it: the typed key's hash at +8, the gift's code at +12.
+TEST_F(GiftItemsTest, AClaimAsTheClientSendsItGivesTheKeyedGift) {
+    WriteGifts("* MONEY 700 \"with key\" 0 1234\n");
+    const sINPUT_BOX_ANSWER claim =
+        MakeInputBoxAnswer(static_cast<int32_t>(GetNameHash("1234")), static_cast<int32_t>(GIFT_CODE_MONEY));
+    const BYTE* p = reinterpret_cast<const BYTE*>(&claim);
+    testing_support::ScriptedClient client(cl.s);
+    ASSERT_TRUE(SendHandled(client, Message(p, p + sizeof claim)));
+    EXPECT_EQ(List().entries[0].inUse, 0) << "given";
+    EXPECT_EQ(GiftKeyErrorsOf(player->szID), 0);
+    const std::vector<Message> got = Drain(cl);
+    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 1);
+    sGIFT_ANSWER answer{};
+    ASSERT_TRUE(ReadMessage(got.back().data(), static_cast<int>(got.back().size()), &answer));
+    EXPECT_EQ(answer.hasItem, 1);
 }
 
 TEST_F(GiftItemsTest, CodeZeroOnlyListsTheNextGift) {

@@ -6,6 +6,7 @@
 #include "server/server_fixture.h"
 #include "world_fixture.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -53,16 +54,30 @@ class ItemProcessingTest : public ServerTest {
         def.item.price = price;
         return def;
     }
-    std::vector<uint8_t> Compound(int amount, uint32_t stone, uint32_t base, uint32_t booster = 0,
-                                  uint32_t charm = 0) {
-        std::vector<uint8_t> m(COMPOUND_SIZE, 0);
-        const int32_t head[] = {COMPOUND_SIZE, static_cast<int32_t>(MSG_COMPOUND_REQUEST), amount};
-        std::memcpy(m.data(), head, sizeof head);
-        PutItem(m, COMPOUND_ITEMS_AT, stone, 1);
-        PutItem(m, COMPOUND_ITEMS_AT + CLIENT_ITEM_SIZE, base, 2);
-        if (booster) PutItem(m, COMPOUND_ITEMS_AT + 2 * CLIENT_ITEM_SIZE, booster, 3);
-        if (charm) PutItem(m, COMPOUND_ITEMS_AT + 3 * CLIENT_ITEM_SIZE, charm, 4);
+    // A compound request as the client's window sends it (serials 1..4, checksum serial + 1).
+    static sCOMPOUND_MESSAGE Compound(int amount, uint32_t stone, uint32_t base, uint32_t booster = 0,
+                                      uint32_t charm = 0) {
+        sCOMPOUND_MESSAGE m = MakeMessage<sCOMPOUND_MESSAGE>(MSG_COMPOUND_REQUEST);
+        m.amount = amount;
+        SetItem(&m.stone, stone, 1);
+        SetItem(&m.base, base, 2);
+        if (booster) SetItem(&m.booster, booster, 3);
+        if (charm) SetItem(&m.charm, charm, 4);
         return m;
+    }
+    static void SetItem(sITEM* item, uint32_t code, int32_t serial) {
+        item->itemCode = code;
+        item->info.serial = serial;
+        item->info.checksum = serial + 1;
+    }
+    // The result of the last compound answer, read as the client's window reads it.
+    int32_t LastCompoundResult() {
+        const std::vector<Message> got = Drain(cl);
+        sCOMPOUND_MESSAGE answer{};
+        if (got.empty() || !ReadMessage(got.back().data(), static_cast<int>(got.back().size()), &answer))
+            return 0;
+        EXPECT_EQ(answer.head.code, MSG_COMPOUND_RESULT);
+        return answer.amount;
     }
     int32_t LastResult(int at) {
         const std::vector<Message> got = Drain(cl);
@@ -80,9 +95,9 @@ class ItemProcessingTest : public ServerTest {
 TEST_F(ItemProcessingTest, TwoDifferentStonesTakeOnlyTheMoney) {
     Hold(STONE, 1);
     Hold(0x03130200, 2);
-    std::vector<uint8_t> m = Compound(300, STONE, 0x03130200);
-    EXPECT_EQ(HandleCompoundRequest(player, m.data()), 1);
-    EXPECT_EQ(LastResult(COMPOUND_AMOUNT_AT), COMPOUND_STONES_DIFFER);
+    const sCOMPOUND_MESSAGE m = Compound(300, STONE, 0x03130200);
+    EXPECT_EQ(HandleCompoundRequest(player, &m), 1);
+    EXPECT_EQ(LastCompoundResult(), COMPOUND_STONES_DIFFER);
     EXPECT_EQ(player->nMoney, 9700);
     EXPECT_EQ(ProcessingMoneySpent, 300);
     EXPECT_TRUE(Holds(STONE, 1));
@@ -94,7 +109,7 @@ TEST_F(ItemProcessingTest, RefusedRequestsConsumeNothing) {
     Hold(STONE, 2);
     struct Case {
         const char* what;
-        std::vector<uint8_t> m;
+        sCOMPOUND_MESSAGE m;
         int32_t result;
     };
     const Case cases[] = {
@@ -105,14 +120,14 @@ TEST_F(ItemProcessingTest, RefusedRequestsConsumeNothing) {
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(HandleCompoundRequest(player, c.m.data()), 1);
-        EXPECT_EQ(LastResult(COMPOUND_AMOUNT_AT), c.result);
+        EXPECT_EQ(HandleCompoundRequest(player, &c.m), 1);
+        EXPECT_EQ(LastCompoundResult(), c.result);
         EXPECT_EQ(player->nMoney, 10000);
         EXPECT_TRUE(Holds(STONE, 1));
         EXPECT_TRUE(Holds(STONE, 2));
     }
-    std::vector<uint8_t> negative = Compound(-500, STONE, STONE);
-    EXPECT_EQ(HandleCompoundRequest(player, negative.data()), 0) << "a negative amount is refused";
+    const sCOMPOUND_MESSAGE negative = Compound(-500, STONE, STONE);
+    EXPECT_EQ(HandleCompoundRequest(player, &negative), 0) << "a negative amount is refused";
     EXPECT_EQ(player->nMoney, 10000);
 }
 
@@ -123,18 +138,18 @@ TEST_F(ItemProcessingTest, AnItemNamedTwiceIsHeldOnlyOnce) {
     Hold(BOOSTER, 1);
     struct Case {
         const char* what;
-        std::vector<uint8_t> m;
+        sCOMPOUND_MESSAGE m;
     };
     Case cases[] = {
         {"one stone as both stones", Compound(0, STONE, STONE, BOOSTER)},
         {"the booster as the base stone", Compound(0, BOOSTER, BOOSTER, BOOSTER)},
     };
-    PutItem(cases[0].m, COMPOUND_ITEMS_AT + CLIENT_ITEM_SIZE, STONE, 1);
-    PutItem(cases[1].m, COMPOUND_ITEMS_AT + CLIENT_ITEM_SIZE, BOOSTER, 3);
+    SetItem(&cases[0].m.base, STONE, 1);
+    SetItem(&cases[1].m.base, BOOSTER, 3);
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(HandleCompoundRequest(player, c.m.data()), 1);
-        EXPECT_EQ(LastResult(COMPOUND_AMOUNT_AT), COMPOUND_NO_BASE);
+        EXPECT_EQ(HandleCompoundRequest(player, &c.m), 1);
+        EXPECT_EQ(LastCompoundResult(), COMPOUND_NO_BASE);
         EXPECT_TRUE(Holds(STONE, 1));
         EXPECT_TRUE(Holds(BOOSTER, 1));
         EXPECT_TRUE(Holds(BOOSTER, 3));
@@ -147,11 +162,11 @@ TEST_F(ItemProcessingTest, AFailedRollTakesTheBaseStoneAndASuccessMakesTheNextGr
     for (int i = 0; i < 60 && (failed == 0 || made == 0); ++i) {
         Hold(STONE, 1);
         Hold(STONE, 2);
-        std::vector<uint8_t> m = Compound(0, STONE, STONE);
-        ASSERT_EQ(HandleCompoundRequest(player, m.data()), 1);
+        const sCOMPOUND_MESSAGE m = Compound(0, STONE, STONE);
+        ASSERT_EQ(HandleCompoundRequest(player, &m), 1);
         const std::vector<Message> got = Drain(cl);
         ASSERT_FALSE(got.empty());
-        const int32_t result = RequestWordAt(got.back(), COMPOUND_AMOUNT_AT);
+        const int32_t result = RequestWordAt(got.back(), offsetof(sCOMPOUND_MESSAGE, amount));
         EXPECT_FALSE(Holds(STONE, 2)) << "the base stone is taken either way";
         if (result == COMPOUND_ROLL_FAILED) {
             ++failed;
@@ -188,11 +203,11 @@ TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
             Hold(c.stone, 1);
             Hold(c.stone, 2);
             Hold(BOOSTER, 3);
-            std::vector<uint8_t> m = Compound(0, c.stone, c.stone, BOOSTER);
-            ASSERT_EQ(HandleCompoundRequest(player, m.data()), 1);
+            const sCOMPOUND_MESSAGE m = Compound(0, c.stone, c.stone, BOOSTER);
+            ASSERT_EQ(HandleCompoundRequest(player, &m), 1);
             const std::vector<Message> got = Drain(cl);
             ASSERT_FALSE(got.empty());
-            if (RequestWordAt(got.back(), COMPOUND_AMOUNT_AT) != COMPOUND_DONE) continue;
+            if (RequestWordAt(got.back(), offsetof(sCOMPOUND_MESSAGE, amount)) != COMPOUND_DONE) continue;
             made = true;
             ASSERT_GE(got.size(), 2u);
             EXPECT_EQ(static_cast<uint32_t>(RequestWordAt(got[got.size() - 2], 8 + 24)), c.product);

@@ -6,11 +6,19 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace net_test {
 
 using Bytes = std::vector<BYTE>;
+
+// The bytes of a message built from its shared layout (protocol/).
+template <class T> Bytes BytesOf(const T& message) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const BYTE* p = reinterpret_cast<const BYTE*>(&message);
+    return Bytes(p, p + sizeof message);
+}
 
 inline Bytes Message(uint32_t code, int size) {
     Bytes m(static_cast<size_t>(size));

@@ -4,6 +4,7 @@
 #include "items/item_record.h"
 #include "items/process_outcomes.h"
 #include "messages/process_requests.h"
+#include "protocol/item_processing.h"
 #include "support/message_bytes.h"
 #include "world/item_serial.h"
 
@@ -14,10 +15,9 @@ namespace net_test {
 namespace {
 
 constexpr uint32_t kOpenWindowCode = 0x48470024, kCompoundOpenCode = 0x50325124;
-constexpr uint32_t kSocketResultCode = 0x48470026, kCompoundResultCode = 0x50325126;
+constexpr uint32_t kSocketResultCode = 0x48470026;
 constexpr int kOpenWindowSize = 20, kCompoundOpenSize = 16;
 constexpr int kSocketMessageSize = 5528, kSocketModeAt = 5524, kSocketStoneAt = 796;
-constexpr int kCompoundMessageSize = 3164;
 constexpr int kSocketWindow = 14, kRuneWindow = 15;
 // The colour the peer gives an opened socket: red, which the red runes fit.
 constexpr int32_t kRedSocket = 1001;
@@ -113,11 +113,11 @@ PeerReplies AnswerSocketRequest(const PeerMessage& request) {
 }
 
 PeerReplies AnswerCompoundRequest(const PeerMessage& request) {
-    if (request.bytes.size() != static_cast<size_t>(kCompoundMessageSize)) return {};
-    std::vector<BYTE> m = request.bytes;
-    Put(m, 4, static_cast<int32_t>(kCompoundResultCode));
-    Put(m, 8, 0);
-    return {m};
+    sCOMPOUND_MESSAGE m;
+    if (request.bytes.size() != sizeof m ||
+        !ReadMessage(request.bytes.data(), static_cast<int>(request.bytes.size()), &m))
+        return {};
+    return {BytesOf(MakeCompoundResult(m, COMPOUND_DONE))};
 }
 
 PeerReplies AnswerMixRequest(const PeerMessage& request) {

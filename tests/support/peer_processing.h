@@ -23,7 +23,7 @@ PeerReplies AnswerProcessingChat(const std::string& line);
 // The answer to MSG_SOCKET_REQUEST: the request sent back as the result, the main item's next
 // socket opened (socket window) or the rune set into its socket (rune-stone window).
 PeerReplies AnswerSocketRequest(const PeerMessage& request);
-// The answer to MSG_COMPOUND_REQUEST: a success (result 0).
+// The answer to MSG_COMPOUND_REQUEST: a success.
 PeerReplies AnswerCompoundRequest(const PeerMessage& request);
 // The answer to MSG_CRAFT_OPEN (a mix) and to MSG_ITEM_PROCESS (an aging): the record as the
 // server's mixing or aging rules leave it. None for a record of another size.

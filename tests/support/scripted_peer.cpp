@@ -48,11 +48,6 @@ void PutText(std::vector<BYTE>& m, int offset, int width, const char* text) {
     memcpy(m.data() + offset, text, n);
 }
 
-bool IsKeepAlive(uint32_t code) {
-    return code == MSG_ALIVE_MAIN || code == MSG_ALIVE_DATA || code == MSG_ALIVE_USER ||
-           code == MSG_ALIVE_EXTEND || code == MSG_ALIVE_AREA;
-}
-
 } // namespace
 
 uint32_t PeerMessage::Code() const {
@@ -146,11 +141,10 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
         Put(start, 8, static_cast<int32_t>(serverTime));
         return {id, start};
     }
-    if (IsKeepAlive(code) && message.bytes.size() == static_cast<size_t>(KEEP_ALIVE_SIZE)) {
-        std::vector<BYTE> echo = message.bytes; // the area identity at 20 goes back unchanged
-        if (code == MSG_ALIVE_MAIN) Put(echo, 16, static_cast<int32_t>(serverTime));
-        return {echo};
-    }
+    sKEEP_ALIVE alive;
+    if (IsKeepAliveCode(code) && message.bytes.size() == sizeof alive &&
+        ReadMessage(message.bytes.data(), static_cast<int>(message.bytes.size()), &alive))
+        return {BytesOf(MakeKeepAliveEcho(alive, serverTime))};
     return {};
 }
 

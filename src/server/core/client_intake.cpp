@@ -39,6 +39,7 @@
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
+#include "protocol/keep_alive.h"
 #include "world/char_record.h"
 
 #include <algorithm>
@@ -56,7 +57,6 @@ constexpr int DROP_LOG_EVERY = 1024;
 constexpr int CLIENT_INFO_SIZE = 396;
 constexpr int CLIENT_INFO_ACCOUNT = 8;
 constexpr int CLIENT_INFO_NAME = 40;
-constexpr int ALIVE_TIME_OFFSET = 16;
 constexpr int LINK_INFO_KIND = 12;
 constexpr int LINK_INFO_HOST = 20;
 constexpr int REQUEST_VALUE = 12;
@@ -86,13 +86,10 @@ bool InfoLineAllowed() {
 // The keep-alives come back as they came; the Main link's answer carries the server time, whose
 // word in milliseconds the client reads as game minutes of 800.
 int EchoAlive(rsPLAYINFO* player, const MessageReader& m) {
-    BYTE echo[KEEP_ALIVE_SIZE];
-    if (!m.Copy(0, KEEP_ALIVE_SIZE, echo)) return 0;
-    if (m.code() == MSG_ALIVE_MAIN) {
-        const uint32_t now = dwServerTick;
-        std::memcpy(echo + ALIVE_TIME_OFFSET, &now, sizeof now);
-    }
-    player->lpsmSock->Send(echo, KEEP_ALIVE_SIZE, 1);
+    sKEEP_ALIVE received;
+    if (!ReadMessage(m.data(), m.size(), &received)) return 0;
+    const sKEEP_ALIVE echo = MakeKeepAliveEcho(received, dwServerTick);
+    player->lpsmSock->Send(&echo, sizeof echo, 1);
     return 1;
 }
 
@@ -394,7 +391,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeCharInfo,
      {{CHAR_INFO_SERIAL, SENDER_SERIAL}, {CHAR_INFO_UNIT, SENDER_NAME}}},
     // Gifts, item offers and the item-processing windows.
-    {MSG_GIFT_ITEM, GIFT_CLAIM_SIZE, GIFT_CLAIM_SIZE, CLIENT_IN_GAME, TakeGiftClaim, {}},
+    {MSG_GIFT_ITEM, INPUT_BOX_ANSWER_SIZE, INPUT_BOX_ANSWER_SIZE, CLIENT_IN_GAME, TakeGiftClaim, {}},
     {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},
     {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
     {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
@@ -405,7 +402,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeCastleTreasuryRequest,
      {}},
-    {MSG_SERVER_FUND, CASTLE_SMALL_SIZE, CASTLE_SMALL_SIZE, CLIENT_IN_GAME, TakeServerFundRequest, {}},
+    {MSG_SERVER_FUND,
+     FUND_CONTRIBUTION_SIZE,
+     FUND_CONTRIBUTION_SIZE,
+     CLIENT_IN_GAME,
+     TakeServerFundRequest,
+     {}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof Rows / sizeof Rows[0]);
 

@@ -753,14 +753,13 @@ int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
 }
 
 int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
-    if (!player || !message) return 0;
-    int32_t m[CASTLE_SMALL_SIZE / 4];
-    std::memcpy(m, message, sizeof m);
-    const int32_t mode = m[2], amount = m[3];
+    sFUND_CONTRIBUTION m;
+    if (!player || !ReadMessage(message, FUND_CONTRIBUTION_SIZE, &m)) return 0;
+    const int32_t mode = m.mode, amount = m.amount;
     if (amount < 1) {
         if (CheckFundRequest(player, 0, mode) != 0) return 0;
-        m[3] = ServerFundTotal;
-        SendTo(player, m, CASTLE_SMALL_SIZE);
+        m.amount = ServerFundTotal;
+        SendTo(player, &m, sizeof m);
         return 1;
     }
     const int units = amount / FUND_UNIT;
@@ -785,8 +784,8 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
         }
     }
     ServerFundTotal += units;
-    m[3] = ServerFundTotal;
-    SendTo(player, m, CASTLE_SMALL_SIZE);
+    m.amount = ServerFundTotal;
+    SendTo(player, &m, sizeof m);
     if (units > 0) SendPlayerTextFormat(player, ServerText(TEXT_FUND_THANKS), units);
     return 1;
 }

@@ -46,29 +46,15 @@ bool IsForPlayer(const sGIFT_ENTRY& e, const rsPLAYINFO* player) {
     return e.inUse && (std::strcmp(e.target, "*") == 0 || strcasecmp(e.target, player->szName) == 0);
 }
 
-struct GiftAnswer {
-    int32_t size;
-    uint32_t code;
-    char itemName[32];
-    char message[128];
-    uint32_t nextCode;
-    int32_t nextValue;
-    int32_t further[4];
-    int32_t hasItem;
-    int32_t count;
-    sITEMINFO item;
-};
-static_assert(sizeof(GiftAnswer) == GIFT_ANSWER_ITEM_SIZE);
-
-void FillAnswerFrom(GiftAnswer* a, const sGIFT_ENTRY& e, const char* name) {
+void FillAnswerFrom(sGIFT_ANSWER* a, const sGIFT_ENTRY& e, const char* name) {
     std::snprintf(a->itemName, sizeof a->itemName, "%s", name);
-    std::snprintf(a->message, sizeof a->message, "%s", e.text);
+    std::snprintf(a->text, sizeof a->text, "%s", e.text);
     a->nextCode = e.code;
     a->nextValue = e.amountValue;
-    a->further[0] = e.hasKey;
-    a->further[1] = e.spare[0];
-    a->further[2] = e.spare[1];
-    a->further[3] = e.spare[2];
+    a->nextExtra[0] = e.hasKey;
+    a->nextExtra[1] = e.spare[0];
+    a->following[0] = e.spare[1];
+    a->following[1] = e.spare[2];
 }
 
 // The name of the stored item's file: what follows the "@", or the gift's text when nothing does.
@@ -89,7 +75,7 @@ void GiveBackupItem(rsPLAYINFO* player, sGIFT_ENTRY* e) {
     SendPlayerTextFormat(player, ServerText(TEXT_GIFT_RECEIVED), holder.item.name);
 }
 
-void GiveEntry(rsPLAYINFO* player, sGIFT_ENTRY* e, GiftAnswer* answer) {
+void GiveEntry(rsPLAYINFO* player, sGIFT_ENTRY* e, sGIFT_ANSWER* answer) {
     const uint32_t code = e->code;
     if (code == GIFT_CODE_MONEY || code == GIFT_CODE_EXP) {
         std::memset(&answer->item, 0, sizeof answer->item);
@@ -208,8 +194,7 @@ int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
         SendPlayerTextFormat(player, "%s", ServerText(TEXT_GIFT_REFUSED));
         return 0;
     }
-    GiftAnswer answer;
-    std::memset(&answer, 0, sizeof answer);
+    sGIFT_ANSWER answer = MakeMessage<sGIFT_ANSWER>(MSG_GIFT_ITEM);
     if (code != 0) {
         for (sGIFT_ENTRY& e : list->entries) {
             if (e.code != code || !IsForPlayer(e, player)) continue;
@@ -242,9 +227,8 @@ int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
         answer.count = def ? def->item.count : 0;
         break;
     }
-    answer.size = answer.hasItem ? GIFT_ANSWER_ITEM_SIZE : GIFT_ANSWER_SIZE;
-    answer.code = MSG_GIFT_ITEM;
-    if (player->lpsmSock) player->lpsmSock->Send(&answer, answer.size, 1);
+    answer.head.size = answer.hasItem ? GIFT_ANSWER_ITEM_SIZE : GIFT_ANSWER_SIZE;
+    if (player->lpsmSock) player->lpsmSock->Send(&answer, answer.head.size, 1);
     return 1;
 }
 

@@ -3,15 +3,13 @@
 // last save, the check of item offers between two players, and the Main/Data relay of a value.
 #pragma once
 
+#include "protocol/gift_messages.h"
+
 #include <cstdint>
 
 struct ItemHolder;
 struct rsPLAYINFO;
 
-constexpr uint32_t MSG_GIFT_ITEM = 0x48478A80;
-constexpr int GIFT_CLAIM_SIZE = 24; // +8 item code, +12 key hash
-constexpr int GIFT_ANSWER_SIZE = 200;
-constexpr int GIFT_ANSWER_ITEM_SIZE = 732;
 constexpr int GIFT_KEY_ERRORS_MAX = 5;
 constexpr int GIFT_MONEY_REASON = 600;
 constexpr int GIFT_LOG_REASON = 13;

@@ -30,10 +30,6 @@ int64_t ProcessingMoneySpent = 0;
 namespace {
 
 constexpr int CLIENT_INFO_AT = 256;
-constexpr int STONE_AT = COMPOUND_ITEMS_AT;
-constexpr int BASE_AT = COMPOUND_ITEMS_AT + CLIENT_ITEM_SIZE;
-constexpr int BOOSTER_AT = COMPOUND_ITEMS_AT + 2 * CLIENT_ITEM_SIZE;
-constexpr int CHARM_AT = COMPOUND_ITEMS_AT + 3 * CLIENT_ITEM_SIZE;
 constexpr int COMPOUND_OPTION_CHANCE = 5;
 constexpr int CHARM_OPTION_CHANCE = 100;
 constexpr int PROCESS_LOG_REASON = 560;
@@ -60,6 +56,9 @@ struct NamedItem {
 NamedItem ItemAt(const void* m, int at) {
     return {static_cast<uint32_t>(RequestWord(m, at)), RequestWord(m, at + CLIENT_INFO_AT + 4),
             RequestWord(m, at + CLIENT_INFO_AT + 16)};
+}
+NamedItem ItemOf(const sITEM& item) {
+    return {item.itemCode, item.info.serial, item.info.checksum};
 }
 bool IsHeld(rsPLAYINFO* player, const NamedItem& item) {
     return FindTrackedItem(player, item.code, item.serial, item.checksum) != TRACK_FULL;
@@ -125,15 +124,20 @@ struct Booster {
 const Booster Boosters[] = {{0x03070100, 7}, {0x03070200, 2}, {0x03070400, 5}, {0x03070500, 10}};
 
 // Every item of a compound request that would be taken: 0, or the answer's error.
-int CheckCompoundItems(rsPLAYINFO* player, const void* m) {
-    const NamedItem booster = ItemAt(m, BOOSTER_AT), charm = ItemAt(m, CHARM_AT);
+int CheckCompoundItems(rsPLAYINFO* player, const sCOMPOUND_MESSAGE& m) {
+    const NamedItem booster = ItemOf(m.booster), charm = ItemOf(m.charm);
     CheckedItems checked;
     if (booster.code && !checked.Take(player, booster)) return COMPOUND_NO_BOOSTER;
     if (charm.code && charm.code != COMPOUND_CHARM_CODE) return COMPOUND_WRONG_CHARM;
     if (charm.code && !checked.Take(player, charm)) return COMPOUND_NO_BOOSTER;
-    if (!checked.Take(player, ItemAt(m, STONE_AT))) return COMPOUND_NO_STONE;
-    if (!checked.Take(player, ItemAt(m, BASE_AT))) return COMPOUND_NO_BASE;
+    if (!checked.Take(player, ItemOf(m.stone))) return COMPOUND_NO_STONE;
+    if (!checked.Take(player, ItemOf(m.base))) return COMPOUND_NO_BASE;
     return 0;
+}
+
+void AnswerCompound(rsPLAYINFO* player, const sCOMPOUND_MESSAGE& request, int32_t result) {
+    const sCOMPOUND_MESSAGE answer = MakeCompoundResult(request, result);
+    if (player->lpsmSock) player->lpsmSock->Send(&answer, sizeof answer, 1);
 }
 
 bool ItemFolder(char* out, size_t size) {
@@ -144,10 +148,10 @@ bool ItemFolder(char* out, size_t size) {
 
 } // namespace
 
-int RollCompoundResult(rsPLAYINFO* player, void* message) {
-    if (!player || !message) return 0;
-    const NamedItem stone = ItemAt(message, STONE_AT), base = ItemAt(message, BASE_AT);
-    const NamedItem booster = ItemAt(message, BOOSTER_AT), charm = ItemAt(message, CHARM_AT);
+int RollCompoundResult(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) {
+    if (!player || !request) return 0;
+    const NamedItem stone = ItemOf(request->stone), base = ItemOf(request->base);
+    const NamedItem booster = ItemOf(request->booster), charm = ItemOf(request->charm);
     int chance = 0;
     uint32_t product = 0x03130000 | ((stone.code & 0xFFFF) + 256);
     for (const Grade& g : CompoundGrades)
@@ -155,9 +159,9 @@ int RollCompoundResult(rsPLAYINFO* player, void* message) {
             chance = g.chance;
             product = g.product;
         }
-    const int error = CheckCompoundItems(player, message);
+    const int error = CheckCompoundItems(player, *request);
     if (error) {
-        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, error, COMPOUND_SIZE);
+        AnswerCompound(player, *request, error);
         return 0;
     }
     for (const Booster& b : Boosters)
@@ -171,7 +175,7 @@ int RollCompoundResult(rsPLAYINFO* player, void* message) {
     const int roll = win_rand() % 100 + 1;
     if (chance < roll) {
         Consume(player, base);
-        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, COMPOUND_ROLL_FAILED, COMPOUND_SIZE);
+        AnswerCompound(player, *request, COMPOUND_ROLL_FAILED);
         return 1;
     }
     Consume(player, stone);
@@ -191,32 +195,31 @@ int RollCompoundResult(rsPLAYINFO* player, void* message) {
         SendItemToPlayer(player, &item);
         if (option) WriteItemRecordFile(&item);
     }
-    Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, COMPOUND_DONE, COMPOUND_SIZE);
+    AnswerCompound(player, *request, COMPOUND_DONE);
     return 1;
 }
 
-int HandleCompoundRequest(rsPLAYINFO* player, void* message) {
-    if (!player || !message) return 0;
-    const int32_t amount = RequestWord(message, COMPOUND_AMOUNT_AT);
+int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) {
+    if (!player || !request) return 0;
+    const int32_t amount = request->amount;
     // The amount comes from the client: a negative one would pay the player.
     if (amount < 0) return 0;
     if (player->nMoney < amount) {
-        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, COMPOUND_NO_MONEY, COMPOUND_SIZE);
+        AnswerCompound(player, *request, COMPOUND_NO_MONEY);
         return 1;
     }
-    if (ItemAt(message, STONE_AT).code != ItemAt(message, BASE_AT).code) {
+    if (request->stone.itemCode != request->base.itemCode) {
         TakeMoney(player, amount, COMPOUND_MONEY_REASON);
-        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, COMPOUND_STONES_DIFFER,
-               COMPOUND_SIZE);
+        AnswerCompound(player, *request, COMPOUND_STONES_DIFFER);
         return 1;
     }
-    const int error = CheckCompoundItems(player, message);
+    const int error = CheckCompoundItems(player, *request);
     if (error) {
-        Answer(player, message, MSG_COMPOUND_RESULT, COMPOUND_AMOUNT_AT, error, COMPOUND_SIZE);
+        AnswerCompound(player, *request, error);
         return 1;
     }
     TakeMoney(player, amount, COMPOUND_MONEY_REASON);
-    RollCompoundResult(player, message);
+    RollCompoundResult(player, request);
     return 1;
 }
 
@@ -301,7 +304,9 @@ int ReadItemRecordFile(sITEMINFO* item, const char* name) {
 }
 
 int TakeGiftClaim(rsPLAYINFO* player, const MessageReader& m) {
-    ClaimGift(player, m.UInt32(8), m.UInt32(12));
+    sINPUT_BOX_ANSWER claim;
+    if (!ReadMessage(m.data(), m.size(), &claim)) return 0;
+    ClaimGift(player, static_cast<uint32_t>(claim.value), static_cast<uint32_t>(claim.textHash));
     return 1;
 }
 
@@ -315,9 +320,9 @@ int TakeItemOffer(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 int TakeCompoundRequest(rsPLAYINFO* player, const MessageReader& m) {
-    std::vector<uint8_t> request(COMPOUND_SIZE);
-    if (!m.Copy(0, COMPOUND_SIZE, request.data())) return 0;
-    return HandleCompoundRequest(player, request.data());
+    sCOMPOUND_MESSAGE request;
+    if (!ReadMessage(m.data(), m.size(), &request)) return 0;
+    return HandleCompoundRequest(player, &request);
 }
 
 int TakeSocketRequest(rsPLAYINFO* player, const MessageReader& m) {

@@ -3,29 +3,16 @@
 // keep a copy of special items.
 #pragma once
 
+#include "protocol/item_processing.h"
+
 #include <cstdint>
 
 struct rsPLAYINFO;
 struct sITEMINFO;
 class MessageReader;
 
-constexpr uint32_t MSG_COMPOUND_REQUEST = 0x50325125;
-constexpr uint32_t MSG_COMPOUND_RESULT = 0x50325126;
-constexpr int COMPOUND_SIZE = 3164;
-constexpr int COMPOUND_AMOUNT_AT = 8;
-constexpr int COMPOUND_ITEMS_AT = 12; // stone to upgrade, base stone, booster, charm
 constexpr uint32_t COMPOUND_CHARM_CODE = 0x08111900;
 constexpr int COMPOUND_MONEY_REASON = 560;
-enum {
-    COMPOUND_DONE = 11,
-    COMPOUND_ROLL_FAILED = -12,
-    COMPOUND_WRONG_CHARM = -120,
-    COMPOUND_NO_STONE = -123,
-    COMPOUND_NO_BASE = -124,
-    COMPOUND_NO_BOOSTER = -125,
-    COMPOUND_NO_MONEY = 134,
-    COMPOUND_STONES_DIFFER = 135,
-};
 
 constexpr uint32_t MSG_SOCKET_REQUEST = 0x48470025;
 constexpr uint32_t MSG_SOCKET_RESULT = 0x48470026;
@@ -54,8 +41,8 @@ extern int64_t ProcessingMoneySpent;
 
 // Each answers the player with the request turned into its result (a done socket request is not
 // answered). 0 when the request was refused without an answer.
-int HandleCompoundRequest(rsPLAYINFO* player, void* message);
-int RollCompoundResult(rsPLAYINFO* player, void* message);
+int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request);
+int RollCompoundResult(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request);
 int HandleSocketRequest(rsPLAYINFO* player, void* message);
 
 // The item record files (ReadItemRecordFile and WriteItemRecordFile, in item_makers.h):
