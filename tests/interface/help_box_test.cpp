@@ -7,8 +7,6 @@
 #include "interface/quest_progress.h"
 
 #include "support/guards.h"
-#include "support/interface_step.h"
-#include "support/player_pointer.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
