@@ -45,23 +45,29 @@ void PlayerPointer::Step(int count) {
     }
 }
 
-void PlayerPointer::MoveTo(int x, int y) {
+void PlayerPointer::MoveTo(int x, int y, bool thenStep) {
     x_ = x;
     y_ = y;
     Send(WM_MOUSEMOVE);
-    Step();
+    if (thenStep) Step();
 }
 
-void PlayerPointer::Press() {
+void PlayerPointer::Press(bool thenStep) {
     left_ = true;
     Send(WM_LBUTTONDOWN);
-    Step();
+    if (thenStep) Step();
 }
 
-void PlayerPointer::Release() {
+void PlayerPointer::Release(bool thenStep) {
     left_ = false;
     Send(WM_LBUTTONUP);
-    Step();
+    if (thenStep) Step();
+}
+
+void PlayerPointer::DoubleClickPress(bool thenStep) {
+    left_ = true;
+    Send(WM_LBUTTONDBLCLK);
+    if (thenStep) Step();
 }
 
 void PlayerPointer::RightPress() {
@@ -86,6 +92,12 @@ void PlayerPointer::RightClick(int x, int y) {
     MoveTo(x, y);
     RightPress();
     RightRelease();
+}
+
+void PlayerPointer::DoubleClick(int x, int y) {
+    Click(x, y);
+    DoubleClickPress();
+    Release();
 }
 
 void PlayerPointer::DragTo(int x, int y) {

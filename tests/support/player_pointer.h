@@ -18,15 +18,20 @@ class PlayerPointer : public KeptGlobals {
     explicit PlayerPointer(std::function<void()> step = {});
     void SetStep(std::function<void()> step) { step_ = std::move(step); }
 
-    // A move to (x, y), with whatever buttons are held, then a step.
-    void MoveTo(int x, int y);
-    void Press();
-    void Release();
+    // A move to (x, y), with whatever buttons are held, then a step. With thenStep false the next
+    // message comes before the frame loop steps (quick hands, or a frame that ran no step).
+    void MoveTo(int x, int y, bool thenStep = true);
+    void Press(bool thenStep = true);
+    void Release(bool thenStep = true);
+    // The second press of a double click: the window procedure gets WM_LBUTTONDBLCLK in its place.
+    void DoubleClickPress(bool thenStep = true);
     void RightPress();
     void RightRelease();
     // Move, press and release at one point, each followed by a step.
     void Click(int x, int y);
     void RightClick(int x, int y);
+    // A click, then the second press (as a double click) and its release at the same point.
+    void DoubleClick(int x, int y);
     // A press where the pointer is, moves to (x, y) with the button held, a release there.
     void DragTo(int x, int y);
     // Frames that bring no message.
