@@ -167,18 +167,20 @@ void RecordSurveyAnswer(const sHELP_BOX_SLOT& s) {
     }
 }
 
-// The button of a box: what its dialog does; 0 when the box stays open.
-int RunButton(int index) {
+// A click on the hovered destination, tower or castle line of a travel box: the confirm box of
+// the travel when it can be paid (the box gives way to it), else the shortage message with the box
+// kept. 0 when no line of the box was hovered.
+int ChooseTravelLine(int index) {
     sHELP_BOX_SLOT& s = HelpBoxWindow::slots[index];
     sHELP_BOX_STATE& h = HelpBoxState;
     switch (s.type) {
     case HELP_BOX_TRAVEL: {
         const int choice = h.travelSelection;
-        if (!choice) break;
+        if (!choice) return 0;
         const int fee = ShopWindow::PriceWithTax(DestinationFee(choice));
         if (PlayerGold() < fee) {
             MessageBoxWindow::ShowMessage(3);
-            return 0;
+            return 1;
         }
         h.travelChoice = choice;
         char place[HELP_LINE_SIZE] = "";
@@ -186,28 +188,40 @@ int RunButton(int index) {
         ClearHelpSlot(index);
         h.dialogId = 0;
         MessageBoxWindow::OpenConfirmBox(29, place);
-        return 0;
+        return 1;
     }
     case HELP_BOX_TOWER:
-        if (h.travelSelection) {
-            ClearHelpSlot(index);
-            h.dialogId = 0;
-            MessageBoxWindow::OpenConfirmBox(52, "Endless Tower");
-            return 0;
+        if (!h.travelSelection) return 0;
+        ClearHelpSlot(index);
+        h.dialogId = 0;
+        MessageBoxWindow::OpenConfirmBox(52, "Endless Tower");
+        return 1;
+    case HELP_BOX_CASTLE:
+        if (!h.castleHover) return 0;
+        if (PlayerGold() < h.travelFee) {
+            MessageBoxWindow::ShowMessage(3);
+            return 1;
         }
+        ClearHelpSlot(index);
+        h.dialogId = 0;
+        MessageBoxWindow::OpenConfirmBox(35, "Rirar Oziduv");
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The button of a box: what its dialog does; 0 when the box stays open.
+int RunButton(int index) {
+    sHELP_BOX_SLOT& s = HelpBoxWindow::slots[index];
+    sHELP_BOX_STATE& h = HelpBoxState;
+    switch (s.type) {
+    case HELP_BOX_TRAVEL:
+    case HELP_BOX_TOWER:
+        // The button leaves the travel: only a click on a line travels.
         h.travelSelection = 0;
         break;
     case HELP_BOX_CASTLE:
-        if (h.castleHover && PlayerGold() >= h.travelFee) {
-            ClearHelpSlot(index);
-            h.dialogId = 0;
-            MessageBoxWindow::OpenConfirmBox(35, "Rirar Oziduv");
-            return 0;
-        }
-        if (h.castleHover) {
-            MessageBoxWindow::ShowMessage(3);
-            return 0;
-        }
         break;
     case HELP_BOX_SURVEY:
         std::memset(h.surveyAnswers, 0, sizeof h.surveyAnswers);
@@ -648,6 +662,7 @@ int HelpBoxWindow::LButtonDown(int mx, int my) {
         }
         if (h.surveyHover) RecordSurveyAnswer(s);
     }
+    if (ChooseTravelLine(index)) return 1;
     if (s.scrollBar && s.thumbX - 7 < mx && mx < s.thumbX + 23) {
         if (my > s.thumbY - 10 && my < s.thumbY + 10) {
             s.dragging = 1;

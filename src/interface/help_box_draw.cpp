@@ -9,6 +9,7 @@
 #include "engine/texture_list.h"
 #include "interface/interface_fonts.h"
 #include "interface/interface_services.h"
+#include "interface/message_box.h"
 #include "interface/quest_box_links.h"
 #include "gamedata/unit_info.h"
 
@@ -228,6 +229,11 @@ int HelpBoxWindow::Draw() {
             Texture(HB_TEX_TITLE, s.titleX, s.titleY, 152, 28);
         }
         Texture(HB_TEX_BUTTON_BACK, s.buttonX, s.buttonY, 48, 23);
+        // The button (the boxes' OK) where Main hovers it, drawn again lit while hovered.
+        DrawClippedImage(s.buttonX + 18, s.buttonY + 7, MessageBoxTextures[MB_TEX_OK], 0, 0, 32, 16, 1);
+        if (s.buttonHover)
+            DrawClippedImage(s.buttonX + 18, s.buttonY + 7, MessageBoxTextures[MB_TEX_OK_HI], 0, 0, 32, 16,
+                             1);
         if (s.type == HELP_BOX_SURVEY) Texture(HB_TEX_BUTTON_BACK, 150, s.buttonY, 48, 23);
     }
     return 1;

@@ -302,15 +302,19 @@ int CloseInterface() {
     return 1;
 }
 
-int MainInterface() {
+void DeliverInterfaceButtons() {
     RefreshButtonLatches();
-    RefreshKeyLatches();
     if (MouseButtonPressedOnce(0)) InterfaceInput(INPUT_LEFT_DOWN);
     if (MouseButtonPressedOnce(1)) InterfaceInput(INPUT_RIGHT_DOWN);
     if (PendingButtonUp == INPUT_LEFT_UP || PendingButtonUp == INPUT_RIGHT_UP) {
         InterfaceInput(PendingButtonUp);
         PendingButtonUp = 0;
     }
+}
+
+int MainInterface() {
+    RefreshKeyLatches();
+    DeliverInterfaceButtons();
     RunInterfaceFrame();
     for (sWINDOW_CALL& w : InterfaceMainOrder)
         w.call();

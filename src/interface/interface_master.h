@@ -51,5 +51,8 @@ extern sWINDOW_CALL InterfaceCloseOrder[CLOSE_ORDER_COUNT];
 // The slide of one window: its offset grows while it is open and shrinks back once it closes.
 constexpr int SLIDE_NARROW_START = 184, SLIDE_WIDE_START = 312;
 constexpr int SLIDE_NARROW_CAP = 256, SLIDE_WIDE_CAP = 384;
+// The presses and releases that came since the last step, handed to the windows at the mouse
+// through the button passes of InterfaceInput; MainInterface starts with it.
+void DeliverInterfaceButtons();
 // The hot keys of the key pass, after the windows' own key handlers.
 void RunInterfaceHotKeys();

@@ -9,6 +9,8 @@
 #include "engine/materials.h"
 #include "engine/texture_list.h"
 #include "support/guards.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "support/temp_dir.h"
 #include "win32.h"
 
@@ -56,10 +58,9 @@ class SettingsWindowTest : public ::testing::Test {
         MousePosX = X0 + x;
         MousePosY = Y0 + y;
     }
-    static void Click(int x, int y) {
-        Move(x, y);
-        SettingsWindow::LButtonDown();
-    }
+    // The window hears a press last in the interface's step.
+    testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"SettingsWindow"}};
+    void Click(int x, int y) { pointer.Click(X0 + x, Y0 + y); }
     // Every edited value, to see that a click changed only what it should.
     static std::vector<int> EditedValues() {
         std::vector<int> v;

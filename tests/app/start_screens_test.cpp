@@ -15,6 +15,7 @@
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/hand_over_guard.h"
+#include "support/player_pointer.h"
 #include "support/scripted_peer.h"
 #include "support/tcp_test_peers.h"
 #include "units/unit.h"
@@ -109,26 +110,21 @@ class StartScreensTest : public ShellFixture {
         for (int i = 0; i < n; ++i)
             RunModeStep();
     }
-    // A press and release of the left button at (x, y), each seen by one step and one frame.
+    // The player's mouse over the start screens: a frame (the logic step, then the draw, where the
+    // screens' buttons look at the mouse) after each message.
+    testing_support::PlayerPointer pointer{[] {
+        RunModeStep();
+        DrawStartScreens();
+    }};
+    // A press and release of the left button at (x, y).
     void Click(int x, int y) {
-        MousePosX = x, MousePosY = y;
-        LeftButtonHeld = 1;
-        Step();
-        DrawStartScreens();
-        LeftButtonHeld = 0;
-        Step();
-        DrawStartScreens();
+        pointer.Click(x, y);
         DrawStartScreens(); // a button reports its click at the next look with the button up
     }
     // Past the intro to the login panel with the account field taken.
     void ToLoginPanel() {
         ASSERT_EQ(SetGameMode(1), 1);
-        MousePosX = MousePosY = 1;
-        LeftButtonHeld = 1;
-        DrawStartScreens(); // the skip
-        LeftButtonHeld = 0;
-        Step();
-        DrawStartScreens(); // the fields take the edit control
+        pointer.Click(1, 1); // the skip; then the fields take the edit control
         ASSERT_EQ(Opening().state, 2);
         ASSERT_EQ(ActiveChatEdit, ChatEdit);
     }
@@ -153,11 +149,12 @@ TEST_F(StartScreensTest, AClickDuringTheIntroShowsTheLoginPanelAtOnce) {
     EXPECT_EQ(Opening().state, 1);
     Step(10);
     EXPECT_EQ(Opening().panelAlpha, 0);
-    LeftButtonHeld = 1;
-    DrawStartScreens();
+    pointer.MoveTo(400, 300);
+    pointer.Press();
     EXPECT_EQ(Opening().state, 2);
     EXPECT_EQ(Opening().panelAlpha, 255);
     EXPECT_EQ(Opening().blackAlpha, 0);
+    pointer.Release();
 }
 
 TEST_F(StartScreensTest, TheLoginFieldsFilterWhatIsTyped) {
@@ -310,14 +307,14 @@ TEST_F(StartScreensTest, AMessageCannotBeDismissedBeforeItsTimeAndGoesByItself) 
     ASSERT_EQ(SetGameMode(1), 1);
     OpeningScreen& s = Opening();
     s.errorMessage = 9;
-    LeftButtonHeld = 1;
-    Step(158);
+    pointer.Press(); // a step of its own
+    Step(157);
     EXPECT_EQ(s.errorMessage, 9);
     Step(2);
     EXPECT_EQ(s.errorMessage, 0); // the held button dismisses it from the 160th step
     s.errorMessage = 9;
-    LeftButtonHeld = 0;
-    Step(249);
+    pointer.Release();
+    Step(248);
     EXPECT_EQ(s.errorMessage, 9);
     Step();
     EXPECT_EQ(s.errorMessage, 0);
@@ -400,14 +397,17 @@ TEST_F(CharSelectTest, ANoticeClosesOnAPressOrAKey) {
         std::memset(KeyDownTable, 0, sizeof KeyDownTable);
         cs.notice = c.notice;
         cs.nameFocusWanted = 0;
-        LeftButtonHeld = c.press ? 1 : 0;
         if (c.key) KeyDownTable['A'] = 1;
-        cs.Draw();
+        pointer.SetStep([&cs] { cs.Draw(); });
+        c.press ? pointer.Press() : pointer.Step();
         EXPECT_EQ(cs.notice, c.left);
         EXPECT_EQ(cs.nameFocusWanted, c.focus);
+        if (c.press) {
+            pointer.SetStep({});
+            pointer.Release();
+        }
     }
     std::memset(KeyDownTable, 0, sizeof KeyDownTable);
-    LeftButtonHeld = 0;
 }
 
 // The New-character image pulses between 100 and 255; from its start at 50 it rises gradually.
@@ -502,12 +502,15 @@ TEST_F(CharSelectTest, ANoticeClosesOnAClickOrAKeyAndOtherwiseAfterItsTime) {
     } cases[] = {{"nothing", false, false, 40}, {"a click", true, false, 0}, {"a key", false, true, 0}};
     for (const Case& c : cases) {
         cs.OpenNotice(40);
-        LeftButtonHeld = c.click ? 1 : 0;
         KeyDownTable['Q'] = c.key ? 1 : 0;
-        DrawStartScreens();
-        LeftButtonHeld = 0;
+        pointer.SetStep(DrawStartScreens);
+        c.click ? pointer.Press() : pointer.Step();
         KeyDownTable['Q'] = 0;
         EXPECT_EQ(cs.notice, c.notice) << c.name;
+        if (c.click) {
+            pointer.SetStep({});
+            pointer.Release();
+        }
     }
     cs.OpenNotice(40);
     Step(101);
@@ -538,11 +541,9 @@ TEST_F(CharSelectTest, DeletingFreesTheSlotAndTheOtherCharacterCanStillGo) {
         KeyDownTable[VK_RETURN] = 0;
         cs.confirmBox.ok.x = cs.confirmBox.ok.y = 0;
         cs.confirmBox.ok.SetHitRange(0, 0, 64, 32);
-        MousePosX = MousePosY = 10;
-        for (int down : {1, 0, 0}) {
-            LeftButtonHeld = down;
-            cs.OnMessageBox();
-        }
+        pointer.SetStep([&cs] { cs.OnMessageBox(); });
+        pointer.Click(10, 10);
+        pointer.Step();
         EXPECT_EQ(cs.characters[slot].inUse, 0) << slot;
         EXPECT_EQ(cs.selected, -1) << slot;
     }

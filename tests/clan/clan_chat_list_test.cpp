@@ -7,6 +7,7 @@
 #include "platform/sound/test_mixer.h"
 #include "world/world_services.h"
 
+#include "support/player_pointer.h"
 #include <string>
 #include <vector>
 
@@ -46,13 +47,23 @@ class ClanChatListTest : public ClanModuleFixture {
         ClanChatWindow.SkipSlide();
         ClanChatWindow.SetMenuLayout(CLAN_STATE_CHAT_LIST_OPEN);
     }
-    // A press on the rectangle's centre, then the step.
+    // The list steps in the party tab's step, which reads what the list asks of it.
+    int asked = 0;
+    testing_support::PlayerPointer pointer{[this] {
+        if (const int ask = RunClanChatList()) asked = ask;
+    }};
+    // The pointer moved to the rectangle's centre.
+    void MoveTo(int rect) {
+        const ClanRect r = ClanChatWindow.rects[rect];
+        pointer.MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // A click on the rectangle's centre; what the list asked of the party tab.
     int Click(int rect) {
-        const ClanRect& r = ClanChatWindow.rects[rect];
-        MousePosX = (r.left + r.right) / 2;
-        MousePosY = (r.top + r.bottom) / 2;
-        clanMouseDown = 1;
-        return RunClanChatList();
+        asked = 0;
+        MoveTo(rect);
+        pointer.Press();
+        pointer.Release();
+        return asked;
     }
     std::vector<std::string> Display(int count) const {
         std::vector<std::string> names;
@@ -100,11 +111,13 @@ TEST_F(ClanChatListTest, TheMemberScanStopsAtTheListsEnd) {
 TEST_F(ClanChatListTest, IconClicksSelectThenWhisper) {
     Member(CLAN_POS_MEMBER, {"Ann", "Bo", "Cy"});
     OpenList();
-    Click(ICON + 1);
+    MoveTo(ICON + 1);
+    pointer.Press();
     EXPECT_EQ(pendingRow, 1 + CHAT_ROW_BASE);
     EXPECT_EQ(chatTargetRow, 0);
     EXPECT_EQ(memberMarks[1], 1);
     EXPECT_EQ(clanMouseDown, 0) << "an icon consumes the press";
+    pointer.Release();
     Click(ICON + 2);
     EXPECT_EQ(chatTargetRow, 1 + CHAT_ROW_BASE);
     EXPECT_EQ(pendingRow, 0);
@@ -119,20 +132,21 @@ TEST_F(ClanChatListTest, IconClicksSelectThenWhisper) {
 TEST_F(ClanChatListTest, DoubleClicksOnANamePickAndDropTheTarget) {
     Member(CLAN_POS_MEMBER, {"Ann", "Bo"});
     OpenList();
-    Click(NAME + 2);
+    MoveTo(NAME + 2);
+    pointer.Press();
     EXPECT_EQ(pendingRow, 2 + CHAT_ROW_BASE);
     EXPECT_EQ(clanMouseDown, 1) << "a name keeps the press while it is held";
-    leftDoubleClick = 1;
-    clanMouseDown = 0;
-    RunClanChatList();
+    pointer.Release();
+    pointer.DoubleClickPress();
     EXPECT_EQ(chatTargetRow, 2 + CHAT_ROW_BASE);
     EXPECT_STREQ(WhisperTarget, "Bo");
     EXPECT_EQ(leftDoubleClick, 0);
+    pointer.Release();
     // The whisper turned the clan chat off, which cleared the selection; the name selects again.
     Click(NAME + 2);
-    leftDoubleClick = 1;
-    RunClanChatList();
+    pointer.DoubleClickPress();
     EXPECT_EQ(chatTargetRow, 0) << "the target's own name clears it";
+    pointer.Release();
 }
 
 TEST_F(ClanChatListTest, PageTabsWaitWhileATargetIsSet) {
@@ -168,15 +182,11 @@ TEST_F(ClanChatListTest, EightNamesHaveNoBarNineScroll) {
         Member(CLAN_POS_CHIEF, members);
         OpenList();
         EXPECT_EQ(ChatListScroll.active, c.barActive);
-        // A press where the bar lies.
-        MousePosX = 774;
-        MousePosY = 350;
-        clanMouseDown = 1;
-        RunClanChatList();
+        // A click where the bar lies.
+        pointer.Click(774, 350);
         EXPECT_EQ(ClanChatWindow.firstRow, c.barActive ? 1 : 0) << "the bar shows the last page";
         ClanChatWindow.firstRow = 0;
         ClanChatWindow.thumbY = 195;
-        clanMouseDown = 0;
         wheelDelta = -1;
         RunClanChatList();
         EXPECT_EQ(wheelDelta, 0);

@@ -99,13 +99,10 @@ class ClanChiefFixture : public ClanMenuFixture {
         C_menuN2 = step;
         window.SetMenuLayout(state);
     }
-    // A left click in the middle of a rectangle and one step of the windows.
+    // A left click in the middle of a rectangle.
     void Press(int rect) {
-        const ClanRect& r = hitRects[rect];
-        MousePosX = (r.left + r.right) / 2;
-        MousePosY = (r.top + r.bottom) / 2;
-        leftClickPending = 1;
-        RunClanMenus(CLAN_RUN_WINDOWS);
+        const ClanRect r = hitRects[rect];
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     bool StepToAny(std::initializer_list<int> states) {
         const std::vector<int> wanted(states);

@@ -247,20 +247,30 @@ TEST_F(ClanChipMenuTest, AResultPendingWhenCancelLeftTheConfirmationCompletesInT
         Press(0);
         ASSERT_EQ(C_menuN, 35);
         service.Script(BANISH_PAGE, Body(c.reply), 1);
-        // Yes and, in the step that sends, Cancel: the list takes the request over.
-        Press(0);
-        Press(1);
+        // Yes and, in the step that sends, Cancel (the release on Yes and the press on Cancel come
+        // in one frame): the list takes the request over.
+        const ClanRect yes = hitRects[0], cancel = hitRects[1];
+        pointer.MoveTo((yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2);
+        pointer.Press();
+        pointer.Release(false);
+        pointer.MoveTo((cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2, false);
+        pointer.Press();
         ASSERT_EQ(C_menuN, 27);
         ASSERT_EQ(C_menuN2, 1);
+        pointer.Release();
         ASSERT_TRUE(StepToAny({32, 1000}));
         EXPECT_EQ(C_menuN, c.state);
         if (c.error) {
             EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
         }
         if (c.state == 32) {
-            Press(0);
+            // The OK's press goes back to the opening, which starts its request in the next step.
+            const ClanRect ok = hitRects[0];
+            pointer.MoveTo((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+            pointer.Press();
             EXPECT_EQ(C_menuN, 8);
             EXPECT_EQ(C_menuN2, 0);
+            pointer.Release();
         }
     }
 }
@@ -313,7 +323,7 @@ TEST_F(ClanChipMenuTest, TheHandOverCostsItsGoldOnlyOnceTheServiceAccepts) {
             EXPECT_EQ(service.Clan(CLAN)->chief, MEMBER);
             EXPECT_EQ(SeenReports(seen), std::vector<std::string>{"200/1"});
             Press(0);
-            EXPECT_EQ(C_menuN, CLAN_STATE_CLOSE);
+            EXPECT_EQ(menuOpen, 0) << "the OK closes the dialog";
         }
     }
 }
@@ -383,7 +393,7 @@ TEST_F(ClanChipMenuTest, BreakingUpEmptiesTheRecord) {
     EXPECT_EQ(cldata.markNum, 0);
     EXPECT_STREQ(chatDisplayList[0], "");
     Press(0);
-    EXPECT_EQ(C_menuN, CLAN_STATE_CLOSE);
+    EXPECT_EQ(menuOpen, 0) << "the OK closes the dialog";
 }
 
 TEST_F(ClanChipMenuTest, TheServiceRefusesATicketThatIsNotTheChiefs) {
@@ -404,7 +414,7 @@ TEST_F(ClanChipMenuTest, TheServiceRefusesATicketThatIsNotTheChiefs) {
     EXPECT_EQ(service.Clan(CLAN)->members.size(), clan.members.size());
     // The box's OK ends the dialog.
     Press(0);
-    EXPECT_EQ(C_menuN, CLAN_STATE_CLOSE);
+    EXPECT_EQ(menuOpen, 0) << "the OK closes the dialog";
 }
 
 TEST_F(ClanChipMenuTest, HelpScrollsOnlyPastEightLines) {

@@ -5,6 +5,7 @@
 #include "clan_web_fixture.h"
 #include "net/links_fixture.h"
 #include "messages/skill_requests.h"
+#include "support/player_pointer.h"
 #include "support/clan_module_guard.h"
 
 #include <cstdio>
@@ -85,12 +86,9 @@ class ClanJoinTest : public net_test::LinksTest, protected clan_test::ClanWebSet
         return StepUntil([state] { return C_menuN == state; });
     }
 
-    // A click on a rectangle of the current layout, taken by the next step.
-    static void Click(int rect) {
-        MousePosX = hitRects[rect].left;
-        MousePosY = hitRects[rect].top;
-        leftClickPending = 1;
-    }
+    testing_support::PlayerPointer pointer{[] { RunClanMenus(CLAN_RUN_WINDOWS); }};
+    // A click on a rectangle of the current layout.
+    void Click(int rect) { pointer.Click(hitRects[rect].left, hitRects[rect].top); }
 
     // This chief is the newcomer's inviter.
     void BeChief() {

@@ -52,9 +52,7 @@ TEST_F(ClanMainMenuTest, WithoutAClanTheLevelDecides) {
     player.level = 39;
     OpenMenu();
     ASSERT_TRUE(StepUntilState(1029));
-    MousePosX = hitRects[0].left + 1;
-    MousePosY = hitRects[0].top + 1;
-    leftClickPending = 1;
+    ClickAt(hitRects[0].left + 1, hitRects[0].top + 1);
     ASSERT_TRUE(StepUntilClosed());
 }
 
@@ -271,21 +269,21 @@ TEST_F(ClanMainMenuTest, TheMessageBoxActsOnlyOnItsButton) {
         {x0 + 120, y0 + 222, false}, // on the plate, above the button
         {x0 + 113, y0 + 226, true},
     };
+    pointer.SetStep([] { ClanReportWindow.Main(); });
     for (const Case& c : cases) {
-        MousePosX = c.x;
-        MousePosY = c.y;
-        leftClickPending = 1;
-        ClanReportWindow.Main();
+        pointer.MoveTo(c.x, c.y);
+        pointer.Press();
         EXPECT_EQ(leftClickPending, 0) << c.x << "," << c.y;
+        pointer.Release();
         EXPECT_EQ(C_menuN, c.closes ? CLAN_STATE_CLOSE : CLAN_STATE_REPORT) << c.x << "," << c.y;
     }
     // Outside state 1000 it neither reacts nor changes its layout.
     const ClanRect kept = hitRects[0];
     ClanReportWindow.Open(999, 5, 5);
     EXPECT_EQ(hitRects[0].left, kept.left);
-    leftClickPending = 1;
-    ClanReportWindow.Main();
+    pointer.Press();
     EXPECT_EQ(leftClickPending, 1);
+    pointer.Release();
     EXPECT_EQ(ClanReportWindow.Draw(), 1);
 }
 

@@ -65,11 +65,7 @@ class ClanMakeTest : public ClanMenuFixture {
         C_menuN = 10;
         C_menuN2 = 1;
     }
-    static void Click(int rect) {
-        MousePosX = hitRects[rect].left;
-        MousePosY = hitRects[rect].top;
-        leftClickPending = 1;
-    }
+    void Click(int rect) { ClickAt(hitRects[rect].left, hitRects[rect].top); }
     // Clicks a rectangle and steps until the state is reached.
     bool ClickTo(int rect, int state) {
         Click(rect);

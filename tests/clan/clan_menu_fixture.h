@@ -14,6 +14,7 @@
 #include "engine/d3d_device.h"
 #include "gamedata/unit_info.h"
 #include "support/clan_module_guard.h"
+#include "support/player_pointer.h"
 
 #include <chrono>
 #include <functional>
@@ -50,21 +51,29 @@ class ClanMenuFixture : public ClanWebFixture {
         }
     }
 
-    // Runs the clan module's steps (the completions, then the windows) until done() holds, at most
-    // ms of real time; each step that waits on the worker waits for its next completion.
+    // One step of the clan module: the completions, then the windows.
+    void Step() {
+        if (menusOnly) {
+            // The windows built here alone, so that a hand-over to another window is seen.
+            ClanAuthWorker.AUTH_complete();
+            ClanMainMenu.Main();
+            ClanMembershipWindow.Main();
+            ClanReportWindow.Main();
+        } else {
+            RunClanMenus(CLAN_RUN_WINDOWS);
+        }
+    }
+    // The player's mouse over the clan windows, a step after each message.
+    testing_support::PlayerPointer pointer{[this] { Step(); }};
+    void ClickAt(int x, int y) { pointer.Click(x, y); }
+
+    // Runs the clan module's steps until done() holds, at most ms of real time; each step that
+    // waits on the worker waits for its next completion.
     bool StepUntil(const std::function<bool()>& done, int ms = 10000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            if (menusOnly) {
-                // The windows built here alone, so that a hand-over to another window is seen.
-                ClanAuthWorker.AUTH_complete();
-                ClanMainMenu.Main();
-                ClanMembershipWindow.Main();
-                ClanReportWindow.Main();
-            } else {
-                RunClanMenus(CLAN_RUN_WINDOWS);
-            }
+            Step();
             if (done()) break;
             if (C_menuN2 == 1 && webResult == -1) ClanAuthWorker.WaitForDone(50);
         }

@@ -38,12 +38,7 @@ class ClanNoticeTest : public ClanMenuFixture {
             "http://" + service.host() + "/" + testing_support::ClanWebService::NOTICE_PAGE;
         SetClanNoticeUrl(url.c_str());
     }
-    static void ClickAt(int x, int y) {
-        MousePosX = x;
-        MousePosY = y;
-        leftClickPending = 1;
-    }
-    static void ClickOk() { ClickAt(hitRects[0].left, hitRects[0].top); }
+    void ClickOk() { ClickAt(hitRects[0].left, hitRects[0].top); }
     // A shown page of `count` lines at index 0.
     void ShowPage(int count) {
         ClanNoticeWindow.ParseNoticeText(Lines(count).c_str(), 0);

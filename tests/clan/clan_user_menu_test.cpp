@@ -158,7 +158,7 @@ TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
             EXPECT_EQ(service.Clan(CLAN)->members.size(), clan.members.size() - 1);
         }
         Press(3);
-        EXPECT_EQ(C_menuN, CLAN_STATE_CLOSE);
+        EXPECT_EQ(menuOpen, 0) << "the OK closes the dialog";
         // The clan's fields are emptied by name; the player's own stay.
         EXPECT_STREQ(cldata.name, "");
         EXPECT_STREQ(cldata.note, "");

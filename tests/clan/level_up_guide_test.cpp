@@ -13,6 +13,7 @@
 #include "clan/level_up_guide.h"
 #include "gamedata/unit_info.h"
 #include "interface/interface_states.h"
+#include "support/player_pointer.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "win32_file.h"
@@ -59,11 +60,12 @@ class LevelUpGuideTest : public ClanModuleFixture {
         game.dir().write("image/clanImage/Help/AutoHelp/page.txt", text);
         plat::ForgetPathCache();
     }
-    void Click(int x, int y) {
-        MousePosX = x;
-        MousePosY = y;
-        guideInput = guideInput2 = 1;
-    }
+    // The guide windows step in the clan module's order.
+    testing_support::PlayerPointer pointer{[] {
+        ClanLevelHint.Main();
+        ClanGuideWindow.Main();
+    }};
+    void Click(int x, int y) { pointer.Click(x, y); }
 };
 
 TEST_F(LevelUpGuideTest, TheLevelUnlocksItsEntries) {

@@ -17,6 +17,8 @@
 #include "messages/game_save.h"
 #include "messages/trade_requests.h"
 #include "skills/skill_box_links.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "support/quest_state_guard.h"
 #include "support/siege_window_guard.h"
 #include "world/char_record.h"
@@ -32,6 +34,9 @@ class BoxFixture : public InterfaceFixture {
     testing_support::QuestStateGuard quests;
     // The castle boxes act on the siege window.
     testing_support::SiegeWindowGuard siege;
+    // The boxes in play: the message boxes hear a click first, the help box after them.
+    testing_support::PlayerPointer pointer{
+        testing_support::InterfaceStep{"MessageBoxWindow", "HelpBoxWindow"}};
     void SetUp() override {
         InterfaceFixture::SetUp();
         saved.Keep(MessageRows);
@@ -123,13 +128,7 @@ class BoxFixture : public InterfaceFixture {
         for (const char* k = keys; *k; ++k)
             Press(*k == '\b' ? VK_BACK : *k);
     }
-    // A left click at a point after a step has seen the mouse there.
-    static void ClickBoxAt(int x, int y) {
-        MouseAt(x, y);
-        MessageBoxWindow::Main();
-        MessageBoxWindow::LButtonDown(x, y);
-        MessageBoxWindow::LButtonUp(x, y);
-    }
+    void ClickBoxAt(int x, int y) { pointer.Click(x, y); }
     static int OpenRowCount() {
         int n = 0;
         for (const sMESSAGE_ROW& row : MessageRows)

@@ -54,6 +54,8 @@ class CharStatusTest : public BoxFixture {
         info.agility = 10;
         info.health = 20;
         CharStatusWindow::isOpen = 1;
+        pointer.SetStep(
+            testing_support::InterfaceStep{"MessageBoxWindow", "HelpBoxWindow", "CharStatusWindow"});
     }
     int& Free() { return info.questCode; }
     // The window procedure keeps 1 in a held key's byte.
@@ -70,7 +72,7 @@ TEST_F(CharStatusTest, PointClicksSpendTenWithBAndOneWithout) {
         info.strength = 20;
         Free() = c.freeBefore;
         HoldB(c.b);
-        CharStatusWindow::LButtonDown(STRENGTH_X, STRENGTH_Y);
+        pointer.Click(STRENGTH_X, STRENGTH_Y);
         EXPECT_EQ(info.strength, 20 + c.added) << c.freeBefore << (c.b ? " with B" : "");
         EXPECT_EQ(Free(), c.freeBefore - c.added) << c.freeBefore;
     }
@@ -103,15 +105,15 @@ TEST_F(CharStatusTest, TheCKeyTurnsThePanelOnAndOffAndClosesTheWindowsThatGiveWa
 TEST_F(CharStatusTest, TakingBackNeedsAFreePoint) {
     Free() = 1;
     HoldB(false);
-    CharStatusWindow::LButtonDown(STRENGTH_X, STRENGTH_Y);
+    pointer.Click(STRENGTH_X, STRENGTH_Y);
     ASSERT_EQ(Free(), 0);
-    CharStatusWindow::LButtonDown(TAKE_BACK_X, TAKE_BACK_Y);
+    pointer.Click(TAKE_BACK_X, TAKE_BACK_Y);
     EXPECT_EQ(info.strength, 21); // nothing free: nothing taken back
     Free() = 1;
-    CharStatusWindow::LButtonDown(TAKE_BACK_X, TAKE_BACK_Y);
+    pointer.Click(TAKE_BACK_X, TAKE_BACK_Y);
     EXPECT_EQ(info.strength, 20);
     EXPECT_EQ(Free(), 2);
-    CharStatusWindow::LButtonDown(TAKE_BACK_X, TAKE_BACK_Y);
+    pointer.Click(TAKE_BACK_X, TAKE_BACK_Y);
     EXPECT_EQ(info.strength, 20); // the history is empty
 }
 
@@ -268,17 +270,20 @@ TEST_F(CharStatusTest, TheChatThumbFollowsTheScrollAndTheDrag) {
     ASSERT_EQ(UpdateChatThumb(), 1);
     EXPECT_FLOAT_EQ(CharStatusState.thumbY, 527.0f);
 
-    EXPECT_EQ(PressChatThumb(290, 400), 0) << "beside the thumb";
-    ASSERT_EQ(PressChatThumb(290, 530), 1);
-    FrameMouseY = 480;
-    UpdateChatThumb();
+    pointer.MoveTo(290, 400);
+    pointer.Press();
+    EXPECT_EQ(CharStatusState.thumbDragging, 0) << "beside the thumb";
+    pointer.Release();
+    pointer.MoveTo(290, 530);
+    pointer.Press();
+    ASSERT_EQ(CharStatusState.thumbDragging, 1);
+    pointer.MoveTo(290, 480);
     EXPECT_FLOAT_EQ(CharStatusState.thumbY, 472.0f);
     EXPECT_EQ(ChatHistoryScroll, 15);
-    FrameMouseY = 100; // far above the track
-    UpdateChatThumb();
+    pointer.MoveTo(290, 100); // far above the track
     EXPECT_FLOAT_EQ(CharStatusState.thumbY, 407.0f);
     EXPECT_EQ(ChatHistoryScroll, 28) << "at most the lines past the shown twelve";
-    CharStatusWindow::LButtonUp(290, 100);
+    pointer.Release();
     EXPECT_EQ(CharStatusState.thumbDragging, 0);
 }
 

@@ -3,6 +3,8 @@
 #include "base/shell_state.h"
 #include "interface/guide_pet.h"
 #include "support/guards.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "support/temp_dir.h"
 #include "units/unit.h"
 #include "gamedata/unit_info.h"
@@ -42,6 +44,7 @@ const std::string SmallFile = "*PetKind\nember\nbrook\nbreeze\npebble\nend\n"
 class GuidePetTest : public ::testing::Test {
   protected:
     GuidePetGuard guard_;
+    testing_support::PlayerPointer pointer_{testing_support::InterfaceStep{"GuidePet"}};
     ScopedValue<int32_t> kind_{GuidePet::kind, 0};
     ScopedValue<int32_t> on_{GuidePet::on, 0};
     ScopedValue<int32_t> shown_{GuidePet::shown, 0};
@@ -146,8 +149,7 @@ TEST_F(GuidePetTest, TheGreetingComesAfterItsDelayWithTheNamesFilledIn) {
     EXPECT_EQ(GuidePetState.shownSection, "*Welcom_ALL");
     ASSERT_EQ(GuidePetState.queued.size(), 1u);
     EXPECT_EQ(GuidePetState.queued.front(), "*Welcom_Tems");
-    GuidePet::LButtonDown(540, 100);
-    Steps(1);
+    pointer_.Click(540, 100);
     EXPECT_EQ(GuidePetState.shownSection, "*Welcom_Tems") << "the close button ends the page";
     Steps(PET_PAGE_STEPS);
     EXPECT_EQ(GuidePetState.showing, 0) << "a page ends by itself";

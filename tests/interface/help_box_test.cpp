@@ -1,9 +1,12 @@
 // The help boxes: their text files split, filled and counted, the layout and scrolling, the
 // openers and their refusals, the travel buttons and the ranking board.
+#include "../platform/d3d9_fixture.h"
 #include "box_fixture.h"
 
+#include "engine/d3d_device.h"
 #include "interface/quest_progress.h"
 
+#include "support/guards.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -25,6 +28,9 @@ std::string NumberedLines(int count) {
 class HelpBoxTest : public BoxFixture {
   protected:
     ScopedGameDir game;
+    // The boxes in play: the message boxes hear a click first, the help box after them.
+    testing_support::PlayerPointer pointer{
+        testing_support::InterfaceStep{"MessageBoxWindow", "HelpBoxWindow"}};
 
     void Write(const char* name, const std::string& text) {
         game.dir().write(std::string("help/") + name, text);
@@ -35,10 +41,10 @@ class HelpBoxTest : public BoxFixture {
                                       HELP_BOX_COLOUR, file.c_str());
     }
     static sHELP_BOX_SLOT& First() { return HelpBoxWindow::slots[0]; }
-    static void StepAt(int x, int y) {
-        MouseAt(x, y);
-        HelpBoxWindow::Main();
-    }
+    void StepAt(int x, int y) { pointer.MoveTo(x, y); }
+    // The point inside a box's button.
+    static int ButtonX(const sHELP_BOX_SLOT& s) { return s.buttonX + 30; }
+    static int ButtonY(const sHELP_BOX_SLOT& s) { return s.buttonY + 10; }
 };
 
 TEST_F(HelpBoxTest, FilesSplitIntoBoundedLines) {
@@ -197,13 +203,14 @@ TEST_F(HelpBoxTest, DraggingTheThumbFollowsTheMouse) {
     Write("long.sin", NumberedLines(30));
     ASSERT_EQ(Open(HELP_BOX_TEXT, "long.sin"), 1);
     sHELP_BOX_SLOT& s = First();
-    HelpBoxWindow::LButtonDown(s.thumbX, s.thumbY);
+    pointer.MoveTo(s.thumbX, s.thumbY);
+    pointer.Press();
     EXPECT_EQ(s.dragging, 1);
-    StepAt(s.thumbX, s.thumbMin + 100);
+    pointer.MoveTo(s.thumbX, s.thumbMin + 100);
     EXPECT_EQ(s.thumbY, s.thumbMin + 100);
-    StepAt(s.thumbX, s.thumbMax + 50);
+    pointer.MoveTo(s.thumbX, s.thumbMax + 50);
     EXPECT_EQ(s.thumbY, s.thumbMin + 100) << "too far below the bar: not followed";
-    HelpBoxWindow::LButtonUp(0, 0);
+    pointer.Release();
     EXPECT_EQ(s.dragging, 0);
 }
 
@@ -263,19 +270,58 @@ TEST_F(HelpBoxTest, TheTravelMasterOffersItsFourthPlaceFromLevel55) {
     }
 }
 
-TEST_F(HelpBoxTest, TheTravelButtonAsksToConfirmOnlyWhatCanBePaid) {
+// The hovered destination, tower or castle line of a travel box.
+struct TravelCase {
+    const char* what;
+    int (*open)();
+    int lineY; // below the box's top
+    int confirm;
+};
+const TravelCase TravelCases[] = {
+    {"travel master, fourth place", HelpBoxWindow::OpenTravelMaster, 230 + 13 * 3 + 6, 29},
+    {"tower", HelpBoxWindow::OpenTowerTeleport, 276, 52},
+    {"castle", HelpBoxWindow::OpenCastleTeleport, 275, 35},
+};
+
+TEST_F(HelpBoxTest, AClickOnTheHoveredTravelLineOpensItsConfirmBox) {
+    for (const TravelCase& c : TravelCases) {
+        ResetMessageBoxTables();
+        Player(60, 1000000);
+        ASSERT_EQ(c.open(), 1) << c.what;
+        const sHELP_BOX_SLOT s = First();
+        pointer.Click(s.x + 40, s.y + c.lineY);
+        EXPECT_EQ(ConfirmBoxes[c.confirm].open, 1) << c.what;
+        EXPECT_FALSE(HelpBoxWindow::IsOpen()) << c.what << ": the box gives way to its confirm box";
+    }
+}
+
+TEST_F(HelpBoxTest, TheTravelButtonClosesTheBoxWithoutTravelling) {
+    for (const TravelCase& c : TravelCases) {
+        ResetMessageBoxTables();
+        Player(60, 1000000);
+        ASSERT_EQ(c.open(), 1) << c.what;
+        const sHELP_BOX_SLOT s = First();
+        pointer.MoveTo(s.x + 40, s.y + c.lineY); // the line lit on the way to the button
+        pointer.Click(ButtonX(s), ButtonY(s));
+        EXPECT_EQ(ConfirmBoxes[c.confirm].open, 0) << c.what;
+        EXPECT_EQ(MessageBoxWindow::boxOpen, 0) << c.what;
+        EXPECT_FALSE(HelpBoxWindow::IsOpen()) << c.what;
+        EXPECT_EQ(HelpBoxState.travelSelection, 0) << c.what;
+    }
+}
+
+TEST_F(HelpBoxTest, ATravelThatCannotBePaidKeepsTheBox) {
     info.level = 60;
     info.money = 999;
     ASSERT_EQ(HelpBoxWindow::OpenTravelMaster(), 1);
     const sHELP_BOX_SLOT s = First();
-    StepAt(s.x + 40, s.y + 230 + 13 * 3 + 6);
-    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    pointer.Click(s.x + 40, s.y + 230 + 13 * 3 + 6);
     EXPECT_EQ(MessageRows[3].open, 1);
+    EXPECT_EQ(ConfirmBoxes[29].open, 0);
     EXPECT_EQ(First().type, HELP_BOX_TRAVEL) << "kept when the fee cannot be paid";
 
     info.money = 1000;
-    StepAt(s.x + 40, s.y + 230 + 13 * 3 + 6);
-    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    pointer.Click(s.x + 40, s.y + 230 + 13 * 3 + 6);
     EXPECT_EQ(ConfirmBoxes[29].open, 1);
     EXPECT_EQ(HelpBoxState.travelChoice, 4);
     EXPECT_FALSE(HelpBoxWindow::IsOpen());
@@ -289,14 +335,47 @@ TEST_F(HelpBoxTest, TheCastleTeleportChargesByLevel) {
     const sHELP_BOX_SLOT s = First();
     StepAt(s.x + 40, s.y + 275);
     EXPECT_EQ(HelpBoxState.castleHover, 1);
-    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    pointer.Click(s.x + 40, s.y + 275);
     EXPECT_EQ(MessageRows[3].open, 1);
+    EXPECT_EQ(First().type, HELP_BOX_CASTLE);
     info.money = 15000;
-    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    pointer.Click(s.x + 40, s.y + 275);
     ASSERT_EQ(ConfirmBoxes[35].open, 1);
-    MessageBoxWindow::OnConfirmYes(35);
+    const sCONFIRM_BOX& box = ConfirmBoxes[35];
+    pointer.Click(box.x + 50, box.y + 100); // Yes
+    EXPECT_EQ(ConfirmBoxes[35].open, 0);
     EXPECT_EQ(info.money, 0);
     EXPECT_EQ(WarpLog.lastField, 33);
+}
+
+TEST_F(HelpBoxTest, TheButtonIsDrawnLitWhileThePointerIsOnIt) {
+    d3d9test::TestDevice device{128, 128, false};
+    IDirect3DTexture9* plain = device.Texture(32, 16, std::vector<uint32_t>(32 * 16, 0xFF808080));
+    IDirect3DTexture9* lit = device.Texture(32, 16, std::vector<uint32_t>(32 * 16, 0xFFFFFF00));
+    testing_support::ScopedValue<IDirect3DDevice9*> keepDevice{lpD3DDevice, device.dev};
+    testing_support::ScopedValue<IDirect3DTexture9*> keepPlain{MessageBoxTextures[MB_TEX_OK], plain};
+    testing_support::ScopedValue<IDirect3DTexture9*> keepLit{MessageBoxTextures[MB_TEX_OK_HI], lit};
+    WinSizeX = WinSizeY = 128;
+    DrawOffsetFlags = 0;
+    ASSERT_EQ(HelpBoxWindow::OpenBox(HELP_BOX_TEXT, 0, 0, 2, 2, HELP_BOX_COLOUR, nullptr), 1);
+    const sHELP_BOX_SLOT s = First();
+    const auto drawnWith = [&](IDirect3DTexture9* texture) {
+        plat::D3D9SetRecording(device.dev, true);
+        HelpBoxWindow::Draw();
+        int n = 0;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev))
+            n += r.texture[0] == texture;
+        plat::D3D9SetRecording(device.dev, false);
+        return n;
+    };
+    pointer.MoveTo(100, 10);
+    EXPECT_EQ(drawnWith(plain), 1);
+    EXPECT_EQ(drawnWith(lit), 0) << "not hovered";
+    pointer.MoveTo(ButtonX(s), ButtonY(s));
+    EXPECT_EQ(drawnWith(plain), 1);
+    EXPECT_EQ(drawnWith(lit), 1) << "hovered";
+    plain->Release();
+    lit->Release();
 }
 
 TEST_F(HelpBoxTest, TheHelpTextOpensAndItsButtonCloses) {
@@ -308,7 +387,7 @@ TEST_F(HelpBoxTest, TheHelpTextOpensAndItsButtonCloses) {
     EXPECT_EQ(s.colour, HELP_TEXT_COLOUR);
     EXPECT_STREQ(s.lines[0], "Welcome");
     EXPECT_EQ(HelpBoxState.dialogId, HELP_DIALOG_HELP);
-    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    pointer.Click(ButtonX(s), ButtonY(s));
     EXPECT_FALSE(HelpBoxWindow::IsOpen());
     EXPECT_EQ(HelpBoxState.dialogId, 0);
 }
@@ -316,7 +395,7 @@ TEST_F(HelpBoxTest, TheHelpTextOpensAndItsButtonCloses) {
 TEST_F(HelpBoxTest, QuestDialogButtonsRunTheirStep) {
     ASSERT_EQ(Open(13, "q.sin"), 1);
     const sHELP_BOX_SLOT s = First();
-    HelpBoxWindow::LButtonDown(s.buttonX + 30, s.buttonY + 10);
+    pointer.Click(ButtonX(s), ButtonY(s));
     EXPECT_EQ(ConfirmBoxes[25].open, 1) << "quest 8 not started: its start box";
     EXPECT_FALSE(HelpBoxWindow::IsOpen());
 }
@@ -353,9 +432,9 @@ TEST_F(HelpBoxTest, SurveysRecordAnswersAndSendThem) {
     const sHELP_BOX_SLOT s = First();
     StepAt(s.x + 40, s.y + 70 + 13 * 2 + 6);
     EXPECT_EQ(HelpBoxState.surveyHover, 2);
-    HelpBoxWindow::LButtonDown(s.x + 40, s.y + 70 + 13 * 2 + 6);
+    pointer.Click(s.x + 40, s.y + 70 + 13 * 2 + 6);
     EXPECT_EQ(HelpBoxState.surveyAnswers[0], 2);
-    HelpBoxWindow::LButtonDown(150 + 30, s.buttonY + 10);
+    pointer.Click(150 + 30, s.buttonY + 10);
     EXPECT_EQ(BoxRequestLog.research, 1);
     EXPECT_EQ(MessageRows[62].open, 1);
     EXPECT_FALSE(HelpBoxWindow::IsOpen());

@@ -24,6 +24,7 @@
 #include "support/quest_state_guard.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
+#include "support/player_pointer.h"
 #include "support/quest_state_guard.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
@@ -125,21 +126,16 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
         GameHour = 14;
     }
 
-    // One logic step with the mouse at (x, y) on the screen, as the frame loop runs it.
-    void Step(int x, int y) {
-        MousePosX = FrameMouseX = x;
-        MousePosY = FrameMouseY = y;
+    // The interface's logic step as the frame loop runs it in the game view.
+    static void InterfaceStep() {
         MapMouseToInterface(&MousePosX, &MousePosY, 1);
         MainInterface();
         MapMouseToInterface(&MousePosX, &MousePosY, 0);
     }
-    void Click(int x, int y) {
-        LeftButtonHeld = 1;
-        Step(x, y);
-        LeftButtonHeld = 0;
-        QueueLeftButtonUp();
-        Step(x, y);
-    }
+    testing_support::PlayerPointer pointer{InterfaceStep};
+    // The mouse moved to (x, y) on the screen and a step there.
+    void Step(int x, int y) { pointer.MoveTo(x, y); }
+    void Click(int x, int y) { pointer.Click(x, y); }
 
     // Draws a game frame and keeps its pixels (saved as a PNG when asked).
     void Frame(const char* snapshot) {
@@ -313,7 +309,6 @@ TEST_F(InterfaceFrameTest, TheWarpGateMapShowsItsMarkersAndItsCloseButtonClosesI
     EXPECT_EQ(Pixel(472 + 158 + 8, 120 + 137 + 3), Pixel(472 + 158 + 20, 120 + 137 + 3))
         << "no marker where the item offers no destination";
 
-    Step(472 + 184 + 16, 120 + 218 + 10); // the window sees the mouse on its button before the press
     Click(472 + 184 + 16, 120 + 218 + 10);
     EXPECT_EQ(WarpGateWindowOpen, 0);
     for (int i = 0; i < 40; ++i)

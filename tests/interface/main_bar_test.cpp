@@ -9,6 +9,8 @@
 #include "interface/quest_services.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "support/recording_font.h"
 #include "world/experience.h"
 
@@ -30,17 +32,10 @@ class MainBarTest : public InterfaceFixture {
         CharStatusWindow::isOpen = InventoryWindow::isOpen = SkillWindow::bOpen = 0;
         SettingsWindow::IsOpen = false;
     }
-    // One step of the bar with the mouse at (x, y), on the screen as in the interface.
-    void StepAt(int x, int y) {
-        MousePosX = FrameMouseX = x;
-        MousePosY = FrameMouseY = y;
-        InterfaceMainBar::Main();
-    }
-    void ClickAt(int x, int y) {
-        StepAt(x, y);
-        InterfaceMainBar::LButtonDown(x, y);
-        InterfaceMainBar::LButtonUp(x, y);
-    }
+    testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"InterfaceMainBar"}};
+    // The mouse moved to (x, y), on the screen as in the interface, and a step of the bar there.
+    void StepAt(int x, int y) { pointer.MoveTo(x, y); }
+    void ClickAt(int x, int y) { pointer.Click(x, y); }
 };
 
 TEST_F(MainBarTest, GaugeFillIsTheShareOfItsHeightAndEmptyWithoutAMaximum) {
@@ -144,10 +139,10 @@ TEST_F(MainBarTest, MenuButtonsOpenTheirWindowsOnRelease) {
     InventoryWindow::isOpen = 1;
     StepAt(660, 570);
     EXPECT_EQ(MainBarState.menuHover, 1);
-    InterfaceMainBar::LButtonDown(660, 570);
+    pointer.Press();
     EXPECT_EQ(MainBarState.menuPressed, 1);
     EXPECT_EQ(CharStatusWindow::isOpen, 0) << "nothing opens before the release";
-    InterfaceMainBar::LButtonUp(660, 570);
+    pointer.Release();
     EXPECT_EQ(CharStatusWindow::isOpen, 1);
     EXPECT_EQ(InventoryWindow::isOpen, 0) << "the status window closes the inventory";
     EXPECT_EQ(MainBarState.menuPressed, 0);
@@ -162,8 +157,10 @@ TEST_F(MainBarTest, MenuButtonsOpenTheirWindowsOnRelease) {
     ClickAt(660, 570);
     EXPECT_EQ(CharStatusWindow::isOpen, 0) << "a second click closes it again";
 
+    StepAt(400, 300);
+    pointer.Press();
     StepAt(660, 570);
-    InterfaceMainBar::LButtonUp(660, 570);
+    pointer.Release();
     EXPECT_EQ(CharStatusWindow::isOpen, 0) << "a release without a press on the button does nothing";
 }
 
@@ -171,9 +168,10 @@ TEST_F(MainBarTest, TheSystemMenuOpensTheSettingsAndHidesItself) {
     MainBarState.systemMenuShown = 1;
     StepAt(750, 484);
     EXPECT_EQ(MainBarState.systemMenuHover, 2);
-    InterfaceMainBar::LButtonDown(750, 484);
+    pointer.Press();
     EXPECT_TRUE(SettingsWindow::IsOpen);
     EXPECT_EQ(MainBarState.systemMenuShown, 0);
+    pointer.Release();
 
     MainBarState.systemMenuShown = 1;
     for (auto [y, hover] : {std::pair{514, 1}, {545, 3}, {530, 0}}) {
@@ -207,7 +205,7 @@ TEST_F(MainBarTest, TheChatBoxRisesOverAnOpenWindowAndItsButtonUnpinsIt) {
     EXPECT_EQ(MainBarState.chatRaise, 170);
     EXPECT_EQ(MainBarState.chatState, 2);
     EXPECT_EQ(InterfaceMainBar::chatLayoutSmall, 1);
-    InterfaceMainBar::LButtonDown(12, 420); // the button at (7, 580 - 170)
+    ClickAt(12, 420); // the button at (7, 580 - 170)
     EXPECT_EQ(InterfaceMainBar::chatPinned, 0);
     StepAt(400, 300);
     EXPECT_EQ(MainBarState.chatState, 0);
@@ -285,10 +283,9 @@ TEST_F(RestartMenuTest, ButtonsHintAndChooseUnlessTheFieldRestartIsRefused) {
     StepAt(ButtonX(1), ButtonY());
     EXPECT_EQ(MainBarState.restartHover, 1);
     EXPECT_STREQ(MainBarState.restartLine[0], " Không đủ XP");
-    InterfaceMainBar::LButtonDown(ButtonX(1), ButtonY());
+    ClickAt(ButtonX(1), ButtonY());
     EXPECT_EQ(MainBarState.restartShown, 1) << "restarting here is refused";
-    StepAt(ButtonX(3), ButtonY());
-    InterfaceMainBar::LButtonDown(ButtonX(3), ButtonY());
+    ClickAt(ButtonX(3), ButtonY());
     EXPECT_EQ(MainBarState.restartChoice, 3);
     EXPECT_EQ(MainBarState.restartShown, 0);
 }

@@ -639,12 +639,12 @@ TEST_F(SkillBoxTest, TheReleaseInRaiseModeAsksAndTheAnswerRaises) {
     info.level = 50;
     SkillWindow::freePoints[0] = 1;
     const int32_t* icon = SkillRowBoxes[1].icon;
-    MouseAt(icon[0] + 10, icon[1] + 10);
-    SkillWindow::Main();
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "HelpBoxWindow", "SkillWindow"});
+    pointer.MoveTo(icon[0] + 10, icon[1] + 10);
     ASSERT_EQ(PlayerSkillList[1].bCanRaise, 1);
-    SkillWindow::LButtonDown(MousePosX, MousePosY);
+    pointer.Press();
     EXPECT_EQ(SkillWindowState.pressedRaise, 2);
-    SkillWindow::LButtonUp(MousePosX, MousePosY);
+    pointer.Release();
     EXPECT_EQ(ConfirmBoxes[0].open, 1);
     EXPECT_STREQ(ConfirmBoxes[0].callerText, PlayerSkillList[1].Def.szName);
     EXPECT_EQ(bInfoFrozen, 1) << "the description holds while the box asks";
@@ -727,7 +727,7 @@ TEST_F(MessageBoxTest, PromotionRaisesTheTierAndOffersTheSkillReset) {
     EXPECT_EQ(info.classTier, 1);
     EXPECT_EQ(MessageBoxState.skillResetOffer, 1);
     EXPECT_EQ(WarpLog.lastField, 21) << "class 6 goes to field 21";
-    MessageBoxWindow::LButtonUp(0, 0);
+    pointer.Click(0, 0); // the next release anywhere
     EXPECT_EQ(ConfirmBoxes[3].open, 1);
     EXPECT_STREQ(ConfirmBoxes[3].callerText, "Skill Point");
 }

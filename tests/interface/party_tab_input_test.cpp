@@ -9,6 +9,7 @@
 #include "interface/item_flow.h"
 #include "interface/party_window.h"
 #include "support/guards.h"
+#include "support/player_pointer.h"
 #include "support/temp_dir.h"
 #include "world/world_services.h"
 
@@ -27,6 +28,8 @@ class PartyTabTest : public BoxFixture {
   protected:
     std::unique_ptr<sQUEST_LIST> savedRunning = std::make_unique<sQUEST_LIST>(PartyTabWindow::running);
     std::unique_ptr<sQUEST_LIST> savedFinished = std::make_unique<sQUEST_LIST>(PartyTabWindow::finished);
+    // The party window steps in the play loop.
+    testing_support::PlayerPointer party{[] { StepPartyWindow(); }};
 
     void SetUp() override {
         BoxFixture::SetUp();
@@ -80,16 +83,8 @@ class PartyTabTest : public BoxFixture {
         PartyPanel.tabX = 539;
         SelectPartyWindowTab(tab);
     }
-    // A press and release at the point, as the game steps see the mouse.
-    static void PressAt(int x, int y) {
-        MousePosX = x;
-        MousePosY = y;
-        LeftButtonHeld = 1;
-        StepPartyWindow();
-        LeftButtonHeld = 0;
-        StepPartyWindow();
-    }
-    static void Press(int button) {
+    void PressAt(int x, int y) { party.Click(x, y); }
+    void Press(int button) {
         LayoutPartyTab();
         const sPARTY_BUTTON& b = PartyTabPage.buttons[button];
         ASSERT_LE(b.left, b.right) << "button " << button << " is not laid out on tab " << PartyWindow::tab;
@@ -241,16 +236,18 @@ TEST_F(PartyTabTest, TheTabButtonsSwitchTabsAndTheClanPageNeedsAClanRank) {
     // The member icons show their tooltips while hovered; the close button slides out.
     Show(1);
     const sPARTY_BUTTON& icon = PartyTabPage.buttons[4];
-    MousePosX = icon.left + 2;
-    MousePosY = icon.top + 2;
-    StepPartyWindow();
+    party.MoveTo(icon.left + 2, icon.top + 2);
     EXPECT_EQ(PartyTabPage.tooltip, 4);
     Press(7);
     EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_OUT);
-    // Nothing acts while the panel slides.
+    // Nothing acts while the panel slides: a press on the close button on its way in.
     Show(1);
+    LayoutPartyTab();
+    const sPARTY_BUTTON close = PartyTabPage.buttons[7];
+    PartyPanel.x = PartyPanel.tabX = 800;
     PartyWindow::slideState = PARTY_SLIDE_IN;
-    EXPECT_EQ(PartyTabWindow::LButtonDown(icon.left + 2, icon.top + 2), 0);
+    PressAt((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_IN);
 }
 
 TEST_F(PartyTabTest, EveryButtonLiesWhereTheInterfaceKeepsClicksFromTheWorld) {
@@ -278,13 +275,10 @@ TEST_F(PartyTabTest, AHeldButtonActsOnceAndThePopupTakesItsPressFirst) {
         AddRunningQuest("q", "q.txt");
     LayoutPartyTab();
     const sPARTY_BUTTON& down = PartyTabPage.buttons[4];
-    MousePosX = down.left + 1;
-    MousePosY = down.top + 1;
-    LeftButtonHeld = 1;
-    for (int i = 0; i < 5; ++i)
-        StepPartyWindow();
-    LeftButtonHeld = 0;
-    StepPartyWindow();
+    party.MoveTo(down.left + 1, down.top + 1);
+    party.Press();
+    party.Step(4);
+    party.Release();
     EXPECT_EQ(PartyTabPage.questScroll[0], PARTY_QUEST_ROWS) << "one page for one press";
 
     PartyWindow::inviteShown = 1;

@@ -15,6 +15,8 @@
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "support/guards.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/item_serial.h"
@@ -48,6 +50,8 @@ sITEM MakePremiumItem(uint32_t code) {
 class PremiumActionsTest : public LinksTest {
   protected:
     record_test::RecordGlobals globals;
+    testing_support::PlayerPointer pointer{
+        testing_support::InterfaceStep{"MessageBoxWindow", "HelpBoxWindow", "PremiumItemWindow"}};
 
     template <class T> void Keep(T& global) { globals.saved.push_back(unit_test::Save(global)); }
 
@@ -136,15 +140,15 @@ TEST_F(PremiumActionsTest, TheCoreOpensItsFieldListAndTheArrowsTurnItsPages) {
     EXPECT_EQ(PremiumState.subState, PREMIUM_TELEPORT_CHOICE);
     EXPECT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_PREMIUM);
 
-    PremiumItemWindow::LButtonDown(110, 370); // left arrow on the first page stays there
+    pointer.Click(110, 370); // left arrow on the first page stays there
     EXPECT_EQ(PremiumState.teleportChoice, 0);
     for (int i = 0; i < 5; ++i)
-        PremiumItemWindow::LButtonDown(340, 370);
+        pointer.Click(340, 370);
     EXPECT_EQ(PremiumState.teleportChoice, 3) << "four pages";
     EXPECT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_PREMIUM) << "each page reopens the text";
-    PremiumItemWindow::LButtonDown(110, 370);
+    pointer.Click(110, 370);
     EXPECT_EQ(PremiumState.teleportChoice, 2);
-    PremiumItemWindow::LButtonDown(200, 370);
+    pointer.Click(200, 370);
     EXPECT_EQ(PremiumState.teleportChoice, 2) << "between the arrows nothing turns";
 
     // A row of the third page: 3 + 10 * 2.
@@ -157,7 +161,7 @@ TEST_F(PremiumActionsTest, TheCoreOpensItsFieldListAndTheArrowsTurnItsPages) {
     std::memset(HelpBoxWindow::slots, 0, sizeof HelpBoxWindow::slots);
     PremiumItemWindow::Main();
     EXPECT_EQ(PremiumState.subState, 0);
-    PremiumItemWindow::LButtonDown(340, 370);
+    pointer.Click(340, 370);
     EXPECT_EQ(PremiumState.teleportChoice, 3) << "the arrows act only while the list is open";
 }
 
@@ -166,18 +170,12 @@ TEST_F(PremiumActionsTest, ARowOfTheFieldListConfirmedWarpsThere) {
     Keep(MousePosY);
     sITEM& core = Carry(TELEPORT_CORE);
     PremiumItemWindow::UseItem(8);
-    PremiumItemWindow::LButtonDown(340, 370); // the second page
-    MousePosX = 340;
-    MousePosY = 370;
-    PremiumItemWindow::Main();
+    pointer.Click(340, 370); // the second page
     EXPECT_EQ(PremiumState.arrowHover[1], 1);
     EXPECT_EQ(PremiumState.arrowHover[0], 0);
 
     // The second row of the second page is teleport number 12 (field 12 from level 55).
-    MousePosX = HELP_LAYOUT_X + 100;
-    MousePosY = HELP_LAYOUT_Y + 106 + 14 + 5;
-    HelpBoxWindow::Main();
-    HelpBoxWindow::LButtonDown(MousePosX, MousePosY);
+    pointer.Click(HELP_LAYOUT_X + 100, HELP_LAYOUT_Y + 106 + 14 + 5);
     EXPECT_EQ(HelpBoxWindow::FirstOpenType(), 0) << "the list closes";
     EXPECT_EQ(PremiumState.teleportNumber, 12);
     PremiumItemWindow::Main();

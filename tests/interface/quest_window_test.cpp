@@ -143,19 +143,20 @@ TEST_F(QuestWindowTest, RepeatTextsPickTheirPathRow) {
 }
 
 TEST_F(QuestWindowTest, TheRewardChoiceStaysWithinOneToTen) {
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "HelpBoxWindow", "QuestWindow"});
     QuestWindow::quest40 = {40, 0, 0, 13, 0, 0, 0, 0};
     QuestWindowState.choice = 1;
     for (int i = 0; i < 15; ++i)
-        QuestWindow::LButtonDown(340, 370);
+        pointer.Click(340, 370);
     EXPECT_EQ(QuestWindowState.choice, 10);
     for (int i = 0; i < 15; ++i)
-        QuestWindow::LButtonDown(110, 370);
+        pointer.Click(110, 370);
     EXPECT_EQ(QuestWindowState.choice, 1);
     QuestWindowState.shown = 1;
-    QuestWindow::LButtonDown(340, 370);
+    pointer.Click(340, 370);
     EXPECT_EQ(Shown(), "image\\Dovarada\\Quest\\haQuestFuryItem2.sin");
     QuestWindow::quest40.state = 12;
-    QuestWindow::LButtonDown(340, 370);
+    pointer.Click(340, 370);
     EXPECT_EQ(QuestWindowState.choice, 2); // only in the choice step
 }
 

@@ -39,6 +39,8 @@ class WarpGateTest : public BoxFixture {
         PlayerInfo = &unit->smCharInfo;
         Standing(0, 1000000);
         StandIn(-1);
+        pointer.SetStep(
+            testing_support::InterfaceStep{"MessageBoxWindow", "HelpBoxWindow", "WarpGateWindow"});
     }
     void Standing(int level, int gold) {
         unit->smCharInfo.level = level;
@@ -53,13 +55,8 @@ class WarpGateTest : public BoxFixture {
         page[slot].itemCode = code;
         page[slot].inUse = 1;
     }
-    // A step with the mouse on the marker, then the click there.
-    static void ClickAt(int x, int y) {
-        MouseAt(x, y);
-        WarpGateWindow::Main();
-        WarpGateWindow::LButtonDown(x, y);
-    }
-    static void ClickDestination(int i) { ClickAt(CORNER_X + MarkerX[i] + 8, CORNER_Y + MarkerY[i] + 8); }
+    void ClickAt(int x, int y) { pointer.Click(x, y); }
+    void ClickDestination(int i) { ClickAt(CORNER_X + MarkerX[i] + 8, CORNER_Y + MarkerY[i] + 8); }
 };
 
 TEST_F(WarpGateTest, TheLastWarpItemInTheBagSetsTheOfferAndTheCastleGoesToItsClan) {

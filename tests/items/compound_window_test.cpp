@@ -180,7 +180,8 @@ TEST_F(CompoundWindowTest, TheCloseButtonGivesEverythingBack) {
     TwoRunes(RUNE_1M);
     ASSERT_EQ(Offer(ADDITIVE, 4), 1);
     const int left = WindowSlideOffsets[COMPOUND_WINDOW_ID].offset - 361;
-    EXPECT_EQ(CompoundWindow::LButtonDown(left + 290, 35 + 185), 1);
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "CompoundWindow"});
+    pointer.Click(left + 290, 35 + 185);
     EXPECT_EQ(CompoundWindow::isOpen, 0);
     for (int32_t serial : {1, 2, 4})
         EXPECT_NE(BySerial(serial), nullptr) << serial;

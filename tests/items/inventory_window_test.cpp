@@ -31,21 +31,13 @@ class WindowTest : public ItemsTest {
         InventoryWindowState = {};
         std::memset(KeyDownTable, 0, sizeof KeyDownTable);
         InventoryWindow::ApplyClassTable();
+        // The held item follows the pointer (the item window's step) over the inventory.
+        pointer.SetStep(
+            testing_support::InterfaceStep{"MessageBoxWindow", "ItemInfoWindow", "InventoryWindow"});
     }
-    // A click as the interface gives it: the step's update at the mouse, then the button.
-    static void Click(int x, int y) {
-        FrameMouseX = x;
-        FrameMouseY = y;
-        InventoryWindow::Main();
-        InventoryWindow::LButtonDown(x, y);
-        InventoryWindow::LButtonUp(x, y);
-    }
-    // The held item moved so that its top left corner lies at (x, y), and a click there.
-    static void DropAt(int x, int y) {
-        HeldItem.x = x;
-        HeldItem.y = y;
-        Click(x + HeldItem.pixelWidth / 2, y + HeldItem.pixelHeight / 2);
-    }
+    void Click(int x, int y) { pointer.Click(x, y); }
+    // The held item put down with its top left corner at (x, y).
+    void DropAt(int x, int y) { Click(x + HeldItem.pixelWidth / 2, y + HeldItem.pixelHeight / 2); }
     static sITEM Iconed(const sITEM& item) {
         sITEM copy = item;
         copy.image = 1;
@@ -213,14 +205,12 @@ TEST_F(WindowTest, ThePageAndWeaponSetButtonsAndTheSwapLock) {
     HeldItem = sITEM{};
     const int32_t* set2 = InventoryButtons[3];
     Click(set2[0] + 5, set2[1] + 5);
-    EXPECT_EQ(InventoryWindow::weaponSet, 0) << "the swap waits for the next step";
-    InventoryWindow::Main();
-    EXPECT_EQ(InventoryWindow::weaponSet, 1);
+    EXPECT_EQ(InventoryWindow::weaponSet, 1) << "swapped by the step's update after the press";
     // In the costume view the set buttons do nothing.
     InventoryWindow::costumeView = 1;
     const int32_t* set1 = InventoryButtons[2];
     Click(set1[0] + 5, set1[1] + 5);
-    InventoryWindow::Main();
+    pointer.Step();
     EXPECT_EQ(InventoryWindow::weaponSet, 1);
 }
 

@@ -83,10 +83,12 @@ TEST_F(ItemInfoWindowTest, EachStepTheHeldItemFollowsThePointer) {
     MousePosX = 10;
     ItemInfoWindow::Main();
     EXPECT_EQ(HeldItem.x, 400 - 22) << "a box waits: the item stays";
-    ItemInfoWindow::RButtonDown(0, 0);
+    MessageBoxWindow::boxOpen = 0;
+    pointer.SetStep(testing_support::InterfaceStep{"ItemInfoWindow"});
+    pointer.RightClick(10, 10);
     EXPECT_EQ(ShopCursorMode, 0) << "an item is held";
     HeldItem.inUse = 0;
-    ItemInfoWindow::RButtonDown(0, 0);
+    pointer.RightClick(10, 10);
     EXPECT_EQ(ShopCursorMode, 1);
 }
 

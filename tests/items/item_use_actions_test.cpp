@@ -314,7 +314,8 @@ TEST_F(ItemActionsTest, TheRightClickOffersTheBagItemToTheOpenManufactureSmeltin
     std::memset(SmeltingWindow::items, 0, sizeof SmeltingWindow::items);
     InventoryWindowState = {};
     constexpr uint32_t RECIPE = 0x0A010100, RUNE_TWO = 0x03100200, RUNE_NINE = 0x03100900;
-    auto click = [](const sITEM& item) { InventoryWindow::RButtonDown(item.x + 5, item.y + 5); };
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "InventoryWindow"});
+    auto click = [this](const sITEM& item) { pointer.RightClick(item.x + 5, item.y + 5); };
 
     ManufactureWindow::isOpen = 1;
     sITEM& early = Carry(RUNE_TWO, 0);

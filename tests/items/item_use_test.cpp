@@ -18,6 +18,8 @@
 #include "skills/skill_codes.h"
 #include "skills/skill_services.h"
 #include "support/guards.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/item_serial.h"
@@ -55,6 +57,8 @@ sITEM MakeItem(uint32_t code, int count = 1, int reqLevel = 0) {
 class ItemUseTest : public LinksTest {
   protected:
     record_test::RecordGlobals globals;
+    testing_support::PlayerPointer pointer{
+        testing_support::InterfaceStep{"MessageBoxWindow", "InventoryWindow"}};
     ScopedValue<sITEM_THROW_MESSAGE> pending{PendingItemThrow, sITEM_THROW_MESSAGE{}};
     ScopedBytes<sMESSAGE_ROW[MESSAGE_ROWS]> rows{MessageRows};
     ScopedBytes<sINVENTORY_WINDOW_STATE> window{InventoryWindowState};
@@ -93,10 +97,10 @@ class ItemUseTest : public LinksTest {
         ASSERT_NE(ConnectServerLinks(), nullptr);
     }
     // The item in bag slot 0, right-clicked.
-    static sITEM& RightClick(const sITEM& item) {
+    sITEM& RightClick(const sITEM& item) {
         sITEM& slot = InventoryWindow::page1[0];
         slot = item;
-        InventoryWindow::RButtonDown(item.x + 5, item.y + 5);
+        pointer.RightClick(item.x + 5, item.y + 5);
         return slot;
     }
     static int OpenMessage() {
@@ -537,8 +541,7 @@ TEST_F(ItemUseTest, ABeltStackWhoseAmountBoxClosesUnansweredIsNoLongerTheHeldOne
         const int onBelt = RememberedBeltStack()->info.count;
         if (c.cancel) {
             MessageBoxState = sMESSAGE_BOX_STATE{};
-            MessageBoxState.buttonHover = 2;
-            MessageBoxWindow::LButtonDown(0, 0);
+            pointer.Click(AmountBoxes[2].x + 110, AmountBoxes[2].y + 100); // Cancel
         } else {
             AmountBoxes[2].amount = 0;
             MessageBoxWindow::OnAmountOk(2);

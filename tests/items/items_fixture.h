@@ -13,7 +13,9 @@
 #include "items/item_windows.h"
 #include "messages/net_services.h"
 #include "support/guards.h"
+#include "support/interface_step.h"
 #include "support/inventory_guard.h"
+#include "support/player_pointer.h"
 #include "units/unit.h"
 #include "gamedata/unit_info.h"
 #include "widgets/relic.h"
@@ -70,6 +72,8 @@ class ItemsTest : public ::testing::Test {
     ScopedValue<int32_t> shopOpen{PersonalShopWindow::isOpen, 0};
     ScopedBytes<NetPlaceholderCalls> netLog{NetPlaceholderLog};
     smUNITINFO player{};
+    // Clicks go through the window procedure and the steps of the windows a test names.
+    testing_support::PlayerPointer pointer;
 
     void SetUp() override {
         std::memset(MessageRows, 0, sizeof MessageRows);

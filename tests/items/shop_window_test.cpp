@@ -89,10 +89,14 @@ class ShopWindowTest : public ItemsTest {
                 Put(slot, Make(RUNE, 4000 + slot), BagOriginX + c * BAG_CELL, BagOriginY + r * BAG_CELL);
     }
     // Moves the mouse to a point of the window (x relative to its left edge) and runs its step.
-    static void HoverAt(int x, int y) {
-        FrameMouseX = ShopLeft() + x;
-        FrameMouseY = y;
-        ShopWindow::Main();
+    void HoverAt(int x, int y) {
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "ShopWindow"});
+        pointer.MoveTo(ShopLeft() + x, y);
+    }
+    // A press and release where the mouse is.
+    void ClickHere() {
+        pointer.Press();
+        pointer.Release();
     }
 };
 
@@ -159,14 +163,14 @@ TEST_F(ShopWindowTest, AnItemThatDoesNotFitEndsThePageAndTheArrowsPage) {
     const sSHOP_RECT& right = ShopButtonRects[SHOP_BUTTON_RIGHT - 1];
     HoverAt(right.x1 + 1, right.y1 + 1);
     ASSERT_EQ(ShopHoverButton, SHOP_BUTTON_RIGHT);
-    ShopWindow::LButtonDown(0, 0);
+    ClickHere();
     EXPECT_EQ(ShopArrowState, 1);
     EXPECT_EQ(ShownCount(), 2) << "items 9 and 10";
     EXPECT_EQ(ShopWindow::shown[0].info.price, 108);
     EXPECT_EQ(ShopPageStart, 8) << "a page only partly filled keeps the start";
     const sSHOP_RECT& left = ShopButtonRects[SHOP_BUTTON_LEFT - 1];
     HoverAt(left.x2 - 1, left.y2 - 1);
-    ShopWindow::LButtonDown(0, 0);
+    ClickHere();
     EXPECT_EQ(ShopArrowState, 0);
     EXPECT_EQ(ShownCount(), 8);
 }
@@ -192,7 +196,7 @@ TEST_F(ShopWindowTest, ButtonsSetTheCursorAndAClickElsewhereResetsIt) {
             HoverAt(300, 400);
         }
         ASSERT_EQ(ShopHoverButton, c.button);
-        ShopWindow::LButtonDown(0, 0);
+        ClickHere();
         EXPECT_EQ(ShopCursorMode, c.cursor) << "button " << c.button << " on tab " << c.tab;
     }
     // A point on a button's edge is outside it.
@@ -205,7 +209,7 @@ TEST_F(ShopWindowTest, TheExitClosesTheShopAndTheNextClickClearsItsLists) {
     Receive(AXE, 2, 1);
     const sSHOP_RECT& exit = ShopButtonRects[SHOP_BUTTON_EXIT - 1];
     HoverAt(exit.x1 + 2, exit.y1 + 2);
-    ShopWindow::LButtonDown(0, 0);
+    ClickHere();
     EXPECT_EQ(ShopWindow::isOpen, 0);
     EXPECT_FALSE(ShopWindow::items[0].inUse);
     EXPECT_EQ(ShownCount(), 0);
@@ -259,7 +263,7 @@ TEST_F(ShopWindowTest, AClickOnAnItemOpensTheQuantityBoxThatBuysIt) {
         Receive(c.code, 1, 1);
         sITEM& item = ShopWindow::shown[0];
         HoverAt(item.x + 1, item.y + 1);
-        ShopWindow::LButtonDown(0, 0);
+        ClickHere();
         ASSERT_EQ(AmountBoxes[c.box].open, 1);
         EXPECT_EQ(ShopBoxTarget, &item);
         EXPECT_EQ(ShopSelectedItem, 1);

@@ -191,7 +191,9 @@ TEST_F(SocketWindowTest, AFailedAnswerChangesNothingButLetsThePlayerTakeTheItems
         Offer(Make(STONE_A, 50 + i));
     ASSERT_EQ(SocketWindow::SendSocketRequest(), 0) << "no Data link: nothing goes out";
     EXPECT_EQ(SocketWindow::SocketRequestSent, 1);
-    EXPECT_EQ(SocketWindow::LButtonDown(0, 0), 0) << "no clicks while the request waits";
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "SocketWindow"});
+    pointer.Click(310, 225);
+    EXPECT_EQ(SocketWindow::isOpen, 1) << "no clicks while the request waits: the close box too";
     const std::vector<uint8_t> answer = SocketAnswer(Weapon(1, 0), -1);
     RecvItemMessage(nullptr, answer.data(), static_cast<int>(answer.size()));
     EXPECT_EQ(player.money, 100000);
@@ -269,7 +271,8 @@ TEST_F(SocketWindowTest, WithoutTheGoldTheRequestIsRefusedWithAMessage) {
 TEST_F(SocketWindowTest, TheCloseBoxGivesEveryItemBack) {
     ASSERT_EQ(Offer(Weapon(0, 0)), 1);
     Offer(Make(STONE_A, 70));
-    EXPECT_EQ(SocketWindow::LButtonDown(310, 225), 1);
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "SocketWindow"});
+    pointer.Click(310, 225);
     EXPECT_EQ(SocketWindow::isOpen, 0);
     EXPECT_NE(BySerial(500), nullptr);
     EXPECT_NE(BySerial(70), nullptr);

@@ -55,6 +55,12 @@ class TradeWindowTest : public ItemsTest {
     ScopedValue<DWORD> clock{GameClock, 10000};
     std::unique_ptr<smUNIT> own = std::make_unique<smUNIT>();
 
+    // A click on the trade window's gold button.
+    void ClickGold() {
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(TradeWindowLeft() + 255, 215);
+    }
+
     void SetUp() override {
         ItemsTest::SetUp();
         own->serverId = OWN_ID;
@@ -538,12 +544,13 @@ TEST_F(TradeWindowTest, TheGoldButtonGivesOfferedGoldBackBeforeAskingAnew) {
         TradeWindow::ownGold = c.offered;
         AmountBoxes[5].open = 0;
         const int lists = TradeListCount;
-        TradeFamily.hoverButton = TRADE_BUTTON_GOLD;
-        TradeWindow::LButtonDown(0, 0);
+        ClickGold();
         EXPECT_EQ(TradeWindow::ownGold, 0);
         EXPECT_EQ(player.money, c.moneyAfter);
         EXPECT_EQ(TradeListCount - lists, c.listsSent) << "the partner sees the gold gone";
         EXPECT_EQ(AmountBoxes[5].open, 1);
+        pointer.Click(AmountBoxes[5].x + 110, AmountBoxes[5].y + 100); // the box's Cancel
+        EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
         TradeWindow::isOpen = 0;
     }
 }
@@ -687,8 +694,7 @@ TEST_F(TradeWindowTest, NoClickReachesTheTradeWhileTheInterfaceIsLocked) {
     ScopedValue<int32_t> lock{InterfaceInputLock, 1};
     ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
     TradeWindow::ownGold = 500;
-    TradeFamily.hoverButton = TRADE_BUTTON_GOLD;
-    TradeWindow::LButtonDown(0, 0);
+    ClickGold();
     EXPECT_EQ(TradeWindow::ownGold, 500);
     EXPECT_EQ(AmountBoxes[5].open, 0);
 }
@@ -720,8 +726,8 @@ TEST_F(CraftFamilyTest, TheCancelButtonGivesTheCraftItemsBackUnlessBusy) {
         ItemRequestPending = c.pending ? 1 : 0;
         ProcessWaiting = c.animating ? 1 : 0;
         TradeFamily.currentFee = 300;
-        TradeFamily.processButton = PROCESS_BUTTON_CANCEL;
-        TradeWindow::LButtonDown(0, 0);
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(TradeWindowLeft() + 310, TRADE_FAMILY_Y0 + 320); // Cancel
         EXPECT_EQ(CraftWindow::isOpen, c.returned ? 0 : 1);
         EXPECT_EQ(CraftWindow::items[0].inUse, c.returned ? 0 : 1);
         EXPECT_EQ(BySerial(100) != nullptr, c.returned) << "the item is in the bag";

@@ -7,6 +7,8 @@
 #include "engine/d3d_device.h"
 #include "interface/interface_states.h"
 #include "skills/skill_info.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "win32.h"
 
 #include <gtest/gtest.h>
@@ -57,19 +59,20 @@ class SkillWindowTest : public SkillTest {
         KeyDownTable[vk] = 0;
         RefreshKeyLatches();
     }
-    // The centre of a row's icon on the slid-in panel.
-    static void MouseOnRow(int row) {
-        MousePosX = (SkillRowBoxes[row].icon[0] + SkillRowBoxes[row].icon[2]) / 2;
-        MousePosY = (SkillRowBoxes[row].icon[1] + SkillRowBoxes[row].icon[3]) / 2;
-        SkillWindow::Main();
+    testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"MessageBoxWindow", "SkillWindow"}};
+    // The pointer on the centre of a row's icon on the slid-in panel.
+    void MouseOnRow(int row) {
+        pointer.MoveTo((SkillRowBoxes[row].icon[0] + SkillRowBoxes[row].icon[2]) / 2,
+                       (SkillRowBoxes[row].icon[1] + SkillRowBoxes[row].icon[3]) / 2);
     }
-    static void Click(bool left) {
+    // A click where the pointer is.
+    void Click(bool left) {
         if (left) {
-            SkillWindow::LButtonDown(MousePosX, MousePosY);
-            SkillWindow::LButtonUp(MousePosX, MousePosY);
+            pointer.Press();
+            pointer.Release();
         } else {
-            SkillWindow::RButtonDown(MousePosX, MousePosY);
-            SkillWindow::RButtonUp(MousePosX, MousePosY);
+            pointer.RightPress();
+            pointer.RightRelease();
         }
     }
 };
@@ -80,14 +83,14 @@ TEST_F(SkillWindowTest, F3WhileTheLeftButtonHoldsRavingBindsItAndStripsF3Elsewhe
     PlayerSkillList[5].nHotKey = 3;
     PlayerSkillList[2].nHotKey = 4;
     MouseOnRow(RAVING);
-    SkillWindow::LButtonDown(MousePosX, MousePosY);
+    pointer.Press();
     Press(VK_F3);
     EXPECT_EQ(PlayerSkillList[RAVING].nHotKey, 3);
     EXPECT_EQ(PlayerSkillList[RAVING].nHotKeyHand, 1);
     EXPECT_EQ(PlayerSkillList[1].nHotKey, 0);
     EXPECT_EQ(PlayerSkillList[5].nHotKey, 0);
     EXPECT_EQ(PlayerSkillList[2].nHotKey, 4) << "other keys stay";
-    SkillWindow::LButtonUp(MousePosX, MousePosY);
+    pointer.Release();
     EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[0]) << "the release after a binding is swallowed";
 
     SelectedLeftSkill = nullptr;
@@ -101,9 +104,9 @@ TEST_F(SkillWindowTest, ARightOnlySkillNeverGoesOnTheLeftButton) {
     MouseOnRow(ROAR);
     Click(true);
     EXPECT_EQ(SelectedLeftSkill, &PlayerSkillList[0]) << "click and release";
-    SkillWindow::LButtonDown(MousePosX, MousePosY);
+    pointer.Press();
     Press(VK_F5);
-    SkillWindow::LButtonUp(MousePosX, MousePosY);
+    pointer.Release();
     EXPECT_EQ(PlayerSkillList[ROAR].nHotKey, 0) << "not bound for the left button";
     PlayerSkillList[ROAR].nHotKey = 5; // a stored key word that names the left hand
     PlayerSkillList[ROAR].nHotKeyHand = 1;
@@ -115,9 +118,9 @@ TEST_F(SkillWindowTest, ARightOnlySkillNeverGoesOnTheLeftButton) {
     ASSERT_EQ(SkillWindowState.hoverRow, ROAR + 1);
     Click(false);
     EXPECT_EQ(SelectedRightSkill, &PlayerSkillList[ROAR]) << "the right button takes it";
-    SkillWindow::RButtonDown(MousePosX, MousePosY);
+    pointer.RightPress();
     Press(VK_F6);
-    SkillWindow::RButtonUp(MousePosX, MousePosY);
+    pointer.RightRelease();
     EXPECT_EQ(PlayerSkillList[ROAR].nHotKey, 6);
     EXPECT_EQ(PlayerSkillList[ROAR].nHotKeyHand, 2);
 }
@@ -243,13 +246,12 @@ TEST_F(SkillWindowTest, HoverBuildsTheDescriptionAtTheIconAndTheSlots) {
     SkillWindow::bOpen = 0;
     MouseOnRow(RAVING);
     EXPECT_EQ(SkillWindowState.hoverRow, 0) << "a closed panel has no rows";
-    MousePosX = 360;
-    MousePosY = 560;
-    SkillWindow::Main();
+    pointer.MoveTo(360, 560);
     EXPECT_EQ(SkillWindowState.toggleRequest, 1);
     EXPECT_EQ(std::string(szInfoLeft), "Default Attack\r");
-    SkillWindow::LButtonDown(MousePosX, MousePosY);
+    pointer.Press();
     EXPECT_EQ(SkillWindow::bOpen, 1) << "a click on a slot opens the panel";
+    pointer.Release();
 }
 
 TEST_F(SkillWindowTest, SKeyTogglesThePanelAndPSwitchesThePage) {

@@ -71,10 +71,21 @@ TEST_F(ButtonTest, FiresOnALeftPressInsideItsRectangle) {
         {"left press above", WM_LBUTTONDOWN, 110, 99, 0},
     };
     for (const auto& c : cases) {
-        fired = 0;
-        Input(WM_MOUSEMOVE, 0, c.x, c.y);
-        Input(c.message, 0, c.x, c.y);
+        if (c.message == WM_LBUTTONUP) {
+            // Pressed beside the button and let go over it.
+            pointer.MoveTo(300, 300);
+            pointer.Press();
+            pointer.MoveTo(c.x, c.y);
+            fired = 0;
+            pointer.Release();
+        } else {
+            pointer.MoveTo(c.x, c.y);
+            fired = 0;
+            c.message == WM_RBUTTONDOWN ? pointer.RightPress() : pointer.Press();
+        }
         EXPECT_EQ(fired, c.fires) << c.what;
+        if (c.message == WM_RBUTTONDOWN) pointer.RightRelease();
+        if (c.message == WM_LBUTTONDOWN) pointer.Release();
     }
 }
 
@@ -86,13 +97,14 @@ TEST_F(ButtonTest, AButtonWithoutAnEventLetsTheClickFallThrough) {
     for (int eventId : {0, button->eventId}) {
         button->eventId = eventId;
         fired = 0;
-        Input(WM_MOUSEMOVE, 0, 110, 110);
+        pointer.MoveTo(110, 110);
         log.clear();
-        Input(WM_LBUTTONDOWN, MK_LBUTTON, 110, 110);
+        pointer.Press();
         const bool fallsThrough = eventId == 0;
         EXPECT_EQ(log, fallsThrough ? std::vector<std::string>{"below:button"} : std::vector<std::string>{})
             << "event id " << eventId;
         EXPECT_EQ(fired, fallsThrough ? 0 : 1);
+        pointer.Release();
     }
 }
 
@@ -109,10 +121,11 @@ TEST_F(ButtonTest, ShowsTheHoverPictureUnderThePointerAndTheDisabledOneWhenDisab
     button->disabled = 1;
     EXPECT_EQ(Shown(115, 110), DISABLED);
     EXPECT_EQ(button->hovered, 0) << "a disabled button drops its hover when drawn";
-    Input(WM_MOUSEMOVE, 0, 116, 111);
-    Input(WM_LBUTTONDOWN, MK_LBUTTON, 116, 111);
+    pointer.MoveTo(116, 111);
+    pointer.Press();
     EXPECT_EQ(button->hovered, 0);
     EXPECT_EQ(fired, 0) << "no clicks while disabled";
+    pointer.Release();
 }
 
 TEST_F(ButtonTest, AToggleWithoutAGroupFlipsOnEachClick) {
@@ -154,15 +167,15 @@ TEST_F(ButtonTest, ToggleButtonsInAGroupActAsRadioButtons) {
 TEST_F(ButtonTest, ARepeatButtonFiresEveryFrameWhileHeldUntilAReleaseAnywhere) {
     auto button = AddButton(100, 100);
     button->repeat = 1;
-    Input(WM_MOUSEMOVE, 0, 110, 110);
-    Input(WM_LBUTTONDOWN, MK_LBUTTON, 110, 110);
+    pointer.MoveTo(110, 110);
+    pointer.Press();
     EXPECT_EQ(fired, 1) << "the press";
     EXPECT_EQ(button->held, 1);
     for (int frame = 0; frame < 3; ++frame)
         DrawFrame("repeat.png");
     EXPECT_EQ(fired, 4) << "one per drawn frame";
-    Input(WM_MOUSEMOVE, MK_LBUTTON, 300, 300);
-    Input(WM_LBUTTONUP, 0, 300, 300);
+    pointer.MoveTo(300, 300);
+    pointer.Release();
     EXPECT_EQ(button->held, 0) << "released outside the button";
     DrawFrame("repeat.png");
     EXPECT_EQ(fired, 4);

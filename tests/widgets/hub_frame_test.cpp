@@ -110,20 +110,20 @@ TEST_F(HubFrameTest, ATestWindowDrawsAndTakesInputThroughTheHub) {
     EXPECT_GT(buttonLit, 20) << "the clickable label in white";
 
     // Hovering turns the label yellow; a click reaches it through the window procedure and the hub.
-    Input(WM_MOUSEMOVE, 0, 30 + 240, 12 + 148);
+    pointer.MoveTo(30 + 240, 12 + 148);
     EXPECT_EQ(button->hovered, 1);
     DrawFrame("hub_frame_2.png");
     EXPECT_GT(Count(30 + 220, 12 + 140, 110, 20, 0xFFFF00), 20);
-    Input(WM_LBUTTONDOWN, MK_LBUTTON, 30 + 240, 12 + 148);
-    Input(WM_LBUTTONUP, 0, 30 + 240, 12 + 148);
+    pointer.Press();
+    pointer.Release();
     EXPECT_EQ(clicks, 1);
 
     // Dragged by its caption.
-    Input(WM_MOUSEMOVE, 0, 100, 20);
-    Input(WM_LBUTTONDOWN, MK_LBUTTON, 100, 20);
+    pointer.MoveTo(100, 20);
+    pointer.Press();
     EXPECT_EQ(window->dragging, 1);
-    Input(WM_MOUSEMOVE, MK_LBUTTON, 60, 10);
-    Input(WM_LBUTTONUP, 0, 60, 10);
+    pointer.MoveTo(60, 10);
+    pointer.Release();
     EXPECT_EQ(window->dragging, 0);
     EXPECT_EQ(window->GetX(), 0);
     EXPECT_EQ(window->GetY(), 2);

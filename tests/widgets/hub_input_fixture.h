@@ -10,6 +10,7 @@
 #include "app/winmain.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
+#include "support/player_pointer.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +55,12 @@ class HubInputFixture : public shell_test::ShellFixture {
         plat::InjectInput(MainWindow, message, wParam, MAKELPARAM(x, y));
         Pump();
     }
-    void Click(int x, int y) {
-        Input(WM_MOUSEMOVE, 0, x, y);
-        Input(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-        Input(WM_LBUTTONUP, 0, x, y);
-    }
+    // The player's mouse: each message through the window procedure, then the hub's update of one
+    // logic step's time.
+    testing_support::PlayerPointer pointer{[] {
+        if (lpGameCore) lpGameCore->Update(static_cast<float>(1000.0 / 70.0));
+    }};
+    void Click(int x, int y) { pointer.Click(x, y); }
     void KeyDown(WPARAM key) {
         plat::InjectInput(MainWindow, WM_KEYDOWN, key, 0x00010001);
         Pump();

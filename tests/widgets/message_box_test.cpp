@@ -46,10 +46,10 @@ class MessageBoxTest : public widget_test::HubInputFixture {
         ASSERT_TRUE(button);
         const int x = box->current->GetX() + button->GetX() + 40,
                   y = box->current->GetY() + button->GetY() + 17;
-        Input(WM_MOUSEMOVE, 0, x, y);
-        Input(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+        pointer.MoveTo(x, y);
+        pointer.Press();
     }
-    void ReleaseButton() { Input(WM_LBUTTONUP, 0, world->hub->mouse->x, world->hub->mouse->y); }
+    void ReleaseButton() { pointer.Release(); }
     std::string CountdownLine() {
         auto line = box->current->GetElement<UI::Text>(CMessageBox::COUNTDOWN);
         return line && line->visible ? line->text : "(hidden)";

@@ -15,6 +15,8 @@
 #include "net/message_codes.h"
 #include "units/unit.h"
 #include "world/world_services.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "support/guards.h"
 #include "support/notice_board_guard.h"
 
@@ -98,11 +100,10 @@ class NoticeBoardTest : public ClanWebFixture {
         ASSERT_EQ(ClanNoticeBoard::RequestInfo(), 1);
         ASSERT_TRUE(CompleteUntil([] { return ClanNoticeBoard::frame.open != 0; }));
     }
-    static void MouseAt(int x, int y) {
-        MousePosX = x;
-        MousePosY = y;
-        ClanNoticeBoard::Main();
-    }
+    // The board in the interface's step; it hears a press even under an open box.
+    testing_support::PlayerPointer pointer{
+        testing_support::InterfaceStep{"MessageBoxWindow", "ClanNoticeBoard"}};
+    void MouseAt(int x, int y) { pointer.MoveTo(x, y); }
     static void OpenOn(int page, int state) {
         ClanNoticeBoard::Open(62, 78, 319, 348, NoticeBoardButtons, NOTICE_BUTTONS);
         ClanNoticeBoard::page = page;
@@ -146,7 +147,7 @@ TEST_F(NoticeBoardTest, TheOpenMessageShowsTheManagingClanFromTheService) {
     // The ranking button: the second page, from the ranking reply.
     MouseAt(BUTTON_X[1], BUTTON_Y);
     EXPECT_EQ(ClanNoticeBoard::frame.hovered, 1);
-    ClanNoticeBoard::LButtonDown(BUTTON_X[1], BUTTON_Y);
+    pointer.Click(BUTTON_X[1], BUTTON_Y);
     ASSERT_TRUE(CompleteUntil([] { return ClanNoticeBoard::page == 2; }));
     EXPECT_EQ(AskedPages(), (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(ClanNoticeBoard::listValues,
@@ -160,7 +161,7 @@ TEST_F(NoticeBoardTest, TheOpenMessageShowsTheManagingClanFromTheService) {
     // On the ranking page the middle button closes.
     MouseAt(BUTTON_X[2], BUTTON_Y);
     EXPECT_EQ(ClanNoticeBoard::frame.hovered, 2);
-    ClanNoticeBoard::LButtonDown(BUTTON_X[2], BUTTON_Y);
+    pointer.Click(BUTTON_X[2], BUTTON_Y);
     EXPECT_EQ(ClanNoticeBoard::frame.open, 0);
     EXPECT_EQ(ClanNoticeBoard::page, 0);
     EXPECT_EQ(ClanNoticeBoard::state, 0);
@@ -295,7 +296,7 @@ TEST_F(NoticeBoardTest, ButtonsReactByStateAndPage) {
     ClanNoticeBoard::Close();
     OpenOn(1, 2);
     MouseAt(BUTTON_X[2], BUTTON_Y);
-    ClanNoticeBoard::LButtonDown(BUTTON_X[2], BUTTON_Y);
+    pointer.Click(BUTTON_X[2], BUTTON_Y);
     EXPECT_EQ(ClanNoticeBoard::frame.open, 1);
     EXPECT_EQ(AmountBoxes[12].open, 0);
     // The edge of a button is not on it; nothing is lit while the amount box is open.
@@ -308,7 +309,7 @@ TEST_F(NoticeBoardTest, ButtonsReactByStateAndPage) {
     // The close button on the first page.
     ClanNoticeBoard::withdrawOpen = 0;
     MouseAt(BUTTON_X[3], BUTTON_Y);
-    ClanNoticeBoard::LButtonDown(BUTTON_X[3], BUTTON_Y);
+    pointer.Click(BUTTON_X[3], BUTTON_Y);
     EXPECT_EQ(ClanNoticeBoard::frame.open, 0);
 }
 
@@ -331,7 +332,7 @@ TEST_F(NoticeBoardTest, TheBoardAndTheBoxesShareOneGate) {
         OpenOn(1, 6);
         ClanNoticeBoard::rewardMoney = 500;
         MouseAt(BUTTON_X[2], BUTTON_Y);
-        ClanNoticeBoard::LButtonDown(BUTTON_X[2], BUTTON_Y);
+        pointer.Click(BUTTON_X[2], BUTTON_Y);
         ASSERT_EQ(AmountBoxes[12].open, 1) << c.what;
         c.close();
         EXPECT_EQ(MessageBoxWindow::boxOpen, c.gate) << c.what;
@@ -344,7 +345,7 @@ TEST_F(NoticeBoardTest, TheBoardAndTheBoxesShareOneGate) {
     OpenOn(1, 1);
     MessageBoxWindow::OpenConfirmBox(2, "");
     MouseAt(BUTTON_X[3], BUTTON_Y);
-    ClanNoticeBoard::LButtonDown(BUTTON_X[3], BUTTON_Y);
+    pointer.Click(BUTTON_X[3], BUTTON_Y);
     EXPECT_EQ(ClanNoticeBoard::frame.open, 0);
     EXPECT_EQ(MessageBoxWindow::boxOpen, 1) << "the confirm box still holds the windows back";
     CloseConfirmBox(2);
@@ -355,17 +356,18 @@ TEST_F(NoticeBoardTest, TheRankingButtonRestsWhileARequestIsPending) {
     StartService();
     OpenOn(1, 1);
     MouseAt(BUTTON_X[1], BUTTON_Y);
-    ClanNoticeBoard::LButtonDown(BUTTON_X[1], BUTTON_Y);
+    pointer.Click(BUTTON_X[1], BUTTON_Y);
     EXPECT_EQ(ClanNoticeBoard::requestPending, 1);
     ASSERT_TRUE(service.WaitForCalls(1));
-    ClanNoticeBoard::LButtonDown(BUTTON_X[1], BUTTON_Y); // pending: no second request
-    for (int i = 0; i < NOTICE_PENDING_STEPS - 1; ++i)
-        ClanNoticeBoard::Main();
+    pointer.Click(BUTTON_X[1], BUTTON_Y); // pending: no second request
+    // The steps since the first press: its own, its release's and the second click's three.
+    for (int steps = 5; steps < NOTICE_PENDING_STEPS - 1; ++steps)
+        pointer.Step();
     EXPECT_EQ(ClanNoticeBoard::requestPending, 1);
-    ClanNoticeBoard::Main();
+    pointer.Step();
     EXPECT_EQ(ClanNoticeBoard::requestPending, 0) << "140 steps later";
     EXPECT_EQ(ClanNoticeBoard::frame.pending, 0);
-    ClanNoticeBoard::LButtonDown(BUTTON_X[1], BUTTON_Y);
+    pointer.Click(BUTTON_X[1], BUTTON_Y);
     ASSERT_TRUE(service.WaitForCalls(2));
     EXPECT_EQ(AskedPages(), (std::vector<std::string>{"3", "3"}));
 }
@@ -436,12 +438,9 @@ class NoticeBoardRewardTest : public net_test::LinksTest {
         if (m.size() >= 16) std::memcpy(&v, m.data() + 12, 4);
         return v;
     }
-    static void ClickReward() {
-        MousePosX = 223;
-        MousePosY = 404;
-        ClanNoticeBoard::Main();
-        ClanNoticeBoard::LButtonDown(223, 404);
-    }
+    testing_support::PlayerPointer pointer{
+        testing_support::InterfaceStep{"MessageBoxWindow", "ClanNoticeBoard"}};
+    void ClickReward() { pointer.Click(223, 404); }
     static int OpenMessage() {
         for (int i = 0; i < MESSAGE_ROWS; ++i)
             if (MessageRows[i].open) return i;

@@ -17,6 +17,8 @@
 #include "interface/interface_fonts.h"
 #include "interface/interface_services.h"
 #include "support/guards.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "support/siege_window_guard.h"
 #include "units/unit.h"
 #include "world/video_rect.h"
@@ -129,10 +131,12 @@ class SiegeDrawTest : public device_test::DeviceFixture {
         std::memcpy(m + 56, &option, 4);
         SiegeWindow::OpenCastleMenu(m, sizeof m);
     }
-    static void Hover(int x, int y) {
-        MousePosX = x;
-        MousePosY = y;
-        SiegeWindow::Main();
+    testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"MessageBoxWindow", "SiegeWindow"}};
+    void Hover(int x, int y) { pointer.MoveTo(x, y); }
+    // A press and release where the pointer is.
+    void ClickHere() {
+        pointer.Press();
+        pointer.Release();
     }
 };
 
@@ -153,14 +157,14 @@ TEST_F(SiegeDrawTest, TheTaxPageShowsItsBackgroundKnobAndBar) {
 TEST_F(SiegeDrawTest, TheDefencePageShowsItsTabsIconsAndATooltip) {
     OpenMenu(3);
     Hover(133, 350);
-    SiegeWindow::LButtonDown(133, 350); // to the defence page
+    ClickHere(); // to the defence page
     ASSERT_EQ(SiegeWindow::menu.menuPage, 2);
     Hover(121, 179); // the first element icon
     Frame("siege_defence_towers.png");
     EXPECT_EQ(SiegeWindow::menu.tooltipCols, 15);
     EXPECT_EQ(SiegeWindow::menu.tooltipX, 22 + 84);
     Hover(270, 96);
-    SiegeWindow::LButtonDown(270, 96); // the soldiers tab
+    ClickHere(); // the soldiers tab
     Hover(205, 179);
     Frame("siege_defence_soldiers.png");
     EXPECT_EQ(SiegeWindow::menu.tooltipRows, 7);

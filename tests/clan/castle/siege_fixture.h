@@ -14,6 +14,8 @@
 #include "interface/message_box.h"
 #include "skills/skill_fixture.h"
 #include "support/guards.h"
+#include "support/interface_step.h"
+#include "support/player_pointer.h"
 #include "support/siege_window_guard.h"
 
 #include <cstring>
@@ -87,13 +89,9 @@ class SiegeFixture : public skills_test::SkillFixture<> {
         MousePosX = FrameMouseX = x;
         MousePosY = FrameMouseY = y;
     }
-    // A step with the mouse there, then a click.
-    static void Click(int x, int y) {
-        MouseAt(x, y);
-        SiegeWindow::Main();
-        SiegeWindow::LButtonDown(x, y);
-        SiegeWindow::LButtonUp(x, y);
-    }
+    // The castle menu in the interface's step, under the message boxes.
+    testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"MessageBoxWindow", "SiegeWindow"}};
+    void Click(int x, int y) { pointer.Click(x, y); }
     static void Steps(int n) {
         for (int i = 0; i < n; ++i)
             SiegeWindow::Main();

@@ -40,16 +40,15 @@ TEST_F(SiegeWindowTest, TheKnobGivesTheTaxAndADragBeyondTheBarSnapsBackAndEnds) 
     };
     for (const Drag& d : drags) {
         OpenMenu(5); // the knob at 204
-        MouseAt(204, 160);
-        SiegeWindow::Main();
+        pointer.MoveTo(204, 160);
         ASSERT_EQ(SiegeWindow::menu.sliderHover, 1);
-        SiegeWindow::LButtonDown(204, 160);
+        pointer.Press();
         ASSERT_EQ(SiegeWindow::menu.sliderDrag, 1) << d.what;
-        MouseAt(d.toX, 160);
-        Steps(2); // the knob follows, then snaps when it left the bar
+        pointer.MoveTo(d.toX, 160);
+        pointer.Step(); // the knob follows, then snaps when it left the bar
         EXPECT_EQ(SiegeWindow::menu.knobX, d.knobX) << d.what;
         EXPECT_EQ(SiegeWindow::menu.sliderDrag, d.dragging) << d.what;
-        SiegeWindow::LButtonUp(d.toX, 160);
+        pointer.Release();
         EXPECT_EQ(SiegeWindow::menu.sliderDrag, 0);
     }
 
@@ -62,12 +61,10 @@ TEST_F(SiegeWindowTest, TheKnobGivesTheTaxAndADragBeyondTheBarSnapsBackAndEnds) 
 
 TEST_F(SiegeWindowTest, ADragLetGoOffTheBarNeverSendsMoreThanTenPercent) {
     OpenMenu(5);
-    MouseAt(204, 160);
-    SiegeWindow::Main();
-    SiegeWindow::LButtonDown(204, 160);
-    MouseAt(600, 160);
-    SiegeWindow::Main(); // the knob follows the mouse off the bar for one step
-    SiegeWindow::LButtonUp(600, 160);
+    pointer.MoveTo(204, 160);
+    pointer.Press();
+    pointer.MoveTo(600, 160); // the knob follows the mouse off the bar for one step
+    pointer.Release();
     SiegeWindow::DrawText();
     EXPECT_EQ(SiegeWindow::menu.knobX, 314);
     EXPECT_EQ(SiegeWindow::menu.chosenTax, 10);
@@ -341,7 +338,8 @@ TEST_F(SiegeSettingsLinkTest, SoldiersAreChargedOnceTheSettingsWentAndOkSendsThe
     // The chief's OK: the settings at their places, then the menu closes.
     SiegeWindow::menu.knobX = 22 * 4 + 94 + 4;
     SiegeWindow::DrawText();
-    SiegeFixture::Click(OK_X, OK_Y);
+    testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"MessageBoxWindow", "SiegeWindow"}};
+    pointer.Click(OK_X, OK_Y);
     EXPECT_EQ(SiegeWindow::menu.menuOpen, 0);
     m = Sent(2);
     ASSERT_EQ(m.size(), 84u);
