@@ -39,6 +39,7 @@ struct RecordSaveEntry {
     int fileMinSize;
     DWORD dueAt; // its write begins by this tick
     bool writing;
+    bool failed;                 // its last write failed: tried again at its time, not with every wake
     std::vector<uint8_t> record; // the record's size bytes
 };
 
@@ -192,6 +193,7 @@ bool WriteTaken(uint64_t id, std::vector<uint8_t>& record) {
         return false;
     }
     e->writing = false;
+    e->failed = true;
     e->dueAt = now + RECORD_RETRY_GAP_MS;
     return false;
 }
@@ -212,11 +214,11 @@ DWORD WINAPI rsRecordSaveThread(LPVOID) {
         const bool all = WakeAsked || StopAsked;
         WakeAsked = false;
         batch.clear();
-        DWORD nextDue = now + INFINITE / 2;
+        DWORD nextDue = now;
         bool waiting = false;
         for (RecordSaveEntry& e : Entries) {
             if (e.writing) continue;
-            if (all || Due(e.dueAt, now)) {
+            if ((all && !e.failed) || StopAsked || Due(e.dueAt, now)) {
                 e.writing = true;
                 batch.push_back(e.id);
             } else if (!waiting || static_cast<int32_t>(e.dueAt - nextDue) < 0) {
@@ -294,6 +296,7 @@ int rsQueueRecordSave(const void* record, rsPLAYINFO* player, const char* path, 
         Entries.emplace_back();
         entry = &Entries.back();
         entry->writing = false;
+        entry->failed = false;
         entry->dueAt = now + writeWithinMs;
     } else if (!Due(entry->dueAt, now + writeWithinMs)) {
         // A newer record of the character keeps the older one's time, so that saves coming
