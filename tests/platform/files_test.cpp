@@ -219,7 +219,9 @@ TEST(FileHandleTest, TheFullDiskSwitchFailsWritesUnderItsFolderOnly) {
         DWORD n = 0;
         EXPECT_EQ(WriteFile(h, "abc", 3, &n, nullptr) != 0, c.written);
         EXPECT_EQ(n, c.written ? 3u : 0u);
-        if (!c.written) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        if (!c.written) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        }
         CloseHandle(h);
     }
 }

@@ -163,7 +163,9 @@ TEST_F(RecordSaveQueueTest, ARecordIsWrittenByItsTimeWithTheNewestOfItsCharacter
     for (const Step& s : steps) {
         SCOPED_TRACE(s.at);
         plat::ClockSetMs(QUEUE_TEST_START_MS + s.at);
-        if (s.queued) ASSERT_EQ(Queue(s.queued), 1);
+        if (s.queued) {
+            ASSERT_EQ(Queue(s.queued), 1);
+        }
         if (s.onDisk == 0) {
             ASSERT_TRUE(Looked());
             EXPECT_FALSE(game.dir().exists(file));
@@ -195,7 +197,9 @@ TEST_F(RecordSaveQueueTest, ARecordWaitingForItsFileIsTheOneRead) {
     ASSERT_EQ(GetUserNameBucket("Hero"), 46);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.read);
-        if (c.queued) ASSERT_EQ(Queue(c.queued), 1);
+        if (c.queued) {
+            ASSERT_EQ(Queue(c.queued), 1);
+        }
         EXPECT_EQ(ReadLevel(c.readAt), c.read);
     }
     EXPECT_EQ(rsRecordSaveQueueCount(), 1) << "one record of the character waits";
@@ -261,7 +265,9 @@ TEST_F(RecordSaveQueueTest, AFailedWriteStaysQueuedAndTheNewerRecordIsWrittenOnc
             const int passes = rsRecordSavePasses();
             plat::ClockSetMs(QUEUE_TEST_START_MS + s.at);
             ASSERT_TRUE(WaitFor([&] { return rsRecordSavePasses() > passes; }));
-            if (s.queued) ASSERT_EQ(Queue(s.queued), 1);
+            if (s.queued) {
+                ASSERT_EQ(Queue(s.queued), 1);
+            }
             EXPECT_EQ(rsRecordSaveQueueCount(), 1);
             EXPECT_EQ(ReadLevel(), s.queued ? s.queued : (s.at == RECORD_WRITE_BEHIND_MS ? 3 : 4));
             EXPECT_EQ(game.dir().read(file), oldFile);
