@@ -46,7 +46,7 @@ struct RecordSaveEntry {
 // The most the thread sleeps while records wait for their time: a clock that a test drives moves
 // without waking anybody.
 constexpr DWORD WAIT_STEP_MS = 100;
-// At shutdown the records whose writes failed are tried this many times more, a second apart.
+// At shutdown a record whose write fails is tried this many times in all, a second apart.
 constexpr int SHUTDOWN_TRIES = 3;
 
 // The queue lock guards the entries and the thread's state. The write lock is held for each record

@@ -119,8 +119,9 @@ int rsSaveGiftList(rsPLAYINFO* player);
 // from the world step. A record stays queued until its file is in place; a failed write is tried
 // again.
 int rsInitRecordSaveQueue();
-// 0 without a queue or a thread, when RECORD_SAVE_QUEUE_SIZE records wait, or for a record size
-// outside 1..CHAR_RECORD_SIZE. A record waiting for the same file is replaced by this newer one,
+// 0 without a queue or a thread, for a new file when RECORD_SAVE_QUEUE_SIZE records wait (or twice
+// as many are held, those being written among them), or for a record size outside
+// 1..CHAR_RECORD_SIZE. A record waiting for the same file is replaced by this newer one,
 // whose write begins within writeWithinMs of the older one's time or of now, whichever is
 // earlier; the file holds at least fileMinSize bytes.
 int rsQueueRecordSave(const void* record, rsPLAYINFO* player, const char* path, const char* backupPath,
