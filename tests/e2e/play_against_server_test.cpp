@@ -28,26 +28,21 @@
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
 #include "support/http_test_server.h"
+#include "support/server_process.h"
 #include "winsock.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace e2e {
 
 using namespace std::chrono_literals;
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
+using testing_support::ServerProcess;
 
 constexpr char kAccount[] = "wren";
 constexpr char kPassword[] = "mossgate";
@@ -80,95 +75,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     out << in.rdbuf();
     return out.str();
 }
-
-// The built server program on a game folder, stopped (SIGTERM, then SIGKILL if it will not end)
-// when the object goes, whatever path the test took.
-class ServerProcess {
-  public:
-    ServerProcess(const std::string& folder, const std::string& settings, const std::string& log)
-        : log_(log), from_(ReadFile(log).size()) {
-        const std::string program = std::string(GAME_BUILD_DIR) + "/server";
-        std::vector<std::string> args = {program, folder, "--settings", settings};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t parent = ::getpid();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // A test process that ends on any path (a crash among them) takes the server with it:
-            // SIGTERM, which saves and ends it.
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent) ::_exit(127);
-            const int in = ::open("/dev/null", O_RDONLY);
-            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (in < 0 || out < 0) ::_exit(127);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execve(program.c_str(), argv.data(), environ);
-            ::_exit(127);
-        }
-    }
-    ~ServerProcess() {
-        if (pid_ <= 0) return;
-        if (Stop(30s) < 0) {
-            ::kill(pid_, SIGKILL);
-            int status;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    bool running() const { return pid_ > 0; }
-    std::string Log() const { return ReadFile(log_); }
-    // Waits until this start's part of the log (the file keeps the earlier starts') holds the text,
-    // the program ended or the bound passed.
-    bool WaitForLog(const std::string& text, std::chrono::milliseconds bound) {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Logged(text)) return true;
-            if (!Alive()) break;
-            std::this_thread::sleep_for(10ms);
-        }
-        return Logged(text);
-    }
-    bool Logged(const std::string& text) const {
-        const std::string log = Log();
-        return log.size() > from_ && log.find(text, from_) != std::string::npos;
-    }
-    // SIGTERM, then waits (bounded) for the end: the exit status, or -1 when it did not end.
-    int Stop(std::chrono::milliseconds bound) {
-        if (pid_ <= 0) return status_;
-        ::kill(pid_, SIGTERM);
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return status_;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-
-  private:
-    bool Alive() {
-        int status = 0;
-        if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return pid_ > 0;
-    }
-    std::string log_;
-    size_t from_; // where this start's part of the log begins
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
 
 // Every global the start screens, the links and the game start change beyond the shell's own.
 struct ScenarioGlobals {

@@ -1,6 +1,7 @@
 #include "server/accounts/login_messages.h"
 #include "server/rules/player_combat_values.h"
 
+#include "base/file_replace.h"
 #include "base/string_utils.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
@@ -515,7 +516,10 @@ TEST_F(LoginTest, ASecondLoginClosesTheFirstAfterSavingItsRecord) {
     ASSERT_EQ(AddAccount("alice", "pw"), 1);
     Session first = InGame("alice", "pw", "Hero");
     ASSERT_EQ(Save(first, "Hero", 1, 2, 99), 1);
-    EXPECT_EQ(RecordFile("Hero"), "") << "kept in memory until logout";
+    // The acknowledged save reaches the disk without waiting for the logout.
+    const std::string saved = RecordFile("Hero");
+    ASSERT_GE(saved.size(), 5000u);
+    EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(saved.data())->game.x, 99);
     Session second = Open();
     ASSERT_EQ(Login(second, "alice", "pw").size(), 2u);
     EXPECT_TRUE(SeesEnd(first.joined.s));
@@ -523,6 +527,46 @@ TEST_F(LoginTest, ASecondLoginClosesTheFirstAfterSavingItsRecord) {
     ASSERT_GE(file.size(), 5000u);
     EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(file.data())->game.x, 99);
     EXPECT_STREQ(PlayerOf(second.joined)->szID, "alice");
+}
+
+// While the record files cannot be written (a full disk), a character that leaves and comes back
+// is given the save it left with, which waits for the disk; the saves after it reach the file once
+// the disk takes writes again.
+TEST_F(LoginTest, ARelogWhileTheSaveWaitsForTheDiskGetsThatSave) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    struct RecordWritesFail {
+        RecordWritesFail() {
+            file_replace::SetBeforeRenameHook(
+                [](const char* temp) { return std::strstr(temp, "userdata") == nullptr; });
+        }
+        ~RecordWritesFail() { file_replace::SetBeforeRenameHook(nullptr); }
+    };
+    {
+        RecordWritesFail full;
+        {
+            Session s = InGame("alice", "pw", "Hero");
+            ASSERT_EQ(Save(s, "Hero", 1, 2, 4321), 1);
+            rsPLAYINFO* p = PlayerOf(s.joined);
+            ASSERT_NE(p, nullptr);
+            closesocket(s.joined.s);
+            clients.clear();
+            ASSERT_TRUE(Pump([&] { return p->lpsmSock == nullptr; }));
+        }
+        Session s = Open();
+        ASSERT_EQ(Login(s, "alice", "pw").size(), 2u);
+        const std::vector<uint32_t> codes = Enter(s, "Hero");
+        ASSERT_GE(codes.size(), 3u);
+        EXPECT_EQ(codes[0], MSG_RECORD_DATA);
+        rsPLAYINFO* p = PlayerOf(s.joined);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->x, 4321) << "the save that waits, not the file";
+        Acknowledge(s, p->dwSerial);
+        ASSERT_EQ(Save(s, "Hero", 1, 2, 5555), 1);
+    }
+    const std::string file = RecordFile("Hero");
+    ASSERT_GE(file.size(), 5000u);
+    EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(file.data())->game.x, 5555);
 }
 
 TEST_F(LoginTest, CharInfoOfAnotherIdOrNameChangesNothing) {

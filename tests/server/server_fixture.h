@@ -19,6 +19,7 @@
 #include "server/core/server_hooks.h"
 #include "server/core/server_settings_file.h"
 #include "server/record/record_paths.h"
+#include "server/record/record_store.h"
 #include "server/record/record_validation.h"
 #include "server/rules/server_rules.h"
 #include "support/guards.h"
@@ -295,8 +296,13 @@ class ServerTest : public ::testing::Test {
 
     static rsPLAYINFO* PlayerOf(const Client& cl) { return cl.c ? cl.c->lpPlayInfo : nullptr; }
 
-    // The character's record file in the game folder (empty when there is none).
+    // The character's record file in the game folder (empty when there is none), once the save
+    // queue has written what waits for it.
     std::string RecordFile(const char* name) {
+        char path[RECORD_PATH_SIZE];
+        if (GetUserDataPath(name, path)) {
+            EXPECT_TRUE(Pump([&] { return !rsIsRecordSaveQueued(path); })) << name;
+        }
         return game.dir().read("DataServer/userdata/" + std::to_string(GetUserNameBucket(name)) + "/" + name +
                                ".dat");
     }

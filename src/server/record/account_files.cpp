@@ -202,7 +202,7 @@ int rsSendCharacterList(void* buffer, const char* accountId, smCONNECTION* conne
                                 path, accountId);
         CopyToDeleted(slot, buffer, size, false);
         LogCharacterDeleted(accountId, path);
-        DeleteFileA(path);
+        rsRemoveRecordFile(path);
         slot[0] = '\0';
         cleared = true;
     }
@@ -286,7 +286,7 @@ int rsDeleteCharacter(void* buffer, const char* accountId, const char* name) {
         // A character of some standing keeps its first deleted copy; a young one's is replaced.
         if (level >= DELETE_COPY_LEVEL) CopyToDeleted(name, buffer, size, level >= DELETE_KEEP_LEVEL);
     }
-    if (path[0]) DeleteFileA(path);
+    if (path[0]) rsRemoveRecordFile(path);
     return 1;
 }
 
