@@ -197,9 +197,10 @@ void OnServerTimer() {
     if (previous > TICK_WRAP_BEFORE && dwServerTick < TICK_WRAP_AFTER) StartShutdownCountdown();
     ServerMainUpdate();
     ReportServerStepTimes(dwServerTick, static_cast<DWORD>(ServerHost.stepReportSeconds) * 1000);
+    // A half-sent message is given up within a timer period of its deadline.
+    CheckReceiveDeadlines();
     if (nTimerTicks % TIMER_SLOW_PERIOD == 0) {
         nStaleClosed = WatchWorkers();
-        CheckReceiveDeadlines();
         int online = 0;
         EnterCriticalSection(&csServerUpdate);
         if (PlayerTable)
