@@ -94,7 +94,8 @@ void WaitForThreads(smCONNECTION* c, int leftRunning) {
 
 // Failed connects by destination and reason. The links are retried at every logic step while
 // their server is away (70 a second): each failure is logged once, then once a minute with its
-// count, and again at once when the destination fails anew after a connect was made.
+// count, a connect made between two failures or not (a link that keeps connecting and failing
+// again would otherwise bring two lines a try).
 struct sCONNECT_FAILURE {
     char host[256];
     int port;
@@ -114,7 +115,7 @@ sCONNECT_FAILURE* FailureEntry(const char* host, int port, int error, DWORD now,
     sCONNECT_FAILURE* unused = nullptr;
     sCONNECT_FAILURE* oldest = nullptr;
     for (sCONNECT_FAILURE& f : ConnectFailures) {
-        if (f.repeats.lines == 0) {
+        if (!f.repeats.said) {
             if (!unused) unused = &f;
             continue;
         }
@@ -124,7 +125,7 @@ sCONNECT_FAILURE* FailureEntry(const char* host, int port, int error, DWORD now,
     sCONNECT_FAILURE* e = unused ? unused : oldest;
     if (!unused) {
         *evicted = *e;
-        *evictedUnsaid = EndRepeats(e->repeats);
+        *evictedUnsaid = ForgetRepeats(e->repeats);
     }
     snprintf(e->host, sizeof e->host, "%s", host);
     e->port = port;
@@ -387,7 +388,7 @@ int ConnectFailed(const char* host, int port, int error, DWORD limitMs) {
     f->lastFailure = now;
     f->limitMs = limitMs;
     const int count = CountRepeat(f->repeats, now);
-    const bool first = f->repeats.lines == 1;
+    const bool first = IsFreshRepeat(f->repeats, count);
     if (g_locksMade) LeaveCriticalSection(&ConnectFailureLock);
     LogUnsaidFailures(evicted, evictedUnsaid, "no longer counted");
     if (count == 0) return 0;
@@ -401,8 +402,10 @@ int ConnectFailed(const char* host, int port, int error, DWORD limitMs) {
     return 0;
 }
 
-// A connect to the destination was made: its failures end, what no line said is said now.
+// A connect to the destination was made: its failures end; what no line said is said now when a
+// line about them is due, else with the next one.
 void ConnectMade(const char* host, int port) {
+    const DWORD now = GetTickCount();
     if (g_locksMade) EnterCriticalSection(&ConnectFailureLock);
     struct Ended {
         sCONNECT_FAILURE failure;
@@ -410,9 +413,9 @@ void ConnectMade(const char* host, int port) {
     } ended[CONNECT_FAILURE_SLOTS];
     int endedCount = 0;
     for (sCONNECT_FAILURE& f : ConnectFailures) {
-        if (f.repeats.lines == 0 || f.port != port || strcmp(f.host, host) != 0) continue;
+        if (!f.repeats.running || f.port != port || strcmp(f.host, host) != 0) continue;
         ended[endedCount].failure = f;
-        ended[endedCount++].unsaid = EndRepeats(f.repeats);
+        ended[endedCount++].unsaid = EndRepeats(f.repeats, now);
     }
     if (g_locksMade) LeaveCriticalSection(&ConnectFailureLock);
     for (int i = 0; i < endedCount; ++i)

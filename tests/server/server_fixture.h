@@ -58,6 +58,7 @@ class ServerTest : public ::testing::Test {
   protected:
     ServerTest() {
         ServerSettings.addressLimit = MAX_PLAYER_CAPACITY;
+        ServerHost.loopbackAddressLimit = MAX_PLAYER_CAPACITY; // the test's clients are all local
         // The field table's start checks that the model folders hold files.
         for (const char* f : {"field/zorodive/", "image/dovarada/items/dropitem/", "effect/sky/skyrain/"})
             game.dir().write(std::string(f) + "sample.smd", "x");

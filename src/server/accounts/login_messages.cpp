@@ -329,6 +329,12 @@ void ForgetPendingLogin(const rsPLAYINFO* player) {
     SlotHashing[static_cast<size_t>(slot)] = 0;
 }
 
+int IsLoginBeingChecked(const rsPLAYINFO* player) {
+    const int slot = PlayerSlotOf(player);
+    if (slot < 0 || static_cast<size_t>(slot) >= SlotHashing.size()) return 0;
+    return SlotHashing[static_cast<size_t>(slot)] ? 1 : 0;
+}
+
 void WaitForLoginHashes() {
     std::unique_lock<std::mutex> lock(HashLock);
     HashIdle.wait(lock, [] { return HashQueue.empty() && HashRunning == 0; });

@@ -59,6 +59,8 @@ constexpr UINT WM_LOGIN_HASHED = WM_USER + 121;
 LRESULT OnLoginHashed(LPARAM job);
 // The player slot's login being hashed, if any, is forgotten (its player leaves).
 void ForgetPendingLogin(const rsPLAYINFO* player);
+// 1 while the slot's login waits for its hash to be checked.
+int IsLoginBeingChecked(const rsPLAYINFO* player);
 // Waits until the login hashing thread has no job left, finished jobs posted (tests).
 void WaitForLoginHashes();
 // Ends the login hashing thread once its jobs are done (the server's shutdown; a later login starts

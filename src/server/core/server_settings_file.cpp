@@ -26,8 +26,10 @@
 #include <cstring>
 #include <limits>
 
-sSERVER_HOST_SETTINGS ServerHost = {
-    "127.0.0.1", 0, "", "127.0.0.1", "", "", "", "", "", 0, SERVER_DEFAULT_STEP_REPORT_SECONDS, 0, 0, 0};
+sSERVER_HOST_SETTINGS ServerHost = {.listenAddress = "127.0.0.1",
+                                    .announceHost = "127.0.0.1",
+                                    .stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS,
+                                    .loopbackAddressLimit = SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT};
 
 namespace {
 
@@ -335,6 +337,7 @@ void ResetServerSettings() {
     ServerHost.stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS;
     ServerHost.receiveWorkers = 0;
     ServerHost.sendWorkers = 0;
+    ServerHost.loopbackAddressLimit = SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT;
     for (const TextSetting& s : TextSettings)
         SetText(s.field, s.size, s.defaultValue);
     ServerHost.settingsPath[0] = '\0';
@@ -372,6 +375,8 @@ int LoadServerSettings(const char* path) {
     refused += ReadRecordSetting(path, "stepReportSeconds", &ServerHost.stepReportSeconds, 0, 3600);
     refused += ReadRecordSetting(path, "receiveWorkers", &ServerHost.receiveWorkers, 0, RECEIVE_WORKER_COUNT);
     refused += ReadRecordSetting(path, "sendWorkers", &ServerHost.sendWorkers, 0, SEND_WORKER_COUNT);
+    refused += ReadRecordSetting(path, "loopbackAddressLimit", &ServerHost.loopbackAddressLimit, 0,
+                                 MAX_PLAYER_CAPACITY);
     refused += ReadRecordSettings(path);
     refused += ReadCalendarSettings(path);
     for (const RecordSetting& r : PartySettingRows)
