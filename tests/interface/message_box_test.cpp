@@ -339,6 +339,24 @@ TEST_F(MessageBoxTest, GoldActionsMoveTheGoldAndTellTheServer) {
     EXPECT_EQ(info.money, 1000000 - 2000 - 700);
 }
 
+// A warehouse whose gold word is 0 was never given money: what goes in shows and comes back out.
+TEST_F(MessageBoxTest, GoldPutIntoAWarehouseNeverGivenMoneyCanBeTakenOut) {
+    WarehouseWindow::isOpen = 1;
+    WarehouseWindow::block.gold = 0;
+    EXPECT_EQ(GetWarehouseGold(), 0);
+    MessageBoxWindow::OpenAmountBox(6);
+    Type("2500");
+    Press(VK_RETURN);
+    EXPECT_EQ(info.money, 1000000 - 2500);
+    EXPECT_EQ(GetWarehouseGold(), 2500);
+
+    MessageBoxWindow::OpenAmountBox(7);
+    Type("2500");
+    Press(VK_RETURN);
+    EXPECT_EQ(GetWarehouseGold(), 0);
+    EXPECT_EQ(info.money, 1000000);
+}
+
 TEST_F(MessageBoxTest, StarsAreBoughtOnlyForTheGoldThereIs) {
     info.money = 1000000;
     MessageBoxWindow::OpenAmountBox(8);
