@@ -605,9 +605,10 @@ int ReceivePersonalShop(int ownerId, const sPERSONAL_SHOP_DATA* data) {
 
 int AddPersonalShopItem(const sITEMINFO* info) {
     if (!info) return 0;
+    // The block is the seller's item as it was carried, its word at +204 with it (the asking
+    // price travels beside the block, not in it).
     sITEM item{};
     item.info = *info;
-    ShopAskingPrice(item) = 0;
     if (!ApplyDefinitionRow(&item)) return 0;
     InventoryWindow::CheckItemRequirements(&item);
     return InventoryWindow::AddItem(&item, 0);
