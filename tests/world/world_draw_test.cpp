@@ -4,20 +4,25 @@
 // the boss bar), and a small scene compared by its pixels.
 #include "units/unit_fixture.h"
 
+#include "../engine/image_files.h"
 #include "../platform/d3d9_fixture.h"
 #include "base/input_state.h"
 #include "base/settings.h"
 #include "clan/clan_services.h"
 #include "effects/master/live_effects.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "engine/engine_math.h"
+#include "engine/fog_lights.h"
 #include "engine/materials.h"
 #include "engine/stage.h"
 #include "engine/projection.h"
+#include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "items/item_services.h"
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
 #include "support/effect_guards.h"
@@ -33,7 +38,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -596,6 +604,104 @@ TEST_F(WorldDrawTest, CollectedGlaresAreDrawnWithTheGlareImages) {
     FreeImageMaterials();
     CloseTextureList();
     InitTextureList();
+}
+
+// The weapon glows' sprites name interface images: they are drawn with the interface images even
+// when the last thing drawn left a model's materials in the pipeline.
+TEST_F(WorldDrawTest, GlowSpritesAreDrawnWithTheInterfaceImagesWhateverThePipelineHeld) {
+    Keep(FarGlares);
+    Keep(NearGlares);
+    Keep(GlowSprites);
+    CloseTextureList();
+    InitTextureList();
+    CreateImageMaterials();
+    std::filesystem::create_directories("image");
+    std::ofstream("image/sprite_glow.bmp", std::ios::binary) << image_files::SolidBmp(8, 8, 0xC0A060);
+    const int image = RegisterImage("image\\sprite_glow.bmp", nullptr, 0, 0, 0, 5);
+    ASSERT_GE(image, 0);
+    LoadPendingTextures();
+    IDirect3DTexture9* picture = GetImageTexture(image);
+    ASSERT_NE(picture, nullptr);
+    FarGlares.count = NearGlares.count = 0;
+    std::memset(GlowSprites, 0, sizeof GlowSprites);
+    smGLOWSPRITE& sprite = GlowSprites[0];
+    sprite.active = 1;
+    sprite.image = image;
+    sprite.position = {0, 20 * 256, UNIT_Z};
+    sprite.width = sprite.height = 20 * 256;
+    sprite.r = sprite.g = sprite.b = sprite.a = 255;
+    smMTRL_SET modelMaterials(8);
+    MainPipeline.SetMaterials(&modelMaterials);
+    device->dev->BeginScene();
+    plat::D3D9SetRecording(device->dev, true);
+    DrawCharGlows(0, 20 * 256, 0, 0, 0, 0);
+    int withPicture = 0;
+    for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev))
+        withPicture += r.texture[0] == picture;
+    plat::D3D9SetRecording(device->dev, false);
+    device->dev->EndScene();
+    EXPECT_EQ(withPicture, 1);
+    MainPipeline.SetMaterials(nullptr);
+    FreeImageMaterials();
+    CloseTextureList();
+    InitTextureList();
+}
+
+// The player's first invisibility shimmers (render effect 8) when its kind is set, unless the
+// inventory's marked item is one of the words 0x5700..0x5B00, which hide it plainly.
+TEST_F(WorldDrawTest, TheMarkedItemDecidesWhetherTheInvisiblePlayerShimmers) {
+    Keep(RenderEffectSlots);
+    Keep(SelectedRenderEffect);
+    Keep(RenderEffectTexForm);
+    Keep(InventoryWindow::selectedItem);
+    Keep(InventoryWindow::page1);
+    IDirect3DTexture9* shine = device->Texture(4, 4, std::vector<uint32_t>(16, 0xFF404040));
+    smTEXTURE_ENTRY shineEntry{};
+    shineEntry.texture = shine;
+    RenderEffectSlots[8] = &shineEntry;
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    hero.inUse = 0; // the player is drawn by its own pass, not as another unit
+    PlayerUnit = &hero;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    const struct {
+        const char* name;
+        int kind;
+        uint32_t marked; // the marked item's code, 0 none marked
+        bool shimmer;
+    } cases[] = {
+        {"no kind", 0, 0, false},
+        {"a kind, nothing marked", 4, 0, true},
+        {"a kind, an axe marked", 4, 0x01010100, true},
+        {"a kind, the word 0x5700 marked", 4, 0x080C5700, false},
+        {"a kind, the word 0x5B00 marked", 4, 0x080C5B00, false},
+        {"a kind, the word 0x5C00 marked", 4, 0x080C5C00, true},
+        {"a kind, the word 0x5600 marked", 4, 0x080C5600, true},
+    };
+    device->dev->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hero.invisibleSteps[0] = 30;
+        hero.invisibleKind = c.kind;
+        InventoryWindow::selectedItem = c.marked ? 5 : 0;
+        InventoryWindow::page1[4] = sITEM{};
+        InventoryWindow::page1[4].inUse = c.marked != 0;
+        InventoryWindow::page1[4].info.code = c.marked;
+        plat::D3D9SetRecording(device->dev, true);
+        DrawCharTranslucentPasses();
+        int shimmering = 0, drawn = 0;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
+            ++drawn;
+            for (IDirect3DBaseTexture9* t : r.texture)
+                if (t == shine) ++shimmering;
+        }
+        plat::D3D9SetRecording(device->dev, false);
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(shimmering > 0, c.shimmer);
+        EXPECT_EQ(SelectedRenderEffect, nullptr) << "the effect ends with the draw";
+        EXPECT_EQ(hero.translucency, 0) << "and the translucency comes back";
+    }
+    device->dev->EndScene();
+    shine->Release();
 }
 
 // The shadows are drawn only while the settings' shadow option is on.
