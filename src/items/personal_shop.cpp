@@ -214,7 +214,7 @@ void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
     char itemName[sizeof carried.info.name + 1] = {};
     std::memcpy(itemName, carried.info.name, sizeof carried.info.name);
     const int count = potion ? request.count : 1;
-    PersonalShopChatLine("%s đã mua %d %s bằng %d vàng", buyer, count, itemName, request.price);
+    PersonalShopChatLine("%s đã mua %d %s bằng %d vàng", buyer, count, itemName, request.price);
     AddMoney(request.price);
     if (potion && carried.info.count > request.count) {
         carried.info.count -= request.count;
@@ -292,7 +292,7 @@ void ApplyShopAnswer(const sPERSONAL_SHOP_PURCHASE& answer) {
     const smUNIT* seller = FindCharacterById(PersonalShopViewWindow::ownerId);
     char itemName[sizeof record.info.name + 1] = {};
     std::memcpy(itemName, record.info.name, sizeof record.info.name);
-    PersonalShopChatLine("%s đã bán %d %s với giá %d vàng", seller, count, itemName, answer.price);
+    PersonalShopChatLine("%s đã bán %d %s với giá %d vàng", seller, count, itemName, answer.price);
     sITEMINFO bought = record.info;
     if (potion) {
         bought.count = count;

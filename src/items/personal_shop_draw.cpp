@@ -266,7 +266,7 @@ int PersonalShopDrawText() {
             PotionCount(item, left);
     }
     if (PersonalShopTitleBoxOpen) {
-        PutText(TITLE_BOX_X + 60, TITLE_BOX_Y + 20, "Thông tin về cửa hàng");
+        PutText(TITLE_BOX_X + 60, TITLE_BOX_Y + 20, "Thông tin về cửa hàng");
         DrawTitleLines(TITLE_BOX_X + 32, TITLE_BOX_Y + 60);
     }
     return 1;
