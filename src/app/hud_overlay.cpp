@@ -27,12 +27,12 @@ int LabelCount = 0;
 POINT HudAnchor = {0, 0};
 
 const char* const HudDisconnectTexts[5] = {
-    "Kết nối với Server bị ngắt",     "Kết nối với Server bị ngắt (1)", "Kết nối với Server bị ngắt (2)",
-    "Kết nối với Server bị ngắt (3)", "Kết nối với Server bị ngắt (4)",
+    "Kết nối với Server bị ngắt",     "Kết nối với Server bị ngắt (1)", "Kết nối với Server bị ngắt (2)",
+    "Kết nối với Server bị ngắt (3)", "Kết nối với Server bị ngắt (4)",
 };
-const char HudQuittingText[] = "Đang thoát khỏi trò chơi";
-const char HudCloseWindowText[] = "Vui lòng đóng cửa sổ này lại  trước khi thoát.";
-const char HudFightingText[] = "Không thể thoát khỏi trò chơi   khi đang chiến đấu";
+const char HudQuittingText[] = "Đang thoát khỏi trò chơi";
+const char HudCloseWindowText[] = "Vui lòng đóng cửa sổ này lại  trước khi thoát.";
+const char HudFightingText[] = "Không thể thoát khỏi trò chơi   khi đang chiến đấu";
 
 namespace {
 

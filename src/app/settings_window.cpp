@@ -214,9 +214,9 @@ const Control GeneralControls[] = {
     {CHECK, SET_CLASS_NAKED, 0, 363, 382, "Naked", nullptr},
 };
 const Control PotionControls[] = {
-    {LIST, SET_HP_BOT, LIST_HP_BOT, 150, 100, nullptr, "HP Potion ( Ô thứ 1 )"},
-    {LIST, SET_STM_BOT, LIST_STM_BOT, 280, 100, nullptr, "STM Potion ( Ô thứ 2 )"},
-    {LIST, SET_MP_BOT, LIST_MP_BOT, 420, 100, nullptr, "MP Potion ( Ô thứ 3 )"},
+    {LIST, SET_HP_BOT, LIST_HP_BOT, 150, 100, nullptr, "HP Potion ( Ô thứ 1 )"},
+    {LIST, SET_STM_BOT, LIST_STM_BOT, 280, 100, nullptr, "STM Potion ( Ô thứ 2 )"},
+    {LIST, SET_MP_BOT, LIST_MP_BOT, 420, 100, nullptr, "MP Potion ( Ô thứ 3 )"},
 };
 
 struct TabDef {

@@ -214,7 +214,7 @@ void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
     char itemName[sizeof carried.info.name + 1] = {};
     std::memcpy(itemName, carried.info.name, sizeof carried.info.name);
     const int count = potion ? request.count : 1;
-    PersonalShopChatLine("%s đã mua %d %s bằng %d vàng", buyer, count, itemName, request.price);
+    PersonalShopChatLine("%s đã mua %d %s bằng %d vàng", buyer, count, itemName, request.price);
     AddMoney(request.price);
     if (potion && carried.info.count > request.count) {
         carried.info.count -= request.count;
@@ -292,7 +292,7 @@ void ApplyShopAnswer(const sPERSONAL_SHOP_PURCHASE& answer) {
     const smUNIT* seller = FindCharacterById(PersonalShopViewWindow::ownerId);
     char itemName[sizeof record.info.name + 1] = {};
     std::memcpy(itemName, record.info.name, sizeof record.info.name);
-    PersonalShopChatLine("%s đã bán %d %s với giá %d vàng", seller, count, itemName, answer.price);
+    PersonalShopChatLine("%s đã bán %d %s với giá %d vàng", seller, count, itemName, answer.price);
     sITEMINFO bought = record.info;
     if (potion) {
         bought.count = count;
@@ -605,9 +605,10 @@ int ReceivePersonalShop(int ownerId, const sPERSONAL_SHOP_DATA* data) {
 
 int AddPersonalShopItem(const sITEMINFO* info) {
     if (!info) return 0;
+    // The block is the seller's item as it was carried, its word at +204 with it (the asking
+    // price travels beside the block, not in it).
     sITEM item{};
     item.info = *info;
-    ShopAskingPrice(item) = 0;
     if (!ApplyDefinitionRow(&item)) return 0;
     InventoryWindow::CheckItemRequirements(&item);
     return InventoryWindow::AddItem(&item, 0);

@@ -75,7 +75,7 @@ constexpr uint32_t MSG_MANUFACTURE_LIST = 0x50326002;
 
 // The window ids the interface knows (0..18 and the system menu at 100).
 constexpr int WINDOW_ID_MAX = 100;
-constexpr const char* OVERWEIGHT_TEXT = "Không thể mang thêm được nữa ";
+constexpr const char* OVERWEIGHT_TEXT = "Không thể mang thêm được nữa ";
 constexpr DWORD CLASS_MASTER_QUIET_MS = 5000;
 constexpr int ARENA_START_ANIMATION = 100;
 constexpr int MOTION_ARENA_CHEER = 544;
@@ -256,7 +256,7 @@ void OnArenaEvent(const MessageReader& m) {
         StartZezovuroAnim(17, &EventSecondAnim, 0);
         a.arenaFlag = 0;
         char text[128];
-        std::snprintf(text, sizeof text, "Chúc mừng! Bạn đã nhận được giải thưởng( %d Vàng)", m.Int32(20));
+        std::snprintf(text, sizeof text, "Chúc mừng! Bạn đã nhận được giải thưởng( %d Vàng)", m.Int32(20));
         MessageBoxWindow::ShowText(text);
         return;
     }

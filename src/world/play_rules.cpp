@@ -14,6 +14,7 @@
 #include "gamedata/item_info.h"
 #include "items/item_input.h"
 #include "items/item_services.h"
+#include "items/item_windows.h"
 #include "net/message_codes.h"
 #include "units/unit.h"
 #include "units/unit_services.h"
@@ -132,7 +133,8 @@ int TryQuitGame() {
         QuitRefusalTime = GameClock;
         return 0;
     }
-    if (!WarehouseWindow::isOpen && !TradeWindow::isOpen && !IsItemWindowOpen()) {
+    if (!WarehouseWindow::isOpen && !TradeWindow::isOpen && !IsItemWindowOpen() && !ExtraItemWindow::isOpen &&
+        !SecondExtraItemWindow::isOpen) {
         QuitRequested = 1;
         return 1;
     }

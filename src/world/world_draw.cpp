@@ -192,6 +192,18 @@ void MarkLinkTarget(smUNIT* caster, smUNIT* target, bool classGate) {
         target->linkSource = caster;
 }
 
+// The items whose word (the low half of the code) lies in this range hide the player without
+// the shimmer of the invisibility effect while they are the inventory's marked item.
+constexpr uint32_t PLAIN_HIDING_WORD_FIRST = 0x5700, PLAIN_HIDING_WORD_LAST = 0x5B00;
+
+bool MarkedItemHidesPlainly() {
+    const int slot = InventoryWindow::selectedItem;
+    if (slot < 1 || slot > INVENTORY_PAGE_SLOTS) return false;
+    const sITEM& item = InventoryWindow::page1[slot - 1];
+    const uint32_t word = item.info.code & 0xFFFFu;
+    return item.inUse && word >= PLAIN_HIDING_WORD_FIRST && word <= PLAIN_HIDING_WORD_LAST;
+}
+
 // Translucent draw of one unit with the render effect of its invisibility.
 void DrawTranslucent(smUNIT& unit, int translucency, bool effect) {
     const int32_t saved = unit.translucency;
@@ -475,8 +487,8 @@ int DrawCharTranslucentPasses() {
     if (player && player->ready) {
         for (int i = 0; i < 2; ++i) {
             if (player->invisibleSteps[i] <= 0) continue;
-            const bool effect = i == 0 && player->invisibleKind;
-            DrawTranslucent(*player, effect ? -60 : -160, effect);
+            const bool kind = i == 0 && player->invisibleKind;
+            DrawTranslucent(*player, kind ? -60 : -160, kind && !MarkedItemHidesPlainly());
         }
         if (InSkillMotion(*player) && player->motionEvent == 77) DrawTrail(*player, 6, 320, 320, -140, 20);
     }
@@ -524,6 +536,8 @@ int DrawCharShadows(int x, int y, int z, int ax, int ay, int az) {
 
 int DrawCharGlows(int x, int y, int z, int ax, int ay, int az) {
     SetUnitDrawCamera(x, y, z, ax, ay, az);
+    // The glow sprites name interface images: the pipeline may still hold a model's materials.
+    MainPipeline.SetMaterials(ImageMaterials);
     for (smUNIT& unit : OtherUnits)
         if (unit.inUse) unit.DrawWeaponGlow();
     smUNIT* player = PlayerUnit;

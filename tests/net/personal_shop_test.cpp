@@ -335,6 +335,13 @@ TEST_F(PersonalShopTest, TheTradersShopIsViewedAndHisRuneBought) {
     MessageBoxWindow::OnConfirmYes(18);
     ASSERT_TRUE(PumpUntil([] { return InventoryWindow::CountItems(PeerTrader::kItemCode, 0) == 1; }));
     EXPECT_EQ(PlayerInfo->money, 1000 - PeerTrader::kShopPrice);
+    // The bought rune's block is the record's, its word at +204 with it.
+    const int slot = InventoryWindow::FindItemSlot(PeerTrader::kItemCode, 0);
+    ASSERT_GE(slot, 1);
+    const sITEM& bought = slot > INVENTORY_PAGE_SLOTS
+                              ? InventoryWindow::page2[slot - 1 - INVENTORY_PAGE_SLOTS]
+                              : InventoryWindow::page1[slot - 1];
+    EXPECT_EQ(bought.info.reserved204, PeerTrader::kItemWord204);
     EXPECT_EQ(PersonalShopViewWindow::items[0].inUse, 0) << "gone from the view";
     EXPECT_EQ(PersonalShopViewWindow::data.records[0].info.code, 0u);
 

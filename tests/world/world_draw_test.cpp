@@ -4,20 +4,25 @@
 // the boss bar), and a small scene compared by its pixels.
 #include "units/unit_fixture.h"
 
+#include "../engine/image_files.h"
 #include "../platform/d3d9_fixture.h"
 #include "base/input_state.h"
 #include "base/settings.h"
 #include "clan/clan_services.h"
 #include "effects/master/live_effects.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "engine/engine_math.h"
+#include "engine/fog_lights.h"
 #include "engine/materials.h"
 #include "engine/stage.h"
 #include "engine/projection.h"
+#include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "items/item_services.h"
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
 #include "support/effect_guards.h"
@@ -30,10 +35,15 @@
 #include "world/play_state.h"
 #include "world/world_draw.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +144,35 @@ class WorldDrawTest : public UnitFixture {
         const size_t n = plat::D3D9Records(device->dev).size();
         plat::D3D9SetRecording(device->dev, false);
         return n;
+    }
+
+    // The screen box and the lowest vertex alpha of each draw the device got for one call of draw.
+    struct DrawnBox {
+        float left, top, right, bottom;
+        int alpha;
+        DWORD depthWrites;
+    };
+    template <class F> std::vector<DrawnBox> BoxesOf(F draw) {
+        plat::D3D9SetRecording(device->dev, true);
+        draw();
+        std::vector<DrawnBox> boxes;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
+            DrawnBox b{1e9f, 1e9f, -1e9f, -1e9f, 255, r.renderState[D3DRS_ZWRITEENABLE]};
+            for (size_t at = 0; r.stride && at + 20 <= r.vertices.size(); at += r.stride) {
+                float xy[2];
+                D3DCOLOR diffuse;
+                std::memcpy(xy, r.vertices.data() + at, sizeof xy);
+                std::memcpy(&diffuse, r.vertices.data() + at + 16, sizeof diffuse);
+                b.left = std::min(b.left, xy[0]);
+                b.right = std::max(b.right, xy[0]);
+                b.top = std::min(b.top, xy[1]);
+                b.bottom = std::max(b.bottom, xy[1]);
+                b.alpha = std::min(b.alpha, int(diffuse >> 24));
+            }
+            boxes.push_back(b);
+        }
+        plat::D3D9SetRecording(device->dev, false);
+        return boxes;
     }
 
     // Stand-in models for the preloaded ones: flat quads borrowed from the shadow slots.
@@ -598,6 +637,104 @@ TEST_F(WorldDrawTest, CollectedGlaresAreDrawnWithTheGlareImages) {
     InitTextureList();
 }
 
+// The weapon glows' sprites name interface images: they are drawn with the interface images even
+// when the last thing drawn left a model's materials in the pipeline.
+TEST_F(WorldDrawTest, GlowSpritesAreDrawnWithTheInterfaceImagesWhateverThePipelineHeld) {
+    Keep(FarGlares);
+    Keep(NearGlares);
+    Keep(GlowSprites);
+    CloseTextureList();
+    InitTextureList();
+    CreateImageMaterials();
+    std::filesystem::create_directories("image");
+    std::ofstream("image/sprite_glow.bmp", std::ios::binary) << image_files::SolidBmp(8, 8, 0xC0A060);
+    const int image = RegisterImage("image\\sprite_glow.bmp", nullptr, 0, 0, 0, 5);
+    ASSERT_GE(image, 0);
+    LoadPendingTextures();
+    IDirect3DTexture9* picture = GetImageTexture(image);
+    ASSERT_NE(picture, nullptr);
+    FarGlares.count = NearGlares.count = 0;
+    std::memset(GlowSprites, 0, sizeof GlowSprites);
+    smGLOWSPRITE& sprite = GlowSprites[0];
+    sprite.active = 1;
+    sprite.image = image;
+    sprite.position = {0, 20 * 256, UNIT_Z};
+    sprite.width = sprite.height = 20 * 256;
+    sprite.r = sprite.g = sprite.b = sprite.a = 255;
+    smMTRL_SET modelMaterials(8);
+    MainPipeline.SetMaterials(&modelMaterials);
+    device->dev->BeginScene();
+    plat::D3D9SetRecording(device->dev, true);
+    DrawCharGlows(0, 20 * 256, 0, 0, 0, 0);
+    int withPicture = 0;
+    for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev))
+        withPicture += r.texture[0] == picture;
+    plat::D3D9SetRecording(device->dev, false);
+    device->dev->EndScene();
+    EXPECT_EQ(withPicture, 1);
+    MainPipeline.SetMaterials(nullptr);
+    FreeImageMaterials();
+    CloseTextureList();
+    InitTextureList();
+}
+
+// The player's first invisibility shimmers (render effect 8) when its kind is set, unless the
+// inventory's marked item is one of the words 0x5700..0x5B00, which hide it plainly.
+TEST_F(WorldDrawTest, TheMarkedItemDecidesWhetherTheInvisiblePlayerShimmers) {
+    Keep(RenderEffectSlots);
+    Keep(SelectedRenderEffect);
+    Keep(RenderEffectTexForm);
+    Keep(InventoryWindow::selectedItem);
+    Keep(InventoryWindow::page1);
+    IDirect3DTexture9* shine = device->Texture(4, 4, std::vector<uint32_t>(16, 0xFF404040));
+    smTEXTURE_ENTRY shineEntry{};
+    shineEntry.texture = shine;
+    RenderEffectSlots[8] = &shineEntry;
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    hero.inUse = 0; // the player is drawn by its own pass, not as another unit
+    PlayerUnit = &hero;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    const struct {
+        const char* name;
+        int kind;
+        uint32_t marked; // the marked item's code, 0 none marked
+        bool shimmer;
+    } cases[] = {
+        {"no kind", 0, 0, false},
+        {"a kind, nothing marked", 4, 0, true},
+        {"a kind, an axe marked", 4, 0x01010100, true},
+        {"a kind, the word 0x5700 marked", 4, 0x080C5700, false},
+        {"a kind, the word 0x5B00 marked", 4, 0x080C5B00, false},
+        {"a kind, the word 0x5C00 marked", 4, 0x080C5C00, true},
+        {"a kind, the word 0x5600 marked", 4, 0x080C5600, true},
+    };
+    device->dev->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hero.invisibleSteps[0] = 30;
+        hero.invisibleKind = c.kind;
+        InventoryWindow::selectedItem = c.marked ? 5 : 0;
+        InventoryWindow::page1[4] = sITEM{};
+        InventoryWindow::page1[4].inUse = c.marked != 0;
+        InventoryWindow::page1[4].info.code = c.marked;
+        plat::D3D9SetRecording(device->dev, true);
+        DrawCharTranslucentPasses();
+        int shimmering = 0, drawn = 0;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
+            ++drawn;
+            for (IDirect3DBaseTexture9* t : r.texture)
+                if (t == shine) ++shimmering;
+        }
+        plat::D3D9SetRecording(device->dev, false);
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(shimmering > 0, c.shimmer);
+        EXPECT_EQ(SelectedRenderEffect, nullptr) << "the effect ends with the draw";
+        EXPECT_EQ(hero.translucency, 0) << "and the translucency comes back";
+    }
+    device->dev->EndScene();
+    shine->Release();
+}
+
 // The shadows are drawn only while the settings' shadow option is on.
 TEST_F(WorldDrawTest, ShadowsFollowTheShadowOption) {
     Keep(SettingsWindow::Options);
@@ -693,6 +830,153 @@ TEST_F(WorldDrawTest, AChargedSwingThrowsAGhostOfTheWeapon) {
         EXPECT_EQ(MainPipeline.colourOffsetA, 0);
     }
     device->dev->EndScene();
+}
+
+// The ghost grows by 8/256 a step up to Expansion's weapon size at the level the event word
+// carries (the skill's table: 30 % at level 1, 94 % at 9, 102 % at 10, of 256).
+TEST_F(WorldDrawTest, TheGhostGrowsAsFarAsTheSkillsWeaponSizeAtItsLevel) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    hero.stageSlot = -1; // no shadow blob: only the ghost draws
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    auto ghost = [&](int level, int steps) {
+        EXPECT_GT(hero.SetMotion(MOTION_ATTACK), 0);
+        hero.motionEvent = 44 | level << 8;
+        hero.motionStepCounter = steps;
+        EXPECT_EQ(hero.Draw(), 1);
+        const std::vector<DrawnBox> boxes = BoxesOf([&] { hero.DrawShadow(); });
+        EXPECT_EQ(boxes.size(), 1u);
+        return boxes.empty() ? DrawnBox{} : boxes[0];
+    };
+    auto sameBox = [](const DrawnBox& a, const DrawnBox& b) {
+        return std::fabs(a.left - b.left) < 0.5f && std::fabs(a.top - b.top) < 0.5f &&
+               std::fabs(a.right - b.right) < 0.5f && std::fabs(a.bottom - b.bottom) < 0.5f;
+    };
+    // Level 9 bounds 40 steps' 320 at 240; level 10 lets 30 steps' 240 through: the same size.
+    EXPECT_TRUE(sameBox(ghost(9, 40), ghost(10, 30)));
+    // Level 1 stops at 76, level 10 at 261.
+    const DrawnBox small = ghost(1, 40), large = ghost(10, 40);
+    EXPECT_LT(small.right - small.left, large.right - large.left - 1);
+    // Below both bounds the level does not matter.
+    EXPECT_TRUE(sameBox(ghost(1, 5), ghost(10, 5)));
+    device->dev->EndScene();
+}
+
+// What DrawShadow puts over the unit lies in one order: the shadow, the weapon's glow copy, the
+// shield's aura, the swing's ghost, the clan crown.
+TEST_F(WorldDrawTest, TheShadowPassDrawsShadowGlowAuraGhostAndCrownInThatOrder) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kShield, 1), 1); // the aura shows on a shield in the right hand
+    ASSERT_TRUE(hero.rightHand.model);
+    hero.rightHand.glow[4] = 1;
+    hero.abilityBits = 0x1;
+    hero.sameClan = 1;
+    hero.stageSlot = 0;
+    hero.smCharInfo.appearanceMode = 1;
+    BuildShadowQuad(1, 4352, 3584);
+    PlayModels.aura = Quad(2);
+    PlayModels.crown[0] = Quad(3);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    // The sample hero has no attack motion for a shield: its motion is played as one.
+    const smMOTIONDEF* kept = hero.motion;
+    smMOTIONDEF attack = *kept;
+    attack.stateCode = MOTION_ATTACK;
+    hero.motion = &attack;
+    hero.motionEvent = 44 | 1 << 8;
+    hero.motionStepCounter = 0;
+    ASSERT_EQ(hero.Draw(), 1);
+    // Each part alone: its draws tell the parts apart in the whole pass.
+    auto alone = [&](int part) {
+        const int keepGlow = hero.rightHand.glow[4], keepBits = hero.abilityBits, keepClan = hero.sameClan,
+                  keepStage = hero.stageSlot, keepEvent = hero.motionEvent;
+        if (part != 0) hero.stageSlot = -1;
+        if (part != 1) hero.rightHand.glow[4] = 0;
+        if (part != 2) hero.abilityBits = 0;
+        if (part != 3) hero.motionEvent = 0;
+        if (part != 4) hero.sameClan = 0;
+        const std::vector<DrawnBox> boxes = BoxesOf([&] { hero.DrawShadow(); });
+        hero.rightHand.glow[4] = keepGlow;
+        hero.abilityBits = keepBits;
+        hero.sameClan = keepClan;
+        hero.stageSlot = keepStage;
+        hero.motionEvent = keepEvent;
+        return boxes;
+    };
+    std::vector<std::vector<DrawnBox>> parts;
+    for (int part = 0; part < 5; ++part) {
+        parts.push_back(alone(part));
+        ASSERT_FALSE(parts.back().empty()) << "part " << part;
+    }
+    const std::vector<DrawnBox> whole = BoxesOf([&] { hero.DrawShadow(); });
+    auto same = [](const DrawnBox& a, const DrawnBox& b) {
+        return std::fabs(a.left - b.left) < 0.5f && std::fabs(a.top - b.top) < 0.5f &&
+               std::fabs(a.right - b.right) < 0.5f && std::fabs(a.bottom - b.bottom) < 0.5f &&
+               a.alpha == b.alpha;
+    };
+    std::vector<DrawnBox> expected;
+    for (const std::vector<DrawnBox>& part : parts)
+        expected.insert(expected.end(), part.begin(), part.end());
+    ASSERT_EQ(whole.size(), expected.size());
+    for (size_t i = 0; i < whole.size(); ++i)
+        EXPECT_TRUE(same(whole[i], expected[i])) << "draw " << i;
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// The after-images of the ice fields fade over what lies behind them without hiding it.
+TEST_F(WorldDrawTest, AfterImagesWriteNoDepth) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    GameClock = 100000;
+    smUNIT_AFTER_IMAGE& image = hero.afterImages[0];
+    image = {1, hero.frame, hero.pX, hero.pY, hero.pZ, 0, 0, 0, GameClock - 1000};
+    device->dev->BeginScene();
+    const std::vector<DrawnBox> boxes = BoxesOf([&] { hero.DrawAfterImages(); });
+    device->dev->EndScene();
+    ASSERT_FALSE(boxes.empty());
+    for (const DrawnBox& b : boxes)
+        EXPECT_EQ(b.depthWrites, DWORD(FALSE));
+    EXPECT_EQ(image.used, 1) << "1000 ms old: still fading";
+}
+
+// A link's source that plays a skill of another event pulls nothing: the link ends at its time.
+TEST_F(WorldDrawTest, ALinkEndsAtItsTimeWhileItsSourcePlaysAnotherSkill) {
+    smUNIT& source = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    smUNIT& target = Place(2, kCrawler, 40, UNIT_Z, UNIT_KIND_MONSTER);
+    source.smCharInfo.classCode = 2;
+    source.targetBone = source.boneIn01 ? source.boneIn01 : source.rightHand.bone;
+    ASSERT_TRUE(source.targetBone);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    GameClock = 50000;
+    const struct {
+        const char* name;
+        int motion, event;
+        int endIn; // ms from now to the link's end
+        bool kept;
+    } cases[] = {
+        {"another skill, time not up", MOTION_SKILL, 91, 100, true},
+        {"another skill, time up", MOTION_SKILL, 91, 0, false},
+        {"no skill, time not up", MOTION_STAND, 0, 100, true},
+        {"no skill, time up", MOTION_STAND, 0, -5, false},
+    };
+    // The sample hero has no skill motion: its standing motion is played as one.
+    const smMOTIONDEF* kept = source.motion;
+    smMOTIONDEF skill = *kept;
+    skill.stateCode = MOTION_SKILL;
+    device->dev->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source.motion = c.motion == MOTION_SKILL ? &skill : const_cast<smMOTIONDEF*>(kept);
+        source.motionEvent = c.event;
+        target.linkSource = &source;
+        target.linkEndTime = GameClock + c.endIn;
+        target.Draw();
+        EXPECT_EQ(target.linkSource == &source, c.kept);
+    }
+    device->dev->EndScene();
+    source.motion = const_cast<smMOTIONDEF*>(kept);
 }
 
 TEST_F(WorldDrawTest, TheShieldSkillOfEvent26StartsASparkForTheWeaponHand) {

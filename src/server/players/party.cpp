@@ -33,11 +33,11 @@ constexpr int ITEM_DELIVERY_ITEM_OFFSET = 8;
 constexpr int FIELD_HIGH_LEVEL_THIRD = 5; // a field where members above the level get a third
 constexpr int HIGH_LEVEL = 129;
 
-const char* const TEXT_JOINED = "%s vừa gia nhập Party";
-const char* const TEXT_JOIN_REFUSED = "Không thể gia nhập Party";
-const char* const TEXT_LEFT = "%s đã rời khỏi Party";
-const char* const TEXT_NEW_LEADER = "Chủ Party hiện là %s";
-const char* const TEXT_ENDED = "Party đã được giải tán";
+const char* const TEXT_JOINED = "%s vừa gia nhập Party";
+const char* const TEXT_JOIN_REFUSED = "Không thể gia nhập Party";
+const char* const TEXT_LEFT = "%s đã rời khỏi Party";
+const char* const TEXT_NEW_LEADER = "Chủ Party hiện là %s";
+const char* const TEXT_ENDED = "Party đã được giải tán";
 
 // The invitation a player holds last, by its record: its own serial then and the inviter's. An
 // accept may name only that inviter; one entry per record, dropped when taken or when the player
