@@ -292,9 +292,10 @@ int SendCastleTax() {
 int SetActiveClanCode(int code, int force) {
     if (!force && GetPlayerFieldNumber() == CLAN_CASTLE_FIELD) return 1;
     if (code != ActiveClanCode) {
+        // The same-clan flags are set from the code that was active until now, then the new code
+        // is kept.
+        UpdateClanFlags(ActiveClanCode);
         ActiveClanCode = code;
-        // The same-clan flags follow the clan that is now the active one.
-        UpdateClanFlags(code);
     }
     return 1;
 }
