@@ -18,6 +18,7 @@
 #include "net/server_links.h"
 #include "screens/balloons.h"
 #include "screens/screen_input.h"
+#include "units/combat.h"
 #include "units/drop_item.h"
 #include "units/unit_services.h"
 #include "world/world_services.h"
@@ -220,7 +221,7 @@ void DrawChargeBar() {
     smUNIT* p = PlayerUnit;
     if (!p) return;
     const int job = p->smCharInfo.classCode;
-    if ((job != 3 && job != 4) || p->motionEvent != kChargeMotionEvent) return;
+    if ((job != 3 && job != 4) || EventCodeOf(p->motionEvent) != kChargeMotionEvent) return;
     if (p->frame < p->chargeStart || p->frame >= p->chargeEnd) return;
     p->DrawHpBar(p->screenX - 30, p->screenRect[1] - 14, p->frame - p->chargeStart,
                  p->chargeEnd - p->chargeStart);

@@ -405,8 +405,7 @@ void smUNIT::SetHeadModel(ModelCacheEntry* entry) {
             hasSecondary = 0;
             defInUse = UNIT_DEF_SHARED;
         } else {
-            // Only a head with a skeleton of its own brings motions of its own.
-            hasSecondary = headSkeleton != nullptr;
+            hasSecondary = 1;
             defInUse = UNIT_DEF_PRIMARY;
         }
     } else {

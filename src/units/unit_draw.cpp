@@ -170,6 +170,12 @@ bool StandsInTown(const smUNIT& unit) {
     return field && field->FieldType == FIELD_TYPE_TOWN;
 }
 
+// The event code of the skill motion the unit plays, 0 in any other motion. The word also carries
+// the skill's level above the code, so only the code tells which skill runs.
+int SkillEventOf(const smUNIT& unit) {
+    return unit.motion && unit.motion->stateCode == MOTION_SKILL ? EventCodeOf(unit.motionEvent) : 0;
+}
+
 // The skill model a running shield skill shows instead of a shield, or null: the spark shield of
 // class 2, the divine and the godly shield of class 6; not while the skill that casts it plays.
 smMODEL* SkillShieldOf(const smUNIT& unit, int skillEvent) {
@@ -276,7 +282,7 @@ int smUNIT::Draw() {
     bool hanging = false;
     if (source && source->motion && source->motion->stateCode == MOTION_SKILL && source->targetBone &&
         !IsOneOf(smCharInfo.monsterCode, UnpullableMonsters, std::size(UnpullableMonsters))) {
-        const int event = source->motionEvent, cls = source->smCharInfo.classCode;
+        const int event = EventCodeOf(source->motionEvent), cls = source->smCharInfo.classCode;
         const bool pulled =
             (event == 92 && cls == 2 && savedKind != UNIT_KIND_PLAYER) || (event == 90 && cls == 1);
         int bx, by, bz;
@@ -379,7 +385,7 @@ int smUNIT::Draw() {
     if (motion->stateCode == MOTION_ATTACK && !twoHanded && (GameClock & 32)) AddRenderColour(80, 80, 80);
 
     const bool player = smCharInfo.kind == UNIT_KIND_PLAYER || savedKind == UNIT_KIND_PLAYER;
-    const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
+    const int skillEvent = SkillEventOf(*this);
     if (player) {
         SaveBoneMatrix(boneIn01, savedBoneMatrix[0]);
         SaveBoneMatrix(boneInBow, savedBoneMatrix[1]);
@@ -506,7 +512,7 @@ int smUNIT::DrawShadow() {
     if (tinted) WeaponGlowTint[0] = WeaponGlowTint[1] = WeaponGlowTint[2] = 0;
 
     // The aura of a running shield skill pulses on the shield.
-    const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
+    const int skillEvent = SkillEventOf(*this);
     if ((abilityBits & RUNNING_AURA) && skillEvent != 26 && PlayModels.aura && rightHand.bone &&
         HeldCategoryOf(rightHand.itemCode) == CATEGORY_SHIELDS) {
         const int t = int(GameClock / 16) & 127;
@@ -585,7 +591,7 @@ int smUNIT::DrawWeaponTrail(int which) {
     if (n < 2) return 0;
 
     int r = TRAIL_BRIGHTNESS, g = TRAIL_BRIGHTNESS, b = TRAIL_BRIGHTNESS;
-    const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
+    const int skillEvent = SkillEventOf(*this);
     if (!IsOneOf(skillEvent, TrailTintedEvents, std::size(TrailTintedEvents))) {
         r += hand.glow[0] / 2;
         g += hand.glow[1] / 2;

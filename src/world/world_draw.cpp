@@ -26,6 +26,7 @@
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/drop_item.h"
+#include "units/combat.h"
 #include "units/unit.h"
 #include "widgets/game_core.h"
 #include "widgets/input_objects.h"
@@ -186,7 +187,7 @@ void DrawPlayerWithTint(smUNIT& player) {
 
 // A link skill (events 90 and 92) hangs its target on the caster's target bone.
 void MarkLinkTarget(smUNIT* caster, smUNIT* target, bool classGate) {
-    const int event = caster->motionEvent;
+    const int event = EventCodeOf(caster->motionEvent);
     if ((event == 90 || event == 92) && target->smCharInfo.kind != UNIT_KIND_PLAYER &&
         (!classGate || (target->smCharInfo.classCode >= 0 && target->smCharInfo.classCode <= 10)))
         target->linkSource = caster;
@@ -490,7 +491,8 @@ int DrawCharTranslucentPasses() {
             const bool kind = i == 0 && player->invisibleKind;
             DrawTranslucent(*player, kind ? -60 : -160, kind && !MarkedItemHidesPlainly());
         }
-        if (InSkillMotion(*player) && player->motionEvent == 77) DrawTrail(*player, 6, 320, 320, -140, 20);
+        if (InSkillMotion(*player) && EventCodeOf(player->motionEvent) == 77)
+            DrawTrail(*player, 6, 320, 320, -140, 20);
     }
     const smUNIT_DRAW_CAMERA& c = UnitDrawCamera;
     const int field = FieldNumberOf(player);
@@ -516,7 +518,8 @@ int DrawCharTranslucentPasses() {
                 drawn = true;
             }
         }
-        if (!drawn && InSkillMotion(unit) && unit.motionEvent == 77) DrawTrail(unit, 4, 640, 640, -160, 0);
+        if (!drawn && InSkillMotion(unit) && EventCodeOf(unit.motionEvent) == 77)
+            DrawTrail(unit, 4, 640, 640, -160, 0);
     }
     return 1;
 }

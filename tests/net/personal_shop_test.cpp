@@ -155,16 +155,18 @@ class PersonalShopTest : public LinksTest {
     }
 };
 
-TEST_F(PersonalShopTest, TheOwnerCorrectsACountBeyondTheStackOrTheOffer) {
+// A potion count beyond the bag's stack is answered with the stack's count, which the
+// registration then offers.
+TEST_F(PersonalShopTest, TheOwnerCorrectsACountBeyondTheStack) {
     struct Case {
         const char* what;
         int registered, carriedNow, asked, corrected;
     } cases[] = {
         {"more than the stack", 3, 3, 5, 3},
-        {"more than offered, though the stack holds them", 3, 5, 4, 3},
-        {"more than the stack that shrank below the offer", 5, 2, 4, 2},
-        {"more than the stack, which grew past the offer", 3, 5, 6, 3},
-        {"none, from a stack that grew past the offer", 3, 5, 0, 3},
+        {"more than the stack that shrank below the registration", 5, 2, 4, 2},
+        {"more than the stack, which grew past the registration", 3, 5, 6, 5},
+        {"none, from a stack that grew past the registration", 3, 5, 0, 5},
+        {"less than none", 3, 3, -2, 3},
     };
     int serial = 610;
     for (const Case& c : cases) {
@@ -204,6 +206,7 @@ TEST_F(PersonalShopTest, ASaleFromAStackThatChangedSinceRegisteringKeepsTheRegis
     } cases[] = {
         {"the stack grew: all that was offered is sold", 3, 5, 3, 2, 0},
         {"the stack grew: part of the offer is sold", 3, 5, 2, 3, 1},
+        {"more than was registered, as the stack holds them", 3, 5, 4, 1, 0},
         {"the stack shrank below what stays offered", 5, 4, 3, 1, 1},
     };
     int serial = 640;

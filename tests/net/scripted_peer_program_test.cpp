@@ -406,9 +406,9 @@ TEST(ScriptedPeerChatTest, ThePeerSkillCommandRelaysAClassSkillOntoThePlayer) {
         const char* line;
         int32_t selector, word; // 0: no answer
     } cases[] = {
-        {"/peer_skill 8 43 3", 8, 43 | 2 << 8},
-        {"/peer_skill 8 43", 8, 43},
-        {"/peer_skill 3 76 10", 3, 76 | 9 << 8},
+        {"/peer_skill 8 43 3", 8, 43 | 3 << 8},
+        {"/peer_skill 8 43", 8, 43 | 1 << 8},
+        {"/peer_skill 3 76 10", 3, 76 | 10 << 8},
         {"/peer_skill 9 43 3", 0, 0},  // not a class the client takes by number
         {"/peer_skill 8 300 3", 0, 0}, // no such skill number
         {"/peer_skill 8 43 11", 0, 0}, // past the ten levels

@@ -817,6 +817,9 @@ TEST_F(WorldDrawTest, AChargedSwingThrowsAGhostOfTheWeapon) {
         {"event 44, long faded to its floor", MOTION_ATTACK, 44, 400, true},
         {"another event", MOTION_ATTACK, 43, 10, false},
         {"event 44 outside the attack", MOTION_STAND, 44, 10, false},
+        // The word carries the skill's level above the event code.
+        {"event 44 at level 6", MOTION_ATTACK, 44 | 6 << 8, 10, true},
+        {"another event at level 6", MOTION_ATTACK, 43 | 6 << 8, 10, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -995,7 +998,9 @@ TEST_F(WorldDrawTest, TheShieldSkillOfEvent26StartsASparkForTheWeaponHand) {
             n += e && std::strcmp(e->FileName, "star01M_04.bmp") == 0;
         return n;
     };
-    const struct { int event, sparks; } cases[] = {{44, 0}, {26, 1}, {26, 2}, {27, 2}};
+    const struct {
+        int event, sparks;
+    } cases[] = {{44, 0}, {26, 1}, {26, 2}, {27, 2}, {26 | 4 << 8, 3}, {27 | 4 << 8, 3}};
     for (const auto& c : cases) {
         hero.motionEvent = c.event;
         hero.Draw();
@@ -1062,6 +1067,228 @@ TEST_F(WorldDrawTest, RunningShieldSkillsShowTheirSkillModelInsteadOfTheShield) 
         EXPECT_EQ(hero.leftHand.model->skeleton == hero.skeletonModel, c.shown < 0);
     }
     device->dev->EndScene();
+}
+
+// A skill motion's word carries the skill's level above the event code: the shield skill that casts
+// a skill model shows the shield itself at any level.
+TEST_F(WorldDrawTest, AShieldSkillCastingItsModelShowsTheShieldAtAnyLevel) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kShield, 2), 1);
+    for (int i = 0; i < 3; ++i)
+        PlayModels.skillWeapon[i] = Quad(i);
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    hero.motion = &skill;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        int classCode, running, event;
+        int shown; // skill model on the shield's bone, -1 the shield itself
+    } cases[] = {
+        {2, 0x10, 61 | 3 << 8, -1},  {2, 0x10, 27 | 3 << 8, 0}, {6, 0x10, 58 | 2 << 8, -1},
+        {6, 0x20, 75 | 10 << 8, -1}, {6, 0x10, 42 | 2 << 8, 1}, {6, 0x20, 58, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classCode << " event word " << std::hex << c.event);
+        hero.smCharInfo.classCode = c.classCode;
+        hero.abilityBits = c.running;
+        hero.motionEvent = c.event;
+        hero.weaponClass = 0;
+        hero.leftHand.model->AttachToBone(nullptr, nullptr);
+        for (smMODEL* m : PlayModels.skillWeapon)
+            m->AttachToBone(nullptr, nullptr);
+        ASSERT_EQ(hero.Draw(), 1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(PlayModels.skillWeapon[i]->skeleton == hero.skeletonModel, i == c.shown) << i;
+        EXPECT_EQ(hero.leftHand.model->skeleton == hero.skeletonModel, c.shown < 0);
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// During the skill motions 26 and 44 the weapon sits on the shield bone, whatever the level.
+TEST_F(WorldDrawTest, TheSkillsOf26And44HoldTheWeaponOnTheShieldBone) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    hero.stageSlot = 0; // on a stage that is no town: the weapon is in hand
+    smMESH* shield = nullptr;
+    for (int i = 0; i < hero.skeletonModel->meshCount && !shield; ++i)
+        if (hero.skeletonModel->meshes[i] != hero.rightHand.bone) shield = hero.skeletonModel->meshes[i];
+    ASSERT_NE(shield, nullptr);
+    hero.shieldBone = shield;
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        bool skillMotion;
+        int event;
+        bool onShield;
+    } cases[] = {
+        {true, 44 | 5 << 8, true}, {true, 26 | 1 << 8, true},   {true, 27 | 5 << 8, false},
+        {true, 44, true},          {false, 44 | 5 << 8, false},
+    };
+    smMODEL* sword = hero.rightHand.model;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.skillMotion << " event word " << std::hex << c.event);
+        hero.motion = c.skillMotion ? &skill : const_cast<smMOTIONDEF*>(kept);
+        hero.motionEvent = c.event;
+        ASSERT_EQ(hero.Draw(), 1);
+        EXPECT_EQ(sword->meshes[0]->parent, c.onShield ? shield : hero.rightHand.bone);
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// The aura of a running shield skill pulses on the shield, but not while skill 26 plays.
+TEST_F(WorldDrawTest, TheShieldAuraRestsOnlyWhileSkill26Plays) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kShield, 1), 1);
+    hero.stageSlot = -1; // no shadow blob: only the aura draws
+    hero.abilityBits = 0x1;
+    PlayModels.aura = Quad(0);
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    hero.motion = &skill;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        int event;
+        bool aura;
+    } cases[] = {{26 | 7 << 8, false}, {26, false}, {27 | 7 << 8, true}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event word " << std::hex << c.event);
+        hero.motionEvent = c.event;
+        ASSERT_EQ(hero.Draw(), 1);
+        EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(hero.DrawShadow(), 1); }) > 0, c.aura);
+        EXPECT_EQ(MainPipeline.colourOffsetB, 0);
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// The skills 26 and 44 keep the weapon's glow out of its trail, whatever their level.
+TEST_F(WorldDrawTest, TheTrailOfSkills26And44TakesNoGlowColour) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    hero.stageSlot = -1;
+    ASSERT_GT(hero.SetMotion(MOTION_ATTACK), 0);
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    hero.motion = &skill;
+    hero.frame = hero.motionStartTick + 15 * 160;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    ASSERT_EQ(hero.Draw(), 1);
+    // The vertex bytes of the trail drawn with the given glow colour.
+    auto trail = [&](int glow) {
+        for (int i = 0; i < 3; ++i)
+            hero.rightHand.glow[i] = glow;
+        plat::D3D9SetRecording(device->dev, true);
+        EXPECT_GT(hero.DrawWeaponTrail(0), 0);
+        std::vector<BYTE> bytes;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev))
+            bytes.insert(bytes.end(), r.vertices.begin(), r.vertices.end());
+        plat::D3D9SetRecording(device->dev, false);
+        return bytes;
+    };
+    const struct {
+        int event;
+        bool tinted;
+    } cases[] = {{26 | 2 << 8, false}, {44 | 9 << 8, false}, {44, false}, {27 | 2 << 8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event word " << std::hex << c.event);
+        hero.motionEvent = c.event;
+        const std::vector<BYTE> plain = trail(0);
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(trail(200) != plain, c.tinted);
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// A link skill (90 of class 1, 92 of class 2) marks its target, which then hangs at the caster's
+// target bone; the skill's level rides above the event code.
+TEST_F(WorldDrawTest, ALinkSkillAtAnyLevelPullsItsTargetUpToTheCastersBone) {
+    smUNIT& caster = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    smUNIT& target = Place(2, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    smMOTIONDEF skill = *caster.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = caster.motion;
+    caster.motion = &skill;
+    caster.actionTarget = &target;
+    // The caster's highest bone: the pull must lift the target well off the floor.
+    int highest = 0;
+    for (int i = 0; i < caster.skeletonModel->meshCount; ++i) {
+        int x, y, z;
+        if (caster.GetBonePosition(caster.skeletonModel->meshes[i], &x, &y, &z) && y > highest) {
+            highest = y;
+            caster.targetBone = caster.skeletonModel->meshes[i];
+        }
+    }
+    ASSERT_GT(highest, 8 * 256);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    target.linkSource = nullptr;
+    ASSERT_EQ(target.Draw(), 1);
+    const int standing = target.bodyModel->position.y;
+    const struct {
+        int classCode, event;
+        bool marked, pulled;
+    } cases[] = {
+        {2, 92 | 3 << 8, true, true},   {1, 90 | 10 << 8, true, true}, {2, 90 | 3 << 8, true, false},
+        {2, 91 | 3 << 8, false, false}, {2, 92, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classCode << " event word " << std::hex << c.event);
+        caster.smCharInfo.classCode = c.classCode;
+        caster.motionEvent = c.event;
+        target.linkSource = nullptr;
+        EXPECT_EQ(MarkSkillLinkTargets(), 1);
+        EXPECT_EQ(target.linkSource == &caster, c.marked);
+        ASSERT_EQ(target.Draw(), 1);
+        // Pulled, the body is drawn at the bone's height; else on its own floor.
+        EXPECT_EQ(target.bodyModel->position.y - standing, c.pulled ? highest : 0);
+    }
+    device->dev->EndScene();
+    target.linkSource = nullptr;
+    caster.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// Skill 77 leaves copies of its caster behind, the player's and another unit's, at any level.
+TEST_F(WorldDrawTest, Skill77LeavesCopiesOfItsCasterAtAnyLevel) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_GT(hero.SetMotion(MOTION_ATTACK), 0);
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    hero.motion = &skill;
+    hero.frame = hero.motionStartTick + 15 * 160;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        bool player;
+        int event;
+        bool copies;
+    } cases[] = {
+        {false, 77 | 4 << 8, true}, {false, 77, true},          {false, 76 | 4 << 8, false},
+        {true, 77 | 10 << 8, true}, {true, 78 | 1 << 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.player << " event word " << std::hex << c.event);
+        // The player is drawn by its own pass, not as one of the other units.
+        PlayerUnit = c.player ? &hero : nullptr;
+        hero.inUse = c.player ? 0 : 1;
+        hero.motionEvent = c.event;
+        EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(DrawCharTranslucentPasses(), 1); }) > 0, c.copies);
+    }
+    device->dev->EndScene();
+    PlayerUnit = nullptr;
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
 }
 
 TEST_F(WorldDrawTest, StatusMarksStartTheirKeptEffectsAndTheClampComesBack) {

@@ -9,6 +9,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
+#include "messages/skill_cast_word.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -299,7 +300,7 @@ int UseBuffScroll(rsPLAYINFO* player, uint32_t code) {
     int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE,
                                   static_cast<int32_t>(MSG_SKILL_CAST),
                                   player->dwSerial,
-                                  level * 256 + BUFF_SCROLL_SKILL,
+                                  static_cast<int32_t>(SkillCastWord(BUFF_SCROLL_SKILL, level)),
                                   0,
                                   0};
     SendToPlayersNear(player, m);
