@@ -8,6 +8,7 @@
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
 #include "server/players/character_values.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
 #include "world/char_record.h"
@@ -17,6 +18,7 @@
 #include "win32.h"
 #include "win32_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +166,8 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
         state.bClassSeen = 1;
     }
     if (record->info.classCode != state.classCode) return Refuse(trans, RECORD_OTHER_CLASS, true);
+    const int holdings = rsCheckSaveHoldings(player, record);
+    if (holdings != RECORD_STORED) return Refuse(trans, holdings, true);
     return RECORD_STORED;
 }
 
@@ -190,7 +194,10 @@ int StoreLargeRecord(sCHAR_RECORD* record, rsPLAYINFO* player) {
     uint8_t* cache = player->lpRecordDataBuff;
     player->lpRecordDataBuff = reinterpret_cast<uint8_t*>(record);
     rsMergeDropList(player);
+    // The check counts items by clearing what it finds: the player plays on with his lists whole.
+    const std::vector<rsITEM_KEY> tracked(std::begin(player->ItemTrack), std::end(player->ItemTrack));
     rsCheckRecordItems(player, record);
+    std::copy(tracked.begin(), tracked.end(), player->ItemTrack);
     player->lpRecordDataBuff = cache;
     // Written at once, away from the world step; it stays readable in the queue until it is.
     if (!rsQueueRecordSave(record, player, path, backup, 0, 0)) {
@@ -262,6 +269,7 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
     // maximum).
     KeepPlayerValues(player, values);
     ApplyServerValues(record, player);
+    rsKeepSaveHoldings(player, record);
     if (size <= RECORD_CACHE_LIMIT) {
         std::memcpy(player->lpRecordDataBuff, record, static_cast<size_t>(size));
         WriteBehind(player);
