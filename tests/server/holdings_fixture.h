@@ -186,6 +186,8 @@ class HoldingsTest : public server_test::ServerTest {
         ServerSettings.keepRecordBuffers = 1;
         ServerSettings.localPlay = 0;
         ServerSettings.itemTracking = 1;
+        // As the sample's settings have it: the logout merges and checks the record.
+        ServerSettings.itemAccounting = 1;
     }
 
     static std::string Slashed(const char* path) {
