@@ -155,8 +155,10 @@ TEST_F(GiftItemsTest, AGiftIsGivenOnlyOnceItsRemovalIsWritten) {
         EXPECT_TRUE(SendHandled(client, Message(p, p + sizeof m)));
     };
     const auto failWrites = [](bool fail) {
-        file_replace::SetBeforeRenameHook(
-            fail ? [](const char* temp) { return !std::strstr(temp, "PostBox"); } : nullptr);
+        const file_replace::BeforeRenameHook postBoxFails = [](const char* temp) {
+            return !std::strstr(temp, "PostBox");
+        };
+        file_replace::SetBeforeRenameHook(fail ? postBoxFails : nullptr);
     };
     testing_support::OnExit unhook([] { file_replace::SetBeforeRenameHook(nullptr); });
     struct Case {

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -34,15 +36,24 @@ bool OutsideTheLists(uint32_t code) {
     return (code >> 24) == POTION_TOP_BYTE || code == ITEM_CODE_GOLD;
 }
 
-bool HasIdentity(const sITEMINFO& info) {
-    return info.serial != 0 && info.checksum != 0;
+bool HasIdentity(const sITEM_IDENTITY& key) {
+    return key.serial != 0 && key.checksum != 0;
 }
 
-bool SameKey(const sITEM_IDENTITY& a, const sITEMINFO& b) {
-    return a.code == b.code && a.serial == b.serial && a.checksum == b.checksum;
-}
+// The identities met so far in a record: a record may hold many thousand tiny entries, and each
+// is looked up once.
+class SeenKeys {
+  public:
+    // false when the identity was met before.
+    bool Add(const sITEM_IDENTITY& key) {
+        return keys_.insert(std::make_tuple(key.code, key.serial, key.checksum)).second;
+    }
 
-bool IsHeldItem(const rsPLAYINFO* player, const sITEMINFO& info) {
+  private:
+    std::set<std::tuple<uint32_t, int32_t, int32_t>> keys_;
+};
+
+bool IsHeldItem(const rsPLAYINFO* player, const sITEM_IDENTITY& info) {
     const int n = std::clamp(player->nHeldItems, 0, PLAYER_HELD_ITEMS);
     for (int i = 0; i < n; ++i) {
         const rsITEM_KEY& h = player->HeldItems[i];
@@ -52,10 +63,10 @@ bool IsHeldItem(const rsPLAYINFO* player, const sITEMINFO& info) {
     return false;
 }
 
-// One packed entry: where it starts, its length and the start of its item.
+// One packed entry: where it starts, its length and its item's identity.
 struct Entry {
     int offset, length;
-    sRECORD_ITEM head;
+    sITEM_IDENTITY key;
 };
 
 // The record's item entries as the client's restore walks them: the item count's entries, up to a
@@ -66,9 +77,11 @@ std::vector<Entry> EntriesOf(const sCHAR_RECORD* record) {
     for (int n = 0; n < record->itemCount; ++n) {
         Entry e = {offset, 0, {}};
         if (!GetRecordItemEntry(record, offset, &e.length)) break;
-        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + offset, e.length, &e.head,
+        sRECORD_ITEM head = {};
+        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + offset, e.length, &head,
                            ENTRY_HEAD_SIZE) < 0)
             break;
+        e.key = {head.info.code, head.info.serial, head.info.checksum};
         entries.push_back(e);
         offset += e.length;
     }
@@ -78,10 +91,10 @@ std::vector<Entry> EntriesOf(const sCHAR_RECORD* record) {
 // Why a save is refused, with the items that made it so.
 class Refusal {
   public:
-    void Add(int result, const sITEMINFO* info) {
+    void Add(int result, const sITEM_IDENTITY* key) {
         if (result_ == RECORD_STORED) result_ = result;
-        if (!info) return;
-        if (named_ < SAVE_REFUSAL_ITEMS_NAMED) keys_[named_++] = {info->code, info->serial, info->checksum};
+        if (!key) return;
+        if (named_ < SAVE_REFUSAL_ITEMS_NAMED) keys_[named_++] = *key;
         ++items_;
     }
     int result() const { return result_; }
@@ -173,9 +186,9 @@ int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     if (record->info.money < 0) refusal.Add(RECORD_BAD_GOLD, nullptr);
     if (!PlaceFits(record->game)) refusal.Add(RECORD_BAD_PLACE, nullptr);
     const bool tracking = ServerSettings.itemTracking != 0;
-    std::vector<sITEM_IDENTITY> seen;
+    SeenKeys seen;
     for (const Entry& e : EntriesOf(record)) {
-        const sITEMINFO& info = e.head.info;
+        const sITEM_IDENTITY& info = e.key;
         if (info.code == 0 || OutsideTheLists(info.code)) continue;
         // An item without an identity is nothing the server gave: every item it hands over, and
         // every item the client keeps when it loads a record, has one.
@@ -183,12 +196,10 @@ int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record) {
             if (tracking) refusal.Add(RECORD_UNTRACKED_ITEM, &info);
             continue;
         }
-        if (std::any_of(seen.begin(), seen.end(),
-                        [&](const sITEM_IDENTITY& k) { return SameKey(k, info); })) {
+        if (!seen.Add(info)) {
             refusal.Add(RECORD_COPIED_ITEM, &info);
             continue;
         }
-        seen.push_back({info.code, info.serial, info.checksum});
         // Carried, or taken from the player after his client made this save (it is dropped at the
         // next load).
         if (tracking && FindCarriedItem(player, info.code, info.serial, info.checksum) < 0 &&
@@ -206,7 +217,7 @@ void rsKeepSaveHoldings(rsPLAYINFO* player, sCHAR_RECORD* record) {
     if (!ServerSettings.itemTracking) return;
     uint8_t carried[PLAYER_TRACKED_ITEMS] = {};
     for (const Entry& e : EntriesOf(record)) {
-        const sITEMINFO& info = e.head.info;
+        const sITEM_IDENTITY& info = e.key;
         const int slot = FindCarriedItem(player, info.code, info.serial, info.checksum);
         if (slot >= 0 && slot < PLAYER_TRACKED_ITEMS) carried[slot] = 1;
     }
@@ -239,21 +250,19 @@ int rsDropRepeatedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
     const std::vector<Entry> entries = EntriesOf(record);
     std::vector<uint8_t> kept;
     kept.reserve(static_cast<size_t>(std::max(record->packedBytes, 0)));
-    std::vector<sITEM_IDENTITY> seen;
+    SeenKeys seen;
     int dropped = 0, page1 = record->page1Count;
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
-        const sITEMINFO& info = e.head.info;
+        const sITEM_IDENTITY& info = e.key;
         const bool keyed = info.code != 0 && !OutsideTheLists(info.code) && HasIdentity(info);
-        if (keyed && std::any_of(seen.begin(), seen.end(),
-                                 [&](const sITEM_IDENTITY& k) { return SameKey(k, info); })) {
+        if (keyed && !seen.Add(info)) {
             rsReportEvent(player, EVENT_ITEM_HELD_TWICE, static_cast<int32_t>(info.code), info.serial,
                           info.checksum, "*INVENTORY", 1);
             if (static_cast<int>(i) < record->page1Count) --page1;
             ++dropped;
             continue;
         }
-        if (keyed) seen.push_back({info.code, info.serial, info.checksum});
         const uint8_t* from = reinterpret_cast<const uint8_t*>(record) + e.offset;
         kept.insert(kept.end(), from, from + e.length);
     }
