@@ -345,7 +345,8 @@ class HoldingsTest : public server_test::ServerTest {
         EXPECT_TRUE(Pump([&] { return !pl.info || pl.info->lpsmSock == nullptr; }));
     }
 
-    Holding RecordOn(const char* name) { return HoldingOf(game.dir().read(RecordPath(name))); }
+    // Once the save queue has written what waits for it.
+    Holding RecordOn(const char* name) { return HoldingOf(RecordFile(name)); }
     Holding WareHouseOn(const char* id) { return HoldingOfWareHouse(game.dir().read(WareHousePath(id))); }
     // The cached record of a player in the game.
     Holding Cached(const Player& pl) {

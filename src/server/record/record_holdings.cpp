@@ -242,6 +242,8 @@ int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange) {
     record->info.money = Clamp32(std::clamp<int64_t>(gold, 0, std::max(GetCarriedGoldCeiling(player), 0)));
     if (record->game.moneyPlusOne > 0) SetRecordMoney(&record->game, record->info.money);
     rsPutHeldItems(player, record);
+    // What is on its way to the file replaces the copy queued before the return.
+    rsWriteCachedRecordBehind(player);
     return 1;
 }
 

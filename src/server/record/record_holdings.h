@@ -44,7 +44,8 @@ void rsPutHeldItems(const rsPLAYINFO* player, sCHAR_RECORD* record);
 // The player's cached record follows a warehouse return that has been written: its gold moves by
 // goldChange (what was taken out, less what was put in) within what may be carried, and what went
 // into the warehouse is on its dropped-item list, so that writing it before the next save neither
-// copies nor loses what moved. 0 without a cached record.
+// copies nor loses what moved; it goes to its file behind the world step. 0 without a cached
+// record.
 int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange);
 // Leaves out of a record, as it is loaded, every entry that repeats an item an earlier entry
 // holds (a copy already on disk): the entries left out, each reported.

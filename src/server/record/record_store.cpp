@@ -219,6 +219,12 @@ sTRANS_RECORD_DATA* GetTransRecordData(rsPLAYINFO* player) {
     return static_cast<sTRANS_RECORD_DATA*>(player->TransRecordData);
 }
 
+void rsWriteCachedRecordBehind(rsPLAYINFO* player) {
+    if (!player || !player->lpRecordDataBuff) return;
+    const int size = RecordSizeOf(player->lpRecordDataBuff);
+    if (size > 0 && size <= RECORD_CACHE_LIMIT) WriteBehind(player);
+}
+
 int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part, int messageSize,
                              rsPLAYINFO* player) {
     if (!player || !player->lpRecordDataBuff) {
