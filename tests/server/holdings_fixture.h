@@ -81,30 +81,30 @@ inline Key KeyOf(const sITEMINFO& info) {
 
 // A record laid out as the client's record writer lays it out: the character of the level with
 // its gold, standing in a field (-1: none) at a position, carrying the items in the bag.
-struct RecordSpec {
+struct RecordPlan {
     const char* name = nullptr; // none: "Hero", or in a save the player's own
     int gold = 0;
     std::vector<sITEMINFO> items;
     int field = -1;
     int32_t x = 0, z = 0;
 };
-inline std::vector<uint8_t> MakeRecord(const RecordSpec& spec) {
+inline std::vector<uint8_t> MakeRecord(const RecordPlan& plan) {
     std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
     auto* r = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
     r->code = MSG_RECORD_DATA;
     std::memcpy(r->header, CHAR_RECORD_HEADER, sizeof r->header);
-    std::snprintf(r->info.szName, sizeof r->info.szName, "%s", spec.name ? spec.name : "Hero");
+    std::snprintf(r->info.szName, sizeof r->info.szName, "%s", plan.name ? plan.name : "Hero");
     r->info.level = LEVEL;
     r->info.classCode = 2;
     r->info.kind = 128;
     r->info.life = r->info.lifeMax = 100;
-    r->info.money = spec.gold;
+    r->info.money = plan.gold;
     r->game.version = RECORD_GAME_VERSION;
-    r->game.field = spec.field;
-    r->game.x = spec.x;
-    r->game.z = spec.z;
+    r->game.field = plan.field;
+    r->game.x = plan.x;
+    r->game.z = plan.z;
     int packed = 0, slot = 0;
-    for (const sITEMINFO& info : spec.items) {
+    for (const sITEMINFO& info : plan.items) {
         sRECORD_ITEM item = {};
         item.slot = slot;
         item.x = 20 + 22 * (slot % 9);
@@ -113,7 +113,7 @@ inline std::vector<uint8_t> MakeRecord(const RecordSpec& spec) {
         ++slot;
         packed += EncodeRLE(&item, r->items + packed, static_cast<int>(sizeof item));
     }
-    r->itemCount = r->page1Count = static_cast<int>(spec.items.size());
+    r->itemCount = r->page1Count = static_cast<int>(plan.items.size());
     r->packedBytes = packed;
     r->size = CHAR_RECORD_ITEMS_OFFSET + packed;
     return bytes;
@@ -142,20 +142,20 @@ inline Holding HoldingOf(const std::string& bytes) {
 }
 
 // The client's warehouse block, as it unpacks what the server sent and as it sends it back.
-struct WareHouseSpec {
+struct WareHousePlan {
     int gold = 0;
     std::vector<sITEMINFO> items; // page 0, slots 0, 1, ...
 };
-inline std::vector<uint8_t> MakeBlock(const WareHouseSpec& spec) {
+inline std::vector<uint8_t> MakeBlock(const WareHousePlan& plan) {
     std::vector<uint8_t> block(sizeof(sWAREHOUSE), 0);
     auto* w = reinterpret_cast<sWAREHOUSE*>(block.data());
     int slot = 0;
-    for (const sITEMINFO& info : spec.items) {
+    for (const sITEMINFO& info : plan.items) {
         sITEM& item = w->items[slot++];
         item.inUse = 1;
         item.info = info;
     }
-    w->gold = spec.gold + WAREHOUSE_MONEY_OFFSET;
+    w->gold = plan.gold + WAREHOUSE_MONEY_OFFSET;
     return block;
 }
 inline Holding HoldingOfWareHouse(const std::string& file) {
@@ -213,7 +213,7 @@ class HoldingsTest : public server_test::ServerTest {
 
     // The account with its character, his record file and his account's warehouse file (none
     // when the block is empty). Call after Start.
-    void MakeCharacter(const char* id, const RecordSpec& record, const WareHouseSpec* wareHouse = nullptr) {
+    void MakeCharacter(const char* id, const RecordPlan& record, const WareHousePlan* wareHouse = nullptr) {
         ASSERT_EQ(AddAccount(id, "pw"), 1);
         // The account file lists the character (its record file written next).
         std::vector<uint8_t> list(CHAR_RECORD_SIZE);
@@ -292,9 +292,9 @@ class HoldingsTest : public server_test::ServerTest {
     }
 
     // A save as the client sends it; the result its acknowledgement carries (-1 without one).
-    int Save(Player& pl, RecordSpec spec) {
-        if (!spec.name && pl.info) spec.name = pl.info->szName;
-        return SaveBytes(pl, MakeRecord(spec));
+    int Save(Player& pl, RecordPlan plan) {
+        if (!plan.name && pl.info) plan.name = pl.info->szName;
+        return SaveBytes(pl, MakeRecord(plan));
     }
     int SaveBytes(Player& pl, const std::vector<uint8_t>& bytes) {
         const auto* record = reinterpret_cast<const sCHAR_RECORD*>(bytes.data());
@@ -314,8 +314,8 @@ class HoldingsTest : public server_test::ServerTest {
     }
     // The window closes with the block as the client left it (its gold beside it): the client's
     // message in its parts.
-    void ReturnWareHouse(Player& pl, const WareHouseSpec& spec, int carried) {
-        std::vector<uint8_t> block = MakeBlock(spec);
+    void ReturnWareHouse(Player& pl, const WareHousePlan& plan, int carried) {
+        std::vector<uint8_t> block = MakeBlock(plan);
         auto* w = reinterpret_cast<sWAREHOUSE*>(block.data());
         std::vector<uint8_t> message(WAREHOUSE_MESSAGE_MAX);
         // The client's balance test: the gold it holds and the warehouse's together as it found them.

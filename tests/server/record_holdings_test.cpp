@@ -26,7 +26,7 @@ TEST_F(RecordHoldingsTest, ASaveHoldingWhatThePlayerCannotHaveIsRefusedAndThePre
     ASSERT_NE(pl.info, nullptr);
     struct Case {
         const char* what;
-        RecordSpec save;
+        RecordPlan save;
         int result;
         Holding kept;       // the player's record afterwards
         const char* logged; // in the event log's line of a refusal
@@ -174,7 +174,7 @@ TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     AreaTable[kField].stage = world_test::TiledGround(0, 0, 10);
     const sITEMINFO axe = Info(AXE, 11, 12), shield = Info(SHIELD, 13, 14), ring = Info(RING, 21, 22);
     const sITEMINFO found = Info(AXE, 41, 42), kept = Info(SHIELD, 51, 52);
-    const WareHouseSpec wareHouse{2500, {ring}};
+    const WareHousePlan wareHouse{2500, {ring}};
     ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 4200, {axe, shield}, kField}, &wareHouse));
     // A monster's drop lies at the player's feet: gold and an item.
     ItemHolder gold = world_test::HolderOf(ITEM_CODE_GOLD), item = world_test::HolderOf(found.code);

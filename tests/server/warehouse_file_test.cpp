@@ -493,7 +493,7 @@ TEST_F(WareHouseIntakeTest, MovesBetweenBagAndWareHouseKeepEveryCoinAndItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string id = "acct" + std::to_string(++n), name = "Hero" + std::to_string(n);
-        const WareHouseSpec stored{2500, {ring}};
+        const WareHousePlan stored{2500, {ring}};
         ASSERT_NO_FATAL_FAILURE(MakeCharacter(id.c_str(), {name.c_str(), 4200, {axe}}, &stored));
         Player pl = Enter(id.c_str(), name.c_str());
         ASSERT_NE(pl.info, nullptr);
