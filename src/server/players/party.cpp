@@ -19,6 +19,7 @@
 #include "win32.h"
 #include "world/item_serial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -641,6 +642,9 @@ int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer
         StampItemSerial(&item);
         m->nGoldShared =
             static_cast<int32_t>(static_cast<uint32_t>(m->nGoldShared) + static_cast<uint32_t>(amount));
+        // A member's share is gold he may rightly hold: his saves keep it.
+        m->nMoney =
+            static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(m->nMoney) + amount, INT32_MAX));
         LogItemRuleEvent(m, static_cast<int>(item.code), &item, 0);
         uint8_t msg[ITEM_RECEIVED_SIZE] = {};
         Put32(msg, 0, ITEM_RECEIVED_SIZE);

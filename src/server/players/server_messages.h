@@ -107,6 +107,7 @@ enum {
     TEXT_GIFT_WRONG_KEY,
     TEXT_GIFT_RECEIVED, // the item's name
     TEXT_TIMED_GIFT,    // the item's name
+    TEXT_GIFT_NOT_SAVED,
     // The event monsters' names: the event summon table's three rows, the castle event table's five.
     TEXT_SUMMON_MONSTER_1,
     TEXT_SUMMON_MONSTER_2,

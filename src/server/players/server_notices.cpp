@@ -16,6 +16,7 @@
 #include "server/log/item_log_records.h"
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/rules/server_rules.h"
@@ -61,6 +62,7 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
     "The gift number is not right.",
     "You received %s.",
     "A gift for you: %s.",
+    "The gift cannot be given now: the gift list could not be written. Please try again later.",
     "Festival Hopy",
     "Festival Goblin",
     "Festival Golem",
@@ -464,8 +466,7 @@ int ReportPlayerOnLeave(rsPLAYINFO* player) {
             LogPlayerEvent(player, LEVEL_CAP_LOG_KIND, level, before, 0, "", LEVEL_CAP_LOG_REASON);
     }
     ReportCharacterOnLeave(3, address, player->szID, player->szName, player->szPremiumCode, 1, info.classCode,
-                           GetCharExp(&info), info.level,
-                           player->nMoney - player->StoreState.nWareHouseMoney);
+                           GetCharExp(&info), info.level, GetCarriedGoldCeiling(player));
     const int32_t left = player->dwPremiumExpiry > 0 ? (player->dwPremiumExpiry - dwServerClock) / 60 : 0;
     ReportAccountOnLeave(257, address, player->szID, player->szName, player->szPremiumCode, info.classCode,
                          "",
@@ -516,7 +517,7 @@ int WriteAdminLog(rsPLAYINFO* player, const char* text, int level) {
 int PayWithText(rsPLAYINFO* player, const void* request) {
     if (!player || !request) return 0;
     const int32_t amount = ReadInt(request, PAY_AMOUNT);
-    if (amount <= 0 || player->nMoney < amount) return 0;
+    if (amount <= 0 || GetCarriedGoldCeiling(player) < amount) return 0;
     player->nMoney -= amount;
     OnMoneyPaid(player, amount, PAYMENT_REASON);
     ReportPayment(player, amount);

@@ -8,6 +8,7 @@
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
 #include "server/players/character_values.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
 #include "world/char_record.h"
@@ -17,6 +18,7 @@
 #include "win32.h"
 #include "win32_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +166,8 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
         state.bClassSeen = 1;
     }
     if (record->info.classCode != state.classCode) return Refuse(trans, RECORD_OTHER_CLASS, true);
+    const int holdings = rsCheckSaveHoldings(player, record);
+    if (holdings != RECORD_STORED) return Refuse(trans, holdings, true);
     return RECORD_STORED;
 }
 
@@ -190,7 +194,10 @@ int StoreLargeRecord(sCHAR_RECORD* record, rsPLAYINFO* player) {
     uint8_t* cache = player->lpRecordDataBuff;
     player->lpRecordDataBuff = reinterpret_cast<uint8_t*>(record);
     rsMergeDropList(player);
+    // The check counts items by clearing what it finds: the player plays on with his lists whole.
+    const std::vector<rsITEM_KEY> tracked(std::begin(player->ItemTrack), std::end(player->ItemTrack));
     rsCheckRecordItems(player, record);
+    std::copy(tracked.begin(), tracked.end(), player->ItemTrack);
     player->lpRecordDataBuff = cache;
     // Written at once, away from the world step; it stays readable in the queue until it is.
     if (!rsQueueRecordSave(record, player, path, backup, 0, 0)) {
@@ -210,6 +217,12 @@ sTRANS_RECORD_DATA* GetTransRecordData(rsPLAYINFO* player) {
     if (!player) return nullptr;
     if (!player->TransRecordData) player->TransRecordData = calloc(1, sizeof(sTRANS_RECORD_DATA));
     return static_cast<sTRANS_RECORD_DATA*>(player->TransRecordData);
+}
+
+void rsWriteCachedRecordBehind(rsPLAYINFO* player) {
+    if (!player || !player->lpRecordDataBuff) return;
+    const int size = RecordSizeOf(player->lpRecordDataBuff);
+    if (size > 0 && size <= RECORD_CACHE_LIMIT) WriteBehind(player);
 }
 
 int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part, int messageSize,
@@ -262,6 +275,7 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
     // maximum).
     KeepPlayerValues(player, values);
     ApplyServerValues(record, player);
+    rsKeepSaveHoldings(player, record);
     if (size <= RECORD_CACHE_LIMIT) {
         std::memcpy(player->lpRecordDataBuff, record, static_cast<size_t>(size));
         WriteBehind(player);

@@ -55,6 +55,10 @@ struct sTRANS_RECORD_DATA {
 // Allocates the player's reassembly buffer when it has none; the buffer or null.
 sTRANS_RECORD_DATA* GetTransRecordData(rsPLAYINFO* player);
 
+// The player's cached record, which the server changed after it was accepted (a warehouse
+// return), goes to its file behind the world step as an accepted save does.
+void rsWriteCachedRecordBehind(rsPLAYINFO* player);
+
 // Takes one received part (its message is messageSize bytes): 1 when the record is complete and
 // stored, 0 when more parts are to come, else one of the negative results above.
 int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part, int messageSize,

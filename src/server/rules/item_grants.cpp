@@ -9,6 +9,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
+#include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
 #include "world/experience.h"
 #include "world/item_serial.h"
@@ -71,6 +72,8 @@ void MakeGoldItem(sITEMINFO* item, int amount) {
 
 int SendItemToPlayer(rsPLAYINFO* player, const sITEMINFO* item) {
     if (!player || !player->lpsmSock || !item) return 0;
+    // Every item the server hands over is one the player's saves may hold.
+    TrackGivenItem(player, item);
     uint8_t message[ITEM_RECEIVED_SIZE];
     BuildDelivery(message, item);
     return player->lpsmSock->Send(message, ITEM_RECEIVED_SIZE, 1);

@@ -23,7 +23,8 @@ sDEF_ITEMINFO* FindItemDefinitionAnyKey(uint32_t code);
 // A gold item of the amount: its code, the name "<amount> Gold" and the amount; not stamped.
 void MakeGoldItem(sITEMINFO* item, int amount);
 
-// Sends the item as an item delivery: 0 without a connection, else the send's result.
+// Sends the item as an item delivery, tracked as the player's (TrackGivenItem): 0 without a
+// connection (nothing is tracked), else the send's result.
 int SendItemToPlayer(rsPLAYINFO* player, const sITEMINFO* item);
 // Makes the item of a code (no class, second key 0) and sends it unstamped; 1 also when no
 // definition has the code, 0 without a player.
