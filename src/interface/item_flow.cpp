@@ -239,11 +239,11 @@ int UpdateItemAttributes(sITEMINFO* item) {
 }
 
 int OnShopItemList(int code, const void* message, int length) {
-    if (code != static_cast<int>(MSG_SHOP_ITEM_LIST) || !message || length < 32) return 1;
+    sSHOP_LIST_HEAD head;
+    if (code != static_cast<int>(MSG_SHOP_ITEM_LIST) || !ReadMessage(message, length, &head)) return 1;
     const auto* bytes = static_cast<const uint8_t*>(message);
-    int32_t kind = 0, count = 0;
-    std::memcpy(&kind, bytes + 8, 4);
-    std::memcpy(&count, bytes + 12, 4);
+    const int32_t kind = head.kind;
+    int32_t count = head.count;
     if (kind < SHOP_TAB_ATTACK || kind > SHOP_TAB_SINGLE) {
         Logger::Instance()->Log(LOG_GAME, "shop list of unknown kind %d dropped", kind);
         return 1;
@@ -256,7 +256,7 @@ int OnShopItemList(int code, const void* message, int length) {
     if (count < 0) count = 0;
     static sITEMINFO Blocks[SHOP_HALF_ITEMS];
     int unpacked = 0;
-    int at = 32;
+    int at = SHOP_LIST_HEAD_SIZE;
     while (unpacked < count && at < length) {
         sITEMINFO& block = Blocks[unpacked];
         block = {};

@@ -21,6 +21,7 @@
 #include "net/message_reader.h"
 #include "messages/net_services.h"
 #include "net/protocol.h"
+#include "protocol/window_signals.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
 #include "messages/skill_requests.h"
@@ -48,7 +49,6 @@ DWORD ClassMasterQuietUntil = 0;
 
 namespace {
 
-constexpr uint32_t MSG_OPEN_WINDOW = 0x48470024;
 constexpr uint32_t MSG_CLASS_MASTER = 0x48470045;
 constexpr uint32_t MSG_OPEN_WINDOW_6 = 0x48470049;
 constexpr uint32_t MSG_EVENT_END = 0x4847004A;
@@ -319,9 +319,11 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         if (fury) fury->OnBarValues(message, size);
         break;
     case MSG_OPEN_WINDOW: {
-        if (!m.Fits(0, 20) || GuideMapState) break;
-        const int id = m.Int32(12);
-        if (id >= 0 && id <= WINDOW_ID_MAX) InterfaceMainBar::OpenWindow(id, m.Int32(8), m.Int32(16));
+        if (!m.Fits(0, OPEN_WINDOW_READ_SIZE) || GuideMapState) break;
+        const int id = m.Int32(offsetof(sOPEN_WINDOW, windowId));
+        if (id >= 0 && id <= WINDOW_ID_MAX)
+            InterfaceMainBar::OpenWindow(id, m.Int32(offsetof(sOPEN_WINDOW, value)),
+                                         m.Int32(offsetof(sOPEN_WINDOW, parameter)));
         break;
     }
     case MSG_CLASS_MASTER:

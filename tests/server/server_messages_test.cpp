@@ -10,6 +10,7 @@
 #include "server/players/player_messages.h"
 #include "server/rules/player_combat_values.h"
 #include "server/world/server_world.h"
+#include "protocol/shop_messages.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 
@@ -116,7 +117,7 @@ TEST_F(ServerMessagesTest, ShopListsSkipEmptyListsAndStayBelowTheLimit) {
     EXPECT_EQ(SendNpcShopLists(a.client.c, npc.get()), 1);
 
     const std::vector<BYTE> first = Next(a);
-    ASSERT_EQ(Code(first), MSG_NPC_SHOP);
+    ASSERT_EQ(Code(first), MSG_SHOP_ITEM_LIST);
     EXPECT_EQ(Word(first, 8), 1);
     EXPECT_EQ(Word(first, 12), 27); // 32 + 27 x 300 = 8132; one more would reach 8192
     EXPECT_EQ(Word(first, 0), 32 + 27 * 300);
@@ -124,7 +125,7 @@ TEST_F(ServerMessagesTest, ShopListsSkipEmptyListsAndStayBelowTheLimit) {
     EXPECT_EQ(first[32], 1);
     EXPECT_EQ(first[32 + 26 * 300], 27);
     const std::vector<BYTE> second = Next(a);
-    ASSERT_EQ(Code(second), MSG_NPC_SHOP);
+    ASSERT_EQ(Code(second), MSG_SHOP_ITEM_LIST);
     EXPECT_EQ(Word(second, 8), 3);
     EXPECT_EQ(Word(second, 12), 1);
     EXPECT_EQ(second.size(), static_cast<size_t>(32 + 300));
@@ -347,7 +348,8 @@ TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {
         {"window 7", [&] { return SendOpenWindow7(c); }, 0x4847004D, {0, 71, 0, 0}},
         {"window 10", [&] { return SendOpenWindow10(c); }, 0x50325000, {0, 0, 0, 0}},
         {"window 12", [&] { return SendOpenWindow12(c); }, 0x484700A6, {0, 0, 0, 0}},
-        {"window by id", [&] { return SendOpenWindowById(c, 9); }, 0x48470024, {9, 81, 82, 0}},
+        // The window's id where the client reads it (a mend: at +8 the client took it for the value).
+        {"window by id", [&] { return SendOpenWindowById(c, 9); }, 0x48470024, {81, 9, 82, 0}},
         {"data window", [&] { return SendOpenWindowData(c); }, 0x48470048, {0, 0, 0, 0}},
         {"clan board", [&] { return SendClanBoardSignal(c); }, 0x4847004A, {0, 0, 0, 0}},
         {"clan state", [&] { return SendClanStateSignal(c); }, 0x4847004F, {0, 0, 0, 0}},

@@ -1,7 +1,8 @@
 // The attack messages a player's client sends: the area attack handed to its handler, and the
-// single-target attack, which the server judges the way it judges an area attack: the attacker and
-// field are the connection's, the serial must rise, the target is a living monster of the player's
-// area near it, the values are held to the server's and the damage is the server's own roll.
+// single-target attack, which on a non-player character is a talk and otherwise the server judges the way it
+// judges an area attack: the attacker and field are the connection's, the serial must rise, the target is a
+// living monster of the player's area near it, the values are held to the server's and the damage is the
+// server's own roll.
 #include "server/combat/combat.h"
 
 #include "server/combat/combat_rules.h"
@@ -12,6 +13,7 @@
 #include "messages/attack_messages.h"
 #include "net/message_reader.h"
 #include "server/core/player_table.h"
+#include "server/rules/npc_talk.h"
 #include "units/unit.h"
 
 #include <cstring>
@@ -94,6 +96,12 @@ int TakeAreaAttack(rsPLAYINFO* player, const MessageReader& m) {
 int TakeSingleAttack(rsPLAYINFO* player, const MessageReader& m) {
     uint8_t message[ATTACK_SIZE] = {};
     if (!m.Copy(0, ATTACK_SIZE, message)) return 0;
+    // A blow at a non-player character is a talk: answered when the player may talk to it, and
+    // otherwise quietly nothing.
+    if (smUNIT* npc = FindNpcBySerial(Get32(message, SINGLE_TARGET))) {
+        TalkToNpc(player, npc);
+        return 1;
+    }
     HandleSingleAttack(player, message);
     return 1;
 }

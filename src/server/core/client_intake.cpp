@@ -36,10 +36,12 @@
 #include "server/rules/castle_siege.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/npc_shop.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "protocol/keep_alive.h"
+#include "protocol/shop_messages.h"
 #include "world/char_record.h"
 
 #include <algorithm>
@@ -299,6 +301,9 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeCharInfoRequest,
      {}},
     {MSG_WAREHOUSE_OPEN, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
+    // The NPC shop: a purchase from the keeper the player talks to, a sale to him.
+    {MSG_SHOP_BUY, SHOP_BUY_SIZE, SHOP_BUY_SIZE, CLIENT_IN_GAME, TakeShopBuy, {}},
+    {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
     // Keep-alives and the link set-up.

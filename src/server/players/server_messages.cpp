@@ -18,6 +18,8 @@
 #include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
+#include "protocol/shop_messages.h"
+#include "protocol/window_signals.h"
 #include "units/unit.h"
 #include "world/monster_rules.h"
 
@@ -36,7 +38,6 @@ constexpr uint32_t MSG_WINDOW_6 = 0x48470049;
 constexpr uint32_t MSG_WINDOW_7 = 0x4847004D;
 constexpr uint32_t MSG_WINDOW_10 = 0x50325000;
 constexpr uint32_t MSG_WINDOW_12 = 0x484700A6;
-constexpr uint32_t MSG_WINDOW_BY_ID = 0x48470024;
 constexpr uint32_t MSG_WINDOW_DATA = 0x48470048;
 constexpr uint32_t MSG_CLAN_BOARD = 0x4847004A;
 constexpr uint32_t MSG_CLAN_STATE = 0x4847004F;
@@ -110,8 +111,11 @@ int SendOpenWindow12(smCONNECTION* connection) {
     return SendSignal(connection, MSG_WINDOW_12);
 }
 int SendOpenWindowById(smCONNECTION* connection, int windowId) {
-    return SendSignal(connection, MSG_WINDOW_BY_ID, windowId, MessageSettings.windowValueA,
-                      MessageSettings.windowValueB);
+    if (!connection) return 0;
+    // The window's id where the client reads it (+12), the two settings around it.
+    const sOPEN_WINDOW m =
+        MakeOpenWindow(windowId, MessageSettings.windowValueA, MessageSettings.windowValueB);
+    return connection->Send(&m, sizeof m, 1);
 }
 int SendOpenWindowData(smCONNECTION* connection) {
     return SendSignal(connection, MSG_WINDOW_DATA);
@@ -181,23 +185,16 @@ int SendNoticeRing() {
 
 int SendNpcShopLists(smCONNECTION* connection, smUNIT* npc) {
     if (!connection || !npc) return 0;
-    static uint8_t message[NPC_SHOP_LIMIT]; // the window thread's, under csServerUpdate
+    static uint8_t message[SHOP_LIST_LIMIT]; // the window thread's, under csServerUpdate
     for (int k = 0; k < 3; ++k) {
         const int entries = std::clamp(npc->shopCounts[k], 0, MONSTER_SHOP_ITEMS);
         if (entries == 0) continue;
-        std::memset(message, 0, NPC_SHOP_HEADER_SIZE);
-        int size = NPC_SHOP_HEADER_SIZE, count = 0;
+        int size = BeginShopList(message, k + 1);
         for (int i = 0; i < entries; ++i) {
             const sDEF_ITEMINFO* def = npc->shopItems[k][i];
-            if (!def) continue;
-            const int packed = def->packedSize;
-            if (packed <= 0 || packed > ITEM_DEF_PACKED_SIZE || size + packed >= NPC_SHOP_LIMIT) continue;
-            std::memcpy(message + size, def->packedItem, static_cast<size_t>(packed));
-            size += packed;
-            ++count;
+            if (!def || def->packedSize > ITEM_DEF_PACKED_SIZE) continue;
+            AppendShopListItem(message, &size, def->packedItem, def->packedSize);
         }
-        const int32_t head[4] = {size, static_cast<int32_t>(MSG_NPC_SHOP), k + 1, count};
-        std::memcpy(message, head, sizeof head);
         connection->Transmit(message, size, 1);
     }
     return 1;

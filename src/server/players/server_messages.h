@@ -13,7 +13,6 @@ struct SYSTEMTIME;
 
 // Codes of the messages built here that no other part of the game names.
 constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
-constexpr uint32_t MSG_NPC_SHOP = 0x48470054;
 constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
 constexpr uint32_t MSG_UNIT_INFO_SHORT = 0x4847004C;
 constexpr uint32_t MSG_SERVER_INFO = 0x484700C0;
@@ -32,8 +31,6 @@ constexpr uint32_t MSG_DAILY_RESET = 0x48470078;
 constexpr int SIGNAL_SIZE = 24;
 constexpr int NOTICE_HEADER_SIZE = 32; // a notice text's message: text length + this
 constexpr int PLAYER_TEXT_MAX = 255;
-constexpr int NPC_SHOP_HEADER_SIZE = 32;
-constexpr int NPC_SHOP_LIMIT = 8192; // a shop list stays below it
 constexpr int SIEGE_SCORE_SIZE = 176;
 constexpr int SIEGE_SCORE_KIND = 4384;
 constexpr int SIEGE_SCORE_ENTRIES = 100;

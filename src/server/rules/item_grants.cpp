@@ -14,6 +14,8 @@
 #include "world/experience.h"
 #include "world/item_serial.h"
 
+#include "win32.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +53,7 @@ int GiveForClass(rsPLAYINFO* player, const sDEF_ITEMINFO* def, uint32_t code, in
     } else {
         MakeItemFromDefinition(&item, def, n);
     }
+    StampGivenItem(&item);
     SendItemToPlayer(player, &item);
     return 1;
 }
@@ -70,6 +73,17 @@ void MakeGoldItem(sITEMINFO* item, int amount) {
     item->reserved204 = amount;
 }
 
+int StampGivenItem(sITEMINFO* item) {
+    if (!item) return 0;
+    // The serial a stamp gives (the tick count and the counter before it rises), for every family.
+    const int32_t counter = ItemSerialCounter;
+    SkipItemSerial();
+    item->serial = static_cast<int32_t>(GetTickCount() + static_cast<DWORD>(counter));
+    item->checksum = GetItemChecksum(item, item->serial);
+    item->buildStamp = ITEM_STAMP_VERSION;
+    return 1;
+}
+
 int SendItemToPlayer(rsPLAYINFO* player, const sITEMINFO* item) {
     if (!player || !player->lpsmSock || !item) return 0;
     // Every item the server hands over is one the player's saves may hold.
@@ -86,6 +100,7 @@ sDEF_ITEMINFO* GiveItemByCodeGetDefinition(rsPLAYINFO* player, uint32_t code) {
     sITEMINFO item;
     std::memset(&item, 0, sizeof item);
     MakeItemFromDefinition(&item, def, 0);
+    StampGivenItem(&item);
     SendItemToPlayer(player, &item);
     return def;
 }
