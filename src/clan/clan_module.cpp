@@ -176,6 +176,10 @@ int CloseClanModule() {
     }
     ClanChatWindow.Release();
     ClanMainMenu.Release();
+    // The textures the game's start loaded for the level-up hint and its guide go with the
+    // interface (the next start loads them again).
+    ClanLevelHint.Clear();
+    ClanGuideWindow.Clear();
     CloseVoiceChat();
     return 1;
 }

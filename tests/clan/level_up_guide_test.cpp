@@ -413,6 +413,7 @@ TEST(LevelUpHintStartTest, TheHintsIconAndLabelShowWithoutTheClanService) {
     // The icon's box runs from (9, 12), the label's from (49, 19) and over the icon.
     EXPECT_EQ(device->Pixel(20, 40) & 0xFFFFFF, ICON);
     EXPECT_EQ(device->Pixel(100, 30) & 0xFFFFFF, LABEL);
+    CloseClanModule();
     FreeImageMaterials();
     CloseTextureList();
     InitTextureList();
