@@ -1,10 +1,12 @@
 // The whole game against the project's own server: the client of this process, on the headless
 // platform layer and driven by the input the window system would deliver, fetches its start-up
 // files from a local update host, logs in to the built `server` program with a new local account,
-// makes a character, enters the home town (and, in the fight's scenario, walks into the forest by
-// the town and kills the weak monster there: the experience arrives, its drop is picked up, the
-// monsters' hits land), saves and quits; the server is stopped as a service manager stops it and keeps the
-// character, which a second login finds as it was left.
+// makes a character, enters the home town (where it walks, says a line and shouts one and finds
+// both, with the server's relay of the shout, in the pinned chat box; or, in the fight's scenario,
+// walks into the forest by the town and kills the weak monster there: the experience arrives, its
+// drop is picked up, the monsters' hits land), saves and quits; the server is stopped as a service
+// manager stops it and keeps the character, which a second login finds as it was left. A third
+// scenario holds the button on the weak monster (one strike) and then clicks it to a kill.
 //
 // The frames at the login, selection and field screens are kept under the build folder, in
 // e2e/frames/ (login.png, select.png, field.png, and relogin_*.png for the second login).
