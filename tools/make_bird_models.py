@@ -16,7 +16,6 @@ import math
 import os
 import sys
 
-import make_sample_models
 from make_sample_models import bone_object, cell_pixel, local_position, material_list, scene, skin_meshes
 from sample_files import write_bmp, write_text
 
@@ -77,8 +76,6 @@ def write_bird(path, material, bitmap, last, path_of):
 
 
 def main():
-    # A bird flies its own path in its file, drawn as the effects place it: it is kept as laid out.
-    make_sample_models.FACE_FRONT = False
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     root = os.path.join(data, "effect", "objanimationdata")
     birds = [

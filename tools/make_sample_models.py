@@ -48,9 +48,9 @@ TICKS = 160  # ticks per frame of the authoring tool
 # y negated), so that the files face -y, the authoring tool's front, as the game's models do: the
 # game draws a unit turned by (-heading - 2048), which makes a model facing -y face its heading (a
 # figure facing +y walked backwards and showed its back on the selection screen and in the
-# portrait). The turn keeps left and right: it is a rotation, not a mirror. Writers of models whose
-# drawing turns them otherwise set it off.
-FACE_FRONT = True
+# portrait). The turn keeps left and right: it is a rotation, not a mirror. This file's main and
+# the pets' turn their figures; the other tools that borrow these writers keep their layouts.
+FACE_FRONT = False
 
 
 def placed(p):
@@ -682,6 +682,8 @@ def shadow_pixel(x, y):
 
 
 def main():
+    global FACE_FRONT
+    FACE_FRONT = True
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     char = os.path.join(data, "char", "sample")
     write_hero(os.path.join(char, "hero.ase"))
