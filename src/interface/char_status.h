@@ -59,6 +59,9 @@ int ChatLinesInShownTab();
 // state and the guide pet's hint; 1 when over one. A click selects the tab or cycles the size.
 int CharStatusChatHover(int x, int y);
 int CharStatusChatClick(int x, int y, int rightButton);
+// The same rectangles without the hover state and the hint: 1 when a press there is the chat
+// frame's.
+int ChatFrameButtonAt(int x, int y);
 // The chat scroll thumb: placed from the scroll (or, while dragged, the scroll from the mouse);
 // 0 when the shown lines need no scrolling. A press on it starts the drag: 1.
 int UpdateChatThumb();

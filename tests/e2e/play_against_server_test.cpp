@@ -1,10 +1,12 @@
 // The whole game against the project's own server: the client of this process, on the headless
 // platform layer and driven by the input the window system would deliver, fetches its start-up
 // files from a local update host, logs in to the built `server` program with a new local account,
-// makes a character, enters the home town (and, in the fight's scenario, walks into the forest by
-// the town and kills the weak monster there: the experience arrives, its drop is picked up, the
-// monsters' hits land), saves and quits; the server is stopped as a service manager stops it and keeps the
-// character, which a second login finds as it was left.
+// makes a character, enters the home town (where it walks, says a line and shouts one and finds
+// both, with the server's relay of the shout, in the pinned chat box; or, in the fight's scenario,
+// walks into the forest by the town and kills the weak monster there: the experience arrives, its
+// drop is picked up, the monsters' hits land), saves and quits; the server is stopped as a service
+// manager stops it and keeps the character, which a second login finds as it was left. A third
+// scenario holds the button on the weak monster (one strike) and then clicks it to a kill.
 //
 // The frames at the login, selection and field screens are kept under the build folder, in
 // e2e/frames/ (login.png, select.png, field.png, and relogin_*.png for the second login).
@@ -27,7 +29,13 @@
 #include "world/char_record.h"
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
+#include "interface/interface_states.h"
+#include "messages/chat_filters.h"
+#include "net/chat_channels.h"
+#include "net/chat_history.h"
+#include "net/chat_log.h"
 #include "support/http_test_server.h"
+#include "support/recording_font.h"
 #include "support/server_process.h"
 #include "winsock.h"
 
@@ -95,6 +103,15 @@ struct ScenarioGlobals {
     ScopedBytes<decltype(DropItems)> drops{DropItems};
     ScopedBytes<sRECEIVED_ITEM_RING> deliveries{ReceivedItemRing};
     ScopedValue<sRECEIVED_ATTACK_COUNTS> attacksTaken{ReceivedAttackCounts, sRECEIVED_ATTACK_COUNTS{}};
+    // The chat the scenario says and the box it pins.
+    std::unique_ptr<ScopedBytes<smCHAT_LOG_RING>> chatLog =
+        std::make_unique<ScopedBytes<smCHAT_LOG_RING>>(ChatLogRing);
+    std::unique_ptr<ScopedBytes<sCHAT_CHANNEL_RINGS>> chatChannels =
+        std::make_unique<ScopedBytes<sCHAT_CHANNEL_RINGS>>(ChatChannelRings);
+    ScopedBytes<sCHAT_INPUT_HISTORY> chatInputs{ChatInputHistory};
+    ScopedBytes<sCHAT_FILTER_STATE> chatFilters{ChatFilterState};
+    ScopedValue<int> chatShown{ChatShowCounter}, chatScroll{ChatHistoryScroll}, chatMode{ChatMode},
+        chatPinned{InterfaceMainBar::chatPinned};
     ~ScenarioGlobals() { ForgetRegFile(); }
 };
 
@@ -673,6 +690,65 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
     }
 
+    // The left button pressed on a weak monster and held: the player walks up and strikes once.
+    // The end of the strike lets the target go, and nothing takes it again while the button stays
+    // down: a held button strikes no more (one click a strike, as the README says).
+    void HoldTheButtonOnTheWeakMonster() {
+        smUNIT* own = PlayerUnit;
+        smUNIT* chosen = nullptr;
+        POINT at{};
+        // The pointer goes over the nearest one that comes out, and the button is pressed once a
+        // frame found it under the pointer.
+        const bool aimed = FramesUntil(
+            [&] {
+                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                if (shown.empty()) return false;
+                if (chosen && IsLivingWeakMonster(lpHoverChar) && lpHoverChar == chosen) return true;
+                chosen = shown.front();
+                int rect[4];
+                if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
+                                            nullptr) <= 0)
+                    return false;
+                at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                MoveTo(at.x, at.y);
+                return false;
+            },
+            60s);
+        ASSERT_TRUE(aimed) << "no " << kWeakMonster << " came under the pointer; " << MonstersShown() << "\n"
+                           << ServerLogs();
+        const int32_t expBefore = own->smCharInfo.expLow;
+        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        int strikes = 0;
+        bool striking = false;
+        auto countStrikes = [&] {
+            const bool now = MotionOfUnit(own) == MOTION_STATE_ATTACK;
+            if (now && !striking) ++strikes;
+            striking = now;
+        };
+        // Up to the monster, the strike, and its end.
+        const bool struck = FramesUntil(
+            [&] {
+                countStrikes();
+                return strikes > 0 && !striking;
+            },
+            30s);
+        ASSERT_TRUE(struck) << "the held button never struck; " << MonstersShown() << "\n" << ServerLogs();
+        EXPECT_EQ(LeftButtonHeld, 1) << "the button is still down";
+        EXPECT_EQ(lpTargetChar, nullptr) << "the end of the strike lets the target go";
+        // Held on, the button strikes no more.
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        FramesUntil(
+            [&] {
+                countStrikes();
+                return std::chrono::steady_clock::now() >= until;
+            },
+            5s);
+        EXPECT_EQ(strikes, 1) << "a held button struck again; " << MonstersShown();
+        ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        RecordProperty("weapon_held", std::to_string(own->weaponCode));
+        RecordProperty("experience_from_the_hold", std::to_string(own->smCharInfo.expLow - expBefore));
+    }
+
     // The kill's drop lies where the monster fell. With the A key held (the units are then not
     // taken under the pointer, as the monsters around would be) the pointer goes over it and the
     // button is pressed: the player walks up and asks for it; the server takes it off the ground,
@@ -774,6 +850,64 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Frames(20);
     }
 
+    // The lines the pinned chat box shows in the next frame: what its history draws at x 16 (each
+    // row a shadow one pixel up and left, then the line).
+    std::vector<std::string> HistoryLines() {
+        testing_support::TextRecordingFont recorder;
+        {
+            ScopedValue<ID3DXFont*> font{TextFont, &recorder};
+            Frames(1);
+        }
+        std::vector<std::string> lines;
+        for (const auto& row : recorder.rows)
+            if (row.x == 16) lines.push_back(row.text);
+        return lines;
+    }
+    // A line typed in the chat input (opened with Enter unless a line said before left it open)
+    // and said with Enter.
+    void SayInTheChat(const char* text) {
+        if (ActiveChatEdit != ChatEdit) Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }, 5s));
+        Type(text);
+        Key(VK_RETURN);
+    }
+    // The chat box pinned with Ctrl+Enter; a line said and a line shouted (an "@" line, which the
+    // server relays to everyone in reach and back to the one who shouted): the history shows the
+    // line said, the shout as the client wrote it and the shout as the server relayed it.
+    void ChatAndReadTheHistory() {
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+        Key(VK_RETURN);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+        ASSERT_TRUE(FramesUntil([&] { return InterfaceMainBar::chatPinned == 1; }, 5s));
+        const std::string said = std::string(kCharacter) + ": well met";
+        const std::string shouted = std::string(kCharacter) + ": anyone near";
+        ASSERT_NO_FATAL_FAILURE(SayInTheChat("well met"));
+        ASSERT_NO_FATAL_FAILURE(SayInTheChat("@anyone near"));
+        auto count = [](const std::vector<std::string>& lines, const std::string& line) {
+            return std::count(lines.begin(), lines.end(), line);
+        };
+        std::vector<std::string> lines;
+        const bool relayed = FramesUntil(
+            [&] {
+                lines = HistoryLines();
+                return count(lines, shouted) >= 2;
+            },
+            20s);
+        std::string shown;
+        for (const std::string& line : lines)
+            shown += "\n  " + line;
+        EXPECT_TRUE(relayed) << "the server's relay of the shout never reached the history; it shows:"
+                             << shown << "\n"
+                             << ServerLogs();
+        EXPECT_EQ(count(lines, said), 1) << "the history shows:" << shown;
+        // The input closed with Escape, the box unpinned.
+        if (ActiveChatEdit) Key(VK_ESCAPE);
+        EXPECT_TRUE(FramesUntil([&] { return ActiveChatEdit == nullptr; }, 5s));
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+        Key(VK_RETURN);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+    }
+
     // Shift+Esc: the quit saves, and ends once the server acknowledged the save.
     void SaveAndQuit() {
         // A quit is refused for ten seconds after a fight.
@@ -812,6 +946,23 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 
     void PlayAndReturn(bool fight);
 
+    // The server's forest brings only its weak monster (the sample's draws among four, and a group
+    // of another fills the spawn point by the border for a while), one at a time: the fight is the
+    // same each run, and a new character outlives it: three at once outstrike his healing when his
+    // client runs behind the server's clock, as on a loaded machine, and he fell.
+    void OneWeakMonsterAtATime() {
+        serverDir.write("game/gameserver/field/fore-1.ase.spm",
+                        "*ACTOR\t\t\"Meadow Grub\"\t100\n*MAX_ACTOR_POS\t1\n*DELAY\t5 20\n*MAX_ACTOR\t1\n");
+        // Nor does one come in a pair.
+        const std::string grub = "game/gameserver/monster/meadow_grub.inf";
+        std::string row = serverDir.read(grub);
+        const std::string pair = "*조직\t\t1 2", single = "*조직\t\t1 1";
+        const size_t group = row.find(pair);
+        ASSERT_NE(group, std::string::npos) << "the weak monster comes in groups no longer";
+        row.replace(group, pair.size(), single);
+        serverDir.write(grub, row);
+    }
+
     // The character's record file, written at logout or by the shutdown save.
     std::filesystem::path RecordFile() const {
         const std::filesystem::path root = serverDir.file("game/DataServer/userdata");
@@ -826,21 +977,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 // and kills the weak monster there), saves and quits; the server is stopped and started again,
 // and a second login finds the character as it was left.
 void PlayAgainstServerTest::PlayAndReturn(bool fight) {
-    // The server's forest brings only its weak monster (the sample's draws among four, and a group
-    // of another fills the spawn point by the border for a while), one at a time: the fight is the
-    // same each run, and a new character outlives it: three at once outstrike his healing when his
-    // client runs behind the server's clock, as on a loaded machine, and he fell.
     if (fight) {
-        serverDir.write("game/gameserver/field/fore-1.ase.spm",
-                        "*ACTOR\t\t\"Meadow Grub\"\t100\n*MAX_ACTOR_POS\t1\n*DELAY\t5 20\n*MAX_ACTOR\t1\n");
-        // Nor does one come in a pair.
-        const std::string grub = "game/gameserver/monster/meadow_grub.inf";
-        std::string row = serverDir.read(grub);
-        const std::string pair = "*조직\t\t1 2", single = "*조직\t\t1 1";
-        const size_t group = row.find(pair);
-        ASSERT_NE(group, std::string::npos) << "the weak monster comes in groups no longer";
-        row.replace(group, pair.size(), single);
-        serverDir.write(grub, row);
+        ASSERT_NO_FATAL_FAILURE(OneWeakMonsterAtATime());
     }
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartClient());
@@ -858,6 +996,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     // walk above is the fight's own.
     if (!fight) {
         ASSERT_NO_FATAL_FAILURE(WalkAhead());
+        ASSERT_NO_FATAL_FAILURE(ChatAndReadTheHistory());
     }
     const smUNITINFO left = PlayerUnit->smCharInfo;
     const int leftX = PlayerUnit->pX >> 8, leftZ = PlayerUnit->pZ >> 8;
@@ -941,6 +1080,22 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
 // carried.
 TEST_F(PlayAgainstServerTest, ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
+}
+
+// What a new player tries first: the button held on a monster strikes once (the strike's end lets
+// the target go); clicking once a strike then kills it, and its experience comes.
+TEST_F(PlayAgainstServerTest, AHeldButtonStrikesOnceAndClicksKillTheWeakMonster) {
+    ASSERT_NO_FATAL_FAILURE(OneWeakMonsterAtATime());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_NO_FATAL_FAILURE(LogIn(""));
+    ASSERT_NO_FATAL_FAILURE(CreateCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3)); // the home town
+    ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
+    ASSERT_NO_FATAL_FAILURE(HoldTheButtonOnTheWeakMonster());
+    ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
 }
 
 } // namespace e2e
