@@ -11,6 +11,7 @@
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/chat_lines.h"
 #include "server/players/party.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_store.h"
@@ -146,6 +147,7 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
         ReloadRecordOnLeave(p);
     NoteLeave(p, LEAVE_RECORD_DONE);
     LeaveParty(p);
+    ForgetWhispersOf(p);
     ReportPlayerOnLeave(p);
     NoteLeave(p, LEAVE_PARTY_DONE);
     if (p->lpsmSock) p->lpsmSock->lpPlayInfo = nullptr;
