@@ -53,7 +53,6 @@ constexpr uint32_t MSG_CLIENT_FLAG = 0x50322030;
 constexpr uint32_t MSG_ATTACK_RESULT = 0x50322040;
 constexpr uint32_t MSG_APPEARANCE = 0x50322070;
 constexpr uint32_t MSG_CLAN_NOTICE_URL = 0x48470036;
-constexpr uint32_t MSG_PARTY_COMMAND = 0x484700A5;
 constexpr uint32_t MSG_KILLED_BY_PLAYER = 0x48470059;
 
 // Status sub-records of a position stream.

@@ -15,6 +15,7 @@
 #include "net/received_items.h"
 #include "messages/request_senders.h"
 #include "net/server_links.h"
+#include "protocol/party_requests.h"
 #include "messages/skill_requests.h"
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
@@ -239,7 +240,8 @@ int TakePartyAcceptRequest(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 int TakePartyCommandRequest(rsPLAYINFO* player, const MessageReader& m) {
-    TakePartyCommand(player, m.Int32(PARTY_REQUEST_VALUE), m.Int32(PARTY_REQUEST_SERIAL));
+    TakePartyCommand(player, m.Int32(offsetof(sPARTY_COMMAND, command)),
+                     m.Int32(offsetof(sPARTY_COMMAND, memberId)));
     return 1;
 }
 
@@ -260,7 +262,7 @@ int TakeQuestCommand(rsPLAYINFO* player, const MessageReader& m) {
 
 sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_PROMPT_ACCEPT, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyAcceptRequest, {}},
-    {MSG_PARTY_COMMAND, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
+    {MSG_PARTY_COMMAND, PARTY_COMMAND_SIZE, PARTY_COMMAND_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
     {MSG_PARTY_POSITIONS,
      PARTY_REBUILD_ROWS_OFFSET,
      PARTY_POSITIONS_SIZE,
