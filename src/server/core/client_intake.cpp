@@ -16,6 +16,7 @@
 #include "messages/request_senders.h"
 #include "net/server_links.h"
 #include "protocol/party_requests.h"
+#include "protocol/trade_messages.h"
 #include "messages/skill_requests.h"
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
@@ -38,6 +39,7 @@
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
 #include "server/rules/npc_shop.h"
+#include "server/rules/player_trade.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
@@ -269,6 +271,31 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakePartyRebuild,
      {{8, SENDER_SERIAL}}},
+    // Trades between players: each step goes to the partner only; the server settles the trade.
+    {MSG_TRADE_REQUEST,
+     TRADE_REQUEST_SIZE,
+     TRADE_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeRequest,
+     {{offsetof(sTRADE_REQUEST_MESSAGE, ownId), SENDER_SERIAL}}},
+    {MSG_TRADE_ITEMS,
+     TRADE_ITEMS_HEADER,
+     TRADE_ITEMS_MAX_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeItems,
+     {{offsetof(sTRADE_ITEMS_HEAD, ownId), SENDER_SERIAL}}},
+    {MSG_TRADE_FINISH,
+     TRADE_FINISH_SIZE,
+     TRADE_FINISH_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeFinish,
+     {{offsetof(sTRADE_FINISH, ownId), SENDER_SERIAL}}},
+    {MSG_TRADE_OFFER_CHECK,
+     TRADE_CHECK_SIZE,
+     TRADE_CHECK_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeKeys,
+     {{offsetof(sTRADE_KEYS, ownId), SENDER_SERIAL}}},
     // Attacks: the attacker and field are the connection's whatever the message says.
     {MSG_ATTACK, ATTACK_SIZE, ATTACK_SIZE, CLIENT_IN_GAME, TakeSingleAttack, {}},
     {MSG_AREA_ATTACK, AREA_ATTACK_HEADER, AREA_ATTACK_MAX_SIZE, CLIENT_IN_GAME, TakeAreaAttack, {}},

@@ -15,6 +15,7 @@
 #include "server/players/party.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_store.h"
+#include "server/rules/player_trade.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
@@ -148,6 +149,7 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
     NoteLeave(p, LEAVE_RECORD_DONE);
     LeaveParty(p);
     ForgetWhispersOf(p);
+    EndTradeOf(p);
     ReportPlayerOnLeave(p);
     NoteLeave(p, LEAVE_PARTY_DONE);
     if (p->lpsmSock) p->lpsmSock->lpPlayInfo = nullptr;
