@@ -46,7 +46,9 @@ void StartQuietTime() {
 
 int SendShopViewRequest(smUNIT* unit) {
     if (!unit) return 0;
-    return SendAreaCommand(MSG_PSHOP_VIEW, 0, static_cast<int>(unit->serverId), OwnId(), 0);
+    const sPSHOP_ASK ask = MakePersonalShopViewAsk(static_cast<int32_t>(unit->serverId), OwnId());
+    smCONNECTION* area = GetAreaConnection();
+    return area ? LinkSend(area, &ask, sizeof ask, 1) : 0;
 }
 
 int SendTradeRequest(int targetId, int step) {

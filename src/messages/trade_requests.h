@@ -3,6 +3,7 @@
 
 #include "protocol/fund_messages.h"
 #include "protocol/gift_messages.h"
+#include "protocol/personal_shop_messages.h"
 #include "protocol/trade_messages.h"
 
 #include <cstdint>
@@ -14,10 +15,6 @@ constexpr uint32_t MSG_SHOP_CLOSE = 0x484700DB;
 constexpr uint32_t MSG_BOX_RESULT = 0x48478A10;
 constexpr uint32_t MSG_TRADE_CONFIRM = 0x48478A12;
 constexpr uint32_t MSG_AMOUNT_BOX = 0x48478A14;
-constexpr uint32_t MSG_PSHOP_VIEW = 0x48478AA0;
-constexpr uint32_t MSG_PSHOP_DATA = 0x48478AB0;
-// Asks the area server for the sign text of a character's open shop.
-constexpr uint32_t MSG_PSHOP_SIGN = 0x48478AC0;
 constexpr uint32_t MSG_PSHOP_BUY = 0x48478AD0;
 
 // The quiet time after a trade list, check or finish: no cancel, quit or unit step meanwhile.
