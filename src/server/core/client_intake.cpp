@@ -16,6 +16,7 @@
 #include "messages/request_senders.h"
 #include "net/server_links.h"
 #include "protocol/party_requests.h"
+#include "protocol/personal_shop_messages.h"
 #include "protocol/trade_messages.h"
 #include "messages/skill_requests.h"
 #include "server/accounts/login_messages.h"
@@ -29,6 +30,7 @@
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
 #include "server/players/party.h"
+#include "server/players/personal_shops.h"
 #include "server/players/player_reports.h"
 #include "server/players/server_messages.h"
 #include "server/players/unit_streams.h"
@@ -296,6 +298,16 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeTradeKeys,
      {{offsetof(sTRADE_KEYS, ownId), SENDER_SERIAL}}},
+    // Personal shops: the owner's title and contents, a viewer's asks.
+    {MSG_PSHOP_TITLE, PSHOP_TITLE_SIZE, PSHOP_TITLE_SIZE, CLIENT_IN_GAME, TakeShopTitle, {}},
+    {MSG_PSHOP_SIGN, PSHOP_ASK_SIZE, PSHOP_ASK_SIZE, CLIENT_IN_GAME, TakeShopSignAsk, {}},
+    {MSG_PSHOP_VIEW, PSHOP_ASK_SIZE, PSHOP_ASK_SIZE, CLIENT_IN_GAME, TakeShopViewAsk, {}},
+    {MSG_PSHOP_DATA,
+     PSHOP_DATA_HEADER,
+     PSHOP_DATA_MAX_SIZE,
+     CLIENT_IN_GAME,
+     TakeShopContents,
+     {{offsetof(sPSHOP_DATA_HEAD, ownerId), SENDER_SERIAL}}},
     // Attacks: the attacker and field are the connection's whatever the message says.
     {MSG_ATTACK, ATTACK_SIZE, ATTACK_SIZE, CLIENT_IN_GAME, TakeSingleAttack, {}},
     {MSG_AREA_ATTACK, AREA_ATTACK_HEADER, AREA_ATTACK_MAX_SIZE, CLIENT_IN_GAME, TakeAreaAttack, {}},

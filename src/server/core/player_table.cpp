@@ -13,6 +13,7 @@
 #include "server/core/server_core.h"
 #include "server/players/chat_lines.h"
 #include "server/players/party.h"
+#include "server/players/personal_shops.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_store.h"
 #include "server/rules/player_trade.h"
@@ -150,6 +151,7 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
     LeaveParty(p);
     ForgetWhispersOf(p);
     EndTradeOf(p);
+    ForgetShopOf(p);
     ReportPlayerOnLeave(p);
     NoteLeave(p, LEAVE_PARTY_DONE);
     if (p->lpsmSock) p->lpsmSock->lpPlayInfo = nullptr;

@@ -9,6 +9,7 @@
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
 #include "server/log/item_log_records.h"
+#include "server/players/personal_shops.h"
 #include "server/players/player_reports.h"
 #include "server/players/unit_streams.h"
 #include "server/record/record_holdings.h"
@@ -53,10 +54,12 @@ bool InGame(const rsPLAYINFO* p) {
     return p && p->lpsmSock && p->bInGame && p->dwSerial;
 }
 
-// Two players who may trade: both in the game, alive, in one field and within reach.
+// Two players who may trade: both in the game, alive, keeping no shop, in one field and within
+// reach.
 bool Together(const rsPLAYINFO* a, const rsPLAYINFO* b) {
     if (!InGame(a) || !InGame(b) || a == b || a->nField != b->nField) return false;
     if (IsPlayerDeadForMonsters(a) || IsPlayerDeadForMonsters(b)) return false;
+    if (IsPersonalShopOpen(a) || IsPersonalShopOpen(b)) return false;
     const int64_t d2 = StreamDistance2(a->x, a->z, b->x, b->z);
     return d2 >= 0 && d2 < TRADE_REACH2;
 }
