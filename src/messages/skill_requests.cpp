@@ -38,10 +38,6 @@ int32_t ActiveClanCode = 0;
 namespace {
 
 constexpr int CLAN_CASTLE_FIELD = 33;
-constexpr int CLAN_TEXT_OFFSET = 52;
-constexpr int CLAN_TEXT_SIZE = CLAN_EVENT_SIZE - CLAN_TEXT_OFFSET;
-constexpr int CLAN_ACCOUNT_OFFSET = 20;
-constexpr int CLAN_ACCOUNT_SIZE = 32;
 constexpr int CLAN_CHIEF = 101;
 constexpr int CLAN_SUB_CHIEF = 104;
 constexpr int NAME_LIST_HEADER = 28;
@@ -223,13 +219,8 @@ namespace {
 
 // The text is read up to its terminator or textLimit bytes, whichever comes first.
 int SendClanEvent(int target, int kind, const char* text, size_t textLimit) {
-    BYTE m[CLAN_EVENT_SIZE] = {};
-    const int32_t head[5] = {CLAN_EVENT_SIZE, static_cast<int32_t>(MSG_CLAN_EVENT), target, kind, OwnId()};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + CLAN_ACCOUNT_OFFSET, LoginAccount, strnlen(LoginAccount, CLAN_ACCOUNT_SIZE - 1));
-    const size_t limit = std::min<size_t>(textLimit, CLAN_TEXT_SIZE - 1);
-    std::memcpy(m + CLAN_TEXT_OFFSET, text, strnlen(text, limit));
-    return LinkSend(lpConnUser, m, sizeof m, 1);
+    const sCLAN_EVENT m = MakeClanEvent(target, kind, OwnId(), LoginAccount, text, textLimit);
+    return LinkSend(lpConnUser, &m, sizeof m, 1);
 }
 
 } // namespace
