@@ -15,6 +15,7 @@
 #include "net/received_items.h"
 #include "messages/request_senders.h"
 #include "net/server_links.h"
+#include "protocol/clan_messages.h"
 #include "protocol/party_requests.h"
 #include "protocol/personal_shop_messages.h"
 #include "protocol/trade_messages.h"
@@ -29,6 +30,7 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/players/clan_invitations.h"
 #include "server/players/party.h"
 #include "server/players/personal_shops.h"
 #include "server/players/player_reports.h"
@@ -308,6 +310,13 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeShopContents,
      {{offsetof(sPSHOP_DATA_HEAD, ownerId), SENDER_SERIAL}}},
+    // Clan invitations: the sender and his account are the connection's.
+    {MSG_CLAN_EVENT,
+     CLAN_EVENT_SIZE,
+     CLAN_EVENT_SIZE,
+     CLIENT_IN_GAME,
+     TakeClanEvent,
+     {{offsetof(sCLAN_EVENT, senderId), SENDER_SERIAL}, {offsetof(sCLAN_EVENT, account), SENDER_ACCOUNT}}},
     // Attacks: the attacker and field are the connection's whatever the message says.
     {MSG_ATTACK, ATTACK_SIZE, ATTACK_SIZE, CLIENT_IN_GAME, TakeSingleAttack, {}},
     {MSG_AREA_ATTACK, AREA_ATTACK_HEADER, AREA_ATTACK_MAX_SIZE, CLIENT_IN_GAME, TakeAreaAttack, {}},

@@ -12,6 +12,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/chat_lines.h"
+#include "server/players/clan_invitations.h"
 #include "server/players/party.h"
 #include "server/players/personal_shops.h"
 #include "server/players/player_messages.h"
@@ -152,6 +153,7 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
     ForgetWhispersOf(p);
     EndTradeOf(p);
     ForgetShopOf(p);
+    ForgetClanInvitationsOf(p);
     ReportPlayerOnLeave(p);
     NoteLeave(p, LEAVE_PARTY_DONE);
     if (p->lpsmSock) p->lpsmSock->lpPlayInfo = nullptr;

@@ -1,0 +1,14 @@
+// Clan invitations between two players: a player's invitation reaches the player he names in his
+// field, and that player's acceptance reaches the one who invited him, once, with the server's own
+// name and account of the one who accepts. The clan service keeps the membership.
+#pragma once
+
+#include <cstdint>
+
+class MessageReader;
+struct rsPLAYINFO;
+
+// The intake's row: 1 for a well-formed event (one that is for no one goes nowhere).
+int TakeClanEvent(rsPLAYINFO* player, const MessageReader& m);
+// The player leaves the game: the invitations he sent or got are forgotten.
+void ForgetClanInvitationsOf(const rsPLAYINFO* player);
