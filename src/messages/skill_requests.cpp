@@ -236,9 +236,9 @@ int SendClanInviteAccept() {
                          sizeof PlayerUnit->smCharInfo.szName);
 }
 
-int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const char* names, int count) {
-    if (!connection || !names || count <= 0) return 0;
-    BYTE m[NAME_LIST_OVERHEAD + NAME_LIST_AREA] = {};
+int BuildNameList(BYTE* m, uint32_t code, int a, int b, const char* names, int count) {
+    if (!m || !names || count <= 0) return 0;
+    std::memset(m, 0, NAME_LIST_OVERHEAD + NAME_LIST_AREA);
     int used = 0, taken = 0;
     for (int i = 0; i < count; ++i) {
         const char* name = names + static_cast<size_t>(i) * NAME_LIST_ROW;
@@ -255,6 +255,13 @@ int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const ch
     const int size = used + NAME_LIST_OVERHEAD;
     const int32_t head[7] = {size, static_cast<int32_t>(code), a, b, 0, 0, taken};
     std::memcpy(m, head, sizeof head);
+    return size;
+}
+
+int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const char* names, int count) {
+    if (!connection || !names || count <= 0) return 0;
+    BYTE m[NAME_LIST_OVERHEAD + NAME_LIST_AREA];
+    const int size = BuildNameList(m, code, a, b, names, count);
     LinkSend(connection, m, size, 1);
     return 1;
 }

@@ -61,6 +61,9 @@ int SendClanInviteAccept();
 // The names (rows of NAME_LIST_ROW bytes) with their hashes in one message on the connection.
 // A list longer than NAME_LIST_AREA holds is cut after the last name that fits.
 int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const char* names, int count);
+// The same message built into m (NAME_LIST_OVERHEAD + NAME_LIST_AREA bytes): its size, 0 for no
+// names.
+int BuildNameList(BYTE* m, uint32_t code, int a, int b, const char* names, int count);
 int SendSiegeRequest(int a, int b);
 int SendSiegeRequestEx(int a, int b, int c);
 // The siege window's record (CASTLE_SETTINGS_SIZE bytes) with its head filled in.

@@ -3,7 +3,9 @@
 // name and account of the one who accepts.
 #include "server/players/clan_invitations.h"
 
+#include "messages/skill_requests.h"
 #include "protocol/clan_messages.h"
+#include "server/players/server_messages.h"
 #include "server/together_fixture.h"
 
 #include <algorithm>
@@ -85,6 +87,28 @@ TEST_F(ClanInvitationsTest, AnInvitationGoesOnlyToAPlayerInTheInvitersField) {
     Disconnect(0);
     ASSERT_TRUE(Event(1, 0, CLAN_EVENT_ACCEPT, "Hero12"));
     EXPECT_TRUE(SeenBy(2).empty());
+}
+
+// The member list a clan's client sends after its membership changed: each member in the game it
+// names is told to read the clan's data again; no one else.
+TEST_F(ClanInvitationsTest, AMemberListTellsTheNamedMembersOnly) {
+    char rows[4][NAME_LIST_ROW] = {"Hero12", "hero13", "Nobody", "Hero11"};
+    BYTE m[NAME_LIST_OVERHEAD + NAME_LIST_AREA];
+    const int size = BuildNameList(m, MSG_CLAN_REFRESH, 0, 0, rows[0], 4);
+    ASSERT_TRUE(SendFrom(0, Message(m, m + size)));
+    struct Case {
+        int player;
+        size_t told;
+    } cases[] = {
+        {0, 0}, // the sender himself
+        {1, 1},
+        {2, 1}, // names are the same whatever the case of their letters
+    };
+    for (const Case& c : cases) {
+        const std::vector<Message> got = WithCode(Got(c.player), MSG_LIST_NOTICE);
+        ASSERT_EQ(got.size(), c.told) << c.player;
+        if (c.told) EXPECT_EQ(WordOf(got[0], 8), 11);
+    }
 }
 
 } // namespace

@@ -317,6 +317,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeClanEvent,
      {{offsetof(sCLAN_EVENT, senderId), SENDER_SERIAL}, {offsetof(sCLAN_EVENT, account), SENDER_ACCOUNT}}},
+    {MSG_LIST_NOTICE,
+     NAME_LIST_OVERHEAD,
+     NAME_LIST_OVERHEAD + NAME_LIST_AREA,
+     CLIENT_IN_GAME,
+     TakeClanMemberNotice,
+     {}},
     // Attacks: the attacker and field are the connection's whatever the message says.
     {MSG_ATTACK, ATTACK_SIZE, ATTACK_SIZE, CLIENT_IN_GAME, TakeSingleAttack, {}},
     {MSG_AREA_ATTACK, AREA_ATTACK_HEADER, AREA_ATTACK_MAX_SIZE, CLIENT_IN_GAME, TakeAreaAttack, {}},
