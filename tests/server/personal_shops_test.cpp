@@ -146,6 +146,12 @@ TEST_F(PersonalShopsTest, APurchaseMovesTheItemAndThePriceOnceOrNothing) {
         bool bought;
     } cases[] = {
         {"bought", nullptr, 300, 300, {PSHOP_BUY_DONE}, true},
+        {"bought from an owner who shifted on the spot",
+         [this] { P(0)->x += 3 * 256; },
+         300,
+         300,
+         {PSHOP_BUY_DONE},
+         true},
         {"sold out",
          [this] { RemoveTrackedItem(P(0), SHOP_AXE, 101, 7001); },
          300,
@@ -153,7 +159,7 @@ TEST_F(PersonalShopsTest, APurchaseMovesTheItemAndThePriceOnceOrNothing) {
          {PSHOP_BUY_SOLD},
          false},
         {"the price changed", nullptr, 300, 500, {}, false},
-        {"the owner stepped away", [this] { P(0)->x += 256; }, 300, 300, {PSHOP_ANSWER_CLOSED}, false},
+        {"the owner stepped away", [this] { P(0)->x += 20 * 256; }, 300, 300, {PSHOP_ANSWER_CLOSED}, false},
         {"the shop closed", [this] { OpenShop(""); }, 300, 300, {PSHOP_ANSWER_CLOSED}, false},
         {"more than the buyer holds", nullptr, 3000, 3000, {}, false},
     };

@@ -16,6 +16,9 @@ namespace {
 
 // A viewer stands within this many map units of the shop (squared).
 constexpr int64_t SHOP_VIEW_REACH2 = 512 * 512;
+// The owner keeps his shop while he stands within this many map units of where he opened it
+// (squared): a step away closes it.
+constexpr int64_t SHOP_STAND_REACH2 = 8 * 8;
 // The viewers an owner's client may still answer.
 constexpr size_t SHOP_ASKERS_KEPT = 16;
 
@@ -43,7 +46,8 @@ Shop* OpenShop(const rsPLAYINFO* owner) {
     auto it = Shops.find(owner->dwSerial);
     if (it == Shops.end()) return nullptr;
     const Shop& s = it->second;
-    if (owner->nField != s.field || owner->x != s.x || owner->z != s.z) {
+    const int64_t moved = StreamDistance2(owner->x, owner->z, s.x, s.z);
+    if (owner->nField != s.field || moved < 0 || moved > SHOP_STAND_REACH2) {
         Shops.erase(it);
         return nullptr;
     }
