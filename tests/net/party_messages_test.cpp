@@ -9,6 +9,7 @@
 #include "interface/party_window.h"
 #include "items/item_services.h"
 #include "net/chat_test_globals.h"
+#include "base/shell_state.h"
 #include "net/links_fixture.h"
 #include "protocol/party_requests.h"
 #include "support/player_pointer.h"

@@ -1,5 +1,6 @@
 #include "server/rules/player_trade.h"
 
+#include "gamedata/item_definitions.h"
 #include "gamedata/item_info.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
