@@ -107,9 +107,9 @@ constexpr int HEADER = 8; // the families check their bodies themselves
 // Every handled code with the least bytes its handler reads. Sorted on first use.
 sMESSAGE_HANDLER Handlers[] = {
     // Units, world and fields.
-    {MSG_UNIT_STATE, 40, OnUnitStateMessage},
-    {MSG_UNIT_STATE_B, 88, OnUnitStateMessage},
-    {MSG_UNIT_STATE_C, 128, OnUnitStateMessage},
+    {MSG_UNIT_STATE, UNIT_STATE_SIZE, OnUnitStateMessage},
+    {MSG_UNIT_STATE_B, UNIT_STATE_B_SIZE, OnUnitStateMessage},
+    {MSG_UNIT_STATE_C, UNIT_STATE_C_SIZE, OnUnitStateMessage},
     {MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE, OnUnitStateMessage},
     {MSG_UNIT_HIT, UNIT_HIT_SIZE, OnUnitStateMessage},
     {MSG_ATTACK_RESULT, UNIT_HIT_SIZE, OnAttackResult},

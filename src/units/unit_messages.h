@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gamedata/unit_info.h"
+#include "protocol/unit_streams.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,17 +24,9 @@ static_assert(offsetof(TransUnitInfo, smCharInfo) == 8 && offsetof(TransUnitInfo
 static_assert(offsetof(TransUnitInfo, x) == 476 && offsetof(TransUnitInfo, reserved) == 488);
 
 // Wire sizes of the unit messages.
-constexpr int UNIT_STATE_SIZE = 40;         // MSG_UNIT_STATE: one position
-constexpr int UNIT_STATE_B_SIZE = 92;       // MSG_UNIT_STATE_B: two records and their times
-constexpr int UNIT_STATE_C_SIZE = 132;      // MSG_UNIT_STATE_C: three records and their times
-constexpr int UNIT_STREAM_HEADER_SIZE = 44; // TransUnitStream before its records
-constexpr int UNIT_STREAM_RECORD_SIZE = 40; // a time in steps and a ring record
-constexpr int UNIT_STREAM_SUB_SIZE = 36;    // a status sub-record
-constexpr int UNIT_SHORT_INFO_HEADER = 40;  // MSG_UNIT_STATE_D before its information bytes
-constexpr int UNIT_HIT_SIZE = 52;           // the part of a hit message a unit keeps
+constexpr int UNIT_SHORT_INFO_HEADER = 40; // MSG_UNIT_STATE_D before its information bytes
+constexpr int UNIT_HIT_SIZE = 52;          // the part of a hit message a unit keeps
 constexpr int UNIT_INFO_SIZE = sizeof(TransUnitInfo);
-// A stream keeps at most one ring of records: more could not be played before being overwritten.
-constexpr int UNIT_STREAM_RECORD_MAX = 256;
 
 // A model file name from a unit's information names a file of the game folder: not empty, not
 // rooted, no drive and no ".." part. Other names are not loaded (a server could otherwise make

@@ -45,38 +45,43 @@ std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units) {
     return m;
 }
 
-std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life) {
-    std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_SUB_SIZE);
-    Put(m, 8, id);
-    Put(m, 16, 0); // no position records: it stands where it was
-    Put16(m, 24, life);
-    Put16(m, 26, kMonsterLife);
-    m[40] = 1; // level
-    m[43] = 1; // one sub-record
-    const int sub = UNIT_STREAM_HEADER_SIZE;
-    Put(m, sub, UNIT_STREAM_SUB_SIZE);
-    Put(m, sub + 4, static_cast<int32_t>(SUB_STUN));
-    Put(m, sub + 8, steps);
+std::vector<BYTE> PackUnitStream(const TransUnitStream& head, const std::vector<sUNIT_STREAM_RECORD>& records,
+                                 const std::vector<sUNIT_STATUS_RECORD>& subRecords) {
+    std::vector<BYTE> m(static_cast<size_t>(UnitStreamSize(UNIT_STREAM_RECORD_MAX, 255)));
+    UnitStreamWriter out(m.data(), static_cast<int>(m.size()), head);
+    for (const sUNIT_STREAM_RECORD& r : records)
+        out.AddRecord(r.time, r.record);
+    for (const sUNIT_STATUS_RECORD& sub : subRecords)
+        out.AddSubRecord(sub);
+    m.resize(static_cast<size_t>(out.Finish()));
     return m;
+}
+
+namespace {
+
+// A stream of a unit without positions (it stands where it was): its life and level.
+TransUnitStream StandingStreamHead(int32_t id, int16_t life, int16_t lifeMax) {
+    TransUnitStream head = MakeUnitStreamHeader(id, 0, 0);
+    head.life = life;
+    head.lifeMax = lifeMax;
+    head.level = 1;
+    return head;
+}
+
+} // namespace
+
+std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life) {
+    return PackUnitStream(StandingStreamHead(id, life, kMonsterLife), {},
+                          {MakeStatusRecord(SUB_STUN, steps, 0)});
 }
 
 std::vector<BYTE> MakeEnchantStream(int32_t id, int32_t element, int32_t ms, int16_t life) {
-    std::vector<BYTE> m = MakeStunStream(id, 0, life);
-    const int sub = UNIT_STREAM_HEADER_SIZE;
-    Put(m, sub + 4, static_cast<int32_t>(SUB_STATUS_EFFECT));
-    Put(m, sub + 8, element);
-    Put(m, sub + 12, ms);
-    return m;
+    return PackUnitStream(StandingStreamHead(id, life, kMonsterLife), {},
+                          {AsStatusRecord(MakeStatusEffectRecord(element, ms, 0))});
 }
 
 std::vector<BYTE> MakeLifeStream(int32_t id, int16_t life, int16_t lifeMax) {
-    std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE);
-    Put(m, 8, id);
-    Put(m, 16, 0); // no position records: it stands where it was
-    Put16(m, 24, life);
-    Put16(m, 26, lifeMax);
-    m[40] = 1; // level
-    return m;
+    return PackUnitStream(StandingStreamHead(id, life, lifeMax), {}, {});
 }
 
 std::vector<BYTE> MakeUnitInfo(const PeerUnitPlace& place, const PeerUnitLook& look) {
@@ -119,44 +124,40 @@ std::vector<BYTE> MakeAttackStream(const PeerUnitPlace& monster, int32_t targetI
                                    int16_t motion, int16_t life) {
     constexpr int kRecords = 2;
     constexpr int kTicksPerFrame = 160, kTicksPerStep = 80;
-    std::vector<BYTE> m =
-        Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE + kRecords * UNIT_STREAM_RECORD_SIZE);
-    Put(m, 8, monster.id);
-    Put(m, 16, kRecords);
-    Put16(m, 24, life);
-    Put16(m, 26, kMonsterLife);
-    m[40] = 20; // level
+    TransUnitStream head = MakeUnitStreamHeader(monster.id, 0, 0);
+    head.life = life;
+    head.lifeMax = kMonsterLife;
+    head.level = 20;
     const int16_t heading = static_cast<int16_t>(smHeadingTo(monster.x, monster.z, tx, tz) & ANGLE_MASK);
     const int32_t frames[kRecords] = {kCrawlerAttackFrames[0] * kTicksPerFrame,
                                       kCrawlerAttackFrames[1] * kTicksPerFrame};
+    std::vector<sUNIT_STREAM_RECORD> records;
     for (int i = 0; i < kRecords; ++i) {
-        const int at = UNIT_STREAM_HEADER_SIZE + i * UNIT_STREAM_RECORD_SIZE;
-        Put(m, at, (frames[i] - frames[0]) / kTicksPerStep); // the time, in steps
-        Put(m, at + 4, monster.x);
-        Put(m, at + 8, monster.y);
-        Put(m, at + 12, monster.z);
-        Put(m, at + 16, frames[i]); // absolute frame positions
-        Put16(m, at + 22, heading);
-        Put16(m, at + 26, motion);
-        Put16(m, at + 28, -1); // the item rows: none
-        Put16(m, at + 30, -1);
-        Put16(m, at + 32, -1);
-        Put16(m, at + 34, -1); // no event
-        Put(m, at + 36, targetId);
+        sUNIT_STREAM_RECORD r{};
+        r.time = (frames[i] - frames[0]) / kTicksPerStep; // in steps
+        r.record.x = monster.x;
+        r.record.y = monster.y;
+        r.record.z = monster.z;
+        r.record.frameWord = static_cast<uint32_t>(frames[i]); // absolute frame positions
+        r.record.heading = heading;
+        r.record.motionIndex = motion;
+        r.record.armourRow = r.record.leftRow = r.record.rightRow = -1; // no items
+        r.record.eventCode = -1;
+        r.record.targetId = static_cast<uint32_t>(targetId);
+        records.push_back(r);
     }
-    return m;
+    return PackUnitStream(head, records, {});
 }
 
 bool LastPlayerPlace(const PeerMessage& message, int32_t* x, int32_t* y, int32_t* z) {
-    // [time][x, y, z, ...] after the header, one record after another.
-    const int32_t records = message.Word(16);
-    if (records < 1 || static_cast<int64_t>(message.bytes.size()) <
-                           UNIT_STREAM_HEADER_SIZE + int64_t(records) * UNIT_STREAM_RECORD_SIZE)
+    sUNIT_STREAM_VIEW stream;
+    if (!ReadUnitStream(message.bytes.data(), static_cast<int>(message.bytes.size()), &stream) ||
+        stream.head.recordCount < 1)
         return false;
-    const int last = UNIT_STREAM_HEADER_SIZE + (records - 1) * UNIT_STREAM_RECORD_SIZE + 4;
-    *x = message.Word(last);
-    *y = message.Word(last + 4);
-    *z = message.Word(last + 8);
+    const smUNIT_RING_RECORD last = UnitStreamRecordAt(stream, stream.head.recordCount - 1).record;
+    *x = last.x;
+    *y = last.y;
+    *z = last.z;
     return true;
 }
 

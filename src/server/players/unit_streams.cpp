@@ -8,6 +8,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "protocol/unit_streams.h"
 #include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -61,11 +62,6 @@ struct Bundle {
         return player->lpsmSock ? player->lpsmSock->Send(bytes, length, 1) : 0;
     }
 };
-
-void PutShortRecord(uint8_t* at, int32_t serial, int x, int y, int z) {
-    const int32_t head[6] = {SHORT_RECORD_SIZE, static_cast<int32_t>(MSG_UNIT_STATE), serial, x, y, z};
-    std::memcpy(at, head, sizeof head);
-}
 
 // A unit's own state record: kept with its byte length, and small enough for any bundle.
 int StateRecordLength(const smUNIT& u) {
@@ -219,7 +215,7 @@ int SendUnitStream(rsPLAYINFO* p) {
                           (p->nField == CASTLE_FIELD &&
                            (code == CASTLE_MONSTER_A || code == CASTLE_MONSTER_B) && u.castleMark);
         if (!full && IsDead(u)) continue;
-        const int size = full ? stateLength : SHORT_RECORD_SIZE;
+        const int size = full ? stateLength : UNIT_STATE_SIZE;
         if (b.length + size > UNIT_BUNDLE_LIMIT) {
             b.Send(p, tag);
             sent = true;
@@ -230,15 +226,14 @@ int SendUnitStream(rsPLAYINFO* p) {
             b.Add(u.streamPacket, stateLength);
             points += 3;
         } else {
-            uint8_t* r = b.Add(nullptr, SHORT_RECORD_SIZE);
-            PutShortRecord(r, static_cast<int32_t>(u.serverId), u.pX, u.pY, u.pZ);
-            const int16_t angles[3] = {static_cast<int16_t>(u.angleX), static_cast<int16_t>(u.angleY),
-                                       static_cast<int16_t>(u.angleZ)};
-            std::memcpy(r + 24, angles, sizeof angles);
-            const int16_t state = static_cast<int16_t>(u.motion ? u.motion->stateCode : 0);
-            std::memcpy(r + 30, &state, 2);
-            std::memcpy(r + 32, &u.frame, 4);
-            std::memcpy(r + 36, &u.unitValue, 4);
+            sUNIT_STATE r = MakeUnitState(static_cast<int32_t>(u.serverId), u.pX, u.pY, u.pZ);
+            r.angleX = static_cast<int16_t>(u.angleX);
+            r.heading = static_cast<int16_t>(u.angleY);
+            r.angleZ = static_cast<int16_t>(u.angleZ);
+            r.motion = static_cast<int16_t>(u.motion ? u.motion->stateCode : 0);
+            r.frame = u.frame;
+            r.unitValue = u.unitValue;
+            b.Add(&r, sizeof r);
             points += 1;
         }
         u.watchCountdown = UNIT_WATCH_STEPS;
@@ -316,7 +311,7 @@ int SendPlayerStream(rsPLAYINFO* p) {
         const bool shortForm =
             !stored || d2 >= STREAM_NEAR_RANGE ||
             (p->nStreamPointsLast > PLAYER_STREAM_CROWDED && d2 > STREAM_CROWD_RANGE && !standing);
-        const int size = shortForm ? SHORT_RECORD_SIZE : stored;
+        const int size = shortForm ? UNIT_STATE_SIZE : stored;
         if (b.length + size >= PLAYER_BUNDLE_LIMIT) {
             b.Send(p, tag);
             sent = true;
@@ -324,7 +319,8 @@ int SendPlayerStream(rsPLAYINFO* p) {
             return true;
         }
         if (shortForm) {
-            PutShortRecord(b.Add(nullptr, SHORT_RECORD_SIZE), q.dwSerial, q.x, q.y, q.z);
+            const sUNIT_STATE r = MakeUnitState(q.dwSerial, q.x, q.y, q.z);
+            b.Add(&r, sizeof r);
             points += 1;
         } else {
             b.Add(stream, stored);
