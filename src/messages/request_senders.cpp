@@ -26,8 +26,8 @@
 
 int SendCharInfoRequest(smCONNECTION* connection, int unitId) {
     if (!connection || !AtomicGet(connection->sock)) return 0;
-    const int32_t message[6] = {24, static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), unitId, 0, 0, 0};
-    return LinkTransmit(connection, message, sizeof message, 1);
+    const sCHAR_INFO_REQUEST message = MakeCharInfoRequest(unitId);
+    return LinkTransmit(connection, &message, sizeof message, 1);
 }
 
 NetPlaceholderCalls NetPlaceholderLog = {};

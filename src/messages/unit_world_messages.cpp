@@ -38,17 +38,13 @@
 #include "world/world_services.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 int32_t ClientFlagWord = 0;
 
 namespace {
 
-constexpr int CASTLE_KIND_TIMER = 512;
-constexpr int CASTLE_KIND_STATE = 528;
-constexpr int CASTLE_KIND_SECOND = 544;
-constexpr int CASTLE_STATE_SIZE = 36;
-constexpr int CASTLE_TIMER_SIZE = 20;
 constexpr uint32_t STAT_BLOCK_RESEND_MS = 60000;
 constexpr int CASTLE_FIELD = 33;
 constexpr int CASTLE_TAKEN_LOCK_STEPS = 400;
@@ -68,8 +64,9 @@ void LimitRingLag(smUNIT* unit) {
         unit->ringIndex = unit->ringWriteIndex - UNIT_RING_LAG_MAX;
 }
 
+// The unit a message names at +8, as every unit message does.
 smUNIT* FindUnitOfMessage(const MessageReader& m) {
-    return FindCharacterById(m.Int32(8));
+    return FindCharacterById(m.Int32(offsetof(sUNIT_STATE, id)));
 }
 
 smUNIT* CreateNetworkUnit(int id, int linkKind) {
@@ -86,28 +83,32 @@ smUNIT* CreateNetworkUnit(int id, int linkKind) {
     return unit;
 }
 
+// The event record after a bundle's sub-messages, of at least its kind and target.
 void ApplyCastleState(const MessageReader& m, int at) {
-    const int kind = m.Int32(at + 8);
-    if (kind == CASTLE_KIND_TIMER || kind == CASTLE_KIND_SECOND) {
-        if (!m.Fits(at, CASTLE_TIMER_SIZE)) return;
-        const int i = kind == CASTLE_KIND_TIMER ? 0 : 1;
+    const int kind = m.Int32(at + offsetof(sUNIT_EVENT, kind));
+    if (kind == UNIT_EVENT_FIELD || kind == UNIT_EVENT_BATTLE) {
+        if (!m.Fits(at, offsetof(sUNIT_EVENT, value) + 4)) return;
+        const int i = kind == UNIT_EVENT_FIELD ? 0 : 1;
         SiegeWindow::deadline[i] = GameClock + (i == 0 ? 5000 : 10000);
-        SiegeWindow::value[i] = m.Int32(at + 16);
+        SiegeWindow::value[i] = m.Int32(at + offsetof(sUNIT_EVENT, value));
         return;
     }
-    if (kind != CASTLE_KIND_STATE || !m.Fits(at, CASTLE_STATE_SIZE)) return;
+    // The record's last word is not read: one that ends after the counters is taken.
+    sCASTLE_STATE_EVENT e{};
+    if (kind != UNIT_EVENT_SIEGE || !m.Copy(at, CASTLE_STATE_EVENT_READ, &e)) return;
     SiegeWindow::previous = SiegeWindow::castle;
     CastleSiegeStatus& c = SiegeWindow::castle;
-    c.gateDown = m.UInt16(at + 16);
-    c.state = m.Int16(at + 18);
-    c.ownerClan = m.Int32(at + 20);
-    m.Copy(at + 24, sizeof c.soldierCounts, c.soldierCounts);
-    c.elapsedSeconds = m.Int16(at + 28);
-    c.totalSeconds = m.Int16(at + 30);
+    c.gateDown = e.gateDown;
+    c.state = e.state;
+    c.ownerClan = e.ownerClan;
+    static_assert(sizeof c.soldierCounts == sizeof e.soldiers);
+    std::memcpy(c.soldierCounts, e.soldiers, sizeof c.soldierCounts);
+    c.elapsedSeconds = e.elapsedSeconds;
+    c.totalSeconds = e.totalSeconds;
     SiegeWindow::SetSiegeTime(c.totalSeconds - c.elapsedSeconds);
     // The own character's siege and battle points grow by the deltas the record carries.
-    SiegeWindow::counters[0] = static_cast<int16_t>(SiegeWindow::counters[0] + m.UInt16(at + 32));
-    SiegeWindow::counters[1] = static_cast<int16_t>(SiegeWindow::counters[1] + m.UInt16(at + 34));
+    SiegeWindow::counters[0] = static_cast<int16_t>(SiegeWindow::counters[0] + e.counterGains[0]);
+    SiegeWindow::counters[1] = static_cast<int16_t>(SiegeWindow::counters[1] + e.counterGains[1]);
     const CastleSiegeStatus& p = SiegeWindow::previous;
     if (c.state == 3 && p.state == 1) {
         // The siege is decided: nobody attacks for a while, and the winners cheer.
@@ -172,13 +173,15 @@ int OnAttackResult(const MessageReader& m) {
 }
 
 int OnUnitInfoBundle(const MessageReader& m) {
-    const int32_t count = m.Int32(8);
+    sUNIT_BUNDLE bundle;
+    if (!ReadMessage(m.data(), m.size(), &bundle)) return 0;
+    const int32_t count = bundle.count;
     // Every sub-message must lie inside the message before any is applied.
     if (count < 0 || count > UNIT_BUNDLE_COUNT_MAX) {
         LogDroppedMessage(m, "impossible sub-message count");
         return 0;
     }
-    int end = 16;
+    int end = UNIT_BUNDLE_HEADER;
     for (int i = 0; i < count; ++i) {
         const int32_t sub = m.Fits(end, UNIT_BUNDLE_SUB_MIN) ? m.Int32(end) : 0;
         if (sub < UNIT_BUNDLE_SUB_MIN || sub > m.size() - end) {
@@ -189,12 +192,13 @@ int OnUnitInfoBundle(const MessageReader& m) {
     }
     const int linkKind = GetLinkKind(m.link(), false);
     int created = 0;
-    int at = 16;
+    int at = UNIT_BUNDLE_HEADER;
     for (int i = 0; i < count; ++i) {
+        // Each sub-message starts with its size, its code and its unit's id, as a single position does.
         const int32_t sub = m.Int32(at);
         const BYTE* data = m.data() + at;
-        const uint32_t code = m.UInt32(at + 4);
-        const int id = m.Int32(at + 8);
+        const uint32_t code = m.UInt32(at + offsetof(sUNIT_STATE, head.code));
+        const int id = m.Int32(at + offsetof(sUNIT_STATE, id));
         smUNIT* unit = FindCharacterById(id);
         if (unit) {
             unit->ApplyStreamPacket(data, sub);
@@ -207,7 +211,7 @@ int OnUnitInfoBundle(const MessageReader& m) {
                 const TransUnitInfo* cached =
                     sub >= UNIT_STATE_SIZE || code != MSG_UNIT_STATE ? UpdateCachedUnitPos(data) : nullptr;
                 if (cached) {
-                    unit->RecvUnitInfo(cached, sizeof(TransUnitInfo));
+                    unit->RecvUnitInfo(cached, sizeof *cached);
                     UpdatePartyFlags(unit);
                 } else {
                     SendCharInfoRequest(m.link(), id);
@@ -217,28 +221,29 @@ int OnUnitInfoBundle(const MessageReader& m) {
         at += sub;
     }
     // The castle state may follow the last sub-message.
-    if (PlayerUnit && m.Fits(at, 16) && m.UInt32(at + 4) == MSG_CASTLE_STATE &&
-        m.Int32(at + 12) == static_cast<int32_t>(PlayerUnit->serverId))
+    if (PlayerUnit && m.Fits(at, offsetof(sUNIT_EVENT, value)) &&
+        m.UInt32(at + offsetof(sUNIT_EVENT, head.code)) == MSG_UNIT_EVENT &&
+        m.Int32(at + offsetof(sUNIT_EVENT, targetId)) == static_cast<int32_t>(PlayerUnit->serverId))
         ApplyCastleState(m, at);
     return 1;
 }
 
 int OnUnitInfoFull(const MessageReader& m) {
-    smUNIT* unit = FindCharacterById(m.Int32(472));
+    TransUnitInfo info;
+    if (!ReadMessage(m.data(), m.size(), &info)) return 0;
+    smUNIT* unit = FindCharacterById(info.id);
     if (unit) {
         unit->RecvUnitInfo(m.data(), m.size());
         UpdatePartyFlags(unit);
     }
-    if (m.Int32(176) == UNIT_KIND_MONSTER && m.Int32(340) != UNIT_SUBTYPE_SUMMONED) {
-        TransUnitInfo info;
-        m.Copy(0, sizeof info, &info);
+    if (info.smCharInfo.kind == UNIT_KIND_MONSTER && info.smCharInfo.unitSubtype != UNIT_SUBTYPE_SUMMONED)
         AddCachedUnitInfo(&info);
-    }
     return 1;
 }
 
 int OnRequestCharInfo(const MessageReader& m) {
-    if (PlayerUnit && m.Int32(8) != PlayerUnit->smCharInfo.infoRevision) SendCharInfo();
+    const int32_t revision = m.Int32(offsetof(sCHAR_INFO_REQUEST, revision));
+    if (PlayerUnit && revision != PlayerUnit->smCharInfo.infoRevision) SendCharInfo();
     return 1;
 }
 

@@ -14,8 +14,7 @@ struct smCONNECTION;
 // A bundle creates at most this many units (this many more when they are packed streams).
 constexpr int UNIT_BUNDLE_CREATE_MAX = 8;
 constexpr int UNIT_BUNDLE_CREATE_PACKED_MAX = 16;
-// Sub-messages a bundle may hold: each takes at least a size, a code and an id.
-constexpr int UNIT_BUNDLE_SUB_MIN = 12;
+// Sub-messages a bundle may hold.
 constexpr int UNIT_BUNDLE_COUNT_MAX = 1024;
 constexpr int UNIT_CONTROLLER_NETWORK = 99;
 // A played ring may lag its records by at most this much after a message.

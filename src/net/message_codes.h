@@ -3,9 +3,8 @@
 
 #include <cstdint>
 
-constexpr uint32_t MSG_UNIT_INFO_FULL = 0x48470020; // TransUnitInfo
-constexpr uint32_t MSG_CLIENT_INFO = 0x60320001;    // the player's machine, at every game start
-constexpr uint32_t MSG_COMBAT_INFO = 0x43550004;    // a combat result over a character, both ways
+constexpr uint32_t MSG_CLIENT_INFO = 0x60320001; // the player's machine, at every game start
+constexpr uint32_t MSG_COMBAT_INFO = 0x43550004; // a combat result over a character, both ways
 
 // Character progress, the character record and saving.
 constexpr uint32_t MSG_EXP_GAIN = 0x48470029;
@@ -35,12 +34,8 @@ constexpr uint32_t MSG_GAME_START_ACK = 0x50326070;
 constexpr uint32_t MSG_WAREHOUSE_DATA = 0x48470047;
 
 // Units, world and fields (the receive dispatcher's unit family).
-constexpr uint32_t MSG_UNIT_INFO = 0x48470014;    // a bundle of unit sub-messages
-constexpr uint32_t MSG_CASTLE_STATE = 0x48470018; // the castle sub-record after a bundle
-constexpr uint32_t MSG_REQUEST_CHAR_INFO = 0x48470021;
 constexpr uint32_t MSG_UNIT_HIT = 0x48470030;
 constexpr uint32_t MSG_WARP_FIELD = 0x48470040;
-constexpr uint32_t MSG_UNIT_STATE_D = 0x4847004C; // short unit information
 constexpr uint32_t MSG_GROUND_ITEMS = 0x48470050;
 constexpr uint32_t MSG_GROUND_ITEM_GONE = 0x48470051;
 constexpr uint32_t MSG_EFFECT_AT = 0x4847005C;

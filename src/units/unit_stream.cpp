@@ -770,23 +770,24 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
 }
 
 int smUNIT::RecvUnitInfo(const void* message, int size) {
-    const MessageReader m(message, size);
-    if (m.size() < UNIT_INFO_SIZE) return 0;
-    m.Copy(8, sizeof(smUNITINFO), &smCharInfo);
-    TakeInfo(this, m.Int32(476), m.Int32(480), m.Int32(484));
+    TransUnitInfo info;
+    if (!ReadMessage(message, size, &info)) return 0;
+    smCharInfo = info.smCharInfo;
+    TakeInfo(this, info.x, info.y, info.z);
     return 1;
 }
 
 int smUNIT::RecvShortUnitInfo(const void* message, int size) {
-    const MessageReader m(message, size);
-    if (m.size() < UNIT_SHORT_INFO_HEADER) return 0;
+    if (!message || size < UNIT_SHORT_INFO_HEADER) return 0;
+    // The message says how much of the block follows; never more than the block holds.
+    sUNIT_SHORT_INFO info{};
+    std::memcpy(&info, message, static_cast<size_t>(std::min<int>(size, sizeof info)));
     std::memset(&smCharInfo, 0, sizeof smCharInfo);
     smCharInfo.life = 10;
     smCharInfo.lifeMax = 50;
-    // The message says how much of the block follows; never more than the block holds.
-    const int length = std::min<int>(m.size() - UNIT_SHORT_INFO_HEADER, sizeof(smUNITINFO));
-    m.Copy(UNIT_SHORT_INFO_HEADER, length, &smCharInfo);
-    TakeInfo(this, m.Int32(12), m.Int32(16), m.Int32(20));
+    const int length = std::min<int>(size - UNIT_SHORT_INFO_HEADER, sizeof(smUNITINFO));
+    std::memcpy(&smCharInfo, &info.info, static_cast<size_t>(length));
+    TakeInfo(this, info.x, info.y, info.z);
     return 1;
 }
 
@@ -865,14 +866,7 @@ void smUNIT::OnInfoApplied() {
 
 int smUNIT::SendUnitInfo(smCONNECTION* connection) {
     if (!connection) return 0;
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    info.smCharInfo = smCharInfo;
-    info.id = static_cast<int32_t>(serverId);
-    info.x = pX;
-    info.y = pY;
-    info.z = pZ;
+    const TransUnitInfo info = MakeUnitInfo(smCharInfo, static_cast<int32_t>(serverId), pX, pY, pZ);
     return connection->Transmit(&info, sizeof info, 1);
 }
 

@@ -38,23 +38,12 @@ class DispatcherLinksTest : public LinksTest {
 TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
     ASSERT_NE(ConnectServerLinks(), nullptr);
     // A bundle names an unknown unit: it is made and its information asked for.
-    Bytes sub = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
-    Put(sub, 8, 77);
-    Bytes bundle = Message(MSG_UNIT_INFO, 16);
-    Put(bundle, 8, 1);
-    Append(bundle, sub);
+    const Bytes bundle = MakeUnitBundle({BytesOf(MakeUnitState(77, 0, 0, 0))});
 
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    std::strcpy(info.smCharInfo.szName, "Velka");
-    info.smCharInfo.kind = UNIT_KIND_PLAYER;
-    info.id = 77;
-    info.x = 2560;
-    info.z = 5120;
-    Bytes full(sizeof info);
-    std::memcpy(full.data(), &info, sizeof info);
-    peer->Answer(MSG_REQUEST_CHAR_INFO, {full});
+    smUNITINFO info{};
+    std::strcpy(info.szName, "Velka");
+    info.kind = UNIT_KIND_PLAYER;
+    peer->Answer(MSG_REQUEST_CHAR_INFO, {BytesOf(MakeUnitInfo(info, 77, 2560, 0, 5120))});
 
     ASSERT_TRUE(Push(lpConnMain, {bundle}));
     ASSERT_TRUE(PumpUntil([] {
@@ -67,7 +56,7 @@ TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
     EXPECT_EQ(unit->pZ, 5120);
     const PeerMessage asked = LastTaken(MSG_REQUEST_CHAR_INFO);
     EXPECT_FALSE(asked.wrapped); // the request goes plain
-    EXPECT_EQ(asked.Word(8), 77);
+    EXPECT_EQ(RequestedUnitId(asked), 77) << "the unit at +12, where the server reads it";
 
     // A position moves it; a short information updates it.
     Bytes move = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
@@ -98,7 +87,7 @@ TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
     Append(streams, stream);
     ASSERT_TRUE(Push(lpConnMain, {streams}));
     ASSERT_TRUE(PeerTook(MSG_REQUEST_CHAR_INFO, asks + 1));
-    EXPECT_EQ(LastTaken(MSG_REQUEST_CHAR_INFO).Word(8), 77);
+    EXPECT_EQ(RequestedUnitId(LastTaken(MSG_REQUEST_CHAR_INFO)), 77);
 }
 
 TEST_F(DispatcherLinksTest, StartScreenAnswersReachTheScreens) {

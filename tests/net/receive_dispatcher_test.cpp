@@ -390,16 +390,11 @@ TEST_F(DispatcherTest, BundlesCreateAtMostEightUnitsOrSixteenPackedOnes) {
 }
 
 TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    std::strcpy(info.smCharInfo.szName, "Mirecrawler");
-    info.smCharInfo.kind = UNIT_KIND_MONSTER;
-    info.smCharInfo.life = info.smCharInfo.lifeMax = 400;
-    info.id = 55;
-    Bytes full(sizeof info);
-    std::memcpy(full.data(), &info, sizeof info);
-    ASSERT_EQ(Dispatch(full), 1); // unknown unit: only cached
+    smUNITINFO info{};
+    std::strcpy(info.szName, "Mirecrawler");
+    info.kind = UNIT_KIND_MONSTER;
+    info.life = info.lifeMax = 400;
+    ASSERT_EQ(Dispatch(BytesOf(MakeUnitInfo(info, 55, 0, 0, 0))), 1); // unknown unit: only cached
     ASSERT_EQ(UnitInfoCache.count, 1);
 
     Bytes sub = UnitState(321, 4096, 8192);
@@ -423,13 +418,11 @@ TEST_F(DispatcherTest, TheCastleSubRecordAppliesOnlyForThePlayer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SiegeWindow::castle = {};
-        Bytes castle = Message(MSG_CASTLE_STATE, 36);
-        Put(castle, 8, 528);
-        Put(castle, 12, c.target);
-        Put16(castle, 18, c.state);
-        Put(castle, 20, 77);
+        sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(c.target);
+        castle.state = c.state;
+        castle.ownerClan = 77;
         Bytes m = Bundle({});
-        Append(m, castle);
+        Append(m, BytesOf(castle));
         ASSERT_EQ(Dispatch(m), 1);
         EXPECT_EQ(SiegeWindow::castle.ownerClan, c.applied ? 77 : 0);
         EXPECT_EQ(SiegeWindow::castle.state, c.applied ? c.state : 0);
@@ -678,12 +671,10 @@ TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
         AttackLockSteps = 0;
         SiegeWindow::castle = {};
         SiegeWindow::castle.state = c.before;
-        Bytes castle = Message(MSG_CASTLE_STATE, 36);
-        Put(castle, 8, 528);
-        Put(castle, 12, 1000);
-        Put16(castle, 18, c.after);
+        sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(1000);
+        castle.state = c.after;
         Bytes m = Bundle({});
-        Append(m, castle);
+        Append(m, BytesOf(castle));
         ASSERT_EQ(Dispatch(m), 1);
         EXPECT_EQ(AttackLockSteps, c.lock) << c.before << " -> " << c.after;
     }
@@ -722,15 +713,10 @@ TEST_F(DispatcherTest, AnAttackResultWithAWrongCheckWordChangesNothing) {
 }
 
 Bytes MonsterInfo(int i) {
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    std::snprintf(info.smCharInfo.szName, sizeof info.smCharInfo.szName, "monster%d", i);
-    info.smCharInfo.kind = UNIT_KIND_MONSTER;
-    info.id = 5000 + i;
-    Bytes m(sizeof info);
-    std::memcpy(m.data(), &info, sizeof info);
-    return m;
+    smUNITINFO info{};
+    std::snprintf(info.szName, sizeof info.szName, "monster%d", i);
+    info.kind = UNIT_KIND_MONSTER;
+    return BytesOf(MakeUnitInfo(info, 5000 + i, 0, 0, 0));
 }
 
 TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFourAreReplayedInOrder) {

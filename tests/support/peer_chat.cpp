@@ -4,6 +4,7 @@
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "messages/skill_requests.h"
+#include "protocol/unit_info_messages.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"
 
@@ -30,7 +31,6 @@ constexpr int kNoticeMinSize = 17;
 // the sample character's id that the castle sub-record names, and the settings message's size.
 constexpr int32_t kSampleClanCode = 1024000777;
 constexpr int32_t kSampleCharacterId = 4242;
-constexpr int kBundleHeadSize = 16, kCastleRecordSize = 36, kCastleRecordKind = 528;
 constexpr int kCastleSettingsSize = 84;
 constexpr int16_t kSiegeSeconds = 30 * 60;
 // The firework message: the effect-at message with sub-code 352, the number at +8 and the unit at
@@ -75,16 +75,12 @@ std::vector<BYTE> MakeCastleTaxReport(int32_t percent) {
 }
 
 std::vector<BYTE> MakeCastleStateOrder() {
-    Bytes m = Message(MSG_UNIT_INFO, kBundleHeadSize); // a bundle of no units, then the castle
-    Bytes castle = Message(MSG_CASTLE_STATE, kCastleRecordSize);
-    Put(castle, 8, kCastleRecordKind);
-    Put(castle, 12, kSampleCharacterId);
-    Put(castle, 16, 1 << 16); // running, the gate standing
-    Put(castle, 20, NormalizeClanCode(kSampleClanCode));
-    Put(castle, 24, 20 | 20 << 8 | 20 << 16);                   // the soldiers standing
-    Put(castle, 28, static_cast<int32_t>(kSiegeSeconds) << 16); // 0 elapsed of 30 minutes
-    Append(m, castle);
-    return m;
+    sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(kSampleCharacterId);
+    castle.state = 1; // running, the gate standing
+    castle.ownerClan = NormalizeClanCode(kSampleClanCode);
+    castle.soldiers[0] = castle.soldiers[1] = castle.soldiers[2] = 20; // the soldiers standing
+    castle.totalSeconds = kSiegeSeconds;                               // 0 elapsed of 30 minutes
+    return MakeUnitBundle({}, {BytesOf(castle)}); // a bundle of no units, then the castle
 }
 
 std::vector<BYTE> MakeCastleSettingsOrder() {

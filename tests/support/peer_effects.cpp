@@ -164,14 +164,11 @@ PeerReplies PeerArmedCharacter::OnPosition(const PeerMessage& message) {
     // His stream alone makes him known. A unit state beside it would queue a move, and a unit with
     // moves queued leaves a one-record stream's place and hands to them: he would never take the
     // sword.
-    Bytes bundle = Message(MSG_UNIT_INFO, 16);
-    Append(bundle, MakeArmedStream(place_, static_cast<int16_t>(row), element, left, kLife));
-    Put(bundle, 8, 1);
-    return {bundle};
+    return {MakeUnitBundle({MakeArmedStream(place_, static_cast<int16_t>(row), element, left, kLife)})};
 }
 
 PeerReplies PeerArmedCharacter::OnInfoRequest(const PeerMessage& message) const {
-    if (message.bytes.size() < 12 || message.Word(8) != kId) return {};
+    if (RequestedUnitId(message) != kId) return {};
     std::lock_guard<std::mutex> guard(lock_);
     return {
         MakeUnitInfo(place_, {"Orrin the Swordsman", "char\\sample\\hero.inf", UNIT_KIND_PLAYER, 40, kLife})};

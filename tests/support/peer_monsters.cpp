@@ -29,20 +29,37 @@ int64_t SteadyMs() {
 
 } // namespace
 
-std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units) {
-    const int count = static_cast<int>(units.size());
-    std::vector<BYTE> m = Message(MSG_UNIT_INFO, 16 + count * UNIT_STATE_SIZE);
-    Put(m, 8, count);
-    for (int i = 0; i < count; ++i) {
-        std::vector<BYTE> state = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
-        Put(state, 8, units[i].id);
-        Put(state, 12, units[i].x);
-        Put(state, 16, units[i].y);
-        Put(state, 20, units[i].z);
-        Put16(state, 26, units[i].heading);
-        std::memcpy(m.data() + 16 + i * UNIT_STATE_SIZE, state.data(), state.size());
-    }
+std::vector<BYTE> MakeUnitBundle(const std::vector<std::vector<BYTE>>& subMessages,
+                                 const std::vector<std::vector<BYTE>>& events) {
+    std::vector<BYTE> m = BytesOf(::MakeUnitBundle(static_cast<int32_t>(subMessages.size()), 0));
+    for (const std::vector<BYTE>& sub : subMessages)
+        Append(m, sub);
+    for (const std::vector<BYTE>& event : events)
+        Append(m, event);
     return m;
+}
+
+namespace {
+
+std::vector<std::vector<BYTE>> UnitStates(const std::vector<PeerUnitPlace>& units) {
+    std::vector<std::vector<BYTE>> states;
+    for (const PeerUnitPlace& u : units) {
+        sUNIT_STATE state = MakeUnitState(u.id, u.x, u.y, u.z);
+        state.heading = u.heading;
+        states.push_back(BytesOf(state));
+    }
+    return states;
+}
+
+} // namespace
+
+std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units) {
+    return MakeUnitBundle(UnitStates(units));
+}
+
+int32_t RequestedUnitId(const PeerMessage& request) {
+    sCHAR_INFO_REQUEST r;
+    return ReadMessage(request.bytes.data(), static_cast<int>(request.bytes.size()), &r) ? r.unitId : 0;
 }
 
 std::vector<BYTE> PackUnitStream(const TransUnitStream& head, const std::vector<sUNIT_STREAM_RECORD>& records,
@@ -85,22 +102,14 @@ std::vector<BYTE> MakeLifeStream(int32_t id, int16_t life, int16_t lifeMax) {
 }
 
 std::vector<BYTE> MakeUnitInfo(const PeerUnitPlace& place, const PeerUnitLook& look) {
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    std::snprintf(info.smCharInfo.szName, sizeof info.smCharInfo.szName, "%s", look.name);
-    std::snprintf(info.smCharInfo.modelFile, sizeof info.smCharInfo.modelFile, "%s", look.modelFile);
-    info.smCharInfo.kind = look.kind;
-    info.smCharInfo.level = look.level;
-    info.smCharInfo.life = info.smCharInfo.lifeMax = look.life;
-    info.smCharInfo.monsterCode = look.monsterCode;
-    info.id = place.id;
-    info.x = place.x;
-    info.y = place.y;
-    info.z = place.z;
-    std::vector<BYTE> m(sizeof info);
-    std::memcpy(m.data(), &info, sizeof info);
-    return m;
+    smUNITINFO info{};
+    std::snprintf(info.szName, sizeof info.szName, "%s", look.name);
+    std::snprintf(info.modelFile, sizeof info.modelFile, "%s", look.modelFile);
+    info.kind = look.kind;
+    info.level = look.level;
+    info.life = info.lifeMax = look.life;
+    info.monsterCode = look.monsterCode;
+    return BytesOf(::MakeUnitInfo(info, place.id, place.x, place.y, place.z));
 }
 
 int32_t PeerMonsterCode(int32_t id) {
@@ -307,19 +316,11 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     for (std::vector<BYTE>& a : attack)
         gift.push_back(std::move(a));
     if (near.empty()) return gift;
-    std::vector<BYTE> bundle = MakeUnitStateBundle(near);
+    std::vector<std::vector<BYTE>> states = UnitStates(near);
     // The states go after the positions, so that they reach units the bundle has just made.
-    int32_t count = static_cast<int32_t>(near.size());
-    if (stunSteps >= 0) {
-        Append(bundle, MakeStunStream(stunned_, stunSteps, stunnedLife));
-        ++count;
-    }
-    if (element) {
-        Append(bundle, MakeEnchantStream(enchanted_, element, kEnchantMs, enchantedLife));
-        ++count;
-    }
-    Put(bundle, 8, count);
-    gift.insert(gift.begin(), bundle);
+    if (stunSteps >= 0) states.push_back(MakeStunStream(stunned_, stunSteps, stunnedLife));
+    if (element) states.push_back(MakeEnchantStream(enchanted_, element, kEnchantMs, enchantedLife));
+    gift.insert(gift.begin(), MakeUnitBundle(states));
     return gift;
 }
 
@@ -348,8 +349,8 @@ PeerReplies MonsterPack::AttackInTurn(int32_t playerId, int32_t x, int32_t z) {
 }
 
 PeerReplies MonsterPack::OnInfoRequest(const PeerMessage& message) const {
-    if (message.bytes.size() < 12) return {};
-    const int32_t id = message.Word(8);
+    const int32_t id = RequestedUnitId(message);
+    if (!id) return {};
     std::lock_guard<std::mutex> guard(lock_);
     if (keeper_.id && id == keeper_.id) return {PeerShop::MakeKeeperInfo(keeper_)};
     for (const PeerUnitPlace& m : monsters_)

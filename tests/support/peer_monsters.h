@@ -36,6 +36,11 @@ template <class T> sUNIT_STATUS_RECORD AsStatusRecord(const T& form) {
 }
 // A unit bundle of one position message per unit.
 std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units);
+// A unit bundle of these sub-messages (streams or positions), then these event records.
+std::vector<BYTE> MakeUnitBundle(const std::vector<std::vector<BYTE>>& subMessages,
+                                 const std::vector<std::vector<BYTE>>& events = {});
+// The unit a client's information request names; 0 for a request too short to name one.
+int32_t RequestedUnitId(const PeerMessage& request);
 // A status stream of a unit without positions, carrying one stun sub-record of that many steps
 // left (0: the stun is over) and the unit's life.
 std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life);

@@ -120,7 +120,7 @@ PeerReplies PeerTrader::OnShopPurchase(const PeerMessage& message) {
 }
 
 PeerReplies PeerTrader::OnInfoRequest(const PeerMessage& message) const {
-    if (message.bytes.size() < 12 || message.Word(8) != kId) return {};
+    if (RequestedUnitId(message) != kId) return {};
     std::lock_guard<std::mutex> guard(lock_);
     return {
         MakeUnitInfo(Place(), {"Tamsin the Trader", "char\\sample\\hero.inf", UNIT_KIND_PLAYER, 30, 800})};

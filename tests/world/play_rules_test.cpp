@@ -240,8 +240,8 @@ class UnitInfoCacheTest : public ::testing::Test {
     }
     static TransUnitInfo Monster(const char* name, int kind = UNIT_KIND_MONSTER, int subtype = 0) {
         TransUnitInfo t{};
-        t.size = sizeof(t);
-        t.code = MSG_UNIT_INFO_FULL;
+        t.head.size = sizeof(t);
+        t.head.code = MSG_UNIT_INFO_FULL;
         std::strncpy(t.smCharInfo.szName, name, sizeof(t.smCharInfo.szName) - 1);
         t.smCharInfo.kind = kind;
         t.smCharInfo.unitSubtype = subtype;

@@ -44,7 +44,6 @@ constexpr int CHAR_ID_SIZE = 16;
 constexpr int GAME_START_SIZE = 16;
 constexpr int GAME_START_ACK_SIZE = 24;
 // The server's request for a client's own character information: +8 a revision to compare.
-constexpr int REQUEST_CHAR_INFO_SIZE = 24;
 constexpr int GAME_START_ACK_SERIAL = 8;
 constexpr int CHAR_INFO_UNIT = 8;
 constexpr int CHAR_INFO_SERIAL = 472;

@@ -40,6 +40,7 @@
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "protocol/keep_alive.h"
+#include "protocol/unit_info_messages.h"
 #include "world/char_record.h"
 
 #include <algorithm>
@@ -192,14 +193,11 @@ int TakeWareHousePart(rsPLAYINFO* player, const MessageReader& m) {
 
 // A client asks for the information of a unit it sees, and for its warehouse (sending back the
 // window signal it was given).
-constexpr int CHAR_INFO_REQUEST_SIZE = 24;
-constexpr int CHAR_INFO_REQUEST_ID = 8;
 constexpr uint32_t MSG_WAREHOUSE_OPEN = 0x48470048;
 
 int TakeCharInfoRequest(rsPLAYINFO* player, const MessageReader& m) {
-    int32_t request[UNIT_INFO_REQUEST_SIZE / 4] = {};
-    // The client names the unit at +8; the sender reads it at +12.
-    request[3] = m.Int32(CHAR_INFO_REQUEST_ID);
+    sCHAR_INFO_REQUEST request;
+    if (!ReadMessage(m.data(), m.size(), &request)) return 0;
     SendUnitInfoById(player, request);
     return 1;
 }

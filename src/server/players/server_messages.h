@@ -10,12 +10,12 @@ struct rsPLAYINFO;
 struct smCONNECTION;
 struct smUNIT;
 struct SYSTEMTIME;
+struct sCHAR_INFO_REQUEST;
 
 // Codes of the messages built here that no other part of the game names.
 constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
 constexpr uint32_t MSG_NPC_SHOP = 0x48470054;
 constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
-constexpr uint32_t MSG_UNIT_INFO_SHORT = 0x4847004C;
 constexpr uint32_t MSG_SERVER_INFO = 0x484700C0;
 constexpr uint32_t MSG_TIMER_RESET = 0x484700E6;
 constexpr uint32_t MSG_WARP = 0x48470040;
@@ -56,10 +56,6 @@ constexpr int RELAY_INNER_MAX = 4096;
 // range (map units squared, and on each axis) of its character.
 constexpr int64_t UNIT_INFO_RANGE2 = 0x120000;
 constexpr int UNIT_INFO_AXIS = 4096;
-constexpr int UNIT_INFO_FULL_SIZE = 504;
-constexpr int UNIT_INFO_SHORT_SIZE = 232;
-constexpr int UNIT_INFO_SHORT_LONG_SIZE = 392;
-constexpr int UNIT_INFO_REQUEST_SIZE = 16; // the request's unit id at +12
 constexpr int SERVER_INFO_HEADER = 44;
 constexpr int SERVER_INFO_ROW = 108;
 constexpr int SERVER_INFO_ROWS = 16;
@@ -212,9 +208,9 @@ int SendCurrentNotice(rsPLAYINFO* player);
 
 // Unit information: a server unit or a connected player near the requester.
 int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player);
-int SendUnitInfoById(rsPLAYINFO* player, const void* request);
+int SendUnitInfoById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request);
 // The short form, for players only: their place and the start of their information.
-int SendUnitInfoShortById(rsPLAYINFO* player, const void* request);
+int SendUnitInfoShortById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request);
 int SendServerInfo(smCONNECTION* connection, int value);
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field);
 

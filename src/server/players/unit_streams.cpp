@@ -8,6 +8,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "protocol/unit_info_messages.h"
 #include "protocol/unit_streams.h"
 #include "messages/party_messages.h"
 #include "server/core/player_info.h"
@@ -41,8 +42,6 @@ struct Bundle {
     int length = UNIT_BUNDLE_HEADER;
     int records = 0;
 
-    void Put32(int offset, int32_t v) { std::memcpy(bytes + offset, &v, 4); }
-    void Put16(int offset, int16_t v) { std::memcpy(bytes + offset, &v, 2); }
     // Appends a record; the caller made sure it fits.
     uint8_t* Add(const void* record, int size) {
         uint8_t* at = bytes + length;
@@ -55,10 +54,9 @@ struct Bundle {
         return at;
     }
     int Send(rsPLAYINFO* player, uint32_t tag) {
-        Put32(0, length);
-        Put32(4, static_cast<int32_t>(MSG_UNIT_INFO));
-        Put32(8, records);
-        Put32(12, static_cast<int32_t>(tag));
+        sUNIT_BUNDLE head = MakeUnitBundle(records, tag);
+        head.head.size = length;
+        std::memcpy(bytes, &head, sizeof head);
         return player->lpsmSock ? player->lpsmSock->Send(bytes, length, 1) : 0;
     }
 };
@@ -79,25 +77,25 @@ int32_t AreaFlags(int field) {
 
 void AddEvent(Bundle& b, const rsPLAYINFO* p, int kind, int32_t value) {
     if (b.length + UNIT_EVENT_SIZE > PLAYER_BUNDLE_LIMIT) return;
-    const int32_t e[6] = {UNIT_EVENT_SIZE, static_cast<int32_t>(MSG_UNIT_EVENT), kind, p->dwSerial, value, 0};
-    b.Add(e, UNIT_EVENT_SIZE);
+    const sUNIT_EVENT e = MakeUnitEvent(kind, p->dwSerial, value);
+    b.Add(&e, sizeof e);
 }
 
 void AddSiegeEvent(Bundle& b, rsPLAYINFO* p) {
-    if (b.length + UNIT_EVENT_SIEGE_SIZE > PLAYER_BUNDLE_LIMIT) return;
+    if (b.length + CASTLE_STATE_EVENT_SIZE > PLAYER_BUNDLE_LIMIT) return;
     CastleSiegeView siege{};
     GetCastleSiegeView(&siege);
-    uint8_t e[UNIT_EVENT_SIEGE_SIZE] = {};
-    const int32_t head[5] = {UNIT_EVENT_SIEGE_SIZE, static_cast<int32_t>(MSG_UNIT_EVENT), UNIT_EVENT_SIEGE,
-                             p->dwSerial, siege.state * 65536 + (siege.gateDown & 0xFFFF)};
-    std::memcpy(e, head, sizeof head);
-    std::memcpy(e + 20, &siege.ownerClan, 4);
-    std::memcpy(e + 24, siege.soldiers, 4);
-    std::memcpy(e + 28, &siege.elapsedSeconds, 2);
-    std::memcpy(e + 30, &siege.totalSeconds, 2);
-    const int32_t league = TakeLeagueValue(p);
-    std::memcpy(e + 32, &league, 4);
-    b.Add(e, UNIT_EVENT_SIEGE_SIZE);
+    sCASTLE_STATE_EVENT e = MakeCastleStateEvent(p->dwSerial);
+    e.gateDown = static_cast<uint16_t>(siege.gateDown);
+    e.state = static_cast<int16_t>(siege.state);
+    e.ownerClan = siege.ownerClan;
+    std::memcpy(e.soldiers, siege.soldiers, sizeof e.soldiers);
+    e.elapsedSeconds = siege.elapsedSeconds;
+    e.totalSeconds = siege.totalSeconds;
+    const uint32_t league = static_cast<uint32_t>(TakeLeagueValue(p));
+    e.counterGains[0] = static_cast<uint16_t>(league & 0xFFFF);
+    e.counterGains[1] = static_cast<uint16_t>(league >> 16);
+    b.Add(&e, sizeof e);
 }
 
 void AddEventRecords(Bundle& b, rsPLAYINFO* p) {

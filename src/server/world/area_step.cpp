@@ -226,7 +226,7 @@ void EndNight(ServerArea* area) {
         }
     nAreaDayValue = win_rand();
     for (TransUnitInfo& record : area->npcRecords)
-        if (record.code) CreateAreaNpc(area, &record);
+        if (record.head.code) CreateAreaNpc(area, &record);
 }
 
 void ChangeDayOrNight(ServerArea* area) {

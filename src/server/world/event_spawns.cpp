@@ -391,6 +391,6 @@ int RunRuleNightSpawns(ServerArea* area, int night) {
     }
     if (!area) return 1;
     for (TransUnitInfo& record : area->npcRecords)
-        if (record.code && record.smCharInfo.monsterCode == DAY_NPC_CODE) CreateAreaNpc(area, &record);
+        if (record.head.code && record.smCharInfo.monsterCode == DAY_NPC_CODE) CreateAreaNpc(area, &record);
     return 1;
 }

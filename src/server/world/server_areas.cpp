@@ -223,8 +223,8 @@ TransUnitInfo* FindAreaNpc(ServerArea* area, const TransUnitInfo* record) {
     if (!area) return nullptr;
     for (TransUnitInfo& r : area->npcRecords) {
         if (record) {
-            if (r.code && r.id == record->id) return &r;
-        } else if (!r.code) {
+            if (r.head.code && r.id == record->id) return &r;
+        } else if (!r.head.code) {
             return &r;
         }
     }
@@ -246,7 +246,7 @@ int RemoveAreaNpc(ServerArea* area, const TransUnitInfo* record) {
     if (!record) return 0;
     TransUnitInfo* entry = FindAreaNpc(area, record);
     if (!entry) return 0;
-    entry->code = 0;
+    entry->head.code = 0;
     if (smUNIT* unit = FindServerUnitBySerial(entry->id)) unit->ReleaseModels();
     WriteNpcFile(area, area->npcFilePath);
     return 1;
