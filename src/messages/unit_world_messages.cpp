@@ -168,7 +168,7 @@ int OnUnitStateMessage(const MessageReader& m) {
 }
 
 int OnAttackResult(const MessageReader& m) {
-    if (m.UInt32(48) != MakeAttackResultCheck(m.data())) return 1;
+    if (m.UInt32(offsetof(sUNIT_HIT, check)) != MakeAttackResultCheck(m.data())) return 1;
     return OnUnitStateMessage(m);
 }
 

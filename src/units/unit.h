@@ -5,6 +5,7 @@
 
 #include "gamedata/character_files.h"
 #include "gamedata/unit_info.h"
+#include "protocol/unit_hit_messages.h"
 #include "protocol/unit_streams.h"
 
 #include <cstddef>
@@ -296,9 +297,9 @@ struct smUNIT {
     smMOTIONDEF* expression;
     int32_t lastMotionState;
 
-    // The pending received attack: the first 52 bytes of the last hit message naming this unit as
-    // the attacker; a zero second word means none.
-    int32_t pendingAttack[13];
+    // The pending received attack: the last hit message naming this unit as the attacker; a zero
+    // code means none.
+    sUNIT_HIT pendingAttack;
 
     // Timed values (steps unless stated).
     uint32_t delayedAttackTime;

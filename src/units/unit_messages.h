@@ -2,14 +2,12 @@
 #pragma once
 
 #include "gamedata/unit_info.h"
+#include "protocol/unit_hit_messages.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/unit_streams.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// Wire sizes of the unit messages.
-constexpr int UNIT_HIT_SIZE = 52; // the part of a hit message a unit keeps
 
 // A model file name from a unit's information names a file of the game folder: not empty, not
 // rooted, no drive and no ".." part. Other names are not loaded (a server could otherwise make

@@ -747,17 +747,17 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
         return RecvShortUnitInfo(message, size);
     case MSG_UNIT_HIT:
     case MSG_ATTACK_RESULT: {
-        const MessageReader m(message, size);
-        if (m.size() < UNIT_HIT_SIZE) return 0;
-        if (IsPlayersAttack(this, m.data())) {
+        sUNIT_HIT hit;
+        if (!ReadMessage(message, size, &hit)) return 0;
+        if (IsPlayersAttack(this, hit)) {
             // A player's attack lands at once; it waits for its shot unless the attacker is shown
             // as a monster or the fight is on the castle field.
-            m.Copy(0, UNIT_HIT_SIZE, pendingAttack);
+            pendingAttack = hit;
             ApplyPendingAttack(savedKind || GetPlayerFieldNumber() == CASTLE_SIEGE_FIELD ? 1 : 0);
         } else {
             // Another unit's attack waits for its hit frame; one still pending lands first.
-            if (pendingAttack[1]) ApplyPendingAttack(1);
-            m.Copy(0, UNIT_HIT_SIZE, pendingAttack);
+            if (pendingAttack.head.code) ApplyPendingAttack(1);
+            pendingAttack = hit;
         }
         break;
     }

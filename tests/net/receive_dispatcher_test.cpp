@@ -706,10 +706,10 @@ TEST_F(DispatcherTest, AnAttackResultWithAWrongCheckWordChangesNothing) {
     Put(m, 12, 4321);
     Put(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data()) + 1));
     ASSERT_EQ(Dispatch(m), 1);
-    EXPECT_EQ(unit->pendingAttack[3], 0);
+    EXPECT_EQ(unit->pendingAttack.targetId, 0);
     Put(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data())));
     ASSERT_EQ(Dispatch(m), 1);
-    EXPECT_EQ(unit->pendingAttack[3], 4321);
+    EXPECT_EQ(unit->pendingAttack.targetId, 4321);
 }
 
 Bytes MonsterInfo(int i) {
