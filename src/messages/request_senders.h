@@ -21,14 +21,12 @@ constexpr uint32_t MSG_LINK_INFO = 0x484700E7;
 constexpr uint32_t MSG_CLIENT_VERSION = 0x48470082;
 constexpr uint32_t MSG_NET_MODE = 0x484700E0;
 constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
-constexpr uint32_t MSG_PLAYER_POSITION = 0x48471002;
 constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
 constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
 constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
 constexpr int REQUEST_SIZE = 24;
 constexpr int CHAR_INFO_MESSAGE_SIZE = 504;
 constexpr int LINK_INFO_SIZE = 52;
-constexpr int PLAYER_POSITION_SIZE = 28;
 // The position thinning: the calls counted, and the last position sent with its field.
 constexpr int POSITION_THIN_RADIUS2 = 4096; // squared whole units
 struct sPOSITION_THINNING {

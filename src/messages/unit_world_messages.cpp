@@ -14,6 +14,7 @@
 #include "net/area_links.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "protocol/world_messages.h"
 #include "net/message_reader.h"
 #include "net/net_atomic.h"
 #include "messages/net_services.h"
@@ -256,9 +257,9 @@ int OnShortUnitInfo(const MessageReader& m) {
 }
 
 int OnWarpField(const MessageReader& m) {
-    const int z = m.Int32(8);
-    const int field = m.Int32(12);
-    const int x = m.Int32(16);
+    const int z = m.Int32(offsetof(sWARP_FIELD, z));
+    const int field = m.Int32(offsetof(sWARP_FIELD, field));
+    const int x = m.Int32(offsetof(sWARP_FIELD, x));
     if (field < 0 || field > FIELD_NUMBER_MAX || field >= FieldCount || !FieldTable[field].szStageFile[0]) {
         LogDroppedMessage(m, "no such field");
         return 0;
@@ -285,28 +286,30 @@ int OnWarpField(const MessageReader& m) {
 }
 
 int OnGroundItems(const MessageReader& m) {
-    const int32_t count = m.Int32(12);
-    if (!m.CountFits(16, count, GROUND_ITEM_ROW_SIZE)) {
+    const int32_t count = m.Int32(offsetof(sGROUND_ITEMS, count));
+    if (!m.CountFits(GROUND_ITEMS_HEADER, count, GROUND_ITEM_ROW_SIZE)) {
         LogDroppedMessage(m, "the item rows do not fit");
         return 0;
     }
     const int linkKind = GetLinkKind(m.link(), true);
     for (int i = 0; i < count; ++i) {
-        const int row = 16 + i * GROUND_ITEM_ROW_SIZE;
-        if (DropItem* item = FindGroundItem(m.Int32(row + 12), m.Int32(row + 20))) {
+        sGROUND_ITEM_ROW row;
+        m.Copy(GROUND_ITEMS_HEADER + i * GROUND_ITEM_ROW_SIZE, sizeof row, &row);
+        if (DropItem* item = FindGroundItem(row.x, row.z)) {
             item->dropTime = GameClock;
             continue;
         }
         DropItem* slot = FindFreeGroundItemSlot();
         if (!slot) continue;
-        slot->Set(m.data() + row);
+        slot->Set(row);
         slot->linkKind = linkKind;
     }
     return 1;
 }
 
 int OnGroundItemGone(const MessageReader& m) {
-    DropItem* item = FindGroundItem(m.Int32(12), m.Int32(20));
+    DropItem* item =
+        FindGroundItem(m.Int32(offsetof(sGROUND_ITEM_GONE, x)), m.Int32(offsetof(sGROUND_ITEM_GONE, z)));
     if (!item) return 1;
     EnterCriticalSection(&RenderLock);
     item->Close();
@@ -315,41 +318,43 @@ int OnGroundItemGone(const MessageReader& m) {
 }
 
 int OnEffectAt(const MessageReader& m) {
-    const int sub = m.Int32(12);
-    switch (sub) {
-    case 256:
-        StartEffectObject(m.Int32(8), m.Int32(16), m.Int32(20), 3500, 1);
-        PlayEffectSound(EFFECT_SOUND, m.Int32(8), m.Int32(16), m.Int32(20), 0);
+    // The messages of some kinds end before the last words.
+    sEFFECT_AT e{};
+    m.Copy(0, std::min<int>(m.size(), sizeof e), &e);
+    switch (e.kind) {
+    case EFFECT_AT_PLACE:
+        StartEffectObject(e.first, e.second, e.third, 3500, 1);
+        PlayEffectSound(EFFECT_SOUND, e.first, e.second, e.third, 0);
         break;
-    case 272:
-        if (smUNIT* u = FindUnitById(m.Int32(28))) {
+    case EFFECT_AT_SUBMIT:
+        if (smUNIT* u = FindUnitById(e.unitId)) {
             StartEffectObject(u->pX, u->pY, u->pZ, 5001, 1);
             PlayCommonSoundRate(7, GetDistanceVolume(u->pX, u->pY, u->pZ), 1600);
         }
         break;
-    case 288:
-        if (smUNIT* u = FindUnitById(m.Int32(8))) StartUnitEventEffectA(u, m.Int32(16));
+    case EFFECT_AT_UNIT_A:
+        if (smUNIT* u = FindUnitById(e.first)) StartUnitEventEffectA(u, e.second);
         break;
-    case 304:
-        if (smUNIT* u = FindUnitById(m.Int32(8))) StartUnitEventEffectB(u);
+    case EFFECT_AT_UNIT_B:
+        if (smUNIT* u = FindUnitById(e.first)) StartUnitEventEffectB(u);
         break;
-    case 320:
-        if (smUNIT* u = FindUnitById(m.Int32(28))) {
+    case EFFECT_AT_APPEARANCE:
+        if (smUNIT* u = FindUnitById(e.unitId)) {
             StartSkillEffectObject(u->pX, u->pY, u->pZ, 0, 0, 0, APPEARANCE_EFFECT, 0);
             PlayEffectSound(EFFECT_SOUND, u->pX, u->pY, u->pZ, 0);
         }
         break;
-    case 336: {
-        smUNIT* a = FindUnitById(m.Int32(8));
-        smUNIT* b = FindUnitById(m.Int32(16));
+    case EFFECT_AT_SPARKLE: {
+        smUNIT* a = FindUnitById(e.first);
+        smUNIT* b = FindUnitById(e.second);
         if (a && b) StartTargetSparkleEffect(a, b);
         break;
     }
-    case 352: {
-        smUNIT* u = FindUnitById(m.Int32(28));
+    case EFFECT_AT_FIREWORKS: {
+        smUNIT* u = FindUnitById(e.unitId);
         if (!u || u == PlayerUnit) break;
         // Another player's number comes from the message: one without four digits shows nothing.
-        const uint32_t split = SplitBase20Number(m.Int32(8));
+        const uint32_t split = SplitBase20Number(e.first);
         if (split == BASE20_INVALID) break;
         for (int i = 0; i < 4; ++i)
             AddDelayedCharEvent(u, DELAYED_FIREWORK, GameClock + 1000 + 500 * i, Base20Digit(split, i));
@@ -367,16 +372,16 @@ int OnUnitFlag(const MessageReader& m) {
 }
 
 int OnClientFlag(const MessageReader& m) {
-    ClientFlagWord = m.Int32(12);
+    ClientFlagWord = m.Int32(offsetof(sCLIENT_FLAG, value));
     return 1;
 }
 
 int OnAppearance(const MessageReader& m) {
     if (!PlayerUnit || PlayerUnit->smCharInfo.stateEndTime) return 1;
-    SetCharAppearanceMode(m.Int32(12), m.Int32(8));
+    SetCharAppearanceMode(m.Int32(offsetof(sAPPEARANCE, mode)), m.Int32(offsetof(sAPPEARANCE, seconds)));
     StartSkillEffectObject(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 0, 0, 0, APPEARANCE_EFFECT, 0);
     PlayEffectSound(EFFECT_SOUND, PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 0);
-    if (m.Int32(16) == 0) InventoryWindow::SetAttackPowerBonus(15, 0);
+    if (m.Int32(offsetof(sAPPEARANCE, keepBonus)) == 0) InventoryWindow::SetAttackPowerBonus(15, 0);
     return 1;
 }
 

@@ -19,7 +19,6 @@ constexpr int UNIT_BUNDLE_COUNT_MAX = 1024;
 constexpr int UNIT_CONTROLLER_NETWORK = 99;
 // A played ring may lag its records by at most this much after a message.
 constexpr int UNIT_RING_LAG_MAX = 70;
-constexpr int GROUND_ITEM_ROW_SIZE = 96;
 constexpr int FIELD_NUMBER_MAX = 255;
 
 // The word MSG_CLIENT_FLAG stores.

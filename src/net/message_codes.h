@@ -34,16 +34,8 @@ constexpr uint32_t MSG_GAME_START_ACK = 0x50326070;
 constexpr uint32_t MSG_WAREHOUSE_DATA = 0x48470047;
 
 // Units, world and fields (the receive dispatcher's unit family).
-constexpr uint32_t MSG_WARP_FIELD = 0x48470040;
-constexpr uint32_t MSG_GROUND_ITEMS = 0x48470050;
-constexpr uint32_t MSG_GROUND_ITEM_GONE = 0x48470051;
-constexpr uint32_t MSG_EFFECT_AT = 0x4847005C;
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;
-constexpr uint32_t MSG_CLIENT_FLAG = 0x50322030;
-constexpr uint32_t MSG_APPEARANCE = 0x50322070;
-constexpr uint32_t MSG_CLAN_NOTICE_URL = 0x48470036;
 constexpr uint32_t MSG_PARTY_COMMAND = 0x484700A5;
-constexpr uint32_t MSG_KILLED_BY_PLAYER = 0x48470059;
 
 // Position streams and their status sub-records: protocol/unit_streams.h.
 

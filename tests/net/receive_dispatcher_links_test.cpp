@@ -2,6 +2,7 @@
 // update units, its start-screen answers reach the screens, its keep-alive echoes stamp their
 // links, relays go to the right links, and wrapped messages pass the serial checks.
 #include "links_fixture.h"
+#include "protocol/world_messages.h"
 #include "support/message_bytes.h"
 
 #include "messages/keep_alive_messages.h"

@@ -474,11 +474,8 @@ TEST_F(DispatcherTest, AWarpPlacesThePlayerAndEnteringTheArenaFromItsTownStartsT
         PortraitState.shown = 1;
         EasedCameraPoint = EasedCameraTarget = {1, 2, 3};
 
-        Bytes warp = Message(MSG_WARP_FIELD, 20);
-        Put(warp, 8, 600 * 256);   // z
-        Put(warp, 12, c.to);       // field
-        Put(warp, 16, -300 * 256); // x
-        ASSERT_EQ(Dispatch(warp), 1);
+        // As the server's warp fills it.
+        ASSERT_EQ(Dispatch(BytesOf(MakeWarpField(-300 * 256, 600 * 256, c.to))), 1);
 
         EXPECT_EQ(PortraitState.shown, 0);
         if (c.entryRound) {
@@ -691,10 +688,7 @@ TEST_F(DispatcherTest, GroundItemsAreShownOnceAndRefreshedThenClosed) {
     EXPECT_EQ(ItemsInUse(), 2); // already shown: only its seen-time
     EXPECT_EQ(item->dropTime, GameClock);
 
-    Bytes gone = Message(MSG_GROUND_ITEM_GONE, 24);
-    Put(gone, 12, 100);
-    Put(gone, 20, 5000);
-    ASSERT_EQ(Dispatch(gone), 1);
+    ASSERT_EQ(Dispatch(BytesOf(MakeGroundItemGone(100, 0, 5000))), 1);
     EXPECT_EQ(FindGroundItem(100, 5000), nullptr);
     EXPECT_EQ(ItemsInUse(), 1);
 }

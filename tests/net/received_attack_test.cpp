@@ -2,6 +2,7 @@
 // attacker, the rolls that decide it (the game's random sequence seeded), what it does to the own
 // character, and the death reports that go back.
 #include "base/process_globals.h"
+#include "protocol/world_messages.h"
 #include "base/shell_state.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"

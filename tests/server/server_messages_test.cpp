@@ -7,6 +7,7 @@
 #include "messages/party_messages.h"
 #include "net/protocol.h"
 #include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "server/core/player_table.h"
 #include "server/players/player_messages.h"
 #include "server/rules/player_combat_values.h"
@@ -361,11 +362,12 @@ TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {
         {"a value", [&] { return SendValueSignal(c, 7); }, 0x48470045, {0, 7, 0, 0}},
         {"the configured value", [&] { return SendValueSignal(c, 5); }, 0x48470045, {0, 0, 0, 0}},
         {"save request", [&] { return SendSaveRequest(a.p); }, 0x484700E8, {0, 0, 0, 0}},
+        // The warps as the client's reader takes them: z, the field, then x.
         {"warp to the own field",
          [&] { return WarpPlayer(a.p, 1234, 5678, -1); },
          MSG_WARP,
-         {1234, 5678, FIELD, 0}},
-        {"warp to another field", [&] { return WarpPlayer(a.p, 256, 512, 9); }, MSG_WARP, {256, 512, 9, 0}},
+         {5678, FIELD, 1234, 0}},
+        {"warp to another field", [&] { return WarpPlayer(a.p, 256, 512, 9); }, MSG_WARP, {512, 9, 256, 0}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

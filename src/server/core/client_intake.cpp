@@ -41,6 +41,7 @@
 #include "server/rules/skill_effects.h"
 #include "protocol/keep_alive.h"
 #include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "world/char_record.h"
 
 #include <algorithm>
@@ -174,7 +175,6 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-constexpr int PLAYER_POSITION_SIZE = 28;
 constexpr int CHAT_MIN_SIZE = CHAT_MESSAGE_HEADER + 1;
 constexpr int CHAT_MAX_SIZE = CHAT_MESSAGE_HEADER + CHAT_TEXT_MAX + 1;
 

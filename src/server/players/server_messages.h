@@ -18,15 +18,12 @@ constexpr uint32_t MSG_NPC_SHOP = 0x48470054;
 constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
 constexpr uint32_t MSG_SERVER_INFO = 0x484700C0;
 constexpr uint32_t MSG_TIMER_RESET = 0x484700E6;
-constexpr uint32_t MSG_WARP = 0x48470040;
-constexpr uint32_t MSG_PLAIN_SIGNAL = 0x48470059;
 constexpr uint32_t MSG_MAIN_VALUE = 0x48478600;
 constexpr uint32_t MSG_ITEM_NOTE = 0x50320310;
 constexpr uint32_t MSG_LEVEL_EVENT = 0x50320900;
 constexpr uint32_t MSG_LIST_NOTICE = 0x50320C10;
 constexpr uint32_t MSG_ADMIN_TRACE = 0x50322090;
 constexpr uint32_t MSG_ACCOUNT_NAMES = 0x50322100;
-constexpr uint32_t MSG_ITEM_LUCK = 0x50322070;
 constexpr uint32_t MSG_DAILY_RESET = 0x48470078;
 
 constexpr int SIGNAL_SIZE = 24;

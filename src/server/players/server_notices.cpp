@@ -10,6 +10,7 @@
 #include "messages/party_messages.h"
 #include "net/protocol.h"
 #include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "messages/unit_finders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -318,7 +319,8 @@ int SendServerInfo(smCONNECTION* connection, int value) {
 
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field) {
     if (!player) return 0;
-    const int result = SendCommand24(player, MSG_WARP, x, z, field == -1 ? player->nField : field, 0);
+    const sWARP_FIELD m = MakeWarpField(x, z, field == -1 ? player->nField : field);
+    const int result = player->lpsmSock ? player->lpsmSock->Send(&m, sizeof m, 1) : 0;
     player->x = x;
     player->z = z;
     return result;
@@ -342,8 +344,8 @@ int SendMainValue(smCONNECTION* connection, int value) {
 
 int SendPlainSignal(smCONNECTION* connection) {
     if (!connection) return 0;
-    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_PLAIN_SIGNAL)};
-    return connection->Send(m, SIGNAL_SIZE, 1);
+    const sKILLED_BY_PLAYER m = MakeMessage<sKILLED_BY_PLAYER>(MSG_PLAIN_SIGNAL); // nothing in it
+    return connection->Send(&m, sizeof m, 1);
 }
 
 int SendTimerReset(rsPLAYINFO* player) {

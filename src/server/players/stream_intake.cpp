@@ -15,6 +15,7 @@
 #include "server/world/server_world.h"
 #include "units/unit.h"
 #include "protocol/unit_streams.h"
+#include "protocol/world_messages.h"
 #include "units/unit_messages.h"
 #include "world/field_record.h"
 
@@ -24,9 +25,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int POSITION_FIELD = 8;
-constexpr int POSITION_X = 12;
 
 bool IsKnownField(int field) {
     return field == -1 || (field >= 0 && field < FIELD_TABLE_SIZE);
@@ -156,8 +154,9 @@ int OtherLoadedField(const rsPLAYINFO* p) {
 }
 
 int TakePlayerPosition(rsPLAYINFO* p, const MessageReader& m) {
-    TakePosition(p, m.Int32(POSITION_FIELD), m.Int32(POSITION_X), m.Int32(POSITION_X + 4),
-                 m.Int32(POSITION_X + 8));
+    sPLAYER_POSITION position;
+    if (!ReadMessage(m.data(), m.size(), &position)) return 0;
+    TakePosition(p, position.field, position.x, position.y, position.z);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "net/message_codes.h"
 #include "messages/unit_world_messages.h"
 #include "protocol/unit_hit_messages.h"
+#include "protocol/world_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -514,9 +515,9 @@ int SendToPlayersNear(rsPLAYINFO* player, void* message) {
     return 1;
 }
 
-int SendPositionEffectNear(rsPLAYINFO* player, void* message) {
-    if (!message) return 0;
-    PutWord(static_cast<uint8_t*>(message), 0, POSITION_EFFECT_SIZE);
-    PutWord(static_cast<uint8_t*>(message), 4, MSG_POSITION_EFFECT);
-    return SendToPlayersNear(player, message);
+int SendPositionEffectNear(rsPLAYINFO* player, const sEFFECT_AT& message) {
+    sEFFECT_AT m = message;
+    m.head.size = EFFECT_AT_SIZE;
+    m.head.code = MSG_POSITION_EFFECT;
+    return SendToPlayersNear(player, &m);
 }
