@@ -15,6 +15,7 @@
 #include "messages/net_services.h"
 #include "net/link_hooks.h"
 #include "net/server_links.h"
+#include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"
 #include "messages/unit_finders.h"
 #include "gamedata/model_info.h"

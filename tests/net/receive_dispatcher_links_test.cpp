@@ -4,6 +4,7 @@
 #include "links_fixture.h"
 #include "protocol/world_messages.h"
 #include "support/message_bytes.h"
+#include "support/peer_monsters.h"
 
 #include "messages/keep_alive_messages.h"
 #include "net/message_codes.h"

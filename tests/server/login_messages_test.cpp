@@ -5,6 +5,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "messages/request_senders.h"
+#include "protocol/unit_info_messages.h"
 #include "server/accounts/account_book.h"
 #include "server/record/account_files.h"
 #include "support/scripted_client.h"

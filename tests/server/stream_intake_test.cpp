@@ -1,4 +1,5 @@
 #include "engine/stage.h"
+#include "protocol/world_messages.h"
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"

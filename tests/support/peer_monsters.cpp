@@ -10,6 +10,7 @@
 #include "engine/engine_math.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -303,7 +304,7 @@ PeerReplies MonsterPack::OnPosition(const PeerMessage& message) {
     PeerReplies attack;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!laid) attack = AttackInTurn(message.Word(8), x, z);
+        if (!laid) attack = AttackInTurn(message.Word(offsetof(TransUnitStream, id)), x, z);
         // The bundle's positions would cut the motion short.
         const int64_t now = SteadyMs();
         if (attacker_ && now < attackEndMs_)
