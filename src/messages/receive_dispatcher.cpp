@@ -128,11 +128,11 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_CLAN_NOTICE_URL, 12, OnClanNoticeUrl},
 
     // Keep-alive, server time, relays and start screens.
-    {MSG_START_SCREEN_A, HEADER, OnStartScreenMessage},
+    {MSG_LOGIN_RESULT, HEADER, OnStartScreenMessage},
     {MSG_CHAR_LIST, HEADER, OnStartScreenMessage},
     {MSG_LOGIN_REQUEST_C, HEADER, OnStartScreenMessage},
-    {MSG_START_SCREEN_B, HEADER, OnStartScreenMessage},
-    {MSG_SERVER_LIST, SERVER_LIST_HEADER_SIZE, OnServerList},
+    {MSG_CHAR_ANSWER, HEADER, OnStartScreenMessage},
+    {MSG_SERVER_LIST, START_LIST_HEADER_SIZE, OnServerList},
     {MSG_DATA_STATE, DATA_STATE_SIZE, OnDataState},
     {MSG_ALIVE_MAIN, offsetof(sKEEP_ALIVE, serverTime) + 4, OnAliveMain},
     {MSG_ALIVE_DATA, HEADER, OnAliveData},

@@ -14,7 +14,7 @@ int LinkStageField(int slot, int* areaIndex, int* serverKind) {
     return LinkGameHooks.stageField ? LinkGameHooks.stageField(slot, areaIndex, serverKind) : 0;
 }
 
-int LinkBuildCharInfo(BYTE* message) {
+int LinkBuildCharInfo(sCHAR_INFO* message) {
     return LinkGameHooks.buildCharInfo ? LinkGameHooks.buildCharInfo(message) : 0;
 }
 

@@ -34,11 +34,10 @@ void ListenFailure(const char* title, const char* text) {
 void GreetBusyAndEnd(SOCKET s, BYTE keyByte, int32_t busyCount) {
     ULONG nonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
-    const int32_t welcome[DATA_STATE_SIZE / 4] = {
-        DATA_STATE_SIZE, static_cast<int32_t>(MSG_DATA_STATE), busyCount, WELCOME_VALUE, 0, 0};
-    BYTE wrapped[DATA_STATE_SIZE + kWrapGrowth];
+    const sDATA_STATE welcome = MakeDataState(busyCount, WELCOME_VALUE);
+    BYTE wrapped[sizeof welcome + kWrapGrowth];
     const DWORD w = (static_cast<DWORD>(keyByte) << 8) | static_cast<DWORD>(win_rand() % 255);
-    WrapMessage(kWrapTag | w, kFirstSendSerial, welcome, wrapped, ProtocolKeyByte);
+    WrapMessage(kWrapTag | w, kFirstSendSerial, &welcome, wrapped, ProtocolKeyByte);
     send(s, reinterpret_cast<const char*>(wrapped), sizeof wrapped, 0);
     shutdown(s, SD_SEND);
     char drain[4096];

@@ -11,6 +11,7 @@
 #include "screens/start_screens.h"
 #include "sound/sound_buffers.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -122,7 +123,7 @@ void OpeningScreen::HandleWaiting() {
     if (LoginReply) {
         if (state == 2 && shownState == 2) CloseAllServerLinks();
         if (state == 3 && shownState == 3) CloseGameServerLinks();
-        const int message = LoginResultMessage(ReplyWord(LoginReply, 12));
+        const int message = LoginResultMessage(ReplyWord(LoginReply, offsetof(sLOGIN_RESULT, result)));
         if (message) {
             errorMessage = message;
             errorSteps = 0;

@@ -14,6 +14,7 @@
 #include "net/message_codes.h"
 #include "messages/net_services.h"
 #include "net/server_links.h"
+#include "protocol/link_messages.h"
 #include "screens/start_screens.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
@@ -53,24 +54,6 @@ void CopyCut(char* field, size_t size, const char* text) {
     std::memcpy(field, text, n);
     field[n] = 0;
 }
-
-// MSG_CLIENT_INFO: what the client reports about the player's machine at every game start.
-struct smTRANS_CLIENT_INFO {
-    int32_t size;
-    uint32_t code;
-    char accountName[32];
-    char charName[32];
-    char adapterAddress[20];
-    char computerName[32];
-    char externalAddress[16];
-    char displayAdapter[256];
-};
-static_assert(sizeof(smTRANS_CLIENT_INFO) == 396);
-static_assert(offsetof(smTRANS_CLIENT_INFO, charName) == 40);
-static_assert(offsetof(smTRANS_CLIENT_INFO, adapterAddress) == 72);
-static_assert(offsetof(smTRANS_CLIENT_INFO, computerName) == 92);
-static_assert(offsetof(smTRANS_CLIENT_INFO, externalAddress) == 124);
-static_assert(offsetof(smTRANS_CLIENT_INFO, displayAdapter) == 140);
 
 const char* ObjectName(const FieldObjectData& row, int i) {
     if (row.names) return row.names[i];
@@ -262,12 +245,7 @@ int sFIELD::PlayAmbientSounds() {
 }
 
 int SendClientInfo() {
-    smTRANS_CLIENT_INFO m;
-    std::memset(&m, 0, sizeof(m));
-    m.size = sizeof(m);
-    m.code = MSG_CLIENT_INFO;
-    CopyCut(m.accountName, sizeof(m.accountName), LoginAccount);
-    CopyCut(m.charName, sizeof(m.charName), szCharName);
+    sCLIENT_INFO m = MakeClientInfo(LoginAccount, szCharName);
     char text[512];
     text[0] = 0;
     GetMacAddressText(text);

@@ -203,7 +203,7 @@ TEST_F(StartScreensTest, LoginAnswersBecomeMessagesAndEndTheWait) {
                  {-8, 12},  {-12, 17}, {-13, 18}, {-16, 13}, {-17, 14}, {-18, 15}, {-19, 16},
                  {-23, 23}, {-24, 24}, {-25, 25}, {-7, 0},   {1, 0},    {-99, 0}};
     for (const Case& c : cases) {
-        int32_t reply[4] = {16, int32_t(MSG_START_SCREEN_A), 0, c.result};
+        int32_t reply[4] = {16, int32_t(MSG_LOGIN_RESULT), 0, c.result};
         s.errorMessage = 0;
         s.waiting = 1;
         LoginReply = reply;
@@ -483,7 +483,7 @@ TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
         cs.targetPage = cs.page = 0;
         cs.notice = 0;
         cs.confirmMode = 4;
-        int32_t reply[5] = {c.size, int32_t(MSG_START_SCREEN_B), 0, c.result, 0};
+        int32_t reply[5] = {c.size, int32_t(MSG_CHAR_ANSWER), 0, c.result, 0};
         CharSelectReply = reply;
         cs.OnMessageBox();
         EXPECT_EQ(cs.targetPage, c.targetPage) << c.size << " " << c.result;

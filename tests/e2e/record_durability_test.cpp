@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -102,20 +103,19 @@ class Player {
     // true when both lists came.
     bool LogIn() {
         if (!SendLoginRecord(MSG_LOGIN_REQUEST, "pw")) return false;
-        return !Until(MSG_CHARACTER_LIST).empty() && !Until(MSG_SERVER_LIST_ANSWER).empty();
+        return !Until(MSG_CHAR_LIST).empty() && !Until(MSG_SERVER_LIST).empty();
     }
     bool MakeCharacter() {
         if (!SendLoginRecord(MSG_LOGIN_REQUEST_C, name_.c_str())) return false;
         const std::vector<BYTE> answer = Until(MSG_LOGIN_REQUEST_C);
-        return WordOf(answer, CHARACTER_ANSWER_RESULT) == 1 && !Until(MSG_CHARACTER_LIST).empty();
+        return WordOf(answer, offsetof(smLOGIN_REQUEST, result)) == 1 && !Until(MSG_CHAR_LIST).empty();
     }
     // Enters the game with the character and acknowledges its start; the record the server sent
     // (none for a new character) is kept for record().
     bool Enter() {
-        std::vector<BYTE> m =
-            ScriptedClient::Build(CLIENT_VERSION_SIZE, MSG_CLIENT_VERSION, {0, 0, CLIENT_VERSION});
-        std::memcpy(m.data() + CLIENT_VERSION_NAME, name_.data(), name_.size());
-        if (!client_.SendPlain(m)) return false;
+        const sCLIENT_VERSION request = MakeClientVersion(CLIENT_VERSION, name_.c_str());
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(&request);
+        if (!client_.SendPlain(std::vector<BYTE>(bytes, bytes + sizeof request))) return false;
         received_ = std::make_unique<sCHAR_RECORD_RECV>();
         BeginCharRecordRecv(received_.get());
         recordComplete_ = false;

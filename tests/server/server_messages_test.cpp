@@ -46,7 +46,7 @@ class ServerMessagesTest : public ServerTest {
     Player InGame(int serial, int x, int y, int z, int field = FIELD) {
         Player pl;
         pl.client = Join();
-        EXPECT_EQ(ReadWelcome(pl.client.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(pl.client.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         pl.p = PlayerOf(pl.client);
         EXPECT_NE(pl.p, nullptr);
         if (!pl.p) return pl;

@@ -15,7 +15,6 @@ struct SYSTEMTIME;
 constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
 constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
 constexpr uint32_t MSG_UNIT_INFO_SHORT = 0x4847004C;
-constexpr uint32_t MSG_SERVER_INFO = 0x484700C0;
 constexpr uint32_t MSG_TIMER_RESET = 0x484700E6;
 constexpr uint32_t MSG_WARP = 0x48470040;
 constexpr uint32_t MSG_PLAIN_SIGNAL = 0x48470059;
@@ -213,6 +212,9 @@ int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player);
 int SendUnitInfoById(rsPLAYINFO* player, const void* request);
 // The short form, for players only: their place and the start of their information.
 int SendUnitInfoShortById(rsPLAYINFO* player, const void* request);
+// The prepared block of the server rows under MSG_SERVER_LIST, with the server's number at +8 and
+// the value at +12. No caller sends it: its header is not the game-server list's that the client
+// reads under this code (group name at +8, row count at +40).
 int SendServerInfo(smCONNECTION* connection, int value);
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field);
 

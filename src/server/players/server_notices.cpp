@@ -9,6 +9,7 @@
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
 #include "net/protocol.h"
+#include "protocol/login_messages.h"
 #include "messages/unit_finders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -317,7 +318,7 @@ int SendServerInfo(smCONNECTION* connection, int value) {
             std::memcpy(message + SERVER_INFO_HEADER + i * SERVER_INFO_ROW, &ServerList.rows[i],
                         sizeof ServerList.rows[i]);
         size = SERVER_INFO_HEADER + std::max(rows, 0) * SERVER_INFO_ROW;
-        const int32_t head[5] = {size, static_cast<int32_t>(MSG_SERVER_INFO), ServerSettings.serverNumber, 0,
+        const int32_t head[5] = {size, static_cast<int32_t>(MSG_SERVER_LIST), ServerSettings.serverNumber, 0,
                                  std::max(rows, 0)};
         std::memcpy(message, head, sizeof head);
     }
