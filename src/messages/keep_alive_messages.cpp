@@ -256,7 +256,7 @@ int OnTimerClear(const MessageReader& m) {
 }
 
 int OnTimerStop(const MessageReader& m) {
-    const int32_t kind = m.Int32(12);
+    const int32_t kind = m.Int32(offsetof(sTIMER_STOP, kind));
     for (TimedItemSlot& s : PremiumState.slots)
         if (s.kind == kind) s.time[1] = s.time[0];
     switch (kind) {

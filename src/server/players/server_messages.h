@@ -42,11 +42,7 @@ constexpr int64_t BROADCAST_RANGE2 = 90000;
 constexpr int BROADCAST_BELOW = 0x5000;
 constexpr int BROADCAST_SKIP_FIELD = 30;
 constexpr int COMBAT_INFO_SIZE = 20;
-// The relay codes: the client forwards the carried message to its Data, Main or area link, or
-// resets its own counters on the state relays.
-constexpr uint32_t MSG_RELAY_TO_DATA = 0x50320100;
-constexpr uint32_t MSG_RELAY_TO_MAIN = 0x50320110;
-constexpr uint32_t MSG_RELAY_TO_AREA = 0x50320120;
+// The relays (protocol/relay_messages.h) carry at most this much of a message.
 constexpr int RELAY_INNER_MAX = 4096;
 // The unit information a client may ask for: units and players of its own field within this
 // range (map units squared, and on each axis) of its character.
