@@ -4,6 +4,8 @@
 // minute clocks.
 #pragma once
 
+#include "protocol/link_commands.h"
+
 #include <cstdint>
 
 struct rsPLAYINFO;
@@ -30,8 +32,9 @@ constexpr uint32_t MSG_DAILY_RESET = 0x48470078;
 constexpr int SIGNAL_SIZE = 24;
 constexpr int NOTICE_HEADER_SIZE = 32; // a notice text's message: text length + this
 constexpr int PLAYER_TEXT_MAX = 255;
-constexpr int SIEGE_SCORE_SIZE = 176;
-constexpr int SIEGE_SCORE_KIND = 4384;
+// The siege score list is a link's status (protocol/link_commands.h).
+constexpr int SIEGE_SCORE_SIZE = LINK_STATUS_SIZE;
+constexpr int SIEGE_SCORE_KIND = LINK_STATUS;
 constexpr int SIEGE_SCORE_ENTRIES = 100;
 constexpr int SIEGE_SCORE_ROWS = 10;
 // Within 300 map units of the source, on every side, a broadcast reaches a player: the squared
