@@ -2,8 +2,8 @@
 # Runs one test executable. It passes only when it exits with 0 and GoogleTest reached its
 # closing summary: game code may end the process early (ExitProcess) with status 0.
 #
-# GAME_TEST_RESULTS names a folder for GoogleTest's XML report (one file per executable and
-# shard), which scripts/test reads for the slowest cases of a run.
+# GAME_TEST_RESULTS names a folder for GoogleTest's XML report and the processor time taken (one
+# file of each per executable and shard), which scripts/slowest reads after a run.
 set -u
 # A shuffled run says its seed (GoogleTest's brief output leaves it out), so a failure that
 # depends on the order can be run again in the same order: GTEST_RANDOM_SEED=<seed>.
@@ -30,6 +30,7 @@ times >"$clock"
 read -r user sys < <(sed -n 2p "$clock")
 rm -f "$clock"
 echo "run_gtest: $name took $user user $sys sys"
+[ -n "${GAME_TEST_RESULTS:-}" ] && echo "$user $sys" >"$GAME_TEST_RESULTS/$name.cpu"
 if [ "$status" -ne 0 ]; then
   echo "run_gtest: exit status $status" >&2
   exit 1
