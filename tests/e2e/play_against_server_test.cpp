@@ -9,7 +9,7 @@
 // scenario holds the button on the weak monster (one strike) and then clicks it to a kill.
 //
 // The frames at the login, selection and field screens are kept under the build folder, in
-// e2e/frames/ (login.png, select.png, field.png, and relogin_*.png for the second login).
+// e2e/frames/<scenario>/ (login.png, select.png, field.png, and relogin_*.png for the second login).
 #include "../app/play_session_fixture.h"
 
 #include "app/graphics_start.h"
@@ -152,6 +152,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         const size_t at = ini.find("\nport=");
         ASSERT_NE(at, std::string::npos);
         ini.replace(at, ini.find('\n', at + 1) - at, "\nport=" + std::to_string(port));
+        // The accounts this test makes need no hash that is slow to guess.
+        ini += "\npasswordHashCost=least\n";
         serverDir.write("server.ini", ini);
 
         // The update host's files name that server.
@@ -167,7 +169,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                                 "\nTimeout=3000\n[Network]\nConnectTimeout=10000\n"
                                 "MessageTimeout=30000\n");
 
-        frames = std::string(GAME_BUILD_DIR) + "/e2e/frames";
+        // One folder a scenario: the scenarios run side by side.
+        frames = std::string(GAME_BUILD_DIR) + "/e2e/frames/" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(frames);
         FreshClientState();
     }

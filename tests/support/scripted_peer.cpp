@@ -134,7 +134,43 @@ ScriptedPeer::ScriptedPeer(int port, const char* host) {
     WSAStartup(MAKEWORD(2, 2), &data);
     listener_ = OpenLoopbackListener(port, &port_, host);
     if (listener_ == INVALID_SOCKET) return;
+    OpenWake();
     thread_ = std::thread([this] { Serve(); });
+}
+
+// A connected pair of loopback sockets of the peer's own: a byte written to one ends the serving
+// thread's wait on the other at once. Without it (it could not be made) the thread still looks
+// every 20 ms.
+void ScriptedPeer::OpenWake() {
+    int wakePort = 0;
+    const SOCKET wakeListener = OpenLoopbackListener(0, &wakePort);
+    if (wakeListener == INVALID_SOCKET) return;
+    const SOCKET sender = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    to.sin_port = htons(static_cast<USHORT>(wakePort));
+    SOCKET receiver = INVALID_SOCKET;
+    if (sender != INVALID_SOCKET && connect(sender, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+        sockaddr_in from{};
+        int length = sizeof from;
+        receiver = accept(wakeListener, reinterpret_cast<sockaddr*>(&from), &length);
+    }
+    closesocket(wakeListener);
+    ULONG nonBlocking = 1;
+    if (receiver == INVALID_SOCKET || ioctlsocket(sender, FIONBIO, &nonBlocking) != 0 ||
+        ioctlsocket(receiver, FIONBIO, &nonBlocking) != 0) {
+        if (sender != INVALID_SOCKET) closesocket(sender);
+        if (receiver != INVALID_SOCKET) closesocket(receiver);
+        return;
+    }
+    wakeSender_ = sender;
+    wakeReceiver_ = receiver;
+}
+
+void ScriptedPeer::Wake() {
+    // A full buffer (never drained so far) already holds a wake.
+    if (wakeSender_ != INVALID_SOCKET) send(wakeSender_, "w", 1, 0);
 }
 
 bool ScriptedPeer::ListenAlso(const char* host) {
@@ -149,7 +185,10 @@ bool ScriptedPeer::ListenAlso(const char* host) {
 
 ScriptedPeer::~ScriptedPeer() {
     stop_ = true;
+    Wake();
     if (thread_.joinable()) thread_.join();
+    for (SOCKET w : {wakeSender_, wakeReceiver_})
+        if (w != INVALID_SOCKET) closesocket(w);
     for (Client& c : clients_)
         closesocket(c.sock);
     if (listener_ != INVALID_SOCKET) closesocket(listener_);
@@ -172,7 +211,8 @@ bool ScriptedPeer::Push(int connection, PeerReplies messages, int ms) {
     const int failuresBefore = pushFailures_;
     pushes_.emplace_back(connection, std::move(messages));
     const int serial = ++pushesAsked_;
-    // The serving thread looks at least every 20 ms; pushes are written in the order asked.
+    Wake();
+    // Pushes are written in the order asked.
     if (!changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return pushesDone_ >= serial; }))
         return false;
     return pushFailures_ == failuresBefore;
@@ -254,7 +294,8 @@ void ScriptedPeer::StopListening(bool dropClients) {
     std::unique_lock<std::mutex> guard(lock_);
     stopListening_ = true;
     dropClients_ = dropClients;
-    // Done once the serving thread has closed them (it looks at least every 20 ms).
+    Wake();
+    // Done once the serving thread has closed them.
     changed_.wait_for(guard, std::chrono::seconds(5),
                       [&] { return listener_ == INVALID_SOCKET && !dropClients_; });
 }
@@ -291,12 +332,21 @@ void ScriptedPeer::Serve() {
             FD_SET(a, &readable);
         for (const Client& c : clients_)
             if (readable.fd_count < FD_SETSIZE) FD_SET(c.sock, &readable);
-        // A short bound, so a stop or a change of the script is seen soon.
+        if (wakeReceiver_ != INVALID_SOCKET && readable.fd_count < FD_SETSIZE)
+            FD_SET(wakeReceiver_, &readable);
+        // A push, a stop of the listener and the peer's end wake the wait; the bound is for a
+        // change of the script, which takes effect with the next message anyway.
         TIMEVAL tv{0, 20000};
-        if (readable.fd_count == 0 || select(0, &readable, nullptr, nullptr, &tv) <= 0) {
+        const bool waiting = readable.fd_count > 0; // select empties the set when its bound passes
+        if (!waiting || select(0, &readable, nullptr, nullptr, &tv) <= 0) {
             // With no socket to wait on, the peer idles in steps of the same bound.
-            if (readable.fd_count == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
+        }
+        if (wakeReceiver_ != INVALID_SOCKET && FD_ISSET(wakeReceiver_, &readable)) {
+            char drained[64];
+            while (recv(wakeReceiver_, drained, sizeof drained, 0) > 0) {
+            }
         }
         if (listener_ != INVALID_SOCKET && FD_ISSET(listener_, &readable)) Accept(listener_);
         for (SOCKET a : aliases)

@@ -125,6 +125,8 @@ class ScriptedPeer {
         std::vector<BYTE> stream;
     };
     void Serve();
+    void OpenWake();
+    void Wake(); // ends the serving thread's wait for its sockets
     // Waits until the counter (one of this peer's, read under its lock) reaches count.
     bool WaitForCount(const int& counter, int count, int ms) const;
     void Accept(SOCKET listener);
@@ -136,6 +138,7 @@ class ScriptedPeer {
 
     SOCKET listener_ = INVALID_SOCKET;
     std::vector<SOCKET> aliases_; // further loopback addresses at port_
+    SOCKET wakeSender_ = INVALID_SOCKET, wakeReceiver_ = INVALID_SOCKET;
     int port_ = 0;
     std::atomic<bool> silent_{false};
     std::atomic<bool> stop_{false};
