@@ -193,6 +193,14 @@ const NamedCase kComposedCases[] = {
          c.colorArg2[0] = c.alphaArg2[0] = D3DTA_CURRENT, c.specular = c.blend = c.perspective = true;
          c.zWrite = false;
      }},
+    // The lean spans' other builds: point sampled with the specular add, one colour along each row
+    // (no perspective), and the specular add without blending.
+    {"SpecularPointSampledBlended",
+     [](StateCase& c) { c.specular = c.blend = c.perspective = true, c.linear = false; }},
+    {"FlatColourWrappedBlended", [](StateCase& c) { c.flatColor = c.blend = true; }},
+    {"FlatColourSpecularPointSampled",
+     [](StateCase& c) { c.flatColor = c.specular = true, c.linear = false, c.zWrite = false; }},
+    {"SpecularOpaquePerspective", [](StateCase& c) { c.specular = c.perspective = true; }},
 };
 
 // A shade that mixes the channels and rewrites alpha, so a shade applied in the wrong place (or
@@ -388,6 +396,10 @@ const CaseChecksum kCaseChecksums[] = {
     {"SecondStageUntexturedTextureFactor", 0xee98e159eac6f33ull},
     {"GameTerrainState", 0x2b29269e8be7481bull},
     {"GameTerrainStateNoDepthWrite", 0xbc777623a80ca29full},
+    {"SpecularPointSampledBlended", 0x4144415b9d837826ull},
+    {"FlatColourWrappedBlended", 0xbd5899e59244c72bull},
+    {"FlatColourSpecularPointSampled", 0xd6b343a99f39c238ull},
+    {"SpecularOpaquePerspective", 0x399e4cc4bd22c8dbull},
 };
 
 // Every case drawn by the general pipeline, the SSE2 spans and the AVX2 spans gives the same bytes,
@@ -530,7 +542,7 @@ TEST(D3D9SpanEdgeTest, ShortSpansAboutTileAndSurfaceEdgesDrawWhatTheGeneralPipel
                 SCOPED_TRACE(threads);
                 EXPECT_TRUE(DrawEdgeParticles(Path::Avx2, threads, zWrite, destBlend) == general) << "AVX2";
                 if (avx512) {
-                    // Short spans keep the AVX2 lean span unless the sixteen-pixel one takes them all.
+                    // Short spans as the device sends them, and with none taken for short.
                     ScopedRasterSwitches switches;
                     for (const int shortSpans : {-1, 0}) {
                         plat::D3D9SetShortSpans(shortSpans);

@@ -145,16 +145,15 @@ namespace {
 
 // The routine for a record's short spans: the SSE2 one where the state has one, unless the AVX2
 // one is built lean for the record (SpanFast's Lean), which is the faster at every span length on
-// the game's frames. Short spans leave most of a sixteen-pixel group empty: where the lean spans
-// take sixteen pixels a group, the short ones keep the AVX2 lean span.
+// the game's frames; where AVX-512 is in use, the lean spans take two spans a group, eight pixels of
+// each, and are the faster for short spans too.
 SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
     const SpanFn fn =
         ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp] : ps.shortUnlitSpan[pl.persp];
     const bool leanBlend =
         !ps.blend || (ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA);
     if (!ps.general && ps.stageCount == 1 && !ps.shade.fn && leanBlend && LeanState(ps, pl) != LEAN_OFF)
-        return UseAvx512() ? avx2::ComposedSpan(1, ps.blend ? 1 : 0, ps.specular, false, pl.persp)
-                           : ps.span[pl.persp];
+        return ps.span[pl.persp];
     return fn;
 }
 
