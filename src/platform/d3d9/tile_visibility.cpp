@@ -331,7 +331,14 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     depthColumns_ = dx1 - tx0_;
     depthRows_ = dy1 - ty0_;
     allInside_ = dx1 == tx1 && dy1 == ty1;
-    for (int y = ty0_; y < dy1; y++)
+    // The pass follows the depth from what the tile holds, unless its first record sets the depth
+    // of the whole tile (the frame's own clear, which comes first): the depth it meets is then never
+    // read, and the tile's is not fetched.
+    const RecHead* first = count > 0 ? reinterpret_cast<const RecHead*>(arena + recs[0]) : nullptr;
+    const bool cleared = first && first->kind == kRecClear &&
+                         (reinterpret_cast<const ClearRec*>(first)->flags & D3DCLEAR_ZBUFFER) &&
+                         first->bx0 <= tx0_ && first->by0 <= ty0_ && first->bx1 >= dx1 && first->by1 >= dy1;
+    for (int y = ty0_; y < dy1 && !cleared; y++)
         if (dx1 > tx0_)
             std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,
                         sizeof(float) * size_t(dx1 - tx0_));
@@ -388,11 +395,21 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
         depthKnown_ = frozen_[row] == 0;
     // Where the depth is known throughout, the tile's depth is set to what the walked records
     // leave: they are then drawn without testing or writing it.
-    if (depthKnown_)
-        for (int y = ty0_; y < dy1; y++)
-            if (dx1 > tx0_)
-                std::memcpy(t.depth + size_t(y) * t.dpitch + tx0_, z_ + (y - ty0_) * kTileSize,
-                            sizeof(float) * size_t(dx1 - tx0_));
+    // The depth is written past the caches: the records drawn from here on seldom read it, and a
+    // frame clears it before it reads it again.
+    if (depthKnown_ && dx1 > tx0_) {
+        for (int y = ty0_; y < dy1; y++) {
+            float* dst = t.depth + size_t(y) * t.dpitch + tx0_;
+            const float* src = z_ + (y - ty0_) * kTileSize;
+            const int n = dx1 - tx0_;
+            int c = 0;
+            if ((reinterpret_cast<uintptr_t>(dst) & 15) == 0)
+                for (; c + 4 <= n; c += 4)
+                    _mm_stream_ps(dst + c, _mm_load_ps(src + c));
+            if (c < n) std::memcpy(dst + c, src + c, sizeof(float) * size_t(n - c));
+        }
+        _mm_sfence();
+    }
     // Something is hidden where a record other than the first covers a pixel.
     bool any = false;
     for (int16_t l : rowLast_)
