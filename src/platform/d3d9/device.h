@@ -5,6 +5,7 @@
 #include "../d3d9_record.h"
 #include "../present.h"
 #include "raster.h"
+#include "tile_visibility.h"
 
 #include <atomic>
 #include <memory>
@@ -135,7 +136,8 @@ struct Batch {
     int costTilesX = 0, costTilesY = 0;
     Target target{};
     bool skipHidden = false;
-    uint64_t job = 0; // the pool's ticket
+    VisibilitySlots* visibility = nullptr; // the device's
+    uint64_t job = 0;                      // the pool's ticket
     // A presented frame: the surfaces it draws into and shows, held until it is done, and where it
     // is shown then. Its image is kept when done and handed to the window by the thread that
     // presented it, after the join (shownLater).
@@ -299,6 +301,7 @@ class Device final : public IDirect3DDevice9 {
     // being drawn (null when none), with the surface and window to show it in.
     Batch batches_[2];
     Batch* cur_ = &batches_[0];
+    VisibilitySlots visibility_; // of both batches: one job of the device runs at a time
     Batch* presented_ = nullptr;
     bool stateDirty_ = true;
     ptrdiff_t lastClear_ = -1; // the last record when it is a clear, else -1
@@ -322,6 +325,10 @@ bool TasksDone(uint64_t ticket);
 void FinishTasks(uint64_t ticket);
 // Whether a started job runs beside the thread that started it (else it ran at once).
 bool PoolHasWorkers();
+// The threads a job runs on, and the slot of the calling thread among them: 0 for the thread that
+// starts or joins a job (one at a time), 1 and up for the workers.
+int PoolThreads();
+int PoolThreadSlot();
 // One task, joined at once.
 void RunTiles(int count, void (*fn)(void* ctx, int index), void* ctx);
 

@@ -107,7 +107,7 @@ void FlushTile(void* p, int i) {
     const int cover = b.tileCover[size_t(tile)];
     const int visibleFrom = b.skipHidden && cover > 0 ? std::min(cover + 1, 32767) : 0;
     RasterTile(b.target, b.states.data(), b.arena.data(), bin.data(), int(bin.size()), visibleFrom,
-               tile % b.tilesX, tile / b.tilesX);
+               tile % b.tilesX, tile / b.tilesX, b.visibility->ForSlot(PoolThreadSlot()));
     // Each tile is drawn by one thread: its entry is written by that thread alone.
     b.tileCost[size_t(tile)] = uint32_t(std::min<uint64_t>(__rdtsc() - t0, UINT32_MAX));
 }
@@ -162,6 +162,11 @@ void Device::StartBatch(Batch& b) {
     }
     b.target = CurrentTarget();
     b.skipHidden = SkipUnseen();
+    size_t records = 0;
+    for (int i : b.liveTiles)
+        records = std::max(records, b.bins[size_t(i)].size());
+    b.visibility = &visibility_;
+    visibility_.Prepare(PoolThreads(), records);
     const PoolTask tasks[3] = {{int(b.setupBlocksUsed), &SetupChunk, &b},
                                {int(b.liveTiles.size()), &FlushTile, &b},
                                {b.shown ? 1 : 0, &ShowFrame, &b}};
@@ -169,6 +174,8 @@ void Device::StartBatch(Batch& b) {
 }
 
 void Device::EndBatch(Batch& b) {
+    // Whichever thread drew the largest tile, every thread has room for it from the next frame on.
+    if (b.visibility) visibility_.Even();
     for (int i : b.liveTiles) {
         b.bins[size_t(i)].clear();
         b.tileCover[size_t(i)] = -1;

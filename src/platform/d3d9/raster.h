@@ -205,10 +205,12 @@ struct Vtx {
 // kRecNone when snapping collapses it.
 void FinishTriangle(const PixelState& ps, const __m128* in, uint8_t* arena);
 
+class TileVisibility;
 // Tile raster entry: runs the records of one tile in order. Fragments that a later one of the
-// first `visibleFrom` records covers whole are left out (0: none).
+// first `visibleFrom` records covers whole are left out (0: none), found by the visibility pass
+// `vis` (null: one of the calling thread's own).
 void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
-                int count, int visibleFrom, int tx, int ty);
+                int count, int visibleFrom, int tx, int ty, TileVisibility* vis);
 
 // Picks the span routines for a compiled state.
 void ChooseSpans(PixelState& ps);

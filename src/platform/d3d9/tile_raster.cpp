@@ -260,7 +260,8 @@ template <class F> inline void LiveRuns(uint64_t hidden, int tx0, int y, int x0,
     }
 }
 
-// The visibility pass of the calling thread (large: kept from tile to tile).
+// A visibility pass of the calling thread's own, where the device made none for it (the pool's
+// threads grew since its frame started).
 TileVisibility& ThreadVisibility() {
     thread_local std::unique_ptr<TileVisibility> vis;
     if (!vis) vis = std::make_unique<TileVisibility>();
@@ -308,7 +309,7 @@ bool UseAvx512() {
 }
 
 void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
-                int count, int visibleFrom, int tx, int ty) {
+                int count, int visibleFrom, int tx, int ty, TileVisibility* pass) {
     const int tx0 = tx << kTileShift, ty0 = ty << kTileShift;
     const int tx1 = std::min(tx0 + kTileSize, t.w), ty1 = std::min(ty0 + kTileSize, t.h);
     // The tile's rows are this thread's alone: the spans may write whole groups up to its edge.
@@ -324,7 +325,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         for (int y = ty0; y < ty1; y++)
             for (int x = tx0; x < tx1; x += 16)
                 __builtin_prefetch(t.color + size_t(y) * t.pitch + x, 1);
-        vis = &ThreadVisibility();
+        vis = pass ? pass : &ThreadVisibility();
         hides = vis->Run(t, states, arena, recs, visibleFrom, tx, ty);
         depthFinal = vis->DepthFinal();
     }

@@ -318,6 +318,31 @@ void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int
     }
 }
 
+void TileVisibility::MakeRoom(size_t records, size_t spans) {
+    walked_.reserve(records);
+    if (spans_.size() < spans) {
+        spans_.resize(spans);
+        spanIdle_.resize(spans);
+    }
+}
+
+void VisibilitySlots::Prepare(int threads, size_t records) {
+    while (slots_.size() < size_t(threads))
+        slots_.push_back(std::make_unique<TileVisibility>());
+    for (auto& v : slots_)
+        if (v->RecordRoom() < records) v->MakeRoom(records, 0);
+}
+
+void VisibilitySlots::Even() {
+    size_t records = 0, spans = 0;
+    for (const auto& v : slots_) {
+        records = std::max(records, v->RecordRoom());
+        spans = std::max(spans, v->SpanRoom());
+    }
+    for (auto& v : slots_)
+        v->MakeRoom(records, spans);
+}
+
 bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_t* arena,
                          const uint32_t* recs, int count, int tx, int ty) {
     t_ = &t;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace d3d9sw {
@@ -124,6 +125,12 @@ class TileVisibility {
     // every pixel it reaches (it writes no depth): it is drawn without testing the depth.
     bool PassesUnwalked(int i) const { return walked_[size_t(i)].passes; }
 
+    // The records and the spans the pass has room for, and room made for at least as many: a pass
+    // that has met the largest tile of a frame takes no more memory for it.
+    size_t RecordRoom() const { return walked_.capacity(); }
+    size_t SpanRoom() const { return spans_.size(); }
+    void MakeRoom(size_t records, size_t spans);
+
   private:
     static constexpr int PIXELS = kTileSize * kTileSize;
     static constexpr int PAD = 16; // pixels of a group read (and written back) past the last row
@@ -162,6 +169,25 @@ class TileVisibility {
     std::vector<uint32_t> spans_;
     std::vector<uint64_t> spanIdle_;
     int spanCount_ = 0;
+};
+
+// A device's visibility passes, one for each thread that may draw its tiles (each draws one tile
+// at a time). Made and grown on the device's thread while none of its tiles is drawn, to the
+// largest any of them needed: once the first frames have grown one of them, the frames take no
+// memory from the heap, whichever thread draws which tile.
+class VisibilitySlots {
+  public:
+    // Before a frame's tiles: a pass for each of `threads` threads, with room for `records` a tile.
+    void Prepare(int threads, size_t records);
+    // After them: each pass with the room the largest one has.
+    void Even();
+    // The pass of the thread in pool slot `slot`; null where none was made for it.
+    TileVisibility* ForSlot(int slot) {
+        return size_t(slot) < slots_.size() ? slots_[size_t(slot)].get() : nullptr;
+    }
+
+  private:
+    std::vector<std::unique_ptr<TileVisibility>> slots_;
 };
 
 } // namespace d3d9sw
