@@ -145,8 +145,8 @@ namespace {
 
 // The routine for a record's short spans: the SSE2 one where the state has one, unless the AVX2
 // one is built lean for the record (SpanFast's Lean), which is the faster at every span length on
-// the game's frames; where AVX-512 is in use, the lean spans take two spans a group, eight pixels of
-// each, and are the faster for short spans too.
+// the game's frames (where AVX-512 is in use, the lean spans take two spans a group, eight pixels
+// of each, and are the faster for short spans too).
 SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
     const SpanFn fn =
         ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp] : ps.shortUnlitSpan[pl.persp];
@@ -154,6 +154,9 @@ SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
         !ps.blend || (ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA);
     if (!ps.general && ps.stageCount == 1 && !ps.shade.fn && leanBlend && LeanState(ps, pl) != LEAN_OFF)
         return ps.span[pl.persp];
+    // The SSE2 spans take an alpha-tested state pixel by pixel: the AVX2 one is the faster then, at
+    // any length (the interface's text, three pixels a span).
+    if (!ps.general && ps.alphaTest) return ps.span[pl.persp];
     return fn;
 }
 
