@@ -323,11 +323,6 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
     TileVisibility* vis = nullptr;
     bool hides = false, depthFinal = false;
     if (visibleFrom > 1) {
-        // The tile's colour is fetched while the pass runs: with what it hides left out, the
-        // first draw to reach a pixel is no longer the clear that walks the tile in order.
-        for (int y = ty0; y < ty1; y++)
-            for (int x = tx0; x < tx1; x += 16)
-                __builtin_prefetch(t.color + size_t(y) * t.pitch + x, 1);
         vis = pass ? pass : &ThreadVisibility();
         hides = vis->Run(t, states, arena, recs, visibleFrom, tx, ty);
         depthFinal = vis->DepthFinal();
