@@ -415,8 +415,55 @@ struct PlaneSolver {
     }
 };
 
-// The attribute planes of a triangle with clockwise vertices, based at the corner of its box.
-void SolvePlanes(const PixelState& ps, const Vtx* v, int nvec, int bx0, int by0, Planes& pl) {
+// Whether the first `channels` channels of attribute vector `vec` come out each as one integer at
+// every pixel of the box [bx0, bx1) x [by0, by1) as the pipeline converts them: the channel and 1/w
+// evaluated as (base + d/dy * fy) + d/dx * fx, the channel multiplied by 1 / (1/w) under
+// perspective, and rounded to the nearest integer. The channel over 1/w is a ratio of affine
+// functions, whose extremes over the box lie at its corners; the few roundings of an evaluation move
+// it by at most 6 units of the last place of the sum of its terms' sizes (the visibility pass's
+// bound), those of the division and the product by two in 2^23 of the value. Decided there, with the
+// value within 0.4 of the integer throughout. The integers go to *colour, a byte each from the low.
+bool UniformChannels(const Planes& pl, int vec, int channels, int bx0, int by0, int bx1, int by1,
+                     uint32_t* colour) {
+    alignas(16) float base[4], ddx[4], ddy[4];
+    _mm_store_ps(base, pl.v[vec][0]);
+    _mm_store_ps(ddx, pl.v[vec][1]);
+    _mm_store_ps(ddy, pl.v[vec][2]);
+    const double q0 = pl.persp ? pl.q0 : 1.0, qdy = pl.persp ? pl.qdy : 0.0, qdx = pl.persp ? pl.qdx : 0.0;
+    const double fx[2] = {double(bx0) - pl.refx, double(bx1 - 1) - pl.refx};
+    const double fy[2] = {double(by0) - pl.refy, double(by1 - 1) - pl.refy};
+    const double mx = std::max(std::fabs(fx[0]), std::fabs(fx[1])),
+                 my = std::max(std::fabs(fy[0]), std::fabs(fy[1]));
+    const double ulps = 6.0 * 0x1p-24, tiny = 1e-36;
+    if (!std::isfinite(q0) || !std::isfinite(qdy) || !std::isfinite(qdx)) return false;
+    const double eq =
+        pl.persp ? ulps * (std::fabs(q0) + std::fabs(qdy) * my + std::fabs(qdx) * mx) + tiny : 0.0;
+    uint32_t c = 0;
+    for (int ch = 0; ch < channels; ch++) {
+        const double a0 = base[ch], ady = ddy[ch], adx = ddx[ch];
+        if (!std::isfinite(a0) || !std::isfinite(ady) || !std::isfinite(adx)) return false;
+        const double ea = ulps * (std::fabs(a0) + std::fabs(ady) * my + std::fabs(adx) * mx) + tiny;
+        double k = -1.0;
+        for (double x : fx)
+            for (double y : fy) {
+                const double a = a0 + ady * y + adx * x, q = q0 + qdy * y + qdx * x;
+                // 1/w a positive normal number, far from 0 whatever the roundings.
+                if (q - eq < 0x1p-100) return false;
+                if (k < 0.0) k = std::nearbyint(a / q);
+                if (!(k >= 0.0 && k <= 255.0)) return false;
+                const double lo = k - 0.4, hi = k + 0.4;
+                if (a - ea < lo * (lo >= 0.0 ? q + eq : q - eq) || a + ea > hi * (q - eq)) return false;
+            }
+        c |= uint32_t(k) << (8 * ch);
+    }
+    *colour = c;
+    return true;
+}
+
+// The attribute planes of a triangle with clockwise vertices, based at the corner of its box
+// [bx0, bx1) x [by0, by1).
+void SolvePlanes(const PixelState& ps, const Vtx* v, int nvec, int bx0, int by0, int bx1, int by1,
+                 Planes& pl) {
     pl.refx = float(bx0);
     pl.refy = float(by0);
     pl.persp = !(v[0].q == v[1].q && v[1].q == v[2].q);
@@ -441,6 +488,20 @@ void SolvePlanes(const PixelState& ps, const Vtx* v, int nvec, int bx0, int by0,
             ps3.Vector(v[0].v[i], v[1].v[i], v[2].v[i], pl.v[i]);
     }
     ChooseLevels(ps, pl, (v[0].x + v[1].x + v[2].x) / 3.0f, (v[0].y + v[1].y + v[2].y) / 3.0f);
+    // Most of the game's triangles have one colour at their three corners: the spans may then take
+    // it as it is rather than convert it at each pixel.
+    // (Only where the corners have one colour: a colour that changes across a triangle seldom comes
+    // out the same at every pixel.)
+    auto same = [&](int i) {
+        return _mm_movemask_ps(
+                   _mm_and_ps(_mm_cmpeq_ps(v[0].v[i], v[1].v[i]), _mm_cmpeq_ps(v[0].v[i], v[2].v[i]))) == 15;
+    };
+    pl.uniform = 0;
+    if (same(0) && UniformChannels(pl, 0, 4, bx0, by0, bx1, by1, &pl.uniformColor[0]))
+        pl.uniform |= UNIFORM_DIFFUSE;
+    if (ps.specular && same(nvec - 1) &&
+        UniformChannels(pl, nvec - 1, 3, bx0, by0, bx1, by1, &pl.uniformColor[1]))
+        pl.uniform |= UNIFORM_SPECULAR;
 }
 
 // Edge equations of a triangle snapped to fixed point; false when snapping collapses it.
@@ -518,7 +579,7 @@ void FinishTriangle(const PixelState& ps, const __m128* in, uint8_t* arena) {
             w.v[i] = *in++;
     }
     auto& r = *reinterpret_cast<TriRec*>(arena + t.rec);
-    SolvePlanes(ps, v, int(t.nvec), t.bx0, t.by0, r.pl);
+    SolvePlanes(ps, v, int(t.nvec), t.bx0, t.by0, t.bx1, t.by1, r.pl);
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; i++) {
         X[i] = ToFixed(v[i].x);
@@ -571,7 +632,7 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     }
     // Far outside the screen: clip the outline only; the planes stay those of the whole triangle.
     Planes pl;
-    SolvePlanes(ps, v, nvec_, bx0, by0, pl);
+    SolvePlanes(ps, v, nvec_, bx0, by0, bx1, by1, pl);
     Pt poly[16] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}};
     Pt scratch[16];
     int n = ClipToGuard(poly, 3, scratch);
@@ -647,6 +708,7 @@ void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
     pl.refy = v[0].y;
     pl.persp = v[0].q != v[1].q;
     pl.nvec = uint8_t(nvec_);
+    pl.uniform = 0;
     float inv = 1.0f / (b - a);
     auto grad = [&](float f0, float f1, float& base, float& ddx, float& ddy) {
         float d = (f1 - f0) * inv;

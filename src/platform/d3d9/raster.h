@@ -137,8 +137,14 @@ struct alignas(16) Planes {
     uint8_t persp, nvec;
     uint8_t level[kMaxStages];
     uint8_t filter[kMaxStages]; // D3DTEXF_POINT or LINEAR chosen for the level
-    __m128 v[kMaxVec][3];       // [i][0] base, [1] d/dx, [2] d/dy; only nvec are stored
+    // Whether the diffuse colour (UNIFORM_DIFFUSE) and the specular colour's blue, green and red
+    // (UNIFORM_SPECULAR) come out the same at every pixel of the record's box as the pipeline
+    // converts them; that colour (A8R8G8B8 words; the specular's alpha 0).
+    uint8_t uniform;
+    uint32_t uniformColor[2];
+    __m128 v[kMaxVec][3]; // [i][0] base, [1] d/dx, [2] d/dy; only nvec are stored
 };
+constexpr uint8_t UNIFORM_DIFFUSE = 1, UNIFORM_SPECULAR = 2;
 constexpr int PlanesSize(int nvec) {
     return int((sizeof(Planes) - sizeof(__m128) * 3 * kMaxVec + sizeof(__m128) * 3 * nvec + 15) &
                ~size_t(15));

@@ -141,7 +141,15 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
     const bool zTest = depth && ps.zTest && !t.depthPasses, zWrite = depth && ps.zWrite && !t.depthWritten;
     const bool counting = g_spanStats.load(std::memory_order_relaxed);
     uint64_t written = 0;
-    const bool flat = !Persp && _mm_movemask_ps(_mm_cmpneq_ps(pl.v[0][1], _mm_setzero_ps())) == 0;
+    // The diffuse colour taken as it is: one colour throughout the record (Planes::uniform), or one
+    // along each row (no perspective, no change across).
+    const bool uniform = pl.uniform & UNIFORM_DIFFUSE;
+    const bool flat =
+        uniform || (!Persp && _mm_movemask_ps(_mm_cmpneq_ps(pl.v[0][1], _mm_setzero_ps())) == 0);
+    __m512i uniformLo, uniformHi, specularLo = _mm512_setzero_si512(), specularHi = _mm512_setzero_si512();
+    Unpack16(_mm512_set1_epi32(int(pl.uniformColor[0])), uniformLo, uniformHi);
+    const bool uniformSpecular = Specular && (pl.uniform & UNIFORM_SPECULAR);
+    if (uniformSpecular) Unpack16(_mm512_set1_epi32(int(pl.uniformColor[1])), specularLo, specularHi);
     const int cs = ps.stage[0].coordSet, vec = kVecTex + (cs >> 1), k = (cs & 1) * 2, spec = pl.nvec - 1;
     alignas(16) float cb0[4], cdx[4], cdy[4], tb0[4], tdx[4], tdy[4], sb0[4], sdx[4], sdy0[4];
     _mm_store_ps(cb0, pl.v[0][0]);
@@ -265,8 +273,8 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                 sg = Lane16{HalfLanes(p.sr, 1), dsg};
                 srd = Lane16{HalfLanes(p.sr, 2), dsr};
             }
-            __m512i flat16 = _mm512_setzero_si512();
-            if (flat) {
+            __m512i flat16 = uniformLo;
+            if (flat && !uniform) {
                 // FromFloat of each row's colour, as the AVX2 span takes it.
                 alignas(64) float rows[16];
                 _mm512_store_ps(rows, p.r);
@@ -304,12 +312,12 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                 auto persp = [&](__m512 v) __attribute__((always_inline)) {
                     return Persp ? _mm512_mul_ps(v, w) : v;
                 };
-                __m512i lo = flat16, hi = flat16;
+                __m512i lo = flat16, hi = uniform ? uniformHi : flat16;
                 if (!flat)
                     FromFloat16(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo,
                                 hi);
-                __m512i slo = _mm512_setzero_si512(), shi = _mm512_setzero_si512();
-                if constexpr (Specular)
+                __m512i slo = specularLo, shi = specularHi;
+                if (Specular && !uniformSpecular)
                     FromFloat16(persp(sb.At(fx)), persp(sg.At(fx)), persp(srd.At(fx)), _mm512_setzero_ps(),
                                 slo, shi);
                 __m512i tlo, thi;
