@@ -415,50 +415,64 @@ struct PlaneSolver {
     }
 };
 
-// Whether the first `channels` channels of attribute vector `vec` come out each as one integer at
-// every pixel of the box [bx0, bx1) x [by0, by1) as the pipeline converts them: the channel and 1/w
-// evaluated as (base + d/dy * fy) + d/dx * fx, the channel multiplied by 1 / (1/w) under
-// perspective, and rounded to the nearest integer. The channel over 1/w is a ratio of affine
-// functions, whose extremes over the box lie at its corners; the few roundings of an evaluation move
-// it by at most 6 units of the last place of the sum of its terms' sizes (the visibility pass's
-// bound), those of the division and the product by two in 2^23 of the value. Decided there, with the
-// value within 0.4 of the integer throughout. The integers go to *colour, a byte each from the low.
-bool UniformChannels(const Planes& pl, int vec, int channels, int bx0, int by0, int bx1, int by1,
-                     uint32_t* colour) {
-    alignas(16) float base[4], ddx[4], ddy[4];
-    _mm_store_ps(base, pl.v[vec][0]);
-    _mm_store_ps(ddx, pl.v[vec][1]);
-    _mm_store_ps(ddy, pl.v[vec][2]);
-    const double q0 = pl.persp ? pl.q0 : 1.0, qdy = pl.persp ? pl.qdy : 0.0, qdx = pl.persp ? pl.qdx : 0.0;
-    const double fx[2] = {double(bx0) - pl.refx, double(bx1 - 1) - pl.refx};
-    const double fy[2] = {double(by0) - pl.refy, double(by1 - 1) - pl.refy};
-    const double mx = std::max(std::fabs(fx[0]), std::fabs(fx[1])),
-                 my = std::max(std::fabs(fy[0]), std::fabs(fy[1]));
-    const double ulps = 6.0 * 0x1p-24, tiny = 1e-36;
-    if (!std::isfinite(q0) || !std::isfinite(qdy) || !std::isfinite(qdx)) return false;
-    const double eq =
-        pl.persp ? ulps * (std::fabs(q0) + std::fabs(qdy) * my + std::fabs(qdx) * mx) + tiny : 0.0;
-    uint32_t c = 0;
-    for (int ch = 0; ch < channels; ch++) {
-        const double a0 = base[ch], ady = ddy[ch], adx = ddx[ch];
-        if (!std::isfinite(a0) || !std::isfinite(ady) || !std::isfinite(adx)) return false;
-        const double ea = ulps * (std::fabs(a0) + std::fabs(ady) * my + std::fabs(adx) * mx) + tiny;
-        double k = -1.0;
-        for (double x : fx)
-            for (double y : fy) {
-                const double a = a0 + ady * y + adx * x, q = q0 + qdy * y + qdx * x;
-                // 1/w a positive normal number, far from 0 whatever the roundings.
-                if (q - eq < 0x1p-100) return false;
-                if (k < 0.0) k = std::nearbyint(a / q);
-                if (!(k >= 0.0 && k <= 255.0)) return false;
-                const double lo = k - 0.4, hi = k + 0.4;
-                if (a - ea < lo * (lo >= 0.0 ? q + eq : q - eq) || a + ea > hi * (q - eq)) return false;
-            }
-        c |= uint32_t(k) << (8 * ch);
+// Whether the channels of an attribute come out each as one integer at every pixel of a box as the
+// pipeline converts them: the channel and 1/w evaluated as (base + d/dy * fy) + d/dx * fx, the
+// channel multiplied by 1 / (1/w) under perspective, and rounded to the nearest integer. The channel
+// over 1/w is a ratio of affine functions, whose extremes over the box lie at its corners; the few
+// roundings of an evaluation move it by at most 6 units of the last place of the sum of its terms'
+// sizes (the visibility pass's bound), those of the division and the product by two in 2^23 of the
+// value. Decided there, with the value within 0.4 of the integer throughout.
+class UniformProof {
+  public:
+    // The box [bx0, bx1) x [by0, by1) of the planes.
+    UniformProof(const Planes& pl, int bx0, int by0, int bx1, int by1) {
+        fx_[0] = double(bx0) - pl.refx;
+        fx_[1] = double(bx1 - 1) - pl.refx;
+        fy_[0] = double(by0) - pl.refy;
+        fy_[1] = double(by1 - 1) - pl.refy;
+        mx_ = std::max(std::fabs(fx_[0]), std::fabs(fx_[1]));
+        my_ = std::max(std::fabs(fy_[0]), std::fabs(fy_[1]));
+        const double q0 = pl.persp ? pl.q0 : 1.0, qdy = pl.persp ? pl.qdy : 0.0,
+                     qdx = pl.persp ? pl.qdx : 0.0;
+        eq_ = pl.persp ? ULPS * (std::fabs(q0) + std::fabs(qdy) * my_ + std::fabs(qdx) * mx_) + TINY : 0.0;
+        ok_ = std::isfinite(eq_);
+        for (int i = 0; i < 4; i++) {
+            q_[i] = q0 + qdy * fy_[i >> 1] + qdx * fx_[i & 1];
+            // 1/w a positive normal number, far from 0 whatever the roundings.
+            ok_ = ok_ && q_[i] - eq_ >= 0x1p-100;
+        }
     }
-    *colour = c;
-    return true;
-}
+    // The first `channels` channels of the planes' vector `vec`; their integers to *colour, a byte
+    // each from the low one.
+    bool Channels(const Planes& pl, int vec, int channels, uint32_t* colour) const {
+        if (!ok_) return false;
+        alignas(16) float base[4], ddx[4], ddy[4];
+        _mm_store_ps(base, pl.v[vec][0]);
+        _mm_store_ps(ddx, pl.v[vec][1]);
+        _mm_store_ps(ddy, pl.v[vec][2]);
+        uint32_t c = 0;
+        for (int ch = 0; ch < channels; ch++) {
+            const double a0 = base[ch], ady = ddy[ch], adx = ddx[ch];
+            const double ea = ULPS * (std::fabs(a0) + std::fabs(ady) * my_ + std::fabs(adx) * mx_) + TINY;
+            if (!std::isfinite(ea)) return false;
+            const double k = std::nearbyint((a0 + ady * fy_[0] + adx * fx_[0]) / q_[0]);
+            if (!(k >= 0.0 && k <= 255.0)) return false;
+            const double lo = k - 0.4, hi = k + 0.4;
+            for (int i = 0; i < 4; i++) {
+                const double a = a0 + ady * fy_[i >> 1] + adx * fx_[i & 1], q = q_[i];
+                if (a - ea < lo * (lo >= 0.0 ? q + eq_ : q - eq_) || a + ea > hi * (q - eq_)) return false;
+            }
+            c |= uint32_t(k) << (8 * ch);
+        }
+        *colour = c;
+        return true;
+    }
+
+  private:
+    static constexpr double ULPS = 6.0 * 0x1p-24, TINY = 1e-36;
+    double fx_[2], fy_[2], mx_, my_, q_[4], eq_;
+    bool ok_;
+};
 
 // The attribute planes of a triangle with clockwise vertices, based at the corner of its box
 // [bx0, bx1) x [by0, by1).
@@ -488,20 +502,20 @@ void SolvePlanes(const PixelState& ps, const Vtx* v, int nvec, int bx0, int by0,
             ps3.Vector(v[0].v[i], v[1].v[i], v[2].v[i], pl.v[i]);
     }
     ChooseLevels(ps, pl, (v[0].x + v[1].x + v[2].x) / 3.0f, (v[0].y + v[1].y + v[2].y) / 3.0f);
-    // Most of the game's triangles have one colour at their three corners: the spans may then take
-    // it as it is rather than convert it at each pixel.
-    // (Only where the corners have one colour: a colour that changes across a triangle seldom comes
-    // out the same at every pixel.)
+    // Most of the game's triangles have one colour at their three corners: the spans that take it
+    // (PixelState::uniformColours) may then take it as it is rather than convert it at each pixel. A
+    // colour that changes across a triangle seldom comes out the same at every pixel: not looked for.
+    pl.uniform = 0;
     auto same = [&](int i) {
         return _mm_movemask_ps(
                    _mm_and_ps(_mm_cmpeq_ps(v[0].v[i], v[1].v[i]), _mm_cmpeq_ps(v[0].v[i], v[2].v[i]))) == 15;
     };
-    pl.uniform = 0;
-    if (same(0) && UniformChannels(pl, 0, 4, bx0, by0, bx1, by1, &pl.uniformColor[0]))
-        pl.uniform |= UNIFORM_DIFFUSE;
-    if (ps.specular && same(nvec - 1) &&
-        UniformChannels(pl, nvec - 1, 3, bx0, by0, bx1, by1, &pl.uniformColor[1]))
-        pl.uniform |= UNIFORM_SPECULAR;
+    const bool diffuse = ps.uniformColours && same(0);
+    const bool specular = ps.uniformColours && ps.specular && same(nvec - 1);
+    if (!diffuse && !specular) return;
+    const UniformProof proof(pl, bx0, by0, bx1, by1);
+    if (diffuse && proof.Channels(pl, 0, 4, &pl.uniformColor[0])) pl.uniform |= UNIFORM_DIFFUSE;
+    if (specular && proof.Channels(pl, nvec - 1, 3, &pl.uniformColor[1])) pl.uniform |= UNIFORM_SPECULAR;
 }
 
 // Edge equations of a triangle snapped to fixed point; false when snapping collapses it.

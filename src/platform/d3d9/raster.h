@@ -103,6 +103,7 @@ struct PixelState {
     SpanFn shortUnlitSpan[2]; // the same for a record whose vertices add no specular colour
     SpanFn generalSpan[2];    // the general pipeline, for what a specialised span cannot take
     bool general;             // span is the general pipeline
+    bool uniformColours;      // span takes Planes::uniform (SolvePlanes looks for it only then)
     bool genericStages;       // the stages need the general operations, not only modulation
     // What the states let the device prove (draw_effects.cpp).
     Cover cover;

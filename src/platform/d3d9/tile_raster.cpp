@@ -425,6 +425,7 @@ void ChooseSpans(PixelState& ps) {
     ps.span[1] = ps.shortSpan[1] = ps.shortUnlitSpan[1] = ps.generalSpan[1] = &SpanGeneric<true>;
     ps.general = true;
     ps.genericStages = false;
+    ps.uniformColours = false;
     if (ps.stageCount > 2 || !g_fastSpans.load(std::memory_order_relaxed)) return;
     const bool shaded = ps.shade.fn != nullptr;
     bool modulate = true;
@@ -453,9 +454,11 @@ void ChooseSpans(PixelState& ps) {
         }
         // One modulating stage, no effect pass, blend off or SRCALPHA/INVSRCALPHA: the records
         // whose texture level suits the lean spans take them sixteen pixels a group.
-        if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && blend != 2)
+        if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && blend != 2) {
             for (int persp = 0; persp < 2; persp++)
                 ps.span[persp] = avx512::LeanSpan(sa, persp);
+            ps.uniformColours = true;
+        }
     }
 }
 
