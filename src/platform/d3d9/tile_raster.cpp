@@ -164,8 +164,7 @@ SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
 // the target); each list goes to the span routine in one call.
 class SpanBatch {
   public:
-    SpanBatch(const PixelState& ps, const Planes& pl, const Target& t)
-        : ps_(ps), pl_(pl), t_(t), shortSpan_(ShortSpanFor(ps, pl)) {}
+    SpanBatch(const PixelState& ps, const Planes& pl, const Target& t) : ps_(ps), pl_(pl), t_(t) {}
     ~SpanBatch() { Flush(); }
     // Inline: called for every span drawn. A span inside the depth surface (nearly all) takes
     // the first test alone; a full list goes out of line.
@@ -205,13 +204,12 @@ class SpanBatch {
     // Short spans leave most of an AVX2 group empty: they go to the SSE2 routine where the state
     // has one.
     void Run(const Span* list, int n, int pixels, bool depth) {
-        const SpanFn fn = pixels < n * shortPixels_ ? shortSpan_ : ps_.span[pl_.persp];
+        const SpanFn fn = pixels < n * shortPixels_ ? ShortSpanFor(ps_, pl_) : ps_.span[pl_.persp];
         RunSpans(fn, ps_, pl_, t_, list, n, depth);
     }
     const PixelState& ps_;
     const Planes& pl_;
     const Target& t_;
-    const SpanFn shortSpan_;
     const int shortPixels_ = ShortSpanPixels();
     Span depth_[kTileSize], plain_[kTileSize];
     int nd_ = 0, np_ = 0;

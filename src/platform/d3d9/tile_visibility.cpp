@@ -51,6 +51,14 @@ VisibilityWalk::Alpha BoxAlpha(const Planes& pl, int x0, int y0, int x1, int y1)
                          : VisibilityWalk::PER_PIXEL;
 }
 
+// BoxAlpha, taken from the setup's finding where the record has one diffuse colour throughout
+// (Planes::uniform): its alpha.
+VisibilityWalk::Alpha DiffuseAlpha(const Planes& pl, int x0, int y0, int x1, int y1) {
+    if (pl.uniform & UNIFORM_DIFFUSE)
+        return pl.uniformColor[0] >> 24 == 255 ? VisibilityWalk::OPAQUE : VisibilityWalk::NOT_KNOWN;
+    return BoxAlpha(pl, x0, y0, x1, y1);
+}
+
 // Columns [c0, c1) of a tile row as bits.
 inline uint64_t Columns(int c0, int c1) {
     return (c1 - c0 == 64 ? ~uint64_t(0) : (uint64_t(1) << (c1 - c0)) - 1) << c0;
@@ -190,7 +198,7 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     // opaque diffuse, the plane decides it for the whole box or for each pixel.
     const bool alphaMatters = ps.cover == COVER_IF_OPAQUE || ps.alphaTest;
     w.alpha = ps.alphaKnown == ALPHA_OPAQUE                              ? VisibilityWalk::OPAQUE
-              : ps.alphaKnown == ALPHA_OPAQUE_IF_DIFFUSE && alphaMatters ? BoxAlpha(pl, x0, y0, x1, y1)
+              : ps.alphaKnown == ALPHA_OPAQUE_IF_DIFFUSE && alphaMatters ? DiffuseAlpha(pl, x0, y0, x1, y1)
                                                                          : VisibilityWalk::NOT_KNOWN;
     // A record that can cover nothing here and writes no depth leaves nothing to follow.
     if (!w.zWrite &&
