@@ -18,17 +18,6 @@ namespace d3d9sw {
 class Device;
 class Texture;
 
-// Surface memory starts on a cache line, so tiles drawn by different threads share none.
-template <class T> struct CacheAligned {
-    using value_type = T;
-    CacheAligned() = default;
-    template <class U> CacheAligned(const CacheAligned<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-    template <class U> bool operator==(const CacheAligned<U>&) const { return true; }
-};
-template <class T> using AlignedVector = std::vector<T, CacheAligned<T>>;
-
 // Resources outlive their device when the game releases it first; the link then reads null.
 struct DeviceLink {
     Device* dev;
@@ -67,6 +56,7 @@ class Surface final : public IDirect3DSurface9 {
     D3DPOOL pool;
     AlignedVector<uint32_t> pixels; // colour
     AlignedVector<float> depth;     // depth formats
+    DepthTiles heldDepth;           // of a depth surface
     std::vector<uint8_t> staging;   // lock buffer of formats other than 32-bit
     bool locked = false;
     RECT lockRect{};

@@ -10,8 +10,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace d3d9sw {
+
+// Surface memory starts on a cache line, so tiles drawn by different threads share none.
+template <class T> struct CacheAligned {
+    using value_type = T;
+    CacheAligned() = default;
+    template <class U> CacheAligned(const CacheAligned<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <class U> bool operator==(const CacheAligned<U>&) const { return true; }
+};
+template <class T> using AlignedVector = std::vector<T, CacheAligned<T>>;
 
 constexpr int kTileShift = 6;
 constexpr int kTileSize = 1 << kTileShift;
@@ -112,6 +125,7 @@ struct PixelState {
     DrawEffect effect;
 };
 
+class DepthTiles;
 // Render target and depth surface of one flush.
 struct Target {
     uint32_t* color;
@@ -127,6 +141,8 @@ struct Target {
     bool depthPasses = false;
     // The depth surface already holds what the spans would write (the visibility pass set it).
     bool depthWritten = false;
+    // The depth surface's tiles whose depth is held apart from it (null: no depth surface).
+    DepthTiles* heldDepth = nullptr;
 };
 
 // Attribute planes, value = base + dx * (x - refx) + dy * (y - refy). Attributes are multiplied by

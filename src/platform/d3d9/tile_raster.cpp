@@ -318,6 +318,16 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
     own.rowEnd = tx1;
     Target decided = own, final = own;
     decided.depthPasses = final.depthPasses = final.depthWritten = true;
+    // The depth surface may lack the tile's depth, held apart by the last frame's visibility pass:
+    // it is written out first, unless the tile's first record clears all of it (the pass then
+    // follows the depth from that clear, and what the tile held is lost under it).
+    HeldDepth* held = t.heldDepth ? t.heldDepth->At(tx, ty) : nullptr;
+    if (held && held->rows) {
+        if (visibleFrom > 1 && TileVisibility::FirstClearsDepth(t, arena, recs, count, tx, ty, held))
+            held->rows = held->columns = 0;
+        else
+            DepthTiles::WriteOut(*held, t, tx, ty);
+    }
     TileVisibility* vis = nullptr;
     bool hides = false, depthFinal = false;
     if (visibleFrom > 1) {
@@ -366,11 +376,14 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         };
         // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
         auto shade = [&](const Planes& pl, auto&& walk) {
-            SpanBatch batch(states[h.state], pl,
-                            !walkedSpans  ? (walked && depthFinal && vis->PassesUnwalked(i) ? final : own)
-                            : depthFinal  ? final
-                            : depthPasses ? decided
-                                          : own);
+            const Target& target = !walkedSpans
+                                       ? (walked && depthFinal && vis->PassesUnwalked(i) ? final : own)
+                                   : depthFinal  ? final
+                                   : depthPasses ? decided
+                                                 : own;
+            // Anything but the final target may read or write the depth: the pass's goes there first.
+            if (depthFinal && &target != &final) vis->FinishDepth();
+            SpanBatch batch(states[h.state], pl, target);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
             if (walkedSpans)
                 replay(add);
@@ -391,6 +404,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         case kRecClear: {
             const auto& r = reinterpret_cast<const ClearRec&>(h);
             const Target& ct = walked && depthFinal ? final : t;
+            if (depthFinal && &ct != &final) vis->FinishDepth();
             auto clear = [&](int y, int a, int b) { ClearSpan(r, ct, y, a, b); };
             auto span = draw(clear);
             for (int y = y0; y < y1; y++)
@@ -398,6 +412,12 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
             break;
         }
         }
+    }
+    if (depthFinal) {
+        if (held)
+            vis->HoldDepth(*held);
+        else
+            vis->FinishDepth();
     }
 }
 

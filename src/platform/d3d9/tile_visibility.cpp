@@ -326,6 +326,62 @@ void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int
     }
 }
 
+void DepthTiles::Size(int width, int height) {
+    across_ = (width + kTileSize - 1) >> kTileShift;
+    down_ = (height + kTileSize - 1) >> kTileShift;
+    tiles_.assign(size_t(across_) * size_t(down_), HeldDepth{});
+}
+
+void DepthTiles::WriteOut(HeldDepth& held, const Target& t, int tx, int ty) {
+    const int x0 = tx << kTileShift, y0 = ty << kTileShift;
+    for (int row = 0; row < held.rows; row++)
+        std::memcpy(t.depth + size_t(y0 + row) * t.dpitch + x0, held.z.data() + row * kTileSize,
+                    sizeof(float) * size_t(held.columns));
+    held.rows = held.columns = 0;
+}
+
+TileVisibility::TileVisibility() : zArray_(PIXELS + PAD), z_(zArray_.data()) {}
+
+bool TileVisibility::FirstClearsDepth(const Target& t, const uint8_t* arena, const uint32_t* recs, int count,
+                                      int tx, int ty, const HeldDepth* held) {
+    if (!t.depth || count == 0) return false;
+    const int x0 = tx << kTileShift, y0 = ty << kTileShift;
+    const int x1 = std::min({x0 + kTileSize, t.w, t.dw}), y1 = std::min({y0 + kTileSize, t.h, t.dh});
+    const RecHead& first = *reinterpret_cast<const RecHead*>(arena + recs[0]);
+    return first.kind == kRecClear && (reinterpret_cast<const ClearRec&>(first).flags & D3DCLEAR_ZBUFFER) &&
+           first.bx0 <= x0 && first.by0 <= y0 && first.bx1 >= x1 && first.by1 >= y1 &&
+           (!held || (held->rows <= y1 - y0 && held->columns <= x1 - x0));
+}
+
+void TileVisibility::FinishDepth() {
+    if (!depthKept_) return;
+    depthKept_ = false;
+    const Target& t = *t_;
+    // Past the caches: the records drawn from here on seldom read the depth, and a frame clears it
+    // before it reads it again.
+    for (int row = 0; row < depthRows_; row++) {
+        float* dst = t.depth + size_t(ty0_ + row) * t.dpitch + tx0_;
+        const float* src = z_ + row * kTileSize;
+        int c = 0;
+        if ((reinterpret_cast<uintptr_t>(dst) & 15) == 0)
+            for (; c + 4 <= depthColumns_; c += 4)
+                _mm_stream_ps(dst + c, _mm_load_ps(src + c));
+        if (c < depthColumns_) std::memcpy(dst + c, src + c, sizeof(float) * size_t(depthColumns_ - c));
+    }
+    _mm_sfence();
+}
+
+void TileVisibility::HoldDepth(HeldDepth& held) {
+    if (!depthKept_) return;
+    depthKept_ = false;
+    held.z.swap(zArray_);
+    held.rows = depthRows_;
+    held.columns = depthColumns_;
+    // The tile held no array before (its first frame): the pass takes a new one.
+    if (zArray_.empty()) zArray_.resize(PIXELS + PAD);
+    z_ = zArray_.data();
+}
+
 void TileVisibility::MakeRoom(size_t records, size_t spans) {
     walked_.reserve(records);
     if (spans_.size() < spans) {
@@ -367,14 +423,11 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     // The pass follows the depth from what the tile holds, unless its first record sets the depth
     // of the whole tile (the frame's own clear, which comes first): the depth it meets is then never
     // read, and the tile's is not fetched.
-    const RecHead* first = count > 0 ? reinterpret_cast<const RecHead*>(arena + recs[0]) : nullptr;
-    const bool cleared = first && first->kind == kRecClear &&
-                         (reinterpret_cast<const ClearRec*>(first)->flags & D3DCLEAR_ZBUFFER) &&
-                         first->bx0 <= tx0_ && first->by0 <= ty0_ && first->bx1 >= dx1 && first->by1 >= dy1;
-    for (int y = ty0_; y < dy1 && !cleared; y++)
-        if (dx1 > tx0_)
-            std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,
-                        sizeof(float) * size_t(dx1 - tx0_));
+    if (!FirstClearsDepth(t, arena, recs, count, tx, ty, nullptr))
+        for (int y = ty0_; y < dy1; y++)
+            if (dx1 > tx0_)
+                std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,
+                            sizeof(float) * size_t(dx1 - tx0_));
     std::memset(last_, 0, sizeof last_);
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
@@ -427,22 +480,8 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     for (int row = 0; row < depthRows_ && depthKnown_ && mayFreeze_; row++)
         depthKnown_ = frozen_[row] == 0;
     // Where the depth is known throughout, the tile's depth is set to what the walked records
-    // leave: they are then drawn without testing or writing it.
-    // The depth is written past the caches: the records drawn from here on seldom read it, and a
-    // frame clears it before it reads it again.
-    if (depthKnown_ && dx1 > tx0_) {
-        for (int y = ty0_; y < dy1; y++) {
-            float* dst = t.depth + size_t(y) * t.dpitch + tx0_;
-            const float* src = z_ + (y - ty0_) * kTileSize;
-            const int n = dx1 - tx0_;
-            int c = 0;
-            if ((reinterpret_cast<uintptr_t>(dst) & 15) == 0)
-                for (; c + 4 <= n; c += 4)
-                    _mm_stream_ps(dst + c, _mm_load_ps(src + c));
-            if (c < n) std::memcpy(dst + c, src + c, sizeof(float) * size_t(n - c));
-        }
-        _mm_sfence();
-    }
+    // leave (FinishDepth, HoldDepth): they are then drawn without testing or writing it.
+    depthKept_ = depthKnown_ && dx1 > tx0_ && dy1 > ty0_;
     // Something is hidden where a record other than the first covers a pixel.
     bool any = false;
     for (int16_t l : rowLast_)
