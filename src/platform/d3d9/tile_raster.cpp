@@ -335,7 +335,16 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         hides = vis->Run(t, states, arena, recs, visibleFrom, tx, ty);
         depthFinal = vis->DepthFinal();
     }
+    // The pass takes the array the tile holds when the tile is done, to follow the next tile's depth
+    // in: it was last written a frame ago, and is fetched meanwhile, a few lines a record (all at
+    // once, the fetches would wait on each other).
+    const float* nextArray = depthFinal && held && !held->z.empty() ? held->z.data() : nullptr;
+    constexpr int ARRAY_LINES = kTileSize * kTileSize / 16, LINES_A_RECORD = 16;
+    int fetchedLines = 0;
     for (int i = 0; i < count; i++) {
+        if (nextArray)
+            for (int k = 0; k < LINES_A_RECORD && fetchedLines < ARRAY_LINES; k++, fetchedLines++)
+                __builtin_prefetch(nextArray + fetchedLines * 16, 1);
         // A frame's records outgrow the caches and a tile visits them out of order: fetch the
         // next ones' headers and edges while this one is drawn.
         if (i + 2 < count) {
