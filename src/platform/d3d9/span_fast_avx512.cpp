@@ -219,8 +219,8 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
         return _mm512_add_ps(_mm512_add_ps(x0, _mm512_set1_ps(float(i))), ramp);
     };
 
-    // Bilinear: each group's 1/q and texels are fetched one group ahead (the next pair's first
-    // group during a pair's last), so that the gathers' latency passes under the arithmetic.
+    // Each group's 1/q and texels are fetched one group ahead (the next pair's first group during a
+    // pair's last), so that the gathers' latency passes under the arithmetic.
     struct Fetched {
         __m512i t00, t10, t01, t11, su, sv;
         __m512 w, fx;
@@ -234,6 +234,15 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
         };
         const __m512 u = persp(Lane16{HalfLanes(p.r, 6), du}.At(fx)),
                      v = persp(Lane16{HalfLanes(p.r, 7), dv}.At(fx));
+        if constexpr (Lean == LEAN_POINT) {
+            const __m512 snap = _mm512_set1_ps(kTexelSnap);
+            const __m512i xi =
+                _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(u, sizeU), snap)), maskU);
+            const __m512i yi =
+                _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(v, sizeV), snap)), maskV);
+            f.t00 = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), px, 4);
+            return f;
+        }
         const __m512 h = _mm512_set1_ps(128.0f);
         f.su = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(u, scaleU), h));
         f.sv = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(v, scaleV), h));
@@ -254,19 +263,16 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
         }
         return f;
     };
-    constexpr bool ahead = Lean == LEAN_LINEAR;
-
     // Every pair's groups, built for whether depth is tested and written.
     auto run = [&](auto testsDepth, auto writesDepth) __attribute__((always_inline)) {
         constexpr bool zt = decltype(testsDepth)::value, zw = decltype(writesDepth)::value;
         Pair p = pairAt(0), following{};
-        [[maybe_unused]] Fetched next{};
-        if constexpr (ahead) next = fetch(p, 0);
+        Fetched next = fetch(p, 0);
         for (int sp = 0; sp < count; sp += 2) {
             const bool more = sp + 2 < count;
-            const __m512 z = HalfLanes(p.r, 0), q = HalfLanes(p.r, 1);
+            const __m512 z = HalfLanes(p.r, 0);
             const Lane16 cb{HalfLanes(p.r, 2), dcb}, cg{HalfLanes(p.r, 3), dcg}, cr{HalfLanes(p.r, 4), dcr},
-                ca{HalfLanes(p.r, 5), dca}, tu{HalfLanes(p.r, 6), du}, tv{HalfLanes(p.r, 7), dv};
+                ca{HalfLanes(p.r, 5), dca};
             Lane16 sb{}, sg{}, srd{};
             if constexpr (Specular) {
                 sb = Lane16{HalfLanes(p.sr, 0), dsb};
@@ -285,18 +291,15 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
             // At least one group, so that the next pair's first fetch is made.
             const int n = std::max(std::max(p.n0, p.n1), 1);
             for (int i = 0; i < n; i += 8) {
-                [[maybe_unused]] Fetched cur{};
-                if constexpr (ahead) {
-                    cur = next;
-                    if (i + 8 < n) {
-                        next = fetch(p, i + 8);
-                    } else if (more) {
-                        following = pairAt(sp + 2);
-                        next = fetch(following, 0);
-                    }
+                const Fetched cur = next;
+                if (i + 8 < n) {
+                    next = fetch(p, i + 8);
+                } else if (more) {
+                    following = pairAt(sp + 2);
+                    next = fetch(following, 0);
                 }
                 __mmask16 pass = _mm512_cmplt_epi32_mask(_mm512_add_epi32(lanes, _mm512_set1_epi32(i)), p.n);
-                const __m512 fx = ahead ? cur.fx : xOf(p.x0, i);
+                const __m512 fx = cur.fx;
                 __m512 zc = _mm512_setzero_ps();
                 if (zt || zw)
                     zc = _mm512_min_ps(
@@ -306,9 +309,7 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                         _mm512_mask_cmp_ps_mask(pass, zc, LoadHalves(p.z0 + i, p.z1 + i, pass), _CMP_LE_OQ);
                     if (!pass) continue; // the whole group is hidden
                 }
-                const __m512 w = ahead   ? cur.w
-                                 : Persp ? _mm512_div_ps(one, _mm512_add_ps(q, _mm512_mul_ps(qdx, fx)))
-                                         : one;
+                const __m512 w = cur.w;
                 auto persp = [&](__m512 v) __attribute__((always_inline)) {
                     return Persp ? _mm512_mul_ps(v, w) : v;
                 };
@@ -333,14 +334,7 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                     tlo = Lerp16x16(Lerp16x16(t00l, t01l, fyl), Lerp16x16(t10l, t11l, fyl), fxl);
                     thi = Lerp16x16(Lerp16x16(t00h, t01h, fyh), Lerp16x16(t10h, t11h, fyh), fxh);
                 } else {
-                    const __m512 u = persp(tu.At(fx)), v = persp(tv.At(fx));
-                    const __m512 snap = _mm512_set1_ps(kTexelSnap);
-                    const __m512i xi =
-                        _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(u, sizeU), snap)), maskU);
-                    const __m512i yi =
-                        _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(v, sizeV), snap)), maskV);
-                    Unpack16(_mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), px, 4),
-                             tlo, thi);
+                    Unpack16(cur.t00, tlo, thi);
                 }
                 lo = Mul16(tlo, lo);
                 hi = Mul16(thi, hi);
@@ -366,7 +360,7 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                 if (zw) StoreHalves(p.z0 + i, p.z1 + i, pass, zc);
                 if (counting) written += unsigned(__builtin_popcount(pass));
             }
-            if (more) p = ahead ? following : pairAt(sp + 2);
+            if (more) p = following;
         }
     };
     using T = std::true_type;
