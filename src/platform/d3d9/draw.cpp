@@ -504,14 +504,17 @@ void SolvePlanes(const PixelState& ps, const Vtx* v, int nvec, int bx0, int by0,
     ChooseLevels(ps, pl, (v[0].x + v[1].x + v[2].x) / 3.0f, (v[0].y + v[1].y + v[2].y) / 3.0f);
     // Most of the game's triangles have one colour at their three corners: the spans that take it
     // (PixelState::uniformColours) may then take it as it is rather than convert it at each pixel. A
-    // colour that changes across a triangle seldom comes out the same at every pixel: not looked for.
+    // colour that changes across a triangle seldom comes out the same at every pixel, and a small
+    // triangle has too few pixels to pay for the proof: not looked for.
     pl.uniform = 0;
+    constexpr int SMALL_BOX = 64; // pixels
+    if (!ps.uniformColours || (bx1 - bx0) * (by1 - by0) < SMALL_BOX) return;
     auto same = [&](int i) {
         return _mm_movemask_ps(
                    _mm_and_ps(_mm_cmpeq_ps(v[0].v[i], v[1].v[i]), _mm_cmpeq_ps(v[0].v[i], v[2].v[i]))) == 15;
     };
-    const bool diffuse = ps.uniformColours && same(0);
-    const bool specular = ps.uniformColours && ps.specular && same(nvec - 1);
+    const bool diffuse = same(0);
+    const bool specular = ps.specular && same(nvec - 1);
     if (!diffuse && !specular) return;
     const UniformProof proof(pl, bx0, by0, bx1, by1);
     if (diffuse && proof.Channels(pl, 0, 4, &pl.uniformColor[0])) pl.uniform |= UNIFORM_DIFFUSE;
