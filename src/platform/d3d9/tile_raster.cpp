@@ -390,9 +390,11 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
                                    : depthFinal  ? final
                                    : depthPasses ? decided
                                                  : own;
-            // Anything but the final target may read or write the depth: the pass's goes there first.
-            if (depthFinal && &target != &final) vis->FinishDepth();
-            SpanBatch batch(states[h.state], pl, target);
+            // A record that reads or writes the depth meets the pass's there.
+            const PixelState& ps = states[h.state];
+            if (depthFinal && ((ps.zTest && !target.depthPasses) || (ps.zWrite && !target.depthWritten)))
+                vis->FinishDepth();
+            SpanBatch batch(ps, pl, target);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
             if (walkedSpans)
                 replay(add);
@@ -413,7 +415,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         case kRecClear: {
             const auto& r = reinterpret_cast<const ClearRec&>(h);
             const Target& ct = walked && depthFinal ? final : t;
-            if (depthFinal && &ct != &final) vis->FinishDepth();
+            if (depthFinal && (r.flags & D3DCLEAR_ZBUFFER) && !ct.depthWritten) vis->FinishDepth();
             auto clear = [&](int y, int a, int b) { ClearSpan(r, ct, y, a, b); };
             auto span = draw(clear);
             for (int y = y0; y < y1; y++)
