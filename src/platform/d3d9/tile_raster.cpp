@@ -482,7 +482,8 @@ void ChooseSpans(PixelState& ps) {
             if (!unlit) ps.shortUnlitSpan[persp] = ps.span[persp];
         }
         // One modulating stage, no effect pass, blend off or SRCALPHA/INVSRCALPHA: the records
-        // whose texture level suits the lean spans take them sixteen pixels a group.
+        // whose texture level suits the lean spans take them sixteen pixels a group (eight of each
+        // of two spans), their one colour as it is where the setup finds one.
         if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && blend != 2) {
             for (int persp = 0; persp < 2; persp++)
                 ps.span[persp] = avx512::LeanSpan(sa, persp);
