@@ -136,6 +136,7 @@ inline void StoreHalves(float* a, float* b, __mmask16 m, __m512 v) {
 template <bool Persp, bool BlendSA, int Lean, bool Specular>
 void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
                 bool depth) {
+    if (count <= 0) return;
     const TexLevel L = ps.stage[0].tex->levels[pl.level[0]];
     const int pitchShift = __builtin_ctz(unsigned(L.pitch));
     const bool zTest = depth && ps.zTest && !t.depthPasses, zWrite = depth && ps.zWrite && !t.depthWritten;
