@@ -271,11 +271,17 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
         Fetched next = fetch(p, 0);
         for (int sp = 0; sp < count; sp += 2) {
             const bool more = sp + 2 < count;
-            const __m512 z = HalfLanes(p.r, 0);
-            const Lane16 cb{HalfLanes(p.r, 2), dcb}, cg{HalfLanes(p.r, 3), dcg}, cr{HalfLanes(p.r, 4), dcr},
-                ca{HalfLanes(p.r, 5), dca};
+            // Only the rows' values the groups read.
+            const __m512 z = zt || zw ? HalfLanes(p.r, 0) : _mm512_setzero_ps();
+            Lane16 cb{}, cg{}, cr{}, ca{};
+            if (!flat) {
+                cb = Lane16{HalfLanes(p.r, 2), dcb};
+                cg = Lane16{HalfLanes(p.r, 3), dcg};
+                cr = Lane16{HalfLanes(p.r, 4), dcr};
+                ca = Lane16{HalfLanes(p.r, 5), dca};
+            }
             Lane16 sb{}, sg{}, srd{};
-            if constexpr (Specular) {
+            if (Specular && !uniformSpecular) {
                 sb = Lane16{HalfLanes(p.sr, 0), dsb};
                 sg = Lane16{HalfLanes(p.sr, 1), dsg};
                 srd = Lane16{HalfLanes(p.sr, 2), dsr};
