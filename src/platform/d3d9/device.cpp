@@ -95,6 +95,7 @@ Target Device::CurrentTarget() const {
         t.dpitch = int(depthSurface->width);
         t.dw = int(depthSurface->width);
         t.dh = int(depthSurface->height);
+        t.heldDepth = &depthSurface->heldDepth;
     }
     return t;
 }
