@@ -13,6 +13,7 @@
 #include "server/core/server_core.h"
 #include "server/core/server_settings_file.h"
 #include "server/record/account_files.h"
+#include "server/record/new_character_record.h"
 #include "server/record/record_load.h"
 #include "server/record/record_output.h"
 #include "server/record/record_paths.h"
@@ -139,7 +140,8 @@ void HoldLoadedRecord(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     state.bSkipExpCheck = 0;
 }
 
-// A character with no record yet: level 1, no experience, its class taken from its first save.
+// A character with no record yet: level 1, no experience, its class the one its client names (its
+// first record is made of it then).
 void HoldNewCharacter(rsPLAYINFO* player) {
     std::memset(&player->CharInfo, 0, sizeof player->CharInfo);
     std::snprintf(player->CharInfo.szName, sizeof player->CharInfo.szName, "%s", player->szName);
@@ -462,5 +464,8 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& m) {
     player->x = m.Int32(CHAR_INFO_POSITION);
     player->y = m.Int32(CHAR_INFO_POSITION + 4);
     player->z = m.Int32(CHAR_INFO_POSITION + 8);
+    // The class named, the new character gets its record file now, not at its first save.
+    if (player->RecordState.bNewCharacter && !player->RecordState.bClassSeen && classNamed)
+        rsStoreNewCharacterRecord(player);
     return 1;
 }
