@@ -11,6 +11,12 @@ constexpr uint32_t MSG_LOGIN_REQUEST_B = 0x48470087;
 constexpr uint32_t MSG_LOGIN_REQUEST_C = 0x48470088;
 constexpr int LOGIN_TEXT_SIZE = 32;
 
+// The game-server list that answers an accepted login carries, in a word the list's readers
+// otherwise skip, 1 when this login made the account it names (a local server makes an unknown
+// id at its first login): the login screen tells the player, who would otherwise take the empty
+// character list of a mistyped id for characters lost.
+constexpr int SERVER_LIST_NEW_ACCOUNT_OFFSET = 32;
+
 // The machine as the login describes it (bytes 84..499 of the request).
 struct smLOGIN_IDENTITY {
     char adapterAddress[20]; // "XX-XX-XX-XX-XX-XX"

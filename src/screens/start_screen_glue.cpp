@@ -16,6 +16,7 @@
 #include "interface/quest_services.h"
 #include "messages/chat_input.h"
 #include "net/link_hooks.h"
+#include "net/login_request.h"
 #include "screens/start_screens.h"
 #include "win32.h"
 
@@ -27,6 +28,7 @@ int CharListCount;
 GameServerRow GameServerRows[GAME_SERVER_MAX];
 int GameServerCount;
 char ServerGroupName[START_LIST_NAME_SIZE];
+int LoginMadeAccount;
 const void* CharListReply;
 const void* ServerListReply;
 const void* LoginReply;
@@ -113,6 +115,7 @@ int TakeServerList(const uint8_t* m) {
     const int n = ReadEntryCount(m, SERVER_LIST_ENTRY_SIZE, GAME_SERVER_MAX, "game-server list");
     if (n < 0) return 0;
     ServerListReply = m;
+    LoginMadeAccount = ReadInt32(m + SERVER_LIST_NEW_ACCOUNT_OFFSET) == 1 ? 1 : 0;
     std::memset(GameServerRows, 0, sizeof(GameServerRows));
     GameServerCount = 0;
     CopyField(ServerGroupName, sizeof(ServerGroupName), m + START_LIST_NAME_OFFSET, START_LIST_NAME_SIZE);

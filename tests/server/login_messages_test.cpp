@@ -332,15 +332,19 @@ TEST_F(LoginTest, LocalPlayMakesAccountsFromThisMachineOnly) {
         const std::vector<Message> answers = Login(s, "newcomer", "typed");
         EXPECT_EQ(answers.size(), setting ? 2u : 1u);
         EXPECT_EQ(AccountCount(), setting);
+        // The list tells the login screen that this login made the account.
+        if (answers.size() == 2) EXPECT_EQ(Word(answers[1], SERVER_LIST_NEW_ACCOUNT), 1);
         Stop();
     }
-    // Made once, the account keeps the typed password.
+    // Made once, the account keeps the typed password, and its next logins are not announced.
     ServerSettings.localPlay = 1;
     ASSERT_NO_FATAL_FAILURE(Start());
     Session s = Open();
     ASSERT_EQ(Login(s, "newcomer", "other").size(), 1u);
     Session t = Open();
-    EXPECT_EQ(Login(t, "newcomer", "typed").size(), 2u);
+    const std::vector<Message> again = Login(t, "newcomer", "typed");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(Word(again[1], SERVER_LIST_NEW_ACCOUNT), 0);
 }
 
 // The password's hash runs on the login hashing thread: the window thread serves its sockets

@@ -160,7 +160,7 @@ int MayCreateOnLogin(uint32_t hostAddress) {
     return ServerSettings.localPlay && (hostAddress & LOOPBACK_MASK) == LOOPBACK_NETWORK ? 1 : 0;
 }
 
-int BuildServerList(uint8_t* out, uint32_t serverTime) {
+int BuildServerList(uint8_t* out, uint32_t serverTime, int madeAccount) {
     const bool clan = ServerHost.clanWebHost[0] != '\0';
     const int size = SERVER_LIST_HEADER + SERVER_LIST_ROW * (clan ? 2 : 1);
     std::memset(out, 0, static_cast<size_t>(size));
@@ -169,6 +169,7 @@ int BuildServerList(uint8_t* out, uint32_t serverTime) {
     PutText(out, 8, SERVER_LIST_NAME_SIZE, ServerHost.serverName);
     PutWord(out, SERVER_LIST_TIME, static_cast<int32_t>(serverTime));
     PutWord(out, SERVER_LIST_COUNT, 1);
+    PutWord(out, SERVER_LIST_NEW_ACCOUNT, madeAccount ? 1 : 0);
     // One process serves the login, the data and the game: every link comes back to it.
     uint8_t* row = out + SERVER_LIST_HEADER;
     PutText(row, 0, 32, ServerHost.serverName);
@@ -251,7 +252,8 @@ void EnsureSlotTables() {
 
 // The rest of the login once its password was checked: the player limit, the account's older
 // connections, the answers.
-void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUNT_ENTRY& account) {
+void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUNT_ENTRY& account,
+                   bool madeAccount = false) {
     if (result == LOGIN_ACCEPTED && ServerSettings.playerLimit > 0 &&
         LoggedInPlayers(player, account.id) >= ServerSettings.playerLimit)
         result = LOGIN_SERVER_FULL;
@@ -272,7 +274,7 @@ void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUN
     rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
     uint8_t list[SERVER_LIST_HEADER + 2 * SERVER_LIST_ROW];
     // The client's clock of timed items and premium times: calendar seconds, like dwServerClock.
-    Send(player, list, BuildServerList(list, static_cast<uint32_t>(win_time(nullptr))));
+    Send(player, list, BuildServerList(list, static_cast<uint32_t>(win_time(nullptr)), madeAccount));
 }
 
 } // namespace
@@ -316,8 +318,9 @@ LRESULT OnLoginHashed(LPARAM job) {
         char id[ACCOUNT_ID_SIZE];
         std::snprintf(id, sizeof id, "%s", pending->job.id);
         sACCOUNT_ENTRY account{};
+        const bool unknown = pending->job.create && !FindAccount(id, nullptr);
         const int result = FinishAccountLogin(&pending->job, &account);
-        ContinueLogin(player, id, result, account);
+        ContinueLogin(player, id, result, account, unknown && result == LOGIN_ACCEPTED);
     }
     LeaveServerUpdate();
     WipeAndDelete(pending);

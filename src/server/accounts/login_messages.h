@@ -37,6 +37,7 @@ constexpr int SERVER_LIST_TIME = 24;
 constexpr int SERVER_LIST_TICKET = 28;
 constexpr int SERVER_LIST_CLAN_FLAG = 36;
 constexpr int SERVER_LIST_COUNT = 40;
+constexpr int SERVER_LIST_NEW_ACCOUNT = SERVER_LIST_NEW_ACCOUNT_OFFSET;
 
 constexpr int CLIENT_VERSION_SIZE = 52;
 constexpr int CLIENT_VERSION_NAME = 20;
@@ -79,6 +80,6 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& message);
 // is on and the address is this machine's own (127.0.0.0/8).
 int MayCreateOnLogin(uint32_t hostAddress);
 
-// The server list for this server's own address and port, serverTime in calendar seconds; its size.
-// out: SERVER_LIST_HEADER + two rows.
-int BuildServerList(uint8_t* out, uint32_t serverTime);
+// The server list for this server's own address and port, serverTime in calendar seconds, and
+// whether the login it answers made its account; its size. out: SERVER_LIST_HEADER + two rows.
+int BuildServerList(uint8_t* out, uint32_t serverTime, int madeAccount = 0);
