@@ -162,7 +162,7 @@ void OpeningScreen::ShowNotice(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    WrapAtWords(text, NOTICE_COLUMNS, notice, sizeof notice);
+    std::snprintf(notice, sizeof notice, "%s", text);
     noticeSteps = 0;
 }
 
@@ -182,8 +182,10 @@ bool OpeningScreen::StepNotice() {
 
 void OpeningScreen::DrawNotice() {
     if (!notice[0]) return;
+    char wrapped[NOTICE_SIZE * 2];
+    WrapAtWords(notice, NOTICE_COLUMNS, wrapped, sizeof wrapped);
     const int width = FONT_COLUMN_PIXELS * NOTICE_COLUMNS + 32;
-    noticeBox.DrawTextBox(std::max((WinSizeX - width) / 2, 0), baseY + 230, notice, NOTICE_COLUMNS, 0, 0);
+    noticeBox.DrawTextBox(std::max((WinSizeX - width) / 2, 0), baseY + 230, wrapped, NOTICE_COLUMNS, 0, 0);
 }
 
 void OpeningScreen::OpenNewAccountPage() {
@@ -202,6 +204,9 @@ void OpeningScreen::OpenNewAccountPage() {
                             NewAccountPage[0] ? NewAccountPage : "(none set)");
     if (!NewAccountPage[0])
         ShowNotice("No new-account page is set (NewAccountPage in update.ini).");
+    else if (!web)
+        ShowNotice("The new-account page %s is no web address (NewAccountPage in update.ini).",
+                   NewAccountPage);
     else
         ShowNotice("The new-account page could not be opened: no web browser took it. Its address is %s",
                    NewAccountPage);
@@ -542,7 +547,7 @@ int OpeningScreen::Main() {
         return -1;
     };
     const bool backHit = StartInside(mx, my, originX + 262, originY + 413, originX + 326, originY + 438);
-    if (state == 5 && shownState == 5 && MousePressed() && !clickLock) {
+    if (state == 5 && shownState == 5 && MousePressed() && !clickLock && !noticeShown) {
         // Not while the login thread connects: it owns the Data link until it is done.
         if (backHit && !loginThread) {
             PlayStartSound(SOUND_CLICK);

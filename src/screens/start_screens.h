@@ -56,8 +56,8 @@ class OpeningScreen {
     void Layout();
     // Wipes the password from this object and from the edit control.
     void WipePassword();
-    // Shows a notice of this program's own in a box over the panel (printf rules; the text is
-    // wrapped at word ends): what the screen could not do, and why. It stays until a press or a
+    // Shows a notice of this program's own in a box over the panel (printf rules; drawn wrapped at
+    // word ends): what the screen could not do, and why. It stays until a press or a
     // key after NOTICE_MIN_STEPS steps (the press that caused it does not close it); the panel
     // takes no other input meanwhile.
     void ShowNotice(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -80,7 +80,7 @@ class OpeningScreen {
     static constexpr int NOTICE_SIZE = 512;
     static constexpr int NOTICE_MIN_STEPS = 35;
     static constexpr int NOTICE_COLUMNS = 60;
-    char notice[NOTICE_SIZE] = ""; // wrapped: every line but the last NOTICE_COLUMNS wide
+    char notice[NOTICE_SIZE] = ""; // drawn wrapped at NOTICE_COLUMNS
     int noticeSteps = 0;
     StartConfirmBox confirmBox;
     StartNoticeBox noticeBox;
