@@ -199,7 +199,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // What the server said: its console and the logs of its folder, for the failure messages.
     std::string ServerLogs() const {
         std::string out = server ? server->Log() : std::string();
-        for (const char* log : {"game/game.log", "game/error.log"})
+        for (const char* log : {"game/LogFile/game.log", "game/LogFile/error.log"})
             out += std::string("--- ") + log + "\n" + serverDir.read(log);
         return out;
     }

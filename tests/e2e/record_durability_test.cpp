@@ -253,10 +253,10 @@ class RecordDurabilityTest : public ::testing::Test {
     std::string Logs() const {
         std::string out = server ? server->Log() : ReadWhole(dir.file("server.log"));
         for (const char* log : {"game.log", "error.log"})
-            out += std::string("--- ") + log + "\n" + ReadWhole(game + "/" + log);
+            out += std::string("--- ") + log + "\n" + ReadWhole(game + "/LogFile/" + log);
         return out;
     }
-    std::string ErrorLog() const { return ReadWhole(game + "/error.log"); }
+    std::string ErrorLog() const { return ReadWhole(game + "/LogFile/error.log"); }
     void StartServer() {
         server = std::make_unique<ServerProcess>(game, dir.file("server.ini"), dir.file("server.log"));
         ASSERT_TRUE(server->running());
