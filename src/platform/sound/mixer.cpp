@@ -145,8 +145,8 @@ SDL_AudioDeviceID OpenDevice() {
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) {
-        SayDeviceOpened("no audio device but the dummy driver, playing into the null sink");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SayDeviceOpened("no audio device but the dummy driver, playing into the null sink");
         return 0;
     }
     SDL_AudioSpec want{};
@@ -158,8 +158,9 @@ SDL_AudioDeviceID OpenDevice() {
     SDL_AudioSpec have{};
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (dev == 0) {
-        SayDeviceOpened("the audio device cannot be opened, playing into the null sink");
+        // The library complains on the way out of the subsystem too: the line comes after it.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SayDeviceOpened("the audio device cannot be opened, playing into the null sink");
         return 0;
     }
     char opened[160];
