@@ -185,7 +185,7 @@ void OpeningScreen::DrawNotice() {
     char wrapped[NOTICE_SIZE * 2];
     WrapAtWords(notice, NOTICE_COLUMNS, wrapped, sizeof wrapped);
     const int width = FONT_COLUMN_PIXELS * NOTICE_COLUMNS + 32;
-    noticeBox.DrawTextBox(std::max((WinSizeX - width) / 2, 0), baseY + 230, wrapped, NOTICE_COLUMNS, 0, 0);
+    noticeBox.DrawTextBox(std::max((WinSizeX - width) / 2, 0), baseY + 246, wrapped, NOTICE_COLUMNS, 0, 0);
 }
 
 void OpeningScreen::OpenNewAccountPage() {
