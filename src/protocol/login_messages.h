@@ -145,13 +145,16 @@ struct sGAME_SERVER_LIST {
     char groupName[16];
     uint32_t serverTime; // +24 calendar seconds, the clock of timed items and premium times
     int32_t clanTicket;  // +28 handed to the clan web service with its row
-    int32_t unused32;
+    // +32 1 when this login made the account it names (a local server makes an unknown id at its
+    // first login): the login screen tells the player, who would otherwise take the empty
+    // character list of a mistyped id for characters lost.
+    int32_t newAccount;
     int32_t clanRow; // +36 non-zero: the row after the listed ones is the clan web service's
     int32_t count;   // +40 game servers listed
     sGAME_SERVER_ENTRY rows[GAME_SERVER_ENTRIES]; // +44
 };
 static_assert(offsetof(sGAME_SERVER_LIST, groupName) == 8 && offsetof(sGAME_SERVER_LIST, serverTime) == 24 &&
-              offsetof(sGAME_SERVER_LIST, clanTicket) == 28 && offsetof(sGAME_SERVER_LIST, clanRow) == 36 &&
+              offsetof(sGAME_SERVER_LIST, clanTicket) == 28 && offsetof(sGAME_SERVER_LIST, newAccount) == 32 && offsetof(sGAME_SERVER_LIST, clanRow) == 36 &&
               offsetof(sGAME_SERVER_LIST, count) == 40 &&
               offsetof(sGAME_SERVER_LIST, rows) == START_LIST_HEADER_SIZE);
 static_assert(sizeof(sGAME_SERVER_LIST) == START_LIST_HEADER_SIZE + GAME_SERVER_ENTRIES * 108);

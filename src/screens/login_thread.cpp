@@ -167,6 +167,12 @@ void OpeningScreen::HandleWaiting() {
             loggedIn = 1;
             state = shownState = 3;
             LoginStatus = -1;
+            // A login that made the account it names (a local server's first login of an id)
+            // would otherwise look like a login to an account whose characters were lost.
+            if (LoginMadeAccount)
+                ShowNotice("The account \"%s\" is new: the server made it with the password you typed. "
+                           "Log in with both from now on.",
+                           LoginAccount);
         }
         return;
     }

@@ -16,6 +16,7 @@
 #include "interface/quest_services.h"
 #include "messages/chat_input.h"
 #include "net/link_hooks.h"
+#include "net/login_request.h"
 #include "screens/start_screens.h"
 #include "win32.h"
 
@@ -28,6 +29,7 @@ int CharListCount;
 GameServerRow GameServerRows[GAME_SERVER_MAX];
 int GameServerCount;
 char ServerGroupName[START_LIST_NAME_SIZE];
+int LoginMadeAccount;
 const void* CharListReply;
 const void* ServerListReply;
 const void* LoginReply;
@@ -123,6 +125,7 @@ int TakeServerList(const uint8_t* m) {
         ReadEntryCount(m, static_cast<int>(sizeof(sGAME_SERVER_ENTRY)), GAME_SERVER_MAX, "game-server list");
     if (n < 0) return 0;
     ServerListReply = m;
+    LoginMadeAccount = ReadInt32(m + offsetof(sGAME_SERVER_LIST, newAccount)) == 1 ? 1 : 0;
     std::memset(GameServerRows, 0, sizeof(GameServerRows));
     GameServerCount = 0;
     // The name's field ends where the server time starts.

@@ -48,6 +48,8 @@ extern int GameServerCount;
 
 // The server group's name from the last game-server list; the clan web requests send it.
 extern char ServerGroupName[START_LIST_NAME_SIZE];
+// 1 when the last game-server list said the login made its account.
+extern int LoginMadeAccount;
 
 // The last reply of each kind, read by the start screens; null until one arrived. Each points
 // into the received message, which the receive dispatcher keeps while it is pointed to.

@@ -7,7 +7,10 @@
 #include "net/message_reader.h"
 #include "messages/request_senders.h"
 #include "server/accounts/account_book.h"
+#include "interface/char_status.h"
 #include "server/record/account_files.h"
+#include "server/record/record_paths.h"
+#include "server/record/record_store.h"
 #include "support/scripted_client.h"
 #include "win32_time.h"
 #include "world/char_compute.h"
@@ -331,15 +334,19 @@ TEST_F(LoginTest, LocalPlayMakesAccountsFromThisMachineOnly) {
         const std::vector<Message> answers = Login(s, "newcomer", "typed");
         EXPECT_EQ(answers.size(), setting ? 2u : 1u);
         EXPECT_EQ(AccountCount(), setting);
+        // The list tells the login screen that this login made the account.
+        if (answers.size() == 2) EXPECT_EQ(Word(answers[1], static_cast<int>(offsetof(sGAME_SERVER_LIST, newAccount))), 1);
         Stop();
     }
-    // Made once, the account keeps the typed password.
+    // Made once, the account keeps the typed password, and its next logins are not announced.
     ServerSettings.localPlay = 1;
     ASSERT_NO_FATAL_FAILURE(Start());
     Session s = Open();
     ASSERT_EQ(Login(s, "newcomer", "other").size(), 1u);
     Session t = Open();
-    EXPECT_EQ(Login(t, "newcomer", "typed").size(), 2u);
+    const std::vector<Message> again = Login(t, "newcomer", "typed");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(Word(again[1], static_cast<int>(offsetof(sGAME_SERVER_LIST, newAccount))), 0);
 }
 
 // The password's hash runs on the login hashing thread: the window thread serves its sockets
@@ -714,6 +721,18 @@ TEST_F(LoginTest, ANewCharacterHoldsTheValuesOfItsClassAtLevelOneUntilItsFirstSa
     EXPECT_TRUE(same(*AttackValuesOf(p), magician)) << "the class it names until its first save";
     ASSERT_NO_FATAL_FAILURE(sendInfo(40));
     EXPECT_TRUE(same(*AttackValuesOf(p), magician)) << "a class of no starting stats changes nothing";
+    // Its record is on disk before its first save: level 1 of the class it named last, with that
+    // class's starting stats.
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetUserDataPath("Hero", path), 1);
+    std::vector<uint8_t> held(CHAR_RECORD_SIZE);
+    ASSERT_GT(rsReadRecordFile(path, held.data()), 0);
+    const sCHAR_RECORD& first = *reinterpret_cast<const sCHAR_RECORD*>(held.data());
+    EXPECT_STREQ(first.info.szName, "Hero");
+    EXPECT_EQ(first.info.level, 1);
+    EXPECT_EQ(first.info.classCode, 7);
+    EXPECT_EQ(first.info.spirit, StartingStatsOf(7)[1]);
+    EXPECT_EQ(first.itemCount, 0);
     ASSERT_EQ(Save(s, "Hero", 1, 7, 4321, 900), 1);
     EXPECT_TRUE(same(*AttackValuesOf(p), stored));
     ASSERT_NO_FATAL_FAILURE(sendInfo(1));

@@ -13,6 +13,7 @@
 #include "server/core/server_core.h"
 #include "server/core/server_settings_file.h"
 #include "server/record/account_files.h"
+#include "server/record/new_character_record.h"
 #include "server/record/record_load.h"
 #include "server/record/record_output.h"
 #include "server/record/record_paths.h"
@@ -125,7 +126,8 @@ void HoldLoadedRecord(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     state.bSkipExpCheck = 0;
 }
 
-// A character with no record yet: level 1, no experience, its class taken from its first save.
+// A character with no record yet: level 1, no experience, its class the one its client names (its
+// first record is made of it then).
 void HoldNewCharacter(rsPLAYINFO* player) {
     std::memset(&player->CharInfo, 0, sizeof player->CharInfo);
     std::snprintf(player->CharInfo.szName, sizeof player->CharInfo.szName, "%s", player->szName);
@@ -144,13 +146,14 @@ int MayCreateOnLogin(uint32_t hostAddress) {
     return ServerSettings.localPlay && (hostAddress & LOOPBACK_MASK) == LOOPBACK_NETWORK ? 1 : 0;
 }
 
-sGAME_SERVER_LIST BuildServerList(uint32_t serverTime) {
+sGAME_SERVER_LIST BuildServerList(uint32_t serverTime, int madeAccount) {
     // One process serves the login, the data and the game: every link comes back to it.
     sGAME_SERVER_LIST list = MakeServerList(ServerHost.serverName, serverTime, ServerHost.serverName,
                                             ServerHost.announceHost, ServerListenPort());
     if (ServerHost.clanWebHost[0])
         AddClanWebRow(&list, ServerHost.clanWebHost, ServerHost.clanWebPort, ServerHost.clanWebHost,
                       ServerHost.clanWebPort, 0);
+    list.newAccount = madeAccount ? 1 : 0;
     return list;
 }
 
@@ -217,7 +220,8 @@ void EnsureSlotTables() {
 
 // The rest of the login once its password was checked: the player limit, the account's older
 // connections, the answers.
-void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUNT_ENTRY& account) {
+void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUNT_ENTRY& account,
+                   bool madeAccount = false) {
     if (result == LOGIN_ACCEPTED && ServerSettings.playerLimit > 0 &&
         LoggedInPlayers(player, account.id) >= ServerSettings.playerLimit)
         result = LOGIN_SERVER_FULL;
@@ -237,7 +241,7 @@ void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUN
                             player->szID, player->lpsmSock->peerText);
     rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
     // The client's clock of timed items and premium times: calendar seconds, like dwServerClock.
-    const sGAME_SERVER_LIST list = BuildServerList(static_cast<uint32_t>(win_time(nullptr)));
+    const sGAME_SERVER_LIST list = BuildServerList(static_cast<uint32_t>(win_time(nullptr)), madeAccount);
     Send(player, &list, list.head.size);
 }
 
@@ -282,8 +286,9 @@ LRESULT OnLoginHashed(LPARAM job) {
         char id[ACCOUNT_ID_SIZE];
         std::snprintf(id, sizeof id, "%s", pending->job.id);
         sACCOUNT_ENTRY account{};
+        const bool unknown = pending->job.create && !FindAccount(id, nullptr);
         const int result = FinishAccountLogin(&pending->job, &account);
-        ContinueLogin(player, id, result, account);
+        ContinueLogin(player, id, result, account, unknown && result == LOGIN_ACCEPTED);
     }
     LeaveServerUpdate();
     WipeAndDelete(pending);
@@ -435,5 +440,8 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& m) {
     player->x = message.x;
     player->y = message.y;
     player->z = message.z;
+    // The class named, the new character gets its record file now, not at its first save.
+    if (player->RecordState.bNewCharacter && !player->RecordState.bClassSeen && classNamed)
+        rsStoreNewCharacterRecord(player);
     return 1;
 }

@@ -49,6 +49,6 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& message);
 // is on and the address is this machine's own (127.0.0.0/8).
 int MayCreateOnLogin(uint32_t hostAddress);
 
-// The server list for this server's own address and port, serverTime in calendar seconds; its
-// head.size bytes are the message.
-sGAME_SERVER_LIST BuildServerList(uint32_t serverTime);
+// The server list for this server's own address and port, serverTime in calendar seconds, and
+// whether the login it answers made its account; its head.size bytes are the message.
+sGAME_SERVER_LIST BuildServerList(uint32_t serverTime, int madeAccount = 0);

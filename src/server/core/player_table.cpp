@@ -139,6 +139,14 @@ void NoteLeave(const rsPLAYINFO* p, int progress) {
 
 void ReleasePlayerSlot(rsPLAYINFO* p) {
     NoteLeave(p, LEAVE_STARTED);
+    // A player's coming is logged; so is his going.
+    if (p->szID[0] && p->nLinkKind == LINK_KIND_CLIENT) {
+        if (p->szName[0])
+            Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) left", PlayerSlotOf(p),
+                                    p->szID, p->szName);
+        else
+            Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) left", PlayerSlotOf(p), p->szID);
+    }
     ForgetPendingLogin(p);
     if (p->lpRecordDataBuff && p->szID[0] && p->szName[0] && RecordSize(p->lpRecordDataBuff) > 0)
         SavePlayerRecord(p, ServerSettings.itemAccounting);
