@@ -1,9 +1,9 @@
 // The real window behind a top-level window when a display exists: an SDL2 window that shows the
 // presented frames, plus the system metrics, cursor and message boxes that depend on the display.
-#include "present.h"
-#include "window/sdl_events.h"
+#include "display/present.h"
+#include "display/sdl_events.h"
 #include "window/window_state.h"
-#include "window/x11_watch.h"
+#include "display/x11_watch.h"
 
 #include <SDL.h>
 #include <cstdio>
