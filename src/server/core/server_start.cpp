@@ -216,7 +216,7 @@ void InitServerUnits() {
 }
 
 void InitServerAreas() {
-    InitFieldTable();
+    BuildFieldTable();
     ClearStagePair();
     for (int i = 0; i < FieldCount && i < SERVER_AREA_COUNT; ++i) {
         sFIELD* field = &FieldTable[i];
