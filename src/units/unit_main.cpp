@@ -19,14 +19,14 @@ sUNIT_CLIENT_STEPS UnitClientSteps = {};
 
 namespace {
 
-constexpr int FINE_UNITS = 256; // fine units per world unit
+constexpr int PROJECTILE_FINE = 256; // fine units per world unit
 constexpr int PROJECTILE_STEPS = 121;
 constexpr int IMPACT_STEPS = 8;
-constexpr int PROJECTILE_STEP = 8 * FINE_UNITS;
-constexpr int PROJECTILE_HAND_STEP = 6 * FINE_UNITS;
+constexpr int PROJECTILE_STEP = 8 * PROJECTILE_FINE;
+constexpr int PROJECTILE_HAND_STEP = 6 * PROJECTILE_FINE;
 constexpr uint32_t BOW_CATEGORY = 0x01060000;
-constexpr int HIT_REACH = 64 * FINE_UNITS;
-constexpr int HIT_HEIGHT = 80 * FINE_UNITS;
+constexpr int HIT_REACH = 64 * PROJECTILE_FINE;
+constexpr int HIT_HEIGHT = 80 * PROJECTILE_FINE;
 
 // A portrait's copy only plays its motion, going back to standing at its end, and its face.
 void StepPortraitCopy(smUNIT* unit) {
@@ -92,7 +92,7 @@ void smUNIT::StepProjectile() {
         std::abs(projectileY - target->pY) >= HIT_HEIGHT)
         return;
     projectileState = 2;
-    const int x = target->pX, y = target->pY + 22 * FINE_UNITS, z = target->pZ;
+    const int x = target->pX, y = target->pY + 22 * PROJECTILE_FINE, z = target->pZ;
     if (UnitClientSteps.projectileImpact) UnitClientSteps.projectileImpact(this, x, y, z);
     if (this == PlayerUnit) pendingImpactValue = 0;
 }
