@@ -1,21 +1,22 @@
 // The step every unit takes each logic step (1/70 s), whichever program runs it: the controller
 // of its kind (the client's own character and network units through UnitClientSteps, a portrait's
-// copy, the server's own kinds), then the shared tail: the projectile in flight, the fade and the
-// counters.
+// copy, the server's own kinds through UnitServerStep), then the shared tail: the projectile in flight, the
+// fade and the counters.
 #include "units/unit.h"
 
 #include "base/process_globals.h"
 #include "engine/engine_math.h"
 #include "gamedata/motion_states.h"
 #include "units/model_cache.h"
-#include "units/server_controllers.h"
 #include "units/unit_client_steps.h"
+#include "units/unit_server_step.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 sUNIT_CLIENT_STEPS UnitClientSteps = {};
+int (*UnitServerStep)(smUNIT* unit) = nullptr;
 
 namespace {
 
@@ -111,7 +112,7 @@ int smUNIT::Main() {
         if (UnitClientSteps.stepNetwork) UnitClientSteps.stepNetwork(this);
     } else if (controller == UNIT_CONTROL_PORTRAIT)
         StepPortraitCopy(this); // also the server's kind 101
-    else if (!StepServerUnit(this) || !inUse)
+    else if (!UnitServerStep || !UnitServerStep(this) || !inUse)
         return 1; // an unknown kind, or a server unit removed by its own step
 
     if (projectileState) StepProjectile();

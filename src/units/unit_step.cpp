@@ -33,7 +33,6 @@
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/own_step.h"
-#include "units/server_controllers.h"
 #include "units/unit_client_steps.h"
 #include "world/char_near.h"
 #include "world/equip_models.h"
