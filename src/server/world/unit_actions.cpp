@@ -16,7 +16,7 @@
 #include "server/rules/monster_drops.h"
 #include "server/rules/reward_rolls.h"
 #include "server/world/area_event.h"
-#include "units/server_controllers.h"
+#include "server/world/server_controllers.h"
 #include "units/unit.h"
 #include "units/unit_server_step.h"
 #include "world/field_record.h"
