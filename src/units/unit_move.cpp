@@ -9,7 +9,7 @@
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "world/field_record.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include <cstdlib>
 

@@ -34,7 +34,7 @@
 #include "world/field_record.h"
 #include "world/model_release.h"
 #include "world/server_hooks.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include "winsock.h"
 
