@@ -938,6 +938,10 @@ struct ClientStepsRegistrar {
         UnitClientSteps.stepOwn = StepOwnCharacter;
         UnitClientSteps.stepNetwork = StepNetworkUnit;
         UnitClientSteps.projectileImpact = ShowProjectileImpact;
+        UnitClientSteps.landingDust = [](int x, int y, int z, int width, int height, int code) {
+            StartDustEffect(x, y, z, width, height, code);
+        };
+        UnitClientSteps.castleDoorStanding = IsCastleDoorStanding;
     }
 } TheClientStepsRegistrar;
 
