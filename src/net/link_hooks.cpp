@@ -1,4 +1,5 @@
 #include "net/link_hooks.h"
+#include "net/connection_hooks.h"
 
 sLINK_GAME_HOOKS LinkGameHooks = {};
 
@@ -36,4 +37,14 @@ void LinkLost() {
 
 void LinkLoginStatus(int status) {
     if (LinkGameHooks.loginStatus) LinkGameHooks.loginStatus(status);
+}
+
+sCONNECTION_SERVER_HOOKS ConnectionServerHooks = {};
+
+int OnServerConnectionClosed(smCONNECTION* connection) {
+    return ConnectionServerHooks.closed ? ConnectionServerHooks.closed(connection) : 0;
+}
+
+int AttachServerConnection(smCONNECTION* connection) {
+    return ConnectionServerHooks.attached ? ConnectionServerHooks.attached(connection) : 0;
 }

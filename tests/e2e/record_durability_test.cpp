@@ -155,9 +155,9 @@ class Player {
         unit.pX = TOWN_X;
         unit.pZ = TOWN_Z;
         testing_support::ScopedValue<smUNIT*> player(PlayerUnit, &unit);
-        std::vector<BYTE> m(CHAR_INFO_SIZE);
-        BuildCharInfo(m.data());
-        return client_.SendWrapped(m);
+        const sCHAR_INFO info = BuildCharInfo();
+        const BYTE* at = reinterpret_cast<const BYTE*>(&info);
+        return client_.SendWrapped(std::vector<BYTE>(at, at + sizeof info));
     }
     // Saves the character with the marker as the client sends a save; the acknowledgement's result
     // (-1 without one).

@@ -2,7 +2,7 @@
 // creation, and the test-facing controls.
 #include "device.h"
 
-#include "../present.h"
+#include "../display/present.h"
 #include "win32_window.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "d3d9.h"
 #include "../d3d9_record.h"
-#include "../present.h"
+#include "../display/present.h"
 #include "raster.h"
 #include "tile_visibility.h"
 

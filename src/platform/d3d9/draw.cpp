@@ -3,7 +3,7 @@
 #include "device.h"
 #include "texture_sampling.h"
 
-#include "../present.h"
+#include "../display/present.h"
 
 #include <algorithm>
 #include <cmath>

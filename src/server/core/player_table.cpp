@@ -4,6 +4,7 @@
 
 #include "base/logger.h"
 #include "gamedata/server_settings.h"
+#include "net/connection_hooks.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
 #include "net/server_mode.h"
@@ -220,6 +221,19 @@ smUNIT* FindFreeServerUnit() {
         if (!ServerUnits[i].inUse) return &ServerUnits[i];
     return nullptr;
 }
+
+namespace {
+
+// The socket layer and the shared unit code reach the players through these in the server.
+struct PlayerTableRegistrar {
+    PlayerTableRegistrar() {
+        ConnectionServerHooks.closed = OnPlayerDisconnected;
+        ConnectionServerHooks.attached = OnPlayerConnected;
+        ServerUnitNearPoint = FindUnitNearPoint;
+    }
+} ThePlayerTableRegistrar;
+
+} // namespace
 
 smUNIT* FindUnitNearPoint(int x, int y, int z) {
     smUNIT* current = pCurrentUnit;

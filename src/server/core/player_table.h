@@ -62,6 +62,9 @@ extern LeaveDiagnostics LastLeave;
 
 int OnPlayerConnected(smCONNECTION* connection);
 int OnPlayerDisconnected(smCONNECTION* connection);
+// The search for a live unit near a point (world units) among the players' and the areas' units;
+// null when none.
+smUNIT* FindUnitNearPoint(int x, int y, int z);
 int ServerPlayersStep();
 // Counts the steps of ServerPlayersStep; a test may set it to reach a slot's turn.
 extern uint32_t PlayersStepCount;
