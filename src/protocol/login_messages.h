@@ -154,7 +154,8 @@ struct sGAME_SERVER_LIST {
     sGAME_SERVER_ENTRY rows[GAME_SERVER_ENTRIES]; // +44
 };
 static_assert(offsetof(sGAME_SERVER_LIST, groupName) == 8 && offsetof(sGAME_SERVER_LIST, serverTime) == 24 &&
-              offsetof(sGAME_SERVER_LIST, clanTicket) == 28 && offsetof(sGAME_SERVER_LIST, newAccount) == 32 && offsetof(sGAME_SERVER_LIST, clanRow) == 36 &&
+              offsetof(sGAME_SERVER_LIST, clanTicket) == 28 &&
+              offsetof(sGAME_SERVER_LIST, newAccount) == 32 && offsetof(sGAME_SERVER_LIST, clanRow) == 36 &&
               offsetof(sGAME_SERVER_LIST, count) == 40 &&
               offsetof(sGAME_SERVER_LIST, rows) == START_LIST_HEADER_SIZE);
 static_assert(sizeof(sGAME_SERVER_LIST) == START_LIST_HEADER_SIZE + GAME_SERVER_ENTRIES * 108);

@@ -335,7 +335,8 @@ TEST_F(LoginTest, LocalPlayMakesAccountsFromThisMachineOnly) {
         EXPECT_EQ(answers.size(), setting ? 2u : 1u);
         EXPECT_EQ(AccountCount(), setting);
         // The list tells the login screen that this login made the account.
-        if (answers.size() == 2) EXPECT_EQ(Word(answers[1], static_cast<int>(offsetof(sGAME_SERVER_LIST, newAccount))), 1);
+        if (answers.size() == 2)
+            EXPECT_EQ(Word(answers[1], static_cast<int>(offsetof(sGAME_SERVER_LIST, newAccount))), 1);
         Stop();
     }
     // Made once, the account keeps the typed password, and its next logins are not announced.

@@ -2,7 +2,7 @@
 
 #include "base/logger.h"
 #include "gamedata/unit_info.h"
-#include "interface/char_status.h"
+#include "gamedata/starting_stats.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/record/record_load.h"
