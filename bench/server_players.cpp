@@ -684,6 +684,8 @@ int main(int argc, char** argv) {
     for (const auto& [key, value] :
          {std::pair<std::string, std::string>{"port", std::to_string(port)},
           std::pair<std::string, std::string>{"playerCapacity", std::to_string(PLAYER_CAPACITY)},
+          // Every driven player comes from this machine.
+          std::pair<std::string, std::string>{"loopbackAddressLimit", std::to_string(PLAYER_CAPACITY)},
           std::pair<std::string, std::string>{"stepReportSeconds", "5"},
           std::pair<std::string, std::string>{"receiveWorkers", receiveWorkers},
           std::pair<std::string, std::string>{"sendWorkers", sendWorkers}}) {

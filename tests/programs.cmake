@@ -46,3 +46,8 @@ if(TARGET server)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/server_port_taken.sh $<TARGET_FILE:server> ${CMAKE_BINARY_DIR}/game)
   set_tests_properties(server_port_taken PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 120)
 endif()
+
+# The check of the sources' texts finds a tone letter written precomposed and writes it as the
+# game's code page keeps it.
+add_test(NAME code_page_texts
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/code_page_texts.sh ${CMAKE_SOURCE_DIR}/tools/check_code_page_texts.py)

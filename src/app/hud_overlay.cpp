@@ -18,6 +18,7 @@
 #include "net/server_links.h"
 #include "screens/balloons.h"
 #include "screens/screen_input.h"
+#include "units/combat.h"
 #include "units/drop_item.h"
 #include "units/unit_services.h"
 #include "world/world_services.h"
@@ -27,12 +28,12 @@ int LabelCount = 0;
 POINT HudAnchor = {0, 0};
 
 const char* const HudDisconnectTexts[5] = {
-    "Kết nối với Server bị ngắt",     "Kết nối với Server bị ngắt (1)", "Kết nối với Server bị ngắt (2)",
-    "Kết nối với Server bị ngắt (3)", "Kết nối với Server bị ngắt (4)",
+    "Kết nối với Server bị ngắt",     "Kết nối với Server bị ngắt (1)", "Kết nối với Server bị ngắt (2)",
+    "Kết nối với Server bị ngắt (3)", "Kết nối với Server bị ngắt (4)",
 };
-const char HudQuittingText[] = "Đang thoát khỏi trò chơi";
-const char HudCloseWindowText[] = "Vui lòng đóng cửa sổ này lại  trước khi thoát.";
-const char HudFightingText[] = "Không thể thoát khỏi trò chơi   khi đang chiến đấu";
+const char HudQuittingText[] = "Đang thoát khỏi trò chơi";
+const char HudCloseWindowText[] = "Vui lòng đóng cửa sổ này lại  trước khi thoát.";
+const char HudFightingText[] = "Không thể thoát khỏi trò chơi   khi đang chiến đấu";
 
 namespace {
 
@@ -220,7 +221,7 @@ void DrawChargeBar() {
     smUNIT* p = PlayerUnit;
     if (!p) return;
     const int job = p->smCharInfo.classCode;
-    if ((job != 3 && job != 4) || p->motionEvent != kChargeMotionEvent) return;
+    if ((job != 3 && job != 4) || EventCodeOf(p->motionEvent) != kChargeMotionEvent) return;
     if (p->frame < p->chargeStart || p->frame >= p->chargeEnd) return;
     p->DrawHpBar(p->screenX - 30, p->screenRect[1] - 14, p->frame - p->chargeStart,
                  p->chargeEnd - p->chargeStart);

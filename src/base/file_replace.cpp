@@ -28,6 +28,24 @@ void file_replace::SetBeforeRenameHook(BeforeRenameHook hook) {
     beforeRename.store(hook);
 }
 
+bool IsReplacingTemporaryName(const char* fileName) {
+    if (!fileName) return false;
+    const std::string name(fileName);
+    const std::string tail = ".tmp";
+    if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    // Two runs of digits, each after a dot, before ".tmp", and a name of at least one byte before them.
+    size_t end = name.size() - tail.size();
+    for (int run = 0; run < 2; ++run) {
+        size_t begin = end;
+        while (begin > 0 && name[begin - 1] >= '0' && name[begin - 1] <= '9')
+            --begin;
+        if (begin == end || begin == 0 || name[begin - 1] != '.') return false;
+        end = begin - 1;
+    }
+    return end > 0;
+}
+
 bool WriteFileReplacing(const char* path, const void* data, size_t size, bool ownerOnly) {
     if (!path || !*path || (size > 0 && !data)) return false;
     char suffix[32];

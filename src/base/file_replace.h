@@ -10,6 +10,9 @@
 // the new file is in place; on false the old file (if any) is untouched and no temporary is left.
 // With ownerOnly the new file may be read and written by this user only.
 bool WriteFileReplacing(const char* path, const void* data, size_t size, bool ownerOnly = false);
+// True for a file name (without its folder) of the form WriteFileReplacing gives its temporary
+// files, "<name>.<process>.<number>.tmp": what a process that ended during a write left behind.
+bool IsReplacingTemporaryName(const char* fileName);
 
 namespace file_replace {
 // Test seam: called after the temporary file is written and flushed, before the rename; false

@@ -1,22 +1,38 @@
 #include "base/log_repeats.h"
 
-int CountRepeat(sLOG_REPEATS& repeats, DWORD now, DWORD intervalMs) {
-    if (repeats.lines == 0) {
-        repeats.lines = 1;
-        repeats.lastLine = now;
-        repeats.unsaid = 0;
-        return 1;
-    }
-    if (repeats.unsaid < INT32_MAX) ++repeats.unsaid;
-    if (now - repeats.lastLine < intervalMs) return 0;
+namespace {
+
+bool LineDue(const sLOG_REPEATS& repeats, DWORD now, DWORD intervalMs) {
+    return !repeats.said || now - repeats.lastLine >= intervalMs;
+}
+
+// A line is written now: it reports what was counted.
+int SayNow(sLOG_REPEATS& repeats, DWORD now) {
     const int count = repeats.unsaid;
     repeats.unsaid = 0;
     repeats.lastLine = now;
-    if (repeats.lines < INT32_MAX) ++repeats.lines;
+    repeats.said = 1;
     return count;
 }
 
-int EndRepeats(sLOG_REPEATS& repeats) {
+} // namespace
+
+int CountRepeat(sLOG_REPEATS& repeats, DWORD now, DWORD intervalMs) {
+    repeats.running = 1;
+    if (repeats.unsaid < INT32_MAX) ++repeats.unsaid;
+    if (!LineDue(repeats, now, intervalMs)) return 0;
+    if (repeats.lines < INT32_MAX) ++repeats.lines;
+    return SayNow(repeats, now);
+}
+
+int EndRepeats(sLOG_REPEATS& repeats, DWORD now, DWORD intervalMs) {
+    repeats.lines = 0;
+    repeats.running = 0;
+    if (repeats.unsaid == 0 || !LineDue(repeats, now, intervalMs)) return 0;
+    return SayNow(repeats, now);
+}
+
+int ForgetRepeats(sLOG_REPEATS& repeats) {
     const int unsaid = repeats.unsaid;
     repeats = {};
     return unsaid;

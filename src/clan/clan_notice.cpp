@@ -28,7 +28,7 @@ constexpr int TITLE_WIDTH = 152, TITLE_HEIGHT = 28;
 constexpr int BOX_LINE_WIDTH = 403, BOX_LINE_HEIGHT = 10;
 constexpr int SCROLL_BAR_WIDTH = 8;
 constexpr int SCROLL_ICON_SIZE = 16;
-constexpr char CAPTION_TEXT[] = "Thông báo";
+constexpr char CAPTION_TEXT[] = "Thông báo";
 constexpr char TEXT_KEY[] = "Txt=";
 // A tab is shown as this many spaces.
 constexpr int TAB_SPACES = 4;

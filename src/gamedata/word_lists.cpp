@@ -174,12 +174,12 @@ int ContainsListedWord(int list, const char* text) {
     return 0;
 }
 
-// Copies work back into text, cut to fit a buffer of `limit` bytes at a character boundary.
+// Copies work back into text, cut at `limit` bytes on a character boundary.
 static void CopyBack(char* text, const std::string& work, int limit) {
     size_t length = 0;
     while (length < work.size()) {
         size_t step = CharLength(work.c_str() + length);
-        if (length + step > (size_t)limit - 1) break;
+        if (length + step > (size_t)limit) break;
         length += step;
     }
     memcpy(text, work.data(), length);
@@ -204,7 +204,7 @@ char* CensorText(char* text, int limit) {
             // caller wrote it.
             if (line.replacementLength == 0) return nullptr;
             size_t replacedLength = work.size() - line.wordLength + line.replacementLength;
-            if (replacedLength > (size_t)limit - 1) {
+            if (replacedLength > (size_t)limit) {
                 work.erase(pos, line.wordLength);
             } else {
                 work.replace(pos, line.wordLength, line.replacement, line.replacementLength);

@@ -29,12 +29,14 @@ int GetWordListChecksum(int list);
 // 1 when text holds the first field of a line of the list (matched at character starts), else 0.
 int ContainsListedWord(int list, const char* text);
 
-// Rewrites text (a buffer of `limit` bytes, 1..WORD_LIST_MAX_LIMIT) in place with the first
-// list's replacements; the blanks of a censored text are removed. A word whose line has no
+// Rewrites text in place with the first list's replacements; the blanks of a censored text are
+// removed. A replacement that would make the text longer than `limit` (1..WORD_LIST_MAX_LIMIT)
+// bytes deletes the word instead, and the result is cut at `limit` bytes: the buffer holds
+// limit + 1 bytes, or the text as it came when that is longer. A word whose line has no
 // replacement refuses the text: null, and the text is left as it was. Else returns text.
 char* CensorText(char* text, int limit);
-// Rewrites text (a buffer of `limit` bytes) in place, covering each word of the first list with
-// one '*' per character. Returns text.
+// Rewrites text in place, covering each word of the first list with one '*' per character, cut at
+// `limit` bytes as CensorText cuts. Returns text.
 char* CensorTextStars(char* text, int limit);
 
 // Copies text to output (room for strlen(text) + 1 bytes), leaving out every one-byte character

@@ -347,7 +347,7 @@ int HelpFirstVisibleLine(const sHELP_BOX_SLOT& s) {
 int FillQuestMonsterLine(const char* line, char* out, int size) {
     const QuestStateRecord& quest13 = LevelQuests[13 - LEVEL_QUEST_FIRST];
     if (!line || !out || size <= 0 || quest13.id != 13 || !std::strstr(line, "$$")) return 0;
-    static const char* const Monsters[3] = {"Địa ấn vương ", "Thiết khủng long ", "Song chuỳ quỷ  "};
+    static const char* const Monsters[3] = {"Địa ấn vương ", "Thiết khủng long ", "Song chuỳ quỷ  "};
     const char* name = quest13.target >= 1 && quest13.target <= 3 ? Monsters[quest13.target - 1] : "";
     char stripped[HELP_LINE_SIZE];
     int n = 0;

@@ -119,12 +119,12 @@ void DrawRanking(const sHELP_BOX_SLOT& s) {
 } // namespace
 
 const char* HelpBoxTitle(int type) {
-    static const char* const GATES[9] = {"Zorodive",     "Pillai",      "Rừng cổ",
-                                         "Rừng trúc",    "Làng Ruinen", "Thị trấn Navisko",
-                                         "Vùng đất cấm", "Làng Eura",   "Lost Island "};
+    static const char* const GATES[9] = {"Zorodive",     "Pillai",      "Rừng cổ",
+                                         "Rừng trúc",    "Làng Ruinen", "Thị trấn Navisko",
+                                         "Vùng đất cấm", "Làng Eura",   "Lost Island "};
     switch (type) {
     case HELP_BOX_HELP:
-        return " T R Ợ  G I Ú P ";
+        return " T R Ợ  G I Ú P ";
     case HELP_BOX_RANKING:
         return "";
     case HELP_BOX_WARP_GATE:
@@ -132,7 +132,7 @@ const char* HelpBoxTitle(int type) {
     case HELP_BOX_NOTICE:
     case HELP_BOX_TEXT:
     case HELP_BOX_FEE_TEXT:
-        return "Chú ý ";
+        return "Chú ý ";
     case HELP_BOX_CASTLE:
         return "Rirar Oziduv";
     case HELP_BOX_SURVEY:
@@ -141,7 +141,7 @@ const char* HelpBoxTitle(int type) {
     case HELP_BOX_TOWER:
         return "TELEPORT";
     default:
-        return " N H I Ệ M  V Ụ ";
+        return " N H I Ệ M  V Ụ ";
     }
 }
 

@@ -3,16 +3,19 @@
 #include "interface/item_flow.h"
 
 #include "base/logger.h"
+#include "base/settings.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "base/string_utils.h"
 #include "clan/clan_module.h"
 #include "gamedata/job_table.h"
 #include "gamedata/unit_info.h"
+#include "interface/char_status.h"
 #include "interface/guide_pet.h"
 #include "interface/help_box.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "interface/main_bar.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_services.h"
 #include "interface/quest_window.h"
@@ -239,11 +242,11 @@ int UpdateItemAttributes(sITEMINFO* item) {
 }
 
 int OnShopItemList(int code, const void* message, int length) {
-    if (code != static_cast<int>(MSG_SHOP_ITEM_LIST) || !message || length < 32) return 1;
+    sSHOP_LIST_HEAD head;
+    if (code != static_cast<int>(MSG_SHOP_ITEM_LIST) || !ReadMessage(message, length, &head)) return 1;
     const auto* bytes = static_cast<const uint8_t*>(message);
-    int32_t kind = 0, count = 0;
-    std::memcpy(&kind, bytes + 8, 4);
-    std::memcpy(&count, bytes + 12, 4);
+    const int32_t kind = head.kind;
+    int32_t count = head.count;
     if (kind < SHOP_TAB_ATTACK || kind > SHOP_TAB_SINGLE) {
         Logger::Instance()->Log(LOG_GAME, "shop list of unknown kind %d dropped", kind);
         return 1;
@@ -256,7 +259,7 @@ int OnShopItemList(int code, const void* message, int length) {
     if (count < 0) count = 0;
     static sITEMINFO Blocks[SHOP_HALF_ITEMS];
     int unpacked = 0;
-    int at = 32;
+    int at = SHOP_LIST_HEAD_SIZE;
     while (unpacked < count && at < length) {
         sITEMINFO& block = Blocks[unpacked];
         block = {};
@@ -406,6 +409,10 @@ bool WindowTakesClick(int x, int y) {
     if (PersonalShopWindow::isOpen) return true;
     // The guide pet's close button under the pointer or pressed.
     if (GuidePetState.closeButton) return true;
+    // Mend: windows the list above leaves out take their presses as well, or a press on one of
+    // their buttons would also walk the player (the settings window's Cancel, the system menu's
+    // entries, the chat box's tabs and buttons).
+    if (SettingsWindow::HoldsPoint(x, y) || MainBarHoldsPoint(x, y) || ChatFrameButtonAt(x, y)) return true;
     return false;
 }
 

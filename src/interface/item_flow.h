@@ -4,6 +4,7 @@
 #pragma once
 
 #include "items/item_record.h"
+#include "protocol/shop_messages.h"
 
 #include <cstdint>
 
@@ -23,7 +24,6 @@ int PutReceivedItem(sITEMINFO* item);
 // An item bought or taken out by the player: 1, or 0 when it was too heavy.
 int PutItemOnCursor(sITEMINFO* item);
 int UpdateItemAttributes(sITEMINFO* item);
-constexpr uint32_t MSG_SHOP_ITEM_LIST = 0x48470054;
 // The shop's item list message: 8 list kind (1..3), 12 count, from 32 the packed attribute
 // blocks; fills and opens the NPC shop (OpenShopFromList).
 int OnShopItemList(int code, const void* message, int length);

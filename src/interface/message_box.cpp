@@ -373,7 +373,7 @@ int MessageBoxWindow::ShowText(const char* text) {
 
 int MessageBoxWindow::ShowUseCount(int count) {
     char text[64];
-    std::snprintf(text, sizeof text, "Bạn đã sử dụng %d ", count);
+    std::snprintf(text, sizeof text, "Bạn đã sử dụng %d ", count);
     return ShowText(text);
 }
 
@@ -399,7 +399,7 @@ int MessageBoxWindow::OpenAmountBox(int kind) {
         const sITEM& picked = ShopRegisterItem.item;
         const uint32_t priced = picked.inUse ? static_cast<uint32_t>(picked.slotMask) : held.classMask;
         if (kind == 10)
-            CopyBoxText(box.line1, sizeof box.line1, priced & 0x2000 ? "Bán Potions" : "Bán món đồ ");
+            CopyBoxText(box.line1, sizeof box.line1, priced & 0x2000 ? "Bán Potions" : "Bán món đồ ");
     }
     box.x = BOX_X;
     box.y = BOX_Y;
@@ -566,7 +566,7 @@ int MessageBoxWindow::LButtonDown(int, int) {
                 ShowMessage(0);
                 s.reward.open = 0;
             } else if (s.reward.needsNumber) {
-                OpenConfirmBox(11, "Nhập vào mã số kiểm soát");
+                OpenConfirmBox(11, "Nhập vào mã số kiểm soát");
             } else {
                 AcceptRewardOffer(nullptr);
             }

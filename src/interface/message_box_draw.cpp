@@ -103,9 +103,9 @@ void DrawSpecialTexts() {
         if (s.vanished.nameShown)
             std::snprintf(text, sizeof text, "%s %s", s.vanished.name, "item");
         else
-            std::snprintf(text, sizeof text, "%s", "Món đồ nhiệm vụ ");
+            std::snprintf(text, sizeof text, "%s", "Món đồ nhiệm vụ ");
         Text(INTERFACE_FONT_LARGE, ox + 110, oy + 90, text, Bgr(128, 0, 129));
-        Text(INTERFACE_FONT_LARGE, ox + 110, oy + 120, " đã biến mất", WHITE);
+        Text(INTERFACE_FONT_LARGE, ox + 110, oy + 120, " đã biến mất", WHITE);
     }
     if (s.star.open) {
         Text(INTERFACE_FONT_BOLD, ox + 48, oy + 35, "The number of your stars", Bgr(222, 231, 255));
@@ -148,7 +148,7 @@ void DrawSpecialTexts() {
             Text(INTERFACE_FONT_LARGE, ox + 110, oy + 90, r.itemName, purple);
             Text(INTERFACE_FONT_LARGE, ox + 120, oy + 120, "item", WHITE);
         }
-        Text(INTERFACE_FONT_LARGE, ox + 110, oy + 140, "Bạn có muốn vật này không?", WHITE);
+        Text(INTERFACE_FONT_LARGE, ox + 110, oy + 140, "Bạn có muốn vật này không?", WHITE);
     }
 }
 
@@ -258,7 +258,7 @@ int MessageBoxWindow::DrawText() {
         DrawDefaultFontText(box.x + 45, box.y + 40, box.line2, WHITE, 0);
         LayOutAmount(kind, box, formatted, sizeof formatted);
         if (kind == 11) {
-            std::snprintf(text, sizeof text, "%s %s", "Số lượng:", formatted);
+            std::snprintf(text, sizeof text, "%s %s", "Số lượng:", formatted);
             DrawDefaultFontText(box.numberX - static_cast<int>(std::strlen(text)), box.y + 58, text, WHITE,
                                 0);
             const long long total = static_cast<long long>(box.amount) * ViewedShopEntry.unitPrice;

@@ -147,103 +147,103 @@ sMESSAGE_ROW MessageRows[MESSAGE_ROWS] = {};
 }();
 
 const sBOX_LINES AmountBoxLines[AMOUNT_KINDS] = {
-    {"Bao nhiêu món đồ ", "bạn muốn mua? "},             // 0
-    {"Bao nhiêu món đồ ", "bạn muốn bán? "},             // 1
-    {"Bao nhiêu món đồ ", "bạn muốn quẳng đi? "},        // 2
-    {"Bao nhiêu vàng", "bạn muốn quẳng đi? "},           // 3
+    {"Bao nhiêu món đồ ", "bạn muốn mua? "},             // 0
+    {"Bao nhiêu món đồ ", "bạn muốn bán? "},             // 1
+    {"Bao nhiêu món đồ ", "bạn muốn quẳng đi? "},        // 2
+    {"Bao nhiêu vàng", "bạn muốn quẳng đi? "},           // 3
     {"", " "},                                           // 4
-    {"Bao nhiêu vàng", " bạn muốn trao đổi? "},          // 5
-    {"Bao nhiêu vàng", "bạn muốn cất đi? "},             // 6
-    {"Bao nhiêu vàng", "bạn muốn lấy lại? "},            // 7
-    {" Bao nhiêu ngôi sao ", "bạn muốn mua? "},          // 8
-    {"  Bao nhiêu tiền  ", "bạn muốn quyên góp? "},      // 9
-    {"Do you wanna register", "giá tiền của món đồ?  "}, // 10
-    {"Bao nhiêu món đồ ", "bạn muốn mua? "},             // 11
-    {"Bạn muốn đặt giá ", "bạn muốn lấy lại? "},         // 12
-    {"  Bạn có muốn ", "mua món đồ này không? "},        // 13
-    {"  Bạn có muốn  ", "mua món đồ này không? "},       // 14
-    {"Bao nhiêu tiền", "bạn muốn rút ra? "},             // 15
-    {"Bao nhiêu lính đánh thuê ", "bạn muốn mua? "},     // 16
+    {"Bao nhiêu vàng", " bạn muốn trao đổi? "},          // 5
+    {"Bao nhiêu vàng", "bạn muốn cất đi? "},             // 6
+    {"Bao nhiêu vàng", "bạn muốn lấy lại? "},            // 7
+    {" Bao nhiêu ngôi sao ", "bạn muốn mua? "},          // 8
+    {"  Bao nhiêu tiền  ", "bạn muốn quyên góp? "},      // 9
+    {"Do you wanna register", "giá tiền của món đồ?  "}, // 10
+    {"Bao nhiêu món đồ ", "bạn muốn mua? "},             // 11
+    {"Bạn muốn đặt giá ", "bạn muốn lấy lại? "},         // 12
+    {"  Bạn có muốn ", "mua món đồ này không? "},        // 13
+    {"  Bạn có muốn  ", "mua món đồ này không? "},       // 14
+    {"Bao nhiêu tiền", "bạn muốn rút ra? "},             // 15
+    {"Bao nhiêu lính đánh thuê ", "bạn muốn mua? "},     // 16
     {"", ""},                                            // 17
     {"", ""},                                            // 18
     {"", ""},                                            // 19
 };
 
 const sBOX_LINES ConfirmBoxLines[CONFIRM_KINDS] = {
-    {"Bạn có muốn", "học Skill này không? "},         // 0
-    {"Bạn có muốn", "phong chức không? "},            // 1
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 2
-    {"Bạn có muốn", "học lại các Skill không? "},     // 3
-    {"Sẽ tốn vàng", " cho sự kiện này "},             // 4
-    {"Bạn có muốn", "điều chỉnh lại STATS không? "},  // 5
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 6
-    {"Bạn có muốn", "nhận đồ không? "},               // 7
-    {"Bạn có muốn", "ký vào Union Core không? "},     // 8
-    {"Bạn có muốn", "nhận đồ không? "},               // 9
-    {"Bạn có muốn", "chuyển tới ? "},                 // 10
-    {"", "Vui lòng nhập vào chữ số "},                // 11
-    {"Bạn có muốn", "purchase star item? "},          // 12
-    {"Bạn có muốn", "bán vật này không? "},           // 13
-    {"Bạn có muốn", "nhiệm vụ? "},                    // 14
-    {" Bạn có muốn", "quyên góp không? "},            // 15
+    {"Bạn có muốn", "học Skill này không? "},         // 0
+    {"Bạn có muốn", "phong chức không? "},            // 1
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 2
+    {"Bạn có muốn", "học lại các Skill không? "},     // 3
+    {"Sẽ tốn vàng", " cho sự kiện này "},             // 4
+    {"Bạn có muốn", "điều chỉnh lại STATS không? "},  // 5
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 6
+    {"Bạn có muốn", "nhận đồ không? "},               // 7
+    {"Bạn có muốn", "ký vào Union Core không? "},     // 8
+    {"Bạn có muốn", "nhận đồ không? "},               // 9
+    {"Bạn có muốn", "chuyển tới ? "},                 // 10
+    {"", "Vui lòng nhập vào chữ số "},                // 11
+    {"Bạn có muốn", "purchase star item? "},          // 12
+    {"Bạn có muốn", "bán vật này không? "},           // 13
+    {"Bạn có muốn", "nhiệm vụ? "},                    // 14
+    {" Bạn có muốn", "quyên góp không? "},            // 15
     {" Private Store ", "fffffffffff "},              // 16
-    {"Bạn có muốn", "đổi món đồ không?  "},           // 17
-    {"Bạn có muốn", "những món đồ? "},                // 18
-    {"Bạn có muốn ", "huỷ bỏ đăng ký? "},             // 19
-    {"Bạn có muốn", "đổi món đồ?  "},                 // 20
-    {"Bạn có muốn", "đổi món đồ?  "},                 // 21
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 22
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 23
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 24
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 25
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 26
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 27
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 28
-    {"Nơi nào", "bạn muốn di chuyển tới "},           // 29
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 30
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 31
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 32
-    {"Bạn có muốn", "thăng hạng không? "},            // 33
-    {"Bạn có muốn", "trao đổi món đồ?  "},            // 34
-    {"Bạn muốn dịch chuyển", "tới đây không? "},      // 35
-    {"Bạn có muốn mua", "một toà tháp không? "},      // 36
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 37
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 38
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 39
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 40
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 41
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 42
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 43
-    {"Bạn có muốn", "sử dụng món đồ này? "},          // 44
-    {"Bạn có muốn ", "thực hiện nhiệm vụ không? "},   // 45
-    {"Bạn có muốn ", "nhận món đồ không? "},          // 46
-    {"Bạn có muốn", "di chuyển tới Zone không? "},    // 47
-    {"Bạn có muốn", "dịch chuyển không? "},           // 48
-    {"Dịch chuyển", "Bạn chắc chắn chứ? "},           // 49
-    {"Item", "sẽ đưa vào lò luyện kim? "},            // 50
-    {"Chế tạo", "Bạn chắc chắn chứ?? "},              // 51
-    {"Item", "Bạn chắc chắn chứ"},                    // 52
-    {"Item", "đổi món đồ không? "},                   // 53
-    {"Gift", "đổi món đồ không? "},                   // 54
-    {"Nine", "đổi món đồ không? "},                   // 55
-    {"Tail", "đổi món đồ không? "},                   // 56
-    {"Items", "đổi món đồ không? "},                  // 57
-    {"Items Name", "đổi món đồ không? "},             // 58
-    {"Quà", "đổi món đồ không? "},                    // 59
-    {"By Item", "đổi món đồ không? "},                // 60
-    {"Item", "đổi món đồ không? "},                   // 61
-    {"Item", "đổi món đồ không? "},                   // 62
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 63
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 64
-    {"Bạn có muốn", "đổi món đồ không?  "},           // 65
-    {"Thùng đồ đầy", "bạn có muốn vứt bỏ không? "},   // 66
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 67
-    {"Runes bị phá hủy", "bạn muốn tiếp tục không?"}, // 68
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 69
-    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 70
-    {"Bạn có muốn", "xóa nhiệm vụ không? "},          // 71
-    {"Item", "đổi món đồ không? "},                   // 72
-    {"Rune sẽ bị phá hủy", "Bạn muốn tiếp tục?"},     // 73
-    {"Item", "đổi món đồ không? "},                   // 74
-    {"Item", "đổi món đồ không? "},                   // 75
+    {"Bạn có muốn", "đổi món đồ không?  "},           // 17
+    {"Bạn có muốn", "những món đồ? "},                // 18
+    {"Bạn có muốn ", "huỷ bỏ đăng ký? "},             // 19
+    {"Bạn có muốn", "đổi món đồ?  "},                 // 20
+    {"Bạn có muốn", "đổi món đồ?  "},                 // 21
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 22
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 23
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 24
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 25
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 26
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 27
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 28
+    {"Nơi nào", "bạn muốn di chuyển tới "},           // 29
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 30
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 31
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 32
+    {"Bạn có muốn", "thăng hạng không? "},            // 33
+    {"Bạn có muốn", "trao đổi món đồ?  "},            // 34
+    {"Bạn muốn dịch chuyển", "tới đây không? "},      // 35
+    {"Bạn có muốn mua", "một toà tháp không? "},      // 36
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 37
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 38
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 39
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 40
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 41
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 42
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 43
+    {"Bạn có muốn", "sử dụng món đồ này? "},          // 44
+    {"Bạn có muốn ", "thực hiện nhiệm vụ không? "},   // 45
+    {"Bạn có muốn ", "nhận món đồ không? "},          // 46
+    {"Bạn có muốn", "di chuyển tới Zone không? "},    // 47
+    {"Bạn có muốn", "dịch chuyển không? "},           // 48
+    {"Dịch chuyển", "Bạn chắc chắn chứ? "},           // 49
+    {"Item", "sẽ đưa vào lò luyện kim? "},            // 50
+    {"Chế tạo", "Bạn chắc chắn chứ?? "},              // 51
+    {"Item", "Bạn chắc chắn chứ"},                    // 52
+    {"Item", "đổi món đồ không? "},                   // 53
+    {"Gift", "đổi món đồ không? "},                   // 54
+    {"Nine", "đổi món đồ không? "},                   // 55
+    {"Tail", "đổi món đồ không? "},                   // 56
+    {"Items", "đổi món đồ không? "},                  // 57
+    {"Items Name", "đổi món đồ không? "},             // 58
+    {"Quà", "đổi món đồ không? "},                    // 59
+    {"By Item", "đổi món đồ không? "},                // 60
+    {"Item", "đổi món đồ không? "},                   // 61
+    {"Item", "đổi món đồ không? "},                   // 62
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 63
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 64
+    {"Bạn có muốn", "đổi món đồ không?  "},           // 65
+    {"Thùng đồ đầy", "bạn có muốn vứt bỏ không? "},   // 66
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 67
+    {"Runes bị phá hủy", "bạn muốn tiếp tục không?"}, // 68
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 69
+    {"Bạn có muốn", "thực hiện nhiệm vụ không? "},    // 70
+    {"Bạn có muốn", "xóa nhiệm vụ không? "},          // 71
+    {"Item", "đổi món đồ không? "},                   // 72
+    {"Rune sẽ bị phá hủy", "Bạn muốn tiếp tục?"},     // 73
+    {"Item", "đổi món đồ không? "},                   // 74
+    {"Item", "đổi món đồ không? "},                   // 75
 };

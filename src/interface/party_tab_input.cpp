@@ -122,7 +122,8 @@ int ClickQuestTab(int button) {
         return 1;
     case 3:
     case 4:
-        Scroll(ShownQuestScroll(), button == 3 ? -PARTY_QUEST_ROWS : PARTY_QUEST_ROWS, QuestCount(list));
+        Scroll(ShownQuestScroll(), button == 3 ? -PARTY_QUEST_SCROLL_STEP : PARTY_QUEST_SCROLL_STEP,
+               QuestCount(list));
         return 1;
     case 5:
         ShowQuestList(PAGE_RUNNING);

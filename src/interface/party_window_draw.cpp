@@ -123,7 +123,7 @@ int DrawPartyWindowTop() {
     const int blink = PartyPanel.inviteSteps & 31;
     if (blink >= 16) DrawColorBox(0x5000C8FF, x + 5, y + 5, 160, 53);
     Text(x + 36, y + 16, PartyWindow::inviteName, NAME_COLOUR);
-    Text(x + 28, y + 38, "yêu cầu Party đã được gửi", SECOND_COLOUR);
+    Text(x + 28, y + 38, "yêu cầu Party đã được gửi", SECOND_COLOUR);
     DrawColorBox(D3DCOLOR_ARGB(255, 40, 160, 60), x + 140, y + 11, 23, 23);
     DrawColorBox(D3DCOLOR_ARGB(255, 170, 40, 40), x + 144, y + 37, 15, 15);
     return 1;

@@ -22,27 +22,27 @@ struct PremiumKindLook {
 
 constexpr PremiumKindLook PremiumKindLooks[PREMIUM_KIND_MAX] = {
     {nullptr, "", false, false, ""},
-    {"ThirdEyes.tga", "Tỉ lệ rơi đồ tăng thêm ", true, true, ""},
-    {"ExpUpPotion.tga", "Tỉ lệ XP tăng thêm ", true, true, ""},
-    {"Vampiric.tga", "Hấp thu máu của đối thủ ", false, false, ""},
-    {"M_Rechar.tga", "Hấp thu Mana của đối thủ ", false, false, ""},
-    {"M_Might.tga", "Tăng cân nặng thêm ", true, false, ""},
-    {"M_Reduce.tga", "Giảm MP khi dùng kỹ năng ", true, true, ""},
-    {"M_Phoenix.TGA", "Tăng 50% drop, 20% kinh nghiệm", false, false, ""},
-    {"Pet_terry-pose.tga", "Phượng hoàng lửa Rion", false, false, ""},
-    {"Pet_nepsys-pose.tga", "Phượng hoàng nước Nepsys", false, false, ""},
-    {"Pet_io-pose.tga", "KazeRyu của Lo", false, false, ""},
-    {"Pet-mute-pose.tga", "Tôi là Chiru của Mute", false, false, ""},
-    {"Vampiric_EX.tga", "Hấp thu HP của quái vật", false, false, ""},
-    {"S_Reduce.tga", "Giảm STM khi dùng kỹ năng ", true, true, ""},
-    {"Wingofbabel_1.tga", "Giảm ", true, true, " delay skill bảng 1"},
-    {"Wingofbabel_2.tga", "Giảm ", true, true, " delay skill bảng 2"},
-    {"Wingofbabel_3.tga", "Giảm ", true, true, " delay skill bảng 3"},
-    {"Wingofbabel_4.tga", "Giảm ", true, true, " delay skill bảng 4"},
-    {"Warehouse_A.tga", "Mở rộng thủ kho A", false, false, ""},
-    {"Warehouse_B.tga", "Mở rộng thủ kho B", false, false, ""},
-    {"Warehouse_C.tga", "Mở rộng thủ kho C", false, false, ""},
-    {"Warehouse_D.tga", "Mở rộng thủ kho D", false, false, ""},
+    {"ThirdEyes.tga", "Tỉ lệ rơi đồ tăng thêm ", true, true, ""},
+    {"ExpUpPotion.tga", "Tỉ lệ XP tăng thêm ", true, true, ""},
+    {"Vampiric.tga", "Hấp thu máu của đối thủ ", false, false, ""},
+    {"M_Rechar.tga", "Hấp thu Mana của đối thủ ", false, false, ""},
+    {"M_Might.tga", "Tăng cân nặng thêm ", true, false, ""},
+    {"M_Reduce.tga", "Giảm MP khi dùng kỹ năng ", true, true, ""},
+    {"M_Phoenix.TGA", "Tăng 50% drop, 20% kinh nghiệm", false, false, ""},
+    {"Pet_terry-pose.tga", "Phượng hoàng lửa Rion", false, false, ""},
+    {"Pet_nepsys-pose.tga", "Phượng hoàng nước Nepsys", false, false, ""},
+    {"Pet_io-pose.tga", "KazeRyu của Lo", false, false, ""},
+    {"Pet-mute-pose.tga", "Tôi là Chiru của Mute", false, false, ""},
+    {"Vampiric_EX.tga", "Hấp thu HP của quái vật", false, false, ""},
+    {"S_Reduce.tga", "Giảm STM khi dùng kỹ năng ", true, true, ""},
+    {"Wingofbabel_1.tga", "Giảm ", true, true, " delay skill bảng 1"},
+    {"Wingofbabel_2.tga", "Giảm ", true, true, " delay skill bảng 2"},
+    {"Wingofbabel_3.tga", "Giảm ", true, true, " delay skill bảng 3"},
+    {"Wingofbabel_4.tga", "Giảm ", true, true, " delay skill bảng 4"},
+    {"Warehouse_A.tga", "Mở rộng thủ kho A", false, false, ""},
+    {"Warehouse_B.tga", "Mở rộng thủ kho B", false, false, ""},
+    {"Warehouse_C.tga", "Mở rộng thủ kho C", false, false, ""},
+    {"Warehouse_D.tga", "Mở rộng thủ kho D", false, false, ""},
 };
 
 int32_t PremiumIcons[PREMIUM_KIND_MAX] = {};
@@ -131,7 +131,7 @@ int PremiumItemWindow::DrawText() {
                             0);
         const int32_t left = static_cast<int32_t>(s.time[1] - s.time[0]);
         char line[64];
-        std::snprintf(line, sizeof line, "Còn lại : %d:%02d:%02d", left / 3600, left / 60 % 60, left % 60);
+        std::snprintf(line, sizeof line, "Còn lại : %d:%02d:%02d", left / 3600, left / 60 % 60, left % 60);
         DrawDefaultFontText(s.iconX - 148, y + 66, line, TOOLTIP_TEXT, 0);
         break;
     }

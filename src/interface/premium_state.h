@@ -100,7 +100,7 @@ int TeleportField(int number, int* minLevel);
 // three hours, a day, a week and thirty days fill at their own pace.
 int PremiumGaugeHeight(int kind, int32_t secondsLeft);
 
-// The tooltip's effect line of a kind with its value ("Tỉ lệ XP tăng thêm 30%").
+// The tooltip's effect line of a kind with its value ("Tỉ lệ XP tăng thêm 30%").
 std::string PremiumEffectText(int kind, int value);
 
 // A copy of the server time of the last server list, for the quest window's item-age test.

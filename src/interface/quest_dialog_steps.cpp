@@ -371,7 +371,7 @@ void Level100Step() {
     QuestStateRecord& r = QuestWindow::quest40;
     switch (r.state) {
     case 0:
-        Confirm(45, "Ảo tượng Fury");
+        Confirm(45, "Ảo tượng Fury");
         break;
     case 1:
         r.state = 2;

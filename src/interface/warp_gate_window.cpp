@@ -44,12 +44,12 @@ struct sWARP_DESTINATION {
 constexpr sWARP_DESTINATION WarpDestinations[WARP_GATE_DESTINATIONS] = {
     {96, 199, 3, "image\\Dovarada\\WarpGateDoc\\Zorodive.sin", "Zorodive"},
     {64, 21, 21, "image\\Dovarada\\WarpGateDoc\\Pilai.sin", "Pillai"},
-    {88, 84, 18, "image\\Dovarada\\WarpGateDoc\\Forest2.sin", "Rừng cổ"},
-    {67, 177, 1, "image\\Dovarada\\WarpGateDoc\\Forest3.sin", "Rừng trúc"},
-    {78, 116, 6, "image\\Dovarada\\WarpGateDoc\\Ruinen.sin", "Làng Ruinen"},
-    {150, 165, 9, "image\\Dovarada\\WarpGateDoc\\Nevisco.sin", "Thị trấn Navisko"},
-    {158, 137, 12, "image\\Dovarada\\WarpGateDoc\\Desert4.sin", "Vùng đất cấm"},
-    {155, 65, 29, "image\\Dovarada\\WarpGateDoc\\yura.sin", "Làng Eura"},
+    {88, 84, 18, "image\\Dovarada\\WarpGateDoc\\Forest2.sin", "Rừng cổ"},
+    {67, 177, 1, "image\\Dovarada\\WarpGateDoc\\Forest3.sin", "Rừng trúc"},
+    {78, 116, 6, "image\\Dovarada\\WarpGateDoc\\Ruinen.sin", "Làng Ruinen"},
+    {150, 165, 9, "image\\Dovarada\\WarpGateDoc\\Nevisco.sin", "Thị trấn Navisko"},
+    {158, 137, 12, "image\\Dovarada\\WarpGateDoc\\Desert4.sin", "Vùng đất cấm"},
+    {155, 65, 29, "image\\Dovarada\\WarpGateDoc\\yura.sin", "Làng Eura"},
     {140, 225, 37, "image\\Dovarada\\WarpGateDoc\\chaoticpost.sin", "Lost Island "},
 };
 constexpr sWARP_DESTINATION CastleGate = {69, 207, WARP_GATE_CASTLE_FIELD, "", "Rirar Oziduv"};

@@ -259,6 +259,9 @@ class WarehouseWindow {
     static int Init();
     // Sizes and icons of every stored item from the definition table, then opens window id 5.
     static int LoadIcons();
+    // The definition row whose size and icon a stored item shows: a wrapped puzzle piece shows the
+    // pouch's. -1 when its code has no row.
+    static int IconRow(const sITEM& item);
     // 1 when no other used slot of the current page holds the same item as item (slot 0-based
     // is its own); else 0, with the twin's 1-based number put into the first free mark.
     static int HasNoTwin(const sITEM* item, int slot);

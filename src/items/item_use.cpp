@@ -256,7 +256,7 @@ void UseByCode(sITEM& item) {
     if (family == 0x0601) {
         if (GetPlayerFieldNumber() == RC_ARENA_FIELD_KIND) {
             if (PlayerUnit && CGrandFury::IsInArena(PlayerUnit->pX, PlayerUnit->pZ))
-                MessageBoxWindow::ShowText("Không thể sử dụng Ether Core trong đấu trường!");
+                MessageBoxWindow::ShowText("Không thể sử dụng Ether Core trong đấu trường!");
             return;
         }
         UseReturnScroll(&item);
@@ -292,11 +292,11 @@ void UseSummon(sITEM& item) {
     const bool crystal = Family16(code) == 0x0802;
     if (code == 0x08020900) {
         if (PlayerLevel() >= 100) {
-            MessageBoxWindow::ShowText("Cấp độ dưới 100 chỉ xài được ngọc này");
+            MessageBoxWindow::ShowText("Cấp độ dưới 100 chỉ xài được ngọc này");
             return;
         }
         if (GetPlayerFieldNumber() == RC_CASTLE_FIELD) {
-            MessageBoxWindow::ShowText("Không sử dụng được trong Rirar Oziduv");
+            MessageBoxWindow::ShowText("Không sử dụng được trong Rirar Oziduv");
             return;
         }
     }
@@ -355,11 +355,11 @@ void UseForEveryItem(sITEM& item) {
     const uint32_t code = item.info.code;
     const uint32_t family = Family16(code);
     if (code == 0x080B3B00 && PlayerLevel() >= 100) {
-        MessageBoxWindow::ShowText("Cấp đô?dươ? 100 chi?xa? được potion na?");
+        MessageBoxWindow::ShowText("Cấp đô?dươ? 100 chi?xa? được potion na?");
         return;
     }
     if (code == 0x080A0100 && GetPlayerFieldNumber() == RC_CASTLE_FIELD && SiegeRunning()) {
-        MessageBoxWindow::ShowText("Không sử dụng được khi bắt đầu thời gian Rirar Oziduv");
+        MessageBoxWindow::ShowText("Không sử dụng được khi bắt đầu thời gian Rirar Oziduv");
         return;
     }
     if (family == 0x0802 || family == 0x080D) {
@@ -503,22 +503,22 @@ int CheckGiftBoxUse(sITEM* item) {
     const uint32_t code = item->info.code;
     const int counter = GiftCounter(code);
     if (code == 0x08015200 && PlayerLevel() >= 120) {
-        MessageBoxWindow::ShowText("Không sử dụng được khi cấp độ trên 119");
+        MessageBoxWindow::ShowText("Không sử dụng được khi cấp độ trên 119");
         return 0;
     }
     // This box's bound and its text disagree; the bound is the one its users met, the text is
     // kept as it stands.
     if (code == 0x08016600 && PlayerLevel() >= 140) {
-        MessageBoxWindow::ShowText("Không sử dụng được khi cấp độ trên 124");
+        MessageBoxWindow::ShowText("Không sử dụng được khi cấp độ trên 124");
         return 0;
     }
     if ((code == 0x08016800 || code == 0x08016A00) && PlayerLevel() > 119) {
-        MessageBoxWindow::ShowText("Không sử dụng được khi cấp độ trên 119");
+        MessageBoxWindow::ShowText("Không sử dụng được khi cấp độ trên 119");
         return 0;
     }
     if (counter >= 0 && GiftUseCounts[counter] >= GiftUseLimits[counter]) {
-        MessageBoxWindow::ShowText(GiftUseLimits[counter] == 500 ? "Số lượng sử dụng tối đa là 500"
-                                                                 : "Số lượng sử dụng tối đa là 1000");
+        MessageBoxWindow::ShowText(GiftUseLimits[counter] == 500 ? "Số lượng sử dụng tối đa là 500"
+                                                                 : "Số lượng sử dụng tối đa là 1000");
         return 0;
     }
     if (!InventoryWindow::CheckRoomForItem(item)) {

@@ -49,7 +49,7 @@ constexpr int BONUS_CODE_AT = 296, BONUS_TEXT_AT = 300;
 constexpr int MANU_MESSAGE_NO_ROOM = 0, MANU_MESSAGE_TOO_HEAVY = 1, MANU_MESSAGE_NO_GOLD = 3,
               MANU_MESSAGE_FAILED = 74, MANU_MESSAGE_MATERIALS_IN = 76, MANU_MESSAGE_WRONG = 78;
 constexpr int CONFIRM_MANUFACTURE = 51;
-constexpr char RANDOM_ITEM_NAME[] = "Món đồ ngẫu nhiên";
+constexpr char RANDOM_ITEM_NAME[] = "Món đồ ngẫu nhiên";
 
 // The material number asked at the top, left and right cells, by recipe number 1..11.
 constexpr int8_t PatternTable[11][3] = {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {3, 4, 5},   {3, 4, 5},   {3, 4, 5},

@@ -188,13 +188,13 @@ void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
         InventoryWindow::RecalcWeight();
         SaveGame();
     };
-    // A potion sells no more than the owner offered, though the bag's stack may hold more (the
-    // rest of the stack was not put up for sale), nor more than the stack still holds.
-    const int offered =
-        registered->info.count < carried.info.count ? registered->info.count : carried.info.count;
-    // A potion count of none or less has no price: it is corrected like one beyond the offer.
+    // A potion sells up to what the bag's stack holds; a count beyond it is answered with the
+    // stack's count, which the registration and the record then offer.
+    const int stack = carried.info.count;
+    // Mend: a count of none or less would pass the price check at a price of none or less and
+    // pay the buyer out of the owner's money; it is corrected like one beyond the stack.
     if (potion && request.count < 1) {
-        correctCount(offered);
+        correctCount(stack);
         return;
     }
     const int64_t asked = potion ? static_cast<int64_t>(request.count) * record.price : record.price;
@@ -207,20 +207,20 @@ void SellToShopBuyer(int buyerId, const sPERSONAL_SHOP_PURCHASE& request) {
         PreparePersonalShopData(&PersonalShopData);
         return;
     }
-    if (potion && request.count > offered) {
-        correctCount(offered);
+    if (potion && request.count > stack) {
+        correctCount(stack);
         return;
     }
     char itemName[sizeof carried.info.name + 1] = {};
     std::memcpy(itemName, carried.info.name, sizeof carried.info.name);
     const int count = potion ? request.count : 1;
-    PersonalShopChatLine("%s đã mua %d %s bằng %d vàng", buyer, count, itemName, request.price);
+    PersonalShopChatLine("%s đã mua %d %s bằng %d vàng", buyer, count, itemName, request.price);
     AddMoney(request.price);
     if (potion && carried.info.count > request.count) {
         carried.info.count -= request.count;
-        // The registration offers what was offered less what was sold, never more than the bag
-        // still holds; the bag's stack may have grown or shrunk since it was registered. Once
-        // nothing is offered the registration goes and the rest of the stack stays in the bag.
+        // The registration is lowered by what was sold, never above what the bag still holds;
+        // the bag's stack may have grown or shrunk since it was registered. Once nothing is
+        // offered the registration goes and the rest of the stack stays in the bag.
         const int offered = registered->info.count - request.count;
         registered->info.count = offered < carried.info.count ? offered : carried.info.count;
         if (registered->info.count < 1) UnregisterShopItem(*registered);
@@ -292,7 +292,7 @@ void ApplyShopAnswer(const sPERSONAL_SHOP_PURCHASE& answer) {
     const smUNIT* seller = FindCharacterById(PersonalShopViewWindow::ownerId);
     char itemName[sizeof record.info.name + 1] = {};
     std::memcpy(itemName, record.info.name, sizeof record.info.name);
-    PersonalShopChatLine("%s đã bán %d %s với giá %d vàng", seller, count, itemName, answer.price);
+    PersonalShopChatLine("%s đã bán %d %s với giá %d vàng", seller, count, itemName, answer.price);
     sITEMINFO bought = record.info;
     if (potion) {
         bought.count = count;
@@ -605,9 +605,10 @@ int ReceivePersonalShop(int ownerId, const sPERSONAL_SHOP_DATA* data) {
 
 int AddPersonalShopItem(const sITEMINFO* info) {
     if (!info) return 0;
+    // The block is the seller's item as it was carried, its word at +204 with it (the asking
+    // price travels beside the block, not in it).
     sITEM item{};
     item.info = *info;
-    ShopAskingPrice(item) = 0;
     if (!ApplyDefinitionRow(&item)) return 0;
     InventoryWindow::CheckItemRequirements(&item);
     return InventoryWindow::AddItem(&item, 0);

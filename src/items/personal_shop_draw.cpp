@@ -40,7 +40,9 @@ enum PersonalShopPicture {
     PPIC_START_PRESSED,
     PPIC_START_INFO,
     PPIC_TITLE,
-    PPIC_EXPLAIN,
+    PPIC_HELP,
+    PPIC_HELP_PRESSED,
+    PPIC_HELP_INFO,
     PPIC_IMAGE,
     PPIC_TITLE_BOX,
     PPIC_COUNT,
@@ -64,6 +66,8 @@ const sPICTURE_FILE PictureFiles[PPIC_COUNT] = {
     {INDISHOP, "indishop_saleT.bmp"},
     {INDISHOP, "indishop_title.bmp"},
     {INDISHOP, "indishop_exp.bmp"},
+    {INDISHOP, "indishop_exp_.bmp"},
+    {INDISHOP, "indishop_expT.bmp"},
     {INDISHOP, "indishop_image.bmp"},
     {INDISHOP, "indishop_T.bmp"},
 };
@@ -74,6 +78,9 @@ constexpr int PANEL_TOP = 40, PANEL_WIDTH = 344, PANEL_HEIGHT = 264;
 constexpr int TEXT_BOX_LEFT = 231, TEXT_BOX_RIGHT = 351, BOX_A_TOP = 168, BOX_B_TOP = 198,
               TEXT_BOX_HEIGHT = 24;
 constexpr int TITLE_BOX_X = 300, TITLE_BOX_Y = 170;
+// The help button stands where the NPC shop has its sell button; it only explains itself.
+constexpr int HELP_BUTTON = 3;
+constexpr int EXPLANATION_RISE = 27;
 constexpr int TITLE_LINE_BYTES = 20, TITLE_LINE_STEP = 20;
 constexpr D3DCOLOR COLOUR_UNUSABLE = 0x80FF0000, COLOUR_REGISTER = 0x7D000080;
 constexpr DWORD TEXT_WHITE = 0xFFFFFF;
@@ -140,11 +147,15 @@ void DrawOwnWindow() {
     const bool selling = PersonalShopSelling != 0;
     ButtonPicture(selling ? PPIC_STOP : PPIC_STOP_PRESSED, left, 1);
     ButtonPicture(selling ? PPIC_START_PRESSED : PPIC_START, left, 2);
+    const bool helpHovered = PersonalShopHoverButton == HELP_BUTTON;
+    ButtonPicture(helpHovered ? PPIC_HELP_PRESSED : PPIC_HELP, left, HELP_BUTTON);
     Picture(PPIC_MONEY, left + TEXT_BOX_LEFT, BOX_B_TOP);
     // The explanation stands over the money box above the buttons, so it comes after it.
-    if (PersonalShopHoverButton == 1 || PersonalShopHoverButton == 2) {
-        const sSHOP_RECT& r = ShopButtonRects[PersonalShopHoverButton - 1];
-        Picture(PersonalShopHoverButton == 1 ? PPIC_STOP_INFO : PPIC_START_INFO, left + r.x1, r.y1 - 27);
+    const int hovered = PersonalShopHoverButton;
+    if (hovered == 1 || hovered == 2 || hovered == HELP_BUTTON) {
+        const sSHOP_RECT& r = ShopButtonRects[hovered - 1];
+        const int info = hovered == 1 ? PPIC_STOP_INFO : hovered == 2 ? PPIC_START_INFO : PPIC_HELP_INFO;
+        Picture(info, left + r.x1, r.y1 - EXPLANATION_RISE);
     }
     for (const sITEM& item : PersonalShopWindow::items)
         if (item.inUse) ItemIcon(item, left);
@@ -255,7 +266,7 @@ int PersonalShopDrawText() {
             PotionCount(item, left);
     }
     if (PersonalShopTitleBoxOpen) {
-        PutText(TITLE_BOX_X + 60, TITLE_BOX_Y + 20, "Thông tin về cửa hàng");
+        PutText(TITLE_BOX_X + 60, TITLE_BOX_Y + 20, "Thông tin về cửa hàng");
         DrawTitleLines(TITLE_BOX_X + 32, TITLE_BOX_Y + 60);
     }
     return 1;

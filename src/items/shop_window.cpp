@@ -196,12 +196,8 @@ int PlaceShopItem(sITEM* item) {
 
 int SendShopBuy(const sITEM* item, int count) {
     if (!item) return 0;
-    uint8_t message[SHOP_BUY_SIZE] = {};
-    const int32_t head[2] = {SHOP_BUY_SIZE, static_cast<int32_t>(MSG_SHOP_BUY)};
-    std::memcpy(message, head, sizeof head);
-    std::memcpy(message + 8, item, sizeof(sITEM));
-    std::memcpy(message + SHOP_BUY_COUNT_OFFSET, &count, 4);
-    return LinkSend(lpConnData, message, sizeof message, 1);
+    const sSHOP_BUY message = MakeShopBuy(*item, count);
+    return LinkSend(lpConnData, &message, sizeof message, 1);
 }
 
 int BuyShopItem(sITEM* item, int count) {

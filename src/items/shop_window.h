@@ -4,6 +4,8 @@
 // ShopWindow (items/item_windows.h); this header holds its state and operations.
 #pragma once
 
+#include "protocol/shop_messages.h"
+
 #include <cstdint>
 
 struct sITEM;
@@ -99,8 +101,5 @@ int NeedsSellConfirm(const sITEM* item);
 int SaleExceedsGoldCap(int64_t value, int level, int classTier);
 // The repair cost of an item (what CalcItemPrice gives as its third price).
 int ShopRepairCost(const sITEM* item);
-// The messages of the shop: the purchase (800 bytes) on the Data link.
-constexpr uint32_t MSG_SHOP_BUY = 0x50320210;
-constexpr int SHOP_BUY_SIZE = 800;
-constexpr int SHOP_BUY_COUNT_OFFSET = 796;
+// The purchase (protocol/shop_messages.h) on the Data link.
 int SendShopBuy(const sITEM* item, int count);

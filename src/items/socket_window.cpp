@@ -559,8 +559,8 @@ int SocketWindow::Draw() {
     DrawSocketLine(CenterTextX(200, 275, fee) + 45, 225, fee);
     if (SocketRoomWarning) {
         DrawTooltipBox(420, 300, 22, 4, 255);
-        DrawSocketLine(460, 313, "Không đủ khoảng trống trong ngăn chứa đồ  ");
-        DrawSocketLine(455, 335, "Hãy đảm bảo khoảng trống");
+        DrawSocketLine(460, 313, "Không đủ khoảng trống trong ngăn chứa đồ  ");
+        DrawSocketLine(455, 335, "Hãy đảm bảo khoảng trống");
     }
     return 1;
 }

@@ -437,7 +437,7 @@ void SetResultText(const char* text, int size) {
 }
 
 void ShowBagSpaceWarning() {
-    static const char text[] = "Hãy đảm bảo không gian hòm đồ\r";
+    static const char text[] = "Hãy đảm bảo không gian hòm đồ\r";
     SetResultText(text, static_cast<int>(sizeof text));
     TradeFamily.resultFlags[RESULT_BAG_SPACE] = 1;
     TradeFamily.resultAge = 0;

@@ -257,10 +257,10 @@ void PutProcessTexts() {
         PutTradeText(left + 220, y0 + 340, text);
     }
     if (!AnyResult()) return;
-    const char* heading = TradeFamily.resultFlags[3]   ? "Hòm đồ đã đầy"
-                          : TradeFamily.resultFlags[0] ? "Kết quả Mix"
-                          : TradeFamily.resultFlags[1] ? "Kết quả luyện kim"
-                                                       : "Kết quả chế tạo";
+    const char* heading = TradeFamily.resultFlags[3]   ? "Hòm đồ đã đầy"
+                          : TradeFamily.resultFlags[0] ? "Kết quả Mix"
+                          : TradeFamily.resultFlags[1] ? "Kết quả luyện kim"
+                                                       : "Kết quả chế tạo";
     PutTradeText(283, 213, heading);
     const char* line = TradeFamily.resultText;
     for (int i = 0; *line; ++i) {

@@ -134,7 +134,7 @@ void SetWarehouseIconRow(sITEM* item, int row) {
 
 int FirstRowOfFamily(uint32_t family) {
     for (int row = 0; row < ITEM_DEF_COUNT; ++row)
-        if ((ItemDefTable[row].info.code & 0xFFFF0000u) == family && ItemDefTable[row].info.code) return row;
+        if ((ItemDefTable[row].itemCode & 0xFFFF0000u) == family && ItemDefTable[row].itemCode) return row;
     return -1;
 }
 
@@ -169,21 +169,23 @@ int WarehouseWindow::ExtraPages() {
     return pages;
 }
 
+int WarehouseWindow::IconRow(const sITEM& item) {
+    const int row = FindItemTableIndex(item.info.code);
+    if (row < 0) return -1;
+    const uint32_t family = item.info.code & 0xFFFF0000u;
+    if ((family == FAMILY_PUZZLE_PIECE || family == FAMILY_PUZZLE_MOSAIC) &&
+        item.info.count != PUZZLE_REVEALED_COUNT) {
+        const int pouch = FirstRowOfFamily(FAMILY_PUZZLE_PIECE);
+        if (pouch >= 0) return pouch;
+    }
+    return row;
+}
+
 int WarehouseWindow::LoadIcons() {
     for (sITEM& item : block.items) {
         if (!item.inUse) continue;
-        const int row = FindItemTableIndex(item.info.code);
-        if (row < 0) continue;
-        const uint32_t family = item.info.code & 0xFFFF0000u;
-        if ((family == FAMILY_PUZZLE_PIECE || family == FAMILY_PUZZLE_MOSAIC) &&
-            item.info.count != PUZZLE_REVEALED_COUNT) {
-            const int pouch = FirstRowOfFamily(FAMILY_PUZZLE_PIECE);
-            if (pouch >= 0) {
-                SetWarehouseIconRow(&item, pouch);
-                continue;
-            }
-        }
-        SetWarehouseIconRow(&item, row);
+        const int row = IconRow(item);
+        if (row >= 0) SetWarehouseIconRow(&item, row);
     }
     InterfaceMainBar::OpenWindow(WAREHOUSE_WINDOW_ID, 0, 0);
     return 1;
@@ -437,8 +439,12 @@ int32_t GetWarehouseGold() {
 }
 
 int ChangeWarehouseGold(int64_t amount) {
-    const int64_t result = static_cast<int64_t>(WarehouseWindow::block.gold) + amount;
-    if (result < 0 || result > INT32_MAX) return 0;
+    // Mend: a word of 0 is a warehouse that was never given money, not one holding -2023; the
+    // first deposit starts from the offset, or it would vanish below it and never come back out.
+    const int32_t word = WarehouseWindow::block.gold ? WarehouseWindow::block.gold : WAREHOUSE_MONEY_OFFSET;
+    const int64_t result = static_cast<int64_t>(word) + amount;
+    // Nothing is taken out that is not stored: the word never drops below the offset.
+    if ((amount < 0 && result < WAREHOUSE_MONEY_OFFSET) || result < 0 || result > INT32_MAX) return 0;
     WarehouseWindow::block.gold = static_cast<int32_t>(result);
     WarehouseWindow::warehouseChanged = 1;
     return 1;

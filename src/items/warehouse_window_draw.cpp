@@ -51,7 +51,7 @@ int WarehouseWindow::Draw() {
             DrawColorBox(HOVER_COLOUR, item.x, item.y, item.pixelWidth, item.pixelHeight);
         if (item.info.cannotUse)
             DrawColorBox(UNUSABLE_COLOUR, item.x, item.y, item.pixelWidth, item.pixelHeight);
-        if (IDirect3DTexture9* icon = LoadItemIcon(FindItemTableIndex(item.info.code)))
+        if (IDirect3DTexture9* icon = LoadItemIcon(IconRow(item)))
             DrawClippedImage(item.x, item.y, icon, 0, 0, item.pixelWidth, item.pixelHeight, 1);
     }
     return 1;

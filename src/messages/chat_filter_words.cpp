@@ -4,9 +4,9 @@
 #include "messages/chat_filters.h"
 
 const char* const ForbiddenChatWords[] = {
-    "đồ ngu",   "Đồ ngu",  "ĐỒ NGU",  "khốn nạn", "Khốn nạn",   "KHỐN NẠN",   "mất dạy",
-    "Mất dạy",  "MẤT DẠY", "đồ chó",  "Đồ chó",   "ĐỒ CHÓ",     "ngu ngốc",   "Ngu ngốc",
-    "NGU NGỐC", "súc vật", "Súc vật", "SÚC VẬT",  "thằng điên", "Thằng điên",
+    "đồ ngu",   "Đồ ngu",  "ĐỒ NGU",  "khốn nạn", "Khốn nạn",   "KHỐN NẠN",   "mất dạy",
+    "Mất dạy",  "MẤT DẠY", "đồ chó",  "Đồ chó",   "ĐỒ CHÓ",     "ngu ngốc",   "Ngu ngốc",
+    "NGU NGỐC", "súc vật", "Súc vật", "SÚC VẬT",  "thằng điên", "Thằng điên",
 };
 
 const char* const ForbiddenChatWordsB[] = {

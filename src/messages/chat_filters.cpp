@@ -15,10 +15,10 @@ sCHAT_FILTER_STATE ChatFilterState;
 
 namespace {
 
-constexpr char FLOOD_SPEECH[] = "%.32s : Tôi nói nhiều đến mức cứng cả lưỡi lại rồi! WOW q^_^p";
+constexpr char FLOOD_SPEECH[] = "%.32s : Tôi nói nhiều đến mức cứng cả lưỡi lại rồi! WOW q^_^p";
 constexpr char FORBIDDEN_NOTICE[] =
-    "> Câu của bạn có sử dụng từ không cho phép.Vì vậy chúng tôi thay thế từ khác";
-constexpr char FORBIDDEN_REPLACEMENT[] = "%.32s: Tôi yêu các bạn và Marvik";
+    "> Câu của bạn có sử dụng từ không cho phép.Vì vậy chúng tôi thay thế từ khác";
+constexpr char FORBIDDEN_REPLACEMENT[] = "%.32s: Tôi yêu các bạn và Marvik";
 
 const char* OwnName() {
     return PlayerUnit ? PlayerUnit->smCharInfo.szName : "";

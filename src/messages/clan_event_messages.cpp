@@ -21,6 +21,7 @@
 #include "net/message_reader.h"
 #include "messages/net_services.h"
 #include "net/protocol.h"
+#include "protocol/window_signals.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
 #include "messages/skill_requests.h"
@@ -48,7 +49,6 @@ DWORD ClassMasterQuietUntil = 0;
 
 namespace {
 
-constexpr uint32_t MSG_OPEN_WINDOW = 0x48470024;
 constexpr uint32_t MSG_CLASS_MASTER = 0x48470045;
 constexpr uint32_t MSG_OPEN_WINDOW_6 = 0x48470049;
 constexpr uint32_t MSG_EVENT_END = 0x4847004A;
@@ -75,7 +75,7 @@ constexpr uint32_t MSG_MANUFACTURE_LIST = 0x50326002;
 
 // The window ids the interface knows (0..18 and the system menu at 100).
 constexpr int WINDOW_ID_MAX = 100;
-constexpr const char* OVERWEIGHT_TEXT = "Không thể mang thêm được nữa ";
+constexpr const char* OVERWEIGHT_TEXT = "Không thể mang thêm được nữa ";
 constexpr DWORD CLASS_MASTER_QUIET_MS = 5000;
 constexpr int ARENA_START_ANIMATION = 100;
 constexpr int MOTION_ARENA_CHEER = 544;
@@ -256,7 +256,7 @@ void OnArenaEvent(const MessageReader& m) {
         StartZezovuroAnim(17, &EventSecondAnim, 0);
         a.arenaFlag = 0;
         char text[128];
-        std::snprintf(text, sizeof text, "Chúc mừng! Bạn đã nhận được giải thưởng( %d Vàng)", m.Int32(20));
+        std::snprintf(text, sizeof text, "Chúc mừng! Bạn đã nhận được giải thưởng( %d Vàng)", m.Int32(20));
         MessageBoxWindow::ShowText(text);
         return;
     }
@@ -319,9 +319,11 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         if (fury) fury->OnBarValues(message, size);
         break;
     case MSG_OPEN_WINDOW: {
-        if (!m.Fits(0, 20) || GuideMapState) break;
-        const int id = m.Int32(12);
-        if (id >= 0 && id <= WINDOW_ID_MAX) InterfaceMainBar::OpenWindow(id, m.Int32(8), m.Int32(16));
+        if (!m.Fits(0, OPEN_WINDOW_READ_SIZE) || GuideMapState) break;
+        const int id = m.Int32(offsetof(sOPEN_WINDOW, windowId));
+        if (id >= 0 && id <= WINDOW_ID_MAX)
+            InterfaceMainBar::OpenWindow(id, m.Int32(offsetof(sOPEN_WINDOW, value)),
+                                         m.Int32(offsetof(sOPEN_WINDOW, parameter)));
         break;
     }
     case MSG_CLASS_MASTER:

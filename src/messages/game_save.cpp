@@ -31,6 +31,8 @@ constexpr int WAREHOUSE_HEADER = 48;
 constexpr int WAREHOUSE_TRAILER = 240;
 constexpr int WAREHOUSE_PART_HEADER = 56;
 constexpr int WAREHOUSE_PART_TRAILER = 200;
+static_assert(WAREHOUSE_PART_HEADER + WAREHOUSE_PART_CHUNK + WAREHOUSE_PART_TRAILER ==
+              WAREHOUSE_PART_SIZE_MAX);
 
 } // namespace
 
@@ -131,23 +133,29 @@ int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
         return 1;
     }
 
-    const int32_t count = GetWarehousePartCount(length);
-    uint8_t part[WAREHOUSE_PART_HEADER + WAREHOUSE_PART_CHUNK + WAREHOUSE_PART_TRAILER];
-    for (int32_t index = 0, offset = 0; offset < length; ++index, offset += WAREHOUSE_PART_CHUNK) {
-        const int32_t chunk = length - offset < WAREHOUSE_PART_CHUNK ? length - offset : WAREHOUSE_PART_CHUNK;
-        const int32_t size = chunk + WAREHOUSE_PART_HEADER + WAREHOUSE_PART_TRAILER;
-        std::memset(part, 0, sizeof(part));
-        std::memcpy(part, &size, 4);
-        std::memcpy(part + 4, &code, 4);
-        std::memcpy(part + 8, &index, 4);
-        std::memcpy(part + 12, &count, 4);
-        std::memcpy(part + 16, &chunk, 4);
-        std::memcpy(part + 20, &ownGold, 4);
-        std::memcpy(part + WAREHOUSE_PART_HEADER, m + offset, chunk);
+    uint8_t part[WAREHOUSE_PART_SIZE_MAX];
+    for (int index = 0, size; (size = BuildWarehousePart(m, length, index, ownGold, part)) > 0; ++index)
         if (lpConnData) lpConnData->Send(part, size, 1);
-    }
     SaveGame();
     return 1;
+}
+
+int BuildWarehousePart(const uint8_t* message, int length, int index, int32_t gold, uint8_t* part) {
+    const int32_t offset = index * WAREHOUSE_PART_CHUNK;
+    if (!message || !part || index < 0 || offset >= length) return 0;
+    const uint32_t code = MSG_WAREHOUSE_DATA;
+    const int32_t count = GetWarehousePartCount(length);
+    const int32_t chunk = length - offset < WAREHOUSE_PART_CHUNK ? length - offset : WAREHOUSE_PART_CHUNK;
+    const int32_t size = chunk + WAREHOUSE_PART_HEADER + WAREHOUSE_PART_TRAILER;
+    std::memset(part, 0, WAREHOUSE_PART_SIZE_MAX);
+    std::memcpy(part, &size, 4);
+    std::memcpy(part + 4, &code, 4);
+    std::memcpy(part + 8, &index, 4);
+    std::memcpy(part + 12, &count, 4);
+    std::memcpy(part + 16, &chunk, 4);
+    std::memcpy(part + 20, &gold, 4);
+    std::memcpy(part + WAREHOUSE_PART_HEADER, message + offset, static_cast<size_t>(chunk));
+    return size;
 }
 
 int SaveWarehouse(sWAREHOUSE* block) {

@@ -62,5 +62,9 @@ int SendWarehouseData(sWAREHOUSE* block, void* copyTarget);
 uint32_t GetWarehouseSum(const sWAREHOUSE* block);
 // The part count field of a warehouse message of that length (0 for a single short part).
 int GetWarehousePartCount(int messageLength);
+// Part index of a warehouse message of length bytes, as it travels (either way), stating the
+// sender's gold: built into part (WAREHOUSE_PART_SIZE_MAX bytes); its size, or 0 past the last part.
+constexpr int WAREHOUSE_PART_SIZE_MAX = 56 + WAREHOUSE_PART_CHUNK + 200;
+int BuildWarehousePart(const uint8_t* message, int length, int index, int32_t gold, uint8_t* part);
 // The check words of the warehouse message over its sum and a gold amount.
 uint32_t MakeWarehouseCheck(uint32_t sum, int32_t gold);

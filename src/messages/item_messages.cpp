@@ -45,7 +45,6 @@ namespace {
 
 constexpr uint32_t MSG_NPC_EVENT_TALK = 0x4847005D;
 constexpr uint32_t MSG_INVENTORY_REFRESH = 0x48471006;
-constexpr uint32_t MSG_SHOP_BUY_RESULT = 0x50320210;
 constexpr uint32_t MSG_PACKED_ITEMS = 0x50320214;
 constexpr uint32_t MSG_ITEM_PLACE = 0x50320310;
 constexpr uint32_t MSG_ITEM_REFRESH = 0x50320320;
@@ -196,16 +195,15 @@ int OnSubmitAnswer(const uint8_t* m, int size) {
 }
 
 int OnShopBuyEcho(const uint8_t* m, int size) {
-    if (size < SHOP_BUY_SIZE) return 1;
-    sITEM echoed;
-    std::memcpy(static_cast<void*>(&echoed), m + 8, sizeof echoed);
+    sSHOP_BUY echo;
+    if (!ReadMessage(m, size, &echo)) return 1;
     // The client part is this client's own: it comes from the item's definition, not the wire.
     sITEM item = {};
-    if (!MakeItemSlot(&echoed.info, &item)) {
+    if (!MakeItemSlot(&echo.item.info, &item)) {
         ShopPurchasePending = 0;
         return 1;
     }
-    OnShopBuyReply(&item, ItemMessageWord(m, SHOP_BUY_COUNT_OFFSET));
+    OnShopBuyReply(&item, echo.count);
     return 1;
 }
 
@@ -349,13 +347,14 @@ int RecvItemMessage(smCONNECTION* link, const void* message, int size) {
             Save();
         }
         return 1;
-    case MSG_SHOP_BUY_RESULT:
+    case MSG_SHOP_BUY:
         return OnShopBuyEcho(m, size);
-    case MSG_SHOP_SELL:
-        if (size >= 24)
-            OnShopSellReply(static_cast<uint32_t>(ItemMessageWord(m, 12)), ItemMessageWord(m, 8),
-                            ItemMessageWord(m, 16), ItemMessageWord(m, 20));
+    case MSG_SHOP_SELL: {
+        sSHOP_SELL_REPLY reply;
+        if (ReadMessage(m, size, &reply))
+            OnShopSellReply(reply.code, reply.serial, reply.checksum, reply.amount);
         return 1;
+    }
     case MSG_PACKED_ITEMS:
         return OnPackedItems(m, size);
     case MSG_ITEM_CHECK:

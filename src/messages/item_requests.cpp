@@ -74,7 +74,7 @@ int SendItemToUserServer(const sITEMINFO* info) {
 int SendShopSell(const sITEMINFO* info, int count) {
     if (!info) return 0;
     const int32_t gold = PlayerUnit ? PlayerUnit->smCharInfo.money : 0;
-    const sITEM_MESSAGE m = ItemMessage(MSG_SHOP_SELL, *info, count, gold, 0);
+    const sSHOP_SELL m = MakeShopSell(*info, count, gold);
     return Send(lpConnData, &m, sizeof m);
 }
 

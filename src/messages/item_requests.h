@@ -3,13 +3,14 @@
 // input and a help box's selection. Each gives 1 when its message was handed to the send path.
 #pragma once
 
+#include "protocol/shop_messages.h"
+
 #include <cstdint>
 
 struct sITEMINFO;
 
 constexpr uint32_t MSG_ITEM_SUBMIT = 0x50320204;
 constexpr uint32_t MSG_ITEM_CHECK = 0x50320300;
-constexpr uint32_t MSG_SHOP_SELL = 0x50320212;
 constexpr uint32_t MSG_ITEM_DROP = 0x50320205;
 constexpr uint32_t MSG_ITEM_USED = 0x4847005B;
 constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;

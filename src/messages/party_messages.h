@@ -37,7 +37,7 @@ constexpr int PROMPT_TEXT_MAX = 128;
 constexpr uint32_t DELAYED_EVENT_DUE = 500; // ms after arrival
 constexpr uint32_t TALARIA_SKILL = 0x06100001;
 // The answer a refused whisper gets, in the words of the chat.
-constexpr char WHISPER_REFUSED_TEXT[] = "Tin nhắn riêng đã bị từ chối";
+constexpr char WHISPER_REFUSED_TEXT[] = "Tin nhắn riêng đã bị từ chối";
 
 // The life of a party member in percent; 0 when the maximum is not above 0.
 int PartyLifePercent(int life, int maximum);

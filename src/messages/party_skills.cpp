@@ -17,6 +17,7 @@
 #include "items/item_services.h"
 #include "messages/attack_messages.h"
 #include "net/message_reader.h"
+#include "messages/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "messages/unit_finders.h"
 #include "skills/running_skills.h"
@@ -239,8 +240,7 @@ void RelayedSkillByNumber(const MessageReader& m, int skill, smUNIT* named, int 
 }
 
 // The relayed skills whose selector word is a class number.
-void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int levelIndex, int level,
-                         int value) {
+void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int level, int value) {
     smUNIT* player = PlayerUnit;
     const int valueA = m.Int32(16);
     const int valueB = m.Int32(20);
@@ -263,7 +263,7 @@ void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int le
         SkillWindow::AddRunningSkill(value, level, 0x05100004);
         break;
     case Key(7, 43): {
-        PlayerSkillState.enchantLevel = levelIndex;
+        PlayerSkillState.enchantLevel = level;
         SkillWindow::AddEnchantWeapon(value, level);
         int kind;
         if (valueB == 0) {
@@ -301,7 +301,8 @@ void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int le
         break;
     case Key(8, 59):
         if (!player->motion || player->motion->stateCode != PARTY_MOTION_DEAD) break;
-        SendSkillCast(59, levelIndex, 0, 0);
+        // The server reads the level the relay carried; with none it would read the check word.
+        SendSkillCast(59, level, 0, 0);
         player->SetMotion(PARTY_MOTION_REVIVE);
         StartEffectObject(player->pX, player->pY, player->pZ, REVIVE_EFFECT, 0);
         StartFadingLight(player->pX, player->pY, player->pZ, 100, 100, 100, 0, 200, 10);
@@ -379,16 +380,17 @@ void OnRelayedSkill(const MessageReader& m) {
     if (!PlayerUnit || !m.Fits(0, 24)) return;
     const int selector = m.Int32(8);
     const uint32_t word = m.UInt32(12);
-    const int skill = static_cast<int>(word & 0xFF);
-    const int levelIndex = static_cast<int>((word >> 8) & 0xF);
-    // The value tables have ten rows: a level index past them names no value.
-    if (levelIndex >= SKILL_LEVEL_MAX) return;
-    const int level = levelIndex + 1;
+    const int skill = SkillCastNumberOf(word);
+    // The caster's client wrote the level itself (1..10), and the server checked and relayed it.
+    const int level = SkillCastLevelOf(word);
     // Skills 168, 208 and 241 belong to the first pass as well as to the last; they act once, in
     // the last, or a skill word without a level would start their effects and timers twice.
     if (word == static_cast<uint32_t>(skill)) RelayedHealing(skill, FindUnitById(selector));
-    if (selector >= 3 && selector <= 8)
-        RelayedSkillByClass(m, selector, skill, levelIndex, level, PartySkillValue(selector, skill, level));
+    // The class skills hand the level on to the skill window and the server and take their value
+    // from its row: a word without a level (0, or 11..15) has no row and starts none of them.
+    // The passes that need no level still act.
+    if (selector >= 3 && selector <= 8 && IsSkillCastLevel(level))
+        RelayedSkillByClass(m, selector, skill, level, PartySkillValue(selector, skill, level));
     RelayedSkillByOwnClass(m, selector, skill);
     RelayedSkillByNumber(m, skill, FindUnitById(selector), level, PartySkillValue(0, skill, level));
 }

@@ -160,9 +160,7 @@ int SendSkillCast(int number, int code, int target, int value) {
     BYTE m[REQUEST_SIZE] = {};
     PutWord(m, 0, REQUEST_SIZE);
     PutWord(m, 4, static_cast<int32_t>(MSG_SKILL_CAST));
-    PutWord(m, 12,
-            static_cast<int32_t>((static_cast<uint32_t>(number) & 0xFF) |
-                                 ((static_cast<uint32_t>(code) & 0xFFFFFF) << 8)));
+    PutWord(m, 12, static_cast<int32_t>(SkillCastWord(number, code)));
     PutWord(m, 16, target);
     PutWord(m, 20, value);
     PutWord(m, 8, static_cast<int32_t>(MakeSkillMsgCheck(m, OwnId())));
@@ -294,9 +292,10 @@ int SendCastleTax() {
 int SetActiveClanCode(int code, int force) {
     if (!force && GetPlayerFieldNumber() == CLAN_CASTLE_FIELD) return 1;
     if (code != ActiveClanCode) {
+        // The same-clan flags are set from the code that was active until now, then the new code
+        // is kept.
+        UpdateClanFlags(ActiveClanCode);
         ActiveClanCode = code;
-        // The same-clan flags follow the clan that is now the active one.
-        UpdateClanFlags(code);
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 // thread only.
 #pragma once
 
+#include "messages/skill_cast_word.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -45,7 +46,8 @@ extern int32_t ClanInviteSenderId;
 // The check word of a skill-use message for the own id (the word at 8 counted as that id).
 uint32_t MakeSkillMsgCheck(const void* message, int ownId);
 
-// MSG_SKILL_CAST on the area link: number | (low 24 bits of code) << 8 at 12; gives 1.
+// MSG_SKILL_CAST on the area link: the skill word of number and code (the callers' code is the
+// skill's level) at 12; gives 1.
 int SendSkillCast(int number, int code, int target, int value);
 // MSG_ITEM_EFFECT on the area link: value at 8, number at 12, a and b; gives 1.
 int SendItemEffectUse(int number, int value, int a, int b);

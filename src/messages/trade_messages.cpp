@@ -42,7 +42,7 @@ bool Overweight() {
 }
 
 void ShowOverweight() {
-    MessageBoxWindow::ShowText("Không thể mang thêm được nữa ");
+    MessageBoxWindow::ShowText("Không thể mang thêm được nữa ");
 }
 
 bool BlockingWindowOpen() {

@@ -72,7 +72,7 @@ void DropSpentWarehouseItems(sWAREHOUSE* block) {
             char name[sizeof item.info.name + 1] = {};
             std::memcpy(name, item.info.name, sizeof item.info.name);
             char line[160];
-            std::snprintf(line, sizeof line, "Món đồ đã bị xoá ( %s ) vượt quá thời hạn sử dụng cho phép",
+            std::snprintf(line, sizeof line, "Món đồ đã bị xoá ( %s ) vượt quá thời hạn sử dụng cho phép",
                           name);
             AddChatLine(line);
             std::memset(static_cast<void*>(&item), 0, sizeof item);
@@ -151,7 +151,7 @@ int ReceiveWarehousePart(const void* message, int size) {
 int OnWarehouseOpen(const void* message, int size) {
     if (!message || size < 8) return 0;
     if (PlayerInfo && PlayerInfo->weight > PlayerInfo->weightLimit) {
-        MessageBoxWindow::ShowText("Không thể mang thêm được nữa ");
+        MessageBoxWindow::ShowText("Không thể mang thêm được nữa ");
         return 0;
     }
     if (!lpConnData || WarehouseWindow::isOpen || TradeWindow::isOpen) return 0;

@@ -94,7 +94,8 @@ void WaitForThreads(smCONNECTION* c, int leftRunning) {
 
 // Failed connects by destination and reason. The links are retried at every logic step while
 // their server is away (70 a second): each failure is logged once, then once a minute with its
-// count, and again at once when the destination fails anew after a connect was made.
+// count, a connect made between two failures or not (a link that keeps connecting and failing
+// again would otherwise bring two lines a try).
 struct sCONNECT_FAILURE {
     char host[256];
     int port;
@@ -114,7 +115,7 @@ sCONNECT_FAILURE* FailureEntry(const char* host, int port, int error, DWORD now,
     sCONNECT_FAILURE* unused = nullptr;
     sCONNECT_FAILURE* oldest = nullptr;
     for (sCONNECT_FAILURE& f : ConnectFailures) {
-        if (f.repeats.lines == 0) {
+        if (!f.repeats.said) {
             if (!unused) unused = &f;
             continue;
         }
@@ -124,7 +125,7 @@ sCONNECT_FAILURE* FailureEntry(const char* host, int port, int error, DWORD now,
     sCONNECT_FAILURE* e = unused ? unused : oldest;
     if (!unused) {
         *evicted = *e;
-        *evictedUnsaid = EndRepeats(e->repeats);
+        *evictedUnsaid = ForgetRepeats(e->repeats);
     }
     snprintf(e->host, sizeof e->host, "%s", host);
     e->port = port;
@@ -259,6 +260,28 @@ const char* DescribeSocketError(int error) {
     case WSAEMFILE:
     case WSAENOBUFS:
         return "out of sockets";
+    case WSAEADDRINUSE:
+        return "address in use (another program listens on that port)";
+    case WSAEACCES:
+        return "permission denied";
+    case WSAECONNABORTED:
+        return "connection aborted";
+    case WSAENETDOWN:
+        return "network down";
+    case WSAENETRESET:
+        return "connection dropped by the network";
+    case WSAENOTCONN:
+        return "not connected";
+    case WSAESHUTDOWN:
+        return "connection already shut down";
+    case WSAEHOSTDOWN:
+        return "host down";
+    case WSAEINVAL:
+        return "invalid argument";
+    case WSAENOTSOCK:
+        return "not a socket";
+    case WSAEWOULDBLOCK:
+        return "nothing ready yet";
     default:
         return "socket error";
     }
@@ -387,7 +410,7 @@ int ConnectFailed(const char* host, int port, int error, DWORD limitMs) {
     f->lastFailure = now;
     f->limitMs = limitMs;
     const int count = CountRepeat(f->repeats, now);
-    const bool first = f->repeats.lines == 1;
+    const bool first = IsFreshRepeat(f->repeats, count);
     if (g_locksMade) LeaveCriticalSection(&ConnectFailureLock);
     LogUnsaidFailures(evicted, evictedUnsaid, "no longer counted");
     if (count == 0) return 0;
@@ -401,8 +424,10 @@ int ConnectFailed(const char* host, int port, int error, DWORD limitMs) {
     return 0;
 }
 
-// A connect to the destination was made: its failures end, what no line said is said now.
+// A connect to the destination was made: its failures end; what no line said is said now when a
+// line about them is due, else with the next one.
 void ConnectMade(const char* host, int port) {
+    const DWORD now = GetTickCount();
     if (g_locksMade) EnterCriticalSection(&ConnectFailureLock);
     struct Ended {
         sCONNECT_FAILURE failure;
@@ -410,9 +435,9 @@ void ConnectMade(const char* host, int port) {
     } ended[CONNECT_FAILURE_SLOTS];
     int endedCount = 0;
     for (sCONNECT_FAILURE& f : ConnectFailures) {
-        if (f.repeats.lines == 0 || f.port != port || strcmp(f.host, host) != 0) continue;
+        if (!f.repeats.running || f.port != port || strcmp(f.host, host) != 0) continue;
         ended[endedCount].failure = f;
-        ended[endedCount++].unsaid = EndRepeats(f.repeats);
+        ended[endedCount++].unsaid = EndRepeats(f.repeats, now);
     }
     if (g_locksMade) LeaveCriticalSection(&ConnectFailureLock);
     for (int i = 0; i < endedCount; ++i)
@@ -505,9 +530,11 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     NoteSocketSlot(static_cast<uint32_t>(s), slotIndex);
     StartThreads(3);
     selectResult = WSAAsyncSelect(s, NotifyWindow, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CLOSE);
-    if (selectResult != 0)
-        Logger::Instance()->Log(LOG_ERROR, "connection %d: socket events not selected (error %d)", slotIndex,
-                                WSAGetLastError());
+    if (selectResult != 0) {
+        const int error = WSAGetLastError();
+        Logger::Instance()->Log(LOG_ERROR, "connection %d: socket events not selected: %s (error %d)",
+                                slotIndex, DescribeSocketError(error), error);
+    }
     int recvSize = 16384, sendSize = 32768;
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&recvSize), sizeof recvSize);
     setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendSize), sizeof sendSize);

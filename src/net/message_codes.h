@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-constexpr uint32_t MSG_CLIENT_INFO = 0x60320001; // the player's machine, at every game start
 constexpr uint32_t MSG_COMBAT_INFO = 0x43550004; // a combat result over a character, both ways
 
 // Character progress, the character record and saving.
@@ -39,17 +38,7 @@ constexpr uint32_t MSG_PARTY_COMMAND = 0x484700A5;
 
 // Position streams and their status sub-records: protocol/unit_streams.h.
 
-// Relays and premium timers (the keep-alives: protocol/keep_alive.h).
-constexpr uint32_t MSG_RELAY_DATA = 0x50320100;
-constexpr uint32_t MSG_RELAY_ALL = 0x50320110;
-constexpr uint32_t MSG_RELAY_AREA = 0x50320120;
-constexpr uint32_t MSG_TIMER_CLEAR_A = 0x50320130;
-constexpr uint32_t MSG_TIMER_CLEAR_B = 0x50320140;
-constexpr uint32_t MSG_TIMER_CLEAR_C = 0x50320150;
-constexpr uint32_t MSG_TIMER_CLEAR_D = 0x50320160;
-constexpr uint32_t MSG_TIMER_CLEAR_E = 0x50320161;
-constexpr uint32_t MSG_TIMER_CLEAR_F = 0x50320162;
-constexpr uint32_t MSG_TIMER_STOP = 0x50326004;
+// The keep-alives, relays and premium timers: protocol/keep_alive.h and relay_messages.h.
 
 // Codes that are accepted only in the wrapped form.
 constexpr uint32_t MSG_ITEM_RECEIVED = 0x48470052;

@@ -238,7 +238,7 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
         // with entries free, so a stalled one cannot take the ring from the others.
         AtomicAdd(connection->pendingRefused, 1);
         const int count = CountRepeat(connection->refusedLog, GetTickCount());
-        const bool first = connection->refusedLog.lines == 1;
+        const bool first = IsFreshRepeat(connection->refusedLog, count);
         LeaveCriticalSection(&PendingRingLock);
         if (count > 0) LogRefusal(connection, length, shareTaken, count, first);
         return 0;
@@ -249,9 +249,11 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     e->connection = connection;
     PendingSendRing.writeCount = start + step + 1;
     AtomicAdd(connection->pendingSends, 1);
-    // The connection queues again: refusals that no line reported yet are said now, and the next
-    // stall is logged at once.
-    const int unsaid = connection->refusedLog.lines ? EndRepeats(connection->refusedLog) : 0;
+    // The connection queues again: refusals that no line reported yet are said now when a line
+    // about them is due, else with the next one (a peer that reads a little between its stalls
+    // would otherwise bring two lines a stall).
+    const int unsaid =
+        connection->refusedLog.running ? EndRepeats(connection->refusedLog, GetTickCount()) : 0;
     LeaveCriticalSection(&PendingRingLock);
     if (unsaid > 0)
         LogSendError("connection %d queues again; messages not sent since the last line: %d",
@@ -289,7 +291,12 @@ void DropPendingSends(smCONNECTION* connection) {
         e.connection = nullptr;
         AtomicAdd(connection->pendingSends, -1);
     }
+    // The connection goes: the refusals no line reported are said with it.
+    const int unsaid = ForgetRepeats(connection->refusedLog);
     LeaveCriticalSection(&PendingRingLock);
+    if (unsaid > 0)
+        LogSendError("connection %d closed; messages not sent since the last line: %d", connection->slotIndex,
+                     unsaid);
 }
 
 void InitPendingRing() {

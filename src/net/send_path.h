@@ -40,6 +40,7 @@ extern WRAP_DECODER ReplacementDecoder;
 // connection's pendingRefused and logged, a run of refusals once a minute with its count).
 int PutPendingSend(smCONNECTION* connection, const void* message, int length);
 int ResendPendingSend(smCONNECTION* connection);
+// The connection closes: its entries are dropped, and its refusals that no line reported are said.
 void DropPendingSends(smCONNECTION* connection);
 void InitPendingRing();
 void ClosePendingRing();

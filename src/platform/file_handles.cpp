@@ -4,6 +4,8 @@
 #include "win32_file.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +14,43 @@ namespace {
 
 class FileObject : public plat::HandleObject {
   public:
-    explicit FileObject(int f) : fd(f) {}
+    FileObject(int f, bool full) : fd(f), diskFull(full) {}
     ~FileObject() override { close(fd); }
     const int fd;
+    // Its writes fail as on a full disk (the process tests' switch below).
+    const bool diskFull;
 };
+
+// The process tests' full disk, for a program they run whole: while the file that the environment
+// variable GAME_FULL_DISK_SWITCH names exists, a file opened for writing under the host folder that
+// the switch file holds (its first line, an absolute path without links, as getcwd spells it)
+// takes no bytes, as a full disk would have it. Without the variable nothing is looked at.
+bool FullDiskFor(const std::string& host) {
+    const char* switchPath = std::getenv("GAME_FULL_DISK_SWITCH");
+    if (!switchPath || !switchPath[0]) return false;
+    const int fd = open(switchPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char folder[4096];
+    ssize_t n;
+    do
+        n = read(fd, folder, sizeof folder - 1);
+    while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n <= 0) return false;
+    folder[n] = '\0';
+    std::string prefix(folder, std::strcspn(folder, "\r\n"));
+    while (prefix.size() > 1 && prefix.back() == '/')
+        prefix.pop_back();
+    if (prefix.empty()) return false;
+    std::string full = host;
+    if (full[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) return false;
+        full = std::string(cwd) + "/" + host;
+    }
+    return full.compare(0, prefix.size(), prefix) == 0 &&
+           (full.size() == prefix.size() || full[prefix.size()] == '/');
+}
 
 std::shared_ptr<FileObject> FileOf(HANDLE h) {
     auto f = plat::LookupHandleAs<FileObject>(h);
@@ -90,7 +125,7 @@ HANDLE OpenFileHandle(const char* path, DWORD access, DWORD disposition, unsigne
         return INVALID_HANDLE_VALUE;
     }
     if (!existed) plat::ForgetFolderOf(host);
-    HANDLE h = plat::RegisterHandle(std::make_shared<FileObject>(fd));
+    HANDLE h = plat::RegisterHandle(std::make_shared<FileObject>(fd, write && FullDiskFor(host)));
     // Opening an existing file with CREATE_ALWAYS or OPEN_ALWAYS succeeds and says so.
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
@@ -135,6 +170,10 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
     if (!f) return FALSE;
     if (!buffer && toWrite) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (f->diskFull && toWrite) {
+        SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
     DWORD total = 0;

@@ -17,6 +17,7 @@ namespace {
 int BalloonFrameMode = 0; // 1: every speech balloon framed; 0: only those with a speaker name
 
 constexpr int SPEAKER_SEARCH = 20;
+constexpr int CLAN_MARK_FRAME_WIDTH = 25, CLAN_MARK_FRAME_HEIGHT = 24;
 constexpr DWORD TITLE_COLOUR = RGB(234, 255, 0);
 constexpr DWORD GOLD = RGB(255, 220, 100);
 constexpr DWORD WHITE = RGB(255, 255, 255);
@@ -83,21 +84,26 @@ int DrawSpeechBalloon(int set, int x, int y, const char* text, int lineWidth, ID
         AppendBlanks(layout, sizeof layout, (mark ? 3 : 0) + (title[0] ? int(std::strlen(title)) + 1 : 0));
         std::snprintf(layout + std::strlen(layout), sizeof layout - std::strlen(layout), "%s", text);
     }
-    const int rows = box.WrapBalloonText(layout, 0);
-    if (!rows) return 0;
-    MeasureLines(box, rows);
-    int columns = std::min<int>(int(std::strlen(layout)), BALLOON_WRAP_COLUMNS);
-    if (lineWidth > 0 && lineWidth < columns) columns = lineWidth;
+    const int lines = box.WrapBalloonText(layout, 0);
+    if (!lines) return 0;
+    MeasureLines(box, lines);
+    // Placed by the notice box's count of the laid-out text, framed around the lines as drawn.
+    const int laidOut = TextColumns(layout, int(std::strlen(layout)));
+    const int columns = lineWidth > 0 && lineWidth < laidOut ? lineWidth : laidOut;
+    const int rows = NoticeRows(laidOut, lineWidth, nullptr);
     x -= (columns / 2) * 6 + 9;
     y -= rows * 16 + 20;
     if (x < 0 || y < 0 || x + 6 * columns + 18 >= WinSizeX || y + 16 * rows + 8 >= WinSizeY) return 0;
 
     const int framed = BalloonFrameMode == 1 || nameLength;
-    box.DrawBalloonFrame(set, nameLength ? x : x - 2, y, columns, rows, framed, nameLength ? 1 : 0,
-                         highlight);
+    box.DrawBalloonFrame(set, nameLength ? x : x - 2, y, box.widest + 18, 16 * lines + 8, framed,
+                         nameLength ? 1 : 0, highlight);
     if (markType >= 1 && markType <= 3)
         DrawImageRect(box.images[SKIN_MARK + markType - 1], x + 3 * columns - 6, y - 30, 0, 0, 32, 32, 255);
     if (mark) {
+        // A mark said without words stands in a small frame of its own.
+        if (!nameLength && !text[0])
+            box.DrawBalloonFrame(SKIN_FRAME_A, x, y, CLAN_MARK_FRAME_WIDTH, CLAN_MARK_FRAME_HEIGHT, 1, 0, 0);
         DrawImageTexture(mark, x + 4, y + 4, 16, 16);
         if (clanName && clanName[0]) {
             const int n = int(std::strlen(clanName));
@@ -111,7 +117,7 @@ int DrawSpeechBalloon(int set, int x, int y, const char* text, int lineWidth, ID
         }
     }
     const int step = box.tallest ? box.tallest : 14;
-    for (int i = 0; i < rows; ++i) {
+    for (int i = 0; i < lines; ++i) {
         if (i == 0 && title[0] && !nameLength) {
             char shown[40];
             std::snprintf(shown, sizeof shown, "%s%s", mark ? "   " : "", title);
@@ -157,7 +163,8 @@ int DrawNamePlate(int x, int y, const char* firstLine, const char* secondLine, D
     w = std::min(w, BALLOON_LINE_SIZE);
     // A plate at the screen's edge is drawn in part: its pieces off the screen draw nothing.
     const int left = x - (w / 2) * 6 - 9, top = y - 52;
-    box.DrawBalloonFrame(SKIN_FRAME_A, left, top, w, 2, BalloonFrameMode == 1, 0, highlight);
+    box.DrawBalloonFrame(SKIN_FRAME_A, left, top, 6 * w + 18, 16 * 2 + 8, BalloonFrameMode == 1, 0,
+                         highlight);
     if (markType >= 1 && markType <= 3)
         DrawImageRect(box.images[SKIN_MARK + markType - 1], left + 3 * w - 6, y - 82, 0, 0, 32, 32, 255);
     if (firstLength > 1) {
@@ -183,11 +190,8 @@ int DrawPortraitBalloon(int x, int y, const char* text, int lineWidth, DWORD col
     const int* img = BalloonBox.images + SKIN_CLAN_BOX;
     const int bytes = int(std::strlen(text));
     const int n = TextColumns(text, bytes);
-    int rows = 1, columns = n + (n & 1);
-    if (lineWidth > 0 && lineWidth < n) {
-        rows = n / lineWidth + (n % lineWidth ? 1 : 0);
-        columns = lineWidth;
-    }
+    int columns = 0;
+    const int rows = NoticeRows(n, lineWidth, &columns);
     const int left = x - 6 * columns - 20, right = left + 11 + 6 * columns, bottom = y + 13 + 14 * rows;
     DrawImageRect(img[0], left, y, 0, 0, 11, 13, 255);
     DrawImagePart(img[1], float(left + 11), float(y), float(6 * columns), 13, 0, 0, 6, 13, 255);

@@ -246,15 +246,24 @@ void StartNoticeBox::LoadImages() {
     }
 }
 
+int NoticeRows(int n, int lineWidth, int* columns) {
+    if (lineWidth > 0 && lineWidth < n) {
+        // The box's own count: a text that fills exactly q whole lines (q below the width) gets
+        // one row more than it fills.
+        const int q = n / lineWidth;
+        if (columns) *columns = lineWidth;
+        return q + (q % lineWidth != 0 ? 1 : 0);
+    }
+    if (columns) *columns = n + (n & 1);
+    return 1;
+}
+
 int StartNoticeBox::DrawTextBox(int x, int y, const char* text, int lineWidth, int extraRows, int style) {
     if (!text || !text[0]) return 0;
     const int bytes = int(std::strlen(text));
     const int n = TextColumns(text, bytes);
-    int rows = 1, columns = n + (n & 1);
-    if (lineWidth > 0 && lineWidth < n) {
-        rows = n / lineWidth + (n % lineWidth ? 1 : 0);
-        columns = lineWidth;
-    }
+    int columns = 0;
+    const int rows = NoticeRows(n, lineWidth, &columns);
     if (style == 0 || style == 1) {
         if (x < 0 || y < 0 || x + FONT_CHAR_WIDTH * columns + 32 >= WinSizeX ||
             y + FONT_CHAR_WIDTH * extraRows + FONT_CHAR_WIDTH * rows + 32 >= WinSizeY)
@@ -319,7 +328,7 @@ int StartNoticeBox::WrapBalloonText(const char* text, int withMark) {
         int nextCol = 0;
         const unsigned char last = (unsigned char)cur[BALLOON_WRAP_COLUMNS - 1];
         if (last == ' ' || t[i] == ' ') {
-            if (t[i] == ' ') ++i;
+            // The next line starts with the next character, a blank as well.
         } else if ((t[i] & 0xC0) == 0x80) {
             // Inside a character of several bytes: the started character moves on whole.
             int k = BALLOON_WRAP_COLUMNS - 1;
@@ -351,28 +360,26 @@ int StartNoticeBox::WrapBalloonText(const char* text, int withMark) {
     return col > 0 || line > 0 ? line + 1 : 0;
 }
 
-void StartNoticeBox::DrawBalloonFrame(int set, int x, int y, int columns, int rows, int framed, int tail,
+void StartNoticeBox::DrawBalloonFrame(int set, int x, int y, int width, int height, int framed, int tail,
                                       int highlight) {
     const int* piece = images + set;
     const int* overlay = images + set + 10;
     const int fill = images[SKIN_FRAME_A + 4];
-    const int right = x + 11 + FONT_CHAR_WIDTH * columns, middle = 16 * rows - 2, bottom = y + 5 + middle;
-    DrawImagePart(fill, float(x + 8), float(y + 5), float(FONT_CHAR_WIDTH * columns + 3), float(middle), 0, 0,
-                  6, 6, 255);
+    // Corners 11 (left) and 7 (right) wide, 5 high; the edges span what lies between them.
+    const int inner = width - 18, right = x + width - 7, middle = height - 10, bottom = y + 5 + middle;
+    DrawImagePart(fill, float(x + 8), float(y + 5), float(inner + 3), float(middle), 0, 0, 6, 6, 255);
     if (!framed) return;
     for (int pass = 0; pass < (highlight ? 2 : 1); ++pass) {
         const int* p = pass ? overlay : piece;
         DrawImageRect(p[0], x, y, 0, 0, 11, 5, 255);
-        DrawImagePart(p[1], float(x + 11), float(y), float(FONT_CHAR_WIDTH * columns), 5, 0, 0, 6, 5, 255);
+        DrawImagePart(p[1], float(x + 11), float(y), float(inner), 5, 0, 0, 6, 5, 255);
         DrawImageRect(p[2], right, y, 9, 0, 7, 5, 255);
         DrawImagePart(p[3], float(x), float(y + 5), 8, float(middle), 0, 0, 8, 6, 255);
         DrawImagePart(p[5], float(right), float(y + 5), 7, float(middle), 9, 0, 7, 6, 255);
         DrawImageRect(p[6], x, bottom, 0, 3, 11, 5, 255);
-        DrawImagePart(p[7], float(x + 11), float(bottom), float(FONT_CHAR_WIDTH * columns), 5, 0, 3, 6, 5,
-                      255);
+        DrawImagePart(p[7], float(x + 11), float(bottom), float(inner), 5, 0, 3, 6, 5, 255);
         DrawImageRect(p[8], right, bottom, 9, 3, 7, 5, 255);
-        if (tail)
-            DrawImageRect(p[9], x + 11 + FONT_CHAR_WIDTH * (columns / 2) - 6, bottom, 0, 3, 12, 13, 255);
+        if (tail) DrawImageRect(p[9], x + 11 + inner / 2 - 6, bottom, 0, 3, 12, 13, 255);
     }
 }
 

@@ -80,9 +80,15 @@ class StartNoticeBox {
     int DrawTextBox(int x, int y, const char* text, int lineWidth, int extraRows, int style);
     // Wraps text into lines (30 columns, 4 leading blanks with a mark): the line count, at most 12.
     int WrapBalloonText(const char* text, int withMark);
-    // A balloon frame of a piece set sized columns x rows (the fill always; the edges when framed).
-    void DrawBalloonFrame(int set, int x, int y, int columns, int rows, int framed, int tail, int highlight);
+    // A balloon frame of a piece set, width x height pixels from (x, y) with its edges (the fill
+    // always; the edges when framed).
+    void DrawBalloonFrame(int set, int x, int y, int width, int height, int framed, int tail, int highlight);
 };
+
+// The rows and columns of a notice box for a text of n columns cut at lineWidth: with a width
+// between 0 and n, q = n / lineWidth rows and one more when q is not a multiple of the width, the
+// box lineWidth wide; otherwise one row, n rounded up to even wide. Balloons count the same way.
+int NoticeRows(int n, int lineWidth, int* columns);
 
 class StartConfirmBox {
   public:

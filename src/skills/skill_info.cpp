@@ -147,7 +147,7 @@ bool PlainTitleWhenUnlearned(uint32_t code) {
 void AddTimeLine(InfoColumns& out, int seconds) {
     char value[32];
     std::snprintf(value, sizeof value, "%d%s", seconds, "giây");
-    out.Add("Thời gian:", value);
+    out.Add("Thời gian:", value);
 }
 
 // The running item rows' own lines.
@@ -230,7 +230,7 @@ void AddVersusLine(InfoColumns& out, uint32_t code) {
 
 void AddWeaponLine(InfoColumns& out, const SkillDefinition& def) {
     if (!def.dwWeaponKinds[0]) return;
-    nWeaponLine = out.Add("Chỉ sử dụng được với:");
+    nWeaponLine = out.Add("Chỉ sử dụng được với:");
     for (uint32_t kind : def.dwWeaponKinds) {
         if (!kind) continue;
         for (int icon = 1; icon < WEAPON_ICON_KINDS; ++icon)
@@ -264,7 +264,7 @@ void AddLevelBlock(InfoColumns& out, const SkillRecord& record, int k, int brief
             std::snprintf(value, sizeof value, "%d(-%d)", m, off);
         else
             std::snprintf(value, sizeof value, "%d", m);
-        out.Add("MP sử dụng:", value);
+        out.Add("MP sử dụng:", value);
     }
     if (def.nStaminaBase) {
         const int s = def.nStaminaBase + (shown - 1) * def.nStaminaPerLevel;
@@ -272,7 +272,7 @@ void AddLevelBlock(InfoColumns& out, const SkillRecord& record, int k, int brief
             std::snprintf(value, sizeof value, "%d(-%d)", s, s * discounts.staminaPercent / 100);
         else
             std::snprintf(value, sizeof value, "%d", s);
-        out.Add("Stamina sử dụng:", value);
+        out.Add("Stamina sử dụng:", value);
         if (k == 0) out.Add("");
     }
 }
@@ -330,7 +330,7 @@ int SkillWindow::BuildSkillInfo(SkillRecord* record, const int32_t* anchor, int 
 
     if (record->nLevel >= 1) AddLevelBlock(out, *record, 0, brief);
     if (!brief && record->nLevel < SKILL_LEVEL_MAX) {
-        nNextLevelLine = out.Add("Level kế tiếp");
+        nNextLevelLine = out.Add("Level kế tiếp");
         AddLevelBlock(out, *record, 1, brief);
     }
 
@@ -340,7 +340,7 @@ int SkillWindow::BuildSkillInfo(SkillRecord* record, const int32_t* anchor, int 
                               ? 0
                               : ShopWindow::PriceWithTax(SkillRaisePrice(def.nListIndex, record->nLevel));
         std::snprintf(line, sizeof line, "%d", price);
-        out.Add("Giá tiền:", line);
+        out.Add("Giá tiền:", line);
     }
 
     std::memcpy(szInfoLeftSaved, szInfoLeft, sizeof szInfoLeft);

@@ -42,9 +42,9 @@ constexpr SkillValueLine Percent(const char* label, SkillColumn a, SkillValueRol
 constexpr SkillValueLine Seconds(const char* label, SkillColumn a, SkillValueRole role = ROLE_NONE) {
     return Line(label, FORM_SECONDS, a, role);
 }
-// The "Thời gian:" line of a skill's duration.
+// The "Thời gian:" line of a skill's duration.
 constexpr SkillValueLine Duration(SkillColumn a = Standard) {
-    return Line("Thời gian:", FORM_SECONDS, a, ROLE_DURATION);
+    return Line("Thời gian:", FORM_SECONDS, a, ROLE_DURATION);
 }
 constexpr SkillValueLine Pair(const char* label, SkillColumn a, SkillColumn b,
                               SkillValueRole role = ROLE_NONE) {
@@ -89,7 +89,7 @@ constexpr SkillValueLine Mode() {
 }
 // A summon's fixed lifetime line.
 constexpr SkillValueLine SummonTime() {
-    return ConstantSeconds("Thời gian:", 360);
+    return ConstantSeconds("Thời gian:", 360);
 }
 constexpr SkillValueLine Magic(const char* label, SkillColumn minimum, SkillColumn maximum,
                                bool tilde = false) {

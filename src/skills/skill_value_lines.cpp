@@ -424,19 +424,19 @@ void ForceOrbLines(const SkillRecord& record, LineSink& sink) {
     const int orbLevel = record.nLevel;
     char value[SKILL_INFO_VALUE];
     if (record.nParam2 == MAGIC_FORCE_FAMILY) {
-        SetLine(sink, "Tăng sức sát thương:", "15%");
+        SetLine(sink, "Tăng sức sát thương:", "15%");
         const int seconds =
             orbLevel >= 1 && orbLevel <= MAGIC_FORCE_ORB_LEVELS ? MagicForceOrbSeconds[orbLevel - 1] : 0;
-        SecondsLine(sink, "Thời gian:", seconds);
+        SecondsLine(sink, "Thời gian:", seconds);
         return;
     }
     const bool known = orbLevel >= 1 && orbLevel <= FORCE_ORB_LEVELS;
     std::snprintf(value, sizeof value, "%d", known ? ForceOrbTable[orbLevel - 1].damage : 0);
     SetLine(sink, "added damage:", value);
-    if (orbLevel >= 7 && orbLevel <= 10) SetLine(sink, "Tăng sức sát thương:", "10%");
-    if (orbLevel == 11) SetLine(sink, "Tăng sức sát thương:", "15%");
-    if (orbLevel == 12) SetLine(sink, "Tăng sức sát thương:", "20%");
-    SecondsLine(sink, "Thời gian:", known ? ForceOrbTable[orbLevel - 1].seconds : 0);
+    if (orbLevel >= 7 && orbLevel <= 10) SetLine(sink, "Tăng sức sát thương:", "10%");
+    if (orbLevel == 11) SetLine(sink, "Tăng sức sát thương:", "15%");
+    if (orbLevel == 12) SetLine(sink, "Tăng sức sát thương:", "20%");
+    SecondsLine(sink, "Thời gian:", known ? ForceOrbTable[orbLevel - 1].seconds : 0);
 }
 
 // The hunting quest whose timer is 0x09010003: the level-40 group, or quest 40 or 256..261.
@@ -450,8 +450,8 @@ const QuestStateRecord* HuntingQuest() {
 void QuestLines(uint32_t code, LineSink& sink) {
     if (code == SKILL_TIMED_QUEST) {
         char value[SKILL_INFO_VALUE];
-        std::snprintf(value, sizeof value, "%d%s", 70, "phút");
-        SetLine(sink, "Thời gian giới hạn: ", value);
+        std::snprintf(value, sizeof value, "%d%s", 70, "phút");
+        SetLine(sink, "Thời gian giới hạn: ", value);
         CountLine(sink, QuestTargetName, QuestChangeJob4.kills, QuestChangeJob4.killsNeeded);
     } else if (code == SKILL_HUNTING_QUEST) {
         const QuestStateRecord* r = HuntingQuest();

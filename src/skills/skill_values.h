@@ -37,6 +37,7 @@ enum SkillValueRole : uint8_t {
     ROLE_TRAINING,     // Hard Training's stat percent
     ROLE_DAMAGE,       // the base damage pair of the magic lines
     ROLE_ATTACK_SPEED, // the attack speed percent a running copy adds
+    ROLE_WEAPON_SIZE,  // Expansion's weapon size percent, which its swing's ghost grows by
 };
 
 // How a line shows its value.

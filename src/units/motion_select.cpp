@@ -5,10 +5,11 @@
 #include "base/shell_state.h"
 #include "gamedata/model_info.h"
 #include "items/item_services.h"
+#include "units/combat.h"
 #include "units/model_cache.h"
 #include "win32.h"
 #include "world/field_record.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ int smUNIT::SetMotion(int stateCode) {
             for (int k = 0; k < (int)sizeof(m.skills) && m.skills[k] && !skillFits; ++k) {
                 const int row = m.skills[k];
                 // The table names the event code; the word carries the level and variant above it.
-                skillFits = row < SKILL_MOTION_ROWS && SkillMotionTable[row].code == (skillEvent & 0xFF) &&
-                            IsSkillRowOfClass(row);
+                skillFits = row < SKILL_MOTION_ROWS &&
+                            SkillMotionTable[row].code == EventCodeOf(skillEvent) && IsSkillRowOfClass(row);
             }
             if (!skillFits) continue;
         } else if (smCharInfo.classCode == 10) {

@@ -3,6 +3,7 @@
 #include "units/unit.h"
 
 #include "messages/attack_messages.h"
+#include "units/combat.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ constexpr int STRIKES_AROUND_TARGET = 4;
 constexpr int STRIKE_LEVEL_MAX = 10;
 constexpr int STRIKE_RADIUS_LEVEL0 = 190;
 
-// The skill level rides in bits 8..11 of the event code.
-int StrikeLevel(int eventCode) {
-    return (eventCode >> 8) & 0xF;
-}
-
 // Whole units: 100 at level 1, 5 more a level. Levels past 10 are no skill level: no radius.
 int StrikeRadius(int level) {
     return level >= 1 && level <= STRIKE_LEVEL_MAX ? 95 + 5 * level : 0;
@@ -27,7 +23,7 @@ int StrikeRadius(int level) {
 
 int smUNIT::SendSkillAreaStrike() {
     if (this != PlayerUnit) return 0;
-    const int code = motionEvent & 0xFF, level = StrikeLevel(motionEvent);
+    const int code = EventCodeOf(motionEvent), level = EventLevelOf(motionEvent);
     const smUNIT* centre = nullptr;
     int radius = 0;
     if (code == STRIKE_AROUND_SELF && skillStrikeCount < STRIKES_AROUND_SELF) {

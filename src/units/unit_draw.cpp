@@ -20,6 +20,7 @@
 #include "engine/sky.h"
 #include "gamedata/model_info.h"
 #include "skills/skill_use.h"
+#include "skills/skill_values.h"
 #include "units/combat.h"
 #include "units/model_cache.h"
 #include "world/field_record.h"
@@ -72,13 +73,14 @@ constexpr int SHADOW_ALPHA_LIMIT = -240;
 constexpr int SHADOW_LIFT = 256; // one unit above the floor
 constexpr int CROWN_LIFT = 10 * 256;
 
-// The ghost of the weapon a charged swing throws (event 44): it fades from -96 and grows from
-// 1.25 times the weapon by 8/256 a step, by at most GHOST_GROWTH_PERCENT of the weapon's size.
+// The ghost of the weapon Expansion's swing throws (event 44): it fades from -96 and grows from
+// 1.25 times the weapon by 8/256 a step, by at most the skill's weapon size percent at the level
+// the event word carries.
 constexpr int GHOST_EVENT = 44;
+constexpr uint32_t GHOST_SKILL = 0x03020004;
 constexpr int GHOST_ALPHA = -96;
 constexpr int GHOST_ALPHA_LIMIT = -192;
 constexpr int GHOST_SCALE = 320;
-constexpr int GHOST_GROWTH_PERCENT = 100;
 
 // The swing trail: the own character samples its past frames finer than others do.
 constexpr int TRAIL_OWN_SAMPLES = 32, TRAIL_OWN_SPACING = 40;
@@ -166,6 +168,12 @@ int Triangle32(int counter) {
 bool StandsInTown(const smUNIT& unit) {
     const sFIELD* field = GetUnitField(&unit);
     return field && field->FieldType == FIELD_TYPE_TOWN;
+}
+
+// The event code of the skill motion the unit plays, 0 in any other motion. The word also carries
+// the skill's level above the code, so only the code tells which skill runs.
+int SkillEventOf(const smUNIT& unit) {
+    return unit.motion && unit.motion->stateCode == MOTION_SKILL ? EventCodeOf(unit.motionEvent) : 0;
 }
 
 // The skill model a running shield skill shows instead of a shield, or null: the spark shield of
@@ -271,19 +279,21 @@ int smUNIT::Draw() {
 
     // A link skill pulls the unit up to its source's target bone.
     smUNIT* source = linkSource;
+    bool hanging = false;
     if (source && source->motion && source->motion->stateCode == MOTION_SKILL && source->targetBone &&
         !IsOneOf(smCharInfo.monsterCode, UnpullableMonsters, std::size(UnpullableMonsters))) {
-        const int event = source->motionEvent, cls = source->smCharInfo.classCode;
+        const int event = EventCodeOf(source->motionEvent), cls = source->smCharInfo.classCode;
         const bool pulled =
             (event == 92 && cls == 2 && savedKind != UNIT_KIND_PLAYER) || (event == 90 && cls == 1);
         int bx, by, bz;
         if (pulled && source->GetBonePosition(source->targetBone, &bx, &by, &bz)) {
             at.y = by + 2 * source->pY - pY;
             if (motion->stateCode != UNIT_LINK_PULL_MOTION) SetMotion(UNIT_LINK_PULL_MOTION);
+            hanging = true;
         }
-    } else if (source && int32_t(GameClock - linkEndTime) >= 0) {
-        linkSource = nullptr;
     }
+    // Without a pull the link ends at its end time, also while the source plays another skill.
+    if (source && !hanging && int32_t(GameClock - linkEndTime) >= 0) linkSource = nullptr;
 
     const smRENDER_COLOUR caller = SaveRenderColour();
     smPIPELINE& p = MainPipeline;
@@ -375,7 +385,7 @@ int smUNIT::Draw() {
     if (motion->stateCode == MOTION_ATTACK && !twoHanded && (GameClock & 32)) AddRenderColour(80, 80, 80);
 
     const bool player = smCharInfo.kind == UNIT_KIND_PLAYER || savedKind == UNIT_KIND_PLAYER;
-    const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
+    const int skillEvent = SkillEventOf(*this);
     if (player) {
         SaveBoneMatrix(boneIn01, savedBoneMatrix[0]);
         SaveBoneMatrix(boneInBow, savedBoneMatrix[1]);
@@ -469,17 +479,20 @@ int smUNIT::DrawShadow() {
         }
     }
 
-    // A clan member's crown above the head, the leader's own crown for the leader.
-    if (seen && smCharInfo.kind && sameClan) {
+    // A clan member's crown above the head, the leader's own crown for the leader; it comes last,
+    // over the weapon extras.
+    auto drawCrown = [&] {
+        if (!seen || !smCharInfo.kind || !sameClan) return 1;
         const bool leader = cldata.clanZang[0] &&
                             std::strncmp(smCharInfo.szName, cldata.clanZang, sizeof(smCharInfo.szName)) == 0;
         smMODEL* crown = PlayModels.crown[leader ? 1 : 0];
         if (crown)
             RenderPosed(crown, {pX, pY + height + CROWN_LIFT, pZ}, {0, int(GameClock & ANGLE_MASK), 0}, 0,
                         nullptr, nullptr);
-    }
+        return 1;
+    };
 
-    if (!drawnCount || !skeletonModel || hiddenWeapon) return 1;
+    if (!drawnCount || !skeletonModel || hiddenWeapon) return drawCrown();
     const smVEC3 at{pX, pY, pZ};
     const smROT3 angles{angleX, (-angleY - 2048) & ANGLE_MASK, angleZ};
     // The glow copy of each glowing weapon, drawn once a frame; the own character's skill motions
@@ -498,23 +511,8 @@ int smUNIT::DrawShadow() {
     }
     if (tinted) WeaponGlowTint[0] = WeaponGlowTint[1] = WeaponGlowTint[2] = 0;
 
-    // A charged swing throws a growing, fading ghost of the weapon.
-    if (motion->stateCode == MOTION_ATTACK && motionEvent == GHOST_EVENT && rightHand.model &&
-        rightHand.bone) {
-        const int steps = motionStepCounter;
-        int alpha = GHOST_ALPHA - 2 * steps;
-        if (alpha < GHOST_ALPHA_LIMIT) alpha = GHOST_ALPHA_LIMIT;
-        const int growth = GHOST_GROWTH_PERCENT * 256 / 100;
-        const int32_t savedScale = MainPipeline.vertexScale;
-        MainPipeline.vertexScale = GHOST_SCALE + (8 * steps < growth ? 8 * steps : growth);
-        MainPipeline.colourOffsetA = caller.a + alpha;
-        RenderOnBone(rightHand.model, skeletonModel, rightHand.bone, at, angles, frame, nullptr);
-        MainPipeline.vertexScale = savedScale;
-        PutRenderColour(caller);
-    }
-
     // The aura of a running shield skill pulses on the shield.
-    const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
+    const int skillEvent = SkillEventOf(*this);
     if ((abilityBits & RUNNING_AURA) && skillEvent != 26 && PlayModels.aura && rightHand.bone &&
         HeldCategoryOf(rightHand.itemCode) == CATEGORY_SHIELDS) {
         const int t = int(GameClock / 16) & 127;
@@ -525,7 +523,23 @@ int smUNIT::DrawShadow() {
         MainPipeline.vertexScale = savedScale;
         PutRenderColour(caller);
     }
-    return 1;
+
+    // Expansion's swing throws a growing, fading ghost of the weapon.
+    if (motion->stateCode == MOTION_ATTACK && EventCodeOf(motionEvent) == GHOST_EVENT && rightHand.model &&
+        rightHand.bone) {
+        const int steps = motionStepCounter;
+        int alpha = GHOST_ALPHA - 2 * steps;
+        if (alpha < GHOST_ALPHA_LIMIT) alpha = GHOST_ALPHA_LIMIT;
+        const int growth =
+            GetSkillValue(GHOST_SKILL, ROLE_WEAPON_SIZE, EventLevelOf(motionEvent)) * 256 / 100;
+        const int32_t savedScale = MainPipeline.vertexScale;
+        MainPipeline.vertexScale = GHOST_SCALE + (8 * steps < growth ? 8 * steps : growth);
+        MainPipeline.colourOffsetA = caller.a + alpha;
+        RenderOnBone(rightHand.model, skeletonModel, rightHand.bone, at, angles, frame, nullptr);
+        MainPipeline.vertexScale = savedScale;
+        PutRenderColour(caller);
+    }
+    return drawCrown();
 }
 
 int smUNIT::DrawWeaponGlow() {
@@ -577,7 +591,7 @@ int smUNIT::DrawWeaponTrail(int which) {
     if (n < 2) return 0;
 
     int r = TRAIL_BRIGHTNESS, g = TRAIL_BRIGHTNESS, b = TRAIL_BRIGHTNESS;
-    const int skillEvent = motion->stateCode == MOTION_SKILL ? motionEvent : 0;
+    const int skillEvent = SkillEventOf(*this);
     if (!IsOneOf(skillEvent, TrailTintedEvents, std::size(TrailTintedEvents))) {
         r += hand.glow[0] / 2;
         g += hand.glow[1] / 2;
@@ -634,8 +648,11 @@ void smUNIT::DrawAfterImages() {
             continue;
         }
         MainPipeline.colourOffsetA = caller.a - int(age) / 25;
+        // The fading copies hide nothing behind them.
+        SetDepthWrites(false);
         RenderPosed(bodyModel, {image.x, image.y, image.z}, {image.angleX, image.angleY, image.angleZ},
                     image.frame, nullptr, nullptr);
+        SetDepthWrites(true);
     }
     PutRenderColour(caller);
 }

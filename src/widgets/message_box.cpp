@@ -187,7 +187,7 @@ void CMessageBox::Show() {
 void CMessageBox::SetCountdownLine(int seconds) {
     if (!current) return;
     if (auto line = current->GetElement<UI::Text>(COUNTDOWN)) {
-        line->SetText<int>("Sẽ tự động đóng trong %d giây", seconds);
+        line->SetText<int>("Sẽ tự động đóng trong %d giây", seconds);
         line->visible = 1;
     }
 }

@@ -483,7 +483,7 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
     PlaceRecordItems(record, page1, page2, held, &drops);
     for (const std::string& name : drops.expired) {
         char line[128];
-        std::snprintf(line, sizeof(line), "Món đồ đã bị xoá ( %s ) vượt quá thời hạn sử dụng cho phép",
+        std::snprintf(line, sizeof(line), "Món đồ đã bị xoá ( %s ) vượt quá thời hạn sử dụng cho phép",
                       name.c_str());
         AddChatLineEx(line, 0);
     }

@@ -24,8 +24,8 @@ constexpr int CRYSTAL_KIND_LIMIT = 5;
 constexpr int CRYSTAL_SIEGE_LIMIT = 20;
 constexpr uint32_t SUMMON_CRYSTALS[3] = {0x08020E00, 0x08020F00, 0x08021000};
 // Both texts keep the spaces around them: the message box centres them that way.
-constexpr char CRYSTAL_NOT_HERE[] = "  Bạn không thể sử dụng viên ngọc này  ";
-constexpr char CRYSTAL_LIMIT_REACHED[] = "   Giới hạn cho việc triệu tập của bạn đã hết   ";
+constexpr char CRYSTAL_NOT_HERE[] = "  Bạn không thể sử dụng viên ngọc này  ";
+constexpr char CRYSTAL_LIMIT_REACHED[] = "   Giới hạn cho việc triệu tập của bạn đã hết   ";
 
 uint32_t Family16(uint32_t code) {
     return code >> 16;

@@ -14,6 +14,7 @@
 #include "gamedata/item_info.h"
 #include "items/item_input.h"
 #include "items/item_services.h"
+#include "items/item_windows.h"
 #include "net/message_codes.h"
 #include "protocol/unit_streams.h"
 #include "units/unit.h"
@@ -121,7 +122,8 @@ int TryQuitGame() {
         QuitRefusalTime = GameClock;
         return 0;
     }
-    if (!WarehouseWindow::isOpen && !TradeWindow::isOpen && !IsItemWindowOpen()) {
+    if (!WarehouseWindow::isOpen && !TradeWindow::isOpen && !IsItemWindowOpen() && !ExtraItemWindow::isOpen &&
+        !SecondExtraItemWindow::isOpen) {
         QuitRequested = 1;
         return 1;
     }
@@ -248,8 +250,11 @@ int BeginEatMotion() {
     return 1;
 }
 
+int bServerMode = 0;
+smUNIT* (*ServerUnitNearPoint)(int x, int y, int z) = nullptr;
+
 smUNIT* FindCharNear(int x, int y, int z) {
-    if (bServerMode) return FindUnitNearPoint(x, y, z);
+    if (bServerMode) return ServerUnitNearPoint ? ServerUnitNearPoint(x, y, z) : nullptr;
     for (smUNIT& u : OtherUnits) {
         if (!u.inUse || u.smCharInfo.life <= 0) continue;
         if (GameClock - u.lastUpdateTime >= DWORD(kNearUpdateMs)) continue;

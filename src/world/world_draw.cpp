@@ -26,6 +26,7 @@
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
 #include "units/drop_item.h"
+#include "units/combat.h"
 #include "units/unit.h"
 #include "widgets/game_core.h"
 #include "widgets/input_objects.h"
@@ -186,10 +187,22 @@ void DrawPlayerWithTint(smUNIT& player) {
 
 // A link skill (events 90 and 92) hangs its target on the caster's target bone.
 void MarkLinkTarget(smUNIT* caster, smUNIT* target, bool classGate) {
-    const int event = caster->motionEvent;
+    const int event = EventCodeOf(caster->motionEvent);
     if ((event == 90 || event == 92) && target->smCharInfo.kind != UNIT_KIND_PLAYER &&
         (!classGate || (target->smCharInfo.classCode >= 0 && target->smCharInfo.classCode <= 10)))
         target->linkSource = caster;
+}
+
+// The items whose word (the low half of the code) lies in this range hide the player without
+// the shimmer of the invisibility effect while they are the inventory's marked item.
+constexpr uint32_t PLAIN_HIDING_WORD_FIRST = 0x5700, PLAIN_HIDING_WORD_LAST = 0x5B00;
+
+bool MarkedItemHidesPlainly() {
+    const int slot = InventoryWindow::selectedItem;
+    if (slot < 1 || slot > INVENTORY_PAGE_SLOTS) return false;
+    const sITEM& item = InventoryWindow::page1[slot - 1];
+    const uint32_t word = item.info.code & 0xFFFFu;
+    return item.inUse && word >= PLAIN_HIDING_WORD_FIRST && word <= PLAIN_HIDING_WORD_LAST;
 }
 
 // Translucent draw of one unit with the render effect of its invisibility.
@@ -475,10 +488,11 @@ int DrawCharTranslucentPasses() {
     if (player && player->ready) {
         for (int i = 0; i < 2; ++i) {
             if (player->invisibleSteps[i] <= 0) continue;
-            const bool effect = i == 0 && player->invisibleKind;
-            DrawTranslucent(*player, effect ? -60 : -160, effect);
+            const bool kind = i == 0 && player->invisibleKind;
+            DrawTranslucent(*player, kind ? -60 : -160, kind && !MarkedItemHidesPlainly());
         }
-        if (InSkillMotion(*player) && player->motionEvent == 77) DrawTrail(*player, 6, 320, 320, -140, 20);
+        if (InSkillMotion(*player) && EventCodeOf(player->motionEvent) == 77)
+            DrawTrail(*player, 6, 320, 320, -140, 20);
     }
     const smUNIT_DRAW_CAMERA& c = UnitDrawCamera;
     const int field = FieldNumberOf(player);
@@ -504,7 +518,8 @@ int DrawCharTranslucentPasses() {
                 drawn = true;
             }
         }
-        if (!drawn && InSkillMotion(unit) && unit.motionEvent == 77) DrawTrail(unit, 4, 640, 640, -160, 0);
+        if (!drawn && InSkillMotion(unit) && EventCodeOf(unit.motionEvent) == 77)
+            DrawTrail(unit, 4, 640, 640, -160, 0);
     }
     return 1;
 }
@@ -524,6 +539,8 @@ int DrawCharShadows(int x, int y, int z, int ax, int ay, int az) {
 
 int DrawCharGlows(int x, int y, int z, int ax, int ay, int az) {
     SetUnitDrawCamera(x, y, z, ax, ay, az);
+    // The glow sprites name interface images: the pipeline may still hold a model's materials.
+    MainPipeline.SetMaterials(ImageMaterials);
     for (smUNIT& unit : OtherUnits)
         if (unit.inUse) unit.DrawWeaponGlow();
     smUNIT* player = PlayerUnit;

@@ -12,6 +12,7 @@
 #include "platform/d3d9_record.h"
 #include "../engine/image_files.h"
 #include "support/temp_dir.h"
+#include "units/unit_bars.h"
 #include "units/unit_services.h"
 #include "world/world_services.h"
 #include "win32.h"
@@ -219,5 +220,47 @@ TEST_F(HudOverlayTest, TheScreenEffectFallsOverTheInterface) {
     }
     ASSERT_GE(found, 0) << "the strip at the interface's place";
     plat::D3D9SetRecording(device.dev, false);
+    lpD3DDevice = nullptr;
+}
+
+// The charge bar of an Archer's or a Pikeman's charging skill (event 75) shows over the player while
+// the frame is inside the charge interval, at whatever level the skill was cast.
+TEST_F(HudOverlayTest, TheChargeBarShowsWhileAChargingSkillOfAnyLevelCharges) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedValue<smMTRL_SET*> images{ImageMaterials, new smMTRL_SET(16)};
+    testing_support::ScopedValue<smMTRL*> imageArray{ImageMaterialArray, ImageMaterials->materials};
+    testing_support::OnExit release{[] { delete ImageMaterials; }};
+    testing_support::ScopedValue<int> frameImage{LifeBarFrameImage};
+    testing_support::ScopedValue<int> fillImage{LifeBarFillImage};
+    ASSERT_TRUE(LoadLifeBarImages());
+    d3d9test::TestDevice device(800, 600);
+    lpD3DDevice = device.dev;
+    player.screenX = 400;
+    player.screenRect[1] = 300;
+    player.chargeStart = 400;
+    player.chargeEnd = 800;
+    const struct {
+        int classCode, event, frame;
+        bool bar;
+    } cases[] = {
+        {3, 75 | 4 << 8, 500, true},  {4, 75, 500, true},           {4, 75 | 10 << 8, 799, true},
+        {3, 74 | 4 << 8, 500, false}, {1, 75 | 4 << 8, 500, false}, {3, 75 | 4 << 8, 800, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classCode << " event word " << std::hex << c.event);
+        player.smCharInfo.classCode = c.classCode;
+        player.motionEvent = c.event;
+        player.frame = c.frame;
+        plat::D3D9SetRecording(device.dev, true);
+        DrawHud();
+        bool filled = false; // the bar's plain fill colour
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            uint32_t diffuse = 0;
+            if (r.vertices.size() >= 20) std::memcpy(&diffuse, r.vertices.data() + 16, 4);
+            filled = filled || diffuse == 0xFFA0A0FFu;
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        EXPECT_EQ(filled, c.bar);
+    }
     lpD3DDevice = nullptr;
 }

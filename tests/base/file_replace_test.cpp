@@ -57,6 +57,37 @@ TEST_F(FileReplaceTest, AWriteCutBeforeTheRenameLeavesTheOldFileAndNoTemporary) 
     EXPECT_EQ(Entries(game.dir().file("Data")), std::vector<std::string>{"rec.dat"});
 }
 
+// The start of a program removes what a write cut by a crash left: the temporaries by their names.
+TEST_F(FileReplaceTest, TheTemporariesAreKnownByTheirNames) {
+    static std::string seen;
+    HookGuard look([](const char* temp) {
+        seen = temp;
+        return true;
+    });
+    ASSERT_TRUE(WriteFileReplacing("rec.dat", "x", 1));
+    const size_t slash = seen.find_last_of("\\/");
+    EXPECT_TRUE(IsReplacingTemporaryName(seen.substr(slash == std::string::npos ? 0 : slash + 1).c_str()))
+        << seen;
+    struct Case {
+        const char* name;
+        bool temporary;
+    } cases[] = {
+        {"Hero.dat.4242.0.tmp", true},
+        {"a.1.22.tmp", true},
+        {"Hero.dat", false},
+        {"Hero.tmp", false},
+        {"Hero.dat.42.tmp", false},
+        {".4242.0.tmp", false},
+        {"Hero.dat.42x.0.tmp", false},
+        {"Hero.dat.4242..tmp", false},
+        {"Hero.dat.4242.0.TMP", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsReplacingTemporaryName(c.name), c.temporary) << c.name;
+    EXPECT_FALSE(IsReplacingTemporaryName(nullptr));
+}
+
 TEST_F(FileReplaceTest, RefusesWhatCannotBeWritten) {
     EXPECT_FALSE(WriteFileReplacing("NoSuchFolder\\rec.dat", "x", 1));
     EXPECT_FALSE(WriteFileReplacing("", "x", 1));

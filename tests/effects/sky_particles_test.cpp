@@ -82,18 +82,24 @@ TEST_F(SkyParticlesTest, MeteorsFallOntoTheUnitByFlag) {
     }
 }
 
+// Within 500 map units an impact's shake, of whatever strength, takes the place of the one
+// running; farther impacts leave it running.
 TEST_F(SkyParticlesTest, AnImpactShakesTheCameraByTheDistanceAndNotPastItsReach) {
     const struct Case {
         int mapUnits;
-        int shake;
-    } cases[] = {{0, 33}, {50, 30}, {499, 0}, {500, 0}, {1000, 0}, {5000, 0}};
+        bool shakes;
+        int amplitude; // of the impact's shake
+    } cases[] = {{0, true, 33},  {50, true, 30},  {485, true, 1},   {486, true, 0},
+                 {500, true, 0}, {501, false, 0}, {1000, false, 0}, {5000, false, 0}};
+    const sCAMERA_SHAKE running{40, 0, 1, 1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mapUnits);
-        CameraShake = {};
+        CameraShake = running;
         ClearFadingLights();
         StartSkyParticleImpact({c.mapUnits * kMap, 0, 0}, 0);
-        EXPECT_EQ(CameraShake.amplitude, c.shake);
-        EXPECT_EQ(CameraShake.active, c.shake ? 1 : 0);
+        EXPECT_EQ(CameraShake.amplitude, c.shakes ? c.amplitude : running.amplitude);
+        EXPECT_EQ(CameraShake.period, c.shakes ? 2 : running.period);
+        EXPECT_EQ(CameraShake.active, 1);
         ASSERT_EQ(Lights().size(), 1u);
         EXPECT_EQ(Lights()[0].g, 200);
     }

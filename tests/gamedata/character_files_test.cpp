@@ -416,7 +416,8 @@ TEST(CharacterSampleDataTest, MonsterNpcSpawnAndDropFilesLoad) {
     ASSERT_EQ(LoadCharacterInfoFile((data + "/gameserver/npc/herbalist.npc").c_str(), &npc, &npcInfo, chat),
               1);
     EXPECT_EQ(npc.kind, 0);
-    EXPECT_GT(npcInfo.goods.count, 0);
+    EXPECT_GT(npcInfo.weapons.count, 0);
+    EXPECT_GT(npcInfo.armour.count, 0);
     EXPECT_GT(npcInfo.chatCount, 0);
 
     static sSPAWN_SET set;

@@ -161,13 +161,13 @@ TEST_F(WordListsTest, CensorsWithReplacements) {
         {"darn darn", 256, "heckheck"},
         {"be rude", 256, "benice"},      // empty fields between tabs are skipped
         {"loop", 256, "loopy"},          // a replacement holding the word ends
-        {"so long", 13, "so0123456789"}, // 12 bytes and the terminator fit
-        {"so long", 12, "so"},           // they do not: the word is deleted
+        {"so long", 12, "so0123456789"}, // 12 bytes: not longer than the limit
+        {"so long", 11, "so"},           // longer: the word is deleted
         {"so long now", 14, "sonow"},    // would not fit: the word is deleted
         {"oh darn it", 0, "oh darn it"}, // limits out of range leave the text
         {"oh darn it", WORD_LIST_MAX_LIMIT + 1, "oh darn it"},
         {"oh darn it", 5, "ohit"},
-        {"darn a b c d e f g", 4, "abc"}, // cut to the buffer
+        {"darn a b c d e f g", 4, "abcd"}, // cut at the limit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " / " << c.limit);
@@ -187,14 +187,15 @@ TEST_F(WordListsTest, CensorsWithStarsOnePerCharacter) {
     LoadFirst("bad\n\xEA\xB0\x80\xEA\xB0\x81\n");
     EXPECT_EQ(Stars("a bad day"), "a *** day");
     EXPECT_EQ(Stars("x\xEA\xB0\x80\xEA\xB0\x81y"), "x**y");
-    EXPECT_EQ(Stars("bad bad", 5), "*** ");
+    EXPECT_EQ(Stars("bad bad", 5), "*** *");
     EXPECT_EQ(Stars("nothing"), "nothing");
 }
 
 TEST_F(WordListsTest, CensoringNeverCutsACharacter) {
     LoadFirst("x\ty\n");
-    // "abx가" is too long for "x" -> "y", and "가" (3 bytes) does not fit after "ab" in 5 bytes.
-    EXPECT_EQ(Censor("ab x \xEA\xB0\x80", 5), "ab");
+    // "abx가" is too long for "x" -> "y", and "가" (3 bytes) does not fit after "ab" in 4 bytes.
+    EXPECT_EQ(Censor("ab x \xEA\xB0\x80", 4), "ab");
+    EXPECT_EQ(Censor("ab x \xEA\xB0\x80", 5), "ab\xEA\xB0\x80");
 }
 
 TEST_F(WordListsTest, RemovesOneByteDelimitersAndKeepsMultiByteCharacters) {

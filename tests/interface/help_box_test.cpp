@@ -407,8 +407,8 @@ TEST_F(HelpBoxTest, TheSecondLevel90QuestsMonsterFillsItsMarkedLines) {
         int written;
         const char* out;
     } cases[] = {
-        {13, 2, "Hunt $$%s$$ now", 1, "Hunt Thiết khủng long  now"},
-        {13, 1, "100% of %s$$", 1, "100% of Địa ấn vương "},
+        {13, 2, "Hunt $$%s$$ now", 1, "Hunt Thiết khủng long  now"},
+        {13, 1, "100% of %s$$", 1, "100% of Địa ấn vương "},
         {13, 2, "no marks %s", 0, ""},
         {0, 2, "Hunt $$%s", 0, ""},
     };

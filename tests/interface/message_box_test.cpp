@@ -78,7 +78,7 @@ TEST_F(MessageBoxTest, FreeTextLeavesTheLaterRowsShownAndBothAdvanceTheCounter) 
     Steps(3);
     EXPECT_EQ(MessageBoxState.counter, 6);
     MessageBoxWindow::ShowUseCount(7);
-    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text, "Bạn đã sử dụng 7 ");
+    EXPECT_STREQ(MessageRows[MESSAGE_FREE_ROW].text, "Bạn đã sử dụng 7 ");
 }
 
 TEST_F(MessageBoxTest, ALongFreeTextIsCutToItsRowWithoutSplittingACharacter) {
@@ -285,7 +285,7 @@ TEST_F(MessageBoxTest, OpeningAmountBoxesKeepsOneOpenAndReturnsOfferedTradeGold)
     EXPECT_EQ(AmountBoxes[1].amount, 9) << "selling starts at the whole stack";
     HeldItem.slotMask = 0x2000;
     MessageBoxWindow::OpenAmountBox(10);
-    EXPECT_STREQ(AmountBoxes[10].line1, "Bán Potions");
+    EXPECT_STREQ(AmountBoxes[10].line1, "Bán Potions");
     HeldItem = {};
 
     // The price box of the own shop names the item picked from the bag, which nothing holds.
@@ -293,7 +293,7 @@ TEST_F(MessageBoxTest, OpeningAmountBoxesKeepsOneOpenAndReturnsOfferedTradeGold)
         uint32_t code;
         int32_t slotMask;
         const char* caption;
-    } cases[] = {{0x04010100, 0x2000, "Bán Potions"}, {0x01010100, 0x1, "Bán món đồ "}};
+    } cases[] = {{0x04010100, 0x2000, "Bán Potions"}, {0x01010100, 0x1, "Bán món đồ "}};
     for (const Case& c : cases) {
         sITEM bag{};
         bag.inUse = 1;
@@ -337,6 +337,24 @@ TEST_F(MessageBoxTest, GoldActionsMoveTheGoldAndTellTheServer) {
     Press(VK_RETURN);
     EXPECT_EQ(TradeWindow::ownGold, 700);
     EXPECT_EQ(info.money, 1000000 - 2000 - 700);
+}
+
+// A warehouse whose gold word is 0 was never given money: what goes in shows and comes back out.
+TEST_F(MessageBoxTest, GoldPutIntoAWarehouseNeverGivenMoneyCanBeTakenOut) {
+    WarehouseWindow::isOpen = 1;
+    WarehouseWindow::block.gold = 0;
+    EXPECT_EQ(GetWarehouseGold(), 0);
+    MessageBoxWindow::OpenAmountBox(6);
+    Type("2500");
+    Press(VK_RETURN);
+    EXPECT_EQ(info.money, 1000000 - 2500);
+    EXPECT_EQ(GetWarehouseGold(), 2500);
+
+    MessageBoxWindow::OpenAmountBox(7);
+    Type("2500");
+    Press(VK_RETURN);
+    EXPECT_EQ(GetWarehouseGold(), 0);
+    EXPECT_EQ(info.money, 1000000);
 }
 
 TEST_F(MessageBoxTest, StarsAreBoughtOnlyForTheGoldThereIs) {

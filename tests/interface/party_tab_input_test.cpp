@@ -113,8 +113,8 @@ TEST_F(PartyTabTest, TheQuestTabScrollsItsListsAndShowsTheTextOfTheEntryChosen) 
     std::string longText;
     for (int i = 0; i < 20; ++i)
         longText += "line " + std::to_string(i) + "\r\n";
-    dir.dir().write("image/party/party_data/q5.txt", longText);
-    for (int i = 0; i < 6; ++i) {
+    dir.dir().write("image/party/party_data/q9.txt", longText);
+    for (int i = 0; i < 11; ++i) {
         const std::string title = "running " + std::to_string(i), file = "q" + std::to_string(i) + ".txt";
         AddRunningQuest(title.c_str(), file.c_str());
     }
@@ -129,18 +129,18 @@ TEST_F(PartyTabTest, TheQuestTabScrollsItsListsAndShowsTheTextOfTheEntryChosen) 
         const char* firstLine; // of the text shown from its scroll, nullptr: none
     } const steps[] = {
         {"up at the top stays", 3, 5, 0, 0, -1, nullptr},
-        {"down shows the next rows", 4, 5, 4, 0, -1, nullptr},
-        {"down past the last entry stays", 4, 5, 4, 0, -1, nullptr},
-        {"the second row is entry 5", 10, 5, 4, 0, 5, "line 0"},
-        {"the text scrolls by eight lines", 16, 5, 4, 0, 5, "line 8"},
-        {"and again", 16, 5, 4, 0, 5, "line 16"},
-        {"not past its last line", 16, 5, 4, 0, 5, "line 16"},
-        {"back up", 15, 5, 4, 0, 5, "line 8"},
-        {"a row without an entry does nothing", 12, 5, 4, 0, 5, "line 8"},
-        {"the finished list keeps its own scroll", 7, 7, 4, 0, -1, "line 8"},
-        {"its entry without a file shows the stand-in", 9, 7, 4, 0, 0, "No text yet."},
-        {"up on the finished list stays at 0", 3, 7, 4, 0, 0, "No text yet."},
-        {"back to the running list", 5, 5, 4, 0, -1, "No text yet."},
+        {"down scrolls by eight entries", 4, 5, 8, 0, -1, nullptr},
+        {"down past the last entry stays", 4, 5, 8, 0, -1, nullptr},
+        {"the second row is entry 9", 10, 5, 8, 0, 9, "line 0"},
+        {"the text scrolls by eight lines", 16, 5, 8, 0, 9, "line 8"},
+        {"and again", 16, 5, 8, 0, 9, "line 16"},
+        {"not past its last line", 16, 5, 8, 0, 9, "line 16"},
+        {"back up", 15, 5, 8, 0, 9, "line 8"},
+        {"a row without an entry does nothing", 12, 5, 8, 0, 9, "line 8"},
+        {"the finished list keeps its own scroll", 7, 7, 8, 0, -1, "line 8"},
+        {"its entry without a file shows the stand-in", 9, 7, 8, 0, 0, "No text yet."},
+        {"up on the finished list stays at 0", 3, 7, 8, 0, 0, "No text yet."},
+        {"back to the running list", 5, 5, 8, 0, -1, "No text yet."},
         {"up scrolls back", 3, 5, 0, 0, -1, "No text yet."},
     };
     for (const auto& s : steps) {
@@ -279,7 +279,7 @@ TEST_F(PartyTabTest, AHeldButtonActsOnceAndThePopupTakesItsPressFirst) {
     party.Press();
     party.Step(4);
     party.Release();
-    EXPECT_EQ(PartyTabPage.questScroll[0], PARTY_QUEST_ROWS) << "one page for one press";
+    EXPECT_EQ(PartyTabPage.questScroll[0], PARTY_QUEST_SCROLL_STEP) << "one step for one press";
 
     PartyWindow::inviteShown = 1;
     PartyWindow::inviteId = 9;

@@ -238,11 +238,11 @@ TEST_F(PremiumItemsTest, TheTooltipLinesCarryTheValueAsText) {
         int kind, value;
         const char* text;
     } cases[] = {
-        {1, 50, "Tỉ lệ rơi đồ tăng thêm 50%"},
-        {5, 300, "Tăng cân nặng thêm 300"},
-        {7, 0, "Tăng 50% drop, 20% kinh nghiệm"},
-        {15, 30, "Giảm 30% delay skill bảng 2"},
-        {20, 0, "Mở rộng thủ kho C"},
+        {1, 50, "Tỉ lệ rơi đồ tăng thêm 50%"},
+        {5, 300, "Tăng cân nặng thêm 300"},
+        {7, 0, "Tăng 50% drop, 20% kinh nghiệm"},
+        {15, 30, "Giảm 30% delay skill bảng 2"},
+        {20, 0, "Mở rộng thủ kho C"},
         {0, 5, ""},
         {22, 5, ""},
     };

@@ -139,7 +139,7 @@ TEST_F(QuestDialogStepTest, TheLevel100QuestMovesOnWithItsFightResult) {
     r = {40, 0, 0, 0, 0, 0, 0, 0};
     RunQuestDialogStep(40);
     ASSERT_EQ(ConfirmBoxes[45].open, 1);
-    EXPECT_STREQ(ConfirmBoxes[45].callerText, "Ảo tượng Fury");
+    EXPECT_STREQ(ConfirmBoxes[45].callerText, "Ảo tượng Fury");
     r.state = 3;
     QuestWindowState.victory = 0;
     RunQuestDialogStep(40);

@@ -80,7 +80,7 @@ TEST_F(QuestListTest, InProgressEntriesFollowCodeStateSubCountAndClass) {
     const std::vector<RunningCase> cases = {
         {1, 0, 0, 0, 1, {{"Rank up quest", "ChangeJob1a.Msg"}}},
         {3, 0, 0, 0, 1, {{"Rank up quest", "ChangeJob3a.Msg"}}},
-        {5, 0, 0, 0, 1, {{"Giúp đỡ thương nhân", "LevelQuest\\Quest30.Msg"}}},
+        {5, 0, 0, 0, 1, {{"Giúp đỡ thương nhân", "LevelQuest\\Quest30.Msg"}}},
         {11, 0, 0, 0, 1, {{"Village of eura", "LevelQuest\\Quest90.Msg"}}},
         // Second rank-up quest: progress level from state and count, files by class group.
         {4, 0, 0, 0, 1, {second1}},
@@ -190,7 +190,7 @@ TEST_F(QuestListTest, FinishedListIsNewestFirstAndSkipsUnknownCodes) {
     for (int code : {1, 14, 262, 39, 64, 5})
         FinishQuest(code);
     EXPECT_EQ(Entries(PartyTabWindow::finished),
-              (std::vector<Entry>{{"Giúp đỡ thương nhân(F)", "LevelQuest\\Quest30a.Msg"},
+              (std::vector<Entry>{{"Giúp đỡ thương nhân(F)", "LevelQuest\\Quest30a.Msg"},
                                   {"Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
                                   {"War of the Ancient(Complete)", "HaQuest\\110LVQuest_1.msg"},
                                   {"Rank up quest(Completed)", "ChangeJob1b.Msg"}}));

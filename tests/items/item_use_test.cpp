@@ -265,13 +265,13 @@ TEST_F(ItemUseTest, GiftBoxesAreCountedAndLimited) {
         int countAfter;
     } cases[] = {
         {0x08016900, 60, 0, "", 1},
-        {0x08016900, 60, 500, "Số lượng sử dụng tối đa là 500", 500},
+        {0x08016900, 60, 500, "Số lượng sử dụng tối đa là 500", 500},
         {0x08016800, 60, 999, "", 1000},
-        {0x08016800, 60, 1000, "Số lượng sử dụng tối đa là 1000", 1000},
-        {0x08016A00, 120, 0, "Không sử dụng được khi cấp độ trên 119", 0},
-        {0x08015200, 120, 0, "Không sử dụng được khi cấp độ trên 119", 0},
+        {0x08016800, 60, 1000, "Số lượng sử dụng tối đa là 1000", 1000},
+        {0x08016A00, 120, 0, "Không sử dụng được khi cấp độ trên 119", 0},
+        {0x08015200, 120, 0, "Không sử dụng được khi cấp độ trên 119", 0},
         {0x08016600, 139, 0, "", 0},
-        {0x08016600, 140, 0, "Không sử dụng được khi cấp độ trên 124", 0},
+        {0x08016600, 140, 0, "Không sử dụng được khi cấp độ trên 124", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " " << c.countBefore);

@@ -155,7 +155,7 @@ TEST_F(ProcessWindowsBTest, ManufacturePredictionsFollowTheBookAndThePriceList) 
          {0x03110300, 0x03110400, 0x03110500},
          0x02011200,
          20000,
-         "Món đồ ngẫu nhiên"},
+         "Món đồ ngẫu nhiên"},
         {"bonus recipe, three equal ores of n = 3",
          1,
          0x0A020F00,

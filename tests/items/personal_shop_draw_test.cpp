@@ -286,7 +286,7 @@ TEST_F(PersonalShopPictureTest, AHoveredButtonsExplanationStandsOverTheMoneyBox)
     ASSERT_TRUE(dataDir.entered());
     OwnShopPictures pictures;
     WindowSlideOffsets[8].offset = 384;
-    for (int button : {1, 2}) {
+    for (int button : {1, 2, 3}) { // stop, start and the help button
         SCOPED_TRACE(button);
         const sSHOP_RECT& r = ShopButtonRects[button - 1];
         FrameMouseX = (r.x1 + r.x2) / 2;
@@ -305,6 +305,33 @@ TEST_F(PersonalShopPictureTest, AHoveredButtonsExplanationStandsOverTheMoneyBox)
         ASSERT_GE(explanation, 0);
         EXPECT_GT(explanation, money) << "drawn over the money box, not under it";
     }
+}
+
+// "indishop_exp" stands on the own window as a button of its own, pressed while hovered.
+TEST_F(PersonalShopPictureTest, TheHelpButtonIsShownAndPressedWhileHovered) {
+    testing_support::ScopedCurrentDir dataDir{GAME_DATA_DIR};
+    ASSERT_TRUE(dataDir.entered());
+    OwnShopPictures pictures;
+    WindowSlideOffsets[8].offset = 384;
+    const sSHOP_RECT& r = ShopButtonRects[2];
+    auto buttonTexture = [&](int mouseX, int mouseY) -> const void* {
+        FrameMouseX = mouseX;
+        FrameMouseY = mouseY;
+        PersonalShopMain();
+        const void* texture = nullptr;
+        for (const Quad& q : Drawn())
+            if (q.texture && std::fabs(q.left - r.x1) <= 1 && std::fabs(q.top - r.y1) <= 1 &&
+                std::fabs(q.right - r.x2) <= 1 && std::fabs(q.bottom - r.y2) <= 1)
+                texture = q.texture;
+        return texture;
+    };
+    const void* plain = buttonTexture(10, 500);
+    EXPECT_EQ(PersonalShopHoverButton, 0);
+    const void* pressed = buttonTexture((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    EXPECT_EQ(PersonalShopHoverButton, 3);
+    EXPECT_NE(plain, nullptr);
+    EXPECT_NE(pressed, nullptr);
+    EXPECT_NE(plain, pressed);
 }
 
 } // namespace

@@ -199,6 +199,10 @@ TEST_F(WarehouseWindowTest, StoredGoldMovesIn64BitsAndNeverPastWhatAWordHolds) {
         {"out", WAREHOUSE_MONEY_OFFSET + 700, -700, 1, 0},
         {"past the word", INT32_MAX - 10, 11, 0, INT32_MAX - 10 - WAREHOUSE_MONEY_OFFSET},
         {"more than stored", WAREHOUSE_MONEY_OFFSET, -2024, 0, 0},
+        {"more than stored, less than the offset", WAREHOUSE_MONEY_OFFSET + 100, -500, 0, 100},
+        // A word of 0 is a warehouse never given money: the first deposit shows and can come out.
+        {"into a warehouse never given money", 0, 500, 1, 500},
+        {"out of a warehouse never given money", 0, -1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

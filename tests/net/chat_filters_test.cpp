@@ -42,7 +42,7 @@ TEST_F(ChatFiltersTest, TheEleventhQuickLineMutesForSevenSecondsAndTheMuteRepeat
     }
     GameClock += 1000;
     EXPECT_EQ(ProcessChatInput("/hi 11"), 0);
-    EXPECT_EQ(std::string(own_->speechText), "Ana : Tôi nói nhiều đến mức cứng cả lưỡi lại rồi! WOW q^_^p");
+    EXPECT_EQ(std::string(own_->speechText), "Ana : Tôi nói nhiều đến mức cứng cả lưỡi lại rồi! WOW q^_^p");
     EXPECT_EQ(own_->speechEndTime, GameClock + CHAT_MUTE_TIME);
     const DWORD muteEnd = GameClock + CHAT_MUTE_TIME;
     for (DWORD at : {GameClock + 1, muteEnd - 1}) {
@@ -91,9 +91,9 @@ TEST_F(ChatFiltersTest, ALineWithAForbiddenWordBecomesTheFriendlySentence) {
         const int before = ChatLogRing.writeCount;
         EXPECT_EQ(FilterChatWords(line, sizeof line), c.replaced ? 1 : 0) << c.line;
         if (c.replaced) {
-            EXPECT_EQ(std::string(line), "Ana: Tôi yêu các bạn và Marvik");
+            EXPECT_EQ(std::string(line), "Ana: Tôi yêu các bạn và Marvik");
             EXPECT_EQ(LogLine(0),
-                      "> Câu của bạn có sử dụng từ không cho phép.Vì vậy chúng tôi thay thế từ khác");
+                      "> Câu của bạn có sử dụng từ không cho phép.Vì vậy chúng tôi thay thế từ khác");
             EXPECT_EQ(LogType(0), CHAT_LINE_SYSTEM);
         } else {
             EXPECT_EQ(std::string(line), c.line);
@@ -118,9 +118,9 @@ TEST_F(ChatFiltersTest, EveryListedWordIsFound) {
 TEST_F(ChatFiltersTest, AWhisperWithAForbiddenWordIsSpokenAloudAsTheSentence) {
     const std::string whisper = std::string("/:Bob ") + ForbiddenChatWordsB[0];
     EXPECT_EQ(ProcessChatInput(whisper.c_str()), 1);
-    EXPECT_EQ(LogLine(0), "Ana: Tôi yêu các bạn và Marvik");
+    EXPECT_EQ(LogLine(0), "Ana: Tôi yêu các bạn và Marvik");
     EXPECT_EQ(LogType(0), CHAT_LINE_OWN);
-    EXPECT_EQ(std::string(own_->speechText), "Ana: Tôi yêu các bạn và Marvik");
+    EXPECT_EQ(std::string(own_->speechText), "Ana: Tôi yêu các bạn và Marvik");
     EXPECT_EQ(ChatInputHistory.count, 0) << "the replaced line lost its whisper prefix";
 }
 

@@ -130,7 +130,7 @@ TEST_F(ClanEventMessagesTest, CarryWindowsRefuseOverTheWeightLimit) {
     own_->smCharInfo.weightLimit = 100;
     own_->smCharInfo.weight = 101;
     RecvClan(ClanWords(0x50326000, {}));
-    EXPECT_TRUE(FreeRowShows("Không thể mang thêm được nữa "));
+    EXPECT_TRUE(FreeRowShows("Không thể mang thêm được nữa "));
     RecvClan(ClanWords(0x4847004D, {0, 1}));
     EXPECT_EQ(AgingWindow::modeFlag, 0) << "the refused window keeps its mode";
     own_->smCharInfo.weight = 100;
@@ -353,7 +353,7 @@ TEST_F(ClanEventMessagesTest, ArenaRoundsAndTheScoreBoard) {
     EXPECT_EQ(EventArenaState.announceKind, 3);
     // Kind 4 announces the prize.
     RecvClan(ClanWords(0x503220B0, {0, 4, 2, 5000}));
-    EXPECT_TRUE(FreeRowShows("Chúc mừng! Bạn đã nhận được giải thưởng( 5000 Vàng)"));
+    EXPECT_TRUE(FreeRowShows("Chúc mừng! Bạn đã nhận được giải thưởng( 5000 Vàng)"));
     EXPECT_EQ(EventArenaState.arenaFlag, 0);
     // A hostile animation number starts nothing.
     EXPECT_EQ(RecvClan(ClanWords(0x503220B0, {0x7FFFFFFF, 100})), 1);

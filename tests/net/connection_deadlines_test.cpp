@@ -162,7 +162,7 @@ std::vector<std::string> LinesWith(const std::string& log, const std::string& te
     return out;
 }
 
-TEST_F(ConnectionDeadlineTest, ARepeatedFailureIsLoggedOnceThenOnceAMinuteWithItsCount) {
+TEST_F(ConnectionDeadlineTest, ARepeatedFailureIsLoggedOnceThenOnceAMinuteWithItsCountWhateverComesBetween) {
     ScopedManualClock clock;
     closesocket(listener);
     listener = INVALID_SOCKET;
@@ -188,8 +188,8 @@ TEST_F(ConnectionDeadlineTest, ARepeatedFailureIsLoggedOnceThenOnceAMinuteWithIt
     ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
     ASSERT_EQ(lines().size(), 2u);
     EXPECT_EQ(lines()[1], refused + "; failures since the last line: 71");
-    // Still retried: once the server is back the connect is made, and the failures no line said
-    // are said with it.
+    // Still retried: the server is back and the connect is made within the minute of that line:
+    // the failure no line said waits for the next line.
     ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
     int again = 0;
     listener = net_test::OpenLoopbackListener(port, &again);
@@ -197,15 +197,34 @@ TEST_F(ConnectionDeadlineTest, ARepeatedFailureIsLoggedOnceThenOnceAMinuteWithIt
     smCONNECTION* c = ConnectServer("127.0.0.1", port);
     ASSERT_NE(c, nullptr);
     AcceptPeer();
-    ASSERT_EQ(lines().size(), 3u);
-    EXPECT_EQ(lines()[2], destination + " made; failures since the last line: 1 (connection refused (error " +
-                              std::to_string(WSAECONNREFUSED) + "))");
-    // A new outage is said at once.
+    EXPECT_EQ(lines().size(), 2u);
+    // A link that keeps failing and connecting again is one line a minute too: the new outage is
+    // counted, and a minute after the last line the next failure says all of them.
     closesocket(listener);
     listener = INVALID_SOCKET;
     ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
+    EXPECT_EQ(lines().size(), 2u);
+    plat::ClockAdvance(60000);
+    ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(lines()[2], refused + "; failures since the last line: 3");
+    // Made again after a quiet minute: what is left is said with it.
+    ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
+    listener = net_test::OpenLoopbackListener(port, &again);
+    ASSERT_NE(listener, INVALID_SOCKET);
+    plat::ClockAdvance(60000);
+    ASSERT_NE(ConnectServer("127.0.0.1", port), nullptr);
+    AcceptPeer();
     ASSERT_EQ(lines().size(), 4u);
-    EXPECT_EQ(lines()[3], refused);
+    EXPECT_EQ(lines()[3], destination + " made; failures since the last line: 1 (connection refused (error " +
+                              std::to_string(WSAECONNREFUSED) + "))");
+    // A new outage a minute after that, with nothing unsaid, is said as the first was.
+    closesocket(listener);
+    listener = INVALID_SOCKET;
+    plat::ClockAdvance(60000);
+    ASSERT_EQ(ConnectServer("127.0.0.1", port), nullptr);
+    ASSERT_EQ(lines().size(), 5u);
+    EXPECT_EQ(lines()[4], refused);
 }
 
 // The partial message: its header promises more than comes.

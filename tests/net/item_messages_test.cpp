@@ -444,6 +444,26 @@ TEST_F(ItemMessagesTest, APurchaseRoundTripPaysWithTax) {
     EXPECT_EQ(Carried(kRune), 1);
 }
 
+// The server's refusal of a purchase (the request echoed with a price no gold covers) ends the
+// purchase as the echo of a price the gold does not cover: nothing spent, nothing added.
+TEST_F(ItemMessagesTest, ARefusedPurchaseSpendsAndAddsNothing) {
+    CastleTax::percent = 10;
+    InventoryWindow::isOpen = 0;
+    sITEM rune = {};
+    const sITEMINFO info = MakeInfo(kRune, 0xA002, 500);
+    ASSERT_EQ(MakeItemSlot(&info, &rune), 1);
+    ASSERT_EQ(BuyShopItem(&rune, 1), 1);
+    const std::vector<PeerMessage> asked = TakenOn(lpConnData, MSG_SHOP_BUY);
+    ASSERT_EQ(asked.size(), 1u);
+    sSHOP_BUY request;
+    ASSERT_TRUE(ReadMessage(asked[0].bytes.data(), static_cast<int>(asked[0].bytes.size()), &request));
+    Bytes refusal = BytesOf(MakeShopBuyRefusal(request));
+    RecvItemMessage(lpConnData, refusal.data(), static_cast<int>(refusal.size()));
+    EXPECT_EQ(ShopPurchasePending, 0);
+    EXPECT_EQ(PlayerInfo->money, 10000);
+    EXPECT_EQ(Carried(kRune), 0);
+}
+
 TEST_F(ItemMessagesTest, ASaleLeavesTheInventoryWhenItGoesOutAndIsPaidByTheAnswer) {
     sITEM& axe = InventoryWindow::page1[0];
     const sITEMINFO info = MakeInfo(kAxe, 0xB001, 2000);

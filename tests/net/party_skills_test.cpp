@@ -15,6 +15,7 @@
 #include "messages/party_messages.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
+#include "messages/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "gamedata/model_info.h"
 #include "skills/running_skills.h"
@@ -298,15 +299,18 @@ TEST_F(PartySkillsTest, RelayedSkillsForTheClassNumberReachThePlayer) {
         int valueB;
         std::vector<std::string> effects;
     };
+    // The skill number in the low byte, the level 1..10 in bits 8..11.
     const Case cases[] = {
-        {3, 0x24C, 0, {}}, // Force of Nature is a scripted effect: nothing is noted
-        {5, 0x23B, 0, {"TriumphOfValhalla@own"}},
-        {5, 0x24A, 0, {"HellOfValhalla@own"}},
-        {7, 0x25D, 0, {"ThirdAnima@own"}},
-        {8, 0x22B, 0, {"HolyReflection@own"}},
-        {8, 0x23D, 0, {"VirtualLife@own"}},
-        {8, 0xA3D, 0, {}}, // a level index past the value table's ten rows
-        {9, 0x23D, 0, {}}, // not a class of the second pass
+        {3, 0x34C, 0, {}}, // Force of Nature is a scripted effect: nothing is noted
+        {5, 0x33B, 0, {"TriumphOfValhalla@own"}},
+        {5, 0x34A, 0, {"HellOfValhalla@own"}},
+        {7, 0x35D, 0, {"ThirdAnima@own"}},
+        {8, 0x32B, 0, {"HolyReflection@own"}},
+        {8, 0x33D, 0, {"VirtualLife@own"}},
+        {8, 0xA3D, 0, {"VirtualLife@own"}}, // the last level
+        {8, 0xB3D, 0, {}},                  // past the ten levels
+        {8, 0x03D, 0, {}},                  // no level
+        {9, 0x33D, 0, {}},                  // not a class of the second pass
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "selector " << c.selector << " word " << std::hex << c.word);
@@ -328,19 +332,20 @@ TEST_F(PartySkillsTest, PartyBuffsTakeTheirColumnsByLevelAndKeepTheValuesAsRecei
     ASSERT_NE(valor, nullptr);
     EXPECT_EQ(valor->nDurationSec, 100) << "Holy Valor's own column: 60 + 20 a level";
     EXPECT_EQ(valor->nLevel, 3);
-    Dispatch(RelayedSkill(5, 0x23B, -7, 0x7FFFFFFF)); // Triumph of Valhalla at level 3
+    Dispatch(RelayedSkill(5, 0x33B, -7, 0x7FFFFFFF)); // Triumph of Valhalla at level 3
     const SkillRecord* triumph = running(0x06040002);
     ASSERT_NE(triumph, nullptr);
     EXPECT_EQ(triumph->nDurationSec, 160);
     EXPECT_EQ(triumph->nParam2, 0x7FFFFFFF);
-    Dispatch(RelayedSkill(5, 0x94A, -7, 0x7FFFFFFF)); // Hell of Vahalla at level 10
+    Dispatch(RelayedSkill(5, 0xA4A, -7, 0x7FFFFFFF)); // Hell of Vahalla at level 10
     const SkillRecord* hell = running(0x06080001);
     ASSERT_NE(hell, nullptr);
     EXPECT_EQ(hell->nDurationSec, 300);
+    EXPECT_EQ(hell->nLevel, 10);
     EXPECT_EQ(hell->nInUse, 2) << "received";
     EXPECT_EQ(hell->nParam, -7);
     EXPECT_EQ(hell->nParam2, 0x7FFFFFFF);
-    Dispatch(RelayedSkill(3, 0xF4C)); // a level index past the column
+    Dispatch(RelayedSkill(3, 0xF4C)); // no level of the column
     EXPECT_EQ(running(0x04080004), nullptr);
 }
 
@@ -444,7 +449,8 @@ TEST_F(PartySkillsTest, TheEnchantKindFollowsValueB) {
         Dispatch(RelayedSkill(7, 0x32B, 0, c.valueB));
         EXPECT_EQ(PlayerSkillState.enchantLevel, 3);
         EXPECT_EQ(PlayerSkillState.enchantKind, c.kind) << c.valueB;
-        EXPECT_EQ(PlayerSkillState.enchantEnd, c.kind ? GameClock + 180u * 1000u : 0u) << c.valueB;
+        // The standard duration column at level 3: 120 s and 20 more a level.
+        EXPECT_EQ(PlayerSkillState.enchantEnd, c.kind ? GameClock + 160u * 1000u : 0u) << c.valueB;
     }
 }
 
@@ -461,7 +467,17 @@ TEST_F(PartySkillsLinksTest, ResurrectionOnlyRaisesAPlayerWhoLiesDead) {
     }
     ASSERT_TRUE(Flushed());
     ASSERT_EQ(PeerCount(MSG_SKILL_CAST), 1) << "only the dead player is raised";
-    EXPECT_EQ(LastTaken(MSG_SKILL_CAST).Word(12), 59 | 4 << 8) << "skill 59, the level index in the code";
+    EXPECT_EQ(LastTaken(MSG_SKILL_CAST).Word(12), 59 | 4 << 8) << "skill 59 at the level it was cast";
+    // The server reads the level from the word and, without one, from the check word: the first
+    // and the last level go back as they came.
+    for (int level : {1, 10}) {
+        const int before = PeerCount(MSG_SKILL_CAST);
+        self_->motion = &dead;
+        Dispatch(RelayedSkill(8, 59 | static_cast<uint32_t>(level) << 8));
+        ASSERT_TRUE(Flushed());
+        ASSERT_EQ(PeerCount(MSG_SKILL_CAST), before + 1) << level;
+        EXPECT_EQ(SkillCastLevelOf(static_cast<uint32_t>(LastTaken(MSG_SKILL_CAST).Word(12))), level);
+    }
     self_->motion = nullptr;
 }
 
@@ -521,8 +537,10 @@ TEST_F(PartySkillsTest, SkillsOfTheLastPassActWhateverTheLevel) {
     const Case cases[] = {
         {static_cast<int>(OWN), 241 | 2 << 8, 0, {"VirtualLife@own"}, 0},
         {static_cast<int>(OTHER), 241 | 9 << 8, 0, {"VirtualLife@other"}, 0},
+        {static_cast<int>(OTHER), 241 | 10 << 8, 0, {"VirtualLife@other"}, 0},
         {static_cast<int>(OWN), 241, 0, {"VirtualLife@own"}, 0}, // no level: still once
         {0, 168 | 3 << 8, 0x080A0100, {}, 2100},
+        {0, 168 | 10 << 8, 0x080A0100, {}, 2100},
         {static_cast<int>(OTHER), 26 | 1 << 8, 0, {}, 0}, // healing only without a level
     };
     for (const Case& c : cases) {
@@ -533,6 +551,28 @@ TEST_F(PartySkillsTest, SkillsOfTheLastPassActWhateverTheLevel) {
         Dispatch(RelayedSkill(c.selector, c.word, c.valueA));
         EXPECT_EQ(Effects(), c.effects);
         EXPECT_EQ(PlayerSkillState.bonusTimer[0], c.bonusTimer);
+    }
+}
+
+// What the caster's client sends is what a party member's client reads once the server has put
+// the caster's class at +8 in place of the check word: the member gets the level that was cast.
+TEST_F(PartySkillsLinksTest, ARelayedSkillCarriesTheLevelItWasCastAt) {
+    constexpr int KNIGHT = 6;
+    for (int level : {1, 4, 10}) {
+        SCOPED_TRACE(level);
+        ClearRunning();
+        const int before = PeerCount(MSG_SKILL_CAST);
+        EXPECT_EQ(SendSkillCast(93, level, static_cast<int>(OWN), 0), 1);
+        ASSERT_TRUE(Flushed());
+        ASSERT_EQ(PeerCount(MSG_SKILL_CAST), before + 1);
+        Bytes relay = LastTaken(MSG_SKILL_CAST).bytes;
+        Put(relay, 8, KNIGHT);
+        Dispatch(relay);
+        const int slot = SkillWindow::FindRunningSkill(0x05100004);
+        ASSERT_NE(slot, 0);
+        EXPECT_EQ(RunningSkillList[slot - 1].nLevel, level);
+        // The standard duration column: 120 s at level 1 and 20 more a level.
+        EXPECT_EQ(RunningSkillList[slot - 1].nDurationSec, 120 + 20 * (level - 1));
     }
 }
 

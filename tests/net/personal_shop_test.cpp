@@ -155,16 +155,18 @@ class PersonalShopTest : public LinksTest {
     }
 };
 
-TEST_F(PersonalShopTest, TheOwnerCorrectsACountBeyondTheStackOrTheOffer) {
+// A potion count beyond the bag's stack is answered with the stack's count, which the
+// registration then offers.
+TEST_F(PersonalShopTest, TheOwnerCorrectsACountBeyondTheStack) {
     struct Case {
         const char* what;
         int registered, carriedNow, asked, corrected;
     } cases[] = {
         {"more than the stack", 3, 3, 5, 3},
-        {"more than offered, though the stack holds them", 3, 5, 4, 3},
-        {"more than the stack that shrank below the offer", 5, 2, 4, 2},
-        {"more than the stack, which grew past the offer", 3, 5, 6, 3},
-        {"none, from a stack that grew past the offer", 3, 5, 0, 3},
+        {"more than the stack that shrank below the registration", 5, 2, 4, 2},
+        {"more than the stack, which grew past the registration", 3, 5, 6, 5},
+        {"none, from a stack that grew past the registration", 3, 5, 0, 5},
+        {"less than none", 3, 3, -2, 3},
     };
     int serial = 610;
     for (const Case& c : cases) {
@@ -204,6 +206,7 @@ TEST_F(PersonalShopTest, ASaleFromAStackThatChangedSinceRegisteringKeepsTheRegis
     } cases[] = {
         {"the stack grew: all that was offered is sold", 3, 5, 3, 2, 0},
         {"the stack grew: part of the offer is sold", 3, 5, 2, 3, 1},
+        {"more than was registered, as the stack holds them", 3, 5, 4, 1, 0},
         {"the stack shrank below what stays offered", 5, 4, 3, 1, 1},
     };
     int serial = 640;
@@ -335,6 +338,13 @@ TEST_F(PersonalShopTest, TheTradersShopIsViewedAndHisRuneBought) {
     MessageBoxWindow::OnConfirmYes(18);
     ASSERT_TRUE(PumpUntil([] { return InventoryWindow::CountItems(PeerTrader::kItemCode, 0) == 1; }));
     EXPECT_EQ(PlayerInfo->money, 1000 - PeerTrader::kShopPrice);
+    // The bought rune's block is the record's, its word at +204 with it.
+    const int slot = InventoryWindow::FindItemSlot(PeerTrader::kItemCode, 0);
+    ASSERT_GE(slot, 1);
+    const sITEM& bought = slot > INVENTORY_PAGE_SLOTS
+                              ? InventoryWindow::page2[slot - 1 - INVENTORY_PAGE_SLOTS]
+                              : InventoryWindow::page1[slot - 1];
+    EXPECT_EQ(bought.info.reserved204, PeerTrader::kItemWord204);
     EXPECT_EQ(PersonalShopViewWindow::items[0].inUse, 0) << "gone from the view";
     EXPECT_EQ(PersonalShopViewWindow::data.records[0].info.code, 0u);
 

@@ -150,7 +150,7 @@ PeerMessage AreaAttack(std::initializer_list<int32_t> ids, int32_t power, int32_
     const int n = static_cast<int>(ids.size());
     Bytes m = Message(MSG_AREA_ATTACK, AREA_ATTACK_HEADER + 4 * n + AREA_ATTACK_TAIL);
     Put(m, 32, power);
-    Put(m, AREA_ATTACK_COUNT_OFFSET, count == INT32_MIN ? n : count);
+    Put(m, static_cast<int>(offsetof(sAREA_ATTACK, count)), count == INT32_MIN ? n : count);
     int at = AREA_ATTACK_HEADER;
     for (int32_t id : ids) {
         Put(m, at, id);
@@ -404,9 +404,9 @@ TEST(ScriptedPeerChatTest, ThePeerSkillCommandRelaysAClassSkillOntoThePlayer) {
         const char* line;
         int32_t selector, word; // 0: no answer
     } cases[] = {
-        {"/peer_skill 8 43 3", 8, 43 | 2 << 8},
-        {"/peer_skill 8 43", 8, 43},
-        {"/peer_skill 3 76 10", 3, 76 | 9 << 8},
+        {"/peer_skill 8 43 3", 8, 43 | 3 << 8},
+        {"/peer_skill 8 43", 8, 43 | 1 << 8},
+        {"/peer_skill 3 76 10", 3, 76 | 10 << 8},
         {"/peer_skill 9 43 3", 0, 0},  // not a class the client takes by number
         {"/peer_skill 8 300 3", 0, 0}, // no such skill number
         {"/peer_skill 8 43 11", 0, 0}, // past the ten levels

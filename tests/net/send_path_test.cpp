@@ -310,10 +310,10 @@ class PendingRingTest : public ::testing::Test {
     static void EmptySlots() {
         for (int i = 0; i < SLOTS; ++i) {
             smCONNECTION* c = Slot(i);
+            c->refusedLog = {}; // what an earlier test left unsaid is not said now
             DropPendingSends(c);
             AtomicSet(c->pendingRefused, 0);
             AtomicSet(c->send.idle, 0);
-            c->refusedLog = {};
             c->slotIndex = FIRST_SLOT + i; // a table another suite made anew may not say it yet
         }
         InitPendingRing();
@@ -436,26 +436,46 @@ TEST_F(PendingRingTest, RefusalsAreLoggedAtOnceThenOnceAMinuteWithTheirCount) {
         ASSERT_EQ(ResendPendingSend(a), 1);
     };
     struct Step {
-        ULONGLONG advance; // before the put
-        bool makeRoom;     // one of a's messages leaves first
-        int put;           // what the put gives
-        size_t lines;      // lines about the connection so far
-        const char* last;  // the last of them
+        ULONGLONG advance;     // before the put
+        bool makeRoom;         // one of a's messages leaves first
+        int put;               // what the put gives
+        size_t lines;          // lines about the connection so far
+        const char* last;      // the last of them
+        int times = 1;         // the step is done this often
+        bool thenRead = false; // and after each, one of a's messages leaves and the next is queued
     } steps[] = {
         {0, false, 0, 1, "; a 16-byte message is not sent"},
         {14, false, 0, 1, nullptr}, // a step later: counted only
         {59985, false, 0, 1, nullptr},
         {1, false, 0, 2, "; messages not sent since the last line: 3"},
         {30000, false, 0, 2, nullptr},
-        {0, true, 1, 3, "connection 20 queues again; messages not sent since the last line: 1"},
-        {0, false, 0, 4, "; a 16-byte message is not sent"}, // a new stall is said at once
-        {0, true, 1, 4, nullptr},                            // nothing unsaid
+        // The peer reads a message, the next is queued: its refusals are not said yet.
+        {0, true, 1, 2, nullptr},
+        // A peer that reads one message a step between its stalls, for 20 seconds: no line.
+        {14, false, 0, 2, nullptr, 1430, true},
+        // A minute after the last line, the next refusal says every one since.
+        {30000 - 1430 * 14, false, 0, 3, "; messages not sent since the last line: 1432"},
+        {1000, false, 0, 3, nullptr},
+        // An end after the interval says what is left.
+        {60000, true, 1, 4, "connection 20 queues again; messages not sent since the last line: 1"},
+        {0, true, 1, 4, nullptr}, // nothing unsaid
+        // A new stall a minute on, with nothing unsaid, is said as the first was.
+        {60000, false, 0, 5, "; a 16-byte message is not sent"},
+        {10, false, 0, 5, nullptr},
     };
+    int refused = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "after " << lines().size() << " lines");
-        plat::ClockAdvance(s.advance);
-        if (s.makeRoom) freeOne();
-        EXPECT_EQ(PutPendingSend(a, m.data(), 16), s.put);
+        for (int i = 0; i < s.times; ++i) {
+            plat::ClockAdvance(s.advance);
+            if (s.makeRoom) freeOne();
+            ASSERT_EQ(PutPendingSend(a, m.data(), 16), s.put);
+            refused += s.put == 0;
+            if (s.thenRead) {
+                freeOne();
+                ASSERT_EQ(PutPendingSend(a, m.data(), 16), 1);
+            }
+        }
         const auto got = lines();
         ASSERT_EQ(got.size(), s.lines);
         if (s.last) {
@@ -466,7 +486,13 @@ TEST_F(PendingRingTest, RefusalsAreLoggedAtOnceThenOnceAMinuteWithTheirCount) {
             }
         }
     }
-    EXPECT_EQ(AtomicGet(a->pendingRefused), 6);
+    EXPECT_EQ(AtomicGet(a->pendingRefused), refused);
+    // The connection closes: the refusal no line said is said with it.
+    DropPendingSends(a);
+    const auto got = lines();
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got.back().find("connection 20 closed; messages not sent since the last line: 1"), 0u)
+        << got.back();
 }
 
 TEST(LinkSendTest, AnUnsetLinkSendsNothingAndGivesZero) {

@@ -314,11 +314,14 @@ TEST_F(SkillRequestsTest, TheActiveClanCodeIsKeptOnTheCastleFieldUnlessForced) {
     EXPECT_EQ(ActiveClanCode, 4);
     EXPECT_EQ(SetActiveClanCode(5, 1), 1);
     EXPECT_EQ(ActiveClanCode, 5);
-    EXPECT_EQ(ally.sameClan, 1) << "the flags follow the clan now active";
+    EXPECT_EQ(ally.sameClan, 0) << "the flags are those of the code active before, 4";
     field.FieldNumber = 7;
     EXPECT_EQ(SetActiveClanCode(9, 0), 1);
     EXPECT_EQ(ActiveClanCode, 9);
-    EXPECT_EQ(ally.sameClan, 0);
+    EXPECT_EQ(ally.sameClan, 1) << "the flags are those of 5";
+    ally.sameClan = 0;
+    EXPECT_EQ(SetActiveClanCode(9, 0), 1);
+    EXPECT_EQ(ally.sameClan, 0) << "the same code again changes nothing";
 }
 
 TEST_F(SkillRequestsTest, CompanionsStrikeWithTheWeaponHandsRange) {

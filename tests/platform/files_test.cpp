@@ -1,3 +1,4 @@
+#include "support/guards.h"
 #include "support/temp_dir.h"
 #include "win32.h"
 
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,51 @@ TEST(FileHandleTest, ReadsSeeksAndAppends) {
     CloseHandle(h);
     EXPECT_FALSE(ReadFile(h, buf, 1, &n, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// The process tests' full disk: while the switch file names a folder, what is written under it
+// takes no bytes; elsewhere, and once the switch is gone, writes go through.
+TEST(FileHandleTest, TheFullDiskSwitchFailsWritesUnderItsFolderOnly) {
+    ScopedGameDir game;
+    testing_support::TempDir control;
+    game.dir().write("Data/keep", "");
+    const std::string full = std::filesystem::canonical(game.dir().file("Data")).string();
+    testing_support::ScopedEnv env("GAME_FULL_DISK_SWITCH", control.file("switch").c_str());
+    struct Case {
+        const char* what;
+        bool switched;
+        std::string switchText;
+        const char* path;
+        bool written;
+    } cases[] = {
+        {"no switch", false, "", "Data\\a.dat", true},
+        {"under the folder", true, full + "\n", "Data\\a.dat", false},
+        {"deeper under it", true, full, "Data\\sub\\b.dat", false},
+        {"beside it", true, full, "Other\\a.dat", true},
+        {"a longer name beside it", true, full, "Data2\\a.dat", true},
+        {"the folder with a slash", true, full + "/", "Data\\a.dat", false},
+        {"an empty switch", true, "", "Data\\a.dat", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.switched)
+            control.write("switch", c.switchText);
+        else
+            std::filesystem::remove(control.file("switch"));
+        CreateDirectoryA("Data\\sub", nullptr);
+        CreateDirectoryA("Other", nullptr);
+        CreateDirectoryA("Data2", nullptr);
+        HANDLE h =
+            CreateFileA(c.path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        EXPECT_EQ(WriteFile(h, "abc", 3, &n, nullptr) != 0, c.written);
+        EXPECT_EQ(n, c.written ? 3u : 0u);
+        if (!c.written) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        }
+        CloseHandle(h);
+    }
 }
 
 TEST(FileOpsTest, CopiesMovesDeletesAndMakesFolders) {

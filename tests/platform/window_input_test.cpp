@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
 #include "imm.h"
-#include "platform/window/sdl_events.h"
+#include "platform/display/sdl_events.h"
 
 #include <SDL2/SDL_events.h>
 #include <cstring>
@@ -221,13 +221,38 @@ TEST_F(WindowInputTest, CtrlAltIsNotASystemKey) {
 }
 
 TEST_F(WindowInputTest, TextBecomesOneCharacterPerUtf8Byte) {
-    Text("a\xC3\xA9");
+    Text("a\xC3\x9F"); // a sharp s: no tone to move
     auto msgs = Drain();
     ASSERT_EQ(msgs.size(), 3u);
     EXPECT_EQ(msgs[0].message, static_cast<UINT>(WM_CHAR));
     EXPECT_EQ(msgs[0].wParam, static_cast<WPARAM>('a'));
     EXPECT_EQ(msgs[1].wParam, 0xC3u); // lead byte first
-    EXPECT_EQ(msgs[2].wParam, 0xA9u);
+    EXPECT_EQ(msgs[2].wParam, 0x9Fu);
+}
+
+TEST_F(WindowInputTest, TypedTonesArriveAsTheCodePageWritesThem) {
+    struct Case {
+        const char* typed;
+        const char* typedChars; // what the game receives
+    } cases[] = {
+        {"B\xC3\xA1n", "Ba\xCC\x81n"},              // a acute
+        {"Th\xE1\xBB\x9Di", "Th\xC6\xA1\xCC\x80i"}, // o horn grave: the horn stays
+        {"\xE1\xBA\xA5", "\xC3\xA2\xCC\x81"},       // a circumflex acute
+        {"\xE1\xBB\xB5", "y\xCC\xA3"},              // y dot below
+        {"Ba\xCC\x81n", "Ba\xCC\x81n"},             // already the code page's form
+        {"\xC3\xA2\xC4\x91", "\xC3\xA2\xC4\x91"},   // circumflex and d stroke: no tone
+        {"\xE6\xBC\xA2", "\xE6\xBC\xA2"},           // not a Latin letter
+        {"a\xC3", "a\xC3"},                         // a cut sequence passes as it is
+    };
+    for (const Case& c : cases) {
+        Text(c.typed);
+        std::string received;
+        for (const auto& m : Drain()) {
+            ASSERT_EQ(m.message, static_cast<UINT>(WM_CHAR));
+            received += static_cast<char>(m.wParam);
+        }
+        EXPECT_EQ(received, c.typedChars) << c.typed;
+    }
 }
 
 TEST_F(WindowInputTest, TranslateMakesControlCharactersRightAfterTheKey) {
@@ -406,6 +431,23 @@ TEST_F(WindowInputTest, CompositionIsReportedAndItsResultGoesToTheEdit) {
     char text[16];
     GetWindowTextA(edit, text, sizeof(text));
     EXPECT_STREQ(text, "\xE6\xBC\xA2");
+}
+
+TEST_F(WindowInputTest, ACompositionsTonesArriveAsTheCodePageWritesThem) {
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 10, 10, window, nullptr, nullptr, nullptr);
+    HIMC imc = ImmGetContext(window);
+    ASSERT_NE(imc, nullptr);
+    Editing("\xE1\xBA\xA5"); // a circumflex acute, being composed
+    Drain();
+    char buf[16] = {};
+    ASSERT_EQ(ImmGetCompositionStringA(imc, GCS_COMPSTR, buf, sizeof(buf)), 4);
+    EXPECT_EQ(std::string(buf, 4), "\xC3\xA2\xCC\x81");
+    Text("\xE1\xBA\xA5");
+    Drain();
+    SendMessageA(edit, WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+    char text[16];
+    GetWindowTextA(edit, text, sizeof(text));
+    EXPECT_STREQ(text, "\xC3\xA2\xCC\x81");
 }
 
 TEST_F(WindowInputTest, ImeContextsKeepOpenAndConversionStates) {

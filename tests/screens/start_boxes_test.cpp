@@ -88,7 +88,8 @@ TEST(StartBoxesTest, BalloonTextWrapsAtThirtyColumns) {
         {"short", "hello there", 0, {"hello there"}},
         {"mark blanks", "hi", 1, {"    hi"}},
         {"empty", "", 0, {}},
-        {"blank at the break", std::string(30, 'a') + " bbb", 0, {std::string(30, 'a'), "bbb"}},
+        // The next line starts with the character after the full one, a blank as well.
+        {"blank at the break", std::string(30, 'a') + " bbb", 0, {std::string(30, 'a'), " bbb"}},
         {"word moves on", std::string(26, 'a') + " cccccc", 0, {std::string(26, 'a') + " ", "cccccc"}},
         {"no blank: hyphen", std::string(40, 'x'), 0, {std::string(29, 'x') + "-", std::string(11, 'x')}},
         {"digits are not cut", std::string(35, '7'), 0, {std::string(30, '7'), std::string(5, '7')}},
@@ -167,13 +168,24 @@ TEST(StartBoxesTest, ANoticeThatWouldCrossTheScreenEdgeIsNotDrawn) {
     struct Case {
         int x, y;
         const char* text;
+        int lineWidth;
         int drawn;
     } cases[] = {
-        {100, 100, "fits", 1},  {-1, 100, "left", 0},    {100, -1, "top", 0},
-        {760, 100, "right", 0}, {100, 570, "bottom", 0}, {100, 100, "", 0},
+        {100, 100, "fits", 0, 1},
+        {-1, 100, "left", 0, 0},
+        {100, -1, "top", 0, 0},
+        {760, 100, "right", 0, 0},
+        {100, 570, "bottom", 0, 0},
+        {100, 100, "", 0, 0},
+        // Rows q = n / w, one more when q is not a multiple of w: at y 550, two rows fit above
+        // 600 and three do not.
+        {100, 550, "nineteen characters", 10, 1},   // q 1: two rows
+        {100, 550, "twenty characters ab", 10, 0},  // q 2: three rows
+        {100, 550, "twenty-one characters", 10, 0}, // q 2: three rows
     };
     for (const Case& c : cases)
-        EXPECT_EQ(box.DrawTextBox(c.x, c.y, c.text, 0, 0, 0), c.drawn) << c.text;
+        EXPECT_EQ(box.DrawTextBox(c.x, c.y, c.text, c.lineWidth, 0, 0), c.drawn) << c.text;
+    EXPECT_EQ(box.DrawTextBox(100, 100, "fits", 0, 0, 0), 1);
     EXPECT_EQ(box.lastWidth, (4 / 2) * 12 + 32);
 }
 

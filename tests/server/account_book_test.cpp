@@ -34,7 +34,13 @@ class AccountBookTest : public ::testing::Test {
     ScopedValue<DWORD> tick{dwServerTick};
 };
 
-constexpr char kHash[] = "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ$aGFzaGhhc2g";
+// A whole hash text of the least cost: a 16-byte salt and a 32-byte hash.
+constexpr char kHash[] =
+    "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHRzYWx0c2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g";
+// kHash without its last n characters.
+std::string HashCut(size_t n) {
+    return std::string(kHash, sizeof kHash - 1 - n);
+}
 
 TEST(AccountsText, EachRuleRefusesItsLine) {
     struct Case {
@@ -56,6 +62,17 @@ TEST(AccountsText, EachRuleRefusesItsLine) {
         {"a word missing", "ann 1 0 0\n", 0, 1},
         {"a word too many", std::string("ann 1 0 0 ") + kHash + " x\n", 0, 1},
         {"a hash of another kind", "ann 1 0 0 $2y$10$abcdefghijk\n", 0, 1},
+        // A line cut off: what is left of its hash is no hash.
+        {"a hash a character short", "ann 1 0 0 " + HashCut(1) + "\n", 0, 1},
+        {"a hash cut within its last four characters", "ann 1 0 0 " + HashCut(3) + "\n", 0, 1},
+        {"a hash cut to half", "ann 1 0 0 " + HashCut(22) + "\n", 0, 1},
+        {"a hash cut after its salt", "ann 1 0 0 " + HashCut(43) + "\n", 0, 1},
+        {"a hash cut within its salt", "ann 1 0 0 " + HashCut(50) + "\n", 0, 1},
+        {"a hash cut within its costs", "ann 1 0 0 $argon2id$v=19$m=8,t=1\n", 0, 1},
+        {"a hash of short salt and output", "ann 1 0 0 $argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ$aGFzaGhhc2g\n",
+         0, 1},
+        {"a hash whose costs are no numbers",
+         "ann 1 0 0 $argon2id$v=19$m=x,t=1,p=1$" + std::string(kHash + 27) + "\n", 0, 1},
         {"a zero byte", std::string("ann 1 0 0 ") + kHash + std::string(1, '\0') + "\n", 0, 1},
         {"a line too long", std::string("ann 1 0 0 ") + std::string(600, 'x') + "\n", 0, 1},
     };
@@ -82,6 +99,49 @@ TEST(AccountsText, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(back[1].adminLevel, 3);
     EXPECT_EQ(back[1].lockUntil, 1900000000);
     EXPECT_STREQ(back[1].hash, kHash);
+}
+
+// A file cut off in its last line (a disk that filled, an edit gone wrong): the cut line is skipped
+// with its number in the log, and every whole line is read.
+TEST_F(AccountBookTest, ALineCutShortIsLoggedByItsNumberAndSkipped) {
+    ASSERT_EQ(AddAccount("ann", "secret-one"), 1);
+    ASSERT_EQ(AddAccount("bob", "secret-two"), 1);
+    const std::string whole = File();
+    ASSERT_EQ(whole.back(), '\n');
+    const size_t bobLine = whole.rfind('\n', whole.size() - 2) + 1;
+    ASSERT_EQ(whole.compare(bobLine, 4, "bob "), 0);
+    struct Case {
+        const char* what;
+        size_t cut; // characters taken from the end of the file
+        bool bobKept;
+    } cases[] = {
+        {"its line end only", 1, true},
+        {"the last character of the hash", 2, false},
+        {"half of the hash", 24, false},
+        {"all but the id and the number", whole.size() - bobLine - 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.dir().write("DataServer/accounts.txt", whole.substr(0, whole.size() - c.cut));
+        auto skipped = [&] {
+            const std::string log = game.dir().read("error.log");
+            const std::string line = "accounts: line 3 of DataServer\\accounts.txt is skipped: ";
+            int n = 0;
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+                ++n;
+            return n;
+        };
+        const int before = skipped();
+        ClearAccountBook();
+        ASSERT_EQ(LoadAccountBook(), 1);
+        EXPECT_EQ(FindAccount("ann", nullptr), 1);
+        EXPECT_EQ(FindAccount("bob", nullptr), c.bobKept ? 1 : 0);
+        EXPECT_EQ(skipped() - before, c.bobKept ? 0 : 1);
+        if (c.bobKept) {
+            char password[] = "secret-two";
+            EXPECT_EQ(CheckAccountLogin("bob", password, 0x7F000001, 0, nullptr), LOGIN_ACCEPTED);
+        }
+    }
 }
 
 TEST_F(AccountBookTest, TheFileIsOwnerOnlyHoldsHashesAndReadsBack) {

@@ -3,10 +3,23 @@
 // count of the welcome; and the busy welcome of a client that finds every slot taken.
 #include "server/server_fixture.h"
 
+#include "net/server_links.h"
+#include "server/accounts/account_book.h"
+#include "server/accounts/login_messages.h"
+#include "server/core/linked_server.h"
+#include "server/record/account_files.h"
+#include "support/scripted_client.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 namespace {
 
 using server_test::Client;
 using server_test::ServerTest;
+using testing_support::ScopedBytes;
+using testing_support::ScriptedClient;
 
 uint32_t Host(const char* text) {
     uint32_t a = 0;
@@ -59,8 +72,8 @@ TEST_F(ServerTest, AClientIsAttachedToTheFirstFreeSlotAndWelcomed) {
     EXPECT_EQ(nOnlinePlayers, 1);
     const std::vector<int32_t> welcome = ReadWelcome(a.s);
     ASSERT_EQ(welcome.size(), 6u);
-    EXPECT_EQ(welcome[0], WELCOME_SIZE);
-    EXPECT_EQ(static_cast<uint32_t>(welcome[1]), MSG_WELCOME);
+    EXPECT_EQ(welcome[0], DATA_STATE_SIZE);
+    EXPECT_EQ(static_cast<uint32_t>(welcome[1]), MSG_DATA_STATE);
     EXPECT_EQ(welcome[2], 0);
     EXPECT_EQ(welcome[3], WELCOME_VALUE);
 }
@@ -93,7 +106,7 @@ TEST_F(ServerTest, AReusedSlotKeepsNothingOfItsFormerPlayer) {
 }
 
 TEST_F(ServerTest, ThePerAddressCountStopsAtTheFirstFreeSlot) {
-    ServerSettings.addressLimit = 1;
+    ServerHost.loopbackAddressLimit = 1; // the clients come from loopback addresses
     ASSERT_NO_FATAL_FAILURE(Start());
     if (!LoopbackAddressesUsable({"127.0.0.2", "127.0.0.6"})) GTEST_SKIP() << "one loopback address only";
     Client a0 = Join("127.0.0.2");
@@ -203,6 +216,259 @@ TEST_P(FullServerTest, TheClientBeyondTheCapacityGetsTheBusyWelcomeAndIsClosed) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Capacities, FullServerTest, ::testing::Values(64, 128));
+
+// Loopback peers are counted against the loopback limit, in place of the general one (which lets
+// every address hold the whole table here): local programs cannot take the table.
+TEST_F(ServerTest, LoopbackPeersAreCountedAgainstTheLoopbackLimit) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const bool secondAddress = LoopbackAddressesUsable({"127.0.0.3"});
+    struct Case {
+        const char* what;
+        int limit;
+        const char* exempt; // a limit-exempt range
+        int connects;       // from 127.0.0.1, one after another
+        int admitted;       // the first ones; the rest are closed
+    } cases[] = {
+        {"more than the limit already there: refused", 2, nullptr, 4, 3},
+        {"limit 0: one connection an address", 0, nullptr, 2, 1},
+        {"the default lets a few clients and test programs in", SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT,
+         nullptr, SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT + 2, SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT + 1},
+        {"a limit-exempt range lets it in whatever the count", 2, "127.0.0.1", 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerHost.loopbackAddressLimit = c.limit;
+        LimitExemptRanges.count = 0;
+        if (c.exempt) AddAddressRange(&LimitExemptRanges, Host(c.exempt), Host(c.exempt));
+        std::vector<Client> in;
+        for (int i = 0; i < c.connects; ++i) {
+            if (i < c.admitted) {
+                in.push_back(Join());
+                ASSERT_NE(PlayerOf(in.back()), nullptr) << i;
+            } else {
+                Client refused = Connect();
+                EXPECT_TRUE(SeesEnd(refused.s)) << i;
+            }
+        }
+        // Another address is counted apart.
+        if (secondAddress && c.admitted < c.connects) {
+            Client other = Join("127.0.0.3");
+            EXPECT_NE(PlayerOf(other), nullptr);
+            ClosePlayerConnection(other.c);
+        }
+        for (const Client& cl : in)
+            ClosePlayerConnection(cl.c);
+    }
+}
+
+// A server whose clients log in over loopback, on a driven clock whose timer messages the test
+// gives; accounts of the local-play kind are made at the least hashing cost.
+class LoginDeadlineTest : public ServerTest {
+  protected:
+    LoginDeadlineTest() {
+        AccountHashCost = LeastAccountHashCost();
+        ServerSettings.localPlay = 1;
+    }
+
+    void Timer() { SendMessageA(ServerWindow, WM_TIMER, SERVER_TIMER_ID, 0); }
+
+    // Serves the window as its message loop does, but leaves the finished password checks in the
+    // queue: a login stays under check until the test pumps as usual again.
+    bool PumpHoldingChecks(const std::function<bool()>& pred) {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, WM_LOGIN_HASHED - 1, PM_REMOVE) ||
+                   PeekMessageA(&m, nullptr, WM_LOGIN_HASHED + 1, 0xFFFFFFFFu, PM_REMOVE))
+                DispatchMessageA(&m);
+            if (pred()) return true;
+            if (std::chrono::steady_clock::now() >= bound) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // The login record as the client builds it.
+    static std::vector<BYTE> LoginRequest(const char* id, const char* password) {
+        const smLOGIN_REQUEST r = MakeLoginRequest(MSG_LOGIN_REQUEST, id, password);
+        const BYTE* p = reinterpret_cast<const BYTE*>(&r);
+        return std::vector<BYTE>(p, p + sizeof r);
+    }
+
+    std::vector<BYTE> Answer(const ScriptedClient& client) {
+        std::vector<BYTE> answer;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            answer = client.ReadAnswer();
+            done = true;
+        });
+        Pump([&] { return done.load(); });
+        reader.join();
+        return answer;
+    }
+
+    static uint32_t CodeOf(const std::vector<BYTE>& m) {
+        uint32_t code = 0;
+        if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
+        return code;
+    }
+
+    int DeadlineLines() {
+        const std::string log = game.dir().read("game.log");
+        int n = 0;
+        for (size_t at = log.find("no login within 15 s"); at != std::string::npos;
+             at = log.find("no login within 15 s", at + 1))
+            ++n;
+        return n;
+    }
+
+    testing_support::ScopedManualClock clock;
+    ScopedBytes<sACCOUNT_HASH_COST> cost{AccountHashCost};
+    ScopedBytes<LinkedServerLinks> links{LinkLinks};
+    ScopedBytes<AddressRangeList> trustedLinks{TrustedLinkRanges}, admittedLinks{AdmittedLinkRanges};
+};
+
+TEST_F(LoginDeadlineTest, AClientConnectionThatHasNotLoggedInFifteenSecondsAfterItsConnectIsClosed) {
+    std::snprintf(ServerHost.admittedLinkNetworks, sizeof ServerHost.admittedLinkNetworks, "127.0.0.1");
+    ReadLinkRangeSettings();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    enum Does {
+        NOTHING,
+        HALF_A_MESSAGE,
+        KEEP_ALIVES,
+        REFUSED_LOGIN,
+        LOGS_IN,
+        LOGIN_CHECKED_AT_DEADLINE,
+        LINK
+    };
+    struct Case {
+        const char* what;
+        Does does;
+        bool closed; // at the deadline
+    } cases[] = {
+        {"sends nothing", NOTHING, true},
+        {"sends half a message", HALF_A_MESSAGE, true},
+        {"keeps its link alive without logging in", KEEP_ALIVES, true},
+        {"its login was refused", REFUSED_LOGIN, true},
+        {"logs in", LOGS_IN, false},
+        {"its login is being checked at the deadline", LOGIN_CHECKED_AT_DEADLINE, false},
+        {"a server link", LINK, false},
+    };
+    Timer();
+    struct Peer {
+        Client joined;
+        ScriptedClient client;
+        rsPLAYINFO* slot;
+    };
+    std::vector<Peer> peers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Peer p;
+        p.joined = Join();
+        ASSERT_EQ(ReadWelcome(p.joined.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
+        p.client = ScriptedClient(p.joined.s);
+        p.slot = PlayerOf(p.joined);
+        ASSERT_NE(p.slot, nullptr);
+        switch (c.does) {
+        case HALF_A_MESSAGE: {
+            std::vector<BYTE> half = ScriptedClient::Build(200, MSG_ALIVE_MAIN);
+            half.resize(60);
+            ASSERT_TRUE(p.client.SendPlain(half));
+            break;
+        }
+        case KEEP_ALIVES:
+            SendHandled(p.client, ScriptedClient::Build(24, MSG_ALIVE_MAIN));
+            break;
+        case REFUSED_LOGIN:
+            ASSERT_TRUE(p.client.SendWrapped(LoginRequest("../x", "pass")));
+            EXPECT_EQ(CodeOf(Answer(p.client)), MSG_LOGIN_RESULT);
+            break;
+        case LOGS_IN:
+            ASSERT_TRUE(p.client.SendWrapped(LoginRequest("early01", "pass")));
+            EXPECT_EQ(CodeOf(Answer(p.client)), MSG_CHAR_LIST);
+            EXPECT_STREQ(p.slot->szID, "early01");
+            break;
+        case LINK:
+            ASSERT_TRUE(SendHandled(
+                p.client, ScriptedClient::Build(LINK_COMMAND_SIZE, MSG_LINK_COMMAND, {LINK_HELLO})));
+            EXPECT_EQ(p.slot->nLinkKind, LINK_KIND_SERVER);
+            break;
+        default:
+            break;
+        }
+        peers.push_back(p);
+    }
+    // A moment before the deadline every one is still there.
+    plat::ClockAdvance(LOGIN_DEADLINE_MS - 100);
+    Timer();
+    for (const Peer& p : peers)
+        ASSERT_EQ(p.slot->lpsmSock, p.joined.c);
+    EXPECT_EQ(DeadlineLines(), 0);
+    // A login that comes just before the deadline and is still being checked at it.
+    const size_t late =
+        static_cast<size_t>(std::find_if(std::begin(cases), std::end(cases),
+                                         [](const Case& c) { return c.does == LOGIN_CHECKED_AT_DEADLINE; }) -
+                            std::begin(cases));
+    const int handled = nHandledClientMessages;
+    ASSERT_TRUE(peers[late].client.SendWrapped(LoginRequest("late01", "pass")));
+    ASSERT_TRUE(PumpHoldingChecks([&] { return nHandledClientMessages == handled + 1; }));
+    ASSERT_EQ(IsLoginBeingChecked(peers[late].slot), 1);
+    plat::ClockAdvance(100);
+    Timer();
+    int closed = 0;
+    for (size_t i = 0; i < peers.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(peers[i].slot->lpsmSock == nullptr, cases[i].closed);
+        if (cases[i].closed) {
+            EXPECT_TRUE(SeesEnd(peers[i].joined.s));
+            ++closed;
+        }
+    }
+    EXPECT_EQ(DeadlineLines(), closed);
+    EXPECT_NE(game.dir().read("game.log").find("connection from 127.0.0.1 closed: no login within 15 s"),
+              std::string::npos);
+    // The late login goes through, and those that are in stay, however long they take.
+    EXPECT_EQ(CodeOf(Answer(peers[late].client)), MSG_CHAR_LIST);
+    EXPECT_STREQ(peers[late].slot->szID, "late01");
+    plat::ClockAdvance(60000);
+    Timer();
+    for (size_t i = 0; i < peers.size(); ++i)
+        EXPECT_EQ(peers[i].slot->lpsmSock != nullptr, !cases[i].closed) << cases[i].what;
+}
+
+// Sixty-four connections that never log in fill the table: a new client is told the server is
+// full, and once they are closed, fifteen seconds after their connect, the next client comes in.
+TEST_F(LoginDeadlineTest, PeersThatNeverLogInHoldTheTableForFifteenSecondsOnly) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Timer();
+    std::vector<Client> silent;
+    for (int i = 0; i < PlayerCapacity; ++i) {
+        silent.push_back(Join());
+        ASSERT_NE(PlayerOf(silent.back()), nullptr) << i;
+    }
+    Client turnedAway = Connect();
+    const std::vector<int32_t> busy = ReadWelcome(turnedAway.s);
+    ASSERT_EQ(busy.size(), 6u);
+    EXPECT_GT(busy[2], 0);
+    EXPECT_TRUE(SeesEnd(turnedAway.s));
+
+    plat::ClockAdvance(LOGIN_DEADLINE_MS);
+    Timer();
+    for (int i = 0; i < PlayerCapacity; ++i)
+        ASSERT_EQ(PlayerTable[i].lpsmSock, nullptr) << i;
+    for (const Client& cl : silent)
+        EXPECT_TRUE(SeesEnd(cl.s));
+    EXPECT_EQ(DeadlineLines(), PlayerCapacity);
+    ASSERT_TRUE(Pump([] {
+        for (smCONNECTION& c : ConnectionSlots())
+            if (!c.IsFree()) return false;
+        return true;
+    }));
+    Client next = Join();
+    ASSERT_EQ(PlayerOf(next), &PlayerTable[0]);
+    const std::vector<int32_t> welcome = ReadWelcome(next.s);
+    ASSERT_EQ(welcome.size(), 6u);
+    EXPECT_EQ(welcome[2], 0);
+}
 
 TEST_F(ServerTest, ClosingAConnectionWithoutSocketDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(Start());

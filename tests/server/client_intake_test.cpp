@@ -12,6 +12,7 @@
 #include "server/rules/item_processing.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/player_combat_values.h"
+#include "protocol/shop_messages.h"
 #include "support/scripted_client.h"
 #include "world/char_compute.h"
 #include "world/char_record.h"
@@ -36,7 +37,7 @@ class ClientIntakeTest : public ServerTest {
     // A client that joined and read its welcome.
     ScriptedClient Welcomed(Client* joined) {
         *joined = Join();
-        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         EXPECT_NE(PlayerOf(*joined), nullptr);
         return ScriptedClient(joined->s);
     }
@@ -200,6 +201,13 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             }
             if (row.code == MSG_SOCKET_REQUEST) {
                 EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
+            }
+            // A purchase and a sale are always answered (here refused: no shop keeper was talked to).
+            if (row.code == MSG_SHOP_BUY) {
+                EXPECT_EQ(Answer(client).size(), size_t{SHOP_BUY_SIZE});
+            }
+            if (row.code == MSG_SHOP_SELL) {
+                EXPECT_EQ(Answer(client).size(), size_t{SHOP_SELL_REPLY_SIZE});
             }
         }
     }

@@ -1,11 +1,14 @@
 // Gift claims, the held-item list and item offers between two players on a running test server.
+#include "base/file_replace.h"
 #include "base/string_utils.h"
+#include "net/message_codes.h"
 #include "server/players/server_messages.h"
 #include "server/record/gift_files.h"
 #include "server/record/record_paths.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_lists.h"
 #include "server/server_fixture.h"
+#include "support/guards.h"
 #include "support/scripted_client.h"
 #include "world_fixture.h"
 
@@ -17,6 +20,7 @@ namespace {
 
 using server_test::Client;
 using server_test::ServerTest;
+using testing_support::ScriptedClient;
 using namespace world_test;
 using Message = std::vector<BYTE>;
 
@@ -129,6 +133,75 @@ TEST_F(GiftItemsTest, CodeZeroOnlyListsTheNextGift) {
     EXPECT_EQ(got[0].size(), size_t{GIFT_ANSWER_SIZE});
     EXPECT_EQ(static_cast<uint32_t>(GiftWordAt(got[0], 168)), GIFT_CODE_MONEY);
     EXPECT_EQ(GiftWordAt(got[0], 172), 300);
+}
+
+// A claim as the client answers the gift box: a gift leaves the account's file before it is
+// given, and a removal that cannot be written gives nothing (and says why), so that no login gives
+// it again.
+TEST_F(GiftItemsTest, AGiftIsGivenOnlyOnceItsRemovalIsWritten) {
+    const sITEMINFO kept = [] {
+        sITEMINFO i = {};
+        i.code = 0x01010100;
+        i.serial = 51;
+        i.checksum = 52;
+        std::snprintf(i.name, sizeof i.name, "Kept axe");
+        return i;
+    }();
+    game.dir().write("LogItemData/kept.itm", std::string(reinterpret_cast<const char*>(&kept), sizeof kept));
+    ScriptedClient client(cl.s);
+    const auto claim = [&](uint32_t code) {
+        const sINPUT_BOX_ANSWER m = MakeInputBoxAnswer(0, static_cast<int32_t>(code));
+        const BYTE* p = reinterpret_cast<const BYTE*>(&m);
+        EXPECT_TRUE(SendHandled(client, Message(p, p + sizeof m)));
+    };
+    const auto failWrites = [](bool fail) {
+        const file_replace::BeforeRenameHook postBoxFails = [](const char* temp) {
+            return !std::strstr(temp, "PostBox");
+        };
+        file_replace::SetBeforeRenameHook(fail ? postBoxFails : nullptr);
+    };
+    testing_support::OnExit unhook([] { file_replace::SetBeforeRenameHook(nullptr); });
+    struct Case {
+        const char* what;
+        const char* gifts;
+        uint32_t code;
+        bool diskFull;
+        bool given;
+    } cases[] = {
+        {"gold", "* MONEY 700 \"gold\"\n", GIFT_CODE_MONEY, false, true},
+        {"gold on a full disk", "* MONEY 700 \"gold\"\n", GIFT_CODE_MONEY, true, false},
+        {"a kept item", "* @kept 1 \"kept\"\n", GIFT_CODE_BACKUP, false, true},
+        {"a kept item on a full disk", "* @kept 1 \"kept\"\n", GIFT_CODE_BACKUP, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteGifts(c.gifts);
+        RemoveTrackedItem(player, kept.code, kept.serial, kept.checksum);
+        const int money = player->nMoney;
+        failWrites(c.diskFull);
+        claim(c.code);
+        failWrites(false);
+        const std::vector<Message> got = Drain(cl);
+        int delivered = 0, withItem = 0, told = 0;
+        for (const Message& m : got) {
+            delivered += static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_ITEM_RECEIVED;
+            withItem += static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM && GiftWordAt(m, 192) == 1;
+            told +=
+                static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_PLAYER_TEXT &&
+                std::string(m.begin(), m.end()).find(ServerText(TEXT_GIFT_NOT_SAVED)) != std::string::npos;
+        }
+        const bool gold = c.code == GIFT_CODE_MONEY;
+        EXPECT_EQ(withItem, gold && c.given ? 1 : 0);
+        EXPECT_EQ(delivered, !gold && c.given ? 1 : 0);
+        EXPECT_EQ(player->nMoney, money + (gold && c.given ? 700 : 0)) << "the gold the player may hold";
+        EXPECT_EQ(FindCarriedItem(player, kept.code, kept.serial, kept.checksum) >= 0, !gold && c.given);
+        EXPECT_EQ(told, c.given ? 0 : 1);
+        // What the next login finds.
+        std::free(player->pGiftList);
+        player->pGiftList = nullptr;
+        ASSERT_EQ(rsLoadGiftList(player), 1);
+        EXPECT_EQ(List().entries[0].inUse, c.given ? 0 : 1);
+    }
 }
 
 TEST_F(GiftItemsTest, TheHeldListKeepsSixtyThreeAndReplacesTheSmallestIndex) {

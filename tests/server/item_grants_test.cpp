@@ -70,7 +70,8 @@ class ItemGrantTest : public ServerTest {
     rsPLAYINFO* player = nullptr;
 };
 
-TEST_F(ItemGrantTest, ItemsByCodeAndForAClassAreSentUnstamped) {
+// Sent stamped, a mend: an item of serial and checksum 0 is refused by the client's checksum check.
+TEST_F(ItemGrantTest, ItemsByCodeAndForAClassAreSentStamped) {
     Define(0x01010100);
     Define(0x01010100, 5);
     Define(0x04010200);
@@ -83,7 +84,11 @@ TEST_F(ItemGrantTest, ItemsByCodeAndForAClassAreSentUnstamped) {
     const std::vector<sITEMINFO> got = Deliveries();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].code, 0x01010100u);
-    EXPECT_EQ(got[0].serial, 0);
+    for (const sITEMINFO& item : got) {
+        EXPECT_NE(item.serial, 0) << std::hex << item.code;
+        EXPECT_TRUE(VerifyItemChecksum(&item)) << std::hex << item.code;
+    }
+    EXPECT_NE(got[0].serial, got[2].serial);
     EXPECT_EQ(got[1].code, 0x04010200u);
     EXPECT_EQ(got[1].count, 7) << "a potion code takes n as its stack";
     EXPECT_EQ(got[2].unique, 5) << "the row of the asked second key";
@@ -134,7 +139,7 @@ TEST_F(ItemGrantTest, ExperienceIsGrantedDirectlyOrOnlyRelayed) {
     EXPECT_EQ(GetCharExp(&player->CharInfo), 1000) << "a relayed grant changes nothing here";
     std::vector<Message> got = Drain(cl);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(static_cast<uint32_t>(WordAt(got[0], 4)), MSG_RELAY_TO_DATA);
+    EXPECT_EQ(static_cast<uint32_t>(WordAt(got[0], 4)), MSG_RELAY_DATA);
     const Message inner(got[0].begin() + RELAY_MESSAGE_OFFSET, got[0].end());
     EXPECT_EQ(static_cast<uint32_t>(WordAt(inner, 4)), MSG_EXP_GRANT);
     EXPECT_EQ(WordAt(inner, 24), 0) << "the relayed form has no check value";

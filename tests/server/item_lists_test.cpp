@@ -101,6 +101,65 @@ TEST_F(ItemListsTest, UntrackedCodesAndTheWareHouse) {
     EXPECT_EQ(wareHouse[9].code, 0);
 }
 
+// A take and a hand-over move only what the player carries, never an item of his warehouse; what
+// is taken waits on the list of items taken since the save until the player has it again.
+TEST_F(ItemListsTest, TakesAndHandOversMoveOnlyWhatIsCarried) {
+    std::unique_ptr<rsPLAYINFO> other = NewPlayer();
+    player->StoreState.bWareHouseChecked = 1;
+    player->ItemTrack[PLAYER_TRACKED_ITEMS + 4] = {static_cast<int32_t>(kSword), 31, 32}; // stored
+    ASSERT_GE(TrackItem(player.get(), kSword, 11, 12), 0);
+    struct Case {
+        const char* what;
+        int32_t serial;
+        bool handed; // a hand-over, else a take
+        bool moved;
+    } cases[] = {
+        {"an item of the warehouse is not handed over", 31, true, false},
+        {"an item of the warehouse is not taken", 31, false, false},
+        {"a carried item is handed over", 11, true, true},
+        {"an item no longer carried is not handed again", 11, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int result = c.handed
+                               ? HandTrackedItem(player.get(), other.get(), kSword, c.serial, c.serial + 1)
+                               : TakeTrackedItem(player.get(), kSword, c.serial, c.serial + 1);
+        EXPECT_EQ(c.handed ? result == 1 : result >= 0, c.moved);
+    }
+    EXPECT_EQ(FindCarriedItem(player.get(), kSword, 11, 12), -1);
+    EXPECT_GE(FindCarriedItem(other.get(), kSword, 11, 12), 0);
+    EXPECT_EQ(FindCarriedItem(player.get(), kSword, 31, 32), -1) << "stored, not carried";
+    ASSERT_EQ(player->nHeldItems, 1);
+    EXPECT_EQ(player->HeldItems[0].key1, 11);
+    // Handed back: carried again, and off the list of items taken.
+    EXPECT_EQ(HandTrackedItem(other.get(), player.get(), kSword, 11, 12), 1);
+    EXPECT_EQ(player->nHeldItems, 0);
+    EXPECT_EQ(other->nHeldItems, 1);
+    // An item without an identity is nothing the lists follow.
+    sITEMINFO plain = {};
+    plain.code = kSword;
+    EXPECT_EQ(TrackGivenItem(player.get(), &plain), TRACK_UNTRACKED);
+    EXPECT_EQ(FindCarriedItem(player.get(), kSword, 0, 0), -1);
+}
+
+// Items the player's accepted saves stop carrying (thrown away, which the server does not follow)
+// leave his list after three such saves, so that the list never fills with them.
+TEST_F(ItemListsTest, AnItemThreeSavesDidNotCarryLeavesTheList) {
+    const int kept = TrackItem(player.get(), kSword, 1, 2);
+    const int gone = TrackItem(player.get(), kSword, 3, 4);
+    uint8_t carried[PLAYER_TRACKED_ITEMS] = {};
+    carried[kept] = 1;
+    EXPECT_EQ(AgeTrackedItems(player.get(), carried), 0);
+    EXPECT_EQ(AgeTrackedItems(player.get(), carried), 0);
+    // Given again meanwhile: it counts from the grant.
+    EXPECT_EQ(TrackItem(player.get(), kSword, 3, 4), gone);
+    EXPECT_EQ(AgeTrackedItems(player.get(), carried), 0);
+    EXPECT_EQ(AgeTrackedItems(player.get(), carried), 0);
+    EXPECT_EQ(AgeTrackedItems(player.get(), carried), 1);
+    EXPECT_EQ(FindCarriedItem(player.get(), kSword, 3, 4), -1);
+    EXPECT_EQ(FindCarriedItem(player.get(), kSword, 1, 2), kept);
+}
+
 TEST_F(ItemListsTest, PotionCountersCountTheTwelvePotionsOnly) {
     struct Case {
         const char* what;

@@ -179,7 +179,7 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
             EXPECT_EQ(ListSerials(lists.back()), (std::vector<int32_t>{11, 12}));
             EXPECT_EQ(static_cast<int>(lists.back().size()),
                       PARTY_LIST_ROWS_OFFSET + 2 * PARTY_LIST_ROW_SIZE);
-            EXPECT_EQ(Notices(got), std::vector<std::string>{"Hero12 vừa gia nhập Party"});
+            EXPECT_EQ(Notices(got), std::vector<std::string>{"Hero12 vừa gia nhập Party"});
         }
         EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_LEADER);
         EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_MEMBER);
@@ -194,9 +194,9 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
             EXPECT_EQ(WithCode(got, MSG_PARTY_LEFT).size(), 1u) << i;
             // A leader leaving hands the lead on first.
             std::vector<std::string> told;
-            if (leaving == 0) told.push_back("Chủ Party hiện là Hero12");
-            told.push_back(std::string("Hero") + (leaving ? "12" : "11") + " đã rời khỏi Party");
-            told.push_back("Party đã được giải tán");
+            if (leaving == 0) told.push_back("Chủ Party hiện là Hero12");
+            told.push_back(std::string("Hero") + (leaving ? "12" : "11") + " đã rời khỏi Party");
+            told.push_back("Party đã được giải tán");
             EXPECT_EQ(Notices(got), told);
             EXPECT_EQ(P(i)->nPartyRole, PARTY_ROLE_NONE);
             EXPECT_EQ(P(i)->pPartyLeader, nullptr);
@@ -268,7 +268,7 @@ TEST_F(PartyTest, TheFirstOtherMemberLeadsWhenTheLeaderOfFourDisconnects) {
         EXPECT_EQ(ListSerials(lists.back()), (std::vector<int32_t>{12, 13, 14}));
         const std::vector<std::string> notices = Notices(got);
         EXPECT_EQ(notices,
-                  (std::vector<std::string>{"Chủ Party hiện là Hero12", "Hero11 đã rời khỏi Party"}));
+                  (std::vector<std::string>{"Chủ Party hiện là Hero12", "Hero11 đã rời khỏi Party"}));
         EXPECT_TRUE(WithCode(got, MSG_PARTY_LEFT).empty());
     }
 }
@@ -546,7 +546,7 @@ TEST_F(PartyTest, AFullPartyRefusesTheSeventhAndAPlayerInAPartyJoinsNoOther) {
     Form(6);
     EXPECT_EQ(JoinParty(P(6), P(0)), 1);
     EXPECT_EQ(P(6)->nPartyRole, PARTY_ROLE_NONE);
-    EXPECT_EQ(Notices(Got(6)), std::vector<std::string>{"Không thể gia nhập Party"});
+    EXPECT_EQ(Notices(Got(6)), std::vector<std::string>{"Không thể gia nhập Party"});
     EXPECT_EQ(JoinParty(P(1), P(0)), 0) << "already in a party";
     EXPECT_EQ(JoinParty(P(7), P(1)), 1) << "a member is no leader: nothing happens";
     EXPECT_EQ(P(7)->nPartyRole, PARTY_ROLE_NONE);

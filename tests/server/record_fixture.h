@@ -9,6 +9,7 @@
 #include "server/record/record_validation.h"
 #include "server/record/warehouse_file.h"
 #include "items/item_record.h"
+#include "net/connection_table.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 #include "world/char_record.h"
@@ -49,9 +50,10 @@ inline int32_t WordAt(const std::vector<uint8_t>& message, size_t offset) {
     return v;
 }
 
-// A connection the module may send to: only its address is used while the send hook is set.
+// A connection the module may send to: while the send hook is set only its address is used, and
+// the logs read its (empty) peer address.
 inline smCONNECTION* FakeConnection() {
-    static int32_t stand_in[64];
+    alignas(smCONNECTION) static uint8_t stand_in[sizeof(smCONNECTION)] = {};
     return reinterpret_cast<smCONNECTION*>(stand_in);
 }
 

@@ -117,6 +117,37 @@ TEST(RecordPathsTest, TheFolderTreeIsMadeAndTheGiftBucketsOnlyWithANewPostBox) {
     EXPECT_EQ(rsCreateDataFolders(), 1); // again: everything is there
 }
 
+// What a write cut by the end of the last run left is removed at the start, each with a line in
+// error.log; the data files themselves stay, whatever their names end with.
+TEST(RecordPathsTest, TheStartRemovesTheTemporariesOfUnfinishedWrites) {
+    testing_support::ScopedGameDir game;
+    struct Case {
+        const char* file;
+        bool temporary;
+    } cases[] = {
+        {"DataServer/userdata/46/Hero.dat.4242.0.tmp", true},
+        {"DataServer/userdata/46/Hero.dat", false},
+        {"DataServer/accounts.txt.4242.1.tmp", true},
+        {"DataServer/deleted/Old.dat.7.3.tmp", true},
+        {"PostBox/12/acct1.dat.4242.2.tmp", true},
+        {"DataServerbackup/Hero_error.dat.5.5.tmp", true},
+        {"DataServer/userdata/46/notes.tmp", false},
+        {"LogFile/x.log.4242.0.tmp", false}, // not a data-server folder
+    };
+    for (const Case& c : cases)
+        game.dir().write(c.file, "x");
+    EXPECT_EQ(rsPrepareDataFolders(), 1);
+    const std::string log = game.dir().read("error.log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(game.dir().exists(c.file), !c.temporary);
+        std::string logged = c.file;
+        for (char& ch : logged)
+            if (ch == '/') ch = '\\';
+        EXPECT_EQ(log.find(logged + " removed") != std::string::npos, c.temporary) << log;
+    }
+}
+
 TEST(RecordPathsTest, AFreshFolderGetsTheGiftBuckets) {
     testing_support::ScopedGameDir game;
     ASSERT_EQ(rsCreateDataFolders(), 1);

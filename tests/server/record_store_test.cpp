@@ -1,5 +1,5 @@
 // A client's record taken in parts by the server: the part rules, every refusal, the cache and the
-// record files, and the save queue.
+// record files.
 #include "base/file_replace.h"
 #include "gamedata/server_settings.h"
 #include "server/core/player_info.h"
@@ -19,13 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -496,81 +493,6 @@ TEST_F(RecordStoreTest, TheCachedRecordDumpTakesTheSecondRecordsLength) {
         const size_t kept = std::min(dump.size(), static_cast<size_t>(c.cached));
         EXPECT_EQ(std::memcmp(dump.data(), cached.data(), kept), 0);
     }
-}
-
-// The save queue on a thread of its own, ended with each test.
-class RecordSaveQueueTest : public RecordStoreTest {
-  protected:
-    void SetUp() override {
-        RecordStoreTest::SetUp();
-        ASSERT_EQ(rsInitRecordSaveQueue(), 1);
-    }
-    void TearDown() override {
-        rsFreeRecordSaveQueue();
-        RecordStoreTest::TearDown();
-    }
-    static bool WaitFor(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done())
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            else
-                std::this_thread::yield();
-        return true;
-    }
-};
-
-TEST_F(RecordSaveQueueTest, The65thRecordWakesTheThreadAndThe129thIsRefusedWhileItIsBusy) {
-    char path[RECORD_PATH_SIZE];
-    std::vector<uint8_t> record = MakeRecord(3000, "Hero", 3);
-    rsLockRecordFiles(); // the thread takes a batch, then waits to write it
-    const int passes = rsRecordSavePasses();
-    for (int i = 0; i < RECORD_SAVE_QUEUE_WAKE; ++i) {
-        std::snprintf(path, sizeof path, "DataServer\\q%d.dat", i);
-        ASSERT_EQ(rsQueueRecordSave(record.data(), player.get(), path, nullptr), 1);
-    }
-    EXPECT_EQ(rsRecordSaveQueueCount(), RECORD_SAVE_QUEUE_WAKE); // not woken yet
-    ASSERT_EQ(rsQueueRecordSave(record.data(), player.get(), "DataServer\\q64.dat", nullptr), 1);
-    EXPECT_TRUE(WaitFor([] { return rsRecordSaveQueueCount() == 0; })); // the batch was taken
-    for (int i = 0; i < RECORD_SAVE_QUEUE_SIZE; ++i) {
-        std::snprintf(path, sizeof path, "DataServer\\r%d.dat", i);
-        ASSERT_EQ(rsQueueRecordSave(record.data(), player.get(), path, nullptr), 1) << i;
-    }
-    EXPECT_EQ(rsQueueRecordSave(record.data(), player.get(), "DataServer\\r128.dat", nullptr), 0);
-    rsUnlockRecordFiles();
-    EXPECT_TRUE(WaitFor([&] { return rsRecordSavePasses() >= passes + 2; }));
-    EXPECT_EQ(game.dir().read("DataServer/q64.dat").size(), static_cast<size_t>(RECORD_QUEUE_FILE_MIN_SIZE));
-    EXPECT_EQ(game.dir().read("DataServer/r127.dat").size(), static_cast<size_t>(RECORD_QUEUE_FILE_MIN_SIZE));
-    EXPECT_FALSE(game.dir().exists("DataServer/r128.dat"));
-}
-
-TEST_F(RecordSaveQueueTest, AFailedWriteStaysQueuedAndTheNewerRecordWins) {
-    std::vector<uint8_t> older = MakeRecord(3000, "Hero", 3), newer = MakeRecord(3000, "Hero", 4);
-    struct HookGuard {
-        HookGuard() {
-            file_replace::SetBeforeRenameHook([](const char*) { return false; });
-        }
-        ~HookGuard() { file_replace::SetBeforeRenameHook(nullptr); }
-    };
-    {
-        HookGuard cut;
-        const int passes = rsRecordSavePasses();
-        ASSERT_EQ(rsQueueRecordSave(older.data(), player.get(), "DataServer\\h.dat", nullptr), 1);
-        // The wake of the timer: long enough since the thread's last pass.
-        testing_support::ScopedManualClock manual(GetTickCount64() + RECORD_SAVE_WAKE_GAP_MS * 2);
-        EXPECT_EQ(rsWakeRecordSaveThread(), 1);
-        EXPECT_TRUE(WaitFor([&] { return rsRecordSavePasses() > passes; }));
-        EXPECT_EQ(rsRecordSaveQueueCount(), 1); // it waits again
-        EXPECT_EQ(rsWakeRecordSaveThread(), 0); // the thread passed just now
-    }
-    ASSERT_EQ(rsQueueRecordSave(newer.data(), player.get(), "DataServer\\h.dat", nullptr), 1);
-    EXPECT_EQ(rsRecordSaveQueueCount(), 1);
-    rsFreeRecordSaveQueue(); // writes what waits
-    const std::string file = game.dir().read("DataServer/h.dat");
-    ASSERT_EQ(file.size(), static_cast<size_t>(RECORD_QUEUE_FILE_MIN_SIZE));
-    EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(file.data())->info.level, 4);
-    EXPECT_EQ(rsQueueRecordSave(newer.data(), player.get(), "DataServer\\h.dat", nullptr), 0); // no queue
-    ASSERT_EQ(rsInitRecordSaveQueue(), 1);
 }
 
 } // namespace

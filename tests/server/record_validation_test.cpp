@@ -4,6 +4,7 @@
 #include "server/record/record_validation.h"
 #include "server/rules/player_combat_values.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
 #include "world/char_record.h"
 #include "world/field_record.h"
 #include "world/run_length.h"
@@ -98,6 +99,8 @@ class RecordRulesTest : public ::testing::Test {
         record.reset(static_cast<sCHAR_RECORD*>(std::calloc(1, sizeof(sCHAR_RECORD))));
         record->game.field = -1;
     }
+    // The reports of the rules are written to the event log of the game folder.
+    testing_support::ScopedGameDir game;
     ScopedBytes<sRECORD_SETTINGS> settings{RecordSettings};
     ScopedValue<DWORD> tick{dwServerTick};
     ScopedValue<int32_t> clock{dwServerClock};

@@ -1,6 +1,7 @@
 // The server's data files read at start, in temporary game folders: monster rows, item definitions,
 // gift tables, the area file paths, and the spawn-point and non-player character files.
 #include "server/world/server_world.h"
+#include "server/rules/npc_talk.h"
 
 #include "base/string_utils.h"
 #include "gamedata/item_definitions.h"
@@ -252,7 +253,7 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(nMonsterRows, 5);
     ASSERT_NE(pNightMonster, nullptr);
     EXPECT_STREQ(pNightMonster->szName, "Marsh Zombie") << "renamed once the areas were loaded";
-    EXPECT_EQ(nItemDefs, 6); // the item files of the sample folder
+    EXPECT_EQ(nItemDefs, 7); // the item files of the sample folder
     EXPECT_GT(GiftDropTables[0].count, 0);
     EXPECT_GT(GiftDropTables[1].count, 0);
     EXPECT_GT(GiftDropTables[2].count, 0);
@@ -284,15 +285,40 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(town.spawnSet.actorCount, 0);
     EXPECT_EQ(town.spawnPoints[0].value, 0);
     ASSERT_NE(town.npcRecords[0].head.code, 0u);
-    EXPECT_EQ(town.npcRecords[1].head.code, 0u);
+    EXPECT_NE(town.npcRecords[4].head.code, 0u) << "the town's five NPCs";
+    EXPECT_EQ(town.npcRecords[5].head.code, 0u);
     smUNIT* herbalist = FindServerUnitBySerial(town.npcRecords[0].id);
     ASSERT_NE(herbalist, nullptr);
     EXPECT_STREQ(herbalist->smCharInfo.szName, "Maren the Herbalist");
     EXPECT_EQ(herbalist->serverArea, &AreaTable[3]);
     EXPECT_EQ(herbalist->pX, 2640 * 256);
+    EXPECT_EQ(herbalist->shopCounts[0], 4);
     EXPECT_EQ(herbalist->shopCounts[1], 2);
-    EXPECT_EQ(herbalist->shopCounts[2], 3);
-    EXPECT_NE(herbalist->shopItems[2][0], nullptr) << "the red tonic is defined";
+    EXPECT_EQ(herbalist->shopCounts[2], 0) << "no single list: it would replace the pair";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(herbalist->shopItems[0][i], nullptr) << "every item of the attack list is defined: " << i;
+    EXPECT_NE(herbalist->shopItems[1][1], nullptr);
+    // The others, each with the role a talk to it answers with (the trainer's is his data's).
+    struct Npc {
+        int record;
+        const char* name;
+        const sNPC_ROLE* role;
+    };
+    const Npc others[] = {{1, "Oswin the Warden", &NpcWareHouseRole},
+                          {2, "Bram the Socketsmith", &NpcSocketRole},
+                          {3, "Arvel the Trainer", nullptr},
+                          {4, "Hedda the Reeve", nullptr}};
+    for (const Npc& n : others) {
+        SCOPED_TRACE(n.name);
+        const smUNIT* npc = FindServerUnitBySerial(town.npcRecords[n.record].id);
+        ASSERT_NE(npc, nullptr);
+        EXPECT_STREQ(npc->smCharInfo.szName, n.name);
+        int count = 0;
+        const sNPC_ROLE* const* roles = GetNpcRoles(&count);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(roles[i]->offers(npc), roles[i] == n.role ? 1 : 0) << roles[i]->name;
+    }
+    EXPECT_EQ(FindServerUnitBySerial(town.npcRecords[3].id)->monsterInfo.services.skillTraining, 1);
 }
 
 // A player who walked from the town over the border to the forest's edge soon has a monster of the

@@ -11,6 +11,7 @@
 #include "net/net_atomic.h"
 #include "net/protocol.h"
 #include "net/server_mode.h"
+#include "protocol/link_messages.h"
 #include "server/core/admission.h"
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
@@ -19,6 +20,7 @@
 #include "server/core/server_hooks.h"
 #include "server/core/server_settings_file.h"
 #include "server/record/record_paths.h"
+#include "server/record/record_store.h"
 #include "server/record/record_validation.h"
 #include "server/rules/server_rules.h"
 #include "support/guards.h"
@@ -57,6 +59,7 @@ class ServerTest : public ::testing::Test {
   protected:
     ServerTest() {
         ServerSettings.addressLimit = MAX_PLAYER_CAPACITY;
+        ServerHost.loopbackAddressLimit = MAX_PLAYER_CAPACITY; // the test's clients are all local
         // The field table's start checks that the model folders hold files.
         for (const char* f : {"field/zorodive/", "image/dovarada/items/dropitem/", "effect/sky/skyrain/"})
             game.dir().write(std::string(f) + "sample.smd", "x");
@@ -214,12 +217,12 @@ class ServerTest : public ::testing::Test {
 
     // The welcome a client got: its six words, or none when it did not come whole.
     std::vector<int32_t> ReadWelcome(SOCKET s) {
-        std::vector<BYTE> wrapped = ReadServing(s, WELCOME_SIZE + kWrapGrowth);
-        if (wrapped.size() != static_cast<size_t>(WELCOME_SIZE + kWrapGrowth)) return {};
-        BYTE inner[WELCOME_SIZE];
+        std::vector<BYTE> wrapped = ReadServing(s, DATA_STATE_SIZE + kWrapGrowth);
+        if (wrapped.size() != static_cast<size_t>(DATA_STATE_SIZE + kWrapGrowth)) return {};
+        BYTE inner[DATA_STATE_SIZE];
         if (UnwrapMessage(wrapped.data(), inner) == 0) return {};
-        std::vector<int32_t> words(WELCOME_SIZE / 4);
-        std::memcpy(words.data(), inner, WELCOME_SIZE);
+        std::vector<int32_t> words(DATA_STATE_SIZE / 4);
+        std::memcpy(words.data(), inner, DATA_STATE_SIZE);
         return words;
     }
 
@@ -255,7 +258,7 @@ class ServerTest : public ::testing::Test {
     // field 0, heard from and with a stream of its own just now.
     rsPLAYINFO* EnterAt(Client* c, int serial, int x, int z) {
         *c = Join();
-        EXPECT_EQ(ReadWelcome(c->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(c->s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         rsPLAYINFO* p = PlayerOf(*c);
         if (!p) return nullptr;
         std::snprintf(p->szID, sizeof p->szID, "account%d", serial);
@@ -295,8 +298,13 @@ class ServerTest : public ::testing::Test {
 
     static rsPLAYINFO* PlayerOf(const Client& cl) { return cl.c ? cl.c->lpPlayInfo : nullptr; }
 
-    // The character's record file in the game folder (empty when there is none).
+    // The character's record file in the game folder (empty when there is none), once the save
+    // queue has written what waits for it.
     std::string RecordFile(const char* name) {
+        char path[RECORD_PATH_SIZE];
+        if (GetUserDataPath(name, path)) {
+            EXPECT_TRUE(Pump([&] { return !rsIsRecordSaveQueued(path); })) << name;
+        }
         return game.dir().read("DataServer/userdata/" + std::to_string(GetUserNameBucket(name)) + "/" + name +
                                ".dat");
     }

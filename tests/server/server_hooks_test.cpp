@@ -66,16 +66,18 @@ TEST(ServerHooksTest, SwapAddressBytesTurnsNetworkOrderIntoHostOrderAndBack) {
     EXPECT_EQ(SwapAddressBytes(0x12345678u), 0x78563412u);
 }
 
-TEST(ServerHooksTest, ConfirmClanCodeComparesTheNormalisedCodes) {
+// The code asked about is normalised and compared with the player's code as it stands.
+TEST(ServerHooksTest, ConfirmClanCodeComparesTheNormalisedCodeWithThePlayers) {
     struct Case {
         int32_t own, asked;
         int answer, check;
     } cases[] = {
-        {1234567, 1234567, 1, CLAN_CHECK_CONFIRMED},
-        {1234567, 234567, 1, CLAN_CHECK_CONFIRMED},   // differs in the 10^6 digit only
-        {5234567, 95234567, 1, CLAN_CHECK_CONFIRMED}, // and in the 10^7 digit
-        {1234567, 1234568, 0, CLAN_CHECK_REFUSED},
-        {1234567, 101234567, 0, CLAN_CHECK_REFUSED}, // 10^8 counts
+        {234567, 234567, 1, CLAN_CHECK_CONFIRMED},
+        {234567, 1234567, 1, CLAN_CHECK_CONFIRMED},  // differs in the 10^6 digit only
+        {234567, 95234567, 1, CLAN_CHECK_CONFIRMED}, // and in the 10^7 digit
+        {1234567, 1234567, 0, CLAN_CHECK_REFUSED},   // the player's code is not normalised
+        {234567, 234568, 0, CLAN_CHECK_REFUSED},
+        {234567, 101234567, 0, CLAN_CHECK_REFUSED}, // 10^8 counts
     };
     auto player = std::make_unique<rsPLAYINFO>();
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,40 @@ TEST_F(ServerLogsTest, WritersThatNameAPlayerNeedItsConnectionAndSomeALevel) {
     EXPECT_EQ(WriteLevelGiftLog(player.get()), 0);
     EXPECT_EQ(WriteEventEntryLog(player.get()), 0);
     EXPECT_EQ(WriteGoldLog(nullptr), 0);
+}
+
+// The event hook writes each report as one line; no byte of a text breaks it, and a flood of
+// reports is cut to 64 lines a second with a count of those left out.
+TEST_F(ServerLogsTest, EveryReportIsOneLineOfTheEventLogAndAFloodIsCut) {
+    ScopedValue<DWORD> tick{dwServerTick, 0x7FFF0000u};
+    const std::string file = "LogFile/(RecordEvent)3-5-2024.log";
+    sEVENT_REPORT report = {};
+    report.kind = 8020;
+    report.value1 = -32;
+    report.value2 = 2;
+    report.value3 = 0x01010100;
+    report.text = "*SAVE REFUSED forged\r\n7:8:9 - ID( admin )";
+    ASSERT_EQ(rsWriteEventLog(player.get(), &report), 1);
+    const std::string line =
+        "7:8:9 - ID( acct1 ) Name( Hero ) IP( 10.1.2.3 ) - Kind( 8020 ) ( -32 2 16843008 0 ) "
+        "*SAVE REFUSED forged??7:8:9 - ID( admin )\r\n";
+    std::string text = game.dir().read(file);
+    ASSERT_GE(text.size(), line.size());
+    EXPECT_EQ(text.substr(text.size() - line.size()), line);
+    const auto lines = [&] { return std::count(text.begin(), text.end(), '\n'); };
+    const auto before = lines();
+    for (int i = 0; i < 100; ++i)
+        rsWriteEventLog(player.get(), &report);
+    text = game.dir().read(file);
+    EXPECT_EQ(lines() - before, 63);
+    dwServerTick += 1000;
+    report.text = nullptr;
+    ASSERT_EQ(rsWriteEventLog(nullptr, &report), 1);
+    text = game.dir().read(file);
+    EXPECT_EQ(lines() - before, 65);
+    EXPECT_NE(text.find("7:8:9 - 37 event lines were left out\r\n"), std::string::npos);
+    const std::string last = "7:8:9 - ID(  ) Name(  ) IP(  ) - Kind( 8020 ) ( -32 2 16843008 0 ) \r\n";
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
 }
 
 TEST_F(ServerLogsTest, TheDonationFileHoldsTheDaysTotalAndTheLastDonation) {

@@ -9,6 +9,7 @@
 
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
+#include "net/server_links.h"
 #include "net/server_mode.h"
 #include "platform/blocked_calls.h"
 #include "support/scripted_client.h"
@@ -214,6 +215,55 @@ TEST_F(ServerLoopTest, ASignalRunsTheShutdownSaveForEveryPlayerWithACachedRecord
     EXPECT_EQ(AtomicGet(bServerStopped), 1);
     EXPECT_EQ(ServerExitRequested, 1);
     EXPECT_EQ(PlayerTable, nullptr); // the tables are freed
+}
+
+// A message whose first bytes came and whose rest does not is given up within a second of the
+// message deadline, measured from its first byte, with the timer coming every 100 ms as it does.
+TEST_F(ServerLoopTest, AHalfSentMessageIsGivenUpWithinASecondOfItsDeadline) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Timer();
+    struct Case {
+        const char* what;
+        int declared, sent; // the message's size and the bytes of it that come
+        DWORD trickleMs;    // a further byte this often, until the deadline
+    } cases[] = {
+        {"a header that promises more", 200, 60, 0},
+        {"only part of the header", 200, 6, 0},
+        {"the rest trickles in a byte at a time", 400, 60, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Client cl = Join();
+        ASSERT_EQ(ReadWelcome(cl.s).size(), 6u);
+        rsPLAYINFO* p = PlayerOf(cl);
+        ASSERT_NE(p, nullptr);
+        std::strcpy(p->szID, "aria01"); // logged in: the login deadline does not close it
+        std::vector<BYTE> start = testing_support::ScriptedClient::Build(c.declared, MSG_ALIVE_MAIN);
+        start.resize(static_cast<size_t>(c.sent));
+        ASSERT_TRUE(testing_support::ScriptedClient(cl.s).SendPlain(start));
+        const DWORD firstByte = GetTickCount();
+        ASSERT_TRUE(Pump([&] { return AtomicGet(cl.c->stats[CONN_STAT_RECV]) == 1; }));
+        DWORD sinceByte = 0;
+        int received = 1;
+        while (p->lpsmSock && GetTickCount() - firstByte < static_cast<DWORD>(MessageTimeoutMs) + 2000) {
+            plat::ClockAdvance(SERVER_TIMER_MS);
+            sinceByte += SERVER_TIMER_MS;
+            if (c.trickleMs && sinceByte >= c.trickleMs &&
+                GetTickCount() - firstByte < static_cast<DWORD>(MessageTimeoutMs)) {
+                sinceByte = 0;
+                ASSERT_TRUE(testing_support::ScriptedClient(cl.s).SendPlain({'t'}));
+                ++received;
+                ASSERT_TRUE(Pump([&] { return AtomicGet(cl.c->stats[CONN_STAT_RECV]) == received; }));
+            }
+            Timer();
+        }
+        const DWORD waited = GetTickCount() - firstByte;
+        EXPECT_EQ(p->lpsmSock, nullptr);
+        EXPECT_GE(waited, static_cast<DWORD>(MessageTimeoutMs));
+        EXPECT_LE(waited, static_cast<DWORD>(MessageTimeoutMs) + 1000);
+        EXPECT_TRUE(SeesEnd(cl.s));
+    }
+    EXPECT_NE(game.dir().read("error.log").find("a message has been arriving for"), std::string::npos);
 }
 
 TEST_F(ServerLoopTest, ConsoleLinesGiveTheCountAndRunTheMenuCommands) {

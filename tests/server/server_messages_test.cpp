@@ -12,6 +12,7 @@
 #include "server/players/player_messages.h"
 #include "server/rules/player_combat_values.h"
 #include "server/world/server_world.h"
+#include "protocol/shop_messages.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 
@@ -47,7 +48,7 @@ class ServerMessagesTest : public ServerTest {
     Player InGame(int serial, int x, int y, int z, int field = FIELD) {
         Player pl;
         pl.client = Join();
-        EXPECT_EQ(ReadWelcome(pl.client.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(pl.client.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         pl.p = PlayerOf(pl.client);
         EXPECT_NE(pl.p, nullptr);
         if (!pl.p) return pl;
@@ -118,7 +119,7 @@ TEST_F(ServerMessagesTest, ShopListsSkipEmptyListsAndStayBelowTheLimit) {
     EXPECT_EQ(SendNpcShopLists(a.client.c, npc.get()), 1);
 
     const std::vector<BYTE> first = Next(a);
-    ASSERT_EQ(Code(first), MSG_NPC_SHOP);
+    ASSERT_EQ(Code(first), MSG_SHOP_ITEM_LIST);
     EXPECT_EQ(Word(first, 8), 1);
     EXPECT_EQ(Word(first, 12), 27); // 32 + 27 x 300 = 8132; one more would reach 8192
     EXPECT_EQ(Word(first, 0), 32 + 27 * 300);
@@ -126,7 +127,7 @@ TEST_F(ServerMessagesTest, ShopListsSkipEmptyListsAndStayBelowTheLimit) {
     EXPECT_EQ(first[32], 1);
     EXPECT_EQ(first[32 + 26 * 300], 27);
     const std::vector<BYTE> second = Next(a);
-    ASSERT_EQ(Code(second), MSG_NPC_SHOP);
+    ASSERT_EQ(Code(second), MSG_SHOP_ITEM_LIST);
     EXPECT_EQ(Word(second, 8), 3);
     EXPECT_EQ(Word(second, 12), 1);
     EXPECT_EQ(second.size(), static_cast<size_t>(32 + 300));
@@ -249,7 +250,7 @@ TEST_F(ServerMessagesTest, ARelayCarriesTheMessageWhereTheClientReadsIt) {
     const int32_t inner[6] = {24, 0x48470099, 1, 2, 3, 4};
     EXPECT_EQ(RelayToMainLink(a.client.c, inner), 1);
     const std::vector<BYTE> m = Next(a);
-    ASSERT_EQ(Code(m), MSG_RELAY_TO_MAIN);
+    ASSERT_EQ(Code(m), MSG_RELAY_ALL);
     ASSERT_EQ(m.size(), static_cast<size_t>(24 + RELAY_MESSAGE_OFFSET));
     const BYTE* carried = nullptr;
     ASSERT_EQ(GetRelayedMessage(m.data(), static_cast<int>(m.size()), &carried), 24);
@@ -301,7 +302,7 @@ TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
     Player b = InGame(0x802, 50, 0, 50);
     EXPECT_EQ(SendAccountNames(a.p), 1);
     std::vector<BYTE> m = Next(a);
-    ASSERT_EQ(Code(m), MSG_RELAY_TO_MAIN);
+    ASSERT_EQ(Code(m), MSG_RELAY_ALL);
     EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET), 136);
     EXPECT_EQ(TextAt(m, RELAY_MESSAGE_OFFSET + 20), "acct2049");
     EXPECT_EQ(TextAt(m, RELAY_MESSAGE_OFFSET + 52), "Hero2049");
@@ -310,7 +311,7 @@ TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
     a.p->CharInfo.level = 42;
     EXPECT_EQ(SendLevelEvent(a.p, values), 1);
     m = Next(a);
-    ASSERT_EQ(Code(m), MSG_RELAY_TO_DATA);
+    ASSERT_EQ(Code(m), MSG_RELAY_DATA);
     EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET + 4), static_cast<int32_t>(MSG_LEVEL_EVENT));
     EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET + 12), 42);
     EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET + 32), 5);
@@ -350,7 +351,8 @@ TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {
         {"window 7", [&] { return SendOpenWindow7(c); }, 0x4847004D, {0, 71, 0, 0}},
         {"window 10", [&] { return SendOpenWindow10(c); }, 0x50325000, {0, 0, 0, 0}},
         {"window 12", [&] { return SendOpenWindow12(c); }, 0x484700A6, {0, 0, 0, 0}},
-        {"window by id", [&] { return SendOpenWindowById(c, 9); }, 0x48470024, {9, 81, 82, 0}},
+        // The window's id where the client reads it (a mend: at +8 the client took it for the value).
+        {"window by id", [&] { return SendOpenWindowById(c, 9); }, 0x48470024, {81, 9, 82, 0}},
         {"data window", [&] { return SendOpenWindowData(c); }, 0x48470048, {0, 0, 0, 0}},
         {"clan board", [&] { return SendClanBoardSignal(c); }, 0x4847004A, {0, 0, 0, 0}},
         {"clan state", [&] { return SendClanStateSignal(c); }, 0x4847004F, {0, 0, 0, 0}},

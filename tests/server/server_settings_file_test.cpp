@@ -1,4 +1,6 @@
 #include "engine/engine_config.h"
+#include "server/accounts/account_book.h"
+#include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_settings_file.h"
 #include "server/players/party.h"
@@ -42,6 +44,7 @@ class ServerSettingsFileTest : public ::testing::Test {
     ScopedBytes<CastleSiegeSettings> siegeSettings{SiegeSettings};
     ScopedBytes<ClockEventSettings> clockSettings{ClockSettings};
     ScopedBytes<sPARTY_BONUS_SETTINGS> partySettings{PartyBonusSettings};
+    ScopedBytes<sACCOUNT_HASH_COST> hashCost{AccountHashCost};
     testing_support::ScopedConfig config;
     testing_support::ScopedEnv secretEnv{"GAME_SERVER_LINKKEY", nullptr};
 };
@@ -57,6 +60,7 @@ TEST_F(ServerSettingsFileTest, MissingFileLeavesTheDefaults) {
     EXPECT_STREQ(ServerHost.announceHost, "127.0.0.1");
     EXPECT_EQ(ServerHost.port, 0);
     EXPECT_EQ(ServerHost.stepReportSeconds, SERVER_DEFAULT_STEP_REPORT_SECONDS);
+    EXPECT_EQ(ServerHost.loopbackAddressLimit, SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT);
     smConfig.mainServerPort = 0;
     EXPECT_EQ(ServerListenPort(), 23789);
     smConfig.mainServerPort = 4000;
@@ -66,8 +70,10 @@ TEST_F(ServerSettingsFileTest, MissingFileLeavesTheDefaults) {
 TEST_F(ServerSettingsFileTest, ValuesInRangeAreTaken) {
     EXPECT_EQ(Load("worldStep=1\nplayTimeMode=3\nspecialField=12\nplayerCapacity=4096\nport=4100\n"
                    "listenAddress=0.0.0.0\nserverName=Sample\nlinkedServerAddress=10.0.0.2\n"
-                   "adminNetworks=10.0.0.0/8\nlimitExemptNetworks=127.0.0.0/8\nstepReportSeconds=0\n"),
+                   "adminNetworks=10.0.0.0/8\nlimitExemptNetworks=127.0.0.0/8\nstepReportSeconds=0\n"
+                   "loopbackAddressLimit=3\n"),
               0);
+    EXPECT_EQ(ServerHost.loopbackAddressLimit, 3);
     EXPECT_EQ(ServerHost.stepReportSeconds, 0);
     EXPECT_EQ(ServerSettings.worldStep, 1);
     EXPECT_EQ(ServerSettings.playTimeMode, 3);
@@ -79,6 +85,23 @@ TEST_F(ServerSettingsFileTest, ValuesInRangeAreTaken) {
     EXPECT_STREQ(ServerSettings.linkedServerAddress, "10.0.0.2");
     EXPECT_STREQ(ServerSettings.adminNetworks, "10.0.0.0/8");
     EXPECT_STREQ(ServerHost.limitExemptNetworks, "127.0.0.0/8");
+}
+
+// The sample's settings: a local program is counted like any peer, with room for the few clients
+// and test programs of one machine, and cannot take the whole table.
+TEST_F(ServerSettingsFileTest, TheSampleCountsLoopbackPeersWithRoomForAFewLocalClients) {
+    const std::string sample = std::string(GAME_DATA_DIR) + "/server.ini";
+    EXPECT_EQ(LoadServerSettings(sample.c_str()), 0) << ErrorLog();
+    AddressRangeList exempt{};
+    EXPECT_EQ(ParseAddressRanges(ServerHost.limitExemptNetworks, &exempt), 0);
+    for (const char* local : {"127.0.0.1", "127.0.0.2", "127.255.255.254"}) {
+        uint32_t address = 0;
+        ASSERT_EQ(ParseHostAddress(local, &address), 1);
+        EXPECT_EQ(IsAddressInRanges(&exempt, address), 0) << local;
+        EXPECT_EQ(IsLoopbackAddress(address), 1) << local;
+    }
+    EXPECT_GE(ServerHost.loopbackAddressLimit, 4);
+    EXPECT_LT(ServerHost.loopbackAddressLimit + 1, ServerSettings.playerCapacity);
 }
 
 TEST_F(ServerSettingsFileTest, TheRecordChecksSettingsAreReadWithTheirDefaults) {
@@ -209,6 +232,8 @@ TEST_F(ServerSettingsFileTest, OutOfRangeValuesKeepTheirDefaults) {
         {"linkedServerAddress=1.2.3", "linkedServerAddress"},
         {"adminNetworks=10.0.0.0/99", "adminNetworks"},
         {"serverName=abcdefghijklmnopqrstuvwxyz0123456789", "serverName"},
+        {"loopbackAddressLimit=-1", "loopbackAddressLimit"},
+        {"loopbackAddressLimit=4097", "loopbackAddressLimit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -226,6 +251,7 @@ TEST_F(ServerSettingsFileTest, OutOfRangeValuesKeepTheirDefaults) {
         EXPECT_STREQ(ServerHost.serverName, "");
         EXPECT_STREQ(ServerSettings.linkedServerAddress, "");
         EXPECT_STREQ(ServerSettings.adminNetworks, "");
+        EXPECT_EQ(ServerHost.loopbackAddressLimit, SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT);
     }
 }
 
@@ -275,6 +301,31 @@ TEST_F(ServerSettingsFileTest, EveryNumberIsCheckedAgainstItsRange) {
         EXPECT_EQ(Load(key + std::to_string(int64_t{c.high} + 1) + "\n"), 1);
         EXPECT_EQ(ServerSettings.*c.field, c.defaultValue);
     }
+}
+
+TEST_F(ServerSettingsFileTest, ThePasswordHashesAreMadeAtTheInteractiveCostUnlessTheLeastIsAsked) {
+    const sACCOUNT_HASH_COST interactive = DefaultAccountHashCost(), least = LeastAccountHashCost();
+    struct Case {
+        const char* lines;
+        int refused;
+        sACCOUNT_HASH_COST cost;
+    } cases[] = {
+        {"", 0, interactive},
+        {"passwordHashCost=least\n", 0, least},
+        {"passwordHashCost=Least\n", 0, least},
+        {"passwordHashCost=interactive\n", 0, interactive},
+        {"passwordHashCost=fast\n", 1, interactive},
+        {"passwordHashCost=\n", 1, interactive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        AccountHashCost = {1, 1}; // what a load before left: every load starts from the defaults
+        EXPECT_EQ(Load(c.lines), c.refused);
+        EXPECT_EQ(AccountHashCost.operations, c.cost.operations);
+        EXPECT_EQ(AccountHashCost.memory, c.cost.memory);
+    }
+    // The weak hashes are said at the start of every server that makes them.
+    EXPECT_NE(ErrorLog().find("passwordHashCost = least"), std::string::npos);
 }
 
 TEST_F(ServerSettingsFileTest, SecretComesFromTheEnvironment) {

@@ -1,6 +1,7 @@
 // The timed effects of skill casts, party skills and premium items on a running test server with
 // real clients: what each cast sets, whom it reaches, what it refuses, and what the clients hear.
 #include "messages/party_messages.h"
+#include "messages/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "server/players/server_messages.h"
 #include "server/rules/player_combat_values.h"
@@ -48,8 +49,12 @@ class SkillEffectsTest : public ServerTest {
     }
 
     static std::vector<uint8_t> CastMessage(int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
-        const int32_t m[6] = {
-            SKILL_CAST_SIZE, static_cast<int32_t>(MSG_SKILL_CAST), 0, number | (level << 8), at16, at20};
+        const int32_t m[6] = {SKILL_CAST_SIZE,
+                              static_cast<int32_t>(MSG_SKILL_CAST),
+                              0,
+                              static_cast<int32_t>(SkillCastWord(number, level)),
+                              at16,
+                              at20};
         std::vector<uint8_t> bytes(sizeof m);
         std::memcpy(bytes.data(), m, sizeof m);
         return bytes;

@@ -1,9 +1,12 @@
 // The warehouse: its checksum, opening it (new, stored, converted, failing its checks) and sending
 // it in parts, and taking it back from the client only when it checks out.
+#include "holdings_fixture.h"
 #include "record_fixture.h"
 
 #include "net/message_codes.h"
 #include "server/record/record_store.h"
+
+#include <functional>
 
 namespace {
 
@@ -398,3 +401,114 @@ TEST_F(WareHouseTest, PackingZeroesFreeSlotsAndCanVerify) {
 }
 
 } // namespace
+
+// The warehouse as a client opens and returns it, and the saves after it: the bag and the
+// warehouse hold what they held between them, whatever moves, and nothing moves that is not there.
+namespace holdings_test {
+namespace {
+
+class WareHouseIntakeTest : public HoldingsTest {};
+
+TEST_F(WareHouseIntakeTest, MovesBetweenBagAndWareHouseKeepEveryCoinAndItem) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const sITEMINFO axe = Info(AXE, 11, 12), ring = Info(RING, 21, 22), foreign = Info(RING, 77, 78);
+    struct Case {
+        const char* what;
+        // The play after the warehouse was opened: the client's returns and its save.
+        std::function<void(Player&)> play;
+        Holding record, wareHouse; // after the player left
+    } cases[] = {
+        {"closed unchanged",
+         [&](Player& pl) {
+             EXPECT_EQ(Save(pl, {nullptr, 4200, {axe}}), 1);
+         },
+         {4200, {KeyOf(axe)}},
+         {2500, {KeyOf(ring)}}},
+        {"100 put in",
+         [&](Player& pl) {
+             ReturnWareHouse(pl, {2600, {ring}}, 4100);
+             EXPECT_EQ(Save(pl, {nullptr, 4100, {axe}}), 1);
+         },
+         {4100, {KeyOf(axe)}},
+         {2600, {KeyOf(ring)}}},
+        {"the same 4200 put in three times",
+         [&](Player& pl) {
+             ReturnWareHouse(pl, {6700, {ring}}, 0);
+             OpenWareHouse(pl);
+             ReturnWareHouse(pl, {10900, {ring}}, 0);
+             OpenWareHouse(pl);
+             ReturnWareHouse(pl, {15100, {ring}}, 0);
+             EXPECT_EQ(WareHouseOn(pl.info->szID).gold, 6700);
+             // The client still shows the gold it put in: its save cannot keep it.
+             EXPECT_EQ(Save(pl, {nullptr, 4200, {axe}}), 1);
+         },
+         {0, {KeyOf(axe)}},
+         {6700, {KeyOf(ring)}}},
+        {"more taken out than it holds",
+         [&](Player& pl) {
+             ReturnWareHouse(pl, {-500, {ring}}, 7200);
+             EXPECT_EQ(Save(pl, {nullptr, 7200, {axe}}), 1);
+         },
+         {4200, {KeyOf(axe)}},
+         {2500, {KeyOf(ring)}}},
+        {"500 taken out",
+         [&](Player& pl) {
+             ReturnWareHouse(pl, {2000, {ring}}, 4700);
+             EXPECT_EQ(Save(pl, {nullptr, 4700, {axe}}), 1);
+         },
+         {4700, {KeyOf(axe)}},
+         {2000, {KeyOf(ring)}}},
+        // A save the client made before it let go of the axe: the axe is dropped when it loads.
+        {"the axe put in and still saved",
+         [&](Player& pl) {
+             ReturnWareHouse(pl, {2500, {ring, axe}}, 4200);
+             EXPECT_EQ(Save(pl, {nullptr, 4200, {axe}}), 1);
+         },
+         {4200, {}},
+         {2500, {KeyOf(ring), KeyOf(axe)}}},
+        {"the ring taken out",
+         [&](Player& pl) {
+             ReturnWareHouse(pl, {2500, {}}, 4200);
+             EXPECT_EQ(Save(pl, {nullptr, 4200, {axe, ring}}), 1);
+         },
+         {4200, {KeyOf(axe), KeyOf(ring)}},
+         {2500, {}}},
+        {"an item not the player's put in",
+         [&](Player& pl) {
+             ReturnWareHouse(pl, {2500, {ring, foreign}}, 4200);
+             EXPECT_EQ(Save(pl, {nullptr, 4200, {axe}}), 1);
+         },
+         {4200, {KeyOf(axe)}},
+         {2500, {KeyOf(ring)}}},
+        // Its window closed and the client's save lost on the way: what the bag holds at logout
+        // follows what the warehouse took.
+        {"500 put in, the save not sent",
+         [&](Player& pl) {
+             ReturnWareHouse(pl, {3000, {ring}}, 3700);
+         },
+         {3700, {KeyOf(axe)}},
+         {3000, {KeyOf(ring)}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "acct" + std::to_string(++n), name = "Hero" + std::to_string(n);
+        const WareHousePlan stored{2500, {ring}};
+        ASSERT_NO_FATAL_FAILURE(MakeCharacter(id.c_str(), {name.c_str(), 4200, {axe}}, &stored));
+        Player pl = Enter(id.c_str(), name.c_str());
+        ASSERT_NE(pl.info, nullptr);
+        // The server opens the warehouse of a player whose record it holds.
+        EXPECT_EQ(Save(pl, {nullptr, 4200, {axe}}), 1);
+        OpenWareHouse(pl);
+        c.play(pl);
+        Leave(pl);
+        const Holding record = RecordOn(name.c_str()), wareHouse = WareHouseOn(id.c_str());
+        EXPECT_EQ(record.gold, c.record.gold);
+        EXPECT_EQ(record.items, c.record.items);
+        EXPECT_EQ(wareHouse.gold, c.wareHouse.gold);
+        EXPECT_EQ(wareHouse.items, c.wareHouse.items);
+    }
+}
+
+} // namespace
+} // namespace holdings_test

@@ -81,11 +81,13 @@ class SkillInfoTest : public SkillTest {
     }
 };
 
+// The description breaks after the character that passes 30 columns, not at a blank; each tone
+// mark, kept after its letter as the code page keeps it, is a column of its own.
 const Lines ShieldHead = {
-    {"Tăng khả năng đỡ đòn của khiên ", ""},
-    {"trong một thời gian.", ""},
+    {"Tăng khả năng đỡ đòn của kh", ""},
+    {"iên trong một thời gian.", ""},
     {"", ""},
-    {"Chỉ sử dụng được với:", ""},
+    {"Chỉ sử dụng được với:", ""},
     {"", ""},
     {"", ""},
 };
@@ -107,50 +109,50 @@ TEST_F(SkillInfoTest, GoldenColumns) {
         {"unlearned", 0, 0, 0,
          Join({{{"Extreme Shield (Req. LVL:10)", ""}},
                ShieldHead,
-               {{"Level kế tiếp", ""},
-                {"Tăng khả năng đỡ:", "2%"},
-                {"Thời gian:", "120giây"},
-                {"MP sử dụng:", "12"},
-                {"Stamina sử dụng:", "34"}}})},
+               {{"Level kế tiếp", ""},
+                {"Tăng khả năng đỡ:", "2%"},
+                {"Thời gian:", "120giây"},
+                {"MP sử dụng:", "12"},
+                {"Stamina sử dụng:", "34"}}})},
         {"level 3", 3, 0, 0,
          Join({{{"Extreme Shield LV:3", ""}, {"(RequirLevel:16)", ""}},
                ShieldHead,
-               {{"Tăng khả năng đỡ:", "4%"},
-                {"Thời gian:", "160giây"},
-                {"MP sử dụng:", "17"},
-                {"Stamina sử dụng:", "38"},
+               {{"Tăng khả năng đỡ:", "4%"},
+                {"Thời gian:", "160giây"},
+                {"MP sử dụng:", "17"},
+                {"Stamina sử dụng:", "38"},
                 {"", ""},
-                {"Level kế tiếp", ""},
-                {"Tăng khả năng đỡ:", "5%"},
-                {"Thời gian:", "180giây"},
-                {"MP sử dụng:", "20"},
-                {"Stamina sử dụng:", "40"}}})},
+                {"Level kế tiếp", ""},
+                {"Tăng khả năng đỡ:", "5%"},
+                {"Thời gian:", "180giây"},
+                {"MP sử dụng:", "20"},
+                {"Stamina sử dụng:", "40"}}})},
         {"level 10 in train mode", 10, 0, 1,
          Join({{{"Extreme Shield LV:10", ""}},
                ShieldHead,
-               {{"Tăng khả năng đỡ:", "11%"},
-                {"Thời gian:", "300giây"},
-                {"MP sử dụng:", "44"},
-                {"Stamina sử dụng:", "52"},
+               {{"Tăng khả năng đỡ:", "11%"},
+                {"Thời gian:", "300giây"},
+                {"MP sử dụng:", "44"},
+                {"Stamina sử dụng:", "52"},
                 {"", ""}}})},
         {"brief", 3, 1, 0,
          Join({{{"Extreme Shield LV:3", ""}},
                ShieldHead,
-               {{"Tăng khả năng đỡ:", "4%"}, {"Thời gian:", "160giây"}}})},
+               {{"Tăng khả năng đỡ:", "4%"}, {"Thời gian:", "160giây"}}})},
         {"train mode", 9, 0, 1,
          Join({{{"Extreme Shield LV:9", ""}, {"(RequirLevel:28)", ""}},
                ShieldHead,
-               {{"Tăng khả năng đỡ:", "10%"},
-                {"Thời gian:", "280giây"},
-                {"MP sử dụng:", "39"},
-                {"Stamina sử dụng:", "50"},
+               {{"Tăng khả năng đỡ:", "10%"},
+                {"Thời gian:", "280giây"},
+                {"MP sử dụng:", "39"},
+                {"Stamina sử dụng:", "50"},
                 {"", ""},
-                {"Level kế tiếp", ""},
-                {"Tăng khả năng đỡ:", "11%"},
-                {"Thời gian:", "300giây"},
-                {"MP sử dụng:", "44"},
-                {"Stamina sử dụng:", "52"},
-                {"Giá tiền:", "5000"}}})},
+                {"Level kế tiếp", ""},
+                {"Tăng khả năng đỡ:", "11%"},
+                {"Thời gian:", "300giây"},
+                {"MP sử dụng:", "44"},
+                {"Stamina sử dụng:", "52"},
+                {"Giá tiền:", "5000"}}})},
     };
     for (const Case& c : cases) {
         bSkillTrainMode = c.train;
@@ -168,7 +170,7 @@ TEST_F(SkillInfoTest, GoldenColumns) {
         EXPECT_STREQ(szInfoRightSaved, szInfoRight) << c.name;
         const bool next = !c.brief && c.level < 10;
         if (next)
-            EXPECT_EQ(got[static_cast<size_t>(nNextLevelLine - 1)].first, "Level kế tiếp") << c.name;
+            EXPECT_EQ(got[static_cast<size_t>(nNextLevelLine - 1)].first, "Level kế tiếp") << c.name;
         else
             EXPECT_EQ(nNextLevelLine, 0) << c.name;
     }
@@ -198,7 +200,7 @@ TEST_F(SkillInfoTest, PriceFollowsTheListPlaceAndTheCharacterLevel) {
         Info().level = c.characterLevel;
         const Lines got = Build(r);
         const int shown = c.price ? ShopWindow::PriceWithTax(c.price) : 0;
-        EXPECT_EQ(got.back(), (std::pair<std::string, std::string>{"Giá tiền:", std::to_string(shown)}))
+        EXPECT_EQ(got.back(), (std::pair<std::string, std::string>{"Giá tiền:", std::to_string(shown)}))
             << c.level;
     }
 }
@@ -218,8 +220,8 @@ TEST_F(SkillInfoTest, ManaAndStaminaShowTheirDiscounts) {
         PremiumState.values[STAMINA_ITEM][0] = c.staminaPercent;
         Info().premiumAttack = 1;
         const Lines got = Build(Shield(8), 0);
-        EXPECT_EQ(got[10], (std::pair<std::string, std::string>{"MP sử dụng:", c.mana})) << Show(got);
-        EXPECT_EQ(got[11], (std::pair<std::string, std::string>{"Stamina sử dụng:", c.stamina})) << Show(got);
+        EXPECT_EQ(got[10], (std::pair<std::string, std::string>{"MP sử dụng:", c.mana})) << Show(got);
+        EXPECT_EQ(got[11], (std::pair<std::string, std::string>{"Stamina sử dụng:", c.stamina})) << Show(got);
     }
 }
 
@@ -293,7 +295,7 @@ TEST_F(SkillInfoTest, WeaponIconsStandCentredUnderTheWeaponLine) {
         nWeaponIconX = 0;
         const Lines got = Build(r);
         ASSERT_NE(nWeaponLine, 0);
-        EXPECT_EQ(got[static_cast<size_t>(nWeaponLine - 1)].first, "Chỉ sử dụng được với:");
+        EXPECT_EQ(got[static_cast<size_t>(nWeaponLine - 1)].first, "Chỉ sử dụng được với:");
         ASSERT_EQ(nWeaponIconCount, static_cast<int>(c.icons.size()));
         for (size_t i = 0; i < c.icons.size(); ++i)
             EXPECT_EQ(nWeaponIconKind[i], c.icons[i]);
@@ -361,8 +363,8 @@ TEST_F(SkillInfoTest, ItemRowsShowTheirOwnLines) {
         int level, seconds;
         Lines expected; // the lines after the description
     } cases[] = {
-        {0x09010007, 0, 600, {{"Thời gian:", "600giây"}}},
-        {0x09080002, 0, 0, {{"Thời gian:", "3600giây"}}},
+        {0x09010007, 0, 600, {{"Thời gian:", "600giây"}}},
+        {0x09080002, 0, 0, {{"Thời gian:", "3600giây"}}},
         {0x0F010001, 0, 0, {{"Increase ", "100 weight"}, {"Increase: ", "15% mana  "}}},
     };
     for (const Case& c : cases) {

@@ -160,7 +160,7 @@ TEST_F(SkillValuesTest, EveryClassSkillHasItsLinesAndNoOtherCodeHasAny) {
             if (line.form == FORM_END) break;
             ++lines;
             EXPECT_EQ(line.label == nullptr, line.form == FORM_EMPTY);
-            if (line.label && std::string(line.label) == "Thời gian:") {
+            if (line.label && std::string(line.label) == "Thời gian:") {
                 EXPECT_EQ(line.role, ROLE_DURATION);
             }
         }
@@ -219,7 +219,7 @@ TEST_F(SkillValuesTest, ASummonsModeRunsIntoItsDurationLine) {
     const Lines manual = Shown(0x01080004, 2, 2);
     ASSERT_GE(manual.size(), 2u);
     EXPECT_EQ(manual[0], std::make_pair(std::string("Attack Type:"), std::string("Manual")));
-    EXPECT_EQ(manual[1], std::make_pair(std::string("Thời gian:"), std::string("360giây")));
+    EXPECT_EQ(manual[1], std::make_pair(std::string("Thời gian:"), std::string("360giây")));
     SummonAttackMode[0] = 1;
     const Lines automatic = Shown(0x01080004, 2, 2);
     EXPECT_EQ(automatic[0].second, "Auto");
@@ -396,12 +396,12 @@ TEST_F(SkillValuesTest, ForceOrbsShowTheirDamageBonusAndTime) {
         Lines lines;
     };
     const Case cases[] = {
-        {3, 0, {{"added damage:", "7"}, {"Thời gian:", "500giây"}}},
-        {8, 0, {{"added damage:", "60"}, {"Tăng sức sát thương:", "10%"}, {"Thời gian:", "2400giây"}}},
-        {11, 2000, {{"added damage:", "120"}, {"Tăng sức sát thương:", "15%"}, {"Thời gian:", "3600giây"}}},
-        {12, 0, {{"added damage:", "140"}, {"Tăng sức sát thương:", "20%"}, {"Thời gian:", "3600giây"}}},
-        {2, 1000, {{"Tăng sức sát thương:", "15%"}, {"Thời gian:", "10800giây"}}},
-        {13, 0, {{"added damage:", "0"}, {"Thời gian:", "0giây"}}},
+        {3, 0, {{"added damage:", "7"}, {"Thời gian:", "500giây"}}},
+        {8, 0, {{"added damage:", "60"}, {"Tăng sức sát thương:", "10%"}, {"Thời gian:", "2400giây"}}},
+        {11, 2000, {{"added damage:", "120"}, {"Tăng sức sát thương:", "15%"}, {"Thời gian:", "3600giây"}}},
+        {12, 0, {{"added damage:", "140"}, {"Tăng sức sát thương:", "20%"}, {"Thời gian:", "3600giây"}}},
+        {2, 1000, {{"Tăng sức sát thương:", "15%"}, {"Thời gian:", "10800giây"}}},
+        {13, 0, {{"added damage:", "0"}, {"Thời gian:", "0giây"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Shown(SKILL_FORCE_ORB, c.level, c.level, c.family), c.lines) << c.level << " " << c.family;
@@ -412,7 +412,7 @@ TEST_F(SkillValuesTest, QuestRowsShowTheirProgress) {
     std::snprintf(QuestTargetName, sizeof QuestTargetName, "%s", "Hestian");
     QuestChangeJob4 = {16, 0, 20, 3, 12, 50, 100, 4000};
     EXPECT_EQ(Shown(SKILL_TIMED_QUEST, 1, 1),
-              (Lines{{"Thời gian giới hạn: ", "70phút"}, {"Hestian: ", "(12/50)"}}));
+              (Lines{{"Thời gian giới hạn: ", "70phút"}, {"Hestian: ", "(12/50)"}}));
     QuestWindow::quest40 = {40, 0, 49, 7, 9, 100, 0, 0};
     EXPECT_EQ(Shown(SKILL_HUNTING_QUEST, 1, 1), (Lines{{"Hestian: ", "(9/100)"}}));
     RepeatQuestData.record.quest = 61;

@@ -3,6 +3,7 @@
 #include "gamedata/clan_code.h"
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
+#include "messages/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"
@@ -42,7 +43,7 @@ constexpr int kFirstClass = 3, kLastClass = 8;
 std::vector<BYTE> MakeRelayedClassSkill(int32_t classCode, int32_t skill, int32_t level) {
     Bytes m = Message(MSG_SKILL_CAST, kSkillCastSize);
     Put(m, 8, classCode);
-    Put(m, 12, skill | (level - 1) << 8); // the level index in the skill word
+    Put(m, 12, static_cast<int32_t>(SkillCastWord(skill, level)));
     return m;
 }
 

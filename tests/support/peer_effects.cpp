@@ -3,6 +3,7 @@
 #include "gamedata/unit_info.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
+#include "messages/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "support/message_bytes.h"
 #include "units/unit_messages.h"
@@ -85,7 +86,7 @@ std::vector<BYTE> MakeRelayedClassSkillWith(int32_t classCode, int32_t skill, in
                                             int32_t valueB) {
     Bytes m = Message(MSG_SKILL_CAST, kSkillCastSize);
     Put(m, 8, classCode);
-    Put(m, 12, skill | (level - 1) << 8);
+    Put(m, 12, static_cast<int32_t>(SkillCastWord(skill, level)));
     Put(m, 16, valueA);
     Put(m, 20, valueB);
     return m;

@@ -5,6 +5,7 @@
 #include "items/process_outcomes.h"
 #include "messages/process_requests.h"
 #include "protocol/item_processing.h"
+#include "protocol/window_signals.h"
 #include "support/message_bytes.h"
 #include "world/item_serial.h"
 
@@ -14,9 +15,9 @@ namespace net_test {
 
 namespace {
 
-constexpr uint32_t kOpenWindowCode = 0x48470024, kCompoundOpenCode = 0x50325124;
+constexpr uint32_t kCompoundOpenCode = 0x50325124;
 constexpr uint32_t kSocketResultCode = 0x48470026;
-constexpr int kOpenWindowSize = 20, kCompoundOpenSize = 16;
+constexpr int kCompoundOpenSize = 16;
 constexpr int kSocketMessageSize = 5528, kSocketModeAt = 5524, kSocketStoneAt = 796;
 constexpr int kSocketWindow = 14, kRuneWindow = 15;
 // The colour the peer gives an opened socket: red, which the red runes fit.
@@ -58,11 +59,7 @@ std::vector<BYTE> RecordBytes(const sITEM_PROCESS_RECORD& record) {
 } // namespace
 
 std::vector<BYTE> MakeSocketWindowOrder(int32_t windowId, int32_t freeOfFee) {
-    std::vector<BYTE> m = Message(kOpenWindowCode, kOpenWindowSize);
-    Put(m, 8, freeOfFee);
-    Put(m, 12, windowId);
-    Put(m, 16, freeOfFee);
-    return m;
+    return BytesOf(MakeOpenWindow(windowId, freeOfFee, freeOfFee));
 }
 
 std::vector<BYTE> MakeCompoundWindowOrder() {

@@ -7,6 +7,7 @@
 #include "net/message_codes.h"
 #include "net/received_items.h"
 #include "messages/request_senders.h"
+#include "protocol/shop_messages.h"
 #include "support/message_bytes.h"
 #include "units/unit_messages.h"
 #include "world/item_serial.h"
@@ -16,13 +17,6 @@
 #include <cstring>
 
 namespace net_test {
-
-namespace {
-
-constexpr uint32_t MSG_SHOP_LIST = 0x48470054;
-constexpr uint32_t MSG_SHOP_BUY_RESULT = 0x50320210;
-
-} // namespace
 
 sITEMINFO MakePeerItem(uint32_t code, int32_t price, int32_t serial) {
     sITEMINFO info{};
@@ -37,16 +31,16 @@ sITEMINFO MakePeerItem(uint32_t code, int32_t price, int32_t serial) {
 }
 
 std::vector<BYTE> MakeShopList(int kind, const std::vector<PeerShopItem>& items, int32_t firstSerial) {
-    std::vector<BYTE> m = Message(MSG_SHOP_LIST, 32);
-    Put(m, 8, kind);
-    Put(m, 12, static_cast<int32_t>(items.size()));
+    std::vector<BYTE> m(SHOP_LIST_LIMIT);
+    int size = BeginShopList(m.data(), kind);
     for (size_t i = 0; i < items.size(); ++i) {
         const sITEMINFO info =
             MakePeerItem(items[i].code, items[i].price, firstSerial + static_cast<int32_t>(i));
         std::vector<BYTE> packed(static_cast<size_t>(GetRLEPackedBound(sizeof info)));
         const int n = EncodeRLE(&info, packed.data(), sizeof info);
-        Append(m, std::vector<BYTE>(packed.begin(), packed.begin() + n));
+        AppendShopListItem(m.data(), &size, packed.data(), n);
     }
+    m.resize(static_cast<size_t>(size));
     return m;
 }
 
@@ -80,27 +74,21 @@ PeerReplies PeerShop::OnTalk() {
 }
 
 PeerReplies PeerShop::OnBuy(const PeerMessage& request) {
-    if (request.bytes.size() < static_cast<size_t>(SHOP_BUY_SIZE)) return {};
-    std::vector<BYTE> echo(request.bytes.begin(), request.bytes.begin() + SHOP_BUY_SIZE);
-    sITEMINFO info;
-    std::memcpy(&info, echo.data() + 8 + 256, sizeof info);
+    sSHOP_BUY buy;
+    if (!ReadMessage(request.bytes.data(), static_cast<int>(request.bytes.size()), &buy)) return {};
+    sSHOP_BUY echo = MakeShopBuy(buy.item, buy.count);
     // The bought item is a new one: a serial of its own and the checksum that goes with it.
+    sITEMINFO& info = echo.item.info;
     info.serial = nextSerial_.fetch_add(1);
     info.checksum = GetItemChecksum(&info, info.serial);
-    std::memcpy(echo.data() + 8 + 256, &info, sizeof info);
-    Put(echo, 4, static_cast<int32_t>(MSG_SHOP_BUY_RESULT));
-    return {echo};
+    return {BytesOf(echo)};
 }
 
 PeerReplies PeerShop::OnSell(const PeerMessage& request) const {
-    if (request.bytes.size() < static_cast<size_t>(ITEM_MESSAGE_SIZE)) return {};
-    const int32_t count = request.Word(540) > 0 ? request.Word(540) : 1;
-    std::vector<BYTE> reply = Message(MSG_SHOP_SELL, 24);
-    Put(reply, 8, request.Word(8 + 4));   // serial
-    Put(reply, 12, request.Word(8 + 24)); // code
-    Put(reply, 16, request.Word(8 + 16)); // checksum
-    Put(reply, 20, kSalePrice * count);
-    return {reply};
+    sSHOP_SELL sale;
+    if (!ReadMessage(request.bytes.data(), static_cast<int>(request.bytes.size()), &sale)) return {};
+    const int32_t count = sale.count > 0 ? sale.count : 1;
+    return {BytesOf(MakeShopSellReply(sale.info, kSalePrice * count))};
 }
 
 PeerReplies PeerShop::Gift() {

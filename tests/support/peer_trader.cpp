@@ -34,6 +34,7 @@ sTRADE_OFFER MakeOffer() {
     item.info.code = PeerTrader::kItemCode;
     std::snprintf(item.info.name, sizeof item.info.name, "%s", "Sample Rune");
     item.info.serial = PeerTrader::kItemSerial;
+    item.info.reserved204 = PeerTrader::kItemWord204;
     item.info.checksum = GetItemChecksum(&item.info, item.info.serial);
     offer.checked = 1;
     return offer;

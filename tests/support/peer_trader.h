@@ -25,6 +25,8 @@ class PeerTrader {
     // The item he offers: a sample rune with its identity.
     static constexpr uint32_t kItemCode = 0x03070100;
     static constexpr int32_t kItemSerial = 0x5151;
+    // The word the rune's block holds at +204; every copy of the block carries it unchanged.
+    static constexpr int32_t kItemWord204 = 0x2040;
 
     static constexpr int32_t kShopPrice = 300;
     static constexpr const char* kShopTitle = "Runes from the harbour";

@@ -296,7 +296,7 @@ TEST_F(ModelCacheTest, HeadModelsDecideTheDefinitionInUse) {
         int defInUse, hasSecondary;
     } cases[] = {
         {nullptr, UNIT_DEF_PRIMARY, 0},
-        {kCrate, UNIT_DEF_PRIMARY, 0},                  // no skeleton of its own: no motions of its own
+        {kCrate, UNIT_DEF_PRIMARY, 1},                  // no skeleton: not the body's
         {"char\\sample\\hood.inf", UNIT_DEF_SHARED, 0}, // the body's skeleton
         {kCrawler, UNIT_DEF_PRIMARY, 1},                // a skeleton of its own
     };

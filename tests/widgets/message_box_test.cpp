@@ -213,16 +213,16 @@ TEST_F(MessageBoxTest, EveryAnswerClosesTheSameWay) {
 TEST_F(MessageBoxTest, TheCountdownCountsDownOncePerSecondAndAnswersNo) {
     Ask(CMessageBox::KIND_YES_NO);
     box->StartAutoClose(5);
-    EXPECT_EQ(CountdownLine(), "Sẽ tự động đóng trong 5 giây");
+    EXPECT_EQ(CountdownLine(), "Sẽ tự động đóng trong 5 giây");
     for (int shown : {4, 3, 2, 1}) {
         world->hub->Update(600.0f);
         world->hub->Update(400.0f);
-        EXPECT_EQ(CountdownLine(), "Sẽ tự động đóng trong " + std::to_string(shown) + " giây");
+        EXPECT_EQ(CountdownLine(), "Sẽ tự động đóng trong " + std::to_string(shown) + " giây");
         EXPECT_EQ(box->current->visible, 1);
     }
     EXPECT_TRUE(answers.empty());
     world->hub->Update(1000.0f);
-    EXPECT_EQ(CountdownLine(), "Sẽ tự động đóng trong 0 giây");
+    EXPECT_EQ(CountdownLine(), "Sẽ tự động đóng trong 0 giây");
     EXPECT_EQ(box->current->visible, 0);
     EXPECT_EQ(answers, std::vector<int>{0});
 

@@ -163,8 +163,8 @@ TEST_F(HeldItemThrowTest, TheArenaFieldTakesOnlyUsedOrbsAndEventItems) {
 }
 
 TEST_F(HeldItemThrowTest, SummoningCrystalsWorkOnlyInASiegeAndUpToTheirLimits) {
-    const std::string notHere = "  Bạn không thể sử dụng viên ngọc này  ";
-    const std::string limit = "   Giới hạn cho việc triệu tập của bạn đã hết   ";
+    const std::string notHere = "  Bạn không thể sử dụng viên ngọc này  ";
+    const std::string limit = "   Giới hạn cho việc triệu tập của bạn đã hết   ";
     struct Case {
         const char* why;
         int siegeState, field, clan;

@@ -11,6 +11,7 @@
 #include "interface/quest_services.h"
 #include "gamedata/item_info.h"
 #include "items/item_services.h"
+#include "items/item_windows.h"
 #include "net/message_codes.h"
 #include "support/guards.h"
 #include "units/unit_services.h"
@@ -84,21 +85,25 @@ TEST(QuitRuleTest, AFightOrAnOpenItemWindowHoldsTheQuitBack) {
     g.Keep(WindowNoticeEndTime);
     g.Keep(TradeWindow::isOpen);
     g.Keep(WarehouseWindow::isOpen);
+    g.Keep(ExtraItemWindow::isOpen);
+    g.Keep(SecondExtraItemWindow::isOpen);
     struct Case {
         const char* name;
         int quitting;
         DWORD sinceFight; // 0: no fight
-        int trade, warehouse;
+        int trade, warehouse, extra, secondExtra;
         int result, quits;
         bool refusal, notice;
     } cases[] = {
-        {"nothing holds it", 0, 0, 0, 0, 1, 1, false, false},
-        {"9.9 s after a fight", 0, 9900, 0, 0, 0, 0, true, false},
-        {"just short of 10 s", 0, 9999, 0, 0, 0, 0, true, false},
-        {"10 s after a fight", 0, 10000, 0, 0, 1, 1, false, false},
-        {"a trade open", 0, 0, 1, 0, 0, 0, false, true},
-        {"the warehouse open", 0, 20000, 0, 1, 0, 0, false, true},
-        {"already quitting", 1, 100, 1, 1, 1, 1, false, false},
+        {"nothing holds it", 0, 0, 0, 0, 0, 0, 1, 1, false, false},
+        {"9.9 s after a fight", 0, 9900, 0, 0, 0, 0, 0, 0, true, false},
+        {"just short of 10 s", 0, 9999, 0, 0, 0, 0, 0, 0, true, false},
+        {"10 s after a fight", 0, 10000, 0, 0, 0, 0, 1, 1, false, false},
+        {"a trade open", 0, 0, 1, 0, 0, 0, 0, 0, false, true},
+        {"the warehouse open", 0, 20000, 0, 1, 0, 0, 0, 0, false, true},
+        {"the sixth item window open", 0, 0, 0, 0, 1, 0, 0, 0, false, true},
+        {"the seventh item window open", 0, 0, 0, 0, 0, 1, 0, 0, false, true},
+        {"already quitting", 1, 100, 1, 1, 1, 1, 1, 1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +113,8 @@ TEST(QuitRuleTest, AFightOrAnOpenItemWindowHoldsTheQuitBack) {
         QuitRefusalTime = WindowNoticeEndTime = 0;
         TradeWindow::isOpen = c.trade;
         WarehouseWindow::isOpen = c.warehouse;
+        ExtraItemWindow::isOpen = c.extra;
+        SecondExtraItemWindow::isOpen = c.secondExtra;
         EXPECT_EQ(TryQuitGame(), c.result);
         EXPECT_EQ(QuitRequested, c.quits);
         EXPECT_EQ(QuitRefusalTime, c.refusal ? GameClock : 0u);

@@ -4,20 +4,25 @@
 // the boss bar), and a small scene compared by its pixels.
 #include "units/unit_fixture.h"
 
+#include "../engine/image_files.h"
 #include "../platform/d3d9_fixture.h"
 #include "base/input_state.h"
 #include "base/settings.h"
 #include "clan/clan_services.h"
 #include "effects/master/live_effects.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "engine/engine_math.h"
+#include "engine/fog_lights.h"
 #include "engine/materials.h"
 #include "engine/stage.h"
 #include "engine/projection.h"
+#include "engine/render_effects.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
+#include "items/item_services.h"
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
 #include "support/effect_guards.h"
@@ -30,10 +35,15 @@
 #include "world/play_state.h"
 #include "world/world_draw.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +144,35 @@ class WorldDrawTest : public UnitFixture {
         const size_t n = plat::D3D9Records(device->dev).size();
         plat::D3D9SetRecording(device->dev, false);
         return n;
+    }
+
+    // The screen box and the lowest vertex alpha of each draw the device got for one call of draw.
+    struct DrawnBox {
+        float left, top, right, bottom;
+        int alpha;
+        DWORD depthWrites;
+    };
+    template <class F> std::vector<DrawnBox> BoxesOf(F draw) {
+        plat::D3D9SetRecording(device->dev, true);
+        draw();
+        std::vector<DrawnBox> boxes;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
+            DrawnBox b{1e9f, 1e9f, -1e9f, -1e9f, 255, r.renderState[D3DRS_ZWRITEENABLE]};
+            for (size_t at = 0; r.stride && at + 20 <= r.vertices.size(); at += r.stride) {
+                float xy[2];
+                D3DCOLOR diffuse;
+                std::memcpy(xy, r.vertices.data() + at, sizeof xy);
+                std::memcpy(&diffuse, r.vertices.data() + at + 16, sizeof diffuse);
+                b.left = std::min(b.left, xy[0]);
+                b.right = std::max(b.right, xy[0]);
+                b.top = std::min(b.top, xy[1]);
+                b.bottom = std::max(b.bottom, xy[1]);
+                b.alpha = std::min(b.alpha, int(diffuse >> 24));
+            }
+            boxes.push_back(b);
+        }
+        plat::D3D9SetRecording(device->dev, false);
+        return boxes;
     }
 
     // Stand-in models for the preloaded ones: flat quads borrowed from the shadow slots.
@@ -440,7 +479,7 @@ TEST_F(WorldDrawTest, TheBossBarMarksOnlyBossesAndStaysOnScreen) {
 
 // The picture of the two-unit scene; a change of the models or the rasterizer changes it, and
 // then the new picture is looked at and its checksum taken (INTERFACE_SNAPSHOT_DIR saves it).
-constexpr uint64_t kTwoUnitsChecksum = 0x3895278856d3a507ull;
+constexpr uint64_t kTwoUnitsChecksum = 0x42cc5691bdb308f3ull;
 
 // FNV-1a over the picture's pixels.
 uint64_t Checksum(const uint32_t* pixels, int width, int height, int pitch) {
@@ -597,6 +636,104 @@ TEST_F(WorldDrawTest, CollectedGlaresAreDrawnWithTheGlareImages) {
     InitTextureList();
 }
 
+// The weapon glows' sprites name interface images: they are drawn with the interface images even
+// when the last thing drawn left a model's materials in the pipeline.
+TEST_F(WorldDrawTest, GlowSpritesAreDrawnWithTheInterfaceImagesWhateverThePipelineHeld) {
+    Keep(FarGlares);
+    Keep(NearGlares);
+    Keep(GlowSprites);
+    CloseTextureList();
+    InitTextureList();
+    CreateImageMaterials();
+    std::filesystem::create_directories("image");
+    std::ofstream("image/sprite_glow.bmp", std::ios::binary) << image_files::SolidBmp(8, 8, 0xC0A060);
+    const int image = RegisterImage("image\\sprite_glow.bmp", nullptr, 0, 0, 0, 5);
+    ASSERT_GE(image, 0);
+    LoadPendingTextures();
+    IDirect3DTexture9* picture = GetImageTexture(image);
+    ASSERT_NE(picture, nullptr);
+    FarGlares.count = NearGlares.count = 0;
+    std::memset(GlowSprites, 0, sizeof GlowSprites);
+    smGLOWSPRITE& sprite = GlowSprites[0];
+    sprite.active = 1;
+    sprite.image = image;
+    sprite.position = {0, 20 * 256, UNIT_Z};
+    sprite.width = sprite.height = 20 * 256;
+    sprite.r = sprite.g = sprite.b = sprite.a = 255;
+    smMTRL_SET modelMaterials(8);
+    MainPipeline.SetMaterials(&modelMaterials);
+    device->dev->BeginScene();
+    plat::D3D9SetRecording(device->dev, true);
+    DrawCharGlows(0, 20 * 256, 0, 0, 0, 0);
+    int withPicture = 0;
+    for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev))
+        withPicture += r.texture[0] == picture;
+    plat::D3D9SetRecording(device->dev, false);
+    device->dev->EndScene();
+    EXPECT_EQ(withPicture, 1);
+    MainPipeline.SetMaterials(nullptr);
+    FreeImageMaterials();
+    CloseTextureList();
+    InitTextureList();
+}
+
+// The player's first invisibility shimmers (render effect 8) when its kind is set, unless the
+// inventory's marked item is one of the words 0x5700..0x5B00, which hide it plainly.
+TEST_F(WorldDrawTest, TheMarkedItemDecidesWhetherTheInvisiblePlayerShimmers) {
+    Keep(RenderEffectSlots);
+    Keep(SelectedRenderEffect);
+    Keep(RenderEffectTexForm);
+    Keep(InventoryWindow::selectedItem);
+    Keep(InventoryWindow::page1);
+    IDirect3DTexture9* shine = device->Texture(4, 4, std::vector<uint32_t>(16, 0xFF404040));
+    smTEXTURE_ENTRY shineEntry{};
+    shineEntry.texture = shine;
+    RenderEffectSlots[8] = &shineEntry;
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    hero.inUse = 0; // the player is drawn by its own pass, not as another unit
+    PlayerUnit = &hero;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    const struct {
+        const char* name;
+        int kind;
+        uint32_t marked; // the marked item's code, 0 none marked
+        bool shimmer;
+    } cases[] = {
+        {"no kind", 0, 0, false},
+        {"a kind, nothing marked", 4, 0, true},
+        {"a kind, an axe marked", 4, 0x01010100, true},
+        {"a kind, the word 0x5700 marked", 4, 0x080C5700, false},
+        {"a kind, the word 0x5B00 marked", 4, 0x080C5B00, false},
+        {"a kind, the word 0x5C00 marked", 4, 0x080C5C00, true},
+        {"a kind, the word 0x5600 marked", 4, 0x080C5600, true},
+    };
+    device->dev->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hero.invisibleSteps[0] = 30;
+        hero.invisibleKind = c.kind;
+        InventoryWindow::selectedItem = c.marked ? 5 : 0;
+        InventoryWindow::page1[4] = sITEM{};
+        InventoryWindow::page1[4].inUse = c.marked != 0;
+        InventoryWindow::page1[4].info.code = c.marked;
+        plat::D3D9SetRecording(device->dev, true);
+        DrawCharTranslucentPasses();
+        int shimmering = 0, drawn = 0;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
+            ++drawn;
+            for (IDirect3DBaseTexture9* t : r.texture)
+                if (t == shine) ++shimmering;
+        }
+        plat::D3D9SetRecording(device->dev, false);
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(shimmering > 0, c.shimmer);
+        EXPECT_EQ(SelectedRenderEffect, nullptr) << "the effect ends with the draw";
+        EXPECT_EQ(hero.translucency, 0) << "and the translucency comes back";
+    }
+    device->dev->EndScene();
+    shine->Release();
+}
+
 // The shadows are drawn only while the settings' shadow option is on.
 TEST_F(WorldDrawTest, ShadowsFollowTheShadowOption) {
     Keep(SettingsWindow::Options);
@@ -679,6 +816,9 @@ TEST_F(WorldDrawTest, AChargedSwingThrowsAGhostOfTheWeapon) {
         {"event 44, long faded to its floor", MOTION_ATTACK, 44, 400, true},
         {"another event", MOTION_ATTACK, 43, 10, false},
         {"event 44 outside the attack", MOTION_STAND, 44, 10, false},
+        // The word carries the skill's level above the event code.
+        {"event 44 at level 6", MOTION_ATTACK, 44 | 6 << 8, 10, true},
+        {"another event at level 6", MOTION_ATTACK, 43 | 6 << 8, 10, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -692,6 +832,153 @@ TEST_F(WorldDrawTest, AChargedSwingThrowsAGhostOfTheWeapon) {
         EXPECT_EQ(MainPipeline.colourOffsetA, 0);
     }
     device->dev->EndScene();
+}
+
+// The ghost grows by 8/256 a step up to Expansion's weapon size at the level the event word
+// carries (the skill's table: 30 % at level 1, 94 % at 9, 102 % at 10, of 256).
+TEST_F(WorldDrawTest, TheGhostGrowsAsFarAsTheSkillsWeaponSizeAtItsLevel) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    hero.stageSlot = -1; // no shadow blob: only the ghost draws
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    auto ghost = [&](int level, int steps) {
+        EXPECT_GT(hero.SetMotion(MOTION_ATTACK), 0);
+        hero.motionEvent = 44 | level << 8;
+        hero.motionStepCounter = steps;
+        EXPECT_EQ(hero.Draw(), 1);
+        const std::vector<DrawnBox> boxes = BoxesOf([&] { hero.DrawShadow(); });
+        EXPECT_EQ(boxes.size(), 1u);
+        return boxes.empty() ? DrawnBox{} : boxes[0];
+    };
+    auto sameBox = [](const DrawnBox& a, const DrawnBox& b) {
+        return std::fabs(a.left - b.left) < 0.5f && std::fabs(a.top - b.top) < 0.5f &&
+               std::fabs(a.right - b.right) < 0.5f && std::fabs(a.bottom - b.bottom) < 0.5f;
+    };
+    // Level 9 bounds 40 steps' 320 at 240; level 10 lets 30 steps' 240 through: the same size.
+    EXPECT_TRUE(sameBox(ghost(9, 40), ghost(10, 30)));
+    // Level 1 stops at 76, level 10 at 261.
+    const DrawnBox small = ghost(1, 40), large = ghost(10, 40);
+    EXPECT_LT(small.right - small.left, large.right - large.left - 1);
+    // Below both bounds the level does not matter.
+    EXPECT_TRUE(sameBox(ghost(1, 5), ghost(10, 5)));
+    device->dev->EndScene();
+}
+
+// What DrawShadow puts over the unit lies in one order: the shadow, the weapon's glow copy, the
+// shield's aura, the swing's ghost, the clan crown.
+TEST_F(WorldDrawTest, TheShadowPassDrawsShadowGlowAuraGhostAndCrownInThatOrder) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kShield, 1), 1); // the aura shows on a shield in the right hand
+    ASSERT_TRUE(hero.rightHand.model);
+    hero.rightHand.glow[4] = 1;
+    hero.abilityBits = 0x1;
+    hero.sameClan = 1;
+    hero.stageSlot = 0;
+    hero.smCharInfo.appearanceMode = 1;
+    BuildShadowQuad(1, 4352, 3584);
+    PlayModels.aura = Quad(2);
+    PlayModels.crown[0] = Quad(3);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    // The sample hero has no attack motion for a shield: its motion is played as one.
+    const smMOTIONDEF* kept = hero.motion;
+    smMOTIONDEF attack = *kept;
+    attack.stateCode = MOTION_ATTACK;
+    hero.motion = &attack;
+    hero.motionEvent = 44 | 1 << 8;
+    hero.motionStepCounter = 0;
+    ASSERT_EQ(hero.Draw(), 1);
+    // Each part alone: its draws tell the parts apart in the whole pass.
+    auto alone = [&](int part) {
+        const int keepGlow = hero.rightHand.glow[4], keepBits = hero.abilityBits, keepClan = hero.sameClan,
+                  keepStage = hero.stageSlot, keepEvent = hero.motionEvent;
+        if (part != 0) hero.stageSlot = -1;
+        if (part != 1) hero.rightHand.glow[4] = 0;
+        if (part != 2) hero.abilityBits = 0;
+        if (part != 3) hero.motionEvent = 0;
+        if (part != 4) hero.sameClan = 0;
+        const std::vector<DrawnBox> boxes = BoxesOf([&] { hero.DrawShadow(); });
+        hero.rightHand.glow[4] = keepGlow;
+        hero.abilityBits = keepBits;
+        hero.sameClan = keepClan;
+        hero.stageSlot = keepStage;
+        hero.motionEvent = keepEvent;
+        return boxes;
+    };
+    std::vector<std::vector<DrawnBox>> parts;
+    for (int part = 0; part < 5; ++part) {
+        parts.push_back(alone(part));
+        ASSERT_FALSE(parts.back().empty()) << "part " << part;
+    }
+    const std::vector<DrawnBox> whole = BoxesOf([&] { hero.DrawShadow(); });
+    auto same = [](const DrawnBox& a, const DrawnBox& b) {
+        return std::fabs(a.left - b.left) < 0.5f && std::fabs(a.top - b.top) < 0.5f &&
+               std::fabs(a.right - b.right) < 0.5f && std::fabs(a.bottom - b.bottom) < 0.5f &&
+               a.alpha == b.alpha;
+    };
+    std::vector<DrawnBox> expected;
+    for (const std::vector<DrawnBox>& part : parts)
+        expected.insert(expected.end(), part.begin(), part.end());
+    ASSERT_EQ(whole.size(), expected.size());
+    for (size_t i = 0; i < whole.size(); ++i)
+        EXPECT_TRUE(same(whole[i], expected[i])) << "draw " << i;
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// The after-images of the ice fields fade over what lies behind them without hiding it.
+TEST_F(WorldDrawTest, AfterImagesWriteNoDepth) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    GameClock = 100000;
+    smUNIT_AFTER_IMAGE& image = hero.afterImages[0];
+    image = {1, hero.frame, hero.pX, hero.pY, hero.pZ, 0, 0, 0, GameClock - 1000};
+    device->dev->BeginScene();
+    const std::vector<DrawnBox> boxes = BoxesOf([&] { hero.DrawAfterImages(); });
+    device->dev->EndScene();
+    ASSERT_FALSE(boxes.empty());
+    for (const DrawnBox& b : boxes)
+        EXPECT_EQ(b.depthWrites, DWORD(FALSE));
+    EXPECT_EQ(image.used, 1) << "1000 ms old: still fading";
+}
+
+// A link's source that plays a skill of another event pulls nothing: the link ends at its time.
+TEST_F(WorldDrawTest, ALinkEndsAtItsTimeWhileItsSourcePlaysAnotherSkill) {
+    smUNIT& source = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    smUNIT& target = Place(2, kCrawler, 40, UNIT_Z, UNIT_KIND_MONSTER);
+    source.smCharInfo.classCode = 2;
+    source.targetBone = source.boneIn01 ? source.boneIn01 : source.rightHand.bone;
+    ASSERT_TRUE(source.targetBone);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    GameClock = 50000;
+    const struct {
+        const char* name;
+        int motion, event;
+        int endIn; // ms from now to the link's end
+        bool kept;
+    } cases[] = {
+        {"another skill, time not up", MOTION_SKILL, 91, 100, true},
+        {"another skill, time up", MOTION_SKILL, 91, 0, false},
+        {"no skill, time not up", MOTION_STAND, 0, 100, true},
+        {"no skill, time up", MOTION_STAND, 0, -5, false},
+    };
+    // The sample hero has no skill motion: its standing motion is played as one.
+    const smMOTIONDEF* kept = source.motion;
+    smMOTIONDEF skill = *kept;
+    skill.stateCode = MOTION_SKILL;
+    device->dev->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source.motion = c.motion == MOTION_SKILL ? &skill : const_cast<smMOTIONDEF*>(kept);
+        source.motionEvent = c.event;
+        target.linkSource = &source;
+        target.linkEndTime = GameClock + c.endIn;
+        target.Draw();
+        EXPECT_EQ(target.linkSource == &source, c.kept);
+    }
+    device->dev->EndScene();
+    source.motion = const_cast<smMOTIONDEF*>(kept);
 }
 
 TEST_F(WorldDrawTest, TheShieldSkillOfEvent26StartsASparkForTheWeaponHand) {
@@ -710,7 +997,9 @@ TEST_F(WorldDrawTest, TheShieldSkillOfEvent26StartsASparkForTheWeaponHand) {
             n += e && std::strcmp(e->FileName, "star01M_04.bmp") == 0;
         return n;
     };
-    const struct { int event, sparks; } cases[] = {{44, 0}, {26, 1}, {26, 2}, {27, 2}};
+    const struct {
+        int event, sparks;
+    } cases[] = {{44, 0}, {26, 1}, {26, 2}, {27, 2}, {26 | 4 << 8, 3}, {27 | 4 << 8, 3}};
     for (const auto& c : cases) {
         hero.motionEvent = c.event;
         hero.Draw();
@@ -777,6 +1066,228 @@ TEST_F(WorldDrawTest, RunningShieldSkillsShowTheirSkillModelInsteadOfTheShield) 
         EXPECT_EQ(hero.leftHand.model->skeleton == hero.skeletonModel, c.shown < 0);
     }
     device->dev->EndScene();
+}
+
+// A skill motion's word carries the skill's level above the event code: the shield skill that casts
+// a skill model shows the shield itself at any level.
+TEST_F(WorldDrawTest, AShieldSkillCastingItsModelShowsTheShieldAtAnyLevel) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kShield, 2), 1);
+    for (int i = 0; i < 3; ++i)
+        PlayModels.skillWeapon[i] = Quad(i);
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    hero.motion = &skill;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        int classCode, running, event;
+        int shown; // skill model on the shield's bone, -1 the shield itself
+    } cases[] = {
+        {2, 0x10, 61 | 3 << 8, -1},  {2, 0x10, 27 | 3 << 8, 0}, {6, 0x10, 58 | 2 << 8, -1},
+        {6, 0x20, 75 | 10 << 8, -1}, {6, 0x10, 42 | 2 << 8, 1}, {6, 0x20, 58, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classCode << " event word " << std::hex << c.event);
+        hero.smCharInfo.classCode = c.classCode;
+        hero.abilityBits = c.running;
+        hero.motionEvent = c.event;
+        hero.weaponClass = 0;
+        hero.leftHand.model->AttachToBone(nullptr, nullptr);
+        for (smMODEL* m : PlayModels.skillWeapon)
+            m->AttachToBone(nullptr, nullptr);
+        ASSERT_EQ(hero.Draw(), 1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(PlayModels.skillWeapon[i]->skeleton == hero.skeletonModel, i == c.shown) << i;
+        EXPECT_EQ(hero.leftHand.model->skeleton == hero.skeletonModel, c.shown < 0);
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// During the skill motions 26 and 44 the weapon sits on the shield bone, whatever the level.
+TEST_F(WorldDrawTest, TheSkillsOf26And44HoldTheWeaponOnTheShieldBone) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    hero.stageSlot = 0; // on a stage that is no town: the weapon is in hand
+    smMESH* shield = nullptr;
+    for (int i = 0; i < hero.skeletonModel->meshCount && !shield; ++i)
+        if (hero.skeletonModel->meshes[i] != hero.rightHand.bone) shield = hero.skeletonModel->meshes[i];
+    ASSERT_NE(shield, nullptr);
+    hero.shieldBone = shield;
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        bool skillMotion;
+        int event;
+        bool onShield;
+    } cases[] = {
+        {true, 44 | 5 << 8, true}, {true, 26 | 1 << 8, true},   {true, 27 | 5 << 8, false},
+        {true, 44, true},          {false, 44 | 5 << 8, false},
+    };
+    smMODEL* sword = hero.rightHand.model;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.skillMotion << " event word " << std::hex << c.event);
+        hero.motion = c.skillMotion ? &skill : const_cast<smMOTIONDEF*>(kept);
+        hero.motionEvent = c.event;
+        ASSERT_EQ(hero.Draw(), 1);
+        EXPECT_EQ(sword->meshes[0]->parent, c.onShield ? shield : hero.rightHand.bone);
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// The aura of a running shield skill pulses on the shield, but not while skill 26 plays.
+TEST_F(WorldDrawTest, TheShieldAuraRestsOnlyWhileSkill26Plays) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kShield, 1), 1);
+    hero.stageSlot = -1; // no shadow blob: only the aura draws
+    hero.abilityBits = 0x1;
+    PlayModels.aura = Quad(0);
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    hero.motion = &skill;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        int event;
+        bool aura;
+    } cases[] = {{26 | 7 << 8, false}, {26, false}, {27 | 7 << 8, true}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event word " << std::hex << c.event);
+        hero.motionEvent = c.event;
+        ASSERT_EQ(hero.Draw(), 1);
+        EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(hero.DrawShadow(), 1); }) > 0, c.aura);
+        EXPECT_EQ(MainPipeline.colourOffsetB, 0);
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// The skills 26 and 44 keep the weapon's glow out of its trail, whatever their level.
+TEST_F(WorldDrawTest, TheTrailOfSkills26And44TakesNoGlowColour) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    hero.stageSlot = -1;
+    ASSERT_GT(hero.SetMotion(MOTION_ATTACK), 0);
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    hero.motion = &skill;
+    hero.frame = hero.motionStartTick + 15 * 160;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    ASSERT_EQ(hero.Draw(), 1);
+    // The vertex bytes of the trail drawn with the given glow colour.
+    auto trail = [&](int glow) {
+        for (int i = 0; i < 3; ++i)
+            hero.rightHand.glow[i] = glow;
+        plat::D3D9SetRecording(device->dev, true);
+        EXPECT_GT(hero.DrawWeaponTrail(0), 0);
+        std::vector<BYTE> bytes;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev))
+            bytes.insert(bytes.end(), r.vertices.begin(), r.vertices.end());
+        plat::D3D9SetRecording(device->dev, false);
+        return bytes;
+    };
+    const struct {
+        int event;
+        bool tinted;
+    } cases[] = {{26 | 2 << 8, false}, {44 | 9 << 8, false}, {44, false}, {27 | 2 << 8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event word " << std::hex << c.event);
+        hero.motionEvent = c.event;
+        const std::vector<BYTE> plain = trail(0);
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(trail(200) != plain, c.tinted);
+    }
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// A link skill (90 of class 1, 92 of class 2) marks its target, which then hangs at the caster's
+// target bone; the skill's level rides above the event code.
+TEST_F(WorldDrawTest, ALinkSkillAtAnyLevelPullsItsTargetUpToTheCastersBone) {
+    smUNIT& caster = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    smUNIT& target = Place(2, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    smMOTIONDEF skill = *caster.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = caster.motion;
+    caster.motion = &skill;
+    caster.actionTarget = &target;
+    // The caster's highest bone: the pull must lift the target well off the floor.
+    int highest = 0;
+    for (int i = 0; i < caster.skeletonModel->meshCount; ++i) {
+        int x, y, z;
+        if (caster.GetBonePosition(caster.skeletonModel->meshes[i], &x, &y, &z) && y > highest) {
+            highest = y;
+            caster.targetBone = caster.skeletonModel->meshes[i];
+        }
+    }
+    ASSERT_GT(highest, 8 * 256);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    target.linkSource = nullptr;
+    ASSERT_EQ(target.Draw(), 1);
+    const int standing = target.bodyModel->position.y;
+    const struct {
+        int classCode, event;
+        bool marked, pulled;
+    } cases[] = {
+        {2, 92 | 3 << 8, true, true},   {1, 90 | 10 << 8, true, true}, {2, 90 | 3 << 8, true, false},
+        {2, 91 | 3 << 8, false, false}, {2, 92, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classCode << " event word " << std::hex << c.event);
+        caster.smCharInfo.classCode = c.classCode;
+        caster.motionEvent = c.event;
+        target.linkSource = nullptr;
+        EXPECT_EQ(MarkSkillLinkTargets(), 1);
+        EXPECT_EQ(target.linkSource == &caster, c.marked);
+        ASSERT_EQ(target.Draw(), 1);
+        // Pulled, the body is drawn at the bone's height; else on its own floor.
+        EXPECT_EQ(target.bodyModel->position.y - standing, c.pulled ? highest : 0);
+    }
+    device->dev->EndScene();
+    target.linkSource = nullptr;
+    caster.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// Skill 77 leaves copies of its caster behind, the player's and another unit's, at any level.
+TEST_F(WorldDrawTest, Skill77LeavesCopiesOfItsCasterAtAnyLevel) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_GT(hero.SetMotion(MOTION_ATTACK), 0);
+    smMOTIONDEF skill = *hero.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = hero.motion;
+    hero.motion = &skill;
+    hero.frame = hero.motionStartTick + 15 * 160;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const struct {
+        bool player;
+        int event;
+        bool copies;
+    } cases[] = {
+        {false, 77 | 4 << 8, true}, {false, 77, true},          {false, 76 | 4 << 8, false},
+        {true, 77 | 10 << 8, true}, {true, 78 | 1 << 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.player << " event word " << std::hex << c.event);
+        // The player is drawn by its own pass, not as one of the other units.
+        PlayerUnit = c.player ? &hero : nullptr;
+        hero.inUse = c.player ? 0 : 1;
+        hero.motionEvent = c.event;
+        EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(DrawCharTranslucentPasses(), 1); }) > 0, c.copies);
+    }
+    device->dev->EndScene();
+    PlayerUnit = nullptr;
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
 }
 
 TEST_F(WorldDrawTest, StatusMarksStartTheirKeptEffectsAndTheClampComesBack) {

@@ -89,9 +89,9 @@ void Percent(int x, int y, const char* format) {
 
 // The lines of states 1, 4 and 6: who may take the income and the tax.
 void IncomeLines() {
-    Text(Normal(), 97, 182, "Thu nhập của Clan quản lý Zezovuro là ");
-    Text(Normal(), 97, 196, "Chỉ có chủ Clan mới được nhận.");
-    Percent(97, 210, "Tỉ lệ thuế hiện hành là %d%s.");
+    Text(Normal(), 97, 182, "Thu nhập của Clan quản lý Zezovuro là ");
+    Text(Normal(), 97, 196, "Chỉ có chủ Clan mới được nhận.");
+    Percent(97, 210, "Tỉ lệ thuế hiện hành là %d%s.");
 }
 
 void DrawFrame() {
@@ -170,17 +170,17 @@ void InformationText() {
         IncomeLines();
         for (size_t i = 0; i < ClanNoticeBoard::noteLines.size(); ++i)
             Text(Normal(), 154, 281 + 20 * static_cast<int>(i), ClanNoticeBoard::noteLines[i].c_str());
-        std::snprintf(text, sizeof text, "%s : %s", "Chủ Clan", ClanNoticeBoard::chiefName);
+        std::snprintf(text, sizeof text, "%s : %s", "Chủ Clan", ClanNoticeBoard::chiefName);
         Text(Normal(), 230, 355, text);
         Text(Bold(), 185, 255, ClanNoticeBoard::clanName);
     } else if (s == 2 || s == 3) {
         if (s == 2) {
-            Text(Normal(), 97, 182, "Tổng thu nhập ");
-            Text(Normal(), 97, 196, "Zezovuro cung cấp tiễn lãi ngày hôm qua.");
+            Text(Normal(), 97, 182, "Tổng thu nhập ");
+            Text(Normal(), 97, 196, "Zezovuro cung cấp tiễn lãi ngày hôm qua.");
         } else {
-            Text(Normal(), 97, 182, "Tổng thu nhập");
-            Text(Normal(), 97, 196, "Zezovuro cung cấp tiền lãi ngày hôm qua.");
-            Text(Normal(), 97, 210, "Bạn có muốn lấy ra không?");
+            Text(Normal(), 97, 182, "Tổng thu nhập");
+            Text(Normal(), 97, 196, "Zezovuro cung cấp tiền lãi ngày hôm qua.");
+            Text(Normal(), 97, 210, "Bạn có muốn lấy ra không?");
         }
         Commas(Normal(), 170, 283, ClanNoticeBoard::totalIncome);
         Percent(170, 301, "%d%s");
@@ -188,11 +188,11 @@ void InformationText() {
     } else if (s == 6) {
         IncomeLines();
         Text(Bold(), 185, 255, cldata.name);
-        std::snprintf(text, sizeof text, "%s : ", "Phần thưởng : ");
+        std::snprintf(text, sizeof text, "%s : ", "Phần thưởng : ");
         Text(Normal(), 110, 283, text);
         Commas(Normal(), 152, 283, ClanNoticeBoard::rewardMoney);
-        Text(Normal(), 110, 301, "Clan vẫn còn có thể nhận tiền lãi");
-        Text(Normal(), 110, 320, "nhập vào số tiền cần lấy ra.");
+        Text(Normal(), 110, 301, "Clan vẫn còn có thể nhận tiền lãi");
+        Text(Normal(), 110, 320, "nhập vào số tiền cần lấy ra.");
     }
     Text(Bold(), 223, 157, ClanNoticeBoard::clanName, NAME_COLOUR);
 }

@@ -32,20 +32,20 @@ struct TipTexts {
     const char* lines[4];
 };
 constexpr TipTexts SoldierTips[3] = {
-    {{"Dân quân", "Là lực lượng dân quân", "Sức chiến đấu không cao nhưng giá thành rẻ.",
-      "Tổng số dân quân: 20 / %d"}},
-    {{"Vệ binh", "Giá cả phù hợp với khả năng chiến đấu.", "Có sức chiến đấu trung bình.",
-      "Tổng số Vệ binh: 20 / %d"}},
-    {{"Cấm vệ quân", "Có khả năng chiến đấu cao nhất", "Sức chiến đấu và phòng vệ rất dũng mãnh.",
-      "Tổng số Cấm vệ quân: 20 / %d"}},
+    {{"Dân quân", "Là lực lượng dân quân", "Sức chiến đấu không cao nhưng giá thành rẻ.",
+      "Tổng số dân quân: 20 / %d"}},
+    {{"Vệ binh", "Giá cả phù hợp với khả năng chiến đấu.", "Có sức chiến đấu trung bình.",
+      "Tổng số Vệ binh: 20 / %d"}},
+    {{"Cấm vệ quân", "Có khả năng chiến đấu cao nhất", "Sức chiến đấu và phòng vệ rất dũng mãnh.",
+      "Tổng số Cấm vệ quân: 20 / %d"}},
 };
 constexpr TipTexts TowerTips[3] = {
-    {{"Toà tháp Băng", "Tính băng làm giảm tốc độ di chuyển và ",
-      "có khả năng đặc biệt làm giảm tốc độ đánh.", "Thiết lập Toà tháp Băng đã hoàn tất"}},
-    {{"Toà tháp Điện", "Làm giảm tốc độ di chuyển và ", "có khả năng đặc biệt làm giảm tốc độ đánh.",
-      "Thiết lập Toà tháp Điện đã hoàn tất"}},
-    {{"Toà tháp Lửa", "Có khả năng tấn công bằng lửa rất mạnh", "Ngoài ra không có khả năng đặc biệt.",
-      "Thiết lập Toà tháp Lửa đã hoàn tất"}},
+    {{"Toà tháp Băng", "Tính băng làm giảm tốc độ di chuyển và ",
+      "có khả năng đặc biệt làm giảm tốc độ đánh.", "Thiết lập Toà tháp Băng đã hoàn tất"}},
+    {{"Toà tháp Điện", "Làm giảm tốc độ di chuyển và ", "có khả năng đặc biệt làm giảm tốc độ đánh.",
+      "Thiết lập Toà tháp Điện đã hoàn tất"}},
+    {{"Toà tháp Lửa", "Có khả năng tấn công bằng lửa rất mạnh", "Ngoài ra không có khả năng đặc biệt.",
+      "Thiết lập Toà tháp Lửa đã hoàn tất"}},
 };
 
 void Image(int index, int x, int y, int w, int h) {
@@ -281,16 +281,16 @@ void DrawTaxTexts() {
     // Only the bar's 0..10 percent is ever sent, wherever a drag left the knob.
     m.chosenTax = tax < 0 ? 0 : (tax > 10 ? 10 : tax);
     char text[128];
-    std::snprintf(text, sizeof text, "Tỉ lệ thuế hiện tại là %d%s.", CastleTax::GetPercent(), "%");
+    std::snprintf(text, sizeof text, "Tỉ lệ thuế hiện tại là %d%s.", CastleTax::GetPercent(), "%");
     Text(Bold(), 97, 112, text, TAX_COLOUR);
-    std::snprintf(text, sizeof text, "Tỉ lệ thuế đã thay đổi %d%s.", m.chosenTax, "%");
+    std::snprintf(text, sizeof text, "Tỉ lệ thuế đã thay đổi %d%s.", m.chosenTax, "%");
     Text(Bold(), 97, 182, text, TAX_COLOUR);
     char digits[32] = {};
     FormatNumberWithCommas(SiegeWindow::treasury.treasury, digits);
     std::snprintf(text, sizeof text, "%sGold.", digits);
     Text(Bold(), 311 - 8 * Length(text), 260, text, TAX_COLOUR);
-    Text(Normal(), 97, 244, "Tổng số thuế đã tích luỹ ", WHITE);
-    Text(Normal(), 97, 310, "Bạn có muốn rút tiền thuế ra không?.", WHITE);
+    Text(Normal(), 97, 244, "Tổng số thuế đã tích luỹ ", WHITE);
+    Text(Normal(), 97, 310, "Bạn có muốn rút tiền thuế ra không?.", WHITE);
 }
 
 void DrawOptionTip(int h) {
@@ -341,10 +341,10 @@ void DrawKindTip(int h) {
         std::snprintf(line, sizeof line, tip.lines[3], count);
         Text(Normal(), WideX(Length(line)), y3, line, TIP_TEXT);
         if (count < CASTLE_SOLDIER_MAX) {
-            PriceLine(line, sizeof line, "Giá của lính đánh thuê: ", SiegeWindow::SoldierPrice(h));
+            PriceLine(line, sizeof line, "Giá của lính đánh thuê: ", SiegeWindow::SoldierPrice(h));
             Text(Normal(), WideX(Length(line)), m.tooltipY + 92, line, TIP_TEXT);
         } else {
-            const char* done = "Thiết lập hoàn tất";
+            const char* done = "Thiết lập hoàn tất";
             Text(Normal(), WideX(Length(done)), m.tooltipY + 92, done,
                  count == CASTLE_SOLDIER_MAX ? TIP_DONE : TIP_TEXT);
         }
@@ -353,7 +353,7 @@ void DrawKindTip(int h) {
     const sCASTLE_TOWER* tower = SelectedCastleTower();
     const int kind = tower ? tower->kind : 0;
     if (!kind) {
-        PriceLine(line, sizeof line, "Giá của Toà tháp: ", CASTLE_TOWER_PRICE);
+        PriceLine(line, sizeof line, "Giá của Toà tháp: ", CASTLE_TOWER_PRICE);
         Text(Normal(), WideX(Length(line)), y3, line, TIP_TEXT);
     } else if (kind == h) {
         Text(Normal(), NarrowX(Length(tip.lines[3])), y3, tip.lines[3], TIP_DONE);

@@ -42,8 +42,9 @@ void StartImpact(const smVEC3& point, const char* script) {
     const float d = MapUnitsFromPlayer(point);
     StartLightAt(point, 255, 200, 100, 255, 250, 2);
     if (script) StartScriptAt(script, point);
-    const int strength = ShakeAtDistance(d, IMPACT_REACH, IMPACT_SHAKE_DIVISOR);
-    if (strength) StartCameraShake(strength, 2);
+    // Within the reach the impact's shake takes the place of a running one, even at no strength
+    // (485 map units and more); farther impacts do not shake (ShakeAtDistance).
+    if (d <= IMPACT_REACH) StartCameraShake(ShakeAtDistance(d, IMPACT_REACH, IMPACT_SHAKE_DIVISOR), 2);
 }
 
 void StartMeteorOnUnit(smUNIT* unit, int type) {

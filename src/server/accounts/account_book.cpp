@@ -27,6 +27,10 @@ sACCOUNT_HASH_COST AccountHashCost = {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto
 namespace {
 
 constexpr char HASH_PREFIX[] = "$argon2id$";
+// The salt and the hash of the texts the hashing library makes (16 and 32 bytes), in base64
+// without padding: a text cut short anywhere has fewer.
+constexpr size_t HASH_SALT_CHARS = 22;
+constexpr size_t HASH_OUTPUT_CHARS = 43;
 constexpr int64_t LOCK_TIME_MAX = int64_t{1} << 40;
 // The failure counts keep at most this many addresses and ids; past it the expired ones go.
 constexpr size_t FAILURE_KEYS_MAX = 4096;
@@ -151,14 +155,35 @@ bool ParseWhole(const char* text, int64_t low, int64_t high, int64_t* out) {
     return true;
 }
 
+bool IsBase64Text(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+              c == '/'))
+            return false;
+    }
+    return true;
+}
+
+// A whole Argon2id text as the book writes them: "$argon2id$v=..$m=..,t=..,p=..$salt$hash", with the
+// salt and the hash of their full length, which the hashing library reads. A text cut short (a line
+// of the file cut off) is none, and is refused rather than kept as an account that can never log in.
 bool IsHashText(const char* hash) {
     const size_t n = std::strlen(hash);
     if (n >= static_cast<size_t>(ACCOUNT_HASH_SIZE)) return false;
     if (std::strncmp(hash, HASH_PREFIX, sizeof HASH_PREFIX - 1) != 0) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(hash[i]) <= ' ' || static_cast<unsigned char>(hash[i]) >= 0x7F)
-            return false;
-    return true;
+    const char* last = std::strrchr(hash, '$');
+    if (!last || last < hash + sizeof HASH_PREFIX - 1) return false;
+    const char* saltEnd = last;
+    const char* salt = saltEnd - 1;
+    while (salt >= hash && *salt != '$')
+        --salt;
+    ++salt;
+    if (static_cast<size_t>(saltEnd - salt) != HASH_SALT_CHARS || !IsBase64Text(salt, HASH_SALT_CHARS) ||
+        std::strlen(last + 1) != HASH_OUTPUT_CHARS || !IsBase64Text(last + 1, HASH_OUTPUT_CHARS))
+        return false;
+    return SodiumReady() &&
+           crypto_pwhash_str_needs_rehash(hash, AccountHashCost.operations, AccountHashCost.memory) != -1;
 }
 
 // One line split at blanks into at most six words (a sixth means too many).
@@ -177,24 +202,28 @@ int SplitWords(char* line, char* words[6]) {
     return n;
 }
 
-bool ParseLine(char* line, const std::vector<sACCOUNT_ENTRY>& before, sACCOUNT_ENTRY* out) {
+// The account of a line, or why the line is refused.
+const char* ParseLine(char* line, const std::vector<sACCOUNT_ENTRY>& before, sACCOUNT_ENTRY* out) {
     char* words[6];
-    if (SplitWords(line, words) != 5) return false;
+    if (SplitWords(line, words) != 5) return "not the five words id, number, admin level, lock time and hash";
     sACCOUNT_ENTRY a{};
     int64_t number = 0, admin = 0, lock = 0;
-    if (!IsAllowedAccountId(words[0]) || !ParseWhole(words[1], 1, INT32_MAX, &number) ||
-        !ParseWhole(words[2], 0, ACCOUNT_ADMIN_LEVEL_MAX, &admin) ||
-        !ParseWhole(words[3], 0, LOCK_TIME_MAX, &lock) || !IsHashText(words[4]))
-        return false;
-    for (const sACCOUNT_ENTRY& b : before)
-        if (strcasecmp(b.id, words[0]) == 0 || b.number == number) return false;
+    if (!IsAllowedAccountId(words[0])) return "an id outside the allowed letters and length";
+    if (!ParseWhole(words[1], 1, INT32_MAX, &number)) return "a number that is no whole number above 0";
+    if (!ParseWhole(words[2], 0, ACCOUNT_ADMIN_LEVEL_MAX, &admin)) return "an admin level outside 0..4";
+    if (!ParseWhole(words[3], 0, LOCK_TIME_MAX, &lock)) return "a lock time out of range";
+    if (!IsHashText(words[4])) return "a hash cut short or of another kind";
+    for (const sACCOUNT_ENTRY& b : before) {
+        if (strcasecmp(b.id, words[0]) == 0) return "an id listed before";
+        if (b.number == number) return "a number used before";
+    }
     std::snprintf(a.id, sizeof a.id, "%s", words[0]);
     a.number = static_cast<int32_t>(number);
     a.adminLevel = static_cast<int32_t>(admin);
     a.lockUntil = lock;
     std::snprintf(a.hash, sizeof a.hash, "%s", words[4]);
     *out = a;
-    return true;
+    return nullptr;
 }
 
 int NextNumber() {
@@ -214,19 +243,23 @@ sACCOUNT_HASH_COST LeastAccountHashCost() {
     return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 }
 
-int ParseAccountsText(const char* text, size_t size, std::vector<sACCOUNT_ENTRY>* accounts) {
+int ParseAccountsText(const char* text, size_t size, std::vector<sACCOUNT_ENTRY>* accounts,
+                      std::vector<sACCOUNT_LINE_REFUSAL>* refusals) {
     accounts->clear();
+    if (refusals) refusals->clear();
     int refused = 0;
     size_t at = 0;
-    while (text && at < size) {
+    for (int lineNumber = 1; text && at < size; ++lineNumber) {
         size_t end = at;
         while (end < size && text[end] != '\n')
             ++end;
         size_t length = end - at;
         if (length > 0 && text[at + length - 1] == '\r') --length;
-        const bool hasZero = std::memchr(text + at, '\0', length) != nullptr;
-        if (length >= ACCOUNT_LINE_MAX || hasZero) {
-            ++refused;
+        const char* why = nullptr;
+        if (length >= ACCOUNT_LINE_MAX) {
+            why = "longer than a line may be";
+        } else if (std::memchr(text + at, '\0', length)) {
+            why = "a zero byte";
         } else {
             char line[ACCOUNT_LINE_MAX];
             std::memcpy(line, text + at, length);
@@ -234,11 +267,13 @@ int ParseAccountsText(const char* text, size_t size, std::vector<sACCOUNT_ENTRY>
             const char* first = line + std::strspn(line, " \t");
             if (*first && *first != '#') {
                 sACCOUNT_ENTRY a;
-                if (ParseLine(line, *accounts, &a))
-                    accounts->push_back(a);
-                else
-                    ++refused;
+                why = ParseLine(line, *accounts, &a);
+                if (!why) accounts->push_back(a);
             }
+        }
+        if (why) {
+            ++refused;
+            if (refusals) refusals->push_back({lineNumber, why});
         }
         at = end + 1;
     }
@@ -272,7 +307,12 @@ int LoadAccountBook() {
         Logger::Instance()->Log(LOG_ERROR, "accounts: %s could not be read", ACCOUNTS_FILE);
         return 0;
     }
-    const int refused = ParseAccountsText(text.data(), text.size(), &Accounts);
+    std::vector<sACCOUNT_LINE_REFUSAL> refusals;
+    const int refused = ParseAccountsText(text.data(), text.size(), &Accounts, &refusals);
+    // Each by its line, so that the account it held can be mended by hand: it cannot log in.
+    for (const sACCOUNT_LINE_REFUSAL& r : refusals)
+        Logger::Instance()->Log(LOG_ERROR, "accounts: line %d of %s is skipped: %s", r.line, ACCOUNTS_FILE,
+                                r.why);
     if (refused)
         Logger::Instance()->Log(LOG_ERROR, "accounts: %d lines of %s refused", refused, ACCOUNTS_FILE);
     Logger::Instance()->Log(LOG_GAME, "accounts: %d read", static_cast<int>(Accounts.size()));

@@ -53,16 +53,24 @@ extern sACCOUNT_HASH_COST AccountHashCost;
 sACCOUNT_HASH_COST DefaultAccountHashCost();
 sACCOUNT_HASH_COST LeastAccountHashCost();
 
+// A line of the accounts text that was left out: its number (from 1) and why.
+struct sACCOUNT_LINE_REFUSAL {
+    int line;
+    const char* why;
+};
 // Reads the accounts text: one account a line, "id number admin lockUntil hash", blank lines and
 // lines starting with "#" skipped. Lines that break a rule (an id outside the allowed set or
 // listed before, a number not above 0 or used before, an admin level or lock time out of range,
-// a hash that is no Argon2id text) are left out and counted. The number of lines refused.
-int ParseAccountsText(const char* text, size_t size, std::vector<sACCOUNT_ENTRY>* accounts);
+// a hash that is no whole Argon2id text, a line cut short) are left out and counted, each noted in
+// refusals when given. The number of lines refused.
+int ParseAccountsText(const char* text, size_t size, std::vector<sACCOUNT_ENTRY>* accounts,
+                      std::vector<sACCOUNT_LINE_REFUSAL>* refusals = nullptr);
 // The accounts as the file holds them.
 std::vector<char> FormatAccountsText(const std::vector<sACCOUNT_ENTRY>& accounts);
 
-// The server's start: reads ACCOUNTS_FILE (a missing file is an empty book). 1, or 0 when the file
-// could not be read (the book is then empty and nothing is written over the file).
+// The server's start: reads ACCOUNTS_FILE (a missing file is an empty book); each line left out is
+// logged with its number. 1, or 0 when the file could not be read (the book is then empty and
+// nothing is written over the file).
 int LoadAccountBook();
 // Forgets the book and the failure counts (the server's shutdown).
 void ClearAccountBook();

@@ -5,12 +5,14 @@
 
 #include "base/logger.h"
 #include "gamedata/server_settings.h"
+#include "server/accounts/login_messages.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
+#include "protocol/link_messages.h"
 
 #include "winsock.h"
 
@@ -26,6 +28,8 @@ uint32_t ConnectionSequence = 0;
 namespace {
 
 constexpr DWORD RULES_TIMER_MS = 300000;
+constexpr uint32_t LOOPBACK_NETWORK = 0x7F000000u;
+constexpr uint32_t LOOPBACK_MASK = 0xFF000000u;
 
 uint32_t HostAddressOf(const smCONNECTION* c) {
     return ntohl(c->peerAddr.sin_addr.s_addr);
@@ -69,6 +73,10 @@ int IsAddressInRanges(const AddressRangeList* list, uint32_t hostAddress) {
     for (int i = 0; i < list->count && i < ADDRESS_RANGE_MAX; ++i)
         if (hostAddress >= list->ranges[i].low && hostAddress <= list->ranges[i].high) return 1;
     return 0;
+}
+
+int IsLoopbackAddress(uint32_t hostAddress) {
+    return (hostAddress & LOOPBACK_MASK) == LOOPBACK_NETWORK ? 1 : 0;
 }
 
 int ParseHostAddress(const char* text, uint32_t* hostAddress) {
@@ -120,9 +128,8 @@ void ReadNetworkRangeSettings() {
 }
 
 int SendWelcome(smCONNECTION* connection, int busyCount) {
-    const int32_t welcome[WELCOME_SIZE / 4] = {
-        WELCOME_SIZE, static_cast<int32_t>(MSG_WELCOME), busyCount, WELCOME_VALUE, 0, 0};
-    return connection->Send(welcome, WELCOME_SIZE, 1);
+    const sDATA_STATE welcome = MakeDataState(busyCount, WELCOME_VALUE);
+    return connection->Send(&welcome, sizeof welcome, 1);
 }
 
 int AdmitPlayerConnection(smCONNECTION* connection) {
@@ -140,8 +147,10 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     }
     if (!slot) return 0;
     const uint32_t host = HostAddressOf(connection);
-    const bool overLimit =
-        sameAddress > ServerSettings.addressLimit && !IsAddressInRanges(&LimitExemptRanges, host);
+    // Every program of this machine shares the loopback addresses: they are counted too, against
+    // their own limit, so that local programs cannot take the whole table.
+    const int limit = IsLoopbackAddress(host) ? ServerHost.loopbackAddressLimit : ServerSettings.addressLimit;
+    const bool overLimit = sameAddress > limit && !IsAddressInRanges(&LimitExemptRanges, host);
     const bool shuttingDown = AtomicGet(bShutdownStarted) && !IsAddressInRanges(&AdminNetworks, host);
     if (overLimit || shuttingDown) {
         Logger::Instance()->Log(LOG_GAME, "server: connection from %s refused (%s)", connection->peerText,
@@ -185,6 +194,23 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     }
     SendWelcome(connection, busy);
     return 1;
+}
+
+int CloseLateLogins() {
+    if (!PlayerTable) return 0;
+    int closed = 0;
+    for (int i = 0; i < PlayerCapacity; ++i) {
+        rsPLAYINFO& p = PlayerTable[i];
+        smCONNECTION* c = p.lpsmSock;
+        if (!c || p.szID[0] || p.nLinkKind != LINK_KIND_CLIENT || IsLoginBeingChecked(&p)) continue;
+        const DWORD since = dwServerTick - AtomicGet(c->connectTime);
+        if (static_cast<int32_t>(since) < static_cast<int32_t>(LOGIN_DEADLINE_MS)) continue;
+        Logger::Instance()->Log(LOG_GAME, "server: slot %d: connection from %s closed: no login within %u s",
+                                i, c->peerText, static_cast<unsigned>(LOGIN_DEADLINE_MS / 1000));
+        ClosePlayerConnection(c);
+        ++closed;
+    }
+    return closed;
 }
 
 int ClosePlayerConnection(smCONNECTION* connection) {

@@ -2,16 +2,19 @@
 // and the trusted and internal address ranges; and the server's own closing of a connection.
 #pragma once
 
+#include "win32.h"
+
 #include <cstdint>
 
 struct smCONNECTION;
 
-constexpr uint32_t MSG_WELCOME = 0x4847008A; // the data-state message of the socket layer
-constexpr int WELCOME_SIZE = 24;
 constexpr int32_t WELCOME_VALUE = 167;
 // From this many players on the welcome may carry the busy count.
 constexpr int BUSY_PLAYER_COUNT = 800;
 constexpr int ADDRESS_RANGE_MAX = 256;
+// A client connection that has not logged in this long after its connect is closed: a connection
+// that never logs in would otherwise hold its slot until the six-minute silence time-out.
+constexpr DWORD LOGIN_DEADLINE_MS = 15000;
 
 // Inclusive ranges of host-order IPv4 addresses.
 struct AddressRangeList {
@@ -33,6 +36,8 @@ extern uint32_t ConnectionSequence;
 int AddAddressRange(AddressRangeList* list, uint32_t low, uint32_t high);
 // 1 when the host-order address lies in a range of the list.
 int IsAddressInRanges(const AddressRangeList* list, uint32_t hostAddress);
+// 1 for a host-order address of this machine's loopback network (127.0.0.0/8).
+int IsLoopbackAddress(uint32_t hostAddress);
 // A dotted IPv4 address to host order: 1, or 0 when the text is not exactly four parts 0..255.
 int ParseHostAddress(const char* text, uint32_t* hostAddress);
 // Reads a list of ranges: entries separated by commas or blanks, each a single address
@@ -43,8 +48,15 @@ int ParseAddressRanges(const char* text, AddressRangeList* list);
 // LimitExemptRanges.
 void ReadNetworkRangeSettings();
 
-// 1 when attached; 0 when refused (closed) or when no slot is free (left to the caller).
+// 1 when attached; 0 when refused (closed) or when no slot is free (left to the caller). The
+// per-address limit is addressLimit of the server settings, for the loopback addresses the host
+// setting loopbackAddressLimit (the administrator's listener takes no player slot).
 int AdmitPlayerConnection(smCONNECTION* connection);
+// Closes, with a line in the game log, every client connection of the player table that has not
+// logged in within LOGIN_DEADLINE_MS of its connect at dwServerTick: neither an account (szID)
+// nor a server link, and no login of it waiting for its password check. Runs inside the update
+// lock (EnterServerUpdate). The number closed.
+int CloseLateLogins();
 // The server's close of a connection, under the connection-table lock; its record work runs in
 // the socket layer's close path (OnPlayerDisconnected). 1.
 int ClosePlayerConnection(smCONNECTION* connection);

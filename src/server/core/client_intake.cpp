@@ -36,15 +36,20 @@
 #include "server/rules/castle_siege.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/npc_shop.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "protocol/keep_alive.h"
+#include "protocol/link_messages.h"
+#include "protocol/login_messages.h"
+#include "protocol/shop_messages.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"
 #include "world/char_record.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <strings.h>
@@ -56,12 +61,6 @@ namespace {
 
 // At most one line per this many dropped messages, so a flood does not flood the log.
 constexpr int DROP_LOG_EVERY = 1024;
-constexpr int CLIENT_INFO_SIZE = 396;
-constexpr int CLIENT_INFO_ACCOUNT = 8;
-constexpr int CLIENT_INFO_NAME = 40;
-constexpr int LINK_INFO_KIND = 12;
-constexpr int LINK_INFO_HOST = 20;
-constexpr int REQUEST_VALUE = 12;
 constexpr int LINK_KIND_FIELD_END = 12; // a link command names its kind
 
 void LogDrop(uint32_t code, int size, const char* reason) {
@@ -110,14 +109,14 @@ template <int SIZE> int EchoAsItCame(rsPLAYINFO* player, const MessageReader& m)
 int TakeClientReady(rsPLAYINFO* player, const MessageReader& m) {
     if (!InfoLineAllowed()) return 1;
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: client ready (%d)", PlayerSlotOf(player),
-                            m.Int32(REQUEST_VALUE));
+                            m.Int32(offsetof(sLINK_VALUE, value)));
     return 1;
 }
 
 int TakeNetMode(rsPLAYINFO* player, const MessageReader& m) {
     if (!InfoLineAllowed()) return 1;
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: net mode %d", PlayerSlotOf(player),
-                            m.Int32(REQUEST_VALUE));
+                            m.Int32(offsetof(sLINK_VALUE, value)));
     return 1;
 }
 
@@ -134,13 +133,13 @@ int CloseOnCommandRecord(rsPLAYINFO* player, const MessageReader&) {
 int TakeLinkInfo(rsPLAYINFO* player, const MessageReader& m) {
     if (!InfoLineAllowed()) return 1;
     char host[SENDER_TEXT_SIZE];
-    m.Text(LINK_INFO_HOST, LINK_INFO_SIZE - LINK_INFO_HOST, host, sizeof host);
+    m.Text(offsetof(sLINK_INFO, host), sizeof(sLINK_INFO::host), host, sizeof host);
     // The client writes this text: a line break or other control byte in it must not start a
     // line of its own in the log.
     for (char* c = host; *c; ++c)
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: link %d to %s", PlayerSlotOf(player),
-                            m.Int32(LINK_INFO_KIND), host);
+                            m.Int32(offsetof(sLINK_INFO, linkKind)), host);
     return 1;
 }
 
@@ -297,6 +296,9 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeCharInfoRequest,
      {}},
     {MSG_WAREHOUSE_OPEN, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
+    // The NPC shop: a purchase from the keeper the player talks to, a sale to him.
+    {MSG_SHOP_BUY, SHOP_BUY_SIZE, SHOP_BUY_SIZE, CLIENT_IN_GAME, TakeShopBuy, {}},
+    {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
     // Keep-alives and the link set-up.
@@ -305,8 +307,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_ALIVE_USER, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_EXTEND, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_AREA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
-    {MSG_CLIENT_READY, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
-    {MSG_NET_MODE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
+    {MSG_CLIENT_READY, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
+    {MSG_NET_MODE, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
     {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
     // Any length reaches the handler: a record that has not said hello is closed by whatever other
     // link message it sends, and the kill entries are bounded by the message they come in.
@@ -319,7 +321,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeClientInfo,
      // The client reports its machine as the game starts, before it asks to enter with the character
      // it names: that name is not the player's yet, the account is.
-     {{CLIENT_INFO_ACCOUNT, SENDER_ACCOUNT}}},
+     {{offsetof(sCLIENT_INFO, accountName), SENDER_ACCOUNT}}},
     {MSG_RECORD_DATA,
      RECORD_PART_MIN_SIZE,
      static_cast<int32_t>(sizeof(sRECORD_PART)),
@@ -368,13 +370,13 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      LOGIN_REQUEST_SIZE,
      CLIENT_LOGGED_IN,
      TakeCreateCharacter,
-     {{LOGIN_ACCOUNT_OFFSET, SENDER_ACCOUNT}}},
+     {{offsetof(smLOGIN_REQUEST, account), SENDER_ACCOUNT}}},
     {MSG_LOGIN_REQUEST_B,
      LOGIN_REQUEST_SIZE,
      LOGIN_REQUEST_SIZE,
      CLIENT_LOGGED_IN,
      TakeDeleteCharacter,
-     {{LOGIN_ACCOUNT_OFFSET, SENDER_ACCOUNT}}},
+     {{offsetof(smLOGIN_REQUEST, account), SENDER_ACCOUNT}}},
     {MSG_CLIENT_VERSION, CLIENT_VERSION_SIZE, CLIENT_VERSION_SIZE, CLIENT_LOGGED_IN, TakeClientVersion, {}},
     {MSG_GAME_START_ACK,
      GAME_START_ACK_SIZE,
@@ -387,7 +389,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CHAR_INFO_SIZE,
      CLIENT_IN_GAME,
      TakeCharInfo,
-     {{CHAR_INFO_SERIAL, SENDER_SERIAL}, {CHAR_INFO_UNIT, SENDER_NAME}}},
+     {{offsetof(sCHAR_INFO, serial), SENDER_SERIAL}, {offsetof(sCHAR_INFO, info.szName), SENDER_NAME}}},
     // Gifts, item offers and the item-processing windows.
     {MSG_GIFT_ITEM, INPUT_BOX_ANSWER_SIZE, INPUT_BOX_ANSWER_SIZE, CLIENT_IN_GAME, TakeGiftClaim, {}},
     {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},

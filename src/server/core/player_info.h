@@ -90,6 +90,11 @@ struct rsSTORE_STATE {
     // The level gift: the level the character entered at and the level of its next money gift.
     int32_t nEntryLevel;
     int32_t nNextGiftLevel;
+    // nMoney holds the warehouse money (nWareHouseMoney) too once the warehouse was opened.
+    int32_t bWareHouseCounted;
+    // Per slot of the character's tracked items, two bits: the accepted saves in a row that did not
+    // carry the item.
+    uint8_t trackMisses[(PLAYER_TRACKED_ITEMS + 3) / 4];
 };
 
 constexpr int QUEST_RING_SIZE = 32;
@@ -137,6 +142,8 @@ struct rsPLAYINFO {
     uint32_t dwTradeNext;
     int32_t nHeldItems;
     int32_t nMoneyMark; // -1 none
+    // The most gold the player may hold: carried, and in the warehouse once its money is counted
+    // (StoreState.bWareHouseCounted).
     int32_t nMoney;
     int32_t nStreamSeq;
     int32_t dwSerial; // 0 while not in the game

@@ -91,8 +91,9 @@ int OnMoneyPaid(rsPLAYINFO*, int, int) {
 
 int ConfirmClanCode(rsPLAYINFO* player, int32_t code) {
     if (code == -1) return 1;
+    // The player's code is kept normalised: it is compared as it stands.
     const int32_t normalized = NormalizeClanCode(code);
-    if (normalized == NormalizeClanCode(player->nClanCode)) {
+    if (normalized == player->nClanCode) {
         player->nClanCode = normalized;
         player->nClanCheck = CLAN_CHECK_CONFIRMED;
         return 1;

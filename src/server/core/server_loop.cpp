@@ -12,6 +12,7 @@
 #include "net/send_path.h"
 #include "messages/party_messages.h"
 #include "net/server_mode.h"
+#include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
@@ -197,9 +198,14 @@ void OnServerTimer() {
     if (previous > TICK_WRAP_BEFORE && dwServerTick < TICK_WRAP_AFTER) StartShutdownCountdown();
     ServerMainUpdate();
     ReportServerStepTimes(dwServerTick, static_cast<DWORD>(ServerHost.stepReportSeconds) * 1000);
+    // The deadlines of the connections, at every timer message: a half-sent message is given up
+    // and a connection that never logs in is closed within a timer period of their limits.
+    CheckReceiveDeadlines();
+    EnterServerUpdate();
+    CloseLateLogins();
+    LeaveServerUpdate();
     if (nTimerTicks % TIMER_SLOW_PERIOD == 0) {
         nStaleClosed = WatchWorkers();
-        CheckReceiveDeadlines();
         int online = 0;
         EnterCriticalSection(&csServerUpdate);
         if (PlayerTable)

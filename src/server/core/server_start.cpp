@@ -27,6 +27,7 @@
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
+#include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/model_cache.h"
@@ -34,7 +35,7 @@
 #include "world/field_record.h"
 #include "world/model_release.h"
 #include "world/server_hooks.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include "winsock.h"
 
@@ -168,6 +169,7 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
 
 int AllocServerMemory() {
     PlayerTable = AllocZeroed<rsPLAYINFO>(static_cast<size_t>(PlayerCapacity));
+    ForgetNpcTalks(); // a new table's slots talked to no one yet
     NoticeRing = AllocZeroed<NoticeRingEntry>(NOTICE_RING_SIZE);
     ServerUnits = static_cast<smUNIT*>(operator new[](sizeof(smUNIT) * SERVER_UNIT_COUNT, std::nothrow));
     if (ServerUnits) {
@@ -216,7 +218,7 @@ void InitServerUnits() {
 }
 
 void InitServerAreas() {
-    InitFieldTable();
+    BuildFieldTable();
     ClearStagePair();
     for (int i = 0; i < FieldCount && i < SERVER_AREA_COUNT; ++i) {
         sFIELD* field = &FieldTable[i];

@@ -19,6 +19,7 @@
 #include "win32.h"
 #include "world/item_serial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -33,11 +34,11 @@ constexpr int ITEM_DELIVERY_ITEM_OFFSET = 8;
 constexpr int FIELD_HIGH_LEVEL_THIRD = 5; // a field where members above the level get a third
 constexpr int HIGH_LEVEL = 129;
 
-const char* const TEXT_JOINED = "%s vừa gia nhập Party";
-const char* const TEXT_JOIN_REFUSED = "Không thể gia nhập Party";
-const char* const TEXT_LEFT = "%s đã rời khỏi Party";
-const char* const TEXT_NEW_LEADER = "Chủ Party hiện là %s";
-const char* const TEXT_ENDED = "Party đã được giải tán";
+const char* const TEXT_JOINED = "%s vừa gia nhập Party";
+const char* const TEXT_JOIN_REFUSED = "Không thể gia nhập Party";
+const char* const TEXT_LEFT = "%s đã rời khỏi Party";
+const char* const TEXT_NEW_LEADER = "Chủ Party hiện là %s";
+const char* const TEXT_ENDED = "Party đã được giải tán";
 
 // The invitation a player holds last, by its record: its own serial then and the inviter's. An
 // accept may name only that inviter; one entry per record, dropped when taken or when the player
@@ -641,6 +642,9 @@ int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer
         StampItemSerial(&item);
         m->nGoldShared =
             static_cast<int32_t>(static_cast<uint32_t>(m->nGoldShared) + static_cast<uint32_t>(amount));
+        // A member's share is gold he may rightly hold: his saves keep it.
+        m->nMoney =
+            static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(m->nMoney) + amount, INT32_MAX));
         LogItemRuleEvent(m, static_cast<int>(item.code), &item, 0);
         uint8_t msg[ITEM_RECEIVED_SIZE] = {};
         Put32(msg, 0, ITEM_RECEIVED_SIZE);

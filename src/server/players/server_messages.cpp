@@ -10,6 +10,7 @@
 #include "net/message_codes.h"
 #include "protocol/world_messages.h"
 #include "messages/party_messages.h"
+#include "messages/skill_cast_word.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -18,6 +19,8 @@
 #include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
+#include "protocol/shop_messages.h"
+#include "protocol/window_signals.h"
 #include "units/unit.h"
 #include "world/monster_rules.h"
 
@@ -36,7 +39,6 @@ constexpr uint32_t MSG_WINDOW_6 = 0x48470049;
 constexpr uint32_t MSG_WINDOW_7 = 0x4847004D;
 constexpr uint32_t MSG_WINDOW_10 = 0x50325000;
 constexpr uint32_t MSG_WINDOW_12 = 0x484700A6;
-constexpr uint32_t MSG_WINDOW_BY_ID = 0x48470024;
 constexpr uint32_t MSG_WINDOW_DATA = 0x48470048;
 constexpr uint32_t MSG_CLAN_BOARD = 0x4847004A;
 constexpr uint32_t MSG_CLAN_STATE = 0x4847004F;
@@ -111,8 +113,11 @@ int SendOpenWindow12(smCONNECTION* connection) {
     return SendSignal(connection, MSG_WINDOW_12);
 }
 int SendOpenWindowById(smCONNECTION* connection, int windowId) {
-    return SendSignal(connection, MSG_WINDOW_BY_ID, windowId, MessageSettings.windowValueA,
-                      MessageSettings.windowValueB);
+    if (!connection) return 0;
+    // The window's id where the client reads it (+12), the two settings around it.
+    const sOPEN_WINDOW m =
+        MakeOpenWindow(windowId, MessageSettings.windowValueA, MessageSettings.windowValueB);
+    return connection->Send(&m, sizeof m, 1);
 }
 int SendOpenWindowData(smCONNECTION* connection) {
     return SendSignal(connection, MSG_WINDOW_DATA);
@@ -182,49 +187,42 @@ int SendNoticeRing() {
 
 int SendNpcShopLists(smCONNECTION* connection, smUNIT* npc) {
     if (!connection || !npc) return 0;
-    static uint8_t message[NPC_SHOP_LIMIT]; // the window thread's, under csServerUpdate
+    static uint8_t message[SHOP_LIST_LIMIT]; // the window thread's, under csServerUpdate
     for (int k = 0; k < 3; ++k) {
         const int entries = std::clamp(npc->shopCounts[k], 0, MONSTER_SHOP_ITEMS);
         if (entries == 0) continue;
-        std::memset(message, 0, NPC_SHOP_HEADER_SIZE);
-        int size = NPC_SHOP_HEADER_SIZE, count = 0;
+        int size = BeginShopList(message, k + 1);
         for (int i = 0; i < entries; ++i) {
             const sDEF_ITEMINFO* def = npc->shopItems[k][i];
-            if (!def) continue;
-            const int packed = def->packedSize;
-            if (packed <= 0 || packed > ITEM_DEF_PACKED_SIZE || size + packed >= NPC_SHOP_LIMIT) continue;
-            std::memcpy(message + size, def->packedItem, static_cast<size_t>(packed));
-            size += packed;
-            ++count;
+            if (!def || def->packedSize > ITEM_DEF_PACKED_SIZE) continue;
+            AppendShopListItem(message, &size, def->packedItem, def->packedSize);
         }
-        const int32_t head[4] = {size, static_cast<int32_t>(MSG_NPC_SHOP), k + 1, count};
-        std::memcpy(message, head, sizeof head);
         connection->Transmit(message, size, 1);
     }
     return 1;
 }
 
+// The three rows of scores follow the unit's id and the clock in the status's data.
+static_assert(2 + 3 * SIEGE_SCORE_ROWS <= static_cast<int>(sizeof(sLINK_COMMAND::data) / 4));
+
 int BuildSiegeScoreList(smUNIT* unit, void* out) {
     if (!unit || !unit->siegeScores || !out) return 0;
     SiegeScoreEntry* list = static_cast<SiegeScoreEntry*>(unit->siegeScores);
-    int32_t m[SIEGE_SCORE_SIZE / 4] = {};
-    m[0] = SIEGE_SCORE_SIZE;
-    m[1] = static_cast<int32_t>(MSG_LINK_COMMAND);
-    m[2] = SIEGE_SCORE_KIND;
-    m[3] = ServerSettings.serverNumber;
-    m[8] = unit->smCharInfo.serial;
-    m[9] = static_cast<int32_t>(dwServerTick);
+    sLINK_COMMAND m = MakeLinkCommand(LINK_STATUS, ServerSettings.serverNumber);
+    m.head.size = LINK_STATUS_SIZE;
+    m.data[0] = unit->smCharInfo.serial;
+    m.data[1] = static_cast<int32_t>(dwServerTick);
     for (int row = 0; row < SIEGE_SCORE_ROWS; ++row) {
         SiegeScoreEntry* best = nullptr;
         for (int i = 0; i < SIEGE_SCORE_ENTRIES; ++i)
             if (list[i].clanCode && (!best || list[i].damage > best->damage)) best = &list[i];
         if (!best) break;
-        m[10 + row] = best->clanCode;
-        m[20 + row] = best->damage;
-        m[30 + row] = best->value;
+        m.data[2 + row] = best->clanCode;
+        m.data[2 + SIEGE_SCORE_ROWS + row] = best->damage;
+        m.data[2 + 2 * SIEGE_SCORE_ROWS + row] = best->value;
         best->clanCode = 0;
     }
-    std::memcpy(out, m, sizeof m);
+    std::memcpy(out, &m, sizeof m);
     return SIEGE_SCORE_SIZE;
 }
 
@@ -301,7 +299,7 @@ int UseBuffScroll(rsPLAYINFO* player, uint32_t code) {
     int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE,
                                   static_cast<int32_t>(MSG_SKILL_CAST),
                                   player->dwSerial,
-                                  level * 256 + BUFF_SCROLL_SKILL,
+                                  static_cast<int32_t>(SkillCastWord(BUFF_SCROLL_SKILL, level)),
                                   0,
                                   0};
     SendToPlayersNear(player, m);

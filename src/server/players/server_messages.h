@@ -4,6 +4,8 @@
 // minute clocks.
 #pragma once
 
+#include "protocol/link_commands.h"
+
 #include <cstdint>
 
 struct rsPLAYINFO;
@@ -14,9 +16,7 @@ struct sCHAR_INFO_REQUEST;
 
 // Codes of the messages built here that no other part of the game names.
 constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
-constexpr uint32_t MSG_NPC_SHOP = 0x48470054;
 constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
-constexpr uint32_t MSG_SERVER_INFO = 0x484700C0;
 constexpr uint32_t MSG_TIMER_RESET = 0x484700E6;
 constexpr uint32_t MSG_MAIN_VALUE = 0x48478600;
 constexpr uint32_t MSG_ITEM_NOTE = 0x50320310;
@@ -29,10 +29,9 @@ constexpr uint32_t MSG_DAILY_RESET = 0x48470078;
 constexpr int SIGNAL_SIZE = 24;
 constexpr int NOTICE_HEADER_SIZE = 32; // a notice text's message: text length + this
 constexpr int PLAYER_TEXT_MAX = 255;
-constexpr int NPC_SHOP_HEADER_SIZE = 32;
-constexpr int NPC_SHOP_LIMIT = 8192; // a shop list stays below it
-constexpr int SIEGE_SCORE_SIZE = 176;
-constexpr int SIEGE_SCORE_KIND = 4384;
+// The siege score list is a link's status (protocol/link_commands.h).
+constexpr int SIEGE_SCORE_SIZE = LINK_STATUS_SIZE;
+constexpr int SIEGE_SCORE_KIND = LINK_STATUS;
 constexpr int SIEGE_SCORE_ENTRIES = 100;
 constexpr int SIEGE_SCORE_ROWS = 10;
 // Within 300 map units of the source, on every side, a broadcast reaches a player: the squared
@@ -43,11 +42,7 @@ constexpr int64_t BROADCAST_RANGE2 = 90000;
 constexpr int BROADCAST_BELOW = 0x5000;
 constexpr int BROADCAST_SKIP_FIELD = 30;
 constexpr int COMBAT_INFO_SIZE = 20;
-// The relay codes: the client forwards the carried message to its Data, Main or area link, or
-// resets its own counters on the state relays.
-constexpr uint32_t MSG_RELAY_TO_DATA = 0x50320100;
-constexpr uint32_t MSG_RELAY_TO_MAIN = 0x50320110;
-constexpr uint32_t MSG_RELAY_TO_AREA = 0x50320120;
+// The relays (protocol/relay_messages.h) carry at most this much of a message.
 constexpr int RELAY_INNER_MAX = 4096;
 // The unit information a client may ask for: units and players of its own field within this
 // range (map units squared, and on each axis) of its character.
@@ -100,6 +95,7 @@ enum {
     TEXT_GIFT_WRONG_KEY,
     TEXT_GIFT_RECEIVED, // the item's name
     TEXT_TIMED_GIFT,    // the item's name
+    TEXT_GIFT_NOT_SAVED,
     // The event monsters' names: the event summon table's three rows, the castle event table's five.
     TEXT_SUMMON_MONSTER_1,
     TEXT_SUMMON_MONSTER_2,
@@ -208,6 +204,9 @@ int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player);
 int SendUnitInfoById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request);
 // The short form, for players only: their place and the start of their information.
 int SendUnitInfoShortById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request);
+// The prepared block of the server rows under MSG_SERVER_LIST, with the server's number at +8 and
+// the value at +12. No caller sends it: its header is not the game-server list's that the client
+// reads under this code (group name at +8, row count at +40).
 int SendServerInfo(smCONNECTION* connection, int value);
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field);
 

@@ -9,6 +9,8 @@
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
 #include "net/protocol.h"
+#include "protocol/login_messages.h"
+#include "protocol/relay_messages.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"
 #include "messages/unit_finders.h"
@@ -18,6 +20,7 @@
 #include "server/log/item_log_records.h"
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/rules/server_rules.h"
@@ -63,6 +66,7 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
     "The gift number is not right.",
     "You received %s.",
     "A gift for you: %s.",
+    "The gift cannot be given now: the gift list could not be written. Please try again later.",
     "Festival Hopy",
     "Festival Goblin",
     "Festival Golem",
@@ -85,8 +89,8 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
 };
 
 constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;
-constexpr uint32_t ClientStateRelays[] = {0x50320130, 0x50320140, 0x50320150,
-                                          0x50320160, 0x50320161, 0x50320162};
+constexpr uint32_t ClientStateRelays[] = {MSG_TIMER_CLEAR_A, MSG_TIMER_CLEAR_B, MSG_TIMER_CLEAR_C,
+                                          MSG_TIMER_CLEAR_D, MSG_TIMER_CLEAR_E, MSG_TIMER_CLEAR_F};
 constexpr int32_t HIDDEN_ATTACK_MIN = 1000;
 constexpr int32_t HIDDEN_ATTACK_MAX = 9999;
 constexpr int PLAY_MINUTE_MS = 60000;
@@ -163,12 +167,8 @@ int IsRelayableMessage(const void* message, int available) {
 }
 
 int BuildRelayMessage(uint32_t relayCode, const void* message, int available, void* out) {
-    if (!out || !IsRelayableMessage(message, available)) return 0;
-    const int32_t inner = ReadInt(message, 0);
-    const int32_t head[2] = {inner + RELAY_MESSAGE_OFFSET, static_cast<int32_t>(relayCode)};
-    std::memcpy(out, head, sizeof head);
-    std::memcpy(static_cast<uint8_t*>(out) + RELAY_MESSAGE_OFFSET, message, static_cast<size_t>(inner));
-    return inner + RELAY_MESSAGE_OFFSET;
+    return MakeRelay(relayCode, message, available, RELAY_INNER_MAX, out,
+                     RELAY_MESSAGE_OFFSET + RELAY_INNER_MAX);
 }
 
 int RelayMessage(smCONNECTION* connection, uint32_t relayCode, const void* message) {
@@ -179,13 +179,13 @@ int RelayMessage(smCONNECTION* connection, uint32_t relayCode, const void* messa
 }
 
 int RelayToDataLink(smCONNECTION* connection, const void* message) {
-    return RelayMessage(connection, MSG_RELAY_TO_DATA, message);
+    return RelayMessage(connection, MSG_RELAY_DATA, message);
 }
 int RelayToMainLink(smCONNECTION* connection, const void* message) {
-    return RelayMessage(connection, MSG_RELAY_TO_MAIN, message);
+    return RelayMessage(connection, MSG_RELAY_ALL, message);
 }
 int RelayToAreaLink(smCONNECTION* connection, const void* message) {
-    return RelayMessage(connection, MSG_RELAY_TO_AREA, message);
+    return RelayMessage(connection, MSG_RELAY_AREA, message);
 }
 int RelayClientState(smCONNECTION* connection, uint32_t relayCode, const void* message) {
     for (uint32_t code : ClientStateRelays)
@@ -309,7 +309,7 @@ int SendServerInfo(smCONNECTION* connection, int value) {
             std::memcpy(message + SERVER_INFO_HEADER + i * SERVER_INFO_ROW, &ServerList.rows[i],
                         sizeof ServerList.rows[i]);
         size = SERVER_INFO_HEADER + std::max(rows, 0) * SERVER_INFO_ROW;
-        const int32_t head[5] = {size, static_cast<int32_t>(MSG_SERVER_INFO), ServerSettings.serverNumber, 0,
+        const int32_t head[5] = {size, static_cast<int32_t>(MSG_SERVER_LIST), ServerSettings.serverNumber, 0,
                                  std::max(rows, 0)};
         std::memcpy(message, head, sizeof head);
     }
@@ -459,8 +459,7 @@ int ReportPlayerOnLeave(rsPLAYINFO* player) {
             LogPlayerEvent(player, LEVEL_CAP_LOG_KIND, level, before, 0, "", LEVEL_CAP_LOG_REASON);
     }
     ReportCharacterOnLeave(3, address, player->szID, player->szName, player->szPremiumCode, 1, info.classCode,
-                           GetCharExp(&info), info.level,
-                           player->nMoney - player->StoreState.nWareHouseMoney);
+                           GetCharExp(&info), info.level, GetCarriedGoldCeiling(player));
     const int32_t left = player->dwPremiumExpiry > 0 ? (player->dwPremiumExpiry - dwServerClock) / 60 : 0;
     ReportAccountOnLeave(257, address, player->szID, player->szName, player->szPremiumCode, info.classCode,
                          "",
@@ -511,7 +510,7 @@ int WriteAdminLog(rsPLAYINFO* player, const char* text, int level) {
 int PayWithText(rsPLAYINFO* player, const void* request) {
     if (!player || !request) return 0;
     const int32_t amount = ReadInt(request, PAY_AMOUNT);
-    if (amount <= 0 || player->nMoney < amount) return 0;
+    if (amount <= 0 || GetCarriedGoldCeiling(player) < amount) return 0;
     player->nMoney -= amount;
     OnMoneyPaid(player, amount, PAYMENT_REASON);
     ReportPayment(player, amount);

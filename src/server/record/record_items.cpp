@@ -3,6 +3,7 @@
 #include "base/logger.h"
 #include "items/item_record.h"
 #include "server/core/player_info.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_output.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
@@ -81,6 +82,14 @@ void CheckCarriedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
         sRECORD_ITEM item;
         if (!UnpackHead(entry, length, &item, ITEM_HEAD_SIZE) || !HasKey(item.info)) return;
         const sITEMINFO& info = item.info;
+        // An item on the dropped-item list is not the player's: his client drops it when the
+        // record loads (it went into the warehouse, or the server took it). It takes no entry from
+        // the lists, which would leave its warehouse slot untracked and emptied, and it stays on
+        // the list.
+        if (IsInRecordDropList(record, &info)) {
+            if (keptCount < RECORD_DROP_LIST_MAX) kept[keptCount++] = {info.code, info.serial, info.checksum};
+            return;
+        }
         int count = 0;
         if (IsPotion(info.code)) {
             if (GetPotionListCount(player) == 0) return;
@@ -90,13 +99,8 @@ void CheckCarriedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
                 count += TakeTracked(player->ItemTrack + PLAYER_TRACKED_ITEMS, PLAYER_TRACKED_WAREHOUSE_ITEMS,
                                      info);
         }
-        if (count > 0) {
-            if (IsInRecordDropList(record, &info) && keptCount < RECORD_DROP_LIST_MAX)
-                kept[keptCount++] = {info.code, info.serial, info.checksum};
-            if (count > 1) ReportItem(player, info, "*RECORD COPIED ITEM", count);
-            return;
-        }
-        if (!IsInRecordDropList(record, &info)) ReportItem(player, info, "*RECORD ITEM", 1);
+        if (count > 1) ReportItem(player, info, "*RECORD COPIED ITEM", count);
+        if (count == 0) ReportItem(player, info, "*RECORD ITEM", 1);
     });
     if (keptCount > 0) {
         std::memcpy(record->dropList, kept, sizeof(sITEM_IDENTITY) * static_cast<size_t>(keptCount));
@@ -171,17 +175,20 @@ bool CheckWareHouse(rsPLAYINFO* player, sCHAR_RECORD* record, int shutdown) {
     return true;
 }
 
+// Without the warehouse's file the record's gold alone is measured: against the ceiling less the
+// warehouse money counted into it, which stays in the warehouse.
 void CheckMoney(rsPLAYINFO* player, sCHAR_RECORD* record) {
+    const int32_t ceiling = GetCarriedGoldCeiling(player);
     int32_t& gold = record->info.money;
-    if (player->nMoney < gold) {
-        rsReportEvent(player, EVENT_RECORD_MONEY, 1, player->nMoney, gold);
-        gold = player->nMoney < 0 ? 0 : player->nMoney;
+    if (ceiling < gold) {
+        rsReportEvent(player, EVENT_RECORD_MONEY, 1, ceiling, gold);
+        gold = ceiling < 0 ? 0 : ceiling;
         player->nMoneyMark = -1;
     }
     const int32_t mark = record->game.moneyPlusOne;
-    if (mark != 0 && static_cast<int64_t>(player->nMoney) < static_cast<int64_t>(mark) - 1) {
-        rsReportEvent(player, EVENT_RECORD_MONEY, 3, player->nMoney, mark - 1);
-        record->game.moneyPlusOne = player->nMoney < 0 ? 0 : player->nMoney + 1;
+    if (mark != 0 && static_cast<int64_t>(ceiling) < static_cast<int64_t>(mark) - 1) {
+        rsReportEvent(player, EVENT_RECORD_MONEY, 3, ceiling, mark - 1);
+        record->game.moneyPlusOne = ceiling < 0 ? 0 : ceiling + 1;
     }
 }
 

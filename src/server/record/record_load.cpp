@@ -5,6 +5,7 @@
 #include "items/timed_item_list.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_output.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
@@ -350,9 +351,17 @@ int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNE
     // From here the server holds what the record carries: the timed state that every record
     // write puts back, and the items and potions the next save is reconciled with.
     rsGetTimedState(player, game);
+    // A copy already on disk does not come back with the record: the player's saves could not
+    // hold it, and he would hold it twice.
+    rsDropRepeatedItems(player, record);
     rsCollectRecordItems(record, player);
-    // The gold the record carries is the player's to hold: the saves are measured against it.
-    player->nMoney = std::max(info.money, 0);
+    // The gold the client takes from the record (its money mark, when set) is the player's to
+    // hold: the saves are measured against it. The warehouse is checked, and its money counted in,
+    // when it is next opened.
+    player->nMoney = std::max(GetRecordMoney(game, info.money), 0);
+    player->StoreState.nWareHouseMoney = 0;
+    player->StoreState.bWareHouseCounted = 0;
+    player->StoreState.bWareHouseChecked = 0;
     // The quests the character finished in earlier sessions: the quest rewards that need an
     // earlier step, and those given once, are judged by them too.
     static_assert(sizeof player->QuestState.ring == sizeof game->completedQuests.codes);

@@ -1,5 +1,6 @@
 #include "server/record/record_paths.h"
 
+#include "base/file_replace.h"
 #include "base/logger.h"
 
 #include "win32.h"
@@ -8,6 +9,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -18,6 +21,12 @@ constexpr const char* BucketFolders[] = {"userinfo", "userdata", "warehouse", "u
 constexpr char DATA_ROOT[] = "DataServer";
 constexpr char DELETED_FOLDER[] = "deleted";
 constexpr char POSTBOX_FOLDER[] = "PostBox";
+// Every folder that holds files of the data server's writes, and how deep its tree goes.
+struct WRITTEN_TREE {
+    const char* root;
+    int depth;
+};
+constexpr WRITTEN_TREE WrittenTrees[] = {{DATA_ROOT, 3}, {POSTBOX_FOLDER, 2}, {"DataServerbackup", 1}};
 
 bool IsAsciiAlnum(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -89,6 +98,39 @@ int MakeFolder(const char* path, bool* made = nullptr) {
     if (FolderExists(path)) return 1;
     Logger::Instance()->Log(LOG_ERROR, "data server: the folder %s could not be made", path);
     return 0;
+}
+
+// The temporaries under folder, depth levels of folders deep: removed, each logged.
+int RemoveTemporariesUnder(const std::string& folder, int depth) {
+    int removed = 0;
+    std::vector<std::string> folders;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        const std::string name = found.cFileName;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (name != "." && name != "..") folders.push_back(folder + "\\" + name);
+            continue;
+        }
+        if (!IsReplacingTemporaryName(found.cFileName)) continue;
+        const std::string path = folder + "\\" + name;
+        if (DeleteFileA(path.c_str())) {
+            ++removed;
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "data server: %s removed: a temporary file of a write the last run did "
+                                    "not finish",
+                                    path.c_str());
+        } else {
+            Logger::Instance()->Log(LOG_ERROR, "data server: the temporary file %s could not be removed",
+                                    path.c_str());
+        }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    if (depth > 1)
+        for (const std::string& f : folders)
+            removed += RemoveTemporariesUnder(f, depth - 1);
+    return removed;
 }
 
 } // namespace
@@ -195,7 +237,15 @@ int MakeFoldersOf(const char* path) {
     return ok;
 }
 
+int rsRemoveLeftoverTemporaries() {
+    int removed = 0;
+    for (const WRITTEN_TREE& tree : WrittenTrees)
+        if (FolderExists(tree.root)) removed += RemoveTemporariesUnder(tree.root, tree.depth);
+    return removed;
+}
+
 int rsPrepareDataFolders() {
+    rsRemoveLeftoverTemporaries();
     if (!FolderExists(DATA_ROOT)) return rsCreateDataFolders();
     char path[RECORD_PATH_SIZE];
     int ok = 1;

@@ -43,6 +43,11 @@ int MakeFoldersOf(const char* path);
 // the buckets of the first five, then "PostBox" and, when it is new, its buckets. 1 when every
 // folder exists afterwards.
 int rsCreateDataFolders();
-// The server's start: the whole tree when "DataServer" is new, else only the folders missing at
+// The server's start: the temporary files that writes cut by the end of an earlier run left are
+// removed; then the whole tree is made when "DataServer" is new, else only the folders missing at
 // the top (the buckets come with their first file).
 int rsPrepareDataFolders();
+// Removes the temporary files of the data server's file writes from its folders ("DataServer",
+// "PostBox", "DataServerbackup" and what lies under them), each with a line in error.log: the
+// number removed.
+int rsRemoveLeftoverTemporaries();

@@ -8,6 +8,7 @@
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
 #include "server/players/character_values.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
 #include "world/char_record.h"
@@ -17,6 +18,7 @@
 #include "win32.h"
 #include "win32_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,23 @@ int RecordSizeOf(const void* record) {
     return ReadInt(static_cast<const uint8_t*>(record));
 }
 
+// The record's file and backup paths, and the server-held state merged into the record. false
+// when the name has no record file.
+bool PrepareRecordWrite(rsPLAYINFO* player, const char* name, void* record, bool recoveryForm, char* path,
+                        char* backup) {
+    if (!GetUserDataPath(name, path) || !GetUserDataBackupPath(name, backup)) {
+        Logger::Instance()->Log(LOG_ERROR, "data server: no record file for the name \"%.31s\"", name);
+        return false;
+    }
+    if (player && (!recoveryForm || !RecordSettings.recordDebug)) {
+        sRECORD_GAME* game = &AsRecord(record)->game;
+        rsPutPotionCounts(player, game);
+        rsPutTimedState(player, game);
+    }
+    return true;
+}
+
+// The logout's write: through the save queue, begun at once; without room there, written here.
 int WriteRecordOf(rsPLAYINFO* player, const char* name, void* record, bool recoveryForm) {
     if (!name || !name[0]) return 0;
     if (player && player->szServerID[0]) return 1;
@@ -70,25 +89,33 @@ int WriteRecordOf(rsPLAYINFO* player, const char* name, void* record, bool recov
     const int size = RecordSizeOf(record);
     if (size <= 0 || size > CHAR_RECORD_SIZE) return 0;
     char path[RECORD_PATH_SIZE], backup[RECORD_PATH_SIZE];
-    if (!GetUserDataPath(name, path) || !GetUserDataBackupPath(name, backup)) {
-        Logger::Instance()->Log(LOG_ERROR, "data server: no record file for the name \"%.31s\"", name);
-        return 0;
-    }
+    if (!PrepareRecordWrite(player, name, record, recoveryForm, path, backup)) return 0;
+    if (rsQueueRecordSave(record, player, path, backup, 0, RECORD_FILE_MIN_SIZE)) return 1;
     rsLockRecordFiles();
     rsCopyRecordBackup(path, backup);
-    if (player && (!recoveryForm || !RecordSettings.recordDebug)) {
-        sRECORD_GAME* game = &AsRecord(record)->game;
-        rsPutPotionCounts(player, game);
-        rsPutTimedState(player, game);
-    }
     const std::vector<uint8_t> image = FileImage(record, size, RECORD_FILE_MIN_SIZE);
     const bool written = rsWriteDataFile(path, image.data(), static_cast<int>(image.size()));
     rsUnlockRecordFiles();
     if (written) return 1;
-    Logger::Instance()->Log(LOG_ERROR,
-                            "data server: the record %s could not be written; it waits for the writer", path);
-    rsQueueRecordSave(record, player, path, backup);
+    Logger::Instance()->Log(LOG_ERROR, "data server: the record %s could not be written", path);
     return 0;
+}
+
+// An accepted record reaches its file within a bounded time behind the world step, not at logout
+// only: a crash loses no save the player was told was kept. What goes out is what the logout write
+// would write now; the cached record itself stays as the client sent it. Without the writer (or
+// room in its queue) the record waits in the cache for the logout, as it always did.
+void WriteBehind(rsPLAYINFO* player) {
+    if (player->szServerID[0]) return;
+    const int size = RecordSizeOf(player->lpRecordDataBuff);
+    std::vector<uint8_t> copy(CHAR_RECORD_SIZE, 0);
+    std::memcpy(copy.data(), player->lpRecordDataBuff, static_cast<size_t>(size));
+    char path[RECORD_PATH_SIZE], backup[RECORD_PATH_SIZE];
+    if (!PrepareRecordWrite(player, player->szName, copy.data(), false, path, backup)) return;
+    if (!rsQueueRecordSave(copy.data(), player, path, backup, RECORD_WRITE_BEHIND_MS, RECORD_FILE_MIN_SIZE) &&
+        rsRecordSaveQueueRunning())
+        Logger::Instance()->Log(
+            LOG_ERROR, "data server: the save queue is full; the record %s waits for the logout", path);
 }
 
 // The record is complete in the reassembly buffer: the checks, in their order. values receives the
@@ -139,6 +166,8 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
         state.bClassSeen = 1;
     }
     if (record->info.classCode != state.classCode) return Refuse(trans, RECORD_OTHER_CLASS, true);
+    const int holdings = rsCheckSaveHoldings(player, record);
+    if (holdings != RECORD_STORED) return Refuse(trans, holdings, true);
     return RECORD_STORED;
 }
 
@@ -165,16 +194,18 @@ int StoreLargeRecord(sCHAR_RECORD* record, rsPLAYINFO* player) {
     uint8_t* cache = player->lpRecordDataBuff;
     player->lpRecordDataBuff = reinterpret_cast<uint8_t*>(record);
     rsMergeDropList(player);
+    // The check counts items by clearing what it finds: the player plays on with his lists whole.
+    const std::vector<rsITEM_KEY> tracked(std::begin(player->ItemTrack), std::end(player->ItemTrack));
     rsCheckRecordItems(player, record);
+    std::copy(tracked.begin(), tracked.end(), player->ItemTrack);
     player->lpRecordDataBuff = cache;
-    rsLockRecordFiles();
-    rsCopyRecordBackup(path, backup);
-    const bool written = rsWriteDataFile(path, record, record->size);
-    rsUnlockRecordFiles();
-    if (!written) {
-        Logger::Instance()->Log(
-            LOG_ERROR, "data server: the record %s could not be written; it waits for the writer", path);
-        rsQueueRecordSave(record, player, path, backup);
+    // Written at once, away from the world step; it stays readable in the queue until it is.
+    if (!rsQueueRecordSave(record, player, path, backup, 0, 0)) {
+        rsLockRecordFiles();
+        rsCopyRecordBackup(path, backup);
+        if (!rsWriteDataFile(path, record, record->size))
+            Logger::Instance()->Log(LOG_ERROR, "data server: the record %s could not be written", path);
+        rsUnlockRecordFiles();
     }
     WriteInt(cache, 0);
     return 1;
@@ -186,6 +217,12 @@ sTRANS_RECORD_DATA* GetTransRecordData(rsPLAYINFO* player) {
     if (!player) return nullptr;
     if (!player->TransRecordData) player->TransRecordData = calloc(1, sizeof(sTRANS_RECORD_DATA));
     return static_cast<sTRANS_RECORD_DATA*>(player->TransRecordData);
+}
+
+void rsWriteCachedRecordBehind(rsPLAYINFO* player) {
+    if (!player || !player->lpRecordDataBuff) return;
+    const int size = RecordSizeOf(player->lpRecordDataBuff);
+    if (size > 0 && size <= RECORD_CACHE_LIMIT) WriteBehind(player);
 }
 
 int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part, int messageSize,
@@ -238,16 +275,20 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
     // maximum).
     KeepPlayerValues(player, values);
     ApplyServerValues(record, player);
-    if (size <= RECORD_CACHE_LIMIT)
+    rsKeepSaveHoldings(player, record);
+    if (size <= RECORD_CACHE_LIMIT) {
         std::memcpy(player->lpRecordDataBuff, record, static_cast<size_t>(size));
-    else
+        WriteBehind(player);
+    } else {
         StoreLargeRecord(record, player);
+    }
     WriteInt(trans->data + 4, 0);
     return RECORD_STORED;
 }
 
 int rsWriteDataFile(const char* path, const void* data, int size) {
     if (!path || size < 0) return 0;
+    rsForgetQueuedRecord(path);
     MakeFoldersOf(path);
     return WriteFileReplacing(path, data, static_cast<size_t>(size)) ? 1 : 0;
 }
@@ -268,8 +309,16 @@ void rsCopyRecordBackup(const char* path, const char* backupPath) {
         Logger::Instance()->Log(LOG_ERROR, "data server: the backup %s could not be written", backupPath);
 }
 
+int rsRemoveRecordFile(const char* path) {
+    if (!path) return 0;
+    rsForgetQueuedRecord(path);
+    return DeleteFileA(path) ? 1 : 0;
+}
+
 int rsReadRecordFile(const char* path, void* buffer) {
-    FILE* f = path ? win_fopen(path, "rb") : nullptr;
+    if (!path || !buffer) return 0;
+    if (const int queued = rsFindQueuedRecord(path, buffer)) return queued;
+    FILE* f = win_fopen(path, "rb");
     if (!f) return 0;
     const size_t n = std::fread(buffer, 1, CHAR_RECORD_SIZE, f);
     std::fclose(f);

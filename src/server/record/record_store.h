@@ -19,6 +19,14 @@ constexpr int RECORD_QUEUE_FILE_MIN_SIZE = 16000;
 constexpr int RECORD_SAVE_QUEUE_SIZE = 128;
 constexpr int RECORD_SAVE_QUEUE_WAKE = 64;
 constexpr uint32_t RECORD_SAVE_WAKE_GAP_MS = 5000;
+// An accepted record's write begins at most this long after the first record of the character
+// that is not on disk yet: the newer saves of that time go out in the same write, and the record
+// is on disk well within two seconds of its acknowledgement.
+constexpr uint32_t RECORD_WRITE_BEHIND_MS = 500;
+// A record whose write failed is tried again after this long (or with the next record of its
+// character); the failures go to error.log at most once in RECORD_FAILURE_LOG_GAP_MS.
+constexpr uint32_t RECORD_RETRY_GAP_MS = 1000;
+constexpr uint32_t RECORD_FAILURE_LOG_GAP_MS = 60000;
 
 // Results of RecvRecordDataFromClient.
 enum {
@@ -47,6 +55,10 @@ struct sTRANS_RECORD_DATA {
 // Allocates the player's reassembly buffer when it has none; the buffer or null.
 sTRANS_RECORD_DATA* GetTransRecordData(rsPLAYINFO* player);
 
+// The player's cached record, which the server changed after it was accepted (a warehouse
+// return), goes to its file behind the world step as an accepted save does.
+void rsWriteCachedRecordBehind(rsPLAYINFO* player);
+
 // Takes one received part (its message is messageSize bytes): 1 when the record is complete and
 // stored, 0 when more parts are to come, else one of the negative results above.
 int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part, int messageSize,
@@ -54,18 +66,23 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
 
 // Reads a record file into buffer (CHAR_RECORD_SIZE bytes): the record's size, or 0 when the file
 // is missing, unreadable, or its size field is below 1, beyond the bytes read or beyond the
-// largest record.
+// largest record. A record that waits in the save queue for the file is newer than the file: it
+// is the one read.
 int rsReadRecordFile(const char* path, void* buffer);
-// A data-server file through the one writer, its missing folders made first. 1 when in place.
+// A data-server file through the one writer, its missing folders made first. 1 when in place. The
+// file's contents are the newest from then on: a record still waiting for it in the save queue is
+// dropped.
 int rsWriteDataFile(const char* path, const void* data, int size);
 // The same for a file only this user may read and write (the accounts).
 int rsWritePrivateDataFile(const char* path, const void* data, int size);
 // The record file at path becomes the backup (a missing file leaves the backup as it is).
 void rsCopyRecordBackup(const char* path, const char* backupPath);
-// Writes the player's cached record to its record file (the old file kept as the backup): 1 when
-// written, or when the record lives on another server; 0 otherwise (a record that could not be
-// written is left to the save queue). The recovery form merges the server-held state only while
-// the record debug switch is off.
+// Removes a record file, and any record of it still waiting in the save queue. 1 when removed.
+int rsRemoveRecordFile(const char* path);
+// Writes the player's cached record, with the server-held state merged into it, to its record
+// file through the save queue (the old file kept as the backup), or at once when the queue cannot
+// take it: 1 when queued or written, or when the record lives on another server; 0 otherwise. The
+// recovery form merges the server-held state only while the record debug switch is off.
 int rsWriteRecordFile(rsPLAYINFO* player, const char* name, void* record);
 int rsWriteRecordFileForRecovery(rsPLAYINFO* player, const char* name, void* record);
 // With the record debug switch on: the cached record, the second record and the player's item
@@ -102,20 +119,38 @@ int rsMarkEventGift(const char* name, int gift);
 // a list.
 int rsSaveGiftList(rsPLAYINFO* player);
 
-// The save queue: records waiting for the writer thread, which writes them in batches.
+// The save queue: records waiting for the writer thread, which writes each within its time, away
+// from the world step. A record stays queued until its file is in place; a failed write is tried
+// again.
 int rsInitRecordSaveQueue();
-// 0 without a queue or a thread, when RECORD_SAVE_QUEUE_SIZE records wait, or for a record size
-// outside 1..CHAR_RECORD_SIZE. A record waiting for the same file is replaced.
-int rsQueueRecordSave(const void* record, rsPLAYINFO* player, const char* path, const char* backupPath);
+// 0 without a queue or a thread, for a new file when RECORD_SAVE_QUEUE_SIZE records wait (or twice
+// as many are held, those being written among them), or for a record size outside
+// 1..CHAR_RECORD_SIZE. A record waiting for the same file is replaced by this newer one,
+// whose write begins within writeWithinMs of the older one's time or of now, whichever is
+// earlier; the file holds at least fileMinSize bytes.
+int rsQueueRecordSave(const void* record, rsPLAYINFO* player, const char* path, const char* backupPath,
+                      uint32_t writeWithinMs = RECORD_WRITE_BEHIND_MS,
+                      int fileMinSize = RECORD_QUEUE_FILE_MIN_SIZE);
+// 1 from rsInitRecordSaveQueue to rsFreeRecordSaveQueue.
+int rsRecordSaveQueueRunning();
+// The newest record queued for the file at path into buffer (CHAR_RECORD_SIZE bytes, the rest
+// zeroed): its size, or 0 when none waits.
+int rsFindQueuedRecord(const char* path, void* buffer);
+// Drops what the queue holds for the file at path, after a write of it that is under way.
+void rsForgetQueuedRecord(const char* path);
 // The server's timer: wakes the thread when it last passed more than RECORD_SAVE_WAKE_GAP_MS ago.
 int rsWakeRecordSaveThread();
 // Writes what waits, stops the thread and releases the queue.
 void rsFreeRecordSaveQueue();
-// Records waiting, and the passes the thread has made over a batch.
+// Records waiting (not being written), the passes the thread has made over a batch, and the times
+// it has looked at the queue.
 int rsRecordSaveQueueCount();
 int rsRecordSavePasses();
-// 1 while a record for the file at path waits in the save queue.
+int rsRecordSaveLooks();
+// 1 while a record for the file at path waits in the save queue or is being written.
 int rsIsRecordSaveQueued(const char* path);
-// The record file lock: held while a record file is read, so that none is read half-written.
+// The record file lock: held by a reader of record files, and by a writer that reads a file and
+// writes it back, so that the two do not cross. The writer thread does not take it (its files are
+// replaced whole, never seen half-written), so a reader never waits for the disk.
 void rsLockRecordFiles();
 void rsUnlockRecordFiles();

@@ -6,10 +6,12 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_output.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/record_validation.h"
+#include "server/rules/item_lists.h"
 #include "world/char_record.h"
 #include "world/item_serial.h"
 #include "world/run_length.h"
@@ -17,6 +19,7 @@
 #include "win32.h"
 #include "win32_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +34,6 @@ namespace {
 constexpr int OLD_LAYOUT_VERSION = 5;     // images below it hold an older layout
 constexpr int SPECIALIZATION_VERSION = 3; // images below it hold the old specialisation values
 constexpr int MAX_PARTS = (WAREHOUSE_IMAGE_SIZE + WAREHOUSE_PART_CHUNK - 1) / WAREHOUSE_PART_CHUNK;
-constexpr int PART_SIZE_EXTRA = 256;
 constexpr int SEND_FILE_LIMIT = 8192;
 
 sWAREHOUSE_HEADER* HeaderOf(uint8_t* image) {
@@ -125,20 +127,12 @@ void PackConverted(const uint8_t* source, uint8_t* image, uint8_t* block) {
     header->dwChkSum = GetWareHouseChecksum(block);
 }
 
+// Built as the client builds its own (the server states no gold).
 void SendParts(rsPLAYINFO* player, const uint8_t* image) {
     const int size = HeaderOf(image)->size;
-    sWAREHOUSE_PART part;
-    for (int offset = 0, index = 0; offset < size; offset += WAREHOUSE_PART_CHUNK, ++index) {
-        const int length = size - offset < WAREHOUSE_PART_CHUNK ? size - offset : WAREHOUSE_PART_CHUNK;
-        std::memset(&part, 0, sizeof part);
-        part.size = length + PART_SIZE_EXTRA;
-        part.code = MSG_WAREHOUSE_DATA;
-        part.index = index;
-        part.count = GetWarehousePartCount(size);
-        part.length = length;
-        std::memcpy(part.data, image + offset, static_cast<size_t>(length));
-        rsSendToConnection(player->lpsmSock, &part, part.size);
-    }
+    uint8_t part[WAREHOUSE_PART_SIZE_MAX];
+    for (int index = 0, n; (n = BuildWarehousePart(image, size, index, 0, part)) > 0; ++index)
+        rsSendToConnection(player->lpsmSock, part, n);
 }
 
 void SendInfo(rsPLAYINFO* player, int version) {
@@ -165,7 +159,10 @@ int CheckFirstOpening(rsPLAYINFO* player, int imageSize) {
     uint8_t* block = BlockOf(player);
     state.bWareHouseChecked = 1;
     std::memset(WareHouseList(player), 0, sizeof(rsITEM_KEY) * PLAYER_TRACKED_WAREHOUSE_ITEMS);
-    if (HeaderOf(image)->packedLength == 0) return 0;
+    if (HeaderOf(image)->packedLength == 0) {
+        rsCountWareHouseMoney(player, 0);
+        return 0;
+    }
     const int32_t computed = UnpackInto(image, imageSize, block, WAREHOUSE_BLOCK_SIZE) < 0
                                  ? ~HeaderOf(image)->dwChkSum
                                  : GetWareHouseChecksum(block);
@@ -197,7 +194,9 @@ int CheckFirstOpening(rsPLAYINFO* player, int imageSize) {
                 WareHouseList(player)[page * WAREHOUSE_SHOWN_SLOTS + slot] = key;
             }
         }
-    state.nWareHouseMoney = GetWareHouseMoney(block);
+    // From here the warehouse money is part of what the player may hold: moving it to his bag and
+    // back keeps the sum, and his saves and logout are measured against it.
+    rsCountWareHouseMoney(player, GetWareHouseMoney(block));
     return copies;
 }
 
@@ -211,6 +210,15 @@ bool ItemsTracked(rsPLAYINFO* player, uint8_t* block) {
             const sITEM& item = *GetWareHouseSlot(block, page, slot);
             if (!Occupied(item)) continue;
             const rsITEM_KEY key = KeyOf(item);
+            // The window shows 81 cells a page: an item beyond them is one the warehouse list cannot
+            // hold, and every later return would be refused for it.
+            if (slot >= WAREHOUSE_SHOWN_SLOTS) {
+                Logger::Instance()->Log(LOG_ERROR,
+                                        "data server: the warehouse of %s came back with an item outside the "
+                                        "window (page %d slot %d); not written",
+                                        player->szID, page, slot);
+                return false;
+            }
             bool found = false;
             for (rsITEM_KEY& entry : tracked)
                 if (entry.code != 0 && SameItemKey(entry, key)) {
@@ -227,6 +235,28 @@ bool ItemsTracked(rsPLAYINFO* player, uint8_t* block) {
             }
         }
     return true;
+}
+
+// A written return moves items between the bag and the warehouse: what went in leaves the items
+// the player carries (and his saves), what came out joins them.
+void FollowItemMoves(rsPLAYINFO* player, uint8_t* block) {
+    std::vector<rsITEM_KEY> before(WareHouseList(player),
+                                   WareHouseList(player) + PLAYER_TRACKED_WAREHOUSE_ITEMS);
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+            const sITEM& item = *GetWareHouseSlot(block, page, slot);
+            if (!Occupied(item)) continue;
+            const rsITEM_KEY key = KeyOf(item);
+            auto stayed = std::find_if(before.begin(), before.end(), [&](const rsITEM_KEY& k) {
+                return k.code != 0 && SameItemKey(k, key);
+            });
+            if (stayed != before.end())
+                *stayed = {};
+            else
+                TakeTrackedItem(player, static_cast<uint32_t>(key.code), key.key1, key.key2);
+        }
+    for (const rsITEM_KEY& k : before)
+        if (k.code != 0) TrackItem(player, static_cast<uint32_t>(k.code), k.key1, k.key2);
 }
 
 void RebuildWareHouseList(rsPLAYINFO* player, uint8_t* block) {
@@ -251,9 +281,12 @@ bool MoneyMoves(rsPLAYINFO* player, const uint8_t* block) {
         rsReportEvent(player, EVENT_WAREHOUSE_NEGATIVE_MONEY, stored, state.nWareHouseMoney, 0);
         bad = true;
     } else {
+        // Taken out: never more than the warehouse holds. Put in: never more than the player may
+        // carry, which the server's warehouse money, counted into his ceiling, then lowers by as
+        // much (a deposit cannot be made twice from the same gold).
         const int64_t change = static_cast<int64_t>(state.nWareHouseMoney) - money;
         if (change > 0 && change > state.nWareHouseMoney) bad = true;
-        if (change < 0 && -change > player->nMoney) bad = true;
+        if (change < 0 && -change > GetCarriedGoldCeiling(player)) bad = true;
     }
     if (bad) {
         rsReportEvent(player, EVENT_RECORD_MONEY, 2, state.nSentWareHouseMoney, static_cast<int32_t>(money));
@@ -327,7 +360,9 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
                                 player->szID);
         return 0;
     }
+    FollowItemMoves(player, block.data());
     RebuildWareHouseList(player, block.data());
+    rsFollowWareHouseReturn(player, moneyBefore - state.nWareHouseMoney);
     return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
+#include "server/record/record_holdings.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/server_rules.h"
@@ -764,7 +765,7 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
     }
     const int units = amount / FUND_UNIT;
     if (mode) {
-        if (player->nMoney < amount) return 0;
+        if (GetCarriedGoldCeiling(player) < amount) return 0;
     } else if (FindTrackedCode(player, FUND_ITEM_CODE) < 0) {
         return 0;
     }
@@ -779,7 +780,7 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
         for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
             const rsITEM_KEY key = player->ItemTrack[i];
             if (static_cast<uint32_t>(key.code) != FUND_ITEM_CODE) continue;
-            RemoveTrackedItem(player, FUND_ITEM_CODE, key.key1, key.key2);
+            TakeTrackedItem(player, FUND_ITEM_CODE, key.key1, key.key2);
             LogItemEvent(player, key.code, key.key1, key.key2, FUND_LOG_REASON);
         }
     }

@@ -1,5 +1,6 @@
 #include "server/rules/gift_items.h"
 
+#include "base/logger.h"
 #include "gamedata/item_definitions.h"
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
@@ -9,12 +10,14 @@
 #include "server/log/item_log_records.h"
 #include "server/players/server_messages.h"
 #include "server/record/gift_files.h"
+#include "server/record/record_holdings.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_makers.h"
 #include "server/world/server_world.h"
 #include "world/item_serial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -62,52 +65,71 @@ const char* BackupFileName(const sGIFT_ENTRY& e) {
     return e.what[0] == '@' && e.what[1] ? e.what + 1 : e.text;
 }
 
-void GiveBackupItem(rsPLAYINFO* player, sGIFT_ENTRY* e) {
-    ItemHolder holder = {};
-    if (!ReadItemFileForGift(&holder, BackupFileName(*e))) return;
-    if (player->lpsmSock) {
-        if (holder.item.header == 12) ResetItemTimedFields(&holder.item);
-        SendItemToPlayer(player, &holder.item);
-        std::memset(e, 0, sizeof *e);
-    } else if (ServerArea* area = FindAreaAt(player->x, player->z)) {
-        AddGroundItem(area, &holder, player->x >> 8, player->y >> 8, player->z >> 8, 1);
-    }
-    SendPlayerTextFormat(player, ServerText(TEXT_GIFT_RECEIVED), holder.item.name);
-}
+// What a claim gives, made before the gift leaves the list: a gift that cannot be made (its stored
+// item's file or its item's definition missing) stays where it is.
+struct PreparedGift {
+    sGIFT_ENTRY entry; // the claimed entry as it stood
+    ItemHolder stored; // a backup item read from its file
+};
 
-void GiveEntry(rsPLAYINFO* player, sGIFT_ENTRY* e, sGIFT_ANSWER* answer) {
-    const uint32_t code = e->code;
+bool PrepareGift(const sGIFT_ENTRY& e, PreparedGift* out, sGIFT_ANSWER* answer) {
+    out->entry = e;
+    const uint32_t code = e.code;
     if (code == GIFT_CODE_MONEY || code == GIFT_CODE_EXP) {
         std::memset(&answer->item, 0, sizeof answer->item);
-        answer->item.reserved204 = e->amountValue;
+        answer->item.reserved204 = e.amountValue;
         StampItemSerial(&answer->item);
         answer->hasItem = 1;
+        return true;
+    }
+    if (code == GIFT_CODE_BACKUP) {
+        std::memset(&out->stored, 0, sizeof out->stored);
+        return ReadItemFileForGift(&out->stored, BackupFileName(e)) != 0;
+    }
+    const sDEF_ITEMINFO* def = FindItemDefinitionByCode(code);
+    if (!def) return false;
+    MakeItemFromDefinitionEx(&answer->item, def, e.amountValue, 1);
+    answer->hasItem = 1;
+    if (IsPotion(code)) answer->item.count = e.amountValue;
+    return true;
+}
+
+// Hands over a gift whose removal from the account's file is written.
+void GiveGift(rsPLAYINFO* player, PreparedGift* gift, sGIFT_ANSWER* answer) {
+    const sGIFT_ENTRY& e = gift->entry;
+    const uint32_t code = e.code;
+    if (code == GIFT_CODE_MONEY || code == GIFT_CODE_EXP) {
         if (code == GIFT_CODE_MONEY) {
-            OnMoneyReceived(player, e->amountValue, GIFT_MONEY_REASON);
+            OnMoneyReceived(player, e.amountValue, GIFT_MONEY_REASON);
+            // Gold the server hands over is gold the player may rightly hold: his saves keep it.
+            if (e.amountValue > 0)
+                player->nMoney = static_cast<int32_t>(
+                    std::min<int64_t>(static_cast<int64_t>(player->nMoney) + e.amountValue, INT32_MAX));
         } else {
-            player->nExp64 += e->amountValue;
+            player->nExp64 += e.amountValue;
             player->RecordState
                 .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS] +=
-                e->amountValue;
+                e.amountValue;
         }
-        LogItemEvent(player, static_cast<int32_t>(code), e->amountValue, answer->item.checksum,
+        LogItemEvent(player, static_cast<int32_t>(code), e.amountValue, answer->item.checksum,
                      GIFT_LOG_REASON);
         return;
     }
     if (code == GIFT_CODE_BACKUP) {
-        GiveBackupItem(player, e);
+        ItemHolder& holder = gift->stored;
+        if (player->lpsmSock) {
+            if (holder.item.header == 12) ResetItemTimedFields(&holder.item);
+            SendItemToPlayer(player, &holder.item);
+        } else if (ServerArea* area = FindAreaAt(player->x, player->z)) {
+            AddGroundItem(area, &holder, player->x >> 8, player->y >> 8, player->z >> 8, 1);
+        }
+        SendPlayerTextFormat(player, ServerText(TEXT_GIFT_RECEIVED), holder.item.name);
         return;
     }
-    const sDEF_ITEMINFO* def = FindItemDefinitionByCode(code);
-    if (!def) return;
-    MakeItemFromDefinitionEx(&answer->item, def, e->amountValue, 1);
-    answer->hasItem = 1;
-    if (IsPotion(code)) {
-        answer->item.count = e->amountValue;
-        AddPotionCount(player, code, e->amountValue);
-    } else {
-        TrackItem(player, code, answer->item.serial, answer->item.checksum);
-    }
+    if (IsPotion(code))
+        AddPotionCount(player, code, e.amountValue);
+    else
+        TrackGivenItem(player, &answer->item);
     LogItemEvent(player, static_cast<int32_t>(code), answer->item.serial, answer->item.checksum,
                  GIFT_LOG_REASON);
 }
@@ -169,9 +191,16 @@ void PutOfferWord(void* m, int offset, int32_t v) {
     std::memcpy(static_cast<uint8_t*>(m) + offset, &v, 4);
 }
 
+// What the player carries: an item in his warehouse is not his to trade.
 bool Holds(rsPLAYINFO* player, uint32_t code, int32_t key1, int32_t key2, int count) {
     if (IsPotion(code)) return GetPotionCount(player, code) >= count;
-    return FindTrackedItem(player, code, key1, key2) != TRACK_FULL;
+    return FindCarriedItem(player, code, key1, key2) != -1;
+}
+
+void MoveMoney(rsPLAYINFO* payer, rsPLAYINFO* payee, int amount) {
+    payer->nMoney -= amount;
+    payee->nMoney =
+        static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(payee->nMoney) + amount, INT32_MAX));
 }
 
 } // namespace
@@ -202,10 +231,26 @@ int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
                 SetKeyErrors(player, player->nGiftKeyErrors + 1);
                 SendPlayerTextFormat(player, "%s", ServerText(TEXT_GIFT_WRONG_KEY));
             } else {
-                e.inUse = 0;
                 SetKeyErrors(player, 0);
-                GiveEntry(player, &e, &answer);
-                rsSaveGiftList(player);
+                PreparedGift gift;
+                if (!PrepareGift(e, &gift, &answer)) {
+                    Logger::Instance()->Log(
+                        LOG_ERROR, "server: the gift %08X \"%s\" of ID( %s ) cannot be made; it stays", code,
+                        e.what, player->szID);
+                    break;
+                }
+                // The gift leaves the account's file before it is given: a removal that cannot be
+                // written gives nothing, or every login would give it again.
+                if (code == GIFT_CODE_BACKUP)
+                    std::memset(&e, 0, sizeof e);
+                else
+                    e.inUse = 0;
+                if (!rsSaveGiftList(player)) {
+                    e = gift.entry;
+                    SendPlayerTextFormat(player, "%s", ServerText(TEXT_GIFT_NOT_SAVED));
+                    return 0;
+                }
+                GiveGift(player, &gift, &answer);
             }
             break;
         }
@@ -240,6 +285,21 @@ int ReplaceHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2
         if ((player->HeldItems[i].code & 0xFFFF) < (player->HeldItems[at].code & 0xFFFF)) at = i;
     player->HeldItems[at] = {code, key1, key2};
     return 1;
+}
+
+int ForgetHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2) {
+    if (!player) return 0;
+    const int n = player->nHeldItems < PLAYER_HELD_ITEMS ? player->nHeldItems : PLAYER_HELD_ITEMS;
+    for (int i = 0; i < n; ++i) {
+        const rsITEM_KEY& h = player->HeldItems[i];
+        if (h.code != code || h.key1 != key1 || h.key2 != key2) continue;
+        std::memmove(&player->HeldItems[i], &player->HeldItems[i + 1],
+                     sizeof(rsITEM_KEY) * static_cast<size_t>(n - i - 1));
+        player->HeldItems[n - 1] = {};
+        player->nHeldItems = n - 1;
+        return 1;
+    }
+    return 0;
 }
 
 int AddHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2) {
@@ -301,7 +361,7 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, void* message) {
     if (step == OFFER_STEP_REQUEST) {
         if (amount > ITEM_OFFER_MAX_AMOUNT || static_cast<int32_t>(dwServerTick - first->dwTradeNext) < 0)
             return 0;
-        if (first->nMoney < amount) return 0;
+        if (GetCarriedGoldCeiling(first) < amount) return 0;
         if (!Holds(second, code, key1, key2, count)) {
             PutOfferWord(message, 8, second->dwSerial);
             PutOfferWord(message, 16, first->dwSerial);
@@ -325,17 +385,18 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, void* message) {
     bool offered = false;
     for (const rsTRADE_OFFER& o : second->TradeOffers)
         offered = offered || std::memcmp(&o, &offer, sizeof o) == 0;
-    if (!offered || second->nMoney < amount) return 0;
+    if (!offered || GetCarriedGoldCeiling(second) < amount) return 0;
     if (IsPotion(code)) {
         if (GetPotionCount(first, code) < count) return 0;
         AddPotionCount(first, code, -count);
         AddPotionCount(second, code, count);
-    } else {
-        if (RemoveTrackedItem(first, code, key1, key2) == TRACK_FULL) return 0;
-        TrackItem(second, code, key1, key2);
+    } else if (!HandTrackedItem(first, second, code, key1, key2)) {
+        return 0;
     }
     OnMoneyPaid(second, amount, ITEM_OFFER_MONEY_REASON);
     OnMoneyReceived(first, amount, ITEM_OFFER_MONEY_REASON);
+    // The price changes hands: what each may hold follows it, so neither save makes nor loses it.
+    MoveMoney(second, first, amount);
     const rsITEM_KEY entry{static_cast<int32_t>(code), key1, key2};
     LogExchange(first, second, &entry, amount);
     return 1;

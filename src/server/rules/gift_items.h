@@ -41,6 +41,9 @@ void ForgetGiftKeyErrors();
 int AddHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2);
 int AddHeldItemAndSave(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2);
 int ReplaceHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2);
+// The item is the player's again: off the list of items taken since the last save. 1 when it was
+// on it.
+int ForgetHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2);
 // record: a count at +8 and that many {code, key 1, key 2} from +16 (bounded by recordSize).
 int AddHeldItemsFromRecord(rsPLAYINFO* player, const void* record, int recordSize);
 

@@ -9,9 +9,12 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
+#include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
 #include "world/experience.h"
 #include "world/item_serial.h"
+
+#include "win32.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,6 +53,7 @@ int GiveForClass(rsPLAYINFO* player, const sDEF_ITEMINFO* def, uint32_t code, in
     } else {
         MakeItemFromDefinition(&item, def, n);
     }
+    StampGivenItem(&item);
     SendItemToPlayer(player, &item);
     return 1;
 }
@@ -69,8 +73,21 @@ void MakeGoldItem(sITEMINFO* item, int amount) {
     item->reserved204 = amount;
 }
 
+int StampGivenItem(sITEMINFO* item) {
+    if (!item) return 0;
+    // The serial a stamp gives (the tick count and the counter before it rises), for every family.
+    const int32_t counter = ItemSerialCounter;
+    SkipItemSerial();
+    item->serial = static_cast<int32_t>(GetTickCount() + static_cast<DWORD>(counter));
+    item->checksum = GetItemChecksum(item, item->serial);
+    item->buildStamp = ITEM_STAMP_VERSION;
+    return 1;
+}
+
 int SendItemToPlayer(rsPLAYINFO* player, const sITEMINFO* item) {
     if (!player || !player->lpsmSock || !item) return 0;
+    // Every item the server hands over is one the player's saves may hold.
+    TrackGivenItem(player, item);
     uint8_t message[ITEM_RECEIVED_SIZE];
     BuildDelivery(message, item);
     return player->lpsmSock->Send(message, ITEM_RECEIVED_SIZE, 1);
@@ -83,6 +100,7 @@ sDEF_ITEMINFO* GiveItemByCodeGetDefinition(rsPLAYINFO* player, uint32_t code) {
     sITEMINFO item;
     std::memset(&item, 0, sizeof item);
     MakeItemFromDefinition(&item, def, 0);
+    StampGivenItem(&item);
     SendItemToPlayer(player, &item);
     return def;
 }

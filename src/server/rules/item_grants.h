@@ -23,15 +23,22 @@ sDEF_ITEMINFO* FindItemDefinitionAnyKey(uint32_t code);
 // A gold item of the amount: its code, the name "<amount> Gold" and the amount; not stamped.
 void MakeGoldItem(sITEMINFO* item, int amount);
 
-// Sends the item as an item delivery: 0 without a connection, else the send's result.
+// Gives an item the server made its own identity, whatever its family: a serial from the stamp
+// counter and the checksum made with it. StampItemSerial stamps only gold, potions and code 0 and
+// leaves every other made item with serial and checksum 0, which the client's checksum check
+// refuses and the item lists cannot follow (mend). 1, 0 for no item.
+int StampGivenItem(sITEMINFO* item);
+
+// Sends the item as an item delivery, tracked as the player's (TrackGivenItem): 0 without a
+// connection (nothing is tracked), else the send's result.
 int SendItemToPlayer(rsPLAYINFO* player, const sITEMINFO* item);
-// Makes the item of a code (no class, second key 0) and sends it unstamped; 1 also when no
-// definition has the code, 0 without a player.
+// Makes the item of a code (no class, second key 0) and sends it stamped (StampGivenItem: unstamped,
+// the client would refuse it); 1 also when no definition has the code, 0 without a player.
 int GiveItemByCode(rsPLAYINFO* player, uint32_t code);
 // As GiveItemByCode; the definition it used, or none.
 sDEF_ITEMINFO* GiveItemByCodeGetDefinition(rsPLAYINFO* player, uint32_t code);
 // A potion code (0x04......) gives n potions made without a class; any other code is made for
-// class n. Sent unstamped; 1. The Key form takes the definition whose second key is key.
+// class n. Sent stamped, as GiveItemByCode; 1. The Key form takes the definition whose second key is key.
 int GiveItemForClass(rsPLAYINFO* player, uint32_t code, int n);
 int GiveItemForClassKey(rsPLAYINFO* player, uint32_t code, int n, int32_t key);
 // The value coupon priced at value, stamped and sent: 1, 0 when it has no definition.

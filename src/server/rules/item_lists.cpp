@@ -1,9 +1,11 @@
 #include "server/rules/item_lists.h"
 
+#include "base/logger.h"
 #include "gamedata/item_info.h"
 #include "gamedata/server_settings.h"
 #include "server/core/player_info.h"
 #include "server/record/record_validation.h"
+#include "server/rules/gift_items.h"
 #include "server/rules/player_combat_values.h"
 
 #include <cstring>
@@ -29,6 +31,21 @@ bool WareHouseOpen(const rsPLAYINFO* player) {
     return player->StoreState.bWareHouseChecked != 0;
 }
 
+constexpr int MISS_BITS = 2, MISS_MASK = 3, MISSES_PER_BYTE = 8 / MISS_BITS;
+
+int MissesOf(const rsPLAYINFO* player, int slot) {
+    const int shift = (slot % MISSES_PER_BYTE) * MISS_BITS;
+    return (player->StoreState.trackMisses[slot / MISSES_PER_BYTE] >> shift) & MISS_MASK;
+}
+
+void SetMisses(rsPLAYINFO* player, int slot, int misses) {
+    const int shift = (slot % MISSES_PER_BYTE) * MISS_BITS;
+    uint8_t& bits = player->StoreState.trackMisses[slot / MISSES_PER_BYTE];
+    bits = static_cast<uint8_t>((bits & ~(MISS_MASK << shift)) | ((misses & MISS_MASK) << shift));
+}
+
+static_assert(TRACK_MISSES_ALLOWED - 1 <= MISS_MASK);
+
 } // namespace
 
 int TrackItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum) {
@@ -36,7 +53,11 @@ int TrackItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksu
     int freeSlot = -1;
     for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
         const rsITEM_KEY& key = player->ItemTrack[i];
-        if (Same(key, code, serial, checksum)) return i;
+        if (Same(key, code, serial, checksum)) {
+            SetMisses(player, i, 0);
+            ForgetHeldItem(player, static_cast<int32_t>(code), serial, checksum);
+            return i;
+        }
         if (key.code == 0) freeSlot = i;
     }
     // An item taken out of the warehouse is no longer one of its items.
@@ -45,7 +66,72 @@ int TrackItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksu
             if (Same(WareHouseItems(player)[i], code, serial, checksum)) WareHouseItems(player)[i] = {};
     if (freeSlot < 0) return TRACK_FULL;
     player->ItemTrack[freeSlot] = {static_cast<int32_t>(code), serial, checksum};
+    SetMisses(player, freeSlot, 0);
+    // Carried again (taken back from the warehouse, handed back in a trade): a save that carries it
+    // must not have it dropped at the next load.
+    ForgetHeldItem(player, static_cast<int32_t>(code), serial, checksum);
     return freeSlot;
+}
+
+int TrackGivenItem(rsPLAYINFO* player, const sITEMINFO* item) {
+    if (!player || !item) return TRACK_UNTRACKED;
+    // Without an identity the item cannot be told from a copy: nothing the server follows.
+    if (item->serial == 0 || item->checksum == 0) return TRACK_UNTRACKED;
+    const int slot = TrackItem(player, item->code, item->serial, item->checksum);
+    if (slot == TRACK_FULL)
+        Logger::Instance()->Log(LOG_ERROR,
+                                "server: the item list of ID( %s ) Name( %s ) is full: %08X %d %d is not "
+                                "followed, and a save that carries it is refused",
+                                player->szID, player->szName, item->code, item->serial, item->checksum);
+    return slot;
+}
+
+int FindCarriedItem(const rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum) {
+    if (!player || Untracked(code)) return TRACK_UNTRACKED;
+    for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i)
+        if (Same(player->ItemTrack[i], code, serial, checksum)) return i;
+    return -1;
+}
+
+int TakeTrackedItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum) {
+    const int slot = FindCarriedItem(player, code, serial, checksum);
+    if (slot < 0 || slot == TRACK_UNTRACKED) return slot;
+    player->ItemTrack[slot] = {};
+    AddHeldItem(player, static_cast<int32_t>(code), serial, checksum);
+    return slot;
+}
+
+int HandTrackedItem(rsPLAYINFO* from, rsPLAYINFO* to, uint32_t code, int32_t serial, int32_t checksum) {
+    if (!from || !to) return 0;
+    const int slot = TakeTrackedItem(from, code, serial, checksum);
+    if (slot == TRACK_UNTRACKED) return 1;
+    if (slot < 0) return 0;
+    if (TrackItem(to, code, serial, checksum) == TRACK_FULL)
+        Logger::Instance()->Log(LOG_ERROR,
+                                "server: the item list of ID( %s ) Name( %s ) is full: %08X %d %d is not "
+                                "followed, and a save that carries it is refused",
+                                to->szID, to->szName, code, serial, checksum);
+    return 1;
+}
+
+int AgeTrackedItems(rsPLAYINFO* player, const uint8_t* carried) {
+    if (!player || !carried) return 0;
+    int freed = 0;
+    for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
+        if (player->ItemTrack[i].code == 0 || carried[i]) {
+            SetMisses(player, i, 0);
+            continue;
+        }
+        const int misses = MissesOf(player, i) + 1;
+        if (misses < TRACK_MISSES_ALLOWED) {
+            SetMisses(player, i, misses);
+            continue;
+        }
+        player->ItemTrack[i] = {};
+        SetMisses(player, i, 0);
+        ++freed;
+    }
+    return freed;
 }
 
 int FindTrackedItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum) {

@@ -13,10 +13,37 @@ constexpr int TRACK_FULL = -1;
 constexpr uint32_t GOLD_ITEM_CODE = 0x05010100;
 constexpr int WATCH_CODES_MAX = 16;
 
+// Every way an item comes to a player or leaves him goes through these lists: the character's
+// list holds what he carries (what his saves may hold), the warehouse list what his account's
+// warehouse holds once it was opened. A grant tracks the item, a take moves it onto the list of
+// items taken since the last save (HeldItems), a hand-over does both for two players.
+
 // The slot of the item in the tracked list, adding it to the last free slot when absent (and
 // freeing its copies among the warehouse items while the warehouse is open): TRACK_UNTRACKED for
-// codes the lists do not follow, TRACK_FULL when no slot is free.
+// codes the lists do not follow, TRACK_FULL when no slot is free. A tracked item is carried again:
+// it leaves the list of items taken since the last save.
 int TrackItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum);
+// An item the server hands the player (a pick-up, a gift, a reward, a product): tracked when it has
+// an identity (code, serial and checksum); a full list is logged. TrackItem's answer, or
+// TRACK_UNTRACKED for an item without an identity.
+int TrackGivenItem(rsPLAYINFO* player, const sITEMINFO* item);
+// The slot of an item the player carries (his own list only, never the warehouse's);
+// TRACK_UNTRACKED for codes the lists do not follow; -1 when he does not carry it.
+int FindCarriedItem(const rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum);
+// The server takes a carried item from the player (consumed, handed on, stored): out of his list
+// and onto the list of items taken since the last save, so that a save made before his client let
+// go of it cannot bring it back. The slot it left, TRACK_UNTRACKED for untracked codes (nothing
+// changes), -1 when he does not carry it (nothing changes).
+int TakeTrackedItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum);
+// A carried item goes from one player to another: 1 when it moved (or its code is untracked), 0
+// when `from` does not carry it (nothing moves).
+int HandTrackedItem(rsPLAYINFO* from, rsPLAYINFO* to, uint32_t code, int32_t serial, int32_t checksum);
+// An accepted save carried the character's slots flagged in carried (PLAYER_TRACKED_ITEMS flags):
+// they count as held again. A slot that TRACK_MISSES_ALLOWED accepted saves in a row did not carry
+// is freed: its item left the player by a way the server does not follow, and a full list would
+// refuse what he is given next. The slots freed.
+constexpr int TRACK_MISSES_ALLOWED = 3;
+int AgeTrackedItems(rsPLAYINFO* player, const uint8_t* carried);
 // The slot holding the item; TRACK_UNTRACKED for an untracked code or an item found among the
 // open warehouse's items; TRACK_FULL (-1) when absent.
 int FindTrackedItem(rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum);

@@ -10,6 +10,7 @@
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
 #include "server/log/item_log_records.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_store.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_grants.h"
@@ -60,8 +61,9 @@ NamedItem ItemAt(const void* m, int at) {
 NamedItem ItemOf(const sITEM& item) {
     return {item.itemCode, item.info.serial, item.info.checksum};
 }
+// Carried: an item lying in the player's warehouse is not his to work.
 bool IsHeld(rsPLAYINFO* player, const NamedItem& item) {
-    return FindTrackedItem(player, item.code, item.serial, item.checksum) != TRACK_FULL;
+    return FindCarriedItem(player, item.code, item.serial, item.checksum) != -1;
 }
 // The items of one request already checked: an item named twice is held only once, so the second
 // naming counts as absent (one stone must not pass as both stones of a compound).
@@ -84,8 +86,7 @@ class CheckedItems {
 };
 // Takes a checked item out of the player's list, notes it as taken since the save and logs it.
 void Consume(rsPLAYINFO* player, const NamedItem& item) {
-    RemoveTrackedItem(player, item.code, item.serial, item.checksum);
-    AddHeldItem(player, static_cast<int32_t>(item.code), item.serial, item.checksum);
+    TakeTrackedItem(player, item.code, item.serial, item.checksum);
     LogItemEvent(player, static_cast<int32_t>(item.code), item.serial, item.checksum, PROCESS_LOG_REASON);
 }
 
@@ -204,7 +205,7 @@ int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) 
     const int32_t amount = request->amount;
     // The amount comes from the client: a negative one would pay the player.
     if (amount < 0) return 0;
-    if (player->nMoney < amount) {
+    if (GetCarriedGoldCeiling(player) < amount) {
         AnswerCompound(player, *request, COMPOUND_NO_MONEY);
         return 1;
     }
@@ -244,7 +245,7 @@ int HandleSocketRequest(rsPLAYINFO* player, void* message) {
             (kind == SOCKET_KIND_15 && ItemProcessSettings.freeSocket15) ||
             (worked.code >= FREE_SOCKET_FIRST && worked.code <= FREE_SOCKET_LAST))
             price = 0;
-        if (price < 0 || player->nMoney < price) return refuse(SOCKET_NO_MONEY);
+        if (price < 0 || GetCarriedGoldCeiling(player) < price) return refuse(SOCKET_NO_MONEY);
     }
     NamedItem stones[SOCKET_STONES];
     CheckedItems checked;

@@ -4,6 +4,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "messages/party_messages.h"
+#include "messages/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
@@ -324,9 +325,9 @@ bool IsEffectActive(rsPLAYINFO* player, int endEntry, int values) {
 
 int HandleSkillCast(rsPLAYINFO* player, void* message) {
     if (!player || !message) return 0;
-    const int32_t word = Word(message, 12);
-    const int number = word & 0xFF;
-    int level = (word >> 8) & 0xF;
+    const uint32_t word = static_cast<uint32_t>(Word(message, 12));
+    const int number = SkillCastNumberOf(word);
+    int level = SkillCastLevelOf(word);
     if (!level) level = Word(message, 8);
     int L = level - 1;
     if (L < 0 || L >= LEVELS) return 0;

@@ -3,9 +3,8 @@
 #include "server/world/server_world.h"
 
 #include "gamedata/item_definitions.h"
-#include "net/connection_table.h"
-#include "net/message_codes.h"
 #include "server/core/player_info.h"
+#include "server/rules/item_grants.h"
 #include "server/rules/item_makers.h"
 #include "win32.h"
 
@@ -44,12 +43,9 @@ int CreateItemForAdmin(rsPLAYINFO* requester, rsPLAYINFO* target, const char* te
     int result = 0;
     if (MakeCommandItem(holder, text)) {
         if (target) {
+            // Delivered and tracked as any item the server gives.
             if (target->lpsmSock) {
-                uint8_t message[ITEM_RECEIVED_SIZE] = {};
-                const int32_t head[2] = {ITEM_RECEIVED_SIZE, static_cast<int32_t>(MSG_ITEM_RECEIVED)};
-                std::memcpy(message, head, sizeof head);
-                std::memcpy(message + sizeof head, &holder->item, sizeof(sITEMINFO));
-                target->lpsmSock->Send(message, ITEM_RECEIVED_SIZE, 1);
+                SendItemToPlayer(target, &holder->item);
                 result = 1;
             }
         } else if (ServerArea* area = FindAreaAt(requester->x, requester->z)) {

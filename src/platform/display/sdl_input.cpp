@@ -1,7 +1,8 @@
 // SDL2 keyboard, text, mouse and window events as Windows messages, with Windows numbering:
 // virtual keys and the key lParam bits, Alt combinations and F10 as system keys, one WM_CHAR per
 // byte of UTF-8 text, double clicks for classes that ask for them, the wheel in units of 120.
-#include "window/sdl_events.h"
+#include "display/sdl_events.h"
+#include "window/typed_text.h"
 #include "window/window_state.h"
 #include "imm.h"
 
@@ -169,8 +170,9 @@ void OnKey(const SDL_KeyboardEvent& e, bool down) {
                     static_cast<LPARAM>(static_cast<uint32_t>(lp)));
 }
 
-void OnText(const char* text) {
+void OnText(const char* typed) {
     State& s = S();
+    const std::string text = TonesAsCodePage(typed);
     HWND target = KeyboardTarget();
     if (s.composing) {
         s.composing = false;
@@ -181,8 +183,8 @@ void OnText(const char* text) {
     }
     // Alt with a letter is a system key, never text (AltGr arrives with Ctrl, as on Windows).
     if ((s.liveKeys[VK_MENU] & 0x80) && !(s.liveKeys[VK_CONTROL] & 0x80)) return;
-    for (const char* p = text; *p; ++p)
-        PostLocked(target, WM_CHAR, static_cast<unsigned char>(*p), 1);
+    for (const char c : text)
+        PostLocked(target, WM_CHAR, static_cast<unsigned char>(c), 1);
 }
 
 void OnButton(const SDL_MouseButtonEvent& e, bool down) {
@@ -332,7 +334,7 @@ void TranslateSdlEvent(const SDL_Event& e) {
         break;
     case SDL_TEXTEDITING: {
         State& s = S();
-        s.compositionText = e.edit.text;
+        s.compositionText = TonesAsCodePage(e.edit.text);
         s.composing = !s.compositionText.empty();
         PostLocked(KeyboardTarget(), WM_IME_COMPOSITION, 0, GCS_COMPSTR);
         break;

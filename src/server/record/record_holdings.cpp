@@ -1,0 +1,285 @@
+// A saved record measured against what the server holds for the player, before it is kept.
+#include "server/record/record_holdings.h"
+
+#include "engine/stage.h"
+#include "gamedata/item_info.h"
+#include "gamedata/server_settings.h"
+#include "server/core/player_info.h"
+#include "server/record/record_output.h"
+#include "server/record/record_store.h"
+#include "server/rules/gift_items.h"
+#include "server/rules/item_lists.h"
+#include "server/world/server_world.h"
+#include "world/char_record.h"
+#include "world/field_record.h"
+#include "world/run_length.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int ENTRY_HEAD_SIZE = 44; // the entry's header and sITEMINFO up to its code
+constexpr uint32_t POTION_TOP_BYTE = 0x04;
+constexpr int REFUSAL_TEXT_SIZE = 400;
+
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Items whose codes the lists never follow: potions are counted, gold is money.
+bool OutsideTheLists(uint32_t code) {
+    return (code >> 24) == POTION_TOP_BYTE || code == ITEM_CODE_GOLD;
+}
+
+bool HasIdentity(const sITEM_IDENTITY& key) {
+    return key.serial != 0 && key.checksum != 0;
+}
+
+// The identities met so far in a record: a record may hold many thousand tiny entries, and each
+// is looked up once.
+class SeenKeys {
+  public:
+    // false when the identity was met before.
+    bool Add(const sITEM_IDENTITY& key) {
+        return keys_.insert(std::make_tuple(key.code, key.serial, key.checksum)).second;
+    }
+
+  private:
+    std::set<std::tuple<uint32_t, int32_t, int32_t>> keys_;
+};
+
+bool IsHeldItem(const rsPLAYINFO* player, const sITEM_IDENTITY& info) {
+    const int n = std::clamp(player->nHeldItems, 0, PLAYER_HELD_ITEMS);
+    for (int i = 0; i < n; ++i) {
+        const rsITEM_KEY& h = player->HeldItems[i];
+        if (static_cast<uint32_t>(h.code) == info.code && h.key1 == info.serial && h.key2 == info.checksum)
+            return true;
+    }
+    return false;
+}
+
+// One packed entry: where it starts, its length and its item's identity.
+struct Entry {
+    int offset, length;
+    sITEM_IDENTITY key;
+};
+
+// The record's item entries as the client's restore walks them: the item count's entries, up to a
+// broken one.
+std::vector<Entry> EntriesOf(const sCHAR_RECORD* record) {
+    std::vector<Entry> entries;
+    int offset = CHAR_RECORD_ITEMS_OFFSET;
+    for (int n = 0; n < record->itemCount; ++n) {
+        Entry e = {offset, 0, {}};
+        if (!GetRecordItemEntry(record, offset, &e.length)) break;
+        sRECORD_ITEM head = {};
+        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + offset, e.length, &head,
+                           ENTRY_HEAD_SIZE) < 0)
+            break;
+        e.key = {head.info.code, head.info.serial, head.info.checksum};
+        entries.push_back(e);
+        offset += e.length;
+    }
+    return entries;
+}
+
+// Why a save is refused, with the items that made it so.
+class Refusal {
+  public:
+    void Add(int result, const sITEM_IDENTITY* key) {
+        if (result_ == RECORD_STORED) result_ = result;
+        if (!key) return;
+        if (named_ < SAVE_REFUSAL_ITEMS_NAMED) keys_[named_++] = *key;
+        ++items_;
+    }
+    int result() const { return result_; }
+
+    // The event log's line: the result, the items counted and the first of them, then the reason
+    // and the items named.
+    void Report(rsPLAYINFO* player) const {
+        char text[REFUSAL_TEXT_SIZE];
+        int n = std::snprintf(text, sizeof text, "*SAVE REFUSED %s", Reason());
+        for (int i = 0; i < named_ && n < static_cast<int>(sizeof text); ++i)
+            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %08X/%d/%d", keys_[i].code,
+                               keys_[i].serial, keys_[i].checksum);
+        if (items_ > named_ && n < static_cast<int>(sizeof text))
+            std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " and %d more", items_ - named_);
+        rsReportEvent(player, EVENT_SAVE_REFUSED, result_, items_,
+                      named_ ? static_cast<int32_t>(keys_[0].code) : 0, text);
+    }
+
+  private:
+    const char* Reason() const {
+        switch (result_) {
+        case RECORD_BAD_GOLD:
+            return "gold below zero";
+        case RECORD_BAD_PLACE:
+            return "a place outside the fields";
+        case RECORD_COPIED_ITEM:
+            return "an item held twice";
+        default:
+            return "items the server did not give:";
+        }
+    }
+
+    int result_ = RECORD_STORED;
+    int named_ = 0, items_ = 0;
+    sITEM_IDENTITY keys_[SAVE_REFUSAL_ITEMS_NAMED] = {};
+};
+
+// The field is one of the field table's, and the position lies inside it: inside its stage when
+// this server loaded it, else inside the bound no field reaches. A record of no field (-1) has no
+// position to check.
+bool PlaceFits(const sRECORD_GAME& game) {
+    const int field = game.field;
+    if (field == -1) return true;
+    if (field < 0 || field >= FieldCount || field >= FIELD_TABLE_SIZE || !FieldTable[field].szStageFile[0])
+        return false;
+    if (const ServerArea* area = AreaOfField(field)) {
+        const smSTAGE* s = area->stage;
+        return game.x >= s->minX && game.x <= s->maxX && game.z >= s->minZ && game.z <= s->maxZ;
+    }
+    return game.x >= -FIELD_POSITION_LIMIT && game.x <= FIELD_POSITION_LIMIT &&
+           game.z >= -FIELD_POSITION_LIMIT && game.z <= FIELD_POSITION_LIMIT;
+}
+
+// Gold beyond what the player may carry is taken back, as the logout check would take it.
+void KeepGoldWithin(rsPLAYINFO* player, sCHAR_RECORD* record) {
+    const int ceiling = std::max(GetCarriedGoldCeiling(player), 0);
+    if (record->info.money > ceiling) {
+        rsReportEvent(player, EVENT_RECORD_MONEY, 1, ceiling, record->info.money);
+        record->info.money = ceiling;
+    }
+    // The money mark sets the gold the client takes at the next load.
+    const int32_t mark = record->game.moneyPlusOne;
+    if (mark > 0 && mark - 1 > ceiling) {
+        rsReportEvent(player, EVENT_RECORD_MONEY, 3, ceiling, mark - 1);
+        SetRecordMoney(&record->game, ceiling);
+    }
+}
+
+} // namespace
+
+int GetCarriedGoldCeiling(const rsPLAYINFO* player) {
+    if (!player) return 0;
+    const rsSTORE_STATE& s = player->StoreState;
+    return Clamp32(static_cast<int64_t>(player->nMoney) - (s.bWareHouseCounted ? s.nWareHouseMoney : 0));
+}
+
+void rsCountWareHouseMoney(rsPLAYINFO* player, int money) {
+    if (!player) return;
+    rsSTORE_STATE& s = player->StoreState;
+    const int64_t counted = s.bWareHouseCounted ? s.nWareHouseMoney : 0;
+    player->nMoney = Clamp32(static_cast<int64_t>(player->nMoney) + money - counted);
+    s.nWareHouseMoney = money;
+    s.bWareHouseCounted = 1;
+}
+
+int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record) {
+    if (!player || !record) return RECORD_STORED;
+    Refusal refusal;
+    if (record->info.money < 0) refusal.Add(RECORD_BAD_GOLD, nullptr);
+    if (!PlaceFits(record->game)) refusal.Add(RECORD_BAD_PLACE, nullptr);
+    const bool tracking = ServerSettings.itemTracking != 0;
+    SeenKeys seen;
+    for (const Entry& e : EntriesOf(record)) {
+        const sITEM_IDENTITY& info = e.key;
+        if (info.code == 0 || OutsideTheLists(info.code)) continue;
+        // An item without an identity is nothing the server gave: every item it hands over, and
+        // every item the client keeps when it loads a record, has one.
+        if (!HasIdentity(info)) {
+            if (tracking) refusal.Add(RECORD_UNTRACKED_ITEM, &info);
+            continue;
+        }
+        if (!seen.Add(info)) {
+            refusal.Add(RECORD_COPIED_ITEM, &info);
+            continue;
+        }
+        // Carried, or taken from the player after his client made this save (it is dropped at the
+        // next load).
+        if (tracking && FindCarriedItem(player, info.code, info.serial, info.checksum) < 0 &&
+            !IsHeldItem(player, info))
+            refusal.Add(RECORD_UNTRACKED_ITEM, &info);
+    }
+    if (refusal.result() != RECORD_STORED) refusal.Report(player);
+    return refusal.result();
+}
+
+void rsKeepSaveHoldings(rsPLAYINFO* player, sCHAR_RECORD* record) {
+    if (!player || !record) return;
+    KeepGoldWithin(player, record);
+    rsPutHeldItems(player, record);
+    if (!ServerSettings.itemTracking) return;
+    uint8_t carried[PLAYER_TRACKED_ITEMS] = {};
+    for (const Entry& e : EntriesOf(record)) {
+        const sITEM_IDENTITY& info = e.key;
+        const int slot = FindCarriedItem(player, info.code, info.serial, info.checksum);
+        if (slot >= 0 && slot < PLAYER_TRACKED_ITEMS) carried[slot] = 1;
+    }
+    AgeTrackedItems(player, carried);
+}
+
+void rsPutHeldItems(const rsPLAYINFO* player, sCHAR_RECORD* record) {
+    if (!player || !record) return;
+    const int n = std::clamp(player->nHeldItems, 0, std::min(PLAYER_HELD_ITEMS, RECORD_DROP_LIST_MAX));
+    for (int i = 0; i < n; ++i) {
+        const rsITEM_KEY& h = player->HeldItems[i];
+        record->dropList[i] = {static_cast<uint32_t>(h.code), h.key1, h.key2};
+    }
+    record->dropCount = n;
+}
+
+int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange) {
+    if (!player || !player->lpRecordDataBuff) return 0;
+    sCHAR_RECORD* record = reinterpret_cast<sCHAR_RECORD*>(player->lpRecordDataBuff);
+    if (record->size <= 0 || record->size > RECORD_CACHE_LIMIT) return 0;
+    const int64_t gold = static_cast<int64_t>(record->info.money) + goldChange;
+    record->info.money = Clamp32(std::clamp<int64_t>(gold, 0, std::max(GetCarriedGoldCeiling(player), 0)));
+    if (record->game.moneyPlusOne > 0) SetRecordMoney(&record->game, record->info.money);
+    rsPutHeldItems(player, record);
+    // What is on its way to the file replaces the copy queued before the return.
+    rsWriteCachedRecordBehind(player);
+    return 1;
+}
+
+int rsDropRepeatedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
+    if (!record) return 0;
+    const std::vector<Entry> entries = EntriesOf(record);
+    std::vector<uint8_t> kept;
+    kept.reserve(static_cast<size_t>(std::max(record->packedBytes, 0)));
+    SeenKeys seen;
+    int dropped = 0, page1 = record->page1Count;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const sITEM_IDENTITY& info = e.key;
+        const bool keyed = info.code != 0 && !OutsideTheLists(info.code) && HasIdentity(info);
+        if (keyed && !seen.Add(info)) {
+            rsReportEvent(player, EVENT_ITEM_HELD_TWICE, static_cast<int32_t>(info.code), info.serial,
+                          info.checksum, "*INVENTORY", 1);
+            if (static_cast<int>(i) < record->page1Count) --page1;
+            ++dropped;
+            continue;
+        }
+        const uint8_t* from = reinterpret_cast<const uint8_t*>(record) + e.offset;
+        kept.insert(kept.end(), from, from + e.length);
+    }
+    if (dropped == 0) return 0;
+    // What the walk did not reach (after a broken entry) stays as it was.
+    const int walked =
+        entries.empty() ? 0 : entries.back().offset + entries.back().length - CHAR_RECORD_ITEMS_OFFSET;
+    const int packed = std::clamp(record->packedBytes, walked, static_cast<int>(sizeof record->items));
+    kept.insert(kept.end(), record->items + walked, record->items + packed);
+    const int removed = packed - static_cast<int>(kept.size());
+    std::memcpy(record->items, kept.data(), kept.size());
+    std::memset(record->items + kept.size(), 0, static_cast<size_t>(removed));
+    record->itemCount -= dropped;
+    record->page1Count = std::max(page1, 0);
+    record->packedBytes = static_cast<int32_t>(kept.size());
+    record->size -= removed;
+    return dropped;
+}

@@ -1,0 +1,52 @@
+// What a character holds as the server sees it, and a saved record measured against it: the gold
+// the character may carry beside the warehouse money counted into its ceiling, the items its
+// saves may hold (the tracked lists of server/rules/item_lists.h), and the place it stands. A save
+// that holds what the player cannot have is refused whole; the previous record stays.
+#pragma once
+
+#include <cstdint>
+
+struct rsPLAYINFO;
+struct sCHAR_RECORD;
+
+// Further results of RecvRecordDataFromClient (record_store.h): the record holds what the player
+// cannot have.
+enum {
+    RECORD_BAD_GOLD = -30,       // gold below zero
+    RECORD_BAD_PLACE = -31,      // a field not in the field table, or a position outside its field
+    RECORD_UNTRACKED_ITEM = -32, // an item the server did not give the player
+    RECORD_COPIED_ITEM = -33,    // one item twice
+};
+
+// A position (world units) no field reaches: the bound of a field whose stage this server has not
+// loaded.
+constexpr int32_t FIELD_POSITION_LIMIT = 1 << 28;
+// A refusal names at most this many of the items it was refused for.
+constexpr int SAVE_REFUSAL_ITEMS_NAMED = 8;
+
+// The gold the character may carry: the money ceiling less the warehouse money counted into it.
+int GetCarriedGoldCeiling(const rsPLAYINFO* player);
+// The server's warehouse money becomes money, counted into the ceiling: the first count of a
+// connection adds it, a later one the difference.
+void rsCountWareHouseMoney(rsPLAYINFO* player, int money);
+
+// A complete record's gold, place and items against what the server holds for the player:
+// RECORD_STORED, or one of the refusals above (reported to the event log with the account and the
+// items).
+int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record);
+// An accepted record as the server keeps it: gold beyond what may be carried taken back, the
+// items taken from the player since the last save on its dropped-item list, and the tracked items
+// it does not carry aged (item_lists.h AgeTrackedItems).
+void rsKeepSaveHoldings(rsPLAYINFO* player, sCHAR_RECORD* record);
+// The items taken from the player since the last save (HeldItems) become the record's
+// dropped-item list: the client leaves them out when the record is loaded.
+void rsPutHeldItems(const rsPLAYINFO* player, sCHAR_RECORD* record);
+// The player's cached record follows a warehouse return that has been written: its gold moves by
+// goldChange (what was taken out, less what was put in) within what may be carried, and what went
+// into the warehouse is on its dropped-item list, so that writing it before the next save neither
+// copies nor loses what moved; it goes to its file behind the world step. 0 without a cached
+// record.
+int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange);
+// Leaves out of a record, as it is loaded, every entry that repeats an item an earlier entry
+// holds (a copy already on disk): the entries left out, each reported.
+int rsDropRepeatedItems(rsPLAYINFO* player, sCHAR_RECORD* record);

@@ -1,0 +1,43 @@
+// The roles of the NPCs that open a window of the client's own on a talk: the warehouse keeper, the
+// socket and rune stone craftsmen and the rune stone compound. What the window then asks for is
+// served by the rows of its own messages.
+#include "gamedata/character_files.h"
+#include "server/core/player_info.h"
+#include "server/players/server_messages.h"
+#include "server/rules/npc_talk.h"
+#include "units/unit.h"
+
+namespace {
+
+constexpr int SOCKET_WINDOW = 14;
+constexpr int RUNE_STONE_WINDOW = 15;
+constexpr int COMPOUND_WINDOW = 17;
+
+int KeepsWareHouse(const smUNIT* npc) {
+    return npc->monsterInfo.services.itemStorage != 0;
+}
+// The client answers the window signal by asking for its warehouse on its Data link.
+int OpenWareHouse(rsPLAYINFO* player, smUNIT*) {
+    return SendOpenWindowData(player->lpsmSock);
+}
+
+int WorksSockets(const smUNIT* npc) {
+    const int kind = npc->monsterInfo.services.socketKind;
+    return kind == SOCKET_WINDOW || kind == RUNE_STONE_WINDOW;
+}
+int OpenSocketWindow(rsPLAYINFO* player, smUNIT* npc) {
+    return SendOpenWindowById(player->lpsmSock, npc->monsterInfo.services.socketKind);
+}
+
+int CompoundsRuneStones(const smUNIT* npc) {
+    return npc->monsterInfo.services.crystalKind == COMPOUND_WINDOW;
+}
+int OpenCompoundWindow(rsPLAYINFO* player, smUNIT*) {
+    return SendEventWindowSignal(player->lpsmSock, COMPOUND_WINDOW);
+}
+
+} // namespace
+
+const sNPC_ROLE NpcWareHouseRole = {"warehouse keeper", KeepsWareHouse, OpenWareHouse};
+const sNPC_ROLE NpcSocketRole = {"socket craftsman", WorksSockets, OpenSocketWindow};
+const sNPC_ROLE NpcCompoundRole = {"rune stone compound", CompoundsRuneStones, OpenCompoundWindow};

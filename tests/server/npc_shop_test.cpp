@@ -1,0 +1,329 @@
+// Talking to the town's non-player characters and trading with a shop keeper, as a player's client
+// does it on a running test server: the talk is an attack message on the NPC, the purchase and the
+// sale the shop's own messages; every answer is read back through the shared layouts.
+#include "combat_fixture.h"
+
+#include "gamedata/character_files.h"
+#include "messages/attack_messages.h"
+#include "protocol/shop_messages.h"
+#include "protocol/window_signals.h"
+#include "server/players/player_reports.h"
+#include "server/rules/castle_siege.h"
+#include "server/rules/item_lists.h"
+#include "server/rules/npc_shop.h"
+#include "server/rules/npc_talk.h"
+#include "support/message_bytes.h"
+#include "support/scripted_client.h"
+#include "world/item_serial.h"
+#include "world/run_length.h"
+
+#include <functional>
+#include <memory>
+
+namespace npc_shop_test {
+
+using namespace combat_test;
+using net_test::BytesOf;
+using testing_support::ScopedBytes;
+using testing_support::ScriptedClient;
+
+constexpr int kSerial = 7401;
+constexpr int kOtherField = 12;
+constexpr uint32_t AXE = 0x01010100, TONIC = 0x04010100, JERKIN = 0x02010100, RING = 0x03010100;
+constexpr int32_t kAxePrice = 120, kTonicPrice = 15, kJerkinPrice = 100, kRingPrice = 300;
+
+// The deaths a test reports are forgotten after it.
+struct ScopedDeaths {
+    ScopedDeaths() { ClearPlayerDeaths(); }
+    ~ScopedDeaths() { ClearPlayerDeaths(); }
+};
+
+class NpcShopTest : public CombatTest {
+  protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        ServerSettings.itemTracking = 1;
+        AreaTable[kOtherField].stage = world_test::TiledGround(0, 0, kCombatGround);
+        AreaTable[kOtherField].field = &FieldTable[kOtherField];
+        FieldTable[kOtherField].FieldNumber = kOtherField;
+        nItemDefs = 0;
+        Define(AXE, kAxePrice, 28);
+        Define(TONIC, kTonicPrice, 1);
+        Define(JERKIN, kJerkinPrice, 24);
+        Define(RING, kRingPrice, 2);
+        p = Player(cl, kSerial);
+        p->nMoney = 1000;
+        client = std::make_unique<ScriptedClient>(cl.s);
+        keeper = Npc(40, 0);
+        keeper->shopCounts[0] = 2;
+        keeper->shopItems[0][0] = &ItemDefs[0];
+        keeper->shopItems[0][1] = &ItemDefs[1];
+        keeper->shopCounts[1] = 1;
+        keeper->shopItems[1][0] = &ItemDefs[2];
+    }
+    void TearDown() override {
+        for (smUNIT* u : npcs)
+            u->inUse = 0;
+        CombatTest::TearDown();
+    }
+
+    sDEF_ITEMINFO& Define(uint32_t code, int32_t price, int32_t weight) {
+        sDEF_ITEMINFO& def = ItemDefs[nItemDefs++];
+        std::memset(static_cast<void*>(&def), 0, sizeof def);
+        def.item.code = code;
+        def.item.price = price;
+        def.item.weight = weight;
+        std::snprintf(def.item.name, sizeof def.item.name, "Item %08X", code);
+        // The list's block, packed as the loader packs it.
+        def.packedSize = EncodeRLELimit(&def.item, def.packedItem, sizeof(sITEMINFO), ITEM_DEF_PACKED_SIZE);
+        return def;
+    }
+
+    // A non-player character of the combat field (or another) at (x, z) map units.
+    smUNIT* Npc(int x, int z, int field = kCombatField) {
+        smUNIT* u = FindFreeServerUnit();
+        u->Init();
+        u->inUse = 1;
+        u->serverId = NewObjectSerial();
+        u->serverArea = &AreaTable[field];
+        u->pX = x * 256;
+        u->pY = kCombatGround * 256;
+        u->pZ = z * 256;
+        u->smCharInfo.kind = UNIT_KIND_NPC;
+        std::memset(u->shopCounts, 0, sizeof u->shopCounts);
+        std::memset(u->shopItems, 0, sizeof u->shopItems);
+        std::memset(&u->monsterInfo.services, 0, sizeof u->monsterInfo.services);
+        npcs.push_back(u);
+        return u;
+    }
+
+    // A click on the NPC as the client sends it: the attack message naming it.
+    std::vector<BYTE> Talk(const smUNIT* npc) {
+        std::vector<BYTE> m = ScriptedClient::Build(ATTACK_SIZE, MSG_ATTACK);
+        const int32_t words[] = {kSerial, static_cast<int32_t>(npc->serverId), npc->pX, npc->pY, npc->pZ};
+        std::memcpy(m.data() + 12, words, sizeof words);
+        const int32_t serial = ++attackSerial;
+        std::memcpy(m.data() + 60, &serial, 4);
+        return m;
+    }
+    bool Send(const std::vector<BYTE>& m) { return SendHandled(*client, m); }
+    template <class T> bool Send(const T& message) { return Send(BytesOf(message)); }
+
+    // The purchase of a listed item as the client's shop sends it.
+    static sSHOP_BUY Buy(uint32_t code, int32_t price, int32_t count) {
+        sITEM item{};
+        item.itemCode = code;
+        item.inUse = 1;
+        item.info.code = code;
+        item.info.price = price;
+        return MakeShopBuy(item, count);
+    }
+
+    std::vector<std::vector<BYTE>> Answers() { return Drain(cl); }
+
+    Client cl;
+    rsPLAYINFO* p = nullptr;
+    std::unique_ptr<ScriptedClient> client;
+    smUNIT* keeper = nullptr;
+    std::vector<smUNIT*> npcs;
+    int32_t attackSerial = 0;
+    ScopedBytes<CastleSiegeState> siege{CastleSiege};
+    ScopedDeaths deaths;
+};
+
+// A talk in reach sends the keeper's lists, attack then defence; out of reach, in another field or
+// while dead it sends nothing, and the message is still taken without a line in the log.
+TEST_F(NpcShopTest, ATalkIsAnsweredOnlyInReachOfALivingPlayerOfTheField) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        size_t lists;
+    };
+    const Case cases[] = {
+        {"in reach", [] {}, 2},
+        {"out of reach", [&] { p->x = 400 * 256; }, 0},
+        {"in another field", [&] { p->nField = kOtherField; }, 0},
+        {"dead",
+         [&] {
+             ASSERT_TRUE(
+                 Send(ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_DIED})));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p->x = 0;
+        p->nField = kCombatField;
+        ClearPlayerDeaths();
+        c.arrange();
+        const int dropped = nDroppedClientMessages;
+        EXPECT_TRUE(Send(Talk(keeper)));
+        EXPECT_EQ(nDroppedClientMessages, dropped);
+        const std::vector<std::vector<BYTE>> got = Answers();
+        ASSERT_EQ(got.size(), c.lists);
+        for (size_t i = 0; i < got.size(); ++i) {
+            sSHOP_LIST_HEAD head;
+            ASSERT_TRUE(ReadMessage(got[i].data(), static_cast<int>(got[i].size()), &head));
+            EXPECT_EQ(head.head.code, MSG_SHOP_ITEM_LIST);
+            EXPECT_EQ(head.kind, static_cast<int32_t>(i) + SHOP_LIST_ATTACK);
+            EXPECT_EQ(head.count, i == 0 ? 2 : 1);
+        }
+    }
+}
+
+// Each role of an NPC's data opens its window: the warehouse's signal, the socket window by its id
+// where the client reads it, the compound window.
+TEST_F(NpcShopTest, EachRoleOpensItsWindow) {
+    struct Case {
+        const char* what;
+        std::function<void(sNPC_SERVICES&)> give;
+        std::vector<BYTE> expected;
+    };
+    const Case cases[] = {
+        {"warehouse keeper", [](sNPC_SERVICES& s) { s.itemStorage = 1; },
+         ScriptedClient::Build(24, 0x48470048)},
+        {"socket craftsman", [](sNPC_SERVICES& s) { s.socketKind = 14; }, BytesOf(MakeOpenWindow(14, 0, 0))},
+        {"rune stone compound", [](sNPC_SERVICES& s) { s.crystalKind = 17; },
+         ScriptedClient::Build(24, 0x50325124)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* npc = Npc(-30, 10);
+        c.give(npc->monsterInfo.services);
+        EXPECT_TRUE(Send(Talk(npc)));
+        const std::vector<std::vector<BYTE>> got = Answers();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], c.expected);
+    }
+}
+
+// A purchase from the keeper talked to: the echo carries a new item that verifies, the gold with
+// the castle's tax leaves the player's ceiling and the item is his; every refusal is answered with
+// the echo no gold covers and changes nothing.
+TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
+    CastleSiege.currentTax = 10;
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        sSHOP_BUY request;
+        int32_t cost; // 0: refused
+    };
+    const Case cases[] = {
+        {"an axe", [] {}, Buy(AXE, kAxePrice, 1), 132},
+        {"five tonics", [] {}, Buy(TONIC, kTonicPrice, 5), 82},
+        {"a price the client lowered", [] {}, Buy(AXE, 1, 1), 132},
+        {"too little gold", [&] { p->nMoney = 131; }, Buy(AXE, kAxePrice, 1), 0},
+        {"an item on no list", [] {}, Buy(RING, kRingPrice, 1), 0},
+        {"no count", [] {}, Buy(TONIC, kTonicPrice, 0), 0},
+        {"a count past any gold", [] {}, Buy(TONIC, kTonicPrice, 0x7FFFFFF), 0},
+        {"too heavy",
+         [&] {
+             p->CharInfo.weightLimit = 100;
+             p->CharInfo.weight = 80;
+         },
+         Buy(AXE, kAxePrice, 1), 0},
+        {"no room in the item list",
+         [&] {
+             for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i)
+                 p->ItemTrack[i] = {static_cast<int32_t>(RING), i + 1, i + 2};
+         },
+         Buy(AXE, kAxePrice, 1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        p->nMoney = 1000;
+        p->CharInfo.weight = p->CharInfo.weightLimit = 0;
+        ASSERT_TRUE(Send(Talk(keeper)));
+        Answers();
+        c.arrange();
+        const int32_t before = p->nMoney;
+        EXPECT_TRUE(Send(c.request));
+        const std::vector<std::vector<BYTE>> got = Answers();
+        ASSERT_EQ(got.size(), 1u);
+        sSHOP_BUY echo;
+        ASSERT_TRUE(ReadMessage(got[0].data(), static_cast<int>(got[0].size()), &echo));
+        if (c.cost == 0) {
+            EXPECT_EQ(got[0], BytesOf(MakeShopBuyRefusal(c.request)));
+            EXPECT_EQ(p->nMoney, before);
+            continue;
+        }
+        const sITEMINFO& item = echo.item.info;
+        EXPECT_EQ(echo.count, c.request.count);
+        EXPECT_EQ(item.code, c.request.item.info.code);
+        EXPECT_EQ(item.price, c.request.item.info.code == AXE ? kAxePrice : kTonicPrice);
+        EXPECT_NE(item.serial, 0);
+        EXPECT_TRUE(VerifyItemChecksum(&item)) << "the client takes only an item that verifies";
+        EXPECT_EQ(p->nMoney, before - c.cost);
+        if (item.code == AXE) EXPECT_GE(FindCarriedItem(p, item.code, item.serial, item.checksum), 0);
+        if (item.code == TONIC) EXPECT_EQ(item.count, 5);
+    }
+}
+
+// Without a talk, or after walking away from the keeper, nothing is sold.
+TEST_F(NpcShopTest, APurchaseNeedsTheKeeperInReach) {
+    EXPECT_TRUE(Send(Buy(AXE, kAxePrice, 1)));
+    EXPECT_EQ(Answers(), std::vector<std::vector<BYTE>>{BytesOf(MakeShopBuyRefusal(Buy(AXE, kAxePrice, 1)))});
+    ASSERT_TRUE(Send(Talk(keeper)));
+    Answers();
+    p->x = 400 * 256;
+    EXPECT_TRUE(Send(Buy(AXE, kAxePrice, 1)));
+    EXPECT_EQ(Answers(), std::vector<std::vector<BYTE>>{BytesOf(MakeShopBuyRefusal(Buy(AXE, kAxePrice, 1)))});
+    EXPECT_EQ(p->nMoney, 1000);
+}
+
+// A sale of a carried item pays its worth by its wear and takes it off the player's list; an item
+// he does not carry (or one in his warehouse) is answered with nothing paid.
+TEST_F(NpcShopTest, ASaleIsPaidOnlyForACarriedItem) {
+    ASSERT_TRUE(Send(Talk(keeper)));
+    Answers();
+    sITEMINFO axe{};
+    axe.code = AXE;
+    axe.price = 99999; // the table's price counts, not the client's
+    axe.durability = 30;
+    axe.maxDurability = 60;
+    axe.serial = 501;
+    axe.checksum = 502;
+    struct Case {
+        const char* what;
+        bool carried;
+        int32_t paid;
+    };
+    // Worth of half wear: 60 + 60 x 0.25 = 75, a fifth of it 15.
+    const Case cases[] = {{"carried", true, 15}, {"not carried", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        if (c.carried) TrackItem(p, AXE, 501, 502);
+        p->nMoney = 1000;
+        const sSHOP_SELL sale = MakeShopSell(axe, 1, 1000);
+        EXPECT_TRUE(Send(sale));
+        const std::vector<std::vector<BYTE>> got = Answers();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], BytesOf(MakeShopSellReply(axe, c.paid)));
+        EXPECT_EQ(p->nMoney, 1000 + c.paid);
+        EXPECT_EQ(FindCarriedItem(p, AXE, 501, 502), -1) << "sold or never carried";
+    }
+    // The same item sold again pays nothing: it left with the first sale.
+    TrackItem(p, AXE, 501, 502);
+    EXPECT_TRUE(Send(MakeShopSell(axe, 1, 1000)));
+    Answers();
+    EXPECT_TRUE(Send(MakeShopSell(axe, 1, 1000)));
+    EXPECT_EQ(Answers(), std::vector<std::vector<BYTE>>{BytesOf(MakeShopSellReply(axe, 0))});
+}
+
+TEST(ShopPriceTest, PricesCarryTheTaxAndSalesTheWear) {
+    EXPECT_EQ(ShopPriceWithTax(995, 1, 10), 1094);
+    EXPECT_EQ(ShopPriceWithTax(15, 5, 10), 82);
+    EXPECT_EQ(ShopPriceWithTax(0x7FFFFFFF, 2, 0), -1);
+    struct Case {
+        int32_t price;
+        int durability, most, paid;
+    };
+    const Case cases[] = {
+        {120, 60, 60, 24}, {120, 30, 60, 15}, {120, 0, 0, 24}, {120, 90, 60, 24}, {0, 1, 1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShopSalePrice(c.price, c.durability, c.most), c.paid) << c.price << " " << c.durability;
+}
+
+} // namespace npc_shop_test

@@ -1,0 +1,226 @@
+// Saves measured against what the server holds for the player, sent as the client sends them: a
+// save that holds what he cannot have is refused and the previous record stays; and over a whole
+// play of saves, pick-ups, warehouse moves and gift claims no gold and no item is made or lost.
+#include "holdings_fixture.h"
+
+#include "server/players/player_reports.h"
+#include "server/record/gift_files.h"
+#include "server/world/server_world.h"
+#include "world/field_record.h"
+#include "world_fixture.h"
+
+#include <climits>
+#include <map>
+
+namespace holdings_test {
+namespace {
+
+class RecordHoldingsTest : public HoldingsTest {};
+
+TEST_F(RecordHoldingsTest, ASaveHoldingWhatThePlayerCannotHaveIsRefusedAndThePreviousRecordStays) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const sITEMINFO axe = Info(AXE, 11, 12), shield = Info(SHIELD, 13, 14);
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 1000, {axe, shield}}));
+    ASSERT_TRUE(FieldTable[3].szStageFile[0]) << "field 3 is one of the table's";
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    struct Case {
+        const char* what;
+        RecordPlan save;
+        int result;
+        Holding kept;       // the player's record afterwards
+        const char* logged; // in the event log's line of a refusal
+    } cases[] = {
+        {"what he holds", {"Hero", 900, {axe, shield}}, 1, {900, {KeyOf(axe), KeyOf(shield)}}, nullptr},
+        {"his items twice",
+         {"Hero", 900, {axe, shield, axe, shield}},
+         0,
+         {900, {KeyOf(axe), KeyOf(shield)}},
+         "an item held twice 01010100/11/12 02010100/13/14"},
+        {"an item the server never gave",
+         {"Hero", 900, {axe, shield, Info(RING, 99, 98)}},
+         0,
+         {900, {KeyOf(axe), KeyOf(shield)}},
+         "items the server did not give: 03020100/99/98"},
+        {"an item without an identity",
+         {"Hero", 900, {axe, shield, Info(RING, 0, 0)}},
+         0,
+         {900, {KeyOf(axe), KeyOf(shield)}},
+         "03020100/0/0"},
+        {"gold below zero",
+         {"Hero", -1, {axe, shield}},
+         0,
+         {900, {KeyOf(axe), KeyOf(shield)}},
+         "gold below zero"},
+        {"a field not in the field table",
+         {"Hero", 900, {axe, shield}, 99999},
+         0,
+         {900, {KeyOf(axe), KeyOf(shield)}},
+         "a place outside the fields"},
+        {"a position beyond its field",
+         {"Hero", 900, {axe, shield}, 3, INT_MAX, 0},
+         0,
+         {900, {KeyOf(axe), KeyOf(shield)}},
+         "a place outside the fields"},
+        {"a position below its field",
+         {"Hero", 900, {axe, shield}, 3, 0, INT_MIN},
+         0,
+         {900, {KeyOf(axe), KeyOf(shield)}},
+         "a place outside the fields"},
+        {"a place in a field",
+         {"Hero", 800, {axe}, 3, 256 * 100, -256 * 100},
+         1,
+         {800, {KeyOf(axe)}},
+         nullptr},
+        // Gold beyond what he may carry is taken back as the logout would take it; the save stays.
+        {"more gold than he was given", {"Hero", 5000, {axe}}, 1, {1000, {KeyOf(axe)}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string logBefore = EventLog();
+        EXPECT_EQ(Save(pl, c.save), c.result);
+        const Holding kept = Cached(pl);
+        EXPECT_EQ(kept.gold, c.kept.gold);
+        EXPECT_EQ(kept.items, c.kept.items);
+        const std::string added = EventLog().substr(logBefore.size());
+        if (c.logged) {
+            EXPECT_NE(added.find("ID( acct ) Name( Hero )"), std::string::npos) << added;
+            EXPECT_NE(added.find("*SAVE REFUSED"), std::string::npos) << added;
+            EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+        } else {
+            EXPECT_EQ(added.find("*SAVE REFUSED"), std::string::npos) << added;
+        }
+    }
+    // Two items did not become four: the record written at logout is the last one accepted.
+    Leave(pl);
+    const Holding written = RecordOn("Hero");
+    EXPECT_EQ(written.gold, 1000);
+    EXPECT_EQ(written.items, (std::vector<Key>{KeyOf(axe)}));
+}
+
+// A copy that reached the disk before saves were checked does not come back with the record: the
+// client gets the item once, and its saves (which hold it once) are kept.
+TEST_F(RecordHoldingsTest, ACopyAlreadyOnDiskDoesNotComeBackWithTheRecord) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const sITEMINFO axe = Info(AXE, 11, 12), shield = Info(SHIELD, 13, 14);
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 50, {axe, shield, axe}}));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    EXPECT_EQ(Save(pl, {"Hero", 50, {axe, shield}}), 1);
+    EXPECT_EQ(Save(pl, {"Hero", 50, {axe, shield, axe}}), 0);
+    Leave(pl);
+    EXPECT_EQ(RecordOn("Hero").items, (std::vector<Key>{KeyOf(axe), KeyOf(shield)}));
+}
+
+// What exists in the world: gold and items in the records, the warehouses, on the ground and
+// waiting in the gift files (a stored item by its file's item).
+struct World {
+    int64_t gold = 0;
+    std::map<Key, int> items;
+    void Add(const Holding& h) {
+        gold += h.gold;
+        for (const Key& k : h.items)
+            ++items[k];
+    }
+};
+
+class HoldingsInvariantTest : public HoldingsTest {
+  protected:
+    static constexpr int kField = 4;
+
+    World Count(const char* id, const char* name) {
+        World w;
+        w.Add(RecordOn(name));
+        w.Add(WareHouseOn(id));
+        for (const GroundItemSlot& s : AreaTable[kField].groundItems) {
+            if (!s.inUse) continue;
+            if (s.holder.item.code == ITEM_CODE_GOLD)
+                w.gold += s.holder.item.reserved204;
+            else
+                ++w.items[KeyOf(s.holder.item)];
+        }
+        std::free(waiting.pGiftList);
+        waiting = {};
+        std::snprintf(waiting.szID, sizeof waiting.szID, "%s", id);
+        EnterServerUpdate();
+        rsLoadGiftList(&waiting);
+        LeaveServerUpdate();
+        if (const auto* list = static_cast<const sGIFT_LIST*>(waiting.pGiftList))
+            for (const sGIFT_ENTRY& e : list->entries) {
+                if (!e.inUse) continue;
+                if (e.code == GIFT_CODE_MONEY) w.gold += e.amountValue;
+                if (e.code == GIFT_CODE_BACKUP) ++w.items[stored];
+            }
+        std::free(waiting.pGiftList);
+        waiting.pGiftList = nullptr;
+        return w;
+    }
+
+    // The pick-up request of the item lying at the slot, as the client names it.
+    bool PickUp(Player& pl, const GroundItemSlot& slot) {
+        return Send(pl, ScriptedClient::Build(
+                            PICK_UP_REQUEST_SIZE, MSG_ITEM_RECEIVED,
+                            {0, slot.x * 256, slot.y * 256, slot.z * 256, slot.holder.item.specClass}));
+    }
+
+    world_test::ScopedWorldData data;
+    rsPLAYINFO waiting = {}; // an account's gift list read for the count
+    Key stored = {};
+};
+
+TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(FieldTable[kField].szStageFile[0]);
+    AreaTable[kField].stage = world_test::TiledGround(0, 0, 10);
+    const sITEMINFO axe = Info(AXE, 11, 12), shield = Info(SHIELD, 13, 14), ring = Info(RING, 21, 22);
+    const sITEMINFO found = Info(AXE, 41, 42), kept = Info(SHIELD, 51, 52);
+    const WareHousePlan wareHouse{2500, {ring}};
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 4200, {axe, shield}, kField}, &wareHouse));
+    // A monster's drop lies at the player's feet: gold and an item.
+    ItemHolder gold = world_test::HolderOf(ITEM_CODE_GOLD), item = world_test::HolderOf(found.code);
+    gold.item.reserved204 = 300;
+    item.item = found;
+    ASSERT_NE(AddGroundItem(&AreaTable[kField], &gold, 0, 10, 0, 0), nullptr);
+    ASSERT_NE(AddGroundItem(&AreaTable[kField], &item, 1, 10, 1, 0), nullptr);
+    // Gifts wait for the account: gold, and an item kept in a file.
+    game.dir().write("LogItemData/kept.itm", std::string(reinterpret_cast<const char*>(&kept), sizeof kept));
+    game.dir().write(GiftPath("acct"), "* MONEY 700 \"gold\"\n* @kept 1 \"a kept item\"\n");
+    stored = KeyOf(kept);
+    const World before = Count("acct", "Hero");
+    ASSERT_EQ(before.gold, 4200 + 2500 + 300 + 700);
+
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    std::vector<GroundItemSlot> lying;
+    for (const GroundItemSlot& s : AreaTable[kField].groundItems)
+        if (s.inUse) lying.push_back(s);
+    ASSERT_EQ(lying.size(), 2u);
+    for (const GroundItemSlot& s : lying)
+        EXPECT_TRUE(PickUp(pl, s));
+    EXPECT_EQ(Save(pl, {"Hero", 4500, {axe, shield, found}, kField}), 1);
+    // Gold and the axe into the warehouse; more gold than is left carried, and a copied item (both
+    // refused); then gold and the ring out of it.
+    OpenWareHouse(pl);
+    ReturnWareHouse(pl, {3500, {ring, axe}}, 3500);
+    EXPECT_EQ(Save(pl, {"Hero", 3500, {shield, found}, kField}), 1);
+    OpenWareHouse(pl);
+    ReturnWareHouse(pl, {8000, {ring, axe}}, 3500);
+    EXPECT_EQ(WareHouseOn("acct").gold, 3500);
+    EXPECT_EQ(Save(pl, {"Hero", 3500, {shield, found, found}, kField}), 0);
+    OpenWareHouse(pl);
+    ReturnWareHouse(pl, {3300, {axe}}, 3700);
+    EXPECT_EQ(Save(pl, {"Hero", 3700, {shield, found, ring}, kField}), 1);
+    ClaimGiftAs(pl, GIFT_CODE_MONEY, nullptr);
+    ClaimGiftAs(pl, GIFT_CODE_BACKUP, nullptr);
+    EXPECT_EQ(Save(pl, {"Hero", 4400, {shield, found, ring, kept}, kField}), 1);
+    Leave(pl);
+
+    const World after = Count("acct", "Hero");
+    EXPECT_EQ(after.gold, before.gold);
+    EXPECT_EQ(after.items, before.items);
+    EXPECT_EQ(RecordOn("Hero").gold, 4400);
+    EXPECT_EQ(WareHouseOn("acct").gold, 3300);
+}
+
+} // namespace
+} // namespace holdings_test
