@@ -78,7 +78,6 @@ constexpr int SPEED_EFFECT_STEPS = 120;
 constexpr int KEEP_TIMER_STEPS = 350;
 constexpr int KEEP_SECONDS = 5; // kept effects last this long unless the next stream renews them
 constexpr int MERIT_STAR_SECONDS = 604800;
-constexpr uint32_t MERIT_STAR_KIND = 0x48479013;
 constexpr int CHANGE_EFFECT = 3500;
 constexpr int CHANGE_HEIGHT = 48 * 256;
 constexpr int SIZE_FACTOR_LIMIT = 4096;
@@ -261,10 +260,11 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
         }
         break;
     case SUB_MERIT_STAR:
+        // The star's kept effect goes by its sub-record's code.
         if (b)
-            StartKeepSkillEffect("HighLevelUserMerit_Star", unit, MERIT_STAR_SECONDS, MERIT_STAR_KIND);
+            StartKeepSkillEffect("HighLevelUserMerit_Star", unit, MERIT_STAR_SECONDS, SUB_MERIT_STAR);
         else
-            ShortenCharEffect(unit, MERIT_STAR_KIND, 0);
+            ShortenCharEffect(unit, SUB_MERIT_STAR, 0);
         break;
     case SUB_KEEP_EFFECT:
         ApplyKeepEffect(unit, static_cast<uint32_t>(a), b);
