@@ -401,7 +401,9 @@ void GameViewButton(UINT message) {
         WorldMouseAction(1);
         LeftButtonHeld = 1;
         leftClickPending = 1;
-        if (GameMode == 2 && DisconnectReason) QuitRequested = 1;
+        // A notice is present while its time is set: its kind may be 0 (a link closed or the
+        // server's own notice), so the kind alone does not tell.
+        if (GameMode == 2 && DisconnectTime) QuitRequested = 1;
         break;
     case WM_LBUTTONUP:
         WorldMouseAction(0);

@@ -343,6 +343,31 @@ TEST_F(WndProcTest, DisconnectNoticesRecordTheKindAndSomeEndTheGame) {
     }
 }
 
+TEST_F(WndProcTest, ALeftClickInTheFieldAfterADisconnectNoticeQuits) {
+    struct Case {
+        const char* what;
+        int mode, kind;
+        DWORD noticeTime;
+        int quits;
+    } cases[] = {
+        {"the server's notice (kind 0)", 2, 0, 5000, 1},
+        {"a lost link (kind 4)", 2, DISCONNECT_NOTICE_LOST, 5000, 1},
+        {"no notice", 2, 0, 0, 0},
+        {"a notice on the start screens", 1, 0, 5000, 0},
+    };
+    for (const Case& c : cases) {
+        GameMode = c.mode;
+        DisconnectReason = c.kind;
+        DisconnectTime = c.noticeTime;
+        QuitRequested = 0;
+        Input(WM_MOUSEMOVE, 0, MAKELPARAM(400, 300));
+        Input(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 300));
+        Input(WM_LBUTTONUP, 0, MAKELPARAM(400, 300));
+        EXPECT_EQ(QuitRequested, c.quits) << c.what;
+    }
+    GameMode = 0; // no game was started: nothing to close
+}
+
 TEST_F(WndProcTest, TheLinkWindowMessagesReachOnlyWindowsOfThisProcess) {
     // The connect, close and notice messages act on what they carry; the queue takes messages only
     // for windows this process made, so no other program can send them.
