@@ -244,11 +244,12 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
         if (key == VK_ESCAPE && !Repeated(key) && ActiveChatEdit &&
             SendMessageA(ActiveChatEdit, EM_GETLIMITTEXT, 0, 0) >= 78)
             CloseChatInputFully();
-        // A page is the lines the chat window's last draw looked at (at most 32).
+        // A page is the lines the chat window's last draw looked at (at most 32). Page Down goes
+        // back into older lines and Page Up forward to the newest.
         if (key == VK_NEXT && !Repeated(key))
-            ChatHistoryScroll = std::max(ChatHistoryScroll - ChatHistoryLines, 0);
-        if (key == VK_PRIOR && !Repeated(key))
             ChatHistoryScroll = std::min(ChatHistoryScroll + ChatHistoryLines, 32);
+        if (key == VK_PRIOR && !Repeated(key))
+            ChatHistoryScroll = std::max(ChatHistoryScroll - ChatHistoryLines, 0);
         if (!ActiveChatEdit) {
             SetImeOpen(0);
             ChatHistoryScroll = 0;

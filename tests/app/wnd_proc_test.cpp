@@ -170,8 +170,8 @@ TEST_F(WndProcTest, WheelOverTheChatHistoryScrollsOneLineAtMost) {
     EXPECT_EQ(ChatHistoryScroll, 1);
 }
 
-// In the game with chat input open, Page Up and Page Down move the chat history by the lines
-// the chat window's last draw examined, within 0..32.
+// In the game with chat input open, Page Down moves the chat history back (older lines) and Page
+// Up forward by the lines the chat window's last draw examined, within 0..32.
 TEST_F(WndProcTest, PageKeysMoveTheChatScrollByOnePage) {
     struct ModeGuard {
         int saved = GameMode;
@@ -186,8 +186,8 @@ TEST_F(WndProcTest, PageKeysMoveTheChatScrollByOnePage) {
         WPARAM key;
         int expected;
     } cases[] = {
-        {14, 0, VK_PRIOR, 14}, {14, 14, VK_PRIOR, 28}, {14, 28, VK_PRIOR, 32}, {32, 0, VK_PRIOR, 32},
-        {14, 28, VK_NEXT, 14}, {14, 10, VK_NEXT, 0},   {0, 5, VK_PRIOR, 5},    {0, 5, VK_NEXT, 5},
+        {14, 0, VK_NEXT, 14},   {14, 14, VK_NEXT, 28}, {14, 28, VK_NEXT, 32}, {32, 0, VK_NEXT, 32},
+        {14, 28, VK_PRIOR, 14}, {14, 10, VK_PRIOR, 0}, {0, 5, VK_NEXT, 5},    {0, 5, VK_PRIOR, 5},
     };
     for (const Case& c : cases) {
         ActiveChatEdit = ChatEdit;
