@@ -10,8 +10,6 @@
 
 struct sITEMINFO;
 
-constexpr uint32_t MSG_ITEM_SUBMIT = 0x50320204;
-constexpr uint32_t MSG_ITEM_CHECK = 0x50320300;
 constexpr uint32_t MSG_ITEM_USED = 0x4847005B;
 constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;
 // A running skill switched on or off by its icon: {size, code, skill code, state, 0, 0}.

@@ -12,6 +12,8 @@ constexpr uint32_t MSG_ITEM_THROW = 0x48470053;        // client to server, on M
 constexpr uint32_t MSG_ITEM_THROW_NOTICE = 0x48470057; // client to server on Data, and its answer
 constexpr uint32_t MSG_ITEM_DROP = 0x50320205;         // an item handed in, and its changed block back
 constexpr uint32_t MSG_ITEM_DROP_MAIN = 0x50320206;    // a named item, and the move it gives
+constexpr uint32_t MSG_ITEM_SUBMIT = 0x50320204;       // an item handed in for a change, on Data
+constexpr uint32_t MSG_ITEM_CHECK = 0x50320300;        // the periodic check of a carried item, on User
 
 // The special kind of a gold item the player dropped: the gold leaves him as used money.
 constexpr int32_t DROPPED_GOLD_KIND = 0x4847004B;

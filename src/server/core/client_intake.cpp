@@ -145,6 +145,16 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
+// Reports of what the client holds that the server keeps itself, taken and answered by nothing:
+// its gold (the server's ceiling decides at each save), the count of items it removed as
+// unusable, its own unit's information (its character information message carries what the
+// server takes of it), its level and clan (the record and the clan check are the server's), and
+// the periodic check of a carried item (the server's item lists decide at each save; an answer
+// would take the item out of the bag, which a held item must not lose).
+int TakeOwnReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+
 constexpr int SAVE_ACK_SIZE = 24;
 constexpr int RECORD_PART_MIN_SIZE = static_cast<int>(offsetof(sRECORD_PART, data)) + 1;
 
@@ -295,6 +305,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakePartySkill,
      {{PARTY_SKILL_IDS_AT, SENDER_SERIAL}}},
+    // What the client reports of itself that no answer follows.
+    {MSG_MONEY_STATE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_ITEMS_REMOVED, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_ITEM_CHECK, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     // Unit information and the warehouse.
     {MSG_REQUEST_CHAR_INFO,
      CHAR_INFO_REQUEST_SIZE,
