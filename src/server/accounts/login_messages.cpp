@@ -9,6 +9,7 @@
 #include "net/message_reader.h"
 #include "protocol/unit_info_messages.h"
 #include "server/accounts/account_book.h"
+#include "server/rules/gift_items.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -409,6 +410,10 @@ int TakeGameStartAck(rsPLAYINFO* player, const MessageReader&) {
             const sCHAR_INFO_REQUEST ask = MakeCharInfoAsk(-1);
             Send(player, &ask, sizeof ask);
         }
+        player->bInGame = 1;
+        // A gift waiting for him is offered now: the client's gift window opens on the offer and
+        // would otherwise wait for a claim it never makes.
+        OfferWaitingGift(player);
     }
     player->bInGame = 1;
     return 1;
