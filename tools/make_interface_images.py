@@ -122,10 +122,17 @@ def gauge(w, h, top, bottom):
 
 
 def menu1():
-    """The left panel (256 x 128 at (288, 472)): gauge slots, the experience box, the day strip."""
+    """The left panel (256 x 128 at (288, 472)): gauge slots, the experience box, the day strip.
+    The bar is drawn over the status, inventory and skill panels, which keep their own fields
+    around it: the panel covers only what its gauges need (x 316 to 500 from y 496, the stamina
+    slot's wing from x 298 at y 514, the experience box from x 498 at y 538) and is clear above
+    and beside that."""
     p = Picture(256, 128)
-    p.bevel(4, 22, 248, 106, PANEL, EDGE_LIGHT, EDGE)
-    p.frame(6, 24, 244, 102, EDGE)
+    p.bevel(10, 42, 22, 86, PANEL, EDGE_LIGHT, EDGE)      # the stamina gauge's wing
+    p.bevel(28, 24, 184, 104, PANEL, EDGE_LIGHT, EDGE)    # the life, skill and mana gauges
+    p.bevel(210, 66, 46, 38, PANEL, EDGE_LIGHT, EDGE)     # round the experience box
+    p.rect(29, 43, 2, 84, PANEL)                          # the wing runs into the panel
+    p.rect(211, 67, 2, 36, PANEL)
     slots = [(14, 50, 10, 78), (30, 27, 18, 96), (49, 69, 18, 43), (157, 69, 18, 43), (176, 27, 18, 96),
              (196, 35, 8, 88)]
     for x, y, w, h in slots:
@@ -147,9 +154,10 @@ XP_BOX_TAIL = 18  # pixels of the experience box in the right panel
 
 
 def menu2():
-    """The right panel (256 x 64 at (544, 536)): the three small buttons and the six menu buttons."""
+    """The right panel (256 x 64 at (544, 536)): the three small buttons and the six menu buttons,
+    from y 556 (the status panel's last fields end above it); the end of the experience box."""
     p = Picture(256, 64)
-    p.bevel(0, 14, 256, 50, PANEL, EDGE_LIGHT, EDGE)
+    p.bevel(0, 20, 256, 44, PANEL, EDGE_LIGHT, EDGE)
     # The end of the left panel's experience box.
     p.rect(0, 8, XP_BOX_TAIL - 1, 26, SLOT)
     p.rect(0, 7, XP_BOX_TAIL, 1, EDGE)

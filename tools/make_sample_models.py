@@ -44,6 +44,19 @@ from sample_files import fmt, write_bmp, write_text
 
 TICKS = 160  # ticks per frame of the authoring tool
 
+# The figures below are laid out facing +y and written turned half round about the vertical (x and
+# y negated), so that the files face -y, the authoring tool's front, as the game's models do: the
+# game draws a unit turned by (-heading - 2048), which makes a model facing -y face its heading (a
+# figure facing +y walked backwards and showed its back on the selection screen and in the
+# portrait). The turn keeps left and right: it is a rotation, not a mirror. This file's main and
+# the pets' turn their figures; the other tools that borrow these writers keep their layouts.
+FACE_FRONT = False
+
+
+def placed(p):
+    """A point or direction of the layout as the file holds it."""
+    return (-p[0], -p[1], p[2]) if FACE_FRONT else tuple(p)
+
 # Bones: name, parent, rest position (world, z up; the figure faces +y), half sizes of the bone box.
 BONES = [
     ("Bip01", None, (0.0, 0.0, 20.0), (1.0, 1.0, 1.0)),
@@ -232,8 +245,8 @@ def node_tm(lines, name, pos, ind):
     t = "\t" * ind
     lines += [t + "*NODE_TM {", t + '\t*NODE_NAME "%s"' % name,
               t + "\t*TM_ROW0 1.0000\t0.0000\t0.0000", t + "\t*TM_ROW1 0.0000\t1.0000\t0.0000",
-              t + "\t*TM_ROW2 0.0000\t0.0000\t1.0000", t + "\t*TM_ROW3 %s\t%s\t%s" % tuple(map(fmt, pos)),
-              t + "\t*TM_POS %s\t%s\t%s" % tuple(map(fmt, pos)),
+              t + "\t*TM_ROW2 0.0000\t0.0000\t1.0000", t + "\t*TM_ROW3 %s\t%s\t%s" % tuple(map(fmt, placed(pos))),
+              t + "\t*TM_POS %s\t%s\t%s" % tuple(map(fmt, placed(pos))),
               t + "\t*TM_ROTAXIS 0.0000\t0.0000\t0.0000", t + "\t*TM_ROTANGLE 0.0000",
               t + "\t*TM_SCALE 1.0000\t1.0000\t1.0000", t + "}"]
 
@@ -260,7 +273,7 @@ def mesh_block(lines, verts, faces, tverts, tfaces, mtl_ids):
     lines += ["\t*MESH {", "\t\t*TIMEVALUE 0", "\t\t*MESH_NUMVERTEX %d" % len(verts),
               "\t\t*MESH_NUMFACES %d" % len(faces), "\t\t*MESH_VERTEX_LIST {"]
     for i, v in enumerate(verts):
-        lines.append("\t\t\t*MESH_VERTEX %4d\t%s\t%s\t%s" % ((i,) + tuple(map(fmt, v))))
+        lines.append("\t\t\t*MESH_VERTEX %4d\t%s\t%s\t%s" % ((i,) + tuple(map(fmt, placed(v)))))
     lines += ["\t\t}", "\t\t*MESH_FACE_LIST {"]
     for i, (a, b, c) in enumerate(faces):
         lines.append("\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHING 1 \t"
@@ -310,10 +323,10 @@ def bone_object(lines, name, parent, pos, half, keys=None):
         pos_keys, rot_keys = keys
         lines += ["\t*TM_ANIMATION {", '\t\t*NODE_NAME "%s"' % name, "\t\t*CONTROL_POS_TRACK {"]
         for frame, p in pos_keys:
-            lines.append("\t\t\t*CONTROL_POS_SAMPLE %d\t%s\t%s\t%s" % ((frame * TICKS,) + tuple(map(fmt, p))))
+            lines.append("\t\t\t*CONTROL_POS_SAMPLE %d\t%s\t%s\t%s" % ((frame * TICKS,) + tuple(map(fmt, placed(p)))))
         lines += ["\t\t}", "\t\t*CONTROL_ROT_TRACK {"]
         for frame, axis, angle in rot_keys:
-            lines.append("\t\t\t*CONTROL_ROT_SAMPLE %d\t%s\t%s\t%s\t%s" % ((frame * TICKS,) + tuple(map(fmt, axis)) +
+            lines.append("\t\t\t*CONTROL_ROT_SAMPLE %d\t%s\t%s\t%s\t%s" % ((frame * TICKS,) + tuple(map(fmt, placed(axis))) +
                                                                         (fmt(angle),)))
         lines += ["\t\t}", "\t}"]
     lines += ['\t*WIREFRAME_COLOR 0.6000\t0.8900\t0.5800', "}"]
@@ -669,6 +682,8 @@ def shadow_pixel(x, y):
 
 
 def main():
+    global FACE_FRONT
+    FACE_FRONT = True
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     char = os.path.join(data, "char", "sample")
     write_hero(os.path.join(char, "hero.ase"))

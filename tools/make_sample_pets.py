@@ -20,6 +20,7 @@ import math
 import os
 import sys
 
+import make_sample_models
 from make_sample_models import (bone_object, cell_pixel, local_position, material_list, scene, skin_meshes, write_bmp,
                                 write_parts_model, write_text)
 
@@ -176,6 +177,8 @@ def write_phoenix(path):
 
 
 def main():
+    # A pet is drawn turned by (-heading - 2048) as a unit is: its figure faces the tool's front.
+    make_sample_models.FACE_FRONT = True
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data")
     low = os.path.join(data, "effect", "lowlevelpet")
     write_sprite_motion(os.path.join(low, "pet_motion.ase"))

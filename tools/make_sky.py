@@ -180,6 +180,11 @@ NIGHT = ("dome_night", False, (-10, -10, 10), 100, (1200, 2800, (20, 24, 48)))
 STORM = ("dome_storm", True, (-10, -10, -5), 70, (1000, 2600, (70, 70, 80)))
 SNOW = ("dome_snow", True, (10, 10, 20), 30, (800, 2400, (210, 215, 225)))
 MIST = ("dome_day", False, (0, 0, 0), 20, (900, 2200, (170, 180, 190)))
+# The opening's two sets (codes 33 and 128) have no cloud layer: behind the login box a second
+# dome over the whole view is a third of what the start screens draw, and they are shown for as
+# long as a player waits there.
+OPENING_DUSK = ("dome_dusk", False, (20, 0, -10), 40, (1600, 3000, (200, 140, 110)))
+OPENING_STORM = ("dome_storm", False, (-10, -10, -5), 70, (1000, 2600, (70, 70, 80)))
 
 SETS = [
     ("plains_morning", DAY), ("plains_noon", DAY), ("forest_dusk", DUSK), ("forest_night", NIGHT),
@@ -187,7 +192,7 @@ SETS = [
     ("lake_morning", DAY), ("lake_dusk", DUSK), ("lake_night", NIGHT), ("ruins_dusk", DUSK),
     ("ruins_night", NIGHT), ("desert_day", DAY), ("desert_dusk", DUSK), ("desert_night", NIGHT),
     ("marsh_mist", MIST), ("marsh_late_night", NIGHT), ("valley_day", DAY), ("valley_dusk", DUSK),
-    ("opening_dusk", DUSK), ("cliffs_storm", STORM), ("opening_storm", STORM), ("peaks_snow", SNOW),
+    ("opening_dusk", OPENING_DUSK), ("cliffs_storm", STORM), ("opening_storm", OPENING_STORM), ("peaks_snow", SNOW),
     ("glacier_snow", SNOW), ("tundra_snow", SNOW), ("coast_day", DAY), ("coast_dusk", DUSK),
     ("coast_night", NIGHT), ("canyon_day", DAY), ("canyon_dusk", DUSK), ("canyon_night", NIGHT),
     ("islands_day", DAY), ("islands_mist", MIST), ("islands_night", NIGHT), ("spare_day", DAY),

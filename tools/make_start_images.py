@@ -44,15 +44,16 @@ def panel(w, h, text="", fill=PANEL, edge=EDGE, scale=1):
     return p
 
 
-def button(w, h, text, hot):
-    # Drawn 3 pixels in from each side: the screens set some buttons side by side, a picture's
-    # width apart, and they would otherwise touch.
-    face = Picture(w - 6, h - 4, (70, 90, 140, 255) if hot else (44, 56, 92, 255))
-    face.frame(0, 0, w - 6, h - 4, GOLD_HOT if hot else EDGE)
+def button(w, h, text, hot, inset=3):
+    # Drawn inset pixels in from each side (3 by default): the screens set some buttons side by
+    # side, a picture's width apart, and they would otherwise touch.
+    fw = w - 2 * inset
+    face = Picture(fw, h - 4, (70, 90, 140, 255) if hot else (44, 56, 92, 255))
+    face.frame(0, 0, fw, h - 4, GOLD_HOT if hot else EDGE)
     label(face, text, GOLD_HOT if hot else TEXT)
     p = Picture(w, h, CLEAR)
     for y in range(h - 4):
-        p.px[(y + 2) * w + 3:(y + 2) * w + w - 3] = face.px[y * (w - 6):(y + 1) * (w - 6)]
+        p.px[(y + 2) * w + inset:(y + 2) * w + w - inset] = face.px[y * fw:(y + 1) * fw]
     return p
 
 
@@ -153,13 +154,18 @@ def char_select():
         "t_cls-assa": "ASSASSIN", "t_cls-ma": "MARTIAL", "t-cls-knt": "KNIGHT", "t_cls-atlt": "ATALANTA",
         "t_cls-prts": "PRIESTESS", "t_cls-mgc": "MAGICIAN", "t_cls-sha": "SHAMAN",
     }
+    # The class labels stand 10 pixels left of their figures' boxes, 128 wide; at 800 x 600 the
+    # outer figures stand so near the window's edges that a label as wide as its picture ran past
+    # them: the label is drawn in the middle 96 pixels.
     for name, text in classes.items():
-        out[name + "_.tga"] = button(128, 32, text, False)
-        out[name + ".tga"] = button(128, 32, text, True)
+        out[name + "_.tga"] = button(128, 32, text, False, 16)
+        out[name + ".tga"] = button(128, 32, text, True, 16)
         picture = name.replace("cls", "chr").replace("t-chr", "t_chr")
         out[picture + ".tga"] = panel(256, 256, text, (30, 40, 70, 220), GOLD, 2)
-    out["face_bigbox1.tga"] = panel(256, 256, "", (20, 24, 40, 200))
-    out["face_bigbox2.tga"] = panel(256, 128, "", (20, 24, 40, 200))
+    # The big face box is opaque: the class figures stand behind it on this page, and the chosen
+    # one's portrait is drawn in it.
+    out["face_bigbox1.tga"] = panel(256, 256, "", (20, 24, 40, 255))
+    out["face_bigbox2.tga"] = panel(256, 128, "", (20, 24, 40, 255))
     out["face_box_.tga"] = panel(128, 128, "", CLEAR, EDGE)
     out["face_box.tga"] = panel(128, 128, "", CLEAR, GOLD_HOT)
     out["face_box2.tga"] = panel(64, 16, "NAME", (40, 50, 80, 255))

@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
             clanWeb.AddAccount(account, row.ticket);
             clanWeb.AddCharacter(account, net_test::SampleCharacterName());
             replies[0] = net_test::MakeSampleCharList(account.c_str(), classCode);
-            replies[1] = net_test::MakeServerList(account.c_str(), "127.0.0.1", ownPort, &row);
+            replies[1] = net_test::PeerServerList(account.c_str(), "127.0.0.1", ownPort, &row);
         }
         return replies;
     });

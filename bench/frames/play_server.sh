@@ -50,7 +50,10 @@ start_host() {
   done
   [ -n "$web_port" ] || { cat "$work/web.log" >&2; echo "$0: the update host did not start" >&2; return 1; }
   sed -i "s/^Port=.*/Port=$web_port/" "$game_dir/update.ini"
-  sed -i "s/^Width=.*/Width=${size%x*}/; s/^Height=.*/Height=${size#*x}/" "$game_dir/game.ini"
+  # The frames are measured and recorded as fast as they come: the sample's own pacing to the
+  # display (VSync) is switched off in the scratch folder.
+  sed -i "s/^Width=.*/Width=${size%x*}/; s/^Height=.*/Height=${size#*x}/; s/^VSync=.*/VSync=False/" \
+    "$game_dir/game.ini"
 
   local ready
   if [ "$kind" = server ]; then

@@ -114,6 +114,7 @@ const char* const ImageFiles[SETTINGS_IMAGE_COUNT] = {
     "potionspot.tga",
 };
 
+constexpr int PANEL_W = 561, PANEL_H = 438; // the window picture, at the panel origin
 constexpr int TAB_COUNT = 4;
 constexpr int BOX = 15;    // check boxes and radio choices
 constexpr int LIST_W = 86; // drop-down box and rows
@@ -426,12 +427,16 @@ bool SettingsWindow::IsMouseIn(int x, int y, int width, int height) {
     return x < MousePosX && MousePosX < x + width && y < MousePosY && MousePosY < y + height;
 }
 
+bool SettingsWindow::HoldsPoint(int x, int y) {
+    return IsOpen && x >= OriginX() && x < OriginX() + PANEL_W && y >= OriginY() && y < OriginY() + PANEL_H;
+}
+
 void SettingsWindow::Draw() {
     if (!IsOpen) return;
     const int tab = CurrentTab;
     if (tab == 1) DragSliders();
 
-    Image(IMG_WINDOW, 0, 0, 561, 438);
+    Image(IMG_WINDOW, 0, 0, PANEL_W, PANEL_H);
     Image(IMG_DIVIDERS, 8, 16, 542, 414);
     Image(IMG_HEADER, 0, 6, 545, 33);
     for (int t = 0; t < TAB_COUNT; ++t) {

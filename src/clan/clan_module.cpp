@@ -61,12 +61,24 @@ int SetPlayerIdentity() {
                            CLAN_ABILITY);
 }
 
+// The main menu's scroll images, which the module's set-up shares with the other windows.
+void RegisterScrollImages() {
+    for (int image : GameScrollImageOrder)
+        ClanMainMenu.scrollImages[image] =
+            RegisterImage(ClanScrollImageFiles[image], nullptr, 0, 0, 0, CLAN_INTERFACE_IMAGE_BLEND);
+}
+
 } // namespace
 
 int InitClanModule(int mode) {
     if (!clanServiceEnabled) {
         if (mode == 1) {
-            ClanInterface::RegisterSkin(1);
+            // Mend: the level-up hint and the guide it opens come up without the clan service too
+            // (their pages are the game folder's own), so their images are registered here as
+            // the service's set-up registers them; else they draw with whatever images hold their
+            // indices in the game's image set (two faint glints in the top left corner).
+            RegisterScrollImages();
+            ClanInterface::SetUp();
             ClanMainMenu.ShareImages(&ClanNoticeWindow);
             SetPlayerIdentity();
         } else if (mode == 0) {
@@ -86,9 +98,7 @@ int InitClanModule(int mode) {
     }
     if (mode != 1) return mode - 1;
     CreateVoiceChatMemory();
-    for (int image : GameScrollImageOrder)
-        ClanMainMenu.scrollImages[image] =
-            RegisterImage(ClanScrollImageFiles[image], nullptr, 0, 0, 0, CLAN_INTERFACE_IMAGE_BLEND);
+    RegisterScrollImages();
     ClanChatWindow.LoadImages();
     ClanChatWindow.RegisterPanelImages();
     ClanInterface::SetUp();
@@ -166,6 +176,10 @@ int CloseClanModule() {
     }
     ClanChatWindow.Release();
     ClanMainMenu.Release();
+    // The textures the game's start loaded for the level-up hint and its guide go with the
+    // interface (the next start loads them again).
+    ClanLevelHint.Clear();
+    ClanGuideWindow.Clear();
     CloseVoiceChat();
     return 1;
 }

@@ -2,6 +2,8 @@
 // resets, the level-up rewards, the weight limit and the temporary combat bonuses.
 #pragma once
 
+#include "gamedata/starting_stats.h"
+
 #include "interface/interface_states.h"
 #include "items/stat_bonus.h"
 
@@ -59,6 +61,9 @@ int ChatLinesInShownTab();
 // state and the guide pet's hint; 1 when over one. A click selects the tab or cycles the size.
 int CharStatusChatHover(int x, int y);
 int CharStatusChatClick(int x, int y, int rightButton);
+// The same rectangles without the hover state and the hint: 1 when a press there is the chat
+// frame's.
+int ChatFrameButtonAt(int x, int y);
 // The chat scroll thumb: placed from the scroll (or, while dragged, the scroll from the mouse);
 // 0 when the shown lines need no scrolling. A press on it starts the drag: 1.
 int UpdateChatThumb();
@@ -76,9 +81,6 @@ extern char CharStatusTexts[STATUS_TEXT_BOXES][32];
 // Composes the texts without drawing (DrawText draws them).
 int ComposeCharStatusTexts();
 
-// The class's starting stats (strength, spirit, talent, agility, health); null for an unknown
-// class.
-const int32_t* StartingStatsOf(int classCode);
 // The level-up guide pet keys of a level, null none.
 const char* const* LevelMessageKeys(int level);
 // The experience texts: below level 80 the value, from 80 millions with thousands commas and "M".

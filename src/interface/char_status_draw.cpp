@@ -183,14 +183,32 @@ int CharStatusWindow::Draw() {
     return 1;
 }
 
+namespace {
+
+int ChatTabAt(int x, int y) {
+    for (int n = 1; n <= CHAT_TAB_COUNT; ++n)
+        if (x > 100 + 40 * (n - 1) && x < 140 + 40 * (n - 1) && y >= 564 && y <= 578) return n;
+    return 0;
+}
+
+bool OnChatSizeButton(int x, int y) {
+    return x >= 1 && x <= 44 && y >= 564 && y < 579;
+}
+
+} // namespace
+
+int ChatFrameButtonAt(int x, int y) {
+    if (!IsChatBoxShown() || MainBarState.chatRaise) return 0;
+    return ChatTabAt(x, y) || OnChatSizeButton(x, y) ? 1 : 0;
+}
+
 int CharStatusChatHover(int x, int y) {
     sCHAR_STATUS_STATE& s = CharStatusState;
     s.tabHover = 0;
     s.sizeHover = 0;
     if (!IsChatBoxShown() || MainBarState.chatRaise) return 0;
-    for (int n = 1; n <= CHAT_TAB_COUNT; ++n)
-        if (x > 100 + 40 * (n - 1) && x < 140 + 40 * (n - 1) && y >= 564 && y <= 578) s.tabHover = n;
-    s.sizeHover = x >= 1 && x <= 44 && y >= 564 && y < 579;
+    s.tabHover = ChatTabAt(x, y);
+    s.sizeHover = OnChatSizeButton(x, y);
     if (s.tabHover) GuidePet::Say(ChatTabHints[s.tabHover - 1], 0);
     return s.tabHover || s.sizeHover;
 }

@@ -6,8 +6,7 @@
 #include "base/input_state.h"
 #include "base/random_range.h"
 #include "base/shell_state.h"
-#include "clan/clan_interface.h"
-#include "clan/clan_module.h"
+#include "clan/level_up_guide.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
 #include "gamedata/model_info.h"
@@ -114,8 +113,13 @@ constexpr const char* PetPortraitFiles[4] = {"Pet_terry-pose.tga", "Pet_nepsys-p
 constexpr int TOWN_FIELD_TYPE = 256;
 constexpr int CLOSE_LEFT = 523, CLOSE_RIGHT = 571, CLOSE_TOP = 95, CLOSE_BOTTOM = 118;
 constexpr int PC_BANG_SHOW_DELAY = 210;
-// The tutorial window: 3 by 3 tiles of the clan's framed box beside the portrait.
-constexpr int TUTORIAL_BOX_X = 74, TUTORIAL_BOX_Y = 14, TUTORIAL_BOX_TILES = 3;
+// The tutorial window borrows the level-up hint's tiled box, at the hint box's own origin and as
+// wide as puts the close button (522, 94) on its bottom right corner, with the portrait (10, 20)
+// inside; four text rows right of the portrait, where the hint writes its lines. (A box of 3 by 3
+// tiles left the lines running past it and the close button standing far off.)
+constexpr int TUTORIAL_BOX_X = 5, TUTORIAL_BOX_Y = 5, TUTORIAL_BOX_COLUMNS = 31, TUTORIAL_ROWS = 4;
+constexpr int TUTORIAL_TEXT_X = TUTORIAL_BOX_X + 70, TUTORIAL_TEXT_Y = TUTORIAL_BOX_Y + 28,
+              TUTORIAL_ROW_GAP = 15;
 
 int32_t PetPortraits[4] = {-1, -1, -1, -1};
 int32_t PcBangPortraits[4] = {-1, -1, -1, -1};
@@ -393,11 +397,7 @@ int GuidePet::LoadImages() {
 int GuidePet::Draw() {
     const sGUIDE_PET_STATE& g = GuidePetState;
     if (!g.showing) return 1;
-    // The tutorial window borrows the clan's framed box; it is no clan dialog, so the clan's
-    // box-shown mark (which keeps help boxes shut until a clan dialog closes) stays as it was.
-    const int clanBoxShown = boxShown;
-    ClanInterface::DrawFrameBox(TUTORIAL_BOX_X, TUTORIAL_BOX_Y, TUTORIAL_BOX_TILES, TUTORIAL_BOX_TILES);
-    boxShown = clanBoxShown;
+    LevelUpHint::DrawBox(TUTORIAL_BOX_X, TUTORIAL_BOX_Y, TUTORIAL_BOX_COLUMNS, TUTORIAL_ROWS);
     if (kind >= 1 && kind <= 4) DrawIndexedImage(PetPortraits[kind - 1], 10, 20, 64, 64, 255, 0);
     DrawIndexedImage(CloseButtonImages[g.closeButton == 2 ? 1 : 0], 522, 94, 47, 12, 255, 0);
     return 1;
@@ -407,8 +407,9 @@ int GuidePet::DrawText() {
     const sGUIDE_PET_STATE& g = GuidePetState;
     if (g.showing) {
         if (const std::vector<std::string>* lines = Section(g.shownSection)) {
-            for (size_t i = 0; i < lines->size() && i < 4; ++i)
-                DrawDefaultFontText(90, 30 + 16 * static_cast<int>(i), (*lines)[i].c_str(), 0xFFFFFFFF, 0);
+            for (size_t i = 0; i < lines->size() && i < TUTORIAL_ROWS; ++i)
+                DrawDefaultFontText(TUTORIAL_TEXT_X, TUTORIAL_TEXT_Y + TUTORIAL_ROW_GAP * static_cast<int>(i),
+                                    (*lines)[i].c_str(), 0xFFFFFFFF, 0);
         }
     }
     // The balloon stands over the pet where it was last drawn, unless it is behind the camera.

@@ -3,16 +3,19 @@
 #include "interface/item_flow.h"
 
 #include "base/logger.h"
+#include "base/settings.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "base/string_utils.h"
 #include "clan/clan_module.h"
 #include "gamedata/job_table.h"
 #include "gamedata/unit_info.h"
+#include "interface/char_status.h"
 #include "interface/guide_pet.h"
 #include "interface/help_box.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "interface/main_bar.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_services.h"
 #include "interface/quest_window.h"
@@ -406,6 +409,10 @@ bool WindowTakesClick(int x, int y) {
     if (PersonalShopWindow::isOpen) return true;
     // The guide pet's close button under the pointer or pressed.
     if (GuidePetState.closeButton) return true;
+    // Mend: windows the list above leaves out take their presses as well, or a press on one of
+    // their buttons would also walk the player (the settings window's Cancel, the system menu's
+    // entries, the chat box's tabs and buttons).
+    if (SettingsWindow::HoldsPoint(x, y) || MainBarHoldsPoint(x, y) || ChatFrameButtonAt(x, y)) return true;
     return false;
 }
 

@@ -374,6 +374,12 @@ int IsChatBoxShown() {
     return ActiveChatEdit || InterfaceMainBar::chatPinned ? 1 : 0;
 }
 
+int MainBarHoldsPoint(int x, int y) {
+    const sMAIN_BAR_STATE& s = MainBarState;
+    if (s.systemMenuShown && Inside(x, y, 697, 472, 795, 555)) return 1;
+    return IsChatBoxShown() && Inside(x, y, 8, 579 - s.chatRaise, 21, 598 - s.chatRaise) ? 1 : 0;
+}
+
 int MenuButtonAt(int x, int y) {
     for (int i = 0; i < 6; ++i)
         if (Inside(x, y, MENU_BUTTON_EDGES[i], 560, MENU_BUTTON_EDGES[i + 1] + (i == 4 ? 1 : 0), 587))

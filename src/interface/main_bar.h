@@ -95,6 +95,8 @@ void FormatExpPercent(int64_t progress, int64_t span, int level, char* out, int 
 void UpdateDayNight(int hour);
 // 1 while the chat box shows (chat input active or pinned).
 int IsChatBoxShown();
+// 1 when a press at the point falls on the shown system menu or the chat box's pin button.
+int MainBarHoldsPoint(int x, int y);
 // The menu button (1..6) or small button (1..3) under the point, 0 none.
 int MenuButtonAt(int x, int y);
 int SmallButtonAt(int x, int y);

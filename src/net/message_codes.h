@@ -6,7 +6,6 @@
 constexpr uint32_t MSG_UNIT_STATE = 0x48470010;        // one position record of a unit
 constexpr uint32_t MSG_UNIT_STATE_PACKED = 0x48470013; // a unit's position stream
 constexpr uint32_t MSG_UNIT_INFO_FULL = 0x48470020;    // TransUnitInfo
-constexpr uint32_t MSG_CLIENT_INFO = 0x60320001;       // the player's machine, at every game start
 constexpr uint32_t MSG_COMBAT_INFO = 0x43550004;       // a combat result over a character, both ways
 
 // Character progress, the character record and saving.
@@ -78,17 +77,7 @@ constexpr uint32_t SUB_SIEGE_VALUES = 0x48479012;
 constexpr uint32_t SUB_MERIT_STAR = 0x48479013;
 constexpr uint32_t SUB_KEEP_EFFECT = 0x48479020;
 
-// Relays and premium timers (the keep-alives: protocol/keep_alive.h).
-constexpr uint32_t MSG_RELAY_DATA = 0x50320100;
-constexpr uint32_t MSG_RELAY_ALL = 0x50320110;
-constexpr uint32_t MSG_RELAY_AREA = 0x50320120;
-constexpr uint32_t MSG_TIMER_CLEAR_A = 0x50320130;
-constexpr uint32_t MSG_TIMER_CLEAR_B = 0x50320140;
-constexpr uint32_t MSG_TIMER_CLEAR_C = 0x50320150;
-constexpr uint32_t MSG_TIMER_CLEAR_D = 0x50320160;
-constexpr uint32_t MSG_TIMER_CLEAR_E = 0x50320161;
-constexpr uint32_t MSG_TIMER_CLEAR_F = 0x50320162;
-constexpr uint32_t MSG_TIMER_STOP = 0x50326004;
+// The keep-alives, relays and premium timers: protocol/keep_alive.h and relay_messages.h.
 
 // Codes that are accepted only in the wrapped form.
 constexpr uint32_t MSG_ITEM_RECEIVED = 0x48470052;

@@ -255,8 +255,11 @@ int BeginEatMotion() {
     return 1;
 }
 
+int bServerMode = 0;
+smUNIT* (*ServerUnitNearPoint)(int x, int y, int z) = nullptr;
+
 smUNIT* FindCharNear(int x, int y, int z) {
-    if (bServerMode) return FindUnitNearPoint(x, y, z);
+    if (bServerMode) return ServerUnitNearPoint ? ServerUnitNearPoint(x, y, z) : nullptr;
     for (smUNIT& u : OtherUnits) {
         if (!u.inUse || u.smCharInfo.life <= 0) continue;
         if (GameClock - u.lastUpdateTime >= DWORD(kNearUpdateMs)) continue;

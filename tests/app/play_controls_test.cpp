@@ -8,6 +8,7 @@
 #include "base/input_state.h"
 #include "base/settings.h"
 #include "engine/d3d_device.h"
+#include "interface/char_status.h"
 #include "interface/interface_states.h"
 #include "items/item_windows.h"
 #include "net/chat_log.h"
@@ -137,6 +138,16 @@ class PlayControlsTest : public PlaySessionTest {
     }
     void Key(WPARAM key, bool down) {
         Input(down ? WM_KEYDOWN : WM_KEYUP, key, down ? 1 : static_cast<LPARAM>(0xC0000001u));
+    }
+    // The pointer moved to (x, y), pressed and let go there, a frame after each.
+    void ClickAt(int x, int y) {
+        const LPARAM at = MAKELPARAM(x, y);
+        Input(WM_MOUSEMOVE, 0, at);
+        Frames(1);
+        Input(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        Frames(2);
+        Input(WM_LBUTTONUP, 0, at);
+        Frames(1);
     }
     void HoldKeys(std::initializer_list<WPARAM> keys, int frames) {
         for (WPARAM k : keys)
@@ -366,6 +377,68 @@ TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
     EXPECT_EQ(ChatLogRing.writeCount, 1);
     const int changed = ChangedPerMille(before, Shown(), pane);
     EXPECT_GT(changed, idle + 10) << changed << " per mille, " << idle << " on its own";
+}
+
+// A press on a window's button is the window's alone: the button acts, and the player, who stood,
+// stands where he stood.
+TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
+    ScopedValue<int> pinned{InterfaceMainBar::chatPinned};
+    ScopedBytes<sMAIN_BAR_STATE> bar{MainBarState};
+    ScopedBytes<sCHAR_STATUS_STATE> status{CharStatusState};
+    ScopedValue<bool> settingsOpen{SettingsWindow::IsOpen};
+    ScopedValue<int32_t> settingsTab{SettingsWindow::CurrentTab};
+    ScopedValue<int> chatMode{ChatMode}, chatScroll{ChatHistoryScroll};
+    smUNIT* own = PlayerUnit;
+    // The settings window's panel starts at (width / 2 - 280, (height - 600) / 2 + 50).
+    const int panelX = 800 / 2 - 280, panelY = 50;
+    struct Case {
+        const char* name;
+        std::function<void(PlayControlsTest&)> open; // shows the window as a player does
+        POINT button;
+        std::function<bool()> acted;
+    } cases[] = {
+        {"the system menu's settings entry",
+         [](PlayControlsTest& t) { t.HoldKeys({'X'}, 2); },
+         {740, 484},
+         [] { return SettingsWindow::IsOpen; }},
+        {"the settings window's Cancel",
+         [](PlayControlsTest& t) {
+             t.HoldKeys({'X'}, 2);
+             t.ClickAt(740, 484);
+         },
+         {panelX + 27 + 40, panelY + 402 + 10},
+         [] { return !SettingsWindow::IsOpen; }},
+        {"the chat box's trade tab",
+         [](PlayControlsTest& t) {
+             t.HoldKeys({VK_CONTROL, VK_RETURN}, 1);
+         },
+         {100 + 40 * 3 + 20, 570},
+         [] { return CharStatusState.chatTab == 3; }},
+        {"the chat box's size button",
+         [](PlayControlsTest& t) {
+             t.HoldKeys({VK_CONTROL, VK_RETURN}, 1);
+         },
+         {20, 570},
+         [] { return CharStatusState.chatSize == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsWindow::IsOpen = false;
+        MainBarState.systemMenuShown = 0;
+        InterfaceMainBar::chatPinned = 0;
+        CharStatusState.chatTab = 0;
+        CharStatusState.chatSize = 0;
+        Frames(2);
+        c.open(*this);
+        Frames(2);
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 50));
+        const int x = own->pX, z = own->pZ;
+        ClickAt(c.button.x, c.button.y);
+        Frames(20);
+        EXPECT_TRUE(c.acted()) << "the button did nothing";
+        EXPECT_EQ(own->pX, x) << "the player walked";
+        EXPECT_EQ(own->pZ, z) << "the player walked";
+    }
 }
 
 // The personal shop's title box holds the chat field: what is typed is the title, and Enter says

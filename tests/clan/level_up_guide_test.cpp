@@ -375,6 +375,51 @@ TEST_F(HintBoxDrawTest, TheNineTilesLieWhereTheBoxPutsThem) {
         EXPECT_EQ(TileAt(p.x, p.y), p.tile) << p.x << "," << p.y;
 }
 
+// Without the clan service (the sample's server names none) the game's start still makes the
+// hint's images: its icon and label show in the corner where the level-up guide puts them, not
+// whatever other images held their indices.
+TEST(LevelUpHintStartTest, TheHintsIconAndLabelShowWithoutTheClanService) {
+    constexpr uint32_t ICON = 0x20C040, LABEL = 0xC04020, OTHER = 0xFFFFFF;
+    testing_support::ClanModuleGuard clanModule;
+    ResetClanModule();
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    ScopedGameDir game;
+    ScopedValue<int32_t> offsetFlags{DrawOffsetFlags, 0};
+    game.dir().write("image/other.tga", image_files::SolidTga(8, 8, 0xFF000000u | OTHER));
+    game.dir().write("image/Dovarada/Help/help_icon03.tga",
+                     image_files::SolidTga(64, 64, 0xFF000000u | ICON));
+    game.dir().write("image/Dovarada/Help/help_icon02t.tga",
+                     image_files::SolidTga(64, 32, 0xFF000000u | LABEL));
+    plat::ForgetPathCache();
+    auto device = std::make_unique<d3d9test::TestDevice>(160, 120, false);
+    lpD3DDevice = device->dev;
+    CloseTextureList();
+    InitTextureList();
+    CreateImageMaterials();
+    // The game's image set holds the interface's own images before the clan module's.
+    for (int i = 0; i < 40; ++i)
+        RegisterImage("image\\other.tga", nullptr, 0, 0, 0, 1);
+    ASSERT_EQ(clanServiceEnabled, 0);
+    InitClanModule(1);
+    LoadPendingTextures();
+    ClanLevelHint.SetPosition(0, 0);
+    ClanLevelHint.state = 0;
+    ClanLevelHint.blink = 1;
+    ClanLevelHint.SetMenuLayout(0);
+    device->dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->dev->BeginScene();
+    ClanLevelHint.Draw();
+    device->dev->EndScene();
+    // The icon's box runs from (9, 12), the label's from (49, 19) and over the icon.
+    EXPECT_EQ(device->Pixel(20, 40) & 0xFFFFFF, ICON);
+    EXPECT_EQ(device->Pixel(100, 30) & 0xFFFFFF, LABEL);
+    CloseClanModule();
+    FreeImageMaterials();
+    CloseTextureList();
+    InitTextureList();
+    lpD3DDevice = nullptr;
+}
+
 // The guide's page drawn into the back buffer: its picture, except on the pages of levels 9 and 39.
 class GuidePageDrawTest : public ClanModuleFixture {
   protected:

@@ -1,13 +1,15 @@
 // The whole game against the project's own server: the client of this process, on the headless
 // platform layer and driven by the input the window system would deliver, fetches its start-up
 // files from a local update host, logs in to the built `server` program with a new local account,
-// makes a character, enters the home town (and, in the fight's scenario, walks into the forest by
-// the town and kills the weak monster there: the experience arrives, its drop is picked up, the
-// monsters' hits land), saves and quits; the server is stopped as a service manager stops it and keeps the
-// character, which a second login finds as it was left.
+// makes a character, enters the home town (where it walks, says a line and shouts one and finds
+// both, with the server's relay of the shout, in the pinned chat box; or, in the fight's scenario,
+// walks into the forest by the town and kills the weak monster there: the experience arrives, its
+// drop is picked up, the monsters' hits land), saves and quits; the server is stopped as a service
+// manager stops it and keeps the character, which a second login finds as it was left. A third
+// scenario holds the button on the weak monster (one strike) and then clicks it to a kill.
 //
 // The frames at the login, selection and field screens are kept under the build folder, in
-// e2e/frames/ (login.png, select.png, field.png, and relogin_*.png for the second login).
+// e2e/frames/<scenario>/ (login.png, select.png, field.png, and relogin_*.png for the second login).
 #include "../app/play_session_fixture.h"
 
 #include "app/graphics_start.h"
@@ -27,7 +29,13 @@
 #include "world/char_record.h"
 #include "screens/settings_file.h"
 #include "screens/start_screen_glue.h"
+#include "interface/interface_states.h"
+#include "messages/chat_filters.h"
+#include "net/chat_channels.h"
+#include "net/chat_history.h"
+#include "net/chat_log.h"
 #include "support/http_test_server.h"
+#include "support/recording_font.h"
 #include "support/server_process.h"
 #include "winsock.h"
 
@@ -88,6 +96,9 @@ struct ScenarioGlobals {
     ScopedValue<int> status{LoginStatus}, doubleClick{CharSelectDoubleClick}, left{LeftButtonHeld},
         mouseX{MousePosX}, mouseY{MousePosY}, ready{StartScreenReady};
     ScopedBytes<UPDATE_HOST_SETTINGS> update{UpdateHostSettings};
+    ScopedBytes<decltype(NewAccountPage)> newAccountPage{NewAccountPage};
+    ScopedBytes<decltype(ServerListProblem)> listProblem{ServerListProblem};
+    ScopedValue<int> madeAccount{LoginMadeAccount};
     ScopedBytes<decltype(SettingsWindow::Options)> settings{SettingsWindow::Options};
     ScopedValue<DWORD> disconnect{DisconnectTime};
     ScopedValue<int> disconnectReason{DisconnectReason};
@@ -95,6 +106,15 @@ struct ScenarioGlobals {
     ScopedBytes<decltype(DropItems)> drops{DropItems};
     ScopedBytes<sRECEIVED_ITEM_RING> deliveries{ReceivedItemRing};
     ScopedValue<sRECEIVED_ATTACK_COUNTS> attacksTaken{ReceivedAttackCounts, sRECEIVED_ATTACK_COUNTS{}};
+    // The chat the scenario says and the box it pins.
+    std::unique_ptr<ScopedBytes<smCHAT_LOG_RING>> chatLog =
+        std::make_unique<ScopedBytes<smCHAT_LOG_RING>>(ChatLogRing);
+    std::unique_ptr<ScopedBytes<sCHAT_CHANNEL_RINGS>> chatChannels =
+        std::make_unique<ScopedBytes<sCHAT_CHANNEL_RINGS>>(ChatChannelRings);
+    ScopedBytes<sCHAT_INPUT_HISTORY> chatInputs{ChatInputHistory};
+    ScopedBytes<sCHAT_FILTER_STATE> chatFilters{ChatFilterState};
+    ScopedValue<int> chatShown{ChatShowCounter}, chatScroll{ChatHistoryScroll}, chatMode{ChatMode},
+        chatPinned{InterfaceMainBar::chatPinned};
     ~ScenarioGlobals() { ForgetRegFile(); }
 };
 
@@ -135,6 +155,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         const size_t at = ini.find("\nport=");
         ASSERT_NE(at, std::string::npos);
         ini.replace(at, ini.find('\n', at + 1) - at, "\nport=" + std::to_string(port));
+        // The accounts this test makes need no hash that is slow to guess.
+        ini += "\npasswordHashCost=least\n";
         serverDir.write("server.ini", ini);
 
         // The update host's files name that server.
@@ -150,7 +172,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                                 "\nTimeout=3000\n[Network]\nConnectTimeout=10000\n"
                                 "MessageTimeout=30000\n");
 
-        frames = std::string(GAME_BUILD_DIR) + "/e2e/frames";
+        // One folder a scenario: the scenarios run side by side.
+        frames = std::string(GAME_BUILD_DIR) + "/e2e/frames/" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(frames);
         FreshClientState();
     }
@@ -196,7 +220,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // What the server said: its console and the logs of its folder, for the failure messages.
     std::string ServerLogs() const {
         std::string out = server ? server->Log() : std::string();
-        for (const char* log : {"game/game.log", "game/error.log"})
+        for (const char* log : {"game/LogFile/game.log", "game/LogFile/error.log"})
             out += std::string("--- ") + log + "\n" + serverDir.read(log);
         return out;
     }
@@ -303,6 +327,16 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         back->Release();
     }
 
+    // The login screen's notice closed by a press, once it takes one.
+    void CloseNotice() {
+        OpeningScreen* opening = lpOpeningScreen;
+        ASSERT_TRUE(
+            FramesUntil([&] { return opening->noticeSteps >= OpeningScreen::NOTICE_MIN_STEPS; }, 10s));
+        Click(WinSizeX / 2, 20);
+        ASSERT_EQ(opening->notice[0], '\0') << "the notice stays: " << opening->notice;
+    }
+    std::string loginNotice; // what the last login's notice said, empty without one
+
     // --- The scenario's steps ---
     // Past the opening to the login panel, the account and password typed, the server chosen:
     // the selection screen shows.
@@ -331,6 +365,10 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << "the login was not answered: status " << LoginStatus << "\n"
             << ServerLogs();
         ASSERT_EQ(opening->errorMessage, 0) << ServerLogs();
+        // A login that made its account (a new account's first) says so in a notice; a press
+        // closes it.
+        loginNotice = opening->notice;
+        if (opening->notice[0]) ASSERT_NO_FATAL_FAILURE(CloseNotice());
         ASSERT_EQ(GameServerCount, 1);
         Click(row.x, row.y); // the game server
         ASSERT_TRUE(FramesUntil([&] { return StartScreenState == 2 && lpCharSelectScreen; }, 20s));
@@ -673,6 +711,75 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
     }
 
+    // The left button pressed on a weak monster and held: the player walks up and strikes once.
+    // The end of the strike lets the target go, and nothing takes it again while the button stays
+    // down: a held button strikes no more (one click a strike, as the README says).
+    void HoldTheButtonOnTheWeakMonster() {
+        smUNIT* own = PlayerUnit;
+        smUNIT* chosen = nullptr;
+        POINT at{};
+        const int32_t expBefore = own->smCharInfo.expLow;
+        // The pointer goes over the nearest one that comes out, and the button is pressed once a
+        // frame found it under the pointer. A monster that wandered from under the pointer before the
+        // press (a slow frame) is not taken: the player lets go and aims again, as a player would.
+        bool taken = false;
+        for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+            chosen = nullptr;
+            const bool aimed = FramesUntil(
+                [&] {
+                    const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                    if (shown.empty()) return false;
+                    if (chosen && IsLivingWeakMonster(lpHoverChar) && lpHoverChar == chosen) return true;
+                    chosen = shown.front();
+                    int rect[4];
+                    if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
+                                                nullptr) <= 0)
+                        return false;
+                    at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                    MoveTo(at.x, at.y);
+                    return false;
+                },
+                60s);
+            ASSERT_TRUE(aimed) << "no " << kWeakMonster << " came under the pointer; " << MonstersShown()
+                               << "\n"
+                               << ServerLogs();
+            plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+            taken = FramesUntil(
+                [&] { return lpTargetChar == chosen || MotionOfUnit(own) == MOTION_STATE_ATTACK; }, 3s);
+            if (!taken) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        }
+        ASSERT_TRUE(taken) << "the press never took a " << kWeakMonster << "; " << MonstersShown();
+        int strikes = 0;
+        bool striking = false;
+        auto countStrikes = [&] {
+            const bool now = MotionOfUnit(own) == MOTION_STATE_ATTACK;
+            if (now && !striking) ++strikes;
+            striking = now;
+        };
+        // Up to the monster, the strike, and its end.
+        const bool struck = FramesUntil(
+            [&] {
+                countStrikes();
+                return strikes > 0 && !striking;
+            },
+            30s);
+        ASSERT_TRUE(struck) << "the held button never struck; " << MonstersShown() << "\n" << ServerLogs();
+        EXPECT_EQ(LeftButtonHeld, 1) << "the button is still down";
+        EXPECT_EQ(lpTargetChar, nullptr) << "the end of the strike lets the target go";
+        // Held on, the button strikes no more.
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        FramesUntil(
+            [&] {
+                countStrikes();
+                return std::chrono::steady_clock::now() >= until;
+            },
+            5s);
+        EXPECT_EQ(strikes, 1) << "a held button struck again; " << MonstersShown();
+        ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        RecordProperty("weapon_held", std::to_string(own->weaponCode));
+        RecordProperty("experience_from_the_hold", std::to_string(own->smCharInfo.expLow - expBefore));
+    }
+
     // The kill's drop lies where the monster fell. With the A key held (the units are then not
     // taken under the pointer, as the monsters around would be) the pointer goes over it and the
     // button is pressed: the player walks up and asks for it; the server takes it off the ground,
@@ -774,6 +881,64 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Frames(20);
     }
 
+    // The lines the pinned chat box shows in the next frame: what its history draws at x 16 (each
+    // row a shadow one pixel up and left, then the line).
+    std::vector<std::string> HistoryLines() {
+        testing_support::TextRecordingFont recorder;
+        {
+            ScopedValue<ID3DXFont*> font{TextFont, &recorder};
+            Frames(1);
+        }
+        std::vector<std::string> lines;
+        for (const auto& row : recorder.rows)
+            if (row.x == 16) lines.push_back(row.text);
+        return lines;
+    }
+    // A line typed in the chat input (opened with Enter unless a line said before left it open)
+    // and said with Enter.
+    void SayInTheChat(const char* text) {
+        if (ActiveChatEdit != ChatEdit) Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }, 5s));
+        Type(text);
+        Key(VK_RETURN);
+    }
+    // The chat box pinned with Ctrl+Enter; a line said and a line shouted (an "@" line, which the
+    // server relays to everyone in reach and back to the one who shouted): the history shows the
+    // line said, the shout as the client wrote it and the shout as the server relayed it.
+    void ChatAndReadTheHistory() {
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+        Key(VK_RETURN);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+        ASSERT_TRUE(FramesUntil([&] { return InterfaceMainBar::chatPinned == 1; }, 5s));
+        const std::string said = std::string(kCharacter) + ": well met";
+        const std::string shouted = std::string(kCharacter) + ": anyone near";
+        ASSERT_NO_FATAL_FAILURE(SayInTheChat("well met"));
+        ASSERT_NO_FATAL_FAILURE(SayInTheChat("@anyone near"));
+        auto count = [](const std::vector<std::string>& lines, const std::string& line) {
+            return std::count(lines.begin(), lines.end(), line);
+        };
+        std::vector<std::string> lines;
+        const bool relayed = FramesUntil(
+            [&] {
+                lines = HistoryLines();
+                return count(lines, shouted) >= 2;
+            },
+            20s);
+        std::string shown;
+        for (const std::string& line : lines)
+            shown += "\n  " + line;
+        EXPECT_TRUE(relayed) << "the server's relay of the shout never reached the history; it shows:"
+                             << shown << "\n"
+                             << ServerLogs();
+        EXPECT_EQ(count(lines, said), 1) << "the history shows:" << shown;
+        // The input closed with Escape, the box unpinned.
+        if (ActiveChatEdit) Key(VK_ESCAPE);
+        EXPECT_TRUE(FramesUntil([&] { return ActiveChatEdit == nullptr; }, 5s));
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+        Key(VK_RETURN);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+    }
+
     // Shift+Esc: the quit saves, and ends once the server acknowledged the save.
     void SaveAndQuit() {
         // A quit is refused for ten seconds after a fight.
@@ -812,6 +977,23 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 
     void PlayAndReturn(bool fight);
 
+    // The server's forest brings only its weak monster (the sample's draws among four, and a group
+    // of another fills the spawn point by the border for a while), one at a time: the fight is the
+    // same each run, and a new character outlives it: three at once outstrike his healing when his
+    // client runs behind the server's clock, as on a loaded machine, and he fell.
+    void OneWeakMonsterAtATime() {
+        serverDir.write("game/gameserver/field/fore-1.ase.spm",
+                        "*ACTOR\t\t\"Meadow Grub\"\t100\n*MAX_ACTOR_POS\t1\n*DELAY\t5 20\n*MAX_ACTOR\t1\n");
+        // Nor does one come in a pair.
+        const std::string grub = "game/gameserver/monster/meadow_grub.inf";
+        std::string row = serverDir.read(grub);
+        const std::string pair = "*조직\t\t1 2", single = "*조직\t\t1 1";
+        const size_t group = row.find(pair);
+        ASSERT_NE(group, std::string::npos) << "the weak monster comes in groups no longer";
+        row.replace(group, pair.size(), single);
+        serverDir.write(grub, row);
+    }
+
     // The character's record file, written at logout or by the shutdown save.
     std::filesystem::path RecordFile() const {
         const std::filesystem::path root = serverDir.file("game/DataServer/userdata");
@@ -826,21 +1008,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 // and kills the weak monster there), saves and quits; the server is stopped and started again,
 // and a second login finds the character as it was left.
 void PlayAgainstServerTest::PlayAndReturn(bool fight) {
-    // The server's forest brings only its weak monster (the sample's draws among four, and a group
-    // of another fills the spawn point by the border for a while), one at a time: the fight is the
-    // same each run, and a new character outlives it: three at once outstrike his healing when his
-    // client runs behind the server's clock, as on a loaded machine, and he fell.
     if (fight) {
-        serverDir.write("game/gameserver/field/fore-1.ase.spm",
-                        "*ACTOR\t\t\"Meadow Grub\"\t100\n*MAX_ACTOR_POS\t1\n*DELAY\t5 20\n*MAX_ACTOR\t1\n");
-        // Nor does one come in a pair.
-        const std::string grub = "game/gameserver/monster/meadow_grub.inf";
-        std::string row = serverDir.read(grub);
-        const std::string pair = "*조직\t\t1 2", single = "*조직\t\t1 1";
-        const size_t group = row.find(pair);
-        ASSERT_NE(group, std::string::npos) << "the weak monster comes in groups no longer";
-        row.replace(group, pair.size(), single);
-        serverDir.write(grub, row);
+        ASSERT_NO_FATAL_FAILURE(OneWeakMonsterAtATime());
     }
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartClient());
@@ -858,6 +1027,7 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     // walk above is the fight's own.
     if (!fight) {
         ASSERT_NO_FATAL_FAILURE(WalkAhead());
+        ASSERT_NO_FATAL_FAILURE(ChatAndReadTheHistory());
     }
     const smUNITINFO left = PlayerUnit->smCharInfo;
     const int leftX = PlayerUnit->pX >> 8, leftZ = PlayerUnit->pZ >> 8;
@@ -941,6 +1111,168 @@ TEST_F(PlayAgainstServerTest, ANewAccountMakesACharacterPlaysSavesAndFindsItAgai
 // carried.
 TEST_F(PlayAgainstServerTest, ANewCharacterKillsTheWeakMonsterInTheForestAndKeepsItsExperience) {
     PlayAndReturn(true);
+}
+
+// What a new player tries first: the button held on a monster strikes once (the strike's end lets
+// the target go); clicking once a strike then kills it, and its experience comes.
+TEST_F(PlayAgainstServerTest, AHeldButtonStrikesOnceAndClicksKillTheWeakMonster) {
+    ASSERT_NO_FATAL_FAILURE(OneWeakMonsterAtATime());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_NO_FATAL_FAILURE(LogIn(""));
+    ASSERT_NO_FATAL_FAILURE(CreateCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3)); // the home town
+    ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
+    ASSERT_NO_FATAL_FAILURE(HoldTheButtonOnTheWeakMonster());
+    ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+}
+
+// A new user's first steps on the login screen and a server that stops under him.
+class NewUserTest : public PlayAgainstServerTest {
+  protected:
+    // Past the opening to the login panel, as LogIn begins.
+    void ToTheLoginPanel() {
+        OpeningScreen* opening = lpOpeningScreen;
+        ASSERT_NE(opening, nullptr);
+        Click(400, 300);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 2 && ActiveChatEdit == ChatEdit; }, 20s));
+    }
+    POINT NewButton() const { return {lpOpeningScreen->originX + 294, lpOpeningScreen->originY + 425}; }
+    POINT AccountBox() const { return {lpOpeningScreen->originX + 287, lpOpeningScreen->originY + 318}; }
+    POINT ServerRow() const {
+        return {lpOpeningScreen->originX + 300, lpOpeningScreen->originY + 315 + (90 - 12) / 2 + 6};
+    }
+    // A desktop opener in its own folder, first on the path: it writes its arguments, one per
+    // line, and ends with the status.
+    void PutOpener(testing_support::TempDir& bin, int status) {
+        bin.write("xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                  bin.file("args.part") + "\"\nmv \"" + bin.file("args.part") + "\" \"" +
+                                  bin.file("args") + "\"\nexit " + std::to_string(status) + "\n");
+        std::filesystem::permissions(bin.file("xdg-open"), std::filesystem::perms::owner_all);
+    }
+};
+
+// NEW on the login screen, where no browser takes the page: the game says so, with the page's
+// address, and stays; where one does, it is given the address as one argument and the game ends,
+// as the button's own rule has it.
+TEST_F(NewUserTest, NewOpensTheNewAccountPageOrSaysWhyNotAndStays) {
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    const std::string page =
+        "http://127.0.0.1:" + std::to_string(updateHost.port()) + "/Update/new_account.html";
+    EXPECT_STREQ(NewAccountPage, page.c_str());
+    ASSERT_NO_FATAL_FAILURE(ToTheLoginPanel());
+    OpeningScreen* opening = lpOpeningScreen;
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    testing_support::TempDir failing, browser;
+    PutOpener(failing, 3); // xdg-open's status when it finds no browser
+    PutOpener(browser, 0);
+    {
+        testing_support::ScopedEnv env("PATH", (failing.path() + ":" + path).c_str());
+        const POINT at = NewButton();
+        Click(at.x, at.y);
+        Frames(10);
+        EXPECT_EQ(QuitRequested, 0) << "the game ended";
+        EXPECT_EQ(opening->state, 2);
+        EXPECT_NE(std::string(opening->notice).find(page), std::string::npos) << opening->notice;
+        EXPECT_EQ(failing.read("args"), page + "\n");
+        ASSERT_NO_FATAL_FAILURE(CloseNotice());
+        EXPECT_EQ(QuitRequested, 0);
+        EXPECT_EQ(opening->state, 2);
+        // No opener at all says the same.
+        env.Set(serverDir.path().c_str());
+        Click(at.x, at.y);
+        Frames(10);
+        EXPECT_EQ(QuitRequested, 0);
+        EXPECT_NE(std::string(opening->notice).find(page), std::string::npos) << opening->notice;
+        ASSERT_NO_FATAL_FAILURE(CloseNotice());
+    }
+    testing_support::ScopedEnv env("PATH", (browser.path() + ":" + path).c_str());
+    const POINT at = NewButton();
+    Click(at.x, at.y);
+    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_EQ(opening->notice[0], '\0');
+    EXPECT_EQ(browser.read("args"), page + "\n");
+}
+
+// The remembered id is selected when its box takes the focus: typed again, it replaces itself, so
+// the login is the account's and not one of the two ids run together. The first login of the id
+// on this local server made the account, and the login screen says so; the next login does not.
+TEST_F(NewUserTest, TheRememberedIdIsReplacedByTypingAndANewAccountIsAnnounced) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    WriteRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account", kAccount);
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_NO_FATAL_FAILURE(ToTheLoginPanel());
+    OpeningScreen* opening = lpOpeningScreen;
+    ASSERT_EQ(opening->focusField, 1) << "a remembered id puts the caret in the password box";
+    for (int login = 0; login < 2; ++login) {
+        SCOPED_TRACE(login == 0 ? "the first login, which makes the account" : "the second login");
+        const POINT box = AccountBox();
+        Click(box.x, box.y);
+        ASSERT_EQ(opening->focusField, 0);
+        Type(kAccount);
+        EXPECT_STREQ(LoginAccount, kAccount);
+        Type("\t");
+        ASSERT_EQ(opening->focusField, 1);
+        Type(kPassword);
+        Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 5; }, 10s));
+        const POINT row = ServerRow();
+        Click(row.x, row.y);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 3 || opening->errorMessage != 0; }))
+            << ServerLogs();
+        ASSERT_EQ(opening->errorMessage, 0) << ServerLogs();
+        const std::string notice = opening->notice;
+        if (login == 0) {
+            EXPECT_NE(notice.find(std::string("\"") + kAccount + "\" is new"), std::string::npos) << notice;
+            ASSERT_NO_FATAL_FAILURE(CloseNotice());
+        } else {
+            EXPECT_EQ(notice, "") << "a known account is announced as new";
+        }
+        EXPECT_TRUE(server->Logged(std::string("ID( ") + kAccount + " ) logged in")) << ServerLogs();
+        EXPECT_FALSE(server->Logged(std::string(kAccount) + kAccount)) << ServerLogs();
+        // Back (the Exit button's place) to the login panel.
+        const POINT back = NewButton();
+        Click(back.x, back.y);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 2 && ActiveChatEdit == ChatEdit; }, 10s));
+    }
+}
+
+// A new character, in the game for a moment and never saved by his client, is kept when the server
+// is stopped as a service manager stops it: its next start lists him, and he enters as made.
+TEST_F(NewUserTest, ANewCharacterOutlivesAServerStopBeforeHisFirstSave) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_NO_FATAL_FAILURE(LogIn(""));
+    ASSERT_NO_FATAL_FAILURE(CreateCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3)); // the home town
+    const smUNITINFO made = PlayerUnit->smCharInfo;
+    EXPECT_EQ(IsGameSaveAcknowledged(), 1);
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    EXPECT_FALSE(RecordFile().empty()) << "no record file for " << kCharacter;
+    SetGameMode(0);
+    CloseAllServerLinks();
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    FreshClientState();
+    ASSERT_EQ(SetGameMode(1), 1);
+    ASSERT_NO_FATAL_FAILURE(LogIn("kept_"));
+    EXPECT_EQ(loginNotice, "") << "the account is not new";
+    ASSERT_EQ(CharListCount, 1) << ServerLogs();
+    EXPECT_STREQ(CharListRows[0].name, kCharacter);
+    EXPECT_EQ(CharListRows[0].level, 1);
+    EXPECT_EQ(CharListRows[0].jobCode, made.classCode);
+    ASSERT_NO_FATAL_FAILURE(SelectCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("kept_", 3));
+    const smUNITINFO& found = PlayerUnit->smCharInfo;
+    EXPECT_EQ(found.level, 1);
+    EXPECT_EQ(found.classCode, made.classCode);
+    EXPECT_EQ(found.strength, made.strength);
+    EXPECT_EQ(found.health, made.health);
+    EXPECT_EQ(found.lifeMax, made.lifeMax);
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
 }
 
 } // namespace e2e

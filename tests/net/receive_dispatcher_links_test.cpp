@@ -103,7 +103,7 @@ TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
 
 TEST_F(DispatcherLinksTest, StartScreenAnswersReachTheScreens) {
     ASSERT_NE(ConnectServerLinks(), nullptr);
-    const Bytes list = MakeCharList("tamsin");
+    const Bytes list = BytesOf(PeerCharList("tamsin"));
     ASSERT_TRUE(Push(lpConnData, {list}));
     ASSERT_TRUE(PumpUntil([] { return GetKeptStartScreenReply(MSG_CHAR_LIST) != nullptr; }));
     EXPECT_EQ(CharListReply, GetKeptStartScreenReply(MSG_CHAR_LIST));

@@ -152,7 +152,7 @@ PeerMessage AreaAttack(std::initializer_list<int32_t> ids, int32_t power, int32_
     const int n = static_cast<int>(ids.size());
     Bytes m = Message(MSG_AREA_ATTACK, AREA_ATTACK_HEADER + 4 * n + AREA_ATTACK_TAIL);
     Put(m, 32, power);
-    Put(m, AREA_ATTACK_COUNT_OFFSET, count == INT32_MIN ? n : count);
+    Put(m, static_cast<int>(offsetof(sAREA_ATTACK, count)), count == INT32_MIN ? n : count);
     int at = AREA_ATTACK_HEADER;
     for (int32_t id : ids) {
         Put(m, at, id);

@@ -37,7 +37,7 @@ class ClientIntakeTest : public ServerTest {
     // A client that joined and read its welcome.
     ScriptedClient Welcomed(Client* joined) {
         *joined = Join();
-        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         EXPECT_NE(PlayerOf(*joined), nullptr);
         return ScriptedClient(joined->s);
     }

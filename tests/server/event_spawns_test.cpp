@@ -413,7 +413,7 @@ TEST_F(EventSpawnsTest, AMarkedEventMonsterIsToldToThePlayerThroughTheAreaLink) 
     std::snprintf(plain.smCharInfo.szName, sizeof plain.smCharInfo.szName, "Nobody");
     EXPECT_EQ(SendMonsterMark(p, &plain), 1);
     EXPECT_EQ(SendMonsterMark(p, &castle), 1);
-    const auto relays = Sent(c, MSG_RELAY_TO_AREA);
+    const auto relays = Sent(c, MSG_RELAY_AREA);
     ASSERT_EQ(relays.size(), 1u);
     // The carried mark: z, x, y and the row's mark.
     const std::vector<BYTE>& m = relays[0];

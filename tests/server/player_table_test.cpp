@@ -184,6 +184,13 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
         EXPECT_EQ(LastLeave.progress, LEAVE_DONE);
     }
     EXPECT_EQ(nOnlinePlayers, 0);
+    // Each going is logged, as each coming is.
+    const std::string log = game.dir().read("game.log");
+    size_t left = 0;
+    for (size_t at = log.find("ID( aria01 ) Name( Aria ) left"); at != std::string::npos;
+         at = log.find("ID( aria01 ) Name( Aria ) left", at + 1))
+        ++left;
+    EXPECT_EQ(left, std::size(cases)) << log;
 }
 
 TEST_F(PlayerTableTest, TheWaitingGiftListIsWrittenBackBeforeItIsFreedAtDisconnect) {

@@ -46,7 +46,7 @@ class ServerMessagesTest : public ServerTest {
     Player InGame(int serial, int x, int y, int z, int field = FIELD) {
         Player pl;
         pl.client = Join();
-        EXPECT_EQ(ReadWelcome(pl.client.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(pl.client.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         pl.p = PlayerOf(pl.client);
         EXPECT_NE(pl.p, nullptr);
         if (!pl.p) return pl;
@@ -247,7 +247,7 @@ TEST_F(ServerMessagesTest, ARelayCarriesTheMessageWhereTheClientReadsIt) {
     const int32_t inner[6] = {24, 0x48470099, 1, 2, 3, 4};
     EXPECT_EQ(RelayToMainLink(a.client.c, inner), 1);
     const std::vector<BYTE> m = Next(a);
-    ASSERT_EQ(Code(m), MSG_RELAY_TO_MAIN);
+    ASSERT_EQ(Code(m), MSG_RELAY_ALL);
     ASSERT_EQ(m.size(), static_cast<size_t>(24 + RELAY_MESSAGE_OFFSET));
     const BYTE* carried = nullptr;
     ASSERT_EQ(GetRelayedMessage(m.data(), static_cast<int>(m.size()), &carried), 24);
@@ -299,7 +299,7 @@ TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
     Player b = InGame(0x802, 50, 0, 50);
     EXPECT_EQ(SendAccountNames(a.p), 1);
     std::vector<BYTE> m = Next(a);
-    ASSERT_EQ(Code(m), MSG_RELAY_TO_MAIN);
+    ASSERT_EQ(Code(m), MSG_RELAY_ALL);
     EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET), 136);
     EXPECT_EQ(TextAt(m, RELAY_MESSAGE_OFFSET + 20), "acct2049");
     EXPECT_EQ(TextAt(m, RELAY_MESSAGE_OFFSET + 52), "Hero2049");
@@ -308,7 +308,7 @@ TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
     a.p->CharInfo.level = 42;
     EXPECT_EQ(SendLevelEvent(a.p, values), 1);
     m = Next(a);
-    ASSERT_EQ(Code(m), MSG_RELAY_TO_DATA);
+    ASSERT_EQ(Code(m), MSG_RELAY_DATA);
     EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET + 4), static_cast<int32_t>(MSG_LEVEL_EVENT));
     EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET + 12), 42);
     EXPECT_EQ(Word(m, RELAY_MESSAGE_OFFSET + 32), 5);

@@ -214,7 +214,7 @@ class StreamIntakeServerTest : public ServerTest {};
 TEST_F(StreamIntakeServerTest, TheIntakeKeepsOnlyTheSendersOwnStream) {
     Start();
     Client joined = Join();
-    ASSERT_EQ(ReadWelcome(joined.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+    ASSERT_EQ(ReadWelcome(joined.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
     rsPLAYINFO* p = PlayerOf(joined);
     ASSERT_NE(p, nullptr);
     std::snprintf(p->szID, sizeof p->szID, "account1");

@@ -17,7 +17,7 @@
 #include "server/rules/monster_drops.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
-#include "units/server_controllers.h"
+#include "server/world/server_controllers.h"
 #include "units/unit.h"
 #include "units/unit_messages.h"
 #include "world/field_record.h"

@@ -212,22 +212,29 @@ PeerReplies MonsterPack::Strike(int32_t id, int32_t power) {
 }
 
 PeerReplies MonsterPack::OnAttack(const PeerMessage& message) {
-    if (message.bytes.size() < static_cast<size_t>(ATTACK_SIZE)) return {};
+    sATTACK attack;
+    if (!ReadMessage(message.bytes.data(), static_cast<int>(message.bytes.size()), &attack)) return {};
     std::lock_guard<std::mutex> guard(lock_);
-    if (shop_ && keeper_.id && message.Word(16) == keeper_.id) return shop_->OnTalk();
-    return Strike(message.Word(16), message.Word(32));
+    if (shop_ && keeper_.id && attack.target == keeper_.id) return shop_->OnTalk();
+    return Strike(attack.target, attack.power);
 }
 
 PeerReplies MonsterPack::OnAreaAttack(const PeerMessage& message) {
-    if (message.bytes.size() < static_cast<size_t>(AREA_ATTACK_HEADER)) return {};
-    const int32_t count = message.Word(AREA_ATTACK_COUNT_OFFSET);
+    // The list is read as far as the message holds it.
+    sAREA_ATTACK attack{};
+    if (message.bytes.size() < static_cast<size_t>(AREA_ATTACK_HEADER) ||
+        message.bytes.size() > sizeof attack)
+        return {};
+    std::memcpy(&attack, message.bytes.data(), message.bytes.size());
+    const int32_t count = attack.count;
     if (count < 0 || count > ATTACK_TARGET_MAX ||
-        message.bytes.size() < static_cast<size_t>(AREA_ATTACK_HEADER + 4 * count))
+        message.bytes.size() < static_cast<size_t>(AreaAttackSize(count) - AREA_ATTACK_TAIL))
         return {};
     PeerReplies replies;
     std::lock_guard<std::mutex> guard(lock_);
+    // Every area attack strikes alike: its fixed word is the blow.
     for (int32_t i = 0; i < count; ++i)
-        for (std::vector<BYTE>& r : Strike(message.Word(AREA_ATTACK_HEADER + 4 * i), message.Word(32)))
+        for (std::vector<BYTE>& r : Strike(attack.targets[i], attack.fixedWord))
             replies.push_back(std::move(r));
     return replies;
 }

@@ -64,11 +64,11 @@ class UnitBonesTest : public UnitFixture {
     static const char* NameOf(const smMESH* bone) { return bone ? bone->name : "(none)"; }
 };
 
-// Rest positions of the sample skeleton (authoring units, z up), in world units at heading 2048,
-// where the model's axes meet the world's unturned.
-constexpr Point kRightHandRest{1472, 5760, 0};    // (5.75, 0, 22.5)
-constexpr Point kWeaponBoneRest{1472, 5632, 0};   // (5.75, 0, 22)
-constexpr Point kLeftForearmRest{-1472, 6912, 0}; // (-5.75, 0, 27)
+// Rest positions of the sample skeleton (authoring units, z up; the figure faces -y, so its right
+// hand is at -x), in world units at heading 2048, where the model's axes meet the world's unturned.
+constexpr Point kRightHandRest{-1472, 5760, 0};  // (-5.75, 0, 22.5)
+constexpr Point kWeaponBoneRest{-1472, 5632, 0}; // (-5.75, 0, 22)
+constexpr Point kLeftForearmRest{1472, 6912, 0}; // (5.75, 0, 27)
 
 void ExpectNear(const Point& a, const Point& b, int tolerance, const char* what) {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
@@ -129,7 +129,7 @@ TEST_F(UnitBonesTest, BonePositionsTurnWithTheHeading) {
     // A quarter turn moves it to the unit's front or back, the same distance out.
     unit->angleY = 1024;
     const Point q = Bone(*unit, unit->rightHand.bone);
-    EXPECT_NEAR(std::abs(q.z), kWeaponBoneRest.x, 8); // the angle tables' rounding
+    EXPECT_NEAR(std::abs(q.z), std::abs(kWeaponBoneRest.x), 8); // the angle tables' rounding
     EXPECT_NEAR(q.x, 0, 8);
 
     // Not ready, or no bone: nothing is found.

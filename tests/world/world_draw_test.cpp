@@ -480,7 +480,7 @@ TEST_F(WorldDrawTest, TheBossBarMarksOnlyBossesAndStaysOnScreen) {
 
 // The picture of the two-unit scene; a change of the models or the rasterizer changes it, and
 // then the new picture is looked at and its checksum taken (INTERFACE_SNAPSHOT_DIR saves it).
-constexpr uint64_t kTwoUnitsChecksum = 0x3895278856d3a507ull;
+constexpr uint64_t kTwoUnitsChecksum = 0x42cc5691bdb308f3ull;
 
 // FNV-1a over the picture's pixels.
 uint64_t Checksum(const uint32_t* pixels, int width, int height, int pitch) {

@@ -36,7 +36,7 @@
 #include "world/field_record.h"
 #include "world/model_release.h"
 #include "world/server_hooks.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include "winsock.h"
 
@@ -220,7 +220,7 @@ void InitServerUnits() {
 }
 
 void InitServerAreas() {
-    InitFieldTable();
+    BuildFieldTable();
     ClearStagePair();
     for (int i = 0; i < FieldCount && i < SERVER_AREA_COUNT; ++i) {
         sFIELD* field = &FieldTable[i];

@@ -202,27 +202,27 @@ int SendNpcShopLists(smCONNECTION* connection, smUNIT* npc) {
     return 1;
 }
 
+// The three rows of scores follow the unit's id and the clock in the status's data.
+static_assert(2 + 3 * SIEGE_SCORE_ROWS <= static_cast<int>(sizeof(sLINK_COMMAND::data) / 4));
+
 int BuildSiegeScoreList(smUNIT* unit, void* out) {
     if (!unit || !unit->siegeScores || !out) return 0;
     SiegeScoreEntry* list = static_cast<SiegeScoreEntry*>(unit->siegeScores);
-    int32_t m[SIEGE_SCORE_SIZE / 4] = {};
-    m[0] = SIEGE_SCORE_SIZE;
-    m[1] = static_cast<int32_t>(MSG_LINK_COMMAND);
-    m[2] = SIEGE_SCORE_KIND;
-    m[3] = ServerSettings.serverNumber;
-    m[8] = unit->smCharInfo.serial;
-    m[9] = static_cast<int32_t>(dwServerTick);
+    sLINK_COMMAND m = MakeLinkCommand(LINK_STATUS, ServerSettings.serverNumber);
+    m.head.size = LINK_STATUS_SIZE;
+    m.data[0] = unit->smCharInfo.serial;
+    m.data[1] = static_cast<int32_t>(dwServerTick);
     for (int row = 0; row < SIEGE_SCORE_ROWS; ++row) {
         SiegeScoreEntry* best = nullptr;
         for (int i = 0; i < SIEGE_SCORE_ENTRIES; ++i)
             if (list[i].clanCode && (!best || list[i].damage > best->damage)) best = &list[i];
         if (!best) break;
-        m[10 + row] = best->clanCode;
-        m[20 + row] = best->damage;
-        m[30 + row] = best->value;
+        m.data[2 + row] = best->clanCode;
+        m.data[2 + SIEGE_SCORE_ROWS + row] = best->damage;
+        m.data[2 + 2 * SIEGE_SCORE_ROWS + row] = best->value;
         best->clanCode = 0;
     }
-    std::memcpy(out, m, sizeof m);
+    std::memcpy(out, &m, sizeof m);
     return SIEGE_SCORE_SIZE;
 }
 

@@ -4,6 +4,8 @@
 // minute clocks.
 #pragma once
 
+#include "protocol/link_commands.h"
+
 #include <cstdint>
 
 struct rsPLAYINFO;
@@ -15,7 +17,6 @@ struct SYSTEMTIME;
 constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
 constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
 constexpr uint32_t MSG_UNIT_INFO_SHORT = 0x4847004C;
-constexpr uint32_t MSG_SERVER_INFO = 0x484700C0;
 constexpr uint32_t MSG_TIMER_RESET = 0x484700E6;
 constexpr uint32_t MSG_WARP = 0x48470040;
 constexpr uint32_t MSG_PLAIN_SIGNAL = 0x48470059;
@@ -31,8 +32,9 @@ constexpr uint32_t MSG_DAILY_RESET = 0x48470078;
 constexpr int SIGNAL_SIZE = 24;
 constexpr int NOTICE_HEADER_SIZE = 32; // a notice text's message: text length + this
 constexpr int PLAYER_TEXT_MAX = 255;
-constexpr int SIEGE_SCORE_SIZE = 176;
-constexpr int SIEGE_SCORE_KIND = 4384;
+// The siege score list is a link's status (protocol/link_commands.h).
+constexpr int SIEGE_SCORE_SIZE = LINK_STATUS_SIZE;
+constexpr int SIEGE_SCORE_KIND = LINK_STATUS;
 constexpr int SIEGE_SCORE_ENTRIES = 100;
 constexpr int SIEGE_SCORE_ROWS = 10;
 // Within 300 map units of the source, on every side, a broadcast reaches a player: the squared
@@ -43,11 +45,7 @@ constexpr int64_t BROADCAST_RANGE2 = 90000;
 constexpr int BROADCAST_BELOW = 0x5000;
 constexpr int BROADCAST_SKIP_FIELD = 30;
 constexpr int COMBAT_INFO_SIZE = 20;
-// The relay codes: the client forwards the carried message to its Data, Main or area link, or
-// resets its own counters on the state relays.
-constexpr uint32_t MSG_RELAY_TO_DATA = 0x50320100;
-constexpr uint32_t MSG_RELAY_TO_MAIN = 0x50320110;
-constexpr uint32_t MSG_RELAY_TO_AREA = 0x50320120;
+// The relays (protocol/relay_messages.h) carry at most this much of a message.
 constexpr int RELAY_INNER_MAX = 4096;
 // The unit information a client may ask for: units and players of its own field within this
 // range (map units squared, and on each axis) of its character.
@@ -213,6 +211,9 @@ int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player);
 int SendUnitInfoById(rsPLAYINFO* player, const void* request);
 // The short form, for players only: their place and the start of their information.
 int SendUnitInfoShortById(rsPLAYINFO* player, const void* request);
+// The prepared block of the server rows under MSG_SERVER_LIST, with the server's number at +8 and
+// the value at +12. No caller sends it: its header is not the game-server list's that the client
+// reads under this code (group name at +8, row count at +40).
 int SendServerInfo(smCONNECTION* connection, int value);
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field);
 

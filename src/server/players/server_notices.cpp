@@ -9,6 +9,8 @@
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
 #include "net/protocol.h"
+#include "protocol/login_messages.h"
+#include "protocol/relay_messages.h"
 #include "messages/unit_finders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -85,8 +87,8 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
 };
 
 constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;
-constexpr uint32_t ClientStateRelays[] = {0x50320130, 0x50320140, 0x50320150,
-                                          0x50320160, 0x50320161, 0x50320162};
+constexpr uint32_t ClientStateRelays[] = {MSG_TIMER_CLEAR_A, MSG_TIMER_CLEAR_B, MSG_TIMER_CLEAR_C,
+                                          MSG_TIMER_CLEAR_D, MSG_TIMER_CLEAR_E, MSG_TIMER_CLEAR_F};
 constexpr int32_t HIDDEN_ATTACK_MIN = 1000;
 constexpr int32_t HIDDEN_ATTACK_MAX = 9999;
 constexpr int PLAY_MINUTE_MS = 60000;
@@ -168,12 +170,8 @@ int IsRelayableMessage(const void* message, int available) {
 }
 
 int BuildRelayMessage(uint32_t relayCode, const void* message, int available, void* out) {
-    if (!out || !IsRelayableMessage(message, available)) return 0;
-    const int32_t inner = ReadInt(message, 0);
-    const int32_t head[2] = {inner + RELAY_MESSAGE_OFFSET, static_cast<int32_t>(relayCode)};
-    std::memcpy(out, head, sizeof head);
-    std::memcpy(static_cast<uint8_t*>(out) + RELAY_MESSAGE_OFFSET, message, static_cast<size_t>(inner));
-    return inner + RELAY_MESSAGE_OFFSET;
+    return MakeRelay(relayCode, message, available, RELAY_INNER_MAX, out,
+                     RELAY_MESSAGE_OFFSET + RELAY_INNER_MAX);
 }
 
 int RelayMessage(smCONNECTION* connection, uint32_t relayCode, const void* message) {
@@ -184,13 +182,13 @@ int RelayMessage(smCONNECTION* connection, uint32_t relayCode, const void* messa
 }
 
 int RelayToDataLink(smCONNECTION* connection, const void* message) {
-    return RelayMessage(connection, MSG_RELAY_TO_DATA, message);
+    return RelayMessage(connection, MSG_RELAY_DATA, message);
 }
 int RelayToMainLink(smCONNECTION* connection, const void* message) {
-    return RelayMessage(connection, MSG_RELAY_TO_MAIN, message);
+    return RelayMessage(connection, MSG_RELAY_ALL, message);
 }
 int RelayToAreaLink(smCONNECTION* connection, const void* message) {
-    return RelayMessage(connection, MSG_RELAY_TO_AREA, message);
+    return RelayMessage(connection, MSG_RELAY_AREA, message);
 }
 int RelayClientState(smCONNECTION* connection, uint32_t relayCode, const void* message) {
     for (uint32_t code : ClientStateRelays)
@@ -317,7 +315,7 @@ int SendServerInfo(smCONNECTION* connection, int value) {
             std::memcpy(message + SERVER_INFO_HEADER + i * SERVER_INFO_ROW, &ServerList.rows[i],
                         sizeof ServerList.rows[i]);
         size = SERVER_INFO_HEADER + std::max(rows, 0) * SERVER_INFO_ROW;
-        const int32_t head[5] = {size, static_cast<int32_t>(MSG_SERVER_INFO), ServerSettings.serverNumber, 0,
+        const int32_t head[5] = {size, static_cast<int32_t>(MSG_SERVER_LIST), ServerSettings.serverNumber, 0,
                                  std::max(rows, 0)};
         std::memcpy(message, head, sizeof head);
     }
