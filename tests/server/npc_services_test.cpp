@@ -5,7 +5,7 @@
 #include "holdings_fixture.h"
 
 #include "gamedata/character_files.h"
-#include "messages/attack_messages.h"
+#include "protocol/attack_messages.h"
 #include "protocol/npc_services.h"
 #include "protocol/warehouse_notes.h"
 #include "server/core/player_table.h"
@@ -85,16 +85,18 @@ class NpcServicesTest : public HoldingsTest {
         return pl;
     }
 
+    template <class T> bool SendLayout(Player& pl, const T& message) { return Send(pl, BytesOf(message)); }
     // A click on the NPC as the client sends it: the attack message naming it; what came back.
     std::vector<Message> Talk(Player& pl, const smUNIT* npc) {
-        Message m = ScriptedClient::Build(ATTACK_SIZE, MSG_ATTACK);
-        const int32_t words[] = {pl.info->dwSerial, static_cast<int32_t>(npc->serverId), npc->pX, npc->pY,
-                                 npc->pZ};
-        std::memcpy(m.data() + 12, words, sizeof words);
-        EXPECT_TRUE(Send(pl, m));
+        sATTACK m = MakeAttack();
+        m.attacker = pl.info->dwSerial;
+        m.target = static_cast<int32_t>(npc->serverId);
+        m.x = npc->pX;
+        m.y = npc->pY;
+        m.z = npc->pZ;
+        EXPECT_TRUE(SendLayout(pl, m));
         return Drain(pl.joined);
     }
-    template <class T> bool SendLayout(Player& pl, const T& message) { return Send(pl, BytesOf(message)); }
 
     // The save of the first record with the skill row set to the level.
     int SaveSkill(Player& pl, int row, int level) {
