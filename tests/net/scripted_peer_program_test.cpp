@@ -552,9 +552,7 @@ TEST(TownTrainerTest, TalkingToTheTrainerOpensTheTraining) {
         ASSERT_EQ(replies.size(), c.answered ? 1u : 0u) << c.talk.Word(16);
         if (!c.answered) continue;
         const PeerMessage open{1, false, replies[0]};
-        EXPECT_EQ(open.Code(), MSG_TRAINING_OPEN);
-        EXPECT_EQ(open.Word(0), TRAINING_OPEN_SIZE);
-        EXPECT_EQ(open.Word(12), 0) << "the plain training";
+        EXPECT_EQ(open.bytes, BytesOf(MakeClassMaster(CLASS_MASTER_TRAINING))) << "the plain training";
     }
 }
 

@@ -306,7 +306,7 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     };
     const Npc others[] = {{1, "Oswin the Warden", &NpcWareHouseRole},
                           {2, "Bram the Socketsmith", &NpcSocketRole},
-                          {3, "Arvel the Trainer", nullptr},
+                          {3, "Arvel the Trainer", &NpcTrainerRole},
                           {4, "Hedda the Reeve", nullptr}};
     for (const Npc& n : others) {
         SCOPED_TRACE(n.name);

@@ -30,9 +30,7 @@ PeerReplies TownTrainer::OnInfoRequest(const PeerMessage& message) const {
 
 PeerReplies TownTrainer::OnTalk(const PeerMessage& message) const {
     if (message.bytes.size() < static_cast<size_t>(ATTACK_SIZE) || message.Word(16) != kId) return {};
-    Bytes m = Message(MSG_TRAINING_OPEN, TRAINING_OPEN_SIZE);
-    Put(m, 12, 0);
-    return {m};
+    return {BytesOf(MakeClassMaster(CLASS_MASTER_TRAINING))};
 }
 
 } // namespace net_test

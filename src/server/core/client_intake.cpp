@@ -37,15 +37,19 @@
 #include "server/rules/item_processing.h"
 #include "server/rules/item_throws.h"
 #include "server/rules/npc_shop.h"
+#include "server/rules/npc_warehouse.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
+#include "server/rules/skill_training.h"
 #include "protocol/item_throw_messages.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
+#include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
 #include "protocol/unit_info_messages.h"
+#include "protocol/warehouse_notes.h"
 #include "protocol/world_messages.h"
 #include "world/char_record.h"
 
@@ -317,6 +321,28 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeCharInfoRequest,
      {}},
     {MSG_WAREHOUSE_OPEN, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
+    // What the open warehouse window tells: for the warehouse log.
+    {MSG_WAREHOUSE_STATE, WAREHOUSE_STATE_SIZE, WAREHOUSE_STATE_SIZE, CLIENT_IN_GAME, TakeWareHouseState, {}},
+    {MSG_WAREHOUSE_GOLD, WAREHOUSE_GOLD_SIZE, WAREHOUSE_GOLD_SIZE, CLIENT_IN_GAME, TakeWareHouseGold, {}},
+    {MSG_WAREHOUSE_PUT_LOG,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHouseItemNote,
+     {}},
+    {MSG_WAREHOUSE_TAKE_NOTICE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHouseItemNote,
+     {}},
+    // A fee paid at a non-player character: a skill level learned at the trainer, a paid warp.
+    {MSG_SERVICE_PAYMENT,
+     SERVICE_PAYMENT_SIZE,
+     SERVICE_PAYMENT_SIZE,
+     CLIENT_IN_GAME,
+     TakeServicePaymentMessage,
+     {}},
     // The NPC shop: a purchase from the keeper the player talks to, a sale to him.
     {MSG_SHOP_BUY, SHOP_BUY_SIZE, SHOP_BUY_SIZE, CLIENT_IN_GAME, TakeShopBuy, {}},
     {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},

@@ -19,6 +19,7 @@
 #include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
+#include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
 #include "protocol/window_signals.h"
 #include "units/unit.h"
@@ -45,7 +46,6 @@ constexpr uint32_t MSG_CLAN_STATE = 0x4847004F;
 constexpr uint32_t MSG_EVENT_WINDOW_16 = 0x50325100;
 constexpr uint32_t MSG_EVENT_WINDOW_17 = 0x50325124;
 constexpr uint32_t MSG_EVENT_SIGNAL = 0x50326000;
-constexpr uint32_t MSG_VALUE_SIGNAL = 0x48470045;
 constexpr int RING_CHAT_HEADER = 13;
 constexpr int RING_JUMP_AFTER = 32;
 constexpr int RING_JUMP_BACK = 8;
@@ -139,7 +139,9 @@ int SendEventSignal(smCONNECTION* connection) {
     return SendSignal(connection, MSG_EVENT_SIGNAL);
 }
 int SendValueSignal(smCONNECTION* connection, int value) {
-    return SendSignal(connection, MSG_VALUE_SIGNAL, 0, value == MessageSettings.plainValue ? 0 : value);
+    if (!connection) return 0;
+    const sCLASS_MASTER m = MakeClassMaster(value == MessageSettings.plainValue ? 0 : value);
+    return connection->Send(&m, sizeof m, 1);
 }
 int SendSaveRequest(rsPLAYINFO* player) {
     if (!player || !player->lpsmSock) return 0;
