@@ -188,10 +188,17 @@ int AllocServerMemory() {
 }
 
 int FreeServerMemory() {
-    // Each player's open warehouse is its own.
+    // Each player's open warehouse, record in transfer and gift list are his own: a player still in
+    // the game at shutdown never reaches the release of his slot.
     if (PlayerTable)
-        for (int i = 0; i < PlayerCapacity; ++i)
-            rsFreeWareHouse(&PlayerTable[i]);
+        for (int i = 0; i < PlayerCapacity; ++i) {
+            rsPLAYINFO& p = PlayerTable[i];
+            rsFreeWareHouse(&p);
+            free(p.TransRecordData);
+            p.TransRecordData = nullptr;
+            free(p.pGiftList);
+            p.pGiftList = nullptr;
+        }
     free(PlayerTable);
     PlayerTable = nullptr;
     free(NoticeRing);
