@@ -5,6 +5,7 @@
 // declares one.
 #pragma once
 
+#include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "support/kept_globals.h"
 
