@@ -155,6 +155,14 @@ int TakeOwnReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
+// The premium values the character list gave the client for a character it did not list: taken
+// and answered by nothing. The server keeps each premium time itself, on its copy of the
+// character from the use of the item on, and gives them in the record the client restores its
+// timers from; an answer would start the warehouse page's timer a second time.
+int TakePremiumTimeReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+
 constexpr int SAVE_ACK_SIZE = 24;
 constexpr int RECORD_PART_MIN_SIZE = static_cast<int>(offsetof(sRECORD_PART, data)) + 1;
 
@@ -311,6 +319,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_ITEM_CHECK, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_PREMIUM_TIME,
+     TEXT_REQUEST_SIZE,
+     TEXT_REQUEST_SIZE,
+     CLIENT_LOGGED_IN,
+     TakePremiumTimeReport,
+     {{TEXT_REQUEST_TEXT, SENDER_ACCOUNT}}},
     // Unit information and the warehouse.
     {MSG_REQUEST_CHAR_INFO,
      CHAR_INFO_REQUEST_SIZE,
