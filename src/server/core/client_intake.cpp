@@ -33,6 +33,7 @@
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/castle_siege.h"
+#include "server/rules/craftsman_rows.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
 #include "server/rules/item_throws.h"
@@ -41,6 +42,7 @@
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "protocol/item_throw_messages.h"
+#include "items/item_process_record.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
@@ -432,6 +434,13 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},
     {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
     {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
+    {MSG_CRAFT_OPEN, ITEM_PROCESS_RECORD_SIZE, ITEM_PROCESS_RECORD_SIZE, CLIENT_IN_GAME, TakeMixRequest, {}},
+    {MSG_ITEM_PROCESS,
+     ITEM_PROCESS_RECORD_SIZE,
+     ITEM_PROCESS_RECORD_SIZE,
+     CLIENT_IN_GAME,
+     TakeAgingRequest,
+     {}},
     {MSG_CASTLE_SETTINGS, CASTLE_SMALL_SIZE, SIEGE_SETTINGS_SIZE, CLIENT_IN_GAME, TakeCastleSettings, {}},
     {MSG_CASTLE_TREASURY,
      CASTLE_SMALL_SIZE,

@@ -63,7 +63,7 @@ void LogRefusal(const rsPLAYINFO* player, const char* what, uint32_t code, int32
                             PlayerSlotOf(player), player->szID, player->szName, what, code, serial, why);
 }
 
-void Answer(rsPLAYINFO* player, const void* message, int size) {
+void AnswerThrower(rsPLAYINFO* player, const void* message, int size) {
     if (player->lpsmSock) player->lpsmSock->Send(message, size, 1);
 }
 
@@ -205,13 +205,13 @@ eITEM_THROW_RESULT TakeThrowNotice(rsPLAYINFO* player, const void* message, int 
     if (!HoldsNoticed(player, notice)) {
         LogRefusal(player, "the throw notice", notice.code, notice.serial, "not held");
         const sITEM_THROW_NOTICE refusal = MakeItemThrowRefusal(notice);
-        Answer(player, &refusal, sizeof refusal);
+        AnswerThrower(player, &refusal, sizeof refusal);
         return THROW_NOT_HELD;
     }
     *w = {player->dwSerial, player->nConnectionSeq, dwServerTick, notice.serial, notice.checksum,
           notice.code,      notice.amount};
     // The answer is the notice as it came: its words are those the client copies into its throw.
-    Answer(player, &notice, sizeof notice);
+    AnswerThrower(player, &notice, sizeof notice);
     return THROW_ACCEPTED;
 }
 
@@ -301,7 +301,7 @@ int TakeItemDrop(rsPLAYINFO* player, const MessageReader& m) {
             TrackGivenItem(player, &item);
         }
         const sITEM_MESSAGE answer = MakeItemMessage(MSG_ITEM_DROP, item, 0, 0, 0);
-        Answer(player, &answer, sizeof answer);
+        AnswerThrower(player, &answer, sizeof answer);
         return 1;
     }
     rsPLAYINFO* to = FindPlayerByName(named);
@@ -313,6 +313,6 @@ int TakeItemDrop(rsPLAYINFO* player, const MessageReader& m) {
     }
     TakeTrackedItem(player, item.code, item.serial, item.checksum);
     const sTELEPORT_ITEM_ANSWER answer = MakeTeleportItemAnswer(item, to->nField, to->x, to->y, to->z);
-    Answer(player, &answer, sizeof answer);
+    AnswerThrower(player, &answer, sizeof answer);
     return 1;
 }
