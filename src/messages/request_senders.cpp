@@ -59,13 +59,12 @@ int SendRequest(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int3
 }
 
 // A 52-byte message with a text in its last 32 bytes.
-constexpr int TEXT_REQUEST_SIZE = 52;
 int SendTextMessage(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int32_t w16, const char* text,
                     bool plain) {
     BYTE message[TEXT_REQUEST_SIZE] = {};
     const int32_t words[5] = {TEXT_REQUEST_SIZE, static_cast<int32_t>(code), w8, w12, w16};
     std::memcpy(message, words, sizeof words);
-    if (text) std::memcpy(message + 20, text, strnlen(text, 31));
+    if (text) std::memcpy(message + TEXT_REQUEST_TEXT, text, strnlen(text, 31));
     return plain ? LinkTransmit(link, message, sizeof message, 1)
                  : LinkSend(link, message, sizeof message, 1);
 }

@@ -1,4 +1,5 @@
 #include "net/area_links.h"
+#include "items/item_process_record.h"
 #include "messages/item_throw.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
@@ -201,6 +202,9 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             }
             if (row.code == MSG_SOCKET_REQUEST) {
                 EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
+            }
+            if (row.code == MSG_CRAFT_OPEN || row.code == MSG_ITEM_PROCESS) {
+                EXPECT_EQ(Answer(client).size(), size_t{ITEM_PROCESS_RECORD_SIZE});
             }
             // A purchase and a sale are always answered (here refused: no shop keeper was talked to).
             if (row.code == MSG_SHOP_BUY) {

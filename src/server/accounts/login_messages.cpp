@@ -15,6 +15,7 @@
 #include "server/core/server_core.h"
 #include "server/core/server_settings_file.h"
 #include "server/record/account_files.h"
+#include "server/record/gift_files.h"
 #include "server/record/new_character_record.h"
 #include "server/record/record_load.h"
 #include "server/record/record_output.h"
@@ -339,6 +340,9 @@ int TakeCreateCharacter(rsPLAYINFO* player, const MessageReader& m) {
     if (!player->szName[0] && IsNewName(name) && rsCreateCharacter(nullptr, player->szID, name, 1)) {
         rsNoteNewCharacter(name);
         made = 1;
+        // The present template is the welcome of a new character: its gifts wait in his
+        // account's gift file, offered as he enters.
+        rsAddPresentFile(player);
         Logger::Instance()->Log(LOG_GAME, "server: ID( %s ) made the character %s", player->szID, name);
     }
     SendCharacterAnswer(player, request, made);

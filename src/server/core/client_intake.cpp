@@ -33,6 +33,7 @@
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/castle_siege.h"
+#include "server/rules/craftsman_rows.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
 #include "server/rules/item_throws.h"
@@ -43,6 +44,7 @@
 #include "server/rules/skill_effects.h"
 #include "server/rules/skill_training.h"
 #include "protocol/item_throw_messages.h"
+#include "items/item_process_record.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
@@ -158,6 +160,14 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
 // the periodic check of a carried item (the server's item lists decide at each save; an answer
 // would take the item out of the bag, which a held item must not lose).
 int TakeOwnReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+
+// The premium values the character list gave the client for a character it did not list: taken
+// and answered by nothing. The server keeps each premium time itself, on its copy of the
+// character from the use of the item on, and gives them in the record the client restores its
+// timers from; an answer would start the warehouse page's timer a second time.
+int TakePremiumTimeReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
@@ -313,6 +323,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_ITEM_CHECK, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_PREMIUM_TIME,
+     TEXT_REQUEST_SIZE,
+     TEXT_REQUEST_SIZE,
+     CLIENT_LOGGED_IN,
+     TakePremiumTimeReport,
+     {{TEXT_REQUEST_TEXT, SENDER_ACCOUNT}}},
     // Unit information and the warehouse.
     {MSG_REQUEST_CHAR_INFO,
      CHAR_INFO_REQUEST_SIZE,
@@ -442,6 +458,13 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},
     {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
     {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
+    {MSG_CRAFT_OPEN, ITEM_PROCESS_RECORD_SIZE, ITEM_PROCESS_RECORD_SIZE, CLIENT_IN_GAME, TakeMixRequest, {}},
+    {MSG_ITEM_PROCESS,
+     ITEM_PROCESS_RECORD_SIZE,
+     ITEM_PROCESS_RECORD_SIZE,
+     CLIENT_IN_GAME,
+     TakeAgingRequest,
+     {}},
     {MSG_CASTLE_SETTINGS, CASTLE_SMALL_SIZE, SIEGE_SETTINGS_SIZE, CLIENT_IN_GAME, TakeCastleSettings, {}},
     {MSG_CASTLE_TREASURY,
      CASTLE_SMALL_SIZE,
