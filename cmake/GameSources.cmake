@@ -1,10 +1,34 @@
-# Each src/ folder's CMakeLists.txt calls game_add_folder() to put its sources
-# into the one game library (the subsystems call each other in both directions).
+# Each src/ folder's CMakeLists.txt calls game_add_folder() to put its sources into the library of
+# the program that runs them: game_server for server/, game_core for what src/core_files.txt lists
+# (the code both programs run), game_client for the rest.
+function(game_is_core rel out)
+  set(_core OFF)
+  foreach(_e IN LISTS GAME_CORE_ENTRIES)
+    if(_e MATCHES "/$")
+      string(FIND "${rel}" "${_e}" _at)
+      if(_at EQUAL 0)
+        set(_core ON)
+      endif()
+    elseif(rel STREQUAL _e)
+      set(_core ON)
+    endif()
+  endforeach()
+  set(${out} ${_core} PARENT_SCOPE)
+endfunction()
+
 function(game_add_folder)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
-  if(_srcs)
-    target_sources(game PRIVATE ${_srcs})
-  endif()
+  foreach(_s IN LISTS _srcs)
+    file(RELATIVE_PATH _rel ${GAME_SOURCE_ROOT} ${_s})
+    game_is_core(${_rel} _core)
+    if(_rel MATCHES "^server/")
+      target_sources(game_server PRIVATE ${_s})
+    elseif(_core)
+      target_sources(game_core PRIVATE ${_s})
+    else()
+      target_sources(game_client PRIVATE ${_s})
+    endif()
+  endforeach()
 endfunction()

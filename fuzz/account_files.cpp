@@ -18,8 +18,8 @@
 namespace {
 
 int Sink(smCONNECTION*, const void* message, int length) {
-    if (length != CHARACTER_LIST_SIZE) __builtin_trap();
-    const int32_t count = static_cast<const sCHARACTER_LIST*>(message)->count;
+    if (length != CHAR_LIST_SIZE) __builtin_trap();
+    const int32_t count = static_cast<const sCHAR_LIST*>(message)->count;
     if (count < 0 || count > ACCOUNT_SLOTS) __builtin_trap();
     return 1;
 }

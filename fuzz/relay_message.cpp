@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 2 * RELAY_INNER_MAX) return 0;
     const std::vector<uint8_t> message(data, data + size);
     static std::vector<uint8_t> relay(RELAY_MESSAGE_OFFSET + RELAY_INNER_MAX);
-    const int built =
-        BuildRelayMessage(MSG_RELAY_TO_DATA, message.data(), static_cast<int>(size), relay.data());
+    const int built = BuildRelayMessage(MSG_RELAY_DATA, message.data(), static_cast<int>(size), relay.data());
     if (built == 0) return 0;
     int32_t inner;
     std::memcpy(&inner, data, 4);

@@ -48,8 +48,9 @@ struct.pack_into("<iI", request, 0, 500, 0x48470085)
 request[20:28] = b"warden01"
 s.sendall(bytes(request))
 sizes = [read_message()[0] for _ in range(2)]
-# The character list, and the server list with the clan row after its one server.
-assert sizes == [44 + 240 + 8, 44 + 2 * 108 + 8], sizes
+# The character list (every slot of the account, as a server sends it), and the server list with
+# the clan row after its one server.
+assert sizes == [44 + 6 * 240 + 8, 44 + 2 * 108 + 8], sizes
 # The clan web service the row names knows the account that logged in: its character leads the
 # sample clan.
 host = sys.argv[2]

@@ -48,6 +48,8 @@
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "protocol/item_processing.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/unit_streams.h"
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
 #include "support/peer_effects.h"
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
             clanWeb.AddAccount(account, row.ticket);
             clanWeb.AddCharacter(account, net_test::SampleCharacterName());
             replies[0] = net_test::MakeSampleCharList(account.c_str(), classCode);
-            replies[1] = net_test::MakeServerList(account.c_str(), "127.0.0.1", ownPort, &row);
+            replies[1] = net_test::PeerServerList(account.c_str(), "127.0.0.1", ownPort, &row);
         }
         return replies;
     });

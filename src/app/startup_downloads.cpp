@@ -9,6 +9,7 @@
 #include "engine/engine_config.h"
 #include "engine/model.h"
 #include "net/connection_table.h"
+#include "screens/start_screens.h"
 #include "win32.h"
 #include "wininet.h"
 
@@ -22,6 +23,7 @@ UPDATE_HOST_SETTINGS UpdateHostSettings = {"127.0.0.1", 80, 300000, "", 80};
 namespace {
 
 const char* const kDefaultUpdateHost = "127.0.0.1";
+const char* const kDefaultNewAccountPage = "new_account.html";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -87,6 +89,10 @@ bool IsHostDownError(DWORD error) {
            error == ERROR_INTERNET_TIMEOUT;
 }
 
+// What the last fetch that gave no file met, in words for the player (the log line without what the
+// client does about it); empty after a fetch that gave its file.
+char LastFetchProblem[SERVER_LIST_PROBLEM_SIZE];
+
 // True (with a log line) when this host already failed during this start-up.
 bool SkipForDownHost(const char* fileName, const char* consequence) {
     const UPDATE_HOST_FAILURE& f = UpdateHostFailure;
@@ -95,6 +101,8 @@ bool SkipForDownHost(const char* fileName, const char* consequence) {
     Logger::Instance()->Log(LOG_ERROR,
                             "Update host %s:%d: %s not asked for, as the host failed before (%s); %s", f.host,
                             f.port, fileName, f.reason, consequence);
+    std::snprintf(LastFetchProblem, sizeof LastFetchProblem, "no answer from the update host at %s:%d (%s)",
+                  f.host, f.port, f.reason);
     return true;
 }
 
@@ -103,17 +111,27 @@ bool SkipForDownHost(const char* fileName, const char* consequence) {
 int LogFetchFailure(const char* url, const HTTP_FETCH_RESULT& result, const char* consequence) {
     char reason[192];
     if (!DescribeFetchFailure(result, reason, sizeof reason)) return 0;
+    const char* what = "Update host answered";
     if (result.error == ERROR_INTERNET_CANNOT_CONNECT || result.error == ERROR_INTERNET_NAME_NOT_RESOLVED)
-        Logger::Instance()->Log(LOG_ERROR, "Update host unreachable at %s (%s); %s", url, reason,
-                                consequence);
+        what = "Update host unreachable at";
     else if (result.error == ERROR_INTERNET_TIMEOUT) // connected; the reason says whether anything came
-        Logger::Instance()->Log(LOG_ERROR, "Update host gave no complete answer at %s (%s); %s", url, reason,
-                                consequence);
+        what = "Update host gave no complete answer at";
     else if (result.error)
-        Logger::Instance()->Log(LOG_ERROR, "Update host gave no usable reply at %s (%s); %s", url, reason,
-                                consequence);
+        what = "Update host gave no usable reply at";
+    if (result.error)
+        Logger::Instance()->Log(LOG_ERROR, "%s %s (%s); %s", what, url, reason, consequence);
     else
-        Logger::Instance()->Log(LOG_ERROR, "Update host answered %s with %s; %s", url, reason, consequence);
+        Logger::Instance()->Log(LOG_ERROR, "%s %s with %s; %s", what, url, reason, consequence);
+    if (result.error == ERROR_INTERNET_CANNOT_CONNECT || result.error == ERROR_INTERNET_NAME_NOT_RESOLVED ||
+        result.error == ERROR_INTERNET_TIMEOUT)
+        std::snprintf(LastFetchProblem, sizeof LastFetchProblem, "no answer from the update host at %s (%s)",
+                      url, reason);
+    else if (result.error)
+        std::snprintf(LastFetchProblem, sizeof LastFetchProblem,
+                      "no usable reply from the update host at %s (%s)", url, reason);
+    else
+        std::snprintf(LastFetchProblem, sizeof LastFetchProblem, "the update host answered %s with %s", url,
+                      reason);
     if (IsHostDownError(result.error)) {
         UPDATE_HOST_FAILURE& f = UpdateHostFailure;
         f.down = true;
@@ -128,6 +146,7 @@ int LogFetchFailure(const char* url, const HTTP_FETCH_RESULT& result, const char
 // with what going on without the file means. False when nothing was fetched.
 bool FetchUpdateFile(const char* fileName, char* buffer, int size, const char* consequence) {
     buffer[0] = '\0';
+    LastFetchProblem[0] = '\0';
     if (SkipForDownHost(fileName, consequence)) return false;
     char url[256];
     MakeUpdateUrl(fileName, url, sizeof url);
@@ -160,6 +179,35 @@ bool ReadsAsNumber(const char* text) {
         ++text;
     if (*text == '+' || *text == '-') ++text;
     return std::isdigit(static_cast<unsigned char>(*text)) != 0;
+}
+
+// The page the login screen's New button opens: "NewAccountPage" of [Update], a web address as
+// it is, or the name of a file the update host serves beside the start-up files (the sample's
+// page, which says how an account is made on a local server); that file by default.
+void ReadNewAccountPage() {
+    char page[sizeof NewAccountPage];
+    GetPrivateProfileStringA("Update", "NewAccountPage", kDefaultNewAccountPage, page, sizeof page,
+                             ".\\" UPDATE_SETTINGS_FILE);
+    const bool web = _strnicmp(page, "http://", 7) == 0 || _strnicmp(page, "https://", 8) == 0;
+    bool plain = page[0] != '\0';
+    for (const char* p = page; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        // An address goes to the desktop's opener as one argument: no blank or control
+        // character, nothing that is not ASCII.
+        if (c <= 0x20 || c >= 0x7F) plain = false;
+        if (!web && !std::isalnum(c) && c != '.' && c != '_' && c != '-') plain = false;
+    }
+    if (!plain) {
+        Logger::Instance()->Log(LOG_ERROR,
+                                "update.ini: NewAccountPage \"%s\" is neither a web address nor a file name; "
+                                "using %s",
+                                page, kDefaultNewAccountPage);
+        std::snprintf(page, sizeof page, "%s", kDefaultNewAccountPage);
+    }
+    if (web)
+        std::snprintf(NewAccountPage, sizeof NewAccountPage, "%s", page);
+    else
+        MakeUpdateUrl(page, NewAccountPage, sizeof NewAccountPage);
 }
 
 } // namespace
@@ -211,6 +259,7 @@ void ReadUpdateHostSettings() {
     GetPrivateProfileStringA("Update", "IpEchoPort", "80", number, sizeof number, ".\\" UPDATE_SETTINGS_FILE);
     if (!ParsePortNumber(number, &s.ipEchoPort)) s.ipEchoPort = 80;
     UpdateHostSettings = s;
+    ReadNewAccountPage();
 }
 
 void MakeUpdateUrl(const char* fileName, char* url, int size) {
@@ -361,9 +410,19 @@ int DownloadServerList() {
     ReadUpdateHostSettings();
     ServerCount = 0;
     char text[256];
-    if (FetchUpdateFile("list.txt", text, sizeof text, "the server list stays empty") &&
-        !ParseServerList(text))
+    const bool fetched = FetchUpdateFile("list.txt", text, sizeof text, "the server list stays empty");
+    if (fetched && !ParseServerList(text))
         Logger::Instance()->Log(LOG_ERROR, "list.txt names no server; the server list stays empty");
+    // The login screen says why it lists no server: a player sees no log.
+    ServerListProblem[0] = '\0';
+    if (ServerCount == 0) {
+        char url[256];
+        MakeUpdateUrl("list.txt", url, sizeof url);
+        if (fetched)
+            std::snprintf(ServerListProblem, sizeof ServerListProblem, "%s names no server", url);
+        else
+            std::snprintf(ServerListProblem, sizeof ServerListProblem, "%s", LastFetchProblem);
+    }
     return 1;
 }
 

@@ -109,7 +109,8 @@ int CheckQuitRequest() {
             SendTradeRequest(TradeWindow::partnerId, 3);
             TradeWindow::CancelTrade();
         }
-        if (WarehouseWindow::isOpen) RestoreInventory();
+        // The warehouse is closed, not only its bag put back: a save is refused while it is open.
+        if (WarehouseWindow::isOpen) WarehouseWindow::CloseRestoringInventory();
         ReturnHeldItemAtExit();
         SaveGame();
         QuitSaveSent = 1;
@@ -132,7 +133,7 @@ int PumpOneMessage(MSG* msg) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd) {
     AppInstance = instance;
-    // Where this run's error lines begin: the graphics start clears what came before, not them.
+    // Where this run's error lines begin: a ClearErrorLog empties what came before, not them.
     ErrorLogRunStart = 0;
     if (FILE* f = win_fopen("error.log", "rb")) {
         if (std::fseek(f, 0, SEEK_END) == 0) ErrorLogRunStart = std::ftell(f);
@@ -171,6 +172,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     UpdateWindow(MainWindow);
     ShowCursor(FALSE);
 
+    // A failed graphics start ends the process with a non-zero status, and a quit with 0 (below):
+    // handing 0 to the caller for the failure would report it as success.
     if (!InitD3D(MainWindow)) return 1;
     LoadLoadingLampBitmaps(MainWindow);
 

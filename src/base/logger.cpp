@@ -23,22 +23,21 @@ std::mutex LogLock;
 plat::AppendFile LogFiles[3];
 
 struct KindInfo {
-    const char* fileName;
     const char* prefix;
-    int file;
+    int file; // the index of its file: error.log, game.log, debug.log
 };
 
 // The kind's file and echo prefix; false for a value that is no kind.
 bool KindOf(int kind, KindInfo* info) {
     switch (kind) {
     case LOG_ERROR:
-        *info = {"error.log", "ERROR: ", 0};
+        *info = {"ERROR: ", 0};
         return true;
     case LOG_GAME:
-        *info = {"game.log", "GAME: ", 1};
+        *info = {"GAME: ", 1};
         return true;
     case LOG_DEBUG:
-        *info = {"debug.log", "DEBUG: ", 2};
+        *info = {"DEBUG: ", 2};
         return true;
     default:
         return false;
@@ -49,7 +48,8 @@ bool KindOf(int kind, KindInfo* info) {
 // lines joined by the line end AppendLine puts after the last.
 std::string HeldEcho;
 std::string HeldLines[3];
-const char* HeldNames[3] = {"error.log", "game.log", "debug.log"};
+// The files' paths, under LogLock: the names alone, or in the folder set.
+std::string FilePaths[3] = {"error.log", "game.log", "debug.log"};
 
 void WriteHeldLocked() {
     if (HeldEcho.empty()) return;
@@ -58,7 +58,7 @@ void WriteHeldLocked() {
     HeldEcho.clear();
     for (int i = 0; i < 3; ++i) {
         if (HeldLines[i].empty()) continue;
-        LogFiles[i].AppendLine(HeldNames[i], HeldLines[i].data(), HeldLines[i].size());
+        LogFiles[i].AppendLine(FilePaths[i].c_str(), HeldLines[i].data(), HeldLines[i].size());
         HeldLines[i].clear();
     }
 }
@@ -97,9 +97,9 @@ int WellFormedLength(const unsigned char* text, size_t left) {
     return length;
 }
 
-// Formats one line of the kind, counts it when it is an error, and writes it, or holds it to be
-// written with the lines held after it.
-void LogLine(int kind, bool held, const char* format, va_list args) {
+// Formats one line of the kind, counts it when it is an error, and writes it (with its echo
+// unless quiet), or holds it to be written with the lines held after it.
+void LogLine(int kind, bool held, const char* format, va_list args, bool quiet = false) {
     KindInfo info;
     if (!KindOf(kind, &info)) return;
     char line[Logger::LINE_SIZE];
@@ -117,12 +117,14 @@ void LogLine(int kind, bool held, const char* format, va_list args) {
     }
     // Lines held earlier go first: the log keeps the order the lines were given in.
     WriteHeldLocked();
-    fputs(info.prefix, stdout);
-    fputs(line, stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
+    if (!quiet) {
+        fputs(info.prefix, stdout);
+        fputs(line, stdout);
+        fputc('\n', stdout);
+        fflush(stdout);
+    }
     // A line that cannot be written is lost; the echo above already happened.
-    LogFiles[info.file].AppendLine(info.fileName, line, length);
+    LogFiles[info.file].AppendLine(FilePaths[info.file].c_str(), line, length);
 }
 
 } // namespace
@@ -175,9 +177,24 @@ void Logger::LogHeld(int kind, const char* format, ...) {
     va_end(args);
 }
 
+void Logger::LogToFile(int kind, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogLine(kind, false, format, args, true);
+    va_end(args);
+}
+
 void Logger::FlushHeld() {
     std::lock_guard<std::mutex> lock(LogLock);
     WriteHeldLocked();
+}
+
+void Logger::SetFolder(const char* folder) {
+    static const char* const Names[3] = {"error.log", "game.log", "debug.log"};
+    std::lock_guard<std::mutex> lock(LogLock);
+    WriteHeldLocked();
+    for (int i = 0; i < 3; ++i)
+        FilePaths[i] = folder && folder[0] ? std::string(folder) + "\\" + Names[i] : std::string(Names[i]);
 }
 
 void Logger::Close() {

@@ -1,5 +1,6 @@
 // The process-wide diagnostic log: failures, game events and start-up milestones, one line each
-// in "error.log", "game.log" or "debug.log" of the current directory, echoed to standard output.
+// in "error.log", "game.log" or "debug.log" of the current directory (or of the folder set), echoed
+// to standard output.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +30,17 @@ class Logger {
     void LogHeld(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void FlushHeld();
 
+    // As Log, without the echo: for a line of a long run of like ones (each missing file of a
+    // list) whose count another line puts on the console.
+    void LogToFile(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
     // Closes the files (at shutdown, after the last line); a later line opens them again.
     void Close();
+
+    // The folder (a game path, made by the caller) the three files are written in from now on;
+    // empty or null: the current directory. A program that shares a game folder with another (the
+    // server beside a client) keeps its lines apart this way.
+    void SetFolder(const char* folder);
 
     // How many LOG_ERROR lines this process has logged (the build's tools fail on any).
     int ErrorsLogged() const;

@@ -15,6 +15,10 @@ struct SERVER_LIST_ROW {
 };
 extern SERVER_LIST_ROW ServerListRow[SERVER_LIST_MAX];
 extern int ServerCount; // rows filled, 0..3
+// Why the list stayed empty, in words for the login screen (the update host that gave no answer,
+// or a list that names no server); empty while the list has rows.
+constexpr int SERVER_LIST_PROBLEM_SIZE = 256;
+extern char ServerListProblem[SERVER_LIST_PROBLEM_SIZE];
 
 // The ports fetched at start-up, read by the connection code: the Data link's ("marvik.prt")
 // and the port server's, which the Main link uses when the engine configuration gives none

@@ -136,7 +136,9 @@ void ClearErrorLog(const char* text) {
 
 int CreateD3D() {
     lpPostProcess = nullptr;
-    ClearErrorLog("");
+    // Mend: the graphics start emptied error.log, and with it what earlier runs logged (why the last
+    // one failed or crashed) before anyone had read it. The log is appended to, as every other log
+    // of the game is; ClearErrorLog stays for a caller that means to empty it.
     d3ddm = {};
     d3dCaps = {};
     d3dpp = {};

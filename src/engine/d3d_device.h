@@ -40,8 +40,8 @@ void ReleaseDirect3D();
 void WriteErrorLog(const char* text);
 // Rewrites "error.log" to hold only the text, after what this run logged before it: the byte
 // offset where this run's lines begin, when the process start noted it (-1: not noted, the whole
-// file goes). The graphics start clears what earlier runs left without losing the start-up's own
-// failures (the downloads, the settings files).
+// file goes), so that the start-up's own failures (the downloads, the settings files) stay. The
+// graphics start no longer calls it: the log keeps what earlier runs left.
 extern long long ErrorLogRunStart;
 void ClearErrorLog(const char* text);
 

@@ -1,7 +1,6 @@
 // Materials and material sets: texture and ASE materials, animated frames, the stored form, and
 // the set of 2D interface images.
 #include "engine/materials.h"
-#include "engine/render_pipeline.h"
 
 #include "base/logger.h"
 #include "engine/ase_material.h"
@@ -137,6 +136,8 @@ int smMTRL_SET::Allocate(int newCapacity) {
     return 1;
 }
 
+void (*MaterialsReleasing)(const smMTRL* materials) = nullptr;
+
 int smMTRL_SET::Release() {
     if (materials) {
         for (int i = 0; i < count && i < capacity; ++i) {
@@ -149,10 +150,7 @@ int smMTRL_SET::Release() {
         }
         // A set still current in the pipeline would leave it drawing from freed memory (a stage
         // without a set of its own draws with the current one).
-        if (MainPipeline.materials == materials) {
-            MainPipeline.materials = nullptr;
-            MainPipeline.materialCount = 0;
-        }
+        if (MaterialsReleasing) MaterialsReleasing(materials);
         delete[] materials;
     }
     materials = nullptr;

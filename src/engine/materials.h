@@ -140,6 +140,11 @@ extern const char* const BlinkTimeNames[8];
 // fit.
 int FormatFrameName(char* out, int size, const char* directory, const char* pattern, int frame);
 
+// A material array about to be freed, for whoever still holds it: the drawing pipeline drops it
+// when it is its current one (set by engine/pipeline_transform.cpp). Unset, as in the server, no
+// one draws with it.
+extern void (*MaterialsReleasing)(const smMTRL* materials);
+
 extern smMTRL_SET* ImageMaterials;
 extern smMTRL* ImageMaterialArray;
 

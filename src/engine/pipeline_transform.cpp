@@ -9,6 +9,21 @@
 #include "win32.h"
 
 smPIPELINE MainPipeline;
+
+namespace {
+
+// A material array freed while current would leave the pipeline drawing from freed memory.
+struct PipelineMaterialsRegistrar {
+    PipelineMaterialsRegistrar() {
+        MaterialsReleasing = [](const smMTRL* materials) {
+            if (MainPipeline.materials != materials) return;
+            MainPipeline.materials = nullptr;
+            MainPipeline.materialCount = 0;
+        };
+    }
+} ThePipelineMaterialsRegistrar;
+
+} // namespace
 alignas(16) uint8_t TLVertexBuffer[TL_VERTEX_BUFFER_SIZE];
 int32_t ShadeLightVector[3] = {64, 128, -256};
 

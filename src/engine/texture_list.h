@@ -59,7 +59,11 @@ int InitTextureList();
 int CloseTextureList();
 int LoadPendingTextures();
 int ReloadTextures();
+// Makes the entry's texture through the loader the client's device sets (texture_load.cpp); 1, and
+// nothing made, where none is set (the server). The loader gives 0 for a file it refused.
 int LoadTextureEntry(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale);
+extern int (*TextureEntryLoader)(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale);
+// The client's: an interface image made into a texture of the device (texture_load.cpp).
 IDirect3DTexture9* LoadImageTexture(const char* fileName);
 // One line in error.log for an image file a loader refused: the file and why (the reason given,
 // else what the image reader said).

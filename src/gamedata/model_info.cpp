@@ -12,6 +12,7 @@
 #include "engine/model.h"
 #include "win32.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -481,6 +482,20 @@ int ParseModelInfoText(const char* fileName, smMODELDEF* def) {
         LastCacheWritten = WriteModelInfoCache(fileName, def);
     } else {
         Logger::Instance()->Log(LOG_ERROR, "Model information has no current cache: %s", fileName);
+        // The player sees no log: the box says why the game ends, once, and how to mend the folder
+        // (a copy that did not keep the files' times makes every cache look older than its model).
+        static bool told = false;
+        if (!QuitRequested && !told) {
+            told = true;
+            char text[512];
+            std::snprintf(text, sizeof text,
+                          "The game ends: the model information %s has no cache file as new as itself "
+                          "(its .inx).\n\nA game folder copied without the files' times (as \"cp -r\" "
+                          "copies) looks like that: copy it with \"cp -a\", or let the build lay it out "
+                          "again (scripts/run --client makes a copy for each further client).",
+                          fileName);
+            MessageBoxA(nullptr, text, "Game folder", MB_ICONERROR);
+        }
         QuitRequested = 1;
     }
     return 1;

@@ -2,6 +2,8 @@
 // resets, the level-up rewards, the weight limit and the temporary combat bonuses.
 #pragma once
 
+#include "gamedata/starting_stats.h"
+
 #include "interface/interface_states.h"
 #include "items/stat_bonus.h"
 
@@ -79,9 +81,6 @@ extern char CharStatusTexts[STATUS_TEXT_BOXES][32];
 // Composes the texts without drawing (DrawText draws them).
 int ComposeCharStatusTexts();
 
-// The class's starting stats (strength, spirit, talent, agility, health); null for an unknown
-// class.
-const int32_t* StartingStatsOf(int classCode);
 // The level-up guide pet keys of a level, null none.
 const char* const* LevelMessageKeys(int level);
 // The experience texts: below level 80 the value, from 80 millions with thousands commas and "M".

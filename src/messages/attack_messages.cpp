@@ -15,6 +15,7 @@
 #include "world/play_rules.h"
 #include "world/play_state.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int CHAIN_HEIGHT = 69;
 constexpr int AREA_HEIGHT = 65;
-constexpr int32_t ATTACK_FIXED_WORD = 0x3000;
-constexpr int32_t AREA_FIXED_WORD = 240;
 constexpr uint32_t WEAPON_FAMILY_MASK = 0xFFFF0000;
 constexpr uint32_t WEAPON_FAMILY_NO_CRITICAL = 0x01040000;
 constexpr int BOX_HEIGHT = 256;
@@ -40,21 +39,8 @@ bool IsLivingMonster(const smUNIT& unit) {
            unit.smCharInfo.unitSubtype != UNIT_SUBTYPE_SUMMONED && unit.smCharInfo.life >= 1;
 }
 
-void Put32(uint8_t* m, int offset, int32_t v) {
-    std::memcpy(m + offset, &v, 4);
-}
-void Put16(uint8_t* m, int offset, int v) {
-    const int16_t s = static_cast<int16_t>(v);
-    std::memcpy(m + offset, &s, 2);
-}
-int32_t Get32(const uint8_t* m, int offset) {
-    int32_t v;
-    std::memcpy(&v, m + offset, 4);
-    return v;
-}
-
 int ListedCount() {
-    return AttackTargets.message ? Get32(AttackTargets.message, AREA_ATTACK_COUNT_OFFSET) : 0;
+    return AttackTargets.message ? AttackTargets.message->count : 0;
 }
 
 bool IsReferenced(const smUNIT* unit) {
@@ -67,8 +53,8 @@ bool IsReferenced(const smUNIT* unit) {
 bool Append(smUNIT* unit, bool mirror) {
     const int n = ListedCount();
     if (n >= ATTACK_TARGET_MAX) return false;
-    Put32(AttackTargets.message, AREA_ATTACK_HEADER + 4 * n, static_cast<int32_t>(unit->serverId));
-    Put32(AttackTargets.message, AREA_ATTACK_COUNT_OFFSET, n + 1);
+    AttackTargets.message->targets[n] = static_cast<int32_t>(unit->serverId);
+    AttackTargets.message->count = n + 1;
     AttackTargets.units[AttackTargets.unitCount++] = unit;
     if (mirror && AttackTargets.mirrorCount < ATTACK_MIRROR_MAX)
         AttackTargets.mirror[AttackTargets.mirrorCount++] = unit->serverId;
@@ -128,18 +114,18 @@ void WornWeaponAttack(const smUNIT* player, int* low, int* high) {
 }
 
 uint32_t MakeAttackCheck(const void* message) {
-    uint8_t copy[ATTACK_SIZE];
-    std::memcpy(copy, message, ATTACK_SIZE);
-    Put32(copy, 8, 0);
-    return MakeCheckWord(copy, ATTACK_SIZE);
+    sATTACK copy;
+    std::memcpy(&copy, message, sizeof copy);
+    copy.check = 0;
+    return MakeCheckWord(&copy, sizeof copy);
 }
 
 uint32_t MakeAreaAttackCheck(const void* message, int size) {
-    if (size < 16 || size > AREA_ATTACK_MAX_SIZE) return 0;
-    uint8_t copy[AREA_ATTACK_MAX_SIZE];
-    std::memcpy(copy, message, static_cast<size_t>(size));
-    Put32(copy, 12, 0);
-    return MakeCheckWord(copy, size);
+    if (size < static_cast<int>(offsetof(sAREA_ATTACK, check) + 4) || size > AREA_ATTACK_MAX_SIZE) return 0;
+    sAREA_ATTACK copy{};
+    std::memcpy(&copy, message, static_cast<size_t>(size));
+    copy.check = 0;
+    return MakeCheckWord(&copy, size);
 }
 
 int GetAttackClassStat(const smUNIT* player, bool fourthWithBonus) {
@@ -167,14 +153,14 @@ int GetAttackClassStat(const smUNIT* player, bool fourthWithBonus) {
 }
 
 int ClearAttackTargets() {
-    if (!AttackTargets.message) AttackTargets.message = new uint8_t[AREA_ATTACK_MAX_SIZE];
-    std::memset(AttackTargets.message, 0, AREA_ATTACK_MAX_SIZE);
+    if (!AttackTargets.message) AttackTargets.message = new sAREA_ATTACK;
+    *AttackTargets.message = MakeAreaAttack();
     AttackTargets.unitCount = 0;
     return 1;
 }
 
 void ReleaseAttackTargets() {
-    delete[] AttackTargets.message;
+    delete AttackTargets.message;
     AttackTargets.message = nullptr;
     AttackTargets.unitCount = 0;
 }
@@ -183,7 +169,7 @@ int AddAttackTarget(smUNIT* unit) {
     if (!unit || !AttackTargets.message || ListedCount() >= ATTACK_TARGET_MAX) return 0;
     const int n = ListedCount();
     for (int i = 0; i < n; ++i)
-        if (Get32(AttackTargets.message, AREA_ATTACK_HEADER + 4 * i) == static_cast<int32_t>(unit->serverId))
+        if (AttackTargets.message->targets[i] == static_cast<int32_t>(unit->serverId))
             return AttackTargets.unitCount;
     Append(unit, false);
     return AttackTargets.unitCount;
@@ -288,7 +274,7 @@ int SendSingleAttackOn(smUNIT* target, int value1, int value2, int powerP, int p
     if (!target || !player) return 0;
     if (AttackLockSteps > 0 && player->bonusTimers[1] <= 0) return 0;
     ++AttackSerial;
-    uint8_t m[ATTACK_SIZE] = {};
+    sATTACK m = MakeAttack();
     int power = powerP;
     if (accuracy) {
         if (target->smCharInfo.kind == UNIT_KIND_NPC) {
@@ -302,42 +288,39 @@ int SendSingleAttackOn(smUNIT* target, int value1, int value2, int powerP, int p
     }
     PushFirstHit(target->smCharInfo.questCode);
     const smUNITINFO& info = player->smCharInfo;
-    Put32(m, 0, ATTACK_SIZE);
-    Put32(m, 4, static_cast<int32_t>(MSG_ATTACK));
-    Put32(m, 12, static_cast<int32_t>(player->serverId));
-    Put32(m, 16, static_cast<int32_t>(target->serverId));
-    Put32(m, 20, target->pX);
-    Put32(m, 24, target->pY);
-    Put32(m, 28, target->pZ);
-    Put32(m, 32, power);
-    Put32(m, 36, ATTACK_FIXED_WORD);
-    Put16(m, 40, info.attackMin);
-    Put16(m, 42, info.attackMax);
+    m.attacker = static_cast<int32_t>(player->serverId);
+    m.target = static_cast<int32_t>(target->serverId);
+    m.x = target->pX;
+    m.y = target->pY;
+    m.z = target->pZ;
+    m.power = power;
+    m.attackMin = static_cast<int16_t>(info.attackMin);
+    m.attackMax = static_cast<int16_t>(info.attackMax);
     if (value1 || value2) {
-        Put16(m, 44, value1);
-        Put16(m, 46, value2);
+        m.damage[0] = static_cast<int16_t>(value1);
+        m.damage[1] = static_cast<int16_t>(value2);
     } else if (!skill) {
         int weaponLow = 0, weaponHigh = 0;
         WornWeaponAttack(player, &weaponLow, &weaponHigh);
-        Put16(m, 44, info.attackMin - weaponLow);
-        Put16(m, 46, info.attackMax - weaponHigh);
+        m.damage[0] = static_cast<int16_t>(info.attackMin - weaponLow);
+        m.damage[1] = static_cast<int16_t>(info.attackMax - weaponHigh);
     }
     if ((static_cast<uint32_t>(player->weaponCode) & WEAPON_FAMILY_MASK) != WEAPON_FAMILY_NO_CRITICAL)
-        Put16(m, 48, info.critical);
-    Put16(m, 50, GetAttackClassStat(player, false));
-    Put32(m, 52, skill);
-    Put32(m, 56, static_cast<int32_t>(GameClock));
-    Put32(m, 60, static_cast<int32_t>(AttackSerial));
-    Put16(m, 64, player->skillMode);
-    Put32(m, 68, player->weaponCode);
-    Put16(m, 72, target->smCharInfo.kind == UNIT_KIND_MONSTER ? PlayerFieldNumber() : -1);
+        m.critical = static_cast<int16_t>(info.critical);
+    m.classStat = static_cast<int16_t>(GetAttackClassStat(player, false));
+    m.skill = skill;
+    m.clock = static_cast<int32_t>(GameClock);
+    m.serial = static_cast<int32_t>(AttackSerial);
+    m.skillMode = static_cast<int16_t>(player->skillMode);
+    m.weaponCode = player->weaponCode;
+    m.field = static_cast<int16_t>(target->smCharInfo.kind == UNIT_KIND_MONSTER ? PlayerFieldNumber() : -1);
     ++target->hitsSent;
-    Put32(m, 8, static_cast<int32_t>(MakeAttackCheck(m)));
+    m.check = static_cast<int32_t>(MakeAttackCheck(&m));
     if (!link) link = target == player ? lpConnUser : GetConnectionByType(target->linkKind);
     if (!link) return 0;
     const int damage =
         RandomRange(static_cast<int16_t>(info.attackMin), static_cast<int16_t>(info.attackMax));
-    if (!LinkSend(link, m, ATTACK_SIZE, 1)) return 0;
+    if (!LinkSend(link, &m, sizeof m, 1)) return 0;
     AttackAgingPending = 1;
     target->lastAttackedTime = GameClock;
     if (target->smCharInfo.kind == UNIT_KIND_MONSTER && target->smCharInfo.lifeMax &&
@@ -354,46 +337,47 @@ int SendSingleAttack(smUNIT* target, int value1, int value2, int powerP, int pow
 int SendAreaAttack(int x, int y, int z, smUNIT* primary, int valueA, int valueB, int valueC, int /*ignored*/,
                    int attackCode) {
     smUNIT* player = PlayerUnit;
-    uint8_t* m = AttackTargets.message;
+    sAREA_ATTACK* m = AttackTargets.message;
     if (!m || !player) return 0;
     const int n = ListedCount();
     if (n == 0 && !primary) return 0;
     ++AttackSerial;
     const smUNITINFO& info = player->smCharInfo;
-    const int size = AREA_ATTACK_HEADER + 4 * n + AREA_ATTACK_TAIL;
-    std::memset(m, 0, AREA_ATTACK_COUNT_OFFSET); // the header; the ids and their count stay
-    Put32(m, 0, size);
-    Put32(m, 4, static_cast<int32_t>(MSG_AREA_ATTACK));
-    Put32(m, 8, static_cast<int32_t>(player->serverId));
-    Put32(m, 16, x);
-    Put32(m, 20, y);
-    Put32(m, 24, z);
-    Put32(m, 28, valueC);
-    Put32(m, 32, AREA_FIXED_WORD);
-    Put16(m, 36, info.attackMin);
-    Put16(m, 38, info.attackMax);
-    Put16(m, 40, valueA);
-    Put16(m, 42, valueB);
-    Put16(m, 44, info.critical);
-    Put16(m, 46, GetAttackClassStat(player, true));
-    Put32(m, 48, attackCode);
-    Put32(m, 52, static_cast<int32_t>(GameClock));
-    Put32(m, 56, static_cast<int32_t>(AttackSerial));
-    Put32(m, 64, player->weaponCode);
+    const int size = AreaAttackSize(n);
+    // The head is made anew; the ids and their count stay.
+    sAREA_ATTACK head = MakeAreaAttack();
+    std::memcpy(m, &head, offsetof(sAREA_ATTACK, primaryTarget));
+    m->primaryTarget = 0;
+    m->head.size = size;
+    m->attacker = static_cast<int32_t>(player->serverId);
+    m->x = x;
+    m->y = y;
+    m->z = z;
+    m->valueC = valueC;
+    m->attackMin = static_cast<int16_t>(info.attackMin);
+    m->attackMax = static_cast<int16_t>(info.attackMax);
+    m->valueA = static_cast<int16_t>(valueA);
+    m->valueB = static_cast<int16_t>(valueB);
+    m->critical = static_cast<int16_t>(info.critical);
+    m->classStat = static_cast<int16_t>(GetAttackClassStat(player, true));
+    m->attackCode = attackCode;
+    m->clock = static_cast<int32_t>(GameClock);
+    m->serial = static_cast<int32_t>(AttackSerial);
+    m->weaponCode = player->weaponCode;
     const int field = PlayerFieldNumber();
-    Put16(m, 68, field < 0 ? 0 : field);
+    m->field = static_cast<int16_t>(field < 0 ? 0 : field);
     if (primary) {
         bool listed = !AttackTargets.accuracy;
         for (int i = 0; i < n && !listed; ++i)
-            listed = Get32(m, AREA_ATTACK_HEADER + 4 * i) == static_cast<int32_t>(primary->serverId);
-        if (listed) Put32(m, 88, static_cast<int32_t>(primary->serverId));
+            listed = m->targets[i] == static_cast<int32_t>(primary->serverId);
+        if (listed) m->primaryTarget = static_cast<int32_t>(primary->serverId);
         ++primary->hitsSent;
     }
-    std::memset(m + AREA_ATTACK_HEADER + 4 * n, 0, AREA_ATTACK_TAIL);
+    std::memset(&m->targets[n], 0, AREA_ATTACK_TAIL);
     if (AttackLockSteps > 0) return 0;
     smCONNECTION* link = GetAreaConnection();
     if (link && n >= 1) {
-        Put32(m, 12, static_cast<int32_t>(MakeAreaAttackCheck(m, size)));
+        m->check = static_cast<int32_t>(MakeAreaAttackCheck(m, size));
         if (LinkSend(link, m, size, 1)) AttackAgingPending = 1;
         if ((attackCode & 0xFF) != ATTACK_CODE_NO_FIRST_HIT) {
             for (int i = 0; i < AttackTargets.unitCount; ++i) {

@@ -3,19 +3,13 @@
 // the other units. Main thread only.
 #pragma once
 
+#include "protocol/attack_messages.h"
+
 #include <cstdint>
 
 struct smUNIT;
 struct smCONNECTION;
 
-constexpr uint32_t MSG_ATTACK = 0x50322000;
-constexpr uint32_t MSG_AREA_ATTACK = 0x50322010;
-constexpr int ATTACK_SIZE = 92;
-constexpr int ATTACK_TARGET_MAX = 42;
-constexpr int AREA_ATTACK_HEADER = 96; // the ids follow, then 16 zero bytes
-constexpr int AREA_ATTACK_TAIL = 16;
-constexpr int AREA_ATTACK_MAX_SIZE = AREA_ATTACK_HEADER + 4 * ATTACK_TARGET_MAX + AREA_ATTACK_TAIL;
-constexpr int AREA_ATTACK_COUNT_OFFSET = 92;
 constexpr int ATTACK_MIRROR_MAX = 8;
 constexpr int FIRST_HIT_RING_SIZE = 128;
 // An attack code whose low byte is this records no first hits.
@@ -23,7 +17,7 @@ constexpr int ATTACK_CODE_NO_FIRST_HIT = 44;
 
 // The target list the pickers build and SendAreaAttack consumes.
 struct sATTACK_TARGETS {
-    uint8_t* message; // the MSG_AREA_ATTACK area (AREA_ATTACK_MAX_SIZE bytes); null when released
+    sAREA_ATTACK* message; // the MSG_AREA_ATTACK being listed; null when released
     smUNIT* units[ATTACK_TARGET_MAX];
     int32_t unitCount;
     int32_t accuracy; // built with per-target accuracy rolls

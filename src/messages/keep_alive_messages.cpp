@@ -13,6 +13,7 @@
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/world_messages.h"
 #include "screens/start_screen_glue.h"
 #include "units/unit.h"
 #include "world/play_rules.h"
@@ -39,7 +40,7 @@ const void** KeptPointer(uint32_t code, KeptReplies** copies) {
     case MSG_SERVER_LIST:
         *copies = &ServerListCopies;
         return &ServerListReply;
-    case MSG_START_SCREEN_A:
+    case MSG_LOGIN_RESULT:
         *copies = &LoginCopies;
         return &LoginReply;
     default:
@@ -148,24 +149,28 @@ int OnStartScreenMessage(const MessageReader& m) {
 }
 
 int OnServerList(const MessageReader& m) {
-    const int32_t flag = m.Int32(36);
-    const int32_t row = m.Int32(40);
+    const int32_t flag = m.Int32(offsetof(sGAME_SERVER_LIST, clanRow));
+    const int32_t row = m.Int32(offsetof(sGAME_SERVER_LIST, count));
     // The extra row lies after the listed ones; it must lie wholly inside the message.
-    const int64_t rowOffset = SERVER_LIST_ROWS_OFFSET + int64_t(SERVER_LIST_ROW_SIZE) * row;
-    const bool rowFits = row >= 0 && m.Fits(rowOffset, SERVER_LIST_ROW_SIZE);
+    constexpr int ROW_SIZE = sizeof(sGAME_SERVER_ENTRY);
+    const int64_t rowOffset = START_LIST_HEADER_SIZE + int64_t(ROW_SIZE) * row;
+    const bool rowFits = row >= 0 && m.Fits(rowOffset, ROW_SIZE);
     if (flag && !rowFits) {
         LogDroppedMessage(m, "the clan row lies outside the server list");
         return 0;
     }
-    ServerClockTime = m.UInt32(24);
+    ServerClockTime = m.UInt32(offsetof(sGAME_SERVER_LIST, serverTime));
     ServerClockTick = GameClock;
     QuestServerTime = ServerClockTime;
     if (flag) {
-        const int r = static_cast<int>(rowOffset);
-        char host[21], imageHost[21];
-        m.Text(r + 32, 20, host, sizeof host);
-        m.Text(r + 52, 20, imageHost, sizeof imageHost);
-        SetClanWebHosts(host, m.Int32(r + 92), imageHost, m.Int32(r + 96), m.Int32(28));
+        sGAME_SERVER_ENTRY clan;
+        m.Copy(static_cast<int>(rowOffset), ROW_SIZE, &clan);
+        // The page host in the first link's field, the image host in the second's.
+        char host[sizeof clan.host[0] + 1] = {}, imageHost[sizeof clan.host[1] + 1] = {};
+        std::memcpy(host, clan.host[0], sizeof clan.host[0]);
+        std::memcpy(imageHost, clan.host[1], sizeof clan.host[1]);
+        SetClanWebHosts(host, clan.port[0], imageHost, clan.port[1],
+                        m.Int32(offsetof(sGAME_SERVER_LIST, clanTicket)));
     }
     return PassToStartScreens(m);
 }
@@ -252,7 +257,7 @@ int OnTimerClear(const MessageReader& m) {
 }
 
 int OnTimerStop(const MessageReader& m) {
-    const int32_t kind = m.Int32(12);
+    const int32_t kind = m.Int32(offsetof(sTIMER_STOP, kind));
     for (TimedItemSlot& s : PremiumState.slots)
         if (s.kind == kind) s.time[1] = s.time[0];
     switch (kind) {
@@ -287,12 +292,12 @@ int OnTimerStop(const MessageReader& m) {
 
 // The count at 8 says how many 36-byte entries lie before the address text.
 int OnClanNoticeUrl(const MessageReader& m) {
-    const int32_t n = m.Int32(8);
-    if (n < 0 || int64_t(36) * n + 16 >= m.size()) {
+    const int32_t n = m.Int32(offsetof(sCLAN_NOTICE_URL, entryCount));
+    if (n < 0 || ClanNoticeUrlOffset(n) + 4 >= m.size()) {
         LogDroppedMessage(m, "the notice address lies outside the message");
         return 0;
     }
-    const int offset = 12 + 36 * n;
+    const int offset = static_cast<int>(ClanNoticeUrlOffset(n));
     char text[256];
     m.Text(offset, m.size() - offset, text, sizeof text);
     if (text[0]) SetClanNoticeUrl(text);

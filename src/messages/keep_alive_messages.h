@@ -5,10 +5,6 @@
 
 class MessageReader;
 
-constexpr int SERVER_LIST_HEADER_SIZE = 44; // the name, the values and the entry count
-constexpr int SERVER_LIST_ROW_SIZE = 108;
-constexpr int SERVER_LIST_ROWS_OFFSET = 44;
-
 // Game minutes run one per 800 ms of the server's clock; the game time follows the server's when
 // the two differ by this much.
 constexpr int GAME_MINUTE_MS = 800;

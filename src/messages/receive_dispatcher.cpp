@@ -15,6 +15,7 @@
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "protocol/item_processing.h"
+#include "protocol/world_messages.h"
 #include "messages/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
 #include "world/char_record.h"
@@ -107,32 +108,32 @@ constexpr int HEADER = 8; // the families check their bodies themselves
 // Every handled code with the least bytes its handler reads. Sorted on first use.
 sMESSAGE_HANDLER Handlers[] = {
     // Units, world and fields.
-    {MSG_UNIT_STATE, 40, OnUnitStateMessage},
-    {MSG_UNIT_STATE_B, 88, OnUnitStateMessage},
-    {MSG_UNIT_STATE_C, 128, OnUnitStateMessage},
+    {MSG_UNIT_STATE, UNIT_STATE_SIZE, OnUnitStateMessage},
+    {MSG_UNIT_STATE_B, UNIT_STATE_B_SIZE, OnUnitStateMessage},
+    {MSG_UNIT_STATE_C, UNIT_STATE_C_SIZE, OnUnitStateMessage},
     {MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE, OnUnitStateMessage},
     {MSG_UNIT_HIT, UNIT_HIT_SIZE, OnUnitStateMessage},
     {MSG_ATTACK_RESULT, UNIT_HIT_SIZE, OnAttackResult},
-    {MSG_UNIT_INFO, 16, OnUnitInfoBundle},
-    {MSG_UNIT_INFO_FULL, 504, OnUnitInfoFull},
-    {MSG_REQUEST_CHAR_INFO, 12, OnRequestCharInfo},
-    {MSG_UNIT_STATE_D, 40, OnShortUnitInfo},
-    {MSG_WARP_FIELD, 20, OnWarpField},
-    {MSG_GROUND_ITEMS, 16, OnGroundItems},
-    {MSG_GROUND_ITEM_GONE, 24, OnGroundItemGone},
-    {MSG_EFFECT_AT, 32, OnEffectAt},
+    {MSG_UNIT_INFO, UNIT_BUNDLE_HEADER, OnUnitInfoBundle},
+    {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, OnUnitInfoFull},
+    {MSG_REQUEST_CHAR_INFO, offsetof(sCHAR_INFO_REQUEST, revision) + 4, OnRequestCharInfo},
+    {MSG_UNIT_STATE_D, UNIT_SHORT_INFO_HEADER, OnShortUnitInfo},
+    {MSG_WARP_FIELD, offsetof(sWARP_FIELD, x) + 4, OnWarpField},
+    {MSG_GROUND_ITEMS, GROUND_ITEMS_HEADER, OnGroundItems},
+    {MSG_GROUND_ITEM_GONE, offsetof(sGROUND_ITEM_GONE, z) + 4, OnGroundItemGone},
+    {MSG_EFFECT_AT, offsetof(sEFFECT_AT, unitId) + 4, OnEffectAt},
     {MSG_UNIT_FLAG, 16, OnUnitFlag},
-    {MSG_CLIENT_FLAG, 16, OnClientFlag},
-    {MSG_APPEARANCE, 20, OnAppearance},
+    {MSG_CLIENT_FLAG, offsetof(sCLIENT_FLAG, value) + 4, OnClientFlag},
+    {MSG_APPEARANCE, offsetof(sAPPEARANCE, keepBonus) + 4, OnAppearance},
     {MSG_AREA_SERVER, HEADER, OnAreaServer},
-    {MSG_CLAN_NOTICE_URL, 12, OnClanNoticeUrl},
+    {MSG_CLAN_NOTICE_URL, offsetof(sCLAN_NOTICE_URL, url), OnClanNoticeUrl},
 
     // Keep-alive, server time, relays and start screens.
-    {MSG_START_SCREEN_A, HEADER, OnStartScreenMessage},
+    {MSG_LOGIN_RESULT, HEADER, OnStartScreenMessage},
     {MSG_CHAR_LIST, HEADER, OnStartScreenMessage},
     {MSG_LOGIN_REQUEST_C, HEADER, OnStartScreenMessage},
-    {MSG_START_SCREEN_B, HEADER, OnStartScreenMessage},
-    {MSG_SERVER_LIST, SERVER_LIST_HEADER_SIZE, OnServerList},
+    {MSG_CHAR_ANSWER, HEADER, OnStartScreenMessage},
+    {MSG_SERVER_LIST, START_LIST_HEADER_SIZE, OnServerList},
     {MSG_DATA_STATE, DATA_STATE_SIZE, OnDataState},
     {MSG_ALIVE_MAIN, offsetof(sKEEP_ALIVE, serverTime) + 4, OnAliveMain},
     {MSG_ALIVE_DATA, HEADER, OnAliveData},
@@ -140,16 +141,16 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_ALIVE_USER, HEADER, OnAliveUser},
     {MSG_ALIVE_EXTEND, offsetof(sKEEP_ALIVE, identity) + 4, OnAliveExtend},
     {MSG_ALIVE_AREA, offsetof(sKEEP_ALIVE, identity) + 4, OnAliveExtend},
-    {MSG_RELAY_DATA, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
-    {MSG_RELAY_ALL, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
-    {MSG_RELAY_AREA, RELAY_MESSAGE_OFFSET + HEADER, OnRelay},
-    {MSG_TIMER_CLEAR_A, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
-    {MSG_TIMER_CLEAR_B, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
-    {MSG_TIMER_CLEAR_C, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
-    {MSG_TIMER_CLEAR_D, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
-    {MSG_TIMER_CLEAR_E, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
-    {MSG_TIMER_CLEAR_F, RELAY_MESSAGE_OFFSET + HEADER, OnTimerClear},
-    {MSG_TIMER_STOP, 16, OnTimerStop},
+    {MSG_RELAY_DATA, sizeof(sRELAY_HEAD), OnRelay},
+    {MSG_RELAY_ALL, sizeof(sRELAY_HEAD), OnRelay},
+    {MSG_RELAY_AREA, sizeof(sRELAY_HEAD), OnRelay},
+    {MSG_TIMER_CLEAR_A, sizeof(sRELAY_HEAD), OnTimerClear},
+    {MSG_TIMER_CLEAR_B, sizeof(sRELAY_HEAD), OnTimerClear},
+    {MSG_TIMER_CLEAR_C, sizeof(sRELAY_HEAD), OnTimerClear},
+    {MSG_TIMER_CLEAR_D, sizeof(sRELAY_HEAD), OnTimerClear},
+    {MSG_TIMER_CLEAR_E, sizeof(sRELAY_HEAD), OnTimerClear},
+    {MSG_TIMER_CLEAR_F, sizeof(sRELAY_HEAD), OnTimerClear},
+    {MSG_TIMER_STOP, TIMER_STOP_SIZE, OnTimerStop},
 
     // Character progress, record and save.
     {0x48470029, HEADER, ToProgress}, // MSG_EXP_GAIN

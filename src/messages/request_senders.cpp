@@ -15,6 +15,8 @@
 #include "messages/net_services.h"
 #include "net/link_hooks.h"
 #include "net/server_links.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "messages/unit_finders.h"
 #include "gamedata/model_info.h"
 #include "gamedata/clan_code.h"
@@ -26,32 +28,26 @@
 
 int SendCharInfoRequest(smCONNECTION* connection, int unitId) {
     if (!connection || !AtomicGet(connection->sock)) return 0;
-    const int32_t message[6] = {24, static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), unitId, 0, 0, 0};
-    return LinkTransmit(connection, message, sizeof message, 1);
+    const sCHAR_INFO_REQUEST message = MakeCharInfoRequest(unitId);
+    return LinkTransmit(connection, &message, sizeof message, 1);
 }
 
 NetPlaceholderCalls NetPlaceholderLog = {};
 DWORD CharRequestWaitStart = 0;
 
-void BuildCharInfo(BYTE* message) {
-    std::memset(message, 0, CHAR_INFO_MESSAGE_SIZE);
-    const int32_t head[2] = {CHAR_INFO_MESSAGE_SIZE, static_cast<int32_t>(MSG_CHAR_INFO)};
-    std::memcpy(message, head, sizeof head);
-    if (!PlayerUnit) return;
-    std::memcpy(message + 8, &PlayerUnit->smCharInfo, sizeof(smUNITINFO));
-    const int32_t tail[4] = {static_cast<int32_t>(PlayerUnit->serverId), PlayerUnit->pX, PlayerUnit->pY,
-                             PlayerUnit->pZ};
-    std::memcpy(message + 8 + sizeof(smUNITINFO), tail, sizeof tail);
+sCHAR_INFO BuildCharInfo() {
+    if (!PlayerUnit) return MakeMessage<sCHAR_INFO>(MSG_CHAR_INFO);
+    return MakeCharInfo(PlayerUnit->smCharInfo, static_cast<int32_t>(PlayerUnit->serverId), PlayerUnit->pX,
+                        PlayerUnit->pY, PlayerUnit->pZ);
 }
 
 namespace {
 
 // The area links introduce the player to a new area server with this.
 [[maybe_unused]] const bool LinkCharInfoHookSet = [] {
-    static_assert(CHAR_INFO_SIZE == CHAR_INFO_MESSAGE_SIZE);
-    LinkGameHooks.buildCharInfo = [](BYTE* message) {
+    LinkGameHooks.buildCharInfo = [](sCHAR_INFO* message) {
         if (!PlayerUnit) return 0;
-        BuildCharInfo(message);
+        *message = BuildCharInfo();
         return 1;
     };
     return true;
@@ -62,18 +58,13 @@ int SendRequest(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int3
     return LinkSend(link, message, sizeof message, 1);
 }
 
-int TransmitRequest(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int32_t w16, int32_t w20) {
-    const int32_t message[6] = {REQUEST_SIZE, static_cast<int32_t>(code), w8, w12, w16, w20};
-    return LinkTransmit(link, message, sizeof message, 1);
-}
-
 // A 52-byte message with a text in its last 32 bytes.
 int SendTextMessage(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int32_t w16, const char* text,
                     bool plain) {
-    BYTE message[LINK_INFO_SIZE] = {};
-    const int32_t words[5] = {LINK_INFO_SIZE, static_cast<int32_t>(code), w8, w12, w16};
+    BYTE message[TEXT_REQUEST_SIZE] = {};
+    const int32_t words[5] = {TEXT_REQUEST_SIZE, static_cast<int32_t>(code), w8, w12, w16};
     std::memcpy(message, words, sizeof words);
-    if (text) std::memcpy(message + 20, text, strnlen(text, 31));
+    if (text) std::memcpy(message + TEXT_REQUEST_TEXT, text, strnlen(text, 31));
     return plain ? LinkTransmit(link, message, sizeof message, 1)
                  : LinkSend(link, message, sizeof message, 1);
 }
@@ -97,21 +88,19 @@ int GetEveryLinkConnections(smCONNECTION* out[6]) {
 }
 
 int SendCharInfo() {
-    BYTE message[CHAR_INFO_MESSAGE_SIZE];
-    BuildCharInfo(message);
+    const sCHAR_INFO message = BuildCharInfo();
     smCONNECTION* links[6];
     const int n = GetEveryLinkConnections(links);
     for (int i = 0; i < n; ++i)
-        LinkSend(links[i], message, sizeof message, 1);
+        LinkSend(links[i], &message, sizeof message, 1);
     return 1;
 }
 
 int ResendCharInfo() {
-    BYTE message[CHAR_INFO_MESSAGE_SIZE];
-    BuildCharInfo(message);
-    if (lpConnUser && lpConnUser != lpConnMain) LinkSendFixedKey(lpConnUser, message, sizeof message, 1);
+    const sCHAR_INFO message = BuildCharInfo();
+    if (lpConnUser && lpConnUser != lpConnMain) LinkSendFixedKey(lpConnUser, &message, sizeof message, 1);
     if (lpConnExtend && lpConnExtend != lpConnMain)
-        LinkSendFixedKey(lpConnExtend, message, sizeof message, 1);
+        LinkSendFixedKey(lpConnExtend, &message, sizeof message, 1);
     return 1;
 }
 
@@ -134,29 +123,31 @@ int SendCharStatus() {
 }
 
 int SendClientReady(int value) {
-    if (lpConnData && lpConnData != lpConnMain) SendRequest(lpConnData, MSG_CLIENT_READY, 0, value, 0, 0);
+    const sLINK_VALUE message = MakeClientReady(value);
+    if (lpConnData && lpConnData != lpConnMain) LinkSend(lpConnData, &message, sizeof message, 1);
     if (lpConnUser && lpConnUser != lpConnMain && lpConnUser != lpConnData)
-        SendRequest(lpConnUser, MSG_CLIENT_READY, 0, value, 0, 0);
+        LinkSend(lpConnUser, &message, sizeof message, 1);
     if (lpConnExtend && lpConnExtend != lpConnMain && lpConnExtend != lpConnData)
-        SendRequest(lpConnExtend, MSG_CLIENT_READY, 0, value, 0, 0);
-    return SendRequest(lpConnMain, MSG_CLIENT_READY, 0, value, 0, 0);
+        LinkSend(lpConnExtend, &message, sizeof message, 1);
+    return LinkSend(lpConnMain, &message, sizeof message, 1);
 }
 
 int SendClientReadyOn(int value, smCONNECTION* connection) {
-    const int32_t message[6] = {REQUEST_SIZE, static_cast<int32_t>(MSG_CLIENT_READY), 0, value, 0, 0};
-    return LinkSendFixedKey(connection, message, sizeof message, 1);
+    const sLINK_VALUE message = MakeClientReady(value);
+    return LinkSendFixedKey(connection, &message, sizeof message, 1);
 }
 
 int SendLinkInfo(int linkKind, smCONNECTION* connection) {
-    return SendTextMessage(lpConnData, MSG_LINK_INFO, 0, linkKind, 0,
-                           connection ? connection->peerText : nullptr, false);
+    const sLINK_INFO message = MakeLinkInfo(linkKind, connection ? connection->peerText : nullptr);
+    return LinkSend(lpConnData, &message, sizeof message, 1);
 }
 
 int SendClientVersion(const char* name) {
     if (!lpConnData) return 0;
     CharRequestWaitStart = GetTickCount();
     if (!CharRequestWaitStart) CharRequestWaitStart = 1; // 0 means no wait
-    return SendTextMessage(lpConnData, MSG_CLIENT_VERSION, 0, 0, CLIENT_VERSION_NUMBER, name, true);
+    const sCLIENT_VERSION message = MakeClientVersion(CLIENT_VERSION_NUMBER, name);
+    return LinkTransmit(lpConnData, &message, sizeof message, 1);
 }
 
 int SendPremiumTime(const char* text, int first, int second) {
@@ -165,10 +156,10 @@ int SendPremiumTime(const char* text, int first, int second) {
 }
 
 int SendNetMode(int value) {
-    if (lpConnUser && lpConnUser != lpConnMain) TransmitRequest(lpConnUser, MSG_NET_MODE, 0, value, 0, 0);
-    if (lpConnExtend && lpConnExtend != lpConnMain)
-        TransmitRequest(lpConnExtend, MSG_NET_MODE, 0, value, 0, 0);
-    return TransmitRequest(lpConnMain, MSG_NET_MODE, 0, value, 0, 0);
+    const sLINK_VALUE message = MakeNetMode(value);
+    if (lpConnUser && lpConnUser != lpConnMain) LinkTransmit(lpConnUser, &message, sizeof message, 1);
+    if (lpConnExtend && lpConnExtend != lpConnMain) LinkTransmit(lpConnExtend, &message, sizeof message, 1);
+    return LinkTransmit(lpConnMain, &message, sizeof message, 1);
 }
 
 int SendClanTimeStamp() {
@@ -177,12 +168,9 @@ int SendClanTimeStamp() {
 }
 
 int SendEffectAt(int kind, int first, int second, int third) {
-    const int32_t message[10] = {40,     static_cast<int32_t>(MSG_EFFECT_AT),
-                                 first,  kind,
-                                 second, third,
-                                 0,      PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0,
-                                 0,      0};
-    return LinkTransmit(lpConnUser, message, sizeof message, 1);
+    const sEFFECT_AT message =
+        MakeEffectAt(kind, first, second, third, PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0);
+    return LinkTransmit(lpConnUser, &message, sizeof message, 1);
 }
 
 int SendMoneyState() {
@@ -272,17 +260,9 @@ int SendPlayerPosition(smUNIT* unit) {
     const int16_t life = unit->motion && unit->motion->stateCode == 288 ? 0 : unit->smCharInfo.life;
     const int fieldNumber = unit->stageSlot >= 0 && field ? field->FieldNumber : -1;
     if (ThinOutPosition(unit, fieldNumber, life)) return 1;
-    BYTE* message = ReceiveDispatcher.scratch;
-    std::memset(message, 0, PLAYER_POSITION_SIZE);
-    const int32_t words[6] = {PLAYER_POSITION_SIZE,
-                              static_cast<int32_t>(MSG_PLAYER_POSITION),
-                              fieldNumber,
-                              unit->pX,
-                              unit->pY,
-                              unit->pZ};
-    std::memcpy(message, words, sizeof words);
-    std::memcpy(message + 24, &life, 2);
-    std::memcpy(message + 26, &unit->smCharInfo.lifeMax, 2);
+    const sPLAYER_POSITION position =
+        MakePlayerPosition(fieldNumber, unit->pX, unit->pY, unit->pZ, life, unit->smCharInfo.lifeMax);
+    const void* message = &position;
     LinkSend(lpConnMain, message, PLAYER_POSITION_SIZE, 1);
     if (lpConnExtend && lpConnExtend != lpConnMain) LinkSend(lpConnExtend, message, PLAYER_POSITION_SIZE, 1);
     const int slot = unit->stageSlot;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/message_codes.h"
+#include "protocol/link_messages.h"
 #include "messages/skill_requests.h" // the window-open report
 #include "win32_types.h"
 
@@ -16,19 +17,14 @@ struct smUNIT;
 int SendCharInfoRequest(smCONNECTION* connection, int unitId);
 
 constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
-constexpr uint32_t MSG_CLIENT_READY = 0x4847008C;
-constexpr uint32_t MSG_LINK_INFO = 0x484700E7;
-constexpr uint32_t MSG_CLIENT_VERSION = 0x48470082;
-constexpr uint32_t MSG_NET_MODE = 0x484700E0;
 constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
-constexpr uint32_t MSG_PLAYER_POSITION = 0x48471002;
 constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
 constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
 constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
 constexpr int REQUEST_SIZE = 24;
-constexpr int CHAR_INFO_MESSAGE_SIZE = 504;
-constexpr int LINK_INFO_SIZE = 52;
-constexpr int PLAYER_POSITION_SIZE = 28;
+// The text requests: three words, then a text of up to 31 bytes at +20.
+constexpr int TEXT_REQUEST_SIZE = 52;
+constexpr int TEXT_REQUEST_TEXT = 20;
 // The position thinning: the calls counted, and the last position sent with its field.
 constexpr int POSITION_THIN_RADIUS2 = 4096; // squared whole units
 struct sPOSITION_THINNING {
@@ -45,9 +41,8 @@ constexpr int CLIENT_VERSION_NUMBER = 10121;
 // awaited. The network upkeep ends the game when the answer is 10 s late.
 extern DWORD CharRequestWaitStart;
 
-// The own character's information message (CHAR_INFO_MESSAGE_SIZE bytes): the 464-byte block,
-// the id and the position.
-void BuildCharInfo(BYTE* message);
+// The own character's information message: the 464-byte block, the id and the position.
+sCHAR_INFO BuildCharInfo();
 // The own character's information to every link: 504 bytes; 1.
 int SendCharInfo();
 int ResendCharInfo();

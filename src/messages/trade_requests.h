@@ -5,12 +5,12 @@
 #include "protocol/gift_messages.h"
 #include "protocol/personal_shop_messages.h"
 #include "protocol/trade_messages.h"
+#include "protocol/npc_services.h"
 
 #include <cstdint>
 
 struct smUNIT;
 
-constexpr uint32_t MSG_SERVICE_PAYMENT = 0x4847005E;
 constexpr uint32_t MSG_SHOP_CLOSE = 0x484700DB;
 constexpr uint32_t MSG_BOX_RESULT = 0x48478A10;
 constexpr uint32_t MSG_TRADE_CONFIRM = 0x48478A12;

@@ -181,8 +181,8 @@ int AreaServerPass(int n) {
 
 int SendAreaCharInfo(smCONNECTION* connection) {
     if (!connection) return 0;
-    BYTE message[CHAR_INFO_SIZE];
-    if (!LinkBuildCharInfo(message)) return 0;
-    LinkSendFixedKey(connection, message, CHAR_INFO_SIZE, 1);
+    sCHAR_INFO message;
+    if (!LinkBuildCharInfo(&message)) return 0;
+    LinkSendFixedKey(connection, &message, sizeof message, 1);
     return 1;
 }

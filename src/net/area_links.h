@@ -3,6 +3,7 @@
 // area-server addresses comes from the server's area-server message.
 #pragma once
 
+#include "protocol/link_messages.h"
 #include "win32.h"
 
 #include <cstdint>
@@ -10,8 +11,6 @@
 struct smCONNECTION;
 
 constexpr uint32_t MSG_AREA_SERVER = 0x50324000;
-constexpr uint32_t MSG_CHAR_INFO = 0x48470032;
-constexpr int CHAR_INFO_SIZE = 504;
 constexpr int AREA_SERVER_TABLE_SIZE = 388;
 constexpr int AREA_SERVER_ADDRESS_OFFSET = 132; // 32-bit IPv4 addresses in network order
 constexpr int AREA_SERVER_MAX = 64;             // addresses that fit the table

@@ -260,6 +260,28 @@ const char* DescribeSocketError(int error) {
     case WSAEMFILE:
     case WSAENOBUFS:
         return "out of sockets";
+    case WSAEADDRINUSE:
+        return "address in use (another program listens on that port)";
+    case WSAEACCES:
+        return "permission denied";
+    case WSAECONNABORTED:
+        return "connection aborted";
+    case WSAENETDOWN:
+        return "network down";
+    case WSAENETRESET:
+        return "connection dropped by the network";
+    case WSAENOTCONN:
+        return "not connected";
+    case WSAESHUTDOWN:
+        return "connection already shut down";
+    case WSAEHOSTDOWN:
+        return "host down";
+    case WSAEINVAL:
+        return "invalid argument";
+    case WSAENOTSOCK:
+        return "not a socket";
+    case WSAEWOULDBLOCK:
+        return "nothing ready yet";
     default:
         return "socket error";
     }
@@ -508,9 +530,11 @@ int smCONNECTION::Attach(SOCKET s, const char* peer, int port, int byUs) {
     NoteSocketSlot(static_cast<uint32_t>(s), slotIndex);
     StartThreads(3);
     selectResult = WSAAsyncSelect(s, NotifyWindow, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CLOSE);
-    if (selectResult != 0)
-        Logger::Instance()->Log(LOG_ERROR, "connection %d: socket events not selected (error %d)", slotIndex,
-                                WSAGetLastError());
+    if (selectResult != 0) {
+        const int error = WSAGetLastError();
+        Logger::Instance()->Log(LOG_ERROR, "connection %d: socket events not selected: %s (error %d)",
+                                slotIndex, DescribeSocketError(error), error);
+    }
     int recvSize = 16384, sendSize = 32768;
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&recvSize), sizeof recvSize);
     setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendSize), sizeof sendSize);

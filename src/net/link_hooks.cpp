@@ -1,4 +1,5 @@
 #include "net/link_hooks.h"
+#include "net/connection_hooks.h"
 
 sLINK_GAME_HOOKS LinkGameHooks = {};
 
@@ -14,7 +15,7 @@ int LinkStageField(int slot, int* areaIndex, int* serverKind) {
     return LinkGameHooks.stageField ? LinkGameHooks.stageField(slot, areaIndex, serverKind) : 0;
 }
 
-int LinkBuildCharInfo(BYTE* message) {
+int LinkBuildCharInfo(sCHAR_INFO* message) {
     return LinkGameHooks.buildCharInfo ? LinkGameHooks.buildCharInfo(message) : 0;
 }
 
@@ -36,4 +37,14 @@ void LinkLost() {
 
 void LinkLoginStatus(int status) {
     if (LinkGameHooks.loginStatus) LinkGameHooks.loginStatus(status);
+}
+
+sCONNECTION_SERVER_HOOKS ConnectionServerHooks = {};
+
+int OnServerConnectionClosed(smCONNECTION* connection) {
+    return ConnectionServerHooks.closed ? ConnectionServerHooks.closed(connection) : 0;
+}
+
+int AttachServerConnection(smCONNECTION* connection) {
+    return ConnectionServerHooks.attached ? ConnectionServerHooks.attached(connection) : 0;
 }

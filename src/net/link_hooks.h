@@ -8,6 +8,7 @@
 
 #include "win32_types.h"
 
+struct sCHAR_INFO;
 struct smCONNECTION;
 struct smUNIT;
 
@@ -16,8 +17,8 @@ struct sLINK_GAME_HOOKS {
     int (*playerStageSlot)(); // the field slot (0 or 1) the player stands in, -1 without a player
     // 1 with the area index and server kind of the field in a slot (0 or 1), 0 when it holds none.
     int (*stageField)(int slot, int* areaIndex, int* serverKind);
-    // 1 with the player's character information (CHAR_INFO_SIZE bytes), 0 without a player.
-    int (*buildCharInfo)(BYTE* message);
+    // 1 with the player's character information, 0 without a player.
+    int (*buildCharInfo)(sCHAR_INFO* message);
     int (*peerSlotFree)(); // 1 while the other-units table has a free slot for a peer
     // Binds a peer connection to a free unit and introduces the player on it; 0 when no unit
     // is free (the connection is left to the caller).
@@ -32,7 +33,7 @@ extern sLINK_GAME_HOOKS LinkGameHooks;
 int LinkPlayerId();
 int LinkPlayerStageSlot();
 int LinkStageField(int slot, int* areaIndex, int* serverKind);
-int LinkBuildCharInfo(BYTE* message);
+int LinkBuildCharInfo(sCHAR_INFO* message);
 int LinkPeerSlotFree();
 int LinkBindPeer(smCONNECTION* connection);
 void LinkReleasePeerUnit(smUNIT* unit);

@@ -8,22 +8,11 @@
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "net/smbios.h"
+#include "protocol/message_text.h"
 #include "win32.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-// Copies text into a field of size bytes: at most size - 1 bytes, never half a character, and
-// always terminated.
-template <size_t N> void CopyField(char (&field)[N], const char* text) {
-    const size_t length = text ? Utf8CutLength(text, std::strlen(text), N - 1) : 0;
-    if (length) std::memcpy(field, text, length);
-    field[length] = '\0';
-}
-
-} // namespace
 
 void GatherLoginIdentity(smLOGIN_IDENTITY* identity) {
     std::memset(identity, 0, sizeof *identity);
@@ -33,8 +22,8 @@ void GatherLoginIdentity(smLOGIN_IDENTITY* identity) {
                   static_cast<unsigned>(cpu[3]), static_cast<unsigned>(cpu[0]));
 
     if (const SMBIOS* smbios = GetSMBIOS()) {
-        CopyField(identity->systemSerial, smbios->systemSerial);
-        CopyField(identity->systemUuid, smbios->systemUuidText);
+        PutMessageText(identity->systemSerial, smbios->systemSerial);
+        PutMessageText(identity->systemUuid, smbios->systemUuidText);
     }
     identity->screenWidth = GetSystemMetrics(SM_CXSCREEN);
     identity->screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -53,17 +42,13 @@ void GatherLoginIdentity(smLOGIN_IDENTITY* identity) {
     D3DADAPTER_IDENTIFIER9 adapter;
     if (lpD3D && SUCCEEDED(lpD3D->GetAdapterIdentifier(0, 0, &adapter))) {
         adapter.Description[sizeof adapter.Description - 1] = '\0';
-        CopyField(identity->displayAdapter, adapter.Description);
+        PutMessageText(identity->displayAdapter, adapter.Description);
     }
 }
 
 void BuildLoginRequest(smLOGIN_REQUEST* record, uint32_t code, const char* account, const char* second,
                        const smLOGIN_IDENTITY& identity) {
-    std::memset(record, 0, sizeof *record);
-    record->size = sizeof *record;
-    record->code = code;
-    CopyField(record->account, account);
-    CopyField(record->second, second);
+    *record = MakeLoginRequest(code, account, second);
     record->identity = identity;
 }
 

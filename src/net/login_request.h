@@ -3,48 +3,9 @@
 // the character-selection screen.
 #pragma once
 
-#include <cstddef>
+#include "protocol/login_messages.h"
+
 #include <cstdint>
-
-constexpr uint32_t MSG_LOGIN_REQUEST = 0x48470085;
-constexpr uint32_t MSG_LOGIN_REQUEST_B = 0x48470087;
-constexpr uint32_t MSG_LOGIN_REQUEST_C = 0x48470088;
-constexpr int LOGIN_TEXT_SIZE = 32;
-
-// The machine as the login describes it (bytes 84..499 of the request).
-struct smLOGIN_IDENTITY {
-    char adapterAddress[20]; // "XX-XX-XX-XX-XX-XX"
-    char computerName[32];
-    uint32_t volumeSerial;    // of "C:\"
-    char displayAdapter[256]; // the adapter's description
-    char processorId[20];     // "%08X%08X": feature flags, then signature
-    char systemSerial[32];    // from the SMBIOS system information
-    char systemUuid[40];
-    int32_t screenWidth;
-    int32_t screenHeight;
-    int32_t windowsVersion;
-};
-static_assert(sizeof(smLOGIN_IDENTITY) == 416);
-
-struct smLOGIN_REQUEST {
-    int32_t size; // 500
-    uint32_t code;
-    int32_t reserved[3];
-    char account[LOGIN_TEXT_SIZE];
-    char second[LOGIN_TEXT_SIZE]; // the password, or the name the character-selection screen passes
-    smLOGIN_IDENTITY identity;
-};
-static_assert(sizeof(smLOGIN_REQUEST) == 500);
-static_assert(offsetof(smLOGIN_REQUEST, account) == 20 && offsetof(smLOGIN_REQUEST, second) == 52);
-static_assert(offsetof(smLOGIN_REQUEST, identity) == 84);
-static_assert(offsetof(smLOGIN_REQUEST, identity.computerName) == 104);
-static_assert(offsetof(smLOGIN_REQUEST, identity.volumeSerial) == 136);
-static_assert(offsetof(smLOGIN_REQUEST, identity.displayAdapter) == 140);
-static_assert(offsetof(smLOGIN_REQUEST, identity.processorId) == 396);
-static_assert(offsetof(smLOGIN_REQUEST, identity.systemSerial) == 416);
-static_assert(offsetof(smLOGIN_REQUEST, identity.systemUuid) == 448);
-static_assert(offsetof(smLOGIN_REQUEST, identity.screenWidth) == 488);
-static_assert(offsetof(smLOGIN_REQUEST, identity.windowsVersion) == 496);
 
 // Reads this machine's identity (every text terminated; fields without a source stay empty).
 void GatherLoginIdentity(smLOGIN_IDENTITY* identity);

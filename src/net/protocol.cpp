@@ -223,15 +223,7 @@ int32_t MakeItemReceiptCheck(int32_t gold, int32_t checksum, uint32_t code) {
 }
 
 int GetRelayedMessage(const void* relay, int relaySize, const BYTE** carried) {
-    if (carried) *carried = nullptr;
-    if (!relay || relaySize < RELAY_MESSAGE_OFFSET + RELAY_MESSAGE_MIN) return 0;
-    const BYTE* inner = static_cast<const BYTE*>(relay) + RELAY_MESSAGE_OFFSET;
-    int32_t size;
-    std::memcpy(&size, inner, 4);
-    if (size < RELAY_MESSAGE_MIN || size > RELAY_MESSAGE_MAX || size > relaySize - RELAY_MESSAGE_OFFSET)
-        return 0;
-    if (carried) *carried = inner;
-    return size;
+    return ReadRelay(relay, relaySize, kMaxWrappedInner, carried);
 }
 
 int32_t MakeTradePotionCheck(int32_t checksum, int32_t count) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "protocol/message_layout.h"
+#include "protocol/relay_messages.h"
 #include "win32_types.h"
 
 // The wrapped form of a message of L bytes: L + 8 bytes on the wire; the inner code and body
@@ -69,13 +70,8 @@ int32_t MakeItemReceiptCheck(int32_t gold, int32_t checksum, uint32_t code);
 constexpr uint32_t TRADE_POTION_CHECK_KEY = 0x6B2D;
 int32_t MakeTradePotionCheck(int32_t checksum, int32_t count);
 
-// A relay: the server hands the client a whole message (its own header and body) to forward on
-// another link. The carried message starts at this offset of the relay, and is forwarded only
-// when its size field is a message that the send path can wrap (8..8175 bytes) and lies wholly
-// inside the relay. The client and the server build read relays through this one layout.
-constexpr int RELAY_MESSAGE_OFFSET = 8;
-constexpr int RELAY_MESSAGE_MIN = 8;
-constexpr int RELAY_MESSAGE_MAX = kMaxWrappedInner;
+// A relay (protocol/relay_messages.h) is forwarded only when its carried message is one that the
+// send path can wrap (8..8175 bytes) and lies wholly inside the relay.
 // The carried message of a relay of relaySize bytes: its size, with *carried set, or 0 when the
 // relay carries none that may be forwarded.
 int GetRelayedMessage(const void* relay, int relaySize, const BYTE** carried);

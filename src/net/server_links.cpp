@@ -265,12 +265,12 @@ int OnConnectionClosed(smCONNECTION* connection) {
 
 void ApplyDataState(const void* block) {
     if (!block) return;
-    int32_t words[4];
-    std::memcpy(words, block, sizeof words);
+    sDATA_STATE state;
+    std::memcpy(&state, block, sizeof state);
     int status = 0;
-    if (words[3] > CLIENT_BUILD_NUMBER)
+    if (state.minimumVersion > CLIENT_BUILD_NUMBER)
         status = 1;
-    else if (words[2] > 0)
+    else if (state.busyCount > 0)
         status = 2;
     LinkLoginStatus(status);
 }

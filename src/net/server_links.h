@@ -7,6 +7,7 @@
 #pragma once
 
 #include "protocol/keep_alive.h"
+#include "protocol/link_messages.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -25,9 +26,6 @@ extern smCONNECTION* lpConnUser;
 extern smCONNECTION* lpConnExtend;
 
 enum { LINK_MAIN = 0, LINK_DATA = 1, LINK_USER = 2, LINK_EXTEND = 3, LINK_COUNT = 4 };
-
-constexpr uint32_t MSG_DATA_STATE = 0x4847008A;
-constexpr int DATA_STATE_SIZE = 24;
 
 // Host used for Main when the engine configuration names none.
 constexpr char DEFAULT_MAIN_HOST[] = "127.0.0.1";

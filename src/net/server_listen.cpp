@@ -34,11 +34,10 @@ void ListenFailure(const char* title, const char* text) {
 void GreetBusyAndEnd(SOCKET s, BYTE keyByte, int32_t busyCount) {
     ULONG nonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
-    const int32_t welcome[DATA_STATE_SIZE / 4] = {
-        DATA_STATE_SIZE, static_cast<int32_t>(MSG_DATA_STATE), busyCount, WELCOME_VALUE, 0, 0};
-    BYTE wrapped[DATA_STATE_SIZE + kWrapGrowth];
+    const sDATA_STATE welcome = MakeDataState(busyCount, WELCOME_VALUE);
+    BYTE wrapped[sizeof welcome + kWrapGrowth];
     const DWORD w = (static_cast<DWORD>(keyByte) << 8) | static_cast<DWORD>(win_rand() % 255);
-    WrapMessage(kWrapTag | w, kFirstSendSerial, welcome, wrapped, ProtocolKeyByte);
+    WrapMessage(kWrapTag | w, kFirstSendSerial, &welcome, wrapped, ProtocolKeyByte);
     send(s, reinterpret_cast<const char*>(wrapped), sizeof wrapped, 0);
     shutdown(s, SD_SEND);
     char drain[4096];
@@ -76,8 +75,9 @@ int FillListenAddress(int port, int byName) {
     hostent* h = gethostbyname(ServerHostName);
     if (!h || !h->h_addr_list || !h->h_addr_list[0]) {
         char text[HOST_NAME_SIZE + 96];
-        snprintf(text, sizeof text, "%d is the error. Make sure '%s' is listed in the hosts file.",
-                 WSAGetLastError(), ServerHostName);
+        const int error = WSAGetLastError();
+        snprintf(text, sizeof text, "%d is the error (%s). Make sure '%s' is listed in the hosts file.",
+                 error, DescribeSocketError(error), ServerHostName);
         ListenFailure("gethostbyname() failed.", text);
         return 0;
     }
@@ -92,26 +92,30 @@ int StartListenSocket(int port) {
         ListenFailure("Error", "socket() failed");
         return 0;
     }
-    char text[64];
+    // The error's number, and in words what it means: a number alone tells a player nothing.
+    char text[128];
     if (!FillListenAddress(port, 0)) {
         closesocket(s);
         return 0;
     }
     if (bind(s, reinterpret_cast<const sockaddr*>(&ListenAddress), sizeof ListenAddress) == SOCKET_ERROR) {
-        snprintf(text, sizeof text, "%d is the error", WSAGetLastError());
+        const int error = WSAGetLastError();
+        snprintf(text, sizeof text, "%d is the error (%s)", error, DescribeSocketError(error));
         ListenFailure("bind(sock) failed", text);
         closesocket(s);
         return 0;
     }
     if (listen(s, LISTEN_BACKLOG) == SOCKET_ERROR) {
-        snprintf(text, sizeof text, "%d is the error", WSAGetLastError());
+        const int error = WSAGetLastError();
+        snprintf(text, sizeof text, "%d is the error (%s)", error, DescribeSocketError(error));
         ListenFailure("listen(sock) failed", text);
         closesocket(s);
         return 0;
     }
     if (WSAAsyncSelect(s, NotifyWindow, WM_SOCKET_ACCEPT, FD_ACCEPT) != 0) {
         const int error = WSAGetLastError();
-        snprintf(text, sizeof text, "%d (0x%x)", error, static_cast<unsigned>(error));
+        snprintf(text, sizeof text, "%d (0x%x): %s", error, static_cast<unsigned>(error),
+                 DescribeSocketError(error));
         ListenFailure("Error on WSAAsyncSelect()", text);
         SetWindowTextA(NotifyWindow, "Async listen cancelled");
         closesocket(s);

@@ -1,6 +1,7 @@
 // ShellExecuteA: opens web addresses in the desktop's browser and starts programs that live in
 // the game folder. Nothing goes through a shell: the target and its arguments are an argument
-// vector, and the started process is never waited for.
+// vector. A started program is never waited for; the opener of a web address is, briefly, so that
+// one that could not open the page is reported as a failure.
 #include "win32_file.h"
 #include "win32_sys.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -120,6 +122,75 @@ bool Spawn(const std::vector<std::string>& args, const std::string& dir) {
     return started;
 }
 
+// How long a web address's opener is waited for: an opener that finds no browser says so at once,
+// one that found it may keep running as long as the browser does.
+constexpr int OPENER_ANSWER_MS = 3000;
+
+// Runs the desktop's opener on a web address, detached, and waits up to OPENER_ANSWER_MS for it to
+// end: its exit status (0 opened), 127 when it could not be started, or 0 when it still runs then
+// (it handed the address to a browser that has not returned). A grandchild waits for the opener and
+// reports its status through a close-on-exec pipe, so nothing is left for this process to reap.
+int RunOpener(const std::string& opener, const char* address) {
+    std::vector<std::string> args{opener, address};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) {
+        if (devnull >= 0) close(devnull);
+        return 127;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        close(status[0]);
+        if (fork() != 0) _exit(0);
+        setsid();
+        pid_t opened = fork();
+        if (opened == 0) {
+            if (devnull >= 0) {
+                dup2(devnull, 0);
+                dup2(devnull, 1);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int code = 127;
+        if (opened > 0) {
+            int st = 0;
+            while (waitpid(opened, &st, 0) < 0 && errno == EINTR) {
+            }
+            code = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+        }
+        const char byte = static_cast<char>(code);
+        ssize_t ignored = write(status[1], &byte, 1);
+        (void)ignored;
+        _exit(0);
+    }
+    close(status[1]);
+    if (devnull >= 0) close(devnull);
+    int code = 127;
+    if (child > 0) {
+        int st = 0;
+        while (waitpid(child, &st, 0) < 0 && errno == EINTR) {
+        }
+        pollfd p{status[0], POLLIN, 0};
+        int ready;
+        while ((ready = poll(&p, 1, OPENER_ANSWER_MS)) < 0 && errno == EINTR) {
+        }
+        char byte = 0;
+        ssize_t n = 0;
+        if (ready > 0)
+            while ((n = read(status[0], &byte, 1)) < 0 && errno == EINTR) {
+            }
+        code = ready == 0 ? 0 : n == 1 ? static_cast<unsigned char>(byte) : 127;
+    }
+    close(status[0]);
+    return code;
+}
+
 bool IsWebAddress(const char* file) {
     if (!StartsWithIgnoringCase(file, "http://") && !StartsWithIgnoringCase(file, "https://")) return false;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(file); *p; ++p)
@@ -162,7 +233,12 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR di
             std::fprintf(stderr, "platform: no URL opener (xdg-open) to open %s\n", file);
             return Result(kNoAssociation);
         }
-        if (!Spawn({opener, file}, "")) return Result(kOutOfMemory);
+        const int code = RunOpener(opener, file);
+        if (code != 0) {
+            // The opener's failure is the caller's to report: the page was not opened.
+            std::fprintf(stderr, "platform: %s could not open %s (status %d)\n", opener.c_str(), file, code);
+            return Result(code == 127 ? kFileNotFound : kNoAssociation);
+        }
         return Result(kStarted);
     }
     if (StartsWithIgnoringCase(file, "http") || std::strstr(file, "://") ||

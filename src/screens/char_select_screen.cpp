@@ -24,6 +24,7 @@
 #include "world/world_services.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -454,7 +455,10 @@ void CharSelectScreen::OnMessageBox() {
         // so a reply too short to carry a result is a refusal, not whatever lies at offset 12.
         int32_t size = 0, result = 0;
         std::memcpy(&size, CharSelectReply, 4);
-        if (size >= 16) std::memcpy(&result, static_cast<const char*>(CharSelectReply) + 12, 4);
+        if (size >= CHAR_ANSWER_MIN_SIZE)
+            std::memcpy(&result,
+                        static_cast<const char*>(CharSelectReply) + offsetof(smLOGIN_REQUEST, result),
+                        sizeof result);
         CharSelectReply = nullptr;
         if (result == 1) {
             targetPage = 5;

@@ -11,6 +11,7 @@
 #include "screens/start_screens.h"
 #include "sound/sound_buffers.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -122,7 +123,7 @@ void OpeningScreen::HandleWaiting() {
     if (LoginReply) {
         if (state == 2 && shownState == 2) CloseAllServerLinks();
         if (state == 3 && shownState == 3) CloseGameServerLinks();
-        const int message = LoginResultMessage(ReplyWord(LoginReply, 12));
+        const int message = LoginResultMessage(ReplyWord(LoginReply, offsetof(sLOGIN_RESULT, result)));
         if (message) {
             errorMessage = message;
             errorSteps = 0;
@@ -166,6 +167,12 @@ void OpeningScreen::HandleWaiting() {
             loggedIn = 1;
             state = shownState = 3;
             LoginStatus = -1;
+            // A login that made the account it names (a local server's first login of an id)
+            // would otherwise look like a login to an account whose characters were lost.
+            if (LoginMadeAccount)
+                ShowNotice("The account \"%s\" is new: the server made it with the password you typed. "
+                           "Log in with both from now on.",
+                           LoginAccount);
         }
         return;
     }

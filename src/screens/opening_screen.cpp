@@ -2,6 +2,7 @@
 // the account and password fields, the login-server and game-server lists, and the fades.
 #include "interface/option_window_images.h"
 #include "base/input_state.h"
+#include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/server_addresses.h"
 #include "d3d9.h"
@@ -35,12 +36,13 @@
 #include "world/world_services.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 char LoginAccount[LOGIN_ACCOUNT_SIZE];
-char NewAccountPage[256] = "https://127.0.0.1/";
+char NewAccountPage[256];
 
 namespace {
 
@@ -90,6 +92,7 @@ const LoginMessage LoginMessages[] = {
 constexpr char WAITING_TEXT[] = "Kết nối đang được thiết lập....";
 
 constexpr int SOUND_CLICK = 3;
+constexpr int FONT_COLUMN_PIXELS = 6; // one column of the start screens' font
 constexpr int SOUND_ROW = 12;
 constexpr int FIELD_MAX = 30;
 constexpr int PLAYER_LEAD = 112640;
@@ -112,7 +115,110 @@ void DrawFullScreen(int image, int alpha) {
     DrawImagePart(image, 0, 0, float(WinSizeX), float(WinSizeY), 0, 0, 32, 32, alpha);
 }
 
+// The text broken into lines of at most `columns` at its blanks (a word longer than a line is cut),
+// every line but the last filled out with blanks to the full width: the notice box cuts its text
+// at that width, so its lines end where the words do. Into out (size bytes).
+void WrapAtWords(const char* text, int columns, char* out, size_t size) {
+    std::string wrapped, line;
+    auto endLine = [&](bool last) {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!last) line.resize(static_cast<size_t>(columns), ' ');
+        wrapped += line;
+        line.clear();
+    };
+    const char* p = text;
+    while (*p) {
+        while (*p == ' ')
+            ++p;
+        const char* end = p;
+        while (*end && *end != ' ')
+            ++end;
+        if (end == p) break;
+        std::string word(p, end);
+        p = end;
+        // Whole characters only: the font counts one column for each.
+        auto length = [](const std::string& t) { return TextColumns(t.c_str(), int(t.size())); };
+        if (!line.empty() && length(line) + 1 + length(word) > columns) endLine(false);
+        while (length(word) > columns) {
+            const int cut = LineEndAtWidth(word.c_str(), 0, int(word.size()), columns);
+            if (!line.empty()) endLine(false);
+            line = word.substr(0, size_t(cut));
+            endLine(false);
+            word.erase(0, size_t(cut));
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    endLine(true);
+    std::snprintf(out, size, "%s", wrapped.c_str());
+}
+
 } // namespace
+
+void OpeningScreen::ShowNotice(const char* format, ...) {
+    char text[NOTICE_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::snprintf(notice, sizeof notice, "%s", text);
+    noticeSteps = 0;
+}
+
+bool OpeningScreen::StepNotice() {
+    if (!notice[0]) return false;
+    if (++noticeSteps < NOTICE_MIN_STEPS) return true;
+    const bool pressed = MousePressed() && !clickLock;
+    if (!pressed && !CharSelectDoubleClick && !AnyKeyDown()) return true;
+    // The press that closes it acts on nothing else; the edit control is taken again, as after a
+    // login message.
+    if (MousePressed()) clickLock = 1;
+    notice[0] = '\0';
+    noticeSteps = 0;
+    editTaken = 0;
+    return false;
+}
+
+void OpeningScreen::DrawNotice() {
+    if (!notice[0]) return;
+    char wrapped[NOTICE_SIZE * 2];
+    WrapAtWords(notice, NOTICE_COLUMNS, wrapped, sizeof wrapped);
+    const int width = FONT_COLUMN_PIXELS * NOTICE_COLUMNS + 32;
+    noticeBox.DrawTextBox(std::max((WinSizeX - width) / 2, 0), baseY + 246, wrapped, NOTICE_COLUMNS, 0, 0);
+}
+
+void OpeningScreen::OpenNewAccountPage() {
+    // Only a web address: the platform's opener refuses anything but http(s).
+    const bool web =
+        !std::strncmp(NewAccountPage, "http://", 7) || !std::strncmp(NewAccountPage, "https://", 8);
+    const HINSTANCE opened =
+        web ? ShellExecuteA(nullptr, "open", NewAccountPage, nullptr, nullptr, SW_SHOWNORMAL) : nullptr;
+    if (reinterpret_cast<intptr_t>(opened) > 32) {
+        QuitRequested = 1;
+        return;
+    }
+    // Mend: the quit followed whether the page opened or not, and a player whose machine has no
+    // browser saw the game end with no word. The game stays and says where the page is.
+    Logger::Instance()->Log(LOG_ERROR, "The new-account page %s could not be opened (no web browser took it)",
+                            NewAccountPage[0] ? NewAccountPage : "(none set)");
+    if (!NewAccountPage[0])
+        ShowNotice("No new-account page is set (NewAccountPage in update.ini).");
+    else if (!web)
+        ShowNotice("The new-account page %s is no web address (NewAccountPage in update.ini).",
+                   NewAccountPage);
+    else
+        ShowNotice("The new-account page could not be opened: no web browser took it. Its address is %s",
+                   NewAccountPage);
+}
+
+void OpeningScreen::TakeAccountField() {
+    SetWindowTextA(ChatEdit, LoginAccount);
+    // Mend: with the caret put at the end of the remembered id, what was typed was added to it
+    // ("alice1" typed into "alice1" logged in as "alice1alice1", a new, empty account). The id is
+    // selected whole, as login boxes do: typing replaces it, and the caret still ends it.
+    SendMessageA(ChatEdit, EM_SETSEL, 0, LPARAM(std::strlen(LoginAccount)));
+}
 
 OpeningScreen::OpeningScreen() {
     std::fill(std::begin(images), std::end(images), -1);
@@ -386,6 +492,7 @@ int OpeningScreen::Main() {
             editTaken = 0;
         }
     }
+    const bool noticeShown = StepNotice();
     StepFade();
 
     if (state == 1) {
@@ -401,13 +508,17 @@ int OpeningScreen::Main() {
     }
 
     const int mx = MousePosX, my = MousePosY;
-    const bool idle = !waiting && !errorMessage;
+    const bool idle = !waiting && !errorMessage && !noticeShown;
     if (state == 2 && shownState == 2 && panelAlpha == 255 && blackAlpha == 0 && idle) {
         if (editTaken && ActiveChatEdit != ChatEdit && !loggedIn) {
             PlayStartSound(SOUND_CLICK);
             state = shownState = 5;
             // The typed password stays in this object only: the shared control forgets it.
             if (ChatEdit) SetWindowTextA(ChatEdit, "");
+            // A list with no row leaves nothing to click: the player is told why it is empty.
+            if (ServerCount <= 0)
+                ShowNotice("No login server to choose: %s. Press Back (the Exit button) to return.",
+                           ServerListProblem[0] ? ServerListProblem : "the server list is empty");
         } else if (MousePressed() && !clickLock) {
             if (StartInside(mx, my, originX + 200, originY + 413, originX + 264, originY + 438)) {
                 clickLock = 1;
@@ -415,11 +526,7 @@ int OpeningScreen::Main() {
             } else if (StartInside(mx, my, originX + 262, originY + 413, originX + 326, originY + 438)) {
                 clickLock = 1;
                 PlayStartSound(SOUND_CLICK);
-                // Only a web address: the platform's opener refuses anything but http(s).
-                if (!std::strncmp(NewAccountPage, "http://", 7) ||
-                    !std::strncmp(NewAccountPage, "https://", 8))
-                    ShellExecuteA(nullptr, "open", NewAccountPage, nullptr, nullptr, SW_SHOWNORMAL);
-                QuitRequested = 1;
+                OpenNewAccountPage();
             } else if (StartInside(mx, my, originX + 330, originY + 413, originX + 394, originY + 438)) {
                 clickLock = 1;
                 exitRequested = 1;
@@ -440,7 +547,7 @@ int OpeningScreen::Main() {
         return -1;
     };
     const bool backHit = StartInside(mx, my, originX + 262, originY + 413, originX + 326, originY + 438);
-    if (state == 5 && shownState == 5 && MousePressed() && !clickLock) {
+    if (state == 5 && shownState == 5 && MousePressed() && !clickLock && !noticeShown) {
         // Not while the login thread connects: it owns the Data link until it is done.
         if (backHit && !loginThread) {
             PlayStartSound(SOUND_CLICK);
@@ -573,10 +680,13 @@ int OpeningScreen::Draw() {
         if (!editTaken) {
             ActiveChatEdit = ChatEdit;
             editTaken = 1;
-            const char* text = focusField ? password : LoginAccount;
-            SetWindowTextA(ChatEdit, text);
-            const int n = int(std::strlen(text));
-            SendMessageA(ChatEdit, EM_SETSEL, n, n);
+            if (focusField == 0) {
+                TakeAccountField();
+            } else {
+                SetWindowTextA(ChatEdit, password);
+                const int n = int(std::strlen(password));
+                SendMessageA(ChatEdit, EM_SETSEL, n, n);
+            }
         }
         if (MousePressed() && !clickLock) {
             const bool inAccount = StartInside(mx, my, ox + 240, oy + 310, ox + 335, oy + 327);
@@ -585,26 +695,36 @@ int OpeningScreen::Draw() {
                 clickLock = 1;
                 if (inPassword) SetImeOpen(0);
                 focusField = inPassword ? 1 : 0;
-                const char* text = focusField ? password : LoginAccount;
-                SetWindowTextA(ChatEdit, text);
-                const int n = int(std::strlen(text));
-                SendMessageA(ChatEdit, EM_SETSEL, n, n);
+                if (focusField == 0) {
+                    TakeAccountField();
+                } else {
+                    SetWindowTextA(ChatEdit, password);
+                    const int n = int(std::strlen(password));
+                    SendMessageA(ChatEdit, EM_SETSEL, n, n);
+                }
                 ActiveChatEdit = ChatEdit;
             }
         }
-        if (!waiting && !errorMessage && ActiveChatEdit == ChatEdit) {
+        if (!waiting && !errorMessage && !notice[0] && ActiveChatEdit == ChatEdit) {
             char* field = focusField ? password : LoginAccount;
             GetWindowTextA(ChatEdit, field, LOGIN_ACCOUNT_SIZE);
             FilterLoginField();
         }
-        DWORD start = 0;
-        SendMessageA(ChatEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-        const int caret = std::min<int>(int(start), 15);
+        // The caret ends the selection, when there is one.
+        DWORD start = 0, end = 0;
+        SendMessageA(ChatEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        const int caret = std::min<int>(int(end), 15);
         caretBlink = caretBlink >= 32 ? 0 : caretBlink + 1;
         if (caretBlink < 16 && ActiveChatEdit == ChatEdit)
             DrawWhiteText(ox + 230 + (caret + 2) * 6, oy + 290 + (focusField ? 73 : 23), "|", 2);
         const int accountLength = int(std::strlen(LoginAccount));
-        const char* shown = LoginAccount + std::max(accountLength - 15, 0);
+        const int firstShown = std::max(accountLength - 15, 0);
+        const char* shown = LoginAccount + firstShown;
+        // The selected part of the account is marked, so that a player sees typing will replace it.
+        const int from = std::max(int(start) - firstShown, 0), to = std::min(int(end) - firstShown, 15);
+        if (focusField == 0 && ActiveChatEdit == ChatEdit && to > from)
+            DrawImagePart(images[OPENING_WHITE], float(ox + 242 + 6 * from), float(oy + 312),
+                          float(6 * (to - from)), 14, 0, 0, 32, 32, 110);
         DrawWhiteText(ox + 242, oy + 313, shown, int(std::strlen(shown)) + 1);
         const int stars = std::min<int>(int(std::strlen(password)), 15);
         for (int i = 0; i < stars; ++i)
@@ -618,5 +738,6 @@ int OpeningScreen::Draw() {
     } else if (waiting) {
         DrawTextBalloon(baseX + 295, baseY + 300, WAITING_TEXT, 0, 0);
     }
+    DrawNotice();
     return 1;
 }

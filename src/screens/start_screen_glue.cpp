@@ -16,9 +16,11 @@
 #include "interface/quest_services.h"
 #include "messages/chat_input.h"
 #include "net/link_hooks.h"
+#include "net/login_request.h"
 #include "screens/start_screens.h"
 #include "win32.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +29,7 @@ int CharListCount;
 GameServerRow GameServerRows[GAME_SERVER_MAX];
 int GameServerCount;
 char ServerGroupName[START_LIST_NAME_SIZE];
+int LoginMadeAccount;
 const void* CharListReply;
 const void* ServerListReply;
 const void* LoginReply;
@@ -51,17 +54,23 @@ void CopyField(char* out, size_t outSize, const uint8_t* field, size_t fieldSize
     out[n] = 0;
 }
 
+template <size_t N, size_t M> void CopyTextField(char (&out)[N], const char (&field)[M]) {
+    CopyField(out, N, reinterpret_cast<const uint8_t*>(field), M);
+}
+
 // The entry count of a list reply, cut to the table's capacity; -1 when the count is negative or
 // the entries it names lie outside the message.
 int ReadEntryCount(const uint8_t* m, int entrySize, int capacity, const char* what) {
     const int32_t size = ReadInt32(m);
-    int32_t n = ReadInt32(m + START_LIST_COUNT_OFFSET);
+    // Both lists keep their count where the character list does.
+    static_assert(offsetof(sCHAR_LIST, count) == offsetof(sGAME_SERVER_LIST, count));
+    int32_t n = ReadInt32(m + offsetof(sCHAR_LIST, count));
     if (n < 0) {
         Logger::Instance()->Log(LOG_ERROR, "%s: entry count %d; dropped", what, n);
         return -1;
     }
     if (n > capacity) n = capacity;
-    if ((size - START_LIST_ENTRIES_OFFSET) / entrySize < n) {
+    if ((size - START_LIST_HEADER_SIZE) / entrySize < n) {
         Logger::Instance()->Log(LOG_ERROR, "%s: %d entries do not fit in %d bytes; dropped", what, n, size);
         return -1;
     }
@@ -71,7 +80,7 @@ int ReadEntryCount(const uint8_t* m, int entrySize, int capacity, const char* wh
 // A list reply holds at least its name and count.
 bool HasListHeader(const uint8_t* m, const char* what) {
     const int32_t size = ReadInt32(m);
-    if (size >= START_LIST_ENTRIES_OFFSET) return true;
+    if (size >= START_LIST_HEADER_SIZE) return true;
     Logger::Instance()->Log(LOG_ERROR, "%s: message of %d bytes is too short; dropped", what, size);
     return false;
 }
@@ -79,30 +88,32 @@ bool HasListHeader(const uint8_t* m, const char* what) {
 int TakeCharList(const uint8_t* m) {
     if (!HasListHeader(m, "character list")) return 0;
     char account[START_LIST_NAME_SIZE + 1];
-    CopyField(account, sizeof(account), m + START_LIST_NAME_OFFSET, START_LIST_NAME_SIZE);
+    CopyField(account, sizeof(account), m + offsetof(sCHAR_LIST, account), sizeof(sCHAR_LIST::account));
     if (std::strcmp(account, LoginAccount) != 0) {
         // Another account's list still counts as arrived; the rows stay as they are.
         CharListReply = m;
         return 0;
     }
-    const int n = ReadEntryCount(m, CHAR_LIST_ENTRY_SIZE, CHAR_LIST_MAX, "character list");
+    const int n =
+        ReadEntryCount(m, static_cast<int>(sizeof(sCHAR_LIST_ENTRY)), CHAR_LIST_MAX, "character list");
     if (n < 0) return 0;
     CharListReply = m;
 
     std::memset(CharListRows, 0, sizeof(CharListRows));
     for (int i = 0; i < n; ++i) {
-        const uint8_t* e = m + START_LIST_ENTRIES_OFFSET + i * CHAR_LIST_ENTRY_SIZE;
+        sCHAR_LIST_ENTRY e;
+        std::memcpy(&e, m + START_LIST_HEADER_SIZE + static_cast<size_t>(i) * sizeof e, sizeof e);
         CharListRow& r = CharListRows[i];
-        CopyField(r.name, sizeof(r.name), e, 32);
-        CopyField(r.modelFile, sizeof(r.modelFile), e + 32, 64);
-        CopyField(r.headModelFile, sizeof(r.headModelFile), e + 96, 64);
-        r.jobCode = ReadInt32(e + 160);
-        r.level = ReadInt32(e + 164);
-        r.startField = ReadInt32(e + 176);
-        r.startX = ReadInt32(e + 180);
-        r.startZ = ReadInt32(e + 184);
-        r.kept1 = ReadInt32(e + 188);
-        r.kept2 = ReadInt32(e + 192);
+        CopyTextField(r.name, e.name);
+        CopyTextField(r.modelFile, e.modelFile);
+        CopyTextField(r.headModelFile, e.headModelFile);
+        r.jobCode = e.classCode;
+        r.level = e.level;
+        r.startField = e.field;
+        r.startX = e.x;
+        r.startZ = e.z;
+        r.kept1 = e.extraWarehouseEnd;
+        r.kept2 = e.extraWarehousePage;
     }
     CharListCount = n;
     return 1;
@@ -110,19 +121,24 @@ int TakeCharList(const uint8_t* m) {
 
 int TakeServerList(const uint8_t* m) {
     if (!HasListHeader(m, "game-server list")) return 0;
-    const int n = ReadEntryCount(m, SERVER_LIST_ENTRY_SIZE, GAME_SERVER_MAX, "game-server list");
+    const int n =
+        ReadEntryCount(m, static_cast<int>(sizeof(sGAME_SERVER_ENTRY)), GAME_SERVER_MAX, "game-server list");
     if (n < 0) return 0;
     ServerListReply = m;
+    LoginMadeAccount = ReadInt32(m + offsetof(sGAME_SERVER_LIST, newAccount)) == 1 ? 1 : 0;
     std::memset(GameServerRows, 0, sizeof(GameServerRows));
     GameServerCount = 0;
-    CopyField(ServerGroupName, sizeof(ServerGroupName), m + START_LIST_NAME_OFFSET, START_LIST_NAME_SIZE);
+    // The name's field ends where the server time starts.
+    CopyField(ServerGroupName, sizeof(ServerGroupName), m + offsetof(sGAME_SERVER_LIST, groupName),
+              sizeof(sGAME_SERVER_LIST::groupName));
     for (int i = 0; i < n; ++i) {
-        const uint8_t* e = m + START_LIST_ENTRIES_OFFSET + i * SERVER_LIST_ENTRY_SIZE;
+        sGAME_SERVER_ENTRY e;
+        std::memcpy(&e, m + START_LIST_HEADER_SIZE + static_cast<size_t>(i) * sizeof e, sizeof e);
         GameServerRow& r = GameServerRows[i];
-        CopyField(r.name, sizeof(r.name), e, 32);
+        CopyTextField(r.name, e.name);
         for (int k = 0; k < 3; ++k) {
-            CopyField(r.address[k], sizeof(r.address[k]), e + 32 + 20 * k, 20);
-            r.port[k] = ReadInt32(e + 92 + 4 * k);
+            CopyTextField(r.address[k], e.host[k]);
+            r.port[k] = e.port[k];
         }
         ++GameServerCount;
     }
@@ -142,7 +158,7 @@ int RecvStartScreenMessage(uint32_t code, const void* message) {
         return TakeCharList(m);
     case MSG_SERVER_LIST:
         return TakeServerList(m);
-    case MSG_START_SCREEN_A:
+    case MSG_LOGIN_RESULT:
         LoginReply = message;
         return 1;
     default:

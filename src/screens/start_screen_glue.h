@@ -3,25 +3,17 @@
 // of the party window and the interface click test, and two text helpers.
 #pragma once
 
-#include <cstdint>
-
+#include "protocol/login_messages.h"
 #include "win32_types.h"
+
+#include <cstdint>
 
 struct IDirect3DDevice9;
 
-// Reply codes taken here.
-constexpr uint32_t MSG_START_SCREEN_A = 0x48470023; // the login reply
-constexpr uint32_t MSG_CHAR_LIST = 0x48470086;
-constexpr uint32_t MSG_START_SCREEN_B = 0x48470089; // the new-character-name reply
-constexpr uint32_t MSG_SERVER_LIST = 0x484700C0;
-
-// Wire layout of the two list replies: size, code, a 32-byte name, the entry count, entries.
-constexpr int START_LIST_NAME_OFFSET = 8;
+// The replies taken here (MSG_LOGIN_RESULT, MSG_CHAR_LIST, MSG_SERVER_LIST and the character
+// answers) are laid out in protocol/login_messages.h.
+// The server group's name kept from the game-server list.
 constexpr int START_LIST_NAME_SIZE = 32;
-constexpr int START_LIST_COUNT_OFFSET = 40;
-constexpr int START_LIST_ENTRIES_OFFSET = 44;
-constexpr int CHAR_LIST_ENTRY_SIZE = 240;
-constexpr int SERVER_LIST_ENTRY_SIZE = 108;
 
 constexpr int CHAR_LIST_MAX = 10;
 // One character of the account as character selection shows it.
@@ -56,12 +48,14 @@ extern int GameServerCount;
 
 // The server group's name from the last game-server list; the clan web requests send it.
 extern char ServerGroupName[START_LIST_NAME_SIZE];
+// 1 when the last game-server list said the login made its account.
+extern int LoginMadeAccount;
 
 // The last reply of each kind, read by the start screens; null until one arrived. Each points
 // into the received message, which the receive dispatcher keeps while it is pointed to.
 extern const void* CharListReply;
 extern const void* ServerListReply;
-extern const void* LoginReply;      // 0x48470023
+extern const void* LoginReply;      // MSG_LOGIN_RESULT
 extern const void* CharSelectReply; // any other start-screen reply
 
 // -1 nothing reported, 0 accepted, 1 client version rejected, 2 server full.

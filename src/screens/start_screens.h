@@ -56,6 +56,20 @@ class OpeningScreen {
     void Layout();
     // Wipes the password from this object and from the edit control.
     void WipePassword();
+    // Shows a notice of this program's own in a box over the panel (printf rules; drawn wrapped at
+    // word ends): what the screen could not do, and why. It stays until a press or a
+    // key after NOTICE_MIN_STEPS steps (the press that caused it does not close it); the panel
+    // takes no other input meanwhile.
+    void ShowNotice(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Counts the notice's steps and closes it on a press or a key; true while one is shown.
+    bool StepNotice();
+    void DrawNotice();
+    // The New button: the new-account page opened (and the quit raised), or a notice that says it
+    // could not be.
+    void OpenNewAccountPage();
+    // The account field takes the edit control: its remembered text, selected whole, so that what
+    // is typed replaces it.
+    void TakeAccountField();
 
     smSTAGE* scene = nullptr;
     int images[OPENING_IMAGE_COUNT];
@@ -63,6 +77,11 @@ class OpeningScreen {
     int exitRequested = 0, focusField = 0;
     int state = 1, shownState = 1;
     int waiting = 0, loggedIn = 0, waitSteps = 0, errorMessage = 0, errorSteps = 0;
+    static constexpr int NOTICE_SIZE = 512;
+    static constexpr int NOTICE_MIN_STEPS = 35;
+    static constexpr int NOTICE_COLUMNS = 60;
+    char notice[NOTICE_SIZE] = ""; // drawn wrapped at NOTICE_COLUMNS
+    int noticeSteps = 0;
     StartConfirmBox confirmBox;
     StartNoticeBox noticeBox;
     int editTaken = 0, clickLock = 0;
@@ -239,7 +258,7 @@ void HandOverListedCharacter(const CharListRow& row);
 
 // The account setting of the login screen.
 constexpr char LOGIN_SETTINGS_KEY[] = "SOFTWARE\\Solmark Pictures\\VeradunSaga";
-// The operator's page the New button opens (http or https only).
+// The operator's page the New button opens (http or https only; "update.ini" names it).
 extern char NewAccountPage[256];
 
 // Clears the shown flags of the start screens' notice and confirm boxes.

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int CONSOLE_LINE_SIZE = 512;
+constexpr char SERVER_LOG_FOLDER[] = "LogFile";
 
 void PrintUsage() {
     std::fprintf(stderr, "usage: server [game folder] [--settings FILE]\n");
@@ -98,6 +99,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "server: cannot enter the game folder %s\n", folder);
         return 2;
     }
+    // The server's lines go to its own files, in LogFile/ beside its dated logs: a client run in
+    // the same game folder keeps error.log, game.log and debug.log to itself.
+    CreateDirectoryA(SERVER_LOG_FOLDER, nullptr);
+    Logger::Instance()->SetFolder(SERVER_LOG_FOLDER);
     ReadEngineConfig("dravo.ini");
     LoadServerSettings(settings.c_str());
     StartGameServer(nullptr, 0, nullptr, SW_HIDE);

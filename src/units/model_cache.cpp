@@ -14,7 +14,6 @@
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "win32.h"
-#include "world/loading_pump.h"
 #include "world/model_release.h"
 
 #include <strings.h>
@@ -27,6 +26,7 @@ ModelCache AnimationCache;
 ModelLoadRing ModelLoadQueue;
 uint32_t LastFailedUnitLoadTime = 0;
 smSTAGE* DefaultUnitStage = nullptr;
+int (*ModelLoadingLamp)(int on) = nullptr;
 
 namespace {
 
@@ -129,7 +129,7 @@ ModelLoadRequest* TakeRequest() {
 }
 
 void ServeStage(ModelLoadRequest* r) {
-    StartLoadingLamp();
+    if (ModelLoadingLamp) ModelLoadingLamp(1);
     if (LoadAseStage(r->fileName, r->stage)) {
         if (lpD3DDevice && r->stage->materialSet) {
             r->stage->materialSet->LoadTextures(1);
@@ -138,7 +138,7 @@ void ServeStage(ModelLoadRequest* r) {
         r->done = 1;
         r->stage->ready = 1;
     }
-    StopLoadingLamp();
+    if (ModelLoadingLamp) ModelLoadingLamp(0);
 }
 
 void ServeDropItem(ModelLoadRequest* r) {

@@ -53,6 +53,10 @@ extern uint32_t LastFailedUnitLoadTime;
 
 // The stage the units made from now on use for height and collision (the server's), or null.
 extern smSTAGE* DefaultUnitStage;
+// The loading lamp the client shows while a stage loads, set where the lamp is kept
+// (world/loading_lamp.cpp): 1 at the start of the load, 0 at its end. Unset, as in the server,
+// nothing shows.
+extern int (*ModelLoadingLamp)(int on);
 
 int InitModelCaches();
 void FreeModelCaches();

@@ -9,7 +9,7 @@
 #include "units/model_cache.h"
 #include "win32.h"
 #include "world/field_record.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 namespace {
 

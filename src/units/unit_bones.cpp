@@ -17,7 +17,7 @@
 #include "units/model_cache.h"
 #include "win32.h"
 #include "world/model_release.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include <cstring>
 

@@ -3,13 +3,12 @@
 #include "units/unit.h"
 
 #include "base/process_globals.h"
-#include "clan/clan_services.h"
-#include "effects/objects/effect_services.h"
 #include "engine/engine_math.h"
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
+#include "units/unit_client_steps.h"
 #include "world/field_record.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include <cstdlib>
 
@@ -165,8 +164,9 @@ int smUNIT::Move(int distance) {
             SetMotion(fallHeight > kBigLanding ? MOTION_STATE_BIG_LANDING : MOTION_STATE_SMALL_LANDING);
             for (int side : {-kDustSide, kDustSide}) {
                 smRotatePoint(side, 0, 0, 0, angleY & ANGLE_MASK, 0);
-                StartDustEffect(pX + TransformResult.x, pY + kDustUp, pZ + TransformResult.z, kDustSize,
-                                kDustSize, kDustCode);
+                if (UnitClientSteps.landingDust)
+                    UnitClientSteps.landingDust(pX + TransformResult.x, pY + kDustUp, pZ + TransformResult.z,
+                                                kDustSize, kDustSize, kDustCode);
             }
         }
     } else {
@@ -227,7 +227,9 @@ int smUNIT::TryAttackPoint(int x, int y, int z, int reach, int start) {
     if (field && field->FieldNumber == kCastleField) {
         limit = twoHanded ? kCastleReachTwoHanded : kCastleReach;
         int doorZ = 0;
-        if (IsCastleDoorStanding(&doorZ) && (pZ < doorZ) != (z < doorZ)) return 0;
+        if (UnitClientSteps.castleDoorStanding && UnitClientSteps.castleDoorStanding(&doorZ) &&
+            (pZ < doorZ) != (z < doorZ))
+            return 0;
     }
     if (std::abs(pY - y) > limit) return 0;
     const int r = reach >> 8;

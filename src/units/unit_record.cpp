@@ -9,7 +9,6 @@
 #include "net/link_hooks.h"
 #include "units/model_cache.h"
 #include "world/model_release.h"
-#include "world/world_services.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
-// One logic step (1/70 s) of a unit: the own character's walking, running and motions, the
-// playback of a network unit's position ring, and the tail every stepped unit shares.
+// The client's share of a unit's logic step (1/70 s): the own character's walking, running and
+// motions, the playback of a network unit's position ring, and what a projectile's impact shows.
 #include "units/unit.h"
 
 #include "base/input_state.h"
@@ -33,7 +33,7 @@
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/own_step.h"
-#include "units/server_controllers.h"
+#include "units/unit_client_steps.h"
 #include "world/char_near.h"
 #include "world/equip_models.h"
 #include "world/experience.h"
@@ -57,8 +57,6 @@ constexpr int STAND_DISTANCE = 32; // fine units: a record this near is stood on
 constexpr int RUN_DISTANCE = 512;  // fine units: a record this far is run to
 constexpr int WALK_FACTOR = 180;   // x / 256 outside towns
 constexpr int RUN_FACTOR = 460;    // x / 256
-constexpr int PROJECTILE_STEPS = 121;
-constexpr int IMPACT_STEPS = 8;
 constexpr int REFIND_FLOOR_EVERY = 64;
 constexpr int FINE = 256; // fine units per world unit
 constexpr int EFFECT_HEIGHT = 48 * FINE;
@@ -81,11 +79,6 @@ constexpr int RAGE_MAX = 100;
 constexpr int GLOW_RISE_LIMIT = 160;
 constexpr int POISON_DISPLAY_MAX = 100;
 constexpr uint32_t CLAN_MARK_RETRY_MS = 60000;
-constexpr int PROJECTILE_STEP = 8 * FINE;
-constexpr int PROJECTILE_HAND_STEP = 6 * FINE;
-constexpr uint32_t BOW_CATEGORY = 0x01060000;
-constexpr int HIT_REACH = 64 * FINE;
-constexpr int HIT_HEIGHT = 80 * FINE;
 
 // Items that stop working when their time runs out; their expired flag is kept current.
 constexpr uint32_t TimedItemCodes[] = {0x01014300, 0x01014400, 0x01014500, 0x01024300, 0x01024400, 0x01024500,
@@ -911,117 +904,45 @@ void StepOwnCharacter(smUNIT* unit) {
     unit->RecordRingEntry();
 }
 
-// A portrait's copy only plays its motion, going back to standing at its end, and its face.
-void StepPortraitCopy(smUNIT* unit) {
-    unit->frame += UNIT_DEFAULT_FRAME_SPEED;
-    if (unit->frame >= unit->motionEndTick) unit->SetMotion(MOTION_STATE_STAND);
-    if (unit->expression) {
-        unit->expressionFrame += UNIT_DEFAULT_FRAME_SPEED;
-        if (unit->expressionFrame >= unit->expressionEnd) unit->expression = nullptr;
-    }
-}
-
-} // namespace
-
-void smUNIT::RecordRingEntry() {
-    ringIndex = (ringIndex + 1) & (UNIT_RING_SIZE - 1);
-    smUNIT_RING_RECORD& r = ring[ringIndex];
-    r.x = pX;
-    r.y = pY;
-    r.z = pZ;
-    r.angleX = static_cast<int16_t>(angleX);
-    r.heading = static_cast<int16_t>(angleY);
-    r.angleZ = static_cast<int16_t>(angleZ);
-    r.motionIndex = static_cast<int16_t>(motionIndex);
-    r.frameWord =
-        (static_cast<uint32_t>(secondaryActive ? 1 : 0) << 24) | (static_cast<uint32_t>(frame) & 0xFFFFFF);
-    r.targetId = actionTarget ? actionTarget->serverId : 0;
-    r.armourRow = armourRow;
-    r.leftRow = leftRow;
-    r.rightRow = rightRow;
-    r.eventCode = ringEventCode;
-}
-
-void smUNIT::PullBackFrame(int percent) {
-    frame -= percent * frameSpeed / 100;
-}
-
-void smUNIT::StepProjectile() {
-    smUNIT* target = actionTarget;
-    if (projectileState >= 2) {
-        // The impact lingers on the target.
-        if (target) {
-            projectileX = target->pX;
-            projectileY = target->pY;
-            projectileZ = target->pZ;
-        }
-        if (++projectileState > IMPACT_STEPS) projectileState = 0;
-        return;
-    }
-    if (projectileState != 1) return;
-    const bool handWeapon = weaponCode && (static_cast<uint32_t>(weaponCode) & 0xFFFF0000u) != BOW_CATEGORY;
-    const int step = handWeapon ? PROJECTILE_HAND_STEP : PROJECTILE_STEP;
-    const int pitch = projectileAngles[0] & ANGLE_MASK, heading = projectileAngles[1] & ANGLE_MASK;
-    const int64_t level = (static_cast<int64_t>(step) * CosTable[pitch]) >> 16;
-    projectileX += static_cast<int>((level * SinTable[heading]) >> 16);
-    projectileZ += static_cast<int>((level * CosTable[heading]) >> 16);
-    projectileY -= static_cast<int>((static_cast<int64_t>(step) * SinTable[pitch]) >> 16);
-    if (++projectileAge >= PROJECTILE_STEPS) {
-        projectileState = 0;
-        return;
-    }
-    if (!target || criticalValue < 0) return;
-    if (std::abs(projectileX - target->pX) >= HIT_REACH || std::abs(projectileZ - target->pZ) >= HIT_REACH ||
-        std::abs(projectileY - target->pY) >= HIT_HEIGHT)
-        return;
-    projectileState = 2;
-    const int x = target->pX, y = target->pY + 22 * FINE, z = target->pZ;
+// What a projectile's impact shows and sounds like at (x, y, z), by the shooter's shot.
+void ShowProjectileImpact(const smUNIT* unit, int x, int y, int z) {
     const int volume = GetDistanceVolume(x, y, z);
-    if (projectileKind == 27) {
-        StartSkillEffectObject(x, y, z, 0, 0, 0, projectileKind, 0);
+    if (unit->projectileKind == 27) {
+        StartSkillEffectObject(x, y, z, 0, 0, 0, unit->projectileKind, 0);
         StartFadingLight(x, y, z, 100, 100, 100, 0, 400, 10);
         PlayCommonSound(16, volume);
-    } else if (statusKind >= 3 && statusKind <= 5) {
+    } else if (unit->statusKind >= 3 && unit->statusKind <= 5) {
         static constexpr int Colours[3][3] = {{100, 0, 0}, {0, 0, 100}, {0, 0, 100}};
         static constexpr int Sounds[3] = {10275, 10273, 10277};
         static constexpr int (*Hits[3])(int, int, int) = {StartFireHit1, StartIceHit1, StartLightHit1};
-        Hits[statusKind - 3](x, y, z);
-        const int* c = Colours[statusKind - 3];
+        Hits[unit->statusKind - 3](x, y, z);
+        const int* c = Colours[unit->statusKind - 3];
         StartFadingLight(x, y, z, c[0], c[1], c[2], 0, 400, 10);
-        PlayEffectSound(Sounds[statusKind - 3], x, y, z, 0);
+        PlayEffectSound(Sounds[unit->statusKind - 3], x, y, z, 0);
     } else {
-        const bool critical = criticalValue > 0;
+        const bool critical = unit->criticalValue > 0;
         StartEffectObject(x, y, z, critical ? 200 : 100, 1);
         const int light = critical ? 100 : 40;
         StartFadingLight(x, y, z, light, light, light, 0, 400, 10);
         PlayCommonSound(16, volume);
     }
     PlayCommonSound(14, volume);
-    if (weaponEffectKind && static_cast<int32_t>(weaponEffectEnd - GameClock) > 0)
-        StartSkillEffectObject(x, y, z, 0, 0, 0, weaponEffectKind, 0);
-    if (this == PlayerUnit) pendingImpactValue = 0;
+    if (unit->weaponEffectKind && static_cast<int32_t>(unit->weaponEffectEnd - GameClock) > 0)
+        StartSkillEffectObject(x, y, z, 0, 0, 0, unit->weaponEffectKind, 0);
 }
 
-int smUNIT::Main() {
-    if (controller == UNIT_CONTROL_LOCAL) MarkTimedItems(); // the flags belong to the own inventory
-    if (!bodyModel || loading || !motion) return 0;
-    if (bodyEntry && bodyEntry->refCount < 1) {
-        ReleaseModels();
-        return 0;
+// Every program with the client's own character and network units steps them here.
+struct ClientStepsRegistrar {
+    ClientStepsRegistrar() {
+        UnitClientSteps.markTimedItems = MarkTimedItems;
+        UnitClientSteps.stepOwn = StepOwnCharacter;
+        UnitClientSteps.stepNetwork = StepNetworkUnit;
+        UnitClientSteps.projectileImpact = ShowProjectileImpact;
+        UnitClientSteps.landingDust = [](int x, int y, int z, int width, int height, int code) {
+            StartDustEffect(x, y, z, width, height, code);
+        };
+        UnitClientSteps.castleDoorStanding = IsCastleDoorStanding;
     }
-    if (controller == UNIT_CONTROL_LOCAL)
-        StepOwnCharacter(this);
-    else if (controller == UNIT_CONTROL_NETWORK)
-        StepNetworkUnit(this);
-    else if (controller == UNIT_CONTROL_PORTRAIT)
-        StepPortraitCopy(this); // also the server's kind 101
-    else if (!StepServerUnit(this) || !inUse)
-        return 1; // an unknown kind, or a server unit removed by its own step
+} TheClientStepsRegistrar;
 
-    if (projectileState) StepProjectile();
-    if (appearanceFade < 0) appearanceFade = std::min(appearanceFade + 4, 0);
-    if (appearanceFade > 0) appearanceFade = std::max(appearanceFade - 4, 0);
-    ++stepCounter;
-    ++motionStepCounter;
-    return 1;
-}
+} // namespace

@@ -2,7 +2,7 @@
 
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
-#include "interface/char_status.h"
+#include "gamedata/starting_stats.h"
 #include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"

@@ -147,8 +147,11 @@ extern int FieldCount;
 // The level a character needs to travel to fields 0 to 50 through the warp-gate window.
 extern const int32_t FieldLevelTable[FIELD_CONFIGURED];
 
-// Builds the table (and sends the client information); 1.
+// The client's set-up at a game start: checks the model files, sends the client information, then
+// builds the table; 1.
 int InitFieldTable();
+// Builds the table; 1. The server builds it once at its start.
+int BuildFieldTable();
 // Sends MSG_CLIENT_INFO on the Data link; 1 when it was handed to the send path.
 int SendClientInfo();
 

@@ -1,12 +1,8 @@
-// The field table: the record operations, the set-up of every game start (with the model-file
-// check and the client-information message that go with it) and the field under a unit.
+// The field table: the record operations, its set-up at every game start (both programs build it;
+// the client's start that goes with it is in field_table_start.cpp) and the field under a unit.
 #include "world/field_record.h"
 
-#include "app/shell_services.h"
-#include "base/adapter_address.h"
 #include "base/string_utils.h"
-#include "d3d9.h"
-#include "engine/d3d_device.h"
 #include "engine/engine_config.h"
 #include "engine/player_view.h"
 #include "messages/chat_input.h"
@@ -14,7 +10,6 @@
 #include "net/message_codes.h"
 #include "messages/net_services.h"
 #include "net/server_links.h"
-#include "screens/start_screens.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "win32.h"
@@ -46,31 +41,6 @@ constexpr int kObjectNameSize = 48;
 constexpr int kObjectNameMax = 400;
 char ObjectNamePool[kObjectNameMax][kObjectNameSize];
 int ObjectNamesMade = 0;
-
-// Copies a text into a field, cut to end with a NUL inside it and never inside a character.
-void CopyCut(char* field, size_t size, const char* text) {
-    const size_t n = Utf8CutLength(text, std::strlen(text), size - 1);
-    std::memcpy(field, text, n);
-    field[n] = 0;
-}
-
-// MSG_CLIENT_INFO: what the client reports about the player's machine at every game start.
-struct smTRANS_CLIENT_INFO {
-    int32_t size;
-    uint32_t code;
-    char accountName[32];
-    char charName[32];
-    char adapterAddress[20];
-    char computerName[32];
-    char externalAddress[16];
-    char displayAdapter[256];
-};
-static_assert(sizeof(smTRANS_CLIENT_INFO) == 396);
-static_assert(offsetof(smTRANS_CLIENT_INFO, charName) == 40);
-static_assert(offsetof(smTRANS_CLIENT_INFO, adapterAddress) == 72);
-static_assert(offsetof(smTRANS_CLIENT_INFO, computerName) == 92);
-static_assert(offsetof(smTRANS_CLIENT_INFO, externalAddress) == 124);
-static_assert(offsetof(smTRANS_CLIENT_INFO, displayAdapter) == 140);
 
 const char* ObjectName(const FieldObjectData& row, int i) {
     if (row.names) return row.names[i];
@@ -261,34 +231,7 @@ int sFIELD::PlayAmbientSounds() {
     return 1;
 }
 
-int SendClientInfo() {
-    smTRANS_CLIENT_INFO m;
-    std::memset(&m, 0, sizeof(m));
-    m.size = sizeof(m);
-    m.code = MSG_CLIENT_INFO;
-    CopyCut(m.accountName, sizeof(m.accountName), LoginAccount);
-    CopyCut(m.charName, sizeof(m.charName), szCharName);
-    char text[512];
-    text[0] = 0;
-    GetMacAddressText(text);
-    CopyCut(m.adapterAddress, sizeof(m.adapterAddress), text);
-    DWORD length = sizeof(m.computerName);
-    if (!GetComputerNameA(m.computerName, &length)) m.computerName[0] = 0;
-    m.computerName[sizeof(m.computerName) - 1] = 0;
-    if (GetExternalIpAddress(text)) CopyCut(m.externalAddress, sizeof(m.externalAddress), text);
-    D3DADAPTER_IDENTIFIER9 adapter;
-    if (lpD3D && lpD3D->GetAdapterIdentifier(0, 0, &adapter) == D3D_OK) {
-        adapter.Description[sizeof(adapter.Description) - 1] = 0;
-        CopyCut(m.displayAdapter, sizeof(m.displayAdapter), adapter.Description);
-    }
-    if (!lpConnData) return 0;
-    return lpConnData->Send(&m, sizeof(m), 1);
-}
-
-int InitFieldTable() {
-    CheckModelFileSizes();
-    SendClientInfo();
-
+int BuildFieldTable() {
     StageFolder = "field\\";
     MapFolder = "field\\map\\";
     TitleFolder = "field\\title\\";
@@ -323,8 +266,10 @@ sFIELD* GetUnitField(const smUNIT* unit) {
     return PlayStagePair.field[unit->stageSlot];
 }
 
-int GetFirstStageFieldMusic() {
-    return PlayStagePair.field[0] ? PlayStagePair.field[0]->BgmCode : -1;
+int GetFirstStageFieldMusic(int* music) {
+    if (!PlayStagePair.field[0]) return 0;
+    *music = PlayStagePair.field[0]->BgmCode;
+    return 1;
 }
 
 int GetPlayerFieldCameraDistance() {

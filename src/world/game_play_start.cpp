@@ -35,8 +35,6 @@
 #include <cstdio>
 #include <cstring>
 
-sPLAY_STAGE_PAIR PlayStagePair = {};
-
 namespace {
 
 // The server links find the area server and the link of the player's field here.
@@ -255,11 +253,6 @@ int CloseStagePair() {
         PutIntoSlot(i, nullptr, nullptr);
     CopyStageNames();
     if (PlayerUnit) PlayerUnit->stageSlot = -1;
-    return 1;
-}
-
-int ClearStagePair() {
-    PlayStagePair = {};
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "base/process_globals.h"
 #include "engine/texture_list.h"
 #include "gdi.h"
+#include "units/model_cache.h"
 
 #include <atomic>
 
@@ -88,6 +89,17 @@ int ReleaseLoadingLamp() {
     }
     return 1;
 }
+
+namespace {
+
+// The model cache lights the lamp while a stage loads.
+struct LampRegistrar {
+    LampRegistrar() {
+        ModelLoadingLamp = [](int on) { return on ? StartLoadingLamp() : StopLoadingLamp(); };
+    }
+} TheLampRegistrar;
+
+} // namespace
 
 int StartLoadingLamp() {
     if (LoadingLampState.thread) {

@@ -3,6 +3,7 @@
 
 #include "win32.h"
 #include "world/item_serial.h"
+#include "world/stage_pair.h"
 
 #include <cstdint>
 
@@ -53,15 +54,6 @@ int IsFieldChanging();
 // The number of the field the player stands on, -1 when none.
 int GetPlayerFieldNumber();
 
-// The two loaded terrain stages of play: slot 0 holds the field the player entered, slot 1 a
-// linked field; a slot without a stage is null.
-struct sPLAY_STAGE_PAIR {
-    smSTAGE* stage[2];
-    sFIELD* field[2];
-    char fileName[2][64];
-};
-extern sPLAY_STAGE_PAIR PlayStagePair;
-
 // The save timers of the play loop: when the unanswered save left (0 none), when the next
 // automatic save is due, and how many saves were sent again for want of an answer.
 extern DWORD dwSaveSentTime;
@@ -105,11 +97,10 @@ int ResetSky();
 int CloseGamePlay();
 int CloseSky();
 int CloseStagePair();
-// Forgets both stages and their names without freeing them (the server's start).
-int ClearStagePair();
 smUNIT* TakePooledCharObject(smUNIT* unit);
-// The music number of the field of the first loaded stage, or -1 when that stage has no field.
-int GetFirstStageFieldMusic();
+// 1 with the music number of the field of the first loaded stage in *music (which may be -1,
+// silence), 0 when that stage has no field.
+int GetFirstStageFieldMusic(int* music);
 // The camera-distance step of the field the player stands on (0 = none), 0 when the player
 // stands on no stage.
 int GetPlayerFieldCameraDistance();

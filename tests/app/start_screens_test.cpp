@@ -39,6 +39,8 @@ struct StartScreenGlobals {
     testing_support::HandOverGuard handOver; // the character name among it
     ScopedBytes<decltype(ServerListRow)> serverRows{ServerListRow};
     ScopedValue<int> serverCount{ServerCount};
+    ScopedBytes<decltype(ServerListProblem)> listProblem{ServerListProblem};
+    ScopedValue<int> madeAccount{LoginMadeAccount};
     ScopedBytes<decltype(CharListRows)> charRows{CharListRows};
     ScopedValue<int> charCount{CharListCount};
     ScopedBytes<decltype(GameServerRows)> gameRows{GameServerRows};
@@ -186,6 +188,34 @@ TEST_F(StartScreensTest, TheLoginFieldsFilterWhatIsTyped) {
     EXPECT_STREQ(text, "");
 }
 
+// The login-server list has no row to click: the screen says why in a box, which stays until a
+// press after its first half second; the press that closes it acts on nothing else.
+TEST_F(StartScreensTest, AnEmptyServerListSaysWhyItIsEmpty) {
+    ToLoginPanel();
+    ServerCount = 0;
+    std::snprintf(
+        ServerListProblem, sizeof ServerListProblem,
+        "no answer from the update host at http://127.0.0.1:9/Update/list.txt (connection refused)");
+    OpeningScreen& s = Opening();
+    Type("wren");
+    PressEnter();
+    Step(2);
+    ASSERT_EQ(s.state, 5);
+    EXPECT_NE(std::string(s.notice).find("update host at http://127.0.0.1:9/Update/list.txt"),
+              std::string::npos)
+        << s.notice;
+    const POINT back{s.originX + 290, s.originY + 420};
+    Click(back.x, back.y); // too soon: the notice stays, and the Back button is not pressed through it
+    EXPECT_NE(s.notice[0], '\0');
+    EXPECT_EQ(s.state, 5);
+    Step(OpeningScreen::NOTICE_MIN_STEPS);
+    Click(back.x, back.y);
+    EXPECT_EQ(s.notice[0], '\0');
+    EXPECT_EQ(s.state, 5) << "the press that closed the notice went to nothing else";
+    Click(back.x, back.y);
+    EXPECT_EQ(s.state, 2);
+}
+
 TEST_F(StartScreensTest, ARememberedAccountPutsTheCaretInThePasswordField) {
     WriteRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account", "fennel");
     ASSERT_EQ(SetGameMode(1), 1);
@@ -203,7 +233,7 @@ TEST_F(StartScreensTest, LoginAnswersBecomeMessagesAndEndTheWait) {
                  {-8, 12},  {-12, 17}, {-13, 18}, {-16, 13}, {-17, 14}, {-18, 15}, {-19, 16},
                  {-23, 23}, {-24, 24}, {-25, 25}, {-7, 0},   {1, 0},    {-99, 0}};
     for (const Case& c : cases) {
-        int32_t reply[4] = {16, int32_t(MSG_START_SCREEN_A), 0, c.result};
+        int32_t reply[4] = {16, int32_t(MSG_LOGIN_RESULT), 0, c.result};
         s.errorMessage = 0;
         s.waiting = 1;
         LoginReply = reply;
@@ -334,13 +364,16 @@ TEST_F(StartScreensTest, AFailedConnectShowsMessageOneAndAnotherLoginStartsNoSec
     EXPECT_EQ(s.loginThread, nullptr);
 }
 
+// A page that is no web address is not handed on; the game says so and stays (a mend: the quit
+// request went whatever became of the page).
 TEST_F(StartScreensTest, TheNewButtonOpensOnlyAWebAddress) {
-    ASSERT_EQ(std::strncmp(NewAccountPage, "http", 4), 0);
     ToLoginPanel();
     ScopedBytes<decltype(NewAccountPage)> page{NewAccountPage};
     std::snprintf(NewAccountPage, sizeof NewAccountPage, "file:///etc/passwd");
     Click(Opening().originX + 290, Opening().originY + 420);
-    EXPECT_EQ(QuitRequested, 1); // the quit request still goes
+    EXPECT_EQ(QuitRequested, 0);
+    EXPECT_NE(std::string(Opening().notice).find("file:///etc/passwd is no web address"), std::string::npos)
+        << Opening().notice;
 }
 
 // Character selection on its own: the screen as the opening leaves it, the fade-in done.
@@ -483,7 +516,7 @@ TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
         cs.targetPage = cs.page = 0;
         cs.notice = 0;
         cs.confirmMode = 4;
-        int32_t reply[5] = {c.size, int32_t(MSG_START_SCREEN_B), 0, c.result, 0};
+        int32_t reply[5] = {c.size, int32_t(MSG_CHAR_ANSWER), 0, c.result, 0};
         CharSelectReply = reply;
         cs.OnMessageBox();
         EXPECT_EQ(cs.targetPage, c.targetPage) << c.size << " " << c.result;

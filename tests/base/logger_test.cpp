@@ -196,6 +196,36 @@ TEST_F(LoggerTest, TheOpenFileFollowsTheFolderAndARemovedFileComesBack) {
     EXPECT_EQ(game.dir().read("game.log"), "fourth\r\n");
 }
 
+// A program that shares the game folder with another (the server beside a client) writes its
+// files in a folder of its own; lines held before the change go where they were headed.
+TEST_F(LoggerTest, TheFilesFollowTheFolderSet) {
+    struct FolderGuard {
+        ~FolderGuard() { Logger::Instance()->SetFolder(nullptr); }
+    } guard;
+    ASSERT_TRUE(CreateDirectoryA("LogFile", nullptr));
+    testing::internal::CaptureStdout();
+    Logger::Instance()->LogHeld(LOG_GAME, "held before");
+    Logger::Instance()->SetFolder("LogFile");
+    Logger::Instance()->Log(LOG_GAME, "in the folder");
+    Logger::Instance()->Log(LOG_ERROR, "an error there");
+    Logger::Instance()->SetFolder(nullptr);
+    Logger::Instance()->Log(LOG_GAME, "back");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "GAME: held before\nGAME: in the folder\nERROR: an error there\nGAME: back\n");
+    EXPECT_EQ(game.dir().read("game.log"), "held before\r\nback\r\n");
+    EXPECT_EQ(game.dir().read("LogFile/game.log"), "in the folder\r\n");
+    EXPECT_EQ(game.dir().read("LogFile/error.log"), "an error there\r\n");
+    EXPECT_FALSE(game.dir().exists("error.log"));
+}
+
+TEST_F(LoggerTest, ALineForTheFileOnlyIsNotEchoed) {
+    testing::internal::CaptureStdout();
+    Logger::Instance()->LogToFile(LOG_DEBUG, "Effect file missing, not loaded: %s", "a.ini");
+    Logger::Instance()->Log(LOG_DEBUG, "%d missing", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "DEBUG: 1 missing\n");
+    EXPECT_EQ(game.dir().read("debug.log"), "Effect file missing, not loaded: a.ini\r\n1 missing\r\n");
+}
+
 TEST_F(LoggerTest, HeldLinesWaitAndKeepTheirPlaceAmongTheOthers) {
     struct Case {
         const char* name;

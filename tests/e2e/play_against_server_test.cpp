@@ -9,7 +9,7 @@
 // scenario holds the button on the weak monster (one strike) and then clicks it to a kill.
 //
 // The frames at the login, selection and field screens are kept under the build folder, in
-// e2e/frames/ (login.png, select.png, field.png, and relogin_*.png for the second login).
+// e2e/frames/<scenario>/ (login.png, select.png, field.png, and relogin_*.png for the second login).
 #include "../app/play_session_fixture.h"
 
 #include "app/graphics_start.h"
@@ -96,6 +96,9 @@ struct ScenarioGlobals {
     ScopedValue<int> status{LoginStatus}, doubleClick{CharSelectDoubleClick}, left{LeftButtonHeld},
         mouseX{MousePosX}, mouseY{MousePosY}, ready{StartScreenReady};
     ScopedBytes<UPDATE_HOST_SETTINGS> update{UpdateHostSettings};
+    ScopedBytes<decltype(NewAccountPage)> newAccountPage{NewAccountPage};
+    ScopedBytes<decltype(ServerListProblem)> listProblem{ServerListProblem};
+    ScopedValue<int> madeAccount{LoginMadeAccount};
     ScopedBytes<decltype(SettingsWindow::Options)> settings{SettingsWindow::Options};
     ScopedValue<DWORD> disconnect{DisconnectTime};
     ScopedValue<int> disconnectReason{DisconnectReason};
@@ -152,6 +155,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         const size_t at = ini.find("\nport=");
         ASSERT_NE(at, std::string::npos);
         ini.replace(at, ini.find('\n', at + 1) - at, "\nport=" + std::to_string(port));
+        // The accounts this test makes need no hash that is slow to guess.
+        ini += "\npasswordHashCost=least\n";
         serverDir.write("server.ini", ini);
 
         // The update host's files name that server.
@@ -167,7 +172,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                                 "\nTimeout=3000\n[Network]\nConnectTimeout=10000\n"
                                 "MessageTimeout=30000\n");
 
-        frames = std::string(GAME_BUILD_DIR) + "/e2e/frames";
+        // One folder a scenario: the scenarios run side by side.
+        frames = std::string(GAME_BUILD_DIR) + "/e2e/frames/" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(frames);
         FreshClientState();
     }
@@ -213,7 +220,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // What the server said: its console and the logs of its folder, for the failure messages.
     std::string ServerLogs() const {
         std::string out = server ? server->Log() : std::string();
-        for (const char* log : {"game/game.log", "game/error.log"})
+        for (const char* log : {"game/LogFile/game.log", "game/LogFile/error.log"})
             out += std::string("--- ") + log + "\n" + serverDir.read(log);
         return out;
     }
@@ -320,6 +327,16 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         back->Release();
     }
 
+    // The login screen's notice closed by a press, once it takes one.
+    void CloseNotice() {
+        OpeningScreen* opening = lpOpeningScreen;
+        ASSERT_TRUE(
+            FramesUntil([&] { return opening->noticeSteps >= OpeningScreen::NOTICE_MIN_STEPS; }, 10s));
+        Click(WinSizeX / 2, 20);
+        ASSERT_EQ(opening->notice[0], '\0') << "the notice stays: " << opening->notice;
+    }
+    std::string loginNotice; // what the last login's notice said, empty without one
+
     // --- The scenario's steps ---
     // Past the opening to the login panel, the account and password typed, the server chosen:
     // the selection screen shows.
@@ -348,6 +365,10 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << "the login was not answered: status " << LoginStatus << "\n"
             << ServerLogs();
         ASSERT_EQ(opening->errorMessage, 0) << ServerLogs();
+        // A login that made its account (a new account's first) says so in a notice; a press
+        // closes it.
+        loginNotice = opening->notice;
+        if (opening->notice[0]) ASSERT_NO_FATAL_FAILURE(CloseNotice());
         ASSERT_EQ(GameServerCount, 1);
         Click(row.x, row.y); // the game server
         ASSERT_TRUE(FramesUntil([&] { return StartScreenState == 2 && lpCharSelectScreen; }, 20s));
@@ -697,27 +718,37 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         smUNIT* own = PlayerUnit;
         smUNIT* chosen = nullptr;
         POINT at{};
-        // The pointer goes over the nearest one that comes out, and the button is pressed once a
-        // frame found it under the pointer.
-        const bool aimed = FramesUntil(
-            [&] {
-                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
-                if (shown.empty()) return false;
-                if (chosen && IsLivingWeakMonster(lpHoverChar) && lpHoverChar == chosen) return true;
-                chosen = shown.front();
-                int rect[4];
-                if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
-                                            nullptr) <= 0)
-                    return false;
-                at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
-                MoveTo(at.x, at.y);
-                return false;
-            },
-            60s);
-        ASSERT_TRUE(aimed) << "no " << kWeakMonster << " came under the pointer; " << MonstersShown() << "\n"
-                           << ServerLogs();
         const int32_t expBefore = own->smCharInfo.expLow;
-        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        // The pointer goes over the nearest one that comes out, and the button is pressed once a
+        // frame found it under the pointer. A monster that wandered from under the pointer before the
+        // press (a slow frame) is not taken: the player lets go and aims again, as a player would.
+        bool taken = false;
+        for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+            chosen = nullptr;
+            const bool aimed = FramesUntil(
+                [&] {
+                    const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                    if (shown.empty()) return false;
+                    if (chosen && IsLivingWeakMonster(lpHoverChar) && lpHoverChar == chosen) return true;
+                    chosen = shown.front();
+                    int rect[4];
+                    if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
+                                                nullptr) <= 0)
+                        return false;
+                    at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                    MoveTo(at.x, at.y);
+                    return false;
+                },
+                60s);
+            ASSERT_TRUE(aimed) << "no " << kWeakMonster << " came under the pointer; " << MonstersShown()
+                               << "\n"
+                               << ServerLogs();
+            plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+            taken = FramesUntil(
+                [&] { return lpTargetChar == chosen || MotionOfUnit(own) == MOTION_STATE_ATTACK; }, 3s);
+            if (!taken) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        }
+        ASSERT_TRUE(taken) << "the press never took a " << kWeakMonster << "; " << MonstersShown();
         int strikes = 0;
         bool striking = false;
         auto countStrikes = [&] {
@@ -1094,6 +1125,152 @@ TEST_F(PlayAgainstServerTest, AHeldButtonStrikesOnceAndClicksKillTheWeakMonster)
     ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
     ASSERT_NO_FATAL_FAILURE(HoldTheButtonOnTheWeakMonster());
     ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+}
+
+// A new user's first steps on the login screen and a server that stops under him.
+class NewUserTest : public PlayAgainstServerTest {
+  protected:
+    // Past the opening to the login panel, as LogIn begins.
+    void ToTheLoginPanel() {
+        OpeningScreen* opening = lpOpeningScreen;
+        ASSERT_NE(opening, nullptr);
+        Click(400, 300);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 2 && ActiveChatEdit == ChatEdit; }, 20s));
+    }
+    POINT NewButton() const { return {lpOpeningScreen->originX + 294, lpOpeningScreen->originY + 425}; }
+    POINT AccountBox() const { return {lpOpeningScreen->originX + 287, lpOpeningScreen->originY + 318}; }
+    POINT ServerRow() const {
+        return {lpOpeningScreen->originX + 300, lpOpeningScreen->originY + 315 + (90 - 12) / 2 + 6};
+    }
+    // A desktop opener in its own folder, first on the path: it writes its arguments, one per
+    // line, and ends with the status.
+    void PutOpener(testing_support::TempDir& bin, int status) {
+        bin.write("xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                  bin.file("args.part") + "\"\nmv \"" + bin.file("args.part") + "\" \"" +
+                                  bin.file("args") + "\"\nexit " + std::to_string(status) + "\n");
+        std::filesystem::permissions(bin.file("xdg-open"), std::filesystem::perms::owner_all);
+    }
+};
+
+// NEW on the login screen, where no browser takes the page: the game says so, with the page's
+// address, and stays; where one does, it is given the address as one argument and the game ends,
+// as the button's own rule has it.
+TEST_F(NewUserTest, NewOpensTheNewAccountPageOrSaysWhyNotAndStays) {
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    const std::string page =
+        "http://127.0.0.1:" + std::to_string(updateHost.port()) + "/Update/new_account.html";
+    EXPECT_STREQ(NewAccountPage, page.c_str());
+    ASSERT_NO_FATAL_FAILURE(ToTheLoginPanel());
+    OpeningScreen* opening = lpOpeningScreen;
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    testing_support::TempDir failing, browser;
+    PutOpener(failing, 3); // xdg-open's status when it finds no browser
+    PutOpener(browser, 0);
+    {
+        testing_support::ScopedEnv env("PATH", (failing.path() + ":" + path).c_str());
+        const POINT at = NewButton();
+        Click(at.x, at.y);
+        Frames(10);
+        EXPECT_EQ(QuitRequested, 0) << "the game ended";
+        EXPECT_EQ(opening->state, 2);
+        EXPECT_NE(std::string(opening->notice).find(page), std::string::npos) << opening->notice;
+        EXPECT_EQ(failing.read("args"), page + "\n");
+        ASSERT_NO_FATAL_FAILURE(CloseNotice());
+        EXPECT_EQ(QuitRequested, 0);
+        EXPECT_EQ(opening->state, 2);
+        // No opener at all says the same.
+        env.Set(serverDir.path().c_str());
+        Click(at.x, at.y);
+        Frames(10);
+        EXPECT_EQ(QuitRequested, 0);
+        EXPECT_NE(std::string(opening->notice).find(page), std::string::npos) << opening->notice;
+        ASSERT_NO_FATAL_FAILURE(CloseNotice());
+    }
+    testing_support::ScopedEnv env("PATH", (browser.path() + ":" + path).c_str());
+    const POINT at = NewButton();
+    Click(at.x, at.y);
+    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_EQ(opening->notice[0], '\0');
+    EXPECT_EQ(browser.read("args"), page + "\n");
+}
+
+// The remembered id is selected when its box takes the focus: typed again, it replaces itself, so
+// the login is the account's and not one of the two ids run together. The first login of the id
+// on this local server made the account, and the login screen says so; the next login does not.
+TEST_F(NewUserTest, TheRememberedIdIsReplacedByTypingAndANewAccountIsAnnounced) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    WriteRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account", kAccount);
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_NO_FATAL_FAILURE(ToTheLoginPanel());
+    OpeningScreen* opening = lpOpeningScreen;
+    ASSERT_EQ(opening->focusField, 1) << "a remembered id puts the caret in the password box";
+    for (int login = 0; login < 2; ++login) {
+        SCOPED_TRACE(login == 0 ? "the first login, which makes the account" : "the second login");
+        const POINT box = AccountBox();
+        Click(box.x, box.y);
+        ASSERT_EQ(opening->focusField, 0);
+        Type(kAccount);
+        EXPECT_STREQ(LoginAccount, kAccount);
+        Type("\t");
+        ASSERT_EQ(opening->focusField, 1);
+        Type(kPassword);
+        Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 5; }, 10s));
+        const POINT row = ServerRow();
+        Click(row.x, row.y);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 3 || opening->errorMessage != 0; }))
+            << ServerLogs();
+        ASSERT_EQ(opening->errorMessage, 0) << ServerLogs();
+        const std::string notice = opening->notice;
+        if (login == 0) {
+            EXPECT_NE(notice.find(std::string("\"") + kAccount + "\" is new"), std::string::npos) << notice;
+            ASSERT_NO_FATAL_FAILURE(CloseNotice());
+        } else {
+            EXPECT_EQ(notice, "") << "a known account is announced as new";
+        }
+        EXPECT_TRUE(server->Logged(std::string("ID( ") + kAccount + " ) logged in")) << ServerLogs();
+        EXPECT_FALSE(server->Logged(std::string(kAccount) + kAccount)) << ServerLogs();
+        // Back (the Exit button's place) to the login panel.
+        const POINT back = NewButton();
+        Click(back.x, back.y);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 2 && ActiveChatEdit == ChatEdit; }, 10s));
+    }
+}
+
+// A new character, in the game for a moment and never saved by his client, is kept when the server
+// is stopped as a service manager stops it: its next start lists him, and he enters as made.
+TEST_F(NewUserTest, ANewCharacterOutlivesAServerStopBeforeHisFirstSave) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_NO_FATAL_FAILURE(LogIn(""));
+    ASSERT_NO_FATAL_FAILURE(CreateCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3)); // the home town
+    const smUNITINFO made = PlayerUnit->smCharInfo;
+    EXPECT_EQ(IsGameSaveAcknowledged(), 1);
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    EXPECT_FALSE(RecordFile().empty()) << "no record file for " << kCharacter;
+    SetGameMode(0);
+    CloseAllServerLinks();
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    FreshClientState();
+    ASSERT_EQ(SetGameMode(1), 1);
+    ASSERT_NO_FATAL_FAILURE(LogIn("kept_"));
+    EXPECT_EQ(loginNotice, "") << "the account is not new";
+    ASSERT_EQ(CharListCount, 1) << ServerLogs();
+    EXPECT_STREQ(CharListRows[0].name, kCharacter);
+    EXPECT_EQ(CharListRows[0].level, 1);
+    EXPECT_EQ(CharListRows[0].jobCode, made.classCode);
+    ASSERT_NO_FATAL_FAILURE(SelectCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("kept_", 3));
+    const smUNITINFO& found = PlayerUnit->smCharInfo;
+    EXPECT_EQ(found.level, 1);
+    EXPECT_EQ(found.classCode, made.classCode);
+    EXPECT_EQ(found.strength, made.strength);
+    EXPECT_EQ(found.health, made.health);
+    EXPECT_EQ(found.lifeMax, made.lifeMax);
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
     ASSERT_NO_FATAL_FAILURE(StopServer());
 }

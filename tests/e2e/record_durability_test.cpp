@@ -3,8 +3,10 @@
 // log in over loopback as the client does (the client's login record, its record parts, the
 // messages of the character-selection screen), save, leave and come back; the record files are
 // read from the disk as the server left them.
+#include "interface/char_status.h"
 #include "messages/request_senders.h"
 #include "net/login_request.h"
+#include "net/area_links.h"
 #include "net/message_codes.h"
 #include "server/accounts/login_messages.h"
 #include "server/record/account_files.h"
@@ -13,6 +15,7 @@
 #include "support/scripted_client.h"
 #include "support/server_process.h"
 #include "support/temp_dir.h"
+#include "units/unit.h"
 #include "world/char_record.h"
 #include "winsock.h"
 
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -102,20 +106,19 @@ class Player {
     // true when both lists came.
     bool LogIn() {
         if (!SendLoginRecord(MSG_LOGIN_REQUEST, "pw")) return false;
-        return !Until(MSG_CHARACTER_LIST).empty() && !Until(MSG_SERVER_LIST_ANSWER).empty();
+        return !Until(MSG_CHAR_LIST).empty() && !Until(MSG_SERVER_LIST).empty();
     }
     bool MakeCharacter() {
         if (!SendLoginRecord(MSG_LOGIN_REQUEST_C, name_.c_str())) return false;
         const std::vector<BYTE> answer = Until(MSG_LOGIN_REQUEST_C);
-        return WordOf(answer, CHARACTER_ANSWER_RESULT) == 1 && !Until(MSG_CHARACTER_LIST).empty();
+        return WordOf(answer, offsetof(smLOGIN_REQUEST, result)) == 1 && !Until(MSG_CHAR_LIST).empty();
     }
     // Enters the game with the character and acknowledges its start; the record the server sent
     // (none for a new character) is kept for record().
     bool Enter() {
-        std::vector<BYTE> m =
-            ScriptedClient::Build(CLIENT_VERSION_SIZE, MSG_CLIENT_VERSION, {0, 0, CLIENT_VERSION});
-        std::memcpy(m.data() + CLIENT_VERSION_NAME, name_.data(), name_.size());
-        if (!client_.SendPlain(m)) return false;
+        const sCLIENT_VERSION request = MakeClientVersion(CLIENT_VERSION, name_.c_str());
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(&request);
+        if (!client_.SendPlain(std::vector<BYTE>(bytes, bytes + sizeof request))) return false;
         received_ = std::make_unique<sCHAR_RECORD_RECV>();
         BeginCharRecordRecv(received_.get());
         recordComplete_ = false;
@@ -129,7 +132,7 @@ class Player {
                     RecvCharRecordPart(received_.get(), reinterpret_cast<const sRECORD_PART*>(answer.data()),
                                        static_cast<int>(answer.size())) == 1 ||
                     recordComplete_;
-            if (code == MSG_CHAR_ID) serial = WordOf(answer, 12);
+            if (code == MSG_CHAR_ID) serial = serial_ = WordOf(answer, 12);
             if (code == MSG_GAME_START)
                 return client_.SendPlain(
                     ScriptedClient::Build(GAME_START_ACK_SIZE, MSG_GAME_START_ACK, {serial}));
@@ -138,6 +141,24 @@ class Player {
     }
     // The marker of the record the game start brought, -1 without one.
     int ReceivedMarker() const { return recordComplete_ ? received_->record.game.x - TOWN_X : -1; }
+    // The record the game start brought, null without one.
+    const sCHAR_RECORD* Received() const { return recordComplete_ ? &received_->record : nullptr; }
+    // Answers the server's request for the character information as the client does, from its
+    // player unit: a new character's client names the class it was made of, standing in the town.
+    bool NameClass(int classCode) {
+        if (Until(MSG_REQUEST_CHAR_INFO).empty()) return false;
+        smUNIT unit{};
+        std::snprintf(unit.smCharInfo.szName, sizeof unit.smCharInfo.szName, "%s", name_.c_str());
+        unit.smCharInfo.classCode = classCode;
+        unit.smCharInfo.level = 1;
+        unit.serverId = static_cast<uint32_t>(serial_);
+        unit.pX = TOWN_X;
+        unit.pZ = TOWN_Z;
+        testing_support::ScopedValue<smUNIT*> player(PlayerUnit, &unit);
+        const sCHAR_INFO info = BuildCharInfo();
+        const BYTE* at = reinterpret_cast<const BYTE*>(&info);
+        return client_.SendWrapped(std::vector<BYTE>(at, at + sizeof info));
+    }
     // Saves the character with the marker as the client sends a save; the acknowledgement's result
     // (-1 without one).
     int Save(int marker) {
@@ -190,6 +211,7 @@ class Player {
     ScriptedClient client_;
     std::unique_ptr<sCHAR_RECORD_RECV> received_;
     bool recordComplete_ = false;
+    int32_t serial_ = 0; // the character's, from the game start
 };
 
 class RecordDurabilityTest : public ::testing::Test {
@@ -231,10 +253,10 @@ class RecordDurabilityTest : public ::testing::Test {
     std::string Logs() const {
         std::string out = server ? server->Log() : ReadWhole(dir.file("server.log"));
         for (const char* log : {"game.log", "error.log"})
-            out += std::string("--- ") + log + "\n" + ReadWhole(game + "/" + log);
+            out += std::string("--- ") + log + "\n" + ReadWhole(game + "/LogFile/" + log);
         return out;
     }
-    std::string ErrorLog() const { return ReadWhole(game + "/error.log"); }
+    std::string ErrorLog() const { return ReadWhole(game + "/LogFile/error.log"); }
     void StartServer() {
         server = std::make_unique<ServerProcess>(game, dir.file("server.ini"), dir.file("server.log"));
         ASSERT_TRUE(server->running());
@@ -342,6 +364,34 @@ TEST_F(RecordDurabilityTest, AcknowledgedSavesAreOnDiskWithinTwoSecondsAndOutliv
         ASSERT_NO_FATAL_FAILURE(Return(*players[i]));
         EXPECT_EQ(players[i]->ReceivedMarker(), onDisk);
     }
+}
+
+// A character made on the selection screen is on disk from its game start, before its client's
+// first save: a server stopped as a service manager stops it, before that save, keeps him, and the
+// next start lists him and lets him in as the level-1 character of his class he was made.
+TEST_F(RecordDurabilityTest, ANewCharacterOutlivesAStopBeforeHisFirstSave) {
+    constexpr int CLASS = 2;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(NewPlayer(0));
+    Player& p = *players[0];
+    ASSERT_TRUE(p.NameClass(CLASS)) << Logs();
+    EXPECT_TRUE(OnDiskBy({0}, Clock::now() + SAVE_ON_DISK_WITHIN)) << "no record file\n" << Logs();
+    ASSERT_EQ(server->Stop(60s), 0) << Logs();
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(Return(p));
+    const sCHAR_RECORD* record = p.Received();
+    ASSERT_NE(record, nullptr) << "no record came with the game start\n" << Logs();
+    EXPECT_STREQ(record->info.szName, p.name().c_str());
+    EXPECT_EQ(record->info.level, 1);
+    EXPECT_EQ(record->info.classCode, CLASS);
+    const int32_t* stats = StartingStatsOf(CLASS);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(record->info.strength, stats[0]);
+    EXPECT_EQ(record->info.health, stats[4]);
+    EXPECT_EQ(record->game.x, TOWN_X);
+    // His first save is taken as any save of a level-1 character.
+    EXPECT_EQ(p.Save(1), 1) << Logs();
 }
 
 // While the data folder takes no writes, acknowledged saves wait in the server: a player who

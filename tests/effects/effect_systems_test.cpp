@@ -223,7 +223,14 @@ TEST_F(EffectSystemsTest, AListedFileTheFolderLacksIsLoggedOnceForTheProcess) {
     EXPECT_EQ(LogLines("Effect files are missing", "error.log"), 1);
     EXPECT_EQ(LogLines(unique, "error.log"), 1);
 
+    testing::internal::CaptureStdout();
     LoadEffectData();
+    const std::string echoed = testing::internal::GetCapturedStdout();
+    // On the console the load's missing files are one line, their count; the file names each.
+    EXPECT_EQ(echoed.find("Effect file missing"), std::string::npos) << echoed;
+    const size_t counted = echoed.find("effect files missing from the game folder");
+    EXPECT_NE(counted, std::string::npos) << echoed;
+    EXPECT_EQ(echoed.find("effect files missing from the game folder", counted + 1), std::string::npos);
     // ("CriticalHit22.ini" of the animation list ends in the same name.)
     const int first = LogLines("ImageData\\Hit22.ini");
     EXPECT_LE(first, 1);

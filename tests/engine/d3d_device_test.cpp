@@ -11,10 +11,11 @@ namespace {
 // global lets go of it before it dies (the fixture's tear-down releases the fonts it finds).
 class D3DDeviceTest : public DeviceFixture {};
 
-TEST_F(D3DDeviceTest, CreatesAWindowedDeviceWithTheStandInCapsAndEmptiesTheErrorLog) {
+// What earlier runs logged stays: the log is appended to (a mend of the start's emptying it).
+TEST_F(D3DDeviceTest, CreatesAWindowedDeviceWithTheStandInCapsAndKeepsTheErrorLog) {
     gameDir.dir().write("error.log", "left over from an earlier run\n");
     ASSERT_TRUE(StartDevice());
-    EXPECT_EQ(ErrorLog(), "");
+    EXPECT_EQ(ErrorLog(), "left over from an earlier run\n");
     EXPECT_EQ(d3dpp.BackBufferFormat, D3DFMT_X8R8G8B8);
     EXPECT_EQ(d3dpp.AutoDepthStencilFormat, D3DFMT_D24S8);
     EXPECT_EQ(d3dpp.MultiSampleType, D3DMULTISAMPLE_NONE);
@@ -104,6 +105,7 @@ TEST_F(D3DDeviceTest, DepthFormatFallsBackToD15S1WithANoticeOrFailsWithout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        gameDir.dir().write("error.log", "");
         plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
         adapter.depthFormats = c.depth;
         plat::ScopedD3D9Adapter guard(adapter);
@@ -381,14 +383,16 @@ TEST_F(D3DDeviceTest, ErrorLogHelpersAddNoPrefixOrLineEnd) {
     EXPECT_EQ(ErrorLog(), "c");
 }
 
-TEST_F(D3DDeviceTest, TheGraphicsStartKeepsTheLinesThisRunLoggedBeforeIt) {
+// The graphics start empties nothing: neither this run's lines nor those of the runs before (a
+// mend of the start's emptying the log).
+TEST_F(D3DDeviceTest, TheGraphicsStartKeepsTheLinesOfThisRunAndTheEarlierOnes) {
     struct Case {
         long long runStart; // where this run's lines begin; -1: not noted
         const char* before;
         const char* after;
     } cases[] = {
-        {-1, "old run\nthis run\n", ""},
-        {8, "old run\nthis run\n", "this run\n"},
+        {-1, "old run\nthis run\n", "old run\nthis run\n"},
+        {8, "old run\nthis run\n", "old run\nthis run\n"},
         {0, "this run\n", "this run\n"},
         {0, "", ""},
     };

@@ -21,10 +21,12 @@
 #include "interface/quest_window.h"
 #include "interface/warp_gate_window.h"
 #include "net/chat_log.h"
+#include "support/message_box_guard.h"
 #include "support/quest_state_guard.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/player_pointer.h"
+#include "support/message_box_guard.h"
 #include "support/quest_state_guard.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
@@ -43,6 +45,8 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
     // The interface starts, steps, draws and closes the clan module.
     testing_support::ClanModuleGuard clanModule;
     SavedGlobals saved;
+    // The frames step the message boxes (their shared step counter).
+    testing_support::MessageBoxGuard boxes_;
     testing_support::ScopedLiveEffects liveEffects; // the game start initialises the effect master
     // What the game start sets.
     testing_support::ScopedConfig savedConfig;

@@ -10,6 +10,7 @@
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/interface_step.h"
+#include "support/message_box_guard.h"
 #include "support/player_pointer.h"
 #include "support/recording_font.h"
 #include "world/experience.h"
@@ -32,6 +33,8 @@ class MainBarTest : public InterfaceFixture {
         CharStatusWindow::isOpen = InventoryWindow::isOpen = SkillWindow::bOpen = 0;
         SettingsWindow::IsOpen = false;
     }
+    // A click passes the message boxes' gate first: they start closed.
+    testing_support::MessageBoxGuard boxes_;
     testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"InterfaceMainBar"}};
     // The mouse moved to (x, y), on the screen as in the interface, and a step of the bar there.
     void StepAt(int x, int y) { pointer.MoveTo(x, y); }

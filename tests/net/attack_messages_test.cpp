@@ -120,9 +120,9 @@ TEST_F(AttackMessagesTest, TheAreaPickerTakesLivingMonstersInItsSphereUpToTheLim
     Monster(8, 108, 5, 0, 5).smCharInfo.kind = UNIT_KIND_PLAYER;
     Monster(9, 0, 5, 0, 5); // no id
     EXPECT_EQ(SelectAreaTargets(0, 0, 0, 100, 0), 3);
-    const BYTE* m = AttackTargets.message;
+    const BYTE* m = reinterpret_cast<const BYTE*>(AttackTargets.message);
     int32_t ids[4] = {};
-    std::memcpy(ids, m + AREA_ATTACK_COUNT_OFFSET, sizeof ids);
+    std::memcpy(ids, m + static_cast<int>(offsetof(sAREA_ATTACK, count)), sizeof ids);
     EXPECT_EQ(ids[0], 3);
     EXPECT_EQ(ids[1], 101);
     EXPECT_EQ(ids[2], 102);

@@ -91,7 +91,7 @@ TEST(LoginRequestTest, TextsAreCutToTheirFieldAtAWholeCharacter) {
     }
     smLOGIN_REQUEST record;
     BuildLoginRequest(&record, MSG_LOGIN_REQUEST_C, nullptr, nullptr, KnownIdentity());
-    EXPECT_EQ(record.code, MSG_LOGIN_REQUEST_C);
+    EXPECT_EQ(record.head.code, MSG_LOGIN_REQUEST_C);
     EXPECT_EQ(record.account[0], '\0');
     EXPECT_EQ(record.second[0], '\0');
 }
@@ -175,12 +175,12 @@ TEST_F(LinksTest, TheLoginRequestArrivesByteCorrectAndIsAnswered) {
     }
 
     // The recorded answer: the account's characters and the game servers.
-    constexpr uint32_t kCharList = 0x48470086, kServerList = 0x484700C0;
-    ASSERT_TRUE(PumpUntilDispatched(kServerList, 2));
-    ASSERT_EQ(CountDispatched(kCharList), 2u);
+    ASSERT_TRUE(PumpUntilDispatched(MSG_SERVER_LIST, 2));
+    ASSERT_EQ(CountDispatched(MSG_CHAR_LIST), 2u);
     for (const net_test::Dispatched& d : dispatched)
-        if (d.Code() == kCharList) {
-            EXPECT_STREQ(reinterpret_cast<const char*>(d.bytes.data() + 8), "warden01");
+        if (d.Code() == MSG_CHAR_LIST) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(d.bytes.data() + offsetof(sCHAR_LIST, account)),
+                         "warden01");
             EXPECT_EQ(d.connection, lpConnData);
         }
 }

@@ -118,7 +118,9 @@ TEST_F(ServerModeTest, ListeningFailuresGoToTheLogAndLeaveNoListeningSocket) {
     EXPECT_EQ(StartListenSocket(taken), 0);
     closesocket(holder);
     EXPECT_EQ(ListenSocket, 0u);
-    EXPECT_NE(ErrorLog().find("bind(sock) failed: " + std::to_string(WSAEADDRINUSE) + " is the error"),
+    // The number, and what it means in words.
+    EXPECT_NE(ErrorLog().find("bind(sock) failed: " + std::to_string(WSAEADDRINUSE) +
+                              " is the error (address in use"),
               std::string::npos)
         << ErrorLog();
     {

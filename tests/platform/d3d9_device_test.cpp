@@ -1,5 +1,5 @@
 #include "d3d9_fixture.h"
-#include "platform/present.h"
+#include "platform/display/present.h"
 #include "support/guards.h"
 
 #include <chrono>

@@ -1,15 +1,23 @@
 // Frame capture, the frame file and its replay; the game's recorded frames (bench/frames) drawn
 // by the general pipeline and by the specialised spans at several thread counts.
 #include "d3d9_fixture.h"
+#include "platform/d3d9/device.h"
 #include "support/guards.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+// The sanitizers' allocation hooks (absent from a build without them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*))
+    __attribute__((weak));
 
 using namespace d3d9test;
 
@@ -284,6 +292,63 @@ TEST(D3D9RecordedFrameTest, FramesDrawnAgainOnOneDeviceKeepTheirImage) {
             replay.Run();
             const uint64_t got = Fnv1a(t.Pixels());
             EXPECT_EQ(got, want->checksum) << "replay " << run << std::hex << " 0x" << got;
+        }
+    }
+}
+
+// Heap allocations of the test's thread and of the raster's threads while counting is on (the
+// hooks stay installed; they count nothing once the test is over).
+std::atomic<bool> HeapCounting{false};
+std::atomic<long> HeapAllocations{0};
+std::thread::id HeapCountedThread;
+
+void CountHeapAllocation(const volatile void*, size_t) {
+    if (HeapCounting.load(std::memory_order_acquire) &&
+        (std::this_thread::get_id() == HeapCountedThread || d3d9sw::PoolThreadSlot() > 0))
+        HeapAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+void IgnoreHeapFree(const volatile void*) {}
+
+class ScopedHeapCount {
+  public:
+    ScopedHeapCount() {
+        HeapCountedThread = std::this_thread::get_id();
+        HeapAllocations.store(0);
+        HeapCounting.store(true, std::memory_order_release);
+    }
+    ~ScopedHeapCount() { HeapCounting.store(false); }
+    ScopedHeapCount(const ScopedHeapCount&) = delete;
+    ScopedHeapCount& operator=(const ScopedHeapCount&) = delete;
+    long Allocations() const { return HeapAllocations.load(); }
+};
+
+// A frame drawn again takes nothing from the heap, whichever raster thread draws which tile: the
+// device keeps its frame memory, and after its first frames every thread has room for the largest
+// tile any of them drew.
+TEST(D3D9RecordedFrameTest, AFrameDrawnAgainTakesNothingFromTheHeap) {
+    static const bool hooked =
+        __sanitizer_install_malloc_and_free_hooks &&
+        __sanitizer_install_malloc_and_free_hooks(&CountHeapAllocation, &IgnoreHeapFree);
+    if (!hooked) GTEST_SKIP() << "no allocation hooks in this build";
+    ScopedRasterSwitches guard;
+    const std::vector<std::string> files = RecordedFrames();
+    ASSERT_FALSE(files.empty()) << "no recorded frames in bench/frames";
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        plat::D3D9Frame frame;
+        ASSERT_TRUE(plat::D3D9ReadFrameFile(path.c_str(), &frame));
+        plat::D3D9SetThreadCount(3);
+        TestDevice t(frame.width, frame.height, frame.depth);
+        plat::D3D9FrameReplay replay(t.dev, frame);
+        int w, h, pitch;
+        replay.Run();
+        ASSERT_NE(plat::D3D9BackBuffer(t.dev, &w, &h, &pitch), nullptr);
+        // The tiles go to the threads in another order from the second frame on (the dearest first).
+        for (int run = 0; run < 4; run++) {
+            ScopedHeapCount count;
+            replay.Run();
+            plat::D3D9BackBuffer(t.dev, &w, &h, &pitch);
+            EXPECT_EQ(count.Allocations(), 0) << "replay " << run;
         }
     }
 }

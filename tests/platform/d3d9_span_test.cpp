@@ -38,7 +38,7 @@ struct StateCase {
     int texSize = 32; // square; not a power of two leaves the groups
     DWORD zFunc = D3DCMP_LESSEQUAL;
     bool zWrite = true;
-    bool flatColor = false; // one diffuse colour on every vertex (the 2D sprite case)
+    bool flatColor = false; // one diffuse (and specular) colour on every vertex (the 2D sprite case)
     bool shaded = false;    // an effect pass's shade bound
 };
 
@@ -193,6 +193,19 @@ const NamedCase kComposedCases[] = {
          c.colorArg2[0] = c.alphaArg2[0] = D3DTA_CURRENT, c.specular = c.blend = c.perspective = true;
          c.zWrite = false;
      }},
+    // The lean spans' other builds: point sampled with the specular add, one colour along each row
+    // (no perspective), and the specular add without blending.
+    {"SpecularPointSampledBlended",
+     [](StateCase& c) { c.specular = c.blend = c.perspective = true, c.linear = false; }},
+    {"FlatColourWrappedBlended", [](StateCase& c) { c.flatColor = c.blend = true; }},
+    {"FlatColourSpecularPointSampled",
+     [](StateCase& c) { c.flatColor = c.specular = true, c.linear = false, c.zWrite = false; }},
+    {"SpecularOpaquePerspective", [](StateCase& c) { c.specular = c.perspective = true; }},
+    // One colour at a triangle's corners, in perspective: the colour comes out the same at every
+    // pixel, and the lean spans take it without converting it.
+    {"FlatColourPerspective", [](StateCase& c) { c.flatColor = c.perspective = c.blend = true; }},
+    {"FlatColourSpecularPerspective",
+     [](StateCase& c) { c.flatColor = c.specular = c.perspective = true, c.zWrite = false; }},
 };
 
 // A shade that mixes the channels and rewrites alpha, so a shade applied in the wrong place (or
@@ -293,10 +306,13 @@ Drawn DrawCase(const StateCase& c, Path path) {
         float size = i % 4 == 0 ? 90.0f : 14.0f;
         float cx = rnd(-10, 160), cy = rnd(-10, 120);
         D3DCOLOR flat = 0x30000000u * uint32_t(1 + i % 5) | (seed & 0xFFFFFF);
+        const D3DCOLOR flatSpecular = seed * 2654435761u >> 8;
         V2 v[3];
         for (V2& p : v) {
             D3DCOLOR col = c.flatColor ? flat : (uint32_t(rnd(0, 255)) << 24) | (seed & 0xFFFFFF);
-            D3DCOLOR specular = c.specular ? (uint32_t(rnd(0, 255)) << 24) | (seed * 2654435761u >> 8) : 0;
+            D3DCOLOR specular = !c.specular   ? 0
+                                : c.flatColor ? flatSpecular
+                                              : (uint32_t(rnd(0, 255)) << 24) | (seed * 2654435761u >> 8);
             p = {cx + rnd(-size, size),
                  cy + rnd(-size, size),
                  rnd(-0.2f, 1.2f),
@@ -388,6 +404,12 @@ const CaseChecksum kCaseChecksums[] = {
     {"SecondStageUntexturedTextureFactor", 0xee98e159eac6f33ull},
     {"GameTerrainState", 0x2b29269e8be7481bull},
     {"GameTerrainStateNoDepthWrite", 0xbc777623a80ca29full},
+    {"SpecularPointSampledBlended", 0x4144415b9d837826ull},
+    {"FlatColourWrappedBlended", 0xbd5899e59244c72bull},
+    {"FlatColourSpecularPointSampled", 0x7dac12d05addb454ull},
+    {"SpecularOpaquePerspective", 0x399e4cc4bd22c8dbull},
+    {"FlatColourPerspective", 0x591009b3774c4728ull},
+    {"FlatColourSpecularPerspective", 0x70b6e34b1d3e608dull},
 };
 
 // Every case drawn by the general pipeline, the SSE2 spans and the AVX2 spans gives the same bytes,
@@ -530,7 +552,7 @@ TEST(D3D9SpanEdgeTest, ShortSpansAboutTileAndSurfaceEdgesDrawWhatTheGeneralPipel
                 SCOPED_TRACE(threads);
                 EXPECT_TRUE(DrawEdgeParticles(Path::Avx2, threads, zWrite, destBlend) == general) << "AVX2";
                 if (avx512) {
-                    // Short spans keep the AVX2 lean span unless the sixteen-pixel one takes them all.
+                    // Short spans as the device sends them, and with none taken for short.
                     ScopedRasterSwitches switches;
                     for (const int shortSpans : {-1, 0}) {
                         plat::D3D9SetShortSpans(shortSpans);
@@ -684,7 +706,8 @@ struct ExtremeCase {
     int w, h;
     bool linear, blend;
     const Corners* corners;
-    DWORD address; // MIRROR leaves the groups for the pixel-by-pixel path
+    DWORD address;          // MIRROR leaves the groups for the pixel-by-pixel path
+    bool oneColour = false; // one diffuse colour at every corner of a quad
 };
 
 const ExtremeCase kExtremeCases[] = {
@@ -700,6 +723,12 @@ const ExtremeCase kExtremeCases[] = {
     {"RhwNegativeThroughout", 4, 2, true, true, &kRhwNegative, D3DTADDRESS_WRAP},
     {"RhwTinyHugeCoordinates", 64, 64, true, true, &kRhwTiny, D3DTADDRESS_WRAP},
     {"RhwThroughZeroPoint", 2, 1, false, true, &kRhwThroughZero, D3DTADDRESS_WRAP},
+    // One colour throughout, where 1/w crosses 0 or comes near it: the colour does not come out
+    // the same at every pixel there.
+    {"OneColourRhwThroughZero", 2, 2, true, true, &kRhwThroughZero, D3DTADDRESS_WRAP, true},
+    {"OneColourRhwZeroAtCorners", 2, 2, true, true, &kRhwZeroAtCorners, D3DTADDRESS_WRAP, true},
+    {"OneColourRhwNegative", 4, 2, true, true, &kRhwNegative, D3DTADDRESS_WRAP, true},
+    {"OneColourRhwTiny", 64, 64, true, true, &kRhwTiny, D3DTADDRESS_WRAP, true},
 };
 
 std::vector<uint32_t> DrawExtreme(const ExtremeCase& c, Path path) {
@@ -745,7 +774,7 @@ std::vector<uint32_t> DrawExtreme(const ExtremeCase& c, Path path) {
                     ys[i],
                     z[i],
                     c.corners->rhw[i],
-                    0xC0A08060u + 0x01020304u * uint32_t(i + k),
+                    0xC0A08060u + 0x01020304u * uint32_t(c.oneColour ? k : i + k),
                     0,
                     c.corners->u[i],
                     c.corners->v[i],

@@ -99,5 +99,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, D3D9TileFirstClearTest, testing::ValuesIn(kFirst
                              return std::string(i.param.name);
                          });
 
+// The same second frame after two: one over the whole target, then one drawn into a texture
+// smaller than the depth surface (its tiles end inside the surface's). The second frame starts
+// from the depth the smaller one left in its part, and from the first one's around it.
+std::vector<uint32_t> DrawFramesThroughSmallerTarget(const FirstClear& c, bool skip, int threads) {
+    plat::D3D9SetSkipUnseen(skip);
+    plat::D3D9SetThreadCount(threads);
+    TestDevice t(kWidth, kHeight);
+    t.Clear(0xFF203040);
+    OpaqueStates(t.dev);
+    DrawSloped(t, 0xFF405060);
+    t.Pixels();
+    IDirect3DTexture9* tex = nullptr;
+    EXPECT_EQ(t.dev->CreateTexture(100, 70, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &tex,
+                                   nullptr),
+              D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* small = nullptr;
+    t.dev->GetRenderTarget(0, &back);
+    tex->GetSurfaceLevel(0, &small);
+    t.dev->SetRenderTarget(0, small);
+    EXPECT_EQ(t.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 0.8f, 0), D3D_OK);
+    t.Quad(10.5f, 5.5f, 90.5f, 60.5f, 0xFF60A080, 0.2f);
+    t.dev->SetRenderTarget(0, back);
+
+    const D3DRECT box{5, 7, 45, 50};
+    EXPECT_EQ(t.dev->Clear(c.whole ? 0 : 1, c.whole ? nullptr : &box, c.flags, 0xFF102030, c.z, 0), D3D_OK);
+    OpaqueStates(t.dev);
+    t.Quad(20.5f, 18.5f, 140.5f, 120.5f, 0xFFFF8080, 0.55f);
+    t.Quad(30.5f, 25.5f, 100.5f, 90.5f, 0xFF8080FF, 0.5f);
+    std::vector<uint32_t> px = t.Pixels();
+    small->Release();
+    back->Release();
+    tex->Release();
+    return px;
+}
+
+class D3D9TileSmallerTargetTest : public testing::TestWithParam<FirstClear> {};
+
+TEST_P(D3D9TileSmallerTargetTest, StartsFromTheDepthASmallerTargetLeft) {
+    ScopedRasterSwitches guard;
+    const FirstClear& c = GetParam();
+    const std::vector<uint32_t> all = DrawFramesThroughSmallerTarget(c, false, 1);
+    for (const bool avx2 : {true, false}) {
+        if (plat::D3D9SetAvx2(avx2) != avx2) continue;
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << threads << (avx2 ? " AVX2" : " SSE2"));
+            EXPECT_TRUE(DrawFramesThroughSmallerTarget(c, true, threads) == all);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, D3D9TileSmallerTargetTest, testing::ValuesIn(kFirstClears),
+                         [](const testing::TestParamInfo<FirstClear>& i) {
+                             return std::string(i.param.name);
+                         });
+
 } // namespace
 } // namespace tile_first_clear

@@ -2,7 +2,7 @@
 // window's shown image (the splash and the loading lamp), over the last presented frame.
 #include "d3d9_fixture.h"
 #include "gdi.h"
-#include "platform/present.h"
+#include "platform/display/present.h"
 #include "support/temp_dir.h"
 #include "win32.h"
 

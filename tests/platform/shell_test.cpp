@@ -49,6 +49,27 @@ TEST(ShellTest, OpensWebAddressesWithTheOpenerAsOneArgument) {
         Started(ShellExecuteA(nullptr, "open", "http://example.org", nullptr, nullptr, SW_SHOWNORMAL)));
 }
 
+// The opener's own answer is the result: one that found no browser (xdg-open's status 3) or that
+// failed otherwise did not open the page.
+TEST(ShellTest, AWebAddressIsOpenedOnlyWhenTheOpenerSucceeds) {
+    ScopedGameDir game;
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    const struct {
+        int status;
+        bool opened;
+    } cases[] = {{0, true}, {3, false}, {4, false}};
+    for (const auto& c : cases) {
+        testing_support::TempDir bin;
+        bin.write("xdg-open", "#!/bin/sh\nexit " + std::to_string(c.status) + "\n");
+        chmod(bin.file("xdg-open").c_str(), 0755);
+        testing_support::ScopedEnv path("PATH", (bin.path() + ":" + oldPath).c_str());
+        EXPECT_EQ(Started(ShellExecuteA(nullptr, "open", "http://127.0.0.1:9/new_account.html", nullptr,
+                                        nullptr, SW_SHOWNORMAL)),
+                  c.opened)
+            << "status " << c.status;
+    }
+}
+
 TEST(ShellTest, RefusesEverythingElseOutsideTheGameFolder) {
     ScopedGameDir game;
     const char* refused[] = {"ftp://example.org/x", "file:///etc/passwd", "mailto:a@b",

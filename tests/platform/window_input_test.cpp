@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
 #include "imm.h"
-#include "platform/window/sdl_events.h"
+#include "platform/display/sdl_events.h"
 
 #include <SDL2/SDL_events.h>
 #include <cstring>

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -32,11 +33,11 @@ namespace {
 class ListMessage {
   public:
     ListMessage(uint32_t code, const char* name, int32_t count, int entries, int entrySize)
-        : entrySize_(entrySize), bytes_(START_LIST_ENTRIES_OFFSET + size_t(entries) * entrySize, 0) {
+        : entrySize_(entrySize), bytes_(START_LIST_HEADER_SIZE + size_t(entries) * entrySize, 0) {
         Put32(0, int32_t(bytes_.size()));
         Put32(4, int32_t(code));
-        std::memcpy(&bytes_[START_LIST_NAME_OFFSET], name, std::min<size_t>(std::strlen(name), 32));
-        Put32(START_LIST_COUNT_OFFSET, count);
+        std::memcpy(&bytes_[offsetof(sCHAR_LIST, account)], name, std::min<size_t>(std::strlen(name), 32));
+        Put32(offsetof(sCHAR_LIST, count), count);
     }
     void Put32(size_t at, int32_t v) { std::memcpy(&bytes_[at], &v, 4); }
     // Bytes of an entry field, copied as given (no terminator added).
@@ -48,13 +49,13 @@ class ListMessage {
     const void* data() const { return bytes_.data(); }
 
   private:
-    size_t Entry(int i) const { return START_LIST_ENTRIES_OFFSET + size_t(i) * entrySize_; }
+    size_t Entry(int i) const { return START_LIST_HEADER_SIZE + size_t(i) * entrySize_; }
     int entrySize_;
     std::vector<uint8_t> bytes_;
 };
 
 ListMessage CharList(const char* account, int32_t count, int entries) {
-    ListMessage m(MSG_CHAR_LIST, account, count, entries, CHAR_LIST_ENTRY_SIZE);
+    ListMessage m(MSG_CHAR_LIST, account, count, entries, sizeof(sCHAR_LIST_ENTRY));
     for (int i = 0; i < entries; ++i) {
         m.PutBytes(i, 0, "Hero" + std::to_string(i));
         m.PutBytes(i, 32, "char\\body" + std::to_string(i) + ".ini");
@@ -66,7 +67,7 @@ ListMessage CharList(const char* account, int32_t count, int entries) {
 }
 
 ListMessage ServerList(const char* group, int32_t count, int entries) {
-    ListMessage m(MSG_SERVER_LIST, group, count, entries, SERVER_LIST_ENTRY_SIZE);
+    ListMessage m(MSG_SERVER_LIST, group, count, entries, sizeof(sGAME_SERVER_ENTRY));
     for (int i = 0; i < entries; ++i) {
         m.PutBytes(i, 0, "Shore" + std::to_string(i));
         m.PutBytes(i, 32, "10.0.0." + std::to_string(i));
@@ -209,12 +210,14 @@ TEST_F(StartScreenGlueTest, ServerListFillsRowsAndTheGroupName) {
 }
 
 TEST_F(StartScreenGlueTest, UnterminatedTextsAreCutToTheirRowFields) {
-    ListMessage m = ServerList(std::string(32, 'G').c_str(), 1, 1);
+    // The group name's field ends where the server time starts: 16 bytes.
+    ListMessage m = ServerList(std::string(16, 'G').c_str(), 1, 1);
+    m.Put32(offsetof(sGAME_SERVER_LIST, serverTime), 0x47474747);
     m.PutBytes(0, 0, std::string(32, 'N'));
     m.PutBytes(0, 32, std::string(18, 'a') + "\xC3\xA9"); // 20 bytes ending in a two-byte character
     m.PutBytes(0, 52, std::string(20, 'b'));
     ASSERT_EQ(RecvStartScreenMessage(MSG_SERVER_LIST, m.data()), 1);
-    EXPECT_EQ(std::string(ServerGroupName), std::string(31, 'G'));
+    EXPECT_EQ(std::string(ServerGroupName), std::string(16, 'G')) << "the time is not part of the name";
     EXPECT_EQ(std::string(GameServerRows[0].name), std::string(31, 'N'));
     EXPECT_EQ(std::string(GameServerRows[0].address[0]), std::string(18, 'a'));
     EXPECT_EQ(std::string(GameServerRows[0].address[1]), std::string(19, 'b'));
@@ -230,9 +233,9 @@ TEST_F(StartScreenGlueTest, UnterminatedTextsAreCutToTheirRowFields) {
 TEST_F(StartScreenGlueTest, OtherRepliesAreKeptForTheScreens) {
     const uint8_t login[16] = {16};
     const uint8_t name[16] = {16};
-    EXPECT_EQ(RecvStartScreenMessage(MSG_START_SCREEN_A, login), 1);
+    EXPECT_EQ(RecvStartScreenMessage(MSG_LOGIN_RESULT, login), 1);
     EXPECT_EQ(LoginReply, login);
-    EXPECT_EQ(RecvStartScreenMessage(MSG_START_SCREEN_B, name), 1);
+    EXPECT_EQ(RecvStartScreenMessage(MSG_CHAR_ANSWER, name), 1);
     EXPECT_EQ(CharSelectReply, name);
     EXPECT_EQ(RecvStartScreenMessage(0x48470088, login), 1);
     EXPECT_EQ(CharSelectReply, login);

@@ -49,10 +49,10 @@ class AccountFilesTest : public RecordFixture {
         EXPECT_EQ(GetDeletedRecordPath(name, path), 1);
         return path;
     }
-    const sCHARACTER_LIST& List() {
+    const sCHAR_LIST& List() {
         EXPECT_FALSE(SentMessages().empty());
-        EXPECT_EQ(SentMessages().back().size(), static_cast<size_t>(CHARACTER_LIST_SIZE));
-        return *reinterpret_cast<const sCHARACTER_LIST*>(SentMessages().back().data());
+        EXPECT_EQ(SentMessages().back().size(), static_cast<size_t>(CHAR_LIST_SIZE));
+        return *reinterpret_cast<const sCHAR_LIST*>(SentMessages().back().data());
     }
     int SendList(const char* id = "acct1") {
         return rsSendCharacterList(buffer.data(), id, FakeConnection());
@@ -87,9 +87,9 @@ TEST_F(AccountFilesTest, TheListShowsTheAccountsCharactersFromTheirRecords) {
     RecordAt(mage)->game.extraWarehousePage = 2;
     WriteRecordFile("Mage", mage);
     EXPECT_EQ(SendList(), 44);
-    const sCHARACTER_LIST& list = List();
-    EXPECT_EQ(list.code, MSG_CHARACTER_LIST);
-    EXPECT_STREQ(list.accountId, "acct1");
+    const sCHAR_LIST& list = List();
+    EXPECT_EQ(list.head.code, MSG_CHAR_LIST);
+    EXPECT_STREQ(list.account, "acct1");
     ASSERT_EQ(list.count, 2);
     EXPECT_STREQ(list.entries[0].name, "Hero");
     EXPECT_EQ(list.entries[0].level, 30);

@@ -283,7 +283,7 @@ TEST_F(AdminCommandsTest, TheShutdownStartsOnlyFromTheAddressTheRecordNames) {
 TEST_F(AdminCommandsTest, ACommandRecordOnAGameConnectionClosesIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Client cl = Join();
-    ASSERT_EQ(ReadWelcome(cl.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+    ASSERT_EQ(ReadWelcome(cl.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
     ScriptedClient client(cl.s);
     Fields f{COMMAND_RESET_TRUSTED_RANGES, GUARD};
     TrustedRanges.count = 0;

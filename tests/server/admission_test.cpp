@@ -72,8 +72,8 @@ TEST_F(ServerTest, AClientIsAttachedToTheFirstFreeSlotAndWelcomed) {
     EXPECT_EQ(nOnlinePlayers, 1);
     const std::vector<int32_t> welcome = ReadWelcome(a.s);
     ASSERT_EQ(welcome.size(), 6u);
-    EXPECT_EQ(welcome[0], WELCOME_SIZE);
-    EXPECT_EQ(static_cast<uint32_t>(welcome[1]), MSG_WELCOME);
+    EXPECT_EQ(welcome[0], DATA_STATE_SIZE);
+    EXPECT_EQ(static_cast<uint32_t>(welcome[1]), MSG_DATA_STATE);
     EXPECT_EQ(welcome[2], 0);
     EXPECT_EQ(welcome[3], WELCOME_VALUE);
 }
@@ -289,10 +289,9 @@ class LoginDeadlineTest : public ServerTest {
 
     // The login record as the client builds it.
     static std::vector<BYTE> LoginRequest(const char* id, const char* password) {
-        std::vector<BYTE> m = ScriptedClient::Build(LOGIN_REQUEST_SIZE, MSG_LOGIN_REQUEST);
-        std::memcpy(m.data() + LOGIN_ACCOUNT_OFFSET, id, std::strlen(id));
-        std::memcpy(m.data() + LOGIN_SECOND_TEXT_OFFSET, password, std::strlen(password));
-        return m;
+        const smLOGIN_REQUEST r = MakeLoginRequest(MSG_LOGIN_REQUEST, id, password);
+        const BYTE* p = reinterpret_cast<const BYTE*>(&r);
+        return std::vector<BYTE>(p, p + sizeof r);
     }
 
     std::vector<BYTE> Answer(const ScriptedClient& client) {
@@ -365,7 +364,7 @@ TEST_F(LoginDeadlineTest, AClientConnectionThatHasNotLoggedInFifteenSecondsAfter
         SCOPED_TRACE(c.what);
         Peer p;
         p.joined = Join();
-        ASSERT_EQ(ReadWelcome(p.joined.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        ASSERT_EQ(ReadWelcome(p.joined.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         p.client = ScriptedClient(p.joined.s);
         p.slot = PlayerOf(p.joined);
         ASSERT_NE(p.slot, nullptr);
@@ -385,7 +384,7 @@ TEST_F(LoginDeadlineTest, AClientConnectionThatHasNotLoggedInFifteenSecondsAfter
             break;
         case LOGS_IN:
             ASSERT_TRUE(p.client.SendWrapped(LoginRequest("early01", "pass")));
-            EXPECT_EQ(CodeOf(Answer(p.client)), MSG_CHARACTER_LIST);
+            EXPECT_EQ(CodeOf(Answer(p.client)), MSG_CHAR_LIST);
             EXPECT_STREQ(p.slot->szID, "early01");
             break;
         case LINK:
@@ -428,7 +427,7 @@ TEST_F(LoginDeadlineTest, AClientConnectionThatHasNotLoggedInFifteenSecondsAfter
     EXPECT_NE(game.dir().read("game.log").find("connection from 127.0.0.1 closed: no login within 15 s"),
               std::string::npos);
     // The late login goes through, and those that are in stay, however long they take.
-    EXPECT_EQ(CodeOf(Answer(peers[late].client)), MSG_CHARACTER_LIST);
+    EXPECT_EQ(CodeOf(Answer(peers[late].client)), MSG_CHAR_LIST);
     EXPECT_STREQ(peers[late].slot->szID, "late01");
     plat::ClockAdvance(60000);
     Timer();

@@ -2,6 +2,7 @@
 // an attack ends, the target limits, and the records each row fills with the rolls at either end.
 #include "server/skill_evaluation_fixture.h"
 
+#include "protocol/attack_messages.h"
 #include "world/monster_rules.h"
 
 namespace area_skill_rules_test {
@@ -38,7 +39,7 @@ class AreaSkillTest : public SkillEvaluationTest {
         return EvaluateAreaSkill(player, mainTarget, &target, &area, message);
     }
 
-    uint8_t message[AREA_ATTACK_HEAD_SIZE + 4 * AREA_ATTACK_TARGETS] = {};
+    uint8_t message[AREA_ATTACK_HEADER + 4 * AREA_ATTACK_TARGETS] = {};
     TargetAttackRecord target{};
     AreaAttackRecord area{};
 };

@@ -208,7 +208,7 @@ TEST_F(AttackIntakeTest, AreaAttacksOfAnySizeInTheRowAreTaken) {
         Put(m, 16, p->x);
         Put(m, 20, p->y);
         Put(m, 24, p->z);
-        Put(m, AREA_ATTACK_COUNT_OFFSET, c.count);
+        Put(m, static_cast<int>(offsetof(sAREA_ATTACK, count)), c.count);
         EXPECT_TRUE(Send(m));
     }
     // One byte past the longest is not.

@@ -1,4 +1,5 @@
 #include "net/area_links.h"
+#include "items/item_process_record.h"
 #include "messages/item_throw.h"
 #include "net/login_request.h"
 #include "net/message_codes.h"
@@ -37,7 +38,7 @@ class ClientIntakeTest : public ServerTest {
     // A client that joined and read its welcome.
     ScriptedClient Welcomed(Client* joined) {
         *joined = Join();
-        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         EXPECT_NE(PlayerOf(*joined), nullptr);
         return ScriptedClient(joined->s);
     }
@@ -201,6 +202,9 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             }
             if (row.code == MSG_SOCKET_REQUEST) {
                 EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
+            }
+            if (row.code == MSG_CRAFT_OPEN || row.code == MSG_ITEM_PROCESS) {
+                EXPECT_EQ(Answer(client).size(), size_t{ITEM_PROCESS_RECORD_SIZE});
             }
             // A purchase and a sale are always answered (here refused: no shop keeper was talked to).
             if (row.code == MSG_SHOP_BUY) {

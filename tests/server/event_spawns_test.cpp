@@ -187,7 +187,7 @@ TEST_F(EventSpawnsTest, NightRuleMonstersComeAtNightAndLeaveByDay) {
     Row("Day Walker", 0x1070, 7, kField);
     TransUnitInfo& record = area->npcRecords[0];
     std::memset(&record, 0, sizeof record);
-    record.code = 1;
+    record.head.code = 1;
     record.smCharInfo.monsterCode = 4576;
     record.x = 256;
     record.z = 256;
@@ -413,7 +413,7 @@ TEST_F(EventSpawnsTest, AMarkedEventMonsterIsToldToThePlayerThroughTheAreaLink) 
     std::snprintf(plain.smCharInfo.szName, sizeof plain.smCharInfo.szName, "Nobody");
     EXPECT_EQ(SendMonsterMark(p, &plain), 1);
     EXPECT_EQ(SendMonsterMark(p, &castle), 1);
-    const auto relays = Sent(c, MSG_RELAY_TO_AREA);
+    const auto relays = Sent(c, MSG_RELAY_AREA);
     ASSERT_EQ(relays.size(), 1u);
     // The carried mark: z, x, y and the row's mark.
     const std::vector<BYTE>& m = relays[0];

@@ -268,17 +268,16 @@ class HoldingsTest : public server_test::ServerTest {
     Player Enter(const char* id, const char* name) {
         Player pl;
         pl.joined = Join();
-        EXPECT_EQ(ReadWelcome(pl.joined.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(pl.joined.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         pl.client = ScriptedClient(pl.joined.s);
-        Message login = ScriptedClient::Build(LOGIN_REQUEST_SIZE, MSG_LOGIN_REQUEST);
-        std::memcpy(login.data() + LOGIN_ACCOUNT_OFFSET, id, std::strlen(id));
-        std::memcpy(login.data() + LOGIN_SECOND_TEXT_OFFSET, "pw", 2);
-        EXPECT_TRUE(pl.client.SendWrapped(login));
-        EXPECT_EQ(CodeOf(Answer(pl.client)), MSG_CHARACTER_LIST);
-        EXPECT_EQ(CodeOf(Answer(pl.client)), MSG_SERVER_LIST_ANSWER);
-        Message enter = ScriptedClient::Build(CLIENT_VERSION_SIZE, MSG_CLIENT_VERSION, {0, 0, 10121});
-        std::memcpy(enter.data() + CLIENT_VERSION_NAME, name, std::strlen(name));
-        EXPECT_TRUE(pl.client.SendPlain(enter));
+        const smLOGIN_REQUEST login = MakeLoginRequest(MSG_LOGIN_REQUEST, id, "pw");
+        const BYTE* loginBytes = reinterpret_cast<const BYTE*>(&login);
+        EXPECT_TRUE(pl.client.SendWrapped(Message(loginBytes, loginBytes + sizeof login)));
+        EXPECT_EQ(CodeOf(Answer(pl.client)), MSG_CHAR_LIST);
+        EXPECT_EQ(CodeOf(Answer(pl.client)), MSG_SERVER_LIST);
+        const sCLIENT_VERSION enter = MakeClientVersion(10121, name);
+        const BYTE* enterBytes = reinterpret_cast<const BYTE*>(&enter);
+        EXPECT_TRUE(pl.client.SendPlain(Message(enterBytes, enterBytes + sizeof enter)));
         for (int n = 0; n < 32; ++n) {
             const Message answer = Answer(pl.client);
             if (answer.empty() || CodeOf(answer) == MSG_GAME_START) break;

@@ -139,7 +139,7 @@ TEST_F(ItemGrantTest, ExperienceIsGrantedDirectlyOrOnlyRelayed) {
     EXPECT_EQ(GetCharExp(&player->CharInfo), 1000) << "a relayed grant changes nothing here";
     std::vector<Message> got = Drain(cl);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(static_cast<uint32_t>(WordAt(got[0], 4)), MSG_RELAY_TO_DATA);
+    EXPECT_EQ(static_cast<uint32_t>(WordAt(got[0], 4)), MSG_RELAY_DATA);
     const Message inner(got[0].begin() + RELAY_MESSAGE_OFFSET, got[0].end());
     EXPECT_EQ(static_cast<uint32_t>(WordAt(inner, 4)), MSG_EXP_GRANT);
     EXPECT_EQ(WordAt(inner, 24), 0) << "the relayed form has no check value";

@@ -40,7 +40,7 @@ class LinkedServerTest : public ServerTest {
     // A peer from `from` that joined and read its welcome.
     ScriptedClient Peer(Client* joined, const char* from = "127.0.0.1") {
         *joined = Join(from);
-        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(joined->s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         return ScriptedClient(joined->s);
     }
 
@@ -344,7 +344,7 @@ TEST_F(LinkedServerTest, TheKillLogDropsANewKillWith1023Waiting) {
 TEST_F(LinkedServerTest, TheWaitingKillLogGoesOutInMessagesOfAtMost49Entries) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Client cl = Join();
-    ASSERT_EQ(ReadWelcome(cl.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+    ASSERT_EQ(ReadWelcome(cl.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
     std::strcpy(LinkedServer.addressText, "127.0.0.9");
     smUNIT* monster = new smUNIT();
     for (int i = 0; i < 60; ++i) {

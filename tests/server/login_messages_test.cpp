@@ -6,9 +6,15 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "messages/request_senders.h"
+#include "protocol/unit_info_messages.h"
 #include "server/accounts/account_book.h"
+#include "interface/char_status.h"
 #include "server/record/account_files.h"
+#include "server/record/gift_files.h"
+#include "server/record/record_paths.h"
+#include "server/record/record_store.h"
 #include "support/scripted_client.h"
+#include "win32_file.h"
 #include "win32_time.h"
 #include "world/char_compute.h"
 #include "world/char_record.h"
@@ -64,19 +70,20 @@ class LoginTest : public ServerTest {
     Session Open(const char* from = "127.0.0.1") {
         Session s;
         s.joined = Join(from);
-        EXPECT_EQ(ReadWelcome(s.joined.s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(s.joined.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         s.client = ScriptedClient(s.joined.s);
         return s;
     }
 
     // The login record as the client builds it, with a description of the machine behind the texts.
     static Message Request(uint32_t code, const std::string& id, const std::string& second) {
-        Message m = ScriptedClient::Build(LOGIN_REQUEST_SIZE, code);
-        std::memcpy(m.data() + LOGIN_ACCOUNT_OFFSET, id.data(), std::min<size_t>(id.size(), LOGIN_TEXT_SIZE));
-        std::memcpy(m.data() + LOGIN_SECOND_TEXT_OFFSET, second.data(),
-                    std::min<size_t>(second.size(), LOGIN_TEXT_SIZE));
-        std::memcpy(m.data() + LOGIN_MACHINE_OFFSET, "AA-BB-CC-DD-EE-FF", 17);
-        return m;
+        // The texts go in as given, a whole field without its terminator too.
+        smLOGIN_REQUEST r = MakeLoginRequest(code, nullptr, nullptr);
+        std::memcpy(r.account, id.data(), std::min(id.size(), sizeof r.account));
+        std::memcpy(r.second, second.data(), std::min(second.size(), sizeof r.second));
+        std::memcpy(r.identity.adapterAddress, "AA-BB-CC-DD-EE-FF", 17);
+        const BYTE* p = reinterpret_cast<const BYTE*>(&r);
+        return Message(p, p + sizeof r);
     }
 
     Message Answer(const ScriptedClient& client) {
@@ -95,7 +102,7 @@ class LoginTest : public ServerTest {
     std::vector<Message> Login(Session& s, const std::string& id, const std::string& password) {
         EXPECT_TRUE(s.client.SendWrapped(Request(MSG_LOGIN_REQUEST, id, password)));
         std::vector<Message> answers{Answer(s.client)};
-        if (CodeOf(answers[0]) == MSG_CHARACTER_LIST) answers.push_back(Answer(s.client));
+        if (CodeOf(answers[0]) == MSG_CHAR_LIST) answers.push_back(Answer(s.client));
         return answers;
     }
 
@@ -113,17 +120,18 @@ class LoginTest : public ServerTest {
         const Message answer = Answer(s.client);
         EXPECT_EQ(CodeOf(answer), code);
         EXPECT_EQ(answer.size(), static_cast<size_t>(LOGIN_REQUEST_SIZE));
-        EXPECT_EQ(TextAt(answer, LOGIN_MACHINE_OFFSET, 20), "") << "the machine is not echoed";
+        EXPECT_EQ(TextAt(answer, offsetof(smLOGIN_REQUEST, identity), 20), "") << "the machine is not echoed";
         const Message list = Answer(s.client);
-        EXPECT_EQ(CodeOf(list), MSG_CHARACTER_LIST);
-        return {Word(answer, CHARACTER_ANSWER_RESULT), Word(list, 40)};
+        EXPECT_EQ(CodeOf(list), MSG_CHAR_LIST);
+        return {Word(answer, offsetof(smLOGIN_REQUEST, result)), Word(list, offsetof(sCHAR_LIST, count))};
     }
 
     // Asks to play the character; the codes of the answers up to the game start (the record's
     // parts first when it has one).
     std::vector<uint32_t> Enter(Session& s, const std::string& name) {
-        Message m = ScriptedClient::Build(CLIENT_VERSION_SIZE, MSG_CLIENT_VERSION, {0, 0, 10121});
-        std::memcpy(m.data() + CLIENT_VERSION_NAME, name.data(), name.size());
+        const sCLIENT_VERSION request = MakeClientVersion(10121, name.c_str());
+        const BYTE* p = reinterpret_cast<const BYTE*>(&request);
+        const Message m(p, p + sizeof request);
         EXPECT_TRUE(s.client.SendPlain(m));
         std::vector<uint32_t> codes;
         while (codes.size() < 16) {
@@ -230,7 +238,7 @@ TEST_F(LoginTest, TheLoginIsAnsweredByTheAccountsState) {
         if (c.result != 1) {
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(CodeOf(answers[0]), MSG_LOGIN_RESULT);
-            EXPECT_EQ(Word(answers[0], LOGIN_RESULT_CODE), c.result);
+            EXPECT_EQ(Word(answers[0], offsetof(sLOGIN_RESULT, result)), c.result);
             EXPECT_STREQ(p->szID, "");
             continue;
         }
@@ -238,16 +246,18 @@ TEST_F(LoginTest, TheLoginIsAnsweredByTheAccountsState) {
         EXPECT_EQ(TextAt(answers[0], 8, 32), c.id);
         EXPECT_EQ(Word(answers[0], 40), 0) << "no characters yet";
         const Message& list = answers[1];
-        EXPECT_EQ(CodeOf(list), MSG_SERVER_LIST_ANSWER);
-        EXPECT_EQ(Word(list, SERVER_LIST_COUNT), 1);
-        const int64_t time = static_cast<uint32_t>(Word(list, SERVER_LIST_TIME));
+        EXPECT_EQ(CodeOf(list), MSG_SERVER_LIST);
+        EXPECT_EQ(Word(list, offsetof(sGAME_SERVER_LIST, count)), 1);
+        const int64_t time = static_cast<uint32_t>(Word(list, offsetof(sGAME_SERVER_LIST, serverTime)));
         EXPECT_GE(time, before) << "calendar seconds";
         EXPECT_LE(time, static_cast<int64_t>(win_time(nullptr)));
-        EXPECT_EQ(Word(list, SERVER_LIST_CLAN_FLAG), 0) << "no clan web host named";
-        ASSERT_EQ(list.size(), static_cast<size_t>(SERVER_LIST_HEADER + SERVER_LIST_ROW));
+        EXPECT_EQ(Word(list, offsetof(sGAME_SERVER_LIST, clanRow)), 0) << "no clan web host named";
+        ASSERT_EQ(list.size(), static_cast<size_t>(START_LIST_HEADER_SIZE + sizeof(sGAME_SERVER_ENTRY)));
+        sGAME_SERVER_ENTRY row;
+        std::memcpy(&row, list.data() + START_LIST_HEADER_SIZE, sizeof row);
         for (int link = 0; link < 3; ++link) {
-            EXPECT_EQ(TextAt(list, SERVER_LIST_HEADER + 32 + 20 * link, 20), "127.0.0.1");
-            EXPECT_EQ(Word(list, SERVER_LIST_HEADER + 92 + 4 * link), port) << "the server's own port";
+            EXPECT_STREQ(row.host[link], "127.0.0.1");
+            EXPECT_EQ(row.port[link], port) << "the server's own port";
         }
         EXPECT_STREQ(p->szID, c.id);
         EXPECT_EQ(p->dwIDHash, GetNameHash(c.id));
@@ -267,8 +277,8 @@ TEST_F(LoginTest, TheReceivedLoginKeepsNoPassword) {
         Session s = Open();
         const Message request = Request(MSG_LOGIN_REQUEST, "alice", "Secret-Word");
         ASSERT_TRUE(wrapped ? s.client.SendWrapped(request) : s.client.SendPlain(request));
-        EXPECT_EQ(CodeOf(Answer(s.client)), MSG_CHARACTER_LIST);
-        EXPECT_EQ(CodeOf(Answer(s.client)), MSG_SERVER_LIST_ANSWER);
+        EXPECT_EQ(CodeOf(Answer(s.client)), MSG_CHAR_LIST);
+        EXPECT_EQ(CodeOf(Answer(s.client)), MSG_SERVER_LIST);
         rsPLAYINFO* p = PlayerOf(s.joined);
         ASSERT_NE(p, nullptr);
         ASSERT_NE(p->lpsmSock, nullptr);
@@ -282,15 +292,13 @@ TEST_F(LoginTest, TheReceivedLoginKeepsNoPassword) {
 TEST_F(LoginTest, AClanWebHostInTheSettingsAddsTheClanRow) {
     std::snprintf(ServerHost.clanWebHost, sizeof ServerHost.clanWebHost, "127.0.0.5");
     ServerHost.clanWebPort = 8080;
-    uint8_t list[SERVER_LIST_HEADER + 2 * SERVER_LIST_ROW];
-    const int size = BuildServerList(list, 77);
-    ASSERT_EQ(size, SERVER_LIST_HEADER + 2 * SERVER_LIST_ROW);
-    const Message m(list, list + size);
-    EXPECT_EQ(Word(m, SERVER_LIST_TIME), 77);
-    EXPECT_EQ(Word(m, SERVER_LIST_CLAN_FLAG), 1);
-    EXPECT_EQ(Word(m, SERVER_LIST_COUNT), 1);
-    EXPECT_EQ(TextAt(m, SERVER_LIST_HEADER + SERVER_LIST_ROW + 32, 20), "127.0.0.5");
-    EXPECT_EQ(Word(m, SERVER_LIST_HEADER + SERVER_LIST_ROW + 92), 8080);
+    const sGAME_SERVER_LIST list = BuildServerList(77);
+    ASSERT_EQ(list.head.size, static_cast<int32_t>(sizeof list)) << "the server's row and the clan row";
+    EXPECT_EQ(list.serverTime, 77u);
+    EXPECT_EQ(list.clanRow, 1);
+    EXPECT_EQ(list.count, 1);
+    EXPECT_STREQ(list.rows[1].host[0], "127.0.0.5");
+    EXPECT_EQ(list.rows[1].port[0], 8080);
 }
 
 TEST_F(LoginTest, HostileIdsAreRefusedAndMakeNothing) {
@@ -303,7 +311,7 @@ TEST_F(LoginTest, HostileIdsAreRefusedAndMakeNothing) {
         Session s = Open();
         const std::vector<Message> answers = Login(s, id, "pw");
         ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(Word(answers[0], LOGIN_RESULT_CODE), LOGIN_UNKNOWN_ACCOUNT);
+        EXPECT_EQ(Word(answers[0], offsetof(sLOGIN_RESULT, result)), LOGIN_UNKNOWN_ACCOUNT);
     }
     EXPECT_EQ(AccountCount(), 0);
     EXPECT_FALSE(game.dir().exists("DataServer/accounts.txt"));
@@ -329,15 +337,20 @@ TEST_F(LoginTest, LocalPlayMakesAccountsFromThisMachineOnly) {
         const std::vector<Message> answers = Login(s, "newcomer", "typed");
         EXPECT_EQ(answers.size(), setting ? 2u : 1u);
         EXPECT_EQ(AccountCount(), setting);
+        // The list tells the login screen that this login made the account.
+        if (answers.size() == 2)
+            EXPECT_EQ(Word(answers[1], static_cast<int>(offsetof(sGAME_SERVER_LIST, newAccount))), 1);
         Stop();
     }
-    // Made once, the account keeps the typed password.
+    // Made once, the account keeps the typed password, and its next logins are not announced.
     ServerSettings.localPlay = 1;
     ASSERT_NO_FATAL_FAILURE(Start());
     Session s = Open();
     ASSERT_EQ(Login(s, "newcomer", "other").size(), 1u);
     Session t = Open();
-    EXPECT_EQ(Login(t, "newcomer", "typed").size(), 2u);
+    const std::vector<Message> again = Login(t, "newcomer", "typed");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(Word(again[1], static_cast<int>(offsetof(sGAME_SERVER_LIST, newAccount))), 0);
 }
 
 // The password's hash runs on the login hashing thread: the window thread serves its sockets
@@ -375,8 +388,8 @@ TEST_F(LoginTest, ALoginGoesOnOnceItsHashIsDoneAndOnlyForItsOwnConnection) {
     WaitForLoginHashes();
     EXPECT_EQ(player->szID[0], '\0');
     const Message list = Answer(s.client);
-    EXPECT_EQ(CodeOf(list), MSG_CHARACTER_LIST);
-    EXPECT_EQ(CodeOf(Answer(s.client)), MSG_SERVER_LIST_ANSWER);
+    EXPECT_EQ(CodeOf(list), MSG_CHAR_LIST);
+    EXPECT_EQ(CodeOf(Answer(s.client)), MSG_SERVER_LIST);
     EXPECT_STREQ(player->szID, "alice");
 
     // A connection that goes while its hash runs takes its login with it.
@@ -402,12 +415,12 @@ TEST_F(LoginTest, FiveWrongPasswordsLockTheAccountAcrossConnections) {
         Session s = Open();
         const std::vector<Message> answers = Login(s, "alice", "wrong");
         ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(Word(answers[0], LOGIN_RESULT_CODE), LOGIN_WRONG_PASSWORD);
+        EXPECT_EQ(Word(answers[0], offsetof(sLOGIN_RESULT, result)), LOGIN_WRONG_PASSWORD);
     }
     Session s = Open();
     const std::vector<Message> answers = Login(s, "alice", "right");
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(Word(answers[0], LOGIN_RESULT_CODE), LOGIN_LOCKED);
+    EXPECT_EQ(Word(answers[0], offsetof(sLOGIN_RESULT, result)), LOGIN_LOCKED);
 }
 
 TEST_F(LoginTest, CharactersAreMadeListedAndDeletedWithTheirRefusals) {
@@ -461,9 +474,9 @@ TEST_F(LoginTest, AnotherAccountsCharacterCannotBeDeletedOrPlayed) {
     EXPECT_TRUE(Pump([&] { return nDroppedClientMessages > dropped; }));
     EXPECT_EQ(rsIsAccountCharacter("alice", "Hero"), 1);
 
-    Message m = ScriptedClient::Build(CLIENT_VERSION_SIZE, MSG_CLIENT_VERSION);
-    std::memcpy(m.data() + CLIENT_VERSION_NAME, "Hero", 4);
-    ASSERT_TRUE(b.client.SendPlain(m));
+    const sCLIENT_VERSION enter = MakeClientVersion(10121, "Hero");
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&enter);
+    ASSERT_TRUE(b.client.SendPlain(Message(bytes, bytes + sizeof enter)));
     EXPECT_TRUE(SeesEnd(b.joined.s)) << "the connection is closed";
     EXPECT_EQ(PlayerOf(a.joined)->szName[0], '\0');
 }
@@ -588,14 +601,14 @@ TEST_F(LoginTest, CharInfoOfAnotherIdOrNameChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Message m = ScriptedClient::Build(CHAR_INFO_SIZE, MSG_CHAR_INFO);
         smUNITINFO info{};
         std::snprintf(info.szName, sizeof info.szName, "%s", c.name);
         info.level = 90;
         info.strength = 500;
         info.money = 1234;
-        std::memcpy(m.data() + CHAR_INFO_UNIT, &info, sizeof info);
-        std::memcpy(m.data() + CHAR_INFO_SERIAL, &c.serial, 4);
+        const sCHAR_INFO charInfo = MakeCharInfo(info, c.serial, 0, 0, 0);
+        const BYTE* charInfoBytes = reinterpret_cast<const BYTE*>(&charInfo);
+        const Message m(charInfoBytes, charInfoBytes + sizeof charInfo);
         const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
         ASSERT_TRUE(s.client.SendWrapped(m));
         ASSERT_TRUE(
@@ -615,14 +628,14 @@ TEST_F(LoginTest, TheHeldValuesAreTheServersOwnFromEntryOnWhateverTheClientState
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AddAccount("alice", "pw"), 1);
     const auto sendAttack = [&](Session& s, rsPLAYINFO* p, int16_t low, int16_t high) {
-        Message m = ScriptedClient::Build(CHAR_INFO_SIZE, MSG_CHAR_INFO);
         smUNITINFO info{};
         std::snprintf(info.szName, sizeof info.szName, "Hero");
         info.attackMin = low;
         info.attackMax = high;
         info.critical = 3;
-        std::memcpy(m.data() + CHAR_INFO_UNIT, &info, sizeof info);
-        std::memcpy(m.data() + CHAR_INFO_SERIAL, &p->dwSerial, 4);
+        const sCHAR_INFO charInfo = MakeCharInfo(info, p->dwSerial, 0, 0, 0);
+        const BYTE* charInfoBytes = reinterpret_cast<const BYTE*>(&charInfo);
+        const Message m(charInfoBytes, charInfoBytes + sizeof charInfo);
         const int handled = nHandledClientMessages;
         ASSERT_TRUE(s.client.SendWrapped(m));
         ASSERT_TRUE(Pump([&] { return nHandledClientMessages != handled; }));
@@ -693,15 +706,15 @@ TEST_F(LoginTest, ANewCharacterHoldsTheValuesOfItsClassAtLevelOneUntilItsFirstSa
     rsPLAYINFO* p = PlayerOf(s.joined);
     ASSERT_NE(p, nullptr);
     const auto sendInfo = [&](int classCode) {
-        Message m = ScriptedClient::Build(CHAR_INFO_SIZE, MSG_CHAR_INFO);
         smUNITINFO info{};
         std::snprintf(info.szName, sizeof info.szName, "Hero");
         info.classCode = classCode;
         info.attackMin = 500;
         info.attackMax = 900;
         info.critical = 40;
-        std::memcpy(m.data() + CHAR_INFO_UNIT, &info, sizeof info);
-        std::memcpy(m.data() + CHAR_INFO_SERIAL, &p->dwSerial, 4);
+        const sCHAR_INFO charInfo = MakeCharInfo(info, p->dwSerial, 0, 0, 0);
+        const BYTE* charInfoBytes = reinterpret_cast<const BYTE*>(&charInfo);
+        const Message m(charInfoBytes, charInfoBytes + sizeof charInfo);
         const int handled = nHandledClientMessages;
         ASSERT_TRUE(s.client.SendWrapped(m));
         ASSERT_TRUE(Pump([&] { return nHandledClientMessages != handled; }));
@@ -712,10 +725,57 @@ TEST_F(LoginTest, ANewCharacterHoldsTheValuesOfItsClassAtLevelOneUntilItsFirstSa
     EXPECT_TRUE(same(*AttackValuesOf(p), magician)) << "the class it names until its first save";
     ASSERT_NO_FATAL_FAILURE(sendInfo(40));
     EXPECT_TRUE(same(*AttackValuesOf(p), magician)) << "a class of no starting stats changes nothing";
+    // Its record is on disk before its first save: level 1 of the class it named last, with that
+    // class's starting stats.
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetUserDataPath("Hero", path), 1);
+    std::vector<uint8_t> held(CHAR_RECORD_SIZE);
+    ASSERT_GT(rsReadRecordFile(path, held.data()), 0);
+    const sCHAR_RECORD& first = *reinterpret_cast<const sCHAR_RECORD*>(held.data());
+    EXPECT_STREQ(first.info.szName, "Hero");
+    EXPECT_EQ(first.info.level, 1);
+    EXPECT_EQ(first.info.classCode, 7);
+    EXPECT_EQ(first.info.spirit, StartingStatsOf(7)[1]);
+    EXPECT_EQ(first.itemCount, 0);
     ASSERT_EQ(Save(s, "Hero", 1, 7, 4321, 900), 1);
     EXPECT_TRUE(same(*AttackValuesOf(p), stored));
     ASSERT_NO_FATAL_FAILURE(sendInfo(1));
     EXPECT_TRUE(same(*AttackValuesOf(p), stored)) << "a record is stored: its class holds";
+}
+
+// A character made is welcomed by the present template: its lines wait in his account's gift
+// file, once for each character made; a name refused adds none.
+TEST_F(LoginTest, AMadeCharacterFindsThePresentTemplateInItsGifts) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string present = "*\tWA101\t1\t\"A welcome gift\"\t0\r\n";
+    ASSERT_EQ(rsWriteDataFile(PRESENT_FILE, present.data(), static_cast<int>(present.size())), 1);
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    Session s = LoggedIn("alice", "pw");
+    auto gifts = [] {
+        char path[RECORD_PATH_SIZE];
+        if (!GetPostBoxPath("alice", path)) return std::string("no path");
+        FILE* f = win_fopen(path, "rb");
+        if (!f) return std::string();
+        std::string text(4096, '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::fclose(f);
+        return text;
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        int result;
+        std::string gifts;
+    } cases[] = {
+        {"made", "Hero", 1, present},
+        {"refused", "a b", 0, present},
+        {"a second made", "Second", 1, present + present},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CharacterRequest(s, MSG_LOGIN_REQUEST_C, "alice", c.name).first, c.result);
+        EXPECT_EQ(gifts(), c.gifts);
+    }
 }
 
 } // namespace

@@ -184,6 +184,13 @@ TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter
         EXPECT_EQ(LastLeave.progress, LEAVE_DONE);
     }
     EXPECT_EQ(nOnlinePlayers, 0);
+    // Each going is logged, as each coming is.
+    const std::string log = game.dir().read("game.log");
+    size_t left = 0;
+    for (size_t at = log.find("ID( aria01 ) Name( Aria ) left"); at != std::string::npos;
+         at = log.find("ID( aria01 ) Name( Aria ) left", at + 1))
+        ++left;
+    EXPECT_EQ(left, std::size(cases)) << log;
 }
 
 TEST_F(PlayerTableTest, TheWaitingGiftListIsWrittenBackBeforeItIsFreedAtDisconnect) {
@@ -340,7 +347,7 @@ TEST_F(PlayerTableTest, AClientMessageIsDroppedAfterThePlayerIsNotedAsHeard) {
     ASSERT_NE(p, nullptr);
     dwServerTick += 5000;
     const int before = nDroppedClientMessages;
-    const std::vector<BYTE> m = net_test::Message(24, 0x48470099);
+    const std::vector<BYTE> m = net_test::Message(24, 0x48470099u);
     ASSERT_TRUE(net_test::SendAllBytes(a.s, m.data(), m.size()));
     EXPECT_TRUE(Pump([&] { return nDroppedClientMessages > before; }));
     EXPECT_EQ(p->dwLastRecv, dwServerTick);

@@ -11,6 +11,7 @@
 #include "net/net_atomic.h"
 #include "net/protocol.h"
 #include "net/server_mode.h"
+#include "protocol/link_messages.h"
 #include "server/core/admission.h"
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
@@ -216,12 +217,12 @@ class ServerTest : public ::testing::Test {
 
     // The welcome a client got: its six words, or none when it did not come whole.
     std::vector<int32_t> ReadWelcome(SOCKET s) {
-        std::vector<BYTE> wrapped = ReadServing(s, WELCOME_SIZE + kWrapGrowth);
-        if (wrapped.size() != static_cast<size_t>(WELCOME_SIZE + kWrapGrowth)) return {};
-        BYTE inner[WELCOME_SIZE];
+        std::vector<BYTE> wrapped = ReadServing(s, DATA_STATE_SIZE + kWrapGrowth);
+        if (wrapped.size() != static_cast<size_t>(DATA_STATE_SIZE + kWrapGrowth)) return {};
+        BYTE inner[DATA_STATE_SIZE];
         if (UnwrapMessage(wrapped.data(), inner) == 0) return {};
-        std::vector<int32_t> words(WELCOME_SIZE / 4);
-        std::memcpy(words.data(), inner, WELCOME_SIZE);
+        std::vector<int32_t> words(DATA_STATE_SIZE / 4);
+        std::memcpy(words.data(), inner, DATA_STATE_SIZE);
         return words;
     }
 
@@ -257,7 +258,7 @@ class ServerTest : public ::testing::Test {
     // field 0, heard from and with a stream of its own just now.
     rsPLAYINFO* EnterAt(Client* c, int serial, int x, int z) {
         *c = Join();
-        EXPECT_EQ(ReadWelcome(c->s).size(), static_cast<size_t>(WELCOME_SIZE / 4));
+        EXPECT_EQ(ReadWelcome(c->s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
         rsPLAYINFO* p = PlayerOf(*c);
         if (!p) return nullptr;
         std::snprintf(p->szID, sizeof p->szID, "account%d", serial);

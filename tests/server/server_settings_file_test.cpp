@@ -1,4 +1,5 @@
 #include "engine/engine_config.h"
+#include "server/accounts/account_book.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_settings_file.h"
@@ -43,6 +44,7 @@ class ServerSettingsFileTest : public ::testing::Test {
     ScopedBytes<CastleSiegeSettings> siegeSettings{SiegeSettings};
     ScopedBytes<ClockEventSettings> clockSettings{ClockSettings};
     ScopedBytes<sPARTY_BONUS_SETTINGS> partySettings{PartyBonusSettings};
+    ScopedBytes<sACCOUNT_HASH_COST> hashCost{AccountHashCost};
     testing_support::ScopedConfig config;
     testing_support::ScopedEnv secretEnv{"GAME_SERVER_LINKKEY", nullptr};
 };
@@ -299,6 +301,31 @@ TEST_F(ServerSettingsFileTest, EveryNumberIsCheckedAgainstItsRange) {
         EXPECT_EQ(Load(key + std::to_string(int64_t{c.high} + 1) + "\n"), 1);
         EXPECT_EQ(ServerSettings.*c.field, c.defaultValue);
     }
+}
+
+TEST_F(ServerSettingsFileTest, ThePasswordHashesAreMadeAtTheInteractiveCostUnlessTheLeastIsAsked) {
+    const sACCOUNT_HASH_COST interactive = DefaultAccountHashCost(), least = LeastAccountHashCost();
+    struct Case {
+        const char* lines;
+        int refused;
+        sACCOUNT_HASH_COST cost;
+    } cases[] = {
+        {"", 0, interactive},
+        {"passwordHashCost=least\n", 0, least},
+        {"passwordHashCost=Least\n", 0, least},
+        {"passwordHashCost=interactive\n", 0, interactive},
+        {"passwordHashCost=fast\n", 1, interactive},
+        {"passwordHashCost=\n", 1, interactive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        AccountHashCost = {1, 1}; // what a load before left: every load starts from the defaults
+        EXPECT_EQ(Load(c.lines), c.refused);
+        EXPECT_EQ(AccountHashCost.operations, c.cost.operations);
+        EXPECT_EQ(AccountHashCost.memory, c.cost.memory);
+    }
+    // The weak hashes are said at the start of every server that makes them.
+    EXPECT_NE(ErrorLog().find("passwordHashCost = least"), std::string::npos);
 }
 
 TEST_F(ServerSettingsFileTest, SecretComesFromTheEnvironment) {

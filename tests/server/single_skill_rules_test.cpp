@@ -3,6 +3,7 @@
 // the running effects end.
 #include "server/skill_evaluation_fixture.h"
 
+#include "protocol/attack_messages.h"
 #include "world/monster_rules.h"
 
 namespace single_skill_rules_test {
@@ -55,7 +56,7 @@ class SingleSkillTest : public SkillEvaluationTest {
     }
     int C() const { return Get16(message, 48); }
 
-    uint8_t message[ATTACK_MESSAGE_SIZE] = {};
+    uint8_t message[ATTACK_SIZE] = {};
     TargetAttackRecord record{};
 };
 

@@ -2,6 +2,7 @@
 // loopback, seeded rand and a driven clock: which player a monster takes, its walk and blows, the
 // players it leaves alone or lets go, a kill paid once, and the drop picked up once.
 #include "engine/engine_math.h"
+#include "protocol/world_messages.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -17,7 +18,7 @@
 #include "server/rules/monster_drops.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
-#include "units/server_controllers.h"
+#include "server/world/server_controllers.h"
 #include "units/unit.h"
 #include "units/unit_messages.h"
 #include "world/field_record.h"

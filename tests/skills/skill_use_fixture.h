@@ -156,7 +156,7 @@ class SkillUseTest : public SkillLinksTest {
             AreaTaken a{m.Word(16), m.Word(24),          m.Word(88),
                         m.Word(48), m.Word(40) & 0xFFFF, (m.Word(40) >> 16) & 0xFFFF,
                         {}};
-            for (int i = 0; i < m.Word(AREA_ATTACK_COUNT_OFFSET); ++i)
+            for (int i = 0; i < m.Word(static_cast<int>(offsetof(sAREA_ATTACK, count))); ++i)
                 a.ids.insert(m.Word(AREA_ATTACK_HEADER + 4 * i));
             out.push_back(a);
         }

@@ -15,7 +15,6 @@ namespace net_test {
 
 namespace {
 
-constexpr int kListEntries = 44;
 constexpr int kCharJob = 1; // the Fighter
 constexpr uint32_t kAxe = 0x01010100;
 // The bow's shooting range in its item file (ws101.txt): a bow without it reaches nothing.
@@ -157,13 +156,14 @@ PeerReplies RecordParts(const sCHAR_RECORD* record) {
 } // namespace
 
 std::vector<BYTE> MakeSampleCharList(const char* account, int classCode) {
-    std::vector<BYTE> m = MakeCharList(account);
-    Put(m, kListEntries + 160, classCode >= 1 && classCode <= SAMPLE_CLASSES ? classCode : kCharJob);
-    Put(m, kListEntries + 164, SAMPLE_LEVEL);
-    Put(m, kListEntries + 176, SAMPLE_FIELD);
-    Put(m, kListEntries + 180, SAMPLE_X * kMap);
-    Put(m, kListEntries + 184, SAMPLE_Z * kMap);
-    return m;
+    sCHAR_LIST m = PeerCharList(account);
+    sCHAR_LIST_ENTRY& e = m.entries[0];
+    e.classCode = classCode >= 1 && classCode <= SAMPLE_CLASSES ? classCode : kCharJob;
+    e.level = SAMPLE_LEVEL;
+    e.field = SAMPLE_FIELD;
+    e.x = SAMPLE_X * kMap;
+    e.z = SAMPLE_Z * kMap;
+    return BytesOf(m);
 }
 
 namespace {

@@ -6,6 +6,9 @@
 #include "net/message_codes.h"
 #include "net/protocol.h"
 #include "net/server_links.h"
+#include "protocol/link_messages.h"
+#include "protocol/login_messages.h"
+#include "protocol/message_text.h"
 #include "support/loopback_socket.h"
 #include "support/message_bytes.h"
 #include "win32.h"
@@ -19,19 +22,10 @@ namespace net_test {
 
 namespace {
 
-constexpr uint32_t kCharList = 0x48470086;
-constexpr uint32_t kServerList = 0x484700C0;
-constexpr uint32_t kClientVersion = 0x48470082;
 constexpr uint32_t kCharId = 0x48470083;
 constexpr uint32_t kGameStart = 0x48470080;
-constexpr uint32_t kCharAnswer = 0x48470089; // the answer to a new character's name
 constexpr int32_t kAccountValue = 1;
 constexpr int32_t kSampleCharId = 4242; // the sample character's id
-constexpr int kListName = 8;            // the account name, 32 bytes
-constexpr int kListCount = 40;          // entries that follow
-constexpr int kListEntries = 44;        // first entry
-constexpr int kCharEntry = 240;
-constexpr int kServerEntry = 108;
 
 // The sample character every account has.
 constexpr char kCharName[] = "Brindle";
@@ -42,11 +36,6 @@ constexpr char kCharHead[] = "char\\tmABCD\\tmh-b01.inf";
 constexpr int kCharJob = 1;
 constexpr int kCharLevel = 1;
 constexpr char kServerName[] = "Harbor";
-
-void PutText(std::vector<BYTE>& m, int offset, int width, const char* text) {
-    const size_t n = strnlen(text, static_cast<size_t>(width - 1));
-    memcpy(m.data() + offset, text, n);
-}
 
 } // namespace
 
@@ -61,54 +50,32 @@ int32_t PeerMessage::Word(int offset) const {
     return v;
 }
 
-std::vector<BYTE> MakeDataState(int32_t serverFull, int32_t minimumVersion) {
-    std::vector<BYTE> m = Message(MSG_DATA_STATE, DATA_STATE_SIZE);
-    Put(m, 8, serverFull);
-    Put(m, 12, minimumVersion);
+sCHAR_LIST PeerCharList(const char* account) {
+    sCHAR_LIST m = MakeCharList(account);
+    m.count = 1;
+    sCHAR_LIST_ENTRY& e = m.entries[0];
+    PutMessageText(e.name, kCharName);
+    PutMessageText(e.modelFile, kCharBody);
+    PutMessageText(e.headModelFile, kCharHead);
+    e.classCode = kCharJob;
+    e.level = kCharLevel;
+    e.field = -1; // starts in the home town
     return m;
 }
 
-std::vector<BYTE> MakeCharList(const char* account) {
-    std::vector<BYTE> m = Message(kCharList, kListEntries + kCharEntry);
-    PutText(m, kListName, 32, account);
-    Put(m, kListCount, 1);
-    const int e = kListEntries;
-    PutText(m, e, 32, kCharName);
-    PutText(m, e + 32, 64, kCharBody);
-    PutText(m, e + 96, 64, kCharHead);
-    Put(m, e + 160, kCharJob);
-    Put(m, e + 164, kCharLevel);
-    Put(m, e + 176, -1); // starts in the home town
-    return m;
-}
-
-std::vector<BYTE> MakeServerList(const char* account, const char* host, int port, const ClanWebRow* clanWeb) {
-    std::vector<BYTE> m = Message(kServerList, kListEntries + kServerEntry * (clanWeb ? 2 : 1));
-    PutText(m, kListName, 16, account);
-    Put(m, kListCount, 1);
-    const int e = kListEntries;
-    PutText(m, e, 32, kServerName);
-    for (int link = 0; link < 3; ++link) {
-        PutText(m, e + 32 + 20 * link, 20, host);
-        Put(m, e + 92 + 4 * link, port);
-    }
-    if (clanWeb) {
-        // The row after the listed ones, flagged at 36, with the ticket at 28.
-        const int r = kListEntries + kServerEntry;
-        Put(m, 28, clanWeb->ticket);
-        Put(m, 36, 1);
-        PutText(m, r + 32, 20, clanWeb->host.c_str());
-        PutText(m, r + 52, 20, clanWeb->imageHost.c_str());
-        Put(m, r + 92, clanWeb->port);
-        Put(m, r + 96, clanWeb->imagePort);
-    }
-    return m;
+std::vector<BYTE> PeerServerList(const char* account, const char* host, int port, const ClanWebRow* clanWeb) {
+    sGAME_SERVER_LIST m = MakeServerList(account, 0, kServerName, host, port);
+    if (clanWeb)
+        AddClanWebRow(&m, clanWeb->host.c_str(), clanWeb->port, clanWeb->imageHost.c_str(),
+                      clanWeb->imagePort, clanWeb->ticket);
+    const BYTE* p = reinterpret_cast<const BYTE*>(&m);
+    return std::vector<BYTE>(p, p + m.head.size);
 }
 
 std::string AccountOf(const PeerMessage& request) {
-    if (request.bytes.size() < 52) return "";
-    const char* text = reinterpret_cast<const char*>(request.bytes.data() + 20);
-    return std::string(text, strnlen(text, 31));
+    smLOGIN_REQUEST login;
+    if (!ReadMessage(request.bytes.data(), static_cast<int>(request.bytes.size()), &login)) return "";
+    return std::string(login.account, strnlen(login.account, sizeof login.account - 1));
 }
 
 const char* SampleCharacterName() {
@@ -123,15 +90,16 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
     const uint32_t code = message.Code();
     if (code == MSG_LOGIN_REQUEST) {
         const std::string account = AccountOf(message);
-        return {MakeCharList(account.c_str()), MakeServerList(account.c_str(), "127.0.0.1", ownPort)};
+        return {BytesOf(PeerCharList(account.c_str())),
+                PeerServerList(account.c_str(), "127.0.0.1", ownPort)};
     }
-    if (code == MSG_LOGIN_REQUEST_C) {
+    smLOGIN_REQUEST request;
+    if (code == MSG_LOGIN_REQUEST_C &&
+        ReadMessage(message.bytes.data(), static_cast<int>(message.bytes.size()), &request)) {
         // A new character's name: always free.
-        std::vector<BYTE> answer = Message(kCharAnswer, 16);
-        Put(answer, 12, 1);
-        return {answer};
+        return {BytesOf(MakeCharacterAnswer(request, 1))};
     }
-    if (code == kClientVersion) {
+    if (code == MSG_CLIENT_VERSION) {
         // The character request of the game's first network step: the id of the character and
         // the game start with the server time.
         std::vector<BYTE> id = Message(kCharId, 16);
@@ -166,7 +134,43 @@ ScriptedPeer::ScriptedPeer(int port, const char* host) {
     WSAStartup(MAKEWORD(2, 2), &data);
     listener_ = OpenLoopbackListener(port, &port_, host);
     if (listener_ == INVALID_SOCKET) return;
+    OpenWake();
     thread_ = std::thread([this] { Serve(); });
+}
+
+// A connected pair of loopback sockets of the peer's own: a byte written to one ends the serving
+// thread's wait on the other at once. Without it (it could not be made) the thread still looks
+// every 20 ms.
+void ScriptedPeer::OpenWake() {
+    int wakePort = 0;
+    const SOCKET wakeListener = OpenLoopbackListener(0, &wakePort);
+    if (wakeListener == INVALID_SOCKET) return;
+    const SOCKET sender = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    to.sin_port = htons(static_cast<USHORT>(wakePort));
+    SOCKET receiver = INVALID_SOCKET;
+    if (sender != INVALID_SOCKET && connect(sender, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+        sockaddr_in from{};
+        int length = sizeof from;
+        receiver = accept(wakeListener, reinterpret_cast<sockaddr*>(&from), &length);
+    }
+    closesocket(wakeListener);
+    ULONG nonBlocking = 1;
+    if (receiver == INVALID_SOCKET || ioctlsocket(sender, FIONBIO, &nonBlocking) != 0 ||
+        ioctlsocket(receiver, FIONBIO, &nonBlocking) != 0) {
+        if (sender != INVALID_SOCKET) closesocket(sender);
+        if (receiver != INVALID_SOCKET) closesocket(receiver);
+        return;
+    }
+    wakeSender_ = sender;
+    wakeReceiver_ = receiver;
+}
+
+void ScriptedPeer::Wake() {
+    // A full buffer (never drained so far) already holds a wake.
+    if (wakeSender_ != INVALID_SOCKET) send(wakeSender_, "w", 1, 0);
 }
 
 bool ScriptedPeer::ListenAlso(const char* host) {
@@ -181,7 +185,10 @@ bool ScriptedPeer::ListenAlso(const char* host) {
 
 ScriptedPeer::~ScriptedPeer() {
     stop_ = true;
+    Wake();
     if (thread_.joinable()) thread_.join();
+    for (SOCKET w : {wakeSender_, wakeReceiver_})
+        if (w != INVALID_SOCKET) closesocket(w);
     for (Client& c : clients_)
         closesocket(c.sock);
     if (listener_ != INVALID_SOCKET) closesocket(listener_);
@@ -204,7 +211,8 @@ bool ScriptedPeer::Push(int connection, PeerReplies messages, int ms) {
     const int failuresBefore = pushFailures_;
     pushes_.emplace_back(connection, std::move(messages));
     const int serial = ++pushesAsked_;
-    // The serving thread looks at least every 20 ms; pushes are written in the order asked.
+    Wake();
+    // Pushes are written in the order asked.
     if (!changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return pushesDone_ >= serial; }))
         return false;
     return pushFailures_ == failuresBefore;
@@ -286,7 +294,8 @@ void ScriptedPeer::StopListening(bool dropClients) {
     std::unique_lock<std::mutex> guard(lock_);
     stopListening_ = true;
     dropClients_ = dropClients;
-    // Done once the serving thread has closed them (it looks at least every 20 ms).
+    Wake();
+    // Done once the serving thread has closed them.
     changed_.wait_for(guard, std::chrono::seconds(5),
                       [&] { return listener_ == INVALID_SOCKET && !dropClients_; });
 }
@@ -323,12 +332,21 @@ void ScriptedPeer::Serve() {
             FD_SET(a, &readable);
         for (const Client& c : clients_)
             if (readable.fd_count < FD_SETSIZE) FD_SET(c.sock, &readable);
-        // A short bound, so a stop or a change of the script is seen soon.
+        if (wakeReceiver_ != INVALID_SOCKET && readable.fd_count < FD_SETSIZE)
+            FD_SET(wakeReceiver_, &readable);
+        // A push, a stop of the listener and the peer's end wake the wait; the bound is for a
+        // change of the script, which takes effect with the next message anyway.
         TIMEVAL tv{0, 20000};
-        if (readable.fd_count == 0 || select(0, &readable, nullptr, nullptr, &tv) <= 0) {
+        const bool waiting = readable.fd_count > 0; // select empties the set when its bound passes
+        if (!waiting || select(0, &readable, nullptr, nullptr, &tv) <= 0) {
             // With no socket to wait on, the peer idles in steps of the same bound.
-            if (readable.fd_count == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
+        }
+        if (wakeReceiver_ != INVALID_SOCKET && FD_ISSET(wakeReceiver_, &readable)) {
+            char drained[64];
+            while (recv(wakeReceiver_, drained, sizeof drained, 0) > 0) {
+            }
         }
         if (listener_ != INVALID_SOCKET && FD_ISSET(listener_, &readable)) Accept(listener_);
         for (SOCKET a : aliases)
@@ -349,7 +367,7 @@ void ScriptedPeer::Accept(SOCKET listener) {
         client.number = ++accepted_;
     }
     if (FILE* log = log_) fprintf(log, "peer: connection %d accepted\n", client.number);
-    if (!silent_) SendTo(client, MakeDataState(0, CLIENT_BUILD_NUMBER));
+    if (!silent_) SendTo(client, BytesOf(MakeDataState(0, CLIENT_BUILD_NUMBER)));
     clients_.push_back(std::move(client));
     changed_.notify_all();
 }

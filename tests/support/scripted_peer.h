@@ -1,10 +1,12 @@
 // Test equipment, not a game server: a TCP server on 127.0.0.1 that speaks the game framing
 // through the shared protocol module and answers the login and the keep-alive messages with
-// recorded replies. It greets each connection with a data state, keeps every message it takes
+// recorded replies. It greets each connection with a data state (no busy count, the client's own
+// version as the lowest), keeps every message it takes
 // (unwrapped) for the test to read, and can fall silent. One thread serves all its connections.
 // tools/scripted_peer.cpp runs it as a program.
 #pragma once
 
+#include "protocol/login_messages.h"
 #include "winsock.h"
 
 #include <atomic>
@@ -36,10 +38,8 @@ using PeerReplies = std::vector<std::vector<BYTE>>;
 using PeerResponder = std::function<PeerReplies(const PeerMessage&)>;
 
 // The recorded replies.
-// The greeting of every connection: data state (server-full flag, lowest client version).
-std::vector<BYTE> MakeDataState(int32_t serverFull, int32_t minimumVersion);
 // The account's character list: one sample character.
-std::vector<BYTE> MakeCharList(const char* account);
+sCHAR_LIST PeerCharList(const char* account);
 // The clan web service's row of a server list: its host and image host texts (at most 19
 // characters each, "127.0.0.1:<port>"), their ports, and the ticket its pages take.
 struct ClanWebRow {
@@ -51,7 +51,7 @@ struct ClanWebRow {
 };
 // The game-server list: one server whose three links are host:port, and the clan web service's
 // row after it when one is given.
-std::vector<BYTE> MakeServerList(const char* account, const char* host, int port,
+std::vector<BYTE> PeerServerList(const char* account, const char* host, int port,
                                  const ClanWebRow* clanWeb = nullptr);
 // The account text of a login request (terminated within its field), "" when it is too short.
 std::string AccountOf(const PeerMessage& request);
@@ -125,6 +125,8 @@ class ScriptedPeer {
         std::vector<BYTE> stream;
     };
     void Serve();
+    void OpenWake();
+    void Wake(); // ends the serving thread's wait for its sockets
     // Waits until the counter (one of this peer's, read under its lock) reaches count.
     bool WaitForCount(const int& counter, int count, int ms) const;
     void Accept(SOCKET listener);
@@ -136,6 +138,7 @@ class ScriptedPeer {
 
     SOCKET listener_ = INVALID_SOCKET;
     std::vector<SOCKET> aliases_; // further loopback addresses at port_
+    SOCKET wakeSender_ = INVALID_SOCKET, wakeReceiver_ = INVALID_SOCKET;
     int port_ = 0;
     std::atomic<bool> silent_{false};
     std::atomic<bool> stop_{false};

@@ -122,7 +122,7 @@ TEST_F(SkillAreaStrikeTest, TheStrikeAroundTheTargetIsCentredOnIt) {
     ASSERT_EQ(taken.bytes.size(), static_cast<size_t>(AREA_ATTACK_HEADER + 8 + AREA_ATTACK_TAIL));
     int32_t centre[3], ids[3];
     std::memcpy(centre, taken.bytes.data() + 16, sizeof centre);
-    std::memcpy(ids, taken.bytes.data() + AREA_ATTACK_COUNT_OFFSET, sizeof ids);
+    std::memcpy(ids, taken.bytes.data() + static_cast<int>(offsetof(sAREA_ATTACK, count)), sizeof ids);
     EXPECT_EQ(centre[0], 500 * 256);
     EXPECT_EQ(centre[2], 500 * 256);
     EXPECT_EQ(ids[0], 2);

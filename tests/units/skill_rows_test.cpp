@@ -511,7 +511,7 @@ class AttackTargetsGuard {
   public:
     AttackTargetsGuard() : saved_(AttackTargets) {}
     ~AttackTargetsGuard() {
-        uint8_t* buffer = AttackTargets.message;
+        sAREA_ATTACK* buffer = AttackTargets.message;
         AttackTargets = saved_;
         AttackTargets.message = buffer;
         if (!buffer) AttackTargets.unitCount = 0;

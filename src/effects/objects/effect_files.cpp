@@ -32,13 +32,18 @@ bool NoteEffectFile(const char* path) {
                                     "Effect files are missing from the game folder and are not loaded; "
                                     "debug.log names each (the first: %s)",
                                     path);
-        Logger::Instance()->Log(LOG_DEBUG, "Effect file missing, not loaded: %s", path);
+        // Hundreds of them in a sparse folder: each in the file, their count on the console.
+        Logger::Instance()->LogToFile(LOG_DEBUG, "Effect file missing, not loaded: %s", path);
     }
     return false;
 }
 
 bool EffectFileReported(const std::string& path) {
     return ReportedFiles().count(Key(path)) != 0;
+}
+
+int CountReportedEffectFiles() {
+    return static_cast<int>(ReportedFiles().size());
 }
 
 void ForgetReportedEffectFiles() {

@@ -1,5 +1,6 @@
 // The three entry points that tie every effect system to the frame loop: the data load, the
 // logic step and the frame's draw, each in its fixed order.
+#include "base/logger.h"
 #include "base/settings.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/effect_particles.h"
@@ -41,6 +42,7 @@ bool ScreenEffectQuality() {
 } // namespace
 
 int LoadEffectData() {
+    const int missingBefore = CountReportedEffectFiles();
     Trace("images");
     EffectImages.Reset();
     for (const char* file : EffectImageSetFiles)
@@ -68,6 +70,12 @@ int LoadEffectData() {
     LoadParticleScripts();
     Trace("sky");
     InitSky();
+    const int missing = CountReportedEffectFiles();
+    if (missing > missingBefore)
+        Logger::Instance()->Log(LOG_DEBUG,
+                                "%d effect files missing from the game folder, not loaded (debug.log names "
+                                "each)",
+                                missing - missingBefore);
     return 1;
 }
 

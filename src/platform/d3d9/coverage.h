@@ -83,21 +83,21 @@ inline void TriRows(EdgeWalk* w, int x0, int y0, int x1, int y1, F&& span) {
     for (int y = y0; y < y1; y++) {
         int64_t lo = x0, hi = int64_t(x1) - 1;
         bool empty = false;
+        // Each remainder waits on the last row's: taken as a compare and a select, it does in three
+        // steps what shifts and masks did in six.
         for (int e = 0; e < NL; e++) {
             lo = std::max(lo, w[e].bound);
-            w[e].bound += w[e].dq;
-            w[e].rem -= w[e].dr;
-            const int64_t carry = w[e].rem >> 63;
-            w[e].rem += w[e].div & carry;
-            w[e].bound -= carry;
+            const int64_t rem = w[e].rem - w[e].dr;
+            const bool carry = rem < 0;
+            w[e].rem = carry ? rem + w[e].div : rem;
+            w[e].bound += w[e].dq + carry;
         }
         for (int e = NL; e < NL + NR; e++) {
             hi = std::min(hi, w[e].bound);
-            w[e].bound += w[e].dq;
-            w[e].rem += w[e].dr;
-            const int64_t carry = ~((w[e].rem - w[e].div) >> 63);
-            w[e].rem -= w[e].div & carry;
-            w[e].bound -= carry;
+            const int64_t rem = w[e].rem + w[e].dr;
+            const bool carry = rem >= w[e].div;
+            w[e].rem = carry ? rem - w[e].div : rem;
+            w[e].bound += w[e].dq + carry;
         }
         for (int e = NL + NR; e < NL + NR + NZ; e++) {
             empty = empty || w[e].n < 0;

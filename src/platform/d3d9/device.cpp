@@ -2,7 +2,7 @@
 // creation, and the test-facing controls.
 #include "device.h"
 
-#include "../present.h"
+#include "../display/present.h"
 #include "win32_window.h"
 
 #include <algorithm>
@@ -95,6 +95,7 @@ Target Device::CurrentTarget() const {
         t.dpitch = int(depthSurface->width);
         t.dw = int(depthSurface->width);
         t.dh = int(depthSurface->height);
+        t.heldDepth = &depthSurface->heldDepth;
     }
     return t;
 }

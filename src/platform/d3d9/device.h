@@ -3,8 +3,9 @@
 
 #include "d3d9.h"
 #include "../d3d9_record.h"
-#include "../present.h"
+#include "../display/present.h"
 #include "raster.h"
+#include "tile_visibility.h"
 
 #include <atomic>
 #include <memory>
@@ -16,17 +17,6 @@ namespace d3d9sw {
 
 class Device;
 class Texture;
-
-// Surface memory starts on a cache line, so tiles drawn by different threads share none.
-template <class T> struct CacheAligned {
-    using value_type = T;
-    CacheAligned() = default;
-    template <class U> CacheAligned(const CacheAligned<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-    template <class U> bool operator==(const CacheAligned<U>&) const { return true; }
-};
-template <class T> using AlignedVector = std::vector<T, CacheAligned<T>>;
 
 // Resources outlive their device when the game releases it first; the link then reads null.
 struct DeviceLink {
@@ -66,6 +56,7 @@ class Surface final : public IDirect3DSurface9 {
     D3DPOOL pool;
     AlignedVector<uint32_t> pixels; // colour
     AlignedVector<float> depth;     // depth formats
+    DepthTiles heldDepth;           // of a depth surface
     std::vector<uint8_t> staging;   // lock buffer of formats other than 32-bit
     bool locked = false;
     RECT lockRect{};
@@ -135,7 +126,8 @@ struct Batch {
     int costTilesX = 0, costTilesY = 0;
     Target target{};
     bool skipHidden = false;
-    uint64_t job = 0; // the pool's ticket
+    VisibilitySlots* visibility = nullptr; // the device's
+    uint64_t job = 0;                      // the pool's ticket
     // A presented frame: the surfaces it draws into and shows, held until it is done, and where it
     // is shown then. Its image is kept when done and handed to the window by the thread that
     // presented it, after the join (shownLater).
@@ -299,6 +291,7 @@ class Device final : public IDirect3DDevice9 {
     // being drawn (null when none), with the surface and window to show it in.
     Batch batches_[2];
     Batch* cur_ = &batches_[0];
+    VisibilitySlots visibility_; // of both batches: one job of the device runs at a time
     Batch* presented_ = nullptr;
     bool stateDirty_ = true;
     ptrdiff_t lastClear_ = -1; // the last record when it is a clear, else -1
@@ -322,6 +315,10 @@ bool TasksDone(uint64_t ticket);
 void FinishTasks(uint64_t ticket);
 // Whether a started job runs beside the thread that started it (else it ran at once).
 bool PoolHasWorkers();
+// The threads a job runs on, and the slot of the calling thread among them: 0 for the thread that
+// starts or joins a job (one at a time), 1 and up for the workers.
+int PoolThreads();
+int PoolThreadSlot();
 // One task, joined at once.
 void RunTiles(int count, void (*fn)(void* ctx, int index), void* ctx);
 

@@ -3,7 +3,7 @@
 #include "device.h"
 #include "texture_sampling.h"
 
-#include "../present.h"
+#include "../display/present.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +107,7 @@ void FlushTile(void* p, int i) {
     const int cover = b.tileCover[size_t(tile)];
     const int visibleFrom = b.skipHidden && cover > 0 ? std::min(cover + 1, 32767) : 0;
     RasterTile(b.target, b.states.data(), b.arena.data(), bin.data(), int(bin.size()), visibleFrom,
-               tile % b.tilesX, tile / b.tilesX);
+               tile % b.tilesX, tile / b.tilesX, b.visibility->ForSlot(PoolThreadSlot()));
     // Each tile is drawn by one thread: its entry is written by that thread alone.
     b.tileCost[size_t(tile)] = uint32_t(std::min<uint64_t>(__rdtsc() - t0, UINT32_MAX));
 }
@@ -162,6 +162,11 @@ void Device::StartBatch(Batch& b) {
     }
     b.target = CurrentTarget();
     b.skipHidden = SkipUnseen();
+    size_t records = 0;
+    for (int i : b.liveTiles)
+        records = std::max(records, b.bins[size_t(i)].size());
+    b.visibility = &visibility_;
+    visibility_.Prepare(PoolThreads(), records);
     const PoolTask tasks[3] = {{int(b.setupBlocksUsed), &SetupChunk, &b},
                                {int(b.liveTiles.size()), &FlushTile, &b},
                                {b.shown ? 1 : 0, &ShowFrame, &b}};
@@ -169,6 +174,8 @@ void Device::StartBatch(Batch& b) {
 }
 
 void Device::EndBatch(Batch& b) {
+    // Whichever thread drew the largest tile, every thread has room for it from the next frame on.
+    if (b.visibility) visibility_.Even();
     for (int i : b.liveTiles) {
         b.bins[size_t(i)].clear();
         b.tileCover[size_t(i)] = -1;
@@ -408,8 +415,69 @@ struct PlaneSolver {
     }
 };
 
-// The attribute planes of a triangle with clockwise vertices, based at the corner of its box.
-void SolvePlanes(const PixelState& ps, const Vtx* v, int nvec, int bx0, int by0, Planes& pl) {
+// Whether the channels of an attribute come out each as one integer at every pixel of a box as the
+// pipeline converts them: the channel and 1/w evaluated as (base + d/dy * fy) + d/dx * fx, the
+// channel multiplied by 1 / (1/w) under perspective, and rounded to the nearest integer. The channel
+// over 1/w is a ratio of affine functions, whose extremes over the box lie at its corners; the few
+// roundings of an evaluation move it by at most 6 units of the last place of the sum of its terms'
+// sizes (the visibility pass's bound), those of the division and the product by two in 2^23 of the
+// value. Decided there, with the value within 0.4 of the integer throughout.
+class UniformProof {
+  public:
+    // The box [bx0, bx1) x [by0, by1) of the planes.
+    UniformProof(const Planes& pl, int bx0, int by0, int bx1, int by1) {
+        fx_[0] = double(bx0) - pl.refx;
+        fx_[1] = double(bx1 - 1) - pl.refx;
+        fy_[0] = double(by0) - pl.refy;
+        fy_[1] = double(by1 - 1) - pl.refy;
+        mx_ = std::max(std::fabs(fx_[0]), std::fabs(fx_[1]));
+        my_ = std::max(std::fabs(fy_[0]), std::fabs(fy_[1]));
+        const double q0 = pl.persp ? pl.q0 : 1.0, qdy = pl.persp ? pl.qdy : 0.0,
+                     qdx = pl.persp ? pl.qdx : 0.0;
+        eq_ = pl.persp ? ULPS * (std::fabs(q0) + std::fabs(qdy) * my_ + std::fabs(qdx) * mx_) + TINY : 0.0;
+        ok_ = std::isfinite(eq_);
+        for (int i = 0; i < 4; i++) {
+            q_[i] = q0 + qdy * fy_[i >> 1] + qdx * fx_[i & 1];
+            // 1/w a positive normal number, far from 0 whatever the roundings.
+            ok_ = ok_ && q_[i] - eq_ >= 0x1p-100;
+        }
+    }
+    // The first `channels` channels of the planes' vector `vec`; their integers to *colour, a byte
+    // each from the low one.
+    bool Channels(const Planes& pl, int vec, int channels, uint32_t* colour) const {
+        if (!ok_) return false;
+        alignas(16) float base[4], ddx[4], ddy[4];
+        _mm_store_ps(base, pl.v[vec][0]);
+        _mm_store_ps(ddx, pl.v[vec][1]);
+        _mm_store_ps(ddy, pl.v[vec][2]);
+        uint32_t c = 0;
+        for (int ch = 0; ch < channels; ch++) {
+            const double a0 = base[ch], ady = ddy[ch], adx = ddx[ch];
+            const double ea = ULPS * (std::fabs(a0) + std::fabs(ady) * my_ + std::fabs(adx) * mx_) + TINY;
+            if (!std::isfinite(ea)) return false;
+            const double k = std::nearbyint((a0 + ady * fy_[0] + adx * fx_[0]) / q_[0]);
+            if (!(k >= 0.0 && k <= 255.0)) return false;
+            const double lo = k - 0.4, hi = k + 0.4;
+            for (int i = 0; i < 4; i++) {
+                const double a = a0 + ady * fy_[i >> 1] + adx * fx_[i & 1], q = q_[i];
+                if (a - ea < lo * (lo >= 0.0 ? q + eq_ : q - eq_) || a + ea > hi * (q - eq_)) return false;
+            }
+            c |= uint32_t(k) << (8 * ch);
+        }
+        *colour = c;
+        return true;
+    }
+
+  private:
+    static constexpr double ULPS = 6.0 * 0x1p-24, TINY = 1e-36;
+    double fx_[2], fy_[2], mx_, my_, q_[4], eq_;
+    bool ok_;
+};
+
+// The attribute planes of a triangle with clockwise vertices, based at the corner of its box
+// [bx0, bx1) x [by0, by1).
+void SolvePlanes(const PixelState& ps, const Vtx* v, int nvec, int bx0, int by0, int bx1, int by1,
+                 Planes& pl) {
     pl.refx = float(bx0);
     pl.refy = float(by0);
     pl.persp = !(v[0].q == v[1].q && v[1].q == v[2].q);
@@ -434,6 +502,23 @@ void SolvePlanes(const PixelState& ps, const Vtx* v, int nvec, int bx0, int by0,
             ps3.Vector(v[0].v[i], v[1].v[i], v[2].v[i], pl.v[i]);
     }
     ChooseLevels(ps, pl, (v[0].x + v[1].x + v[2].x) / 3.0f, (v[0].y + v[1].y + v[2].y) / 3.0f);
+    // Most of the game's triangles have one colour at their three corners: the spans that take it
+    // (PixelState::uniformColours) may then take it as it is rather than convert it at each pixel. A
+    // colour that changes across a triangle seldom comes out the same at every pixel, and a small
+    // triangle has too few pixels to pay for the proof: not looked for.
+    pl.uniform = 0;
+    constexpr int SMALL_BOX = 64; // pixels
+    if (!ps.uniformColours || (bx1 - bx0) * (by1 - by0) < SMALL_BOX) return;
+    auto same = [&](int i) {
+        return _mm_movemask_ps(
+                   _mm_and_ps(_mm_cmpeq_ps(v[0].v[i], v[1].v[i]), _mm_cmpeq_ps(v[0].v[i], v[2].v[i]))) == 15;
+    };
+    const bool diffuse = same(0);
+    const bool specular = ps.specular && same(nvec - 1);
+    if (!diffuse && !specular) return;
+    const UniformProof proof(pl, bx0, by0, bx1, by1);
+    if (diffuse && proof.Channels(pl, 0, 4, &pl.uniformColor[0])) pl.uniform |= UNIFORM_DIFFUSE;
+    if (specular && proof.Channels(pl, nvec - 1, 3, &pl.uniformColor[1])) pl.uniform |= UNIFORM_SPECULAR;
 }
 
 // Edge equations of a triangle snapped to fixed point; false when snapping collapses it.
@@ -511,7 +596,7 @@ void FinishTriangle(const PixelState& ps, const __m128* in, uint8_t* arena) {
             w.v[i] = *in++;
     }
     auto& r = *reinterpret_cast<TriRec*>(arena + t.rec);
-    SolvePlanes(ps, v, int(t.nvec), t.bx0, t.by0, r.pl);
+    SolvePlanes(ps, v, int(t.nvec), t.bx0, t.by0, t.bx1, t.by1, r.pl);
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; i++) {
         X[i] = ToFixed(v[i].x);
@@ -564,7 +649,7 @@ void Device::SetupTriangle(const uint8_t* p0, const uint8_t* p1, const uint8_t* 
     }
     // Far outside the screen: clip the outline only; the planes stay those of the whole triangle.
     Planes pl;
-    SolvePlanes(ps, v, nvec_, bx0, by0, pl);
+    SolvePlanes(ps, v, nvec_, bx0, by0, bx1, by1, pl);
     Pt poly[16] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}};
     Pt scratch[16];
     int n = ClipToGuard(poly, 3, scratch);
@@ -640,6 +725,7 @@ void Device::SetupLine(const uint8_t* p0, const uint8_t* p1, bool last) {
     pl.refy = v[0].y;
     pl.persp = v[0].q != v[1].q;
     pl.nvec = uint8_t(nvec_);
+    pl.uniform = 0;
     float inv = 1.0f / (b - a);
     auto grad = [&](float f0, float f1, float& base, float& ddx, float& ddy) {
         float d = (f1 - f0) * inv;

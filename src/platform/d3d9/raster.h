@@ -10,8 +10,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace d3d9sw {
+
+// Surface memory starts on a cache line, so tiles drawn by different threads share none.
+template <class T> struct CacheAligned {
+    using value_type = T;
+    CacheAligned() = default;
+    template <class U> CacheAligned(const CacheAligned<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <class U> bool operator==(const CacheAligned<U>&) const { return true; }
+};
+template <class T> using AlignedVector = std::vector<T, CacheAligned<T>>;
 
 constexpr int kTileShift = 6;
 constexpr int kTileSize = 1 << kTileShift;
@@ -103,6 +116,7 @@ struct PixelState {
     SpanFn shortUnlitSpan[2]; // the same for a record whose vertices add no specular colour
     SpanFn generalSpan[2];    // the general pipeline, for what a specialised span cannot take
     bool general;             // span is the general pipeline
+    bool uniformColours;      // span takes Planes::uniform (SolvePlanes looks for it only then)
     bool genericStages;       // the stages need the general operations, not only modulation
     // What the states let the device prove (draw_effects.cpp).
     Cover cover;
@@ -111,6 +125,7 @@ struct PixelState {
     DrawEffect effect;
 };
 
+class DepthTiles;
 // Render target and depth surface of one flush.
 struct Target {
     uint32_t* color;
@@ -126,6 +141,8 @@ struct Target {
     bool depthPasses = false;
     // The depth surface already holds what the spans would write (the visibility pass set it).
     bool depthWritten = false;
+    // The depth surface's tiles whose depth is held apart from it (null: no depth surface).
+    DepthTiles* heldDepth = nullptr;
 };
 
 // Attribute planes, value = base + dx * (x - refx) + dy * (y - refy). Attributes are multiplied by
@@ -137,8 +154,14 @@ struct alignas(16) Planes {
     uint8_t persp, nvec;
     uint8_t level[kMaxStages];
     uint8_t filter[kMaxStages]; // D3DTEXF_POINT or LINEAR chosen for the level
-    __m128 v[kMaxVec][3];       // [i][0] base, [1] d/dx, [2] d/dy; only nvec are stored
+    // Whether the diffuse colour (UNIFORM_DIFFUSE) and the specular colour's blue, green and red
+    // (UNIFORM_SPECULAR) come out the same at every pixel of the record's box as the pipeline
+    // converts them; that colour (A8R8G8B8 words; the specular's alpha 0).
+    uint8_t uniform;
+    uint32_t uniformColor[2];
+    __m128 v[kMaxVec][3]; // [i][0] base, [1] d/dx, [2] d/dy; only nvec are stored
 };
+constexpr uint8_t UNIFORM_DIFFUSE = 1, UNIFORM_SPECULAR = 2;
 constexpr int PlanesSize(int nvec) {
     return int((sizeof(Planes) - sizeof(__m128) * 3 * kMaxVec + sizeof(__m128) * 3 * nvec + 15) &
                ~size_t(15));
@@ -205,10 +228,12 @@ struct Vtx {
 // kRecNone when snapping collapses it.
 void FinishTriangle(const PixelState& ps, const __m128* in, uint8_t* arena);
 
+class TileVisibility;
 // Tile raster entry: runs the records of one tile in order. Fragments that a later one of the
-// first `visibleFrom` records covers whole are left out (0: none).
+// first `visibleFrom` records covers whole are left out (0: none), found by the visibility pass
+// `vis` (null: one of the calling thread's own).
 void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
-                int count, int visibleFrom, int tx, int ty);
+                int count, int visibleFrom, int tx, int ty, TileVisibility* vis);
 
 // Picks the span routines for a compiled state.
 void ChooseSpans(PixelState& ps);

@@ -10,9 +10,10 @@ namespace d3d9sw {
 
 Surface::Surface(const DeviceLinkPtr& l, Texture* tex, UINT w, UINT h, D3DFORMAT fmt, DWORD use, D3DPOOL p)
     : link(l), container(tex), width(w), height(h), format(fmt), usage(use), pool(p) {
-    if (IsDepthFormat(fmt))
+    if (IsDepthFormat(fmt)) {
         depth.assign(size_t(w) * h, 1.0f);
-    else
+        heldDepth.Size(int(w), int(h));
+    } else
         pixels.assign(size_t(w) * h, FormatHasNoAlpha(fmt) ? 0xFF000000u : 0u);
     if (!container && device()) device()->ResourceCreated(pool);
 }

@@ -1,14 +1,16 @@
 // The lean span (one stage modulating a wrapped power-of-two texture, blending off or
-// SRCALPHA/INVSRCALPHA; SpanFast's Lean) built for AVX-512: sixteen pixels a group, the tail of a
-// span and the hidden pixels left out by mask registers. Each lane runs the arithmetic of the AVX2
-// lean span in the same order (no FMA: this file turns contraction off, since the AVX-512 target
-// also enables FMA; the same conversions and division; SampleLinear8's integer bilinear), so the
-// bytes do not depend on the instruction set. Lanes 8..15 of a group are the AVX2 span's next
-// group: their x is found as (x0 - refx + (i + 8)) + lane, as that group finds it.
+// SRCALPHA/INVSRCALPHA, with or without the specular add; SpanFast's Lean) built for AVX-512:
+// sixteen pixels a group, eight of one span and eight of the next, the tails and the hidden pixels
+// left out by mask registers. Each lane runs the arithmetic of the AVX2 lean span's group of eight
+// in the same order (no FMA: this file turns contraction off, since the AVX-512 target also enables
+// FMA; the same conversions and division; SampleLinear8's integer bilinear), so the bytes do not
+// depend on the instruction set.
 #include "d3d9.h"
 #include "raster.h"
 
 #include <immintrin.h>
+
+#include <algorithm>
 
 // Everything included above is built for the baseline; only what follows is built for AVX-512.
 
@@ -95,33 +97,85 @@ struct Lane16 {
     __m512 At(__m512 fx) const { return _mm512_add_ps(row, _mm512_mul_ps(d, fx)); }
 };
 
-template <bool Persp, bool BlendSA, int Lean>
-void LeanSpan16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
+// Eight values in both halves of a register.
+inline __m512 Twice(__m256 v) {
+    return _mm512_insertf32x8(_mm512_castps256_ps512(v), v, 1);
+}
+// Value j of each half in all eight lanes of that half.
+inline __m512 HalfLanes(__m512 v, int j) {
+    return _mm512_permutexvar_ps(
+        _mm512_setr_epi32(j, j, j, j, j, j, j, j, j + 8, j + 8, j + 8, j + 8, j + 8, j + 8, j + 8, j + 8), v);
+}
+// Eight words from a in lanes 0..7 and eight from b in lanes 8..15, those of the lanes of m (the
+// others 0; nothing is read for them).
+inline __m512i LoadHalves(const uint32_t* a, const uint32_t* b, __mmask16 m) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(__mmask8(m), a)),
+                              _mm256_maskz_loadu_epi32(__mmask8(m >> 8), b), 1);
+}
+inline __m512 LoadHalves(const float* a, const float* b, __mmask16 m) {
+    return _mm512_insertf32x8(_mm512_castps256_ps512(_mm256_maskz_loadu_ps(__mmask8(m), a)),
+                              _mm256_maskz_loadu_ps(__mmask8(m >> 8), b), 1);
+}
+// v's lanes 0..7 to a and 8..15 to b, those of the lanes of m.
+inline void StoreHalves(uint32_t* a, uint32_t* b, __mmask16 m, __m512i v) {
+    _mm256_mask_storeu_epi32(a, __mmask8(m), _mm512_castsi512_si256(v));
+    _mm256_mask_storeu_epi32(b, __mmask8(m >> 8), _mm512_extracti64x4_epi64(v, 1));
+}
+inline void StoreHalves(float* a, float* b, __mmask16 m, __m512 v) {
+    _mm256_mask_storeu_ps(a, __mmask8(m), _mm512_castps512_ps256(v));
+    _mm256_mask_storeu_ps(b, __mmask8(m >> 8), _mm512_extractf32x8_ps(v, 1));
+}
+
+// Eight pixels of a span in lanes 0..7 and eight of the next span's in lanes 8..15: the short
+// spans of the game's terrain and models (about twenty pixels) fill their lanes as the AVX2 span's
+// groups of eight do, in half as many groups, and a row's set-up is made once for two spans. Each
+// lane runs the AVX2 lean span's arithmetic in the same order, the specular add too (Specular: the
+// record adds a specular colour, whose alpha is taken as 0 as the AVX2 lean span takes it). The
+// spans of one call never share a pixel, and every load and store is masked to the span's own
+// pixels, so the two halves of a group never see each other's writes.
+template <bool Persp, bool BlendSA, int Lean, bool Specular>
+void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
                 bool depth) {
+    if (count <= 0) return;
     const TexLevel L = ps.stage[0].tex->levels[pl.level[0]];
     const int pitchShift = __builtin_ctz(unsigned(L.pitch));
     const bool zTest = depth && ps.zTest && !t.depthPasses, zWrite = depth && ps.zWrite && !t.depthWritten;
     const bool counting = g_spanStats.load(std::memory_order_relaxed);
     uint64_t written = 0;
-    const __m128 dcol = pl.v[0][1];
-    const bool flat = !Persp && _mm_movemask_ps(_mm_cmpneq_ps(dcol, _mm_setzero_ps())) == 0;
-    const int cs = ps.stage[0].coordSet, vec = kVecTex + (cs >> 1), k = (cs & 1) * 2;
-    // The row values side by side (depth, q, the colour's four channels, u, v): one multiply and
-    // one add a span, the same operations lane by lane as each value's own.
-    alignas(16) float cb0[4], cdx[4], cdy[4], tb0[4], tdx[4], tdy[4];
+    // The diffuse colour taken as it is: one colour throughout the record (Planes::uniform), or one
+    // along each row (no perspective, no change across).
+    const bool uniform = pl.uniform & UNIFORM_DIFFUSE;
+    const bool flat =
+        uniform || (!Persp && _mm_movemask_ps(_mm_cmpneq_ps(pl.v[0][1], _mm_setzero_ps())) == 0);
+    __m512i uniformLo, uniformHi, specularLo = _mm512_setzero_si512(), specularHi = _mm512_setzero_si512();
+    Unpack16(_mm512_set1_epi32(int(pl.uniformColor[0])), uniformLo, uniformHi);
+    const bool uniformSpecular = Specular && (pl.uniform & UNIFORM_SPECULAR);
+    if (uniformSpecular) Unpack16(_mm512_set1_epi32(int(pl.uniformColor[1])), specularLo, specularHi);
+    const int cs = ps.stage[0].coordSet, vec = kVecTex + (cs >> 1), k = (cs & 1) * 2, spec = pl.nvec - 1;
+    alignas(16) float cb0[4], cdx[4], cdy[4], tb0[4], tdx[4], tdy[4], sb0[4], sdx[4], sdy0[4];
     _mm_store_ps(cb0, pl.v[0][0]);
     _mm_store_ps(cdx, pl.v[0][1]);
     _mm_store_ps(cdy, pl.v[0][2]);
     _mm_store_ps(tb0, pl.v[vec][0]);
     _mm_store_ps(tdx, pl.v[vec][1]);
     _mm_store_ps(tdy, pl.v[vec][2]);
-    const __m256 base = _mm256_setr_ps(pl.z0, pl.q0, cb0[0], cb0[1], cb0[2], cb0[3], tb0[k], tb0[k + 1]);
-    const __m256 dy = _mm256_setr_ps(pl.zdy, pl.qdy, cdy[0], cdy[1], cdy[2], cdy[3], tdy[k], tdy[k + 1]);
+    _mm_store_ps(sb0, pl.v[spec][0]);
+    _mm_store_ps(sdx, pl.v[spec][1]);
+    _mm_store_ps(sdy0, pl.v[spec][2]);
+    // A row's values (depth, q, the colour's four channels, u, v; the specular colour's three in a
+    // register of their own), each half of a register for one of the two spans: one multiply and
+    // one add a pair of rows, the same operations lane by lane as each value's own.
+    const __m512 base =
+        Twice(_mm256_setr_ps(pl.z0, pl.q0, cb0[0], cb0[1], cb0[2], cb0[3], tb0[k], tb0[k + 1]));
+    const __m512 dy =
+        Twice(_mm256_setr_ps(pl.zdy, pl.qdy, cdy[0], cdy[1], cdy[2], cdy[3], tdy[k], tdy[k + 1]));
+    const __m512 sbase = Twice(_mm256_setr_ps(sb0[0], sb0[1], sb0[2], 0, 0, 0, 0, 0));
+    const __m512 sdy = Twice(_mm256_setr_ps(sdy0[0], sdy0[1], sdy0[2], 0, 0, 0, 0, 0));
     const __m512 zdx = _mm512_set1_ps(pl.zdx), qdx = _mm512_set1_ps(pl.qdx), one = _mm512_set1_ps(1.0f);
     const __m512 dcb = _mm512_set1_ps(cdx[0]), dcg = _mm512_set1_ps(cdx[1]), dcr = _mm512_set1_ps(cdx[2]),
                  dca = _mm512_set1_ps(cdx[3]), du = _mm512_set1_ps(tdx[k]), dv = _mm512_set1_ps(tdx[k + 1]);
+    const __m512 dsb = _mm512_set1_ps(sdx[0]), dsg = _mm512_set1_ps(sdx[1]), dsr = _mm512_set1_ps(sdx[2]);
     const __m512 ramp = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512 halves = _mm512_setr_ps(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
     const __m512 scaleU = _mm512_set1_ps(float(L.w * 256)), scaleV = _mm512_set1_ps(float(L.h * 256));
     const __m512 sizeU = _mm512_set1_ps(float(L.w)), sizeV = _mm512_set1_ps(float(L.h));
     const __m512i maskU = _mm512_set1_epi32(L.w - 1), maskV = _mm512_set1_epi32(L.h - 1);
@@ -129,157 +183,203 @@ void LeanSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
     const __m512i orv = _mm512_set1_epi32(int(ps.alphaOr));
     const __m128i shift = _mm_cvtsi32_si128(pitchShift);
     const int* const px = reinterpret_cast<const int*>(L.px);
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
 
-    // The groups of one span, built for whether depth is tested and written.
-    auto run = [&](int n, const float* r, float fx0, uint32_t* cp, float* zp, auto testsDepth,
-                   auto writesDepth) __attribute__((always_inline)) {
-        constexpr bool zt = decltype(testsDepth)::value, zw = decltype(writesDepth)::value;
-        const __m512 z = _mm512_set1_ps(r[0]), q = _mm512_set1_ps(r[1]);
-        const Lane16 cb{_mm512_set1_ps(r[2]), dcb}, cg{_mm512_set1_ps(r[3]), dcg};
-        const Lane16 cr{_mm512_set1_ps(r[4]), dcr}, ca{_mm512_set1_ps(r[5]), dca};
-        const Lane16 tu{_mm512_set1_ps(r[6]), du}, tv{_mm512_set1_ps(r[7]), dv};
-        __m512i flat16 = _mm512_setzero_si512();
-        if (flat) {
-            // FromFloat of the row's colour, as the AVX2 span takes it.
-            const __m128i c = FromFloat(_mm_loadu_ps(r + 2));
-            flat16 = _mm512_broadcastq_epi64(c);
-        }
-        const __m512 x0 = _mm512_set1_ps(fx0);
-        // Bilinear: each group's 1/q and texels are fetched one group ahead, so that the gathers'
-        // latency passes under the previous group's arithmetic.
-        struct Fetched {
-            __m512i t00, t10, t01, t11, su, sv;
-            __m512 w;
-        };
-        auto fetch = [&](int i) __attribute__((always_inline)) {
-            Fetched f;
-            // i and i + 8 as floats (exact), then the lanes: as the AVX2 span's two groups find x.
-            const __m512 fx =
-                _mm512_add_ps(_mm512_add_ps(x0, _mm512_add_ps(_mm512_set1_ps(float(i)), halves)), ramp);
-            f.w = Persp ? _mm512_div_ps(one, _mm512_add_ps(q, _mm512_mul_ps(qdx, fx))) : one;
-            auto persp = [&](__m512 v) __attribute__((always_inline)) {
-                return Persp ? _mm512_mul_ps(v, f.w) : v;
-            };
-            const __m512 u = persp(tu.At(fx)), v = persp(tv.At(fx));
-            const __m512 h = _mm512_set1_ps(128.0f);
-            f.su = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(u, scaleU), h));
-            f.sv = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(v, scaleV), h));
-            const __m512i x0i = _mm512_and_si512(_mm512_srai_epi32(f.su, 8), maskU);
-            const __m512i x1i = _mm512_and_si512(_mm512_add_epi32(x0i, onei), maskU);
-            const __m512i y0i = _mm512_and_si512(_mm512_srai_epi32(f.sv, 8), maskV);
-            const __m512i y1i = _mm512_and_si512(_mm512_add_epi32(y0i, onei), maskV);
-            const __m512i r0 = _mm512_sll_epi32(y0i, shift), r1 = _mm512_sll_epi32(y1i, shift);
-            const __m512i at0 = _mm512_add_epi32(r0, x0i), at1 = _mm512_add_epi32(r1, x0i);
-            if (_mm512_cmpeq_epi32_mask(x0i, maskU) == 0) {
-                // No lane wraps to the row's first texel: each row's two texels are neighbours
-                // in memory, fetched as one 64-bit element (half the elements to gather).
-                Pairs(px, at0, f.t00, f.t10);
-                Pairs(px, at1, f.t01, f.t11);
-            } else {
-                f.t00 = _mm512_i32gather_epi32(at0, px, 4);
-                f.t10 = _mm512_i32gather_epi32(_mm512_add_epi32(r0, x1i), px, 4);
-                f.t01 = _mm512_i32gather_epi32(at1, px, 4);
-                f.t11 = _mm512_i32gather_epi32(_mm512_add_epi32(r1, x1i), px, 4);
-            }
-            return f;
-        };
-        constexpr bool ahead = Lean == LEAN_LINEAR;
-        [[maybe_unused]] Fetched next{};
-        if constexpr (ahead)
-            if (n > 0) next = fetch(0);
-        __m512 at = halves; // i and i + 8 as floats (exact)
-        for (int i = 0; i < n; i += 16, at = _mm512_add_ps(at, _mm512_set1_ps(16.0f))) {
-            [[maybe_unused]] Fetched cur{};
-            if constexpr (ahead) {
-                cur = next;
-                if (i + 16 < n) next = fetch(i + 16);
-            }
-            const int left = n - i;
-            __mmask16 pass = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
-            const __m512 fx = _mm512_add_ps(_mm512_add_ps(x0, at), ramp);
-            __m512 zc = _mm512_setzero_ps();
-            if (zt || zw)
-                zc = _mm512_min_ps(
-                    one, _mm512_max_ps(_mm512_setzero_ps(), _mm512_add_ps(z, _mm512_mul_ps(zdx, fx))));
-            if (zt) {
-                pass = _mm512_mask_cmp_ps_mask(pass, zc, _mm512_maskz_loadu_ps(pass, zp + i), _CMP_LE_OQ);
-                if (!pass) continue; // the whole group is hidden
-            }
-            const __m512 w = ahead   ? cur.w
-                             : Persp ? _mm512_div_ps(one, _mm512_add_ps(q, _mm512_mul_ps(qdx, fx)))
-                                     : one;
-            auto persp = [&](__m512 v) __attribute__((always_inline)) {
-                return Persp ? _mm512_mul_ps(v, w) : v;
-            };
-            __m512i lo = flat16, hi = flat16;
-            if (!flat)
-                FromFloat16(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo, hi);
-            [[maybe_unused]] const __m512 u = persp(tu.At(fx)), v = persp(tv.At(fx));
-            __m512i tlo, thi;
-            if constexpr (Lean == LEAN_LINEAR) {
-                const __m512i su = cur.su, sv = cur.sv;
-                const __m512i t00 = cur.t00, t10 = cur.t10, t01 = cur.t01, t11 = cur.t11;
-                __m512i t00l, t00h, t10l, t10h, t01l, t01h, t11l, t11h;
-                Unpack16(t00, t00l, t00h);
-                Unpack16(t10, t10l, t10h);
-                Unpack16(t01, t01l, t01h);
-                Unpack16(t11, t11l, t11h);
-                __m512i fxl, fxh, fyl, fyh;
-                Weights16(_mm512_and_si512(su, byte), fxl, fxh);
-                Weights16(_mm512_and_si512(sv, byte), fyl, fyh);
-                tlo = Lerp16x16(Lerp16x16(t00l, t01l, fyl), Lerp16x16(t10l, t11l, fyl), fxl);
-                thi = Lerp16x16(Lerp16x16(t00h, t01h, fyh), Lerp16x16(t10h, t11h, fyh), fxh);
-            } else {
-                const __m512 snap = _mm512_set1_ps(kTexelSnap);
-                const __m512i xi =
-                    _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(u, sizeU), snap)), maskU);
-                const __m512i yi =
-                    _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(v, sizeV), snap)), maskV);
-                Unpack16(_mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), px, 4),
-                         tlo, thi);
-            }
-            lo = Mul16(tlo, lo);
-            hi = Mul16(thi, hi);
-            __m512i old = _mm512_setzero_si512();
-            if (BlendSA) {
-                // At alpha 255 the blend gives the source itself (Mul is exact at 0 and 255): groups
-                // opaque throughout skip it.
-                const __m512i alpha = _mm512_set1_epi64(int64_t(0x00FF000000000000ll));
-                const bool opaque =
-                    _mm512_cmpneq_epi64_mask(_mm512_and_si512(_mm512_and_si512(lo, hi), alpha), alpha) == 0;
-                if (!opaque) {
-                    old = _mm512_maskz_loadu_epi32(pass, cp + i);
-                    __m512i dlo, dhi;
-                    Unpack16(old, dlo, dhi);
-                    lo = BlendSA16(lo, dlo);
-                    hi = BlendSA16(hi, dhi);
-                }
-            }
-            _mm512_mask_storeu_epi32(cp + i, pass, _mm512_or_si512(_mm512_packus_epi16(lo, hi), orv));
-            if (zw) _mm512_mask_storeu_ps(zp + i, pass, zc);
-            if (counting) written += unsigned(__builtin_popcount(pass));
-        }
+    // Two spans: their pixels from their starts (colour c and depth z of lanes 0..7 and 8..15),
+    // lengths, row values and first x.
+    struct Pair {
+        uint32_t *c0, *c1;
+        float *z0, *z1;
+        int n0, n1;
+        __m512i n; // the lengths, each in the lanes of its half
+        __m512 r, sr, x0;
+    };
+    // A last span alone takes lanes 0..7; lanes 8..15 point at it too, with no pixel.
+    auto pairAt = [&](int sp) __attribute__((always_inline)) {
+        const Span& a = spans[sp];
+        const bool two = sp + 1 < count;
+        const Span& b = two ? spans[sp + 1] : a;
+        Pair p;
+        p.n0 = a.x1 - a.x0;
+        p.n1 = two ? b.x1 - b.x0 : 0;
+        p.n = _mm512_mask_mov_epi32(_mm512_set1_epi32(p.n0), 0xFF00, _mm512_set1_epi32(p.n1));
+        p.c0 = t.color + size_t(a.y) * t.pitch + a.x0;
+        p.c1 = t.color + size_t(b.y) * t.pitch + b.x0;
+        p.z0 = depth ? t.depth + size_t(a.y) * t.dpitch + a.x0 : nullptr;
+        p.z1 = depth ? t.depth + size_t(b.y) * t.dpitch + b.x0 : nullptr;
+        const __m512 fy = _mm512_mask_mov_ps(_mm512_set1_ps(float(a.y) - pl.refy), 0xFF00,
+                                             _mm512_set1_ps(float(b.y) - pl.refy));
+        p.r = _mm512_add_ps(base, _mm512_mul_ps(dy, fy));
+        p.sr = Specular ? _mm512_add_ps(sbase, _mm512_mul_ps(sdy, fy)) : _mm512_setzero_ps();
+        p.x0 = _mm512_mask_mov_ps(_mm512_set1_ps(float(a.x0) - pl.refx), 0xFF00,
+                                  _mm512_set1_ps(float(b.x0) - pl.refx));
+        return p;
+    };
+    // x0 + i, then the lanes: as the AVX2 span's group at i finds x.
+    auto xOf = [&](__m512 x0, int i) __attribute__((always_inline)) {
+        return _mm512_add_ps(_mm512_add_ps(x0, _mm512_set1_ps(float(i))), ramp);
     };
 
-    for (int sp = 0; sp < count; sp++) {
-        const int y = spans[sp].y, x0 = spans[sp].x0, n = spans[sp].x1 - x0;
-        const float fy = float(y) - pl.refy;
-        alignas(32) float r[8];
-        _mm256_store_ps(r, _mm256_add_ps(base, _mm256_mul_ps(dy, _mm256_set1_ps(fy))));
-        const float fx0 = float(x0) - pl.refx;
-        uint32_t* cp = t.color + size_t(y) * t.pitch + x0;
-        float* zp = depth ? t.depth + size_t(y) * t.dpitch + x0 : nullptr;
-        using T = std::true_type;
-        using F = std::false_type;
-        if (zTest && zWrite)
-            run(n, r, fx0, cp, zp, T{}, T{});
-        else if (zTest)
-            run(n, r, fx0, cp, zp, T{}, F{});
-        else if (zWrite)
-            run(n, r, fx0, cp, zp, F{}, T{});
-        else
-            run(n, r, fx0, cp, zp, F{}, F{});
-    }
+    // Each group's 1/q and texels are fetched one group ahead (the next pair's first group during a
+    // pair's last), so that the gathers' latency passes under the arithmetic.
+    struct Fetched {
+        __m512i t00, t10, t01, t11, su, sv;
+        __m512 w, fx;
+    };
+    auto fetch = [&](const Pair& p, int i) __attribute__((always_inline)) {
+        Fetched f;
+        const __m512 fx = f.fx = xOf(p.x0, i);
+        f.w = Persp ? _mm512_div_ps(one, _mm512_add_ps(HalfLanes(p.r, 1), _mm512_mul_ps(qdx, fx))) : one;
+        auto persp = [&](__m512 v) __attribute__((always_inline)) {
+            return Persp ? _mm512_mul_ps(v, f.w) : v;
+        };
+        const __m512 u = persp(Lane16{HalfLanes(p.r, 6), du}.At(fx)),
+                     v = persp(Lane16{HalfLanes(p.r, 7), dv}.At(fx));
+        if constexpr (Lean == LEAN_POINT) {
+            const __m512 snap = _mm512_set1_ps(kTexelSnap);
+            const __m512i xi =
+                _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(u, sizeU), snap)), maskU);
+            const __m512i yi =
+                _mm512_and_si512(FloorToInt16(_mm512_add_ps(_mm512_mul_ps(v, sizeV), snap)), maskV);
+            f.t00 = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), px, 4);
+            return f;
+        }
+        const __m512 h = _mm512_set1_ps(128.0f);
+        f.su = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(u, scaleU), h));
+        f.sv = FloorToInt16(_mm512_sub_ps(_mm512_mul_ps(v, scaleV), h));
+        const __m512i x0i = _mm512_and_si512(_mm512_srai_epi32(f.su, 8), maskU);
+        const __m512i x1i = _mm512_and_si512(_mm512_add_epi32(x0i, onei), maskU);
+        const __m512i y0i = _mm512_and_si512(_mm512_srai_epi32(f.sv, 8), maskV);
+        const __m512i y1i = _mm512_and_si512(_mm512_add_epi32(y0i, onei), maskV);
+        const __m512i r0 = _mm512_sll_epi32(y0i, shift), r1 = _mm512_sll_epi32(y1i, shift);
+        const __m512i at0 = _mm512_add_epi32(r0, x0i), at1 = _mm512_add_epi32(r1, x0i);
+        if (_mm512_cmpeq_epi32_mask(x0i, maskU) == 0) {
+            Pairs(px, at0, f.t00, f.t10);
+            Pairs(px, at1, f.t01, f.t11);
+        } else {
+            f.t00 = _mm512_i32gather_epi32(at0, px, 4);
+            f.t10 = _mm512_i32gather_epi32(_mm512_add_epi32(r0, x1i), px, 4);
+            f.t01 = _mm512_i32gather_epi32(at1, px, 4);
+            f.t11 = _mm512_i32gather_epi32(_mm512_add_epi32(r1, x1i), px, 4);
+        }
+        return f;
+    };
+    // Every pair's groups, built for whether depth is tested and written.
+    auto run = [&](auto testsDepth, auto writesDepth) __attribute__((always_inline)) {
+        constexpr bool zt = decltype(testsDepth)::value, zw = decltype(writesDepth)::value;
+        Pair p = pairAt(0), following{};
+        Fetched next = fetch(p, 0);
+        for (int sp = 0; sp < count; sp += 2) {
+            const bool more = sp + 2 < count;
+            // Only the rows' values the groups read.
+            const __m512 z = zt || zw ? HalfLanes(p.r, 0) : _mm512_setzero_ps();
+            Lane16 cb{}, cg{}, cr{}, ca{};
+            if (!flat) {
+                cb = Lane16{HalfLanes(p.r, 2), dcb};
+                cg = Lane16{HalfLanes(p.r, 3), dcg};
+                cr = Lane16{HalfLanes(p.r, 4), dcr};
+                ca = Lane16{HalfLanes(p.r, 5), dca};
+            }
+            Lane16 sb{}, sg{}, srd{};
+            if (Specular && !uniformSpecular) {
+                sb = Lane16{HalfLanes(p.sr, 0), dsb};
+                sg = Lane16{HalfLanes(p.sr, 1), dsg};
+                srd = Lane16{HalfLanes(p.sr, 2), dsr};
+            }
+            __m512i flat16 = uniformLo;
+            if (flat && !uniform) {
+                // FromFloat of each row's colour, as the AVX2 span takes it.
+                alignas(64) float rows[16];
+                _mm512_store_ps(rows, p.r);
+                flat16 = _mm512_inserti64x4(
+                    _mm512_castsi256_si512(_mm256_broadcastq_epi64(FromFloat(_mm_loadu_ps(rows + 2)))),
+                    _mm256_broadcastq_epi64(FromFloat(_mm_loadu_ps(rows + 10))), 1);
+            }
+            // At least one group, so that the next pair's first fetch is made.
+            const int n = std::max(std::max(p.n0, p.n1), 1);
+            for (int i = 0; i < n; i += 8) {
+                const Fetched cur = next;
+                if (i + 8 < n) {
+                    next = fetch(p, i + 8);
+                } else if (more) {
+                    following = pairAt(sp + 2);
+                    next = fetch(following, 0);
+                }
+                __mmask16 pass = _mm512_cmplt_epi32_mask(_mm512_add_epi32(lanes, _mm512_set1_epi32(i)), p.n);
+                const __m512 fx = cur.fx;
+                __m512 zc = _mm512_setzero_ps();
+                if (zt || zw)
+                    zc = _mm512_min_ps(
+                        one, _mm512_max_ps(_mm512_setzero_ps(), _mm512_add_ps(z, _mm512_mul_ps(zdx, fx))));
+                if (zt) {
+                    pass =
+                        _mm512_mask_cmp_ps_mask(pass, zc, LoadHalves(p.z0 + i, p.z1 + i, pass), _CMP_LE_OQ);
+                    if (!pass) continue; // the whole group is hidden
+                }
+                const __m512 w = cur.w;
+                auto persp = [&](__m512 v) __attribute__((always_inline)) {
+                    return Persp ? _mm512_mul_ps(v, w) : v;
+                };
+                __m512i lo = flat16, hi = uniform ? uniformHi : flat16;
+                if (!flat)
+                    FromFloat16(persp(cb.At(fx)), persp(cg.At(fx)), persp(cr.At(fx)), persp(ca.At(fx)), lo,
+                                hi);
+                __m512i slo = specularLo, shi = specularHi;
+                if (Specular && !uniformSpecular)
+                    FromFloat16(persp(sb.At(fx)), persp(sg.At(fx)), persp(srd.At(fx)), _mm512_setzero_ps(),
+                                slo, shi);
+                __m512i tlo, thi;
+                if constexpr (Lean == LEAN_LINEAR) {
+                    __m512i t00l, t00h, t10l, t10h, t01l, t01h, t11l, t11h;
+                    Unpack16(cur.t00, t00l, t00h);
+                    Unpack16(cur.t10, t10l, t10h);
+                    Unpack16(cur.t01, t01l, t01h);
+                    Unpack16(cur.t11, t11l, t11h);
+                    __m512i fxl, fxh, fyl, fyh;
+                    Weights16(_mm512_and_si512(cur.su, byte), fxl, fxh);
+                    Weights16(_mm512_and_si512(cur.sv, byte), fyl, fyh);
+                    tlo = Lerp16x16(Lerp16x16(t00l, t01l, fyl), Lerp16x16(t10l, t11l, fyl), fxl);
+                    thi = Lerp16x16(Lerp16x16(t00h, t01h, fyh), Lerp16x16(t10h, t11h, fyh), fxh);
+                } else {
+                    Unpack16(cur.t00, tlo, thi);
+                }
+                lo = Mul16(tlo, lo);
+                hi = Mul16(thi, hi);
+                if constexpr (Specular) {
+                    const __m512i top = _mm512_set1_epi16(255);
+                    lo = _mm512_min_epi16(_mm512_add_epi16(lo, slo), top);
+                    hi = _mm512_min_epi16(_mm512_add_epi16(hi, shi), top);
+                }
+                if (BlendSA) {
+                    // At alpha 255 the blend gives the source itself (Mul is exact at 0 and 255):
+                    // groups opaque throughout skip it.
+                    const __m512i alpha = _mm512_set1_epi64(int64_t(0x00FF000000000000ll));
+                    const bool opaque = _mm512_cmpneq_epi64_mask(
+                                            _mm512_and_si512(_mm512_and_si512(lo, hi), alpha), alpha) == 0;
+                    if (!opaque) {
+                        __m512i dlo, dhi;
+                        Unpack16(LoadHalves(p.c0 + i, p.c1 + i, pass), dlo, dhi);
+                        lo = BlendSA16(lo, dlo);
+                        hi = BlendSA16(hi, dhi);
+                    }
+                }
+                StoreHalves(p.c0 + i, p.c1 + i, pass, _mm512_or_si512(_mm512_packus_epi16(lo, hi), orv));
+                if (zw) StoreHalves(p.z0 + i, p.z1 + i, pass, zc);
+                if (counting) written += unsigned(__builtin_popcount(pass));
+            }
+            if (more) p = following;
+        }
+    };
+    using T = std::true_type;
+    using F = std::false_type;
+    if (zTest && zWrite)
+        run(T{}, T{});
+    else if (zTest)
+        run(T{}, F{});
+    else if (zWrite)
+        run(F{}, T{});
+    else
+        run(F{}, F{});
     if (counting) CountWrites(written);
 }
 
@@ -289,17 +389,21 @@ template <bool Persp, bool BlendSA>
 void Span16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
             bool depth) {
     const bool specular = ps.specular && !SpecularIsZero(pl);
-    if (!specular) {
-        switch (LeanState(ps, pl)) {
-        case LEAN_LINEAR:
-            LeanSpan16<Persp, BlendSA, LEAN_LINEAR>(ps, pl, t, spans, count, depth);
-            return;
-        case LEAN_POINT:
-            LeanSpan16<Persp, BlendSA, LEAN_POINT>(ps, pl, t, spans, count, depth);
-            return;
-        default:
-            break;
-        }
+    switch (LeanState(ps, pl)) {
+    case LEAN_LINEAR:
+        if (specular)
+            PairSpan16<Persp, BlendSA, LEAN_LINEAR, true>(ps, pl, t, spans, count, depth);
+        else
+            PairSpan16<Persp, BlendSA, LEAN_LINEAR, false>(ps, pl, t, spans, count, depth);
+        return;
+    case LEAN_POINT:
+        if (specular)
+            PairSpan16<Persp, BlendSA, LEAN_POINT, true>(ps, pl, t, spans, count, depth);
+        else
+            PairSpan16<Persp, BlendSA, LEAN_POINT, false>(ps, pl, t, spans, count, depth);
+        return;
+    default:
+        break;
     }
     avx2::ComposedSpan(1, BlendSA ? 1 : 0, ps.specular, false, Persp)(ps, pl, t, spans, count, depth);
 }

@@ -145,16 +145,18 @@ namespace {
 
 // The routine for a record's short spans: the SSE2 one where the state has one, unless the AVX2
 // one is built lean for the record (SpanFast's Lean), which is the faster at every span length on
-// the game's frames. Short spans leave most of a sixteen-pixel group empty: where the lean spans
-// take sixteen pixels a group, the short ones keep the AVX2 lean span.
+// the game's frames (where AVX-512 is in use, the lean spans take two spans a group, eight pixels
+// of each, and are the faster for short spans too).
 SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
     const SpanFn fn =
         ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp] : ps.shortUnlitSpan[pl.persp];
     const bool leanBlend =
         !ps.blend || (ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA);
     if (!ps.general && ps.stageCount == 1 && !ps.shade.fn && leanBlend && LeanState(ps, pl) != LEAN_OFF)
-        return UseAvx512() ? avx2::ComposedSpan(1, ps.blend ? 1 : 0, ps.specular, false, pl.persp)
-                           : ps.span[pl.persp];
+        return ps.span[pl.persp];
+    // The SSE2 spans take an alpha-tested state pixel by pixel: the AVX2 one is the faster then, at
+    // any length (the interface's text, three pixels a span).
+    if (!ps.general && ps.alphaTest) return ps.span[pl.persp];
     return fn;
 }
 
@@ -162,8 +164,7 @@ SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
 // the target); each list goes to the span routine in one call.
 class SpanBatch {
   public:
-    SpanBatch(const PixelState& ps, const Planes& pl, const Target& t)
-        : ps_(ps), pl_(pl), t_(t), shortSpan_(ShortSpanFor(ps, pl)) {}
+    SpanBatch(const PixelState& ps, const Planes& pl, const Target& t) : ps_(ps), pl_(pl), t_(t) {}
     ~SpanBatch() { Flush(); }
     // Inline: called for every span drawn. A span inside the depth surface (nearly all) takes
     // the first test alone; a full list goes out of line.
@@ -203,13 +204,12 @@ class SpanBatch {
     // Short spans leave most of an AVX2 group empty: they go to the SSE2 routine where the state
     // has one.
     void Run(const Span* list, int n, int pixels, bool depth) {
-        const SpanFn fn = pixels < n * shortPixels_ ? shortSpan_ : ps_.span[pl_.persp];
+        const SpanFn fn = pixels < n * shortPixels_ ? ShortSpanFor(ps_, pl_) : ps_.span[pl_.persp];
         RunSpans(fn, ps_, pl_, t_, list, n, depth);
     }
     const PixelState& ps_;
     const Planes& pl_;
     const Target& t_;
-    const SpanFn shortSpan_;
     const int shortPixels_ = ShortSpanPixels();
     Span depth_[kTileSize], plain_[kTileSize];
     int nd_ = 0, np_ = 0;
@@ -261,7 +261,8 @@ template <class F> inline void LiveRuns(uint64_t hidden, int tx0, int y, int x0,
     }
 }
 
-// The visibility pass of the calling thread (large: kept from tile to tile).
+// A visibility pass of the calling thread's own, where the device made none for it (the pool's
+// threads grew since its frame started).
 TileVisibility& ThreadVisibility() {
     thread_local std::unique_ptr<TileVisibility> vis;
     if (!vis) vis = std::make_unique<TileVisibility>();
@@ -309,7 +310,7 @@ bool UseAvx512() {
 }
 
 void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena, const uint32_t* recs,
-                int count, int visibleFrom, int tx, int ty) {
+                int count, int visibleFrom, int tx, int ty, TileVisibility* pass) {
     const int tx0 = tx << kTileShift, ty0 = ty << kTileShift;
     const int tx1 = std::min(tx0 + kTileSize, t.w), ty1 = std::min(ty0 + kTileSize, t.h);
     // The tile's rows are this thread's alone: the spans may write whole groups up to its edge.
@@ -317,19 +318,33 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
     own.rowEnd = tx1;
     Target decided = own, final = own;
     decided.depthPasses = final.depthPasses = final.depthWritten = true;
+    // The depth surface may lack the tile's depth, held apart by the last frame's visibility pass:
+    // it is written out first, unless the tile's first record clears all of it (the pass then
+    // follows the depth from that clear, and what the tile held is lost under it).
+    HeldDepth* held = t.heldDepth ? t.heldDepth->At(tx, ty) : nullptr;
+    if (held && held->rows) {
+        if (visibleFrom > 1 && TileVisibility::FirstClearsDepth(t, arena, recs, count, tx, ty, held))
+            held->rows = held->columns = 0;
+        else
+            DepthTiles::WriteOut(*held, t, tx, ty);
+    }
     TileVisibility* vis = nullptr;
     bool hides = false, depthFinal = false;
     if (visibleFrom > 1) {
-        // The tile's colour is fetched while the pass runs: with what it hides left out, the
-        // first draw to reach a pixel is no longer the clear that walks the tile in order.
-        for (int y = ty0; y < ty1; y++)
-            for (int x = tx0; x < tx1; x += 16)
-                __builtin_prefetch(t.color + size_t(y) * t.pitch + x, 1);
-        vis = &ThreadVisibility();
+        vis = pass ? pass : &ThreadVisibility();
         hides = vis->Run(t, states, arena, recs, visibleFrom, tx, ty);
         depthFinal = vis->DepthFinal();
     }
+    // The pass takes the array the tile holds when the tile is done, to follow the next tile's depth
+    // in: it was last written a frame ago, and is fetched meanwhile, a few lines a record (all at
+    // once, the fetches would wait on each other).
+    const float* nextArray = depthFinal && held && !held->z.empty() ? held->z.data() : nullptr;
+    constexpr int ARRAY_LINES = kTileSize * kTileSize / 16, LINES_A_RECORD = 16;
+    int fetchedLines = 0;
     for (int i = 0; i < count; i++) {
+        if (nextArray)
+            for (int k = 0; k < LINES_A_RECORD && fetchedLines < ARRAY_LINES; k++, fetchedLines++)
+                __builtin_prefetch(nextArray + fetchedLines * 16, 1);
         // A frame's records outgrow the caches and a tile visits them out of order: fetch the
         // next ones' headers and edges while this one is drawn.
         if (i + 2 < count) {
@@ -370,11 +385,16 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         };
         // A triangle's or a line's spans, walked here or by the pass, go to its span routine.
         auto shade = [&](const Planes& pl, auto&& walk) {
-            SpanBatch batch(states[h.state], pl,
-                            !walkedSpans  ? (walked && depthFinal && vis->PassesUnwalked(i) ? final : own)
-                            : depthFinal  ? final
-                            : depthPasses ? decided
-                                          : own);
+            const Target& target = !walkedSpans
+                                       ? (walked && depthFinal && vis->PassesUnwalked(i) ? final : own)
+                                   : depthFinal  ? final
+                                   : depthPasses ? decided
+                                                 : own;
+            // A record that reads or writes the depth meets the pass's there.
+            const PixelState& ps = states[h.state];
+            if (depthFinal && ((ps.zTest && !target.depthPasses) || (ps.zWrite && !target.depthWritten)))
+                vis->FinishDepth();
+            SpanBatch batch(ps, pl, target);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
             if (walkedSpans)
                 replay(add);
@@ -395,6 +415,7 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         case kRecClear: {
             const auto& r = reinterpret_cast<const ClearRec&>(h);
             const Target& ct = walked && depthFinal ? final : t;
+            if (depthFinal && (r.flags & D3DCLEAR_ZBUFFER) && !ct.depthWritten) vis->FinishDepth();
             auto clear = [&](int y, int a, int b) { ClearSpan(r, ct, y, a, b); };
             auto span = draw(clear);
             for (int y = y0; y < y1; y++)
@@ -402,6 +423,12 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
             break;
         }
         }
+    }
+    if (depthFinal) {
+        if (held)
+            vis->HoldDepth(*held);
+        else
+            vis->FinishDepth();
     }
 }
 
@@ -427,6 +454,7 @@ void ChooseSpans(PixelState& ps) {
     ps.span[1] = ps.shortSpan[1] = ps.shortUnlitSpan[1] = ps.generalSpan[1] = &SpanGeneric<true>;
     ps.general = true;
     ps.genericStages = false;
+    ps.uniformColours = false;
     if (ps.stageCount > 2 || !g_fastSpans.load(std::memory_order_relaxed)) return;
     const bool shaded = ps.shade.fn != nullptr;
     bool modulate = true;
@@ -454,10 +482,13 @@ void ChooseSpans(PixelState& ps) {
             if (!unlit) ps.shortUnlitSpan[persp] = ps.span[persp];
         }
         // One modulating stage, no effect pass, blend off or SRCALPHA/INVSRCALPHA: the records
-        // whose texture level suits the lean spans take them sixteen pixels a group.
-        if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && blend != 2)
+        // whose texture level suits the lean spans take them sixteen pixels a group (eight of each
+        // of two spans), their one colour as it is where the setup finds one.
+        if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && blend != 2) {
             for (int persp = 0; persp < 2; persp++)
                 ps.span[persp] = avx512::LeanSpan(sa, persp);
+            ps.uniformColours = true;
+        }
     }
 }
 

@@ -51,6 +51,14 @@ VisibilityWalk::Alpha BoxAlpha(const Planes& pl, int x0, int y0, int x1, int y1)
                          : VisibilityWalk::PER_PIXEL;
 }
 
+// BoxAlpha, taken from the setup's finding where the record has one diffuse colour throughout
+// (Planes::uniform): its alpha.
+VisibilityWalk::Alpha DiffuseAlpha(const Planes& pl, int x0, int y0, int x1, int y1) {
+    if (pl.uniform & UNIFORM_DIFFUSE)
+        return pl.uniformColor[0] >> 24 == 255 ? VisibilityWalk::OPAQUE : VisibilityWalk::NOT_KNOWN;
+    return BoxAlpha(pl, x0, y0, x1, y1);
+}
+
 // Columns [c0, c1) of a tile row as bits.
 inline uint64_t Columns(int c0, int c1) {
     return (c1 - c0 == 64 ? ~uint64_t(0) : (uint64_t(1) << (c1 - c0)) - 1) << c0;
@@ -190,7 +198,7 @@ void TileVisibility::Walk(const PixelState& ps, const Planes& pl, int i, int x0,
     // opaque diffuse, the plane decides it for the whole box or for each pixel.
     const bool alphaMatters = ps.cover == COVER_IF_OPAQUE || ps.alphaTest;
     w.alpha = ps.alphaKnown == ALPHA_OPAQUE                              ? VisibilityWalk::OPAQUE
-              : ps.alphaKnown == ALPHA_OPAQUE_IF_DIFFUSE && alphaMatters ? BoxAlpha(pl, x0, y0, x1, y1)
+              : ps.alphaKnown == ALPHA_OPAQUE_IF_DIFFUSE && alphaMatters ? DiffuseAlpha(pl, x0, y0, x1, y1)
                                                                          : VisibilityWalk::NOT_KNOWN;
     // A record that can cover nothing here and writes no depth leaves nothing to follow.
     if (!w.zWrite &&
@@ -318,6 +326,87 @@ void TileVisibility::Clear(const ClearRec& r, int i, int x0, int y0, int x1, int
     }
 }
 
+void DepthTiles::Size(int width, int height) {
+    across_ = (width + kTileSize - 1) >> kTileShift;
+    down_ = (height + kTileSize - 1) >> kTileShift;
+    tiles_.assign(size_t(across_) * size_t(down_), HeldDepth{});
+}
+
+void DepthTiles::WriteOut(HeldDepth& held, const Target& t, int tx, int ty) {
+    const int x0 = tx << kTileShift, y0 = ty << kTileShift;
+    for (int row = 0; row < held.rows; row++)
+        std::memcpy(t.depth + size_t(y0 + row) * t.dpitch + x0, held.z.data() + row * kTileSize,
+                    sizeof(float) * size_t(held.columns));
+    held.rows = held.columns = 0;
+}
+
+TileVisibility::TileVisibility() : zArray_(PIXELS + PAD), z_(zArray_.data()) {}
+
+bool TileVisibility::FirstClearsDepth(const Target& t, const uint8_t* arena, const uint32_t* recs, int count,
+                                      int tx, int ty, const HeldDepth* held) {
+    if (!t.depth || count == 0) return false;
+    const int x0 = tx << kTileShift, y0 = ty << kTileShift;
+    const int x1 = std::min({x0 + kTileSize, t.w, t.dw}), y1 = std::min({y0 + kTileSize, t.h, t.dh});
+    const RecHead& first = *reinterpret_cast<const RecHead*>(arena + recs[0]);
+    return first.kind == kRecClear && (reinterpret_cast<const ClearRec&>(first).flags & D3DCLEAR_ZBUFFER) &&
+           first.bx0 <= x0 && first.by0 <= y0 && first.bx1 >= x1 && first.by1 >= y1 &&
+           (!held || (held->rows <= y1 - y0 && held->columns <= x1 - x0));
+}
+
+void TileVisibility::FinishDepth() {
+    if (!depthKept_) return;
+    depthKept_ = false;
+    const Target& t = *t_;
+    // Past the caches: the records drawn from here on seldom read the depth, and a frame clears it
+    // before it reads it again.
+    for (int row = 0; row < depthRows_; row++) {
+        float* dst = t.depth + size_t(ty0_ + row) * t.dpitch + tx0_;
+        const float* src = z_ + row * kTileSize;
+        int c = 0;
+        if ((reinterpret_cast<uintptr_t>(dst) & 15) == 0)
+            for (; c + 4 <= depthColumns_; c += 4)
+                _mm_stream_ps(dst + c, _mm_load_ps(src + c));
+        if (c < depthColumns_) std::memcpy(dst + c, src + c, sizeof(float) * size_t(depthColumns_ - c));
+    }
+    _mm_sfence();
+}
+
+void TileVisibility::HoldDepth(HeldDepth& held) {
+    if (!depthKept_) return;
+    depthKept_ = false;
+    held.z.swap(zArray_);
+    held.rows = depthRows_;
+    held.columns = depthColumns_;
+    // The tile held no array before (its first frame): the pass takes a new one.
+    if (zArray_.empty()) zArray_.resize(PIXELS + PAD);
+    z_ = zArray_.data();
+}
+
+void TileVisibility::MakeRoom(size_t records, size_t spans) {
+    walked_.reserve(records);
+    if (spans_.size() < spans) {
+        spans_.resize(spans);
+        spanIdle_.resize(spans);
+    }
+}
+
+void VisibilitySlots::Prepare(int threads, size_t records) {
+    while (slots_.size() < size_t(threads))
+        slots_.push_back(std::make_unique<TileVisibility>());
+    for (auto& v : slots_)
+        if (v->RecordRoom() < records) v->MakeRoom(records, 0);
+}
+
+void VisibilitySlots::Even() {
+    size_t records = 0, spans = 0;
+    for (const auto& v : slots_) {
+        records = std::max(records, v->RecordRoom());
+        spans = std::max(spans, v->SpanRoom());
+    }
+    for (auto& v : slots_)
+        v->MakeRoom(records, spans);
+}
+
 bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_t* arena,
                          const uint32_t* recs, int count, int tx, int ty) {
     t_ = &t;
@@ -331,10 +420,14 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     depthColumns_ = dx1 - tx0_;
     depthRows_ = dy1 - ty0_;
     allInside_ = dx1 == tx1 && dy1 == ty1;
-    for (int y = ty0_; y < dy1; y++)
-        if (dx1 > tx0_)
-            std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,
-                        sizeof(float) * size_t(dx1 - tx0_));
+    // The pass follows the depth from what the tile holds, unless its first record sets the depth
+    // of the whole tile (the frame's own clear, which comes first): the depth it meets is then never
+    // read, and the tile's is not fetched.
+    if (!FirstClearsDepth(t, arena, recs, count, tx, ty, nullptr))
+        for (int y = ty0_; y < dy1; y++)
+            if (dx1 > tx0_)
+                std::memcpy(z_ + (y - ty0_) * kTileSize, t.depth + size_t(y) * t.dpitch + tx0_,
+                            sizeof(float) * size_t(dx1 - tx0_));
     std::memset(last_, 0, sizeof last_);
     std::memset(rowLast_, 0, sizeof rowLast_);
     std::memset(frozen_, 0, sizeof frozen_);
@@ -387,12 +480,8 @@ bool TileVisibility::Run(const Target& t, const PixelState* states, const uint8_
     for (int row = 0; row < depthRows_ && depthKnown_ && mayFreeze_; row++)
         depthKnown_ = frozen_[row] == 0;
     // Where the depth is known throughout, the tile's depth is set to what the walked records
-    // leave: they are then drawn without testing or writing it.
-    if (depthKnown_)
-        for (int y = ty0_; y < dy1; y++)
-            if (dx1 > tx0_)
-                std::memcpy(t.depth + size_t(y) * t.dpitch + tx0_, z_ + (y - ty0_) * kTileSize,
-                            sizeof(float) * size_t(dx1 - tx0_));
+    // leave (FinishDepth, HoldDepth): they are then drawn without testing or writing it.
+    depthKept_ = depthKnown_ && dx1 > tx0_ && dy1 > ty0_;
     // Something is hidden where a record other than the first covers a pixel.
     bool any = false;
     for (int16_t l : rowLast_)

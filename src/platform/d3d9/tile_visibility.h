@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace d3d9sw {
@@ -64,8 +65,39 @@ float NearestSse2(const float* z, int rows, int columns);
 float NearestAvx2(const float* z, int rows, int columns);
 float NearestAvx512(const float* z, int rows, int columns);
 
+// A tile's depth that the visibility pass kept apart from the depth surface: the array the pass
+// followed it in, taken over by the tile instead of written to the surface. The game's frames clear
+// the depth before they read it again, so most of it is never written there; anything that reads the
+// surface's tile first has it written out.
+struct HeldDepth {
+    AlignedVector<float> z;    // kTileSize floats a row, and a register's worth past the last (or empty)
+    int rows = 0, columns = 0; // of the tile from its corner, that the surface lacks (0: none)
+};
+
+// The held depth of each tile of a depth surface (64 by 64 pixels from its corner, as the raster's).
+class DepthTiles {
+  public:
+    void Size(int width, int height);
+    // Tile (tx, ty); null past the surface.
+    HeldDepth* At(int tx, int ty) {
+        return tx < across_ && ty < down_ ? &tiles_[size_t(ty) * size_t(across_) + size_t(tx)] : nullptr;
+    }
+    // Writes the depth tile (tx, ty) holds to the surface of t: it holds none from then on.
+    static void WriteOut(HeldDepth& held, const Target& t, int tx, int ty);
+
+  private:
+    int across_ = 0, down_ = 0;
+    std::vector<HeldDepth> tiles_;
+};
+
 class TileVisibility {
   public:
+    TileVisibility();
+    // Whether the first of a tile's records clears the depth of all of the tile the pass follows
+    // (as far as it lies in the target and the depth surface) and of the part `held` holds (may
+    // be null).
+    static bool FirstClearsDepth(const Target& t, const uint8_t* arena, const uint32_t* recs, int count,
+                                 int tx, int ty, const HeldDepth* held);
     // Walks records [0, count) of tile (tx, ty); count is below 32768. False when no fragment is
     // hidden (the tile then draws as it stands); true sets each covered pixel of the tile's depth
     // to the depth its covering fragment met. Where DepthFinal, it sets the tile's depth instead to
@@ -116,13 +148,25 @@ class TileVisibility {
         return w.begin < 0 ? nullptr : spans_.data() + w.begin;
     }
 
-    // After Run: the tile's depth already holds what records [0, count) leave; no record among them
-    // needs the depth as it stood when it came (each walked one passes where it is drawn, and the
-    // others do not test it), so the walked ones are drawn without testing or writing it.
+    // After Run: the pass knows the depth records [0, count) leave (and keeps it, DepthFinal); no
+    // record among them needs the depth as it stood when it came (each walked one passes where it
+    // is drawn, and the others do not test it), so the walked ones are drawn without testing or
+    // writing it.
     bool DepthFinal() const { return depthKnown_; }
+    // Where DepthFinal, the depth the pass knows goes to the depth surface (before anything else
+    // reads or writes the surface's tile), or to the tile's HeldDepth in place of it (the pass
+    // takes the array the tile held, to follow the next tile's depth in).
+    void FinishDepth();
+    void HoldDepth(HeldDepth& held);
     // Where DepthFinal: whether record i, which the pass did not walk, passes its depth test at
     // every pixel it reaches (it writes no depth): it is drawn without testing the depth.
     bool PassesUnwalked(int i) const { return walked_[size_t(i)].passes; }
+
+    // The records and the spans the pass has room for, and room made for at least as many: a pass
+    // that has met the largest tile of a frame takes no more memory for it.
+    size_t RecordRoom() const { return walked_.capacity(); }
+    size_t SpanRoom() const { return spans_.size(); }
+    void MakeRoom(size_t records, size_t spans);
 
   private:
     static constexpr int PIXELS = kTileSize * kTileSize;
@@ -142,10 +186,12 @@ class TileVisibility {
     enum Isa : uint8_t { SSE2, AVX2, AVX512 };
     Isa isa_ = SSE2;          // the build of the walk in use
     bool depthKnown_ = false; // DepthFinal
+    bool depthKept_ = false;  // the pass's depth is the tile's and is yet to go to the surface
     // The nearest of z_ inside the depth surface, while no depth was set since it was found.
     mutable bool nearestKnown_ = false;
     mutable float nearest_ = 0.0f;
-    alignas(32) float z_[PIXELS + PAD];       // the depth as the records leave it
+    AlignedVector<float> zArray_;             // the depth as the records leave it (PIXELS + PAD)
+    float* z_;                                // its data
     alignas(32) float before_[PIXELS + PAD];  // the depth each covering fragment meets
     alignas(32) int16_t last_[PIXELS + PAD];  // the covering record + 1 (0: none)
     int16_t rowLast_[kTileSize];              // the largest of last_ in each row
@@ -162,6 +208,25 @@ class TileVisibility {
     std::vector<uint32_t> spans_;
     std::vector<uint64_t> spanIdle_;
     int spanCount_ = 0;
+};
+
+// A device's visibility passes, one for each thread that may draw its tiles (each draws one tile
+// at a time). Made and grown on the device's thread while none of its tiles is drawn, to the
+// largest any of them needed: once the first frames have grown one of them, the frames take no
+// memory from the heap, whichever thread draws which tile.
+class VisibilitySlots {
+  public:
+    // Before a frame's tiles: a pass for each of `threads` threads, with room for `records` a tile.
+    void Prepare(int threads, size_t records);
+    // After them: each pass with the room the largest one has.
+    void Even();
+    // The pass of the thread in pool slot `slot`; null where none was made for it.
+    TileVisibility* ForSlot(int slot) {
+        return size_t(slot) < slots_.size() ? slots_[size_t(slot)].get() : nullptr;
+    }
+
+  private:
+    std::vector<std::unique_ptr<TileVisibility>> slots_;
 };
 
 } // namespace d3d9sw

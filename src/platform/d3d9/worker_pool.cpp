@@ -25,6 +25,9 @@ int UsableCores() {
 
 constexpr int MAX_TASKS = 4;
 
+// The calling thread's slot (PoolThreadSlot): set once by each worker as it starts.
+thread_local int ThreadSlot = 0;
+
 class Pool {
   public:
     ~Pool() {
@@ -138,7 +141,10 @@ class Pool {
             seen = started_;
         }
         for (int i = 0; i < n; i++)
-            workers_.emplace_back([this, seen] { Loop(seen); });
+            workers_.emplace_back([this, seen, i] {
+                ThreadSlot = i + 1;
+                Loop(seen);
+            });
     }
 
     void Stop() {
@@ -209,6 +215,14 @@ void RunTiles(int count, void (*fn)(void* ctx, int index), void* ctx) {
 
 bool PoolHasWorkers() {
     return ThePool().Threads() > 1;
+}
+
+int PoolThreads() {
+    return ThePool().Threads();
+}
+
+int PoolThreadSlot() {
+    return ThreadSlot;
 }
 
 } // namespace d3d9sw

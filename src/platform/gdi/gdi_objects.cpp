@@ -3,7 +3,7 @@
 #include "font/font_face.h"
 #include "gdi.h"
 #include "image/image_decode.h"
-#include "present.h"
+#include "display/present.h"
 #include "win32_file.h"
 
 #include <algorithm>

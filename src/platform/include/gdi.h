@@ -1,6 +1,6 @@
 // The GDI stand-in: the device contexts, bitmaps and fonts the game uses outside Direct3D (the
 // start-up splash, the loading lamp, a font made and deleted with a scene). A window's device
-// context draws into the window's shown image (present.h). Bitmap "resources" are image files in
+// context draws into the window's shown image (display/present.h). Bitmap "resources" are image files in
 // the game folder, found by resource name. Thread-safe: the lamp thread blits while the main
 // thread loads.
 #pragma once

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace snd {
 namespace {
@@ -59,18 +60,65 @@ bool WantsNullSink() {
 }
 
 // The ALSA library prints its own complaints (no card, no configuration) on standard error
-// before SDL falls back; they go to the debug log instead, beside the mixer's own line.
+// before SDL falls back; they go to the debug output instead. While the device is being opened
+// they are only counted, the first kept: a machine without a sound card says so in one line (tens
+// of them otherwise, one for each device the library tried).
+struct AlsaComplaints {
+    std::mutex mu;
+    bool collecting = false;
+    int count = 0;
+    char first[640] = "";
+};
+AlsaComplaints& Complaints() {
+    static AlsaComplaints c;
+    return c;
+}
+
 void AlsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
     char text[512];
     va_list args;
     va_start(args, fmt);
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
-    char out[768];
-    std::snprintf(out, sizeof out, "sound: ALSA %s:%d (%s) %s%s%s\n", file ? file : "?", line,
+    char out[640];
+    std::snprintf(out, sizeof out, "ALSA %s:%d (%s) %s%s%s", file ? file : "?", line,
                   function ? function : "?", text, err ? ": " : "",
                   err ? std::strerror(err < 0 ? -err : err) : "");
-    OutputDebugStringA(out);
+    {
+        AlsaComplaints& c = Complaints();
+        std::lock_guard<std::mutex> lock(c.mu);
+        if (c.collecting) {
+            if (c.count++ == 0) std::snprintf(c.first, sizeof c.first, "%s", out);
+            return;
+        }
+    }
+    char shown[700];
+    std::snprintf(shown, sizeof shown, "sound: %s\n", out);
+    OutputDebugStringA(shown);
+}
+
+void CollectAlsaComplaints() {
+    AlsaComplaints& c = Complaints();
+    std::lock_guard<std::mutex> lock(c.mu);
+    c.collecting = true;
+    c.count = 0;
+    c.first[0] = '\0';
+}
+
+// One line for the device's opening: what became of it, and what the library said meanwhile.
+void SayDeviceOpened(const char* outcome) {
+    AlsaComplaints& c = Complaints();
+    char text[900];
+    {
+        std::lock_guard<std::mutex> lock(c.mu);
+        c.collecting = false;
+        if (c.count == 0)
+            std::snprintf(text, sizeof text, "sound: %s\n", outcome);
+        else
+            std::snprintf(text, sizeof text, "sound: %s (the sound library said %d time%s, first: %s)\n",
+                          outcome, c.count, c.count == 1 ? "" : "s", c.first);
+    }
+    OutputDebugStringA(text);
 }
 
 // Looked up at run time: the library is SDL's to load, and a machine without it has no messages.
@@ -90,13 +138,15 @@ void RouteAlsaMessages() {
 SDL_AudioDeviceID OpenDevice() {
     if (WantsNullSink()) return 0;
     RouteAlsaMessages();
+    CollectAlsaComplaints();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        OutputDebugStringA("sound: no audio device, playing into the null sink\n");
+        SayDeviceOpened("no audio device, playing into the null sink");
         return 0;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SayDeviceOpened("no audio device but the dummy driver, playing into the null sink");
         return 0;
     }
     SDL_AudioSpec want{};
@@ -108,10 +158,14 @@ SDL_AudioDeviceID OpenDevice() {
     SDL_AudioSpec have{};
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (dev == 0) {
-        OutputDebugStringA("sound: the audio device cannot be opened, playing into the null sink\n");
+        // The library complains on the way out of the subsystem too: the line comes after it.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SayDeviceOpened("the audio device cannot be opened, playing into the null sink");
         return 0;
     }
+    char opened[160];
+    std::snprintf(opened, sizeof opened, "playing on the %s audio driver", driver ? driver : "default");
+    SayDeviceOpened(opened);
     return dev;
 }
 

@@ -177,9 +177,9 @@ bool PeekLocked(std::unique_lock<std::mutex>& lock, LPMSG msg, HWND filter, UINT
                 UINT remove) {
     State& s = S();
     ServeSent(lock);
-    if (SdlVideoReady()) {
+    if (DisplayReady()) {
         lock.unlock();
-        SdlPumpEvents();
+        DisplayPumpEvents();
         lock.lock();
         ServeSent(lock);
     }

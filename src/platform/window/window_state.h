@@ -189,18 +189,40 @@ bool KeyEffect(UINT message, WPARAM wParam, int* vk, bool* down);
 // Applies what a queued input message does to the taken-key state (when it is taken or dropped).
 void TakeKeyEffect(const QueuedMessage& m);
 WPARAM MouseKeyFlags();
-// SDL side: display, window creation and event pumping (GUI thread only).
-bool SdlVideoReady();
-void SdlCreateWindow(Window& w);
-void SdlDestroyWindow(Window& w);
-void SdlApplyStyle(Window& w);
-void SdlApplyRect(Window& w);
-void SdlShow(Window& w, int show);
-void SdlSetFullscreen(Window& w, bool fullscreen);
+// The real window behind each top-level window, set by the display layer (display/) of a program
+// that shows one. A program without it (the server) or a process without a display keeps its
+// windows in the layer's records only: nothing is shown and the pump fetches no device events.
+// GUI thread only, as the calls that lead to them.
+struct DisplayBackend {
+    bool (*ready)(); // a display exists and is open
+    void (*createWindow)(Window& w);
+    void (*destroyWindow)(Window& w);
+    void (*forgetWindow)(HWND hwnd); // a window being destroyed, before the lock is taken
+    void (*applyStyle)(Window& w);
+    void (*applyRect)(Window& w);
+    void (*show)(Window& w, int show);
+    void (*setFullscreen)(Window& w, bool fullscreen);
+    void (*setTitle)(Window& w);
+    void (*pumpEvents)();
+    bool (*workArea)(RECT* area); // the display's usable area
+    bool (*desktopSize)(int* width, int* height);
+    void (*showCursor)(bool shown);
+    void (*messageBox)(HWND owner, const char* text, const char* caption, UINT type);
+};
+void SetDisplayBackend(const DisplayBackend* backend);
+const DisplayBackend* CurrentDisplayBackend();
+// The layer's calls into the display; each does nothing (or answers as headless) while none is set.
+bool DisplayReady();
+void DisplayCreateWindow(Window& w);
+void DisplayDestroyWindow(Window& w);
+void DisplayForgetWindow(HWND hwnd);
+void DisplayApplyStyle(Window& w);
+void DisplayApplyRect(Window& w);
+void DisplayShow(Window& w, int show);
+void DisplaySetFullscreen(Window& w, bool fullscreen);
+void DisplaySetTitle(Window& w);
+void DisplayPumpEvents();
 // The screen area a maximised window covers: the display's usable area (1920 x 1080 headless).
 RECT ScreenWorkArea();
-void SdlSetTitle(Window& w);
-void SdlPumpEvents();
-HWND WindowFromSdlId(uint32_t id);
 
 } // namespace plat::win

@@ -1,6 +1,5 @@
 // Window classes and windows: creation, styles, rectangles, text, focus and activation.
 #include "window/window_state.h"
-#include "present.h"
 
 #include <algorithm>
 #include <cstring>
@@ -297,7 +296,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
             w.edit->text = w.text;
         }
         hwnd = HandleOf(slot);
-        if (!(style & WS_CHILD) && SdlVideoReady()) SdlCreateWindow(w);
+        if (!(style & WS_CHILD) && DisplayReady()) DisplayCreateWindow(w);
     }
     CREATESTRUCTA cs{param, instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                      title, className, exStyle};
@@ -320,12 +319,12 @@ BOOL DestroyWindow(HWND hwnd) {
     for (HWND c : children)
         DestroyWindow(c);
     CallProc(hwnd, WM_DESTROY, 0, 0);
-    plat::ForgetShownImage(hwnd);
+    DisplayForgetWindow(hwnd);
     std::lock_guard<std::mutex> lock(S().mu);
     State& s = S();
     Window* w = Find(hwnd);
     if (!w) return TRUE;
-    SdlDestroyWindow(*w);
+    DisplayDestroyWindow(*w);
     w->used = false;
     w->edit.reset();
     // Messages and timers of a destroyed window go nowhere; its waiting senders get 0. Input it
@@ -410,7 +409,7 @@ BOOL ShowWindow(HWND hwnd, int show) {
                 DropSizeNoticeLocked(hwnd);
             }
         }
-        SdlShow(*w, show);
+        DisplayShow(*w, show);
     }
     if (sendSize) CallProc(hwnd, WM_SIZE, sizeType, size);
     if (activate) SetForegroundWindow(hwnd);
@@ -448,8 +447,8 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT fla
         Place(*w, r, (flags & SWP_FRAMECHANGED) || resized);
         if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
         if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
-        if (flags & SWP_FRAMECHANGED) SdlApplyStyle(*w);
-        SdlApplyRect(*w);
+        if (flags & SWP_FRAMECHANGED) DisplayApplyStyle(*w);
+        DisplayApplyRect(*w);
         int cw, ch;
         ClientSizeOf(*w, &cw, &ch);
         changed = cw != oldW || ch != oldH;
@@ -572,7 +571,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWL_STYLE:
         old = static_cast<LONG>(w->style);
         w->style = static_cast<DWORD>(value);
-        SdlApplyStyle(*w);
+        DisplayApplyStyle(*w);
         break;
     case GWL_EXSTYLE:
         old = static_cast<LONG>(w->exStyle);
@@ -617,7 +616,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         Window* w = Find(hwnd);
         if (!w) return FALSE;
         w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        SdlSetTitle(*w);
+        DisplaySetTitle(*w);
         return TRUE;
     }
     case WM_GETTEXT: {
@@ -840,7 +839,7 @@ void SetWindowFullscreen(HWND hwnd, bool fullscreen, int width, int height) {
         w->fullscreen = false;
         Place(*w, desktop, false);
     }
-    SdlSetFullscreen(*w, w->fullscreen);
+    DisplaySetFullscreen(*w, w->fullscreen);
     // Queued rather than sent: the device is in the middle of its reset.
     ClientSizeOf(*w, &cw, &ch);
     if (cw != oldW || ch != oldH) PostSizeNoticeLocked(hwnd);

@@ -7,12 +7,16 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
+#include "protocol/unit_info_messages.h"
 #include "server/accounts/account_book.h"
+#include "server/rules/gift_items.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_settings_file.h"
 #include "server/record/account_files.h"
+#include "server/record/gift_files.h"
+#include "server/record/new_character_record.h"
 #include "server/record/record_load.h"
 #include "server/record/record_output.h"
 #include "server/record/record_paths.h"
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -46,26 +51,13 @@ uint32_t PeerHostAddress(const rsPLAYINFO* player) {
     return player->lpsmSock ? ntohl(player->lpsmSock->peerAddr.sin_addr.s_addr) : 0;
 }
 
-void PutWord(uint8_t* m, int offset, int32_t value) {
-    std::memcpy(m + offset, &value, sizeof value);
-}
-
-// The settings' texts are always terminated.
-void PutText(uint8_t* m, int offset, int width, const char* text) {
-    const size_t n = std::min(std::strlen(text), static_cast<size_t>(width - 1));
-    std::memcpy(m + offset, text, n);
-}
-
 int Send(rsPLAYINFO* player, const void* message, int size) {
     return rsSendToConnection(player->lpsmSock, message, size);
 }
 
 void SendLoginResult(rsPLAYINFO* player, int code) {
-    uint8_t m[LOGIN_RESULT_SIZE] = {};
-    PutWord(m, 0, LOGIN_RESULT_SIZE);
-    PutWord(m, 4, static_cast<int32_t>(MSG_LOGIN_RESULT));
-    PutWord(m, LOGIN_RESULT_CODE, code);
-    Send(player, m, LOGIN_RESULT_SIZE);
+    const sLOGIN_RESULT m = MakeLoginResult(code);
+    Send(player, &m, sizeof m);
 }
 
 // The account's own connections are not counted: the login replaces them.
@@ -98,11 +90,9 @@ void CloseForRequest(rsPLAYINFO* player, const char* why) {
 
 // The answer to a character request: the request itself, without the machine's description, with
 // its result.
-void SendCharacterAnswer(rsPLAYINFO* player, const MessageReader& m, int result) {
-    uint8_t answer[LOGIN_REQUEST_SIZE] = {};
-    m.Copy(0, LOGIN_MACHINE_OFFSET, answer);
-    PutWord(answer, CHARACTER_ANSWER_RESULT, result);
-    Send(player, answer, LOGIN_REQUEST_SIZE);
+void SendCharacterAnswer(rsPLAYINFO* player, const smLOGIN_REQUEST& request, int result) {
+    const smLOGIN_REQUEST answer = MakeCharacterAnswer(request, result);
+    Send(player, &answer, sizeof answer);
 }
 
 bool IsNewName(const char* name) {
@@ -139,7 +129,8 @@ void HoldLoadedRecord(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     state.bSkipExpCheck = 0;
 }
 
-// A character with no record yet: level 1, no experience, its class taken from its first save.
+// A character with no record yet: level 1, no experience, its class the one its client names (its
+// first record is made of it then).
 void HoldNewCharacter(rsPLAYINFO* player) {
     std::memset(&player->CharInfo, 0, sizeof player->CharInfo);
     std::snprintf(player->CharInfo.szName, sizeof player->CharInfo.szName, "%s", player->szName);
@@ -158,32 +149,15 @@ int MayCreateOnLogin(uint32_t hostAddress) {
     return ServerSettings.localPlay && (hostAddress & LOOPBACK_MASK) == LOOPBACK_NETWORK ? 1 : 0;
 }
 
-int BuildServerList(uint8_t* out, uint32_t serverTime) {
-    const bool clan = ServerHost.clanWebHost[0] != '\0';
-    const int size = SERVER_LIST_HEADER + SERVER_LIST_ROW * (clan ? 2 : 1);
-    std::memset(out, 0, static_cast<size_t>(size));
-    PutWord(out, 0, size);
-    PutWord(out, 4, static_cast<int32_t>(MSG_SERVER_LIST_ANSWER));
-    PutText(out, 8, SERVER_LIST_NAME_SIZE, ServerHost.serverName);
-    PutWord(out, SERVER_LIST_TIME, static_cast<int32_t>(serverTime));
-    PutWord(out, SERVER_LIST_COUNT, 1);
+sGAME_SERVER_LIST BuildServerList(uint32_t serverTime, int madeAccount) {
     // One process serves the login, the data and the game: every link comes back to it.
-    uint8_t* row = out + SERVER_LIST_HEADER;
-    PutText(row, 0, 32, ServerHost.serverName);
-    const int port = ServerListenPort();
-    for (int link = 0; link < 3; ++link) {
-        PutText(row, 32 + 20 * link, 20, ServerHost.announceHost);
-        PutWord(row, 92 + 4 * link, port);
-    }
-    if (clan) {
-        PutWord(out, SERVER_LIST_CLAN_FLAG, 1);
-        uint8_t* clanRow = row + SERVER_LIST_ROW;
-        PutText(clanRow, 32, 20, ServerHost.clanWebHost);
-        PutText(clanRow, 52, 20, ServerHost.clanWebHost);
-        PutWord(clanRow, 92, ServerHost.clanWebPort);
-        PutWord(clanRow, 96, ServerHost.clanWebPort);
-    }
-    return size;
+    sGAME_SERVER_LIST list = MakeServerList(ServerHost.serverName, serverTime, ServerHost.serverName,
+                                            ServerHost.announceHost, ServerListenPort());
+    if (ServerHost.clanWebHost[0])
+        AddClanWebRow(&list, ServerHost.clanWebHost, ServerHost.clanWebPort, ServerHost.clanWebHost,
+                      ServerHost.clanWebPort, 0);
+    list.newAccount = madeAccount ? 1 : 0;
+    return list;
 }
 
 namespace {
@@ -249,7 +223,8 @@ void EnsureSlotTables() {
 
 // The rest of the login once its password was checked: the player limit, the account's older
 // connections, the answers.
-void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUNT_ENTRY& account) {
+void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUNT_ENTRY& account,
+                   bool madeAccount = false) {
     if (result == LOGIN_ACCEPTED && ServerSettings.playerLimit > 0 &&
         LoggedInPlayers(player, account.id) >= ServerSettings.playerLimit)
         result = LOGIN_SERVER_FULL;
@@ -268,9 +243,9 @@ void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUN
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) logged in from %s", PlayerSlotOf(player),
                             player->szID, player->lpsmSock->peerText);
     rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
-    uint8_t list[SERVER_LIST_HEADER + 2 * SERVER_LIST_ROW];
     // The client's clock of timed items and premium times: calendar seconds, like dwServerClock.
-    Send(player, list, BuildServerList(list, static_cast<uint32_t>(win_time(nullptr))));
+    const sGAME_SERVER_LIST list = BuildServerList(static_cast<uint32_t>(win_time(nullptr)), madeAccount);
+    Send(player, &list, list.head.size);
 }
 
 } // namespace
@@ -283,8 +258,8 @@ int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& m) {
     if (SlotHashing[static_cast<size_t>(slot)]) return 0; // its first login is being checked
     char id[LOGIN_TEXT_SIZE + 1];
     char password[LOGIN_TEXT_SIZE + 1];
-    m.Text(LOGIN_ACCOUNT_OFFSET, LOGIN_TEXT_SIZE, id, sizeof id);
-    m.Text(LOGIN_SECOND_TEXT_OFFSET, LOGIN_TEXT_SIZE, password, sizeof password);
+    m.Text(offsetof(smLOGIN_REQUEST, account), LOGIN_TEXT_SIZE, id, sizeof id);
+    m.Text(offsetof(smLOGIN_REQUEST, second), LOGIN_TEXT_SIZE, password, sizeof password);
     const uint32_t address = PeerHostAddress(player);
     auto* pending = new PendingLogin;
     const int result = BeginAccountLogin(id, password, address, MayCreateOnLogin(address), &pending->job);
@@ -314,8 +289,9 @@ LRESULT OnLoginHashed(LPARAM job) {
         char id[ACCOUNT_ID_SIZE];
         std::snprintf(id, sizeof id, "%s", pending->job.id);
         sACCOUNT_ENTRY account{};
+        const bool unknown = pending->job.create && !FindAccount(id, nullptr);
         const int result = FinishAccountLogin(&pending->job, &account);
-        ContinueLogin(player, id, result, account);
+        ContinueLogin(player, id, result, account, unknown && result == LOGIN_ACCEPTED);
     }
     LeaveServerUpdate();
     WipeAndDelete(pending);
@@ -356,22 +332,29 @@ void StopLoginHashing() {
 }
 
 int TakeCreateCharacter(rsPLAYINFO* player, const MessageReader& m) {
+    smLOGIN_REQUEST request;
+    if (!ReadMessage(m.data(), m.size(), &request)) return 0;
     char name[LOGIN_TEXT_SIZE + 1];
-    m.Text(LOGIN_SECOND_TEXT_OFFSET, LOGIN_TEXT_SIZE, name, sizeof name);
+    m.Text(offsetof(smLOGIN_REQUEST, second), LOGIN_TEXT_SIZE, name, sizeof name);
     int made = 0;
     if (!player->szName[0] && IsNewName(name) && rsCreateCharacter(nullptr, player->szID, name, 1)) {
         rsNoteNewCharacter(name);
         made = 1;
+        // The present template is the welcome of a new character: its gifts wait in his
+        // account's gift file, offered as he enters.
+        rsAddPresentFile(player);
         Logger::Instance()->Log(LOG_GAME, "server: ID( %s ) made the character %s", player->szID, name);
     }
-    SendCharacterAnswer(player, m, made);
+    SendCharacterAnswer(player, request, made);
     rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
     return 1;
 }
 
 int TakeDeleteCharacter(rsPLAYINFO* player, const MessageReader& m) {
+    smLOGIN_REQUEST request;
+    if (!ReadMessage(m.data(), m.size(), &request)) return 0;
     char name[LOGIN_TEXT_SIZE + 1];
-    m.Text(LOGIN_SECOND_TEXT_OFFSET, LOGIN_TEXT_SIZE, name, sizeof name);
+    m.Text(offsetof(smLOGIN_REQUEST, second), LOGIN_TEXT_SIZE, name, sizeof name);
     int deleted = 0;
     if (!player->szName[0] && IsAllowedCharName(name) && rsIsAccountCharacter(player->szID, name)) {
         deleted = rsDeleteCharacter(RecordWork, player->szID, name);
@@ -379,14 +362,14 @@ int TakeDeleteCharacter(rsPLAYINFO* player, const MessageReader& m) {
             Logger::Instance()->Log(LOG_GAME, "server: ID( %s ) deleted the character %s", player->szID,
                                     name);
     }
-    SendCharacterAnswer(player, m, deleted);
+    SendCharacterAnswer(player, request, deleted);
     rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
     return 1;
 }
 
 int TakeClientVersion(rsPLAYINFO* player, const MessageReader& m) {
     char name[LOGIN_TEXT_SIZE + 1];
-    m.Text(CLIENT_VERSION_NAME, LOGIN_TEXT_SIZE, name, sizeof name);
+    m.Text(offsetof(sCLIENT_VERSION, name), sizeof(sCLIENT_VERSION::name), name, sizeof name);
     if (player->szName[0]) {
         // Asked again for the same character: the same answers.
         if (strcasecmp(name, player->szName) == 0 && player->dwSerial) {
@@ -428,18 +411,22 @@ int TakeGameStartAck(rsPLAYINFO* player, const MessageReader&) {
         // client is asked for its character information (a revision no info byte holds), which
         // names the class its new character's values are computed from.
         if (player->RecordState.bNewCharacter && !player->RecordState.bClassSeen) {
-            const int32_t ask[REQUEST_CHAR_INFO_SIZE / 4] = {REQUEST_CHAR_INFO_SIZE,
-                                                             static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), -1};
-            Send(player, ask, REQUEST_CHAR_INFO_SIZE);
+            const sCHAR_INFO_REQUEST ask = MakeCharInfoAsk(-1);
+            Send(player, &ask, sizeof ask);
         }
+        player->bInGame = 1;
+        // A gift waiting for him is offered now: the client's gift window opens on the offer and
+        // would otherwise wait for a claim it never makes.
+        OfferWaitingGift(player);
     }
     player->bInGame = 1;
     return 1;
 }
 
 int TakeCharInfo(rsPLAYINFO* player, const MessageReader& m) {
-    smUNITINFO info;
-    if (!m.Copy(CHAR_INFO_UNIT, static_cast<int>(sizeof info), &info)) return 0;
+    sCHAR_INFO message;
+    if (!ReadMessage(m.data(), m.size(), &message)) return 0;
+    smUNITINFO& info = message.info;
     // What the server holds stays: only the rest is the client's to say.
     const smUNITINFO& held = player->CharInfo;
     std::memcpy(info.szName, held.szName, sizeof info.szName);
@@ -459,8 +446,11 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& m) {
     if (player->RecordState.bNewCharacter && !player->RecordState.bClassSeen && classNamed)
         TakeNewCharacterValues(player, info.classCode);
     player->CharInfo = info;
-    player->x = m.Int32(CHAR_INFO_POSITION);
-    player->y = m.Int32(CHAR_INFO_POSITION + 4);
-    player->z = m.Int32(CHAR_INFO_POSITION + 8);
+    player->x = message.x;
+    player->y = message.y;
+    player->z = message.z;
+    // The class named, the new character gets its record file now, not at its first save.
+    if (player->RecordState.bNewCharacter && !player->RecordState.bClassSeen && classNamed)
+        rsStoreNewCharacterRecord(player);
     return 1;
 }

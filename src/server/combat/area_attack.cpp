@@ -6,12 +6,15 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "messages/party_messages.h"
+#include "protocol/world_messages.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
 #include "server/players/unit_streams.h"
 #include "units/unit.h"
 #include "server/combat/combat_rules.h"
+#include "protocol/attack_messages.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -19,18 +22,20 @@ namespace {
 
 using namespace combat_rules;
 
-constexpr int AREA_ATTACKER = 8;
-constexpr int AREA_X = 16, AREA_Y = 20, AREA_Z = 24;
-constexpr int AREA_ATTACK_MIN = 36, AREA_ATTACK_MAX = 38;
-constexpr int AREA_POWER_A = 40, AREA_POWER_B = 42;
-constexpr int AREA_CRITICAL = 44;
-constexpr int AREA_SKILL = 48;
-constexpr int AREA_STAMP = 52;
-constexpr int AREA_COUNTER = 56;
-constexpr int AREA_FIELD = 68;
-constexpr int AREA_MAIN_TARGET = 88;
-constexpr int AREA_COUNT = 92;
-constexpr int AREA_TARGETS = 96;
+constexpr int AREA_ATTACKER = offsetof(sAREA_ATTACK, attacker);
+constexpr int AREA_X = offsetof(sAREA_ATTACK, x), AREA_Y = offsetof(sAREA_ATTACK, y),
+              AREA_Z = offsetof(sAREA_ATTACK, z);
+constexpr int AREA_ATTACK_MIN = offsetof(sAREA_ATTACK, attackMin),
+              AREA_ATTACK_MAX = offsetof(sAREA_ATTACK, attackMax);
+constexpr int AREA_POWER_A = offsetof(sAREA_ATTACK, valueA), AREA_POWER_B = offsetof(sAREA_ATTACK, valueB);
+constexpr int AREA_CRITICAL = offsetof(sAREA_ATTACK, critical);
+constexpr int AREA_SKILL = offsetof(sAREA_ATTACK, attackCode);
+constexpr int AREA_STAMP = offsetof(sAREA_ATTACK, clock);
+constexpr int AREA_COUNTER = offsetof(sAREA_ATTACK, serial);
+constexpr int AREA_FIELD = offsetof(sAREA_ATTACK, field);
+constexpr int AREA_MAIN_TARGET = offsetof(sAREA_ATTACK, primaryTarget);
+constexpr int AREA_COUNT = offsetof(sAREA_ATTACK, count);
+constexpr int AREA_TARGETS = offsetof(sAREA_ATTACK, targets);
 
 constexpr int MAGICIAN = 7;
 constexpr int GUARDED_SKILL = 43;
@@ -235,7 +240,10 @@ int HandleAreaAttack(rsPLAYINFO* player, uint8_t* message) {
         if (IsPlayerDamageAllowed(player))
             ApplyAreaAttackToPlayers(player, &area, player->nField, skillValue);
     }
-    if (player->nAdminLevel != 0) SendReply(player, MSG_AREA_DAMAGE_TOTAL, target.damage + area.damage, 0);
+    if (player->nAdminLevel != 0 && Connected(player)) {
+        const sCLIENT_FLAG total = MakeClientFlag(target.damage + area.damage);
+        player->lpsmSock->Send(&total, sizeof total, 1);
+    }
     return 1;
 }
 

@@ -1,12 +1,14 @@
 // The area evaluation: a class's skill turned into the kind, radius and damage of the area record
 // and the damage and hit flags of the main target's record.
 #include "gamedata/unit_info.h"
+#include "protocol/attack_messages.h"
 #include "server/combat/combat.h"
 #include "server/combat/skill_evaluation.h"
 #include "server/core/player_info.h"
 #include "server/rules/player_combat_values.h"
 #include "units/unit.h"
 
+#include <cstddef>
 #include <cstdio>
 
 using namespace skill_eval;
@@ -14,11 +16,11 @@ using namespace skill_eval;
 namespace area_skill {
 
 // The area-attack message's words.
-constexpr int AT_POWER = 36;   // int16 minimum, maximum (clamped by the handler)
-constexpr int AT_FURTHER = 40; // int16 ×2 (M)
-constexpr int AT_CRITICAL = 44;
-constexpr int AT_STAT = 46; // int16 (S)
-constexpr int AT_SKILL = 48;
+constexpr int AT_POWER = offsetof(sAREA_ATTACK, attackMin); // int16 minimum, maximum (clamped by the handler)
+constexpr int AT_FURTHER = offsetof(sAREA_ATTACK, valueA);  // int16 ×2 (M)
+constexpr int AT_CRITICAL = offsetof(sAREA_ATTACK, critical);
+constexpr int AT_STAT = offsetof(sAREA_ATTACK, classStat); // int16 (S)
+constexpr int AT_SKILL = offsetof(sAREA_ATTACK, attackCode);
 
 constexpr uint32_t FLAGS_FIRE = 0x30000;
 constexpr uint32_t FLAGS_LIGHTNING = 0x50000;

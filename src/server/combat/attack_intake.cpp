@@ -10,25 +10,27 @@
 
 #include "gamedata/motion_states.h"
 #include "gamedata/model_info.h"
-#include "messages/attack_messages.h"
+#include "protocol/attack_messages.h"
 #include "net/message_reader.h"
 #include "server/core/player_table.h"
 #include "server/rules/npc_talk.h"
 #include "units/unit.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
 
 using namespace combat_rules;
 
-constexpr int SINGLE_ATTACKER = 12;
-constexpr int SINGLE_TARGET = 16;
-constexpr int SINGLE_ATTACK_MIN = 40, SINGLE_ATTACK_MAX = 42;
-constexpr int SINGLE_CRITICAL = 48;
-constexpr int SINGLE_SKILL = 52;
-constexpr int SINGLE_SERIAL = 60;
-constexpr int SINGLE_FIELD = 72;
+constexpr int SINGLE_ATTACKER = offsetof(sATTACK, attacker);
+constexpr int SINGLE_TARGET = offsetof(sATTACK, target);
+constexpr int SINGLE_ATTACK_MIN = offsetof(sATTACK, attackMin),
+              SINGLE_ATTACK_MAX = offsetof(sATTACK, attackMax);
+constexpr int SINGLE_CRITICAL = offsetof(sATTACK, critical);
+constexpr int SINGLE_SKILL = offsetof(sATTACK, skill);
+constexpr int SINGLE_SERIAL = offsetof(sATTACK, serial);
+constexpr int SINGLE_FIELD = offsetof(sATTACK, field);
 constexpr int SINGLE_RANGE = 4096;
 
 } // namespace
@@ -86,9 +88,9 @@ int TakeAreaAttack(rsPLAYINFO* player, const MessageReader& m) {
     uint8_t message[AREA_ATTACK_MAX_SIZE] = {};
     if (!m.Copy(0, m.size(), message)) return 0;
     // A target list longer than the message, or than the record holds, lists no target.
-    const int32_t count = m.Int32(AREA_ATTACK_COUNT_OFFSET);
+    const int32_t count = m.Int32(offsetof(sAREA_ATTACK, count));
     if (count < 0 || count > AREA_ATTACK_TARGETS || !m.CountFits(AREA_ATTACK_HEADER, count, 4))
-        Put32(message, AREA_ATTACK_COUNT_OFFSET, 0);
+        Put32(message, offsetof(sAREA_ATTACK, count), 0);
     HandleAreaAttack(player, message);
     return 1;
 }

@@ -10,10 +10,6 @@
 
 struct smUNIT;
 
-// The smallest area-attack message the handler reads (its target list follows).
-constexpr int AREA_ATTACK_HEAD_SIZE = 96;
-constexpr int ATTACK_MESSAGE_SIZE = 92;
-
 constexpr int AREA_ATTACK_TARGETS = 41;
 
 struct TargetAttackRecord {
@@ -96,7 +92,6 @@ inline PlayerAttackTally* AttackTallyOf(rsPLAYINFO* player) {
 }
 
 // The messages of the attack rules.
-constexpr uint32_t MSG_AREA_DAMAGE_TOTAL = 0x50322030;
 constexpr uint32_t MSG_VAMPIRIC_HEAL = 0x484700D6;
 constexpr uint32_t MSG_VAMPIRIC_HEAL_EX = 0x484700D7;
 constexpr uint32_t MSG_MANA_RECHARGE = 0x484700D8;
@@ -111,8 +106,8 @@ smUNIT* FillAreaAttackRecords(rsPLAYINFO* player, uint8_t* message, TargetAttack
                               AreaAttackRecord* area);
 // Whether the player's area attacks may hurt other players where it stands.
 int IsPlayerDamageAllowed(const rsPLAYINFO* player);
-// The single-target attack message of a player's own connection (ATTACK_MESSAGE_SIZE bytes): 1 when
-// evaluated, 0 when ignored.
+// The single-target attack message of a player's own connection (ATTACK_SIZE bytes,
+// protocol/attack_messages.h): 1 when evaluated, 0 when ignored.
 int HandleSingleAttack(rsPLAYINFO* player, uint8_t* message);
 // A single-target hit on a monster by the monster rules: the element of the hit flags against the
 // monster's resistance, a critical by the player's critical value, absorption, the flinch, the

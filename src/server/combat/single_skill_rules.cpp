@@ -2,6 +2,7 @@
 // flags, with the side effects some skills have on the target, and the attacker's running timed
 // effects added to such an attack.
 #include "gamedata/unit_info.h"
+#include "protocol/attack_messages.h"
 #include "net/connection_table.h"
 #include "server/combat/combat.h"
 #include "server/combat/skill_evaluation.h"
@@ -12,6 +13,7 @@
 #include "units/unit.h"
 #include "world/monster_rules.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -20,15 +22,16 @@ using namespace skill_eval;
 namespace single_skill {
 
 // The single-target message's words.
-constexpr int AT_TARGET = 16;
-constexpr int AT_POWER = 40;   // int16 A.min, A.max
-constexpr int AT_FURTHER = 44; // int16 M.min, M.max; for a few skills +44 is a count or a level
-constexpr int AT_CRITICAL = 48;
-constexpr int AT_STAT = 50;
-constexpr int AT_SKILL = 52;
-constexpr int AT_CLOCK = 56;
-constexpr int AT_HIT_NUMBER = 64;
-constexpr int AT_WEAPON = 68;
+constexpr int AT_TARGET = offsetof(sATTACK, target);
+constexpr int AT_POWER = offsetof(sATTACK, attackMin); // int16 A.min, A.max
+// int16 M.min, M.max; for a few skills the first is a count or a level
+constexpr int AT_FURTHER = offsetof(sATTACK, damage);
+constexpr int AT_CRITICAL = offsetof(sATTACK, critical);
+constexpr int AT_STAT = offsetof(sATTACK, classStat);
+constexpr int AT_SKILL = offsetof(sATTACK, skill);
+constexpr int AT_CLOCK = offsetof(sATTACK, clock);
+constexpr int AT_HIT_NUMBER = offsetof(sATTACK, skillMode);
+constexpr int AT_WEAPON = offsetof(sATTACK, weaponCode);
 
 constexpr uint32_t MSG_SKILL_ON_TARGET = 0x484700C1;
 constexpr uint32_t MSG_SKILL_HEAL = 0x484700D2;
@@ -43,7 +46,6 @@ constexpr uint32_t FLAGS_ALL = 0xF0000;
 
 constexpr int RACE_ORDINARY = 0;
 constexpr int MOTION_DEAD = 288;
-constexpr int POSITION_EFFECT_TAMED = 288;
 constexpr int OWNER_NAME_AT = 97; // in the unit's information, inside the spare model text
 constexpr int GUARDED_SKILL_SPACING_MS = 1000;
 constexpr int SIEGE_FIELD = 33;
@@ -331,9 +333,7 @@ void Tame(const Context& c) {
     u->targetPlayer = nullptr;
     u->targetUnit = nullptr;
     u->targetWords[0] = u->targetWords[1] = 0;
-    int32_t m[POSITION_EFFECT_SIZE / 4] = {POSITION_EFFECT_SIZE, static_cast<int32_t>(MSG_POSITION_EFFECT),
-                                           info.serial, POSITION_EFFECT_TAMED, seconds};
-    SendPositionEffectNear(c.player, m);
+    SendPositionEffectNear(c.player, MakeEffectAt(EFFECT_AT_UNIT_A, info.serial, seconds, 0, 0));
 }
 
 // Element attack of the Magician: ice or fire by the running enchantment, spaced in the client's

@@ -12,6 +12,7 @@
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
+#include "protocol/link_messages.h"
 
 #include "winsock.h"
 
@@ -127,9 +128,8 @@ void ReadNetworkRangeSettings() {
 }
 
 int SendWelcome(smCONNECTION* connection, int busyCount) {
-    const int32_t welcome[WELCOME_SIZE / 4] = {
-        WELCOME_SIZE, static_cast<int32_t>(MSG_WELCOME), busyCount, WELCOME_VALUE, 0, 0};
-    return connection->Send(welcome, WELCOME_SIZE, 1);
+    const sDATA_STATE welcome = MakeDataState(busyCount, WELCOME_VALUE);
+    return connection->Send(&welcome, sizeof welcome, 1);
 }
 
 int AdmitPlayerConnection(smCONNECTION* connection) {

@@ -8,8 +8,6 @@
 
 struct smCONNECTION;
 
-constexpr uint32_t MSG_WELCOME = 0x4847008A; // the data-state message of the socket layer
-constexpr int WELCOME_SIZE = 24;
 constexpr int32_t WELCOME_VALUE = 167;
 // From this many players on the welcome may carry the busy count.
 constexpr int BUSY_PLAYER_COUNT = 800;

@@ -23,7 +23,6 @@
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
 #include "messages/attack_messages.h"
-#include "messages/item_throw.h"
 #include "server/core/admin_commands.h"
 #include "server/core/admission.h"
 #include "server/core/linked_server.h"
@@ -40,18 +39,31 @@
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/castle_siege.h"
+#include "server/rules/craftsman_rows.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/item_throws.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/player_trade.h"
+#include "server/rules/npc_warehouse.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
+#include "server/rules/skill_training.h"
+#include "protocol/item_throw_messages.h"
+#include "items/item_process_record.h"
 #include "protocol/keep_alive.h"
+#include "protocol/link_messages.h"
+#include "protocol/login_messages.h"
+#include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/warehouse_notes.h"
+#include "protocol/world_messages.h"
 #include "world/char_record.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <strings.h>
@@ -63,12 +75,6 @@ namespace {
 
 // At most one line per this many dropped messages, so a flood does not flood the log.
 constexpr int DROP_LOG_EVERY = 1024;
-constexpr int CLIENT_INFO_SIZE = 396;
-constexpr int CLIENT_INFO_ACCOUNT = 8;
-constexpr int CLIENT_INFO_NAME = 40;
-constexpr int LINK_INFO_KIND = 12;
-constexpr int LINK_INFO_HOST = 20;
-constexpr int REQUEST_VALUE = 12;
 constexpr int LINK_KIND_FIELD_END = 12; // a link command names its kind
 
 void LogDrop(uint32_t code, int size, const char* reason) {
@@ -102,11 +108,9 @@ int EchoAlive(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-// Messages the client waits to see again before it acts, answered as they came. It takes an item
-// out of its bag (a used-up force orb, potion, scroll or premium item, or a throw to the ground) only
-// when its notice comes back: until then its throw waits and every later one is refused. An item
-// delivered to it (a pick-up, a gift, a share of gold) goes into the bag only when its receipt
-// comes back; it holds the delivery until then.
+// Messages the client waits to see again before it acts, answered as they came: an item delivered
+// to it (a pick-up, a gift, a share of gold) goes into the bag only when its receipt comes back; it
+// holds the delivery until then.
 template <int SIZE> int EchoAsItCame(rsPLAYINFO* player, const MessageReader& m) {
     BYTE echo[SIZE];
     if (!m.Copy(0, SIZE, echo)) return 0;
@@ -117,14 +121,14 @@ template <int SIZE> int EchoAsItCame(rsPLAYINFO* player, const MessageReader& m)
 int TakeClientReady(rsPLAYINFO* player, const MessageReader& m) {
     if (!InfoLineAllowed()) return 1;
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: client ready (%d)", PlayerSlotOf(player),
-                            m.Int32(REQUEST_VALUE));
+                            m.Int32(offsetof(sLINK_VALUE, value)));
     return 1;
 }
 
 int TakeNetMode(rsPLAYINFO* player, const MessageReader& m) {
     if (!InfoLineAllowed()) return 1;
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: net mode %d", PlayerSlotOf(player),
-                            m.Int32(REQUEST_VALUE));
+                            m.Int32(offsetof(sLINK_VALUE, value)));
     return 1;
 }
 
@@ -141,18 +145,36 @@ int CloseOnCommandRecord(rsPLAYINFO* player, const MessageReader&) {
 int TakeLinkInfo(rsPLAYINFO* player, const MessageReader& m) {
     if (!InfoLineAllowed()) return 1;
     char host[SENDER_TEXT_SIZE];
-    m.Text(LINK_INFO_HOST, LINK_INFO_SIZE - LINK_INFO_HOST, host, sizeof host);
+    m.Text(offsetof(sLINK_INFO, host), sizeof(sLINK_INFO::host), host, sizeof host);
     // The client writes this text: a line break or other control byte in it must not start a
     // line of its own in the log.
     for (char* c = host; *c; ++c)
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: link %d to %s", PlayerSlotOf(player),
-                            m.Int32(LINK_INFO_KIND), host);
+                            m.Int32(offsetof(sLINK_INFO, linkKind)), host);
     return 1;
 }
 
 // It describes the player's machine: taken, and not written anywhere.
 int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+
+// Reports of what the client holds that the server keeps itself, taken and answered by nothing:
+// its gold (the server's ceiling decides at each save), the count of items it removed as
+// unusable, its own unit's information (its character information message carries what the
+// server takes of it), its level and clan (the record and the clan check are the server's), and
+// the periodic check of a carried item (the server's item lists decide at each save; an answer
+// would take the item out of the bag, which a held item must not lose).
+int TakeOwnReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+
+// The premium values the character list gave the client for a character it did not list: taken
+// and answered by nothing. The server keeps each premium time itself, on its copy of the
+// character from the use of the item on, and gives them in the record the client restores its
+// timers from; an answer would start the warehouse page's timer a second time.
+int TakePremiumTimeReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
@@ -182,7 +204,6 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-constexpr int PLAYER_POSITION_SIZE = 28;
 constexpr int CHAT_MIN_SIZE = CHAT_MESSAGE_HEADER + 1;
 constexpr int CHAT_MAX_SIZE = CHAT_MESSAGE_HEADER + CHAT_TEXT_MAX + 1;
 
@@ -201,14 +222,11 @@ int TakeWareHousePart(rsPLAYINFO* player, const MessageReader& m) {
 
 // A client asks for the information of a unit it sees, and for its warehouse (sending back the
 // window signal it was given).
-constexpr int CHAR_INFO_REQUEST_SIZE = 24;
-constexpr int CHAR_INFO_REQUEST_ID = 8;
 constexpr uint32_t MSG_WAREHOUSE_OPEN = 0x48470048;
 
 int TakeCharInfoRequest(rsPLAYINFO* player, const MessageReader& m) {
-    int32_t request[UNIT_INFO_REQUEST_SIZE / 4] = {};
-    // The client names the unit at +8; the sender reads it at +12.
-    request[3] = m.Int32(CHAR_INFO_REQUEST_ID);
+    sCHAR_INFO_REQUEST request;
+    if (!ReadMessage(m.data(), m.size(), &request)) return 0;
     SendUnitInfoById(player, request);
     return 1;
 }
@@ -329,12 +347,18 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // The player's death, and its pick-up of an item on the ground.
     {MSG_DEATH_REPORT, DEATH_REPORT_SIZE, DEATH_REPORT_SIZE, CLIENT_IN_GAME, TakeDeathReport, {}},
     {MSG_ITEM_RECEIVED, PICK_UP_REQUEST_SIZE, PICK_UP_REQUEST_SIZE, CLIENT_IN_GAME, TakePickUpRequest, {}},
+    // An item leaves the bag (a throw to the ground, a force orb or premium item used) only when its
+    // notice comes back naming it: until then the client's throw waits and every later one is
+    // refused. Then the throw brings the item down; a named item is signed or moves its holder.
     {MSG_ITEM_THROW_NOTICE,
      ITEM_THROW_NOTICE_SIZE,
      ITEM_THROW_NOTICE_SIZE,
      CLIENT_IN_GAME,
-     EchoAsItCame<ITEM_THROW_NOTICE_SIZE>,
+     TakeItemThrowNotice,
      {}},
+    {MSG_ITEM_THROW, ITEM_THROW_SIZE, ITEM_THROW_SIZE, CLIENT_IN_GAME, TakeItemThrow, {}},
+    {MSG_ITEM_DROP, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeItemDrop, {}},
+    {MSG_ITEM_DROP_MAIN, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeItemDrop, {}},
     {MSG_ITEM_RECEIVED_B,
      ITEM_RECEIPT_SIZE,
      ITEM_RECEIPT_SIZE,
@@ -349,6 +373,18 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakePartySkill,
      {{PARTY_SKILL_IDS_AT, SENDER_SERIAL}}},
+    // What the client reports of itself that no answer follows.
+    {MSG_MONEY_STATE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_ITEMS_REMOVED, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_ITEM_CHECK, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_PREMIUM_TIME,
+     TEXT_REQUEST_SIZE,
+     TEXT_REQUEST_SIZE,
+     CLIENT_LOGGED_IN,
+     TakePremiumTimeReport,
+     {{TEXT_REQUEST_TEXT, SENDER_ACCOUNT}}},
     // Unit information and the warehouse.
     {MSG_REQUEST_CHAR_INFO,
      CHAR_INFO_REQUEST_SIZE,
@@ -357,6 +393,28 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeCharInfoRequest,
      {}},
     {MSG_WAREHOUSE_OPEN, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
+    // What the open warehouse window tells: for the warehouse log.
+    {MSG_WAREHOUSE_STATE, WAREHOUSE_STATE_SIZE, WAREHOUSE_STATE_SIZE, CLIENT_IN_GAME, TakeWareHouseState, {}},
+    {MSG_WAREHOUSE_GOLD, WAREHOUSE_GOLD_SIZE, WAREHOUSE_GOLD_SIZE, CLIENT_IN_GAME, TakeWareHouseGold, {}},
+    {MSG_WAREHOUSE_PUT_LOG,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHouseItemNote,
+     {}},
+    {MSG_WAREHOUSE_TAKE_NOTICE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHouseItemNote,
+     {}},
+    // A fee paid at a non-player character: a skill level learned at the trainer, a paid warp.
+    {MSG_SERVICE_PAYMENT,
+     SERVICE_PAYMENT_SIZE,
+     SERVICE_PAYMENT_SIZE,
+     CLIENT_IN_GAME,
+     TakeServicePaymentMessage,
+     {}},
     // The NPC shop: a purchase from the keeper the player talks to, a sale to him.
     {MSG_SHOP_BUY, SHOP_BUY_SIZE, SHOP_BUY_SIZE, CLIENT_IN_GAME, TakeShopBuy, {}},
     {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},
@@ -368,8 +426,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_ALIVE_USER, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_EXTEND, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_AREA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
-    {MSG_CLIENT_READY, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
-    {MSG_NET_MODE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
+    {MSG_CLIENT_READY, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
+    {MSG_NET_MODE, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
     {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
     // Any length reaches the handler: a record that has not said hello is closed by whatever other
     // link message it sends, and the kill entries are bounded by the message they come in.
@@ -382,7 +440,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeClientInfo,
      // The client reports its machine as the game starts, before it asks to enter with the character
      // it names: that name is not the player's yet, the account is.
-     {{CLIENT_INFO_ACCOUNT, SENDER_ACCOUNT}}},
+     {{offsetof(sCLIENT_INFO, accountName), SENDER_ACCOUNT}}},
     {MSG_RECORD_DATA,
      RECORD_PART_MIN_SIZE,
      static_cast<int32_t>(sizeof(sRECORD_PART)),
@@ -431,13 +489,13 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      LOGIN_REQUEST_SIZE,
      CLIENT_LOGGED_IN,
      TakeCreateCharacter,
-     {{LOGIN_ACCOUNT_OFFSET, SENDER_ACCOUNT}}},
+     {{offsetof(smLOGIN_REQUEST, account), SENDER_ACCOUNT}}},
     {MSG_LOGIN_REQUEST_B,
      LOGIN_REQUEST_SIZE,
      LOGIN_REQUEST_SIZE,
      CLIENT_LOGGED_IN,
      TakeDeleteCharacter,
-     {{LOGIN_ACCOUNT_OFFSET, SENDER_ACCOUNT}}},
+     {{offsetof(smLOGIN_REQUEST, account), SENDER_ACCOUNT}}},
     {MSG_CLIENT_VERSION, CLIENT_VERSION_SIZE, CLIENT_VERSION_SIZE, CLIENT_LOGGED_IN, TakeClientVersion, {}},
     {MSG_GAME_START_ACK,
      GAME_START_ACK_SIZE,
@@ -450,12 +508,19 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CHAR_INFO_SIZE,
      CLIENT_IN_GAME,
      TakeCharInfo,
-     {{CHAR_INFO_SERIAL, SENDER_SERIAL}, {CHAR_INFO_UNIT, SENDER_NAME}}},
+     {{offsetof(sCHAR_INFO, serial), SENDER_SERIAL}, {offsetof(sCHAR_INFO, info.szName), SENDER_NAME}}},
     // Gifts, item offers and the item-processing windows.
     {MSG_GIFT_ITEM, INPUT_BOX_ANSWER_SIZE, INPUT_BOX_ANSWER_SIZE, CLIENT_IN_GAME, TakeGiftClaim, {}},
     {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},
     {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
     {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
+    {MSG_CRAFT_OPEN, ITEM_PROCESS_RECORD_SIZE, ITEM_PROCESS_RECORD_SIZE, CLIENT_IN_GAME, TakeMixRequest, {}},
+    {MSG_ITEM_PROCESS,
+     ITEM_PROCESS_RECORD_SIZE,
+     ITEM_PROCESS_RECORD_SIZE,
+     CLIENT_IN_GAME,
+     TakeAgingRequest,
+     {}},
     {MSG_CASTLE_SETTINGS, CASTLE_SMALL_SIZE, SIEGE_SETTINGS_SIZE, CLIENT_IN_GAME, TakeCastleSettings, {}},
     {MSG_CASTLE_TREASURY,
      CASTLE_SMALL_SIZE,

@@ -16,18 +16,17 @@
 #include "server/world/event_spawns.h"
 #include "server/world/server_world.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 namespace {
 
-constexpr int LINK_KIND = 8;
-constexpr int LINK_FIRST = 12;
-constexpr int LINK_SECOND = 16;
-constexpr int LINK_NAME = 20;
-constexpr int LINK_NAME_SIZE = 32;
-constexpr int LINK_DATA = 32;
+constexpr int LINK_KIND = offsetof(sLINK_COMMAND, kind);
+constexpr int LINK_FIRST = offsetof(sLINK_COMMAND, first);
+constexpr int LINK_DATA = offsetof(sLINK_COMMAND, data);
+constexpr int LINK_NAME_SIZE = sizeof(sLINK_PLAYER_CHECK::name);
 
 void CloseLink(rsPLAYINFO* link, const char* why) {
     smCONNECTION* c = link->lpsmSock;
@@ -86,12 +85,10 @@ int TakeGrant(int kind, const MessageReader& m) {
 
 int TakePing(rsPLAYINFO* link, const MessageReader& m) {
     if (!m.Fits(LINK_DATA, 4)) return 0;
-    int32_t pong[LINK_CLOCK_SIZE / 4] = {};
-    pong[0] = LINK_CLOCK_SIZE;
-    pong[1] = static_cast<int32_t>(MSG_LINK_COMMAND);
-    pong[2] = LINK_PONG;
-    pong[8] = static_cast<int32_t>(GetTickCount());
-    link->lpsmSock->Send(pong, LINK_CLOCK_SIZE, 1);
+    sLINK_COMMAND pong = MakeLinkCommand(LINK_PONG, 0);
+    pong.head.size = LINK_CLOCK_SIZE;
+    pong.data[0] = static_cast<int32_t>(GetTickCount());
+    link->lpsmSock->Send(&pong, LINK_CLOCK_SIZE, 1);
     ++LinkLinks.pings;
     return 1;
 }
@@ -110,22 +107,21 @@ int TakePong(rsPLAYINFO* link, const MessageReader& m) {
 
 // The player with that id and account value, or none.
 rsPLAYINFO* FindLinkedPlayer(const MessageReader& m) {
-    rsPLAYINFO* p = FindPlayerBySerial(m.Int32(LINK_FIRST));
-    return p && p->dwIDHash == m.UInt32(LINK_SECOND) ? p : nullptr;
+    rsPLAYINFO* p = FindPlayerBySerial(m.Int32(offsetof(sLINK_PLAYER_CHECK, serial)));
+    return p && p->dwIDHash == m.UInt32(offsetof(sLINK_PLAYER_CHECK, idHash)) ? p : nullptr;
 }
 
 int TakePlayerCheck(rsPLAYINFO* link, const MessageReader& m) {
     if (m.size() < LINK_PLAYER_CHECK_SIZE) return 0;
     char name[LINK_NAME_SIZE];
-    m.Text(LINK_NAME, LINK_NAME_SIZE, name, sizeof name);
+    m.Text(offsetof(sLINK_PLAYER_CHECK, name), LINK_NAME_SIZE, name, sizeof name);
     const rsPLAYINFO* p = FindLinkedPlayer(m);
     if (p && strncasecmp(p->szName, name, LINK_NAME_SIZE) == 0) return 1;
-    uint8_t answer[LINK_PLAYER_CHECK_SIZE];
-    if (!m.Copy(0, LINK_PLAYER_CHECK_SIZE, answer)) return 0;
-    const int32_t head[3] = {LINK_PLAYER_CHECK_SIZE, static_cast<int32_t>(MSG_LINK_COMMAND),
-                             LINK_PLAYER_NOT_VALID};
-    std::memcpy(answer, head, sizeof head);
-    link->lpsmSock->Send(answer, LINK_PLAYER_CHECK_SIZE, 1);
+    sLINK_PLAYER_CHECK answer;
+    if (!ReadMessage(m.data(), m.size(), &answer)) return 0;
+    answer.head = {LINK_PLAYER_CHECK_SIZE, MSG_LINK_COMMAND};
+    answer.kind = LINK_PLAYER_NOT_VALID;
+    link->lpsmSock->Send(&answer, LINK_PLAYER_CHECK_SIZE, 1);
     return 1;
 }
 

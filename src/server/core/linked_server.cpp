@@ -35,14 +35,10 @@ bool QuitAsked() {
 }
 
 void SendLinkCommand(smCONNECTION* c, int kind) {
-    int32_t m[LINK_COMMAND_SIZE / 4] = {};
-    m[0] = LINK_COMMAND_SIZE;
-    m[1] = static_cast<int32_t>(MSG_LINK_COMMAND);
-    m[2] = kind;
-    m[3] = ServerSettings.serverNumber;
+    sLINK_COMMAND m = MakeLinkCommand(kind, ServerSettings.serverNumber);
     // A keep-alive is a ping: it carries this server's clock.
-    if (kind == LINK_KEEP_ALIVE) m[8] = static_cast<int32_t>(GetTickCount());
-    c->Transmit(m, LINK_COMMAND_SIZE, 1);
+    if (kind == LINK_KEEP_ALIVE) m.data[0] = static_cast<int32_t>(GetTickCount());
+    c->Transmit(&m, m.head.size, 1);
 }
 
 bool HoldsLink(const smCONNECTION* c) {
@@ -54,14 +50,10 @@ bool HoldsLink(const smCONNECTION* c) {
 int SendGrantRequest(int kind, rsPLAYINFO* player, int32_t value) {
     smCONNECTION* c = PickLinkedConnection();
     if (!c || !player) return 0;
-    int32_t m[LINK_GRANT_SIZE / 4] = {};
-    m[0] = LINK_GRANT_SIZE;
-    m[1] = static_cast<int32_t>(MSG_LINK_COMMAND);
-    m[2] = kind;
-    m[3] = ServerSettings.serverNumber;
-    m[8] = player->dwSerial;
-    m[9] = value;
-    return c->Send(m, LINK_GRANT_SIZE, 1);
+    sLINK_COMMAND m = MakeLinkCommand(kind, ServerSettings.serverNumber);
+    m.data[0] = player->dwSerial;
+    m.data[1] = value;
+    return c->Send(&m, LINK_GRANT_SIZE, 1);
 }
 
 } // namespace
@@ -152,15 +144,15 @@ int SendKillLog(smCONNECTION* connection) {
     const int n = waiting > static_cast<uint32_t>(KILL_LOG_PER_MESSAGE) ? KILL_LOG_PER_MESSAGE
                                                                         : static_cast<int>(waiting);
     uint8_t m[KILL_LOG_MESSAGE_MAX] = {};
-    const int32_t head[4] = {LINK_HEADER_SIZE + n * KILL_LOG_ENTRY_SIZE,
-                             static_cast<int32_t>(MSG_LINK_COMMAND), LINK_KILL_ENTRIES, n};
-    std::memcpy(m, head, sizeof head);
+    sLINK_COMMAND head = MakeLinkCommand(LINK_KILL_ENTRIES, n);
+    head.head.size = LINK_HEADER_SIZE + n * KILL_LOG_ENTRY_SIZE;
+    std::memcpy(m, &head, LINK_HEADER_SIZE);
     for (int i = 0; i < n; ++i)
         std::memcpy(m + LINK_HEADER_SIZE + i * KILL_LOG_ENTRY_SIZE,
                     &LinkLinks.killLog[(read + static_cast<uint32_t>(i)) % KILL_LOG_ENTRIES],
                     KILL_LOG_ENTRY_SIZE);
     AtomicSet(LinkLinks.killReadCount, read + static_cast<uint32_t>(n));
-    connection->Transmit(m, head[0], 1);
+    connection->Transmit(m, head.head.size, 1);
     return n;
 }
 
@@ -185,12 +177,9 @@ int SendToTrustedLink(const void* message, int size) {
 
 int AskLinksToCheckPlayer(rsPLAYINFO* player) {
     if (!player || LinkLinks.trustedCount <= 0) return 0;
-    uint8_t m[LINK_PLAYER_CHECK_SIZE] = {};
-    const int32_t head[5] = {LINK_PLAYER_CHECK_SIZE, static_cast<int32_t>(MSG_LINK_COMMAND),
-                             LINK_PLAYER_CHECK, player->dwSerial, static_cast<int32_t>(player->dwIDHash)};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + 20, player->szName, 31);
-    return SendToTrustedLink(m, LINK_PLAYER_CHECK_SIZE);
+    const sLINK_PLAYER_CHECK m =
+        MakeLinkPlayerCheck(LINK_PLAYER_CHECK, player->dwSerial, player->dwIDHash, player->szName);
+    return SendToTrustedLink(&m, LINK_PLAYER_CHECK_SIZE);
 }
 
 int CountLinkedRecords() {

@@ -3,6 +3,8 @@
 // server. The link thread itself and the outgoing slots are in player_table.h.
 #pragma once
 
+#include "protocol/link_commands.h"
+
 #include <cstdint>
 
 struct rsPLAYINFO;
@@ -12,26 +14,11 @@ struct ServerArea;
 struct AddressRangeList;
 class MessageReader;
 
-// Kinds of MSG_LINK_COMMAND (hello and keep-alive are LINK_HELLO and LINK_KEEP_ALIVE).
-constexpr int LINK_KILL_ENTRIES = 0x1100;
-constexpr int LINK_GOLD_GRANT = 0x1110;
-constexpr int LINK_ITEM_GRANT = 0x1112;
-constexpr int LINK_STATUS = 0x1120;
-constexpr int LINK_PING = 0x1200;
-constexpr int LINK_PONG = 0x1250;
-constexpr int LINK_PLAYER_CHECK = 0x1300;
-constexpr int LINK_PLAYER_NOT_VALID = 0x1302;
-
-constexpr int LINK_HEADER_SIZE = 32; // +8 kind, +12 first value, +16 second value, +20 text
-constexpr int LINK_STATUS_SIZE = 176;
-constexpr int LINK_STATUS_CLOCK = 36;
-constexpr int LINK_PLAYER_CHECK_SIZE = 52;
-constexpr int LINK_CLOCK_SIZE = 36; // ping and pong: the clock at +32
-constexpr int LINK_GRANT_SIZE = 160;
+// The kinds and layouts of MSG_LINK_COMMAND: protocol/link_commands.h.
 
 // The kill log: a ring of entries that wait for the link thread.
 constexpr int KILL_LOG_ENTRIES = 1024;
-constexpr int KILL_LOG_ENTRY_SIZE = 52;
+constexpr int KILL_LOG_ENTRY_SIZE = LINK_KILL_ENTRY_SIZE;
 constexpr int KILL_LOG_PER_MESSAGE = 49;
 constexpr int KILL_LOG_MESSAGE_MAX = LINK_HEADER_SIZE + KILL_LOG_PER_MESSAGE * KILL_LOG_ENTRY_SIZE;
 struct KillLogEntry {

@@ -4,6 +4,7 @@
 
 #include "base/logger.h"
 #include "gamedata/server_settings.h"
+#include "net/connection_hooks.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
 #include "net/server_mode.h"
@@ -143,6 +144,14 @@ void NoteLeave(const rsPLAYINFO* p, int progress) {
 
 void ReleasePlayerSlot(rsPLAYINFO* p) {
     NoteLeave(p, LEAVE_STARTED);
+    // A player's coming is logged; so is his going.
+    if (p->szID[0] && p->nLinkKind == LINK_KIND_CLIENT) {
+        if (p->szName[0])
+            Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) left", PlayerSlotOf(p),
+                                    p->szID, p->szName);
+        else
+            Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) left", PlayerSlotOf(p), p->szID);
+    }
     ForgetPendingLogin(p);
     if (p->lpRecordDataBuff && p->szID[0] && p->szName[0] && RecordSize(p->lpRecordDataBuff) > 0)
         SavePlayerRecord(p, ServerSettings.itemAccounting);
@@ -220,6 +229,19 @@ smUNIT* FindFreeServerUnit() {
         if (!ServerUnits[i].inUse) return &ServerUnits[i];
     return nullptr;
 }
+
+namespace {
+
+// The socket layer and the shared unit code reach the players through these in the server.
+struct PlayerTableRegistrar {
+    PlayerTableRegistrar() {
+        ConnectionServerHooks.closed = OnPlayerDisconnected;
+        ConnectionServerHooks.attached = OnPlayerConnected;
+        ServerUnitNearPoint = FindUnitNearPoint;
+    }
+} ThePlayerTableRegistrar;
+
+} // namespace
 
 smUNIT* FindUnitNearPoint(int x, int y, int z) {
     smUNIT* current = pCurrentUnit;

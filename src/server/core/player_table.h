@@ -3,6 +3,7 @@
 // the lookups the shared unit code calls in server mode.
 #pragma once
 
+#include "protocol/link_commands.h"
 #include "win32.h"
 
 #include <cstdint>
@@ -36,10 +37,7 @@ constexpr DWORD LINK_PASS_SLEEP_MS = 200;
 constexpr int LINK_KEEP_ALIVE_PASSES = 32;
 constexpr DWORD LINK_KEEP_ALIVE_LIMIT_MS = 45000;
 constexpr int LINK_KILL_LOG_SENDS = 32;
-constexpr uint32_t MSG_LINK_COMMAND = 0x48400000;
-constexpr int LINK_COMMAND_SIZE = 160;
-constexpr int LINK_HELLO = 0x1000;
-constexpr int LINK_KEEP_ALIVE = 0x1200;
+// The links' messages: protocol/link_commands.h.
 
 struct LinkedServerState {
     smCONNECTION* slots[LINK_SLOT_COUNT];
@@ -64,6 +62,9 @@ extern LeaveDiagnostics LastLeave;
 
 int OnPlayerConnected(smCONNECTION* connection);
 int OnPlayerDisconnected(smCONNECTION* connection);
+// The search for a live unit near a point (world units) among the players' and the areas' units;
+// null when none.
+smUNIT* FindUnitNearPoint(int x, int y, int z);
 int ServerPlayersStep();
 // Counts the steps of ServerPlayersStep; a test may set it to reach a slot's turn.
 extern uint32_t PlayersStepCount;

@@ -4,6 +4,7 @@
 #include "base/logger.h"
 #include "engine/engine_config.h"
 #include "net/server_mode.h"
+#include "server/accounts/account_book.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <strings.h>
 
 sSERVER_HOST_SETTINGS ServerHost = {.listenAddress = "127.0.0.1",
                                     .announceHost = "127.0.0.1",
@@ -325,6 +327,25 @@ int ReadPortSetting(const char* path, const char* key, int32_t* field) {
     return 0;
 }
 
+// The cost of the password hashes made from now on: the hashing library's interactive cost, or its
+// least for a test run, whose logins would otherwise spend most of their time hashing (a hash made
+// so is quick to guess, which the log says at every start).
+int ReadHashCostSetting(const char* path) {
+    char text[VALUE_TEXT_SIZE];
+    if (!ReadKey(path, "passwordHashCost", text, sizeof text)) return 0;
+    if (strcasecmp(text, "interactive") == 0) {
+        AccountHashCost = DefaultAccountHashCost();
+    } else if (strcasecmp(text, "least") == 0) {
+        AccountHashCost = LeastAccountHashCost();
+        Logger::Instance()->Log(LOG_ERROR, "server settings: passwordHashCost = least: the password hashes "
+                                           "made are quick to guess (for tests only)");
+    } else {
+        Refuse("passwordHashCost", text, "not interactive or least");
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 void ResetServerSettings() {
@@ -348,6 +369,7 @@ void ResetServerSettings() {
     SiegeSettings = CastleSiegeSettings{};
     ClockSettings = ClockEventSettings{};
     PartyBonusSettings = sPARTY_BONUS_SETTINGS{};
+    AccountHashCost = DefaultAccountHashCost();
 }
 
 int LoadServerSettings(const char* path) {
@@ -377,6 +399,7 @@ int LoadServerSettings(const char* path) {
     refused += ReadRecordSetting(path, "sendWorkers", &ServerHost.sendWorkers, 0, SEND_WORKER_COUNT);
     refused += ReadRecordSetting(path, "loopbackAddressLimit", &ServerHost.loopbackAddressLimit, 0,
                                  MAX_PLAYER_CAPACITY);
+    refused += ReadHashCostSetting(path);
     refused += ReadRecordSettings(path);
     refused += ReadCalendarSettings(path);
     for (const RecordSetting& r : PartySettingRows)

@@ -29,13 +29,14 @@
 #include "server/record/warehouse_file.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
+#include "server/rules/skill_training.h"
 #include "server/world/server_world.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world/model_release.h"
 #include "world/server_hooks.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include "winsock.h"
 
@@ -170,6 +171,7 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
 int AllocServerMemory() {
     PlayerTable = AllocZeroed<rsPLAYINFO>(static_cast<size_t>(PlayerCapacity));
     ForgetNpcTalks(); // a new table's slots talked to no one yet
+    ForgetSkillRaises();
     NoticeRing = AllocZeroed<NoticeRingEntry>(NOTICE_RING_SIZE);
     ServerUnits = static_cast<smUNIT*>(operator new[](sizeof(smUNIT) * SERVER_UNIT_COUNT, std::nothrow));
     if (ServerUnits) {
@@ -186,10 +188,17 @@ int AllocServerMemory() {
 }
 
 int FreeServerMemory() {
-    // Each player's open warehouse is its own.
+    // Each player's open warehouse, record in transfer and gift list are his own: a player still in
+    // the game at shutdown never reaches the release of his slot.
     if (PlayerTable)
-        for (int i = 0; i < PlayerCapacity; ++i)
-            rsFreeWareHouse(&PlayerTable[i]);
+        for (int i = 0; i < PlayerCapacity; ++i) {
+            rsPLAYINFO& p = PlayerTable[i];
+            rsFreeWareHouse(&p);
+            free(p.TransRecordData);
+            p.TransRecordData = nullptr;
+            free(p.pGiftList);
+            p.pGiftList = nullptr;
+        }
     free(PlayerTable);
     PlayerTable = nullptr;
     free(NoticeRing);
@@ -218,7 +227,7 @@ void InitServerUnits() {
 }
 
 void InitServerAreas() {
-    InitFieldTable();
+    BuildFieldTable();
     ClearStagePair();
     for (int i = 0; i < FieldCount && i < SERVER_AREA_COUNT; ++i) {
         sFIELD* field = &FieldTable[i];

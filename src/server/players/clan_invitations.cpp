@@ -1,14 +1,11 @@
 #include "server/players/clan_invitations.h"
 
-#include "base/string_utils.h"
-#include "messages/unit_finders.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "protocol/clan_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/players/server_messages.h"
-#include "server/world/server_world.h"
 
 #include <unordered_map>
 
@@ -52,20 +49,7 @@ int TakeClanEvent(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 int TakeClanMemberNotice(rsPLAYINFO* player, const MessageReader& m) {
-    sNAME_LIST_ENTRY entries[NAME_LIST_MAX];
-    int count = 0;
-    if (!UnpackNameList(m.data(), m.size(), entries, &count, nullptr)) return 0;
-    const int32_t signal[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_LIST_NOTICE),
-                                             player->dwSerial};
-    // The client names each member by his name and its hash: a player carrying both is told.
-    for (int e = 0; e < count; ++e) {
-        rsPLAYINFO* member = FindPlayerByName(entries[e].name);
-        if (!member || member == player || !member->lpsmSock || !member->bInGame ||
-            static_cast<int32_t>(GetNameHash(member->szName)) != entries[e].id)
-            continue;
-        member->lpsmSock->Send(signal, SIGNAL_SIZE, 1);
-    }
-    return 1;
+    return NotifyNamedPlayers(player, m.data(), m.size()) < 0 ? 0 : 1;
 }
 
 void ForgetClanInvitationsOf(const rsPLAYINFO* player) {

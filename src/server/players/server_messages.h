@@ -4,35 +4,34 @@
 // minute clocks.
 #pragma once
 
+#include "protocol/link_commands.h"
+
 #include <cstdint>
 
 struct rsPLAYINFO;
 struct smCONNECTION;
 struct smUNIT;
 struct SYSTEMTIME;
+struct sCHAR_INFO_REQUEST;
 
 // Codes of the messages built here that no other part of the game names.
 constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
 constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
-constexpr uint32_t MSG_UNIT_INFO_SHORT = 0x4847004C;
-constexpr uint32_t MSG_SERVER_INFO = 0x484700C0;
 constexpr uint32_t MSG_TIMER_RESET = 0x484700E6;
-constexpr uint32_t MSG_WARP = 0x48470040;
-constexpr uint32_t MSG_PLAIN_SIGNAL = 0x48470059;
 constexpr uint32_t MSG_MAIN_VALUE = 0x48478600;
 constexpr uint32_t MSG_ITEM_NOTE = 0x50320310;
 constexpr uint32_t MSG_LEVEL_EVENT = 0x50320900;
 constexpr uint32_t MSG_LIST_NOTICE = 0x50320C10;
 constexpr uint32_t MSG_ADMIN_TRACE = 0x50322090;
 constexpr uint32_t MSG_ACCOUNT_NAMES = 0x50322100;
-constexpr uint32_t MSG_ITEM_LUCK = 0x50322070;
 constexpr uint32_t MSG_DAILY_RESET = 0x48470078;
 
 constexpr int SIGNAL_SIZE = 24;
 constexpr int NOTICE_HEADER_SIZE = 32; // a notice text's message: text length + this
 constexpr int PLAYER_TEXT_MAX = 255;
-constexpr int SIEGE_SCORE_SIZE = 176;
-constexpr int SIEGE_SCORE_KIND = 4384;
+// The siege score list is a link's status (protocol/link_commands.h).
+constexpr int SIEGE_SCORE_SIZE = LINK_STATUS_SIZE;
+constexpr int SIEGE_SCORE_KIND = LINK_STATUS;
 constexpr int SIEGE_SCORE_ENTRIES = 100;
 constexpr int SIEGE_SCORE_ROWS = 10;
 // Within 300 map units of the source, on every side, a broadcast reaches a player: the squared
@@ -43,20 +42,12 @@ constexpr int64_t BROADCAST_RANGE2 = 90000;
 constexpr int BROADCAST_BELOW = 0x5000;
 constexpr int BROADCAST_SKIP_FIELD = 30;
 constexpr int COMBAT_INFO_SIZE = 20;
-// The relay codes: the client forwards the carried message to its Data, Main or area link, or
-// resets its own counters on the state relays.
-constexpr uint32_t MSG_RELAY_TO_DATA = 0x50320100;
-constexpr uint32_t MSG_RELAY_TO_MAIN = 0x50320110;
-constexpr uint32_t MSG_RELAY_TO_AREA = 0x50320120;
+// The relays (protocol/relay_messages.h) carry at most this much of a message.
 constexpr int RELAY_INNER_MAX = 4096;
 // The unit information a client may ask for: units and players of its own field within this
 // range (map units squared, and on each axis) of its character.
 constexpr int64_t UNIT_INFO_RANGE2 = 0x120000;
 constexpr int UNIT_INFO_AXIS = 4096;
-constexpr int UNIT_INFO_FULL_SIZE = 504;
-constexpr int UNIT_INFO_SHORT_SIZE = 232;
-constexpr int UNIT_INFO_SHORT_LONG_SIZE = 392;
-constexpr int UNIT_INFO_REQUEST_SIZE = 16; // the request's unit id at +12
 constexpr int SERVER_INFO_HEADER = 44;
 constexpr int SERVER_INFO_ROW = 108;
 constexpr int SERVER_INFO_ROWS = 16;
@@ -210,9 +201,12 @@ int SendCurrentNotice(rsPLAYINFO* player);
 
 // Unit information: a server unit or a connected player near the requester.
 int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player);
-int SendUnitInfoById(rsPLAYINFO* player, const void* request);
+int SendUnitInfoById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request);
 // The short form, for players only: their place and the start of their information.
-int SendUnitInfoShortById(rsPLAYINFO* player, const void* request);
+int SendUnitInfoShortById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request);
+// The prepared block of the server rows under MSG_SERVER_LIST, with the server's number at +8 and
+// the value at +12. No caller sends it: its header is not the game-server list's that the client
+// reads under this code (group name at +8, row count at +40).
 int SendServerInfo(smCONNECTION* connection, int value);
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field);
 
@@ -229,6 +223,9 @@ int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]);
 // the count at +24, at most 63 entries) found by both id and name: the players reached, 0 for a
 // list that does not lie whole within its bytes.
 int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size);
+// The same signal for a list a client packed: each player in the game named by his name and its
+// hash (not the sender). The players told, -1 for a list that does not unpack.
+int NotifyNamedPlayers(rsPLAYINFO* sender, const void* list, int size);
 // A notice naming the two 32-byte names at +20 and +52 of the request: 1, or 0 when either is not
 // ended within its field.
 constexpr int NAMED_REQUEST_SIZE = 84;

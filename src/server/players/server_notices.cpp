@@ -9,7 +9,12 @@
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
 #include "net/protocol.h"
+#include "protocol/login_messages.h"
+#include "protocol/relay_messages.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "messages/unit_finders.h"
+#include "base/string_utils.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
@@ -85,8 +90,8 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
 };
 
 constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;
-constexpr uint32_t ClientStateRelays[] = {0x50320130, 0x50320140, 0x50320150,
-                                          0x50320160, 0x50320161, 0x50320162};
+constexpr uint32_t ClientStateRelays[] = {MSG_TIMER_CLEAR_A, MSG_TIMER_CLEAR_B, MSG_TIMER_CLEAR_C,
+                                          MSG_TIMER_CLEAR_D, MSG_TIMER_CLEAR_E, MSG_TIMER_CLEAR_F};
 constexpr int32_t HIDDEN_ATTACK_MIN = 1000;
 constexpr int32_t HIDDEN_ATTACK_MAX = 9999;
 constexpr int PLAY_MINUTE_MS = 60000;
@@ -120,13 +125,8 @@ bool NearPlayer(const rsPLAYINFO* player, int x, int z) {
 }
 
 int SendFullInfo(rsPLAYINFO* player, const smUNITINFO& info, int32_t id, int x, int y, int z) {
-    uint8_t m[UNIT_INFO_FULL_SIZE] = {};
-    const int32_t head[2] = {UNIT_INFO_FULL_SIZE, static_cast<int32_t>(MSG_UNIT_INFO_FULL)};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + 8, &info, sizeof info);
-    const int32_t tail[4] = {id, x, y, z};
-    std::memcpy(m + 8 + sizeof info, tail, sizeof tail);
-    return player->lpsmSock->Send(m, UNIT_INFO_FULL_SIZE, 1);
+    const TransUnitInfo m = MakeUnitInfo(info, id, x, y, z);
+    return player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
 int32_t ReadInt(const void* message, int offset) {
@@ -168,12 +168,8 @@ int IsRelayableMessage(const void* message, int available) {
 }
 
 int BuildRelayMessage(uint32_t relayCode, const void* message, int available, void* out) {
-    if (!out || !IsRelayableMessage(message, available)) return 0;
-    const int32_t inner = ReadInt(message, 0);
-    const int32_t head[2] = {inner + RELAY_MESSAGE_OFFSET, static_cast<int32_t>(relayCode)};
-    std::memcpy(out, head, sizeof head);
-    std::memcpy(static_cast<uint8_t*>(out) + RELAY_MESSAGE_OFFSET, message, static_cast<size_t>(inner));
-    return inner + RELAY_MESSAGE_OFFSET;
+    return MakeRelay(relayCode, message, available, RELAY_INNER_MAX, out,
+                     RELAY_MESSAGE_OFFSET + RELAY_INNER_MAX);
 }
 
 int RelayMessage(smCONNECTION* connection, uint32_t relayCode, const void* message) {
@@ -184,13 +180,13 @@ int RelayMessage(smCONNECTION* connection, uint32_t relayCode, const void* messa
 }
 
 int RelayToDataLink(smCONNECTION* connection, const void* message) {
-    return RelayMessage(connection, MSG_RELAY_TO_DATA, message);
+    return RelayMessage(connection, MSG_RELAY_DATA, message);
 }
 int RelayToMainLink(smCONNECTION* connection, const void* message) {
-    return RelayMessage(connection, MSG_RELAY_TO_MAIN, message);
+    return RelayMessage(connection, MSG_RELAY_ALL, message);
 }
 int RelayToAreaLink(smCONNECTION* connection, const void* message) {
-    return RelayMessage(connection, MSG_RELAY_TO_AREA, message);
+    return RelayMessage(connection, MSG_RELAY_AREA, message);
 }
 int RelayClientState(smCONNECTION* connection, uint32_t relayCode, const void* message) {
     for (uint32_t code : ClientStateRelays)
@@ -267,9 +263,9 @@ int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player) {
     return SendFullInfo(player, info, unit->smCharInfo.serial, unit->pX, unit->pY, unit->pZ);
 }
 
-int SendUnitInfoById(rsPLAYINFO* player, const void* request) {
-    if (!player || !player->lpsmSock || !request || player->nField < 0) return 0;
-    const int32_t id = ReadInt(request, 12);
+int SendUnitInfoById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request) {
+    if (!player || !player->lpsmSock || player->nField < 0) return 0;
+    const int32_t id = request.unitId;
     if (!id) return 0;
     // Only what the player's streams could show it: what lies within their range, of whatever
     // field (near a border they show the units and players over it, whose names the client then
@@ -290,19 +286,16 @@ int SendUnitInfoById(rsPLAYINFO* player, const void* request) {
     return 0;
 }
 
-int SendUnitInfoShortById(rsPLAYINFO* player, const void* request) {
-    if (!player || !player->lpsmSock || !request) return 0;
-    const int32_t id = ReadInt(request, 12);
+int SendUnitInfoShortById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request) {
+    if (!player || !player->lpsmSock) return 0;
+    const int32_t id = request.unitId;
     for (int i = 0; id && PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& q = PlayerTable[i];
         if (!q.lpsmSock || !q.bInGame || q.dwSerial != id) continue;
         if (q.bHidden || q.nField != player->nField || !NearPlayer(player, q.x, q.z)) return 0;
-        uint8_t m[UNIT_INFO_SHORT_SIZE] = {};
-        const int32_t head[6] = {
-            UNIT_INFO_SHORT_SIZE, static_cast<int32_t>(MSG_UNIT_INFO_SHORT), q.dwSerial, q.x, q.y, q.z};
-        std::memcpy(m, head, sizeof head);
-        std::memcpy(m + 40, &q.CharInfo, UNIT_INFO_SHORT_SIZE - 40);
-        return player->lpsmSock->Send(m, UNIT_INFO_SHORT_SIZE, 1);
+        const sUNIT_SHORT_INFO m = MakeShortUnitInfo(q.dwSerial, q.x, q.y, q.z, q.CharInfo,
+                                                     UNIT_SHORT_INFO_SIZE - UNIT_SHORT_INFO_HEADER);
+        return player->lpsmSock->Send(&m, m.head.size, 1);
     }
     return 0;
 }
@@ -317,7 +310,7 @@ int SendServerInfo(smCONNECTION* connection, int value) {
             std::memcpy(message + SERVER_INFO_HEADER + i * SERVER_INFO_ROW, &ServerList.rows[i],
                         sizeof ServerList.rows[i]);
         size = SERVER_INFO_HEADER + std::max(rows, 0) * SERVER_INFO_ROW;
-        const int32_t head[5] = {size, static_cast<int32_t>(MSG_SERVER_INFO), ServerSettings.serverNumber, 0,
+        const int32_t head[5] = {size, static_cast<int32_t>(MSG_SERVER_LIST), ServerSettings.serverNumber, 0,
                                  std::max(rows, 0)};
         std::memcpy(message, head, sizeof head);
     }
@@ -327,7 +320,8 @@ int SendServerInfo(smCONNECTION* connection, int value) {
 
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field) {
     if (!player) return 0;
-    const int result = SendCommand24(player, MSG_WARP, x, z, field == -1 ? player->nField : field, 0);
+    const sWARP_FIELD m = MakeWarpField(x, z, field == -1 ? player->nField : field);
+    const int result = player->lpsmSock ? player->lpsmSock->Send(&m, sizeof m, 1) : 0;
     player->x = x;
     player->z = z;
     return result;
@@ -351,8 +345,8 @@ int SendMainValue(smCONNECTION* connection, int value) {
 
 int SendPlainSignal(smCONNECTION* connection) {
     if (!connection) return 0;
-    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_PLAIN_SIGNAL)};
-    return connection->Send(m, SIGNAL_SIZE, 1);
+    const sKILLED_BY_PLAYER m = MakeMessage<sKILLED_BY_PLAYER>(MSG_PLAIN_SIGNAL); // nothing in it
+    return connection->Send(&m, sizeof m, 1);
 }
 
 int SendTimerReset(rsPLAYINFO* player) {
@@ -380,6 +374,25 @@ int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]) {
     // The Data link weighs the level and values against the check word before it takes them.
     m[9] = static_cast<int32_t>(MakeCheckWord(m + 3, 6 * sizeof(int32_t)));
     return RelayToDataLink(player->lpsmSock, m);
+}
+
+int NotifyNamedPlayers(rsPLAYINFO* sender, const void* list, int size) {
+    if (!sender || !list) return -1;
+    sNAME_LIST_ENTRY entries[NAME_LIST_MAX];
+    int count = 0;
+    if (!UnpackNameList(list, size, entries, &count, nullptr)) return -1;
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_LIST_NOTICE), sender->dwSerial};
+    int sent = 0;
+    // The client names each player by his name and its hash: a player carrying both is told.
+    for (int e = 0; e < count; ++e) {
+        rsPLAYINFO* named = FindPlayerByName(entries[e].name);
+        if (!named || named == sender || !named->lpsmSock || !named->bInGame ||
+            static_cast<int32_t>(GetNameHash(named->szName)) != entries[e].id)
+            continue;
+        named->lpsmSock->Send(m, SIGNAL_SIZE, 1);
+        ++sent;
+    }
+    return sent;
 }
 
 int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size) {

@@ -73,7 +73,7 @@ int ShownField(int field, int classCode) {
     return RemapRecordField(field, classCode);
 }
 
-void FillEntry(sCHARACTER_LIST_ENTRY* entry, const sCHAR_RECORD* record) {
+void FillEntry(sCHAR_LIST_ENTRY* entry, const sCHAR_RECORD* record) {
     std::memset(entry, 0, sizeof *entry);
     const smUNITINFO& info = record->info;
     CopyName(entry->name, info.szName);
@@ -163,11 +163,8 @@ int rsSendCharacterList(void* buffer, const char* accountId, smCONNECTION* conne
         NewAccountFile(&file, accountId);
         if (!WriteAccountFile(accountId, &file)) return 0;
     }
-    sCHARACTER_LIST list;
-    std::memset(&list, 0, sizeof list);
-    list.size = CHARACTER_LIST_SIZE;
-    list.code = MSG_CHARACTER_LIST;
-    CopyName(list.accountId, accountId);
+    sCHAR_LIST list = MakeCharList(nullptr);
+    CopyName(list.account, accountId);
     sCHAR_RECORD* record = ListRecord(buffer);
     int count = 0, highest = 0;
     bool cleared = false;
@@ -215,7 +212,7 @@ int rsSendCharacterList(void* buffer, const char* accountId, smCONNECTION* conne
             break;
         }
     list.count = count;
-    rsSendToConnection(connection, &list, CHARACTER_LIST_SIZE);
+    rsSendToConnection(connection, &list, sizeof list);
     if (cleared) WriteAccountFile(accountId, &file);
     return highest;
 }

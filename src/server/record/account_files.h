@@ -3,12 +3,12 @@
 // imported from another server's data folder.
 #pragma once
 
+#include "protocol/login_messages.h"
+
 #include <cstdint>
 
 struct smCONNECTION;
 
-constexpr uint32_t MSG_CHARACTER_LIST = 0x48470086;
-constexpr int CHARACTER_LIST_SIZE = 1484;
 constexpr int ACCOUNT_FILE_SIZE = 240;
 constexpr int ACCOUNT_SLOTS = 6;
 constexpr char ACCOUNT_TAIL_ID[] = "VS_TAILID 1.10";
@@ -25,29 +25,8 @@ struct sACCOUNT_FILE {
 };
 static_assert(sizeof(sACCOUNT_FILE) == ACCOUNT_FILE_SIZE);
 
-struct sCHARACTER_LIST_ENTRY {
-    char name[32];
-    char modelFile[64];
-    char headModelFile[64];
-    int32_t classCode;
-    int32_t level;
-    int32_t subtype;
-    int32_t zero;
-    int32_t field;
-    int32_t x, z;
-    int32_t extraWarehouseEnd, extraWarehousePage;
-    uint8_t reserved[44];
-};
-static_assert(sizeof(sCHARACTER_LIST_ENTRY) == 240);
-
-struct sCHARACTER_LIST {
-    int32_t size;
-    uint32_t code;
-    char accountId[32];
-    int32_t count;
-    sCHARACTER_LIST_ENTRY entries[ACCOUNT_SLOTS];
-};
-static_assert(sizeof(sCHARACTER_LIST) == CHARACTER_LIST_SIZE);
+// The character list goes out in its shared layout (MSG_CHAR_LIST), one entry a slot.
+static_assert(CHAR_LIST_SLOTS == ACCOUNT_SLOTS);
 
 // The account whose list was sent last, for the server's display.
 extern char CharacterListAccount[32];

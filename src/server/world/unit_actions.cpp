@@ -16,8 +16,9 @@
 #include "server/rules/monster_drops.h"
 #include "server/rules/reward_rolls.h"
 #include "server/world/area_event.h"
-#include "units/server_controllers.h"
+#include "server/world/server_controllers.h"
 #include "units/unit.h"
+#include "units/unit_server_step.h"
 #include "world/field_record.h"
 
 #include <cstring>
@@ -116,6 +117,15 @@ rsPLAYINFO* ChooseTargetPlayer(smUNIT* monster) {
     if (!monster || !monster->serverArea || !PlayerTable) return nullptr;
     return NearestTargetablePlayer(*monster, nullptr, PlayerCapacity);
 }
+
+namespace {
+
+// The server's units of its own kinds take their step through its controllers.
+struct ServerStepRegistrar {
+    ServerStepRegistrar() { UnitServerStep = StepServerUnit; }
+} TheServerStepRegistrar;
+
+} // namespace
 
 int StepServerUnits() {
     if (!ServerUnits) return 0;

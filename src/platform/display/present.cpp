@@ -1,4 +1,4 @@
-#include "present.h"
+#include "display/present.h"
 
 #include "win32_time.h"
 #include "win32_window.h"

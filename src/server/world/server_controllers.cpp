@@ -2,7 +2,7 @@
 // returning characters with a random-motion table, and the monster controller that walks its
 // ground, chases a target monster or player, fights, drinks potions, follows its owner and uses up
 // the life bars of a boss.
-#include "units/server_controllers.h"
+#include "server/world/server_controllers.h"
 
 #include "base/process_globals.h"
 #include "base/random_range.h"

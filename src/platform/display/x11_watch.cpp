@@ -1,4 +1,4 @@
-#include "window/x11_watch.h"
+#include "display/x11_watch.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

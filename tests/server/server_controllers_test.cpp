@@ -10,7 +10,7 @@
 #include "engine/stage.h"
 #include "engine/stage_fixture.h"
 #include "support/guards.h"
-#include "units/server_controllers.h"
+#include "server/world/server_controllers.h"
 #include "units/unit.h"
 #include "world/monster_rules.h"
 

@@ -1,7 +1,7 @@
 // SDL2 keyboard, text, mouse and window events as Windows messages, with Windows numbering:
 // virtual keys and the key lParam bits, Alt combinations and F10 as system keys, one WM_CHAR per
 // byte of UTF-8 text, double clicks for classes that ask for them, the wheel in units of 120.
-#include "window/sdl_events.h"
+#include "display/sdl_events.h"
 #include "window/typed_text.h"
 #include "window/window_state.h"
 #include "imm.h"

@@ -1,9 +1,9 @@
 // The real window behind a top-level window when a display exists: an SDL2 window that shows the
 // presented frames, plus the system metrics, cursor and message boxes that depend on the display.
-#include "present.h"
-#include "window/sdl_events.h"
+#include "display/present.h"
+#include "display/sdl_events.h"
 #include "window/window_state.h"
-#include "window/x11_watch.h"
+#include "display/x11_watch.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -102,18 +102,9 @@ void PresentToWindow(HWND hwnd, const uint32_t* pixels, int width, int height, i
     SDL_UpdateWindowSurface(w->sdl);
 }
 
-} // namespace
-
 bool SdlVideoReady() {
     static const bool ready = DecideDisplay();
     return ready;
-}
-
-HWND WindowFromSdlId(uint32_t id) {
-    if (!id) return nullptr;
-    for (int i = 0; i < kMaxWindows; ++i)
-        if (S().windows[i].used && S().windows[i].sdlId == id) return HandleOf(i);
-    return nullptr;
 }
 
 void SdlCreateWindow(Window& w) {
@@ -145,6 +136,8 @@ void SdlDestroyWindow(Window& w) {
     w.sdl = nullptr;
     w.sdlId = 0;
 }
+
+void SdlApplyRect(Window& w);
 
 void SdlApplyStyle(Window& w) {
     if (!w.sdl) return;
@@ -214,11 +207,38 @@ void SdlSetFullscreen(Window& w, bool fullscreen) {
     }
 }
 
-RECT ScreenWorkArea() {
+bool SdlWorkArea(RECT* area) {
     SDL_Rect r;
-    if (SdlVideoReady() && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
-        return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
-    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
+    *area = RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+    return true;
+}
+
+bool SdlDesktopSize(int* width, int* height) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    *width = mode.w;
+    *height = mode.h;
+    return true;
+}
+
+// The cursor is shown or hidden on the thread that owns the display only.
+void SdlShowCursor(bool shown) {
+    if (std::this_thread::get_id() == g_sdlThread) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((type & 0xF0) == MB_ICONERROR)
+        flags = SDL_MESSAGEBOX_ERROR;
+    else if ((type & 0xF0) == MB_ICONEXCLAMATION)
+        flags = SDL_MESSAGEBOX_WARNING;
+    SDL_Window* parent = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(S().mu);
+        if (Window* w = Find(owner)) parent = w->sdl;
+    }
+    SDL_ShowSimpleMessageBox(flags, caption, text, parent);
 }
 
 void SdlSetTitle(Window& w) {
@@ -244,59 +264,24 @@ void SdlPumpEvents() {
     }
 }
 
+const DisplayBackend SdlDisplay = {
+    SdlVideoReady, SdlCreateWindow,  SdlDestroyWindow, plat::ForgetShownImage, SdlApplyStyle, SdlApplyRect,
+    SdlShow,       SdlSetFullscreen, SdlSetTitle,      SdlPumpEvents,          SdlWorkArea,   SdlDesktopSize,
+    SdlShowCursor, SdlMessageBox,
+};
+
+// Every program that links the display shows its windows through it.
+struct SdlDisplayRegistrar {
+    SdlDisplayRegistrar() { SetDisplayBackend(&SdlDisplay); }
+} TheSdlDisplayRegistrar;
+
+} // namespace
+
+HWND WindowFromSdlId(uint32_t id) {
+    if (!id) return nullptr;
+    for (int i = 0; i < kMaxWindows; ++i)
+        if (S().windows[i].used && S().windows[i].sdlId == id) return HandleOf(i);
+    return nullptr;
+}
+
 } // namespace plat::win
-
-using namespace plat::win;
-
-int GetSystemMetrics(int index) {
-    switch (index) {
-    case SM_CXSCREEN:
-    case SM_CYSCREEN:
-    case SM_CXFULLSCREEN:
-    case SM_CYFULLSCREEN: {
-        int w = 1920, h = 1080;
-        SDL_DisplayMode mode;
-        if (SdlVideoReady() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-            w = mode.w;
-            h = mode.h;
-        }
-        return (index == SM_CXSCREEN || index == SM_CXFULLSCREEN) ? w : h;
-    }
-    default:
-        return 0;
-    }
-}
-
-int ShowCursor(BOOL show) {
-    std::lock_guard<std::mutex> lock(S().mu);
-    S().cursorCount += show ? 1 : -1;
-    if (SdlVideoReady() && std::this_thread::get_id() == g_sdlThread)
-        SDL_ShowCursor(S().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    return S().cursorCount;
-}
-
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-    fflush(stderr);
-    if (!SdlVideoReady()) return IDOK;
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & 0xF0) == MB_ICONERROR)
-        flags = SDL_MESSAGEBOX_ERROR;
-    else if ((type & 0xF0) == MB_ICONEXCLAMATION)
-        flags = SDL_MESSAGEBOX_WARNING;
-    SDL_Window* parent = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(S().mu);
-        if (Window* w = Find(owner)) parent = w->sdl;
-    }
-    SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", parent);
-    return IDOK;
-}
-
-namespace plat {
-
-bool WindowHasDisplay() {
-    return SdlVideoReady();
-}
-
-} // namespace plat
