@@ -281,7 +281,6 @@ class HelpBoxWindow {
     static int OpenTowerTeleport();
     static int OpenCastleTeleport();
     static int OpenResearch(int kind, int answered);
-    static int SendResearchAnswers();
     // entries: up to 10 records of 17 int32 (name at the second field); count of them.
     static int OpenRankingBoard(const int32_t* entries, int count, int shifted);
     // The server's text box: box number with its value.

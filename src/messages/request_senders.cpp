@@ -209,6 +209,8 @@ int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
     return SendRequest(lpConnUser, code, b, a, c, d);
 }
 
+sBOX_REQUEST_LOG BoxRequestLog = {};
+
 int SendGameCommand(int s, int a, int b, int c) {
     ++BoxRequestLog.gameCommand;
     BoxRequestLog.lastGameCommand = s;
