@@ -63,7 +63,6 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(ShopCursorMode);
         saved.Keep(BoxRequestLog);
         saved.Keep(WarpLog);
-        saved.Keep(QuestBoxLog);
         saved.Keep(SkillConfirmPending);
         saved.Keep(SelectedWarpGate);
         saved.Keep(CastleTax::percent);
@@ -85,7 +84,6 @@ class BoxFixture : public InterfaceFixture {
         ShopBoxTarget = nullptr;
         BoxRequestLog = {};
         WarpLog = {};
-        QuestBoxLog = {};
         SelectedWarpGate = 0;
         testing_support::NoticeBoardGuard::Clear();
         SiegeWindow::menu = {};

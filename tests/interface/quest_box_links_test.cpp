@@ -206,5 +206,28 @@ TEST_F(QuestBoxLinksTest, TheDailyQuestStartsAndTheChosenQuestIsGivenUp) {
     EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_REPEAT), 0);
 }
 
+// Saying No to the daily quest drops the quest the giver chose (so the level-100 quest, which
+// waits for no daily quest to be chosen, can be talked to), keeps the day's done flags, and
+// leaves a running quest alone.
+TEST_F(QuestBoxLinksTest, DecliningTheDailyQuestDropsTheChosenOne) {
+    struct Case {
+        int32_t state;
+        int32_t questAfter;
+    } cases[] = {{0, 0}, {1, 65}, {2, 65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        RepeatQuestData.record = {};
+        RepeatQuestData.record.quest = 65;
+        RepeatQuestData.record.state = c.state;
+        RepeatQuestData.record.specialDoneFlag = 1;
+        MessageBoxWindow::OpenConfirmBox(67, "Daily Quest");
+        ClickBoxAt(REWARD_NO_X, REWARD_NO_Y);
+        EXPECT_EQ(ConfirmBoxes[67].open, 0);
+        EXPECT_EQ(RepeatQuestData.record.quest, c.questAfter);
+        EXPECT_EQ(RepeatQuestData.record.state, c.state);
+        EXPECT_EQ(RepeatQuestData.record.specialDoneFlag, 1);
+    }
+}
+
 } // namespace
 } // namespace interface_test
