@@ -9,6 +9,7 @@
 #include "d3d9.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
+#include "engine/texture_list.h"
 #include "interface/interface_fonts.h"
 #include "interface/interface_services.h"
 
@@ -148,6 +149,7 @@ int PartyWindow::Init() {
         std::snprintf(name, sizeof name, "%s.bmp", PartyButtonImageNames[i]);
         im.buttons[i][1] = Register(name);
     }
+    LoadPendingTextures();
     return 1;
 }
 
