@@ -5,9 +5,3 @@
 
 int SendGameCommand(int command, int a, int b, int c);
 int SendAreaEventCommand(int command, int a, int b);
-// Counts of the calls above, for the tests of the box actions.
-struct sBOX_REQUEST_LOG {
-    int gameCommand, areaEvent;
-    int lastGameCommand;
-};
-extern sBOX_REQUEST_LOG BoxRequestLog;

@@ -209,11 +209,7 @@ int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
     return SendRequest(lpConnUser, code, b, a, c, d);
 }
 
-sBOX_REQUEST_LOG BoxRequestLog = {};
-
 int SendGameCommand(int s, int a, int b, int c) {
-    ++BoxRequestLog.gameCommand;
-    BoxRequestLog.lastGameCommand = s;
     const bool haveId = PlayerUnit && PlayerUnit->serverId;
     auto send = [&](smCONNECTION* link) { return SendRequest(link, MSG_GAME_COMMAND, a, s, b, c); };
     if (s >= 32 && s <= 40) return lpConnData ? send(lpConnData) : 0;
@@ -231,7 +227,6 @@ int SendGameCommand(int s, int a, int b, int c) {
 }
 
 int SendAreaEventCommand(int subCommand, int a, int b) {
-    ++BoxRequestLog.areaEvent;
     if (SendRequest(GetAreaConnection(), MSG_GAME_COMMAND, 32, subCommand, a, b)) WarpToField(32);
     return 0;
 }

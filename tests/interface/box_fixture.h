@@ -61,7 +61,6 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(ShopPurchasePending);
         saved.Keep(ShopBoxTarget);
         saved.Keep(ShopCursorMode);
-        saved.Keep(BoxRequestLog);
         saved.Keep(WarpLog);
         saved.Keep(SkillConfirmPending);
         saved.Keep(SelectedWarpGate);
@@ -82,7 +81,6 @@ class BoxFixture : public InterfaceFixture {
         LastBoxAnswer = {};
         ShopPurchasePending = 0;
         ShopBoxTarget = nullptr;
-        BoxRequestLog = {};
         WarpLog = {};
         SelectedWarpGate = 0;
         testing_support::NoticeBoardGuard::Clear();

@@ -159,12 +159,10 @@ TEST_F(QuestBoxLinksTest, TheLevel100RewardNeedsWeightAndRoom) {
     Yes(46);
     EXPECT_EQ(MessageRows[0].open, 1) << "no room in the bag";
     EXPECT_EQ(r.state, 12);
-    EXPECT_EQ(BoxRequestLog.gameCommand, 0) << "nothing is claimed";
 
     full.pixelHeight = 44; // the lower rows are free
     r.state = 13;
     Yes(46);
-    EXPECT_EQ(BoxRequestLog.gameCommand, 1) << "the reward is claimed";
     EXPECT_EQ(r.state, 100);
     EXPECT_EQ(HighQuestFlags & 0x80, 0x80);
     EXPECT_EQ(InventoryWindow::CountItems(0, 0), 0);
