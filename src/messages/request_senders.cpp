@@ -196,16 +196,7 @@ int SendDataCommand(uint32_t code, int a, int b, int c, int d) {
     return SendRequest(lpConnData, code, b, a, c, d);
 }
 
-// Calls of the user command, which the quest-flow tests read.
-sQUEST_REQUEST_LOG QuestRequestLog = {};
-
 int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
-    ++QuestRequestLog.userCommands;
-    QuestRequestLog.lastCode = code;
-    QuestRequestLog.lastValues[0] = a;
-    QuestRequestLog.lastValues[1] = b;
-    QuestRequestLog.lastValues[2] = c;
-    QuestRequestLog.lastValues[3] = d;
     return SendRequest(lpConnUser, code, b, a, c, d);
 }
 

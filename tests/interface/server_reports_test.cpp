@@ -1,12 +1,15 @@
-// What the quest boxes send to the server when a reward is taken or a quest step is reported,
-// read off the link as the server reads it (and nothing when the reward cannot be placed).
+// What the quest boxes and the item flows report to the server (a reward taken, a quest step, a
+// quest given up, event items gone), read off the link as the server reads it, and nothing when
+// there is nothing to report.
 #include "interface_fixture.h"
 
+#include "interface/item_flow.h"
 #include "interface/message_box.h"
 #include "interface/quest_box_links.h"
 #include "interface/quest_progress.h"
 #include "interface/quest_window.h"
 #include "messages/request_senders.h"
+#include "net/quest_requests.h"
 #include "net/protocol.h"
 #include "net/send_path.h"
 #include "support/guards.h"
@@ -24,7 +27,7 @@ namespace {
 
 using Words = std::vector<int32_t>;
 
-class QuestSendsTest : public net_test::LoopbackTest {
+class ServerReportsTest : public net_test::LoopbackTest {
   protected:
     SavedGlobals saved;
     testing_support::QuestStateGuard quests;
@@ -43,6 +46,7 @@ class QuestSendsTest : public net_test::LoopbackTest {
         saved.Keep(ConfirmBoxes);
         saved.Keep(MessageBoxState);
         saved.Keep(InventoryWindow::page2);
+        saved.Keep(WarpLog); // giving up a quest may warp the player
         LoopbackTest::SetUp();
         link = Connect(&server);
         ASSERT_NE(link, nullptr);
@@ -96,7 +100,7 @@ class QuestSendsTest : public net_test::LoopbackTest {
 
 // A level-40 hunting quest's reward tells the server which quest it was (with its extra value)
 // once the reward is placed; without the weight free nothing goes out.
-TEST_F(QuestSendsTest, ALevel40RewardReportsItsQuestOnceItIsPlaced) {
+TEST_F(ServerReportsTest, ALevel40RewardReportsItsQuestOnceItIsPlaced) {
     struct Case {
         int quest, freeWeight;
         bool sent;
@@ -119,7 +123,7 @@ TEST_F(QuestSendsTest, ALevel40RewardReportsItsQuestOnceItIsPlaced) {
 
 // The level-106 quests report on the data link and the main link, the level-110 ones on the main
 // link.
-TEST_F(QuestSendsTest, TheHistoryAndAncientWarQuestsReportTheirStep) {
+TEST_F(ServerReportsTest, TheHistoryAndAncientWarQuestsReportTheirStep) {
     QuestWindow::quest106 = {256, 0, 0, 8, 0, 0, 0, 0};
     Carry(0, 0x07012B00);
     RunQuestDialogStep(256);
@@ -132,7 +136,7 @@ TEST_F(QuestSendsTest, TheHistoryAndAncientWarQuestsReportTheirStep) {
 }
 
 // The level-100 quest's weapon is claimed with the choice only when the bag has room for it.
-TEST_F(QuestSendsTest, TheLevel100RewardIsClaimedOnlyWithRoomInTheBag) {
+TEST_F(ServerReportsTest, TheLevel100RewardIsClaimedOnlyWithRoomInTheBag) {
     QuestStateRecord& r = QuestWindow::quest40;
     r = {40, 0, 0, 13, 0, 0, 0, 0};
     QuestWindowState.choice = 3;
@@ -153,6 +157,28 @@ TEST_F(QuestSendsTest, TheLevel100RewardIsClaimedOnlyWithRoomInTheBag) {
     MessageBoxWindow::OnConfirmYes(46);
     EXPECT_EQ(r.state, 100);
     EXPECT_EQ(Next(), Command(40, 2, 3, 0));
+}
+
+// Giving up the fifth class-change quest in its last step tells the server on the user link.
+TEST_F(ServerReportsTest, GivingUpQuest48InItsLastStepTellsTheServer) {
+    QuestChangeJob5 = {48, 0, 87, 7, 0, 1, 0, 0};
+    AbandonQuest();
+    EXPECT_TRUE(NothingSent()) << "an earlier step goes quietly";
+    QuestChangeJob5 = {48, 0, 87, 8, 0, 1, 0, 0};
+    AbandonQuest();
+    EXPECT_EQ(Next(), (Words{24, static_cast<int32_t>(MSG_QUEST_ABANDON), 8, 48, 0, 0}));
+}
+
+// Event items taken out of the bag are counted to the server on the user link.
+TEST_F(ServerReportsTest, EventItemsLeavingTheBagAreCountedToTheServer) {
+    InventoryWindow::page1[0].inUse = 1;
+    InventoryWindow::page1[0].info.code = 0x08020300;
+    InventoryWindow::page2[4].inUse = 1;
+    InventoryWindow::page2[4].info.code = 0x08020100;
+    InventoryWindow::page1[1].inUse = 1;
+    InventoryWindow::page1[1].info.code = 0x08030100;
+    EXPECT_EQ(RemoveEventItems(), 2);
+    EXPECT_EQ(Next(), (Words{24, static_cast<int32_t>(MSG_EVENT_ITEMS_REMOVED), 0, 2, 0, 0}));
 }
 
 } // namespace
