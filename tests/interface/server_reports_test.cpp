@@ -16,6 +16,7 @@
 #include "support/loopback.h"
 #include "support/quest_state_guard.h"
 #include "support/stat_recalc_guard.h"
+#include "world/warp_links.h"
 
 #include <gtest/gtest.h>
 
