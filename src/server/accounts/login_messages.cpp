@@ -8,6 +8,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "server/accounts/account_book.h"
+#include "server/rules/gift_items.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -409,6 +410,10 @@ int TakeGameStartAck(rsPLAYINFO* player, const MessageReader&) {
                                                              static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), -1};
             Send(player, ask, REQUEST_CHAR_INFO_SIZE);
         }
+        player->bInGame = 1;
+        // A gift waiting for him is offered now: the client's gift window opens on the offer and
+        // would otherwise wait for a claim it never makes.
+        OfferWaitingGift(player);
     }
     player->bInGame = 1;
     return 1;

@@ -19,7 +19,6 @@
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
 #include "messages/attack_messages.h"
-#include "messages/item_throw.h"
 #include "server/core/admin_commands.h"
 #include "server/core/admission.h"
 #include "server/core/linked_server.h"
@@ -36,10 +35,12 @@
 #include "server/rules/castle_siege.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/item_throws.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
+#include "protocol/item_throw_messages.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
@@ -92,11 +93,9 @@ int EchoAlive(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-// Messages the client waits to see again before it acts, answered as they came. It takes an item
-// out of its bag (a used-up force orb, potion, scroll or premium item, or a throw to the ground) only
-// when its notice comes back: until then its throw waits and every later one is refused. An item
-// delivered to it (a pick-up, a gift, a share of gold) goes into the bag only when its receipt
-// comes back; it holds the delivery until then.
+// Messages the client waits to see again before it acts, answered as they came: an item delivered
+// to it (a pick-up, a gift, a share of gold) goes into the bag only when its receipt comes back; it
+// holds the delivery until then.
 template <int SIZE> int EchoAsItCame(rsPLAYINFO* player, const MessageReader& m) {
     BYTE echo[SIZE];
     if (!m.Copy(0, SIZE, echo)) return 0;
@@ -143,6 +142,16 @@ int TakeLinkInfo(rsPLAYINFO* player, const MessageReader& m) {
 
 // It describes the player's machine: taken, and not written anywhere.
 int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+
+// Reports of what the client holds that the server keeps itself, taken and answered by nothing:
+// its gold (the server's ceiling decides at each save), the count of items it removed as
+// unusable, its own unit's information (its character information message carries what the
+// server takes of it), its level and clan (the record and the clan check are the server's), and
+// the periodic check of a carried item (the server's item lists decide at each save; an answer
+// would take the item out of the bag, which a held item must not lose).
+int TakeOwnReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
@@ -270,12 +279,18 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // The player's death, and its pick-up of an item on the ground.
     {MSG_DEATH_REPORT, DEATH_REPORT_SIZE, DEATH_REPORT_SIZE, CLIENT_IN_GAME, TakeDeathReport, {}},
     {MSG_ITEM_RECEIVED, PICK_UP_REQUEST_SIZE, PICK_UP_REQUEST_SIZE, CLIENT_IN_GAME, TakePickUpRequest, {}},
+    // An item leaves the bag (a throw to the ground, a force orb or premium item used) only when its
+    // notice comes back naming it: until then the client's throw waits and every later one is
+    // refused. Then the throw brings the item down; a named item is signed or moves its holder.
     {MSG_ITEM_THROW_NOTICE,
      ITEM_THROW_NOTICE_SIZE,
      ITEM_THROW_NOTICE_SIZE,
      CLIENT_IN_GAME,
-     EchoAsItCame<ITEM_THROW_NOTICE_SIZE>,
+     TakeItemThrowNotice,
      {}},
+    {MSG_ITEM_THROW, ITEM_THROW_SIZE, ITEM_THROW_SIZE, CLIENT_IN_GAME, TakeItemThrow, {}},
+    {MSG_ITEM_DROP, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeItemDrop, {}},
+    {MSG_ITEM_DROP_MAIN, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeItemDrop, {}},
     {MSG_ITEM_RECEIVED_B,
      ITEM_RECEIPT_SIZE,
      ITEM_RECEIPT_SIZE,
@@ -290,6 +305,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakePartySkill,
      {{PARTY_SKILL_IDS_AT, SENDER_SERIAL}}},
+    // What the client reports of itself that no answer follows.
+    {MSG_MONEY_STATE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_ITEMS_REMOVED, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_ITEM_CHECK, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     // Unit information and the warehouse.
     {MSG_REQUEST_CHAR_INFO,
      CHAR_INFO_REQUEST_SIZE,
