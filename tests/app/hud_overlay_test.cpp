@@ -4,6 +4,8 @@
 #include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "net/server_links.h"
+#include "screens/screen_input.h"
+#include "screens/start_screens.h"
 #include "effects/objects/effect_primitives.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
@@ -23,13 +25,42 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
+
+// The unit table as a test found it, put back when the test ends.
+class ScopedOtherUnits {
+  public:
+    ScopedOtherUnits() : saved_(new smUNIT[OTHER_UNIT_MAX]) {
+        std::copy(OtherUnits, OtherUnits + OTHER_UNIT_MAX, saved_.get());
+    }
+    ~ScopedOtherUnits() { std::copy(saved_.get(), saved_.get() + OTHER_UNIT_MAX, OtherUnits); }
+    ScopedOtherUnits(const ScopedOtherUnits&) = delete;
+    ScopedOtherUnits& operator=(const ScopedOtherUnits&) = delete;
+
+  private:
+    std::unique_ptr<smUNIT[]> saved_;
+};
 
 class HudOverlayTest : public ::testing::Test {
   protected:
     testing_support::ScopedManualClock clock_{100000};
+    ScopedOtherUnits keepUnits_;
+    testing_support::ScopedValue<int> keepWidth_{WinSizeX}, keepHeight_{WinSizeY};
+    testing_support::ScopedValue<smUNIT*> keepHover_{lpHoverChar}, keepTarget_{lpTargetChar};
+    testing_support::ScopedValue<DropItem*> keepHoverItem_{lpHoverItem};
+    testing_support::ScopedBytes<decltype(cldata)> keepClan_{cldata};
+    testing_support::ScopedValue<DWORD> keepClock_{GameClock};
+    testing_support::ScopedValue<int> keepQuit_{QuitRequested}, keepReason_{DisconnectReason};
+    testing_support::ScopedValue<DWORD> keepDisconnect_{DisconnectTime}, keepRefusal_{QuitRefusalTime};
+    testing_support::ScopedValue<DWORD> keepWindowNotice_{WindowNoticeEndTime};
+    testing_support::ScopedValue<int32_t> keepView_{SettingsWindow::Options[SET_VIEW_RANGE].applied};
+    testing_support::ScopedBytes<decltype(LabelList)> keepLabels_{LabelList};
+    testing_support::ScopedValue<int> keepLabelCount_{LabelCount};
+    testing_support::ScopedBytes<POINT> keepAnchor_{HudAnchor};
     // The game start and the tests point these at the test's unit: after, they are what they were.
     testing_support::ScopedValue<smUNIT*> keepPlayerUnit{PlayerUnit};
     testing_support::ScopedValue<smUNITINFO*> keepPlayerInfo{PlayerInfo};
@@ -55,11 +86,6 @@ class HudOverlayTest : public ::testing::Test {
         QuitRefusalTime = 0;
         WindowNoticeEndTime = 0;
         SettingsWindow::Options[SET_VIEW_RANGE].applied = 0;
-    }
-    void TearDown() override {
-        PlayerUnit = nullptr;
-        QuitRequested = 0;
-        DisconnectTime = 0;
     }
 
     smUNIT* Unit(int slot, const char* name, int kind, int depth) {
@@ -101,6 +127,14 @@ TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) 
     smUNIT* offScreen = Unit(7, "Hidden", UNIT_KIND_PLAYER, 10);
     offScreen->onScreen = 0;
     offScreen->labelFlags = UNIT_LABEL_F1;
+    smUNIT* summon = Unit(8, "Wolf", UNIT_KIND_MONSTER, far); // a living summon at any distance
+    summon->smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED;
+    summon->smCharInfo.life = 1;
+    smUNIT* deadSummon = Unit(9, "Gone", UNIT_KIND_MONSTER, far);
+    deadSummon->smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED;
+    deadSummon->smCharInfo.life = 0;
+    smUNIT* framed = Unit(10, "Framed", UNIT_KIND_PLAYER, far); // F4 counts only in balloon mode
+    framed->labelFlags = UNIT_LABEL_F4;
     lpHoverChar = hovered;
     lpTargetChar = selected;
     cldata.markNum = 77;
@@ -115,6 +149,13 @@ TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) 
     EXPECT_TRUE(Listed(nearNpc));
     EXPECT_FALSE(Listed(farNpc));
     EXPECT_FALSE(Listed(offScreen));
+    EXPECT_TRUE(Listed(summon));
+    EXPECT_FALSE(Listed(deadSummon));
+    EXPECT_FALSE(Listed(framed));
+    testing_support::OnExit keepBoxMode{[mode = GetBalloonBoxMode()] { SetBalloonBoxMode(mode); }};
+    SetBalloonBoxMode(1);
+    DrawHud();
+    EXPECT_TRUE(Listed(framed));
 }
 
 TEST_F(HudOverlayTest, SpeechIsClearedOnTheFirstFrameAfterItsExpiry) {
