@@ -13,6 +13,7 @@
 #include "platform/d3d9_fixture.h"
 #include "platform/d3d9_record.h"
 #include "../engine/image_files.h"
+#include "support/recording_font.h"
 #include "support/temp_dir.h"
 #include "units/unit_bars.h"
 #include "units/unit_services.h"
@@ -156,6 +157,62 @@ TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) 
     SetBalloonBoxMode(1);
     DrawHud();
     EXPECT_TRUE(Listed(framed));
+}
+
+// The colour of a unit's label by what it is and how the player points at it, and a summon of
+// another player named with its summoner.
+TEST_F(HudOverlayTest, LabelColoursFollowTheUnitsKindAndFocus) {
+    testing_support::TextRecordingFont font;
+    testing_support::ScopedValue<ID3DXFont*> keepFont{TextFont, &font};
+    // The texts are given as COLORREF values; the font receives them as opaque ARGB.
+    auto drawn = [](DWORD c) -> D3DCOLOR {
+        return D3DCOLOR_ARGB(255, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    };
+    enum Focus { SELECTED, HOVERED };
+    struct Case {
+        const char* what;
+        int kind, subtype, summoner;
+        Focus focus;
+        DWORD colour;
+        const char* second; // the second line of a name plate, or null
+    } cases[] = {
+        {"monster", UNIT_KIND_MONSTER, 0, 0, SELECTED, 0xD2D2FF, nullptr},
+        {"npc", UNIT_KIND_NPC, 0, 0, SELECTED, 0xFFB4B4, nullptr},
+        {"character", UNIT_KIND_PLAYER, 0, 0, SELECTED, 0xC8FFFF, nullptr},
+        {"own summon", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, 7, SELECTED, 0xA0FFDC, nullptr},
+        {"another's summon", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, 55, SELECTED, 0xA0FFDC, "(Owner)"},
+        {"hovered monster", UNIT_KIND_MONSTER, 0, 0, HOVERED, 0xC8E6FF, nullptr},
+        {"hovered character", UNIT_KIND_PLAYER, 0, 0, HOVERED, 0xFFFFFF, nullptr},
+        {"hovered summon", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, 7, HOVERED, 0xFFFFFF, nullptr},
+    };
+    player.serverId = 7;
+    smUNIT* owner = Unit(1, "Owner", UNIT_KIND_PLAYER, 0x30000 + 10);
+    owner->serverId = 55;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* unit = Unit(0, "Labelled", c.kind, 100);
+        unit->smCharInfo.unitSubtype = c.subtype;
+        unit->smCharInfo.life = 10;
+        unit->summonerId = c.summoner;
+        unit->screenX = 400;
+        unit->screenRect[1] = 300;
+        lpHoverChar = c.focus == HOVERED ? unit : nullptr;
+        lpTargetChar = c.focus == SELECTED ? unit : nullptr;
+        font.rows.clear();
+        DrawHud();
+        const testing_support::TextRecordingFont::Row* name = nullptr;
+        const testing_support::TextRecordingFont::Row* second = nullptr;
+        for (const testing_support::TextRecordingFont::Row& r : font.rows) {
+            if (r.text.find("Labelled") != std::string::npos) name = &r;
+            if (c.second && r.text.find(c.second) != std::string::npos) second = &r;
+        }
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->colour, drawn(c.colour)) << std::hex << name->colour;
+        if (c.second) {
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(second->colour, drawn(0xC8FFFF)) << std::hex << second->colour;
+        }
+    }
 }
 
 TEST_F(HudOverlayTest, SpeechIsClearedOnTheFirstFrameAfterItsExpiry) {
