@@ -141,6 +141,8 @@ TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) 
     cldata.markNum = 77;
     clanMate->smCharInfo.clanCode = 77;
     flagged->labelFlags = UNIT_LABEL_F1;
+    testing_support::OnExit keepBoxMode{[mode = GetBalloonBoxMode()] { SetBalloonBoxMode(mode); }};
+    SetBalloonBoxMode(0);
     DrawHud();
     EXPECT_FALSE(Listed(plain));
     EXPECT_TRUE(Listed(hovered));
@@ -153,7 +155,6 @@ TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) 
     EXPECT_TRUE(Listed(summon));
     EXPECT_FALSE(Listed(deadSummon));
     EXPECT_FALSE(Listed(framed));
-    testing_support::OnExit keepBoxMode{[mode = GetBalloonBoxMode()] { SetBalloonBoxMode(mode); }};
     SetBalloonBoxMode(1);
     DrawHud();
     EXPECT_TRUE(Listed(framed));

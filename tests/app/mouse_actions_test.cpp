@@ -32,6 +32,8 @@ class MouseActionsTest : public ::testing::Test {
     // What picking a target sets.
     testing_support::ScopedValue<int> hand_{TargetSkillHand}, action_{bTargetAction},
         autoAttack_{bAutoAttack}, hold_{bHoldAttack};
+    // The drag cases reverse the camera; later suites expect the option as it was.
+    testing_support::ScopedValue<int> inverted_{CameraInverted};
 
     void SetUp() override {
         savedMode = GameMode;
