@@ -21,6 +21,7 @@
 #include "net/message_reader.h"
 #include "messages/net_services.h"
 #include "net/protocol.h"
+#include "protocol/npc_services.h"
 #include "protocol/window_signals.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
@@ -49,7 +50,6 @@ DWORD ClassMasterQuietUntil = 0;
 
 namespace {
 
-constexpr uint32_t MSG_CLASS_MASTER = 0x48470045;
 constexpr uint32_t MSG_OPEN_WINDOW_6 = 0x48470049;
 constexpr uint32_t MSG_EVENT_END = 0x4847004A;
 constexpr uint32_t MSG_OPEN_WINDOW_7 = 0x4847004D;
@@ -104,7 +104,7 @@ bool PlayerLiesDead() {
 
 void OnClassMaster(const MessageReader& m) {
     if (GetPlayerFieldNumber() < 0 || !PlayerUnit) return;
-    int value = m.Int32(12);
+    int value = m.Int32(offsetof(sCLASS_MASTER, offer));
     // A second message inside the quiet time counts as none.
     if (ClassMasterQuietUntil && static_cast<int32_t>(GameClock - ClassMasterQuietUntil) < 0) value = 0;
     ClassMasterQuietUntil = GameClock + CLASS_MASTER_QUIET_MS;
@@ -327,7 +327,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         break;
     }
     case MSG_CLASS_MASTER:
-        if (m.Fits(0, 16)) OnClassMaster(m);
+        if (m.Fits(0, CLASS_MASTER_READ_SIZE)) OnClassMaster(m);
         break;
     case MSG_OPEN_WINDOW_6:
         if (m.Fits(0, 16) && OpenCarryWindow(6, 0) && m.Int32(12) == 200) CraftWindow::secondState = 1;

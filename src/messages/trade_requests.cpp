@@ -184,5 +184,5 @@ int SendInputBoxValue(int value) {
 }
 
 int SendServicePayment(int amount, int kind) {
-    return SendDataRequest(MSG_SERVICE_PAYMENT, amount, kind);
+    return SendBoxAnswer(MakeServicePayment(amount, kind));
 }

@@ -3,6 +3,7 @@
 
 #include "protocol/fund_messages.h"
 #include "protocol/gift_messages.h"
+#include "protocol/npc_services.h"
 
 #include <cstdint>
 
@@ -13,7 +14,6 @@ constexpr uint32_t MSG_TRADE_ITEMS = 0x48470041;
 constexpr uint32_t MSG_TRADE_REQUEST = 0x48470042;
 constexpr uint32_t MSG_TRADE_OFFER_CHECK = 0x48470043;
 constexpr uint32_t MSG_TRADE_FINISH = 0x48470044;
-constexpr uint32_t MSG_SERVICE_PAYMENT = 0x4847005E;
 constexpr uint32_t MSG_SHOP_CLOSE = 0x484700DB;
 constexpr uint32_t MSG_BOX_RESULT = 0x48478A10;
 constexpr uint32_t MSG_TRADE_CONFIRM = 0x48478A12;

@@ -10,6 +10,7 @@
 #include "items/item_windows.h"
 #include "messages/game_save.h"
 #include "messages/net_services.h"
+#include "messages/trade_requests.h"
 #include "skills/skill_box_links.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_info.h"
@@ -216,7 +217,7 @@ int LearnSelectedSkill() {
         MessageBoxWindow::ShowMessage(3);
         return 0;
     }
-    SendBoxRequest(MSG_NPC_FEE, withTax, 1, 0, 0);
+    SendServicePayment(withTax, SERVICE_SKILL_FEE);
     SpendMoney(price, 1);
     ++r->nLevel;
     --SkillWindow::freePoints[pool];

@@ -9,6 +9,7 @@
 #include "support/message_bytes.h"
 #include "net/net_atomic.h"
 #include "net/protocol.h"
+#include "protocol/world_messages.h"
 #include "messages/receive_dispatcher.h"
 #include "messages/unit_finders.h"
 #include "support/guards.h"

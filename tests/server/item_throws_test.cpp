@@ -7,6 +7,7 @@
 #include "messages/unit_finders.h"
 #include "net/protocol.h"
 #include "protocol/item_throw_messages.h"
+#include "protocol/world_messages.h"
 #include "server/players/ground_items.h"
 #include "server/players/player_reports.h"
 #include "server/rules/item_lists.h"

@@ -249,8 +249,8 @@ class NpcTest : public CreationTest {
     TransUnitInfo Record(int x, int z, const char* definition = "") {
         TransUnitInfo r;
         std::memset(&r, 0, sizeof r);
-        r.size = sizeof r;
-        r.code = 0x48470020;
+        r.head.size = sizeof r;
+        r.head.code = 0x48470020;
         r.smCharInfo.kind = UNIT_KIND_NPC;
         std::snprintf(r.smCharInfo.szName, sizeof r.smCharInfo.szName, "Record Name");
         std::snprintf(r.smCharInfo.headModelFile, sizeof r.smCharInfo.headModelFile, "%s", definition);
@@ -275,6 +275,25 @@ TEST_F(NpcTest, AnNpcIsMadeOncePerSpotAndTakesANewSerial) {
     TransUnitInfo again = Record(5, 5);
     EXPECT_EQ(CreateAreaNpc(area, &again), 0);
     EXPECT_EQ(UnitsInUse(), 1);
+}
+
+// The client opens a quest dialog by the event code of the unit information it is sent: the NPC's
+// file gives it.
+TEST_F(NpcTest, TheEventCodeOfTheFileGoesIntoTheUnitInformation) {
+    game.dir().write("gameserver/npc/reeve.npc", "*이름\t\"Hedda\"\n*이벤트코드\t1014\n");
+    game.dir().write("gameserver/npc/plain.npc", "*이름\t\"Oswin\"\n");
+    const struct {
+        const char* path;
+        int16_t code;
+    } cases[] = {{"GameServer\\npc\\reeve.npc", 1014}, {"GameServer\\npc\\plain.npc", 0}};
+    int x = 0;
+    for (const auto& c : cases) {
+        TransUnitInfo r = Record(x += 2, 0, c.path);
+        ASSERT_EQ(CreateAreaNpc(area, &r), 1) << c.path;
+        const smUNIT* u = FindServerUnitBySerial(r.id);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->smCharInfo.npcEventCode, c.code) << c.path;
+    }
 }
 
 TEST_F(NpcTest, ADefinitionFileIsReadOnlyInsideTheGameFolder) {
@@ -317,10 +336,10 @@ TEST_F(NpcTest, AreaNpcsAreListedByKeyAndStored) {
     EXPECT_EQ(FindAreaNpc(area, nullptr), &area->npcRecords[1]);
     ASSERT_EQ(RemoveAreaNpc(area, &area->npcRecords[0]), 1);
     EXPECT_EQ(FindServerUnitBySerial(serial), nullptr);
-    EXPECT_EQ(area->npcRecords[0].code, 0u);
+    EXPECT_EQ(area->npcRecords[0].head.code, 0u);
     EXPECT_EQ(RemoveAreaNpc(area, &area->npcRecords[0]), 0);
     for (TransUnitInfo& e : area->npcRecords)
-        e.code = 1;
+        e.head.code = 1;
     TransUnitInfo full = Record(3, 3);
     EXPECT_EQ(AddAreaNpc(area, &full), 0) << "all 100 used";
 }

@@ -23,16 +23,14 @@ PeerReplies TownTrainer::OnPosition(const PeerMessage& message) {
 }
 
 PeerReplies TownTrainer::OnInfoRequest(const PeerMessage& message) const {
-    if (message.bytes.size() < 12 || message.Word(8) != kId) return {};
+    if (RequestedUnitId(message) != kId) return {};
     std::lock_guard<std::mutex> guard(lock_);
     return {MakeUnitInfo(Place(), {"Arvel the Trainer", "char\\sample\\hero.inf", UNIT_KIND_NPC, 50, 1000})};
 }
 
 PeerReplies TownTrainer::OnTalk(const PeerMessage& message) const {
     if (message.bytes.size() < static_cast<size_t>(ATTACK_SIZE) || message.Word(16) != kId) return {};
-    Bytes m = Message(MSG_TRAINING_OPEN, TRAINING_OPEN_SIZE);
-    Put(m, 12, 0);
-    return {m};
+    return {BytesOf(MakeClassMaster(CLASS_MASTER_TRAINING))};
 }
 
 } // namespace net_test

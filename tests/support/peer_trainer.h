@@ -3,6 +3,7 @@
 // class master's message that opens the skill panel for training; nothing else about him is new.
 #pragma once
 
+#include "protocol/npc_services.h"
 #include "support/peer_monsters.h"
 #include "support/scripted_peer.h"
 
@@ -10,10 +11,6 @@
 #include <mutex>
 
 namespace net_test {
-
-// The class master's message: its word at 12 is the offer, 0 the plain training.
-constexpr uint32_t MSG_TRAINING_OPEN = 0x48470045;
-constexpr int TRAINING_OPEN_SIZE = 16;
 
 class TownTrainer {
   public:

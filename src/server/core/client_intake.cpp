@@ -37,14 +37,20 @@
 #include "server/rules/item_processing.h"
 #include "server/rules/item_throws.h"
 #include "server/rules/npc_shop.h"
+#include "server/rules/npc_warehouse.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
+#include "server/rules/skill_training.h"
 #include "protocol/item_throw_messages.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
+#include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/warehouse_notes.h"
+#include "protocol/world_messages.h"
 #include "world/char_record.h"
 
 #include <algorithm>
@@ -181,7 +187,6 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-constexpr int PLAYER_POSITION_SIZE = 28;
 constexpr int CHAT_MIN_SIZE = CHAT_MESSAGE_HEADER + 1;
 constexpr int CHAT_MAX_SIZE = CHAT_MESSAGE_HEADER + CHAT_TEXT_MAX + 1;
 
@@ -200,14 +205,11 @@ int TakeWareHousePart(rsPLAYINFO* player, const MessageReader& m) {
 
 // A client asks for the information of a unit it sees, and for its warehouse (sending back the
 // window signal it was given).
-constexpr int CHAR_INFO_REQUEST_SIZE = 24;
-constexpr int CHAR_INFO_REQUEST_ID = 8;
 constexpr uint32_t MSG_WAREHOUSE_OPEN = 0x48470048;
 
 int TakeCharInfoRequest(rsPLAYINFO* player, const MessageReader& m) {
-    int32_t request[UNIT_INFO_REQUEST_SIZE / 4] = {};
-    // The client names the unit at +8; the sender reads it at +12.
-    request[3] = m.Int32(CHAR_INFO_REQUEST_ID);
+    sCHAR_INFO_REQUEST request;
+    if (!ReadMessage(m.data(), m.size(), &request)) return 0;
     SendUnitInfoById(player, request);
     return 1;
 }
@@ -319,6 +321,28 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeCharInfoRequest,
      {}},
     {MSG_WAREHOUSE_OPEN, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
+    // What the open warehouse window tells: for the warehouse log.
+    {MSG_WAREHOUSE_STATE, WAREHOUSE_STATE_SIZE, WAREHOUSE_STATE_SIZE, CLIENT_IN_GAME, TakeWareHouseState, {}},
+    {MSG_WAREHOUSE_GOLD, WAREHOUSE_GOLD_SIZE, WAREHOUSE_GOLD_SIZE, CLIENT_IN_GAME, TakeWareHouseGold, {}},
+    {MSG_WAREHOUSE_PUT_LOG,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHouseItemNote,
+     {}},
+    {MSG_WAREHOUSE_TAKE_NOTICE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHouseItemNote,
+     {}},
+    // A fee paid at a non-player character: a skill level learned at the trainer, a paid warp.
+    {MSG_SERVICE_PAYMENT,
+     SERVICE_PAYMENT_SIZE,
+     SERVICE_PAYMENT_SIZE,
+     CLIENT_IN_GAME,
+     TakeServicePaymentMessage,
+     {}},
     // The NPC shop: a purchase from the keeper the player talks to, a sale to him.
     {MSG_SHOP_BUY, SHOP_BUY_SIZE, SHOP_BUY_SIZE, CLIENT_IN_GAME, TakeShopBuy, {}},
     {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},

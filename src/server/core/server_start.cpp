@@ -29,6 +29,7 @@
 #include "server/record/warehouse_file.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
+#include "server/rules/skill_training.h"
 #include "server/world/server_world.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
@@ -170,6 +171,7 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
 int AllocServerMemory() {
     PlayerTable = AllocZeroed<rsPLAYINFO>(static_cast<size_t>(PlayerCapacity));
     ForgetNpcTalks(); // a new table's slots talked to no one yet
+    ForgetSkillRaises();
     NoticeRing = AllocZeroed<NoticeRingEntry>(NOTICE_RING_SIZE);
     ServerUnits = static_cast<smUNIT*>(operator new[](sizeof(smUNIT) * SERVER_UNIT_COUNT, std::nothrow));
     if (ServerUnits) {

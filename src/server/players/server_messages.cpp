@@ -8,6 +8,7 @@
 #include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "protocol/world_messages.h"
 #include "messages/party_messages.h"
 #include "messages/skill_cast_word.h"
 #include "server/core/player_info.h"
@@ -18,6 +19,7 @@
 #include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
+#include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
 #include "protocol/window_signals.h"
 #include "units/unit.h"
@@ -44,7 +46,6 @@ constexpr uint32_t MSG_CLAN_STATE = 0x4847004F;
 constexpr uint32_t MSG_EVENT_WINDOW_16 = 0x50325100;
 constexpr uint32_t MSG_EVENT_WINDOW_17 = 0x50325124;
 constexpr uint32_t MSG_EVENT_SIGNAL = 0x50326000;
-constexpr uint32_t MSG_VALUE_SIGNAL = 0x48470045;
 constexpr int RING_CHAT_HEADER = 13;
 constexpr int RING_JUMP_AFTER = 32;
 constexpr int RING_JUMP_BACK = 8;
@@ -52,6 +53,7 @@ constexpr int COMBAT_KIND_FLAGGED = 6;
 constexpr int COMBAT_KIND_PLAIN = 5;
 constexpr uint32_t LUCK_ITEM_CODE = 0x08013800;
 constexpr int32_t LUCK_SECONDS = 10800;
+constexpr int32_t LUCK_ITEM_MODE = 3;
 constexpr int FIELD_ITEM_KIND_ALL = 36;
 constexpr uint32_t FIELD_ITEM_WIDE = 0x02350C00;
 constexpr uint32_t FIELD_ITEM_WIDE_FIRST = 1280;
@@ -137,7 +139,9 @@ int SendEventSignal(smCONNECTION* connection) {
     return SendSignal(connection, MSG_EVENT_SIGNAL);
 }
 int SendValueSignal(smCONNECTION* connection, int value) {
-    return SendSignal(connection, MSG_VALUE_SIGNAL, 0, value == MessageSettings.plainValue ? 0 : value);
+    if (!connection) return 0;
+    const sCLASS_MASTER m = MakeClassMaster(value == MessageSettings.plainValue ? 0 : value);
+    return connection->Send(&m, sizeof m, 1);
 }
 int SendSaveRequest(rsPLAYINFO* player) {
     if (!player || !player->lpsmSock) return 0;
@@ -307,7 +311,9 @@ int UseBuffScroll(rsPLAYINFO* player, uint32_t code) {
 int UseLongBuffItem(uint32_t code, rsPLAYINFO* player) {
     if (code != LUCK_ITEM_CODE) return -1;
     if (!player) return 0;
-    SendSignal(player->lpsmSock, MSG_ITEM_LUCK, LUCK_SECONDS, 3, 1);
+    if (!player->lpsmSock) return 1;
+    const sAPPEARANCE luck = MakeAppearance(LUCK_SECONDS, LUCK_ITEM_MODE, 1);
+    player->lpsmSock->Send(&luck, sizeof luck, 1);
     return 1;
 }
 
