@@ -146,6 +146,18 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
+// Reports the client makes of its own state, for which no answer is due: its level, clan and
+// status, its gold with the check word, its premium times, the items it took out, its regeneration
+// rates, the windows it opened, its clan's time stamp. The server decides on its own copy of the
+// character (the record it holds, the gold it counts, the premium slots it keeps), so what they
+// say is taken and believed in nothing; the clan data they would refresh is not served here.
+int TakeOwnStateReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+// The sizes the client sends them at: a text request, and the four rates with their bonuses.
+constexpr int PREMIUM_TIME_SIZE = 52;
+constexpr int REGEN_RATES_SIZE = 40;
+
 constexpr int SAVE_ACK_SIZE = 24;
 constexpr int RECORD_PART_MIN_SIZE = static_cast<int>(offsetof(sRECORD_PART, data)) + 1;
 
@@ -303,6 +315,14 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
+    // The client's reports of its own state: taken, nothing answered (TakeOwnStateReport).
+    {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_MONEY_STATE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_ITEMS_REMOVED, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_WINDOW_OPEN_REPORT, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_CLAN_TIMESTAMP, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_PREMIUM_TIME, PREMIUM_TIME_SIZE, PREMIUM_TIME_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_REGEN_RATES, REGEN_RATES_SIZE, REGEN_RATES_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
     // Keep-alives and the link set-up.
     {MSG_ALIVE_MAIN, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_DATA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
