@@ -556,7 +556,7 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x4847008F, "keep-alive, User", DUE},
     {0x48470090, "keep-alive, Extend", DUE},
     {0x48470091, "keep-alive, area link", DUE},
-    {0x48478010, "link check of a replaced link", RECONNECT},
+    {0x48478010, "link check of a replaced link", DUE},
     {0x4847008C, "client ready", DUE},
     {0x484700E0, "net mode", DUE},
     {0x484700E7, "link info", DUE},

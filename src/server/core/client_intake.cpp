@@ -22,6 +22,7 @@
 #include "messages/item_throw.h"
 #include "server/core/admin_commands.h"
 #include "server/core/admission.h"
+#include "server/core/link_drops.h"
 #include "server/core/linked_server.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
@@ -332,6 +333,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CLIENT_READY, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
     {MSG_NET_MODE, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
     {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
+    // The first message of a link that replaces a broken one: the player it names takes it back.
+    {MSG_LINK_CHECK, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeLinkCheck, {}},
     // Any length reaches the handler: a record that has not said hello is closed by whatever other
     // link message it sends, and the kill entries are bounded by the message they come in.
     {MSG_LINK_COMMAND, LINK_KIND_FIELD_END, kMaxMessageSize, CLIENT_CONNECTED, HandleLinkCommand, {}},

@@ -2,6 +2,7 @@
 // opens no display: its log pane is the server log (echoed to standard output), its menu commands
 // come as console lines and it has no tray icon.
 #include "server/core/server_core.h"
+#include "server/core/link_drops.h"
 
 #include "base/logger.h"
 #include "base/process_globals.h"
@@ -428,7 +429,8 @@ void ShutdownGameServer() {
     if (PlayerTable) {
         for (int i = 0; i < PlayerCapacity; ++i) {
             rsPLAYINFO& p = PlayerTable[i];
-            if (!p.lpsmSock || !p.lpRecordDataBuff || !p.szName[0]) continue;
+            // A player held for his link holds a record only when his client sent one since.
+            if ((!p.lpsmSock && !IsWaitingForLink(&p)) || !p.lpRecordDataBuff || !p.szName[0]) continue;
             if (*reinterpret_cast<const int32_t*>(p.lpRecordDataBuff) <= 0) continue;
             if (rsWriteRecordFile(&p, p.szName, p.lpRecordDataBuff) == 1) {
                 rsMergeDropList(&p);
@@ -441,6 +443,7 @@ void ShutdownGameServer() {
         }
         for (int i = 0; i < PlayerCapacity; ++i)
             PlayerTable[i].lpRecordDataBuff = nullptr;
+        ForgetWaitingPlayers();
     }
     free(RecordBufferBlock);
     RecordBufferBlock = nullptr;
