@@ -4,6 +4,7 @@
 #pragma once
 
 #include "protocol/shop_messages.h"
+#include "protocol/combat_relays.h"
 
 #include <cstdint>
 
@@ -15,8 +16,6 @@ constexpr uint32_t MSG_ITEM_DROP = 0x50320205;
 constexpr uint32_t MSG_ITEM_USED = 0x4847005B;
 constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;
 // A running skill switched on or off by its icon: {size, code, skill code, state, 0, 0}.
-constexpr uint32_t MSG_RUNNING_SKILL_TOGGLE = 0x50320A40;
-constexpr int RUNNING_SKILL_TOGGLE_SIZE = 24;
 constexpr uint32_t MSG_TEXT_BOX = 0x50320A70;
 // The item message the submit, check, sale and drop share: the attribute block at 8, three values
 // at 540, 544 and 548, then 16 zero bytes.

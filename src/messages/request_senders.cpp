@@ -1,5 +1,6 @@
 #include "messages/request_senders.h"
 
+#include "protocol/combat_relays.h"
 #include "base/process_globals.h"
 #include "net/area_links.h"
 #include "messages/box_requests.h"
@@ -167,12 +168,9 @@ int SendClanTimeStamp() {
 }
 
 int SendEffectAt(int kind, int first, int second, int third) {
-    const int32_t message[10] = {40,     static_cast<int32_t>(MSG_EFFECT_AT),
-                                 first,  kind,
-                                 second, third,
-                                 0,      PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0,
-                                 0,      0};
-    return LinkTransmit(lpConnUser, message, sizeof message, 1);
+    const sEFFECT_AT message =
+        MakeEffectAt(kind, first, second, third, PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0);
+    return LinkTransmit(lpConnUser, &message, sizeof message, 1);
 }
 
 int SendMoneyState() {

@@ -1,6 +1,7 @@
 // Unit finders and small network services.
 #include "messages/unit_finders.h"
 
+#include "protocol/combat_relays.h"
 #include "base/logger.h"
 #include "base/string_utils.h"
 #include "interface/quest_services.h"
@@ -140,13 +141,9 @@ int SendPartyCommand(int memberIndex, int command) {
 
 int SendKilledBy(int killerId) {
     if (!PlayerUnit) return 0;
-    const int32_t message[6] = {24,
-                                static_cast<int32_t>(MSG_KILLED_BY_PLAYER),
-                                static_cast<int32_t>(PlayerUnit->serverId),
-                                killerId,
-                                PlayerUnit->smCharInfo.kind,
-                                0};
-    return LinkSend(lpConnUser, message, sizeof message, 1);
+    const sKILLED_BY_PLAYER message =
+        MakeKilledByPlayer(static_cast<int32_t>(PlayerUnit->serverId), killerId, PlayerUnit->smCharInfo.kind);
+    return LinkSend(lpConnUser, &message, sizeof message, 1);
 }
 
 int32_t MoneyCheckWord(int32_t amount) {

@@ -1,12 +1,13 @@
 // Codes of the game messages, one name per code whichever side sends it.
 #pragma once
 
+#include "protocol/combat_relays.h" // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
+
 #include <cstdint>
 
 constexpr uint32_t MSG_UNIT_STATE = 0x48470010;        // one position record of a unit
 constexpr uint32_t MSG_UNIT_STATE_PACKED = 0x48470013; // a unit's position stream
 constexpr uint32_t MSG_UNIT_INFO_FULL = 0x48470020;    // TransUnitInfo
-constexpr uint32_t MSG_COMBAT_INFO = 0x43550004;       // a combat result over a character, both ways
 
 // Character progress, the character record and saving.
 constexpr uint32_t MSG_EXP_GAIN = 0x48470029;
@@ -17,7 +18,6 @@ constexpr uint32_t MSG_GAME_START = 0x48470080;
 // MSG_RECORD_DATA 0x48470081: world/char_record.h
 constexpr uint32_t MSG_CHAR_ID = 0x48470083;
 constexpr uint32_t MSG_SAVE_ACK = 0x48470084;
-constexpr uint32_t MSG_RECOVERY_1 = 0x484700D0;
 constexpr uint32_t MSG_RECOVERY_2 = 0x484700D2;
 constexpr uint32_t MSG_RECOVERY_3 = 0x484700D4;
 constexpr uint32_t MSG_RECOVERY_4 = 0x484700D6;
@@ -47,14 +47,12 @@ constexpr uint32_t MSG_WARP_FIELD = 0x48470040;
 constexpr uint32_t MSG_UNIT_STATE_D = 0x4847004C; // short unit information
 constexpr uint32_t MSG_GROUND_ITEMS = 0x48470050;
 constexpr uint32_t MSG_GROUND_ITEM_GONE = 0x48470051;
-constexpr uint32_t MSG_EFFECT_AT = 0x4847005C;
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;
 constexpr uint32_t MSG_CLIENT_FLAG = 0x50322030;
 constexpr uint32_t MSG_ATTACK_RESULT = 0x50322040;
 constexpr uint32_t MSG_APPEARANCE = 0x50322070;
 constexpr uint32_t MSG_CLAN_NOTICE_URL = 0x48470036;
 constexpr uint32_t MSG_PARTY_COMMAND = 0x484700A5;
-constexpr uint32_t MSG_KILLED_BY_PLAYER = 0x48470059;
 
 // Status sub-records of a position stream.
 constexpr uint32_t SUB_WEAPON_GLOW = 0x48478000;

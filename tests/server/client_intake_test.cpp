@@ -178,6 +178,9 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             // A link command before the hello and a command record close a client's connection:
             // linked_server_test and admin_commands_test send them their valid forms.
             if (row.code == MSG_LINK_COMMAND || row.code == MSG_COMMAND_RECORD) continue;
+            // A link check for no player waiting closes its connection: link_drops_test sends it
+            // its valid forms.
+            if (row.code == MSG_LINK_CHECK) continue;
             EXPECT_TRUE(Outcome([&] { return client.SendWrapped(valid); }));
             if (row.handler == nullptr) continue;
             // An echo row answers; read what it sent so the next answer is the next one's.
@@ -531,19 +534,7 @@ TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
 // unknown, and the window that waits for its answer waits for ever.
 // The rows some codes wait for: each comes with the change that builds its side of the server.
 // A row that is there already is fine whatever the mark says.
-enum RowDue {
-    DUE,
-    RECONNECT,
-    COMBAT,
-    ITEMS,
-    NPC_TALK,
-    WAREHOUSE,
-    TRADE,
-    PERSONAL_SHOP,
-    QUESTS,
-    EVENTS,
-    CLANS
-};
+enum RowDue { DUE, ITEMS, NPC_TALK, WAREHOUSE, TRADE, PERSONAL_SHOP, QUESTS, EVENTS, CLANS };
 struct sCLIENT_CODE {
     uint32_t code;
     const char* sender;
@@ -581,7 +572,7 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48470013, "position stream", DUE},
     {0x48471002, "position", DUE},
     {0x48470021, "unit information request", DUE},
-    {0x4847005C, "effect at a place", COMBAT},
+    {0x4847005C, "effect at a place", DUE},
     {0x50320E10, "clan time stamp", DUE},
     {0x48471001, "chat", DUE},
     {0x48471015, "shout", DUE},
@@ -590,14 +581,14 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x50322010, "area attack", DUE},
     {0x50320A30, "skill cast", DUE},
     {0x50320A00, "party skill", DUE},
-    {0x50320A10, "item effect", COMBAT},
-    {0x50320A40, "running-skill toggle", COMBAT},
-    {0x50320A60, "stat block", COMBAT},
-    {0x484700C3, "wisp", COMBAT},
-    {0x484700D3, "holy mind", COMBAT},
-    {0x48470059, "killed by a player", COMBAT},
-    {0x484700D0, "recovery", COMBAT},
-    {0x43550004, "combat information", COMBAT},
+    {0x50320A10, "item effect", DUE},
+    {0x50320A40, "running-skill toggle", DUE},
+    {0x50320A60, "stat block", DUE},
+    {0x484700C3, "wisp", DUE},
+    {0x484700D3, "holy mind", DUE},
+    {0x48470059, "killed by a player", DUE},
+    {0x484700D0, "recovery", DUE},
+    {0x43550004, "combat information", DUE},
     {0x50320E00, "death report", DUE},
     // The party.
     {0x484700A2, "prompt accepted", DUE},

@@ -41,6 +41,7 @@
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
+#include "protocol/combat_relays.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
@@ -295,6 +296,46 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      EchoAsItCame<ITEM_RECEIPT_SIZE>,
      {}},
+    // The other combat messages. The ids they carry of the sender must be his.
+    {MSG_WISP,
+     SKILL_ON_UNIT_SIZE,
+     SKILL_ON_UNIT_SIZE,
+     CLIENT_IN_GAME,
+     TakeSkillOnUnit,
+     {{offsetof(sSKILL_ON_UNIT, casterId), SENDER_SERIAL}}},
+    {MSG_HOLY_MIND,
+     SKILL_ON_UNIT_SIZE,
+     SKILL_ON_UNIT_SIZE,
+     CLIENT_IN_GAME,
+     TakeSkillOnUnit,
+     {{offsetof(sSKILL_ON_UNIT, casterId), SENDER_SERIAL}}},
+    {MSG_ITEM_EFFECT, ITEM_EFFECT_SIZE, ITEM_EFFECT_SIZE, CLIENT_IN_GAME, TakeItemEffect, {}},
+    {MSG_RUNNING_SKILL_TOGGLE,
+     RUNNING_SKILL_TOGGLE_SIZE,
+     RUNNING_SKILL_TOGGLE_SIZE,
+     CLIENT_IN_GAME,
+     TakeRunningSkillToggle,
+     {}},
+    {MSG_CHAR_STAT_BLOCK, CHAR_STAT_BLOCK_SIZE, CHAR_STAT_BLOCK_SIZE, CLIENT_IN_GAME, TakeCharStatBlock, {}},
+    {MSG_KILLED_BY_PLAYER,
+     KILLED_BY_PLAYER_SIZE,
+     KILLED_BY_PLAYER_SIZE,
+     CLIENT_IN_GAME,
+     TakeKilledByPlayer,
+     {{offsetof(sKILLED_BY_PLAYER, ownId), SENDER_SERIAL}}},
+    {MSG_RECOVERY_1,
+     RECOVERY_SIZE,
+     RECOVERY_SIZE,
+     CLIENT_IN_GAME,
+     TakeRecovery,
+     {{offsetof(sRECOVERY, sourceId), SENDER_SERIAL}}},
+    {MSG_COMBAT_INFO, COMBAT_INFO_SIZE, COMBAT_INFO_SIZE, CLIENT_IN_GAME, TakeCombatInfo, {}},
+    {MSG_EFFECT_AT,
+     EFFECT_AT_SIZE,
+     EFFECT_AT_SIZE,
+     CLIENT_IN_GAME,
+     TakeEffectAt,
+     {{offsetof(sEFFECT_AT, unitId), SENDER_SERIAL}}},
     // Skills.
     {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
     {MSG_AREA_PLAYERS,

@@ -122,7 +122,11 @@ int ReleaseWaitingPlayer(rsPLAYINFO* player) {
     return 1;
 }
 
-void ForgetWaitingPlayers() {
+int ReleaseWaitingPlayers() {
+    int released = 0;
+    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i)
+        released += ReleaseWaitingPlayer(&PlayerTable[i]);
     for (rsLINK_DROP& drop : LinkDrops)
         drop = {};
+    return released;
 }

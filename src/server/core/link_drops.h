@@ -34,5 +34,5 @@ int ReleaseIfGraceOver(rsPLAYINFO* player, DWORD now);
 // A new login of his account or character: the waiting player leaves first, so that the login
 // loads the record he left. 1 when he was waiting.
 int ReleaseWaitingPlayer(rsPLAYINFO* player);
-// The shutdown: every waiting player is forgotten (his record was saved when his link dropped).
-void ForgetWaitingPlayers();
+// The shutdown: every waiting player leaves, as a player does whose connection closes. Their count.
+int ReleaseWaitingPlayers();

@@ -427,10 +427,13 @@ void ShutdownGameServer() {
     StopAdminListener();
     nShutdownSaveFailures = 0;
     if (PlayerTable) {
+        // The players held for their links leave first, their records and gifts saved.
+        EnterServerUpdate();
+        ReleaseWaitingPlayers();
+        LeaveServerUpdate();
         for (int i = 0; i < PlayerCapacity; ++i) {
             rsPLAYINFO& p = PlayerTable[i];
-            // A player held for his link holds a record only when his client sent one since.
-            if ((!p.lpsmSock && !IsWaitingForLink(&p)) || !p.lpRecordDataBuff || !p.szName[0]) continue;
+            if (!p.lpsmSock || !p.lpRecordDataBuff || !p.szName[0]) continue;
             if (*reinterpret_cast<const int32_t*>(p.lpRecordDataBuff) <= 0) continue;
             if (rsWriteRecordFile(&p, p.szName, p.lpRecordDataBuff) == 1) {
                 rsMergeDropList(&p);
@@ -443,7 +446,6 @@ void ShutdownGameServer() {
         }
         for (int i = 0; i < PlayerCapacity; ++i)
             PlayerTable[i].lpRecordDataBuff = nullptr;
-        ForgetWaitingPlayers();
     }
     free(RecordBufferBlock);
     RecordBufferBlock = nullptr;
