@@ -105,10 +105,9 @@ void BM_DispatchPositionBundle(benchmark::State& state) {
     Scene scene;
     std::vector<std::vector<BYTE>> subs;
     for (int i = 0; i < 20; ++i) {
-        std::vector<BYTE> s(UNIT_STATE_SIZE, 0);
-        const int32_t head[5] = {UNIT_STATE_SIZE, static_cast<int32_t>(MSG_UNIT_STATE), i + 1, i * 512, 0};
-        std::memcpy(s.data(), head, sizeof head);
-        subs.push_back(s);
+        const sUNIT_STATE s = MakeUnitState(i + 1, i * 512, 0, 0);
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(&s);
+        subs.emplace_back(bytes, bytes + sizeof s);
     }
     const std::vector<BYTE> m = Bundle(subs);
     for (auto _ : state)

@@ -437,16 +437,15 @@ class Driver {
     void SendPosition(Player& p) {
         p.x += static_cast<int>(p.rng() % 512) - 256;
         p.z += static_cast<int>(p.rng() % 512) - 256;
-        std::vector<uint8_t> m =
-            Message(UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_RECORD_SIZE, MSG_UNIT_STATE_PACKED);
-        Put32(m, 8, p.serial);
-        Put32(m, 16, 1);
-        const int16_t field = TOWN_FIELD;
-        std::memcpy(m.data() + 32, &field, 2);
-        std::memcpy(m.data() + 34, &field, 2);
-        Put32(m, UNIT_STREAM_HEADER_SIZE + 4, p.x);
-        Put32(m, UNIT_STREAM_HEADER_SIZE + 8, 0);
-        Put32(m, UNIT_STREAM_HEADER_SIZE + 12, p.z);
+        std::vector<uint8_t> m(static_cast<size_t>(UnitStreamSize(1, 0)));
+        TransUnitStream head = MakeUnitStreamHeader(p.serial, 0, 0);
+        head.fields[0] = head.fields[1] = TOWN_FIELD;
+        UnitStreamWriter out(m.data(), static_cast<int>(m.size()), head);
+        smUNIT_RING_RECORD at{};
+        at.x = p.x;
+        at.z = p.z;
+        out.AddRecord(0, at);
+        out.Finish();
         if (!Send(p, m)) Fail(p);
     }
     void SendChat(Player& p) {

@@ -59,12 +59,11 @@ struct World {
             u.pX = (std::rand() % kSpread - kSpread / 2) * 256;
             u.pZ = (std::rand() % kSpread - kSpread / 2) * 256;
             const int records = 4 + std::rand() % 17;
-            const int size = UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE;
-            std::memset(u.streamPacket, 0, static_cast<size_t>(size));
-            const int32_t head[5] = {size, static_cast<int32_t>(MSG_UNIT_STATE_PACKED),
-                                     static_cast<int32_t>(u.serverId), 0, records};
-            std::memcpy(u.streamPacket, head, sizeof head);
-            u.streamPacketSize = size;
+            UnitStreamWriter out(u.streamPacket, sizeof u.streamPacket,
+                                 MakeUnitStreamHeader(static_cast<int32_t>(u.serverId), 0, 0));
+            for (int r = 0; r < records; ++r)
+                out.AddRecord(r, smUNIT_RING_RECORD{});
+            u.streamPacketSize = out.Finish();
         }
         for (int i = 0; i < kPlayers; ++i) {
             rsPLAYINFO& p = PlayerTable[i];
@@ -86,27 +85,20 @@ struct World {
     void Move() {
         for (int i = 0; i < kPlayers; ++i) {
             rsPLAYINFO& p = PlayerTable[i];
-            constexpr int records = 6, subs = 2;
-            constexpr int size =
-                UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE + subs * UNIT_STREAM_SUB_SIZE;
-            BYTE m[size] = {};
-            const int32_t head[5] = {size, static_cast<int32_t>(MSG_UNIT_STATE_PACKED), p.dwSerial, 0,
-                                     records};
-            std::memcpy(m, head, sizeof head);
-            const int16_t fields[2] = {-1, -1};
-            std::memcpy(m + 32, fields, sizeof fields);
-            m[43] = subs;
-            for (int r = 0; r < records; ++r) {
-                const int32_t at[3] = {p.x, p.y, p.z};
-                std::memcpy(m + UNIT_STREAM_HEADER_SIZE + r * UNIT_STREAM_RECORD_SIZE + 4, at, sizeof at);
-            }
-            const uint32_t codes[subs] = {SUB_SPEED, SUB_KEEP_EFFECT};
-            for (int s = 0; s < subs; ++s) {
-                const int32_t sub[2] = {UNIT_STREAM_SUB_SIZE, static_cast<int32_t>(codes[s])};
-                std::memcpy(m + UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE +
-                                s * UNIT_STREAM_SUB_SIZE,
-                            sub, sizeof sub);
-            }
+            constexpr int records = 6;
+            BYTE m[UNIT_STREAM_BUFFER] = {};
+            TransUnitStream head = MakeUnitStreamHeader(p.dwSerial, 0, 0);
+            head.fields[0] = head.fields[1] = -1;
+            UnitStreamWriter out(m, sizeof m, head);
+            smUNIT_RING_RECORD at{};
+            at.x = p.x;
+            at.y = p.y;
+            at.z = p.z;
+            for (int r = 0; r < records; ++r)
+                out.AddRecord(0, at);
+            out.AddSubRecord(MakeStatusRecord(SUB_SPEED, 0, 0));
+            out.AddSubRecord(MakeStatusRecord(SUB_KEEP_EFFECT, 0, 0));
+            const int size = out.Finish();
             TakeUnitStream(&p, MessageReader(m, size));
         }
     }

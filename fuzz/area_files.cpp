@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first record names the definition file and is in use.
     TransUnitInfo first;
     std::memcpy(&first, npc.data(), sizeof first);
-    first.code = 1;
+    first.head.code = 1;
     std::memset(first.smCharInfo.headModelFile, 0, sizeof first.smCharInfo.headModelFile);
     std::strcpy(first.smCharInfo.headModelFile, "def.npc");
     std::memcpy(npc.data(), &first, sizeof first);

@@ -54,9 +54,9 @@ inline int MakeAreaFiles(const char* gameFolder) {
             fields >> x >> y >> z >> heading >> definition;
             if (!fields || definition.size() >= sizeof(smUNITINFO{}.headModelFile)) return false;
             for (TransUnitInfo& r : area.npcRecords)
-                if (!r.code) {
-                    r.size = sizeof r;
-                    r.code = MSG_UNIT_INFO_FULL;
+                if (!r.head.code) {
+                    r.head.size = sizeof r;
+                    r.head.code = MSG_UNIT_INFO_FULL;
                     r.smCharInfo.kind = UNIT_KIND_NPC;
                     std::snprintf(r.smCharInfo.headModelFile, sizeof r.smCharInfo.headModelFile, "%s",
                                   definition.c_str());

@@ -48,6 +48,8 @@
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "protocol/item_processing.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/unit_streams.h"
 #include "support/clan_web_service.h"
 #include "support/peer_chat.h"
 #include "support/peer_effects.h"

@@ -277,8 +277,9 @@ int StartGame() {
     SetTextureLoadingOn(1);
     LoadPendingTextures();
     if (SettingsWindow::Applied(SET_SOUND)) {
-        int music = GetFirstStageFieldMusic();
-        if (music >= 0) {
+        // A field whose music is silence (-1) stays silent: the desert track is only for no field.
+        int music = 0;
+        if (GetFirstStageFieldMusic(&music)) {
             PlayBgmNow(music);
         } else {
             OpenBgm("wav\\bgm\\Field - Desert - Pilgrim.bgm");

@@ -131,26 +131,33 @@ void PressPotionKey(int key) {
     KeyDownTable[key] = 0;
 }
 
-// Life, stamina and mana below their set shares of the maximum use the belt's potions.
 void UseAutomaticPotions() {
-    if (!PlayerInfo || PlayerIsDead()) return;
+    const int keys = AutomaticPotionKeys();
+    for (int i = 0; i < 3; ++i)
+        if (keys & (1 << i)) PressPotionKey('1' + i);
+}
+
+} // namespace
+
+// Life, stamina and mana below their set shares of the maximum use the belt's potions.
+int AutomaticPotionKeys() {
+    if (!PlayerInfo || PlayerIsDead()) return 0;
     const struct {
         int option;
         int current;
         int maximum;
-        int key;
     } rules[] = {
-        {SET_HP_BOT, GetPlayerLife(), PlayerInfo->lifeMax, '1'},
-        {SET_STM_BOT, GetPlayerStamina(), PlayerInfo->staminaMax, '2'},
-        {SET_MP_BOT, GetPlayerMana(), PlayerInfo->manaMax, '3'},
+        {SET_HP_BOT, GetPlayerLife(), PlayerInfo->lifeMax},
+        {SET_STM_BOT, GetPlayerStamina(), PlayerInfo->staminaMax},
+        {SET_MP_BOT, GetPlayerMana(), PlayerInfo->manaMax},
     };
-    for (const auto& r : rules) {
-        const int share = SettingsWindow::Applied(r.option);
-        if (share != 0 && r.current < r.maximum * share / 100) PressPotionKey(r.key);
+    int keys = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int share = SettingsWindow::Applied(rules[i].option);
+        if (share != 0 && rules[i].current < rules[i].maximum * share / 100) keys |= 1 << i;
     }
+    return keys;
 }
-
-} // namespace
 
 int InitD3D(HWND window) {
     Logger::Instance()->Log(LOG_DEBUG, "InitD3D() - WinSizeX(%d)   WinSizeY(%d)   WinColBit(%d)", WinSizeX,

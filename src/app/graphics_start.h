@@ -19,3 +19,6 @@ int ApplyViewDistance();
 // Colour offsets to 0, stage 0 texture x current for colour and alpha with no texture, stages 1
 // to 7 off: 1.
 int ResetTextureStages();
+// The belt keys the automatic potions press this frame, in order life, stamina, mana: bit 0 for
+// '1', bit 1 for '2', bit 2 for '3'. None for a dead player or an option of 0.
+int AutomaticPotionKeys();

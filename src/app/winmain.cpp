@@ -109,7 +109,8 @@ int CheckQuitRequest() {
             SendTradeRequest(TradeWindow::partnerId, 3);
             TradeWindow::CancelTrade();
         }
-        if (WarehouseWindow::isOpen) RestoreInventory();
+        // The warehouse is closed, not only its bag put back: a save is refused while it is open.
+        if (WarehouseWindow::isOpen) WarehouseWindow::CloseRestoringInventory();
         ReturnHeldItemAtExit();
         SaveGame();
         QuitSaveSent = 1;
@@ -171,6 +172,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     UpdateWindow(MainWindow);
     ShowCursor(FALSE);
 
+    // A failed graphics start ends the process with a non-zero status, and a quit with 0 (below):
+    // handing 0 to the caller for the failure would report it as success.
     if (!InitD3D(MainWindow)) return 1;
     LoadLoadingLampBitmaps(MainWindow);
 

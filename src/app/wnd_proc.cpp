@@ -244,11 +244,12 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
         if (key == VK_ESCAPE && !Repeated(key) && ActiveChatEdit &&
             SendMessageA(ActiveChatEdit, EM_GETLIMITTEXT, 0, 0) >= 78)
             CloseChatInputFully();
-        // A page is the lines the chat window's last draw looked at (at most 32).
+        // A page is the lines the chat window's last draw looked at (at most 32). Page Down goes
+        // back into older lines and Page Up forward to the newest.
         if (key == VK_NEXT && !Repeated(key))
-            ChatHistoryScroll = std::max(ChatHistoryScroll - ChatHistoryLines, 0);
-        if (key == VK_PRIOR && !Repeated(key))
             ChatHistoryScroll = std::min(ChatHistoryScroll + ChatHistoryLines, 32);
+        if (key == VK_PRIOR && !Repeated(key))
+            ChatHistoryScroll = std::max(ChatHistoryScroll - ChatHistoryLines, 0);
         if (!ActiveChatEdit) {
             SetImeOpen(0);
             ChatHistoryScroll = 0;
@@ -401,7 +402,9 @@ void GameViewButton(UINT message) {
         WorldMouseAction(1);
         LeftButtonHeld = 1;
         leftClickPending = 1;
-        if (GameMode == 2 && DisconnectReason) QuitRequested = 1;
+        // A notice is present while its time is set: its kind may be 0 (a link closed or the
+        // server's own notice), so the kind alone does not tell.
+        if (GameMode == 2 && DisconnectTime) QuitRequested = 1;
         break;
     case WM_LBUTTONUP:
         WorldMouseAction(0);

@@ -278,6 +278,9 @@ class WarehouseWindow {
     // Closes the window and sends the block when it changed; 0 when it could not be sent (the
     // inventory is then put back).
     static int Close();
+    // Closes the window at quit and puts the inventory and gold back as they were at opening:
+    // the changes were never sent, so the character saved afterwards is the one the server holds.
+    static int CloseRestoringInventory();
     // The trade family's frame and clicks for the warehouse.
     static int Main();
     static int LButtonDown(int x, int y);

@@ -327,6 +327,13 @@ int WarehouseWindow::Close() {
     return 1;
 }
 
+int WarehouseWindow::CloseRestoringInventory() {
+    isOpen = 0;
+    closedByButton = 1; // the close guard has nothing left to put back
+    warehouseChanged = 0;
+    return RestoreInventory();
+}
+
 int WarehouseWindow::Main() {
     if (!isOpen) return 1;
     block.weightCapacity = WAREHOUSE_WEIGHT_CAPACITY;

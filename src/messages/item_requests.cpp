@@ -21,25 +21,8 @@ uint32_t ItemCheckTime = 0;
 
 namespace {
 
-struct sITEM_MESSAGE {
-    int32_t size;
-    uint32_t code;
-    sITEMINFO info;
-    int32_t values[3];
-    int32_t zero[4];
-};
-static_assert(sizeof(sITEM_MESSAGE) == ITEM_MESSAGE_SIZE);
-
 sITEM_MESSAGE ItemMessage(uint32_t code, const sITEMINFO& info, int32_t a, int32_t b, int32_t c) {
-    sITEM_MESSAGE m;
-    std::memset(&m, 0, sizeof m);
-    m.size = ITEM_MESSAGE_SIZE;
-    m.code = code;
-    m.info = info;
-    m.values[0] = a;
-    m.values[1] = b;
-    m.values[2] = c;
-    return m;
+    return MakeItemMessage(code, info, a, b, c);
 }
 
 int Send(smCONNECTION* link, const void* message, int size) {
@@ -88,7 +71,7 @@ int SendItemDrop(const sITEMINFO* info) {
     const size_t length = strnlen(info->name, sizeof info->name);
     const bool secondText = length + 1 < sizeof info->name && info->name[length + 1] != 0;
     if (!secondText) return Send(lpConnData, &m, sizeof m);
-    m.code = MSG_ITEM_DROP_MAIN;
+    m.head.code = MSG_ITEM_DROP_MAIN;
     if (InRoomField()) return 0;
     return Send(lpConnMain ? lpConnMain : lpConnData, &m, sizeof m);
 }

@@ -3,6 +3,7 @@
 // input and a help box's selection. Each gives 1 when its message was handed to the send path.
 #pragma once
 
+#include "protocol/item_throw_messages.h"
 #include "protocol/shop_messages.h"
 #include "protocol/combat_relays.h"
 
@@ -10,16 +11,10 @@
 
 struct sITEMINFO;
 
-constexpr uint32_t MSG_ITEM_SUBMIT = 0x50320204;
-constexpr uint32_t MSG_ITEM_CHECK = 0x50320300;
-constexpr uint32_t MSG_ITEM_DROP = 0x50320205;
 constexpr uint32_t MSG_ITEM_USED = 0x4847005B;
 constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;
 // A running skill switched on or off by its icon: {size, code, skill code, state, 0, 0}.
 constexpr uint32_t MSG_TEXT_BOX = 0x50320A70;
-// The item message the submit, check, sale and drop share: the attribute block at 8, three values
-// at 540, 544 and 548, then 16 zero bytes.
-constexpr int ITEM_MESSAGE_SIZE = 568;
 constexpr int ITEM_USED_SIZE = 24;
 constexpr int ITEM_TEXT_SIZE = 272;
 constexpr int ITEM_TEXT_MAX = 255; // bytes of text, its terminator apart

@@ -45,9 +45,6 @@ namespace {
 
 constexpr uint32_t FAMILY_MASK = 0xFFFF0000;
 constexpr uint32_t FORCE_ORB_FAMILY = 0x03060000;
-constexpr uint32_t SUMMON_FAMILY = 0x08020000;
-constexpr uint32_t EVENT_ITEM_FAMILY = 0x08080000;
-constexpr uint32_t SPECIAL_FAMILY = 0x080D0000;
 constexpr uint32_t BOOSTER_FAMILY = 0x080A0000;
 constexpr uint32_t PREMIUM_FAMILY = 0x080B0000;
 constexpr uint32_t PREMIUM_SET_FAMILY = 0x080C0000;
@@ -55,7 +52,6 @@ constexpr uint32_t RECOVERY_ITEM = 0x080A0400;
 constexpr uint32_t NUMBER_DRAW_ITEM = 0x080B1700;
 constexpr int USED_MARK = 100;
 constexpr int BOOSTER_USED_MARK = 200;
-constexpr int PREMIUM_USED_MARK = 300;
 
 constexpr int RECOVERY_AMOUNT = 3000;
 constexpr int ORB_EFFECT_SKILL = 320;
@@ -81,24 +77,6 @@ int32_t Word(const void* message, int offset) {
 
 bool IsPotion(uint32_t code) {
     return (code >> 24) == 0x04;
-}
-
-// The count word that marks an item of the family as used up, 0 for a family without one.
-int UsedMark(uint32_t family) {
-    switch (family) {
-    case FORCE_ORB_FAMILY:
-    case SUMMON_FAMILY:
-    case EVENT_ITEM_FAMILY:
-    case SPECIAL_FAMILY:
-        return USED_MARK;
-    case BOOSTER_FAMILY:
-        return BOOSTER_USED_MARK;
-    case PREMIUM_FAMILY:
-    case PREMIUM_SET_FAMILY:
-        return PREMIUM_USED_MARK;
-    default:
-        return 0;
-    }
 }
 
 int32_t OwnGold() {
@@ -313,10 +291,7 @@ void FinishThrow(const void* answer) {
     PendingItemThrow.answer[1] = Word(answer, 24);
     PendingItemThrow.answer[2] = Word(answer, 32);
     PendingItemThrow.answer[3] = Word(answer, 36);
-    const int mark = UsedMark(family);
-    const bool used = (mark && info.count == mark) ||
-                      (info.code == ITEM_CODE_GOLD && info.specialKind == DROPPED_GOLD_KIND);
-    if (!used) {
+    if (!IsUsedByThrow(info)) {
         SendPendingThrow(lpConnMain);
         return;
     }
@@ -368,30 +343,22 @@ int GetForceOrbSeconds(int index) {
 int SendItemThrowNotice(const sITEMINFO* info) {
     if (!info) return 0;
     const int32_t gold = OwnGold();
-    const int32_t message[10] = {ITEM_THROW_NOTICE_SIZE,
-                                 static_cast<int32_t>(MSG_ITEM_THROW_NOTICE),
-                                 info->serial,
-                                 static_cast<int32_t>(info->code),
-                                 info->checksum,
-                                 MakeItemThrowCheck(info->count, info->checksum),
-                                 MoneyCheckWord(gold),
-                                 gold,
-                                 0,
-                                 info->reserved204};
-    return LinkSend(lpConnData, message, sizeof message, 1);
+    const sITEM_THROW_NOTICE m = MakeItemThrowNotice(
+        *info, gold, MakeItemThrowCheck(info->count, info->checksum), MoneyCheckWord(gold));
+    return LinkSend(lpConnData, &m, sizeof m, 1);
 }
 
 int QueueItemThrow(const sITEMINFO* info, int x, int y, int z) {
     if (!info || !lpConnData || !lpConnMain) return 0;
     // The receive thread stamps the link with the tick count.
     if (GetTickCount() - AtomicGet(lpConnMain->lastRecvTime) > ITEM_THROW_MAIN_SILENCE) return 0;
-    if (QuitSaveSent || PendingItemThrow.code) return 0;
+    if (QuitSaveSent || PendingItemThrow.head.code) return 0;
     if (!SendItemThrowNotice(info)) return 0;
     PendingItemThrow.x = x;
     PendingItemThrow.y = y;
     PendingItemThrow.z = z;
-    PendingItemThrow.size = ITEM_THROW_SIZE;
-    PendingItemThrow.code = MSG_ITEM_THROW;
+    PendingItemThrow.head.size = ITEM_THROW_SIZE;
+    PendingItemThrow.head.code = MSG_ITEM_THROW;
     PendingItemThrow.info = *info;
     return 1;
 }
@@ -401,8 +368,8 @@ int QueueHeldItemThrow(const sITEM* item, int x, int y, int z) {
 }
 
 int ConfirmItemThrow(const void* answer) {
-    if (PendingItemThrow.code && answer) FinishThrow(answer);
-    PendingItemThrow.code = 0;
+    if (PendingItemThrow.head.code && answer) FinishThrow(answer);
+    PendingItemThrow.head.code = 0;
     return 1;
 }
 

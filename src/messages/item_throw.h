@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gamedata/item_info.h"
+#include "protocol/item_throw_messages.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -13,17 +14,10 @@
 class MessageReader;
 struct sITEM;
 
-constexpr uint32_t MSG_ITEM_THROW = 0x48470053;
-constexpr uint32_t MSG_ITEM_THROW_NOTICE = 0x48470057;
-constexpr uint32_t MSG_ITEM_DROP_MAIN = 0x50320206;
-constexpr int ITEM_THROW_SIZE = 568;
-constexpr int ITEM_THROW_NOTICE_SIZE = 40;
 // The answers carry words up to offset 36 (the throw notice) and 32 (the field change).
 constexpr int ITEM_THROW_ANSWER_MIN = 40;
 constexpr int TELEPORT_ITEM_ANSWER_MIN = 36;
 
-// The special kind of a gold item the player dropped: the server takes it as used money.
-constexpr int32_t DROPPED_GOLD_KIND = 0x4847004B;
 // No throw starts while the Main server has been silent for longer than this (ms).
 constexpr DWORD ITEM_THROW_MAIN_SILENCE = 4000;
 // Potion throws save the game at once when the last save is older than this (ms) and the stack
@@ -35,14 +29,6 @@ constexpr int ITEM_THROW_SAVE_POTIONS = 15;
 constexpr int TELEPORT_ITEM_PROTECTION = 350;
 
 // The throw message that waits for the server's answer; its code word is set while it waits.
-struct sITEM_THROW_MESSAGE {
-    int32_t size;
-    uint32_t code; // MSG_ITEM_THROW while pending, 0 when nothing waits
-    sITEMINFO info;
-    int32_t x, y, z;
-    int32_t answer[4]; // the words the server's answer gives for the throw
-};
-static_assert(sizeof(sITEM_THROW_MESSAGE) == ITEM_THROW_SIZE, "the throw message is 568 bytes");
 extern sITEM_THROW_MESSAGE PendingItemThrow;
 // Potions thrown since the last save a throw caused.
 extern int32_t ThrownPotionCount;

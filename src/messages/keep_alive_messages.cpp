@@ -13,6 +13,7 @@
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/world_messages.h"
 #include "screens/start_screen_glue.h"
 #include "units/unit.h"
 #include "world/play_rules.h"
@@ -291,12 +292,12 @@ int OnTimerStop(const MessageReader& m) {
 
 // The count at 8 says how many 36-byte entries lie before the address text.
 int OnClanNoticeUrl(const MessageReader& m) {
-    const int32_t n = m.Int32(8);
-    if (n < 0 || int64_t(36) * n + 16 >= m.size()) {
+    const int32_t n = m.Int32(offsetof(sCLAN_NOTICE_URL, entryCount));
+    if (n < 0 || ClanNoticeUrlOffset(n) + 4 >= m.size()) {
         LogDroppedMessage(m, "the notice address lies outside the message");
         return 0;
     }
-    const int offset = 12 + 36 * n;
+    const int offset = static_cast<int>(ClanNoticeUrlOffset(n));
     char text[256];
     m.Text(offset, m.size() - offset, text, sizeof text);
     if (text[0]) SetClanNoticeUrl(text);

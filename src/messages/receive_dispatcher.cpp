@@ -15,6 +15,7 @@
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "protocol/item_processing.h"
+#include "protocol/world_messages.h"
 #include "messages/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
 #include "world/char_record.h"
@@ -107,25 +108,25 @@ constexpr int HEADER = 8; // the families check their bodies themselves
 // Every handled code with the least bytes its handler reads. Sorted on first use.
 sMESSAGE_HANDLER Handlers[] = {
     // Units, world and fields.
-    {MSG_UNIT_STATE, 40, OnUnitStateMessage},
-    {MSG_UNIT_STATE_B, 88, OnUnitStateMessage},
-    {MSG_UNIT_STATE_C, 128, OnUnitStateMessage},
+    {MSG_UNIT_STATE, UNIT_STATE_SIZE, OnUnitStateMessage},
+    {MSG_UNIT_STATE_B, UNIT_STATE_B_SIZE, OnUnitStateMessage},
+    {MSG_UNIT_STATE_C, UNIT_STATE_C_SIZE, OnUnitStateMessage},
     {MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE, OnUnitStateMessage},
     {MSG_UNIT_HIT, UNIT_HIT_SIZE, OnUnitStateMessage},
     {MSG_ATTACK_RESULT, UNIT_HIT_SIZE, OnAttackResult},
-    {MSG_UNIT_INFO, 16, OnUnitInfoBundle},
-    {MSG_UNIT_INFO_FULL, 504, OnUnitInfoFull},
-    {MSG_REQUEST_CHAR_INFO, 12, OnRequestCharInfo},
-    {MSG_UNIT_STATE_D, 40, OnShortUnitInfo},
-    {MSG_WARP_FIELD, 20, OnWarpField},
-    {MSG_GROUND_ITEMS, 16, OnGroundItems},
-    {MSG_GROUND_ITEM_GONE, 24, OnGroundItemGone},
-    {MSG_EFFECT_AT, 32, OnEffectAt},
+    {MSG_UNIT_INFO, UNIT_BUNDLE_HEADER, OnUnitInfoBundle},
+    {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, OnUnitInfoFull},
+    {MSG_REQUEST_CHAR_INFO, offsetof(sCHAR_INFO_REQUEST, revision) + 4, OnRequestCharInfo},
+    {MSG_UNIT_STATE_D, UNIT_SHORT_INFO_HEADER, OnShortUnitInfo},
+    {MSG_WARP_FIELD, offsetof(sWARP_FIELD, x) + 4, OnWarpField},
+    {MSG_GROUND_ITEMS, GROUND_ITEMS_HEADER, OnGroundItems},
+    {MSG_GROUND_ITEM_GONE, offsetof(sGROUND_ITEM_GONE, z) + 4, OnGroundItemGone},
+    {MSG_EFFECT_AT, offsetof(sEFFECT_AT, unitId) + 4, OnEffectAt},
     {MSG_UNIT_FLAG, 16, OnUnitFlag},
-    {MSG_CLIENT_FLAG, 16, OnClientFlag},
-    {MSG_APPEARANCE, 20, OnAppearance},
+    {MSG_CLIENT_FLAG, offsetof(sCLIENT_FLAG, value) + 4, OnClientFlag},
+    {MSG_APPEARANCE, offsetof(sAPPEARANCE, keepBonus) + 4, OnAppearance},
     {MSG_AREA_SERVER, HEADER, OnAreaServer},
-    {MSG_CLAN_NOTICE_URL, 12, OnClanNoticeUrl},
+    {MSG_CLAN_NOTICE_URL, offsetof(sCLAN_NOTICE_URL, url), OnClanNoticeUrl},
 
     // Keep-alive, server time, relays and start screens.
     {MSG_LOGIN_RESULT, HEADER, OnStartScreenMessage},

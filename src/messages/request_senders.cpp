@@ -16,6 +16,8 @@
 #include "messages/net_services.h"
 #include "net/link_hooks.h"
 #include "net/server_links.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "messages/unit_finders.h"
 #include "gamedata/model_info.h"
 #include "gamedata/clan_code.h"
@@ -27,8 +29,8 @@
 
 int SendCharInfoRequest(smCONNECTION* connection, int unitId) {
     if (!connection || !AtomicGet(connection->sock)) return 0;
-    const int32_t message[6] = {24, static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), unitId, 0, 0, 0};
-    return LinkTransmit(connection, message, sizeof message, 1);
+    const sCHAR_INFO_REQUEST message = MakeCharInfoRequest(unitId);
+    return LinkTransmit(connection, &message, sizeof message, 1);
 }
 
 NetPlaceholderCalls NetPlaceholderLog = {};
@@ -260,17 +262,9 @@ int SendPlayerPosition(smUNIT* unit) {
     const int16_t life = unit->motion && unit->motion->stateCode == 288 ? 0 : unit->smCharInfo.life;
     const int fieldNumber = unit->stageSlot >= 0 && field ? field->FieldNumber : -1;
     if (ThinOutPosition(unit, fieldNumber, life)) return 1;
-    BYTE* message = ReceiveDispatcher.scratch;
-    std::memset(message, 0, PLAYER_POSITION_SIZE);
-    const int32_t words[6] = {PLAYER_POSITION_SIZE,
-                              static_cast<int32_t>(MSG_PLAYER_POSITION),
-                              fieldNumber,
-                              unit->pX,
-                              unit->pY,
-                              unit->pZ};
-    std::memcpy(message, words, sizeof words);
-    std::memcpy(message + 24, &life, 2);
-    std::memcpy(message + 26, &unit->smCharInfo.lifeMax, 2);
+    const sPLAYER_POSITION position =
+        MakePlayerPosition(fieldNumber, unit->pX, unit->pY, unit->pZ, life, unit->smCharInfo.lifeMax);
+    const void* message = &position;
     LinkSend(lpConnMain, message, PLAYER_POSITION_SIZE, 1);
     if (lpConnExtend && lpConnExtend != lpConnMain) LinkSend(lpConnExtend, message, PLAYER_POSITION_SIZE, 1);
     const int slot = unit->stageSlot;

@@ -18,12 +18,10 @@ int SendCharInfoRequest(smCONNECTION* connection, int unitId);
 
 constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
 constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
-constexpr uint32_t MSG_PLAYER_POSITION = 0x48471002;
 constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
 constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
 constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
 constexpr int REQUEST_SIZE = 24;
-constexpr int PLAYER_POSITION_SIZE = 28;
 // The position thinning: the calls counted, and the last position sent with its field.
 constexpr int POSITION_THIN_RADIUS2 = 4096; // squared whole units
 struct sPOSITION_THINNING {

@@ -12,6 +12,7 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/world_messages.h"
 #include "skills/skill_services.h"
 #include "units/drop_item.h"
 #include "gamedata/motion_states.h"

@@ -14,6 +14,7 @@
 #include "net/area_links.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "protocol/world_messages.h"
 #include "net/message_reader.h"
 #include "net/net_atomic.h"
 #include "messages/net_services.h"
@@ -38,17 +39,13 @@
 #include "world/world_services.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 int32_t ClientFlagWord = 0;
 
 namespace {
 
-constexpr int CASTLE_KIND_TIMER = 512;
-constexpr int CASTLE_KIND_STATE = 528;
-constexpr int CASTLE_KIND_SECOND = 544;
-constexpr int CASTLE_STATE_SIZE = 36;
-constexpr int CASTLE_TIMER_SIZE = 20;
 constexpr uint32_t STAT_BLOCK_RESEND_MS = 60000;
 constexpr int CASTLE_FIELD = 33;
 constexpr int CASTLE_TAKEN_LOCK_STEPS = 400;
@@ -68,8 +65,9 @@ void LimitRingLag(smUNIT* unit) {
         unit->ringIndex = unit->ringWriteIndex - UNIT_RING_LAG_MAX;
 }
 
+// The unit a message names at +8, as every unit message does.
 smUNIT* FindUnitOfMessage(const MessageReader& m) {
-    return FindCharacterById(m.Int32(8));
+    return FindCharacterById(m.Int32(offsetof(sUNIT_STATE, id)));
 }
 
 smUNIT* CreateNetworkUnit(int id, int linkKind) {
@@ -86,28 +84,32 @@ smUNIT* CreateNetworkUnit(int id, int linkKind) {
     return unit;
 }
 
+// The event record after a bundle's sub-messages, of at least its kind and target.
 void ApplyCastleState(const MessageReader& m, int at) {
-    const int kind = m.Int32(at + 8);
-    if (kind == CASTLE_KIND_TIMER || kind == CASTLE_KIND_SECOND) {
-        if (!m.Fits(at, CASTLE_TIMER_SIZE)) return;
-        const int i = kind == CASTLE_KIND_TIMER ? 0 : 1;
+    const int kind = m.Int32(at + offsetof(sUNIT_EVENT, kind));
+    if (kind == UNIT_EVENT_FIELD || kind == UNIT_EVENT_BATTLE) {
+        if (!m.Fits(at, offsetof(sUNIT_EVENT, value) + 4)) return;
+        const int i = kind == UNIT_EVENT_FIELD ? 0 : 1;
         SiegeWindow::deadline[i] = GameClock + (i == 0 ? 5000 : 10000);
-        SiegeWindow::value[i] = m.Int32(at + 16);
+        SiegeWindow::value[i] = m.Int32(at + offsetof(sUNIT_EVENT, value));
         return;
     }
-    if (kind != CASTLE_KIND_STATE || !m.Fits(at, CASTLE_STATE_SIZE)) return;
+    // The record's last word is not read: one that ends after the counters is taken.
+    sCASTLE_STATE_EVENT e{};
+    if (kind != UNIT_EVENT_SIEGE || !m.Copy(at, CASTLE_STATE_EVENT_READ, &e)) return;
     SiegeWindow::previous = SiegeWindow::castle;
     CastleSiegeStatus& c = SiegeWindow::castle;
-    c.gateDown = m.UInt16(at + 16);
-    c.state = m.Int16(at + 18);
-    c.ownerClan = m.Int32(at + 20);
-    m.Copy(at + 24, sizeof c.soldierCounts, c.soldierCounts);
-    c.elapsedSeconds = m.Int16(at + 28);
-    c.totalSeconds = m.Int16(at + 30);
+    c.gateDown = e.gateDown;
+    c.state = e.state;
+    c.ownerClan = e.ownerClan;
+    static_assert(sizeof c.soldierCounts == sizeof e.soldiers);
+    std::memcpy(c.soldierCounts, e.soldiers, sizeof c.soldierCounts);
+    c.elapsedSeconds = e.elapsedSeconds;
+    c.totalSeconds = e.totalSeconds;
     SiegeWindow::SetSiegeTime(c.totalSeconds - c.elapsedSeconds);
     // The own character's siege and battle points grow by the deltas the record carries.
-    SiegeWindow::counters[0] = static_cast<int16_t>(SiegeWindow::counters[0] + m.UInt16(at + 32));
-    SiegeWindow::counters[1] = static_cast<int16_t>(SiegeWindow::counters[1] + m.UInt16(at + 34));
+    SiegeWindow::counters[0] = static_cast<int16_t>(SiegeWindow::counters[0] + e.counterGains[0]);
+    SiegeWindow::counters[1] = static_cast<int16_t>(SiegeWindow::counters[1] + e.counterGains[1]);
     const CastleSiegeStatus& p = SiegeWindow::previous;
     if (c.state == 3 && p.state == 1) {
         // The siege is decided: nobody attacks for a while, and the winners cheer.
@@ -167,18 +169,20 @@ int OnUnitStateMessage(const MessageReader& m) {
 }
 
 int OnAttackResult(const MessageReader& m) {
-    if (m.UInt32(48) != MakeAttackResultCheck(m.data())) return 1;
+    if (m.UInt32(offsetof(sUNIT_HIT, check)) != MakeAttackResultCheck(m.data())) return 1;
     return OnUnitStateMessage(m);
 }
 
 int OnUnitInfoBundle(const MessageReader& m) {
-    const int32_t count = m.Int32(8);
+    sUNIT_BUNDLE bundle;
+    if (!ReadMessage(m.data(), m.size(), &bundle)) return 0;
+    const int32_t count = bundle.count;
     // Every sub-message must lie inside the message before any is applied.
     if (count < 0 || count > UNIT_BUNDLE_COUNT_MAX) {
         LogDroppedMessage(m, "impossible sub-message count");
         return 0;
     }
-    int end = 16;
+    int end = UNIT_BUNDLE_HEADER;
     for (int i = 0; i < count; ++i) {
         const int32_t sub = m.Fits(end, UNIT_BUNDLE_SUB_MIN) ? m.Int32(end) : 0;
         if (sub < UNIT_BUNDLE_SUB_MIN || sub > m.size() - end) {
@@ -189,12 +193,13 @@ int OnUnitInfoBundle(const MessageReader& m) {
     }
     const int linkKind = GetLinkKind(m.link(), false);
     int created = 0;
-    int at = 16;
+    int at = UNIT_BUNDLE_HEADER;
     for (int i = 0; i < count; ++i) {
+        // Each sub-message starts with its size, its code and its unit's id, as a single position does.
         const int32_t sub = m.Int32(at);
         const BYTE* data = m.data() + at;
-        const uint32_t code = m.UInt32(at + 4);
-        const int id = m.Int32(at + 8);
+        const uint32_t code = m.UInt32(at + offsetof(sUNIT_STATE, head.code));
+        const int id = m.Int32(at + offsetof(sUNIT_STATE, id));
         smUNIT* unit = FindCharacterById(id);
         if (unit) {
             unit->ApplyStreamPacket(data, sub);
@@ -207,7 +212,7 @@ int OnUnitInfoBundle(const MessageReader& m) {
                 const TransUnitInfo* cached =
                     sub >= UNIT_STATE_SIZE || code != MSG_UNIT_STATE ? UpdateCachedUnitPos(data) : nullptr;
                 if (cached) {
-                    unit->RecvUnitInfo(cached, sizeof(TransUnitInfo));
+                    unit->RecvUnitInfo(cached, sizeof *cached);
                     UpdatePartyFlags(unit);
                 } else {
                     SendCharInfoRequest(m.link(), id);
@@ -217,28 +222,29 @@ int OnUnitInfoBundle(const MessageReader& m) {
         at += sub;
     }
     // The castle state may follow the last sub-message.
-    if (PlayerUnit && m.Fits(at, 16) && m.UInt32(at + 4) == MSG_CASTLE_STATE &&
-        m.Int32(at + 12) == static_cast<int32_t>(PlayerUnit->serverId))
+    if (PlayerUnit && m.Fits(at, offsetof(sUNIT_EVENT, value)) &&
+        m.UInt32(at + offsetof(sUNIT_EVENT, head.code)) == MSG_UNIT_EVENT &&
+        m.Int32(at + offsetof(sUNIT_EVENT, targetId)) == static_cast<int32_t>(PlayerUnit->serverId))
         ApplyCastleState(m, at);
     return 1;
 }
 
 int OnUnitInfoFull(const MessageReader& m) {
-    smUNIT* unit = FindCharacterById(m.Int32(472));
+    TransUnitInfo info;
+    if (!ReadMessage(m.data(), m.size(), &info)) return 0;
+    smUNIT* unit = FindCharacterById(info.id);
     if (unit) {
         unit->RecvUnitInfo(m.data(), m.size());
         UpdatePartyFlags(unit);
     }
-    if (m.Int32(176) == UNIT_KIND_MONSTER && m.Int32(340) != UNIT_SUBTYPE_SUMMONED) {
-        TransUnitInfo info;
-        m.Copy(0, sizeof info, &info);
+    if (info.smCharInfo.kind == UNIT_KIND_MONSTER && info.smCharInfo.unitSubtype != UNIT_SUBTYPE_SUMMONED)
         AddCachedUnitInfo(&info);
-    }
     return 1;
 }
 
 int OnRequestCharInfo(const MessageReader& m) {
-    if (PlayerUnit && m.Int32(8) != PlayerUnit->smCharInfo.infoRevision) SendCharInfo();
+    const int32_t revision = m.Int32(offsetof(sCHAR_INFO_REQUEST, revision));
+    if (PlayerUnit && revision != PlayerUnit->smCharInfo.infoRevision) SendCharInfo();
     return 1;
 }
 
@@ -251,9 +257,9 @@ int OnShortUnitInfo(const MessageReader& m) {
 }
 
 int OnWarpField(const MessageReader& m) {
-    const int z = m.Int32(8);
-    const int field = m.Int32(12);
-    const int x = m.Int32(16);
+    const int z = m.Int32(offsetof(sWARP_FIELD, z));
+    const int field = m.Int32(offsetof(sWARP_FIELD, field));
+    const int x = m.Int32(offsetof(sWARP_FIELD, x));
     if (field < 0 || field > FIELD_NUMBER_MAX || field >= FieldCount || !FieldTable[field].szStageFile[0]) {
         LogDroppedMessage(m, "no such field");
         return 0;
@@ -280,28 +286,30 @@ int OnWarpField(const MessageReader& m) {
 }
 
 int OnGroundItems(const MessageReader& m) {
-    const int32_t count = m.Int32(12);
-    if (!m.CountFits(16, count, GROUND_ITEM_ROW_SIZE)) {
+    const int32_t count = m.Int32(offsetof(sGROUND_ITEMS, count));
+    if (!m.CountFits(GROUND_ITEMS_HEADER, count, GROUND_ITEM_ROW_SIZE)) {
         LogDroppedMessage(m, "the item rows do not fit");
         return 0;
     }
     const int linkKind = GetLinkKind(m.link(), true);
     for (int i = 0; i < count; ++i) {
-        const int row = 16 + i * GROUND_ITEM_ROW_SIZE;
-        if (DropItem* item = FindGroundItem(m.Int32(row + 12), m.Int32(row + 20))) {
+        sGROUND_ITEM_ROW row;
+        m.Copy(GROUND_ITEMS_HEADER + i * GROUND_ITEM_ROW_SIZE, sizeof row, &row);
+        if (DropItem* item = FindGroundItem(row.x, row.z)) {
             item->dropTime = GameClock;
             continue;
         }
         DropItem* slot = FindFreeGroundItemSlot();
         if (!slot) continue;
-        slot->Set(m.data() + row);
+        slot->Set(row);
         slot->linkKind = linkKind;
     }
     return 1;
 }
 
 int OnGroundItemGone(const MessageReader& m) {
-    DropItem* item = FindGroundItem(m.Int32(12), m.Int32(20));
+    DropItem* item =
+        FindGroundItem(m.Int32(offsetof(sGROUND_ITEM_GONE, x)), m.Int32(offsetof(sGROUND_ITEM_GONE, z)));
     if (!item) return 1;
     EnterCriticalSection(&RenderLock);
     item->Close();
@@ -310,41 +318,43 @@ int OnGroundItemGone(const MessageReader& m) {
 }
 
 int OnEffectAt(const MessageReader& m) {
-    const int sub = m.Int32(12);
-    switch (sub) {
-    case 256:
-        StartEffectObject(m.Int32(8), m.Int32(16), m.Int32(20), 3500, 1);
-        PlayEffectSound(EFFECT_SOUND, m.Int32(8), m.Int32(16), m.Int32(20), 0);
+    // The messages of some kinds end before the last words.
+    sEFFECT_AT e{};
+    m.Copy(0, std::min<int>(m.size(), sizeof e), &e);
+    switch (e.kind) {
+    case EFFECT_AT_PLACE:
+        StartEffectObject(e.first, e.second, e.third, 3500, 1);
+        PlayEffectSound(EFFECT_SOUND, e.first, e.second, e.third, 0);
         break;
-    case 272:
-        if (smUNIT* u = FindUnitById(m.Int32(28))) {
+    case EFFECT_AT_SUBMIT:
+        if (smUNIT* u = FindUnitById(e.unitId)) {
             StartEffectObject(u->pX, u->pY, u->pZ, 5001, 1);
             PlayCommonSoundRate(7, GetDistanceVolume(u->pX, u->pY, u->pZ), 1600);
         }
         break;
-    case 288:
-        if (smUNIT* u = FindUnitById(m.Int32(8))) StartUnitEventEffectA(u, m.Int32(16));
+    case EFFECT_AT_UNIT_A:
+        if (smUNIT* u = FindUnitById(e.first)) StartUnitEventEffectA(u, e.second);
         break;
-    case 304:
-        if (smUNIT* u = FindUnitById(m.Int32(8))) StartUnitEventEffectB(u);
+    case EFFECT_AT_UNIT_B:
+        if (smUNIT* u = FindUnitById(e.first)) StartUnitEventEffectB(u);
         break;
-    case 320:
-        if (smUNIT* u = FindUnitById(m.Int32(28))) {
+    case EFFECT_AT_APPEARANCE:
+        if (smUNIT* u = FindUnitById(e.unitId)) {
             StartSkillEffectObject(u->pX, u->pY, u->pZ, 0, 0, 0, APPEARANCE_EFFECT, 0);
             PlayEffectSound(EFFECT_SOUND, u->pX, u->pY, u->pZ, 0);
         }
         break;
-    case 336: {
-        smUNIT* a = FindUnitById(m.Int32(8));
-        smUNIT* b = FindUnitById(m.Int32(16));
+    case EFFECT_AT_SPARKLE: {
+        smUNIT* a = FindUnitById(e.first);
+        smUNIT* b = FindUnitById(e.second);
         if (a && b) StartTargetSparkleEffect(a, b);
         break;
     }
-    case 352: {
-        smUNIT* u = FindUnitById(m.Int32(28));
+    case EFFECT_AT_FIREWORKS: {
+        smUNIT* u = FindUnitById(e.unitId);
         if (!u || u == PlayerUnit) break;
         // Another player's number comes from the message: one without four digits shows nothing.
-        const uint32_t split = SplitBase20Number(m.Int32(8));
+        const uint32_t split = SplitBase20Number(e.first);
         if (split == BASE20_INVALID) break;
         for (int i = 0; i < 4; ++i)
             AddDelayedCharEvent(u, DELAYED_FIREWORK, GameClock + 1000 + 500 * i, Base20Digit(split, i));
@@ -362,16 +372,16 @@ int OnUnitFlag(const MessageReader& m) {
 }
 
 int OnClientFlag(const MessageReader& m) {
-    ClientFlagWord = m.Int32(12);
+    ClientFlagWord = m.Int32(offsetof(sCLIENT_FLAG, value));
     return 1;
 }
 
 int OnAppearance(const MessageReader& m) {
     if (!PlayerUnit || PlayerUnit->smCharInfo.stateEndTime) return 1;
-    SetCharAppearanceMode(m.Int32(12), m.Int32(8));
+    SetCharAppearanceMode(m.Int32(offsetof(sAPPEARANCE, mode)), m.Int32(offsetof(sAPPEARANCE, seconds)));
     StartSkillEffectObject(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 0, 0, 0, APPEARANCE_EFFECT, 0);
     PlayEffectSound(EFFECT_SOUND, PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 0);
-    if (m.Int32(16) == 0) InventoryWindow::SetAttackPowerBonus(15, 0);
+    if (m.Int32(offsetof(sAPPEARANCE, keepBonus)) == 0) InventoryWindow::SetAttackPowerBonus(15, 0);
     return 1;
 }
 

@@ -14,13 +14,11 @@ struct smCONNECTION;
 // A bundle creates at most this many units (this many more when they are packed streams).
 constexpr int UNIT_BUNDLE_CREATE_MAX = 8;
 constexpr int UNIT_BUNDLE_CREATE_PACKED_MAX = 16;
-// Sub-messages a bundle may hold: each takes at least a size, a code and an id.
-constexpr int UNIT_BUNDLE_SUB_MIN = 12;
+// Sub-messages a bundle may hold.
 constexpr int UNIT_BUNDLE_COUNT_MAX = 1024;
 constexpr int UNIT_CONTROLLER_NETWORK = 99;
 // A played ring may lag its records by at most this much after a message.
 constexpr int UNIT_RING_LAG_MAX = 70;
-constexpr int GROUND_ITEM_ROW_SIZE = 96;
 constexpr int FIELD_NUMBER_MAX = 255;
 
 // The word MSG_CLIENT_FLAG stores.

@@ -40,14 +40,6 @@ sCHAR_STAT_BLOCK MakeCharStatBlock(const BYTE* resist, int32_t absorb) {
     return m;
 }
 
-sKILLED_BY_PLAYER MakeKilledByPlayer(int32_t ownId, int32_t killerId, int32_t ownKind) {
-    sKILLED_BY_PLAYER m = MakeMessage<sKILLED_BY_PLAYER>(MSG_KILLED_BY_PLAYER);
-    m.ownId = ownId;
-    m.killerId = killerId;
-    m.ownKind = ownKind;
-    return m;
-}
-
 sRECOVERY MakeRecovery(uint32_t code, int32_t a, int32_t b, int32_t c, int32_t sourceId) {
     sRECOVERY m = MakeMessage<sRECOVERY>(code);
     m.a = a;
@@ -62,15 +54,5 @@ smCOMBAT_INFO MakeCombatInfo(int32_t unitId, int32_t kind, int32_t value) {
     m.unitId = unitId;
     m.kind = kind;
     m.value = value;
-    return m;
-}
-
-sEFFECT_AT MakeEffectAt(int32_t kind, int32_t first, int32_t second, int32_t third, int32_t unitId) {
-    sEFFECT_AT m = MakeMessage<sEFFECT_AT>(MSG_EFFECT_AT);
-    m.first = first;
-    m.kind = kind;
-    m.second = second;
-    m.third = third;
-    m.unitId = unitId;
     return m;
 }

@@ -1,11 +1,13 @@
 // The combat messages a client sends beside its attacks and casts: the skills it puts on a unit
 // (Wisp, Holy Mind), the end of a timed effect, the switch of a running skill, its resistances,
-// its death at a player's hand, the recovery of a food item, the combat numbers over its
-// character, and an effect shown at a place or a unit. The server checks each against the sender
-// and relays the two that other clients show (the combat numbers and the effect).
+// the recovery of a food item and the combat numbers over its character; its death at a player's
+// hand and an effect shown on its unit are laid out with the world messages. The server checks
+// each against the sender and relays the two that other clients show (the combat numbers and the
+// effect).
 #pragma once
 
 #include "protocol/message_layout.h"
+#include "protocol/world_messages.h" // the death at a player's hand and the shown effect
 
 #include <cstddef>
 
@@ -14,10 +16,8 @@ constexpr uint32_t MSG_HOLY_MIND = 0x484700D3;
 constexpr uint32_t MSG_ITEM_EFFECT = 0x50320A10;
 constexpr uint32_t MSG_RUNNING_SKILL_TOGGLE = 0x50320A40;
 constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
-constexpr uint32_t MSG_KILLED_BY_PLAYER = 0x48470059;
 constexpr uint32_t MSG_RECOVERY_1 = 0x484700D0;
 constexpr uint32_t MSG_COMBAT_INFO = 0x43550004;
-constexpr uint32_t MSG_EFFECT_AT = 0x4847005C;
 
 // A skill the caster puts on a unit: Wisp (the Assassin's, 15 s) and Holy Mind (the Priestess's,
 // kind 15).
@@ -84,21 +84,6 @@ static_assert(offsetof(sCHAR_STAT_BLOCK, resist) == 12 && offsetof(sCHAR_STAT_BL
 
 sCHAR_STAT_BLOCK MakeCharStatBlock(const BYTE* resist, int32_t absorb);
 
-// The own character died at a player's hand.
-struct sKILLED_BY_PLAYER {
-    smPACKET_HEADER head;
-    int32_t ownId;    // +8
-    int32_t killerId; // +12
-    int32_t ownKind;  // +16 the character's unit kind
-    int32_t unused20;
-};
-constexpr int KILLED_BY_PLAYER_SIZE = 24;
-static_assert(sizeof(sKILLED_BY_PLAYER) == KILLED_BY_PLAYER_SIZE);
-static_assert(offsetof(sKILLED_BY_PLAYER, ownId) == 8 && offsetof(sKILLED_BY_PLAYER, killerId) == 12 &&
-              offsetof(sKILLED_BY_PLAYER, ownKind) == 16);
-
-sKILLED_BY_PLAYER MakeKilledByPlayer(int32_t ownId, int32_t killerId, int32_t ownKind);
-
 // A recovery (MSG_RECOVERY_1): what the receiver gains; a client sends its own after a food item
 // or a recovery item, and applies it itself.
 struct sRECOVERY {
@@ -130,23 +115,3 @@ static_assert(offsetof(smCOMBAT_INFO, unitId) == 8 && offsetof(smCOMBAT_INFO, ki
               offsetof(smCOMBAT_INFO, value) == 16);
 
 smCOMBAT_INFO MakeCombatInfo(int32_t unitId, int32_t kind, int32_t value);
-
-// An effect shown at a place or on a unit. The client sends kinds 272 (an item submit answered),
-// 320 and 352 (an item activated), each shown on its own unit.
-struct sEFFECT_AT {
-    smPACKET_HEADER head;
-    int32_t first;  // +8 x, or a unit's id
-    int32_t kind;   // +12
-    int32_t second; // +16 y, or a value
-    int32_t third;  // +20 z
-    int32_t unused24;
-    int32_t unitId; // +28 the unit the effect is shown on
-    int32_t unused32[2];
-};
-constexpr int EFFECT_AT_SIZE = 40;
-static_assert(sizeof(sEFFECT_AT) == EFFECT_AT_SIZE);
-static_assert(offsetof(sEFFECT_AT, first) == 8 && offsetof(sEFFECT_AT, kind) == 12 &&
-              offsetof(sEFFECT_AT, second) == 16 && offsetof(sEFFECT_AT, third) == 20 &&
-              offsetof(sEFFECT_AT, unitId) == 28);
-
-sEFFECT_AT MakeEffectAt(int32_t kind, int32_t first, int32_t second, int32_t third, int32_t unitId);

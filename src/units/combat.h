@@ -9,6 +9,7 @@
 
 struct smUNIT;
 struct DropItem;
+struct sUNIT_HIT;
 
 // ---- Motion-event words ----
 // Bits 0-7 the event code (0 a plain attack), 8-11 the skill level, 12-15 a variant.
@@ -72,7 +73,7 @@ bool IsRangedAttacker(int monsterCode);
 // A hit message (kept as the attacker's pending attack) is a player's attack: its attack-kind word
 // is 128 and the attacker is a player (shown as one, or shown as a monster in a siege). The same
 // byte on a monster's hit marks a special attack: the game server sets it on every monster hit.
-bool IsPlayersAttack(const smUNIT* attacker, const void* hit);
+bool IsPlayersAttack(const smUNIT* attacker, const sUNIT_HIT& hit);
 // steps reduced by the own character's resistance percent of that kind, at least 4.
 int ScaleByResistance(int steps, int kind);
 

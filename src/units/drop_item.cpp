@@ -22,29 +22,21 @@ constexpr int DROP_ITEM_BLINK = 100;
 constexpr uint32_t DROP_ITEM_WEAPON_FIRST = 0x01000000;
 constexpr uint32_t DROP_ITEM_WEAPON_LAST = 0x01FFFFFF;
 
-int32_t ReadRowWord(const uint8_t* row, int offset) {
-    int32_t value;
-    std::memcpy(&value, row + offset, sizeof value);
-    return value;
-}
-
 } // namespace
 
-int DropItem::Set(const void* announcement) {
-    const uint8_t* row = static_cast<const uint8_t*>(announcement);
+int DropItem::Set(const sGROUND_ITEM_ROW& row) {
     dropTime = GameClock;
     inUse = 1;
     // The server's text may run to the end of its field unterminated.
-    constexpr size_t NAME_FIELD = 64;
     size_t length = 0;
-    while (length < NAME_FIELD && length < sizeof(name) - 1 && row[24 + length])
+    while (length < sizeof row.name && length < sizeof(name) - 1 && row.name[length])
         ++length;
-    std::memcpy(name, row + 24, length);
+    std::memcpy(name, row.name, length);
     name[length] = 0;
-    SetPosition(ReadRowWord(row, 12), ReadRowWord(row, 16), ReadRowWord(row, 20));
-    value2 = ReadRowWord(row, 88);
-    value1 = ReadRowWord(row, 92);
-    itemCode = static_cast<uint32_t>(ReadRowWord(row, 8));
+    SetPosition(row.x, row.y, row.z);
+    value2 = row.value2;
+    value1 = row.value1;
+    itemCode = row.itemCode;
     angleX = angleZ = 0;
     angleY = ((x + z) >> 2) & 4095;
     if (!itemCode || !GetDropItemModelName(static_cast<int>(itemCode), modelFile, 0)) {

@@ -3,13 +3,13 @@
 // the server stops announcing disappears on its own.
 #pragma once
 
+#include "protocol/world_messages.h"
+
 #include <cstdint>
 
 class smMODEL;
 struct ModelCacheEntry;
 
-// The announcement of a ground item: a row of MSG_GROUND_ITEMS.
-constexpr int DROP_ITEM_ROW_SIZE = 96;
 // An item not announced again for this long is closed at its next draw.
 constexpr uint32_t DROP_ITEM_EXPIRY_MS = 10000;
 // Items without a drop model of their own show a flag.
@@ -38,8 +38,8 @@ struct DropItem {
     int32_t drawX, drawY, drawZ; // 6 units above the ground
     int32_t angleX, angleY, angleZ;
 
-    // Takes an announcement row (DROP_ITEM_ROW_SIZE bytes) and queues its model: 1.
-    int Set(const void* row);
+    // Takes a ground item's announcement and queues its model: 1.
+    int Set(const sGROUND_ITEM_ROW& row);
     // y 0 stands for the ground: the higher of the two loaded stages there.
     void SetPosition(int x, int y, int z);
     void SetModel(smMODEL* model);

@@ -73,22 +73,6 @@ constexpr int RangedMonsters[] = {0x1020, 0x10D0, 0x1120, 0x1180, 0x11C0, 0x1240
                                   0x1830, 0x1870, 0x1890, 0x18A0, 0x18D0, 0x19E0, 0x2020, 0x2030,
                                   0x2110, 0x21D0, 0x2210, 0x2440, 0x2450, 0x5020, 0x5021, 0x5022};
 
-// The kept 52 bytes of a hit message.
-struct HitWords {
-    const int32_t* w;
-    const uint8_t* b() const { return reinterpret_cast<const uint8_t*>(w); }
-    int32_t Word(int offset) const {
-        int32_t v;
-        std::memcpy(&v, b() + offset, 4);
-        return v;
-    }
-    int16_t Half(int offset) const {
-        int16_t v;
-        std::memcpy(&v, b() + offset, 2);
-        return v;
-    }
-};
-
 int OwnMotionState(const smUNIT* unit) {
     return unit->motion ? unit->motion->stateCode : 0;
 }
@@ -299,10 +283,8 @@ bool Matures(const smUNIT* attacker, const smUNIT* own) {
 
 } // namespace
 
-bool IsPlayersAttack(const smUNIT* attacker, const void* hit) {
-    int32_t kind = 0;
-    std::memcpy(&kind, static_cast<const uint8_t*>(hit) + 28, sizeof kind);
-    return kind == PLAYER_ATTACK && IsPlayerUnit(attacker);
+bool IsPlayersAttack(const smUNIT* attacker, const sUNIT_HIT& hit) {
+    return UnitHitFlags(hit) == PLAYER_ATTACK && IsPlayerUnit(attacker);
 }
 
 bool IsRangedAttacker(int monsterCode) {
@@ -318,26 +300,26 @@ int ScaleByResistance(int steps, int kind) {
 
 int smUNIT::ApplyPendingAttack(int immediate) {
     smUNIT* own = PlayerUnit;
-    if (!pendingAttack[1]) return 0;
+    if (!pendingAttack.head.code) return 0;
     // Every way out below but the deferral drops the attack.
     struct Clear {
-        int32_t* words;
+        sUNIT_HIT* hit;
         bool keep = false;
         ~Clear() {
-            if (!keep) words[1] = 0;
+            if (!keep) hit->head.code = 0;
         }
-    } clear{pendingAttack};
+    } clear{&pendingAttack};
     if (!own || own == this) return 0;
     if (AttackLockSteps >= 1 && AttackLockSteps <= RESPAWN_PROTECTION_MAX) return 0;
     if (OwnStep.warpScrollCode && OwnMotionState(own) == MOTION_STATE_EAT) return 0;
-    const HitWords hit{pendingAttack};
-    if (static_cast<uint32_t>(hit.Word(48)) != MakeAttackResultCheck(pendingAttack)) return 0;
+    const sUNIT_HIT hit = pendingAttack;
+    if (hit.check != MakeAttackResultCheck(&hit)) return 0;
     if (OwnMotionState(own) == MOTION_STATE_DIE || !ready) return 0;
 
-    const bool playerAttack = IsPlayersAttack(this, pendingAttack);
-    const bool special = static_cast<int8_t>(hit.b()[28]) == -128;
+    const bool playerAttack = IsPlayersAttack(this, hit);
+    const bool special = (hit.kind & 0xFF) == UNIT_HIT_PLAYER_ATTACK;
     int d1 = GetSquaredDistance(own->pX, own->pZ, pX, pZ);
-    int d2 = GetSquaredDistance(own->pX, own->pZ, hit.Word(16), hit.Word(24));
+    int d2 = GetSquaredDistance(own->pX, own->pZ, hit.x, hit.z);
     if (IsPlayerUnit(this)) d1 = d2 = 0;
     if (IsRangedAttacker(smCharInfo.monsterCode) || playerAttack) {
         d2 = 0;
@@ -353,8 +335,8 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     }
 
     int skill = 0, skillLevel = 0;
-    int level = hit.Half(44), rating = hit.Half(46);
-    const int skillValue = hit.Half(44);
+    int level = hit.skill, rating = hit.skillLevel;
+    const int skillValue = hit.skill;
     if (level < 0) {
         skill = -level;
         skillLevel = rating;
@@ -362,11 +344,10 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     }
 
     bool forced = own->smCharInfo.kind == UNIT_KIND_MONSTER;
-    bool outOfRange = hit.Word(32) <= d2;
+    bool outOfRange = hit.range <= d2;
     if (playerAttack) {
         forced = true;
-        const int64_t dx = (own->pX - hit.Word(16)) >> 8, dy = (own->pY - hit.Word(20)) >> 8,
-                      dz = (own->pZ - hit.Word(24)) >> 8;
+        const int64_t dx = (own->pX - hit.x) >> 8, dy = (own->pY - hit.y) >> 8, dz = (own->pZ - hit.z) >> 8;
         outOfRange = dx * dx + dy * dy + dz * dz > PLAYER_POINT_REACH;
     }
     ++ReceivedAttackCounts.attacks;
@@ -398,9 +379,11 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     if (info.block > 0) {
         int chance = CalcBlockRate(smCharInfo.level);
         if ((static_cast<uint32_t>(own->leftHand.itemCode) & 0xFFFF0000u) == SHIELD_CATEGORY) {
-            if (info.classCode == 2 && (own->abilityBits & 1)) chance += hit.Half(30);
+            if (info.classCode == 2 && (own->abilityBits & 1)) chance += hit.guard;
             if (info.classCode == 6) {
-                if (own->abilityBits & 0x10) chance += static_cast<int8_t>(hit.b()[31]);
+                // The Knight's bonus is the guard's high byte alone.
+                if (own->abilityBits & 0x10)
+                    chance += static_cast<int8_t>(static_cast<uint16_t>(hit.guard) >> 8);
                 const int knightLevel = SkillWindow::GetSkillLevel(KNIGHT_BLOCK);
                 const int percent =
                     knightLevel >= 1 && knightLevel <= 10 ? GetSkillLevelValue(KNIGHT_BLOCK, knightLevel) : 0;
@@ -414,7 +397,7 @@ int smUNIT::ApplyPendingAttack(int immediate) {
             if (Matures(this, own)) AddEquippedAgingCount(0x66, 0);
             if (own->abilityBits & 0x10) {
                 if (info.classCode == 2) SendSingleAttack(this, 0, 0, 0, 0, 0, 0);
-                const int heal = hit.b()[30];
+                const int heal = hit.guard & 0xFF;
                 if (info.classCode == 6 && heal) {
                     info.life = static_cast<int16_t>(std::min<int>(info.life + heal, info.lifeMax));
                     int x, y, z;
@@ -429,7 +412,7 @@ int smUNIT::ApplyPendingAttack(int immediate) {
         return 1;
     }
 
-    if (hit.Word(0) != UNIT_HIT_SIZE) {
+    if (hit.head.size != UNIT_HIT_SIZE) {
         level = smCharInfo.level;
         rating = smCharInfo.attackRating;
     }
@@ -443,14 +426,14 @@ int smUNIT::ApplyPendingAttack(int immediate) {
         return 1;
     }
 
-    int damage = hit.Word(36);
-    const int guard = hit.Half(30);
+    int damage = hit.damage;
+    const int guard = hit.guard;
     if (info.classCode == 7 && guard > 0) {
         info.mana = static_cast<int16_t>(std::max(0, info.mana - guard));
         StartEnergyShieldDefence(own);
     }
     if (info.classCode == 8 && smCharInfo.unitSubtype == UNIT_SUBTYPE_UNDEAD && (own->abilityBits & 0x20))
-        info.life = static_cast<int16_t>(std::min<int>(info.life + hit.b()[30], info.lifeMax));
+        info.life = static_cast<int16_t>(std::min<int>(info.life + (hit.guard & 0xFF), info.lifeMax));
 
     if (IsPlayerUnit(this) && skill)
         PlayerSkillEffects(own, smCharInfo.classCode, skill, skillLevel, &damage);

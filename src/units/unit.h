@@ -5,6 +5,8 @@
 
 #include "gamedata/character_files.h"
 #include "gamedata/unit_info.h"
+#include "protocol/unit_hit_messages.h"
+#include "protocol/unit_streams.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,23 +50,6 @@ constexpr int UNIT_DEF_PRIMARY = 1;
 constexpr int UNIT_DEF_SECONDARY = 2;
 constexpr int UNIT_DEF_SHARED = 3;
 constexpr int UNIT_DEF_FACE = 4; // added when a face animation is attached
-
-// One entry of the position ring; also the body of every position record on the wire.
-struct smUNIT_RING_RECORD {
-    int32_t x, y, z;
-    uint32_t frameWord; // below 0xFFFF0000 an absolute frame position (low 24 bits) with the
-                        // secondary-motion-active flag in the top byte; else a frame advance
-    int16_t angleX, heading, angleZ;
-    int16_t motionIndex;                  // 0: keep the motion, choose stand, walk or run by distance
-    int16_t armourRow, leftRow, rightRow; // item-table rows, -1 none
-    int16_t eventCode;                    // -1 none
-    uint32_t targetId;                    // server id of the action target, 0 none
-};
-static_assert(sizeof(smUNIT_RING_RECORD) == 36);
-static_assert(offsetof(smUNIT_RING_RECORD, frameWord) == 12 && offsetof(smUNIT_RING_RECORD, angleX) == 16);
-static_assert(offsetof(smUNIT_RING_RECORD, motionIndex) == 22 &&
-              offsetof(smUNIT_RING_RECORD, armourRow) == 24);
-static_assert(offsetof(smUNIT_RING_RECORD, eventCode) == 30 && offsetof(smUNIT_RING_RECORD, targetId) == 32);
 
 // A weapon or shield held in one hand.
 struct smUNIT_HAND {
@@ -312,9 +297,9 @@ struct smUNIT {
     smMOTIONDEF* expression;
     int32_t lastMotionState;
 
-    // The pending received attack: the first 52 bytes of the last hit message naming this unit as
-    // the attacker; a zero second word means none.
-    int32_t pendingAttack[13];
+    // The pending received attack: the last hit message naming this unit as the attacker; a zero
+    // code means none.
+    sUNIT_HIT pendingAttack;
 
     // Timed values (steps unless stated).
     uint32_t delayedAttackTime;

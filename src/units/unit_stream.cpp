@@ -78,7 +78,6 @@ constexpr int SPEED_EFFECT_STEPS = 120;
 constexpr int KEEP_TIMER_STEPS = 350;
 constexpr int KEEP_SECONDS = 5; // kept effects last this long unless the next stream renews them
 constexpr int MERIT_STAR_SECONDS = 604800;
-constexpr uint32_t MERIT_STAR_KIND = 0x48479013;
 constexpr int CHANGE_EFFECT = 3500;
 constexpr int CHANGE_HEIGHT = 48 * 256;
 constexpr int SIZE_FACTOR_LIMIT = 4096;
@@ -126,10 +125,6 @@ struct SubRecordState {
 
 smUNIT_RING_RECORD& Slot(smUNIT* unit, int index) {
     return unit->ring[static_cast<uint32_t>(index) & (UNIT_RING_SIZE - 1)];
-}
-
-void ReadRecord(const MessageReader& m, int offset, smUNIT_RING_RECORD* out) {
-    m.Copy(offset, sizeof(smUNIT_RING_RECORD), out);
 }
 
 bool IsWalkOrRun(const smUNIT* unit, int motionIndex) {
@@ -181,26 +176,26 @@ void ApplyKeepEffect(smUNIT* unit, uint32_t code, int32_t value) {
 
 // Stores a status sub-record's values on the unit. The effects the records start are drawn by
 // the effect code from these values.
-void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, SubRecordState* state) {
-    const uint32_t code = m.UInt32(offset + 4);
-    const int32_t a = m.Int32(offset + 8);
-    const int32_t b = m.Int32(offset + 12);
+void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, SubRecordState* state) {
+    const sUNIT_STATUS_RECORD sub = UnitStreamSubAt<sUNIT_STATUS_RECORD>(stream, index);
+    const uint32_t code = sub.code;
+    const int32_t a = sub.a;
+    const int32_t b = sub.b;
     switch (code) {
     case SUB_WEAPON_GLOW: {
+        const sWEAPON_GLOW_RECORD glow = UnitStreamSubAt<sWEAPON_GLOW_RECORD>(stream, index);
         bool held = false;
         for (smUNIT_HAND* hand : {&unit->leftHand, &unit->rightHand})
-            if (hand->itemCode == a) {
+            if (hand->itemCode == glow.itemCode) {
                 held = true;
-                for (int i = 0; i < 5; ++i)
-                    hand->glow[i] = m.Int32(offset + 12 + 4 * i);
-                for (int i = 0; i < 3; ++i)
-                    hand->extra[i] = m.Byte(offset + 32 + i);
+                std::copy(std::begin(glow.glow), std::end(glow.glow), hand->glow);
+                std::copy(std::begin(glow.extra), std::end(glow.extra), hand->extra);
             }
-        const int grade = m.Byte(offset + 33);
+        const int grade = glow.extra[1];
         if (held && grade > 0 && grade <= CLASS_UP_GLOW_GRADE_MAX)
             StartClassUpWeaponGlow(unit);
         else if (held && grade > CLASS_UP_GLOW_GRADE_MAX)
-            StartWeaponAgingGlow(unit, grade, m.Byte(offset + 34));
+            StartWeaponAgingGlow(unit, grade, glow.extra[2]);
         break;
     }
     case SUB_STATUS_EFFECT:
@@ -219,7 +214,7 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, SubRecordS
             }
             unit->statusKind = a;
             unit->statusEndTime = GameClock + static_cast<uint32_t>(std::max(b, 0));
-            unit->statusValue = m.Int32(offset + 24);
+            unit->statusValue = UnitStreamSubAt<sSTATUS_EFFECT_RECORD>(stream, index).value;
         }
         break;
     case SUB_STUN:
@@ -265,10 +260,11 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, SubRecordS
         }
         break;
     case SUB_MERIT_STAR:
+        // The star's kept effect goes by its sub-record's code.
         if (b)
-            StartKeepSkillEffect("HighLevelUserMerit_Star", unit, MERIT_STAR_SECONDS, MERIT_STAR_KIND);
+            StartKeepSkillEffect("HighLevelUserMerit_Star", unit, MERIT_STAR_SECONDS, SUB_MERIT_STAR);
         else
-            ShortenCharEffect(unit, MERIT_STAR_KIND, 0);
+            ShortenCharEffect(unit, SUB_MERIT_STAR, 0);
         break;
     case SUB_KEEP_EFFECT:
         ApplyKeepEffect(unit, static_cast<uint32_t>(a), b);
@@ -295,10 +291,12 @@ void ApplySubRecord(smUNIT* unit, const MessageReader& m, int offset, SubRecordS
     case SUB_UNIT_MARK:
         unit->unitMark = 1;
         break;
-    case SUB_SIEGE_VALUES:
-        unit->siegeValues[0] = m.Int16(offset + 16);
-        unit->siegeValues[1] = m.Int16(offset + 18);
+    case SUB_SIEGE_VALUES: {
+        const sSIEGE_VALUES_RECORD siege = UnitStreamSubAt<sSIEGE_VALUES_RECORD>(stream, index);
+        unit->siegeValues[0] = siege.values[0];
+        unit->siegeValues[1] = siege.values[1];
         break;
+    }
     default:
         break;
     }
@@ -341,12 +339,6 @@ void TakeInfo(smUNIT* unit, int x, int y, int z) {
 int StageFieldNumber(int slot) {
     const sFIELD* field = PlayStagePair.field[slot];
     return PlayStagePair.stage[slot] && field ? field->FieldNumber : -1;
-}
-
-// A stream names the stages by field numbers; -1 is a stage not loaded. A number outside the field
-// table makes the stream a forgery or garbage: it is not applied.
-bool IsKnownFieldNumber(int field) {
-    return field == -1 || (field >= 0 && field < FIELD_TABLE_SIZE);
 }
 
 // A monster whose information changed shows it with the vanish motion's sound.
@@ -450,31 +442,21 @@ template <class Add> void AppendKeepEffects(const smUNIT* unit, Add& add) {
     if (unit->effectTimers[2] > 0) add(SUB_KEEP_EFFECT, KEEP_TIMER_A, unit->effectTimers[2]);
 }
 
-// The own character's running states as status sub-records after the position records; gives
-// their count (at most STREAM_SUB_MAX).
-int AppendStatusSubRecords(const smUNIT* unit, BYTE* out) {
-    int count = 0;
-    auto add = [&](uint32_t code, int32_t a, int32_t b) -> BYTE* {
-        BYTE* sub = out + count * UNIT_STREAM_SUB_SIZE;
-        std::memset(sub, 0, UNIT_STREAM_SUB_SIZE);
-        const int32_t head[4] = {UNIT_STREAM_SUB_SIZE, static_cast<int32_t>(code), a, b};
-        std::memcpy(sub, head, sizeof head);
-        ++count;
-        return sub;
-    };
+// The own character's running states as status sub-records after the position records (at most
+// STREAM_SUB_MAX).
+void AppendStatusSubRecords(const smUNIT* unit, UnitStreamWriter& out) {
+    auto add = [&](uint32_t code, int32_t a, int32_t b) { out.AddSubRecord(MakeStatusRecord(code, a, b)); };
     for (const smUNIT_HAND* hand : {&unit->leftHand, &unit->rightHand}) {
         if (!hand->model || !hand->itemCode) continue;
         if (!hand->glow[0] && !hand->glow[1] && !hand->glow[2] && !hand->glow[3] && !hand->glow[4]) continue;
-        BYTE* sub = add(SUB_WEAPON_GLOW, hand->itemCode, hand->glow[0]);
-        std::memcpy(sub + 12, hand->glow, sizeof hand->glow);
+        uint8_t extra[3];
         for (int i = 0; i < 3; ++i)
-            sub[32 + i] = static_cast<BYTE>(hand->extra[i]);
+            extra[i] = static_cast<uint8_t>(hand->extra[i]);
+        out.AddSubRecord(MakeWeaponGlowRecord(hand->itemCode, hand->glow, extra));
     }
     const int32_t statusLeft = static_cast<int32_t>(unit->statusEndTime - GameClock);
-    if (unit->statusKind >= 3 && unit->statusKind <= 5 && statusLeft > 0) {
-        BYTE* sub = add(SUB_STATUS_EFFECT, unit->statusKind, statusLeft + 500);
-        std::memcpy(sub + 24, &unit->statusValue, 4);
-    }
+    if (unit->statusKind >= 3 && unit->statusKind <= 5 && statusLeft > 0)
+        out.AddSubRecord(MakeStatusEffectRecord(unit->statusKind, statusLeft + 500, unit->statusValue));
     if (unit->smCharInfo.life > 0) {
         const std::pair<uint32_t, int32_t> stars[] = {{SUB_STUN, unit->stunSteps[0]},
                                                       {SUB_ABILITY_4, unit->stunSteps[3]},
@@ -510,11 +492,8 @@ int AppendStatusSubRecords(const smUNIT* unit, BYTE* out) {
     }
     if (unit->unitValue) add(SUB_UNIT_VALUE, unit->unitValue, 0);
     if (unit->effectTimers[3] > 0) add(SUB_KEEP_EFFECT, KEEP_TIMER_B, unit->effectTimers[3]);
-    if (unit->stageFieldType == FIELD_TYPE_CASTLE && (unit->siegeValues[0] || unit->siegeValues[1])) {
-        BYTE* sub = add(SUB_SIEGE_VALUES, 0, 0);
-        std::memcpy(sub + 16, unit->siegeValues, sizeof unit->siegeValues);
-    }
-    return count;
+    if (unit->stageFieldType == FIELD_TYPE_CASTLE && (unit->siegeValues[0] || unit->siegeValues[1]))
+        out.AddSubRecord(MakeSiegeValuesRecord(unit->siegeValues[0], unit->siegeValues[1]));
 }
 
 } // namespace
@@ -631,44 +610,46 @@ void smUNIT::RefreshStreamTimer() {
     lastSendTime = GameClock - STREAM_TIMER_BACK_MS;
 }
 
+namespace {
+
+// A received stream whose parts lie inside the message and whose stages are known: a field number
+// outside the field table makes the stream a forgery or garbage, and it is not applied.
+bool ReadKnownStream(const void* message, int size, sUNIT_STREAM_VIEW* stream) {
+    return ReadUnitStream(message, size, stream) && AreStreamFieldsKnown(stream->head, FIELD_TABLE_SIZE);
+}
+
+} // namespace
+
 int smUNIT::ApplyStreamPacket(const void* message, int size) {
-    const MessageReader m(message, size);
-    if (m.size() < 8) return 0;
-    const uint32_t code = m.code();
-    if (code == MSG_UNIT_STATE) {
-        if (m.size() < UNIT_STATE_SIZE) return 0;
-        AddRingPosition(m.Int32(12), m.Int32(16), m.Int32(20), m.Int16(24), m.Int16(26), m.Int16(28),
-                        m.Int16(30));
+    smPACKET_HEADER head;
+    if (!ReadMessage(message, size, &head)) return 0;
+    if (head.code == MSG_UNIT_STATE) {
+        sUNIT_STATE state;
+        if (!ReadMessage(message, size, &state)) return 0;
+        AddRingPosition(state.x, state.y, state.z, state.angleX, state.heading, state.angleZ, state.motion);
         remainingWalkSteps = 0;
         ShowForSiege(this);
-    } else if (code == MSG_UNIT_STATE_PACKED) {
-        if (m.size() < UNIT_STREAM_HEADER_SIZE) return 0;
-        const int32_t records = m.Int32(16);
-        const int subs = m.Byte(43);
-        if (records < 0 || records > UNIT_STREAM_RECORD_MAX ||
-            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE) ||
-            !m.CountFits(UNIT_STREAM_HEADER_SIZE + int64_t(records) * UNIT_STREAM_RECORD_SIZE, subs,
-                         UNIT_STREAM_SUB_SIZE) ||
-            !IsKnownFieldNumber(m.Int16(32)) || !IsKnownFieldNumber(m.Int16(34)))
-            return 0;
+    } else if (head.code == MSG_UNIT_STATE_PACKED) {
+        sUNIT_STREAM_VIEW stream;
+        if (!ReadKnownStream(message, size, &stream)) return 0;
+        const TransUnitStream& h = stream.head;
+        const int records = h.recordCount;
         streamKind = 0;
-        smCharInfo.life = m.Int16(24);
-        smCharInfo.lifeMax = m.Int16(26);
-        const int level = m.Byte(40);
+        smCharInfo.life = h.life;
+        smCharInfo.lifeMax = h.lifeMax;
+        const int level = h.level;
         if (smCharInfo.kind == UNIT_KIND_PLAYER && smCharInfo.level && level > smCharInfo.level) {
             StartEffectObject(pX, pY + LEVEL_UP_HEIGHT, pZ, LEVEL_UP_EFFECT, 1);
             PlayCommonSound(LEVEL_UP_SOUND, GetDistanceVolume(pX, pY, pZ));
         }
         smCharInfo.level = level;
-        const int packed = m.Byte(41);
+        const int packed = h.levelUpAndValue;
         levelUpEffect = packed & 15;
         criticalValue = (packed & 0x80) ? -1 : (packed >> 4);
-        abilityBits = m.Byte(42);
-        const int rec0 = UNIT_STREAM_HEADER_SIZE;
+        abilityBits = h.abilityBits;
         if (records < 2) {
             if (records == 1 && ringIndex == ringWriteIndex && ready) {
-                smUNIT_RING_RECORD r;
-                ReadRecord(m, rec0 + 4, &r);
+                const smUNIT_RING_RECORD r = UnitStreamRecordAt(stream, 0).record;
                 pX = r.x;
                 pY = r.y;
                 pZ = r.z;
@@ -676,20 +657,18 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
             }
         } else {
             for (int i = 0; i + 1 < records; ++i) {
-                smUNIT_RING_RECORD a, b;
-                const int at = rec0 + i * UNIT_STREAM_RECORD_SIZE;
-                ReadRecord(m, at + 4, &a);
-                ReadRecord(m, at + UNIT_STREAM_RECORD_SIZE + 4, &b);
-                const int time = m.Int32(at + UNIT_STREAM_RECORD_SIZE) - m.Int32(at);
-                AddRingSegment(&a, &b, time);
+                const sUNIT_STREAM_RECORD a = UnitStreamRecordAt(stream, i);
+                const sUNIT_STREAM_RECORD b = UnitStreamRecordAt(stream, i + 1);
+                AddRingSegment(&a.record, &b.record, b.time - a.time);
             }
-            streamValue = m.Int32(12);
-            const int serial = m.Byte(37);
+            streamValue = h.streamValue;
+            const int serial = h.appearanceSerial;
             const int known = smCharInfo.appearanceSerial;
             smCharInfo.appearanceSerial = static_cast<uint8_t>(serial);
             if (known != APPEARANCE_UNKNOWN && serial < known) StartResetEffect(this);
             // Changed information is asked for again, at most once a second.
-            if (m.Byte(36) != smCharInfo.infoRevision && GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
+            if (h.infoRevision != smCharInfo.infoRevision &&
+                GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
                 infoRequestTime = GameClock;
                 SendCharInfoRequest(GetConnectionByType(linkKind), static_cast<int>(serverId));
                 if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters),
@@ -702,9 +681,8 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
         state.previousShopHash = shopTitleHash;
         shopTitleHash = 0;
         std::memset(abilityValue, 0, sizeof abilityValue);
-        const int sub0 = rec0 + records * UNIT_STREAM_RECORD_SIZE;
-        for (int i = 0; i < subs; ++i)
-            ApplySubRecord(this, m, sub0 + i * UNIT_STREAM_SUB_SIZE, &state);
+        for (int i = 0; i < h.subRecordCount; ++i)
+            ApplySubRecord(this, stream, i, &state);
         if (!state.glowKept && glowCounter > 0) glowCounter = -glowCounter;
         if (!state.poisonKept && poisonCounter > 0) poisonCounter = -poisonCounter;
     } else {
@@ -716,59 +694,50 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
 }
 
 int smUNIT::ApplyStreamRecords(const void* message, int size) {
-    const MessageReader m(message, size);
-    if (m.size() < 12) return 0;
-    const uint32_t code = m.code();
+    smPACKET_HEADER head;
+    if (!ReadMessage(message, size, &head) || size < 12) return 0;
+    const uint32_t code = head.code;
     switch (code) {
     case MSG_UNIT_STATE: {
-        if (m.size() < UNIT_STATE_SIZE) return 0;
-        pX = m.Int32(12);
-        pY = m.Int32(16);
-        pZ = m.Int32(20);
-        angleX = m.Int16(24) & ANGLE_MASK;
-        angleY = m.Int16(26) & ANGLE_MASK;
-        angleZ = m.Int16(28) & ANGLE_MASK;
-        const int index = m.Int16(30);
-        if (index != motionIndex && SetMotionIndex(index, hasSecondary)) frame = m.Int32(32);
+        sUNIT_STATE state;
+        if (!ReadMessage(message, size, &state)) return 0;
+        pX = state.x;
+        pY = state.y;
+        pZ = state.z;
+        angleX = state.angleX & ANGLE_MASK;
+        angleY = state.heading & ANGLE_MASK;
+        angleZ = state.angleZ & ANGLE_MASK;
+        if (state.motion != motionIndex && SetMotionIndex(state.motion, hasSecondary)) frame = state.frame;
         ringIndex = ringWriteIndex;
         remainingWalkSteps = 0;
         streamValue = 0;
         break;
     }
-    case MSG_UNIT_STATE_B:
-    case MSG_UNIT_STATE_C: {
-        const bool three = code == MSG_UNIT_STATE_C;
-        if (m.size() < (three ? UNIT_STATE_C_SIZE : UNIT_STATE_B_SIZE)) return 0;
-        smUNIT_RING_RECORD a, b;
-        ReadRecord(m, three ? 20 : 16, &a);
-        ReadRecord(m, three ? 56 : 52, &b);
-        if (three) {
-            smUNIT_RING_RECORD mid;
-            ReadRecord(m, 92, &mid);
-            AddRingSegment(&a, &mid, m.Int16(16) - m.Int16(12));
-            AddRingSegment(&mid, &b, m.Int16(14) - m.Int16(16));
-        } else {
-            AddRingSegment(&a, &b, m.Int16(14) - m.Int16(12));
-        }
+    case MSG_UNIT_STATE_B: {
+        sUNIT_STATE_B m;
+        if (!ReadMessage(message, size, &m)) return 0;
+        AddRingSegment(&m.a, &m.b, m.endTime - m.startTime);
         // A unit far behind its records catches up instead of replaying old moves.
         if (ringWriteIndex - ringIndex > 32) ringIndex = ringWriteIndex;
         break;
     }
+    case MSG_UNIT_STATE_C: {
+        sUNIT_STATE_C m;
+        if (!ReadMessage(message, size, &m)) return 0;
+        AddRingSegment(&m.first, &m.middle, m.middleTime - m.firstTime);
+        AddRingSegment(&m.middle, &m.last, m.lastTime - m.middleTime);
+        if (ringWriteIndex - ringIndex > 32) ringIndex = ringWriteIndex;
+        break;
+    }
     case MSG_UNIT_STATE_PACKED: {
-        if (m.size() < UNIT_STREAM_HEADER_SIZE) return 0;
-        const int32_t records = m.Int32(16);
-        if (records < 0 || records > UNIT_STREAM_RECORD_MAX ||
-            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE) ||
-            !IsKnownFieldNumber(m.Int16(32)) || !IsKnownFieldNumber(m.Int16(34)))
-            return 0;
-        smCharInfo.life = m.Int16(24);
-        smCharInfo.lifeMax = m.Int16(26);
-        for (int i = 0; i + 1 < records; ++i) {
-            smUNIT_RING_RECORD a, b;
-            const int at = UNIT_STREAM_HEADER_SIZE + i * UNIT_STREAM_RECORD_SIZE;
-            ReadRecord(m, at + 4, &a);
-            ReadRecord(m, at + UNIT_STREAM_RECORD_SIZE + 4, &b);
-            AddRingSegment(&a, &b, m.Int32(at + UNIT_STREAM_RECORD_SIZE) - m.Int32(at));
+        sUNIT_STREAM_VIEW stream;
+        if (!ReadKnownStream(message, size, &stream)) return 0;
+        smCharInfo.life = stream.head.life;
+        smCharInfo.lifeMax = stream.head.lifeMax;
+        for (int i = 0; i + 1 < stream.head.recordCount; ++i) {
+            const sUNIT_STREAM_RECORD a = UnitStreamRecordAt(stream, i);
+            const sUNIT_STREAM_RECORD b = UnitStreamRecordAt(stream, i + 1);
+            AddRingSegment(&a.record, &b.record, b.time - a.time);
         }
         break;
     }
@@ -778,16 +747,17 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
         return RecvShortUnitInfo(message, size);
     case MSG_UNIT_HIT:
     case MSG_ATTACK_RESULT: {
-        if (m.size() < UNIT_HIT_SIZE) return 0;
-        if (IsPlayersAttack(this, m.data())) {
+        sUNIT_HIT hit;
+        if (!ReadMessage(message, size, &hit)) return 0;
+        if (IsPlayersAttack(this, hit)) {
             // A player's attack lands at once; it waits for its shot unless the attacker is shown
             // as a monster or the fight is on the castle field.
-            m.Copy(0, UNIT_HIT_SIZE, pendingAttack);
+            pendingAttack = hit;
             ApplyPendingAttack(savedKind || GetPlayerFieldNumber() == CASTLE_SIEGE_FIELD ? 1 : 0);
         } else {
             // Another unit's attack waits for its hit frame; one still pending lands first.
-            if (pendingAttack[1]) ApplyPendingAttack(1);
-            m.Copy(0, UNIT_HIT_SIZE, pendingAttack);
+            if (pendingAttack.head.code) ApplyPendingAttack(1);
+            pendingAttack = hit;
         }
         break;
     }
@@ -800,23 +770,24 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
 }
 
 int smUNIT::RecvUnitInfo(const void* message, int size) {
-    const MessageReader m(message, size);
-    if (m.size() < UNIT_INFO_SIZE) return 0;
-    m.Copy(8, sizeof(smUNITINFO), &smCharInfo);
-    TakeInfo(this, m.Int32(476), m.Int32(480), m.Int32(484));
+    TransUnitInfo info;
+    if (!ReadMessage(message, size, &info)) return 0;
+    smCharInfo = info.smCharInfo;
+    TakeInfo(this, info.x, info.y, info.z);
     return 1;
 }
 
 int smUNIT::RecvShortUnitInfo(const void* message, int size) {
-    const MessageReader m(message, size);
-    if (m.size() < UNIT_SHORT_INFO_HEADER) return 0;
+    if (!message || size < UNIT_SHORT_INFO_HEADER) return 0;
+    // The message says how much of the block follows; never more than the block holds.
+    sUNIT_SHORT_INFO info{};
+    std::memcpy(&info, message, static_cast<size_t>(std::min<int>(size, sizeof info)));
     std::memset(&smCharInfo, 0, sizeof smCharInfo);
     smCharInfo.life = 10;
     smCharInfo.lifeMax = 50;
-    // The message says how much of the block follows; never more than the block holds.
-    const int length = std::min<int>(m.size() - UNIT_SHORT_INFO_HEADER, sizeof(smUNITINFO));
-    m.Copy(UNIT_SHORT_INFO_HEADER, length, &smCharInfo);
-    TakeInfo(this, m.Int32(12), m.Int32(16), m.Int32(20));
+    const int length = std::min<int>(size - UNIT_SHORT_INFO_HEADER, sizeof(smUNITINFO));
+    std::memcpy(&smCharInfo, &info.info, static_cast<size_t>(length));
+    TakeInfo(this, info.x, info.y, info.z);
     return 1;
 }
 
@@ -895,89 +866,65 @@ void smUNIT::OnInfoApplied() {
 
 int smUNIT::SendUnitInfo(smCONNECTION* connection) {
     if (!connection) return 0;
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    info.smCharInfo = smCharInfo;
-    info.id = static_cast<int32_t>(serverId);
-    info.x = pX;
-    info.y = pY;
-    info.z = pZ;
+    const TransUnitInfo info = MakeUnitInfo(smCharInfo, static_cast<int32_t>(serverId), pX, pY, pZ);
     return connection->Transmit(&info, sizeof info, 1);
 }
 
 int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {
     if (!buffer) return 0;
     count = std::clamp(count, 1, UNIT_RING_SIZE);
-    BYTE* out = static_cast<BYTE*>(buffer);
-    std::memset(out, 0, UNIT_STREAM_HEADER_SIZE);
-    auto put32 = [&](int offset, int32_t v) { std::memcpy(out + offset, &v, 4); };
-    auto put16 = [&](int offset, int16_t v) { std::memcpy(out + offset, &v, 2); };
-    put32(4, static_cast<int32_t>(MSG_UNIT_STATE_PACKED));
-    put32(8, static_cast<int32_t>(serverId));
-    put32(20, ((ringIndex - count) * step) & 0xFF);
+    TransUnitStream head = MakeUnitStreamHeader(static_cast<int32_t>(serverId), 0, 0);
+    head.ringStart = ((ringIndex - count) * step) & 0xFF;
     if (lifeBars > 0) {
         // A boss of several bars shows each bar as 100 and the current one by its life percentage,
         // never 0 while it lives.
         const int life = smCharInfo.life, maximum = smCharInfo.lifeMax;
         int percent = maximum > 0 ? static_cast<int>(int64_t(std::max(life, 0)) * 100 / maximum) : 0;
         if (life > 0) percent = std::max(percent, 1);
-        put16(24, static_cast<int16_t>(std::min(lifeBars * 100 + percent, 32767)));
-        put16(26, static_cast<int16_t>(std::min((lifeBars + 1) * 100, 32767)));
+        head.life = static_cast<int16_t>(std::min(lifeBars * 100 + percent, 32767));
+        head.lifeMax = static_cast<int16_t>(std::min((lifeBars + 1) * 100, 32767));
     } else {
-        put16(24, motion && motion->stateCode == MOTION_STATE_DIE ? 0 : smCharInfo.life);
-        put16(26, smCharInfo.lifeMax);
+        head.life = motion && motion->stateCode == MOTION_STATE_DIE ? 0 : smCharInfo.life;
+        head.lifeMax = smCharInfo.lifeMax;
     }
     // The stage the character stands on first (stage 0 when none), then the other.
     const int first = stageSlot == 1 ? 1 : 0;
     const int second = stageSlot == 0 ? 1 : stageSlot == 1 ? 0 : 0;
-    put16(32, static_cast<int16_t>(StageFieldNumber(first)));
-    put16(34, static_cast<int16_t>(StageFieldNumber(second)));
-    out[36] = smCharInfo.infoRevision;
-    out[37] = smCharInfo.appearanceSerial;
-    out[40] = static_cast<BYTE>(smCharInfo.level);
-    out[41] = static_cast<BYTE>((levelUpEffect & 15) | ((criticalValue < 0 ? 8 : criticalValue & 7) << 4));
-    out[42] = static_cast<BYTE>(abilityBits);
+    head.fields[0] = static_cast<int16_t>(StageFieldNumber(first));
+    head.fields[1] = static_cast<int16_t>(StageFieldNumber(second));
+    head.infoRevision = smCharInfo.infoRevision;
+    head.appearanceSerial = smCharInfo.appearanceSerial;
+    head.level = static_cast<uint8_t>(smCharInfo.level);
+    head.levelUpAndValue =
+        static_cast<uint8_t>((levelUpEffect & 15) | ((criticalValue < 0 ? 8 : criticalValue & 7) << 4));
+    head.abilityBits = static_cast<uint8_t>(abilityBits);
+    UnitStreamWriter out(buffer, UNIT_STREAM_BUFFER, head);
 
     // Records where the motion changes or its frame restarts, so that the receiver can play the
-    // same motions with interpolated positions in between.
-    int emitted = 0;
-    auto emit = [&](int time, const smUNIT_RING_RECORD& r) {
-        const int at = UNIT_STREAM_HEADER_SIZE + emitted * UNIT_STREAM_RECORD_SIZE;
-        put32(at, time);
-        std::memcpy(out + at + 4, &r, sizeof r);
-        ++emitted;
-    };
-    // The buffer holds this many records beside the status sub-records; a stream with more changes
-    // keeps the first ones.
+    // same motions with interpolated positions in between. The buffer holds this many records beside
+    // the status sub-records; a stream with more changes keeps the first ones.
     constexpr int RECORD_ROOM =
         (UNIT_STREAM_BUFFER - UNIT_STREAM_HEADER_SIZE - STREAM_SUB_MAX * UNIT_STREAM_SUB_SIZE) /
         UNIT_STREAM_RECORD_SIZE;
     const int base = ringIndex - count;
     const smUNIT_RING_RECORD* prev = &Slot(this, base);
-    emit(0, *prev);
+    out.AddRecord(0, *prev);
     bool motionChanged = false;
-    for (int i = 1; i < count - 1 && emitted + 3 <= RECORD_ROOM; ++i) {
+    for (int i = 1; i < count - 1 && out.records() + 3 <= RECORD_ROOM; ++i) {
         const smUNIT_RING_RECORD& e = Slot(this, base + i);
         if ((e.frameWord & 0xFFFFFF) < (prev->frameWord & 0xFFFFFF) || e.motionIndex != prev->motionIndex ||
             (e.frameWord >> 24) != (prev->frameWord >> 24)) {
             if (e.motionIndex != prev->motionIndex) motionChanged = true;
-            emit(i * step - 1, *prev);
-            emit(i * step, e);
+            out.AddRecord(i * step - 1, *prev);
+            out.AddRecord(i * step, e);
         }
         prev = &e;
     }
-    emit(count * step - 1, Slot(this, base + count - 1));
+    out.AddRecord(count * step - 1, Slot(this, base + count - 1));
     if (!motionChanged && smCharInfo.kind == UNIT_KIND_PLAYER && motion &&
         motion->stateCode == MOTION_STATE_STAND)
-        emitted = 1;
-    put32(16, emitted);
-    const int subs =
-        AppendStatusSubRecords(this, out + UNIT_STREAM_HEADER_SIZE + emitted * UNIT_STREAM_RECORD_SIZE);
-    out[43] = static_cast<BYTE>(subs);
-    const int size =
-        UNIT_STREAM_HEADER_SIZE + emitted * UNIT_STREAM_RECORD_SIZE + subs * UNIT_STREAM_SUB_SIZE;
-    put32(0, size);
-    streamPacketSize = size;
+        out.KeepRecords(1);
+    AppendStatusSubRecords(this, out);
+    streamPacketSize = out.Finish();
     return 1;
 }

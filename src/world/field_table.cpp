@@ -266,8 +266,10 @@ sFIELD* GetUnitField(const smUNIT* unit) {
     return PlayStagePair.field[unit->stageSlot];
 }
 
-int GetFirstStageFieldMusic() {
-    return PlayStagePair.field[0] ? PlayStagePair.field[0]->BgmCode : -1;
+int GetFirstStageFieldMusic(int* music) {
+    if (!PlayStagePair.field[0]) return 0;
+    *music = PlayStagePair.field[0]->BgmCode;
+    return 1;
 }
 
 int GetPlayerFieldCameraDistance() {

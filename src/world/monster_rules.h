@@ -4,6 +4,8 @@
 // neighbours; with two broadcasts to the players near a player. The server defines them.
 #pragma once
 
+#include "protocol/world_messages.h"
+
 #include <cstdint>
 
 struct smUNIT;
@@ -12,14 +14,12 @@ struct rsPLAYINFO;
 constexpr uint32_t MSG_MONSTER_AREA_HITS = 0x503220E0;
 constexpr uint32_t MSG_MONSTER_EVENT = 0x50320D00;
 constexpr uint32_t MSG_SKILL_DAMAGE = 0x50320A20;
-constexpr uint32_t MSG_POSITION_EFFECT = 0x4847005C;
 constexpr uint32_t MSG_MONSTER_HEAL = 0x50320A30;
 constexpr int MONSTER_AREA_HITS_HEADER = 44;
 constexpr int MONSTER_AREA_HITS_MAX = 16;
 constexpr int MONSTER_WATCHERS_MAX = 128;
 constexpr int MONSTER_EVENT_SIZE = 24;
 constexpr int SKILL_DAMAGE_SIZE = 24;
-constexpr int POSITION_EFFECT_SIZE = 40;
 constexpr int AURA_SKILL_NUMBER = 43;
 
 // The first other living unit of the unit's area within range (world units, height below 80)
@@ -53,8 +53,8 @@ int ClearNearbyStun(smUNIT* monster, int range);
 int HealClanUnits(rsPLAYINFO* player);
 // The message (its own size first) to every connected player near the player, itself included.
 int SendToPlayersNear(rsPLAYINFO* player, void* message);
-// The same as a position effect of 40 bytes.
-int SendPositionEffectNear(rsPLAYINFO* player, void* message);
+// An effect at a place or a unit, the same way.
+int SendPositionEffectNear(rsPLAYINFO* player, const sEFFECT_AT& message);
 
 // What a server-run monster's step reads of the server besides.
 // The boss-alive time: the big boss was seen alive until then (GameClock).

@@ -16,6 +16,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/message_codes.h"
+#include "protocol/unit_streams.h"
 #include "units/unit.h"
 #include "units/unit_services.h"
 #include "world/char_near.h"
@@ -50,18 +51,6 @@ constexpr int kSummonedSubtype = 160;
     CharStandsNear = [](int x, int y, int z) { return FindCharNear(x, y, z) ? 1 : 0; };
     return true;
 }();
-
-int32_t Word(const BYTE* p, int offset) {
-    int32_t v;
-    std::memcpy(&v, p + offset, sizeof(v));
-    return v;
-}
-
-int16_t Half(const BYTE* p, int offset) {
-    int16_t v;
-    std::memcpy(&v, p + offset, sizeof(v));
-    return v;
-}
 
 int MotionState(const smUNIT* unit) {
     return unit->motion ? unit->motion->stateCode : 0;
@@ -200,37 +189,43 @@ int AddCachedUnitInfo(const TransUnitInfo* info) {
 }
 
 TransUnitInfo* UpdateCachedUnitPos(const void* packet) {
+    smPACKET_HEADER head;
     if (!packet) return nullptr;
-    const BYTE* p = static_cast<const BYTE*>(packet);
-    const int32_t size = Word(p, 0);
-    const uint32_t code = uint32_t(Word(p, 4));
-    constexpr int kStreamHeader = 44, kStreamRecord = 40;
-    if (code == MSG_UNIT_STATE) {
-        if (size < 40) return nullptr;
-        TransUnitInfo* t = FindCachedUnitInfo(uint32_t(Word(p, 36)));
+    std::memcpy(&head, packet, sizeof head);
+    if (head.code == MSG_UNIT_STATE) {
+        sUNIT_STATE state;
+        if (!ReadMessage(packet, head.size, &state)) return nullptr;
+        TransUnitInfo* t = FindCachedUnitInfo(uint32_t(state.unitValue));
         if (!t) return nullptr;
-        t->id = Word(p, 8);
+        t->id = state.id;
         t->smCharInfo.serial = t->id;
-        t->x = t->reserved[0] = Word(p, 12);
-        t->y = t->reserved[1] = Word(p, 16);
-        t->z = t->reserved[2] = Word(p, 20);
+        t->x = t->reserved[0] = state.x;
+        t->y = t->reserved[1] = state.y;
+        t->z = t->reserved[2] = state.z;
         t->smCharInfo.life = t->smCharInfo.lifeMax;
         return t;
     }
-    if (code == MSG_UNIT_STATE_PACKED) {
-        if (size < kStreamHeader + kStreamRecord) return nullptr;
-        const int32_t count = Word(p, 16);
-        if (count < 1 || count > (size - kStreamHeader) / kStreamRecord) return nullptr;
-        TransUnitInfo* t = FindCachedUnitInfo(uint32_t(Word(p, 28)));
+    if (head.code == MSG_UNIT_STATE_PACKED) {
+        // Only the records are read: the sub-records need not lie inside the size.
+        TransUnitStream stream;
+        if (!ReadMessage(packet, head.size, &stream)) return nullptr;
+        const int32_t count = stream.recordCount;
+        if (count < 1 || count > (head.size - UNIT_STREAM_HEADER_SIZE) / UNIT_STREAM_RECORD_SIZE)
+            return nullptr;
+        TransUnitInfo* t = FindCachedUnitInfo(uint32_t(stream.unitValue));
         if (!t) return nullptr;
-        // The last record: its time, then x, y, z, the frame word and the three angles.
-        const int last = kStreamHeader + (count - 1) * kStreamRecord;
-        t->id = Word(p, 8);
+        // The last record's position and its three angles.
+        sUNIT_STREAM_RECORD last;
+        std::memcpy(&last,
+                    static_cast<const BYTE*>(packet) + UNIT_STREAM_HEADER_SIZE +
+                        (count - 1) * UNIT_STREAM_RECORD_SIZE,
+                    sizeof last);
+        t->id = stream.id;
         t->smCharInfo.serial = t->id;
-        t->x = Word(p, last + 4);
-        t->y = Word(p, last + 8);
-        t->z = Word(p, last + 12);
-        const int16_t angles[3] = {Half(p, last + 20), Half(p, last + 22), Half(p, last + 24)};
+        t->x = last.record.x;
+        t->y = last.record.y;
+        t->z = last.record.z;
+        const int16_t angles[3] = {last.record.angleX, last.record.heading, last.record.angleZ};
         std::memcpy(t->reserved, angles, sizeof(angles));
         t->smCharInfo.life = t->smCharInfo.lifeMax;
         return t;

@@ -98,8 +98,9 @@ int CloseGamePlay();
 int CloseSky();
 int CloseStagePair();
 smUNIT* TakePooledCharObject(smUNIT* unit);
-// The music number of the field of the first loaded stage, or -1 when that stage has no field.
-int GetFirstStageFieldMusic();
+// 1 with the music number of the field of the first loaded stage in *music (which may be -1,
+// silence), 0 when that stage has no field.
+int GetFirstStageFieldMusic(int* music);
 // The camera-distance step of the field the player stands on (0 = none), 0 when the player
 // stands on no stage.
 int GetPlayerFieldCameraDistance();

@@ -1,6 +1,7 @@
 #include "app/graphics_start.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
+#include "base/settings.h"
 #include "base/shell_state.h"
 #include "engine/camera_state.h"
 #include "engine/device_fixture.h"
@@ -10,6 +11,7 @@
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
 #include "engine/stage_fixture.h"
+#include "gamedata/motion_states.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "support/guards.h"
@@ -230,6 +232,42 @@ TEST_F(GraphicsStartTest, RunFlagFollowsTheToggleUnlessTiredWhileBusy) {
     smPlayD3D(0, 0, 0, 0, 0, 0);
     EXPECT_EQ(player.runFlag, 0) << "no stamina while moving always walks";
     LeftButtonHeld = 0;
+}
+
+// Each potion key is pressed while its value is below the option's share of the maximum
+// (integer), by a living player only.
+TEST_F(GraphicsStartTest, AutomaticPotionsPressTheBeltKeysBelowTheirShares) {
+    testing_support::ScopedBytes<decltype(SettingsWindow::Options)> options{SettingsWindow::Options};
+    smMOTIONDEF dying{MOTION_STATE_DIE};
+    struct Case {
+        const char* what;
+        int hpBot, life, lifeMax, stmBot, stamina, mpBot, mana;
+        bool dead;
+        int keys;
+    } cases[] = {
+        {"life at 49 % with HPBot 50", 50, 49, 100, 0, 100, 0, 100, false, 1},
+        {"life at 50 % with HPBot 50", 50, 50, 100, 0, 100, 0, 100, false, 0},
+        {"the share is taken in integers", 50, 49, 99, 0, 100, 0, 100, false, 0},
+        {"option 0 never presses", 0, 1, 100, 0, 0, 0, 0, false, 0},
+        {"stamina below STMBot", 0, 100, 100, 30, 29, 0, 100, false, 2},
+        {"mana below MPBot", 0, 100, 100, 0, 100, 70, 69, false, 4},
+        {"all three in order", 50, 10, 100, 30, 10, 70, 10, false, 7},
+        {"a dead player uses none", 50, 10, 100, 30, 10, 70, 10, true, 0},
+    };
+    for (const Case& c : cases) {
+        SettingsWindow::Options[SET_HP_BOT].applied = c.hpBot;
+        SettingsWindow::Options[SET_STM_BOT].applied = c.stmBot;
+        SettingsWindow::Options[SET_MP_BOT].applied = c.mpBot;
+        player.smCharInfo.life = static_cast<int16_t>(c.life);
+        player.smCharInfo.lifeMax = static_cast<int16_t>(c.lifeMax);
+        player.smCharInfo.stamina = static_cast<int16_t>(c.stamina);
+        player.smCharInfo.staminaMax = 100;
+        player.smCharInfo.mana = static_cast<int16_t>(c.mana);
+        player.smCharInfo.manaMax = 100;
+        player.motion = c.dead ? &dying : &standing;
+        EXPECT_EQ(AutomaticPotionKeys(), c.keys) << c.what;
+    }
+    player.motion = &standing;
 }
 
 } // namespace

@@ -184,6 +184,8 @@ struct QuitSequenceGuard {
     smCONNECTION* link = lpConnMain;
     testing_support::TradeGuard trade;
     int warehouseOpen = WarehouseWindow::isOpen;
+    testing_support::ScopedValue<int> closedByButton{WarehouseWindow::closedByButton};
+    testing_support::ScopedValue<int> warehouseChanged{WarehouseWindow::warehouseChanged};
     NetPlaceholderCalls net = NetPlaceholderLog;
     testing_support::ScopedBytes<sITEM> held{HeldItem};
     testing_support::ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
@@ -276,6 +278,8 @@ TEST_F(QuitCheckTest, CancelsTheTradeClosesTheWarehouseAndReturnsTheHeldItemOnce
             EXPECT_EQ(LastTradeRequest.step, TRADE_STEP_CANCEL);
         }
         EXPECT_EQ(TradeWindow::isOpen, 0);
+        // Both windows are closed, so the save request is not refused for an open one.
+        EXPECT_EQ(WarehouseWindow::isOpen, 0);
         EXPECT_EQ(TradeWindow::ownOffer[0].inUse, 0);
         EXPECT_EQ(InventoryWindow::CountItems(ARMOUR, 0), c.restores) << "the bag of the opening is back";
         EXPECT_EQ(WarehouseWindow::inventoryBackup, nullptr);

@@ -61,18 +61,13 @@ std::vector<BYTE> MonsterAttackStream(const smUNIT& monster, int targetId, int s
 // The server's word that the monster hit the own character where it stands (carrying the
 // monster's level and rating for the hit roll), its check word made.
 std::vector<BYTE> MonsterHit(const smUNIT& monster, const smUNIT& own, int damage) {
-    std::vector<BYTE> m = Message(MSG_UNIT_HIT, UNIT_HIT_SIZE);
-    Put(m, 8, static_cast<int32_t>(monster.serverId));
-    Put(m, 16, own.pX);
-    Put(m, 20, own.pY);
-    Put(m, 24, own.pZ);
-    Put(m, 32, 100 * 100); // its reach, squared whole units
-    Put(m, 36, damage);
-    const int16_t level = 1, rating = 7;
-    std::memcpy(m.data() + 44, &level, 2);
-    std::memcpy(m.data() + 46, &rating, 2);
-    Put(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data())));
-    return m;
+    // Its reach is in squared whole units.
+    sUNIT_HIT hit =
+        MakeUnitHit(static_cast<int32_t>(monster.serverId), 0, own.pX, own.pY, own.pZ, 0, 100 * 100, damage);
+    hit.skill = 1;      // its level
+    hit.skillLevel = 7; // its rating
+    hit.check = MakeAttackResultCheck(&hit);
+    return net_test::BytesOf(hit);
 }
 
 TEST_F(PlaySessionTest, ThePlayerWalksIntoTheForestAndAttacksTheMonsterThePeerAnnounced) {
@@ -286,9 +281,10 @@ TEST_F(PlaySessionTest, ThePlayerFightsAMonsterOfThePeerFallsAndRevives) {
         const int life = own->smCharInfo.life;
         ASSERT_TRUE(peer->Push(
             userLink, {MonsterAttackStream(*monster, kOwnId, 61), MonsterHit(*monster, *own, damage)}));
-        ASSERT_TRUE(PumpUntil([&] { return monster->pendingAttack[1] != 0; })) << "the blow never came";
+        ASSERT_TRUE(PumpUntil([&] { return monster->pendingAttack.head.code != 0; }))
+            << "the blow never came";
         ASSERT_EQ(own->smCharInfo.life, life) << "the blow waits for the monster's hit frame";
-        ASSERT_TRUE(FramesUntil([&] { return monster->pendingAttack[1] == 0; }, 200))
+        ASSERT_TRUE(FramesUntil([&] { return monster->pendingAttack.head.code == 0; }, 200))
             << "the monster's motion " << (monster->motion ? monster->motion->stateCode : -1);
         EXPECT_EQ(monster->motion->stateCode, MOTION_STATE_ATTACK) << "the blow landed at its hit frame";
         // The regeneration, which the recomputed stats keep running, may give a point back in the

@@ -170,8 +170,8 @@ TEST_F(WndProcTest, WheelOverTheChatHistoryScrollsOneLineAtMost) {
     EXPECT_EQ(ChatHistoryScroll, 1);
 }
 
-// In the game with chat input open, Page Up and Page Down move the chat history by the lines
-// the chat window's last draw examined, within 0..32.
+// In the game with chat input open, Page Down moves the chat history back (older lines) and Page
+// Up forward by the lines the chat window's last draw examined, within 0..32.
 TEST_F(WndProcTest, PageKeysMoveTheChatScrollByOnePage) {
     struct ModeGuard {
         int saved = GameMode;
@@ -186,8 +186,8 @@ TEST_F(WndProcTest, PageKeysMoveTheChatScrollByOnePage) {
         WPARAM key;
         int expected;
     } cases[] = {
-        {14, 0, VK_PRIOR, 14}, {14, 14, VK_PRIOR, 28}, {14, 28, VK_PRIOR, 32}, {32, 0, VK_PRIOR, 32},
-        {14, 28, VK_NEXT, 14}, {14, 10, VK_NEXT, 0},   {0, 5, VK_PRIOR, 5},    {0, 5, VK_NEXT, 5},
+        {14, 0, VK_NEXT, 14},   {14, 14, VK_NEXT, 28}, {14, 28, VK_NEXT, 32}, {32, 0, VK_NEXT, 32},
+        {14, 28, VK_PRIOR, 14}, {14, 10, VK_PRIOR, 0}, {0, 5, VK_NEXT, 5},    {0, 5, VK_PRIOR, 5},
     };
     for (const Case& c : cases) {
         ActiveChatEdit = ChatEdit;
@@ -341,6 +341,31 @@ TEST_F(WndProcTest, DisconnectNoticesRecordTheKindAndSomeEndTheGame) {
         Send(code, 0);
         EXPECT_EQ(QuitRequested, 1) << code;
     }
+}
+
+TEST_F(WndProcTest, ALeftClickInTheFieldAfterADisconnectNoticeQuits) {
+    struct Case {
+        const char* what;
+        int mode, kind;
+        DWORD noticeTime;
+        int quits;
+    } cases[] = {
+        {"the server's notice (kind 0)", 2, 0, 5000, 1},
+        {"a lost link (kind 4)", 2, DISCONNECT_NOTICE_LOST, 5000, 1},
+        {"no notice", 2, 0, 0, 0},
+        {"a notice on the start screens", 1, 0, 5000, 0},
+    };
+    for (const Case& c : cases) {
+        GameMode = c.mode;
+        DisconnectReason = c.kind;
+        DisconnectTime = c.noticeTime;
+        QuitRequested = 0;
+        Input(WM_MOUSEMOVE, 0, MAKELPARAM(400, 300));
+        Input(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 300));
+        Input(WM_LBUTTONUP, 0, MAKELPARAM(400, 300));
+        EXPECT_EQ(QuitRequested, c.quits) << c.what;
+    }
+    GameMode = 0; // no game was started: nothing to close
 }
 
 TEST_F(WndProcTest, TheLinkWindowMessagesReachOnlyWindowsOfThisProcess) {

@@ -718,27 +718,37 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         smUNIT* own = PlayerUnit;
         smUNIT* chosen = nullptr;
         POINT at{};
-        // The pointer goes over the nearest one that comes out, and the button is pressed once a
-        // frame found it under the pointer.
-        const bool aimed = FramesUntil(
-            [&] {
-                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
-                if (shown.empty()) return false;
-                if (chosen && IsLivingWeakMonster(lpHoverChar) && lpHoverChar == chosen) return true;
-                chosen = shown.front();
-                int rect[4];
-                if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
-                                            nullptr) <= 0)
-                    return false;
-                at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
-                MoveTo(at.x, at.y);
-                return false;
-            },
-            60s);
-        ASSERT_TRUE(aimed) << "no " << kWeakMonster << " came under the pointer; " << MonstersShown() << "\n"
-                           << ServerLogs();
         const int32_t expBefore = own->smCharInfo.expLow;
-        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        // The pointer goes over the nearest one that comes out, and the button is pressed once a
+        // frame found it under the pointer. A monster that wandered from under the pointer before the
+        // press (a slow frame) is not taken: the player lets go and aims again, as a player would.
+        bool taken = false;
+        for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+            chosen = nullptr;
+            const bool aimed = FramesUntil(
+                [&] {
+                    const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                    if (shown.empty()) return false;
+                    if (chosen && IsLivingWeakMonster(lpHoverChar) && lpHoverChar == chosen) return true;
+                    chosen = shown.front();
+                    int rect[4];
+                    if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
+                                                nullptr) <= 0)
+                        return false;
+                    at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                    MoveTo(at.x, at.y);
+                    return false;
+                },
+                60s);
+            ASSERT_TRUE(aimed) << "no " << kWeakMonster << " came under the pointer; " << MonstersShown()
+                               << "\n"
+                               << ServerLogs();
+            plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+            taken = FramesUntil(
+                [&] { return lpTargetChar == chosen || MotionOfUnit(own) == MOTION_STATE_ATTACK; }, 3s);
+            if (!taken) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        }
+        ASSERT_TRUE(taken) << "the press never took a " << kWeakMonster << "; " << MonstersShown();
         int strikes = 0;
         bool striking = false;
         auto countStrikes = [&] {

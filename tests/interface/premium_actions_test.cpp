@@ -113,7 +113,7 @@ class PremiumActionsTest : public LinksTest {
             if (MessageRows[i].open) return i;
         return -1;
     }
-    static int ThrownMarker() { return PendingItemThrow.code ? PendingItemThrow.info.count : 0; }
+    static int ThrownMarker() { return PendingItemThrow.head.code ? PendingItemThrow.info.count : 0; }
     static void ConfirmYes(int kind) {
         MessageBoxWindow::OpenConfirmBox(kind, "");
         MessageBoxWindow::OnConfirmYes(kind);

@@ -113,7 +113,7 @@ class ItemUseTest : public LinksTest {
         return row.open ? row.text : "";
     }
     // The marker count of the item the throw carried to the server; 0 when nothing was thrown.
-    static int ThrownMarker() { return PendingItemThrow.code ? PendingItemThrow.info.count : 0; }
+    static int ThrownMarker() { return PendingItemThrow.head.code ? PendingItemThrow.info.count : 0; }
 };
 
 TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
@@ -153,7 +153,7 @@ TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
         std::memset(RunningSkillList, 0, sizeof RunningSkillList);
         std::memset(&PremiumState, 0, sizeof PremiumState);
         InventoryWindowState = {};
-        PendingItemThrow.code = 0;
+        PendingItemThrow.head.code = 0;
         PlayerUnit->smCharInfo.classCode = c.classCode;
         PlayerUnit->smCharInfo.level = c.level;
         SummonActive = c.summonActive;
@@ -188,7 +188,7 @@ TEST_F(ItemUseTest, ATierMasterItemIsUsedWhileASkillOfItsTierIsStillMaturing) {
         PlayerSkillList[1].nMasteryTotal = c.masteryTotal;
         PlayerSkillList[1].nMastery = c.mastery;
         std::memset(MessageRows, 0, sizeof MessageRows);
-        PendingItemThrow.code = 0;
+        PendingItemThrow.head.code = 0;
         const sITEM& slot = RightClick(MakeItem(0x080B3700));
         EXPECT_EQ(OpenMessage(), c.message);
         EXPECT_EQ(ThrownMarker(), c.marker);
@@ -231,7 +231,7 @@ TEST_F(ItemUseTest, AnOrbRunsWithItsSeriesDurationMarkerAndLevel) {
         SCOPED_TRACE(c.code);
         std::memset(RunningSkillList, 0, sizeof RunningSkillList);
         InventoryWindowState = {};
-        PendingItemThrow.code = 0;
+        PendingItemThrow.head.code = 0;
         PlayerUnit->smCharInfo.level = c.level;
         RightClick(MakeItem(c.code));
         const int slot = SkillWindow::FindRunningSkill(SKILL_FORCE_ORB);
@@ -254,7 +254,7 @@ TEST_F(ItemUseTest, ARightClickWhileHoldingOrWithAWindowOpenDoesNothing) {
     }
     InventoryWindowState.holdLock = 5;
     EXPECT_EQ(RightClick(MakeItem(0x08013800)).inUse, 1);
-    EXPECT_EQ(PendingItemThrow.code, 0u);
+    EXPECT_EQ(PendingItemThrow.head.code, 0u);
 }
 
 TEST_F(ItemUseTest, GiftBoxesAreCountedAndLimited) {
@@ -466,7 +466,7 @@ TEST_F(ItemUseTest, APotionStackReleasedFromTheBeltAsksHowManyAndOtherwiseGoesWh
 
     holdFromBelt(2);
     EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
-    EXPECT_EQ(PendingItemThrow.code, 0u) << "nothing thrown before the answer";
+    EXPECT_EQ(PendingItemThrow.head.code, 0u) << "nothing thrown before the answer";
     EXPECT_EQ(HeldItem.inUse, 0);
     EXPECT_EQ(AmountBoxes[2].open, 1);
     const sITEM* belt = RememberedBeltStack();
@@ -547,7 +547,7 @@ TEST_F(ItemUseTest, ABeltStackWhoseAmountBoxClosesUnansweredIsNoLongerTheHeldOne
             MessageBoxWindow::OnAmountOk(2);
         }
         EXPECT_EQ(AmountBoxes[2].open, 0);
-        EXPECT_EQ(PendingItemThrow.code, 0u) << "nothing thrown";
+        EXPECT_EQ(PendingItemThrow.head.code, 0u) << "nothing thrown";
         ASSERT_NE(WornItem(BELT), nullptr);
         EXPECT_EQ(WornItem(BELT)->info.count, onBelt) << "the stack stays on the belt";
         EXPECT_EQ(RememberedBeltStack(), nullptr);
@@ -570,7 +570,7 @@ TEST_F(ItemUseTest, AHeldItemReleasedAboveThePanelsIsThrownAndOneWhoseThrowIsRef
     HeldItem.y = 300;
     EXPECT_EQ(ReleaseHeldOutside(&HeldItem), 1);
     EXPECT_EQ(HeldItem.inUse, 1);
-    EXPECT_EQ(PendingItemThrow.code, 0u);
+    EXPECT_EQ(PendingItemThrow.head.code, 0u);
     // The release after a throw keeps what stayed on the mouse.
     EXPECT_EQ(ReleaseHeldItem(), 1);
     EXPECT_EQ(HeldItem.inUse, 1);

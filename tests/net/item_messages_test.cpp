@@ -216,7 +216,7 @@ TEST_F(ItemMessagesTest, GoldOverTheLimitGoesBackToTheGroundAndLargeAmountsSave)
         Dispatch(Echo(gold));
         EXPECT_EQ(PlayerInfo->money, c.moneyAfter);
         EXPECT_EQ(dwSaveSentTime != 0, c.saved);
-        EXPECT_EQ(PendingItemThrow.code != 0, c.thrown);
+        EXPECT_EQ(PendingItemThrow.head.code != 0, c.thrown);
     }
 }
 

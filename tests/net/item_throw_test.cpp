@@ -9,6 +9,7 @@
 #include "support/message_bytes.h"
 #include "net/net_atomic.h"
 #include "net/protocol.h"
+#include "protocol/world_messages.h"
 #include "messages/receive_dispatcher.h"
 #include "messages/unit_finders.h"
 #include "support/guards.h"
@@ -124,7 +125,7 @@ class ItemThrowTest : public LinksTest {
     void ThrowAndAnswer(const sITEMINFO& info) {
         ASSERT_EQ(QueueItemThrow(&info, kX, kY, kZ), 1);
         EXPECT_EQ(Dispatch(Answer(info)), 1);
-        EXPECT_EQ(PendingItemThrow.code, 0u) << "the answer ends the waiting throw";
+        EXPECT_EQ(PendingItemThrow.head.code, 0u) << "the answer ends the waiting throw";
     }
 };
 
@@ -219,7 +220,7 @@ TEST_F(ItemThrowTest, AThrowWaitsOnlyWhileEverythingLetsItStart) {
         {"no Main link", [](ULONGLONG*) { lpConnMain = nullptr; }},
         {"the quit save was made", [](ULONGLONG*) { QuitSaveSent = 1; }},
         {"Main silent for more than 4 s", [](ULONGLONG* advance) { *advance = ITEM_THROW_MAIN_SILENCE + 1; }},
-        {"a throw already waits", [](ULONGLONG*) { PendingItemThrow.code = MSG_ITEM_THROW; }},
+        {"a throw already waits", [](ULONGLONG*) { PendingItemThrow.head.code = MSG_ITEM_THROW; }},
     };
     smCONNECTION* const main = lpConnMain;
     smCONNECTION* const data = lpConnData;
@@ -233,9 +234,9 @@ TEST_F(ItemThrowTest, AThrowWaitsOnlyWhileEverythingLetsItStart) {
         ULONGLONG advance = 0;
         c.spoil(&advance);
         Advance(advance);
-        const uint32_t before = PendingItemThrow.code;
+        const uint32_t before = PendingItemThrow.head.code;
         EXPECT_EQ(QueueItemThrow(&info, kX, kY, kZ), 0);
-        EXPECT_EQ(PendingItemThrow.code, before);
+        EXPECT_EQ(PendingItemThrow.head.code, before);
     }
     lpConnMain = main;
     lpConnData = data;
@@ -246,8 +247,8 @@ TEST_F(ItemThrowTest, AThrowWaitsOnlyWhileEverythingLetsItStart) {
     sITEM held{};
     held.info = info;
     ASSERT_EQ(QueueHeldItemThrow(&held, kX, kY, kZ), 1);
-    EXPECT_EQ(PendingItemThrow.code, MSG_ITEM_THROW);
-    EXPECT_EQ(PendingItemThrow.size, ITEM_THROW_SIZE);
+    EXPECT_EQ(PendingItemThrow.head.code, MSG_ITEM_THROW);
+    EXPECT_EQ(PendingItemThrow.head.size, ITEM_THROW_SIZE);
     EXPECT_EQ(std::memcmp(&PendingItemThrow.info, &info, sizeof info), 0);
     EXPECT_EQ(PendingItemThrow.x, kX);
     EXPECT_EQ(PendingItemThrow.y, kY);
@@ -284,7 +285,7 @@ TEST_F(ItemThrowTest, AnAnswerThatDoesNotNameTheWaitingItemDropsIt) {
         Bytes answer = Answer(info);
         Put(answer, key.offset, 0x0BAD);
         EXPECT_EQ(Dispatch(answer), 1);
-        EXPECT_EQ(PendingItemThrow.code, 0u);
+        EXPECT_EQ(PendingItemThrow.head.code, 0u);
     }
     EXPECT_EQ(Dispatch(Answer(info)), 1) << "an answer with nothing waiting is taken and ignored";
     EXPECT_EQ(TakenOn(lpConnMain, MSG_ITEM_THROW).size(), 0u);
@@ -297,7 +298,7 @@ TEST_F(ItemThrowTest, ShortAnswersAreDroppedWholeAndKeepTheThrowWaiting) {
     shortAnswer.resize(ITEM_THROW_ANSWER_MIN - 4);
     Put(shortAnswer, 0, static_cast<int32_t>(shortAnswer.size()));
     EXPECT_EQ(Dispatch(shortAnswer), 0);
-    EXPECT_EQ(PendingItemThrow.code, MSG_ITEM_THROW);
+    EXPECT_EQ(PendingItemThrow.head.code, MSG_ITEM_THROW);
     Bytes shortTeleport = Message(MSG_ITEM_DROP_MAIN, TELEPORT_ITEM_ANSWER_MIN - 4);
     EXPECT_EQ(Dispatch(shortTeleport), 0);
 }
@@ -467,7 +468,7 @@ TEST_F(ItemThrowTest, DroppedGoldIsANewStampedGoldItemOfTheAmount) {
     std::strcpy(ItemDefTable[1].info.name, "Gold");
     EXPECT_EQ(DropGold(1234), 1);
     const sITEMINFO& gold = PendingItemThrow.info;
-    EXPECT_EQ(PendingItemThrow.code, MSG_ITEM_THROW);
+    EXPECT_EQ(PendingItemThrow.head.code, MSG_ITEM_THROW);
     EXPECT_EQ(gold.code, ITEM_CODE_GOLD);
     EXPECT_EQ(gold.reserved204, 1234);
     EXPECT_EQ(gold.specialKind, DROPPED_GOLD_KIND);

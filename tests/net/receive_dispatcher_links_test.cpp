@@ -2,7 +2,9 @@
 // update units, its start-screen answers reach the screens, its keep-alive echoes stamp their
 // links, relays go to the right links, and wrapped messages pass the serial checks.
 #include "links_fixture.h"
+#include "protocol/world_messages.h"
 #include "support/message_bytes.h"
+#include "support/peer_monsters.h"
 
 #include "messages/keep_alive_messages.h"
 #include "net/message_codes.h"
@@ -38,23 +40,12 @@ class DispatcherLinksTest : public LinksTest {
 TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
     ASSERT_NE(ConnectServerLinks(), nullptr);
     // A bundle names an unknown unit: it is made and its information asked for.
-    Bytes sub = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
-    Put(sub, 8, 77);
-    Bytes bundle = Message(MSG_UNIT_INFO, 16);
-    Put(bundle, 8, 1);
-    Append(bundle, sub);
+    const Bytes bundle = MakeUnitBundle({BytesOf(MakeUnitState(77, 0, 0, 0))});
 
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    std::strcpy(info.smCharInfo.szName, "Velka");
-    info.smCharInfo.kind = UNIT_KIND_PLAYER;
-    info.id = 77;
-    info.x = 2560;
-    info.z = 5120;
-    Bytes full(sizeof info);
-    std::memcpy(full.data(), &info, sizeof info);
-    peer->Answer(MSG_REQUEST_CHAR_INFO, {full});
+    smUNITINFO info{};
+    std::strcpy(info.szName, "Velka");
+    info.kind = UNIT_KIND_PLAYER;
+    peer->Answer(MSG_REQUEST_CHAR_INFO, {BytesOf(MakeUnitInfo(info, 77, 2560, 0, 5120))});
 
     ASSERT_TRUE(Push(lpConnMain, {bundle}));
     ASSERT_TRUE(PumpUntil([] {
@@ -67,18 +58,15 @@ TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
     EXPECT_EQ(unit->pZ, 5120);
     const PeerMessage asked = LastTaken(MSG_REQUEST_CHAR_INFO);
     EXPECT_FALSE(asked.wrapped); // the request goes plain
-    EXPECT_EQ(asked.Word(8), 77);
+    EXPECT_EQ(RequestedUnitId(asked), 77) << "the unit at +12, where the server reads it";
 
     // A position moves it; a short information updates it.
-    Bytes move = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
-    Put(move, 8, 77);
-    Put(move, 12, 9000);
-    Put(move, 20, 9500);
-    Bytes update = Message(MSG_UNIT_STATE_D, 40 + 300);
-    Put(update, 8, 77);
-    Put(update, 12, 9000);
-    Put(update, 20, 9500);
-    std::memcpy(update.data() + 40, "Velka the Bold", 15);
+    const Bytes move = BytesOf(MakeUnitState(77, 9000, 0, 9500));
+    smUNITINFO renamed = info;
+    std::strcpy(renamed.szName, "Velka the Bold");
+    const sUNIT_SHORT_INFO shortInfo = MakeShortUnitInfo(77, 9000, 0, 9500, renamed, 300);
+    Bytes update = BytesOf(shortInfo);
+    update.resize(static_cast<size_t>(shortInfo.head.size));
     ASSERT_TRUE(Push(lpConnMain, {move, update}));
     ASSERT_TRUE(PumpUntil([unit] { return std::strcmp(unit->smCharInfo.szName, "Velka the Bold") == 0; }));
     EXPECT_EQ(unit->pX, 9000);
@@ -86,19 +74,16 @@ TEST_F(DispatcherLinksTest, ThePeersMessagesCreateMoveAndUpdateUnits) {
     EXPECT_EQ(ServerLinks.recvTime[LINK_MAIN], GetTickCount());
 
     // A stream in a bundle whose information revision differs asks the unit's server again.
-    Bytes stream = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE);
-    Put(stream, 8, 77);
-    Put(stream, 16, 2);
-    stream[36] = 5;
-    Put(stream, UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_RECORD_SIZE, 10); // the second record's time
+    TransUnitStream head = MakeUnitStreamHeader(77, 2, 0);
+    head.infoRevision = 5;
+    sUNIT_STREAM_RECORD first{}, second{};
+    second.time = 10;
+    const Bytes stream = PackUnitStream(head, {first, second}, {});
     const int asks = PeerCount(MSG_REQUEST_CHAR_INFO);
     unit->primaryDef = nullptr; // no model yet: the records are not kept, the revision is read
-    Bytes streams = Message(MSG_UNIT_INFO, 16);
-    Put(streams, 8, 1);
-    Append(streams, stream);
-    ASSERT_TRUE(Push(lpConnMain, {streams}));
+    ASSERT_TRUE(Push(lpConnMain, {MakeUnitBundle({stream})}));
     ASSERT_TRUE(PeerTook(MSG_REQUEST_CHAR_INFO, asks + 1));
-    EXPECT_EQ(LastTaken(MSG_REQUEST_CHAR_INFO).Word(8), 77);
+    EXPECT_EQ(RequestedUnitId(LastTaken(MSG_REQUEST_CHAR_INFO)), 77);
 }
 
 TEST_F(DispatcherLinksTest, StartScreenAnswersReachTheScreens) {
@@ -168,12 +153,11 @@ TEST_F(DispatcherLinksTest, WrappedMessagesPassTheSerialChecks) {
     ASSERT_NE(ConnectServerLinks(), nullptr);
     auto record = std::make_unique<smRECV_RECORD>();
     auto dispatch = [&](int serial, int32_t value) {
-        Bytes inner = Message(MSG_CLIENT_FLAG, 16);
-        Put(inner, 12, value);
+        const sCLIENT_FLAG inner = MakeClientFlag(value);
         std::memset(static_cast<void*>(record.get()), 0, 44);
         record->connection = static_cast<int32_t>(lpConnMain - ConnectionTable) + 1;
-        const int size = WrapMessage(kWrapTag | (ProtocolKeyByte << 8), serial, inner.data(), record->data,
-                                     ProtocolKeyByte);
+        const int size =
+            WrapMessage(kWrapTag | (ProtocolKeyByte << 8), serial, &inner, record->data, ProtocolKeyByte);
         record->size = size;
         return DispatchServerMessage(record.get());
     };

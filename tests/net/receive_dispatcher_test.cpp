@@ -67,31 +67,37 @@ class Saved {
 
 // A unit bundle of the sub-messages.
 Bytes Bundle(const std::vector<Bytes>& subs) {
-    Bytes m = Message(MSG_UNIT_INFO, 16);
-    Put(m, 8, static_cast<int32_t>(subs.size()));
+    Bytes m = BytesOf(MakeUnitBundle(static_cast<int32_t>(subs.size()), 0));
     for (const Bytes& s : subs)
         Append(m, s);
     return m;
 }
+// Where a bundle's first sub-message starts.
+constexpr int FIRST_SUB = UNIT_BUNDLE_HEADER;
 Bytes UnitState(int id, int x, int z) {
-    Bytes m = Message(MSG_UNIT_STATE, UNIT_STATE_SIZE);
-    Put(m, 8, id);
-    Put(m, 12, x);
-    Put(m, 20, z);
-    return m;
+    return BytesOf(MakeUnitState(id, x, 0, z));
 }
 Bytes PackedState(int id) {
-    Bytes m = Message(MSG_UNIT_STATE_PACKED, UNIT_STREAM_HEADER_SIZE);
-    Put(m, 8, id);
-    return m;
+    return BytesOf(MakeUnitStreamHeader(id, 0, 0));
 }
+// rows rows, keyed firstKey.. by x and all at z 5000, under a count that may differ from them.
 Bytes GroundItems(int count, int rows, int firstKey) {
-    Bytes m = Message(MSG_GROUND_ITEMS, 16 + rows * 96);
-    Put(m, 12, count);
+    sGROUND_ITEMS list = MakeGroundItems(1);
     for (int i = 0; i < rows; ++i) {
-        Put(m, 16 + i * 96 + 12, firstKey + i);
-        Put(m, 16 + i * 96 + 20, 5000);
+        sGROUND_ITEM_ROW row{};
+        row.x = firstKey + i;
+        row.z = 5000;
+        EXPECT_TRUE(AddGroundItemRow(&list, row));
     }
+    list.count = count;
+    const Bytes whole = BytesOf(list);
+    return Bytes(whole.begin(), whole.begin() + list.head.size);
+}
+// A warp to the field, as short as the client accepts it.
+Bytes WarpTo(int field) {
+    Bytes m = BytesOf(MakeWarpField(0, 0, field));
+    m.resize(offsetof(sWARP_FIELD, x) + 4);
+    Put(m, 0, static_cast<int32_t>(m.size()));
     return m;
 }
 Bytes Relay(uint32_t code, int carriedSize, int outerSize, uint32_t carriedCode = 0x48470099) {
@@ -200,57 +206,61 @@ TEST_F(DispatcherTest, GoodAndMalformedMessagesPerCode) {
          0, atStart},
         {"unit state B shorter than its records",
          [] {
-             Bytes m = Message(MSG_UNIT_STATE_B, 91);
-             Put(m, 8, 7);
+             Bytes m = BytesOf(MakeMessage<sUNIT_STATE_B>(MSG_UNIT_STATE_B));
+             Put(m, offsetof(sUNIT_STATE_B, id), 7);
+             m.pop_back();
+             Put(m, 0, static_cast<int32_t>(m.size()));
              return m;
          },
          0, atStart},
         {"unit state C shorter than its records",
          [] {
-             Bytes m = Message(MSG_UNIT_STATE_C, 131);
-             Put(m, 8, 7);
+             Bytes m = BytesOf(MakeMessage<sUNIT_STATE_C>(MSG_UNIT_STATE_C));
+             Put(m, offsetof(sUNIT_STATE_C, id), 7);
+             m.pop_back();
+             Put(m, 0, static_cast<int32_t>(m.size()));
              return m;
          },
          0, atStart},
         {"stream with a negative record count",
          [] {
              Bytes m = PackedState(7);
-             Put(m, 16, -4);
+             Put(m, offsetof(TransUnitStream, recordCount), -4);
              return m;
          },
          0, atStart},
         {"stream with a huge record count",
          [] {
              Bytes m = PackedState(7);
-             Put(m, 16, 0x7FFFFFFF);
+             Put(m, offsetof(TransUnitStream, recordCount), 0x7FFFFFFF);
              return m;
          },
          0, atStart},
         {"bundle with a negative count",
          [] {
              Bytes m = Bundle({});
-             Put(m, 8, -1);
+             Put(m, offsetof(sUNIT_BUNDLE, count), -1);
              return m;
          },
          0, noUnits},
         {"bundle with a huge count",
          [] {
              Bytes m = Bundle({UnitState(8, 0, 0)});
-             Put(m, 8, 1 << 30);
+             Put(m, offsetof(sUNIT_BUNDLE, count), 1 << 30);
              return m;
          },
          0, noUnits},
         {"bundle whose sub-message has size 0",
          [] {
              Bytes m = Bundle({UnitState(8, 0, 0)});
-             Put(m, 16, 0);
+             Put(m, FIRST_SUB + offsetof(sUNIT_STATE, head.size), 0);
              return m;
          },
          0, noUnits},
         {"bundle whose sub-message runs past it",
          [] {
              Bytes m = Bundle({UnitState(8, 0, 0)});
-             Put(m, 16, 41);
+             Put(m, FIRST_SUB + offsetof(sUNIT_STATE, head.size), UNIT_STATE_SIZE + 1);
              return m;
          },
          0, noUnits},
@@ -265,28 +275,17 @@ TEST_F(DispatcherTest, GoodAndMalformedMessagesPerCode) {
         {"ground items with a negative count", [] { return GroundItems(-1, 1, 100); }, 0, noItems},
         {"ground items with more rows than it holds", [] { return GroundItems(3, 2, 100); }, 0, noItems},
         {"ground items with a huge count", [] { return GroundItems(0x02000000, 1, 100); }, 0, noItems},
-        {"warp to a field above 255",
+        {"warp to a field above 255", [] { return WarpTo(256); }, 0, atStart},
+        {"warp to a negative field", [] { return WarpTo(-1); }, 0, atStart},
+        {"warp to an unconfigured field", [] { return WarpTo(FIELD_TABLE_SIZE - 1); }, 0, atStart},
+        {"warp shorter than its fields",
          [] {
-             Bytes m = Message(MSG_WARP_FIELD, 20);
-             Put(m, 12, 256);
+             Bytes m = WarpTo(0);
+             m.pop_back();
+             Put(m, 0, static_cast<int32_t>(m.size()));
              return m;
          },
          0, atStart},
-        {"warp to a negative field",
-         [] {
-             Bytes m = Message(MSG_WARP_FIELD, 20);
-             Put(m, 12, -1);
-             return m;
-         },
-         0, atStart},
-        {"warp to an unconfigured field",
-         [] {
-             Bytes m = Message(MSG_WARP_FIELD, 20);
-             Put(m, 12, FIELD_TABLE_SIZE - 1);
-             return m;
-         },
-         0, atStart},
-        {"warp shorter than its fields", [] { return Message(MSG_WARP_FIELD, 19); }, 0, atStart},
         {"full information shorter than its block",
          [] {
              Bytes m = Message(MSG_UNIT_INFO_FULL, 503);
@@ -353,10 +352,10 @@ TEST_F(DispatcherTest, UnitStatesMoveKnownUnitsAndLimitHowFarTheirRingLags) {
     EXPECT_EQ(unit->pZ, 1200);
     unit->ringIndex = 0;
     unit->ringWriteIndex = 200;
-    Bytes b = Message(MSG_UNIT_STATE_B, UNIT_STATE_B_SIZE);
-    Put(b, 8, 7);
-    Put16(b, 14, 1);
-    ASSERT_EQ(Dispatch(b), 1);
+    sUNIT_STATE_B b = MakeMessage<sUNIT_STATE_B>(MSG_UNIT_STATE_B);
+    b.id = 7;
+    b.endTime = 1;
+    ASSERT_EQ(Dispatch(BytesOf(b)), 1);
     EXPECT_GE(unit->ringIndex, unit->ringWriteIndex - 70);
 }
 
@@ -390,16 +389,11 @@ TEST_F(DispatcherTest, BundlesCreateAtMostEightUnitsOrSixteenPackedOnes) {
 }
 
 TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    std::strcpy(info.smCharInfo.szName, "Mirecrawler");
-    info.smCharInfo.kind = UNIT_KIND_MONSTER;
-    info.smCharInfo.life = info.smCharInfo.lifeMax = 400;
-    info.id = 55;
-    Bytes full(sizeof info);
-    std::memcpy(full.data(), &info, sizeof info);
-    ASSERT_EQ(Dispatch(full), 1); // unknown unit: only cached
+    smUNITINFO info{};
+    std::strcpy(info.szName, "Mirecrawler");
+    info.kind = UNIT_KIND_MONSTER;
+    info.life = info.lifeMax = 400;
+    ASSERT_EQ(Dispatch(BytesOf(MakeUnitInfo(info, 55, 0, 0, 0))), 1); // unknown unit: only cached
     ASSERT_EQ(UnitInfoCache.count, 1);
 
     Bytes sub = UnitState(321, 4096, 8192);
@@ -423,13 +417,11 @@ TEST_F(DispatcherTest, TheCastleSubRecordAppliesOnlyForThePlayer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SiegeWindow::castle = {};
-        Bytes castle = Message(MSG_CASTLE_STATE, 36);
-        Put(castle, 8, 528);
-        Put(castle, 12, c.target);
-        Put16(castle, 18, c.state);
-        Put(castle, 20, 77);
+        sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(c.target);
+        castle.state = c.state;
+        castle.ownerClan = 77;
         Bytes m = Bundle({});
-        Append(m, castle);
+        Append(m, BytesOf(castle));
         ASSERT_EQ(Dispatch(m), 1);
         EXPECT_EQ(SiegeWindow::castle.ownerClan, c.applied ? 77 : 0);
         EXPECT_EQ(SiegeWindow::castle.state, c.applied ? c.state : 0);
@@ -481,11 +473,8 @@ TEST_F(DispatcherTest, AWarpPlacesThePlayerAndEnteringTheArenaFromItsTownStartsT
         PortraitState.shown = 1;
         EasedCameraPoint = EasedCameraTarget = {1, 2, 3};
 
-        Bytes warp = Message(MSG_WARP_FIELD, 20);
-        Put(warp, 8, 600 * 256);   // z
-        Put(warp, 12, c.to);       // field
-        Put(warp, 16, -300 * 256); // x
-        ASSERT_EQ(Dispatch(warp), 1);
+        // As the server's warp fills it.
+        ASSERT_EQ(Dispatch(BytesOf(MakeWarpField(-300 * 256, 600 * 256, c.to))), 1);
 
         EXPECT_EQ(PortraitState.shown, 0);
         if (c.entryRound) {
@@ -678,12 +667,10 @@ TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
         AttackLockSteps = 0;
         SiegeWindow::castle = {};
         SiegeWindow::castle.state = c.before;
-        Bytes castle = Message(MSG_CASTLE_STATE, 36);
-        Put(castle, 8, 528);
-        Put(castle, 12, 1000);
-        Put16(castle, 18, c.after);
+        sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(1000);
+        castle.state = c.after;
         Bytes m = Bundle({});
-        Append(m, castle);
+        Append(m, BytesOf(castle));
         ASSERT_EQ(Dispatch(m), 1);
         EXPECT_EQ(AttackLockSteps, c.lock) << c.before << " -> " << c.after;
     }
@@ -700,37 +687,29 @@ TEST_F(DispatcherTest, GroundItemsAreShownOnceAndRefreshedThenClosed) {
     EXPECT_EQ(ItemsInUse(), 2); // already shown: only its seen-time
     EXPECT_EQ(item->dropTime, GameClock);
 
-    Bytes gone = Message(MSG_GROUND_ITEM_GONE, 24);
-    Put(gone, 12, 100);
-    Put(gone, 20, 5000);
-    ASSERT_EQ(Dispatch(gone), 1);
+    ASSERT_EQ(Dispatch(BytesOf(MakeGroundItemGone(100, 0, 5000))), 1);
     EXPECT_EQ(FindGroundItem(100, 5000), nullptr);
     EXPECT_EQ(ItemsInUse(), 1);
 }
 
 TEST_F(DispatcherTest, AnAttackResultWithAWrongCheckWordChangesNothing) {
     smUNIT* unit = AddUnit(7);
-    Bytes m = Message(MSG_ATTACK_RESULT, 64);
-    Put(m, 8, 7);
-    Put(m, 12, 4321);
-    Put(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data()) + 1));
-    ASSERT_EQ(Dispatch(m), 1);
-    EXPECT_EQ(unit->pendingAttack[3], 0);
-    Put(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m.data())));
-    ASSERT_EQ(Dispatch(m), 1);
-    EXPECT_EQ(unit->pendingAttack[3], 4321);
+    sUNIT_HIT m = MakeMessage<sUNIT_HIT>(MSG_ATTACK_RESULT);
+    m.attackerId = 7;
+    m.targetId = 4321;
+    m.check = MakeAttackResultCheck(&m) + 1;
+    ASSERT_EQ(Dispatch(BytesOf(m)), 1);
+    EXPECT_EQ(unit->pendingAttack.targetId, 0);
+    m.check = MakeAttackResultCheck(&m);
+    ASSERT_EQ(Dispatch(BytesOf(m)), 1);
+    EXPECT_EQ(unit->pendingAttack.targetId, 4321);
 }
 
 Bytes MonsterInfo(int i) {
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    std::snprintf(info.smCharInfo.szName, sizeof info.smCharInfo.szName, "monster%d", i);
-    info.smCharInfo.kind = UNIT_KIND_MONSTER;
-    info.id = 5000 + i;
-    Bytes m(sizeof info);
-    std::memcpy(m.data(), &info, sizeof info);
-    return m;
+    smUNITINFO info{};
+    std::snprintf(info.szName, sizeof info.szName, "monster%d", i);
+    info.kind = UNIT_KIND_MONSTER;
+    return BytesOf(MakeUnitInfo(info, 5000 + i, 0, 0, 0));
 }
 
 TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFourAreReplayedInOrder) {
@@ -742,8 +721,7 @@ TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFou
     // More than the queue holds, each a monster's information that the cache keeps in the order it
     // is applied; one malformed message among them.
     constexpr int SENT = 100;
-    Bytes warp = Message(MSG_WARP_FIELD, 20);
-    Put(warp, 12, 999);
+    const Bytes warp = WarpTo(999);
     int held = 0, monstersHeld = 0;
     for (int i = 0; i < SENT; ++i) {
         const int fits = held < HELD_MESSAGE_LIMIT;
@@ -797,8 +775,7 @@ TEST_F(DispatcherTest, AFloodDuringALoadKeepsTheQueueBoundedAndTheRecordPartsArr
         parts.emplace_back(at, at + size);
     }
     // A warp to a field that does not exist: held like any message, changing nothing when replayed.
-    Bytes filler = Message(MSG_WARP_FIELD, 20);
-    Put(filler, 12, 999);
+    const Bytes filler = WarpTo(999);
 
     LoadingBusyFlag = 1;
     constexpr int FLOOD = 20000;
@@ -880,7 +857,7 @@ TEST_F(DispatcherTest, StartScreenAnswersReachTheScreensInCopiesThatOutliveTheRe
     ASSERT_NE(kept, nullptr);
     EXPECT_NE(kept, static_cast<const void*>(record_->data));
     // The record's area is reused for the next message; the kept copy stays.
-    ASSERT_EQ(Dispatch(Message(MSG_CLIENT_FLAG, 16)), 1);
+    ASSERT_EQ(Dispatch(BytesOf(MakeClientFlag(0))), 1);
     EXPECT_EQ(std::memcmp(kept, list.data(), list.size()), 0);
 
     Bytes servers = Message(MSG_SERVER_LIST, 44 + 108);

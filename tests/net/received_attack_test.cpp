@@ -2,6 +2,7 @@
 // attacker, the rolls that decide it (the game's random sequence seeded), what it does to the own
 // character, and the death reports that go back.
 #include "base/process_globals.h"
+#include "protocol/world_messages.h"
 #include "base/shell_state.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -137,21 +138,15 @@ class ReceivedAttackTest : public LinksTest {
     // A hit message as the server sends it, its check word made.
     std::vector<BYTE> Hit(int damage, int32_t kindWord = 0, int16_t level = 40, int16_t rating = 7,
                           int size = 52) {
-        std::vector<BYTE> m(UNIT_HIT_SIZE, 0);
-        auto put = [&](int at, int32_t v) { std::memcpy(m.data() + at, &v, 4); };
-        put(0, size);
-        put(4, static_cast<int32_t>(MSG_UNIT_HIT));
-        put(8, static_cast<int32_t>(attacker->serverId));
-        put(16, PlayerUnit->pX);
-        put(20, PlayerUnit->pY);
-        put(24, PlayerUnit->pZ);
-        put(28, kindWord);
-        put(32, 100 * 100);
-        put(36, damage);
-        std::memcpy(m.data() + 44, &level, 2);
-        std::memcpy(m.data() + 46, &rating, 2);
-        put(48, static_cast<int32_t>(MakeAttackResultCheck(m.data())));
-        return m;
+        sUNIT_HIT hit =
+            MakeUnitHit(static_cast<int32_t>(attacker->serverId), 0, PlayerUnit->pX, PlayerUnit->pY,
+                        PlayerUnit->pZ, static_cast<uint32_t>(kindWord), 100 * 100, damage);
+        hit.head.size = size;
+        hit.skill = level;
+        hit.skillLevel = rating;
+        hit.check = MakeAttackResultCheck(&hit);
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(&hit);
+        return std::vector<BYTE>(bytes, bytes + sizeof hit);
     }
     // The attacker takes the message and its hit frame comes.
     int Strike(const std::vector<BYTE>& m) {
@@ -175,7 +170,7 @@ TEST_F(ReceivedAttackTest, AHitTakesTheDamageLessTheAbsorptionAndNeverLessThanOn
         PlayerUnit->SetMotion(MOTION_STATE_STAND);
         EXPECT_EQ(Strike(Hit(c.damage)), 1);
         EXPECT_EQ(Life(), c.life);
-        EXPECT_EQ(attacker->pendingAttack[1], 0) << "handled once";
+        EXPECT_EQ(attacker->pendingAttack.head.code, 0u) << "handled once";
         EXPECT_EQ(MotionState(), c.life < 499 ? MOTION_STATE_HIT : MOTION_STATE_STAND)
             << "a graze of one point plays no hit motion";
     }
@@ -227,7 +222,7 @@ TEST_F(ReceivedAttackTest, AttacksThatCannotLandAreDroppedOrMissWithoutARoll) {
         c.arrange();
         Strike(Hit(100));
         EXPECT_EQ(Life(), 500);
-        EXPECT_EQ(attacker->pendingAttack[1], 0);
+        EXPECT_EQ(attacker->pendingAttack.head.code, 0u);
         EXPECT_EQ(ReceivedAttackCounts.attacks - before, c.counted);
         AttackLockSteps = 0;
         OwnStep = {};
@@ -250,7 +245,7 @@ TEST_F(ReceivedAttackTest, ARangedMonsterHitsFromAfarOnceItsShotArrives) {
     ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
     EXPECT_EQ(attacker->ApplyPendingAttack(0), 1);
     EXPECT_EQ(attacker->delayedAttackTime, 500000u + 1100u);
-    EXPECT_NE(attacker->pendingAttack[1], 0) << "kept for the shot";
+    EXPECT_NE(attacker->pendingAttack.head.code, 0u) << "kept for the shot";
     EXPECT_EQ(Life(), 500);
     EXPECT_EQ(attacker->ApplyPendingAttack(1), 1);
     EXPECT_EQ(Life(), 430) << "400 units count as next to it";
@@ -263,7 +258,7 @@ TEST_F(ReceivedAttackTest, TheSlowingShotSlowsWhenItIsAnnounced) {
     const std::vector<BYTE> m = Hit(100);
     ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
     EXPECT_EQ(attacker->ApplyPendingAttack(0), 1);
-    EXPECT_NE(attacker->pendingAttack[1], 0) << "kept for the shot";
+    EXPECT_NE(attacker->pendingAttack.head.code, 0u) << "kept for the shot";
     EXPECT_EQ(PlayerUnit->speedStatusSteps, 140);
     EXPECT_EQ(PlayerUnit->speedStatusFactor, 180);
 }
@@ -307,7 +302,7 @@ TEST_F(ReceivedAttackTest, APlayersAttackLandsWhenItArrivesUnlessItsPointIsFarOf
     std::memcpy(far.data() + 48, &check, 4);
     ASSERT_EQ(attacker->ApplyStreamRecords(far.data(), static_cast<int>(far.size())), 1);
     EXPECT_EQ(Life(), 430) << "its point lies more than 140 units off";
-    EXPECT_EQ(attacker->pendingAttack[1], 0);
+    EXPECT_EQ(attacker->pendingAttack.head.code, 0u);
 }
 
 TEST_F(ReceivedAttackTest, ANewAttackLandsTheOneStillPendingFirst) {
@@ -317,7 +312,7 @@ TEST_F(ReceivedAttackTest, ANewAttackLandsTheOneStillPendingFirst) {
     EXPECT_EQ(Life(), 500) << "kept for the hit frame";
     ASSERT_EQ(attacker->ApplyStreamRecords(m.data(), static_cast<int>(m.size())), 1);
     EXPECT_EQ(Life(), 430);
-    EXPECT_NE(attacker->pendingAttack[1], 0);
+    EXPECT_NE(attacker->pendingAttack.head.code, 0u);
 }
 
 // The game server marks every monster hit with the word 128 that marks a player's attack on a

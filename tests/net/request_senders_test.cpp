@@ -1,5 +1,6 @@
 // The request senders' bytes and links as the scripted peer takes them.
 #include "base/process_globals.h"
+#include "protocol/world_messages.h"
 #include "net/links_fixture.h"
 #include "items/item_process_record.h"
 #include "items/item_services.h"

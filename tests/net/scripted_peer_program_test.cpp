@@ -55,9 +55,7 @@ PeerMessage Positions(std::initializer_list<std::pair<int, int>> places, int y =
 }
 
 PeerMessage InfoRequest(int32_t id) {
-    Bytes m = Message(MSG_REQUEST_CHAR_INFO, 24);
-    Put(m, 8, id);
-    return {1, true, m};
+    return {1, true, BytesOf(MakeCharInfoRequest(id))};
 }
 
 // The ids of a unit bundle, each sub-message checked to be a whole unit state.
@@ -234,7 +232,7 @@ TEST(MonsterPackTest, InformationIsGivenForThePacksMonstersOnly) {
         ASSERT_EQ(replies[0].size(), sizeof(TransUnitInfo));
         TransUnitInfo info;
         std::memcpy(&info, replies[0].data(), sizeof info);
-        EXPECT_EQ(info.code, MSG_UNIT_INFO_FULL);
+        EXPECT_EQ(info.head.code, MSG_UNIT_INFO_FULL);
         EXPECT_EQ(info.id, place.id);
         EXPECT_EQ(info.x, place.x);
         EXPECT_EQ(info.z, place.z);
@@ -522,7 +520,7 @@ TEST(TownTrainerTest, InformationIsGivenForTheTrainerOnly) {
     ASSERT_EQ(replies[0].size(), sizeof(TransUnitInfo));
     TransUnitInfo info;
     std::memcpy(&info, replies[0].data(), sizeof info);
-    EXPECT_EQ(info.code, MSG_UNIT_INFO_FULL);
+    EXPECT_EQ(info.head.code, MSG_UNIT_INFO_FULL);
     EXPECT_EQ(info.id, TownTrainer::kId);
     EXPECT_EQ(info.smCharInfo.kind, UNIT_KIND_NPC);
     EXPECT_EQ(info.x, TownTrainer::kX * 256);
@@ -655,12 +653,11 @@ TEST(PeerArmedCharacterTest, HeStandsByThePlayersFirstPlaceHoldingTheSwordAndCar
 TEST(PeerArmedCharacterTest, InformationIsGivenForHimOnlyAsAPlayersCharacter) {
     PeerArmedCharacter armed;
     armed.OnPosition(PlayerAt(10, 20));
-    Bytes ask = Message(MSG_REQUEST_CHAR_INFO, 24);
-    Put(ask, 8, PeerArmedCharacter::kId + 1);
-    EXPECT_TRUE(armed.OnInfoRequest({1, true, ask}).empty());
+    EXPECT_TRUE(
+        armed.OnInfoRequest({1, true, BytesOf(MakeCharInfoRequest(PeerArmedCharacter::kId + 1))}).empty());
     EXPECT_TRUE(armed.OnInfoRequest({1, true, Message(MSG_REQUEST_CHAR_INFO, 8)}).empty());
-    Put(ask, 8, PeerArmedCharacter::kId);
-    const PeerReplies info = armed.OnInfoRequest({1, true, ask});
+    const PeerReplies info =
+        armed.OnInfoRequest({1, true, BytesOf(MakeCharInfoRequest(PeerArmedCharacter::kId))});
     ASSERT_EQ(info.size(), 1u);
     TransUnitInfo unit{};
     ASSERT_EQ(info[0].size(), sizeof unit);

@@ -33,14 +33,10 @@ TEST(CombatRelaysLayoutTest, PacksEachMessageByteForByte) {
          Words({24, 0x50320A40, 0x04080001, 1, 0, 0})},
         {"stat block", BytesOf(MakeCharStatBlock(resist, -3)),
          Words({32, 0x50320A60, 0, 0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D, 0xFFFFFFFD})},
-        {"killed by a player", BytesOf(MakeKilledByPlayer(0x2002, 0x3003, 1)),
-         Words({24, 0x48470059, 0x2002, 0x3003, 1, 0})},
         {"recovery", BytesOf(MakeRecovery(MSG_RECOVERY_1, 10, 20, 30, 0x2002)),
          Words({24, 0x484700D0, 10, 20, 30, 0x2002})},
         {"combat information", BytesOf(MakeCombatInfo(-1, 6, 250)),
          Words({20, 0x43550004, 0xFFFFFFFF, 6, 250})},
-        {"effect at", BytesOf(MakeEffectAt(272, 1, 2, 3, 0x2002)),
-         Words({40, 0x4847005C, 1, 272, 2, 3, 0, 0x2002, 0, 0})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.bytes, c.expected) << c.what;

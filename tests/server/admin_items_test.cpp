@@ -1,6 +1,7 @@
 // Items an administrator makes and defined items dropped, on a running test server; and the notice
 // of a removed ground item to the players near it.
 #include "server/server_fixture.h"
+#include "protocol/world_messages.h"
 #include "server/world/server_world.h"
 #include "world_fixture.h"
 
@@ -139,17 +140,18 @@ TEST_F(AdminItemTest, TheRemovalNoticeReachesOnlyThePlayersNear) {
     }
     const ItemHolder h = HolderOf(0x01010100);
     ServerArea* bare = &AreaTable[kField + 1]; // no stage: the item lies where it is put
-    GroundItemSlot* slot = AddGroundItem(bare, &h, 0, 7, 0, 1);
+    GroundItemSlot* slot = AddGroundItem(bare, &h, 3, 7, 5, 1);
     ASSERT_NE(slot, nullptr);
     ASSERT_EQ(RemoveGroundItem(bare, slot), 1);
-    const std::vector<BYTE> notice = ReadServing(nearCl.s, GROUND_ITEM_REMOVED_SIZE);
-    ASSERT_EQ(notice.size(), size_t(GROUND_ITEM_REMOVED_SIZE));
-    int32_t words[7];
-    std::memcpy(words, notice.data(), sizeof words);
-    EXPECT_EQ(words[0], GROUND_ITEM_REMOVED_SIZE);
-    EXPECT_EQ(static_cast<uint32_t>(words[1]), MSG_GROUND_ITEM_REMOVED);
-    EXPECT_EQ(words[2], 0);
-    EXPECT_EQ(words[3], 7 * 256);
+    const std::vector<BYTE> notice = ReadServing(nearCl.s, GROUND_ITEM_GONE_SIZE);
+    ASSERT_EQ(notice.size(), size_t(GROUND_ITEM_GONE_SIZE));
+    sGROUND_ITEM_GONE gone;
+    ASSERT_TRUE(ReadMessage(notice.data(), static_cast<int>(notice.size()), &gone));
+    EXPECT_EQ(gone.head.size, GROUND_ITEM_GONE_SIZE);
+    EXPECT_EQ(gone.head.code, MSG_GROUND_ITEM_REMOVED);
+    EXPECT_EQ(gone.x, 3 * 256);
+    EXPECT_EQ(gone.y, 7 * 256);
+    EXPECT_EQ(gone.z, 5 * 256);
     // The players further off get a marker next: it must be the first thing they read.
     const int32_t marker[6] = {24, 0x48470001, 1, 2, 3, 4};
     for (Client* far : {&farCl, &outsideCl}) {

@@ -370,7 +370,7 @@ TEST_F(AreaStepTest, AtNightfallTheNonPlayerCharactersBecomeNightMonsters) {
     FieldTable[kStepField].NightSpawnOnly = 1;
     pNightMonster = Row("Zombie", 4000);
     TransUnitInfo record = {};
-    record.code = 1;
+    record.head.code = 1;
     record.smCharInfo.kind = UNIT_KIND_NPC;
     std::snprintf(record.smCharInfo.szName, sizeof record.smCharInfo.szName, "Guard");
     ASSERT_EQ(CreateAreaNpc(area, &record), 1);

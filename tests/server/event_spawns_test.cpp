@@ -187,7 +187,7 @@ TEST_F(EventSpawnsTest, NightRuleMonstersComeAtNightAndLeaveByDay) {
     Row("Day Walker", 0x1070, 7, kField);
     TransUnitInfo& record = area->npcRecords[0];
     std::memset(&record, 0, sizeof record);
-    record.code = 1;
+    record.head.code = 1;
     record.smCharInfo.monsterCode = 4576;
     record.x = 256;
     record.z = 256;

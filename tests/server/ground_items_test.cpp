@@ -1,12 +1,19 @@
 #include "server/players/ground_items.h"
 #include "server/players/server_messages.h"
 
+#include "messages/unit_finders.h"
+#include "messages/unit_world_messages.h"
 #include "net/connection_table.h"
+#include "net/message_reader.h"
+#include "protocol/world_messages.h"
+#include "support/guards.h"
+#include "units/drop_item.h"
 #include "server/world/server_world.h"
 #include "support/scripted_client.h"
 
 #include "server_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,20 +31,15 @@ struct Entry {
     int32_t value;
 };
 
+// The rows of a list, each read through its layout.
 std::vector<Entry> Entries(const std::vector<BYTE>& m) {
     std::vector<Entry> out;
-    int32_t count;
-    std::memcpy(&count, m.data() + 12, 4);
-    for (int i = 0; i < count; ++i) {
-        const BYTE* e = m.data() + 16 + GROUND_ITEM_ENTRY_SIZE * i;
-        Entry x;
-        std::memcpy(&x.inUse, e, 4);
-        std::memcpy(&x.code, e + 8, 4);
-        std::memcpy(&x.x, e + 12, 4);
-        std::memcpy(&x.z, e + 20, 4);
-        x.text = reinterpret_cast<const char*>(e + 24);
-        std::memcpy(&x.value, e + 92, 4);
-        out.push_back(x);
+    sGROUND_ITEMS list{};
+    std::memcpy(&list, m.data(), std::min(m.size(), sizeof list));
+    for (int i = 0; i < list.count && i < GROUND_ITEMS_ROW_MAX; ++i) {
+        const sGROUND_ITEM_ROW& e = list.rows[i];
+        out.push_back(
+            {e.inUse, e.itemCode, e.x, e.z, std::string(e.name, strnlen(e.name, sizeof e.name)), e.value1});
     }
     return out;
 }
@@ -154,6 +156,32 @@ TEST_F(GroundItemsTest, BroadcastsReachPlayersNearTheItemAndGroupsOnlyTheirParty
     EXPECT_EQ(Drain(c).size(), 0u);
     EXPECT_EQ(BroadcastGroundItemToGroup(other, &s), 0);
     near->pPartyLeader = far->pPartyLeader = nullptr;
+}
+
+// The client shows an item from its row and closes it when the removal names it: by the x and z
+// the row gave.
+TEST_F(GroundItemsTest, TheClientClosesTheItemTheRemovalNames) {
+    Client a;
+    EnterAt(&a, 0x1001, 100, 0);
+    GroundItemSlot& s = Item(5, 0x01010100, 40, -30, 1);
+    s.y = 7;
+    ASSERT_EQ(BroadcastGroundItem(area.get(), &s), 1);
+    const auto list = Drain(a);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(RemoveGroundItem(area.get(), &s), 1);
+    const auto removal = Drain(a);
+    ASSERT_EQ(removal.size(), 1u);
+
+    testing_support::ScopedBytes<decltype(DropItems)> keep(DropItems);
+    std::memset(static_cast<void*>(DropItems), 0, sizeof DropItems);
+    sGROUND_ITEMS shown{};
+    std::memcpy(&shown, list[0].data(), std::min(list[0].size(), sizeof shown));
+    DropItem& item = DropItems[0];
+    item.loading = 1; // no model is asked for here
+    ASSERT_EQ(item.Set(shown.rows[0]), 1);
+    ASSERT_EQ(FindGroundItem(40 * 256, -30 * 256), &item);
+    ASSERT_EQ(OnGroundItemGone(MessageReader(removal[0].data(), static_cast<int>(removal[0].size()))), 1);
+    EXPECT_EQ(item.inUse, 0) << "the removal names the item by its x and z";
 }
 
 TEST_F(GroundItemsTest, TheAreaListGoesOnlyToPlayersHeardFromLately) {

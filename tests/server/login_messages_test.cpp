@@ -6,6 +6,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "messages/request_senders.h"
+#include "protocol/unit_info_messages.h"
 #include "server/accounts/account_book.h"
 #include "interface/char_status.h"
 #include "server/record/account_files.h"

@@ -1,6 +1,7 @@
 // The drops of a killed monster and the random drop, over small definition and drop tables with the
 // game's random sequence seeded.
 #include "server/core/player_info.h"
+#include "protocol/world_messages.h"
 #include "server/players/ground_items.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/monster_drops.h"

@@ -124,6 +124,55 @@ struct World {
     }
 };
 
+// The gift window opens on the server's offer: a character with a gift waiting gets it as he enters,
+// without claiming first, and the claim it shows then takes the gift; one with none waiting gets no
+// offer.
+TEST_F(RecordHoldingsTest, AWaitingGiftIsOfferedAsTheCharacterEntersAndItsClaimTakesIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* gifts; // none: no gift file
+        uint32_t offered;  // 0: no offer
+    };
+    const Case cases[] = {
+        {"giftee", "Giftee", "* MONEY 700 \"welcome\"\n", GIFT_CODE_MONEY},
+        {"other", "Other", "Someone MONEY 700 \"not his\"\n", 0},
+        {"plain", "Plain", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NO_FATAL_FAILURE(MakeCharacter(c.id, {c.name, 100, {}}));
+        if (c.gifts) game.dir().write(GiftPath(c.id), c.gifts);
+        Player pl = Enter(c.id, c.name);
+        ASSERT_NE(pl.info, nullptr);
+        std::vector<Message> offers;
+        for (const Message& m : Drain(pl.joined))
+            if (CodeOf(m) == MSG_GIFT_ITEM) offers.push_back(m);
+        ASSERT_EQ(offers.size(), c.offered ? 1u : 0u);
+        if (!c.offered) {
+            Leave(pl);
+            continue;
+        }
+        // The offer is the claim's answer without an item: its first GIFT_ANSWER_SIZE bytes.
+        ASSERT_EQ(offers[0].size(), static_cast<size_t>(GIFT_ANSWER_SIZE));
+        sGIFT_ANSWER offer = {};
+        std::memcpy(&offer, offers[0].data(), offers[0].size());
+        EXPECT_EQ(offer.nextCode, c.offered);
+        EXPECT_EQ(offer.hasItem, 0) << "the offer gives nothing";
+        const int32_t ceiling = pl.info->nMoney;
+        ClaimGiftAs(pl, offer.nextCode, nullptr);
+        EXPECT_EQ(pl.info->nMoney, ceiling + 700);
+        // Taken once: the next entry offers nothing.
+        Leave(pl);
+        Player again = Enter(c.id, c.name);
+        ASSERT_NE(again.info, nullptr);
+        for (const Message& m : Drain(again.joined))
+            EXPECT_NE(CodeOf(m), MSG_GIFT_ITEM);
+        Leave(again);
+    }
+}
+
 class HoldingsInvariantTest : public HoldingsTest {
   protected:
     static constexpr int kField = 4;

@@ -284,9 +284,9 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     // No monster comes out in the town: the game's client never starts an attack there.
     EXPECT_EQ(town.spawnSet.actorCount, 0);
     EXPECT_EQ(town.spawnPoints[0].value, 0);
-    ASSERT_NE(town.npcRecords[0].code, 0u);
-    EXPECT_NE(town.npcRecords[4].code, 0u) << "the town's five NPCs";
-    EXPECT_EQ(town.npcRecords[5].code, 0u);
+    ASSERT_NE(town.npcRecords[0].head.code, 0u);
+    EXPECT_NE(town.npcRecords[4].head.code, 0u) << "the town's five NPCs";
+    EXPECT_EQ(town.npcRecords[5].head.code, 0u);
     smUNIT* herbalist = FindServerUnitBySerial(town.npcRecords[0].id);
     ASSERT_NE(herbalist, nullptr);
     EXPECT_STREQ(herbalist->smCharInfo.szName, "Maren the Herbalist");

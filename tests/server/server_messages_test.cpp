@@ -6,6 +6,8 @@
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
 #include "net/protocol.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "server/core/player_table.h"
 #include "server/players/player_messages.h"
 #include "server/rules/player_combat_values.h"
@@ -147,12 +149,11 @@ TEST_F(ServerMessagesTest, UnitInformationOnlyForWhatThePlayerCouldSee) {
         int x; // 0: not answered
     } cases[] = {{0x202, 400}, {0x203, 0}, {0x204, 10}, {0x205, 0}, {0x999, 0}, {0, 0}};
     for (const Case& c : cases) {
-        const int32_t request[4] = {16, static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), 0, c.id};
-        SendUnitInfoById(a.p, request);
+        SendUnitInfoById(a.p, MakeCharInfoRequest(c.id));
         if (c.x) {
             const std::vector<BYTE> m = Next(a);
             ASSERT_EQ(Code(m), MSG_UNIT_INFO_FULL);
-            EXPECT_EQ(m.size(), static_cast<size_t>(UNIT_INFO_FULL_SIZE));
+            EXPECT_EQ(m.size(), static_cast<size_t>(UNIT_INFO_SIZE));
             EXPECT_EQ(Word(m, 472), c.id);
             EXPECT_EQ(Word(m, 476), c.x * 256);
         }
@@ -169,7 +170,7 @@ TEST_F(ServerMessagesTest, UnitInformationOnlyForWhatThePlayerCouldSee) {
     u.smCharInfo.attackMin = 5;
     u.smCharInfo.attackMax = 7;
     u.pX = 100 * 256;
-    const int32_t request[4] = {16, static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), 0, 0x7001};
+    const sCHAR_INFO_REQUEST request = MakeCharInfoRequest(0x7001);
     EXPECT_EQ(SendUnitInfoById(a.p, request), 1);
     const std::vector<BYTE> m = Next(a);
     ASSERT_EQ(Code(m), MSG_UNIT_INFO_FULL);
@@ -191,9 +192,11 @@ TEST_F(ServerMessagesTest, UnitInformationOnlyForWhatThePlayerCouldSee) {
     AreaTable[FIELD].stage = nullptr;
     delete stage;
 
-    // The client's request, through the intake.
+    // The client's request, through the intake: the unit at +12, where the server reads it.
     ScriptedClient client(a.client.s);
-    ASSERT_TRUE(client.SendWrapped(ScriptedClient::Build(24, MSG_REQUEST_CHAR_INFO, {0x202})));
+    const sCHAR_INFO_REQUEST ask = MakeCharInfoRequest(0x202);
+    const BYTE* askBytes = reinterpret_cast<const BYTE*>(&ask);
+    ASSERT_TRUE(client.SendWrapped(std::vector<BYTE>(askBytes, askBytes + sizeof ask)));
     const std::vector<BYTE> viaIntake = Next(a);
     ASSERT_EQ(Code(viaIntake), MSG_UNIT_INFO_FULL);
     EXPECT_EQ(Word(viaIntake, 472), 0x202);
@@ -315,11 +318,11 @@ TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
     EXPECT_EQ(static_cast<DWORD>(Word(m, RELAY_MESSAGE_OFFSET + 36)),
               MakeCheckWord(m.data() + RELAY_MESSAGE_OFFSET + 12, 24));
 
-    const int32_t near[4] = {16, static_cast<int32_t>(MSG_UNIT_STATE_D), 0, 0x802};
+    const sCHAR_INFO_REQUEST near = MakeCharInfoRequest(0x802);
     EXPECT_EQ(SendUnitInfoShortById(a.p, near), 1);
     m = Next(a);
     ASSERT_EQ(Code(m), MSG_UNIT_INFO_SHORT);
-    EXPECT_EQ(m.size(), static_cast<size_t>(UNIT_INFO_SHORT_SIZE));
+    EXPECT_EQ(m.size(), static_cast<size_t>(UNIT_SHORT_INFO_SIZE));
     EXPECT_EQ(Word(m, 8), 0x802);
     EXPECT_EQ(Word(m, 12), 50 * 256);
     b.p->x = 3000 * 256;
@@ -361,11 +364,12 @@ TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {
         {"a value", [&] { return SendValueSignal(c, 7); }, 0x48470045, {0, 7, 0, 0}},
         {"the configured value", [&] { return SendValueSignal(c, 5); }, 0x48470045, {0, 0, 0, 0}},
         {"save request", [&] { return SendSaveRequest(a.p); }, 0x484700E8, {0, 0, 0, 0}},
+        // The warps as the client's reader takes them: z, the field, then x.
         {"warp to the own field",
          [&] { return WarpPlayer(a.p, 1234, 5678, -1); },
          MSG_WARP,
-         {1234, 5678, FIELD, 0}},
-        {"warp to another field", [&] { return WarpPlayer(a.p, 256, 512, 9); }, MSG_WARP, {256, 512, 9, 0}},
+         {5678, FIELD, 1234, 0}},
+        {"warp to another field", [&] { return WarpPlayer(a.p, 256, 512, 9); }, MSG_WARP, {512, 9, 256, 0}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

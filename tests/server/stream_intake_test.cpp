@@ -1,4 +1,5 @@
 #include "engine/stage.h"
+#include "protocol/world_messages.h"
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
@@ -155,8 +156,8 @@ TEST_F(StreamIntakeTest, PositionsOffTheStageOrOutsideALoadedAreaAreNotTaken) {
         player->y = 22;
         player->z = 33;
         player->nField = 5;
-        const std::vector<BYTE> m = ScriptedClient::Build(28, MSG_PLAYER_POSITION, {c.field, c.x, 44, c.z});
-        EXPECT_EQ(TakePlayerPosition(player.get(), MessageReader(m.data(), static_cast<int>(m.size()))), 1);
+        const sPLAYER_POSITION m = MakePlayerPosition(c.field, c.x, 44, c.z, 100, 100);
+        EXPECT_EQ(TakePlayerPosition(player.get(), MessageReader(&m, static_cast<int>(sizeof m))), 1);
         EXPECT_EQ(player->x, c.taken ? c.x : 11);
         EXPECT_EQ(player->y, c.taken ? 44 : 22);
         EXPECT_EQ(player->z, c.taken ? c.z : 33);

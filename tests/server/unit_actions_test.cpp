@@ -2,6 +2,7 @@
 // loopback, seeded rand and a driven clock: which player a monster takes, its walk and blows, the
 // players it leaves alone or lets go, a kill paid once, and the drop picked up once.
 #include "engine/engine_math.h"
+#include "protocol/world_messages.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"

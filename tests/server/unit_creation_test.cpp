@@ -249,8 +249,8 @@ class NpcTest : public CreationTest {
     TransUnitInfo Record(int x, int z, const char* definition = "") {
         TransUnitInfo r;
         std::memset(&r, 0, sizeof r);
-        r.size = sizeof r;
-        r.code = 0x48470020;
+        r.head.size = sizeof r;
+        r.head.code = 0x48470020;
         r.smCharInfo.kind = UNIT_KIND_NPC;
         std::snprintf(r.smCharInfo.szName, sizeof r.smCharInfo.szName, "Record Name");
         std::snprintf(r.smCharInfo.headModelFile, sizeof r.smCharInfo.headModelFile, "%s", definition);
@@ -317,10 +317,10 @@ TEST_F(NpcTest, AreaNpcsAreListedByKeyAndStored) {
     EXPECT_EQ(FindAreaNpc(area, nullptr), &area->npcRecords[1]);
     ASSERT_EQ(RemoveAreaNpc(area, &area->npcRecords[0]), 1);
     EXPECT_EQ(FindServerUnitBySerial(serial), nullptr);
-    EXPECT_EQ(area->npcRecords[0].code, 0u);
+    EXPECT_EQ(area->npcRecords[0].head.code, 0u);
     EXPECT_EQ(RemoveAreaNpc(area, &area->npcRecords[0]), 0);
     for (TransUnitInfo& e : area->npcRecords)
-        e.code = 1;
+        e.head.code = 1;
     TransUnitInfo full = Record(3, 3);
     EXPECT_EQ(AddAreaNpc(area, &full), 0) << "all 100 used";
 }

@@ -5,6 +5,8 @@
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/unit_streams.h"
 #include "messages/party_messages.h"
 #include "server/core/player_table.h"
 #include "server/players/player_messages.h"
@@ -15,6 +17,7 @@
 
 #include "server_fixture.h"
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <set>
@@ -27,8 +30,8 @@ using testing_support::ScriptedClient;
 struct Record {
     uint32_t code;
     int32_t size;
-    int32_t serial; // +8
-    int32_t word12; // +12
+    int32_t serial; // the unit's id
+    int32_t word12; // a stream's value, the mark of the player's stream; a single position's x
 };
 struct Bundle {
     uint32_t code = 0;
@@ -41,21 +44,25 @@ struct Bundle {
 Bundle Parse(const std::vector<BYTE>& m) {
     Bundle b;
     b.bytes = m;
-    if (m.size() < 8) return b;
-    std::memcpy(&b.size, m.data(), 4);
-    std::memcpy(&b.code, m.data() + 4, 4);
-    if (b.code != MSG_UNIT_INFO || m.size() < 16) return b;
-    std::memcpy(&b.count, m.data() + 8, 4);
-    std::memcpy(&b.tag, m.data() + 12, 4);
-    size_t at = 16;
-    while (at + 16 <= m.size()) {
-        Record r;
-        std::memcpy(&r.size, m.data() + at, 4);
-        std::memcpy(&r.code, m.data() + at + 4, 4);
-        std::memcpy(&r.serial, m.data() + at + 8, 4);
-        std::memcpy(&r.word12, m.data() + at + 12, 4);
+    smPACKET_HEADER head;
+    if (!ReadMessage(m.data(), static_cast<int>(m.size()), &head)) return b;
+    b.size = head.size;
+    b.code = head.code;
+    sUNIT_BUNDLE bundle;
+    if (b.code != MSG_UNIT_INFO || !ReadMessage(m.data(), static_cast<int>(m.size()), &bundle)) return b;
+    b.count = bundle.count;
+    b.tag = bundle.tag;
+    // Every sub-message starts as a stream's header does: size, code, id, then a word of its own.
+    constexpr size_t SUB_READ = offsetof(TransUnitStream, streamValue) + 4;
+    static_assert(offsetof(TransUnitStream, id) == offsetof(sUNIT_STATE, id) &&
+                  offsetof(TransUnitStream, streamValue) == offsetof(sUNIT_STATE, x));
+    size_t at = UNIT_BUNDLE_HEADER;
+    while (at + SUB_READ <= m.size()) {
+        TransUnitStream sub{};
+        std::memcpy(&sub, m.data() + at, SUB_READ);
+        Record r{sub.head.code, sub.head.size, sub.id, sub.streamValue};
         b.records.push_back(r);
-        if (r.size < 8) break;
+        if (r.size < static_cast<int32_t>(sizeof(smPACKET_HEADER))) break;
         at += static_cast<size_t>(r.size);
     }
     return b;
@@ -93,29 +100,37 @@ class StreamTest : public ServerTest {
         u.pZ = z * 256;
         u.motion = nullptr;
         std::memset(u.streamPacket, 0, static_cast<size_t>(size));
-        const int32_t head[3] = {size, static_cast<int32_t>(MSG_UNIT_STATE_PACKED), serial};
-        std::memcpy(u.streamPacket, head, sizeof head);
+        TransUnitStream head = MakeUnitStreamHeader(serial, 0, 0);
+        head.head.size = size;
+        std::memcpy(u.streamPacket, &head, sizeof head);
         u.streamPacketSize = size;
         return u;
     }
 
     // A ring stream of the player marked with n, taken through the intake.
-    static void Moves(rsPLAYINFO* p, int n) {
-        std::vector<BYTE> m = ScriptedClient::Build(UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE,
-                                                    MSG_UNIT_STATE_PACKED, {p->dwSerial, n, 2});
-        const int16_t fields[2] = {-1, -1};
-        std::memcpy(m.data() + 32, fields, sizeof fields);
+    static std::vector<BYTE> PlayerStream(rsPLAYINFO* p, int n) {
+        TransUnitStream head = MakeUnitStreamHeader(p->dwSerial, 2, 0);
+        head.streamValue = n;
+        head.fields[0] = head.fields[1] = -1;
+        std::vector<BYTE> m(static_cast<size_t>(UnitStreamSize(2, 0)));
+        UnitStreamWriter out(m.data(), static_cast<int>(m.size()), head);
         // The records stand where the player is.
-        for (int r = 0; r < 2; ++r) {
-            const int32_t at[3] = {p->x, p->y, p->z};
-            std::memcpy(m.data() + UNIT_STREAM_HEADER_SIZE + r * UNIT_STREAM_RECORD_SIZE + 4, at, sizeof at);
-        }
+        smUNIT_RING_RECORD r{};
+        r.x = p->x;
+        r.y = p->y;
+        r.z = p->z;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(out.AddRecord(0, r));
+        out.Finish();
+        return m;
+    }
+    static void Moves(rsPLAYINFO* p, int n) {
+        const std::vector<BYTE> m = PlayerStream(p, n);
         EXPECT_EQ(TakeUnitStream(p, MessageReader(m.data(), static_cast<int>(m.size()))), 1);
     }
     static void Stands(rsPLAYINFO* p) {
-        std::vector<BYTE> m =
-            ScriptedClient::Build(UNIT_STATE_SIZE, MSG_UNIT_STATE, {p->dwSerial, p->x, p->y, p->z});
-        EXPECT_EQ(TakeUnitStream(p, MessageReader(m.data(), static_cast<int>(m.size()))), 1);
+        const sUNIT_STATE m = MakeUnitState(p->dwSerial, p->x, p->y, p->z);
+        EXPECT_EQ(TakeUnitStream(p, MessageReader(&m, static_cast<int>(sizeof m))), 1);
     }
 
     // The serials (or stream marks) the bundles list, full and short.
@@ -482,13 +497,7 @@ TEST_F(StreamTest, TwoClientsSeeEachOtherMoveAndChatThroughTheServerStep) {
             Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
         ASSERT_EQ(nHandledClientMessages, handled + 1);
     };
-    auto stream = [](rsPLAYINFO* p, int n) {
-        std::vector<BYTE> m = ScriptedClient::Build(UNIT_STREAM_HEADER_SIZE + 2 * UNIT_STREAM_RECORD_SIZE,
-                                                    MSG_UNIT_STATE_PACKED, {p->dwSerial, n, 2});
-        const int16_t fields[2] = {-1, -1};
-        std::memcpy(m.data() + 32, fields, sizeof fields);
-        return m;
-    };
+    auto stream = [](rsPLAYINFO* p, int n) { return PlayerStream(p, n); };
     auto steps = [] {
         for (int i = 0; i < PLAYER_BLOCK_SIZE; ++i)
             ServerPlayersStep();

@@ -5,6 +5,8 @@
 #include "net/message_codes.h"
 #include "messages/skill_cast_word.h"
 #include "messages/skill_requests.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"
 
@@ -24,20 +26,14 @@ constexpr int kClanMenuSize = 8;
 constexpr uint32_t kEventEndCode = 0x4847004A, kCastleTaxCode = 0x503220D0;
 constexpr int kShortOrderSize = 24;
 constexpr int32_t kNoticeBoardOrder = 5;
-// The clan notice address: the text at +12, in a message longer than 16 bytes.
-constexpr int kNoticeTextAt = 12;
-constexpr int kNoticeMinSize = 17;
 // The castle: the sample clan's mark number (the clan code the client takes from its clan record),
 // the sample character's id that the castle sub-record names, and the settings message's size.
 constexpr int32_t kSampleClanCode = 1024000777;
 constexpr int32_t kSampleCharacterId = 4242;
-constexpr int kBundleHeadSize = 16, kCastleRecordSize = 36, kCastleRecordKind = 528;
 constexpr int kCastleSettingsSize = 84;
 constexpr int16_t kSiegeSeconds = 30 * 60;
 // The firework message: the effect-at message with sub-code 352, the number at +8 and the unit at
 // +28; the first monster of the pack shows them. The default number picks rows 0, 6, 11 and 16.
-constexpr int kEffectAtSize = 32;
-constexpr int32_t kFireworkSubCode = 352;
 constexpr int32_t kDefaultFireworks = 0 * 8000 + 6 * 400 + 11 * 20 + 16;
 // The classes whose relayed skills the client takes by class number.
 constexpr int kFirstClass = 3, kLastClass = 8;
@@ -56,11 +52,10 @@ std::vector<BYTE> MakeClanMenuOrder() {
 }
 
 std::vector<BYTE> MakeClanNoticeUrl(const std::string& url) {
-    // No entries before the address: the count at +8 is 0 and the text starts at +12.
-    const int size = kNoticeTextAt + static_cast<int>(url.size()) + 1;
-    Bytes m = Message(MSG_CLAN_NOTICE_URL, size < kNoticeMinSize ? kNoticeMinSize : size);
-    std::memcpy(m.data() + kNoticeTextAt, url.data(), url.size());
-    return m;
+    // No entries before the address.
+    const sCLAN_NOTICE_URL m = ::MakeClanNoticeUrl(url.c_str());
+    const Bytes whole = BytesOf(m);
+    return Bytes(whole.begin(), whole.begin() + m.head.size);
 }
 
 std::vector<BYTE> MakeNoticeBoardOrder() {
@@ -76,16 +71,12 @@ std::vector<BYTE> MakeCastleTaxReport(int32_t percent) {
 }
 
 std::vector<BYTE> MakeCastleStateOrder() {
-    Bytes m = Message(MSG_UNIT_INFO, kBundleHeadSize); // a bundle of no units, then the castle
-    Bytes castle = Message(MSG_CASTLE_STATE, kCastleRecordSize);
-    Put(castle, 8, kCastleRecordKind);
-    Put(castle, 12, kSampleCharacterId);
-    Put(castle, 16, 1 << 16); // running, the gate standing
-    Put(castle, 20, NormalizeClanCode(kSampleClanCode));
-    Put(castle, 24, 20 | 20 << 8 | 20 << 16);                   // the soldiers standing
-    Put(castle, 28, static_cast<int32_t>(kSiegeSeconds) << 16); // 0 elapsed of 30 minutes
-    Append(m, castle);
-    return m;
+    sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(kSampleCharacterId);
+    castle.state = 1; // running, the gate standing
+    castle.ownerClan = NormalizeClanCode(kSampleClanCode);
+    castle.soldiers[0] = castle.soldiers[1] = castle.soldiers[2] = 20; // the soldiers standing
+    castle.totalSeconds = kSiegeSeconds;                               // 0 elapsed of 30 minutes
+    return MakeUnitBundle({}, {BytesOf(castle)}); // a bundle of no units, then the castle
 }
 
 std::vector<BYTE> MakeCastleSettingsOrder() {
@@ -101,11 +92,7 @@ std::vector<BYTE> MakeCastleSettingsOrder() {
 }
 
 std::vector<BYTE> MakeFireworksOver(int32_t unitId, int32_t number) {
-    Bytes m = Message(MSG_EFFECT_AT, kEffectAtSize);
-    Put(m, 8, number);
-    Put(m, 12, kFireworkSubCode);
-    Put(m, 28, unitId);
-    return m;
+    return BytesOf(MakeEffectAt(EFFECT_AT_FIREWORKS, number, 0, 0, unitId));
 }
 
 PeerReplies AnswerPeerChatCommand(const PeerMessage& chat, const std::string& noticeUrl) {

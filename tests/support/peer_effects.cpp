@@ -124,31 +124,22 @@ PeerReplies PeerEffectRelays::Answer(const std::string& line, int32_t playerId) 
 
 std::vector<BYTE> MakeArmedStream(const PeerUnitPlace& place, int16_t rightRow, int32_t element, int32_t ms,
                                   int16_t life) {
-    constexpr uint32_t kFrameAdvance = 0xFFFF0000u | 80u; // no motion of his own: the frame moves on
-    Bytes m = Message(MSG_UNIT_STATE_PACKED,
-                      UNIT_STREAM_HEADER_SIZE + UNIT_STREAM_RECORD_SIZE + UNIT_STREAM_SUB_SIZE);
-    Put(m, 8, place.id);
-    Put(m, 16, 1); // one record: where he stands, with what he holds
-    Put16(m, 24, life);
-    Put16(m, 26, life);
-    m[40] = 40; // level
-    m[43] = 1;  // one sub-record
-    const int at = UNIT_STREAM_HEADER_SIZE;
-    Put(m, at + 4, place.x);
-    Put(m, at + 8, place.y);
-    Put(m, at + 12, place.z);
-    Put(m, at + 16, static_cast<int32_t>(kFrameAdvance));
-    Put16(m, at + 22, place.heading);
-    Put16(m, at + 28, -1); // no armour row
-    Put16(m, at + 30, -1); // nothing in the left hand
-    Put16(m, at + 32, rightRow);
-    Put16(m, at + 34, -1); // no event
-    const int sub = at + UNIT_STREAM_RECORD_SIZE;
-    Put(m, sub, UNIT_STREAM_SUB_SIZE);
-    Put(m, sub + 4, static_cast<int32_t>(SUB_STATUS_EFFECT));
-    Put(m, sub + 8, element);
-    Put(m, sub + 12, ms);
-    return m;
+    TransUnitStream head = MakeUnitStreamHeader(place.id, 0, 0);
+    head.life = life;
+    head.lifeMax = life;
+    head.level = 40;
+    // One record: where he stands, with what he holds.
+    sUNIT_STREAM_RECORD r{};
+    r.record.x = place.x;
+    r.record.y = place.y;
+    r.record.z = place.z;
+    r.record.frameWord = 0xFFFF0000u | 80u; // no motion of his own: the frame moves on
+    r.record.heading = place.heading;
+    r.record.armourRow = -1;
+    r.record.leftRow = -1; // nothing in the left hand
+    r.record.rightRow = rightRow;
+    r.record.eventCode = -1;
+    return PackUnitStream(head, {r}, {AsStatusRecord(MakeStatusEffectRecord(element, ms, 0))});
 }
 
 PeerReplies PeerArmedCharacter::OnPosition(const PeerMessage& message) {
@@ -174,14 +165,11 @@ PeerReplies PeerArmedCharacter::OnPosition(const PeerMessage& message) {
     // His stream alone makes him known. A unit state beside it would queue a move, and a unit with
     // moves queued leaves a one-record stream's place and hands to them: he would never take the
     // sword.
-    Bytes bundle = Message(MSG_UNIT_INFO, 16);
-    Append(bundle, MakeArmedStream(place_, static_cast<int16_t>(row), element, left, kLife));
-    Put(bundle, 8, 1);
-    return {bundle};
+    return {MakeUnitBundle({MakeArmedStream(place_, static_cast<int16_t>(row), element, left, kLife)})};
 }
 
 PeerReplies PeerArmedCharacter::OnInfoRequest(const PeerMessage& message) const {
-    if (message.bytes.size() < 12 || message.Word(8) != kId) return {};
+    if (RequestedUnitId(message) != kId) return {};
     std::lock_guard<std::mutex> guard(lock_);
     return {
         MakeUnitInfo(place_, {"Orrin the Swordsman", "char\\sample\\hero.inf", UNIT_KIND_PLAYER, 40, kLife})};

@@ -4,10 +4,12 @@
 // its whole information. They stand where they were laid; one of them may be stunned on and off.
 #pragma once
 
+#include "protocol/unit_streams.h"
 #include "support/scripted_peer.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -22,8 +24,23 @@ struct PeerUnitPlace {
     int16_t heading;
 };
 
+// A unit's stream of these records and status sub-records, packed as its sender packs it.
+std::vector<BYTE> PackUnitStream(const TransUnitStream& head, const std::vector<sUNIT_STREAM_RECORD>& records,
+                                 const std::vector<sUNIT_STATUS_RECORD>& subRecords);
+// One of the particular forms of a status sub-record as the plain form.
+template <class T> sUNIT_STATUS_RECORD AsStatusRecord(const T& form) {
+    static_assert(sizeof(T) == sizeof(sUNIT_STATUS_RECORD));
+    sUNIT_STATUS_RECORD r;
+    std::memcpy(&r, &form, sizeof r);
+    return r;
+}
 // A unit bundle of one position message per unit.
 std::vector<BYTE> MakeUnitStateBundle(const std::vector<PeerUnitPlace>& units);
+// A unit bundle of these sub-messages (streams or positions), then these event records.
+std::vector<BYTE> MakeUnitBundle(const std::vector<std::vector<BYTE>>& subMessages,
+                                 const std::vector<std::vector<BYTE>>& events = {});
+// The unit a client's information request names; 0 for a request too short to name one.
+int32_t RequestedUnitId(const PeerMessage& request);
 // A status stream of a unit without positions, carrying one stun sub-record of that many steps
 // left (0: the stun is over) and the unit's life.
 std::vector<BYTE> MakeStunStream(int32_t id, int32_t steps, int16_t life);

@@ -59,21 +59,13 @@ std::vector<PeerShopItem> PeerShop::DefenceList() {
 }
 
 std::vector<BYTE> PeerShop::MakeKeeperInfo(const PeerUnitPlace& place) {
-    TransUnitInfo info{};
-    info.size = sizeof info;
-    info.code = MSG_UNIT_INFO_FULL;
-    std::strcpy(info.smCharInfo.szName, "Tobin the Trader");
-    std::strcpy(info.smCharInfo.modelFile, "char\\sample\\hero.inf");
-    info.smCharInfo.kind = UNIT_KIND_NPC;
-    info.smCharInfo.level = 1;
-    info.smCharInfo.life = info.smCharInfo.lifeMax = 100;
-    info.id = place.id;
-    info.x = place.x;
-    info.y = place.y;
-    info.z = place.z;
-    std::vector<BYTE> m(sizeof info);
-    std::memcpy(m.data(), &info, sizeof info);
-    return m;
+    smUNITINFO info{};
+    std::strcpy(info.szName, "Tobin the Trader");
+    std::strcpy(info.modelFile, "char\\sample\\hero.inf");
+    info.kind = UNIT_KIND_NPC;
+    info.level = 1;
+    info.life = info.lifeMax = 100;
+    return BytesOf(::MakeUnitInfo(info, place.id, place.x, place.y, place.z));
 }
 
 PeerReplies PeerShop::OnTalk() {

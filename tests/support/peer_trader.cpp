@@ -53,10 +53,11 @@ PeerReplies PeerTrader::OnPosition(const PeerMessage& message) {
         placed_ = true;
     }
     // His shop's title hash rides on a state stream after the bundle that makes him.
-    std::vector<BYTE> title = MakeStunStream(kId, 0, 800);
-    Put(title, UNIT_STREAM_HEADER_SIZE + 4, static_cast<int32_t>(SUB_SHOP_TITLE));
-    Put(title, UNIT_STREAM_HEADER_SIZE + 8, static_cast<int32_t>(GetNameHash(kShopTitle)));
-    Put16(title, 26, 800);
+    TransUnitStream head = MakeUnitStreamHeader(kId, 0, 0);
+    head.life = head.lifeMax = 800;
+    head.level = 1;
+    const std::vector<BYTE> title = PackUnitStream(
+        head, {}, {MakeStatusRecord(SUB_SHOP_TITLE, static_cast<int32_t>(GetNameHash(kShopTitle)), 0)});
     return {MakeUnitStateBundle({Place()}), title};
 }
 
@@ -120,7 +121,7 @@ PeerReplies PeerTrader::OnShopPurchase(const PeerMessage& message) {
 }
 
 PeerReplies PeerTrader::OnInfoRequest(const PeerMessage& message) const {
-    if (message.bytes.size() < 12 || message.Word(8) != kId) return {};
+    if (RequestedUnitId(message) != kId) return {};
     std::lock_guard<std::mutex> guard(lock_);
     return {
         MakeUnitInfo(Place(), {"Tamsin the Trader", "char\\sample\\hero.inf", UNIT_KIND_PLAYER, 30, 800})};

@@ -23,7 +23,7 @@ PeerReplies TownTrainer::OnPosition(const PeerMessage& message) {
 }
 
 PeerReplies TownTrainer::OnInfoRequest(const PeerMessage& message) const {
-    if (message.bytes.size() < 12 || message.Word(8) != kId) return {};
+    if (RequestedUnitId(message) != kId) return {};
     std::lock_guard<std::mutex> guard(lock_);
     return {MakeUnitInfo(Place(), {"Arvel the Trainer", "char\\sample\\hero.inf", UNIT_KIND_NPC, 50, 1000})};
 }

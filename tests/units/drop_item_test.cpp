@@ -32,18 +32,17 @@ class DropItemTest : public UnitFixture {
     }
 
     struct Row {
-        uint8_t bytes[DROP_ITEM_ROW_SIZE] = {};
-        void Word(int offset, int32_t value) { std::memcpy(bytes + offset, &value, 4); }
+        sGROUND_ITEM_ROW bytes{};
     };
     static Row Announcement(int code, int x, int y, int z, const char* name) {
         Row r;
-        r.Word(8, code);
-        r.Word(12, x);
-        r.Word(16, y);
-        r.Word(20, z);
-        std::strncpy(reinterpret_cast<char*>(r.bytes + 24), name, 63);
-        r.Word(88, 22);
-        r.Word(92, 11);
+        r.bytes.itemCode = static_cast<uint32_t>(code);
+        r.bytes.x = x;
+        r.bytes.y = y;
+        r.bytes.z = z;
+        std::strncpy(r.bytes.name, name, 63);
+        r.bytes.value2 = 22;
+        r.bytes.value1 = 11;
         return r;
     }
 };
@@ -80,7 +79,9 @@ TEST_F(DropItemTest, AnAnnouncementNamesTheItemsModelOrAFlag) {
 
 TEST_F(DropItemTest, ANameFillingItsFieldIsCutAndTerminated) {
     Row row = Announcement(0, 0, 1, 0, "");
-    std::memset(row.bytes + 24, 'N', DROP_ITEM_ROW_SIZE - 24); // no terminator up to the row's end
+    // No terminator up to the row's end.
+    std::memset(reinterpret_cast<BYTE*>(&row.bytes) + offsetof(sGROUND_ITEM_ROW, name), 'N',
+                GROUND_ITEM_ROW_SIZE - offsetof(sGROUND_ITEM_ROW, name));
     item.Set(row.bytes);
     EXPECT_EQ(std::strlen(item.name), sizeof(item.name) - 1);
     EXPECT_EQ(item.name[0], 'N');

@@ -176,9 +176,9 @@ TEST_F(MonsterEffectsTest, ASkillHitWithoutARowStillAppliesThePendingAttack) {
     for (int code : {1234, 4304, 8967}) {
         SCOPED_TRACE(code);
         smUNIT* m = Monster(code, 'Z', 5, target_.get());
-        m->pendingAttack[1] = 0x48470030;
+        m->pendingAttack.head.code = MSG_UNIT_HIT;
         EXPECT_EQ(MonsterSkillHit(m), 1);
-        EXPECT_EQ(m->pendingAttack[1], 0);
+        EXPECT_EQ(m->pendingAttack.head.code, 0u);
     }
 }
 

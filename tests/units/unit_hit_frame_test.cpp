@@ -149,14 +149,14 @@ TEST_F(HitFrameTest, AFailedAttackShowsNoHit) {
 TEST_F(HitFrameTest, AMonsterInItsSkillMotionHitsWithoutAnEventCode) {
     auto monster = MakeUnit(UNIT_CONTROL_NETWORK, 50, UNIT_KIND_MONSTER);
     At(monster.get(), SKILL, 0, 10 * TICKS, 80);
-    monster->pendingAttack[1] = 77;
+    monster->pendingAttack.head.code = 77;
     EXPECT_EQ(monster->ProcessHitFrame(0), 1);
     EXPECT_EQ(monster->motionHitCount, 1) << "its skill table handled the hit";
     At(monster.get(), ATTACK, 0, 10 * TICKS, 80);
     EXPECT_EQ(monster->ProcessHitFrame(0), 1);
     EXPECT_EQ(monster->motionHitCount, 1);
     EXPECT_EQ(monster->strikeDone, 1) << "its plain hit lands what it had pending";
-    EXPECT_EQ(monster->pendingAttack[1], 0);
+    EXPECT_EQ(monster->pendingAttack.head.code, 0u);
 }
 
 TEST_F(HitFrameTest, AnAttackRecordWithoutAnEventIsAPlainHit) {
@@ -165,11 +165,11 @@ TEST_F(HitFrameTest, AnAttackRecordWithoutAnEventIsAPlainHit) {
         SCOPED_TRACE(event);
         auto monster = MakeUnit(UNIT_CONTROL_NETWORK, 50, UNIT_KIND_MONSTER);
         At(monster.get(), ATTACK, event, 10 * TICKS, 80);
-        monster->pendingAttack[1] = 77;
+        monster->pendingAttack.head.code = 77;
         EXPECT_EQ(monster->ProcessHitFrame(0), 1);
         EXPECT_EQ(monster->motionHitCount, 1);
         EXPECT_EQ(monster->strikeDone, 1);
-        EXPECT_EQ(monster->pendingAttack[1], 0);
+        EXPECT_EQ(monster->pendingAttack.head.code, 0u);
     }
 }
 

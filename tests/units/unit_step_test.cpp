@@ -617,7 +617,7 @@ TEST_F(UnitStepTest, APlayedBackAttackEndingAppliesItsPendingAttackUnlessItsStri
         other_->SetMotionIndex(c.previous, 0);
         other_->lastMotionState = other_->motion->stateCode;
         other_->strikeDone = c.strikeDone;
-        other_->pendingAttack[1] = 77;
+        other_->pendingAttack.head.code = 77;
         smUNIT_RING_RECORD& r = other_->ring[0];
         r = {};
         r.motionIndex = STAND;
@@ -627,7 +627,7 @@ TEST_F(UnitStepTest, APlayedBackAttackEndingAppliesItsPendingAttackUnlessItsStri
         other_->ringWriteIndex = 1;
         other_->Main();
         EXPECT_EQ(other_->motionIndex, STAND);
-        EXPECT_EQ(other_->pendingAttack[1] == 0, c.applied == 1)
+        EXPECT_EQ(other_->pendingAttack.head.code == 0, c.applied == 1)
             << "from " << c.previous << " done " << c.strikeDone;
         EXPECT_EQ(other_->strikeDone, 0);
     }

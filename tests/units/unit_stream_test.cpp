@@ -11,6 +11,8 @@
 #include "gamedata/motion_states.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/unit_streams.h"
 #include "units/unit.h"
 #include "world/model_release.h"
 #include "units/model_cache.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -87,10 +90,28 @@ class UnitStreamTest : public ::testing::Test {
         }
         return m;
     }
-    static void Put(std::vector<BYTE>& m, int offset, int32_t v) { std::memcpy(m.data() + offset, &v, 4); }
-    static void Put16(std::vector<BYTE>& m, int offset, int16_t v) { std::memcpy(m.data() + offset, &v, 2); }
-    static void PutRecord(std::vector<BYTE>& m, int offset, const smUNIT_RING_RECORD& r) {
-        std::memcpy(m.data() + offset, &r, sizeof r);
+    // The header of a stream from the sender's id with no stage loaded.
+    static TransUnitStream Head() {
+        TransUnitStream head = MakeUnitStreamHeader(11, 0, 0);
+        head.fields[0] = head.fields[1] = -1;
+        return head;
+    }
+    static std::vector<BYTE> Stream(const TransUnitStream& head,
+                                    const std::vector<smUNIT_RING_RECORD>& records = {},
+                                    const std::vector<sUNIT_STATUS_RECORD>& subs = {}) {
+        const int n = static_cast<int>(records.size()), k = static_cast<int>(subs.size());
+        std::vector<BYTE> m(static_cast<size_t>(UnitStreamSize(n, k)));
+        UnitStreamWriter out(m.data(), static_cast<int>(m.size()), head);
+        for (const smUNIT_RING_RECORD& r : records)
+            EXPECT_TRUE(out.AddRecord(0, r));
+        for (const sUNIT_STATUS_RECORD& sub : subs)
+            EXPECT_TRUE(out.AddSubRecord(sub));
+        out.Finish();
+        return m;
+    }
+    static void Put(std::vector<BYTE>& m, size_t offset, int32_t v) { std::memcpy(m.data() + offset, &v, 4); }
+    static void Put16(std::vector<BYTE>& m, size_t offset, int16_t v) {
+        std::memcpy(m.data() + offset, &v, 2);
     }
     static smUNIT_RING_RECORD Record(int x, int z, uint32_t frame, int motion) {
         smUNIT_RING_RECORD r{};
@@ -262,10 +283,10 @@ TEST_F(UnitStreamTest, MalformedStreamsChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, c.size);
-        if (c.size >= 44) {
-            Put(m, 16, c.records);
-            m[43] = static_cast<BYTE>(c.subs);
-            Put16(m, 24, 77);
+        if (c.size >= UNIT_STREAM_HEADER_SIZE) {
+            Put(m, offsetof(TransUnitStream, recordCount), c.records);
+            m[offsetof(TransUnitStream, subRecordCount)] = static_cast<BYTE>(c.subs);
+            Put16(m, offsetof(TransUnitStream, life), 77);
         }
         receiver_->smCharInfo.life = 5;
         EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), c.size), 0);
@@ -279,34 +300,24 @@ TEST_F(UnitStreamTest, MalformedStreamsChangeNothing) {
 }
 
 TEST_F(UnitStreamTest, SubRecordsAreStoredAndAStreamWithoutThemClearsTheShopAndAbilities) {
-    std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44 + 40 + 3 * 36);
-    Put(m, 16, 1);
-    m[43] = 3;
-    const int sub = 44 + 40;
-    const uint32_t codes[3] = {SUB_SHOP_TITLE, SUB_ABILITY_VALUE_1, SUB_UNIT_VALUE};
-    for (int i = 0; i < 3; ++i) {
-        Put(m, sub + 36 * i, 36);
-        Put(m, sub + 36 * i + 4, static_cast<int32_t>(codes[i]));
-        Put(m, sub + 36 * i + 8, 700 + i);
-        Put(m, sub + 36 * i + 12, 9);
-    }
+    const std::vector<BYTE> m =
+        Stream(Head(), {smUNIT_RING_RECORD{}},
+               {MakeStatusRecord(SUB_SHOP_TITLE, 700, 9), MakeStatusRecord(SUB_ABILITY_VALUE_1, 701, 9),
+                MakeStatusRecord(SUB_UNIT_VALUE, 702, 9)});
     ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
     EXPECT_EQ(receiver_->shopTitleHash, 700);
     EXPECT_EQ(receiver_->abilityValue[0][0], 701);
     EXPECT_EQ(receiver_->abilityValue[0][1], 9);
     EXPECT_EQ(receiver_->unitValue, 702);
 
-    std::vector<BYTE> bare = Message(MSG_UNIT_STATE_PACKED, 44);
-    ASSERT_EQ(receiver_->ApplyStreamPacket(bare.data(), 44), 1);
+    const std::vector<BYTE> bare = Stream(Head());
+    ASSERT_EQ(receiver_->ApplyStreamPacket(bare.data(), static_cast<int>(bare.size())), 1);
     EXPECT_EQ(receiver_->shopTitleHash, 0);
     EXPECT_EQ(receiver_->abilityValue[0][0], 0);
 }
 
 TEST_F(UnitStreamTest, AOneRecordStreamSnapsAReadyUnitWithNothingLeftToPlay) {
-    std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44 + 40);
-    Put(m, 16, 1);
-    smUNIT_RING_RECORD r = Record(5000, 7000, 0, WALK);
-    PutRecord(m, 44 + 4, r);
+    const std::vector<BYTE> m = Stream(Head(), {Record(5000, 7000, 0, WALK)});
     receiver_->ready = 1;
     ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
     EXPECT_EQ(receiver_->pX, 5000);
@@ -616,10 +627,11 @@ TEST_F(UnitStreamTest, AStreamNamingAFieldOutsideTheTableChangesNothing) {
     };
     const Case cases[] = {{-1, -1, 1}, {0, 255, 1}, {256, -1, 0}, {3, -2, 0}, {0x7FFF, 3, 0}, {-32768, 0, 0}};
     for (const Case& c : cases) {
-        std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44);
-        Put16(m, 32, c.first);
-        Put16(m, 34, c.second);
-        Put16(m, 24, 77);
+        TransUnitStream head = Head();
+        head.fields[0] = c.first;
+        head.fields[1] = c.second;
+        head.life = 77;
+        const std::vector<BYTE> m = Stream(head);
         receiver_->smCharInfo.life = 5;
         EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), 44), c.applied) << c.first << " " << c.second;
         EXPECT_EQ(receiver_->smCharInfo.life, c.applied ? 77 : 5);
@@ -642,12 +654,9 @@ TEST_F(UnitStreamTest, AReceivedWeaponEnchantStateShowsItsAuraWithoutTheCastScri
     for (const auto& c : cases) {
         SCOPED_TRACE(c.element);
         receiver_->statusKind = 0;
-        std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44 + 36);
-        m[43] = 1;
-        Put(m, 44, 36);
-        Put(m, 48, static_cast<int32_t>(SUB_STATUS_EFFECT));
-        Put(m, 52, c.element);
-        Put(m, 56, 9000);
+        // The element and the milliseconds left.
+        const std::vector<BYTE> m =
+            Stream(Head(), {}, {MakeStatusRecord(SUB_STATUS_EFFECT, c.element, 9000)});
         ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
         int auras = 0;
         for (const cASSAEFFECT* e : LiveEffectTable)
@@ -667,12 +676,7 @@ TEST_F(UnitStreamTest, AReceivedWeaponEnchantStateShowsItsAuraWithoutTheCastScri
 TEST_F(UnitStreamTest, StatusSubRecordsShowGlowMeritStarKeptEffectsAndShopSigns) {
     std::strcpy(receiver_->smCharInfo.szName, "Orla");
     auto stream = [&](uint32_t code, int32_t a, int32_t b) {
-        std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44 + 36);
-        m[43] = 1;
-        Put(m, 44, 36);
-        Put(m, 48, static_cast<int32_t>(code));
-        Put(m, 52, a);
-        Put(m, 56, b);
+        const std::vector<BYTE> m = Stream(Head(), {}, {MakeStatusRecord(code, a, b)});
         EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
     };
 
@@ -802,16 +806,16 @@ TEST_F(UnitStreamTest, TheSizeFactorIsTheAppearanceModeBelow4096) {
         int mode, size;
     };
     for (const Case& c : {Case{1, 1}, Case{300, 300}, Case{4095, 4095}, Case{4096, 1}, Case{4099, 1}}) {
-        std::vector<BYTE> m = Message(MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE);
         smUNITINFO info{};
         info.appearanceMode = c.mode;
         info.sizeScale = 512; // not the size factor
-        std::memcpy(m.data() + 8, &info, sizeof info);
-        ASSERT_EQ(receiver_->RecvUnitInfo(m.data(), UNIT_INFO_SIZE), 1);
+        const TransUnitInfo m = MakeUnitInfo(info, 11, 0, 0, 0);
+        ASSERT_EQ(receiver_->RecvUnitInfo(&m, UNIT_INFO_SIZE), 1);
         EXPECT_EQ(receiver_->sizeFactor, c.size) << c.mode;
         // The mode's bytes lie at 172 of the information block.
         int32_t atOffset;
-        std::memcpy(&atOffset, m.data() + 8 + 172, 4);
+        std::memcpy(&atOffset, reinterpret_cast<const BYTE*>(&m) + offsetof(TransUnitInfo, smCharInfo) + 172,
+                    4);
         EXPECT_EQ(atOffset, c.mode);
     }
 }
@@ -844,12 +848,12 @@ TEST_F(UnitStreamTest, DuringASiegeOtherClansPlayersAreShownAsMonsters) {
         receiver_->savedKind = 0;
         receiver_->smCharInfo.clanCode = c.clan;
         receiver_->partyFlag = c.party;
-        std::vector<BYTE> m = Message(MSG_UNIT_STATE_PACKED, 44);
-        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), 44), 1);
+        const std::vector<BYTE> m = Stream(Head());
+        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), UNIT_STREAM_HEADER_SIZE), 1);
         EXPECT_EQ(receiver_->smCharInfo.kind, c.kind);
         // Away from the siege the player is shown as what it is again.
         SiegeWindow::castle.state = 0;
-        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), 44), 1);
+        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), UNIT_STREAM_HEADER_SIZE), 1);
         EXPECT_EQ(receiver_->smCharInfo.kind, UNIT_KIND_PLAYER);
         EXPECT_EQ(receiver_->savedKind, 0);
     }

@@ -73,7 +73,7 @@ class HeldItemThrowTest : public LinksTest {
         PlayerUnit->stageSlot = 0;
     }
     // The waiting throw goes, so that the next one may start.
-    static void Answered() { PendingItemThrow.code = 0; }
+    static void Answered() { PendingItemThrow.head.code = 0; }
     static std::string ShownText() {
         const sMESSAGE_ROW& row = MessageRows[MESSAGE_FREE_ROW];
         return row.open ? row.text : "";
@@ -129,7 +129,7 @@ TEST_F(HeldItemThrowTest, TheItemAndTheOpenWindowsDecideWhetherItMayGo) {
         if (c.window) *c.window = 1;
         EXPECT_EQ(ThrowMouseItem(&held), c.result);
         if (c.window) *c.window = 0;
-        EXPECT_EQ(PendingItemThrow.code != 0, c.result == ITEM_THROW_QUEUED);
+        EXPECT_EQ(PendingItemThrow.head.code != 0, c.result == ITEM_THROW_QUEUED);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(HeldItemThrowTest, AnItemWhoseChecksumFailsIsKeptAndReportedApart) {
     EXPECT_EQ(ThrowMouseItem(&held), ITEM_THROW_BAD_CHECKSUM);
     EXPECT_NE(ThrowMouseItem(&held), ITEM_THROW_QUEUED) << "a caller testing for a throw keeps the item";
     EXPECT_EQ(std::memcmp(&held, &before, sizeof held), 0);
-    EXPECT_EQ(PendingItemThrow.code, 0u);
+    EXPECT_EQ(PendingItemThrow.head.code, 0u);
 }
 
 TEST_F(HeldItemThrowTest, APotionLeavesWithANewStampOrKeepsItsOldOne) {

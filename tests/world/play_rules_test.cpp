@@ -13,6 +13,8 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/message_codes.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/unit_streams.h"
 #include "support/guards.h"
 #include "units/unit_services.h"
 #include "world/char_near.h"
@@ -20,6 +22,7 @@
 #include "world/world_input.h"
 #include "world/world_services.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -246,35 +249,39 @@ class UnitInfoCacheTest : public ::testing::Test {
         ClearUnitInfoCache();
     }
     static TransUnitInfo Monster(const char* name, int kind = UNIT_KIND_MONSTER, int subtype = 0) {
-        TransUnitInfo t{};
-        t.size = sizeof(t);
-        t.code = MSG_UNIT_INFO_FULL;
-        std::strncpy(t.smCharInfo.szName, name, sizeof(t.smCharInfo.szName) - 1);
-        t.smCharInfo.kind = kind;
-        t.smCharInfo.unitSubtype = subtype;
-        t.smCharInfo.life = 3;
-        t.smCharInfo.lifeMax = 250;
-        return t;
+        smUNITINFO info{};
+        std::strncpy(info.szName, name, sizeof(info.szName) - 1);
+        info.kind = kind;
+        info.unitSubtype = subtype;
+        info.life = 3;
+        info.lifeMax = 250;
+        return MakeUnitInfo(info, 0, 0, 0, 0);
     }
-    static void Put(std::vector<BYTE>& b, int at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
-    static void Put16(std::vector<BYTE>& b, int at, int16_t v) { std::memcpy(b.data() + at, &v, 2); }
-    // A position stream with `records` records, the last at x, y, z with angles 1, 2, 3.
+    static void Put(std::vector<BYTE>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+    template <class T> static std::vector<BYTE> Bytes(const T& m) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(&m);
+        return std::vector<BYTE>(p, p + sizeof m);
+    }
+    // A position stream with `records` records, the last at x, y, z with angles 1, 2, 3, that says
+    // it holds `declared`.
     static std::vector<BYTE> Stream(uint32_t key, int records, int declared, int x, int y, int z) {
-        std::vector<BYTE> b(44 + 40 * (records > 0 ? records : 0));
-        Put(b, 0, int32_t(b.size()));
-        Put(b, 4, int32_t(MSG_UNIT_STATE_PACKED));
-        Put(b, 8, 4242);
-        Put(b, 16, declared);
-        Put(b, 28, int32_t(key));
-        for (int i = 0; i < records; ++i) {
-            const int at = 44 + 40 * i;
-            Put(b, at + 4, x - (records - 1 - i));
-            Put(b, at + 8, y);
-            Put(b, at + 12, z);
-            Put16(b, at + 20, 1);
-            Put16(b, at + 22, 2);
-            Put16(b, at + 24, 3);
+        const int held = records > 0 ? records : 0;
+        std::vector<BYTE> b(static_cast<size_t>(UnitStreamSize(held, 0)));
+        TransUnitStream head = MakeUnitStreamHeader(4242, held, 0);
+        head.unitValue = static_cast<int32_t>(key);
+        UnitStreamWriter out(b.data(), static_cast<int>(b.size()), head);
+        for (int i = 0; i < held; ++i) {
+            smUNIT_RING_RECORD r{};
+            r.x = x - (held - 1 - i);
+            r.y = y;
+            r.z = z;
+            r.angleX = 1;
+            r.heading = 2;
+            r.angleZ = 3;
+            EXPECT_TRUE(out.AddRecord(0, r));
         }
+        out.Finish();
+        Put(b, offsetof(TransUnitStream, recordCount), declared);
         return b;
     }
 };
@@ -302,15 +309,9 @@ TEST_F(UnitInfoCacheTest, APositionMessageOfACachedMonsterGivesItsInformationAtT
     ASSERT_EQ(AddCachedUnitInfo(&bog), 1);
     const uint32_t key = GetNameHash("Bog Lurker");
 
-    std::vector<BYTE> single(40);
-    Put(single, 0, 40);
-    Put(single, 4, int32_t(MSG_UNIT_STATE));
-    Put(single, 8, 777);
-    Put(single, 12, 1000);
-    Put(single, 16, 2000);
-    Put(single, 20, -3000);
-    Put(single, 36, int32_t(key));
-    TransUnitInfo* t = UpdateCachedUnitPos(single.data());
+    sUNIT_STATE single = MakeUnitState(777, 1000, 2000, -3000);
+    single.unitValue = static_cast<int32_t>(key);
+    TransUnitInfo* t = UpdateCachedUnitPos(&single);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->id, 777);
     EXPECT_EQ(t->smCharInfo.serial, 777);
@@ -350,16 +351,15 @@ TEST_F(UnitInfoCacheTest, MessagesThatNameNoCachedMonsterOrDoNotHoldTheirRecords
         {"another message",
          [&] {
              std::vector<BYTE> b = Stream(key, 1, 1, 0, 0, 0);
-             Put(b, 4, int32_t(MSG_UNIT_INFO_FULL));
+             Put(b, offsetof(smPACKET_HEADER, code), int32_t(MSG_UNIT_INFO_FULL));
              return b;
          }()},
         {"a single record cut short",
          [&] {
-             std::vector<BYTE> b(40);
-             Put(b, 0, 36);
-             Put(b, 4, int32_t(MSG_UNIT_STATE));
-             Put(b, 36, int32_t(key));
-             return b;
+             sUNIT_STATE m = MakeUnitState(0, 0, 0, 0);
+             m.unitValue = static_cast<int32_t>(key);
+             m.head.size = offsetof(sUNIT_STATE, unitValue);
+             return Bytes(m);
          }()},
     };
     for (const Case& c : cases)

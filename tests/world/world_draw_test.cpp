@@ -260,12 +260,11 @@ TEST_F(WorldDrawTest, AGameCoreWindowHoldingTheMouseLeavesNothingHovered) {
 
 TEST_F(WorldDrawTest, AUnitInFrontOfAGroundItemWinsAndTheItemIsPickedAlone) {
     DropItem& item = DropItems[3];
-    uint8_t row[DROP_ITEM_ROW_SIZE] = {};
-    const uint32_t code = static_cast<uint32_t>(kSword);
-    std::memcpy(row + 8, &code, 4);
-    const int32_t at[3] = {0, 256, UNIT_Z * 2};
-    std::memcpy(row + 12, at, 12);
-    std::snprintf(reinterpret_cast<char*>(row + 24), 64, "Sample Blade");
+    sGROUND_ITEM_ROW row{};
+    row.itemCode = static_cast<uint32_t>(kSword);
+    row.y = 256;
+    row.z = UNIT_Z * 2;
+    std::snprintf(row.name, sizeof row.name, "Sample Blade");
     ASSERT_EQ(item.Set(row), 1);
     while (ServeModelLoadRequest()) {
     }
@@ -301,12 +300,12 @@ TEST_F(WorldDrawTest, TheSampleArmourBodyAndTheGroundFlagLoadAndShow) {
     // Gold has a definition row but the sample folder holds no ground model of it: it lies as a
     // flag, as an item without a row does.
     DropItem& gold = DropItems[0];
-    uint8_t row[DROP_ITEM_ROW_SIZE] = {};
-    const uint32_t code = 0x05010100;
-    std::memcpy(row + 8, &code, 4);
-    const int32_t at[3] = {15 * 256, 256, UNIT_Z};
-    std::memcpy(row + 12, at, 12);
-    std::snprintf(reinterpret_cast<char*>(row + 24), 64, "120 Gold");
+    sGROUND_ITEM_ROW row{};
+    row.itemCode = 0x05010100;
+    row.x = 15 * 256;
+    row.y = 256;
+    row.z = UNIT_Z;
+    std::snprintf(row.name, sizeof row.name, "120 Gold");
     ASSERT_EQ(gold.Set(row), 1);
     while (ServeModelLoadRequest()) {
     }

@@ -7,7 +7,9 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
+#include "protocol/unit_info_messages.h"
 #include "server/accounts/account_book.h"
+#include "server/rules/gift_items.h"
 #include "server/core/admission.h"
 #include "server/core/link_drops.h"
 #include "server/core/player_info.h"
@@ -413,10 +415,13 @@ int TakeGameStartAck(rsPLAYINFO* player, const MessageReader&) {
         // client is asked for its character information (a revision no info byte holds), which
         // names the class its new character's values are computed from.
         if (player->RecordState.bNewCharacter && !player->RecordState.bClassSeen) {
-            const int32_t ask[REQUEST_CHAR_INFO_SIZE / 4] = {REQUEST_CHAR_INFO_SIZE,
-                                                             static_cast<int32_t>(MSG_REQUEST_CHAR_INFO), -1};
-            Send(player, ask, REQUEST_CHAR_INFO_SIZE);
+            const sCHAR_INFO_REQUEST ask = MakeCharInfoAsk(-1);
+            Send(player, &ask, sizeof ask);
         }
+        player->bInGame = 1;
+        // A gift waiting for him is offered now: the client's gift window opens on the offer and
+        // would otherwise wait for a claim it never makes.
+        OfferWaitingGift(player);
     }
     player->bInGame = 1;
     return 1;

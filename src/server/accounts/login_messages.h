@@ -17,7 +17,6 @@ constexpr int CHAR_ID_SIZE = 16;
 constexpr int GAME_START_SIZE = 16;
 constexpr int GAME_START_ACK_SIZE = 24;
 // The server's request for a client's own character information: +8 a revision to compare.
-constexpr int REQUEST_CHAR_INFO_SIZE = 24;
 constexpr int GAME_START_ACK_SERIAL = 8;
 
 // A login's password hash is checked (or made) by the login hashing thread, off the window thread,

@@ -6,6 +6,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "messages/party_messages.h"
+#include "protocol/world_messages.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
 #include "server/players/unit_streams.h"
@@ -239,7 +240,10 @@ int HandleAreaAttack(rsPLAYINFO* player, uint8_t* message) {
         if (IsPlayerDamageAllowed(player))
             ApplyAreaAttackToPlayers(player, &area, player->nField, skillValue);
     }
-    if (player->nAdminLevel != 0) SendReply(player, MSG_AREA_DAMAGE_TOTAL, target.damage + area.damage, 0);
+    if (player->nAdminLevel != 0 && Connected(player)) {
+        const sCLIENT_FLAG total = MakeClientFlag(target.damage + area.damage);
+        player->lpsmSock->Send(&total, sizeof total, 1);
+    }
     return 1;
 }
 

@@ -92,7 +92,6 @@ inline PlayerAttackTally* AttackTallyOf(rsPLAYINFO* player) {
 }
 
 // The messages of the attack rules.
-constexpr uint32_t MSG_AREA_DAMAGE_TOTAL = 0x50322030;
 constexpr uint32_t MSG_VAMPIRIC_HEAL = 0x484700D6;
 constexpr uint32_t MSG_VAMPIRIC_HEAL_EX = 0x484700D7;
 constexpr uint32_t MSG_MANA_RECHARGE = 0x484700D8;

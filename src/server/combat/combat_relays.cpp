@@ -24,7 +24,7 @@ constexpr uint32_t HOLY_MIND_SKILL = 0x07010004; // the Priestess's
 // The combat numbers a client reports of its own character (the server's own kinds lie above).
 constexpr int32_t COMBAT_KIND_FIRST = 1, COMBAT_KIND_LAST = 5;
 // The effects a client shows on its own unit: an item submit answered, an item activated.
-constexpr int32_t EffectKindsOfClients[] = {272, 320, 352};
+constexpr int32_t EffectKindsOfClients[] = {EFFECT_AT_SUBMIT, EFFECT_AT_APPEARANCE, EFFECT_AT_FIREWORKS};
 
 bool IsLivingMonster(const smUNIT* u) {
     return u && u->inUse && u->smCharInfo.kind == UNIT_KIND_MONSTER && u->smCharInfo.life > 0 &&

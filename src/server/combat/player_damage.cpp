@@ -11,6 +11,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "messages/unit_world_messages.h"
+#include "protocol/unit_hit_messages.h"
 #include "server/core/server_core.h"
 #include "server/players/unit_streams.h"
 #include "server/rules/server_rules.h"
@@ -26,7 +27,6 @@ namespace {
 
 using namespace combat_rules;
 
-constexpr int HIT_MESSAGE_SIZE = 52;
 constexpr uint32_t HIT_FLAGS = 0x80;
 constexpr int32_t HIT_RANGE_WORD = 8192;
 constexpr int CASTLE_LINE_Z = -6155008; // 1/256 units
@@ -120,10 +120,6 @@ const EffectRow EffectRows[] = {
     {78, EVADE, &TableG, 77, ">%s Additional evade attacks ( Summon Muspell [%d] )"},
     {80, EVADE, &TableG, 92, ">%s Additional evade attacks ( Summon Ramiel [%d] )"},
 };
-
-void Put(uint8_t* m, int at, int32_t v) {
-    Put32(m, at, v);
-}
 
 int SendEvaded(rsPLAYINFO* attacker, rsPLAYINFO* target, int32_t kind) {
     if (target->lpsmSock) {
@@ -278,14 +274,6 @@ int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int a
 int ApplyPlayerDamage(rsPLAYINFO* attacker, rsPLAYINFO* target, int damage, uint32_t hitFlags,
                       int statusSkill, int statusStrength) {
     if (!attacker || !target || !MayFight(attacker, target)) return 0;
-    uint8_t m[HIT_MESSAGE_SIZE] = {};
-    Put(m, 0, HIT_MESSAGE_SIZE);
-    Put(m, 4, static_cast<int32_t>(MSG_UNIT_HIT));
-    Put(m, 16, target->x);
-    Put(m, 20, target->y);
-    Put(m, 24, target->z);
-    Put(m, 32, HIT_RANGE_WORD);
-
     PlayerCombatValues& tv = *CombatValuesOf(target);
     PlayerTimedMark& guard = tv.itemProtection;
     if (guard.end && TickPassed(guard.end)) guard = {};
@@ -339,25 +327,23 @@ int ApplyPlayerDamage(rsPLAYINFO* attacker, rsPLAYINFO* target, int damage, uint
         }
         if (damage < 0) return 0;
     }
-    Put(m, 8, attacker->dwSerial);
-    Put(m, 12, target->dwSerial);
-    Put(m, 28, static_cast<int32_t>(hitFlags));
-    Put(m, 36, damage);
-    Put(m, 40, static_cast<int32_t>(MakeUnitHitCheck(damage, target->x, target->y, target->z)));
-    Put(m, 44,
-        static_cast<int32_t>((static_cast<uint32_t>(statusSkill) & 0xFFFF) |
-                             (static_cast<uint32_t>(statusStrength) << 16)));
+    sUNIT_HIT m = MakeUnitHit(attacker->dwSerial, target->dwSerial, target->x, target->y, target->z, hitFlags,
+                              HIT_RANGE_WORD, damage);
+    m.hitCheck = MakeUnitHitCheck(damage, target->x, target->y, target->z);
+    // The status skill in the low half, its strength in the high.
+    m.skill = static_cast<int16_t>(statusSkill);
+    m.skillLevel = static_cast<int16_t>(statusStrength);
     if (!target->lpsmSock) return 0;
     ++tv.hitCount;
     tv.damageSum += damage;
     RecordPlayerDamageScore(attacker, target, damage);
     if (bAttackResultMode && tv.attackResultMark &&
         static_cast<int32_t>(dwServerTick - tv.attackResultTime) >= 0) {
-        Put(m, 4, static_cast<int32_t>(MSG_ATTACK_RESULT));
-        PassAttackResult(target, m);
+        m.head.code = MSG_ATTACK_RESULT;
+        PassAttackResult(target, &m);
     }
-    Put(m, 48, static_cast<int32_t>(MakeAttackResultCheck(m)));
-    return target->lpsmSock->Send(m, HIT_MESSAGE_SIZE, 1);
+    m.check = MakeAttackResultCheck(&m);
+    return target->lpsmSock->Send(&m, sizeof m, 1);
 }
 
 int ApplySinglePlayerDamage(rsPLAYINFO* attacker, rsPLAYINFO* target, TargetAttackRecord* record) {
@@ -429,19 +415,10 @@ int RelayAttackRecordToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area) {
         rsPLAYINFO* t = &PlayerTable[i];
         if (!t->lpsmSock || !t->dwSerial || t->CharInfo.level < RELAY_LEVEL || !Listed(area, t->dwSerial))
             continue;
-        uint8_t m[HIT_MESSAGE_SIZE] = {};
-        Put(m, 0, HIT_MESSAGE_SIZE);
-        Put(m, 4, static_cast<int32_t>(MSG_UNIT_HIT));
-        Put(m, 8, attacker->dwSerial);
-        Put(m, 12, t->dwSerial);
-        Put(m, 16, t->x);
-        Put(m, 20, t->y);
-        Put(m, 24, t->z);
-        Put(m, 28, 1);
-        Put(m, 32, HIT_RANGE_WORD);
-        Put(m, 36, area->damage);
-        Put(m, 40, static_cast<int32_t>(MakeUnitHitCheck(area->damage, t->x, t->y, t->z)));
-        t->lpsmSock->Send(m, HIT_MESSAGE_SIZE, 1);
+        sUNIT_HIT m =
+            MakeUnitHit(attacker->dwSerial, t->dwSerial, t->x, t->y, t->z, 1, HIT_RANGE_WORD, area->damage);
+        m.hitCheck = MakeUnitHitCheck(area->damage, t->x, t->y, t->z);
+        t->lpsmSock->Send(&m, sizeof m, 1);
         PlayerCombatValues& v = *CombatValuesOf(t);
         ++v.hitCount;
         v.damageSum += area->damage;

@@ -46,7 +46,6 @@ constexpr uint32_t FLAGS_ALL = 0xF0000;
 
 constexpr int RACE_ORDINARY = 0;
 constexpr int MOTION_DEAD = 288;
-constexpr int POSITION_EFFECT_TAMED = 288;
 constexpr int OWNER_NAME_AT = 97; // in the unit's information, inside the spare model text
 constexpr int GUARDED_SKILL_SPACING_MS = 1000;
 constexpr int SIEGE_FIELD = 33;
@@ -334,9 +333,7 @@ void Tame(const Context& c) {
     u->targetPlayer = nullptr;
     u->targetUnit = nullptr;
     u->targetWords[0] = u->targetWords[1] = 0;
-    int32_t m[POSITION_EFFECT_SIZE / 4] = {POSITION_EFFECT_SIZE, static_cast<int32_t>(MSG_POSITION_EFFECT),
-                                           info.serial, POSITION_EFFECT_TAMED, seconds};
-    SendPositionEffectNear(c.player, m);
+    SendPositionEffectNear(c.player, MakeEffectAt(EFFECT_AT_UNIT_A, info.serial, seconds, 0, 0));
 }
 
 // Element attack of the Magician: ice or fire by the running enchantment, spaced in the client's

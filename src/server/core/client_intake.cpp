@@ -19,7 +19,6 @@
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
 #include "messages/attack_messages.h"
-#include "messages/item_throw.h"
 #include "server/core/admin_commands.h"
 #include "server/core/admission.h"
 #include "server/core/link_drops.h"
@@ -37,15 +36,19 @@
 #include "server/rules/castle_siege.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/item_throws.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "protocol/combat_relays.h"
+#include "protocol/item_throw_messages.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
 #include "protocol/shop_messages.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "world/char_record.h"
 
 #include <algorithm>
@@ -94,11 +97,9 @@ int EchoAlive(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-// Messages the client waits to see again before it acts, answered as they came. It takes an item
-// out of its bag (a used-up force orb, potion, scroll or premium item, or a throw to the ground) only
-// when its notice comes back: until then its throw waits and every later one is refused. An item
-// delivered to it (a pick-up, a gift, a share of gold) goes into the bag only when its receipt
-// comes back; it holds the delivery until then.
+// Messages the client waits to see again before it acts, answered as they came: an item delivered
+// to it (a pick-up, a gift, a share of gold) goes into the bag only when its receipt comes back; it
+// holds the delivery until then.
 template <int SIZE> int EchoAsItCame(rsPLAYINFO* player, const MessageReader& m) {
     BYTE echo[SIZE];
     if (!m.Copy(0, SIZE, echo)) return 0;
@@ -148,11 +149,19 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
-// Reports the client makes of its own state, for which no answer is due: its level, clan and
-// status, its gold with the check word, its premium times, the items it took out, its regeneration
-// rates, the windows it opened, its clan's time stamp. The server decides on its own copy of the
-// character (the record it holds, the gold it counts, the premium slots it keeps), so what they
-// say is taken and believed in nothing; the clan data they would refresh is not served here.
+// Reports of what the client holds that the server keeps itself, taken and answered by nothing:
+// its gold (the server's ceiling decides at each save), the count of items it removed as
+// unusable, its own unit's information (its character information message carries what the
+// server takes of it), its level and clan (the record and the clan check are the server's), and
+// the periodic check of a carried item (the server's item lists decide at each save; an answer
+// would take the item out of the bag, which a held item must not lose).
+int TakeOwnReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+// The client's other reports of its own state, for which no answer is due either: the windows it
+// opened, its clan's time stamp, its premium times and its regeneration rates. The server keeps
+// the premium slots and the rates' sources itself; the clan data a time stamp would refresh is not
+// served here.
 int TakeOwnStateReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
@@ -186,7 +195,6 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-constexpr int PLAYER_POSITION_SIZE = 28;
 constexpr int CHAT_MIN_SIZE = CHAT_MESSAGE_HEADER + 1;
 constexpr int CHAT_MAX_SIZE = CHAT_MESSAGE_HEADER + CHAT_TEXT_MAX + 1;
 
@@ -205,14 +213,11 @@ int TakeWareHousePart(rsPLAYINFO* player, const MessageReader& m) {
 
 // A client asks for the information of a unit it sees, and for its warehouse (sending back the
 // window signal it was given).
-constexpr int CHAR_INFO_REQUEST_SIZE = 24;
-constexpr int CHAR_INFO_REQUEST_ID = 8;
 constexpr uint32_t MSG_WAREHOUSE_OPEN = 0x48470048;
 
 int TakeCharInfoRequest(rsPLAYINFO* player, const MessageReader& m) {
-    int32_t request[UNIT_INFO_REQUEST_SIZE / 4] = {};
-    // The client names the unit at +8; the sender reads it at +12.
-    request[3] = m.Int32(CHAR_INFO_REQUEST_ID);
+    sCHAR_INFO_REQUEST request;
+    if (!ReadMessage(m.data(), m.size(), &request)) return 0;
     SendUnitInfoById(player, request);
     return 1;
 }
@@ -284,12 +289,18 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // The player's death, and its pick-up of an item on the ground.
     {MSG_DEATH_REPORT, DEATH_REPORT_SIZE, DEATH_REPORT_SIZE, CLIENT_IN_GAME, TakeDeathReport, {}},
     {MSG_ITEM_RECEIVED, PICK_UP_REQUEST_SIZE, PICK_UP_REQUEST_SIZE, CLIENT_IN_GAME, TakePickUpRequest, {}},
+    // An item leaves the bag (a throw to the ground, a force orb or premium item used) only when its
+    // notice comes back naming it: until then the client's throw waits and every later one is
+    // refused. Then the throw brings the item down; a named item is signed or moves its holder.
     {MSG_ITEM_THROW_NOTICE,
      ITEM_THROW_NOTICE_SIZE,
      ITEM_THROW_NOTICE_SIZE,
      CLIENT_IN_GAME,
-     EchoAsItCame<ITEM_THROW_NOTICE_SIZE>,
+     TakeItemThrowNotice,
      {}},
+    {MSG_ITEM_THROW, ITEM_THROW_SIZE, ITEM_THROW_SIZE, CLIENT_IN_GAME, TakeItemThrow, {}},
+    {MSG_ITEM_DROP, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeItemDrop, {}},
+    {MSG_ITEM_DROP_MAIN, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeItemDrop, {}},
     {MSG_ITEM_RECEIVED_B,
      ITEM_RECEIPT_SIZE,
      ITEM_RECEIPT_SIZE,
@@ -344,6 +355,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakePartySkill,
      {{PARTY_SKILL_IDS_AT, SENDER_SERIAL}}},
+    // What the client reports of itself that no answer follows.
+    {MSG_MONEY_STATE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_ITEMS_REMOVED, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_ITEM_CHECK, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     // Unit information and the warehouse.
     {MSG_REQUEST_CHAR_INFO,
      CHAR_INFO_REQUEST_SIZE,
@@ -358,9 +375,6 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
     // The client's reports of its own state: taken, nothing answered (TakeOwnStateReport).
-    {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
-    {MSG_MONEY_STATE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
-    {MSG_ITEMS_REMOVED, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
     {MSG_WINDOW_OPEN_REPORT, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
     {MSG_CLAN_TIMESTAMP, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
     {MSG_PREMIUM_TIME, PREMIUM_TIME_SIZE, PREMIUM_TIME_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},

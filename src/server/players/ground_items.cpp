@@ -3,6 +3,7 @@
 #include "server/players/ground_items.h"
 
 #include "net/connection_table.h"
+#include "protocol/world_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
@@ -15,10 +16,8 @@
 
 namespace {
 
-constexpr int ENTRY_TEXT = 24;
-constexpr int ENTRY_TEXT_SIZE = 64;
-constexpr int ENTRY_VALUE = 92;
 constexpr int LIST_KIND = 1;
+static_assert(GROUND_ITEM_SINGLE_SIZE == GROUND_ITEMS_HEADER + GROUND_ITEM_ROW_SIZE);
 constexpr int64_t ITEM_BROADCAST_RANGE2 = 0x48000;
 constexpr uint32_t POTION_FAMILY = 0x04;
 
@@ -30,12 +29,12 @@ bool Near(const rsPLAYINFO& p, const GroundItemSlot& s, int64_t limit) {
     return dx * dx + dz * dz < limit;
 }
 
-void FillEntry(uint8_t* e, const GroundItemSlot& s) {
-    std::memset(e, 0, GROUND_ITEM_ENTRY_SIZE);
+sGROUND_ITEM_ROW EntryOf(const GroundItemSlot& s) {
+    sGROUND_ITEM_ROW e{};
     const sITEMINFO& item = s.holder.item;
     uint32_t code = item.code;
     const uint32_t kind = code >> 16;
-    char text[ENTRY_TEXT_SIZE];
+    char text[sizeof e.name];
     if ((kind == 0x0806 || kind == 0x0807) && item.count < 2) {
         code = GROUND_ITEM_SEALED_CODE;
         std::snprintf(text, sizeof text, "%s", ServerText(TEXT_SEALED_ITEM));
@@ -44,16 +43,20 @@ void FillEntry(uint8_t* e, const GroundItemSlot& s) {
     } else {
         std::snprintf(text, sizeof text, "%.32s", item.name);
     }
-    const int32_t words[6] = {s.inUse, 0, static_cast<int32_t>(code), s.x * 256, s.y * 256, s.z * 256};
-    std::memcpy(e, words, sizeof words);
-    std::memcpy(e + ENTRY_TEXT, text, std::strlen(text) + 1);
-    std::memcpy(e + ENTRY_VALUE, &item.specClass, 4);
+    e.inUse = s.inUse;
+    e.itemCode = code;
+    e.x = s.x * 256;
+    e.y = s.y * 256;
+    e.z = s.z * 256;
+    std::memcpy(e.name, text, std::strlen(text) + 1);
+    e.value1 = item.specClass;
+    return e;
 }
 
-void PutHeader(uint8_t* m, int count) {
-    const int32_t head[4] = {16 + GROUND_ITEM_ENTRY_SIZE * count, static_cast<int32_t>(MSG_GROUND_ITEM_LIST),
-                             LIST_KIND, count};
-    std::memcpy(m, head, sizeof head);
+sGROUND_ITEMS SingleItemList(const GroundItemSlot& s) {
+    sGROUND_ITEMS m = MakeGroundItems(LIST_KIND);
+    AddGroundItemRow(&m, EntryOf(s));
+    return m;
 }
 
 bool PlayerInGame(const rsPLAYINFO& q) {
@@ -62,13 +65,11 @@ bool PlayerInGame(const rsPLAYINFO& q) {
 
 template <class Wants> int BroadcastTo(GroundItemSlot* slot, Wants wants) {
     if (!slot || !PlayerTable) return 0;
-    uint8_t m[GROUND_ITEM_SINGLE_SIZE];
-    PutHeader(m, 1);
-    FillEntry(m + 16, *slot);
+    const sGROUND_ITEMS m = SingleItemList(*slot);
     for (int i = 0; i < PlayerCapacity; ++i) {
         rsPLAYINFO& q = PlayerTable[i];
         if (PlayerInGame(q) && Near(q, *slot, ITEM_BROADCAST_RANGE2) && wants(q))
-            q.lpsmSock->Send(m, GROUND_ITEM_SINGLE_SIZE, 1);
+            q.lpsmSock->Send(&m, m.head.size, 1);
     }
     return 1;
 }
@@ -82,20 +83,18 @@ bool IsGroundItemShown(const GroundItemSlot& s, uint32_t now) {
 
 int SendGroundItemList(ServerArea* area, rsPLAYINFO* p) {
     if (!area || !p || !p->lpsmSock) return 0;
-    uint8_t m[16 + GROUND_ITEM_ENTRY_SIZE * GROUND_ITEM_LIST_MAX];
-    int n = 0;
+    sGROUND_ITEMS m = MakeGroundItems(LIST_KIND);
     const uint32_t now = GetTickCount();
-    for (int pass = 1; pass >= 0 && n < GROUND_ITEM_LIST_MAX; --pass)
-        for (int i = 0; i < AREA_GROUND_ITEMS && n < GROUND_ITEM_LIST_MAX; ++i) {
+    for (int pass = 1; pass >= 0 && m.count < GROUND_ITEMS_ROW_MAX; --pass)
+        for (int i = 0; i < AREA_GROUND_ITEMS && m.count < GROUND_ITEMS_ROW_MAX; ++i) {
             const GroundItemSlot& s = area->groundItems[i];
             if (!s.inUse || (s.valuable != 0) != (pass == 1) || !IsGroundItemShown(s, now) ||
                 !Near(*p, s, GROUND_NOTICE_RANGE2))
                 continue;
-            FillEntry(m + 16 + GROUND_ITEM_ENTRY_SIZE * n++, s);
+            AddGroundItemRow(&m, EntryOf(s));
         }
-    if (n == 0) return 0;
-    PutHeader(m, n);
-    p->lpsmSock->Send(m, 16 + GROUND_ITEM_ENTRY_SIZE * n, 1);
+    if (m.count == 0) return 0;
+    p->lpsmSock->Send(&m, m.head.size, 1);
     return 1;
 }
 
@@ -112,10 +111,8 @@ int SendGroundItemListsOfArea(ServerArea* area) {
 
 int SendGroundItemToPlayer(rsPLAYINFO* p, GroundItemSlot* slot) {
     if (!p || !p->lpsmSock || !slot) return 0;
-    uint8_t m[GROUND_ITEM_SINGLE_SIZE];
-    PutHeader(m, 1);
-    FillEntry(m + 16, *slot);
-    p->lpsmSock->Send(m, GROUND_ITEM_SINGLE_SIZE, 1);
+    const sGROUND_ITEMS m = SingleItemList(*slot);
+    p->lpsmSock->Send(&m, m.head.size, 1);
     return 1;
 }
 

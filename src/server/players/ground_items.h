@@ -8,9 +8,8 @@ struct rsPLAYINFO;
 struct ServerArea;
 struct GroundItemSlot;
 
-constexpr int GROUND_ITEM_ENTRY_SIZE = 96;
-constexpr int GROUND_ITEM_LIST_MAX = 16;
-constexpr int GROUND_ITEM_SINGLE_SIZE = 16 + GROUND_ITEM_ENTRY_SIZE;
+// A list of one item (the ground items' layout: protocol/world_messages.h).
+constexpr int GROUND_ITEM_SINGLE_SIZE = 16 + 96;
 constexpr uint32_t GROUND_ITEM_HIDE_BEFORE_MS = 10000; // not shown in its last 10 s
 constexpr uint32_t GROUND_ITEM_HEARD_MS = 1500;
 constexpr uint32_t GROUND_ITEM_SEALED_CODE = 0x08060000;

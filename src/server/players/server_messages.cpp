@@ -8,6 +8,7 @@
 #include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "protocol/world_messages.h"
 #include "messages/party_messages.h"
 #include "messages/skill_cast_word.h"
 #include "server/core/player_info.h"
@@ -52,6 +53,7 @@ constexpr int COMBAT_KIND_FLAGGED = 6;
 constexpr int COMBAT_KIND_PLAIN = 5;
 constexpr uint32_t LUCK_ITEM_CODE = 0x08013800;
 constexpr int32_t LUCK_SECONDS = 10800;
+constexpr int32_t LUCK_ITEM_MODE = 3;
 constexpr int FIELD_ITEM_KIND_ALL = 36;
 constexpr uint32_t FIELD_ITEM_WIDE = 0x02350C00;
 constexpr uint32_t FIELD_ITEM_WIDE_FIRST = 1280;
@@ -307,7 +309,9 @@ int UseBuffScroll(rsPLAYINFO* player, uint32_t code) {
 int UseLongBuffItem(uint32_t code, rsPLAYINFO* player) {
     if (code != LUCK_ITEM_CODE) return -1;
     if (!player) return 0;
-    SendSignal(player->lpsmSock, MSG_ITEM_LUCK, LUCK_SECONDS, 3, 1);
+    if (!player->lpsmSock) return 1;
+    const sAPPEARANCE luck = MakeAppearance(LUCK_SECONDS, LUCK_ITEM_MODE, 1);
+    player->lpsmSock->Send(&luck, sizeof luck, 1);
     return 1;
 }
 

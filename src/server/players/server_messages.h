@@ -12,21 +12,18 @@ struct rsPLAYINFO;
 struct smCONNECTION;
 struct smUNIT;
 struct SYSTEMTIME;
+struct sCHAR_INFO_REQUEST;
 
 // Codes of the messages built here that no other part of the game names.
 constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
 constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
-constexpr uint32_t MSG_UNIT_INFO_SHORT = 0x4847004C;
 constexpr uint32_t MSG_TIMER_RESET = 0x484700E6;
-constexpr uint32_t MSG_WARP = 0x48470040;
-constexpr uint32_t MSG_PLAIN_SIGNAL = 0x48470059;
 constexpr uint32_t MSG_MAIN_VALUE = 0x48478600;
 constexpr uint32_t MSG_ITEM_NOTE = 0x50320310;
 constexpr uint32_t MSG_LEVEL_EVENT = 0x50320900;
 constexpr uint32_t MSG_LIST_NOTICE = 0x50320C10;
 constexpr uint32_t MSG_ADMIN_TRACE = 0x50322090;
 constexpr uint32_t MSG_ACCOUNT_NAMES = 0x50322100;
-constexpr uint32_t MSG_ITEM_LUCK = 0x50322070;
 constexpr uint32_t MSG_DAILY_RESET = 0x48470078;
 
 constexpr int SIGNAL_SIZE = 24;
@@ -50,10 +47,6 @@ constexpr int RELAY_INNER_MAX = 4096;
 // range (map units squared, and on each axis) of its character.
 constexpr int64_t UNIT_INFO_RANGE2 = 0x120000;
 constexpr int UNIT_INFO_AXIS = 4096;
-constexpr int UNIT_INFO_FULL_SIZE = 504;
-constexpr int UNIT_INFO_SHORT_SIZE = 232;
-constexpr int UNIT_INFO_SHORT_LONG_SIZE = 392;
-constexpr int UNIT_INFO_REQUEST_SIZE = 16; // the request's unit id at +12
 constexpr int SERVER_INFO_HEADER = 44;
 constexpr int SERVER_INFO_ROW = 108;
 constexpr int SERVER_INFO_ROWS = 16;
@@ -207,9 +200,9 @@ int SendCurrentNotice(rsPLAYINFO* player);
 
 // Unit information: a server unit or a connected player near the requester.
 int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player);
-int SendUnitInfoById(rsPLAYINFO* player, const void* request);
+int SendUnitInfoById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request);
 // The short form, for players only: their place and the start of their information.
-int SendUnitInfoShortById(rsPLAYINFO* player, const void* request);
+int SendUnitInfoShortById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request);
 // The prepared block of the server rows under MSG_SERVER_LIST, with the server's number at +8 and
 // the value at +12. No caller sends it: its header is not the game-server list's that the client
 // reads under this code (group name at +8, row count at +40).

@@ -11,6 +11,8 @@
 #include "net/protocol.h"
 #include "protocol/login_messages.h"
 #include "protocol/relay_messages.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/world_messages.h"
 #include "messages/unit_finders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -122,13 +124,8 @@ bool NearPlayer(const rsPLAYINFO* player, int x, int z) {
 }
 
 int SendFullInfo(rsPLAYINFO* player, const smUNITINFO& info, int32_t id, int x, int y, int z) {
-    uint8_t m[UNIT_INFO_FULL_SIZE] = {};
-    const int32_t head[2] = {UNIT_INFO_FULL_SIZE, static_cast<int32_t>(MSG_UNIT_INFO_FULL)};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + 8, &info, sizeof info);
-    const int32_t tail[4] = {id, x, y, z};
-    std::memcpy(m + 8 + sizeof info, tail, sizeof tail);
-    return player->lpsmSock->Send(m, UNIT_INFO_FULL_SIZE, 1);
+    const TransUnitInfo m = MakeUnitInfo(info, id, x, y, z);
+    return player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
 int32_t ReadInt(const void* message, int offset) {
@@ -265,9 +262,9 @@ int SendUnitInfo(smUNIT* unit, rsPLAYINFO* player) {
     return SendFullInfo(player, info, unit->smCharInfo.serial, unit->pX, unit->pY, unit->pZ);
 }
 
-int SendUnitInfoById(rsPLAYINFO* player, const void* request) {
-    if (!player || !player->lpsmSock || !request || player->nField < 0) return 0;
-    const int32_t id = ReadInt(request, 12);
+int SendUnitInfoById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request) {
+    if (!player || !player->lpsmSock || player->nField < 0) return 0;
+    const int32_t id = request.unitId;
     if (!id) return 0;
     // Only what the player's streams could show it: what lies within their range, of whatever
     // field (near a border they show the units and players over it, whose names the client then
@@ -288,19 +285,16 @@ int SendUnitInfoById(rsPLAYINFO* player, const void* request) {
     return 0;
 }
 
-int SendUnitInfoShortById(rsPLAYINFO* player, const void* request) {
-    if (!player || !player->lpsmSock || !request) return 0;
-    const int32_t id = ReadInt(request, 12);
+int SendUnitInfoShortById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request) {
+    if (!player || !player->lpsmSock) return 0;
+    const int32_t id = request.unitId;
     for (int i = 0; id && PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& q = PlayerTable[i];
         if (!q.lpsmSock || !q.bInGame || q.dwSerial != id) continue;
         if (q.bHidden || q.nField != player->nField || !NearPlayer(player, q.x, q.z)) return 0;
-        uint8_t m[UNIT_INFO_SHORT_SIZE] = {};
-        const int32_t head[6] = {
-            UNIT_INFO_SHORT_SIZE, static_cast<int32_t>(MSG_UNIT_INFO_SHORT), q.dwSerial, q.x, q.y, q.z};
-        std::memcpy(m, head, sizeof head);
-        std::memcpy(m + 40, &q.CharInfo, UNIT_INFO_SHORT_SIZE - 40);
-        return player->lpsmSock->Send(m, UNIT_INFO_SHORT_SIZE, 1);
+        const sUNIT_SHORT_INFO m = MakeShortUnitInfo(q.dwSerial, q.x, q.y, q.z, q.CharInfo,
+                                                     UNIT_SHORT_INFO_SIZE - UNIT_SHORT_INFO_HEADER);
+        return player->lpsmSock->Send(&m, m.head.size, 1);
     }
     return 0;
 }
@@ -325,7 +319,8 @@ int SendServerInfo(smCONNECTION* connection, int value) {
 
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field) {
     if (!player) return 0;
-    const int result = SendCommand24(player, MSG_WARP, x, z, field == -1 ? player->nField : field, 0);
+    const sWARP_FIELD m = MakeWarpField(x, z, field == -1 ? player->nField : field);
+    const int result = player->lpsmSock ? player->lpsmSock->Send(&m, sizeof m, 1) : 0;
     player->x = x;
     player->z = z;
     return result;
@@ -349,8 +344,8 @@ int SendMainValue(smCONNECTION* connection, int value) {
 
 int SendPlainSignal(smCONNECTION* connection) {
     if (!connection) return 0;
-    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_PLAIN_SIGNAL)};
-    return connection->Send(m, SIGNAL_SIZE, 1);
+    const sKILLED_BY_PLAYER m = MakeMessage<sKILLED_BY_PLAYER>(MSG_PLAIN_SIGNAL); // nothing in it
+    return connection->Send(&m, sizeof m, 1);
 }
 
 int SendTimerReset(rsPLAYINFO* player) {

@@ -14,30 +14,17 @@
 #include "server/world/area_event.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
+#include "protocol/unit_streams.h"
+#include "protocol/world_messages.h"
 #include "units/unit_messages.h"
 #include "world/field_record.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-constexpr int UNIT_ID_OFFSET = 8;
-constexpr int PACKED_RECORDS = 16;
-constexpr int PACKED_FIELD_A = 32;
-constexpr int PACKED_FIELD_B = 34;
-constexpr int PACKED_SUBS = 43;
-constexpr int POSITION_FIELD = 8;
-constexpr int POSITION_X = 12;
-constexpr int SUB_CODE = 4;
-
-constexpr uint32_t SubRecordCodes[] = {
-    SUB_WEAPON_GLOW,     SUB_STATUS_EFFECT, SUB_STUN,         SUB_ABILITY_2,  SUB_EFFECT_VALUE,
-    SUB_ABILITY_3,       SUB_SPEED,         SUB_POISON,       SUB_ABILITY_4,  SUB_ABILITY_VALUE_1,
-    SUB_ABILITY_VALUE_2, SUB_SHOP_TITLE,    SUB_PET,          SUB_PET_B,      SUB_UNIT_VALUE,
-    SUB_WEAPON_EFFECT,   SUB_UNIT_MARK,     SUB_SIEGE_VALUES, SUB_MERIT_STAR, SUB_KEEP_EFFECT,
-};
 
 bool IsKnownField(int field) {
     return field == -1 || (field >= 0 && field < FIELD_TABLE_SIZE);
@@ -50,39 +37,49 @@ struct StreamEnd {
     int field = -1;
 };
 
+// Of a stream that passed IsWellFormedStream.
 StreamEnd EndOf(const MessageReader& m) {
     StreamEnd e;
-    int at = -1;
+    auto take = [&e](const auto& p) {
+        e.has = true;
+        e.x = p.x;
+        e.y = p.y;
+        e.z = p.z;
+    };
     switch (m.code()) {
-    case MSG_UNIT_STATE:
-        at = POSITION_X;
+    case MSG_UNIT_STATE: {
+        sUNIT_STATE s;
+        if (ReadMessage(m.data(), m.size(), &s)) take(s);
         break;
-    case MSG_UNIT_STATE_B:
-        at = 52;
+    }
+    case MSG_UNIT_STATE_B: {
+        sUNIT_STATE_B s;
+        if (ReadMessage(m.data(), m.size(), &s)) take(s.b);
         break;
-    case MSG_UNIT_STATE_C:
-        at = 56;
+    }
+    case MSG_UNIT_STATE_C: {
+        sUNIT_STATE_C s;
+        if (ReadMessage(m.data(), m.size(), &s)) take(s.last);
         break;
+    }
     case MSG_UNIT_STATE_PACKED: {
-        const int records = m.Int32(PACKED_RECORDS);
-        if (records > 0) at = UNIT_STREAM_HEADER_SIZE + (records - 1) * UNIT_STREAM_RECORD_SIZE + 4;
-        e.field = m.Int16(PACKED_FIELD_A);
+        sUNIT_STREAM_VIEW s;
+        if (!ReadUnitStream(m.data(), m.size(), &s)) break;
+        e.field = s.head.fields[0];
+        if (s.head.recordCount > 0) take(UnitStreamRecordAt(s, s.head.recordCount - 1).record);
         break;
     }
     default:
         break;
     }
-    if (at < 0) return e;
-    e.has = true;
-    e.x = m.Int32(at);
-    e.y = m.Int32(at + 4);
-    e.z = m.Int32(at + 8);
     return e;
 }
 
 // A standing character sends one position, or a packed stream of at most one record.
 bool IsStandingStream(const MessageReader& m) {
-    return m.code() == MSG_UNIT_STATE || (m.code() == MSG_UNIT_STATE_PACKED && m.Int32(PACKED_RECORDS) < 2);
+    sUNIT_STREAM_VIEW s;
+    return m.code() == MSG_UNIT_STATE || (m.code() == MSG_UNIT_STATE_PACKED &&
+                                          ReadUnitStream(m.data(), m.size(), &s) && s.head.recordCount < 2);
 }
 
 // Position and field are taken only for a loaded area whose stage holds the point.
@@ -111,21 +108,11 @@ int IsWellFormedStream(const MessageReader& m) {
     case MSG_UNIT_STATE_C:
         return m.size() >= UNIT_STATE_C_SIZE;
     case MSG_UNIT_STATE_PACKED: {
-        if (m.size() < UNIT_STREAM_HEADER_SIZE) return 0;
-        const int32_t records = m.Int32(PACKED_RECORDS);
-        const int subs = m.Byte(PACKED_SUBS);
-        if (records < 0 || records > UNIT_STREAM_RECORD_MAX ||
-            !m.CountFits(UNIT_STREAM_HEADER_SIZE, records, UNIT_STREAM_RECORD_SIZE))
+        sUNIT_STREAM_VIEW s;
+        if (!ReadUnitStream(m.data(), m.size(), &s) || !AreStreamFieldsKnown(s.head, FIELD_TABLE_SIZE))
             return 0;
-        const int sub0 = UNIT_STREAM_HEADER_SIZE + records * UNIT_STREAM_RECORD_SIZE;
-        if (!m.CountFits(sub0, subs, UNIT_STREAM_SUB_SIZE)) return 0;
-        if (!IsKnownField(m.Int16(PACKED_FIELD_A)) || !IsKnownField(m.Int16(PACKED_FIELD_B))) return 0;
-        for (int i = 0; i < subs; ++i) {
-            const uint32_t code = m.UInt32(sub0 + i * UNIT_STREAM_SUB_SIZE + SUB_CODE);
-            if (std::find(std::begin(SubRecordCodes), std::end(SubRecordCodes), code) ==
-                std::end(SubRecordCodes))
-                return 0;
-        }
+        for (int i = 0; i < s.head.subRecordCount; ++i)
+            if (!IsStatusSubRecordCode(UnitStreamSubAt<sUNIT_STATUS_RECORD>(s, i).code)) return 0;
         return 1;
     }
     default:
@@ -134,7 +121,7 @@ int IsWellFormedStream(const MessageReader& m) {
 }
 
 int TakeUnitStream(rsPLAYINFO* p, const MessageReader& m) {
-    if (!IsWellFormedStream(m) || m.Int32(UNIT_ID_OFFSET) != p->dwSerial) return 0;
+    if (!IsWellFormedStream(m) || m.Int32(offsetof(sUNIT_STATE, id)) != p->dwSerial) return 0;
     const int size = m.size();
     if (IsStandingStream(m)) {
         m.Copy(0, size, p->StandStream);
@@ -157,16 +144,19 @@ int OtherLoadedField(const rsPLAYINFO* p) {
     const uint8_t* newest =
         p->bStanding ? p->StandStream : p->StreamRing[(p->nStreamSeq - 1) & (PLAYER_STREAM_RING - 1)];
     const int size = StoredStreamLength(newest);
-    if (size < UNIT_STREAM_HEADER_SIZE) return -1;
-    const MessageReader m(newest, size);
-    if (m.code() != MSG_UNIT_STATE_PACKED) return -1;
-    const int field = m.Int16(PACKED_FIELD_B);
-    return IsKnownField(field) && field != m.Int16(PACKED_FIELD_A) && field != p->nField ? field : -1;
+    smPACKET_HEADER head;
+    TransUnitStream stream;
+    if (!ReadMessage(newest, size, &head) || head.code != MSG_UNIT_STATE_PACKED ||
+        !ReadMessage(newest, size, &stream))
+        return -1;
+    const int field = stream.fields[1];
+    return IsKnownField(field) && field != stream.fields[0] && field != p->nField ? field : -1;
 }
 
 int TakePlayerPosition(rsPLAYINFO* p, const MessageReader& m) {
-    TakePosition(p, m.Int32(POSITION_FIELD), m.Int32(POSITION_X), m.Int32(POSITION_X + 4),
-                 m.Int32(POSITION_X + 8));
+    sPLAYER_POSITION position;
+    if (!ReadMessage(m.data(), m.size(), &position)) return 0;
+    TakePosition(p, position.field, position.x, position.y, position.z);
     return 1;
 }
 

@@ -8,6 +8,8 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/unit_streams.h"
 #include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -40,8 +42,6 @@ struct Bundle {
     int length = UNIT_BUNDLE_HEADER;
     int records = 0;
 
-    void Put32(int offset, int32_t v) { std::memcpy(bytes + offset, &v, 4); }
-    void Put16(int offset, int16_t v) { std::memcpy(bytes + offset, &v, 2); }
     // Appends a record; the caller made sure it fits.
     uint8_t* Add(const void* record, int size) {
         uint8_t* at = bytes + length;
@@ -54,18 +54,12 @@ struct Bundle {
         return at;
     }
     int Send(rsPLAYINFO* player, uint32_t tag) {
-        Put32(0, length);
-        Put32(4, static_cast<int32_t>(MSG_UNIT_INFO));
-        Put32(8, records);
-        Put32(12, static_cast<int32_t>(tag));
+        sUNIT_BUNDLE head = MakeUnitBundle(records, tag);
+        head.head.size = length;
+        std::memcpy(bytes, &head, sizeof head);
         return player->lpsmSock ? player->lpsmSock->Send(bytes, length, 1) : 0;
     }
 };
-
-void PutShortRecord(uint8_t* at, int32_t serial, int x, int y, int z) {
-    const int32_t head[6] = {SHORT_RECORD_SIZE, static_cast<int32_t>(MSG_UNIT_STATE), serial, x, y, z};
-    std::memcpy(at, head, sizeof head);
-}
 
 // A unit's own state record: kept with its byte length, and small enough for any bundle.
 int StateRecordLength(const smUNIT& u) {
@@ -83,25 +77,25 @@ int32_t AreaFlags(int field) {
 
 void AddEvent(Bundle& b, const rsPLAYINFO* p, int kind, int32_t value) {
     if (b.length + UNIT_EVENT_SIZE > PLAYER_BUNDLE_LIMIT) return;
-    const int32_t e[6] = {UNIT_EVENT_SIZE, static_cast<int32_t>(MSG_UNIT_EVENT), kind, p->dwSerial, value, 0};
-    b.Add(e, UNIT_EVENT_SIZE);
+    const sUNIT_EVENT e = MakeUnitEvent(kind, p->dwSerial, value);
+    b.Add(&e, sizeof e);
 }
 
 void AddSiegeEvent(Bundle& b, rsPLAYINFO* p) {
-    if (b.length + UNIT_EVENT_SIEGE_SIZE > PLAYER_BUNDLE_LIMIT) return;
+    if (b.length + CASTLE_STATE_EVENT_SIZE > PLAYER_BUNDLE_LIMIT) return;
     CastleSiegeView siege{};
     GetCastleSiegeView(&siege);
-    uint8_t e[UNIT_EVENT_SIEGE_SIZE] = {};
-    const int32_t head[5] = {UNIT_EVENT_SIEGE_SIZE, static_cast<int32_t>(MSG_UNIT_EVENT), UNIT_EVENT_SIEGE,
-                             p->dwSerial, siege.state * 65536 + (siege.gateDown & 0xFFFF)};
-    std::memcpy(e, head, sizeof head);
-    std::memcpy(e + 20, &siege.ownerClan, 4);
-    std::memcpy(e + 24, siege.soldiers, 4);
-    std::memcpy(e + 28, &siege.elapsedSeconds, 2);
-    std::memcpy(e + 30, &siege.totalSeconds, 2);
-    const int32_t league = TakeLeagueValue(p);
-    std::memcpy(e + 32, &league, 4);
-    b.Add(e, UNIT_EVENT_SIEGE_SIZE);
+    sCASTLE_STATE_EVENT e = MakeCastleStateEvent(p->dwSerial);
+    e.gateDown = static_cast<uint16_t>(siege.gateDown);
+    e.state = static_cast<int16_t>(siege.state);
+    e.ownerClan = siege.ownerClan;
+    std::memcpy(e.soldiers, siege.soldiers, sizeof e.soldiers);
+    e.elapsedSeconds = siege.elapsedSeconds;
+    e.totalSeconds = siege.totalSeconds;
+    const uint32_t league = static_cast<uint32_t>(TakeLeagueValue(p));
+    e.counterGains[0] = static_cast<uint16_t>(league & 0xFFFF);
+    e.counterGains[1] = static_cast<uint16_t>(league >> 16);
+    b.Add(&e, sizeof e);
 }
 
 void AddEventRecords(Bundle& b, rsPLAYINFO* p) {
@@ -219,7 +213,7 @@ int SendUnitStream(rsPLAYINFO* p) {
                           (p->nField == CASTLE_FIELD &&
                            (code == CASTLE_MONSTER_A || code == CASTLE_MONSTER_B) && u.castleMark);
         if (!full && IsDead(u)) continue;
-        const int size = full ? stateLength : SHORT_RECORD_SIZE;
+        const int size = full ? stateLength : UNIT_STATE_SIZE;
         if (b.length + size > UNIT_BUNDLE_LIMIT) {
             b.Send(p, tag);
             sent = true;
@@ -230,15 +224,14 @@ int SendUnitStream(rsPLAYINFO* p) {
             b.Add(u.streamPacket, stateLength);
             points += 3;
         } else {
-            uint8_t* r = b.Add(nullptr, SHORT_RECORD_SIZE);
-            PutShortRecord(r, static_cast<int32_t>(u.serverId), u.pX, u.pY, u.pZ);
-            const int16_t angles[3] = {static_cast<int16_t>(u.angleX), static_cast<int16_t>(u.angleY),
-                                       static_cast<int16_t>(u.angleZ)};
-            std::memcpy(r + 24, angles, sizeof angles);
-            const int16_t state = static_cast<int16_t>(u.motion ? u.motion->stateCode : 0);
-            std::memcpy(r + 30, &state, 2);
-            std::memcpy(r + 32, &u.frame, 4);
-            std::memcpy(r + 36, &u.unitValue, 4);
+            sUNIT_STATE r = MakeUnitState(static_cast<int32_t>(u.serverId), u.pX, u.pY, u.pZ);
+            r.angleX = static_cast<int16_t>(u.angleX);
+            r.heading = static_cast<int16_t>(u.angleY);
+            r.angleZ = static_cast<int16_t>(u.angleZ);
+            r.motion = static_cast<int16_t>(u.motion ? u.motion->stateCode : 0);
+            r.frame = u.frame;
+            r.unitValue = u.unitValue;
+            b.Add(&r, sizeof r);
             points += 1;
         }
         u.watchCountdown = UNIT_WATCH_STEPS;
@@ -316,7 +309,7 @@ int SendPlayerStream(rsPLAYINFO* p) {
         const bool shortForm =
             !stored || d2 >= STREAM_NEAR_RANGE ||
             (p->nStreamPointsLast > PLAYER_STREAM_CROWDED && d2 > STREAM_CROWD_RANGE && !standing);
-        const int size = shortForm ? SHORT_RECORD_SIZE : stored;
+        const int size = shortForm ? UNIT_STATE_SIZE : stored;
         if (b.length + size >= PLAYER_BUNDLE_LIMIT) {
             b.Send(p, tag);
             sent = true;
@@ -324,7 +317,8 @@ int SendPlayerStream(rsPLAYINFO* p) {
             return true;
         }
         if (shortForm) {
-            PutShortRecord(b.Add(nullptr, SHORT_RECORD_SIZE), q.dwSerial, q.x, q.y, q.z);
+            const sUNIT_STATE r = MakeUnitState(q.dwSerial, q.x, q.y, q.z);
+            b.Add(&r, sizeof r);
             points += 1;
         } else {
             b.Add(stream, stored);

@@ -9,16 +9,9 @@
 struct rsPLAYINFO;
 class MessageReader;
 
-constexpr uint32_t MSG_UNIT_EVENT = 0x48470018;
-constexpr int UNIT_BUNDLE_HEADER = 16;
-constexpr uint32_t UNIT_BUNDLE_UNIT_FLAG = 0x80000000u;
 // A unit stream stays within this many bytes; a player stream below PLAYER_BUNDLE_LIMIT.
 constexpr int UNIT_BUNDLE_LIMIT = 4071;
 constexpr int PLAYER_BUNDLE_LIMIT = 4096;
-constexpr int SHORT_RECORD_SIZE = 40;
-constexpr int UNIT_EVENT_SIZE = 24;
-constexpr int UNIT_EVENT_SIEGE_SIZE = 40;
-enum { UNIT_EVENT_FIELD = 512, UNIT_EVENT_SIEGE = 528, UNIT_EVENT_BATTLE = 544 };
 
 // Ranges, squared horizontal distances in map units.
 constexpr int64_t STREAM_NEAR_RANGE = 0x48000;  // about 537 map units: full records, speech

@@ -277,6 +277,16 @@ int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
     return 1;
 }
 
+int OfferWaitingGift(rsPLAYINFO* player) {
+    if (!player || !player->lpsmSock) return 0;
+    if (!player->pGiftList) rsLoadGiftList(player);
+    const auto* list = static_cast<const sGIFT_LIST*>(player->pGiftList);
+    if (!list || GiftKeyErrorsOf(player->szID) >= GIFT_KEY_ERRORS_MAX) return 0;
+    for (const sGIFT_ENTRY& e : list->entries)
+        if (IsForPlayer(e, player)) return ClaimGift(player, 0, 0);
+    return 0;
+}
+
 int ReplaceHeldItem(rsPLAYINFO* player, int32_t code, int32_t key1, int32_t key2) {
     if (!player || player->nHeldItems <= 0) return 0;
     const int n = player->nHeldItems < PLAYER_HELD_ITEMS ? player->nHeldItems : PLAYER_HELD_ITEMS;

@@ -34,6 +34,10 @@ enum { OFFER_STEP_REQUEST = 1, OFFER_STEP_DONE = 2, OFFER_STEP_SOLD = 3 };
 
 // 1 when an answer was sent, 0 when refused.
 int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key);
+// As the character enters the game: a gift waiting for him is offered (the answer of a claim that
+// takes nothing), so that the client opens its gift window without claiming first. 1 when an offer
+// was sent, 0 when no gift waits for him (or his account is barred from claiming).
+int OfferWaitingGift(rsPLAYINFO* player);
 // Wrong gift keys counted for the account during this run of the server (they survive a reconnect).
 int GiftKeyErrorsOf(const char* accountId);
 void ForgetGiftKeyErrors();

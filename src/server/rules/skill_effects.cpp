@@ -16,6 +16,7 @@
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
 #include "units/unit.h"
+#include "protocol/world_messages.h"
 #include "world/monster_rules.h"
 
 #include <cstdlib>
@@ -77,7 +78,6 @@ constexpr int FIELD_HEIGHT_LIMIT = 80;
 constexpr int NEAR_RANGE_ARCHER = 300;
 constexpr int NEAR_RANGE_ATALANTA = 350;
 constexpr int LEVEL_BONUS_MAX_LEVEL = 150;
-constexpr int POSITION_EFFECT_KIND = 304;
 
 // Skill numbers whose code is not the one their tier position gives: the Fighter, Pikeman,
 // Archer, Atalanta, Knight, Magician and Priestess count only a tier's active skills, so a passive
@@ -121,6 +121,12 @@ int Send(rsPLAYINFO* p, const void* message) {
     int32_t size;
     std::memcpy(&size, message, sizeof size);
     return p->lpsmSock->Send(message, size, 1);
+}
+
+// The lucky look for that many seconds, of one of its two modes by chance.
+int SendLuck(rsPLAYINFO* p, int32_t seconds) {
+    const sAPPEARANCE luck = MakeAppearance(seconds, RandomRange(1, 2), 0);
+    return Send(p, &luck);
 }
 
 int32_t Word(const void* message, int at) {
@@ -518,10 +524,7 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
         break;
     case 8059:
         if (!target) {
-            int32_t m[POSITION_EFFECT_SIZE / 4] = {};
-            m[2] = player->dwSerial;
-            m[3] = POSITION_EFFECT_KIND;
-            SendPositionEffectNear(player, m);
+            SendPositionEffectNear(player, MakeEffectAt(EFFECT_AT_UNIT_B, player->dwSerial, 0, 0, 0));
         } else if (target != player && RandomRange(0, 99) < a.percent[L]) {
             Send(target, message);
         }
@@ -723,8 +726,7 @@ int SendItemEffectStart(rsPLAYINFO* player, uint32_t code) {
 int SendPlayerFlags(rsPLAYINFO* player) {
     if (!player) return 0;
     const int flags = player->nPremiumFlags;
-    if ((flags & 8) && ServerSettings.luckEvent)
-        SendSignal24(player, MSG_ITEM_LUCK, LUCK_EVENT_VALUE, RandomRange(1, 2));
+    if ((flags & 8) && ServerSettings.luckEvent) SendLuck(player, LUCK_EVENT_VALUE);
     if (flags & 4) SendSignal24(player, MSG_PLAYER_FLAGS, player->dwSerial, flags, 0, 1);
     return 1;
 }
@@ -796,7 +798,7 @@ int ApplyPremiumItem(uint32_t code, rsPLAYINFO* player) {
         SendItemEffectStart(player, code);
         return 1;
     case 0x080B0900:
-        SendSignal24(player, MSG_ITEM_LUCK, LUCK_ITEM_VALUE, RandomRange(1, 2));
+        SendLuck(player, LUCK_ITEM_VALUE);
         return 1;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "base/random_range.h"
 #include "gamedata/motion_states.h"
 #include "net/connection_table.h"
+#include "protocol/world_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -38,7 +39,6 @@ constexpr int HOURLY_LIMIT = 40;
 constexpr int64_t SPAWN_NEAR_RANGE2 = 0x11FFFF;
 constexpr int SPAWN_NEAR_AXIS = 4095;
 constexpr int ADMIN_SPAWN_LIST_MAX = 16;
-constexpr int GROUND_LIST_ENTRY = 96;
 constexpr int ADMIN_LIST_KIND = 1;
 
 // The fixed monsters of the special spawns: code, level (0 any), and a further test.
@@ -226,7 +226,7 @@ void EndNight(ServerArea* area) {
         }
     nAreaDayValue = win_rand();
     for (TransUnitInfo& record : area->npcRecords)
-        if (record.code) CreateAreaNpc(area, &record);
+        if (record.head.code) CreateAreaNpc(area, &record);
 }
 
 void ChangeDayOrNight(ServerArea* area) {
@@ -239,10 +239,6 @@ void ChangeDayOrNight(ServerArea* area) {
     }
     if (FieldNumberOf(area) == RULE_NIGHT_FIELD) RunRuleNightSpawns(area, bNight);
     area->nightFlag = bNight;
-}
-
-void PutInt(uint8_t* at, int32_t value) {
-    std::memcpy(at, &value, sizeof value);
 }
 
 } // namespace
@@ -304,7 +300,9 @@ int CountPlayersNearSpawnPoints(ServerArea* area) {
 int ShowSpawnPointsToAdmin(ServerArea* area, rsPLAYINFO* player) {
     if (!area || !player) return 0;
     const bool admin = player->nAdminLevel >= 2;
-    uint8_t list[GROUND_ITEM_LIST_HEADER + ADMIN_SPAWN_LIST_MAX * GROUND_LIST_ENTRY] = {};
+    // An administrator sees the spawn points as ground items: the point's value in place of the
+    // in-use word, at the point's x and z.
+    sGROUND_ITEMS list = MakeGroundItems(ADMIN_LIST_KIND);
     int listed = 0;
     const int px = player->x >> 8, pz = player->z >> 8;
     for (int i = 0; i < AREA_SPAWN_POINTS; ++i) {
@@ -316,20 +314,14 @@ int ShowSpawnPointsToAdmin(ServerArea* area, rsPLAYINFO* player) {
             continue;
         ++area->playersNear[i];
         if (!admin) continue;
-        uint8_t* entry = list + GROUND_ITEM_LIST_HEADER + listed * GROUND_LIST_ENTRY;
-        PutInt(entry, point.value);
-        PutInt(entry + 12, point.x * 256);
-        PutInt(entry + 20, point.z * 256);
+        sGROUND_ITEM_ROW entry{};
+        entry.inUse = point.value;
+        entry.x = point.x * 256;
+        entry.z = point.z * 256;
+        AddGroundItemRow(&list, entry);
         if (++listed >= ADMIN_SPAWN_LIST_MAX) break;
     }
-    if (admin && listed > 0 && player->lpsmSock) {
-        const int size = GROUND_ITEM_LIST_HEADER + listed * GROUND_LIST_ENTRY;
-        PutInt(list, size);
-        PutInt(list + 4, static_cast<int32_t>(MSG_GROUND_ITEM_LIST));
-        PutInt(list + 8, ADMIN_LIST_KIND);
-        PutInt(list + 12, listed);
-        player->lpsmSock->Send(list, size, 1);
-    }
+    if (admin && listed > 0 && player->lpsmSock) player->lpsmSock->Send(&list, list.head.size, 1);
     return listed;
 }
 

@@ -47,7 +47,6 @@ constexpr int CASTLE_HOME_RANGE = 0x100000;
 constexpr int RESET_HOME_RANGE = 0x384000;
 constexpr int SPREAD = 128; // the summons lie -64..+63 units around their place
 constexpr int64_t CASTLE_POINT_RANGE2 = 90000;
-constexpr int POSITION_EFFECT_APPEAR = 256;
 constexpr int CASTLE_LAST_ROW = 4;
 constexpr int CASTLE_RANDOM_ROWS = 3;
 constexpr int DRAXOS_HOUR = 21;
@@ -119,12 +118,7 @@ smUNIT* SpawnMakeAt(const char* name, int x, int y, int z) {
 }
 
 void AnnounceAppearance(rsPLAYINFO* player, const smUNIT* unit) {
-    int32_t m[POSITION_EFFECT_SIZE / 4] = {};
-    m[2] = unit->pX;
-    m[3] = POSITION_EFFECT_APPEAR;
-    m[4] = unit->pY;
-    m[5] = unit->pZ;
-    SendPositionEffectNear(player, m);
+    SendPositionEffectNear(player, MakeEffectAt(EFFECT_AT_PLACE, unit->pX, unit->pY, unit->pZ, 0));
 }
 
 // Every living unit of the area is struck and stunned as the big boss comes.
@@ -391,6 +385,6 @@ int RunRuleNightSpawns(ServerArea* area, int night) {
     }
     if (!area) return 1;
     for (TransUnitInfo& record : area->npcRecords)
-        if (record.code && record.smCharInfo.monsterCode == DAY_NPC_CODE) CreateAreaNpc(area, &record);
+        if (record.head.code && record.smCharInfo.monsterCode == DAY_NPC_CODE) CreateAreaNpc(area, &record);
     return 1;
 }

@@ -8,6 +8,8 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "messages/unit_world_messages.h"
+#include "protocol/unit_hit_messages.h"
+#include "protocol/world_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -48,7 +50,6 @@ constexpr int PERCENT_REDUCTION = 38;
 constexpr int REFLECT = 40;
 constexpr int KIND_ENTRY = 184, KIND_FLAT = 160, KIND_FLAT_END = 185;
 
-constexpr int HIT_SIZE = 52;
 constexpr int32_t HIT_FLAGS = 128;
 constexpr int32_t HIT_WORD = 8192;
 constexpr int SIEGE_FIELD = 33;
@@ -142,37 +143,25 @@ void PutWord(uint8_t* m, int at, uint32_t value) {
     std::memcpy(m + at, &value, sizeof value);
 }
 
-void PutHalf(uint8_t* m, int at, int value) {
-    const int16_t v = static_cast<int16_t>(value);
-    std::memcpy(m + at, &v, sizeof v);
-}
-
 // A monster's hit of a given damage on a player, with the player's protections, reductions and
 // reflection: the send result, or 0 when it was cancelled or had no connection.
 int SendHit(smUNIT* monster, rsPLAYINFO* player, int damage) {
     const smUNITINFO& c = monster->smCharInfo;
     if (monster->castleClanCode && player->nClanCode == monster->castleClanCode) return 0;
-    uint8_t m[HIT_SIZE] = {};
-    PutWord(m, 0, HIT_SIZE);
-    PutWord(m, 4, MSG_UNIT_HIT);
-    PutWord(m, 8, monster->serverId);
-    PutWord(m, 12, static_cast<uint32_t>(player->dwSerial));
-    PutWord(m, 16, static_cast<uint32_t>(player->x));
-    PutWord(m, 20, static_cast<uint32_t>(player->y));
-    PutWord(m, 24, static_cast<uint32_t>(player->z));
+    sUNIT_HIT m = MakeUnitHit(static_cast<int32_t>(monster->serverId), player->dwSerial, player->x, player->y,
+                              player->z, 0, HIT_WORD, 0);
     uint32_t flags = HIT_FLAGS;
-    PutWord(m, 32, HIT_WORD);
-    PutHalf(m, 44, c.level);
-    PutHalf(m, 46, c.attackRating);
+    m.skill = static_cast<int16_t>(c.level);
+    m.skillLevel = static_cast<int16_t>(c.attackRating);
 
     PlayerCombatValues& v = *CombatValuesOf(player);
     ClearPassedMark(v.itemProtection);
     ClearPassedMark(v.monsterHalving);
     for (const TowerKind& t : TowerKinds)
-        if (c.monsterCode == t.code) PutWord(m, 44, t.word);
+        if (c.monsterCode == t.code) SetUnitHitStatus(&m, t.word);
     if (v.monsterHalving.end && v.monsterHalving.code == c.monsterCode) {
-        PutHalf(m, 44, c.level);
-        PutHalf(m, 46, c.attackRating);
+        m.skill = static_cast<int16_t>(c.level);
+        m.skillLevel = static_cast<int16_t>(c.attackRating);
         damage /= 2;
     }
     if (v.itemProtection.end &&
@@ -200,19 +189,19 @@ int SendHit(smUNIT* monster, rsPLAYINFO* player, int damage) {
     }
     for (int32_t code : CountedBosses)
         if (c.monsterCode == code && !monster->specialCounters[0] && !monster->specialCounters[1])
-            PutWord(m, 44, COUNTED_BOSS_WORD);
-    PutWord(m, 28, flags);
-    PutWord(m, 36, static_cast<uint32_t>(damage));
-    PutWord(m, 40, MakeUnitHitCheck(damage, player->x, player->y, player->z));
+            SetUnitHitStatus(&m, COUNTED_BOSS_WORD);
+    SetUnitHitFlags(&m, flags);
+    m.damage = damage;
+    m.hitCheck = MakeUnitHitCheck(damage, player->x, player->y, player->z);
     if (!Connected(player)) return 0;
     ++v.hitCount;
     v.damageSum += damage;
-    PutWord(m, 48, MakeAttackResultCheck(m));
+    m.check = MakeAttackResultCheck(&m);
     if (bAttackResultMode && v.attackResultMark && !TickBefore(dwServerTick, v.attackResultTime)) {
-        PutWord(m, 4, MSG_ATTACK_RESULT);
-        PassAttackResult(player, m);
+        m.head.code = MSG_ATTACK_RESULT;
+        PassAttackResult(player, &m);
     }
-    return player->lpsmSock->Send(m, HIT_SIZE, 1);
+    return player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
 void SendTo(rsPLAYINFO* player, const void* message, int size) {
@@ -526,9 +515,9 @@ int SendToPlayersNear(rsPLAYINFO* player, void* message) {
     return 1;
 }
 
-int SendPositionEffectNear(rsPLAYINFO* player, void* message) {
-    if (!message) return 0;
-    PutWord(static_cast<uint8_t*>(message), 0, POSITION_EFFECT_SIZE);
-    PutWord(static_cast<uint8_t*>(message), 4, MSG_POSITION_EFFECT);
-    return SendToPlayersNear(player, message);
+int SendPositionEffectNear(rsPLAYINFO* player, const sEFFECT_AT& message) {
+    sEFFECT_AT m = message;
+    m.head.size = EFFECT_AT_SIZE;
+    m.head.code = MSG_POSITION_EFFECT;
+    return SendToPlayersNear(player, &m);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/stage.h"
 #include "net/connection_table.h"
+#include "protocol/world_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -128,13 +129,8 @@ int RemoveGroundItemAt(ServerArea* area, int x, int y, int z) {
 int RemoveGroundItem(ServerArea*, GroundItemSlot* slot) {
     if (!slot) return 1;
     slot->inUse = 0;
-    int32_t message[GROUND_ITEM_REMOVED_SIZE / 4] = {GROUND_ITEM_REMOVED_SIZE,
-                                                     static_cast<int32_t>(MSG_GROUND_ITEM_REMOVED),
-                                                     slot->x * 256,
-                                                     slot->y * 256,
-                                                     slot->z * 256,
-                                                     0,
-                                                     0};
+    // The client finds its item by x and z where its row has them.
+    const sGROUND_ITEM_GONE message = MakeGroundItemGone(slot->x * 256, slot->y * 256, slot->z * 256);
     if (!PlayerTable) return 1;
     for (int i = 0; i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
@@ -142,7 +138,7 @@ int RemoveGroundItem(ServerArea*, GroundItemSlot* slot) {
         const int64_t dx = slot->x - (p.x >> 8), dz = slot->z - (p.z >> 8);
         if (dx * dx + dz * dz < GROUND_NOTICE_RANGE2 && dx < GROUND_NOTICE_AXIS && dx > -GROUND_NOTICE_AXIS &&
             dz < GROUND_NOTICE_AXIS && dz > -GROUND_NOTICE_AXIS)
-            p.lpsmSock->Transmit(message, GROUND_ITEM_REMOVED_SIZE, 1);
+            p.lpsmSock->Transmit(&message, sizeof message, 1);
     }
     return 1;
 }
@@ -223,8 +219,8 @@ TransUnitInfo* FindAreaNpc(ServerArea* area, const TransUnitInfo* record) {
     if (!area) return nullptr;
     for (TransUnitInfo& r : area->npcRecords) {
         if (record) {
-            if (r.code && r.id == record->id) return &r;
-        } else if (!r.code) {
+            if (r.head.code && r.id == record->id) return &r;
+        } else if (!r.head.code) {
             return &r;
         }
     }
@@ -246,7 +242,7 @@ int RemoveAreaNpc(ServerArea* area, const TransUnitInfo* record) {
     if (!record) return 0;
     TransUnitInfo* entry = FindAreaNpc(area, record);
     if (!entry) return 0;
-    entry->code = 0;
+    entry->head.code = 0;
     if (smUNIT* unit = FindServerUnitBySerial(entry->id)) unit->ReleaseModels();
     WriteNpcFile(area, area->npcFilePath);
     return 1;

@@ -181,7 +181,7 @@ int ReadNpcFile(ServerArea* area, const char* path) {
         EndText(r.smCharInfo.headModelFile, sizeof r.smCharInfo.headModelFile);
     }
     for (TransUnitInfo& r : area->npcRecords)
-        if (r.code) CreateAreaNpc(area, &r);
+        if (r.head.code) CreateAreaNpc(area, &r);
     area->flags |= AREA_NPC_FILE_DONE;
     return 1;
 }

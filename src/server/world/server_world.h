@@ -36,10 +36,6 @@ constexpr int32_t AREA_SPAWN_FILE_DONE = 0x1; // the spawn points were read from
 constexpr int32_t AREA_NPC_FILE_DONE = 0x2;   // the non-player characters were read from their file
 
 // Ground items.
-constexpr uint32_t MSG_GROUND_ITEM_LIST = 0x48470050;
-constexpr int GROUND_ITEM_LIST_HEADER = 16;
-constexpr uint32_t MSG_GROUND_ITEM_REMOVED = 0x48470051;
-constexpr int GROUND_ITEM_REMOVED_SIZE = 28;
 constexpr int ITEM_RECEIVED_SIZE = 568;
 constexpr int GROUND_DROP_SPAN = 8192; // floor search span and height tolerance, 1/256 units
 constexpr int GROUND_DROP_OFFSET = 24; // whole units

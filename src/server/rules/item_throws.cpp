@@ -1,0 +1,238 @@
+#include "server/rules/item_throws.h"
+
+#include "base/logger.h"
+#include "gamedata/clan_code.h"
+#include "gamedata/item_info.h"
+#include "net/connection_table.h"
+#include "net/message_reader.h"
+#include "protocol/item_throw_messages.h"
+#include "server/core/player_info.h"
+#include "server/core/server_core.h"
+#include "server/core/server_hooks.h"
+#include "server/players/ground_items.h"
+#include "server/record/record_holdings.h"
+#include "server/record/record_validation.h"
+#include "server/rules/item_grants.h"
+#include "server/rules/item_lists.h"
+#include "server/world/server_world.h"
+#include "world/item_serial.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr uint32_t THROWN_POTION_FAMILY = 0x04;
+// A client decides how often it throws: at most this many refusal lines a second.
+constexpr int REFUSAL_LINES_PER_SECOND = 16;
+
+bool IsThrownPotion(uint32_t code) {
+    return (code >> 24) == THROWN_POTION_FAMILY;
+}
+
+// The throw a player's answered notice announced, until it comes.
+struct WaitingThrow {
+    int32_t serial; // the player's serial, 0: nothing waits
+    int32_t connection;
+    uint32_t answered; // dwServerTick
+    int32_t itemSerial, checksum;
+    uint32_t code;
+    int32_t amount; // a gold item's gold
+};
+WaitingThrow Waiting[MAX_PLAYER_CAPACITY];
+
+WaitingThrow* WaitingOf(const rsPLAYINFO* player) {
+    const int slot = PlayerSlotOf(player);
+    return slot >= 0 && slot < MAX_PLAYER_CAPACITY ? &Waiting[slot] : nullptr;
+}
+
+uint32_t RefusalSecond = 0;
+int RefusalLines = 0;
+
+void LogRefusal(const rsPLAYINFO* player, const char* what, uint32_t code, int32_t serial, const char* why) {
+    const uint32_t second = dwServerTick / 1000;
+    if (second != RefusalSecond) {
+        RefusalSecond = second;
+        RefusalLines = 0;
+    }
+    if (RefusalLines++ >= REFUSAL_LINES_PER_SECOND) return;
+    Logger::Instance()->Log(LOG_GAME,
+                            "server: slot %d: ID( %s ) Name( %s ): %s of item 0x%08X/%d refused: %s",
+                            PlayerSlotOf(player), player->szID, player->szName, what, code, serial, why);
+}
+
+void Answer(rsPLAYINFO* player, const void* message, int size) {
+    if (player->lpsmSock) player->lpsmSock->Send(message, size, 1);
+}
+
+// The player holds it as the notice names it: the gold within his ceiling, potions while his
+// counts cover one (or while potions are not counted), another item on his list (or of a code the
+// lists do not follow), never from the warehouse.
+bool HoldsNoticed(const rsPLAYINFO* player, const sITEM_THROW_NOTICE& n) {
+    if (n.code == GOLD_ITEM_CODE) return n.amount > 0 && n.amount <= GetCarriedGoldCeiling(player);
+    if (n.code == 0) return false;
+    if (IsThrownPotion(n.code)) return !RecordSettings.potionSetting || GetPotionCount(player, n.code) >= 1;
+    return FindCarriedItem(player, n.code, n.serial, n.checksum) != -1;
+}
+
+// The item leaves the player: a potion stack from his counts, gold from his ceiling, another item
+// from his list. false (nothing changed) when he no longer holds it.
+bool TakeFromPlayer(rsPLAYINFO* player, const sITEMINFO& item, int32_t amount) {
+    if (item.code == GOLD_ITEM_CODE) {
+        if (amount <= 0 || amount > GetCarriedGoldCeiling(player)) return false;
+        player->nMoney -= amount;
+        OnMoneyPaid(player, amount, THROW_MONEY_REASON);
+        return true;
+    }
+    if (IsThrownPotion(item.code)) {
+        if (RecordSettings.potionSetting && GetPotionCount(player, item.code) < item.count) return false;
+        AddPotionCount(player, item.code, -item.count);
+        return true;
+    }
+    return TakeTrackedItem(player, item.code, item.serial, item.checksum) != -1;
+}
+
+// An item that could not land goes back to its thrower as any delivered item does, so that a full
+// ground neither loses it nor leaves it his twice.
+void HandBack(rsPLAYINFO* player, const sITEMINFO& item, int32_t amount) {
+    if (item.code == GOLD_ITEM_CODE) {
+        OnMoneyReceived(player, amount, THROW_MONEY_REASON);
+        GiveGold(player, amount);
+        return;
+    }
+    if (IsThrownPotion(item.code)) AddPotionCount(player, item.code, item.count);
+    SendItemToPlayer(player, &item);
+}
+
+// The second text the item's name field holds after the name: the player the item names.
+bool SecondName(const sITEMINFO& item, char* out, size_t outSize) {
+    const size_t length = strnlen(item.name, sizeof item.name);
+    if (length + 1 >= sizeof item.name || item.name[length + 1] == 0) return false;
+    const size_t second = strnlen(item.name + length + 1, sizeof item.name - length - 1);
+    const size_t n = second < outSize - 1 ? second : outSize - 1;
+    std::memcpy(out, item.name + length + 1, n);
+    out[n] = 0;
+    return true;
+}
+
+} // namespace
+
+void ClearItemThrows() {
+    std::memset(Waiting, 0, sizeof Waiting);
+}
+
+eITEM_THROW_RESULT TakeThrowNotice(rsPLAYINFO* player, const void* message, int size) {
+    sITEM_THROW_NOTICE notice;
+    WaitingThrow* w = WaitingOf(player);
+    if (!w || !ReadMessage(message, size, &notice)) return THROW_BAD_ITEM;
+    *w = {};
+    if (!HoldsNoticed(player, notice)) {
+        LogRefusal(player, "the throw notice", notice.code, notice.serial, "not held");
+        const sITEM_THROW_NOTICE refusal = MakeItemThrowRefusal(notice);
+        Answer(player, &refusal, sizeof refusal);
+        return THROW_NOT_HELD;
+    }
+    *w = {player->dwSerial, player->nConnectionSeq, dwServerTick, notice.serial, notice.checksum,
+          notice.code,      notice.amount};
+    // The answer is the notice as it came: its words are those the client copies into its throw.
+    Answer(player, &notice, sizeof notice);
+    return THROW_ACCEPTED;
+}
+
+eITEM_THROW_RESULT TakeThrow(rsPLAYINFO* player, const void* message, int size, GroundItemSlot** slotOut) {
+    if (slotOut) *slotOut = nullptr;
+    WaitingThrow* w = WaitingOf(player);
+    static sITEM_THROW_MESSAGE m; // the window thread's, under csServerUpdate
+    if (!w || !ReadMessage(message, size, &m)) return THROW_BAD_ITEM;
+    sITEMINFO item = m.info;
+    const WaitingThrow waited = *w;
+    *w = {};
+    // Only the item an answered notice named, from the connection it was answered on, comes down.
+    if (waited.serial != player->dwSerial || waited.connection != player->nConnectionSeq ||
+        static_cast<int32_t>(dwServerTick - waited.answered) > static_cast<int32_t>(ITEM_THROW_WAIT_MS) ||
+        waited.code != item.code || waited.itemSerial != item.serial || waited.checksum != item.checksum) {
+        LogRefusal(player, "the throw", item.code, item.serial, "no answered notice names it");
+        return THROW_UNANNOUNCED;
+    }
+    const bool gold = item.code == GOLD_ITEM_CODE;
+    const int32_t amount = gold ? waited.amount : 0;
+    if (gold) {
+        if (item.reserved204 != amount) {
+            LogRefusal(player, "the throw", item.code, item.serial, "another amount than announced");
+            return THROW_BAD_ITEM;
+        }
+        // The gold on the ground is the server's own item of the amount, whatever block came.
+        MakeGoldItem(&item, amount);
+        StampItemSerial(&item);
+    } else if (!VerifyItemChecksum(&item) || (IsThrownPotion(item.code) && item.count < 1)) {
+        LogRefusal(player, "the throw", item.code, item.serial, "a block that fails its checks");
+        return THROW_BAD_ITEM;
+    }
+    if (!TakeFromPlayer(player, item, amount)) {
+        LogRefusal(player, "the throw", item.code, item.serial, "no longer held");
+        return THROW_NOT_HELD;
+    }
+    // A used item took its effect: nothing lands. Gold the player dropped lands as any gold does.
+    if (!gold && IsUsedByThrow(m.info)) return THROW_USED_UP;
+    ServerArea* area = AreaOfField(player->nField);
+    ItemHolder holder = {};
+    holder.state = 1;
+    holder.item = item;
+    GroundItemSlot* slot =
+        area ? AddGroundItem(area, &holder, player->x >> 8, player->y >> 8, player->z >> 8, 1) : nullptr;
+    if (!slot) {
+        HandBack(player, item, amount);
+        return THROW_HANDED_BACK;
+    }
+    BroadcastGroundItem(area, slot);
+    if (slotOut) *slotOut = slot;
+    return THROW_ACCEPTED;
+}
+
+int TakeItemThrowNotice(rsPLAYINFO* player, const MessageReader& m) {
+    TakeThrowNotice(player, m.data(), m.size());
+    return 1;
+}
+
+int TakeItemThrow(rsPLAYINFO* player, const MessageReader& m) {
+    TakeThrow(player, m.data(), m.size(), nullptr);
+    return 1;
+}
+
+// A named item: one that names its holder is signed, its block comes back as the bag keeps it; one
+// that names another player moves its holder to him when both are of one clan, and is used up.
+int TakeItemDrop(rsPLAYINFO* player, const MessageReader& m) {
+    static sITEM_MESSAGE drop; // the window thread's, under csServerUpdate
+    if (!ReadMessage(m.data(), m.size(), &drop)) return 0;
+    sITEMINFO item = drop.info;
+    if (item.code == 0 || item.code == GOLD_ITEM_CODE ||
+        FindCarriedItem(player, item.code, item.serial, item.checksum) == -1) {
+        LogRefusal(player, "the drop", item.code, item.serial, "not held");
+        return 1;
+    }
+    char named[sizeof item.name];
+    const bool hasName = SecondName(item, named, sizeof named);
+    if (!hasName || strncasecmp(named, player->szName, sizeof player->szName) == 0) {
+        // The block changed in the client's hands: it comes back with an identity the server made,
+        // which its lists follow in place of the old one.
+        if (!VerifyItemChecksum(&item)) {
+            TakeTrackedItem(player, item.code, item.serial, item.checksum);
+            StampGivenItem(&item);
+            TrackGivenItem(player, &item);
+        }
+        const sITEM_MESSAGE answer = MakeItemMessage(MSG_ITEM_DROP, item, 0, 0, 0);
+        Answer(player, &answer, sizeof answer);
+        return 1;
+    }
+    rsPLAYINFO* to = FindPlayerByName(named);
+    const int32_t clan = NormalizeClanCode(player->nClanCode);
+    if (!to || to == player || !to->bInGame || !to->dwSerial || clan == 0 ||
+        NormalizeClanCode(to->nClanCode) != clan) {
+        LogRefusal(player, "the drop", item.code, item.serial, "names no clan member in the game");
+        return 1;
+    }
+    TakeTrackedItem(player, item.code, item.serial, item.checksum);
+    const sTELEPORT_ITEM_ANSWER answer = MakeTeleportItemAnswer(item, to->nField, to->x, to->y, to->z);
+    Answer(player, &answer, sizeof answer);
+    return 1;
+}

@@ -1,0 +1,364 @@
+// Items leaving a player's hands, as his client sends them to a running test server: the throw's
+// notice and its answer, the throw that brings the item down where he stands, another player's
+// pick-up of it; and the named item handed in. Every message goes through the shared layouts, and
+// over each case the item is nowhere twice and the gold of the two players and the ground adds up.
+#include "combat_fixture.h"
+
+#include "messages/unit_finders.h"
+#include "net/protocol.h"
+#include "protocol/item_throw_messages.h"
+#include "protocol/world_messages.h"
+#include "server/players/ground_items.h"
+#include "server/players/player_reports.h"
+#include "server/rules/item_lists.h"
+#include "server/rules/item_throws.h"
+#include "support/message_bytes.h"
+#include "support/scripted_client.h"
+#include "world/item_serial.h"
+
+#include <functional>
+#include <memory>
+
+namespace item_throws_test {
+
+using namespace combat_test;
+using net_test::BytesOf;
+using testing_support::ScriptedClient;
+using Message = std::vector<BYTE>;
+
+constexpr int kThrower = 7501, kPicker = 7502;
+constexpr uint32_t AXE = 0x01010100, ORB = 0x03060300, TONIC = 0x04010100;
+constexpr int kClan = 1000123;
+
+uint32_t CodeOf(const Message& m) {
+    uint32_t code = 0;
+    if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
+    return code;
+}
+
+// An item with its own identity, whose checksum verifies.
+sITEMINFO Item(uint32_t code, int32_t serial, int count = 0) {
+    sITEMINFO info{};
+    info.code = code;
+    info.count = count;
+    info.serial = serial;
+    std::snprintf(info.name, sizeof info.name, "Item %d", serial);
+    info.checksum = GetItemChecksum(&info, serial);
+    return info;
+}
+
+// The waiting throws of a test are forgotten after it.
+struct ScopedThrows {
+    ScopedThrows() { ClearItemThrows(); }
+    ~ScopedThrows() { ClearItemThrows(); }
+};
+
+class ItemThrowTest : public CombatTest {
+  protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        ServerSettings.itemTracking = 1;
+        p = Player(pc, kThrower, 0, 0);
+        q = Player(qc, kPicker, 40, 0);
+        p->nMoney = 1000;
+        q->nMoney = 0;
+        thrower = std::make_unique<ScriptedClient>(pc.s);
+        picker = std::make_unique<ScriptedClient>(qc.s);
+    }
+
+    bool Send(ScriptedClient& client, const Message& m) { return SendHandled(client, m); }
+    template <class T> bool Send(ScriptedClient& client, const T& message) {
+        return Send(client, BytesOf(message));
+    }
+
+    // The notice as the client's throw sends it, holding its gold.
+    sITEM_THROW_NOTICE Notice(const sITEMINFO& item) const {
+        const int32_t gold = p->nMoney;
+        return MakeItemThrowNotice(item, gold, MakeItemThrowCheck(item.count, item.checksum),
+                                   MoneyCheckWord(gold));
+    }
+    // The throw as the client sends it once the answer came, with the answer's words.
+    sITEM_THROW_MESSAGE Throw(const sITEMINFO& item, const sITEM_THROW_NOTICE& answer) const {
+        sITEM_THROW_MESSAGE m = MakeMessage<sITEM_THROW_MESSAGE>(MSG_ITEM_THROW);
+        m.info = item;
+        m.x = p->x;
+        m.y = p->y;
+        m.z = p->z;
+        m.answer[0] = answer.gold;
+        m.answer[1] = answer.goldCheck;
+        m.answer[2] = answer.zero;
+        m.answer[3] = answer.amount;
+        return m;
+    }
+    // A gold item the client's gold drop makes.
+    static sITEMINFO Gold(int amount) {
+        sITEMINFO gold{};
+        gold.code = ITEM_CODE_GOLD;
+        gold.reserved204 = amount;
+        gold.specialKind = DROPPED_GOLD_KIND;
+        StampItemSerial(&gold);
+        return gold;
+    }
+
+    // The used ground slots of the area.
+    std::vector<GroundItemSlot*> Ground() {
+        std::vector<GroundItemSlot*> used;
+        for (GroundItemSlot& s : area->groundItems)
+            if (s.inUse) used.push_back(&s);
+        return used;
+    }
+    // Where the item is: in each player's list, and on the ground.
+    int Copies(const sITEMINFO& item) {
+        int n = 0;
+        for (const rsPLAYINFO* who : {p, q})
+            n += FindCarriedItem(who, item.code, item.serial, item.checksum) >= 0;
+        for (GroundItemSlot* s : Ground())
+            n += s->holder.item.code == item.code && s->holder.item.serial == item.serial;
+        return n;
+    }
+    int64_t GoldEverywhere() {
+        int64_t sum = static_cast<int64_t>(p->nMoney) + q->nMoney;
+        for (GroundItemSlot* s : Ground())
+            if (s->holder.item.code == ITEM_CODE_GOLD) sum += s->holder.item.reserved204;
+        return sum;
+    }
+
+    // The picker reaches for what lies in the slot, as his client asks for it.
+    bool PickUp(const GroundItemSlot& s) {
+        return Send(*picker,
+                    ScriptedClient::Build(PICK_UP_REQUEST_SIZE, MSG_ITEM_RECEIVED,
+                                          {0, s.x * 256, s.y * 256, s.z * 256, s.holder.item.specClass}));
+    }
+
+    Client pc, qc;
+    rsPLAYINFO* p = nullptr;
+    rsPLAYINFO* q = nullptr;
+    std::unique_ptr<ScriptedClient> thrower, picker;
+    ScopedThrows throws;
+};
+
+// The throw as the client makes it: the notice is answered as it came when the player holds what
+// it names, with the answer that names no item when he does not; the throw then lands the item at
+// his feet, shown to the players near, out of his list (or his gold), and another player picks it
+// up. The item is never in two places, and the gold of both players and the ground adds up.
+TEST_F(ItemThrowTest, AThrowLandsOnlyWhatThePlayerHolds) {
+    const sITEMINFO axe = Item(AXE, 501), orb = Item(ORB, 502, 100);
+    struct Case {
+        const char* what;
+        sITEMINFO item;
+        std::function<void()> arrange;
+        bool answered; // the notice comes back naming the item
+        bool lands;
+        int32_t goldLeft; // the thrower's gold after it
+        int copies;       // of an item after the throw: in a list or on the ground
+    };
+    const Case cases[] = {
+        {"an axe he holds", axe, [&] { TrackGivenItem(p, &axe); }, true, true, 1000, 1},
+        {"an axe he does not hold", axe, [] {}, false, false, 1000, 0},
+        {"gold within his ceiling", Gold(300), [] {}, true, true, 700, 0},
+        {"all his gold", Gold(1000), [] {}, true, true, 0, 0},
+        {"gold past his ceiling", Gold(1001), [] {}, false, false, 1000, 0},
+        {"no gold", Gold(0), [] {}, false, false, 1000, 0},
+        {"a force orb used by its throw", orb, [&] { TrackGivenItem(p, &orb); }, true, false, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const int64_t goldBefore = GoldEverywhere();
+        const sITEM_THROW_NOTICE notice = Notice(c.item);
+        ASSERT_TRUE(Send(*thrower, notice));
+        const std::vector<Message> answers = Drain(pc);
+        ASSERT_EQ(answers.size(), 1u);
+        sITEM_THROW_NOTICE answer;
+        ASSERT_TRUE(ReadMessage(answers[0].data(), static_cast<int>(answers[0].size()), &answer));
+        EXPECT_EQ(answers[0], c.answered ? BytesOf(notice) : BytesOf(MakeItemThrowRefusal(notice)));
+        // The client throws only when the answer named its item.
+        if (answer.code == c.item.code) ASSERT_TRUE(Send(*thrower, Throw(c.item, answer)));
+        const std::vector<GroundItemSlot*> ground = Ground();
+        ASSERT_EQ(ground.size(), c.lands ? 1u : 0u);
+        EXPECT_EQ(p->nMoney, c.goldLeft);
+        EXPECT_EQ(GoldEverywhere(), goldBefore);
+        if (c.item.code != ITEM_CODE_GOLD) EXPECT_EQ(Copies(c.item), c.copies);
+        if (!c.lands) continue;
+        GroundItemSlot& slot = *ground[0];
+        EXPECT_LE(std::abs(slot.x - (p->x >> 8)), 24);
+        EXPECT_LE(std::abs(slot.z - (p->z >> 8)), 24);
+        // The player near sees it come down.
+        bool seen = false;
+        for (const Message& m : Drain(qc))
+            seen = seen || CodeOf(m) == MSG_GROUND_ITEM_LIST;
+        EXPECT_TRUE(seen);
+        ASSERT_TRUE(PickUp(slot));
+        EXPECT_TRUE(Ground().empty());
+        EXPECT_EQ(GoldEverywhere(), goldBefore);
+        if (c.item.code == ITEM_CODE_GOLD) {
+            EXPECT_EQ(q->nMoney, 1000 - c.goldLeft);
+        } else {
+            EXPECT_EQ(Copies(c.item), 1);
+            EXPECT_GE(FindCarriedItem(q, c.item.code, c.item.serial, c.item.checksum), 0);
+        }
+        Drain(qc);
+        Drain(pc);
+        // What the case moved goes back for the next.
+        p->nMoney = 1000;
+        q->nMoney = 0;
+        std::memset(q->ItemTrack, 0, sizeof q->ItemTrack);
+    }
+}
+
+// A throw the server did not answer for brings nothing down: one without a notice, one of another
+// item than the notice named, a block changed after its notice (its checksum fails), the second
+// throw of one notice, and one of an item the player let go of in between.
+TEST_F(ItemThrowTest, AThrowNoNoticeNamesLandsNothing) {
+    const sITEMINFO axe = Item(AXE, 601), other = Item(AXE, 602);
+    struct Case {
+        const char* what;
+        std::function<void()> between; // after the answer, before the throw
+        sITEMINFO thrown;
+        bool noticed;
+    };
+    sITEMINFO forged = axe;
+    forged.attackMax += 40;
+    const Case cases[] = {
+        {"no notice", [] {}, axe, false},
+        {"another item than announced", [] {}, other, true},
+        {"a block changed since", [] {}, forged, true},
+        {"an item let go of since", [&] { TakeTrackedItem(p, axe.code, axe.serial, axe.checksum); }, axe,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        TrackGivenItem(p, &axe);
+        TrackGivenItem(p, &other);
+        sITEM_THROW_NOTICE answer = Notice(axe);
+        if (c.noticed) {
+            ASSERT_TRUE(Send(*thrower, answer));
+            ASSERT_EQ(Drain(pc).size(), 1u);
+        }
+        c.between();
+        const bool held = FindCarriedItem(p, axe.code, axe.serial, axe.checksum) >= 0;
+        ASSERT_TRUE(Send(*thrower, Throw(c.thrown, answer)));
+        EXPECT_TRUE(Ground().empty());
+        EXPECT_EQ(FindCarriedItem(p, axe.code, axe.serial, axe.checksum) >= 0, held);
+        EXPECT_GE(FindCarriedItem(p, other.code, other.serial, other.checksum), 0);
+    }
+    // One notice brings down one throw.
+    std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+    TrackGivenItem(p, &axe);
+    const sITEM_THROW_NOTICE answer = Notice(axe);
+    ASSERT_TRUE(Send(*thrower, answer));
+    Drain(pc);
+    ASSERT_TRUE(Send(*thrower, Throw(axe, answer)));
+    ASSERT_EQ(Ground().size(), 1u);
+    TrackGivenItem(p, &axe); // a copy the client kept
+    ASSERT_TRUE(Send(*thrower, Throw(axe, answer)));
+    EXPECT_EQ(Ground().size(), 1u);
+}
+
+// A thrown stack of potions leaves the player's counts and lands with its count; a stack larger
+// than his counts is refused.
+TEST_F(ItemThrowTest, APotionStackLeavesTheCountsItLandsWith) {
+    RecordSettings.potionSetting = 1;
+    AddPotionCount(p, TONIC, 5);
+    struct Case {
+        const char* what;
+        int count;
+        bool lands;
+        int left;
+    };
+    const Case cases[] = {
+        {"three of five", 3, true, 2}, {"three of two", 3, false, 2}, {"the last two", 2, true, 0}};
+    int32_t serial = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (GroundItemSlot* s : Ground())
+            s->inUse = 0;
+        const sITEMINFO stack = Item(TONIC, ++serial, c.count);
+        const sITEM_THROW_NOTICE answer = Notice(stack);
+        ASSERT_TRUE(Send(*thrower, answer));
+        Drain(pc);
+        ASSERT_TRUE(Send(*thrower, Throw(stack, answer)));
+        const std::vector<GroundItemSlot*> ground = Ground();
+        ASSERT_EQ(ground.size(), c.lands ? 1u : 0u);
+        if (c.lands) EXPECT_EQ(ground[0]->holder.item.count, c.count);
+        EXPECT_EQ(GetPotionCount(p, TONIC), c.left);
+    }
+}
+
+// A ground with no room for a valuable item hands the thrown item back as a delivery: it is the
+// player's again, never lost.
+TEST_F(ItemThrowTest, AnItemThatCannotLandComesBack) {
+    for (GroundItemSlot& s : area->groundItems) {
+        s.inUse = 1;
+        s.valuable = 1;
+        s.x = 5000;
+        s.expiryTime = dwServerTick + 100000;
+    }
+    const sITEMINFO axe = Item(AXE, 801);
+    TrackGivenItem(p, &axe);
+    const sITEM_THROW_NOTICE answer = Notice(axe);
+    ASSERT_TRUE(Send(*thrower, answer));
+    Drain(pc);
+    ASSERT_TRUE(Send(*thrower, Throw(axe, answer)));
+    bool delivered = false;
+    for (const Message& m : Drain(pc))
+        delivered = delivered || CodeOf(m) == MSG_ITEM_RECEIVED;
+    EXPECT_TRUE(delivered);
+    EXPECT_GE(FindCarriedItem(p, axe.code, axe.serial, axe.checksum), 0);
+}
+
+// A named item: one that names its holder comes back signed as the bag keeps it; one that names a
+// member of his clan in the game moves him there and is used up; one that names anyone else, or
+// that he does not hold, gets no answer and stays his.
+TEST_F(ItemThrowTest, ANamedItemIsSignedOrMovesItsHolderToHisClan) {
+    constexpr uint32_t CORE = 0x080E0100;
+    p->nClanCode = q->nClanCode = kClan;
+    q->x = 300 * 256;
+    q->y = 12 * 256;
+    q->z = 400 * 256;
+    auto named = [](int32_t serial, const char* name) {
+        sITEMINFO core = Item(CORE, serial);
+        const size_t at = std::strlen(core.name) + 1;
+        std::snprintf(core.name + at, sizeof core.name - at, "%s", name);
+        return core;
+    };
+    struct Case {
+        const char* what;
+        sITEMINFO item;
+        bool held;
+        int32_t otherClan;
+        uint32_t answer; // 0: none
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"signed with his own name", named(901, "Hero7501"), true, kClan, MSG_ITEM_DROP, true},
+        {"naming a clan member", named(902, "Hero7502"), true, kClan, MSG_ITEM_DROP_MAIN, false},
+        {"naming a player of another clan", named(903, "Hero7502"), true, kClan + 1, 0, true},
+        {"naming nobody in the game", named(904, "Nobody"), true, kClan, 0, true},
+        {"not held", named(905, "Hero7502"), false, kClan, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        q->nClanCode = c.otherClan;
+        if (c.held) TrackGivenItem(p, &c.item);
+        ASSERT_TRUE(Send(*thrower, MakeItemMessage(MSG_ITEM_DROP_MAIN, c.item, p->x, p->y, p->z)));
+        const std::vector<Message> got = Drain(pc);
+        ASSERT_EQ(got.size(), c.answer ? 1u : 0u);
+        const bool carried = FindCarriedItem(p, c.item.code, c.item.serial, c.item.checksum) >= 0;
+        if (c.answer == MSG_ITEM_DROP) {
+            sITEM_MESSAGE m;
+            ASSERT_TRUE(ReadMessage(got[0].data(), static_cast<int>(got[0].size()), &m));
+            EXPECT_EQ(m.head.code, MSG_ITEM_DROP);
+            EXPECT_TRUE(VerifyItemChecksum(&m.info));
+            EXPECT_EQ(std::memcmp(m.info.name, c.item.name, sizeof m.info.name), 0);
+            EXPECT_GE(FindCarriedItem(p, m.info.code, m.info.serial, m.info.checksum), 0);
+            continue;
+        }
+        EXPECT_EQ(carried, c.keeps);
+        if (c.answer == MSG_ITEM_DROP_MAIN)
+            EXPECT_EQ(got[0], BytesOf(MakeTeleportItemAnswer(c.item, q->nField, q->x, q->y, q->z)));
+    }
+}
+
+} // namespace item_throws_test
