@@ -5,8 +5,10 @@
 #include "server/combat/combat.h"
 
 #include "base/logger.h"
+#include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "gamedata/unit_info.h"
+#include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "protocol/combat_relays.h"
 #include "server/core/player_table.h"
