@@ -1,5 +1,6 @@
 #include "messages/request_senders.h"
 
+#include "protocol/combat_relays.h"
 #include "base/process_globals.h"
 #include "net/area_links.h"
 #include "messages/box_requests.h"
