@@ -5,6 +5,7 @@
 
 #include "messages/skill_cast_word.h"
 #include "protocol/clan_messages.h" // MSG_CLAN_EVENT
+#include "protocol/combat_relays.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -13,9 +14,7 @@ struct smCONNECTION;
 struct smUNIT;
 
 constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
-constexpr uint32_t MSG_ITEM_EFFECT = 0x50320A10;
 constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
-constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
 constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
 constexpr uint32_t MSG_CLAN_REFRESH = 0x50320C10;
@@ -23,7 +22,6 @@ constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;
 constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
 
 constexpr int CASTLE_SETTINGS_SIZE = 84;
-constexpr int CHAR_STAT_BLOCK_SIZE = 32;
 // The party list has room for the own id and seven others.
 constexpr int AREA_PLAYERS_HEADER = 36;
 constexpr int AREA_PLAYERS_MAX_IDS = 8;
