@@ -3,7 +3,9 @@
 // thread only.
 #pragma once
 
-#include "messages/skill_cast_word.h"
+#include "net/message_codes.h"
+#include "protocol/party_layouts.h"
+#include "protocol/skill_cast_word.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -11,9 +13,7 @@
 struct smCONNECTION;
 struct smUNIT;
 
-constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
 constexpr uint32_t MSG_ITEM_EFFECT = 0x50320A10;
-constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
 constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
 constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
@@ -25,9 +25,6 @@ constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
 constexpr int CLAN_EVENT_SIZE = 136;
 constexpr int CASTLE_SETTINGS_SIZE = 84;
 constexpr int CHAR_STAT_BLOCK_SIZE = 32;
-// The party list has room for the own id and seven others.
-constexpr int AREA_PLAYERS_HEADER = 36;
-constexpr int AREA_PLAYERS_MAX_IDS = 8;
 // A name list's entries (hash, name, terminator) share this many bytes; the message is the
 // entries plus NAME_LIST_OVERHEAD.
 constexpr int NAME_LIST_AREA = 2048;

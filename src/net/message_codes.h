@@ -36,6 +36,17 @@ constexpr uint32_t MSG_WAREHOUSE_DATA = 0x48470047;
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;
 constexpr uint32_t MSG_PARTY_COMMAND = 0x484700A5;
 
+// Notices, the party and the skills of other players (the layouts: protocol/party_layouts.h and
+// skill_cast_word.h).
+constexpr uint32_t MSG_NOTICE_TEXT = 0x48471005;
+constexpr uint32_t MSG_PARTY_LIST = 0x484700A0;
+constexpr uint32_t MSG_PROMPT = 0x484700A1;
+constexpr uint32_t MSG_PARTY_UPDATE = 0x484700A3;
+constexpr uint32_t MSG_PARTY_CLEAR = 0x484700A4;
+constexpr uint32_t MSG_SKILL_STATE = 0x484700C2;
+constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
+constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
+
 // Position streams and their status sub-records: protocol/unit_streams.h.
 
 // The keep-alives, relays and premium timers: protocol/keep_alive.h and relay_messages.h.

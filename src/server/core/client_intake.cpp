@@ -1,5 +1,6 @@
 // The one intake of client messages: the shared receive checks, the table of rows and the rows of
 // the keep-alives and the link set-up messages.
+#include "protocol/party_layouts.h"
 #include "server/core/client_intake.h"
 
 #include "base/logger.h"
@@ -15,7 +16,6 @@
 #include "net/received_items.h"
 #include "messages/request_senders.h"
 #include "net/server_links.h"
-#include "messages/skill_requests.h"
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
 #include "messages/attack_messages.h"

@@ -1,3 +1,4 @@
+#include "net/message_codes.h"
 #include "server/rules/quest_commands.h"
 
 #include "gamedata/character_files.h"
@@ -7,7 +8,6 @@
 #include "gamedata/motion_states.h"
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
-#include "messages/party_messages.h"
 #include "net/protocol.h"
 #include "messages/request_senders.h"
 #include "server/core/player_info.h"
