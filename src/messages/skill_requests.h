@@ -4,6 +4,8 @@
 #pragma once
 
 #include "net/message_codes.h"
+#include "protocol/request_layouts.h"
+#include "net/message_codes.h"
 #include "protocol/party_layouts.h"
 #include "protocol/skill_cast_word.h"
 #include "win32_types.h"
@@ -16,7 +18,6 @@ struct smUNIT;
 constexpr uint32_t MSG_ITEM_EFFECT = 0x50320A10;
 constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
-constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
 constexpr uint32_t MSG_CLAN_EVENT = 0x50320C00;
 constexpr uint32_t MSG_CLAN_REFRESH = 0x50320C10;
 constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;

@@ -47,6 +47,16 @@ constexpr uint32_t MSG_SKILL_STATE = 0x484700C2;
 constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
 constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
 
+// The client's chat and small requests (their layouts: protocol/request_layouts.h).
+constexpr uint32_t MSG_CHAT = 0x48471001;
+constexpr uint32_t MSG_CHAT_WHISPER_ALL = 0x48471015;
+constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
+constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
+constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
+constexpr uint32_t MSG_ITEM_RECEIVED_B = 0x4847005A;
+constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
+constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
+
 // Position streams and their status sub-records: protocol/unit_streams.h.
 
 // The keep-alives, relays and premium timers: protocol/keep_alive.h and relay_messages.h.

@@ -1,11 +1,11 @@
 // The server's signals, notice texts, shop lists and timed effects for players, and the area
 // broadcasts.
+#include "protocol/request_layouts.h"
 #include "server/players/server_messages.h"
 
 #include "gamedata/item_definitions.h"
 #include "gamedata/server_settings.h"
 #include "gamedata/unit_info.h"
-#include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "protocol/world_messages.h"

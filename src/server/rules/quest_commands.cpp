@@ -1,3 +1,4 @@
+#include "protocol/request_layouts.h"
 #include "net/message_codes.h"
 #include "server/rules/quest_commands.h"
 
@@ -9,7 +10,6 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/protocol.h"
-#include "messages/request_senders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
