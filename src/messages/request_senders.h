@@ -18,7 +18,6 @@ struct smUNIT;
 // 8; nothing when the connection has no socket.
 int SendCharInfoRequest(smCONNECTION* connection, int unitId);
 
-constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
 // The position thinning: the calls counted, and the last position sent with its field.
 constexpr int POSITION_THIN_RADIUS2 = 4096; // squared whole units
 struct sPOSITION_THINNING {

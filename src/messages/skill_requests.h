@@ -4,9 +4,9 @@
 #pragma once
 
 #include "net/message_codes.h"
-#include "protocol/request_layouts.h"
-#include "net/message_codes.h"
+#include "protocol/combat_relays.h"
 #include "protocol/party_layouts.h"
+#include "protocol/request_layouts.h"
 #include "protocol/skill_cast_word.h"
 #include "win32_types.h"
 
@@ -15,9 +15,6 @@
 struct smCONNECTION;
 struct smUNIT;
 
-constexpr uint32_t MSG_ITEM_EFFECT = 0x50320A10;
-constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
-constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
 constexpr uint32_t MSG_CLAN_EVENT = 0x50320C00;
 constexpr uint32_t MSG_CLAN_REFRESH = 0x50320C10;
 constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;
@@ -25,7 +22,6 @@ constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
 
 constexpr int CLAN_EVENT_SIZE = 136;
 constexpr int CASTLE_SETTINGS_SIZE = 84;
-constexpr int CHAR_STAT_BLOCK_SIZE = 32;
 // A name list's entries (hash, name, terminator) share this many bytes; the message is the
 // entries plus NAME_LIST_OVERHEAD.
 constexpr int NAME_LIST_AREA = 2048;
