@@ -4,7 +4,8 @@
 // and gold of a kill made near them.
 #pragma once
 
-#include "messages/party_messages.h" // MSG_PARTY_LIST, MSG_PARTY_UPDATE, MSG_PARTY_CLEAR
+#include "net/message_codes.h"
+#include "protocol/party_layouts.h"
 #include "protocol/party_requests.h" // MSG_PARTY_COMMAND, PARTY_COMMAND_*
 
 #include <cstdint>
