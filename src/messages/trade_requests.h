@@ -1,6 +1,7 @@
 // Requests of the trade, personal-shop and message-box family.
 #pragma once
 
+#include "protocol/event_messages.h"
 #include "protocol/fund_messages.h"
 #include "protocol/gift_messages.h"
 #include "protocol/npc_services.h"
@@ -16,7 +17,6 @@ constexpr uint32_t MSG_TRADE_OFFER_CHECK = 0x48470043;
 constexpr uint32_t MSG_TRADE_FINISH = 0x48470044;
 constexpr uint32_t MSG_SHOP_CLOSE = 0x484700DB;
 constexpr uint32_t MSG_BOX_RESULT = 0x48478A10;
-constexpr uint32_t MSG_TRADE_CONFIRM = 0x48478A12;
 constexpr uint32_t MSG_AMOUNT_BOX = 0x48478A14;
 constexpr uint32_t MSG_PSHOP_VIEW = 0x48478AA0;
 constexpr uint32_t MSG_PSHOP_DATA = 0x48478AB0;
