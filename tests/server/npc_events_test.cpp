@@ -320,6 +320,57 @@ TEST_F(NpcEventsTest, TheEntryIsOpenToThoseWhoPaidForTheComingFight) {
               EVENT_REFUSED);
 }
 
+// The survival arena's rooms are for those who paid its fee: the events' step sends anyone else
+// found in either of its boxes back to the town, and leaves the rest where they are.
+TEST_F(NpcEventsTest, TheSurvivalArenaSendsBackWhoeverDidNotPayItsFee) {
+    struct Case {
+        const char* what;
+        bool paid;
+        int admin;
+        int field;
+        int x, y, z; // map units
+        bool sentBack;
+    };
+    const Case cases[] = {
+        {"unpaid, in a room", false, 0, SURVIVAL_ARENA_FIELD, 19485, 1154, 2615, true},
+        {"unpaid, in the lower box", false, 0, SURVIVAL_ARENA_FIELD, 20000, 349, 15000, true},
+        {"paid, in a room", true, 0, SURVIVAL_ARENA_FIELD, 19485, 1154, 2615, false},
+        {"an administrator", false, 1, SURVIVAL_ARENA_FIELD, 19485, 1154, 2615, false},
+        {"unpaid, on the box's bound", false, 0, SURVIVAL_ARENA_FIELD, 18516, 1154, 2615, false},
+        {"unpaid, between the boxes", false, 0, SURVIVAL_ARENA_FIELD, 19485, 1154, 8000, false},
+        {"the same place in another field", false, 0, kTownField, 19485, 1154, 2615, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        smUNIT* keeper = Keeper(40, 0);
+        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), 20, 10000);
+        ASSERT_NE(pl.info, nullptr);
+        if (c.paid) {
+            Talk(pl, keeper);
+            EXPECT_TRUE(SendLayout(pl, MakeEventFee(6000)));
+            Drain(pl.joined);
+        }
+        ScopedValue admin(pl.info->nAdminLevel, c.admin);
+        pl.info->nField = c.field;
+        pl.info->x = c.x * 256;
+        pl.info->y = c.y * 256;
+        pl.info->z = c.z * 256;
+        EnterServerUpdate();
+        StepServerEvents();
+        LeaveServerUpdate();
+        if (c.sentBack) {
+            EXPECT_EQ(Drain(pl.joined), (std::vector<Message>{FieldStart(EVENT_TOWN_FIELD)}));
+            EXPECT_EQ(pl.info->nField, EVENT_TOWN_FIELD);
+        } else {
+            EXPECT_EQ(Drain(pl.joined), std::vector<Message>{});
+            EXPECT_EQ(pl.info->nField, c.field);
+        }
+        Leave(pl);
+    }
+}
+
 // The server keeps no star points: every star request is answered with none, and a purchase takes
 // no gold.
 TEST_F(NpcEventsTest, AStarRequestIsAnsweredAndTakesNoGold) {

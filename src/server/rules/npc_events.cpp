@@ -11,15 +11,15 @@
 #include "server/rules/npc_talk.h"
 #include "server/world/clock_events.h"
 #include "units/unit.h"
+#include "world/event_arena_areas.h"
 #include "world/field_record.h"
 
 #include <cstring>
 
 namespace {
 
-// What each player slot paid, for the connection that paid it.
+// What each player slot paid, for the player who paid it (a link taken back keeps it).
 struct PayEntry {
-    int32_t connection;
     int32_t playerSerial;
     int32_t feePaid;
     int64_t fightPaid; // the hour serial of the fight the move was paid for, 0 none
@@ -31,9 +31,10 @@ PayEntry* EntryOf(const rsPLAYINFO* player, bool claim) {
     const int slot = PlayerSlotOf(player);
     if (slot < 0 || slot >= MAX_PLAYER_CAPACITY) return nullptr;
     PayEntry& e = Payments[slot];
-    if (e.connection != player->nConnectionSeq || e.playerSerial != player->dwSerial) {
+    if (!player->dwSerial) return nullptr;
+    if (e.playerSerial != player->dwSerial) {
         if (!claim) return nullptr;
-        e = {player->nConnectionSeq, player->dwSerial, 0, 0, 0};
+        e = {player->dwSerial, 0, 0, 0};
     }
     return &e;
 }
@@ -178,15 +179,25 @@ eEVENT_RESULT TakeStarRequest(rsPLAYINFO* player, const sTRADE_CONFIRM& request)
     return request.flag == 0 && request.value == 0 ? EVENT_DONE : EVENT_REFUSED;
 }
 
+int IsInSurvivalArena(const rsPLAYINFO* player) {
+    if (player->nField != SURVIVAL_ARENA_FIELD) return 0;
+    return IsInEventArena(player->x, player->y, player->z, EVENT_ARENA_BOX_A) ||
+                   IsInEventArena(player->x, player->y, player->z, EVENT_ARENA_BOX_B)
+               ? 1
+               : 0;
+}
+
 void StepServerEvents() {
     if (!PlayerTable) return;
     const FightClock now = Now();
-    if (!EntranceOpen(now.countdown)) return;
     for (int i = 0; i < PlayerCapacity && i < MAX_PLAYER_CAPACITY; ++i) {
         rsPLAYINFO* player = &PlayerTable[i];
         if (!player->lpsmSock || !player->bInGame) continue;
+        // The arena's rooms are the fee's: whoever stands in them without it goes back to the town.
+        if (!player->nAdminLevel && IsInSurvivalArena(player) && !HasPaidEventFee(player))
+            MoveToFieldStart(player, EVENT_TOWN_FIELD);
         PayEntry* e = EntryOf(player, false);
-        if (!e || e->fightPaid != now.hour || e->told) continue;
+        if (!e || e->fightPaid != now.hour || e->told || !EntranceOpen(now.countdown)) continue;
         if (SendWindowState(player, now.countdown)) e->told = 1;
     }
 }
