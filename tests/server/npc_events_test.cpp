@@ -371,19 +371,39 @@ TEST_F(NpcEventsTest, TheSurvivalArenaSendsBackWhoeverDidNotPayItsFee) {
     }
 }
 
-// The server keeps no star points: every star request is answered with none, and a purchase takes
-// no gold.
-TEST_F(NpcEventsTest, AStarRequestIsAnsweredAndTakesNoGold) {
+// The server keeps no star points: every star request is answered with none; the gold a purchase
+// spent in the client comes back to it as granted gold, and the server's gold stays as it was.
+TEST_F(NpcEventsTest, AStarPurchaseIsRefusedAndItsGoldGivenBack) {
+    struct Case {
+        const char* what;
+        sTRADE_CONFIRM request;
+        bool refunded;
+    };
+    const Case cases[] = {
+        {"the count", MakeTradeConfirm(0, 0), false},
+        {"two stars", MakeTradeConfirm(STAR_PURCHASE, 200000), true},
+        {"all his gold", MakeTradeConfirm(STAR_PURCHASE, 500000), true},
+        {"more than his gold", MakeTradeConfirm(STAR_PURCHASE, 600000), false},
+        {"part of a star", MakeTradeConfirm(STAR_PURCHASE, 150000), false},
+        {"a negative price", MakeTradeConfirm(STAR_PURCHASE, -200000), false},
+        {"vouchers", MakeTradeConfirm(0, 300000), false},
+    };
     Player pl = EnterWith("acct", "Hero", 20, 500000);
     ASSERT_NE(pl.info, nullptr);
     const Message none = BytesOf(MakeTradeConfirm(0, 0));
-    for (const sTRADE_CONFIRM& request :
-         {MakeTradeConfirm(0, 0), MakeTradeConfirm(STAR_PURCHASE, 200000), MakeTradeConfirm(0, 300000)}) {
-        SCOPED_TRACE(request.value);
-        EXPECT_TRUE(SendLayout(pl, request));
-        EXPECT_EQ(Drain(pl.joined), (std::vector<Message>{none}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t granted = pl.info->nGoldGranted;
+        EXPECT_TRUE(SendLayout(pl, c.request));
+        const std::vector<Message> sent = Drain(pl.joined);
+        ASSERT_EQ(sent.size(), c.refunded ? 2u : 1u);
+        EXPECT_EQ(sent.back(), none);
+        if (c.refunded) {
+            EXPECT_EQ(CodeOf(sent.front()), MSG_ITEM_RECEIVED);
+            EXPECT_EQ(pl.info->nGoldGranted - granted, c.request.value);
+        }
+        EXPECT_EQ(pl.info->nMoney, 500000);
     }
-    EXPECT_EQ(pl.info->nMoney, 500000);
 }
 
 } // namespace

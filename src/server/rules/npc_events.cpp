@@ -8,6 +8,7 @@
 #include "server/core/server_hooks.h"
 #include "server/players/server_messages.h"
 #include "server/record/record_holdings.h"
+#include "server/rules/item_grants.h"
 #include "server/rules/npc_talk.h"
 #include "server/world/clock_events.h"
 #include "units/unit.h"
@@ -174,6 +175,14 @@ eEVENT_RESULT TakeGrandFuryRequest(rsPLAYINFO* player, const sGRANDFURY_STATE& r
 
 eEVENT_RESULT TakeStarRequest(rsPLAYINFO* player, const sTRADE_CONFIRM& request) {
     if (!player) return EVENT_REFUSED;
+    // The client spends the price before it asks: a purchase the server cannot keep gives the gold
+    // back, so that the client's gold is the server's again and the save loses none. Only a price
+    // the client could have spent: whole stars, within the gold the server holds for him.
+    if (request.flag == STAR_PURCHASE && request.value > 0 && request.value % STAR_PRICE == 0 &&
+        request.value <= GetCarriedGoldCeiling(player)) {
+        player->nMoney -= request.value;
+        GiveGold(player, request.value);
+    }
     const sTRADE_CONFIRM answer = MakeTradeConfirm(0, 0);
     SendLayout(player, &answer, sizeof answer);
     return request.flag == 0 && request.value == 0 ? EVENT_DONE : EVENT_REFUSED;

@@ -59,7 +59,8 @@ eEVENT_RESULT TakeGrandFuryRequest(rsPLAYINFO* player, const sGRANDFURY_STATE& r
 // the current hour).
 int HasPaidGrandFury(const rsPLAYINFO* player);
 // A star request: answered with the player's star count. The server keeps no star points: a
-// purchase or an exchange of vouchers is refused and takes nothing.
+// purchase is refused and the gold the client spent on it is given back; an exchange of vouchers
+// is refused.
 eEVENT_RESULT TakeStarRequest(rsPLAYINFO* player, const sTRADE_CONFIRM& request);
 
 // 1 when the player stands in one of the survival arena's two boxes of its field.
