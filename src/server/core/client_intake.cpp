@@ -39,6 +39,7 @@
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
 #include "server/rules/item_throws.h"
+#include "server/rules/npc_events.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/player_trade.h"
 #include "server/rules/npc_warehouse.h"
@@ -47,6 +48,7 @@
 #include "server/rules/skill_effects.h"
 #include "server/rules/skill_training.h"
 #include "protocol/combat_relays.h"
+#include "protocol/event_messages.h"
 #include "protocol/item_throw_messages.h"
 #include "items/item_process_record.h"
 #include "protocol/keep_alive.h"
@@ -463,6 +465,15 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // The NPC shop: a purchase from the keeper the player talks to, a sale to him.
     {MSG_SHOP_BUY, SHOP_BUY_SIZE, SHOP_BUY_SIZE, CLIENT_IN_GAME, TakeShopBuy, {}},
     {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},
+    // The events: the fee, the boss event's window and the star points.
+    {MSG_EVENT_FEE, EVENT_FEE_SIZE, EVENT_FEE_SIZE, CLIENT_IN_GAME, TakeEventFeeMessage, {}},
+    {MSG_GRANDFURY_STATE,
+     GRANDFURY_REQUEST_SIZE,
+     GRANDFURY_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeGrandFuryMessage,
+     {}},
+    {MSG_TRADE_CONFIRM, TRADE_CONFIRM_SIZE, TRADE_CONFIRM_SIZE, CLIENT_IN_GAME, TakeStarMessage, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
     // The client's reports of its own state: taken, nothing answered (TakeOwnStateReport).

@@ -18,6 +18,7 @@
 #include "server/core/server_settings_file.h"
 #include "server/core/step_times.h"
 #include "server/record/record_store.h"
+#include "server/rules/npc_events.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
 
@@ -212,6 +213,7 @@ void OnServerTimer() {
                 if (PlayerTable[i].lpsmSock) ++online;
         nOnlinePlayers = online;
         RunClockEvents();
+        StepServerEvents();
         LeaveCriticalSection(&csServerUpdate);
         dwServerClock = static_cast<int32_t>(win_time(nullptr));
         if (nTimerTicks % TIMER_LONG_PERIOD == 0) OnTimerTick4096();
