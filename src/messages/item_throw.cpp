@@ -23,6 +23,7 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/progress_messages.h"
 #include "messages/unit_finders.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
@@ -246,14 +247,10 @@ void ActivateForceOrb(uint32_t code) {
 // The recovery item restores life, mana and stamina through the pending recovery; its throw is
 // not sent.
 void UseRecoveryItem() {
-    const int32_t message[6] = {24,
-                                static_cast<int32_t>(MSG_RECOVERY_1),
-                                RECOVERY_AMOUNT,
-                                RECOVERY_AMOUNT,
-                                RECOVERY_AMOUNT,
-                                PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0};
-    if (lpConnUser) LinkSend(lpConnUser, message, sizeof message, 1);
-    SetPendingRecovery(message);
+    const sRECOVERY message = MakeRecovery(MSG_RECOVERY_1, RECOVERY_AMOUNT, RECOVERY_AMOUNT, RECOVERY_AMOUNT,
+                                           PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0);
+    if (lpConnUser) LinkSend(lpConnUser, &message, sizeof message, 1);
+    SetPendingRecovery(&message);
 }
 
 // Potions are not deleted (they left the bag with the throw); many of them save the game.

@@ -15,6 +15,7 @@
 #include "net/send_path.h"
 #include "net/server_links.h"
 #include "protocol/item_processing.h"
+#include "protocol/progress_messages.h"
 #include "protocol/world_messages.h"
 #include "messages/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
@@ -153,26 +154,26 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_TIMER_STOP, TIMER_STOP_SIZE, OnTimerStop},
 
     // Character progress, record and save.
-    {0x48470029, HEADER, ToProgress}, // MSG_EXP_GAIN
+    {MSG_EXP_GAIN, HEADER, ToProgress},
     {MSG_EXP_GAIN_QUEST, HEADER, ToProgress},
     {0x48470077, HEADER, ToProgress}, // MSG_BOOSTER_GRANT
-    {0x48470078, HEADER, ToProgress}, // MSG_BOOSTER_END
-    {0x48470080, HEADER, ToProgress}, // MSG_GAME_START
+    {MSG_BOOSTER_END, HEADER, ToProgress},
+    {MSG_GAME_START, HEADER, ToProgress},
     {0x48470081, HEADER, ToProgress}, // MSG_RECORD_DATA
-    {0x48470083, HEADER, ToProgress}, // MSG_CHAR_ID
-    {0x48470084, HEADER, ToProgress}, // MSG_SAVE_ACK
-    {0x484700D0, HEADER, ToProgress}, // MSG_RECOVERY_1 .. 6
-    {0x484700D2, HEADER, ToProgress},
-    {0x484700D4, HEADER, ToProgress},
-    {0x484700D6, HEADER, ToProgress},
-    {0x484700D7, HEADER, ToProgress},
-    {0x484700D8, HEADER, ToProgress},
-    {0x484700E6, HEADER, ToProgress}, // MSG_DISCONNECT_NOTICE
-    {0x484700E8, HEADER, ToProgress}, // MSG_SAVE_NOW
+    {MSG_CHAR_ID, HEADER, ToProgress},
+    {MSG_SAVE_ACK, HEADER, ToProgress},
+    {MSG_RECOVERY_1, HEADER, ToProgress},
+    {MSG_RECOVERY_2, HEADER, ToProgress},
+    {MSG_RECOVERY_3, HEADER, ToProgress},
+    {MSG_RECOVERY_4, HEADER, ToProgress},
+    {MSG_RECOVERY_5, HEADER, ToProgress},
+    {MSG_RECOVERY_6, HEADER, ToProgress},
+    {MSG_DISCONNECT_NOTICE, HEADER, ToProgress},
+    {MSG_SAVE_NOW, HEADER, ToProgress},
     {0x484700FE, HEADER, ToProgress}, // MSG_PREMIUM_TIME
     {0x48478800, HEADER, ToProgress}, // MSG_PLAYER_DEATH
     {0x50900001, HEADER, ToProgress}, // MSG_EXP_REWARD
-    {0x6A6A0009, HEADER, ToProgress}, // MSG_EXP_GAIN_CHECKED
+    {MSG_EXP_GAIN_CHECKED, HEADER, ToProgress},
     {0x6A6A000D, HEADER, ToProgress}, // MSG_MONEY_CHANGE
     {0x6A6A0012, HEADER, ToProgress}, // MSG_LIFE_LOSS
     {0x50320230, HEADER, ToProgress}, // MSG_RUN_AT_EXIT

@@ -6,6 +6,7 @@
 #include "effects/objects/effect_services.h"
 #include "interface/interface_states.h"
 #include "messages/unit_finders.h"
+#include "protocol/progress_messages.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/play_state.h"
@@ -18,23 +19,10 @@ DWORD PendingRecoveryDueTime = 0;
 
 namespace {
 
-constexpr int32_t MSG_RECOVERY_1 = 0x484700D0; // life, mana and stamina, with the party's effects
-constexpr int32_t MSG_RECOVERY_2 = 0x484700D2;
-constexpr int32_t MSG_RECOVERY_3 = 0x484700D4; // area recovery around a source
-constexpr int32_t MSG_RECOVERY_4 = 0x484700D6;
-constexpr int32_t MSG_RECOVERY_5 = 0x484700D7;
-constexpr int32_t MSG_RECOVERY_6 = 0x484700D8;
-constexpr int RECOVERY_MESSAGE_SIZE = 24;
 constexpr DWORD RECOVERY_DELAY = 1000;
 constexpr int RECOVERY_EFFECT_HEIGHT = 48 * 256;
 
-struct sPENDING_RECOVERY {
-    int32_t size, code;
-    int32_t valueA, valueB, valueC;
-    int32_t source;
-};
-static_assert(sizeof(sPENDING_RECOVERY) == RECOVERY_MESSAGE_SIZE);
-sPENDING_RECOVERY PendingRecovery = {};
+sRECOVERY PendingRecovery = {};
 
 bool IsDying(const smUNIT* unit) {
     return unit->motion && unit->motion->stateCode == MOTION_DYING;
@@ -45,7 +33,7 @@ int Add16(int current, int amount) {
     return static_cast<int16_t>(current + amount);
 }
 
-void ShowRecoveryEffects(const smUNIT* unit, const sPENDING_RECOVERY& r) {
+void ShowRecoveryEffects(const smUNIT* unit, const sRECOVERY& r) {
     const int y = unit->pY + RECOVERY_EFFECT_HEIGHT;
     if (r.valueB) StartEffectObject(unit->pX, y, unit->pZ, 600, 1);
     if (r.valueA) StartEffectObject(unit->pX, y, unit->pZ, 700, 1);
@@ -57,7 +45,7 @@ bool IsRecoveringMember(const smUNIT& unit, int source) {
            !IsDying(&unit);
 }
 
-void ApplyPartyRecovery(smUNIT* player, const sPENDING_RECOVERY& r) {
+void ApplyPartyRecovery(smUNIT* player, const sRECOVERY& r) {
     if (!IsDying(player)) {
         if (r.valueB) SetPlayerLife(Add16(GetPlayerLife(), r.valueB));
         if (r.valueA) SetPlayerMana(Add16(GetPlayerMana(), r.valueA));
@@ -74,7 +62,7 @@ bool WithinRadius(const smUNIT* a, const smUNIT* b, int radius) {
     return dx * dx + dz * dz < static_cast<int64_t>(radius) * radius;
 }
 
-void ApplyAreaRecovery(smUNIT* player, const sPENDING_RECOVERY& r) {
+void ApplyAreaRecovery(smUNIT* player, const sRECOVERY& r) {
     smUNIT* source = static_cast<int>(player->serverId) == r.source ? player : FindCharacterById(r.source);
     if (!source) return;
     if (WithinRadius(player, source, r.valueC) && !IsDying(player)) {
@@ -89,21 +77,21 @@ void ApplyAreaRecovery(smUNIT* player, const sPENDING_RECOVERY& r) {
 } // namespace
 
 int SetPendingRecovery(const void* message) {
-    if (PendingRecovery.code) ApplyPendingRecovery();
+    if (PendingRecovery.head.code) ApplyPendingRecovery();
     PendingRecoveryDueTime = GameClock + RECOVERY_DELAY;
-    std::memcpy(&PendingRecovery, message, RECOVERY_MESSAGE_SIZE);
+    std::memcpy(&PendingRecovery, message, RECOVERY_SIZE);
     // A clock value of 0 would read as "nothing pending".
     if (!PendingRecoveryDueTime) PendingRecoveryDueTime = 1;
     return 1;
 }
 
 int ApplyPendingRecovery() {
-    const sPENDING_RECOVERY r = PendingRecovery;
+    const sRECOVERY r = PendingRecovery;
     PendingRecovery = {};
     PendingRecoveryDueTime = 0;
     smUNIT* player = PlayerUnit;
     if (!player) return 1;
-    switch (r.code) {
+    switch (r.head.code) {
     case MSG_RECOVERY_1:
         ApplyPartyRecovery(player, r);
         break;

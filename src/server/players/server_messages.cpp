@@ -77,6 +77,12 @@ int SendSignal(smCONNECTION* connection, uint32_t code, int32_t a = 0, int32_t b
     return connection->Send(m, SIGNAL_SIZE, 1);
 }
 
+int SendProgressSignal(smCONNECTION* connection, uint32_t code) {
+    if (!connection) return 0;
+    const sPROGRESS_SIGNAL m = MakeProgressSignal(code);
+    return connection->Send(&m, sizeof m, 1);
+}
+
 bool InGame(const rsPLAYINFO& p) {
     return p.lpsmSock && p.bInGame && p.dwSerial;
 }
@@ -143,7 +149,7 @@ int SendValueSignal(smCONNECTION* connection, int value) {
 }
 int SendSaveRequest(rsPLAYINFO* player) {
     if (!player || !player->lpsmSock) return 0;
-    return SendSignal(player->lpsmSock, MSG_SAVE_NOW);
+    return SendProgressSignal(player->lpsmSock, MSG_SAVE_NOW);
 }
 int SendCommand24(rsPLAYINFO* player, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d) {
     return player ? SendSignal(player->lpsmSock, code, a, b, c, d) : 0;
@@ -352,7 +358,7 @@ int MidnightResetAt(const SYSTEMTIME& now) {
     for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
         if (!InGame(p) || p.nDailyCount1 == 0) continue;
-        SendSignal(p.lpsmSock, MSG_DAILY_RESET);
+        SendProgressSignal(p.lpsmSock, MSG_DAILY_RESET);
         p.nDailyCount1 = 0;
         p.nDailyCount2 = 0;
         uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];

@@ -349,7 +349,9 @@ int SendPlainSignal(smCONNECTION* connection) {
 }
 
 int SendTimerReset(rsPLAYINFO* player) {
-    return SendCommand24(player, MSG_TIMER_RESET, 0, 0, 0, 0);
+    if (!player || !player->lpsmSock) return 0;
+    const sPROGRESS_SIGNAL m = MakeProgressSignal(MSG_TIMER_RESET);
+    return player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
 int SendItemNote(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c) {
