@@ -21,6 +21,7 @@
 #include "net/message_reader.h"
 #include "messages/net_services.h"
 #include "net/protocol.h"
+#include "protocol/event_messages.h"
 #include "protocol/window_signals.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
@@ -40,6 +41,7 @@
 #include "world/warp_links.h"
 #include "world/world_services.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -49,28 +51,13 @@ DWORD ClassMasterQuietUntil = 0;
 
 namespace {
 
-constexpr uint32_t MSG_CLASS_MASTER = 0x48470045;
-constexpr uint32_t MSG_OPEN_WINDOW_6 = 0x48470049;
-constexpr uint32_t MSG_EVENT_END = 0x4847004A;
-constexpr uint32_t MSG_OPEN_WINDOW_7 = 0x4847004D;
-constexpr uint32_t MSG_CONFIRM_BOX = 0x4847004F;
 constexpr uint32_t MSG_SIEGE_TEXT = 0x4847005F;
-constexpr uint32_t MSG_OPEN_WINDOW_12 = 0x484700A6;
 constexpr uint32_t MSG_QUEST_WARP = 0x484700FA;
-constexpr uint32_t MSG_WAREHOUSE_NAME = 0x484700FF;
-constexpr uint32_t MSG_CLAN_UPDATE = 0x48478A00;
 constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_HELP_BOX = 0x50320900;
 constexpr uint32_t MSG_HELP_BOX_B = 0x50320901;
-constexpr uint32_t MSG_SIEGE_SKILL = 0x50320A35;
-constexpr uint32_t MSG_GUIDE_PAGE = 0x50320A80;
 constexpr uint32_t MSG_HELD_NOTICE = 0x50320B00;
-constexpr uint32_t MSG_QUEST_EVENT = 0x50320D00;
 constexpr uint32_t MSG_ARENA_EVENT = 0x503220B0;
-constexpr uint32_t MSG_CASTLE_TAX = 0x503220D0;
-constexpr uint32_t MSG_OPEN_WINDOW_10 = 0x50325000;
-constexpr uint32_t MSG_OPEN_WINDOW_17 = 0x50325124;
-constexpr uint32_t MSG_OPEN_WINDOW_11 = 0x50326000;
 constexpr uint32_t MSG_MANUFACTURE_LIST = 0x50326002;
 
 // The window ids the interface knows (0..18 and the system menu at 100).
@@ -104,7 +91,7 @@ bool PlayerLiesDead() {
 
 void OnClassMaster(const MessageReader& m) {
     if (GetPlayerFieldNumber() < 0 || !PlayerUnit) return;
-    int value = m.Int32(12);
+    int value = m.Int32(offsetof(sWINDOW_SIGNAL, value));
     // A second message inside the quiet time counts as none.
     if (ClassMasterQuietUntil && static_cast<int32_t>(GameClock - ClassMasterQuietUntil) < 0) value = 0;
     ClassMasterQuietUntil = GameClock + CLASS_MASTER_QUIET_MS;
@@ -156,10 +143,10 @@ void OnClanEvent(const MessageReader& m) {
 }
 
 void OnQuestEvent(const MessageReader& m) {
-    const int kind = m.Int32(12);
+    const int kind = m.Int32(offsetof(sQUEST_EVENT, kind));
     if (kind == 16) {
         ClearPlayerTarget();
-        if (smUNIT* unit = FindUnitById(m.Int32(8))) {
+        if (smUNIT* unit = FindUnitById(m.Int32(offsetof(sQUEST_EVENT, value)))) {
             PortraitState.playerButtons = 0;
             SetPortraitChar(unit);
             PortraitState.playerButtons = 1;
@@ -286,16 +273,17 @@ void OnManufactureList(const MessageReader& m) {
 }
 
 void OnWarehouseName(const MessageReader& m) {
-    if (!m.Fits(0, 12)) return;
-    WarehouseWindow::ownerValue = m.Int32(8);
+    constexpr int NAME = offsetof(sWAREHOUSE_NAME, name), NAME_SIZE = sizeof(sWAREHOUSE_NAME::name);
+    if (!m.Fits(0, WAREHOUSE_NAME_READ_SIZE)) return;
+    WarehouseWindow::ownerValue = m.Int32(offsetof(sWAREHOUSE_NAME, ownerValue));
     std::memset(WarehouseWindow::ownerName, 0, sizeof WarehouseWindow::ownerName);
-    if (m.size() > 20)
-        m.Text(20, m.size() - 20 < 32 ? m.size() - 20 : 32, WarehouseWindow::ownerName,
+    if (m.size() > NAME)
+        m.Text(NAME, m.size() - NAME < NAME_SIZE ? m.size() - NAME : NAME_SIZE, WarehouseWindow::ownerName,
                sizeof WarehouseWindow::ownerName);
 }
 
 void OnSiegeSkill(const MessageReader& m) {
-    SiegeWindow::ApplyOwnerBuff(m.Int32(12));
+    SiegeWindow::ApplyOwnerBuff(m.Int32(offsetof(sCASTLE_OWNER_NOTICE, value)));
     smCONNECTION* area = GetAreaConnection();
     ReceiveDispatcher.relayLink = area;
     if (area) LinkSend(area, m.data(), m.size(), 1);
@@ -327,22 +315,24 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         break;
     }
     case MSG_CLASS_MASTER:
-        if (m.Fits(0, 16)) OnClassMaster(m);
+        if (m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) OnClassMaster(m);
         break;
     case MSG_OPEN_WINDOW_6:
-        if (m.Fits(0, 16) && OpenCarryWindow(6, 0) && m.Int32(12) == 200) CraftWindow::secondState = 1;
+        if (m.Fits(0, WINDOW_SIGNAL_READ_SIZE) && OpenCarryWindow(6, 0) &&
+            m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 200)
+            CraftWindow::secondState = 1;
         break;
     case MSG_EVENT_END:
-        if (!m.Fits(0, 16)) break;
-        if (m.Int32(12) == 5)
+        if (!m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) break;
+        if (m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 5)
             ClanNoticeBoard::RequestInfo();
         else
             RemoveEventItems();
         break;
     case MSG_OPEN_WINDOW_7:
-        if (!m.Fits(0, 16)) break;
+        if (!m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) break;
         // The mode is the window's before it opens; a refused window keeps its old one.
-        if (!Overweight()) AgingWindow::modeFlag = m.Int32(12) == 1;
+        if (!Overweight()) AgingWindow::modeFlag = m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 1;
         OpenCarryWindow(7, 0);
         break;
     case MSG_CONFIRM_BOX:
@@ -377,13 +367,14 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         HelpBoxWindow::OpenFromMessage(message, size, code == MSG_HELP_BOX ? 1 : 0);
         break;
     case MSG_SIEGE_SKILL:
-        if (m.Fits(0, 16)) OnSiegeSkill(m);
+        if (m.Fits(0, EVENT_MESSAGE_READ_SIZE)) OnSiegeSkill(m);
         break;
     case MSG_TEXT_BOX:
         if (m.Fits(0, 16)) HelpBoxWindow::OpenBoxByNumber(m.Int32(12), m.Int32(8));
         break;
     case MSG_GUIDE_PAGE:
-        if (m.Fits(0, 16)) LevelUpHint::OnFirstItem(m.UInt32(12));
+        if (m.Fits(0, EVENT_MESSAGE_READ_SIZE))
+            LevelUpHint::OnFirstItem(m.UInt32(offsetof(sGUIDE_PAGE, page)));
         break;
     case MSG_HELD_NOTICE:
         if (m.Fits(0, HELD_NOTICE_SIZE) && !HeldNotice.kept) {
@@ -398,7 +389,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         RefreshClanData();
         break;
     case MSG_QUEST_EVENT:
-        if (m.Fits(0, 16)) OnQuestEvent(m);
+        if (m.Fits(0, EVENT_MESSAGE_READ_SIZE)) OnQuestEvent(m);
         break;
     case MSG_ARENA_EVENT:
         OnArenaEvent(m);
@@ -411,7 +402,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
             SiegeWindow::SetSiegeScores(message, size);
         break;
     case MSG_CASTLE_TAX:
-        if (m.Fits(0, 20)) CastleTax::SetPercent(m.Int32(16));
+        if (m.Fits(0, CASTLE_TAX_READ_SIZE)) CastleTax::SetPercent(m.Int32(offsetof(sCASTLE_TAX, percent)));
         break;
     case MSG_SIEGE_DATA:
         if (m.Fits(0, SIEGE_DATA_SIZE)) std::memcpy(SiegeDataBlock, m.data(), SIEGE_DATA_SIZE);
@@ -420,7 +411,8 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         OpenCarryWindow(10, 0);
         break;
     case MSG_OPEN_WINDOW_17:
-        if (m.Fits(0, 16) && !GuideMapState) InterfaceMainBar::OpenWindow(17, m.Int32(12), 0);
+        if (m.Fits(0, WINDOW_SIGNAL_READ_SIZE) && !GuideMapState)
+            InterfaceMainBar::OpenWindow(17, m.Int32(offsetof(sWINDOW_SIGNAL, value)), 0);
         break;
     case MSG_OPEN_WINDOW_11:
         OpenCarryWindow(11, 0);

@@ -14,8 +14,10 @@
 #include "net/message_reader.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/event_messages.h"
 #include "protocol/item_processing.h"
 #include "protocol/progress_messages.h"
+#include "protocol/window_signals.h"
 #include "protocol/world_messages.h"
 #include "messages/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
@@ -245,34 +247,34 @@ sMESSAGE_HANDLER Handlers[] = {
     {0x435A000A, HEADER, ToClanEvents}, // MSG_GRANDFURY_EXCHANGE
     {0x435A000B, HEADER, ToClanEvents}, // MSG_GRANDFURY_TIMER
     {0x48470024, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW
-    {0x48470045, HEADER, ToClanEvents}, // MSG_CLASS_MASTER
-    {0x48470049, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_6
-    {0x4847004A, HEADER, ToClanEvents}, // MSG_EVENT_END
-    {0x4847004D, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_7
-    {0x4847004F, HEADER, ToClanEvents}, // MSG_CONFIRM_BOX
+    {MSG_CLASS_MASTER, HEADER, ToClanEvents},
+    {MSG_OPEN_WINDOW_6, HEADER, ToClanEvents},
+    {MSG_EVENT_END, HEADER, ToClanEvents},
+    {MSG_OPEN_WINDOW_7, HEADER, ToClanEvents},
+    {MSG_CONFIRM_BOX, HEADER, ToClanEvents},
     {0x4847005F, HEADER, ToClanEvents}, // MSG_SIEGE_TEXT
-    {0x484700A6, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_12
+    {MSG_OPEN_WINDOW_12, HEADER, ToClanEvents},
     {0x484700FA, HEADER, ToClanEvents}, // MSG_QUEST_WARP
-    {0x484700FF, HEADER, ToClanEvents}, // MSG_WAREHOUSE_NAME
-    {0x48478A00, HEADER, ToClanEvents}, // MSG_CLAN_UPDATE
+    {MSG_WAREHOUSE_NAME, HEADER, ToClanEvents},
+    {MSG_CLAN_UPDATE, HEADER, ToClanEvents},
     {0x48478A18, HEADER, ToClanEvents}, // MSG_SIEGE_REQUEST
     {0x50320220, HEADER, ToClanEvents}, // MSG_GAME_COMMAND
     {0x50320900, HEADER, ToClanEvents}, // MSG_HELP_BOX
     {0x50320901, HEADER, ToClanEvents}, // MSG_HELP_BOX_B
-    {0x50320A35, HEADER, ToClanEvents}, // MSG_SIEGE_SKILL
+    {MSG_SIEGE_SKILL, HEADER, ToClanEvents},
     {0x50320A70, HEADER, ToClanEvents}, // MSG_TEXT_BOX
-    {0x50320A80, HEADER, ToClanEvents}, // MSG_GUIDE_PAGE
+    {MSG_GUIDE_PAGE, HEADER, ToClanEvents},
     {0x50320B00, HEADER, ToClanEvents}, // MSG_HELD_NOTICE
     {0x50320C00, HEADER, ToClanEvents}, // MSG_CLAN_EVENT
-    {0x50320C10, HEADER, ToClanEvents}, // MSG_CLAN_REFRESH
-    {0x50320D00, HEADER, ToClanEvents}, // MSG_QUEST_EVENT
+    {MSG_CLAN_REFRESH, HEADER, ToClanEvents},
+    {MSG_QUEST_EVENT, HEADER, ToClanEvents},
     {0x503220B0, HEADER, ToClanEvents}, // MSG_ARENA_EVENT
     {0x503220C0, HEADER, ToClanEvents}, // MSG_SIEGE_STATE
-    {0x503220D0, HEADER, ToClanEvents}, // MSG_CASTLE_TAX
+    {MSG_CASTLE_TAX, HEADER, ToClanEvents},
     {0x503220E0, HEADER, ToClanEvents}, // MSG_SIEGE_DATA
-    {0x50325000, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_10
-    {0x50325124, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_17
-    {0x50326000, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_11
+    {MSG_OPEN_WINDOW_10, HEADER, ToClanEvents},
+    {MSG_OPEN_WINDOW_17, HEADER, ToClanEvents},
+    {MSG_OPEN_WINDOW_11, HEADER, ToClanEvents},
     {0x50326002, HEADER, ToClanEvents}, // MSG_MANUFACTURE_LIST
 };
 constexpr int HANDLER_COUNT = static_cast<int>(sizeof Handlers / sizeof Handlers[0]);

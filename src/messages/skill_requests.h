@@ -4,6 +4,7 @@
 #pragma once
 
 #include "messages/skill_cast_word.h"
+#include "protocol/event_messages.h" // MSG_CLAN_REFRESH: the list goes out under the refresh's code
 #include "win32_types.h"
 
 #include <cstdint>
@@ -18,7 +19,6 @@ constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
 constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
 constexpr uint32_t MSG_CLAN_EVENT = 0x50320C00;
-constexpr uint32_t MSG_CLAN_REFRESH = 0x50320C10;
 constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;
 constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
 

@@ -12,6 +12,7 @@
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "messages/skill_requests.h"
+#include "protocol/window_signals.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
@@ -477,9 +478,7 @@ TEST(ScriptedPeerChatTest, TheClanMenuCommandSendsTheMenuOrder) {
         const bool order = std::string(line) == "/peer clanmenu";
         ASSERT_EQ(replies.size(), order ? 1u : 0u) << line;
         if (!order) continue;
-        const PeerMessage menu{1, false, replies[0]};
-        EXPECT_EQ(menu.Code(), 0x48478A00u);
-        EXPECT_EQ(menu.Word(0), 8);
+        EXPECT_EQ(replies[0], BytesOf(MakeWindowSignal(MSG_CLAN_UPDATE, 0)));
     }
 }
 
@@ -552,9 +551,10 @@ TEST(TownTrainerTest, TalkingToTheTrainerOpensTheTraining) {
         ASSERT_EQ(replies.size(), c.answered ? 1u : 0u) << c.talk.Word(16);
         if (!c.answered) continue;
         const PeerMessage open{1, false, replies[0]};
-        EXPECT_EQ(open.Code(), MSG_TRAINING_OPEN);
-        EXPECT_EQ(open.Word(0), TRAINING_OPEN_SIZE);
-        EXPECT_EQ(open.Word(12), 0) << "the plain training";
+        sWINDOW_SIGNAL signal;
+        ASSERT_TRUE(ReadMessage(open.bytes.data(), static_cast<int>(open.bytes.size()), &signal));
+        EXPECT_EQ(signal.head.code, MSG_CLASS_MASTER);
+        EXPECT_EQ(signal.value, 0) << "the plain training";
     }
 }
 

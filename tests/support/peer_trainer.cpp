@@ -3,6 +3,7 @@
 #include "gamedata/unit_info.h"
 #include "messages/attack_messages.h"
 #include "net/message_codes.h"
+#include "protocol/window_signals.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"
 #include "units/unit_messages.h"
@@ -30,9 +31,7 @@ PeerReplies TownTrainer::OnInfoRequest(const PeerMessage& message) const {
 
 PeerReplies TownTrainer::OnTalk(const PeerMessage& message) const {
     if (message.bytes.size() < static_cast<size_t>(ATTACK_SIZE) || message.Word(16) != kId) return {};
-    Bytes m = Message(MSG_TRAINING_OPEN, TRAINING_OPEN_SIZE);
-    Put(m, 12, 0);
-    return {m};
+    return {BytesOf(MakeWindowSignal(MSG_CLASS_MASTER, 0))};
 }
 
 } // namespace net_test

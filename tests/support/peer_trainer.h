@@ -11,9 +11,8 @@
 
 namespace net_test {
 
-// The class master's message: its word at 12 is the offer, 0 the plain training.
-constexpr uint32_t MSG_TRAINING_OPEN = 0x48470045;
-constexpr int TRAINING_OPEN_SIZE = 16;
+// The answer to a talk is the class master's window signal (protocol/window_signals.h): its value
+// is the offer, 0 the plain training.
 
 class TownTrainer {
   public:

@@ -621,11 +621,8 @@ int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
     const int32_t kind = GetInt(message + SETTINGS_KIND_AT);
     if (kind == 0) {
         if (GetInt(message + SETTINGS_QUERY_AT) != CastleSiege.currentTax) {
-            const int32_t answer[CASTLE_SMALL_SIZE / 4] = {
-                CASTLE_SMALL_SIZE,      static_cast<int32_t>(MSG_CASTLE_TAX),
-                CastleSiege.ownerClan,  0,
-                CastleSiege.currentTax, 0};
-            SendTo(player, answer, CASTLE_SMALL_SIZE);
+            const sCASTLE_TAX answer = MakeCastleTax(CastleSiege.ownerClan, CastleSiege.currentTax);
+            SendTo(player, &answer, sizeof answer);
         }
         return 1;
     }
@@ -687,13 +684,9 @@ int SendCastleOwnerNotice(rsPLAYINFO* player) {
     OwnerNoticeState& s = NoticeStates[slot];
     if (s.serial != player->dwSerial) s = {player->dwSerial, 0, CastleSiege.ownerValue, 0};
     if (!Passed(s.nextTime)) return 1;
-    const int32_t m[CASTLE_SMALL_SIZE / 4] = {CASTLE_SMALL_SIZE,
-                                              static_cast<int32_t>(MSG_CASTLE_OWNER_NOTICE),
-                                              CastleSiege.ownerClan,
-                                              s.value,
-                                              0,
-                                              CASTLE_OWNER_NOTICE_CHECK};
-    SendTo(player, m, CASTLE_SMALL_SIZE);
+    const sCASTLE_OWNER_NOTICE m =
+        MakeCastleOwnerNotice(CastleSiege.ownerClan, s.value, CASTLE_OWNER_NOTICE_CHECK);
+    SendTo(player, &m, sizeof m);
     s.nextTime = dwServerTick + CASTLE_OWNER_NOTICE_MS;
     return 1;
 }
