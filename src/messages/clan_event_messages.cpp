@@ -56,15 +56,12 @@ constexpr uint32_t MSG_QUEST_WARP = 0x484700FA;
 constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_HELP_BOX = 0x50320900;
 constexpr uint32_t MSG_HELP_BOX_B = 0x50320901;
-constexpr uint32_t MSG_HELD_NOTICE = 0x50320B00;
-constexpr uint32_t MSG_ARENA_EVENT = 0x503220B0;
 constexpr uint32_t MSG_MANUFACTURE_LIST = 0x50326002;
 
 // The window ids the interface knows (0..18 and the system menu at 100).
 constexpr int WINDOW_ID_MAX = 100;
 constexpr const char* OVERWEIGHT_TEXT = "Không thể mang thêm được nữa ";
 constexpr DWORD CLASS_MASTER_QUIET_MS = 5000;
-constexpr int ARENA_START_ANIMATION = 100;
 constexpr int MOTION_ARENA_CHEER = 544;
 constexpr int CONFIRM_BOX_KIND = 5;
 constexpr int CONFIRM_ROW = 17;
@@ -173,13 +170,13 @@ void StopArenaMusic() {
 
 void OnArenaEvent(const MessageReader& m) {
     LoadZezovuroData();
-    if (!m.Fits(0, 16)) return;
+    if (!m.Fits(0, ARENA_EVENT_READ_SIZE)) return;
     sEVENT_ARENA_STATE& a = EventArenaState;
-    const int value = m.Int32(8);
-    const int kind = m.Int32(12);
-    const int at16 = m.Int32(16);
+    const int value = m.Int32(offsetof(sARENA_EVENT, value));
+    const int kind = m.Int32(offsetof(sARENA_EVENT, kind));
+    const int at16 = m.Int32(offsetof(sARENA_EVENT, round));
     switch (kind) {
-    case 1:
+    case ARENA_ROUND_START:
         CheckZezovuroAnim(&EventAnnounceAnim, 1);
         if (at16 < 0) {
             a.announceCountdown = 210;
@@ -196,7 +193,7 @@ void OnArenaEvent(const MessageReader& m) {
         SetPlayerMotion(MOTION_ARENA_CHEER);
         StartArenaPair(15);
         return;
-    case 2: {
+    case ARENA_SCORE_BOARD: {
         if (value) a.scoreFlash = 255;
         if (!a.roundEnd) {
             const int stage = at16;
@@ -212,17 +209,18 @@ void OnArenaEvent(const MessageReader& m) {
             }
             a.stage = stage;
         }
-        if (!m.Fits(0, 48)) return;
+        sARENA_SCORES board;
+        if (!ReadMessage(m.data(), m.size(), &board)) return;
         a.boardEnd = GameClock + 10000;
-        a.teamScores[0] = m.Int32(28);
-        a.teamScores[1] = m.Int32(24);
-        a.teamScores[2] = m.Int32(32);
-        a.teamScores[3] = m.Int32(36);
-        a.ownScore = m.Int32(40);
-        a.ownTeam = m.Int32(44);
+        a.teamScores[0] = board.firstTeam;
+        a.teamScores[1] = board.secondTeam;
+        a.teamScores[2] = board.thirdTeam;
+        a.teamScores[3] = board.fourthTeam;
+        a.ownScore = board.ownScore;
+        a.ownTeam = board.ownTeam;
         return;
     }
-    case 3:
+    case ARENA_EVENT_OVER:
         if (PlayerLiesDead()) return;
         a.round = -1;
         a.returnTarget = -1;
@@ -232,8 +230,8 @@ void OnArenaEvent(const MessageReader& m) {
         QueueAnnounceSound(15);
         StartArenaPair(16);
         return;
-    case 4: {
-        if (PlayerLiesDead() || !m.Fits(0, 24)) return;
+    case ARENA_ROUND_WON: {
+        if (PlayerLiesDead() || !m.Fits(0, ARENA_EVENT_SIZE)) return;
         a.round = at16;
         a.roundEnd = GameClock + 7000;
         a.returnTarget = value + 1;
@@ -243,7 +241,8 @@ void OnArenaEvent(const MessageReader& m) {
         StartZezovuroAnim(17, &EventSecondAnim, 0);
         a.arenaFlag = 0;
         char text[128];
-        std::snprintf(text, sizeof text, "Chúc mừng! Bạn đã nhận được giải thưởng( %d Vàng)", m.Int32(20));
+        std::snprintf(text, sizeof text, "Chúc mừng! Bạn đã nhận được giải thưởng( %d Vàng)",
+                      m.Int32(offsetof(sARENA_EVENT, prize)));
         MessageBoxWindow::ShowText(text);
         return;
     }
@@ -357,7 +356,9 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         OpenClanMenu();
         break;
     case MSG_SIEGE_REQUEST:
-        if (m.Fits(0, 16)) OnSiegeMoneyAnswer(m.Int32(12), m.Int32(8));
+        if (m.Fits(0, TREASURY_MESSAGE_READ_SIZE))
+            OnSiegeMoneyAnswer(m.Int32(offsetof(sTREASURY_MESSAGE, amount)),
+                               m.Int32(offsetof(sTREASURY_MESSAGE, paid)));
         break;
     case MSG_GAME_COMMAND:
         if (m.Fits(0, 24)) ApplyQuestAnswer(m.Int32(8), m.Int32(12), m.Int32(16), m.Int32(20));

@@ -257,18 +257,18 @@ sMESSAGE_HANDLER Handlers[] = {
     {0x484700FA, HEADER, ToClanEvents}, // MSG_QUEST_WARP
     {MSG_WAREHOUSE_NAME, HEADER, ToClanEvents},
     {MSG_CLAN_UPDATE, HEADER, ToClanEvents},
-    {0x48478A18, HEADER, ToClanEvents}, // MSG_SIEGE_REQUEST
+    {MSG_SIEGE_REQUEST, HEADER, ToClanEvents},
     {0x50320220, HEADER, ToClanEvents}, // MSG_GAME_COMMAND
     {0x50320900, HEADER, ToClanEvents}, // MSG_HELP_BOX
     {0x50320901, HEADER, ToClanEvents}, // MSG_HELP_BOX_B
     {MSG_SIEGE_SKILL, HEADER, ToClanEvents},
     {0x50320A70, HEADER, ToClanEvents}, // MSG_TEXT_BOX
     {MSG_GUIDE_PAGE, HEADER, ToClanEvents},
-    {0x50320B00, HEADER, ToClanEvents}, // MSG_HELD_NOTICE
+    {MSG_HELD_NOTICE, HEADER, ToClanEvents},
     {0x50320C00, HEADER, ToClanEvents}, // MSG_CLAN_EVENT
     {MSG_CLAN_REFRESH, HEADER, ToClanEvents},
     {MSG_QUEST_EVENT, HEADER, ToClanEvents},
-    {0x503220B0, HEADER, ToClanEvents}, // MSG_ARENA_EVENT
+    {MSG_ARENA_EVENT, HEADER, ToClanEvents},
     {0x503220C0, HEADER, ToClanEvents}, // MSG_SIEGE_STATE
     {MSG_CASTLE_TAX, HEADER, ToClanEvents},
     {0x503220E0, HEADER, ToClanEvents}, // MSG_SIEGE_DATA

@@ -19,7 +19,6 @@ constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
 constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
 constexpr uint32_t MSG_CLAN_EVENT = 0x50320C00;
-constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;
 constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
 
 constexpr int CLAN_EVENT_SIZE = 136;

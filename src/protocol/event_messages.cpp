@@ -43,3 +43,26 @@ sWAREHOUSE_NAME MakeWarehouseName(int32_t ownerValue, const char* name) {
     PutMessageText(m.name, name);
     return m;
 }
+
+sHELD_NOTICE_MESSAGE MakeHeldNotice(int32_t total) {
+    sHELD_NOTICE_MESSAGE m = MakeMessage<sHELD_NOTICE_MESSAGE>(MSG_HELD_NOTICE);
+    m.total = total;
+    return m;
+}
+
+sARENA_EVENT MakeArenaEvent(int32_t kind, int32_t value, int32_t round, int32_t prize) {
+    sARENA_EVENT m = MakeMessage<sARENA_EVENT>(MSG_ARENA_EVENT);
+    m.kind = kind;
+    m.value = value;
+    m.round = round;
+    m.prize = prize;
+    return m;
+}
+
+sTREASURY_MESSAGE MakeTreasuryRequest(int32_t amount, int32_t paid, int32_t fromSiegeWindow) {
+    sTREASURY_MESSAGE m = MakeMessage<sTREASURY_MESSAGE>(MSG_SIEGE_REQUEST);
+    m.amount = amount;
+    m.paid = paid;
+    m.fromSiegeWindow = fromSiegeWindow;
+    return m;
+}

@@ -34,7 +34,6 @@ constexpr int AT_HIT_NUMBER = offsetof(sATTACK, skillMode);
 constexpr int AT_WEAPON = offsetof(sATTACK, weaponCode);
 
 constexpr uint32_t MSG_SKILL_ON_TARGET = 0x484700C1;
-constexpr uint32_t MSG_LIFE_CUT_TOTAL = 0x50320B00;
 constexpr int SIGNAL_SIZE = 24;
 
 constexpr uint32_t FLAGS_FIRE = 0x30000;
@@ -305,7 +304,10 @@ void LifeCut(const Context& c) {
             u->killerPlayer = c.player;
         }
     }
-    if (cut >= 1) SendSignal(c.player, MSG_LIFE_CUT_TOTAL, 0, cut, 0, 0);
+    if (cut >= 1 && c.player->lpsmSock) {
+        const sHELD_NOTICE_MESSAGE m = MakeHeldNotice(cut);
+        c.player->lpsmSock->Send(&m, sizeof m, 1);
+    }
 }
 
 // Taming of the Knight: an undead monster may become the player's creature.

@@ -724,25 +724,25 @@ int GiveCastleOwnerRewards() {
 
 int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
     if (!player || !message) return 0;
-    int32_t m[CASTLE_SMALL_SIZE / 4];
-    std::memcpy(m, message, sizeof m);
-    const int32_t asked = m[3];
+    sTREASURY_MESSAGE m;
+    std::memcpy(&m, message, sizeof m);
+    const int32_t asked = m.amount;
     if (asked < 1) {
         if (CheckTreasuryRequest(player, 0, 0) != 0) return 0;
-        m[3] = CastleTreasury;
-        m[2] = 0;
-        SendTo(player, m, CASTLE_SMALL_SIZE);
+        m.amount = CastleTreasury;
+        m.paid = 0;
+        SendTo(player, &m, sizeof m);
         return 1;
     }
     if (CheckTreasuryRequest(player, asked, 1) != 0 || !player->nAdminLevel || CastleTreasury < asked)
         return 0;
     player->nMoney += asked;
     OnMoneyReceived(player, asked, TREASURY_MONEY_REASON);
-    m[2] = asked;
+    m.paid = asked;
     CastleTreasury -= asked;
-    m[3] = CastleTreasury;
+    m.amount = CastleTreasury;
     WriteClanMoneyLog(player, asked, CastleTreasury);
-    SendTo(player, m, CASTLE_SMALL_SIZE);
+    SendTo(player, &m, sizeof m);
     return 1;
 }
 

@@ -21,7 +21,6 @@ constexpr int CASTLE_SIEGE_FIELD = 33;
 constexpr uint32_t MSG_CASTLE_SETTINGS = 0x503220C0;
 // The treasury request (the client's siege request); the fund contribution is in
 // protocol/fund_messages.h.
-constexpr uint32_t MSG_CASTLE_TREASURY = 0x48478A18;
 constexpr int SIEGE_SETTINGS_SIZE = 84;
 constexpr int CASTLE_SCORE_SIZE = 176;
 constexpr int CASTLE_SMALL_SIZE = 24;
