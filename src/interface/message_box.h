@@ -33,11 +33,6 @@ constexpr uint32_t GIFT_VOUCHER_CODE = 0x08040100;
 constexpr uint32_t GOLD_ITEM_CODE = 0x05010100;
 constexpr int WAREHOUSE_GOLD_MAX = 100000000;
 
-// Server messages the boxes send.
-constexpr uint32_t MSG_WAREHOUSE_GOLD = 0x484700D5;
-// The service payment's code (messages/trade_requests.h sends it; a skill's fee is still built raw).
-constexpr uint32_t MSG_NPC_FEE = 0x4847005E;
-
 struct sMESSAGE_ROW {
     char text[MESSAGE_TEXT_SIZE];
     int32_t open;

@@ -24,6 +24,7 @@
 #include "messages/box_requests.h"
 #include "messages/chat_input.h"
 #include "net/connection_table.h"
+#include "protocol/warehouse_notes.h"
 #include "messages/item_throw.h"
 #include "messages/net_services.h"
 #include "messages/trade_requests.h"
@@ -44,6 +45,14 @@ sBOX_REQUEST LastBoxRequest;
 namespace {
 
 constexpr uint32_t MSG_EVENT_FEE = 0x4847004B;
+
+// Gold moved through the warehouse's amount boxes, kept as the last box request as the others are.
+void SendWareHouseGold(int amount, int deposit) {
+    const sWAREHOUSE_GOLD m = MakeWareHouseGold(amount, GetPlayerFieldNumber(), deposit);
+    static_assert(sizeof m == sizeof LastBoxRequest);
+    std::memcpy(&LastBoxRequest, &m, sizeof m);
+    if (lpConnData) lpConnData->Send(&LastBoxRequest, LastBoxRequest.size, 1);
+}
 constexpr int BOX_SOUND = 18;
 constexpr int REWARD_SOUND = 25;
 constexpr int SOUND_VOLUME = 400;
@@ -178,7 +187,7 @@ void RunAmountAction(int kind, int amount) {
         if (amount < 1 || !SpendMoney(amount, 0)) break;
         ChangeWarehouseGold(amount);
         BoxSound();
-        SendBoxRequest(MSG_WAREHOUSE_GOLD, amount, GetPlayerFieldNumber(), 1, 0);
+        SendWareHouseGold(amount, 1);
         break;
     case 7:
         if (!WarehouseWindow::isOpen) break;
@@ -187,7 +196,7 @@ void RunAmountAction(int kind, int amount) {
         AddMoney(amount);
         ChangeWarehouseGold(-static_cast<int64_t>(amount));
         BoxSound();
-        SendBoxRequest(MSG_WAREHOUSE_GOLD, amount, GetPlayerFieldNumber(), 0, 0);
+        SendWareHouseGold(amount, 0);
         break;
     case 8: {
         // Only as many stars as the gold pays for.

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The two requests sent as the record, each answered under its own code: the craft window's
+// mixing and the aging.
+constexpr uint32_t MSG_CRAFT_OPEN = 0x50320200;
+constexpr uint32_t MSG_ITEM_PROCESS = 0x50320202;
 constexpr int ITEM_PROCESS_RECORD_SIZE = 980;
 constexpr int ITEM_PROCESS_KEYS = 12;
 // The materials a processing answer names (the first of the key lists).

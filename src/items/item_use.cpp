@@ -3,6 +3,7 @@
 // counters, the summons and the food.
 #include "items/item_use.h"
 
+#include "protocol/combat_relays.h"
 #include "base/shell_state.h"
 #include "clan/castle/siege_window.h"
 #include "clan/clan_record.h"

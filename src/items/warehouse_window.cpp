@@ -17,6 +17,7 @@
 #include "messages/game_save.h"
 #include "messages/request_senders.h"
 #include "net/server_links.h"
+#include "protocol/warehouse_notes.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/char_record.h"
@@ -54,9 +55,6 @@ sINVENTORY_BACKUP* WarehouseWindow::inventoryBackup = nullptr;
 
 namespace {
 
-constexpr uint32_t MSG_WAREHOUSE_STATE = 0x48470109;
-constexpr uint32_t MSG_WAREHOUSE_PUT_LOG = 0x484700FD;
-constexpr int PUT_LOG_SIZE = 164;
 constexpr int WAREHOUSE_SOUND_VOLUME = 400;
 constexpr int WAREHOUSE_LIMIT_WORD = 300;
 constexpr int GOLD_OUT_BOX = 7;
@@ -98,25 +96,19 @@ bool RefusedForWarehouse(const sITEMINFO& info) {
     return IsRefusedBy(TradeRefusalList, info);
 }
 
-// {field number at 8, open at 12, carried gold at 16}: the command sender puts its second value
-// first.
 void SendWarehouseState(int open) {
-    SendDataCommand(MSG_WAREHOUSE_STATE, open, GetPlayerFieldNumber(), WarehouseCarriedGold(), 0);
+    if (!lpConnData) return;
+    const sWAREHOUSE_STATE state = MakeWareHouseState(GetPlayerFieldNumber(), open, WarehouseCarriedGold());
+    lpConnData->Send(&state, sizeof state, 1);
 }
 
 // Tells the server which item went from the bag into the warehouse.
 void SendWarehousePutLog(const sITEM& item) {
     if (!lpConnData) return;
-    uint8_t m[PUT_LOG_SIZE] = {};
-    const int32_t words[] = {PUT_LOG_SIZE, static_cast<int32_t>(MSG_WAREHOUSE_PUT_LOG),
-                             WarehouseCarriedGold(), WarehouseWindow::block.gold};
-    std::memcpy(m, words, sizeof words);
-    const size_t nameLength = strnlen(item.info.name, sizeof item.info.name);
-    std::memcpy(m + 16, item.info.name, nameLength);
-    const int32_t tail[] = {static_cast<int32_t>(item.info.code), item.info.serial, item.info.checksum,
-                            WarehouseWindow::page + 1, GetPlayerFieldNumber()};
-    std::memcpy(m + 144, tail, sizeof tail);
-    lpConnData->Send(m, PUT_LOG_SIZE, 1);
+    const sWAREHOUSE_ITEM_NOTE note =
+        MakeWareHouseItemNote(MSG_WAREHOUSE_PUT_LOG, WarehouseCarriedGold(), WarehouseWindow::block.gold,
+                              item.info, WarehouseWindow::page + 1, GetPlayerFieldNumber());
+    lpConnData->Send(&note, sizeof note, 1);
 }
 
 // After an item from the bag went in: the server hears of it once.

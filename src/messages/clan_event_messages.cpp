@@ -22,6 +22,7 @@
 #include "messages/net_services.h"
 #include "net/protocol.h"
 #include "protocol/event_messages.h"
+#include "protocol/npc_services.h"
 #include "protocol/window_signals.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
@@ -65,7 +66,8 @@ constexpr DWORD CLASS_MASTER_QUIET_MS = 5000;
 constexpr int MOTION_ARENA_CHEER = 544;
 constexpr int CONFIRM_BOX_KIND = 5;
 constexpr int CONFIRM_ROW = 17;
-constexpr int CLAN_EVENT_BLOCK = 20, CLAN_EVENT_TEXT = 52;
+constexpr int CLAN_EVENT_BLOCK = offsetof(sCLAN_EVENT, account),
+              CLAN_EVENT_TEXT = offsetof(sCLAN_EVENT, text);
 constexpr int MANUFACTURE_DATA = 20;
 
 bool Overweight() {
@@ -88,7 +90,7 @@ bool PlayerLiesDead() {
 
 void OnClassMaster(const MessageReader& m) {
     if (GetPlayerFieldNumber() < 0 || !PlayerUnit) return;
-    int value = m.Int32(offsetof(sWINDOW_SIGNAL, value));
+    int value = m.Int32(offsetof(sCLASS_MASTER, offer));
     // A second message inside the quiet time counts as none.
     if (ClassMasterQuietUntil && static_cast<int32_t>(GameClock - ClassMasterQuietUntil) < 0) value = 0;
     ClassMasterQuietUntil = GameClock + CLASS_MASTER_QUIET_MS;
@@ -314,7 +316,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         break;
     }
     case MSG_CLASS_MASTER:
-        if (m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) OnClassMaster(m);
+        if (m.Fits(0, CLASS_MASTER_READ_SIZE)) OnClassMaster(m);
         break;
     case MSG_OPEN_WINDOW_6:
         if (m.Fits(0, WINDOW_SIGNAL_READ_SIZE) && OpenCarryWindow(6, 0) &&

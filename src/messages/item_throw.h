@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gamedata/item_info.h"
+#include "items/premium_item_times.h"
 #include "protocol/item_throw_messages.h"
 #include "win32_types.h"
 
@@ -49,20 +50,6 @@ int DropGold(int amount);
 // bytes): uses the item up and moves the player to the field it names. 1 when the player moved;
 // 0 when the item is not carried, could not be removed, or the field is not one this client has.
 int ApplyTeleportItem(const void* answer);
-
-// A timer of the premium item window a used premium item starts: its kind, name and strength.
-struct sPREMIUM_TIMER {
-    int kind;
-    const char* name;
-    int value;
-};
-// Kind 7 is the second guide pet's timer; kinds 8..11 the guide pet's of kinds 1..4.
-constexpr int PREMIUM_PHOENIX_KIND = 7;
-// The timers (at most two, for the same seconds) a used premium item of the code starts: their
-// count, 0 for a code that starts none.
-int GetPremiumTimers(uint32_t code, sPREMIUM_TIMER timers[2], int* seconds);
-// The force-orb seconds of an orb index (byte 1 of its code), 0 for an index that is no orb.
-int GetForceOrbSeconds(int index);
 
 // The dispatcher's handlers of the two answers.
 int OnItemThrowAnswer(const MessageReader& message);

@@ -3,12 +3,12 @@
 // Data link. The record keeps the header afterwards.
 #pragma once
 
+#include "items/item_process_record.h"
+
 #include <cstdint>
 
 struct sITEM_PROCESS_RECORD;
 
-constexpr uint32_t MSG_CRAFT_OPEN = 0x50320200;
-constexpr uint32_t MSG_ITEM_PROCESS = 0x50320202;
 constexpr uint32_t MSG_MANUFACTURE_REQUEST = 0x50326001;
 constexpr uint32_t MSG_ITEM_RESET_REQUEST = 0x50326006;
 constexpr uint32_t MSG_SMELTING_REQUEST = 0x50325001;

@@ -16,6 +16,7 @@
 #include "net/server_links.h"
 #include "protocol/event_messages.h"
 #include "protocol/item_processing.h"
+#include "protocol/npc_services.h"
 #include "protocol/progress_messages.h"
 #include "protocol/window_signals.h"
 #include "protocol/world_messages.h"

@@ -1,5 +1,6 @@
 #include "messages/request_senders.h"
 
+#include "protocol/combat_relays.h"
 #include "base/process_globals.h"
 #include "net/area_links.h"
 #include "messages/box_requests.h"
@@ -59,13 +60,12 @@ int SendRequest(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int3
 }
 
 // A 52-byte message with a text in its last 32 bytes.
-constexpr int TEXT_REQUEST_SIZE = 52;
 int SendTextMessage(smCONNECTION* link, uint32_t code, int32_t w8, int32_t w12, int32_t w16, const char* text,
                     bool plain) {
     BYTE message[TEXT_REQUEST_SIZE] = {};
     const int32_t words[5] = {TEXT_REQUEST_SIZE, static_cast<int32_t>(code), w8, w12, w16};
     std::memcpy(message, words, sizeof words);
-    if (text) std::memcpy(message + 20, text, strnlen(text, 31));
+    if (text) std::memcpy(message + TEXT_REQUEST_TEXT, text, strnlen(text, 31));
     return plain ? LinkTransmit(link, message, sizeof message, 1)
                  : LinkSend(link, message, sizeof message, 1);
 }
@@ -201,22 +201,11 @@ int SendDeathReport(int kind, int unitId, int value) {
                     sizeof message, 1);
 }
 
-// Calls of the user command, which the quest-flow tests read.
-sQUEST_REQUEST_LOG QuestRequestLog = {};
-
 int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
-    ++QuestRequestLog.userCommands;
-    QuestRequestLog.lastCode = code;
-    QuestRequestLog.lastValues[0] = a;
-    QuestRequestLog.lastValues[1] = b;
-    QuestRequestLog.lastValues[2] = c;
-    QuestRequestLog.lastValues[3] = d;
     return SendRequest(lpConnUser, code, b, a, c, d);
 }
 
 int SendGameCommand(int s, int a, int b, int c) {
-    ++BoxRequestLog.gameCommand;
-    BoxRequestLog.lastGameCommand = s;
     const bool haveId = PlayerUnit && PlayerUnit->serverId;
     auto send = [&](smCONNECTION* link) { return SendRequest(link, MSG_GAME_COMMAND, a, s, b, c); };
     if (s >= 32 && s <= 40) return lpConnData ? send(lpConnData) : 0;
@@ -234,7 +223,6 @@ int SendGameCommand(int s, int a, int b, int c) {
 }
 
 int SendAreaEventCommand(int subCommand, int a, int b) {
-    ++BoxRequestLog.areaEvent;
     if (SendRequest(GetAreaConnection(), MSG_GAME_COMMAND, 32, subCommand, a, b)) WarpToField(32);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "net/connection_table.h"
 #include "messages/request_senders.h"
 #include "net/server_links.h"
+#include "protocol/warehouse_notes.h"
 #include "messages/timed_items.h"
 #include "units/unit.h"
 #include "world/char_record.h"
@@ -27,7 +28,6 @@ sWAREHOUSE_RECEPTION WarehouseReception = {};
 
 namespace {
 
-constexpr uint32_t MSG_WAREHOUSE_STATE = 0x48470109;
 constexpr uint32_t FAMILY_SEALED = 0x08010000; // kept only while not yet used
 constexpr int SEALED_USED_ABOVE = 1;
 
@@ -85,8 +85,10 @@ void OpenReceivedWarehouse() {
     WarehouseWindow::page = 0;
     WarehouseWindow::LoadIcons();
     BackupInventory();
-    // The field number goes at 8 and the open mark at 12: the sender puts its second value first.
-    SendDataCommand(MSG_WAREHOUSE_STATE, 1, GetPlayerFieldNumber(), PlayerInfo ? PlayerInfo->money : 0, 0);
+    if (!lpConnData) return;
+    const sWAREHOUSE_STATE state =
+        MakeWareHouseState(GetPlayerFieldNumber(), 1, PlayerInfo ? PlayerInfo->money : 0);
+    lpConnData->Send(&state, sizeof state, 1);
 }
 
 } // namespace

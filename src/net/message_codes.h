@@ -1,9 +1,9 @@
 // Codes of the game messages, one name per code whichever side sends it.
 #pragma once
 
-#include <cstdint>
+#include "protocol/combat_relays.h" // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
 
-constexpr uint32_t MSG_COMBAT_INFO = 0x43550004; // a combat result over a character, both ways
+#include <cstdint>
 
 // Character progress, the character record and saving (the start of play, the id, the save's
 // answer, experience, recovery and the bodiless signals: protocol/progress_messages.h).
@@ -16,10 +16,10 @@ constexpr uint32_t MSG_MONEY_CHANGE = 0x6A6A000D;
 constexpr uint32_t MSG_LIFE_LOSS = 0x6A6A0012;
 constexpr uint32_t MSG_RUN_AT_EXIT = 0x50320230;
 constexpr uint32_t MSG_WAREHOUSE_DATA = 0x48470047;
+constexpr uint32_t MSG_REGEN_RATES = 0x50320209; // the client's regeneration rates, 40 bytes
 
 // Units, world and fields (the receive dispatcher's unit family).
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;
-constexpr uint32_t MSG_PARTY_COMMAND = 0x484700A5;
 
 // Position streams and their status sub-records: protocol/unit_streams.h.
 

@@ -40,15 +40,6 @@ int64_t ExpGainAmount(const sEXP_GAIN& m) {
     return static_cast<int64_t>((static_cast<uint64_t>(m.amountHigh) << 32) | m.amountLow);
 }
 
-sRECOVERY MakeRecovery(uint32_t code, int32_t valueA, int32_t valueB, int32_t valueC, int32_t source) {
-    sRECOVERY m = MakeMessage<sRECOVERY>(code);
-    m.valueA = valueA;
-    m.valueB = valueB;
-    m.valueC = valueC;
-    m.source = source;
-    return m;
-}
-
 sDEATH_REPORT MakeDeathReport(int32_t kind, int32_t unitId, int32_t value) {
     sDEATH_REPORT m = MakeMessage<sDEATH_REPORT>(MSG_DEATH_REPORT);
     m.kind = kind;

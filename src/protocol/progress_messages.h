@@ -1,9 +1,10 @@
 // The character's progress and record: the start of play and its answer, the character's id, the
-// answer to a save, the experience a kill or a grant gives, the recovery another unit's skill
-// gives, the client's report of its own death, and the bodiless signals (save now, the boosters'
+// answer to a save, the experience a kill or a grant gives, the codes of the recovery another
+// unit's skill gives, the client's report of its own death, and the bodiless signals (save now, the boosters'
 // end, the notice that the link closes).
 #pragma once
 
+#include "protocol/combat_relays.h" // MSG_RECOVERY_1 and the recovery layout all six codes share
 #include "protocol/message_layout.h"
 
 #include <cstddef>
@@ -14,12 +15,15 @@ constexpr uint32_t MSG_BOOSTER_END = 0x48470078;
 constexpr uint32_t MSG_GAME_START = 0x48470080;
 constexpr uint32_t MSG_CHAR_ID = 0x48470083;
 constexpr uint32_t MSG_SAVE_ACK = 0x48470084;
-constexpr uint32_t MSG_RECOVERY_1 = 0x484700D0; // life, mana and stamina, with the party's effects
-constexpr uint32_t MSG_RECOVERY_2 = 0x484700D2; // life
-constexpr uint32_t MSG_RECOVERY_3 = 0x484700D4; // life around a source
-constexpr uint32_t MSG_RECOVERY_4 = 0x484700D6; // life
-constexpr uint32_t MSG_RECOVERY_5 = 0x484700D7; // life
-constexpr uint32_t MSG_RECOVERY_6 = 0x484700D8; // mana
+// The recoveries a unit's skill gives (sRECOVERY, as MSG_RECOVERY_1; applied a second later). Which
+// value carries what goes by the code: _1 mana a, life b, stamina c; _2, _4, _5 life b (_2 names the
+// healed unit in c); _3 life a around the source within c whole units, the skill's level from 1 in
+// b; _6 mana b.
+constexpr uint32_t MSG_RECOVERY_2 = 0x484700D2;
+constexpr uint32_t MSG_RECOVERY_3 = 0x484700D4;
+constexpr uint32_t MSG_RECOVERY_4 = 0x484700D6;
+constexpr uint32_t MSG_RECOVERY_5 = 0x484700D7;
+constexpr uint32_t MSG_RECOVERY_6 = 0x484700D8;
 constexpr uint32_t MSG_DISCONNECT_NOTICE = 0x484700E6;
 constexpr uint32_t MSG_SAVE_NOW = 0x484700E8;
 constexpr uint32_t MSG_DEATH_REPORT = 0x50320E00;
@@ -112,22 +116,6 @@ static_assert(offsetof(sEXP_GAIN, monsterId) == 8 && offsetof(sEXP_GAIN, value) 
 // The message with the amount, its check words left 0 for the sender's own check.
 sEXP_GAIN MakeExpGain(uint32_t code, int32_t monsterId, int64_t amount);
 int64_t ExpGainAmount(const sEXP_GAIN& m);
-
-// MSG_RECOVERY_1 .. 6: what a unit's skill gives the player, applied a second later. Which value
-// carries what goes by the code.
-struct sRECOVERY {
-    smPACKET_HEADER head;
-    int32_t valueA; // +8 mana (_1), life (_3)
-    int32_t valueB; // +12 life (_1, _2, _4, _5), mana (_6); the skill's level from 1 (_3)
-    int32_t valueC; // +16 stamina (_1), the radius in whole units (_3), the healed unit (_2)
-    int32_t source; // +20 the id of the unit it comes from
-};
-constexpr int RECOVERY_SIZE = 24;
-static_assert(sizeof(sRECOVERY) == RECOVERY_SIZE);
-static_assert(offsetof(sRECOVERY, valueA) == 8 && offsetof(sRECOVERY, valueB) == 12 &&
-              offsetof(sRECOVERY, valueC) == 16 && offsetof(sRECOVERY, source) == 20);
-
-sRECOVERY MakeRecovery(uint32_t code, int32_t valueA, int32_t valueB, int32_t valueC, int32_t source);
 
 // MSG_DEATH_REPORT: the client's report of its own death (to the area and data links) and of its
 // revival in place.

@@ -8,7 +8,6 @@
 
 constexpr uint32_t MSG_OPEN_WINDOW = 0x48470024; // server to client
 // The signals of one window or event each, server to client.
-constexpr uint32_t MSG_CLASS_MASTER = 0x48470045;    // the trainer's menu, with a value
 constexpr uint32_t MSG_OPEN_WINDOW_6 = 0x48470049;   // the craft window, with a mode
 constexpr uint32_t MSG_EVENT_END = 0x4847004A;       // kind 5 the clan notice board, else the event's end
 constexpr uint32_t MSG_OPEN_WINDOW_7 = 0x4847004D;   // the aging window, with a mode
@@ -20,7 +19,6 @@ constexpr uint32_t MSG_EVENT_WINDOW_16 = 0x50325100; // the server's; no client 
 constexpr uint32_t MSG_OPEN_WINDOW_17 = 0x50325124;  // the compound window, with a value
 constexpr uint32_t MSG_OPEN_WINDOW_11 = 0x50326000;  // the manufacture window
 // The same codes as the server names them.
-constexpr uint32_t MSG_VALUE_SIGNAL = MSG_CLASS_MASTER;
 constexpr uint32_t MSG_CLAN_BOARD = MSG_EVENT_END;
 constexpr uint32_t MSG_CLAN_STATE = MSG_CONFIRM_BOX;
 constexpr uint32_t MSG_CLAN_MENU = MSG_CLAN_UPDATE;

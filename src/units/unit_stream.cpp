@@ -27,6 +27,7 @@
 #include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "messages/request_senders.h"
+#include "net/send_path.h"
 #include "net/server_links.h"
 #include "units/combat.h"
 #include "messages/trade_requests.h"
@@ -50,8 +51,6 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
-
-int32_t MeritStarEvent = 0;
 
 namespace {
 
@@ -256,7 +255,8 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
         if (a != state->previousShopHash) {
             unit->smCharInfo.szName[sizeof unit->smCharInfo.szName - 1] = 0;
             std::snprintf(unit->shopSignText, sizeof unit->shopSignText, "%s :", unit->smCharInfo.szName);
-            SendAreaCommand(MSG_PSHOP_SIGN, static_cast<int>(unit->serverId), a, 0, 0);
+            const sPSHOP_ASK ask = MakePersonalShopSignAsk(static_cast<int32_t>(unit->serverId), a);
+            if (smCONNECTION* area = GetAreaConnection()) LinkSend(area, &ask, sizeof ask, 1);
         }
         break;
     case SUB_MERIT_STAR:
@@ -476,7 +476,7 @@ void AppendStatusSubRecords(const smUNIT* unit, UnitStreamWriter& out) {
         if (unit->abilityValue[1][0] > 0)
             add(SUB_ABILITY_VALUE_2, unit->abilityValue[1][0], unit->abilityValue[1][1]);
     }
-    if (MeritStarEvent) add(SUB_MERIT_STAR, 0, MeritStarEvent);
+    // No event sets the flag that shows the high-level merit star, so the own stream carries none.
     AppendKeepEffects(unit, add);
     if (unit->shopTitleHash) add(SUB_SHOP_TITLE, unit->shopTitleHash, 0);
     const int32_t weaponLeft = static_cast<int32_t>(unit->weaponEffectEnd - GameClock);

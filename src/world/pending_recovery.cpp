@@ -35,9 +35,9 @@ int Add16(int current, int amount) {
 
 void ShowRecoveryEffects(const smUNIT* unit, const sRECOVERY& r) {
     const int y = unit->pY + RECOVERY_EFFECT_HEIGHT;
-    if (r.valueB) StartEffectObject(unit->pX, y, unit->pZ, 600, 1);
-    if (r.valueA) StartEffectObject(unit->pX, y, unit->pZ, 700, 1);
-    if (r.valueC) StartEffectObject(unit->pX, y, unit->pZ, 800, 1);
+    if (r.b) StartEffectObject(unit->pX, y, unit->pZ, 600, 1);
+    if (r.a) StartEffectObject(unit->pX, y, unit->pZ, 700, 1);
+    if (r.c) StartEffectObject(unit->pX, y, unit->pZ, 800, 1);
 }
 
 bool IsRecoveringMember(const smUNIT& unit, int source) {
@@ -47,14 +47,14 @@ bool IsRecoveringMember(const smUNIT& unit, int source) {
 
 void ApplyPartyRecovery(smUNIT* player, const sRECOVERY& r) {
     if (!IsDying(player)) {
-        if (r.valueB) SetPlayerLife(Add16(GetPlayerLife(), r.valueB));
-        if (r.valueA) SetPlayerMana(Add16(GetPlayerMana(), r.valueA));
-        if (r.valueC) SetPlayerStamina(Add16(GetPlayerStamina(), r.valueC));
+        if (r.b) SetPlayerLife(Add16(GetPlayerLife(), r.b));
+        if (r.a) SetPlayerMana(Add16(GetPlayerMana(), r.a));
+        if (r.c) SetPlayerStamina(Add16(GetPlayerStamina(), r.c));
         ShowRecoveryEffects(player, r);
         PlayInterfaceSound(20, GetDistanceVolume(player->pX, player->pY, player->pZ));
     }
     for (smUNIT& unit : OtherUnits)
-        if (IsRecoveringMember(unit, r.source) && unit.drawnCount) ShowRecoveryEffects(&unit, r);
+        if (IsRecoveringMember(unit, r.sourceId) && unit.drawnCount) ShowRecoveryEffects(&unit, r);
 }
 
 bool WithinRadius(const smUNIT* a, const smUNIT* b, int radius) {
@@ -63,14 +63,15 @@ bool WithinRadius(const smUNIT* a, const smUNIT* b, int radius) {
 }
 
 void ApplyAreaRecovery(smUNIT* player, const sRECOVERY& r) {
-    smUNIT* source = static_cast<int>(player->serverId) == r.source ? player : FindCharacterById(r.source);
+    smUNIT* source =
+        static_cast<int>(player->serverId) == r.sourceId ? player : FindCharacterById(r.sourceId);
     if (!source) return;
-    if (WithinRadius(player, source, r.valueC) && !IsDying(player)) {
-        if (r.valueA) SetPlayerLife(Add16(GetPlayerLife(), r.valueA));
+    if (WithinRadius(player, source, r.c) && !IsDying(player)) {
+        if (r.a) SetPlayerLife(Add16(GetPlayerLife(), r.a));
         if (source != player) StartGrandHealingEffect(player);
     }
     for (smUNIT& unit : OtherUnits)
-        if (&unit != source && IsRecoveringMember(unit, r.source) && WithinRadius(&unit, source, r.valueC))
+        if (&unit != source && IsRecoveringMember(unit, r.sourceId) && WithinRadius(&unit, source, r.c))
             StartGrandHealingEffect(&unit);
 }
 
@@ -98,13 +99,13 @@ int ApplyPendingRecovery() {
     case MSG_RECOVERY_2:
     case MSG_RECOVERY_4:
     case MSG_RECOVERY_5:
-        if (!IsDying(player)) SetPlayerLife(Add16(GetPlayerLife(), r.valueB));
+        if (!IsDying(player)) SetPlayerLife(Add16(GetPlayerLife(), r.b));
         break;
     case MSG_RECOVERY_3:
         ApplyAreaRecovery(player, r);
         break;
     case MSG_RECOVERY_6:
-        if (!IsDying(player)) SetPlayerMana(Add16(GetPlayerMana(), r.valueB));
+        if (!IsDying(player)) SetPlayerMana(Add16(GetPlayerMana(), r.b));
         break;
     default:
         break;

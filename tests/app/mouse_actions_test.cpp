@@ -11,6 +11,7 @@
 #include "skills/skill_services.h"
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
+#include "support/kept_globals.h"
 #include "units/unit_services.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
@@ -28,13 +29,25 @@ class MouseActionsTest : public ::testing::Test {
     smUNIT player{};
     smMOTIONDEF motion{64};
     smUNIT other{};
-    int savedMode = 0;
+    // Every global SetUp sets, kept from before the test: a test may run SetUp again for each case,
+    // so SetUp itself cannot note what to put back.
+    testing_support::KeptGlobals kept_;
     // What picking a target sets.
     testing_support::ScopedValue<int> hand_{TargetSkillHand}, action_{bTargetAction},
-        autoAttack_{bAutoAttack}, hold_{bHoldAttack};
+        autoAttack_{bAutoAttack}, hold_{bHoldAttack}, outOfReach_{bOutOfReach};
+
+    MouseActionsTest() {
+        kept_.Keep(GameMode), kept_.Keep(WinSizeX), kept_.Keep(WinSizeY), kept_.Keep(PlayerUnit);
+        kept_.Keep(lpHoverChar), kept_.Keep(lpHoverItem), kept_.Keep(lpTargetChar), kept_.Keep(lpTargetItem);
+        kept_.Keep(PortraitState), kept_.Keep(DoubleClickPending), kept_.Keep(ClickCounter);
+        kept_.Keep(SideViewActive), kept_.Keep(GuideMapState), kept_.Keep(CameraYaw), kept_.Keep(CameraPitch);
+        kept_.Keep(CameraDistance), kept_.Keep(CameraZoomGoal), kept_.Keep(CameraYawMomentum);
+        kept_.Keep(CameraAutoFollow), kept_.Keep(CameraInverted), kept_.Keep(MouseViewX),
+            kept_.Keep(MousePosX);
+        kept_.Keep(MouseViewY), kept_.Keep(MousePosY), kept_.Keep(MouseDeltaX), kept_.Keep(MouseDeltaY);
+    }
 
     void SetUp() override {
-        savedMode = GameMode;
         GameMode = 2;
         WinSizeX = 800;
         WinSizeY = 600;
@@ -63,7 +76,6 @@ class MouseActionsTest : public ::testing::Test {
         MouseDeltaX = MouseDeltaY = 0;
     }
     void TearDown() override {
-        GameMode = savedMode;
         PlayerUnit = nullptr;
         lpHoverChar = nullptr;
         lpTargetChar = nullptr;
@@ -234,6 +246,24 @@ TEST_F(MouseActionsTest, RightClickOnATargetActsWithTheRightButtonsSkill) {
         EXPECT_EQ(TargetSkillHand, c.hand);
         EXPECT_EQ(lpTargetChar, c.target);
         EXPECT_EQ(bTargetAction, c.target ? 1 : 0);
+    }
+}
+
+// A skill that found its target out of reach leaves a flag; picking a unit to attack anew clears
+// it, a click on nothing keeps it.
+TEST_F(MouseActionsTest, ANewAttackForgetsTheTargetOutOfReach) {
+    struct Case {
+        bool hovered;
+        int flag;
+    };
+    const Case cases[] = {{true, 0}, {false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hovered);
+        SetUp();
+        bOutOfReach = 1;
+        if (c.hovered) lpHoverChar = &other;
+        WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+        EXPECT_EQ(bOutOfReach, c.flag);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/texture_list.h"
 #include "support/guards.h"
 #include "support/interface_step.h"
+#include "support/message_box_guard.h"
 #include "support/player_pointer.h"
 #include "support/temp_dir.h"
 #include "win32.h"
@@ -59,6 +60,8 @@ class SettingsWindowTest : public ::testing::Test {
         MousePosY = Y0 + y;
     }
     // The window hears a press last in the interface's step.
+    // A click passes the message boxes' gate first: they start closed.
+    testing_support::MessageBoxGuard boxes_;
     testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"SettingsWindow"}};
     void Click(int x, int y) { pointer.Click(X0 + x, Y0 + y); }
     // Every edited value, to see that a click changed only what it should.

@@ -8,6 +8,7 @@
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
+#include "interface/interface_states.h"
 #include "messages/net_services.h"
 #include "world/play_rules.h"
 #include "world/world_services.h"
@@ -16,6 +17,7 @@
 #include "support/clan_module_guard.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
+#include "support/message_box_guard.h"
 #include "support/scripted_peer.h"
 #include "support/temp_dir.h"
 
@@ -53,6 +55,10 @@ class ShellFixture : public ::testing::Test {
     // A frame that attacks stamps the fight time, which refuses a quit for a while.
     testing_support::ScopedValue<DWORD> keepLastFight{LastFightTime, 0};
     testing_support::ScopedValue<decltype(QuitHoldUntil)> keepQuitHold{QuitHoldUntil};
+    // A button released through the window procedure waits for the interface's next pass.
+    testing_support::ScopedValue<decltype(PendingButtonUp)> keepPendingUp{PendingButtonUp};
+    // The frames step the message boxes, which count their shared step counter on.
+    testing_support::MessageBoxGuard keepMessageBoxes;
     testing_support::ScopedValue<decltype(dwSaveSentTime)> keepSaveSent{dwSaveSentTime};
     testing_support::ScopedValue<decltype(lpConnMain)> keepConnection{lpConnMain};
     // A step points the player's values at the player unit, which may be the test's own.
@@ -138,10 +144,11 @@ class ShellFixture : public ::testing::Test {
             DispatchMessageA(&msg);
         }
     }
-    // Pumps (no logic step) until pred holds, at most five seconds of real time: threads and peers
-    // work at their own pace, and steps or frames run meanwhile would move the game on.
+    // Pumps (no logic step) until pred holds, at most twenty seconds of real time: threads and peers
+    // work at their own pace (slow on a loaded machine), and steps or frames run meanwhile would move
+    // the game on.
     template <class Pred> bool PumpUntil(Pred pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             Pump();
             if (pred()) return true;

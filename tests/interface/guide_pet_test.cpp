@@ -4,6 +4,7 @@
 #include "interface/guide_pet.h"
 #include "support/guards.h"
 #include "support/interface_step.h"
+#include "support/message_box_guard.h"
 #include "support/player_pointer.h"
 #include "support/temp_dir.h"
 #include "units/unit.h"
@@ -44,6 +45,8 @@ const std::string SmallFile = "*PetKind\nember\nbrook\nbreeze\npebble\nend\n"
 class GuidePetTest : public ::testing::Test {
   protected:
     GuidePetGuard guard_;
+    // A click passes the message boxes' gate first: they start closed.
+    testing_support::MessageBoxGuard boxes_;
     testing_support::PlayerPointer pointer_{testing_support::InterfaceStep{"GuidePet"}};
     ScopedValue<int32_t> kind_{GuidePet::kind, 0};
     ScopedValue<int32_t> on_{GuidePet::on, 0};

@@ -21,10 +21,12 @@
 #include "interface/quest_window.h"
 #include "interface/warp_gate_window.h"
 #include "net/chat_log.h"
+#include "support/message_box_guard.h"
 #include "support/quest_state_guard.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/player_pointer.h"
+#include "support/message_box_guard.h"
 #include "support/quest_state_guard.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
@@ -43,6 +45,8 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
     // The interface starts, steps, draws and closes the clan module.
     testing_support::ClanModuleGuard clanModule;
     SavedGlobals saved;
+    // The frames step the message boxes (their shared step counter).
+    testing_support::MessageBoxGuard boxes_;
     testing_support::ScopedLiveEffects liveEffects; // the game start initialises the effect master
     // What the game start sets.
     testing_support::ScopedConfig savedConfig;
@@ -63,7 +67,7 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
         DeviceFixture::SetUp();
         InitSinCosTables();
         for (const char* folder : {"field/zorodive", "field/forest", "effect/sky", "image/dovarada",
-                                   "image/settings", "image/zezovuro", "image/clanimage"}) {
+                                   "image/settings", "image/zezovuro", "image/clanimage", "image/party"}) {
             std::filesystem::create_directories(gameDir.dir().file(folder));
             std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
                                   std::filesystem::copy_options::recursive);
@@ -254,7 +258,9 @@ TEST_F(InterfaceFrameTest, ThePartyPanelShowsTheMembersWithTheirLifeAndTheInvite
     saved.Keep(PartyWindow::inviteShown);
     saved.Keep(PartyWindow::inviteName);
     saved.Keep(PartyPanel);
+    saved.Keep(PartyImages);
     EnterGame(800, 600);
+    PartyWindow::Init(); // as the game start's effect data load registers the panel's pictures
     const struct {
         const char* name;
         int life;

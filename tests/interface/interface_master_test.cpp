@@ -2,6 +2,7 @@
 // the interface lock, the window slides and the hot keys.
 #include "interface_fixture.h"
 
+#include "support/message_box_guard.h"
 #include "units/unit.h"
 
 #include <memory>
@@ -44,6 +45,8 @@ Names Join(std::initializer_list<Names> parts) {
 
 class InterfaceMasterTest : public InterfaceFixture {
   protected:
+    // The passes run the message boxes' step, which counts their shared step counter on.
+    testing_support::MessageBoxGuard boxes_;
     void RecordInput() {
         RecordRow<1>(InterfaceMessageKey);
         RecordTable<2>(InterfaceKeyOrder);

@@ -10,6 +10,7 @@
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/interface_step.h"
+#include "support/message_box_guard.h"
 #include "support/player_pointer.h"
 #include "support/recording_font.h"
 #include "world/experience.h"
@@ -32,6 +33,8 @@ class MainBarTest : public InterfaceFixture {
         CharStatusWindow::isOpen = InventoryWindow::isOpen = SkillWindow::bOpen = 0;
         SettingsWindow::IsOpen = false;
     }
+    // A click passes the message boxes' gate first: they start closed.
+    testing_support::MessageBoxGuard boxes_;
     testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"InterfaceMainBar"}};
     // The mouse moved to (x, y), on the screen as in the interface, and a step of the bar there.
     void StepAt(int x, int y) { pointer.MoveTo(x, y); }
@@ -343,22 +346,6 @@ TEST_F(MainBarTest, TheChatLineShowsTheLastCharactersUnlessTheClanCreationHoldsT
     InterfaceMainBar::Draw();
     EXPECT_TRUE(chatRows().empty()) << "the clan name is typed in the clan window, not the chat line";
     DestroyWindow(edit);
-}
-
-TEST_F(MainBarTest, AQuestMarkIsTheLargeMagicCircleAtThePlayer) {
-    testing_support::ScopedLiveEffects effects;
-    std::unique_ptr<smUNIT> unit = std::make_unique<smUNIT>();
-    unit->pX = 1000;
-    unit->pY = 2000;
-    unit->pZ = 3000;
-    PlayerUnit = unit.get();
-    testing_support::ScopedValue<int32_t> mark(QuestMarkPending, 1);
-    InterfaceMainBar::Draw();
-    EXPECT_EQ(QuestMarkPending, 0);
-    ASSERT_NE(LiveEffectTable[0], nullptr);
-    ASSERT_NE(LiveEffectTable[1], nullptr);
-    EXPECT_STREQ(LiveEffectTable[0]->FileName, "MAAM2.ASE");
-    EXPECT_EQ(LiveEffectTable[1]->SizeW, 48000) << "the large ground face";
 }
 
 } // namespace

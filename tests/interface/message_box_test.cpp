@@ -6,6 +6,7 @@
 #include "interface/warp_gate_window.h"
 #include "items/item_services.h"
 #include "net/connection_table.h"
+#include "protocol/warehouse_notes.h"
 #include "messages/receive_dispatcher.h"
 #include "net/server_links.h"
 #include "skills/skill_box_links.h"
@@ -525,7 +526,7 @@ TEST_F(SkillBoxTest, ConfirmKindZeroLearnsTheNextLevel) {
         info.level = c.characterLevel;
         info.money = c.gold;
         std::memset(MessageRows, 0, sizeof MessageRows);
-        LastBoxRequest = {};
+        LastBoxAnswer = {};
         SkillWindow::freePoints[0] = c.points[0];
         SkillWindow::freePoints[1] = c.points[1];
         SkillRecord& r = PlayerSkillList[c.row];
@@ -537,9 +538,9 @@ TEST_F(SkillBoxTest, ConfirmKindZeroLearnsTheNextLevel) {
         EXPECT_EQ(info.money, c.gold - (c.learned ? withTax : 0)) << c.name;
         EXPECT_EQ(MessageRows[3].open, c.learned ? 0 : 1) << c.name << ": message 3 without gold";
         if (c.learned) {
-            EXPECT_EQ(LastBoxRequest.code, MSG_NPC_FEE) << c.name;
-            EXPECT_EQ(LastBoxRequest.values[0], withTax) << c.name;
-            EXPECT_EQ(LastBoxRequest.values[1], 1) << c.name;
+            EXPECT_EQ(LastBoxAnswer.code, MSG_SERVICE_PAYMENT) << c.name;
+            EXPECT_EQ(LastBoxAnswer.values[0], withTax) << c.name;
+            EXPECT_EQ(LastBoxAnswer.values[1], SERVICE_SKILL_FEE) << c.name;
         }
         EXPECT_EQ(SkillConfirmPending, 0) << c.name;
     }
@@ -559,14 +560,14 @@ TEST_F(SkillBoxTest, ARaiseAsksAndTakesThePriceWithTheCastleTax) {
     for (const Case& c : cases) {
         info.money = c.gold;
         std::memset(MessageRows, 0, sizeof MessageRows);
-        LastBoxRequest = {};
+        LastBoxAnswer = {};
         SkillWindow::freePoints[0] = 1;
         PlayerSkillList[1].nLevel = 0;
         Raise(1);
         EXPECT_EQ(PlayerSkillList[1].nLevel, c.learned ? 1 : 0) << c.name;
         EXPECT_EQ(info.money, c.learned ? 0 : c.gold) << c.name;
         EXPECT_EQ(MessageRows[3].open, c.learned ? 0 : 1) << c.name;
-        EXPECT_EQ(LastBoxRequest.values[0], c.learned ? 550 : 0)
+        EXPECT_EQ(LastBoxAnswer.values[0], c.learned ? 550 : 0)
             << c.name << ": the fee told is the fee taken";
     }
 }
@@ -620,9 +621,8 @@ TEST_F(SkillBoxTest, TheServersTaxReportReachesEveryTaxedFee) {
         LastBoxAnswer = {};
         c.pay();
         EXPECT_EQ(1000000 - info.money, c.taken) << c.fee;
-        // The skill window still writes its fee raw; the help boxes pay through the service sender.
-        const int told =
-            LastBoxAnswer.code == MSG_SERVICE_PAYMENT ? LastBoxAnswer.values[0] : LastBoxRequest.values[0];
+        // Every fee goes through the service payment; a purchase tells no fee of its own.
+        const int told = LastBoxAnswer.code == MSG_SERVICE_PAYMENT ? LastBoxAnswer.values[0] : 0;
         EXPECT_EQ(told, c.told) << c.fee;
     }
     // The prices shown and the gold checked before a purchase.
@@ -694,9 +694,9 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
     testing_support::ScopedCraftingEffects crafting;
     struct Case {
         int kind;
-        int* counter;
+        int32_t* counter;
     } cases[] = {
-        {5, &QuestBoxLog.statResets},
+        {5, &MessageRows[15].open}, // the stats are reset
         {51, &ProcessWaiting},
         {50, &WarpLog.warps},
         {10, &WarpLog.gates},

@@ -71,6 +71,7 @@ class ItemUseTest : public LinksTest {
     ScopedValue<sUSING_ITEM*> using_{PlayerUsingItem, nullptr};
     ScopedValue<CastleSiegeStatus> castle{SiegeWindow::castle, CastleSiegeStatus{}};
     ScopedBytes<decltype(ConfirmBoxes)> confirms{ConfirmBoxes};
+    ScopedBytes<sMESSAGE_BOX_STATE> boxState{MessageBoxState}; // the boxes' step counter
     ScopedValue<int32_t> boxOpen{MessageBoxWindow::boxOpen, 0};
     ScopedValue<int32_t> thrownPotions{ThrownPotionCount, 0};
 

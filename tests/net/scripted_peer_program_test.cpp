@@ -551,10 +551,7 @@ TEST(TownTrainerTest, TalkingToTheTrainerOpensTheTraining) {
         ASSERT_EQ(replies.size(), c.answered ? 1u : 0u) << c.talk.Word(16);
         if (!c.answered) continue;
         const PeerMessage open{1, false, replies[0]};
-        sWINDOW_SIGNAL signal;
-        ASSERT_TRUE(ReadMessage(open.bytes.data(), static_cast<int>(open.bytes.size()), &signal));
-        EXPECT_EQ(signal.head.code, MSG_CLASS_MASTER);
-        EXPECT_EQ(signal.value, 0) << "the plain training";
+        EXPECT_EQ(open.bytes, BytesOf(MakeClassMaster(CLASS_MASTER_TRAINING))) << "the plain training";
     }
 }
 

@@ -9,7 +9,7 @@ using net_test::Bytes;
 using net_test::BytesOf;
 
 // The one-window signals: 24 bytes, the window's mode, kind or value at +12 (where the client reads
-// the craft window's 200, the aging window's 1, the notice board's 5 and the trainer's offer), the
+// the craft window's 200, the aging window's 1, and the notice board's 5), the
 // rest zero.
 TEST(WindowSignalsLayoutTest, PutsTheValueAtTwelve) {
     struct Case {
@@ -24,8 +24,6 @@ TEST(WindowSignalsLayoutTest, PutsTheValueAtTwelve) {
                                                 1,    0, 0, 0, 0,    0, 0,    0,    0, 0, 0, 0}},
         {"notice board", MSG_EVENT_END, 5, {0x18, 0, 0, 0, 0x4A, 0, 0x47, 0x48, 0, 0, 0, 0,
                                             5,    0, 0, 0, 0,    0, 0,    0,    0, 0, 0, 0}},
-        {"trainer", MSG_CLASS_MASTER, 0x0102, {0x18, 0, 0, 0, 0x45, 0, 0x47, 0x48, 0, 0, 0, 0,
-                                               2,    1, 0, 0, 0,    0, 0,    0,    0, 0, 0, 0}},
         {"compound window", MSG_OPEN_WINDOW_17, 0, {0x18, 0, 0, 0, 0x24, 0x51, 0x32, 0x50, 0, 0, 0, 0,
                                                     0,    0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0}},
         {"manufacture window", MSG_OPEN_WINDOW_11, 0, {0x18, 0, 0, 0, 0, 0x60, 0x32, 0x50, 0, 0, 0, 0,

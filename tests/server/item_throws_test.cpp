@@ -12,6 +12,9 @@
 #include "server/players/player_reports.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_throws.h"
+#include "server/record/record_store.h"
+#include "support/guards.h"
+#include "world/char_record.h"
 #include "support/message_bytes.h"
 #include "support/scripted_client.h"
 #include "world/item_serial.h"
@@ -358,6 +361,66 @@ TEST_F(ItemThrowTest, ANamedItemIsSignedOrMovesItsHolderToHisClan) {
         EXPECT_EQ(carried, c.keeps);
         if (c.answer == MSG_ITEM_DROP_MAIN)
             EXPECT_EQ(got[0], BytesOf(MakeTeleportItemAnswer(c.item, q->nField, q->x, q->y, q->z)));
+    }
+}
+
+} // namespace item_throws_test
+
+namespace item_throws_test {
+
+// A force orb or premium item the player uses up is thrown as the client throws it; its time runs
+// on the server's copy, and the record the next save writes carries it, the client's timers being
+// restored from that record. One he does not hold starts nothing.
+TEST_F(ItemThrowTest, AUsedOrbOrPremiumItemKeepsItsTimeInTheRecord) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int count; // the family's used mark
+        bool held;
+        int offset;      // of the end the record keeps, 0 for the orb's
+        int32_t seconds; // the time it runs
+        int32_t grade;   // the record's timed-item grade
+        int32_t page;    // the record's warehouse page
+    };
+    constexpr int DAY = 86400, WEEK = 604800, HOURS3 = 10800;
+    const Case cases[] = {
+        {"a force orb", ORB, 100, true, 0, 500, 0, 0},
+        {"a force orb he does not hold", ORB, 100, false, 0, 0, 0, 0},
+        {"the third eyes for a day", 0x080B0C00, 300, true, 188, DAY, 0, 0},
+        {"the strong might for a week", 0x080B2E00, 300, true, 212, WEEK, 0, 0},
+        {"the set of experience and mana at 20", 0x080C2D00, 300, true, 216, HOURS3, 6, 0},
+        {"the second wing", 0x080C3A00, 300, true, 404, HOURS3, 0, 0},
+        {"the third warehouse page", 0x080C4200, 300, true, 436, WEEK, 0, 3},
+        {"a premium item he does not hold", 0x080B0C00, 300, false, 188, 0, 0, 0},
+    };
+    testing_support::ScopedValue<int32_t> clock{dwServerClock, 1700000000};
+    int32_t serial = 1100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p->StoreState = {};
+        const sITEMINFO item = Item(c.code, ++serial, c.count);
+        if (c.held) TrackGivenItem(p, &item);
+        const sITEM_THROW_NOTICE notice = Notice(item);
+        ASSERT_TRUE(Send(*thrower, notice));
+        const std::vector<Message> answers = Drain(pc);
+        ASSERT_EQ(answers.size(), 1u);
+        sITEM_THROW_NOTICE answer;
+        ASSERT_TRUE(ReadMessage(answers[0].data(), static_cast<int>(answers[0].size()), &answer));
+        if (answer.code == item.code) ASSERT_TRUE(Send(*thrower, Throw(item, answer)));
+        EXPECT_TRUE(Ground().empty());
+        EXPECT_EQ(Copies(item), 0);
+        sRECORD_GAME game{};
+        ASSERT_EQ(rsPutTimedState(p, &game), 1);
+        if (c.offset == 0) {
+            EXPECT_EQ(game.forceOrbCode, c.seconds ? (c.code & 0xFFFF) : 0u);
+            EXPECT_EQ(game.forceOrbSeconds, c.seconds);
+            continue;
+        }
+        int32_t end = 0;
+        std::memcpy(&end, reinterpret_cast<const BYTE*>(&game) + c.offset, 4);
+        EXPECT_EQ(end, c.seconds ? dwServerClock + c.seconds : 0);
+        EXPECT_EQ(game.timedItemGrade, c.grade);
+        EXPECT_EQ(game.extraWarehousePage, c.page);
     }
 }
 

@@ -10,9 +10,11 @@
 #include "server/accounts/account_book.h"
 #include "interface/char_status.h"
 #include "server/record/account_files.h"
+#include "server/record/gift_files.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "support/scripted_client.h"
+#include "win32_file.h"
 #include "win32_time.h"
 #include "world/char_compute.h"
 #include "world/char_record.h"
@@ -739,6 +741,41 @@ TEST_F(LoginTest, ANewCharacterHoldsTheValuesOfItsClassAtLevelOneUntilItsFirstSa
     EXPECT_TRUE(same(*AttackValuesOf(p), stored));
     ASSERT_NO_FATAL_FAILURE(sendInfo(1));
     EXPECT_TRUE(same(*AttackValuesOf(p), stored)) << "a record is stored: its class holds";
+}
+
+// A character made is welcomed by the present template: its lines wait in his account's gift
+// file, once for each character made; a name refused adds none.
+TEST_F(LoginTest, AMadeCharacterFindsThePresentTemplateInItsGifts) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string present = "*\tWA101\t1\t\"A welcome gift\"\t0\r\n";
+    ASSERT_EQ(rsWriteDataFile(PRESENT_FILE, present.data(), static_cast<int>(present.size())), 1);
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    Session s = LoggedIn("alice", "pw");
+    auto gifts = [] {
+        char path[RECORD_PATH_SIZE];
+        if (!GetPostBoxPath("alice", path)) return std::string("no path");
+        FILE* f = win_fopen(path, "rb");
+        if (!f) return std::string();
+        std::string text(4096, '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::fclose(f);
+        return text;
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        int result;
+        std::string gifts;
+    } cases[] = {
+        {"made", "Hero", 1, present},
+        {"refused", "a b", 0, present},
+        {"a second made", "Second", 1, present + present},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CharacterRequest(s, MSG_LOGIN_REQUEST_C, "alice", c.name).first, c.result);
+        EXPECT_EQ(gifts(), c.gifts);
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -201,6 +202,36 @@ TEST_F(MonsterDropTest, GoldIsNamedWithItsAmountAndStamped) {
         total += amount;
     }
     EXPECT_EQ(DropCounts.gold, total);
+}
+
+// The client keeps only an item whose identity verifies: a dropped item, from the monster's own
+// table, an event rule or the random drop, is stamped as an item the server gives.
+TEST_F(MonsterDropTest, EveryDroppedItemCarriesAStampThatVerifies) {
+    const struct {
+        const char* what;
+        std::function<int()> drop;
+    } cases[] = {
+        {"own table", [&] { return Kill() == kOwnItem; }},
+        {"event rule",
+         [&] {
+             DropSettings.events[3] = DROP_ROLL;
+             killer->CharInfo.level = 30;
+             monster->smCharInfo.level = 22;
+             return Kill() == kRuleAItem;
+         }},
+        {"random drop",
+         [&] {
+             testing_support::ScopedManualClock clock(0x1010);
+             return RollRandomDrop(&holder) && holder.item.code != ITEM_CODE_GOLD;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.drop());
+        EXPECT_NE(holder.item.serial, 0);
+        EXPECT_NE(holder.item.checksum, 0);
+        EXPECT_TRUE(VerifyItemChecksum(&holder.item));
+    }
 }
 
 TEST_F(MonsterDropTest, TheEventItemChanceTakesTheKillsEventItem) {

@@ -347,7 +347,7 @@ TEST_F(PlayerTableTest, AClientMessageIsDroppedAfterThePlayerIsNotedAsHeard) {
     ASSERT_NE(p, nullptr);
     dwServerTick += 5000;
     const int before = nDroppedClientMessages;
-    const std::vector<BYTE> m = net_test::Message(24, 0x48470099);
+    const std::vector<BYTE> m = net_test::Message(24, 0x48470099u);
     ASSERT_TRUE(net_test::SendAllBytes(a.s, m.data(), m.size()));
     EXPECT_TRUE(Pump([&] { return nDroppedClientMessages > before; }));
     EXPECT_EQ(p->dwLastRecv, dwServerTick);

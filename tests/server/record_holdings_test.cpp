@@ -112,6 +112,78 @@ TEST_F(RecordHoldingsTest, ACopyAlreadyOnDiskDoesNotComeBackWithTheRecord) {
     EXPECT_EQ(RecordOn("Hero").items, (std::vector<Key>{KeyOf(axe), KeyOf(shield)}));
 }
 
+// The link is lost after the warehouse came back and before the client's save: what came out of
+// it is in the record written at logout, once, and what went in is in the warehouse only.
+TEST_F(RecordHoldingsTest, AWarehouseMoveSurvivesALinkLostBeforeTheNextSave) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const sITEMINFO axe = Info(AXE, 11, 12), ring = Info(RING, 21, 22), shield = Info(SHIELD, 31, 32);
+    struct Case {
+        const char* id;
+        const char* name;
+        WareHousePlan returned;
+        int carried;           // the client's gold as the window closes
+        Holding record, store; // as written once the player has gone
+    } cases[] = {
+        {"acct1",
+         "Hero1",
+         {2500, {shield}},
+         1000,
+         {1000, {KeyOf(axe), KeyOf(ring)}},
+         {2500, {KeyOf(shield)}}},
+        {"acct2",
+         "Hero2",
+         {2500, {shield, axe}},
+         1000,
+         {1000, {KeyOf(ring)}},
+         {2500, {KeyOf(shield), KeyOf(axe)}}},
+        {"acct3",
+         "Hero3",
+         {2000, {ring, shield}},
+         1500,
+         {1500, {KeyOf(axe)}},
+         {2000, {KeyOf(ring), KeyOf(shield)}}},
+        {"acct4", "Hero4", {1800, {}}, 1700, {1700, {KeyOf(axe), KeyOf(ring), KeyOf(shield)}}, {1800, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WareHousePlan stored{2500, {ring, shield}};
+        ASSERT_NO_FATAL_FAILURE(MakeCharacter(c.id, {c.name, 1000, {axe}}, &stored));
+        Player pl = Enter(c.id, c.name);
+        ASSERT_NE(pl.info, nullptr);
+        ASSERT_EQ(Save(pl, {c.name, 1000, {axe}}), 1);
+        ASSERT_FALSE(OpenWareHouse(pl).empty());
+        ReturnWareHouse(pl, c.returned, c.carried);
+        Leave(pl);
+        const Holding record = RecordOn(c.name), store = WareHouseOn(c.id);
+        EXPECT_EQ(record.gold, c.record.gold);
+        EXPECT_EQ(record.items, c.record.items);
+        EXPECT_EQ(store.gold, c.store.gold);
+        EXPECT_EQ(store.items, c.store.items);
+    }
+}
+
+// A record with no room for what comes out of the warehouse keeps the warehouse as it was: the
+// item stays where it was, once.
+TEST_F(RecordHoldingsTest, AWithdrawalTheRecordCannotHoldLeavesTheWarehouseAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const sITEMINFO ring = Info(RING, 21, 22);
+    RecordPlan full{"Hero", 1000, {}};
+    for (int i = 0; i < 200; ++i)
+        full.items.push_back(Info(AXE, 100 + i, 1000 + i));
+    const WareHousePlan stored{2500, {ring}};
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", full, &stored));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    ASSERT_EQ(Save(pl, full), 1);
+    ASSERT_FALSE(OpenWareHouse(pl).empty());
+    ReturnWareHouse(pl, {2500, {}}, 1000);
+    Leave(pl);
+    EXPECT_EQ(WareHouseOn("acct").items, (std::vector<Key>{KeyOf(ring)}));
+    const std::vector<Key> carried = RecordOn("Hero").items;
+    EXPECT_EQ(std::count(carried.begin(), carried.end(), KeyOf(ring)), 0);
+    EXPECT_EQ(carried.size(), 200u);
+}
+
 // What exists in the world: gold and items in the records, the warehouses, on the ground and
 // waiting in the gift files (a stored item by its file's item).
 struct World {

@@ -203,6 +203,9 @@ TEST_F(ServerLoopTest, ASignalRunsTheShutdownSaveForEveryPlayerWithACachedRecord
     std::memcpy(pa->lpRecordDataBuff, &size, sizeof size);
     std::strcpy(reinterpret_cast<char*>(pa->lpRecordDataBuff) + offsetof(sCHAR_RECORD, info.szName), "Aria");
     std::strcpy(pb->szName, "Bria"); // no cached record: nothing to save
+    // A record half received when the signal comes: its buffer goes with the tables (the leak
+    // check at the end of the run finds it otherwise).
+    ASSERT_NE(GetTransRecordData(pb), nullptr);
     InstallServerSignalHandlers();
     std::raise(SIGTERM);
     EXPECT_EQ(ServerSignalPending(), 1);

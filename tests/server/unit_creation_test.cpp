@@ -277,6 +277,25 @@ TEST_F(NpcTest, AnNpcIsMadeOncePerSpotAndTakesANewSerial) {
     EXPECT_EQ(UnitsInUse(), 1);
 }
 
+// The client opens a quest dialog by the event code of the unit information it is sent: the NPC's
+// file gives it.
+TEST_F(NpcTest, TheEventCodeOfTheFileGoesIntoTheUnitInformation) {
+    game.dir().write("gameserver/npc/reeve.npc", "*이름\t\"Hedda\"\n*이벤트코드\t1014\n");
+    game.dir().write("gameserver/npc/plain.npc", "*이름\t\"Oswin\"\n");
+    const struct {
+        const char* path;
+        int16_t code;
+    } cases[] = {{"GameServer\\npc\\reeve.npc", 1014}, {"GameServer\\npc\\plain.npc", 0}};
+    int x = 0;
+    for (const auto& c : cases) {
+        TransUnitInfo r = Record(x += 2, 0, c.path);
+        ASSERT_EQ(CreateAreaNpc(area, &r), 1) << c.path;
+        const smUNIT* u = FindServerUnitBySerial(r.id);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->smCharInfo.npcEventCode, c.code) << c.path;
+    }
+}
+
 TEST_F(NpcTest, ADefinitionFileIsReadOnlyInsideTheGameFolder) {
     game.dir().write("gameserver/npc/herb.npc", "*이름\t\"Maren\"\n*잡화판매\tPL101\n*이동범위\t2.0\n");
     const struct {

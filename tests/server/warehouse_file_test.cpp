@@ -364,6 +364,10 @@ TEST_F(WareHouseTest, TwoPlayersWithOpenWareHousesKeepTheirOwn) {
     std::strcpy(other->szID, "acct2");
     other->lpsmSock = FakeConnection();
     other->nMoney = player->nMoney = 1000;
+    // A player in the game has his cached record: what he takes out of his warehouse joins it.
+    std::vector<uint8_t> cached(RECORD_CACHE_LIMIT, 0);
+    reinterpret_cast<sCHAR_RECORD*>(cached.data())->size = CHAR_RECORD_ITEMS_OFFSET;
+    other->lpRecordDataBuff = cached.data();
     const std::vector<uint8_t> mine = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100));
     const std::vector<uint8_t> theirs =
         ImageOf(MakeBlock({{0, 0, SHIELD, 8, 9}, {0, 1, SHIELD, 10, 11}}, 300));
@@ -380,6 +384,7 @@ TEST_F(WareHouseTest, TwoPlayersWithOpenWareHousesKeepTheirOwn) {
     EXPECT_EQ(WareHouseFile("acct1"), std::string(myBack.begin(), myBack.end()));
     EXPECT_EQ(WareHouseFile("acct2"), std::string(theirBack.begin(), theirBack.end()));
     rsFreeWareHouse(other.get());
+    other->lpRecordDataBuff = nullptr;
 }
 
 TEST_F(WareHouseTest, PackingZeroesFreeSlotsAndCanVerify) {

@@ -8,6 +8,7 @@
 #include "interface/interface_states.h"
 #include "skills/skill_info.h"
 #include "support/interface_step.h"
+#include "support/message_box_guard.h"
 #include "support/player_pointer.h"
 #include "win32.h"
 
@@ -59,6 +60,8 @@ class SkillWindowTest : public SkillTest {
         KeyDownTable[vk] = 0;
         RefreshKeyLatches();
     }
+    // A click passes the message boxes' gate first: they start closed.
+    testing_support::MessageBoxGuard boxes_;
     testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"MessageBoxWindow", "SkillWindow"}};
     // The pointer on the centre of a row's icon on the slid-in panel.
     void MouseOnRow(int row) {

@@ -31,7 +31,7 @@ PeerReplies TownTrainer::OnInfoRequest(const PeerMessage& message) const {
 
 PeerReplies TownTrainer::OnTalk(const PeerMessage& message) const {
     if (message.bytes.size() < static_cast<size_t>(ATTACK_SIZE) || message.Word(16) != kId) return {};
-    return {BytesOf(MakeWindowSignal(MSG_CLASS_MASTER, 0))};
+    return {BytesOf(MakeClassMaster(CLASS_MASTER_TRAINING))};
 }
 
 } // namespace net_test

@@ -3,6 +3,7 @@
 // class master's message that opens the skill panel for training; nothing else about him is new.
 #pragma once
 
+#include "protocol/npc_services.h"
 #include "support/peer_monsters.h"
 #include "support/scripted_peer.h"
 
@@ -10,9 +11,6 @@
 #include <mutex>
 
 namespace net_test {
-
-// The answer to a talk is the class master's window signal (protocol/window_signals.h): its value
-// is the offer, 0 the plain training.
 
 class TownTrainer {
   public:

@@ -11,10 +11,12 @@
 #include "server/accounts/account_book.h"
 #include "server/rules/gift_items.h"
 #include "server/core/admission.h"
+#include "server/core/link_drops.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_settings_file.h"
 #include "server/record/account_files.h"
+#include "server/record/gift_files.h"
 #include "server/record/new_character_record.h"
 #include "server/record/record_load.h"
 #include "server/record/record_output.h"
@@ -74,7 +76,14 @@ int LoggedInPlayers(const rsPLAYINFO* except, const char* accountId) {
 template <class Match> void CloseOthers(const rsPLAYINFO* player, Match match) {
     for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& other = PlayerTable[i];
-        if (&other == player || !other.lpsmSock || !match(other)) continue;
+        if (&other == player || !match(other)) continue;
+        // A player held for his link goes too, before the login loads the record he left.
+        if (!other.lpsmSock) {
+            if (ReleaseWaitingPlayer(&other))
+                Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) left for a new login",
+                                        i, other.szID, other.szName);
+            continue;
+        }
         Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) closed for a new login", i,
                                 other.szID, other.szName);
         ClosePlayerConnection(other.lpsmSock);
@@ -337,6 +346,9 @@ int TakeCreateCharacter(rsPLAYINFO* player, const MessageReader& m) {
     if (!player->szName[0] && IsNewName(name) && rsCreateCharacter(nullptr, player->szID, name, 1)) {
         rsNoteNewCharacter(name);
         made = 1;
+        // The present template is the welcome of a new character: its gifts wait in his
+        // account's gift file, offered as he enters.
+        rsAddPresentFile(player);
         Logger::Instance()->Log(LOG_GAME, "server: ID( %s ) made the character %s", player->szID, name);
     }
     SendCharacterAnswer(player, request, made);

@@ -15,17 +15,24 @@
 #include "net/received_items.h"
 #include "messages/request_senders.h"
 #include "net/server_links.h"
+#include "protocol/clan_messages.h"
+#include "protocol/party_requests.h"
+#include "protocol/personal_shop_messages.h"
+#include "protocol/trade_messages.h"
 #include "messages/skill_requests.h"
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
 #include "messages/attack_messages.h"
 #include "server/core/admin_commands.h"
 #include "server/core/admission.h"
+#include "server/core/link_drops.h"
 #include "server/core/linked_server.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/players/clan_invitations.h"
 #include "server/players/party.h"
+#include "server/players/personal_shops.h"
 #include "server/players/player_reports.h"
 #include "server/players/server_messages.h"
 #include "server/players/unit_streams.h"
@@ -33,20 +40,28 @@
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/castle_siege.h"
+#include "server/rules/craftsman_rows.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
 #include "server/rules/item_throws.h"
 #include "server/rules/npc_shop.h"
+#include "server/rules/player_trade.h"
+#include "server/rules/npc_warehouse.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
+#include "server/rules/skill_training.h"
+#include "protocol/combat_relays.h"
 #include "protocol/item_throw_messages.h"
+#include "items/item_process_record.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
 #include "protocol/progress_messages.h"
+#include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
 #include "protocol/unit_info_messages.h"
+#include "protocol/warehouse_notes.h"
 #include "protocol/world_messages.h"
 #include "world/char_record.h"
 
@@ -157,6 +172,22 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
 int TakeOwnReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
+// The client's other reports of its own state, for which no answer is due either: the windows it
+// opened, its clan's time stamp and its regeneration rates. The server keeps the rates' sources
+// itself; the clan data a time stamp would refresh is not served here.
+int TakeOwnStateReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+// The size the client sends the rates at: the four rates with their bonuses.
+constexpr int REGEN_RATES_SIZE = 40;
+
+// The premium values the character list gave the client for a character it did not list: taken
+// and answered by nothing. The server keeps each premium time itself, on its copy of the
+// character from the use of the item on, and gives them in the record the client restores its
+// timers from; an answer would start the warehouse page's timer a second time.
+int TakePremiumTimeReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
 
 constexpr int RECORD_PART_MIN_SIZE = static_cast<int>(offsetof(sRECORD_PART, data)) + 1;
 
@@ -239,7 +270,8 @@ int TakePartyAcceptRequest(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 int TakePartyCommandRequest(rsPLAYINFO* player, const MessageReader& m) {
-    TakePartyCommand(player, m.Int32(PARTY_REQUEST_VALUE), m.Int32(PARTY_REQUEST_SERIAL));
+    TakePartyCommand(player, m.Int32(offsetof(sPARTY_COMMAND, command)),
+                     m.Int32(offsetof(sPARTY_COMMAND, memberId)));
     return 1;
 }
 
@@ -260,13 +292,61 @@ int TakeQuestCommand(rsPLAYINFO* player, const MessageReader& m) {
 
 sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_PROMPT_ACCEPT, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyAcceptRequest, {}},
-    {MSG_PARTY_COMMAND, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
+    {MSG_PARTY_COMMAND, PARTY_COMMAND_SIZE, PARTY_COMMAND_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
     {MSG_PARTY_POSITIONS,
      PARTY_REBUILD_ROWS_OFFSET,
      PARTY_POSITIONS_SIZE,
      CLIENT_IN_GAME,
      TakePartyRebuild,
      {{8, SENDER_SERIAL}}},
+    // Trades between players: each step goes to the partner only; the server settles the trade.
+    {MSG_TRADE_REQUEST,
+     TRADE_REQUEST_SIZE,
+     TRADE_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeRequest,
+     {{offsetof(sTRADE_REQUEST_MESSAGE, ownId), SENDER_SERIAL}}},
+    {MSG_TRADE_ITEMS,
+     TRADE_ITEMS_HEADER,
+     TRADE_ITEMS_MAX_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeItems,
+     {{offsetof(sTRADE_ITEMS_HEAD, ownId), SENDER_SERIAL}}},
+    {MSG_TRADE_FINISH,
+     TRADE_FINISH_SIZE,
+     TRADE_FINISH_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeFinish,
+     {{offsetof(sTRADE_FINISH, ownId), SENDER_SERIAL}}},
+    {MSG_TRADE_OFFER_CHECK,
+     TRADE_CHECK_SIZE,
+     TRADE_CHECK_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeKeys,
+     {{offsetof(sTRADE_KEYS, ownId), SENDER_SERIAL}}},
+    // Personal shops: the owner's title and contents, a viewer's asks.
+    {MSG_PSHOP_TITLE, PSHOP_TITLE_SIZE, PSHOP_TITLE_SIZE, CLIENT_IN_GAME, TakeShopTitle, {}},
+    {MSG_PSHOP_SIGN, PSHOP_ASK_SIZE, PSHOP_ASK_SIZE, CLIENT_IN_GAME, TakeShopSignAsk, {}},
+    {MSG_PSHOP_VIEW, PSHOP_ASK_SIZE, PSHOP_ASK_SIZE, CLIENT_IN_GAME, TakeShopViewAsk, {}},
+    {MSG_PSHOP_DATA,
+     PSHOP_DATA_HEADER,
+     PSHOP_DATA_MAX_SIZE,
+     CLIENT_IN_GAME,
+     TakeShopContents,
+     {{offsetof(sPSHOP_DATA_HEAD, ownerId), SENDER_SERIAL}}},
+    // Clan invitations: the sender and his account are the connection's.
+    {MSG_CLAN_EVENT,
+     CLAN_EVENT_SIZE,
+     CLAN_EVENT_SIZE,
+     CLIENT_IN_GAME,
+     TakeClanEvent,
+     {{offsetof(sCLAN_EVENT, senderId), SENDER_SERIAL}, {offsetof(sCLAN_EVENT, account), SENDER_ACCOUNT}}},
+    {MSG_LIST_NOTICE,
+     NAME_LIST_OVERHEAD,
+     NAME_LIST_OVERHEAD + NAME_LIST_AREA,
+     CLIENT_IN_GAME,
+     TakeClanMemberNotice,
+     {}},
     // Attacks: the attacker and field are the connection's whatever the message says.
     {MSG_ATTACK, ATTACK_SIZE, ATTACK_SIZE, CLIENT_IN_GAME, TakeSingleAttack, {}},
     {MSG_AREA_ATTACK, AREA_ATTACK_HEADER, AREA_ATTACK_MAX_SIZE, CLIENT_IN_GAME, TakeAreaAttack, {}},
@@ -291,6 +371,46 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      EchoAsItCame<ITEM_RECEIPT_SIZE>,
      {}},
+    // The other combat messages. The ids they carry of the sender must be his.
+    {MSG_WISP,
+     SKILL_ON_UNIT_SIZE,
+     SKILL_ON_UNIT_SIZE,
+     CLIENT_IN_GAME,
+     TakeSkillOnUnit,
+     {{offsetof(sSKILL_ON_UNIT, casterId), SENDER_SERIAL}}},
+    {MSG_HOLY_MIND,
+     SKILL_ON_UNIT_SIZE,
+     SKILL_ON_UNIT_SIZE,
+     CLIENT_IN_GAME,
+     TakeSkillOnUnit,
+     {{offsetof(sSKILL_ON_UNIT, casterId), SENDER_SERIAL}}},
+    {MSG_ITEM_EFFECT, ITEM_EFFECT_SIZE, ITEM_EFFECT_SIZE, CLIENT_IN_GAME, TakeItemEffect, {}},
+    {MSG_RUNNING_SKILL_TOGGLE,
+     RUNNING_SKILL_TOGGLE_SIZE,
+     RUNNING_SKILL_TOGGLE_SIZE,
+     CLIENT_IN_GAME,
+     TakeRunningSkillToggle,
+     {}},
+    {MSG_CHAR_STAT_BLOCK, CHAR_STAT_BLOCK_SIZE, CHAR_STAT_BLOCK_SIZE, CLIENT_IN_GAME, TakeCharStatBlock, {}},
+    {MSG_KILLED_BY_PLAYER,
+     KILLED_BY_PLAYER_SIZE,
+     KILLED_BY_PLAYER_SIZE,
+     CLIENT_IN_GAME,
+     TakeKilledByPlayer,
+     {{offsetof(sKILLED_BY_PLAYER, ownId), SENDER_SERIAL}}},
+    {MSG_RECOVERY_1,
+     RECOVERY_SIZE,
+     RECOVERY_SIZE,
+     CLIENT_IN_GAME,
+     TakeRecovery,
+     {{offsetof(sRECOVERY, sourceId), SENDER_SERIAL}}},
+    {MSG_COMBAT_INFO, COMBAT_INFO_SIZE, COMBAT_INFO_SIZE, CLIENT_IN_GAME, TakeCombatInfo, {}},
+    {MSG_EFFECT_AT,
+     EFFECT_AT_SIZE,
+     EFFECT_AT_SIZE,
+     CLIENT_IN_GAME,
+     TakeEffectAt,
+     {{offsetof(sEFFECT_AT, unitId), SENDER_SERIAL}}},
     // Skills.
     {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
     {MSG_AREA_PLAYERS,
@@ -305,6 +425,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_ITEM_CHECK, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    {MSG_PREMIUM_TIME,
+     TEXT_REQUEST_SIZE,
+     TEXT_REQUEST_SIZE,
+     CLIENT_LOGGED_IN,
+     TakePremiumTimeReport,
+     {{TEXT_REQUEST_TEXT, SENDER_ACCOUNT}}},
     // Unit information and the warehouse.
     {MSG_REQUEST_CHAR_INFO,
      CHAR_INFO_REQUEST_SIZE,
@@ -313,11 +439,37 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeCharInfoRequest,
      {}},
     {MSG_WAREHOUSE_OPEN, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
+    // What the open warehouse window tells: for the warehouse log.
+    {MSG_WAREHOUSE_STATE, WAREHOUSE_STATE_SIZE, WAREHOUSE_STATE_SIZE, CLIENT_IN_GAME, TakeWareHouseState, {}},
+    {MSG_WAREHOUSE_GOLD, WAREHOUSE_GOLD_SIZE, WAREHOUSE_GOLD_SIZE, CLIENT_IN_GAME, TakeWareHouseGold, {}},
+    {MSG_WAREHOUSE_PUT_LOG,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHouseItemNote,
+     {}},
+    {MSG_WAREHOUSE_TAKE_NOTICE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     WAREHOUSE_ITEM_NOTE_SIZE,
+     CLIENT_IN_GAME,
+     TakeWareHouseItemNote,
+     {}},
+    // A fee paid at a non-player character: a skill level learned at the trainer, a paid warp.
+    {MSG_SERVICE_PAYMENT,
+     SERVICE_PAYMENT_SIZE,
+     SERVICE_PAYMENT_SIZE,
+     CLIENT_IN_GAME,
+     TakeServicePaymentMessage,
+     {}},
     // The NPC shop: a purchase from the keeper the player talks to, a sale to him.
     {MSG_SHOP_BUY, SHOP_BUY_SIZE, SHOP_BUY_SIZE, CLIENT_IN_GAME, TakeShopBuy, {}},
     {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
+    // The client's reports of its own state: taken, nothing answered (TakeOwnStateReport).
+    {MSG_WINDOW_OPEN_REPORT, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_CLAN_TIMESTAMP, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_REGEN_RATES, REGEN_RATES_SIZE, REGEN_RATES_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
     // Keep-alives and the link set-up.
     {MSG_ALIVE_MAIN, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_DATA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
@@ -327,6 +479,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CLIENT_READY, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
     {MSG_NET_MODE, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
     {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
+    // The first message of a link that replaces a broken one: the player it names takes it back.
+    {MSG_LINK_CHECK, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeLinkCheck, {}},
     // Any length reaches the handler: a record that has not said hello is closed by whatever other
     // link message it sends, and the kill entries are bounded by the message they come in.
     {MSG_LINK_COMMAND, LINK_KIND_FIELD_END, kMaxMessageSize, CLIENT_CONNECTED, HandleLinkCommand, {}},
@@ -412,6 +566,13 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},
     {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
     {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
+    {MSG_CRAFT_OPEN, ITEM_PROCESS_RECORD_SIZE, ITEM_PROCESS_RECORD_SIZE, CLIENT_IN_GAME, TakeMixRequest, {}},
+    {MSG_ITEM_PROCESS,
+     ITEM_PROCESS_RECORD_SIZE,
+     ITEM_PROCESS_RECORD_SIZE,
+     CLIENT_IN_GAME,
+     TakeAgingRequest,
+     {}},
     {MSG_CASTLE_SETTINGS, CASTLE_SMALL_SIZE, SIEGE_SETTINGS_SIZE, CLIENT_IN_GAME, TakeCastleSettings, {}},
     {MSG_CASTLE_TREASURY,
      CASTLE_SMALL_SIZE,

@@ -10,11 +10,16 @@
 #include "net/server_mode.h"
 #include "server/accounts/login_messages.h"
 #include "server/core/admission.h"
+#include "server/core/link_drops.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/chat_lines.h"
+#include "server/players/clan_invitations.h"
 #include "server/players/party.h"
+#include "server/players/personal_shops.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_store.h"
+#include "server/rules/player_trade.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
@@ -126,6 +131,13 @@ int SavePlayerRecord(rsPLAYINFO* p, int merge) {
     return tries;
 }
 
+int SaveCachedRecord(rsPLAYINFO* p) {
+    if (!p->lpRecordDataBuff || !p->szID[0] || !p->szName[0] || RecordSize(p->lpRecordDataBuff) <= 0)
+        return 0;
+    SavePlayerRecord(p, ServerSettings.itemAccounting);
+    return 1;
+}
+
 namespace {
 void NoteLeave(const rsPLAYINFO* p, int progress) {
     if (!ServerSettings.saveDiagnostics) return;
@@ -149,12 +161,13 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
             Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) left", PlayerSlotOf(p), p->szID);
     }
     ForgetPendingLogin(p);
-    if (p->lpRecordDataBuff && p->szID[0] && p->szName[0] && RecordSize(p->lpRecordDataBuff) > 0)
-        SavePlayerRecord(p, ServerSettings.itemAccounting);
-    else
-        ReloadRecordOnLeave(p);
+    if (!SaveCachedRecord(p)) ReloadRecordOnLeave(p);
     NoteLeave(p, LEAVE_RECORD_DONE);
     LeaveParty(p);
+    ForgetWhispersOf(p);
+    EndTradeOf(p);
+    ForgetShopOf(p);
+    ForgetClanInvitationsOf(p);
     ReportPlayerOnLeave(p);
     NoteLeave(p, LEAVE_PARTY_DONE);
     if (p->lpsmSock) p->lpsmSock->lpPlayInfo = nullptr;
@@ -178,7 +191,9 @@ int OnPlayerDisconnected(smCONNECTION* connection) {
     EnterCriticalSection(&csServerUpdate);
     --nOnlinePlayers;
     rsPLAYINFO* p = connection->lpPlayInfo;
-    if (p && PlayerSlotOf(p) >= 0 && p->lpsmSock == connection) {
+    if (p && PlayerSlotOf(p) >= 0 && p->lpsmSock == connection && HoldDroppedPlayer(p, connection)) {
+        // Held for his client's link check: his slot stays his.
+    } else if (p && PlayerSlotOf(p) >= 0 && p->lpsmSock == connection) {
         const int linkKind = p->nLinkKind;
         ReleasePlayerSlot(p);
         if (linkKind != LINK_KIND_CLIENT) {

@@ -2,6 +2,7 @@
 // opens no display: its log pane is the server log (echoed to standard output), its menu commands
 // come as console lines and it has no tray icon.
 #include "server/core/server_core.h"
+#include "server/core/link_drops.h"
 
 #include "base/logger.h"
 #include "base/process_globals.h"
@@ -29,6 +30,7 @@
 #include "server/record/warehouse_file.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
+#include "server/rules/skill_training.h"
 #include "server/world/server_world.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
@@ -170,6 +172,7 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
 int AllocServerMemory() {
     PlayerTable = AllocZeroed<rsPLAYINFO>(static_cast<size_t>(PlayerCapacity));
     ForgetNpcTalks(); // a new table's slots talked to no one yet
+    ForgetSkillRaises();
     NoticeRing = AllocZeroed<NoticeRingEntry>(NOTICE_RING_SIZE);
     ServerUnits = static_cast<smUNIT*>(operator new[](sizeof(smUNIT) * SERVER_UNIT_COUNT, std::nothrow));
     if (ServerUnits) {
@@ -186,10 +189,17 @@ int AllocServerMemory() {
 }
 
 int FreeServerMemory() {
-    // Each player's open warehouse is its own.
+    // Each player's open warehouse, record in transfer and gift list are his own: a player still in
+    // the game at shutdown never reaches the release of his slot.
     if (PlayerTable)
-        for (int i = 0; i < PlayerCapacity; ++i)
-            rsFreeWareHouse(&PlayerTable[i]);
+        for (int i = 0; i < PlayerCapacity; ++i) {
+            rsPLAYINFO& p = PlayerTable[i];
+            rsFreeWareHouse(&p);
+            free(p.TransRecordData);
+            p.TransRecordData = nullptr;
+            free(p.pGiftList);
+            p.pGiftList = nullptr;
+        }
     free(PlayerTable);
     PlayerTable = nullptr;
     free(NoticeRing);
@@ -426,6 +436,10 @@ void ShutdownGameServer() {
     StopAdminListener();
     nShutdownSaveFailures = 0;
     if (PlayerTable) {
+        // The players held for their links leave first, their records and gifts saved.
+        EnterServerUpdate();
+        ReleaseWaitingPlayers();
+        LeaveServerUpdate();
         for (int i = 0; i < PlayerCapacity; ++i) {
             rsPLAYINFO& p = PlayerTable[i];
             if (!p.lpsmSock || !p.lpRecordDataBuff || !p.szName[0]) continue;

@@ -104,7 +104,8 @@ int PickUpGroundItem(rsPLAYINFO* player, int x, int y, int z, int32_t id) {
     // Off the ground before anything is handed over, so a second request finds nothing.
     sITEMINFO item = slot->holder.item;
     RemoveGroundItem(area, slot);
-    TrackItem(player, item.code, item.serial, item.checksum);
+    // A dropped item carries the stamp of a given one: it becomes the player's with its identity.
+    TrackGivenItem(player, &item);
     if (item.code == ITEM_CODE_GOLD) return GiveGold(player, item.reserved204);
     SendItemToPlayer(player, &item);
     return 1;

@@ -19,6 +19,7 @@
 #include "server/rules/player_combat_values.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
+#include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
 #include "protocol/window_signals.h"
 #include "units/unit.h"
@@ -144,7 +145,9 @@ int SendEventSignal(smCONNECTION* connection) {
     return SendWindowSignal(connection, MSG_OPEN_WINDOW_11, 0);
 }
 int SendValueSignal(smCONNECTION* connection, int value) {
-    return SendWindowSignal(connection, MSG_VALUE_SIGNAL, value == MessageSettings.plainValue ? 0 : value);
+    if (!connection) return 0;
+    const sCLASS_MASTER m = MakeClassMaster(value == MessageSettings.plainValue ? 0 : value);
+    return connection->Send(&m, sizeof m, 1);
 }
 int SendSaveRequest(rsPLAYINFO* player) {
     if (!player || !player->lpsmSock) return 0;

@@ -40,7 +40,6 @@ constexpr int64_t BROADCAST_RANGE2 = 90000;
 // A player at most this far below the source (world units, whole multiples of 256) is reached.
 constexpr int BROADCAST_BELOW = 0x5000;
 constexpr int BROADCAST_SKIP_FIELD = 30;
-constexpr int COMBAT_INFO_SIZE = 20;
 // The relays (protocol/relay_messages.h) carry at most this much of a message.
 constexpr int RELAY_INNER_MAX = 4096;
 // The unit information a client may ask for: units and players of its own field within this
@@ -222,6 +221,9 @@ int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]);
 // the count at +24, at most 63 entries) found by both id and name: the players reached, 0 for a
 // list that does not lie whole within its bytes.
 int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size);
+// The same signal for a list a client packed: each player in the game named by his name and its
+// hash (not the sender). The players told, -1 for a list that does not unpack.
+int NotifyNamedPlayers(rsPLAYINFO* sender, const void* list, int size);
 // A notice naming the two 32-byte names at +20 and +52 of the request: 1, or 0 when either is not
 // ended within its field.
 constexpr int NAMED_REQUEST_SIZE = 84;

@@ -26,6 +26,7 @@ namespace {
 constexpr int ENTRY_HEAD_SIZE = 44; // the entry's header and sITEMINFO up to its code
 constexpr uint32_t POTION_TOP_BYTE = 0x04;
 constexpr int REFUSAL_TEXT_SIZE = 400;
+constexpr int RECORD_ITEMS_LIMIT = 200; // the entries a record may hold
 
 int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -244,6 +245,39 @@ int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange) {
     rsPutHeldItems(player, record);
     // What is on its way to the file replaces the copy queued before the return.
     rsWriteCachedRecordBehind(player);
+    return 1;
+}
+
+int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count) {
+    if (!record || count < 0 || (count > 0 && !items)) return 0;
+    if (count == 0) return 1;
+    const std::vector<Entry> entries = EntriesOf(record);
+    // Entries go after the last one the walk reached: what lies past a broken one is not kept.
+    const int end =
+        entries.empty() ? CHAR_RECORD_ITEMS_OFFSET : entries.back().offset + entries.back().length;
+    SeenKeys seen;
+    for (const Entry& e : entries)
+        seen.Add(e.key);
+    std::vector<uint8_t> packed;
+    int added = 0;
+    for (int i = 0; i < count; ++i) {
+        const sITEMINFO& info = items[i];
+        if (info.code == 0 || !seen.Add({info.code, info.serial, info.checksum})) continue;
+        sRECORD_ITEM entry = {};
+        entry.equipPos = RECORD_ITEM_SPECIAL;
+        entry.info = info;
+        uint8_t bytes[GetRLEPackedBound(sizeof entry)];
+        const int length = EncodeRLE(&entry, bytes, static_cast<int>(sizeof entry));
+        packed.insert(packed.end(), bytes, bytes + length);
+        ++added;
+    }
+    const int64_t size = static_cast<int64_t>(end) + static_cast<int64_t>(packed.size());
+    if (static_cast<int>(entries.size()) + added > RECORD_ITEMS_LIMIT || size > RECORD_CACHE_LIMIT) return 0;
+    uint8_t* at = reinterpret_cast<uint8_t*>(record) + end;
+    std::memcpy(at, packed.data(), packed.size());
+    record->itemCount = static_cast<int32_t>(entries.size()) + added;
+    record->packedBytes = static_cast<int32_t>(size - CHAR_RECORD_ITEMS_OFFSET);
+    record->size = static_cast<int32_t>(size);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 struct rsPLAYINFO;
 struct sCHAR_RECORD;
+struct sITEMINFO;
 
 // Further results of RecvRecordDataFromClient (record_store.h): the record holds what the player
 // cannot have.
@@ -47,6 +48,10 @@ void rsPutHeldItems(const rsPLAYINFO* player, sCHAR_RECORD* record);
 // copies nor loses what moved; it goes to its file behind the world step. 0 without a cached
 // record.
 int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange);
+// Adds the items to a record as items of an open window (the client's load puts such an entry on
+// the cursor, else in a free bag place), each unless the record holds it already: 1, or 0 with the
+// record unchanged when they do not fit its item count or the room of a cached record.
+int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count);
 // Leaves out of a record, as it is loaded, every entry that repeats an item an earlier entry
 // holds (a copy already on disk): the entries left out, each reported.
 int rsDropRepeatedItems(rsPLAYINFO* player, sCHAR_RECORD* record);

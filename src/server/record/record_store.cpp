@@ -11,6 +11,7 @@
 #include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
+#include "server/rules/skill_training.h"
 #include "world/char_record.h"
 #include "world/char_compute.h"
 #include "world/char_restore.h"
@@ -153,7 +154,9 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
     if (RecordSettings.skillRegressionCheck)
         for (int i = 0; i < RECORD_SKILL_LEVELS; ++i)
             if (skills[i] < state.skillLevels[i]) return Refuse(trans, RECORD_BAD_SKILLS, false);
-    std::memcpy(state.skillLevels, skills, RECORD_SKILL_LEVELS);
+    // A level is learned at the trainer and paid for there: the save brings no level the server
+    // did not allow.
+    if (!CheckSkillRaises(player, state.skillLevels, skills)) return Refuse(trans, RECORD_BAD_SKILLS, false);
     // The weight limit the record states is the client's word: the limit is the server's own
     // computation of the record, and so is the carried weight where it is the larger.
     ComputePlayerValues(player, record, values);
@@ -168,6 +171,10 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
     if (record->info.classCode != state.classCode) return Refuse(trans, RECORD_OTHER_CLASS, true);
     const int holdings = rsCheckSaveHoldings(player, record);
     if (holdings != RECORD_STORED) return Refuse(trans, holdings, true);
+    // Mend: only a record that is kept moves what the server holds of its skills; a refused one
+    // left them as the last accepted record had them.
+    UseSkillRaises(player, state.skillLevels, skills);
+    std::memcpy(state.skillLevels, skills, RECORD_SKILL_LEVELS);
     return RECORD_STORED;
 }
 

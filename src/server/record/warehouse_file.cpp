@@ -257,6 +257,35 @@ void FollowItemMoves(rsPLAYINFO* player, uint8_t* block) {
         if (k.code != 0) TrackItem(player, static_cast<uint32_t>(k.code), k.key1, k.key2);
 }
 
+// The items of the warehouse as it was sent that the returned block no longer holds, as the server
+// holds them (never as the client states them).
+std::vector<sITEMINFO> WithdrawnItems(rsPLAYINFO* player, uint8_t* returned) {
+    std::vector<sITEMINFO> out;
+    uint8_t* sent = BlockOf(player);
+    if (!sent) return out;
+    const rsITEM_KEY* list = WareHouseList(player);
+    for (int i = 0; i < PLAYER_TRACKED_WAREHOUSE_ITEMS; ++i) {
+        if (list[i].code == 0) continue;
+        bool kept = false;
+        for (int page = 0; page < WAREHOUSE_PAGES && !kept; ++page)
+            for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS && !kept; ++slot) {
+                const sITEM& item = *GetWareHouseSlot(returned, page, slot);
+                kept = Occupied(item) && SameItemKey(KeyOf(item), list[i]);
+            }
+        if (kept) continue;
+        for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+            for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+                const sITEM& item = *GetWareHouseSlot(sent, page, slot);
+                if (Occupied(item) && SameItemKey(KeyOf(item), list[i])) {
+                    out.push_back(item.info);
+                    page = WAREHOUSE_PAGES;
+                    break;
+                }
+            }
+    }
+    return out;
+}
+
 void RebuildWareHouseList(rsPLAYINFO* player, uint8_t* block) {
     rsITEM_KEY* list = WareHouseList(player);
     std::memset(list, 0, sizeof(rsITEM_KEY) * PLAYER_TRACKED_WAREHOUSE_ITEMS);
@@ -350,10 +379,46 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
         rsReportEvent(player, EVENT_MONEY_NOT_KEPT, state.nSentGold, state.nSentWareHouseMoney,
                       tail->money - WAREHOUSE_MONEY_OFFSET, nullptr, lastGold);
     if (!ItemsTracked(player, block.data())) return 0;
+    // Mend: what comes out of the warehouse joins the cached record in the step that writes the
+    // file, so a link lost before the client's next save neither loses it (the file no longer
+    // holds it) nor copies it. A record with no room for it keeps the warehouse as it was.
+    sCHAR_RECORD* cached = reinterpret_cast<sCHAR_RECORD*>(player->lpRecordDataBuff);
+    const std::vector<sITEMINFO> out = WithdrawnItems(player, block.data());
+    std::vector<uint8_t> cachedBefore;
+    if (!out.empty()) {
+        const int size = cached ? cached->size : 0;
+        if (size < CHAR_RECORD_ITEMS_OFFSET || size > RECORD_CACHE_LIMIT) {
+            Logger::Instance()->Log(
+                LOG_ERROR,
+                "data server: the warehouse of %s came back without items while no record "
+                "is held to take them; not written",
+                player->szID);
+            return 0;
+        }
+        cachedBefore.assign(player->lpRecordDataBuff, player->lpRecordDataBuff + size);
+        if (!rsAddWindowItems(cached, out.data(), static_cast<int>(out.size()))) {
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "data server: the record of %s has no room for the %d items taken out of "
+                                    "the warehouse; not written",
+                                    player->szID, static_cast<int>(out.size()));
+            return 0;
+        }
+    }
+    // The record gives back what it took for a warehouse that is not written.
+    auto giveBack = [&] {
+        if (cachedBefore.empty()) return;
+        const size_t grown = static_cast<size_t>(cached->size);
+        std::memset(player->lpRecordDataBuff, 0, std::max(grown, cachedBefore.size()));
+        std::memcpy(player->lpRecordDataBuff, cachedBefore.data(), cachedBefore.size());
+    };
     const int32_t moneyBefore = state.nWareHouseMoney;
-    if (!MoneyMoves(player, block.data())) return 0;
+    if (!MoneyMoves(player, block.data())) {
+        giveBack();
+        return 0;
+    }
     if (!rsWriteWareHouseFile(player->szID, received)) {
         state.nWareHouseMoney = moneyBefore;
+        giveBack();
         Logger::Instance()->Log(LOG_ERROR, "data server: the warehouse of %s could not be written",
                                 player->szID);
         return 0;

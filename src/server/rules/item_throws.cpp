@@ -3,6 +3,7 @@
 #include "base/logger.h"
 #include "gamedata/clan_code.h"
 #include "gamedata/item_info.h"
+#include "items/premium_item_times.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "protocol/item_throw_messages.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr uint32_t THROWN_POTION_FAMILY = 0x04;
+constexpr uint32_t FORCE_ORB_FAMILY = 0x03060000;
 // A client decides how often it throws: at most this many refusal lines a second.
 constexpr int REFUSAL_LINES_PER_SECOND = 16;
 
@@ -61,7 +63,7 @@ void LogRefusal(const rsPLAYINFO* player, const char* what, uint32_t code, int32
                             PlayerSlotOf(player), player->szID, player->szName, what, code, serial, why);
 }
 
-void Answer(rsPLAYINFO* player, const void* message, int size) {
+void AnswerThrower(rsPLAYINFO* player, const void* message, int size) {
     if (player->lpsmSock) player->lpsmSock->Send(message, size, 1);
 }
 
@@ -115,6 +117,80 @@ bool SecondName(const sITEMINFO& item, char* out, size_t outSize) {
     return true;
 }
 
+// The record's end slots (in the record module's order) of the premium timers.
+enum {
+    END_THIRD_EYES = 0,
+    END_EXP_POTION = 1,
+    END_MIGHT_300 = 4,
+    END_MIGHT_500 = 5,
+    END_MANA_REDUCE = 6,
+    END_PHOENIX_PET = 7,
+    END_GUIDE_PET = 8,
+    END_DRACULA_CUSPID = 9,
+    END_STAMINA_REDUCE = 10,
+    END_FIRST_WING = 11,
+    END_WAREHOUSE_PAGE = 15
+};
+constexpr int KIND_MIGHT = 5, KIND_MANA_REDUCE = 6, KIND_FIRST_GUIDE_PET = 8, KIND_DRACULA_CUSPID = 12,
+              KIND_STAMINA_REDUCE = 13, KIND_FIRST_WING = 14, KIND_FIRST_PAGE = 18, KIND_LAST_PAGE = 21;
+constexpr int MIGHT_STRONG = 500;
+
+// The end slot a timer of the kind keeps, -1 for a kind the record has none for.
+int EndSlotOf(const sPREMIUM_TIMER& timer) {
+    const int kind = timer.kind;
+    if (kind >= 1 && kind <= 4) return kind - 1;
+    if (kind == KIND_MIGHT) return timer.value == MIGHT_STRONG ? END_MIGHT_500 : END_MIGHT_300;
+    if (kind == KIND_MANA_REDUCE) return END_MANA_REDUCE;
+    if (kind == PREMIUM_PHOENIX_KIND) return END_PHOENIX_PET;
+    if (kind >= KIND_FIRST_GUIDE_PET && kind < KIND_FIRST_GUIDE_PET + 4) return END_GUIDE_PET;
+    if (kind == KIND_DRACULA_CUSPID) return END_DRACULA_CUSPID;
+    if (kind == KIND_STAMINA_REDUCE) return END_STAMINA_REDUCE;
+    if (kind >= KIND_FIRST_WING && kind < KIND_FIRST_PAGE) return END_FIRST_WING + kind - KIND_FIRST_WING;
+    if (kind >= KIND_FIRST_PAGE && kind <= KIND_LAST_PAGE) return END_WAREHOUSE_PAGE;
+    return -1;
+}
+
+// The grade the record keeps for the strength of the third eyes, experience and mana timers: the
+// sets of an experience and a mana timer of 10, 20, 30 or 40 are grades 5 to 8, the others 0.
+int TimedGradeOf(const sPREMIUM_TIMER timers[2], int count) {
+    if (count < 2 || timers[0].kind != 2 || timers[1].kind != KIND_MANA_REDUCE) return 0;
+    switch (timers[0].value) {
+    case 10:
+        return 5;
+    case 20:
+        return 6;
+    case 30:
+        return 7;
+    case 40:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// A used force orb or premium item starts its time on the player's copy, which his record keeps
+// from save to save: the client restores the same timers from the record the server gives.
+void KeepUsedItemTime(rsPLAYINFO* player, uint32_t code) {
+    rsSTORE_STATE& state = player->StoreState;
+    if ((code & 0xFFFF0000) == FORCE_ORB_FAMILY) {
+        const int seconds = GetForceOrbSeconds(static_cast<int>((code >> 8) & 0xFF));
+        if (!seconds) return;
+        state.orbCode = static_cast<int32_t>(code);
+        state.dwOrbEnd = dwServerTick + static_cast<uint32_t>(seconds) * 1000u;
+        return;
+    }
+    sPREMIUM_TIMER timers[2];
+    int seconds = 0;
+    const int count = GetPremiumTimers(code, timers, &seconds);
+    for (int i = 0; i < count; ++i) {
+        const int slot = EndSlotOf(timers[i]);
+        if (slot < 0) continue;
+        state.timedEnds[slot] = dwServerClock + seconds;
+        if (slot == END_WAREHOUSE_PAGE) state.extraPage = timers[i].kind - KIND_FIRST_PAGE + 1;
+        if (slot <= END_EXP_POTION || slot == END_MANA_REDUCE) state.timedGrade = TimedGradeOf(timers, count);
+    }
+}
+
 } // namespace
 
 void ClearItemThrows() {
@@ -129,13 +205,13 @@ eITEM_THROW_RESULT TakeThrowNotice(rsPLAYINFO* player, const void* message, int 
     if (!HoldsNoticed(player, notice)) {
         LogRefusal(player, "the throw notice", notice.code, notice.serial, "not held");
         const sITEM_THROW_NOTICE refusal = MakeItemThrowRefusal(notice);
-        Answer(player, &refusal, sizeof refusal);
+        AnswerThrower(player, &refusal, sizeof refusal);
         return THROW_NOT_HELD;
     }
     *w = {player->dwSerial, player->nConnectionSeq, dwServerTick, notice.serial, notice.checksum,
           notice.code,      notice.amount};
     // The answer is the notice as it came: its words are those the client copies into its throw.
-    Answer(player, &notice, sizeof notice);
+    AnswerThrower(player, &notice, sizeof notice);
     return THROW_ACCEPTED;
 }
 
@@ -172,8 +248,12 @@ eITEM_THROW_RESULT TakeThrow(rsPLAYINFO* player, const void* message, int size, 
         LogRefusal(player, "the throw", item.code, item.serial, "no longer held");
         return THROW_NOT_HELD;
     }
-    // A used item took its effect: nothing lands. Gold the player dropped lands as any gold does.
-    if (!gold && IsUsedByThrow(m.info)) return THROW_USED_UP;
+    // A used item took its effect: nothing lands, its time runs. Gold the player dropped lands as
+    // any gold does.
+    if (!gold && IsUsedByThrow(m.info)) {
+        KeepUsedItemTime(player, item.code);
+        return THROW_USED_UP;
+    }
     ServerArea* area = AreaOfField(player->nField);
     ItemHolder holder = {};
     holder.state = 1;
@@ -221,7 +301,7 @@ int TakeItemDrop(rsPLAYINFO* player, const MessageReader& m) {
             TrackGivenItem(player, &item);
         }
         const sITEM_MESSAGE answer = MakeItemMessage(MSG_ITEM_DROP, item, 0, 0, 0);
-        Answer(player, &answer, sizeof answer);
+        AnswerThrower(player, &answer, sizeof answer);
         return 1;
     }
     rsPLAYINFO* to = FindPlayerByName(named);
@@ -233,6 +313,6 @@ int TakeItemDrop(rsPLAYINFO* player, const MessageReader& m) {
     }
     TakeTrackedItem(player, item.code, item.serial, item.checksum);
     const sTELEPORT_ITEM_ANSWER answer = MakeTeleportItemAnswer(item, to->nField, to->x, to->y, to->z);
-    Answer(player, &answer, sizeof answer);
+    AnswerThrower(player, &answer, sizeof answer);
     return 1;
 }

@@ -184,6 +184,7 @@ bool MakeDefined(ItemHolder* out, uint32_t code, bool codeOnly, int job) {
     const sDEF_ITEMINFO* def = codeOnly ? FindItemDefinitionAnyKey(code) : FindItemDefinitionByCode(code);
     if (!def) return false;
     MakeItemFromDefinition(&out->item, def, job);
+    StampGivenItem(&out->item);
     return true;
 }
 
@@ -225,6 +226,7 @@ int RollOwnTable(const Kill& k, ItemHolder* out) {
         ++def->occurrenceCount;
     }
     MakeItemFromDefinition(&out->item, def, 0);
+    StampGivenItem(&out->item);
     WriteBossMonsterLog(&k.monster->smCharInfo, BOSS_DROP_EVENT, out->item.name, k.killer);
     ++DropCounts.items;
     return 1;
@@ -266,6 +268,7 @@ int RollRandomDrop(ItemHolder* out) {
         const sDEF_ITEMINFO& def = ItemDefs[win_rand() % nItemDefs];
         if (def.item.unique) return 0;
         MakeItemFromDefinition(&out->item, &def, 0);
+        StampGivenItem(&out->item);
         return 1;
     }
     MakeGoldDrop(out, RandomRange(1, 100));

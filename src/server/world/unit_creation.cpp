@@ -309,6 +309,9 @@ int CreateAreaNpc(ServerArea* area, TransUnitInfo* record) {
             unit->smCharInfo.szName[sizeof unit->smCharInfo.szName - 1] = '\0';
         }
         BindShopItems(unit);
+        // The client opens the quest dialog of a talk by the event code its unit information
+        // carries.
+        unit->smCharInfo.npcEventCode = static_cast<int16_t>(unit->monsterInfo.services.eventCode);
         const int range = unit->monsterInfo.moveRange >> 8;
         unit->wanderRadius2 = range * range;
     }

@@ -18,6 +18,7 @@
 #include "interface/interface_services.h"
 #include "support/guards.h"
 #include "support/interface_step.h"
+#include "support/message_box_guard.h"
 #include "support/player_pointer.h"
 #include "support/siege_window_guard.h"
 #include "units/unit.h"
@@ -59,6 +60,8 @@ void ReadSampleGlyphs() {
 class SiegeDrawTest : public device_test::DeviceFixture {
   protected:
     testing_support::SiegeWindowGuard siege_;
+    // The page-switch and tab clicks pass the boxes' gate.
+    testing_support::MessageBoxGuard boxes_;
     ScopedBytes<sCLAN_DATA> clan_{cldata};
     ScopedValue<int32_t> offsetFlags_{DrawOffsetFlags, 0};
     ScopedValue<int> mouseX_{MousePosX, -100}, mouseY_{MousePosY, -100};

@@ -5,6 +5,7 @@
 
 #include "net/links_fixture.h"
 #include "messages/skill_requests.h"
+#include "support/message_box_guard.h"
 #include "world/video_rect.h"
 #include "world/world_services.h"
 
@@ -279,8 +280,9 @@ TEST_F(SiegeWindowTest, TheMovieButtonsSetTheRedrawIntervalAndCloseStopsTheMovie
 class SiegeSettingsLinkTest : public net_test::LinksTest {
   protected:
     testing_support::SiegeWindowGuard siege_;
+    // The OK click passes the boxes' gate.
+    testing_support::MessageBoxGuard boxes_;
     ScopedBytes<sCLAN_DATA> clan_{cldata};
-    ScopedBytes<decltype(MessageRows)> rows_{MessageRows};
     ScopedValue<smUNITINFO*> info_{PlayerInfo};
     ScopedValue<DWORD> saveSent_{dwSaveSentTime, 0};
     sFIELD field{};

@@ -1,0 +1,36 @@
+// The craftsman's mixing and aging windows on the server: a request is taken only from a player
+// who talks to an NPC that offers the window, for items he carries in blocks the server signed and
+// for gold he has; the server's own rolls decide, and the items it takes and the one it gives
+// change in one step before the answer goes out.
+#pragma once
+
+#include <cstdint>
+
+class MessageReader;
+struct rsPLAYINFO;
+struct sITEM_PROCESS_RECORD;
+
+constexpr int MIX_MONEY_REASON = 570;
+constexpr int AGING_MONEY_REASON = 580;
+
+// What became of a request.
+enum ePROCESS_RESULT {
+    PROCESS_DONE,      // the rules succeeded: the item made is the player's
+    PROCESS_FAILED,    // the rules failed (a mix that matched no row, an aging lost)
+    PROCESS_NO_WINDOW, // he talks to no NPC that offers the window
+    PROCESS_NOT_HELD,  // an item named is not his, named twice, or its block fails its checks
+    PROCESS_NO_GOLD,   // he cannot pay the fee
+    PROCESS_NOT_SERVED // a form the server does not work (a rune recipe)
+};
+
+// The aging fee of an item: half its price for each level it reaches.
+int64_t AgingFeeOf(int agingLevel, int price);
+
+// The requests: the record the client sent, answered to him with the rules' result (refused ones
+// with result 0 and nothing taken).
+ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record);
+ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record);
+
+// The intake's rows of the two requests.
+int TakeMixRequest(rsPLAYINFO* player, const MessageReader& message);
+int TakeAgingRequest(rsPLAYINFO* player, const MessageReader& message);

@@ -1,0 +1,195 @@
+#include "server/rules/skill_training.h"
+
+#include "gamedata/character_files.h"
+#include "net/connection_table.h"
+#include "net/message_reader.h"
+#include "protocol/npc_services.h"
+#include "server/core/player_info.h"
+#include "server/core/player_table.h"
+#include "server/core/server_hooks.h"
+#include "server/record/record_holdings.h"
+#include "server/rules/npc_shop.h"
+#include "server/rules/npc_talk.h"
+#include "server/rules/server_rules.h"
+#include "skills/skill_prices.h"
+#include "skills/skill_record.h"
+#include "units/unit.h"
+#include "world/char_record.h"
+#include "world/quest_allowances.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int FIRST_CLASS_SKILL = 1, LAST_CLASS_SKILL = 12;
+constexpr int FIRST_UPPER_SKILL = 13, LAST_UPPER_SKILL = 20;
+constexpr int CLASS_POINTS_LEVEL = 10, UPPER_POINTS_LEVEL = 60;
+
+// The levels each slot's connection paid for since its last accepted save: the bare price of each
+// (a payment names no skill, so a save's new levels are matched to them by price; the bare price
+// keeps the match when the tax or the character's level changes in between).
+constexpr int MAX_PENDING_RAISES = 16;
+struct RaiseEntry {
+    int32_t connection;
+    int32_t playerSerial;
+    int32_t paid;
+    int32_t prices[MAX_PENDING_RAISES];
+};
+RaiseEntry Raises[MAX_PLAYER_CAPACITY];
+
+RaiseEntry* EntryOf(const rsPLAYINFO* player) {
+    const int slot = PlayerSlotOf(player);
+    if (slot < 0 || slot >= MAX_PLAYER_CAPACITY) return nullptr;
+    RaiseEntry& e = Raises[slot];
+    // Another connection of the slot, or another character of it, paid nothing yet.
+    if (e.connection != player->nConnectionSeq || e.playerSerial != player->dwSerial)
+        e = {player->nConnectionSeq, player->dwSerial, 0, {}};
+    return &e;
+}
+
+int PoolOfRow(int row) {
+    return row <= LAST_CLASS_SKILL ? SKILL_POOL_CLASS : SKILL_POOL_UPPER;
+}
+
+// The bare price of a level the player may be learning whose fee, with the tax, is the amount:
+// the next level of a skill of a pool with a free point, counted from the last accepted save and
+// past as many levels as he paid for since. -1 when no such level costs the amount.
+int32_t PriceOfPaidLevel(const rsPLAYINFO* player, int32_t amount, int pending) {
+    const uint8_t* held = player->RecordState.skillLevels;
+    const int tax = GetCastleTaxPercent();
+    for (int row = FIRST_CLASS_SKILL; row <= LAST_UPPER_SKILL; ++row) {
+        if (GetServerFreeSkillPoints(player, PoolOfRow(row)) <= 0) continue;
+        for (int level = held[row]; level < SKILL_LEVEL_MAX && level <= held[row] + pending; ++level) {
+            const int fee = SkillLevelFee(row - 1, level, player->CharInfo.level);
+            if (ShopPriceWithTax(fee, 1, tax) == amount) return SkillRaisePrice(row - 1, level);
+        }
+    }
+    return -1;
+}
+
+// Matches each level a save adds to a payment of its price; 1 when all were paid for. The entry
+// is left without the matched payments.
+int MatchRaises(RaiseEntry& e, const uint8_t* accepted, const uint8_t* saved) {
+    for (int row = FIRST_CLASS_SKILL; row <= LAST_UPPER_SKILL; ++row) {
+        for (int level = accepted[row]; level < saved[row]; ++level) {
+            const int32_t price = SkillRaisePrice(row - 1, level);
+            int32_t* end = e.prices + e.paid;
+            int32_t* hit = std::find(e.prices, end, price);
+            if (hit == end) return 0;
+            *hit = end[-1];
+            --e.paid;
+        }
+    }
+    return 1;
+}
+
+const sCHAR_RECORD* CachedRecord(const rsPLAYINFO* player) {
+    return player->lpRecordDataBuff ? reinterpret_cast<const sCHAR_RECORD*>(player->lpRecordDataBuff)
+                                    : nullptr;
+}
+
+int Sum(const uint8_t* levels, int first, int last) {
+    int sum = 0;
+    for (int i = first; i <= last; ++i)
+        sum += levels[i];
+    return sum;
+}
+
+int TrainsSkills(const smUNIT* npc) {
+    return npc->monsterInfo.services.skillTraining != 0;
+}
+// The plain training: the client opens the trainer's menu with the skill window in raise mode.
+int OpenTraining(rsPLAYINFO* player, smUNIT*) {
+    if (!player->lpsmSock) return 0;
+    const sCLASS_MASTER m = MakeClassMaster(CLASS_MASTER_TRAINING);
+    return player->lpsmSock->Send(&m, sizeof m, 1);
+}
+
+} // namespace
+
+const sNPC_ROLE NpcTrainerRole = {"skill trainer", TrainsSkills, OpenTraining};
+
+int GetPaidSkillRaises(const rsPLAYINFO* player) {
+    if (!player) return 0;
+    const int slot = PlayerSlotOf(player);
+    if (slot < 0 || slot >= MAX_PLAYER_CAPACITY) return 0;
+    const RaiseEntry& e = Raises[slot];
+    return e.connection == player->nConnectionSeq && e.playerSerial == player->dwSerial ? e.paid : 0;
+}
+
+int GetServerFreeSkillPoints(const rsPLAYINFO* player, int pool) {
+    if (!player) return 0;
+    const int level = player->CharInfo.level;
+    const sCHAR_RECORD* record = CachedRecord(player);
+    const int flagsA = record ? record->game.questRewardFlags : 0;
+    const int flagsB = record ? record->game.levelQuestFlags : 0;
+    const uint8_t* held = player->RecordState.skillLevels;
+    int allowed = 0, used = 0;
+    if (pool == SKILL_POOL_CLASS) {
+        if (level < CLASS_POINTS_LEVEL) return 0;
+        allowed = (level - 8) / 2 + GetQuestSkillPointBonus(level, flagsA);
+        used = Sum(held, FIRST_CLASS_SKILL, LAST_CLASS_SKILL);
+    } else if (pool == SKILL_POOL_UPPER) {
+        if (level < UPPER_POINTS_LEVEL) return 0;
+        allowed = (level - 58) / 2 + GetQuestTier4SkillPointBonus(level, flagsB);
+        used = Sum(held, FIRST_UPPER_SKILL, LAST_UPPER_SKILL);
+    } else {
+        return 0;
+    }
+    return std::max(allowed - used - GetPaidSkillRaises(player), 0);
+}
+
+eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PAYMENT& payment) {
+    if (!player) return PAYMENT_BAD_KIND;
+    if (payment.kind != SERVICE_SKILL_FEE && payment.kind != SERVICE_WARP_FEE) return PAYMENT_BAD_KIND;
+    // A negative fee would be gold made from nothing.
+    if (payment.amount < 0 || payment.amount > GetCarriedGoldCeiling(player)) return PAYMENT_BAD_AMOUNT;
+    if (payment.kind == SERVICE_SKILL_FEE) {
+        const smUNIT* npc = GetTalkingNpc(player);
+        if (!npc || !TrainsSkills(npc)) return PAYMENT_NO_TRAINER;
+        RaiseEntry* e = EntryOf(player);
+        if (!e) return PAYMENT_NO_POINTS;
+        if (GetServerFreeSkillPoints(player, SKILL_POOL_CLASS) +
+                    GetServerFreeSkillPoints(player, SKILL_POOL_UPPER) <=
+                0 ||
+            e->paid >= MAX_PENDING_RAISES) // the client saves after each level; more is no player
+            return PAYMENT_NO_POINTS;
+        // Mend: the amount was taken as the client named it, so a level could be had for any fee
+        // down to nothing. Only the fee of a level the player may be learning is taken.
+        const int32_t price = PriceOfPaidLevel(player, payment.amount, e->paid);
+        if (price < 0) return PAYMENT_WRONG_PRICE;
+        e->prices[e->paid++] = price;
+    }
+    player->nMoney -= payment.amount;
+    OnMoneyPaid(player, payment.amount, SERVICE_MONEY_REASON);
+    return PAYMENT_TAKEN;
+}
+
+int CheckSkillRaises(const rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved) {
+    if (!player || !accepted || !saved) return 0;
+    const int slot = PlayerSlotOf(player);
+    RaiseEntry none{};
+    RaiseEntry e = slot >= 0 && slot < MAX_PLAYER_CAPACITY ? Raises[slot] : none;
+    if (e.connection != player->nConnectionSeq || e.playerSerial != player->dwSerial) e = none;
+    return MatchRaises(e, accepted, saved);
+}
+
+void UseSkillRaises(rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved) {
+    if (!player || !accepted || !saved) return;
+    RaiseEntry* e = EntryOf(player);
+    if (!e) return;
+    // An accepted save passed CheckSkillRaises: every level it adds has its payment.
+    MatchRaises(*e, accepted, saved);
+}
+
+void ForgetSkillRaises() {
+    std::memset(Raises, 0, sizeof Raises);
+}
+
+int TakeServicePaymentMessage(rsPLAYINFO* player, const MessageReader& m) {
+    sSERVICE_PAYMENT payment;
+    if (!ReadMessage(m.data(), m.size(), &payment)) return 0;
+    TakeServicePayment(player, payment); // a refused payment is still a well-formed message
+    return 1;
+}

@@ -1,0 +1,3 @@
+#include "units/player_skill_state.h"
+
+sPLAYER_SKILL_STATE PlayerSkillState = {};

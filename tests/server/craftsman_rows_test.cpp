@@ -1,0 +1,301 @@
+// The craftsman's mixing and aging windows, as a player's client uses them on a running test
+// server: the talk opens the window, the request is the record the window fills, and the answer
+// is read back through the same record. Over each case the items are nowhere twice and the gold
+// taken is the fee.
+#include "combat_fixture.h"
+
+#include "gamedata/character_files.h"
+#include "items/item_process_record.h"
+#include "items/process_outcomes.h"
+#include "messages/attack_messages.h"
+#include "server/rules/craftsman_rows.h"
+#include "server/rules/item_lists.h"
+#include "server/rules/npc_talk.h"
+#include "support/guards.h"
+#include "support/scripted_client.h"
+#include "world/item_serial.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace craftsman_rows_test {
+
+using namespace combat_test;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+using testing_support::ScriptedClient;
+using Message = std::vector<BYTE>;
+
+constexpr int kSerial = 7601;
+constexpr uint32_t AXE = 0x01010100, SHELTOM = 0x02350000;
+constexpr uint32_t MSG_OPEN_CRAFT = 0x48470049, MSG_OPEN_AGING = 0x4847004D;
+constexpr int32_t kAxePrice = 400;
+
+uint32_t Sheltom(int kind) {
+    return SHELTOM + static_cast<uint32_t>(kind) * 0x100;
+}
+
+uint32_t CodeOf(const Message& m) {
+    uint32_t code = 0;
+    if (m.size() >= 8) std::memcpy(&code, m.data() + 4, 4);
+    return code;
+}
+
+// The rolls of the aging rules, in order, from a script.
+std::vector<int> ScriptedRolls;
+size_t NextRoll = 0;
+int ScriptedRoll(int lo, int hi) {
+    const int v = NextRoll < ScriptedRolls.size() ? ScriptedRolls[NextRoll++] : lo;
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+// An item with its own identity, whose checksum verifies.
+sITEMINFO Item(uint32_t code, int32_t serial, int level = 0) {
+    sITEMINFO info{};
+    info.code = code;
+    info.serial = serial;
+    info.price = code == AXE ? kAxePrice : 0;
+    info.agingLevel = static_cast<int16_t>(level);
+    std::snprintf(info.name, sizeof info.name, "Item %d", serial);
+    info.checksum = GetItemChecksum(&info, serial);
+    return info;
+}
+
+class CraftsmanRowsTest : public CombatTest {
+  protected:
+    void SetUp() override {
+        CombatTest::SetUp();
+        ServerSettings.itemTracking = 1;
+        AgingRuleSettings = {};
+        p = Player(cl, kSerial);
+        p->nMoney = 10000;
+        client = std::make_unique<ScriptedClient>(cl.s);
+        craftsman = Npc(40, 0);
+        craftsman->monsterInfo.services.itemCombination = 1;
+        craftsman->monsterInfo.services.aging = 1;
+    }
+    void TearDown() override {
+        for (smUNIT* u : npcs)
+            u->inUse = 0;
+        ForgetNpcTalks();
+        ScriptedRolls.clear();
+        NextRoll = 0;
+        CombatTest::TearDown();
+    }
+
+    smUNIT* Npc(int x, int z) {
+        smUNIT* u = FindFreeServerUnit();
+        u->Init();
+        u->inUse = 1;
+        u->serverId = NewObjectSerial();
+        u->serverArea = &AreaTable[kCombatField];
+        u->pX = x * 256;
+        u->pY = kCombatGround * 256;
+        u->pZ = z * 256;
+        u->smCharInfo.kind = UNIT_KIND_NPC;
+        std::memset(u->shopCounts, 0, sizeof u->shopCounts);
+        std::memset(&u->monsterInfo.services, 0, sizeof u->monsterInfo.services);
+        npcs.push_back(u);
+        return u;
+    }
+    // A click on the NPC as the client sends it: the attack message naming it; the orders it
+    // answers with.
+    std::vector<Message> Talk(const smUNIT* npc) {
+        Message m = ScriptedClient::Build(ATTACK_SIZE, MSG_ATTACK);
+        const int32_t words[] = {kSerial, static_cast<int32_t>(npc->serverId), npc->pX, npc->pY, npc->pZ};
+        std::memcpy(m.data() + 12, words, sizeof words);
+        const int32_t serial = ++attackSerial;
+        std::memcpy(m.data() + 60, &serial, 4);
+        EXPECT_TRUE(SendHandled(*client, m));
+        return Drain(cl);
+    }
+
+    // The record as the window fills it: the worked item, the materials' keys, the price word.
+    static sITEM_PROCESS_RECORD Record(uint32_t code, const sITEMINFO& item,
+                                       const std::vector<sITEMINFO>& materials, int32_t price) {
+        sITEM_PROCESS_RECORD r{};
+        r.size = ITEM_PROCESS_RECORD_SIZE;
+        r.code = code;
+        r.item.itemCode = item.code;
+        r.item.inUse = 1;
+        r.item.info = item;
+        for (size_t i = 0; i < materials.size(); ++i) {
+            r.codes[i] = materials[i].code;
+            r.serials[i] = materials[i].serial;
+            r.checksums[i] = materials[i].checksum;
+        }
+        r.price = price;
+        return r;
+    }
+    // Sends the record; the answer read back as the record, or false when none came.
+    bool Request(const sITEM_PROCESS_RECORD& r, sITEM_PROCESS_RECORD* answer) {
+        const auto* at = reinterpret_cast<const BYTE*>(&r);
+        EXPECT_TRUE(SendHandled(*client, Message(at, at + sizeof r)));
+        for (const Message& m : Drain(cl)) {
+            if (CodeOf(m) != r.code || m.size() != sizeof *answer) continue;
+            std::memcpy(answer, m.data(), sizeof *answer);
+            return true;
+        }
+        return false;
+    }
+    bool Holds(const sITEMINFO& item) const {
+        return FindCarriedItem(p, item.code, item.serial, item.checksum) >= 0;
+    }
+    std::vector<sITEMINFO> Give(std::vector<sITEMINFO> items) {
+        for (const sITEMINFO& item : items)
+            TrackGivenItem(p, &item);
+        return items;
+    }
+
+    Client cl;
+    rsPLAYINFO* p = nullptr;
+    std::unique_ptr<ScriptedClient> client;
+    smUNIT* craftsman = nullptr;
+    std::vector<smUNIT*> npcs;
+    int32_t attackSerial = 0;
+    ScopedBytes<sAGING_RULE_SETTINGS> settings{AgingRuleSettings};
+    ScopedValue<int (*)(int, int)> roll{AgingRoll, ScriptedRoll};
+    ScopedValue<int32_t> serials{ItemSerialCounter};
+};
+
+// The craftsman's talk opens the craft and the aging windows; an NPC without either opens neither.
+TEST_F(CraftsmanRowsTest, TheCraftsmansTalkOpensHisWindows) {
+    std::vector<uint32_t> codes;
+    for (const Message& m : Talk(craftsman))
+        codes.push_back(CodeOf(m));
+    EXPECT_EQ(codes, (std::vector<uint32_t>{MSG_OPEN_CRAFT, MSG_OPEN_AGING}));
+    smUNIT* other = Npc(0, 40);
+    EXPECT_TRUE(Talk(other).empty());
+}
+
+// An aging: the axe of level 8, its eleven sheltoms and the fee of half its price a level. A pass
+// gives the axe back a level up under a new identity that names the old one; a loss keeps nothing;
+// a request refused (no window, a stone not his, a stone named twice, a forged block, gold short)
+// is answered as a failure and takes nothing.
+TEST_F(CraftsmanRowsTest, AnAgingTakesTheItemStonesAndFeeAndGivesTheAgedItem) {
+    constexpr int kLevel = 8;
+    const int64_t fee = AgingFeeOf(kLevel, kAxePrice);
+    struct Case {
+        const char* what;
+        std::function<void(sITEM_PROCESS_RECORD&, std::vector<sITEMINFO>&)> arrange;
+        std::vector<int> rolls;
+        int32_t result;
+        bool taken; // the axe, stones and fee left him
+        int level;  // of the axe he holds after, 0 none new
+    };
+    auto none = [](sITEM_PROCESS_RECORD&, std::vector<sITEMINFO>&) {};
+    const Case cases[] = {
+        {"a pass", none, {20, 0, 100}, 3, true, kLevel + 1},
+        {"a loss", none, {19, 85, 0}, 0, true, 0},
+        {"no window",
+         [&](sITEM_PROCESS_RECORD&, std::vector<sITEMINFO>&) { ForgetNpcTalks(); },
+         {20, 0, 100},
+         0,
+         false,
+         0},
+        {"a stone not his",
+         [&](sITEM_PROCESS_RECORD&, std::vector<sITEMINFO>& stones) {
+             TakeTrackedItem(p, stones[3].code, stones[3].serial, stones[3].checksum);
+         },
+         {20, 0, 100},
+         0,
+         false,
+         0},
+        {"a stone named twice",
+         [](sITEM_PROCESS_RECORD& r, std::vector<sITEMINFO>&) {
+             r.serials[1] = r.serials[0];
+             r.checksums[1] = r.checksums[0];
+             r.codes[1] = r.codes[0];
+         },
+         {20, 0, 100},
+         0,
+         false,
+         0},
+        {"a block changed in the client",
+         [](sITEM_PROCESS_RECORD& r, std::vector<sITEMINFO>&) { r.item.info.attackMax += 40; },
+         {20, 0, 100},
+         0,
+         false,
+         0},
+        {"gold short",
+         [&](sITEM_PROCESS_RECORD&, std::vector<sITEMINFO>&) { p->nMoney = 10; },
+         {20, 0, 100},
+         0,
+         false,
+         0},
+    };
+    int32_t serial = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        p->nMoney = 10000;
+        ASSERT_FALSE(Talk(craftsman).empty());
+        const sITEMINFO axe = Give({Item(AXE, ++serial, kLevel)})[0];
+        std::vector<sITEMINFO> stones;
+        for (int i = 0; i < 11; ++i)
+            stones.push_back(Item(Sheltom(4 + i / 2), ++serial));
+        Give(stones);
+        sITEM_PROCESS_RECORD request = Record(MSG_ITEM_PROCESS, axe, stones, 0);
+        c.arrange(request, stones);
+        const int32_t goldBefore = p->nMoney;
+        ScriptedRolls = c.rolls;
+        NextRoll = 0;
+        sITEM_PROCESS_RECORD answer;
+        ASSERT_TRUE(Request(request, &answer));
+        EXPECT_EQ(answer.result, c.result);
+        EXPECT_EQ(p->nMoney, c.taken ? goldBefore - fee : goldBefore);
+        EXPECT_EQ(Holds(axe), !c.taken);
+        for (const sITEMINFO& stone : stones)
+            if (c.taken) EXPECT_FALSE(Holds(stone));
+        if (!c.level) continue;
+        const sITEMINFO& aged = answer.item.info;
+        EXPECT_EQ(aged.agingLevel, c.level);
+        EXPECT_TRUE(VerifyItemChecksum(&aged));
+        EXPECT_TRUE(Holds(aged));
+        EXPECT_EQ(aged.dropKey2, axe.serial);
+        EXPECT_EQ(aged.dropKey3, axe.checksum);
+    }
+}
+
+// A mix: the axe and the sheltom of a row give the mixed axe for its price; sheltoms that match no
+// row are used up and the axe stays his, the price paid all the same; a refused request takes
+// nothing.
+TEST_F(CraftsmanRowsTest, AMixReplacesTheItemOrUsesUpTheSheltoms) {
+    struct Case {
+        const char* what;
+        int sheltom;
+        std::function<void()> arrange;
+        int32_t result;
+        bool paid, axeKept, sheltomKept;
+    };
+    const Case cases[] = {
+        {"a row's sheltom", 6, [] {}, 1, true, false, false},
+        {"no row's", 1, [] {}, 0, true, true, false},
+        {"no window", 6, [] { ForgetNpcTalks(); }, 0, false, true, true},
+        {"gold short", 6, [&] { p->nMoney = kAxePrice - 1; }, 0, false, true, true},
+    };
+    int32_t serial = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        p->nMoney = 10000;
+        ASSERT_FALSE(Talk(craftsman).empty());
+        const sITEMINFO axe = Give({Item(AXE, ++serial)})[0];
+        const sITEMINFO sheltom = Give({Item(Sheltom(c.sheltom), ++serial)})[0];
+        c.arrange();
+        const int32_t goldBefore = p->nMoney;
+        sITEM_PROCESS_RECORD answer;
+        ASSERT_TRUE(Request(Record(MSG_CRAFT_OPEN, axe, {sheltom}, kAxePrice), &answer));
+        EXPECT_EQ(answer.result, c.result);
+        EXPECT_EQ(p->nMoney, c.paid ? goldBefore - kAxePrice : goldBefore);
+        EXPECT_EQ(Holds(axe), c.axeKept);
+        EXPECT_EQ(Holds(sheltom), c.sheltomKept);
+        if (c.result != 1) continue;
+        EXPECT_EQ(answer.item.info.specialKind, 1);
+        EXPECT_TRUE(VerifyItemChecksum(&answer.item.info));
+        EXPECT_TRUE(Holds(answer.item.info));
+    }
+}
+
+} // namespace craftsman_rows_test

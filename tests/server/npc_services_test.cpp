@@ -1,0 +1,276 @@
+// The trainer and the warehouse keeper through the intake, as a player's client talks to them on a
+// running test server: the talk is an attack message on the NPC, the fee a service payment, the
+// warehouse's notes the window's own messages, the save the record in its parts; every message is
+// built through the shared layouts.
+#include "holdings_fixture.h"
+
+#include "gamedata/character_files.h"
+#include "protocol/attack_messages.h"
+#include "protocol/npc_services.h"
+#include "protocol/warehouse_notes.h"
+#include "server/core/player_table.h"
+#include "server/record/record_validation.h"
+#include "server/rules/castle_siege.h"
+#include "server/rules/npc_talk.h"
+#include "server/rules/skill_training.h"
+#include "server/world/server_world.h"
+#include "support/guards.h"
+#include "support/message_bytes.h"
+#include "units/unit.h"
+#include "world/experience.h"
+#include "world/field_record.h"
+#include "world_fixture.h"
+
+#include <functional>
+
+namespace holdings_test {
+namespace {
+
+using net_test::BytesOf;
+using testing_support::ScopedValue;
+
+constexpr int kField = 4;
+constexpr int kGround = 10;
+
+class NpcServicesTest : public HoldingsTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(FieldTable[kField].szStageFile[0]);
+        AreaTable[kField].stage = world_test::TiledGround(0, 0, kGround);
+    }
+    void TearDown() override {
+        for (smUNIT* u : npcs)
+            u->inUse = 0;
+        HoldingsTest::TearDown();
+    }
+
+    // A non-player character of the field at (x, z) map units with the services given.
+    smUNIT* Npc(int x, int z, std::function<void(sNPC_SERVICES&)> give) {
+        smUNIT* u = FindFreeServerUnit();
+        u->Init();
+        u->inUse = 1;
+        u->serverId = NewObjectSerial();
+        u->serverArea = &AreaTable[kField];
+        u->pX = x * 256;
+        u->pY = kGround * 256;
+        u->pZ = z * 256;
+        u->smCharInfo.kind = UNIT_KIND_NPC;
+        std::memset(u->shopCounts, 0, sizeof u->shopCounts);
+        std::memset(&u->monsterInfo.services, 0, sizeof u->monsterInfo.services);
+        give(u->monsterInfo.services);
+        npcs.push_back(u);
+        return u;
+    }
+
+    // The character of the level with the skill levels given (rows 1..), standing by the NPCs.
+    Player EnterWith(const char* id, const char* name, int level, std::initializer_list<int> skills,
+                     int gold = 5000) {
+        EXPECT_NO_FATAL_FAILURE(MakeCharacter(id, {name, gold, {}, kField}));
+        std::vector<uint8_t> bytes = MakeRecord({name, gold, {}, kField});
+        auto* r = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
+        r->info.level = level;
+        // The experience the level starts at: the load keeps a level only with its experience.
+        SetRecordExp(r, GetLevelExp(level - 1));
+        int row = 1;
+        for (int s : skills)
+            r->game.skills.level[row++] = static_cast<uint8_t>(s);
+        game.dir().write(RecordPath(name), std::string(bytes.begin(), bytes.begin() + r->size));
+        Player pl = Enter(id, name);
+        if (!pl.info) return pl;
+        // His first save, as the client makes it on entering: from here his warehouse opens.
+        EXPECT_EQ(SaveBytes(pl, bytes), 1);
+        pl.info->nField = kField;
+        pl.info->x = 0;
+        pl.info->y = kGround * 256;
+        pl.info->z = 0;
+        record = bytes;
+        return pl;
+    }
+
+    template <class T> bool SendLayout(Player& pl, const T& message) { return Send(pl, BytesOf(message)); }
+    // A click on the NPC as the client sends it: the attack message naming it; what came back.
+    std::vector<Message> Talk(Player& pl, const smUNIT* npc) {
+        sATTACK m = MakeAttack();
+        m.attacker = pl.info->dwSerial;
+        m.target = static_cast<int32_t>(npc->serverId);
+        m.x = npc->pX;
+        m.y = npc->pY;
+        m.z = npc->pZ;
+        EXPECT_TRUE(SendLayout(pl, m));
+        return Drain(pl.joined);
+    }
+
+    // The save of the first record with the skill row set to the level.
+    int SaveSkill(Player& pl, int row, int level) {
+        std::vector<uint8_t> bytes = record;
+        reinterpret_cast<sCHAR_RECORD*>(bytes.data())->game.skills.level[row] = static_cast<uint8_t>(level);
+        const int result = SaveBytes(pl, bytes);
+        if (result == 1) record = bytes;
+        return result;
+    }
+
+    std::string WareHouseLog() {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        return game.dir().read("LogFile/(WareHouse)" + std::to_string(t.wMonth) + "-" +
+                               std::to_string(t.wDay) + "-" + std::to_string(t.wYear) + ".log");
+    }
+
+    std::vector<smUNIT*> npcs;
+    std::vector<uint8_t> record;
+    world_test::ScopedWorldData data;
+};
+
+// The trainer's talk opens the skill window's raise mode with the class master's plain offer.
+TEST_F(NpcServicesTest, TheTrainersTalkOpensTheRaiseMode) {
+    smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
+    Player pl = EnterWith("acct", "Hero", 20, {});
+    ASSERT_NE(pl.info, nullptr);
+    EXPECT_EQ(Talk(pl, trainer), (std::vector<Message>{BytesOf(MakeClassMaster(CLASS_MASTER_TRAINING))}));
+}
+
+// A level learned at the trainer is kept when it was paid for there, at the price of that level
+// with the castle's tax, with a free point on the server's copy of the player; a raise not paid
+// for, paid without the trainer, paid at another price or past the points his level gives is
+// refused with the save, and a refused payment takes no gold. Row 3 is the third skill of the
+// class list: 1500 gold for its first level, 2200 for its second, nothing at the top level.
+TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFreePoint) {
+    struct Case {
+        const char* what;
+        int level;
+        std::initializer_list<int> skills;
+        bool talk;
+        std::vector<int32_t> payments;
+        int raiseTo; // row 3's level in the save
+        int paid;    // the gold the server took
+        int saved;   // the save's result
+        int left;    // the payments the save left unused
+        int gold = 5000;
+        int tax = 0;
+    };
+    const Case cases[] = {
+        {"paid at the trainer", 20, {2, 1}, true, {1500}, 1, 1500, 1, 0},
+        {"two levels, two fees", 20, {2, 1}, true, {1500, 2200}, 2, 3700, 1, 0},
+        {"the price with the castle's tax", 20, {2, 1}, true, {1650}, 1, 1650, 1, 0, 5000, 10},
+        {"the bare price under a tax", 20, {2, 1}, true, {1500}, 1, 0, 0, 0, 5000, 10},
+        {"nothing at the top level", 100, {2, 1}, true, {0}, 1, 0, 1, 0},
+        {"the price at the top level", 100, {2, 1}, true, {1500}, 1, 0, 0, 0},
+        {"nothing", 20, {2, 1}, true, {0}, 1, 0, 0, 0},
+        {"too little", 20, {2, 1}, true, {1499}, 1, 0, 0, 0},
+        {"too much", 20, {2, 1}, true, {1501}, 1, 0, 0, 0},
+        {"the second level's fee first", 20, {2, 1}, true, {2200}, 1, 0, 0, 0},
+        {"another skill's price", 20, {2, 1}, true, {2000}, 1, 2000, 0, 1},
+        {"the price without the gold", 20, {2, 1}, true, {1500}, 1, 0, 0, 0, 1000},
+        {"not paid for", 20, {2, 1}, true, {}, 1, 0, 0, 0},
+        {"paid without talking to the trainer", 20, {2, 1}, false, {1500}, 1, 0, 0, 0},
+        {"one fee, two levels", 20, {2, 1}, true, {1500}, 2, 1500, 0, 1},
+        {"no free point at the level", 20, {3, 3}, true, {1500}, 1, 0, 0, 0},
+        {"too low a level for any point", 9, {}, true, {1500}, 1, 0, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedValue tax(CastleSiege.currentTax, c.tax);
+        const std::string id = "acct" + std::to_string(++n), name = "Hero" + std::to_string(n);
+        smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
+        Player pl = EnterWith(id.c_str(), name.c_str(), c.level, c.skills, c.gold);
+        ASSERT_NE(pl.info, nullptr);
+        if (c.talk) Talk(pl, trainer);
+        const int32_t before = pl.info->nMoney;
+        for (int32_t amount : c.payments)
+            EXPECT_TRUE(SendLayout(pl, MakeServicePayment(amount, SERVICE_SKILL_FEE)));
+        EXPECT_EQ(before - pl.info->nMoney, c.paid);
+        EXPECT_EQ(SaveSkill(pl, 3, c.raiseTo), c.saved);
+        EXPECT_EQ(pl.info->RecordState.skillLevels[3], c.saved ? c.raiseTo : 0);
+        EXPECT_EQ(GetPaidSkillRaises(pl.info), c.left)
+            << "an accepted save uses its payments; a refusal keeps them";
+        Leave(pl);
+    }
+}
+
+// A payment that would make gold is refused: below zero, or beyond what the player may carry.
+TEST_F(NpcServicesTest, APaymentNeverMakesGold) {
+    smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
+    Player pl = EnterWith("acct", "Hero", 20, {}, 1000);
+    ASSERT_NE(pl.info, nullptr);
+    Talk(pl, trainer);
+    const int32_t before = pl.info->nMoney;
+    for (int32_t amount : {-500, 1001})
+        EXPECT_EQ(TakeServicePayment(pl.info, MakeServicePayment(amount, SERVICE_SKILL_FEE)),
+                  PAYMENT_BAD_AMOUNT);
+    EXPECT_EQ(TakeServicePayment(pl.info, MakeServicePayment(10, 7)), PAYMENT_BAD_KIND);
+    EXPECT_EQ(pl.info->nMoney, before);
+    EXPECT_EQ(GetPaidSkillRaises(pl.info), 0);
+    EXPECT_EQ(TakeServicePayment(pl.info, MakeServicePayment(1000, SERVICE_SKILL_FEE)), PAYMENT_TAKEN);
+    EXPECT_EQ(pl.info->nMoney, before - 1000);
+}
+
+// The warehouse keeper's window tells what it does: each note of what the server holds goes to the
+// warehouse log once the warehouse was sent; a note of an item the player neither carries nor
+// keeps there, or before the warehouse was sent, does not.
+TEST_F(NpcServicesTest, TheWarehouseWindowsNotesReachTheLogForWhatTheServerHolds) {
+    const sITEMINFO axe = Info(AXE, 11, 12), ring = Info(RING, 21, 22), other = Info(SHIELD, 99, 98);
+    const WareHousePlan stored{2500, {ring}};
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 1000, {axe}, kField}, &stored));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    ASSERT_EQ(Save(pl, {"Hero", 1000, {axe}, kField}), 1);
+    auto note = [](uint32_t code, const sITEMINFO& item) {
+        return MakeWareHouseItemNote(code, 900, 2600, item, 1, kField);
+    };
+    struct Case {
+        const char* what;
+        Message message;
+        const char* logged; // nullptr: no line
+    };
+    const Case beforeOpening[] = {
+        {"an item put in before the warehouse was sent", BytesOf(note(MSG_WAREHOUSE_PUT_LOG, axe)), nullptr},
+        {"gold before the warehouse was sent", BytesOf(MakeWareHouseGold(100, kField, 1)), nullptr},
+    };
+    const Case opened[] = {
+        {"the window opened", BytesOf(MakeWareHouseState(kField, 1, 1000)), "(WareHouse Open)"},
+        {"a carried item put in", BytesOf(note(MSG_WAREHOUSE_PUT_LOG, axe)),
+         "(Inven->WareHouse) - ID:( acct ) / Name:( Hero )"},
+        {"a kept item taken out", BytesOf(note(MSG_WAREHOUSE_TAKE_NOTICE, ring)), "(WareHouse->Inven)"},
+        {"an item never given put in", BytesOf(note(MSG_WAREHOUSE_PUT_LOG, other)), nullptr},
+        {"a carried item taken out", BytesOf(note(MSG_WAREHOUSE_TAKE_NOTICE, axe)), nullptr},
+        {"gold put in", BytesOf(MakeWareHouseGold(100, kField, 1)), "Money:( 100 )"},
+        {"no gold", BytesOf(MakeWareHouseGold(0, kField, 0)), nullptr},
+        {"the window closed", BytesOf(MakeWareHouseState(kField, 0, 900)), "(WareHouse Close)"},
+    };
+    auto run = [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        const std::string logBefore = WareHouseLog();
+        EXPECT_TRUE(Send(pl, c.message)) << "a well-formed note is taken whatever it says";
+        const std::string added = WareHouseLog().substr(logBefore.size());
+        if (c.logged)
+            EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+        else
+            EXPECT_EQ(added, "");
+    };
+    for (const Case& c : beforeOpening)
+        run(c);
+    ASSERT_FALSE(OpenWareHouse(pl).empty());
+    for (const Case& c : opened)
+        run(c);
+}
+
+// A name with a line break in it does not start a line of its own in the log.
+TEST_F(NpcServicesTest, ANotesNameCannotBreakTheLogsLine) {
+    sITEMINFO axe = Info(AXE, 11, 12);
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 1000, {axe}, kField}));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    ASSERT_EQ(Save(pl, {"Hero", 1000, {axe}, kField}), 1);
+    ASSERT_FALSE(OpenWareHouse(pl).empty());
+    std::snprintf(axe.name, sizeof axe.name, "Axe\r\nFAKE LINE");
+    const std::string before = WareHouseLog();
+    EXPECT_TRUE(Send(pl, BytesOf(MakeWareHouseItemNote(MSG_WAREHOUSE_PUT_LOG, 0, 0, axe, 1, kField))));
+    const std::string added = WareHouseLog().substr(before.size());
+    EXPECT_NE(added.find("Axe??FAKE LINE"), std::string::npos) << added;
+    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1);
+}
+
+} // namespace
+} // namespace holdings_test
