@@ -12,6 +12,7 @@
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "messages/skill_requests.h"
+#include "protocol/progress_messages.h"
 #include "protocol/window_signals.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
