@@ -17,6 +17,7 @@
 #include "messages/clan_event_messages.h"
 #include "messages/game_save.h"
 #include "messages/item_requests.h" // MSG_TEXT_BOX: the help box selection goes back under the same code
+#include "net/message_codes.h"
 #include "net/message_families.h"
 #include "net/message_reader.h"
 #include "messages/net_services.h"
@@ -54,7 +55,6 @@ namespace {
 
 constexpr uint32_t MSG_SIEGE_TEXT = 0x4847005F;
 constexpr uint32_t MSG_QUEST_WARP = 0x484700FA;
-constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_HELP_BOX = 0x50320900;
 constexpr uint32_t MSG_HELP_BOX_B = 0x50320901;
 constexpr uint32_t MSG_MANUFACTURE_LIST = 0x50326002;

@@ -4,10 +4,10 @@
 // and gold of a kill made near them.
 #pragma once
 
-#include "messages/party_messages.h"    // MSG_PARTY_LIST, MSG_PARTY_UPDATE, MSG_PARTY_CLEAR
+#include "net/message_codes.h"
+#include "protocol/party_layouts.h"
 #include "protocol/progress_messages.h" // the share of a kill's experience
-#include "messages/party_messages.h" // MSG_PARTY_LIST, MSG_PARTY_UPDATE, MSG_PARTY_CLEAR
-#include "protocol/party_requests.h" // MSG_PARTY_COMMAND, PARTY_COMMAND_*
+#include "protocol/party_requests.h"    // MSG_PARTY_COMMAND, PARTY_COMMAND_*
 
 #include <cstdint>
 

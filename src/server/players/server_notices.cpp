@@ -7,7 +7,6 @@
 #include "gamedata/unit_info.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/party_messages.h"
 #include "net/protocol.h"
 #include "protocol/login_messages.h"
 #include "protocol/relay_messages.h"
