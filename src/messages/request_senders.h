@@ -6,6 +6,7 @@
 #include "protocol/request_layouts.h"
 #include "net/message_codes.h"
 #include "protocol/link_messages.h"
+#include "protocol/progress_messages.h"
 #include "messages/skill_requests.h" // the window-open report
 #include "win32_types.h"
 
@@ -58,6 +59,9 @@ int SendRemovedItemCount(int count);
 int SendAreaCommand(uint32_t code, int a, int b, int c, int d);
 int SendDataCommand(uint32_t code, int a, int b, int c, int d);
 int SendUserCommand(uint32_t code, int a, int b, int c, int d);
+// The report of the own death (DEATH_REPORT_...): the data link's copy to Data, the others to the
+// area link.
+int SendDeathReport(int kind, int unitId, int value);
 // MSG_GAME_COMMAND on the links its sub-command belongs to: the result of the last send.
 int SendGameCommand(int subCommand, int a, int b, int c);
 // The arena event command on the area link; a successful send takes the player to field 32.

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "net/message_codes.h"
-#include "protocol/clan_messages.h" // MSG_CLAN_EVENT
+#include "protocol/event_messages.h" // MSG_CLAN_REFRESH: the list goes out under the refresh's code
+#include "protocol/clan_messages.h"  // MSG_CLAN_EVENT
 #include "protocol/combat_relays.h"
 #include "protocol/party_layouts.h"
 #include "protocol/request_layouts.h"
@@ -16,8 +17,6 @@
 struct smCONNECTION;
 struct smUNIT;
 
-constexpr uint32_t MSG_CLAN_REFRESH = 0x50320C10;
-constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;
 constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
 
 constexpr int CASTLE_SETTINGS_SIZE = 84;

@@ -464,9 +464,8 @@ void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int a
         }
     }
     if (area->effectKind == KIND_LIFE_CUT && cutTotal > 0 && player->lpsmSock) {
-        const int32_t m[COMBAT_REPLY_SIZE / 4] = {
-            COMBAT_REPLY_SIZE, static_cast<int32_t>(MSG_LIFE_CUT_TOTAL), 0, cutTotal, 0, 0};
-        player->lpsmSock->Send(m, COMBAT_REPLY_SIZE, 1);
+        const sHELD_NOTICE_MESSAGE m = MakeHeldNotice(cutTotal);
+        player->lpsmSock->Send(&m, sizeof m, 1);
     }
     if (area->effectKind == KIND_UNDEAD_CUT && notedCount > 0 && player->lpsmSock) {
         int32_t m[AREA_PLAYERS_MESSAGE_SIZE / 4] = {

@@ -54,6 +54,7 @@
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
+#include "protocol/progress_messages.h"
 #include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
 #include "protocol/unit_info_messages.h"
@@ -185,7 +186,6 @@ int TakePremiumTimeReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
-constexpr int SAVE_ACK_SIZE = 24;
 constexpr int RECORD_PART_MIN_SIZE = static_cast<int>(offsetof(sRECORD_PART, data)) + 1;
 
 // A record part of the player's save; the end of the record is answered: result 1 when it was
@@ -201,13 +201,9 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
         Logger::Instance()->Log(LOG_GAME,
                                 "server: slot %d: the record of ID( %s ) Name( %s ) was refused (%d)",
                                 PlayerSlotOf(player), player->szID, player->szName, result);
-    const int32_t ack[SAVE_ACK_SIZE / 4] = {SAVE_ACK_SIZE,
-                                            static_cast<int32_t>(MSG_SAVE_ACK),
-                                            0,
-                                            result == RECORD_STORED ? 1 : 0,
-                                            GetCastleTaxPercent(),
-                                            GetCastleOwnerClan()};
-    player->lpsmSock->Send(ack, SAVE_ACK_SIZE, 1);
+    const sSAVE_ACK ack =
+        MakeSaveAck(result == RECORD_STORED ? 1 : 0, GetCastleTaxPercent(), GetCastleOwnerClan());
+    player->lpsmSock->Send(&ack, sizeof ack, 1);
     return 1;
 }
 
@@ -564,7 +560,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      GAME_START_ACK_SIZE,
      CLIENT_LOGGED_IN,
      TakeGameStartAck,
-     {{GAME_START_ACK_SERIAL, SENDER_SERIAL}}},
+     {{offsetof(sGAME_START_ACK, charId), SENDER_SERIAL}}},
     {MSG_CHAR_INFO,
      CHAR_INFO_SIZE,
      CHAR_INFO_SIZE,

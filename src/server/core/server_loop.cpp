@@ -293,9 +293,8 @@ DWORD WINAPI ShutdownCountdownThread(LPVOID) {
         notice.value = 0;
         if (!SendToEverySlot(&notice, notice.size)) return 0;
     }
-    const int32_t closeClient[CLOSE_CLIENT_SIZE / 4] = {CLOSE_CLIENT_SIZE,
-                                                        static_cast<int32_t>(MSG_DISCONNECT_NOTICE)};
-    if (!SendToEverySlot(closeClient, CLOSE_CLIENT_SIZE)) return 0;
+    const sPROGRESS_SIGNAL closeClient = MakeProgressSignal(MSG_DISCONNECT_NOTICE);
+    if (!SendToEverySlot(&closeClient, PROGRESS_SIGNAL_SIZE)) return 0;
     CountdownSleep(SHUTDOWN_FINAL_WAIT_MS);
     AtomicSet(bServerStopped, 1);
     return 0;
