@@ -6,6 +6,7 @@
 #include "base/shell_state.h"
 #include "engine/camera_state.h"
 #include "engine/engine_math.h"
+#include "interface/guide_map.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "skills/skill_services.h"
@@ -13,7 +14,9 @@
 #include "support/guards.h"
 #include "support/kept_globals.h"
 #include "units/unit_services.h"
+#include "world/field_record.h"
 #include "world/play_state.h"
+#include "world/stage_pair.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>
@@ -369,22 +372,36 @@ namespace {
 TEST_F(MouseActionsTest, APressOnTheShownMinimapNeitherWalksNorPicks) {
     testing_support::ScopedValue shown(InterfaceMainBar::minimapShown, 1);
     testing_support::ScopedValue skills(SkillWindow::bOpen, 0);
+    // Opening the guide map loads its images and stage list: both are put back.
+    testing_support::ScopedBytes<sGUIDE_MAP> guideMap(GuideMap);
+    testing_support::ScopedValue<sFIELD*> stage(PlayStagePair.field[0]);
+    sFIELD field{};
     struct Case {
-        int x, y, minimapShown;
-        bool walks;
+        int x, y, minimapShown, level, fieldNumber;
+        bool walks, opensGuideMap;
     } cases[] = {
-        {800 - 80, 600 - 110, 1, false}, // the box's centre
-        {800 - 144, 600 - 110, 1, true}, // its left edge is outside
-        {800 - 80, 600 - 110, 0, true},  // a hidden minimap takes no clicks
+        {800 - 80, 600 - 110, 1, 30, 3, false, false}, // the box's centre: a high level only turns
+        {800 - 80, 600 - 110, 1, 19, 3, false, true},  // below level 20 the guide map opens
+        {800 - 80, 600 - 110, 1, 20, 3, false, false},
+        {800 - 80, 600 - 110, 1, 19, 47, true, false}, // field 47 has no minimap click
+        {800 - 144, 600 - 110, 1, 19, 3, true, false}, // its left edge is outside
+        {800 - 80, 600 - 110, 0, 19, 3, true, false},  // a hidden minimap takes no clicks
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " shown " << c.minimapShown);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " shown " << c.minimapShown << " level "
+                                        << c.level << " field " << c.fieldNumber);
         SetUp();
         InterfaceMainBar::minimapShown = c.minimapShown;
+        field.FieldNumber = c.fieldNumber;
+        PlayStagePair.field[0] = &field;
+        player.stageSlot = 0;
+        player.smCharInfo.level = c.level;
         MouseAt(c.x, c.y);
         EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 1);
         EXPECT_EQ(ClickCounter, c.walks ? 1 : 0);
         EXPECT_EQ(player.movingFlag, c.walks ? 1 : 0);
+        EXPECT_EQ(GuideMapState > 0, c.opensGuideMap);
+        OpenGuideMap(0);
     }
 }
 
