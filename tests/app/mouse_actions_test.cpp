@@ -9,6 +9,8 @@
 #include "interface/guide_map.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "interface/party_window.h"
+#include "interface/quest_services.h"
 #include "skills/skill_services.h"
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -429,6 +432,44 @@ TEST_F(MouseActionsTest, APressOnAPortraitButtonTakesTheClickAndClosesThePortrai
         EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 1);
         EXPECT_EQ(PortraitState.shown, c.taken ? 0 : 1);
         EXPECT_EQ(ClickCounter, c.taken ? 0 : 1) << "a taken click neither picks nor walks";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Which button of the row took the press shows in what it did: only the third (whisper) button puts
+// the unit's name on the recent whisper list and slides the hidden party window in on that tab.
+TEST_F(MouseActionsTest, APortraitButtonDoesItsOwnAction) {
+    auto names = std::make_unique<testing_support::ScopedBytes<decltype(PartyListNames)>>(PartyListNames);
+    testing_support::ScopedBytes<sPARTY_PANEL> panel(PartyPanel);
+    testing_support::ScopedBytes<sPARTY_TAB_PAGE> tabPage(PartyTabPage);
+    testing_support::ScopedValue<int> slide(PartyWindow::slideState), tab(PartyWindow::tab);
+    struct Case {
+        int button;
+        bool whispers;
+    } cases[] = {{0, false}, {2, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "button " << c.button);
+        SetUp();
+        std::memset(PartyListNames, 0, sizeof PartyListNames);
+        PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
+        PartyWindow::tab = 0;
+        std::strcpy(other.smCharInfo.szName, "Talia");
+        PortraitState.shown = 1;
+        PortraitState.source = &other;
+        PortraitState.playerButtons = 1;
+        PortraitState.clanButton = 1;
+        PortraitState.buttonsPlaced = 1;
+        PortraitState.buttonX = 710;
+        PortraitState.buttonY = 100;
+        MouseAt(700 + 25 * c.button + 10, 110); // the middle of the button, the row 10 to the left
+        EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 1);
+        EXPECT_EQ(PortraitState.shown, 0);
+        EXPECT_EQ(std::strcmp(PartyListNames[PARTY_LIST_RECENT][0], "Talia") == 0, c.whispers);
+        EXPECT_EQ(PartyWindow::slideState, c.whispers ? PARTY_SLIDE_IN : PARTY_SLIDE_HIDDEN);
+        EXPECT_EQ(PartyWindow::tab, c.whispers ? 2 : 0);
     }
 }
 
