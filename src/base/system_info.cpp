@@ -92,7 +92,7 @@ int CSystem::GetLanguageCode() {
 }
 
 int CSystem::IsVistaOrLater() {
-    return versionInfo.dwPlatformId == VER_PLATFORM_WIN32_NT && versionInfo.dwMajorVersion > 5 ? 1 : 0;
+    return versionInfoEx.dwPlatformId == VER_PLATFORM_WIN32_NT && versionInfoEx.dwMajorVersion > 5 ? 1 : 0;
 }
 
 int CSystem::IsElevated() {
