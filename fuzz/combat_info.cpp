@@ -25,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         smCOMBAT_INFO message;
         std::memcpy(&message, data + at, sizeof message);
         // Half the reports name the own character, so that entries are made and drawn.
-        if (message.size & 1) message.unitId = -1;
+        if (message.head.size & 1) message.unitId = -1;
         const uint32_t before = numbers->counter;
         numbers->AddInfo(&message);
         if (numbers->counter != before + 1) std::abort();
-        plat::ClockAdvance(message.code & 0x3FF);
+        plat::ClockAdvance(message.head.code & 0x3FF);
         numbers->Render();
     }
     return 0;

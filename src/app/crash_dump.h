@@ -6,7 +6,8 @@
 #include "win32.h"
 
 // Exit status of a process that ended in the crash writer (a fatal signal ends with 128 + the
-// signal number instead).
+// signal number instead). Never 0: a crash that exits like a clean quit would hide it from
+// whatever started the client (a launcher, a script, a test).
 constexpr UINT CRASH_EXIT_CODE = 3;
 
 class Mini_Dump {

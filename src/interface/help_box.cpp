@@ -14,7 +14,6 @@
 #include "interface/quest_window.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
-#include "messages/box_requests.h"
 #include "gamedata/unit_info.h"
 #include "win32.h"
 
@@ -475,13 +474,6 @@ int HelpBoxWindow::OpenResearch(int kind, int answered) {
                    HELP_BOX_COLOUR, FILES[kind - 1]);
 }
 
-int HelpBoxWindow::SendResearchAnswers() {
-    uint8_t answers[SURVEY_QUESTIONS];
-    for (int i = 0; i < SURVEY_QUESTIONS; ++i)
-        answers[i] = static_cast<uint8_t>(HelpBoxState.surveyAnswers[i]);
-    return SendResearchReply(HelpBoxState.surveyKind, answers, SURVEY_QUESTIONS);
-}
-
 int HelpBoxWindow::OpenRankingBoard(const int32_t* entries, int count, int shifted) {
     sHELP_BOX_STATE& h = HelpBoxState;
     std::memset(h.ranking, 0, sizeof h.ranking);
@@ -654,8 +646,9 @@ int HelpBoxWindow::LButtonDown(int mx, int my) {
     }
     if (s.type == HELP_BOX_SURVEY) {
         if (InsideStrict(mx, my, 150 + 18, s.buttonY + 7, 150 + 50, s.buttonY + 23)) {
+            // No message of the game carries a survey's answers (none opens a survey either), so
+            // the answers are only thanked for and dropped.
             MessageBoxWindow::ShowMessage(62);
-            SendResearchAnswers();
             ClearHelpSlot(index);
             h.dialogId = 0;
             return 1;

@@ -84,14 +84,11 @@ void QueueRightButtonUp();
 int UsePotion();
 // The buff flags word (bits 0..10) beside the regeneration bonuses.
 extern int32_t BuffFlags;
-// PLACEHOLDER: the rank quest keeps its state here once it exists, and the timed attack premium
-// its flag; nothing sets either yet. The premium window keeps the weight bonus and its time left.
-// The stat recomputation reads them beside the buff flags.
+// The premium window keeps the weight bonus and its time left; the stat recomputation reads them
+// beside the buff flags.
 struct sBUFF_STATE_VALUES {
-    int32_t rankQuestState;  // 0 while the rank quest does not run
     int32_t weightBonusTime; // seconds left of the premium weight bonus, 0 none
     int32_t weightBonus;     // 300 or 500
-    int32_t attackPremium;   // the timed attack premium runs
 };
 extern sBUFF_STATE_VALUES BuffStateValues;
 
@@ -284,7 +281,6 @@ class HelpBoxWindow {
     static int OpenTowerTeleport();
     static int OpenCastleTeleport();
     static int OpenResearch(int kind, int answered);
-    static int SendResearchAnswers();
     // entries: up to 10 records of 17 int32 (name at the second field); count of them.
     static int OpenRankingBoard(const int32_t* entries, int count, int shifted);
     // The server's text box: box number with its value.

@@ -6,7 +6,6 @@
 #include "base/shell_state.h"
 #include "clan/clan_dialogs.h"
 #include "d3d9.h"
-#include "effects/master/effect_master.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
 #include "interface/interface_fonts.h"
@@ -239,12 +238,6 @@ void DrawTooltipBackground() {
     DrawColorBox(D3DCOLOR_ARGB(160, 0, 0, 0), s.tooltipX - 5, s.tooltipY - 1, width, 13);
 }
 
-void DrawQuestMark() {
-    if (!QuestMarkPending || !PlayerUnit) return;
-    QuestMarkPending = 0;
-    StartMagicCircle(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 2, 1);
-}
-
 void DrawBlockedLifeBar() {
     if (!IsPlayerMouseBlocked() || !PlayerUnit || !PlayerInfo) return;
     PlayerUnit->DrawHpBar(PlayerUnit->screenX - 30, PlayerUnit->screenRect[1] - 14, GetPlayerLife(),
@@ -274,7 +267,7 @@ int InterfaceMainBar::Draw() {
     DrawChatLine();
     DrawLearningPanel();
     DrawTooltipBackground();
-    DrawQuestMark();
+    // No quest raises a start or finish mark, so no magic circle is drawn at the player here.
     DrawBlockedLifeBar();
     return 1;
 }

@@ -27,11 +27,11 @@ constexpr int QUEST_ROW_Y = 46, QUEST_ROW_GAP = 20;
 constexpr int CONFIRM_GIVE_UP_QUEST = 71;
 constexpr int PAGE_RUNNING = 5, PAGE_FINISHED = 7;
 
-void Place(int index, int x, int y, int w, int h, const char* label) {
+void Place(int index, int x, int y, int w, int h, const char* image) {
     sPARTY_TAB_PAGE& t = PartyTabPage;
     if (index < 0 || index >= PARTY_TAB_BUTTONS) return;
     const int left = PartyPanel.tabX + x, top = PARTY_TAB_Y + y;
-    t.buttons[index] = sPARTY_BUTTON{left, top, left + w - 1, top + h - 1, label};
+    t.buttons[index] = sPARTY_BUTTON{left, top, left + w - 1, top + h - 1, image};
     if (index + 1 > t.buttonCount) t.buttonCount = index + 1;
 }
 
@@ -40,32 +40,33 @@ bool ClanPageAllowed() {
 }
 
 void PlaceTabHeaders(int clanIndex) {
-    Place(0, LEFT, 4, 44, 16, "Quest");
-    Place(1, LEFT + 46, 4, 44, 16, "Party");
-    Place(2, LEFT + 92, 4, 52, 16, "Friends");
-    if (clanIndex >= 0 && ClanPageAllowed()) Place(clanIndex, LEFT + 146, 4, 26, 16, "Clan");
+    Place(0, LEFT, 4, 44, 16, "bt_quest");
+    Place(1, LEFT + 46, 4, 44, 16, "bt_party");
+    Place(2, LEFT + 92, 4, 52, 16, "bt_friends");
+    if (clanIndex >= 0 && ClanPageAllowed()) Place(clanIndex, LEFT + 146, 4, 26, 16, "bt_clan");
 }
 
 void LayoutQuestTab() {
     PlaceTabHeaders(-1);
-    Place(3, CLOSE_X, 28, 14, 14, "^");
-    Place(4, CLOSE_X, 110, 14, 14, "v");
-    Place(5, LEFT, 26, 54, 16, "Running");
-    Place(6, LEFT + 112, 26, 54, 16, "Give up");
-    Place(7, LEFT + 56, 26, 54, 16, "Finished");
-    Place(8, CLOSE_X, 4, 16, 16, "X");
+    Place(3, CLOSE_X, 28, 14, 14, "bt_up");
+    Place(4, CLOSE_X, 110, 14, 14, "bt_down");
+    Place(5, LEFT, 26, 54, 16, "bt_running");
+    Place(6, LEFT + 112, 26, 54, 16, "bt_giveup");
+    Place(7, LEFT + 56, 26, 54, 16, "bt_finished");
+    Place(8, CLOSE_X, 4, 16, 16, "bt_close");
     for (int k = 0; k < PARTY_QUEST_ROWS; ++k)
         Place(9 + k, LEFT, QUEST_ROW_Y + QUEST_ROW_GAP * k, 170, 18, nullptr);
-    Place(15, CLOSE_X, 134, 14, 14, "^");
-    Place(16, CLOSE_X, 214, 14, 14, "v");
-    Place(17, LEFT, 232, 16, 16, "?");
+    Place(15, CLOSE_X, 134, 14, 14, "bt_up");
+    Place(16, CLOSE_X, 214, 14, 14, "bt_down");
+    Place(17, LEFT, 232, 16, 16, "bt_help");
 }
 
 void LayoutMemberTab() {
     PlaceTabHeaders(8);
+    static const char* const Icons[5] = {"icon_p1", "icon_p2", "icon_p3", "icon_p4", "icon_p5"};
     for (int k = 0; k < 4; ++k)
-        Place(3 + k, LEFT + 30 * k, 226, 24, 20, "i");
-    Place(7, CLOSE_X, 4, 16, 16, "X");
+        Place(3 + k, LEFT + 30 * k, 226, 24, 20, Icons[k]);
+    Place(7, CLOSE_X, 4, 16, 16, Icons[4]);
 }
 
 void LayoutFriendsTab() {
@@ -74,18 +75,18 @@ void LayoutFriendsTab() {
         Place(3 + k, LEFT, LIST_ROW_Y + LIST_ROW_GAP * k, 14, 14, nullptr);
         Place(10 + k, LEFT + 18, LIST_ROW_Y + LIST_ROW_GAP * k - 1, 150, 16, nullptr);
     }
-    Place(17, LEFT, 24, 54, 16, "Recent");
-    Place(18, LEFT + 56, 24, 54, 16, "Friends");
-    Place(19, LEFT + 112, 24, 54, 16, "Deny");
+    Place(17, LEFT, 24, 54, 16, "bt_recent");
+    Place(18, LEFT + 56, 24, 54, 16, "bt_friendlist");
+    Place(19, LEFT + 112, 24, 54, 16, "bt_deny");
     if (PartyPanel.listShown == PARTY_LIST_RECENT) {
-        Place(21, LEFT, 190, 80, 16, "To friends");
-        Place(22, LEFT + 84, 190, 70, 16, "To deny");
+        Place(21, LEFT, 190, 80, 16, "bt_tofriends");
+        Place(22, LEFT + 84, 190, 70, 16, "bt_todeny");
     } else {
-        Place(20, CLOSE_X, 44, 14, 14, "^");
-        Place(21, CLOSE_X, 164, 14, 14, "v");
-        Place(22, LEFT, 190, 70, 16, "Delete");
+        Place(20, CLOSE_X, 44, 14, 14, "bt_up");
+        Place(21, CLOSE_X, 164, 14, 14, "bt_down");
+        Place(22, LEFT, 190, 70, 16, "bt_delete");
     }
-    Place(23, CLOSE_X, 4, 16, 16, "X");
+    Place(23, CLOSE_X, 4, 16, 16, "bt_close");
 }
 
 sQUEST_LIST& ShownQuestList() {

@@ -113,7 +113,9 @@ constexpr int PARTY_QUEST_TEXT_ROWS = 8;   // text lines shown, and the text's s
 constexpr int PARTY_MEMBER_ROW_GAP = 30;
 struct sPARTY_BUTTON {
     int left, top, right, bottom;
-    const char* label; // nullptr: the index is not laid out on this tab
+    // Its picture under "image\\party\\" without "_" (plain) and ".bmp"; nullptr: no picture
+    // (a row the page draws itself).
+    const char* image;
 };
 struct sPARTY_TAB_PAGE {
     sPARTY_BUTTON buttons[PARTY_TAB_BUTTONS] = {};
@@ -126,6 +128,22 @@ struct sPARTY_TAB_PAGE {
     int wasHeld = 0;             // the left button in the last step: a press acts once
 };
 extern sPARTY_TAB_PAGE PartyTabPage;
+// The panel's, the tab page's and the popup's registered images (image list indices, -1 none).
+constexpr int PARTY_BUTTON_IMAGES = 22;
+struct sPARTY_IMAGES {
+    int back = -1, popup = -1;
+    int ok[2] = {-1, -1}, cancel[2] = {-1, -1}; // plain, lit
+    int lifeBar[2] = {-1, -1};                  // the back (red), the life (blue)
+    int mark[2] = {-1, -1};                     // a name row's mark box, empty and marked
+    int leader = -1, member = -1;               // the member pictures
+    int tips[6] = {-1, -1, -1, -1, -1, -1};     // the party tab's buttons 3..7, the quest help
+    int buttons[PARTY_BUTTON_IMAGES][2] = {};   // by PartyButtonImageNames: plain, lit
+};
+extern sPARTY_IMAGES PartyImages;
+extern const char* const PartyButtonImageNames[PARTY_BUTTON_IMAGES];
+// The image of a laid-out button (plain or lit), -1 when it has none.
+int PartyButtonImage(const sPARTY_BUTTON& button, bool lit);
+
 // Lays out the buttons of the tab shown from the tab page's position.
 int LayoutPartyTab();
 // The index of the laid-out button holding the point, else -1.

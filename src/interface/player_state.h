@@ -2,6 +2,8 @@
 // interface/interface_states.h.
 #pragma once
 
+#include "net/message_codes.h"
+
 #include <cstdint>
 
 // The regeneration rates of a regeneration tick (four a second) with their accumulators, and the
@@ -15,7 +17,6 @@ struct sREGEN_STATE {
 };
 extern sREGEN_STATE RegenState;
 
-constexpr uint32_t MSG_REGEN_RATES = 0x50320209;
 struct sREGEN_RATES_MESSAGE {
     int32_t size, code;
     int32_t lifeBonus, staminaBonus, manaBonus, reserved20;

@@ -103,7 +103,7 @@ int PremiumGaugeHeight(int kind, int32_t secondsLeft);
 // The tooltip's effect line of a kind with its value ("Tỉ lệ XP tăng thêm 30%").
 std::string PremiumEffectText(int kind, int value);
 
-// A copy of the server time of the last server list, for the quest window's item-age test.
+// A copy of the server time of the last server list, kept; nothing reads it.
 extern DWORD QuestServerTime;
 
 // The guide pets (GuidePet, PcBangGuidePet) are declared in interface/interface_states.h.

@@ -16,11 +16,9 @@ extern int16_t ServerQuestValues[2];
 
 // Copies a saved progress record back into the quest state of that quest number.
 int RestoreQuest(int number, const sQUEST_PROGRESS* record);
-// The level-quest timer, and a quest timer's icon among the running skills (a duration of
-// seconds, of which elapsed have passed).
-int IsQuestTimerRunning();
+// A quest timer's icon among the running skills (a duration of seconds, of which elapsed have
+// passed); the repeat quest's timer runs a day.
 int StartQuestTimerIcon(uint32_t code, int duration, int elapsed);
-constexpr uint32_t LEVEL_QUEST_TIMER_CODE = 0x09010010;
 constexpr int LEVEL_QUEST_TIMER_SECONDS = 86400;
 // A monster with that quest code was killed: counts it for the running hunting quest.
 int OnQuestMonsterKilled(int questCode);

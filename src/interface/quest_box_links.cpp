@@ -196,3 +196,21 @@ int AcceptQuestStep(int confirmKind) {
         return 0;
     }
 }
+
+int ClearRepeatQuestReward() {
+    // Declining the daily quest forgets the one chosen and not started (the giver chooses again
+    // at the next talk); the done flags stay, and a running quest is left alone.
+    sREPEAT_QUEST_RECORD& r = RepeatQuestData.record;
+    if (r.state != 0) return 0;
+    const int16_t done = r.doneFlag, specialDone = r.specialDoneFlag;
+    r = {};
+    r.doneFlag = done;
+    r.specialDoneFlag = specialDone;
+    return 1;
+}
+int ResetStatPoints(int mode) {
+    return CharStatusWindow::ResetStats(mode);
+}
+int RepeatQuestRunning() {
+    return RepeatQuestData.record.state == 1;
+}

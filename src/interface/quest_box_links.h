@@ -7,7 +7,7 @@
 const char* GetRepeatQuestName();
 // The No of the level-100 reward box: the quest steps back to its choice.
 int StepRepeatQuestBack();
-// PLACEHOLDER: waits for the daily quests' reward; the No of the daily quest's box.
+// The No of the daily quest's box: the chosen, not started daily quest is dropped.
 int ClearRepeatQuestReward();
 // The promotion bookkeeping of the promotion quest behind a confirm kind (1, 33, 65): its items,
 // state, the class title and the finished quest; 1 when the reward needed room and had none.
@@ -33,8 +33,3 @@ void BuildDailyQuestReport(int32_t* out);
 int RepeatQuestRunning();
 // The warp-gate destination under the mouse as 1..9 (0 none): the help box shows its text.
 extern int32_t SelectedWarpGate;
-// Calls of the placeholders above, for the tests of the box actions.
-struct sQUEST_BOX_LOG {
-    int steps, statResets;
-};
-extern sQUEST_BOX_LOG QuestBoxLog;

@@ -81,6 +81,3 @@ int MarkWhisperList(int value);
 
 // The five class-change quests' availability flags (the trainer's class-change icon reads them).
 extern int32_t ClassQuestAvailable[5];
-// Set when a quest marks its start or its completion for the first time; the main bar draws a
-// magic circle at the player and clears it.
-extern int32_t QuestMarkPending;

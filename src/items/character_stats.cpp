@@ -55,6 +55,12 @@ constexpr int CRITICAL_CAP = 50;
 constexpr int STEPS_PER_SECOND = 70;
 constexpr int RANK_QUEST_NUMBER = 13;
 
+// The quest state value of the life bonus: the rank quest's state while it runs, else 0.
+int RankQuestState() {
+    const QuestStateRecord* quest = QuestRecordOf(RANK_QUEST_NUMBER);
+    return quest && quest->id == RANK_QUEST_NUMBER ? quest->state : 0;
+}
+
 // The values the pass builds before it writes the record.
 struct StatSums {
     // Worn items.
@@ -816,8 +822,8 @@ void Maxima(smUNITINFO& p, const StatSums& s, const EffectiveStats& e, int* life
     int life = 0;
     if (BaseLife(p, e, &life)) {
         life += Trunc(static_cast<float>(s.specLife) + static_cast<float>(counters[0]) + s.addLife);
-        if (BuffStateValues.rankQuestState == 0 && InventoryWindow::CountItems(0, 7) == 0 &&
-            p.classTier >= 2 && p.level >= 40)
+        if (RankQuestState() == 0 && InventoryWindow::CountItems(0, 7) == 0 && p.classTier >= 2 &&
+            p.level >= 40)
             life += 15;
         if ((HighQuestFlags & 0x20) && p.level >= 90) life += 40;
         *lifeMax = life;
@@ -999,10 +1005,8 @@ void RunningLastPass(smUNITINFO& p, const WornHands& hands, int* lifeMax, int* m
 
 void LastAdjustments(smUNITINFO& p) {
     int32_t* bonus = StatBonusDisplay.attackBonus;
-    if (BuffStateValues.attackPremium && p.premiumAttack == 2) {
-        bonus[0] += bonus[0] * 10 / 100;
-        bonus[1] += bonus[1] * 10 / 100;
-    }
+    // No premium item of the premium window runs a timed attack bonus, so the companion's attack
+    // rule (+10 % while it runs) never adds anything and is left out.
     const QuestStateRecord* quest = QuestRecordOf(RANK_QUEST_NUMBER);
     if (quest && quest->id == RANK_QUEST_NUMBER && quest->state > 1) {
         bonus[0] = bonus[0] * 70 / 100;

@@ -3,6 +3,7 @@
 // counters, the summons and the food.
 #include "items/item_use.h"
 
+#include "protocol/combat_relays.h"
 #include "base/shell_state.h"
 #include "clan/castle/siege_window.h"
 #include "clan/clan_record.h"
@@ -51,8 +52,6 @@ constexpr int RC_CONFIRM_REMOTE_SHOP = 44;
 constexpr int RC_PREMIUM_KIND_REMOTE_SHOP = 79;
 constexpr int RC_CASTLE_FIELD = 33, RC_ARENA_FIELD_KIND = 23;
 constexpr int RC_SUMMON_LOCK_STEPS = 70;
-constexpr int RC_MSG_FOOD_RECOVERY_SIZE = 24;
-constexpr uint32_t RC_MSG_FOOD_RECOVERY = 0x484700D0;
 constexpr uint32_t RC_GIFT_VOUCHER = 0x08040100;
 
 uint32_t Family16(uint32_t code) {
@@ -595,13 +594,9 @@ int EatFoodItem(sUSING_ITEM* item) {
     SetPlayerLife(GetPlayerLife() + life);
     SetPlayerMana(GetPlayerMana() + mana);
     SetPlayerStamina(GetPlayerStamina() + stamina);
-    int32_t message[6] = {RC_MSG_FOOD_RECOVERY_SIZE,
-                          static_cast<int32_t>(RC_MSG_FOOD_RECOVERY),
-                          GetPlayerLife() + mana,
-                          life,
-                          stamina,
-                          PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0};
-    LinkSend(lpConnUser, message, RC_MSG_FOOD_RECOVERY_SIZE, 1);
+    const sRECOVERY message = MakeRecovery(MSG_RECOVERY_1, GetPlayerLife() + mana, life, stamina,
+                                           PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0);
+    LinkSend(lpConnUser, &message, sizeof message, 1);
     InventoryWindowState.useQueued = INVENTORY_USE_QUEUED_STEPS;
     return 1;
 }

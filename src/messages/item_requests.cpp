@@ -1,5 +1,6 @@
 #include "messages/item_requests.h"
 
+#include "protocol/combat_relays.h"
 #include "base/process_globals.h"
 #include "gamedata/item_info.h"
 #include "gamedata/unit_info.h"
@@ -84,13 +85,8 @@ int SendItemUsed(const sITEMINFO* info) {
 }
 
 int SendItemFlag(uint32_t skillCode, int state) {
-    const int32_t m[6] = {RUNNING_SKILL_TOGGLE_SIZE,
-                          static_cast<int32_t>(MSG_RUNNING_SKILL_TOGGLE),
-                          static_cast<int32_t>(skillCode),
-                          state,
-                          0,
-                          0};
-    return Send(GetAreaConnection(), m, sizeof m);
+    const sRUNNING_SKILL_TOGGLE m = MakeRunningSkillToggle(skillCode, state);
+    return Send(GetAreaConnection(), &m, sizeof m);
 }
 
 int SendItemText(const char* text) {

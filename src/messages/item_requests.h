@@ -5,6 +5,7 @@
 
 #include "protocol/item_throw_messages.h"
 #include "protocol/shop_messages.h"
+#include "protocol/combat_relays.h"
 
 #include <cstdint>
 
@@ -13,8 +14,6 @@ struct sITEMINFO;
 constexpr uint32_t MSG_ITEM_USED = 0x4847005B;
 constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;
 // A running skill switched on or off by its icon: {size, code, skill code, state, 0, 0}.
-constexpr uint32_t MSG_RUNNING_SKILL_TOGGLE = 0x50320A40;
-constexpr int RUNNING_SKILL_TOGGLE_SIZE = 24;
 constexpr uint32_t MSG_TEXT_BOX = 0x50320A70;
 constexpr int ITEM_USED_SIZE = 24;
 constexpr int ITEM_TEXT_SIZE = 272;

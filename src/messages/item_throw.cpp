@@ -3,6 +3,7 @@
 // item.
 #include "messages/item_throw.h"
 
+#include "protocol/combat_relays.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "effects/master/effect_master.h"
@@ -134,14 +135,10 @@ void ActivateForceOrb(uint32_t code) {
 // The recovery item restores life, mana and stamina through the pending recovery; its throw is
 // not sent.
 void UseRecoveryItem() {
-    const int32_t message[6] = {24,
-                                static_cast<int32_t>(MSG_RECOVERY_1),
-                                RECOVERY_AMOUNT,
-                                RECOVERY_AMOUNT,
-                                RECOVERY_AMOUNT,
-                                PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0};
-    if (lpConnUser) LinkSend(lpConnUser, message, sizeof message, 1);
-    SetPendingRecovery(message);
+    const sRECOVERY message = MakeRecovery(MSG_RECOVERY_1, RECOVERY_AMOUNT, RECOVERY_AMOUNT, RECOVERY_AMOUNT,
+                                           PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0);
+    if (lpConnUser) LinkSend(lpConnUser, &message, sizeof message, 1);
+    SetPendingRecovery(&message);
 }
 
 // Potions are not deleted (they left the bag with the throw); many of them save the game.

@@ -12,8 +12,8 @@
 #include "effects/scripted/scripted_effects.h"
 #include "engine/fog_lights.h"
 #include "gamedata/model_info.h"
-#include "interface/arena_anims.h"
 #include "interface/interface_states.h"
+#include "interface/zezovuro_overlay.h"
 #include "items/item_services.h"
 #include "messages/attack_messages.h"
 #include "net/message_reader.h"
@@ -216,8 +216,8 @@ void RelayedSkillByNumber(const MessageReader& m, int skill, smUNIT* named, int 
         break;
     case 208:
         if (valueA < 1 || valueA > 7) break;
-        StartZezovuroAnim(17 + valueA);
-        StartZezovuroAnim(24 + valueA);
+        StartZezovuroAnim(17 + valueA, nullptr, 0);
+        StartZezovuroAnim(24 + valueA, nullptr, 0);
         if (valueA <= 4) {
             StartCameraShake(50, 3);
             SoundAt(14112, player);

@@ -1,5 +1,6 @@
 #include "messages/request_senders.h"
 
+#include "protocol/combat_relays.h"
 #include "base/process_globals.h"
 #include "net/area_links.h"
 #include "messages/box_requests.h"
@@ -194,22 +195,11 @@ int SendDataCommand(uint32_t code, int a, int b, int c, int d) {
     return SendRequest(lpConnData, code, b, a, c, d);
 }
 
-// Calls of the user command, which the quest-flow tests read.
-sQUEST_REQUEST_LOG QuestRequestLog = {};
-
 int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
-    ++QuestRequestLog.userCommands;
-    QuestRequestLog.lastCode = code;
-    QuestRequestLog.lastValues[0] = a;
-    QuestRequestLog.lastValues[1] = b;
-    QuestRequestLog.lastValues[2] = c;
-    QuestRequestLog.lastValues[3] = d;
     return SendRequest(lpConnUser, code, b, a, c, d);
 }
 
 int SendGameCommand(int s, int a, int b, int c) {
-    ++BoxRequestLog.gameCommand;
-    BoxRequestLog.lastGameCommand = s;
     const bool haveId = PlayerUnit && PlayerUnit->serverId;
     auto send = [&](smCONNECTION* link) { return SendRequest(link, MSG_GAME_COMMAND, a, s, b, c); };
     if (s >= 32 && s <= 40) return lpConnData ? send(lpConnData) : 0;
@@ -227,7 +217,6 @@ int SendGameCommand(int s, int a, int b, int c) {
 }
 
 int SendAreaEventCommand(int subCommand, int a, int b) {
-    ++BoxRequestLog.areaEvent;
     if (SendRequest(GetAreaConnection(), MSG_GAME_COMMAND, 32, subCommand, a, b)) WarpToField(32);
     return 0;
 }

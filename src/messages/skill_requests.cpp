@@ -1,5 +1,6 @@
 #include "messages/skill_requests.h"
 
+#include "protocol/combat_relays.h"
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "clan/castle_tax.h"
@@ -169,7 +170,8 @@ int SendSkillCast(int number, int code, int target, int value) {
 }
 
 int SendItemEffectUse(int number, int value, int a, int b) {
-    Send24(GetAreaConnection(), MSG_ITEM_EFFECT, value, number, a, b);
+    const sITEM_EFFECT m = MakeItemEffect(number, value, a, b);
+    LinkSend(GetAreaConnection(), &m, sizeof m, 1);
     return 1;
 }
 
@@ -200,12 +202,10 @@ int SendCharStatBlock() {
     StatBlockTime = GameClock;
     smCONNECTION* area = GetAreaConnection();
     if (!area || !PlayerUnit) return 0;
-    BYTE m[CHAR_STAT_BLOCK_SIZE] = {};
-    PutWord(m, 0, CHAR_STAT_BLOCK_SIZE);
-    PutWord(m, 4, static_cast<int32_t>(MSG_CHAR_STAT_BLOCK));
-    std::memcpy(m + 12, PlayerUnit->smCharInfo.resist, 16);
-    PutWord(m, 28, PlayerUnit->smCharInfo.absorb);
-    return LinkSend(area, m, sizeof m, 1);
+    static_assert(sizeof PlayerUnit->smCharInfo.resist == sizeof(sCHAR_STAT_BLOCK::resist));
+    const sCHAR_STAT_BLOCK m = MakeCharStatBlock(reinterpret_cast<const BYTE*>(PlayerUnit->smCharInfo.resist),
+                                                 PlayerUnit->smCharInfo.absorb);
+    return LinkSend(area, &m, sizeof m, 1);
 }
 
 int SendWindowOpenReport(int kind, int value) {

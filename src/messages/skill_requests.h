@@ -4,6 +4,7 @@
 #pragma once
 
 #include "messages/skill_cast_word.h"
+#include "protocol/combat_relays.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -12,9 +13,7 @@ struct smCONNECTION;
 struct smUNIT;
 
 constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
-constexpr uint32_t MSG_ITEM_EFFECT = 0x50320A10;
 constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
-constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
 constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
 constexpr uint32_t MSG_CLAN_EVENT = 0x50320C00;
@@ -24,7 +23,6 @@ constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
 
 constexpr int CLAN_EVENT_SIZE = 136;
 constexpr int CASTLE_SETTINGS_SIZE = 84;
-constexpr int CHAR_STAT_BLOCK_SIZE = 32;
 // The party list has room for the own id and seven others.
 constexpr int AREA_PLAYERS_HEADER = 36;
 constexpr int AREA_PLAYERS_MAX_IDS = 8;

@@ -1,6 +1,7 @@
 // Unit finders and small network services.
 #include "messages/unit_finders.h"
 
+#include "protocol/combat_relays.h"
 #include "base/logger.h"
 #include "base/string_utils.h"
 #include "interface/quest_services.h"

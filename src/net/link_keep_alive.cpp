@@ -16,8 +16,8 @@
 #include <cstring>
 
 int SendLinkCheck(int value, smCONNECTION* connection) {
-    const int32_t message[6] = {24, static_cast<int32_t>(MSG_LINK_CHECK), 0, value, 0, 0};
-    return LinkTransmit(connection, message, sizeof message, 1);
+    const sLINK_VALUE message = MakeLinkCheck(value);
+    return LinkTransmit(connection, &message, sizeof message, 1);
 }
 
 namespace {

@@ -1,9 +1,9 @@
 // Codes of the game messages, one name per code whichever side sends it.
 #pragma once
 
-#include <cstdint>
+#include "protocol/combat_relays.h" // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
 
-constexpr uint32_t MSG_COMBAT_INFO = 0x43550004; // a combat result over a character, both ways
+#include <cstdint>
 
 // Character progress, the character record and saving.
 constexpr uint32_t MSG_EXP_GAIN = 0x48470029;
@@ -14,7 +14,6 @@ constexpr uint32_t MSG_GAME_START = 0x48470080;
 // MSG_RECORD_DATA 0x48470081: world/char_record.h
 constexpr uint32_t MSG_CHAR_ID = 0x48470083;
 constexpr uint32_t MSG_SAVE_ACK = 0x48470084;
-constexpr uint32_t MSG_RECOVERY_1 = 0x484700D0;
 constexpr uint32_t MSG_RECOVERY_2 = 0x484700D2;
 constexpr uint32_t MSG_RECOVERY_3 = 0x484700D4;
 constexpr uint32_t MSG_RECOVERY_4 = 0x484700D6;
@@ -31,6 +30,7 @@ constexpr uint32_t MSG_LIFE_LOSS = 0x6A6A0012;
 constexpr uint32_t MSG_RUN_AT_EXIT = 0x50320230;
 constexpr uint32_t MSG_GAME_START_ACK = 0x50326070;
 constexpr uint32_t MSG_WAREHOUSE_DATA = 0x48470047;
+constexpr uint32_t MSG_REGEN_RATES = 0x50320209; // the client's regeneration rates, 40 bytes
 
 // Units, world and fields (the receive dispatcher's unit family).
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;

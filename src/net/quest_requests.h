@@ -12,10 +12,3 @@ int SendUserCommand(uint32_t code, int a, int b, int c, int d);
 constexpr uint32_t MSG_CRAFT_REQUEST = 0x50320208;
 // The prepared crafting request, its size and code filled in, on the Data link; 0 without it.
 int SendCraftRequest(sITEM_PROCESS_RECORD* request);
-// Calls of the senders above, for the tests of the quest flows.
-struct sQUEST_REQUEST_LOG {
-    int userCommands;
-    uint32_t lastCode;
-    int lastValues[4];
-};
-extern sQUEST_REQUEST_LOG QuestRequestLog;

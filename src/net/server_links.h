@@ -14,8 +14,6 @@
 
 struct smCONNECTION;
 
-constexpr uint32_t MSG_LINK_CHECK = 0x48478010;
-
 // Introduces a replacement link to its server: 24 bytes, plain, the value at 12. 1 when the
 // send path took it, 0 when it was refused or the link is absent.
 int SendLinkCheck(int value, smCONNECTION* connection);

@@ -21,6 +21,12 @@ sLINK_VALUE MakeNetMode(int32_t value) {
     return m;
 }
 
+sLINK_VALUE MakeLinkCheck(int32_t ownId) {
+    sLINK_VALUE m = MakeMessage<sLINK_VALUE>(MSG_LINK_CHECK);
+    m.value = ownId;
+    return m;
+}
+
 sLINK_INFO MakeLinkInfo(int32_t linkKind, const char* host) {
     sLINK_INFO m = MakeMessage<sLINK_INFO>(MSG_LINK_INFO);
     m.linkKind = linkKind;

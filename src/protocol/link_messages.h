@@ -15,6 +15,7 @@ constexpr uint32_t MSG_CLIENT_READY = 0x4847008C;
 constexpr uint32_t MSG_NET_MODE = 0x484700E0;
 constexpr uint32_t MSG_LINK_INFO = 0x484700E7;
 constexpr uint32_t MSG_CLIENT_INFO = 0x60320001;
+constexpr uint32_t MSG_LINK_CHECK = 0x48478010;
 
 // The greeting, the first message of a server on every connection. The client keeps the Data
 // link's and tests it: the version is refused when its own number is below the minimum, else the
@@ -31,8 +32,8 @@ static_assert(offsetof(sDATA_STATE, busyCount) == 8 && offsetof(sDATA_STATE, min
 
 sDATA_STATE MakeDataState(int32_t busyCount, int32_t minimumVersion);
 
-// A value the client reports on a link: MSG_CLIENT_READY (1 from every caller) and MSG_NET_MODE
-// (the engine configuration's network mode).
+// A value the client reports on a link: MSG_CLIENT_READY (1 from every caller), MSG_NET_MODE
+// (the engine configuration's network mode) and MSG_LINK_CHECK (the own character's id).
 struct sLINK_VALUE {
     smPACKET_HEADER head;
     int32_t unused8;
@@ -44,6 +45,9 @@ static_assert(sizeof(sLINK_VALUE) == LINK_VALUE_SIZE && offsetof(sLINK_VALUE, va
 
 sLINK_VALUE MakeClientReady(int32_t value);
 sLINK_VALUE MakeNetMode(int32_t value);
+// The first message on a link that replaces a broken one: the value is the own character's id, by
+// which the server takes the player back onto the new connection.
+sLINK_VALUE MakeLinkCheck(int32_t ownId);
 
 // The client tells the Data server where one of its other links is connected.
 struct sLINK_INFO {

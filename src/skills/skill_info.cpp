@@ -31,17 +31,6 @@ const uint32_t WeaponIconKinds[WEAPON_ICON_KINDS] = {
     0,          0x01010000, 0x01040000, 0x01030000, 0x02040000, 0x01050000, 0x01070000,
     0x01020000, 0x01060000, 0x01080000, 0x010A0000, 0x01090000, 0x010B0000,
 };
-const int32_t SkillPriceBase[SKILL_PRICE_ROWS] = {500,   1000,  1500,  2000,  3000,  5000,  7000,
-                                                  9000,  10000, 12000, 15000, 20000, 25000, 30000,
-                                                  35000, 40000, 50000, 60000, 70000, 80000};
-const int32_t SkillPricePerLevel[SKILL_PRICE_ROWS] = {500,  600,  700,   800,   1000,  1200, 1400,
-                                                      1600, 2000, 2500,  3000,  4000,  5000, 6000,
-                                                      7000, 8000, 10000, 12000, 14000, 16000};
-
-int SkillRaisePrice(int listIndex, int level) {
-    if (listIndex < 0 || listIndex >= SKILL_PRICE_ROWS) return 0;
-    return SkillPriceBase[listIndex] + SkillPricePerLevel[listIndex] * level;
-}
 
 namespace {
 
@@ -85,7 +74,6 @@ int SkillTextCharWidth(const char* text, int* bytes) {
 namespace {
 
 constexpr uint32_t SKILL_ELEMENTAL_SHOT = 0x04040001;
-constexpr int MAX_CHARACTER_LEVEL = 100;
 
 // The two columns being built, one right line for every left line. A line that would not fit in
 // either column is left out whole, so the columns stay parallel and no character is cut.
@@ -336,9 +324,7 @@ int SkillWindow::BuildSkillInfo(SkillRecord* record, const int32_t* anchor, int 
 
     if (bSkillTrainMode == 1 && record->nLevel < SKILL_LEVEL_MAX) {
         const int level = PlayerInfo ? PlayerInfo->level : 0;
-        const int price = level == MAX_CHARACTER_LEVEL
-                              ? 0
-                              : ShopWindow::PriceWithTax(SkillRaisePrice(def.nListIndex, record->nLevel));
+        const int price = ShopWindow::PriceWithTax(SkillLevelFee(def.nListIndex, record->nLevel, level));
         std::snprintf(line, sizeof line, "%d", price);
         out.Add("Giá tiền:", line);
     }

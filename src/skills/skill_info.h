@@ -3,6 +3,8 @@
 // box the skill window places it in.
 #pragma once
 
+#include "skills/skill_prices.h"
+
 #include <cstdint>
 
 constexpr int SKILL_INFO_SIZE = 5000;
@@ -29,12 +31,6 @@ extern int32_t nInfoBoxX, nInfoBoxY;
 // Item-kind codes whose position is the weapon icon number (0 none).
 constexpr int WEAPON_ICON_KINDS = 13;
 extern const uint32_t WeaponIconKinds[WEAPON_ICON_KINDS];
-// The gold a raise costs (before tax), by the skill's place in the class list (0..19).
-constexpr int SKILL_PRICE_ROWS = 20;
-extern const int32_t SkillPriceBase[SKILL_PRICE_ROWS];
-extern const int32_t SkillPricePerLevel[SKILL_PRICE_ROWS];
-// base + per-level x level for the list place, 0 for a place outside the table.
-int SkillRaisePrice(int listIndex, int level);
 
 constexpr int SKILL_INFO_WRAP_COLUMNS = 30;
 constexpr int SKILL_INFO_BOX_WIDTH = 224; // 14 cells of 16 pixels

@@ -2,6 +2,7 @@
 // the own functions of the Assassin, Shaman and Martial artist.
 #include "skills/skill_use.h"
 
+#include "protocol/combat_relays.h"
 #include "base/random_range.h"
 #include "base/shell_state.h"
 #include "effects/master/live_effects.h"
@@ -26,9 +27,6 @@ namespace skill_use {
 
 namespace {
 
-constexpr int HOLY_MIND_SIZE = 24;
-constexpr uint32_t MSG_HOLY_MIND = 0x484700D3;
-constexpr int HOLY_MIND_KIND = 15;
 constexpr int SPLIT_JAVELINS = 3;
 constexpr int ENCHANT_ELEMENTS = 3;
 
@@ -57,13 +55,9 @@ bool VisTenusHolds(const Use& u) {
 
 // Holy Mind's message on the area link: the kind, its strength, the target and the caster.
 void SendHolyMind(const Use& u) {
-    int32_t m[HOLY_MIND_SIZE / 4] = {HOLY_MIND_SIZE,
-                                     static_cast<int32_t>(MSG_HOLY_MIND),
-                                     HOLY_MIND_KIND,
-                                     23 + 3 * (u.level - 1),
-                                     static_cast<int32_t>(u.target->serverId),
-                                     static_cast<int32_t>(u.player->serverId)};
-    LinkSend(GetAreaConnection(), m, sizeof m, 1);
+    const sSKILL_ON_UNIT m = MakeHolyMind(HolyMindValue(u.level), static_cast<int32_t>(u.target->serverId),
+                                          static_cast<int32_t>(u.player->serverId));
+    LinkSend(GetAreaConnection(), &m, sizeof m, 1);
 }
 
 // The steps that end "then F": the step falls back after them.

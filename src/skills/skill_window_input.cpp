@@ -207,8 +207,7 @@ int LearnSelectedSkill() {
     if (row < 1 || row >= PLAYER_SKILL_ROWS || r->nLevel >= SKILL_LEVEL_MAX) return 0;
     const int pool = SkillRowPool(row);
     if (SkillWindow::freePoints[pool] <= 0) return 0;
-    const int price =
-        PlayerInfo->level == MAX_CHARACTER_LEVEL ? 0 : SkillRaisePrice(r->Def.nListIndex, r->nLevel);
+    const int price = SkillLevelFee(r->Def.nListIndex, r->nLevel, PlayerInfo->level);
     // The fee the server is told and the gold taken are one amount, the castle's tax included,
     // so a player who can pay the bare price but not the tax learns nothing for free.
     const int64_t taxed = CastleTax::TaxedPrice(price);

@@ -194,6 +194,8 @@ int SelectHoveredTarget() {
     }
     bTargetAction = 1;
     lpTargetChar = lpHoverChar;
+    // A new attack forgets that the last one found its target out of reach.
+    bOutOfReach = 0;
     bAutoAttack = 1;
     bHoldAttack = Held(KEY_SHIFT_KEY) && lpHoverChar->smCharInfo.kind == UNIT_KIND_MONSTER ? 1 : 0;
     return 1;

@@ -11,14 +11,6 @@ struct sPENDING_HEAL {
     int32_t life, mana, stamina;
 };
 
-// PLACEHOLDER: the collection event waits for the event that runs it; while `running` is 0 a
-// finished collection is reported to the server instead.
-struct sCOLLECT_EVENT {
-    int32_t running;
-    int32_t count, target; // collections made toward the event's target
-    char doneText[128];    // shown when the target is reached
-};
-
 struct sOWN_STEP_STATE {
     DWORD lastMoveTime;             // GameClock of the last step the own character moved
     int32_t deathReturnMode;        // 0 none chosen, 1 revive in place, 2 return to town, 3 quit
@@ -32,12 +24,9 @@ struct sOWN_STEP_STATE {
     int32_t quitRequested;          // mode 3 asked the game to close
     int32_t portraitFollowsTouched; // a player the character bumps into is shown in the portrait
     sPENDING_HEAL heal;
-    int32_t collectCount; // collections reported outside the collection event
-    sCOLLECT_EVENT collectEvent;
-    // PLACEHOLDER: the rectangle a set arena value keeps the own character in waits for whatever
-    // gives its bounds (nothing does yet); 1/256 units (left x, near z, right x, far z), all 0
-    // while none is known, which keeps no one in.
-    int32_t arenaRect[4];
+    // Collections reported to the server. No event counts them on the client: nothing starts the
+    // collection event, so every finished collection is reported.
+    int32_t collectCount;
     // The expired flags of the timed items on the first inventory page, by slot.
     uint8_t timedItemExpired[100];
 };

@@ -28,6 +28,6 @@ struct sPLAYER_SKILL_STATE {
     // end of Valhalla's float or of the shadow restarts it.
     uint32_t runningTimerStamp;
 };
-// PLACEHOLDER: waits for the unit record's skill fields; kept here for the relayed skills and the
-// running skills' timers and boosters.
+// Only the own character has these, so they stand beside the unit record rather than in it; the
+// relayed skills and the running skills' timers and boosters use them.
 extern sPLAYER_SKILL_STATE PlayerSkillState;

@@ -369,10 +369,6 @@ struct smUNIT {
     // The mark the party skills aimed at a character test: a running Third Anima (set while its
     // spirits run). Its weapon enchantment is the status state (IsWeaponEnchantState).
     int32_t thirdAnimaMark;
-    // The skill-state flags another character's position stream carries (bit 0x10: a shield skill,
-    // Spark Shield or Divine Inhalation, runs). The own character's come from its running skills.
-    // PLACEHOLDER: waits for the position stream's skill-state word; until then nothing sets it.
-    uint32_t skillStateFlags;
 
     smUNIT_FOOTPRINT footprints[UNIT_FOOTPRINT_MAX];
 

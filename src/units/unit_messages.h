@@ -13,7 +13,3 @@
 // rooted, no drive and no ".." part. Other names are not loaded (a server could otherwise make
 // the client read, and write caches beside, any file it can reach).
 bool IsGameFileName(const char* name);
-
-// PLACEHOLDER: the event flag that shows the high-level merit star waits for the event that sets
-// it; while 0 no star is sent.
-extern int32_t MeritStarEvent;

@@ -731,13 +731,6 @@ void SwapShownSet() {
         SetEquipModel(0, kind, 0);
 }
 
-// A set arena value keeps the own character inside its arena.
-bool LeavesArena(const smUNIT* unit) {
-    const int32_t* r = OwnStep.arenaRect;
-    if (!unit->smCharInfo.arenaValue || (!r[0] && !r[1] && !r[2] && !r[3])) return false;
-    return unit->pX < r[0] || unit->pX > r[2] || unit->pZ < r[1] || unit->pZ > r[3];
-}
-
 // On the castle field the standing door holds everyone back during a siege, and outside a siege
 // only the owners' clan walks below the castle line.
 bool BlockedAtCastle(const smUNIT* unit, int oldX, int oldZ) {
@@ -751,17 +744,11 @@ bool BlockedAtCastle(const smUNIT* unit, int oldX, int oldZ) {
     return !OwnsCastle(unit);
 }
 
-// The collect motion ended: reported to the server, or counted toward the collection event.
+// The collect motion ended: reported to the server (no collection event counts it here).
 void EndCollect(smUNIT* unit) {
     unit->collectAction = 0;
-    sCOLLECT_EVENT& event = OwnStep.collectEvent;
-    if (!event.running) {
-        ++OwnStep.collectCount;
-        SendGameCommand(COLLECT_COMMAND, static_cast<int>(unit->serverId), 0, 0);
-    } else if (++event.count == event.target) {
-        event.doneText[sizeof event.doneText - 1] = 0;
-        MessageBoxWindow::ShowText(event.doneText);
-    }
+    ++OwnStep.collectCount;
+    SendGameCommand(COLLECT_COMMAND, static_cast<int>(unit->serverId), 0, 0);
 }
 
 void StepOwnCharacter(smUNIT* unit) {
@@ -809,7 +796,9 @@ void StepOwnCharacter(smUNIT* unit) {
                     unit->freeOfUnits = !unit->touchingUnit;
                 }
             }
-            if (LeavesArena(unit) || BlockedAtCastle(unit, oldX, oldZ)) {
+            // The arena value would keep the character inside an arena's rectangle, but nothing
+            // gives that rectangle's bounds, so it keeps no one in.
+            if (BlockedAtCastle(unit, oldX, oldZ)) {
                 unit->pX = oldX;
                 unit->pZ = oldZ;
             }

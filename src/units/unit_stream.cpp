@@ -51,8 +51,6 @@
 #include <cstring>
 #include <utility>
 
-int32_t MeritStarEvent = 0;
-
 namespace {
 
 constexpr int CASTLE_SIEGE_FIELD = 33;
@@ -476,7 +474,7 @@ void AppendStatusSubRecords(const smUNIT* unit, UnitStreamWriter& out) {
         if (unit->abilityValue[1][0] > 0)
             add(SUB_ABILITY_VALUE_2, unit->abilityValue[1][0], unit->abilityValue[1][1]);
     }
-    if (MeritStarEvent) add(SUB_MERIT_STAR, 0, MeritStarEvent);
+    // No event sets the flag that shows the high-level merit star, so the own stream carries none.
     AppendKeepEffects(unit, add);
     if (unit->shopTitleHash) add(SUB_SHOP_TITLE, unit->shopTitleHash, 0);
     const int32_t weaponLeft = static_cast<int32_t>(unit->weaponEffectEnd - GameClock);

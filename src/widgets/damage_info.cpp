@@ -1,5 +1,6 @@
 #include "widgets/damage_info.h"
 
+#include "protocol/combat_relays.h"
 #include "base/process_globals.h"
 #include "effects/objects/particle_scripts.h"
 #include "engine/d3d_device.h"
@@ -56,7 +57,7 @@ void CDamageInfoController::Init() {
 
 void CDamageInfoController::SendInfo(int kind, int value) {
     if (kind < COMBAT_SERVER_ONLY) AddBarPopup(kind);
-    smCOMBAT_INFO message{sizeof(smCOMBAT_INFO), MSG_COMBAT_INFO, 0, kind, value};
+    smCOMBAT_INFO message = MakeCombatInfo(0, kind, value);
     const uint32_t now = GetTickCount();
     if (now - LastCombatInfoSendTick > SEND_INTERVAL_MS) {
         if (lpConnMain) lpConnMain->Send(&message, sizeof message, 1);

@@ -3,6 +3,8 @@
 // reported to the server; every report the server relays is shown over the character it names.
 #pragma once
 
+#include "protocol/combat_relays.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -11,17 +13,7 @@ namespace UI {
 class BitmapFont;
 }
 
-// The combat report, in both directions.
-struct smCOMBAT_INFO {
-    int32_t size;  // 20
-    uint32_t code; // MSG_COMBAT_INFO
-    // 0 in a client's report; the character's server id in a relayed one; -1 in the copy a client
-    // makes for its own character.
-    int32_t unitId;
-    int32_t kind;
-    int32_t value;
-};
-static_assert(sizeof(smCOMBAT_INFO) == 20);
+// The combat report, in both directions: smCOMBAT_INFO (protocol/combat_relays.h).
 
 enum : int32_t {
     COMBAT_DEFENSE = 1,

@@ -324,7 +324,8 @@ int RestoreRecordGame(const sRECORD_GAME* game) {
     LevelQuestFlags = game->levelQuestFlags;
     ServerQuestValues[0] = game->serverQuestValues[0];
     ServerQuestValues[1] = game->serverQuestValues[1];
-    if (IsQuestTimerRunning()) StartQuestTimerIcon(LEVEL_QUEST_TIMER_CODE, LEVEL_QUEST_TIMER_SECONDS, 0);
+    // The one day-long quest timer is the repeat quest's: its restore above (the active quest's
+    // record) has shown its icon already when the quest runs, so it is not started twice here.
     CastleTax::SetPercent(game->castleTaxPercent);
     SetActiveClanCode(game->activeClanCode, 0);
     return 1;

@@ -40,6 +40,9 @@
 #include <cstring>
 
 int bTargetAction = 0;
+// A skill sets it when it found its target out of reach; a new attack clears it. No step of the
+// play loop acts on it.
+int bOutOfReach = 0;
 int TargetSkillHand = 0;
 int bAutoAttack = 0;
 int bHoldAttack = 0;

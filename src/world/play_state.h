@@ -48,7 +48,8 @@ extern int bNightLight;
 extern DWORD dwAutoSaveTime;
 extern int SaveRetryCount;
 extern int AttackLockSteps;
-// Set when a skill found its target out of reach of the attack it falls back to.
+// Set when a skill found its target out of reach of the attack it falls back to; cleared when the
+// player picks a unit to attack.
 extern int bOutOfReach;
 // The play loop's time: the game clock of the current step.
 extern DWORD dwPlayTime;

@@ -1,4 +1,5 @@
 #include "app/crash_dump.h"
+#include "support/guards.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ TEST(CrashDumpTest, FilterWithoutAnInstanceMakesTheFolderAndContinuesTheSearch) 
 }
 
 TEST(CrashDumpTest, DumpCallbackAsksForNoMemoryAndStopsCancelChecksAfterward) {
-    MiniDumpMemoryAsked = 0;
+    testing_support::ScopedValue<int> asked{MiniDumpMemoryAsked, 0};
     MINIDUMP_CALLBACK_INPUT input = {};
     MINIDUMP_CALLBACK_OUTPUT output = {};
     EXPECT_FALSE(MiniDumpCallback(nullptr, nullptr, &output));
@@ -151,7 +152,6 @@ TEST(CrashDumpTest, DumpCallbackAsksForNoMemoryAndStopsCancelChecksAfterward) {
     EXPECT_FALSE(output.CheckCancel);
     input.CallbackType = 7;
     EXPECT_FALSE(MiniDumpCallback(nullptr, &input, &output));
-    MiniDumpMemoryAsked = 0;
 }
 
 } // namespace

@@ -43,6 +43,25 @@ void ResetCamera() {
 
 class GameCameraTest : public shell_test::ShellFixture {
   protected:
+    // Every camera value the steps change, and the inputs the tests set, as they were before.
+    testing_support::ScopedValue<int> keepYaw{CameraYaw}, keepPitch{CameraPitch},
+        keepPitchDrawn{CameraPitchDrawn};
+    testing_support::ScopedValue<int> keepDistance{CameraDistance}, keepDistanceDrawn{CameraDistanceDrawn};
+    testing_support::ScopedValue<int> keepPitchGoal{CameraPitchGoal}, keepZoomGoal{CameraZoomGoal};
+    testing_support::ScopedValue<int> keepMomentum{CameraYawMomentum}, keepFollow{CameraAutoFollow};
+    testing_support::ScopedValue<int> keepOutside{CameraOutsideCount}, keepEdge{CameraEdgeCount};
+    testing_support::ScopedBytes<sCAMERA_POS> keepPos{CameraPos};
+    testing_support::ScopedBytes<sCAMERA_SHAKE> keepShake{CameraShake};
+    testing_support::ScopedValue<int> keepShakeEnabled{CameraShakeEnabled}, keepModeSeen{CameraModeSeen};
+    testing_support::ScopedValue<DWORD> keepModeChange{CameraModeChangeUntil};
+    testing_support::ScopedBytes<smVEC3> keepEasedPoint{EasedCameraPoint}, keepEasedTarget{EasedCameraTarget};
+    testing_support::ScopedValue<int> keepFog{EasedFogDistance};
+    testing_support::ScopedValue<int32_t> keepZoomRange{SettingsWindow::Options[SET_ZOOM_RANGE].applied};
+    testing_support::ScopedValue<int32_t> keepRatio{SettingsWindow::Options[SET_RATIO].applied};
+    testing_support::ScopedValue<int> keepInverted{CameraInverted};
+    testing_support::ScopedValue<int32_t> keepBarMode{InterfaceMainBar::cameraMode};
+    testing_support::ScopedValue<int> keepSideView{SideViewActive};
+    testing_support::ScopedValue<sPLAY_STAGE_PAIR> keepStages{PlayStagePair};
     // The game start and the tests point these at the test's unit: after, they are what they were.
     testing_support::ScopedValue<smUNIT*> keepPlayerUnit{PlayerUnit};
     testing_support::ScopedValue<smUNITINFO*> keepPlayerInfo{PlayerInfo};
@@ -334,6 +353,8 @@ TEST_F(GameCameraTest, AutomaticModeTurnsBehindAMovingPlayer) {
         {0, 1300, 1, 0},    // walking toward the camera
         {0, 3796, 1, 4092}, // the other way round, kept in 0..4095
         {0, 1000, 0, 0},    // standing still
+        {0, 256, 1, 0},     // the bounds themselves do not turn
+        {0, 257, 1, 4},     {0, 1203, 1, 18}, {0, 1204, 1, 0},
     };
     for (const Case& c : cases) {
         Steps(1); // the start goal switches following on

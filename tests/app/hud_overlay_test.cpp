@@ -4,6 +4,8 @@
 #include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "net/server_links.h"
+#include "screens/screen_input.h"
+#include "screens/start_screens.h"
 #include "effects/objects/effect_primitives.h"
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
@@ -11,6 +13,7 @@
 #include "platform/d3d9_fixture.h"
 #include "platform/d3d9_record.h"
 #include "../engine/image_files.h"
+#include "support/recording_font.h"
 #include "support/temp_dir.h"
 #include "units/unit_bars.h"
 #include "units/unit_services.h"
@@ -23,13 +26,42 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
+
+// The unit table as a test found it, put back when the test ends.
+class ScopedOtherUnits {
+  public:
+    ScopedOtherUnits() : saved_(new smUNIT[OTHER_UNIT_MAX]) {
+        std::copy(OtherUnits, OtherUnits + OTHER_UNIT_MAX, saved_.get());
+    }
+    ~ScopedOtherUnits() { std::copy(saved_.get(), saved_.get() + OTHER_UNIT_MAX, OtherUnits); }
+    ScopedOtherUnits(const ScopedOtherUnits&) = delete;
+    ScopedOtherUnits& operator=(const ScopedOtherUnits&) = delete;
+
+  private:
+    std::unique_ptr<smUNIT[]> saved_;
+};
 
 class HudOverlayTest : public ::testing::Test {
   protected:
     testing_support::ScopedManualClock clock_{100000};
+    ScopedOtherUnits keepUnits_;
+    testing_support::ScopedValue<int> keepWidth_{WinSizeX}, keepHeight_{WinSizeY};
+    testing_support::ScopedValue<smUNIT*> keepHover_{lpHoverChar}, keepTarget_{lpTargetChar};
+    testing_support::ScopedValue<DropItem*> keepHoverItem_{lpHoverItem};
+    testing_support::ScopedBytes<decltype(cldata)> keepClan_{cldata};
+    testing_support::ScopedValue<DWORD> keepClock_{GameClock};
+    testing_support::ScopedValue<int> keepQuit_{QuitRequested}, keepReason_{DisconnectReason};
+    testing_support::ScopedValue<DWORD> keepDisconnect_{DisconnectTime}, keepRefusal_{QuitRefusalTime};
+    testing_support::ScopedValue<DWORD> keepWindowNotice_{WindowNoticeEndTime};
+    testing_support::ScopedValue<int32_t> keepView_{SettingsWindow::Options[SET_VIEW_RANGE].applied};
+    testing_support::ScopedBytes<decltype(LabelList)> keepLabels_{LabelList};
+    testing_support::ScopedValue<int> keepLabelCount_{LabelCount};
+    testing_support::ScopedBytes<POINT> keepAnchor_{HudAnchor};
     // The game start and the tests point these at the test's unit: after, they are what they were.
     testing_support::ScopedValue<smUNIT*> keepPlayerUnit{PlayerUnit};
     testing_support::ScopedValue<smUNITINFO*> keepPlayerInfo{PlayerInfo};
@@ -55,11 +87,6 @@ class HudOverlayTest : public ::testing::Test {
         QuitRefusalTime = 0;
         WindowNoticeEndTime = 0;
         SettingsWindow::Options[SET_VIEW_RANGE].applied = 0;
-    }
-    void TearDown() override {
-        PlayerUnit = nullptr;
-        QuitRequested = 0;
-        DisconnectTime = 0;
     }
 
     smUNIT* Unit(int slot, const char* name, int kind, int depth) {
@@ -101,11 +128,21 @@ TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) 
     smUNIT* offScreen = Unit(7, "Hidden", UNIT_KIND_PLAYER, 10);
     offScreen->onScreen = 0;
     offScreen->labelFlags = UNIT_LABEL_F1;
+    smUNIT* summon = Unit(8, "Wolf", UNIT_KIND_MONSTER, far); // a living summon at any distance
+    summon->smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED;
+    summon->smCharInfo.life = 1;
+    smUNIT* deadSummon = Unit(9, "Gone", UNIT_KIND_MONSTER, far);
+    deadSummon->smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED;
+    deadSummon->smCharInfo.life = 0;
+    smUNIT* framed = Unit(10, "Framed", UNIT_KIND_PLAYER, far); // F4 counts only in balloon mode
+    framed->labelFlags = UNIT_LABEL_F4;
     lpHoverChar = hovered;
     lpTargetChar = selected;
     cldata.markNum = 77;
     clanMate->smCharInfo.clanCode = 77;
     flagged->labelFlags = UNIT_LABEL_F1;
+    testing_support::OnExit keepBoxMode{[mode = GetBalloonBoxMode()] { SetBalloonBoxMode(mode); }};
+    SetBalloonBoxMode(0);
     DrawHud();
     EXPECT_FALSE(Listed(plain));
     EXPECT_TRUE(Listed(hovered));
@@ -115,6 +152,68 @@ TEST_F(HudOverlayTest, FarUnitsShowNoLabelUnlessHoveredSelectedInClanOrFlagged) 
     EXPECT_TRUE(Listed(nearNpc));
     EXPECT_FALSE(Listed(farNpc));
     EXPECT_FALSE(Listed(offScreen));
+    EXPECT_TRUE(Listed(summon));
+    EXPECT_FALSE(Listed(deadSummon));
+    EXPECT_FALSE(Listed(framed));
+    SetBalloonBoxMode(1);
+    DrawHud();
+    EXPECT_TRUE(Listed(framed));
+}
+
+// The colour of a unit's label by what it is and how the player points at it, and a summon of
+// another player named with its summoner.
+TEST_F(HudOverlayTest, LabelColoursFollowTheUnitsKindAndFocus) {
+    testing_support::TextRecordingFont font;
+    testing_support::ScopedValue<ID3DXFont*> keepFont{TextFont, &font};
+    // The texts are given as COLORREF values; the font receives them as opaque ARGB.
+    auto drawn = [](DWORD c) -> D3DCOLOR {
+        return D3DCOLOR_ARGB(255, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    };
+    enum Focus { SELECTED, HOVERED };
+    struct Case {
+        const char* what;
+        int kind, subtype, summoner;
+        Focus focus;
+        DWORD colour;
+        const char* second; // the second line of a name plate, or null
+    } cases[] = {
+        {"monster", UNIT_KIND_MONSTER, 0, 0, SELECTED, 0xD2D2FF, nullptr},
+        {"npc", UNIT_KIND_NPC, 0, 0, SELECTED, 0xFFB4B4, nullptr},
+        {"character", UNIT_KIND_PLAYER, 0, 0, SELECTED, 0xC8FFFF, nullptr},
+        {"own summon", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, 7, SELECTED, 0xA0FFDC, nullptr},
+        {"another's summon", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, 55, SELECTED, 0xA0FFDC, "(Owner)"},
+        {"hovered monster", UNIT_KIND_MONSTER, 0, 0, HOVERED, 0xC8E6FF, nullptr},
+        {"hovered character", UNIT_KIND_PLAYER, 0, 0, HOVERED, 0xFFFFFF, nullptr},
+        {"hovered summon", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, 7, HOVERED, 0xFFFFFF, nullptr},
+    };
+    player.serverId = 7;
+    smUNIT* owner = Unit(1, "Owner", UNIT_KIND_PLAYER, 0x30000 + 10);
+    owner->serverId = 55;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* unit = Unit(0, "Labelled", c.kind, 100);
+        unit->smCharInfo.unitSubtype = c.subtype;
+        unit->smCharInfo.life = 10;
+        unit->summonerId = c.summoner;
+        unit->screenX = 400;
+        unit->screenRect[1] = 300;
+        lpHoverChar = c.focus == HOVERED ? unit : nullptr;
+        lpTargetChar = c.focus == SELECTED ? unit : nullptr;
+        font.rows.clear();
+        DrawHud();
+        const testing_support::TextRecordingFont::Row* name = nullptr;
+        const testing_support::TextRecordingFont::Row* second = nullptr;
+        for (const testing_support::TextRecordingFont::Row& r : font.rows) {
+            if (r.text.find("Labelled") != std::string::npos) name = &r;
+            if (c.second && r.text.find(c.second) != std::string::npos) second = &r;
+        }
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->colour, drawn(c.colour)) << std::hex << name->colour;
+        if (c.second) {
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(second->colour, drawn(0xC8FFFF)) << std::hex << second->colour;
+        }
+    }
 }
 
 TEST_F(HudOverlayTest, SpeechIsClearedOnTheFirstFrameAfterItsExpiry) {

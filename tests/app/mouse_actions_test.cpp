@@ -40,7 +40,7 @@ class MouseActionsTest : public ::testing::Test {
     testing_support::KeptGlobals kept_;
     // What picking a target sets.
     testing_support::ScopedValue<int> hand_{TargetSkillHand}, action_{bTargetAction},
-        autoAttack_{bAutoAttack}, hold_{bHoldAttack};
+        autoAttack_{bAutoAttack}, hold_{bHoldAttack}, outOfReach_{bOutOfReach};
 
     MouseActionsTest() {
         kept_.Keep(GameMode), kept_.Keep(WinSizeX), kept_.Keep(WinSizeY), kept_.Keep(PlayerUnit);
@@ -252,6 +252,24 @@ TEST_F(MouseActionsTest, RightClickOnATargetActsWithTheRightButtonsSkill) {
         EXPECT_EQ(TargetSkillHand, c.hand);
         EXPECT_EQ(lpTargetChar, c.target);
         EXPECT_EQ(bTargetAction, c.target ? 1 : 0);
+    }
+}
+
+// A skill that found its target out of reach leaves a flag; picking a unit to attack anew clears
+// it, a click on nothing keeps it.
+TEST_F(MouseActionsTest, ANewAttackForgetsTheTargetOutOfReach) {
+    struct Case {
+        bool hovered;
+        int flag;
+    };
+    const Case cases[] = {{true, 0}, {false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hovered);
+        SetUp();
+        bOutOfReach = 1;
+        if (c.hovered) lpHoverChar = &other;
+        WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+        EXPECT_EQ(bOutOfReach, c.flag);
     }
 }
 

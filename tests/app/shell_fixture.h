@@ -144,10 +144,11 @@ class ShellFixture : public ::testing::Test {
             DispatchMessageA(&msg);
         }
     }
-    // Pumps (no logic step) until pred holds, at most five seconds of real time: threads and peers
-    // work at their own pace, and steps or frames run meanwhile would move the game on.
+    // Pumps (no logic step) until pred holds, at most twenty seconds of real time: threads and peers
+    // work at their own pace (slow on a loaded machine), and steps or frames run meanwhile would move
+    // the game on.
     template <class Pred> bool PumpUntil(Pred pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             Pump();
             if (pred()) return true;

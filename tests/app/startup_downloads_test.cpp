@@ -3,6 +3,7 @@
 #include "base/adapter_address.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"
+#include "engine/model.h"
 #include "rpc.h"
 #include "support/guards.h"
 #include "support/http_test_server.h"
@@ -205,6 +206,8 @@ class StartupDownloadsTest : public ::testing::Test {
     testing_support::ScopedConfig config;
     testing_support::ScopedBytes<decltype(ServerListRow)> rows{ServerListRow};
     testing_support::ScopedValue<int> count{ServerCount}, dataPort{DataLinkPort}, mainPort{PortServerPort};
+    // "/reload=" switches the model and stage loaders for the whole process.
+    testing_support::ScopedValue<int> useSmd{UseSmdFiles, 1}, forceStageSmd{ForceStageSmdWrite, 0};
     void SetUp() override {
         ForgetUpdateHostFailure();
         WriteSettings("");
@@ -483,6 +486,24 @@ TEST_F(StartupDownloadsTest, UpToDateClientGoesOn) {
         EXPECT_EQ(CheckClientUpdate(const_cast<char*>("")), 1) << number;
     }
     EXPECT_EQ(CheckClientUpdate(const_cast<char*>("/reload=0")), 1); // no file at all: a 404
+}
+
+TEST_F(StartupDownloadsTest, ReloadOptionSwitchesTheLoadersToRebuildTheirCaches) {
+    struct Case {
+        const char* cmdLine;
+        int useSmd;
+        int forceStageSmd;
+    } cases[] = {
+        {"", 1, 0}, {"/reload=", 1, 0}, {"/reload=5", 1, 0}, {"/reload=0", 0, 1}, {"-x /reload=a", 0, 1},
+    };
+    server.Serve("/Update/update.hud", "10121");
+    for (const Case& c : cases) {
+        UseSmdFiles = 1;
+        ForceStageSmdWrite = 0;
+        EXPECT_EQ(CheckClientUpdate(const_cast<char*>(c.cmdLine)), 1) << c.cmdLine;
+        EXPECT_EQ(UseSmdFiles, c.useSmd) << '"' << c.cmdLine << '"';
+        EXPECT_EQ(ForceStageSmdWrite, c.forceStageSmd) << '"' << c.cmdLine << '"';
+    }
 }
 
 TEST_F(StartupDownloadsTest, BadUpdateHostSettingsFallBackToTheDefaults) {

@@ -166,10 +166,11 @@ TEST_F(Tier3AuraTest, ConcentrationAndSwiftAxeEndEachOtherAfterTheir70thStep) {
     }
 }
 
+// Another player's shield runs its own time (no message tells his skill state); the own
+// character's ends when its skill stops.
 TEST_F(Tier3AuraTest, AShieldEndsWhenTheShieldStateClears) {
     auto other = MakeUnit(9001);
     Ready(other.get());
-    other->skillStateFlags = SKILL_STATE_SHIELD;
     const struct Case {
         const char* name;
         std::function<cAssaSkillEffect*()> start;
@@ -179,13 +180,9 @@ TEST_F(Tier3AuraTest, AShieldEndsWhenTheShieldStateClears) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        other->skillStateFlags = SKILL_STATE_SHIELD;
         cAssaSkillEffect* e = c.start();
-        Steps(5);
+        Steps(70);
         EXPECT_EQ(e->Ending, 0);
-        other->skillStateFlags = 0;
-        Steps(1);
-        EXPECT_EQ(e->Ending, 1);
         InitLiveEffects();
     }
     // The own character's state comes from his running skills.

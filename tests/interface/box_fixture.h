@@ -61,9 +61,7 @@ class BoxFixture : public InterfaceFixture {
         saved.Keep(ShopPurchasePending);
         saved.Keep(ShopBoxTarget);
         saved.Keep(ShopCursorMode);
-        saved.Keep(BoxRequestLog);
         saved.Keep(WarpLog);
-        saved.Keep(QuestBoxLog);
         saved.Keep(SkillConfirmPending);
         saved.Keep(SelectedWarpGate);
         saved.Keep(CastleTax::percent);
@@ -83,9 +81,7 @@ class BoxFixture : public InterfaceFixture {
         LastBoxAnswer = {};
         ShopPurchasePending = 0;
         ShopBoxTarget = nullptr;
-        BoxRequestLog = {};
         WarpLog = {};
-        QuestBoxLog = {};
         SelectedWarpGate = 0;
         testing_support::NoticeBoardGuard::Clear();
         SiegeWindow::menu = {};

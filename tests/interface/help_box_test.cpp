@@ -422,7 +422,7 @@ TEST_F(HelpBoxTest, TheSecondLevel90QuestsMonsterFillsItsMarkedLines) {
     }
 }
 
-TEST_F(HelpBoxTest, SurveysRecordAnswersAndSendThem) {
+TEST_F(HelpBoxTest, SurveysRecordAnswersAndThankForThem) {
     game.dir().write("image/dovarada/help/research1.sin",
                      "Survey\r\nDo you like it?\r\n>1) yes\r\n>2) no\r\n");
     EXPECT_EQ(HelpBoxWindow::OpenResearch(1, 1), 1);
@@ -435,7 +435,6 @@ TEST_F(HelpBoxTest, SurveysRecordAnswersAndSendThem) {
     pointer.Click(s.x + 40, s.y + 70 + 13 * 2 + 6);
     EXPECT_EQ(HelpBoxState.surveyAnswers[0], 2);
     pointer.Click(150 + 30, s.buttonY + 10);
-    EXPECT_EQ(BoxRequestLog.research, 1);
     EXPECT_EQ(MessageRows[62].open, 1);
     EXPECT_FALSE(HelpBoxWindow::IsOpen());
 }

@@ -67,7 +67,7 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
         DeviceFixture::SetUp();
         InitSinCosTables();
         for (const char* folder : {"field/zorodive", "field/forest", "effect/sky", "image/dovarada",
-                                   "image/settings", "image/zezovuro", "image/clanimage"}) {
+                                   "image/settings", "image/zezovuro", "image/clanimage", "image/party"}) {
             std::filesystem::create_directories(gameDir.dir().file(folder));
             std::filesystem::copy(std::string(GAME_DATA_DIR) + "/" + folder, gameDir.dir().file(folder),
                                   std::filesystem::copy_options::recursive);
@@ -258,7 +258,9 @@ TEST_F(InterfaceFrameTest, ThePartyPanelShowsTheMembersWithTheirLifeAndTheInvite
     saved.Keep(PartyWindow::inviteShown);
     saved.Keep(PartyWindow::inviteName);
     saved.Keep(PartyPanel);
+    saved.Keep(PartyImages);
     EnterGame(800, 600);
+    PartyWindow::Init(); // as the game start's effect data load registers the panel's pictures
     const struct {
         const char* name;
         int life;

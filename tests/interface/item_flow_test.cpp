@@ -486,7 +486,7 @@ TEST_F(ItemFlowTest, TabTogglesSlideOrSwitchTabs) {
     }
 }
 
-TEST_F(ItemFlowTest, EventItemsLeaveTheBagAndTheServerIsTold) {
+TEST_F(ItemFlowTest, EventItemsLeaveTheBag) {
     InventoryWindow::page1[0] = {};
     InventoryWindow::page1[0].inUse = 1;
     InventoryWindow::page1[0].info.code = 0x08020300;
@@ -496,7 +496,6 @@ TEST_F(ItemFlowTest, EventItemsLeaveTheBagAndTheServerIsTold) {
     InventoryWindow::page1[1].info.code = 0x08030100;
     EXPECT_EQ(RemoveEventItems(), 2);
     EXPECT_EQ(InventoryWindow::page1[1].inUse, 1);
-    EXPECT_EQ(QuestRequestLog.lastCode, MSG_EVENT_ITEMS_REMOVED);
 }
 
 TEST_F(ItemFlowTest, ATradeRequestIsKeptOnlyWithoutAnOpenTrade) {

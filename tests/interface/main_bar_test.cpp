@@ -348,21 +348,5 @@ TEST_F(MainBarTest, TheChatLineShowsTheLastCharactersUnlessTheClanCreationHoldsT
     DestroyWindow(edit);
 }
 
-TEST_F(MainBarTest, AQuestMarkIsTheLargeMagicCircleAtThePlayer) {
-    testing_support::ScopedLiveEffects effects;
-    std::unique_ptr<smUNIT> unit = std::make_unique<smUNIT>();
-    unit->pX = 1000;
-    unit->pY = 2000;
-    unit->pZ = 3000;
-    PlayerUnit = unit.get();
-    testing_support::ScopedValue<int32_t> mark(QuestMarkPending, 1);
-    InterfaceMainBar::Draw();
-    EXPECT_EQ(QuestMarkPending, 0);
-    ASSERT_NE(LiveEffectTable[0], nullptr);
-    ASSERT_NE(LiveEffectTable[1], nullptr);
-    EXPECT_STREQ(LiveEffectTable[0]->FileName, "MAAM2.ASE");
-    EXPECT_EQ(LiveEffectTable[1]->SizeW, 48000) << "the large ground face";
-}
-
 } // namespace
 } // namespace interface_test

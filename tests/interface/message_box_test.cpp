@@ -694,9 +694,9 @@ TEST_F(MessageBoxTest, ConfirmActionsReachTheirOwners) {
     testing_support::ScopedCraftingEffects crafting;
     struct Case {
         int kind;
-        int* counter;
+        int32_t* counter;
     } cases[] = {
-        {5, &QuestBoxLog.statResets},
+        {5, &MessageRows[15].open}, // the stats are reset
         {51, &ProcessWaiting},
         {50, &WarpLog.warps},
         {10, &WarpLog.gates},

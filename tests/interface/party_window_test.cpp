@@ -2,6 +2,14 @@
 // slide and the invite popup.
 #include "interface/party_window.h"
 
+#include "../platform/d3d9_fixture.h"
+#include "base/input_state.h"
+#include "base/process_globals.h"
+#include "engine/d3d_device.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+#include "platform/d3d9_record.h"
+
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "support/guards.h"
@@ -12,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -328,6 +337,147 @@ TEST_F(PartyWindowTest, AQuestTextIsSplitAtItsLineBreaksAndAMissingFileShowsTheS
         many += "l\r\n";
     dir.dir().write("image/party/party_data/many.txt", many);
     EXPECT_EQ(LoadPartyQuestText("many.txt"), PARTY_QUEST_LINES) << "the text keeps 64 lines";
+}
+
+// The panel and the popup as the frame draws them: registered pictures (without files here, each
+// draws as a plain quad, enough to see where it goes).
+class PartyWindowDrawTest : public PartyWindowTest {
+  protected:
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    std::unique_ptr<d3d9test::TestDevice> device;
+    ScopedBytes<sPARTY_IMAGES> images{PartyImages};
+    ScopedBytes<sPARTY_TAB_PAGE> page{PartyTabPage};
+    ScopedBytes<int> mouseX{MousePosX}, mouseY{MousePosY}, held{LeftButtonHeld}, winX{WinSizeX},
+        winY{WinSizeY};
+
+    struct Quad {
+        int x, y, w, h;
+        bool operator==(const Quad&) const = default;
+    };
+
+    void SetUp() override {
+        device = std::make_unique<d3d9test::TestDevice>(800, 600, false);
+        lpD3DDevice = device->dev;
+        WinSizeX = 800;
+        WinSizeY = 600;
+        MousePosX = MousePosY = 0;
+        LeftButtonHeld = 0;
+        PartyTabPage = sPARTY_TAB_PAGE{};
+        CloseTextureList();
+        InitTextureList();
+        CreateImageMaterials();
+        PartyWindow::Init();
+    }
+    void TearDown() override {
+        plat::D3D9SetRecording(device->dev, false);
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+        lpD3DDevice = nullptr;
+        device.reset();
+    }
+    // Every quad drawn by f, as whole pixels.
+    std::vector<Quad> Quads(void (*f)()) {
+        plat::D3D9SetRecording(device->dev, true);
+        f();
+        std::vector<Quad> out;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
+            if (r.vertices.size() < 4 * sizeof(d3d9test::Vertex)) continue;
+            d3d9test::Vertex v[4];
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            out.push_back({int(v[0].x + 0.5f), int(v[0].y + 0.5f), int(v[3].x - v[0].x + 0.5f),
+                           int(v[3].y - v[0].y + 0.5f)});
+        }
+        plat::D3D9SetRecording(device->dev, false);
+        return out;
+    }
+    static bool Has(const std::vector<Quad>& quads, Quad q) {
+        for (const Quad& d : quads)
+            if (d == q) return true;
+        return false;
+    }
+    void ShowPartyTab() {
+        PartyWindow::slideState = PARTY_SLIDE_SHOWN;
+        PartyWindow::tab = 1;
+        PartyPanel.tabX = 539;
+    }
+};
+
+TEST_F(PartyWindowDrawTest, EveryPictureTheWindowRegistersIsInTheSampleGameFolder) {
+    std::vector<int> all = {PartyImages.back,       PartyImages.popup,     PartyImages.ok[0],
+                            PartyImages.ok[1],      PartyImages.cancel[0], PartyImages.cancel[1],
+                            PartyImages.leader,     PartyImages.member,    PartyImages.lifeBar[0],
+                            PartyImages.lifeBar[1], PartyImages.mark[0],   PartyImages.mark[1]};
+    for (int tip : PartyImages.tips)
+        all.push_back(tip);
+    for (const auto& pair : PartyImages.buttons)
+        all.insert(all.end(), {pair[0], pair[1]});
+    for (int image : all) {
+        ASSERT_GE(image, 0);
+        const smTEXTURE_ENTRY* entry = ImageMaterials->materials[image].Texture(0);
+        ASSERT_NE(entry, nullptr);
+        std::string path = entry->name;
+        for (char& c : path)
+            c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(GAME_DATA_DIR) / path)) << path;
+    }
+}
+
+// Members 100, 50 and 0 % alive: each row has its picture, a full red back and a blue part as
+// long as its life; the panel's back and the tab page's buttons are pictures too.
+TEST_F(PartyWindowDrawTest, ThePartyTabShowsThePanelItsButtonsAndEachMembersLifeBar) {
+    ShowPartyTab();
+    const int lives[] = {100, 50, 0};
+    for (int i = 0; i < 3; ++i) {
+        PartyMember m = Member(i == 0 ? "Ana" : i == 1 ? "Bo" : "Cy", 10 + i, lives[i]);
+        m.leader = i == 0;
+        SetPartyMember(&m, i);
+    }
+    SetPartyMemberCount(3);
+    const std::vector<Quad> quads = Quads([] { DrawPartyWindow(); });
+    EXPECT_TRUE(Has(quads, {539, 155, 256, 256})) << "the panel's back";
+    const int x = 539 + 80, y = PARTY_TAB_Y + 38;
+    for (int i = 0; i < 3; ++i) {
+        const int row = y + i * PARTY_MEMBER_ROW_GAP;
+        EXPECT_TRUE(Has(quads, {x - 8, row - 2, 13, 17})) << i;
+        EXPECT_TRUE(Has(quads, {x + 11, row + 13, 94, 4})) << i;
+        const int blue = lives[i] * 94 / 100;
+        EXPECT_EQ(Has(quads, {x + 11, row + 13, blue, 4}), blue > 0) << i;
+    }
+    LayoutPartyTab();
+    for (int b : {0, 1, 2, 3, 4, 5, 6, 7}) {
+        const sPARTY_BUTTON& button = PartyTabPage.buttons[b];
+        EXPECT_TRUE(Has(
+            quads, {button.left, button.top, button.right - button.left + 1, button.bottom - button.top + 1}))
+            << b;
+    }
+}
+
+// The pointer resting on one of the party tab's five buttons shows that button's tooltip.
+TEST_F(PartyWindowDrawTest, AButtonUnderThePointerShowsItsTooltip) {
+    ShowPartyTab();
+    const Quad tip = {539 + 62, PARTY_TAB_Y + 202, 80, 20};
+    EXPECT_FALSE(Has(Quads([] { DrawPartyWindow(); }), tip));
+    LayoutPartyTab();
+    const sPARTY_BUTTON& invite = PartyTabPage.buttons[4];
+    MousePosX = invite.left + 2;
+    MousePosY = invite.top + 2;
+    PartyTabWindow::Main();
+    EXPECT_EQ(PartyTabPage.tooltip, 4);
+    EXPECT_TRUE(Has(Quads([] { DrawPartyWindow(); }), tip));
+}
+
+TEST_F(PartyWindowDrawTest, TheInvitePopupIsItsBoxWithTheOkAndXButtons) {
+    EXPECT_TRUE(Quads([] { DrawPartyWindowTop(); }).empty()) << "no invitation, no popup";
+    PartyWindow::inviteShown = 1;
+    PartyPanel.inviteSteps = 0;
+    const std::vector<Quad> quads = Quads([] { DrawPartyWindowTop(); });
+    const int x = PARTY_INVITE_X, y = PARTY_INVITE_Y;
+    EXPECT_TRUE(Has(quads, {x, y, 170, 63}));
+    EXPECT_TRUE(Has(quads, {x + 140, y + 11, 23, 23}));
+    EXPECT_TRUE(Has(quads, {x + 144, y + 37, 15, 15}));
+    PartyPanel.inviteSteps = 16;
+    EXPECT_TRUE(Has(Quads([] { DrawPartyWindowTop(); }), {x + 5, y + 5, 160, 53})) << "the blinking frame";
 }
 
 } // namespace

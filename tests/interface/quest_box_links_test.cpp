@@ -159,12 +159,10 @@ TEST_F(QuestBoxLinksTest, TheLevel100RewardNeedsWeightAndRoom) {
     Yes(46);
     EXPECT_EQ(MessageRows[0].open, 1) << "no room in the bag";
     EXPECT_EQ(r.state, 12);
-    EXPECT_EQ(BoxRequestLog.gameCommand, 0) << "nothing is claimed";
 
     full.pixelHeight = 44; // the lower rows are free
     r.state = 13;
     Yes(46);
-    EXPECT_EQ(BoxRequestLog.gameCommand, 1) << "the reward is claimed";
     EXPECT_EQ(r.state, 100);
     EXPECT_EQ(HighQuestFlags & 0x80, 0x80);
     EXPECT_EQ(InventoryWindow::CountItems(0, 0), 0);
@@ -204,6 +202,29 @@ TEST_F(QuestBoxLinksTest, TheDailyQuestStartsAndTheChosenQuestIsGivenUp) {
     Yes(71);
     EXPECT_EQ(RepeatQuestData.record.quest, 0);
     EXPECT_EQ(SkillWindow::FindRunningSkill(QUEST_TIMER_REPEAT), 0);
+}
+
+// Saying No to the daily quest drops the quest the giver chose (so the level-100 quest, which
+// waits for no daily quest to be chosen, can be talked to), keeps the day's done flags, and
+// leaves a running quest alone.
+TEST_F(QuestBoxLinksTest, DecliningTheDailyQuestDropsTheChosenOne) {
+    struct Case {
+        int32_t state;
+        int32_t questAfter;
+    } cases[] = {{0, 0}, {1, 65}, {2, 65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        RepeatQuestData.record = {};
+        RepeatQuestData.record.quest = 65;
+        RepeatQuestData.record.state = c.state;
+        RepeatQuestData.record.specialDoneFlag = 1;
+        MessageBoxWindow::OpenConfirmBox(67, "Daily Quest");
+        ClickBoxAt(REWARD_NO_X, REWARD_NO_Y);
+        EXPECT_EQ(ConfirmBoxes[67].open, 0);
+        EXPECT_EQ(RepeatQuestData.record.quest, c.questAfter);
+        EXPECT_EQ(RepeatQuestData.record.state, c.state);
+        EXPECT_EQ(RepeatQuestData.record.specialDoneFlag, 1);
+    }
 }
 
 } // namespace

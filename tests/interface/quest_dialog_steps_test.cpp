@@ -99,14 +99,11 @@ TEST_F(QuestDialogStepTest, ALevel40RewardNeedsWeightAndRoomOrFallsBack) {
         Carry(0, 0x07010E00);
         QuestStateRecord& r = QuestWindow::level40[c.quest - 32];
         r = {c.quest, 0, 0, 100, 0, 0, 0, 0};
-        BoxRequestLog = {};
         RunQuestDialogStep(c.quest);
         EXPECT_EQ(r.state, c.stateAfter) << c.quest;
         if (c.message >= 0) {
             EXPECT_EQ(MessageRows[c.message].open, 1) << c.quest;
-            EXPECT_EQ(BoxRequestLog.gameCommand, 0) << c.quest;
         } else {
-            EXPECT_EQ(BoxRequestLog.lastGameCommand, c.quest);
             EXPECT_EQ(QuestRewardFlags2, 1 << (c.quest - 32)) << "the group's done bit";
             EXPECT_EQ(InventoryWindow::CountItems(0x07010E00, 0), 0) << "quest 34 takes its candy";
             EXPECT_EQ(r.id, 0);
@@ -160,7 +157,6 @@ TEST_F(QuestDialogStepTest, TheHistoryAndAncientWarQuestsAskOrTellTheServer) {
     QuestWindow::quest106.state = 8;
     Carry(0, 0x07012B00);
     RunQuestDialogStep(256);
-    EXPECT_EQ(BoxRequestLog.lastGameCommand, 258);
     EXPECT_EQ(InventoryWindow::CountItems(0x07012B00, 0), 0);
 
     QuestWindow::quest110 = {262, 0, 0, 21, 0, 0, 0, 0};
@@ -169,7 +165,6 @@ TEST_F(QuestDialogStepTest, TheHistoryAndAncientWarQuestsAskOrTellTheServer) {
     EXPECT_STREQ(ConfirmBoxes[70].callerText, "Destroyed destruction weapon");
     QuestWindow::quest110.state = 5;
     RunQuestDialogStep(262);
-    EXPECT_EQ(BoxRequestLog.lastGameCommand, 263);
 }
 
 // Golden words of the daily quest's report, laid out as the message is.

@@ -6,6 +6,7 @@
 #include "base/process_globals.h"
 #include "interface/char_status.h"
 #include "interface/progress_services.h"
+#include "interface/quest_progress.h"
 #include "items/stat_bonus.h"
 #include "skills/running_skills.h"
 #include "skills/skill_links_fixture.h"
@@ -109,6 +110,30 @@ TEST_F(StatsTest, TheSampleRecordOfEveryClass) {
         EXPECT_EQ(player.sight, 180);
         EXPECT_EQ(player.potionCapacity, 2);
         EXPECT_EQ(std::memcmp(&SavedPlayerInfo, &player, sizeof player), 0) << "the saved copy follows";
+    }
+}
+
+// A character of the second rank from level 40 gets 15 more life unless the rank quest runs.
+TEST_F(StatsTest, TheRankQuestWhileItRunsWithholdsTheRankLifeBonus) {
+    ScopedBytes<decltype(LevelQuests)> quests{LevelQuests};
+    QuestStateRecord& rank = LevelQuests[13 - LEVEL_QUEST_FIRST];
+    struct Case {
+        int32_t id, state;
+        int lifeMax;
+    } cases[] = {
+        {0, 0, 415 + 15},  // no rank quest
+        {13, 0, 415 + 15}, // taken but not started
+        {13, 1, 415},
+        {13, 3, 415},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.state);
+        rank = {};
+        rank.id = c.id;
+        rank.state = c.state;
+        player.classTier = 2;
+        Recalc(1);
+        EXPECT_EQ(player.lifeMax, c.lifeMax);
     }
 }
 

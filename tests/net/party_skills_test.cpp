@@ -18,6 +18,7 @@
 #include "messages/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "gamedata/model_info.h"
+#include "interface/zezovuro_overlay.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "units/player_skill_state.h"
@@ -500,6 +501,30 @@ TEST_F(PartySkillsTest, SkillsWithoutALevelActOnTheNamedUnit) {
         Dispatch(RelayedSkill(0, 168, b.valueA));
         EXPECT_EQ(PlayerSkillState.bonusTimer[0], b.first) << std::hex << b.valueA;
         EXPECT_EQ(PlayerSkillState.bonusTimer[1], b.second) << std::hex << b.valueA;
+    }
+}
+
+// The arena's relayed skill starts two of the overlay's animations by its value, 1..7 only.
+TEST_F(PartySkillsTest, TheArenaSkillStartsItsTwoAnimationsByValue) {
+    ScopedBytes<decltype(ZezovuroAnimDefs)> defs{ZezovuroAnimDefs};
+    ScopedBytes<decltype(ZezovuroTracks)> tracks{ZezovuroTracks};
+    ScopedBytes<decltype(ZezovuroAnims)> anims{ZezovuroAnims};
+    ScopedValue<int> loaded{ZezovuroDataLoaded, 1};
+    std::memset(ZezovuroAnimDefs, 0, sizeof ZezovuroAnimDefs);
+    struct Case {
+        int valueA;
+        std::vector<int> started;
+    };
+    const Case cases[] = {
+        {1, {18, 25}}, {4, {21, 28}}, {5, {22, 29}}, {7, {24, 31}}, {0, {}}, {8, {}}, {-1, {}},
+    };
+    for (const Case& c : cases) {
+        ClearZezovuroAnims();
+        Dispatch(RelayedSkill(0, 208, c.valueA));
+        std::vector<int> started;
+        for (int n = 1; n < ZEZOVURO_ANIMS; ++n)
+            if (ZezovuroAnims[n].number == n) started.push_back(n);
+        EXPECT_EQ(started, c.started) << c.valueA;
     }
 }
 

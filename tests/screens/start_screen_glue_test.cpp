@@ -82,6 +82,14 @@ ListMessage ServerList(const char* group, int32_t count, int entries) {
 
 class StartScreenGlueTest : public ::testing::Test {
   protected:
+    testing_support::ScopedBytes<decltype(CharListRows)> charRows_{CharListRows};
+    testing_support::ScopedBytes<decltype(GameServerRows)> serverRows_{GameServerRows};
+    testing_support::ScopedBytes<decltype(ServerGroupName)> groupName_{ServerGroupName};
+    testing_support::ScopedBytes<decltype(LoginAccount)> account_{LoginAccount};
+    testing_support::ScopedValue<int> charCount_{CharListCount}, serverCount_{GameServerCount};
+    testing_support::ScopedValue<int> madeAccount_{LoginMadeAccount};
+    testing_support::ScopedValue<const void*> charReply_{CharListReply}, serverReply_{ServerListReply};
+    testing_support::ScopedValue<const void*> loginReply_{LoginReply}, selectReply_{CharSelectReply};
     void SetUp() override {
         std::memset(CharListRows, 0, sizeof(CharListRows));
         std::memset(GameServerRows, 0, sizeof(GameServerRows));
@@ -278,6 +286,8 @@ TEST_F(StartScreenGlueTest, ResizeLaysOutTheScreensThatExist) {
 }
 
 TEST(PartyNoticeTest, LongTextsAreCutToTheNoticeAtAWholeCharacter) {
+    testing_support::ScopedBytes<decltype(PartyWindow::inviteName)> name{PartyWindow::inviteName};
+    testing_support::ScopedValue<int> id{PartyWindow::inviteId}, shown{PartyWindow::inviteShown};
     ShowPartyNotice("Wren invites you", 77);
     EXPECT_STREQ(PartyWindow::inviteName, "Wren invites you");
     EXPECT_EQ(PartyWindow::inviteId, 77);
@@ -290,10 +300,14 @@ TEST(PartyNoticeTest, LongTextsAreCutToTheNoticeAtAWholeCharacter) {
     ShowPartyNotice("short", 6);
     EXPECT_STREQ(PartyWindow::inviteName, "short"); // no tail of the longer text is left
     EXPECT_EQ(PartyWindow::inviteName[PARTY_INVITE_NAME_SIZE - 1], 0);
-    PartyWindow::inviteShown = 0;
 }
 
 TEST(SideWindowsTest, MouseOnPopupPanelClanBoxesOrAnyChatSubWindow) {
+    testing_support::ScopedValue<int> shown{PartyWindow::inviteShown}, slide{PartyWindow::slideState};
+    testing_support::ScopedValue<int> mainBox{mainBoxCapture}, sideBox{sideBoxCapture};
+    testing_support::ScopedValue<int> boxLeft{boxX, 101}, boxTop{boxY, 114};
+    testing_support::ScopedValue chat{ChatSubWindowOpen};
+    testing_support::ScopedValue<int> mouseX{MousePosX}, mouseY{MousePosY};
     struct Case {
         int inviteShown, slide, mainBox, sideBox, chat;
         int x, y;
@@ -318,10 +332,6 @@ TEST(SideWindowsTest, MouseOnPopupPanelClanBoxesOrAnyChatSubWindow) {
         MousePosY = c.y;
         EXPECT_EQ(IsMouseOnSideWindows(), c.expected) << c.x << "," << c.y;
     }
-    PartyWindow::inviteShown = 0;
-    PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
-    mainBoxCapture = sideBoxCapture = ChatSubWindowOpen = 0;
-    MousePosX = MousePosY = 0;
 }
 
 TEST(StartScreenTextTest, CommonPrefixLengthAndTrimTrailingBlanks) {

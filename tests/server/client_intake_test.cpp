@@ -179,6 +179,9 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             // A link command before the hello and a command record close a client's connection:
             // linked_server_test and admin_commands_test send them their valid forms.
             if (row.code == MSG_LINK_COMMAND || row.code == MSG_COMMAND_RECORD) continue;
+            // A link check for no player waiting closes its connection: link_drops_test sends it
+            // its valid forms.
+            if (row.code == MSG_LINK_CHECK) continue;
             EXPECT_TRUE(Outcome([&] { return client.SendWrapped(valid); }));
             if (row.handler == nullptr) continue;
             // An echo row answers; read what it sent so the next answer is the next one's.
@@ -529,6 +532,135 @@ TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
         }
         EXPECT_EQ(FindClientMessageHandler(rows[i].code), &rows[i]);
     }
+}
+
+// Every code a client sends, by the sender that builds it: a message without a row is dropped as
+// unknown, and the window that waits for its answer waits for ever.
+// The rows some codes wait for: each comes with the change that builds its side of the server.
+// A row that is there already is fine whatever the mark says.
+enum RowDue { DUE, ITEMS, NPC_TALK, WAREHOUSE, TRADE, PERSONAL_SHOP, QUESTS, EVENTS, CLANS };
+struct sCLIENT_CODE {
+    uint32_t code;
+    const char* sender;
+    RowDue due;
+};
+const sCLIENT_CODE ClientCodes[] = {
+    // The keep-alives of each link and the link set-up.
+    {0x4847008B, "keep-alive, Main", DUE},
+    {0x4847008E, "keep-alive, Data", DUE},
+    {0x4847008F, "keep-alive, User", DUE},
+    {0x48470090, "keep-alive, Extend", DUE},
+    {0x48470091, "keep-alive, area link", DUE},
+    {0x48478010, "link check of a replaced link", DUE},
+    {0x4847008C, "client ready", DUE},
+    {0x484700E0, "net mode", DUE},
+    {0x484700E7, "link info", DUE},
+    {0x60320001, "client's machine", DUE},
+    // The login and the character screen.
+    {0x48470085, "login", DUE},
+    {0x48470087, "character delete", DUE},
+    {0x48470088, "character create", DUE},
+    {0x48470082, "client version", DUE},
+    {0x50326070, "game start acknowledged", DUE},
+    // The character's record and state.
+    {0x48470081, "record part", DUE},
+    {0x48470047, "warehouse part", DUE},
+    {0x48470032, "character information", DUE},
+    {0x48470038, "character status", DUE},
+    {0x484700FE, "premium time", DUE},
+    {0x48470056, "gold check", DUE},
+    {0x48470034, "items removed", DUE},
+    {0x50320209, "regeneration rates", DUE},
+    {0x50320A90, "window-open report", DUE},
+    // Movement, position and chat.
+    {0x48470013, "position stream", DUE},
+    {0x48470020, "own unit's information", DUE},
+    {0x48471002, "position", DUE},
+    {0x48470021, "unit information request", DUE},
+    {0x4847005C, "effect at a place", DUE},
+    {0x50320E10, "clan time stamp", DUE},
+    {0x48471001, "chat", DUE},
+    {0x48471015, "shout", DUE},
+    // Combat.
+    {0x50322000, "attack", DUE},
+    {0x50322010, "area attack", DUE},
+    {0x50320A30, "skill cast", DUE},
+    {0x50320A00, "party skill", DUE},
+    {0x50320A10, "item effect", DUE},
+    {0x50320A40, "running-skill toggle", DUE},
+    {0x50320A60, "stat block", DUE},
+    {0x484700C3, "wisp", DUE},
+    {0x484700D3, "holy mind", DUE},
+    {0x48470059, "killed by a player", DUE},
+    {0x484700D0, "recovery", DUE},
+    {0x43550004, "combat information", DUE},
+    {0x50320E00, "death report", DUE},
+    // The party.
+    {0x484700A2, "prompt accepted", DUE},
+    {0x484700A5, "party command", DUE},
+    {0x484700A3, "party positions", DUE},
+    // Items and their windows.
+    {0x48470052, "pick-up", DUE},
+    {0x48470053, "throw", DUE},
+    {0x48470057, "throw notice", DUE},
+    {0x4847005A, "item receipt", DUE},
+    {0x4847005B, "item used", ITEMS},
+    {0x50320204, "item submitted", ITEMS},
+    {0x50320300, "item check", DUE},
+    {0x50320205, "item drop", DUE},
+    {0x50320206, "item drop, Main", DUE},
+    {0x50326008, "item text", ITEMS},
+    {0x50320A70, "text box selection", NPC_TALK},
+    {0x50325125, "compound", DUE},
+    {0x48470025, "socket", DUE},
+    {0x50320208, "craft", ITEMS},
+    {0x50320202, "item processing", ITEMS},
+    {0x50320200, "craft window opened", ITEMS},
+    {0x50326001, "manufacture", ITEMS},
+    {0x50326002, "manufacture window opened", ITEMS},
+    {0x50326006, "item reset", ITEMS},
+    {0x50325001, "smelting", ITEMS},
+    // The NPC shop, the warehouse and paid services.
+    {0x50320210, "shop purchase", DUE},
+    {0x50320212, "shop sale", DUE},
+    {0x4847005E, "service fee", NPC_TALK},
+    {0x48470048, "warehouse opened", DUE},
+    {0x484700D5, "warehouse gold", WAREHOUSE},
+    {0x484700FD, "warehouse put", WAREHOUSE},
+    {0x484700FC, "warehouse take", WAREHOUSE},
+    {0x48470109, "warehouse state", WAREHOUSE},
+    // Trade and the personal shop.
+    {0x48470042, "trade request", TRADE},
+    {0x48470041, "trade items", TRADE},
+    {0x48470043, "trade offer check", TRADE},
+    {0x48470044, "trade finished", TRADE},
+    {0x48478A12, "paid confirm", EVENTS},
+    {0x48478A90, "shop title", PERSONAL_SHOP},
+    {0x48478AA0, "shop view", PERSONAL_SHOP},
+    {0x48478AB0, "shop data", PERSONAL_SHOP},
+    {0x48478AC0, "shop sign", PERSONAL_SHOP},
+    {0x48478AD0, "shop purchase, item offer", DUE},
+    // Quests, castle, events and clans.
+    {0x50320220, "game command", DUE},
+    {0x48470102, "quest abandoned", QUESTS},
+    {0x48470100, "daily quest, User", QUESTS},
+    {0x484700FB, "daily quest, area", QUESTS},
+    {0x48470077, "daily quest report", QUESTS},
+    {0x50320901, "ranking refresh", QUESTS},
+    {0x48478A18, "castle treasury", DUE},
+    {0x503220C0, "castle settings and tax", DUE},
+    {0x48478A16, "amount box", DUE},
+    {0x4847004B, "event fee", EVENTS},
+    {0x435A0009, "event window", EVENTS},
+    {0x48478A80, "input box answer", DUE},
+    {0x50320C00, "clan event", CLANS},
+    {0x50320C10, "clan members", CLANS},
+};
+
+TEST(ClientIntakeTableTest, EveryCodeTheClientSendsHasARow) {
+    for (const sCLIENT_CODE& c : ClientCodes)
+        if (c.due == DUE)
+            EXPECT_NE(FindClientMessageHandler(c.code), nullptr) << std::hex << c.code << " " << c.sender;
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "protocol/warehouse_notes.h"
 #include "server/core/player_table.h"
 #include "server/record/record_validation.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/skill_training.h"
 #include "server/world/server_world.h"
+#include "support/guards.h"
 #include "support/message_bytes.h"
 #include "units/unit.h"
 #include "world/experience.h"
@@ -25,6 +27,7 @@ namespace holdings_test {
 namespace {
 
 using net_test::BytesOf;
+using testing_support::ScopedValue;
 
 constexpr int kField = 4;
 constexpr int kGround = 10;
@@ -127,44 +130,60 @@ TEST_F(NpcServicesTest, TheTrainersTalkOpensTheRaiseMode) {
     EXPECT_EQ(Talk(pl, trainer), (std::vector<Message>{BytesOf(MakeClassMaster(CLASS_MASTER_TRAINING))}));
 }
 
-// A level learned at the trainer is kept when it was paid for there with a free point on the
-// server's copy of the player; a raise not paid for, paid without the trainer, or past the points
-// his level gives is refused with the save, and a refused payment takes no gold.
-TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidAtTheTrainerWithAFreePoint) {
+// A level learned at the trainer is kept when it was paid for there, at the price of that level
+// with the castle's tax, with a free point on the server's copy of the player; a raise not paid
+// for, paid without the trainer, paid at another price or past the points his level gives is
+// refused with the save, and a refused payment takes no gold. Row 3 is the third skill of the
+// class list: 1500 gold for its first level, 2200 for its second, nothing at the top level.
+TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFreePoint) {
     struct Case {
         const char* what;
         int level;
         std::initializer_list<int> skills;
         bool talk;
-        int payments; // each of 550 gold
-        int raiseTo;  // row 3's level in the save
-        int paid;     // the gold the server took
-        int saved;    // the save's result
+        std::vector<int32_t> payments;
+        int raiseTo; // row 3's level in the save
+        int paid;    // the gold the server took
+        int saved;   // the save's result
+        int left;    // the payments the save left unused
+        int gold = 5000;
+        int tax = 0;
     };
     const Case cases[] = {
-        {"paid at the trainer", 20, {2, 1}, true, 1, 1, 550, 1},
-        {"two levels, two fees", 20, {2, 1}, true, 2, 2, 1100, 1},
-        {"not paid for", 20, {2, 1}, true, 0, 1, 0, 0},
-        {"paid without talking to the trainer", 20, {2, 1}, false, 1, 1, 0, 0},
-        {"one fee, two levels", 20, {2, 1}, true, 1, 2, 550, 0},
-        {"no free point at the level", 20, {3, 3}, true, 1, 1, 0, 0},
-        {"too low a level for any point", 9, {}, true, 1, 1, 0, 0},
+        {"paid at the trainer", 20, {2, 1}, true, {1500}, 1, 1500, 1, 0},
+        {"two levels, two fees", 20, {2, 1}, true, {1500, 2200}, 2, 3700, 1, 0},
+        {"the price with the castle's tax", 20, {2, 1}, true, {1650}, 1, 1650, 1, 0, 5000, 10},
+        {"the bare price under a tax", 20, {2, 1}, true, {1500}, 1, 0, 0, 0, 5000, 10},
+        {"nothing at the top level", 100, {2, 1}, true, {0}, 1, 0, 1, 0},
+        {"the price at the top level", 100, {2, 1}, true, {1500}, 1, 0, 0, 0},
+        {"nothing", 20, {2, 1}, true, {0}, 1, 0, 0, 0},
+        {"too little", 20, {2, 1}, true, {1499}, 1, 0, 0, 0},
+        {"too much", 20, {2, 1}, true, {1501}, 1, 0, 0, 0},
+        {"the second level's fee first", 20, {2, 1}, true, {2200}, 1, 0, 0, 0},
+        {"another skill's price", 20, {2, 1}, true, {2000}, 1, 2000, 0, 1},
+        {"the price without the gold", 20, {2, 1}, true, {1500}, 1, 0, 0, 0, 1000},
+        {"not paid for", 20, {2, 1}, true, {}, 1, 0, 0, 0},
+        {"paid without talking to the trainer", 20, {2, 1}, false, {1500}, 1, 0, 0, 0},
+        {"one fee, two levels", 20, {2, 1}, true, {1500}, 2, 1500, 0, 1},
+        {"no free point at the level", 20, {3, 3}, true, {1500}, 1, 0, 0, 0},
+        {"too low a level for any point", 9, {}, true, {1500}, 1, 0, 0, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ScopedValue tax(CastleSiege.currentTax, c.tax);
         const std::string id = "acct" + std::to_string(++n), name = "Hero" + std::to_string(n);
         smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
-        Player pl = EnterWith(id.c_str(), name.c_str(), c.level, c.skills);
+        Player pl = EnterWith(id.c_str(), name.c_str(), c.level, c.skills, c.gold);
         ASSERT_NE(pl.info, nullptr);
         if (c.talk) Talk(pl, trainer);
         const int32_t before = pl.info->nMoney;
-        for (int i = 0; i < c.payments; ++i)
-            EXPECT_TRUE(SendLayout(pl, MakeServicePayment(550, SERVICE_SKILL_FEE)));
+        for (int32_t amount : c.payments)
+            EXPECT_TRUE(SendLayout(pl, MakeServicePayment(amount, SERVICE_SKILL_FEE)));
         EXPECT_EQ(before - pl.info->nMoney, c.paid);
         EXPECT_EQ(SaveSkill(pl, 3, c.raiseTo), c.saved);
         EXPECT_EQ(pl.info->RecordState.skillLevels[3], c.saved ? c.raiseTo : 0);
-        EXPECT_EQ(GetPaidSkillRaises(pl.info), c.saved ? 0 : c.paid / 550)
+        EXPECT_EQ(GetPaidSkillRaises(pl.info), c.left)
             << "an accepted save uses its payments; a refusal keeps them";
         Leave(pl);
     }

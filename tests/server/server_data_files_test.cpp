@@ -303,11 +303,12 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
         int record;
         const char* name;
         const sNPC_ROLE* role;
+        int16_t eventCode; // the quest dialog the client opens at a talk
     };
     const Npc others[] = {
-        {1, "Oswin the Warden", &NpcWareHouseRole}, {2, "Bram the Socketsmith", &NpcSocketRole},
-        {3, "Arvel the Trainer", &NpcTrainerRole},  {4, "Hedda the Reeve", nullptr},
-        {5, "Hale the Craftsman", &NpcAgingRole},   {6, "Ida the Mixer", &NpcMixRole}};
+        {1, "Oswin the Warden", &NpcWareHouseRole, 0}, {2, "Bram the Socketsmith", &NpcSocketRole, 0},
+        {3, "Arvel the Trainer", &NpcTrainerRole, 0},  {4, "Hedda the Reeve", nullptr, 1001},
+        {5, "Hale the Craftsman", &NpcAgingRole, 0},   {6, "Ida the Mixer", &NpcMixRole, 0}};
     for (const Npc& n : others) {
         SCOPED_TRACE(n.name);
         const smUNIT* npc = FindServerUnitBySerial(town.npcRecords[n.record].id);
@@ -317,6 +318,7 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
         const sNPC_ROLE* const* roles = GetNpcRoles(&count);
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(roles[i]->offers(npc), roles[i] == n.role ? 1 : 0) << roles[i]->name;
+        EXPECT_EQ(npc->smCharInfo.npcEventCode, n.eventCode);
     }
     EXPECT_EQ(FindServerUnitBySerial(town.npcRecords[3].id)->monsterInfo.services.skillTraining, 1);
 }

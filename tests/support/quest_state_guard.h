@@ -49,7 +49,6 @@ class QuestStateGuard : private KeptGlobals {
         Keep(QuestItemCopy);
         Keep(RunningSkillList);
         Keep(CompletedQuestRing);
-        Keep(QuestRequestLog);
         Keep(InventoryWindow::page1);
         Keep(InventoryWindow::page2);
         Keep(InventoryWindow::selectedItem);

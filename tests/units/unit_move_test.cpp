@@ -389,29 +389,6 @@ class OwnBoundTest : public UnitMoveTest {
     }
 };
 
-TEST_F(OwnBoundTest, TheArenaValueKeepsTheCharacterInsideTheArena) {
-    struct Case {
-        int arenaValue;
-        bool stops;
-    };
-    for (const Case& c : {Case{1, true}, Case{0, false}}) {
-        unit->smCharInfo.arenaValue = static_cast<int16_t>(c.arenaValue);
-        const int x0 = (kTownX - 150) * kMap, z0 = kTownZ * kMap;
-        const int line = x0 + 5 * kMap;
-        OwnStep.arenaRect[0] = x0 - 10 * kMap;
-        OwnStep.arenaRect[1] = z0 - 10 * kMap;
-        OwnStep.arenaRect[2] = line;
-        OwnStep.arenaRect[3] = z0 + 10 * kMap;
-        WalkFrom(-150, 0, kEast);
-        if (c.stops) {
-            EXPECT_LE(unit->pX, line);
-            EXPECT_GT(unit->pX, line - 2 * kMap) << "it walked up to the line";
-        } else {
-            EXPECT_GT(unit->pX, line + 10 * kMap) << "no arena value: no arena";
-        }
-    }
-}
-
 TEST_F(OwnBoundTest, TheStandingCastleDoorHoldsEveryoneBackDuringASiege) {
     struct Case {
         const char* name;

@@ -837,22 +837,13 @@ TEST_F(UnitStepTest, DyingClosesTheAmountBoxesAndTheGuideMap) {
     EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
 }
 
-TEST_F(UnitStepTest, AFinishedCollectionIsReportedOrCountedTowardTheEvent) {
-    struct Case {
-        int eventRunning;
-        int reported, counted;
-    };
-    for (const Case& c : {Case{0, 1, 0}, Case{1, 0, 1}}) {
-        OwnStep = {};
-        OwnStep.collectEvent.running = c.eventRunning;
-        OwnStep.collectEvent.target = 5;
-        own_->collectAction = 1;
-        own_->SetMotionIndex(EAT, 0);
-        ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
-        EXPECT_EQ(own_->collectAction, 0);
-        EXPECT_EQ(OwnStep.collectCount, c.reported) << "event " << c.eventRunning;
-        EXPECT_EQ(OwnStep.collectEvent.count, c.counted) << "event " << c.eventRunning;
-    }
+TEST_F(UnitStepTest, AFinishedCollectionIsReported) {
+    OwnStep = {};
+    own_->collectAction = 1;
+    own_->SetMotionIndex(EAT, 0);
+    ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
+    EXPECT_EQ(own_->collectAction, 0);
+    EXPECT_EQ(OwnStep.collectCount, 1);
 }
 
 TEST_F(UnitStepTest, ARepeatedSkillMotionRunsTheSkillsHitEachTime) {

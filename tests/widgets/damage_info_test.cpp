@@ -72,9 +72,7 @@ class DamageInfoTest : public widget_test::HubInputFixture {
         if (!SendAreaLock.initialized) InitializeCriticalSection(&SendAreaLock);
         SendCount = 0;
     }
-    smCOMBAT_INFO Report(int unitId, int kind, int value) {
-        return {sizeof(smCOMBAT_INFO), MSG_COMBAT_INFO, unitId, kind, value};
-    }
+    smCOMBAT_INFO Report(int unitId, int kind, int value) { return MakeCombatInfo(unitId, kind, value); }
     void AddOwn(int kind, int value) {
         const smCOMBAT_INFO message = Report(-1, kind, value);
         numbers->AddInfo(&message);
@@ -109,8 +107,8 @@ TEST_F(DamageInfoTest, ReportsGoOnTheMainLinkAtMostOncePer128Milliseconds) {
         numbers->SendInfo(s.kind, s.value);
         EXPECT_EQ(SendCount, s.sent ? 1 : 0) << s.what;
         if (s.sent) {
-            EXPECT_EQ(SentMessage.size, 20) << s.what;
-            EXPECT_EQ(SentMessage.code, 0x43550004u) << s.what;
+            EXPECT_EQ(SentMessage.head.size, 20) << s.what;
+            EXPECT_EQ(SentMessage.head.code, 0x43550004u) << s.what;
             EXPECT_EQ(SentMessage.unitId, 0) << s.what << ": a client's report names nobody";
             EXPECT_EQ(SentMessage.kind, s.kind) << s.what;
             EXPECT_EQ(SentMessage.value, s.value) << s.what;

@@ -2,6 +2,7 @@
 
 #include "screens/start_screen_glue.h"
 #include "clan/web/clan_web_service.h"
+#include "interface/quest_window.h"
 #include "support/clan_web_service.h"
 #include "support/guards.h"
 #include "support/sample_character.h"
@@ -657,6 +658,31 @@ TEST_F(CharRestoreTest, TheServerFilledGameStateIsTaken) {
     CharStateWords = nullptr;
     Restore();
     EXPECT_EQ(PlayerUnit->smCharInfo.money, 555);
+}
+
+// A daily quest saved while it runs comes back with its day-long timer icon; one whose targets are
+// done (waiting for its reward) or none at all shows no timer.
+TEST_F(CharRestoreTest, ARunningDailyQuestComesBackWithItsTimer) {
+    testing_support::ScopedBytes<sREPEAT_QUEST_RECORD> repeat{RepeatQuestData.record};
+    struct Case {
+        int32_t quest, state;
+        bool timer;
+    };
+    const Case cases[] = {{62, 1, true}, {62, 2, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        RepeatQuestData.record = {};
+        RepeatQuestData.record.quest = c.quest;
+        RepeatQuestData.record.state = c.state;
+        EmptyRecord();
+        RepeatQuestData.record = {};
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof(RunningSkillList));
+        Restore();
+        EXPECT_EQ(RepeatQuestData.record.quest, c.quest);
+        const int slot = SkillWindow::FindRunningSkill(QUEST_TIMER_REPEAT);
+        ASSERT_EQ(slot != 0, c.timer);
+        if (slot) EXPECT_EQ(RunningSkillList[slot - 1].nDurationSec, 86400);
+    }
 }
 
 TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {

@@ -26,7 +26,7 @@
 
 CastleSiegeStatus SiegeWindow::castle = {};
 CastleSiegeStatus SiegeWindow::previous = {};
-// PLACEHOLDER: the castle field's door band and castle line wait for the castle field's data.
+// No castle field's data fills the door band and castle line: they stay zero (none).
 sCASTLE_PLACE SiegeWindow::place = {};
 DWORD SiegeWindow::deadline[2] = {};
 int32_t SiegeWindow::value[2] = {};

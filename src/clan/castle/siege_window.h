@@ -24,8 +24,8 @@ constexpr int CASTLE_SIEGE_FINISHED = 3;
 // The castle gate's z in the castle field (world units): the line the standing gate holds.
 constexpr int CASTLE_GATE_Z = -25545;
 
-// PLACEHOLDER: the castle field's door band and castle line wait for the castle field's data; while
-// they are zero no band and no line is known.
+// Where the castle field's door band and castle line lie. The game folder holds no castle field,
+// so nothing fills them: at zero no band and no line holds anyone back.
 struct sCASTLE_PLACE {
     int32_t doorZ;      // the door band's line, 1/256 units
     int32_t doorX[2];   // the door's two x bounds, 1/256 units

@@ -82,7 +82,9 @@ bool HasShieldSkillState(const smUNIT* unit) {
     if (unit == PlayerUnit)
         return IsContinuousSkillOn(uint32_t(SKILL3_SPARK_SHIELD)) ||
                IsContinuousSkillOn(uint32_t(SKILL3_DIVINE_INHALATION));
-    return (unit->skillStateFlags & SKILL_STATE_SHIELD) != 0;
+    // Mend: no message carries another character's skill-state word, so a clear bit would end
+    // every shield shown on another player at its first step; there it runs its own time.
+    return true;
 }
 
 smMESH* FindEffectBone(smMODEL* model, const char* name) {

@@ -22,11 +22,8 @@ constexpr int SKILL3_ENERGY_SHIELD = 0x8040001;
 constexpr int SKILL3_METAL_ARMOR = 0x1040001;
 constexpr int SKILL3_SPIRIT_ELEMENTAL = 0x8040003;
 constexpr int SKILL3_DANCING_SWORD = 0x8040004;
-// The skill-state bit set while Spark Shield or Divine Inhalation runs.
-constexpr uint32_t SKILL_STATE_SHIELD = 0x10;
-
-// Bit 0x10 of the character's skill-state flags: from the running skills for the own character,
-// as received for another.
+// The shield skill state (Spark Shield or Divine Inhalation runs): from the running skills for the
+// own character; always for another, whose state no message carries.
 bool HasShieldSkillState(const smUNIT* unit);
 
 // The shared steps of the auras that keep one script on a character.

@@ -11,6 +11,7 @@
 #include "server/accounts/account_book.h"
 #include "server/rules/gift_items.h"
 #include "server/core/admission.h"
+#include "server/core/link_drops.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_settings_file.h"
@@ -75,7 +76,14 @@ int LoggedInPlayers(const rsPLAYINFO* except, const char* accountId) {
 template <class Match> void CloseOthers(const rsPLAYINFO* player, Match match) {
     for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& other = PlayerTable[i];
-        if (&other == player || !other.lpsmSock || !match(other)) continue;
+        if (&other == player || !match(other)) continue;
+        // A player held for his link goes too, before the login loads the record he left.
+        if (!other.lpsmSock) {
+            if (ReleaseWaitingPlayer(&other))
+                Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) left for a new login",
+                                        i, other.szID, other.szName);
+            continue;
+        }
         Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) closed for a new login", i,
                                 other.szID, other.szName);
         ClosePlayerConnection(other.lpsmSock);

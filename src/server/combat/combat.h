@@ -119,3 +119,15 @@ int ApplyHitToMonster(rsPLAYINFO* player, smUNIT* monster, int damage, uint32_t 
 class MessageReader;
 int TakeAreaAttack(rsPLAYINFO* player, const MessageReader& message);
 int TakeSingleAttack(rsPLAYINFO* player, const MessageReader& message);
+// The other combat messages of the player's client (combat_relays.cpp), their sizes and sender
+// ids checked: 1 for a well-formed message. One that fails its checks against the player (a skill
+// he does not hold or not at the strength given, a unit out of his reach or not there, a kind no
+// client sends) does nothing, and is said in the log.
+int TakeSkillOnUnit(rsPLAYINFO* player, const MessageReader& message); // Wisp and Holy Mind
+int TakeItemEffect(rsPLAYINFO* player, const MessageReader& message);
+int TakeRunningSkillToggle(rsPLAYINFO* player, const MessageReader& message);
+int TakeCharStatBlock(rsPLAYINFO* player, const MessageReader& message);
+int TakeKilledByPlayer(rsPLAYINFO* player, const MessageReader& message);
+int TakeRecovery(rsPLAYINFO* player, const MessageReader& message);
+int TakeCombatInfo(rsPLAYINFO* player, const MessageReader& message); // relayed to the players near
+int TakeEffectAt(rsPLAYINFO* player, const MessageReader& message);   // relayed to the players near

@@ -8,6 +8,7 @@
 #include "server/accounts/login_messages.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
+#include "server/core/link_drops.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
@@ -139,11 +140,12 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
     rsPLAYINFO* slot = nullptr;
     for (int i = 0; i < PlayerCapacity; ++i) {
         smCONNECTION* held = PlayerTable[i].lpsmSock;
-        if (!held) {
+        // A player waiting for his link keeps his slot.
+        if (!held && !IsWaitingForLink(&PlayerTable[i])) {
             slot = &PlayerTable[i];
             break;
         }
-        if (held->peerAddr.sin_addr.s_addr == address) ++sameAddress;
+        if (held && held->peerAddr.sin_addr.s_addr == address) ++sameAddress;
     }
     if (!slot) return 0;
     const uint32_t host = HostAddressOf(connection);
@@ -215,6 +217,8 @@ int CloseLateLogins() {
 
 int ClosePlayerConnection(smCONNECTION* connection) {
     if (!connection || AtomicGet(connection->sock) == 0) return 1;
+    // The server's own close: its player leaves, he is not held for a link check.
+    if (rsPLAYINFO* p = connection->lpPlayInfo; p && p->lpsmSock == connection) MarkClosedOnPurpose(p);
     // Never closed without the table: the close waits for the lock (the server's own callers hold
     // it already, taken before the update lock). The connection's threads are stopped by their
     // flags and a shutdown of the socket and then joined, or the pool's workers let go of it; no

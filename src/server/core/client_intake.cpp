@@ -21,6 +21,7 @@
 #include "messages/attack_messages.h"
 #include "server/core/admin_commands.h"
 #include "server/core/admission.h"
+#include "server/core/link_drops.h"
 #include "server/core/linked_server.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
@@ -43,6 +44,7 @@
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "server/rules/skill_training.h"
+#include "protocol/combat_relays.h"
 #include "protocol/item_throw_messages.h"
 #include "items/item_process_record.h"
 #include "protocol/keep_alive.h"
@@ -162,6 +164,14 @@ int TakeClientInfo(rsPLAYINFO*, const MessageReader&) {
 int TakeOwnReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
+// The client's other reports of its own state, for which no answer is due either: the windows it
+// opened, its clan's time stamp and its regeneration rates. The server keeps the rates' sources
+// itself; the clan data a time stamp would refresh is not served here.
+int TakeOwnStateReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+// The size the client sends the rates at: the four rates with their bonuses.
+constexpr int REGEN_RATES_SIZE = 40;
 
 // The premium values the character list gave the client for a character it did not list: taken
 // and answered by nothing. The server keeps each premium time itself, on its copy of the
@@ -309,6 +319,46 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      EchoAsItCame<ITEM_RECEIPT_SIZE>,
      {}},
+    // The other combat messages. The ids they carry of the sender must be his.
+    {MSG_WISP,
+     SKILL_ON_UNIT_SIZE,
+     SKILL_ON_UNIT_SIZE,
+     CLIENT_IN_GAME,
+     TakeSkillOnUnit,
+     {{offsetof(sSKILL_ON_UNIT, casterId), SENDER_SERIAL}}},
+    {MSG_HOLY_MIND,
+     SKILL_ON_UNIT_SIZE,
+     SKILL_ON_UNIT_SIZE,
+     CLIENT_IN_GAME,
+     TakeSkillOnUnit,
+     {{offsetof(sSKILL_ON_UNIT, casterId), SENDER_SERIAL}}},
+    {MSG_ITEM_EFFECT, ITEM_EFFECT_SIZE, ITEM_EFFECT_SIZE, CLIENT_IN_GAME, TakeItemEffect, {}},
+    {MSG_RUNNING_SKILL_TOGGLE,
+     RUNNING_SKILL_TOGGLE_SIZE,
+     RUNNING_SKILL_TOGGLE_SIZE,
+     CLIENT_IN_GAME,
+     TakeRunningSkillToggle,
+     {}},
+    {MSG_CHAR_STAT_BLOCK, CHAR_STAT_BLOCK_SIZE, CHAR_STAT_BLOCK_SIZE, CLIENT_IN_GAME, TakeCharStatBlock, {}},
+    {MSG_KILLED_BY_PLAYER,
+     KILLED_BY_PLAYER_SIZE,
+     KILLED_BY_PLAYER_SIZE,
+     CLIENT_IN_GAME,
+     TakeKilledByPlayer,
+     {{offsetof(sKILLED_BY_PLAYER, ownId), SENDER_SERIAL}}},
+    {MSG_RECOVERY_1,
+     RECOVERY_SIZE,
+     RECOVERY_SIZE,
+     CLIENT_IN_GAME,
+     TakeRecovery,
+     {{offsetof(sRECOVERY, sourceId), SENDER_SERIAL}}},
+    {MSG_COMBAT_INFO, COMBAT_INFO_SIZE, COMBAT_INFO_SIZE, CLIENT_IN_GAME, TakeCombatInfo, {}},
+    {MSG_EFFECT_AT,
+     EFFECT_AT_SIZE,
+     EFFECT_AT_SIZE,
+     CLIENT_IN_GAME,
+     TakeEffectAt,
+     {{offsetof(sEFFECT_AT, unitId), SENDER_SERIAL}}},
     // Skills.
     {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
     {MSG_AREA_PLAYERS,
@@ -364,6 +414,10 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
+    // The client's reports of its own state: taken, nothing answered (TakeOwnStateReport).
+    {MSG_WINDOW_OPEN_REPORT, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_CLAN_TIMESTAMP, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
+    {MSG_REGEN_RATES, REGEN_RATES_SIZE, REGEN_RATES_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
     // Keep-alives and the link set-up.
     {MSG_ALIVE_MAIN, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
     {MSG_ALIVE_DATA, KEEP_ALIVE_SIZE, KEEP_ALIVE_SIZE, CLIENT_CONNECTED, EchoAlive, {}},
@@ -373,6 +427,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CLIENT_READY, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
     {MSG_NET_MODE, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
     {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
+    // The first message of a link that replaces a broken one: the player it names takes it back.
+    {MSG_LINK_CHECK, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeLinkCheck, {}},
     // Any length reaches the handler: a record that has not said hello is closed by whatever other
     // link message it sends, and the kill entries are bounded by the message they come in.
     {MSG_LINK_COMMAND, LINK_KIND_FIELD_END, kMaxMessageSize, CLIENT_CONNECTED, HandleLinkCommand, {}},

@@ -10,6 +10,7 @@
 #include "net/server_mode.h"
 #include "server/accounts/login_messages.h"
 #include "server/core/admission.h"
+#include "server/core/link_drops.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/party.h"
@@ -126,6 +127,13 @@ int SavePlayerRecord(rsPLAYINFO* p, int merge) {
     return tries;
 }
 
+int SaveCachedRecord(rsPLAYINFO* p) {
+    if (!p->lpRecordDataBuff || !p->szID[0] || !p->szName[0] || RecordSize(p->lpRecordDataBuff) <= 0)
+        return 0;
+    SavePlayerRecord(p, ServerSettings.itemAccounting);
+    return 1;
+}
+
 namespace {
 void NoteLeave(const rsPLAYINFO* p, int progress) {
     if (!ServerSettings.saveDiagnostics) return;
@@ -149,10 +157,7 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
             Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) left", PlayerSlotOf(p), p->szID);
     }
     ForgetPendingLogin(p);
-    if (p->lpRecordDataBuff && p->szID[0] && p->szName[0] && RecordSize(p->lpRecordDataBuff) > 0)
-        SavePlayerRecord(p, ServerSettings.itemAccounting);
-    else
-        ReloadRecordOnLeave(p);
+    if (!SaveCachedRecord(p)) ReloadRecordOnLeave(p);
     NoteLeave(p, LEAVE_RECORD_DONE);
     LeaveParty(p);
     ReportPlayerOnLeave(p);
@@ -178,7 +183,9 @@ int OnPlayerDisconnected(smCONNECTION* connection) {
     EnterCriticalSection(&csServerUpdate);
     --nOnlinePlayers;
     rsPLAYINFO* p = connection->lpPlayInfo;
-    if (p && PlayerSlotOf(p) >= 0 && p->lpsmSock == connection) {
+    if (p && PlayerSlotOf(p) >= 0 && p->lpsmSock == connection && HoldDroppedPlayer(p, connection)) {
+        // Held for his client's link check: his slot stays his.
+    } else if (p && PlayerSlotOf(p) >= 0 && p->lpsmSock == connection) {
         const int linkKind = p->nLinkKind;
         ReleasePlayerSlot(p);
         if (linkKind != LINK_KIND_CLIENT) {

@@ -89,3 +89,6 @@ void ReleasePlayerSlot(rsPLAYINFO* player);
 // Saves the cached record when its character is the player's: the count of write tries used,
 // 0 when nothing was saved.
 int SavePlayerRecord(rsPLAYINFO* player, int merge);
+// The save of a leaving player: the cached record, when it holds one, saved (merged by the item
+// accounting setting). 1 when there was one to save.
+int SaveCachedRecord(rsPLAYINFO* player);

@@ -10,6 +10,7 @@
 #include "net/net_atomic.h"
 #include "messages/party_messages.h"
 #include "server/core/admission.h"
+#include "server/core/link_drops.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/player_messages.h"
@@ -124,6 +125,7 @@ void UpkeepEventTime(rsPLAYINFO& p, DWORD now) {
 // The slow upkeep of one slot and of the socket layer's connection with the same index.
 void SlowUpkeep(int index, DWORD now) {
     rsPLAYINFO& p = PlayerTable[index];
+    ReleaseIfGraceOver(&p, now);
     if (p.lpsmSock && p.dwLastRecv) {
         UpkeepPlayTime(p, now);
         UpkeepAreaTime(p, now);

@@ -2,6 +2,7 @@
 // opens no display: its log pane is the server log (echoed to standard output), its menu commands
 // come as console lines and it has no tray icon.
 #include "server/core/server_core.h"
+#include "server/core/link_drops.h"
 
 #include "base/logger.h"
 #include "base/process_globals.h"
@@ -435,6 +436,10 @@ void ShutdownGameServer() {
     StopAdminListener();
     nShutdownSaveFailures = 0;
     if (PlayerTable) {
+        // The players held for their links leave first, their records and gifts saved.
+        EnterServerUpdate();
+        ReleaseWaitingPlayers();
+        LeaveServerUpdate();
         for (int i = 0; i < PlayerCapacity; ++i) {
             rsPLAYINFO& p = PlayerTable[i];
             if (!p.lpsmSock || !p.lpRecordDataBuff || !p.szName[0]) continue;

@@ -41,7 +41,6 @@ constexpr int64_t BROADCAST_RANGE2 = 90000;
 // A player at most this far below the source (world units, whole multiples of 256) is reached.
 constexpr int BROADCAST_BELOW = 0x5000;
 constexpr int BROADCAST_SKIP_FIELD = 30;
-constexpr int COMBAT_INFO_SIZE = 20;
 // The relays (protocol/relay_messages.h) carry at most this much of a message.
 constexpr int RELAY_INNER_MAX = 4096;
 // The unit information a client may ask for: units and players of its own field within this

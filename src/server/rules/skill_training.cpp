@@ -8,7 +8,11 @@
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
 #include "server/record/record_holdings.h"
+#include "server/rules/npc_shop.h"
 #include "server/rules/npc_talk.h"
+#include "server/rules/server_rules.h"
+#include "skills/skill_prices.h"
+#include "skills/skill_record.h"
 #include "units/unit.h"
 #include "world/char_record.h"
 #include "world/quest_allowances.h"
@@ -22,11 +26,15 @@ constexpr int FIRST_CLASS_SKILL = 1, LAST_CLASS_SKILL = 12;
 constexpr int FIRST_UPPER_SKILL = 13, LAST_UPPER_SKILL = 20;
 constexpr int CLASS_POINTS_LEVEL = 10, UPPER_POINTS_LEVEL = 60;
 
-// The levels each slot's connection paid for since its last accepted save.
+// The levels each slot's connection paid for since its last accepted save: the bare price of each
+// (a payment names no skill, so a save's new levels are matched to them by price; the bare price
+// keeps the match when the tax or the character's level changes in between).
+constexpr int MAX_PENDING_RAISES = 16;
 struct RaiseEntry {
     int32_t connection;
     int32_t playerSerial;
     int32_t paid;
+    int32_t prices[MAX_PENDING_RAISES];
 };
 RaiseEntry Raises[MAX_PLAYER_CAPACITY];
 
@@ -36,8 +44,44 @@ RaiseEntry* EntryOf(const rsPLAYINFO* player) {
     RaiseEntry& e = Raises[slot];
     // Another connection of the slot, or another character of it, paid nothing yet.
     if (e.connection != player->nConnectionSeq || e.playerSerial != player->dwSerial)
-        e = {player->nConnectionSeq, player->dwSerial, 0};
+        e = {player->nConnectionSeq, player->dwSerial, 0, {}};
     return &e;
+}
+
+int PoolOfRow(int row) {
+    return row <= LAST_CLASS_SKILL ? SKILL_POOL_CLASS : SKILL_POOL_UPPER;
+}
+
+// The bare price of a level the player may be learning whose fee, with the tax, is the amount:
+// the next level of a skill of a pool with a free point, counted from the last accepted save and
+// past as many levels as he paid for since. -1 when no such level costs the amount.
+int32_t PriceOfPaidLevel(const rsPLAYINFO* player, int32_t amount, int pending) {
+    const uint8_t* held = player->RecordState.skillLevels;
+    const int tax = GetCastleTaxPercent();
+    for (int row = FIRST_CLASS_SKILL; row <= LAST_UPPER_SKILL; ++row) {
+        if (GetServerFreeSkillPoints(player, PoolOfRow(row)) <= 0) continue;
+        for (int level = held[row]; level < SKILL_LEVEL_MAX && level <= held[row] + pending; ++level) {
+            const int fee = SkillLevelFee(row - 1, level, player->CharInfo.level);
+            if (ShopPriceWithTax(fee, 1, tax) == amount) return SkillRaisePrice(row - 1, level);
+        }
+    }
+    return -1;
+}
+
+// Matches each level a save adds to a payment of its price; 1 when all were paid for. The entry
+// is left without the matched payments.
+int MatchRaises(RaiseEntry& e, const uint8_t* accepted, const uint8_t* saved) {
+    for (int row = FIRST_CLASS_SKILL; row <= LAST_UPPER_SKILL; ++row) {
+        for (int level = accepted[row]; level < saved[row]; ++level) {
+            const int32_t price = SkillRaisePrice(row - 1, level);
+            int32_t* end = e.prices + e.paid;
+            int32_t* hit = std::find(e.prices, end, price);
+            if (hit == end) return 0;
+            *hit = end[-1];
+            --e.paid;
+        }
+    }
+    return 1;
 }
 
 const sCHAR_RECORD* CachedRecord(const rsPLAYINFO* player) {
@@ -104,11 +148,18 @@ eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PA
     if (payment.kind == SERVICE_SKILL_FEE) {
         const smUNIT* npc = GetTalkingNpc(player);
         if (!npc || !TrainsSkills(npc)) return PAYMENT_NO_TRAINER;
+        RaiseEntry* e = EntryOf(player);
+        if (!e) return PAYMENT_NO_POINTS;
         if (GetServerFreeSkillPoints(player, SKILL_POOL_CLASS) +
-                GetServerFreeSkillPoints(player, SKILL_POOL_UPPER) <=
-            0)
+                    GetServerFreeSkillPoints(player, SKILL_POOL_UPPER) <=
+                0 ||
+            e->paid >= MAX_PENDING_RAISES) // the client saves after each level; more is no player
             return PAYMENT_NO_POINTS;
-        if (RaiseEntry* e = EntryOf(player)) ++e->paid;
+        // Mend: the amount was taken as the client named it, so a level could be had for any fee
+        // down to nothing. Only the fee of a level the player may be learning is taken.
+        const int32_t price = PriceOfPaidLevel(player, payment.amount, e->paid);
+        if (price < 0) return PAYMENT_WRONG_PRICE;
+        e->prices[e->paid++] = price;
     }
     player->nMoney -= payment.amount;
     OnMoneyPaid(player, payment.amount, SERVICE_MONEY_REASON);
@@ -117,19 +168,19 @@ eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PA
 
 int CheckSkillRaises(const rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved) {
     if (!player || !accepted || !saved) return 0;
-    int added = 0;
-    for (int i = FIRST_CLASS_SKILL; i <= LAST_UPPER_SKILL; ++i)
-        if (saved[i] > accepted[i]) added += saved[i] - accepted[i];
-    return added <= GetPaidSkillRaises(player) ? 1 : 0;
+    const int slot = PlayerSlotOf(player);
+    RaiseEntry none{};
+    RaiseEntry e = slot >= 0 && slot < MAX_PLAYER_CAPACITY ? Raises[slot] : none;
+    if (e.connection != player->nConnectionSeq || e.playerSerial != player->dwSerial) e = none;
+    return MatchRaises(e, accepted, saved);
 }
 
 void UseSkillRaises(rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved) {
     if (!player || !accepted || !saved) return;
     RaiseEntry* e = EntryOf(player);
     if (!e) return;
-    for (int i = FIRST_CLASS_SKILL; i <= LAST_UPPER_SKILL; ++i)
-        if (saved[i] > accepted[i]) e->paid -= saved[i] - accepted[i];
-    e->paid = std::max(e->paid, 0);
+    // An accepted save passed CheckSkillRaises: every level it adds has its payment.
+    MatchRaises(*e, accepted, saved);
 }
 
 void ForgetSkillRaises() {

@@ -24,18 +24,20 @@ int GetPaidSkillRaises(const rsPLAYINFO* player);
 // What a payment came to.
 enum eSERVICE_PAYMENT_RESULT {
     PAYMENT_TAKEN,
-    PAYMENT_BAD_AMOUNT, // below 0, or more than the player may carry
-    PAYMENT_NO_TRAINER, // a skill's fee while no trainer is talked to within reach
-    PAYMENT_NO_POINTS,  // a skill's fee without a free point
+    PAYMENT_BAD_AMOUNT,  // below 0, or more than the player carries
+    PAYMENT_WRONG_PRICE, // a skill's fee that is no level's price with the tax
+    PAYMENT_NO_TRAINER,  // a skill's fee while no trainer is talked to within reach
+    PAYMENT_NO_POINTS,   // a skill's fee without a free point
     PAYMENT_BAD_KIND,
 };
-// A payment as the client sends it: the gold leaves what the player may carry; a skill's fee also
-// allows one more level in his next save. Nothing changes for a refusal (the client waits for no
+// A payment as the client sends it: the gold leaves what the player may carry; a skill's fee, which
+// must be the price with the tax of the next level of a skill he may raise, also allows one more
+// level of that price in his next save. Nothing changes for a refusal (the client waits for no
 // answer).
 eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PAYMENT& payment);
 
-// A save's skill levels against the last accepted ones: 1 when the levels it adds to skills 1..20
-// were all paid for (a lower level, refused or not by the record checks, adds none).
+// A save's skill levels against the last accepted ones: 1 when each level it adds to skills 1..20
+// was paid for at its own price (a lower level, refused or not by the record checks, adds none).
 int CheckSkillRaises(const rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved);
 // An accepted save used up the payments for the levels it added.
 void UseSkillRaises(rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved);

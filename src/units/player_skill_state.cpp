@@ -1,4 +1,3 @@
 #include "units/player_skill_state.h"
 
-// PLACEHOLDER: waits for the unit record's skill fields.
 sPLAYER_SKILL_STATE PlayerSkillState = {};
