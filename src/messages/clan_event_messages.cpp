@@ -17,6 +17,7 @@
 #include "messages/clan_event_messages.h"
 #include "messages/game_save.h"
 #include "messages/item_requests.h" // MSG_TEXT_BOX: the help box selection goes back under the same code
+#include "net/message_codes.h"
 #include "net/message_families.h"
 #include "net/message_reader.h"
 #include "messages/net_services.h"
@@ -59,7 +60,6 @@ constexpr uint32_t MSG_OPEN_WINDOW_12 = 0x484700A6;
 constexpr uint32_t MSG_QUEST_WARP = 0x484700FA;
 constexpr uint32_t MSG_WAREHOUSE_NAME = 0x484700FF;
 constexpr uint32_t MSG_CLAN_UPDATE = 0x48478A00;
-constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_HELP_BOX = 0x50320900;
 constexpr uint32_t MSG_HELP_BOX_B = 0x50320901;
 constexpr uint32_t MSG_SIEGE_SKILL = 0x50320A35;
@@ -81,7 +81,8 @@ constexpr int ARENA_START_ANIMATION = 100;
 constexpr int MOTION_ARENA_CHEER = 544;
 constexpr int CONFIRM_BOX_KIND = 5;
 constexpr int CONFIRM_ROW = 17;
-constexpr int CLAN_EVENT_BLOCK = 20, CLAN_EVENT_TEXT = 52;
+constexpr int CLAN_EVENT_BLOCK = offsetof(sCLAN_EVENT, account),
+              CLAN_EVENT_TEXT = offsetof(sCLAN_EVENT, text);
 constexpr int MANUFACTURE_DATA = 20;
 
 bool Overweight() {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "net/message_codes.h"
+#include "protocol/request_layouts.h"
+#include "net/message_codes.h"
 #include "protocol/link_messages.h"
 #include "messages/skill_requests.h" // the window-open report
 #include "win32_types.h"
@@ -16,15 +18,6 @@ struct smUNIT;
 // 8; nothing when the connection has no socket.
 int SendCharInfoRequest(smCONNECTION* connection, int unitId);
 
-constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
-constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
-constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
-constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
-constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
-constexpr int REQUEST_SIZE = 24;
-// The text requests: three words, then a text of up to 31 bytes at +20.
-constexpr int TEXT_REQUEST_SIZE = 52;
-constexpr int TEXT_REQUEST_TEXT = 20;
 // The position thinning: the calls counted, and the last position sent with its field.
 constexpr int POSITION_THIN_RADIUS2 = 4096; // squared whole units
 struct sPOSITION_THINNING {

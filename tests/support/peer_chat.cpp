@@ -3,7 +3,7 @@
 #include "gamedata/clan_code.h"
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
-#include "messages/skill_cast_word.h"
+#include "protocol/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"

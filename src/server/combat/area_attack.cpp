@@ -1,11 +1,11 @@
 // The area attack of a player: the message checked against what the server holds of the player,
 // the two records filled and evaluated, a running force orb's bonus, the life and mana the timed
 // draining effects give back, and the administrators' trace lines.
+#include "net/message_codes.h"
 #include "server/combat/combat.h"
 
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
-#include "messages/party_messages.h"
 #include "protocol/world_messages.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"

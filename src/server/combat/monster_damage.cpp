@@ -2,6 +2,8 @@
 // race and absorption with the attacker's class bonuses, or a status (stun, slow, freeze, poison,
 // curse, taunt); the push-back and hit motion, the siege scores and the killer of a monster that
 // dies.
+#include "protocol/party_layouts.h"
+#include "net/message_codes.h"
 #include "server/combat/combat.h"
 
 #include "server/combat/combat_rules.h"
@@ -9,7 +11,6 @@
 #include "gamedata/motion_states.h"
 #include "gamedata/model_info.h"
 #include "net/connection_table.h"
-#include "messages/skill_requests.h"
 #include "engine/engine_math.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"

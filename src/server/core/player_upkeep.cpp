@@ -8,7 +8,6 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/net_atomic.h"
-#include "messages/party_messages.h"
 #include "server/core/admission.h"
 #include "server/core/link_drops.h"
 #include "server/core/player_info.h"

@@ -10,7 +10,6 @@
 #include "net/message_codes.h"
 #include "net/net_atomic.h"
 #include "net/send_path.h"
-#include "messages/party_messages.h"
 #include "net/server_mode.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"

@@ -1,16 +1,15 @@
 // The server's signals, notice texts, shop lists and timed effects for players, and the area
 // broadcasts.
+#include "protocol/request_layouts.h"
 #include "server/players/server_messages.h"
 
 #include "gamedata/item_definitions.h"
 #include "gamedata/server_settings.h"
 #include "gamedata/unit_info.h"
-#include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "protocol/world_messages.h"
-#include "messages/party_messages.h"
-#include "messages/skill_cast_word.h"
+#include "protocol/skill_cast_word.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"

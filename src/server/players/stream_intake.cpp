@@ -1,15 +1,15 @@
 // What a client tells of its own character: its movement streams, kept for the other players'
 // player streams; its position; its chat line. A stream is relayed to other clients byte for byte,
 // so it is kept only when it passes the checks those clients' stream reader applies.
+#include "protocol/request_layouts.h"
 #include "server/players/unit_streams.h"
 
 #include "engine/stage.h"
-#include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
-#include "messages/request_senders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/chat_lines.h"
 #include "server/players/party.h"
 #include "server/world/area_event.h"
 #include "server/world/server_world.h"
@@ -171,6 +171,10 @@ int TakeChat(rsPLAYINFO* p, const MessageReader& m) {
         InviteToParty(p, line + sizeof PARTY_INVITE_COMMAND - 1);
         return 1;
     }
+    // Lines for someone in particular go to him alone, never to the speech around the speaker.
+    if (m.code() == MSG_CHAT &&
+        (TakeWhisperLine(p, line) || TakeWhisperRefusal(p, line) || TakePartyLine(p, line)))
+        return 1;
     OnEventChat(p, line);
     if (m.code() == MSG_CHAT_WHISPER_ALL) {
         // The speaker's name is the server's to write: whatever name the client put first goes.

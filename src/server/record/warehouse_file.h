@@ -4,7 +4,7 @@
 // warehouse is open.
 #pragma once
 
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "messages/game_save.h"
 
 #include <cstdint>

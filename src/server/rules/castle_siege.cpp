@@ -1,3 +1,4 @@
+#include "net/message_codes.h"
 #include "server/rules/castle_siege.h"
 
 #include "gamedata/clan_code.h"
@@ -5,7 +6,6 @@
 #include "gamedata/unit_info.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
-#include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"

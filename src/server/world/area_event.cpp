@@ -1,12 +1,12 @@
 // The timed boss event of field 42: its slots, the trigger phrases, the waves and the boss, the kill
 // count and the end by time or by the boss's death.
+#include "net/message_codes.h"
 #include "server/world/area_event.h"
 
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "net/connection_table.h"
-#include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
