@@ -19,6 +19,7 @@
 #include "protocol/item_processing.h"
 #include "protocol/npc_services.h"
 #include "protocol/progress_messages.h"
+#include "protocol/shop_messages.h"
 #include "protocol/item_delivery.h"
 #include "protocol/item_notices.h"
 #include "protocol/socket_messages.h"
@@ -191,7 +192,7 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_WAREHOUSE_DATA, HEADER, ToItems},
     {MSG_WAREHOUSE_OPEN, HEADER, ToItems},
     {MSG_ITEM_RECEIVED, HEADER, ToItems},
-    {0x48470054, HEADER, ToItems}, // MSG_ITEM_REPLY
+    {MSG_SHOP_ITEM_LIST, HEADER, ToItems},
     {MSG_ITEM_THROW_NOTICE, ITEM_THROW_ANSWER_MIN, OnItemThrowAnswer},
     {MSG_ITEM_RECEIVED_B, HEADER, ToItems},
     {0x4847005D, HEADER, ToItems}, // MSG_NPC_EVENT_TALK
@@ -199,13 +200,13 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_CRAFT_OPEN, HEADER, ToItems},
     {MSG_ITEM_PROCESS, HEADER, ToItems},
     {0x50320204, HEADER, ToItems}, // MSG_ITEM_SUBMIT
-    {0x50320205, HEADER, ToItems}, // MSG_ITEM_DROP
+    {MSG_ITEM_DROP, HEADER, ToItems},
     {MSG_ITEM_DROP_MAIN, TELEPORT_ITEM_ANSWER_MIN, OnTeleportItemAnswer},
     {0x50320208, HEADER, ToItems}, // MSG_CRAFT_REQUEST
-    {0x50320210, HEADER, ToItems}, // MSG_SHOP_BUY_RESULT
-    {0x50320212, HEADER, ToItems}, // MSG_SHOP_SELL
+    {MSG_SHOP_BUY, HEADER, ToItems},
+    {MSG_SHOP_SELL, HEADER, ToItems},
     {0x50320214, HEADER, ToItems}, // MSG_PACKED_ITEMS
-    {0x50320300, HEADER, ToItems}, // MSG_ITEM_CHECK
+    {MSG_ITEM_CHECK, HEADER, ToItems},
     {MSG_ITEM_PLACE, HEADER, ToItems},
     {0x50320320, HEADER, ToItems}, // MSG_ITEM_REFRESH
     {MSG_STAT_BONUS, HEADER, ToItems},
