@@ -1,5 +1,6 @@
 // Compound and socket requests of a player whose items the server tracks, and the item record
 // files, on a running test server.
+#include "protocol/item_delivery.h"
 #include "server/rules/item_processing.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_makers.h"
