@@ -8,6 +8,8 @@
 #include "clan/clan_services.h"
 #include "interface/interface_states.h"
 #include "gamedata/unit_info.h"
+#include "messages/unit_finders.h"
+#include "protocol/party_requests.h"
 #include "world/world_input.h"
 #include "world/world_services.h"
 
@@ -26,6 +28,8 @@ constexpr int LIST_ROW_Y = 44, LIST_ROW_GAP = 20;
 constexpr int QUEST_ROW_Y = 46, QUEST_ROW_GAP = 20;
 constexpr int CONFIRM_GIVE_UP_QUEST = 71;
 constexpr int PAGE_RUNNING = 5, PAGE_FINISHED = 7;
+// The party tab's button whose tip reads "Leave party".
+constexpr int PARTY_LEAVE_BUTTON = 5;
 
 void Place(int index, int x, int y, int w, int h, const char* image) {
     sPARTY_TAB_PAGE& t = PartyTabPage;
@@ -175,8 +179,21 @@ int ClickMember(int row) {
     return 1;
 }
 
+// The leave button: a leader who chose another member removes him; anyone else, and a leader who
+// chose no one else, leaves (the server hands a leaving leader's lead on).
+int LeaveOrRemove() {
+    const int chosen = PartyPanel.selected;
+    const bool leads = PartyWindow::memberCount > 0 && IsPlayerName(PartyMemberRows[0].name);
+    if (leads && chosen > 0 && chosen < PartyWindow::memberCount)
+        return SendPartyCommand(chosen, PARTY_COMMAND_REMOVE) ? 1 : 0;
+    return SendPartyCommand(-1, PARTY_COMMAND_LEAVE) ? 1 : 0;
+}
+
 int ClickMemberTab(int button, int x, int y) {
     switch (button) {
+    case PARTY_LEAVE_BUTTON:
+        LeaveOrRemove();
+        return 1;
     case 0:
     case 2:
         SelectPartyWindowTab(button);

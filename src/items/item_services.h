@@ -4,6 +4,7 @@
 
 #include "gamedata/item_short_codes.h"
 #include "items/item_record.h"
+#include "protocol/trade_messages.h"
 
 #include <cstdint>
 
@@ -128,21 +129,6 @@ int AddEquippedAgingCount(int slotKind, int mode);
 
 // A running force orb put back from the character record (series 1..3 by its code range).
 int RestoreForceOrb(int series, uint32_t code, int remainingSeconds);
-
-constexpr int TRADE_OFFER_SLOTS = 20;
-// An offer as it goes over the wire: the 20 slots, the gold put in, the total weight of the
-// offered items and the side's own check mark.
-struct sTRADE_OFFER {
-    sITEM items[TRADE_OFFER_SLOTS];
-    int32_t gold;
-    int32_t weight;
-    int32_t checked;
-    int32_t unused;
-};
-static_assert(sizeof(sTRADE_OFFER) == 15776, "a trade offer is 15776 bytes");
-// The largest MSG_TRADE_ITEMS a partner can send: the header, a packed offer of at most 4000
-// bytes and the 12 bytes the size counts past it.
-constexpr int TRADE_ITEMS_MAX_SIZE = 36 + 4000 + 12;
 
 class TradeWindow {
   public:

@@ -123,14 +123,9 @@ smCONNECTION* SpeechLink() {
 
 void SendChatText(smCONNECTION* link, uint32_t code, const char* text) {
     if (!link) return;
-    const size_t length = strnlen(text, CHAT_BUFFER_SIZE - 1);
+    static_assert(sizeof ReceiveDispatcher.scratch >= CHAT_LINE_MAX_SIZE);
     BYTE* m = ReceiveDispatcher.scratch;
-    const int32_t size = static_cast<int32_t>(length) + CHAT_MESSAGE_HEADER + 1;
-    std::memcpy(m, &size, 4);
-    std::memcpy(m + 4, &code, 4);
-    std::memcpy(m + CHAT_MESSAGE_HEADER, text, length);
-    m[CHAT_MESSAGE_HEADER + length] = 0;
-    LinkTransmit(link, m, size, 1);
+    LinkTransmit(link, m, MakeChatLine(m, code, text), 1);
 }
 
 } // namespace

@@ -9,12 +9,10 @@
 #include "net/chat_history.h"
 #include "net/chat_log.h"
 #include "net/server_links.h"
+#include "protocol/chat_messages.h"
 
 #include <cstdint>
 
-constexpr uint32_t MSG_CHAT = 0x48471001;
-constexpr uint32_t MSG_CHAT_WHISPER_ALL = 0x48471015;
-constexpr int CHAT_MESSAGE_HEADER = 8;
 // The couple command goes out only while the character carries this item.
 constexpr uint32_t COUPLE_ITEM_CODE = 0x08010F00;
 // The running skill that limits global chat to one line while it lasts, and its seconds.

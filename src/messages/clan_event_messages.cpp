@@ -81,7 +81,8 @@ constexpr int ARENA_START_ANIMATION = 100;
 constexpr int MOTION_ARENA_CHEER = 544;
 constexpr int CONFIRM_BOX_KIND = 5;
 constexpr int CONFIRM_ROW = 17;
-constexpr int CLAN_EVENT_BLOCK = 20, CLAN_EVENT_TEXT = 52;
+constexpr int CLAN_EVENT_BLOCK = offsetof(sCLAN_EVENT, account),
+              CLAN_EVENT_TEXT = offsetof(sCLAN_EVENT, text);
 constexpr int MANUFACTURE_DATA = 20;
 
 bool Overweight() {

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "messages/skill_requests.h" // MSG_AREA_PLAYERS, MSG_ITEM_EFFECT, MSG_SKILL_CAST
+#include "protocol/chat_messages.h"  // MSG_NOTICE_TEXT
 
 #include <cstdint>
 
 class MessageReader;
 
-constexpr uint32_t MSG_NOTICE_TEXT = 0x48471005;
 constexpr uint32_t MSG_MESSAGE_TEXT = 0x48478100;
 constexpr uint32_t MSG_EFFECT_EVENT = 0x43550016;
 constexpr uint32_t MSG_PARTY_LIST = 0x484700A0;
@@ -36,8 +36,6 @@ constexpr int DENY_LIST_CHECKED = 15; // deny-list names a whisper is checked ag
 constexpr int PROMPT_TEXT_MAX = 128;
 constexpr uint32_t DELAYED_EVENT_DUE = 500; // ms after arrival
 constexpr uint32_t TALARIA_SKILL = 0x06100001;
-// The answer a refused whisper gets, in the words of the chat.
-constexpr char WHISPER_REFUSED_TEXT[] = "Tin nhắn riêng đã bị từ chối";
 
 // The life of a party member in percent; 0 when the maximum is not above 0.
 int PartyLifePercent(int life, int maximum);

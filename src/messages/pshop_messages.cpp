@@ -25,7 +25,7 @@ uint8_t ShopDataBuffer[SHOP_DATA_BUFFER_SIZE] = {};
 
 namespace {
 
-constexpr int PSHOP_SIGN_TEXT = 16;
+constexpr int PSHOP_SIGN_TEXT = offsetof(sPSHOP_SIGN, title);
 
 int32_t ShopOwnerId() {
     return PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0;
@@ -46,7 +46,7 @@ int32_t ShopWord(const uint8_t* m, int offset) {
 
 void OnShopSign(const uint8_t* m, int size) {
     if (size < PSHOP_SIGN_TEXT) return;
-    smUNIT* unit = FindCharacterById(ShopWord(m, 12));
+    smUNIT* unit = FindCharacterById(ShopWord(m, offsetof(sPSHOP_SIGN, ownerId)));
     if (!unit || !unit->shopTitleHash) return;
     const int available =
         size - PSHOP_SIGN_TEXT < PSHOP_TITLE_TEXT ? size - PSHOP_SIGN_TEXT : PSHOP_TITLE_TEXT;
@@ -63,7 +63,7 @@ void OnShopContents(const uint8_t* m, int size) {
     if (DecodeRLELimit(m + PSHOP_DATA_HEADER, size - PSHOP_DATA_HEADER, &contents,
                        static_cast<int>(sizeof contents)) < 0)
         return;
-    const int32_t seller = ShopWord(m, 8);
+    const int32_t seller = ShopWord(m, offsetof(sPSHOP_DATA_HEAD, ownerId));
     ReceivePersonalShop(seller, &contents);
     smUNIT* unit = FindCharacterById(seller);
     if (unit && unit->smCharInfo.szName[0]) {
@@ -96,23 +96,23 @@ int PreparePersonalShopData(const sPERSONAL_SHOP_DATA* items) {
         return 0;
     }
     std::memcpy(ShopDataBuffer + PSHOP_DATA_HEADER, packed.get(), static_cast<size_t>(length));
-    const int32_t header[3] = {length + PSHOP_DATA_HEADER + PSHOP_DATA_TAIL,
-                               static_cast<int32_t>(MSG_PSHOP_DATA), ShopOwnerId()};
-    std::memcpy(ShopDataBuffer, header, sizeof header);
+    sPSHOP_DATA_HEAD head = MakeMessage<sPSHOP_DATA_HEAD>(MSG_PSHOP_DATA);
+    head.head.size = length + PSHOP_DATA_HEADER + PSHOP_DATA_TAIL;
+    head.ownerId = ShopOwnerId();
+    std::memcpy(ShopDataBuffer, &head, sizeof head);
     return 1;
 }
 
 int OpenPersonalShop(const char* title, const sPERSONAL_SHOP_DATA* items) {
     if (!title || !PreparePersonalShopData(items)) return 0;
-    uint8_t message[PSHOP_TITLE_SIZE] = {};
+    sPSHOP_TITLE message = MakeMessage<sPSHOP_TITLE>(MSG_PSHOP_TITLE);
     const size_t titleLength = strnlen(title, PSHOP_TITLE_TEXT - 1);
     const int32_t hash = static_cast<int32_t>(GetNameHash(title));
-    const int32_t header[4] = {PSHOP_TITLE_SIZE, static_cast<int32_t>(MSG_PSHOP_TITLE), hash, 0};
-    std::memcpy(message, header, sizeof header);
-    std::memcpy(message + 16, title, titleLength);
+    message.hash = hash;
+    std::memcpy(message.title, title, titleLength);
     smCONNECTION* area = GetAreaConnection();
     if (!area) return 0;
-    const int sent = area->Send(message, PSHOP_TITLE_SIZE, 1);
+    const int sent = area->Send(&message, PSHOP_TITLE_SIZE, 1);
     if (sent && PlayerUnit) {
         SetShopSign(PlayerUnit, title, titleLength);
         PlayerUnit->shopTitleHash = hash;
@@ -121,11 +121,9 @@ int OpenPersonalShop(const char* title, const sPERSONAL_SHOP_DATA* items) {
 }
 
 int SendShopClose() {
-    uint8_t message[PSHOP_TITLE_SIZE] = {};
-    const int32_t header[2] = {PSHOP_TITLE_SIZE, static_cast<int32_t>(MSG_PSHOP_TITLE)};
-    std::memcpy(message, header, sizeof header);
+    const sPSHOP_TITLE message = MakeMessage<sPSHOP_TITLE>(MSG_PSHOP_TITLE);
     smCONNECTION* area = GetAreaConnection();
-    const int sent = area ? area->Send(message, PSHOP_TITLE_SIZE, 1) : 0;
+    const int sent = area ? area->Send(&message, PSHOP_TITLE_SIZE, 1) : 0;
     if (PlayerUnit) {
         PlayerUnit->shopTitleHash = 0;
         PlayerUnit->shopSignText[0] = 0;
@@ -136,8 +134,8 @@ int SendShopClose() {
 int SendPersonalShopData(const uint8_t* request, int size) {
     const int32_t length = ShopWord(ShopDataBuffer, 0);
     if (!request || size < 20 || length <= 0 || length > SHOP_DATA_BUFFER_SIZE) return 0;
-    const int32_t asker = ShopWord(request, 16);
-    std::memcpy(ShopDataBuffer + 12, &asker, 4);
+    const int32_t asker = ShopWord(request, offsetof(sPSHOP_ASK, askerId));
+    std::memcpy(ShopDataBuffer + offsetof(sPSHOP_DATA_HEAD, askerId), &asker, 4);
     smCONNECTION* area = GetAreaConnection();
     return area ? area->Send(ShopDataBuffer, length, 1) : 0;
 }

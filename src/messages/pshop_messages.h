@@ -3,20 +3,13 @@
 // that the area server relays.
 #pragma once
 
+#include "protocol/personal_shop_messages.h"
+
 #include <cstdint>
 
 struct sPERSONAL_SHOP_DATA;
 struct sPERSONAL_SHOP_PURCHASE;
 
-// On the wire the title message opens (with a title) and closes (empty) the shop; the sign
-// message brings another player's title.
-constexpr uint32_t MSG_PSHOP_TITLE = 0x48478A90;
-constexpr int PSHOP_TITLE_SIZE = 272;
-constexpr int PSHOP_TITLE_TEXT = 256;
-// MSG_PSHOP_DATA: the header up to the packed contents, their limit and the bytes past them.
-constexpr int PSHOP_DATA_HEADER = 36;
-constexpr int PSHOP_DATA_LIMIT = 4000;
-constexpr int PSHOP_DATA_TAIL = 12;
 // The size word counts the zero tail too: the buffer holds it, so that a list of the full 4000
 // packed bytes goes out whole.
 constexpr int SHOP_DATA_BUFFER_SIZE = PSHOP_DATA_HEADER + PSHOP_DATA_LIMIT + PSHOP_DATA_TAIL;

@@ -39,10 +39,6 @@ int32_t ActiveClanCode = 0;
 namespace {
 
 constexpr int CLAN_CASTLE_FIELD = 33;
-constexpr int CLAN_TEXT_OFFSET = 52;
-constexpr int CLAN_TEXT_SIZE = CLAN_EVENT_SIZE - CLAN_TEXT_OFFSET;
-constexpr int CLAN_ACCOUNT_OFFSET = 20;
-constexpr int CLAN_ACCOUNT_SIZE = 32;
 constexpr int CLAN_CHIEF = 101;
 constexpr int CLAN_SUB_CHIEF = 104;
 constexpr int NAME_LIST_HEADER = 28;
@@ -223,13 +219,8 @@ namespace {
 
 // The text is read up to its terminator or textLimit bytes, whichever comes first.
 int SendClanEvent(int target, int kind, const char* text, size_t textLimit) {
-    BYTE m[CLAN_EVENT_SIZE] = {};
-    const int32_t head[5] = {CLAN_EVENT_SIZE, static_cast<int32_t>(MSG_CLAN_EVENT), target, kind, OwnId()};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + CLAN_ACCOUNT_OFFSET, LoginAccount, strnlen(LoginAccount, CLAN_ACCOUNT_SIZE - 1));
-    const size_t limit = std::min<size_t>(textLimit, CLAN_TEXT_SIZE - 1);
-    std::memcpy(m + CLAN_TEXT_OFFSET, text, strnlen(text, limit));
-    return LinkSend(lpConnUser, m, sizeof m, 1);
+    const sCLAN_EVENT m = MakeClanEvent(target, kind, OwnId(), LoginAccount, text, textLimit);
+    return LinkSend(lpConnUser, &m, sizeof m, 1);
 }
 
 } // namespace
@@ -245,9 +236,9 @@ int SendClanInviteAccept() {
                          sizeof PlayerUnit->smCharInfo.szName);
 }
 
-int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const char* names, int count) {
-    if (!connection || !names || count <= 0) return 0;
-    BYTE m[NAME_LIST_OVERHEAD + NAME_LIST_AREA] = {};
+int BuildNameList(BYTE* m, uint32_t code, int a, int b, const char* names, int count) {
+    if (!m || !names || count <= 0) return 0;
+    std::memset(m, 0, NAME_LIST_OVERHEAD + NAME_LIST_AREA);
     int used = 0, taken = 0;
     for (int i = 0; i < count; ++i) {
         const char* name = names + static_cast<size_t>(i) * NAME_LIST_ROW;
@@ -264,6 +255,13 @@ int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const ch
     const int size = used + NAME_LIST_OVERHEAD;
     const int32_t head[7] = {size, static_cast<int32_t>(code), a, b, 0, 0, taken};
     std::memcpy(m, head, sizeof head);
+    return size;
+}
+
+int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const char* names, int count) {
+    if (!connection || !names || count <= 0) return 0;
+    BYTE m[NAME_LIST_OVERHEAD + NAME_LIST_AREA];
+    const int size = BuildNameList(m, code, a, b, names, count);
     LinkSend(connection, m, size, 1);
     return 1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "messages/skill_cast_word.h"
+#include "protocol/clan_messages.h" // MSG_CLAN_EVENT
 #include "protocol/combat_relays.h"
 #include "win32_types.h"
 
@@ -16,12 +17,10 @@ constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
 constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
 constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
-constexpr uint32_t MSG_CLAN_EVENT = 0x50320C00;
 constexpr uint32_t MSG_CLAN_REFRESH = 0x50320C10;
 constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;
 constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
 
-constexpr int CLAN_EVENT_SIZE = 136;
 constexpr int CASTLE_SETTINGS_SIZE = 84;
 // The party list has room for the own id and seven others.
 constexpr int AREA_PLAYERS_HEADER = 36;
@@ -60,6 +59,9 @@ int SendClanInviteAccept();
 // The names (rows of NAME_LIST_ROW bytes) with their hashes in one message on the connection.
 // A list longer than NAME_LIST_AREA holds is cut after the last name that fits.
 int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const char* names, int count);
+// The same message built into m (NAME_LIST_OVERHEAD + NAME_LIST_AREA bytes): its size, 0 for no
+// names.
+int BuildNameList(BYTE* m, uint32_t code, int a, int b, const char* names, int count);
 int SendSiegeRequest(int a, int b);
 int SendSiegeRequestEx(int a, int b, int c);
 // The siege window's record (CASTLE_SETTINGS_SIZE bytes) with its head filled in.

@@ -26,10 +26,6 @@ int32_t OwnId() {
     return PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0;
 }
 
-void PutWord(uint8_t* message, int offset, int32_t value) {
-    std::memcpy(message + offset, &value, 4);
-}
-
 int SendDataRequest(uint32_t code, int32_t w8, int32_t w12) {
     LastBoxAnswer = {REQUEST_SIZE, code, {w8, w12, 0, 0}};
     return LinkSend(lpConnData, &LastBoxAnswer, sizeof LastBoxAnswer, 1);
@@ -50,11 +46,13 @@ void StartQuietTime() {
 
 int SendShopViewRequest(smUNIT* unit) {
     if (!unit) return 0;
-    return SendAreaCommand(MSG_PSHOP_VIEW, 0, static_cast<int>(unit->serverId), OwnId(), 0);
+    const sPSHOP_ASK ask = MakePersonalShopViewAsk(static_cast<int32_t>(unit->serverId), OwnId());
+    smCONNECTION* area = GetAreaConnection();
+    return area ? LinkSend(area, &ask, sizeof ask, 1) : 0;
 }
 
 int SendTradeRequest(int targetId, int step) {
-    LastTradeRequest = {TRADE_REQUEST_SIZE, MSG_TRADE_REQUEST, step, targetId, OwnId(), 0};
+    LastTradeRequest = MakeTradeRequest(step, targetId, OwnId());
     ++TradeRequestCount;
     return LinkSend(lpConnUser, &LastTradeRequest, sizeof LastTradeRequest, 1);
 }
@@ -77,12 +75,12 @@ int BuildTradeItemList(const sTRADE_OFFER* offer, int partnerId, uint8_t* messag
         std::memset(message, 0, TRADE_ITEMS_MAX_SIZE);
         return 0;
     }
-    const int size = packed + TRADE_ITEMS_HEADER + TRADE_ITEMS_TAIL;
-    PutWord(message, 0, size);
-    PutWord(message, 4, static_cast<int32_t>(MSG_TRADE_ITEMS));
-    PutWord(message, 8, OwnId());
-    PutWord(message, 12, partnerId);
-    return size;
+    sTRADE_ITEMS_HEAD head = MakeMessage<sTRADE_ITEMS_HEAD>(MSG_TRADE_ITEMS);
+    head.head.size = packed + TRADE_ITEMS_HEADER + TRADE_ITEMS_TAIL;
+    head.ownId = OwnId();
+    head.partnerId = partnerId;
+    std::memcpy(message, &head, sizeof head);
+    return head.head.size;
 }
 
 int SendTradeItemList(const sTRADE_OFFER* offer, int partnerId) {
@@ -102,11 +100,9 @@ int SendTradeItems(int partnerId) {
 
 int SendTradeCheckList(const sTRADE_OFFER* offer, int partnerId) {
     if (DisconnectTime || !offer) return 0;
-    uint8_t message[TRADE_CHECK_SIZE] = {};
-    PutWord(message, 0, TRADE_CHECK_SIZE);
-    PutWord(message, 4, static_cast<int32_t>(MSG_TRADE_OFFER_CHECK));
-    PutWord(message, 8, OwnId());
-    PutWord(message, 12, partnerId);
+    sTRADE_KEYS message = MakeMessage<sTRADE_KEYS>(MSG_TRADE_OFFER_CHECK);
+    message.ownId = OwnId();
+    message.partnerId = partnerId;
     bool failed = false;
     // The search must not find the offered items in the trade window itself.
     const int wasOpen = TradeWindow::isOpen;
@@ -118,15 +114,15 @@ int SendTradeCheckList(const sTRADE_OFFER* offer, int partnerId) {
         int32_t sum = info.checksum;
         if (FindItemBySerial(info.code, info.serial, info.checksum)) failed = true;
         if (IsPotionCode(info.code)) sum = MakeTradePotionCheck(info.checksum, info.count);
-        PutWord(message, TRADE_CHECK_CODES + 4 * i, static_cast<int32_t>(info.code));
-        PutWord(message, TRADE_CHECK_SERIALS + 4 * i, info.serial);
-        PutWord(message, TRADE_CHECK_SUMS + 4 * i, sum);
+        message.codes[i] = static_cast<int32_t>(info.code);
+        message.serials[i] = info.serial;
+        message.sums[i] = sum;
     }
     TradeWindow::isOpen = wasOpen;
-    PutWord(message, TRADE_CHECK_GOLD, offer->gold);
+    message.gold = offer->gold;
     if (!failed) {
-        LinkSend(lpConnData, message, TRADE_CHECK_SIZE, 1);
-        SetDeferredDataMessage(message, TRADE_CHECK_SIZE);
+        LinkSend(lpConnData, &message, TRADE_CHECK_SIZE, 1);
+        SetDeferredDataMessage(&message, TRADE_CHECK_SIZE);
     }
     StartQuietTime();
     return 1;
@@ -144,25 +140,23 @@ int SendTradeFinish(int partnerId) {
     for (const sITEM& item : TradeWindow::ownOffer)
         if (item.inUse && !VerifyItemChecksum(&item.info)) return 0;
     if (TradeWindow::ownGold) SendMoneyState();
-    uint8_t message[TRADE_FINISH_SIZE] = {};
-    PutWord(message, 0, TRADE_FINISH_SIZE);
-    PutWord(message, 4, static_cast<int32_t>(MSG_TRADE_FINISH));
-    PutWord(message, 8, OwnId());
-    PutWord(message, 12, partnerId);
+    sTRADE_FINISH message = MakeMessage<sTRADE_FINISH>(MSG_TRADE_FINISH);
+    message.ownId = OwnId();
+    message.partnerId = partnerId;
     for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
         const sITEM& own = TradeWindow::ownOffer[i];
         const sITEM& other = TradeWindow::partnerOffer.items[i];
         if (own.inUse) {
-            PutWord(message, TRADE_FINISH_OWN_CODES + 4 * i, static_cast<int32_t>(own.info.code));
-            PutWord(message, TRADE_FINISH_OWN_SUMS + 4 * i, own.info.checksum);
+            message.ownCodes[i] = static_cast<int32_t>(own.info.code);
+            message.ownSums[i] = own.info.checksum;
         }
         if (other.inUse) {
-            PutWord(message, TRADE_FINISH_OTHER_CODES + 4 * i, static_cast<int32_t>(other.info.code));
-            PutWord(message, TRADE_FINISH_OTHER_SUMS + 4 * i, other.info.checksum);
+            message.otherCodes[i] = static_cast<int32_t>(other.info.code);
+            message.otherSums[i] = other.info.checksum;
         }
     }
-    LinkSend(lpConnMain, message, TRADE_FINISH_SIZE, 1);
-    if (lpConnUser && lpConnUser != lpConnMain) LinkSend(lpConnUser, message, TRADE_FINISH_SIZE, 1);
+    LinkSend(lpConnMain, &message, TRADE_FINISH_SIZE, 1);
+    if (lpConnUser && lpConnUser != lpConnMain) LinkSend(lpConnUser, &message, TRADE_FINISH_SIZE, 1);
     StartQuietTime();
     return 1;
 }

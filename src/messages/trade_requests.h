@@ -3,56 +3,24 @@
 
 #include "protocol/fund_messages.h"
 #include "protocol/gift_messages.h"
+#include "protocol/personal_shop_messages.h"
+#include "protocol/trade_messages.h"
 #include "protocol/npc_services.h"
 
 #include <cstdint>
 
 struct smUNIT;
-struct sTRADE_OFFER;
 
-constexpr uint32_t MSG_TRADE_ITEMS = 0x48470041;
-constexpr uint32_t MSG_TRADE_REQUEST = 0x48470042;
-constexpr uint32_t MSG_TRADE_OFFER_CHECK = 0x48470043;
-constexpr uint32_t MSG_TRADE_FINISH = 0x48470044;
 constexpr uint32_t MSG_SHOP_CLOSE = 0x484700DB;
 constexpr uint32_t MSG_BOX_RESULT = 0x48478A10;
 constexpr uint32_t MSG_TRADE_CONFIRM = 0x48478A12;
 constexpr uint32_t MSG_AMOUNT_BOX = 0x48478A14;
-constexpr uint32_t MSG_PSHOP_VIEW = 0x48478AA0;
-constexpr uint32_t MSG_PSHOP_DATA = 0x48478AB0;
-// Asks the area server for the sign text of a character's open shop.
-constexpr uint32_t MSG_PSHOP_SIGN = 0x48478AC0;
 constexpr uint32_t MSG_PSHOP_BUY = 0x48478AD0;
 
-// The trade request's steps.
-constexpr int TRADE_STEP_ASK = 0, TRADE_STEP_ACCEPT = 1, TRADE_STEP_START = 2, TRADE_STEP_CANCEL = 3;
-constexpr int TRADE_REQUEST_SIZE = 24;
-// MSG_TRADE_ITEMS: the header up to the packed offer, the packed offer's limit, and the bytes the
-// size counts past it.
-constexpr int TRADE_ITEMS_HEADER = 36;
-constexpr int TRADE_LIST_LIMIT = 4000;
-constexpr int TRADE_ITEMS_TAIL = 12;
-constexpr int TRADE_CHECK_SIZE = 264;
-constexpr int TRADE_FINISH_SIZE = 340;
 // The quiet time after a trade list, check or finish: no cancel, quit or unit step meanwhile.
 constexpr int TRADE_QUIET_MS = 3000;
-// The word offsets of the check and the finish.
-constexpr int TRADE_CHECK_CODES = 20, TRADE_CHECK_SERIALS = 100, TRADE_CHECK_SUMS = 180,
-              TRADE_CHECK_GOLD = 260;
-constexpr int TRADE_FINISH_OWN_CODES = 20, TRADE_FINISH_OWN_SUMS = 100, TRADE_FINISH_OTHER_CODES = 180,
-              TRADE_FINISH_OTHER_SUMS = 260;
-
 // The last trade request built (sent or not, the link may be absent): the quit sequence, the
 // window manager and the dispatcher are tested on it.
-struct sTRADE_REQUEST_MESSAGE {
-    int32_t size;
-    uint32_t code;
-    int32_t step;
-    int32_t partnerId;
-    int32_t ownId;
-    int32_t unused;
-};
-static_assert(sizeof(sTRADE_REQUEST_MESSAGE) == TRADE_REQUEST_SIZE);
 extern sTRADE_REQUEST_MESSAGE LastTradeRequest;
 extern int TradeRequestCount;
 // The trade lists built for sending (sent or not).

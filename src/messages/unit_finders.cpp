@@ -12,6 +12,7 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/party_requests.h"
 #include "protocol/world_messages.h"
 #include "skills/skill_services.h"
 #include "units/drop_item.h"
@@ -136,8 +137,8 @@ int SendPartyCommand(int memberIndex, int command) {
         id = static_cast<int32_t>(PartyWindow::memberId[memberIndex]);
     const bool leader = PlayerUnit && PartyWindow::memberId[0] == PlayerUnit->serverId;
     if (command < 3 && !leader) return 0;
-    const int32_t message[6] = {24, static_cast<int32_t>(MSG_PARTY_COMMAND), command, id, 0, 0};
-    return LinkTransmit(lpConnUser, message, sizeof message, 1);
+    const sPARTY_COMMAND message = MakePartyCommand(command, id);
+    return LinkTransmit(lpConnUser, &message, sizeof message, 1);
 }
 
 int SendKilledBy(int killerId) {

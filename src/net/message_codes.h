@@ -34,7 +34,6 @@ constexpr uint32_t MSG_REGEN_RATES = 0x50320209; // the client's regeneration ra
 
 // Units, world and fields (the receive dispatcher's unit family).
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;
-constexpr uint32_t MSG_PARTY_COMMAND = 0x484700A5;
 
 // Position streams and their status sub-records: protocol/unit_streams.h.
 

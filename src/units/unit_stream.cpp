@@ -27,6 +27,7 @@
 #include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "messages/request_senders.h"
+#include "net/send_path.h"
 #include "net/server_links.h"
 #include "units/combat.h"
 #include "messages/trade_requests.h"
@@ -254,7 +255,8 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
         if (a != state->previousShopHash) {
             unit->smCharInfo.szName[sizeof unit->smCharInfo.szName - 1] = 0;
             std::snprintf(unit->shopSignText, sizeof unit->shopSignText, "%s :", unit->smCharInfo.szName);
-            SendAreaCommand(MSG_PSHOP_SIGN, static_cast<int>(unit->serverId), a, 0, 0);
+            const sPSHOP_ASK ask = MakePersonalShopSignAsk(static_cast<int32_t>(unit->serverId), a);
+            if (smCONNECTION* area = GetAreaConnection()) LinkSend(area, &ask, sizeof ask, 1);
         }
         break;
     case SUB_MERIT_STAR:

@@ -171,7 +171,7 @@ TEST_F(WindowManagerTest, ThePremiumHelpPageCancelsARunningTrade) {
     const int requests = TradeRequestCount;
     InterfaceMainBar::OpenWindow(2, 0, 0);
     EXPECT_EQ(TradeRequestCount, requests + 1);
-    EXPECT_EQ(LastTradeRequest.code, MSG_TRADE_REQUEST);
+    EXPECT_EQ(LastTradeRequest.head.code, MSG_TRADE_REQUEST);
     EXPECT_EQ(LastTradeRequest.partnerId, 4321);
     EXPECT_EQ(LastTradeRequest.step, TRADE_STEP_CANCEL);
     EXPECT_EQ(TradeWindow::isOpen, 0) << "the trade was cancelled";

@@ -5,10 +5,14 @@
 #include "effects/master/live_effects.h"
 #include "effects/skill/part_shots.h"
 #include "support/effect_guards.h"
+#include "interface/interface_services.h"
 #include "interface/party_window.h"
 #include "items/item_services.h"
 #include "net/chat_test_globals.h"
+#include "base/shell_state.h"
 #include "net/links_fixture.h"
+#include "protocol/party_requests.h"
+#include "support/player_pointer.h"
 #include "support/message_bytes.h"
 #include "messages/party_messages.h"
 #include "messages/receive_dispatcher.h"
@@ -503,6 +507,70 @@ TEST_F(PartyLinksTest, ARefusedWhisperIsAnsweredOnMain) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.bytes.data() + 8)),
               std::string("/** Mallory ") + WHISPER_REFUSED_TEXT);
     EXPECT_EQ(ChatLogRing.writeCount, 0);
+}
+
+// The party tab's leave button, clicked as the player clicks it: a leader who chose another member
+// removes him, anyone else leaves; the server decides what the command may do.
+TEST_F(PartyLinksTest, TheLeaveButtonSendsALeaveOrTheLeadersRemove) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ScopedValue<smUNITINFO*> info{PlayerInfo, &PlayerUnit->smCharInfo};
+    ScopedBytes<sPARTY_PANEL> panel{PartyPanel};
+    ScopedBytes<sPARTY_TAB_PAGE> page{PartyTabPage};
+    testing_support::PlayerPointer pointer{[] { StepPartyWindow(); }};
+    const int32_t own = static_cast<int32_t>(kOwnId);
+    struct Case {
+        const char* what;
+        std::vector<MemberRow> rows;
+        int chosen; // the member row clicked first, -1 none
+        int32_t command, member;
+    } cases[] = {
+        {"the leader chose a member",
+         {{"Ana", own, 0, 1, 1, 0, 0}, {"Bo", 11, 0, 1, 1, 0, 0}, {"Cy", 12, 0, 1, 1, 0, 0}},
+         2,
+         PARTY_COMMAND_REMOVE,
+         12},
+        {"the leader chose no one",
+         {{"Ana", own, 0, 1, 1, 0, 0}, {"Bo", 11, 0, 1, 1, 0, 0}},
+         -1,
+         PARTY_COMMAND_LEAVE,
+         0},
+        {"the leader chose himself",
+         {{"Ana", own, 0, 1, 1, 0, 0}, {"Bo", 11, 0, 1, 1, 0, 0}},
+         0,
+         PARTY_COMMAND_LEAVE,
+         0},
+        {"a member chose another",
+         {{"Bo", 11, 0, 1, 1, 0, 0}, {"Ana", own, 0, 1, 1, 0, 0}, {"Cy", 12, 0, 1, 1, 0, 0}},
+         2,
+         PARTY_COMMAND_LEAVE,
+         0},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Dispatch(lpConnUser, PartyList(static_cast<int32_t>(c.rows.size()), c.rows)), 1);
+        for (int i = 0; i < 200 && PartyWindow::slideState != PARTY_SLIDE_SHOWN; ++i)
+            pointer.Step();
+        ASSERT_EQ(PartyWindow::slideState, PARTY_SLIDE_SHOWN);
+        ASSERT_EQ(PartyWindow::tab, 1);
+        if (c.chosen >= 0)
+            pointer.Click(PartyPanel.tabX + 100, PARTY_TAB_Y + 38 + PARTY_MEMBER_ROW_GAP * c.chosen + 5);
+        ASSERT_EQ(PartyPanel.selected, c.chosen);
+        const sPARTY_BUTTON& leave = PartyTabPage.buttons[5];
+        pointer.Click((leave.left + leave.right) / 2, (leave.top + leave.bottom) / 2);
+        ASSERT_TRUE(PeerTook(MSG_PARTY_COMMAND, ++sent));
+        const PeerMessage m = LastTaken(MSG_PARTY_COMMAND);
+        sPARTY_COMMAND got{};
+        ASSERT_TRUE(ReadMessage(m.bytes.data(), static_cast<int>(m.bytes.size()), &got));
+        EXPECT_FALSE(m.wrapped);
+        EXPECT_EQ(got.command, c.command);
+        EXPECT_EQ(got.memberId, c.member);
+        // The server's answer ends the party on this client.
+        ASSERT_EQ(Dispatch(lpConnUser, Message(MSG_PARTY_CLEAR, 8)), 1);
+        for (int i = 0; i < 200 && PartyWindow::slideState != PARTY_SLIDE_HIDDEN; ++i)
+            pointer.Step();
+        ASSERT_EQ(PartyWindow::slideState, PARTY_SLIDE_HIDDEN);
+    }
 }
 
 TEST_F(PartyLinksTest, ATypedLineReachesTheServerAndItsAnswerShowsInTheLog) {

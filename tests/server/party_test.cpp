@@ -110,6 +110,13 @@ class PartyTest : public ServerTest {
         DrainAll();
     }
 
+    // A party command as the party window's buttons send it.
+    static Message Command(int command, int32_t memberSerial) {
+        const sPARTY_COMMAND m = MakePartyCommand(command, memberSerial);
+        const BYTE* p = reinterpret_cast<const BYTE*>(&m);
+        return Message(p, p + sizeof m);
+    }
+
     // Sends the message from member i's client and waits until the intake took or dropped it.
     void SendFrom(int i, const Message& m) {
         ScriptedClient& c = clients_[i];
@@ -187,8 +194,7 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
         EXPECT_EQ(P(1)->dwPartyLeaderSerial, 11);
         EXPECT_EQ(P(0)->nPartyCount, 2);
 
-        ASSERT_NO_FATAL_FAILURE(SendFrom(
-            leaving, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_LEAVE, 0})));
+        ASSERT_NO_FATAL_FAILURE(SendFrom(leaving, Command(PARTY_COMMAND_LEAVE, 0)));
         for (int i : {0, 1}) {
             const std::vector<Message> got = Got(i);
             EXPECT_EQ(WithCode(got, MSG_PARTY_LEFT).size(), 1u) << i;
@@ -475,21 +481,17 @@ TEST_F(PartyTest, ARebuildListTakesOnlyTheLeadersOwnMembersInsideTheMessage) {
 TEST_F(PartyTest, TheLeaderHandsTheLeadAndRemovesMembersByCommand) {
     Enter(3);
     Form(3);
-    ASSERT_NO_FATAL_FAILURE(SendFrom(
-        1, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_REMOVE, 13})));
+    ASSERT_NO_FATAL_FAILURE(SendFrom(1, Command(PARTY_COMMAND_REMOVE, 13)));
     EXPECT_EQ(P(2)->pPartyLeader, P(0)) << "only the leader removes";
-    ASSERT_NO_FATAL_FAILURE(SendFrom(
-        0, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_MAKE_LEADER, 12})));
+    ASSERT_NO_FATAL_FAILURE(SendFrom(0, Command(PARTY_COMMAND_MAKE_LEADER, 12)));
     EXPECT_EQ(P(1)->nPartyRole, PARTY_ROLE_LEADER);
     EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_MEMBER);
     EXPECT_EQ(P(0)->pPartyLeader, P(1));
-    ASSERT_NO_FATAL_FAILURE(SendFrom(
-        1, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_REMOVE, 13})));
+    ASSERT_NO_FATAL_FAILURE(SendFrom(1, Command(PARTY_COMMAND_REMOVE, 13)));
     EXPECT_EQ(P(2)->pPartyLeader, nullptr);
     EXPECT_EQ(WithCode(Got(2), MSG_PARTY_LEFT).size(), 1u);
     EXPECT_EQ(P(1)->nPartyCount, 2);
-    ASSERT_NO_FATAL_FAILURE(SendFrom(
-        1, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PARTY_COMMAND, {PARTY_COMMAND_DISSOLVE, 0})));
+    ASSERT_NO_FATAL_FAILURE(SendFrom(1, Command(PARTY_COMMAND_DISSOLVE, 0)));
     EXPECT_EQ(P(0)->pPartyLeader, nullptr);
     EXPECT_EQ(P(1)->pPartyLeader, nullptr);
 }

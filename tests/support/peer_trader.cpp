@@ -62,11 +62,10 @@ PeerReplies PeerTrader::OnPosition(const PeerMessage& message) {
 }
 
 PeerReplies PeerTrader::OnShopSignRequest(const PeerMessage& message) const {
-    if (message.bytes.size() < 24 || message.Word(12) != kId) return {};
-    Bytes sign = Message(MSG_PSHOP_SIGN, 16 + PSHOP_TITLE_TEXT);
-    Put(sign, 12, kId);
-    std::memcpy(sign.data() + 16, kShopTitle, std::strlen(kShopTitle));
-    return {sign};
+    if (message.bytes.size() < static_cast<size_t>(PSHOP_ASK_SIZE) ||
+        message.Word(offsetof(sPSHOP_ASK, ownerId)) != kId)
+        return {};
+    return {BytesOf(MakePersonalShopSign(kId, kShopTitle))};
 }
 
 std::vector<BYTE> PeerTrader::ShopContents(int32_t asker) {
@@ -83,16 +82,19 @@ std::vector<BYTE> PeerTrader::ShopContents(int32_t asker) {
                         PSHOP_DATA_TAIL);
     const int length = EncodeRLE(&contents, m.data() + PSHOP_DATA_HEADER, static_cast<int>(sizeof contents));
     m.resize(static_cast<size_t>(PSHOP_DATA_HEADER + length + PSHOP_DATA_TAIL));
-    Put(m, 0, static_cast<int32_t>(m.size()));
-    Put(m, 4, static_cast<int32_t>(MSG_PSHOP_DATA));
-    Put(m, 8, kId);
-    Put(m, 12, asker);
+    sPSHOP_DATA_HEAD head = MakeMessage<sPSHOP_DATA_HEAD>(MSG_PSHOP_DATA);
+    head.head.size = static_cast<int32_t>(m.size());
+    head.ownerId = kId;
+    head.askerId = asker;
+    std::memcpy(m.data(), &head, sizeof head);
     return m;
 }
 
 PeerReplies PeerTrader::OnShopView(const PeerMessage& message) const {
-    if (message.bytes.size() < 24 || message.Word(8) != kId) return {};
-    return {ShopContents(message.Word(16))};
+    sPSHOP_ASK ask;
+    if (!ReadMessage(message.bytes.data(), static_cast<int>(message.bytes.size()), &ask) || ask.word8 != kId)
+        return {};
+    return {ShopContents(ask.askerId)};
 }
 
 PeerReplies PeerTrader::OnShopPurchase(const PeerMessage& message) {
@@ -131,26 +133,23 @@ std::vector<BYTE> PeerTrader::Offer(int32_t playerId) const {
     const sTRADE_OFFER offer = MakeOffer();
     std::vector<BYTE> list(TRADE_ITEMS_MAX_SIZE);
     list.resize(static_cast<size_t>(BuildTradeItemList(&offer, playerId, list.data())));
-    Put(list, 8, kId);
-    Put(list, 12, playerId);
+    Put(list, offsetof(sTRADE_ITEMS_HEAD, ownId), kId);
     return list;
 }
 
 PeerReplies PeerTrader::OnTradeRequest(const PeerMessage& message) {
-    if (message.bytes.size() < static_cast<size_t>(TRADE_REQUEST_SIZE) || message.Word(12) != kId) return {};
-    const int32_t player = message.Word(16);
+    sTRADE_REQUEST_MESSAGE request;
+    if (!ReadMessage(message.bytes.data(), static_cast<int>(message.bytes.size()), &request) ||
+        request.partnerId != kId)
+        return {};
+    const int32_t player = request.ownId;
     {
         std::lock_guard<std::mutex> guard(lock_);
         playerId_ = player;
     }
-    switch (message.Word(8)) {
-    case TRADE_STEP_ASK: {
-        Bytes accept = Message(MSG_TRADE_REQUEST, TRADE_REQUEST_SIZE);
-        Put(accept, 8, TRADE_STEP_ACCEPT);
-        Put(accept, 12, player);
-        Put(accept, 16, kId);
-        return {accept};
-    }
+    switch (request.step) {
+    case TRADE_STEP_ASK:
+        return {BytesOf(MakeTradeRequest(TRADE_STEP_ACCEPT, player, kId))};
     case TRADE_STEP_START:
         return {Offer(player)};
     default:
@@ -159,35 +158,44 @@ PeerReplies PeerTrader::OnTradeRequest(const PeerMessage& message) {
 }
 
 PeerReplies PeerTrader::OnTradeItems(const PeerMessage& message) {
-    if (message.bytes.size() < 16 || message.Word(12) != kId) return {};
-    return {Offer(message.Word(8))};
+    sTRADE_ITEMS_HEAD head;
+    if (!ReadMessage(message.bytes.data(), static_cast<int>(message.bytes.size()), &head) ||
+        head.partnerId != kId)
+        return {};
+    return {Offer(head.ownId)};
 }
 
 PeerReplies PeerTrader::OnTradeReady(const PeerMessage& message) const {
-    if (message.bytes.size() < static_cast<size_t>(TRADE_FINISH_SIZE) || message.Word(12) != kId) return {};
-    Bytes ready = Message(MSG_TRADE_FINISH, TRADE_FINISH_SIZE);
-    Put(ready, 8, kId);
-    Put(ready, 12, message.Word(8));
+    sTRADE_FINISH theirs;
+    if (!ReadMessage(message.bytes.data(), static_cast<int>(message.bytes.size()), &theirs) ||
+        theirs.partnerId != kId)
+        return {};
+    sTRADE_FINISH ready = MakeMessage<sTRADE_FINISH>(MSG_TRADE_FINISH);
+    ready.ownId = kId;
+    ready.partnerId = theirs.ownId;
     // His list, then the player's as he sees it: the player's message the other way round.
     for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
-        Put(ready, TRADE_FINISH_OWN_CODES + 4 * i, message.Word(TRADE_FINISH_OTHER_CODES + 4 * i));
-        Put(ready, TRADE_FINISH_OWN_SUMS + 4 * i, message.Word(TRADE_FINISH_OTHER_SUMS + 4 * i));
-        Put(ready, TRADE_FINISH_OTHER_CODES + 4 * i, message.Word(TRADE_FINISH_OWN_CODES + 4 * i));
-        Put(ready, TRADE_FINISH_OTHER_SUMS + 4 * i, message.Word(TRADE_FINISH_OWN_SUMS + 4 * i));
+        ready.ownCodes[i] = theirs.otherCodes[i];
+        ready.ownSums[i] = theirs.otherSums[i];
+        ready.otherCodes[i] = theirs.ownCodes[i];
+        ready.otherSums[i] = theirs.ownSums[i];
     }
-    return {ready};
+    return {BytesOf(ready)};
 }
 
 PeerReplies PeerTrader::OnTradeKeys(const PeerMessage& message) const {
-    if (message.bytes.size() < static_cast<size_t>(TRADE_CHECK_SIZE) || message.Word(12) != kId) return {};
+    sTRADE_KEYS theirs;
+    if (!ReadMessage(message.bytes.data(), static_cast<int>(message.bytes.size()), &theirs) ||
+        theirs.partnerId != kId)
+        return {};
     const sTRADE_OFFER offer = MakeOffer();
-    Bytes keys = Message(MSG_TRADE_OFFER_CHECK, TRADE_CHECK_SIZE);
-    Put(keys, 8, kId);
-    Put(keys, 12, message.Word(8));
-    Put(keys, TRADE_CHECK_CODES, static_cast<int32_t>(offer.items[0].info.code));
-    Put(keys, TRADE_CHECK_SERIALS, offer.items[0].info.serial);
-    Put(keys, TRADE_CHECK_SUMS, offer.items[0].info.checksum);
-    return {keys};
+    sTRADE_KEYS keys = MakeMessage<sTRADE_KEYS>(MSG_TRADE_OFFER_CHECK);
+    keys.ownId = kId;
+    keys.partnerId = theirs.ownId;
+    keys.codes[0] = static_cast<int32_t>(offer.items[0].info.code);
+    keys.serials[0] = offer.items[0].info.serial;
+    keys.sums[0] = offer.items[0].info.checksum;
+    return {BytesOf(keys)};
 }
 
 } // namespace net_test

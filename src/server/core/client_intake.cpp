@@ -15,6 +15,10 @@
 #include "net/received_items.h"
 #include "messages/request_senders.h"
 #include "net/server_links.h"
+#include "protocol/clan_messages.h"
+#include "protocol/party_requests.h"
+#include "protocol/personal_shop_messages.h"
+#include "protocol/trade_messages.h"
 #include "messages/skill_requests.h"
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
@@ -26,7 +30,9 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/players/clan_invitations.h"
 #include "server/players/party.h"
+#include "server/players/personal_shops.h"
 #include "server/players/player_reports.h"
 #include "server/players/server_messages.h"
 #include "server/players/unit_streams.h"
@@ -39,6 +45,7 @@
 #include "server/rules/item_processing.h"
 #include "server/rules/item_throws.h"
 #include "server/rules/npc_shop.h"
+#include "server/rules/player_trade.h"
 #include "server/rules/npc_warehouse.h"
 #include "server/rules/quest_commands.h"
 #include "server/rules/server_rules.h"
@@ -267,7 +274,8 @@ int TakePartyAcceptRequest(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 int TakePartyCommandRequest(rsPLAYINFO* player, const MessageReader& m) {
-    TakePartyCommand(player, m.Int32(PARTY_REQUEST_VALUE), m.Int32(PARTY_REQUEST_SERIAL));
+    TakePartyCommand(player, m.Int32(offsetof(sPARTY_COMMAND, command)),
+                     m.Int32(offsetof(sPARTY_COMMAND, memberId)));
     return 1;
 }
 
@@ -288,13 +296,61 @@ int TakeQuestCommand(rsPLAYINFO* player, const MessageReader& m) {
 
 sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_PROMPT_ACCEPT, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyAcceptRequest, {}},
-    {MSG_PARTY_COMMAND, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
+    {MSG_PARTY_COMMAND, PARTY_COMMAND_SIZE, PARTY_COMMAND_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
     {MSG_PARTY_POSITIONS,
      PARTY_REBUILD_ROWS_OFFSET,
      PARTY_POSITIONS_SIZE,
      CLIENT_IN_GAME,
      TakePartyRebuild,
      {{8, SENDER_SERIAL}}},
+    // Trades between players: each step goes to the partner only; the server settles the trade.
+    {MSG_TRADE_REQUEST,
+     TRADE_REQUEST_SIZE,
+     TRADE_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeRequest,
+     {{offsetof(sTRADE_REQUEST_MESSAGE, ownId), SENDER_SERIAL}}},
+    {MSG_TRADE_ITEMS,
+     TRADE_ITEMS_HEADER,
+     TRADE_ITEMS_MAX_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeItems,
+     {{offsetof(sTRADE_ITEMS_HEAD, ownId), SENDER_SERIAL}}},
+    {MSG_TRADE_FINISH,
+     TRADE_FINISH_SIZE,
+     TRADE_FINISH_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeFinish,
+     {{offsetof(sTRADE_FINISH, ownId), SENDER_SERIAL}}},
+    {MSG_TRADE_OFFER_CHECK,
+     TRADE_CHECK_SIZE,
+     TRADE_CHECK_SIZE,
+     CLIENT_IN_GAME,
+     TakeTradeKeys,
+     {{offsetof(sTRADE_KEYS, ownId), SENDER_SERIAL}}},
+    // Personal shops: the owner's title and contents, a viewer's asks.
+    {MSG_PSHOP_TITLE, PSHOP_TITLE_SIZE, PSHOP_TITLE_SIZE, CLIENT_IN_GAME, TakeShopTitle, {}},
+    {MSG_PSHOP_SIGN, PSHOP_ASK_SIZE, PSHOP_ASK_SIZE, CLIENT_IN_GAME, TakeShopSignAsk, {}},
+    {MSG_PSHOP_VIEW, PSHOP_ASK_SIZE, PSHOP_ASK_SIZE, CLIENT_IN_GAME, TakeShopViewAsk, {}},
+    {MSG_PSHOP_DATA,
+     PSHOP_DATA_HEADER,
+     PSHOP_DATA_MAX_SIZE,
+     CLIENT_IN_GAME,
+     TakeShopContents,
+     {{offsetof(sPSHOP_DATA_HEAD, ownerId), SENDER_SERIAL}}},
+    // Clan invitations: the sender and his account are the connection's.
+    {MSG_CLAN_EVENT,
+     CLAN_EVENT_SIZE,
+     CLAN_EVENT_SIZE,
+     CLIENT_IN_GAME,
+     TakeClanEvent,
+     {{offsetof(sCLAN_EVENT, senderId), SENDER_SERIAL}, {offsetof(sCLAN_EVENT, account), SENDER_ACCOUNT}}},
+    {MSG_LIST_NOTICE,
+     NAME_LIST_OVERHEAD,
+     NAME_LIST_OVERHEAD + NAME_LIST_AREA,
+     CLIENT_IN_GAME,
+     TakeClanMemberNotice,
+     {}},
     // Attacks: the attacker and field are the connection's whatever the message says.
     {MSG_ATTACK, ATTACK_SIZE, ATTACK_SIZE, CLIENT_IN_GAME, TakeSingleAttack, {}},
     {MSG_AREA_ATTACK, AREA_ATTACK_HEADER, AREA_ATTACK_MAX_SIZE, CLIENT_IN_GAME, TakeAreaAttack, {}},

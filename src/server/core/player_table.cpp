@@ -13,9 +13,13 @@
 #include "server/core/link_drops.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/chat_lines.h"
+#include "server/players/clan_invitations.h"
 #include "server/players/party.h"
+#include "server/players/personal_shops.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_store.h"
+#include "server/rules/player_trade.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
@@ -160,6 +164,10 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
     if (!SaveCachedRecord(p)) ReloadRecordOnLeave(p);
     NoteLeave(p, LEAVE_RECORD_DONE);
     LeaveParty(p);
+    ForgetWhispersOf(p);
+    EndTradeOf(p);
+    ForgetShopOf(p);
+    ForgetClanInvitationsOf(p);
     ReportPlayerOnLeave(p);
     NoteLeave(p, LEAVE_PARTY_DONE);
     if (p->lpsmSock) p->lpsmSock->lpPlayInfo = nullptr;

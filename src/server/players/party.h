@@ -5,6 +5,7 @@
 #pragma once
 
 #include "messages/party_messages.h" // MSG_PARTY_LIST, MSG_PARTY_UPDATE, MSG_PARTY_CLEAR
+#include "protocol/party_requests.h" // MSG_PARTY_COMMAND, PARTY_COMMAND_*
 
 #include <cstdint>
 
@@ -99,18 +100,11 @@ constexpr uint32_t MSG_PARTY_INVITE = MSG_PROMPT;
 constexpr int PARTY_INVITE_NAME = 20;
 constexpr int PARTY_INVITE_SIZE = PARTY_INVITE_NAME + 32;
 // The party requests of a client, 24 bytes: the accept of an invitation (MSG_PROMPT_ACCEPT, the
-// inviter's serial at +12) and a party command (MSG_PARTY_COMMAND, +8 command, +12 a member's
-// serial). The leader's client also sends back the positions it got (MSG_PARTY_POSITIONS), which
-// rebuild its party on this server.
+// inviter's serial at +12) and a party command (sPARTY_COMMAND). The leader's client also sends back the
+// positions it got (MSG_PARTY_POSITIONS), which rebuild its party on this server.
 constexpr int PARTY_REQUEST_SIZE = 24;
 constexpr int PARTY_REQUEST_VALUE = 8;
 constexpr int PARTY_REQUEST_SERIAL = 12;
-enum {
-    PARTY_COMMAND_DISSOLVE = 0,    // the leader ends the party
-    PARTY_COMMAND_REMOVE = 1,      // the leader removes a member
-    PARTY_COMMAND_MAKE_LEADER = 2, // the leader hands the lead to a member
-    PARTY_COMMAND_LEAVE = 3,       // a member leaves
-};
 // A player invites another by name with the chat line "//party name": the invitation goes to that
 // player.
 constexpr char PARTY_INVITE_COMMAND[] = "//party ";

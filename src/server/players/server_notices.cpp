@@ -14,6 +14,7 @@
 #include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"
 #include "messages/unit_finders.h"
+#include "base/string_utils.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
@@ -373,6 +374,25 @@ int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]) {
     // The Data link weighs the level and values against the check word before it takes them.
     m[9] = static_cast<int32_t>(MakeCheckWord(m + 3, 6 * sizeof(int32_t)));
     return RelayToDataLink(player->lpsmSock, m);
+}
+
+int NotifyNamedPlayers(rsPLAYINFO* sender, const void* list, int size) {
+    if (!sender || !list) return -1;
+    sNAME_LIST_ENTRY entries[NAME_LIST_MAX];
+    int count = 0;
+    if (!UnpackNameList(list, size, entries, &count, nullptr)) return -1;
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_LIST_NOTICE), sender->dwSerial};
+    int sent = 0;
+    // The client names each player by his name and its hash: a player carrying both is told.
+    for (int e = 0; e < count; ++e) {
+        rsPLAYINFO* named = FindPlayerByName(entries[e].name);
+        if (!named || named == sender || !named->lpsmSock || !named->bInGame ||
+            static_cast<int32_t>(GetNameHash(named->szName)) != entries[e].id)
+            continue;
+        named->lpsmSock->Send(m, SIGNAL_SIZE, 1);
+        ++sent;
+    }
+    return sent;
 }
 
 int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size) {

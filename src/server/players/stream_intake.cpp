@@ -10,6 +10,7 @@
 #include "messages/request_senders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/players/chat_lines.h"
 #include "server/players/party.h"
 #include "server/world/area_event.h"
 #include "server/world/server_world.h"
@@ -171,6 +172,10 @@ int TakeChat(rsPLAYINFO* p, const MessageReader& m) {
         InviteToParty(p, line + sizeof PARTY_INVITE_COMMAND - 1);
         return 1;
     }
+    // Lines for someone in particular go to him alone, never to the speech around the speaker.
+    if (m.code() == MSG_CHAT &&
+        (TakeWhisperLine(p, line) || TakeWhisperRefusal(p, line) || TakePartyLine(p, line)))
+        return 1;
     OnEventChat(p, line);
     if (m.code() == MSG_CHAT_WHISPER_ALL) {
         // The speaker's name is the server's to write: whatever name the client put first goes.

@@ -4,6 +4,8 @@
 // chat lines those messages carry.
 #pragma once
 
+#include "protocol/chat_messages.h" // CHAT_TEXT_MAX
+
 #include <cstdint>
 
 struct rsPLAYINFO;
@@ -26,7 +28,6 @@ constexpr int PLAYER_STREAM_CROWDED = 72;
 constexpr uint32_t PLAYER_STREAM_IDLE_MS = 10000;
 constexpr int SUMMON_FIELD = 32;
 constexpr int CASTLE_FIELD = 33;
-constexpr int CHAT_TEXT_MAX = 255;
 
 // The squared horizontal distance in map units between two points in world units (1/256 map
 // unit), or -1 when either axis is 4096 map units or more apart.

@@ -10,6 +10,7 @@
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
 #include "server/log/item_log_records.h"
+#include "server/players/personal_shops.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_store.h"
 #include "server/rules/gift_items.h"
@@ -314,7 +315,20 @@ int TakeGiftClaim(rsPLAYINFO* player, const MessageReader& m) {
 int TakeItemOffer(rsPLAYINFO* player, const MessageReader& m) {
     uint8_t offer[ITEM_OFFER_SIZE];
     if (!m.Copy(0, ITEM_OFFER_SIZE, offer)) return 0;
-    rsPLAYINFO* other = FindPlayerBySerial(RequestWord(offer, 8));
+    const int32_t named = RequestWord(offer, 8);
+    rsPLAYINFO* other = FindPlayerBySerial(named);
+    if (RequestWord(offer, PSHOP_PURCHASE_STEP) == OFFER_STEP_REQUEST) {
+        // A purchase from a shop that is gone is answered in its owner's stead.
+        const bool present = other && other->dwSerial == named && other->bInGame && other->lpsmSock;
+        if (!present || !IsPersonalShopOpen(other)) {
+            PutRequestWord(offer, 8, player->dwSerial);
+            PutRequestWord(offer, 16, named);
+            PutRequestWord(offer, PSHOP_PURCHASE_STEP,
+                           present ? PSHOP_ANSWER_CLOSED : PSHOP_ANSWER_NO_SELLER);
+            if (player->lpsmSock) player->lpsmSock->Send(offer, ITEM_OFFER_SIZE, 1);
+            return 1;
+        }
+    }
     if (other && CheckItemOffer(player, other, offer) && other->lpsmSock)
         other->lpsmSock->Send(offer, ITEM_OFFER_SIZE, 1);
     return 1;

@@ -1,0 +1,132 @@
+// A trade between two logged-in characters, then their saves as their clients make them: each save
+// that holds what the trade gave is taken, one that still holds what the trade took is refused, and
+// after both leave the two records hold every item and coin they held before, once.
+#include "holdings_fixture.h"
+
+#include "messages/trade_requests.h"
+#include "protocol/trade_messages.h"
+#include "server/rules/player_trade.h"
+#include "units/unit.h"
+
+#include <memory>
+
+namespace holdings_test {
+namespace {
+
+class TradeHoldingsTest : public HoldingsTest {
+  protected:
+    static constexpr int kField = 4;
+
+    template <class T> static Message Of(const T& m) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(&m);
+        return Message(p, p + sizeof m);
+    }
+    static int32_t Id(const Player& pl) { return pl.info->dwSerial; }
+
+    bool Request(Player& from, Player& to, int step) {
+        return Send(from, Of(MakeTradeRequest(step, Id(to), Id(from))));
+    }
+    // The offer list as the client's trade window builds it.
+    bool List(Player& from, Player& to, const std::vector<sITEMINFO>& items, int32_t gold) {
+        own_->serverId = static_cast<uint32_t>(Id(from));
+        static sTRADE_OFFER offer;
+        offer = {};
+        for (size_t s = 0; s < items.size(); ++s) {
+            offer.items[s].inUse = 1;
+            offer.items[s].info = items[s];
+        }
+        offer.gold = gold;
+        offer.checked = 1;
+        Message m(TRADE_ITEMS_MAX_SIZE);
+        m.resize(static_cast<size_t>(BuildTradeItemList(&offer, Id(to), m.data())));
+        return Send(from, m);
+    }
+    bool Ready(Player& from, Player& to, const std::vector<sITEMINFO>& own,
+               const std::vector<sITEMINFO>& other) {
+        sTRADE_FINISH f = MakeMessage<sTRADE_FINISH>(MSG_TRADE_FINISH);
+        f.ownId = Id(from);
+        f.partnerId = Id(to);
+        for (size_t s = 0; s < own.size(); ++s)
+            f.ownCodes[s] = static_cast<int32_t>(own[s].code), f.ownSums[s] = own[s].checksum;
+        for (size_t s = 0; s < other.size(); ++s)
+            f.otherCodes[s] = static_cast<int32_t>(other[s].code), f.otherSums[s] = other[s].checksum;
+        return Send(from, Of(f));
+    }
+    bool Keys(Player& from, Player& to, const std::vector<sITEMINFO>& own, int32_t gold) {
+        sTRADE_KEYS k = MakeMessage<sTRADE_KEYS>(MSG_TRADE_OFFER_CHECK);
+        k.ownId = Id(from);
+        k.partnerId = Id(to);
+        for (size_t s = 0; s < own.size(); ++s) {
+            k.codes[s] = static_cast<int32_t>(own[s].code);
+            k.serials[s] = own[s].serial;
+            k.sums[s] = own[s].checksum;
+        }
+        k.gold = gold;
+        return Send(from, Of(k));
+    }
+
+    std::unique_ptr<smUNIT> own_ = std::make_unique<smUNIT>();
+    ScopedValue<smUNIT*> player_{PlayerUnit, own_.get()};
+};
+
+TEST_F(TradeHoldingsTest, AfterATradeEachSaveHoldsWhatItGaveAndNothingIsMadeOrLost) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const sITEMINFO axe = Info(AXE, 11, 12), ring = Info(RING, 21, 22);
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct1", {"Ana", 1000, {axe}, kField}));
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct2", {"Bo", 2000, {ring}, kField}));
+    Player ana = Enter("acct1", "Ana"), bo = Enter("acct2", "Bo");
+    ASSERT_NE(ana.info, nullptr);
+    ASSERT_NE(bo.info, nullptr);
+    // The two stand side by side in one field, as their streams put them.
+    for (Player* pl : {&ana, &bo}) {
+        pl->info->nField = kField;
+        pl->info->x = pl->info->z = 0;
+    }
+
+    ASSERT_TRUE(Request(ana, bo, TRADE_STEP_ASK));
+    ASSERT_TRUE(Request(bo, ana, TRADE_STEP_ACCEPT));
+    ASSERT_TRUE(Request(ana, bo, TRADE_STEP_START));
+    ASSERT_TRUE(List(ana, bo, {axe}, 0));
+    ASSERT_TRUE(List(bo, ana, {ring}, 500));
+    ASSERT_TRUE(Ready(ana, bo, {axe}, {ring}));
+    ASSERT_TRUE(Ready(bo, ana, {ring}, {axe}));
+    ASSERT_TRUE(Keys(ana, bo, {axe}, 0));
+    ASSERT_TRUE(Keys(bo, ana, {ring}, 500));
+    ASSERT_EQ(LastTradeResult(), TRADE_DONE);
+
+    // A save its client made before it let go of what it gave is taken without it: the record the
+    // server keeps never holds it again.
+    struct Case {
+        const char* what;
+        Player* pl;
+        RecordPlan save;
+        Holding kept;
+    } cases[] = {
+        {"Ana still holding the axe she gave",
+         &ana,
+         {"Ana", 1500, {axe, ring}, kField},
+         {1500, {KeyOf(ring)}}},
+        {"Ana with the ring and the gold", &ana, {"Ana", 1500, {ring}, kField}, {1500, {KeyOf(ring)}}},
+        {"Bo with the axe and the gold he kept", &bo, {"Bo", 1500, {axe}, kField}, {1500, {KeyOf(axe)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Save(*c.pl, c.save), 1);
+        const Holding kept = Cached(*c.pl);
+        EXPECT_EQ(kept.gold, c.kept.gold);
+        EXPECT_EQ(kept.items, c.kept.items);
+    }
+    // Gold beyond what the trade left him is not his to save.
+    EXPECT_EQ(Save(bo, {"Bo", 2000, {axe}, kField}), 1);
+    EXPECT_EQ(Cached(bo).gold, 1500);
+    Leave(ana);
+    Leave(bo);
+    const Holding a = RecordOn("Ana"), b = RecordOn("Bo");
+    EXPECT_EQ(a.gold, 1500);
+    EXPECT_EQ(b.gold, 1500);
+    EXPECT_EQ(a.items, std::vector<Key>{KeyOf(ring)});
+    EXPECT_EQ(b.items, std::vector<Key>{KeyOf(axe)});
+}
+
+} // namespace
+} // namespace holdings_test
