@@ -91,6 +91,9 @@ bool PrepareGift(const sGIFT_ENTRY& e, PreparedGift* out, sGIFT_ANSWER* answer) 
     MakeItemFromDefinitionEx(&answer->item, def, e.amountValue, 1);
     answer->hasItem = 1;
     if (IsPotion(code)) answer->item.count = e.amountValue;
+    // Mend: the definition's roll gives only gold and potions an identity; an item handed over
+    // without one is never followed, and the first save that carries it is refused.
+    StampGivenItem(&answer->item);
     return true;
 }
 
