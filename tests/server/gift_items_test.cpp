@@ -150,6 +150,23 @@ TEST_F(GiftItemsTest, AClaimedItemComesSignedAndFollowed) {
     EXPECT_GE(FindCarriedItem(player, answer.item.code, answer.item.serial, answer.item.checksum), 0);
 }
 
+// Gold and experience come as a block that names which it is, with the amount at 204.
+TEST_F(GiftItemsTest, AClaimedAmountComesInABlockThatNamesIt) {
+    for (const uint32_t code : {GIFT_CODE_MONEY, GIFT_CODE_EXP}) {
+        SCOPED_TRACE(testing::Message() << std::hex << code);
+        WriteGifts(code == GIFT_CODE_MONEY ? "* MONEY 700 \"gold\"\n" : "* EXP 700 \"experience\"\n");
+        ASSERT_EQ(ClaimGift(player, code, 0), 1);
+        const std::vector<Message> got = Drain(cl);
+        sGIFT_ANSWER answer{};
+        for (const Message& m : got)
+            if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM)
+                ASSERT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &answer));
+        ASSERT_EQ(answer.hasItem, 1);
+        EXPECT_EQ(answer.item.code, code);
+        EXPECT_EQ(answer.item.reserved204, 700);
+    }
+}
+
 TEST_F(GiftItemsTest, CodeZeroOnlyListsTheNextGift) {
     WriteGifts("Hero21 MONEY 300 \"gold\"\n");
     ASSERT_EQ(ClaimGift(player, 0, 0), 1);
