@@ -141,12 +141,10 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         ForgetRegFile();
         // The client's folder: the built game folder as a player has it.
         const std::string game = std::string(GAME_BUILD_DIR) + "/game";
-        std::filesystem::copy(game, gameDir.dir().path(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        testing_support::CopyGameFolder(game, gameDir.dir().path());
         plat::ForgetPathCache();
         // The server's folder: another copy, with its settings file naming a free port.
-        std::filesystem::copy(game, serverDir.file("game"), std::filesystem::copy_options::recursive);
+        testing_support::CopyGameFolder(game, serverDir.file("game"));
         port = FreePort();
         std::string ini = ReadFile(std::string(GAME_DATA_DIR) + "/server.ini");
         const size_t at = ini.find("\nport=");
