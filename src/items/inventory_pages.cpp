@@ -10,7 +10,6 @@
 #include "items/item_icons.h"
 #include "items/inventory_pages.h"
 #include "items/item_services.h"
-#include "items/item_windows.h"
 #include "items/inventory_window.h"
 #include "messages/item_requests.h"
 #include "sound/game_sound.h"

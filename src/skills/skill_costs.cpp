@@ -4,8 +4,8 @@
 #include "skills/skill_costs.h"
 
 #include "base/shell_state.h"
-#include "interface/interface_states.h"
 #include "interface/premium_state.h"
+#include "items/character_vitals.h"
 #include "items/inventory_pages.h"
 #include "skills/running_skills.h"
 #include "skills/skill_tables.h"
