@@ -11,7 +11,7 @@
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
 #include "gamedata/unit_info.h"
-#include "world/consumables.h"
+#include "gamedata/job_table.h"
 
 SkillRecord* lpCurrentSkill = nullptr;
 int32_t nSkillManaCost = 0;
