@@ -16,7 +16,6 @@
 #include "units/player_skill_state.h"
 #include "gamedata/unit_info.h"
 #include "world/field_record.h"
-#include "world/world_input.h"
 
 #include <cstdio>
 
