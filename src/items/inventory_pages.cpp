@@ -10,7 +10,6 @@
 #include "items/item_icons.h"
 #include "items/inventory_pages.h"
 #include "items/item_services.h"
-#include "items/inventory_window.h"
 #include "messages/item_requests.h"
 #include "sound/game_sound.h"
 #include "gamedata/unit_info.h"
@@ -43,6 +42,22 @@ int32_t QuestViewOn = 0;
 int32_t HoveredItemSlot = 0;
 // The item under the mouse while an exchange with the held item runs (EquipFromHeld).
 sITEM ExchangeSavedItem = {};
+
+int CostumeWingEffect(uint32_t code) {
+    // Whole codes, bounds included: a code between two listed ones (its low byte set) shows none.
+    struct WingRange {
+        uint32_t first, last;
+        int effect;
+    };
+    static constexpr WingRange Ranges[] = {
+        {0x02065200, 0x02065500, 0x09010006}, {0x02075200, 0x02075500, 0x09010006},
+        {0x02066500, 0x02066800, 0x09010004}, {0x02076500, 0x02076800, 0x09010004},
+        {0x02066900, 0x02066C00, 0x09010005}, {0x02076900, 0x02076C00, 0x09010005},
+    };
+    for (const WingRange& r : Ranges)
+        if (code >= r.first && code <= r.last) return r.effect;
+    return 0;
+}
 
 namespace {
 
