@@ -8,7 +8,6 @@
 #include "base/shell_state.h"
 #include "gamedata/job_table.h"
 #include "gamedata/unit_info.h"
-#include "interface/char_status.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
 #include "items/character_stat_tables.h"
@@ -36,6 +35,7 @@ sCHARACTER_BONUS CharacterBonus = {};
 sSTAT_BONUS_DISPLAY StatBonusDisplay = {};
 sSTAT_BOOSTER_TERMS StatBoosterTerms = {};
 smUNITINFO SavedPlayerInfo = {};
+char PlayerClassTitle[32] = {};
 bool QuietStatPass = false;
 int32_t InventoryPages::strengthKind = 0;
 int32_t InventoryPages::agilityKind = 0;

@@ -4,7 +4,7 @@
 #include "skills/skill_costs.h"
 
 #include "base/shell_state.h"
-#include "interface/premium_state.h"
+#include "items/premium_item_times.h"
 #include "items/character_vitals.h"
 #include "items/inventory_pages.h"
 #include "skills/running_skills.h"
