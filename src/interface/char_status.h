@@ -69,7 +69,6 @@ int ChatFrameButtonAt(int x, int y);
 int UpdateChatThumb();
 int PressChatThumb(int x, int y);
 
-
 // The gravity stones carried (each raises the weight limit by 50).
 extern int16_t GravityStoneCount;
 // The texts DrawText composes, by layout box 0..23 ("" not drawn).
