@@ -1,9 +1,9 @@
 // The inventory's pages: taking items in (belt, equipment, bag), placing them in slots, and the
 // first-fit search for room in the bag grid.
 #include "base/logger.h"
+#include "base/player_feedback.h"
 #include "base/shell_state.h"
 #include "engine/draw_2d.h"
-#include "interface/interface_states.h"
 #include "items/inventory.h"
 #include "items/held_item.h"
 #include "items/inventory_helpers.h"
@@ -11,7 +11,6 @@
 #include "items/inventory_pages.h"
 #include "items/item_services.h"
 #include "messages/item_requests.h"
-#include "sound/game_sound.h"
 #include "gamedata/unit_info.h"
 #include "world/equip_models.h"
 
@@ -138,11 +137,11 @@ int InventoryPages::AddItem(sITEM* item, int mode) {
             item->targetY = BagOriginY;
             item->equipPos = 0;
             if (PlaceItem(item, 1)) {
-                MessageBoxWindow::ShowText(text);
+                ShowPlayerText(text);
                 return 1;
             }
         } else {
-            MessageBoxWindow::ShowText(text);
+            ShowPlayerText(text);
         }
     } else if (mode == 0 && !CanCarry(item, 1)) {
         return 0;
@@ -160,7 +159,7 @@ int InventoryPages::AddItem(sITEM* item, int mode) {
         break;
     }
     if (AddToBag(item)) return 1;
-    MessageBoxWindow::ShowMessage(0);
+    ShowPlayerMessage(0);
     return 0;
 }
 
@@ -198,7 +197,7 @@ int PlaceItem(sITEM* item, int unchecked) {
     }
     if (item != &placed) item->inUse = 0;
     InventoryPages::RecalcCharacterStats(0);
-    PlayInterfaceSound(placed.soundKind, SOUND_VOLUME);
+    PlayPlayerSound(placed.soundKind, SOUND_VOLUME);
     InventoryPages::RecalcWeight();
     if (OutsideInventoryArea(placed.x, placed.y)) InventoryPages::AddItem(&placed, 0);
     SendItemToUserServer(&placed.info);
@@ -354,7 +353,7 @@ int FileQuestItem(sITEM* item) {
             filed = *item;
             filed.inUse = 1;
             InventoryPages::RecalcCharacterStats(0);
-            PlayInterfaceSound(filed.soundKind, SOUND_VOLUME);
+            PlayPlayerSound(filed.soundKind, SOUND_VOLUME);
             InventoryPages::RecalcWeight();
             SendItemToUserServer(&filed.info);
             return 1;

@@ -2,10 +2,10 @@
 // their definition rows, the equipment marks and models, and the checks that keep the pages
 // sound (positions, doubled equipment, checksums), then the page flags, weight and requirements.
 #include "base/logger.h"
+#include "base/player_feedback.h"
 #include "base/shell_state.h"
 #include "d3d9.h"
 #include "engine/d3d_device.h"
-#include "interface/interface_states.h"
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/item_icons.h"
@@ -223,7 +223,7 @@ int RebuildFromRecord() {
         AttachEquipModel(*worn, 1);
     }
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-        if (page1[i].inUse && LacksIcon(page1[i].info.code)) MessageBoxWindow::ShowMessage(16);
+        if (page1[i].inUse && LacksIcon(page1[i].info.code)) ShowPlayerMessage(16);
 
     if (!WornItem(POSITION_BODY) && !InventoryPages::costumeView) SetEquipModel(0, 8, 0);
     SyncPageFlags();
