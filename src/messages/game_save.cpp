@@ -27,8 +27,7 @@ namespace {
 // The one record object the client builds each save in.
 sCHAR_RECORD SaveRecord;
 
-constexpr int WAREHOUSE_HEADER = 48;
-constexpr int WAREHOUSE_TRAILER = 240;
+static_assert(WAREHOUSE_HEADER_SIZE + WAREHOUSE_PACK_LIMIT + WAREHOUSE_PADDING <= WAREHOUSE_MESSAGE_MAX);
 
 } // namespace
 
@@ -78,7 +77,7 @@ int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
         Logger::Instance()->Log(LOG_ERROR, "warehouse save: no memory for the message");
         return 0;
     }
-    uint8_t* packed = message.get() + WAREHOUSE_HEADER;
+    uint8_t* packed = message.get() + WAREHOUSE_HEADER_SIZE;
     const int packedLength = EncodeRLELimit(block, packed, sizeof(sWAREHOUSE), WAREHOUSE_PACK_LIMIT);
     int produced = 0;
     DecodeRLELimit(packed, packedLength, scratch.get(), sizeof(sWAREHOUSE), &produced);
@@ -88,21 +87,18 @@ int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
 
     const uint32_t sum = GetWarehouseSum(block);
     ReceivedWarehouseGold = 0;
-    const int32_t length = packedLength + WAREHOUSE_HEADER + WAREHOUSE_TRAILER;
+    const int32_t length = packedLength + WAREHOUSE_EMPTY_SIZE;
     uint8_t* m = message.get();
-    const uint32_t code = MSG_WAREHOUSE_DATA;
-    const int16_t version = WAREHOUSE_BLOCK_VERSION;
-    std::memcpy(m, &length, 4);
-    std::memcpy(m + 4, &code, 4);
-    std::memcpy(m + 8, &sum, 4);
-    std::memcpy(m + 12, &version, 2);
+    sWAREHOUSE_HEADER header = MakeMessage<sWAREHOUSE_HEADER>(MSG_WAREHOUSE_DATA);
+    header.head.size = length;
+    header.dwChkSum = static_cast<int32_t>(sum);
+    header.version = WAREHOUSE_BLOCK_VERSION;
     if (!copyTarget) {
-        const uint32_t blockCheck = MakeWarehouseCheck(sum, block->gold);
-        const uint32_t ownCheck = MakeWarehouseCheck(sum, ownGold);
-        std::memcpy(m + 16, &blockCheck, 4);
-        std::memcpy(m + 20, &ownCheck, 4);
+        header.money = static_cast<int32_t>(MakeWarehouseCheck(sum, block->gold));
+        header.gold = static_cast<int32_t>(MakeWarehouseCheck(sum, ownGold));
     }
-    std::memcpy(m + 44, &packedLength, 4);
+    header.packedLength = packedLength;
+    std::memcpy(m, &header, sizeof header);
     LastWarehouseSum = sum;
     LastWarehouseLength = packedLength;
     if (copyTarget) {
@@ -110,9 +106,9 @@ int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
         return 1;
     }
 
-    uint8_t part[WAREHOUSE_PART_SIZE_MAX];
-    for (int index = 0, size; (size = BuildWarehousePart(m, length, index, ownGold, part)) > 0; ++index)
-        if (lpConnData) lpConnData->Send(part, size, 1);
+    sWAREHOUSE_PART part;
+    for (int index = 0, size; (size = BuildWarehousePart(m, length, index, ownGold, &part)) > 0; ++index)
+        if (lpConnData) lpConnData->Send(&part, size, 1);
     SaveGame();
     return 1;
 }
