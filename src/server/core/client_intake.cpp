@@ -11,7 +11,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/protocol.h"
-#include "messages/receive_dispatcher.h"
+#include "net/received_message.h"
 #include "protocol/clan_messages.h"
 #include "protocol/party_requests.h"
 #include "protocol/personal_shop_messages.h"

@@ -5,7 +5,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
-#include "messages/record_messages.h"
+#include "net/message_checks.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"

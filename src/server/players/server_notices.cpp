@@ -13,7 +13,7 @@
 #include "protocol/relay_messages.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"
-#include "messages/unit_finders.h"
+#include "protocol/name_list.h"
 #include "base/string_utils.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
