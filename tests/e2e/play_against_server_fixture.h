@@ -31,6 +31,7 @@
 #include "net/chat_channels.h"
 #include "net/chat_history.h"
 #include "net/chat_log.h"
+#include "support/game_folder_copy.h"
 #include "support/http_test_server.h"
 #include "support/recording_font.h"
 #include "support/server_process.h"
