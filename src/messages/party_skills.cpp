@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int PARTY_SKILL_IDS_OFFSET = 36;
 constexpr int PARTY_MOTION_DEAD = 288;
 constexpr int PARTY_MOTION_REVIVE = 512;
 constexpr int REVIVE_EFFECT = 500;
@@ -166,8 +165,8 @@ void PartySkillOnPlayer(const MessageReader& m, int key, int skill, int level, i
     case Key(10, 77):
         if (!Runs(0x50020004) && !Runs(0x50080003)) break;
         SelectAreaTargets(player->pX, player->pY, player->pZ, value, 0);
-        SendAreaAttack(player->pX, player->pY, player->pZ, nullptr, m.Int32(16), m.Int32(20), 0, 0,
-                       level * 256 + 77);
+        SendAreaAttack(player->pX, player->pY, player->pZ, nullptr, m.Int32(offsetof(sAREA_PLAYERS, a)),
+                       m.Int32(offsetof(sAREA_PLAYERS, b)), 0, 0, level * 256 + 77);
         StartScriptOnChar("MourningOfPreyHit", player, 0);
         break;
     case Key(11, 93):
@@ -354,19 +353,20 @@ void RelayedSkillByOwnClass(const MessageReader& m, int selector, int skill) {
 } // namespace
 
 void OnPartySkill(const MessageReader& m) {
-    if (!PlayerUnit || !m.Fits(0, PARTY_SKILL_IDS_OFFSET)) return;
-    const int skill = m.Int32(8);
-    const int level = m.Int32(12);
-    const int classCode = m.Int32(28);
+    if (!PlayerUnit || !m.Fits(0, AREA_PLAYERS_HEADER)) return;
+    const int skill = m.Int32(offsetof(sAREA_PLAYERS, number));
+    const int level = m.Int32(offsetof(sAREA_PLAYERS, level));
+    const int classCode = m.Int32(offsetof(sAREA_PLAYERS, classCode));
     const int key = Key(classCode, skill);
     if (level < 1 || level > SKILL_LEVEL_MAX || classCode < 0 || classCode > 0xFFFF || !IsPartySkill(key))
         return;
     const int value = PartySkillValue(classCode, skill, level);
     // Only the ids the message holds; the count is the caster's word.
-    const int ids = std::clamp(m.Int32(32), 0, (m.size() - PARTY_SKILL_IDS_OFFSET) / 4);
+    const int ids =
+        std::clamp(m.Int32(offsetof(sAREA_PLAYERS, count)), 0, (m.size() - AREA_PLAYERS_HEADER) / 4);
     const uint32_t ownId = PlayerUnit->serverId;
     for (int i = classCode == 8 ? 0 : 1; i < ids; ++i) {
-        const uint32_t id = m.UInt32(PARTY_SKILL_IDS_OFFSET + 4 * i);
+        const uint32_t id = m.UInt32(AREA_PLAYERS_HEADER + 4 * i);
         if (id == ownId) {
             if (key != Key(8, 60)) PartySkillOnPlayer(m, key, skill, level, value);
             continue;

@@ -180,18 +180,14 @@ int SendAreaPartyList(int number, int level, int radius, int a, int b, int c, in
         if (unit.inUse && unit.serverId && unit.partyFlag && PlayerUnit && Within(&unit, PlayerUnit, radius))
             ids[n++] = static_cast<int32_t>(unit.serverId);
     }
-    BYTE m[AREA_PLAYERS_HEADER + 4 * AREA_PLAYERS_MAX_IDS] = {};
-    const int size = AREA_PLAYERS_HEADER + 4 * n;
-    const int32_t head[9] = {size, static_cast<int32_t>(MSG_AREA_PLAYERS), number, level, a, b, c, d, n};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + AREA_PLAYERS_HEADER, ids, 4 * static_cast<size_t>(n));
-    LinkSend(GetAreaConnection(), m, size, 1);
+    const sAREA_PLAYERS m = MakeAreaPlayers(number, level, a, b, c, d, ids, n);
+    LinkSend(GetAreaConnection(), &m, m.head.size, 1);
     return 1;
 }
 
 int SendPromptAccept(int value) {
-    const int32_t message[6] = {REQUEST_SIZE, static_cast<int32_t>(MSG_PROMPT_ACCEPT), 0, value, 0, 0};
-    return LinkTransmit(lpConnUser, message, sizeof message, 1);
+    const sPROMPT_ACCEPT message = MakePromptAccept(value);
+    return LinkTransmit(lpConnUser, &message, sizeof message, 1);
 }
 
 int SendCharStatBlock() {

@@ -187,10 +187,10 @@ TEST_F(SkillRequestsTest, ThePartyListStaysWithinItsRoomWhateverTheFlagsSay) {
         Unit(20 + i, 400 + i, UNIT_KIND_PLAYER, i, 0, 0).partyFlag = 1;
     EXPECT_EQ(SendAreaPartyList(1, 1, 300, 0, 0, 0, 0), 1);
     const std::vector<BYTE> m = Taken(MSG_AREA_PLAYERS);
-    ASSERT_EQ(m.size(), static_cast<size_t>(AREA_PLAYERS_HEADER + 4 * AREA_PLAYERS_MAX_IDS));
-    int32_t n;
-    std::memcpy(&n, m.data() + 32, 4);
-    EXPECT_EQ(n, AREA_PLAYERS_MAX_IDS);
+    ASSERT_EQ(m.size(), static_cast<size_t>(AreaPlayersSize(AREA_PLAYERS_MAX_IDS)));
+    sAREA_PLAYERS list;
+    ASSERT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &list));
+    EXPECT_EQ(list.count, AREA_PLAYERS_MAX_IDS);
 }
 
 TEST_F(SkillRequestsTest, TheStatBlockCarriesTheResistancesAndTheAbsorption) {

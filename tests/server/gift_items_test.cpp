@@ -225,13 +225,15 @@ class ItemOfferTest : public GiftItemsTest {
         ASSERT_NE(seller, nullptr);
         player->nMoney = 5000;
     }
-    std::vector<uint8_t> Offer(uint32_t code, int count, int amount, int step) {
-        std::vector<uint8_t> m(ITEM_OFFER_SIZE, 0);
-        const int32_t words[] = {ITEM_OFFER_SIZE, static_cast<int32_t>(MSG_ITEM_OFFER)};
-        std::memcpy(m.data(), words, sizeof words);
-        const int32_t body[] = {static_cast<int32_t>(code), 8, 7, count, amount, step};
-        std::memcpy(m.data() + 24, body, sizeof body);
-        return m;
+    static sPSHOP_PURCHASE_MESSAGE Offer(uint32_t code, int count, int amount, int step) {
+        sPERSONAL_SHOP_PURCHASE p{};
+        p.code = code;
+        p.checksum = 8;
+        p.serial = 7;
+        p.count = count;
+        p.price = amount;
+        p.step = step;
+        return MakePersonalShopPurchase(0, 0, p);
     }
     Client sellerClient;
     rsPLAYINFO* seller = nullptr;
@@ -256,42 +258,44 @@ TEST_F(ItemOfferTest, OffersAreAcceptedOnlyWhenEverythingIsThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         player->dwTradeNext = dwServerTick - 1;
-        std::vector<uint8_t> m = Offer(c.code, c.count, c.amount, OFFER_STEP_REQUEST);
-        EXPECT_EQ(CheckItemOffer(player, seller, m.data()), c.expected);
+        sPSHOP_PURCHASE_MESSAGE m = Offer(c.code, c.count, c.amount, PSHOP_BUY_REQUEST);
+        EXPECT_EQ(CheckItemOffer(player, seller, &m), c.expected);
     }
     EXPECT_EQ(player->nTradeOffers, 1);
     player->dwTradeNext = dwServerTick - 1;
     seller->nField = 3;
-    std::vector<uint8_t> far = Offer(0x01010100, 0, 100, OFFER_STEP_REQUEST);
-    EXPECT_EQ(CheckItemOffer(player, seller, far.data()), 0) << "the traders must share a field";
+    sPSHOP_PURCHASE_MESSAGE far = Offer(0x01010100, 0, 100, PSHOP_BUY_REQUEST);
+    EXPECT_EQ(CheckItemOffer(player, seller, &far), 0) << "the traders must share a field";
     seller->nField = 0;
 
     // The seller hands it over: the offer is in the buyer's ring.
-    std::vector<uint8_t> done = Offer(0x01010100, 0, 100, OFFER_STEP_DONE);
-    EXPECT_EQ(CheckItemOffer(seller, player, done.data()), 1);
+    sPSHOP_PURCHASE_MESSAGE done = Offer(0x01010100, 0, 100, PSHOP_BUY_DONE);
+    EXPECT_EQ(CheckItemOffer(seller, player, &done), 1);
     EXPECT_EQ(FindTrackedItem(seller, 0x01010100, 7, 8), TRACK_FULL);
     EXPECT_GE(FindTrackedItem(player, 0x01010100, 7, 8), 0);
-    std::vector<uint8_t> again = Offer(0x01010100, 0, 100, OFFER_STEP_DONE);
-    EXPECT_EQ(CheckItemOffer(seller, player, again.data()), 0) << "the item is gone";
-    std::vector<uint8_t> other = Offer(0x01010100, 0, 99, OFFER_STEP_DONE);
-    EXPECT_EQ(CheckItemOffer(player, seller, other.data()), 0) << "never offered";
+    sPSHOP_PURCHASE_MESSAGE again = Offer(0x01010100, 0, 100, PSHOP_BUY_DONE);
+    EXPECT_EQ(CheckItemOffer(seller, player, &again), 0) << "the item is gone";
+    sPSHOP_PURCHASE_MESSAGE other = Offer(0x01010100, 0, 99, PSHOP_BUY_DONE);
+    EXPECT_EQ(CheckItemOffer(player, seller, &other), 0) << "never offered";
 }
 
 TEST_F(ItemOfferTest, TheSoldAnswerIsTheOfferSizeWhateverTheClientClaims) {
     Drain(cl);
-    for (const int32_t claimed : {ITEM_OFFER_SIZE, 4000, -1, 0}) {
+    for (const int32_t claimed : {PSHOP_BUY_SIZE, 4000, -1, 0}) {
         SCOPED_TRACE(claimed);
         player->dwTradeNext = dwServerTick - 1;
-        std::vector<uint8_t> m = Offer(0x01020100, 0, 100, OFFER_STEP_REQUEST);
-        std::memcpy(m.data(), &claimed, 4);
-        EXPECT_EQ(CheckItemOffer(player, seller, m.data()), 0) << "the seller lacks the item";
+        sPSHOP_PURCHASE_MESSAGE m = Offer(0x01020100, 0, 100, PSHOP_BUY_REQUEST);
+        m.head.size = claimed;
+        EXPECT_EQ(CheckItemOffer(player, seller, &m), 0) << "the seller lacks the item";
         const std::vector<Message> got = Drain(cl);
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].size(), size_t{ITEM_OFFER_SIZE});
-        EXPECT_EQ(GiftWordAt(got[0], 0), ITEM_OFFER_SIZE);
-        EXPECT_EQ(GiftWordAt(got[0], 44), OFFER_STEP_SOLD);
-        EXPECT_EQ(GiftWordAt(got[0], 8), seller->dwSerial);
-        EXPECT_EQ(GiftWordAt(got[0], 16), player->dwSerial);
+        EXPECT_EQ(got[0].size(), size_t{PSHOP_BUY_SIZE});
+        sPSHOP_PURCHASE_MESSAGE answer;
+        ASSERT_TRUE(ReadMessage(got[0].data(), static_cast<int>(got[0].size()), &answer));
+        EXPECT_EQ(answer.head.size, PSHOP_BUY_SIZE);
+        EXPECT_EQ(answer.purchase.step, PSHOP_BUY_SOLD);
+        EXPECT_EQ(answer.receiverId, seller->dwSerial);
+        EXPECT_EQ(answer.senderId, player->dwSerial);
     }
 }
 

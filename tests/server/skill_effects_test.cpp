@@ -281,8 +281,9 @@ TEST_F(SkillEffectsTest, ValuesAndDurationsFromTheSkillLines) {
     }
     // Power Enhancement at level 3 boosts the party by 12.
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
-    int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), 93, 3, 0, 0, 0, 0, 1, 706};
-    EXPECT_EQ(ApplyPartySkill(p, m, 2), 1);
+    const int32_t caster = 706;
+    const sAREA_PLAYERS m = MakeAreaPlayers(93, 3, 0, 0, 0, 0, &caster, 1);
+    EXPECT_EQ(ApplyPartySkill(p, &m, 2), 1);
     EXPECT_EQ(E(p)[87], 12);
 }
 
@@ -415,13 +416,8 @@ TEST_F(SkillEffectsTest, APartySkillReachesOnlyTheCastersParty) {
     caster->PartyMembers[0] = caster;
     caster->PartyMembers[1] = member;
     auto relay = [](std::vector<int32_t> ids, int32_t count) {
-        std::vector<int32_t> m(9 + ids.size(), 0);
-        m[0] = static_cast<int32_t>(m.size() * 4);
-        m[1] = static_cast<int32_t>(MSG_AREA_PLAYERS);
-        m[2] = 93; // the skill
-        m[3] = 4;  // its level
-        m[8] = count;
-        std::copy(ids.begin(), ids.end(), m.begin() + 9);
+        sAREA_PLAYERS m = MakeAreaPlayers(93, 4, 0, 0, 0, 0, ids.data(), static_cast<int>(ids.size()));
+        m.count = count;
         return m;
     };
     struct Case {
@@ -437,8 +433,8 @@ TEST_F(SkillEffectsTest, APartySkillReachesOnlyTheCastersParty) {
         {"the caster, a member and a stranger", {750, 751, 752}, 3, 1, true, true},
     };
     for (const Case& c : cases) {
-        std::vector<int32_t> m = relay(c.ids, c.count);
-        EXPECT_EQ(RelayPartySkill(caster, m.data(), m[0]), c.answer) << c.what;
+        sAREA_PLAYERS m = relay(c.ids, c.count);
+        EXPECT_EQ(RelayPartySkill(caster, &m, m.head.size), c.answer) << c.what;
         EXPECT_EQ(E(caster)[86] != 0, c.casterGets) << c.what;
         EXPECT_EQ(E(member)[86] != 0, c.memberGets) << c.what;
         EXPECT_EQ(E(stranger)[86], 0) << c.what;
@@ -447,11 +443,11 @@ TEST_F(SkillEffectsTest, APartySkillReachesOnlyTheCastersParty) {
     EXPECT_EQ(E(member)[88], 0);
     const auto heard = Got(cb, MSG_AREA_PLAYERS);
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(Word(heard[0], PARTY_SKILL_CLASS_AT), 2);
+    EXPECT_EQ(Word(heard[0], offsetof(sAREA_PLAYERS, classCode)), 2);
     EXPECT_TRUE(Got(cc, MSG_AREA_PLAYERS).empty());
     // A member with the entry running takes it no more.
-    std::vector<int32_t> again = relay({750, 751}, 2);
-    EXPECT_EQ(ApplyPartySkill(member, again.data(), 2), 0);
+    const sAREA_PLAYERS again = relay({750, 751}, 2);
+    EXPECT_EQ(ApplyPartySkill(member, &again, 2), 0);
 }
 
 TEST_F(SkillEffectsTest, PartySkillsByTheCastersClass) {
@@ -470,8 +466,9 @@ TEST_F(SkillEffectsTest, PartySkillsByTheCastersClass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.casterClass << " skill " << c.number);
         std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
-        int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), c.number, c.level, 0, 0, 0, 0, 1, 760};
-        EXPECT_EQ(ApplyPartySkill(p, m, c.casterClass), c.answer);
+        const int32_t caster = 760;
+        const sAREA_PLAYERS m = MakeAreaPlayers(c.number, c.level, 0, 0, 0, 0, &caster, 1);
+        EXPECT_EQ(ApplyPartySkill(p, &m, c.casterClass), c.answer);
         for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i)
             if (i != c.entry && i != c.entry + 1 && i != c.entry + 2) {
                 EXPECT_EQ(E(p)[i], 0) << i;
@@ -482,12 +479,13 @@ TEST_F(SkillEffectsTest, PartySkillsByTheCastersClass) {
     }
     // While entry 22 runs the knight's party skill goes on as skill 93.
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
-    int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), 42, 3, 0, 0, 0, 0, 1, 760};
-    EXPECT_EQ(ApplyPartySkill(p, m, 6), 1);
+    const int32_t caster = 760;
+    const sAREA_PLAYERS m = MakeAreaPlayers(42, 3, 0, 0, 0, 0, &caster, 1);
+    EXPECT_EQ(ApplyPartySkill(p, &m, 6), 1);
     EXPECT_EQ(E(p)[93], 0);
-    EXPECT_EQ(ApplyPartySkill(p, m, 6), 1);
+    EXPECT_EQ(ApplyPartySkill(p, &m, 6), 1);
     EXPECT_NE(E(p)[93], 0);
-    EXPECT_EQ(ApplyPartySkill(p, m, 6), 0);
+    EXPECT_EQ(ApplyPartySkill(p, &m, 6), 0);
 }
 
 TEST_F(SkillEffectsTest, PremiumItems) {

@@ -595,10 +595,10 @@ int ClearSkillEffect(rsPLAYINFO* player, const void* message) {
     return 1;
 }
 
-int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass) {
+int ApplyPartySkill(rsPLAYINFO* player, const sAREA_PLAYERS* message, int casterClass) {
     if (!player || !message) return 0;
-    const int level = Word(message, 12);
-    const int number = Word(message, 8);
+    const int level = message->level;
+    const int number = message->number;
     if (level < 1 || level > LEVELS) return 0;
     const int L = level - 1;
     auto take = [&](int end, int skillClass, int skillNumber) {
@@ -610,7 +610,7 @@ int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass) {
     switch (casterClass) {
     case 2:
         if (number != 93 || !take(E_MECH_PARTY, 2, 93)) return 0;
-        Effects(player)[E_MECH_PARTY + 2] = Word(message, PARTY_SKILL_IDS_AT) == player->dwSerial ? 1 : 0;
+        Effects(player)[E_MECH_PARTY + 2] = message->ids[0] == player->dwSerial ? 1 : 0;
         return 1;
     case 6:
         if (number == 42 && take(E_KNIGHT_PARTY, 6, 42)) return 1;
@@ -629,28 +629,28 @@ int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass) {
     }
 }
 
-int PartySkillListFits(const void* message, int size) {
-    if (!message || size < PARTY_SKILL_IDS_AT + 4) return 0;
-    const int count = Word(message, PARTY_SKILL_COUNT_AT);
-    return count >= 0 && count <= PARTY_SKILL_MAX_IDS && PARTY_SKILL_IDS_AT + 4 * count <= size ? 1 : 0;
+int PartySkillListFits(const sAREA_PLAYERS* message, int size) {
+    if (!message || size < AreaPlayersSize(1) || size > static_cast<int>(sizeof *message)) return 0;
+    const int count = message->count;
+    return count >= 0 && count <= PARTY_SKILL_MAX_IDS && AreaPlayersSize(count) <= size ? 1 : 0;
 }
 
-int RelayPartySkill(rsPLAYINFO* sender, void* message, int size) {
+int RelayPartySkill(rsPLAYINFO* sender, sAREA_PLAYERS* message, int size) {
     // The list is the client's: it must fit the message, name the sender first and reach only
     // the sender's party.
     if (!sender || !PartySkillListFits(message, size)) return 0;
-    const int count = Word(message, PARTY_SKILL_COUNT_AT);
-    if (count < 1 || Word(message, PARTY_SKILL_IDS_AT) != sender->dwSerial) return 0;
+    const int count = message->count;
+    if (count < 1 || message->ids[0] != sender->dwSerial) return 0;
     const int casterClass = sender->CharInfo.classCode;
     for (int i = 0; i < count; ++i) {
-        const int32_t id = Word(message, PARTY_SKILL_IDS_AT + 4 * i);
+        const int32_t id = message->ids[i];
         rsPLAYINFO* member = i == 0 ? sender : FindPlayerBySerial(id);
         if (!Connected(member) || !SameParty(sender, member)) continue;
         bool seen = false;
         for (int j = 0; j < i; ++j)
-            seen |= Word(message, PARTY_SKILL_IDS_AT + 4 * j) == id;
+            seen |= message->ids[j] == id;
         if (seen || ApplyPartySkill(member, message, casterClass) != 1) continue;
-        PutWord(message, PARTY_SKILL_CLASS_AT, casterClass);
+        message->classCode = casterClass;
         member->lpsmSock->Send(message, size, 1);
     }
     return 1;

@@ -3,6 +3,8 @@
 // messages that tell clients of them.
 #pragma once
 
+#include "protocol/party_layouts.h" // sAREA_PLAYERS
+
 #include <cstdint>
 
 struct rsPLAYINFO;
@@ -15,11 +17,8 @@ constexpr int SKILL_CAST_DEFAULT_RANGE = 300; // world units, for a skill withou
 constexpr int ITEM_EFFECT_START_KIND = 168;
 constexpr int LUCK_EVENT_VALUE = 8640;
 constexpr int LUCK_ITEM_VALUE = 600;
-// The party skill relay (MSG_AREA_PLAYERS): +8 skill number, +12 level, +28 the caster's class
-// once relayed, +32 the count, +36 the ids, the caster's first.
-constexpr int PARTY_SKILL_COUNT_AT = 32;
-constexpr int PARTY_SKILL_IDS_AT = 36;
-constexpr int PARTY_SKILL_CLASS_AT = 28;
+// The party skill relay (MSG_AREA_PLAYERS, sAREA_PLAYERS) names at most the party's six; the
+// server writes the caster's class into it.
 constexpr int PARTY_SKILL_MAX_IDS = 6;
 constexpr int SIEGE_FIELD_NUMBER = 33;
 
@@ -52,14 +51,14 @@ int HandleSkillCast(rsPLAYINFO* player, void* message);
 // A skill cancelled (+12 the skill number): clears its entries. 1.
 int ClearSkillEffect(rsPLAYINFO* player, const void* message);
 // A party skill reaching one member: 1 when applied or accepted.
-int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass);
+int ApplyPartySkill(rsPLAYINFO* player, const sAREA_PLAYERS* message, int casterClass);
 // The party skill relay of the player's client (size bytes): for the caster and each listed
 // member of its party, a member that takes the skill gets the message with the caster's class.
 // 0 when the list does not fit the message, holds more than PARTY_SKILL_MAX_IDS ids or does
 // not start with the sender.
-int RelayPartySkill(rsPLAYINFO* sender, void* message, int size);
+int RelayPartySkill(rsPLAYINFO* sender, sAREA_PLAYERS* message, int size);
 // 1 when the relay's count (0..PARTY_SKILL_MAX_IDS) and its ids lie inside the message.
-int PartySkillListFits(const void* message, int size);
+int PartySkillListFits(const sAREA_PLAYERS* message, int size);
 // The message (its own size first) to every other connected member of the player's party.
 int ShareWithParty(rsPLAYINFO* player, const void* message);
 // A heal (+16 a unit id, +12 the amount) of a monster, or relayed to a player.
