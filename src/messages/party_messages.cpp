@@ -81,15 +81,15 @@ void RefuseWhisper(const char* deniedName) {
 
 void OnChat(const MessageReader& m) {
     char text[TEXT_SIZE];
-    ReadText(m, 12, text);
-    AddChatLineEx(text, m.Int32(8));
+    ReadText(m, CHAT_LOG_TEXT_OFFSET, text);
+    AddChatLineEx(text, m.Int32(offsetof(sCHAT_LOG_HEAD, kind)));
 }
 
 void OnNoticeText(const MessageReader& m) {
-    const int type = m.Int32(8);
+    const int type = m.Int32(offsetof(sNOTICE_TEXT_HEAD, kind));
     char text[TEXT_SIZE];
-    ReadText(m, 16, text);
-    smUNIT* unit = FindCharacterById(m.Int32(12));
+    ReadText(m, NOTICE_TEXT_OFFSET, text);
+    smUNIT* unit = FindCharacterById(m.Int32(offsetof(sNOTICE_TEXT_HEAD, unit)));
     if (unit && type != CHAT_LINE_SHOUT) {
         std::snprintf(unit->speechText, sizeof unit->speechText, "%s", text);
         unit->speechEndTime = GameClock + NOTICE_SPEECH_TIME;
@@ -165,12 +165,12 @@ void OnEffectEvent(const MessageReader& m) {
 }
 
 void OnSkillState(const MessageReader& m) {
-    const int index = m.Int32(8);
-    switch (m.Int32(12)) {
-    case 1:
+    const int index = m.Int32(offsetof(sSKILL_STATE, index));
+    switch (m.Int32(offsetof(sSKILL_STATE, action))) {
+    case SKILL_STATE_START:
         if (index >= 0) SkillWindow::StartTimedState(index);
         break;
-    case 2:
+    case SKILL_STATE_END:
         SkillWindow::RemoveRunningSkill(TALARIA_SKILL);
         break;
     default:
@@ -196,17 +196,19 @@ void OnItemEffect(const MessageReader& m) {
 }
 
 void OnDelayedEvent(const MessageReader& m) {
-    AddDelayedEvent(MSG_DELAYED_EVENT, GameClock + DELAYED_EVENT_DUE, m.Int32(12), m.Int32(8), m.Int32(16));
+    AddDelayedEvent(
+        MSG_DELAYED_EVENT, GameClock + DELAYED_EVENT_DUE, m.Int32(offsetof(sDELAYED_EVENT_MESSAGE, value)),
+        m.Int32(offsetof(sDELAYED_EVENT_MESSAGE, kind)), m.Int32(offsetof(sDELAYED_EVENT_MESSAGE, sourceId)));
 }
 
 // The least bytes each handler reads.
 int NeededSize(uint32_t code) {
     switch (code) {
     case MSG_CHAT:
-        return 12;
+        return CHAT_LOG_TEXT_OFFSET;
     case MSG_NOTICE_TEXT:
     case MSG_MESSAGE_TEXT:
-        return 16;
+        return NOTICE_TEXT_OFFSET;
     case MSG_COMBAT_INFO:
         return static_cast<int>(sizeof(smCOMBAT_INFO));
     case MSG_EFFECT_EVENT:
@@ -221,12 +223,12 @@ int NeededSize(uint32_t code) {
     case MSG_ITEM_EFFECT:
         return 16;
     case MSG_DELAYED_EVENT:
-        return 20;
+        return offsetof(sDELAYED_EVENT_MESSAGE, unused);
     case MSG_AREA_PLAYERS:
         return AREA_PLAYERS_HEADER;
     case MSG_SKILL_CAST:
     case MSG_SKILL_CAST_B:
-        return 24;
+        return SKILL_USE_SIZE;
     default:
         return 8;
     }
@@ -292,7 +294,7 @@ int RecvPartyMessage(smCONNECTION* link, const void* message, int size) {
         return 1;
     case MSG_MESSAGE_TEXT: {
         char text[TEXT_SIZE];
-        ReadText(m, 16, text);
+        ReadText(m, NOTICE_TEXT_OFFSET, text);
         MessageBoxWindow::ShowText(text);
         return 1;
     }

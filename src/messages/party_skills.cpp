@@ -207,7 +207,7 @@ void RelayedHealing(int skill, smUNIT* named) {
 // The relayed skills that act by their number alone, whatever the level.
 void RelayedSkillByNumber(const MessageReader& m, int skill, smUNIT* named, int level, int value) {
     smUNIT* player = PlayerUnit;
-    const int valueA = m.Int32(16);
+    const int valueA = m.Int32(offsetof(sSKILL_USE, a));
     switch (skill) {
     case 168:
         if (valueA == 0x080A0100 || valueA == 0x080B0500) PlayerSkillState.bonusTimer[0] = BONUS_TIMER_STEPS;
@@ -241,8 +241,8 @@ void RelayedSkillByNumber(const MessageReader& m, int skill, smUNIT* named, int 
 // The relayed skills whose selector word is a class number.
 void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int level, int value) {
     smUNIT* player = PlayerUnit;
-    const int valueA = m.Int32(16);
-    const int valueB = m.Int32(20);
+    const int valueA = m.Int32(offsetof(sSKILL_USE, a));
+    const int valueB = m.Int32(offsetof(sSKILL_USE, b));
     switch (Key(selector, skill)) {
     case Key(3, 76):
         SkillWindow::AddForceOfNature(value, level, 1);
@@ -326,7 +326,7 @@ void RelayedSkillByOwnClass(const MessageReader& m, int selector, int skill) {
     switch (Key(PlayerUnit->smCharInfo.classCode, skill)) {
     case Key(2, 61): {
         smUNIT* from = FindUnitById(selector);
-        smUNIT* to = FindUnitById(m.Int32(16));
+        smUNIT* to = FindUnitById(m.Int32(offsetof(sSKILL_USE, a)));
         int x, y, z;
         if (from && to && from->bodyModel && from->rightHand.bone &&
             from->GetBonePosition(from->rightHand.bone, &x, &y, &z)) {
@@ -377,9 +377,9 @@ void OnPartySkill(const MessageReader& m) {
 }
 
 void OnRelayedSkill(const MessageReader& m) {
-    if (!PlayerUnit || !m.Fits(0, 24)) return;
-    const int selector = m.Int32(8);
-    const uint32_t word = m.UInt32(12);
+    if (!PlayerUnit || !m.Fits(0, SKILL_USE_SIZE)) return;
+    const int selector = m.Int32(offsetof(sSKILL_USE, selector));
+    const uint32_t word = m.UInt32(offsetof(sSKILL_USE, word));
     const int skill = SkillCastNumberOf(word);
     // The caster's client wrote the level itself (1..10), and the server checked and relayed it.
     const int level = SkillCastLevelOf(word);

@@ -154,14 +154,9 @@ uint32_t MakeSkillMsgCheck(const void* message, int ownId) {
 }
 
 int SendSkillCast(int number, int code, int target, int value) {
-    BYTE m[REQUEST_SIZE] = {};
-    PutWord(m, 0, REQUEST_SIZE);
-    PutWord(m, 4, static_cast<int32_t>(MSG_SKILL_CAST));
-    PutWord(m, 12, static_cast<int32_t>(SkillCastWord(number, code)));
-    PutWord(m, 16, target);
-    PutWord(m, 20, value);
-    PutWord(m, 8, static_cast<int32_t>(MakeSkillMsgCheck(m, OwnId())));
-    LinkSend(GetAreaConnection(), m, sizeof m, 1);
+    sSKILL_USE m = MakeSkillUse(MSG_SKILL_CAST, 0, SkillCastWord(number, code), target, value);
+    m.selector = static_cast<int32_t>(MakeSkillMsgCheck(&m, OwnId()));
+    LinkSend(GetAreaConnection(), &m, sizeof m, 1);
     return 1;
 }
 

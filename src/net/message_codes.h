@@ -1,9 +1,10 @@
 // Codes of the game messages, one name per code whichever side sends it.
 #pragma once
 
-#include "protocol/chat_messages.h" // the chat codes: MSG_CHAT, MSG_CHAT_WHISPER_ALL, MSG_NOTICE_TEXT
-#include "protocol/combat_relays.h" // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
-#include "protocol/party_layouts.h" // the party codes: MSG_PARTY_LIST, MSG_PROMPT, ..., MSG_AREA_PLAYERS
+#include "protocol/chat_messages.h"      // the chat codes: MSG_CHAT, MSG_CHAT_WHISPER_ALL, MSG_NOTICE_TEXT
+#include "protocol/combat_relays.h"      // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
+#include "protocol/party_layouts.h"      // the party codes: MSG_PARTY_LIST, MSG_PROMPT, ..., MSG_AREA_PLAYERS
+#include "protocol/skill_use_messages.h" // MSG_SKILL_CAST, MSG_SKILL_CAST_B, MSG_SKILL_STATE, ...
 
 #include <cstdint>
 
@@ -22,10 +23,6 @@ constexpr uint32_t MSG_REGEN_RATES = 0x50320209; // the client's regeneration ra
 
 // Units, world and fields (the receive dispatcher's unit family).
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;
-
-// Notices and the skills of other players (the layout of the skill word: protocol/skill_cast_word.h).
-constexpr uint32_t MSG_SKILL_STATE = 0x484700C2;
-constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
 
 // The client's chat and small requests (their layouts: protocol/request_layouts.h).
 constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;

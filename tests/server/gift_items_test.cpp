@@ -187,7 +187,7 @@ TEST_F(GiftItemsTest, AGiftIsGivenOnlyOnceItsRemovalIsWritten) {
             delivered += static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_ITEM_RECEIVED;
             withItem += static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM && GiftWordAt(m, 192) == 1;
             told +=
-                static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_PLAYER_TEXT &&
+                static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_MESSAGE_TEXT &&
                 std::string(m.begin(), m.end()).find(ServerText(TEXT_GIFT_NOT_SAVED)) != std::string::npos;
         }
         const bool gold = c.code == GIFT_CODE_MONEY;

@@ -447,7 +447,7 @@ TEST_F(MonsterRulesTest, ARunningAuraHurtsAnUndeadAttacker) {
             EXPECT_TRUE(IsMark(b));
             continue;
         }
-        EXPECT_EQ(Word(b, 4), MSG_SKILL_DAMAGE);
+        EXPECT_EQ(Word(b, 4), MSG_SKILL_CAST_B);
         EXPECT_EQ(static_cast<int>(Word(b, 8)), 1000 - c.life);
         EXPECT_EQ(Word(b, 12), 43u);
         EXPECT_TRUE(IsMark(Next(cl)));

@@ -8,6 +8,7 @@
 #include "server/rules/skill_effects.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
+#include "support/message_bytes.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 #include "world/monster_rules.h"
@@ -48,21 +49,13 @@ class SkillEffectsTest : public ServerTest {
         p->RecordState.skillLevels[row] = static_cast<uint8_t>(level);
     }
 
-    static std::vector<uint8_t> CastMessage(int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
-        const int32_t m[6] = {SKILL_CAST_SIZE,
-                              static_cast<int32_t>(MSG_SKILL_CAST),
-                              0,
-                              static_cast<int32_t>(SkillCastWord(number, level)),
-                              at16,
-                              at20};
-        std::vector<uint8_t> bytes(sizeof m);
-        std::memcpy(bytes.data(), m, sizeof m);
-        return bytes;
+    static sSKILL_USE CastMessage(int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
+        return MakeSkillUse(MSG_SKILL_CAST, 0, SkillCastWord(number, level), at16, at20);
     }
 
     static int Cast(rsPLAYINFO* p, int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
-        std::vector<uint8_t> m = CastMessage(number, level, at16, at20);
-        return HandleSkillCast(p, m.data());
+        sSKILL_USE m = CastMessage(number, level, at16, at20);
+        return HandleSkillCast(p, &m);
     }
 
     static int32_t* E(rsPLAYINFO* p) { return CombatValuesOf(p)->effects; }
@@ -176,16 +169,13 @@ TEST_F(SkillEffectsTest, TheServerHoldsTheLevelAndTheSkill) {
     EXPECT_EQ(E(p)[57], EndAfter(1, 75, 1));
     // No level in the level bits nor at +8: ignored; the level at +8 when the bits are 0.
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
-    std::vector<uint8_t> m = CastMessage(75, 0);
-    EXPECT_EQ(HandleSkillCast(p, m.data()), 0);
+    sSKILL_USE m = CastMessage(75, 0);
+    EXPECT_EQ(HandleSkillCast(p, &m), 0);
     EXPECT_EQ(E(p)[57], 0);
-    const int32_t two = 2;
-    std::memcpy(m.data() + 8, &two, 4);
-    EXPECT_EQ(HandleSkillCast(p, m.data()), 1);
+    m.selector = 2;
+    EXPECT_EQ(HandleSkillCast(p, &m), 1);
     EXPECT_EQ(E(p)[58], 1);
-    int32_t written = 0;
-    std::memcpy(&written, m.data() + 8, 4);
-    EXPECT_EQ(written, 1); // the caster's class
+    EXPECT_EQ(m.selector, 1); // the caster's class
     // A level outside 1..10 is ignored.
     EXPECT_EQ(Cast(p, 75, 11), 0);
 }
@@ -394,7 +384,7 @@ TEST_F(SkillEffectsTest, AClearedSkillClearsItsEntries) {
         p->CharInfo.classCode = c.classCode;
         for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i)
             E(p)[i] = 1;
-        const int32_t m[6] = {SKILL_CAST_SIZE, 0, 0, c.number, 0, 0};
+        const int32_t m[6] = {SKILL_USE_SIZE, 0, 0, c.number, 0, 0};
         EXPECT_EQ(ClearSkillEffect(p, m), 1);
         for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i) {
             bool cleared = false;
@@ -605,8 +595,8 @@ TEST_F(SkillEffectsTest, HealsReachMonstersOrArePassedToPlayers) {
         u->smCharInfo.life = 40;
         u->smCharInfo.lifeMax = 100;
         ServerSettings.gateHeal = c.gateHeal;
-        int32_t m[6] = {SKILL_CAST_SIZE,
-                        static_cast<int32_t>(MSG_MONSTER_HEAL),
+        int32_t m[6] = {SKILL_USE_SIZE,
+                        static_cast<int32_t>(MSG_SKILL_CAST),
                         0,
                         500,
                         static_cast<int32_t>(u->serverId),
@@ -619,9 +609,9 @@ TEST_F(SkillEffectsTest, HealsReachMonstersOrArePassedToPlayers) {
     for (int32_t running : {0, 1}) {
         E(p)[38] = running ? static_cast<int32_t>(kNow + 1000) : 0;
         E(p)[39] = 20;
-        int32_t m[6] = {SKILL_CAST_SIZE, static_cast<int32_t>(MSG_MONSTER_HEAL), 0, 500, 790, 0};
+        int32_t m[6] = {SKILL_USE_SIZE, static_cast<int32_t>(MSG_SKILL_CAST), 0, 500, 790, 0};
         EXPECT_EQ(HealUnitOrRelay(m), 1);
-        const auto heard = Got(cl, MSG_MONSTER_HEAL);
+        const auto heard = Got(cl, MSG_SKILL_CAST);
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(Word(heard[0], 12), running ? 400 : 500);
     }
@@ -663,12 +653,12 @@ TEST_F(SkillEffectsTest, CastsAndRelaysComeThroughTheIntake) {
     caster->PartyMembers[1] = member;
     Learn(caster, 26, 10);
     testing_support::ScriptedClient client(ca.s);
-    std::vector<uint8_t> cast = CastMessage(26, 3);
-    ASSERT_TRUE(client.SendWrapped(std::vector<BYTE>(cast.begin(), cast.end())));
+    ASSERT_TRUE(client.SendWrapped(net_test::BytesOf(CastMessage(26, 3))));
     EXPECT_TRUE(Pump([&] { return E(caster)[18] != 0; }));
-    const int32_t relay[11] = {44, static_cast<int32_t>(MSG_AREA_PLAYERS), 93, 2, 0, 0, 0, 0, 2, 800, 801};
-    std::vector<BYTE> bytes(sizeof relay);
-    std::memcpy(bytes.data(), relay, sizeof relay);
+    const int32_t ids[] = {800, 801};
+    const sAREA_PLAYERS relay = MakeAreaPlayers(93, 2, 0, 0, 0, 0, ids, 2);
+    std::vector<BYTE> bytes = net_test::BytesOf(relay);
+    bytes.resize(static_cast<size_t>(relay.head.size));
     ASSERT_TRUE(client.SendWrapped(bytes));
     EXPECT_TRUE(Pump([&] { return E(member)[86] != 0; }));
     EXPECT_NE(E(caster)[86], 0);

@@ -20,7 +20,6 @@ namespace net_test {
 
 namespace {
 
-constexpr int kSkillCastSize = 24;
 // The board's order is the event-end signal with 5.
 constexpr int32_t kNoticeBoardOrder = 5;
 // The castle: the sample clan's mark number (the clan code the client takes from its clan record),
@@ -38,10 +37,7 @@ constexpr int kFirstClass = 3, kLastClass = 8;
 } // namespace
 
 std::vector<BYTE> MakeRelayedClassSkill(int32_t classCode, int32_t skill, int32_t level) {
-    Bytes m = Message(MSG_SKILL_CAST, kSkillCastSize);
-    Put(m, 8, classCode);
-    Put(m, 12, static_cast<int32_t>(SkillCastWord(skill, level)));
-    return m;
+    return BytesOf(MakeSkillUse(MSG_SKILL_CAST, classCode, SkillCastWord(skill, level), 0, 0));
 }
 
 std::vector<BYTE> MakeClanMenuOrder() {

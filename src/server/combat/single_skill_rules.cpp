@@ -426,13 +426,9 @@ int ApplyOwnRow(const Context& c) {
         Element(c.record, FLAGS_LIGHTNING);
         c.SetC(0);
         {
-            int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE,
-                                          static_cast<int32_t>(MSG_SKILL_DAMAGE),
-                                          c.player->dwSerial,
-                                          61,
-                                          c.target->smCharInfo.serial,
-                                          0};
-            SendToPlayersNear(c.player, m);
+            sSKILL_USE m =
+                MakeSkillUse(MSG_SKILL_CAST_B, c.player->dwSerial, 61, c.target->smCharInfo.serial, 0);
+            SendToPlayersNear(c.player, &m);
         }
         return 1;
     case 2 * 256 + 74:

@@ -245,9 +245,9 @@ constexpr int PARTY_SKILL_MIN_SIZE = AreaPlayersSize(1);
 constexpr int PARTY_SKILL_MAX_SIZE = AreaPlayersSize(AREA_PLAYERS_MAX_IDS);
 
 int TakeSkillCast(rsPLAYINFO* player, const MessageReader& m) {
-    uint8_t cast[SKILL_CAST_SIZE];
-    if (!m.Copy(0, SKILL_CAST_SIZE, cast)) return 0;
-    HandleSkillCast(player, cast); // a cast the rules ignore is still a well-formed message
+    sSKILL_USE cast;
+    if (!ReadMessage(m.data(), m.size(), &cast)) return 0;
+    HandleSkillCast(player, &cast); // a cast the rules ignore is still a well-formed message
     return 1;
 }
 
@@ -407,7 +407,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeEffectAt,
      {{offsetof(sEFFECT_AT, unitId), SENDER_SERIAL}}},
     // Skills.
-    {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
+    {MSG_SKILL_CAST, SKILL_USE_SIZE, SKILL_USE_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
     {MSG_AREA_PLAYERS,
      PARTY_SKILL_MIN_SIZE,
      PARTY_SKILL_MAX_SIZE,

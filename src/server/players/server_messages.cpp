@@ -181,9 +181,9 @@ int SendNoticeRing() {
         const NoticeRingEntry& e = NoticeRing[p.nNoticeRead & (NOTICE_RING_SIZE - 1)];
         const int length = static_cast<int>(strnlen(e.text, NOTICE_TEXT_SIZE - 1));
         uint8_t m[NOTICE_TEXT_SIZE + RING_CHAT_HEADER] = {};
-        const int32_t head[3] = {length + RING_CHAT_HEADER, static_cast<int32_t>(MSG_CHAT), e.value};
-        std::memcpy(m, head, sizeof head);
-        std::memcpy(m + 12, e.text, static_cast<size_t>(length));
+        const sCHAT_LOG_HEAD head{{length + RING_CHAT_HEADER, MSG_CHAT}, e.value};
+        std::memcpy(m, &head, sizeof head);
+        std::memcpy(m + CHAT_LOG_TEXT_OFFSET, e.text, static_cast<size_t>(length));
         if (p.lpsmSock->Send(m, length + RING_CHAT_HEADER, 1)) {
             ++p.nNoticeRead;
             ++sent;
@@ -303,13 +303,9 @@ int UseBuffScroll(rsPLAYINFO* player, uint32_t code) {
     v->effects[BUFF_SCROLL_END_ENTRY] =
         static_cast<int32_t>(dwServerTick + static_cast<DWORD>(seconds) * 1000);
     v->effects[BUFF_SCROLL_VALUE_ENTRY] = value;
-    int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE,
-                                  static_cast<int32_t>(MSG_SKILL_CAST),
-                                  player->dwSerial,
-                                  static_cast<int32_t>(SkillCastWord(BUFF_SCROLL_SKILL, level)),
-                                  0,
-                                  0};
-    SendToPlayersNear(player, m);
+    sSKILL_USE m =
+        MakeSkillUse(MSG_SKILL_CAST, player->dwSerial, SkillCastWord(BUFF_SCROLL_SKILL, level), 0, 0);
+    SendToPlayersNear(player, &m);
     return 1;
 }
 

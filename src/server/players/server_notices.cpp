@@ -147,9 +147,10 @@ int BuildTextMessage(uint8_t* out, uint32_t code, int kind, const char* text) {
     const int length = static_cast<int>(strnlen(text, NOTICE_TEXT_SIZE - 1));
     const int size = length + NOTICE_HEADER_SIZE;
     std::memset(out, 0, static_cast<size_t>(size));
-    const int32_t head[4] = {size, static_cast<int32_t>(code), kind, 0};
-    std::memcpy(out, head, sizeof head);
-    std::memcpy(out + 16, text, static_cast<size_t>(length));
+    // The notice's layout with the server's size: the text's length and 32.
+    const sNOTICE_TEXT_HEAD head{{size, code}, kind, 0};
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + NOTICE_TEXT_OFFSET, text, static_cast<size_t>(length));
     return size;
 }
 
@@ -221,7 +222,7 @@ int SendPlayerTextFormat(rsPLAYINFO* player, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return SendText(player, MSG_PLAYER_TEXT, 0, text);
+    return SendText(player, MSG_MESSAGE_TEXT, 0, text);
 }
 
 int SendTextToAdmin(rsPLAYINFO* player, const char* text) {

@@ -111,7 +111,7 @@ bool Connected(const rsPLAYINFO* p) {
 
 int SendSignal24(rsPLAYINFO* p, uint32_t code, int32_t a, int32_t b, int32_t c = 0, int32_t d = 0) {
     if (!Connected(p)) return 0;
-    const int32_t m[SKILL_CAST_SIZE / 4] = {SKILL_CAST_SIZE, static_cast<int32_t>(code), a, b, c, d};
+    const int32_t m[SKILL_USE_SIZE / 4] = {SKILL_USE_SIZE, static_cast<int32_t>(code), a, b, c, d};
     return p->lpsmSock->Send(m, sizeof m, 1);
 }
 
@@ -322,12 +322,12 @@ bool IsEffectActive(rsPLAYINFO* player, int endEntry, int values) {
     return true;
 }
 
-int HandleSkillCast(rsPLAYINFO* player, void* message) {
+int HandleSkillCast(rsPLAYINFO* player, sSKILL_USE* message) {
     if (!player || !message) return 0;
-    const uint32_t word = static_cast<uint32_t>(Word(message, 12));
+    const uint32_t word = message->word;
     const int number = SkillCastNumberOf(word);
     int level = SkillCastLevelOf(word);
-    if (!level) level = Word(message, 8);
+    if (!level) level = message->selector;
     int L = level - 1;
     if (L < 0 || L >= LEVELS) return 0;
     const int classCode = player->CharInfo.classCode;
@@ -336,8 +336,8 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
     const int held = GetHeldSkillLevel(player, code);
     if (!held) return 0;
     if (L > held - 1) L = held - 1;
-    PutWord(message, 8, classCode);
-    const int32_t value16 = Word(message, 16), extra = Word(message, 20);
+    message->selector = classCode;
+    const int32_t value16 = message->a, extra = message->b;
 
     rsPLAYINFO* target = nullptr;
     if (NamesTarget(classCode, number) && value16) {
@@ -434,7 +434,7 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
             Clear(player, E_ATALANTA_74, E_ATALANTA_74 + 1);
         } else if (!IsEffectActive(target, E_ATALANTA_74)) {
             Set(target, E_ATALANTA_59, D, (V + b) / 2);
-            PutWord(message, 20, player->CharInfo.level);
+            message->b = player->CharInfo.level;
             Send(target, message);
         }
         break;
@@ -443,7 +443,7 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
         if (value16 >= 1 && value16 <= LEVELS) {
             const int level = player->CharInfo.level;
             const bool inRange = level >= 1 && level <= LEVEL_BONUS_MAX_LEVEL;
-            PutWord(message, 20, inRange ? level : 1);
+            message->b = inRange ? level : 1;
             const int b = LevelBonus(player);
             const int w = AtIndex(ArraysOf(5, 59).value, value16) + b;
             Set(player, E_ATALANTA_74, D, Halves(V, w));
@@ -463,7 +463,8 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
         rsPLAYINFO* to = target ? target : player;
         if (target && IsEffectActive(target, E_ATALANTA_90)) break;
         Set(to, E_ATALANTA_90, D, L + 1);
-        SendSignal24(to, MSG_SKILL_STATE, L + 1, 1);
+        const sSKILL_STATE state = MakeSkillState(L + 1, SKILL_STATE_START);
+        Send(to, &state);
         break;
     }
     case 6027:
@@ -710,7 +711,8 @@ int EndTimedEffects() {
         int32_t* e = Effects(&p);
         if (e[E_ATALANTA_90] && e[E_ATALANTA_90 + 1] && Passed(static_cast<uint32_t>(e[E_ATALANTA_90]))) {
             Clear(&p, E_ATALANTA_90, E_ATALANTA_90 + 1);
-            SendSignal24(&p, MSG_SKILL_STATE, 0, 2);
+            const sSKILL_STATE state = MakeSkillState(0, SKILL_STATE_END);
+            Send(&p, &state);
         }
     }
     return 1;
@@ -718,8 +720,9 @@ int EndTimedEffects() {
 
 int SendItemEffectStart(rsPLAYINFO* player, uint32_t code) {
     if (!player) return 0;
-    return SendSignal24(player, MSG_SKILL_CAST, player->dwSerial, ITEM_EFFECT_START_KIND,
-                        static_cast<int32_t>(code), 0);
+    const sSKILL_USE m =
+        MakeSkillUse(MSG_SKILL_CAST, player->dwSerial, ITEM_EFFECT_START_KIND, static_cast<int32_t>(code), 0);
+    return Send(player, &m);
 }
 
 int SendPlayerFlags(rsPLAYINFO* player) {

@@ -3,16 +3,16 @@
 // messages that tell clients of them.
 #pragma once
 
-#include "protocol/party_layouts.h" // sAREA_PLAYERS
+#include "protocol/party_layouts.h"      // sAREA_PLAYERS
+#include "protocol/skill_use_messages.h" // sSKILL_USE, sSKILL_STATE
 
 #include <cstdint>
 
 struct rsPLAYINFO;
 
-// The start and end of a timed effect go out as MSG_SKILL_STATE (messages/party_messages.h: +8 the
-// effect, +12 1 start or 2 end); the luck as MSG_ITEM_LUCK (protocol/world_messages.h).
+// The start and end of a timed effect go out as MSG_SKILL_STATE (sSKILL_STATE); the luck as
+// MSG_ITEM_LUCK (protocol/world_messages.h).
 constexpr uint32_t MSG_PLAYER_FLAGS = 0x50320F00;
-constexpr int SKILL_CAST_SIZE = 24;
 constexpr int SKILL_CAST_DEFAULT_RANGE = 300; // world units, for a skill without a range of its own
 constexpr int ITEM_EFFECT_START_KIND = 168;
 constexpr int LUCK_EVENT_VALUE = 8640;
@@ -47,7 +47,7 @@ bool IsEffectActive(rsPLAYINFO* player, int endEntry, int values = 1);
 // A skill cast the player's client reports (24 bytes, rewritten: +8 becomes the caster's class):
 // 1 when taken, 0 when ignored: a level outside 1..10, a skill the character has not learned,
 // or a target that is not a connected player of the caster's field within the skill's range.
-int HandleSkillCast(rsPLAYINFO* player, void* message);
+int HandleSkillCast(rsPLAYINFO* player, sSKILL_USE* message);
 // A skill cancelled (+12 the skill number): clears its entries. 1.
 int ClearSkillEffect(rsPLAYINFO* player, const void* message);
 // A party skill reaching one member: 1 when applied or accepted.

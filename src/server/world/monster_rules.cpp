@@ -227,13 +227,10 @@ uint32_t GetServerPlayerId(const rsPLAYINFO* player) {
 
 int SendMonsterHealToOwner(rsPLAYINFO* owner, smUNIT* monster, int amount) {
     if (!Connected(owner) || !monster) return 0;
-    const int32_t m[MONSTER_EVENT_SIZE / 4] = {MONSTER_EVENT_SIZE,
-                                               static_cast<int32_t>(MSG_MONSTER_HEAL),
-                                               static_cast<int32_t>(monster->serverId),
-                                               amount,
-                                               0,
-                                               0};
-    return owner->lpsmSock->Send(m, MONSTER_EVENT_SIZE, 1);
+    // The heal of a unit goes as a skill use whose skill word is the amount.
+    const sSKILL_USE m = MakeSkillUse(MSG_SKILL_CAST, static_cast<int32_t>(monster->serverId),
+                                      static_cast<uint32_t>(amount), 0, 0);
+    return owner->lpsmSock->Send(&m, SKILL_USE_SIZE, 1);
 }
 
 smUNIT* FindMonsterNear(smUNIT* unit, int range) {
@@ -358,9 +355,8 @@ int ApplyPlayerAuraDamage(rsPLAYINFO* player, smUNIT* monster) {
             monster->killerPlayer = player;
         }
     }
-    const int32_t m[SKILL_DAMAGE_SIZE / 4] = {
-        SKILL_DAMAGE_SIZE, static_cast<int32_t>(MSG_SKILL_DAMAGE), damage, AURA_SKILL_NUMBER, 0, 0};
-    SendTo(player, m, SKILL_DAMAGE_SIZE);
+    const sSKILL_USE m = MakeSkillUse(MSG_SKILL_CAST_B, damage, AURA_SKILL_NUMBER, 0, 0);
+    SendTo(player, &m, SKILL_USE_SIZE);
     return 1;
 }
 
