@@ -363,7 +363,11 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
                                m.Int32(offsetof(sTREASURY_MESSAGE, paid)));
         break;
     case MSG_GAME_COMMAND:
-        if (m.Fits(0, 24)) ApplyQuestAnswer(m.Int32(8), m.Int32(12), m.Int32(16), m.Int32(20));
+        if (m.Fits(0, GAME_COMMAND_SIZE))
+            ApplyQuestAnswer(m.Int32(offsetof(sGAME_COMMAND_ANSWER, step)),
+                             m.Int32(offsetof(sGAME_COMMAND_ANSWER, reward)),
+                             m.Int32(offsetof(sGAME_COMMAND_ANSWER, check)),
+                             m.Int32(offsetof(sGAME_COMMAND_ANSWER, quest)));
         break;
     case MSG_HELP_BOX:
     case MSG_HELP_BOX_B:
@@ -397,11 +401,11 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
     case MSG_ARENA_EVENT:
         OnArenaEvent(m);
         break;
-    case MSG_SIEGE_STATE:
-        if (!m.Fits(0, 16)) break;
-        if (m.Int32(12) == 1)
+    case MSG_CASTLE_SETTINGS:
+        if (!m.Fits(0, offsetof(sCASTLE_SETTINGS_MESSAGE, query))) break;
+        if (m.Int32(offsetof(sCASTLE_SETTINGS_MESSAGE, kind)) == CASTLE_SETTINGS_MENU)
             SiegeWindow::OpenCastleMenu(message, size);
-        else if (m.Int32(12) == 2)
+        else if (m.Int32(offsetof(sCASTLE_SETTINGS_MESSAGE, kind)) == CASTLE_SETTINGS_SCORES)
             SiegeWindow::SetSiegeScores(message, size);
         break;
     case MSG_CASTLE_TAX:

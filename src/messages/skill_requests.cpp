@@ -267,16 +267,20 @@ int SendSiegeRequestEx(int a, int b, int c) {
     return LinkSend(lpConnData, &m, sizeof m, 1);
 }
 
-int SendCastleSettings(void* record, int value) {
-    if (!record) return 0;
-    BYTE* m = static_cast<BYTE*>(record);
-    const int32_t head[6] = {CASTLE_SETTINGS_SIZE, static_cast<int32_t>(MSG_SIEGE_STATE), value, 1, 0, 0};
-    std::memcpy(m, head, sizeof head);
-    return LinkSend(GetAreaConnection(), m, CASTLE_SETTINGS_SIZE, 1);
+int SendCastleSettings(sCASTLE_SETTINGS_MESSAGE* settings, int value) {
+    if (!settings) return 0;
+    settings->head = {CASTLE_SETTINGS_SIZE, MSG_CASTLE_SETTINGS};
+    settings->value = value;
+    settings->kind = CASTLE_SETTINGS_MENU;
+    settings->query = 0;
+    settings->unused20 = 0;
+    return LinkSend(GetAreaConnection(), settings, CASTLE_SETTINGS_SIZE, 1);
 }
 
 int SendCastleTax() {
-    return Send24(lpConnData, MSG_SIEGE_STATE, 0, 0, CastleTax::GetPercent(), 0);
+    if (!lpConnData) return 0;
+    const sCASTLE_TAX_QUERY m = MakeCastleTaxQuery(CastleTax::GetPercent());
+    return LinkSend(lpConnData, &m, sizeof m, 1);
 }
 
 int SetActiveClanCode(int code, int force) {

@@ -3,6 +3,7 @@
 
 #include "protocol/chat_messages.h"      // the chat codes: MSG_CHAT, MSG_CHAT_WHISPER_ALL, MSG_NOTICE_TEXT
 #include "protocol/combat_relays.h"      // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
+#include "protocol/game_command.h"       // MSG_GAME_COMMAND
 #include "protocol/party_layouts.h"      // the party codes: MSG_PARTY_LIST, MSG_PROMPT, ..., MSG_AREA_PLAYERS
 #include "protocol/skill_use_messages.h" // MSG_SKILL_CAST, MSG_SKILL_CAST_B, MSG_SKILL_STATE, ...
 
@@ -29,7 +30,6 @@ constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
 constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
 constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
 constexpr uint32_t MSG_ITEM_RECEIVED_B = 0x4847005A;
-constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
 constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
 

@@ -4,6 +4,7 @@
 // neighbours; with two broadcasts to the players near a player. The server defines them.
 #pragma once
 
+#include "protocol/castle_messages.h"    // the siege data: the players an area attack hit
 #include "protocol/event_messages.h"     // MSG_MONSTER_EVENT and its layout
 #include "protocol/skill_use_messages.h" // the heal and the skill damage the server relays
 #include "protocol/world_messages.h"
@@ -13,8 +14,8 @@
 struct smUNIT;
 struct rsPLAYINFO;
 
-constexpr uint32_t MSG_MONSTER_AREA_HITS = 0x503220E0;
-constexpr int MONSTER_AREA_HITS_HEADER = 44;
+// The players a monster's area attack hits, the target first; they go to the watchers as the
+// siege data (sSIEGE_DATA).
 constexpr int MONSTER_AREA_HITS_MAX = 16;
 constexpr int MONSTER_WATCHERS_MAX = 128;
 constexpr int AURA_SKILL_NUMBER = 43;

@@ -123,8 +123,8 @@ TEST_F(SkillRequestsTest, TheTwentyFourByteRequestsCarryTheirWordsWhereThePeerRe
          Words({24, static_cast<int32_t>(MSG_SIEGE_REQUEST), 2, 5000, 0, 0}), 1},
         {"siege request with mode", [] { return SendSiegeRequestEx(5000, 2, 1); }, MSG_SIEGE_REQUEST,
          Words({24, static_cast<int32_t>(MSG_SIEGE_REQUEST), 2, 5000, 1, 0}), 1},
-        {"castle tax", [] { return SendCastleTax(); }, MSG_SIEGE_STATE,
-         Words({24, static_cast<int32_t>(MSG_SIEGE_STATE), 0, 0, 12, 0}), 1},
+        {"castle tax", [] { return SendCastleTax(); }, MSG_CASTLE_SETTINGS,
+         Words({24, static_cast<int32_t>(MSG_CASTLE_SETTINGS), 0, 0, 12, 0}), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,13 +295,14 @@ TEST_F(SkillRequestsTest, TheClanMemberNoticeSendsTheMemberList) {
 
 TEST_F(SkillRequestsTest, TheCastleSettingsKeepTheWindowsPartAndFillTheHead) {
     Connect();
-    BYTE record[CASTLE_SETTINGS_SIZE];
-    std::memset(record, 0xAB, sizeof record);
-    EXPECT_EQ(SendCastleSettings(record, 6), 1);
-    std::vector<BYTE> expected(record, record + sizeof record);
-    const std::vector<BYTE> head = Words({84, static_cast<int32_t>(MSG_SIEGE_STATE), 6, 1, 0, 0});
+    sCASTLE_SETTINGS_MESSAGE record;
+    std::memset(static_cast<void*>(&record), 0xAB, sizeof record);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&record);
+    std::vector<BYTE> expected(bytes, bytes + sizeof record);
+    EXPECT_EQ(SendCastleSettings(&record, 6), 1);
+    const std::vector<BYTE> head = Words({84, static_cast<int32_t>(MSG_CASTLE_SETTINGS), 6, 1, 0, 0});
     std::copy(head.begin(), head.end(), expected.begin());
-    EXPECT_EQ(Taken(MSG_SIEGE_STATE), expected);
+    EXPECT_EQ(Taken(MSG_CASTLE_SETTINGS), expected);
 }
 
 TEST_F(SkillRequestsTest, TheActiveClanCodeIsKeptOnTheCastleFieldUnlessForced) {

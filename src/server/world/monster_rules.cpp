@@ -139,10 +139,6 @@ void ClearPassedMark(PlayerTimedMark& mark) {
     if (mark.end && TickBefore(mark.end, dwServerTick)) mark = {};
 }
 
-void PutWord(uint8_t* m, int at, uint32_t value) {
-    std::memcpy(m + at, &value, sizeof value);
-}
-
 // A monster's hit of a given damage on a player, with the player's protections, reductions and
 // reflection: the send result, or 0 when it was cancelled or had no connection.
 int SendHit(smUNIT* monster, rsPLAYINFO* player, int damage) {
@@ -398,16 +394,14 @@ int MonsterAreaAttack(smUNIT* monster, rsPLAYINFO* target, int range, int percen
     c.attackMin = attackMin;
     c.attackMax = attackMax;
 
-    uint8_t m[MONSTER_AREA_HITS_HEADER + 4 * MONSTER_AREA_HITS_MAX] = {};
-    const int size = MONSTER_AREA_HITS_HEADER + 4 * hitCount;
-    PutWord(m, 0, static_cast<uint32_t>(size));
-    PutWord(m, 4, MSG_MONSTER_AREA_HITS);
-    PutWord(m, 8, monster->serverId);
-    PutWord(m, 40, static_cast<uint32_t>(hitCount));
+    // The client keeps the siege data only from a message of the whole block, so the block goes
+    // whole (the ids after the count are zero); a message of the ids alone was dropped unread.
+    int32_t ids[MONSTER_AREA_HITS_MAX];
     for (int i = 0; i < hitCount; ++i)
-        PutWord(m, MONSTER_AREA_HITS_HEADER + 4 * i, static_cast<uint32_t>(hits[i]->dwSerial));
+        ids[i] = hits[i]->dwSerial;
+    const sSIEGE_DATA m = MakeSiegeData(static_cast<int32_t>(monster->serverId), ids, hitCount);
     for (int i = 0; i < watcherCount; ++i)
-        SendTo(watchers[i], m, size);
+        SendTo(watchers[i], &m, SIEGE_DATA_SIZE);
     return 1;
 }
 
