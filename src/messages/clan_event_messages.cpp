@@ -354,7 +354,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
     case MSG_WAREHOUSE_NAME:
         OnWarehouseName(m);
         break;
-    case MSG_CLAN_UPDATE:
+    case MSG_CLAN_MENU:
         OpenClanMenu();
         break;
     case MSG_SIEGE_REQUEST:
@@ -373,7 +373,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
     case MSG_HELP_BOX_B:
         HelpBoxWindow::OpenFromMessage(message, size, code == MSG_HELP_BOX ? 1 : 0);
         break;
-    case MSG_SIEGE_SKILL:
+    case MSG_CASTLE_OWNER_NOTICE:
         if (m.Fits(0, EVENT_MESSAGE_READ_SIZE)) OnSiegeSkill(m);
         break;
     case MSG_TEXT_BOX:

@@ -261,12 +261,12 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_OPEN_WINDOW_12, HEADER, ToClanEvents},
     {0x484700FA, HEADER, ToClanEvents}, // MSG_QUEST_WARP
     {MSG_WAREHOUSE_NAME, HEADER, ToClanEvents},
-    {MSG_CLAN_UPDATE, HEADER, ToClanEvents},
+    {MSG_CLAN_MENU, HEADER, ToClanEvents},
     {MSG_SIEGE_REQUEST, HEADER, ToClanEvents},
     {MSG_GAME_COMMAND, HEADER, ToClanEvents},
     {0x50320900, HEADER, ToClanEvents}, // MSG_HELP_BOX
     {0x50320901, HEADER, ToClanEvents}, // MSG_HELP_BOX_B
-    {MSG_SIEGE_SKILL, HEADER, ToClanEvents},
+    {MSG_CASTLE_OWNER_NOTICE, HEADER, ToClanEvents},
     {0x50320A70, HEADER, ToClanEvents}, // MSG_TEXT_BOX
     {MSG_GUIDE_PAGE, HEADER, ToClanEvents},
     {MSG_HELD_NOTICE, HEADER, ToClanEvents},

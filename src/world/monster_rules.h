@@ -5,7 +5,7 @@
 #pragma once
 
 #include "protocol/castle_messages.h"    // the siege data: the players an area attack hit
-#include "protocol/event_messages.h"     // MSG_MONSTER_EVENT and its layout
+#include "protocol/event_messages.h"     // MSG_QUEST_EVENT and its layout
 #include "protocol/skill_use_messages.h" // the heal and the skill damage the server relays
 #include "protocol/world_messages.h"
 

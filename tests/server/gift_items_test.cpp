@@ -88,7 +88,7 @@ TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
     ASSERT_EQ(ClaimGift(player, GIFT_CODE_MONEY, GetNameHash("1234")), 1);
     EXPECT_EQ(List().entries[0].inUse, 0);
     std::vector<Message> got = Drain(cl);
-    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 1);
+    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 1);
     const Message& answer = got.back();
     EXPECT_EQ(answer.size(), size_t{GIFT_ANSWER_ITEM_SIZE});
     EXPECT_EQ(GiftWordAt(answer, 192), 1);
@@ -102,7 +102,7 @@ TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
     EXPECT_EQ(ClaimGift(player, GIFT_CODE_EXP, 0), 1) << "only another character's gift is left";
     EXPECT_EQ(List().entries[2].inUse, 1);
     got = Drain(cl);
-    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 2);
+    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 2);
     EXPECT_EQ(got.back().size(), size_t{GIFT_ANSWER_SIZE});
     EXPECT_EQ(GiftWordAt(got.back(), 168), 0) << "nothing waits for this character";
 }
@@ -118,7 +118,7 @@ TEST_F(GiftItemsTest, AClaimAsTheClientSendsItGivesTheKeyedGift) {
     EXPECT_EQ(List().entries[0].inUse, 0) << "given";
     EXPECT_EQ(GiftKeyErrorsOf(player->szID), 0);
     const std::vector<Message> got = Drain(cl);
-    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 1);
+    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 1);
     sGIFT_ANSWER answer{};
     ASSERT_TRUE(ReadMessage(got.back().data(), static_cast<int>(got.back().size()), &answer));
     EXPECT_EQ(answer.hasItem, 1);
@@ -185,7 +185,8 @@ TEST_F(GiftItemsTest, AGiftIsGivenOnlyOnceItsRemovalIsWritten) {
         int delivered = 0, withItem = 0, told = 0;
         for (const Message& m : got) {
             delivered += static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_ITEM_RECEIVED;
-            withItem += static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM && GiftWordAt(m, 192) == 1;
+            withItem +=
+                static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_INPUT_BOX_ANSWER && GiftWordAt(m, 192) == 1;
             told +=
                 static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_MESSAGE_TEXT &&
                 std::string(m.begin(), m.end()).find(ServerText(TEXT_GIFT_NOT_SAVED)) != std::string::npos;

@@ -174,7 +174,7 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
             ScriptedClient::Build(CHAT_MESSAGE_HEADER + static_cast<int>(line.size()) + 1, MSG_CHAT);
         std::memcpy(chat.data() + CHAT_MESSAGE_HEADER, line.c_str(), line.size() + 1);
         ASSERT_NO_FATAL_FAILURE(SendFrom(0, chat));
-        const std::vector<Message> invites = WithCode(Got(1), MSG_PARTY_INVITE);
+        const std::vector<Message> invites = WithCode(Got(1), MSG_PROMPT);
         ASSERT_EQ(invites.size(), 1u);
         sPARTY_INVITE invite;
         ASSERT_TRUE(ReadMessage(invites[0].data(), static_cast<int>(invites[0].size()), &invite));
@@ -200,7 +200,7 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
         ASSERT_NO_FATAL_FAILURE(SendFrom(leaving, Command(PARTY_COMMAND_LEAVE, 0)));
         for (int i : {0, 1}) {
             const std::vector<Message> got = Got(i);
-            EXPECT_EQ(WithCode(got, MSG_PARTY_LEFT).size(), 1u) << i;
+            EXPECT_EQ(WithCode(got, MSG_PARTY_CLEAR).size(), 1u) << i;
             // A leader leaving hands the lead on first.
             std::vector<std::string> told;
             if (leaving == 0) told.push_back("Chủ Party hiện là Hero12");
@@ -249,7 +249,7 @@ TEST_F(PartyTest, APartyOfTwoEndsWhenEitherMemberDisconnects) {
         const int staying = 1 - leaving;
         ASSERT_EQ(LeaveParty(P(leaving)), 1);
         for (int i : {0, 1}) {
-            EXPECT_EQ(WithCode(Got(i), MSG_PARTY_LEFT).size(), 1u) << i;
+            EXPECT_EQ(WithCode(Got(i), MSG_PARTY_CLEAR).size(), 1u) << i;
             EXPECT_EQ(P(i)->nPartyRole, PARTY_ROLE_NONE);
             EXPECT_EQ(P(i)->pPartyLeader, nullptr);
         }
@@ -277,7 +277,7 @@ TEST_F(PartyTest, TheFirstOtherMemberLeadsWhenTheLeaderOfFourDisconnects) {
         const std::vector<std::string> notices = Notices(got);
         EXPECT_EQ(notices,
                   (std::vector<std::string>{"Chủ Party hiện là Hero12", "Hero11 đã rời khỏi Party"}));
-        EXPECT_TRUE(WithCode(got, MSG_PARTY_LEFT).empty());
+        EXPECT_TRUE(WithCode(got, MSG_PARTY_CLEAR).empty());
     }
 }
 
@@ -322,7 +322,7 @@ TEST_F(PartyTest, TheShareOfAKillGoesToTheMembersNearTheKillerWithTheChecksTheCl
         const int64_t before[2] = {P(0)->nPartyExp64, P(1)->nPartyExp64};
         EXPECT_EQ(SharePartyExperience(P(0), monster.get(), P(0)), 1);
         const int64_t expected[2] = {c.killer, c.member};
-        const uint32_t codes[2] = {MSG_PARTY_SHARE_KILLER, MSG_PARTY_SHARE_MEMBER};
+        const uint32_t codes[2] = {MSG_EXP_GAIN_QUEST, MSG_EXP_GAIN};
         for (int i : {0, 1}) {
             const std::vector<Message> got = Got(i);
             ASSERT_EQ(got.size(), 1u) << i;
@@ -356,7 +356,7 @@ TEST_F(PartyTest, TheSharesOfAKillGoWrappedAsTheClientTakesThem) {
     gold.code = ITEM_CODE_GOLD;
     gold.reserved204 = 100;
     ASSERT_EQ(SharePartyGold(P(0), &gold, P(0)), 1);
-    const uint32_t shareCodes[2] = {MSG_PARTY_SHARE_KILLER, MSG_PARTY_SHARE_MEMBER};
+    const uint32_t shareCodes[2] = {MSG_EXP_GAIN_QUEST, MSG_EXP_GAIN};
     for (int i : {0, 1}) {
         SCOPED_TRACE(i);
         const std::vector<std::pair<uint32_t, bool>> got = CodesAsSent(i);
@@ -410,7 +410,7 @@ TEST_F(PartyTest, LevelGapFactorsAndTheShareTable) {
 TEST_F(PartyTest, ARebuildListTakesOnlyTheLeadersOwnMembersInsideTheMessage) {
     Enter(4); // the fourth is a stranger to the party
     auto listOf = [](std::initializer_list<int32_t> serials, int count, int size) {
-        sPARTY_POSITIONS positions = MakeMessage<sPARTY_POSITIONS>(MSG_PARTY_POSITIONS);
+        sPARTY_POSITIONS positions = MakeMessage<sPARTY_POSITIONS>(MSG_PARTY_UPDATE);
         positions.head.size = size;
         positions.count = count;
         int i = 0;
@@ -490,7 +490,7 @@ TEST_F(PartyTest, TheLeaderHandsTheLeadAndRemovesMembersByCommand) {
     EXPECT_EQ(P(0)->pPartyLeader, P(1));
     ASSERT_NO_FATAL_FAILURE(SendFrom(1, Command(PARTY_COMMAND_REMOVE, 13)));
     EXPECT_EQ(P(2)->pPartyLeader, nullptr);
-    EXPECT_EQ(WithCode(Got(2), MSG_PARTY_LEFT).size(), 1u);
+    EXPECT_EQ(WithCode(Got(2), MSG_PARTY_CLEAR).size(), 1u);
     EXPECT_EQ(P(1)->nPartyCount, 2);
     ASSERT_NO_FATAL_FAILURE(SendFrom(1, Command(PARTY_COMMAND_DISSOLVE, 0)));
     EXPECT_EQ(P(0)->pPartyLeader, nullptr);
@@ -509,7 +509,7 @@ TEST_F(PartyTest, PositionsGoOutOnlyWhenAMemberMoved) {
     EXPECT_EQ(SendPartyPositions(P(0)), 1);
     EXPECT_EQ(P(0)->bPartyRefresh, 0);
     for (int i : {0, 1}) {
-        const std::vector<Message> got = WithCode(Got(i), MSG_PARTY_POSITIONS);
+        const std::vector<Message> got = WithCode(Got(i), MSG_PARTY_UPDATE);
         ASSERT_EQ(got.size(), 1u);
         const Message& m = got[0];
         ASSERT_EQ(m.size(), static_cast<size_t>(PARTY_POSITIONS_SIZE));

@@ -536,7 +536,7 @@ TEST_F(SkillEffectsTest, PremiumItems) {
     }
     // The luck item tells the player.
     EXPECT_EQ(ApplyPremiumItem(0x080B0900, p), 1);
-    const auto luck = Got(cl, MSG_ITEM_LUCK);
+    const auto luck = Got(cl, MSG_APPEARANCE);
     ASSERT_EQ(luck.size(), 1u);
     EXPECT_EQ(Word(luck[0], 8), LUCK_ITEM_VALUE);
     EXPECT_TRUE(Word(luck[0], 12) == 1 || Word(luck[0], 12) == 2);
@@ -632,7 +632,7 @@ TEST_F(SkillEffectsTest, PlayerFlagsAreTold) {
         const auto all = Drain(cl);
         size_t luck = 0, flags = 0;
         for (const auto& m : all) {
-            if (static_cast<uint32_t>(Word(m, 4)) == MSG_ITEM_LUCK && Word(m, 8) == LUCK_EVENT_VALUE) ++luck;
+            if (static_cast<uint32_t>(Word(m, 4)) == MSG_APPEARANCE && Word(m, 8) == LUCK_EVENT_VALUE) ++luck;
             if (static_cast<uint32_t>(Word(m, 4)) == MSG_PLAYER_FLAGS && Word(m, 12) == c.flags &&
                 Word(m, 20) == 1)
                 ++flags;

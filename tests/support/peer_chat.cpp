@@ -41,7 +41,7 @@ std::vector<BYTE> MakeRelayedClassSkill(int32_t classCode, int32_t skill, int32_
 }
 
 std::vector<BYTE> MakeClanMenuOrder() {
-    return BytesOf(MakeWindowSignal(MSG_CLAN_UPDATE, 0));
+    return BytesOf(MakeWindowSignal(MSG_CLAN_MENU, 0));
 }
 
 std::vector<BYTE> MakeClanNoticeUrl(const std::string& url) {

@@ -515,7 +515,7 @@ int SendPartyPositions(rsPLAYINFO* leader) {
     rsPLAYINFO* members[MEMBERS];
     const int n = OrderedMembers(leader, members);
     UpdateCountAndLevel(leader, members, n);
-    sPARTY_POSITIONS m = MakeMessage<sPARTY_POSITIONS>(MSG_PARTY_POSITIONS);
+    sPARTY_POSITIONS m = MakeMessage<sPARTY_POSITIONS>(MSG_PARTY_UPDATE);
     m.leaderId = leader->dwSerial;
     m.count = n;
     for (int i = 0; i < n; ++i)
@@ -591,8 +591,8 @@ int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer
             m->RecordState
                 .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS];
         granted = static_cast<int64_t>(static_cast<uint64_t>(granted) + static_cast<uint64_t>(amount));
-        sEXP_GAIN msg = MakeExpGain(m == killer ? MSG_PARTY_SHARE_KILLER : MSG_PARTY_SHARE_MEMBER,
-                                    monster->smCharInfo.serial, amount);
+        sEXP_GAIN msg =
+            MakeExpGain(m == killer ? MSG_EXP_GAIN_QUEST : MSG_EXP_GAIN, monster->smCharInfo.serial, amount);
         msg.check = MakeExpGainCheck(&msg);
         msg.totalCheck = MakePartyExpTotalCheck(monster->smCharInfo.serial, amount, m->nPartyExp64);
         SendWrapped(m, &msg, sizeof msg);

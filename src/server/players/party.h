@@ -17,8 +17,6 @@ struct sITEMINFO;
 
 enum { PARTY_ROLE_NONE = 0, PARTY_ROLE_LEADER = 1, PARTY_ROLE_MEMBER = 2 };
 
-constexpr uint32_t MSG_PARTY_POSITIONS = MSG_PARTY_UPDATE;
-constexpr uint32_t MSG_PARTY_LEFT = MSG_PARTY_CLEAR;
 constexpr int PARTY_SHARE_SIZE = EXP_GAIN_SIZE;
 // A member shares a kill made within this many map units of it: dx² + dz² at most this.
 constexpr int64_t PARTY_SHARE_RANGE2 = 1327103;
@@ -88,8 +86,7 @@ int32_t MakePartyGoldCheck(int32_t checksum, uint32_t clock, int32_t goldShared)
 
 // The invitation a player gets (sPARTY_INVITE). The party requests of a client: the accept of an
 // invitation (sPROMPT_ACCEPT) and a party command (sPARTY_COMMAND). The leader's client also sends
-// back the positions it got (MSG_PARTY_POSITIONS), which rebuild its party on this server.
-constexpr uint32_t MSG_PARTY_INVITE = MSG_PROMPT;
+// back the positions it got (MSG_PARTY_UPDATE), which rebuild its party on this server.
 // A player invites another by name with the chat line "//party name": the invitation goes to that
 // player.
 constexpr char PARTY_INVITE_COMMAND[] = "//party ";

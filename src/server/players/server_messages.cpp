@@ -127,10 +127,10 @@ int SendOpenWindowData(smCONNECTION* connection) {
     return SendSignal(connection, MSG_WINDOW_DATA);
 }
 int SendClanBoardSignal(smCONNECTION* connection) {
-    return SendWindowSignal(connection, MSG_CLAN_BOARD, 0);
+    return SendWindowSignal(connection, MSG_EVENT_END, 0);
 }
 int SendClanStateSignal(smCONNECTION* connection) {
-    return SendWindowSignal(connection, MSG_CLAN_STATE, 0);
+    return SendWindowSignal(connection, MSG_CONFIRM_BOX, 0);
 }
 int SendClanMenu(smCONNECTION* connection) {
     return SendWindowSignal(connection, MSG_CLAN_MENU, 0);
@@ -138,7 +138,7 @@ int SendClanMenu(smCONNECTION* connection) {
 int SendEventWindowSignal(smCONNECTION* connection, int kind) {
     if (kind == 16)
         return SendWindowSignal(connection, MSG_EVENT_WINDOW_16, MessageSettings.eventWindowValue);
-    return SendWindowSignal(connection, kind == 17 ? MSG_EVENT_WINDOW_17 : 0, 0);
+    return SendWindowSignal(connection, kind == 17 ? MSG_OPEN_WINDOW_17 : 0, 0);
 }
 int SendEventSignal(smCONNECTION* connection) {
     return SendWindowSignal(connection, MSG_OPEN_WINDOW_11, 0);
@@ -355,7 +355,7 @@ int MidnightResetAt(const SYSTEMTIME& now) {
     for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
         if (!InGame(p) || p.nDailyCount1 == 0) continue;
-        SendProgressSignal(p.lpsmSock, MSG_DAILY_RESET);
+        SendProgressSignal(p.lpsmSock, MSG_BOOSTER_END);
         p.nDailyCount1 = 0;
         p.nDailyCount2 = 0;
         uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];

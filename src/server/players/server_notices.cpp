@@ -345,13 +345,13 @@ int SendMainValue(smCONNECTION* connection, int value) {
 
 int SendPlainSignal(smCONNECTION* connection) {
     if (!connection) return 0;
-    const sKILLED_BY_PLAYER m = MakeMessage<sKILLED_BY_PLAYER>(MSG_PLAIN_SIGNAL); // nothing in it
+    const sKILLED_BY_PLAYER m = MakeMessage<sKILLED_BY_PLAYER>(MSG_KILLED_BY_PLAYER); // nothing in it
     return connection->Send(&m, sizeof m, 1);
 }
 
 int SendTimerReset(rsPLAYINFO* player) {
     if (!player || !player->lpsmSock) return 0;
-    const sPROGRESS_SIGNAL m = MakeProgressSignal(MSG_TIMER_RESET);
+    const sPROGRESS_SIGNAL m = MakeProgressSignal(MSG_DISCONNECT_NOTICE);
     return player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
@@ -383,7 +383,8 @@ int NotifyNamedPlayers(rsPLAYINFO* sender, const void* list, int size) {
     sNAME_LIST_ENTRY entries[NAME_LIST_MAX];
     int count = 0;
     if (!UnpackNameList(list, size, entries, &count, nullptr)) return -1;
-    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_LIST_NOTICE), sender->dwSerial};
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_CLAN_REFRESH),
+                                        sender->dwSerial};
     int sent = 0;
     // The client names each player by his name and its hash: a player carrying both is told.
     for (int e = 0; e < count; ++e) {

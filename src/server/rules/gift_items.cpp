@@ -221,7 +221,7 @@ int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
         SendPlayerTextFormat(player, "%s", ServerText(TEXT_GIFT_REFUSED));
         return 0;
     }
-    sGIFT_ANSWER answer = MakeMessage<sGIFT_ANSWER>(MSG_GIFT_ITEM);
+    sGIFT_ANSWER answer = MakeMessage<sGIFT_ANSWER>(MSG_INPUT_BOX_ANSWER);
     if (code != 0) {
         for (sGIFT_ENTRY& e : list->entries) {
             if (e.code != code || !IsForPlayer(e, player)) continue;

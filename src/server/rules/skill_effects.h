@@ -11,7 +11,7 @@
 struct rsPLAYINFO;
 
 // The start and end of a timed effect go out as MSG_SKILL_STATE (sSKILL_STATE); the luck as
-// MSG_ITEM_LUCK (protocol/world_messages.h).
+// MSG_APPEARANCE (protocol/world_messages.h).
 constexpr uint32_t MSG_PLAYER_FLAGS = 0x50320F00;
 constexpr int SKILL_CAST_DEFAULT_RANGE = 300; // world units, for a skill without a range of its own
 constexpr int ITEM_EFFECT_START_KIND = 168;

@@ -502,6 +502,6 @@ int SendToPlayersNear(rsPLAYINFO* player, void* message) {
 int SendPositionEffectNear(rsPLAYINFO* player, const sEFFECT_AT& message) {
     sEFFECT_AT m = message;
     m.head.size = EFFECT_AT_SIZE;
-    m.head.code = MSG_POSITION_EFFECT;
+    m.head.code = MSG_EFFECT_AT;
     return SendToPlayersNear(player, &m);
 }
