@@ -5,28 +5,31 @@
 
 namespace {
 
-// Copies what the message holds of T (zeroing the rest) and gives the rows it holds of those it
-// counts: -1 when the message is shorter than its head.
-template <class T, class Row>
-int ReadRows(const void* message, int size, T* out, int head, const int32_t& count) {
-    if (!out) return -1;
+// Copies what the message holds of T, the rest zeroed: false when it is shorter than its head.
+template <class T> bool CopyHead(const void* message, int size, T* out, int head) {
+    if (!out) return false;
     std::memset(static_cast<void*>(out), 0, sizeof *out);
-    if (!message || size < head) return -1;
+    if (!message || size < head) return false;
     std::memcpy(static_cast<void*>(out), message, std::min(static_cast<size_t>(size), sizeof *out));
-    if (count <= 0) return 0;
-    const int fit = (size - head) / static_cast<int>(sizeof(Row));
-    return std::min({static_cast<int>(count), fit, PARTY_MEMBERS_MAX});
+    return true;
+}
+
+// The rows a message of size bytes holds of those it counts, never above the six.
+int RowsHeld(int32_t counted, int size, int head, int rowSize) {
+    if (counted <= 0) return 0;
+    return std::min({static_cast<int>(counted), (size - head) / rowSize, PARTY_MEMBERS_MAX});
 }
 
 } // namespace
 
 int ReadPartyList(const void* message, int size, sPARTY_LIST* out) {
-    return ReadRows<sPARTY_LIST, sPARTY_LIST_ROW>(message, size, out, PARTY_LIST_HEADER, out->count);
+    if (!CopyHead(message, size, out, PARTY_LIST_HEADER)) return -1;
+    return RowsHeld(out->count, size, PARTY_LIST_HEADER, static_cast<int>(sizeof(sPARTY_LIST_ROW)));
 }
 
 int ReadPartyPositions(const void* message, int size, sPARTY_POSITIONS* out) {
-    return ReadRows<sPARTY_POSITIONS, sPARTY_MEMBER_STATE>(message, size, out, PARTY_POSITIONS_HEADER,
-                                                           out->count);
+    if (!CopyHead(message, size, out, PARTY_POSITIONS_HEADER)) return -1;
+    return RowsHeld(out->count, size, PARTY_POSITIONS_HEADER, static_cast<int>(sizeof(sPARTY_MEMBER_STATE)));
 }
 
 sPARTY_CLEAR MakePartyClear(int32_t leaderId) {
