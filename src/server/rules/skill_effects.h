@@ -3,6 +3,7 @@
 // messages that tell clients of them.
 #pragma once
 
+#include "protocol/item_notices.h"       // MSG_PLAYER_FLAGS
 #include "protocol/party_layouts.h"      // sAREA_PLAYERS
 #include "protocol/skill_use_messages.h" // sSKILL_USE, sSKILL_STATE
 
@@ -12,7 +13,6 @@ struct rsPLAYINFO;
 
 // The start and end of a timed effect go out as MSG_SKILL_STATE (sSKILL_STATE); the luck as
 // MSG_APPEARANCE (protocol/world_messages.h).
-constexpr uint32_t MSG_PLAYER_FLAGS = 0x50320F00;
 constexpr int SKILL_CAST_DEFAULT_RANGE = 300; // world units, for a skill without a range of its own
 constexpr int ITEM_EFFECT_START_KIND = 168;
 constexpr int LUCK_EVENT_VALUE = 8640;
