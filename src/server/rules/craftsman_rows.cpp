@@ -26,68 +26,7 @@ namespace {
 // The two charms of an aging: code, serial and checksum each.
 constexpr int CRAFT_CHARM_KEYS_AT[2] = {956, 968};
 constexpr int CRAFT_LOG_REASON = 560;
-// The most items one request names: the item, the keyed materials and the two charms.
-constexpr int PROCESSED_MAX = ITEM_PROCESS_KEYS + 3;
-// A client decides how often it asks: at most this many refusal lines a second.
-constexpr int CRAFT_REFUSALS_PER_SECOND = 16;
-
-uint32_t CraftRefusalSecond = 0;
-int CraftRefusalLines = 0;
-
-ePROCESS_RESULT RefuseProcess(const rsPLAYINFO* player, const char* what, ePROCESS_RESULT why) {
-    static const char* const Reasons[] = {"",           "",          "no window open", "an item not his",
-                                          "gold short", "not served"};
-    const uint32_t second = dwServerTick / 1000;
-    if (second != CraftRefusalSecond) {
-        CraftRefusalSecond = second;
-        CraftRefusalLines = 0;
-    }
-    if (CraftRefusalLines++ < CRAFT_REFUSALS_PER_SECOND)
-        Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ): the %s refused: %s",
-                                PlayerSlotOf(player), player->szID, player->szName, what, Reasons[why]);
-    return why;
-}
-
-struct ProcessedItem {
-    uint32_t code;
-    int32_t serial, checksum;
-};
-
-// The items a request names, each checked once: one named twice counts as absent, so that one
-// sheltom cannot pass for two.
-class ProcessedItems {
-  public:
-    bool Add(const rsPLAYINFO* player, const ProcessedItem& item) {
-        for (int i = 0; i < n_; ++i)
-            if (items_[i].code == item.code && items_[i].serial == item.serial &&
-                items_[i].checksum == item.checksum)
-                return false;
-        if (n_ >= PROCESSED_MAX || FindCarriedItem(player, item.code, item.serial, item.checksum) == -1)
-            return false;
-        items_[n_++] = item;
-        return true;
-    }
-    // Out of the player's list, onto the items taken since his save, and logged.
-    void TakeAll(rsPLAYINFO* player) const {
-        for (int i = 0; i < n_; ++i) {
-            const ProcessedItem& item = items_[i];
-            TakeTrackedItem(player, item.code, item.serial, item.checksum);
-            LogItemEvent(player, static_cast<int32_t>(item.code), item.serial, item.checksum,
-                         CRAFT_LOG_REASON);
-        }
-    }
-    // All but the first (the worked item).
-    void TakeMaterials(rsPLAYINFO* player) const {
-        ProcessedItems rest;
-        for (int i = 1; i < n_; ++i)
-            rest.items_[rest.n_++] = items_[i];
-        rest.TakeAll(player);
-    }
-
-  private:
-    ProcessedItem items_[PROCESSED_MAX] = {};
-    int n_ = 0;
-};
+static_assert(ITEM_PROCESS_KEYS + 3 <= PROCESSED_ITEMS_MAX);
 
 // The worked item, as the server signed it: the block whose checksum verifies, of an item he
 // carries. It is rebuilt from that block alone, whatever else the client's slot held.
@@ -118,26 +57,10 @@ bool AddCharms(const rsPLAYINFO* player, const sITEM_PROCESS_RECORD& record, Pro
     return true;
 }
 
-bool CanPayFee(const rsPLAYINFO* player, int64_t fee) {
-    return fee >= 0 && fee <= GetCarriedGoldCeiling(player);
-}
-
-void PayFee(rsPLAYINFO* player, int64_t fee, int reason) {
-    if (fee <= 0) return;
-    const int amount = static_cast<int>(fee);
-    OnMoneyPaid(player, amount, reason);
-    player->nMoney -= amount;
-}
-
-// The item the rules made: a new identity that remembers the old one (the client lets go of the
-// old item by it), tracked as the player's.
+// The item the rules made, given to the player in place of the old one.
 void GiveMade(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, const ProcessedItem& old) {
-    sITEMINFO& made = record->item.info;
-    made.dropKey2 = old.serial;
-    made.dropKey3 = old.checksum;
-    StampGivenItem(&made);
-    record->item.itemCode = made.code;
-    TrackGivenItem(player, &made);
+    GiveMadeItem(player, &record->item.info, old);
+    record->item.itemCode = record->item.info.code;
 }
 
 void AnswerRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, uint32_t code) {
@@ -152,11 +75,6 @@ ePROCESS_RESULT AnswerCraftRefusal(rsPLAYINFO* player, sITEM_PROCESS_RECORD* rec
     record->result = 0;
     AnswerRecord(player, record, code);
     return RefuseProcess(player, what, why);
-}
-
-bool TalksToNpcThat(const rsPLAYINFO* player, int32_t sNPC_SERVICES::*service) {
-    const smUNIT* npc = GetTalkingNpc(player);
-    return npc && npc->monsterInfo.services.*service != 0;
 }
 
 int OffersMixing(const smUNIT* npc) {
@@ -201,10 +119,10 @@ ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) 
     // A failed mix uses up the sheltoms and leaves the item his; a mix replaces it.
     PayFee(player, fee, MIX_MONEY_REASON);
     if (mixed) {
-        named.TakeAll(player);
+        named.TakeAll(player, CRAFT_LOG_REASON);
         GiveMade(player, record, old);
     } else {
-        named.TakeMaterials(player);
+        named.TakeMaterials(player, CRAFT_LOG_REASON);
     }
     AnswerRecord(player, record, MSG_CRAFT_OPEN);
     return mixed ? PROCESS_DONE : PROCESS_FAILED;
@@ -227,7 +145,7 @@ ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record
     // The item, its stones and charms go whatever comes of it; a lost item comes back no more.
     const int outcome = EvaluateAging(record, 0);
     PayFee(player, fee, AGING_MONEY_REASON);
-    named.TakeAll(player);
+    named.TakeAll(player, CRAFT_LOG_REASON);
     if (outcome != 0 && record->item.info.code) GiveMade(player, record, old);
     AnswerRecord(player, record, MSG_ITEM_PROCESS);
     return outcome != 0 ? PROCESS_DONE : PROCESS_FAILED;
