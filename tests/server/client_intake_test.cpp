@@ -211,6 +211,9 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             if (row.code == MSG_CRAFT_OPEN || row.code == MSG_ITEM_PROCESS) {
                 EXPECT_EQ(Answer(client).size(), size_t{ITEM_PROCESS_RECORD_SIZE});
             }
+            if (row.code == MSG_ITEM_SUBMIT) {
+                EXPECT_EQ(Answer(client).size(), size_t{ITEM_MESSAGE_SIZE});
+            }
             if (row.code == MSG_SMELTING_REQUEST || row.code == MSG_MANUFACTURE_REQUEST ||
                 row.code == MSG_ITEM_RESET_REQUEST) {
                 EXPECT_EQ(Answer(client).size(), static_cast<size_t>(row.minSize));
@@ -615,7 +618,7 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48470057, "throw notice", DUE},
     {0x4847005A, "item receipt", DUE},
     {0x4847005B, "item used", ITEMS},
-    {0x50320204, "item submitted", ITEMS},
+    {0x50320204, "item submitted", DUE},
     {0x50320300, "item check", DUE},
     {0x50320205, "item drop", DUE},
     {0x50320206, "item drop, Main", DUE},

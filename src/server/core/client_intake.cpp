@@ -38,6 +38,7 @@
 #include "server/rules/craftsman_rows.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/item_submit.h"
 #include "server/rules/item_throws.h"
 #include "server/rules/making_rows.h"
 #include "server/rules/npc_events.h"
@@ -574,6 +575,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},
     {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
     {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
+    {MSG_ITEM_SUBMIT, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeItemSubmit, {}},
     {MSG_CRAFT_OPEN, ITEM_PROCESS_RECORD_SIZE, ITEM_PROCESS_RECORD_SIZE, CLIENT_IN_GAME, TakeMixRequest, {}},
     {MSG_SMELTING_REQUEST,
      SMELTING_REQUEST_SIZE,
