@@ -296,8 +296,8 @@ sMANUFACTURE_REQUEST ManufactureRecord(const std::vector<sITEMINFO>& slots) {
 }
 
 // A recipe and the three runes of its pattern make what the book gives for a third of its price; a
-// failed roll uses the items and the fee up; runes that match no triple, the bonus recipe and the
-// other refusals take nothing.
+// failed roll uses the items and the fee up; runes that match no triple and the other refusals take
+// nothing.
 TEST_F(MakingRowsTest, AManufactureMakesWhatTheBookGives) {
     keeper->monsterInfo.services.itemMaking = 1;
     struct Case {
@@ -327,7 +327,6 @@ TEST_F(MakingRowsTest, AManufactureMakesWhatTheBookGives) {
          SHIELD_OF_ROW_1,
          27000 / 3}, // the fee of the row's first entry, as the window showed it
         {"runes of no triple", WEAPON_RECIPE_3, {RUNE_A3, RUNE_A4, RUNE_A6}, none, {1}, 0, false, 0, 0},
-        {"the bonus recipe", BONUS_RECIPE, {0x03081400, 0x03081400, 0x03081400}, none, {1}, 0, false, 0, 0},
         {"gold short",
          WEAPON_RECIPE_3,
          row3,
@@ -385,6 +384,38 @@ TEST_F(MakingRowsTest, AManufactureMakesWhatTheBookGives) {
             EXPECT_TRUE(VerifyItemChecksum(&answer.item.info));
             EXPECT_TRUE(Holds(answer.item.info));
         }
+    }
+}
+
+// The last recipe with three equal ores makes a bonus, no item: the answer of its own layout names
+// the bonus and its text; the recipe, the ores and half the bonus's price are used up either way.
+TEST_F(MakingRowsTest, TheBonusRecipeAnswersWithTheBonus) {
+    keeper->monsterInfo.services.itemMaking = 1;
+    constexpr uint32_t BONUS_ORE = 0x03081400, FIRST_BONUS = 0x080E5B00;
+    const int64_t fee = FindItemDefinitionAnyKey(FIRST_BONUS)->item.price / 2;
+    int32_t serial = 700;
+    for (int roll : {1, 61}) {
+        SCOPED_TRACE(roll);
+        Fresh();
+        ASSERT_FALSE(Talk(keeper).empty());
+        const std::vector<sITEMINFO> items = Give({Item(BONUS_RECIPE, ++serial), Item(BONUS_ORE, ++serial),
+                                                   Item(BONUS_ORE, ++serial), Item(BONUS_ORE, ++serial)});
+        const sMANUFACTURE_REQUEST request = ManufactureRecord(items);
+        ScriptedRolls = {roll};
+        const auto* at = reinterpret_cast<const BYTE*>(&request);
+        ASSERT_TRUE(SendHandled(*client, Message(at, at + sizeof request)));
+        sMANUFACTURE_BONUS answer{};
+        bool answered = false;
+        for (const Message& m : Drain(cl))
+            answered = answered || (CodeOf(m) == MSG_MANUFACTURE_RESULT &&
+                                    ReadMessage(m.data(), static_cast<int>(m.size()), &answer));
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(answer.result, roll == 1 ? 1 : 0);
+        EXPECT_EQ(answer.bonusCode, FIRST_BONUS);
+        EXPECT_STREQ(answer.text, FindItemDefinitionAnyKey(FIRST_BONUS)->item.name);
+        EXPECT_EQ(p->nMoney, kGold - fee);
+        for (const sITEMINFO& item : items)
+            EXPECT_FALSE(Holds(item));
     }
 }
 

@@ -197,16 +197,22 @@ ePROCESS_RESULT TakeManufactureRecord(rsPLAYINFO* player, sMANUFACTURE_REQUEST* 
             return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD);
     // The server makes what its own book and list give; the client's predicted code is not read.
     const MadeByBook book = ManufactureResultOf(*record, player->CharInfo.classCode);
-    // The bonus items of the last recipe change the character's stat points, which this server does
-    // not keep yet: that recipe is refused with nothing taken.
-    if (book.bonus) return Refuse(player, record, CODE, WHAT, PROCESS_NOT_SERVED);
-    sITEMINFO made;
-    if (!book.code || !MakeItemOfCode(book.code, &made))
+    sITEMINFO made{};
+    if (!book.code || (!book.bonus && !MakeItemOfCode(book.code, &made)))
         return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS);
     if (!CanPayFee(player, book.fee)) return Refuse(player, record, CODE, WHAT, PROCESS_NO_GOLD);
     const bool manufactured = Rolled(MakingRuleSettings.manufactureChance);
     PayFee(player, book.fee, MANUFACTURE_MONEY_REASON);
     named.TakeAll(player, MAKING_LOG_REASON);
+    if (book.bonus) {
+        // A bonus item is no item: the client sets the character's bonus for it, which its saved
+        // record then carries.
+        const sDEF_ITEMINFO* def = FindItemDefinitionAnyKey(book.code);
+        const sMANUFACTURE_BONUS answer =
+            MakeManufactureBonus(manufactured ? 1 : 0, book.code, def ? def->item.name : "");
+        if (player->lpsmSock) player->lpsmSock->Send(&answer, MANUFACTURE_BONUS_SIZE, 1);
+        return manufactured ? PROCESS_DONE : PROCESS_FAILED;
+    }
     if (manufactured) GiveMadeItem(player, &made, {});
     PutMade(&record->item, manufactured ? &made : nullptr);
     Answer(player, record, CODE, manufactured ? 1 : 0);
