@@ -530,4 +530,19 @@ TEST_F(MakingRowsTest, AnItemResetGivesThePlainItemForTheStone) {
     }
 }
 
+// What three equal materials smelt into, by family and number; the numbers past a family's last and
+// codes with a low byte smelt into nothing.
+TEST(SmeltingProductTest, EachMaterialSmeltsIntoTheNextOfItsNumber) {
+    const struct {
+        uint32_t material, product;
+    } cases[] = {
+        {0x03080100, 0x03090100}, {0x03080800, 0x03090800}, {0x03080900, 0},
+        {0x03090100, 0x03100100}, {0x03090E00, 0x03100E00}, {0x03090F00, 0},
+        {0x08300100, 0x03110100}, {0x08300700, 0x03110700}, {0x08300800, 0},
+        {0x03080301, 0},          {0x03080000, 0},          {0x02350300, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SmeltingProductOf(c.material), c.product) << std::hex << c.material;
+}
+
 } // namespace making_rows_test
