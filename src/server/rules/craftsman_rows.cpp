@@ -90,6 +90,33 @@ int OpenAgingWindow(rsPLAYINFO* player, smUNIT*) {
     return SendOpenWindow7(player->lpsmSock);
 }
 
+// A rune recipe: the item and exactly the runes one rune code needs, each fitting the item's level.
+// The outcome rules give the item back; it is paid its price (nothing for an item of the free
+// level) and comes back under a new identity like a mixed one.
+ePROCESS_RESULT TakeRuneRecipe(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) {
+    constexpr const char* WHAT = "rune recipe";
+    ProcessedItems named;
+    if (!AddWorkedItem(player, record, &named) || !AddMaterials(player, *record, &named))
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_HELD);
+    const sITEMINFO& item = record->item.info;
+    const uint32_t rune = named.Count() > 1 ? named.At(1).code : 0;
+    bool runesFit = RunesNeeded(rune) == named.Count() - 1 && RuneFitsLevel(rune, item.reqLevel);
+    for (int i = 1; i < named.Count(); ++i)
+        runesFit = runesFit && named.At(i).code == rune;
+    if (!runesFit) return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_WRONG_ITEMS);
+    const int64_t fee = item.reqLevel == RUNE_FREE_LEVEL ? 0 : item.price;
+    if (!CanPayFee(player, fee))
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NO_GOLD);
+    const ProcessedItem old = {item.code, item.serial, item.checksum};
+    if (EvaluateMix(record) != RUNE_RECIPE_KIND)
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_WRONG_ITEMS);
+    PayFee(player, fee, MIX_MONEY_REASON);
+    named.TakeAll(player, CRAFT_LOG_REASON);
+    GiveMade(player, record, old);
+    AnswerRecord(player, record, MSG_CRAFT_OPEN);
+    return PROCESS_DONE;
+}
+
 } // namespace
 
 const sNPC_ROLE NpcMixRole = {"mixing craftsman", OffersMixing, OpenMixWindow};
@@ -103,9 +130,7 @@ ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) 
     constexpr const char* WHAT = "mix";
     if (!TalksToNpcThat(player, &sNPC_SERVICES::itemCombination))
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NO_WINDOW);
-    // The rune recipes and the alchemy have windows of their own that this server does not work.
-    if (record->kind == RUNE_RECIPE_KIND)
-        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_SERVED);
+    if (record->kind == RUNE_RECIPE_KIND) return TakeRuneRecipe(player, record);
     ProcessedItems named;
     if (!AddWorkedItem(player, record, &named) || !AddMaterials(player, *record, &named))
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_HELD);
