@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+constexpr uint32_t MSG_CRAFT_REQUEST = 0x50320208;       // the alchemy's 980-byte processing record
 constexpr uint32_t MSG_SMELTING_REQUEST = 0x50325001;    // request and answer
 constexpr uint32_t MSG_MANUFACTURE_REQUEST = 0x50326001; // request and answer
 constexpr uint32_t MSG_MANUFACTURE_LIST = 0x50326002;    // the window asks on the area link; parts back

@@ -208,7 +208,7 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             if (row.code == MSG_SOCKET_REQUEST) {
                 EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
             }
-            if (row.code == MSG_CRAFT_OPEN || row.code == MSG_ITEM_PROCESS) {
+            if (row.code == MSG_CRAFT_OPEN || row.code == MSG_ITEM_PROCESS || row.code == MSG_CRAFT_REQUEST) {
                 EXPECT_EQ(Answer(client).size(), size_t{ITEM_PROCESS_RECORD_SIZE});
             }
             if (row.code == MSG_ITEM_SUBMIT) {
@@ -626,7 +626,7 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x50320A70, "text box selection", NPC_TALK},
     {0x50325125, "compound", DUE},
     {0x48470025, "socket", DUE},
-    {0x50320208, "craft", ITEMS},
+    {0x50320208, "craft", DUE},
     {0x50320202, "item processing", ITEMS},
     {0x50320200, "craft window opened", ITEMS},
     {0x50326001, "manufacture", DUE},

@@ -7,6 +7,7 @@
 #include "gamedata/character_files.h"
 #include "items/item_process_record.h"
 #include "items/process_outcomes.h"
+#include "protocol/item_processing_messages.h"
 #include "messages/attack_messages.h"
 #include "server/rules/craftsman_rows.h"
 #include "server/rules/item_lists.h"
@@ -358,6 +359,24 @@ TEST_F(CraftsmanRowsTest, ARuneRecipeGivesTheItemBackForTheRunes) {
         EXPECT_TRUE(VerifyItemChecksum(&answer.item.info));
         EXPECT_TRUE(Holds(answer.item.info));
     }
+}
+
+// The alchemy's request is answered as a failure that names none of the sheltoms sent, which the
+// client would otherwise let go of; the player keeps them and his gold.
+TEST_F(CraftsmanRowsTest, AnAlchemyIsRefusedNamingNoItem) {
+    ASSERT_FALSE(Talk(craftsman).empty());
+    const std::vector<sITEMINFO> sheltoms = Give({Item(Sheltom(2), 901), Item(Sheltom(3), 902)});
+    sITEM_PROCESS_RECORD request = Record(MSG_CRAFT_REQUEST, sITEMINFO{}, sheltoms, 1500);
+    request.item.itemCode = 1000;
+    sITEM_PROCESS_RECORD answer;
+    ASSERT_TRUE(Request(request, &answer));
+    EXPECT_EQ(answer.result, 0);
+    for (int i = 0; i < ITEM_PROCESS_KEYS; ++i)
+        EXPECT_EQ(answer.codes[i], 0u) << i;
+    EXPECT_EQ(answer.price, 0);
+    EXPECT_EQ(p->nMoney, 10000);
+    for (const sITEMINFO& sheltom : sheltoms)
+        EXPECT_TRUE(Holds(sheltom));
 }
 
 } // namespace craftsman_rows_test

@@ -7,6 +7,7 @@
 #include "items/process_outcomes.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
+#include "protocol/item_processing_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
@@ -180,6 +181,20 @@ int TakeMixRequest(rsPLAYINFO* player, const MessageReader& m) {
     static sITEM_PROCESS_RECORD record; // the window thread's, under csServerUpdate
     if (!m.Copy(0, ITEM_PROCESS_RECORD_SIZE, &record)) return 0;
     TakeMixRecord(player, &record);
+    return 1;
+}
+
+int TakeAlchemyRequest(rsPLAYINFO* player, const MessageReader& m) {
+    static sITEM_PROCESS_RECORD record; // the window thread's, under csServerUpdate
+    if (!m.Copy(0, ITEM_PROCESS_RECORD_SIZE, &record)) return 0;
+    // What the alchemy makes is not this server's yet. The refusal names no item, so that the
+    // client ends its wait and lets go of none of the sheltoms it sent.
+    std::memset(record.codes, 0, sizeof record.codes);
+    std::memset(record.serials, 0, sizeof record.serials);
+    std::memset(record.checksums, 0, sizeof record.checksums);
+    record.item = sITEM{};
+    record.price = 0;
+    AnswerCraftRefusal(player, &record, MSG_CRAFT_REQUEST, "alchemy", PROCESS_NOT_SERVED);
     return 1;
 }
 

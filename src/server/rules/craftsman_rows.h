@@ -26,3 +26,5 @@ ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record
 // The intake's rows of the two requests.
 int TakeMixRequest(rsPLAYINFO* player, const MessageReader& message);
 int TakeAgingRequest(rsPLAYINFO* player, const MessageReader& message);
+// The alchemy is refused as a failure that names no item: nothing is taken on either side.
+int TakeAlchemyRequest(rsPLAYINFO* player, const MessageReader& message);
