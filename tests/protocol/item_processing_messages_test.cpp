@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace {
+namespace item_processing_messages_test {
 
 using net_test::Bytes;
 using net_test::BytesOf;
@@ -127,4 +127,4 @@ TEST(ItemProcessingMessagesLayoutTest, TheListGoesInTwoPartsThatPutItBackTogethe
     EXPECT_EQ(MakeManufactureListPart(list, -1, &part), 0);
 }
 
-} // namespace
+} // namespace item_processing_messages_test
