@@ -23,6 +23,7 @@
 #include "messages/net_services.h"
 #include "net/protocol.h"
 #include "protocol/event_messages.h"
+#include "protocol/item_processing_messages.h"
 #include "protocol/npc_services.h"
 #include "protocol/window_signals.h"
 #include "messages/receive_dispatcher.h"
@@ -57,7 +58,6 @@ constexpr uint32_t MSG_SIEGE_TEXT = 0x4847005F;
 constexpr uint32_t MSG_QUEST_WARP = 0x484700FA;
 constexpr uint32_t MSG_HELP_BOX = 0x50320900;
 constexpr uint32_t MSG_HELP_BOX_B = 0x50320901;
-constexpr uint32_t MSG_MANUFACTURE_LIST = 0x50326002;
 
 // The window ids the interface knows (0..18 and the system menu at 100).
 constexpr int WINDOW_ID_MAX = 100;
@@ -68,7 +68,7 @@ constexpr int CONFIRM_BOX_KIND = 5;
 constexpr int CONFIRM_ROW = 17;
 constexpr int CLAN_EVENT_BLOCK = offsetof(sCLAN_EVENT, account),
               CLAN_EVENT_TEXT = offsetof(sCLAN_EVENT, text);
-constexpr int MANUFACTURE_DATA = 20;
+constexpr int MANUFACTURE_DATA = MANUFACTURE_LIST_PART_HEAD;
 
 bool Overweight() {
     return PlayerUnit && PlayerUnit->smCharInfo.weight > PlayerUnit->smCharInfo.weightLimit;

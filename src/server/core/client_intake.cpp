@@ -38,7 +38,9 @@
 #include "server/rules/craftsman_rows.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/item_submit.h"
 #include "server/rules/item_throws.h"
+#include "server/rules/making_rows.h"
 #include "server/rules/npc_events.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/player_trade.h"
@@ -49,6 +51,7 @@
 #include "server/rules/skill_training.h"
 #include "protocol/combat_relays.h"
 #include "protocol/event_messages.h"
+#include "protocol/item_processing_messages.h"
 #include "protocol/item_throw_messages.h"
 #include "protocol/craft_messages.h"
 #include "protocol/keep_alive.h"
@@ -576,7 +579,38 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      {{offsetof(sPSHOP_PURCHASE_MESSAGE, senderId), SENDER_SERIAL}}},
     {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
     {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
+    {MSG_ITEM_SUBMIT, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeItemSubmit, {}},
+    {MSG_CRAFT_REQUEST,
+     ITEM_PROCESS_RECORD_SIZE,
+     ITEM_PROCESS_RECORD_SIZE,
+     CLIENT_IN_GAME,
+     TakeAlchemyRequest,
+     {}},
     {MSG_CRAFT_OPEN, ITEM_PROCESS_RECORD_SIZE, ITEM_PROCESS_RECORD_SIZE, CLIENT_IN_GAME, TakeMixRequest, {}},
+    {MSG_SMELTING_REQUEST,
+     SMELTING_REQUEST_SIZE,
+     SMELTING_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeSmeltingRequest,
+     {}},
+    {MSG_MANUFACTURE_REQUEST,
+     MANUFACTURE_REQUEST_SIZE,
+     MANUFACTURE_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeManufactureRequest,
+     {}},
+    {MSG_MANUFACTURE_LIST,
+     MANUFACTURE_LIST_ASK_SIZE,
+     MANUFACTURE_LIST_ASK_SIZE,
+     CLIENT_IN_GAME,
+     TakeManufactureListAsk,
+     {}},
+    {MSG_ITEM_RESET_REQUEST,
+     ITEM_RESET_REQUEST_SIZE,
+     ITEM_RESET_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeItemResetRequest,
+     {}},
     {MSG_ITEM_PROCESS,
      ITEM_PROCESS_RECORD_SIZE,
      ITEM_PROCESS_RECORD_SIZE,
