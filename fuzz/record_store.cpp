@@ -5,6 +5,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
+#include "server/record/record_holdings.h"
 #include "server/record/record_store.h"
 #include "server/record/record_validation.h"
 #include "support/scratch_folder.h"
@@ -53,7 +54,10 @@ void FeedParts(const uint8_t* data, size_t size) {
         std::memcpy(&part, data, length);
         const int result =
             RecvRecordDataFromClient(GetTransRecordData(p), &part, static_cast<int>(length), p);
-        if (result > 1 || result < RECORD_PART_COUNT) __builtin_trap();
+        // The part results, or a whole record refused for what it holds.
+        const bool known = (result <= 1 && result >= RECORD_PART_COUNT) ||
+                           (result <= RECORD_BAD_GOLD && result >= RECORD_COPIED_ITEM);
+        if (!known) __builtin_trap();
         int32_t cached;
         std::memcpy(&cached, cache, sizeof cached);
         if (cached < 0 || cached > RECORD_CACHE_LIMIT) __builtin_trap();

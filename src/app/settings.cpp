@@ -27,7 +27,7 @@ struct OptionKey {
     int reset;
 };
 
-// Every option in record order with its place in the file and its default.
+// Every option in record order with its place in the file and the value Reset gives it.
 const OptionKey OptionKeys[SET_COUNT] = {
     {SET_WINDOWED, "Screen", "Windowed", FORM_BOOL, 1},
     {SET_AUTO_ADJUST, "Screen", "AutoAdjust", FORM_BOOL, 1},
@@ -112,21 +112,6 @@ const Resolution Resolutions[13] = {
     {3, 1440, 900}, {3, 1680, 1050}, {3, 1920, 1200},
 };
 
-constexpr int DefaultWidth = 800;
-constexpr int DefaultHeight = 600;
-
-// A key counts as given when it holds any text.
-bool HasKey(IniFiles& ini, const char* section, const char* key) {
-    char* text = ini.ReadString(section, key);
-    const bool given = text && text[0];
-    delete[] text;
-    return given;
-}
-
-int ReadIntOr(IniFiles& ini, const char* section, const char* key, int fallback) {
-    return HasKey(ini, section, key) ? ini.ReadInt(section, key) : fallback;
-}
-
 void SetBoth(int id, int value) {
     SettingsWindow::Options[id].edited = value;
     SettingsWindow::Options[id].applied = value;
@@ -145,16 +130,18 @@ void WriteKeys(IniFiles& ini) {
 } // namespace
 
 void SettingsWindow::LoadGameIni() {
-    const bool fileExists = GetFileAttributesA(GameIniPath) != INVALID_FILE_ATTRIBUTES;
+    // No default is put in on reading: a missing file or key is 0 or false in both copies (full
+    // screen, every ground item shown, music, sound and potions off, and a 0 x 0 screen that the
+    // start-up replaces), and the file is not written until Save.
     IniFiles ini(GameIniPath);
 
     for (const OptionKey& k : OptionKeys) {
         switch (k.form) {
         case FORM_BOOL:
-            SetBoth(k.id, HasKey(ini, k.section, k.key) ? ini.ReadBool(k.section, k.key) : k.reset);
+            SetBoth(k.id, ini.ReadBool(k.section, k.key));
             break;
         case FORM_INT:
-            SetBoth(k.id, ReadIntOr(ini, k.section, k.key, k.reset));
+            SetBoth(k.id, ini.ReadInt(k.section, k.key));
             break;
         case FORM_RATIO: {
             // Any other text leaves the ratio as it was.
@@ -170,13 +157,11 @@ void SettingsWindow::LoadGameIni() {
     }
 
     smConfig.windowed = Options[SET_WINDOWED].applied;
-    smConfig.screenWidth = ReadIntOr(ini, "Screen", "Width", DefaultWidth);
-    smConfig.screenHeight = ReadIntOr(ini, "Screen", "Height", DefaultHeight);
+    smConfig.screenWidth = ini.ReadInt("Screen", "Width");
+    smConfig.screenHeight = ini.ReadInt("Screen", "Height");
     smConfig.colorBits = Options[SET_BIT_DEPTH].applied;
     smConfig.textureQuality = Options[SET_TEXTURE_QUALITY].applied;
     CameraInverted = Options[SET_CAMERA_INVERTED].applied;
-
-    if (!fileExists) WriteKeys(ini);
 }
 
 void SettingsWindow::SaveGameIni() {

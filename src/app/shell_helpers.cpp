@@ -9,8 +9,19 @@
 
 #include <cstdint>
 
+// Text here is UTF-8, where a character that the two-byte code page held in two bytes may take
+// three or four: the length is the one its lead byte announces, so that stepping by it never cuts a
+// character. A high byte that leads nothing (a stray continuation byte) still counts two, as in
+// the code page. The count never reaches past the terminator: a text that ends inside a character
+// would otherwise send the caller beyond its end.
 int GetCharByteLength(const char* text) {
-    return (static_cast<unsigned char>(text[0]) & 0x80) ? 2 : 1;
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    if (!(lead & 0x80)) return 1;
+    const int announced = lead >= 0xF0 && lead <= 0xF7 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : 2;
+    int length = 1;
+    while (length < announced && text[length])
+        ++length;
+    return length;
 }
 
 // Entry points that nothing in the client calls.

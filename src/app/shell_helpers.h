@@ -1,7 +1,8 @@
 // Small helpers of the application shell that other subsystems call.
 #pragma once
 
-// 2 when the first byte is the lead byte of a double-byte character (high bit set), else 1.
+// The bytes of the character at the start of the text: 1 for a byte below 0x80 (the terminator
+// included), else the length of the UTF-8 character it begins (at least 2, never past the end).
 int GetCharByteLength(const char* text);
 
 #include "win32.h"

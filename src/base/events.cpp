@@ -51,7 +51,7 @@ Event* MakeEvent2(EventHandler2::Callback2 callback, int value1, int value2) {
 namespace {
 // A zero, negative or NaN period would make a catch-up loop forever.
 double UsablePeriod(double period) {
-    return period >= Timer::MIN_PERIOD ? period : Timer::MIN_PERIOD;
+    return period > 0 ? period : Timer::MIN_PERIOD;
 }
 } // namespace
 

@@ -4,7 +4,9 @@
 
 class IniFiles {
   public:
-    // The path must be shorter than 260 characters; a longer one is cut (and names another file).
+    // The path must be shorter than 260 characters. A longer one is not taken: the object is bound
+    // to no file, its reads give the defaults and its writes fail (cut short, the path would name
+    // another file, and the writes would land there).
     explicit IniFiles(const char* path);
     virtual ~IniFiles();
 
@@ -27,11 +29,14 @@ class IniFiles {
     int WriteFloat(const char* section, const char* key, float value); // "%f"
     int WriteString(const char* section, const char* key, const char* value);
 
-    const char* GetPath() const { return path; }
+    const char* GetPath() const { return path; } // empty when the path was not taken
 
     static constexpr int PATH_SIZE = 260;
     static constexpr int VALUE_SIZE = 255;
 
   private:
+    // The platform's path argument: null for an object bound to no file.
+    const char* File() const { return path[0] ? path : nullptr; }
+
     char path[PATH_SIZE];
 };

@@ -84,8 +84,8 @@ class SettingsWindow {
     static int Applied(int id) { return Options[id].applied; }
     static int Edited(int id) { return Options[id].edited; }
 
-    // Reads ".\game.ini" into both copies and into the engine configuration. A missing key takes
-    // its default; a missing file is written fresh with the defaults.
+    // Reads ".\game.ini" into both copies and into the engine configuration. A missing file or
+    // key reads as 0 or false; the file is not written.
     static void LoadGameIni();
     // Applies the edited copies, writes the file and switches the screen mode.
     static void SaveGameIni();

@@ -468,6 +468,9 @@ std::vector<std::string> SplitString(const std::string& text, char delimiter) {
 
 namespace {
 template <typename Fold> bool Contains(const char* text, const char* pattern, Fold fold) {
+    // A full search, restarting at every position of the text: a single pass that only resets
+    // its place in the pattern on a mismatch misses a pattern after a partial match ("ab" in
+    // "aab"), so it would say absent for text that holds the pattern.
     // An empty pattern occurs in every text, the empty one included, as with strstr: a search
     // for nothing must not fail just because the text is non-empty.
     if (!pattern || !pattern[0]) return true;

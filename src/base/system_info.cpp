@@ -92,21 +92,21 @@ int CSystem::GetLanguageCode() {
 }
 
 int CSystem::IsVistaOrLater() {
-    return versionInfo.dwPlatformId == VER_PLATFORM_WIN32_NT && versionInfo.dwMajorVersion > 5 ? 1 : 0;
+    return versionInfoEx.dwPlatformId == VER_PLATFORM_WIN32_NT && versionInfoEx.dwMajorVersion > 5 ? 1 : 0;
 }
 
 int CSystem::IsElevated() {
-    // Whatever cannot be learned (an old system without the query, a token that does not open, a
-    // failed query) is reported as not elevated: claiming rights nobody confirmed is the unsafe
-    // answer.
-    if (!IsVistaOrLater()) return 0;
+    // Whatever cannot be learned (a system from before elevation, a token that does not open, a
+    // failed query) counts as elevated: there is then no lower level the process could be at.
+    if (!IsVistaOrLater()) return 1;
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 1;
     TOKEN_ELEVATION elevation = {};
     DWORD returned = 0;
     BOOL ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &returned);
     CloseHandle(token);
-    return ok && elevation.TokenIsElevated ? 1 : 0;
+    if (!ok) return 1;
+    return elevation.TokenIsElevated ? 1 : 0;
 }
 
 int CSystem::OpenURL(const char* url) {

@@ -20,8 +20,7 @@ class CSystem {
     // 5 Vietnamese, 0 any other language.
     int GetLanguageCode();
     int IsVistaOrLater();
-    // 1 only when the process token says it runs elevated; 0 when it does not or when that cannot
-    // be learned.
+    // The process token's elevation flag; 1 when that cannot be learned.
     int IsElevated();
     // Opens an http or https address in the desktop's browser; 1 when the shell reports success.
     int OpenURL(const char* url);

@@ -231,11 +231,9 @@ static int UnpackToDirectory(const BYTE* container, int64_t available, const cha
         return ZIP_ERR_NAME;
     }
 
+    // The directory ends with its own separator: the name follows it directly.
     char path[ZIP_PATH_SIZE];
-    size_t dirLength = strlen(directory);
-    bool needSeparator = dirLength > 0 && directory[dirLength - 1] != '\\' && directory[dirLength - 1] != '/';
-    int pathLength =
-        snprintf(path, sizeof(path), "%s%s%s", directory, needSeparator ? "\\" : "", header.name);
+    int pathLength = snprintf(path, sizeof(path), "%s%s", directory, header.name);
     if (pathLength < 0 || pathLength >= (int)sizeof(path)) {
         ZipLog("container: path [%s%s] too long", directory, header.name);
         return ZIP_ERR_NAME;

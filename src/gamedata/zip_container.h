@@ -49,7 +49,8 @@ int UnZipFile(const char* path);
 // Unpacks a container held in memory into its stored name in the current directory. The caller
 // has checked that its buffer holds the header's total size.
 int UnZipDataToFile(const void* container);
-// As UnZipDataToFile, into directory (a Windows path, normally ending with its own backslash).
+// As UnZipDataToFile, into directory + stored name: the directory (a Windows path) ends with
+// its own backslash, nothing is put between the two.
 int UnZipDataToDirectory(const char* directory, const void* container);
 // Replaces everything after the last '.' (not counting a leading one) by "zvq"; 1 when changed,
 // 0 when the name has no such dot. The buffer must have room for the longer name.

@@ -3,6 +3,7 @@
 // interface's title banners read the message rows by index.
 #pragma once
 
+#include "protocol/event_messages.h" // the star price
 #include <cstdint>
 
 struct IDirect3DTexture9;
@@ -27,8 +28,6 @@ constexpr int BOX_Y = 200;
 // The origin of the special boxes.
 constexpr int SPECIAL_BOX_X = 101;
 constexpr int SPECIAL_BOX_Y = 114;
-// A star costs this much gold.
-constexpr int STAR_PRICE = 100000;
 constexpr uint32_t GIFT_VOUCHER_CODE = 0x08040100;
 constexpr uint32_t GOLD_ITEM_CODE = 0x05010100;
 constexpr int WAREHOUSE_GOLD_MAX = 100000000;

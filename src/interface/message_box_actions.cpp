@@ -44,11 +44,16 @@ sBOX_REQUEST LastBoxRequest;
 
 namespace {
 
-constexpr uint32_t MSG_EVENT_FEE = 0x4847004B;
-
 // Gold moved through the warehouse's amount boxes, kept as the last box request as the others are.
 void SendWareHouseGold(int amount, int deposit) {
     const sWAREHOUSE_GOLD m = MakeWareHouseGold(amount, GetPlayerFieldNumber(), deposit);
+    static_assert(sizeof m == sizeof LastBoxRequest);
+    std::memcpy(&LastBoxRequest, &m, sizeof m);
+    if (lpConnData) lpConnData->Send(&LastBoxRequest, LastBoxRequest.size, 1);
+}
+// The event fee, kept as the last box request as the others are.
+void SendEventFee(int fee) {
+    const sEVENT_FEE m = MakeEventFee(fee);
     static_assert(sizeof m == sizeof LastBoxRequest);
     std::memcpy(&LastBoxRequest, &m, sizeof m);
     if (lpConnData) lpConnData->Send(&LastBoxRequest, LastBoxRequest.size, 1);
@@ -269,7 +274,7 @@ void RunConfirmAction(int kind) {
     case 4: {
         const int fee = PlayerInfo ? PlayerInfo->level * 300 : 0;
         if (PlayerGold() >= fee && SpendMoney(fee, 0)) {
-            SendBoxRequest(MSG_EVENT_FEE, static_cast<int32_t>(GOLD_ITEM_CODE), fee, 0, 0);
+            SendEventFee(fee);
             BoxSound();
         } else {
             MessageBoxWindow::CloseAmountBoxes();

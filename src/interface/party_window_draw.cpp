@@ -182,7 +182,7 @@ int DrawPartyWindowTop() {
     const int blink = PartyPanel.inviteSteps & 31;
     if (blink >= 16) DrawColorBox(BLINK_COLOUR, x + 5, y + 5, 160, 53);
     Text(x + 36, y + 16, PartyWindow::inviteName, NAME_COLOUR);
-    Text(x + 28, y + 38, "yêu cầu Party đã được gửi", SECOND_COLOUR);
+    Text(x + 28, y + 38, "yêu cầu Party đã được gửi", SECOND_COLOUR);
     Image(im.ok[Over(x + 140, y + 11, 23, 23) ? 1 : 0], x + 140, y + 11, 23, 23);
     Image(im.cancel[Over(x + 144, y + 37, 15, 15) ? 1 : 0], x + 144, y + 37, 15, 15);
     return 1;

@@ -15,7 +15,7 @@
 #include "items/character_stat_tables.h"
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "messages/skill_requests.h"
 #include "messages/timed_items.h"
 #include "skills/running_skills.h"
@@ -37,9 +37,9 @@ sSTAT_BONUS_DISPLAY StatBonusDisplay = {};
 sSTAT_BOOSTER_TERMS StatBoosterTerms = {};
 smUNITINFO SavedPlayerInfo = {};
 bool QuietStatPass = false;
-int32_t InventoryWindow::strengthKind = 0;
-int32_t InventoryWindow::agilityKind = 0;
-int32_t InventoryWindow::spiritKind = 0;
+int32_t InventoryPages::strengthKind = 0;
+int32_t InventoryPages::agilityKind = 0;
+int32_t InventoryPages::spiritKind = 0;
 
 int CountBonusFlags() {
     return std::popcount(static_cast<uint32_t>(CharacterBonus.bonusFlags) & (0x2u | 0x200u | 0x400u));
@@ -158,13 +158,13 @@ bool Learned(const SkillRecord& row) {
 
 // Takes a worn item off: it failed its checksum test.
 void TakeOff(sITEM& item) {
-    const int slot = static_cast<int>(&item - InventoryWindow::page1) + 1;
+    const int slot = static_cast<int>(&item - InventoryPages::page1) + 1;
     sEQUIP_SLOT& row = EquipSlotTable[item.equipPos - 1];
     if (row.itemIndex == slot) row.itemIndex = 0;
     AttachEquipModel(item, 0);
     if (item.slotMask == SLOT_TWO_HANDED) {
         const int left = EquipSlotTable[1].itemIndex;
-        if (left >= 1 && left <= INVENTORY_PAGE_SLOTS) InventoryWindow::page1[left - 1].inUse = 0;
+        if (left >= 1 && left <= INVENTORY_PAGE_SLOTS) InventoryPages::page1[left - 1].inUse = 0;
         EquipSlotTable[1].itemIndex = 0;
     }
     item.inUse = 0;
@@ -220,7 +220,7 @@ void AddWornItem(const sITEMINFO& info, const smUNITINFO& p, StatSums& s) {
 
 void SumWornItems(const smUNITINFO& p, StatSums& s) {
     bool counted[EQUIP_SLOT_COUNT + 1] = {};
-    for (sITEM& item : InventoryWindow::page1) {
+    for (sITEM& item : InventoryPages::page1) {
         if (!item.inUse || !item.equipPos) continue;
         // A position outside the table picks no entry and adds nothing.
         if (item.equipPos < 1 || item.equipPos > EQUIP_SLOT_COUNT) continue;
@@ -736,9 +736,9 @@ void AttackPower(smUNITINFO& p, const WornHands& hands, const StatSums& s, const
         low = M + 1 + (L + H) / 16 + ((stat + d) * L) / d + t + C;
         high = N + 3 + V + ((stat + d) * H) / d + t + C;
     };
-    const int strengthKind = InventoryWindow::strengthKind;
-    const int agilityKind = InventoryWindow::agilityKind;
-    const int spiritKind = InventoryWindow::spiritKind;
+    const int strengthKind = InventoryPages::strengthKind;
+    const int agilityKind = InventoryPages::agilityKind;
+    const int spiritKind = InventoryPages::spiritKind;
     if (!hands.weapon) {
         if (strengthKind == 1) {
             low = (e.strH + 130) / 130 + 1 + (e.agiH + e.tal) / 40;
@@ -766,10 +766,10 @@ void AttackPower(smUNITINFO& p, const WornHands& hands, const StatSums& s, const
     p.attackMin = low + 1;
     p.attackMax = high + 1;
     int32_t* bonus = StatBonusDisplay.attackBonus;
-    if (const int percent = InventoryWindow::attackBonusPercent) {
+    if (const int percent = InventoryPages::attackBonusPercent) {
         bonus[0] += p.attackMin * percent / 100;
         bonus[1] += p.attackMax * percent / 100;
-    } else if (const int flat = InventoryWindow::attackBonusFlat) {
+    } else if (const int flat = InventoryPages::attackBonusFlat) {
         bonus[0] += flat;
         bonus[1] += flat;
     }
@@ -822,7 +822,7 @@ void Maxima(smUNITINFO& p, const StatSums& s, const EffectiveStats& e, int* life
     int life = 0;
     if (BaseLife(p, e, &life)) {
         life += Trunc(static_cast<float>(s.specLife) + static_cast<float>(counters[0]) + s.addLife);
-        if (RankQuestState() == 0 && InventoryWindow::CountItems(0, 7) == 0 && p.classTier >= 2 &&
+        if (RankQuestState() == 0 && InventoryPages::CountItems(0, 7) == 0 && p.classTier >= 2 &&
             p.level >= 40)
             life += 15;
         if ((HighQuestFlags & 0x20) && p.level >= 90) life += 40;
@@ -1113,7 +1113,7 @@ void RecalcPass(smUNITINFO& p) {
 
 } // namespace
 
-int InventoryWindow::RecalcCharacterStats(int) {
+int InventoryPages::RecalcCharacterStats(int) {
     smUNITINFO* p = PlayerInfo;
     if (!p || PassRunning) return 1;
     PassRunning = true;
@@ -1126,7 +1126,7 @@ int InventoryWindow::RecalcCharacterStats(int) {
     return 1;
 }
 
-int InventoryWindow::ApplyClassTable() {
+int InventoryPages::ApplyClassTable() {
     PlayerClassTitle[0] = '\0';
     smUNITINFO* p = PlayerInfo;
     if (!p) return 1;

@@ -7,7 +7,7 @@
 #include "items/inventory.h"
 #include "items/stat_bonus.h"
 #include "items/inventory_helpers.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "messages/net_services.h"
 #include "messages/request_senders.h"
 #include "gamedata/unit_info.h"
@@ -26,7 +26,7 @@ bool SameKeys(const sITEMINFO& info, uint32_t code, int32_t serial, int32_t chec
 }
 
 template <typename Visit> void ForEachCarried(Visit visit) {
-    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
+    for (sITEM* page : {InventoryPages::page1, InventoryPages::page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
             if (page[i].inUse) visit(page[i]);
 }
@@ -35,7 +35,7 @@ template <typename Visit> void ForEachCarried(Visit visit) {
 void ClearStaleMarks() {
     for (sEQUIP_SLOT& row : EquipSlotTable) {
         const int index = row.itemIndex;
-        if (index < 1 || index > INVENTORY_PAGE_SLOTS || !InventoryWindow::page1[index - 1].inUse)
+        if (index < 1 || index > INVENTORY_PAGE_SLOTS || !InventoryPages::page1[index - 1].inUse)
             row.itemIndex = 0;
     }
 }
@@ -82,13 +82,13 @@ sITEM* WornItem(int pos) {
     if (pos < 1 || pos > EQUIP_SLOT_COUNT) return nullptr;
     const int index = EquipSlotTable[pos - 1].itemIndex;
     if (index < 1 || index > INVENTORY_PAGE_SLOTS) return nullptr;
-    sITEM* item = &InventoryWindow::page1[index - 1];
+    sITEM* item = &InventoryPages::page1[index - 1];
     return item->inUse ? item : nullptr;
 }
 
 void FreeCarriedItem(sITEM* item) {
     if (!item) return;
-    sITEM* page1 = InventoryWindow::page1;
+    sITEM* page1 = InventoryPages::page1;
     const bool onPage1 = item >= page1 && item < page1 + INVENTORY_PAGE_SLOTS;
     if (item->inUse && onPage1 && item->equipPos >= 1 && item->equipPos <= EQUIP_SLOT_COUNT) {
         sEQUIP_SLOT& row = EquipSlotTable[item->equipPos - 1];
@@ -107,7 +107,7 @@ void FreeCarriedItem(sITEM* item) {
     item->inUse = 0;
 }
 
-int InventoryWindow::DeleteItem(uint32_t code, int serial, int checksum) {
+int InventoryPages::DeleteItem(uint32_t code, int serial, int checksum) {
     if (HeldItem.inUse && SameKeys(HeldItem.info, code, serial, checksum)) HeldItem.inUse = 0;
     bool found = false;
     for (sITEM* page : {page1, page2}) {
@@ -126,7 +126,7 @@ int InventoryWindow::DeleteItem(uint32_t code, int serial, int checksum) {
     return 1;
 }
 
-int InventoryWindow::CountItems(uint32_t code, int kindCode) {
+int InventoryPages::CountItems(uint32_t code, int kindCode) {
     int n = 0;
     if (code) {
         ForEachCarried([&](const sITEM& item) { n += item.itemCode == code; });
@@ -147,12 +147,12 @@ int CountItemsAll(uint32_t code, int kindCode) {
 
 sITEM* FindCarriedItem(uint32_t code) {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-        for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
+        for (sITEM* page : {InventoryPages::page1, InventoryPages::page2})
             if (page[i].inUse && page[i].itemCode == code) return &page[i];
     return nullptr;
 }
 
-int InventoryWindow::ShowQuestItems(int mode) {
+int InventoryPages::ShowQuestItems(int mode) {
     if (mode == 1) {
         if (!QuestViewOn) return 0;
         QuestViewOn = 0;
@@ -171,7 +171,7 @@ int InventoryWindow::ShowQuestItems(int mode) {
     return 1;
 }
 
-int InventoryWindow::RecalcWeight() {
+int InventoryPages::RecalcWeight() {
     int32_t sum = 0;
     ForEachCarried([&](const sITEM& item) {
         const int32_t value = IsPotionItemCode(item.info.code) ? item.info.count : item.info.weight;
@@ -198,13 +198,13 @@ int CanCarry(const sITEM* item, int fromServer) {
 }
 
 int CompactQuestItems() {
-    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+    for (sITEM* page : {InventoryPages::page1, InventoryPages::page2}) {
         for (int i = 0; i < INVENTORY_QUEST_FIRST; ++i) {
             sITEM& item = page[i];
             // A worn item keeps its place: its position's mark points at it.
             if (!item.inUse || item.info.itemFlag != ITEM_FLAG_QUEST || item.equipPos) continue;
             for (int q = INVENTORY_QUEST_FIRST; q < INVENTORY_PAGE_SLOTS; ++q) {
-                sITEM& slot = InventoryWindow::page1[q];
+                sITEM& slot = InventoryPages::page1[q];
                 if (slot.inUse) continue;
                 slot = item;
                 item.inUse = 0;
@@ -212,12 +212,12 @@ int CompactQuestItems() {
             }
         }
     }
-    InventoryWindow::RecalcCharacterStats(0);
+    InventoryPages::RecalcCharacterStats(0);
     return 1;
 }
 
 int FixEquipPositions() {
-    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+    for (sITEM* page : {InventoryPages::page1, InventoryPages::page2}) {
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
             sITEM& item = page[i];
             if (!item.inUse || item.equipPos < 1 || item.equipPos > EQUIP_SLOT_COUNT) continue;
@@ -234,21 +234,21 @@ int FixEquipPositions() {
 
 int TallySets() {
     std::memset(CharacterBonus.setActive, 0, sizeof CharacterBonus.setActive);
-    InventoryWindow::setReserved = 0;
-    std::memset(InventoryWindow::setTally, 0, sizeof InventoryWindow::setTally);
+    InventoryPages::setReserved = 0;
+    std::memset(InventoryPages::setTally, 0, sizeof InventoryPages::setTally);
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
-        const sITEM& item = InventoryWindow::page1[i];
+        const sITEM& item = InventoryPages::page1[i];
         if (!item.inUse || !item.equipPos) continue;
         if (item.info.setId < 0 || item.info.setId > 7) {
             Logger::Instance()->Log(LOG_GAME, "item %08X names set %d: not counted", item.info.code,
                                     item.info.setId);
             continue;
         }
-        InventoryWindow::setTally[i] = {item.info.setId, item.info.setPieces};
+        InventoryPages::setTally[i] = {item.info.setId, item.info.setPieces};
     }
     for (int set = 1; set <= 7; ++set) {
         int worn = 0, needed = -1;
-        for (const sSET_TALLY& t : InventoryWindow::setTally) {
+        for (const sSET_TALLY& t : InventoryPages::setTally) {
             if (t.setId != set) continue;
             ++worn;
             if (needed < 0) needed = t.piecesNeeded;
@@ -261,7 +261,7 @@ int TallySets() {
 int SocketStatBonus() {
     std::memset(CharacterBonus.socketBonus, 0, sizeof CharacterBonus.socketBonus);
     std::memset(CharacterBonus.socketCounters, 0, sizeof CharacterBonus.socketCounters);
-    for (const sITEM& item : InventoryWindow::page1) {
+    for (const sITEM& item : InventoryPages::page1) {
         if (!item.inUse || !item.equipPos) continue;
         if (item.equipPos == 2 && IsTwoHandedCopy(item)) continue;
         for (int s = 0; s < 2; ++s) {
@@ -295,11 +295,11 @@ int RepairForGold(sITEM* item, int cost) {
 }
 
 int ReturnHeldItemAtExit() {
-    if (HeldItem.inUse && InventoryWindow::AddItem(&HeldItem, 0)) HeldItem.inUse = 0;
+    if (HeldItem.inUse && InventoryPages::AddItem(&HeldItem, 0)) HeldItem.inUse = 0;
     return 1;
 }
 
-int InventoryWindow::SetAttackPowerBonus(int percent, int flat) {
+int InventoryPages::SetAttackPowerBonus(int percent, int flat) {
     attackBonusPercent = percent;
     attackBonusFlat = flat;
     RecalcCharacterStats(0);
@@ -321,11 +321,11 @@ int RemoveItemsLike(const sITEM* item) {
 }
 
 int RemoveFirstOfCode() {
-    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+    for (sITEM* page : {InventoryPages::page1, InventoryPages::page2}) {
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
             if (!page[i].inUse || page[i].info.code != ITEM_EVENT_TICKET) continue;
             FreeCarriedItem(&page[i]);
-            InventoryWindow::RecalcWeight();
+            InventoryPages::RecalcWeight();
             return 1;
         }
     }
@@ -336,14 +336,14 @@ int RemoveFamily() {
     ForEachCarried([&](sITEM& item) {
         if (ItemCodeFamily(item.info.code) == FAMILY_MAKING_DUST) FreeCarriedItem(&item);
     });
-    InventoryWindow::RecalcWeight();
+    InventoryPages::RecalcWeight();
     return 1;
 }
 
 int OnItemDropReply(const sITEMINFO* info) {
     if (!info) return 0;
     int taken = 0;
-    for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
+    for (sITEM* page : {InventoryPages::page1, InventoryPages::page2}) {
         for (int i = 0; i < INVENTORY_PAGE_SLOTS && !taken; ++i) {
             sITEM& item = page[i];
             if (!item.inUse || item.info.code != info->code || item.info.dropKey2 != info->dropKey2 ||
@@ -353,7 +353,7 @@ int OnItemDropReply(const sITEMINFO* info) {
             taken = 1;
         }
     }
-    InventoryWindow::RecalcWeight();
+    InventoryPages::RecalcWeight();
     return taken;
 }
 

@@ -8,6 +8,7 @@
 #include "items/held_item.h"
 #include "items/inventory_helpers.h"
 #include "items/item_icons.h"
+#include "items/inventory_pages.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/inventory_window.h"
@@ -18,25 +19,25 @@
 
 #include <cstdio>
 
-int32_t InventoryWindow::isOpen = 0;
-int32_t InventoryWindow::selectedItem = 0;
-int32_t InventoryWindow::promptShown = 0;
-sITEM InventoryWindow::page1[INVENTORY_PAGE_SLOTS];
-sITEM InventoryWindow::page2[INVENTORY_PAGE_SLOTS];
-sITEM InventoryWindow::scratchPage[INVENTORY_PAGE_SLOTS];
-int16_t InventoryWindow::displayValues[2] = {};
-int32_t InventoryWindow::costumeView = 0;
-int32_t InventoryWindow::relicWindow = 0;
-int32_t InventoryWindow::attackBonusPercent = 0;
-int32_t InventoryWindow::attackBonusFlat = 0;
-int32_t InventoryWindow::premiumKind = 0;
-int32_t InventoryWindow::wingCostumeWorn = 0;
-int32_t InventoryWindow::wingDisplayCurrent = 0;
-int32_t InventoryWindow::setReserved = 0;
-sSET_TALLY InventoryWindow::setTally[INVENTORY_PAGE_SLOTS] = {};
-int32_t InventoryWindow::swapLock = 0;
-int32_t InventoryWindow::shownPage = 0;
-int32_t InventoryWindow::weaponSet = 0;
+int32_t InventoryPages::isOpen = 0;
+int32_t InventoryPages::selectedItem = 0;
+int32_t InventoryPages::promptShown = 0;
+sITEM InventoryPages::page1[INVENTORY_PAGE_SLOTS];
+sITEM InventoryPages::page2[INVENTORY_PAGE_SLOTS];
+sITEM InventoryPages::scratchPage[INVENTORY_PAGE_SLOTS];
+int16_t InventoryPages::displayValues[2] = {};
+int32_t InventoryPages::costumeView = 0;
+int32_t InventoryPages::relicWindow = 0;
+int32_t InventoryPages::attackBonusPercent = 0;
+int32_t InventoryPages::attackBonusFlat = 0;
+int32_t InventoryPages::premiumKind = 0;
+int32_t InventoryPages::wingCostumeWorn = 0;
+int32_t InventoryPages::wingDisplayCurrent = 0;
+int32_t InventoryPages::setReserved = 0;
+sSET_TALLY InventoryPages::setTally[INVENTORY_PAGE_SLOTS] = {};
+int32_t InventoryPages::swapLock = 0;
+int32_t InventoryPages::shownPage = 0;
+int32_t InventoryPages::weaponSet = 0;
 sITEM HeldItem = {};
 int32_t BagOriginX = 23, BagOriginY = 436;
 int32_t QuestViewOn = 0;
@@ -111,7 +112,7 @@ int FindFirstFitSpot(const sITEM* page, int width, int height, int* x, int* y) {
     return FindFirstFitSpotIgnoring(page, width, height, nullptr, x, y);
 }
 
-int InventoryWindow::AddItem(sITEM* item, int mode) {
+int InventoryPages::AddItem(sITEM* item, int mode) {
     if (!item) return 0;
     if (FileQuestItem(item)) return 1;
     ShowQuestItems(2);
@@ -156,8 +157,8 @@ int PlaceItem(sITEM* item, int unchecked) {
                                 item->info.code, item->equipPos);
         return 0;
     }
-    if (!unchecked && !InventoryWindow::isOpen && !(item->equipPos >= 11 && item->equipPos <= 13)) return 0;
-    sITEM* page = InventoryWindow::page1;
+    if (!unchecked && !InventoryPages::isOpen && !(item->equipPos >= 11 && item->equipPos <= 13)) return 0;
+    sITEM* page = InventoryPages::page1;
     int index = -1;
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
         if (page[i].inUse) continue;
@@ -174,18 +175,18 @@ int PlaceItem(sITEM* item, int unchecked) {
     placed.y = placed.targetY;
     if (placed.equipPos) {
         if (placed.equipPos == 14) {
-            InventoryWindow::wingDisplayCurrent = 0;
-            InventoryWindow::wingCostumeWorn = IsWingCostume(placed.itemCode) ? 1 : 0;
+            InventoryPages::wingDisplayCurrent = 0;
+            InventoryPages::wingCostumeWorn = IsWingCostume(placed.itemCode) ? 1 : 0;
         }
         MakeTwoHandedCopy(&placed);
         EquipSlotTable[placed.equipPos - 1].itemIndex = index + 1;
         AttachEquipModel(placed, 1);
     }
     if (item != &placed) item->inUse = 0;
-    InventoryWindow::RecalcCharacterStats(0);
+    InventoryPages::RecalcCharacterStats(0);
     PlayInterfaceSound(placed.soundKind, SOUND_VOLUME);
-    InventoryWindow::RecalcWeight();
-    if (OutsideInventoryArea(placed.x, placed.y)) InventoryWindow::AddItem(&placed, 0);
+    InventoryPages::RecalcWeight();
+    if (OutsideInventoryArea(placed.x, placed.y)) InventoryPages::AddItem(&placed, 0);
     SendItemToUserServer(&placed.info);
     CheckPuzzleArrangement();
     return 1;
@@ -195,14 +196,14 @@ int AddToBag(sITEM* item) {
     if (!item) return 0;
     if (StackInBag(item)) return 1;
     int x = 0, y = 0;
-    if (!FindFirstFitSpot(InventoryWindow::page1, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
+    if (!FindFirstFitSpot(InventoryPages::page1, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
     item->targetX = x;
     item->targetY = y;
     item->equipPos = 0;
     return PlaceItem(item, 1);
 }
 
-int InventoryWindow::FindFreeBagSpot(sITEM* item) {
+int InventoryPages::FindFreeBagSpot(sITEM* item) {
     if (!item) return 0;
     int x = 0, y = 0;
     if (!FindFirstFitSpot(page1, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
@@ -215,13 +216,13 @@ int InventoryWindow::FindFreeBagSpot(sITEM* item) {
 int FindFreeBagSpotOnPage(sITEM* item, int page) {
     if (!item) return 0;
     // Only the item a mark points at gives the mark up (a spare weapon of page 2 has none).
-    sITEM* first = InventoryWindow::page1;
+    sITEM* first = InventoryPages::page1;
     if (item->equipPos >= 1 && item->equipPos <= EQUIP_SLOT_COUNT && item >= first &&
         item < first + INVENTORY_PAGE_SLOTS &&
         EquipSlotTable[item->equipPos - 1].itemIndex == item - first + 1)
         EquipSlotTable[item->equipPos - 1].itemIndex = 0;
     item->equipPos = 0;
-    const sITEM* items = page == 2 ? InventoryWindow::page2 : InventoryWindow::page1;
+    const sITEM* items = page == 2 ? InventoryPages::page2 : InventoryPages::page1;
     int x = 0, y = 0;
     if (!FindFirstFitSpotIgnoring(items, item->pixelWidth, item->pixelHeight, item, &x, &y)) return 0;
     item->x = x;
@@ -231,7 +232,7 @@ int FindFreeBagSpotOnPage(sITEM* item, int page) {
 
 int FindBagSpotAvoiding(sITEM* item, int ignoreSlot) {
     if (!item) return 0;
-    const sITEM* page = InventoryWindow::page1;
+    const sITEM* page = InventoryPages::page1;
     const sITEM* ignored =
         ignoreSlot >= 1 && ignoreSlot <= INVENTORY_PAGE_SLOTS ? &page[ignoreSlot - 1] : nullptr;
     if (item->equipPos >= 1 && item->equipPos <= 10) {
@@ -254,7 +255,7 @@ int FindBagSpotAvoiding(sITEM* item, int ignoreSlot) {
     return 1;
 }
 
-int InventoryWindow::CheckRoomForItem(sITEM* item) {
+int InventoryPages::CheckRoomForItem(sITEM* item) {
     if (!item) return 0;
     const uint32_t code = item->info.code ? item->info.code : item->itemCode;
     if (code == ITEM_CODE_GOLD || code == ITEM_CODE_EXP) return 1;
@@ -283,7 +284,7 @@ int MakeTwoHandedCopy(sITEM* item) {
     }
     if (item->equipPos != 1) return 1;
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
-        sITEM& slot = InventoryWindow::page1[i];
+        sITEM& slot = InventoryPages::page1[i];
         if (slot.inUse || &slot == item) continue;
         slot = sITEM{};
         slot.pixelWidth = item->pixelWidth;
@@ -309,7 +310,7 @@ constexpr int QUEST_CELL = 44, QUEST_COLUMNS = 6, QUEST_ROWS = 3;
 // place counts at its shifted place.
 bool QuestCellTaken(int left, int top, int shift) {
     for (int q = INVENTORY_QUEST_FIRST; q < INVENTORY_PAGE_SLOTS; ++q) {
-        const sITEM& other = InventoryWindow::page1[q];
+        const sITEM& other = InventoryPages::page1[q];
         if (!other.inUse || other.info.itemFlag != ITEM_FLAG_QUEST) continue;
         const int x = shift && other.x < QUEST_VIEW_SHIFT ? other.x + shift : other.x;
         if (x < left + QUEST_CELL && x + other.pixelWidth > left && other.y < top + QUEST_CELL &&
@@ -325,7 +326,7 @@ int FileQuestItem(sITEM* item) {
     if (!item || item->info.itemFlag != ITEM_FLAG_QUEST) return 0;
     int slot = -1;
     for (int q = INVENTORY_QUEST_FIRST; q < INVENTORY_PAGE_SLOTS && slot < 0; ++q)
-        if (!InventoryWindow::page1[q].inUse) slot = q;
+        if (!InventoryPages::page1[q].inUse) slot = q;
     if (slot < 0) return 0;
     const int shift = QuestViewOn ? 0 : QUEST_VIEW_SHIFT;
     for (int column = 0; column < QUEST_COLUMNS; ++column) {
@@ -335,12 +336,12 @@ int FileQuestItem(sITEM* item) {
             item->x = left + (QUEST_CELL - item->pixelWidth) / 2;
             item->y = top + (QUEST_CELL - item->pixelHeight) / 2;
             item->equipPos = 0;
-            sITEM& filed = InventoryWindow::page1[slot];
+            sITEM& filed = InventoryPages::page1[slot];
             filed = *item;
             filed.inUse = 1;
-            InventoryWindow::RecalcCharacterStats(0);
+            InventoryPages::RecalcCharacterStats(0);
             PlayInterfaceSound(filed.soundKind, SOUND_VOLUME);
-            InventoryWindow::RecalcWeight();
+            InventoryPages::RecalcWeight();
             SendItemToUserServer(&filed.info);
             return 1;
         }

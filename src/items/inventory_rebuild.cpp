@@ -10,7 +10,7 @@
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/item_icons.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "skills/skill_services.h"
 #include "world/equip_models.h"
 #include "world/item_serial.h"
@@ -106,7 +106,7 @@ int ApplyDefinitionRow(sITEM* item) {
     return 1;
 }
 
-int InventoryWindow::ReloadItems() {
+int InventoryPages::ReloadItems() {
     for (sITEM* page : {page1, page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
             if (page[i].inUse) ApplyDefinitionRow(&page[i]);
@@ -115,17 +115,17 @@ int InventoryWindow::ReloadItems() {
 }
 
 int SyncPageFlags() {
-    int16_t* values = InventoryWindow::displayValues;
+    int16_t* values = InventoryPages::displayValues;
     if (values[0] == 0) values[0] = 1;
     if (values[1] == 0) values[1] = 3;
-    InventoryWindow::shownPage = values[0] == 2 ? 1 : 0;
-    InventoryWindow::weaponSet = values[1] == 4 ? 1 : 0;
+    InventoryPages::shownPage = values[0] == 2 ? 1 : 0;
+    InventoryPages::weaponSet = values[1] == 4 ? 1 : 0;
     return 1;
 }
 
 int SettleRecordItems() {
-    sITEM* page1 = InventoryWindow::page1;
-    sITEM* page2 = InventoryWindow::page2;
+    sITEM* page1 = InventoryPages::page1;
+    sITEM* page2 = InventoryPages::page2;
     for (sITEM* page : {page2, page1})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
             if (page[i].inUse && IsQuestItemCode(page[i].info.code)) page[i].info.itemFlag = ITEM_FLAG_QUEST;
@@ -152,7 +152,7 @@ int SettleRecordItems() {
     // The second page: off-window items to a bag spot, a doubled position's later item and
     // items whose checksum fails dropped.
     bool claimed[EQUIP_SLOT_COUNT + 1] = {};
-    for (sITEM& item : InventoryWindow::page2) {
+    for (sITEM& item : InventoryPages::page2) {
         if (!item.inUse) continue;
         if (OutsideWindow(item)) FindFreeBagSpotOnPage(&item, 2);
         if (item.equipPos >= 1 && item.equipPos <= EQUIP_SLOT_COUNT) {
@@ -196,14 +196,14 @@ int SettleRecordItems() {
         MakeTwoHandedCopy(weapon);
     }
     if (!WornItem(1) && left && IsTwoHandedCopy(*left)) FreeCarriedItem(left);
-    InventoryWindow::RecalcWeight();
+    InventoryPages::RecalcWeight();
     return 1;
 }
 
 int RebuildFromRecord() {
     SettleRecordItems();
-    sITEM* page1 = InventoryWindow::page1;
-    sITEM* page2 = InventoryWindow::page2;
+    sITEM* page1 = InventoryPages::page1;
+    sITEM* page2 = InventoryPages::page2;
     // What only the client shows: the icons, the worn models and the notice of an item without
     // an icon.
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
@@ -219,19 +219,19 @@ int RebuildFromRecord() {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
         if (page1[i].inUse && LacksIcon(page1[i].info.code)) MessageBoxWindow::ShowMessage(16);
 
-    if (!WornItem(POSITION_BODY) && !InventoryWindow::costumeView) SetEquipModel(0, 8, 0);
+    if (!WornItem(POSITION_BODY) && !InventoryPages::costumeView) SetEquipModel(0, 8, 0);
     SyncPageFlags();
-    InventoryWindow::RecalcCharacterStats(0);
+    InventoryPages::RecalcCharacterStats(0);
     CheckAllRequirements();
 
     if (HeldItem.inUse) {
         ApplyDefinitionRow(&HeldItem);
-        InventoryWindow::AddItem(&HeldItem, 0);
+        InventoryPages::AddItem(&HeldItem, 0);
     }
 
     FixEquipPositions();
     CompactQuestItems();
-    InventoryWindow::ShowQuestItems(2);
+    InventoryPages::ShowQuestItems(2);
     CheckPuzzleArrangement();
     for (sITEM* page : {page1, page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)

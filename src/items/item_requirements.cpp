@@ -3,7 +3,7 @@
 #include "base/shell_state.h"
 #include "items/inventory.h"
 #include "items/stat_bonus.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "items/timed_item_list.h"
 #include "messages/timed_items.h"
 #include "gamedata/unit_info.h"
@@ -101,7 +101,7 @@ bool RequirementFails(const smUNITINFO& player, const sITEMINFO& info) {
 
 } // namespace
 
-int InventoryWindow::CheckItemRequirements(sITEM* item) {
+int InventoryPages::CheckItemRequirements(sITEM* item) {
     if (!item) return 0;
     const smUNITINFO* player = PlayerInfo;
     if (!player) return 1;
@@ -112,9 +112,9 @@ int InventoryWindow::CheckItemRequirements(sITEM* item) {
 
 int CheckAllRequirements() {
     const smUNITINFO* player = PlayerInfo;
-    for (sITEM& item : InventoryWindow::page1) {
+    for (sITEM& item : InventoryPages::page1) {
         if (!item.inUse) continue;
-        InventoryWindow::CheckItemRequirements(&item);
+        InventoryPages::CheckItemRequirements(&item);
         const LevelRange* range = player ? OrbRange(item.info.code) : nullptr;
         if (range && (player->level < range->minimum || player->level > range->maximum))
             item.info.cannotUse = 1;

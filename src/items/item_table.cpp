@@ -1,6 +1,7 @@
 // The item definition table, its lookups, the equipment positions and the item prices.
 #include "items/item_def_rows.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
+#include "items/item_table.h"
 #include "items/item_windows.h"
 
 #include <climits>
@@ -89,8 +90,8 @@ int CalcItemPrice(const sITEM* item, int32_t prices[3]) {
     // A worn two-handed weapon is priced by its real record in the right hand.
     if (item->slotMask == 6 && item->equipPos) {
         const int index = EquipSlotTable[0].itemIndex;
-        if (index >= 1 && index <= INVENTORY_PAGE_SLOTS && InventoryWindow::page1[index - 1].inUse)
-            item = &InventoryWindow::page1[index - 1];
+        if (index >= 1 && index <= INVENTORY_PAGE_SLOTS && InventoryPages::page1[index - 1].inUse)
+            item = &InventoryPages::page1[index - 1];
     }
     const int32_t price = item->info.price;
     const float durability = item->info.durability ? item->info.durability : 1;

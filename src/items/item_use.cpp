@@ -20,6 +20,7 @@
 #include "messages/game_save.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/progress_messages.h"
 #include "interface/player_state.h"
 #include "skills/skill_services.h"
 #include "skills/skill_use_steps.h"

@@ -3,6 +3,8 @@
 // values the window procedure and the start screens share. Main thread only.
 #pragma once
 
+#include "net/message_codes.h"
+#include "protocol/request_layouts.h"
 #include "win32.h"
 
 #include "net/chat_channels.h"

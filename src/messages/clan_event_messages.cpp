@@ -17,10 +17,12 @@
 #include "messages/clan_event_messages.h"
 #include "messages/game_save.h"
 #include "messages/item_requests.h" // MSG_TEXT_BOX: the help box selection goes back under the same code
+#include "net/message_codes.h"
 #include "net/message_families.h"
 #include "net/message_reader.h"
 #include "messages/net_services.h"
 #include "net/protocol.h"
+#include "protocol/event_messages.h"
 #include "protocol/npc_services.h"
 #include "protocol/window_signals.h"
 #include "messages/receive_dispatcher.h"
@@ -41,6 +43,7 @@
 #include "world/warp_links.h"
 #include "world/world_services.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -50,34 +53,16 @@ DWORD ClassMasterQuietUntil = 0;
 
 namespace {
 
-constexpr uint32_t MSG_OPEN_WINDOW_6 = 0x48470049;
-constexpr uint32_t MSG_EVENT_END = 0x4847004A;
-constexpr uint32_t MSG_OPEN_WINDOW_7 = 0x4847004D;
-constexpr uint32_t MSG_CONFIRM_BOX = 0x4847004F;
 constexpr uint32_t MSG_SIEGE_TEXT = 0x4847005F;
-constexpr uint32_t MSG_OPEN_WINDOW_12 = 0x484700A6;
 constexpr uint32_t MSG_QUEST_WARP = 0x484700FA;
-constexpr uint32_t MSG_WAREHOUSE_NAME = 0x484700FF;
-constexpr uint32_t MSG_CLAN_UPDATE = 0x48478A00;
-constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_HELP_BOX = 0x50320900;
 constexpr uint32_t MSG_HELP_BOX_B = 0x50320901;
-constexpr uint32_t MSG_SIEGE_SKILL = 0x50320A35;
-constexpr uint32_t MSG_GUIDE_PAGE = 0x50320A80;
-constexpr uint32_t MSG_HELD_NOTICE = 0x50320B00;
-constexpr uint32_t MSG_QUEST_EVENT = 0x50320D00;
-constexpr uint32_t MSG_ARENA_EVENT = 0x503220B0;
-constexpr uint32_t MSG_CASTLE_TAX = 0x503220D0;
-constexpr uint32_t MSG_OPEN_WINDOW_10 = 0x50325000;
-constexpr uint32_t MSG_OPEN_WINDOW_17 = 0x50325124;
-constexpr uint32_t MSG_OPEN_WINDOW_11 = 0x50326000;
 constexpr uint32_t MSG_MANUFACTURE_LIST = 0x50326002;
 
 // The window ids the interface knows (0..18 and the system menu at 100).
 constexpr int WINDOW_ID_MAX = 100;
 constexpr const char* OVERWEIGHT_TEXT = "Không thể mang thêm được nữa ";
 constexpr DWORD CLASS_MASTER_QUIET_MS = 5000;
-constexpr int ARENA_START_ANIMATION = 100;
 constexpr int MOTION_ARENA_CHEER = 544;
 constexpr int CONFIRM_BOX_KIND = 5;
 constexpr int CONFIRM_ROW = 17;
@@ -157,10 +142,10 @@ void OnClanEvent(const MessageReader& m) {
 }
 
 void OnQuestEvent(const MessageReader& m) {
-    const int kind = m.Int32(12);
+    const int kind = m.Int32(offsetof(sQUEST_EVENT, kind));
     if (kind == 16) {
         ClearPlayerTarget();
-        if (smUNIT* unit = FindUnitById(m.Int32(8))) {
+        if (smUNIT* unit = FindUnitById(m.Int32(offsetof(sQUEST_EVENT, value)))) {
             PortraitState.playerButtons = 0;
             SetPortraitChar(unit);
             PortraitState.playerButtons = 1;
@@ -187,13 +172,13 @@ void StopArenaMusic() {
 
 void OnArenaEvent(const MessageReader& m) {
     LoadZezovuroData();
-    if (!m.Fits(0, 16)) return;
+    if (!m.Fits(0, ARENA_EVENT_READ_SIZE)) return;
     sEVENT_ARENA_STATE& a = EventArenaState;
-    const int value = m.Int32(8);
-    const int kind = m.Int32(12);
-    const int at16 = m.Int32(16);
+    const int value = m.Int32(offsetof(sARENA_EVENT, value));
+    const int kind = m.Int32(offsetof(sARENA_EVENT, kind));
+    const int at16 = m.Int32(offsetof(sARENA_EVENT, round));
     switch (kind) {
-    case 1:
+    case ARENA_ROUND_START:
         CheckZezovuroAnim(&EventAnnounceAnim, 1);
         if (at16 < 0) {
             a.announceCountdown = 210;
@@ -210,7 +195,7 @@ void OnArenaEvent(const MessageReader& m) {
         SetPlayerMotion(MOTION_ARENA_CHEER);
         StartArenaPair(15);
         return;
-    case 2: {
+    case ARENA_SCORE_BOARD: {
         if (value) a.scoreFlash = 255;
         if (!a.roundEnd) {
             const int stage = at16;
@@ -226,17 +211,18 @@ void OnArenaEvent(const MessageReader& m) {
             }
             a.stage = stage;
         }
-        if (!m.Fits(0, 48)) return;
+        sARENA_SCORES board;
+        if (!ReadMessage(m.data(), m.size(), &board)) return;
         a.boardEnd = GameClock + 10000;
-        a.teamScores[0] = m.Int32(28);
-        a.teamScores[1] = m.Int32(24);
-        a.teamScores[2] = m.Int32(32);
-        a.teamScores[3] = m.Int32(36);
-        a.ownScore = m.Int32(40);
-        a.ownTeam = m.Int32(44);
+        a.teamScores[0] = board.firstTeam;
+        a.teamScores[1] = board.secondTeam;
+        a.teamScores[2] = board.thirdTeam;
+        a.teamScores[3] = board.fourthTeam;
+        a.ownScore = board.ownScore;
+        a.ownTeam = board.ownTeam;
         return;
     }
-    case 3:
+    case ARENA_EVENT_OVER:
         if (PlayerLiesDead()) return;
         a.round = -1;
         a.returnTarget = -1;
@@ -246,8 +232,8 @@ void OnArenaEvent(const MessageReader& m) {
         QueueAnnounceSound(15);
         StartArenaPair(16);
         return;
-    case 4: {
-        if (PlayerLiesDead() || !m.Fits(0, 24)) return;
+    case ARENA_ROUND_WON: {
+        if (PlayerLiesDead() || !m.Fits(0, ARENA_EVENT_SIZE)) return;
         a.round = at16;
         a.roundEnd = GameClock + 7000;
         a.returnTarget = value + 1;
@@ -257,7 +243,8 @@ void OnArenaEvent(const MessageReader& m) {
         StartZezovuroAnim(17, &EventSecondAnim, 0);
         a.arenaFlag = 0;
         char text[128];
-        std::snprintf(text, sizeof text, "Chúc mừng! Bạn đã nhận được giải thưởng( %d Vàng)", m.Int32(20));
+        std::snprintf(text, sizeof text, "Chúc mừng! Bạn đã nhận được giải thưởng( %d Vàng)",
+                      m.Int32(offsetof(sARENA_EVENT, prize)));
         MessageBoxWindow::ShowText(text);
         return;
     }
@@ -287,16 +274,17 @@ void OnManufactureList(const MessageReader& m) {
 }
 
 void OnWarehouseName(const MessageReader& m) {
-    if (!m.Fits(0, 12)) return;
-    WarehouseWindow::ownerValue = m.Int32(8);
+    constexpr int NAME = offsetof(sWAREHOUSE_NAME, name), NAME_SIZE = sizeof(sWAREHOUSE_NAME::name);
+    if (!m.Fits(0, WAREHOUSE_NAME_READ_SIZE)) return;
+    WarehouseWindow::ownerValue = m.Int32(offsetof(sWAREHOUSE_NAME, ownerValue));
     std::memset(WarehouseWindow::ownerName, 0, sizeof WarehouseWindow::ownerName);
-    if (m.size() > 20)
-        m.Text(20, m.size() - 20 < 32 ? m.size() - 20 : 32, WarehouseWindow::ownerName,
+    if (m.size() > NAME)
+        m.Text(NAME, m.size() - NAME < NAME_SIZE ? m.size() - NAME : NAME_SIZE, WarehouseWindow::ownerName,
                sizeof WarehouseWindow::ownerName);
 }
 
 void OnSiegeSkill(const MessageReader& m) {
-    SiegeWindow::ApplyOwnerBuff(m.Int32(12));
+    SiegeWindow::ApplyOwnerBuff(m.Int32(offsetof(sCASTLE_OWNER_NOTICE, value)));
     smCONNECTION* area = GetAreaConnection();
     ReceiveDispatcher.relayLink = area;
     if (area) LinkSend(area, m.data(), m.size(), 1);
@@ -331,19 +319,21 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         if (m.Fits(0, CLASS_MASTER_READ_SIZE)) OnClassMaster(m);
         break;
     case MSG_OPEN_WINDOW_6:
-        if (m.Fits(0, 16) && OpenCarryWindow(6, 0) && m.Int32(12) == 200) CraftWindow::secondState = 1;
+        if (m.Fits(0, WINDOW_SIGNAL_READ_SIZE) && OpenCarryWindow(6, 0) &&
+            m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 200)
+            CraftWindow::secondState = 1;
         break;
     case MSG_EVENT_END:
-        if (!m.Fits(0, 16)) break;
-        if (m.Int32(12) == 5)
+        if (!m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) break;
+        if (m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 5)
             ClanNoticeBoard::RequestInfo();
         else
             RemoveEventItems();
         break;
     case MSG_OPEN_WINDOW_7:
-        if (!m.Fits(0, 16)) break;
+        if (!m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) break;
         // The mode is the window's before it opens; a refused window keeps its old one.
-        if (!Overweight()) AgingWindow::modeFlag = m.Int32(12) == 1;
+        if (!Overweight()) AgingWindow::modeFlag = m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 1;
         OpenCarryWindow(7, 0);
         break;
     case MSG_CONFIRM_BOX:
@@ -368,7 +358,9 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         OpenClanMenu();
         break;
     case MSG_SIEGE_REQUEST:
-        if (m.Fits(0, 16)) OnSiegeMoneyAnswer(m.Int32(12), m.Int32(8));
+        if (m.Fits(0, TREASURY_MESSAGE_READ_SIZE))
+            OnSiegeMoneyAnswer(m.Int32(offsetof(sTREASURY_MESSAGE, amount)),
+                               m.Int32(offsetof(sTREASURY_MESSAGE, paid)));
         break;
     case MSG_GAME_COMMAND:
         if (m.Fits(0, 24)) ApplyQuestAnswer(m.Int32(8), m.Int32(12), m.Int32(16), m.Int32(20));
@@ -378,13 +370,14 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         HelpBoxWindow::OpenFromMessage(message, size, code == MSG_HELP_BOX ? 1 : 0);
         break;
     case MSG_SIEGE_SKILL:
-        if (m.Fits(0, 16)) OnSiegeSkill(m);
+        if (m.Fits(0, EVENT_MESSAGE_READ_SIZE)) OnSiegeSkill(m);
         break;
     case MSG_TEXT_BOX:
         if (m.Fits(0, 16)) HelpBoxWindow::OpenBoxByNumber(m.Int32(12), m.Int32(8));
         break;
     case MSG_GUIDE_PAGE:
-        if (m.Fits(0, 16)) LevelUpHint::OnFirstItem(m.UInt32(12));
+        if (m.Fits(0, EVENT_MESSAGE_READ_SIZE))
+            LevelUpHint::OnFirstItem(m.UInt32(offsetof(sGUIDE_PAGE, page)));
         break;
     case MSG_HELD_NOTICE:
         if (m.Fits(0, HELD_NOTICE_SIZE) && !HeldNotice.kept) {
@@ -399,7 +392,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         RefreshClanData();
         break;
     case MSG_QUEST_EVENT:
-        if (m.Fits(0, 16)) OnQuestEvent(m);
+        if (m.Fits(0, EVENT_MESSAGE_READ_SIZE)) OnQuestEvent(m);
         break;
     case MSG_ARENA_EVENT:
         OnArenaEvent(m);
@@ -412,7 +405,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
             SiegeWindow::SetSiegeScores(message, size);
         break;
     case MSG_CASTLE_TAX:
-        if (m.Fits(0, 20)) CastleTax::SetPercent(m.Int32(16));
+        if (m.Fits(0, CASTLE_TAX_READ_SIZE)) CastleTax::SetPercent(m.Int32(offsetof(sCASTLE_TAX, percent)));
         break;
     case MSG_SIEGE_DATA:
         if (m.Fits(0, SIEGE_DATA_SIZE)) std::memcpy(SiegeDataBlock, m.data(), SIEGE_DATA_SIZE);
@@ -421,7 +414,8 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         OpenCarryWindow(10, 0);
         break;
     case MSG_OPEN_WINDOW_17:
-        if (m.Fits(0, 16) && !GuideMapState) InterfaceMainBar::OpenWindow(17, m.Int32(12), 0);
+        if (m.Fits(0, WINDOW_SIGNAL_READ_SIZE) && !GuideMapState)
+            InterfaceMainBar::OpenWindow(17, m.Int32(offsetof(sWINDOW_SIGNAL, value)), 0);
         break;
     case MSG_OPEN_WINDOW_11:
         OpenCarryWindow(11, 0);

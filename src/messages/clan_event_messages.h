@@ -2,12 +2,12 @@
 #pragma once
 
 #include "items/item_windows.h"
+#include "protocol/event_messages.h" // HELD_NOTICE_SIZE
 #include "win32_types.h"
 
 #include <cstdint>
 
 // A notice the server hands the player's step: kept until the step takes it.
-constexpr int HELD_NOTICE_SIZE = 24;
 struct sHELD_NOTICE {
     int32_t kept;
     uint8_t bytes[HELD_NOTICE_SIZE];

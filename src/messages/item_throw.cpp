@@ -24,6 +24,7 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/progress_messages.h"
 #include "messages/unit_finders.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"

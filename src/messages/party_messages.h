@@ -4,8 +4,10 @@
 // reads through MessageReader and clamps what the server counts to what the message holds.
 #pragma once
 
-#include "messages/skill_requests.h" // MSG_AREA_PLAYERS, MSG_ITEM_EFFECT, MSG_SKILL_CAST
-#include "protocol/chat_messages.h"  // MSG_NOTICE_TEXT
+#include "messages/skill_requests.h" // MSG_ITEM_EFFECT
+#include "net/message_codes.h"
+#include "protocol/chat_messages.h" // MSG_NOTICE_TEXT
+#include "protocol/party_layouts.h"
 
 #include <cstdint>
 
@@ -13,20 +15,9 @@ class MessageReader;
 
 constexpr uint32_t MSG_MESSAGE_TEXT = 0x48478100;
 constexpr uint32_t MSG_EFFECT_EVENT = 0x43550016;
-constexpr uint32_t MSG_PARTY_LIST = 0x484700A0;
-constexpr uint32_t MSG_PROMPT = 0x484700A1;
-constexpr uint32_t MSG_PARTY_UPDATE = 0x484700A3;
-constexpr uint32_t MSG_PARTY_CLEAR = 0x484700A4;
-constexpr uint32_t MSG_SKILL_STATE = 0x484700C2;
 constexpr uint32_t MSG_SKILL_CAST_B = 0x50320A20;
 constexpr uint32_t MSG_DELAYED_EVENT = 0x50320A50;
 
-constexpr int PARTY_LIST_COUNT_OFFSET = 44;
-constexpr int PARTY_LIST_ROWS_OFFSET = 48;
-constexpr int PARTY_LIST_ROW_SIZE = 184;
-constexpr int PARTY_UPDATE_COUNT_OFFSET = 16;
-constexpr int PARTY_UPDATE_ROWS_OFFSET = 20;
-constexpr int PARTY_UPDATE_ROW_SIZE = 24;
 constexpr int EFFECT_EVENT_SIZE = 44;
 constexpr int EFFECT_EVENT_MAX_STARTS = 16;   // a server count above this starts the effect this often
 constexpr uint32_t NOTICE_SPEECH_TIME = 5000; // ms a notice stays above the unit that says it

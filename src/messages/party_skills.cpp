@@ -17,7 +17,7 @@
 #include "items/item_services.h"
 #include "messages/attack_messages.h"
 #include "net/message_reader.h"
-#include "messages/skill_cast_word.h"
+#include "protocol/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "messages/unit_finders.h"
 #include "skills/running_skills.h"

@@ -14,7 +14,11 @@
 #include "net/message_reader.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/event_messages.h"
 #include "protocol/item_processing.h"
+#include "protocol/npc_services.h"
+#include "protocol/progress_messages.h"
+#include "protocol/window_signals.h"
 #include "protocol/world_messages.h"
 #include "messages/unit_world_messages.h"
 #include "screens/start_screen_glue.h"
@@ -153,26 +157,26 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_TIMER_STOP, TIMER_STOP_SIZE, OnTimerStop},
 
     // Character progress, record and save.
-    {0x48470029, HEADER, ToProgress}, // MSG_EXP_GAIN
+    {MSG_EXP_GAIN, HEADER, ToProgress},
     {MSG_EXP_GAIN_QUEST, HEADER, ToProgress},
     {0x48470077, HEADER, ToProgress}, // MSG_BOOSTER_GRANT
-    {0x48470078, HEADER, ToProgress}, // MSG_BOOSTER_END
-    {0x48470080, HEADER, ToProgress}, // MSG_GAME_START
+    {MSG_BOOSTER_END, HEADER, ToProgress},
+    {MSG_GAME_START, HEADER, ToProgress},
     {0x48470081, HEADER, ToProgress}, // MSG_RECORD_DATA
-    {0x48470083, HEADER, ToProgress}, // MSG_CHAR_ID
-    {0x48470084, HEADER, ToProgress}, // MSG_SAVE_ACK
-    {0x484700D0, HEADER, ToProgress}, // MSG_RECOVERY_1 .. 6
-    {0x484700D2, HEADER, ToProgress},
-    {0x484700D4, HEADER, ToProgress},
-    {0x484700D6, HEADER, ToProgress},
-    {0x484700D7, HEADER, ToProgress},
-    {0x484700D8, HEADER, ToProgress},
-    {0x484700E6, HEADER, ToProgress}, // MSG_DISCONNECT_NOTICE
-    {0x484700E8, HEADER, ToProgress}, // MSG_SAVE_NOW
+    {MSG_CHAR_ID, HEADER, ToProgress},
+    {MSG_SAVE_ACK, HEADER, ToProgress},
+    {MSG_RECOVERY_1, HEADER, ToProgress},
+    {MSG_RECOVERY_2, HEADER, ToProgress},
+    {MSG_RECOVERY_3, HEADER, ToProgress},
+    {MSG_RECOVERY_4, HEADER, ToProgress},
+    {MSG_RECOVERY_5, HEADER, ToProgress},
+    {MSG_RECOVERY_6, HEADER, ToProgress},
+    {MSG_DISCONNECT_NOTICE, HEADER, ToProgress},
+    {MSG_SAVE_NOW, HEADER, ToProgress},
     {0x484700FE, HEADER, ToProgress}, // MSG_PREMIUM_TIME
     {0x48478800, HEADER, ToProgress}, // MSG_PLAYER_DEATH
     {0x50900001, HEADER, ToProgress}, // MSG_EXP_REWARD
-    {0x6A6A0009, HEADER, ToProgress}, // MSG_EXP_GAIN_CHECKED
+    {MSG_EXP_GAIN_CHECKED, HEADER, ToProgress},
     {0x6A6A000D, HEADER, ToProgress}, // MSG_MONEY_CHANGE
     {0x6A6A0012, HEADER, ToProgress}, // MSG_LIFE_LOSS
     {0x50320230, HEADER, ToProgress}, // MSG_RUN_AT_EXIT
@@ -244,34 +248,34 @@ sMESSAGE_HANDLER Handlers[] = {
     {0x435A000A, HEADER, ToClanEvents}, // MSG_GRANDFURY_EXCHANGE
     {0x435A000B, HEADER, ToClanEvents}, // MSG_GRANDFURY_TIMER
     {0x48470024, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW
-    {0x48470045, HEADER, ToClanEvents}, // MSG_CLASS_MASTER
-    {0x48470049, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_6
-    {0x4847004A, HEADER, ToClanEvents}, // MSG_EVENT_END
-    {0x4847004D, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_7
-    {0x4847004F, HEADER, ToClanEvents}, // MSG_CONFIRM_BOX
+    {MSG_CLASS_MASTER, HEADER, ToClanEvents},
+    {MSG_OPEN_WINDOW_6, HEADER, ToClanEvents},
+    {MSG_EVENT_END, HEADER, ToClanEvents},
+    {MSG_OPEN_WINDOW_7, HEADER, ToClanEvents},
+    {MSG_CONFIRM_BOX, HEADER, ToClanEvents},
     {0x4847005F, HEADER, ToClanEvents}, // MSG_SIEGE_TEXT
-    {0x484700A6, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_12
+    {MSG_OPEN_WINDOW_12, HEADER, ToClanEvents},
     {0x484700FA, HEADER, ToClanEvents}, // MSG_QUEST_WARP
-    {0x484700FF, HEADER, ToClanEvents}, // MSG_WAREHOUSE_NAME
-    {0x48478A00, HEADER, ToClanEvents}, // MSG_CLAN_UPDATE
-    {0x48478A18, HEADER, ToClanEvents}, // MSG_SIEGE_REQUEST
+    {MSG_WAREHOUSE_NAME, HEADER, ToClanEvents},
+    {MSG_CLAN_UPDATE, HEADER, ToClanEvents},
+    {MSG_SIEGE_REQUEST, HEADER, ToClanEvents},
     {0x50320220, HEADER, ToClanEvents}, // MSG_GAME_COMMAND
     {0x50320900, HEADER, ToClanEvents}, // MSG_HELP_BOX
     {0x50320901, HEADER, ToClanEvents}, // MSG_HELP_BOX_B
-    {0x50320A35, HEADER, ToClanEvents}, // MSG_SIEGE_SKILL
+    {MSG_SIEGE_SKILL, HEADER, ToClanEvents},
     {0x50320A70, HEADER, ToClanEvents}, // MSG_TEXT_BOX
-    {0x50320A80, HEADER, ToClanEvents}, // MSG_GUIDE_PAGE
-    {0x50320B00, HEADER, ToClanEvents}, // MSG_HELD_NOTICE
+    {MSG_GUIDE_PAGE, HEADER, ToClanEvents},
+    {MSG_HELD_NOTICE, HEADER, ToClanEvents},
     {0x50320C00, HEADER, ToClanEvents}, // MSG_CLAN_EVENT
-    {0x50320C10, HEADER, ToClanEvents}, // MSG_CLAN_REFRESH
-    {0x50320D00, HEADER, ToClanEvents}, // MSG_QUEST_EVENT
-    {0x503220B0, HEADER, ToClanEvents}, // MSG_ARENA_EVENT
+    {MSG_CLAN_REFRESH, HEADER, ToClanEvents},
+    {MSG_QUEST_EVENT, HEADER, ToClanEvents},
+    {MSG_ARENA_EVENT, HEADER, ToClanEvents},
     {0x503220C0, HEADER, ToClanEvents}, // MSG_SIEGE_STATE
-    {0x503220D0, HEADER, ToClanEvents}, // MSG_CASTLE_TAX
+    {MSG_CASTLE_TAX, HEADER, ToClanEvents},
     {0x503220E0, HEADER, ToClanEvents}, // MSG_SIEGE_DATA
-    {0x50325000, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_10
-    {0x50325124, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_17
-    {0x50326000, HEADER, ToClanEvents}, // MSG_OPEN_WINDOW_11
+    {MSG_OPEN_WINDOW_10, HEADER, ToClanEvents},
+    {MSG_OPEN_WINDOW_17, HEADER, ToClanEvents},
+    {MSG_OPEN_WINDOW_11, HEADER, ToClanEvents},
     {0x50326002, HEADER, ToClanEvents}, // MSG_MANUFACTURE_LIST
 };
 constexpr int HANDLER_COUNT = static_cast<int>(sizeof Handlers / sizeof Handlers[0]);

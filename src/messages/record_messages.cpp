@@ -22,6 +22,7 @@
 #include "messages/progress_senders.h"
 #include "net/protocol.h"
 #include "net/server_links.h"
+#include "protocol/progress_messages.h"
 #include "messages/unit_finders.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
@@ -32,6 +33,7 @@
 #include "world/play_rules.h"
 #include "world/world_services.h"
 
+#include <cstddef>
 #include <cstring>
 
 int GameMinutes = 0;
@@ -54,11 +56,6 @@ int32_t Word(const uint8_t* m, int offset) {
     return value;
 }
 
-int64_t Exp64(const uint8_t* m, int offset) {
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(Word(m, offset + 4))) << 32) |
-                                static_cast<uint32_t>(Word(m, offset)));
-}
-
 bool Needs(uint32_t code, int size, int bytes) {
     if (size >= bytes) return true;
     Logger::Instance()->Log(LOG_ERROR, "message 0x%08X of %d bytes is shorter than its %d: dropped", code,
@@ -74,7 +71,8 @@ void OnGameStart(smCONNECTION* link, const uint8_t* m) {
     if (!PlayerUnit) return;
     PlayerUnit->serverId = static_cast<uint32_t>(PlayerUnit->smCharInfo.serial);
     if (link && link == lpConnMain) {
-        const DWORD word = static_cast<DWORD>(Word(m, 8));
+        uint32_t word;
+        std::memcpy(&word, m + offsetof(sGAME_START, serverTime), sizeof word);
         GameMinutes = static_cast<int>(word / 800);
         GameHour = (GameMinutes / 60) % 24;
         GameMinute = GameMinutes % 60;
@@ -89,8 +87,8 @@ void OnGameStart(smCONNECTION* link, const uint8_t* m) {
         if (lpConnMain != lpConnUser) ResendCharInfo();
         SendNetMode(smConfig.netTransferLevel);
     }
-    int32_t ack[6] = {24, static_cast<int32_t>(MSG_GAME_START_ACK), PlayerUnit->smCharInfo.serial, 0, 0, 0};
-    if (lpConnMain) lpConnMain->Transmit(ack, sizeof(ack), 1);
+    const sGAME_START_ACK ack = MakeGameStartAck(PlayerUnit->smCharInfo.serial);
+    if (lpConnMain) lpConnMain->Transmit(&ack, sizeof ack, 1);
 }
 
 // The model files by the appearance mode of the restored character.
@@ -172,11 +170,11 @@ void OnRecordPart(const uint8_t* m, int size) {
     if (info.life > info.lifeMax || info.life < 0) info.life = static_cast<int16_t>(info.lifeMax / 2);
 }
 
-void OnCharId(const uint8_t* m) {
+void OnCharId(const sCHAR_ID& m) {
     if (!PlayerUnit) return;
     smUNITINFO& info = PlayerUnit->smCharInfo;
-    info.accountValue = Word(m, 8);
-    info.serial = Word(m, 12);
+    info.accountValue = m.accountValue;
+    info.serial = m.charId;
     if (info.classCode == 0) {
         DisconnectTime = GetTickCount();
         return;
@@ -189,27 +187,24 @@ void OnCharId(const uint8_t* m) {
     PcBangGuidePet::Show();
 }
 
-void OnSaveAck(const uint8_t* m) {
+void OnSaveAck(const sSAVE_ACK& m) {
     dwSaveSentTime = 0;
     LastSaveAckTime = GameClock;
     NextAutoSave();
-    if (Word(m, 12))
+    if (m.result)
         SaveFailCount = 0;
     else
         SaveFailCount++;
-    CastleTax::SetPercent(Word(m, 16));
-    SetActiveClanCode(Word(m, 20), 0);
+    CastleTax::SetPercent(m.taxPercent);
+    SetActiveClanCode(m.ownerClan, 0);
 }
 
-void OnExpGain(uint32_t code, const uint8_t* m) {
-    smUNIT* monster = FindCharacterById(Word(m, 8));
+void OnExpGain(uint32_t code, const sEXP_GAIN& m) {
+    smUNIT* monster = FindCharacterById(m.monsterId);
     if (!monster || monster->grantedExp) return;
-    uint64_t check;
-    std::memcpy(&check, m + 24, 8);
-    if (check != MakeExpGainCheck(m)) return;
-    const int64_t amount = Exp64(m, 16);
-    AddExperience(static_cast<int32_t>(amount), static_cast<int32_t>(static_cast<uint64_t>(amount) >> 32));
-    monster->grantedExp += Word(m, 16);
+    if (m.check != MakeExpGainCheck(&m)) return;
+    AddExperience(static_cast<int32_t>(m.amountLow), static_cast<int32_t>(m.amountHigh));
+    monster->grantedExp += static_cast<int32_t>(m.amountLow);
     if (code == MSG_EXP_GAIN_QUEST) OnQuestMonsterKilled(monster->smCharInfo.questCode);
 }
 
@@ -335,33 +330,36 @@ int RecvProgressMessage(smCONNECTION* link, const void* message, int size) {
     std::memcpy(&code, m + 4, 4);
     switch (code) {
     case MSG_GAME_START:
-        if (Needs(code, size, 12)) OnGameStart(link, m);
+        if (Needs(code, size, GAME_START_READ_SIZE)) OnGameStart(link, m);
         return 1;
     case MSG_RECORD_DATA:
         OnRecordPart(m, size);
         return 1;
-    case MSG_CHAR_ID:
-        if (Needs(code, size, 16)) OnCharId(m);
+    case MSG_CHAR_ID: {
+        sCHAR_ID id;
+        if (Needs(code, size, CHAR_ID_SIZE) && ReadMessage(m, size, &id)) OnCharId(id);
         return 1;
-    case MSG_SAVE_ACK:
-        if (Needs(code, size, 24)) OnSaveAck(m);
+    }
+    case MSG_SAVE_ACK: {
+        sSAVE_ACK ack;
+        if (Needs(code, size, SAVE_ACK_SIZE) && ReadMessage(m, size, &ack)) OnSaveAck(ack);
         return 1;
+    }
     case MSG_EXP_GAIN:
     case MSG_EXP_GAIN_QUEST:
-        if (Needs(code, size, 32)) OnExpGain(code, m);
-        return 1;
-    case MSG_EXP_GAIN_CHECKED:
-        if (Needs(code, size, 32)) {
-            uint64_t check;
-            std::memcpy(&check, m + 24, 8);
-            if (check == MakeExpCheckedCheck(m)) {
-                const int64_t amount = Exp64(m, 16);
-                AddExperience(static_cast<int32_t>(amount),
-                              static_cast<int32_t>(static_cast<uint64_t>(amount) >> 32));
-                SaveGame();
-            }
+    case MSG_EXP_GAIN_CHECKED: {
+        // The first 32 bytes are read: the kill's form carries the server's own check past them.
+        if (!Needs(code, size, EXP_GAIN_READ_SIZE)) return 1;
+        sEXP_GAIN gain{};
+        std::memcpy(&gain, m, EXP_GAIN_READ_SIZE);
+        if (code != MSG_EXP_GAIN_CHECKED) {
+            OnExpGain(code, gain);
+        } else if (gain.check == MakeExpCheckedCheck(&gain)) {
+            AddExperience(static_cast<int32_t>(gain.amountLow), static_cast<int32_t>(gain.amountHigh));
+            SaveGame();
         }
         return 1;
+    }
     case MSG_EXP_REWARD:
         if (Needs(code, size, 16)) OnExpReward(m);
         return 1;
@@ -394,7 +392,7 @@ int RecvProgressMessage(smCONNECTION* link, const void* message, int size) {
     case MSG_RECOVERY_4:
     case MSG_RECOVERY_5:
     case MSG_RECOVERY_6:
-        if (Needs(code, size, 24)) SetPendingRecovery(m);
+        if (Needs(code, size, RECOVERY_SIZE)) SetPendingRecovery(m);
         return 1;
     case MSG_DISCONNECT_NOTICE:
         DisconnectReason = 0;

@@ -195,6 +195,12 @@ int SendDataCommand(uint32_t code, int a, int b, int c, int d) {
     return SendRequest(lpConnData, code, b, a, c, d);
 }
 
+int SendDeathReport(int kind, int unitId, int value) {
+    const sDEATH_REPORT message = MakeDeathReport(kind, unitId, value);
+    return LinkSend(kind == DEATH_REPORT_DATA_COPY ? lpConnData : GetAreaConnection(), &message,
+                    sizeof message, 1);
+}
+
 int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
     return SendRequest(lpConnUser, code, b, a, c, d);
 }

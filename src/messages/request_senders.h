@@ -3,7 +3,10 @@
 #pragma once
 
 #include "net/message_codes.h"
+#include "protocol/request_layouts.h"
+#include "net/message_codes.h"
 #include "protocol/link_messages.h"
+#include "protocol/progress_messages.h"
 #include "messages/skill_requests.h" // the window-open report
 #include "win32_types.h"
 
@@ -16,15 +19,6 @@ struct smUNIT;
 // 8; nothing when the connection has no socket.
 int SendCharInfoRequest(smCONNECTION* connection, int unitId);
 
-constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
-constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
-constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
-constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
-constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
-constexpr int REQUEST_SIZE = 24;
-// The text requests: three words, then a text of up to 31 bytes at +20.
-constexpr int TEXT_REQUEST_SIZE = 52;
-constexpr int TEXT_REQUEST_TEXT = 20;
 // The position thinning: the calls counted, and the last position sent with its field.
 constexpr int POSITION_THIN_RADIUS2 = 4096; // squared whole units
 struct sPOSITION_THINNING {
@@ -65,6 +59,9 @@ int SendRemovedItemCount(int count);
 int SendAreaCommand(uint32_t code, int a, int b, int c, int d);
 int SendDataCommand(uint32_t code, int a, int b, int c, int d);
 int SendUserCommand(uint32_t code, int a, int b, int c, int d);
+// The report of the own death (DEATH_REPORT_...): the data link's copy to Data, the others to the
+// area link.
+int SendDeathReport(int kind, int unitId, int value);
 // MSG_GAME_COMMAND on the links its sub-command belongs to: the result of the last send.
 int SendGameCommand(int subCommand, int a, int b, int c);
 // The arena event command on the area link; a successful send takes the player to field 32.

@@ -272,7 +272,8 @@ int SendSiegeRequest(int a, int b) {
 
 int SendSiegeRequestEx(int a, int b, int c) {
     if (!lpConnData) return 0;
-    return Send24(lpConnData, MSG_SIEGE_REQUEST, b, a, c, 0);
+    const sTREASURY_MESSAGE m = MakeTreasuryRequest(a, b, c);
+    return LinkSend(lpConnData, &m, sizeof m, 1);
 }
 
 int SendCastleSettings(void* record, int value) {

@@ -3,9 +3,13 @@
 // thread only.
 #pragma once
 
-#include "messages/skill_cast_word.h"
-#include "protocol/clan_messages.h" // MSG_CLAN_EVENT
+#include "net/message_codes.h"
+#include "protocol/event_messages.h" // MSG_CLAN_REFRESH: the list goes out under the refresh's code
+#include "protocol/clan_messages.h"  // MSG_CLAN_EVENT
 #include "protocol/combat_relays.h"
+#include "protocol/party_layouts.h"
+#include "protocol/request_layouts.h"
+#include "protocol/skill_cast_word.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -13,22 +17,9 @@
 struct smCONNECTION;
 struct smUNIT;
 
-constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
-constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
-constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
-constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
-constexpr uint32_t MSG_CLAN_REFRESH = 0x50320C10;
-constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;
 constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
 
 constexpr int CASTLE_SETTINGS_SIZE = 84;
-// The party list has room for the own id and seven others.
-constexpr int AREA_PLAYERS_HEADER = 36;
-constexpr int AREA_PLAYERS_MAX_IDS = 8;
-// A name list's entries (hash, name, terminator) share this many bytes; the message is the
-// entries plus NAME_LIST_OVERHEAD.
-constexpr int NAME_LIST_AREA = 2048;
-constexpr int NAME_LIST_OVERHEAD = 48;
 constexpr int NAME_LIST_ROW = 30; // the callers' name rows
 constexpr int AREA_SKILL_BOX_HITS_MAX = 42;
 

@@ -26,11 +26,6 @@ int32_t OwnId() {
     return PlayerUnit ? static_cast<int32_t>(PlayerUnit->serverId) : 0;
 }
 
-int SendDataRequest(uint32_t code, int32_t w8, int32_t w12) {
-    LastBoxAnswer = {REQUEST_SIZE, code, {w8, w12, 0, 0}};
-    return LinkSend(lpConnData, &LastBoxAnswer, sizeof LastBoxAnswer, 1);
-}
-
 // A box answer built from its shared layout, kept as the last one like the others.
 template <class T> int SendBoxAnswer(const T& message) {
     static_assert(sizeof(T) == sizeof(sBOX_ANSWER));
@@ -162,7 +157,7 @@ int SendTradeFinish(int partnerId) {
 }
 
 int SendTradeConfirm(int value, int flag) {
-    return SendDataRequest(MSG_TRADE_CONFIRM, flag, value);
+    return SendBoxAnswer(MakeTradeConfirm(flag, value));
 }
 
 int SendMoneyBoxAmount(int amount) {

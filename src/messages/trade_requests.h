@@ -1,6 +1,7 @@
 // Requests of the trade, personal-shop and message-box family.
 #pragma once
 
+#include "protocol/event_messages.h"
 #include "protocol/fund_messages.h"
 #include "protocol/gift_messages.h"
 #include "protocol/personal_shop_messages.h"
@@ -13,7 +14,6 @@ struct smUNIT;
 
 constexpr uint32_t MSG_SHOP_CLOSE = 0x484700DB;
 constexpr uint32_t MSG_BOX_RESULT = 0x48478A10;
-constexpr uint32_t MSG_TRADE_CONFIRM = 0x48478A12;
 constexpr uint32_t MSG_AMOUNT_BOX = 0x48478A14;
 constexpr uint32_t MSG_PSHOP_BUY = 0x48478AD0;
 

@@ -1,39 +1,46 @@
 // Codes of the game messages, one name per code whichever side sends it.
 #pragma once
 
+#include "protocol/chat_messages.h" // the chat codes: MSG_CHAT, MSG_CHAT_WHISPER_ALL, MSG_NOTICE_TEXT
 #include "protocol/combat_relays.h" // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
 
 #include <cstdint>
 
-// Character progress, the character record and saving.
-constexpr uint32_t MSG_EXP_GAIN = 0x48470029;
-constexpr uint32_t MSG_EXP_GAIN_QUEST = 0x48470031;
+// Character progress, the character record and saving (the start of play, the id, the save's
+// answer, experience, recovery and the bodiless signals: protocol/progress_messages.h).
 constexpr uint32_t MSG_BOOSTER_GRANT = 0x48470077;
-constexpr uint32_t MSG_BOOSTER_END = 0x48470078;
-constexpr uint32_t MSG_GAME_START = 0x48470080;
 // MSG_RECORD_DATA 0x48470081: world/char_record.h
-constexpr uint32_t MSG_CHAR_ID = 0x48470083;
-constexpr uint32_t MSG_SAVE_ACK = 0x48470084;
-constexpr uint32_t MSG_RECOVERY_2 = 0x484700D2;
-constexpr uint32_t MSG_RECOVERY_3 = 0x484700D4;
-constexpr uint32_t MSG_RECOVERY_4 = 0x484700D6;
-constexpr uint32_t MSG_RECOVERY_5 = 0x484700D7;
-constexpr uint32_t MSG_RECOVERY_6 = 0x484700D8;
-constexpr uint32_t MSG_DISCONNECT_NOTICE = 0x484700E6;
-constexpr uint32_t MSG_SAVE_NOW = 0x484700E8;
 constexpr uint32_t MSG_PREMIUM_TIME = 0x484700FE;
 constexpr uint32_t MSG_PLAYER_DEATH = 0x48478800;
 constexpr uint32_t MSG_EXP_REWARD = 0x50900001;
-constexpr uint32_t MSG_EXP_GAIN_CHECKED = 0x6A6A0009;
 constexpr uint32_t MSG_MONEY_CHANGE = 0x6A6A000D;
 constexpr uint32_t MSG_LIFE_LOSS = 0x6A6A0012;
 constexpr uint32_t MSG_RUN_AT_EXIT = 0x50320230;
-constexpr uint32_t MSG_GAME_START_ACK = 0x50326070;
 constexpr uint32_t MSG_WAREHOUSE_DATA = 0x48470047;
 constexpr uint32_t MSG_REGEN_RATES = 0x50320209; // the client's regeneration rates, 40 bytes
 
 // Units, world and fields (the receive dispatcher's unit family).
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;
+
+// Notices, the party and the skills of other players (the layouts: protocol/party_layouts.h and
+// skill_cast_word.h).
+constexpr uint32_t MSG_PARTY_LIST = 0x484700A0;
+constexpr uint32_t MSG_PROMPT = 0x484700A1;
+constexpr uint32_t MSG_PARTY_UPDATE = 0x484700A3;
+constexpr uint32_t MSG_PARTY_CLEAR = 0x484700A4;
+constexpr uint32_t MSG_SKILL_STATE = 0x484700C2;
+constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
+constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
+
+// The client's chat and small requests (their layouts: protocol/request_layouts.h).
+constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
+constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
+constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
+constexpr uint32_t MSG_ITEM_RECEIVED_B = 0x4847005A;
+constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
+constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
+constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
+constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
 
 // Position streams and their status sub-records: protocol/unit_streams.h.
 

@@ -2,6 +2,9 @@
 // server confirms them, and the delivery being applied.
 #pragma once
 
+#include "net/message_codes.h"
+#include "protocol/request_layouts.h"
+
 #include <cstdint>
 
 constexpr int RECEIVED_ITEM_RING_SIZE = 256;
@@ -16,8 +19,6 @@ constexpr int DELIVERY_VALUE = 72;
 constexpr int DELIVERY_GOLD = 212;
 constexpr int DELIVERY_KIND = 476;
 constexpr int DELIVERY_TAIL = 552;
-constexpr uint32_t MSG_ITEM_RECEIVED_B = 0x4847005A;
-constexpr int ITEM_RECEIPT_SIZE = 40;
 
 struct sRECEIVED_ITEM_RING {
     uint8_t entries[RECEIVED_ITEM_RING_SIZE][RECEIVED_ITEM_SIZE];

@@ -12,6 +12,11 @@ constexpr uint32_t MSG_CLAN_EVENT = 0x50320C00; // both ways, on the User link
 // The kinds of a clan event.
 constexpr int CLAN_EVENT_INVITE = 1, CLAN_EVENT_ACCEPT = 2;
 
+// A name list (the clan's member list, MSG_CLAN_REFRESH): its entries (hash, name, terminator) share
+// this many bytes; the message is the entries plus NAME_LIST_OVERHEAD.
+constexpr int NAME_LIST_AREA = 2048;
+constexpr int NAME_LIST_OVERHEAD = 48;
+
 constexpr int CLAN_EVENT_SIZE = 136;
 constexpr int CLAN_EVENT_ACCOUNT_SIZE = 32;
 constexpr int CLAN_EVENT_TEXT_SIZE = 84;

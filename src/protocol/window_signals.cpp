@@ -7,3 +7,9 @@ sOPEN_WINDOW MakeOpenWindow(int32_t windowId, int32_t value, int32_t parameter) 
     m.parameter = parameter;
     return m;
 }
+
+sWINDOW_SIGNAL MakeWindowSignal(uint32_t code, int32_t value) {
+    sWINDOW_SIGNAL m = MakeMessage<sWINDOW_SIGNAL>(code);
+    m.value = value;
+    return m;
+}

@@ -4,7 +4,7 @@
 #include "skills/running_skills.h"
 
 #include "base/shell_state.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "messages/skill_requests.h"
 #include "skills/skill_services.h"
 #include "skills/skill_tables.h"
@@ -114,7 +114,7 @@ SkillRecord* TakePartySlot(uint32_t code, int duration, int level, int received)
 } // namespace
 
 void RecalcPlayerStats() {
-    InventoryWindow::RecalcCharacterStats(0);
+    InventoryPages::RecalcCharacterStats(0);
 }
 
 void StopRunningRecord(SkillRecord& r) {

@@ -6,7 +6,7 @@
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
 #include "interface/premium_state.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "skills/running_skills.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
@@ -36,7 +36,7 @@ constexpr uint32_t ShieldSkills[] = {0x06010001, 0x01010001, 0x05040002, 0x01040
 const sITEM* WornItem(int position) {
     const int index = EquipSlotTable[position - 1].itemIndex;
     if (index < 1 || index > INVENTORY_PAGE_SLOTS) return nullptr;
-    const sITEM& item = InventoryWindow::page1[index - 1];
+    const sITEM& item = InventoryPages::page1[index - 1];
     return item.inUse ? &item : nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include "base/process_globals.h"
 #include "engine/materials.h"
 #include "interface/interface_states.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "skills/skill_tables.h"
@@ -206,7 +206,7 @@ int SkillWindow::UseBooster(uint32_t itemCode) {
     StopConflictingSkills(&record);
     KeepPlayerLevel(*b);
     PlayInterfaceSound(SOUND_BOOSTER, BOOSTER_SOUND_VOLUME);
-    InventoryWindow::RecalcCharacterStats(0);
+    InventoryPages::RecalcCharacterStats(0);
     return 1;
 }
 
@@ -226,7 +226,7 @@ int UseSkillDelayBooster(uint32_t itemCode) {
     AddRunningSkill(&record);
     StopConflictingSkills(&record);
     PlayInterfaceSound(SOUND_BOOSTER, BOOSTER_SOUND_VOLUME);
-    InventoryWindow::RecalcCharacterStats(0);
+    InventoryPages::RecalcCharacterStats(0);
     return 1;
 }
 

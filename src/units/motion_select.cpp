@@ -4,7 +4,7 @@
 
 #include "base/shell_state.h"
 #include "gamedata/model_info.h"
-#include "items/item_services.h"
+#include "items/item_table.h"
 #include "units/combat.h"
 #include "units/model_cache.h"
 #include "win32.h"

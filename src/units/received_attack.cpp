@@ -53,7 +53,6 @@ constexpr int LEVEL_GAP_FOR_AGING = 11;
 constexpr int RESPAWN_PROTECTION_MAX = 999;
 // How long the poison a monster's hit brings shows on the unit it struck, seconds.
 constexpr int POISON_AURA_SECONDS = 5;
-constexpr uint32_t DEATH_REPORT_CODE = 0x50320E00;
 constexpr int EVENT_FIELD = 32;
 constexpr uint32_t SHIELD_CATEGORY = 0x02040000;
 constexpr uint32_t ARCHER_EVASION = 0x04080002;
@@ -265,8 +264,8 @@ void Die(smUNIT* attacker, smUNIT* own, int field) {
     own->smCharInfo.life = 0;
     PlayUnitMotionSound(own);
     const int attackerId = static_cast<int>(attacker->serverId);
-    SendAreaCommand(DEATH_REPORT_CODE, attackerId, 0, attacker->smCharInfo.monsterCode, 0);
-    SendDataCommand(DEATH_REPORT_CODE, attackerId, 1, 0, 0);
+    SendDeathReport(DEATH_REPORT_DIED, attackerId, attacker->smCharInfo.monsterCode);
+    SendDeathReport(DEATH_REPORT_DATA_COPY, attackerId, 0);
     own->statusKind = 0;
     const bool byPlayer = IsPlayerUnit(attacker);
     if (!byPlayer || (attacker->savedKind == UNIT_KIND_PLAYER && field == 9)) ApplyExpPenalty(own);

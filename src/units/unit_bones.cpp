@@ -13,7 +13,7 @@
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "interface/item_flow.h"
-#include "items/item_services.h"
+#include "items/item_table.h"
 #include "units/model_cache.h"
 #include "win32.h"
 #include "world/model_release.h"

@@ -67,7 +67,6 @@ constexpr int REVIVE_PROTECTION = 700;
 constexpr int ITEM_REVIVE_PROTECTION = 350;
 constexpr int WARP_PROTECTION = 700;
 constexpr uint32_t RESURRECTION_ITEM = 0x080A0500;
-constexpr uint32_t DEATH_REPORT = 0x50320E00;
 constexpr int REVIVE_EFFECT = 500;
 constexpr int WARP_EFFECT = 3500;
 constexpr int WARP_SOUND = 0x1000;
@@ -310,8 +309,8 @@ void EndDying(smUNIT* unit) {
         if (!OwnStep.noPenalty) {
             const int64_t before = ExpOf(unit);
             ApplyDeathPenalty(unit);
-            SendAreaCommand(DEATH_REPORT, static_cast<int>(unit->serverId), 2,
-                            LostExpShare(before, ExpOf(unit), unit->smCharInfo.level), 0);
+            SendDeathReport(DEATH_REPORT_REVIVED, static_cast<int>(unit->serverId),
+                            LostExpShare(before, ExpOf(unit), unit->smCharInfo.level));
         }
     } else {
         const sFIELD* field = FieldOf(unit);

@@ -22,7 +22,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "items/inventory_helpers.h"
-#include "items/item_services.h"
+#include "items/item_table.h"
 #include "net/message_codes.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"

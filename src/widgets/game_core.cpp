@@ -58,6 +58,7 @@ GameCore::~GameCore() {
     delete damageInfo;
     delete grandFury;
     delete system;
+    if (gameTimer) gameTimer->DeleteAllTimers();
     delete gameTimer;
     itemInfoBox.reset();
     delete inputBox;

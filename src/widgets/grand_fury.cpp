@@ -47,17 +47,8 @@ int GrandFuryFillWidth(int32_t current, int32_t maximum) {
 }
 
 void BuildGrandFuryRequest(uint8_t* out, int request, int32_t value, int32_t word1, int32_t word2) {
-    const int32_t fields[GRANDFURY_REQUEST_SIZE / 4] = {GRANDFURY_REQUEST_SIZE,
-                                                        static_cast<int32_t>(MSG_GRANDFURY_STATE),
-                                                        request,
-                                                        0,
-                                                        0,
-                                                        value,
-                                                        0,
-                                                        0,
-                                                        word1,
-                                                        word2};
-    std::memcpy(out, fields, sizeof fields);
+    const sGRANDFURY_STATE m = MakeGrandFuryRequest(request, value, word1, word2);
+    std::memcpy(out, &m, sizeof m);
 }
 
 CGrandFury* GetGrandFury() {

@@ -4,6 +4,7 @@
 // and the event window with its three actions.
 #pragma once
 
+#include "protocol/event_messages.h"
 #include "widgets/widget_device_objects.h"
 
 #include <cstdint>
@@ -17,14 +18,6 @@ class Text;
 class TextWindow;
 } // namespace UI
 
-constexpr uint32_t MSG_GRANDFURY_STATE = 0x435A0009;
-constexpr uint32_t MSG_GRANDFURY_EXCHANGE = 0x435A000A;
-constexpr uint32_t MSG_GRANDFURY_BAR = 0x435A000B;
-constexpr int GRANDFURY_REQUEST_SIZE = 40;
-// The client's requests of MSG_GRANDFURY_STATE.
-constexpr int GRANDFURY_ENTER_ARENA = 1;
-constexpr int GRANDFURY_MOVE_TO_AREA = 3;
-constexpr int GRANDFURY_EXCHANGE = 6;
 // The item the exchange takes, and the item whose room the bag must have for what it gives.
 constexpr uint32_t GRANDFURY_EXCHANGE_ITEM = 0x07013200;
 constexpr uint32_t GRANDFURY_REWARD_ROOM_ITEM = 0x02010100;

@@ -7,7 +7,7 @@
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
 #include "items/inventory.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "items/stat_bonus.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
@@ -74,16 +74,16 @@ class QuietPass {
 } // namespace
 
 void ResetCharacterState() {
-    Clear(InventoryWindow::page1);
-    Clear(InventoryWindow::page2);
+    Clear(InventoryPages::page1);
+    Clear(InventoryPages::page2);
     Clear(HeldItem);
     for (sEQUIP_SLOT& row : EquipSlotTable)
         row.itemIndex = 0;
-    InventoryWindow::attackBonusPercent = 0;
-    InventoryWindow::attackBonusFlat = 0;
-    InventoryWindow::strengthKind = 0;
-    InventoryWindow::agilityKind = 0;
-    InventoryWindow::spiritKind = 0;
+    InventoryPages::attackBonusPercent = 0;
+    InventoryPages::attackBonusFlat = 0;
+    InventoryPages::strengthKind = 0;
+    InventoryPages::agilityKind = 0;
+    InventoryPages::spiritKind = 0;
     Clear(PlayerSkillList);
     Clear(RunningSkillList);
     Clear(TimedBoosts);
@@ -117,13 +117,13 @@ int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, s
     {
         PlayerPointers pointers(&character);
         QuietPass quiet;
-        InventoryWindow::ApplyClassTable();
+        InventoryPages::ApplyClassTable();
         sRECORD_SKILLS skills = {};
         int rewardFlags = 0;
         if (record) {
             const sRECORD_GAME& game = record->game;
             sRECORD_ITEM_DROPS drops;
-            PlaceRecordItems(record, InventoryWindow::page1, InventoryWindow::page2, nullptr, &drops);
+            PlaceRecordItems(record, InventoryPages::page1, InventoryPages::page2, nullptr, &drops);
             if (game.activeQuest == RANK_QUEST_NUMBER) RestoreQuest(RANK_QUEST_NUMBER, &game.questProgress);
             QuestRewardFlags = game.questRewardFlags;
             QuestRewardFlags2 = game.questRewardFlags2;
@@ -134,7 +134,7 @@ int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, s
         // The client's restore, in its order: the pages settled and computed, the skill list
         // built, then the skills restored and computed again.
         SettleRecordItems();
-        InventoryWindow::RecalcCharacterStats(0);
+        InventoryPages::RecalcCharacterStats(0);
         CheckAllRequirements();
         SkillWindow::BuildSkillList();
         RestoreRecordSkills(&skills, rewardFlags);

@@ -3,7 +3,7 @@
 #include "effects/objects/effect_services.h"
 #include "interface/progress_services.h"
 #include "items/inventory.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "messages/progress_senders.h"
 #include "messages/net_services.h"
 #include "sound/game_sound.h"
@@ -298,7 +298,7 @@ namespace {
 int AmuletGrade(int pos, bool clampNegative) {
     const int index = EquipSlotTable[pos - 1].itemIndex;
     if (index < 1 || index > INVENTORY_PAGE_SLOTS) return 0;
-    const sITEM& item = InventoryWindow::page1[index - 1];
+    const sITEM& item = InventoryPages::page1[index - 1];
     if (!item.inUse || item.info.code != ITEM_CODE_PENALTY_AMULET || item.info.specialKind != 2) return 0;
     const int grade = item.info.agingLevel;
     return clampNegative && grade < 0 ? 0 : grade;
@@ -315,7 +315,7 @@ int GetDeathPenaltyDivisor() {
     if (sITEM* guard = FindCarriedItem(ITEM_CODE_PENALTY_GUARD)) {
         const sITEMINFO used = guard->info;
         SendItemUsed(&used);
-        InventoryWindow::DeleteItem(used.code, used.serial, used.checksum);
+        InventoryPages::DeleteItem(used.code, used.serial, used.checksum);
         PenaltyGuardUses++;
         return 0;
     }

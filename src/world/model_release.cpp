@@ -3,7 +3,7 @@
 #include "base/shell_state.h"
 #include "base/string_utils.h"
 #include "items/item_record.h"
-#include "items/item_services.h"
+#include "items/item_table.h"
 #include "world/server_hooks.h"
 #include "units/model_cache.h"
 #include "units/unit.h"

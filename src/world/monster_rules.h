@@ -4,6 +4,7 @@
 // neighbours; with two broadcasts to the players near a player. The server defines them.
 #pragma once
 
+#include "protocol/event_messages.h" // MSG_MONSTER_EVENT and its layout
 #include "protocol/world_messages.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@ struct smUNIT;
 struct rsPLAYINFO;
 
 constexpr uint32_t MSG_MONSTER_AREA_HITS = 0x503220E0;
-constexpr uint32_t MSG_MONSTER_EVENT = 0x50320D00;
 constexpr uint32_t MSG_SKILL_DAMAGE = 0x50320A20;
 constexpr uint32_t MSG_MONSTER_HEAL = 0x50320A30;
 constexpr int MONSTER_AREA_HITS_HEADER = 44;

@@ -6,6 +6,7 @@
 #include "effects/objects/effect_services.h"
 #include "interface/interface_states.h"
 #include "messages/unit_finders.h"
+#include "protocol/progress_messages.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/play_state.h"
@@ -18,23 +19,10 @@ DWORD PendingRecoveryDueTime = 0;
 
 namespace {
 
-constexpr int32_t MSG_RECOVERY_1 = 0x484700D0; // life, mana and stamina, with the party's effects
-constexpr int32_t MSG_RECOVERY_2 = 0x484700D2;
-constexpr int32_t MSG_RECOVERY_3 = 0x484700D4; // area recovery around a source
-constexpr int32_t MSG_RECOVERY_4 = 0x484700D6;
-constexpr int32_t MSG_RECOVERY_5 = 0x484700D7;
-constexpr int32_t MSG_RECOVERY_6 = 0x484700D8;
-constexpr int RECOVERY_MESSAGE_SIZE = 24;
 constexpr DWORD RECOVERY_DELAY = 1000;
 constexpr int RECOVERY_EFFECT_HEIGHT = 48 * 256;
 
-struct sPENDING_RECOVERY {
-    int32_t size, code;
-    int32_t valueA, valueB, valueC;
-    int32_t source;
-};
-static_assert(sizeof(sPENDING_RECOVERY) == RECOVERY_MESSAGE_SIZE);
-sPENDING_RECOVERY PendingRecovery = {};
+sRECOVERY PendingRecovery = {};
 
 bool IsDying(const smUNIT* unit) {
     return unit->motion && unit->motion->stateCode == MOTION_DYING;
@@ -45,11 +33,11 @@ int Add16(int current, int amount) {
     return static_cast<int16_t>(current + amount);
 }
 
-void ShowRecoveryEffects(const smUNIT* unit, const sPENDING_RECOVERY& r) {
+void ShowRecoveryEffects(const smUNIT* unit, const sRECOVERY& r) {
     const int y = unit->pY + RECOVERY_EFFECT_HEIGHT;
-    if (r.valueB) StartEffectObject(unit->pX, y, unit->pZ, 600, 1);
-    if (r.valueA) StartEffectObject(unit->pX, y, unit->pZ, 700, 1);
-    if (r.valueC) StartEffectObject(unit->pX, y, unit->pZ, 800, 1);
+    if (r.b) StartEffectObject(unit->pX, y, unit->pZ, 600, 1);
+    if (r.a) StartEffectObject(unit->pX, y, unit->pZ, 700, 1);
+    if (r.c) StartEffectObject(unit->pX, y, unit->pZ, 800, 1);
 }
 
 bool IsRecoveringMember(const smUNIT& unit, int source) {
@@ -57,16 +45,16 @@ bool IsRecoveringMember(const smUNIT& unit, int source) {
            !IsDying(&unit);
 }
 
-void ApplyPartyRecovery(smUNIT* player, const sPENDING_RECOVERY& r) {
+void ApplyPartyRecovery(smUNIT* player, const sRECOVERY& r) {
     if (!IsDying(player)) {
-        if (r.valueB) SetPlayerLife(Add16(GetPlayerLife(), r.valueB));
-        if (r.valueA) SetPlayerMana(Add16(GetPlayerMana(), r.valueA));
-        if (r.valueC) SetPlayerStamina(Add16(GetPlayerStamina(), r.valueC));
+        if (r.b) SetPlayerLife(Add16(GetPlayerLife(), r.b));
+        if (r.a) SetPlayerMana(Add16(GetPlayerMana(), r.a));
+        if (r.c) SetPlayerStamina(Add16(GetPlayerStamina(), r.c));
         ShowRecoveryEffects(player, r);
         PlayInterfaceSound(20, GetDistanceVolume(player->pX, player->pY, player->pZ));
     }
     for (smUNIT& unit : OtherUnits)
-        if (IsRecoveringMember(unit, r.source) && unit.drawnCount) ShowRecoveryEffects(&unit, r);
+        if (IsRecoveringMember(unit, r.sourceId) && unit.drawnCount) ShowRecoveryEffects(&unit, r);
 }
 
 bool WithinRadius(const smUNIT* a, const smUNIT* b, int radius) {
@@ -74,49 +62,50 @@ bool WithinRadius(const smUNIT* a, const smUNIT* b, int radius) {
     return dx * dx + dz * dz < static_cast<int64_t>(radius) * radius;
 }
 
-void ApplyAreaRecovery(smUNIT* player, const sPENDING_RECOVERY& r) {
-    smUNIT* source = static_cast<int>(player->serverId) == r.source ? player : FindCharacterById(r.source);
+void ApplyAreaRecovery(smUNIT* player, const sRECOVERY& r) {
+    smUNIT* source =
+        static_cast<int>(player->serverId) == r.sourceId ? player : FindCharacterById(r.sourceId);
     if (!source) return;
-    if (WithinRadius(player, source, r.valueC) && !IsDying(player)) {
-        if (r.valueA) SetPlayerLife(Add16(GetPlayerLife(), r.valueA));
+    if (WithinRadius(player, source, r.c) && !IsDying(player)) {
+        if (r.a) SetPlayerLife(Add16(GetPlayerLife(), r.a));
         if (source != player) StartGrandHealingEffect(player);
     }
     for (smUNIT& unit : OtherUnits)
-        if (&unit != source && IsRecoveringMember(unit, r.source) && WithinRadius(&unit, source, r.valueC))
+        if (&unit != source && IsRecoveringMember(unit, r.sourceId) && WithinRadius(&unit, source, r.c))
             StartGrandHealingEffect(&unit);
 }
 
 } // namespace
 
 int SetPendingRecovery(const void* message) {
-    if (PendingRecovery.code) ApplyPendingRecovery();
+    if (PendingRecovery.head.code) ApplyPendingRecovery();
     PendingRecoveryDueTime = GameClock + RECOVERY_DELAY;
-    std::memcpy(&PendingRecovery, message, RECOVERY_MESSAGE_SIZE);
+    std::memcpy(&PendingRecovery, message, RECOVERY_SIZE);
     // A clock value of 0 would read as "nothing pending".
     if (!PendingRecoveryDueTime) PendingRecoveryDueTime = 1;
     return 1;
 }
 
 int ApplyPendingRecovery() {
-    const sPENDING_RECOVERY r = PendingRecovery;
+    const sRECOVERY r = PendingRecovery;
     PendingRecovery = {};
     PendingRecoveryDueTime = 0;
     smUNIT* player = PlayerUnit;
     if (!player) return 1;
-    switch (r.code) {
+    switch (r.head.code) {
     case MSG_RECOVERY_1:
         ApplyPartyRecovery(player, r);
         break;
     case MSG_RECOVERY_2:
     case MSG_RECOVERY_4:
     case MSG_RECOVERY_5:
-        if (!IsDying(player)) SetPlayerLife(Add16(GetPlayerLife(), r.valueB));
+        if (!IsDying(player)) SetPlayerLife(Add16(GetPlayerLife(), r.b));
         break;
     case MSG_RECOVERY_3:
         ApplyAreaRecovery(player, r);
         break;
     case MSG_RECOVERY_6:
-        if (!IsDying(player)) SetPlayerMana(Add16(GetPlayerMana(), r.valueB));
+        if (!IsDying(player)) SetPlayerMana(Add16(GetPlayerMana(), r.b));
         break;
     default:
         break;

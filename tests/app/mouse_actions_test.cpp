@@ -6,19 +6,25 @@
 #include "base/shell_state.h"
 #include "engine/camera_state.h"
 #include "engine/engine_math.h"
+#include "interface/guide_map.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "interface/party_window.h"
+#include "interface/quest_services.h"
 #include "skills/skill_services.h"
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "support/kept_globals.h"
 #include "units/unit_services.h"
+#include "world/field_record.h"
 #include "world/play_state.h"
+#include "world/stage_pair.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -387,22 +393,36 @@ namespace {
 TEST_F(MouseActionsTest, APressOnTheShownMinimapNeitherWalksNorPicks) {
     testing_support::ScopedValue shown(InterfaceMainBar::minimapShown, 1);
     testing_support::ScopedValue skills(SkillWindow::bOpen, 0);
+    // Opening the guide map loads its images and stage list: both are put back.
+    testing_support::ScopedBytes<sGUIDE_MAP> guideMap(GuideMap);
+    testing_support::ScopedValue<sFIELD*> stage(PlayStagePair.field[0]);
+    sFIELD field{};
     struct Case {
-        int x, y, minimapShown;
-        bool walks;
+        int x, y, minimapShown, level, fieldNumber;
+        bool walks, opensGuideMap;
     } cases[] = {
-        {800 - 80, 600 - 110, 1, false}, // the box's centre
-        {800 - 144, 600 - 110, 1, true}, // its left edge is outside
-        {800 - 80, 600 - 110, 0, true},  // a hidden minimap takes no clicks
+        {800 - 80, 600 - 110, 1, 30, 3, false, false}, // the box's centre: a high level only turns
+        {800 - 80, 600 - 110, 1, 19, 3, false, true},  // below level 20 the guide map opens
+        {800 - 80, 600 - 110, 1, 20, 3, false, false},
+        {800 - 80, 600 - 110, 1, 19, 47, true, false}, // field 47 has no minimap click
+        {800 - 144, 600 - 110, 1, 19, 3, true, false}, // its left edge is outside
+        {800 - 80, 600 - 110, 0, 19, 3, true, false},  // a hidden minimap takes no clicks
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " shown " << c.minimapShown);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " shown " << c.minimapShown << " level "
+                                        << c.level << " field " << c.fieldNumber);
         SetUp();
         InterfaceMainBar::minimapShown = c.minimapShown;
+        field.FieldNumber = c.fieldNumber;
+        PlayStagePair.field[0] = &field;
+        player.stageSlot = 0;
+        player.smCharInfo.level = c.level;
         MouseAt(c.x, c.y);
         EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 1);
         EXPECT_EQ(ClickCounter, c.walks ? 1 : 0);
         EXPECT_EQ(player.movingFlag, c.walks ? 1 : 0);
+        EXPECT_EQ(GuideMapState > 0, c.opensGuideMap);
+        OpenGuideMap(0);
     }
 }
 
@@ -430,6 +450,44 @@ TEST_F(MouseActionsTest, APressOnAPortraitButtonTakesTheClickAndClosesThePortrai
         EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 1);
         EXPECT_EQ(PortraitState.shown, c.taken ? 0 : 1);
         EXPECT_EQ(ClickCounter, c.taken ? 0 : 1) << "a taken click neither picks nor walks";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Which button of the row took the press shows in what it did: only the third (whisper) button puts
+// the unit's name on the recent whisper list and slides the hidden party window in on that tab.
+TEST_F(MouseActionsTest, APortraitButtonDoesItsOwnAction) {
+    auto names = std::make_unique<testing_support::ScopedBytes<decltype(PartyListNames)>>(PartyListNames);
+    testing_support::ScopedBytes<sPARTY_PANEL> panel(PartyPanel);
+    testing_support::ScopedBytes<sPARTY_TAB_PAGE> tabPage(PartyTabPage);
+    testing_support::ScopedValue<int> slide(PartyWindow::slideState), tab(PartyWindow::tab);
+    struct Case {
+        int button;
+        bool whispers;
+    } cases[] = {{0, false}, {2, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "button " << c.button);
+        SetUp();
+        std::memset(PartyListNames, 0, sizeof PartyListNames);
+        PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
+        PartyWindow::tab = 0;
+        std::strcpy(other.smCharInfo.szName, "Talia");
+        PortraitState.shown = 1;
+        PortraitState.source = &other;
+        PortraitState.playerButtons = 1;
+        PortraitState.clanButton = 1;
+        PortraitState.buttonsPlaced = 1;
+        PortraitState.buttonX = 710;
+        PortraitState.buttonY = 100;
+        MouseAt(700 + 25 * c.button + 10, 110); // the middle of the button, the row 10 to the left
+        EXPECT_EQ(WorldMouseAction(MOUSE_ACTION_LEFT_DOWN), 1);
+        EXPECT_EQ(PortraitState.shown, 0);
+        EXPECT_EQ(std::strcmp(PartyListNames[PARTY_LIST_RECENT][0], "Talia") == 0, c.whispers);
+        EXPECT_EQ(PartyWindow::slideState, c.whispers ? PARTY_SLIDE_IN : PARTY_SLIDE_HIDDEN);
+        EXPECT_EQ(PartyWindow::tab, c.whispers ? 2 : 0);
     }
 }
 

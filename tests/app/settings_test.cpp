@@ -3,9 +3,11 @@
 #include "engine/engine_config.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
+#include "win32.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -62,36 +64,45 @@ class SettingsTest : public ::testing::Test {
     ScopedGameDir game;
 };
 
-TEST_F(SettingsTest, MissingFileGivesDefaultsAndIsWrittenFresh) {
-    SettingsWindow::LoadGameIni();
-    EXPECT_EQ(SettingsWindow::Applied(SET_WINDOWED), 1);
-    EXPECT_EQ(SettingsWindow::Edited(SET_WINDOWED), 1);
-    EXPECT_EQ(SettingsWindow::Applied(SET_BIT_DEPTH), 32);
-    EXPECT_EQ(SettingsWindow::Applied(SET_LOOT_FILTER), 1);
-    EXPECT_EQ(SettingsWindow::Applied(SET_CLASS_NAKED), 1);
-    EXPECT_EQ(SettingsWindow::Applied(SET_MUSIC), 0);
-    EXPECT_EQ(smConfig.windowed, 1);
-    EXPECT_EQ(smConfig.screenWidth, 800);
-    EXPECT_EQ(smConfig.screenHeight, 600);
-    EXPECT_EQ(smConfig.colorBits, 32);
+TEST_F(SettingsTest, MissingFileOrKeysReadAsZeroAndNothingIsWritten) {
+    struct Case {
+        const char* file; // null: no file
+        int width, height, music, musicVolume;
+    } cases[] = {
+        {nullptr, 0, 0, 0, 0},
+        {"[Screen]\r\nWidth=1024\r\n[Audio]\r\nMusic=true\r\nMusicVolume=5\r\n", 1024, 0, 1, 5},
+    };
+    for (const Case& c : cases) {
+        std::remove(game.dir().file("game.ini").c_str());
+        plat::ForgetPathCache();
+        if (c.file) game.dir().write("game.ini", c.file);
+        // Values from before the load, as a second load would find them: overwritten either way.
+        for (SettingOption& o : SettingsWindow::Options)
+            o = {1, 1};
+        SettingsWindow::Options[SET_RESOLUTION] = {0, 0};
+        SettingsWindow::Options[SET_RATIO] = {0, 0};
+        smConfig.windowed = 1;
+        smConfig.colorBits = 32;
+        smConfig.textureQuality = 2;
+        CameraInverted = 1;
+        SettingsWindow::LoadGameIni();
 
-    ASSERT_TRUE(game.dir().exists("game.ini"));
-    EXPECT_EQ(Value("Screen", "Windowed"), "True");
-    EXPECT_EQ(Value("Screen", "Width"), "800");
-    EXPECT_EQ(Value("Graphics", "BitDepth"), "32");
-}
-
-TEST_F(SettingsTest, IncompleteFileTakesDefaultsForMissingKeys) {
-    game.dir().write("game.ini", "[Screen]\r\nWidth=1024\r\n[Audio]\r\nMusic=true\r\nMusicVolume=5\r\n");
-    SettingsWindow::LoadGameIni();
-    EXPECT_EQ(smConfig.screenWidth, 1024);
-    EXPECT_EQ(smConfig.screenHeight, 600);
-    EXPECT_EQ(smConfig.colorBits, 32);
-    EXPECT_EQ(smConfig.windowed, 1);
-    EXPECT_EQ(SettingsWindow::Applied(SET_MUSIC), 1);
-    EXPECT_EQ(SettingsWindow::Applied(SET_MUSIC_VOLUME), 5);
-    // An existing file is read, not rewritten.
-    EXPECT_EQ(Value("Screen", "Windowed"), "");
+        const char* name = c.file ? "incomplete file" : "no file";
+        EXPECT_EQ(smConfig.screenWidth, c.width) << name;
+        EXPECT_EQ(smConfig.screenHeight, c.height) << name;
+        EXPECT_EQ(smConfig.windowed, 0) << name;
+        EXPECT_EQ(smConfig.colorBits, 0) << name;
+        EXPECT_EQ(smConfig.textureQuality, 0) << name;
+        EXPECT_EQ(CameraInverted, 0) << name;
+        for (int id = 0; id < SET_COUNT; ++id) {
+            const int expected = id == SET_MUSIC ? c.music : id == SET_MUSIC_VOLUME ? c.musicVolume : 0;
+            EXPECT_EQ(SettingsWindow::Edited(id), expected) << name << " option " << id;
+            EXPECT_EQ(SettingsWindow::Applied(id), expected) << name << " option " << id;
+        }
+        // Read, never written by the load.
+        EXPECT_EQ(game.dir().exists("game.ini"), c.file != nullptr) << name;
+        if (c.file) EXPECT_EQ(File(), c.file);
+    }
 }
 
 TEST_F(SettingsTest, SampleFileLoads) {
@@ -219,6 +230,7 @@ TEST_F(SettingsTest, RatioTakesOnlyTheFourTexts) {
 }
 
 TEST_F(SettingsTest, EditsWaitForSaveAndSurviveCancel) {
+    game.dir().write("game.ini", "[Audio]\r\nSound=False\r\n[Camera]\r\nInverted=False\r\n");
     SettingsWindow::LoadGameIni();
     SettingsWindow::Open();
     SettingsWindow::Options[SET_SOUND].edited = 1;

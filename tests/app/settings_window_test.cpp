@@ -36,6 +36,10 @@ class SettingsWindowTest : public ::testing::Test {
     testing_support::ScopedConfig config_;
     testing_support::ScopedBytes<decltype(SettingsWindow::Options)> options_{SettingsWindow::Options};
     testing_support::ScopedValue<int> width_{WinSizeX}, height_{WinSizeY};
+    testing_support::ScopedValue<bool> open_{SettingsWindow::IsOpen};
+    testing_support::ScopedValue<int32_t> tab_{SettingsWindow::CurrentTab};
+    testing_support::ScopedBytes<decltype(SettingsListOpen)> lists_{SettingsListOpen};
+    testing_support::ScopedValue<int> mouseX_{MousePosX}, mouseY_{MousePosY};
     testing_support::ScopedWindowLayer windows_;
     void SetUp() override {
         std::memset(SettingsWindow::Options, 0, sizeof(SettingsWindow::Options));
@@ -88,6 +92,7 @@ TEST_F(SettingsWindowTest, EachControlChangesItsOwnOption) {
         {0, 157, 107, SET_WINDOWED, 0},
         {0, 386, 107, SET_AUTO_ADJUST, 0},
         {0, 157, 198, SET_RATIO, 2},
+        {0, 157, 178, SET_RATIO, 1},
         {0, 157, 218, SET_RATIO, 3},
         {0, 428, 158, SET_HP_LOW_WARNING, 1},
         {0, 310, 178, SET_RESOLUTION, 1},
@@ -105,16 +110,30 @@ TEST_F(SettingsWindowTest, EachControlChangesItsOwnOption) {
         {2, 370, 157, SET_CAMERA_INVERTED, 1},
         {2, 157, 209, SET_LOOT_FILTER, 0},
         {2, 157, 229, SET_LOOT_HP, 0},
+        {2, 157, 249, SET_LOOT_MP, 0},
+        {2, 157, 269, SET_LOOT_SP, 0},
         {2, 157, 289, SET_LOOT_GOLD, 0},
+        {2, 157, 309, SET_LOOT_AMULETS, 0},
+        {2, 157, 329, SET_LOOT_RINGS, 0},
+        {2, 157, 349, SET_LOOT_SHELTOMS, 0},
+        {2, 157, 369, SET_LOOT_FORCE, 0},
+        {2, 157, 389, SET_LOOT_PREMIUMS, 0},
         {2, 157, 409, SET_LOOT_CRYSTAL, 0},
+        {2, 247, 229, SET_LOOT_DEF_ITEM, 0},
         {2, 247, 249, SET_LOOT_OFF_ITEM, 0},
         {2, 247, 269, SET_LOOT_ELSE, 0},
         {2, 370, 209, SET_LOOT_CLASS_FILTER, 0},
+        {2, 370, 229, SET_CLASS_MS, 0},
+        {2, 370, 249, SET_CLASS_FS, 0},
         {2, 370, 269, SET_CLASS_PS, 0},
         {2, 460, 229, SET_CLASS_ASS, 0},
         {2, 460, 249, SET_CLASS_SAS, 0},
         {2, 460, 269, SET_CLASS_MTS, 0},
         {2, 370, 289, SET_CLASS_AS, 0},
+        {2, 370, 309, SET_CLASS_KS, 0},
+        {2, 370, 329, SET_CLASS_ATS, 0},
+        {2, 370, 349, SET_CLASS_PRS, 0},
+        {2, 370, 369, SET_CLASS_MGS, 0},
         {2, 370, 389, SET_CLASS_NAKED, 0},
     };
     for (const ClickCase& c : cases) {
@@ -332,6 +351,12 @@ TEST_F(SettingsWindowTest, HeldButtonDragsTheVolumeKnobs) {
 
 class SettingsWindowDrawTest : public device_test::DeviceFixture {
   protected:
+    testing_support::ScopedBytes<decltype(SettingsWindow::Options)> options_{SettingsWindow::Options};
+    testing_support::ScopedBytes<decltype(SettingsWindow::Images)> images_{SettingsWindow::Images};
+    testing_support::ScopedValue<int> width_{WinSizeX}, height_{WinSizeY};
+    testing_support::ScopedValue<bool> open_{SettingsWindow::IsOpen};
+    testing_support::ScopedValue<int32_t> tab_{SettingsWindow::CurrentTab};
+    testing_support::ScopedValue<int> mouseX_{MousePosX}, mouseY_{MousePosY};
     void SetUp() override {
         DeviceFixture::SetUp();
         CloseTextureList();

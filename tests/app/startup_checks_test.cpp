@@ -121,7 +121,18 @@ TEST(ShellHelpersTest, CharByteLengthLooksAtTheHighBitOfTheFirstByte) {
     struct Case {
         const char* text;
         int length;
-    } cases[] = {{"\x80", 2}, {"\xFF", 2}, {"\xC3\xA9", 2}, {"\x7F", 1}, {"", 1}, {"a", 1}};
+    } cases[] = {
+        {"\x80x", 2},            // 0x80 already counts as a lead byte
+        {"\xFFx", 2},            // and so does every high byte
+        {"\xC3\xA9", 2},         // e acute
+        {"\xE1\xBA\xA3x", 3},    // a with its hook above, one character of three bytes
+        {"\xF0\x9F\x98\x80", 4}, // four bytes
+        {"\xE1\xBA", 2},         // cut short: never past the terminator
+        {"\x80", 1},
+        {"\x7F", 1},
+        {"", 1}, // the terminator
+        {"a", 1},
+    };
     for (const Case& c : cases)
         EXPECT_EQ(GetCharByteLength(c.text), c.length) << static_cast<int>(c.text[0]);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -79,14 +80,23 @@ TEST_F(TimerTest, TimerWithoutEventStillCounts) {
     EXPECT_EQ(timer.GetFireCount(), 3);
 }
 
-TEST_F(TimerTest, RaisesPeriodsBelowOneToOne) {
-    const double periods[] = {0.0, -5.0, 0.25, std::numeric_limits<double>::quiet_NaN()};
-    for (double period : periods) {
-        Base::Timer timer(period);
-        EXPECT_DOUBLE_EQ(timer.GetPeriod(), 1.0) << period;
-        EXPECT_EQ(timer.Tick(3.5), 0) << period; // ends: fires three times, keeps 0.5
-        EXPECT_EQ(timer.GetFireCount(), 3) << period;
-        EXPECT_DOUBLE_EQ(timer.GetAccumulated(), 0.5) << period;
+TEST_F(TimerTest, ReplacesOnlyPeriodsThatAreNotAboveZero) {
+    struct Case {
+        double period, kept;
+        int fires; // of one tick of 3.5
+        double remainder;
+    } cases[] = {
+        {0.0, 1.0, 3, 0.5}, // would never end: one instead
+        {-5.0, 1.0, 3, 0.5},   {std::numeric_limits<double>::quiet_NaN(), 1.0, 3, 0.5},
+        {0.25, 0.25, 14, 0.0}, // a short period is a period
+        {0.5, 0.5, 7, 0.0},
+    };
+    for (const Case& c : cases) {
+        Base::Timer timer(c.period);
+        EXPECT_DOUBLE_EQ(timer.GetPeriod(), c.kept) << c.period;
+        EXPECT_EQ(timer.Tick(3.5), 0) << c.period;
+        EXPECT_EQ(timer.GetFireCount(), c.fires) << c.period;
+        EXPECT_DOUBLE_EQ(timer.GetAccumulated(), c.remainder) << c.period;
     }
 }
 

@@ -98,9 +98,30 @@ TEST_F(IniFilesTest, TwoObjectsOnOneFileSeeEachOthersWritesAtOnce) {
     EXPECT_EQ(reader.ReadInt("Screen", "Width"), 1024);
 }
 
-TEST_F(IniFilesTest, KeepsItsPathCutToTheField) {
-    IniFiles ini(std::string(300, 'p').c_str());
-    EXPECT_EQ(std::string(ini.GetPath()), std::string(259, 'p'));
+TEST_F(IniFilesTest, TakesAPathShorterThan260AndRefusesALongerOne) {
+    // Cut to 259 characters, the long path would name the file of the row before it.
+    struct Case {
+        size_t length;
+        bool taken;
+    } cases[] = {{259, true}, {260, false}, {300, false}};
+    // Folders make up the length: one name of 259 characters is more than the host allows.
+    std::string folders, hostFolders;
+    for (int i = 0; i < 25; ++i) {
+        folders += "folder_ab\\";
+        hostFolders += "folder_ab/";
+    }
+    for (const Case& c : cases) {
+        const std::string name = folders + std::string(c.length - folders.size(), 'p');
+        const std::string cut = hostFolders + std::string(259 - folders.size(), 'p');
+        game.dir().write(cut, "[Game]\nLevel=7\n");
+        plat::ForgetPathCache();
+        IniFiles ini(name.c_str());
+        EXPECT_EQ(std::string(ini.GetPath()), c.taken ? name : "") << c.length;
+        EXPECT_EQ(ini.ReadInt("Game", "Level"), c.taken ? 7 : 0) << c.length;
+        EXPECT_EQ(ini.WriteInt("Game", "Level", 9) != 0, c.taken) << c.length;
+        plat::ForgetPathCache();
+        EXPECT_EQ(game.dir().read(cut).find("Level=9") != std::string::npos, c.taken) << c.length;
+    }
 }
 
 } // namespace

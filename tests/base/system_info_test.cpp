@@ -62,7 +62,7 @@ TEST(CSystemTest, ReportsMemoryInItsOwnUnit) {
     EXPECT_NEAR(reported, static_cast<double>(expected), static_cast<double>(expected) * 0.05);
 }
 
-TEST(CSystemTest, IsElevatedOnlyWhenTheTokenSaysSo) {
+TEST(CSystemTest, IsElevatedAsTheTokenSays) {
     CSystem system;
     // The token of this system is the process's effective user.
     EXPECT_EQ(system.IsElevated(), geteuid() == 0 ? 1 : 0);

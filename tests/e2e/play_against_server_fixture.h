@@ -726,14 +726,27 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                 [&] {
                     const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
                     if (shown.empty()) return false;
-                    if (chosen && IsLivingWeakMonster(lpHoverChar) && lpHoverChar == chosen) return true;
-                    chosen = shown.front();
-                    int rect[4];
-                    if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
-                                                nullptr) <= 0)
-                        return false;
-                    at = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
-                    MoveTo(at.x, at.y);
+                    // Whichever weak monster the pointer came to rest on is taken.
+                    if (chosen && IsLivingWeakMonster(lpHoverChar)) {
+                        chosen = lpHoverChar;
+                        return true;
+                    }
+                    // The nearest whose middle shows in the open view: the panels over the view's
+                    // edges take the pointer from the world.
+                    for (smUNIT* monster : shown) {
+                        int rect[4];
+                        if (MainPipeline.ProjectBox(monster->pX, monster->pY + 4096, monster->pZ, 4096, 8192,
+                                                    rect, nullptr) <= 0)
+                            continue;
+                        const POINT middle = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                        if (middle.x < 20 || middle.x > WinSizeX - 20 || middle.y < 60 ||
+                            middle.y > WinSizeY - 140)
+                            continue;
+                        chosen = monster;
+                        at = middle;
+                        MoveTo(at.x, at.y);
+                        break;
+                    }
                     return false;
                 },
                 60s);

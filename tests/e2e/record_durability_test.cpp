@@ -18,6 +18,7 @@
 #include "units/unit.h"
 #include "world/char_record.h"
 #include "winsock.h"
+#include "support/message_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -133,9 +134,7 @@ class Player {
                                        static_cast<int>(answer.size())) == 1 ||
                     recordComplete_;
             if (code == MSG_CHAR_ID) serial = serial_ = WordOf(answer, 12);
-            if (code == MSG_GAME_START)
-                return client_.SendPlain(
-                    ScriptedClient::Build(GAME_START_ACK_SIZE, MSG_GAME_START_ACK, {serial}));
+            if (code == MSG_GAME_START) return client_.SendPlain(net_test::BytesOf(MakeGameStartAck(serial)));
         }
         return false;
     }

@@ -150,13 +150,14 @@ TEST_F(ShortCutFileTest, BackslashRBecomesACarriageReturn) {
     game.dir().write("shortcut.ini", "hello\\r\r\n"
                                      "bye\\Rignored rest\r\n"
                                      "plain text\r\n"
-                                     "4\n5\n6\n7\n8\n9\n"
+                                     "4\\rtail\n5\n6\n7\n8\n9\n"
                                      "ten\n"
                                      "eleven\n");
     ASSERT_EQ(ReadShortCutFile("ShortCut.ini"), 1);
     EXPECT_STREQ(ShortCutMacros[1], "hello\r");
     EXPECT_STREQ(ShortCutMacros[2], "bye\r");
     EXPECT_STREQ(ShortCutMacros[3], "plain text");
+    EXPECT_STREQ(ShortCutMacros[4], "4\r"); // a small r ends the text too
     EXPECT_STREQ(ShortCutMacros[9], "9");
     EXPECT_STREQ(ShortCutMacros[0], "ten");
 }

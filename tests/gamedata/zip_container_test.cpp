@@ -313,18 +313,28 @@ TEST(ZipContainerTest, FileFormLooksAtTheNameBeforeTheSizesAndMemoryFormsAfter) 
     EXPECT_EQ(UnZipDataToDirectory("", container.data()), ZIP_ERR_SIZE);
 }
 
-TEST(ZipContainerTest, UnZipDataToDirectoryWritesIntoTheDirectory) {
-    ScopedGameDir game;
-    std::filesystem::create_directories(game.dir().file("savedata/talkwav"));
+// The stored name follows the directory text directly: the caller's directory ends with its
+// own backslash, and one without it names a file beside the folder.
+TEST(ZipContainerTest, UnZipDataToDirectoryPutsTheNameRightAfterTheDirectory) {
+    struct Case {
+        const char* directory;
+        const char* written; // under the game folder
+    } cases[] = {
+        {"SaveData\\TalkWav\\", "savedata/talkwav/npc_07-Hello.wav"},
+        {"SaveData\\TalkWav", "savedata/TalkWavnpc_07-Hello.wav"},
+        {"", "npc_07-Hello.wav"},
+    };
     std::vector<BYTE> source = SampleBytes(2000);
-    for (const char* directory : {"SaveData\\TalkWav\\", "SaveData\\TalkWav"}) {
-        SCOPED_TRACE(directory);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory);
+        ScopedGameDir game;
+        std::filesystem::create_directories(game.dir().file("savedata/talkwav"));
         std::vector<BYTE> container = PackNamed(source, "npc_07-Hello.wav", 16);
-        ASSERT_EQ(UnZipDataToDirectory(directory, container.data()), ZIP_OK);
-        EXPECT_EQ(ToBytes(game.dir().read("savedata/talkwav/npc_07-Hello.wav")), source);
-        EXPECT_EQ(
-            FilesUnder(game.dir().path()),
-            (std::vector<std::string>{"savedata", "savedata/talkwav", "savedata/talkwav/npc_07-Hello.wav"}));
+        ASSERT_EQ(UnZipDataToDirectory(c.directory, container.data()), ZIP_OK);
+        EXPECT_EQ(ToBytes(game.dir().read(c.written)), source);
+        std::vector<std::string> expected{"savedata", "savedata/talkwav", c.written};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesUnder(game.dir().path()), expected);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "interface/quest_list.h"
 #include "interface/quest_services.h"
+#include "support/guards.h"
 #include "support/quest_state_guard.h"
 #include "units/unit_services.h"
 #include "world/quest_ring.h"
@@ -31,6 +32,12 @@ class QuestListTest : public ::testing::Test {
   protected:
     smUNIT player{};
     testing_support::QuestStateGuard quests;
+    // The party window's lists, page and slide, and the player unit, as the test found them.
+    testing_support::ScopedBytes<sQUEST_LIST> running_{PartyTabWindow::running},
+        finished_{PartyTabWindow::finished};
+    testing_support::ScopedValue<int> page_{PartyTabWindow::page}, slide_{PartyWindow::slideState},
+        tab_{PartyWindow::tab};
+    testing_support::ScopedValue<smUNIT*> playerUnit_{PlayerUnit};
     void SetUp() override {
         player.smCharInfo.classCode = 1;
         PlayerUnit = &player;
@@ -41,7 +48,6 @@ class QuestListTest : public ::testing::Test {
         PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
         PartyWindow::tab = 2;
     }
-    void TearDown() override { PlayerUnit = nullptr; }
     // The one running quest, as its dialogs leave it.
     void SetQuest(int code, int state, int sub = 0, int count = 0) {
         ClearQuestRecords();
@@ -150,6 +156,91 @@ TEST_F(QuestListTest, InProgressEntriesFollowCodeStateSubCountAndClass) {
         {262, 24, 0, 0, 1, {}},
         {14, 1, 0, 0, 1, {}},
         {80, 1, 0, 0, 1, {}},
+        {2, 0, 0, 0, 1, {{"Rank up quest", "ChangeJob2a.Msg"}}},
+        {7, 0, 0, 0, 1, {{"Thử thách hang động", "LevelQuest\\Quest55_2.Msg"}}},
+        {38, 0, 0, 0, 1, {{"A lost Hammer", "HaQuest\\Quest_hammer_1start.msg"}}},
+        // Second rank-up quest: in state 3 the count 3 or 4 is the level; other states none.
+        {4,
+         3,
+         0,
+         4,
+         5,
+         {second1,
+          {"Rank up quest second[2]", "Quest3\\ChangeJob3-R1-2.msg"},
+          {"Rank up quest second[3]", "Quest3\\ChangeJob3-R2-2.msg"},
+          {"Rank up quest second[4]", "Quest3\\ChangeJob3-R3-2.msg"}}},
+        {4, 6, 0, 0, 1, {second1}},
+        {4, 3, 0, 1, 0, {}},
+        {12, 1, 0, 0, 1, {{"Test of Kingdom", "LevelQuest\\Quest_7State_1.msg"}}},
+        {12, 2, 0, 0, 1, {{"Test of Kingdom", "LevelQuest\\Quest_7State_2.msg"}}},
+        {12, 3, 0, 0, 1, {{"Test of Kingdom", "LevelQuest\\Quest_7State_3.msg"}}},
+        {12, 0, 0, 0, 1, {}},
+        {13, 2, 1, 0, 1, {{"Bitter ordeal", "LevelQuest\\Quest_10State_2_1.msg"}}},
+        {13, 2, 2, 0, 1, {{"Bitter ordeal", "LevelQuest\\Quest_10State_2_2.msg"}}},
+        {13, 3, 1, 0, 1, {}},
+        // Third job quest: pages by state; in state 5 the sub (the monster asked for) names the file.
+        {16, 1, 0, 0, 1, {{"Job Quest 3th[1]", "Quest4\\ChangeJob4_1.msg"}}},
+        {16, 2, 0, 0, 1, {{"Job Quest 3th[1]", "Quest4\\ChangeJob4_1.msg"}}},
+        {16, 3, 0, 0, 1, {{"Job Quest 3th[2]", "Quest4\\ChangeJob4_2.msg"}}},
+        {16, 4, 0, 0, 1, {{"Job Quest 3th[2]", "Quest4\\ChangeJob4_2.msg"}}},
+        {16, 5, 17, 0, 1, {{"Job Quest 3th[3]", "Quest4\\ChangeJob4_3_1.msg"}}},
+        {16, 5, 28, 0, 1, {{"Job Quest 3th[3]", "Quest4\\ChangeJob4_3_2.msg"}}},
+        {16, 5, 38, 0, 1, {{"Job Quest 3th[3]", "Quest4\\ChangeJob4_3_3.msg"}}},
+        {16, 5, 35, 0, 1, {{"Job Quest 3th[3]", "Quest4\\ChangeJob4_3_5.msg"}}},
+        {16, 5, 40, 0, 1, {{"Job Quest 3th[3]", "Quest4\\ChangeJob4_3_6.msg"}}},
+        {16, 6, 0, 0, 1, {{"Job Quest 3th[4]", "Quest4\\ChangeJob4_4.msg"}}},
+        {16, 9, 0, 0, 1, {}},
+        {16, 0, 0, 0, 1, {}},
+        // The class rule of the hunting quests: below 5 and 9 read _T, the others _M.
+        {32, 0, 0, 0, 5, {{"A tired warehouse keeper", "HaQuest\\Quest_tired_1start_M.msg"}}},
+        {33, 0, 0, 0, 10, {{"Signs of fear", "HaQuest\\Quest_terrified_1start_M.msg"}}},
+        {34, 0, 0, 0, 3, {{"Candy Delivery", "HaQuest\\Quest_candy_1start_T.msg"}}},
+        {35, 0, 0, 0, 8, {{"Goblin Hill", "HaQuest\\Quest_goblin_1start_M.msg"}}},
+        {36, 0, 0, 0, 1, {{"Threats of the Undead", "HaQuest\\Quest_undead_1start_T.msg"}}},
+        {40, 0, 0, 0, 1, {}},
+        {40, 1, 0, 0, 1, {{"Fury's phantasma[1]", "HaQuest\\Quest_100State_1.msg"}}},
+        {40, 3, 0, 0, 1, {{"Fury's phantasma[1]", "HaQuest\\Quest_100State_1.msg"}}},
+        {40, 4, 0, 0, 1, {{"Fury's phantasma[2]", "HaQuest\\Quest_100State_2.msg"}}},
+        {40, 5, 0, 0, 1, {{"Fury's phantasma[3]", "HaQuest\\Quest_100State_3.msg"}}},
+        {40, 9, 0, 0, 1, {{"Fury's phantasma[4]", "HaQuest\\Quest_100State_4.msg"}}},
+        {40, 10, 0, 0, 1, {{"Fury's phantasma[4]", "HaQuest\\Quest_100State_4.msg"}}},
+        {40, 11, 0, 0, 1, {{"Fury's phantasma[5]", "HaQuest\\Quest_100State_5.msg"}}},
+        {40, 12, 0, 0, 1, {{"Fury's phantasma[5]", "HaQuest\\Quest_100State_5.msg"}}},
+        {41, 0, 0, 0, 1, {}},
+        {41, 1, 0, 0, 1, {{" Specimen of Evil", "HaQuest\\103LVQuest_1.msg"}}},
+        {41, 5, 0, 0, 1, {{"Stone that absorbs evil power", "HaQuest\\103LVQuest_3.msg"}}},
+        {41, 7, 0, 0, 1, {{"Stone that absorbs evil power", "HaQuest\\103LVQuest_3.msg"}}},
+        {41, 8, 0, 0, 1, {}},
+        {41, 9, 0, 0, 1, {{"For the continent", "HaQuest\\103LVQuest_5.msg"}}},
+        {41, 12, 0, 0, 1, {}},
+        {48,
+         0,
+         0,
+         0,
+         1,
+         {{"4th Rank-Up Test[1]", "Quest5\\ChangeJob5_1.msg"},
+          {"4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg"}}},
+        {48, 0, 0, 0, 4, {{"4th Rank-Up Test[2]", "Quest5\\ChangeJob5_1.msg"}}},
+        {48, 0, 0, 0, 5, {{"4th Rank-Up Test[3]", "Quest5\\ChangeJob5_1.msg"}}},
+        {48, 0, 0, 0, 6, {{"4th Rank-Up Test[3]", "Quest5\\ChangeJob5_1.msg"}}},
+        {48, 0, 0, 0, 7, {{"4th Rank-Up Test[4]", "Quest5\\ChangeJob5_2.msg"}}},
+        {48, 0, 0, 0, 9, {{"4th Rank-Up Test[6]", "Quest5\\ChangeJob5_4.msg"}}},
+        {48, 0, 0, 0, 11, {}},
+        {60, 0, 0, 0, 1, {{"Daily Quest", "RepeatQuest\\RepeatQuest_S.msg"}}},
+        {63, 0, 0, 0, 1, {{"Daily Quest", "RepeatQuest\\RepeatQuest_J.msg"}}},
+        {64, 0, 0, 0, 1, {{"Daily Quest", "RepeatQuest\\RepeatQuest_O.msg"}}},
+        // Level-106 and level-110 quests: one page per three states, whichever code of the range runs.
+        {256, 0, 0, 0, 1, {{"Lovers of history1", "HaQuest\\106LVQuest_1.msg"}}},
+        {261, 3, 0, 0, 1, {{"Lovers of history2", "HaQuest\\106LVQuest_2.msg"}}},
+        {256, 8, 0, 0, 1, {{"Ring purification1", "HaQuest\\106LVQuest_3.msg"}}},
+        {257, 9, 0, 0, 1, {{"Ring purification2", "HaQuest\\106LVQuest_4.msg"}}},
+        {256, 12, 0, 0, 1, {{"Eternal Love1", "HaQuest\\106LVQuest_5.msg"}}},
+        {262, 5, 0, 0, 1, {{"Questionable document", "HaQuest\\110LVQuest_2.msg"}}},
+        {263, 6, 0, 0, 1, {{"Report delivery", "HaQuest\\110LVQuest_3.msg"}}},
+        {262, 11, 0, 0, 1, {{"Invaders chopped up", "HaQuest\\110LVQuest_4.msg"}}},
+        {262, 12, 0, 0, 1, {{"clever newter", "HaQuest\\110LVQuest_5.msg"}}},
+        {268, 17, 0, 0, 1, {{"Manufacturing bomb", "HaQuest\\110LVQuest_6.msg"}}},
+        {262, 18, 0, 0, 1, {{"Delivery bomb", "HaQuest\\110LVQuest_7.msg"}}},
     };
     for (const RunningCase& c : cases) {
         SetQuest(c.code, c.state, c.sub, c.count);

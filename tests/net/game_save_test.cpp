@@ -4,6 +4,7 @@
 #include "world/record_fixture.h"
 
 #include "net/message_codes.h"
+#include "protocol/progress_messages.h"
 #include "net/send_path.h"
 #include "support/guards.h"
 #include "world/run_length.h"
@@ -75,9 +76,9 @@ class GameSaveTest : public LoopbackTest {
         return v;
     }
     void SendAck(int result, int taxPercent, int ownerClan) {
-        const int32_t ack[6] = {24, static_cast<int32_t>(MSG_SAVE_ACK), 0, result, taxPercent, ownerClan};
+        const sSAVE_ACK ack = MakeSaveAck(result, taxPercent, ownerClan);
         const size_t before = received.size();
-        SendAll(server, reinterpret_cast<const BYTE*>(ack), sizeof(ack));
+        SendAll(server, reinterpret_cast<const BYTE*>(&ack), sizeof(ack));
         ASSERT_TRUE(PumpUntil([&] { return received.size() > before; }));
     }
     // Nothing was sent since the last message read: a marker sent on the same link now is the next

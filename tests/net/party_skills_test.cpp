@@ -15,7 +15,7 @@
 #include "messages/party_messages.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
-#include "messages/skill_cast_word.h"
+#include "protocol/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "gamedata/model_info.h"
 #include "interface/zezovuro_overlay.h"

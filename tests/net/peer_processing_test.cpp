@@ -7,6 +7,7 @@
 #include "items/item_record.h"
 #include "items/process_outcomes.h"
 #include "messages/process_requests.h"
+#include "protocol/window_signals.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
 #include "world/item_serial.h"
@@ -93,21 +94,18 @@ TEST(PeerProcessingTest, EachCommandOpensItsWindowAndEachRequestGetsItsAnswer) {
         int itemAt;
         uint32_t madeCode;
     } cases[] = {
-        {"/peer mix", 0x48470049, ProcessRequest(MSG_CRAFT_OPEN), AnswerMixRequest, mix, 16, kAxe},
-        {"/peer aging", 0x4847004D, ProcessRequest(MSG_ITEM_PROCESS), AnswerAgingRequest, age, 16, 0},
-        {"/peer smelting", 0x50325000, smelting, AnswerSmeltingRequest, nullptr, 16, kOre},
-        {"/peer manufacture", 0x50326000, manufacture, AnswerManufactureRequest, nullptr, 16, kMade},
-        {"/peer reset", 0x484700A6, reset, AnswerItemResetRequest, nullptr, 20, kAxe},
+        {"/peer mix", MSG_OPEN_WINDOW_6, ProcessRequest(MSG_CRAFT_OPEN), AnswerMixRequest, mix, 16, kAxe},
+        {"/peer aging", MSG_OPEN_WINDOW_7, ProcessRequest(MSG_ITEM_PROCESS), AnswerAgingRequest, age, 16, 0},
+        {"/peer smelting", MSG_OPEN_WINDOW_10, smelting, AnswerSmeltingRequest, nullptr, 16, kOre},
+        {"/peer manufacture", MSG_OPEN_WINDOW_11, manufacture, AnswerManufactureRequest, nullptr, 16, kMade},
+        {"/peer reset", MSG_OPEN_WINDOW_12, reset, AnswerItemResetRequest, nullptr, 20, kAxe},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const PeerReplies order = AnswerProcessingChat(c.line);
         ASSERT_EQ(order.size(), 1u);
-        const PeerMessage opened{1, false, order[0]};
-        EXPECT_EQ(opened.bytes.size(), 16u);
-        EXPECT_EQ(opened.Word(0), 16);
-        EXPECT_EQ(static_cast<uint32_t>(opened.Word(4)), c.openCode);
-        EXPECT_EQ(opened.Word(12), 0) << "the plain window, not its second state or making mode";
+        // The plain window, not its second state or making mode.
+        EXPECT_EQ(order[0], BytesOf(MakeWindowSignal(c.openCode, 0)));
 
         const PeerMessage request{1, false, c.request};
         ItemSerialCounter = serialStart;

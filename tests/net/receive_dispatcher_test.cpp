@@ -19,6 +19,7 @@
 #include "net/connection_table.h"
 #include "messages/keep_alive_messages.h"
 #include "net/message_codes.h"
+#include "protocol/progress_messages.h"
 #include "messages/receive_dispatcher.h"
 #include "net/server_links.h"
 #include "messages/unit_finders.h"

@@ -6,11 +6,14 @@
 #include "net/message_codes.h"
 #include "net/protocol.h"
 #include "net/server_links.h"
+#include "protocol/progress_messages.h"
 #include "support/guards.h"
+#include "support/message_bytes.h"
 
 namespace {
 
 using namespace record_test;
+using net_test::BytesOf;
 
 // A message of the family: size, code, then body words from offset 8.
 std::vector<uint8_t> Msg(uint32_t code, std::initializer_list<int32_t> body, int size = 0) {
@@ -45,11 +48,9 @@ class ProgressMessageTest : public RecordFixture {
     int64_t Exp() { return GetCharExp(&PlayerUnit->smCharInfo); }
     static std::vector<uint8_t> ExpGain(uint32_t code, uint32_t monsterId, int64_t amount,
                                         bool rightCheck = true) {
-        std::vector<uint8_t> m = Msg(code, {static_cast<int32_t>(monsterId), 0, static_cast<int32_t>(amount),
-                                            static_cast<int32_t>(amount >> 32), 0, 0});
-        uint64_t check = MakeExpGainCheck(m.data()) + (rightCheck ? 0 : 1);
-        std::memcpy(m.data() + 24, &check, 8);
-        return m;
+        sEXP_GAIN m = MakeExpGain(code, static_cast<int32_t>(monsterId), amount);
+        m.check = MakeExpGainCheck(&m) + (rightCheck ? 0 : 1);
+        return BytesOf(m);
     }
 };
 
@@ -133,9 +134,9 @@ TEST_F(ProgressMessageTest, ExperienceIsGrantedOncePerMonsterWithTheRightCheck) 
     }
     EXPECT_EQ(monster.grantedExp, 500);
     // A 64-bit grant through the checked message.
-    std::vector<uint8_t> checked = Msg(MSG_EXP_GAIN_CHECKED, {0, 0, 0x10, 0x1, 0, 0});
-    uint64_t check = MakeExpCheckedCheck(checked.data());
-    std::memcpy(checked.data() + 24, &check, 8);
+    sEXP_GAIN grant = MakeExpGain(MSG_EXP_GAIN_CHECKED, 0, 0x100000010LL);
+    grant.check = MakeExpCheckedCheck(&grant);
+    std::vector<uint8_t> checked = BytesOf(grant);
     Recv(checked);
     EXPECT_EQ(Exp() - start, 500 + 0x100000010LL);
     checked[20] ^= 1; // the amount no longer matches its check
@@ -201,13 +202,13 @@ TEST_F(ProgressMessageTest, DeathTakesThePenaltyOnce) {
 TEST_F(ProgressMessageTest, IdentityPremiumTimesAndTheDisconnectNotice) {
     smUNITINFO& info = PlayerUnit->smCharInfo;
     GameClock = 4000;
-    Recv(Msg(MSG_CHAR_ID, {555, 7777}));
+    Recv(BytesOf(MakeCharId(555, 7777)));
     EXPECT_EQ(info.accountValue, 555);
     EXPECT_EQ(info.serial, 7777);
     EXPECT_EQ(dwAutoSaveTime, 4000u + AUTO_SAVE_INTERVAL);
     DisconnectTime = 0;
     info.classCode = 0;
-    Recv(Msg(MSG_CHAR_ID, {1, 2}));
+    Recv(BytesOf(MakeCharId(1, 2)));
     EXPECT_NE(DisconnectTime, 0u);
 
     DisconnectTime = 0;
@@ -296,16 +297,16 @@ TEST_F(GameStartTest, SetsTheGameTimeFromMainAndAnswersOnMain) {
     std::memset(&ServerLinks, 0, sizeof ServerLinks);
     GameMinutes = GameHour = GameMinute = 0;
     const uint32_t word = 800u * (60 * 25 + 7); // one day, one hour and seven minutes
-    std::vector<uint8_t> start = Msg(MSG_GAME_START, {static_cast<int32_t>(word)});
+    std::vector<uint8_t> start = BytesOf(MakeGameStart(word));
     EXPECT_EQ(RecvProgressMessage(user, start.data(), static_cast<int>(start.size())), 1);
     EXPECT_EQ(GameMinutes, 0) << "only the Main link's start sets the time";
     EXPECT_EQ(ServerLinks.serverTimeTick, 0u) << "nor starts the keep-alive pass";
     std::vector<BYTE> ack = ReadFramedPumping(mainPeer);
-    ASSERT_EQ(ack.size(), 24u);
-    int32_t words[6];
-    std::memcpy(words, ack.data(), 24);
-    EXPECT_EQ(static_cast<uint32_t>(words[1]), MSG_GAME_START_ACK);
-    EXPECT_EQ(words[2], PlayerUnit->smCharInfo.serial);
+    sGAME_START_ACK answer;
+    ASSERT_EQ(ack.size(), sizeof answer);
+    ASSERT_TRUE(ReadMessage(ack.data(), static_cast<int>(ack.size()), &answer));
+    EXPECT_EQ(answer.head.code, MSG_GAME_START_ACK);
+    EXPECT_EQ(answer.charId, PlayerUnit->smCharInfo.serial);
     EXPECT_EQ(PlayerUnit->serverId, static_cast<uint32_t>(PlayerUnit->smCharInfo.serial));
 
     EXPECT_EQ(RecvProgressMessage(main, start.data(), static_cast<int>(start.size())), 1);

@@ -6,8 +6,10 @@
 #include "world/record_fixture.h"
 
 #include "net/message_codes.h"
+#include "protocol/progress_messages.h"
 #include "net/protocol.h"
 #include "support/guards.h"
+#include "support/message_bytes.h"
 
 namespace {
 
@@ -15,9 +17,7 @@ using namespace net_test;
 using testing_support::ScopedValue;
 
 std::vector<BYTE> SaveAck(int32_t result, int32_t taxPercent, int32_t ownerClan) {
-    const int32_t words[6] = {24, static_cast<int32_t>(MSG_SAVE_ACK), 0, result, taxPercent, ownerClan};
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(words);
-    return std::vector<BYTE>(bytes, bytes + sizeof words);
+    return BytesOf(MakeSaveAck(result, taxPercent, ownerClan));
 }
 
 class SaveAgainstPeerTest : public LinksTest {

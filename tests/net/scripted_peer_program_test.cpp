@@ -12,6 +12,8 @@
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "messages/skill_requests.h"
+#include "protocol/progress_messages.h"
+#include "protocol/window_signals.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
@@ -477,9 +479,7 @@ TEST(ScriptedPeerChatTest, TheClanMenuCommandSendsTheMenuOrder) {
         const bool order = std::string(line) == "/peer clanmenu";
         ASSERT_EQ(replies.size(), order ? 1u : 0u) << line;
         if (!order) continue;
-        const PeerMessage menu{1, false, replies[0]};
-        EXPECT_EQ(menu.Code(), 0x48478A00u);
-        EXPECT_EQ(menu.Word(0), 8);
+        EXPECT_EQ(replies[0], BytesOf(MakeWindowSignal(MSG_CLAN_UPDATE, 0)));
     }
 }
 

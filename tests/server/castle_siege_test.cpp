@@ -14,6 +14,7 @@
 #include "units/unit.h"
 #include "world/field_record.h"
 #include "world_fixture.h"
+#include "support/message_bytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -466,8 +467,7 @@ TEST_F(CastleSiegeTest, TheIntakeTakesTheCastleRows) {
     EXPECT_TRUE(SendHandled(client, m));
     EXPECT_EQ(CastleSiege.pendingTax, 8);
     EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(20, MSG_CASTLE_SETTINGS, {0, 0, 0})));
-    EXPECT_TRUE(
-        SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_CASTLE_TREASURY, {0, 0, 1})));
+    EXPECT_TRUE(SendHandled(client, net_test::BytesOf(MakeTreasuryRequest(0, 0, 1))));
     EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_SERVER_FUND, {1, 0})));
     EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(28, MSG_SERVER_FUND, {1, 0})));
 }

@@ -13,6 +13,7 @@
 #include "server/rules/item_processing.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/player_combat_values.h"
+#include "protocol/event_messages.h"
 #include "protocol/shop_messages.h"
 #include "support/scripted_client.h"
 #include "world/char_compute.h"
@@ -215,6 +216,10 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             }
             if (row.code == MSG_SHOP_SELL) {
                 EXPECT_EQ(Answer(client).size(), size_t{SHOP_SELL_REPLY_SIZE});
+            }
+            // A star request is answered with the count.
+            if (row.code == MSG_TRADE_CONFIRM) {
+                EXPECT_EQ(Answer(client).size(), size_t{TRADE_CONFIRM_SIZE});
             }
         }
     }
@@ -538,7 +543,7 @@ TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
 // unknown, and the window that waits for its answer waits for ever.
 // The rows some codes wait for: each comes with the change that builds its side of the server.
 // A row that is there already is fine whatever the mark says.
-enum RowDue { DUE, ITEMS, NPC_TALK, WAREHOUSE, TRADE, PERSONAL_SHOP, QUESTS, EVENTS, CLANS };
+enum RowDue { DUE, ITEMS, NPC_TALK, WAREHOUSE, TRADE, PERSONAL_SHOP, QUESTS, CLANS };
 struct sCLIENT_CODE {
     uint32_t code;
     const char* sender;
@@ -634,7 +639,7 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48470041, "trade items", TRADE},
     {0x48470043, "trade offer check", TRADE},
     {0x48470044, "trade finished", TRADE},
-    {0x48478A12, "paid confirm", EVENTS},
+    {0x48478A12, "paid confirm", DUE},
     {0x48478A90, "shop title", PERSONAL_SHOP},
     {0x48478AA0, "shop view", PERSONAL_SHOP},
     {0x48478AB0, "shop data", PERSONAL_SHOP},
@@ -650,8 +655,8 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48478A18, "castle treasury", DUE},
     {0x503220C0, "castle settings and tax", DUE},
     {0x48478A16, "amount box", DUE},
-    {0x4847004B, "event fee", EVENTS},
-    {0x435A0009, "event window", EVENTS},
+    {0x4847004B, "event fee", DUE},
+    {0x435A0009, "event window", DUE},
     {0x48478A80, "input box answer", DUE},
     {0x50320C00, "clan event", CLANS},
     {0x50320C10, "clan members", CLANS},

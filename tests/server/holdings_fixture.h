@@ -26,6 +26,7 @@
 #include "world/run_length.h"
 
 #include "server_fixture.h"
+#include "support/message_bytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -285,8 +286,7 @@ class HoldingsTest : public server_test::ServerTest {
         pl.info = PlayerOf(pl.joined);
         EXPECT_NE(pl.info, nullptr);
         if (!pl.info) return pl;
-        EXPECT_TRUE(
-            Send(pl, ScriptedClient::Build(GAME_START_ACK_SIZE, MSG_GAME_START_ACK, {pl.info->dwSerial})));
+        EXPECT_TRUE(Send(pl, net_test::BytesOf(MakeGameStartAck(pl.info->dwSerial))));
         return pl;
     }
 

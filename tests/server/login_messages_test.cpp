@@ -20,6 +20,7 @@
 #include "world/char_record.h"
 
 #include "server_fixture.h"
+#include "support/message_bytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -148,8 +149,7 @@ class LoginTest : public ServerTest {
 
     void Acknowledge(Session& s, int32_t serial) {
         const int handled = nHandledClientMessages, dropped = nDroppedClientMessages;
-        ASSERT_TRUE(
-            s.client.SendPlain(ScriptedClient::Build(GAME_START_ACK_SIZE, MSG_GAME_START_ACK, {serial})));
+        ASSERT_TRUE(s.client.SendPlain(net_test::BytesOf(MakeGameStartAck(serial))));
         ASSERT_TRUE(
             Pump([&] { return nHandledClientMessages != handled || nDroppedClientMessages != dropped; }));
     }

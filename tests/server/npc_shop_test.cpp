@@ -143,12 +143,7 @@ TEST_F(NpcShopTest, ATalkIsAnsweredOnlyInReachOfALivingPlayerOfTheField) {
         {"in reach", [] {}, 2},
         {"out of reach", [&] { p->x = 400 * 256; }, 0},
         {"in another field", [&] { p->nField = kOtherField; }, 0},
-        {"dead",
-         [&] {
-             ASSERT_TRUE(
-                 Send(ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_DIED})));
-         },
-         0},
+        {"dead", [&] { ASSERT_TRUE(Send(MakeDeathReport(DEATH_REPORT_DIED, 0, 0))); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -347,7 +347,8 @@ TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {
         int32_t values[4];
     };
     const Case cases[] = {
-        {"window 6", [&] { return SendOpenWindow6(c, 200); }, 0x48470049, {200, 0, 0, 0}},
+        // The craft window's mode where the client reads it (a mend: at +8 the window never saw it).
+        {"window 6", [&] { return SendOpenWindow6(c, 200); }, 0x48470049, {0, 200, 0, 0}},
         {"window 7", [&] { return SendOpenWindow7(c); }, 0x4847004D, {0, 71, 0, 0}},
         {"window 10", [&] { return SendOpenWindow10(c); }, 0x50325000, {0, 0, 0, 0}},
         {"window 12", [&] { return SendOpenWindow12(c); }, 0x484700A6, {0, 0, 0, 0}},

@@ -1,7 +1,7 @@
 // The timed effects of skill casts, party skills and premium items on a running test server with
 // real clients: what each cast sets, whom it reaches, what it refuses, and what the clients hear.
 #include "messages/party_messages.h"
-#include "messages/skill_cast_word.h"
+#include "protocol/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "server/players/server_messages.h"
 #include "server/rules/player_combat_values.h"

@@ -23,6 +23,7 @@
 #include "units/unit_messages.h"
 #include "world/field_record.h"
 #include "world_fixture.h"
+#include "support/message_bytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,26 +308,21 @@ TEST_F(UnitActionsTest, ADeadPlayerIsLeftAloneUntilItRevivesOrMovesAway) {
     smUNIT* m = Monster();
     ASSERT_EQ(ChooseTargetPlayer(m), p);
     m->targetPlayer = p;
-    ASSERT_TRUE(
-        Sent(client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT,
-                                           {DEATH_REPORT_DIED, static_cast<int32_t>(m->serverId), 0x1000})));
+    ASSERT_TRUE(Sent(client, net_test::BytesOf(MakeDeathReport(DEATH_REPORT_DIED,
+                                                               static_cast<int32_t>(m->serverId), 0x1000))));
     EXPECT_TRUE(IsPlayerDeadForMonsters(p));
     StepServerUnits();
     EXPECT_EQ(m->targetPlayer, nullptr); // let go
     EXPECT_EQ(ChooseTargetPlayer(m), nullptr);
     // The data link's copy changes nothing; another unit's revival is refused.
-    EXPECT_TRUE(Sent(
-        client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_DATA_COPY, 1})));
-    EXPECT_FALSE(Sent(
-        client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_REVIVED, 802})));
+    EXPECT_TRUE(Sent(client, net_test::BytesOf(MakeDeathReport(DEATH_REPORT_DATA_COPY, 1, 0))));
+    EXPECT_FALSE(Sent(client, net_test::BytesOf(MakeDeathReport(DEATH_REPORT_REVIVED, 802, 0))));
     EXPECT_EQ(ChooseTargetPlayer(m), nullptr);
     // Its own revival in place.
-    ASSERT_TRUE(Sent(
-        client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_REVIVED, 801, 3})));
+    ASSERT_TRUE(Sent(client, net_test::BytesOf(MakeDeathReport(DEATH_REPORT_REVIVED, 801, 3))));
     EXPECT_EQ(ChooseTargetPlayer(m), p);
     // Dead again, then taken to the town's start point, revived.
-    ASSERT_TRUE(
-        Sent(client, ScriptedClient::Build(DEATH_REPORT_SIZE, MSG_DEATH_REPORT, {DEATH_REPORT_DIED, 1})));
+    ASSERT_TRUE(Sent(client, net_test::BytesOf(MakeDeathReport(DEATH_REPORT_DIED, 1, 0))));
     EXPECT_EQ(ChooseTargetPlayer(m), nullptr);
     p->x = -150 * 256;
     EXPECT_EQ(ChooseTargetPlayer(m), p);

@@ -3,9 +3,11 @@
 #include "gamedata/clan_code.h"
 #include "messages/chat_input.h"
 #include "net/message_codes.h"
-#include "messages/skill_cast_word.h"
+#include "protocol/skill_cast_word.h"
 #include "messages/skill_requests.h"
+#include "protocol/event_messages.h"
 #include "protocol/unit_info_messages.h"
+#include "protocol/window_signals.h"
 #include "protocol/world_messages.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"
@@ -19,12 +21,7 @@ namespace net_test {
 namespace {
 
 constexpr int kSkillCastSize = 24;
-// The server's order that opens the clan menu: the header alone.
-constexpr uint32_t kClanMenuCode = 0x48478A00;
-constexpr int kClanMenuSize = 8;
-// The board's order (the event-end message with 5 at +12) and the tax report (its value at +16).
-constexpr uint32_t kEventEndCode = 0x4847004A, kCastleTaxCode = 0x503220D0;
-constexpr int kShortOrderSize = 24;
+// The board's order is the event-end signal with 5.
 constexpr int32_t kNoticeBoardOrder = 5;
 // The castle: the sample clan's mark number (the clan code the client takes from its clan record),
 // the sample character's id that the castle sub-record names, and the settings message's size.
@@ -48,7 +45,7 @@ std::vector<BYTE> MakeRelayedClassSkill(int32_t classCode, int32_t skill, int32_
 }
 
 std::vector<BYTE> MakeClanMenuOrder() {
-    return Message(kClanMenuCode, kClanMenuSize);
+    return BytesOf(MakeWindowSignal(MSG_CLAN_UPDATE, 0));
 }
 
 std::vector<BYTE> MakeClanNoticeUrl(const std::string& url) {
@@ -59,15 +56,11 @@ std::vector<BYTE> MakeClanNoticeUrl(const std::string& url) {
 }
 
 std::vector<BYTE> MakeNoticeBoardOrder() {
-    Bytes m = Message(kEventEndCode, kShortOrderSize);
-    Put(m, 12, kNoticeBoardOrder);
-    return m;
+    return BytesOf(MakeWindowSignal(MSG_EVENT_END, kNoticeBoardOrder));
 }
 
 std::vector<BYTE> MakeCastleTaxReport(int32_t percent) {
-    Bytes m = Message(kCastleTaxCode, kShortOrderSize);
-    Put(m, 16, percent);
-    return m;
+    return BytesOf(MakeCastleTax(0, percent));
 }
 
 std::vector<BYTE> MakeCastleStateOrder() {

@@ -3,7 +3,7 @@
 #include "gamedata/unit_info.h"
 #include "items/item_services.h"
 #include "net/message_codes.h"
-#include "messages/skill_cast_word.h"
+#include "protocol/skill_cast_word.h"
 #include "messages/skill_requests.h"
 #include "support/message_bytes.h"
 #include "units/unit_messages.h"

@@ -15,17 +15,11 @@ namespace net_test {
 
 namespace {
 
-constexpr uint32_t kCompoundOpenCode = 0x50325124;
 constexpr uint32_t kSocketResultCode = 0x48470026;
-constexpr int kCompoundOpenSize = 16;
 constexpr int kSocketMessageSize = 5528, kSocketModeAt = 5524, kSocketStoneAt = 796;
 constexpr int kSocketWindow = 14, kRuneWindow = 15;
 // The colour the peer gives an opened socket: red, which the red runes fit.
 constexpr int32_t kRedSocket = 1001;
-// The orders that open the item-processing windows: 16 bytes, a value at 12.
-constexpr uint32_t kCraftOpenCode = 0x48470049, kAgingOpenCode = 0x4847004D, kSmeltingOpenCode = 0x50325000;
-constexpr uint32_t kManufactureOpenCode = 0x50326000, kResetOpenCode = 0x484700A6;
-constexpr int kProcessOpenSize = 16;
 // Where a made item goes in the smelting and manufacture answers, and the reset one's item.
 constexpr int kMadeItemAt = 16, kResetItemAt = 20, kFirstMaterialAt = 804, kExpectedCodeAt = 872;
 constexpr int kResultAt = 12;
@@ -63,24 +57,22 @@ std::vector<BYTE> MakeSocketWindowOrder(int32_t windowId, int32_t freeOfFee) {
 }
 
 std::vector<BYTE> MakeCompoundWindowOrder() {
-    return Message(kCompoundOpenCode, kCompoundOpenSize);
+    return BytesOf(MakeWindowSignal(MSG_OPEN_WINDOW_17, 0));
 }
 
 std::vector<BYTE> MakeProcessWindowOrder(uint32_t code, int32_t value) {
-    std::vector<BYTE> m = Message(code, kProcessOpenSize);
-    Put(m, 12, value);
-    return m;
+    return BytesOf(MakeWindowSignal(code, value));
 }
 
 PeerReplies AnswerProcessingChat(const std::string& line) {
     if (line == "/peer socket") return {MakeSocketWindowOrder(kSocketWindow, 0)};
     if (line == "/peer runes") return {MakeSocketWindowOrder(kRuneWindow, 0)};
     if (line == "/peer compound") return {MakeCompoundWindowOrder()};
-    if (line == "/peer mix") return {MakeProcessWindowOrder(kCraftOpenCode, 0)};
-    if (line == "/peer aging") return {MakeProcessWindowOrder(kAgingOpenCode, 0)};
-    if (line == "/peer smelting") return {MakeProcessWindowOrder(kSmeltingOpenCode, 0)};
-    if (line == "/peer manufacture") return {MakeProcessWindowOrder(kManufactureOpenCode, 0)};
-    if (line == "/peer reset") return {MakeProcessWindowOrder(kResetOpenCode, 0)};
+    if (line == "/peer mix") return {MakeProcessWindowOrder(MSG_OPEN_WINDOW_6, 0)};
+    if (line == "/peer aging") return {MakeProcessWindowOrder(MSG_OPEN_WINDOW_7, 0)};
+    if (line == "/peer smelting") return {MakeProcessWindowOrder(MSG_OPEN_WINDOW_10, 0)};
+    if (line == "/peer manufacture") return {MakeProcessWindowOrder(MSG_OPEN_WINDOW_11, 0)};
+    if (line == "/peer reset") return {MakeProcessWindowOrder(MSG_OPEN_WINDOW_12, 0)};
     return {};
 }
 

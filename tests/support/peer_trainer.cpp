@@ -3,6 +3,7 @@
 #include "gamedata/unit_info.h"
 #include "messages/attack_messages.h"
 #include "net/message_codes.h"
+#include "protocol/window_signals.h"
 #include "support/message_bytes.h"
 #include "support/peer_monsters.h"
 #include "units/unit_messages.h"

@@ -9,6 +9,7 @@
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
 #include "protocol/message_text.h"
+#include "protocol/progress_messages.h"
 #include "support/loopback_socket.h"
 #include "support/message_bytes.h"
 #include "win32.h"
@@ -22,8 +23,6 @@ namespace net_test {
 
 namespace {
 
-constexpr uint32_t kCharId = 0x48470083;
-constexpr uint32_t kGameStart = 0x48470080;
 constexpr int32_t kAccountValue = 1;
 constexpr int32_t kSampleCharId = 4242; // the sample character's id
 
@@ -102,12 +101,7 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
     if (code == MSG_CLIENT_VERSION) {
         // The character request of the game's first network step: the id of the character and
         // the game start with the server time.
-        std::vector<BYTE> id = Message(kCharId, 16);
-        Put(id, 8, kAccountValue);
-        Put(id, 12, kSampleCharId);
-        std::vector<BYTE> start = Message(kGameStart, 16);
-        Put(start, 8, static_cast<int32_t>(serverTime));
-        return {id, start};
+        return {BytesOf(MakeCharId(kAccountValue, kSampleCharId)), BytesOf(MakeGameStart(serverTime))};
     }
     sKEEP_ALIVE alive;
     if (IsKeepAliveCode(code) && message.bytes.size() == sizeof alive &&
@@ -119,9 +113,8 @@ PeerReplies RecordedReplies(const PeerMessage& message, int ownPort, DWORD serve
 PeerReplies AcknowledgeSave(const PeerMessage& part) {
     const int32_t index = part.Word(8), count = part.Word(12);
     if (part.bytes.size() < 16 || index != GetRecordPartsExpected(count) - 1) return {};
-    std::vector<BYTE> ack = Message(MSG_SAVE_ACK, 24);
-    Put(ack, 12, 1);
-    return {ack};
+    // Stored; no castle tax and no owner clan.
+    return {BytesOf(MakeSaveAck(1, 0, 0))};
 }
 
 PeerReplies AnswerItemThrow(const PeerMessage& notice) {

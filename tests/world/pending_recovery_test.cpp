@@ -3,6 +3,7 @@
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "effects/master/file_effects.h"
+#include "protocol/progress_messages.h"
 #include "support/effect_guards.h"
 #include "units/unit.h"
 #include "world/play_state.h"
@@ -14,11 +15,6 @@
 #include <cstdint>
 
 namespace {
-
-struct RecoveryMessage {
-    int32_t size = 24, code;
-    int32_t a, b, c, source;
-};
 
 class PendingRecoveryTest : public world_test::WorldFixture {
   protected:
@@ -48,7 +44,7 @@ class PendingRecoveryTest : public world_test::WorldFixture {
         PlayerInfo = &player.smCharInfo;
     }
     void Send(int32_t code, int32_t a, int32_t b, int32_t c, int32_t source = 0) {
-        const RecoveryMessage m{24, code, a, b, c, source};
+        const sRECOVERY m = MakeRecovery(static_cast<uint32_t>(code), a, b, c, source);
         SetPendingRecovery(&m);
     }
     int Life() const { return player.smCharInfo.life; }

@@ -151,7 +151,7 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
     Unpack16(_mm512_set1_epi32(int(pl.uniformColor[0])), uniformLo, uniformHi);
     const bool uniformSpecular = Specular && (pl.uniform & UNIFORM_SPECULAR);
     if (uniformSpecular) Unpack16(_mm512_set1_epi32(int(pl.uniformColor[1])), specularLo, specularHi);
-    const int cs = ps.stage[0].coordSet, vec = kVecTex + (cs >> 1), k = (cs & 1) * 2, spec = pl.nvec - 1;
+    const int cs = ps.stage[0].coordSet, vec = kVecTex + (cs >> 1), k = (cs & 1) * 2, specular = pl.nvec - 1;
     alignas(16) float cb0[4], cdx[4], cdy[4], tb0[4], tdx[4], tdy[4], sb0[4], sdx[4], sdy0[4];
     _mm_store_ps(cb0, pl.v[0][0]);
     _mm_store_ps(cdx, pl.v[0][1]);
@@ -159,9 +159,9 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
     _mm_store_ps(tb0, pl.v[vec][0]);
     _mm_store_ps(tdx, pl.v[vec][1]);
     _mm_store_ps(tdy, pl.v[vec][2]);
-    _mm_store_ps(sb0, pl.v[spec][0]);
-    _mm_store_ps(sdx, pl.v[spec][1]);
-    _mm_store_ps(sdy0, pl.v[spec][2]);
+    _mm_store_ps(sb0, pl.v[specular][0]);
+    _mm_store_ps(sdx, pl.v[specular][1]);
+    _mm_store_ps(sdy0, pl.v[specular][2]);
     // A row's values (depth, q, the colour's four channels, u, v; the specular colour's three in a
     // register of their own), each half of a register for one of the two spans: one multiply and
     // one add a pair of rows, the same operations lane by lane as each value's own.

@@ -111,12 +111,10 @@ bool IsNewName(const char* name) {
 void SendEnterAnswers(rsPLAYINFO* player) {
     sACCOUNT_ENTRY account{};
     FindAccount(player->szID, &account);
-    const int32_t id[CHAR_ID_SIZE / 4] = {CHAR_ID_SIZE, static_cast<int32_t>(MSG_CHAR_ID), account.number,
-                                          player->dwSerial};
-    Send(player, id, CHAR_ID_SIZE);
-    const int32_t start[GAME_START_SIZE / 4] = {GAME_START_SIZE, static_cast<int32_t>(MSG_GAME_START),
-                                                static_cast<int32_t>(dwServerTick), 0};
-    Send(player, start, GAME_START_SIZE);
+    const sCHAR_ID id = MakeCharId(account.number, player->dwSerial);
+    Send(player, &id, sizeof id);
+    const sGAME_START start = MakeGameStart(static_cast<uint32_t>(dwServerTick));
+    Send(player, &start, sizeof start);
 }
 
 // What the server holds of a loaded character: its values, and the record checks' starting point.

@@ -4,20 +4,15 @@
 // size, the connection's state and the fields that name the sender before they run.
 #pragma once
 
-#include "protocol/link_messages.h"  // the link set-up's layouts
-#include "protocol/login_messages.h" // the login record, its answers and the two lists
+#include "protocol/link_messages.h"     // the link set-up's layouts
+#include "protocol/login_messages.h"    // the login record, its answers and the two lists
+#include "protocol/progress_messages.h" // the character's id, the game start and its answer
 #include "win32.h"
 
 #include <cstdint>
 
 struct rsPLAYINFO;
 class MessageReader;
-
-constexpr int CHAR_ID_SIZE = 16;
-constexpr int GAME_START_SIZE = 16;
-constexpr int GAME_START_ACK_SIZE = 24;
-// The server's request for a client's own character information: +8 a revision to compare.
-constexpr int GAME_START_ACK_SERIAL = 8;
 
 // A login's password hash is checked (or made) by the login hashing thread, off the window thread,
 // which the thread's finished job then reaches as this posted message (lParam: the job); the login

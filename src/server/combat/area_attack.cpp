@@ -1,11 +1,11 @@
 // The area attack of a player: the message checked against what the server holds of the player,
 // the two records filled and evaluated, a running force orb's bonus, the life and mana the timed
 // draining effects give back, and the administrators' trace lines.
+#include "net/message_codes.h"
 #include "server/combat/combat.h"
 
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
-#include "messages/party_messages.h"
 #include "protocol/world_messages.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -50,11 +50,11 @@ bool Connected(const rsPLAYINFO* player) {
     return player && player->lpsmSock;
 }
 
-void SendReply(rsPLAYINFO* player, uint32_t code, int32_t value, int32_t last) {
+// A draining heal: the amount where the client's recovery takes its life or mana.
+void SendDrainRecovery(rsPLAYINFO* player, uint32_t code, int32_t amount) {
     if (!Connected(player)) return;
-    const int32_t m[COMBAT_REPLY_SIZE / 4] = {
-        COMBAT_REPLY_SIZE, static_cast<int32_t>(code), 0, value, 0, last};
-    player->lpsmSock->Send(m, COMBAT_REPLY_SIZE, 1);
+    const sRECOVERY m = MakeRecovery(code, 0, amount, 0, player->dwSerial);
+    player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
 // A trace line to the player's own connection, whatever its administrator level.
@@ -291,7 +291,7 @@ void ApplyVampiricEffects(rsPLAYINFO* player, smUNIT* target, int hits, int powe
         const float fb = (static_cast<float>(power) / 10.0f + static_cast<float>(stat)) / rule.statDivisor;
         const int amount = static_cast<int>(fa * fb * static_cast<float>(hits) + 1.0f);
         if (amount == 0) continue;
-        SendReply(player, rule.code, amount, player->dwSerial);
+        SendDrainRecovery(player, rule.code, amount);
         if (player->nAdminLevel > 1) {
             char text[TRACE_TEXT_SIZE];
             std::snprintf(text, sizeof text, rule.trace, amount, stat, hits, power, static_cast<int>(fb),

@@ -6,6 +6,9 @@
 #include "server/core/player_info.h"
 #include "server/rules/player_combat_values.h"
 
+#include "protocol/event_messages.h"    // the life-cut total
+#include "protocol/progress_messages.h" // the draining heals' recovery layout
+
 #include <cstdint>
 
 struct smUNIT;
@@ -92,10 +95,6 @@ inline PlayerAttackTally* AttackTallyOf(rsPLAYINFO* player) {
 }
 
 // The messages of the attack rules.
-constexpr uint32_t MSG_VAMPIRIC_HEAL = 0x484700D6;
-constexpr uint32_t MSG_VAMPIRIC_HEAL_EX = 0x484700D7;
-constexpr uint32_t MSG_MANA_RECHARGE = 0x484700D8;
-constexpr uint32_t MSG_LIFE_CUT_TOTAL = 0x50320B00;
 constexpr uint32_t MSG_EVADED = 0x50320A50;
 constexpr int COMBAT_REPLY_SIZE = 24;
 constexpr int UNDEAD_CUT_SERIALS = 8;

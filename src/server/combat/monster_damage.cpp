@@ -2,6 +2,8 @@
 // race and absorption with the attacker's class bonuses, or a status (stun, slow, freeze, poison,
 // curse, taunt); the push-back and hit motion, the siege scores and the killer of a monster that
 // dies.
+#include "protocol/party_layouts.h"
+#include "net/message_codes.h"
 #include "server/combat/combat.h"
 
 #include "server/combat/combat_rules.h"
@@ -9,7 +11,6 @@
 #include "gamedata/motion_states.h"
 #include "gamedata/model_info.h"
 #include "net/connection_table.h"
-#include "messages/skill_requests.h"
 #include "engine/engine_math.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
@@ -463,9 +464,8 @@ void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int a
         }
     }
     if (area->effectKind == KIND_LIFE_CUT && cutTotal > 0 && player->lpsmSock) {
-        const int32_t m[COMBAT_REPLY_SIZE / 4] = {
-            COMBAT_REPLY_SIZE, static_cast<int32_t>(MSG_LIFE_CUT_TOTAL), 0, cutTotal, 0, 0};
-        player->lpsmSock->Send(m, COMBAT_REPLY_SIZE, 1);
+        const sHELD_NOTICE_MESSAGE m = MakeHeldNotice(cutTotal);
+        player->lpsmSock->Send(&m, sizeof m, 1);
     }
     if (area->effectKind == KIND_UNDEAD_CUT && notedCount > 0 && player->lpsmSock) {
         int32_t m[AREA_PLAYERS_MESSAGE_SIZE / 4] = {

@@ -34,9 +34,6 @@ constexpr int AT_HIT_NUMBER = offsetof(sATTACK, skillMode);
 constexpr int AT_WEAPON = offsetof(sATTACK, weaponCode);
 
 constexpr uint32_t MSG_SKILL_ON_TARGET = 0x484700C1;
-constexpr uint32_t MSG_SKILL_HEAL = 0x484700D2;
-constexpr uint32_t MSG_PARTY_HEAL = 0x484700D4;
-constexpr uint32_t MSG_LIFE_CUT_TOTAL = 0x50320B00;
 constexpr int SIGNAL_SIZE = 24;
 
 constexpr uint32_t FLAGS_FIRE = 0x30000;
@@ -307,7 +304,10 @@ void LifeCut(const Context& c) {
             u->killerPlayer = c.player;
         }
     }
-    if (cut >= 1) SendSignal(c.player, MSG_LIFE_CUT_TOTAL, 0, cut, 0, 0);
+    if (cut >= 1 && c.player->lpsmSock) {
+        const sHELD_NOTICE_MESSAGE m = MakeHeldNotice(cut);
+        c.player->lpsmSock->Send(&m, sizeof m, 1);
+    }
 }
 
 // Taming of the Knight: an undead monster may become the player's creature.
@@ -538,10 +538,10 @@ int ApplyOwnRow(const Context& c) {
         const PlayerAttackValues* server = AttackValuesOf(c.player);
         if (server->attackMin >= c.mMin() && server->attackMax >= c.mMax()) {
             const int amount = Roll(c.t.pairMin + c.s() / 4 + c.mMin(), c.t.pairMax + c.s() / 2 + c.mMax());
-            int32_t m[SIGNAL_SIZE / 4] = {
-                SIGNAL_SIZE, static_cast<int32_t>(MSG_SKILL_HEAL), 0,
-                amount,      Get32(c.message, AT_TARGET),          c.player->dwSerial};
-            HealUnitOrRelay(m);
+            // The healed unit rides where the client's recovery keeps its third value.
+            sRECOVERY m =
+                MakeRecovery(MSG_SKILL_HEAL, 0, amount, Get32(c.message, AT_TARGET), c.player->dwSerial);
+            HealUnitOrRelay(&m);
         }
         return 0;
     }
@@ -565,10 +565,8 @@ int ApplyOwnRow(const Context& c) {
     case 8 * 256 + 44: {
         const int amount = Roll(c.mMin() + PriestHeal44(L, 0) + lv / 3 + c.s() / 8,
                                 c.mMax() + PriestHeal44(L, 1) + lv / 3 + c.s() / 6);
-        int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE,      static_cast<int32_t>(MSG_PARTY_HEAL),
-                                      amount,           L + 1,
-                                      PriestRange44(L), c.player->dwSerial};
-        ShareWithParty(c.player, m);
+        const sRECOVERY m = MakeRecovery(MSG_PARTY_HEAL, amount, L + 1, PriestRange44(L), c.player->dwSerial);
+        ShareWithParty(c.player, &m);
         return 0;
     }
     case 8 * 256 + 58: {

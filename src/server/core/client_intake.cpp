@@ -1,28 +1,23 @@
 // The one intake of client messages: the shared receive checks, the table of rows and the rows of
 // the keep-alives and the link set-up messages.
+#include "protocol/attack_messages.h"
+#include "protocol/request_layouts.h"
+#include "protocol/party_layouts.h"
 #include "server/core/client_intake.h"
 
 #include "base/logger.h"
 #include "gamedata/server_settings.h"
-#include "net/area_links.h"
 #include "net/connection_table.h"
-#include "messages/chat_input.h"
-#include "net/login_request.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/protocol.h"
 #include "messages/receive_dispatcher.h"
-#include "net/received_items.h"
-#include "messages/request_senders.h"
-#include "net/server_links.h"
 #include "protocol/clan_messages.h"
 #include "protocol/party_requests.h"
 #include "protocol/personal_shop_messages.h"
 #include "protocol/trade_messages.h"
-#include "messages/skill_requests.h"
 #include "server/accounts/login_messages.h"
 #include "server/combat/combat.h"
-#include "messages/attack_messages.h"
 #include "server/core/admin_commands.h"
 #include "server/core/admission.h"
 #include "server/core/link_drops.h"
@@ -44,6 +39,7 @@
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
 #include "server/rules/item_throws.h"
+#include "server/rules/npc_events.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/player_trade.h"
 #include "server/rules/npc_warehouse.h"
@@ -52,11 +48,13 @@
 #include "server/rules/skill_effects.h"
 #include "server/rules/skill_training.h"
 #include "protocol/combat_relays.h"
+#include "protocol/event_messages.h"
 #include "protocol/item_throw_messages.h"
 #include "items/item_process_record.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
+#include "protocol/progress_messages.h"
 #include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
 #include "protocol/unit_info_messages.h"
@@ -188,7 +186,6 @@ int TakePremiumTimeReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
 
-constexpr int SAVE_ACK_SIZE = 24;
 constexpr int RECORD_PART_MIN_SIZE = static_cast<int>(offsetof(sRECORD_PART, data)) + 1;
 
 // A record part of the player's save; the end of the record is answered: result 1 when it was
@@ -204,13 +201,9 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
         Logger::Instance()->Log(LOG_GAME,
                                 "server: slot %d: the record of ID( %s ) Name( %s ) was refused (%d)",
                                 PlayerSlotOf(player), player->szID, player->szName, result);
-    const int32_t ack[SAVE_ACK_SIZE / 4] = {SAVE_ACK_SIZE,
-                                            static_cast<int32_t>(MSG_SAVE_ACK),
-                                            0,
-                                            result == RECORD_STORED ? 1 : 0,
-                                            GetCastleTaxPercent(),
-                                            GetCastleOwnerClan()};
-    player->lpsmSock->Send(ack, SAVE_ACK_SIZE, 1);
+    const sSAVE_ACK ack =
+        MakeSaveAck(result == RECORD_STORED ? 1 : 0, GetCastleTaxPercent(), GetCastleOwnerClan());
+    player->lpsmSock->Send(&ack, sizeof ack, 1);
     return 1;
 }
 
@@ -468,6 +461,15 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // The NPC shop: a purchase from the keeper the player talks to, a sale to him.
     {MSG_SHOP_BUY, SHOP_BUY_SIZE, SHOP_BUY_SIZE, CLIENT_IN_GAME, TakeShopBuy, {}},
     {MSG_SHOP_SELL, SHOP_SELL_SIZE, SHOP_SELL_SIZE, CLIENT_IN_GAME, TakeShopSell, {}},
+    // The events: the fee, the boss event's window and the star points.
+    {MSG_EVENT_FEE, EVENT_FEE_SIZE, EVENT_FEE_SIZE, CLIENT_IN_GAME, TakeEventFeeMessage, {}},
+    {MSG_GRANDFURY_STATE,
+     GRANDFURY_REQUEST_SIZE,
+     GRANDFURY_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeGrandFuryMessage,
+     {}},
+    {MSG_TRADE_CONFIRM, TRADE_CONFIRM_SIZE, TRADE_CONFIRM_SIZE, CLIENT_IN_GAME, TakeStarMessage, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
     // The client's reports of its own state: taken, nothing answered (TakeOwnStateReport).
@@ -558,7 +560,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      GAME_START_ACK_SIZE,
      CLIENT_LOGGED_IN,
      TakeGameStartAck,
-     {{GAME_START_ACK_SERIAL, SENDER_SERIAL}}},
+     {{offsetof(sGAME_START_ACK, charId), SENDER_SERIAL}}},
     {MSG_CHAR_INFO,
      CHAR_INFO_SIZE,
      CHAR_INFO_SIZE,

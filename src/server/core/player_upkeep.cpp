@@ -8,7 +8,6 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/net_atomic.h"
-#include "messages/party_messages.h"
 #include "server/core/admission.h"
 #include "server/core/link_drops.h"
 #include "server/core/player_info.h"
@@ -62,8 +61,8 @@ void SendNotice(rsPLAYINFO& p, const char* text) {
 }
 
 void SendCloseClient(rsPLAYINFO& p) {
-    const int32_t m[CLOSE_CLIENT_SIZE / 4] = {CLOSE_CLIENT_SIZE, static_cast<int32_t>(MSG_DISCONNECT_NOTICE)};
-    p.lpsmSock->Send(m, CLOSE_CLIENT_SIZE, 1);
+    const sPROGRESS_SIGNAL m = MakeProgressSignal(MSG_DISCONNECT_NOTICE);
+    p.lpsmSock->Send(&m, sizeof m, 1);
 }
 
 void UpkeepPlayTime(rsPLAYINFO& p, DWORD now) {

@@ -4,6 +4,7 @@
 // connection-table lock whenever the holder may close a connection (EnterServerUpdate).
 #pragma once
 
+#include "protocol/progress_messages.h" // the notice that makes a client leave
 #include "win32.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ constexpr DWORD SHUTDOWN_SLOT_PAUSE_MS = 5;
 constexpr DWORD SHUTDOWN_FINAL_WAIT_MS = 60000;
 // The kind of a server notice text, and the size of the message that makes a client leave.
 constexpr int NOTICE_KIND_SERVER = 3;
-constexpr int CLOSE_CLIENT_SIZE = 24;
+constexpr int CLOSE_CLIENT_SIZE = PROGRESS_SIGNAL_SIZE;
 
 // A console line for the window thread: lParam is a text made by new[], which the window frees.
 constexpr UINT WM_SERVER_CONSOLE_LINE = WM_USER + 120;

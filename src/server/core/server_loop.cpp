@@ -10,7 +10,6 @@
 #include "net/message_codes.h"
 #include "net/net_atomic.h"
 #include "net/send_path.h"
-#include "messages/party_messages.h"
 #include "net/server_mode.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
@@ -19,6 +18,7 @@
 #include "server/core/server_settings_file.h"
 #include "server/core/step_times.h"
 #include "server/record/record_store.h"
+#include "server/rules/npc_events.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
 
@@ -213,6 +213,7 @@ void OnServerTimer() {
                 if (PlayerTable[i].lpsmSock) ++online;
         nOnlinePlayers = online;
         RunClockEvents();
+        StepServerEvents();
         LeaveCriticalSection(&csServerUpdate);
         dwServerClock = static_cast<int32_t>(win_time(nullptr));
         if (nTimerTicks % TIMER_LONG_PERIOD == 0) OnTimerTick4096();
@@ -292,9 +293,8 @@ DWORD WINAPI ShutdownCountdownThread(LPVOID) {
         notice.value = 0;
         if (!SendToEverySlot(&notice, notice.size)) return 0;
     }
-    const int32_t closeClient[CLOSE_CLIENT_SIZE / 4] = {CLOSE_CLIENT_SIZE,
-                                                        static_cast<int32_t>(MSG_DISCONNECT_NOTICE)};
-    if (!SendToEverySlot(closeClient, CLOSE_CLIENT_SIZE)) return 0;
+    const sPROGRESS_SIGNAL closeClient = MakeProgressSignal(MSG_DISCONNECT_NOTICE);
+    if (!SendToEverySlot(&closeClient, PROGRESS_SIGNAL_SIZE)) return 0;
     CountdownSleep(SHUTDOWN_FINAL_WAIT_MS);
     AtomicSet(bServerStopped, 1);
     return 0;

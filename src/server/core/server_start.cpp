@@ -28,6 +28,7 @@
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
+#include "server/rules/npc_events.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_training.h"
@@ -173,6 +174,7 @@ int AllocServerMemory() {
     PlayerTable = AllocZeroed<rsPLAYINFO>(static_cast<size_t>(PlayerCapacity));
     ForgetNpcTalks(); // a new table's slots talked to no one yet
     ForgetSkillRaises();
+    ForgetEventPayments();
     NoticeRing = AllocZeroed<NoticeRingEntry>(NOTICE_RING_SIZE);
     ServerUnits = static_cast<smUNIT*>(operator new[](sizeof(smUNIT) * SERVER_UNIT_COUNT, std::nothrow));
     if (ServerUnits) {

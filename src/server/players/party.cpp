@@ -601,17 +601,11 @@ int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer
             m->RecordState
                 .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS];
         granted = static_cast<int64_t>(static_cast<uint64_t>(granted) + static_cast<uint64_t>(amount));
-        uint8_t msg[PARTY_SHARE_SIZE] = {};
-        Put32(msg, 0, PARTY_SHARE_SIZE);
-        Put32(msg, 4, static_cast<int32_t>(m == killer ? MSG_PARTY_SHARE_KILLER : MSG_PARTY_SHARE_MEMBER));
-        Put32(msg, 8, monster->smCharInfo.serial);
-        std::memcpy(msg + 16, &amount, 8);
-        const uint64_t check = MakeExpGainCheck(msg);
-        std::memcpy(msg + 24, &check, 8);
-        const uint64_t totalCheck =
-            MakePartyExpTotalCheck(monster->smCharInfo.serial, amount, m->nPartyExp64);
-        std::memcpy(msg + 32, &totalCheck, 8);
-        SendWrapped(m, msg, PARTY_SHARE_SIZE);
+        sEXP_GAIN msg = MakeExpGain(m == killer ? MSG_PARTY_SHARE_KILLER : MSG_PARTY_SHARE_MEMBER,
+                                    monster->smCharInfo.serial, amount);
+        msg.check = MakeExpGainCheck(&msg);
+        msg.totalCheck = MakePartyExpTotalCheck(monster->smCharInfo.serial, amount, m->nPartyExp64);
+        SendWrapped(m, &msg, sizeof msg);
     }
     return found;
 }

@@ -4,8 +4,10 @@
 // and gold of a kill made near them.
 #pragma once
 
-#include "messages/party_messages.h" // MSG_PARTY_LIST, MSG_PARTY_UPDATE, MSG_PARTY_CLEAR
-#include "protocol/party_requests.h" // MSG_PARTY_COMMAND, PARTY_COMMAND_*
+#include "net/message_codes.h"
+#include "protocol/party_layouts.h"
+#include "protocol/progress_messages.h" // the share of a kill's experience
+#include "protocol/party_requests.h"    // MSG_PARTY_COMMAND, PARTY_COMMAND_*
 
 #include <cstdint>
 
@@ -17,11 +19,9 @@ enum { PARTY_ROLE_NONE = 0, PARTY_ROLE_LEADER = 1, PARTY_ROLE_MEMBER = 2 };
 
 constexpr uint32_t MSG_PARTY_POSITIONS = MSG_PARTY_UPDATE;
 constexpr uint32_t MSG_PARTY_LEFT = MSG_PARTY_CLEAR;
-constexpr uint32_t MSG_PARTY_SHARE_KILLER = 0x48470031;
-constexpr uint32_t MSG_PARTY_SHARE_MEMBER = 0x48470029;
 constexpr int PARTY_POSITIONS_SIZE = 164;
 constexpr int PARTY_LEFT_SIZE = 24;
-constexpr int PARTY_SHARE_SIZE = 40;
+constexpr int PARTY_SHARE_SIZE = EXP_GAIN_SIZE;
 constexpr int PARTY_LIST_MAX_SIZE = PARTY_LIST_ROWS_OFFSET + 6 * PARTY_LIST_ROW_SIZE;
 // A member shares a kill made within this many map units of it: dx² + dz² at most this.
 constexpr int64_t PARTY_SHARE_RANGE2 = 1327103;

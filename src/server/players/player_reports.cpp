@@ -11,13 +11,15 @@
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int REPORT_KIND = 8, REPORT_UNIT = 12, REPORT_VALUE = 16;
+constexpr int REPORT_KIND = offsetof(sDEATH_REPORT, kind), REPORT_UNIT = offsetof(sDEATH_REPORT, unitId),
+              REPORT_VALUE = offsetof(sDEATH_REPORT, value);
 constexpr int PICK_UP_X = 12, PICK_UP_Y = 16, PICK_UP_Z = 20, PICK_UP_ID = 24;
 // A dead player does not walk: one seen this far (whole units) from where it fell has revived.
 constexpr int64_t DEAD_STILL_RANGE = 64;

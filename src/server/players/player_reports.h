@@ -2,19 +2,14 @@
 // monsters respect, and the pick-up of an item lying on the ground.
 #pragma once
 
+#include "protocol/progress_messages.h" // the death report's layout and kinds
+
 #include <cstdint>
 
 struct rsPLAYINFO;
 class MessageReader;
 
-constexpr uint32_t MSG_DEATH_REPORT = 0x50320E00;
-constexpr int DEATH_REPORT_SIZE = 24;
 constexpr int PICK_UP_REQUEST_SIZE = 28;
-// The kinds of a death report (its word at +8): the death on the area link, the same on the data
-// link, and the revival in place with its experience loss.
-constexpr int DEATH_REPORT_DIED = 0;
-constexpr int DEATH_REPORT_DATA_COPY = 1;
-constexpr int DEATH_REPORT_REVIVED = 2;
 // How far (whole units) a player reaches for an item on the ground.
 constexpr int PICK_UP_REACH = 128;
 

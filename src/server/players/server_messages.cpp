@@ -1,16 +1,15 @@
 // The server's signals, notice texts, shop lists and timed effects for players, and the area
 // broadcasts.
+#include "protocol/request_layouts.h"
 #include "server/players/server_messages.h"
 
 #include "gamedata/item_definitions.h"
 #include "gamedata/server_settings.h"
 #include "gamedata/unit_info.h"
-#include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "protocol/world_messages.h"
-#include "messages/party_messages.h"
-#include "messages/skill_cast_word.h"
+#include "protocol/skill_cast_word.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -36,16 +35,7 @@ int32_t LastDamageFlag = 0;
 
 namespace {
 
-constexpr uint32_t MSG_WINDOW_6 = 0x48470049;
-constexpr uint32_t MSG_WINDOW_7 = 0x4847004D;
-constexpr uint32_t MSG_WINDOW_10 = 0x50325000;
-constexpr uint32_t MSG_WINDOW_12 = 0x484700A6;
 constexpr uint32_t MSG_WINDOW_DATA = 0x48470048;
-constexpr uint32_t MSG_CLAN_BOARD = 0x4847004A;
-constexpr uint32_t MSG_CLAN_STATE = 0x4847004F;
-constexpr uint32_t MSG_EVENT_WINDOW_16 = 0x50325100;
-constexpr uint32_t MSG_EVENT_WINDOW_17 = 0x50325124;
-constexpr uint32_t MSG_EVENT_SIGNAL = 0x50326000;
 constexpr int RING_CHAT_HEADER = 13;
 constexpr int RING_JUMP_AFTER = 32;
 constexpr int RING_JUMP_BACK = 8;
@@ -77,6 +67,18 @@ int SendSignal(smCONNECTION* connection, uint32_t code, int32_t a = 0, int32_t b
     return connection->Send(m, SIGNAL_SIZE, 1);
 }
 
+int SendWindowSignal(smCONNECTION* connection, uint32_t code, int32_t value) {
+    if (!connection) return 0;
+    const sWINDOW_SIGNAL m = MakeWindowSignal(code, value);
+    return connection->Send(&m, sizeof m, 1);
+}
+
+int SendProgressSignal(smCONNECTION* connection, uint32_t code) {
+    if (!connection) return 0;
+    const sPROGRESS_SIGNAL m = MakeProgressSignal(code);
+    return connection->Send(&m, sizeof m, 1);
+}
+
 bool InGame(const rsPLAYINFO& p) {
     return p.lpsmSock && p.bInGame && p.dwSerial;
 }
@@ -100,17 +102,19 @@ int BuffScrollLevel(uint32_t code, int classCode) {
 
 } // namespace
 
+// The craft window's mode goes to +12, where the client reads it (it went to +8, and a mode of
+// 200 never reached the window).
 int SendOpenWindow6(smCONNECTION* connection, int value) {
-    return SendSignal(connection, MSG_WINDOW_6, value);
+    return SendWindowSignal(connection, MSG_OPEN_WINDOW_6, value);
 }
 int SendOpenWindow7(smCONNECTION* connection) {
-    return SendSignal(connection, MSG_WINDOW_7, 0, MessageSettings.windowValue7);
+    return SendWindowSignal(connection, MSG_OPEN_WINDOW_7, MessageSettings.windowValue7);
 }
 int SendOpenWindow10(smCONNECTION* connection) {
-    return SendSignal(connection, MSG_WINDOW_10);
+    return SendWindowSignal(connection, MSG_OPEN_WINDOW_10, 0);
 }
 int SendOpenWindow12(smCONNECTION* connection) {
-    return SendSignal(connection, MSG_WINDOW_12);
+    return SendWindowSignal(connection, MSG_OPEN_WINDOW_12, 0);
 }
 int SendOpenWindowById(smCONNECTION* connection, int windowId) {
     if (!connection) return 0;
@@ -123,20 +127,21 @@ int SendOpenWindowData(smCONNECTION* connection) {
     return SendSignal(connection, MSG_WINDOW_DATA);
 }
 int SendClanBoardSignal(smCONNECTION* connection) {
-    return SendSignal(connection, MSG_CLAN_BOARD);
+    return SendWindowSignal(connection, MSG_CLAN_BOARD, 0);
 }
 int SendClanStateSignal(smCONNECTION* connection) {
-    return SendSignal(connection, MSG_CLAN_STATE);
+    return SendWindowSignal(connection, MSG_CLAN_STATE, 0);
 }
 int SendClanMenu(smCONNECTION* connection) {
-    return SendSignal(connection, MSG_CLAN_MENU);
+    return SendWindowSignal(connection, MSG_CLAN_MENU, 0);
 }
 int SendEventWindowSignal(smCONNECTION* connection, int kind) {
-    if (kind == 16) return SendSignal(connection, MSG_EVENT_WINDOW_16, 0, MessageSettings.eventWindowValue);
-    return SendSignal(connection, kind == 17 ? MSG_EVENT_WINDOW_17 : 0);
+    if (kind == 16)
+        return SendWindowSignal(connection, MSG_EVENT_WINDOW_16, MessageSettings.eventWindowValue);
+    return SendWindowSignal(connection, kind == 17 ? MSG_EVENT_WINDOW_17 : 0, 0);
 }
 int SendEventSignal(smCONNECTION* connection) {
-    return SendSignal(connection, MSG_EVENT_SIGNAL);
+    return SendWindowSignal(connection, MSG_OPEN_WINDOW_11, 0);
 }
 int SendValueSignal(smCONNECTION* connection, int value) {
     if (!connection) return 0;
@@ -145,7 +150,7 @@ int SendValueSignal(smCONNECTION* connection, int value) {
 }
 int SendSaveRequest(rsPLAYINFO* player) {
     if (!player || !player->lpsmSock) return 0;
-    return SendSignal(player->lpsmSock, MSG_SAVE_NOW);
+    return SendProgressSignal(player->lpsmSock, MSG_SAVE_NOW);
 }
 int SendCommand24(rsPLAYINFO* player, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d) {
     return player ? SendSignal(player->lpsmSock, code, a, b, c, d) : 0;
@@ -354,7 +359,7 @@ int MidnightResetAt(const SYSTEMTIME& now) {
     for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
         if (!InGame(p) || p.nDailyCount1 == 0) continue;
-        SendSignal(p.lpsmSock, MSG_DAILY_RESET);
+        SendProgressSignal(p.lpsmSock, MSG_DAILY_RESET);
         p.nDailyCount1 = 0;
         p.nDailyCount2 = 0;
         uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "protocol/link_commands.h"
+#include "protocol/progress_messages.h" // the save request, the timer and daily resets
+#include "protocol/event_messages.h"    // the clan data refresh of a listed player
+#include "protocol/window_signals.h"    // the one-window signals and the clan menu
 
 #include <cstdint>
 
@@ -16,15 +19,11 @@ struct sCHAR_INFO_REQUEST;
 
 // Codes of the messages built here that no other part of the game names.
 constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
-constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;
-constexpr uint32_t MSG_TIMER_RESET = 0x484700E6;
 constexpr uint32_t MSG_MAIN_VALUE = 0x48478600;
 constexpr uint32_t MSG_ITEM_NOTE = 0x50320310;
 constexpr uint32_t MSG_LEVEL_EVENT = 0x50320900;
-constexpr uint32_t MSG_LIST_NOTICE = 0x50320C10;
 constexpr uint32_t MSG_ADMIN_TRACE = 0x50322090;
 constexpr uint32_t MSG_ACCOUNT_NAMES = 0x50322100;
-constexpr uint32_t MSG_DAILY_RESET = 0x48470078;
 
 constexpr int SIGNAL_SIZE = 24;
 constexpr int NOTICE_HEADER_SIZE = 32; // a notice text's message: text length + this

@@ -7,7 +7,6 @@
 #include "gamedata/unit_info.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/party_messages.h"
 #include "net/protocol.h"
 #include "protocol/login_messages.h"
 #include "protocol/relay_messages.h"
@@ -350,7 +349,9 @@ int SendPlainSignal(smCONNECTION* connection) {
 }
 
 int SendTimerReset(rsPLAYINFO* player) {
-    return SendCommand24(player, MSG_TIMER_RESET, 0, 0, 0, 0);
+    if (!player || !player->lpsmSock) return 0;
+    const sPROGRESS_SIGNAL m = MakeProgressSignal(MSG_TIMER_RESET);
+    return player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
 int SendItemNote(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c) {
@@ -400,7 +401,7 @@ int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size) {
     sNAME_LIST_ENTRY entries[NAME_LIST_MAX];
     int count = 0;
     if (!UnpackNameList(list, size, entries, &count, nullptr)) return 0;
-    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_LIST_NOTICE), sender->dwSerial};
+    const sCLAN_REFRESH m = MakeClanRefresh(sender->dwSerial);
     int sent = 0;
     for (int e = 0; e < count; ++e)
         for (int i = 0; i < PlayerCapacity; ++i) {
@@ -408,7 +409,7 @@ int NotifyListedPlayers(rsPLAYINFO* sender, const void* list, int size) {
             if (!q.lpsmSock || !q.bInGame || q.dwSerial != entries[e].id ||
                 strncmp(q.szName, entries[e].name, sizeof q.szName) != 0)
                 continue;
-            q.lpsmSock->Send(m, SIGNAL_SIZE, 1);
+            q.lpsmSock->Send(&m, sizeof m, 1);
             ++sent;
             break;
         }

@@ -1,13 +1,12 @@
 // What a client tells of its own character: its movement streams, kept for the other players'
 // player streams; its position; its chat line. A stream is relayed to other clients byte for byte,
 // so it is kept only when it passes the checks those clients' stream reader applies.
+#include "protocol/request_layouts.h"
 #include "server/players/unit_streams.h"
 
 #include "engine/stage.h"
-#include "messages/chat_input.h"
 #include "net/message_codes.h"
 #include "net/message_reader.h"
-#include "messages/request_senders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/chat_lines.h"

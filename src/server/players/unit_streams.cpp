@@ -10,7 +10,6 @@
 #include "net/message_codes.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/unit_streams.h"
-#include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 static_assert(sizeof(sITEM) == WAREHOUSE_SLOT_SIZE);
@@ -136,12 +137,9 @@ void SendParts(rsPLAYINFO* player, const uint8_t* image) {
 }
 
 void SendInfo(rsPLAYINFO* player, int version) {
-    uint8_t info[WAREHOUSE_INFO_SIZE] = {};
-    const int32_t head[3] = {WAREHOUSE_INFO_SIZE, static_cast<int32_t>(MSG_WAREHOUSE_INFO), version};
-    std::memcpy(info, head, sizeof head);
-    std::memcpy(info + 20, player->szID, sizeof player->szID);
-    info[WAREHOUSE_INFO_SIZE - 1] = 0;
-    rsSendToConnection(player->lpsmSock, info, WAREHOUSE_INFO_SIZE);
+    const std::string account(player->szID, strnlen(player->szID, sizeof player->szID));
+    const sWAREHOUSE_NAME info = MakeWarehouseName(version, account.c_str());
+    rsSendToConnection(player->lpsmSock, &info, sizeof info);
 }
 
 bool WareHouseFileExists(const char* path) {

@@ -4,8 +4,9 @@
 // warehouse is open.
 #pragma once
 
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "messages/game_save.h"
+#include "protocol/event_messages.h" // the warehouse owner's message
 
 #include <cstdint>
 
@@ -30,8 +31,6 @@ constexpr int WAREHOUSE_OLD_IMAGE_SIZE = 410304;
 constexpr int WAREHOUSE_OLD_TIME_OFFSET = 748; // the item's time stamp in an old slot
 constexpr int WAREHOUSE_ONE_PAGE_BLOCK_SIZE = WAREHOUSE_PAGE_SIZE + 16;
 
-constexpr uint32_t MSG_WAREHOUSE_INFO = 0x484700FF;
-constexpr int WAREHOUSE_INFO_SIZE = 52;
 constexpr int WAREHOUSE_PART_HEADER = 56;
 constexpr int WAREHOUSE_PART_BUFFER = 8504;
 

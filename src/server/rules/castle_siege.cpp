@@ -1,3 +1,4 @@
+#include "net/message_codes.h"
 #include "server/rules/castle_siege.h"
 
 #include "gamedata/clan_code.h"
@@ -5,7 +6,6 @@
 #include "gamedata/unit_info.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
-#include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -621,11 +621,8 @@ int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
     const int32_t kind = GetInt(message + SETTINGS_KIND_AT);
     if (kind == 0) {
         if (GetInt(message + SETTINGS_QUERY_AT) != CastleSiege.currentTax) {
-            const int32_t answer[CASTLE_SMALL_SIZE / 4] = {
-                CASTLE_SMALL_SIZE,      static_cast<int32_t>(MSG_CASTLE_TAX),
-                CastleSiege.ownerClan,  0,
-                CastleSiege.currentTax, 0};
-            SendTo(player, answer, CASTLE_SMALL_SIZE);
+            const sCASTLE_TAX answer = MakeCastleTax(CastleSiege.ownerClan, CastleSiege.currentTax);
+            SendTo(player, &answer, sizeof answer);
         }
         return 1;
     }
@@ -687,13 +684,9 @@ int SendCastleOwnerNotice(rsPLAYINFO* player) {
     OwnerNoticeState& s = NoticeStates[slot];
     if (s.serial != player->dwSerial) s = {player->dwSerial, 0, CastleSiege.ownerValue, 0};
     if (!Passed(s.nextTime)) return 1;
-    const int32_t m[CASTLE_SMALL_SIZE / 4] = {CASTLE_SMALL_SIZE,
-                                              static_cast<int32_t>(MSG_CASTLE_OWNER_NOTICE),
-                                              CastleSiege.ownerClan,
-                                              s.value,
-                                              0,
-                                              CASTLE_OWNER_NOTICE_CHECK};
-    SendTo(player, m, CASTLE_SMALL_SIZE);
+    const sCASTLE_OWNER_NOTICE m =
+        MakeCastleOwnerNotice(CastleSiege.ownerClan, s.value, CASTLE_OWNER_NOTICE_CHECK);
+    SendTo(player, &m, sizeof m);
     s.nextTime = dwServerTick + CASTLE_OWNER_NOTICE_MS;
     return 1;
 }
@@ -731,25 +724,25 @@ int GiveCastleOwnerRewards() {
 
 int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
     if (!player || !message) return 0;
-    int32_t m[CASTLE_SMALL_SIZE / 4];
-    std::memcpy(m, message, sizeof m);
-    const int32_t asked = m[3];
+    sTREASURY_MESSAGE m;
+    std::memcpy(&m, message, sizeof m);
+    const int32_t asked = m.amount;
     if (asked < 1) {
         if (CheckTreasuryRequest(player, 0, 0) != 0) return 0;
-        m[3] = CastleTreasury;
-        m[2] = 0;
-        SendTo(player, m, CASTLE_SMALL_SIZE);
+        m.amount = CastleTreasury;
+        m.paid = 0;
+        SendTo(player, &m, sizeof m);
         return 1;
     }
     if (CheckTreasuryRequest(player, asked, 1) != 0 || !player->nAdminLevel || CastleTreasury < asked)
         return 0;
     player->nMoney += asked;
     OnMoneyReceived(player, asked, TREASURY_MONEY_REASON);
-    m[2] = asked;
+    m.paid = asked;
     CastleTreasury -= asked;
-    m[3] = CastleTreasury;
+    m.amount = CastleTreasury;
     WriteClanMoneyLog(player, asked, CastleTreasury);
-    SendTo(player, m, CASTLE_SMALL_SIZE);
+    SendTo(player, &m, sizeof m);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 // between sieges (settings, the owner notice, the daily potions, the treasury) and the server fund.
 #pragma once
 
+#include "protocol/event_messages.h" // the tax and the owner's notice
 #include "protocol/fund_messages.h"
 
 #include <cstdint>
@@ -18,11 +19,8 @@ constexpr int CASTLE_SIEGE_FIELD = 33;
 
 // Message codes and sizes.
 constexpr uint32_t MSG_CASTLE_SETTINGS = 0x503220C0;
-constexpr uint32_t MSG_CASTLE_TAX = 0x503220D0;
-constexpr uint32_t MSG_CASTLE_OWNER_NOTICE = 0x50320A35;
 // The treasury request (the client's siege request); the fund contribution is in
 // protocol/fund_messages.h.
-constexpr uint32_t MSG_CASTLE_TREASURY = 0x48478A18;
 constexpr int SIEGE_SETTINGS_SIZE = 84;
 constexpr int CASTLE_SCORE_SIZE = 176;
 constexpr int CASTLE_SMALL_SIZE = 24;

@@ -175,7 +175,8 @@ int GiveGiftOfStage(rsPLAYINFO* player, bool twin) {
     const int code = TimedGiftCode(player, twin);
     if (const sDEF_ITEMINFO* def = GiveItemByCodeGetDefinition(player, static_cast<uint32_t>(code))) {
         SendPlayerTextFormat(player, ServerText(TEXT_TIMED_GIFT), def->item.name);
-        SendCommand24(player, MSG_FIRST_ITEM_HINT, 0, code, 0, 0);
+        const sGUIDE_PAGE hint = MakeGuidePage(static_cast<uint32_t>(code));
+        if (player->lpsmSock) player->lpsmSock->Send(&hint, sizeof hint, 1);
     }
     player->nGiftStage++;
     player->dwGiftTime = dwServerTick + TIMED_GIFT_GAP_MS;

@@ -3,6 +3,7 @@
 // last save, the check of item offers between two players, and the Main/Data relay of a value.
 #pragma once
 
+#include "protocol/event_messages.h" // the guide's page for a first item
 #include "protocol/gift_messages.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ constexpr char BACKUP_ITEM_NAME[] = "Backup Item/Lag item";
 constexpr int HELD_ITEMS_LISTED = 63;
 constexpr int HELD_ITEMS_SAVE_ABOVE = 16;
 
-constexpr uint32_t MSG_FIRST_ITEM_HINT = 0x50320A80;
 constexpr uint32_t TIMED_GIFT_GAP_MS = 60000;
 
 constexpr uint32_t MSG_LINKED_VALUES = 0x503220F0;

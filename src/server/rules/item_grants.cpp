@@ -27,7 +27,6 @@ namespace {
 
 constexpr int ITEM_DELIVERY_ITEM_OFFSET = 8;
 constexpr uint32_t POTION_FAMILY = 0x04;
-constexpr int EXP_GRANT_LOW = 16, EXP_GRANT_HIGH = 20, EXP_GRANT_CHECK = 24;
 
 sDEF_ITEMINFO* FindDefinitionWithKey(uint32_t code, int32_t key) {
     for (int i = 0; i < nItemDefs; ++i)
@@ -156,15 +155,10 @@ int GiveGold(rsPLAYINFO* player, int32_t amount) {
 
 int GrantExperience(rsPLAYINFO* player, int64_t amount) {
     if (!player) return 0;
-    uint8_t m[EXP_GRANT_SIZE] = {};
-    const int32_t head[2] = {EXP_GRANT_SIZE, static_cast<int32_t>(MSG_EXP_GRANT)};
-    std::memcpy(m, head, sizeof head);
+    sEXP_GAIN m = MakeExpGain(MSG_EXP_GRANT, 0, amount);
     const uint64_t bits = static_cast<uint64_t>(amount);
-    const uint32_t low = static_cast<uint32_t>(bits), high = static_cast<uint32_t>(bits >> 32);
-    std::memcpy(m + EXP_GRANT_LOW, &low, 4);
-    std::memcpy(m + EXP_GRANT_HIGH, &high, 4);
     // The server that keeps the records grants it; the relayed form carries no check value.
-    if (GrantSettings.expRelay) return RelayToDataLink(player->lpsmSock, m) ? 1 : 0;
+    if (GrantSettings.expRelay) return RelayToDataLink(player->lpsmSock, &m) ? 1 : 0;
     const int64_t exp = static_cast<int64_t>(static_cast<uint64_t>(GetCharExp(&player->CharInfo)) + bits);
     SetCharExp(&player->CharInfo, static_cast<int32_t>(static_cast<uint32_t>(exp)),
                static_cast<int32_t>(static_cast<uint64_t>(exp) >> 32));
@@ -175,10 +169,9 @@ int GrantExperience(rsPLAYINFO* player, int64_t amount) {
     // The record check weighs a save's gain against what this server granted.
     add(player->RecordState
             .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS]);
-    const uint64_t check = MakeExpCheckedCheck(m);
-    std::memcpy(m + EXP_GRANT_CHECK, &check, 8);
+    m.check = MakeExpCheckedCheck(&m);
     if (!player->lpsmSock) return 0;
-    return player->lpsmSock->Send(m, EXP_GRANT_SIZE, 1) ? 1 : 0;
+    return player->lpsmSock->Send(&m, sizeof m, 1) ? 1 : 0;
 }
 
 int GetItemDefinitionRequirement(const sITEMINFO* item) {

@@ -2,14 +2,15 @@
 // each sent to the player's client with the check values the client weighs before it takes them.
 #pragma once
 
+#include "protocol/progress_messages.h" // MSG_EXP_GRANT and its layout
+
 #include <cstdint>
 
 struct rsPLAYINFO;
 struct sITEMINFO;
 struct sDEF_ITEMINFO;
 
-constexpr uint32_t MSG_EXP_GRANT = 0x6A6A0009;
-constexpr int EXP_GRANT_SIZE = 40;
+constexpr int EXP_GRANT_SIZE = EXP_GAIN_SIZE;
 constexpr uint32_t VALUE_COUPON_CODE = 0x08040100;
 
 // What the server's configuration sets for the grants.

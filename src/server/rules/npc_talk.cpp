@@ -15,7 +15,7 @@ namespace {
 // it in npc_talk.h, and list it here.
 const sNPC_ROLE* const NpcRoles[] = {
     &NpcShopRole,    &NpcWareHouseRole, &NpcSocketRole, &NpcCompoundRole,
-    &NpcTrainerRole, &NpcMixRole,       &NpcAgingRole,
+    &NpcTrainerRole, &NpcMixRole,       &NpcAgingRole,  &NpcEventRole,
 };
 constexpr int NPC_ROLE_COUNT = static_cast<int>(sizeof NpcRoles / sizeof NpcRoles[0]);
 

@@ -32,6 +32,7 @@ extern const sNPC_ROLE NpcCompoundRole;  // npc_crafts.cpp: the compound of rune
 extern const sNPC_ROLE NpcTrainerRole;   // skill_training.cpp: the skill window's raise mode
 extern const sNPC_ROLE NpcMixRole;       // craftsman_rows.cpp: the craft window's mixing
 extern const sNPC_ROLE NpcAgingRole;     // craftsman_rows.cpp: the aging window
+extern const sNPC_ROLE NpcEventRole;     // npc_events.cpp: the boss event's window
 
 // The table of roles and its length.
 const sNPC_ROLE* const* GetNpcRoles(int* count);

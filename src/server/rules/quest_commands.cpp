@@ -1,3 +1,5 @@
+#include "protocol/request_layouts.h"
+#include "net/message_codes.h"
 #include "server/rules/quest_commands.h"
 
 #include "gamedata/character_files.h"
@@ -7,9 +9,7 @@
 #include "gamedata/motion_states.h"
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
-#include "messages/party_messages.h"
 #include "net/protocol.h"
-#include "messages/request_senders.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"

@@ -1,11 +1,10 @@
+#include "net/message_codes.h"
 #include "server/rules/skill_effects.h"
 
 #include "base/random_range.h"
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
-#include "messages/party_messages.h"
-#include "messages/skill_cast_word.h"
-#include "messages/skill_requests.h"
+#include "protocol/skill_cast_word.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"

@@ -1,14 +1,15 @@
 // The timed boss event of field 42: its slots, the trigger phrases, the waves and the boss, the kill
 // count and the end by time or by the boss's death.
+#include "net/message_codes.h"
 #include "server/world/area_event.h"
 
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "net/connection_table.h"
-#include "messages/party_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
+#include "protocol/event_messages.h"
 #include "server/core/server_core.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
@@ -84,8 +85,6 @@ const EventTrigger EventTriggers[EVENT_TRIGGERS] = {
 
 namespace {
 
-constexpr uint32_t MSG_EVENT_SIGNAL = 0x503220B0;
-constexpr int EVENT_SIGNAL_VALUE = 100;
 constexpr int BOSS_RANK = 1;
 constexpr uint32_t MINUTE_MS = 60000;
 constexpr uint32_t SECOND_MS = 1000;
@@ -145,15 +144,15 @@ void KillEventMonsters(AreaEventSlot* slot) {
 // The players in the game around the event's centre, within twice its radius.
 void SendEventSignal(int kind) {
     if (!PlayerTable) return;
-    const int32_t m[EVENT_SIGNAL_SIZE / 4] = {
-        EVENT_SIGNAL_SIZE, static_cast<int32_t>(MSG_EVENT_SIGNAL), kind, EVENT_SIGNAL_VALUE, 0, 0};
+    // The kind is the overlay's animation the client starts.
+    const sARENA_EVENT m = MakeArenaEvent(ARENA_START_ANIMATION, kind, 0, 0);
     constexpr int64_t reach = 2 * EVENT_RADIUS;
     for (int i = 0; i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
         if (!p.lpsmSock || !p.bInGame || !p.dwSerial) continue;
         const int64_t dx = (p.x >> 8) - EVENT_CENTRE_X, dz = (p.z >> 8) - EVENT_CENTRE_Z;
         if (dx * dx + dz * dz < reach * reach && dx < reach && dx > -reach && dz < reach && dz > -reach)
-            p.lpsmSock->Send(m, EVENT_SIGNAL_SIZE, 1);
+            p.lpsmSock->Send(&m, sizeof m, 1);
     }
 }
 

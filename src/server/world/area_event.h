@@ -22,7 +22,7 @@ constexpr int32_t EVENT_TAG = 512;
 constexpr int EVENT_BOSS_SPREAD = 16;
 constexpr int EVENT_HOME_RANGE = 0x90000;
 constexpr int EVENT_SIGHT = 640000;
-constexpr int EVENT_SIGNAL_SIZE = 24;
+constexpr int EVENT_SIGNAL_SIZE = 24; // an sARENA_EVENT (protocol/event_messages.h)
 // The kinds of the event signal.
 constexpr int EVENT_STARTED = 13;
 constexpr int EVENT_ENDED_BY_TIME = 16;

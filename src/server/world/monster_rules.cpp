@@ -366,18 +366,12 @@ int ApplyPlayerAuraDamage(rsPLAYINFO* player, smUNIT* monster) {
 
 int SendMonsterEventToOwner(rsPLAYINFO* player, smUNIT* monster, int kind, int value) {
     if (!Connected(player) || !monster) return 0;
-    int32_t m[MONSTER_EVENT_SIZE / 4] = {MONSTER_EVENT_SIZE,
-                                         static_cast<int32_t>(MSG_MONSTER_EVENT),
-                                         monster->eventValues[0],
-                                         monster->eventValues[1],
-                                         0,
-                                         0};
-    if ((kind == 2 || kind == 3) && value == 1) m[4] = GiveItemByCode(player, EVENT_REWARD_ITEM);
-    if (kind == 16 || kind == 40) {
-        m[2] = value;
-        m[3] = kind;
-    }
-    player->lpsmSock->Send(m, MONSTER_EVENT_SIZE, 1);
+    const int32_t reward =
+        (kind == 2 || kind == 3) && value == 1 ? GiveItemByCode(player, EVENT_REWARD_ITEM) : 0;
+    const sQUEST_EVENT m = kind == 16 || kind == 40
+                               ? MakeQuestEvent(value, kind, reward)
+                               : MakeQuestEvent(monster->eventValues[0], monster->eventValues[1], reward);
+    player->lpsmSock->Send(&m, sizeof m, 1);
     return 1;
 }
 

@@ -1,0 +1,12 @@
+// The sizes of the client's chat line and small requests, as both sides lay them out.
+#pragma once
+
+#include "protocol/chat_messages.h" // a chat line's layout: CHAT_MESSAGE_HEADER, then the text
+
+// The plain requests are six words.
+constexpr int REQUEST_SIZE = 24;
+// The text requests: three words, then a text of up to 31 bytes at +20.
+constexpr int TEXT_REQUEST_SIZE = 52;
+constexpr int TEXT_REQUEST_TEXT = 20;
+// The receipt of an item the server delivered (MSG_ITEM_RECEIVED_B).
+constexpr int ITEM_RECEIPT_SIZE = 40;

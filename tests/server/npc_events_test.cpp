@@ -1,0 +1,410 @@
+// The events at their keeper through the intake, as a player's client meets them on a running test
+// server: the talk is an attack message on the keeper, the fee, the window's requests and the star
+// request the client's own layouts; the server's clock is driven by the test.
+#include "holdings_fixture.h"
+
+#include "gamedata/character_files.h"
+#include "protocol/attack_messages.h"
+#include "protocol/event_messages.h"
+#include "protocol/world_messages.h"
+#include "server/rules/npc_events.h"
+#include "server/rules/npc_talk.h"
+#include "server/world/clock_events.h"
+#include "server/world/server_world.h"
+#include "support/guards.h"
+#include "support/message_bytes.h"
+#include "units/unit.h"
+#include "world/experience.h"
+#include "world/field_record.h"
+#include "world_fixture.h"
+
+namespace holdings_test {
+namespace {
+
+using net_test::BytesOf;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr int kTownField = 4;
+constexpr int kTownGround = 10;
+
+// The local time the server's clock reads in these tests.
+SYSTEMTIME TestTime{};
+void TestLocalTime(SYSTEMTIME* now) {
+    *now = TestTime;
+}
+
+class NpcEventsTest : public HoldingsTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(FieldTable[kTownField].szStageFile[0]);
+        AreaTable[kTownField].stage = world_test::TiledGround(0, 0, kTownGround);
+        At(12, 10);
+    }
+    void TearDown() override {
+        for (smUNIT* u : npcs)
+            u->inUse = 0;
+        HoldingsTest::TearDown();
+    }
+
+    // The server's clock at that hour and minute of a day.
+    static void At(int hour, int minute, int day = 15) {
+        TestTime = {};
+        TestTime.wYear = 2026;
+        TestTime.wMonth = 3;
+        TestTime.wDay = static_cast<WORD>(day);
+        TestTime.wHour = static_cast<WORD>(hour);
+        TestTime.wMinute = static_cast<WORD>(minute);
+    }
+
+    // The event keeper of the field at (x, z) map units.
+    smUNIT* Keeper(int x, int z) {
+        smUNIT* u = FindFreeServerUnit();
+        u->Init();
+        u->inUse = 1;
+        u->serverId = NewObjectSerial();
+        u->serverArea = &AreaTable[kTownField];
+        u->pX = x * 256;
+        u->pY = kTownGround * 256;
+        u->pZ = z * 256;
+        u->smCharInfo.kind = UNIT_KIND_NPC;
+        std::memset(u->shopCounts, 0, sizeof u->shopCounts);
+        std::memset(&u->monsterInfo.services, 0, sizeof u->monsterInfo.services);
+        u->monsterInfo.services.eventTicketOffice = 1;
+        npcs.push_back(u);
+        return u;
+    }
+
+    // The character of the level with his gold, standing by the keeper.
+    Player EnterWith(const std::string& id, const std::string& name, int level, int gold) {
+        EXPECT_NO_FATAL_FAILURE(MakeCharacter(id.c_str(), {name.c_str(), gold, {}, kTownField}));
+        std::vector<uint8_t> bytes = MakeRecord({name.c_str(), gold, {}, kTownField});
+        auto* r = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
+        r->info.level = level;
+        SetRecordExp(r, GetLevelExp(level - 1));
+        game.dir().write(RecordPath(name.c_str()), std::string(bytes.begin(), bytes.begin() + r->size));
+        Player pl = Enter(id.c_str(), name.c_str());
+        if (!pl.info) return pl;
+        EXPECT_EQ(SaveBytes(pl, bytes), 1);
+        EXPECT_EQ(pl.info->CharInfo.level, level);
+        pl.info->nField = kTownField;
+        pl.info->x = 0;
+        pl.info->y = kTownGround * 256;
+        pl.info->z = 0;
+        return pl;
+    }
+
+    template <class T> bool SendLayout(Player& pl, const T& message) { return Send(pl, BytesOf(message)); }
+    std::vector<Message> Talk(Player& pl, const smUNIT* npc) {
+        sATTACK m = MakeAttack();
+        m.attacker = pl.info->dwSerial;
+        m.target = static_cast<int32_t>(npc->serverId);
+        m.x = npc->pX;
+        m.y = npc->pY;
+        m.z = npc->pZ;
+        EXPECT_TRUE(SendLayout(pl, m));
+        return Drain(pl.joined);
+    }
+
+    static Message Warp(int field, int x, int z) { return BytesOf(MakeWarpField(x * 256, z * 256, field)); }
+    static Message FieldStart(int field) {
+        return Warp(field, FieldTable[field].DefaultStartX, FieldTable[field].DefaultStartZ);
+    }
+
+    ScopedValue<void (*)(SYSTEMTIME*)> clock_{ClockEventsLocalTime, TestLocalTime};
+    ScopedBytes<SYSTEMTIME> time_{TestTime};
+    std::vector<smUNIT*> npcs;
+    world_test::ScopedWorldData data;
+};
+
+// The keeper's talk opens the boss event's window: with the move while the fight is far, with the
+// entry in the last quarter of the hour, the countdown in seconds to the full hour.
+TEST_F(NpcEventsTest, TheKeepersTalkOpensTheEventWindowWithTheCountdown) {
+    struct Case {
+        const char* what;
+        int hour, minute;
+        sGRANDFURY_STATE expected;
+    };
+    const Case cases[] = {
+        {"far from the fight", 12, 10, MakeGrandFuryState(GRANDFURY_STATE_COUNTDOWN, 0, 3000, 0)},
+        {"the entrance just open", 12, 45, MakeGrandFuryState(GRANDFURY_STATE_ENTRANCE, 0, 900, 0)},
+        {"the entrance open", 12, 50, MakeGrandFuryState(GRANDFURY_STATE_ENTRANCE, 0, 600, 0)},
+        {"a minute before the entrance opens", 12, 44,
+         MakeGrandFuryState(GRANDFURY_STATE_COUNTDOWN, 0, 960, 0)},
+        {"a minute before the fight", 12, 59, MakeGrandFuryState(GRANDFURY_STATE_ENTRANCE, 0, 60, 0)},
+    };
+    smUNIT* keeper = Keeper(40, 0);
+    Player pl = EnterWith("acct", "Hero", 80, 1000);
+    ASSERT_NE(pl.info, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        At(c.hour, c.minute);
+        EXPECT_EQ(Talk(pl, keeper), (std::vector<Message>{BytesOf(c.expected)}));
+    }
+}
+
+// The edges of the entrance, as the client's window lets the player ask to enter.
+TEST(GrandFuryClockTest, TheEntranceIsOpenFrom900To30SecondsBeforeTheFight) {
+    struct Case {
+        int minute, second, countdown, state;
+    };
+    const Case cases[] = {
+        {0, 0, 3600, GRANDFURY_STATE_COUNTDOWN}, {44, 59, 901, GRANDFURY_STATE_COUNTDOWN},
+        {45, 0, 900, GRANDFURY_STATE_ENTRANCE},  {59, 30, 30, GRANDFURY_STATE_ENTRANCE},
+        {59, 31, 29, GRANDFURY_STATE_COUNTDOWN}, {59, 59, 1, GRANDFURY_STATE_COUNTDOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minute << ":" << c.second);
+        EXPECT_EQ(GetGrandFuryCountdown(c.minute, c.second), c.countdown);
+        EXPECT_EQ(GetGrandFuryWindowState(c.countdown), c.state);
+    }
+}
+
+// The event fee is the server's level x 300, in gold, at the keeper, once: the paid player goes to
+// the survival arena's field; a refusal takes no gold and moves no one.
+TEST_F(NpcEventsTest, TheEventFeeIsTakenOnceAtTheKeeperForTheServersLevel) {
+    struct Case {
+        const char* what;
+        int level, gold;
+        bool nearKeeper;
+        std::vector<sEVENT_FEE> fees;
+        eEVENT_RESULT last;
+        int paid;
+    };
+    sEVENT_FEE silver = MakeEventFee(6000);
+    silver.itemCode = 0x05010200;
+    const Case cases[] = {
+        {"paid", 20, 10000, true, {MakeEventFee(6000)}, EVENT_DONE, 6000},
+        {"all his gold", 20, 6000, true, {MakeEventFee(6000)}, EVENT_DONE, 6000},
+        {"too poor", 20, 5999, true, {MakeEventFee(6000)}, EVENT_NO_GOLD, 0},
+        {"twice", 20, 20000, true, {MakeEventFee(6000), MakeEventFee(6000)}, EVENT_PAID_ALREADY, 6000},
+        {"no keeper near", 20, 10000, false, {MakeEventFee(6000)}, EVENT_NO_KEEPER, 0},
+        {"a lower level's fee", 20, 10000, true, {MakeEventFee(3000)}, EVENT_WRONG_AMOUNT, 0},
+        {"nothing", 20, 10000, true, {MakeEventFee(0)}, EVENT_WRONG_AMOUNT, 0},
+        {"a negative fee", 20, 10000, true, {MakeEventFee(-6000)}, EVENT_WRONG_AMOUNT, 0},
+        {"not in gold", 20, 10000, true, {silver}, EVENT_WRONG_AMOUNT, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        smUNIT* keeper = Keeper(c.nearKeeper ? 40 : 400, 0);
+        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), c.level, c.gold);
+        ASSERT_NE(pl.info, nullptr);
+        Talk(pl, keeper);
+        const int32_t before = pl.info->nMoney;
+        for (size_t i = 0; i + 1 < c.fees.size(); ++i) {
+            EXPECT_TRUE(SendLayout(pl, c.fees[i]));
+            Drain(pl.joined);
+            // Back by the keeper, as a player who came back would be.
+            pl.info->nField = kTownField;
+            pl.info->x = 0;
+            pl.info->z = 0;
+        }
+        // The last one directly, for its result; the intake took the others.
+        EXPECT_EQ(TakeEventFee(pl.info, c.fees.back()), c.last);
+        EXPECT_EQ(before - pl.info->nMoney, c.paid);
+        EXPECT_EQ(HasPaidEventFee(pl.info), c.paid ? 1 : 0);
+        const std::vector<Message> sent = Drain(pl.joined);
+        if (c.last == EVENT_DONE) {
+            EXPECT_EQ(sent, (std::vector<Message>{FieldStart(SURVIVAL_ARENA_FIELD)}));
+            EXPECT_EQ(pl.info->nField, SURVIVAL_ARENA_FIELD);
+        } else {
+            EXPECT_EQ(sent, std::vector<Message>{});
+            EXPECT_EQ(pl.info->nField, kTownField);
+        }
+        Leave(pl);
+    }
+}
+
+// The fee sent by the client's box reaches the rule through the intake.
+TEST_F(NpcEventsTest, TheClientsFeeIsTakenThroughTheIntake) {
+    smUNIT* keeper = Keeper(40, 0);
+    Player pl = EnterWith("acct", "Hero", 20, 10000);
+    ASSERT_NE(pl.info, nullptr);
+    Talk(pl, keeper);
+    EXPECT_TRUE(SendLayout(pl, MakeEventFee(6000)));
+    EXPECT_EQ(pl.info->nMoney, 4000);
+    EXPECT_EQ(HasPaidEventFee(pl.info), 1);
+}
+
+// The move to the event's area costs the server's level x 2000 from level 75, at the keeper, once
+// per fight; the request's own level is not believed.
+TEST_F(NpcEventsTest, TheMoveToTheAreaIsPaidAtTheKeeperOncePerFight) {
+    struct Case {
+        const char* what;
+        int level, gold;
+        bool nearKeeper;
+        int32_t askedLevel;
+        int moves;
+        eEVENT_RESULT last;
+        int paid;
+    };
+    const Case cases[] = {
+        {"paid", 80, 200000, true, 80, 1, EVENT_DONE, 160000},
+        {"the level the client names is not the price", 80, 200000, true, 1, 1, EVENT_DONE, 160000},
+        {"too poor", 80, 159999, true, 80, 1, EVENT_NO_GOLD, 0},
+        {"too low a level", 74, 1000000, true, 75, 1, EVENT_LOW_LEVEL, 0},
+        {"twice for one fight", 80, 400000, true, 80, 2, EVENT_PAID_ALREADY, 160000},
+        {"no keeper near", 80, 200000, false, 80, 1, EVENT_NO_KEEPER, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        smUNIT* keeper = Keeper(c.nearKeeper ? 40 : 400, 0);
+        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), c.level, c.gold);
+        ASSERT_NE(pl.info, nullptr);
+        Talk(pl, keeper);
+        const int32_t before = pl.info->nMoney;
+        const sGRANDFURY_STATE move = MakeGrandFuryRequest(GRANDFURY_MOVE_TO_AREA, c.askedLevel, 0, 0);
+        for (int i = 1; i < c.moves; ++i) {
+            EXPECT_TRUE(SendLayout(pl, move));
+            Drain(pl.joined);
+            // Back by the keeper, as a player who walked back would be.
+            pl.info->nField = kTownField;
+            pl.info->x = 0;
+            pl.info->z = 0;
+        }
+        EXPECT_EQ(TakeGrandFuryRequest(pl.info, move), c.last);
+        EXPECT_EQ(before - pl.info->nMoney, c.paid);
+        EXPECT_EQ(HasPaidGrandFury(pl.info), c.paid ? 1 : 0);
+        const std::vector<Message> sent = Drain(pl.joined);
+        if (c.last == EVENT_DONE)
+            EXPECT_EQ(sent, (std::vector<Message>{FieldStart(GRANDFURY_AREA_FIELD)}));
+        else
+            EXPECT_EQ(sent, std::vector<Message>{});
+        Leave(pl);
+    }
+}
+
+// The entry puts into the arena only a player who paid the move for the coming fight, while the
+// entrance is open; the player who paid early is told once when it opens.
+TEST_F(NpcEventsTest, TheEntryIsOpenToThoseWhoPaidForTheComingFight) {
+    smUNIT* keeper = Keeper(40, 0);
+    Player paid = EnterWith("acct1", "Payer", 80, 200000);
+    Player other = EnterWith("acct2", "Other", 80, 200000);
+    ASSERT_NE(paid.info, nullptr);
+    ASSERT_NE(other.info, nullptr);
+    const sGRANDFURY_STATE enter = MakeGrandFuryRequest(GRANDFURY_ENTER_ARENA, 0, 0, 0);
+
+    At(12, 10);
+    Talk(paid, keeper);
+    EXPECT_EQ(TakeGrandFuryRequest(paid.info, MakeGrandFuryRequest(GRANDFURY_MOVE_TO_AREA, 80, 0, 0)),
+              EVENT_DONE);
+    EXPECT_EQ(Drain(paid.joined), (std::vector<Message>{FieldStart(GRANDFURY_AREA_FIELD)}))
+        << "the entrance is not open yet";
+    EXPECT_EQ(TakeGrandFuryRequest(paid.info, enter), EVENT_CLOSED);
+
+    At(12, 50);
+    EnterServerUpdate();
+    StepServerEvents();
+    StepServerEvents();
+    LeaveServerUpdate();
+    EXPECT_EQ(Drain(paid.joined),
+              (std::vector<Message>{BytesOf(MakeGrandFuryState(GRANDFURY_STATE_ENTRANCE, 0, 600, 0))}))
+        << "told once";
+    EXPECT_EQ(Drain(other.joined), std::vector<Message>{});
+
+    EXPECT_TRUE(SendLayout(other, enter));
+    EXPECT_EQ(TakeGrandFuryRequest(other.info, enter), EVENT_NOT_PAID);
+    EXPECT_EQ(Drain(other.joined), std::vector<Message>{});
+    EXPECT_TRUE(SendLayout(paid, enter));
+    EXPECT_EQ(Drain(paid.joined),
+              (std::vector<Message>{Warp(GRANDFURY_AREA_FIELD, GRANDFURY_ARENA_X, GRANDFURY_ARENA_Z)}));
+
+    At(13, 50);
+    EXPECT_EQ(TakeGrandFuryRequest(paid.info, enter), EVENT_NOT_PAID) << "the move paid for the last fight";
+    EXPECT_EQ(TakeGrandFuryRequest(paid.info, MakeGrandFuryRequest(GRANDFURY_EXCHANGE, 100, 1, 2)),
+              EVENT_REFUSED);
+}
+
+// The survival arena's rooms are for those who paid its fee: the events' step sends anyone else
+// found in either of its boxes back to the town, and leaves the rest where they are.
+TEST_F(NpcEventsTest, TheSurvivalArenaSendsBackWhoeverDidNotPayItsFee) {
+    struct Case {
+        const char* what;
+        bool paid;
+        int admin;
+        int field;
+        int x, y, z; // map units
+        bool sentBack;
+    };
+    const Case cases[] = {
+        {"unpaid, in a room", false, 0, SURVIVAL_ARENA_FIELD, 19485, 1154, 2615, true},
+        {"unpaid, in the lower box", false, 0, SURVIVAL_ARENA_FIELD, 20000, 349, 15000, true},
+        {"paid, in a room", true, 0, SURVIVAL_ARENA_FIELD, 19485, 1154, 2615, false},
+        {"an administrator", false, 1, SURVIVAL_ARENA_FIELD, 19485, 1154, 2615, false},
+        {"unpaid, on the box's bound", false, 0, SURVIVAL_ARENA_FIELD, 18516, 1154, 2615, false},
+        {"unpaid, between the boxes", false, 0, SURVIVAL_ARENA_FIELD, 19485, 1154, 8000, false},
+        {"the same place in another field", false, 0, kTownField, 19485, 1154, 2615, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        smUNIT* keeper = Keeper(40, 0);
+        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), 20, 10000);
+        ASSERT_NE(pl.info, nullptr);
+        if (c.paid) {
+            Talk(pl, keeper);
+            EXPECT_TRUE(SendLayout(pl, MakeEventFee(6000)));
+            Drain(pl.joined);
+        }
+        ScopedValue admin(pl.info->nAdminLevel, c.admin);
+        pl.info->nField = c.field;
+        pl.info->x = c.x * 256;
+        pl.info->y = c.y * 256;
+        pl.info->z = c.z * 256;
+        EnterServerUpdate();
+        StepServerEvents();
+        LeaveServerUpdate();
+        if (c.sentBack) {
+            EXPECT_EQ(Drain(pl.joined), (std::vector<Message>{FieldStart(EVENT_TOWN_FIELD)}));
+            EXPECT_EQ(pl.info->nField, EVENT_TOWN_FIELD);
+        } else {
+            EXPECT_EQ(Drain(pl.joined), std::vector<Message>{});
+            EXPECT_EQ(pl.info->nField, c.field);
+        }
+        Leave(pl);
+    }
+}
+
+// The server keeps no star points: every star request is answered with none; the gold a purchase
+// spent in the client comes back to it as granted gold, and the server's gold stays as it was.
+TEST_F(NpcEventsTest, AStarPurchaseIsRefusedAndItsGoldGivenBack) {
+    struct Case {
+        const char* what;
+        sTRADE_CONFIRM request;
+        bool refunded;
+    };
+    const Case cases[] = {
+        {"the count", MakeTradeConfirm(0, 0), false},
+        {"two stars", MakeTradeConfirm(STAR_PURCHASE, 200000), true},
+        {"all his gold", MakeTradeConfirm(STAR_PURCHASE, 500000), true},
+        {"more than his gold", MakeTradeConfirm(STAR_PURCHASE, 600000), false},
+        {"part of a star", MakeTradeConfirm(STAR_PURCHASE, 150000), false},
+        {"a negative price", MakeTradeConfirm(STAR_PURCHASE, -200000), false},
+        {"vouchers", MakeTradeConfirm(0, 300000), false},
+    };
+    Player pl = EnterWith("acct", "Hero", 20, 500000);
+    ASSERT_NE(pl.info, nullptr);
+    const Message none = BytesOf(MakeTradeConfirm(0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t granted = pl.info->nGoldGranted;
+        EXPECT_TRUE(SendLayout(pl, c.request));
+        const std::vector<Message> sent = Drain(pl.joined);
+        ASSERT_EQ(sent.size(), c.refunded ? 2u : 1u);
+        EXPECT_EQ(sent.back(), none);
+        if (c.refunded) {
+            EXPECT_EQ(CodeOf(sent.front()), MSG_ITEM_RECEIVED);
+            EXPECT_EQ(pl.info->nGoldGranted - granted, c.request.value);
+        }
+        EXPECT_EQ(pl.info->nMoney, 500000);
+    }
+}
+
+} // namespace
+} // namespace holdings_test
