@@ -129,10 +129,12 @@ class TwoPlayersTest : public PlayAgainstServerTest {
         Click(box.x + 56, box.y + 104);
         ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open == 0; }, 5s));
     }
+    std::string pressReport; // how the last PressOn went, for the failure messages
     // The unit pressed where the view draws it, until done() holds.
     template <class Done> bool PressOn(smUNIT* unit, Done done, std::chrono::seconds bound) {
         POINT aim{};
         bool pressed = false;
+        int presses = 0, aims = 0, busy = 0;
         const bool reached = FramesUntil(
             [&] {
                 if (pressed) {
@@ -140,10 +142,14 @@ class TwoPlayersTest : public PlayAgainstServerTest {
                     pressed = false;
                 }
                 if (done()) return true;
-                if (lpTargetChar || bTargetAction) return false;
+                if (lpTargetChar || bTargetAction) {
+                    ++busy;
+                    return false;
+                }
                 if (lpHoverChar == unit) {
                     plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(aim.x, aim.y));
                     pressed = true;
+                    ++presses;
                     return false;
                 }
                 int rect[4];
@@ -151,26 +157,40 @@ class TwoPlayersTest : public PlayAgainstServerTest {
                                             nullptr) <= 0)
                     return false;
                 aim = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                ++aims;
                 MoveTo(aim.x, aim.y);
                 return false;
             },
             bound);
         if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
+        pressReport = std::to_string(presses) + " presses, " + std::to_string(aims) + " aims at " +
+                      std::to_string(aim.x) + ", " + std::to_string(aim.y) + ", " + std::to_string(busy) +
+                      " frames with a target or an action; over " +
+                      (lpHoverChar ? lpHoverChar->smCharInfo.szName : "no unit");
         return reached;
     }
 
     // Maren's shop: the attack list's hatchet bought with a right click, paid when the server
     // answers; the shop closed again.
     void BuyAHatchet() {
-        ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 90, 120s));
-        if (InventoryWindow::isOpen) Key('V');
-        smUNIT* maren = nullptr;
-        ASSERT_TRUE(FramesUntil([&] { return (maren = UnitNamed(kMaren)) != nullptr; }, 20s))
-            << kMaren << " is not shown; " << MonstersShown();
-        ASSERT_TRUE(PressOn(
-            maren, [] { return ShopWindow::isOpen != 0; }, 30s))
-            << "talking to " << kMaren << " opened nothing\n"
-            << ServerLogs();
+        // A player passing between, or the pointer over him, takes the press: the talk is tried
+        // again from a step aside.
+        bool open = false;
+        std::string tries;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x + 40 * attempt, kMarenAt.y + 90, 120s));
+            if (InventoryWindow::isOpen) Key('V');
+            smUNIT* maren = nullptr;
+            ASSERT_TRUE(FramesUntil([&] { return (maren = UnitNamed(kMaren)) != nullptr; }, 20s))
+                << kMaren << " is not shown; " << MonstersShown();
+            open = PressOn(
+                maren, [] { return ShopWindow::isOpen != 0; }, 20s);
+            if (!open) {
+                KeepFrame("maren_" + std::to_string(attempt) + ".png");
+                tries += "\n  " + pressReport;
+            }
+        }
+        ASSERT_TRUE(open) << "talking to " << kMaren << " opened nothing:" << tries << "\n" << ServerLogs();
         // The shop and the bag beside it slide in.
         Frames(60);
         const int gold = PlayerUnit->smCharInfo.money;
@@ -293,7 +313,7 @@ TEST_F(TwoPlayersTest, TwoNewCharactersMeetWhisperAndTradeAHatchetForGold) {
     const int goldBefore = PlayerUnit->smCharInfo.money;
     ASSERT_TRUE(PressOn(
         other, [] { return PortraitState.playerButtons && PortraitState.buttonsPlaced; }, 30s))
-        << "his portrait's buttons never showed";
+        << "his portrait's buttons never showed: " << pressReport;
     std::optional<POINT> tradeButton;
     for (int y = 0; y < WinSizeY && !tradeButton; y += 2)
         for (int x = 0; x < WinSizeX && !tradeButton; x += 2)
