@@ -283,6 +283,8 @@ TEST_F(TwoPlayersTest, TwoNewCharactersMeetWhisperAndTradeAHatchetForGold) {
     // The forest first for Tamsin; Oriel goes once she has her purse.
     ASSERT_NO_FATAL_FAILURE(EarnAPurse()) << orielSaid();
     Mark("forest-free");
+    // Back over the border to the meeting place first: the shop lies a few steps on.
+    ASSERT_NO_FATAL_FAILURE(WalkTo(kTamsinStands.x, kTamsinStands.y, 120s));
     ASSERT_NO_FATAL_FAILURE(BuyAHatchet());
     const sITEM* bought = Carried(kHatchet);
     ASSERT_NE(bought, nullptr);
