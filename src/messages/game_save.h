@@ -4,6 +4,7 @@
 #pragma once
 
 #include "items/item_record.h"
+#include "protocol/warehouse_messages.h" // the warehouse message, its header and parts
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,6 @@ static_assert(offsetof(sWAREHOUSE, gold) == 394000);
 static_assert(offsetof(sWAREHOUSE, weightUsed) == 394004);
 constexpr int WAREHOUSE_MESSAGE_MAX = 394304;
 constexpr int WAREHOUSE_PACK_LIMIT = 394000;
-constexpr int WAREHOUSE_PART_CHUNK = 7936;
 constexpr int WAREHOUSE_BLOCK_VERSION = 5;
 
 // What the warehouse reception keeps for the save's consistency test: the own gold when the
@@ -60,11 +60,5 @@ int SaveWarehouse(sWAREHOUSE* block);
 int SendWarehouseData(sWAREHOUSE* block, void* copyTarget);
 // The weighted byte sum of a warehouse block: sum of (i + 1) x signed byte i, wrapping.
 uint32_t GetWarehouseSum(const sWAREHOUSE* block);
-// The part count field of a warehouse message of that length (0 for a single short part).
-int GetWarehousePartCount(int messageLength);
-// Part index of a warehouse message of length bytes, as it travels (either way), stating the
-// sender's gold: built into part (WAREHOUSE_PART_SIZE_MAX bytes); its size, or 0 past the last part.
-constexpr int WAREHOUSE_PART_SIZE_MAX = 56 + WAREHOUSE_PART_CHUNK + 200;
-int BuildWarehousePart(const uint8_t* message, int length, int index, int32_t gold, uint8_t* part);
 // The check words of the warehouse message over its sum and a gold amount.
 uint32_t MakeWarehouseCheck(uint32_t sum, int32_t gold);

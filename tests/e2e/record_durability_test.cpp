@@ -8,6 +8,7 @@
 #include "net/login_request.h"
 #include "net/area_links.h"
 #include "net/message_codes.h"
+#include "protocol/unit_info_messages.h"
 #include "server/accounts/login_messages.h"
 #include "server/record/account_files.h"
 #include "server/record/record_paths.h"
