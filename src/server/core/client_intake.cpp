@@ -240,6 +240,8 @@ int TakeCharInfoRequest(rsPLAYINFO* player, const MessageReader& m) {
 
 int TakeWareHouseRequest(rsPLAYINFO* player, const MessageReader&) {
     SendWareHousetoClient(player);
+    // The keeper's window opens on what was sent: a trade does not go on beside it.
+    if (IsWareHouseOpen(player)) EndTradeOf(player);
     return 1;
 }
 

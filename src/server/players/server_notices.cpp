@@ -24,6 +24,7 @@
 #include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
+#include "server/rules/player_trade.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -320,6 +321,8 @@ int SendServerInfo(smCONNECTION* connection, int value) {
 
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field) {
     if (!player) return 0;
+    // A warp parts the player from his trade partner: the trade ends now, not at its next step.
+    EndTradeOf(player);
     const sWARP_FIELD m = MakeWarpField(x, z, field == -1 ? player->nField : field);
     const int result = player->lpsmSock ? player->lpsmSock->Send(&m, sizeof m, 1) : 0;
     player->x = x;
