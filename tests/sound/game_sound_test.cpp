@@ -182,14 +182,22 @@ TEST_F(GameSoundTest, DistanceVolumeFallsWithTheSquaredDistance) {
     struct Case {
         int dx, dy, dz, volume;
     } cases[] = {
-        {0, 0, 0, 400}, {100, 0, 0, 391}, {0, 100, 100, 382},
-        {663, 0, 0, 1}, {664, 0, 0, 0},   {-5000, 0, 0, 0},
+        {0, 0, 0, 400},
+        {100, 0, 0, 391},
+        {0, 100, 100, 382},
+        {663, 0, 0, 1},
+        {664, 0, 0, 0},
+        {-5000, 0, 0, 0},
+        // Squared distances past 32 bits are far, not wrapped into loud ones.
+        {35000, 0, -31000, 0},
+        {65536, 0, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetDistanceVolume((1000 + c.dx) << 8, c.dy << 8, c.dz << 8), c.volume) << c.dx;
     // Inside its radius an ambient source is louder than 400; far away it stays at 0.
     EXPECT_EQ(GetAmbientVolume(1000 << 8, 0, 0, 100), 400 + 10000 / 1100);
     EXPECT_EQ(GetAmbientVolume(1000 << 8, 0, 0x7FFFFFFF, 100), 0);
+    EXPECT_EQ(GetAmbientVolume((1000 + 50000) << 8, 0, 0, 100), 0);
     EXPECT_EQ(ResetAmbientDistance(), -9);
     EXPECT_EQ(ResetAmbientDistance(), 65535);
 }
@@ -217,6 +225,10 @@ TEST_F(GameSoundTest, MotionSoundsChooseByGroupAndKindAndFadeWithDistance) {
     EXPECT_EQ(PlayUnitMotionSound(&m), 1);
     EXPECT_EQ(VolumeOf(PlayingSlot()), -4000);
     StopAll();
+    // So far that the squared distance passes 32 bits: nothing is heard.
+    m.pX = 65536 << 8;
+    EXPECT_EQ(PlayUnitMotionSound(&m), 1);
+    EXPECT_EQ(PlayingSlot(), -1);
     // Near, a run plays the move sound; a small unit plays it higher.
     m.pX = 0;
     m.smCharInfo.sizeScale = 200;
