@@ -4,12 +4,10 @@
 #include "units/monster_effects.h"
 
 #include "base/process_globals.h"
-#include "effects/master/effect_master.h"
 #include "effects/objects/effect_services.h"
 #include "effects/starters/monster_starters.h"
 #include "engine/model.h"
 #include "engine/render_effects.h"
-#include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "interface/item_flow.h"

@@ -6,7 +6,6 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "clan/clan_services.h"
-#include "clan/clan_windows.h"
 #include "effects/master/aura_starters.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/file_effects.h"

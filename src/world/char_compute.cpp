@@ -3,8 +3,6 @@
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
 #include "gamedata/starting_stats.h"
-#include "interface/interface_states.h"
-#include "interface/progress_services.h"
 #include "interface/quest_progress.h"
 #include "items/inventory.h"
 #include "items/inventory_pages.h"

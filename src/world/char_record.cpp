@@ -1,7 +1,6 @@
 #include "world/char_record.h"
 
 #include "base/logger.h"
-#include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"

@@ -13,7 +13,6 @@
 #include "world/event_arena_areas.h"
 #include "world/field_warps.h"
 #include "world/warp_links.h"
-#include "world/world_services.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,16 +5,13 @@
 #include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "engine/player_view.h"
-#include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/net_services.h"
 #include "net/server_links.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
 #include "win32.h"
 #include "world/field_table_data.h"
-#include "world/world_input.h"
 #include "world/world_services.h"
 
 #include <cstddef>

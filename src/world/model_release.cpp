@@ -9,7 +9,6 @@
 #include "units/unit.h"
 #include "win32.h"
 #include "world/char_appearance.h"
-#include "world/world_services.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -18,11 +18,8 @@
 #include "net/message_codes.h"
 #include "protocol/unit_streams.h"
 #include "units/unit.h"
-#include "units/unit_services.h"
 #include "world/char_near.h"
 #include "world/server_hooks.h"
-#include "world/world_input.h"
-#include "world/world_services.h"
 
 #include <cstdio>
 #include <cstring>
