@@ -2,6 +2,7 @@
 
 #include "base/logger.h"
 #include "base/process_globals.h"
+#include "base/sound_hooks.h"
 #include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "gamedata/model_info.h"
@@ -594,3 +595,18 @@ int SoundStep() {
     if ((++AnnounceStepCounter & 7) == 0) AnnouncerStep();
     return 1;
 }
+
+namespace {
+
+// The character, field and unit code of the core asks for its sounds through these.
+[[maybe_unused]] const bool SoundHooksSet = [] {
+    SoundHooks.playCommon = PlayCommonSound;
+    SoundHooks.queueAnnounce = QueueAnnounceSound;
+    SoundHooks.playAmbient = PlayAmbientSound;
+    SoundHooks.resetAmbientDistance = ResetAmbientDistance;
+    SoundHooks.playUnitMotion = PlayUnitMotionSound;
+    SoundHooks.distanceVolume = GetDistanceVolume;
+    return true;
+}();
+
+} // namespace

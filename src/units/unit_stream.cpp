@@ -5,6 +5,7 @@
 
 #include "base/logger.h"
 #include "base/process_globals.h"
+#include "base/sound_hooks.h"
 #include "clan/clan_services.h"
 #include "effects/master/aura_starters.h"
 #include "effects/master/effect_master.h"
@@ -36,7 +37,6 @@
 #include "skills/running_skills.h"
 #include "units/monster_effects.h"
 #include "skills/skill_use.h"
-#include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/pet_managers.h"
 #include "units/player_skill_state.h"
@@ -348,7 +348,7 @@ void ShowChange(smUNIT* unit) {
     vanish.stateCode = MOTION_STATE_WARP;
     smMOTIONDEF* playing = unit->motion;
     unit->motion = &vanish;
-    PlayUnitMotionSound(unit);
+    SoundPlayUnitMotion(unit);
     unit->motion = playing;
 }
 
@@ -639,7 +639,7 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
         const int level = h.level;
         if (smCharInfo.kind == UNIT_KIND_PLAYER && smCharInfo.level && level > smCharInfo.level) {
             StartEffectObject(pX, pY + LEVEL_UP_HEIGHT, pZ, LEVEL_UP_EFFECT, 1);
-            PlayCommonSound(LEVEL_UP_SOUND, GetDistanceVolume(pX, pY, pZ));
+            SoundPlayCommon(LEVEL_UP_SOUND, SoundDistanceVolume(pX, pY, pZ));
         }
         smCharInfo.level = level;
         const int packed = h.levelUpAndValue;

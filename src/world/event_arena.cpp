@@ -3,12 +3,12 @@
 
 #include "base/process_globals.h"
 #include "base/settings.h"
+#include "base/sound_hooks.h"
 #include "clan/clan_windows.h"
 #include "gamedata/clan_code.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "engine/font_image_text.h"
-#include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/event_arena_areas.h"
 #include "world/field_warps.h"
@@ -99,7 +99,7 @@ void EndRound(sEVENT_ARENA_STATE& a, smUNIT* player) {
     if (CheckZezovuroAnim(&EventAnnounceAnim, 0) == ANIM_RUNNING) {
         CheckZezovuroAnim(&EventAnnounceAnim, 1);
         StartZezovuroAnim(ANIM_ROUND_END, &EventAnnounceAnim, 0);
-        PlayCommonSound(ARENA_SOUND, ARENA_SOUND_VOLUME);
+        SoundPlayCommon(ARENA_SOUND, ARENA_SOUND_VOLUME);
     }
     if (a.returnTarget == EVENT_RETURN_SAVED_POINT) {
         WarpToField(RETURN_FIELD);
@@ -140,7 +140,7 @@ int PlayEventAnnouncement(int kind) {
     StartZezovuroAnim(ANIM_ANNOUNCE_OPEN, nullptr, 0);
     if (kind >= 1 && kind <= EVENT_KIND_MAX) StartZezovuroAnim(ANIM_ANNOUNCE_OPEN + kind, nullptr, 0);
     StartZezovuroAnim(ANIM_ANNOUNCE_CLOSE, nullptr, 0);
-    QueueAnnounceSound(kind);
+    SoundQueueAnnounce(kind);
     return 1;
 }
 
@@ -188,7 +188,7 @@ int RunEventArena() {
             if (CheckZezovuroAnim(&EventAnnounceAnim, 0) != ANIM_RUNNING) {
                 const int withResult = EventResult.windowState == 1 && MakeEventResult() ? 1 : 0;
                 StartZezovuroAnim(ANIM_ROUND_RESULT, &EventAnnounceAnim, withResult);
-                PlayCommonSound(ARENA_SOUND, ARENA_SOUND_VOLUME);
+                SoundPlayCommon(ARENA_SOUND, ARENA_SOUND_VOLUME);
             }
             a.announceTime = 0;
         }

@@ -1,12 +1,12 @@
 #include "world/experience.h"
 
+#include "base/sound_hooks.h"
 #include "effects/objects/effect_services.h"
 #include "interface/progress_services.h"
 #include "items/inventory.h"
 #include "items/inventory_pages.h"
 #include "messages/progress_senders.h"
 #include "messages/net_services.h"
-#include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/char_record.h"
 #include "world/field_record.h"
@@ -246,7 +246,7 @@ int AddExperience(int32_t low, int32_t high) {
     info.level = level + 1;
     info.nextLevelExp = static_cast<int32_t>(static_cast<uint64_t>(LevelExpTable[level + 1]));
     StartEffectObject(PlayerUnit->pX, PlayerUnit->pY + 8192, PlayerUnit->pZ, 300, 1);
-    PlayCommonSound(7, 400);
+    SoundPlayCommon(7, 400);
     SendLevelStatus();
     SaveGame();
     return 1;

@@ -2,13 +2,13 @@
 // the client's start that goes with it is in field_table_start.cpp) and the field under a unit.
 #include "world/field_record.h"
 
+#include "base/sound_hooks.h"
 #include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "engine/player_view.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/server_links.h"
-#include "sound/game_sound.h"
 #include "units/unit.h"
 #include "win32.h"
 #include "world/field_table_data.h"
@@ -222,9 +222,9 @@ int sFIELD::PlayAmbientSounds() {
     const int n = AmbientCount < FIELD_AMBIENT_MAX ? AmbientCount : FIELD_AMBIENT_MAX;
     for (int i = 0; i < n; ++i) {
         const sFIELD_AMBIENT& a = AmbientPoint[i];
-        PlayAmbientSound(a.SoundIndex, a.Radius, a.x, a.y, a.z);
+        SoundPlayAmbient(a.SoundIndex, a.Radius, a.x, a.y, a.z);
     }
-    if (ResetAmbientDistance() > kAmbientFarDistance) PlayAmbientSound(-1, 0, 0, 0, 0);
+    if (SoundResetAmbientDistance() > kAmbientFarDistance) SoundPlayAmbient(-1, 0, 0, 0, 0);
     return 1;
 }
 
