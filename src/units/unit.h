@@ -603,5 +603,9 @@ int SetWeaponGlowColour(const int32_t* glow);
 extern int32_t WeaponGlowTint[3];
 void RestoreRenderColour();
 
+// The bones a monster's code names for its hands and effects, from its loaded skeleton; nothing
+// for other units.
+void AttachMonsterBones(smUNIT* unit);
+
 // Weapon class of an item code by the three lists (1 for every other weapon).
 int GetWeaponClass(uint32_t itemCode);

@@ -35,7 +35,6 @@
 #include "gamedata/clan_code.h"
 #include "effects/starters/monster_starters.h"
 #include "skills/running_skills.h"
-#include "units/monster_effects.h"
 #include "skills/skill_use.h"
 #include "units/model_cache.h"
 #include "units/pet_managers.h"
