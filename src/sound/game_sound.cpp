@@ -596,10 +596,9 @@ int SoundStep() {
     return 1;
 }
 
-namespace {
-
-// The character, field and unit code of the core asks for its sounds through these.
-[[maybe_unused]] const bool SoundHooksSet = [] {
+// The character, field and unit code of the core asks for its sounds through these. Named for the
+// link (src/CMakeLists.txt), so the hooks are set in every program that links the client's library.
+extern "C" const bool SoundHooksSet = [] {
     SoundHooks.playCommon = PlayCommonSound;
     SoundHooks.queueAnnounce = QueueAnnounceSound;
     SoundHooks.playAmbient = PlayAmbientSound;
@@ -608,5 +607,3 @@ namespace {
     SoundHooks.distanceVolume = GetDistanceVolume;
     return true;
 }();
-
-} // namespace
