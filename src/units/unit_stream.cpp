@@ -11,7 +11,7 @@
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "items/inventory_helpers.h"
+#include "items/inventory.h"
 #include "items/item_table.h"
 #include "net/message_codes.h"
 #include "net/connection_table.h"
@@ -19,8 +19,7 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
-#include "units/combat.h"
-#include "messages/trade_requests.h"
+#include "protocol/personal_shop_messages.h"
 #include "messages/unit_finders.h"
 #include "gamedata/clan_code.h"
 #include "skills/running_skills.h"
@@ -32,7 +31,7 @@
 #include "world/consumables.h"
 #include "world/equip_models.h"
 #include "world/field_record.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +41,7 @@
 namespace {
 
 constexpr int CASTLE_SIEGE_FIELD = 33;
+constexpr uint32_t PLAYER_ATTACK_KIND = 128; // the attack-kind word of a player's hit
 
 constexpr uint32_t FRAME_ADVANCE = 0xFFFF0000u; // frame words from here advance the frame
 constexpr int DEFAULT_ADVANCE = 80;
@@ -673,6 +673,11 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
     streamSent = 0;
     lastUpdateTime = GameClock;
     return 1;
+}
+
+bool IsPlayersAttack(const smUNIT* attacker, const sUNIT_HIT& hit) {
+    return UnitHitFlags(hit) == PLAYER_ATTACK_KIND &&
+           (attacker->smCharInfo.kind == UNIT_KIND_PLAYER || attacker->savedKind == UNIT_KIND_PLAYER);
 }
 
 int smUNIT::RecvUnitInfo(const void* message, int size) {

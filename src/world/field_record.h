@@ -157,3 +157,5 @@ int SendClientInfo();
 
 // The field record of the stage slot the unit stands on; null on no stage.
 sFIELD* GetUnitField(const smUNIT* unit);
+// The number of the field the player stands on, -1 when none.
+int GetPlayerFieldNumber();

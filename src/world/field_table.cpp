@@ -12,7 +12,7 @@
 #include "units/unit.h"
 #include "win32.h"
 #include "world/field_table_data.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include <cstddef>
 #include <cstdio>
