@@ -3,6 +3,7 @@
 // stream the own character sends.
 #include "units/unit.h"
 
+#include "base/game_log.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/sound_hooks.h"
@@ -28,8 +29,8 @@
 #include "units/player_skill_state.h"
 #include "units/unit_messages.h"
 #include "units/unit_show_hooks.h"
-#include "world/consumables.h"
 #include "world/equip_models.h"
+#include "world/castle_siege.h"
 #include "world/field_record.h"
 #include "world/stage_pair.h"
 
@@ -245,8 +246,8 @@ void TakeInfo(smUNIT* unit, int x, int y, int z) {
     if (info.clanCode) {
         unit->clanMarkSlot = GetClanMarkSlot(info.clanCode);
         unit->clanMarkLookupTime = GameClock;
-        unit->castleOwnerClan = SiegeWindow::castle.ownerClan &&
-                                NormalizeClanCode(info.clanCode) == SiegeWindow::castle.ownerClan;
+        unit->castleOwnerClan =
+            KnownSiege.ownerClan && NormalizeClanCode(info.clanCode) == KnownSiege.ownerClan;
     }
     unit->savedKind = 0;
     unit->streamSent = 0;
@@ -265,11 +266,11 @@ void ShowForSiege(smUNIT* unit) {
     const smUNIT* own = PlayerUnit;
     const sFIELD* field =
         own && own->stageSlot >= 0 && own->stageSlot <= 1 ? PlayStagePair.field[own->stageSlot] : nullptr;
-    const sCASTLE_PLACE& place = SiegeWindow::place;
+    const sCASTLE_PLACE& place = KnownCastlePlace;
     const bool belowLine =
         field && field->FieldType == FIELD_TYPE_CASTLE && place.lineZ && own->pZ < place.lineZ;
     const bool siegeField =
-        field && field->FieldNumber == CASTLE_SIEGE_FIELD && SiegeWindow::castle.state == 1 &&
+        field && field->FieldNumber == CASTLE_SIEGE_FIELD && KnownSiege.state == 1 &&
         (!place.siegeEndTime || static_cast<int32_t>(GameClock - place.siegeEndTime) < 0) && !unit->partyFlag;
     if (belowLine || siegeField) {
         smUNITINFO& info = unit->smCharInfo;

@@ -1,6 +1,8 @@
-// Starting the use of a consumable, the ground-item display filter of the loot options, and the
-// time-stamped lines of the game log.
+// Starting the use of a consumable and the ground-item display filter of the loot options (the
+// game log's lines are in base/game_log.h).
 #pragma once
+
+#include "base/game_log.h"
 
 #include <cstdint>
 
@@ -17,5 +19,3 @@ int UseConsumableItem(const sITEMINFO* item);
 int IsItemSpecShown(const DropItem* item);
 // The class 1..11 a class mask names (the last matching row of the class table), 0 none.
 int GetItemSpecClass(int32_t classMask);
-// Appends "month-day (h:m:s) - text" to "game.log"; 0 when the file cannot be opened.
-int WriteGameLog(const char* text);

@@ -4,12 +4,12 @@
 #include "base/process_globals.h"
 #include "base/settings.h"
 #include "base/sound_hooks.h"
-#include "clan/clan_windows.h"
 #include "gamedata/clan_code.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "engine/font_image_text.h"
 #include "units/unit.h"
+#include "world/castle_siege.h"
 #include "world/event_arena_areas.h"
 #include "world/field_warps.h"
 #include "world/warp_links.h"
@@ -202,7 +202,7 @@ int RunEventArena() {
         PlayEventAnnouncement(a.announceKind);
     a.scoreFlash = std::max(a.scoreFlash - EVENT_FLASH_STEP, 0);
 
-    const CastleSiegeStatus& castle = SiegeWindow::castle;
+    const CastleSiegeStatus& castle = KnownSiege;
     if (player && castle.state == 3 && castle.ownerClan && player->smCharInfo.clanCode &&
         NormalizeClanCode(player->smCharInfo.clanCode) == castle.ownerClan && !player->queuedMotionState)
         player->queuedMotionState = MOTION_STATE_CHEER;
