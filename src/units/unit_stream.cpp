@@ -7,7 +7,6 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/sound_hooks.h"
-#include "clan/clan_services.h"
 #include "engine/engine_math.h"
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
@@ -17,19 +16,14 @@
 #include "net/message_codes.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
-#include "messages/request_senders.h"
 #include "net/send_path.h"
-#include "net/server_links.h"
-#include "protocol/personal_shop_messages.h"
-#include "messages/unit_finders.h"
 #include "gamedata/clan_code.h"
 #include "skills/running_skills.h"
 #include "units/model_cache.h"
-#include "units/pet_managers.h"
 #include "units/player_skill_state.h"
+#include "units/unit_game_hooks.h"
 #include "units/unit_messages.h"
 #include "units/unit_show_hooks.h"
-#include "world/equip_models.h"
 #include "world/castle_siege.h"
 #include "world/field_record.h"
 #include "world/stage_pair.h"
@@ -177,8 +171,7 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
         if (a != state->previousShopHash) {
             unit->smCharInfo.szName[sizeof unit->smCharInfo.szName - 1] = 0;
             std::snprintf(unit->shopSignText, sizeof unit->shopSignText, "%s :", unit->smCharInfo.szName);
-            const sPSHOP_ASK ask = MakePersonalShopSignAsk(static_cast<int32_t>(unit->serverId), a);
-            if (smCONNECTION* area = GetAreaConnection()) LinkSend(area, &ask, sizeof ask, 1);
+            UnitAskShopSign(unit, a);
         }
         break;
     case SUB_MERIT_STAR:
@@ -198,14 +191,8 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
         break;
     case SUB_PET:
     case SUB_PET_B:
-        if (a >= 1 && a <= 4) {
-            smUNIT* target = b ? FindUnitById(b) : nullptr;
-            // The stream counts the kinds from 1; the pets from 0.
-            if (code == SUB_PET)
-                SetLowLevelPetTarget(unit, a - 1, target);
-            else
-                SetPcBangPetTarget(unit, a - 1, target);
-        }
+        // The stream counts the kinds from 1; the pets from 0.
+        if (a >= 1 && a <= 4) UnitPetTarget(unit, code == SUB_PET ? 0 : 1, a - 1, b);
         break;
     case SUB_UNIT_MARK:
         unit->unitMark = 1;
@@ -244,7 +231,7 @@ void TakeInfo(smUNIT* unit, int x, int y, int z) {
     unit->pZ = z;
     unit->OnInfoApplied();
     if (info.clanCode) {
-        unit->clanMarkSlot = GetClanMarkSlot(info.clanCode);
+        unit->clanMarkSlot = UnitClanMarkSlot(info.clanCode);
         unit->clanMarkLookupTime = GameClock;
         unit->castleOwnerClan =
             KnownSiege.ownerClan && NormalizeClanCode(info.clanCode) == KnownSiege.ownerClan;
@@ -389,14 +376,9 @@ void AppendStatusSubRecords(const smUNIT* unit, UnitStreamWriter& out) {
     const int32_t weaponLeft = static_cast<int32_t>(unit->weaponEffectEnd - GameClock);
     if (unit->weaponEffectKind && weaponLeft > 0) add(SUB_WEAPON_EFFECT, unit->weaponEffectKind, weaponLeft);
     // The own pets with the unit they last shot at, sent once.
-    if (const int kind = LowLevelPets.OwnPetKind()) {
-        add(SUB_PET, kind, LastPetTargetId);
-        LastPetTargetId = 0;
-    }
-    if (const int kind = PcBangPets.OwnPetKind()) {
-        add(SUB_PET_B, kind, LastPcBangPetTargetId);
-        LastPcBangPetTargetId = 0;
-    }
+    int32_t petTarget = 0;
+    if (const int kind = UnitOwnPet(0, &petTarget)) add(SUB_PET, kind, petTarget);
+    if (const int kind = UnitOwnPet(1, &petTarget)) add(SUB_PET_B, kind, petTarget);
     if (unit->unitValue) add(SUB_UNIT_VALUE, unit->unitValue, 0);
     if (unit->effectTimers[3] > 0) add(SUB_KEEP_EFFECT, KEEP_TIMER_B, unit->effectTimers[3]);
     if (unit->stageFieldType == FIELD_TYPE_CASTLE && (unit->siegeValues[0] || unit->siegeValues[1]))
@@ -420,7 +402,7 @@ void TakeRecordEquipment(smUNIT* unit, const smUNIT_RING_RECORD& r) {
     }
     if (r.armourRow != unit->armourRow) {
         unit->armourRow = r.armourRow;
-        SetCharArmorModel(unit, r.armourRow);
+        UnitArmourModel(unit, r.armourRow);
     }
 }
 
@@ -577,7 +559,7 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
             if (h.infoRevision != smCharInfo.infoRevision &&
                 GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
                 infoRequestTime = GameClock;
-                SendCharInfoRequest(GetConnectionByType(linkKind), static_cast<int>(serverId));
+                UnitAskInfo(this);
                 if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters),
                               smCharInfo.monsterCode) != std::end(ChangingMonsters))
                     UnitShowChange(this);
