@@ -6,7 +6,7 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "engine/ase_stage.h"
-#include "engine/d3d_device.h"
+#include "engine/device_pointer.h"
 #include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/stage.h"
