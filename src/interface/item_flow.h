@@ -8,11 +8,6 @@
 
 #include <cstdint>
 
-// The model file of an item's ground model (large: the variant "Lit%s" of a few items); 1, or 0
-// for a code without a definition row, a model the game folder does not hold or a null out. out
-// holds 64 bytes.
-int GetDropItemModelName(int code, char* out, int large);
-
 constexpr int RESTRICTED_ITEM_COUNT = 25;
 extern const uint32_t RestrictedItemCodes[RESTRICTED_ITEM_COUNT];
 

@@ -6,7 +6,6 @@
 #include "engine/model.h"
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
-#include "interface/item_flow.h"
 #include "items/item_table.h"
 #include "units/model_cache.h"
 #include "win32.h"
