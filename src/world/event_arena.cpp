@@ -3,10 +3,10 @@
 
 #include "base/process_globals.h"
 #include "base/settings.h"
-#include "base/sound_hooks.h"
 #include "gamedata/clan_code.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "sound/game_sound.h"
 #include "engine/font_image_text.h"
 #include "units/unit.h"
 #include "world/castle_siege.h"
@@ -51,7 +51,7 @@ namespace {
 
 // The board's digit of each team.
 constexpr int TeamDigit[EVENT_TEAMS] = {3, 0, 2, 1};
-constexpr int ARENA_FIELD = 30;
+constexpr int EVENT_ARENA_FIELD = 30;
 constexpr int RETURN_FIELD = 9;
 constexpr int ARENA_SOUND = 18;
 constexpr int ARENA_SOUND_VOLUME = 400;
@@ -99,7 +99,7 @@ void EndRound(sEVENT_ARENA_STATE& a, smUNIT* player) {
     if (CheckZezovuroAnim(&EventAnnounceAnim, 0) == ANIM_RUNNING) {
         CheckZezovuroAnim(&EventAnnounceAnim, 1);
         StartZezovuroAnim(ANIM_ROUND_END, &EventAnnounceAnim, 0);
-        SoundPlayCommon(ARENA_SOUND, ARENA_SOUND_VOLUME);
+        PlayCommonSound(ARENA_SOUND, ARENA_SOUND_VOLUME);
     }
     if (a.returnTarget == EVENT_RETURN_SAVED_POINT) {
         WarpToField(RETURN_FIELD);
@@ -108,7 +108,7 @@ void EndRound(sEVENT_ARENA_STATE& a, smUNIT* player) {
     } else if (a.returnTarget >= 0 && a.returnTarget < ARENA_POINT_COUNT) {
         if (!LiesDead(player) && InArena(player)) {
             const sARENA_POINT& p = ArenaPoints[a.returnTarget];
-            WarpToFieldPoint(ARENA_FIELD, p.x * 256, p.z * 256);
+            WarpToFieldPoint(EVENT_ARENA_FIELD, p.x * 256, p.z * 256);
             a.announceCountdown = EVENT_ANNOUNCE_STEPS;
             a.announceKind = a.resultKind;
         }
@@ -140,7 +140,7 @@ int PlayEventAnnouncement(int kind) {
     StartZezovuroAnim(ANIM_ANNOUNCE_OPEN, nullptr, 0);
     if (kind >= 1 && kind <= EVENT_KIND_MAX) StartZezovuroAnim(ANIM_ANNOUNCE_OPEN + kind, nullptr, 0);
     StartZezovuroAnim(ANIM_ANNOUNCE_CLOSE, nullptr, 0);
-    SoundQueueAnnounce(kind);
+    QueueAnnounceSound(kind);
     return 1;
 }
 
@@ -188,7 +188,7 @@ int RunEventArena() {
             if (CheckZezovuroAnim(&EventAnnounceAnim, 0) != ANIM_RUNNING) {
                 const int withResult = EventResult.windowState == 1 && MakeEventResult() ? 1 : 0;
                 StartZezovuroAnim(ANIM_ROUND_RESULT, &EventAnnounceAnim, withResult);
-                SoundPlayCommon(ARENA_SOUND, ARENA_SOUND_VOLUME);
+                PlayCommonSound(ARENA_SOUND, ARENA_SOUND_VOLUME);
             }
             a.announceTime = 0;
         }
