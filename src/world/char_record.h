@@ -5,7 +5,7 @@
 // here, so the server code uses the same ones.
 #pragma once
 
-#include "interface/quest_services.h"
+#include "world/quest_flags.h"
 #include "gamedata/item_info.h"
 #include "gamedata/unit_info.h"
 #include "world/quest_ring.h"
