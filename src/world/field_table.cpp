@@ -8,7 +8,6 @@
 #include "engine/player_view.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "net/server_links.h"
 #include "units/unit.h"
 #include "win32.h"
 #include "world/field_table_data.h"
@@ -251,10 +250,6 @@ int BuildFieldTable() {
     if (terrain[0] && std::memchr(terrain, 0, sizeof(smConfig.terrainModelFile)))
         ConfigureCustomTerrain(FieldTable[50]);
     FieldCount = FIELD_COUNT;
-
-    if (lpConnMain && lpConnMain == lpConnExtend)
-        for (int i = 0; i < FIELD_COUNT; ++i)
-            if (FieldTable[i].ServerKind == FIELD_SERVER_EXTEND) FieldTable[i].ServerKind = FIELD_SERVER_USER;
     return 1;
 }
 
