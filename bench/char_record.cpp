@@ -338,7 +338,7 @@ struct StockedWareHouse {
         std::memcpy(block.data() + WAREHOUSE_TAIL_OFFSET, &money, sizeof money);
         rsPackWareHouse(block.data(), image.data(), 0);
     }
-    int ImageSize() const { return reinterpret_cast<const sWAREHOUSE_HEADER*>(image.data())->size; }
+    int ImageSize() const { return reinterpret_cast<const sWAREHOUSE_HEADER*>(image.data())->head.size; }
 };
 
 // The server packing a warehouse it changed: free places cleared, checksum, run-length packing.

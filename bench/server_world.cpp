@@ -15,7 +15,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/world/server_world.h"
-#include "units/server_controllers.h"
+#include "server/world/server_controllers.h"
 #include "units/unit.h"
 #include "win32.h"
 #include "world/field_record.h"

@@ -20,7 +20,7 @@
 namespace {
 
 int Sink(smCONNECTION*, const void*, int length) {
-    if (length < 0 || length > WAREHOUSE_PART_BUFFER) __builtin_trap();
+    if (length < 0 || length > WAREHOUSE_PART_SIZE_MAX) __builtin_trap();
     return 1;
 }
 

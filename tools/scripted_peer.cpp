@@ -48,6 +48,7 @@
 #include "net/login_request.h"
 #include "net/message_codes.h"
 #include "protocol/item_processing.h"
+#include "protocol/socket_messages.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/unit_streams.h"
 #include "support/clan_web_service.h"
@@ -197,7 +198,7 @@ int main(int argc, char** argv) {
         }
         return replies;
     });
-    peer.Respond(0x48470025, net_test::AnswerSocketRequest); // MSG_SOCKET_REQUEST
+    peer.Respond(MSG_SOCKET_REQUEST, net_test::AnswerSocketRequest);
     peer.Respond(MSG_COMPOUND_REQUEST, net_test::AnswerCompoundRequest);
     net_test::AnswerProcessingRequests(peer);
     peer.Respond(MSG_RECORD_DATA, net_test::AcknowledgeSave);

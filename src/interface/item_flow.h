@@ -3,13 +3,11 @@
 // interaction and the event help page.
 #pragma once
 
+#include "items/inventory_helpers.h"
 #include "items/item_record.h"
 #include "protocol/shop_messages.h"
 
 #include <cstdint>
-
-constexpr int RESTRICTED_ITEM_COUNT = 25;
-extern const uint32_t RestrictedItemCodes[RESTRICTED_ITEM_COUNT];
 
 // A full item from an attribute block: 1, or 0 when the code has no definition.
 int MakeItemSlot(const sITEMINFO* item, sITEM* out);

@@ -186,6 +186,10 @@ void CloseAmountBox(int kind);
 // Accepts the reward offer: sends its item code with the typed control number (null when none
 // was asked for) and closes the offer; a gold offer over the gold cap is refused.
 int AcceptRewardOffer(const char* typedNumber);
+// Opens the reward offer box with what the server offers: the item code, its amount (gold,
+// experience or a potion count by the code), the item's name, the offer's title, and whether a
+// control number must be typed. Any offer shown before is replaced.
+int OpenRewardOffer(uint32_t code, int32_t amount, const char* name, const char* title, int needsNumber);
 // The 24-byte requests of the boxes (size, code, four values); the last one is kept.
 struct sBOX_REQUEST {
     int32_t size;

@@ -17,6 +17,7 @@
 #include "interface/quest_progress.h"
 #include "interface/quest_services.h"
 #include "items/box_item_links.h"
+#include "items/inventory.h"
 #include "items/personal_shop.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
@@ -31,6 +32,7 @@
 #include "skills/skill_box_links.h"
 #include "skills/skill_services.h"
 #include "sound/game_sound.h"
+#include "gamedata/item_info.h"
 #include "gamedata/unit_info.h"
 #include "units/unit_services.h"
 #include "win32.h"
@@ -497,6 +499,23 @@ int AcceptRewardOffer(const char* typedNumber) {
     // The cap's refusal shows its own message.
     if (!r.gold || CheckGoldLimit(r.gold)) SendInputBoxAnswer(static_cast<int32_t>(r.item.code), typedNumber);
     r.open = 0;
+    return 1;
+}
+
+int OpenRewardOffer(uint32_t code, int32_t amount, const char* name, const char* title, int needsNumber) {
+    sREWARD_OFFER& r = MessageBoxState.reward;
+    r = {};
+    r.item.code = code;
+    if (code == ITEM_CODE_GOLD)
+        r.gold = amount;
+    else if (code == ITEM_CODE_EXP)
+        r.experience = amount;
+    else if (IsPotionItemCode(code))
+        r.potions = amount;
+    CopyBoxText(r.itemName, sizeof r.itemName, name ? name : "");
+    CopyBoxText(r.title, sizeof r.title, title ? title : "");
+    r.needsNumber = needsNumber != 0;
+    r.open = 1;
     return 1;
 }
 

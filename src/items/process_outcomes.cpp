@@ -1,7 +1,7 @@
 #include "items/process_outcomes.h"
 
 #include "base/random_range.h"
-#include "interface/quest_progress.h"
+#include "items/item_growth.h"
 #include "items/aging_rules.h"
 #include "items/item_process_record.h"
 #include "world/item_serial.h"

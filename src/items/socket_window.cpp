@@ -20,10 +20,10 @@
 #include "messages/net_services.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/socket_messages.h"
 #include "world/warp_links.h"
 
 #include <cstdio>
-#include <cstring>
 
 int32_t SocketWindow::isOpen = 0;
 sITEM SocketWindow::items[SOCKET_STONE_SLOTS];
@@ -42,10 +42,6 @@ int32_t SocketWindow::SocketWarningTimer = 0;
 
 namespace {
 
-constexpr uint32_t MSG_SOCKET_REQUEST = 0x48470025;
-constexpr uint32_t MSG_SOCKET_RESULT = 0x48470026;
-constexpr int SOCKET_MESSAGE_SIZE = 5528;
-constexpr int SOCKET_MESSAGE_RESULT = 5524;
 constexpr int SOCKET_WARNING_FRAMES = 699;
 
 constexpr uint32_t STONE_FAMILY = 0x080C0000;
@@ -57,16 +53,7 @@ constexpr int SOCKET_MIN_LEVEL = 80;
 constexpr int CONFIRM_RUNE_LOSS = 68;
 constexpr int SOCKET_MESSAGE_NOT_USABLE = 2, SOCKET_MESSAGE_NO_FEE = 8, SOCKET_MESSAGE_DONE = 129;
 
-// The request and the answer: the seven slots, then the mode (the result in an answer).
-struct sSOCKET_MESSAGE {
-    int32_t size;
-    uint32_t code;
-    sITEM main;
-    sITEM stones[SOCKET_STONE_SLOTS];
-    sITEM tool;
-    int32_t mode;
-};
-static_assert(sizeof(sSOCKET_MESSAGE) == SOCKET_MESSAGE_SIZE);
+static_assert(SOCKET_STONE_SLOTS == SOCKET_STONES);
 
 uint32_t SocketFamily(uint32_t code) {
     return code & 0xFFFF0000u;
@@ -423,16 +410,13 @@ int SocketWindow::SendSocketRequest() {
     }
     SocketRequestSent = 1;
     if (!lpConnData) return 0;
-    static sSOCKET_MESSAGE request;
-    request = {};
-    request.size = SOCKET_MESSAGE_SIZE;
-    request.code = MSG_SOCKET_REQUEST;
-    request.main = SocketMainItem();
+    sITEM stones[SOCKET_STONES] = {};
     for (int i = 0; i < SOCKET_STONE_SLOTS; ++i)
-        if (items[i].inUse) request.stones[i] = items[i];
-    if (SocketToolItem().inUse) request.tool = SocketToolItem();
-    request.mode = SocketMode;
-    return LinkSend(lpConnData, &request, SOCKET_MESSAGE_SIZE, 1);
+        if (items[i].inUse) stones[i] = items[i];
+    const sITEM tool = SocketToolItem().inUse ? SocketToolItem() : sITEM{};
+    static sSOCKET_MESSAGE request;
+    request = MakeSocketRequest(SocketMainItem(), stones, tool, SocketMode);
+    return LinkSend(lpConnData, &request, SOCKET_SIZE, 1);
 }
 
 int SocketWindow::OnServerResult() {
@@ -454,18 +438,15 @@ int SocketWindow::OnServerResult() {
 }
 
 int RecvSocketResult(const uint8_t* message, int size) {
-    if (!message || size < SOCKET_MESSAGE_SIZE) return 0;
-    int32_t result;
-    std::memcpy(&result, message + SOCKET_MESSAGE_RESULT, 4);
-    if (result < 0) {
+    static sSOCKET_MESSAGE answer;
+    if (!ReadMessage(message, size, &answer)) return 0;
+    if (answer.mode < 0) {
         // The items stay in the window; the request flag is cleared so the player can take them
         // back or try again.
         SocketWindow::SocketRequestSent = 0;
         return 1;
     }
-    sITEM received;
-    std::memcpy(static_cast<void*>(&received), message + 8, sizeof received);
-    const sITEMINFO finished = received.info;
+    const sITEMINFO finished = answer.main.info;
     // Only the item's own block is the server's word: its size, slots and place come from its
     // definition, as for every item the inventory takes in.
     sITEM item = {};

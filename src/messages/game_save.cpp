@@ -27,12 +27,7 @@ namespace {
 // The one record object the client builds each save in.
 sCHAR_RECORD SaveRecord;
 
-constexpr int WAREHOUSE_HEADER = 48;
-constexpr int WAREHOUSE_TRAILER = 240;
-constexpr int WAREHOUSE_PART_HEADER = 56;
-constexpr int WAREHOUSE_PART_TRAILER = 200;
-static_assert(WAREHOUSE_PART_HEADER + WAREHOUSE_PART_CHUNK + WAREHOUSE_PART_TRAILER ==
-              WAREHOUSE_PART_SIZE_MAX);
+static_assert(WAREHOUSE_HEADER_SIZE + WAREHOUSE_PACK_LIMIT + WAREHOUSE_PADDING <= WAREHOUSE_MESSAGE_MAX);
 
 } // namespace
 
@@ -66,25 +61,6 @@ int CheckAutoSave() {
     return sent;
 }
 
-uint32_t GetWarehouseSum(const sWAREHOUSE* block) {
-    const int8_t* b = reinterpret_cast<const int8_t*>(block);
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < sizeof(sWAREHOUSE); ++i)
-        sum += (i + 1) * static_cast<uint32_t>(static_cast<int32_t>(b[i]));
-    return sum;
-}
-
-int GetWarehousePartCount(int messageLength) {
-    int count = messageLength / WAREHOUSE_PART_CHUNK;
-    if (messageLength % WAREHOUSE_PART_CHUNK && messageLength > WAREHOUSE_PART_CHUNK) ++count;
-    return count;
-}
-
-uint32_t MakeWarehouseCheck(uint32_t sum, int32_t gold) {
-    uint32_t words[2] = {sum, static_cast<uint32_t>(gold)};
-    return MakeCheckWord(words, sizeof(words));
-}
-
 int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
     if (!copyTarget && QuitSaveSent) return 0;
     const int32_t ownGold = PlayerUnit ? PlayerUnit->smCharInfo.money : 0;
@@ -101,7 +77,7 @@ int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
         Logger::Instance()->Log(LOG_ERROR, "warehouse save: no memory for the message");
         return 0;
     }
-    uint8_t* packed = message.get() + WAREHOUSE_HEADER;
+    uint8_t* packed = message.get() + WAREHOUSE_HEADER_SIZE;
     const int packedLength = EncodeRLELimit(block, packed, sizeof(sWAREHOUSE), WAREHOUSE_PACK_LIMIT);
     int produced = 0;
     DecodeRLELimit(packed, packedLength, scratch.get(), sizeof(sWAREHOUSE), &produced);
@@ -111,21 +87,18 @@ int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
 
     const uint32_t sum = GetWarehouseSum(block);
     ReceivedWarehouseGold = 0;
-    const int32_t length = packedLength + WAREHOUSE_HEADER + WAREHOUSE_TRAILER;
+    const int32_t length = packedLength + WAREHOUSE_EMPTY_SIZE;
     uint8_t* m = message.get();
-    const uint32_t code = MSG_WAREHOUSE_DATA;
-    const int16_t version = WAREHOUSE_BLOCK_VERSION;
-    std::memcpy(m, &length, 4);
-    std::memcpy(m + 4, &code, 4);
-    std::memcpy(m + 8, &sum, 4);
-    std::memcpy(m + 12, &version, 2);
+    sWAREHOUSE_HEADER header = MakeMessage<sWAREHOUSE_HEADER>(MSG_WAREHOUSE_DATA);
+    header.head.size = length;
+    header.dwChkSum = static_cast<int32_t>(sum);
+    header.version = WAREHOUSE_BLOCK_VERSION;
     if (!copyTarget) {
-        const uint32_t blockCheck = MakeWarehouseCheck(sum, block->gold);
-        const uint32_t ownCheck = MakeWarehouseCheck(sum, ownGold);
-        std::memcpy(m + 16, &blockCheck, 4);
-        std::memcpy(m + 20, &ownCheck, 4);
+        header.money = static_cast<int32_t>(MakeWarehouseCheck(sum, block->gold));
+        header.gold = static_cast<int32_t>(MakeWarehouseCheck(sum, ownGold));
     }
-    std::memcpy(m + 44, &packedLength, 4);
+    header.packedLength = packedLength;
+    std::memcpy(m, &header, sizeof header);
     LastWarehouseSum = sum;
     LastWarehouseLength = packedLength;
     if (copyTarget) {
@@ -133,29 +106,11 @@ int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
         return 1;
     }
 
-    uint8_t part[WAREHOUSE_PART_SIZE_MAX];
-    for (int index = 0, size; (size = BuildWarehousePart(m, length, index, ownGold, part)) > 0; ++index)
-        if (lpConnData) lpConnData->Send(part, size, 1);
+    sWAREHOUSE_PART part;
+    for (int index = 0, size; (size = BuildWarehousePart(m, length, index, ownGold, &part)) > 0; ++index)
+        if (lpConnData) lpConnData->Send(&part, size, 1);
     SaveGame();
     return 1;
-}
-
-int BuildWarehousePart(const uint8_t* message, int length, int index, int32_t gold, uint8_t* part) {
-    const int32_t offset = index * WAREHOUSE_PART_CHUNK;
-    if (!message || !part || index < 0 || offset >= length) return 0;
-    const uint32_t code = MSG_WAREHOUSE_DATA;
-    const int32_t count = GetWarehousePartCount(length);
-    const int32_t chunk = length - offset < WAREHOUSE_PART_CHUNK ? length - offset : WAREHOUSE_PART_CHUNK;
-    const int32_t size = chunk + WAREHOUSE_PART_HEADER + WAREHOUSE_PART_TRAILER;
-    std::memset(part, 0, WAREHOUSE_PART_SIZE_MAX);
-    std::memcpy(part, &size, 4);
-    std::memcpy(part + 4, &code, 4);
-    std::memcpy(part + 8, &index, 4);
-    std::memcpy(part + 12, &count, 4);
-    std::memcpy(part + 16, &chunk, 4);
-    std::memcpy(part + 20, &gold, 4);
-    std::memcpy(part + WAREHOUSE_PART_HEADER, message + offset, static_cast<size_t>(chunk));
-    return size;
 }
 
 int SaveWarehouse(sWAREHOUSE* block) {

@@ -28,7 +28,9 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/item_notices.h"
 #include "protocol/item_processing.h"
+#include "protocol/socket_messages.h"
 #include "messages/skill_requests.h"
 #include "messages/warehouse_messages.h"
 #include "sound/game_sound.h"
@@ -37,6 +39,7 @@
 #include "world/item_serial.h"
 #include "world/run_length.h"
 
+#include <cstddef>
 #include <cstring>
 
 sSERVER_STAT_BONUS ServerStatBonus = {};
@@ -46,11 +49,8 @@ namespace {
 constexpr uint32_t MSG_NPC_EVENT_TALK = 0x4847005D;
 constexpr uint32_t MSG_INVENTORY_REFRESH = 0x48471006;
 constexpr uint32_t MSG_PACKED_ITEMS = 0x50320214;
-constexpr uint32_t MSG_ITEM_PLACE = 0x50320310;
 constexpr uint32_t MSG_ITEM_REFRESH = 0x50320320;
-constexpr uint32_t MSG_STAT_BONUS = 0x50320F00;
 constexpr uint32_t MSG_ITEM_INFO_UPDATE = 0x60320002;
-constexpr uint32_t MSG_SOCKET_RESULT = 0x48470026;
 constexpr uint32_t MSG_MANUFACTURE_RESULT = 0x5032600B;
 
 constexpr uint32_t QUEST_HAMMER_TOKEN = 0x07011000;
@@ -135,9 +135,11 @@ int OnDelivery(smCONNECTION*, const uint8_t* m, int size) {
 }
 
 int OnDeliveryConfirmed(const uint8_t* m, int size) {
-    if (size < 20) return 1;
-    uint8_t* held = FindReceivedItem(ItemMessageWord(m, 8), static_cast<uint32_t>(ItemMessageWord(m, 12)),
-                                     ItemMessageWord(m, 16));
+    // The confirmation names the item as the receipt did; the words after its identity are not read.
+    if (size < static_cast<int>(offsetof(sITEM_RECEIPT, check))) return 1;
+    uint8_t* held = FindReceivedItem(ItemMessageWord(m, offsetof(sITEM_RECEIPT, serial)),
+                                     static_cast<uint32_t>(ItemMessageWord(m, offsetof(sITEM_RECEIPT, code))),
+                                     ItemMessageWord(m, offsetof(sITEM_RECEIPT, checksum)));
     if (!held || !ItemAcceptable(held)) return 1;
     ApplyDelivery(held);
     std::memset(held, 0, RECEIVED_ITEM_SIZE);
@@ -226,10 +228,11 @@ int OnPackedItems(const uint8_t* m, int size) {
 }
 
 int OnItemKeys(uint32_t code, const uint8_t* m, int size) {
-    if (size < 24) return 1;
+    if (size < ITEM_NOTE_READ) return 1;
     if (code == MSG_ITEM_PLACE) {
-        InventoryWindow::DeleteItem(static_cast<uint32_t>(ItemMessageWord(m, 12)), ItemMessageWord(m, 16),
-                                    ItemMessageWord(m, 20));
+        InventoryWindow::DeleteItem(static_cast<uint32_t>(ItemMessageWord(m, offsetof(sITEM_NOTE, code))),
+                                    ItemMessageWord(m, offsetof(sITEM_NOTE, serial)),
+                                    ItemMessageWord(m, offsetof(sITEM_NOTE, checksum)));
     } else if (code == MSG_ITEM_REFRESH) {
         RefreshItemArrays();
     }
@@ -237,11 +240,12 @@ int OnItemKeys(uint32_t code, const uint8_t* m, int size) {
 }
 
 int OnStatBonus(const uint8_t* m, int size) {
-    if (size < 24) return 1;
-    ServerStatBonus.value = ItemMessageWord(m, 8);
-    std::memcpy(ServerStatBonus.pair, m + 12, sizeof ServerStatBonus.pair);
+    sSTAT_BONUS bonus;
+    if (!ReadMessage(m, size, &bonus)) return 1;
+    ServerStatBonus.value = bonus.value;
+    std::memcpy(ServerStatBonus.pair, bonus.pair, sizeof ServerStatBonus.pair);
     InventoryWindow::RecalcCharacterStats(0);
-    if (ItemMessageWord(m, 20)) ServerStatBonus.shown = 1;
+    if (bonus.shown) ServerStatBonus.shown = 1;
     return 1;
 }
 

@@ -12,12 +12,19 @@
 #include "net/message_codes.h"
 #include "net/message_families.h"
 #include "net/message_reader.h"
+#include "net/received_message.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/craft_messages.h"
 #include "protocol/event_messages.h"
 #include "protocol/item_processing.h"
 #include "protocol/npc_services.h"
 #include "protocol/progress_messages.h"
+#include "protocol/shop_messages.h"
+#include "protocol/item_delivery.h"
+#include "protocol/item_notices.h"
+#include "protocol/socket_messages.h"
+#include "protocol/warehouse_messages.h"
 #include "protocol/window_signals.h"
 #include "protocol/world_messages.h"
 #include "messages/unit_world_messages.h"
@@ -182,28 +189,28 @@ sMESSAGE_HANDLER Handlers[] = {
     {0x50320230, HEADER, ToProgress}, // MSG_RUN_AT_EXIT
 
     // Item delivery and item results.
-    {0x48470026, HEADER, ToItems}, // MSG_SOCKET_RESULT
-    {0x48470047, HEADER, ToItems}, // MSG_WAREHOUSE_DATA
-    {0x48470048, HEADER, ToItems}, // MSG_WAREHOUSE_OPEN
+    {MSG_SOCKET_RESULT, HEADER, ToItems},
+    {MSG_WAREHOUSE_DATA, HEADER, ToItems},
+    {MSG_WAREHOUSE_OPEN, HEADER, ToItems},
     {MSG_ITEM_RECEIVED, HEADER, ToItems},
-    {0x48470054, HEADER, ToItems}, // MSG_ITEM_REPLY
+    {MSG_SHOP_ITEM_LIST, HEADER, ToItems},
     {MSG_ITEM_THROW_NOTICE, ITEM_THROW_ANSWER_MIN, OnItemThrowAnswer},
-    {0x4847005A, HEADER, ToItems}, // MSG_ITEM_RECEIVED_B
+    {MSG_ITEM_RECEIVED_B, HEADER, ToItems},
     {0x4847005D, HEADER, ToItems}, // MSG_NPC_EVENT_TALK
     {0x48471006, HEADER, ToItems}, // MSG_INVENTORY_REFRESH
-    {0x50320200, HEADER, ToItems}, // MSG_CRAFT_OPEN
-    {0x50320202, HEADER, ToItems}, // MSG_ITEM_PROCESS
+    {MSG_CRAFT_OPEN, HEADER, ToItems},
+    {MSG_ITEM_PROCESS, HEADER, ToItems},
     {0x50320204, HEADER, ToItems}, // MSG_ITEM_SUBMIT
-    {0x50320205, HEADER, ToItems}, // MSG_ITEM_DROP
+    {MSG_ITEM_DROP, HEADER, ToItems},
     {MSG_ITEM_DROP_MAIN, TELEPORT_ITEM_ANSWER_MIN, OnTeleportItemAnswer},
     {0x50320208, HEADER, ToItems}, // MSG_CRAFT_REQUEST
-    {0x50320210, HEADER, ToItems}, // MSG_SHOP_BUY_RESULT
-    {0x50320212, HEADER, ToItems}, // MSG_SHOP_SELL
+    {MSG_SHOP_BUY, HEADER, ToItems},
+    {MSG_SHOP_SELL, HEADER, ToItems},
     {0x50320214, HEADER, ToItems}, // MSG_PACKED_ITEMS
-    {0x50320300, HEADER, ToItems}, // MSG_ITEM_CHECK
-    {0x50320310, HEADER, ToItems}, // MSG_ITEM_PLACE
+    {MSG_ITEM_CHECK, HEADER, ToItems},
+    {MSG_ITEM_PLACE, HEADER, ToItems},
     {0x50320320, HEADER, ToItems}, // MSG_ITEM_REFRESH
-    {0x50320F00, HEADER, ToItems}, // MSG_STAT_BONUS
+    {MSG_STAT_BONUS, HEADER, ToItems},
     {0x50325001, HEADER, ToItems}, // MSG_SMELTING_REQUEST
     {MSG_COMPOUND_RESULT, HEADER, ToItems},
     {0x50326001, HEADER, ToItems}, // MSG_MANUFACTURE_REQUEST
@@ -332,36 +339,6 @@ int HandleServerMessage(smCONNECTION* link, const void* message, int size) {
         return 0;
     }
     return h->handler(m);
-}
-
-int ReceivedRecordIsWhole(const smRECV_RECORD* record) {
-    if (!record) return 0;
-    const int32_t size = HeaderSize(record->data);
-    // The receive thread cut the message by its size field; a record whose fields disagree is
-    // not a message.
-    return size >= 8 && size <= kMaxMessageSize && size == record->size ? 1 : 0;
-}
-
-const BYTE* OpenReceivedMessage(const smRECV_RECORD* record, smCONNECTION* link, BYTE* out, int* size,
-                                int* wrapped) {
-    if (wrapped) *wrapped = 0;
-    if (!record || !size) return nullptr;
-    const BYTE* message = record->data;
-    const int32_t messageSize = HeaderSize(message);
-    const uint32_t code = HeaderCode(message);
-    if ((code & 0xFFFF0000u) != kWrapTag && (code & 0xFFFF0000u) != kAltWrapTag) {
-        *size = messageSize;
-        return message;
-    }
-    if (wrapped) *wrapped = 1;
-    const bool alt = (code & 0xFFFF0000u) == kAltWrapTag;
-    if (alt && !ReplacementDecoder) return nullptr; // nothing sets a decoder of the reserved form
-    if (messageSize < 16 || messageSize > kMaxMessageSize || !link || !out) return nullptr;
-    const DWORD serialWord = alt ? ReplacementDecoder(message, out) : UnwrapMessage(message, out);
-    if (!serialWord) return nullptr;
-    if (!link->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) return nullptr;
-    *size = messageSize - kWrapGrowth;
-    return out;
 }
 
 int DispatchServerMessage(smRECV_RECORD* record) {

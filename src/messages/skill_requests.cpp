@@ -1,6 +1,7 @@
 #include "messages/skill_requests.h"
 
 #include "protocol/combat_relays.h"
+#include "skills/skill_reports.h"
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "clan/castle_tax.h"
@@ -143,6 +144,13 @@ int StartOnTargets(smUNIT* centre, int count, int radius, UnitEffect effect, boo
 int LevelRow(int level) {
     return std::clamp(level, 1, 10) - 1;
 }
+
+// A recomputation of the character's values and the running skills report through these.
+[[maybe_unused]] const bool SkillReportHooksSet = [] {
+    SkillReportHooks.skillCast = SendSkillCast;
+    SkillReportHooks.itemEffect = SendItemEffectUse;
+    return true;
+}();
 
 } // namespace
 

@@ -264,6 +264,11 @@ void OnInputBoxAnswer(const uint8_t* bytes, int size) {
     FillPrizeBox(code, Word(bytes, PRIZE_AMOUNT_AT), Word(bytes, PRIZE_VALUE_AT),
                  reinterpret_cast<const char*>(bytes + PRIZE_NAME_AT), PRIZE_NAME_SIZE,
                  reinterpret_cast<const char*>(bytes + PRIZE_TEXT_AT), PRIZE_TEXT_BYTES);
+    // Mend: the prize record alone is drawn by no window and has no button, so an offered gift
+    // could never be claimed. The offer also opens the reward offer box, whose Yes sends the claim
+    // (with a control number when the value word asks for one).
+    OpenRewardOffer(code, Word(bytes, PRIZE_AMOUNT_AT), PrizeBox.item.info.name, PrizeBox.text,
+                    Word(bytes, PRIZE_VALUE_AT));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "world/run_length.h"
 #include "world/world_services.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -94,9 +95,9 @@ void OpenReceivedWarehouse() {
 } // namespace
 
 int UnpackWarehouse(const uint8_t* record, int received, sWAREHOUSE* block) {
-    if (!record || !block || received < WAREHOUSE_RECORD_HEADER) return 0;
-    const uint32_t sum = static_cast<uint32_t>(WarehouseWord(record, 8));
-    const int32_t stored = WarehouseWord(record, 44);
+    if (!record || !block || received < WAREHOUSE_HEADER_SIZE) return 0;
+    const uint32_t sum = static_cast<uint32_t>(WarehouseWord(record, offsetof(sWAREHOUSE_HEADER, dwChkSum)));
+    const int32_t stored = WarehouseWord(record, offsetof(sWAREHOUSE_HEADER, packedLength));
     if (stored == 0) {
         std::memset(static_cast<void*>(block), 0, sizeof *block);
         block->gold = WAREHOUSE_MONEY_OFFSET;
@@ -105,10 +106,10 @@ int UnpackWarehouse(const uint8_t* record, int received, sWAREHOUSE* block) {
         return 1;
     }
     // The packed data never reaches past what arrived.
-    if (stored < 0 || stored > received - WAREHOUSE_RECORD_HEADER) return 0;
+    if (stored < 0 || stored > received - WAREHOUSE_HEADER_SIZE) return 0;
     std::unique_ptr<sWAREHOUSE> unpacked(new (std::nothrow) sWAREHOUSE());
     if (!unpacked) return 0;
-    if (DecodeRLELimit(record + WAREHOUSE_RECORD_HEADER, stored, unpacked.get(), sizeof(sWAREHOUSE)) < 0)
+    if (DecodeRLELimit(record + WAREHOUSE_HEADER_SIZE, stored, unpacked.get(), sizeof(sWAREHOUSE)) < 0)
         return 0;
     if (GetWarehouseSum(unpacked.get()) != sum) return 0;
     if (stored != LastWarehouseLength && LastWarehouseSum != 0 && LastWarehouseSum != sum) return 0;
@@ -119,14 +120,14 @@ int UnpackWarehouse(const uint8_t* record, int received, sWAREHOUSE* block) {
 }
 
 int ReceiveWarehousePart(const void* message, int size) {
-    if (!message || size < WAREHOUSE_PART_DATA) return 0;
+    if (!message || size < WAREHOUSE_PART_HEADER) return 0;
     const auto* m = static_cast<const uint8_t*>(message);
-    const int32_t index = WarehouseWord(m, 8);
-    const int32_t count = WarehouseWord(m, 12);
-    const int32_t length = WarehouseWord(m, 16);
+    const int32_t index = WarehouseWord(m, offsetof(sWAREHOUSE_PART, index));
+    const int32_t count = WarehouseWord(m, offsetof(sWAREHOUSE_PART, count));
+    const int32_t length = WarehouseWord(m, offsetof(sWAREHOUSE_PART, length));
     const int64_t at = static_cast<int64_t>(index) * WAREHOUSE_PART_CHUNK;
     if (index < 0 || length < 0 || at + length > WAREHOUSE_MESSAGE_MAX ||
-        length > size - WAREHOUSE_PART_DATA) {
+        length > size - WAREHOUSE_PART_HEADER) {
         DropWarehouseTransfer();
         return 0;
     }
@@ -135,7 +136,7 @@ int ReceiveWarehousePart(const void* message, int size) {
         // A part 0 starts a new transfer: what an earlier, broken one counted is forgotten.
         DropWarehouseTransfer();
     }
-    std::memcpy(WarehouseReception.buffer + at, m + WAREHOUSE_PART_DATA, static_cast<size_t>(length));
+    std::memcpy(WarehouseReception.buffer + at, m + WAREHOUSE_PART_HEADER, static_cast<size_t>(length));
     if (at + length > WarehouseReception.filled)
         WarehouseReception.filled = static_cast<int32_t>(at + length);
 

@@ -6,11 +6,6 @@
 
 #include <cstdint>
 
-constexpr uint32_t MSG_WAREHOUSE_OPEN = 0x48470048;
-// A part: size, code, index, count, length, the carried gold, zeros up to the data at 56.
-constexpr int WAREHOUSE_PART_DATA = 56;
-// The assembled message: the weighted byte sum at 8, the packed length at 44, data from 48.
-constexpr int WAREHOUSE_RECORD_HEADER = 48;
 // An empty warehouse as the server describes it: no gold (the offset alone) and this weight word.
 constexpr int16_t EMPTY_WAREHOUSE_WEIGHT = 197;
 

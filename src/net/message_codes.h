@@ -1,8 +1,10 @@
 // Codes of the game messages, one name per code whichever side sends it.
 #pragma once
 
-#include "protocol/chat_messages.h" // the chat codes: MSG_CHAT, MSG_CHAT_WHISPER_ALL, MSG_NOTICE_TEXT
-#include "protocol/combat_relays.h" // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
+#include "protocol/chat_messages.h"      // the chat codes: MSG_CHAT, MSG_CHAT_WHISPER_ALL, MSG_NOTICE_TEXT
+#include "protocol/combat_relays.h"      // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
+#include "protocol/item_delivery.h"      // the pick-up, the delivery and its receipt: MSG_ITEM_RECEIVED(_B)
+#include "protocol/warehouse_messages.h" // MSG_WAREHOUSE_DATA and MSG_WAREHOUSE_OPEN
 
 #include <cstdint>
 
@@ -16,7 +18,7 @@ constexpr uint32_t MSG_EXP_REWARD = 0x50900001;
 constexpr uint32_t MSG_MONEY_CHANGE = 0x6A6A000D;
 constexpr uint32_t MSG_LIFE_LOSS = 0x6A6A0012;
 constexpr uint32_t MSG_RUN_AT_EXIT = 0x50320230;
-constexpr uint32_t MSG_WAREHOUSE_DATA = 0x48470047;
+// MSG_WAREHOUSE_DATA 0x48470047: protocol/warehouse_messages.h
 constexpr uint32_t MSG_REGEN_RATES = 0x50320209; // the client's regeneration rates, 40 bytes
 
 // Units, world and fields (the receive dispatcher's unit family).
@@ -36,7 +38,6 @@ constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
 constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
 constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
 constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
-constexpr uint32_t MSG_ITEM_RECEIVED_B = 0x4847005A;
 constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
 constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
@@ -46,6 +47,5 @@ constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
 
 // The keep-alives, relays and premium timers: protocol/keep_alive.h and relay_messages.h.
 
-// Codes that are accepted only in the wrapped form.
-constexpr uint32_t MSG_ITEM_RECEIVED = 0x48470052;
-// MSG_EXP_GAIN_QUEST (above) is one of them too.
+// Codes that are accepted only in the wrapped form: MSG_ITEM_RECEIVED (protocol/item_delivery.h) and
+// MSG_EXP_GAIN_QUEST.

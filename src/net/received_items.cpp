@@ -44,18 +44,10 @@ uint8_t* FindReceivedItem(int32_t serial, uint32_t code, int32_t checksum) {
 }
 
 void BuildItemReceipt(const uint8_t* d, uint8_t* out) {
-    const int32_t words[10] = {
-        ITEM_RECEIPT_SIZE,
-        static_cast<int32_t>(MSG_ITEM_RECEIVED_B),
-        DeliveryWord(d, DELIVERY_SERIAL),
-        DeliveryWord(d, DELIVERY_CODE),
-        DeliveryWord(d, DELIVERY_CHECKSUM),
-        MakeItemReceiptCheck(DeliveryWord(d, DELIVERY_GOLD), DeliveryWord(d, DELIVERY_CHECKSUM),
-                             static_cast<uint32_t>(DeliveryWord(d, DELIVERY_CODE))),
-        DeliveryWord(d, DELIVERY_TAIL + 4),
-        DeliveryWord(d, DELIVERY_TAIL),
-        DeliveryWord(d, DELIVERY_TAIL + 8),
-        DeliveryWord(d, DELIVERY_TAIL + 12),
-    };
-    std::memcpy(out, words, sizeof words);
+    sITEM_DELIVERY delivery;
+    std::memcpy(&delivery, d, sizeof delivery);
+    const sITEM_RECEIPT receipt =
+        MakeItemReceipt(delivery, MakeItemReceiptCheck(delivery.info.reserved204, delivery.info.checksum,
+                                                       delivery.info.code));
+    std::memcpy(out, &receipt, sizeof receipt);
 }

@@ -3,22 +3,23 @@
 #pragma once
 
 #include "net/message_codes.h"
-#include "protocol/request_layouts.h"
+#include "protocol/item_delivery.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int RECEIVED_ITEM_RING_SIZE = 256;
-constexpr int RECEIVED_ITEM_SIZE = 568;
-constexpr int RECEIVED_ITEM_PENDING_OFFSET = 32; // the item code: non-zero while the delivery waits
-// Offsets in a delivery message: the attribute block at 8, and in it the serial, checksum, code,
-// value word, gold amount and kind word; then the four words the acknowledgement carries back.
-constexpr int DELIVERY_SERIAL = 12;
-constexpr int DELIVERY_CHECKSUM = 24;
-constexpr int DELIVERY_CODE = 32;
-constexpr int DELIVERY_VALUE = 72;
-constexpr int DELIVERY_GOLD = 212;
-constexpr int DELIVERY_KIND = 476;
-constexpr int DELIVERY_TAIL = 552;
+constexpr int RECEIVED_ITEM_SIZE = ITEM_DELIVERY_SIZE;
+// Offsets in a held delivery (sITEM_DELIVERY): in its attribute block the serial, checksum, code,
+// value word, gold amount and kind word.
+constexpr int DELIVERY_INFO = static_cast<int>(offsetof(sITEM_DELIVERY, info));
+constexpr int DELIVERY_SERIAL = DELIVERY_INFO + static_cast<int>(offsetof(sITEMINFO, serial));
+constexpr int DELIVERY_CHECKSUM = DELIVERY_INFO + static_cast<int>(offsetof(sITEMINFO, checksum));
+constexpr int DELIVERY_CODE = DELIVERY_INFO + static_cast<int>(offsetof(sITEMINFO, code));
+constexpr int DELIVERY_VALUE = DELIVERY_INFO + static_cast<int>(offsetof(sITEMINFO, price));
+constexpr int DELIVERY_GOLD = DELIVERY_INFO + static_cast<int>(offsetof(sITEMINFO, reserved204));
+constexpr int DELIVERY_KIND = DELIVERY_INFO + static_cast<int>(offsetof(sITEMINFO, specialKind));
+constexpr int RECEIVED_ITEM_PENDING_OFFSET = DELIVERY_CODE; // non-zero while the delivery waits
 
 struct sRECEIVED_ITEM_RING {
     uint8_t entries[RECEIVED_ITEM_RING_SIZE][RECEIVED_ITEM_SIZE];

@@ -8,5 +8,4 @@ constexpr int REQUEST_SIZE = 24;
 // The text requests: three words, then a text of up to 31 bytes at +20.
 constexpr int TEXT_REQUEST_SIZE = 52;
 constexpr int TEXT_REQUEST_TEXT = 20;
-// The receipt of an item the server delivered (MSG_ITEM_RECEIVED_B).
-constexpr int ITEM_RECEIPT_SIZE = 40;
+// The receipt of an item the server delivered: protocol/item_delivery.h.

@@ -159,3 +159,5 @@ int SendClientInfo();
 sFIELD* GetUnitField(const smUNIT* unit);
 // The number of the field the player stands on, -1 when none.
 int GetPlayerFieldNumber();
+// The type of the field of the stage the player stands on, 0 when none.
+int GetPlayerFieldType();

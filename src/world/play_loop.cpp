@@ -25,6 +25,7 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/item_delivery.h"
 #include "messages/trade_requests.h"
 #include "messages/unit_finders.h"
 #include "screens/start_screen_glue.h"
@@ -300,12 +301,12 @@ bool IsPickupRefused(const DropItem* item, int classCode) {
 void StepItemTarget(smUNIT* player) {
     DropItem* item = lpTargetItem;
     if (player->TryAttackPoint(item->x, item->y, item->z, PLAY_PICKUP_REACH, 0) == 1) {
-        unsigned char request[ITEM_RECEIVED_SIZE];
+        unsigned char request[PICK_UP_REQUEST_SIZE];
         BuildPickupRequest(item, request);
         // While an earlier pickup's item is still arriving, nothing more is asked for.
         if (IsPickupIdle() && !IsPickupRefused(item, player->smCharInfo.classCode))
             if (smCONNECTION* link = GetConnectionByType(item->linkKind))
-                LinkSend(link, request, ITEM_RECEIVED_SIZE, 1);
+                LinkSend(link, request, PICK_UP_REQUEST_SIZE, 1);
         bTargetAction = 0;
         lpTargetItem = nullptr;
         player->movingFlag = 0;
@@ -403,11 +404,9 @@ int GetWeatherForMinute(int m) {
 }
 
 int BuildPickupRequest(const DropItem* item, void* buffer) {
-    int32_t words[7] = {
-        ITEM_RECEIVED_SIZE, static_cast<int32_t>(MSG_ITEM_RECEIVED), 0, item->x, item->y, item->z,
-        item->value1};
-    std::memcpy(buffer, words, sizeof words);
-    return ITEM_RECEIVED_SIZE;
+    const sPICK_UP_REQUEST request = MakePickUpRequest(item->x, item->y, item->z, item->value1);
+    std::memcpy(buffer, &request, sizeof request);
+    return PICK_UP_REQUEST_SIZE;
 }
 
 int ParseGoldText(const char* text) {

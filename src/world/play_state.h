@@ -31,8 +31,6 @@ constexpr int MOTION_SHOOT = 320;
 constexpr int MOTION_SKILL = 336;
 constexpr int MOTION_REVIVE = 512;
 
-constexpr int ITEM_RECEIVED_SIZE = 28;
-
 extern int bTargetAction;
 extern int TargetSkillHand; // 0 plain attack, 1 left skill, 2 right skill
 extern int bAutoAttack;

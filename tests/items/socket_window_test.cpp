@@ -5,6 +5,8 @@
 #include "items/items_fixture.h"
 #include "net/message_families.h"
 #include "net/server_links.h"
+#include "protocol/socket_messages.h"
+#include "support/message_bytes.h"
 
 #include <cstring>
 #include <vector>
@@ -175,14 +177,11 @@ TEST_F(SocketWindowTest, ARuneFitsAnOpenSocketOfItsColourOnly) {
     EXPECT_EQ(Offer(Make(STONE_A, 41)), 0) << "a socket stone is no rune";
 }
 
-// The answer of the server: the 5528-byte record with the finished item at 8 and the result last.
+// The answer of the server: the request sent back with the finished item and the result.
 std::vector<uint8_t> SocketAnswer(const sITEM& item, int32_t result) {
-    std::vector<uint8_t> m(5528);
-    const int32_t head[2] = {5528, 0x48470026};
-    std::memcpy(m.data(), head, 8);
-    std::memcpy(m.data() + 8, &item, sizeof item);
-    std::memcpy(m.data() + 5524, &result, 4);
-    return m;
+    const sITEM none[SOCKET_STONES] = {};
+    return net_test::BytesOf(
+        MakeSocketResult(MakeSocketRequest(item, none, sITEM{}, SOCKET_WINDOW_KIND), result));
 }
 
 TEST_F(SocketWindowTest, AFailedAnswerChangesNothingButLetsThePlayerTakeTheItemsBack) {

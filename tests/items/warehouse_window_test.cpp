@@ -55,7 +55,7 @@ class WarehouseWindowTest : public ItemsTest {
     }
     // The server's empty warehouse in one part: the window opens as it does at a keeper.
     static void OpenEmpty() {
-        net_test::Bytes m = net_test::Message(MSG_WAREHOUSE_DATA, WAREHOUSE_PART_DATA + 288 + 200);
+        net_test::Bytes m = net_test::Message(MSG_WAREHOUSE_DATA, WAREHOUSE_PART_HEADER + 288 + 200);
         net_test::Put(m, 16, 288);
         ReceiveWarehousePart(m.data(), static_cast<int>(m.size()));
     }

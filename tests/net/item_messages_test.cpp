@@ -21,6 +21,7 @@
 #include "net/links_fixture.h"
 #include "net/protocol.h"
 #include "net/received_items.h"
+#include "protocol/socket_messages.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
 #include "support/peer_processing.h"
@@ -59,11 +60,10 @@ sITEMINFO MakeInfo(uint32_t code, int32_t serial, int price = 0) {
 
 // A delivery of the item; a gold item carries its amount in the block's word at 204 (message 212).
 Bytes Delivery(const sITEMINFO& info, int32_t tail = 0) {
-    Bytes m = Message(MSG_ITEM_RECEIVED, RECEIVED_ITEM_SIZE);
-    std::memcpy(m.data() + 8, &info, sizeof info);
+    sITEM_DELIVERY m = ::MakeItemDelivery(info);
     for (int i = 0; i < 4; ++i)
-        Put(m, DELIVERY_TAIL + 4 * i, tail + i);
-    return m;
+        m.tail[i] = tail + i;
+    return BytesOf(m);
 }
 Bytes Echo(const sITEMINFO& info) {
     Bytes m = Message(MSG_ITEM_RECEIVED_B, ITEM_RECEIPT_SIZE);
@@ -310,7 +310,7 @@ TEST_F(ItemMessagesTest, TheSocketRequestCarriesTheSevenSlotsAndTheMode) {
     SocketWindow::items[1].inUse = 1;
     EXPECT_EQ(SocketWindow::SendSocketRequest(), 1);
     EXPECT_EQ(SocketWindow::SocketRequestSent, 1);
-    const std::vector<PeerMessage> taken = TakenOn(lpConnData, 0x48470025);
+    const std::vector<PeerMessage> taken = TakenOn(lpConnData, MSG_SOCKET_REQUEST);
     ASSERT_EQ(taken.size(), 1u);
     ASSERT_EQ(taken[0].bytes.size(), 5528u);
     EXPECT_EQ(taken[0].Word(8 + 256 + 4), 0x8B01) << "the main item";
@@ -328,11 +328,11 @@ TEST_F(ItemMessagesTest, ThePeersSocketAnswerOpensTheSocketOfTheCarriedItem) {
     ScopedValue<int32_t> sent{SocketWindow::SocketRequestSent, 0};
     std::memset(SocketWindow::items, 0, sizeof SocketWindow::items);
     std::memset(SocketWindow::single, 0, sizeof SocketWindow::single);
-    peer->Respond(0x48470025, AnswerSocketRequest);
+    peer->Respond(MSG_SOCKET_REQUEST, AnswerSocketRequest);
     SocketWindow::single[0].info = MakeInfo(kAxe, 0x8C01);
     SocketWindow::single[0].inUse = 1;
     ASSERT_EQ(SocketWindow::SendSocketRequest(), 1);
-    ASSERT_TRUE(PumpUntilDispatched(0x48470026));
+    ASSERT_TRUE(PumpUntilDispatched(MSG_SOCKET_RESULT));
     EXPECT_EQ(SocketWindow::isOpen, 0);
     const sITEM* carried = nullptr;
     for (const sITEM& item : InventoryWindow::page1)

@@ -29,6 +29,7 @@ class InputBoxAnswerTest : public ::testing::Test {
   protected:
     testing_support::InventoryGuard inventory;
     ScopedBytes<sPRIZE_BOX> prize{PrizeBox};
+    ScopedBytes<sMESSAGE_BOX_STATE> boxes{MessageBoxState};
     ScopedBytes<decltype(MessageRows)> rows{MessageRows};
     ScopedValue<smUNITINFO*> playerInfo{PlayerInfo};
     ScopedValue<int32_t> open{InventoryWindow::isOpen, 0};
@@ -38,6 +39,7 @@ class InputBoxAnswerTest : public ::testing::Test {
     void SetUp() override {
         std::memset(MessageRows, 0, sizeof MessageRows);
         PrizeBox = {};
+        MessageBoxState = {};
         PlayerInfo = &player;
         player.level = 50;
         player.weightLimit = 1000;
@@ -123,6 +125,54 @@ TEST_F(InputBoxAnswerTest, GoldAndPotionsKeepTheirAmountsAndWeightRefuses) {
         EXPECT_EQ(PrizeBox.item.info.count, c.count);
         EXPECT_EQ(MessageRows[1].open, c.message == 1 ? 1 : 0);
     }
+}
+
+// A gift the server offers opens the box with the Yes that claims it; a granted item opens none.
+TEST_F(InputBoxAnswerTest, AnOfferOpensTheRewardBoxWhoseYesClaimsIt) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int32_t amount, key;
+        int gold, experience, potions;
+    } cases[] = {
+        {"an item", 0x01010100, 1, 0, 0, 0, 0},
+        {"gold", ITEM_CODE_GOLD, 1000, 0, 1000, 0, 0},
+        {"experience", ITEM_CODE_EXP, 300, 0, 0, 300, 0},
+        {"potions", 0x04010100, 5, 0, 0, 0, 5},
+        {"an item behind a number", 0x01010100, 1, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBoxState = {};
+        std::vector<uint8_t> m = Answer(200);
+        Put(m, 168, static_cast<int32_t>(c.code));
+        Put(m, 172, c.amount);
+        Put(m, 176, c.key);
+        std::memcpy(m.data() + 8, "Hatchet", 8);
+        std::memcpy(m.data() + 40, "A welcome gift", 15);
+        EXPECT_EQ(Receive(m), 1);
+        const sREWARD_OFFER& r = MessageBoxState.reward;
+        ASSERT_EQ(r.open, 1);
+        EXPECT_EQ(r.item.code, c.code);
+        EXPECT_EQ(r.gold, c.gold);
+        EXPECT_EQ(r.experience, c.experience);
+        EXPECT_EQ(r.potions, c.potions);
+        EXPECT_STREQ(r.title, "A welcome gift");
+        EXPECT_EQ(r.needsNumber, c.key);
+        if (c.code != ITEM_CODE_GOLD && c.code != ITEM_CODE_EXP) EXPECT_STREQ(r.itemName, "Hatchet");
+    }
+
+    // A claimed item comes with its block: the offer box stays shut.
+    MessageBoxState = {};
+    std::vector<uint8_t> granted = Answer(FULL_SIZE);
+    Put(granted, 192, 1);
+    Put(granted, 168, 0x01010100);
+    sITEMINFO info{};
+    info.code = ITEM_CODE_GOLD;
+    info.reserved204 = 5;
+    std::memcpy(granted.data() + 200, &info, sizeof info);
+    Receive(granted);
+    EXPECT_EQ(MessageBoxState.reward.open, 0);
 }
 
 } // namespace

@@ -346,17 +346,19 @@ TEST_F(ClientIntakeTest, AReturnedWareHouseIsWrittenOnlyWhenItChecksOut) {
         item->info.serial = c.serial;
         item->info.checksum = 6;
         ASSERT_EQ(rsPackWareHouse(block.data(), image.data(), 0), 1);
-        image.resize(static_cast<size_t>(reinterpret_cast<const sWAREHOUSE_HEADER*>(image.data())->size));
+        image.resize(
+            static_cast<size_t>(reinterpret_cast<const sWAREHOUSE_HEADER*>(image.data())->head.size));
         ASSERT_LE(image.size(), static_cast<size_t>(WAREHOUSE_PART_CHUNK)) << "one part";
         sWAREHOUSE_PART part = {};
-        part.code = MSG_WAREHOUSE_DATA;
+        part.head.code = MSG_WAREHOUSE_DATA;
         part.length = static_cast<int32_t>(image.size());
-        part.size = part.length + 256;
+        part.head.size = part.length + 256;
         std::memcpy(part.data, image.data(), std::min(image.size(), sizeof part.data));
         const std::vector<BYTE> m(reinterpret_cast<const BYTE*>(&part),
-                                  reinterpret_cast<const BYTE*>(&part) + part.size);
-        EXPECT_TRUE(Outcome(
-            [&] { return part.size <= kMaxWrappedInner ? client.SendWrapped(m) : client.SendPlain(m); }));
+                                  reinterpret_cast<const BYTE*>(&part) + part.head.size);
+        EXPECT_TRUE(Outcome([&] {
+            return part.head.size <= kMaxWrappedInner ? client.SendWrapped(m) : client.SendPlain(m);
+        }));
         EXPECT_EQ(game.dir().read(file), c.written ? std::string(image.begin(), image.end()) : before);
     }
 }

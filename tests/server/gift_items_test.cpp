@@ -10,6 +10,7 @@
 #include "server/server_fixture.h"
 #include "support/guards.h"
 #include "support/scripted_client.h"
+#include "world/item_serial.h"
 #include "world_fixture.h"
 
 #include <cstring>
@@ -122,6 +123,48 @@ TEST_F(GiftItemsTest, AClaimAsTheClientSendsItGivesTheKeyedGift) {
     sGIFT_ANSWER answer{};
     ASSERT_TRUE(ReadMessage(got.back().data(), static_cast<int>(got.back().size()), &answer));
     EXPECT_EQ(answer.hasItem, 1);
+}
+
+// An item gift arrives signed and followed as the player's: the save that carries it is his.
+TEST_F(GiftItemsTest, AClaimedItemComesSignedAndFollowed) {
+    WriteGifts("* WA101 1 \"welcome\"\n");
+    ASSERT_EQ(rsLoadGiftList(player), 1);
+    ASSERT_NE(List().entries[0].code, 0u) << "the gift names no known item";
+    const uint32_t code = List().entries[0].code;
+    sDEF_ITEMINFO& def = ItemDefs[nItemDefs++];
+    def = sDEF_ITEMINFO{};
+    def.item.code = code;
+    std::snprintf(def.item.name, sizeof def.item.name, "Thornwood Hatchet");
+    def.item.price = 120;
+    ASSERT_EQ(ClaimGift(player, code, 0), 1);
+    const std::vector<Message> got = Drain(cl);
+    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 1);
+    sGIFT_ANSWER answer{};
+    for (const Message& m : got)
+        if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM)
+            ASSERT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &answer));
+    ASSERT_EQ(answer.hasItem, 1);
+    EXPECT_EQ(answer.item.code, code);
+    EXPECT_NE(answer.item.serial, 0);
+    EXPECT_TRUE(VerifyItemChecksum(&answer.item));
+    EXPECT_GE(FindCarriedItem(player, answer.item.code, answer.item.serial, answer.item.checksum), 0);
+}
+
+// Gold and experience come as a block that names which it is, with the amount at 204.
+TEST_F(GiftItemsTest, AClaimedAmountComesInABlockThatNamesIt) {
+    for (const uint32_t code : {GIFT_CODE_MONEY, GIFT_CODE_EXP}) {
+        SCOPED_TRACE(testing::Message() << std::hex << code);
+        WriteGifts(code == GIFT_CODE_MONEY ? "* MONEY 700 \"gold\"\n" : "* EXP 700 \"experience\"\n");
+        ASSERT_EQ(ClaimGift(player, code, 0), 1);
+        const std::vector<Message> got = Drain(cl);
+        sGIFT_ANSWER answer{};
+        for (const Message& m : got)
+            if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM)
+                ASSERT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &answer));
+        ASSERT_EQ(answer.hasItem, 1);
+        EXPECT_EQ(answer.item.code, code);
+        EXPECT_EQ(answer.item.reserved204, 700);
+    }
 }
 
 TEST_F(GiftItemsTest, CodeZeroOnlyListsTheNextGift) {

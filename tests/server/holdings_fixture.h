@@ -233,7 +233,7 @@ class HoldingsTest : public server_test::ServerTest {
         if (wareHouse) {
             std::vector<uint8_t> block = MakeBlock(*wareHouse), image(WAREHOUSE_IMAGE_SIZE);
             ASSERT_EQ(rsPackWareHouse(block.data(), image.data(), 0), 1);
-            image.resize(static_cast<size_t>(reinterpret_cast<sWAREHOUSE_HEADER*>(image.data())->size));
+            image.resize(static_cast<size_t>(reinterpret_cast<sWAREHOUSE_HEADER*>(image.data())->head.size));
             game.dir().write(WareHousePath(id), std::string(image.begin(), image.end()));
         }
     }
@@ -322,10 +322,11 @@ class HoldingsTest : public server_test::ServerTest {
         ASSERT_EQ(SendWarehouseData(w, message.data()), 1);
         int32_t length;
         std::memcpy(&length, message.data(), 4);
-        uint8_t part[WAREHOUSE_PART_SIZE_MAX];
+        sWAREHOUSE_PART part;
         for (int index = 0, size;
-             (size = BuildWarehousePart(message.data(), length, index, carried, part)) > 0; ++index)
-            Send(pl, Message(part, part + size));
+             (size = BuildWarehousePart(message.data(), length, index, carried, &part)) > 0; ++index)
+            Send(pl, Message(reinterpret_cast<const uint8_t*>(&part),
+                             reinterpret_cast<const uint8_t*>(&part) + size));
     }
     // A gift claimed from the gift box: its code and the typed key, as the input box answers.
     void ClaimGiftAs(Player& pl, uint32_t code, const char* key) {

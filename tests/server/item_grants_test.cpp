@@ -11,6 +11,7 @@
 #include "world/item_serial.h"
 #include "world_fixture.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -59,7 +60,7 @@ class ItemGrantTest : public ServerTest {
     std::vector<sITEMINFO> Deliveries() {
         std::vector<sITEMINFO> items;
         for (const Message& m : Drain(cl))
-            if (m.size() == ITEM_RECEIVED_SIZE && static_cast<uint32_t>(WordAt(m, 4)) == MSG_ITEM_RECEIVED)
+            if (m.size() == ITEM_DELIVERY_SIZE && static_cast<uint32_t>(WordAt(m, 4)) == MSG_ITEM_RECEIVED)
                 items.push_back(ItemOf(m));
         return items;
     }
@@ -114,7 +115,7 @@ TEST_F(ItemGrantTest, GoldCarriesACheckOverTheGoldGranted) {
         std::vector<Message> got = Drain(cl);
         ASSERT_EQ(got.size(), 1u);
         const Message& m = got[0];
-        ASSERT_EQ(m.size(), static_cast<size_t>(ITEM_RECEIVED_SIZE));
+        ASSERT_EQ(m.size(), static_cast<size_t>(ITEM_DELIVERY_SIZE));
         const sITEMINFO item = ItemOf(m);
         char name[32];
         std::snprintf(name, sizeof name, "%d Gold", amount);
@@ -122,12 +123,13 @@ TEST_F(ItemGrantTest, GoldCarriesACheckOverTheGoldGranted) {
         EXPECT_STREQ(item.name, name);
         EXPECT_EQ(item.reserved204, amount);
         EXPECT_TRUE(VerifyItemChecksum(&item));
-        EXPECT_EQ(WordAt(m, GOLD_GRANT_CHECKSUM), item.checksum);
-        EXPECT_EQ(
-            WordAt(m, GOLD_GRANT_CHECK),
-            MakeGoldGrantCheck(item.checksum, static_cast<uint32_t>(WordAt(m, GOLD_GRANT_CLOCK)), granted));
-        EXPECT_NE(WordAt(m, GOLD_GRANT_CHECK),
-                  MakeGoldGrantCheck(item.checksum, WordAt(m, GOLD_GRANT_CLOCK), 0));
+        EXPECT_EQ(WordAt(m, offsetof(sITEM_DELIVERY, grantChecksum)), item.checksum);
+        EXPECT_EQ(WordAt(m, offsetof(sITEM_DELIVERY, tail)),
+                  MakeGoldGrantCheck(item.checksum,
+                                     static_cast<uint32_t>(WordAt(m, offsetof(sITEM_DELIVERY, grantClock))),
+                                     granted));
+        EXPECT_NE(WordAt(m, offsetof(sITEM_DELIVERY, tail)),
+                  MakeGoldGrantCheck(item.checksum, WordAt(m, offsetof(sITEM_DELIVERY, grantClock)), 0));
     }
 }
 

@@ -1,5 +1,6 @@
 // Compound and socket requests of a player whose items the server tracks, and the item record
 // files, on a running test server.
+#include "protocol/item_delivery.h"
 #include "server/rules/item_processing.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_makers.h"
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -24,12 +26,6 @@ int32_t RequestWordAt(const Message& m, int offset) {
     int32_t v = 0;
     if (m.size() >= static_cast<size_t>(offset + 4)) std::memcpy(&v, m.data() + offset, 4);
     return v;
-}
-void PutItem(std::vector<uint8_t>& m, int at, uint32_t code, int32_t serial) {
-    const int32_t checksum = serial + 1;
-    std::memcpy(m.data() + at, &code, 4);
-    std::memcpy(m.data() + at + 256 + 4, &serial, 4);
-    std::memcpy(m.data() + at + 256 + 16, &checksum, 4);
 }
 
 class ItemProcessingTest : public ServerTest {
@@ -219,20 +215,26 @@ TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
 
 class SocketTest : public ItemProcessingTest {
   protected:
-    std::vector<uint8_t> Socket(uint32_t item, int clientLevel, int clientPrice, bool withPass) {
-        std::vector<uint8_t> m(SOCKET_SIZE, 0);
-        const int32_t head[] = {SOCKET_SIZE, static_cast<int32_t>(MSG_SOCKET_REQUEST)};
-        std::memcpy(m.data(), head, sizeof head);
-        PutItem(m, SOCKET_ITEM_AT, item, 10);
-        std::memcpy(m.data() + SOCKET_ITEM_AT + 256 + 168, &clientLevel, 4);
-        std::memcpy(m.data() + SOCKET_ITEM_AT + 256 + 64, &clientPrice, 4);
-        PutItem(m, SOCKET_STONES_AT, SOCKET_STONE, 11);
-        PutItem(m, SOCKET_STONES_AT + 2 * CLIENT_ITEM_SIZE, SOCKET_STONE, 12);
-        if (withPass) PutItem(m, SOCKET_PASS_AT, PASS, 13);
-        const int32_t kind = 14;
-        std::memcpy(m.data() + SOCKET_KIND_AT, &kind, 4);
-        return m;
+    static void Name(sITEM& slot, uint32_t code, int32_t serial) {
+        slot.itemCode = code;
+        slot.info.serial = serial;
+        slot.info.checksum = serial + 1;
     }
+    // A socket window's request (the worked item 10, stones 11 and 12 in the first and third slot,
+    // the pass 13) with the level and price the client's copy of the item claims.
+    static std::unique_ptr<sSOCKET_MESSAGE> Socket(uint32_t item, int clientLevel, int clientPrice,
+                                                   bool withPass) {
+        sITEM main{}, tool{};
+        sITEM stones[SOCKET_STONES] = {};
+        Name(main, item, 10);
+        main.info.reqLevel = clientLevel;
+        main.info.price = clientPrice;
+        Name(stones[0], SOCKET_STONE, 11);
+        Name(stones[2], SOCKET_STONE, 12);
+        if (withPass) Name(tool, PASS, 13);
+        return std::make_unique<sSOCKET_MESSAGE>(MakeSocketRequest(main, stones, tool, SOCKET_WINDOW_KIND));
+    }
+    static constexpr int RESULT_AT = offsetof(sSOCKET_MESSAGE, mode);
 };
 
 TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
@@ -260,30 +262,30 @@ TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
             Hold(SOCKET_STONE, 12);
         else
             RemoveTrackedItem(player, SOCKET_STONE, 12, 13);
-        std::vector<uint8_t> m = Socket(c.item, c.clientLevel, c.clientPrice, c.pass);
-        EXPECT_EQ(HandleSocketRequest(player, m.data()), 1);
-        EXPECT_EQ(LastResult(SOCKET_KIND_AT), c.result);
+        const auto m = Socket(c.item, c.clientLevel, c.clientPrice, c.pass);
+        EXPECT_EQ(HandleSocketRequest(player, m.get()), 1);
+        EXPECT_EQ(LastResult(RESULT_AT), c.result);
         EXPECT_EQ(player->nMoney, 10000) << "nothing is taken";
         EXPECT_TRUE(Holds(SOCKET_STONE, 11));
     }
     // One held stone named in two slots, or as the pass, is there only once.
     Hold(SOCKET_STONE, 12);
-    std::vector<uint8_t> twice = Socket(ARMOUR, 0, 0, false);
-    PutItem(twice, SOCKET_STONES_AT + 2 * CLIENT_ITEM_SIZE, SOCKET_STONE, 11);
-    EXPECT_EQ(HandleSocketRequest(player, twice.data()), 1);
-    EXPECT_EQ(LastResult(SOCKET_KIND_AT), SOCKET_NO_STONE);
-    std::vector<uint8_t> asPass = Socket(ARMOUR, 0, 0, false);
-    PutItem(asPass, SOCKET_PASS_AT, SOCKET_STONE, 12);
-    EXPECT_EQ(HandleSocketRequest(player, asPass.data()), 1);
-    EXPECT_EQ(LastResult(SOCKET_KIND_AT), SOCKET_NO_PASS);
+    const auto twice = Socket(ARMOUR, 0, 0, false);
+    Name(twice->stones[2], SOCKET_STONE, 11);
+    EXPECT_EQ(HandleSocketRequest(player, twice.get()), 1);
+    EXPECT_EQ(LastResult(RESULT_AT), SOCKET_NO_STONE);
+    const auto asPass = Socket(ARMOUR, 0, 0, false);
+    Name(asPass->tool, SOCKET_STONE, 12);
+    EXPECT_EQ(HandleSocketRequest(player, asPass.get()), 1);
+    EXPECT_EQ(LastResult(RESULT_AT), SOCKET_NO_PASS);
     EXPECT_EQ(player->nMoney, 10000);
     EXPECT_TRUE(Holds(SOCKET_STONE, 11));
     EXPECT_TRUE(Holds(SOCKET_STONE, 12));
 
     // Exactly level 80, priced by the definition although the client says 0.
     Hold(SOCKET_STONE, 12);
-    std::vector<uint8_t> m = Socket(ARMOUR, 0, 0, false);
-    EXPECT_EQ(HandleSocketRequest(player, m.data()), 1);
+    const auto m = Socket(ARMOUR, 0, 0, false);
+    EXPECT_EQ(HandleSocketRequest(player, m.get()), 1);
     EXPECT_EQ(player->nMoney, 8000);
     EXPECT_FALSE(Holds(SOCKET_STONE, 11));
     EXPECT_FALSE(Holds(SOCKET_STONE, 12));
@@ -291,7 +293,7 @@ TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
 }
 
 TEST_F(ItemProcessingTest, ItemRecordFilesAreWrittenForKeptItemsAndReadBySafeNames) {
-    std::vector<uint8_t> delivery(ITEM_RECEIVED_SIZE, 0);
+    std::vector<uint8_t> delivery(ITEM_DELIVERY_SIZE, 0);
     sITEMINFO item = {};
     item.serial = 55;
     item.checksum = 66;
@@ -303,7 +305,7 @@ TEST_F(ItemProcessingTest, ItemRecordFilesAreWrittenForKeptItemsAndReadBySafeNam
     for (const Case& c : cases) {
         item.code = c.code;
         std::memcpy(delivery.data() + 8, &item, sizeof item);
-        EXPECT_EQ(WriteReceivedItemRecordFile(delivery.data(), ITEM_RECEIVED_SIZE), c.written)
+        EXPECT_EQ(WriteReceivedItemRecordFile(delivery.data(), ITEM_DELIVERY_SIZE), c.written)
             << std::hex << c.code;
     }
     sITEMINFO read = {};

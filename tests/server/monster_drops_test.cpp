@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -421,15 +422,15 @@ TEST_F(KillForAPlayerTest, TheDropComesFromTheTableAndTheClientTakesTheGrants) {
         } else if (code == MSG_EXP_GRANT) {
             ++expMessages;
             EXPECT_EQ(RecvProgressMessage(nullptr, m.data(), static_cast<int>(m.size())), 1);
-        } else if (code == MSG_ITEM_RECEIVED && m.size() == static_cast<size_t>(ITEM_RECEIVED_SIZE)) {
+        } else if (code == MSG_ITEM_RECEIVED && m.size() == static_cast<size_t>(ITEM_DELIVERY_SIZE)) {
             sITEMINFO item;
             std::memcpy(&item, m.data() + 8, sizeof item);
             received.push_back(item);
             if (item.code != ITEM_CODE_GOLD) continue;
             int32_t clock = 0, checksum = 0, check = 0;
-            std::memcpy(&clock, m.data() + GOLD_GRANT_CLOCK, 4);
-            std::memcpy(&checksum, m.data() + GOLD_GRANT_CHECKSUM, 4);
-            std::memcpy(&check, m.data() + GOLD_GRANT_CHECK, 4);
+            std::memcpy(&clock, m.data() + offsetof(sITEM_DELIVERY, grantClock), 4);
+            std::memcpy(&checksum, m.data() + offsetof(sITEM_DELIVERY, grantChecksum), 4);
+            std::memcpy(&check, m.data() + offsetof(sITEM_DELIVERY, tail), 4);
             EXPECT_TRUE(VerifyItemChecksum(&item));
             EXPECT_EQ(checksum, item.checksum);
             EXPECT_EQ(check, MakeGoldGrantCheck(item.checksum, static_cast<uint32_t>(clock), 250));

@@ -20,6 +20,7 @@
 #include "win32.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -383,8 +384,9 @@ TEST_F(PartyTest, SharedGoldGivesTheKillerTheRemainder) {
         EXPECT_EQ(std::string(item.name), std::to_string(expected[i]) + " Gold");
         EXPECT_NE(item.serial, 0) << "stamped";
         EXPECT_EQ(P(i)->nGoldShared, expected[i]);
-        EXPECT_EQ(WordAt(m, GOLD_GRANT_CHECK),
-                  MakeGoldGrantCheck(item.checksum, static_cast<uint32_t>(WordAt(m, GOLD_GRANT_CLOCK)),
+        EXPECT_EQ(WordAt(m, offsetof(sITEM_DELIVERY, tail)),
+                  MakeGoldGrantCheck(item.checksum,
+                                     static_cast<uint32_t>(WordAt(m, offsetof(sITEM_DELIVERY, grantClock))),
                                      P(i)->nGoldShared));
     }
 }

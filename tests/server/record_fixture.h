@@ -125,7 +125,7 @@ inline std::vector<uint8_t> MakeBlock(const std::vector<PlacedItem>& items, int 
 inline std::vector<uint8_t> ImageOf(std::vector<uint8_t> block) {
     std::vector<uint8_t> image(WAREHOUSE_IMAGE_SIZE, 0);
     EXPECT_EQ(rsPackWareHouse(block.data(), image.data(), 0), 1);
-    image.resize(static_cast<size_t>(reinterpret_cast<sWAREHOUSE_HEADER*>(image.data())->size));
+    image.resize(static_cast<size_t>(reinterpret_cast<sWAREHOUSE_HEADER*>(image.data())->head.size));
     return image;
 }
 

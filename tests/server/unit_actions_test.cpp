@@ -2,6 +2,7 @@
 // loopback, seeded rand and a driven clock: which player a monster takes, its walk and blows, the
 // players it leaves alone or lets go, a kill paid once, and the drop picked up once.
 #include "engine/engine_math.h"
+#include "protocol/unit_streams.h"
 #include "protocol/world_messages.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
@@ -299,6 +300,49 @@ TEST_F(UnitActionsTest, AMonsterKeepsTheClientsPace) {
     EXPECT_EQ(lastTime, kWorldSteps - 1);
     EXPECT_LE(units(m->pX - last.x, m->pZ - last.z), 4 + 1) << "its newest steps";
     EXPECT_NEAR(units(last.x - first.x, last.z - first.z), (kWorldSteps / 4 - 1) * 4, 1);
+}
+
+// What the players near a wandering unit are streamed is where it stands: an NPC stood in the
+// stream at the world's origin, so that a client moved it there and dropped it as out of range.
+TEST_F(UnitActionsTest, AWandererIsStreamedWhereItStands) {
+    struct Case {
+        const char* what;
+        int controller;
+        int kind;
+    };
+    const Case cases[] = {
+        {"a town NPC", UNIT_CONTROL_RETURNING, UNIT_KIND_NPC},
+        {"a wanderer", UNIT_CONTROL_WANDERER, UNIT_KIND_MONSTER},
+        {"a quiet wanderer", UNIT_CONTROL_WANDERER_IDLE, UNIT_KIND_MONSTER},
+        {"a monster walking home", UNIT_CONTROL_RETURNING, UNIT_KIND_MONSTER},
+    };
+    constexpr int kX = 300, kZ = -200, kRadius = 20; // map units
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* u = Monster(kX, kZ);
+        RemoveAreaMonster(area, u);
+        u->controller = c.controller;
+        u->smCharInfo.kind = c.kind;
+        u->wanderX = u->pX;
+        u->wanderY = u->pY;
+        u->wanderZ = u->pZ;
+        u->wanderRadius2 = kRadius * kRadius;
+        // Twice the steps a stream spans: its records are all of this life.
+        for (int i = 0; i < 128; ++i) {
+            plat::ClockAdvance(SERVER_STEP_MS);
+            ServerWorldStep();
+        }
+        ASSERT_TRUE(u->inUse);
+        sUNIT_STREAM_VIEW stream;
+        ASSERT_TRUE(ReadUnitStream(u->streamPacket, u->streamPacketSize, &stream));
+        ASSERT_GE(stream.head.recordCount, 1);
+        for (int i = 0; i < stream.head.recordCount; ++i) {
+            const smUNIT_RING_RECORD r = UnitStreamRecordAt(stream, i).record;
+            EXPECT_LE(std::hypot(r.x / 256.0 - kX, r.z / 256.0 - kZ), kRadius + 8)
+                << "record " << i << " at " << r.x / 256 << ", " << r.z / 256;
+        }
+        u->inUse = 0;
+    }
 }
 
 TEST_F(UnitActionsTest, ADeadPlayerIsLeftAloneUntilItRevivesOrMovesAway) {

@@ -23,8 +23,8 @@ std::vector<sWAREHOUSE_PART> ReturnedParts(const std::vector<uint8_t>& image, in
     for (int offset = 0, index = 0; offset < size; offset += WAREHOUSE_PART_CHUNK, ++index) {
         sWAREHOUSE_PART part = {};
         part.length = std::min(WAREHOUSE_PART_CHUNK, size - offset);
-        part.size = part.length + 256;
-        part.code = MSG_WAREHOUSE_DATA;
+        part.head.size = part.length + 256;
+        part.head.code = MSG_WAREHOUSE_DATA;
         part.index = index;
         part.count = GetWarehousePartCount(size);
         part.gold = gold;
@@ -41,7 +41,7 @@ class WareHouseTest : public RecordFixture {
     }
     void Return(rsPLAYINFO* p, const std::vector<uint8_t>& image, int gold = 0) {
         for (const sWAREHOUSE_PART& part : ReturnedParts(image, gold))
-            EXPECT_EQ(rsRecvWareHouse(p, &part, part.size), 0);
+            EXPECT_EQ(rsRecvWareHouse(p, &part, part.head.size), 0);
     }
     // The parts and the info message sent by an opening.
     std::vector<std::vector<uint8_t>> PartsSent() {
@@ -109,8 +109,8 @@ TEST_F(WareHouseTest, AnImageOf15872BytesGoesInTwoParts) {
     // A stored stream of literal runs of zero bytes, 15,584 packed bytes in all.
     std::vector<uint8_t> image(15872, 0);
     sWAREHOUSE_HEADER* h = HeaderOf(image);
-    h->size = 15872;
-    h->code = MSG_WAREHOUSE_DATA;
+    h->head.size = 15872;
+    h->head.code = MSG_WAREHOUSE_DATA;
     h->version = WAREHOUSE_BLOCK_VERSION;
     h->packedLength = 15872 - 288;
     uint8_t* stream = image.data() + WAREHOUSE_HEADER_SIZE;
@@ -174,7 +174,7 @@ TEST_F(WareHouseTest, AWrongChecksumOrACopiedItemStopsTheOpening) {
 TEST_F(WareHouseTest, AFileLongerThanAnImageOrWithAWrongSizeIsRefused) {
     std::vector<uint8_t> image = ImageOf(MakeBlock({}, 10));
     std::vector<uint8_t> wrongSize = image;
-    HeaderOf(wrongSize)->size += 4;
+    HeaderOf(wrongSize)->head.size += 4;
     std::vector<uint8_t> tooLong(WAREHOUSE_IMAGE_SIZE + 1, 0);
     std::memcpy(tooLong.data(), image.data(), image.size());
     for (const auto& bytes : {wrongSize, tooLong}) {
@@ -206,8 +206,8 @@ TEST_F(WareHouseTest, AnOlderLayoutIsConvertedAndDropsItemsStampedAhead) {
     std::vector<uint8_t> image(WAREHOUSE_OLD_IMAGE_SIZE, 0);
     const int packed = EncodeRLE(old.data(), image.data() + 48, WAREHOUSE_OLD_BLOCK_SIZE);
     HeaderOf(image)->packedLength = packed;
-    HeaderOf(image)->size = packed + 288;
-    HeaderOf(image)->code = MSG_WAREHOUSE_DATA;
+    HeaderOf(image)->head.size = packed + 288;
+    HeaderOf(image)->head.code = MSG_WAREHOUSE_DATA;
     HeaderOf(image)->version = 4;
     image.resize(static_cast<size_t>(packed + 288));
     WriteWareHouseFile(image);
@@ -233,8 +233,8 @@ TEST_F(WareHouseTest, AnOlderLayoutLongerThanACurrentImageStillLoads) {
     const int packed = EncodeRLELimit(old.data(), image.data() + 48, WAREHOUSE_OLD_BLOCK_SIZE,
                                       WAREHOUSE_OLD_IMAGE_SIZE - 288);
     HeaderOf(image)->packedLength = packed;
-    HeaderOf(image)->size = packed + 288;
-    HeaderOf(image)->code = MSG_WAREHOUSE_DATA;
+    HeaderOf(image)->head.size = packed + 288;
+    HeaderOf(image)->head.code = MSG_WAREHOUSE_DATA;
     HeaderOf(image)->version = 4;
     image.resize(static_cast<size_t>(packed + 288));
     ASSERT_GT(image.size(), static_cast<size_t>(WAREHOUSE_IMAGE_SIZE));
@@ -329,7 +329,7 @@ TEST_F(WareHouseTest, HostileReturnsLeaveTheOldFileWhole) {
         player->nMoney = 1000;
         rsLoadWareHouseData(player.get());
         for (const sWAREHOUSE_PART& part : c.parts)
-            rsRecvWareHouse(player.get(), &part, part.size);
+            rsRecvWareHouse(player.get(), &part, part.head.size);
         EXPECT_EQ(file(), std::string(stored.begin(), stored.end()));
         EXPECT_EQ(player->StoreState.nWareHouseMoney, 100);
     }
@@ -340,8 +340,8 @@ TEST_F(WareHouseTest, HostileReturnsLeaveTheOldFileWhole) {
         const std::vector<uint8_t> big(20000, 1);
         auto parts = ReturnedParts(big);
         ASSERT_EQ(parts.size(), 3u);
-        EXPECT_EQ(rsRecvWareHouse(player.get(), &parts[0], parts[0].size), 0);
-        EXPECT_EQ(rsRecvWareHouse(player.get(), &parts[2], parts[2].size), 0);
+        EXPECT_EQ(rsRecvWareHouse(player.get(), &parts[0], parts[0].head.size), 0);
+        EXPECT_EQ(rsRecvWareHouse(player.get(), &parts[2], parts[2].head.size), 0);
         EXPECT_EQ(player->StoreState.pWareHouseRecv, nullptr);
         EXPECT_EQ(player->StoreState.nWareHouseParts, 0);
         // A message shorter than the length it states.
@@ -396,10 +396,10 @@ TEST_F(WareHouseTest, PackingZeroesFreeSlotsAndCanVerify) {
     ASSERT_EQ(rsPackWareHouse(block.data(), image.data(), 0), 1);
     EXPECT_EQ(GetWareHouseSlot(block.data(), 0, 1)->x, 0);
     EXPECT_EQ(HeaderOf(image)->money, 55) << "kept";
-    EXPECT_EQ(HeaderOf(image)->size, HeaderOf(image)->packedLength + 288);
+    EXPECT_EQ(HeaderOf(image)->head.size, HeaderOf(image)->packedLength + 288);
     EXPECT_EQ(rsPackWareHouse(block.data(), image.data(), 1), 1);
     std::vector<uint8_t> back(WAREHOUSE_BLOCK_SIZE);
-    ASSERT_EQ(rsUnpackWareHouse(image.data(), HeaderOf(image)->size, back.data()), 1);
+    ASSERT_EQ(rsUnpackWareHouse(image.data(), HeaderOf(image)->head.size, back.data()), 1);
     EXPECT_EQ(back, block);
     ScopedValue<int> stopped{bServerStopped, 1};
     EXPECT_EQ(rsPackWareHouse(block.data(), image.data(), 0), 0);

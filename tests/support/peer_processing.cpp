@@ -5,19 +5,18 @@
 #include "items/process_outcomes.h"
 #include "messages/process_requests.h"
 #include "protocol/item_processing.h"
+#include "protocol/socket_messages.h"
 #include "protocol/window_signals.h"
 #include "support/message_bytes.h"
 #include "world/item_serial.h"
 
 #include <cstring>
+#include <memory>
 
 namespace net_test {
 
 namespace {
 
-constexpr uint32_t kSocketResultCode = 0x48470026;
-constexpr int kSocketMessageSize = 5528, kSocketModeAt = 5524, kSocketStoneAt = 796;
-constexpr int kSocketWindow = 14, kRuneWindow = 15;
 // The colour the peer gives an opened socket: red, which the red runes fit.
 constexpr int32_t kRedSocket = 1001;
 // Where a made item goes in the smelting and manufacture answers, and the reset one's item.
@@ -65,8 +64,8 @@ std::vector<BYTE> MakeProcessWindowOrder(uint32_t code, int32_t value) {
 }
 
 PeerReplies AnswerProcessingChat(const std::string& line) {
-    if (line == "/peer socket") return {MakeSocketWindowOrder(kSocketWindow, 0)};
-    if (line == "/peer runes") return {MakeSocketWindowOrder(kRuneWindow, 0)};
+    if (line == "/peer socket") return {MakeSocketWindowOrder(SOCKET_WINDOW_KIND, 0)};
+    if (line == "/peer runes") return {MakeSocketWindowOrder(RUNE_WINDOW_KIND, 0)};
     if (line == "/peer compound") return {MakeCompoundWindowOrder()};
     if (line == "/peer mix") return {MakeProcessWindowOrder(MSG_OPEN_WINDOW_6, 0)};
     if (line == "/peer aging") return {MakeProcessWindowOrder(MSG_OPEN_WINDOW_7, 0)};
@@ -77,19 +76,14 @@ PeerReplies AnswerProcessingChat(const std::string& line) {
 }
 
 PeerReplies AnswerSocketRequest(const PeerMessage& request) {
-    if (request.bytes.size() != static_cast<size_t>(kSocketMessageSize)) return {};
-    std::vector<BYTE> m = request.bytes;
-    Put(m, 4, static_cast<int32_t>(kSocketResultCode));
-    sITEM main;
-    std::memcpy(&main, m.data() + 8, sizeof main);
-    int32_t mode;
-    std::memcpy(&mode, m.data() + kSocketModeAt, 4);
-    sITEMINFO& info = main.info;
-    if (mode == kRuneWindow) {
-        sITEM rune;
-        std::memcpy(&rune, m.data() + kSocketStoneAt, sizeof rune);
+    auto m = std::make_unique<sSOCKET_MESSAGE>();
+    if (request.bytes.size() != sizeof *m ||
+        !ReadMessage(request.bytes.data(), static_cast<int>(request.bytes.size()), m.get()))
+        return {};
+    sITEMINFO& info = m->main.info;
+    if (m->mode == RUNE_WINDOW_KIND) {
         const int socket = info.socketState[0] == 1 && info.socketStone[0] == 0 ? 0 : 1;
-        info.socketStone[socket] = rune.info.code;
+        info.socketStone[socket] = m->stones[0].info.code;
     } else {
         const int socket = info.socketState[0] == 0 ? 0 : 1;
         info.socketState[socket] = 1;
@@ -97,8 +91,8 @@ PeerReplies AnswerSocketRequest(const PeerMessage& request) {
     }
     // A worked item is signed again, as the server signs every item it changes.
     info.checksum = GetItemChecksum(&info, info.serial);
-    std::memcpy(m.data() + 8, &main, sizeof main);
-    return {m};
+    // The peer's success is the window it came from, as a result above 0.
+    return {BytesOf(MakeSocketResult(*m, m->mode))};
 }
 
 PeerReplies AnswerCompoundRequest(const PeerMessage& request) {

@@ -7,6 +7,7 @@
 #include "net/message_codes.h"
 #include "net/received_items.h"
 #include "messages/request_senders.h"
+#include "protocol/item_delivery.h"
 #include "protocol/shop_messages.h"
 #include "support/message_bytes.h"
 #include "units/unit_messages.h"
@@ -45,9 +46,7 @@ std::vector<BYTE> MakeShopList(int kind, const std::vector<PeerShopItem>& items,
 }
 
 std::vector<BYTE> MakeItemDelivery(const sITEMINFO& info) {
-    std::vector<BYTE> m = Message(MSG_ITEM_RECEIVED, RECEIVED_ITEM_SIZE);
-    std::memcpy(m.data() + 8, &info, sizeof info);
-    return m;
+    return BytesOf(::MakeItemDelivery(info));
 }
 
 std::vector<PeerShopItem> PeerShop::AttackList() {
@@ -93,16 +92,14 @@ PeerReplies PeerShop::OnSell(const PeerMessage& request) const {
 
 PeerReplies PeerShop::Gift() {
     if (gave_.exchange(true)) return {};
-    return {MakeItemDelivery(MakePeerItem(kGiftCode, 400, nextSerial_.fetch_add(1)))};
+    return {net_test::MakeItemDelivery(MakePeerItem(kGiftCode, 400, nextSerial_.fetch_add(1)))};
 }
 
 PeerReplies PeerShop::OnReceipt(const PeerMessage& receipt) const {
-    if (receipt.bytes.size() < static_cast<size_t>(ITEM_RECEIPT_SIZE)) return {};
-    std::vector<BYTE> echo = Message(MSG_ITEM_RECEIVED_B, ITEM_RECEIPT_SIZE);
-    Put(echo, 8, receipt.Word(8));
-    Put(echo, 12, receipt.Word(12));
-    Put(echo, 16, receipt.Word(16));
-    return {echo};
+    // Sent back as it came, as the server confirms a receipt.
+    sITEM_RECEIPT echo;
+    if (!ReadMessage(receipt.bytes.data(), static_cast<int>(receipt.bytes.size()), &echo)) return {};
+    return {BytesOf(echo)};
 }
 
 void PeerShop::ServeOn(ScriptedPeer& peer) {

@@ -10,7 +10,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/unit_world_messages.h"
+#include "net/message_checks.h"
 #include "protocol/unit_hit_messages.h"
 #include "server/core/server_core.h"
 #include "server/players/unit_streams.h"

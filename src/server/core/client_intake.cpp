@@ -11,7 +11,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/protocol.h"
-#include "messages/receive_dispatcher.h"
+#include "net/received_message.h"
 #include "protocol/clan_messages.h"
 #include "protocol/party_requests.h"
 #include "protocol/personal_shop_messages.h"
@@ -50,7 +50,7 @@
 #include "protocol/combat_relays.h"
 #include "protocol/event_messages.h"
 #include "protocol/item_throw_messages.h"
-#include "items/item_process_record.h"
+#include "protocol/craft_messages.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
 #include "protocol/login_messages.h"
@@ -58,6 +58,9 @@
 #include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
 #include "protocol/unit_info_messages.h"
+#include "protocol/item_delivery.h"
+#include "protocol/socket_messages.h"
+#include "protocol/warehouse_messages.h"
 #include "protocol/warehouse_notes.h"
 #include "protocol/world_messages.h"
 #include "world/char_record.h"
@@ -211,7 +214,7 @@ constexpr int CHAT_MIN_SIZE = CHAT_MESSAGE_HEADER + 1;
 constexpr int CHAT_MAX_SIZE = CHAT_MESSAGE_HEADER + CHAT_TEXT_MAX + 1;
 
 constexpr int WAREHOUSE_PART_MIN_SIZE = WAREHOUSE_PART_HEADER + 1;
-constexpr int WAREHOUSE_PART_MAX_SIZE = WAREHOUSE_PART_CHUNK + 256;
+constexpr int WAREHOUSE_PART_MAX_SIZE = WAREHOUSE_PART_SIZE_MAX;
 
 // A part of the warehouse the client returns as its window closes; the last one has it written
 // when it checks out.
@@ -225,8 +228,6 @@ int TakeWareHousePart(rsPLAYINFO* player, const MessageReader& m) {
 
 // A client asks for the information of a unit it sees, and for its warehouse (sending back the
 // window signal it was given).
-constexpr uint32_t MSG_WAREHOUSE_OPEN = 0x48470048;
-
 int TakeCharInfoRequest(rsPLAYINFO* player, const MessageReader& m) {
     sCHAR_INFO_REQUEST request;
     if (!ReadMessage(m.data(), m.size(), &request)) return 0;
@@ -435,7 +436,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeCharInfoRequest,
      {}},
-    {MSG_WAREHOUSE_OPEN, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
+    {MSG_WAREHOUSE_OPEN, WAREHOUSE_OPEN_SIZE, WAREHOUSE_OPEN_SIZE, CLIENT_IN_GAME, TakeWareHouseRequest, {}},
     // What the open warehouse window tells: for the warehouse log.
     {MSG_WAREHOUSE_STATE, WAREHOUSE_STATE_SIZE, WAREHOUSE_STATE_SIZE, CLIENT_IN_GAME, TakeWareHouseState, {}},
     {MSG_WAREHOUSE_GOLD, WAREHOUSE_GOLD_SIZE, WAREHOUSE_GOLD_SIZE, CLIENT_IN_GAME, TakeWareHouseGold, {}},

@@ -5,7 +5,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
-#include "messages/record_messages.h"
+#include "net/message_checks.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -30,7 +30,6 @@ sPARTY_BONUS_SETTINGS PartyBonusSettings = {};
 namespace {
 
 constexpr int MEMBERS = PLAYER_PARTY_MEMBERS;
-constexpr int ITEM_DELIVERY_ITEM_OFFSET = 8;
 constexpr int FIELD_HIGH_LEVEL_THIRD = 5; // a field where members above the level get a third
 constexpr int HIGH_LEVEL = 129;
 
@@ -640,16 +639,10 @@ int SharePartyGold(rsPLAYINFO* leader, const sITEMINFO* gold, rsPLAYINFO* killer
         m->nMoney =
             static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(m->nMoney) + amount, INT32_MAX));
         LogItemRuleEvent(m, static_cast<int>(item.code), &item, 0);
-        uint8_t msg[ITEM_RECEIVED_SIZE] = {};
-        Put32(msg, 0, ITEM_RECEIVED_SIZE);
-        Put32(msg, 4, static_cast<int32_t>(MSG_ITEM_RECEIVED));
-        std::memcpy(msg + ITEM_DELIVERY_ITEM_OFFSET, &item, sizeof item);
         const uint32_t clock = dwServerTick;
-        const int32_t check = MakePartyGoldCheck(item.checksum, clock, m->nGoldShared);
-        std::memcpy(msg + GOLD_GRANT_CLOCK, &clock, 4);
-        std::memcpy(msg + GOLD_GRANT_CHECKSUM, &item.checksum, 4);
-        std::memcpy(msg + GOLD_GRANT_CHECK, &check, 4);
-        SendWrapped(m, msg, ITEM_RECEIVED_SIZE);
+        const sITEM_DELIVERY msg =
+            MakeGoldGrantDelivery(item, clock, MakePartyGoldCheck(item.checksum, clock, m->nGoldShared));
+        SendWrapped(m, &msg, ITEM_DELIVERY_SIZE);
     }
     return found;
 }

@@ -4,6 +4,7 @@
 
 #include "gamedata/item_info.h"
 #include "net/message_reader.h"
+#include "protocol/item_delivery.h"
 #include "server/core/player_info.h"
 #include "server/log/server_logs.h"
 #include "server/players/unit_streams.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int REPORT_KIND = offsetof(sDEATH_REPORT, kind), REPORT_UNIT = offsetof(sDEATH_REPORT, unitId),
               REPORT_VALUE = offsetof(sDEATH_REPORT, value);
-constexpr int PICK_UP_X = 12, PICK_UP_Y = 16, PICK_UP_Z = 20, PICK_UP_ID = 24;
 // A dead player does not walk: one seen this far (whole units) from where it fell has revived.
 constexpr int64_t DEAD_STILL_RANGE = 64;
 constexpr int DEATH_TEXT_SIZE = 64;
@@ -112,6 +112,8 @@ int PickUpGroundItem(rsPLAYINFO* player, int x, int y, int z, int32_t id) {
 }
 
 int TakePickUpRequest(rsPLAYINFO* player, const MessageReader& m) {
-    PickUpGroundItem(player, m.Int32(PICK_UP_X), m.Int32(PICK_UP_Y), m.Int32(PICK_UP_Z), m.Int32(PICK_UP_ID));
+    sPICK_UP_REQUEST request;
+    if (!ReadMessage(m.data(), m.size(), &request)) return 0;
+    PickUpGroundItem(player, request.x, request.y, request.z, request.id);
     return 1;
 }

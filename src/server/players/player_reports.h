@@ -2,6 +2,7 @@
 // monsters respect, and the pick-up of an item lying on the ground.
 #pragma once
 
+#include "protocol/item_delivery.h"     // the pick-up request's layout
 #include "protocol/progress_messages.h" // the death report's layout and kinds
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 struct rsPLAYINFO;
 class MessageReader;
 
-constexpr int PICK_UP_REQUEST_SIZE = 28;
 // How far (whole units) a player reaches for an item on the ground.
 constexpr int PICK_UP_REACH = 128;
 

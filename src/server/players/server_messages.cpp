@@ -20,6 +20,7 @@
 #include "server/world/server_world.h"
 #include "protocol/npc_services.h"
 #include "protocol/shop_messages.h"
+#include "protocol/warehouse_messages.h"
 #include "protocol/window_signals.h"
 #include "units/unit.h"
 #include "world/monster_rules.h"
@@ -35,7 +36,6 @@ int32_t LastDamageFlag = 0;
 
 namespace {
 
-constexpr uint32_t MSG_WINDOW_DATA = 0x48470048;
 constexpr int RING_CHAT_HEADER = 13;
 constexpr int RING_JUMP_AFTER = 32;
 constexpr int RING_JUMP_BACK = 8;
@@ -124,7 +124,9 @@ int SendOpenWindowById(smCONNECTION* connection, int windowId) {
     return connection->Send(&m, sizeof m, 1);
 }
 int SendOpenWindowData(smCONNECTION* connection) {
-    return SendSignal(connection, MSG_WINDOW_DATA);
+    if (!connection) return 0;
+    const sWAREHOUSE_OPEN m = MakeWarehouseOpen();
+    return connection->Send(&m, sizeof m, 1);
 }
 int SendClanBoardSignal(smCONNECTION* connection) {
     return SendWindowSignal(connection, MSG_CLAN_BOARD, 0);

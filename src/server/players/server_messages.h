@@ -20,7 +20,6 @@ struct sCHAR_INFO_REQUEST;
 // Codes of the messages built here that no other part of the game names.
 constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
 constexpr uint32_t MSG_MAIN_VALUE = 0x48478600;
-constexpr uint32_t MSG_ITEM_NOTE = 0x50320310;
 constexpr uint32_t MSG_LEVEL_EVENT = 0x50320900;
 constexpr uint32_t MSG_ADMIN_TRACE = 0x50322090;
 constexpr uint32_t MSG_ACCOUNT_NAMES = 0x50322100;

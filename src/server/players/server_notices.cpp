@@ -8,11 +8,12 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
+#include "protocol/item_notices.h"
 #include "protocol/login_messages.h"
 #include "protocol/relay_messages.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"
-#include "messages/unit_finders.h"
+#include "protocol/name_list.h"
 #include "base/string_utils.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -101,7 +102,6 @@ constexpr int MONEY_STAT_REASONS[2] = {460, 470};
 constexpr int RECORD_REQUEST_ID = 8;
 constexpr int RECORD_REQUEST_NAME = 40;
 constexpr int ACCOUNT_NAMES_SIZE = 136;
-constexpr int ITEM_NOTE_SIZE = 28;
 constexpr int LEVEL_EVENT_SIZE = 40;
 
 int SendText(rsPLAYINFO* player, uint32_t code, int kind, const char* text) {
@@ -356,15 +356,14 @@ int SendTimerReset(rsPLAYINFO* player) {
 
 int SendItemNote(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c) {
     if (!player || !player->lpsmSock) return 0;
-    const int32_t m[ITEM_NOTE_SIZE / 4] = {ITEM_NOTE_SIZE, static_cast<int32_t>(MSG_ITEM_NOTE), a, b, c};
-    return player->lpsmSock->Send(m, ITEM_NOTE_SIZE, 1);
+    const sITEM_NOTE m = MakeItemNote(a, static_cast<uint32_t>(b), c, 0);
+    return player->lpsmSock->Send(&m, ITEM_NOTE_SIZE, 1);
 }
 
 int SendItemNoteForItem(rsPLAYINFO* player, const rsITEM_KEY* item) {
     if (!player || !player->lpsmSock || !item) return 0;
-    const int32_t m[ITEM_NOTE_SIZE / 4] = {
-        ITEM_NOTE_SIZE, static_cast<int32_t>(MSG_ITEM_NOTE), 0, item->code, item->key1, item->key2};
-    return player->lpsmSock->Send(m, ITEM_NOTE_SIZE, 1);
+    const sITEM_NOTE m = MakeItemNote(0, static_cast<uint32_t>(item->code), item->key1, item->key2);
+    return player->lpsmSock->Send(&m, ITEM_NOTE_SIZE, 1);
 }
 
 int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]) {

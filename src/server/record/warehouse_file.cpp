@@ -64,8 +64,8 @@ bool SameItemKey(const rsITEM_KEY& a, const rsITEM_KEY& b) {
 void FillNewImage(uint8_t* image) {
     std::memset(image, 0, WAREHOUSE_EMPTY_SIZE);
     sWAREHOUSE_HEADER* header = HeaderOf(image);
-    header->size = WAREHOUSE_EMPTY_SIZE;
-    header->code = MSG_WAREHOUSE_DATA;
+    header->head.size = WAREHOUSE_EMPTY_SIZE;
+    header->head.code = MSG_WAREHOUSE_DATA;
     header->version = WAREHOUSE_BLOCK_VERSION;
 }
 
@@ -96,7 +96,7 @@ bool ImageFits(const uint8_t* image, int bytes) {
     if (bytes < WAREHOUSE_HEADER_SIZE) return false;
     const sWAREHOUSE_HEADER* header = HeaderOf(image);
     if (header->packedLength < 0 || header->packedLength > bytes - WAREHOUSE_EMPTY_SIZE) return false;
-    return header->size == header->packedLength + WAREHOUSE_EMPTY_SIZE && header->size <= bytes;
+    return header->head.size == header->packedLength + WAREHOUSE_EMPTY_SIZE && header->head.size <= bytes;
 }
 
 bool Occupied(const sITEM& item) {
@@ -124,16 +124,16 @@ void PackConverted(const uint8_t* source, uint8_t* image, uint8_t* block) {
         EncodeRLELimit(block, image + WAREHOUSE_HEADER_SIZE, WAREHOUSE_BLOCK_SIZE, WAREHOUSE_PACK_LIMIT);
     std::memset(image + WAREHOUSE_HEADER_SIZE + packed, 0, WAREHOUSE_PADDING);
     header->packedLength = packed;
-    header->size = packed + WAREHOUSE_EMPTY_SIZE;
+    header->head.size = packed + WAREHOUSE_EMPTY_SIZE;
     header->dwChkSum = GetWareHouseChecksum(block);
 }
 
 // Built as the client builds its own (the server states no gold).
 void SendParts(rsPLAYINFO* player, const uint8_t* image) {
-    const int size = HeaderOf(image)->size;
-    uint8_t part[WAREHOUSE_PART_SIZE_MAX];
-    for (int index = 0, n; (n = BuildWarehousePart(image, size, index, 0, part)) > 0; ++index)
-        rsSendToConnection(player->lpsmSock, part, n);
+    const int size = HeaderOf(image)->head.size;
+    sWAREHOUSE_PART part;
+    for (int index = 0, n; (n = BuildWarehousePart(image, size, index, 0, &part)) > 0; ++index)
+        rsSendToConnection(player->lpsmSock, &part, n);
 }
 
 void SendInfo(rsPLAYINFO* player, int version) {
@@ -363,7 +363,7 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
         return 0;
     }
     std::vector<uint8_t> block(WAREHOUSE_BLOCK_SIZE);
-    if (UnpackInto(received, in->size, block.data(), WAREHOUSE_BLOCK_SIZE) < 0 ||
+    if (UnpackInto(received, in->head.size, block.data(), WAREHOUSE_BLOCK_SIZE) < 0 ||
         GetWareHouseChecksum(block.data()) != in->dwChkSum) {
         Logger::Instance()->Log(LOG_ERROR,
                                 "data server: the warehouse of %s came back with a wrong checksum; "
@@ -481,9 +481,9 @@ int rsPackWareHouse(uint8_t* block, uint8_t* image, int verify) {
         EncodeRLELimit(block, image + WAREHOUSE_HEADER_SIZE, WAREHOUSE_BLOCK_SIZE, WAREHOUSE_PACK_LIMIT);
     std::memset(image + WAREHOUSE_HEADER_SIZE + packed, 0, WAREHOUSE_PADDING);
     header->packedLength = packed;
-    header->code = MSG_WAREHOUSE_DATA;
+    header->head.code = MSG_WAREHOUSE_DATA;
     header->dwChkSum = sum;
-    header->size = packed + WAREHOUSE_EMPTY_SIZE;
+    header->head.size = packed + WAREHOUSE_EMPTY_SIZE;
     header->version = WAREHOUSE_BLOCK_VERSION;
     header->zero14 = 0;
     header->gold = 0;
@@ -516,7 +516,7 @@ int rsReadWareHouseFile(const char* accountId, uint8_t* image) {
 int rsWriteWareHouseFile(const char* accountId, const uint8_t* image) {
     char path[RECORD_PATH_SIZE];
     if (!image || !GetWareHousePath(accountId, path)) return 0;
-    const int size = HeaderOf(image)->size;
+    const int size = HeaderOf(image)->head.size;
     if (size < WAREHOUSE_EMPTY_SIZE || size > WAREHOUSE_IMAGE_SIZE) return 0;
     return rsWriteDataFile(path, image, size);
 }
@@ -551,11 +551,11 @@ int rsSendWareHouseFile(rsPLAYINFO* player, const char* accountId, int serverNum
     const int n = ReadWholeFile(path, image.data(), WAREHOUSE_IMAGE_SIZE);
     if (n < WAREHOUSE_HEADER_SIZE) return 0;
     player->StoreState.bWareHouseChecked = 0;
-    int size = HeaderOf(image.data())->size;
+    int size = HeaderOf(image.data())->head.size;
     if (size > SEND_FILE_LIMIT) size = SEND_FILE_LIMIT;
     if (size > n) size = n;
     if (size < WAREHOUSE_HEADER_SIZE) size = WAREHOUSE_HEADER_SIZE;
-    HeaderOf(image.data())->size = size;
+    HeaderOf(image.data())->head.size = size;
     rsSendToConnection(player->lpsmSock, image.data(), size);
     return 1;
 }
@@ -632,7 +632,7 @@ int rsLoadWareHouseData(rsPLAYINFO* player) {
             if (!converted) return 0;
             if (HeaderOf(image)->version < SPECIALIZATION_VERSION)
                 rsConvertWareHouseSpecialization(image, block);
-            imageSize = HeaderOf(image)->size;
+            imageSize = HeaderOf(image)->head.size;
         }
     }
     sWAREHOUSE_HEADER* header = HeaderOf(image);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "items/inventory_pages.h"
-#include "messages/game_save.h"
+#include "items/warehouse_block.h"
 #include "protocol/event_messages.h" // the warehouse owner's message
 
 #include <cstdint>
@@ -19,9 +19,6 @@ constexpr int WAREHOUSE_PAGE_SIZE = WAREHOUSE_PAGE_SLOTS * WAREHOUSE_SLOT_SIZE;
 constexpr int WAREHOUSE_TAIL_OFFSET = WAREHOUSE_PAGES * WAREHOUSE_PAGE_SIZE; // 394,000
 constexpr int WAREHOUSE_TAIL_SIZE = 16;
 constexpr int WAREHOUSE_BLOCK_SIZE = WAREHOUSE_TAIL_OFFSET + WAREHOUSE_TAIL_SIZE; // 394,016
-constexpr int WAREHOUSE_HEADER_SIZE = 48;
-constexpr int WAREHOUSE_PADDING = 240;
-constexpr int WAREHOUSE_EMPTY_SIZE = WAREHOUSE_HEADER_SIZE + WAREHOUSE_PADDING; // 288
 constexpr int WAREHOUSE_IMAGE_SIZE = WAREHOUSE_MESSAGE_MAX;
 // Older layouts: five pages of 820-byte slots, and a single page of 788-byte slots.
 constexpr int WAREHOUSE_OLD_SLOT_SIZE = 820;
@@ -31,22 +28,8 @@ constexpr int WAREHOUSE_OLD_IMAGE_SIZE = 410304;
 constexpr int WAREHOUSE_OLD_TIME_OFFSET = 748; // the item's time stamp in an old slot
 constexpr int WAREHOUSE_ONE_PAGE_BLOCK_SIZE = WAREHOUSE_PAGE_SIZE + 16;
 
-constexpr int WAREHOUSE_PART_HEADER = 56;
-constexpr int WAREHOUSE_PART_BUFFER = 8504;
-
-// The header of a warehouse file image; the packed block follows at offset 48.
-struct sWAREHOUSE_HEADER {
-    int32_t size;  // packed length + 288
-    uint32_t code; // MSG_WAREHOUSE_DATA
-    int32_t dwChkSum;
-    int16_t version;
-    int16_t zero14;
-    int32_t money; // the block's stored money field as the client sent it; zeroed on load
-    int32_t gold;  // the sender's gold; zeroed on load
-    uint8_t zero24[20];
-    int32_t packedLength;
-};
-static_assert(sizeof(sWAREHOUSE_HEADER) == WAREHOUSE_HEADER_SIZE);
+// The header of a warehouse file image is the warehouse message's (sWAREHOUSE_HEADER); the packed
+// block follows at offset 48.
 
 // The tail of the block, after the five pages.
 struct sWAREHOUSE_TAIL {
@@ -56,19 +39,6 @@ struct sWAREHOUSE_TAIL {
     int32_t kept[2];
 };
 static_assert(sizeof(sWAREHOUSE_TAIL) == WAREHOUSE_TAIL_SIZE);
-
-// One part of the image on the wire, either way.
-struct sWAREHOUSE_PART {
-    int32_t size; // length + 256
-    uint32_t code;
-    int32_t index;
-    int32_t count;  // image size / 7936, plus 1 for a remainder when longer than one part
-    int32_t length; // at most 7936
-    int32_t gold;   // the sending character's gold (client to server)
-    uint8_t zero24[32];
-    uint8_t data[WAREHOUSE_PART_BUFFER - WAREHOUSE_PART_HEADER];
-};
-static_assert(sizeof(sWAREHOUSE_PART) == WAREHOUSE_PART_BUFFER);
 
 // The block's dwChkSum: the client's sum (each byte, taken as signed, times its offset + 1).
 int32_t GetWareHouseChecksum(const uint8_t* block);

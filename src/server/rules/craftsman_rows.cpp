@@ -3,7 +3,7 @@
 #include "base/logger.h"
 #include "gamedata/character_files.h"
 #include "gamedata/item_info.h"
-#include "items/item_process_record.h"
+#include "protocol/craft_messages.h"
 #include "items/process_outcomes.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"

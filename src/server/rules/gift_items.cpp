@@ -77,6 +77,9 @@ bool PrepareGift(const sGIFT_ENTRY& e, PreparedGift* out, sGIFT_ANSWER* answer) 
     const uint32_t code = e.code;
     if (code == GIFT_CODE_MONEY || code == GIFT_CODE_EXP) {
         std::memset(&answer->item, 0, sizeof answer->item);
+        // Mend: the client tells gold from experience by the block's code; a block without one
+        // was taken as neither and the claimed amount never reached the player's screen.
+        answer->item.code = code;
         answer->item.reserved204 = e.amountValue;
         StampItemSerial(&answer->item);
         answer->hasItem = 1;
@@ -91,6 +94,9 @@ bool PrepareGift(const sGIFT_ENTRY& e, PreparedGift* out, sGIFT_ANSWER* answer) 
     MakeItemFromDefinitionEx(&answer->item, def, e.amountValue, 1);
     answer->hasItem = 1;
     if (IsPotion(code)) answer->item.count = e.amountValue;
+    // Mend: the definition's roll gives only gold and potions an identity; an item handed over
+    // without one is never followed, and the first save that carries it is refused.
+    StampGivenItem(&answer->item);
     return true;
 }
 

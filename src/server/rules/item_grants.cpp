@@ -5,7 +5,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/record_messages.h"
+#include "net/message_checks.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
@@ -25,20 +25,12 @@ sGRANT_SETTINGS GrantSettings = {};
 
 namespace {
 
-constexpr int ITEM_DELIVERY_ITEM_OFFSET = 8;
 constexpr uint32_t POTION_FAMILY = 0x04;
 
 sDEF_ITEMINFO* FindDefinitionWithKey(uint32_t code, int32_t key) {
     for (int i = 0; i < nItemDefs; ++i)
         if (ItemDefs[i].item.code == code && ItemDefs[i].item.unique == key) return &ItemDefs[i];
     return nullptr;
-}
-
-void BuildDelivery(uint8_t* message, const sITEMINFO* item) {
-    std::memset(message, 0, ITEM_RECEIVED_SIZE);
-    const int32_t head[2] = {ITEM_RECEIVED_SIZE, static_cast<int32_t>(MSG_ITEM_RECEIVED)};
-    std::memcpy(message, head, sizeof head);
-    std::memcpy(message + ITEM_DELIVERY_ITEM_OFFSET, item, sizeof(sITEMINFO));
 }
 
 int GiveForClass(rsPLAYINFO* player, const sDEF_ITEMINFO* def, uint32_t code, int n) {
@@ -87,9 +79,8 @@ int SendItemToPlayer(rsPLAYINFO* player, const sITEMINFO* item) {
     if (!player || !player->lpsmSock || !item) return 0;
     // Every item the server hands over is one the player's saves may hold.
     TrackGivenItem(player, item);
-    uint8_t message[ITEM_RECEIVED_SIZE];
-    BuildDelivery(message, item);
-    return player->lpsmSock->Send(message, ITEM_RECEIVED_SIZE, 1);
+    const sITEM_DELIVERY message = MakeItemDelivery(*item);
+    return player->lpsmSock->Send(&message, ITEM_DELIVERY_SIZE, 1);
 }
 
 sDEF_ITEMINFO* GiveItemByCodeGetDefinition(rsPLAYINFO* player, uint32_t code) {
@@ -142,14 +133,10 @@ int GiveGold(rsPLAYINFO* player, int32_t amount) {
     if (amount > 0)
         player->nMoney =
             static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(player->nMoney) + amount, INT32_MAX));
-    uint8_t message[ITEM_RECEIVED_SIZE];
-    BuildDelivery(message, &item);
     const uint32_t clock = dwServerTick;
-    const int32_t check = MakeGoldGrantCheck(item.checksum, clock, player->nGoldGranted);
-    std::memcpy(message + GOLD_GRANT_CLOCK, &clock, 4);
-    std::memcpy(message + GOLD_GRANT_CHECKSUM, &item.checksum, 4);
-    std::memcpy(message + GOLD_GRANT_CHECK, &check, 4);
-    if (player->lpsmSock) player->lpsmSock->Send(message, ITEM_RECEIVED_SIZE, 1);
+    const sITEM_DELIVERY message =
+        MakeGoldGrantDelivery(item, clock, MakeGoldGrantCheck(item.checksum, clock, player->nGoldGranted));
+    if (player->lpsmSock) player->lpsmSock->Send(&message, ITEM_DELIVERY_SIZE, 1);
     return 1;
 }
 

@@ -24,18 +24,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 sITEM_PROCESS_SETTINGS ItemProcessSettings = {};
 int64_t ProcessingMoneySpent = 0;
 
 namespace {
 
-constexpr int CLIENT_INFO_AT = 256;
 constexpr int COMPOUND_OPTION_CHANCE = 5;
 constexpr int CHARM_OPTION_CHANCE = 100;
 constexpr int PROCESS_LOG_REASON = 560;
-constexpr int SOCKET_KIND_14 = 14, SOCKET_KIND_15 = 15;
 constexpr int SOCKET_REASON_14 = 510, SOCKET_REASON_15 = 520;
 constexpr uint32_t FREE_SOCKET_FIRST = 0x080C5000, FREE_SOCKET_LAST = 0x080CFFFF;
 constexpr uint32_t KEPT_ITEM_FAMILY = 0x0235;
@@ -55,10 +53,6 @@ struct NamedItem {
     uint32_t code;
     int32_t serial, checksum;
 };
-NamedItem ItemAt(const void* m, int at) {
-    return {static_cast<uint32_t>(RequestWord(m, at)), RequestWord(m, at + CLIENT_INFO_AT + 4),
-            RequestWord(m, at + CLIENT_INFO_AT + 16)};
-}
 NamedItem ItemOf(const sITEM& item) {
     return {item.itemCode, item.info.serial, item.info.checksum};
 }
@@ -96,13 +90,6 @@ void TakeMoney(rsPLAYINFO* player, int amount, int reason) {
     OnMoneyPaid(player, amount, reason);
     player->nMoney -= amount;
     ProcessingMoneySpent += amount;
-}
-
-void Answer(rsPLAYINFO* player, void* message, uint32_t code, int resultAt, int result, int size) {
-    PutRequestWord(message, 0, size);
-    PutRequestWord(message, 4, static_cast<int32_t>(code));
-    PutRequestWord(message, resultAt, result);
-    if (player->lpsmSock) player->lpsmSock->Send(message, size, 1);
 }
 
 struct Grade {
@@ -225,12 +212,13 @@ int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) 
     return 1;
 }
 
-int HandleSocketRequest(rsPLAYINFO* player, void* message) {
-    if (!player || !message) return 0;
-    const NamedItem worked = ItemAt(message, SOCKET_ITEM_AT);
-    const int kind = RequestWord(message, SOCKET_KIND_AT);
+int HandleSocketRequest(rsPLAYINFO* player, const sSOCKET_MESSAGE* request) {
+    if (!player || !request) return 0;
+    const NamedItem worked = ItemOf(request->main);
+    const int kind = request->mode;
     auto refuse = [&](int result) {
-        Answer(player, message, MSG_SOCKET_RESULT, SOCKET_KIND_AT, result, SOCKET_SIZE);
+        const sSOCKET_MESSAGE answer = MakeSocketResult(*request, result);
+        if (player->lpsmSock) player->lpsmSock->Send(&answer, SOCKET_SIZE, 1);
         return 1;
     };
     // The level requirement and the price are the definition's, not the client's copy; and the
@@ -238,12 +226,12 @@ int HandleSocketRequest(rsPLAYINFO* player, void* message) {
     const sDEF_ITEMINFO* def = FindItemDefinitionByCode(worked.code);
     if (!def || def->item.reqLevel < SOCKET_LEVEL_MIN || !IsHeld(player, worked))
         return refuse(SOCKET_LOW_LEVEL);
-    const NamedItem pass = ItemAt(message, SOCKET_PASS_AT);
+    const NamedItem pass = ItemOf(request->tool);
     int price = 0;
     if (!pass.code) {
         price = 2 * def->item.price;
-        if ((kind == SOCKET_KIND_14 && ItemProcessSettings.freeSocket14) ||
-            (kind == SOCKET_KIND_15 && ItemProcessSettings.freeSocket15) ||
+        if ((kind == SOCKET_WINDOW_KIND && ItemProcessSettings.freeSocket14) ||
+            (kind == RUNE_WINDOW_KIND && ItemProcessSettings.freeSocket15) ||
             (worked.code >= FREE_SOCKET_FIRST && worked.code <= FREE_SOCKET_LAST))
             price = 0;
         if (price < 0 || GetCarriedGoldCeiling(player) < price) return refuse(SOCKET_NO_MONEY);
@@ -251,11 +239,11 @@ int HandleSocketRequest(rsPLAYINFO* player, void* message) {
     NamedItem stones[SOCKET_STONES];
     CheckedItems checked;
     for (int i = 0; i < SOCKET_STONES; ++i) {
-        stones[i] = ItemAt(message, SOCKET_STONES_AT + i * CLIENT_ITEM_SIZE);
+        stones[i] = ItemOf(request->stones[i]);
         if (stones[i].code && !checked.Take(player, stones[i])) return refuse(SOCKET_NO_STONE);
     }
     if (pass.code && !checked.Take(player, pass)) return refuse(SOCKET_NO_PASS);
-    TakeMoney(player, price, kind == SOCKET_KIND_15 ? SOCKET_REASON_15 : SOCKET_REASON_14);
+    TakeMoney(player, price, kind == RUNE_WINDOW_KIND ? SOCKET_REASON_15 : SOCKET_REASON_14);
     for (const NamedItem& s : stones)
         if (s.code) Consume(player, s);
     if (pass.code) Consume(player, pass);
@@ -282,9 +270,9 @@ int WriteItemRecordFile(const sITEMINFO* item) {
 }
 
 int WriteReceivedItemRecordFile(const void* message, int size) {
-    if (!message || size != ITEM_RECEIVED_SIZE) return 0;
-    sITEMINFO item;
-    std::memcpy(&item, static_cast<const uint8_t*>(message) + 8, sizeof item);
+    sITEM_DELIVERY delivery;
+    if (size != ITEM_DELIVERY_SIZE || !ReadMessage(message, size, &delivery)) return 0;
+    const sITEMINFO& item = delivery.info;
     if ((item.code >> 16) != KEPT_ITEM_FAMILY || static_cast<int>(item.code & 0xFFFF) < KEPT_ITEM_FIRST_INDEX)
         return 0;
     return WriteItemRecordFile(&item);
@@ -341,8 +329,8 @@ int TakeCompoundRequest(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 int TakeSocketRequest(rsPLAYINFO* player, const MessageReader& m) {
-    std::vector<uint8_t> request(SOCKET_SIZE);
-    if (!m.Copy(0, SOCKET_SIZE, request.data())) return 0;
-    HandleSocketRequest(player, request.data());
+    auto request = std::make_unique<sSOCKET_MESSAGE>();
+    if (!ReadMessage(m.data(), m.size(), request.get())) return 0;
+    HandleSocketRequest(player, request.get());
     return 1;
 }

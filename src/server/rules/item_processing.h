@@ -4,6 +4,7 @@
 #pragma once
 
 #include "protocol/item_processing.h"
+#include "protocol/socket_messages.h"
 
 #include <cstdint>
 
@@ -14,16 +15,7 @@ class MessageReader;
 constexpr uint32_t COMPOUND_CHARM_CODE = 0x08111900;
 constexpr int COMPOUND_MONEY_REASON = 560;
 
-constexpr uint32_t MSG_SOCKET_REQUEST = 0x48470025;
-constexpr uint32_t MSG_SOCKET_RESULT = 0x48470026;
-constexpr int SOCKET_SIZE = 5528;
-constexpr int SOCKET_ITEM_AT = 8;
-constexpr int SOCKET_STONES_AT = 796;
-constexpr int SOCKET_STONES = 5;
-constexpr int SOCKET_PASS_AT = 4736;
-constexpr int SOCKET_KIND_AT = 5524;
 constexpr int SOCKET_LEVEL_MIN = 80;
-enum { SOCKET_LOW_LEVEL = -101, SOCKET_NO_MONEY = -102, SOCKET_NO_STONE = -103, SOCKET_NO_PASS = -104 };
 
 constexpr int CLIENT_ITEM_SIZE = 788; // the client's sITEM: code at +0, its sITEMINFO at +256
 constexpr int ITEM_OPTION_AT = 520;   // hit points, mana, stamina: one byte each
@@ -43,7 +35,7 @@ extern int64_t ProcessingMoneySpent;
 // answered). 0 when the request was refused without an answer.
 int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request);
 int RollCompoundResult(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request);
-int HandleSocketRequest(rsPLAYINFO* player, void* message);
+int HandleSocketRequest(rsPLAYINFO* player, const sSOCKET_MESSAGE* request);
 
 // The item record files (ReadItemRecordFile and WriteItemRecordFile, in item_makers.h):
 // "<serial>@<checksum>.itm" written in the item folder; "<name>.itm" read from it, whole, for

@@ -726,7 +726,10 @@ int SendPlayerFlags(rsPLAYINFO* player) {
     if (!player) return 0;
     const int flags = player->nPremiumFlags;
     if ((flags & 8) && ServerSettings.luckEvent) SendLuck(player, LUCK_EVENT_VALUE);
-    if (flags & 4) SendSignal24(player, MSG_PLAYER_FLAGS, player->dwSerial, flags, 0, 1);
+    if ((flags & 4) && player->lpsmSock) {
+        const sSTAT_BONUS m = MakeStatBonus(player->dwSerial, flags, 1);
+        player->lpsmSock->Send(&m, sizeof m, 1);
+    }
     return 1;
 }
 

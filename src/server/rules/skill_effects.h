@@ -3,13 +3,14 @@
 // messages that tell clients of them.
 #pragma once
 
+#include "protocol/item_notices.h" // MSG_PLAYER_FLAGS
+
 #include <cstdint>
 
 struct rsPLAYINFO;
 
 // The start and end of a timed effect go out as MSG_SKILL_STATE (messages/party_messages.h: +8 the
 // effect, +12 1 start or 2 end); the luck as MSG_ITEM_LUCK (protocol/world_messages.h).
-constexpr uint32_t MSG_PLAYER_FLAGS = 0x50320F00;
 constexpr int SKILL_CAST_SIZE = 24;
 constexpr int SKILL_CAST_DEFAULT_RANGE = 300; // world units, for a skill without a range of its own
 constexpr int ITEM_EFFECT_START_KIND = 168;

@@ -7,7 +7,7 @@
 #include "gamedata/motion_states.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/unit_world_messages.h"
+#include "net/message_checks.h"
 #include "protocol/unit_hit_messages.h"
 #include "protocol/world_messages.h"
 #include "server/core/player_info.h"

@@ -625,6 +625,12 @@ int StepServerUnit(smUNIT* unit) {
     case UNIT_CONTROL_WANDERER_IDLE:
     case UNIT_CONTROL_RETURNING:
         StepWanderer(unit);
+        // Mend: a wanderer records its step as the monster controller does. The stream the
+        // players near it are sent is made from the ring; an NPC that never wrote it was streamed
+        // at the world's origin, where a client moved it and then dropped it as out of range (the
+        // town's NPCs blinked out every second or so), and a monster walking home was shown where
+        // it had last fought.
+        if (unit->inUse) unit->RecordRingEntryServer();
         return 1;
     default:
         return 0;

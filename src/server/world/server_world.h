@@ -36,7 +36,6 @@ constexpr int32_t AREA_SPAWN_FILE_DONE = 0x1; // the spawn points were read from
 constexpr int32_t AREA_NPC_FILE_DONE = 0x2;   // the non-player characters were read from their file
 
 // Ground items.
-constexpr int ITEM_RECEIVED_SIZE = 568;
 constexpr int GROUND_DROP_SPAN = 8192; // floor search span and height tolerance, 1/256 units
 constexpr int GROUND_DROP_OFFSET = 24; // whole units
 constexpr uint32_t GROUND_ITEM_LONG_MS = 180000;

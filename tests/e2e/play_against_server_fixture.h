@@ -1,0 +1,1015 @@
+// The fixture of the scenarios played against the project's own server: the client of this process,
+// on the headless platform layer and driven by the input the window system would deliver, fetches
+// its start-up files from a local update host, logs in to the built `server` program with a new
+// local account, makes a character and enters the home town; the steps a player takes there (walks,
+// fights, chat, the save and quit) are its helpers.
+//
+// The frames at the login, selection and field screens are kept under the build folder, in
+// e2e/frames/<scenario>/ (login.png, select.png, field.png, and relogin_*.png for the second login).
+#pragma once
+#include "../app/play_session_fixture.h"
+
+#include "app/graphics_start.h"
+#include "app/shell_services.h"
+#include "app/startup_downloads.h"
+#include "base/settings.h"
+#include "clan/level_up_guide.h"
+#include "d3dx9.h"
+#include "engine/camera_state.h"
+#include "engine/d3d_device.h"
+#include "messages/game_save.h"
+#include "net/received_items.h"
+#include "messages/unit_finders.h"
+#include "screens/screen_input.h"
+#include "units/drop_item.h"
+#include "units/pet_managers.h"
+#include "world/char_record.h"
+#include "screens/settings_file.h"
+#include "screens/start_screen_glue.h"
+#include "interface/interface_states.h"
+#include "messages/chat_filters.h"
+#include "net/chat_channels.h"
+#include "net/chat_history.h"
+#include "net/chat_log.h"
+#include "support/http_test_server.h"
+#include "support/recording_font.h"
+#include "support/server_process.h"
+#include "winsock.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+using testing_support::ServerProcess;
+
+constexpr char kAccount[] = "wren";
+constexpr char kPassword[] = "mossgate";
+constexpr char kCharacter[] = "Tamsin";
+constexpr char kWeakMonster[] = "Meadow Grub";
+// Where the player stops past the border from the town into the forest (whole map units): a hundred
+// units short of the spawn point there, within the reach of the monsters that come out of it (they
+// turn back home from about 150 units south of it).
+constexpr POINT kForestEdge{2300, -14300};
+constexpr int kPointerReach = 120; // pixels from the view's centre
+
+// A loopback port nobody listens on now.
+inline int FreePort() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    closesocket(s);
+    return ntohs(a.sin_port);
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Every global the start screens, the links and the game start change beyond the shell's own.
+struct ScenarioGlobals {
+    play_session::SessionGlobals session;
+    ScopedBytes<decltype(ServerListRow)> serverRows{ServerListRow};
+    ScopedValue<int> serverCount{ServerCount};
+    ScopedBytes<decltype(GameServerRows)> gameRows{GameServerRows};
+    ScopedValue<int> gameCount{GameServerCount};
+    ScopedValue<const void*> charReply{CharListReply}, serverReply{ServerListReply}, loginReply{LoginReply},
+        selectReply{CharSelectReply};
+    ScopedValue<int> status{LoginStatus}, doubleClick{CharSelectDoubleClick}, left{LeftButtonHeld},
+        mouseX{MousePosX}, mouseY{MousePosY}, ready{StartScreenReady};
+    ScopedBytes<UPDATE_HOST_SETTINGS> update{UpdateHostSettings};
+    ScopedBytes<decltype(NewAccountPage)> newAccountPage{NewAccountPage};
+    ScopedBytes<decltype(ServerListProblem)> listProblem{ServerListProblem};
+    ScopedValue<int> madeAccount{LoginMadeAccount};
+    ScopedBytes<decltype(SettingsWindow::Options)> settings{SettingsWindow::Options};
+    ScopedValue<DWORD> disconnect{DisconnectTime};
+    ScopedValue<int> disconnectReason{DisconnectReason};
+    // The ground items the client was shown and the deliveries it holds.
+    ScopedBytes<decltype(DropItems)> drops{DropItems};
+    ScopedBytes<sRECEIVED_ITEM_RING> deliveries{ReceivedItemRing};
+    ScopedValue<sRECEIVED_ATTACK_COUNTS> attacksTaken{ReceivedAttackCounts, sRECEIVED_ATTACK_COUNTS{}};
+    // The chat the scenario says and the box it pins.
+    std::unique_ptr<ScopedBytes<smCHAT_LOG_RING>> chatLog =
+        std::make_unique<ScopedBytes<smCHAT_LOG_RING>>(ChatLogRing);
+    std::unique_ptr<ScopedBytes<sCHAT_CHANNEL_RINGS>> chatChannels =
+        std::make_unique<ScopedBytes<sCHAT_CHANNEL_RINGS>>(ChatChannelRings);
+    ScopedBytes<sCHAT_INPUT_HISTORY> chatInputs{ChatInputHistory};
+    ScopedBytes<sCHAT_FILTER_STATE> chatFilters{ChatFilterState};
+    ScopedValue<int> chatShown{ChatShowCounter}, chatScroll{ChatHistoryScroll}, chatMode{ChatMode},
+        chatPinned{InterfaceMainBar::chatPinned};
+    ~ScenarioGlobals() { ForgetRegFile(); }
+};
+
+class PlayAgainstServerTest : public shell_test::ShellFixture {
+  protected:
+    ScenarioGlobals globals;
+    smUNIT placeholder{}; // the player before the game start makes its own
+    testing_support::TempDir serverDir;
+    testing_support::HttpTestServer updateHost;
+    std::unique_ptr<ServerProcess> server;
+    int port = 0;
+    std::string frames;
+    std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
+    POINT fellAt{};           // where the monster the player killed fell (whole map units)
+    int lowestLife = INT_MAX; // the player's, seen by the frames since the fight began
+    // The player's life at each change since the fight began (ms from its start), for the failure
+    // messages.
+    std::chrono::steady_clock::time_point fightBegan{};
+    std::string lifeTrace;
+    int tracedLife = INT_MIN;
+    // Since when the player holds a target (zero: none), and how the first long hold looked.
+    std::chrono::steady_clock::time_point heldSince{};
+    std::string stall;
+
+    void SetUp() override {
+        ShellFixture::SetUp();
+        ForgetRegFile();
+        // The client's folder: the built game folder as a player has it.
+        const std::string game = std::string(GAME_BUILD_DIR) + "/game";
+        testing_support::CopyGameFolder(game, gameDir.dir().path());
+        plat::ForgetPathCache();
+        // The server's folder: another copy, with its settings file naming a free port.
+        testing_support::CopyGameFolder(game, serverDir.file("game"));
+        port = FreePort();
+        std::string ini = ReadFile(std::string(GAME_DATA_DIR) + "/server.ini");
+        const size_t at = ini.find("\nport=");
+        ASSERT_NE(at, std::string::npos);
+        ini.replace(at, ini.find('\n', at + 1) - at, "\nport=" + std::to_string(port));
+        // The accounts this test makes need no hash that is slow to guess.
+        ini += "\npasswordHashCost=least\n";
+        serverDir.write("server.ini", ini);
+
+        // The update host's files name that server.
+        updateHost.Serve("/Update/update.hud", ReadFile(game + "/update/update.hud"));
+        updateHost.Serve("/Update/ip.txt", "127.0.0.1\n");
+        updateHost.Serve("/Update/list.txt",
+                         "ServerName1=Harbor\nServerIP1=127.0.0.1\nPortIP1=" + std::to_string(port) + "\n");
+        updateHost.Serve("/Update/marvik.prt",
+                         std::to_string(port * DATA_PORT_MULTIPLIER + DATA_PORT_ADDEND) + "\n");
+        updateHost.Serve("/Update/portserver.prt", std::to_string(port) + "\n");
+        gameDir.dir().write("update.ini",
+                            "[Update]\nHost=127.0.0.1\nPort=" + std::to_string(updateHost.port()) +
+                                "\nTimeout=3000\n[Network]\nConnectTimeout=10000\n"
+                                "MessageTimeout=30000\n");
+
+        // One folder a scenario: the scenarios run side by side.
+        frames = std::string(GAME_BUILD_DIR) + "/e2e/frames/" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(frames);
+        FreshClientState();
+    }
+    // What a client process has at its start: no links, no player, no units, no answers waiting.
+    void FreshClientState() {
+        PlayerUnit = &placeholder;
+        std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+        std::memset(static_cast<void*>(OtherUnits), 0, sizeof OtherUnits);
+        lpConnData = lpConnUser = lpConnExtend = nullptr;
+        lpConnMain = nullptr;
+        std::memset(&ServerLinks, 0, sizeof ServerLinks);
+        NetworkUpkeep = {};
+        ActiveChatEdit = nullptr;
+        LoginReply = CharListReply = ServerListReply = CharSelectReply = nullptr;
+        LoginStatus = -1;
+        QuitRequested = QuitSaveSent = 0;
+        dwSaveSentTime = 0;
+        DisconnectTime = 0;
+        StartScreenState = 1;
+        ClearPlayerTarget();
+    }
+    void TearDown() override {
+        // The new character's guide pet follows the player unit, which the shell's tear-down
+        // frees: the pets go first (their models are the pet managers' own and stay loaded).
+        LowLevelPets.Reset();
+        PcBangPets.Reset();
+        ShellFixture::TearDown();
+        // The level-up hint the game start showed holds its page's picture; the clan module's
+        // guard puts the hint's bytes back.
+        for (GuidePage* page : {&ClanLevelHint.page, &ClanGuideWindow.page})
+            if (page->picture) {
+                page->picture->Release();
+                page->picture = nullptr;
+            }
+        CloseAllServerLinks();
+        FreeModelCaches();
+        InitModelCaches();
+        CloseD3d();
+        server.reset();
+    }
+
+    // --- The server ---
+    // What the server said: its console and the logs of its folder, for the failure messages.
+    std::string ServerLogs() const {
+        std::string out = server ? server->Log() : std::string();
+        for (const char* log : {"game/LogFile/game.log", "game/LogFile/error.log"})
+            out += std::string("--- ") + log + "\n" + serverDir.read(log);
+        return out;
+    }
+    void StartServer() {
+        server = std::make_unique<ServerProcess>(serverDir.file("game"), serverDir.file("server.ini"),
+                                                 serverDir.file("server.log"));
+        ASSERT_TRUE(server->running());
+        ASSERT_TRUE(server->WaitForLog("server: listening on 127.0.0.1:" + std::to_string(port), 60s))
+            << ServerLogs();
+    }
+    void StopServer() {
+        ASSERT_EQ(server->Stop(60s), 0) << ServerLogs();
+        EXPECT_TRUE(server->Logged("server: ended after the shutdown save")) << ServerLogs();
+    }
+
+    // --- The client's start, as the entry function makes it ---
+    void StartClient() {
+        ReadEngineConfig("dravo.ini");
+        SettingsWindow::LoadGameIni();
+        ForgetUpdateHostFailure();
+        ReadUpdateHostSettings();
+        ASSERT_EQ(DownloadServerHosts(), 1);
+        ASSERT_GE(DownloadServerList(), 1);
+        DownloadDataServerPort();
+        DownloadMainServerPort();
+        ASSERT_EQ(ServerCount, 1);
+        ASSERT_EQ(ServerListRow[0].port, port);
+        ASSERT_TRUE(InitD3D(MainWindow));
+        ApplyClientSize(1, 800, 600);
+        StartSocketLayer();
+        ASSERT_EQ(SetGameMode(1), 1);
+    }
+
+    // --- Input as the window system delivers it ---
+    void MoveTo(int x, int y) { plat::InjectInput(MainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
+    // A press and release at (x, y), each seen by a frame.
+    void Click(int x, int y) {
+        MoveTo(x, y);
+        Frames(1);
+        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Frames(2);
+        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        Frames(2);
+    }
+    void Key(WPARAM key) {
+        plat::InjectInput(MainWindow, WM_KEYDOWN, key, 1);
+        Frames(1);
+        plat::InjectInput(MainWindow, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        Frames(1);
+    }
+    void Type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            plat::InjectInput(MainWindow, WM_CHAR, static_cast<unsigned char>(*c), 1);
+            Frames(1);
+        }
+    }
+
+    // --- Frames ---
+    // One frame, the game's clock moved on by the real time since the last one (within 20 to 100
+    // ms), as the game's own loop takes it: the client keeps pace with the server, which runs in
+    // real time, however long a frame takes to draw here.
+    void NextFrame() {
+        const auto now = std::chrono::steady_clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrame).count();
+        lastFrame = now;
+        Frame(static_cast<ULONGLONG>(std::clamp<long long>(elapsed, 20, 100)));
+        if (GameMode == 2 && PlayerUnit) {
+            const int life = PlayerUnit->smCharInfo.life;
+            lowestLife = std::min(lowestLife, life);
+            if (fightBegan != std::chrono::steady_clock::time_point{} && life != tracedLife) {
+                tracedLife = life;
+                lifeTrace +=
+                    " " +
+                    std::to_string(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(now - fightBegan).count()) +
+                    "ms:" + std::to_string(life);
+            }
+        }
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Pump();
+            NextFrame();
+        }
+        Pump();
+    }
+    // Frames until pred holds, at most the bound of real time: the server answers at its pace.
+    template <class Pred> bool FramesUntil(Pred pred, std::chrono::seconds bound = 30s) {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (pred()) return true;
+            NextFrame();
+        }
+        Pump();
+        return pred();
+    }
+    void KeepFrame(const std::string& name) {
+        IDirect3DSurface9* back = nullptr;
+        lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(D3DXSaveSurfaceToFileA((frames + "/" + name).c_str(), D3DXIFF_PNG, back, nullptr, nullptr),
+                  D3D_OK);
+        back->Release();
+    }
+
+    // The login screen's notice closed by a press, once it takes one.
+    void CloseNotice() {
+        OpeningScreen* opening = lpOpeningScreen;
+        ASSERT_TRUE(
+            FramesUntil([&] { return opening->noticeSteps >= OpeningScreen::NOTICE_MIN_STEPS; }, 10s));
+        Click(WinSizeX / 2, 20);
+        ASSERT_EQ(opening->notice[0], '\0') << "the notice stays: " << opening->notice;
+    }
+    std::string loginNotice; // what the last login's notice said, empty without one
+
+    // --- The scenario's steps ---
+    // Past the opening to the login panel, the account and password typed, the server chosen:
+    // the selection screen shows.
+    void LogIn(const std::string& framePrefix) {
+        OpeningScreen* opening = lpOpeningScreen;
+        ASSERT_NE(opening, nullptr);
+        Click(400, 300); // past the opening
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 2 && ActiveChatEdit == ChatEdit; }, 20s))
+            << "state " << opening->state << " fade " << opening->fadeDirection << " black "
+            << opening->blackReached << " panel " << opening->panelAlpha << " lock " << opening->clickLock
+            << " left " << LeftButtonHeld;
+        // A remembered account puts the caret in the password field.
+        if (opening->focusField == 0) {
+            Type(kAccount);
+            Type("\t");
+        }
+        ASSERT_EQ(opening->focusField, 1);
+        EXPECT_STREQ(LoginAccount, kAccount);
+        Type(kPassword);
+        KeepFrame(framePrefix + "login.png");
+        Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 5; }, 10s)) << "state " << opening->state;
+        const POINT row{opening->originX + 300, opening->originY + 315 + (90 - 12) / 2 + 6};
+        Click(row.x, row.y);
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 3 || opening->errorMessage != 0; }))
+            << "the login was not answered: status " << LoginStatus << "\n"
+            << ServerLogs();
+        ASSERT_EQ(opening->errorMessage, 0) << ServerLogs();
+        // A login that made its account (a new account's first) says so in a notice; a press
+        // closes it.
+        loginNotice = opening->notice;
+        if (opening->notice[0]) ASSERT_NO_FATAL_FAILURE(CloseNotice());
+        ASSERT_EQ(GameServerCount, 1);
+        Click(row.x, row.y); // the game server
+        ASSERT_TRUE(FramesUntil([&] { return StartScreenState == 2 && lpCharSelectScreen; }, 20s));
+        CharSelectScreen& cs = *lpCharSelectScreen;
+        ASSERT_TRUE(FramesUntil([&] { return cs.blackReached == 0 && cs.fadeDirection == 0; }, 20s));
+        KeepFrame(framePrefix + "select.png");
+    }
+
+    // The New-character pages: a tribe, a class, a face and the name, confirmed; the answer leads
+    // into the game.
+    void CreateCharacter() {
+        CharSelectScreen& cs = *lpCharSelectScreen;
+        ASSERT_EQ(cs.characterCount, 0) << "a new account has no character";
+        Click(cs.centreX, WinSizeY / 4); // the New area
+        ASSERT_TRUE(FramesUntil([&] { return cs.page == 1 && cs.tribeAlpha >= 200; }, 20s))
+            << "page " << cs.page;
+        Click(WinSizeX / 2 - 75, WinSizeY / 5 + 65); // the first tribe's mark
+        ASSERT_TRUE(FramesUntil([&] { return cs.page == 2 && cs.page == cs.targetPage; }, 20s));
+        ASSERT_GT(cs.candidateCount, 0);
+        // The second candidate (the class whose heads the sample has: a character with a head can
+        // run), where the screen draws him.
+        Frames(2);
+        ASSERT_GT(cs.candidateCount, 1);
+        smUNIT& chosen = cs.candidates[1];
+        int rect[4];
+        ASSERT_GT(
+            MainPipeline.ProjectBox(chosen.pX, chosen.pY + 8192, chosen.pZ, 8192, 8192 * 2, rect, nullptr),
+            0);
+        Click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+        ASSERT_EQ(cs.chosenClass, 1);
+        Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button
+        ASSERT_TRUE(FramesUntil([&] { return cs.page == 3 && cs.page == cs.targetPage; }, 20s))
+            << "page " << cs.page;
+        Click(WinSizeX / 2 - 400 + 208 + 64, WinSizeY - 198 + 64); // the first face
+        ASSERT_EQ(cs.chosenFace, 0);
+        ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }, 5s));
+        Type(kCharacter);
+        ASSERT_STREQ(cs.newName, kCharacter);
+        Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button: the confirm box asks
+        ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 3 && cs.confirmBox.shown; }, 5s));
+        Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; }))
+            << "confirm " << cs.confirmMode << " notice " << cs.notice << "\n"
+            << ServerLogs();
+        EXPECT_STREQ(szCharName, kCharacter);
+    }
+
+    // The game start: the character's id and record come from the server, the player stands in the
+    // field (a new character in the home town, a kept one where it was left) and the field is drawn.
+    void EnterWorld(const std::string& framePrefix, int field) {
+        ASSERT_EQ(GameMode, 2);
+        ASSERT_TRUE(FramesUntil([&] {
+            return PlayerUnit && PlayerUnit->serverId != 0 &&
+                   std::strcmp(PlayerUnit->smCharInfo.szName, kCharacter) == 0;
+        })) << "the character never came\n"
+            << ServerLogs();
+        ASSERT_TRUE(server->WaitForLog(std::string("Name( ") + kCharacter + " ) enters", 10s))
+            << ServerLogs();
+        EXPECT_EQ(GetUnitField(PlayerUnit), &FieldTable[field]);
+        Frames(100); // the view settles: the camera's goals reached, the field's textures in
+        EXPECT_EQ(DisconnectTime, 0u) << "the server closed the game\n" << ServerLogs();
+        KeepFrame(framePrefix + "field.png");
+    }
+
+    // --- Walking and fighting, with the pointer and the left button ---
+    // The pointer where a held left button heads the player toward (x, z) (whole map units): the
+    // click direction is the pointer's heading from the view's centre, turned by the camera's yaw.
+    static POINT PointerToward(int x, int z) {
+        const int want =
+            (smHeadingTo(PlayerUnit->pX >> 8, PlayerUnit->pZ >> 8, x, z) - CameraYaw) & ANGLE_MASK;
+        POINT best{WinSizeX / 2, WinSizeY / 2 - kPointerReach};
+        int bestError = ANGLE_MASK;
+        for (int i = 0; i < 256; ++i) {
+            const double a = i * 2 * 3.14159265358979 / 256;
+            const int dx = static_cast<int>(std::lround(std::sin(a) * kPointerReach));
+            const int dy = static_cast<int>(std::lround(std::cos(a) * kPointerReach));
+            const int error = std::abs(((smHeadingTo(0, 0, dx, dy) - want + 2048) & ANGLE_MASK) - 2048);
+            if (error < bestError) best = {WinSizeX / 2 + dx, WinSizeY / 2 - dy}, bestError = error;
+        }
+        return best;
+    }
+    // The left button held on the ground, the pointer steering, until the player stands within 40
+    // units of (x, z); then let go.
+    void WalkTo(int x, int z, std::chrono::seconds bound) {
+        smUNIT* own = PlayerUnit;
+        bool held = false;
+        POINT at{};
+        const bool arrived = FramesUntil(
+            [&] {
+                const int dx = (own->pX >> 8) - x, dz = (own->pZ >> 8) - z;
+                if (dx * dx + dz * dz < 40 * 40) return true;
+                at = PointerToward(x, z);
+                if (held) {
+                    plat::InjectInput(MainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                } else {
+                    MoveTo(at.x, at.y);
+                    // Pressed over the ground only: a press on a character targets it.
+                    if (!lpHoverChar && !lpHoverItem) {
+                        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                        held = true;
+                    }
+                }
+                return false;
+            },
+            bound);
+        if (held) {
+            ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        }
+        ASSERT_TRUE(arrived) << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8)
+                             << " on the way to " << x << ", " << z;
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s)) << MonstersShown();
+    }
+    // The pointer moved (the buttons as given) from `at` round the view's centre until a frame
+    // found nothing under it; false when none did within the bound.
+    bool PointAtTheGround(POINT& at, WPARAM buttons) {
+        int turn = 0;
+        return FramesUntil(
+            [&] {
+                if (turn > 0 && !lpHoverChar && !lpHoverItem) return true;
+                if (turn > 0) {
+                    const double a = turn * 2 * 3.14159265358979 / 12;
+                    at = {WinSizeX / 2 + static_cast<int>(std::lround(std::sin(a) * kPointerReach)),
+                          WinSizeY / 2 - static_cast<int>(std::lround(std::cos(a) * kPointerReach))};
+                }
+                ++turn;
+                plat::InjectInput(MainWindow, WM_MOUSEMOVE, buttons, MAKELPARAM(at.x, at.y));
+                return false;
+            },
+            10s);
+    }
+    // The held left button let go where the pointer shows the ground: let go over a character (a
+    // monster that came under the pointer), it keeps the player walking toward the pointer.
+    void LetGoOverTheGround(POINT at) {
+        const bool clear = PointAtTheGround(at, MK_LBUTTON);
+        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        ASSERT_TRUE(clear) << "the pointer found no ground to let go over; " << MonstersShown();
+    }
+
+    // From the town north over the border to the forest's edge, where the weak monster comes out.
+    void WalkIntoTheForest() {
+        ASSERT_NO_FATAL_FAILURE(WalkTo(kForestEdge.x, kForestEdge.y, 90s));
+        EXPECT_EQ(GetUnitField(PlayerUnit), &FieldTable[2]) << "the forest";
+    }
+
+    static smUNIT* UnitById(uint32_t id) {
+        for (smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.serverId == id) return &unit;
+        return nullptr;
+    }
+    static int MotionOfUnit(const smUNIT* unit) {
+        return unit && unit->motion ? unit->motion->stateCode : -1;
+    }
+    // The monsters the player is shown, for the failure messages.
+    std::string MonstersShown() const {
+        std::ostringstream out;
+        out << "the player " << PlayerUnit->serverId << " at " << (PlayerUnit->pX >> 8) << ", "
+            << (PlayerUnit->pY >> 8) << ", " << (PlayerUnit->pZ >> 8) << " with "
+            << PlayerUnit->smCharInfo.life << "/" << PlayerUnit->smCharInfo.lifeMax << " life, field "
+            << (GetUnitField(PlayerUnit) ? GetUnitField(PlayerUnit)->FieldNumber : -1) << ", attacks taken "
+            << ReceivedAttackCounts.attacks << " (evaded " << ReceivedAttackCounts.evades << ", blocked "
+            << ReceivedAttackCounts.blocks << ", missed " << ReceivedAttackCounts.misses << ", hits "
+            << ReceivedAttackCounts.hits << ", deaths " << ReceivedAttackCounts.deaths
+            << "); life since the fight began:" << lifeTrace << "; motion " << MotionOfUnit(PlayerUnit)
+            << " frame " << PlayerUnit->frame << "/" << PlayerUnit->motionEndTick << " speed "
+            << PlayerUnit->frameSpeed << ", moving " << PlayerUnit->movingFlag << ", touching "
+            << PlayerUnit->touchingUnit << ", target action " << bTargetAction << " on "
+            << (lpTargetChar ? static_cast<int64_t>(lpTargetChar->serverId) : -1) << " (its motion "
+            << MotionOfUnit(lpTargetChar) << ", "
+            << (lpTargetChar ? static_cast<int64_t>(GameClock - lpTargetChar->lastUpdateTime) : -1)
+            << " ms since its last stream); monsters:";
+        for (const smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.smCharInfo.kind == UNIT_KIND_MONSTER)
+                out << " " << unit.smCharInfo.szName << " (" << unit.smCharInfo.life << " life, motion "
+                    << (unit.motion ? unit.motion->stateCode : -1) << ", target "
+                    << unit.ring[static_cast<uint32_t>(unit.ringIndex) & (UNIT_RING_SIZE - 1)].targetId
+                    << ") at " << (unit.pX >> 8) << ", " << (unit.pY >> 8) << ", " << (unit.pZ >> 8) << ";";
+        out << " others:";
+        for (const smUNIT& unit : OtherUnits)
+            if (unit.inUse && unit.smCharInfo.kind != UNIT_KIND_MONSTER)
+                out << " " << unit.smCharInfo.szName << " (" << unit.serverId << ", kind "
+                    << unit.smCharInfo.kind << ", life " << unit.smCharInfo.life << ") at " << (unit.pX >> 8)
+                    << ", " << (unit.pY >> 8) << ", " << (unit.pZ >> 8) << ";";
+        return out.str();
+    }
+
+    // The own character's pursuit of a target, for the failure messages.
+    static std::string PursuitShown(const smUNIT* target) {
+        const smUNIT* own = PlayerUnit;
+        std::ostringstream out;
+        out << "distance " << GroundDistance(own, target) << " height " << ((own->pY - target->pY) >> 8)
+            << " reach " << (own->rightHand.itemCode ? own->weaponReach >> 8 : 0) << " projectile "
+            << own->projectileState << " stage slot " << own->stageSlot << " free " << own->freeOfUnits
+            << " face step " << (dwFaceStep & 31) << " heading " << own->angleY << " to "
+            << GetAngleToTarget() << " target kind " << target->smCharInfo.kind << " life "
+            << target->smCharInfo.life << " in use " << target->inUse << " disabled " << own->disableSteps[0]
+            << "/" << own->disableSteps[1] << " left held " << LeftButtonHeld << " auto " << bAutoAttack
+            << " hold " << bHoldAttack << " skill hand " << TargetSkillHand << " loading " << own->loading
+            << " body " << (own->bodyModel != nullptr) << " controller " << own->controller << " walk speed "
+            << own->walkSpeed << " run " << own->runFlag;
+        return out.str();
+    }
+    // A monster this far (map units) has not seen the player; he walks up to kFarStop from it, at
+    // most kFarWalks times in a fight.
+    static constexpr int64_t kFarMonster = 200, kFarStop = 100;
+    static constexpr int kFarWalks = 3;
+    static int64_t GroundDistance(const smUNIT* a, const smUNIT* b) {
+        const int64_t dx = (a->pX - b->pX) >> 8, dz = (a->pZ - b->pZ) >> 8;
+        return static_cast<int64_t>(std::sqrt(static_cast<double>(dx * dx + dz * dz)));
+    }
+    static bool IsLivingWeakMonster(const smUNIT* unit) {
+        return unit && unit->inUse && unit->smCharInfo.kind == UNIT_KIND_MONSTER &&
+               unit->smCharInfo.life > 0 && !(unit->motion && unit->motion->stateCode == MOTION_STATE_DIE) &&
+               std::strcmp(unit->smCharInfo.szName, kWeakMonster) == 0;
+    }
+    // The living weak monsters the server shows the player, nearest first.
+    static std::vector<smUNIT*> WeakMonstersNearestFirst() {
+        std::vector<std::pair<int64_t, smUNIT*>> found;
+        for (smUNIT& unit : OtherUnits) {
+            if (!IsLivingWeakMonster(&unit)) continue;
+            const int64_t dx = (unit.pX - PlayerUnit->pX) >> 8, dz = (unit.pZ - PlayerUnit->pZ) >> 8;
+            found.emplace_back(dx * dx + dz * dz, &unit);
+        }
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<smUNIT*> out;
+        for (const auto& f : found)
+            out.push_back(f.second);
+        return out;
+    }
+
+    // The weak monsters come out by the forest's edge and make for the player, several at a time,
+    // one often in front of another. The pointer
+    // goes over the weakest (the one the player fought, once he struck), to one spot of it after
+    // another, and the button is pressed whenever a frame found it under the pointer while the
+    // player stands ready (each stroke ends the target); one that no spot shows (another stands in
+    // front) gives way to the one shown. The player walks up and strikes until one it struck dies,
+    // and the server's experience for the kill arrives.
+    void FightTheWeakMonster() {
+        smUNIT* own = PlayerUnit;
+        ASSERT_TRUE(FramesUntil([&] { return !WeakMonstersNearestFirst().empty(); }, 60s))
+            << "no " << kWeakMonster << " by the forest's edge; " << MonstersShown() << "\n"
+            << ServerLogs();
+        lowestLife = own->smCharInfo.life;
+        fightBegan = std::chrono::steady_clock::now();
+        const int32_t expBefore = own->smCharInfo.expLow;
+        int strokes = 0;
+        std::vector<uint32_t> struck; // the ids of the monsters pressed on
+        // Spots of a monster's box tried in turn, in eighths of its width and height from the centre.
+        constexpr int kSpots[][2] = {{0, 0}, {0, -2}, {0, 2}, {-2, 0}, {2, 0}, {-2, -2}, {2, -2}};
+        constexpr int kSpotCount = sizeof kSpots / sizeof kSpots[0];
+        int spot = 0;
+        bool aimed = false, pressed = false;
+        POINT at{};
+        auto dead = [](const smUNIT* m) {
+            return m->smCharInfo.life <= 0 || (m->motion && m->motion->stateCode == MOTION_STATE_DIE);
+        };
+        // A monster far off is walked up to: it came out at another spawn point and has not seen the
+        // player, or it makes for him but may not leave the ground round its spawn point and walks
+        // on the spot at that edge.
+        const smUNIT* far = nullptr;
+        int walks = 0;
+        bool died = false;
+        while (true) {
+            far = nullptr;
+            const bool ended = FramesUntil(
+                [&] {
+                    if (pressed) {
+                        plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                        pressed = false;
+                    }
+                    // A monster that left the view has not died: the wait goes on (bounded).
+                    for (uint32_t id : struck)
+                        if (smUNIT* monster = UnitById(id); monster && dead(monster)) {
+                            fellAt = {monster->pX >> 8, monster->pZ >> 8};
+                            return true;
+                        }
+                    // The player walks up to its target and strikes: the pointer waits. A target held
+                    // long without a stroke is described once, for the failure messages.
+                    if (lpTargetChar || bTargetAction) {
+                        const auto now = std::chrono::steady_clock::now();
+                        if (heldSince == std::chrono::steady_clock::time_point{}) heldSince = now;
+                        if (stall.empty() && lpTargetChar && now - heldSince > 15s)
+                            stall = "held 15 s: " + PursuitShown(lpTargetChar) + "; " + MonstersShown();
+                        return false;
+                    }
+                    heldSince = {};
+                    const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                    if (shown.empty()) return false;
+                    smUNIT* chosen = *std::min_element(shown.begin(), shown.end(), [](smUNIT* a, smUNIT* b) {
+                        return a->smCharInfo.life < b->smCharInfo.life;
+                    });
+                    if (walks < kFarWalks && GroundDistance(own, shown.front()) > kFarMonster) {
+                        far = shown.front();
+                        return true;
+                    }
+                    // What the last frame found under the pointer, which stands where it was then: the
+                    // chosen one, or after every spot of it another.
+                    smUNIT* under = IsLivingWeakMonster(lpHoverChar) ? lpHoverChar : nullptr;
+                    if (aimed && under && (under == chosen || spot >= kSpotCount)) {
+                        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                        pressed = true;
+                        ++strokes;
+                        spot = 0;
+                        if (std::find(struck.begin(), struck.end(), under->serverId) == struck.end())
+                            struck.push_back(under->serverId);
+                        return false;
+                    }
+                    int rect[4];
+                    if (MainPipeline.ProjectBox(chosen->pX, chosen->pY + 4096, chosen->pZ, 4096, 8192, rect,
+                                                nullptr) <= 0)
+                        return false;
+                    const int* d = kSpots[spot % kSpotCount];
+                    ++spot;
+                    at = {(rect[0] + rect[2]) / 2 + d[0] * (rect[2] - rect[0]) / 8,
+                          (rect[1] + rect[3]) / 2 + d[1] * (rect[3] - rect[1]) / 8};
+                    MoveTo(at.x, at.y);
+                    aimed = true;
+                    return false;
+                },
+                120s);
+            if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+            pressed = false;
+            // The frames end on a death, or on a monster far off to walk up to.
+            died = ended && !far;
+            if (!far) break;
+            // To a point short of it on the player's side.
+            ++walks;
+            const int64_t d = GroundDistance(own, far);
+            const int fx = far->pX >> 8, fz = far->pZ >> 8;
+            const int dx = (own->pX >> 8) - fx, dz = (own->pZ >> 8) - fz;
+            ASSERT_NO_FATAL_FAILURE(WalkTo(fx + static_cast<int>(dx * kFarStop / d),
+                                           fz + static_cast<int>(dz * kFarStop / d), 60s));
+        }
+        ASSERT_TRUE(died) << "no monster struck died after " << strokes << " clicks on " << struck.size()
+                          << "; " << MonstersShown() << "\n"
+                          << "a stalled pursuit: " << stall << "\n"
+                          << ServerLogs();
+        ASSERT_TRUE(FramesUntil([&] { return own->smCharInfo.expLow > expBefore; }, 20s))
+            << "the experience for the kill never came; " << MonstersShown() << "\n"
+            << ServerLogs();
+        EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
+    }
+
+    // The left button pressed on a weak monster and held: the player walks up and strikes once.
+    // The end of the strike lets the target go, and nothing takes it again while the button stays
+    // down: a held button strikes no more (one click a strike, as the README says).
+    void HoldTheButtonOnTheWeakMonster() {
+        smUNIT* own = PlayerUnit;
+        smUNIT* chosen = nullptr;
+        POINT at{};
+        const int32_t expBefore = own->smCharInfo.expLow;
+        // The pointer goes over the nearest one that comes out, and the button is pressed once a
+        // frame found it under the pointer. A monster that wandered from under the pointer before the
+        // press (a slow frame) is not taken: the player lets go and aims again, as a player would.
+        bool taken = false;
+        for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+            chosen = nullptr;
+            const bool aimed = FramesUntil(
+                [&] {
+                    const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                    if (shown.empty()) return false;
+                    // Whichever weak monster the pointer came to rest on is taken.
+                    if (chosen && IsLivingWeakMonster(lpHoverChar)) {
+                        chosen = lpHoverChar;
+                        return true;
+                    }
+                    // The nearest whose middle shows in the open view: the panels over the view's
+                    // edges take the pointer from the world.
+                    for (smUNIT* monster : shown) {
+                        int rect[4];
+                        if (MainPipeline.ProjectBox(monster->pX, monster->pY + 4096, monster->pZ, 4096, 8192,
+                                                    rect, nullptr) <= 0)
+                            continue;
+                        const POINT middle = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                        if (middle.x < 20 || middle.x > WinSizeX - 20 || middle.y < 60 ||
+                            middle.y > WinSizeY - 140)
+                            continue;
+                        chosen = monster;
+                        at = middle;
+                        MoveTo(at.x, at.y);
+                        break;
+                    }
+                    return false;
+                },
+                60s);
+            ASSERT_TRUE(aimed) << "no " << kWeakMonster << " came under the pointer; " << MonstersShown()
+                               << "\n"
+                               << ServerLogs();
+            plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+            taken = FramesUntil(
+                [&] { return lpTargetChar == chosen || MotionOfUnit(own) == MOTION_STATE_ATTACK; }, 3s);
+            if (!taken) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        }
+        ASSERT_TRUE(taken) << "the press never took a " << kWeakMonster << "; " << MonstersShown();
+        int strikes = 0;
+        bool striking = false;
+        auto countStrikes = [&] {
+            const bool now = MotionOfUnit(own) == MOTION_STATE_ATTACK;
+            if (now && !striking) ++strikes;
+            striking = now;
+        };
+        // Up to the monster, the strike, and its end.
+        const bool struck = FramesUntil(
+            [&] {
+                countStrikes();
+                return strikes > 0 && !striking;
+            },
+            30s);
+        ASSERT_TRUE(struck) << "the held button never struck; " << MonstersShown() << "\n" << ServerLogs();
+        EXPECT_EQ(LeftButtonHeld, 1) << "the button is still down";
+        EXPECT_EQ(lpTargetChar, nullptr) << "the end of the strike lets the target go";
+        // Held on, the button strikes no more.
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        FramesUntil(
+            [&] {
+                countStrikes();
+                return std::chrono::steady_clock::now() >= until;
+            },
+            5s);
+        EXPECT_EQ(strikes, 1) << "a held button struck again; " << MonstersShown();
+        ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        RecordProperty("weapon_held", std::to_string(own->weaponCode));
+        RecordProperty("experience_from_the_hold", std::to_string(own->smCharInfo.expLow - expBefore));
+    }
+
+    // The kill's drop lies where the monster fell. With the A key held (the units are then not
+    // taken under the pointer, as the monsters around would be) the pointer goes over it and the
+    // button is pressed: the player walks up and asks for it; the server takes it off the ground,
+    // which the client is told, and delivers it; the client keeps the delivery until the server
+    // answers the receipt it sends, then puts it in the bag.
+    void PickUpTheDrop() {
+        DropItem* drop = nullptr;
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                for (DropItem& d : DropItems)
+                    if (d.inUse && std::abs((d.x >> 8) - fellAt.x) < 64 &&
+                        std::abs((d.z >> 8) - fellAt.y) < 64) {
+                        drop = &d;
+                        return true;
+                    }
+                return false;
+            },
+            20s))
+            << "nothing lies where the monster fell, at " << fellAt.x << ", " << fellAt.y << "\n"
+            << ServerLogs();
+        const std::string what = drop->name;
+        const int32_t deliveries = ReceivedItemRing.writeCount;
+        plat::InjectInput(MainWindow, WM_KEYDOWN, 'A', 0x001E0001);
+        bool aimed = false, pressed = false;
+        int presses = 0;
+        POINT at{};
+        const bool taken = FramesUntil(
+            [&] {
+                if (pressed) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                    pressed = false;
+                }
+                if (!drop->inUse && ReceivedItemRing.writeCount > deliveries) return true;
+                // On the way to it, or asked for and not yet answered.
+                if (lpTargetItem || bTargetAction || lpTargetChar || !drop->inUse || !IsPickupIdle())
+                    return false;
+                if (aimed && lpHoverItem == drop) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                    pressed = true;
+                    ++presses;
+                    return false;
+                }
+                if (!drop->visible || drop->screenDepth <= 0) return false;
+                at = {drop->screenX, drop->screenY};
+                MoveTo(at.x, at.y);
+                aimed = true;
+                return false;
+            },
+            60s);
+        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        plat::InjectInput(MainWindow, WM_KEYUP, 'A', static_cast<LPARAM>(0xC01E0001u));
+        ASSERT_TRUE(taken) << "the " << what << " was not picked up after " << presses
+                           << " presses: " << (drop->inUse ? "it still lies" : "it left the ground") << ", "
+                           << ReceivedItemRing.writeCount - deliveries << " deliveries; " << MonstersShown()
+                           << "\n"
+                           << ServerLogs();
+        // The delivery is held until the server answers its receipt; then it goes into the bag.
+        const uint8_t* held =
+            ReceivedItemRing.entries[(ReceivedItemRing.writeCount - 1) % RECEIVED_ITEM_RING_SIZE];
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                int32_t code;
+                std::memcpy(&code, held + RECEIVED_ITEM_PENDING_OFFSET, sizeof code);
+                return code == 0;
+            },
+            20s))
+            << "the " << what << " was delivered but never put in the bag\n"
+            << ServerLogs();
+        Frames(1);
+    }
+
+    // A monster's hits land on the player. Not the fought one's, as a rule: each of the player's
+    // blows makes it flinch and pushes it back, which cuts its swing short. The one killed lies a
+    // while and leaves, the forest brings the next, and it strikes the player who stands by.
+    // (When the hit-chance table has no span for the difference of a monster's rating and the
+    // player's defence, as for a new character against these, the monster's chance is the last
+    // one reckoned: none before the player's own first stroke, so the wait counts from the fight.)
+    void TheMonstersHitsLanded() {
+        smUNIT* own = PlayerUnit;
+        ASSERT_TRUE(FramesUntil([&] { return lowestLife < own->smCharInfo.lifeMax; }, 60s))
+            << "the monsters' hits never landed; " << MonstersShown() << "\n"
+            << ServerLogs();
+        EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
+    }
+
+    // The left button held on the ground ahead: the player walks there, and stops when it is let go.
+    void WalkAhead() {
+        smUNIT* own = PlayerUnit;
+        const int fromX = own->pX, fromZ = own->pZ;
+        // Pressed over the ground: a press on a monster strikes it.
+        POINT at{400, 200};
+        ASSERT_TRUE(PointAtTheGround(at, 0)) << MonstersShown();
+        plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        ASSERT_TRUE(FramesUntil(
+            [&] { return std::abs(own->pX - fromX) + std::abs(own->pZ - fromZ) > 64 * 256; }, 20s))
+            << "the player did not walk; " << MonstersShown();
+        ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s)) << MonstersShown();
+        Frames(20);
+    }
+
+    // The lines the pinned chat box shows in the next frame: what its history draws at x 16 (each
+    // row a shadow one pixel up and left, then the line).
+    std::vector<std::string> HistoryLines() {
+        testing_support::TextRecordingFont recorder;
+        {
+            ScopedValue<ID3DXFont*> font{TextFont, &recorder};
+            Frames(1);
+        }
+        std::vector<std::string> lines;
+        for (const auto& row : recorder.rows)
+            if (row.x == 16) lines.push_back(row.text);
+        return lines;
+    }
+    // A line typed in the chat input (opened with Enter unless a line said before left it open)
+    // and said with Enter.
+    void SayInTheChat(const char* text) {
+        if (ActiveChatEdit != ChatEdit) Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }, 5s));
+        Type(text);
+        Key(VK_RETURN);
+    }
+    // The chat box pinned with Ctrl+Enter; a line said and a line shouted (an "@" line, which the
+    // server relays to everyone in reach and back to the one who shouted): the history shows the
+    // line said, the shout as the client wrote it and the shout as the server relayed it.
+    void ChatAndReadTheHistory() {
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+        Key(VK_RETURN);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+        ASSERT_TRUE(FramesUntil([&] { return InterfaceMainBar::chatPinned == 1; }, 5s));
+        const std::string said = std::string(kCharacter) + ": well met";
+        const std::string shouted = std::string(kCharacter) + ": anyone near";
+        ASSERT_NO_FATAL_FAILURE(SayInTheChat("well met"));
+        ASSERT_NO_FATAL_FAILURE(SayInTheChat("@anyone near"));
+        auto count = [](const std::vector<std::string>& lines, const std::string& line) {
+            return std::count(lines.begin(), lines.end(), line);
+        };
+        std::vector<std::string> lines;
+        const bool relayed = FramesUntil(
+            [&] {
+                lines = HistoryLines();
+                return count(lines, shouted) >= 2;
+            },
+            20s);
+        std::string shown;
+        for (const std::string& line : lines)
+            shown += "\n  " + line;
+        EXPECT_TRUE(relayed) << "the server's relay of the shout never reached the history; it shows:"
+                             << shown << "\n"
+                             << ServerLogs();
+        EXPECT_EQ(count(lines, said), 1) << "the history shows:" << shown;
+        // The input closed with Escape, the box unpinned.
+        if (ActiveChatEdit) Key(VK_ESCAPE);
+        EXPECT_TRUE(FramesUntil([&] { return ActiveChatEdit == nullptr; }, 5s));
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+        Key(VK_RETURN);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+    }
+
+    // Shift+Esc: the quit saves, and ends once the server acknowledged the save.
+    void SaveAndQuit() {
+        // A quit is refused for ten seconds after a fight.
+        ASSERT_TRUE(FramesUntil([&] { return !LastFightTime || GameClock - LastFightTime >= 10000; }, 30s));
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC02A0001u));
+        ASSERT_TRUE(FramesUntil([&] { return QuitRequested == 1; }, 5s));
+        // The message loop's quit check, once a frame as the entry function runs it.
+        ASSERT_TRUE(FramesUntil([&] { return CheckQuitRequest() == 1; }, 30s)) << ServerLogs();
+        EXPECT_EQ(QuitSaveSent, 1);
+        EXPECT_EQ(IsGameSaveAcknowledged(), 1) << "the quit waited out the acknowledgement\n" << ServerLogs();
+        SetGameMode(0);
+        CloseAllServerLinks();
+    }
+
+    // The listed character clicked where the screen draws it, the select button, the confirm box
+    // answered with Enter: the game starts with it.
+    void SelectCharacter() {
+        CharSelectScreen& cs = *lpCharSelectScreen;
+        smUNIT& listed = cs.characters[0];
+        ASSERT_TRUE(listed.inUse);
+        int rect[4];
+        ASSERT_GT(
+            MainPipeline.ProjectBox(listed.pX, listed.pY + 8192, listed.pZ, 8192, 8192 * 2, rect, nullptr),
+            0);
+        Click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+        ASSERT_EQ(cs.selected, 0);
+        Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button
+        ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 2 && cs.confirmBox.shown; }, 5s));
+        Key(VK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; })) << ServerLogs();
+        EXPECT_STREQ(szCharName, kCharacter);
+    }
+
+    void PlayAndReturn(bool fight);
+
+    // The server's forest brings only its weak monster (the sample's draws among four, and a group
+    // of another fills the spawn point by the border for a while), one at a time: the fight is the
+    // same each run, and a new character outlives it: three at once outstrike his healing when his
+    // client runs behind the server's clock, as on a loaded machine, and he fell.
+    void OneWeakMonsterAtATime() {
+        serverDir.write("game/gameserver/field/fore-1.ase.spm",
+                        "*ACTOR\t\t\"Meadow Grub\"\t100\n*MAX_ACTOR_POS\t1\n*DELAY\t5 20\n*MAX_ACTOR\t1\n");
+        // Nor does one come in a pair.
+        const std::string grub = "game/gameserver/monster/meadow_grub.inf";
+        std::string row = serverDir.read(grub);
+        const std::string pair = "*조직\t\t1 2", single = "*조직\t\t1 1";
+        const size_t group = row.find(pair);
+        ASSERT_NE(group, std::string::npos) << "the weak monster comes in groups no longer";
+        row.replace(group, pair.size(), single);
+        serverDir.write(grub, row);
+    }
+
+    // The character's record file, written at logout or by the shutdown save.
+    std::filesystem::path RecordFile() const {
+        const std::filesystem::path root = serverDir.file("game/DataServer/userdata");
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec))
+            if (entry.path().filename() == std::string(kCharacter) + ".dat") return entry.path();
+        return {};
+    }
+};
+
+} // namespace e2e

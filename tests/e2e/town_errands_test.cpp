@@ -1,0 +1,318 @@
+// A new character's errands in the home town against the project's own server: he kills the
+// forest's weak monster (whose drop the server's folder makes a purse) and picks up its gold; at
+// Maren's shop he buys a red tonic (its amount typed in the amount box), a hatchet and a jerkin (a
+// right click each) and sells the hatchet; at Oswin's warehouse he puts in gold with the bag's gold
+// button and the jerkin carried over from his bag; he saves and quits, the server is stopped and
+// started again, and a second login finds the gold he carries, the tonic in his bag, and the
+// warehouse holding the gold and the jerkin.
+#include "play_against_server_fixture.h"
+
+#include "interface/message_box.h"
+#include "items/inventory.h"
+#include "items/inventory_window.h"
+#include "items/item_windows.h"
+#include "items/shop_window.h"
+#include "items/trade_family.h"
+#include "support/server_process.h"
+
+namespace e2e {
+
+constexpr char kMaren[] = "Maren the Herbalist";
+constexpr char kOswin[] = "Oswin the Warden";
+constexpr POINT kMarenAt{2640, -18520}, kOswinAt{2560, -18520};
+constexpr int kPurse = 6000;
+constexpr int kStoredGold = 1200;
+constexpr uint32_t kFamilyMask = 0xFFFF0000u;
+constexpr uint32_t kHatchet = 0x01010000u, kJerkin = 0x02010000u; // the families of their codes
+
+class TownErrandsTest : public PlayAgainstServerTest {
+  protected:
+    ScopedBytes<decltype(MessageBoxState)> boxState{MessageBoxState};
+    ScopedBytes<decltype(AmountBoxes)> amountBoxes{AmountBoxes};
+    ScopedValue<int> shopOpen{ShopWindow::isOpen}, warehouseOpen{WarehouseWindow::isOpen},
+        inventoryOpen{InventoryWindow::isOpen};
+
+    // The forest's one weak monster drops a purse large enough for the errands: a new character
+    // carries no gold, and a purse is what a kill may leave.
+    void TheWeakMonsterDropsAPurse() {
+        ASSERT_NO_FATAL_FAILURE(OneWeakMonsterAtATime());
+        const std::string grub = "game/gameserver/monster/meadow_grub.inf";
+        std::string row = serverDir.read(grub);
+        const size_t drops = row.find("*아이템\t\t");
+        ASSERT_NE(drops, std::string::npos) << "the weak monster drops nothing";
+        row.erase(drops);
+        row += "*아이템\t\t1000\t돈 " + std::to_string(kPurse) + " " + std::to_string(kPurse) + "\n";
+        serverDir.write(grub, row);
+    }
+
+    // A kill in the forest, its purse picked up, and the walk back to the town.
+    void EarnAPurse() {
+        ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
+        ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
+        ASSERT_NO_FATAL_FAILURE(PickUpTheDrop());
+        ASSERT_GE(PlayerUnit->smCharInfo.money, kPurse) << "the drop picked up was no purse";
+        ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 400, 120s));
+    }
+
+    // The first bag item of the family (the code's upper half), or none.
+    static sITEM* Carried(uint32_t family) {
+        for (sITEM& item : InventoryWindow::page1)
+            if (item.inUse && (item.info.code & kFamilyMask) == family) return &item;
+        return nullptr;
+    }
+    static sITEM* CarriedPotion() {
+        for (sITEM& item : InventoryWindow::page1)
+            if (item.inUse && IsPotionItemCode(item.info.code)) return &item;
+        return nullptr;
+    }
+
+    static smUNIT* UnitNamed(const char* name) {
+        for (smUNIT& unit : OtherUnits)
+            if (unit.inUse && std::strcmp(unit.smCharInfo.szName, name) == 0) return &unit;
+        return nullptr;
+    }
+
+    // Walks to a step in front of the NPC and clicks him where the view draws him, until the
+    // window his talk opens is open.
+    template <class Open> void TalkTo(const char* name, POINT at, Open open) {
+        ASSERT_NO_FATAL_FAILURE(WalkTo(at.x, at.y + 90, 60s));
+        // An open bag covers the lower half of the view, where the NPC stands.
+        if (InventoryWindow::isOpen) {
+            const int32_t* x = InventoryButtons[4];
+            Click((x[0] + x[2]) / 2, (x[1] + x[3]) / 2);
+            ASSERT_FALSE(InventoryWindow::isOpen) << "the bag's close button left it open";
+        }
+        smUNIT* npc = nullptr;
+        ASSERT_TRUE(FramesUntil([&] { return (npc = UnitNamed(name)) != nullptr; }, 20s))
+            << name << " is not shown; " << MonstersShown();
+        POINT aim{};
+        bool pressed = false;
+        int presses = 0, projected = 0, hovered = 0;
+        const bool talked = FramesUntil(
+            [&] {
+                if (pressed) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
+                    pressed = false;
+                }
+                if (open()) return true;
+                if (lpTargetChar || bTargetAction) return false;
+                if (lpHoverChar == npc) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(aim.x, aim.y));
+                    pressed = true;
+                    ++presses;
+                    return false;
+                }
+                int rect[4];
+                if (MainPipeline.ProjectBox(npc->pX, npc->pY + 8192, npc->pZ, 8192, 8192 * 2, rect,
+                                            nullptr) <= 0)
+                    return false;
+                ++projected;
+                if (lpHoverChar) ++hovered;
+                aim = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                MoveTo(aim.x, aim.y);
+                return false;
+            },
+            30s);
+        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
+        KeepFrame(std::string("talk_") + name + ".png");
+        ASSERT_TRUE(talked) << "talking to " << name << " opened nothing after " << presses << " presses at "
+                            << aim.x << ", " << aim.y << " (" << projected << " aims, " << hovered
+                            << " over a unit, the portrait's mark " << PortraitState.npcMark << "); "
+                            << MonstersShown() << "\n"
+                            << ServerLogs();
+    }
+
+    // A window slid fully in (its slide no longer changes).
+    void SlideSettles(int window) {
+        int last = -1, still = 0;
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                const int now = WindowSlideOffsets[window].offset;
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 5;
+            },
+            10s));
+    }
+
+    void ClickItem(const sITEM& item, int left, bool right = false) {
+        const int x = left + item.x + item.pixelWidth / 2, y = item.y + item.pixelHeight / 2;
+        if (!right) {
+            Click(x, y);
+            return;
+        }
+        MoveTo(x, y);
+        Frames(1);
+        plat::InjectInput(MainWindow, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+        Frames(2);
+        plat::InjectInput(MainWindow, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+        Frames(2);
+    }
+    void ClickShopButton(int button) {
+        const sSHOP_RECT& r = ShopButtonRects[button - 1];
+        Click(ShopLeft() + (r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    }
+    // The amount typed in the open box of kind and its OK button clicked.
+    void TypeAmountAndOk(int kind, int amount) {
+        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open != 0; }, 5s)) << "no amount box " << kind;
+        for (const char digit : std::to_string(amount)) {
+            plat::InjectInput(MainWindow, WM_KEYDOWN, static_cast<WPARAM>(digit), 1);
+            Frames(1);
+            plat::InjectInput(MainWindow, WM_KEYUP, static_cast<WPARAM>(digit),
+                              static_cast<LPARAM>(0xC0000001u));
+            Frames(1);
+        }
+        EXPECT_EQ(AmountBoxes[kind].amount, amount);
+        const sAMOUNT_BOX& box = AmountBoxes[kind];
+        Click(box.x + 56, box.y + 104);
+        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open == 0; }, 5s));
+    }
+    // The shown item of the shop's page that the predicate picks.
+    template <class Pick> sITEM* ShownInShop(Pick pick) {
+        for (sITEM& item : ShopWindow::shown)
+            if (item.inUse && pick(item)) return &item;
+        return nullptr;
+    }
+
+    // Maren: a red tonic bought through the amount box, a hatchet and a jerkin with a right click,
+    // the hatchet sold; each paid or given only when the server answers.
+    void ShopAtMaren() {
+        ASSERT_NO_FATAL_FAILURE(TalkTo(kMaren, kMarenAt, [] { return ShopWindow::isOpen != 0; }));
+        ASSERT_NO_FATAL_FAILURE(SlideSettles(2));
+        ASSERT_TRUE(InventoryWindow::isOpen) << "the shop opens the bag beside it";
+        ASSERT_NO_FATAL_FAILURE(SlideSettles(1));
+
+        const int gold = PlayerUnit->smCharInfo.money;
+        sITEM* tonic = ShownInShop([](const sITEM& i) { return IsPotionItemCode(i.info.code); });
+        ASSERT_NE(tonic, nullptr) << "the attack list holds no tonic";
+        const int tonicPrice = ShopWindow::PriceWithTax(tonic->info.price);
+        ClickItem(*tonic, ShopLeft());
+        ASSERT_NO_FATAL_FAILURE(TypeAmountAndOk(0, 1));
+        ASSERT_TRUE(FramesUntil([&] { return CarriedPotion() != nullptr; }, 20s)) << "the tonic never came\n"
+                                                                                  << ServerLogs();
+        EXPECT_EQ(PlayerUnit->smCharInfo.money, gold - tonicPrice);
+
+        // The hatchet of the attack list and the jerkin of the defence list, a right click each.
+        int spent = tonicPrice;
+        for (const uint32_t family : {kHatchet, kJerkin}) {
+            if (family == kJerkin) ClickShopButton(SHOP_BUTTON_TAB_DEFENCE);
+            sITEM* wanted =
+                ShownInShop([&](const sITEM& i) { return (i.info.code & kFamilyMask) == family; });
+            ASSERT_NE(wanted, nullptr) << "the shop shows no item of " << std::hex << family;
+            spent += ShopWindow::PriceWithTax(wanted->info.price);
+            ClickItem(*wanted, ShopLeft(), true);
+            ASSERT_TRUE(FramesUntil([&] { return Carried(family) != nullptr; }, 20s))
+                << "the bought item never came\n"
+                << ServerLogs();
+            EXPECT_EQ(PlayerUnit->smCharInfo.money, gold - spent);
+        }
+
+        const int beforeSale = PlayerUnit->smCharInfo.money;
+        ClickShopButton(SHOP_BUTTON_SELL);
+        ASSERT_EQ(ShopCursorMode, SHOP_CURSOR_SELL);
+        sITEM* hatchet = Carried(kHatchet);
+        ASSERT_NE(hatchet, nullptr);
+        ClickItem(*hatchet, 0);
+        ASSERT_TRUE(FramesUntil([&] { return PlayerUnit->smCharInfo.money > beforeSale; }, 20s))
+            << "the sale was never paid\n"
+            << ServerLogs();
+        EXPECT_EQ(Carried(kHatchet), nullptr) << "the hatchet sold is still carried";
+        ClickShopButton(SHOP_BUTTON_EXIT);
+        ASSERT_TRUE(FramesUntil([] { return ShopWindow::isOpen == 0; }, 5s));
+    }
+
+    // Oswin: gold put in with the bag's gold button, the jerkin carried over from the bag and put
+    // in the warehouse's grid; the close button sends what the warehouse holds.
+    void StoreAtOswin() {
+        ASSERT_NO_FATAL_FAILURE(TalkTo(kOswin, kOswinAt, [] { return WarehouseWindow::isOpen != 0; }));
+        ASSERT_NO_FATAL_FAILURE(SlideSettles(5));
+        if (!InventoryWindow::isOpen) Key('V');
+        ASSERT_TRUE(InventoryWindow::isOpen);
+        ASSERT_NO_FATAL_FAILURE(SlideSettles(1));
+        const int carried = PlayerUnit->smCharInfo.money;
+        Click((InventoryButtons[6][0] + InventoryButtons[6][2]) / 2,
+              (InventoryButtons[6][1] + InventoryButtons[6][3]) / 2);
+        ASSERT_NO_FATAL_FAILURE(TypeAmountAndOk(6, kStoredGold));
+        EXPECT_EQ(PlayerUnit->smCharInfo.money, carried - kStoredGold);
+
+        sITEM* jerkin = Carried(kJerkin);
+        ASSERT_NE(jerkin, nullptr);
+        ClickItem(*jerkin, 0);
+        ASSERT_TRUE(HeldItem.inUse) << "the jerkin was not taken up";
+        const POINT grid{TradeWindowLeft() + 21 + 44, TRADE_FAMILY_Y0 + 136 + 66};
+        MoveTo(grid.x, grid.y);
+        ASSERT_TRUE(FramesUntil([] { return TradeFamily.cursorState == CURSOR_PLACE; }, 5s))
+            << "the grid does not take the jerkin: " << TradeFamily.cursorState;
+        Click(grid.x, grid.y);
+        ASSERT_FALSE(HeldItem.inUse) << "the jerkin stays on the pointer";
+        const POINT close{TradeWindowLeft() + 314, TRADE_FAMILY_Y0 + 324};
+        Click(close.x, close.y);
+        ASSERT_TRUE(FramesUntil([] { return WarehouseWindow::isOpen == 0; }, 5s));
+        Frames(20); // the warehouse's parts go out
+    }
+
+    // What the server keeps in the account's warehouse file: it names the jerkin's code.
+    std::string WarehouseFileBytes() const {
+        const std::filesystem::path root = serverDir.file("game/DataServer/warehouse");
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec))
+            if (entry.path().filename() == std::string(kAccount) + ".war") return ReadFile(entry.path());
+        return {};
+    }
+};
+
+// Off until a warehouse opens on the first talk after a login: the town's NPCs now stay shown and
+// Oswin is talked to, but the server hands out the warehouse only while it holds a record the
+// client sent in this session, and a client that has just logged in has sent none yet (the first
+// session passes whole, its new character's first record being kept at once).
+TEST_F(TownErrandsTest, DISABLED_ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfterARelogin) {
+    ASSERT_NO_FATAL_FAILURE(TheWeakMonsterDropsAPurse());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_NO_FATAL_FAILURE(LogIn(""));
+    ASSERT_NO_FATAL_FAILURE(CreateCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3));
+    ASSERT_NO_FATAL_FAILURE(EarnAPurse());
+    ASSERT_NO_FATAL_FAILURE(ShopAtMaren());
+    ASSERT_NO_FATAL_FAILURE(StoreAtOswin());
+    const int carried = PlayerUnit->smCharInfo.money;
+    const sITEM* tonic = CarriedPotion();
+    ASSERT_NE(tonic, nullptr);
+    const uint32_t tonicCode = tonic->info.code;
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+
+    // The server's record: the gold carried; its warehouse file exists.
+    const std::string bytes = ReadFile(RecordFile());
+    ASSERT_GE(bytes.size(), offsetof(sCHAR_RECORD, dropList));
+    auto held = std::make_unique<sCHAR_RECORD>();
+    std::memcpy(static_cast<void*>(held.get()), bytes.data(), std::min(bytes.size(), sizeof(sCHAR_RECORD)));
+    EXPECT_EQ(held->info.money, carried);
+    EXPECT_FALSE(WarehouseFileBytes().empty()) << "no warehouse file for " << kAccount;
+
+    // A second start and login: the gold and the tonic as left; the warehouse opens with the gold
+    // and the jerkin.
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    FreshClientState();
+    ASSERT_EQ(SetGameMode(1), 1);
+    ASSERT_NO_FATAL_FAILURE(LogIn("relogin_"));
+    ASSERT_NO_FATAL_FAILURE(SelectCharacter());
+    ASSERT_NO_FATAL_FAILURE(EnterWorld("relogin_", 3));
+    EXPECT_EQ(PlayerUnit->smCharInfo.money, carried);
+    ASSERT_TRUE(FramesUntil([] { return CarriedPotion() != nullptr; }, 10s)) << "the tonic is gone";
+    EXPECT_EQ(CarriedPotion()->info.code, tonicCode);
+    ASSERT_NO_FATAL_FAILURE(TalkTo(kOswin, kOswinAt, [] { return WarehouseWindow::isOpen != 0; }));
+    auto storedJerkin = [] {
+        for (const sITEM& item : WarehouseWindow::block.items)
+            if (item.inUse && (item.info.code & kFamilyMask) == kJerkin) return true;
+        return false;
+    };
+    EXPECT_TRUE(FramesUntil([&] { return storedJerkin(); }, 10s)) << "the jerkin is not in the warehouse";
+    EXPECT_EQ(WarehouseWindow::block.gold - WAREHOUSE_MONEY_OFFSET, kStoredGold);
+    ASSERT_NO_FATAL_FAILURE(SlideSettles(5));
+    Click(TradeWindowLeft() + 314, TRADE_FAMILY_Y0 + 324); // closed as it was left
+    ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+}
+
+} // namespace e2e
