@@ -3,6 +3,7 @@
 #include "base/logger.h"
 #include "base/player_feedback.h"
 #include "base/process_globals.h"
+#include "base/sound_hooks.h"
 #include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "gamedata/model_info.h"
@@ -615,3 +616,15 @@ int SoundStep() {
     if ((++AnnounceStepCounter & 7) == 0) AnnouncerStep();
     return 1;
 }
+
+// The character, field and unit code of the core asks for its sounds through these. Named for the
+// link (src/CMakeLists.txt), so the hooks are set in every program that links the client's library.
+extern "C" const bool SoundHooksSet = [] {
+    SoundHooks.playCommon = PlayCommonSound;
+    SoundHooks.queueAnnounce = QueueAnnounceSound;
+    SoundHooks.playAmbient = PlayAmbientSound;
+    SoundHooks.resetAmbientDistance = ResetAmbientDistance;
+    SoundHooks.playUnitMotion = PlayUnitMotionSound;
+    SoundHooks.distanceVolume = GetDistanceVolume;
+    return true;
+}();
