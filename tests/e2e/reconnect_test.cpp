@@ -5,9 +5,14 @@
 // there; the server takes the player back with the state he had, and he walks and chats on.
 #include "play_against_server_fixture.h"
 
+#include "gamedata/item_info.h"
+#include "interface/message_box.h"
 #include "items/inventory_window.h"
+#include "items/prize_box.h"
 #include "net/server_links.h"
+#include "support/inventory_guard.h"
 #include "support/server_process.h"
+#include "world/run_length.h"
 
 #include "winsock.h"
 
@@ -140,6 +145,43 @@ constexpr char kRelayHost[] = "127.0.0.2";
 
 class ReconnectTest : public PlayAgainstServerTest {
   protected:
+    // The welcome gift the server offers a new character at his entry (the sample's first present)
+    // and the reward box's Yes, which claims it.
+    static constexpr uint32_t kGiftCode = 0x01010100;
+    static constexpr POINT kRewardYes{195, 347};
+
+    ScopedBytes<decltype(MessageBoxState)> boxState{MessageBoxState};
+    ScopedBytes<sPRIZE_BOX> prize{PrizeBox};
+    testing_support::InventoryGuard inventory;
+
+    // The gift claimed: he carries something the take-back must leave as it was.
+    void ClaimTheGift() {
+        const sREWARD_OFFER& offer = MessageBoxState.reward;
+        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0; }, 20s)) << "no gift was offered\n"
+                                                                       << ServerLogs();
+        ASSERT_EQ(offer.item.code, kGiftCode);
+        Click(kRewardYes.x, kRewardYes.y);
+        ASSERT_TRUE(FramesUntil([] { return !Carried().empty(); }, 20s)) << "the claimed gift never came\n"
+                                                                         << ServerLogs();
+    }
+    // The codes of the items the character's record holds, as the server wrote it.
+    std::vector<uint32_t> RecordItemCodes() const {
+        std::vector<uint32_t> codes;
+        const std::unique_ptr<sCHAR_RECORD> record = ReadRecord();
+        if (!record) return codes;
+        int offset = CHAR_RECORD_ITEMS_OFFSET;
+        for (int n = 0; n < record->itemCount; ++n) {
+            int length = 0;
+            if (!GetRecordItemEntry(record.get(), offset, &length)) break;
+            sRECORD_ITEM item{};
+            if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record.get()) + offset, length, &item,
+                               static_cast<int>(sizeof item)) < 0)
+                break;
+            codes.push_back(item.info.code);
+            offset += length;
+        }
+        return codes;
+    }
     // The carried items as (code, serial, count).
     static std::vector<std::tuple<uint32_t, int32_t, int32_t>> Carried() {
         std::vector<std::tuple<uint32_t, int32_t, int32_t>> out;
@@ -165,9 +207,9 @@ class ReconnectTest : public PlayAgainstServerTest {
     }
 };
 
-// The player's link goes silent in the town; his client replaces it, the server takes him back as
-// he was (no new login, no second entry), and the walk and the chat that follow reach the server,
-// whose record then holds what he had.
+// The player, with the welcome gift claimed, has his link go silent in the town; his client replaces
+// it, the server takes him back as he was (no new login, no second entry, the gift carried once),
+// and the walk and the chat that follow reach the server, whose record then holds what he had.
 TEST_F(ReconnectTest, APlayerWhoseLinkWentSilentIsTakenBackAsHeWasAndPlaysOn) {
     LinkRelay relay(kRelayHost, port, port);
     if (!relay.listening()) GTEST_SKIP() << kRelayHost << ":" << port << " cannot be listened on here";
@@ -185,6 +227,7 @@ TEST_F(ReconnectTest, APlayerWhoseLinkWentSilentIsTakenBackAsHeWasAndPlaysOn) {
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3)); // the home town
+    ASSERT_NO_FATAL_FAILURE(ClaimTheGift());
     ASSERT_NO_FATAL_FAILURE(WalkAhead());
     ASSERT_GE(relay.accepted(), 1) << "the client's links did not pass through the relay";
 
@@ -242,7 +285,6 @@ TEST_F(ReconnectTest, APlayerWhoseLinkWentSilentIsTakenBackAsHeWasAndPlaysOn) {
     EXPECT_EQ(recordBack->info.level, recordBefore->info.level);
     EXPECT_EQ(recordBack->info.expLow, recordBefore->info.expLow);
     EXPECT_EQ(recordBack->info.money, recordBefore->info.money);
-    EXPECT_EQ(recordBack->itemCount, recordBefore->itemCount);
 
     // He plays on: a walk, and a line said and one shouted, which the server relays back.
     ASSERT_NO_FATAL_FAILURE(WalkAhead());
@@ -255,7 +297,8 @@ TEST_F(ReconnectTest, APlayerWhoseLinkWentSilentIsTakenBackAsHeWasAndPlaysOn) {
     EXPECT_EQ(kept->info.level, before.level);
     EXPECT_EQ(kept->info.expLow, before.expLow);
     EXPECT_EQ(kept->info.money, before.money);
-    EXPECT_EQ(kept->itemCount, recordBefore->itemCount);
+    const std::vector<uint32_t> held = RecordItemCodes();
+    EXPECT_EQ(std::count(held.begin(), held.end(), kGiftCode), 1) << "the record does not hold the gift once";
     EXPECT_EQ(kept->game.field, 3);
     EXPECT_NEAR(kept->game.x >> 8, leftX, 64);
     EXPECT_NEAR(kept->game.z >> 8, leftZ, 64);
