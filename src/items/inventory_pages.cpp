@@ -9,8 +9,8 @@
 #include "items/inventory_helpers.h"
 #include "items/item_icons.h"
 #include "items/inventory_pages.h"
+#include "items/inventory_reports.h"
 #include "items/item_services.h"
-#include "messages/item_requests.h"
 #include "gamedata/unit_info.h"
 #include "world/equip_models.h"
 
@@ -200,7 +200,7 @@ int PlaceItem(sITEM* item, int unchecked) {
     PlayPlayerSound(placed.soundKind, SOUND_VOLUME);
     InventoryPages::RecalcWeight();
     if (OutsideInventoryArea(placed.x, placed.y)) InventoryPages::AddItem(&placed, 0);
-    SendItemToUserServer(&placed.info);
+    ReportItemToUserServer(&placed.info);
     CheckPuzzleArrangement();
     return 1;
 }
@@ -355,7 +355,7 @@ int FileQuestItem(sITEM* item) {
             InventoryPages::RecalcCharacterStats(0);
             PlayPlayerSound(filed.soundKind, SOUND_VOLUME);
             InventoryPages::RecalcWeight();
-            SendItemToUserServer(&filed.info);
+            ReportItemToUserServer(&filed.info);
             return 1;
         }
     }
