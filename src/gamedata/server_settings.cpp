@@ -1,7 +1,6 @@
 // Server-side settings readers of the star-key family.
 #include "gamedata/server_settings.h"
 
-#include "app/shell_services.h"
 #include "base/logger.h"
 #include "base/random_range.h"
 #include "base/server_addresses.h"
@@ -131,13 +130,15 @@ void ClearDatabasePassword() {
     SecureClear(DatabaseSettings.password, sizeof(DatabaseSettings.password));
 }
 
+int (*FetchMainServerPort)() = nullptr;
+
 int ReadServerListLine(const char* key, const char* position) {
     char v[STAR_LINE_SIZE];
     sSERVER_LIST& list = ServerList;
     if (KeyIs(key, "*접속서버정보", "*GAME_SERVER")) {
         if (list.gameRowCount > SERVER_LIST_ROWS - 1 || list.gameRowCount < 0) return 0;
         // The port file is read afresh from the update web host for every game server line.
-        DownloadMainServerPort();
+        if (FetchMainServerPort) FetchMainServerPort();
         DataLinkPort = PortServerPort;
         sSERVER_LIST_ROW& row = list.rows[list.gameRowCount];
         SetText(row.name, sizeof(row.name), Value(v, position));
