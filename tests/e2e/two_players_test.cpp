@@ -1,10 +1,11 @@
 // Two new characters in the home town against the project's own server, each in a client process
 // of his own: Tamsin (this process) and Oriel (this program run again on the second player's
-// scenario below). Each earns a purse from the forest's weak monster, one after the other; Tamsin
-// buys a hatchet at Maren's; the two meet before her shop, Tamsin whispers to Oriel (the line
-// reaches him alone, as a whisper), and they trade the hatchet for gold, every step clicked in the
-// trade window. Afterwards both clients, and both records the server keeps once it stopped, show
-// the hatchet and the gold moved, nothing made or lost.
+// scenario below). Each claims the welcome gift the server offers as he enters, made a purse of
+// gold here; Tamsin buys a hatchet at Maren's, a few steps from where they enter; the two meet
+// before her shop, Tamsin whispers to Oriel (the line reaches him alone, as a whisper), and they
+// trade the hatchet for gold, every step clicked in the trade window. Afterwards both clients, and
+// both records the server keeps once it stopped, show the hatchet and the gold moved, nothing made
+// or lost.
 //
 // The two processes wait on each other through marks in a folder of the scenario: each waits, with
 // a bound, for the other's mark while its frames run.
@@ -59,23 +60,23 @@ class TwoPlayersTest : public PlayAgainstServerTest {
         return FramesUntil([&] { return Marked(name); }, bound);
     }
 
-    // --- The forest's purse ---
-    void TheWeakMonsterDropsAPurse() {
-        ASSERT_NO_FATAL_FAILURE(OneWeakMonsterAtATime());
-        const std::string grub = "game/gameserver/monster/meadow_grub.inf";
-        std::string row = serverDir.read(grub);
-        const size_t drops = row.find("*아이템\t\t");
-        ASSERT_NE(drops, std::string::npos) << "the weak monster drops nothing";
-        row.erase(drops);
-        row += "*아이템\t\t1000\t돈 " + std::to_string(kPurse) + " " + std::to_string(kPurse) + "\n";
-        serverDir.write(grub, row);
+    // --- The welcome purse ---
+    // The reward box's Yes (the box sits at a fixed place over the view).
+    static constexpr POINT kRewardYes{195, 347};
+    // The server's welcome gift is a purse: each new character is offered it as he enters.
+    void TheWelcomeGiftIsAPurse() {
+        serverDir.write("game/Present.dat",
+                        "*\tMONEY\t" + std::to_string(kPurse) + "\t\"Gold for the road\"\t0\r\n");
     }
-    void EarnAPurse() {
+    // The offer the entry opened claimed with its Yes; the server's answer brings the gold.
+    void ClaimThePurse() {
+        const sREWARD_OFFER& offer = MessageBoxState.reward;
+        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0; }, 30s)) << "no gift was offered";
+        EXPECT_EQ(offer.gold, kPurse);
         const int before = PlayerUnit->smCharInfo.money;
-        ASSERT_NO_FATAL_FAILURE(WalkIntoTheForest());
-        ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
-        ASSERT_NO_FATAL_FAILURE(PickUpTheDrop());
-        ASSERT_EQ(PlayerUnit->smCharInfo.money, before + kPurse) << "the drop picked up was no purse";
+        Click(kRewardYes.x, kRewardYes.y);
+        ASSERT_TRUE(FramesUntil([&] { return PlayerUnit->smCharInfo.money == before + kPurse; }, 30s))
+            << "the purse never came: " << PlayerUnit->smCharInfo.money;
     }
 
     // --- What the player sees ---
@@ -265,7 +266,7 @@ class TwoPlayersTest : public PlayAgainstServerTest {
 };
 
 TEST_F(TwoPlayersTest, TwoNewCharactersMeetWhisperAndTradeAHatchetForGold) {
-    ASSERT_NO_FATAL_FAILURE(TheWeakMonsterDropsAPurse());
+    TheWelcomeGiftIsAPurse();
     ASSERT_NO_FATAL_FAILURE(StartServer());
     marks = serverDir.file("marks");
     std::filesystem::create_directories(marks);
@@ -280,18 +281,17 @@ TEST_F(TwoPlayersTest, TwoNewCharactersMeetWhisperAndTradeAHatchetForGold) {
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3));
-    // The forest first for Tamsin; Oriel goes once she has her purse.
-    ASSERT_NO_FATAL_FAILURE(EarnAPurse()) << orielSaid();
-    Mark("forest-free");
-    // Back over the border to the meeting place first: the shop lies a few steps on.
-    ASSERT_NO_FATAL_FAILURE(WalkTo(kTamsinStands.x, kTamsinStands.y, 120s));
+    ASSERT_NO_FATAL_FAILURE(ClaimThePurse()) << ServerLogs();
+    // Maren's first, alone: Oriel comes to the meeting place once the hatchet is bought, so that he
+    // never passes under the pointer that talks to her.
     ASSERT_NO_FATAL_FAILURE(BuyAHatchet());
+    Mark("bought");
     const sITEM* bought = Carried(kHatchet);
     ASSERT_NE(bought, nullptr);
     const sITEMINFO hatchet = bought->info;
     ASSERT_NO_FATAL_FAILURE(WalkTo(kTamsinStands.x, kTamsinStands.y, 60s));
 
-    // Oriel comes back from the forest to stand beside her.
+    // Oriel comes to stand beside her.
     smUNIT* other = nullptr;
     ASSERT_TRUE(FramesUntil(
         [&] {
@@ -383,8 +383,8 @@ TEST_F(TwoPlayersTest, DISABLED_TheSecondPlayer) {
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3));
-    ASSERT_TRUE(FramesUntilMarked("forest-free", 300s)) << "the first player never came back from the forest";
-    ASSERT_NO_FATAL_FAILURE(EarnAPurse());
+    ASSERT_NO_FATAL_FAILURE(ClaimThePurse());
+    ASSERT_TRUE(FramesUntilMarked("bought", 300s)) << "the first player never bought her hatchet";
     ASSERT_NO_FATAL_FAILURE(WalkTo(kOrielStands.x, kOrielStands.y, 120s));
     Mark("standing");
 
