@@ -138,10 +138,10 @@ TEST_F(GiftItemsTest, AClaimedItemComesSignedAndFollowed) {
     def.item.price = 120;
     ASSERT_EQ(ClaimGift(player, code, 0), 1);
     const std::vector<Message> got = Drain(cl);
-    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 1);
+    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 1);
     sGIFT_ANSWER answer{};
     for (const Message& m : got)
-        if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM)
+        if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_INPUT_BOX_ANSWER)
             ASSERT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &answer));
     ASSERT_EQ(answer.hasItem, 1);
     EXPECT_EQ(answer.item.code, code);
@@ -159,7 +159,7 @@ TEST_F(GiftItemsTest, AClaimedAmountComesInABlockThatNamesIt) {
         const std::vector<Message> got = Drain(cl);
         sGIFT_ANSWER answer{};
         for (const Message& m : got)
-            if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM)
+            if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_INPUT_BOX_ANSWER)
                 ASSERT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &answer));
         ASSERT_EQ(answer.hasItem, 1);
         EXPECT_EQ(answer.item.code, code);
