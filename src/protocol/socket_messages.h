@@ -41,7 +41,8 @@ enum {
     SOCKET_NO_PASS = -104,
     SOCKET_CANNOT_OPEN = -105,      // no socket the stones could open, or not the stones it needs
     SOCKET_RUNE_NOT_FITTING = -106, // no open empty socket of the rune's colour
-    SOCKET_NOTHING_TO_TAKE = -107   // the tool's socket holds no rune, or it is no tool of the window
+    SOCKET_NOTHING_TO_TAKE = -107,  // the tool's socket holds no rune, or it is no tool of the window
+    SOCKET_NO_WINDOW = -108         // no NPC opened this window for the player
 };
 
 // The request as the window sends it: the worked item, the stones, the tool and the window.

@@ -1,10 +1,15 @@
 // Compound and socket requests of a player whose items the server tracks, and the item record
 // files, on a running test server.
+#include "gamedata/character_files.h"
 #include "protocol/item_delivery.h"
 #include "server/rules/item_processing.h"
+#include "server/core/player_table.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_makers.h"
+#include "server/rules/npc_talk.h"
 #include "server/server_fixture.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
 #include "world/item_serial.h"
 #include "world_fixture.h"
 
@@ -216,6 +221,31 @@ TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
 
 class SocketTest : public ItemProcessingTest {
   protected:
+    // The player talks to a socket smith beside him: only the window an NPC opened takes requests.
+    void SetUp() override {
+        ItemProcessingTest::SetUp();
+        smith = FindFreeServerUnit();
+        ASSERT_NE(smith, nullptr);
+        smith->Init();
+        smith->inUse = 1;
+        smith->serverId = NewObjectSerial();
+        smith->serverArea = &AreaTable[player->nField];
+        smith->pX = player->x + 40 * 256;
+        smith->pY = player->y;
+        smith->pZ = player->z;
+        smith->smCharInfo.kind = UNIT_KIND_NPC;
+        std::memset(&smith->monsterInfo.services, 0, sizeof smith->monsterInfo.services);
+        smith->monsterInfo.services.socketKind = SOCKET_WINDOW_KIND;
+        ASSERT_EQ(TalkToNpc(player, smith), 1);
+        Drain(cl);
+    }
+    void TearDown() override {
+        if (smith) smith->inUse = 0;
+        ForgetNpcTalks();
+        ItemProcessingTest::TearDown();
+    }
+    smUNIT* smith = nullptr;
+
     static void Name(sITEM& slot, uint32_t code, int32_t serial) {
         slot.itemCode = code;
         slot.info.serial = serial;

@@ -1,10 +1,15 @@
 // The socket and rune-stone windows' requests as the client sends them to a running test server:
 // what the finished item becomes, what is taken, and what the window reads in the answer.
+#include "combat_fixture.h"
+#include "gamedata/character_files.h"
 #include "gamedata/item_info.h"
+#include "messages/attack_messages.h"
 #include "protocol/item_delivery.h"
 #include "protocol/socket_messages.h"
+#include "server/core/player_table.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/npc_talk.h"
 #include "server/rules/socket_rules.h"
 #include "server/server_fixture.h"
 #include "support/scripted_client.h"
@@ -18,10 +23,9 @@
 
 namespace {
 
+using combat_test::CombatTest;
 using server_test::Client;
-using server_test::ServerTest;
 using testing_support::ScriptedClient;
-using namespace world_test;
 using Message = std::vector<BYTE>;
 
 constexpr uint32_t SWORD = 0x01010100; // a weapon: takes sockets
@@ -46,12 +50,12 @@ struct Named {
     int32_t serial;
 };
 
-class SocketRequestTest : public ServerTest {
+class SocketRequestTest : public CombatTest {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(Start());
+        CombatTest::SetUp();
         ServerSettings.itemTracking = 1;
-        player = EnterAt(&cl, 31, 0, 0);
+        player = Player(cl, kSerial);
         ASSERT_NE(player, nullptr);
         client = std::make_unique<ScriptedClient>(cl.s);
         player->nMoney = GOLD;
@@ -68,7 +72,42 @@ class SocketRequestTest : public ServerTest {
             std::memset(&def, 0, sizeof def);
             def.item.code = code;
         }
+        socketSmith = Npc(SOCKET_WINDOW_KIND);
+        runeSmith = Npc(RUNE_WINDOW_KIND);
     }
+    void TearDown() override {
+        for (smUNIT* u : {socketSmith, runeSmith})
+            if (u) u->inUse = 0;
+        ForgetNpcTalks();
+        CombatTest::TearDown();
+    }
+
+    // An NPC beside the player that opens the window of that kind when talked to.
+    smUNIT* Npc(int32_t kind) {
+        smUNIT* u = FindFreeServerUnit();
+        u->Init();
+        u->inUse = 1;
+        u->serverId = NewObjectSerial();
+        u->serverArea = &AreaTable[combat_test::kCombatField];
+        u->pX = 40 * 256;
+        u->pY = combat_test::kCombatGround * 256;
+        u->smCharInfo.kind = UNIT_KIND_NPC;
+        std::memset(&u->monsterInfo.services, 0, sizeof u->monsterInfo.services);
+        u->monsterInfo.services.socketKind = kind;
+        return u;
+    }
+    // A click on the NPC as the client sends it (the attack naming it); what it answered is read.
+    void Talk(const smUNIT* npc) {
+        Message m = ScriptedClient::Build(ATTACK_SIZE, MSG_ATTACK);
+        const int32_t words[] = {kSerial, static_cast<int32_t>(npc->serverId), npc->pX, npc->pY, npc->pZ};
+        std::memcpy(m.data() + 12, words, sizeof words);
+        const int32_t serial = ++attackSerial;
+        std::memcpy(m.data() + 60, &serial, 4);
+        EXPECT_TRUE(SendHandled(*client, m));
+        Drain(cl);
+    }
+    // The player opens the window of the request's kind at its NPC.
+    void OpenWindowFor(int32_t mode) { Talk(mode == RUNE_WINDOW_KIND ? runeSmith : socketSmith); }
 
     // The worked item as the server signed it, held by the player.
     sITEMINFO Worked(uint32_t code, const Sockets& s) {
@@ -140,12 +179,16 @@ class SocketRequestTest : public ServerTest {
         return r;
     }
 
-    ScopedWorldData data;
+    world_test::ScopedWorldData data;
     testing_support::ScopedBytes<sITEM_PROCESS_SETTINGS> settings_{ItemProcessSettings};
     testing_support::ScopedValue<int64_t> spent_{ProcessingMoneySpent};
     testing_support::ScopedValue<int32_t> serials_{ItemSerialCounter};
     testing_support::ScopedRandState rand_{7};
+    static constexpr int32_t kSerial = 31;
     Client cl;
+    smUNIT* socketSmith = nullptr;
+    smUNIT* runeSmith = nullptr;
+    int32_t attackSerial = 0;
     std::unique_ptr<ScriptedClient> client; // one per link: its wrapped form counts the messages
     rsPLAYINFO* player = nullptr;
     int32_t nextSerial = 1000;
@@ -271,6 +314,7 @@ TEST_F(SocketRequestTest, DoneRequestsAnswerTheFinishedItemAndTakeWhatTheyUse) {
         if (c.tool.code) Hold(c.tool);
         const int64_t gold = player->nMoney, spent = ProcessingMoneySpent;
 
+        OpenWindowFor(c.mode);
         const Reply r = Send(*Request(old, c.stones, c.tool, c.mode));
 
         ASSERT_TRUE(r.answered);
@@ -356,7 +400,7 @@ TEST_F(SocketRequestTest, RefusalsAreAnsweredAndTakeNothing) {
          {S1, S2, S3},
          NONE,
          SOCKET_CANNOT_OPEN},
-        {"a window that is neither", 16, SWORD, {}, {S1, S2, S3}, NONE, SOCKET_CANNOT_OPEN},
+        {"a window that is neither", 16, SWORD, {}, {S1, S2, S3}, NONE, SOCKET_NO_WINDOW},
         {"a red rune for a blue socket",
          RUNE_WINDOW_KIND,
          SWORD,
@@ -435,6 +479,7 @@ TEST_F(SocketRequestTest, RefusalsAreAnsweredAndTakeNothing) {
             Hold(s);
         if (c.tool.code) Hold(c.tool);
 
+        OpenWindowFor(c.mode);
         const Reply r = Send(*Request(old, c.stones, c.tool, c.mode));
 
         ASSERT_TRUE(r.answered);
@@ -453,6 +498,7 @@ TEST_F(SocketRequestTest, RefusalsAreAnsweredAndTakeNothing) {
 TEST_F(SocketRequestTest, TheItemsSocketsAreTheServersCopy) {
     // A client that writes an open red socket into its copy of a plain sword: the block no longer
     // verifies, and the rune stays his.
+    OpenWindowFor(RUNE_WINDOW_KIND);
     sITEMINFO forged = Worked(SWORD, {});
     forged.socketState[0] = 1;
     forged.socketStat[0] = RED;
@@ -468,6 +514,7 @@ TEST_F(SocketRequestTest, TheItemsSocketsAreTheServersCopy) {
     const sITEMINFO sword = Worked(SWORD, {});
     for (const Named& s : {S1, S2, S3})
         Hold(s);
+    OpenWindowFor(SOCKET_WINDOW_KIND);
     const Reply poor = Send(*Request(sword, {S1, S2, S3}, NONE, SOCKET_WINDOW_KIND));
     EXPECT_EQ(poor.result, SOCKET_NO_MONEY);
     EXPECT_EQ(player->nMoney, FEE - 1);
@@ -483,6 +530,40 @@ TEST_F(SocketRequestTest, TheItemsSocketsAreTheServersCopy) {
     m->stones[2].info.checksum = sword.checksum;
     EXPECT_EQ(Send(*m).result, SOCKET_NO_STONE);
     EXPECT_TRUE(Holds(sword));
+}
+
+TEST_F(SocketRequestTest, OnlyTheWindowAnNpcOpenedTakesRequests) {
+    const sITEMINFO sword = Worked(SWORD, {{1, 0}, {RED, 0}, {0, 0}});
+    for (const Named& s : {S1, S2, S3, S4, S5, RED_R})
+        Hold(s);
+    struct Case {
+        const char* what;
+        const smUNIT* talkedTo;
+        int32_t mode;
+        std::vector<Named> stones;
+    };
+    const Case cases[] = {
+        {"no NPC talked to", nullptr, SOCKET_WINDOW_KIND, {S1, S2, S3, S4, S5}},
+        {"a socket request at the rune smith", runeSmith, SOCKET_WINDOW_KIND, {S1, S2, S3, S4, S5}},
+        {"a rune request at the socket smith", socketSmith, RUNE_WINDOW_KIND, {RED_R}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetNpcTalks();
+        if (c.talkedTo) Talk(c.talkedTo);
+        const Reply r = Send(*Request(sword, c.stones, NONE, c.mode));
+        ASSERT_TRUE(r.answered);
+        EXPECT_EQ(r.result, SOCKET_NO_WINDOW);
+        EXPECT_EQ(player->nMoney, GOLD);
+        EXPECT_TRUE(Holds(sword));
+        for (const Named& s : c.stones)
+            EXPECT_TRUE(Holds(s));
+    }
+    // Walked away from the smith: his window is no longer open.
+    Talk(socketSmith);
+    player->x = 2000 * 256;
+    EXPECT_EQ(Send(*Request(sword, {S1, S2, S3, S4, S5}, NONE, SOCKET_WINDOW_KIND)).result, SOCKET_NO_WINDOW);
+    EXPECT_TRUE(Holds(S1));
 }
 
 TEST(SocketRules, AnOpenedSocketCanGetEveryColour) {

@@ -1,6 +1,7 @@
 #include "server/rules/item_processing.h"
 
 #include "base/random_range.h"
+#include "gamedata/character_files.h"
 #include "gamedata/item_definitions.h"
 #include "gamedata/item_info.h"
 #include "net/connection_table.h"
@@ -17,8 +18,10 @@
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_makers.h"
+#include "server/rules/npc_talk.h"
 #include "server/rules/socket_rules.h"
 #include "server/world/server_world.h"
+#include "units/unit.h"
 #include "world/item_serial.h"
 #include "win32.h"
 #include "win32_file.h"
@@ -225,6 +228,9 @@ int HandleSocketRequest(rsPLAYINFO* player, const sSOCKET_MESSAGE* request) {
         if (player->lpsmSock) player->lpsmSock->Send(&answer, SOCKET_SIZE, 1);
         return 1;
     };
+    // Only the window an NPC opened for him takes requests, and only its own kind.
+    const smUNIT* npc = GetTalkingNpc(player);
+    if (!npc || npc->monsterInfo.services.socketKind != kind) return refuse(SOCKET_NO_WINDOW);
     // The level requirement and the price are the definition's, not the client's copy.
     const sDEF_ITEMINFO* def = FindItemDefinitionByCode(old.code);
     if (!def || def->item.reqLevel < SOCKET_LEVEL_MIN || !VerifyItemChecksum(&worked) || !IsHeld(player, old))
