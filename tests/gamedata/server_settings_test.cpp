@@ -207,6 +207,35 @@ TEST_F(ServerListLineTest, RowsStopAtEight) {
     EXPECT_EQ(ServerList.clanRowCount, 0);
 }
 
+// A clan line before a game line: the game row takes its place after the game rows and the clan
+// row moves down, so neither overwrites the other.
+TEST_F(ServerListLineTest, ClanRowWrittenFirstKeepsItsValues) {
+    EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER First 1.1.1.1\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 7000\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER Second 3.3.3.3\r\n"), 1);
+    const sSERVER_LIST& l = ServerList;
+    EXPECT_EQ(l.gameRowCount, 2);
+    EXPECT_EQ(l.clanRowCount, 1);
+    EXPECT_STREQ(l.rows[1].name, "Second");
+    EXPECT_STREQ(l.rows[1].address[0], "3.3.3.3");
+    EXPECT_EQ(l.rows[1].port[0], 0);
+    EXPECT_STREQ(l.rows[2].name, "Clan");
+    EXPECT_STREQ(l.rows[2].address[0], "2.2.2.2");
+    EXPECT_EQ(l.rows[2].port[0], 7000);
+
+    // With the eight rows in use, a further game line is refused and the clan rows stay.
+    ClearServerSettingRecords();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 1\r\n"), 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER g 1.1.1.1\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER h 1.1.1.1\r\n"), 0);
+    EXPECT_EQ(ServerList.gameRowCount, 4);
+    EXPECT_EQ(ServerList.clanRowCount, 4);
+    for (int i = 4; i < 8; ++i)
+        EXPECT_STREQ(ServerList.rows[i].name, "Clan") << i;
+}
+
 TEST(ServerSettingsTest, ClearingSetsNoSpecialField) {
     ServerSettings.experienceEvent = 1;
     ClearServerSettingRecords();
