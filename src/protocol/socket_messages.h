@@ -33,7 +33,17 @@ static_assert(offsetof(sSOCKET_MESSAGE, main) == 8 && offsetof(sSOCKET_MESSAGE, 
 
 // The refusals; the client keeps the items in the window for any result below 0 and takes any
 // other as the finished item.
-enum { SOCKET_LOW_LEVEL = -101, SOCKET_NO_MONEY = -102, SOCKET_NO_STONE = -103, SOCKET_NO_PASS = -104 };
+enum {
+    SOCKET_DONE = 1,
+    SOCKET_LOW_LEVEL = -101,
+    SOCKET_NO_MONEY = -102,
+    SOCKET_NO_STONE = -103,
+    SOCKET_NO_PASS = -104,
+    SOCKET_CANNOT_OPEN = -105,      // no socket the stones could open, or not the stones it needs
+    SOCKET_RUNE_NOT_FITTING = -106, // no open empty socket of the rune's colour
+    SOCKET_NOTHING_TO_TAKE = -107,  // the tool's socket holds no rune, or it is no tool of the window
+    SOCKET_NO_WINDOW = -108         // no NPC opened this window for the player
+};
 
 // The request as the window sends it: the worked item, the stones, the tool and the window.
 sSOCKET_MESSAGE MakeSocketRequest(const sITEM& main, const sITEM (&stones)[SOCKET_STONES], const sITEM& tool,

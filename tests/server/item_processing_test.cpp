@@ -1,10 +1,16 @@
 // Compound and socket requests of a player whose items the server tracks, and the item record
 // files, on a running test server.
+#include "gamedata/character_files.h"
 #include "protocol/item_delivery.h"
 #include "server/rules/item_processing.h"
+#include "server/core/player_table.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_makers.h"
+#include "server/rules/npc_talk.h"
 #include "server/server_fixture.h"
+#include "server/world/server_world.h"
+#include "units/unit.h"
+#include "world/item_serial.h"
 #include "world_fixture.h"
 
 #include <cstddef>
@@ -19,8 +25,8 @@ using server_test::ServerTest;
 using namespace world_test;
 using Message = std::vector<BYTE>;
 
-constexpr uint32_t STONE = 0x03130300, BOOSTER = 0x03070500, SOCKET_STONE = 0x02350100;
-constexpr uint32_t ARMOUR = 0x02020100, PASS = 0x08100100;
+constexpr uint32_t STONE = 0x03130300, BOOSTER = 0x03070500, SOCKET_STONE = 0x080C4F00;
+constexpr uint32_t ARMOUR = 0x02010100, PASS = 0x08100100;
 
 int32_t RequestWordAt(const Message& m, int offset) {
     int32_t v = 0;
@@ -215,34 +221,67 @@ TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
 
 class SocketTest : public ItemProcessingTest {
   protected:
+    // The player talks to a socket smith beside him: only the window an NPC opened takes requests.
+    void SetUp() override {
+        ItemProcessingTest::SetUp();
+        smith = FindFreeServerUnit();
+        ASSERT_NE(smith, nullptr);
+        smith->Init();
+        smith->inUse = 1;
+        smith->serverId = NewObjectSerial();
+        smith->serverArea = &AreaTable[player->nField];
+        smith->pX = player->x + 40 * 256;
+        smith->pY = player->y;
+        smith->pZ = player->z;
+        smith->smCharInfo.kind = UNIT_KIND_NPC;
+        std::memset(&smith->monsterInfo.services, 0, sizeof smith->monsterInfo.services);
+        smith->monsterInfo.services.socketKind = SOCKET_WINDOW_KIND;
+        ASSERT_EQ(TalkToNpc(player, smith), 1);
+        Drain(cl);
+    }
+    void TearDown() override {
+        if (smith) smith->inUse = 0;
+        ForgetNpcTalks();
+        ItemProcessingTest::TearDown();
+    }
+    smUNIT* smith = nullptr;
+
     static void Name(sITEM& slot, uint32_t code, int32_t serial) {
         slot.itemCode = code;
         slot.info.serial = serial;
         slot.info.checksum = serial + 1;
     }
-    // A socket window's request (the worked item 10, stones 11 and 12 in the first and third slot,
-    // the pass 13) with the level and price the client's copy of the item claims.
+    // A socket window's request (the worked item 10 as the server signed it, stones 11, 12 and 14
+    // in the first, third and fifth slot, the pass 13) with the level and price the item's block
+    // claims.
     static std::unique_ptr<sSOCKET_MESSAGE> Socket(uint32_t item, int clientLevel, int clientPrice,
                                                    bool withPass) {
         sITEM main{}, tool{};
         sITEM stones[SOCKET_STONES] = {};
-        Name(main, item, 10);
+        main.itemCode = main.info.code = item;
         main.info.reqLevel = clientLevel;
         main.info.price = clientPrice;
+        main.info.serial = 10;
+        main.info.checksum = GetItemChecksum(&main.info, 10);
         Name(stones[0], SOCKET_STONE, 11);
         Name(stones[2], SOCKET_STONE, 12);
+        Name(stones[4], SOCKET_STONE, 14);
         if (withPass) Name(tool, PASS, 13);
         return std::make_unique<sSOCKET_MESSAGE>(MakeSocketRequest(main, stones, tool, SOCKET_WINDOW_KIND));
     }
     static constexpr int RESULT_AT = offsetof(sSOCKET_MESSAGE, mode);
+    void HoldWorked(uint32_t item, int clientLevel = 0, int clientPrice = 0) {
+        const sITEMINFO info = Socket(item, clientLevel, clientPrice, false)->main.info;
+        TrackItem(player, info.code, info.serial, info.checksum);
+    }
 };
 
 TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
     Define(ARMOUR, 80, 1000);
     Define(0x02020200, 60, 1000);
-    Hold(ARMOUR, 10);
-    Hold(0x02020200, 10);
+    HoldWorked(0x02020200, 80);
     Hold(SOCKET_STONE, 11);
+    Hold(SOCKET_STONE, 14);
     struct Case {
         const char* what;
         uint32_t item;
@@ -258,6 +297,7 @@ TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        HoldWorked(ARMOUR);
         if (c.holdsStone12)
             Hold(SOCKET_STONE, 12);
         else
@@ -289,7 +329,9 @@ TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
     EXPECT_EQ(player->nMoney, 8000);
     EXPECT_FALSE(Holds(SOCKET_STONE, 11));
     EXPECT_FALSE(Holds(SOCKET_STONE, 12));
-    EXPECT_TRUE(Drain(cl).empty()) << "a done request is not answered";
+    // A done request is answered with the finished item (mend: the window waits for it and would
+    // otherwise keep its items for good).
+    EXPECT_EQ(LastResult(RESULT_AT), SOCKET_DONE);
 }
 
 TEST_F(ItemProcessingTest, ItemRecordFilesAreWrittenForKeptItemsAndReadBySafeNames) {

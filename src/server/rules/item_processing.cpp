@@ -1,6 +1,7 @@
 #include "server/rules/item_processing.h"
 
 #include "base/random_range.h"
+#include "gamedata/character_files.h"
 #include "gamedata/item_definitions.h"
 #include "gamedata/item_info.h"
 #include "net/connection_table.h"
@@ -17,7 +18,10 @@
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_makers.h"
+#include "server/rules/npc_talk.h"
+#include "server/rules/socket_rules.h"
 #include "server/world/server_world.h"
+#include "units/unit.h"
 #include "world/item_serial.h"
 #include "win32.h"
 #include "win32_file.h"
@@ -214,39 +218,69 @@ int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) 
 
 int HandleSocketRequest(rsPLAYINFO* player, const sSOCKET_MESSAGE* request) {
     if (!player || !request) return 0;
-    const NamedItem worked = ItemOf(request->main);
+    // The worked item is the server's copy: the block it signed, of an item the player holds; its
+    // sockets are read from that block alone.
+    sITEMINFO worked = request->main.info;
+    const NamedItem old = {worked.code, worked.serial, worked.checksum};
     const int kind = request->mode;
     auto refuse = [&](int result) {
         const sSOCKET_MESSAGE answer = MakeSocketResult(*request, result);
         if (player->lpsmSock) player->lpsmSock->Send(&answer, SOCKET_SIZE, 1);
         return 1;
     };
-    // The level requirement and the price are the definition's, not the client's copy; and the
-    // worked item must be one the player holds.
-    const sDEF_ITEMINFO* def = FindItemDefinitionByCode(worked.code);
-    if (!def || def->item.reqLevel < SOCKET_LEVEL_MIN || !IsHeld(player, worked))
+    // Only the window an NPC opened for him takes requests, and only its own kind.
+    const smUNIT* npc = GetTalkingNpc(player);
+    if (!npc || npc->monsterInfo.services.socketKind != kind) return refuse(SOCKET_NO_WINDOW);
+    // The level requirement and the price are the definition's, not the client's copy.
+    const sDEF_ITEMINFO* def = FindItemDefinitionByCode(old.code);
+    if (!def || def->item.reqLevel < SOCKET_LEVEL_MIN || !VerifyItemChecksum(&worked) || !IsHeld(player, old))
         return refuse(SOCKET_LOW_LEVEL);
     const NamedItem pass = ItemOf(request->tool);
     int price = 0;
     if (!pass.code) {
         price = 2 * def->item.price;
+        // A first stone of the free kinds waives the price, as the window shows it.
+        const uint32_t first = request->stones[0].itemCode;
         if ((kind == SOCKET_WINDOW_KIND && ItemProcessSettings.freeSocket14) ||
             (kind == RUNE_WINDOW_KIND && ItemProcessSettings.freeSocket15) ||
-            (worked.code >= FREE_SOCKET_FIRST && worked.code <= FREE_SOCKET_LAST))
+            (first >= FREE_SOCKET_FIRST && first <= FREE_SOCKET_LAST))
             price = 0;
         if (price < 0 || GetCarriedGoldCeiling(player) < price) return refuse(SOCKET_NO_MONEY);
     }
     NamedItem stones[SOCKET_STONES];
     CheckedItems checked;
+    if (!checked.Take(player, old)) return refuse(SOCKET_LOW_LEVEL);
+    sSOCKET_WORK work = {};
     for (int i = 0; i < SOCKET_STONES; ++i) {
         stones[i] = ItemOf(request->stones[i]);
+        work.stones[i] = stones[i].code;
         if (stones[i].code && !checked.Take(player, stones[i])) return refuse(SOCKET_NO_STONE);
     }
     if (pass.code && !checked.Take(player, pass)) return refuse(SOCKET_NO_PASS);
+    work.tool = pass.code;
+    uint32_t freedRune = 0;
+    const int outcome = WorkSocketItem(&worked, kind, work, &freedRune);
+    if (outcome != SOCKET_DONE) return refuse(outcome);
     TakeMoney(player, price, kind == RUNE_WINDOW_KIND ? SOCKET_REASON_15 : SOCKET_REASON_14);
     for (const NamedItem& s : stones)
         if (s.code) Consume(player, s);
     if (pass.code) Consume(player, pass);
+    // The worked item is replaced in one step: the old one leaves the player's list and the
+    // finished one comes in under a new identity that remembers the old (the client lets go of the
+    // old item by it).
+    Consume(player, old);
+    worked.dropKey2 = old.serial;
+    worked.dropKey3 = old.checksum;
+    StampGivenItem(&worked);
+    TrackGivenItem(player, &worked);
+    if (freedRune) GiveItemByCode(player, freedRune);
+    // The window waits for the finished item before it clears and closes: a done request is
+    // answered too (mend; left unanswered, the window would hold its items for good).
+    auto answer = std::make_unique<sSOCKET_MESSAGE>(MakeSocketResult(*request, SOCKET_DONE));
+    answer->main = sITEM{};
+    answer->main.itemCode = worked.code;
+    answer->main.info = worked;
+    if (player->lpsmSock) player->lpsmSock->Send(answer.get(), SOCKET_SIZE, 1);
     return 1;
 }
 

@@ -31,8 +31,8 @@ extern sITEM_PROCESS_SETTINGS ItemProcessSettings;
 // Money spent on processing during this run.
 extern int64_t ProcessingMoneySpent;
 
-// Each answers the player with the request turned into its result (a done socket request is not
-// answered). 0 when the request was refused without an answer.
+// Each answers the player with the request turned into its result; a done socket request carries
+// the finished item in place of the worked one. 0 when the request was refused without an answer.
 int HandleCompoundRequest(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request);
 int RollCompoundResult(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request);
 int HandleSocketRequest(rsPLAYINFO* player, const sSOCKET_MESSAGE* request);
