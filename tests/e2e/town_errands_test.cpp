@@ -261,11 +261,7 @@ class TownErrandsTest : public PlayAgainstServerTest {
     }
 };
 
-// Off until a warehouse opens on the first talk after a login: the town's NPCs now stay shown and
-// Oswin is talked to, but the server hands out the warehouse only while it holds a record the
-// client sent in this session, and a client that has just logged in has sent none yet (the first
-// session passes whole, its new character's first record being kept at once).
-TEST_F(TownErrandsTest, DISABLED_ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfterARelogin) {
+TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfterARelogin) {
     ASSERT_NO_FATAL_FAILURE(TheWeakMonsterDropsAPurse());
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartClient());
