@@ -1,10 +1,10 @@
 // A new character's errands in the home town against the project's own server: he kills the
 // forest's weak monster (whose drop the server's folder makes a purse) and picks up its gold; at
-// Maren's shop he buys a red tonic (its amount typed in the amount box), a hatchet and a jerkin (a
-// right click each) and sells the hatchet; at Oswin's warehouse he puts in gold with the bag's gold
-// button and the jerkin carried over from his bag; he saves and quits, the server is stopped and
-// started again, and a second login finds the gold he carries, the tonic in his bag, and the
-// warehouse holding the gold and the jerkin.
+// Maren's shop he buys two red tonics (their amount typed in the amount box), a hatchet and a jerkin
+// (a right click each) and sells the hatchet; at Oswin's warehouse he puts in gold with the bag's
+// gold button and the jerkin carried over from his bag; he drinks a tonic with its belt key; he
+// saves and quits, the server is stopped and started again, and a second login finds the gold he
+// carries, the tonic left on his belt, and the warehouse holding the gold and the jerkin.
 #include "play_against_server_fixture.h"
 
 #include "interface/message_box.h"
@@ -14,6 +14,11 @@
 #include "items/shop_window.h"
 #include "items/trade_family.h"
 #include "support/server_process.h"
+#include "world/char_record.h"
+#include "world/run_length.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace e2e {
 
@@ -22,6 +27,8 @@ constexpr char kOswin[] = "Oswin the Warden";
 constexpr POINT kMarenAt{2640, -18520}, kOswinAt{2560, -18520};
 constexpr int kPurse = 6000;
 constexpr int kStoredGold = 1200;
+constexpr int kBeltFirst = 11; // the equipment positions 11..13 are the belt's, keys '1'..'3'
+constexpr int kTonics = 2;     // bought in one stack; one is drunk before the quit
 constexpr uint32_t kFamilyMask = 0xFFFF0000u;
 constexpr uint32_t kHatchet = 0x01010000u, kJerkin = 0x02010000u; // the families of their codes
 
@@ -51,6 +58,9 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
         ASSERT_NO_FATAL_FAILURE(PickUpTheDrop());
         ASSERT_GE(PlayerUnit->smCharInfo.money, kPurse) << "the drop picked up was no purse";
+        // Back the way he came: the fight may end east of the forest's edge, and a straight line
+        // from there to the shop sticks on the way (it did at 4173, -15104).
+        ASSERT_NO_FATAL_FAILURE(WalkTo(kForestEdge.x, kForestEdge.y, 90s));
         ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 400, 120s));
     }
 
@@ -187,13 +197,14 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_NE(tonic, nullptr) << "the attack list holds no tonic";
         const int tonicPrice = ShopWindow::PriceWithTax(tonic->info.price);
         ClickItem(*tonic, ShopLeft());
-        ASSERT_NO_FATAL_FAILURE(TypeAmountAndOk(0, 1));
+        ASSERT_NO_FATAL_FAILURE(TypeAmountAndOk(0, kTonics));
         ASSERT_TRUE(FramesUntil([&] { return CarriedPotion() != nullptr; }, 20s)) << "the tonic never came\n"
                                                                                   << ServerLogs();
-        EXPECT_EQ(PlayerUnit->smCharInfo.money, gold - tonicPrice);
+        EXPECT_EQ(CarriedPotion()->info.count, kTonics);
+        EXPECT_EQ(PlayerUnit->smCharInfo.money, gold - kTonics * tonicPrice);
 
         // The hatchet of the attack list and the jerkin of the defence list, a right click each.
-        int spent = tonicPrice;
+        int spent = kTonics * tonicPrice;
         for (const uint32_t family : {kHatchet, kJerkin}) {
             if (family == kJerkin) ClickShopButton(SHOP_BUTTON_TAB_DEFENCE);
             sITEM* wanted =
@@ -251,6 +262,40 @@ class TownErrandsTest : public PlayAgainstServerTest {
         Frames(20); // the warehouse's parts go out
     }
 
+    // A tonic drunk from the belt with its key, as a player drinks one: the stack holds one less.
+    void DrinkATonic() {
+        sITEM* tonic = CarriedPotion();
+        ASSERT_NE(tonic, nullptr);
+        ASSERT_GE(tonic->equipPos, kBeltFirst) << "the tonic bought is not on the belt";
+        ASSERT_LE(tonic->equipPos, kBeltFirst + 2) << "the tonic bought is not on the belt";
+        const int before = tonic->info.count;
+        Key(static_cast<WPARAM>('1' + tonic->equipPos - kBeltFirst));
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                const sITEM* now = CarriedPotion();
+                return !now || now->info.count < before;
+            },
+            20s))
+            << "the belt's key drank nothing";
+        ASSERT_NE(CarriedPotion(), nullptr) << "the whole stack went";
+        EXPECT_EQ(CarriedPotion()->info.count, before - 1);
+    }
+
+    // The count of the potion in the record's bag, 0 when it holds none.
+    static int RecordedPotions(const std::string& bytes, uint32_t code) {
+        std::vector<uint8_t> copy(sizeof(sCHAR_RECORD), 0);
+        std::memcpy(copy.data(), bytes.data(), std::min(bytes.size(), copy.size()));
+        const auto* record = reinterpret_cast<const sCHAR_RECORD*>(copy.data());
+        int offset = CHAR_RECORD_ITEMS_OFFSET, length = 0, count = 0;
+        for (int n = 0; n < record->itemCount && GetRecordItemEntry(record, offset, &length);
+             ++n, offset += length) {
+            sRECORD_ITEM item = {};
+            if (DecodeRLELimit(copy.data() + offset, length, &item, sizeof item) < 0) continue;
+            if (item.info.code == code) count += item.info.count;
+        }
+        return count;
+    }
+
     // What the server keeps in the account's warehouse file: it names the jerkin's code.
     std::string WarehouseFileBytes() const {
         const std::filesystem::path root = serverDir.file("game/DataServer/warehouse");
@@ -271,6 +316,7 @@ TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfter
     ASSERT_NO_FATAL_FAILURE(EarnAPurse());
     ASSERT_NO_FATAL_FAILURE(ShopAtMaren());
     ASSERT_NO_FATAL_FAILURE(StoreAtOswin());
+    ASSERT_NO_FATAL_FAILURE(DrinkATonic());
     const int carried = PlayerUnit->smCharInfo.money;
     const sITEM* tonic = CarriedPotion();
     ASSERT_NE(tonic, nullptr);
@@ -284,6 +330,7 @@ TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfter
     auto held = std::make_unique<sCHAR_RECORD>();
     std::memcpy(static_cast<void*>(held.get()), bytes.data(), std::min(bytes.size(), sizeof(sCHAR_RECORD)));
     EXPECT_EQ(held->info.money, carried);
+    EXPECT_EQ(RecordedPotions(bytes, tonicCode), kTonics - 1) << "the record holds the tonics bought";
     EXPECT_FALSE(WarehouseFileBytes().empty()) << "no warehouse file for " << kAccount;
 
     // A second start and login: the gold and the tonic as left; the warehouse opens with the gold
@@ -297,6 +344,7 @@ TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfter
     EXPECT_EQ(PlayerUnit->smCharInfo.money, carried);
     ASSERT_TRUE(FramesUntil([] { return CarriedPotion() != nullptr; }, 10s)) << "the tonic is gone";
     EXPECT_EQ(CarriedPotion()->info.code, tonicCode);
+    EXPECT_EQ(CarriedPotion()->info.count, kTonics - 1);
     ASSERT_NO_FATAL_FAILURE(TalkTo(kOswin, kOswinAt, [] { return WarehouseWindow::isOpen != 0; }));
     auto storedJerkin = [] {
         for (const sITEM& item : WarehouseWindow::block.items)
