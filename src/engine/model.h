@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "engine/engine_math.h"
-#include "engine/render_pipeline.h"
+#include "engine/texture_link.h"
 #include "win32_types.h"
 
 class smMTRL_SET;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/model.h"
+#include "engine/render_pipeline.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/engine_math.h"
+#include "engine/texture_link.h"
 
 struct smMTRL;
 class smMTRL_SET;
@@ -50,13 +51,6 @@ struct smPIPE_VERTEX {
     uint8_t diffuse[4]; // blue, green, red, alpha
     uint8_t specular[4];
     smSTAGE_VERTEX* source;
-};
-
-struct smPIPE_TEXLINK {
-    float u[3];
-    float v[3];
-    uint32_t slot;
-    smPIPE_TEXLINK* next;
 };
 
 struct smPIPE_FACE {

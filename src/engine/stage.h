@@ -165,6 +165,16 @@ class smSTAGE {
     int DrawStage(int x, int y, int z, int ax, int ay, int az, const smMAT32K* viewMatrix, int farTest);
 };
 
+// A stage's placed models are drawn only by the client, which makes and frees them through these;
+// unset (the server), a stage holds none.
+struct sSTAGE_PROP_HOOKS {
+    smSTAGE_PROPS* (*create)();
+    void (*release)(smSTAGE_PROPS* props); // frees what create made
+};
+extern sSTAGE_PROP_HOOKS StagePropHooks;
+// A new set of placed models for a stage, or null without the hooks.
+smSTAGE_PROPS* NewStageProps();
+
 // The faces of the last CollectFaces on any stage, read by the query that called it.
 extern smSTAGE_FACE* StageFaceList[STAGE_COLLECT_MAX];
 extern int StageFaceCount;

@@ -9,9 +9,8 @@
 
 #include "base/logger.h"
 #include "engine/materials.h"
-#include "engine/render_pipeline.h"
 #include "engine/stage.h"
-#include "engine/stage_objects.h"
+#include "engine/texture_link.h"
 #include "win32.h"
 
 namespace {
@@ -496,7 +495,7 @@ int smSTAGE::LoadFile(const char* fileName) {
     c->lights = nullptr;
     c->cellBuffer = nullptr;
     delete c;
-    props = new smSTAGE_PROPS();
+    props = NewStageProps();
     ++queryStamp;
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "engine/engine_math.h"
 #include "engine/model.h"
 #include "engine/render_pipeline.h"
+#include "engine/stage.h"
 #include "win32.h"
 
 namespace {
@@ -21,6 +22,16 @@ constexpr int kFirstFrame = 160;
 int CellOf(int x, int z) {
     return (((x >> STAGE_PROP_CELL_SHIFT) & 255) << 8) | ((z >> STAGE_PROP_CELL_SHIFT) & 255);
 }
+
+// Every stage the client makes or loads gets a set of placed models.
+[[maybe_unused]] const bool StagePropHooksSet = [] {
+    StagePropHooks.create = [] { return new smSTAGE_PROPS(); };
+    StagePropHooks.release = [](smSTAGE_PROPS* props) {
+        props->Release();
+        delete props;
+    };
+    return true;
+}();
 
 } // namespace
 

@@ -28,7 +28,6 @@ int32_t CharStatusWindow::pressed = 0;
 sCHAR_STATUS_STATE CharStatusState = {};
 char CharStatusTexts[STATUS_TEXT_BOXES][32] = {};
 int16_t GravityStoneCount = 0;
-char PlayerClassTitle[32] = {};
 
 const sSTATUS_BOX StatusPointButtons[6] = {{566, 432, 583, 449}, {566, 453, 583, 469}, {566, 473, 583, 488},
                                            {566, 492, 583, 508}, {566, 512, 583, 529}, {566, 532, 583, 549}};

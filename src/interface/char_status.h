@@ -69,10 +69,6 @@ int ChatFrameButtonAt(int x, int y);
 int UpdateChatThumb();
 int PressChatThumb(int x, int y);
 
-// The character's class title, taken from the job table at each promotion (31 characters); the
-// panel shows the title of the class and tier while it is empty.
-extern char PlayerClassTitle[32];
-
 // The gravity stones carried (each raises the weight limit by 50).
 extern int16_t GravityStoneCount;
 // The texts DrawText composes, by layout box 0..23 ("" not drawn).

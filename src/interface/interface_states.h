@@ -8,6 +8,8 @@
 // member of most windows is its open flag (0 closed), which the window manager sets directly.
 #pragma once
 
+#include "items/character_vitals.h"
+
 #include <cstdint>
 
 struct IDirect3DTexture9;
@@ -49,14 +51,6 @@ int UpdateWindowSlides();
 
 // ---- Player-state helpers ----
 
-int GetPlayerLife();
-int GetPlayerMana();
-int GetPlayerStamina();
-int GetPlayerMaxStamina();
-// Store the value limited to 0..maximum.
-void SetPlayerLife(int value);
-void SetPlayerMana(int value);
-void SetPlayerStamina(int value);
 // Gold: 1 paid (the castle tax added when withTax), 0 refused with nothing changed.
 int SpendMoney(int amount, int withTax);
 int TakeMoney(int amount);
@@ -67,12 +61,6 @@ int CalcHitRate(int targetLevel, int targetDefence);
 int CalcUnitHitRate(int attackerLevel, int attackRating, int targetLevel, int targetDefence);
 int CalcMonsterHitRate(int attackerLevel, int attackRating);
 int CalcBlockRate(int attackerLevel);
-struct sHIT_RATE_ROW {
-    int32_t threshold;
-    int32_t chance;
-};
-constexpr int HIT_RATE_ROWS = 47;
-extern const sHIT_RATE_ROW HitRateTable[HIT_RATE_ROWS + 1];
 // The one-shot latches over the window procedure's key and button states.
 int KeyPressedOnce(int vk);
 int MouseButtonPressedOnce(int button); // 0 left, 1 right
@@ -82,15 +70,6 @@ void QueueLeftButtonUp();
 void QueueRightButtonUp();
 // The potion the player's unit is using: 0 none, 1 life, 2 mana, 3 stamina, 4..7 other uses.
 int UsePotion();
-// The buff flags word (bits 0..10) beside the regeneration bonuses.
-extern int32_t BuffFlags;
-// The premium window keeps the weight bonus and its time left; the stat recomputation reads them
-// beside the buff flags.
-struct sBUFF_STATE_VALUES {
-    int32_t weightBonusTime; // seconds left of the premium weight bonus, 0 none
-    int32_t weightBonus;     // 300 or 500
-};
-extern sBUFF_STATE_VALUES BuffStateValues;
 
 // ---- The main bar and its window manager ----
 

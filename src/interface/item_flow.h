@@ -3,6 +3,7 @@
 // interaction and the event help page.
 #pragma once
 
+#include "items/inventory_helpers.h"
 #include "items/item_record.h"
 #include "protocol/shop_messages.h"
 
@@ -12,9 +13,6 @@
 // for a code without a definition row, a model the game folder does not hold or a null out. out
 // holds 64 bytes.
 int GetDropItemModelName(int code, char* out, int large);
-
-constexpr int RESTRICTED_ITEM_COUNT = 25;
-extern const uint32_t RestrictedItemCodes[RESTRICTED_ITEM_COUNT];
 
 // A full item from an attribute block: 1, or 0 when the code has no definition.
 int MakeItemSlot(const sITEMINFO* item, sITEM* out);

@@ -4,6 +4,7 @@
 #include "interface/message_box.h"
 
 #include "base/input_state.h"
+#include "base/player_feedback.h"
 #include "base/shell_state.h"
 
 #include "clan/castle/notice_board.h"
@@ -610,3 +611,14 @@ int MessageBoxWindow::RButtonDown(int, int) {
 int MessageBoxWindow::RButtonUp(int, int) {
     return 1;
 }
+
+namespace {
+
+// The rules below the interface show their messages in the box through these.
+[[maybe_unused]] const bool PlayerMessageHooksSet = [] {
+    PlayerFeedbackHooks.showMessage = MessageBoxWindow::ShowMessage;
+    PlayerFeedbackHooks.showText = MessageBoxWindow::ShowText;
+    return true;
+}();
+
+} // namespace

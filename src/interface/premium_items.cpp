@@ -13,7 +13,6 @@
 
 #include <cstring>
 
-sPREMIUM_STATE PremiumState = {};
 int32_t PremiumItemWindow::manaReduceValue = 0;
 int32_t PremiumItemWindow::useLock = 0;
 int32_t PremiumTimeLeft[5] = {};

@@ -1,53 +1,15 @@
-// The premium item window's table of running timed items and the effect values of their kinds,
-// which the timer messages clear and the guide pets follow.
+// The premium item window's services: its instant uses, the teleport core's field list, the
+// icons' gauges and texts. Its table of running timed items and the effect values of their kinds,
+// which the timer messages clear and the guide pets follow, is in items/premium_item_times.h.
 #pragma once
 
 #include "interface/interface_states.h"
+#include "items/premium_item_times.h"
 
 #include "win32_types.h"
 
 #include <cstdint>
 #include <string>
-
-constexpr int PREMIUM_SLOT_MAX = 22;
-constexpr int PREMIUM_KIND_MAX = 22; // kinds 1..21
-
-constexpr int PREMIUM_NAME_SIZE = 32;
-
-struct TimedItemSlot {
-    int32_t kind; // 1..21
-    uint8_t active;
-    uint8_t hovered;
-    char name[PREMIUM_NAME_SIZE];
-    int32_t iconX, iconY; // screen pixels
-    DWORD time[2];        // current and end (server seconds); equal once the slot has run out
-    int32_t reserved;
-    int32_t value;   // the effect's amount, such as a percent
-    int16_t alpha;   // 0..255
-    int16_t blinkUp; // the blink of the last seconds is rising
-};
-struct sPREMIUM_STATE {
-    TimedItemSlot slots[PREMIUM_SLOT_MAX];
-    // One value per kind (two for kinds 4, 5, 6, 7, 12 and 13), read by the premium effects. A
-    // slot ages only while its kind's first value is not 0: the effect is on.
-    int32_t values[PREMIUM_KIND_MAX][2];
-    int32_t guidePetValue;
-    // Seconds left of the boosters, wings and warehouse pages while they run.
-    int32_t timeLeft[PREMIUM_KIND_MAX];
-    // The premium time of the progress messages and its kind.
-    int32_t premiumTime;
-    int32_t premiumTimeKind;
-    // PREMIUM_TELEPORT_CHOICE while the teleport core's field list is open, else 0.
-    int32_t subState;
-    // The shown page of the field list (0..3) and the row the player took from it (1..35, 0
-    // none), with the arrows under the mouse (left, right).
-    int16_t teleportChoice;
-    int16_t teleportNumber;
-    int32_t arrowHover[2];
-    // The NPC shop window was opened by the remote-shop ticket rather than by an NPC.
-    int32_t remoteShop;
-};
-extern sPREMIUM_STATE PremiumState;
 
 constexpr int PREMIUM_TELEPORT_CHOICE = 8;
 constexpr int TELEPORT_PAGES = 4;

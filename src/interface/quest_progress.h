@@ -4,6 +4,7 @@
 
 #include "interface/progress_services.h"
 #include "interface/quest_services.h"
+#include "items/item_growth.h"
 #include "items/item_record.h"
 
 #include <cstdint>
@@ -107,9 +108,6 @@ struct sQUEST_REWARD_WEAPON {
 extern sQUEST_REWARD_WEAPON QuestRewardWeapon;
 // The quest weapon lives five days from its making.
 constexpr uint32_t QUEST_WEAPON_LIFETIME = 432000;
-// One growth stage of a quest weapon (its stage counter at most 3); with grow set only the
-// required level of its stage is taken. 1 when the weapon was changed.
-int GrowQuestWeapon(sITEMINFO* item, int grow);
 // The items a quest step hands to the item-processing request (code, serial, checksum).
 struct sQUEST_ITEM_KEY {
     uint32_t code;

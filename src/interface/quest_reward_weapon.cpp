@@ -1,12 +1,9 @@
 // The third class quest's reward weapon: its offer by class, its lifetime, and how it grows.
-#include "base/random_range.h"
 #include "base/shell_state.h"
 #include "interface/quest_progress.h"
 #include "items/box_item_links.h"
-#include "items/item_growth.h"
 #include "items/item_services.h"
 #include "gamedata/unit_info.h"
-#include "world/item_serial.h"
 #include "world/play_rules.h"
 
 #include <cstdio>
@@ -30,10 +27,6 @@ const sCLASS_REWARD ClassRewards[] = {
     {9, "Anaconda", 0x010A0900, 0x03050300},     {10, "Ghost ", 0x01090900, 0x03050400},
     {11, "Anaconda", 0x010B0900, 0x03050300},    {0, "Ghost ", 0x01040900, 0x03050400},
 };
-
-// The required level of each growth stage (the low 16 bits of the stage table's rows).
-const int32_t StageLevels[12] = {9944,  9960, 9996, 10028, 10068, 10096,
-                                 10124, 9748, 9760, 9824,  10160, 10176};
 
 template <typename Visit> void VisitCarriedForReward(Visit visit) {
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2})
@@ -101,50 +94,5 @@ int CheckChangeJob3Reward() {
         DeleteItemsByCode(0x07010600);
         DeleteRewardCodeRange(0x03050200, 0x03050400);
     }
-    return 1;
-}
-
-int GrowQuestWeapon(sITEMINFO* item, int grow) {
-    if (!item || item->maturingState > 3 || item->maturingState < 0) return 0;
-    const int counter = item->maturingState;
-    int stage = counter;
-    bool grows = false;
-    switch (item->code & 0xFFFF0000) {
-    case 0x01010000:
-    case 0x01020000:
-    case 0x01050000:
-    case 0x01070000:
-    case 0x010A0000:
-        grows = !grow;
-        if (grows && counter) ApplyRandomStatStep(item);
-        break;
-    case 0x01040000:
-    case 0x01090000:
-        grows = !grow;
-        stage = counter + 6;
-        if (grows && counter) {
-            item->addMana += 4;
-            const int gain = RandomRange(1, 2);
-            item->attackMin = static_cast<int16_t>(item->attackMin + gain);
-            item->attackMax = static_cast<int16_t>(item->attackMax + gain);
-            item->attackSpeed = 278912;
-            // The range is kept in whole units: the tenths are added and the sum cut back to a
-            // whole number, as the stat is stored.
-            const int tenths = RandomRange(3, 6);
-            item->range = static_cast<int32_t>(static_cast<float>(item->range) + tenths / 10.0f);
-        }
-        break;
-    case 0x01060000:
-    case 0x01080000:
-        grows = !grow;
-        stage = counter + 3;
-        if (grows && counter) ApplyRandomStatStep(item);
-        break;
-    default:
-        break;
-    }
-    item->reqLevel = StageLevels[stage] & 0xFFFF;
-    if (grows) item->maturingState = static_cast<int16_t>(counter + 1);
-    StampItemSerial(item);
     return 1;
 }

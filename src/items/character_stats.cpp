@@ -8,15 +8,14 @@
 #include "base/shell_state.h"
 #include "gamedata/job_table.h"
 #include "gamedata/unit_info.h"
-#include "interface/char_status.h"
-#include "interface/interface_states.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
 #include "items/character_stat_tables.h"
+#include "items/character_vitals.h"
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/inventory_pages.h"
-#include "messages/skill_requests.h"
+#include "skills/skill_reports.h"
 #include "messages/timed_items.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
@@ -36,6 +35,7 @@ sCHARACTER_BONUS CharacterBonus = {};
 sSTAT_BONUS_DISPLAY StatBonusDisplay = {};
 sSTAT_BOOSTER_TERMS StatBoosterTerms = {};
 smUNITINFO SavedPlayerInfo = {};
+char PlayerClassTitle[32] = {};
 bool QuietStatPass = false;
 int32_t InventoryPages::strengthKind = 0;
 int32_t InventoryPages::agilityKind = 0;
@@ -343,7 +343,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
             d.absorbBonus += row.nEffectValue;
             break;
         case SK_MAXIMIZE:
-            if (SendOnce(REPORT_MAXIMIZE)) SendSkillCast(0x2B, level, 0, 0);
+            if (SendOnce(REPORT_MAXIMIZE)) ReportSkillCast(0x2B, level, 0, 0);
             d.attackBonus[1] += Trunc(static_cast<float>(row.nEffectValue) / 100 * hands.high);
             break;
         case SK_AUTOMATION:
@@ -352,9 +352,9 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
                 d.attackBonus[0] += Trunc(t * hands.low);
                 d.attackBonus[1] += Trunc(t * hands.high);
                 s.attackSpeedTerm += row.nEffectValue;
-                if (SendOnce(REPORT_AUTOMATION)) SendSkillCast(0x2C, level, 0, 0);
+                if (SendOnce(REPORT_AUTOMATION)) ReportSkillCast(0x2C, level, 0, 0);
             } else if (SendOnce(REPORT_AUTOMATION_REFUSED)) {
-                SendItemEffectUse(0x2C, level, 0, 0);
+                ReportItemEffect(0x2C, level, 0, 0);
             }
             break;
         case SK_METAL_ARMOR:
@@ -377,7 +377,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
         case SK_HYPER_SONIC:
             if (MeleeOrRangedWeapon(hands)) {
                 s.attackSpeedTerm += SkillColumnAt(HyperSonicColumn, level) * hands.speed / 100;
-                if (SendOnce(REPORT_HYPER_SONIC)) SendSkillCast(0x5B, level, 0, 0);
+                if (SendOnce(REPORT_HYPER_SONIC)) ReportSkillCast(0x5B, level, 0, 0);
             }
             break;
         case SK_POWER_ENHANCEMENT:
@@ -391,7 +391,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
                 }
             } else {
                 d.colours[COLOUR_ATTACK] = 0;
-                if (SendOnce(REPORT_POWER_ENHANCEMENT)) SendItemEffectUse(0x5D, level, 0, 0);
+                if (SendOnce(REPORT_POWER_ENHANCEMENT)) ReportItemEffect(0x5D, level, 0, 0);
                 SkillWindow::RemoveRunningSkill(SK_POWER_ENHANCEMENT);
             }
             break;
@@ -459,7 +459,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
             } else {
                 row.nElapsedSteps = row.nDurationSec * STEPS_PER_SECOND;
                 d.colours[COLOUR_RATING] = 0;
-                if (SendOnce(REPORT_FROST_JAVELIN)) SendItemEffectUse(0x4C, 0, 0, 0);
+                if (SendOnce(REPORT_FROST_JAVELIN)) ReportItemEffect(0x4C, 0, 0, 0);
             }
             break;
         case SK_TALARIA:

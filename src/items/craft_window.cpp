@@ -42,7 +42,6 @@ constexpr int32_t ALCHEMY_ITEM_CODE = 1000;
 constexpr int MESSAGE_NO_ROOM = 0, MESSAGE_NO_GOLD = 3, MESSAGE_CANNOT_MIX = 4, MESSAGE_MIX_FAILED = 8,
               MESSAGE_RUNE_LEVEL = 63, MESSAGE_TRANSFORMED = 64, MESSAGE_CHARM_SET = 91;
 constexpr int SOUND_FAILED = 23, SOUND_VOLUME = 400;
-constexpr int RUNE_FREE_LEVEL = 100;
 
 // The alchemy fee of a sheltom by its kind 1..14.
 constexpr int32_t AlchemyFeeTable[SHELTOM_KINDS] = {200,   500,   1000,  2000,  4000,  5000,  10000,
@@ -50,12 +49,12 @@ constexpr int32_t AlchemyFeeTable[SHELTOM_KINDS] = {200,   500,   1000,  2000,  
 
 struct sRUNE_ROW {
     uint32_t code;
-    int32_t levelFrom, levelTo, value;
+    int32_t value;
 };
-// How many of each a recipe takes is the outcome rules' (RunesNeeded).
+// How many of each a recipe takes and the item levels each fits are the outcome rules'
+// (RunesNeeded, RuneFitsLevel).
 constexpr sRUNE_ROW RuneTable[] = {
-    {0x03070100, 0, 105, 100000}, {0x03070200, 40, 79, 50000},    {0x03070300, 0, 39, 2000},
-    {0x03070400, 0, 80, 70000},   {0x03070500, 106, 130, 150000},
+    {0x03070100, 100000}, {0x03070200, 50000}, {0x03070300, 2000}, {0x03070400, 70000}, {0x03070500, 150000},
 };
 
 bool IsRune(uint32_t code) {
@@ -72,9 +71,7 @@ const sRUNE_ROW* FindRune(uint32_t code) {
 bool RuneFitsItem(uint32_t code) {
     const sRUNE_ROW* rune = FindRune(code);
     if (!rune || !CraftWindow::items[ITEM_SLOT].inUse) return true;
-    const int level = CraftWindow::items[ITEM_SLOT].info.reqLevel;
-    if (level == RUNE_FREE_LEVEL && (code == 0x03070200 || code == 0x03070300)) return true;
-    return level >= rune->levelFrom && level <= rune->levelTo;
+    return RuneFitsLevel(code, CraftWindow::items[ITEM_SLOT].info.reqLevel) != 0;
 }
 
 // What the window never takes; material tells a material from the item.

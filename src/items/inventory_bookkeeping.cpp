@@ -1,6 +1,7 @@
 // The inventory's bookkeeping: deleting and counting items, the weight, the quest view, the
 // quest slots, the worn items' places, sets and sockets, repairs, and the server's item answers.
 #include "base/logger.h"
+#include "base/player_feedback.h"
 #include "base/shell_state.h"
 #include "engine/materials.h"
 #include "interface/interface_states.h"
@@ -186,12 +187,12 @@ int CanCarry(const sITEM* item, int fromServer) {
     if (PlayerInfo && item->info.specialKind != 7) {
         const int32_t adds = IsPotionItemCode(item->info.code) ? item->info.count : item->info.weight;
         if (static_cast<int64_t>(PlayerInfo->weight) + adds > PlayerInfo->weightLimit) {
-            MessageBoxWindow::ShowMessage(1);
+            ShowPlayerMessage(1);
             return 0;
         }
     }
     if (!fromServer && item->equipPos && item->info.cannotUse) {
-        MessageBoxWindow::ShowMessage(2);
+        ShowPlayerMessage(2);
         return 0;
     }
     return 1;

@@ -33,3 +33,9 @@ sITEM* WornItem(int pos);
 void FreeCarriedItem(sITEM* item);
 // A two-handed weapon's left-hand copy: no serial of its own.
 bool IsTwoHandedCopy(const sITEM& item);
+// The wing effect a costume code shows while worn at the costume position, 0 none.
+int CostumeWingEffect(uint32_t code);
+
+// The quest items: marked as such wherever the inventory holds them.
+constexpr int RESTRICTED_ITEM_COUNT = 25;
+extern const uint32_t RestrictedItemCodes[RESTRICTED_ITEM_COUNT];

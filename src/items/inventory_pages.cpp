@@ -1,19 +1,16 @@
 // The inventory's pages: taking items in (belt, equipment, bag), placing them in slots, and the
 // first-fit search for room in the bag grid.
 #include "base/logger.h"
+#include "base/player_feedback.h"
 #include "base/shell_state.h"
 #include "engine/draw_2d.h"
-#include "interface/interface_states.h"
 #include "items/inventory.h"
 #include "items/held_item.h"
 #include "items/inventory_helpers.h"
 #include "items/item_icons.h"
 #include "items/inventory_pages.h"
 #include "items/item_services.h"
-#include "items/item_windows.h"
-#include "items/inventory_window.h"
 #include "messages/item_requests.h"
-#include "sound/game_sound.h"
 #include "gamedata/unit_info.h"
 #include "world/equip_models.h"
 
@@ -44,6 +41,22 @@ int32_t QuestViewOn = 0;
 int32_t HoveredItemSlot = 0;
 // The item under the mouse while an exchange with the held item runs (EquipFromHeld).
 sITEM ExchangeSavedItem = {};
+
+int CostumeWingEffect(uint32_t code) {
+    // Whole codes, bounds included: a code between two listed ones (its low byte set) shows none.
+    struct WingRange {
+        uint32_t first, last;
+        int effect;
+    };
+    static constexpr WingRange Ranges[] = {
+        {0x02065200, 0x02065500, 0x09010006}, {0x02075200, 0x02075500, 0x09010006},
+        {0x02066500, 0x02066800, 0x09010004}, {0x02076500, 0x02076800, 0x09010004},
+        {0x02066900, 0x02066C00, 0x09010005}, {0x02076900, 0x02076C00, 0x09010005},
+    };
+    for (const WingRange& r : Ranges)
+        if (code >= r.first && code <= r.last) return r.effect;
+    return 0;
+}
 
 namespace {
 
@@ -124,11 +137,11 @@ int InventoryPages::AddItem(sITEM* item, int mode) {
             item->targetY = BagOriginY;
             item->equipPos = 0;
             if (PlaceItem(item, 1)) {
-                MessageBoxWindow::ShowText(text);
+                ShowPlayerText(text);
                 return 1;
             }
         } else {
-            MessageBoxWindow::ShowText(text);
+            ShowPlayerText(text);
         }
     } else if (mode == 0 && !CanCarry(item, 1)) {
         return 0;
@@ -146,7 +159,7 @@ int InventoryPages::AddItem(sITEM* item, int mode) {
         break;
     }
     if (AddToBag(item)) return 1;
-    MessageBoxWindow::ShowMessage(0);
+    ShowPlayerMessage(0);
     return 0;
 }
 
@@ -184,7 +197,7 @@ int PlaceItem(sITEM* item, int unchecked) {
     }
     if (item != &placed) item->inUse = 0;
     InventoryPages::RecalcCharacterStats(0);
-    PlayInterfaceSound(placed.soundKind, SOUND_VOLUME);
+    PlayPlayerSound(placed.soundKind, SOUND_VOLUME);
     InventoryPages::RecalcWeight();
     if (OutsideInventoryArea(placed.x, placed.y)) InventoryPages::AddItem(&placed, 0);
     SendItemToUserServer(&placed.info);
@@ -340,7 +353,7 @@ int FileQuestItem(sITEM* item) {
             filed = *item;
             filed.inUse = 1;
             InventoryPages::RecalcCharacterStats(0);
-            PlayInterfaceSound(filed.soundKind, SOUND_VOLUME);
+            PlayPlayerSound(filed.soundKind, SOUND_VOLUME);
             InventoryPages::RecalcWeight();
             SendItemToUserServer(&filed.info);
             return 1;

@@ -2,11 +2,10 @@
 // their definition rows, the equipment marks and models, and the checks that keep the pages
 // sound (positions, doubled equipment, checksums), then the page flags, weight and requirements.
 #include "base/logger.h"
+#include "base/player_feedback.h"
 #include "base/shell_state.h"
 #include "d3d9.h"
 #include "engine/d3d_device.h"
-#include "interface/interface_states.h"
-#include "interface/item_flow.h"
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/item_icons.h"
@@ -16,6 +15,13 @@
 #include "world/item_serial.h"
 
 #include <initializer_list>
+
+const uint32_t RestrictedItemCodes[RESTRICTED_ITEM_COUNT] = {
+    0x07010100, 0x07010200, 0x07010300, 0x07010400, 0x07010500, 0x07010600, 0x09010100,
+    0x09020100, 0x09020200, 0x08030100, 0x08030200, 0x08030300, 0x08030400, 0x08030500,
+    0x07010700, 0x07010800, 0x07010900, 0x07010A00, 0x07010B00, 0x07010C00, 0x07010D00,
+    0x07010E00, 0x07010F00, 0x07011000, 0x08030600,
+};
 
 namespace {
 
@@ -217,7 +223,7 @@ int RebuildFromRecord() {
         AttachEquipModel(*worn, 1);
     }
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-        if (page1[i].inUse && LacksIcon(page1[i].info.code)) MessageBoxWindow::ShowMessage(16);
+        if (page1[i].inUse && LacksIcon(page1[i].info.code)) ShowPlayerMessage(16);
 
     if (!WornItem(POSITION_BODY) && !InventoryPages::costumeView) SetEquipModel(0, 8, 0);
     SyncPageFlags();

@@ -264,22 +264,6 @@ void ClickButton(int button) {
 
 } // namespace
 
-int CostumeWingEffect(uint32_t code) {
-    // Whole codes, bounds included: a code between two listed ones (its low byte set) shows none.
-    struct WingRange {
-        uint32_t first, last;
-        int effect;
-    };
-    static constexpr WingRange Ranges[] = {
-        {0x02065200, 0x02065500, 0x09010006}, {0x02075200, 0x02075500, 0x09010006},
-        {0x02066500, 0x02066800, 0x09010004}, {0x02076500, 0x02076800, 0x09010004},
-        {0x02066900, 0x02066C00, 0x09010005}, {0x02076900, 0x02076C00, 0x09010005},
-    };
-    for (const WingRange& r : Ranges)
-        if (code >= r.first && code <= r.last) return r.effect;
-    return 0;
-}
-
 bool RectsOverlap(int left, int top, int right, int bottom, const int32_t rect[4]) {
     return std::min(right, rect[2]) > std::max(left, rect[0]) &&
            std::min(bottom, rect[3]) > std::max(top, rect[1]);

@@ -3,6 +3,8 @@
 // and putting down, and the window's pictures.
 #pragma once
 
+#include "items/inventory_helpers.h"
+
 #include <cstdint>
 
 struct sITEM;
@@ -51,8 +53,6 @@ constexpr int INVENTORY_USE_QUEUED_STEPS = 50;
 constexpr int INVENTORY_RECALC_PERIOD = 2100;
 constexpr int INVENTORY_FIRST_RECALC = 210;
 
-// The wing effect a costume code shows while worn at the costume position, 0 none.
-int CostumeWingEffect(uint32_t code);
 // True when the two rectangles overlap with positive width and height.
 bool RectsOverlap(int left, int top, int right, int bottom, const int32_t rect[4]);
 // The page-1 item at the point (edges outside), hidden positions of the view left out; 0-based

@@ -7,9 +7,11 @@
 #include "items/timed_item_list.h"
 #include "messages/timed_items.h"
 #include "gamedata/unit_info.h"
-#include "widgets/relic.h"
+#include "items/relic_mask.h"
 
 #include <bit>
+
+int32_t RelicMask = 0;
 
 namespace {
 

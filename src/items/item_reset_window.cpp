@@ -25,22 +25,9 @@ namespace {
 
 constexpr int RESET_SLOTS = 2, RESET_ITEM_SLOT = 0, RESET_STONE_SLOT = 1;
 constexpr uint32_t RESET_STONE_FAMILY = 0x080B0000, RESET_STONE_LOW = 0x6900;
-constexpr uint32_t MSG_ITEM_RESET = 0x50326006;
-constexpr int RESET_REPLY_ITEM_AT = 20;
+constexpr int RESET_REPLY_ITEM_AT = offsetof(sITEM_RESET_REQUEST, item);
 constexpr int RESET_MESSAGE_NO_ROOM = 0, RESET_MESSAGE_STONE_IN = 86, RESET_MESSAGE_NO_ITEM = 87,
               RESET_MESSAGE_BUSY = 88, RESET_MESSAGE_FAILED = 89, RESET_MESSAGE_DONE = 90;
-
-struct sITEM_RESET_REQUEST {
-    int32_t size;
-    uint32_t code;
-    int32_t zero8, zero12;
-    int32_t number;
-    sITEM item;
-    uint32_t stoneCode;
-    int32_t stoneSerial, stoneChecksum;
-};
-static_assert(sizeof(sITEM_RESET_REQUEST) == ITEM_RESET_REQUEST_SIZE);
-static_assert(offsetof(sITEM_RESET_REQUEST, stoneCode) == 808);
 
 bool IsResetStone(uint32_t code) {
     return (code & 0xFFFF0000u) == RESET_STONE_FAMILY && (code & 0xFFFF) == RESET_STONE_LOW;
@@ -141,8 +128,8 @@ int ItemResetWindow::SendRequest() {
     ItemRequestPending = 1;
     std::memcpy(static_cast<void*>(backup), items, sizeof backup);
     sITEM_RESET_REQUEST request = {};
-    request.size = ITEM_RESET_REQUEST_SIZE;
-    request.code = MSG_ITEM_RESET;
+    request.head.size = ITEM_RESET_REQUEST_SIZE;
+    request.head.code = MSG_ITEM_RESET_REQUEST;
     request.number = ++ProcessRequestNumber;
     if (items[RESET_ITEM_SLOT].inUse) request.item = items[RESET_ITEM_SLOT];
     if (items[RESET_STONE_SLOT].inUse) {

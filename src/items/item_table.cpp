@@ -2,7 +2,6 @@
 #include "items/item_def_rows.h"
 #include "items/inventory_pages.h"
 #include "items/item_table.h"
-#include "items/item_windows.h"
 
 #include <climits>
 #include <cstdio>

@@ -3,6 +3,7 @@
 // bar call. (The inventory, trade and warehouse windows are declared in items/item_services.h.)
 #pragma once
 
+#include "protocol/item_processing_messages.h"
 #include "items/item_record.h"
 
 #include <cstdint>
@@ -328,8 +329,8 @@ class ManufactureWindow {
     // taken (it left the bag).
     static int OfferItem(sITEM* item);
 };
-constexpr int MANUFACTURE_LIST_SIZE = 9308;
-constexpr int MANUFACTURE_PART_STRIDE = 7936;
+constexpr int MANUFACTURE_LIST_SIZE = MANUFACTURE_LIST_BYTES;
+constexpr int MANUFACTURE_PART_STRIDE = MANUFACTURE_LIST_STRIDE;
 class ItemResetWindow {
   public:
     static int32_t isOpen;

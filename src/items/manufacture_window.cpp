@@ -10,6 +10,7 @@
 #include "items/inventory.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/manufacture_book.h"
 #include "items/process_outcomes.h"
 #include "messages/process_requests.h"
 #include "items/process_windows.h"
@@ -35,95 +36,32 @@ sMANUFACTURE_PRICE ManufacturePriceList[MANUFACTURE_PRICE_ROWS] = {};
 namespace {
 
 constexpr int MANU_SLOTS = 4, MANU_RECIPE_SLOT = 0, MANU_FIRST_MATERIAL = 1, MANU_LAST_MATERIAL = 3;
-constexpr uint32_t WEAPON_RECIPES = 0x0A010000, ARMOUR_RECIPES = 0x0A020000;
 // The recipe families the right click offers (weapons, armour and the two others), and where the
 // offered recipe lies.
 constexpr uint32_t MANU_LAST_RECIPE_FAMILY = 0x0A040000;
 constexpr int MANU_RECIPE_OFFER_X = 80, MANU_RECIPE_OFFER_Y = 215;
-constexpr uint32_t SERIES_A = 0x03100000, SERIES_B = 0x03110000, ORE_SERIES = 0x03080000;
-constexpr int BONUS_RECIPE = 15, BOOK_BLOCKS = 15, BOOK_TRIPLES = 10, BONUS_ITEMS = 11;
-constexpr uint32_t BONUS_ITEM_BASE = 0x080E5B00;
-constexpr uint32_t MSG_MANUFACTURE = 0x50326001;
-constexpr int LIST_CODES = 24, LIST_WEIGHTS = 868, LIST_PRICES = 1712, LIST_NAMES = 2556;
-constexpr int BONUS_CODE_AT = 296, BONUS_TEXT_AT = 300;
+constexpr int LIST_CODES = offsetof(sMANUFACTURE_LIST, codes),
+              LIST_WEIGHTS = offsetof(sMANUFACTURE_LIST, weights),
+              LIST_PRICES = offsetof(sMANUFACTURE_LIST, prices),
+              LIST_NAMES = offsetof(sMANUFACTURE_LIST, names);
+constexpr int BONUS_CODE_AT = offsetof(sMANUFACTURE_BONUS, bonusCode),
+              BONUS_TEXT_AT = offsetof(sMANUFACTURE_BONUS, text);
 constexpr int MANU_MESSAGE_NO_ROOM = 0, MANU_MESSAGE_TOO_HEAVY = 1, MANU_MESSAGE_NO_GOLD = 3,
               MANU_MESSAGE_FAILED = 74, MANU_MESSAGE_MATERIALS_IN = 76, MANU_MESSAGE_WRONG = 78;
 constexpr int CONFIRM_MANUFACTURE = 51;
 constexpr char RANDOM_ITEM_NAME[] = "Món đồ ngẫu nhiên";
 
-// The material number asked at the top, left and right cells, by recipe number 1..11.
-constexpr int8_t PatternTable[11][3] = {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {3, 4, 5},   {3, 4, 5},   {3, 4, 5},
-                                        {4, 5, 6}, {5, 6, 7}, {6, 7, 8}, {9, 10, 11}, {12, 13, 14}};
 // The cells in window coordinates: top, left, right.
 constexpr int CellX[3] = {240, 215, 265}, CellY[3] = {159, 190, 190};
 
-constexpr uint32_t WeaponTable[9][11] = {
-    {0x01010E00, 0x01020E00, 0x01030F00, 0x01050F00, 0x01061000, 0x01071100, 0x01080F00, 0x01040F00,
-     0x010A0F00, 0x01090F00, 0x010B0F00},
-    {0x01010F00, 0x01020F00, 0x01031000, 0x01051000, 0x01061100, 0x01071200, 0x01081000, 0x01041000,
-     0x010A1000, 0x01091000, 0x010B1000},
-    {0x01011000, 0x01021000, 0x01031100, 0x01051100, 0x01061200, 0x01071300, 0x01081100, 0x01041100,
-     0x010A1100, 0x01091100, 0x010B1100},
-    {0x01011100, 0x01021100, 0x01031200, 0x01051200, 0x01061300, 0x01071400, 0x01081200, 0x01041200,
-     0x010A1200, 0x01091200, 0x010B1200},
-    {0x01011200, 0x01021200, 0x01031300, 0x01051300, 0x01061400, 0x01071500, 0x01081300, 0x01041300,
-     0x010A1300, 0x01091300, 0x010B1300},
-    {0x01011300, 0x01021300, 0x01031400, 0x01051400, 0x01061500, 0x01071600, 0x01081400, 0x01041400,
-     0x010A1400, 0x01091400, 0x010B1400},
-    {0x01011500, 0x01021500, 0x01031600, 0x01051600, 0x01061700, 0x01071800, 0x01081600, 0x01041600,
-     0x010A1600, 0x01091600, 0x010B1600},
-    {0x01011600, 0x01021600, 0x01031700, 0x01051700, 0x01061800, 0x01071900, 0x01081700, 0x01041700,
-     0x010A1700, 0x01091700, 0x010B1700},
-    {0x01011700, 0x01021700, 0x01031800, 0x01051800, 0x01061900, 0x01072A00, 0x01081800, 0x01041800,
-     0x010A1800, 0x01091800, 0x010B1800},
-};
-constexpr uint32_t ArmourTable[10][7] = {
-    {0x02011000, 0x02051000, 0x02040E00, 0x03030F00, 0x02030E00, 0x03020E00, 0x02020E00},
-    {0x02011100, 0x02051100, 0x02040F00, 0x03031000, 0x02030F00, 0x03020F00, 0x02020F00},
-    {0x02011200, 0x02051200, 0x02041000, 0x03031100, 0x02031000, 0x03021000, 0x02021000},
-    {0x02011300, 0x02051300, 0x02041100, 0x03031200, 0x02031100, 0x03021100, 0x02021100},
-    {0x02011400, 0x02051400, 0x02041200, 0x03031300, 0x02031200, 0x03021200, 0x02021200},
-    {0x02011500, 0x02051500, 0x02041300, 0x03031400, 0x02031300, 0x03021300, 0x02021300},
-    {0x02011700, 0x02051700, 0x02041500, 0x03031600, 0x02031500, 0x03021500, 0x02021500},
-    {0x02011800, 0x02051800, 0x02041600, 0x03031700, 0x02031600, 0x03021600, 0x02021600},
-    {0x02011900, 0x02051900, 0x02041700, 0x03031800, 0x02031700, 0x03021700, 0x02021700},
-    {0x03013400},
-};
-
-struct sTRIPLE {
-    uint32_t codes[3];
-};
-
-struct sMANUFACTURE_REQUEST {
-    int32_t size;
-    uint32_t code;
-    int32_t zero8, zero12;
-    uint8_t empty[788];
-    uint32_t codes[4];
-    int32_t serials[4];
-    int32_t checksums[4];
-    int32_t number;
-    int32_t fee;
-    uint8_t tail[12];
-    int32_t expectedCode;
-};
-static_assert(sizeof(sMANUFACTURE_REQUEST) == MANUFACTURE_REQUEST_SIZE);
-static_assert(offsetof(sMANUFACTURE_REQUEST, codes) == 804);
-static_assert(offsetof(sMANUFACTURE_REQUEST, number) == 852);
-static_assert(offsetof(sMANUFACTURE_REQUEST, expectedCode) == 872);
-
 bool IsManuMaterial(uint32_t code) {
     const uint32_t family = code & 0xFFFF0000u;
-    return family == ORE_SERIES || family == SERIES_A || family == SERIES_B;
+    return family == ORE_SERIES || family == RUNE_SERIES_A || family == RUNE_SERIES_B;
 }
 
 bool IsRecipe(uint32_t code) {
     const uint32_t family = code & 0xFFFF0000u;
-    return family == WEAPON_RECIPES || family == ARMOUR_RECIPES;
-}
-
-bool IsBonusOre(uint32_t code) {
-    return code >= 0x03081400 && code <= 0x03082E00 && !(code & 0xFF);
+    return family == WEAPON_RECIPE_FAMILY || family == ARMOUR_RECIPE_FAMILY;
 }
 
 bool RefusedForManufacture(const sITEMINFO& info) {
@@ -133,42 +71,6 @@ bool RefusedForManufacture(const sITEMINFO& info) {
     return info.originMark == 1 || info.specialKind == 3 ||
            InFamilies(info.code, families, sizeof families / sizeof families[0]) ||
            InRuns(info.code, runs, sizeof runs / sizeof runs[0]);
-}
-
-uint32_t BonusOre(int n) {
-    return n < 6 ? 0x03081400u + static_cast<uint32_t>(n) * 0x100
-                 : 0x03082A00u + static_cast<uint32_t>(n - 6) * 0x100;
-}
-
-// The triples of a book block (1..15); their count.
-int BookBlock(int block, sTRIPLE triples[BOOK_TRIPLES]) {
-    std::memset(triples, 0, sizeof(sTRIPLE) * BOOK_TRIPLES);
-    if (block >= 1 && block <= 9) {
-        const int8_t* pattern = PatternTable[block - 1];
-        for (int t = 0; t < 8; ++t) {
-            const int bits[3] = {t & 4, t & 2, t & 1};
-            for (int cell = 0; cell < 3; ++cell)
-                triples[t].codes[cell] =
-                    (bits[cell] ? SERIES_B : SERIES_A) | static_cast<uint32_t>(pattern[cell]) << 8;
-        }
-        if (block == 1) triples[8] = triples[5];
-        return BOOK_TRIPLES;
-    }
-    if (block == 10) triples[0] = {{0x03100900, 0x03110A00, 0x03100B00}};
-    if (block == 11) triples[0] = {{0x03100C00, 0x03100D00, 0x03100E00}};
-    return block == 10 || block == 11 ? BOOK_TRIPLES : 0;
-}
-
-bool TripleMatches(const sTRIPLE& triple) {
-    if (!triple.codes[0]) return false;
-    for (uint32_t code : triple.codes) {
-        bool found = false;
-        for (int i = MANU_FIRST_MATERIAL; i <= MANU_LAST_MATERIAL; ++i)
-            found =
-                found || (ManufactureWindow::items[i].inUse && ManufactureWindow::items[i].info.code == code);
-        if (!found) return false;
-    }
-    return true;
 }
 
 const sMANUFACTURE_PRICE* FindPrice(uint32_t code) {
@@ -186,37 +88,10 @@ void Predicted(sMANUFACTURE_PREDICTION* out, const sMANUFACTURE_PRICE& row, int 
                   name ? name : row.name);
 }
 
-uint32_t ArmourEntry(int row, int position) {
-    if (row == 11) {
-        if (position != 0) return 0;
-        switch (PlayerInfo ? PlayerInfo->classCode : 0) {
-        case 3:
-        case 5:
-        case 9:
-        case 11:
-            return 0x02014400;
-        case 7:
-        case 10:
-            return 0x02054300;
-        case 8:
-            return 0x02054400;
-        default:
-            return 0x02014300;
-        }
-    }
-    if (row < 1 || row > 10 || position < 0 || position >= 7) return 0;
-    return ArmourTable[row - 1][position];
-}
-
 } // namespace
 
 int ManufactureWindow::RecipeNumber(int lowWord) {
-    if (lowWord & 0xFF) return -1;
-    const int n = lowWord >> 8;
-    if (n >= 1 && n <= 11) return n;
-    if (n == 0x0D || n == 0x0E) return 12;
-    if (n == 0x0F) return BONUS_RECIPE;
-    return -1;
+    return ManufactureRecipeNumber(lowWord);
 }
 
 int ManufactureWindow::FillPriceList(const uint8_t* list, int size) {
@@ -242,41 +117,17 @@ sMANUFACTURE_PREDICTION ManufactureWindow::Predict() {
     sMANUFACTURE_PREDICTION out = {};
     const sITEM& recipe = items[MANU_RECIPE_SLOT];
     if (recipe.inUse) {
-        const uint32_t family = recipe.info.code & 0xFFFF0000u;
-        const int block = static_cast<int>((recipe.info.code >> 8) & 0xFF);
-        const bool weapon = family == WEAPON_RECIPES;
-        if (block == BONUS_RECIPE) {
-            for (int n = 0; n < BONUS_ITEMS; ++n) {
-                const uint32_t ore = BonusOre(n);
-                if (!TripleMatches({{ore, ore, ore}})) continue;
-                if (const sMANUFACTURE_PRICE* row =
-                        FindPrice(BONUS_ITEM_BASE + static_cast<uint32_t>(n) * 0x100))
-                    Predicted(&out, *row, 2, nullptr);
-            }
-        } else {
-            sTRIPLE triples[BOOK_TRIPLES];
-            BookBlock(block, triples);
-            const int classCode = PlayerInfo ? PlayerInfo->classCode : 0;
-            for (int l = 0; l < BOOK_TRIPLES; ++l) {
-                if (!TripleMatches(triples[l])) continue;
-                if (weapon) {
-                    if (classCode == 9 && l == 5) l = 8;
-                    if (classCode == 10 && l == 7) l = 9;
-                    if (classCode == 11 && l == 1) l = 10;
-                    const uint32_t code = block >= 1 && block <= 9 ? WeaponTable[block - 1][l] : 0;
-                    if (const sMANUFACTURE_PRICE* row = FindPrice(code)) Predicted(&out, *row, 3, nullptr);
-                    continue;
-                }
-                if (l == 7) {
-                    // All of the second series: the armour made is left to chance.
-                    if (const sMANUFACTURE_PRICE* row = FindPrice(ArmourEntry(block, 0)))
-                        Predicted(&out, *row, 3, RANDOM_ITEM_NAME);
-                    continue;
-                }
-                if (const sMANUFACTURE_PRICE* row = FindPrice(ArmourEntry(block, l)))
-                    Predicted(&out, *row, 3, nullptr);
-            }
-        }
+        const bool weapon = (recipe.info.code & 0xFFFF0000u) == WEAPON_RECIPE_FAMILY;
+        uint32_t materials[3] = {};
+        for (int i = MANU_FIRST_MATERIAL; i <= MANU_LAST_MATERIAL; ++i)
+            if (items[i].inUse) materials[i - MANU_FIRST_MATERIAL] = items[i].info.code;
+        sMANUFACTURE_MATCH matches[MANUFACTURE_MATCHES_MAX];
+        const int n =
+            ManufactureMatches(recipe.info.code, materials, PlayerInfo ? PlayerInfo->classCode : 0, matches);
+        for (int i = 0; i < n; ++i)
+            if (const sMANUFACTURE_PRICE* row = FindPrice(matches[i].code))
+                Predicted(&out, *row, matches[i].feeDivisor,
+                          matches[i].randomArmour ? RANDOM_ITEM_NAME : nullptr);
         // The server is told the weapon it should make; an armour prediction names none.
         expectedCode = weapon ? out.code : 0;
     }
@@ -295,16 +146,16 @@ int ManufactureWindow::FitHeldItem(sITEM* item) {
         const int recipe = RecipeNumber(static_cast<int>(items[MANU_RECIPE_SLOT].info.code & 0xFFFF));
         const int number = static_cast<int>((code >> 8) & 0xFF);
         for (int cell = 0; cell < 3; ++cell) {
-            if (recipe == BONUS_RECIPE) {
+            if (recipe == MANUFACTURE_BONUS_RECIPE) {
                 if (!FitHeldItemInCell(item, left + CellX[cell], y0 + CellY[cell], FAMILY_MANUFACTURE))
                     continue;
-                bool same = IsBonusOre(code);
+                bool same = IsManufactureBonusOre(code);
                 for (int i = MANU_FIRST_MATERIAL; i <= MANU_LAST_MATERIAL; ++i)
                     same = same && (!items[i].inUse || items[i].info.code == code);
                 if (!same) TradeFamily.cursorState = CURSOR_REFUSED;
                 return 1;
             }
-            if (recipe < 1 || recipe > 11 || PatternTable[recipe - 1][cell] != number) continue;
+            if (recipe < 1 || recipe > 11 || ManufactureAskedMaterial(recipe, cell) != number) continue;
             if (FitHeldItemInCell(item, left + CellX[cell], y0 + CellY[cell], FAMILY_MANUFACTURE)) return 1;
         }
         return 0;
@@ -351,7 +202,7 @@ int ManufactureWindow::OfferItem(sITEM* item) {
     const uint32_t code = item->info.code;
     const uint32_t family = code & 0xFFFF0000u;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
-    if (family >= WEAPON_RECIPES && family <= MANU_LAST_RECIPE_FAMILY) {
+    if (family >= WEAPON_RECIPE_FAMILY && family <= MANU_LAST_RECIPE_FAMILY) {
         if (items[MANU_RECIPE_SLOT].inUse) return 0;
         item->targetX = left + MANU_RECIPE_OFFER_X;
         item->targetY = y0 + MANU_RECIPE_OFFER_Y;
@@ -359,7 +210,7 @@ int ManufactureWindow::OfferItem(sITEM* item) {
         InventoryWindow::RecalcCharacterStats(0);
         return 1;
     }
-    if (family != ORE_SERIES && family != SERIES_A && family != SERIES_B) return 0;
+    if (family != ORE_SERIES && family != RUNE_SERIES_A && family != RUNE_SERIES_B) return 0;
     if (!items[MANU_RECIPE_SLOT].inUse) {
         MessageBoxWindow::ShowMessage(MANU_MESSAGE_WRONG);
         return 0;
@@ -369,7 +220,7 @@ int ManufactureWindow::OfferItem(sITEM* item) {
     const int number = static_cast<int>((code >> 8) & 0xFF);
     for (int cell = 0; cell < 3; ++cell) {
         sITEM& slot = items[MANU_FIRST_MATERIAL + cell];
-        if (PatternTable[recipe - 1][cell] != number || slot.inUse) continue;
+        if (ManufactureAskedMaterial(recipe, cell) != number || slot.inUse) continue;
         item->targetX = left + CellX[cell];
         item->targetY = y0 + CellY[cell];
         TakeHeldIntoSlot(item, &slot);
@@ -439,8 +290,8 @@ int ManufactureWindow::SendRequest() {
     ItemRequestPending = 1;
     std::memcpy(static_cast<void*>(backup), items, sizeof backup);
     sMANUFACTURE_REQUEST request = {};
-    request.size = MANUFACTURE_REQUEST_SIZE;
-    request.code = MSG_MANUFACTURE;
+    request.head.size = MANUFACTURE_REQUEST_SIZE;
+    request.head.code = MSG_MANUFACTURE_REQUEST;
     FillSlotKeys(items, MANU_SLOTS, request.codes, request.serials, request.checksums);
     request.number = ++ProcessRequestNumber;
     request.fee = fee;
@@ -510,9 +361,9 @@ int ManufactureWindow::OnResult2(const void* message, int size) {
         SetResultText(reinterpret_cast<const char*>(m + BONUS_TEXT_AT), size - BONUS_TEXT_AT);
         TradeFamily.resultFlags[RESULT_MANUFACTURE] = 1;
         TradeFamily.resultAge = 0;
-        if (code >= BONUS_ITEM_BASE && !(code & 0xFF)) {
-            const uint32_t n = (code - BONUS_ITEM_BASE) >> 8;
-            if (n < BONUS_ITEMS) QuestRewardFlags2 |= static_cast<int32_t>(1u << n);
+        if (code >= MANUFACTURE_BONUS_BASE && !(code & 0xFF)) {
+            const uint32_t n = (code - MANUFACTURE_BONUS_BASE) >> 8;
+            if (n < MANUFACTURE_BONUS_ITEMS) QuestRewardFlags2 |= static_cast<int32_t>(1u << n);
         }
     }
     if (PlayerInfo) CheckStatPoints(PlayerInfo, QuestRewardFlags2, QuestRewardFlags);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gamedata/item_info.h"
+#include "protocol/personal_shop_messages.h" // the purchase and its steps
 
 #include <cstddef>
 #include <cstdint>
@@ -27,23 +28,6 @@ struct sPERSONAL_SHOP_DATA {
 };
 static_assert(sizeof(sPERSONAL_SHOP_DATA) == 16588);
 static_assert(offsetof(sPERSONAL_SHOP_DATA, records) == 28);
-
-// The purchase steps.
-constexpr int PSHOP_BUY_REQUEST = 1, PSHOP_BUY_DONE = 2, PSHOP_BUY_SOLD = 3, PSHOP_BUY_CLOSED = 4,
-              PSHOP_BUY_NO_SELLER = 5, PSHOP_BUY_COUNT = 6, PSHOP_BUY_PRICE = 7;
-
-// A purchase as buyer and seller exchange it.
-struct sPERSONAL_SHOP_PURCHASE {
-    uint32_t code;
-    int32_t checksum;
-    int32_t serial;
-    int32_t count; // a potion: the number bought
-    int32_t price; // a potion: count x unit price
-    int32_t step;
-    int32_t buyerId;
-    uint8_t reserved[16];
-};
-static_assert(sizeof(sPERSONAL_SHOP_PURCHASE) == 44);
 
 struct sITEM;
 

@@ -1,5 +1,7 @@
 #include "items/premium_item_times.h"
 
+sPREMIUM_STATE PremiumState = {};
+
 namespace {
 
 // Orbs of indexes 41..53 and 61..63 are accepted like the listed ones; they last an hour.

@@ -1,7 +1,7 @@
 #include "items/process_outcomes.h"
 
 #include "base/random_range.h"
-#include "interface/quest_progress.h"
+#include "items/item_growth.h"
 #include "items/aging_rules.h"
 #include "items/item_process_record.h"
 #include "world/item_serial.h"
@@ -259,9 +259,11 @@ void ApplyMixModifier(sITEMINFO& info, int32_t kind, float value, int mode) {
 struct sRUNE_NEED {
     uint32_t code;
     int needed;
+    int levelFrom, levelTo; // the worked item's required level
 };
 constexpr sRUNE_NEED RuneNeeds[] = {
-    {0x03070100, 2}, {0x03070200, 4}, {0x03070300, 8}, {0x03070400, 2}, {0x03070500, 2},
+    {0x03070100, 2, 0, 105}, {0x03070200, 4, 40, 79},   {0x03070300, 8, 0, 39},
+    {0x03070400, 2, 0, 80},  {0x03070500, 2, 106, 130},
 };
 const sMAKING_RECIPE MakingRecipeTable[] = {
     {{0x09010100, 0x09020100, 0x09020100, 0x09020100, 0x09020100, 0x09020100, 0x09020100, 0x09020100,
@@ -438,6 +440,13 @@ int FailRequest(sITEM_PROCESS_RECORD* request) {
 } // namespace
 
 const sMIX_RECIPE* const MixRecipes = MixRecipeRows.data();
+
+int RuneFitsLevel(uint32_t code, int reqLevel) {
+    if (reqLevel == RUNE_FREE_LEVEL && (code == 0x03070200 || code == 0x03070300)) return 1;
+    for (const sRUNE_NEED& rune : RuneNeeds)
+        if (rune.code == code) return reqLevel >= rune.levelFrom && reqLevel <= rune.levelTo ? 1 : 0;
+    return 0;
+}
 
 int RunesNeeded(uint32_t code) {
     for (const sRUNE_NEED& rune : RuneNeeds)

@@ -37,6 +37,11 @@ const char* MixRecipeText(int row);
 
 // How many runes of this code a rune recipe takes; 0 for a code that is no recipe's rune.
 int RunesNeeded(uint32_t code);
+// The required level of an item that takes the runes of no fee.
+constexpr int RUNE_FREE_LEVEL = 100;
+// 1 when an item of the required level may take the runes of this code: the rune's level range,
+// and the item of RUNE_FREE_LEVEL also takes 0x03070200 and 0x03070300; 0 for a code that is no rune.
+int RuneFitsLevel(uint32_t code, int reqLevel);
 
 // A making recipe: up to fifteen material codes (0 unused) and the code made.
 constexpr int MAKING_RECIPE_MATERIALS = 15;

@@ -15,9 +15,6 @@
 namespace {
 
 constexpr size_t CHARM_WORDS_OFFSET = 956;
-constexpr uint32_t SecondSeriesLowWords[SHELTOM_KINDS] = {0x1500, 0x1600, 0x1700, 0x1800, 0x1900,
-                                                          0x2A00, 0x2B00, 0x2C00, 0x2D00, 0x2E00,
-                                                          0x2F00, 0x3000, 0x3100, 0x3200};
 
 } // namespace
 
@@ -55,19 +52,6 @@ bool IsTradeRefusedWeapon(uint32_t code) {
     if ((kind >= 0x0101 && kind <= 0x0106) || kind == 0x0108) return number >= 0x43 && number <= 0x45;
     if (kind == 0x0107) return number >= 0x44 && number <= 0x46;
     return false;
-}
-
-bool IsSheltom(uint32_t code) {
-    return (code & 0xFFFF0000u) == SHELTOM_FAMILY;
-}
-
-int SheltomKind(uint32_t code) {
-    if (!IsSheltom(code)) return 0;
-    const uint32_t low = code & 0xFFFF;
-    if (low >= 0x0100 && low <= 0x0E00 && (low & 0xFF) == 0) return static_cast<int>(low >> 8);
-    for (int k = 0; k < SHELTOM_KINDS; ++k)
-        if (low == SecondSeriesLowWords[k]) return k + 1;
-    return 0;
 }
 
 void FillMaterialKeys(sITEM_PROCESS_RECORD* record, const sITEM* slots, int count) {

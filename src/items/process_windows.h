@@ -3,6 +3,7 @@
 // and the request number all their requests count.
 #pragma once
 
+#include "items/smelting_rules.h" // IsSheltom, SheltomKind
 #include "items/process_outcomes.h"
 
 #include <cstddef>
@@ -28,10 +29,6 @@ bool InRuns(uint32_t code, const sCODE_RUN* runs, size_t count);
 bool InFamilies(uint32_t code, const uint32_t* families, size_t count);
 // The weapons a trade never takes (item numbers 0x43..0x45, 0x44..0x46 for kind 0x0107).
 bool IsTradeRefusedWeapon(uint32_t code);
-bool IsSheltom(uint32_t code);
-// A sheltom's kind 1..14 in either series (series 1 by its low word 0x0100..0x0E00, series 2 by
-// 0x1500..0x1900 and 0x2A00..0x3200); 0 for anything else.
-int SheltomKind(uint32_t code);
 // Fills the three key arrays of the record from the slots (count at most the record's twelve).
 void FillMaterialKeys(sITEM_PROCESS_RECORD* record, const sITEM* slots, int count);
 // Writes a charm's code, serial and checksum into charm word set 0 (A) or 1 (B).

@@ -11,6 +11,7 @@
 #include "items/process_outcomes.h"
 #include "messages/process_requests.h"
 #include "items/process_windows.h"
+#include "items/smelting_rules.h"
 #include "items/trade_family.h"
 #include "messages/game_save.h"
 #include "messages/net_services.h"
@@ -27,37 +28,9 @@ sITEM SmeltingWindow::backup[5];
 namespace {
 
 constexpr int SMELT_SLOTS = 5, SMELT_SHELTOM_SLOT = 4, SMELT_LAST_MATERIAL = 2;
-constexpr uint32_t ORE_FAMILY = 0x03080000, CRYSTAL_FAMILY = 0x03090000, SPINEL_FAMILY = 0x08300000;
-constexpr int32_t ORE_FEE = 25000, CRYSTAL_FEE = 50000;
 constexpr uint32_t SMELTED_SIZE_CODE = 0x03080100;
-constexpr uint32_t MSG_SMELTING = 0x50325001;
 constexpr int SMELT_MESSAGE_NO_ROOM = 0, SMELT_MESSAGE_NO_GOLD = 3, SMELT_MESSAGE_FAILED = 73,
               SMELT_MESSAGE_SHELTOM_IN = 75, SMELT_MESSAGE_OTHER_KIND = 77;
-
-constexpr int8_t OreKinds[] = {6, 7, 8, 9, 10, 11, 12, 13};
-constexpr int8_t CrystalKinds[] = {7, 8, 9, 10, 11, 12, 13, 14, 3, 4, 5, 3, 4, 5};
-constexpr int8_t SpinelKinds[] = {9, 10, 11, 12, 13, 14, 15};
-
-struct sSMELTING_REQUEST {
-    int32_t size;
-    uint32_t code;
-    int32_t zero8, zero12;
-    uint8_t empty[788];
-    uint32_t codes[5];
-    int32_t serials[5];
-    int32_t checksums[5];
-    int32_t number;
-    int32_t fee;
-    uint8_t tail[12];
-};
-static_assert(sizeof(sSMELTING_REQUEST) == SMELTING_REQUEST_SIZE);
-static_assert(offsetof(sSMELTING_REQUEST, codes) == 804);
-static_assert(offsetof(sSMELTING_REQUEST, number) == 864);
-
-bool IsSmeltMaterial(uint32_t code) {
-    const uint32_t family = code & 0xFFFF0000u;
-    return family == ORE_FAMILY || family == CRYSTAL_FAMILY || family == SPINEL_FAMILY;
-}
 
 bool RefusedForSmelting(const sITEMINFO& info) {
     static const uint32_t families[] = {0x09010000, 0x09020000, 0x08030000,
@@ -75,30 +48,12 @@ int32_t CarriedGold() {
 } // namespace
 
 int SmeltingWindow::SheltomKindFor(uint32_t code) {
-    if (code & 0xFF) return 0;
-    const int number = static_cast<int>((code >> 8) & 0xFF);
-    auto pick = [number](const int8_t* kinds, int count) {
-        return number >= 1 && number <= count ? kinds[number - 1] : 0;
-    };
-    switch (code & 0xFFFF0000u) {
-    case ORE_FAMILY:
-        return pick(OreKinds, static_cast<int>(sizeof OreKinds));
-    case CRYSTAL_FAMILY:
-        return pick(CrystalKinds, static_cast<int>(sizeof CrystalKinds));
-    case SPINEL_FAMILY:
-        return pick(SpinelKinds, static_cast<int>(sizeof SpinelKinds));
-    default:
-        return 0;
-    }
+    return SmeltingSheltomKindFor(code);
 }
 
 int SmeltingWindow::RecalcFee() {
     fee = 0;
-    if (items[0].inUse) {
-        const uint32_t family = items[0].info.code & 0xFFFF0000u;
-        if (family == ORE_FAMILY) fee = ORE_FEE;
-        if (family == CRYSTAL_FAMILY || family == SPINEL_FAMILY) fee = CRYSTAL_FEE;
-    }
+    if (items[0].inUse) fee = SmeltingFeeFor(items[0].info.code);
     TradeFamily.currentFee = fee;
     return fee;
 }
@@ -117,7 +72,7 @@ int SmeltingWindow::FitHeldItem(sITEM* item) {
     if (RefusedForSmelting(item->info)) {
         TradeFamily.cursorState = CURSOR_REFUSED;
     } else if (TradeFamily.cursorState == CURSOR_PLACE) {
-        const int32_t needed = (code & 0xFFFF0000u) == ORE_FAMILY ? ORE_FEE : CRYSTAL_FEE;
+        const int32_t needed = (code & 0xFFFF0000u) == SMELT_ORE_FAMILY ? SMELT_ORE_FEE : SMELT_CRYSTAL_FEE;
         if (CarriedGold() < needed) TradeFamily.cursorState = CURSOR_NO_GOLD;
     }
     return 1;
@@ -201,8 +156,8 @@ int SmeltingWindow::SendRequest() {
     ItemRequestPending = 1;
     std::memcpy(static_cast<void*>(backup), items, sizeof backup);
     sSMELTING_REQUEST request = {};
-    request.size = SMELTING_REQUEST_SIZE;
-    request.code = MSG_SMELTING;
+    request.head.size = SMELTING_REQUEST_SIZE;
+    request.head.code = MSG_SMELTING_REQUEST;
     FillSlotKeys(items, SMELT_SLOTS, request.codes, request.serials, request.checksums);
     request.number = ++ProcessRequestNumber;
     request.fee = fee;

@@ -65,6 +65,9 @@ extern sSTAT_BOOSTER_TERMS StatBoosterTerms;
 // The player's record as the last recomputation left it (the status window takes the name from
 // it).
 extern smUNITINFO SavedPlayerInfo;
+// The character's class title, taken from the job table at each promotion (31 characters); the
+// panel shows the title of the class and tier while it is empty.
+extern char PlayerClassTitle[32];
 
 // While set (the server computes a character by these rules), a recomputation sends none of the
 // reports some running skills make and leaves the belt's stacks as they are: nothing leaves the

@@ -23,6 +23,7 @@
 #include "messages/net_services.h"
 #include "net/protocol.h"
 #include "protocol/event_messages.h"
+#include "protocol/item_processing_messages.h"
 #include "protocol/npc_services.h"
 #include "protocol/window_signals.h"
 #include "messages/receive_dispatcher.h"
@@ -57,7 +58,6 @@ constexpr uint32_t MSG_SIEGE_TEXT = 0x4847005F;
 constexpr uint32_t MSG_QUEST_WARP = 0x484700FA;
 constexpr uint32_t MSG_HELP_BOX = 0x50320900;
 constexpr uint32_t MSG_HELP_BOX_B = 0x50320901;
-constexpr uint32_t MSG_MANUFACTURE_LIST = 0x50326002;
 
 // The window ids the interface knows (0..18 and the system menu at 100).
 constexpr int WINDOW_ID_MAX = 100;
@@ -68,7 +68,7 @@ constexpr int CONFIRM_BOX_KIND = 5;
 constexpr int CONFIRM_ROW = 17;
 constexpr int CLAN_EVENT_BLOCK = offsetof(sCLAN_EVENT, account),
               CLAN_EVENT_TEXT = offsetof(sCLAN_EVENT, text);
-constexpr int MANUFACTURE_DATA = 20;
+constexpr int MANUFACTURE_DATA = MANUFACTURE_LIST_PART_HEAD;
 
 bool Overweight() {
     return PlayerUnit && PlayerUnit->smCharInfo.weight > PlayerUnit->smCharInfo.weightLimit;
@@ -354,7 +354,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
     case MSG_WAREHOUSE_NAME:
         OnWarehouseName(m);
         break;
-    case MSG_CLAN_UPDATE:
+    case MSG_CLAN_MENU:
         OpenClanMenu();
         break;
     case MSG_SIEGE_REQUEST:
@@ -363,13 +363,17 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
                                m.Int32(offsetof(sTREASURY_MESSAGE, paid)));
         break;
     case MSG_GAME_COMMAND:
-        if (m.Fits(0, 24)) ApplyQuestAnswer(m.Int32(8), m.Int32(12), m.Int32(16), m.Int32(20));
+        if (m.Fits(0, GAME_COMMAND_SIZE))
+            ApplyQuestAnswer(m.Int32(offsetof(sGAME_COMMAND_ANSWER, step)),
+                             m.Int32(offsetof(sGAME_COMMAND_ANSWER, reward)),
+                             m.Int32(offsetof(sGAME_COMMAND_ANSWER, check)),
+                             m.Int32(offsetof(sGAME_COMMAND_ANSWER, quest)));
         break;
     case MSG_HELP_BOX:
     case MSG_HELP_BOX_B:
         HelpBoxWindow::OpenFromMessage(message, size, code == MSG_HELP_BOX ? 1 : 0);
         break;
-    case MSG_SIEGE_SKILL:
+    case MSG_CASTLE_OWNER_NOTICE:
         if (m.Fits(0, EVENT_MESSAGE_READ_SIZE)) OnSiegeSkill(m);
         break;
     case MSG_TEXT_BOX:
@@ -397,11 +401,11 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
     case MSG_ARENA_EVENT:
         OnArenaEvent(m);
         break;
-    case MSG_SIEGE_STATE:
-        if (!m.Fits(0, 16)) break;
-        if (m.Int32(12) == 1)
+    case MSG_CASTLE_SETTINGS:
+        if (!m.Fits(0, offsetof(sCASTLE_SETTINGS_MESSAGE, query))) break;
+        if (m.Int32(offsetof(sCASTLE_SETTINGS_MESSAGE, kind)) == CASTLE_SETTINGS_MENU)
             SiegeWindow::OpenCastleMenu(message, size);
-        else if (m.Int32(12) == 2)
+        else if (m.Int32(offsetof(sCASTLE_SETTINGS_MESSAGE, kind)) == CASTLE_SETTINGS_SCORES)
             SiegeWindow::SetSiegeScores(message, size);
         break;
     case MSG_CASTLE_TAX:

@@ -61,19 +61,6 @@ int CheckAutoSave() {
     return sent;
 }
 
-uint32_t GetWarehouseSum(const sWAREHOUSE* block) {
-    const int8_t* b = reinterpret_cast<const int8_t*>(block);
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < sizeof(sWAREHOUSE); ++i)
-        sum += (i + 1) * static_cast<uint32_t>(static_cast<int32_t>(b[i]));
-    return sum;
-}
-
-uint32_t MakeWarehouseCheck(uint32_t sum, int32_t gold) {
-    uint32_t words[2] = {sum, static_cast<uint32_t>(gold)};
-    return MakeCheckWord(words, sizeof(words));
-}
-
 int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
     if (!copyTarget && QuitSaveSent) return 0;
     const int32_t ownGold = PlayerUnit ? PlayerUnit->smCharInfo.money : 0;

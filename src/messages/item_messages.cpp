@@ -51,7 +51,6 @@ constexpr uint32_t MSG_INVENTORY_REFRESH = 0x48471006;
 constexpr uint32_t MSG_PACKED_ITEMS = 0x50320214;
 constexpr uint32_t MSG_ITEM_REFRESH = 0x50320320;
 constexpr uint32_t MSG_ITEM_INFO_UPDATE = 0x60320002;
-constexpr uint32_t MSG_MANUFACTURE_RESULT = 0x5032600B;
 
 constexpr uint32_t QUEST_HAMMER_TOKEN = 0x07011000;
 constexpr int SOUND_GOLD = 18, SOUND_VOLUME = 400;

@@ -35,12 +35,21 @@ void ReadText(const MessageReader& m, int offset, char (&out)[TEXT_SIZE]) {
     if (!m.Text(offset, m.size() - offset, out, TEXT_SIZE)) out[0] = '\0';
 }
 
-// Rows the message really holds of those it counts, never above the party's six.
-int RowsHeld(const MessageReader& m, int countOffset, int rowsOffset, int rowSize) {
-    const int counted = m.Int32(countOffset);
-    if (counted <= 0) return 0;
-    const int fit = (m.size() - rowsOffset) / rowSize;
-    return std::min({counted, fit, PARTY_MEMBER_MAX});
+// A text field of a row, ended within its field and the member record's.
+template <size_t N, size_t M> void CopyField(const char (&field)[N], char (&out)[M]) {
+    const size_t n = std::min(strnlen(field, N), M - 1);
+    std::memcpy(out, field, n);
+    out[n] = '\0';
+}
+
+// What a list row and a position row both give a member: the id, the life in percent and the
+// values at +4, +12 and +16.
+void TakeState(const sPARTY_MEMBER_STATE& state, PartyMember* member) {
+    member->id = state.id;
+    member->values[0] = state.level;
+    member->lifePercent = PartyLifePercent(state.life, state.lifeMax);
+    member->values[1] = state.x;
+    member->values[2] = state.z;
 }
 
 // A party message the servers behind Main and Extend also need.
@@ -72,15 +81,15 @@ void RefuseWhisper(const char* deniedName) {
 
 void OnChat(const MessageReader& m) {
     char text[TEXT_SIZE];
-    ReadText(m, 12, text);
-    AddChatLineEx(text, m.Int32(8));
+    ReadText(m, CHAT_LOG_TEXT_OFFSET, text);
+    AddChatLineEx(text, m.Int32(offsetof(sCHAT_LOG_HEAD, kind)));
 }
 
 void OnNoticeText(const MessageReader& m) {
-    const int type = m.Int32(8);
+    const int type = m.Int32(offsetof(sNOTICE_TEXT_HEAD, kind));
     char text[TEXT_SIZE];
-    ReadText(m, 16, text);
-    smUNIT* unit = FindCharacterById(m.Int32(12));
+    ReadText(m, NOTICE_TEXT_OFFSET, text);
+    smUNIT* unit = FindCharacterById(m.Int32(offsetof(sNOTICE_TEXT_HEAD, unit)));
     if (unit && type != CHAT_LINE_SHOUT) {
         std::snprintf(unit->speechText, sizeof unit->speechText, "%s", text);
         unit->speechEndTime = GameClock + NOTICE_SPEECH_TIME;
@@ -106,18 +115,15 @@ void OnPartyList(const MessageReader& m) {
         if (PartyWindow::slideState == PARTY_SLIDE_HIDDEN) TogglePartyTab();
     }
     PartyPanel.selected = -1; // no member of the new list is selected
-    const int rows = RowsHeld(m, PARTY_LIST_COUNT_OFFSET, PARTY_LIST_ROWS_OFFSET, PARTY_LIST_ROW_SIZE);
+    sPARTY_LIST list;
+    const int rows = std::max(ReadPartyList(m.data(), m.size(), &list), 0);
     for (int k = 0; k < rows; ++k) {
-        const int row = PARTY_LIST_ROWS_OFFSET + k * PARTY_LIST_ROW_SIZE;
+        const sPARTY_LIST_ROW& row = list.rows[k];
         PartyMember member{};
-        m.Text(row, PARTY_NAME_SIZE, member.name, sizeof member.name);
-        m.Text(row + 32, PARTY_MODEL_FILE_SIZE, member.bodyModel, sizeof member.bodyModel);
-        m.Text(row + 96, PARTY_MODEL_FILE_SIZE, member.headModel, sizeof member.headModel);
-        member.id = m.Int32(row + 160);
-        member.values[0] = m.Int32(row + 164);
-        member.lifePercent = PartyLifePercent(m.Int16(row + 168), m.Int16(row + 170));
-        member.values[1] = m.Int32(row + 172);
-        member.values[2] = m.Int32(row + 176);
+        CopyField(row.name, member.name);
+        CopyField(row.bodyModel, member.bodyModel);
+        CopyField(row.headModel, member.headModel);
+        TakeState(row.state, &member);
         member.leader = k == 0;
         SetPartyMember(&member, k);
     }
@@ -126,19 +132,14 @@ void OnPartyList(const MessageReader& m) {
 }
 
 void OnPartyUpdate(const MessageReader& m) {
-    const int rows = RowsHeld(m, PARTY_UPDATE_COUNT_OFFSET, PARTY_UPDATE_ROWS_OFFSET, PARTY_UPDATE_ROW_SIZE);
+    sPARTY_POSITIONS positions;
+    const int rows = std::max(ReadPartyPositions(m.data(), m.size(), &positions), 0);
     for (int k = 0; k < rows; ++k) {
-        const int row = PARTY_UPDATE_ROWS_OFFSET + k * PARTY_UPDATE_ROW_SIZE;
         PartyMember member{};
-        member.id = m.Int32(row);
-        member.values[0] = m.Int32(row + 4);
-        member.lifePercent = PartyLifePercent(m.Int16(row + 8), m.Int16(row + 10));
-        member.values[1] = m.Int32(row + 12);
-        member.values[2] = m.Int32(row + 16);
+        TakeState(positions.rows[k], &member);
         UpdatePartyMember(&member, k);
     }
-    if (rows > 0 && PlayerUnit &&
-        static_cast<uint32_t>(m.Int32(PARTY_UPDATE_ROWS_OFFSET)) == PlayerUnit->serverId)
+    if (rows > 0 && PlayerUnit && static_cast<uint32_t>(positions.rows[0].id) == PlayerUnit->serverId)
         ForwardPartyMessage(m);
 }
 
@@ -151,8 +152,9 @@ void OnPartyClear(const MessageReader& m) {
 void OnPrompt(const MessageReader& m) {
     if (WarehouseWindow::isOpen) return;
     char text[PROMPT_TEXT_MAX + 1];
-    if (!m.Text(20, std::min(m.size() - 20, PROMPT_TEXT_MAX), text, sizeof text)) text[0] = '\0';
-    ShowPartyNotice(text, m.Int32(12));
+    constexpr int TEXT_AT = offsetof(sPARTY_INVITE, name);
+    if (!m.Text(TEXT_AT, std::min(m.size() - TEXT_AT, PROMPT_TEXT_MAX), text, sizeof text)) text[0] = '\0';
+    ShowPartyNotice(text, m.Int32(offsetof(sPARTY_INVITE, inviterId)));
 }
 
 void OnEffectEvent(const MessageReader& m) {
@@ -163,12 +165,12 @@ void OnEffectEvent(const MessageReader& m) {
 }
 
 void OnSkillState(const MessageReader& m) {
-    const int index = m.Int32(8);
-    switch (m.Int32(12)) {
-    case 1:
+    const int index = m.Int32(offsetof(sSKILL_STATE, index));
+    switch (m.Int32(offsetof(sSKILL_STATE, action))) {
+    case SKILL_STATE_START:
         if (index >= 0) SkillWindow::StartTimedState(index);
         break;
-    case 2:
+    case SKILL_STATE_END:
         SkillWindow::RemoveRunningSkill(TALARIA_SKILL);
         break;
     default:
@@ -194,37 +196,39 @@ void OnItemEffect(const MessageReader& m) {
 }
 
 void OnDelayedEvent(const MessageReader& m) {
-    AddDelayedEvent(MSG_DELAYED_EVENT, GameClock + DELAYED_EVENT_DUE, m.Int32(12), m.Int32(8), m.Int32(16));
+    AddDelayedEvent(
+        MSG_DELAYED_EVENT, GameClock + DELAYED_EVENT_DUE, m.Int32(offsetof(sDELAYED_EVENT_MESSAGE, value)),
+        m.Int32(offsetof(sDELAYED_EVENT_MESSAGE, kind)), m.Int32(offsetof(sDELAYED_EVENT_MESSAGE, sourceId)));
 }
 
 // The least bytes each handler reads.
 int NeededSize(uint32_t code) {
     switch (code) {
     case MSG_CHAT:
-        return 12;
+        return CHAT_LOG_TEXT_OFFSET;
     case MSG_NOTICE_TEXT:
     case MSG_MESSAGE_TEXT:
-        return 16;
+        return NOTICE_TEXT_OFFSET;
     case MSG_COMBAT_INFO:
         return static_cast<int>(sizeof(smCOMBAT_INFO));
     case MSG_EFFECT_EVENT:
         return EFFECT_EVENT_SIZE;
     case MSG_PARTY_LIST:
-        return PARTY_LIST_ROWS_OFFSET;
+        return PARTY_LIST_HEADER;
     case MSG_PROMPT:
-        return 20;
+        return offsetof(sPARTY_INVITE, name);
     case MSG_PARTY_UPDATE:
-        return PARTY_UPDATE_ROWS_OFFSET;
+        return PARTY_POSITIONS_HEADER;
     case MSG_SKILL_STATE:
     case MSG_ITEM_EFFECT:
         return 16;
     case MSG_DELAYED_EVENT:
-        return 20;
+        return offsetof(sDELAYED_EVENT_MESSAGE, unused);
     case MSG_AREA_PLAYERS:
-        return 36;
+        return AREA_PLAYERS_HEADER;
     case MSG_SKILL_CAST:
     case MSG_SKILL_CAST_B:
-        return 24;
+        return SKILL_USE_SIZE;
     default:
         return 8;
     }
@@ -290,7 +294,7 @@ int RecvPartyMessage(smCONNECTION* link, const void* message, int size) {
         return 1;
     case MSG_MESSAGE_TEXT: {
         char text[TEXT_SIZE];
-        ReadText(m, 16, text);
+        ReadText(m, NOTICE_TEXT_OFFSET, text);
         MessageBoxWindow::ShowText(text);
         return 1;
     }

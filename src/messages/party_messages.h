@@ -13,10 +13,7 @@
 
 class MessageReader;
 
-constexpr uint32_t MSG_MESSAGE_TEXT = 0x48478100;
 constexpr uint32_t MSG_EFFECT_EVENT = 0x43550016;
-constexpr uint32_t MSG_SKILL_CAST_B = 0x50320A20;
-constexpr uint32_t MSG_DELAYED_EVENT = 0x50320A50;
 
 constexpr int EFFECT_EVENT_SIZE = 44;
 constexpr int EFFECT_EVENT_MAX_STARTS = 16;   // a server count above this starts the effect this often

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int PARTY_SKILL_IDS_OFFSET = 36;
 constexpr int PARTY_MOTION_DEAD = 288;
 constexpr int PARTY_MOTION_REVIVE = 512;
 constexpr int REVIVE_EFFECT = 500;
@@ -166,8 +165,8 @@ void PartySkillOnPlayer(const MessageReader& m, int key, int skill, int level, i
     case Key(10, 77):
         if (!Runs(0x50020004) && !Runs(0x50080003)) break;
         SelectAreaTargets(player->pX, player->pY, player->pZ, value, 0);
-        SendAreaAttack(player->pX, player->pY, player->pZ, nullptr, m.Int32(16), m.Int32(20), 0, 0,
-                       level * 256 + 77);
+        SendAreaAttack(player->pX, player->pY, player->pZ, nullptr, m.Int32(offsetof(sAREA_PLAYERS, a)),
+                       m.Int32(offsetof(sAREA_PLAYERS, b)), 0, 0, level * 256 + 77);
         StartScriptOnChar("MourningOfPreyHit", player, 0);
         break;
     case Key(11, 93):
@@ -208,7 +207,7 @@ void RelayedHealing(int skill, smUNIT* named) {
 // The relayed skills that act by their number alone, whatever the level.
 void RelayedSkillByNumber(const MessageReader& m, int skill, smUNIT* named, int level, int value) {
     smUNIT* player = PlayerUnit;
-    const int valueA = m.Int32(16);
+    const int valueA = m.Int32(offsetof(sSKILL_USE, a));
     switch (skill) {
     case 168:
         if (valueA == 0x080A0100 || valueA == 0x080B0500) PlayerSkillState.bonusTimer[0] = BONUS_TIMER_STEPS;
@@ -242,8 +241,8 @@ void RelayedSkillByNumber(const MessageReader& m, int skill, smUNIT* named, int 
 // The relayed skills whose selector word is a class number.
 void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int level, int value) {
     smUNIT* player = PlayerUnit;
-    const int valueA = m.Int32(16);
-    const int valueB = m.Int32(20);
+    const int valueA = m.Int32(offsetof(sSKILL_USE, a));
+    const int valueB = m.Int32(offsetof(sSKILL_USE, b));
     switch (Key(selector, skill)) {
     case Key(3, 76):
         SkillWindow::AddForceOfNature(value, level, 1);
@@ -327,7 +326,7 @@ void RelayedSkillByOwnClass(const MessageReader& m, int selector, int skill) {
     switch (Key(PlayerUnit->smCharInfo.classCode, skill)) {
     case Key(2, 61): {
         smUNIT* from = FindUnitById(selector);
-        smUNIT* to = FindUnitById(m.Int32(16));
+        smUNIT* to = FindUnitById(m.Int32(offsetof(sSKILL_USE, a)));
         int x, y, z;
         if (from && to && from->bodyModel && from->rightHand.bone &&
             from->GetBonePosition(from->rightHand.bone, &x, &y, &z)) {
@@ -354,19 +353,20 @@ void RelayedSkillByOwnClass(const MessageReader& m, int selector, int skill) {
 } // namespace
 
 void OnPartySkill(const MessageReader& m) {
-    if (!PlayerUnit || !m.Fits(0, PARTY_SKILL_IDS_OFFSET)) return;
-    const int skill = m.Int32(8);
-    const int level = m.Int32(12);
-    const int classCode = m.Int32(28);
+    if (!PlayerUnit || !m.Fits(0, AREA_PLAYERS_HEADER)) return;
+    const int skill = m.Int32(offsetof(sAREA_PLAYERS, number));
+    const int level = m.Int32(offsetof(sAREA_PLAYERS, level));
+    const int classCode = m.Int32(offsetof(sAREA_PLAYERS, classCode));
     const int key = Key(classCode, skill);
     if (level < 1 || level > SKILL_LEVEL_MAX || classCode < 0 || classCode > 0xFFFF || !IsPartySkill(key))
         return;
     const int value = PartySkillValue(classCode, skill, level);
     // Only the ids the message holds; the count is the caster's word.
-    const int ids = std::clamp(m.Int32(32), 0, (m.size() - PARTY_SKILL_IDS_OFFSET) / 4);
+    const int ids =
+        std::clamp(m.Int32(offsetof(sAREA_PLAYERS, count)), 0, (m.size() - AREA_PLAYERS_HEADER) / 4);
     const uint32_t ownId = PlayerUnit->serverId;
     for (int i = classCode == 8 ? 0 : 1; i < ids; ++i) {
-        const uint32_t id = m.UInt32(PARTY_SKILL_IDS_OFFSET + 4 * i);
+        const uint32_t id = m.UInt32(AREA_PLAYERS_HEADER + 4 * i);
         if (id == ownId) {
             if (key != Key(8, 60)) PartySkillOnPlayer(m, key, skill, level, value);
             continue;
@@ -377,9 +377,9 @@ void OnPartySkill(const MessageReader& m) {
 }
 
 void OnRelayedSkill(const MessageReader& m) {
-    if (!PlayerUnit || !m.Fits(0, 24)) return;
-    const int selector = m.Int32(8);
-    const uint32_t word = m.UInt32(12);
+    if (!PlayerUnit || !m.Fits(0, SKILL_USE_SIZE)) return;
+    const int selector = m.Int32(offsetof(sSKILL_USE, selector));
+    const uint32_t word = m.UInt32(offsetof(sSKILL_USE, word));
     const int skill = SkillCastNumberOf(word);
     // The caster's client wrote the level itself (1..10), and the server checked and relayed it.
     const int level = SkillCastLevelOf(word);

@@ -4,18 +4,11 @@
 #pragma once
 
 #include "items/item_process_record.h"
+#include "protocol/item_processing_messages.h"
 
 #include <cstdint>
 
 struct sITEM_PROCESS_RECORD;
-
-constexpr uint32_t MSG_MANUFACTURE_REQUEST = 0x50326001;
-constexpr uint32_t MSG_ITEM_RESET_REQUEST = 0x50326006;
-constexpr uint32_t MSG_SMELTING_REQUEST = 0x50325001;
-
-constexpr int MANUFACTURE_REQUEST_SIZE = 876;
-constexpr int ITEM_RESET_REQUEST_SIZE = 820;
-constexpr int SMELTING_REQUEST_SIZE = 884;
 
 // The 980-byte processing records (aging, the quest dialog; the craft window's mixing). Each
 // gives the send's result, 0 without the Data link or a record.

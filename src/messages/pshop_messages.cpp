@@ -73,10 +73,9 @@ void OnShopContents(const uint8_t* m, int size) {
 }
 
 void OnShopPurchase(const uint8_t* m, int size) {
-    if (size < PSHOP_BUY_SIZE) return;
-    sPERSONAL_SHOP_PURCHASE purchase;
-    std::memcpy(&purchase, m + PSHOP_BUY_BODY, sizeof purchase);
-    OnPersonalShopPurchase(ShopWord(m, PSHOP_BUY_SENDER), &purchase);
+    sPSHOP_PURCHASE_MESSAGE message;
+    if (!ReadMessage(m, size, &message)) return;
+    OnPersonalShopPurchase(message.senderId, &message.purchase);
 }
 
 } // namespace
@@ -142,12 +141,8 @@ int SendPersonalShopData(const uint8_t* request, int size) {
 
 int SendShopPurchase(int receiverId, const sPERSONAL_SHOP_PURCHASE* purchase) {
     if (!purchase) return 0;
-    uint8_t message[PSHOP_BUY_SIZE] = {};
-    const int32_t header[6] = {
-        PSHOP_BUY_SIZE, static_cast<int32_t>(MSG_PSHOP_BUY), receiverId, 0, ShopOwnerId(), 0};
-    std::memcpy(message, header, sizeof header);
-    std::memcpy(message + PSHOP_BUY_BODY, purchase, sizeof *purchase);
-    return LinkSend(lpConnData, message, PSHOP_BUY_SIZE, 1);
+    const sPSHOP_PURCHASE_MESSAGE message = MakePersonalShopPurchase(receiverId, ShopOwnerId(), *purchase);
+    return LinkSend(lpConnData, &message, PSHOP_BUY_SIZE, 1);
 }
 
 int RecvPersonalShopMessage(const uint8_t* message, int size) {

@@ -8,15 +8,10 @@
 #include <cstdint>
 
 struct sPERSONAL_SHOP_DATA;
-struct sPERSONAL_SHOP_PURCHASE;
 
 // The size word counts the zero tail too: the buffer holds it, so that a list of the full 4000
 // packed bytes goes out whole.
 constexpr int SHOP_DATA_BUFFER_SIZE = PSHOP_DATA_HEADER + PSHOP_DATA_LIMIT + PSHOP_DATA_TAIL;
-// MSG_PSHOP_BUY: the receiver's id, the sender's id, then the purchase record.
-constexpr int PSHOP_BUY_SIZE = 68;
-constexpr int PSHOP_BUY_SENDER = 16;
-constexpr int PSHOP_BUY_BODY = 24;
 
 // The prepared MSG_PSHOP_DATA of the own shop: size (packed length + 48), code, own id, the
 // asker's id (set when sent), zeros, then the packed contents.

@@ -12,17 +12,22 @@
 #include "net/message_codes.h"
 #include "net/message_families.h"
 #include "net/message_reader.h"
+#include "net/received_message.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/castle_messages.h"
 #include "protocol/craft_messages.h"
 #include "protocol/event_messages.h"
+#include "protocol/gift_messages.h"
 #include "protocol/item_processing.h"
 #include "protocol/npc_services.h"
+#include "protocol/personal_shop_messages.h"
 #include "protocol/progress_messages.h"
 #include "protocol/shop_messages.h"
 #include "protocol/item_delivery.h"
 #include "protocol/item_notices.h"
 #include "protocol/socket_messages.h"
+#include "protocol/trade_messages.h"
 #include "protocol/warehouse_messages.h"
 #include "protocol/window_signals.h"
 #include "protocol/world_messages.h"
@@ -218,36 +223,36 @@ sMESSAGE_HANDLER Handlers[] = {
     {0x60320002, HEADER, ToItems}, // MSG_ITEM_INFO_UPDATE
 
     // Trade and shops.
-    {0x48470041, HEADER, ToTrade}, // MSG_TRADE_ITEMS
-    {0x48470042, HEADER, ToTrade}, // MSG_TRADE_REQUEST
-    {0x48470043, HEADER, ToTrade}, // MSG_TRADE_OFFER_CHECK
-    {0x48470044, HEADER, ToTrade}, // MSG_TRADE_FINISH
+    {MSG_TRADE_ITEMS, HEADER, ToTrade},
+    {MSG_TRADE_REQUEST, HEADER, ToTrade},
+    {MSG_TRADE_OFFER_CHECK, HEADER, ToTrade},
+    {MSG_TRADE_FINISH, HEADER, ToTrade},
     {0x484700DB, HEADER, ToTrade}, // MSG_SHOP_CLOSE
     {0x48478A10, HEADER, ToTrade}, // MSG_BOX_RESULT
-    {0x48478A12, HEADER, ToTrade}, // MSG_TRADE_CONFIRM
+    {MSG_TRADE_CONFIRM, HEADER, ToTrade},
     {0x48478A14, HEADER, ToTrade}, // MSG_AMOUNT_BOX
-    {0x48478A80, HEADER, ToTrade}, // MSG_INPUT_BOX_ANSWER
-    {0x48478AA0, HEADER, ToTrade}, // MSG_PSHOP_VIEW
-    {0x48478AB0, HEADER, ToTrade}, // MSG_PSHOP_DATA
-    {0x48478AC0, HEADER, ToTrade}, // MSG_PSHOP_SIGN
-    {0x48478AD0, HEADER, ToTrade}, // MSG_PSHOP_BUY
+    {MSG_INPUT_BOX_ANSWER, HEADER, ToTrade},
+    {MSG_PSHOP_VIEW, HEADER, ToTrade},
+    {MSG_PSHOP_DATA, HEADER, ToTrade},
+    {MSG_PSHOP_SIGN, HEADER, ToTrade},
+    {MSG_PSHOP_BUY, HEADER, ToTrade},
 
     // Party, chat, skills of others, notices.
-    {0x43550004, HEADER, ToParty}, // MSG_COMBAT_INFO
+    {MSG_COMBAT_INFO, HEADER, ToParty},
     {0x43550016, HEADER, ToParty}, // MSG_EFFECT_EVENT
-    {0x48471001, HEADER, ToParty}, // MSG_CHAT
-    {0x48471005, HEADER, ToParty}, // MSG_NOTICE_TEXT
-    {0x48478100, HEADER, ToParty}, // MSG_MESSAGE_TEXT
-    {0x484700A0, HEADER, ToParty}, // MSG_PARTY_LIST
-    {0x484700A1, HEADER, ToParty}, // MSG_PROMPT
-    {0x484700A3, HEADER, ToParty}, // MSG_PARTY_UPDATE
-    {0x484700A4, HEADER, ToParty}, // MSG_PARTY_CLEAR
-    {0x484700C2, HEADER, ToParty}, // MSG_SKILL_STATE
-    {0x50320A00, HEADER, ToParty}, // MSG_AREA_PLAYERS
-    {0x50320A10, HEADER, ToParty}, // MSG_ITEM_EFFECT
-    {0x50320A20, HEADER, ToParty}, // MSG_SKILL_CAST_B
-    {0x50320A30, HEADER, ToParty}, // MSG_SKILL_CAST
-    {0x50320A50, HEADER, ToParty}, // MSG_DELAYED_EVENT
+    {MSG_CHAT, HEADER, ToParty},
+    {MSG_NOTICE_TEXT, HEADER, ToParty},
+    {MSG_MESSAGE_TEXT, HEADER, ToParty},
+    {MSG_PARTY_LIST, HEADER, ToParty},
+    {MSG_PROMPT, HEADER, ToParty},
+    {MSG_PARTY_UPDATE, HEADER, ToParty},
+    {MSG_PARTY_CLEAR, HEADER, ToParty},
+    {MSG_SKILL_STATE, HEADER, ToParty},
+    {MSG_AREA_PLAYERS, HEADER, ToParty},
+    {MSG_ITEM_EFFECT, HEADER, ToParty},
+    {MSG_SKILL_CAST_B, HEADER, ToParty},
+    {MSG_SKILL_CAST, HEADER, ToParty},
+    {MSG_DELAYED_EVENT, HEADER, ToParty},
 
     // Clans, sieges, events, quests, windows.
     {0x435A0009, HEADER, ToClanEvents}, // MSG_GRANDFURY_STATE
@@ -263,12 +268,12 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_OPEN_WINDOW_12, HEADER, ToClanEvents},
     {0x484700FA, HEADER, ToClanEvents}, // MSG_QUEST_WARP
     {MSG_WAREHOUSE_NAME, HEADER, ToClanEvents},
-    {MSG_CLAN_UPDATE, HEADER, ToClanEvents},
+    {MSG_CLAN_MENU, HEADER, ToClanEvents},
     {MSG_SIEGE_REQUEST, HEADER, ToClanEvents},
-    {0x50320220, HEADER, ToClanEvents}, // MSG_GAME_COMMAND
+    {MSG_GAME_COMMAND, HEADER, ToClanEvents},
     {0x50320900, HEADER, ToClanEvents}, // MSG_HELP_BOX
     {0x50320901, HEADER, ToClanEvents}, // MSG_HELP_BOX_B
-    {MSG_SIEGE_SKILL, HEADER, ToClanEvents},
+    {MSG_CASTLE_OWNER_NOTICE, HEADER, ToClanEvents},
     {0x50320A70, HEADER, ToClanEvents}, // MSG_TEXT_BOX
     {MSG_GUIDE_PAGE, HEADER, ToClanEvents},
     {MSG_HELD_NOTICE, HEADER, ToClanEvents},
@@ -276,9 +281,9 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_CLAN_REFRESH, HEADER, ToClanEvents},
     {MSG_QUEST_EVENT, HEADER, ToClanEvents},
     {MSG_ARENA_EVENT, HEADER, ToClanEvents},
-    {0x503220C0, HEADER, ToClanEvents}, // MSG_SIEGE_STATE
+    {MSG_CASTLE_SETTINGS, HEADER, ToClanEvents},
     {MSG_CASTLE_TAX, HEADER, ToClanEvents},
-    {0x503220E0, HEADER, ToClanEvents}, // MSG_SIEGE_DATA
+    {MSG_SIEGE_DATA, HEADER, ToClanEvents},
     {MSG_OPEN_WINDOW_10, HEADER, ToClanEvents},
     {MSG_OPEN_WINDOW_17, HEADER, ToClanEvents},
     {MSG_OPEN_WINDOW_11, HEADER, ToClanEvents},
@@ -338,36 +343,6 @@ int HandleServerMessage(smCONNECTION* link, const void* message, int size) {
         return 0;
     }
     return h->handler(m);
-}
-
-int ReceivedRecordIsWhole(const smRECV_RECORD* record) {
-    if (!record) return 0;
-    const int32_t size = HeaderSize(record->data);
-    // The receive thread cut the message by its size field; a record whose fields disagree is
-    // not a message.
-    return size >= 8 && size <= kMaxMessageSize && size == record->size ? 1 : 0;
-}
-
-const BYTE* OpenReceivedMessage(const smRECV_RECORD* record, smCONNECTION* link, BYTE* out, int* size,
-                                int* wrapped) {
-    if (wrapped) *wrapped = 0;
-    if (!record || !size) return nullptr;
-    const BYTE* message = record->data;
-    const int32_t messageSize = HeaderSize(message);
-    const uint32_t code = HeaderCode(message);
-    if ((code & 0xFFFF0000u) != kWrapTag && (code & 0xFFFF0000u) != kAltWrapTag) {
-        *size = messageSize;
-        return message;
-    }
-    if (wrapped) *wrapped = 1;
-    const bool alt = (code & 0xFFFF0000u) == kAltWrapTag;
-    if (alt && !ReplacementDecoder) return nullptr; // nothing sets a decoder of the reserved form
-    if (messageSize < 16 || messageSize > kMaxMessageSize || !link || !out) return nullptr;
-    const DWORD serialWord = alt ? ReplacementDecoder(message, out) : UnwrapMessage(message, out);
-    if (!serialWord) return nullptr;
-    if (!link->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) return nullptr;
-    *size = messageSize - kWrapGrowth;
-    return out;
 }
 
 int DispatchServerMessage(smRECV_RECORD* record) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "net/protocol.h"
+#include "net/received_message.h"
 
 #include <cstdint>
 
@@ -20,17 +21,7 @@ int ReceiveMessage(smRECV_RECORD* record);
 // was refused (allocation failed, bad size, unwrap or serial check failed, the 0x9001 form, the
 // plain form of a message that must come wrapped, or a message its handler found malformed).
 int DispatchServerMessage(smRECV_RECORD* record);
-// The receive checks every received message passes before a handler sees it, on the client and the
-// server alike. First: the record holds one whole message (its size field agrees with the bytes
-// cut, 8..kMaxMessageSize); 0 when not (the caller logs as it sees fit).
-int ReceivedRecordIsWhole(const smRECV_RECORD* record);
-// Then, for a whole record: the message to handle and its size. A plain message is the record's
-// own bytes; a wrapped one is unwrapped into out (kSendAreaSize bytes), its sum checked and its
-// serial taken in the connection's window. Null when the wrapped form fails a check (also for the
-// reserved form, and for a wrapped message without a connection). wrapped (may be null) says
-// which form came.
-const BYTE* OpenReceivedMessage(const smRECV_RECORD* record, smCONNECTION* link, BYTE* out, int* size,
-                                int* wrapped);
+// The receive checks, before a handler sees a message: net/received_message.h.
 // After each frame: 1 when the held queue is empty or was drained, 0 while a loader pumps.
 int ReplayHeldMessages();
 

@@ -305,24 +305,6 @@ void OnRunAtExit(const uint8_t* m, int size) {
 
 } // namespace
 
-uint64_t MakeExpGainCheck(const void* message) {
-    return MakeCheckWord64(static_cast<const uint8_t*>(message) + 8, 16);
-}
-
-uint64_t MakeExpCheckedCheck(const void* message) {
-    return MakeCheckWord64(static_cast<const uint8_t*>(message) + 16, 8);
-}
-
-uint32_t MakeBoosterGrantCheck(int32_t value, int32_t experience, int32_t kind) {
-    const int32_t words[3] = {value, experience, kind};
-    return MakeCheckWord(words, sizeof(words));
-}
-
-int32_t MakeGoldGrantCheck(int32_t checksum, uint32_t clock, int32_t goldGranted) {
-    const int32_t words[3] = {checksum, static_cast<int32_t>(clock), goldGranted};
-    return static_cast<int32_t>(MakeCheckWord(words, sizeof(words)));
-}
-
 int RecvProgressMessage(smCONNECTION* link, const void* message, int size) {
     const uint8_t* m = static_cast<const uint8_t*>(message);
     if (size < 8) return 0;

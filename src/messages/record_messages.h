@@ -3,6 +3,7 @@
 // death, recoveries, premium times and the exit page.
 #pragma once
 
+#include "net/message_checks.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -22,11 +23,3 @@ extern DWORD LastSaveAckTime;
 extern int SaveFailCount;
 // The last non-zero clan membership state seen when a record was restored.
 extern int LastClanState;
-
-// The check values of the experience messages, shared with the server.
-uint64_t MakeExpGainCheck(const void* message);    // over the words at 8..23
-uint64_t MakeExpCheckedCheck(const void* message); // over the words at 16..23
-uint32_t MakeBoosterGrantCheck(int32_t value, int32_t experience, int32_t kind);
-// A gold grant's delivery (sITEM_DELIVERY) carries after its item the server clock, the item's
-// checksum and this check value over both and the count of gold the server has granted the player.
-int32_t MakeGoldGrantCheck(int32_t checksum, uint32_t clock, int32_t goldGranted);

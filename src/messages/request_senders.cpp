@@ -207,7 +207,8 @@ int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
 
 int SendGameCommand(int s, int a, int b, int c) {
     const bool haveId = PlayerUnit && PlayerUnit->serverId;
-    auto send = [&](smCONNECTION* link) { return SendRequest(link, MSG_GAME_COMMAND, a, s, b, c); };
+    const sGAME_COMMAND command = MakeGameCommand(a, s, b, c);
+    auto send = [&](smCONNECTION* link) { return LinkSend(link, &command, sizeof command, 1); };
     if (s >= 32 && s <= 40) return lpConnData ? send(lpConnData) : 0;
     if (s == 41) {
         if (a == 0x07011100 || a == 0x07011200 || haveId) return send(AreaOrData());
@@ -223,7 +224,8 @@ int SendGameCommand(int s, int a, int b, int c) {
 }
 
 int SendAreaEventCommand(int subCommand, int a, int b) {
-    if (SendRequest(GetAreaConnection(), MSG_GAME_COMMAND, 32, subCommand, a, b)) WarpToField(32);
+    const sGAME_COMMAND command = MakeGameCommand(32, subCommand, a, b);
+    if (LinkSend(GetAreaConnection(), &command, sizeof command, 1)) WarpToField(32);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "messages/skill_requests.h"
 
 #include "protocol/combat_relays.h"
+#include "skills/skill_reports.h"
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "clan/castle_tax.h"
@@ -144,6 +145,13 @@ int LevelRow(int level) {
     return std::clamp(level, 1, 10) - 1;
 }
 
+// A recomputation of the character's values and the running skills report through these.
+[[maybe_unused]] const bool SkillReportHooksSet = [] {
+    SkillReportHooks.skillCast = SendSkillCast;
+    SkillReportHooks.itemEffect = SendItemEffectUse;
+    return true;
+}();
+
 } // namespace
 
 uint32_t MakeSkillMsgCheck(const void* message, int ownId) {
@@ -154,14 +162,9 @@ uint32_t MakeSkillMsgCheck(const void* message, int ownId) {
 }
 
 int SendSkillCast(int number, int code, int target, int value) {
-    BYTE m[REQUEST_SIZE] = {};
-    PutWord(m, 0, REQUEST_SIZE);
-    PutWord(m, 4, static_cast<int32_t>(MSG_SKILL_CAST));
-    PutWord(m, 12, static_cast<int32_t>(SkillCastWord(number, code)));
-    PutWord(m, 16, target);
-    PutWord(m, 20, value);
-    PutWord(m, 8, static_cast<int32_t>(MakeSkillMsgCheck(m, OwnId())));
-    LinkSend(GetAreaConnection(), m, sizeof m, 1);
+    sSKILL_USE m = MakeSkillUse(MSG_SKILL_CAST, 0, SkillCastWord(number, code), target, value);
+    m.selector = static_cast<int32_t>(MakeSkillMsgCheck(&m, OwnId()));
+    LinkSend(GetAreaConnection(), &m, sizeof m, 1);
     return 1;
 }
 
@@ -180,18 +183,14 @@ int SendAreaPartyList(int number, int level, int radius, int a, int b, int c, in
         if (unit.inUse && unit.serverId && unit.partyFlag && PlayerUnit && Within(&unit, PlayerUnit, radius))
             ids[n++] = static_cast<int32_t>(unit.serverId);
     }
-    BYTE m[AREA_PLAYERS_HEADER + 4 * AREA_PLAYERS_MAX_IDS] = {};
-    const int size = AREA_PLAYERS_HEADER + 4 * n;
-    const int32_t head[9] = {size, static_cast<int32_t>(MSG_AREA_PLAYERS), number, level, a, b, c, d, n};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + AREA_PLAYERS_HEADER, ids, 4 * static_cast<size_t>(n));
-    LinkSend(GetAreaConnection(), m, size, 1);
+    const sAREA_PLAYERS m = MakeAreaPlayers(number, level, a, b, c, d, ids, n);
+    LinkSend(GetAreaConnection(), &m, m.head.size, 1);
     return 1;
 }
 
 int SendPromptAccept(int value) {
-    const int32_t message[6] = {REQUEST_SIZE, static_cast<int32_t>(MSG_PROMPT_ACCEPT), 0, value, 0, 0};
-    return LinkTransmit(lpConnUser, message, sizeof message, 1);
+    const sPROMPT_ACCEPT message = MakePromptAccept(value);
+    return LinkTransmit(lpConnUser, &message, sizeof message, 1);
 }
 
 int SendCharStatBlock() {
@@ -276,16 +275,20 @@ int SendSiegeRequestEx(int a, int b, int c) {
     return LinkSend(lpConnData, &m, sizeof m, 1);
 }
 
-int SendCastleSettings(void* record, int value) {
-    if (!record) return 0;
-    BYTE* m = static_cast<BYTE*>(record);
-    const int32_t head[6] = {CASTLE_SETTINGS_SIZE, static_cast<int32_t>(MSG_SIEGE_STATE), value, 1, 0, 0};
-    std::memcpy(m, head, sizeof head);
-    return LinkSend(GetAreaConnection(), m, CASTLE_SETTINGS_SIZE, 1);
+int SendCastleSettings(sCASTLE_SETTINGS_MESSAGE* settings, int value) {
+    if (!settings) return 0;
+    settings->head = {CASTLE_SETTINGS_SIZE, MSG_CASTLE_SETTINGS};
+    settings->value = value;
+    settings->kind = CASTLE_SETTINGS_MENU;
+    settings->query = 0;
+    settings->unused20 = 0;
+    return LinkSend(GetAreaConnection(), settings, CASTLE_SETTINGS_SIZE, 1);
 }
 
 int SendCastleTax() {
-    return Send24(lpConnData, MSG_SIEGE_STATE, 0, 0, CastleTax::GetPercent(), 0);
+    if (!lpConnData) return 0;
+    const sCASTLE_TAX_QUERY m = MakeCastleTaxQuery(CastleTax::GetPercent());
+    return LinkSend(lpConnData, &m, sizeof m, 1);
 }
 
 int SetActiveClanCode(int code, int force) {

@@ -12,14 +12,12 @@
 #include "protocol/skill_cast_word.h"
 #include "win32_types.h"
 
+#include "protocol/castle_messages.h" // the castle settings and the siege data
 #include <cstdint>
 
 struct smCONNECTION;
 struct smUNIT;
 
-constexpr uint32_t MSG_SIEGE_STATE = 0x503220C0;
-
-constexpr int CASTLE_SETTINGS_SIZE = 84;
 constexpr int NAME_LIST_ROW = 30; // the callers' name rows
 constexpr int AREA_SKILL_BOX_HITS_MAX = 42;
 
@@ -55,8 +53,8 @@ int SendNameList(smCONNECTION* connection, uint32_t code, int a, int b, const ch
 int BuildNameList(BYTE* m, uint32_t code, int a, int b, const char* names, int count);
 int SendSiegeRequest(int a, int b);
 int SendSiegeRequestEx(int a, int b, int c);
-// The siege window's record (CASTLE_SETTINGS_SIZE bytes) with its head filled in.
-int SendCastleSettings(void* record, int value);
+// The castle menu's settings with their head filled in: the value at +8 and the menu's kind.
+int SendCastleSettings(sCASTLE_SETTINGS_MESSAGE* settings, int value);
 int SendCastleTax();
 int SetActiveClanCode(int code, int force);
 

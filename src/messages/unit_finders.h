@@ -4,6 +4,8 @@
 // server sends. None takes a lock: callers that need the player-table lock hold it.
 #pragma once
 
+#include "protocol/name_list.h"
+
 #include <cstdint>
 
 struct smUNIT;
@@ -37,23 +39,6 @@ int SendKilledBy(int killerId);
 // The money check word: the amount times the protocol's multiplier, modulo 2^32.
 constexpr uint32_t MONEY_CHECK_MULTIPLIER = 0x2F6B1B53u;
 int32_t MoneyCheckWord(int32_t amount);
-
-// A name list of the server: the count at byte 24 (at most 63), entries from byte 28, each an id
-// and a zero-ended name. Unpacked into records of a 32-byte name (at most 31 characters, always
-// terminated) and the id.
-constexpr int NAME_LIST_MAX = 63;
-constexpr int NAME_LIST_COUNT_OFFSET = 24;
-constexpr int NAME_LIST_ENTRIES_OFFSET = 28;
-struct sNAME_LIST_ENTRY {
-    char name[32];
-    int32_t id;
-};
-static_assert(sizeof(sNAME_LIST_ENTRY) == 36);
-// size: the bytes of the message. Gives 1 with the entries in output (NAME_LIST_MAX records),
-// their count in *count and the position after the last entry in *end; 0 (and *end at the first
-// entry, *count 0) for a negative count, more than 63 entries, or an entry that runs past the
-// message.
-int UnpackNameList(const void* message, int size, sNAME_LIST_ENTRY* output, int* count, int* end);
 
 // The attribute block of the first item in use with that code on inventory page 1, then page 2;
 // null when none is carried.

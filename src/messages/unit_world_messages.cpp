@@ -145,18 +145,6 @@ int GetLinkKind(const smCONNECTION* link, bool extendAsMain) {
     return kind;
 }
 
-uint32_t MakeAttackResultCheck(const void* message) {
-    return MakeCheckWord(static_cast<const BYTE*>(message) + 8, 40);
-}
-
-uint32_t MakeUnitHitCheck(int32_t damage, int32_t x, int32_t y, int32_t z) {
-    constexpr uint32_t HIT_CHECK_KEY = 0x5A3C96E1u;
-    const uint32_t d = static_cast<uint32_t>(damage);
-    return ((d * 0x2F7Du) + (static_cast<uint32_t>(x) ^ static_cast<uint32_t>(z)) +
-            static_cast<uint32_t>(y)) ^
-           HIT_CHECK_KEY;
-}
-
 int OnUnitStateMessage(const MessageReader& m) {
     smUNIT* unit = FindUnitOfMessage(m);
     if (!unit) return 1;

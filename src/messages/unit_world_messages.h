@@ -4,6 +4,7 @@
 // long as its code's minimum size; 0 when it found the message malformed and changed nothing.
 #pragma once
 
+#include "net/message_checks.h"
 #include "units/unit_messages.h"
 
 #include <cstdint>
@@ -42,9 +43,3 @@ int OnUnitFlag(const MessageReader& message);
 int OnClientFlag(const MessageReader& message);
 int OnAppearance(const MessageReader& message);
 int OnAreaServer(const MessageReader& message);
-
-// The attack-result check word over the body in front of it (bytes 8..47).
-uint32_t MakeAttackResultCheck(const void* message);
-// The check word at +40 of a unit hit: the damage mixed with the target's position (1/256 units),
-// so that a hit replayed at another place or with another damage does not match.
-uint32_t MakeUnitHitCheck(int32_t damage, int32_t x, int32_t y, int32_t z);

@@ -3,9 +3,9 @@
 #include "base/log_repeats.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
+#include "net/connection_hooks.h"
 #include "net/net_atomic.h"
 #include "net/send_path.h"
-#include "net/server_links.h"
 #include "net/server_mode.h"
 
 #include <cctype>
@@ -583,7 +583,7 @@ int smCONNECTION::Close() {
         AtomicSet(closing, 0);
         return 1;
     }
-    OnConnectionClosed(this);
+    NotifyConnectionClosed(this);
     if (!NetworkServerMode) {
         AtomicSet(send.stop, 1);
         AtomicSet(recv.stop, 1);

@@ -1,6 +1,9 @@
 #include "net/link_hooks.h"
 #include "net/connection_hooks.h"
 
+#include "net/connection_table.h"
+#include "net/server_mode.h"
+
 sLINK_GAME_HOOKS LinkGameHooks = {};
 
 int LinkPlayerId() {
@@ -47,4 +50,22 @@ int OnServerConnectionClosed(smCONNECTION* connection) {
 
 int AttachServerConnection(smCONNECTION* connection) {
     return ConnectionServerHooks.attached ? ConnectionServerHooks.attached(connection) : 0;
+}
+
+int (*ClientConnectionClosedHook)(smCONNECTION* connection) = nullptr;
+
+int NotifyConnectionClosed(smCONNECTION* connection) {
+    if (!connection) return 1;
+    if (NetworkServerMode) return OnServerConnectionClosed(connection);
+    return ClientConnectionClosedHook ? ClientConnectionClosedHook(connection) : 1;
+}
+
+int AttachPeerConnection(smCONNECTION* connection) {
+    if (!connection) return 0;
+    if (NetworkServerMode) return AttachServerConnection(connection);
+    if (!LinkBindPeer(connection)) {
+        connection->Close(); // no unit to bind it to
+        return 0;
+    }
+    return 1;
 }

@@ -3,7 +3,10 @@
 
 #include "protocol/chat_messages.h"      // the chat codes: MSG_CHAT, MSG_CHAT_WHISPER_ALL, MSG_NOTICE_TEXT
 #include "protocol/combat_relays.h"      // the combat codes: MSG_COMBAT_INFO, MSG_EFFECT_AT, ...
+#include "protocol/game_command.h"       // MSG_GAME_COMMAND
 #include "protocol/item_delivery.h"      // the pick-up, the delivery and its receipt: MSG_ITEM_RECEIVED(_B)
+#include "protocol/party_layouts.h"      // the party codes: MSG_PARTY_LIST, MSG_PROMPT, ..., MSG_AREA_PLAYERS
+#include "protocol/skill_use_messages.h" // MSG_SKILL_CAST, MSG_SKILL_CAST_B, MSG_SKILL_STATE, ...
 #include "protocol/warehouse_messages.h" // MSG_WAREHOUSE_DATA and MSG_WAREHOUSE_OPEN
 
 #include <cstdint>
@@ -24,22 +27,10 @@ constexpr uint32_t MSG_REGEN_RATES = 0x50320209; // the client's regeneration ra
 // Units, world and fields (the receive dispatcher's unit family).
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;
 
-// Notices, the party and the skills of other players (the layouts: protocol/party_layouts.h and
-// skill_cast_word.h).
-constexpr uint32_t MSG_PARTY_LIST = 0x484700A0;
-constexpr uint32_t MSG_PROMPT = 0x484700A1;
-constexpr uint32_t MSG_PARTY_UPDATE = 0x484700A3;
-constexpr uint32_t MSG_PARTY_CLEAR = 0x484700A4;
-constexpr uint32_t MSG_SKILL_STATE = 0x484700C2;
-constexpr uint32_t MSG_AREA_PLAYERS = 0x50320A00;
-constexpr uint32_t MSG_SKILL_CAST = 0x50320A30;
-
 // The client's chat and small requests (their layouts: protocol/request_layouts.h).
 constexpr uint32_t MSG_ITEMS_REMOVED = 0x48470034;
 constexpr uint32_t MSG_CHAR_STATUS = 0x48470038;
 constexpr uint32_t MSG_MONEY_STATE = 0x48470056;
-constexpr uint32_t MSG_PROMPT_ACCEPT = 0x484700A2;
-constexpr uint32_t MSG_GAME_COMMAND = 0x50320220;
 constexpr uint32_t MSG_WINDOW_OPEN_REPORT = 0x50320A90;
 constexpr uint32_t MSG_CLAN_TIMESTAMP = 0x50320E10;
 

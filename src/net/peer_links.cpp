@@ -38,16 +38,6 @@ int ConnectPeer(DWORD address) {
     return AttachPeerConnection(c);
 }
 
-int AttachPeerConnection(smCONNECTION* connection) {
-    if (!connection) return 0;
-    if (NetworkServerMode) return AttachServerConnection(connection);
-    if (!LinkBindPeer(connection)) {
-        connection->Close(); // no unit to bind it to
-        return 0;
-    }
-    return 1;
-}
-
 int StartConnectPeerThread(DWORD address) {
     return StartShortThread(ConnectPeerThread, reinterpret_cast<LPVOID>(static_cast<uintptr_t>(address)));
 }

@@ -1,6 +1,8 @@
 // The requests the quest and item flows send.
 #pragma once
 
+#include "protocol/item_processing_messages.h" // MSG_CRAFT_REQUEST
+
 #include <cstdint>
 
 struct sITEM_PROCESS_RECORD;
@@ -9,6 +11,5 @@ constexpr uint32_t MSG_QUEST_ABANDON = 0x48470102;
 constexpr uint32_t MSG_EVENT_ITEMS_REMOVED = 0x4847005B;
 // A user command: the code with four values.
 int SendUserCommand(uint32_t code, int a, int b, int c, int d);
-constexpr uint32_t MSG_CRAFT_REQUEST = 0x50320208;
 // The prepared crafting request, its size and code filled in, on the Data link; 0 without it.
 int SendCraftRequest(sITEM_PROCESS_RECORD* request);

@@ -221,6 +221,16 @@ int CloseAllServerLinks() {
     return 1;
 }
 
+namespace {
+
+// Every connection the client closes comes back here.
+[[maybe_unused]] const bool ConnectionClosedHookSet = [] {
+    ClientConnectionClosedHook = OnConnectionClosed;
+    return true;
+}();
+
+} // namespace
+
 int OnConnectionClosed(smCONNECTION* connection) {
     if (!connection) return 1;
     if (NetworkServerMode) return OnServerConnectionClosed(connection);

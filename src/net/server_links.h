@@ -86,8 +86,8 @@ smCONNECTION* GetConnectionByType(int serverType);
 smCONNECTION* GetAreaConnection();
 int CloseAllServerLinks();
 int CloseGameServerLinks();
-// Called by smCONNECTION::Close on whichever thread closes: clears the links that used the
-// connection and tells the player. 1.
+// A connection closes (NotifyConnectionClosed, on whichever thread closes): clears the links that
+// used the connection and tells the player. 1.
 int OnConnectionClosed(smCONNECTION* connection);
 // Tests a data-state block (word 2 server full, word 3 the lowest client version accepted) and
 // reports 1 (client outdated), 2 (server full) or 0 as the login status.
@@ -99,7 +99,6 @@ int KeepAliveAndReconnect();
 // Peer connections (nothing in the client starts them: the window messages that would come from
 // another process never arrive).
 int ConnectPeer(DWORD address);
-int AttachPeerConnection(smCONNECTION* connection);
 int StartConnectPeerThread(DWORD address);
 int StartCloseConnectionThread(smCONNECTION* connection);
 

@@ -2,10 +2,11 @@
 // connection table. A peer that finds every slot taken is told the server is busy before it is
 // closed, so its client can say so.
 #include "base/logger.h"
+#include "net/connection_hooks.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
 #include "net/send_path.h"
-#include "net/server_links.h"
+#include "protocol/link_messages.h"
 #include "net/server_mode.h"
 #include "net/socket_window_messages.h"
 

@@ -4,6 +4,4 @@
 
 #include "win32.h"
 
-#include "net/server_links.h"
-
 int AcceptConnection(UINT_PTR socket, int event);

@@ -10,6 +10,9 @@
 constexpr uint32_t MSG_CHAT = 0x48471001;             // a line said; the server's chat log line
 constexpr uint32_t MSG_CHAT_WHISPER_ALL = 0x48471015; // a shout
 constexpr uint32_t MSG_NOTICE_TEXT = 0x48471005;      // the server's text for the chat log
+// The server's text for the message box: the notice's layout, the text from +16 (the server's
+// replies to gift claims, contributions and the like).
+constexpr uint32_t MSG_MESSAGE_TEXT = 0x48478100;
 
 // A line as the client sends it: the header, then the text with its terminating zero; the size
 // counts both (text length + 9).
@@ -22,6 +25,15 @@ int MakeChatLine(uint8_t* out, uint32_t code, const char* text);
 // The text of a received line into out (outSize bytes, terminated): false when the text's zero
 // does not lie inside the message or the text is longer than CHAT_TEXT_MAX.
 bool ReadChatLine(const void* message, int size, char* out, int outSize);
+
+// The server's MSG_CHAT, a line of its notice ring for the chat log: the line type at +8 and the
+// text from +12, which the client reads up to its zero or the end of the message.
+struct sCHAT_LOG_HEAD {
+    smPACKET_HEADER head;
+    int32_t kind; // +8 the chat line type
+};
+constexpr int CHAT_LOG_TEXT_OFFSET = 12;
+static_assert(sizeof(sCHAT_LOG_HEAD) == CHAT_LOG_TEXT_OFFSET && offsetof(sCHAT_LOG_HEAD, kind) == 8);
 
 // The server's line for the chat log: the line type, the unit that said it (0 for none: the line
 // is no one's speech) and the text from +16. The client reads the text up to its zero or the end

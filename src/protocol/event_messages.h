@@ -13,21 +13,13 @@
 
 constexpr uint32_t MSG_WAREHOUSE_NAME = 0x484700FF;
 constexpr uint32_t MSG_SIEGE_REQUEST = 0x48478A18;
-constexpr uint32_t MSG_SIEGE_SKILL = 0x50320A35;
+constexpr uint32_t MSG_CASTLE_OWNER_NOTICE = 0x50320A35;
 constexpr uint32_t MSG_GUIDE_PAGE = 0x50320A80;
 constexpr uint32_t MSG_HELD_NOTICE = 0x50320B00;
 constexpr uint32_t MSG_CLAN_REFRESH = 0x50320C10;
 constexpr uint32_t MSG_QUEST_EVENT = 0x50320D00;
 constexpr uint32_t MSG_ARENA_EVENT = 0x503220B0;
 constexpr uint32_t MSG_CASTLE_TAX = 0x503220D0;
-// The same codes as the server names them.
-constexpr uint32_t MSG_WAREHOUSE_INFO = MSG_WAREHOUSE_NAME;
-constexpr uint32_t MSG_CASTLE_TREASURY = MSG_SIEGE_REQUEST;
-constexpr uint32_t MSG_CASTLE_OWNER_NOTICE = MSG_SIEGE_SKILL;
-constexpr uint32_t MSG_FIRST_ITEM_HINT = MSG_GUIDE_PAGE;
-constexpr uint32_t MSG_LIFE_CUT_TOTAL = MSG_HELD_NOTICE;
-constexpr uint32_t MSG_LIST_NOTICE = MSG_CLAN_REFRESH;
-constexpr uint32_t MSG_MONSTER_EVENT = MSG_QUEST_EVENT;
 
 // The messages of this family are 24 bytes; the client reads the first 16 of most of them.
 constexpr int EVENT_MESSAGE_SIZE = 24;
@@ -76,7 +68,7 @@ constexpr int CASTLE_TAX_READ_SIZE = static_cast<int>(offsetof(sCASTLE_TAX, unus
 
 sCASTLE_TAX MakeCastleTax(int32_t ownerClan, int32_t percent);
 
-// MSG_SIEGE_SKILL: the castle owner's buff for a member of its clan; the client takes the value and
+// MSG_CASTLE_OWNER_NOTICE: the castle owner's buff for a member of its clan; the client takes the value and
 // sends the whole message on to its area link.
 struct sCASTLE_OWNER_NOTICE {
     smPACKET_HEADER head;

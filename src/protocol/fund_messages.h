@@ -6,8 +6,6 @@
 #include <cstddef>
 
 constexpr uint32_t MSG_MONEY_BOX = 0x48478A16;
-// The same code as the server names it.
-constexpr uint32_t MSG_SERVER_FUND = MSG_MONEY_BOX;
 
 // What a contribution gives: the server takes gold only for a nonzero mode. The client's donation
 // box has taken the amount from the gold before it sends, so it gives gold.

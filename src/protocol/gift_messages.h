@@ -8,8 +8,6 @@
 #include <cstddef>
 
 constexpr uint32_t MSG_INPUT_BOX_ANSWER = 0x48478A80;
-// The same code as the server names its answer to a claim.
-constexpr uint32_t MSG_GIFT_ITEM = MSG_INPUT_BOX_ANSWER;
 
 // The client's answer to an input box, on the Data link: the claim of a gift. The client puts the
 // typed text's hash at +8 and the gift's item code at +12; the server reads the same.

@@ -22,3 +22,12 @@ sPSHOP_ASK MakePersonalShopViewAsk(int32_t ownerId, int32_t askerId) {
     m.askerId = askerId;
     return m;
 }
+
+sPSHOP_PURCHASE_MESSAGE MakePersonalShopPurchase(int32_t receiverId, int32_t senderId,
+                                                 const sPERSONAL_SHOP_PURCHASE& purchase) {
+    sPSHOP_PURCHASE_MESSAGE m = MakeMessage<sPSHOP_PURCHASE_MESSAGE>(MSG_PSHOP_BUY);
+    m.receiverId = receiverId;
+    m.senderId = senderId;
+    m.purchase = purchase;
+    return m;
+}

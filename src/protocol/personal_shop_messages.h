@@ -12,6 +12,7 @@ constexpr uint32_t MSG_PSHOP_TITLE = 0x48478A90; // owner to server: opens (a ti
 constexpr uint32_t MSG_PSHOP_VIEW = 0x48478AA0;  // viewer to server, server to owner
 constexpr uint32_t MSG_PSHOP_DATA = 0x48478AB0;  // owner to server, server to the viewer
 constexpr uint32_t MSG_PSHOP_SIGN = 0x48478AC0;  // viewer to server (the ask), server to viewer (the sign)
+constexpr uint32_t MSG_PSHOP_BUY = 0x48478AD0;   // buyer and owner, each to the other through the server
 
 constexpr int PSHOP_TITLE_SIZE = 272;
 constexpr int PSHOP_TITLE_TEXT = 256;
@@ -68,3 +69,46 @@ constexpr int PSHOP_DATA_TAIL = 12;
 constexpr int PSHOP_DATA_MAX_SIZE = PSHOP_DATA_HEADER + PSHOP_DATA_LIMIT + PSHOP_DATA_TAIL;
 static_assert(sizeof(sPSHOP_DATA_HEAD) == PSHOP_DATA_HEADER);
 static_assert(offsetof(sPSHOP_DATA_HEAD, ownerId) == 8 && offsetof(sPSHOP_DATA_HEAD, askerId) == 12);
+
+// The purchase steps: the buyer asks (1); the owner answers done, sold, a changed count or a
+// changed price; the server answers closed or no seller in an owner's stead.
+constexpr int PSHOP_BUY_REQUEST = 1, PSHOP_BUY_DONE = 2, PSHOP_BUY_SOLD = 3, PSHOP_BUY_CLOSED = 4,
+              PSHOP_BUY_NO_SELLER = 5, PSHOP_BUY_COUNT = 6, PSHOP_BUY_PRICE = 7;
+
+// A purchase as buyer and owner exchange it. The server keys a tracked item by its serial (key 1)
+// and its checksum (key 2).
+struct sPERSONAL_SHOP_PURCHASE {
+    uint32_t code;    // +0
+    int32_t checksum; // +4
+    int32_t serial;   // +8
+    int32_t count;    // +12 a potion: the number bought
+    int32_t price;    // +16 a potion: count x unit price
+    int32_t step;     // +20 PSHOP_BUY_*
+    int32_t buyerId;  // +24
+    uint8_t reserved[16];
+};
+static_assert(sizeof(sPERSONAL_SHOP_PURCHASE) == 44);
+static_assert(offsetof(sPERSONAL_SHOP_PURCHASE, checksum) == 4 &&
+              offsetof(sPERSONAL_SHOP_PURCHASE, serial) == 8 &&
+              offsetof(sPERSONAL_SHOP_PURCHASE, count) == 12 &&
+              offsetof(sPERSONAL_SHOP_PURCHASE, price) == 16 &&
+              offsetof(sPERSONAL_SHOP_PURCHASE, step) == 20 &&
+              offsetof(sPERSONAL_SHOP_PURCHASE, buyerId) == 24);
+
+// MSG_PSHOP_BUY on the Data link: the receiver at +8, the sender at +16 (the server writes the
+// sender's serial there before it hands the message on) and the purchase from +24.
+struct sPSHOP_PURCHASE_MESSAGE {
+    smPACKET_HEADER head;
+    int32_t receiverId; // +8
+    int32_t unused12;
+    int32_t senderId; // +16
+    int32_t unused20;
+    sPERSONAL_SHOP_PURCHASE purchase; // +24
+};
+constexpr int PSHOP_BUY_SIZE = 68;
+static_assert(sizeof(sPSHOP_PURCHASE_MESSAGE) == PSHOP_BUY_SIZE);
+static_assert(offsetof(sPSHOP_PURCHASE_MESSAGE, receiverId) == 8 &&
+              offsetof(sPSHOP_PURCHASE_MESSAGE, senderId) == 16 &&
+              offsetof(sPSHOP_PURCHASE_MESSAGE, purchase) == 24);
+sPSHOP_PURCHASE_MESSAGE MakePersonalShopPurchase(int32_t receiverId, int32_t senderId,
+                                                 const sPERSONAL_SHOP_PURCHASE& purchase);

@@ -29,17 +29,6 @@ constexpr uint32_t MSG_SAVE_NOW = 0x484700E8;
 constexpr uint32_t MSG_DEATH_REPORT = 0x50320E00;
 constexpr uint32_t MSG_GAME_START_ACK = 0x50326070;
 constexpr uint32_t MSG_EXP_GAIN_CHECKED = 0x6A6A0009;
-// The same codes as the server names them.
-constexpr uint32_t MSG_PARTY_SHARE_MEMBER = MSG_EXP_GAIN;
-constexpr uint32_t MSG_PARTY_SHARE_KILLER = MSG_EXP_GAIN_QUEST;
-constexpr uint32_t MSG_DAILY_RESET = MSG_BOOSTER_END;
-constexpr uint32_t MSG_SKILL_HEAL = MSG_RECOVERY_2;
-constexpr uint32_t MSG_PARTY_HEAL = MSG_RECOVERY_3;
-constexpr uint32_t MSG_VAMPIRIC_HEAL = MSG_RECOVERY_4;
-constexpr uint32_t MSG_VAMPIRIC_HEAL_EX = MSG_RECOVERY_5;
-constexpr uint32_t MSG_MANA_RECHARGE = MSG_RECOVERY_6;
-constexpr uint32_t MSG_TIMER_RESET = MSG_DISCONNECT_NOTICE;
-constexpr uint32_t MSG_EXP_GRANT = MSG_EXP_GAIN_CHECKED;
 
 // MSG_GAME_START: play starts on the link; the client sets its game clock from the server's time.
 struct sGAME_START {

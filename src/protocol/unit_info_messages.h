@@ -13,8 +13,6 @@ constexpr uint32_t MSG_UNIT_EVENT = 0x48470018;        // an event record after 
 constexpr uint32_t MSG_UNIT_INFO_FULL = 0x48470020;    // TransUnitInfo
 constexpr uint32_t MSG_REQUEST_CHAR_INFO = 0x48470021; // both ways, below
 constexpr uint32_t MSG_UNIT_STATE_D = 0x4847004C;      // a player's short information
-// The same code as the server names it.
-constexpr uint32_t MSG_UNIT_INFO_SHORT = MSG_UNIT_STATE_D;
 
 // MSG_UNIT_INFO: the header of a bundle; count sub-messages follow it, each starting with its own
 // size, code and unit id (a stream of unit_streams.h), then the event records.

@@ -13,16 +13,11 @@ constexpr uint32_t MSG_EVENT_END = 0x4847004A;       // kind 5 the clan notice b
 constexpr uint32_t MSG_OPEN_WINDOW_7 = 0x4847004D;   // the aging window, with a mode
 constexpr uint32_t MSG_CONFIRM_BOX = 0x4847004F;     // a message or a confirm box by the clan state
 constexpr uint32_t MSG_OPEN_WINDOW_12 = 0x484700A6;  // the reset window
-constexpr uint32_t MSG_CLAN_UPDATE = 0x48478A00;     // the clan menu
+constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;       // the clan menu
 constexpr uint32_t MSG_OPEN_WINDOW_10 = 0x50325000;  // the smelting window
 constexpr uint32_t MSG_EVENT_WINDOW_16 = 0x50325100; // the server's; no client window takes it
 constexpr uint32_t MSG_OPEN_WINDOW_17 = 0x50325124;  // the compound window, with a value
 constexpr uint32_t MSG_OPEN_WINDOW_11 = 0x50326000;  // the manufacture window
-// The same codes as the server names them.
-constexpr uint32_t MSG_CLAN_BOARD = MSG_EVENT_END;
-constexpr uint32_t MSG_CLAN_STATE = MSG_CONFIRM_BOX;
-constexpr uint32_t MSG_CLAN_MENU = MSG_CLAN_UPDATE;
-constexpr uint32_t MSG_EVENT_WINDOW_17 = MSG_OPEN_WINDOW_17;
 
 // The client opens the window of the id at +12 with the value at +8 and the parameter at +16; the
 // server fills the same words (its window id went to +8, where the client reads the value: the

@@ -16,14 +16,6 @@ constexpr uint32_t MSG_EFFECT_AT = 0x4847005C;
 constexpr uint32_t MSG_PLAYER_POSITION = 0x48471002;
 constexpr uint32_t MSG_CLIENT_FLAG = 0x50322030;
 constexpr uint32_t MSG_APPEARANCE = 0x50322070;
-// The same codes as the server names them.
-constexpr uint32_t MSG_WARP = MSG_WARP_FIELD;
-constexpr uint32_t MSG_GROUND_ITEM_LIST = MSG_GROUND_ITEMS;
-constexpr uint32_t MSG_GROUND_ITEM_REMOVED = MSG_GROUND_ITEM_GONE;
-constexpr uint32_t MSG_PLAIN_SIGNAL = MSG_KILLED_BY_PLAYER; // the server's own, empty
-constexpr uint32_t MSG_POSITION_EFFECT = MSG_EFFECT_AT;
-constexpr uint32_t MSG_AREA_DAMAGE_TOTAL = MSG_CLIENT_FLAG;
-constexpr uint32_t MSG_ITEM_LUCK = MSG_APPEARANCE;
 
 // MSG_WARP_FIELD: the server moves the player to a place of a field. The server's own description
 // puts x at +8, z at +12 and the field at +16; the client's reader takes z at +8, the field at +12
@@ -94,7 +86,7 @@ static_assert(offsetof(sGROUND_ITEM_GONE, x) == 12 && offsetof(sGROUND_ITEM_GONE
 sGROUND_ITEM_GONE MakeGroundItemGone(int32_t x, int32_t y, int32_t z);
 
 // MSG_KILLED_BY_PLAYER: the client's report that another player's attack killed its character.
-// The server's empty MSG_PLAIN_SIGNAL is the same 24 bytes with nothing in them.
+// The server's empty MSG_KILLED_BY_PLAYER is the same 24 bytes with nothing in them.
 struct sKILLED_BY_PLAYER {
     smPACKET_HEADER head;
     int32_t ownId;    // +8

@@ -5,7 +5,7 @@
 
 #include "base/shell_state.h"
 #include "items/inventory_pages.h"
-#include "messages/skill_requests.h"
+#include "skills/skill_reports.h"
 #include "skills/skill_services.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
@@ -284,7 +284,7 @@ int SkillWindow::RemoveRunningSkill(uint32_t code) {
 }
 
 void SendSkillEnded(int number, int level) {
-    SendItemEffectUse(number, level, 0, 0);
+    ReportItemEffect(number, level, 0, 0);
 }
 
 int ReplaceTwinSkill(const SkillRecord* record) {

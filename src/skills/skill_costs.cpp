@@ -4,14 +4,14 @@
 #include "skills/skill_costs.h"
 
 #include "base/shell_state.h"
-#include "interface/interface_states.h"
-#include "interface/premium_state.h"
+#include "items/premium_item_times.h"
+#include "items/character_vitals.h"
 #include "items/inventory_pages.h"
 #include "skills/running_skills.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
 #include "gamedata/unit_info.h"
-#include "world/consumables.h"
+#include "gamedata/job_table.h"
 
 SkillRecord* lpCurrentSkill = nullptr;
 int32_t nSkillManaCost = 0;

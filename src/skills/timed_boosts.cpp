@@ -4,6 +4,7 @@
 #include "skills/timed_boosts.h"
 
 #include "base/shell_state.h"
+#include "base/player_feedback.h"
 #include "base/process_globals.h"
 #include "engine/materials.h"
 #include "interface/interface_states.h"
@@ -12,11 +13,9 @@
 #include "skills/skill_services.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
-#include "sound/game_sound.h"
 #include "units/player_skill_state.h"
 #include "gamedata/unit_info.h"
 #include "world/field_record.h"
-#include "world/world_input.h"
 
 #include <cstdio>
 
@@ -144,7 +143,7 @@ bool Runs(uint32_t code) {
 // A booster of the same kind is in use (or no running place is left): message 57, and the item is
 // not consumed.
 int Refuse() {
-    MessageBoxWindow::ShowMessage(MESSAGE_SAME_KIND);
+    ShowPlayerMessage(MESSAGE_SAME_KIND);
     PremiumItemWindow::consumeFlag = 0;
     return 0;
 }
@@ -205,7 +204,7 @@ int SkillWindow::UseBooster(uint32_t itemCode) {
     ::AddRunningSkill(&record);
     StopConflictingSkills(&record);
     KeepPlayerLevel(*b);
-    PlayInterfaceSound(SOUND_BOOSTER, BOOSTER_SOUND_VOLUME);
+    PlayPlayerSound(SOUND_BOOSTER, BOOSTER_SOUND_VOLUME);
     InventoryPages::RecalcCharacterStats(0);
     return 1;
 }
@@ -225,7 +224,7 @@ int UseSkillDelayBooster(uint32_t itemCode) {
     const SkillRecord record = BoosterRecord(SKILL_DELAY_BOOSTER, b->seconds);
     AddRunningSkill(&record);
     StopConflictingSkills(&record);
-    PlayInterfaceSound(SOUND_BOOSTER, BOOSTER_SOUND_VOLUME);
+    PlayPlayerSound(SOUND_BOOSTER, BOOSTER_SOUND_VOLUME);
     InventoryPages::RecalcCharacterStats(0);
     return 1;
 }

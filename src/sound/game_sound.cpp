@@ -1,6 +1,7 @@
 #include "sound/game_sound.h"
 
 #include "base/logger.h"
+#include "base/player_feedback.h"
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "engine/engine_config.h"
@@ -185,6 +186,12 @@ void AnnouncerStep() {
     PlayWav(slot, 0, BGM_FULL_LEVEL, kRate);
     AnnounceRead++;
 }
+
+// The rules below the sound play the interface's sounds through this.
+[[maybe_unused]] const bool PlayerSoundHookSet = [] {
+    PlayerFeedbackHooks.playSound = PlayInterfaceSound;
+    return true;
+}();
 
 } // namespace
 

@@ -4,6 +4,9 @@
 // the model files, so they only select rows by lookup.
 #pragma once
 
+#include "protocol/castle_messages.h" // the siege data block
+
+#include <cstddef>
 #include <cstdint>
 
 struct smUNIT;
@@ -75,7 +78,7 @@ constexpr int MONSTER_CURSE_MS = 10000;
 // The own character within this many whole units of a castle crystal on x and on z is tinted.
 constexpr int CRYSTAL_TINT_REACH = 150;
 constexpr int CRYSTAL_TINT_STEPS = 20;
-// The kept siege block: its message code word, the count of unit ids at 40 and the ids from 44.
-constexpr int SIEGE_BLOCK_COUNT_AT = 40;
-constexpr int SIEGE_BLOCK_IDS_AT = 44;
-constexpr int SIEGE_BLOCK_IDS_MAX = 32;
+// The kept siege block (sSIEGE_DATA): its message code word, the count of unit ids and the ids.
+constexpr int SIEGE_BLOCK_COUNT_AT = offsetof(sSIEGE_DATA, count);
+constexpr int SIEGE_BLOCK_IDS_AT = offsetof(sSIEGE_DATA, ids);
+constexpr int SIEGE_BLOCK_IDS_MAX = SIEGE_DATA_READ_IDS;

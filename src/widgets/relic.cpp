@@ -12,8 +12,6 @@
 #include "widgets/widget_device_objects.h"
 #include "widgets/window.h"
 
-int32_t RelicMask = 0;
-
 const sRELIC_INFO RelicTable[RELIC_COUNT] = {
     {"Babel Scythe", "Attack Power +10", "B_Axe",
      "Rìu của Babel được nhận từ Miranda\nTay cầm dài để chống kẻ thù\nVà vô số lần nó bảo vệ cho "

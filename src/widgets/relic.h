@@ -2,6 +2,8 @@
 // that shows them (Ctrl+F9 or the inventory's button) with the information of the one pointed at.
 #pragma once
 
+#include "items/relic_mask.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -11,10 +13,6 @@ class Window;
 class Text;
 class Image;
 } // namespace UI
-
-constexpr int RELIC_COUNT = 11;
-// Bit k set: relic k owned; kept in the saved character record.
-extern int32_t RelicMask;
 
 struct sRELIC_INFO {
     const char* name;

@@ -103,15 +103,6 @@ bool IsGroundItemShown(DropItem* item) {
     return true;
 }
 
-int GetItemSpecClass(int32_t classMask) {
-    int found = 0;
-    if (!classMask) return 0;
-    for (const sJOB_DATA* row = JobTable; row->name && row->name[0]; ++row)
-        if (row->jobCode == classMask && row->classNumber > 0 && row->classNumber <= 11)
-            found = row->classNumber;
-    return found;
-}
-
 int IsItemSpecShown(const DropItem* item) {
     const uint32_t code = item->itemCode;
     if (ItemCategory(code) == 0x04 || ItemKind(code) == 0x0802 || ItemKind(code) == 0x0501) return 1;

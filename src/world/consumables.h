@@ -15,7 +15,5 @@ extern uint32_t UsedItemCode;
 int UseConsumableItem(const sITEMINFO* item);
 // The class filter alone: 1 shown, 0 hidden.
 int IsItemSpecShown(const DropItem* item);
-// The class 1..11 a class mask names (the last matching row of the class table), 0 none.
-int GetItemSpecClass(int32_t classMask);
 // Appends "month-day (h:m:s) - text" to "game.log"; 0 when the file cannot be opened.
 int WriteGameLog(const char* text);

@@ -3,6 +3,7 @@
 // logic step against the game clock.
 #pragma once
 
+#include "protocol/skill_use_messages.h" // MSG_DELAYED_EVENT: a combat notice waits as its code
 #include "win32_types.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ constexpr int DELAYED_EVENT_ROWS = 16;
 // Kinds: the explosion after a hit, a firework burst over a unit, the combat notice.
 constexpr int DELAYED_HIT_EXPLOSION = 44002;
 constexpr int DELAYED_FIREWORK = 0x12000010;
-constexpr int DELAYED_COMBAT_NOTICE = 0x50320A50;
+constexpr int DELAYED_COMBAT_NOTICE = static_cast<int>(MSG_DELAYED_EVENT);
 
 struct sDELAYED_EVENT {
     int32_t kind; // 0 a free row

@@ -157,3 +157,5 @@ int SendClientInfo();
 
 // The field record of the stage slot the unit stands on; null on no stage.
 sFIELD* GetUnitField(const smUNIT* unit);
+// The type of the field of the stage the player stands on, 0 when none.
+int GetPlayerFieldType();

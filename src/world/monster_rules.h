@@ -4,7 +4,9 @@
 // neighbours; with two broadcasts to the players near a player. The server defines them.
 #pragma once
 
-#include "protocol/event_messages.h" // MSG_MONSTER_EVENT and its layout
+#include "protocol/castle_messages.h"    // the siege data: the players an area attack hit
+#include "protocol/event_messages.h"     // MSG_QUEST_EVENT and its layout
+#include "protocol/skill_use_messages.h" // the heal and the skill damage the server relays
 #include "protocol/world_messages.h"
 
 #include <cstdint>
@@ -12,14 +14,10 @@
 struct smUNIT;
 struct rsPLAYINFO;
 
-constexpr uint32_t MSG_MONSTER_AREA_HITS = 0x503220E0;
-constexpr uint32_t MSG_SKILL_DAMAGE = 0x50320A20;
-constexpr uint32_t MSG_MONSTER_HEAL = 0x50320A30;
-constexpr int MONSTER_AREA_HITS_HEADER = 44;
+// The players a monster's area attack hits, the target first; they go to the watchers as the
+// siege data (sSIEGE_DATA).
 constexpr int MONSTER_AREA_HITS_MAX = 16;
 constexpr int MONSTER_WATCHERS_MAX = 128;
-constexpr int MONSTER_EVENT_SIZE = 24;
-constexpr int SKILL_DAMAGE_SIZE = 24;
 constexpr int AURA_SKILL_NUMBER = 43;
 
 // The first other living unit of the unit's area within range (world units, height below 80)

@@ -31,6 +31,7 @@
 #include "net/chat_channels.h"
 #include "net/chat_history.h"
 #include "net/chat_log.h"
+#include "support/game_folder_copy.h"
 #include "support/http_test_server.h"
 #include "support/recording_font.h"
 #include "support/server_process.h"
@@ -135,18 +136,19 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // Since when the player holds a target (zero: none), and how the first long hold looked.
     std::chrono::steady_clock::time_point heldSince{};
     std::string stall;
+    // Who this client logs in as: a scenario of two players gives its second client another.
+    const char* account = kAccount;
+    const char* character = kCharacter;
 
     void SetUp() override {
         ShellFixture::SetUp();
         ForgetRegFile();
         // The client's folder: the built game folder as a player has it.
         const std::string game = std::string(GAME_BUILD_DIR) + "/game";
-        std::filesystem::copy(game, gameDir.dir().path(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        testing_support::CopyGameFolder(game, gameDir.dir().path());
         plat::ForgetPathCache();
         // The server's folder: another copy, with its settings file naming a free port.
-        std::filesystem::copy(game, serverDir.file("game"), std::filesystem::copy_options::recursive);
+        testing_support::CopyGameFolder(game, serverDir.file("game"));
         port = FreePort();
         std::string ini = ReadFile(std::string(GAME_DATA_DIR) + "/server.ini");
         const size_t at = ini.find("\nport=");
@@ -347,11 +349,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << " left " << LeftButtonHeld;
         // A remembered account puts the caret in the password field.
         if (opening->focusField == 0) {
-            Type(kAccount);
+            Type(account);
             Type("\t");
         }
         ASSERT_EQ(opening->focusField, 1);
-        EXPECT_STREQ(LoginAccount, kAccount);
+        EXPECT_STREQ(LoginAccount, account);
         Type(kPassword);
         KeepFrame(framePrefix + "login.png");
         Key(VK_RETURN);
@@ -402,15 +404,15 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Click(WinSizeX / 2 - 400 + 208 + 64, WinSizeY - 198 + 64); // the first face
         ASSERT_EQ(cs.chosenFace, 0);
         ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }, 5s));
-        Type(kCharacter);
-        ASSERT_STREQ(cs.newName, kCharacter);
+        Type(character);
+        ASSERT_STREQ(cs.newName, character);
         Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button: the confirm box asks
         ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 3 && cs.confirmBox.shown; }, 5s));
         Key(VK_RETURN);
         ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; }))
             << "confirm " << cs.confirmMode << " notice " << cs.notice << "\n"
             << ServerLogs();
-        EXPECT_STREQ(szCharName, kCharacter);
+        EXPECT_STREQ(szCharName, character);
     }
 
     // The game start: the character's id and record come from the server, the player stands in the
@@ -419,11 +421,13 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         ASSERT_EQ(GameMode, 2);
         ASSERT_TRUE(FramesUntil([&] {
             return PlayerUnit && PlayerUnit->serverId != 0 &&
-                   std::strcmp(PlayerUnit->smCharInfo.szName, kCharacter) == 0;
+                   std::strcmp(PlayerUnit->smCharInfo.szName, character) == 0;
         })) << "the character never came\n"
             << ServerLogs();
-        ASSERT_TRUE(server->WaitForLog(std::string("Name( ") + kCharacter + " ) enters", 10s))
-            << ServerLogs();
+        // A second client's server is another process's: its log is read there.
+        if (server)
+            ASSERT_TRUE(server->WaitForLog(std::string("Name( ") + character + " ) enters", 10s))
+                << ServerLogs();
         EXPECT_EQ(GetUnitField(PlayerUnit), &FieldTable[field]);
         Frames(100); // the view settles: the camera's goals reached, the field's textures in
         EXPECT_EQ(DisconnectTime, 0u) << "the server closed the game\n" << ServerLogs();
@@ -982,7 +986,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 2 && cs.confirmBox.shown; }, 5s));
         Key(VK_RETURN);
         ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; })) << ServerLogs();
-        EXPECT_STREQ(szCharName, kCharacter);
+        EXPECT_STREQ(szCharName, character);
     }
 
     void PlayAndReturn(bool fight);
@@ -1005,11 +1009,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
 
     // The character's record file, written at logout or by the shutdown save.
-    std::filesystem::path RecordFile() const {
+    std::filesystem::path RecordFile(const std::string& name = kCharacter) const {
         const std::filesystem::path root = serverDir.file("game/DataServer/userdata");
         std::error_code ec;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec))
-            if (entry.path().filename() == std::string(kCharacter) + ".dat") return entry.path();
+            if (entry.path().filename() == name + ".dat") return entry.path();
         return {};
     }
 };

@@ -12,6 +12,7 @@
 #include "server/accounts/login_messages.h"
 #include "server/record/account_files.h"
 #include "server/record/record_paths.h"
+#include "support/game_folder_copy.h"
 #include "support/guards.h"
 #include "support/scripted_client.h"
 #include "support/server_process.h"
@@ -219,8 +220,7 @@ class RecordDurabilityTest : public ::testing::Test {
     void SetUp() override {
         WSADATA wsa;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
-        std::filesystem::copy(std::string(GAME_BUILD_DIR) + "/game", dir.file("game"),
-                              std::filesystem::copy_options::recursive);
+        testing_support::CopyGameFolder(std::string(GAME_BUILD_DIR) + "/game", dir.file("game"));
         game = std::filesystem::canonical(dir.file("game")).string();
         port = FreePort();
         std::string ini = ReadWhole(std::string(GAME_DATA_DIR) + "/server.ini");

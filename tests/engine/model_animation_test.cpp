@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "engine/render_pipeline.h"
 
 namespace {
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -50,39 +52,48 @@ struct MemberRow {
     int32_t value2, value3;
 };
 
-Bytes PartyList(int32_t counted, const std::vector<MemberRow>& rows) {
-    Bytes m =
-        Message(MSG_PARTY_LIST, PARTY_LIST_ROWS_OFFSET + PARTY_LIST_ROW_SIZE * static_cast<int>(rows.size()));
-    Put(m, PARTY_LIST_COUNT_OFFSET, counted);
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const int row = PARTY_LIST_ROWS_OFFSET + PARTY_LIST_ROW_SIZE * static_cast<int>(k);
-        std::memcpy(m.data() + row, rows[k].name, std::strlen(rows[k].name));
-        std::memcpy(m.data() + row + 32, "body.ini", 8);
-        std::memcpy(m.data() + row + 96, "head.ini", 8);
-        Put(m, row + 160, rows[k].id);
-        Put(m, row + 164, rows[k].value1);
-        Put16(m, row + 168, rows[k].life);
-        Put16(m, row + 170, rows[k].lifeMax);
-        Put(m, row + 172, rows[k].value2);
-        Put(m, row + 176, rows[k].value3);
-    }
+sPARTY_MEMBER_STATE StateOf(const MemberRow& r) {
+    sPARTY_MEMBER_STATE state{};
+    state.id = r.id;
+    state.level = r.value1;
+    state.life = r.life;
+    state.lifeMax = r.lifeMax;
+    state.x = r.value2;
+    state.z = r.value3;
+    return state;
+}
+
+// The head of T and the rows after it, however many: a server may count or send more than six.
+template <class T, class Row> Bytes WithRows(uint32_t code, int32_t counted, const std::vector<Row>& rows) {
+    T head = MakeMessage<T>(code);
+    head.count = counted;
+    constexpr size_t HEAD = offsetof(T, rows);
+    Bytes m = BytesOf(head);
+    m.resize(HEAD + sizeof(Row) * rows.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+        std::memcpy(m.data() + HEAD + sizeof(Row) * k, &rows[k], sizeof(Row));
+    Put(m, 0, static_cast<int32_t>(m.size()));
     return m;
 }
 
-Bytes PartyUpdate(int32_t counted, const std::vector<MemberRow>& rows) {
-    Bytes m = Message(MSG_PARTY_UPDATE,
-                      PARTY_UPDATE_ROWS_OFFSET + PARTY_UPDATE_ROW_SIZE * static_cast<int>(rows.size()));
-    Put(m, PARTY_UPDATE_COUNT_OFFSET, counted);
+Bytes PartyList(int32_t counted, const std::vector<MemberRow>& rows) {
+    std::vector<sPARTY_LIST_ROW> out(rows.size());
     for (size_t k = 0; k < rows.size(); ++k) {
-        const int row = PARTY_UPDATE_ROWS_OFFSET + PARTY_UPDATE_ROW_SIZE * static_cast<int>(k);
-        Put(m, row, rows[k].id);
-        Put(m, row + 4, rows[k].value1);
-        Put16(m, row + 8, rows[k].life);
-        Put16(m, row + 10, rows[k].lifeMax);
-        Put(m, row + 12, rows[k].value2);
-        Put(m, row + 16, rows[k].value3);
+        sPARTY_LIST_ROW& row = out[k];
+        row = {};
+        std::snprintf(row.name, sizeof row.name, "%s", rows[k].name);
+        std::snprintf(row.bodyModel, sizeof row.bodyModel, "body.ini");
+        std::snprintf(row.headModel, sizeof row.headModel, "head.ini");
+        row.state = StateOf(rows[k]);
     }
-    return m;
+    return WithRows<sPARTY_LIST>(MSG_PARTY_LIST, counted, out);
+}
+
+Bytes PartyUpdate(int32_t counted, const std::vector<MemberRow>& rows) {
+    std::vector<sPARTY_MEMBER_STATE> out;
+    for (const MemberRow& r : rows)
+        out.push_back(StateOf(r));
+    return WithRows<sPARTY_POSITIONS>(MSG_PARTY_UPDATE, counted, out);
 }
 
 // The party window's, the units' and the effects' state the handlers change, put back after.
@@ -340,7 +351,7 @@ TEST_F(PartyMessagesTest, HostilePartyCountsAreHeldToTheRowsAndToSix) {
             EXPECT_EQ(PartyMemberRows[k].id, k < c.members ? 100 + k : 0) << c.counted << " row " << k;
     }
     PartyWindow::memberCount = 4;
-    Dispatch(Message(MSG_PARTY_LIST, PARTY_LIST_ROWS_OFFSET - 1)); // too short for its count: dropped
+    Dispatch(Message(MSG_PARTY_LIST, PARTY_LIST_HEADER - 1)); // too short for its count: dropped
     EXPECT_EQ(PartyWindow::memberCount, 4);
 }
 
@@ -488,7 +499,7 @@ TEST_F(PartyLinksTest, PartyUpdatesAboutThePlayerAndLeavesGoOnToMainAndExtend) {
     EXPECT_TRUE(PeerTook(MSG_PARTY_CLEAR, 2));
     PeerMessage update = LastTaken(MSG_PARTY_UPDATE);
     EXPECT_FALSE(update.wrapped);
-    EXPECT_EQ(update.Word(PARTY_UPDATE_ROWS_OFFSET), static_cast<int32_t>(kOwnId));
+    EXPECT_EQ(update.Word(offsetof(sPARTY_POSITIONS, rows)), static_cast<int32_t>(kOwnId));
     std::vector<int> seen;
     for (const PeerMessage& m : peer->Received())
         if (m.Code() == MSG_PARTY_UPDATE) seen.push_back(m.connection);

@@ -121,20 +121,16 @@ class PersonalShopTest : public LinksTest {
         purchase.price = price;
         purchase.step = PSHOP_BUY_REQUEST;
         purchase.buyerId = BUYER_ID;
-        Bytes m = Message(MSG_PSHOP_BUY, PSHOP_BUY_SIZE);
-        Put(m, 8, static_cast<int32_t>(kOwnId));
-        Put(m, 16, BUYER_ID);
-        std::memcpy(m.data() + PSHOP_BUY_BODY, &purchase, sizeof purchase);
+        const Bytes m = BytesOf(MakePersonalShopPurchase(static_cast<int32_t>(kOwnId), BUYER_ID, purchase));
         const int before = PeerCount(MSG_PSHOP_BUY);
         ASSERT_TRUE(peer->Push(1, {m}));
         ASSERT_TRUE(PeerTook(MSG_PSHOP_BUY, before + 1)) << "the owner answers";
     }
     sPERSONAL_SHOP_PURCHASE LastAnswer() const {
         const PeerMessage m = LastTaken(MSG_PSHOP_BUY);
-        sPERSONAL_SHOP_PURCHASE answer{};
-        if (m.bytes.size() >= static_cast<size_t>(PSHOP_BUY_SIZE))
-            std::memcpy(&answer, m.bytes.data() + PSHOP_BUY_BODY, sizeof answer);
-        return answer;
+        sPSHOP_PURCHASE_MESSAGE answer{};
+        ReadMessage(m.bytes.data(), static_cast<int>(m.bytes.size()), &answer);
+        return answer.purchase;
     }
     // The peer's trader stands beside the player with his shop open.
     void MeetTrader(PeerTrader& trader) {
@@ -378,10 +374,7 @@ TEST_F(PersonalShopTest, AnAnswerFromAnotherSellerOrForAnotherPurchaseIsIgnored)
         sPERSONAL_SHOP_PURCHASE answer = done;
         answer.price = c.price;
         answer.step = c.step;
-        Bytes m = Message(MSG_PSHOP_BUY, PSHOP_BUY_SIZE);
-        Put(m, 8, static_cast<int32_t>(kOwnId));
-        Put(m, 16, c.sender);
-        std::memcpy(m.data() + PSHOP_BUY_BODY, &answer, sizeof answer);
+        const Bytes m = BytesOf(MakePersonalShopPurchase(static_cast<int32_t>(kOwnId), c.sender, answer));
         const size_t before = CountDispatched(MSG_PSHOP_BUY);
         ASSERT_TRUE(peer->Push(1, {m}));
         ASSERT_TRUE(PumpUntilDispatched(MSG_PSHOP_BUY, before + 1));

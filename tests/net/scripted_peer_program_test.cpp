@@ -479,7 +479,7 @@ TEST(ScriptedPeerChatTest, TheClanMenuCommandSendsTheMenuOrder) {
         const bool order = std::string(line) == "/peer clanmenu";
         ASSERT_EQ(replies.size(), order ? 1u : 0u) << line;
         if (!order) continue;
-        EXPECT_EQ(replies[0], BytesOf(MakeWindowSignal(MSG_CLAN_UPDATE, 0)));
+        EXPECT_EQ(replies[0], BytesOf(MakeWindowSignal(MSG_CLAN_MENU, 0)));
     }
 }
 

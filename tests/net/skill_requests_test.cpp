@@ -123,8 +123,8 @@ TEST_F(SkillRequestsTest, TheTwentyFourByteRequestsCarryTheirWordsWhereThePeerRe
          Words({24, static_cast<int32_t>(MSG_SIEGE_REQUEST), 2, 5000, 0, 0}), 1},
         {"siege request with mode", [] { return SendSiegeRequestEx(5000, 2, 1); }, MSG_SIEGE_REQUEST,
          Words({24, static_cast<int32_t>(MSG_SIEGE_REQUEST), 2, 5000, 1, 0}), 1},
-        {"castle tax", [] { return SendCastleTax(); }, MSG_SIEGE_STATE,
-         Words({24, static_cast<int32_t>(MSG_SIEGE_STATE), 0, 0, 12, 0}), 1},
+        {"castle tax", [] { return SendCastleTax(); }, MSG_CASTLE_SETTINGS,
+         Words({24, static_cast<int32_t>(MSG_CASTLE_SETTINGS), 0, 0, 12, 0}), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,10 +187,10 @@ TEST_F(SkillRequestsTest, ThePartyListStaysWithinItsRoomWhateverTheFlagsSay) {
         Unit(20 + i, 400 + i, UNIT_KIND_PLAYER, i, 0, 0).partyFlag = 1;
     EXPECT_EQ(SendAreaPartyList(1, 1, 300, 0, 0, 0, 0), 1);
     const std::vector<BYTE> m = Taken(MSG_AREA_PLAYERS);
-    ASSERT_EQ(m.size(), static_cast<size_t>(AREA_PLAYERS_HEADER + 4 * AREA_PLAYERS_MAX_IDS));
-    int32_t n;
-    std::memcpy(&n, m.data() + 32, 4);
-    EXPECT_EQ(n, AREA_PLAYERS_MAX_IDS);
+    ASSERT_EQ(m.size(), static_cast<size_t>(AreaPlayersSize(AREA_PLAYERS_MAX_IDS)));
+    sAREA_PLAYERS list;
+    ASSERT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &list));
+    EXPECT_EQ(list.count, AREA_PLAYERS_MAX_IDS);
 }
 
 TEST_F(SkillRequestsTest, TheStatBlockCarriesTheResistancesAndTheAbsorption) {
@@ -295,13 +295,14 @@ TEST_F(SkillRequestsTest, TheClanMemberNoticeSendsTheMemberList) {
 
 TEST_F(SkillRequestsTest, TheCastleSettingsKeepTheWindowsPartAndFillTheHead) {
     Connect();
-    BYTE record[CASTLE_SETTINGS_SIZE];
-    std::memset(record, 0xAB, sizeof record);
-    EXPECT_EQ(SendCastleSettings(record, 6), 1);
-    std::vector<BYTE> expected(record, record + sizeof record);
-    const std::vector<BYTE> head = Words({84, static_cast<int32_t>(MSG_SIEGE_STATE), 6, 1, 0, 0});
+    sCASTLE_SETTINGS_MESSAGE record;
+    std::memset(static_cast<void*>(&record), 0xAB, sizeof record);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&record);
+    std::vector<BYTE> expected(bytes, bytes + sizeof record);
+    EXPECT_EQ(SendCastleSettings(&record, 6), 1);
+    const std::vector<BYTE> head = Words({84, static_cast<int32_t>(MSG_CASTLE_SETTINGS), 6, 1, 0, 0});
     std::copy(head.begin(), head.end(), expected.begin());
-    EXPECT_EQ(Taken(MSG_SIEGE_STATE), expected);
+    EXPECT_EQ(Taken(MSG_CASTLE_SETTINGS), expected);
 }
 
 TEST_F(SkillRequestsTest, TheActiveClanCodeIsKeptOnTheCastleFieldUnlessForced) {

@@ -20,7 +20,7 @@ TEST(GiftMessagesLayoutTest, PacksTheClaimByteForByte) {
 // The answer: the listed gift's name at +8, its text at +40, code, amount and two values from +168,
 // two more words at +184, the item flag at +192, the count at +196, the item record from +200.
 TEST(GiftMessagesLayoutTest, PlacesEveryFieldOfTheAnswer) {
-    sGIFT_ANSWER a = MakeMessage<sGIFT_ANSWER>(MSG_GIFT_ITEM);
+    sGIFT_ANSWER a = MakeMessage<sGIFT_ANSWER>(MSG_INPUT_BOX_ANSWER);
     std::strcpy(a.itemName, "N");
     std::strcpy(a.text, "T");
     a.nextCode = 0x05010200;

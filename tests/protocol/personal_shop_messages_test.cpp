@@ -33,3 +33,26 @@ TEST(PersonalShopLayoutTest, PacksTheSignWithItsTitleEnded) {
 }
 
 } // namespace
+
+namespace {
+
+// The purchase: 68 bytes, the receiver at +8, the sender at +16 and the record from +24: code,
+// checksum, serial, count, price, step and buyer, word by word.
+TEST(PersonalShopLayoutTest, PacksThePurchaseByteForByte) {
+    sPERSONAL_SHOP_PURCHASE p{};
+    p.code = 0x01010100;
+    p.checksum = 0x0A;
+    p.serial = 0x0B;
+    p.count = 3;
+    p.price = 0x0190;
+    p.step = PSHOP_BUY_REQUEST;
+    p.buyerId = 0x4D;
+    Bytes expected(PSHOP_BUY_SIZE, 0);
+    const Bytes head = {0x44, 0, 0, 0, 0xD0, 0x8A, 0x47, 0x48, 0x0C, 0,    0,    0, 0,    0, 0,    0, 0x4D, 0,
+                        0,    0, 0, 0, 0,    0,    0x00, 0x01, 0x01, 0x01, 0x0A, 0, 0,    0, 0x0B, 0, 0,    0,
+                        3,    0, 0, 0, 0x90, 1,    0,    0,    1,    0,    0,    0, 0x4D, 0, 0,    0};
+    std::copy(head.begin(), head.end(), expected.begin());
+    EXPECT_EQ(BytesOf(MakePersonalShopPurchase(0x0C, 0x4D, p)), expected);
+}
+
+} // namespace

@@ -40,7 +40,7 @@ TEST(ProgressMessagesLayoutTest, PacksTheSmallMessagesByteForByte) {
          BytesOf(MakeRecovery(MSG_RECOVERY_3, 300, 2, 150, 0x4242)),
          {0x18, 0, 0, 0, 0xD4, 0, 0x47, 0x48, 0x2C, 1, 0, 0, 2, 0, 0, 0, 0x96, 0, 0, 0, 0x42, 0x42, 0, 0}},
         {"mana recovery",
-         BytesOf(MakeRecovery(MSG_MANA_RECHARGE, 0, 40, 0, 7)),
+         BytesOf(MakeRecovery(MSG_RECOVERY_6, 0, 40, 0, 7)),
          {0x18, 0, 0, 0, 0xD8, 0, 0x47, 0x48, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0}},
         {"death report",
          BytesOf(MakeDeathReport(DEATH_REPORT_REVIVED, 0x11, 0x1234)),

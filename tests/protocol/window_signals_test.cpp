@@ -28,8 +28,8 @@ TEST(WindowSignalsLayoutTest, PutsTheValueAtTwelve) {
                                                     0,    0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0}},
         {"manufacture window", MSG_OPEN_WINDOW_11, 0, {0x18, 0, 0, 0, 0, 0x60, 0x32, 0x50, 0, 0, 0, 0,
                                                        0,    0, 0, 0, 0, 0,    0,    0,    0, 0, 0, 0}},
-        {"clan menu", MSG_CLAN_UPDATE, 0, {0x18, 0, 0, 0, 0, 0x8A, 0x47, 0x48, 0, 0, 0, 0,
-                                           0,    0, 0, 0, 0, 0,    0,    0,    0, 0, 0, 0}},
+        {"clan menu", MSG_CLAN_MENU, 0, {0x18, 0, 0, 0, 0, 0x8A, 0x47, 0x48, 0, 0, 0, 0,
+                                         0,    0, 0, 0, 0, 0,    0,    0,    0, 0, 0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BytesOf(MakeWindowSignal(c.code, c.value)), c.expected) << c.name;

@@ -148,7 +148,7 @@ TEST_F(AdminItemTest, TheRemovalNoticeReachesOnlyThePlayersNear) {
     sGROUND_ITEM_GONE gone;
     ASSERT_TRUE(ReadMessage(notice.data(), static_cast<int>(notice.size()), &gone));
     EXPECT_EQ(gone.head.size, GROUND_ITEM_GONE_SIZE);
-    EXPECT_EQ(gone.head.code, MSG_GROUND_ITEM_REMOVED);
+    EXPECT_EQ(gone.head.code, MSG_GROUND_ITEM_GONE);
     EXPECT_EQ(gone.x, 3 * 256);
     EXPECT_EQ(gone.y, 7 * 256);
     EXPECT_EQ(gone.z, 5 * 256);

@@ -246,11 +246,11 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     };
     const Case cases[] = {
         // a = 1.3, b = 3.0: trunc(1.3 x 3.0 x 3 + 1).
-        {"vampiric cuspid", &PlayerAttackValues::vampiricEnd, MSG_VAMPIRIC_HEAL, 12},
+        {"vampiric cuspid", &PlayerAttackValues::vampiricEnd, MSG_RECOVERY_4, 12},
         // a = 3/7 + 1, b = 60/15 = 4: trunc(1.4286 x 4 x 3 + 1) = 18.
-        {"vampiric cuspid EX", &PlayerAttackValues::vampiricExEnd, MSG_VAMPIRIC_HEAL_EX, 18},
+        {"vampiric cuspid EX", &PlayerAttackValues::vampiricExEnd, MSG_RECOVERY_5, 18},
         // a = 1.3, b = 60/13: exactly 19, but in single precision the sum falls just short of it.
-        {"mana recharging", &PlayerAttackValues::manaRechargeEnd, MSG_MANA_RECHARGE, 18},
+        {"mana recharging", &PlayerAttackValues::manaRechargeEnd, MSG_RECOVERY_6, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -349,7 +349,7 @@ TEST_F(AreaEventTest, KillingTheBossEndsTheEventAndKillsAreCounted) {
     bool signal = false, line = false;
     for (const auto& m : all) {
         if (static_cast<uint32_t>(Word(m, 4)) == kEventSignal) signal = Word(m, 8) == EVENT_BOSS_KILLED;
-        if (static_cast<uint32_t>(Word(m, 4)) == MSG_PLAYER_TEXT) {
+        if (static_cast<uint32_t>(Word(m, 4)) == MSG_MESSAGE_TEXT) {
             const std::string text(reinterpret_cast<const char*>(m.data() + 16));
             line = text.rfind(">Condition[0] EventPlayTime[", 0) == 0;
         }

@@ -124,7 +124,7 @@ TEST_F(AreaSkillTest, StealthEndsBeforeTheSkill) {
         EXPECT_EQ(Evaluate({Skill(c.classCode == 4 ? 43 : 44, 1)}), 1);
         EXPECT_EQ(E()[c.entry], 0);
         EXPECT_EQ(E()[c.entry + 1], 0);
-        const auto got = Got(MSG_SKILL_DAMAGE);
+        const auto got = Got(MSG_SKILL_CAST_B);
         ASSERT_EQ(got.size(), 1u) << c.classCode;
         EXPECT_EQ(WordOf(got[0], 0), 24);
         EXPECT_EQ(WordOf(got[0], 8), 0);
@@ -140,7 +140,7 @@ TEST_F(AreaSkillTest, StealthAlreadyRunOutEndsTheEvaluationEmpty) {
     EXPECT_EQ(E()[51], 0);
     EXPECT_EQ(area.damage, 0);
     EXPECT_EQ(target.damage, 0);
-    EXPECT_TRUE(Got(MSG_SKILL_DAMAGE).empty());
+    EXPECT_TRUE(Got(MSG_SKILL_CAST_B).empty());
 }
 
 TEST_F(AreaSkillTest, FurtherPowerAndStatAreLimitedToTheServers) {

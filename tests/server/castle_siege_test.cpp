@@ -468,8 +468,8 @@ TEST_F(CastleSiegeTest, TheIntakeTakesTheCastleRows) {
     EXPECT_EQ(CastleSiege.pendingTax, 8);
     EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(20, MSG_CASTLE_SETTINGS, {0, 0, 0})));
     EXPECT_TRUE(SendHandled(client, net_test::BytesOf(MakeTreasuryRequest(0, 0, 1))));
-    EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_SERVER_FUND, {1, 0})));
-    EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(28, MSG_SERVER_FUND, {1, 0})));
+    EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_MONEY_BOX, {1, 0})));
+    EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(28, MSG_MONEY_BOX, {1, 0})));
 }
 
 // The clan-right and fund checks answer 1 here (no clan service): a treasury request moves nothing

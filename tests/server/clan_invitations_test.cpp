@@ -105,7 +105,7 @@ TEST_F(ClanInvitationsTest, AMemberListTellsTheNamedMembersOnly) {
         {2, 1}, // names are the same whatever the case of their letters
     };
     for (const Case& c : cases) {
-        const std::vector<Message> got = WithCode(Got(c.player), MSG_LIST_NOTICE);
+        const std::vector<Message> got = WithCode(Got(c.player), MSG_CLAN_REFRESH);
         ASSERT_EQ(got.size(), c.told) << c.player;
         if (c.told) EXPECT_EQ(WordOf(got[0], 8), 11);
     }

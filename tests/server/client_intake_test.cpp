@@ -14,6 +14,7 @@
 #include "server/record/warehouse_file.h"
 #include "server/rules/player_combat_values.h"
 #include "protocol/event_messages.h"
+#include "protocol/item_processing_messages.h"
 #include "protocol/shop_messages.h"
 #include "support/scripted_client.h"
 #include "world/char_compute.h"
@@ -207,8 +208,15 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             if (row.code == MSG_SOCKET_REQUEST) {
                 EXPECT_EQ(Answer(client).size(), size_t{SOCKET_SIZE});
             }
-            if (row.code == MSG_CRAFT_OPEN || row.code == MSG_ITEM_PROCESS) {
+            if (row.code == MSG_CRAFT_OPEN || row.code == MSG_ITEM_PROCESS || row.code == MSG_CRAFT_REQUEST) {
                 EXPECT_EQ(Answer(client).size(), size_t{ITEM_PROCESS_RECORD_SIZE});
+            }
+            if (row.code == MSG_ITEM_SUBMIT) {
+                EXPECT_EQ(Answer(client).size(), size_t{ITEM_MESSAGE_SIZE});
+            }
+            if (row.code == MSG_SMELTING_REQUEST || row.code == MSG_MANUFACTURE_REQUEST ||
+                row.code == MSG_ITEM_RESET_REQUEST) {
+                EXPECT_EQ(Answer(client).size(), static_cast<size_t>(row.minSize));
             }
             // A purchase and a sale are always answered (here refused: no shop keeper was talked to).
             if (row.code == MSG_SHOP_BUY) {
@@ -612,7 +620,7 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48470057, "throw notice", DUE},
     {0x4847005A, "item receipt", DUE},
     {0x4847005B, "item used", ITEMS},
-    {0x50320204, "item submitted", ITEMS},
+    {0x50320204, "item submitted", DUE},
     {0x50320300, "item check", DUE},
     {0x50320205, "item drop", DUE},
     {0x50320206, "item drop, Main", DUE},
@@ -620,13 +628,13 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x50320A70, "text box selection", NPC_TALK},
     {0x50325125, "compound", DUE},
     {0x48470025, "socket", DUE},
-    {0x50320208, "craft", ITEMS},
+    {0x50320208, "craft", DUE},
     {0x50320202, "item processing", ITEMS},
     {0x50320200, "craft window opened", ITEMS},
-    {0x50326001, "manufacture", ITEMS},
-    {0x50326002, "manufacture window opened", ITEMS},
-    {0x50326006, "item reset", ITEMS},
-    {0x50325001, "smelting", ITEMS},
+    {0x50326001, "manufacture", DUE},
+    {0x50326002, "manufacture window opened", DUE},
+    {0x50326006, "item reset", DUE},
+    {0x50325001, "smelting", DUE},
     // The NPC shop, the warehouse and paid services.
     {0x50320210, "shop purchase", DUE},
     {0x50320212, "shop sale", DUE},

@@ -7,6 +7,7 @@
 #include "gamedata/character_files.h"
 #include "items/item_process_record.h"
 #include "items/process_outcomes.h"
+#include "protocol/item_processing_messages.h"
 #include "messages/attack_messages.h"
 #include "server/rules/craftsman_rows.h"
 #include "server/rules/item_lists.h"
@@ -296,6 +297,86 @@ TEST_F(CraftsmanRowsTest, AMixReplacesTheItemOrUsesUpTheSheltoms) {
         EXPECT_TRUE(VerifyItemChecksum(&answer.item.info));
         EXPECT_TRUE(Holds(answer.item.info));
     }
+}
+
+// A rune recipe: the axe and exactly the runes one rune code needs, fitting the axe's level, give
+// the axe back under a new identity for its price (nothing at the free level); a wrong count, a
+// rune outside the axe's levels, a rune not his and gold short take nothing.
+TEST_F(CraftsmanRowsTest, ARuneRecipeGivesTheItemBackForTheRunes) {
+    constexpr uint32_t RUNE_3 = 0x03070300, RUNE_2 = 0x03070200;
+    struct Case {
+        const char* what;
+        int reqLevel;
+        uint32_t rune;
+        int runes;
+        std::function<void(std::vector<sITEMINFO>&)> arrange;
+        int32_t result;
+        int64_t fee;
+    };
+    auto none = [](std::vector<sITEMINFO>&) {};
+    const Case cases[] = {
+        {"eight runes for a level-30 axe", 30, RUNE_3, 8, none, 1, kAxePrice},
+        {"four runes at the free level", RUNE_FREE_LEVEL, RUNE_2, 4, none, 1, 0},
+        {"seven runes", 30, RUNE_3, 7, none, 0, 0},
+        {"runes below the axe's level", 50, RUNE_3, 8, none, 0, 0},
+        {"a rune not his", 30, RUNE_3, 8,
+         [&](std::vector<sITEMINFO>& runes) {
+             TakeTrackedItem(p, runes[5].code, runes[5].serial, runes[5].checksum);
+             runes.erase(runes.begin() + 5);
+         },
+         0, 0},
+        {"gold short", 30, RUNE_3, 8, [&](std::vector<sITEMINFO>&) { p->nMoney = kAxePrice - 1; }, 0, 0},
+    };
+    int32_t serial = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        p->nMoney = 10000;
+        ASSERT_FALSE(Talk(craftsman).empty());
+        sITEMINFO axe = Item(AXE, ++serial);
+        axe.reqLevel = static_cast<int16_t>(c.reqLevel);
+        axe.checksum = GetItemChecksum(&axe, axe.serial);
+        Give({axe});
+        std::vector<sITEMINFO> runes;
+        for (int i = 0; i < c.runes; ++i)
+            runes.push_back(Item(c.rune, ++serial));
+        Give(runes);
+        sITEM_PROCESS_RECORD request = Record(MSG_CRAFT_OPEN, axe, runes, kAxePrice);
+        request.kind = RUNE_RECIPE_KIND;
+        c.arrange(runes);
+        const int32_t goldBefore = p->nMoney;
+        sITEM_PROCESS_RECORD answer;
+        ASSERT_TRUE(Request(request, &answer));
+        EXPECT_EQ(answer.result, c.result);
+        EXPECT_EQ(p->nMoney, goldBefore - c.fee);
+        EXPECT_EQ(Holds(axe), c.result == 0);
+        for (const sITEMINFO& rune : runes)
+            EXPECT_EQ(Holds(rune), c.result == 0);
+        if (!c.result) continue;
+        EXPECT_EQ(answer.kind, RUNE_RECIPE_KIND);
+        EXPECT_EQ(answer.item.info.code, AXE);
+        EXPECT_NE(answer.item.info.serial, axe.serial);
+        EXPECT_TRUE(VerifyItemChecksum(&answer.item.info));
+        EXPECT_TRUE(Holds(answer.item.info));
+    }
+}
+
+// The alchemy's request is answered as a failure that names none of the sheltoms sent, which the
+// client would otherwise let go of; the player keeps them and his gold.
+TEST_F(CraftsmanRowsTest, AnAlchemyIsRefusedNamingNoItem) {
+    ASSERT_FALSE(Talk(craftsman).empty());
+    const std::vector<sITEMINFO> sheltoms = Give({Item(Sheltom(2), 901), Item(Sheltom(3), 902)});
+    sITEM_PROCESS_RECORD request = Record(MSG_CRAFT_REQUEST, sITEMINFO{}, sheltoms, 1500);
+    request.item.itemCode = 1000;
+    sITEM_PROCESS_RECORD answer;
+    ASSERT_TRUE(Request(request, &answer));
+    EXPECT_EQ(answer.result, 0);
+    for (int i = 0; i < ITEM_PROCESS_KEYS; ++i)
+        EXPECT_EQ(answer.codes[i], 0u) << i;
+    EXPECT_EQ(answer.price, 0);
+    EXPECT_EQ(p->nMoney, 10000);
+    for (const sITEMINFO& sheltom : sheltoms)
+        EXPECT_TRUE(Holds(sheltom));
 }
 
 } // namespace craftsman_rows_test

@@ -251,7 +251,7 @@ TEST_F(EventSpawnsTest, ASummonedGroupStandsAroundThePlaceAndIsAnnounced) {
         EXPECT_EQ(u->pY, at.y);
         EXPECT_EQ(u->wanderRadius2, 0);
     }
-    const auto effects = Sent(c, MSG_POSITION_EFFECT);
+    const auto effects = Sent(c, MSG_EFFECT_AT);
     ASSERT_EQ(effects.size(), made.size());
     EXPECT_EQ(Word(effects[0], 8), made[0]->pX);
     EXPECT_EQ(Word(effects[0], 12), 256);

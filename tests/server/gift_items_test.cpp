@@ -89,7 +89,7 @@ TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
     ASSERT_EQ(ClaimGift(player, GIFT_CODE_MONEY, GetNameHash("1234")), 1);
     EXPECT_EQ(List().entries[0].inUse, 0);
     std::vector<Message> got = Drain(cl);
-    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 1);
+    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 1);
     const Message& answer = got.back();
     EXPECT_EQ(answer.size(), size_t{GIFT_ANSWER_ITEM_SIZE});
     EXPECT_EQ(GiftWordAt(answer, 192), 1);
@@ -103,7 +103,7 @@ TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
     EXPECT_EQ(ClaimGift(player, GIFT_CODE_EXP, 0), 1) << "only another character's gift is left";
     EXPECT_EQ(List().entries[2].inUse, 1);
     got = Drain(cl);
-    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 2);
+    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 2);
     EXPECT_EQ(got.back().size(), size_t{GIFT_ANSWER_SIZE});
     EXPECT_EQ(GiftWordAt(got.back(), 168), 0) << "nothing waits for this character";
 }
@@ -119,7 +119,7 @@ TEST_F(GiftItemsTest, AClaimAsTheClientSendsItGivesTheKeyedGift) {
     EXPECT_EQ(List().entries[0].inUse, 0) << "given";
     EXPECT_EQ(GiftKeyErrorsOf(player->szID), 0);
     const std::vector<Message> got = Drain(cl);
-    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 1);
+    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 1);
     sGIFT_ANSWER answer{};
     ASSERT_TRUE(ReadMessage(got.back().data(), static_cast<int>(got.back().size()), &answer));
     EXPECT_EQ(answer.hasItem, 1);
@@ -138,10 +138,10 @@ TEST_F(GiftItemsTest, AClaimedItemComesSignedAndFollowed) {
     def.item.price = 120;
     ASSERT_EQ(ClaimGift(player, code, 0), 1);
     const std::vector<Message> got = Drain(cl);
-    ASSERT_EQ(CountCode(got, MSG_GIFT_ITEM), 1);
+    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 1);
     sGIFT_ANSWER answer{};
     for (const Message& m : got)
-        if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM)
+        if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_INPUT_BOX_ANSWER)
             ASSERT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &answer));
     ASSERT_EQ(answer.hasItem, 1);
     EXPECT_EQ(answer.item.code, code);
@@ -159,7 +159,7 @@ TEST_F(GiftItemsTest, AClaimedAmountComesInABlockThatNamesIt) {
         const std::vector<Message> got = Drain(cl);
         sGIFT_ANSWER answer{};
         for (const Message& m : got)
-            if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM)
+            if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_INPUT_BOX_ANSWER)
                 ASSERT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &answer));
         ASSERT_EQ(answer.hasItem, 1);
         EXPECT_EQ(answer.item.code, code);
@@ -228,9 +228,10 @@ TEST_F(GiftItemsTest, AGiftIsGivenOnlyOnceItsRemovalIsWritten) {
         int delivered = 0, withItem = 0, told = 0;
         for (const Message& m : got) {
             delivered += static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_ITEM_RECEIVED;
-            withItem += static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GIFT_ITEM && GiftWordAt(m, 192) == 1;
+            withItem +=
+                static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_INPUT_BOX_ANSWER && GiftWordAt(m, 192) == 1;
             told +=
-                static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_PLAYER_TEXT &&
+                static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_MESSAGE_TEXT &&
                 std::string(m.begin(), m.end()).find(ServerText(TEXT_GIFT_NOT_SAVED)) != std::string::npos;
         }
         const bool gold = c.code == GIFT_CODE_MONEY;
@@ -268,13 +269,15 @@ class ItemOfferTest : public GiftItemsTest {
         ASSERT_NE(seller, nullptr);
         player->nMoney = 5000;
     }
-    std::vector<uint8_t> Offer(uint32_t code, int count, int amount, int step) {
-        std::vector<uint8_t> m(ITEM_OFFER_SIZE, 0);
-        const int32_t words[] = {ITEM_OFFER_SIZE, static_cast<int32_t>(MSG_ITEM_OFFER)};
-        std::memcpy(m.data(), words, sizeof words);
-        const int32_t body[] = {static_cast<int32_t>(code), 8, 7, count, amount, step};
-        std::memcpy(m.data() + 24, body, sizeof body);
-        return m;
+    static sPSHOP_PURCHASE_MESSAGE Offer(uint32_t code, int count, int amount, int step) {
+        sPERSONAL_SHOP_PURCHASE p{};
+        p.code = code;
+        p.checksum = 8;
+        p.serial = 7;
+        p.count = count;
+        p.price = amount;
+        p.step = step;
+        return MakePersonalShopPurchase(0, 0, p);
     }
     Client sellerClient;
     rsPLAYINFO* seller = nullptr;
@@ -299,42 +302,44 @@ TEST_F(ItemOfferTest, OffersAreAcceptedOnlyWhenEverythingIsThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         player->dwTradeNext = dwServerTick - 1;
-        std::vector<uint8_t> m = Offer(c.code, c.count, c.amount, OFFER_STEP_REQUEST);
-        EXPECT_EQ(CheckItemOffer(player, seller, m.data()), c.expected);
+        sPSHOP_PURCHASE_MESSAGE m = Offer(c.code, c.count, c.amount, PSHOP_BUY_REQUEST);
+        EXPECT_EQ(CheckItemOffer(player, seller, &m), c.expected);
     }
     EXPECT_EQ(player->nTradeOffers, 1);
     player->dwTradeNext = dwServerTick - 1;
     seller->nField = 3;
-    std::vector<uint8_t> far = Offer(0x01010100, 0, 100, OFFER_STEP_REQUEST);
-    EXPECT_EQ(CheckItemOffer(player, seller, far.data()), 0) << "the traders must share a field";
+    sPSHOP_PURCHASE_MESSAGE far = Offer(0x01010100, 0, 100, PSHOP_BUY_REQUEST);
+    EXPECT_EQ(CheckItemOffer(player, seller, &far), 0) << "the traders must share a field";
     seller->nField = 0;
 
     // The seller hands it over: the offer is in the buyer's ring.
-    std::vector<uint8_t> done = Offer(0x01010100, 0, 100, OFFER_STEP_DONE);
-    EXPECT_EQ(CheckItemOffer(seller, player, done.data()), 1);
+    sPSHOP_PURCHASE_MESSAGE done = Offer(0x01010100, 0, 100, PSHOP_BUY_DONE);
+    EXPECT_EQ(CheckItemOffer(seller, player, &done), 1);
     EXPECT_EQ(FindTrackedItem(seller, 0x01010100, 7, 8), TRACK_FULL);
     EXPECT_GE(FindTrackedItem(player, 0x01010100, 7, 8), 0);
-    std::vector<uint8_t> again = Offer(0x01010100, 0, 100, OFFER_STEP_DONE);
-    EXPECT_EQ(CheckItemOffer(seller, player, again.data()), 0) << "the item is gone";
-    std::vector<uint8_t> other = Offer(0x01010100, 0, 99, OFFER_STEP_DONE);
-    EXPECT_EQ(CheckItemOffer(player, seller, other.data()), 0) << "never offered";
+    sPSHOP_PURCHASE_MESSAGE again = Offer(0x01010100, 0, 100, PSHOP_BUY_DONE);
+    EXPECT_EQ(CheckItemOffer(seller, player, &again), 0) << "the item is gone";
+    sPSHOP_PURCHASE_MESSAGE other = Offer(0x01010100, 0, 99, PSHOP_BUY_DONE);
+    EXPECT_EQ(CheckItemOffer(player, seller, &other), 0) << "never offered";
 }
 
 TEST_F(ItemOfferTest, TheSoldAnswerIsTheOfferSizeWhateverTheClientClaims) {
     Drain(cl);
-    for (const int32_t claimed : {ITEM_OFFER_SIZE, 4000, -1, 0}) {
+    for (const int32_t claimed : {PSHOP_BUY_SIZE, 4000, -1, 0}) {
         SCOPED_TRACE(claimed);
         player->dwTradeNext = dwServerTick - 1;
-        std::vector<uint8_t> m = Offer(0x01020100, 0, 100, OFFER_STEP_REQUEST);
-        std::memcpy(m.data(), &claimed, 4);
-        EXPECT_EQ(CheckItemOffer(player, seller, m.data()), 0) << "the seller lacks the item";
+        sPSHOP_PURCHASE_MESSAGE m = Offer(0x01020100, 0, 100, PSHOP_BUY_REQUEST);
+        m.head.size = claimed;
+        EXPECT_EQ(CheckItemOffer(player, seller, &m), 0) << "the seller lacks the item";
         const std::vector<Message> got = Drain(cl);
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].size(), size_t{ITEM_OFFER_SIZE});
-        EXPECT_EQ(GiftWordAt(got[0], 0), ITEM_OFFER_SIZE);
-        EXPECT_EQ(GiftWordAt(got[0], 44), OFFER_STEP_SOLD);
-        EXPECT_EQ(GiftWordAt(got[0], 8), seller->dwSerial);
-        EXPECT_EQ(GiftWordAt(got[0], 16), player->dwSerial);
+        EXPECT_EQ(got[0].size(), size_t{PSHOP_BUY_SIZE});
+        sPSHOP_PURCHASE_MESSAGE answer;
+        ASSERT_TRUE(ReadMessage(got[0].data(), static_cast<int>(got[0].size()), &answer));
+        EXPECT_EQ(answer.head.size, PSHOP_BUY_SIZE);
+        EXPECT_EQ(answer.purchase.step, PSHOP_BUY_SOLD);
+        EXPECT_EQ(answer.receiverId, seller->dwSerial);
+        EXPECT_EQ(answer.senderId, player->dwSerial);
     }
 }
 

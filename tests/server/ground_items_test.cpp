@@ -81,7 +81,7 @@ TEST_F(GroundItemsTest, TheListCarriesSixteenValuableItemsFirstInSlotOrder) {
     int32_t head[4];
     std::memcpy(head, got[0].data(), sizeof head);
     EXPECT_EQ(head[0], 16 + 96 * 16);
-    EXPECT_EQ(static_cast<uint32_t>(head[1]), MSG_GROUND_ITEM_LIST);
+    EXPECT_EQ(static_cast<uint32_t>(head[1]), MSG_GROUND_ITEMS);
     EXPECT_EQ(head[2], 1);
     const auto e = Entries(got[0]);
     ASSERT_EQ(e.size(), 16u);

@@ -143,7 +143,7 @@ TEST_F(ItemGrantTest, ExperienceIsGrantedDirectlyOrOnlyRelayed) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(static_cast<uint32_t>(WordAt(got[0], 4)), MSG_RELAY_DATA);
     const Message inner(got[0].begin() + RELAY_MESSAGE_OFFSET, got[0].end());
-    EXPECT_EQ(static_cast<uint32_t>(WordAt(inner, 4)), MSG_EXP_GRANT);
+    EXPECT_EQ(static_cast<uint32_t>(WordAt(inner, 4)), MSG_EXP_GAIN_CHECKED);
     EXPECT_EQ(WordAt(inner, 24), 0) << "the relayed form has no check value";
 
     GrantSettings.expRelay = 0;
@@ -154,7 +154,7 @@ TEST_F(ItemGrantTest, ExperienceIsGrantedDirectlyOrOnlyRelayed) {
     ASSERT_EQ(got.size(), 1u);
     const Message& m = got[0];
     ASSERT_EQ(m.size(), static_cast<size_t>(EXP_GRANT_SIZE));
-    EXPECT_EQ(static_cast<uint32_t>(WordAt(m, 4)), MSG_EXP_GRANT);
+    EXPECT_EQ(static_cast<uint32_t>(WordAt(m, 4)), MSG_EXP_GAIN_CHECKED);
     EXPECT_EQ(WordAt(m, 16), 500);
     EXPECT_EQ(WordAt(m, 20), 1);
     uint64_t check;

@@ -189,7 +189,7 @@ TEST_F(ItemThrowTest, AThrowLandsOnlyWhatThePlayerHolds) {
         // The player near sees it come down.
         bool seen = false;
         for (const Message& m : Drain(qc))
-            seen = seen || CodeOf(m) == MSG_GROUND_ITEM_LIST;
+            seen = seen || CodeOf(m) == MSG_GROUND_ITEMS;
         EXPECT_TRUE(seen);
         ASSERT_TRUE(PickUp(slot));
         EXPECT_TRUE(Ground().empty());

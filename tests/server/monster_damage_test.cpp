@@ -238,7 +238,7 @@ TEST_F(MonsterDamageTest, LifeAndUndeadCuts) {
     EXPECT_EQ(half->smCharInfo.life, 500);
     EXPECT_EQ(undead->smCharInfo.life, 1000);
     std::vector<std::vector<BYTE>> got;
-    ASSERT_EQ(CodesBeforeMark(cl, &got), std::vector<uint32_t>{MSG_LIFE_CUT_TOTAL});
+    ASSERT_EQ(CodesBeforeMark(cl, &got), std::vector<uint32_t>{MSG_HELD_NOTICE});
     EXPECT_EQ(Word(got[0], 12), 130u);
     // A level outside 1..10 cuts nothing.
     AreaAttackRecord none = Record(4, 11, {full});

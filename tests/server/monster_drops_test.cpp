@@ -336,7 +336,7 @@ TEST_F(SampleDropTest, EverySampleMonsterDropsFromItsTable) {
     for (const std::vector<BYTE>& m : Drain(cl)) {
         uint32_t code = 0;
         std::memcpy(&code, m.data() + 4, 4);
-        seen += code == MSG_GROUND_ITEM_LIST && m.size() == static_cast<size_t>(GROUND_ITEM_SINGLE_SIZE);
+        seen += code == MSG_GROUND_ITEMS && m.size() == static_cast<size_t>(GROUND_ITEM_SINGLE_SIZE);
     }
     EXPECT_EQ(seen, 4 * nMonsterRows) << "the player near the drops is shown each";
 }
@@ -415,11 +415,11 @@ TEST_F(KillForAPlayerTest, TheDropComesFromTheTableAndTheClientTakesTheGrants) {
     for (const std::vector<BYTE>& m : Drain(cl)) {
         uint32_t code = 0;
         std::memcpy(&code, m.data() + 4, 4);
-        if (code == MSG_GROUND_ITEM_LIST && m.size() == static_cast<size_t>(GROUND_ITEM_SINGLE_SIZE)) {
+        if (code == MSG_GROUND_ITEMS && m.size() == static_cast<size_t>(GROUND_ITEM_SINGLE_SIZE)) {
             uint32_t itemCode = 0;
             std::memcpy(&itemCode, m.data() + 24, 4);
             shown.push_back(itemCode);
-        } else if (code == MSG_EXP_GRANT) {
+        } else if (code == MSG_EXP_GAIN_CHECKED) {
             ++expMessages;
             EXPECT_EQ(RecvProgressMessage(nullptr, m.data(), static_cast<int>(m.size())), 1);
         } else if (code == MSG_ITEM_RECEIVED && m.size() == static_cast<size_t>(ITEM_DELIVERY_SIZE)) {

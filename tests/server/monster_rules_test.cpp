@@ -352,13 +352,19 @@ TEST_F(MonsterRulesTest, TheAreaAttackHitsAtMost16AroundTheTargetButNeverTheTarg
         }
         // Everyone in sight is told who was hit: the target first, then fifteen more.
         const std::vector<BYTE> list = Next(cls[i]);
-        ASSERT_EQ(Word(list, 4), MSG_MONSTER_AREA_HITS);
-        EXPECT_EQ(Word(list, 0), 44u + 4 * 16);
-        EXPECT_EQ(Word(list, 8), m->serverId);
-        EXPECT_EQ(Word(list, 40), 16u);
-        EXPECT_EQ(Word(list, 44), 600u);
+        // The whole siege data block, which is what the client keeps (a mend: the ids alone made
+        // a message shorter than the block, which the client dropped).
+        sSIEGE_DATA data;
+        ASSERT_TRUE(ReadMessage(list.data(), static_cast<int>(list.size()), &data));
+        ASSERT_EQ(data.head.code, MSG_SIEGE_DATA);
+        EXPECT_EQ(data.head.size, SIEGE_DATA_SIZE);
+        EXPECT_EQ(list.size(), static_cast<size_t>(SIEGE_DATA_SIZE));
+        EXPECT_EQ(static_cast<uint32_t>(data.unitId), m->serverId);
+        EXPECT_EQ(data.count, 16);
+        EXPECT_EQ(data.ids[0], 600);
         for (int k = 1; k < 16; ++k)
-            EXPECT_EQ(Word(list, 44 + 4 * k), 600u + k);
+            EXPECT_EQ(data.ids[k], 600 + k);
+        EXPECT_EQ(data.ids[16], 0);
     }
     m->serverArea = nullptr;
     EXPECT_EQ(MonsterAreaAttack(m, ps[0], 100, 128), 0);
@@ -392,7 +398,7 @@ TEST_F(MonsterRulesTest, TheBigBossStrikesAroundItsTargetSometimesAtHalfPower) {
         Mark(target);
         for (std::vector<BYTE> m = Next(targetClient); !IsMark(m); m = Next(targetClient)) {
             if (Word(m, 4) == MSG_UNIT_HIT) continue; // the blow itself
-            ASSERT_EQ(Word(m, 4), MSG_MONSTER_AREA_HITS);
+            ASSERT_EQ(Word(m, 4), MSG_SIEGE_DATA);
             ++strikes;
         }
         Mark(PlayerOf(nearClient));
@@ -447,7 +453,7 @@ TEST_F(MonsterRulesTest, ARunningAuraHurtsAnUndeadAttacker) {
             EXPECT_TRUE(IsMark(b));
             continue;
         }
-        EXPECT_EQ(Word(b, 4), MSG_SKILL_DAMAGE);
+        EXPECT_EQ(Word(b, 4), MSG_SKILL_CAST_B);
         EXPECT_EQ(static_cast<int>(Word(b, 8)), 1000 - c.life);
         EXPECT_EQ(Word(b, 12), 43u);
         EXPECT_TRUE(IsMark(Next(cl)));

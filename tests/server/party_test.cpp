@@ -15,6 +15,7 @@
 #include "server/server_fixture.h"
 #include "support/guards.h"
 #include "support/loopback_socket.h"
+#include "support/message_bytes.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 #include "win32.h"
@@ -32,6 +33,7 @@
 namespace server_test {
 namespace party_test {
 
+using net_test::BytesOf;
 using testing_support::ScriptedClient;
 using Message = std::vector<BYTE>;
 
@@ -69,9 +71,10 @@ std::vector<std::string> Notices(const std::vector<Message>& got) {
 // The serials of a party list, in order.
 std::vector<int32_t> ListSerials(const Message& m) {
     std::vector<int32_t> out;
-    const int n = WordAt(m, PARTY_LIST_COUNT_OFFSET);
+    sPARTY_LIST list;
+    const int n = ReadPartyList(m.data(), static_cast<int>(m.size()), &list);
     for (int i = 0; i < n; ++i)
-        out.push_back(WordAt(m, PARTY_LIST_ROWS_OFFSET + i * PARTY_LIST_ROW_SIZE + 160));
+        out.push_back(list.rows[i].state.id);
     return out;
 }
 
@@ -172,21 +175,21 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
             ScriptedClient::Build(CHAT_MESSAGE_HEADER + static_cast<int>(line.size()) + 1, MSG_CHAT);
         std::memcpy(chat.data() + CHAT_MESSAGE_HEADER, line.c_str(), line.size() + 1);
         ASSERT_NO_FATAL_FAILURE(SendFrom(0, chat));
-        const std::vector<Message> invites = WithCode(Got(1), MSG_PARTY_INVITE);
+        const std::vector<Message> invites = WithCode(Got(1), MSG_PROMPT);
         ASSERT_EQ(invites.size(), 1u);
-        EXPECT_EQ(WordAt(invites[0], 12), 11);
-        EXPECT_STREQ(reinterpret_cast<const char*>(invites[0].data() + PARTY_INVITE_NAME), "Hero11");
+        sPARTY_INVITE invite;
+        ASSERT_TRUE(ReadMessage(invites[0].data(), static_cast<int>(invites[0].size()), &invite));
+        EXPECT_EQ(invite.inviterId, 11);
+        EXPECT_STREQ(invite.name, "Hero11");
         EXPECT_EQ(P(0)->szChat[0], 0) << "the command is not said aloud";
 
-        ASSERT_NO_FATAL_FAILURE(
-            SendFrom(1, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PROMPT_ACCEPT, {0, 11})));
+        ASSERT_NO_FATAL_FAILURE(SendFrom(1, BytesOf(MakePromptAccept(11))));
         for (int i : {0, 1}) {
             const std::vector<Message> got = Got(i);
             const std::vector<Message> lists = WithCode(got, MSG_PARTY_LIST);
             ASSERT_FALSE(lists.empty());
             EXPECT_EQ(ListSerials(lists.back()), (std::vector<int32_t>{11, 12}));
-            EXPECT_EQ(static_cast<int>(lists.back().size()),
-                      PARTY_LIST_ROWS_OFFSET + 2 * PARTY_LIST_ROW_SIZE);
+            EXPECT_EQ(static_cast<int>(lists.back().size()), PartyListSize(2));
             EXPECT_EQ(Notices(got), std::vector<std::string>{"Hero12 vừa gia nhập Party"});
         }
         EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_LEADER);
@@ -198,7 +201,7 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
         ASSERT_NO_FATAL_FAILURE(SendFrom(leaving, Command(PARTY_COMMAND_LEAVE, 0)));
         for (int i : {0, 1}) {
             const std::vector<Message> got = Got(i);
-            EXPECT_EQ(WithCode(got, MSG_PARTY_LEFT).size(), 1u) << i;
+            EXPECT_EQ(WithCode(got, MSG_PARTY_CLEAR).size(), 1u) << i;
             // A leader leaving hands the lead on first.
             std::vector<std::string> told;
             if (leaving == 0) told.push_back("Chủ Party hiện là Hero12");
@@ -216,8 +219,7 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
 TEST_F(PartyTest, OnlyAnInvitationGotIsAccepted) {
     Enter(3);
     auto accept = [this](int from, int32_t inviter) {
-        ASSERT_NO_FATAL_FAILURE(
-            SendFrom(from, ScriptedClient::Build(PARTY_REQUEST_SIZE, MSG_PROMPT_ACCEPT, {0, inviter})));
+        ASSERT_NO_FATAL_FAILURE(SendFrom(from, BytesOf(MakePromptAccept(inviter))));
     };
     ASSERT_NO_FATAL_FAILURE(accept(1, 11));
     EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_NONE) << "nobody invited";
@@ -248,7 +250,7 @@ TEST_F(PartyTest, APartyOfTwoEndsWhenEitherMemberDisconnects) {
         const int staying = 1 - leaving;
         ASSERT_EQ(LeaveParty(P(leaving)), 1);
         for (int i : {0, 1}) {
-            EXPECT_EQ(WithCode(Got(i), MSG_PARTY_LEFT).size(), 1u) << i;
+            EXPECT_EQ(WithCode(Got(i), MSG_PARTY_CLEAR).size(), 1u) << i;
             EXPECT_EQ(P(i)->nPartyRole, PARTY_ROLE_NONE);
             EXPECT_EQ(P(i)->pPartyLeader, nullptr);
         }
@@ -276,7 +278,7 @@ TEST_F(PartyTest, TheFirstOtherMemberLeadsWhenTheLeaderOfFourDisconnects) {
         const std::vector<std::string> notices = Notices(got);
         EXPECT_EQ(notices,
                   (std::vector<std::string>{"Chủ Party hiện là Hero12", "Hero11 đã rời khỏi Party"}));
-        EXPECT_TRUE(WithCode(got, MSG_PARTY_LEFT).empty());
+        EXPECT_TRUE(WithCode(got, MSG_PARTY_CLEAR).empty());
     }
 }
 
@@ -321,7 +323,7 @@ TEST_F(PartyTest, TheShareOfAKillGoesToTheMembersNearTheKillerWithTheChecksTheCl
         const int64_t before[2] = {P(0)->nPartyExp64, P(1)->nPartyExp64};
         EXPECT_EQ(SharePartyExperience(P(0), monster.get(), P(0)), 1);
         const int64_t expected[2] = {c.killer, c.member};
-        const uint32_t codes[2] = {MSG_PARTY_SHARE_KILLER, MSG_PARTY_SHARE_MEMBER};
+        const uint32_t codes[2] = {MSG_EXP_GAIN_QUEST, MSG_EXP_GAIN};
         for (int i : {0, 1}) {
             const std::vector<Message> got = Got(i);
             ASSERT_EQ(got.size(), 1u) << i;
@@ -355,7 +357,7 @@ TEST_F(PartyTest, TheSharesOfAKillGoWrappedAsTheClientTakesThem) {
     gold.code = ITEM_CODE_GOLD;
     gold.reserved204 = 100;
     ASSERT_EQ(SharePartyGold(P(0), &gold, P(0)), 1);
-    const uint32_t shareCodes[2] = {MSG_PARTY_SHARE_KILLER, MSG_PARTY_SHARE_MEMBER};
+    const uint32_t shareCodes[2] = {MSG_EXP_GAIN_QUEST, MSG_EXP_GAIN};
     for (int i : {0, 1}) {
         SCOPED_TRACE(i);
         const std::vector<std::pair<uint32_t, bool>> got = CodesAsSent(i);
@@ -410,15 +412,14 @@ TEST_F(PartyTest, LevelGapFactorsAndTheShareTable) {
 TEST_F(PartyTest, ARebuildListTakesOnlyTheLeadersOwnMembersInsideTheMessage) {
     Enter(4); // the fourth is a stranger to the party
     auto listOf = [](std::initializer_list<int32_t> serials, int count, int size) {
-        Message m(static_cast<size_t>(size), 0);
-        const int32_t head[2] = {size, static_cast<int32_t>(MSG_PARTY_POSITIONS)};
-        std::memcpy(m.data(), head, sizeof head);
-        std::memcpy(m.data() + PARTY_REBUILD_COUNT_OFFSET, &count, 4);
+        sPARTY_POSITIONS positions = MakeMessage<sPARTY_POSITIONS>(MSG_PARTY_UPDATE);
+        positions.head.size = size;
+        positions.count = count;
         int i = 0;
-        for (int32_t s : serials) {
-            const size_t at = PARTY_REBUILD_ROWS_OFFSET + static_cast<size_t>(i++) * PARTY_REBUILD_ROW_SIZE;
-            if (at + 4 <= m.size()) std::memcpy(m.data() + at, &s, 4);
-        }
+        for (int32_t s : serials)
+            if (i < PARTY_MEMBERS_MAX) positions.rows[i++].id = s;
+        Message m = BytesOf(positions);
+        m.resize(static_cast<size_t>(size));
         return m;
     };
     const int full = PARTY_POSITIONS_SIZE;
@@ -433,7 +434,7 @@ TEST_F(PartyTest, ARebuildListTakesOnlyTheLeadersOwnMembersInsideTheMessage) {
         {"a count of 7", listOf({11, 12, 13, 11, 12, 13, 11}, 7, full), 0, {11, 12, 13}},
         {"a negative count", listOf({11}, -1, full), 0, {11, 12, 13}},
         {"a count beyond the message",
-         listOf({11, 12, 13}, 3, PARTY_REBUILD_ROWS_OFFSET + 2 * 24),
+         listOf({11, 12, 13}, 3, PARTY_POSITIONS_HEADER + 2 * static_cast<int>(sizeof(sPARTY_MEMBER_STATE))),
          0,
          {11, 12, 13}},
         {"without the leader", listOf({12, 13}, 2, full), 0, {11, 12, 13}},
@@ -491,7 +492,7 @@ TEST_F(PartyTest, TheLeaderHandsTheLeadAndRemovesMembersByCommand) {
     EXPECT_EQ(P(0)->pPartyLeader, P(1));
     ASSERT_NO_FATAL_FAILURE(SendFrom(1, Command(PARTY_COMMAND_REMOVE, 13)));
     EXPECT_EQ(P(2)->pPartyLeader, nullptr);
-    EXPECT_EQ(WithCode(Got(2), MSG_PARTY_LEFT).size(), 1u);
+    EXPECT_EQ(WithCode(Got(2), MSG_PARTY_CLEAR).size(), 1u);
     EXPECT_EQ(P(1)->nPartyCount, 2);
     ASSERT_NO_FATAL_FAILURE(SendFrom(1, Command(PARTY_COMMAND_DISSOLVE, 0)));
     EXPECT_EQ(P(0)->pPartyLeader, nullptr);
@@ -510,24 +511,27 @@ TEST_F(PartyTest, PositionsGoOutOnlyWhenAMemberMoved) {
     EXPECT_EQ(SendPartyPositions(P(0)), 1);
     EXPECT_EQ(P(0)->bPartyRefresh, 0);
     for (int i : {0, 1}) {
-        const std::vector<Message> got = WithCode(Got(i), MSG_PARTY_POSITIONS);
+        const std::vector<Message> got = WithCode(Got(i), MSG_PARTY_UPDATE);
         ASSERT_EQ(got.size(), 1u);
         const Message& m = got[0];
         ASSERT_EQ(m.size(), static_cast<size_t>(PARTY_POSITIONS_SIZE));
-        EXPECT_EQ(WordAt(m, 8), 11);
-        EXPECT_EQ(WordAt(m, PARTY_UPDATE_COUNT_OFFSET), 2);
-        const int second = PARTY_UPDATE_ROWS_OFFSET + PARTY_UPDATE_ROW_SIZE;
-        EXPECT_EQ(WordAt(m, second), 12);
-        EXPECT_EQ(WordAt(m, second + 8) & 0xFFFF, 40);
-        EXPECT_EQ(WordAt(m, second + 12), 500 * 256);
-        EXPECT_EQ(WordAt(m, second + 20), 77) << "the member's player value";
+        sPARTY_POSITIONS positions;
+        ASSERT_EQ(ReadPartyPositions(m.data(), static_cast<int>(m.size()), &positions), 2);
+        EXPECT_EQ(positions.leaderId, 11);
+        const sPARTY_MEMBER_STATE& second = positions.rows[1];
+        EXPECT_EQ(second.id, 12);
+        EXPECT_EQ(second.life, 40);
+        EXPECT_EQ(second.x, 500 * 256);
+        EXPECT_EQ(second.value, 77) << "the member's player value";
     }
-    // The list carries the same value at +180 of each entry.
+    // The list carries the same value at the end of each row.
     ASSERT_EQ(SendPartyList(P(0)), 1);
     const std::vector<Message> lists = WithCode(Got(0), MSG_PARTY_LIST);
     ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(WordAt(lists[0], PARTY_LIST_ROWS_OFFSET + 180), 0);
-    EXPECT_EQ(WordAt(lists[0], PARTY_LIST_ROWS_OFFSET + PARTY_LIST_ROW_SIZE + 180), 77);
+    sPARTY_LIST list;
+    ASSERT_EQ(ReadPartyList(lists[0].data(), static_cast<int>(lists[0].size()), &list), 2);
+    EXPECT_EQ(list.rows[0].state.value, 0);
+    EXPECT_EQ(list.rows[1].state.value, 77);
     DrainAll();
 }
 

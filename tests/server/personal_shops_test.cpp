@@ -80,16 +80,19 @@ class PersonalShopsTest : public TogetherTest {
         p.price = price;
         p.step = step;
         p.buyerId = step == PSHOP_BUY_REQUEST ? sender : receiver;
-        Message m(PSHOP_BUY_SIZE, 0);
-        const int32_t head[6] = {PSHOP_BUY_SIZE, static_cast<int32_t>(MSG_PSHOP_BUY), receiver, 0, sender, 0};
-        std::memcpy(m.data(), head, sizeof head);
-        std::memcpy(m.data() + PSHOP_BUY_BODY, &p, sizeof p);
-        return m;
+        const sPSHOP_PURCHASE_MESSAGE message = MakePersonalShopPurchase(receiver, sender, p);
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(&message);
+        return Message(bytes, bytes + sizeof message);
+    }
+    static sPSHOP_PURCHASE_MESSAGE PurchaseOf(const Message& m) {
+        sPSHOP_PURCHASE_MESSAGE read{};
+        EXPECT_TRUE(ReadMessage(m.data(), static_cast<int>(m.size()), &read));
+        return read;
     }
     static std::vector<int> Steps(const std::vector<Message>& got) {
         std::vector<int> steps;
         for (const Message& m : WithCode(got, MSG_PSHOP_BUY))
-            steps.push_back(WordOf(m, PSHOP_PURCHASE_STEP));
+            steps.push_back(PurchaseOf(m).purchase.step);
         return steps;
     }
 
@@ -159,8 +162,8 @@ TEST_F(PersonalShopsTest, APurchaseMovesTheItemAndThePriceOnceOrNothing) {
          {PSHOP_BUY_SOLD},
          false},
         {"the price changed", nullptr, 300, 500, {}, false},
-        {"the owner stepped away", [this] { P(0)->x += 20 * 256; }, 300, 300, {PSHOP_ANSWER_CLOSED}, false},
-        {"the shop closed", [this] { OpenShop(""); }, 300, 300, {PSHOP_ANSWER_CLOSED}, false},
+        {"the owner stepped away", [this] { P(0)->x += 20 * 256; }, 300, 300, {PSHOP_BUY_CLOSED}, false},
+        {"the shop closed", [this] { OpenShop(""); }, 300, 300, {PSHOP_BUY_CLOSED}, false},
         {"more than the buyer holds", nullptr, 3000, 3000, {}, false},
     };
     for (const Case& c : cases) {
@@ -187,8 +190,8 @@ TEST_F(PersonalShopsTest, APurchaseFromAnOwnerWhoLeftIsAnsweredAsSuch) {
     ASSERT_TRUE(SendFrom(1, Purchase(11, 12, PSHOP_BUY_REQUEST, 101, 300)));
     const std::vector<Message> got = WithCode(Got(1), MSG_PSHOP_BUY);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(WordOf(got[0], PSHOP_PURCHASE_STEP), PSHOP_ANSWER_NO_SELLER);
-    EXPECT_EQ(WordOf(got[0], PSHOP_BUY_SENDER), 11) << "the buyer's window takes answers from its owner";
+    EXPECT_EQ(PurchaseOf(got[0]).purchase.step, PSHOP_BUY_NO_SELLER);
+    EXPECT_EQ(PurchaseOf(got[0]).senderId, 11) << "the buyer's window takes answers from its owner";
     EXPECT_EQ(P(1)->nMoney, 1000);
 }
 

@@ -26,7 +26,7 @@ class PlayerDamageTest : public CombatTest {
         const std::vector<uint32_t> codes = CodesBeforeMark(ct, &got);
         std::vector<int> hits;
         for (size_t i = 0; i < codes.size(); ++i)
-            hits.push_back(codes[i] == MSG_EVADED ? -1 : static_cast<int>(Word(got[i], 36)));
+            hits.push_back(codes[i] == MSG_DELAYED_EVENT ? -1 : static_cast<int>(Word(got[i], 36)));
         if (messages) *messages = got;
         return hits;
     }

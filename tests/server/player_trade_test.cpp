@@ -4,10 +4,16 @@
 #include "server/rules/player_trade.h"
 
 #include "messages/trade_requests.h"
+#include "engine/stage.h"
 #include "net/protocol.h"
+#include "protocol/progress_messages.h"
 #include "protocol/trade_messages.h"
+#include "protocol/world_messages.h"
+#include "server/players/player_reports.h"
+#include "server/players/server_messages.h"
 #include "server/rules/item_lists.h"
 #include "server/together_fixture.h"
+#include "server/world/server_world.h"
 #include "support/guards.h"
 #include "units/unit.h"
 
@@ -346,6 +352,68 @@ TEST_F(PlayerTradeTest, APartnerGoneEndsTheTradeForTheOther) {
         EXPECT_EQ(Held().items, before.items);
         EXPECT_EQ(Held().gold[0], before.gold[0]);
     }
+}
+
+// A death or a warp ends the trade there and then: both clients hear the cancel before either
+// sends another step, and nothing moves.
+TEST_F(PlayerTradeTest, ADeathOrAWarpEndsTheTradeAtOnceForBoth) {
+    // Fields 0 and 2 have ground to stand on, so that a position there is taken.
+    smSTAGE ground{};
+    ground.minX = ground.minZ = -1000 * 256;
+    ground.maxX = ground.maxZ = 1000 * 256;
+    std::unique_ptr<ServerArea[]> areas(new ServerArea[SERVER_AREA_COUNT]());
+    areas[0].stage = areas[2].stage = &ground;
+    struct Areas {
+        ServerArea* was;
+        explicit Areas(ServerArea* table) : was(AreaTable) { Swap(table); }
+        ~Areas() { Swap(was); }
+        static void Swap(ServerArea* table) {
+            EnterServerUpdate();
+            AreaTable = table;
+            LeaveServerUpdate();
+        }
+    } table{areas.get()};
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"the partner died", [this] { SendFrom(1, MessageOf(MakeDeathReport(DEATH_REPORT_DIED, 0, 0))); }},
+        {"the asker died", [this] { SendFrom(0, MessageOf(MakeDeathReport(DEATH_REPORT_DIED, 0, 0))); }},
+        {"the partner went through a gate into another field",
+         [this] { SendFrom(1, MessageOf(MakePlayerPosition(2, 10 * 256, 0, 10 * 256, 100, 100))); }},
+        {"the server warped the partner",
+         [this] {
+             EnterServerUpdate();
+             WarpPlayer(P(1), 300 * 256, 300 * 256, 2);
+             LeaveServerUpdate();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearPlayerDeaths();
+        Reset();
+        const Holdings before = Held();
+        ASSERT_NO_FATAL_FAILURE(Open());
+        ASSERT_TRUE(List(0, AXE_ONLY, true));
+        ASSERT_TRUE(List(1, RING_AND_GOLD, true));
+        ASSERT_TRUE(Ready(0, AXE_ONLY, RING_AND_GOLD));
+        DrainAll();
+        c.act();
+        EXPECT_EQ(TradePartnerOf(P(0)), 0);
+        EXPECT_EQ(TradePartnerOf(P(1)), 0);
+        EXPECT_EQ(LastTradeResult(), TRADE_CANCELLED);
+        const std::vector<Message> got0 = Got(0), got1 = Got(1);
+        EXPECT_EQ(Cancels(got0), 1);
+        EXPECT_EQ(Cancels(got1), 1);
+        // The cancel each client reads names the other as the one who ends it.
+        for (int i = 0; i < 2; ++i)
+            for (const Message& m : WithCode(i == 0 ? got0 : got1, MSG_TRADE_REQUEST))
+                EXPECT_EQ(WordOf(m, offsetof(sTRADE_REQUEST_MESSAGE, ownId)), Serial(1 - i));
+        EXPECT_EQ(Held().items, before.items);
+        EXPECT_EQ(Held().gold[0], before.gold[0]);
+        EXPECT_EQ(Held().gold[1], before.gold[1]);
+    }
+    ClearPlayerDeaths();
 }
 
 } // namespace

@@ -266,7 +266,7 @@ TEST_F(RecordHoldingsTest, AWaitingGiftIsOfferedAsTheCharacterEntersAndItsClaimT
         ASSERT_NE(pl.info, nullptr);
         std::vector<Message> offers;
         for (const Message& m : Drain(pl.joined))
-            if (CodeOf(m) == MSG_GIFT_ITEM) offers.push_back(m);
+            if (CodeOf(m) == MSG_INPUT_BOX_ANSWER) offers.push_back(m);
         ASSERT_EQ(offers.size(), c.offered ? 1u : 0u);
         if (!c.offered) {
             Leave(pl);
@@ -286,7 +286,7 @@ TEST_F(RecordHoldingsTest, AWaitingGiftIsOfferedAsTheCharacterEntersAndItsClaimT
         Player again = Enter(c.id, c.name);
         ASSERT_NE(again.info, nullptr);
         for (const Message& m : Drain(again.joined))
-            EXPECT_NE(CodeOf(m), MSG_GIFT_ITEM);
+            EXPECT_NE(CodeOf(m), MSG_INPUT_BOX_ANSWER);
         Leave(again);
     }
 }

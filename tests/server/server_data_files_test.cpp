@@ -285,8 +285,8 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(town.spawnSet.actorCount, 0);
     EXPECT_EQ(town.spawnPoints[0].value, 0);
     ASSERT_NE(town.npcRecords[0].head.code, 0u);
-    EXPECT_NE(town.npcRecords[7].head.code, 0u) << "the town's eight NPCs";
-    EXPECT_EQ(town.npcRecords[8].head.code, 0u);
+    EXPECT_NE(town.npcRecords[10].head.code, 0u) << "the town's eleven NPCs";
+    EXPECT_EQ(town.npcRecords[11].head.code, 0u);
     smUNIT* herbalist = FindServerUnitBySerial(town.npcRecords[0].id);
     ASSERT_NE(herbalist, nullptr);
     EXPECT_STREQ(herbalist->smCharInfo.szName, "Maren the Herbalist");
@@ -309,7 +309,8 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
         {1, "Oswin the Warden", &NpcWareHouseRole, 0}, {2, "Bram the Socketsmith", &NpcSocketRole, 0},
         {3, "Arvel the Trainer", &NpcTrainerRole, 0},  {4, "Hedda the Reeve", nullptr, 1001},
         {5, "Hale the Craftsman", &NpcAgingRole, 0},   {6, "Ida the Mixer", &NpcMixRole, 0},
-        {7, "Orla the Herald", &NpcEventRole, 0}};
+        {7, "Orla the Herald", &NpcEventRole, 0},      {8, "Orin the Smelter", &NpcSmeltingRole, 0},
+        {9, "Tova the Smith", &NpcManufactureRole, 0}, {10, "Ulla the Unmaker", &NpcItemResetRole, 0}};
     for (const Npc& n : others) {
         SCOPED_TRACE(n.name);
         const smUNIT* npc = FindServerUnitBySerial(town.npcRecords[n.record].id);

@@ -321,7 +321,7 @@ TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
     const sCHAR_INFO_REQUEST near = MakeCharInfoRequest(0x802);
     EXPECT_EQ(SendUnitInfoShortById(a.p, near), 1);
     m = Next(a);
-    ASSERT_EQ(Code(m), MSG_UNIT_INFO_SHORT);
+    ASSERT_EQ(Code(m), MSG_UNIT_STATE_D);
     EXPECT_EQ(m.size(), static_cast<size_t>(UNIT_SHORT_INFO_SIZE));
     EXPECT_EQ(Word(m, 8), 0x802);
     EXPECT_EQ(Word(m, 12), 50 * 256);
@@ -368,9 +368,12 @@ TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {
         // The warps as the client's reader takes them: z, the field, then x.
         {"warp to the own field",
          [&] { return WarpPlayer(a.p, 1234, 5678, -1); },
-         MSG_WARP,
+         MSG_WARP_FIELD,
          {5678, FIELD, 1234, 0}},
-        {"warp to another field", [&] { return WarpPlayer(a.p, 256, 512, 9); }, MSG_WARP, {512, 9, 256, 0}},
+        {"warp to another field",
+         [&] { return WarpPlayer(a.p, 256, 512, 9); },
+         MSG_WARP_FIELD,
+         {512, 9, 256, 0}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -480,7 +483,7 @@ TEST_F(ServerMessagesTest, BuffItemsSetTheirEffectAndTellWhoIsNear) {
     EXPECT_EQ(UseLongBuffItem(0x08013800, a.p), 1);
     const std::vector<BYTE> luck = Next(a);
     ASSERT_EQ(luck.size(), static_cast<size_t>(SIGNAL_SIZE));
-    EXPECT_EQ(Code(luck), MSG_ITEM_LUCK);
+    EXPECT_EQ(Code(luck), MSG_APPEARANCE);
     EXPECT_EQ(Word(luck, 8), 10800);
     EXPECT_EQ(Word(luck, 12), 3);
     EXPECT_EQ(Word(luck, 16), 1);
@@ -504,7 +507,7 @@ TEST_F(ServerMessagesTest, MidnightClearsTheDailyCountsOfPlayersWhoHaveThem) {
     EXPECT_EQ(MidnightResetAt(t), 1);
     std::vector<BYTE> m = Next(counted);
     ASSERT_EQ(m.size(), static_cast<size_t>(SIGNAL_SIZE));
-    EXPECT_EQ(Code(m), MSG_DAILY_RESET);
+    EXPECT_EQ(Code(m), MSG_BOOSTER_END);
     m = Next(counted);
     EXPECT_EQ(Code(m), MSG_NOTICE_TEXT);
     EXPECT_EQ(Word(m, 8), 3);
@@ -545,7 +548,7 @@ TEST_F(ServerMessagesTest, AListNoticeReachesThePlayersNamedByIdAndName) {
     EXPECT_EQ(NotifyListedPlayers(sender.p, list.data(), static_cast<int>(list.size())), 1);
     const std::vector<BYTE> m = Next(named);
     ASSERT_EQ(m.size(), static_cast<size_t>(SIGNAL_SIZE));
-    EXPECT_EQ(Code(m), MSG_LIST_NOTICE);
+    EXPECT_EQ(Code(m), MSG_CLAN_REFRESH);
     EXPECT_EQ(Word(m, 8), 0xD01);
 
     struct Case {

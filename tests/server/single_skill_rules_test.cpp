@@ -361,7 +361,7 @@ TEST_F(SingleSkillTest, RunOutEntryEndsTheAttackersEffects) {
     EXPECT_EQ(E()[15], 0);
     EXPECT_EQ(record.damage, 100);
     EXPECT_NE(E()[51], 0); // the stealth runs on
-    EXPECT_TRUE(Got(MSG_SKILL_DAMAGE).empty());
+    EXPECT_TRUE(Got(MSG_SKILL_CAST_B).empty());
 }
 
 TEST_F(SingleSkillTest, PlayersSkillAttackSkipsGuardedStepsButEndsStealth) {
@@ -375,7 +375,7 @@ TEST_F(SingleSkillTest, PlayersSkillAttackSkipsGuardedStepsButEndsStealth) {
     EXPECT_EQ(Get16(message, 42), 150);
     EXPECT_EQ(record.damage, 130);
     EXPECT_EQ(E()[51], 0);
-    const auto got = Got(MSG_SKILL_DAMAGE);
+    const auto got = Got(MSG_SKILL_CAST_B);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(WordOf(got[0], 12), 59);
     // A plain attack takes the guarded step: A.max raised by half of its distance to M.max.

@@ -8,6 +8,7 @@
 #include "server/rules/skill_effects.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
+#include "support/message_bytes.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 #include "world/monster_rules.h"
@@ -48,21 +49,13 @@ class SkillEffectsTest : public ServerTest {
         p->RecordState.skillLevels[row] = static_cast<uint8_t>(level);
     }
 
-    static std::vector<uint8_t> CastMessage(int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
-        const int32_t m[6] = {SKILL_CAST_SIZE,
-                              static_cast<int32_t>(MSG_SKILL_CAST),
-                              0,
-                              static_cast<int32_t>(SkillCastWord(number, level)),
-                              at16,
-                              at20};
-        std::vector<uint8_t> bytes(sizeof m);
-        std::memcpy(bytes.data(), m, sizeof m);
-        return bytes;
+    static sSKILL_USE CastMessage(int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
+        return MakeSkillUse(MSG_SKILL_CAST, 0, SkillCastWord(number, level), at16, at20);
     }
 
     static int Cast(rsPLAYINFO* p, int number, int level, int32_t at16 = 0, int32_t at20 = 0) {
-        std::vector<uint8_t> m = CastMessage(number, level, at16, at20);
-        return HandleSkillCast(p, m.data());
+        sSKILL_USE m = CastMessage(number, level, at16, at20);
+        return HandleSkillCast(p, &m);
     }
 
     static int32_t* E(rsPLAYINFO* p) { return CombatValuesOf(p)->effects; }
@@ -176,16 +169,13 @@ TEST_F(SkillEffectsTest, TheServerHoldsTheLevelAndTheSkill) {
     EXPECT_EQ(E(p)[57], EndAfter(1, 75, 1));
     // No level in the level bits nor at +8: ignored; the level at +8 when the bits are 0.
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
-    std::vector<uint8_t> m = CastMessage(75, 0);
-    EXPECT_EQ(HandleSkillCast(p, m.data()), 0);
+    sSKILL_USE m = CastMessage(75, 0);
+    EXPECT_EQ(HandleSkillCast(p, &m), 0);
     EXPECT_EQ(E(p)[57], 0);
-    const int32_t two = 2;
-    std::memcpy(m.data() + 8, &two, 4);
-    EXPECT_EQ(HandleSkillCast(p, m.data()), 1);
+    m.selector = 2;
+    EXPECT_EQ(HandleSkillCast(p, &m), 1);
     EXPECT_EQ(E(p)[58], 1);
-    int32_t written = 0;
-    std::memcpy(&written, m.data() + 8, 4);
-    EXPECT_EQ(written, 1); // the caster's class
+    EXPECT_EQ(m.selector, 1); // the caster's class
     // A level outside 1..10 is ignored.
     EXPECT_EQ(Cast(p, 75, 11), 0);
 }
@@ -281,8 +271,9 @@ TEST_F(SkillEffectsTest, ValuesAndDurationsFromTheSkillLines) {
     }
     // Power Enhancement at level 3 boosts the party by 12.
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
-    int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), 93, 3, 0, 0, 0, 0, 1, 706};
-    EXPECT_EQ(ApplyPartySkill(p, m, 2), 1);
+    const int32_t caster = 706;
+    const sAREA_PLAYERS m = MakeAreaPlayers(93, 3, 0, 0, 0, 0, &caster, 1);
+    EXPECT_EQ(ApplyPartySkill(p, &m, 2), 1);
     EXPECT_EQ(E(p)[87], 12);
 }
 
@@ -393,7 +384,7 @@ TEST_F(SkillEffectsTest, AClearedSkillClearsItsEntries) {
         p->CharInfo.classCode = c.classCode;
         for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i)
             E(p)[i] = 1;
-        const int32_t m[6] = {SKILL_CAST_SIZE, 0, 0, c.number, 0, 0};
+        const int32_t m[6] = {SKILL_USE_SIZE, 0, 0, c.number, 0, 0};
         EXPECT_EQ(ClearSkillEffect(p, m), 1);
         for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i) {
             bool cleared = false;
@@ -415,13 +406,8 @@ TEST_F(SkillEffectsTest, APartySkillReachesOnlyTheCastersParty) {
     caster->PartyMembers[0] = caster;
     caster->PartyMembers[1] = member;
     auto relay = [](std::vector<int32_t> ids, int32_t count) {
-        std::vector<int32_t> m(9 + ids.size(), 0);
-        m[0] = static_cast<int32_t>(m.size() * 4);
-        m[1] = static_cast<int32_t>(MSG_AREA_PLAYERS);
-        m[2] = 93; // the skill
-        m[3] = 4;  // its level
-        m[8] = count;
-        std::copy(ids.begin(), ids.end(), m.begin() + 9);
+        sAREA_PLAYERS m = MakeAreaPlayers(93, 4, 0, 0, 0, 0, ids.data(), static_cast<int>(ids.size()));
+        m.count = count;
         return m;
     };
     struct Case {
@@ -437,8 +423,8 @@ TEST_F(SkillEffectsTest, APartySkillReachesOnlyTheCastersParty) {
         {"the caster, a member and a stranger", {750, 751, 752}, 3, 1, true, true},
     };
     for (const Case& c : cases) {
-        std::vector<int32_t> m = relay(c.ids, c.count);
-        EXPECT_EQ(RelayPartySkill(caster, m.data(), m[0]), c.answer) << c.what;
+        sAREA_PLAYERS m = relay(c.ids, c.count);
+        EXPECT_EQ(RelayPartySkill(caster, &m, m.head.size), c.answer) << c.what;
         EXPECT_EQ(E(caster)[86] != 0, c.casterGets) << c.what;
         EXPECT_EQ(E(member)[86] != 0, c.memberGets) << c.what;
         EXPECT_EQ(E(stranger)[86], 0) << c.what;
@@ -447,11 +433,11 @@ TEST_F(SkillEffectsTest, APartySkillReachesOnlyTheCastersParty) {
     EXPECT_EQ(E(member)[88], 0);
     const auto heard = Got(cb, MSG_AREA_PLAYERS);
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(Word(heard[0], PARTY_SKILL_CLASS_AT), 2);
+    EXPECT_EQ(Word(heard[0], offsetof(sAREA_PLAYERS, classCode)), 2);
     EXPECT_TRUE(Got(cc, MSG_AREA_PLAYERS).empty());
     // A member with the entry running takes it no more.
-    std::vector<int32_t> again = relay({750, 751}, 2);
-    EXPECT_EQ(ApplyPartySkill(member, again.data(), 2), 0);
+    const sAREA_PLAYERS again = relay({750, 751}, 2);
+    EXPECT_EQ(ApplyPartySkill(member, &again, 2), 0);
 }
 
 TEST_F(SkillEffectsTest, PartySkillsByTheCastersClass) {
@@ -470,8 +456,9 @@ TEST_F(SkillEffectsTest, PartySkillsByTheCastersClass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.casterClass << " skill " << c.number);
         std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
-        int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), c.number, c.level, 0, 0, 0, 0, 1, 760};
-        EXPECT_EQ(ApplyPartySkill(p, m, c.casterClass), c.answer);
+        const int32_t caster = 760;
+        const sAREA_PLAYERS m = MakeAreaPlayers(c.number, c.level, 0, 0, 0, 0, &caster, 1);
+        EXPECT_EQ(ApplyPartySkill(p, &m, c.casterClass), c.answer);
         for (int i = 12; i < PLAYER_EFFECT_ENTRIES; ++i)
             if (i != c.entry && i != c.entry + 1 && i != c.entry + 2) {
                 EXPECT_EQ(E(p)[i], 0) << i;
@@ -482,12 +469,13 @@ TEST_F(SkillEffectsTest, PartySkillsByTheCastersClass) {
     }
     // While entry 22 runs the knight's party skill goes on as skill 93.
     std::memset(CombatValuesOf(p), 0, sizeof(PlayerCombatValues));
-    int32_t m[10] = {40, static_cast<int32_t>(MSG_AREA_PLAYERS), 42, 3, 0, 0, 0, 0, 1, 760};
-    EXPECT_EQ(ApplyPartySkill(p, m, 6), 1);
+    const int32_t caster = 760;
+    const sAREA_PLAYERS m = MakeAreaPlayers(42, 3, 0, 0, 0, 0, &caster, 1);
+    EXPECT_EQ(ApplyPartySkill(p, &m, 6), 1);
     EXPECT_EQ(E(p)[93], 0);
-    EXPECT_EQ(ApplyPartySkill(p, m, 6), 1);
+    EXPECT_EQ(ApplyPartySkill(p, &m, 6), 1);
     EXPECT_NE(E(p)[93], 0);
-    EXPECT_EQ(ApplyPartySkill(p, m, 6), 0);
+    EXPECT_EQ(ApplyPartySkill(p, &m, 6), 0);
 }
 
 TEST_F(SkillEffectsTest, PremiumItems) {
@@ -548,7 +536,7 @@ TEST_F(SkillEffectsTest, PremiumItems) {
     }
     // The luck item tells the player.
     EXPECT_EQ(ApplyPremiumItem(0x080B0900, p), 1);
-    const auto luck = Got(cl, MSG_ITEM_LUCK);
+    const auto luck = Got(cl, MSG_APPEARANCE);
     ASSERT_EQ(luck.size(), 1u);
     EXPECT_EQ(Word(luck[0], 8), LUCK_ITEM_VALUE);
     EXPECT_TRUE(Word(luck[0], 12) == 1 || Word(luck[0], 12) == 2);
@@ -607,8 +595,8 @@ TEST_F(SkillEffectsTest, HealsReachMonstersOrArePassedToPlayers) {
         u->smCharInfo.life = 40;
         u->smCharInfo.lifeMax = 100;
         ServerSettings.gateHeal = c.gateHeal;
-        int32_t m[6] = {SKILL_CAST_SIZE,
-                        static_cast<int32_t>(MSG_MONSTER_HEAL),
+        int32_t m[6] = {SKILL_USE_SIZE,
+                        static_cast<int32_t>(MSG_SKILL_CAST),
                         0,
                         500,
                         static_cast<int32_t>(u->serverId),
@@ -621,9 +609,9 @@ TEST_F(SkillEffectsTest, HealsReachMonstersOrArePassedToPlayers) {
     for (int32_t running : {0, 1}) {
         E(p)[38] = running ? static_cast<int32_t>(kNow + 1000) : 0;
         E(p)[39] = 20;
-        int32_t m[6] = {SKILL_CAST_SIZE, static_cast<int32_t>(MSG_MONSTER_HEAL), 0, 500, 790, 0};
+        int32_t m[6] = {SKILL_USE_SIZE, static_cast<int32_t>(MSG_SKILL_CAST), 0, 500, 790, 0};
         EXPECT_EQ(HealUnitOrRelay(m), 1);
-        const auto heard = Got(cl, MSG_MONSTER_HEAL);
+        const auto heard = Got(cl, MSG_SKILL_CAST);
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(Word(heard[0], 12), running ? 400 : 500);
     }
@@ -644,7 +632,7 @@ TEST_F(SkillEffectsTest, PlayerFlagsAreTold) {
         const auto all = Drain(cl);
         size_t luck = 0, flags = 0;
         for (const auto& m : all) {
-            if (static_cast<uint32_t>(Word(m, 4)) == MSG_ITEM_LUCK && Word(m, 8) == LUCK_EVENT_VALUE) ++luck;
+            if (static_cast<uint32_t>(Word(m, 4)) == MSG_APPEARANCE && Word(m, 8) == LUCK_EVENT_VALUE) ++luck;
             if (static_cast<uint32_t>(Word(m, 4)) == MSG_PLAYER_FLAGS && Word(m, 12) == c.flags &&
                 Word(m, 20) == 1)
                 ++flags;
@@ -665,12 +653,12 @@ TEST_F(SkillEffectsTest, CastsAndRelaysComeThroughTheIntake) {
     caster->PartyMembers[1] = member;
     Learn(caster, 26, 10);
     testing_support::ScriptedClient client(ca.s);
-    std::vector<uint8_t> cast = CastMessage(26, 3);
-    ASSERT_TRUE(client.SendWrapped(std::vector<BYTE>(cast.begin(), cast.end())));
+    ASSERT_TRUE(client.SendWrapped(net_test::BytesOf(CastMessage(26, 3))));
     EXPECT_TRUE(Pump([&] { return E(caster)[18] != 0; }));
-    const int32_t relay[11] = {44, static_cast<int32_t>(MSG_AREA_PLAYERS), 93, 2, 0, 0, 0, 0, 2, 800, 801};
-    std::vector<BYTE> bytes(sizeof relay);
-    std::memcpy(bytes.data(), relay, sizeof relay);
+    const int32_t ids[] = {800, 801};
+    const sAREA_PLAYERS relay = MakeAreaPlayers(93, 2, 0, 0, 0, 0, ids, 2);
+    std::vector<BYTE> bytes = net_test::BytesOf(relay);
+    bytes.resize(static_cast<size_t>(relay.head.size));
     ASSERT_TRUE(client.SendWrapped(bytes));
     EXPECT_TRUE(Pump([&] { return E(member)[86] != 0; }));
     EXPECT_NE(E(caster)[86], 0);

@@ -5,9 +5,11 @@
 
 #include "messages/trade_requests.h"
 #include "protocol/trade_messages.h"
+#include "protocol/warehouse_notes.h"
 #include "server/rules/player_trade.h"
 #include "units/unit.h"
 
+#include <functional>
 #include <memory>
 
 namespace holdings_test {
@@ -126,6 +128,84 @@ TEST_F(TradeHoldingsTest, AfterATradeEachSaveHoldsWhatItGaveAndNothingIsMadeOrLo
     EXPECT_EQ(b.gold, 1500);
     EXPECT_EQ(a.items, std::vector<Key>{KeyOf(ring)});
     EXPECT_EQ(b.items, std::vector<Key>{KeyOf(axe)});
+}
+
+// The warehouse keeper's window moves items on the client's side that the server's lists follow
+// only when the warehouse comes back: while either player has it open no trade is asked, and
+// opening it ends a trade at once for both.
+TEST_F(TradeHoldingsTest, NoTradeRunsWhileEitherPlayerHasTheWarehouseOpen) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const sITEMINFO axe = Info(AXE, 11, 12), ring = Info(RING, 21, 22);
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct1", {"Ana", 1000, {axe}, kField}));
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct2", {"Bo", 2000, {ring}, kField}));
+    Player ana = Enter("acct1", "Ana"), bo = Enter("acct2", "Bo");
+    ASSERT_NE(ana.info, nullptr);
+    ASSERT_NE(bo.info, nullptr);
+    // A save each: the warehouse is sent to a player whose record the server holds.
+    ASSERT_EQ(Save(ana, {"Ana", 1000, {axe}, kField}), 1);
+    ASSERT_EQ(Save(bo, {"Bo", 2000, {ring}, kField}), 1);
+    for (Player* pl : {&ana, &bo}) {
+        pl->info->nField = kField;
+        pl->info->x = pl->info->z = 0;
+    }
+    auto asksTo = [&](Player& pl) {
+        int n = 0;
+        for (const Message& m : Drain(pl.joined))
+            n += CodeOf(m) == MSG_TRADE_REQUEST &&
+                 WordOf(m, offsetof(sTRADE_REQUEST_MESSAGE, step)) == TRADE_STEP_ASK;
+        return n;
+    };
+    auto closeByNote = [&](Player& pl) {
+        ASSERT_TRUE(Send(pl, Of(MakeWareHouseState(kField, 0, pl.info->CharInfo.money))));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before; // with Ana's warehouse open
+        Player *asker, *asked;
+        int asks;
+    } cases[] = {
+        {"Ana, at her warehouse, asks Bo", [] {}, &ana, &bo, 0},
+        {"Bo asks Ana at her warehouse", [] {}, &bo, &ana, 0},
+        {"Ana closed it with nothing changed", [&] { closeByNote(ana); }, &bo, &ana, 1},
+        {"Ana's warehouse came back as she closed it", [&] { ReturnWareHouse(ana, {}, 1000); }, &ana, &bo, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(OpenWareHouse(ana).empty()) << "the warehouse is sent";
+        c.before();
+        Drain(bo.joined);
+        ASSERT_TRUE(Request(*c.asker, *c.asked, TRADE_STEP_ASK));
+        EXPECT_EQ(asksTo(*c.asked), c.asks);
+        // The ask is forgotten before the next case; the window is shut.
+        ASSERT_TRUE(Request(*c.asker, *c.asked, TRADE_STEP_CANCEL));
+        closeByNote(ana);
+        Drain(ana.joined);
+        Drain(bo.joined);
+    }
+
+    // A trade open, and Bo talks to his warehouse keeper: the trade ends there and then.
+    ASSERT_TRUE(Request(ana, bo, TRADE_STEP_ASK));
+    ASSERT_TRUE(Request(bo, ana, TRADE_STEP_ACCEPT));
+    ASSERT_TRUE(Request(ana, bo, TRADE_STEP_START));
+    ASSERT_TRUE(List(ana, bo, {axe}, 0));
+    ASSERT_EQ(TradePartnerOf(ana.info), Id(bo));
+    Drain(ana.joined);
+    const std::vector<Message> toBo = OpenWareHouse(bo);
+    EXPECT_EQ(TradePartnerOf(ana.info), 0);
+    EXPECT_EQ(TradePartnerOf(bo.info), 0);
+    EXPECT_EQ(LastTradeResult(), TRADE_CANCELLED);
+    auto cancels = [](const std::vector<Message>& got) {
+        int n = 0;
+        for (const Message& m : got)
+            n += CodeOf(m) == MSG_TRADE_REQUEST &&
+                 WordOf(m, offsetof(sTRADE_REQUEST_MESSAGE, step)) == TRADE_STEP_CANCEL;
+        return n;
+    };
+    EXPECT_EQ(cancels(Drain(ana.joined)), 1);
+    EXPECT_EQ(cancels(toBo), 1);
+    // Nothing moved.
+    EXPECT_EQ(Cached(ana).items, std::vector<Key>{KeyOf(axe)});
+    EXPECT_EQ(Cached(bo).items, std::vector<Key>{KeyOf(ring)});
 }
 
 } // namespace

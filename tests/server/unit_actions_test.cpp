@@ -428,7 +428,7 @@ TEST_F(UnitActionsTest, AKillIsPaidOnceThoughTwoCausesKilledTheMonster) {
     EXPECT_EQ(p->RecordState.nExpGranted[ServerSettings.serverNumber % RECORD_GRANT_SLOTS],
               granted + kExperience);
     const auto all = Drain(cl);
-    const auto grants = OfCode(all, MSG_EXP_GRANT);
+    const auto grants = OfCode(all, MSG_EXP_GAIN_CHECKED);
     ASSERT_EQ(grants.size(), 1u);
     EXPECT_EQ(Word(grants[0], 16), static_cast<uint32_t>(kExperience));
     uint64_t check = 0;
@@ -436,7 +436,7 @@ TEST_F(UnitActionsTest, AKillIsPaidOnceThoughTwoCausesKilledTheMonster) {
     EXPECT_EQ(check, MakeExpCheckedCheck(grants[0].data()));
     // Its gold lies on the ground where it fell, and the player near it was shown it.
     ASSERT_EQ(GroundItemsIn(area), 1);
-    const auto shown = OfCode(all, MSG_GROUND_ITEM_LIST);
+    const auto shown = OfCode(all, MSG_GROUND_ITEMS);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(Word(shown[0], 24), ITEM_CODE_GOLD);
     // The player walks up to it and picks it up: the gold is his, once.
@@ -546,7 +546,7 @@ TEST_F(UnitActionsTest, TheDropIsPickedUpOnceFromNearInTheSameField) {
     }
     EXPECT_EQ(p->nGoldGranted, granted + 17);
     const auto all = Drain(cl);
-    const auto removed = OfCode(all, MSG_GROUND_ITEM_REMOVED);
+    const auto removed = OfCode(all, MSG_GROUND_ITEM_GONE);
     ASSERT_EQ(removed.size(), 1u);
     const auto delivered = OfCode(all, MSG_ITEM_RECEIVED);
     ASSERT_EQ(delivered.size(), 1u);
@@ -627,9 +627,9 @@ TEST_F(UnitActionsTest, AKillerInAPartySharesTheKillWithTheMembersNearIt) {
     m->killerPlayer = killer;
     EXPECT_EQ(CreditMonsterKills(), 1);
     const auto mine = Drain(killerCl), theirs = Drain(nearCl);
-    EXPECT_TRUE(OfCode(mine, MSG_EXP_GRANT).empty()) << "shared rather than granted";
+    EXPECT_TRUE(OfCode(mine, MSG_EXP_GAIN_CHECKED).empty()) << "shared rather than granted";
     // 123 at no level gap, 65 percent each of a party of two.
-    const auto share = OfCode(mine, MSG_PARTY_SHARE_KILLER), other = OfCode(theirs, MSG_PARTY_SHARE_MEMBER);
+    const auto share = OfCode(mine, MSG_EXP_GAIN_QUEST), other = OfCode(theirs, MSG_EXP_GAIN);
     ASSERT_EQ(share.size(), 1u);
     ASSERT_EQ(other.size(), 1u);
     EXPECT_EQ(Word(share[0], 16), 79u);

@@ -53,7 +53,7 @@ class WareHouseTest : public RecordFixture {
     int InfoSent() {
         int n = 0;
         for (const auto& m : SentMessages())
-            n += static_cast<uint32_t>(WordAt(m, 4)) == MSG_WAREHOUSE_INFO;
+            n += static_cast<uint32_t>(WordAt(m, 4)) == MSG_WAREHOUSE_NAME;
         return n;
     }
     std::string file() { return WareHouseFile(); }

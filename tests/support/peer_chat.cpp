@@ -5,6 +5,7 @@
 #include "net/message_codes.h"
 #include "protocol/skill_cast_word.h"
 #include "messages/skill_requests.h"
+#include "protocol/castle_messages.h"
 #include "protocol/event_messages.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/window_signals.h"
@@ -20,14 +21,12 @@ namespace net_test {
 
 namespace {
 
-constexpr int kSkillCastSize = 24;
 // The board's order is the event-end signal with 5.
 constexpr int32_t kNoticeBoardOrder = 5;
 // The castle: the sample clan's mark number (the clan code the client takes from its clan record),
 // the sample character's id that the castle sub-record names, and the settings message's size.
 constexpr int32_t kSampleClanCode = 1024000777;
 constexpr int32_t kSampleCharacterId = 4242;
-constexpr int kCastleSettingsSize = 84;
 constexpr int16_t kSiegeSeconds = 30 * 60;
 // The firework message: the effect-at message with sub-code 352, the number at +8 and the unit at
 // +28; the first monster of the pack shows them. The default number picks rows 0, 6, 11 and 16.
@@ -38,14 +37,11 @@ constexpr int kFirstClass = 3, kLastClass = 8;
 } // namespace
 
 std::vector<BYTE> MakeRelayedClassSkill(int32_t classCode, int32_t skill, int32_t level) {
-    Bytes m = Message(MSG_SKILL_CAST, kSkillCastSize);
-    Put(m, 8, classCode);
-    Put(m, 12, static_cast<int32_t>(SkillCastWord(skill, level)));
-    return m;
+    return BytesOf(MakeSkillUse(MSG_SKILL_CAST, classCode, SkillCastWord(skill, level), 0, 0));
 }
 
 std::vector<BYTE> MakeClanMenuOrder() {
-    return BytesOf(MakeWindowSignal(MSG_CLAN_UPDATE, 0));
+    return BytesOf(MakeWindowSignal(MSG_CLAN_MENU, 0));
 }
 
 std::vector<BYTE> MakeClanNoticeUrl(const std::string& url) {
@@ -73,15 +69,15 @@ std::vector<BYTE> MakeCastleStateOrder() {
 }
 
 std::vector<BYTE> MakeCastleSettingsOrder() {
-    Bytes m = Message(MSG_SIEGE_STATE, kCastleSettingsSize);
-    Put(m, 12, 1);           // the settings
-    Put(m, 24, 3);           // the tax percent
-    Put(m, 28, 1 | 2 << 16); // towers 1 and 2: ice, lightning
-    Put(m, 32, 3 | 1 << 16); // towers 3 and 4: fire, ice
-    Put(m, 36, 0);           // towers 5 and 6: none
-    Put(m, 52, 10 | 5 << 8); // soldiers of kinds 1 and 2
-    Put(m, 56, 1);           // the castle option
-    return m;
+    sCASTLE_SETTINGS_MESSAGE m = MakeMessage<sCASTLE_SETTINGS_MESSAGE>(MSG_CASTLE_SETTINGS);
+    m.kind = CASTLE_SETTINGS_MENU;
+    m.tax = 3;
+    const int16_t towers[CASTLE_SETTINGS_TOWERS] = {1, 2, 3, 1, 0, 0}; // ice, lightning, fire, ice, none
+    std::memcpy(m.towers, towers, sizeof towers);
+    m.soldiers[0] = 10;
+    m.soldiers[1] = 5;
+    m.option = 1; // the castle option
+    return BytesOf(m);
 }
 
 std::vector<BYTE> MakeFireworksOver(int32_t unitId, int32_t number) {

@@ -15,8 +15,6 @@ namespace net_test {
 
 namespace {
 
-constexpr int kSkillCastSize = 24;
-constexpr int kPartyIdsAt = 36;
 // A caster that stands nowhere near: the client skips the first id of the list, the caster's.
 constexpr int32_t kCasterId = 9900;
 constexpr int32_t kLevel = 5;
@@ -56,10 +54,7 @@ PeerReplies Make(const RelayRow& r, int32_t playerId) {
         return {MakePartySkillOnPlayer(r.classCode, r.skill, kLevel, kCasterId, playerId)};
     case Via::Healing: {
         // The skill word without a level names the healed unit in place of a class.
-        Bytes m = Message(MSG_SKILL_CAST, kSkillCastSize);
-        Put(m, 8, playerId);
-        Put(m, 12, r.skill);
-        return {m};
+        return {BytesOf(MakeSkillUse(MSG_SKILL_CAST, playerId, static_cast<uint32_t>(r.skill), 0, 0))};
     }
     case Via::ClassSkill:
         break;
@@ -71,25 +66,16 @@ PeerReplies Make(const RelayRow& r, int32_t playerId) {
 
 std::vector<BYTE> MakePartySkillOnPlayer(int32_t classCode, int32_t skill, int32_t level, int32_t casterId,
                                          int32_t playerId) {
-    constexpr int32_t kIds = 2;
-    Bytes m = Message(MSG_AREA_PLAYERS, kPartyIdsAt + 4 * kIds);
-    Put(m, 8, skill);
-    Put(m, 12, level);
-    Put(m, 28, classCode);
-    Put(m, 32, kIds);
-    Put(m, kPartyIdsAt, casterId);
-    Put(m, kPartyIdsAt + 4, playerId);
-    return m;
+    const int32_t ids[] = {casterId, playerId};
+    const sAREA_PLAYERS m = MakeAreaPlayers(skill, level, 0, 0, 0, classCode, ids, 2);
+    Bytes bytes = BytesOf(m);
+    bytes.resize(static_cast<size_t>(m.head.size));
+    return bytes;
 }
 
 std::vector<BYTE> MakeRelayedClassSkillWith(int32_t classCode, int32_t skill, int32_t level, int32_t valueA,
                                             int32_t valueB) {
-    Bytes m = Message(MSG_SKILL_CAST, kSkillCastSize);
-    Put(m, 8, classCode);
-    Put(m, 12, static_cast<int32_t>(SkillCastWord(skill, level)));
-    Put(m, 16, valueA);
-    Put(m, 20, valueB);
-    return m;
+    return BytesOf(MakeSkillUse(MSG_SKILL_CAST, classCode, SkillCastWord(skill, level), valueA, valueB));
 }
 
 std::vector<std::string> PeerEffectRelays::Names() {

@@ -5,6 +5,7 @@
 #include "items/process_outcomes.h"
 #include "messages/process_requests.h"
 #include "protocol/item_processing.h"
+#include "protocol/item_processing_messages.h"
 #include "protocol/socket_messages.h"
 #include "protocol/window_signals.h"
 #include "support/message_bytes.h"
@@ -19,23 +20,10 @@ namespace {
 
 // The colour the peer gives an opened socket: red, which the red runes fit.
 constexpr int32_t kRedSocket = 1001;
-// Where a made item goes in the smelting and manufacture answers, and the reset one's item.
-constexpr int kMadeItemAt = 16, kResetItemAt = 20, kFirstMaterialAt = 804, kExpectedCodeAt = 872;
-constexpr int kResultAt = 12;
-
-// The request sent back under its own code with the result set.
-std::vector<BYTE> Succeeded(const PeerMessage& request) {
-    std::vector<BYTE> m = request.bytes;
-    Put(m, kResultAt, 1);
-    return m;
-}
-
-// A made item of the code, written into the answer's item at `at`.
-void PutMadeItem(std::vector<BYTE>& m, int at, uint32_t code) {
-    sITEM made{};
-    std::memcpy(&made, m.data() + at, sizeof made);
-    made.info.code = code;
-    std::memcpy(m.data() + at, &made, sizeof made);
+// The request of layout T as it came, or false for another size.
+template <class T> bool RequestOf(const PeerMessage& request, T* out) {
+    return request.bytes.size() == sizeof(T) &&
+           ReadMessage(request.bytes.data(), static_cast<int>(request.bytes.size()), out);
 }
 
 // The record of a 980-byte processing request, or false for another size.
@@ -117,24 +105,30 @@ PeerReplies AnswerAgingRequest(const PeerMessage& request) {
     return {RecordBytes(record)};
 }
 
+// The request sent back under its own code with the result set; the smelting makes an item of
+// the first material's code, the manufacture the code the client predicted, the reset gives the
+// item back.
 PeerReplies AnswerSmeltingRequest(const PeerMessage& request) {
-    if (request.bytes.size() != static_cast<size_t>(SMELTING_REQUEST_SIZE)) return {};
-    std::vector<BYTE> m = Succeeded(request);
-    PutMadeItem(m, kMadeItemAt, static_cast<uint32_t>(request.Word(kFirstMaterialAt)));
-    return {m};
+    sSMELTING_REQUEST m;
+    if (!RequestOf(request, &m)) return {};
+    m.result = 1;
+    m.item.info.code = m.codes[0];
+    return {BytesOf(m)};
 }
 
 PeerReplies AnswerManufactureRequest(const PeerMessage& request) {
-    if (request.bytes.size() != static_cast<size_t>(MANUFACTURE_REQUEST_SIZE)) return {};
-    std::vector<BYTE> m = Succeeded(request);
-    PutMadeItem(m, kMadeItemAt, static_cast<uint32_t>(request.Word(kExpectedCodeAt)));
-    return {m};
+    sMANUFACTURE_REQUEST m;
+    if (!RequestOf(request, &m)) return {};
+    m.result = 1;
+    m.item.info.code = static_cast<uint32_t>(m.expectedCode);
+    return {BytesOf(m)};
 }
 
 PeerReplies AnswerItemResetRequest(const PeerMessage& request) {
-    if (request.bytes.size() != static_cast<size_t>(ITEM_RESET_REQUEST_SIZE)) return {};
-    static_assert(kResetItemAt + sizeof(sITEM) <= ITEM_RESET_REQUEST_SIZE);
-    return {Succeeded(request)};
+    sITEM_RESET_REQUEST m;
+    if (!RequestOf(request, &m)) return {};
+    m.result = 1;
+    return {BytesOf(m)};
 }
 
 void AnswerProcessingRequests(ScriptedPeer& peer) {

@@ -98,9 +98,11 @@ PeerReplies PeerTrader::OnShopView(const PeerMessage& message) const {
 }
 
 PeerReplies PeerTrader::OnShopPurchase(const PeerMessage& message) {
-    if (message.bytes.size() < static_cast<size_t>(PSHOP_BUY_SIZE) || message.Word(8) != kId) return {};
-    sPERSONAL_SHOP_PURCHASE purchase;
-    std::memcpy(&purchase, message.bytes.data() + PSHOP_BUY_BODY, sizeof purchase);
+    sPSHOP_PURCHASE_MESSAGE asked;
+    if (!ReadMessage(message.bytes.data(), static_cast<int>(message.bytes.size()), &asked) ||
+        asked.receiverId != kId)
+        return {};
+    sPERSONAL_SHOP_PURCHASE purchase = asked.purchase;
     if (purchase.step != PSHOP_BUY_REQUEST) return {};
     const sTRADE_OFFER offer = MakeOffer();
     const sITEMINFO& rune = offer.items[0].info;
@@ -115,11 +117,7 @@ PeerReplies PeerTrader::OnShopPurchase(const PeerMessage& message) {
         purchase.step = PSHOP_BUY_DONE;
         sold_ = true;
     }
-    Bytes answer = Message(MSG_PSHOP_BUY, PSHOP_BUY_SIZE);
-    Put(answer, 8, message.Word(16));
-    Put(answer, 16, kId);
-    std::memcpy(answer.data() + PSHOP_BUY_BODY, &purchase, sizeof purchase);
-    return {answer};
+    return {BytesOf(MakePersonalShopPurchase(asked.senderId, kId, purchase))};
 }
 
 PeerReplies PeerTrader::OnInfoRequest(const PeerMessage& message) const {

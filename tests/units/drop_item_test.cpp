@@ -2,6 +2,7 @@
 // hand-over of the model when the item goes.
 #include "unit_fixture.h"
 
+#include "engine/render_pipeline.h"
 #include "engine/stage.h"
 #include "engine/stage_fixture.h"
 #include "units/drop_item.h"

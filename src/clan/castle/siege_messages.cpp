@@ -105,18 +105,20 @@ void PaidOut(int paid) {
 
 int SiegeWindow::OpenCastleMenu(const void* message, int size) {
     const MessageReader m(message, size);
-    // The fields read end at +60: a shorter message opens nothing.
-    if (!m.Fits(0, 60) || !IsPlayerOfCastleOwner()) return 1;
+    // The fields read end with the option: a shorter message opens nothing.
+    if (!m.Fits(0, offsetof(sCASTLE_SETTINGS_MESSAGE, spent)) || !IsPlayerOfCastleOwner()) return 1;
     SendSiegeRequestEx(0, 0, 1);
-    CastleSettings.option = m.Int32(56);
+    CastleSettings.option = m.Int32(offsetof(sCASTLE_SETTINGS_MESSAGE, option));
     for (int k = 0; k < CASTLE_SOLDIER_KINDS; ++k)
-        CastleSettings.soldierCounts[k] = m.Byte(52 + k);
+        CastleSettings.soldierCounts[k] =
+            m.Byte(static_cast<int>(offsetof(sCASTLE_SETTINGS_MESSAGE, soldiers)) + k);
     for (int j = 0; j < CASTLE_TOWER_SLOTS; ++j) {
         CastleSettings.towers[j].selected = j == 0 ? 1 : 0;
-        CastleSettings.towers[j].kind = m.Int16(28 + 2 * j);
+        CastleSettings.towers[j].kind =
+            m.Int16(static_cast<int>(offsetof(sCASTLE_SETTINGS_MESSAGE, towers)) + 2 * j);
     }
     LoadMenuImages();
-    const int tax = m.Int32(24);
+    const int tax = m.Int32(offsetof(sCASTLE_SETTINGS_MESSAGE, tax));
     menu.knobX = 22 * tax + 94;
     menu.taxArrowX = 22 * CastleTax::GetPercent() + 86;
     menu.chosenTax = tax;
@@ -129,14 +131,16 @@ int SiegeWindow::SetSiegeScores(const void* message, int size) {
     const MessageReader m(message, size);
     // Each field is read only where the message holds it; what it lacks stays as it was.
     for (int r = 0; r < SIEGE_SCORE_ROWS; ++r) {
-        const int codeAt = 56 + 4 * r, scoreAt = 96 + 4 * r;
+        const int codeAt = static_cast<int>(offsetof(sCASTLE_SCORES_MESSAGE, clanCodes)) + 4 * r,
+                  scoreAt = static_cast<int>(offsetof(sCASTLE_SCORES_MESSAGE, damage)) + 4 * r;
         if (!m.Fits(codeAt, 4) || !m.Fits(scoreAt, 4)) break;
         const int32_t code = m.Int32(codeAt), score = m.Int32(scoreAt);
         if (!code || !score) continue;
         SiegeScoreRow& row = scores[r];
         row.clanCode = code;
         row.score = score;
-        if (m.Fits(40, 4)) hud.totalScore = m.Int32(40);
+        constexpr int TOTAL_AT = offsetof(sCASTLE_SCORES_MESSAGE, total);
+        if (m.Fits(TOTAL_AT, 4)) hud.totalScore = m.Int32(TOTAL_AT);
         row.active = 1;
         row.markSlot = GetClanMarkSlot(code);
         if (row.markSlot >= 0 && row.markSlot < CLAN_INFO_COUNT) {
@@ -146,8 +150,9 @@ int SiegeWindow::SetSiegeScores(const void* message, int size) {
             row.markImage = entry.image16;
         }
     }
+    constexpr int TOWERS_AT = offsetof(sCASTLE_SCORES_MESSAGE, towerCounts);
     for (int i = 0; i < 4; ++i)
-        if (m.Fits(44 + i, 1)) hud.towerCounts[i] = static_cast<int8_t>(m.Byte(44 + i));
+        if (m.Fits(TOWERS_AT + i, 1)) hud.towerCounts[i] = static_cast<int8_t>(m.Byte(TOWERS_AT + i));
     return 1;
 }
 

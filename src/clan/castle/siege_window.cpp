@@ -291,10 +291,6 @@ void MenuButtonClick() {
     }
 }
 
-void PutInt32(uint8_t* at, int32_t v) {
-    std::memcpy(at, &v, sizeof v);
-}
-
 } // namespace
 
 int SiegeWindow::Init() {
@@ -399,17 +395,17 @@ int SiegeWindow::CloseMenu() {
 }
 
 int SiegeWindow::SendCastleSettings() {
-    uint8_t m[CASTLE_SETTINGS_MESSAGE_SIZE] = {};
-    PutInt32(m + 24, menu.chosenTax);
-    for (int i = 0; i < CASTLE_TOWER_SLOTS; ++i) {
-        const int16_t kind = static_cast<int16_t>(CastleSettings.towers[i].kind);
-        std::memcpy(m + 28 + 2 * i, &kind, sizeof kind);
-    }
-    std::memcpy(m + 52, CastleSettings.soldierCounts, CASTLE_SOLDIER_KINDS);
-    PutInt32(m + 56, CastleSettings.option);
-    PutInt32(m + 60, treasury.spent);
-    // The net layer writes the head: size, code, 0 and the settings kind 1.
-    const int sent = ::SendCastleSettings(m, 0);
+    sCASTLE_SETTINGS_MESSAGE m{};
+    m.tax = menu.chosenTax;
+    static_assert(CASTLE_TOWER_SLOTS == CASTLE_SETTINGS_TOWERS &&
+                  CASTLE_SOLDIER_KINDS == CASTLE_SETTINGS_SOLDIER_KINDS);
+    for (int i = 0; i < CASTLE_TOWER_SLOTS; ++i)
+        m.towers[i] = static_cast<int16_t>(CastleSettings.towers[i].kind);
+    std::memcpy(m.soldiers, CastleSettings.soldierCounts, CASTLE_SOLDIER_KINDS);
+    m.option = CastleSettings.option;
+    m.spent = treasury.spent;
+    // The net layer writes the head: size, code, 0 and the menu's kind.
+    const int sent = ::SendCastleSettings(&m, 0);
     SaveGame();
     return sent ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // client's copy of the castle's siege status.
 #pragma once
 
+#include "protocol/castle_messages.h" // the settings, the scores and the siege data block
 #include "win32_types.h"
 
 #include <cstdint>
@@ -37,7 +38,6 @@ constexpr int CASTLE_TOWER_SLOTS = 6;
 constexpr int CASTLE_SOLDIER_KINDS = 3;
 constexpr int CASTLE_SOLDIER_MAX = 20;
 constexpr int CASTLE_TOWER_PRICE = 500000;
-constexpr int CASTLE_SETTINGS_MESSAGE_SIZE = 84;
 
 struct sCASTLE_TOWER {
     int32_t selected; // the slot's own number 1..6 for the one selected slot, else 0
@@ -108,10 +108,8 @@ constexpr int OWNER_BUFF_STEPS = 29400;
 constexpr int OWNER_BUFF_STOPPED = 42000;
 
 constexpr int SIEGE_CRYSTAL_KINDS = 4;
-// The siege data block the server sends whole.
-constexpr int SIEGE_DATA_SIZE = 212;
-// Its message code, which the block keeps at 4 while its list of unit ids is unused.
-constexpr uint32_t MSG_SIEGE_DATA = 0x503220E0;
+// The siege data block (sSIEGE_DATA) as the server sent it: it keeps its message code at 4 while
+// its list of unit ids is unused.
 extern uint8_t SiegeDataBlock[SIEGE_DATA_SIZE];
 
 class SiegeWindow {

@@ -151,11 +151,11 @@ struct DrainRule {
     const char* trace;
 };
 const DrainRule DrainRules[] = {
-    {&PlayerAttackValues::vampiricEnd, 10.0f, 20.0f, false, MSG_VAMPIRIC_HEAL,
+    {&PlayerAttackValues::vampiricEnd, 10.0f, 20.0f, false, MSG_RECOVERY_4,
      "VAMPRIC_CUSPID [%d] Stength(%d) HitMonsters(%d) Power(%d) <%d^%d> Time(%d)"},
-    {&PlayerAttackValues::vampiricExEnd, 7.0f, 15.0f, false, MSG_VAMPIRIC_HEAL_EX,
+    {&PlayerAttackValues::vampiricExEnd, 7.0f, 15.0f, false, MSG_RECOVERY_5,
      "VAMPRIC_CUSPID EX [%d] Stength(%d) HitMonsters(%d) Power(%d) <%d^%d> Time(%d)"},
-    {&PlayerAttackValues::manaRechargeEnd, 10.0f, 13.0f, true, MSG_MANA_RECHARGE,
+    {&PlayerAttackValues::manaRechargeEnd, 10.0f, 13.0f, true, MSG_RECOVERY_6,
      "MANA RECHARGING [%d] Spirit(%d) HitMonsters(%d) Power(%d) <%d^%d> Time(%d)"},
 };
 

@@ -6,8 +6,9 @@
 #include "server/core/player_info.h"
 #include "server/rules/player_combat_values.h"
 
-#include "protocol/event_messages.h"    // the life-cut total
-#include "protocol/progress_messages.h" // the draining heals' recovery layout
+#include "protocol/event_messages.h"     // the life-cut total
+#include "protocol/progress_messages.h"  // the draining heals' recovery layout
+#include "protocol/skill_use_messages.h" // the evaded attack's notice
 
 #include <cstdint>
 
@@ -95,8 +96,6 @@ inline PlayerAttackTally* AttackTallyOf(rsPLAYINFO* player) {
 }
 
 // The messages of the attack rules.
-constexpr uint32_t MSG_EVADED = 0x50320A50;
-constexpr int COMBAT_REPLY_SIZE = 24;
 constexpr int UNDEAD_CUT_SERIALS = 8;
 
 // The handler's first steps: the message's attacker, field and attack values made the server's,

@@ -33,7 +33,8 @@ using namespace combat_rules;
 constexpr int PUSH_BACK_UNITS = 10;
 constexpr int PUSH_AWAY_RANGE2 = 640000;
 constexpr int STATE_PUSHED_AWAY = 64;
-constexpr int AREA_PLAYERS_MESSAGE_SIZE = 68;
+constexpr int AREA_PLAYERS_MESSAGE_SIZE = AreaPlayersSize(AREA_PLAYERS_MAX_IDS);
+constexpr int32_t EXTINCTION_CLASS = 8, EXTINCTION_SKILL = 60;
 
 // Per-level values of the skills and effects these rules read (levels 1..10).
 constexpr float SlowSeconds93[10] = {0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f, 4.5f, 5.0f};
@@ -468,12 +469,11 @@ void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int a
         player->lpsmSock->Send(&m, sizeof m, 1);
     }
     if (area->effectKind == KIND_UNDEAD_CUT && notedCount > 0 && player->lpsmSock) {
-        int32_t m[AREA_PLAYERS_MESSAGE_SIZE / 4] = {
-            AREA_PLAYERS_MESSAGE_SIZE, static_cast<int32_t>(MSG_AREA_PLAYERS), AREA_PLAYERS_MESSAGE_SIZE - 8};
-        m[7] = AREA_PLAYERS_MAX_IDS;
-        m[8] = notedCount;
-        std::memcpy(&m[9], noted, sizeof noted);
-        SendToPlayersNear(player, m);
+        // The others see the cut as class 8's skill 60 on the noted monsters; the message always
+        // carries the room of all eight ids.
+        sAREA_PLAYERS m = MakeAreaPlayers(EXTINCTION_SKILL, 0, 0, 0, 0, EXTINCTION_CLASS, noted, notedCount);
+        m.head.size = AREA_PLAYERS_MESSAGE_SIZE;
+        SendToPlayersNear(player, &m);
     }
 }
 

@@ -10,7 +10,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/unit_world_messages.h"
+#include "net/message_checks.h"
 #include "protocol/unit_hit_messages.h"
 #include "server/core/server_core.h"
 #include "server/players/unit_streams.h"
@@ -123,9 +123,8 @@ const EffectRow EffectRows[] = {
 
 int SendEvaded(rsPLAYINFO* attacker, rsPLAYINFO* target, int32_t kind) {
     if (target->lpsmSock) {
-        const int32_t m[COMBAT_REPLY_SIZE / 4] = {
-            COMBAT_REPLY_SIZE, static_cast<int32_t>(MSG_EVADED), kind, 0, attacker->dwSerial, 0};
-        target->lpsmSock->Transmit(m, COMBAT_REPLY_SIZE, 1);
+        const sDELAYED_EVENT_MESSAGE m = MakeDelayedEvent(kind, 0, attacker->dwSerial);
+        target->lpsmSock->Transmit(&m, SKILL_USE_SIZE, 1);
     }
     return 0;
 }

@@ -426,13 +426,9 @@ int ApplyOwnRow(const Context& c) {
         Element(c.record, FLAGS_LIGHTNING);
         c.SetC(0);
         {
-            int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE,
-                                          static_cast<int32_t>(MSG_SKILL_DAMAGE),
-                                          c.player->dwSerial,
-                                          61,
-                                          c.target->smCharInfo.serial,
-                                          0};
-            SendToPlayersNear(c.player, m);
+            sSKILL_USE m =
+                MakeSkillUse(MSG_SKILL_CAST_B, c.player->dwSerial, 61, c.target->smCharInfo.serial, 0);
+            SendToPlayersNear(c.player, &m);
         }
         return 1;
     case 2 * 256 + 74:
@@ -540,7 +536,7 @@ int ApplyOwnRow(const Context& c) {
             const int amount = Roll(c.t.pairMin + c.s() / 4 + c.mMin(), c.t.pairMax + c.s() / 2 + c.mMax());
             // The healed unit rides where the client's recovery keeps its third value.
             sRECOVERY m =
-                MakeRecovery(MSG_SKILL_HEAL, 0, amount, Get32(c.message, AT_TARGET), c.player->dwSerial);
+                MakeRecovery(MSG_RECOVERY_2, 0, amount, Get32(c.message, AT_TARGET), c.player->dwSerial);
             HealUnitOrRelay(&m);
         }
         return 0;
@@ -565,7 +561,7 @@ int ApplyOwnRow(const Context& c) {
     case 8 * 256 + 44: {
         const int amount = Roll(c.mMin() + PriestHeal44(L, 0) + lv / 3 + c.s() / 8,
                                 c.mMax() + PriestHeal44(L, 1) + lv / 3 + c.s() / 6);
-        const sRECOVERY m = MakeRecovery(MSG_PARTY_HEAL, amount, L + 1, PriestRange44(L), c.player->dwSerial);
+        const sRECOVERY m = MakeRecovery(MSG_RECOVERY_3, amount, L + 1, PriestRange44(L), c.player->dwSerial);
         ShareWithParty(c.player, &m);
         return 0;
     }

@@ -190,9 +190,8 @@ int LadderAt(Ladder ladder, int levelIndex) {
 
 int SendSkillDamage(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c, int32_t d) {
     if (!player || !player->lpsmSock) return 0;
-    const int32_t m[MSG_SKILL_DAMAGE_SIZE / 4] = {
-        MSG_SKILL_DAMAGE_SIZE, static_cast<int32_t>(MSG_SKILL_DAMAGE), a, b, c, d};
-    return player->lpsmSock->Send(m, sizeof m, 1);
+    const sSKILL_USE m = MakeSkillUse(MSG_SKILL_CAST_B, a, static_cast<uint32_t>(b), c, d);
+    return player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
 } // namespace skill_eval

@@ -18,7 +18,6 @@ extern SkillRollFn SkillRoll;
 namespace skill_eval {
 
 constexpr int LEVELS = 10;
-constexpr int MSG_SKILL_DAMAGE_SIZE = 24;
 // The stealth effect entries and the skill numbers that end them on the client.
 constexpr int STEALTH_ENTRY_4 = 51;
 constexpr int STEALTH_ENTRY_9 = 97;
@@ -92,7 +91,7 @@ enum Ladder : uint8_t {
 };
 int LadderAt(Ladder ladder, int levelIndex);
 
-// MSG_SKILL_DAMAGE {+8 a, +12 b, +16 c, +20 d} to the player's own connection.
+// MSG_SKILL_CAST_B {+8 a, +12 b, +16 c, +20 d} to the player's own connection.
 int SendSkillDamage(rsPLAYINFO* player, int32_t a, int32_t b, int32_t c, int32_t d);
 
 } // namespace skill_eval

@@ -11,7 +11,7 @@
 #include "net/message_codes.h"
 #include "net/message_reader.h"
 #include "net/protocol.h"
-#include "messages/receive_dispatcher.h"
+#include "net/received_message.h"
 #include "protocol/clan_messages.h"
 #include "protocol/party_requests.h"
 #include "protocol/personal_shop_messages.h"
@@ -38,7 +38,9 @@
 #include "server/rules/craftsman_rows.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_processing.h"
+#include "server/rules/item_submit.h"
 #include "server/rules/item_throws.h"
+#include "server/rules/making_rows.h"
 #include "server/rules/npc_events.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/player_trade.h"
@@ -49,6 +51,7 @@
 #include "server/rules/skill_training.h"
 #include "protocol/combat_relays.h"
 #include "protocol/event_messages.h"
+#include "protocol/item_processing_messages.h"
 #include "protocol/item_throw_messages.h"
 #include "protocol/craft_messages.h"
 #include "protocol/keep_alive.h"
@@ -237,25 +240,27 @@ int TakeCharInfoRequest(rsPLAYINFO* player, const MessageReader& m) {
 
 int TakeWareHouseRequest(rsPLAYINFO* player, const MessageReader&) {
     SendWareHousetoClient(player);
+    // The keeper's window opens on what was sent: a trade does not go on beside it.
+    if (IsWareHouseOpen(player)) EndTradeOf(player);
     return 1;
 }
 
 // A skill the character cast, and a party skill the caster's client hands to the members around
 // it: the rules check the skill, its level and whom it reaches.
-constexpr int PARTY_SKILL_MIN_SIZE = PARTY_SKILL_IDS_AT + 4;
-constexpr int PARTY_SKILL_MAX_SIZE = AREA_PLAYERS_HEADER + 4 * AREA_PLAYERS_MAX_IDS;
+constexpr int PARTY_SKILL_MIN_SIZE = AreaPlayersSize(1);
+constexpr int PARTY_SKILL_MAX_SIZE = AreaPlayersSize(AREA_PLAYERS_MAX_IDS);
 
 int TakeSkillCast(rsPLAYINFO* player, const MessageReader& m) {
-    uint8_t cast[SKILL_CAST_SIZE];
-    if (!m.Copy(0, SKILL_CAST_SIZE, cast)) return 0;
-    HandleSkillCast(player, cast); // a cast the rules ignore is still a well-formed message
+    sSKILL_USE cast;
+    if (!ReadMessage(m.data(), m.size(), &cast)) return 0;
+    HandleSkillCast(player, &cast); // a cast the rules ignore is still a well-formed message
     return 1;
 }
 
 int TakePartySkill(rsPLAYINFO* player, const MessageReader& m) {
-    uint8_t relay[PARTY_SKILL_MAX_SIZE] = {};
-    if (!m.Copy(0, m.size(), relay) || !PartySkillListFits(relay, m.size())) return 0;
-    RelayPartySkill(player, relay, m.size());
+    sAREA_PLAYERS relay{};
+    if (!m.Copy(0, m.size(), &relay) || !PartySkillListFits(&relay, m.size())) return 0;
+    RelayPartySkill(player, &relay, m.size());
     return 1;
 }
 
@@ -263,7 +268,7 @@ int TakePartySkill(rsPLAYINFO* player, const MessageReader& m) {
 // leader's client sends back, from which its party here is rebuilt.
 // A request the party refuses is still a well-formed message.
 int TakePartyAcceptRequest(rsPLAYINFO* player, const MessageReader& m) {
-    TakePartyAccept(player, m.Int32(PARTY_REQUEST_SERIAL));
+    TakePartyAccept(player, m.Int32(offsetof(sPROMPT_ACCEPT, inviterId)));
     return 1;
 }
 
@@ -274,9 +279,7 @@ int TakePartyCommandRequest(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 int TakePartyRebuild(rsPLAYINFO* player, const MessageReader& m) {
-    uint8_t list[PARTY_POSITIONS_SIZE] = {};
-    if (!m.Copy(0, m.size(), list)) return 0;
-    RebuildPartyFromList(player, list, m.size()); // a list refused is still a well-formed message
+    RebuildPartyFromList(player, m.data(), m.size()); // a list refused is still a well-formed message
     return 1;
 }
 
@@ -289,14 +292,14 @@ int TakeQuestCommand(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 sCLIENT_MESSAGE_HANDLER Rows[] = {
-    {MSG_PROMPT_ACCEPT, PARTY_REQUEST_SIZE, PARTY_REQUEST_SIZE, CLIENT_IN_GAME, TakePartyAcceptRequest, {}},
+    {MSG_PROMPT_ACCEPT, PROMPT_ACCEPT_SIZE, PROMPT_ACCEPT_SIZE, CLIENT_IN_GAME, TakePartyAcceptRequest, {}},
     {MSG_PARTY_COMMAND, PARTY_COMMAND_SIZE, PARTY_COMMAND_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
-    {MSG_PARTY_POSITIONS,
-     PARTY_REBUILD_ROWS_OFFSET,
+    {MSG_PARTY_UPDATE,
+     PARTY_POSITIONS_HEADER,
      PARTY_POSITIONS_SIZE,
      CLIENT_IN_GAME,
      TakePartyRebuild,
-     {{8, SENDER_SERIAL}}},
+     {{offsetof(sPARTY_POSITIONS, leaderId), SENDER_SERIAL}}},
     // Trades between players: each step goes to the partner only; the server settles the trade.
     {MSG_TRADE_REQUEST,
      TRADE_REQUEST_SIZE,
@@ -339,7 +342,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeClanEvent,
      {{offsetof(sCLAN_EVENT, senderId), SENDER_SERIAL}, {offsetof(sCLAN_EVENT, account), SENDER_ACCOUNT}}},
-    {MSG_LIST_NOTICE,
+    {MSG_CLAN_REFRESH,
      NAME_LIST_OVERHEAD,
      NAME_LIST_OVERHEAD + NAME_LIST_AREA,
      CLIENT_IN_GAME,
@@ -410,13 +413,13 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeEffectAt,
      {{offsetof(sEFFECT_AT, unitId), SENDER_SERIAL}}},
     // Skills.
-    {MSG_SKILL_CAST, SKILL_CAST_SIZE, SKILL_CAST_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
+    {MSG_SKILL_CAST, SKILL_USE_SIZE, SKILL_USE_SIZE, CLIENT_IN_GAME, TakeSkillCast, {}},
     {MSG_AREA_PLAYERS,
      PARTY_SKILL_MIN_SIZE,
      PARTY_SKILL_MAX_SIZE,
      CLIENT_IN_GAME,
      TakePartySkill,
-     {{PARTY_SKILL_IDS_AT, SENDER_SERIAL}}},
+     {{offsetof(sAREA_PLAYERS, ids), SENDER_SERIAL}}},
     // What the client reports of itself that no answer follows.
     {MSG_MONEY_STATE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_ITEMS_REMOVED, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
@@ -569,11 +572,47 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeCharInfo,
      {{offsetof(sCHAR_INFO, serial), SENDER_SERIAL}, {offsetof(sCHAR_INFO, info.szName), SENDER_NAME}}},
     // Gifts, item offers and the item-processing windows.
-    {MSG_GIFT_ITEM, INPUT_BOX_ANSWER_SIZE, INPUT_BOX_ANSWER_SIZE, CLIENT_IN_GAME, TakeGiftClaim, {}},
-    {MSG_ITEM_OFFER, ITEM_OFFER_SIZE, ITEM_OFFER_SIZE, CLIENT_IN_GAME, TakeItemOffer, {{16, SENDER_SERIAL}}},
+    {MSG_INPUT_BOX_ANSWER, INPUT_BOX_ANSWER_SIZE, INPUT_BOX_ANSWER_SIZE, CLIENT_IN_GAME, TakeGiftClaim, {}},
+    {MSG_PSHOP_BUY,
+     PSHOP_BUY_SIZE,
+     PSHOP_BUY_SIZE,
+     CLIENT_IN_GAME,
+     TakeItemOffer,
+     {{offsetof(sPSHOP_PURCHASE_MESSAGE, senderId), SENDER_SERIAL}}},
     {MSG_COMPOUND_REQUEST, COMPOUND_SIZE, COMPOUND_SIZE, CLIENT_IN_GAME, TakeCompoundRequest, {}},
     {MSG_SOCKET_REQUEST, SOCKET_SIZE, SOCKET_SIZE, CLIENT_IN_GAME, TakeSocketRequest, {}},
+    {MSG_ITEM_SUBMIT, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeItemSubmit, {}},
+    {MSG_CRAFT_REQUEST,
+     ITEM_PROCESS_RECORD_SIZE,
+     ITEM_PROCESS_RECORD_SIZE,
+     CLIENT_IN_GAME,
+     TakeAlchemyRequest,
+     {}},
     {MSG_CRAFT_OPEN, ITEM_PROCESS_RECORD_SIZE, ITEM_PROCESS_RECORD_SIZE, CLIENT_IN_GAME, TakeMixRequest, {}},
+    {MSG_SMELTING_REQUEST,
+     SMELTING_REQUEST_SIZE,
+     SMELTING_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeSmeltingRequest,
+     {}},
+    {MSG_MANUFACTURE_REQUEST,
+     MANUFACTURE_REQUEST_SIZE,
+     MANUFACTURE_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeManufactureRequest,
+     {}},
+    {MSG_MANUFACTURE_LIST,
+     MANUFACTURE_LIST_ASK_SIZE,
+     MANUFACTURE_LIST_ASK_SIZE,
+     CLIENT_IN_GAME,
+     TakeManufactureListAsk,
+     {}},
+    {MSG_ITEM_RESET_REQUEST,
+     ITEM_RESET_REQUEST_SIZE,
+     ITEM_RESET_REQUEST_SIZE,
+     CLIENT_IN_GAME,
+     TakeItemResetRequest,
+     {}},
     {MSG_ITEM_PROCESS,
      ITEM_PROCESS_RECORD_SIZE,
      ITEM_PROCESS_RECORD_SIZE,
@@ -581,13 +620,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeAgingRequest,
      {}},
     {MSG_CASTLE_SETTINGS, CASTLE_SMALL_SIZE, SIEGE_SETTINGS_SIZE, CLIENT_IN_GAME, TakeCastleSettings, {}},
-    {MSG_CASTLE_TREASURY,
-     CASTLE_SMALL_SIZE,
-     CASTLE_SMALL_SIZE,
-     CLIENT_IN_GAME,
-     TakeCastleTreasuryRequest,
-     {}},
-    {MSG_SERVER_FUND,
+    {MSG_SIEGE_REQUEST, CASTLE_SMALL_SIZE, CASTLE_SMALL_SIZE, CLIENT_IN_GAME, TakeCastleTreasuryRequest, {}},
+    {MSG_MONEY_BOX,
      FUND_CONTRIBUTION_SIZE,
      FUND_CONTRIBUTION_SIZE,
      CLIENT_IN_GAME,

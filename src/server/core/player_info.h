@@ -92,6 +92,9 @@ struct rsSTORE_STATE {
     int32_t nNextGiftLevel;
     // nMoney holds the warehouse money (nWareHouseMoney) too once the warehouse was opened.
     int32_t bWareHouseCounted;
+    // The warehouse keeper's window is open: from the warehouse sent until the window's close note
+    // or the warehouse itself comes back, or the player leaves. No trade runs beside it.
+    int32_t bWareHouseOpen;
     // Per slot of the character's tracked items, two bits: the accepted saves in a row that did not
     // carry the item.
     uint8_t trackMisses[(PLAYER_TRACKED_ITEMS + 3) / 4];

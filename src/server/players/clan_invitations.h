@@ -11,7 +11,7 @@ struct rsPLAYINFO;
 // The intake's row: 1 for a well-formed event (one that is for no one goes nowhere).
 int TakeClanEvent(rsPLAYINFO* player, const MessageReader& m);
 // The member list a clan's client sends when its membership changed: each member named who is in
-// the game is told to read his clan's data again (MSG_LIST_NOTICE). 0 for a list that does not
+// the game is told to read his clan's data again (MSG_CLAN_REFRESH). 0 for a list that does not
 // unpack, else 1.
 int TakeClanMemberNotice(rsPLAYINFO* player, const MessageReader& m);
 // The player leaves the game: the invitations he sent or got are forgotten.

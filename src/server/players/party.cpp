@@ -5,7 +5,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
-#include "messages/record_messages.h"
+#include "net/message_checks.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
@@ -66,10 +66,6 @@ void Put32(uint8_t* m, int offset, int32_t v) {
     std::memcpy(m + offset, &v, 4);
 }
 
-void Put16(uint8_t* m, int offset, int16_t v) {
-    std::memcpy(m + offset, &v, 2);
-}
-
 int SlotOf(const rsPLAYINFO* leader, const rsPLAYINFO* p) {
     for (int i = 0; i < MEMBERS; ++i)
         if (leader->PartyMembers[i] == p) return i;
@@ -123,11 +119,8 @@ int NoticeFormat(rsPLAYINFO* player, const char* format, const char* name) {
 }
 
 int SendLeft(rsPLAYINFO* p, int32_t leaderSerial) {
-    uint8_t m[PARTY_LEFT_SIZE] = {};
-    Put32(m, 0, PARTY_LEFT_SIZE);
-    Put32(m, 4, static_cast<int32_t>(MSG_PARTY_LEFT));
-    Put32(m, 12, leaderSerial);
-    return Send(p, m, PARTY_LEFT_SIZE);
+    const sPARTY_CLEAR m = MakePartyClear(leaderSerial);
+    return Send(p, &m, PARTY_CLEAR_SIZE);
 }
 
 bool InShareRange(const rsPLAYINFO* a, const rsPLAYINFO* b) {
@@ -407,17 +400,16 @@ int ReplacePartyMember(rsPLAYINFO* holder, rsPLAYINFO* oldRecord, rsPLAYINFO* ne
 }
 
 int RebuildPartyFromList(rsPLAYINFO* player, const void* list, int size) {
-    if (!player || !list || size < PARTY_REBUILD_ROWS_OFFSET) return 0;
-    const uint8_t* bytes = static_cast<const uint8_t*>(list);
-    int32_t count;
-    std::memcpy(&count, bytes + PARTY_REBUILD_COUNT_OFFSET, 4);
+    if (!player || !list) return 0;
+    sPARTY_POSITIONS positions;
+    const int held = ReadPartyPositions(list, size, &positions);
     // A client's count says no more than the six member slots and the rows the message holds.
-    if (count < 0 || count > MEMBERS || count > (size - PARTY_REBUILD_ROWS_OFFSET) / PARTY_REBUILD_ROW_SIZE)
-        return 0;
+    const int32_t count = positions.count;
+    if (held < 0 || count < 0 || count != held || count > MEMBERS) return 0;
     int32_t serials[MEMBERS];
     int64_t listedSum = 0;
     for (int i = 0; i < count; ++i) {
-        std::memcpy(&serials[i], bytes + PARTY_REBUILD_ROWS_OFFSET + i * PARTY_REBUILD_ROW_SIZE, 4);
+        serials[i] = positions.rows[i].id;
         listedSum += serials[i];
     }
     bool listsItself = false;
@@ -473,14 +465,22 @@ namespace {
 
 // A member's state as the list and the position update both carry it: serial, level, life and
 // its maximum, and where the member stands.
-void PutMemberState(uint8_t* e, const rsPLAYINFO* p) {
-    Put32(e, 0, p->dwSerial);
-    Put32(e, 4, p->CharInfo.level);
-    Put16(e, 8, p->CharInfo.life);
-    Put16(e, 10, p->CharInfo.lifeMax);
-    Put32(e, 12, p->x);
-    Put32(e, 16, p->z);
-    Put32(e, 20, CombatValuesOf(p)->effects[PARTY_PLAYER_VALUE_EFFECT]);
+sPARTY_MEMBER_STATE MemberState(const rsPLAYINFO* p) {
+    sPARTY_MEMBER_STATE s{};
+    s.id = p->dwSerial;
+    s.level = p->CharInfo.level;
+    s.life = static_cast<int16_t>(p->CharInfo.life);
+    s.lifeMax = static_cast<int16_t>(p->CharInfo.lifeMax);
+    s.x = p->x;
+    s.z = p->z;
+    s.value = CombatValuesOf(p)->effects[PARTY_PLAYER_VALUE_EFFECT];
+    return s;
+}
+
+// A name or model file into a row's field, cut to leave its zero.
+template <size_t N> void PutField(char (&field)[N], const char* text, size_t textSize) {
+    const size_t n = strnlen(text, std::min(textSize, N - 1));
+    std::memcpy(field, text, n);
 }
 
 } // namespace
@@ -491,25 +491,20 @@ int SendPartyList(rsPLAYINFO* leader) {
     rsPLAYINFO* members[MEMBERS];
     const int n = OrderedMembers(head, members);
     UpdateCountAndLevel(head, members, n);
-    uint8_t m[PARTY_LIST_MAX_SIZE] = {};
-    const int size = PARTY_LIST_ROWS_OFFSET + PARTY_LIST_ROW_SIZE * n;
-    Put32(m, 0, size);
-    Put32(m, 4, static_cast<int32_t>(MSG_PARTY_LIST));
-    Put32(m, 8, leader->dwSerial);
-    Put32(m, PARTY_LIST_COUNT_OFFSET, n);
+    sPARTY_LIST m = MakeMessage<sPARTY_LIST>(MSG_PARTY_LIST);
+    m.head.size = PartyListSize(n);
+    m.leaderId = leader->dwSerial;
+    m.count = n;
     for (int i = 0; i < n; ++i) {
         const rsPLAYINFO* p = members[i];
-        uint8_t* e = m + PARTY_LIST_ROWS_OFFSET + i * PARTY_LIST_ROW_SIZE;
-        std::memcpy(e, p->CharInfo.szName, 32);
-        e[31] = 0;
-        std::memcpy(e + 32, p->CharInfo.modelFile, 64);
-        e[95] = 0;
-        std::memcpy(e + 96, p->CharInfo.headModelFile, 64);
-        e[159] = 0;
-        PutMemberState(e + 160, p);
+        sPARTY_LIST_ROW& row = m.rows[i];
+        PutField(row.name, p->CharInfo.szName, sizeof p->CharInfo.szName);
+        PutField(row.bodyModel, p->CharInfo.modelFile, sizeof p->CharInfo.modelFile);
+        PutField(row.headModel, p->CharInfo.headModelFile, sizeof p->CharInfo.headModelFile);
+        row.state = MemberState(p);
     }
     for (int i = 0; i < n; ++i)
-        Send(members[i], m, size);
+        Send(members[i], &m, m.head.size);
     return 1;
 }
 
@@ -519,18 +514,13 @@ int SendPartyPositions(rsPLAYINFO* leader) {
     rsPLAYINFO* members[MEMBERS];
     const int n = OrderedMembers(leader, members);
     UpdateCountAndLevel(leader, members, n);
-    uint8_t m[PARTY_POSITIONS_SIZE] = {};
-    Put32(m, 0, PARTY_POSITIONS_SIZE);
-    Put32(m, 4, static_cast<int32_t>(MSG_PARTY_POSITIONS));
-    Put32(m, 8, leader->dwSerial);
-    Put32(m, PARTY_UPDATE_COUNT_OFFSET, n);
-    for (int i = 0; i < n; ++i) {
-        const rsPLAYINFO* p = members[i];
-        uint8_t* e = m + PARTY_UPDATE_ROWS_OFFSET + i * PARTY_UPDATE_ROW_SIZE;
-        PutMemberState(e, p);
-    }
+    sPARTY_POSITIONS m = MakeMessage<sPARTY_POSITIONS>(MSG_PARTY_UPDATE);
+    m.leaderId = leader->dwSerial;
+    m.count = n;
     for (int i = 0; i < n; ++i)
-        Send(members[i], m, PARTY_POSITIONS_SIZE);
+        m.rows[i] = MemberState(members[i]);
+    for (int i = 0; i < n; ++i)
+        Send(members[i], &m, PARTY_POSITIONS_SIZE);
     return 1;
 }
 
@@ -551,7 +541,7 @@ int SendPartyChat(rsPLAYINFO* leader, rsPLAYINFO* speaker) {
     uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
     const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, PARTY_CHAT_KIND, speaker->szChat);
     if (!size) return 0;
-    Put32(m, 12, speaker->dwSerial);
+    Put32(m, offsetof(sNOTICE_TEXT_HEAD, unit), speaker->dwSerial);
     LogChatText("Party", speaker->szChat);
     int sent = 0;
     for (rsPLAYINFO* p : leader->PartyMembers)
@@ -600,8 +590,8 @@ int SharePartyExperience(rsPLAYINFO* leader, smUNIT* monster, rsPLAYINFO* killer
             m->RecordState
                 .nExpGranted[static_cast<uint32_t>(ServerSettings.serverNumber) % RECORD_GRANT_SLOTS];
         granted = static_cast<int64_t>(static_cast<uint64_t>(granted) + static_cast<uint64_t>(amount));
-        sEXP_GAIN msg = MakeExpGain(m == killer ? MSG_PARTY_SHARE_KILLER : MSG_PARTY_SHARE_MEMBER,
-                                    monster->smCharInfo.serial, amount);
+        sEXP_GAIN msg =
+            MakeExpGain(m == killer ? MSG_EXP_GAIN_QUEST : MSG_EXP_GAIN, monster->smCharInfo.serial, amount);
         msg.check = MakeExpGainCheck(&msg);
         msg.totalCheck = MakePartyExpTotalCheck(monster->smCharInfo.serial, amount, m->nPartyExp64);
         SendWrapped(m, &msg, sizeof msg);
@@ -655,13 +645,8 @@ int InviteToParty(rsPLAYINFO* inviter, const char* name) {
         if (!p.lpsmSock || !p.bInGame || !p.dwSerial || &p == inviter) continue;
         if (strncasecmp(p.szName, name, sizeof p.szName) != 0) continue;
         if (p.nPartyRole) return 0;
-        uint8_t m[PARTY_INVITE_SIZE] = {};
-        Put32(m, 0, PARTY_INVITE_SIZE);
-        Put32(m, 4, static_cast<int32_t>(MSG_PARTY_INVITE));
-        Put32(m, 12, inviter->dwSerial);
-        std::memcpy(m + PARTY_INVITE_NAME, inviter->szName, sizeof inviter->szName);
-        m[PARTY_INVITE_SIZE - 1] = 0;
-        if (!Send(&p, m, PARTY_INVITE_SIZE)) return 0;
+        const sPARTY_INVITE m = MakePartyInvite(inviter->dwSerial, inviter->szName);
+        if (!Send(&p, &m, PARTY_INVITE_SIZE)) return 0;
         Invitations[&p] = {p.dwSerial, inviter->dwSerial};
         return 1;
     }

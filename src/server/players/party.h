@@ -17,24 +17,13 @@ struct sITEMINFO;
 
 enum { PARTY_ROLE_NONE = 0, PARTY_ROLE_LEADER = 1, PARTY_ROLE_MEMBER = 2 };
 
-constexpr uint32_t MSG_PARTY_POSITIONS = MSG_PARTY_UPDATE;
-constexpr uint32_t MSG_PARTY_LEFT = MSG_PARTY_CLEAR;
-constexpr int PARTY_POSITIONS_SIZE = 164;
-constexpr int PARTY_LEFT_SIZE = 24;
 constexpr int PARTY_SHARE_SIZE = EXP_GAIN_SIZE;
-constexpr int PARTY_LIST_MAX_SIZE = PARTY_LIST_ROWS_OFFSET + 6 * PARTY_LIST_ROW_SIZE;
 // A member shares a kill made within this many map units of it: dx² + dz² at most this.
 constexpr int64_t PARTY_SHARE_RANGE2 = 1327103;
 constexpr int PARTY_NOTICE_KIND = 2;
 constexpr int PARTY_CHAT_KIND = 4;
 // The player value an entry of the list and of the positions carries (an effect entry).
 constexpr int PARTY_PLAYER_VALUE_EFFECT = 268;
-
-// The rebuild list a client sends: its count at +16, entries of 24 bytes from +20 with the serial
-// first.
-constexpr int PARTY_REBUILD_COUNT_OFFSET = 16;
-constexpr int PARTY_REBUILD_ROWS_OFFSET = 20;
-constexpr int PARTY_REBUILD_ROW_SIZE = 24;
 
 // What the server's configuration switches on for the bonuses of a party share.
 constexpr int PARTY_LEVEL_BANDS = 4;
@@ -95,16 +84,9 @@ uint64_t MakePartyExpTotalCheck(int32_t monsterSerial, int64_t amount, int64_t t
 // The check word of a gold share: the item's checksum, the clock and the running total.
 int32_t MakePartyGoldCheck(int32_t checksum, uint32_t clock, int32_t goldShared);
 
-// The invitation a player gets: +12 the inviter's serial, +20 the inviter's name.
-constexpr uint32_t MSG_PARTY_INVITE = MSG_PROMPT;
-constexpr int PARTY_INVITE_NAME = 20;
-constexpr int PARTY_INVITE_SIZE = PARTY_INVITE_NAME + 32;
-// The party requests of a client, 24 bytes: the accept of an invitation (MSG_PROMPT_ACCEPT, the
-// inviter's serial at +12) and a party command (sPARTY_COMMAND). The leader's client also sends back the
-// positions it got (MSG_PARTY_POSITIONS), which rebuild its party on this server.
-constexpr int PARTY_REQUEST_SIZE = 24;
-constexpr int PARTY_REQUEST_VALUE = 8;
-constexpr int PARTY_REQUEST_SERIAL = 12;
+// The invitation a player gets (sPARTY_INVITE). The party requests of a client: the accept of an
+// invitation (sPROMPT_ACCEPT) and a party command (sPARTY_COMMAND). The leader's client also sends
+// back the positions it got (MSG_PARTY_UPDATE), which rebuild its party on this server.
 // A player invites another by name with the chat line "//party name": the invitation goes to that
 // player.
 constexpr char PARTY_INVITE_COMMAND[] = "//party ";

@@ -21,7 +21,3 @@ int TakeShopContents(rsPLAYINFO* player, const MessageReader& m);
 int IsPersonalShopOpen(const rsPLAYINFO* owner);
 // The player leaves the game: his shop closes and the asks he made are forgotten.
 void ForgetShopOf(const rsPLAYINFO* player);
-
-// The purchase answers the buyer's client takes from the server in the owner's stead.
-constexpr int PSHOP_ANSWER_CLOSED = 4, PSHOP_ANSWER_NO_SELLER = 5;
-constexpr int PSHOP_PURCHASE_STEP = 44;

@@ -10,6 +10,7 @@
 #include "server/players/unit_streams.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
+#include "server/rules/player_trade.h"
 #include "server/world/server_world.h"
 
 #include <cstddef>
@@ -66,6 +67,8 @@ int TakeDeathReport(rsPLAYINFO* player, const MessageReader& m) {
     switch (m.Int32(REPORT_KIND)) {
     case DEATH_REPORT_DIED: {
         *d = {player->dwSerial, player->nConnectionSeq, player->nField, player->x, player->z};
+        // The dead trade nothing: both clients hear the cancel now, not at the trade's next step.
+        EndTradeOf(player);
         // The unit named is the killer's; its code or cause follows.
         char text[DEATH_TEXT_SIZE];
         std::snprintf(text, sizeof text, "killed by unit %d (%d)", m.Int32(REPORT_UNIT),

@@ -129,10 +129,10 @@ int SendOpenWindowData(smCONNECTION* connection) {
     return connection->Send(&m, sizeof m, 1);
 }
 int SendClanBoardSignal(smCONNECTION* connection) {
-    return SendWindowSignal(connection, MSG_CLAN_BOARD, 0);
+    return SendWindowSignal(connection, MSG_EVENT_END, 0);
 }
 int SendClanStateSignal(smCONNECTION* connection) {
-    return SendWindowSignal(connection, MSG_CLAN_STATE, 0);
+    return SendWindowSignal(connection, MSG_CONFIRM_BOX, 0);
 }
 int SendClanMenu(smCONNECTION* connection) {
     return SendWindowSignal(connection, MSG_CLAN_MENU, 0);
@@ -140,7 +140,7 @@ int SendClanMenu(smCONNECTION* connection) {
 int SendEventWindowSignal(smCONNECTION* connection, int kind) {
     if (kind == 16)
         return SendWindowSignal(connection, MSG_EVENT_WINDOW_16, MessageSettings.eventWindowValue);
-    return SendWindowSignal(connection, kind == 17 ? MSG_EVENT_WINDOW_17 : 0, 0);
+    return SendWindowSignal(connection, kind == 17 ? MSG_OPEN_WINDOW_17 : 0, 0);
 }
 int SendEventSignal(smCONNECTION* connection) {
     return SendWindowSignal(connection, MSG_OPEN_WINDOW_11, 0);
@@ -183,9 +183,9 @@ int SendNoticeRing() {
         const NoticeRingEntry& e = NoticeRing[p.nNoticeRead & (NOTICE_RING_SIZE - 1)];
         const int length = static_cast<int>(strnlen(e.text, NOTICE_TEXT_SIZE - 1));
         uint8_t m[NOTICE_TEXT_SIZE + RING_CHAT_HEADER] = {};
-        const int32_t head[3] = {length + RING_CHAT_HEADER, static_cast<int32_t>(MSG_CHAT), e.value};
-        std::memcpy(m, head, sizeof head);
-        std::memcpy(m + 12, e.text, static_cast<size_t>(length));
+        const sCHAT_LOG_HEAD head{{length + RING_CHAT_HEADER, MSG_CHAT}, e.value};
+        std::memcpy(m, &head, sizeof head);
+        std::memcpy(m + CHAT_LOG_TEXT_OFFSET, e.text, static_cast<size_t>(length));
         if (p.lpsmSock->Send(m, length + RING_CHAT_HEADER, 1)) {
             ++p.nNoticeRead;
             ++sent;
@@ -305,13 +305,9 @@ int UseBuffScroll(rsPLAYINFO* player, uint32_t code) {
     v->effects[BUFF_SCROLL_END_ENTRY] =
         static_cast<int32_t>(dwServerTick + static_cast<DWORD>(seconds) * 1000);
     v->effects[BUFF_SCROLL_VALUE_ENTRY] = value;
-    int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE,
-                                  static_cast<int32_t>(MSG_SKILL_CAST),
-                                  player->dwSerial,
-                                  static_cast<int32_t>(SkillCastWord(BUFF_SCROLL_SKILL, level)),
-                                  0,
-                                  0};
-    SendToPlayersNear(player, m);
+    sSKILL_USE m =
+        MakeSkillUse(MSG_SKILL_CAST, player->dwSerial, SkillCastWord(BUFF_SCROLL_SKILL, level), 0, 0);
+    SendToPlayersNear(player, &m);
     return 1;
 }
 
@@ -361,7 +357,7 @@ int MidnightResetAt(const SYSTEMTIME& now) {
     for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
         if (!InGame(p) || p.nDailyCount1 == 0) continue;
-        SendProgressSignal(p.lpsmSock, MSG_DAILY_RESET);
+        SendProgressSignal(p.lpsmSock, MSG_BOOSTER_END);
         p.nDailyCount1 = 0;
         p.nDailyCount2 = 0;
         uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];

@@ -4,6 +4,7 @@
 // minute clocks.
 #pragma once
 
+#include "protocol/chat_messages.h" // the notice and message-box texts
 #include "protocol/link_commands.h"
 #include "protocol/progress_messages.h" // the save request, the timer and daily resets
 #include "protocol/event_messages.h"    // the clan data refresh of a listed player
@@ -18,7 +19,6 @@ struct SYSTEMTIME;
 struct sCHAR_INFO_REQUEST;
 
 // Codes of the messages built here that no other part of the game names.
-constexpr uint32_t MSG_PLAYER_TEXT = 0x48478100;
 constexpr uint32_t MSG_MAIN_VALUE = 0x48478600;
 constexpr uint32_t MSG_LEVEL_EVENT = 0x50320900;
 constexpr uint32_t MSG_ADMIN_TRACE = 0x50322090;

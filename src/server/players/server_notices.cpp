@@ -13,7 +13,7 @@
 #include "protocol/relay_messages.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"
-#include "messages/unit_finders.h"
+#include "protocol/name_list.h"
 #include "base/string_utils.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -24,6 +24,7 @@
 #include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
+#include "server/rules/player_trade.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -147,9 +148,10 @@ int BuildTextMessage(uint8_t* out, uint32_t code, int kind, const char* text) {
     const int length = static_cast<int>(strnlen(text, NOTICE_TEXT_SIZE - 1));
     const int size = length + NOTICE_HEADER_SIZE;
     std::memset(out, 0, static_cast<size_t>(size));
-    const int32_t head[4] = {size, static_cast<int32_t>(code), kind, 0};
-    std::memcpy(out, head, sizeof head);
-    std::memcpy(out + 16, text, static_cast<size_t>(length));
+    // The notice's layout with the server's size: the text's length and 32.
+    const sNOTICE_TEXT_HEAD head{{size, code}, kind, 0};
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + NOTICE_TEXT_OFFSET, text, static_cast<size_t>(length));
     return size;
 }
 
@@ -221,7 +223,7 @@ int SendPlayerTextFormat(rsPLAYINFO* player, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return SendText(player, MSG_PLAYER_TEXT, 0, text);
+    return SendText(player, MSG_MESSAGE_TEXT, 0, text);
 }
 
 int SendTextToAdmin(rsPLAYINFO* player, const char* text) {
@@ -319,6 +321,8 @@ int SendServerInfo(smCONNECTION* connection, int value) {
 
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field) {
     if (!player) return 0;
+    // A warp parts the player from his trade partner: the trade ends now, not at its next step.
+    EndTradeOf(player);
     const sWARP_FIELD m = MakeWarpField(x, z, field == -1 ? player->nField : field);
     const int result = player->lpsmSock ? player->lpsmSock->Send(&m, sizeof m, 1) : 0;
     player->x = x;
@@ -344,13 +348,13 @@ int SendMainValue(smCONNECTION* connection, int value) {
 
 int SendPlainSignal(smCONNECTION* connection) {
     if (!connection) return 0;
-    const sKILLED_BY_PLAYER m = MakeMessage<sKILLED_BY_PLAYER>(MSG_PLAIN_SIGNAL); // nothing in it
+    const sKILLED_BY_PLAYER m = MakeMessage<sKILLED_BY_PLAYER>(MSG_KILLED_BY_PLAYER); // nothing in it
     return connection->Send(&m, sizeof m, 1);
 }
 
 int SendTimerReset(rsPLAYINFO* player) {
     if (!player || !player->lpsmSock) return 0;
-    const sPROGRESS_SIGNAL m = MakeProgressSignal(MSG_TIMER_RESET);
+    const sPROGRESS_SIGNAL m = MakeProgressSignal(MSG_DISCONNECT_NOTICE);
     return player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
@@ -381,7 +385,8 @@ int NotifyNamedPlayers(rsPLAYINFO* sender, const void* list, int size) {
     sNAME_LIST_ENTRY entries[NAME_LIST_MAX];
     int count = 0;
     if (!UnpackNameList(list, size, entries, &count, nullptr)) return -1;
-    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_LIST_NOTICE), sender->dwSerial};
+    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE, static_cast<int32_t>(MSG_CLAN_REFRESH),
+                                        sender->dwSerial};
     int sent = 0;
     // The client names each player by his name and its hash: a player carrying both is told.
     for (int e = 0; e < count; ++e) {

@@ -11,6 +11,7 @@
 #include "server/core/server_core.h"
 #include "server/players/chat_lines.h"
 #include "server/players/party.h"
+#include "server/rules/player_trade.h"
 #include "server/world/area_event.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -88,6 +89,8 @@ void TakePosition(rsPLAYINFO* p, int field, int x, int y, int z) {
     if (!area || !area->stage) return;
     const smSTAGE* s = area->stage;
     if (x < s->minX || x > s->maxX || z < s->minZ || z > s->maxZ) return;
+    // Into another field (a warp gate, a scroll, a border): a trade ends now, not at its next step.
+    if (p->nField != field) EndTradeOf(p);
     p->nField = field;
     p->x = x;
     p->y = y;

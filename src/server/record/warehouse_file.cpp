@@ -459,6 +459,7 @@ void rsFreeWareHouse(rsPLAYINFO* player) {
     std::free(player->pWareHouseBlock);
     player->pTransWareHouseSend = player->pWareHouseBlock = nullptr;
     player->StoreState.bWareHouseSent = 0;
+    player->StoreState.bWareHouseOpen = 0;
     EndReceive(player);
 }
 
@@ -660,6 +661,7 @@ int rsLoadWareHouseData(rsPLAYINFO* player) {
     }
     SendParts(player, image);
     state.bWareHouseSent = 1;
+    state.bWareHouseOpen = 1;
     if (state.bWareHouseChecked) SendInfo(player, header->version);
     return result;
 }

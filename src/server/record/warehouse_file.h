@@ -5,7 +5,7 @@
 #pragma once
 
 #include "items/inventory_pages.h"
-#include "messages/game_save.h"
+#include "items/warehouse_block.h"
 #include "protocol/event_messages.h" // the warehouse owner's message
 
 #include <cstdint>

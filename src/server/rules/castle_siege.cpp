@@ -197,9 +197,9 @@ void WriteScoreLog() {
     sCASTLE_CHECK check{};
     const uint8_t* m = CastleSiege.scoreMessage;
     for (int i = 0; i < CASTLE_CHECK_CLANS; ++i) {
-        check.clanCode[i] = GetInt(m + 56 + 4 * i);
-        check.damage[i] = GetInt(m + 96 + 4 * i);
-        check.count[i] = GetInt(m + 136 + 4 * i);
+        check.clanCode[i] = GetInt(m + SCORES_CLANS_AT + 4 * i);
+        check.damage[i] = GetInt(m + SCORES_DAMAGE_AT + 4 * i);
+        check.count[i] = GetInt(m + SCORES_VALUES_AT + 4 * i);
     }
     std::memcpy(check.towerCrystal, CastleSiege.towerCounts, sizeof check.towerCrystal);
     WriteCastleCheckLog(&check, nullptr);
@@ -498,19 +498,22 @@ int BuildSiegeScoreMessage(smUNIT* crystal, uint8_t* out) {
                 bestDamage = e.damage;
             }
         if (!best) continue;
-        PutInt(out + 56 + 4 * pass, best->clanCode);
-        PutInt(out + 96 + 4 * pass, best->damage);
-        PutInt(out + 136 + 4 * pass, best->value);
+        PutInt(out + SCORES_CLANS_AT + 4 * pass, best->clanCode);
+        PutInt(out + SCORES_DAMAGE_AT + 4 * pass, best->damage);
+        PutInt(out + SCORES_VALUES_AT + 4 * pass, best->value);
         best->clanCode = 0;
     }
     PutInt(out, CASTLE_SCORE_SIZE);
     PutInt(out + 4, static_cast<int32_t>(MSG_CASTLE_SETTINGS));
-    PutInt(out + 8, ServerSettings.serverNumber);
-    PutInt(out + 12, 2);
-    PutInt(out + 32, crystal ? crystal->smCharInfo.serial : 0);
-    PutInt(out + 36, static_cast<int32_t>(dwServerTick));
-    PutInt(out + 40, static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
-    std::memcpy(out + 44, CastleSiege.towerCounts, sizeof CastleSiege.towerCounts);
+    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, serverNumber), ServerSettings.serverNumber);
+    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, kind), CASTLE_SETTINGS_SCORES);
+    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, crystalId), crystal ? crystal->smCharInfo.serial : 0);
+    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, tick), static_cast<int32_t>(dwServerTick));
+    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, total),
+           static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
+    static_assert(sizeof CastleSiege.towerCounts == sizeof(sCASTLE_SCORES_MESSAGE::towerCounts));
+    std::memcpy(out + offsetof(sCASTLE_SCORES_MESSAGE, towerCounts), CastleSiege.towerCounts,
+                sizeof CastleSiege.towerCounts);
     if (out == CastleSiege.scoreMessage && CastleSiege.nextScoreLogTime &&
         Passed(CastleSiege.nextScoreLogTime)) {
         CastleSiege.nextScoreLogTime = dwServerTick + SIEGE_SCORE_LOG_MS;
@@ -552,7 +555,7 @@ void ScanRunningSiege(ServerArea* area) {
     if (!s.gateDown && gates == 0) s.gateDown = 1;
     if (!crystal) {
         EndCastleSiege(0);
-        const int32_t winner = GetInt(s.scoreMessage + 56);
+        const int32_t winner = GetInt(s.scoreMessage + SCORES_CLANS_AT);
         if (winner) s.ownerClan = NormalizeClanCode(winner);
         s.crystalUnit = 0;
         return;
@@ -619,14 +622,14 @@ int UpdateCastleSiege() {
 int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
     if (!player || !message || size < SETTINGS_QUERY_AT + 4) return 1;
     const int32_t kind = GetInt(message + SETTINGS_KIND_AT);
-    if (kind == 0) {
+    if (kind == CASTLE_SETTINGS_TAX_QUERY) {
         if (GetInt(message + SETTINGS_QUERY_AT) != CastleSiege.currentTax) {
             const sCASTLE_TAX answer = MakeCastleTax(CastleSiege.ownerClan, CastleSiege.currentTax);
             SendTo(player, &answer, sizeof answer);
         }
         return 1;
     }
-    if (kind != 1 || size < SIEGE_SETTINGS_SIZE) return 1;
+    if (kind != CASTLE_SETTINGS_MENU || size < SIEGE_SETTINGS_SIZE) return 1;
     // Which member of the owner clan may change them is the clan service's to say, and this system
     // has none: every member of the owner clan may.
     if (!IsOwnerClanMember(player) && player->nAdminLevel <= ADMIN_SETTINGS_LEVEL) return 1;
@@ -666,10 +669,10 @@ int SendCastleSettingsToPlayer(rsPLAYINFO* player, int kind) {
     std::memcpy(m, CastleSiege.settings, sizeof m);
     PutInt(m, SIEGE_SETTINGS_SIZE);
     PutInt(m + 4, static_cast<int32_t>(MSG_CASTLE_SETTINGS));
-    PutInt(m + 8, 0);
-    PutInt(m + SETTINGS_KIND_AT, 1);
-    PutInt(m + 16, 0);
-    PutInt(m + 20, 0);
+    PutInt(m + offsetof(sCASTLE_SETTINGS_MESSAGE, value), 0);
+    PutInt(m + SETTINGS_KIND_AT, CASTLE_SETTINGS_MENU);
+    PutInt(m + offsetof(sCASTLE_SETTINGS_MESSAGE, query), 0);
+    PutInt(m + offsetof(sCASTLE_SETTINGS_MESSAGE, unused20), 0);
     PutInt(m + SETTINGS_SPENT_AT, 0);
     PutInt(m + SETTINGS_OWNER_CLAN_AT, CastleSiege.ownerClan);
     SendTo(player, m, SIEGE_SETTINGS_SIZE);

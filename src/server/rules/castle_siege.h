@@ -6,6 +6,9 @@
 #include "protocol/event_messages.h" // the tax and the owner's notice
 #include "protocol/fund_messages.h"
 
+#include "protocol/castle_messages.h" // the settings and the score board
+
+#include <cstddef>
 #include <cstdint>
 
 struct rsPLAYINFO;
@@ -18,11 +21,10 @@ class MessageReader;
 constexpr int CASTLE_SIEGE_FIELD = 33;
 
 // Message codes and sizes.
-constexpr uint32_t MSG_CASTLE_SETTINGS = 0x503220C0;
 // The treasury request (the client's siege request); the fund contribution is in
 // protocol/fund_messages.h.
-constexpr int SIEGE_SETTINGS_SIZE = 84;
-constexpr int CASTLE_SCORE_SIZE = 176;
+constexpr int SIEGE_SETTINGS_SIZE = CASTLE_SETTINGS_SIZE;
+constexpr int CASTLE_SCORE_SIZE = CASTLE_SCORES_SIZE;
 constexpr int CASTLE_SMALL_SIZE = 24;
 // The fixed word the owner notice carries at +20, by which a client can tell it from a stray one.
 constexpr int32_t CASTLE_OWNER_NOTICE_CHECK = 0x43535452;
@@ -54,15 +56,19 @@ constexpr uint32_t CASTLE_OWNER_NOTICE_MS = 60000;
 constexpr int CASTLE_REWARD_STOCK_MAX = 1440;
 constexpr uint32_t CASTLE_REWARD_ITEM = 0x04010400;
 
-// The settings message as stored: the offsets its fields overlay.
-constexpr int SETTINGS_KIND_AT = 12;
-constexpr int SETTINGS_QUERY_AT = 16;
-constexpr int SETTINGS_TAX_AT = 24;
-constexpr int SETTINGS_TOWERS_AT = 28;   // six 16-bit kinds
-constexpr int SETTINGS_SOLDIERS_AT = 52; // three bytes
-constexpr int SETTINGS_OWNER_VALUE_AT = 56;
-constexpr int SETTINGS_SPENT_AT = 60;
-constexpr int SETTINGS_OWNER_CLAN_AT = 64;
+// The settings message as stored (sCASTLE_SETTINGS_MESSAGE): the offsets its fields overlay.
+constexpr int SETTINGS_KIND_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, kind);
+constexpr int SETTINGS_QUERY_AT = offsetof(sCASTLE_TAX_QUERY, percent);
+constexpr int SETTINGS_TAX_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, tax);
+constexpr int SETTINGS_TOWERS_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, towers);     // six 16-bit kinds
+constexpr int SETTINGS_SOLDIERS_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, soldiers); // three bytes
+constexpr int SETTINGS_OWNER_VALUE_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, option);
+constexpr int SETTINGS_SPENT_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, spent);
+constexpr int SETTINGS_OWNER_CLAN_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, ownerClan);
+// The score board as stored (sCASTLE_SCORES_MESSAGE).
+constexpr int SCORES_CLANS_AT = offsetof(sCASTLE_SCORES_MESSAGE, clanCodes);
+constexpr int SCORES_DAMAGE_AT = offsetof(sCASTLE_SCORES_MESSAGE, damage);
+constexpr int SCORES_VALUES_AT = offsetof(sCASTLE_SCORES_MESSAGE, values);
 
 // The server's prices of the castle's defences: a tower whose element changed, and one soldier of
 // each kind; the settings log shows what a change cost.

@@ -7,6 +7,7 @@
 #include "items/process_outcomes.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
+#include "protocol/item_processing_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
@@ -26,68 +27,7 @@ namespace {
 // The two charms of an aging: code, serial and checksum each.
 constexpr int CRAFT_CHARM_KEYS_AT[2] = {956, 968};
 constexpr int CRAFT_LOG_REASON = 560;
-// The most items one request names: the item, the keyed materials and the two charms.
-constexpr int PROCESSED_MAX = ITEM_PROCESS_KEYS + 3;
-// A client decides how often it asks: at most this many refusal lines a second.
-constexpr int CRAFT_REFUSALS_PER_SECOND = 16;
-
-uint32_t CraftRefusalSecond = 0;
-int CraftRefusalLines = 0;
-
-ePROCESS_RESULT RefuseProcess(const rsPLAYINFO* player, const char* what, ePROCESS_RESULT why) {
-    static const char* const Reasons[] = {"",           "",          "no window open", "an item not his",
-                                          "gold short", "not served"};
-    const uint32_t second = dwServerTick / 1000;
-    if (second != CraftRefusalSecond) {
-        CraftRefusalSecond = second;
-        CraftRefusalLines = 0;
-    }
-    if (CraftRefusalLines++ < CRAFT_REFUSALS_PER_SECOND)
-        Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ): the %s refused: %s",
-                                PlayerSlotOf(player), player->szID, player->szName, what, Reasons[why]);
-    return why;
-}
-
-struct ProcessedItem {
-    uint32_t code;
-    int32_t serial, checksum;
-};
-
-// The items a request names, each checked once: one named twice counts as absent, so that one
-// sheltom cannot pass for two.
-class ProcessedItems {
-  public:
-    bool Add(const rsPLAYINFO* player, const ProcessedItem& item) {
-        for (int i = 0; i < n_; ++i)
-            if (items_[i].code == item.code && items_[i].serial == item.serial &&
-                items_[i].checksum == item.checksum)
-                return false;
-        if (n_ >= PROCESSED_MAX || FindCarriedItem(player, item.code, item.serial, item.checksum) == -1)
-            return false;
-        items_[n_++] = item;
-        return true;
-    }
-    // Out of the player's list, onto the items taken since his save, and logged.
-    void TakeAll(rsPLAYINFO* player) const {
-        for (int i = 0; i < n_; ++i) {
-            const ProcessedItem& item = items_[i];
-            TakeTrackedItem(player, item.code, item.serial, item.checksum);
-            LogItemEvent(player, static_cast<int32_t>(item.code), item.serial, item.checksum,
-                         CRAFT_LOG_REASON);
-        }
-    }
-    // All but the first (the worked item).
-    void TakeMaterials(rsPLAYINFO* player) const {
-        ProcessedItems rest;
-        for (int i = 1; i < n_; ++i)
-            rest.items_[rest.n_++] = items_[i];
-        rest.TakeAll(player);
-    }
-
-  private:
-    ProcessedItem items_[PROCESSED_MAX] = {};
-    int n_ = 0;
-};
+static_assert(ITEM_PROCESS_KEYS + 3 <= PROCESSED_ITEMS_MAX);
 
 // The worked item, as the server signed it: the block whose checksum verifies, of an item he
 // carries. It is rebuilt from that block alone, whatever else the client's slot held.
@@ -118,26 +58,10 @@ bool AddCharms(const rsPLAYINFO* player, const sITEM_PROCESS_RECORD& record, Pro
     return true;
 }
 
-bool CanPayFee(const rsPLAYINFO* player, int64_t fee) {
-    return fee >= 0 && fee <= GetCarriedGoldCeiling(player);
-}
-
-void PayFee(rsPLAYINFO* player, int64_t fee, int reason) {
-    if (fee <= 0) return;
-    const int amount = static_cast<int>(fee);
-    OnMoneyPaid(player, amount, reason);
-    player->nMoney -= amount;
-}
-
-// The item the rules made: a new identity that remembers the old one (the client lets go of the
-// old item by it), tracked as the player's.
+// The item the rules made, given to the player in place of the old one.
 void GiveMade(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, const ProcessedItem& old) {
-    sITEMINFO& made = record->item.info;
-    made.dropKey2 = old.serial;
-    made.dropKey3 = old.checksum;
-    StampGivenItem(&made);
-    record->item.itemCode = made.code;
-    TrackGivenItem(player, &made);
+    GiveMadeItem(player, &record->item.info, old);
+    record->item.itemCode = record->item.info.code;
 }
 
 void AnswerRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, uint32_t code) {
@@ -154,11 +78,6 @@ ePROCESS_RESULT AnswerCraftRefusal(rsPLAYINFO* player, sITEM_PROCESS_RECORD* rec
     return RefuseProcess(player, what, why);
 }
 
-bool TalksToNpcThat(const rsPLAYINFO* player, int32_t sNPC_SERVICES::*service) {
-    const smUNIT* npc = GetTalkingNpc(player);
-    return npc && npc->monsterInfo.services.*service != 0;
-}
-
 int OffersMixing(const smUNIT* npc) {
     return npc->monsterInfo.services.itemCombination != 0;
 }
@@ -170,6 +89,33 @@ int OffersAging(const smUNIT* npc) {
 }
 int OpenAgingWindow(rsPLAYINFO* player, smUNIT*) {
     return SendOpenWindow7(player->lpsmSock);
+}
+
+// A rune recipe: the item and exactly the runes one rune code needs, each fitting the item's level.
+// The outcome rules give the item back; it is paid its price (nothing for an item of the free
+// level) and comes back under a new identity like a mixed one.
+ePROCESS_RESULT TakeRuneRecipe(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) {
+    constexpr const char* WHAT = "rune recipe";
+    ProcessedItems named;
+    if (!AddWorkedItem(player, record, &named) || !AddMaterials(player, *record, &named))
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_HELD);
+    const sITEMINFO& item = record->item.info;
+    const uint32_t rune = named.Count() > 1 ? named.At(1).code : 0;
+    bool runesFit = RunesNeeded(rune) == named.Count() - 1 && RuneFitsLevel(rune, item.reqLevel);
+    for (int i = 1; i < named.Count(); ++i)
+        runesFit = runesFit && named.At(i).code == rune;
+    if (!runesFit) return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_WRONG_ITEMS);
+    const int64_t fee = item.reqLevel == RUNE_FREE_LEVEL ? 0 : item.price;
+    if (!CanPayFee(player, fee))
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NO_GOLD);
+    const ProcessedItem old = {item.code, item.serial, item.checksum};
+    if (EvaluateMix(record) != RUNE_RECIPE_KIND)
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_WRONG_ITEMS);
+    PayFee(player, fee, MIX_MONEY_REASON);
+    named.TakeAll(player, CRAFT_LOG_REASON);
+    GiveMade(player, record, old);
+    AnswerRecord(player, record, MSG_CRAFT_OPEN);
+    return PROCESS_DONE;
 }
 
 } // namespace
@@ -185,9 +131,7 @@ ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) 
     constexpr const char* WHAT = "mix";
     if (!TalksToNpcThat(player, &sNPC_SERVICES::itemCombination))
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NO_WINDOW);
-    // The rune recipes and the alchemy have windows of their own that this server does not work.
-    if (record->kind == RUNE_RECIPE_KIND)
-        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_SERVED);
+    if (record->kind == RUNE_RECIPE_KIND) return TakeRuneRecipe(player, record);
     ProcessedItems named;
     if (!AddWorkedItem(player, record, &named) || !AddMaterials(player, *record, &named))
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_HELD);
@@ -201,10 +145,10 @@ ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) 
     // A failed mix uses up the sheltoms and leaves the item his; a mix replaces it.
     PayFee(player, fee, MIX_MONEY_REASON);
     if (mixed) {
-        named.TakeAll(player);
+        named.TakeAll(player, CRAFT_LOG_REASON);
         GiveMade(player, record, old);
     } else {
-        named.TakeMaterials(player);
+        named.TakeMaterials(player, CRAFT_LOG_REASON);
     }
     AnswerRecord(player, record, MSG_CRAFT_OPEN);
     return mixed ? PROCESS_DONE : PROCESS_FAILED;
@@ -227,7 +171,7 @@ ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record
     // The item, its stones and charms go whatever comes of it; a lost item comes back no more.
     const int outcome = EvaluateAging(record, 0);
     PayFee(player, fee, AGING_MONEY_REASON);
-    named.TakeAll(player);
+    named.TakeAll(player, CRAFT_LOG_REASON);
     if (outcome != 0 && record->item.info.code) GiveMade(player, record, old);
     AnswerRecord(player, record, MSG_ITEM_PROCESS);
     return outcome != 0 ? PROCESS_DONE : PROCESS_FAILED;
@@ -237,6 +181,20 @@ int TakeMixRequest(rsPLAYINFO* player, const MessageReader& m) {
     static sITEM_PROCESS_RECORD record; // the window thread's, under csServerUpdate
     if (!m.Copy(0, ITEM_PROCESS_RECORD_SIZE, &record)) return 0;
     TakeMixRecord(player, &record);
+    return 1;
+}
+
+int TakeAlchemyRequest(rsPLAYINFO* player, const MessageReader& m) {
+    static sITEM_PROCESS_RECORD record; // the window thread's, under csServerUpdate
+    if (!m.Copy(0, ITEM_PROCESS_RECORD_SIZE, &record)) return 0;
+    // What the alchemy makes is not this server's yet. The refusal names no item, so that the
+    // client ends its wait and lets go of none of the sheltoms it sent.
+    std::memset(record.codes, 0, sizeof record.codes);
+    std::memset(record.serials, 0, sizeof record.serials);
+    std::memset(record.checksums, 0, sizeof record.checksums);
+    record.item = sITEM{};
+    record.price = 0;
+    AnswerCraftRefusal(player, &record, MSG_CRAFT_REQUEST, "alchemy", PROCESS_NOT_SERVED);
     return 1;
 }
 

@@ -4,6 +4,8 @@
 // change in one step before the answer goes out.
 #pragma once
 
+#include "server/rules/processed_items.h"
+
 #include <cstdint>
 
 class MessageReader;
@@ -12,16 +14,6 @@ struct sITEM_PROCESS_RECORD;
 
 constexpr int MIX_MONEY_REASON = 570;
 constexpr int AGING_MONEY_REASON = 580;
-
-// What became of a request.
-enum ePROCESS_RESULT {
-    PROCESS_DONE,      // the rules succeeded: the item made is the player's
-    PROCESS_FAILED,    // the rules failed (a mix that matched no row, an aging lost)
-    PROCESS_NO_WINDOW, // he talks to no NPC that offers the window
-    PROCESS_NOT_HELD,  // an item named is not his, named twice, or its block fails its checks
-    PROCESS_NO_GOLD,   // he cannot pay the fee
-    PROCESS_NOT_SERVED // a form the server does not work (a rune recipe)
-};
 
 // The aging fee of an item: half its price for each level it reaches.
 int64_t AgingFeeOf(int agingLevel, int price);
@@ -34,3 +26,5 @@ ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record
 // The intake's rows of the two requests.
 int TakeMixRequest(rsPLAYINFO* player, const MessageReader& message);
 int TakeAgingRequest(rsPLAYINFO* player, const MessageReader& message);
+// The alchemy is refused as a failure that names no item: nothing is taken on either side.
+int TakeAlchemyRequest(rsPLAYINFO* player, const MessageReader& message);

@@ -194,9 +194,6 @@ int32_t OfferWord(const void* m, int offset) {
     std::memcpy(&v, static_cast<const uint8_t*>(m) + offset, 4);
     return v;
 }
-void PutOfferWord(void* m, int offset, int32_t v) {
-    std::memcpy(static_cast<uint8_t*>(m) + offset, &v, 4);
-}
 
 // What the player carries: an item in his warehouse is not his to trade.
 bool Holds(rsPLAYINFO* player, uint32_t code, int32_t key1, int32_t key2, int count) {
@@ -230,7 +227,7 @@ int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
         SendPlayerTextFormat(player, "%s", ServerText(TEXT_GIFT_REFUSED));
         return 0;
     }
-    sGIFT_ANSWER answer = MakeMessage<sGIFT_ANSWER>(MSG_GIFT_ITEM);
+    sGIFT_ANSWER answer = MakeMessage<sGIFT_ANSWER>(MSG_INPUT_BOX_ANSWER);
     if (code != 0) {
         for (sGIFT_ENTRY& e : list->entries) {
             if (e.code != code || !IsForPlayer(e, player)) continue;
@@ -361,31 +358,31 @@ int GiveTimedGiftB(rsPLAYINFO* player) {
     return GiveGiftOfStage(player, true);
 }
 
-int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, void* message) {
+int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, sPSHOP_PURCHASE_MESSAGE* message) {
     if (!first || !second || !message || first == second) return 0;
     // Both traders are in the game and in one field.
     if (!first->lpsmSock || !second->lpsmSock || !first->dwSerial || !second->dwSerial ||
         first->nField != second->nField)
         return 0;
-    const uint32_t code = static_cast<uint32_t>(OfferWord(message, 24));
-    const int32_t key2 = OfferWord(message, 28), key1 = OfferWord(message, 32);
-    const int32_t count = OfferWord(message, 36), amount = OfferWord(message, 40),
-                  step = OfferWord(message, 44);
+    const sPERSONAL_SHOP_PURCHASE& purchase = message->purchase;
+    const uint32_t code = purchase.code;
+    const int32_t key2 = purchase.checksum, key1 = purchase.serial;
+    const int32_t count = purchase.count, amount = purchase.price, step = purchase.step;
     // The amount and count come from the client: a negative one would move money or potions the
     // wrong way.
     if (amount < 0) return 0;
     if (IsPotion(code) && count < 1) return 0;
-    if (step == OFFER_STEP_REQUEST) {
+    if (step == PSHOP_BUY_REQUEST) {
         if (amount > ITEM_OFFER_MAX_AMOUNT || static_cast<int32_t>(dwServerTick - first->dwTradeNext) < 0)
             return 0;
         if (GetCarriedGoldCeiling(first) < amount) return 0;
         if (!Holds(second, code, key1, key2, count)) {
-            PutOfferWord(message, 8, second->dwSerial);
-            PutOfferWord(message, 16, first->dwSerial);
-            PutOfferWord(message, 44, OFFER_STEP_SOLD);
+            message->receiverId = second->dwSerial;
+            message->senderId = first->dwSerial;
+            message->purchase.step = PSHOP_BUY_SOLD;
             // The size word is the client's: the answer is never longer than the offer itself.
-            PutOfferWord(message, 0, ITEM_OFFER_SIZE);
-            first->lpsmSock->Send(message, ITEM_OFFER_SIZE, 1);
+            message->head.size = PSHOP_BUY_SIZE;
+            first->lpsmSock->Send(message, PSHOP_BUY_SIZE, 1);
             return 0;
         }
         first->dwTradeNext = dwServerTick + ITEM_OFFER_GAP_MS;
@@ -397,7 +394,7 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, void* message) {
         first->nTradeOffers++;
         return 1;
     }
-    if (step != OFFER_STEP_DONE || amount > ITEM_ACCEPT_MAX_AMOUNT) return 0;
+    if (step != PSHOP_BUY_DONE || amount > ITEM_ACCEPT_MAX_AMOUNT) return 0;
     const rsTRADE_OFFER offer{static_cast<int32_t>(code), key1, key2, amount};
     bool offered = false;
     for (const rsTRADE_OFFER& o : second->TradeOffers)

@@ -5,6 +5,7 @@
 
 #include "protocol/event_messages.h" // the guide's page for a first item
 #include "protocol/gift_messages.h"
+#include "protocol/personal_shop_messages.h" // the item offers are the personal shop's purchases
 
 #include <cstdint>
 
@@ -24,13 +25,10 @@ constexpr uint32_t TIMED_GIFT_GAP_MS = 60000;
 
 constexpr uint32_t MSG_LINKED_VALUES = 0x503220F0;
 
-constexpr uint32_t MSG_ITEM_OFFER = 0x48478AD0;
-constexpr int ITEM_OFFER_SIZE = 68;
 constexpr int ITEM_OFFER_MAX_AMOUNT = 100000000;
 constexpr int ITEM_ACCEPT_MAX_AMOUNT = 150000000;
 constexpr uint32_t ITEM_OFFER_GAP_MS = 500;
 constexpr int ITEM_OFFER_MONEY_REASON = 320;
-enum { OFFER_STEP_REQUEST = 1, OFFER_STEP_DONE = 2, OFFER_STEP_SOLD = 3 };
 
 // 1 when an answer was sent, 0 when refused.
 int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key);
@@ -55,8 +53,8 @@ int GiveTimedGift(rsPLAYINFO* player);
 int GiveTimedGiftB(rsPLAYINFO* player);
 
 // first is the sender; in step 1 it buys what second holds, in step 2 it hands the item over.
-// message is the ITEM_OFFER_SIZE-byte offer. 1 when accepted.
-int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, void* message);
+// A refused request is answered to first as sold. 1 when accepted.
+int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, sPSHOP_PURCHASE_MESSAGE* message);
 
 int SendLinkedOrData(rsPLAYINFO* player, int32_t value1, int32_t value2, int32_t value3, int toData);
 int ReadItemFileForGift(ItemHolder* holder, const char* name);

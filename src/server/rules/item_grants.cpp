@@ -5,7 +5,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/record_messages.h"
+#include "net/message_checks.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
@@ -142,7 +142,7 @@ int GiveGold(rsPLAYINFO* player, int32_t amount) {
 
 int GrantExperience(rsPLAYINFO* player, int64_t amount) {
     if (!player) return 0;
-    sEXP_GAIN m = MakeExpGain(MSG_EXP_GRANT, 0, amount);
+    sEXP_GAIN m = MakeExpGain(MSG_EXP_GAIN_CHECKED, 0, amount);
     const uint64_t bits = static_cast<uint64_t>(amount);
     // The server that keeps the records grants it; the relayed form carries no check value.
     if (GrantSettings.expRelay) return RelayToDataLink(player->lpsmSock, &m) ? 1 : 0;

@@ -2,7 +2,7 @@
 // each sent to the player's client with the check values the client weighs before it takes them.
 #pragma once
 
-#include "protocol/progress_messages.h" // MSG_EXP_GRANT and its layout
+#include "protocol/progress_messages.h" // MSG_EXP_GAIN_CHECKED and its layout
 
 #include <cstdint>
 

@@ -301,24 +301,23 @@ int TakeGiftClaim(rsPLAYINFO* player, const MessageReader& m) {
 }
 
 int TakeItemOffer(rsPLAYINFO* player, const MessageReader& m) {
-    uint8_t offer[ITEM_OFFER_SIZE];
-    if (!m.Copy(0, ITEM_OFFER_SIZE, offer)) return 0;
-    const int32_t named = RequestWord(offer, 8);
+    sPSHOP_PURCHASE_MESSAGE offer;
+    if (!ReadMessage(m.data(), m.size(), &offer)) return 0;
+    const int32_t named = offer.receiverId;
     rsPLAYINFO* other = FindPlayerBySerial(named);
-    if (RequestWord(offer, PSHOP_PURCHASE_STEP) == OFFER_STEP_REQUEST) {
+    if (offer.purchase.step == PSHOP_BUY_REQUEST) {
         // A purchase from a shop that is gone is answered in its owner's stead.
         const bool present = other && other->dwSerial == named && other->bInGame && other->lpsmSock;
         if (!present || !IsPersonalShopOpen(other)) {
-            PutRequestWord(offer, 8, player->dwSerial);
-            PutRequestWord(offer, 16, named);
-            PutRequestWord(offer, PSHOP_PURCHASE_STEP,
-                           present ? PSHOP_ANSWER_CLOSED : PSHOP_ANSWER_NO_SELLER);
-            if (player->lpsmSock) player->lpsmSock->Send(offer, ITEM_OFFER_SIZE, 1);
+            offer.receiverId = player->dwSerial;
+            offer.senderId = named;
+            offer.purchase.step = present ? PSHOP_BUY_CLOSED : PSHOP_BUY_NO_SELLER;
+            if (player->lpsmSock) player->lpsmSock->Send(&offer, PSHOP_BUY_SIZE, 1);
             return 1;
         }
     }
-    if (other && CheckItemOffer(player, other, offer) && other->lpsmSock)
-        other->lpsmSock->Send(offer, ITEM_OFFER_SIZE, 1);
+    if (other && CheckItemOffer(player, other, &offer) && other->lpsmSock)
+        other->lpsmSock->Send(&offer, PSHOP_BUY_SIZE, 1);
     return 1;
 }
 

@@ -25,14 +25,17 @@ struct sNPC_ROLE {
 };
 
 // The roles, each defined by its own file.
-extern const sNPC_ROLE NpcShopRole;      // npc_shop.cpp: the shop lists
-extern const sNPC_ROLE NpcWareHouseRole; // npc_crafts.cpp: the warehouse keeper
-extern const sNPC_ROLE NpcSocketRole;    // npc_crafts.cpp: sockets and rune stones
-extern const sNPC_ROLE NpcCompoundRole;  // npc_crafts.cpp: the compound of rune stones
-extern const sNPC_ROLE NpcTrainerRole;   // skill_training.cpp: the skill window's raise mode
-extern const sNPC_ROLE NpcMixRole;       // craftsman_rows.cpp: the craft window's mixing
-extern const sNPC_ROLE NpcAgingRole;     // craftsman_rows.cpp: the aging window
-extern const sNPC_ROLE NpcEventRole;     // npc_events.cpp: the boss event's window
+extern const sNPC_ROLE NpcShopRole;        // npc_shop.cpp: the shop lists
+extern const sNPC_ROLE NpcWareHouseRole;   // npc_crafts.cpp: the warehouse keeper
+extern const sNPC_ROLE NpcSocketRole;      // npc_crafts.cpp: sockets and rune stones
+extern const sNPC_ROLE NpcCompoundRole;    // npc_crafts.cpp: the compound of rune stones
+extern const sNPC_ROLE NpcTrainerRole;     // skill_training.cpp: the skill window's raise mode
+extern const sNPC_ROLE NpcMixRole;         // craftsman_rows.cpp: the craft window's mixing
+extern const sNPC_ROLE NpcAgingRole;       // craftsman_rows.cpp: the aging window
+extern const sNPC_ROLE NpcSmeltingRole;    // making_rows.cpp: the smelting window
+extern const sNPC_ROLE NpcManufactureRole; // making_rows.cpp: the manufacture window
+extern const sNPC_ROLE NpcItemResetRole;   // making_rows.cpp: the item-reset window
+extern const sNPC_ROLE NpcEventRole;       // npc_events.cpp: the boss event's window
 
 // The table of roles and its length.
 const sNPC_ROLE* const* GetNpcRoles(int* count);

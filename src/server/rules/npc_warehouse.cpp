@@ -40,6 +40,10 @@ bool InWareHouse(const rsPLAYINFO* player, const sWAREHOUSE_ITEM_NOTE& note) {
 
 } // namespace
 
+int IsWareHouseOpen(const rsPLAYINFO* player) {
+    return player && player->StoreState.bWareHouseOpen ? 1 : 0;
+}
+
 int NoteWareHouseState(rsPLAYINFO* player, const sWAREHOUSE_STATE& state) {
     if (!player || (state.open != 0 && state.open != 1)) return 0;
     if (state.open == 1 && !WareHouseSent(player)) return 0;
@@ -73,6 +77,8 @@ int NoteWareHouseItem(rsPLAYINFO* player, const sWAREHOUSE_ITEM_NOTE& note) {
 int TakeWareHouseState(rsPLAYINFO* player, const MessageReader& m) {
     sWAREHOUSE_STATE state;
     if (!ReadMessage(m.data(), m.size(), &state)) return 0;
+    // The window closed: trades may be asked again, whether or not the log takes its line.
+    if (state.open == 0) player->StoreState.bWareHouseOpen = 0;
     NoteWareHouseState(player, state);
     return 1;
 }

@@ -11,6 +11,9 @@ struct sWAREHOUSE_GOLD;
 struct sWAREHOUSE_ITEM_NOTE;
 struct sWAREHOUSE_STATE;
 
+// 1 while the player's warehouse keeper's window is open.
+int IsWareHouseOpen(const rsPLAYINFO* player);
+
 // Each gives 1 when it wrote its line.
 int NoteWareHouseState(rsPLAYINFO* player, const sWAREHOUSE_STATE& state);
 int NoteWareHouseGold(rsPLAYINFO* player, const sWAREHOUSE_GOLD& gold);

@@ -16,6 +16,7 @@
 #include "server/record/record_holdings.h"
 #include "server/record/record_validation.h"
 #include "server/rules/item_lists.h"
+#include "server/rules/npc_warehouse.h"
 #include "server/world/server_world.h"
 #include "world/run_length.h"
 
@@ -55,12 +56,13 @@ bool InGame(const rsPLAYINFO* p) {
     return p && p->lpsmSock && p->bInGame && p->dwSerial;
 }
 
-// Two players who may trade: both in the game, alive, keeping no shop, in one field and within
-// reach.
+// Two players who may trade: both in the game, alive, keeping no shop, neither with the warehouse
+// open (its window moves items the trade would look for), in one field and within reach.
 bool Together(const rsPLAYINFO* a, const rsPLAYINFO* b) {
     if (!InGame(a) || !InGame(b) || a == b || a->nField != b->nField) return false;
     if (IsPlayerDeadForMonsters(a) || IsPlayerDeadForMonsters(b)) return false;
     if (IsPersonalShopOpen(a) || IsPersonalShopOpen(b)) return false;
+    if (IsWareHouseOpen(a) || IsWareHouseOpen(b)) return false;
     const int64_t d2 = StreamDistance2(a->x, a->z, b->x, b->z);
     return d2 >= 0 && d2 < TRADE_REACH2;
 }

@@ -34,7 +34,8 @@ int TakeTradeItems(rsPLAYINFO* player, const MessageReader& m);
 int TakeTradeFinish(rsPLAYINFO* player, const MessageReader& m);
 int TakeTradeKeys(rsPLAYINFO* player, const MessageReader& m);
 
-// The player leaves the game, dies or warps: his trade ends for both, his partner's client told.
+// The player leaves the game, dies, warps or opens his warehouse: his trade ends for both, each
+// client told as by a cancel.
 void EndTradeOf(rsPLAYINFO* player);
 // The serial of the player's open trade partner, 0 for none.
 int32_t TradePartnerOf(const rsPLAYINFO* player);

@@ -95,11 +95,17 @@ void AddExperience(rsPLAYINFO* player, int32_t amount, bool flag) {
 }
 
 int SendAnswer(rsPLAYINFO* player, int step, int32_t reward, int quest) {
-    return SendCommand24(player, MSG_GAME_COMMAND, step, reward, MakeQuestAnswerCheck(step, reward), quest);
+    if (!player || !player->lpsmSock) return 0;
+    const sGAME_COMMAND_ANSWER m =
+        MakeGameCommandAnswer(step, reward, MakeQuestAnswerCheck(step, reward), quest);
+    return player->lpsmSock->Send(&m, sizeof m, 1);
 }
 
 int Echo(rsPLAYINFO* player, const int32_t* m) {
-    return SendCommand24(player, MSG_GAME_COMMAND, m[2], m[3], m[4], m[5]);
+    if (!player || !player->lpsmSock) return 0;
+    const sGAME_COMMAND echo =
+        MakeGameCommand(m[QUEST_WORD_STEP], m[QUEST_WORD_CODE], m[QUEST_WORD_VALUE], m[QUEST_WORD_EXTRA]);
+    return player->lpsmSock->Send(&echo, sizeof echo, 1);
 }
 
 void SendRewardText(rsPLAYINFO* player, int32_t reward) {

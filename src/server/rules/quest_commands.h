@@ -4,17 +4,25 @@
 // finished quests on the player record and the tables of the quest letters.
 #pragma once
 
+#include "protocol/game_command.h" // the command and its answer
+
+#include <cstddef>
 #include <cstdint>
 
 struct rsPLAYINFO;
 struct smUNIT;
 
-// The quest command as the client sends it and the answer the server gives, 24 bytes each.
-constexpr int QUEST_COMMAND_SIZE = 24;
+// The quest command as the client sends it (sGAME_COMMAND) and the answer the server gives
+// (sGAME_COMMAND_ANSWER), 24 bytes each; the rules read the command as words.
+constexpr int QUEST_COMMAND_SIZE = GAME_COMMAND_SIZE;
 constexpr int QUEST_COMMAND_WORDS = QUEST_COMMAND_SIZE / 4;
-// Word indexes: the client's step, quest code, value and extra; the answer's step, reward, check
-// value and quest code.
-enum { QUEST_WORD_STEP = 2, QUEST_WORD_CODE = 3, QUEST_WORD_VALUE = 4, QUEST_WORD_EXTRA = 5 };
+// Word indexes of the client's step, quest code, value and extra.
+enum {
+    QUEST_WORD_STEP = offsetof(sGAME_COMMAND, step) / 4,
+    QUEST_WORD_CODE = offsetof(sGAME_COMMAND, quest) / 4,
+    QUEST_WORD_VALUE = offsetof(sGAME_COMMAND, value) / 4,
+    QUEST_WORD_EXTRA = offsetof(sGAME_COMMAND, extra) / 4,
+};
 
 // The weapon quest's stage as the server tells it: {+8 stage, +12 QUEST_WEAPON_KIND, +16 value}.
 constexpr uint32_t MSG_WEAPON_QUEST_STATE = 0x50320222;

@@ -111,7 +111,7 @@ bool Connected(const rsPLAYINFO* p) {
 
 int SendSignal24(rsPLAYINFO* p, uint32_t code, int32_t a, int32_t b, int32_t c = 0, int32_t d = 0) {
     if (!Connected(p)) return 0;
-    const int32_t m[SKILL_CAST_SIZE / 4] = {SKILL_CAST_SIZE, static_cast<int32_t>(code), a, b, c, d};
+    const int32_t m[SKILL_USE_SIZE / 4] = {SKILL_USE_SIZE, static_cast<int32_t>(code), a, b, c, d};
     return p->lpsmSock->Send(m, sizeof m, 1);
 }
 
@@ -322,12 +322,12 @@ bool IsEffectActive(rsPLAYINFO* player, int endEntry, int values) {
     return true;
 }
 
-int HandleSkillCast(rsPLAYINFO* player, void* message) {
+int HandleSkillCast(rsPLAYINFO* player, sSKILL_USE* message) {
     if (!player || !message) return 0;
-    const uint32_t word = static_cast<uint32_t>(Word(message, 12));
+    const uint32_t word = message->word;
     const int number = SkillCastNumberOf(word);
     int level = SkillCastLevelOf(word);
-    if (!level) level = Word(message, 8);
+    if (!level) level = message->selector;
     int L = level - 1;
     if (L < 0 || L >= LEVELS) return 0;
     const int classCode = player->CharInfo.classCode;
@@ -336,8 +336,8 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
     const int held = GetHeldSkillLevel(player, code);
     if (!held) return 0;
     if (L > held - 1) L = held - 1;
-    PutWord(message, 8, classCode);
-    const int32_t value16 = Word(message, 16), extra = Word(message, 20);
+    message->selector = classCode;
+    const int32_t value16 = message->a, extra = message->b;
 
     rsPLAYINFO* target = nullptr;
     if (NamesTarget(classCode, number) && value16) {
@@ -434,7 +434,7 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
             Clear(player, E_ATALANTA_74, E_ATALANTA_74 + 1);
         } else if (!IsEffectActive(target, E_ATALANTA_74)) {
             Set(target, E_ATALANTA_59, D, (V + b) / 2);
-            PutWord(message, 20, player->CharInfo.level);
+            message->b = player->CharInfo.level;
             Send(target, message);
         }
         break;
@@ -443,7 +443,7 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
         if (value16 >= 1 && value16 <= LEVELS) {
             const int level = player->CharInfo.level;
             const bool inRange = level >= 1 && level <= LEVEL_BONUS_MAX_LEVEL;
-            PutWord(message, 20, inRange ? level : 1);
+            message->b = inRange ? level : 1;
             const int b = LevelBonus(player);
             const int w = AtIndex(ArraysOf(5, 59).value, value16) + b;
             Set(player, E_ATALANTA_74, D, Halves(V, w));
@@ -463,7 +463,8 @@ int HandleSkillCast(rsPLAYINFO* player, void* message) {
         rsPLAYINFO* to = target ? target : player;
         if (target && IsEffectActive(target, E_ATALANTA_90)) break;
         Set(to, E_ATALANTA_90, D, L + 1);
-        SendSignal24(to, MSG_SKILL_STATE, L + 1, 1);
+        const sSKILL_STATE state = MakeSkillState(L + 1, SKILL_STATE_START);
+        Send(to, &state);
         break;
     }
     case 6027:
@@ -595,10 +596,10 @@ int ClearSkillEffect(rsPLAYINFO* player, const void* message) {
     return 1;
 }
 
-int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass) {
+int ApplyPartySkill(rsPLAYINFO* player, const sAREA_PLAYERS* message, int casterClass) {
     if (!player || !message) return 0;
-    const int level = Word(message, 12);
-    const int number = Word(message, 8);
+    const int level = message->level;
+    const int number = message->number;
     if (level < 1 || level > LEVELS) return 0;
     const int L = level - 1;
     auto take = [&](int end, int skillClass, int skillNumber) {
@@ -610,7 +611,7 @@ int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass) {
     switch (casterClass) {
     case 2:
         if (number != 93 || !take(E_MECH_PARTY, 2, 93)) return 0;
-        Effects(player)[E_MECH_PARTY + 2] = Word(message, PARTY_SKILL_IDS_AT) == player->dwSerial ? 1 : 0;
+        Effects(player)[E_MECH_PARTY + 2] = message->ids[0] == player->dwSerial ? 1 : 0;
         return 1;
     case 6:
         if (number == 42 && take(E_KNIGHT_PARTY, 6, 42)) return 1;
@@ -629,28 +630,28 @@ int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass) {
     }
 }
 
-int PartySkillListFits(const void* message, int size) {
-    if (!message || size < PARTY_SKILL_IDS_AT + 4) return 0;
-    const int count = Word(message, PARTY_SKILL_COUNT_AT);
-    return count >= 0 && count <= PARTY_SKILL_MAX_IDS && PARTY_SKILL_IDS_AT + 4 * count <= size ? 1 : 0;
+int PartySkillListFits(const sAREA_PLAYERS* message, int size) {
+    if (!message || size < AreaPlayersSize(1) || size > static_cast<int>(sizeof *message)) return 0;
+    const int count = message->count;
+    return count >= 0 && count <= PARTY_SKILL_MAX_IDS && AreaPlayersSize(count) <= size ? 1 : 0;
 }
 
-int RelayPartySkill(rsPLAYINFO* sender, void* message, int size) {
+int RelayPartySkill(rsPLAYINFO* sender, sAREA_PLAYERS* message, int size) {
     // The list is the client's: it must fit the message, name the sender first and reach only
     // the sender's party.
     if (!sender || !PartySkillListFits(message, size)) return 0;
-    const int count = Word(message, PARTY_SKILL_COUNT_AT);
-    if (count < 1 || Word(message, PARTY_SKILL_IDS_AT) != sender->dwSerial) return 0;
+    const int count = message->count;
+    if (count < 1 || message->ids[0] != sender->dwSerial) return 0;
     const int casterClass = sender->CharInfo.classCode;
     for (int i = 0; i < count; ++i) {
-        const int32_t id = Word(message, PARTY_SKILL_IDS_AT + 4 * i);
+        const int32_t id = message->ids[i];
         rsPLAYINFO* member = i == 0 ? sender : FindPlayerBySerial(id);
         if (!Connected(member) || !SameParty(sender, member)) continue;
         bool seen = false;
         for (int j = 0; j < i; ++j)
-            seen |= Word(message, PARTY_SKILL_IDS_AT + 4 * j) == id;
+            seen |= message->ids[j] == id;
         if (seen || ApplyPartySkill(member, message, casterClass) != 1) continue;
-        PutWord(message, PARTY_SKILL_CLASS_AT, casterClass);
+        message->classCode = casterClass;
         member->lpsmSock->Send(message, size, 1);
     }
     return 1;
@@ -710,7 +711,8 @@ int EndTimedEffects() {
         int32_t* e = Effects(&p);
         if (e[E_ATALANTA_90] && e[E_ATALANTA_90 + 1] && Passed(static_cast<uint32_t>(e[E_ATALANTA_90]))) {
             Clear(&p, E_ATALANTA_90, E_ATALANTA_90 + 1);
-            SendSignal24(&p, MSG_SKILL_STATE, 0, 2);
+            const sSKILL_STATE state = MakeSkillState(0, SKILL_STATE_END);
+            Send(&p, &state);
         }
     }
     return 1;
@@ -718,8 +720,9 @@ int EndTimedEffects() {
 
 int SendItemEffectStart(rsPLAYINFO* player, uint32_t code) {
     if (!player) return 0;
-    return SendSignal24(player, MSG_SKILL_CAST, player->dwSerial, ITEM_EFFECT_START_KIND,
-                        static_cast<int32_t>(code), 0);
+    const sSKILL_USE m =
+        MakeSkillUse(MSG_SKILL_CAST, player->dwSerial, ITEM_EFFECT_START_KIND, static_cast<int32_t>(code), 0);
+    return Send(player, &m);
 }
 
 int SendPlayerFlags(rsPLAYINFO* player) {

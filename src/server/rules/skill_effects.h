@@ -3,24 +3,22 @@
 // messages that tell clients of them.
 #pragma once
 
-#include "protocol/item_notices.h" // MSG_PLAYER_FLAGS
+#include "protocol/item_notices.h"       // MSG_PLAYER_FLAGS
+#include "protocol/party_layouts.h"      // sAREA_PLAYERS
+#include "protocol/skill_use_messages.h" // sSKILL_USE, sSKILL_STATE
 
 #include <cstdint>
 
 struct rsPLAYINFO;
 
-// The start and end of a timed effect go out as MSG_SKILL_STATE (messages/party_messages.h: +8 the
-// effect, +12 1 start or 2 end); the luck as MSG_ITEM_LUCK (protocol/world_messages.h).
-constexpr int SKILL_CAST_SIZE = 24;
+// The start and end of a timed effect go out as MSG_SKILL_STATE (sSKILL_STATE); the luck as
+// MSG_APPEARANCE (protocol/world_messages.h).
 constexpr int SKILL_CAST_DEFAULT_RANGE = 300; // world units, for a skill without a range of its own
 constexpr int ITEM_EFFECT_START_KIND = 168;
 constexpr int LUCK_EVENT_VALUE = 8640;
 constexpr int LUCK_ITEM_VALUE = 600;
-// The party skill relay (MSG_AREA_PLAYERS): +8 skill number, +12 level, +28 the caster's class
-// once relayed, +32 the count, +36 the ids, the caster's first.
-constexpr int PARTY_SKILL_COUNT_AT = 32;
-constexpr int PARTY_SKILL_IDS_AT = 36;
-constexpr int PARTY_SKILL_CLASS_AT = 28;
+// The party skill relay (MSG_AREA_PLAYERS, sAREA_PLAYERS) names at most the party's six; the
+// server writes the caster's class into it.
 constexpr int PARTY_SKILL_MAX_IDS = 6;
 constexpr int SIEGE_FIELD_NUMBER = 33;
 
@@ -49,18 +47,18 @@ bool IsEffectActive(rsPLAYINFO* player, int endEntry, int values = 1);
 // A skill cast the player's client reports (24 bytes, rewritten: +8 becomes the caster's class):
 // 1 when taken, 0 when ignored: a level outside 1..10, a skill the character has not learned,
 // or a target that is not a connected player of the caster's field within the skill's range.
-int HandleSkillCast(rsPLAYINFO* player, void* message);
+int HandleSkillCast(rsPLAYINFO* player, sSKILL_USE* message);
 // A skill cancelled (+12 the skill number): clears its entries. 1.
 int ClearSkillEffect(rsPLAYINFO* player, const void* message);
 // A party skill reaching one member: 1 when applied or accepted.
-int ApplyPartySkill(rsPLAYINFO* player, void* message, int casterClass);
+int ApplyPartySkill(rsPLAYINFO* player, const sAREA_PLAYERS* message, int casterClass);
 // The party skill relay of the player's client (size bytes): for the caster and each listed
 // member of its party, a member that takes the skill gets the message with the caster's class.
 // 0 when the list does not fit the message, holds more than PARTY_SKILL_MAX_IDS ids or does
 // not start with the sender.
-int RelayPartySkill(rsPLAYINFO* sender, void* message, int size);
+int RelayPartySkill(rsPLAYINFO* sender, sAREA_PLAYERS* message, int size);
 // 1 when the relay's count (0..PARTY_SKILL_MAX_IDS) and its ids lie inside the message.
-int PartySkillListFits(const void* message, int size);
+int PartySkillListFits(const sAREA_PLAYERS* message, int size);
 // The message (its own size first) to every other connected member of the player's party.
 int ShareWithParty(rsPLAYINFO* player, const void* message);
 // A heal (+16 a unit id, +12 the amount) of a monster, or relayed to a player.

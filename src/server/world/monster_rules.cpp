@@ -7,7 +7,7 @@
 #include "gamedata/motion_states.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/unit_world_messages.h"
+#include "net/message_checks.h"
 #include "protocol/unit_hit_messages.h"
 #include "protocol/world_messages.h"
 #include "server/core/player_info.h"
@@ -139,10 +139,6 @@ void ClearPassedMark(PlayerTimedMark& mark) {
     if (mark.end && TickBefore(mark.end, dwServerTick)) mark = {};
 }
 
-void PutWord(uint8_t* m, int at, uint32_t value) {
-    std::memcpy(m + at, &value, sizeof value);
-}
-
 // A monster's hit of a given damage on a player, with the player's protections, reductions and
 // reflection: the send result, or 0 when it was cancelled or had no connection.
 int SendHit(smUNIT* monster, rsPLAYINFO* player, int damage) {
@@ -227,13 +223,10 @@ uint32_t GetServerPlayerId(const rsPLAYINFO* player) {
 
 int SendMonsterHealToOwner(rsPLAYINFO* owner, smUNIT* monster, int amount) {
     if (!Connected(owner) || !monster) return 0;
-    const int32_t m[MONSTER_EVENT_SIZE / 4] = {MONSTER_EVENT_SIZE,
-                                               static_cast<int32_t>(MSG_MONSTER_HEAL),
-                                               static_cast<int32_t>(monster->serverId),
-                                               amount,
-                                               0,
-                                               0};
-    return owner->lpsmSock->Send(m, MONSTER_EVENT_SIZE, 1);
+    // The heal of a unit goes as a skill use whose skill word is the amount.
+    const sSKILL_USE m = MakeSkillUse(MSG_SKILL_CAST, static_cast<int32_t>(monster->serverId),
+                                      static_cast<uint32_t>(amount), 0, 0);
+    return owner->lpsmSock->Send(&m, SKILL_USE_SIZE, 1);
 }
 
 smUNIT* FindMonsterNear(smUNIT* unit, int range) {
@@ -358,9 +351,8 @@ int ApplyPlayerAuraDamage(rsPLAYINFO* player, smUNIT* monster) {
             monster->killerPlayer = player;
         }
     }
-    const int32_t m[SKILL_DAMAGE_SIZE / 4] = {
-        SKILL_DAMAGE_SIZE, static_cast<int32_t>(MSG_SKILL_DAMAGE), damage, AURA_SKILL_NUMBER, 0, 0};
-    SendTo(player, m, SKILL_DAMAGE_SIZE);
+    const sSKILL_USE m = MakeSkillUse(MSG_SKILL_CAST_B, damage, AURA_SKILL_NUMBER, 0, 0);
+    SendTo(player, &m, SKILL_USE_SIZE);
     return 1;
 }
 
@@ -402,16 +394,14 @@ int MonsterAreaAttack(smUNIT* monster, rsPLAYINFO* target, int range, int percen
     c.attackMin = attackMin;
     c.attackMax = attackMax;
 
-    uint8_t m[MONSTER_AREA_HITS_HEADER + 4 * MONSTER_AREA_HITS_MAX] = {};
-    const int size = MONSTER_AREA_HITS_HEADER + 4 * hitCount;
-    PutWord(m, 0, static_cast<uint32_t>(size));
-    PutWord(m, 4, MSG_MONSTER_AREA_HITS);
-    PutWord(m, 8, monster->serverId);
-    PutWord(m, 40, static_cast<uint32_t>(hitCount));
+    // The client keeps the siege data only from a message of the whole block, so the block goes
+    // whole (the ids after the count are zero); a message of the ids alone was dropped unread.
+    int32_t ids[MONSTER_AREA_HITS_MAX];
     for (int i = 0; i < hitCount; ++i)
-        PutWord(m, MONSTER_AREA_HITS_HEADER + 4 * i, static_cast<uint32_t>(hits[i]->dwSerial));
+        ids[i] = hits[i]->dwSerial;
+    const sSIEGE_DATA m = MakeSiegeData(static_cast<int32_t>(monster->serverId), ids, hitCount);
     for (int i = 0; i < watcherCount; ++i)
-        SendTo(watchers[i], m, size);
+        SendTo(watchers[i], &m, SIEGE_DATA_SIZE);
     return 1;
 }
 
@@ -512,6 +502,6 @@ int SendToPlayersNear(rsPLAYINFO* player, void* message) {
 int SendPositionEffectNear(rsPLAYINFO* player, const sEFFECT_AT& message) {
     sEFFECT_AT m = message;
     m.head.size = EFFECT_AT_SIZE;
-    m.head.code = MSG_POSITION_EFFECT;
+    m.head.code = MSG_EFFECT_AT;
     return SendToPlayersNear(player, &m);
 }

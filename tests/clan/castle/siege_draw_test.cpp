@@ -123,8 +123,8 @@ class SiegeDrawTest : public device_test::DeviceFixture {
         SaveBackBufferWhenAsked("SIEGE_SNAPSHOT_DIR", snapshot);
     }
     static void OpenMenu(int tax) {
-        uint8_t m[CASTLE_SETTINGS_MESSAGE_SIZE] = {};
-        const int32_t head[4] = {CASTLE_SETTINGS_MESSAGE_SIZE, 0x503220C0, 0, 1};
+        uint8_t m[CASTLE_SETTINGS_SIZE] = {};
+        const int32_t head[4] = {CASTLE_SETTINGS_SIZE, MSG_CASTLE_SETTINGS, 0, 1};
         std::memcpy(m, head, sizeof head);
         std::memcpy(m + 24, &tax, 4);
         const int16_t towers[6] = {1, 0, 3, 0, 0, 2};

@@ -64,10 +64,10 @@ class SiegeFixture : public skills_test::SkillFixture<> {
     // The castle-settings message of kind 1 as the server sends it.
     static std::vector<uint8_t> SettingsMessage(int tax, std::vector<int16_t> towers = {0, 0, 0, 0, 0, 0},
                                                 std::vector<uint8_t> soldiers = {0, 0, 0}, int option = 0,
-                                                int size = CASTLE_SETTINGS_MESSAGE_SIZE) {
-        std::vector<uint8_t> m(CASTLE_SETTINGS_MESSAGE_SIZE);
+                                                int size = CASTLE_SETTINGS_SIZE) {
+        std::vector<uint8_t> m(CASTLE_SETTINGS_SIZE);
         Put32(m, 0, size);
-        Put32(m, 4, 0x503220C0);
+        Put32(m, 4, MSG_CASTLE_SETTINGS);
         Put32(m, 12, 1);
         Put32(m, 24, tax);
         for (size_t i = 0; i < towers.size(); ++i)

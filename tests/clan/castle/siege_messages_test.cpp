@@ -23,7 +23,7 @@ std::vector<uint8_t> Scores(int total, std::vector<std::pair<int32_t, int32_t>> 
                             std::vector<int8_t> towers, int size = 176) {
     std::vector<uint8_t> m(176);
     SiegeFixture::Put32(m, 0, size);
-    SiegeFixture::Put32(m, 4, 0x503220C0);
+    SiegeFixture::Put32(m, 4, MSG_CASTLE_SETTINGS);
     SiegeFixture::Put32(m, 12, 2);
     SiegeFixture::Put32(m, 40, total);
     for (size_t i = 0; i < towers.size(); ++i)
@@ -42,9 +42,9 @@ TEST_F(SiegeMessagesTest, TheCastleMenuOpensOnlyForTheOwnerClanWithTheSettingsIt
         int32_t clan, owner;
         int size, opens;
     } const cases[] = {
-        {"the owner clan", OWN_CLAN, NormalizeClanCode(OWN_CLAN), CASTLE_SETTINGS_MESSAGE_SIZE, 1},
-        {"another clan", 7654321, NormalizeClanCode(OWN_CLAN), CASTLE_SETTINGS_MESSAGE_SIZE, 0},
-        {"no clan while nobody owns the castle", 0, 0, CASTLE_SETTINGS_MESSAGE_SIZE, 0},
+        {"the owner clan", OWN_CLAN, NormalizeClanCode(OWN_CLAN), CASTLE_SETTINGS_SIZE, 1},
+        {"another clan", 7654321, NormalizeClanCode(OWN_CLAN), CASTLE_SETTINGS_SIZE, 0},
+        {"no clan while nobody owns the castle", 0, 0, CASTLE_SETTINGS_SIZE, 0},
         {"a message that ends before its fields", OWN_CLAN, NormalizeClanCode(OWN_CLAN), 56, 0},
     };
     for (const Case& c : cases) {

@@ -309,8 +309,8 @@ class SiegeSettingsLinkTest : public net_test::LinksTest {
         ASSERT_NE(GetAreaConnection(), nullptr);
     }
     std::vector<BYTE> Sent(int count) {
-        EXPECT_TRUE(PeerTook(MSG_SIEGE_STATE, count));
-        return LastTaken(MSG_SIEGE_STATE).bytes;
+        EXPECT_TRUE(PeerTook(MSG_CASTLE_SETTINGS, count));
+        return LastTaken(MSG_CASTLE_SETTINGS).bytes;
     }
     static int32_t Int32At(const std::vector<BYTE>& m, size_t at) {
         int32_t v = 0;
@@ -346,7 +346,7 @@ TEST_F(SiegeSettingsLinkTest, SoldiersAreChargedOnceTheSettingsWentAndOkSendsThe
     m = Sent(2);
     ASSERT_EQ(m.size(), 84u);
     std::vector<BYTE> expected(84, 0);
-    const int32_t head[7] = {84, static_cast<int32_t>(MSG_SIEGE_STATE), 0, 1, 0, 0, 4};
+    const int32_t head[7] = {84, static_cast<int32_t>(MSG_CASTLE_SETTINGS), 0, 1, 0, 0, 4};
     std::memcpy(expected.data(), head, sizeof head);
     const int16_t kinds[6] = {1, 2, 3, 0, 2, 1};
     std::memcpy(expected.data() + 28, kinds, sizeof kinds);

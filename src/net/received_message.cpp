@@ -1,0 +1,52 @@
+#include "net/received_message.h"
+
+#include "net/connection_table.h"
+#include "net/send_path.h"
+
+#include <cstring>
+
+namespace {
+
+int32_t HeaderSize(const BYTE* message) {
+    int32_t size;
+    std::memcpy(&size, message, 4);
+    return size;
+}
+
+uint32_t HeaderCode(const BYTE* message) {
+    uint32_t code;
+    std::memcpy(&code, message + 4, 4);
+    return code;
+}
+
+} // namespace
+
+int ReceivedRecordIsWhole(const smRECV_RECORD* record) {
+    if (!record) return 0;
+    const int32_t size = HeaderSize(record->data);
+    // The receive thread cut the message by its size field; a record whose fields disagree is
+    // not a message.
+    return size >= 8 && size <= kMaxMessageSize && size == record->size ? 1 : 0;
+}
+
+const BYTE* OpenReceivedMessage(const smRECV_RECORD* record, smCONNECTION* link, BYTE* out, int* size,
+                                int* wrapped) {
+    if (wrapped) *wrapped = 0;
+    if (!record || !size) return nullptr;
+    const BYTE* message = record->data;
+    const int32_t messageSize = HeaderSize(message);
+    const uint32_t code = HeaderCode(message);
+    if ((code & 0xFFFF0000u) != kWrapTag && (code & 0xFFFF0000u) != kAltWrapTag) {
+        *size = messageSize;
+        return message;
+    }
+    if (wrapped) *wrapped = 1;
+    const bool alt = (code & 0xFFFF0000u) == kAltWrapTag;
+    if (alt && !ReplacementDecoder) return nullptr; // nothing sets a decoder of the reserved form
+    if (messageSize < 16 || messageSize > kMaxMessageSize || !link || !out) return nullptr;
+    const DWORD serialWord = alt ? ReplacementDecoder(message, out) : UnwrapMessage(message, out);
+    if (!serialWord) return nullptr;
+    if (!link->AcceptSerial(static_cast<int>(serialWord & 0xFFFF))) return nullptr;
+    *size = messageSize - kWrapGrowth;
+    return out;
+}
