@@ -59,9 +59,12 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_NO_FATAL_FAILURE(PickUpTheDrop());
         ASSERT_GE(PlayerUnit->smCharInfo.money, kPurse) << "the drop picked up was no purse";
         // Back the way he came: the fight may end east of the forest's edge, and a straight line
-        // from there to the shop sticks on the way (it did at 4173, -15104).
+        // from there to the shop sticks on the way (it did at 4173, -15104). The shop is come to
+        // from straight north of it: a slanted way ran past the step in front and stuck by the
+        // west end of the NPCs' row (at 2272, -18398).
         ASSERT_NO_FATAL_FAILURE(WalkTo(kForestEdge.x, kForestEdge.y, 90s));
-        ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 400, 120s));
+        ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 1100, 120s));
+        ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 400, 60s));
     }
 
     // The first bag item of the family (the code's upper half), or none.
