@@ -262,7 +262,10 @@ class TownErrandsTest : public PlayAgainstServerTest {
         const POINT close{TradeWindowLeft() + 314, TRADE_FAMILY_Y0 + 324};
         Click(close.x, close.y);
         ASSERT_TRUE(FramesUntil([] { return WarehouseWindow::isOpen == 0; }, 5s));
-        Frames(20); // the warehouse's parts go out
+        // The warehouse's parts go out and the server writes the account's first warehouse file.
+        ASSERT_TRUE(FramesUntil([&] { return !WarehouseFileBytes().empty(); }, 20s))
+            << "the warehouse returned was not written\n"
+            << ServerLogs();
     }
 
     // A tonic drunk from the belt with its key, as a player drinks one: the stack holds one less.
