@@ -287,8 +287,9 @@ class TownErrandsTest : public PlayAgainstServerTest {
         EXPECT_EQ(CarriedPotion()->info.count, before - 1);
     }
 
-    // The count of the potion in the record's bag, 0 when it holds none.
-    static int RecordedPotions(const std::string& bytes, uint32_t code) {
+    // The count of the potion in the record as the client's load keeps it (not on the record's
+    // dropped-item list), 0 when it holds none; `seen` lists every entry of the code.
+    static int RecordedPotions(const std::string& bytes, uint32_t code, std::string* seen = nullptr) {
         std::vector<uint8_t> copy(sizeof(sCHAR_RECORD), 0);
         std::memcpy(copy.data(), bytes.data(), std::min(bytes.size(), copy.size()));
         const auto* record = reinterpret_cast<const sCHAR_RECORD*>(copy.data());
@@ -297,7 +298,12 @@ class TownErrandsTest : public PlayAgainstServerTest {
              ++n, offset += length) {
             sRECORD_ITEM item = {};
             if (DecodeRLELimit(copy.data() + offset, length, &item, sizeof item) < 0) continue;
-            if (item.info.code == code) count += item.info.count;
+            if (item.info.code != code) continue;
+            const bool dropped = IsInRecordDropList(record, &item.info) != 0;
+            if (seen)
+                *seen += " [count " + std::to_string(item.info.count) + " at " +
+                         std::to_string(item.equipPos) + (dropped ? ", dropped" : "") + "]";
+            if (!dropped) count += item.info.count;
         }
         return count;
     }
@@ -336,7 +342,8 @@ TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfter
     auto held = std::make_unique<sCHAR_RECORD>();
     std::memcpy(static_cast<void*>(held.get()), bytes.data(), std::min(bytes.size(), sizeof(sCHAR_RECORD)));
     EXPECT_EQ(held->info.money, carried);
-    EXPECT_EQ(RecordedPotions(bytes, tonicCode), kTonics - 1) << "the record holds the tonics bought";
+    std::string seen;
+    EXPECT_EQ(RecordedPotions(bytes, tonicCode, &seen), kTonics - 1) << "the record's tonics:" << seen;
     EXPECT_FALSE(WarehouseFileBytes().empty()) << "no warehouse file for " << kAccount;
 
     // A second start and login: the gold and the tonic as left; the warehouse opens with the gold
