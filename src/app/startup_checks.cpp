@@ -71,6 +71,14 @@ int FindModelFileMismatch(char* failedPath, int failedPathSize) {
     return 1;
 }
 
+std::string ModelCheckFailureText(const char* failedPath) {
+    std::string message =
+        "CHECK RESULT: HACK RANGER FOUND! OR HACK CHANGE FILE SMD FROM CLIENT \n FILE NAME: ";
+    message += failedPath ? failedPath : "";
+    message.resize(Utf8CutLength(message.data(), message.size(), 1024)); // the box's buffer
+    return message;
+}
+
 void CheckModelFileSizes() {
     char failed[MAX_PATH * 2 + 64];
     int r = FindModelFileMismatch(failed, sizeof(failed));
@@ -80,10 +88,7 @@ void CheckModelFileSizes() {
         MessageBoxA(nullptr, "System Detect: No Files Found", "Veradun Saga", MB_ICONERROR);
         ExitProcess(0);
     }
-    std::string message =
-        "CHECK RESULT: HACK RANGER FOUND! OR HACK CHANGE FILE SMD FROM CLIENT \n FILE NAME: ";
-    message += failed;
-    message.resize(Utf8CutLength(message.data(), message.size(), 1024)); // the box's buffer
+    const std::string message = ModelCheckFailureText(failed);
     Logger::Instance()->Log(LOG_ERROR, "Model file size check failed: %s", failed);
     ShellExecuteA(nullptr, "open", kOperatorPageUrl, nullptr, nullptr, SW_SHOWNORMAL);
     MessageBoxA(nullptr, message.c_str(), "Marvik Veradun Saga", MB_ICONERROR);
@@ -105,9 +110,13 @@ int CountRunningCopies() {
     return count;
 }
 
+bool IsTooManyCopies(int copies) {
+    return copies >= kMaxCopies;
+}
+
 void ExitIfTooManyCopies() {
     int copies = CountRunningCopies();
-    if (copies >= kMaxCopies) {
+    if (IsTooManyCopies(copies)) {
         Logger::Instance()->Log(LOG_ERROR, "%d copies of the client are running; this one ends", copies);
         ExitProcess(0);
     }

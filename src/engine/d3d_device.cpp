@@ -17,7 +17,6 @@
 #include <cstring>
 
 IDirect3D9* lpD3D = nullptr;
-IDirect3DDevice9* lpD3DDevice = nullptr;
 D3DPRESENT_PARAMETERS d3dpp{};
 D3DDISPLAYMODE d3ddm{};
 D3DCAPS9 d3dCaps{};

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "d3d9.h"
+#include "engine/device_pointer.h"
 
 struct ID3DXFont;
 struct ID3DXLine;
 class DXPostProcess;
 
 extern IDirect3D9* lpD3D;
-extern IDirect3DDevice9* lpD3DDevice;
 extern D3DPRESENT_PARAMETERS d3dpp;
 extern D3DDISPLAYMODE d3ddm;
 extern D3DCAPS9 d3dCaps;

@@ -1,7 +1,6 @@
 // Server-side settings readers of the star-key family.
 #include "gamedata/server_settings.h"
 
-#include "app/shell_services.h"
 #include "base/logger.h"
 #include "base/random_range.h"
 #include "base/server_addresses.h"
@@ -131,13 +130,28 @@ void ClearDatabasePassword() {
     SecureClear(DatabaseSettings.password, sizeof(DatabaseSettings.password));
 }
 
+int (*FetchMainServerPort)() = nullptr;
+
 int ReadServerListLine(const char* key, const char* position) {
     char v[STAR_LINE_SIZE];
     sSERVER_LIST& list = ServerList;
     if (KeyIs(key, "*접속서버정보", "*GAME_SERVER")) {
         if (list.gameRowCount > SERVER_LIST_ROWS - 1 || list.gameRowCount < 0) return 0;
+        // Mend: the game row's place may already hold a clan row (a clan line written before this
+        // one). The clan rows move down one row to keep theirs instead of being overwritten; with
+        // no row left for them the line is refused.
+        if (list.clanRowCount < 0 || list.clanRowCount > SERVER_LIST_ROWS - list.gameRowCount) return 0;
+        if (list.clanRowCount > 0) {
+            if (list.gameRowCount + list.clanRowCount >= SERVER_LIST_ROWS) {
+                Logger::Instance()->Log(LOG_ERROR, "Server list is full; game server line skipped");
+                return 0;
+            }
+            std::memmove(&list.rows[list.gameRowCount + 1], &list.rows[list.gameRowCount],
+                         sizeof(list.rows[0]) * (size_t)list.clanRowCount);
+            std::memset(&list.rows[list.gameRowCount], 0, sizeof(list.rows[0]));
+        }
         // The port file is read afresh from the update web host for every game server line.
-        DownloadMainServerPort();
+        if (FetchMainServerPort) FetchMainServerPort();
         DataLinkPort = PortServerPort;
         sSERVER_LIST_ROW& row = list.rows[list.gameRowCount];
         SetText(row.name, sizeof(row.name), Value(v, position));

@@ -495,25 +495,6 @@ int OpenEventHelp() {
     return HelpBoxWindow::OpenBox(3, 50, 45, 9, 10, HELP_COLOUR, "image\\Dovarada\\Event\\SmashTV.sin");
 }
 
-int GetDropItemModelName(int code, char* out, int large) {
-    if (!out) return 0;
-    const int row = FindItemTableIndex(static_cast<uint32_t>(code));
-    if (row < 0) return 0;
-    const char* form = large ? "Image\\dovArada\\Items\\DropItem\\Lit%.63s.ASE"
-                             : "Image\\dovArada\\Items\\DropItem\\it%.63s.ASE";
-    // A name cut to the buffer would be some other file.
-    if (std::snprintf(out, 64, form, ItemDefTable[row].modelName) >= 64) {
-        out[0] = 0;
-        return 0;
-    }
-    // A game folder without the item's model shows it as an item without a row.
-    if (!FileExists(out)) {
-        out[0] = 0;
-        return 0;
-    }
-    return 1;
-}
-
 int RemoveEventItems() {
     int removed = 0;
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {

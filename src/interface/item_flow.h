@@ -9,11 +9,6 @@
 
 #include <cstdint>
 
-// The model file of an item's ground model (large: the variant "Lit%s" of a few items); 1, or 0
-// for a code without a definition row, a model the game folder does not hold or a null out. out
-// holds 64 bytes.
-int GetDropItemModelName(int code, char* out, int large);
-
 // A full item from an attribute block: 1, or 0 when the code has no definition.
 int MakeItemSlot(const sITEMINFO* item, sITEM* out);
 int MarkRestrictedItem(sITEMINFO* item);

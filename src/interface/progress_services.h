@@ -4,15 +4,9 @@
 
 #include "interface/interface_states.h"
 #include "interface/quest_services.h"
+#include "world/quest_flags.h"
 
 #include <cstdint>
-
-// Quest bits the server grants and the record carries.
-extern int32_t QuestRewardFlags;
-extern int32_t QuestRewardFlags2;
-extern int32_t LevelQuestFlags;
-// Two quest values the server keeps for the quest windows.
-extern int16_t ServerQuestValues[2];
 
 // Copies a saved progress record back into the quest state of that quest number.
 int RestoreQuest(int number, const sQUEST_PROGRESS* record);

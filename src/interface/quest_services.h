@@ -1,20 +1,9 @@
 // The quest state and the party window's quest page as the quest list reads and fills them.
 #pragma once
 
-#include <cstdint>
+#include "world/quest_flags.h"
 
-// The progress record of a quest as `GetActiveQuest` copies it out (28 bytes).
-struct sQUEST_PROGRESS {
-    int32_t code;
-    int32_t value1;
-    int32_t subState;
-    int32_t state;
-    uint16_t count;
-    uint16_t reserved18;
-    int32_t timerUsed;  // seconds of the quest's timer icon already run
-    int32_t timerTotal; // the timer icon's duration
-};
-static_assert(sizeof(sQUEST_PROGRESS) == 28);
+#include <cstdint>
 
 // The code of the quest in progress (0 when none), its record copied into *out.
 int GetActiveQuest(sQUEST_PROGRESS* out);

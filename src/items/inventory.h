@@ -45,6 +45,8 @@ constexpr int SLOT_COSTUME = 16384;
 // unchecked, refused while the window is closed and the item is not aimed at the belt. The
 // source record is freed. 1 placed, 0 refused or no free slot.
 int PlaceItem(sITEM* item, int unchecked);
+// The page-1 item worn at a position (1..16), or null.
+sITEM* WornItem(int pos);
 // A potion joins a bag stack, else the item goes to the first free bag spot. 1 placed.
 int AddToBag(sITEM* item);
 // The first free spot of the given page (1 or 2) written into the item's x, y; its equipment

@@ -2,6 +2,8 @@
 // attribute blocks and the callers name, and freeing carried items with their marks.
 #pragma once
 
+#include "items/inventory.h"
+
 #include <cstdint>
 
 struct sITEM;
@@ -26,8 +28,6 @@ void AttachEquipModel(const sITEM& item, int on);
 bool ValidEquipPos(int pos);
 // The first-fit bag search over a page, the item `ignore` left out of the overlap test.
 int FindFirstFitSpotIgnoring(const sITEM* page, int width, int height, const sITEM* ignore, int* x, int* y);
-// The page-1 item worn at a position (1..16), or null.
-sITEM* WornItem(int pos);
 // Frees a carried item. On page 1 a worn item leaves its position (mark cleared, model off) and a
 // two-handed weapon takes its left-hand copy with it.
 void FreeCarriedItem(sITEM* item);

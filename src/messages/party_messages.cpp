@@ -21,6 +21,7 @@
 #include "win32.h"
 #include "world/play_rules.h"
 #include "world/world_events.h"
+#include "world/world_input.h"
 
 #include <algorithm>
 #include <cstdio>

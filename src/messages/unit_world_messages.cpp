@@ -36,6 +36,7 @@
 #include "world/play_state.h"
 #include "world/play_rules.h"
 #include "world/world_events.h"
+#include "world/world_input.h"
 #include "world/world_services.h"
 
 #include <algorithm>

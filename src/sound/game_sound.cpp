@@ -3,6 +3,7 @@
 #include "base/logger.h"
 #include "base/player_feedback.h"
 #include "base/process_globals.h"
+#include "base/sound_hooks.h"
 #include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "gamedata/model_info.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr int kRate = 2205; // 22,050 Hz
 constexpr int kMaxVolume = 400;
 constexpr int kFarAmbient = 65535;
-constexpr int kNoWater = -32767;
 constexpr int kKindPlayer = 128;
 constexpr int kLazyGroupCode = 0x1000; // monsters and NPCs load at their first play
 
@@ -141,13 +141,24 @@ int RandomOf(int count) {
     return win_rand() % count;
 }
 
-// d2 of the distance rule between a point and the player (each difference shifted right by 8).
-int DistanceSquared(int x, int y, int z) {
+// The squared distance to the player in map units (each difference shifted right by 8), summed in
+// 64 bits. Mend: summed in 32 bits, a source a field's width away wraps to a negative or small sum
+// and plays as the loudest sound there is (a player at (35000, -31000) hears the origin at a volume
+// of 1,917,642).
+int64_t SquaredMapDistance(int x, int y, int z) {
     if (!PlayerUnit) return 0;
-    const int dx = (x - PlayerUnit->pX) >> 8;
-    const int dy = (y - PlayerUnit->pY) >> 8;
-    const int dz = (z - PlayerUnit->pZ) >> 8;
-    return (dx * dx + dy * dy + dz * dz) / 1100;
+    const int64_t dx = (x - PlayerUnit->pX) >> 8;
+    const int64_t dy = (y - PlayerUnit->pY) >> 8;
+    const int64_t dz = (z - PlayerUnit->pZ) >> 8;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// d2 of the distance rule; -1 (too far to hear, as a wrapped sum was) when the squared distance
+// passes the 32-bit range.
+int DistanceSquared(int x, int y, int z) {
+    const int64_t sum = SquaredMapDistance(x, y, z);
+    if (sum > INT32_MAX) return -1;
+    return (int)(sum / 1100);
 }
 
 int PlayRandomWeaponSound(int weaponClass, int volume) {
@@ -272,7 +283,7 @@ int InitSoundTable(HWND window) {
 
 int GetDistanceVolume(int x, int y, int z) {
     int d2 = DistanceSquared(x, y, z);
-    if (d2 > kMaxVolume) d2 = kMaxVolume;
+    if (d2 < 0 || d2 > kMaxVolume) d2 = kMaxVolume;
     return kMaxVolume - d2;
 }
 
@@ -283,7 +294,11 @@ int GetAmbientVolume(int x, int y, int z, int radius) {
         const int dy = (y - PlayerUnit->pY) >> 8;
         const int dz = (z - PlayerUnit->pZ) >> 8;
         auto far = [](int d) { return d > kFarAmbient || d < -kFarAmbient; };
-        if (!far(dx) && !far(dy) && !far(dz)) e = (dx * dx + dy * dy + dz * dz - radius * radius) / 1100;
+        if (!far(dx) && !far(dy) && !far(dz)) {
+            // In 64 bits, and no farther than an axis beyond reach (the same mend as above).
+            const int64_t m = (SquaredMapDistance(x, y, z) - (int64_t)radius * radius) / 1100;
+            e = m > kFarAmbient ? kFarAmbient : m < -kFarAmbient ? -kFarAmbient : (int)m;
+        }
     }
     if (e < AmbientNearest) AmbientNearest = e;
     return kMaxVolume - (e < kMaxVolume ? e : kMaxVolume);
@@ -401,7 +416,7 @@ int PlayFootstepSound(smUNIT* unit) {
     const uint32_t n = ++FootstepCounter;
     if (!unit || unit->stageSlot < 0) return 1;
     const int w = unit->waterHeight;
-    if (w != kNoWater && w > unit->pY && w < unit->pY + 8192) {
+    if (w != UNIT_NO_WATER && w > unit->pY && w < unit->pY + 8192) {
         if (n & 1) PlayCommonSound(14 + (int)((n >> 1) % 3), kMaxVolume);
         return 1;
     }
@@ -601,3 +616,15 @@ int SoundStep() {
     if ((++AnnounceStepCounter & 7) == 0) AnnouncerStep();
     return 1;
 }
+
+// The character, field and unit code of the core asks for its sounds through these. Named for the
+// link (src/CMakeLists.txt), so the hooks are set in every program that links the client's library.
+extern "C" const bool SoundHooksSet = [] {
+    SoundHooks.playCommon = PlayCommonSound;
+    SoundHooks.queueAnnounce = QueueAnnounceSound;
+    SoundHooks.playAmbient = PlayAmbientSound;
+    SoundHooks.resetAmbientDistance = ResetAmbientDistance;
+    SoundHooks.playUnitMotion = PlayUnitMotionSound;
+    SoundHooks.distanceVolume = GetDistanceVolume;
+    return true;
+}();

@@ -325,6 +325,28 @@ int ReleaseWav(int slot) {
     return 1;
 }
 
+int StopAllWavsReleaseSlotZero() {
+    StopAllWavs();
+    return ReleaseWav(0);
+}
+
+int LoopSlotZeroIfStopped() {
+    return PlayWavIfStopped(0, 1, 400, 2205);
+}
+
+int PlayWavOnceIfStopped(int slot) {
+    return PlayWavIfStopped(slot, 0, 400, 2205);
+}
+
+int StopSlotZero() {
+    return StopWav(0);
+}
+
+int StopAllOrRestartSlotZero(int mode) {
+    if (mode == 0) return StopAllWavs();
+    return PlayWav(0, mode == 2 ? 1 : 0, 400, 2205);
+}
+
 void ReleaseSound() {
     for (int i = 0; i < WAV_SLOT_COUNT; i++) {
         if (!WavBuffers[i]) continue;

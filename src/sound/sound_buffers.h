@@ -54,5 +54,13 @@ int GetVoiceSample();
 int StopWav(int slot);
 int StopAllWavs();
 int ReleaseWav(int slot);
+// Small helpers of the voice slot (slot 0) and of one-shot effects, at full volume (400) and
+// 22,050 Hz: stop every slot and release slot 0; start slot 0 looping when stopped; start a slot
+// once when stopped; stop slot 0; stop every slot (mode 0) or restart slot 0 once (1) or looping (2).
+int StopAllWavsReleaseSlotZero();
+int LoopSlotZeroIfStopped();
+int PlayWavOnceIfStopped(int slot);
+int StopSlotZero();
+int StopAllOrRestartSlotZero(int mode);
 void ReleaseSound();
 int CloseSound();

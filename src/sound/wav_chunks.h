@@ -21,6 +21,9 @@ typedef int (*WavReadAt)(void* source, uint32_t offset, void* dst, uint32_t byte
 // the walk fails, the plain 44-, 56- and 58-byte layouts are read by their fixed offsets (chosen
 // by the bytes at offset 36) if their header and data lie inside the file. 0 for anything that is
 // not a RIFF WAVE file or that neither way can read.
+// Mend: the fixed offsets alone read any other chunk before "data" (a LIST chunk at offset 36,
+// say) as sound and take the data size from inside that chunk; the walk finds the same offsets for
+// the three plain layouts and the right ones for every other file.
 int ReadWavInfo(WavReadAt read, void* source, uint32_t fileSize, WavFileInfo* info);
 // The same over a file image in memory.
 int ReadWavInfoFromMemory(const void* image, size_t size, WavFileInfo* info);

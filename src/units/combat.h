@@ -3,6 +3,7 @@
 // keyboard control of the player. Main thread only.
 #pragma once
 
+#include "units/motion_events.h"
 #include "win32_types.h"
 
 #include <cstdint>
@@ -10,21 +11,6 @@
 struct smUNIT;
 struct DropItem;
 struct sUNIT_HIT;
-
-// ---- Motion-event words ----
-// Bits 0-7 the event code (0 a plain attack), 8-11 the skill level, 12-15 a variant.
-constexpr int EventCodeOf(int word) {
-    return word & 0xFF;
-}
-constexpr int EventTierOf(int word) {
-    return (word >> 4) & 0xF;
-}
-constexpr int EventLevelOf(int word) {
-    return (word >> 8) & 0xF;
-}
-constexpr int EventVariantOf(int word) {
-    return (word >> 12) & 0xF;
-}
 
 // Set by the skill activation while the right button charges a skill (event 75); cleared once the
 // button is let go.
@@ -70,10 +56,6 @@ extern int GameDifficulty;
 constexpr int GAME_DIFFICULTY_NORMAL = 2;
 // Attackers that strike from afar: their attack point says nothing about their reach.
 bool IsRangedAttacker(int monsterCode);
-// A hit message (kept as the attacker's pending attack) is a player's attack: its attack-kind word
-// is 128 and the attacker is a player (shown as one, or shown as a monster in a siege). The same
-// byte on a monster's hit marks a special attack: the game server sets it on every monster hit.
-bool IsPlayersAttack(const smUNIT* attacker, const sUNIT_HIT& hit);
 // steps reduced by the own character's resistance percent of that kind, at least 4.
 int ScaleByResistance(int steps, int kind);
 

@@ -5,7 +5,6 @@
 #include "engine/model.h"
 #include "engine/render_pipeline.h"
 #include "engine/stage.h"
-#include "interface/item_flow.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "world/model_release.h"

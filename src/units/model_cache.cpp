@@ -6,11 +6,12 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "engine/ase_stage.h"
-#include "engine/d3d_device.h"
+#include "engine/device_pointer.h"
 #include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
+#include "items/item_table.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "win32.h"
@@ -18,6 +19,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -432,4 +434,23 @@ void smUNIT::SetHeadModel(ModelCacheEntry* entry) {
             faceModel = nullptr;
         }
     }
+}
+
+int GetDropItemModelName(int code, char* out, int large) {
+    if (!out) return 0;
+    const int row = FindItemTableIndex(static_cast<uint32_t>(code));
+    if (row < 0) return 0;
+    const char* form = large ? "Image\\dovArada\\Items\\DropItem\\Lit%.63s.ASE"
+                             : "Image\\dovArada\\Items\\DropItem\\it%.63s.ASE";
+    // A name cut to the buffer would be some other file.
+    if (std::snprintf(out, 64, form, ItemDefTable[row].modelName) >= 64) {
+        out[0] = 0;
+        return 0;
+    }
+    // A game folder without the item's model shows it as an item without a row.
+    if (!FileExists(out)) {
+        out[0] = 0;
+        return 0;
+    }
+    return 1;
 }

@@ -78,3 +78,8 @@ int ServeModelLoadRequest();
 // Synchronous load of a unit's body and head models: 1, or 0 when the body does not load.
 int LoadUnitModel(smUNIT* unit, const char* bodyFile, const char* headFile, const int* position,
                   const int* angles);
+
+// The model file of an item's ground model (large: the variant "Lit%s" of a few items); 1, or 0
+// for a code without a definition row, a model the game folder does not hold or a null out. out
+// holds 64 bytes.
+int GetDropItemModelName(int code, char* out, int large);

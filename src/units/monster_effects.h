@@ -65,10 +65,6 @@ extern const int MonsterSkillHitRowCount;
 // ran, 0 when a need stopped it.
 int RunMonsterFxRow(const MonsterFxRow& row, smUNIT* monster);
 
-// The bones a monster's code names for its hands and effects, from its loaded skeleton; nothing
-// for other units.
-void AttachMonsterBones(smUNIT* unit);
-
 // The seal strike: first kind at the monster, the state aura and kind 70006 on the target and,
 // when the target is the own character, its first timed bonus lowered by low..high (only while
 // it holds 0) for the next 10 s.

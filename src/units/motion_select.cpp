@@ -5,7 +5,7 @@
 #include "base/shell_state.h"
 #include "gamedata/model_info.h"
 #include "items/item_table.h"
-#include "units/combat.h"
+#include "units/motion_events.h"
 #include "units/model_cache.h"
 #include "win32.h"
 #include "world/field_record.h"

@@ -48,7 +48,6 @@ constexpr int RANGED_NEAR = 211600;       // 460 units, squared
 constexpr int MELEE_REACH = 108899;       // 330 units, squared
 constexpr int PLAYER_POINT_REACH = 19600; // 140 units, squared
 constexpr DWORD RANGED_DELAY_MS = 1100;
-constexpr int PLAYER_ATTACK = 128;
 constexpr int LEVEL_GAP_FOR_AGING = 11;
 constexpr int RESPAWN_PROTECTION_MAX = 999;
 // How long the poison a monster's hit brings shows on the unit it struck, seconds.
@@ -281,10 +280,6 @@ bool Matures(const smUNIT* attacker, const smUNIT* own) {
 }
 
 } // namespace
-
-bool IsPlayersAttack(const smUNIT* attacker, const sUNIT_HIT& hit) {
-    return UnitHitFlags(hit) == PLAYER_ATTACK && IsPlayerUnit(attacker);
-}
 
 bool IsRangedAttacker(int monsterCode) {
     return std::find(std::begin(RangedMonsters), std::end(RangedMonsters), monsterCode) !=

@@ -603,5 +603,14 @@ int SetWeaponGlowColour(const int32_t* glow);
 extern int32_t WeaponGlowTint[3];
 void RestoreRenderColour();
 
+// The bones a monster's code names for its hands and effects, from its loaded skeleton; nothing
+// for other units.
+void AttachMonsterBones(smUNIT* unit);
+
+// A hit message (kept as the attacker's pending attack) is a player's attack: its attack-kind word
+// is 128 and the attacker is a player (shown as one, or shown as a monster in a siege). The same
+// byte on a monster's hit marks a special attack: the game server sets it on every monster hit.
+bool IsPlayersAttack(const smUNIT* attacker, const sUNIT_HIT& hit);
+
 // Weapon class of an item code by the three lists (1 for every other weapon).
 int GetWeaponClass(uint32_t itemCode);

@@ -3,49 +3,30 @@
 // stream the own character sends.
 #include "units/unit.h"
 
+#include "base/game_log.h"
 #include "base/logger.h"
 #include "base/process_globals.h"
-#include "clan/clan_services.h"
-#include "clan/clan_windows.h"
-#include "effects/master/aura_starters.h"
-#include "effects/master/effect_master.h"
-#include "effects/master/file_effects.h"
-#include "effects/master/keep_effects.h"
-#include "effects/master/live_effects.h"
-#include "effects/master/skill_effects.h"
-#include "effects/objects/effect_services.h"
-#include "effects/scripted/effect_types.h"
-#include "effects/scripted/scripted_effects.h"
+#include "base/sound_hooks.h"
 #include "engine/engine_math.h"
-#include "engine/fog_lights.h"
 #include "engine/stage.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "items/inventory_helpers.h"
+#include "items/inventory.h"
 #include "items/item_table.h"
 #include "net/message_codes.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
-#include "messages/request_senders.h"
 #include "net/send_path.h"
-#include "net/server_links.h"
-#include "units/combat.h"
-#include "messages/trade_requests.h"
-#include "messages/unit_finders.h"
 #include "gamedata/clan_code.h"
-#include "effects/starters/monster_starters.h"
 #include "skills/running_skills.h"
-#include "units/monster_effects.h"
-#include "skills/skill_use.h"
-#include "sound/game_sound.h"
 #include "units/model_cache.h"
-#include "units/pet_managers.h"
 #include "units/player_skill_state.h"
+#include "units/unit_game_hooks.h"
 #include "units/unit_messages.h"
-#include "world/consumables.h"
-#include "world/equip_models.h"
+#include "units/unit_show_hooks.h"
+#include "world/castle_siege.h"
 #include "world/field_record.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +36,7 @@
 namespace {
 
 constexpr int CASTLE_SIEGE_FIELD = 33;
+constexpr uint32_t PLAYER_ATTACK_KIND = 128; // the attack-kind word of a player's hit
 
 constexpr uint32_t FRAME_ADVANCE = 0xFFFF0000u; // frame words from here advance the frame
 constexpr int DEFAULT_ADVANCE = 80;
@@ -65,28 +47,17 @@ constexpr int POSITION_STEPS = 64;
 constexpr uint32_t INFO_REQUEST_GAP_MS = 1000;
 constexpr int APPEARANCE_UNKNOWN = 255;
 constexpr int STREAM_SUB_MAX = 40;
-constexpr int CLASS_UP_GLOW_GRADE_MAX = 20;
 constexpr int32_t ELEMENT_RESTART_MS = 6000;
-constexpr int WEAPON_EFFECT_STEPS = 350;
-constexpr int LEVEL_UP_EFFECT = 300;
-constexpr int LEVEL_UP_HEIGHT = 32 * 256;
 constexpr int LEVEL_UP_SOUND = 7;
 constexpr int START_POINT_REACH = 32 * 256;
 constexpr int START_POINT_WALK_STEPS = 100;
 constexpr int SPEED_EFFECT_STEPS = 120;
 constexpr int KEEP_TIMER_STEPS = 350;
-constexpr int KEEP_SECONDS = 5; // kept effects last this long unless the next stream renews them
-constexpr int MERIT_STAR_SECONDS = 604800;
-constexpr int CHANGE_EFFECT = 3500;
-constexpr int CHANGE_HEIGHT = 48 * 256;
 constexpr int SIZE_FACTOR_LIMIT = 4096;
 constexpr int CASTLE_PLAYER_KIND = UNIT_KIND_PLAYER;
-constexpr int THIRD_ANIMA_END_VALUE = 5;
 constexpr uint32_t STREAM_TIMER_BACK_MS = 16;
 // Monsters whose information changes show it.
 constexpr int ChangingMonsters[] = {0x1330, 0x1970, 0x2170};
-// Keep-effect codes of the costume wings (0 with the value 0 removes them).
-constexpr uint32_t WingCodes[] = {0, 0x09010004, 0x09010005, 0x09010006};
 // The equipment position of the worn costume.
 constexpr int COSTUME_POSITION = 14;
 constexpr uint32_t POWER_ENHANCE = 0x01100004;
@@ -97,25 +68,6 @@ constexpr int THIRD_ANIMA_LAST_SECONDS = 4; // its last seconds are sent as 0, s
 // Kept effects sent while the own running skill of their own runs: the code sent, the skill.
 constexpr std::pair<uint32_t, uint32_t> RunningKeepSkills[] = {
     {43, 0x10020002}, {60, 0x10040003}, {58, 0x50040001}};
-// Kept effects started by script name; a removable one ends when its value is not above 0.
-struct KeepEffectName {
-    uint32_t code;
-    const char* name;
-    bool removable;
-};
-constexpr KeepEffectName KeepEffectNames[] = {
-    {43, "Alas", false},
-    {45, "MigalMember", true},
-    {58, "RainMaker2", false},
-    {60, "Inpes", false},
-    {0x20020001, "Skill2_MartialArtist_RageUp_Keep", false},
-    {0x20040001, "Skill3_MartialArtist_I_Bulk_Up_Keep", false},
-    {0x20040003, "Skill3_MartialArtist_WarCry_Keep", false},
-    {0x20080002, "Skill4_MartialArtist_Steelers", false},
-    {0x20100004, "Skill5_MartialArtist_HardTrainingKeep", false},
-    {0x50080003, "MidrandaMember", true},
-};
-
 // What the sub-records of one stream leave for after them.
 struct SubRecordState {
     int32_t previousShopHash; // the unit's shop title hash before the stream
@@ -133,44 +85,14 @@ bool IsWalkOrRun(const smUNIT* unit, int motionIndex) {
     return state == MOTION_STATE_WALK || state == MOTION_STATE_RUN;
 }
 
-// Starts, renews or removes the kept effect a stream names on the unit.
+// The kept-effect timers a stream names run on the unit; every other kept effect is shown.
 void ApplyKeepEffect(smUNIT* unit, uint32_t code, int32_t value) {
-    if (std::find(std::begin(WingCodes), std::end(WingCodes), code) != std::end(WingCodes)) {
-        SetCostumeWingEffect(unit, value == 1 ? static_cast<int>(code) : 0);
-        return;
-    }
-    for (const KeepEffectName& keep : KeepEffectNames) {
-        if (keep.code != code) continue;
-        if (keep.removable && value <= 0)
-            GetEffectTypeManager()->RemoveEffect(static_cast<int>(code), unit);
-        else
-            StartKeepSkillEffect(keep.name, unit, KEEP_SECONDS, code);
-        return;
-    }
-    switch (code) {
-    case HELL_OF_VALHALLA_KEEP:
-        StartHellOfValhallaEffect(unit, KEEP_SECONDS);
-        break;
-    case KEEP_TIMER_A:
+    if (code == KEEP_TIMER_A)
         unit->effectTimers[2] = KEEP_TIMER_STEPS;
-        break;
-    case KEEP_TIMER_B:
+    else if (code == KEEP_TIMER_B)
         unit->effectTimers[3] = KEEP_TIMER_STEPS;
-        break;
-    case POWER_ENHANCE:
-        StartPowerEnhanceEffect(unit, KEEP_SECONDS);
-        break;
-    case THIRD_ANIMA:
-        if (value <= THIRD_ANIMA_END_VALUE)
-            GetEffectTypeManager()->RemoveEffect(static_cast<int>(code), unit);
-        else if (!HasCharEffectCode(unit, static_cast<int>(code)))
-            StartThirdAnimaEffect(unit, value);
-        break;
-    default:
-        // Code 76 is a further kept effect that nothing names, by a script or a starter, so it
-        // shows nothing; other codes name nothing.
-        break;
-    }
+    else
+        UnitShowKeptEffect(unit, code, value);
 }
 
 // Stores a status sub-record's values on the unit. The effects the records start are drawn by
@@ -191,10 +113,7 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
                 std::copy(std::begin(glow.extra), std::end(glow.extra), hand->extra);
             }
         const int grade = glow.extra[1];
-        if (held && grade > 0 && grade <= CLASS_UP_GLOW_GRADE_MAX)
-            StartClassUpWeaponGlow(unit);
-        else if (held && grade > CLASS_UP_GLOW_GRADE_MAX)
-            StartWeaponAgingGlow(unit, grade, glow.extra[2]);
+        if (held && grade > 0) UnitShowWeaponGlow(unit, grade, glow.extra[2]);
         break;
     }
     case SUB_STATUS_EFFECT:
@@ -206,10 +125,7 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
                 std::abs(static_cast<int32_t>(end - unit->statusEndTime)) < ELEMENT_RESTART_MS;
             if (!running) {
                 // A state that arrives shows the aura alone: the cast burst belongs to the cast.
-                const int seconds = std::max(b, 0) / 1000;
-                if (a == 3) StartEnchantWeaponFireQuiet(unit, seconds);
-                if (a == 4) StartEnchantWeaponIceQuiet(unit, seconds);
-                if (a == 5) StartEnchantWeaponLightQuiet(unit, seconds);
+                UnitShowElementAura(unit, a, std::max(b, 0) / 1000);
             }
             unit->statusKind = a;
             unit->statusEndTime = GameClock + static_cast<uint32_t>(std::max(b, 0));
@@ -222,7 +138,7 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
     case SUB_ABILITY_4: {
         const int style = code == SUB_STUN ? 0 : code == SUB_ABILITY_2 ? 1 : code == SUB_ABILITY_3 ? 2 : 3;
         if (a > 0 && (unit->stunSteps[style] <= 0) && (style != 0 || unit->smCharInfo.life > 0))
-            StartOrbitStars(unit, a / 70, style);
+            UnitShowOrbitStars(unit, a / 70, style);
         unit->stunSteps[style] = a;
         break;
     }
@@ -255,16 +171,12 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
         if (a != state->previousShopHash) {
             unit->smCharInfo.szName[sizeof unit->smCharInfo.szName - 1] = 0;
             std::snprintf(unit->shopSignText, sizeof unit->shopSignText, "%s :", unit->smCharInfo.szName);
-            const sPSHOP_ASK ask = MakePersonalShopSignAsk(static_cast<int32_t>(unit->serverId), a);
-            if (smCONNECTION* area = GetAreaConnection()) LinkSend(area, &ask, sizeof ask, 1);
+            UnitAskShopSign(unit, a);
         }
         break;
     case SUB_MERIT_STAR:
         // The star's kept effect goes by its sub-record's code.
-        if (b)
-            StartKeepSkillEffect("HighLevelUserMerit_Star", unit, MERIT_STAR_SECONDS, SUB_MERIT_STAR);
-        else
-            ShortenCharEffect(unit, SUB_MERIT_STAR, 0);
+        UnitShowMeritStar(unit, b ? 1 : 0);
         break;
     case SUB_KEEP_EFFECT:
         ApplyKeepEffect(unit, static_cast<uint32_t>(a), b);
@@ -275,18 +187,12 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
     case SUB_WEAPON_EFFECT:
         unit->weaponEffectKind = a;
         unit->weaponEffectEnd = GameClock + static_cast<uint32_t>(std::max(b, 0));
-        StartShelltomWeaponEffect(unit, WEAPON_EFFECT_STEPS, a);
+        UnitShowWeaponEffect(unit, a);
         break;
     case SUB_PET:
     case SUB_PET_B:
-        if (a >= 1 && a <= 4) {
-            smUNIT* target = b ? FindUnitById(b) : nullptr;
-            // The stream counts the kinds from 1; the pets from 0.
-            if (code == SUB_PET)
-                SetLowLevelPetTarget(unit, a - 1, target);
-            else
-                SetPcBangPetTarget(unit, a - 1, target);
-        }
+        // The stream counts the kinds from 1; the pets from 0.
+        if (a >= 1 && a <= 4) UnitPetTarget(unit, code == SUB_PET ? 0 : 1, a - 1, b);
         break;
     case SUB_UNIT_MARK:
         unit->unitMark = 1;
@@ -325,10 +231,10 @@ void TakeInfo(smUNIT* unit, int x, int y, int z) {
     unit->pZ = z;
     unit->OnInfoApplied();
     if (info.clanCode) {
-        unit->clanMarkSlot = GetClanMarkSlot(info.clanCode);
+        unit->clanMarkSlot = UnitClanMarkSlot(info.clanCode);
         unit->clanMarkLookupTime = GameClock;
-        unit->castleOwnerClan = SiegeWindow::castle.ownerClan &&
-                                NormalizeClanCode(info.clanCode) == SiegeWindow::castle.ownerClan;
+        unit->castleOwnerClan =
+            KnownSiege.ownerClan && NormalizeClanCode(info.clanCode) == KnownSiege.ownerClan;
     }
     unit->savedKind = 0;
     unit->streamSent = 0;
@@ -341,29 +247,17 @@ int StageFieldNumber(int slot) {
     return PlayStagePair.stage[slot] && field ? field->FieldNumber : -1;
 }
 
-// A monster whose information changed shows it with the vanish motion's sound.
-void ShowChange(smUNIT* unit) {
-    StartEffectObject(unit->pX, unit->pY + CHANGE_HEIGHT, unit->pZ, CHANGE_EFFECT, 1);
-    StartFadingLight(unit->pX, unit->pY + CHANGE_HEIGHT, unit->pZ, 50, 100, 70, 0, 300, 1);
-    smMOTIONDEF vanish{};
-    vanish.stateCode = MOTION_STATE_WARP;
-    smMOTIONDEF* playing = unit->motion;
-    unit->motion = &vanish;
-    PlayUnitMotionSound(unit);
-    unit->motion = playing;
-}
-
 // In a castle below its line, and in the siege field while the siege runs, players of other clans
 // (and without one) are shown as monsters; elsewhere they are shown as what they are.
 void ShowForSiege(smUNIT* unit) {
     const smUNIT* own = PlayerUnit;
     const sFIELD* field =
         own && own->stageSlot >= 0 && own->stageSlot <= 1 ? PlayStagePair.field[own->stageSlot] : nullptr;
-    const sCASTLE_PLACE& place = SiegeWindow::place;
+    const sCASTLE_PLACE& place = KnownCastlePlace;
     const bool belowLine =
         field && field->FieldType == FIELD_TYPE_CASTLE && place.lineZ && own->pZ < place.lineZ;
     const bool siegeField =
-        field && field->FieldNumber == CASTLE_SIEGE_FIELD && SiegeWindow::castle.state == 1 &&
+        field && field->FieldNumber == CASTLE_SIEGE_FIELD && KnownSiege.state == 1 &&
         (!place.siegeEndTime || static_cast<int32_t>(GameClock - place.siegeEndTime) < 0) && !unit->partyFlag;
     if (belowLine || siegeField) {
         smUNITINFO& info = unit->smCharInfo;
@@ -482,14 +376,9 @@ void AppendStatusSubRecords(const smUNIT* unit, UnitStreamWriter& out) {
     const int32_t weaponLeft = static_cast<int32_t>(unit->weaponEffectEnd - GameClock);
     if (unit->weaponEffectKind && weaponLeft > 0) add(SUB_WEAPON_EFFECT, unit->weaponEffectKind, weaponLeft);
     // The own pets with the unit they last shot at, sent once.
-    if (const int kind = LowLevelPets.OwnPetKind()) {
-        add(SUB_PET, kind, LastPetTargetId);
-        LastPetTargetId = 0;
-    }
-    if (const int kind = PcBangPets.OwnPetKind()) {
-        add(SUB_PET_B, kind, LastPcBangPetTargetId);
-        LastPcBangPetTargetId = 0;
-    }
+    int32_t petTarget = 0;
+    if (const int kind = UnitOwnPet(0, &petTarget)) add(SUB_PET, kind, petTarget);
+    if (const int kind = UnitOwnPet(1, &petTarget)) add(SUB_PET_B, kind, petTarget);
     if (unit->unitValue) add(SUB_UNIT_VALUE, unit->unitValue, 0);
     if (unit->effectTimers[3] > 0) add(SUB_KEEP_EFFECT, KEEP_TIMER_B, unit->effectTimers[3]);
     if (unit->stageFieldType == FIELD_TYPE_CASTLE && (unit->siegeValues[0] || unit->siegeValues[1]))
@@ -513,7 +402,7 @@ void TakeRecordEquipment(smUNIT* unit, const smUNIT_RING_RECORD& r) {
     }
     if (r.armourRow != unit->armourRow) {
         unit->armourRow = r.armourRow;
-        SetCharArmorModel(unit, r.armourRow);
+        UnitArmourModel(unit, r.armourRow);
     }
 }
 
@@ -639,8 +528,8 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
         smCharInfo.lifeMax = h.lifeMax;
         const int level = h.level;
         if (smCharInfo.kind == UNIT_KIND_PLAYER && smCharInfo.level && level > smCharInfo.level) {
-            StartEffectObject(pX, pY + LEVEL_UP_HEIGHT, pZ, LEVEL_UP_EFFECT, 1);
-            PlayCommonSound(LEVEL_UP_SOUND, GetDistanceVolume(pX, pY, pZ));
+            UnitShowLevelUp(this);
+            SoundPlayCommon(LEVEL_UP_SOUND, SoundDistanceVolume(pX, pY, pZ));
         }
         smCharInfo.level = level;
         const int packed = h.levelUpAndValue;
@@ -665,15 +554,15 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
             const int serial = h.appearanceSerial;
             const int known = smCharInfo.appearanceSerial;
             smCharInfo.appearanceSerial = static_cast<uint8_t>(serial);
-            if (known != APPEARANCE_UNKNOWN && serial < known) StartResetEffect(this);
+            if (known != APPEARANCE_UNKNOWN && serial < known) UnitShowAppearanceReset(this);
             // Changed information is asked for again, at most once a second.
             if (h.infoRevision != smCharInfo.infoRevision &&
                 GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
                 infoRequestTime = GameClock;
-                SendCharInfoRequest(GetConnectionByType(linkKind), static_cast<int>(serverId));
+                UnitAskInfo(this);
                 if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters),
                               smCharInfo.monsterCode) != std::end(ChangingMonsters))
-                    ShowChange(this);
+                    UnitShowChange(this);
             }
         }
         ShowForSiege(this);
@@ -769,6 +658,11 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
     return 1;
 }
 
+bool IsPlayersAttack(const smUNIT* attacker, const sUNIT_HIT& hit) {
+    return UnitHitFlags(hit) == PLAYER_ATTACK_KIND &&
+           (attacker->smCharInfo.kind == UNIT_KIND_PLAYER || attacker->savedKind == UNIT_KIND_PLAYER);
+}
+
 int smUNIT::RecvUnitInfo(const void* message, int size) {
     TransUnitInfo info;
     if (!ReadMessage(message, size, &info)) return 0;
@@ -790,44 +684,6 @@ int smUNIT::RecvShortUnitInfo(const void* message, int size) {
     TakeInfo(this, info.x, info.y, info.z);
     return 1;
 }
-
-namespace {
-
-// The auras a monster carries for as long as it is in view, by monster code; a starter that finds
-// its aura already running starts nothing, so a repeated description does not stack it.
-struct PermanentAura {
-    int32_t code;
-    void (*start)(smUNIT* monster);
-    bool notSummoned; // not on a summoned unit (subtype 160)
-};
-constexpr PermanentAura PermanentAuras[] = {
-    {0x1310, [](smUNIT* m) { StartFuryEyeAura(m); }, false},
-    {0x1470, [](smUNIT* m) { StartClanMonsterAura(m); }, false},
-    {0x1500, StartChainGolemAura, false},
-    {0x1580, StartRunicGuardianHandAura, false},
-    {0x1600, StartRunicGuardianBossAura, false},
-    {0x1670, StartChaosKaraStaffAura, false},
-    {0x1680, StartIceValentoBodyAura, false},
-    {0x1830, StartIceKelvezuBossAura, false},
-    {0x3030, StartPigonFireAura, false},
-    {0x2260, StartChaosKaraBodyAura, true},
-    {0x2307, StartDraxosBodyAura, true},
-    {0x2347, StartGreedyBodyAura, true},
-    {0x234F, StartMidrandaBodyAura, true},
-    {0x2353, StartArhdyraBodyAura, true},
-    {0x2355, StartFaugnBodyAura, true},
-    {0x2357, StartYagdithaBodyAura, true},
-};
-
-void StartPermanentAura(smUNIT* unit) {
-    for (const PermanentAura& a : PermanentAuras)
-        if (a.code == unit->smCharInfo.monsterCode) {
-            if (!a.notSummoned || unit->smCharInfo.unitSubtype != UNIT_SUBTYPE_SUMMONED) a.start(unit);
-            return;
-        }
-}
-
-} // namespace
 
 void smUNIT::OnInfoApplied() {
     if (!bodyModel) {
@@ -861,7 +717,7 @@ void smUNIT::OnInfoApplied() {
     ringIndex = ringWriteIndex = 0;
     appearanceFade = -256;
     AttachMonsterBones(this);
-    if (smCharInfo.kind == UNIT_KIND_MONSTER) StartPermanentAura(this);
+    if (smCharInfo.kind == UNIT_KIND_MONSTER) UnitShowMonsterArrived(this);
 }
 
 int smUNIT::SendUnitInfo(smCONNECTION* connection) {

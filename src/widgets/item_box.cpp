@@ -18,6 +18,7 @@
 #include "widgets/item_info_box.h"
 #include "widgets/ui_events.h"
 #include "world/play_rules.h"
+#include "world/world_input.h"
 
 #include <algorithm>
 #include <cstring>

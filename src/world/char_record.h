@@ -5,7 +5,7 @@
 // here, so the server code uses the same ones.
 #pragma once
 
-#include "interface/quest_services.h"
+#include "world/quest_flags.h"
 #include "gamedata/item_info.h"
 #include "gamedata/unit_info.h"
 #include "world/quest_ring.h"
@@ -266,9 +266,9 @@ struct sCHAR_STATE_WORDS {
 // Created at game start; null before.
 extern sCHAR_STATE_WORDS* CharStateWords;
 
-// Builds the record from the player's information, the two inventory pages (100 items each),
-// the held item (may be null) and the open item windows. 1; items that no longer fit into the
-// record space are left out with a log line.
+// The client's own (world/char_record_own.cpp): builds the record from the player's information,
+// the two inventory pages (100 items each), the held item (may be null) and the open item windows. 1; items
+// that no longer fit into the record space are left out with a log line.
 int MakeCharRecord(sCHAR_RECORD* record, const smUNITINFO* info, const sITEM* page1, const sITEM* page2,
                    const sITEM* held);
 int MakeRecordGame(sRECORD_GAME* game);

@@ -28,8 +28,8 @@ struct sRECORD_ITEM_DROPS {
 int PlaceRecordItems(const sCHAR_RECORD* record, sITEM* page1, sITEM* page2, sITEM* held,
                      sRECORD_ITEM_DROPS* drops);
 
-// Restores the player from a complete record into info, the two inventory pages (100 items
-// each) and the held-item record (may be null). 1.
+// The client's own (world/char_restore_own.cpp): restores the player from a complete record into
+// info, the two inventory pages (100 items each) and the held-item record (may be null). 1.
 int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1, sITEM* page2, sITEM* held);
 int RestoreRecordGame(const sRECORD_GAME* game);
 // The skill rows from the record's skill block; a block whose basic attack has a level while skill

@@ -1,6 +1,8 @@
-// Starting the use of a consumable, the ground-item display filter of the loot options, and the
-// time-stamped lines of the game log.
+// Starting the use of a consumable and the ground-item display filter of the loot options (the
+// game log's lines are in base/game_log.h).
 #pragma once
+
+#include "base/game_log.h"
 
 #include <cstdint>
 
@@ -15,5 +17,3 @@ extern uint32_t UsedItemCode;
 int UseConsumableItem(const sITEMINFO* item);
 // The class filter alone: 1 shown, 0 hidden.
 int IsItemSpecShown(const DropItem* item);
-// Appends "month-day (h:m:s) - text" to "game.log"; 0 when the file cannot be opened.
-int WriteGameLog(const char* text);

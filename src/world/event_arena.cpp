@@ -3,17 +3,16 @@
 
 #include "base/process_globals.h"
 #include "base/settings.h"
-#include "clan/clan_windows.h"
 #include "gamedata/clan_code.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
-#include "engine/font_image_text.h"
 #include "sound/game_sound.h"
+#include "engine/font_image_text.h"
 #include "units/unit.h"
+#include "world/castle_siege.h"
 #include "world/event_arena_areas.h"
 #include "world/field_warps.h"
 #include "world/warp_links.h"
-#include "world/world_services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +51,7 @@ namespace {
 
 // The board's digit of each team.
 constexpr int TeamDigit[EVENT_TEAMS] = {3, 0, 2, 1};
-constexpr int ARENA_FIELD = 30;
+constexpr int EVENT_ARENA_FIELD = 30;
 constexpr int RETURN_FIELD = 9;
 constexpr int ARENA_SOUND = 18;
 constexpr int ARENA_SOUND_VOLUME = 400;
@@ -109,7 +108,7 @@ void EndRound(sEVENT_ARENA_STATE& a, smUNIT* player) {
     } else if (a.returnTarget >= 0 && a.returnTarget < ARENA_POINT_COUNT) {
         if (!LiesDead(player) && InArena(player)) {
             const sARENA_POINT& p = ArenaPoints[a.returnTarget];
-            WarpToFieldPoint(ARENA_FIELD, p.x * 256, p.z * 256);
+            WarpToFieldPoint(EVENT_ARENA_FIELD, p.x * 256, p.z * 256);
             a.announceCountdown = EVENT_ANNOUNCE_STEPS;
             a.announceKind = a.resultKind;
         }
@@ -203,7 +202,7 @@ int RunEventArena() {
         PlayEventAnnouncement(a.announceKind);
     a.scoreFlash = std::max(a.scoreFlash - EVENT_FLASH_STEP, 0);
 
-    const CastleSiegeStatus& castle = SiegeWindow::castle;
+    const CastleSiegeStatus& castle = KnownSiege;
     if (player && castle.state == 3 && castle.ownerClan && player->smCharInfo.clanCode &&
         NormalizeClanCode(player->smCharInfo.clanCode) == castle.ownerClan && !player->queuedMotionState)
         player->queuedMotionState = MOTION_STATE_CHEER;

@@ -1,15 +1,12 @@
 #include "world/experience.h"
 
-#include "effects/objects/effect_services.h"
-#include "interface/progress_services.h"
 #include "items/inventory.h"
 #include "items/inventory_pages.h"
-#include "messages/progress_senders.h"
-#include "messages/net_services.h"
-#include "sound/game_sound.h"
 #include "units/unit.h"
 #include "world/char_record.h"
 #include "world/field_record.h"
+#include "world/player_hooks.h"
+#include "world/quest_flags.h"
 
 #include <initializer_list>
 
@@ -245,10 +242,7 @@ int AddExperience(int32_t low, int32_t high) {
     if (LevelExpTable[level] < 0 || exp < LevelExpTable[level]) return 1;
     info.level = level + 1;
     info.nextLevelExp = static_cast<int32_t>(static_cast<uint64_t>(LevelExpTable[level + 1]));
-    StartEffectObject(PlayerUnit->pX, PlayerUnit->pY + 8192, PlayerUnit->pZ, 300, 1);
-    PlayCommonSound(7, 400);
-    SendLevelStatus();
-    SaveGame();
+    PlayerLevelledUp();
     return 1;
 }
 
@@ -314,7 +308,7 @@ int GetDeathPenaltyDivisor() {
     if (field && field->FieldType == FIELD_TYPE_CASTLE && field->FieldNumber == 33) return 0;
     if (sITEM* guard = FindCarriedItem(ITEM_CODE_PENALTY_GUARD)) {
         const sITEMINFO used = guard->info;
-        SendItemUsed(&used);
+        PlayerItemUsed(&used);
         InventoryPages::DeleteItem(used.code, used.serial, used.checksum);
         PenaltyGuardUses++;
         return 0;

@@ -148,7 +148,7 @@ extern int FieldCount;
 extern const int32_t FieldLevelTable[FIELD_CONFIGURED];
 
 // The client's set-up at a game start: checks the model files, sends the client information, then
-// builds the table; 1.
+// builds the table, whose Extend fields go to the User link when Extend is the Main connection; 1.
 int InitFieldTable();
 // Builds the table; 1. The server builds it once at its start.
 int BuildFieldTable();
@@ -157,5 +157,7 @@ int SendClientInfo();
 
 // The field record of the stage slot the unit stands on; null on no stage.
 sFIELD* GetUnitField(const smUNIT* unit);
+// The number of the field the player stands on, -1 when none.
+int GetPlayerFieldNumber();
 // The type of the field of the stage the player stands on, 0 when none.
 int GetPlayerFieldType();

@@ -2,20 +2,16 @@
 // the client's start that goes with it is in field_table_start.cpp) and the field under a unit.
 #include "world/field_record.h"
 
+#include "base/sound_hooks.h"
 #include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "engine/player_view.h"
-#include "messages/chat_input.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
-#include "messages/net_services.h"
-#include "net/server_links.h"
-#include "sound/game_sound.h"
 #include "units/unit.h"
 #include "win32.h"
 #include "world/field_table_data.h"
-#include "world/world_input.h"
-#include "world/world_services.h"
+#include "world/stage_pair.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -225,9 +221,9 @@ int sFIELD::PlayAmbientSounds() {
     const int n = AmbientCount < FIELD_AMBIENT_MAX ? AmbientCount : FIELD_AMBIENT_MAX;
     for (int i = 0; i < n; ++i) {
         const sFIELD_AMBIENT& a = AmbientPoint[i];
-        PlayAmbientSound(a.SoundIndex, a.Radius, a.x, a.y, a.z);
+        SoundPlayAmbient(a.SoundIndex, a.Radius, a.x, a.y, a.z);
     }
-    if (ResetAmbientDistance() > kAmbientFarDistance) PlayAmbientSound(-1, 0, 0, 0, 0);
+    if (SoundResetAmbientDistance() > kAmbientFarDistance) SoundPlayAmbient(-1, 0, 0, 0, 0);
     return 1;
 }
 
@@ -254,10 +250,6 @@ int BuildFieldTable() {
     if (terrain[0] && std::memchr(terrain, 0, sizeof(smConfig.terrainModelFile)))
         ConfigureCustomTerrain(FieldTable[50]);
     FieldCount = FIELD_COUNT;
-
-    if (lpConnMain && lpConnMain == lpConnExtend)
-        for (int i = 0; i < FIELD_COUNT; ++i)
-            if (FieldTable[i].ServerKind == FIELD_SERVER_EXTEND) FieldTable[i].ServerKind = FIELD_SERVER_USER;
     return 1;
 }
 

@@ -51,5 +51,10 @@ int SendClientInfo() {
 int InitFieldTable() {
     CheckModelFileSizes();
     SendClientInfo();
-    return BuildFieldTable();
+    BuildFieldTable();
+    // The Extend link that is the Main connection falls back to User, so its fields go there.
+    if (lpConnMain && lpConnMain == lpConnExtend)
+        for (int i = 0; i < FIELD_COUNT; ++i)
+            if (FieldTable[i].ServerKind == FIELD_SERVER_EXTEND) FieldTable[i].ServerKind = FIELD_SERVER_USER;
+    return 1;
 }

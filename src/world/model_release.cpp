@@ -8,8 +8,7 @@
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "win32.h"
-#include "world/char_appearance.h"
-#include "world/world_services.h"
+#include "world/char_model_tables.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,28 +1,19 @@
-// Small rules of play: motion speeds, the server clock, the quit request, the chat shortcuts, the
-// party flags, the monster-information cache, the eating motion, the character near a point, the
-// item under the cursor and the armour stat bonus.
+// Small rules of play: motion speeds, the server clock, the monster-information cache, the eating
+// motion, the character near a point and the armour stat bonus (the quit request, the chat
+// shortcuts, the party flags and the item under the cursor are in world/play_commands.cpp).
 #include "world/play_rules.h"
 
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/string_utils.h"
 #include "engine/stage.h"
-#include "clan/clan_input.h"
-#include "clan/clan_services.h"
 #include "gamedata/model_info.h"
-#include "interface/quest_services.h"
 #include "gamedata/item_info.h"
-#include "items/item_input.h"
-#include "items/item_services.h"
-#include "items/item_windows.h"
 #include "net/message_codes.h"
 #include "protocol/unit_streams.h"
 #include "units/unit.h"
-#include "units/unit_services.h"
 #include "world/char_near.h"
 #include "world/server_hooks.h"
-#include "world/world_input.h"
-#include "world/world_services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,8 +29,6 @@ sUNIT_INFO_CACHE UnitInfoCache;
 
 namespace {
 
-constexpr DWORD kFightQuitBlockMs = 10000;
-constexpr DWORD kWindowNoticeMs = 2000;
 constexpr int kSkillFrameSpeed = 80;
 constexpr int kNearUpdateMs = 7000;
 constexpr int kNearHeight = 4096;
@@ -54,23 +43,6 @@ constexpr int kSummonedSubtype = 160;
 
 int MotionState(const smUNIT* unit) {
     return unit->motion ? unit->motion->stateCode : 0;
-}
-
-// Makes the main window's chat edit control the input with a chat prefix in it and the caret
-// after it; chat input opens with the IME.
-void OpenChatWithPrefix(const char* text) {
-    BeginChatInput(text);
-    WhisperTargetLength = int(std::strlen(text));
-    SendMessageA(ChatEdit, EM_SETSEL, WPARAM(WhisperTargetLength), LPARAM(WhisperTargetLength));
-}
-
-bool IsPartyMember(uint32_t id) {
-    const int n = PartyWindow::memberCount < 0                  ? 0
-                  : PartyWindow::memberCount > PARTY_MEMBER_MAX ? PARTY_MEMBER_MAX
-                                                                : PartyWindow::memberCount;
-    for (int i = 0; i < n; ++i)
-        if (PartyWindow::memberId[i] == id) return true;
-    return false;
 }
 
 TransUnitInfo* FindCachedUnitInfo(uint32_t key) {
@@ -113,62 +85,6 @@ int GetSkillMotionSpeedBonus(int speed, int steps) {
 DWORD GetServerTime() {
     if (!ServerClockTime) return 0;
     return ServerClockTime + DWORD(GameClock - ServerClockTick) / 1000;
-}
-
-int TryQuitGame() {
-    if (QuitRequested) return 1;
-    // 0 is no fight (the revive clears it): a tick count near zero is no recent fight.
-    if (LastFightTime && GameClock - LastFightTime < kFightQuitBlockMs) {
-        QuitRefusalTime = GameClock;
-        return 0;
-    }
-    if (!WarehouseWindow::isOpen && !TradeWindow::isOpen && !IsItemWindowOpen() && !ExtraItemWindow::isOpen &&
-        !SecondExtraItemWindow::isOpen) {
-        QuitRequested = 1;
-        return 1;
-    }
-    WindowNoticeEndTime = GameClock + kWindowNoticeMs;
-    return 0;
-}
-
-int BeginWhisper(const char* name) {
-    // The window procedure passes the stored target itself: the copy may overlap.
-    const size_t n = Utf8CutLength(name, std::strlen(name), sizeof(WhisperTarget) - 1);
-    std::memmove(WhisperTarget, name, n);
-    WhisperTarget[n] = 0;
-    SetClanChatInputOn(0);
-    char text[sizeof(WhisperTarget) + 4];
-    std::snprintf(text, sizeof(text), "/:%s ", WhisperTarget);
-    OpenChatWithPrefix(text);
-    return 1;
-}
-
-int BeginClanChat() {
-    WhisperTarget[0] = 0;
-    OpenChatWithPrefix("/CLAN> ");
-    return 1;
-}
-
-int ToggleClanChat() {
-    if (!PlayerUnit || !PlayerUnit->smCharInfo.clanCode) return 0;
-    if (IsClanChatInputOn()) {
-        SetClanChatInputOn(0);
-        SetWindowTextA(ChatEdit, "");
-    } else {
-        SetClanChatInputOn(1);
-        BeginClanChat();
-    }
-    return 1;
-}
-
-int UpdatePartyFlags(smUNIT* unit) {
-    if (unit) {
-        unit->partyFlag = IsPartyMember(unit->serverId) ? 1 : 0;
-        return unit->partyFlag;
-    }
-    for (smUNIT& u : OtherUnits)
-        if (u.inUse) u.partyFlag = IsPartyMember(u.serverId) ? 1 : 0;
-    return 1;
 }
 
 int AddCachedUnitInfo(const TransUnitInfo* info) {
@@ -265,12 +181,6 @@ smUNIT* FindCharNear(int x, int y, int z) {
         if (dx * dx + dz * dz < kNearDistance2) return &u;
     }
     return nullptr;
-}
-
-sITEM* GetSelectedItemSlot() {
-    if (sITEM* item = GetInventorySlotAtCursor()) return item;
-    if (sITEM* item = GetPersonalShopSlotAtCursor()) return item;
-    return GetShopItemAtCursor();
 }
 
 float GetArmorStatBonus(const sITEMINFO* item) {

@@ -32,9 +32,6 @@ DWORD GetServerTime();
 // 10,000 ms after it.
 extern DWORD LastFightTime;
 
-// The party flag of one unit from the party list (its result), or of every other unit in use.
-int UpdatePartyFlags(smUNIT* unit);
-
 // Monster information kept by the name hash of the monster's name, so that a monster seen again
 // can be made without asking the server.
 constexpr int UNIT_INFO_CACHE_MAX = 200;
@@ -57,9 +54,6 @@ void ClearUnitInfoCache();
 // The player drinks a potion: the eating motion starts now, or after the current attack or skill;
 // 0 when the player is dead, dying or already eating.
 int BeginEatMotion();
-
-// The item under the cursor: an inventory slot, another player's shop slot, or an NPC shop item.
-sITEM* GetSelectedItemSlot();
 
 // The absorb attribute of an armour item plus the fixed bonus of its item code.
 float GetArmorStatBonus(const sITEMINFO* item);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win32.h"
+#include "world/field_record.h"
 #include "world/item_serial.h"
 #include "world/stage_pair.h"
 
@@ -51,8 +52,6 @@ int GetPortraitButtonAt(int x, int y);
 int GetAngleToTarget();
 // 1 while the player is being moved to another field.
 int IsFieldChanging();
-// The number of the field the player stands on, -1 when none.
-int GetPlayerFieldNumber();
 
 // The save timers of the play loop: when the unanswered save left (0 none), when the next
 // automatic save is due, and how many saves were sent again for want of an answer.

@@ -93,6 +93,27 @@ TEST_F(StartupChecksTest, SampleGameFolderPasses) {
     EXPECT_EQ(result, 1);
 }
 
+// The start goes on with twelve copies in all and ends with the thirteenth.
+TEST(CopyCountTest, TheThirteenthCopyEnds) {
+    struct Case {
+        int copies;
+        bool ends;
+    } cases[] = {{0, false}, {1, false}, {12, false}, {13, true}, {14, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsTooManyCopies(c.copies), c.ends) << c.copies;
+}
+
+TEST(ModelCheckTextTest, NamesTheFolderAndFileAfterALineFeed) {
+    EXPECT_EQ(ModelCheckFailureText("Field/Zorodive/rainfog01.smd"),
+              "CHECK RESULT: HACK RANGER FOUND! OR HACK CHANGE FILE SMD FROM CLIENT \n"
+              " FILE NAME: Field/Zorodive/rainfog01.smd");
+    // A name too long for the box is cut to its 1024 characters.
+    const std::string cut =
+        ModelCheckFailureText((std::string("Field/Zorodive/") + std::string(2000, 'a')).c_str());
+    EXPECT_EQ(cut.size(), 1024u);
+    EXPECT_EQ(cut.compare(0, 13, "CHECK RESULT:"), 0);
+}
+
 // A second copy of this executable (a forked child runs the same file) is counted while it runs
 // and no more once it has ended.
 TEST(CopyCountTest, CountsEachRunningCopyOfItsOwnExecutable) {

@@ -177,6 +177,53 @@ TEST_F(CharacterFileTest, ServicesTakeTheirNumbersOrDefaults) {
     EXPECT_EQ(monster.services.crystalKind, 17);
 }
 
+// Each service key lands in its own field and no other: one line per file, every other field 0.
+TEST_F(CharacterFileTest, EachServiceKeySetsItsOwnField) {
+    using Field = int32_t sNPC_SERVICES::*;
+    struct Case {
+        const char* line;
+        Field field;
+        int32_t value;
+    } cases[] = {
+        {"*스킬수련", &sNPC_SERVICES::skillTraining, 1},
+        {"*직업전환", &sNPC_SERVICES::jobChange, 1},
+        {"*이벤트매표소", &sNPC_SERVICES::eventTicketOffice, 1},
+        {"*이벤트매표소 6", &sNPC_SERVICES::eventTicketOffice, 6},
+        {"*아이템보관", &sNPC_SERVICES::itemStorage, 1},
+        {"*아이템조합", &sNPC_SERVICES::itemCombination, 1},
+        {"*아이템연금", &sNPC_SERVICES::itemCombination, 200},
+        {"*소켓", &sNPC_SERVICES::socketKind, 14},
+        {"*룬스톤", &sNPC_SERVICES::socketKind, 15},
+        {"*크리스탈강화", &sNPC_SERVICES::crystalKind, 16},
+        {"*아이템제련 5", &sNPC_SERVICES::itemSmelting, 5},
+        {"*아이템제작", &sNPC_SERVICES::itemMaking, 1},
+        {"*아이템에이징", &sNPC_SERVICES::aging, 1},
+        {"*믹스처리셋", &sNPC_SERVICES::mixReset, 1},
+        {"*모금함", &sNPC_SERVICES::donationBox, 1},
+        {"*꽝이지롱", &sNPC_SERVICES::blankLottery, 1},
+        {"*경품추첨", &sNPC_SERVICES::prizeDraw, 1},
+        {"*클랜기능", &sNPC_SERVICES::clanFunction, 1},
+        {"*경품배달", &sNPC_SERVICES::prizeDelivery, 1},
+        {"*윙퀘스트", &sNPC_SERVICES::wingQuest, 1},
+        {"*퀘스트이벤트 9", &sNPC_SERVICES::wingQuest, 9},
+        {"*별포인트적립 40", &sNPC_SERVICES::starPointSaving, 40},
+        {"*기부함", &sNPC_SERVICES::donationBox2, 1},
+        {"*텔레포트", &sNPC_SERVICES::teleport, 1},
+        {"*블레스캐슬", &sNPC_SERVICES::castleBlessing, 1},
+        {"*블레스캐슬 3", &sNPC_SERVICES::castleBlessing, 3},
+        {"*설문조사", &sNPC_SERVICES::survey, 1},
+        {"*이벤트코드 12", &sNPC_SERVICES::eventCode, 12},
+        {"*이벤트정보 13", &sNPC_SERVICES::eventInfo, 13},
+        {"*이벤트아이템 pm101", &sNPC_SERVICES::eventItemCode, 0x04010100},
+    };
+    for (const Case& c : cases) {
+        Load(std::string(c.line) + "\r\n");
+        sNPC_SERVICES expected{};
+        expected.*c.field = c.value;
+        EXPECT_EQ(std::memcmp(&monster.services, &expected, sizeof(expected)), 0) << c.line;
+    }
+}
+
 TEST_F(CharacterFileTest, ShopListsAndExtraItemsStopAtTheirLimits) {
     std::string goods;
     for (int line = 0; line < 4; ++line) {

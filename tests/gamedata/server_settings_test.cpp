@@ -4,7 +4,6 @@
 #include "base/server_addresses.h"
 #include "base/star_key_reader.h"
 #include "support/guards.h"
-#include "support/http_test_server.h"
 #include "support/temp_dir.h"
 #include "win32.h"
 
@@ -157,17 +156,17 @@ TEST_F(DatabaseSettingTest, FileOthersCanReadIsRefusedWithoutLoggingItsContent) 
 // ---------------------------------------------------------------------------------------------
 // Server list
 
+// The list as the server reads it: no port file is fetched (the client's fetch is tested with
+// its downloads), the data port is the main port as it stands.
 class ServerListLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ClearServerSettingRecords();
-        game.dir().write("update.ini",
-                         "[Update]\nHost=127.0.0.1\nPort=" + std::to_string(server.port()) + "\n");
-        server.Serve("/Update/portserver.prt", "23790");
         DataLinkPort = -1;
+        PortServerPort = 23790;
     }
-    ScopedGameDir game;
-    testing_support::HttpTestServer server;
+    testing_support::ScopedValue<int (*)()> fetch{FetchMainServerPort, nullptr};
+    testing_support::ScopedValue<int> dataPort{DataLinkPort}, mainPort{PortServerPort};
 };
 
 TEST_F(ServerListLineTest, GameRowsThenClanRows) {
@@ -186,7 +185,7 @@ TEST_F(ServerListLineTest, GameRowsThenClanRows) {
     EXPECT_STREQ(l.rows[2].address[1], "10.0.9.2");
     EXPECT_EQ(l.rows[2].port[1], 7001);
     EXPECT_EQ(l.rows[2].port[2], 0);
-    EXPECT_EQ(DataLinkPort, 23790); // each game server line fetches the port file
+    EXPECT_EQ(DataLinkPort, 23790); // each game server line takes the main server's port
 }
 
 TEST_F(ServerListLineTest, RowsStopAtEight) {
@@ -205,6 +204,35 @@ TEST_F(ServerListLineTest, RowsStopAtEight) {
     EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 1\r\n"), 0);
     EXPECT_EQ(ServerList.gameRowCount, 8);
     EXPECT_EQ(ServerList.clanRowCount, 0);
+}
+
+// A clan line before a game line: the game row takes its place after the game rows and the clan
+// row moves down, so neither overwrites the other.
+TEST_F(ServerListLineTest, ClanRowWrittenFirstKeepsItsValues) {
+    EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER First 1.1.1.1\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 7000\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER Second 3.3.3.3\r\n"), 1);
+    const sSERVER_LIST& l = ServerList;
+    EXPECT_EQ(l.gameRowCount, 2);
+    EXPECT_EQ(l.clanRowCount, 1);
+    EXPECT_STREQ(l.rows[1].name, "Second");
+    EXPECT_STREQ(l.rows[1].address[0], "3.3.3.3");
+    EXPECT_EQ(l.rows[1].port[0], 0);
+    EXPECT_STREQ(l.rows[2].name, "Clan");
+    EXPECT_STREQ(l.rows[2].address[0], "2.2.2.2");
+    EXPECT_EQ(l.rows[2].port[0], 7000);
+
+    // With the eight rows in use, a further game line is refused and the clan rows stay.
+    ClearServerSettingRecords();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Feed(ReadServerListLine, "*CLAN_SERVER 2.2.2.2 1\r\n"), 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER g 1.1.1.1\r\n"), 1);
+    EXPECT_EQ(Feed(ReadServerListLine, "*GAME_SERVER h 1.1.1.1\r\n"), 0);
+    EXPECT_EQ(ServerList.gameRowCount, 4);
+    EXPECT_EQ(ServerList.clanRowCount, 4);
+    for (int i = 4; i < 8; ++i)
+        EXPECT_STREQ(ServerList.rows[i].name, "Clan") << i;
 }
 
 TEST(ServerSettingsTest, ClearingSetsNoSpecialField) {

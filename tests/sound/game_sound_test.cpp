@@ -182,14 +182,22 @@ TEST_F(GameSoundTest, DistanceVolumeFallsWithTheSquaredDistance) {
     struct Case {
         int dx, dy, dz, volume;
     } cases[] = {
-        {0, 0, 0, 400}, {100, 0, 0, 391}, {0, 100, 100, 382},
-        {663, 0, 0, 1}, {664, 0, 0, 0},   {-5000, 0, 0, 0},
+        {0, 0, 0, 400},
+        {100, 0, 0, 391},
+        {0, 100, 100, 382},
+        {663, 0, 0, 1},
+        {664, 0, 0, 0},
+        {-5000, 0, 0, 0},
+        // Squared distances past 32 bits are far, not wrapped into loud ones.
+        {35000, 0, -31000, 0},
+        {65536, 0, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetDistanceVolume((1000 + c.dx) << 8, c.dy << 8, c.dz << 8), c.volume) << c.dx;
     // Inside its radius an ambient source is louder than 400; far away it stays at 0.
     EXPECT_EQ(GetAmbientVolume(1000 << 8, 0, 0, 100), 400 + 10000 / 1100);
     EXPECT_EQ(GetAmbientVolume(1000 << 8, 0, 0x7FFFFFFF, 100), 0);
+    EXPECT_EQ(GetAmbientVolume((1000 + 50000) << 8, 0, 0, 100), 0);
     EXPECT_EQ(ResetAmbientDistance(), -9);
     EXPECT_EQ(ResetAmbientDistance(), 65535);
 }
@@ -217,6 +225,10 @@ TEST_F(GameSoundTest, MotionSoundsChooseByGroupAndKindAndFadeWithDistance) {
     EXPECT_EQ(PlayUnitMotionSound(&m), 1);
     EXPECT_EQ(VolumeOf(PlayingSlot()), -4000);
     StopAll();
+    // So far that the squared distance passes 32 bits: nothing is heard.
+    m.pX = 65536 << 8;
+    EXPECT_EQ(PlayUnitMotionSound(&m), 1);
+    EXPECT_EQ(PlayingSlot(), -1);
     // Near, a run plays the move sound; a small unit plays it higher.
     m.pX = 0;
     m.smCharInfo.sizeScale = 200;
@@ -281,6 +293,57 @@ TEST_F(GameSoundTest, WeaponSoundsFollowTheWeaponClassAndTheHit) {
     EXPECT_EQ(VolumeOf(SlotOf("one hand swing sword 1.wav")), 391 * 10 - 4000);
     ItemDefTable[0] = saved0;
     ItemDefTable[1] = saved1;
+}
+
+TEST_F(GameSoundTest, EachWeaponCategoryPlaysItsOwnClassOfSwing) {
+    for (const char* f : {"one hand swing axe.wav", "two hand swing axe.wav", "one hand swing spear.wav",
+                          "two hand swing spear.wav", "one hand scratch.wav", "bow shoot.wav",
+                          "one hand swing blunt.wav", "two hand swing blunt.wav", "throwing.wav",
+                          "one hand small swing.wav", "one hand casting.wav", "two hand casting.wav"})
+        Write(std::string("wav/effects/weapon/") + f, kTone);
+    ASSERT_EQ(InitSoundTable(nullptr), 1);
+    const sITEM saved = ItemDefTable[0];
+    testing_support::OnExit restore([saved] { ItemDefTable[0] = saved; });
+    struct Case {
+        uint32_t code;
+        int hands; // the definition's hand kind: 4 one-handed, 6 two-handed
+        int classCode, casting;
+        const char* file; // nullptr: nothing sounds
+    } cases[] = {
+        {0x01010100, 4, 1, 0, "one hand swing axe.wav"},
+        {0x01010100, 6, 1, 0, "two hand swing axe.wav"},
+        {0x01020100, 4, 1, 0, "one hand scratch.wav"},
+        {0x010B0100, 6, 1, 0, "one hand scratch.wav"},
+        {0x01030100, 4, 1, 0, "one hand swing blunt.wav"},
+        {0x01030100, 6, 1, 0, "two hand swing blunt.wav"},
+        {0x01040100, 4, 7, 0, "one hand casting.wav"},
+        {0x01090100, 6, 8, 0, "two hand casting.wav"},
+        {0x01040100, 4, 10, 1, nullptr},
+        {0x01040100, 4, 1, 1, "one hand swing blunt.wav"},
+        {0x01090100, 6, 2, 0, "two hand swing blunt.wav"},
+        {0x01050100, 4, 1, 0, "one hand swing spear.wav"},
+        {0x01050100, 6, 1, 0, "two hand swing spear.wav"},
+        {0x01060100, 6, 1, 0, "bow shoot.wav"},
+        {0x01070300, 4, 1, 0, "one hand small swing.wav"},
+        {0x01070301, 4, 1, 0, "one hand swing sword 1.wav"},
+        {0x010A0400, 6, 1, 0, "Two Hand Swing Sword 1.wav"},
+        {0x01080100, 4, 1, 0, "throwing.wav"},
+        {0x010C0100, 4, 1, 0, "punch hit.wav"},
+    };
+    player_.attackResult = 0;
+    player_.criticalValue = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << " class " << std::dec << c.classCode);
+        ItemDefTable[0] = sITEM{};
+        ItemDefTable[0].itemCode = c.code;
+        ItemDefTable[0].slotMask = c.hands;
+        player_.weaponCode = (int32_t)c.code;
+        player_.smCharInfo.classCode = c.classCode;
+        player_.castingFlag = c.casting;
+        EXPECT_EQ(PlayWeaponSound(&player_), 1);
+        EXPECT_EQ(PlayingSlot(), c.file ? SlotOf(std::string("weapon\\") + c.file) : -1);
+        StopAll();
+    }
 }
 
 TEST_F(GameSoundTest, FootstepsFollowTheGroundOrTheWater) {

@@ -110,6 +110,36 @@ TEST_F(SoundBuffersTest, PlayRestartsAPlayingSlotAndPlayIfStoppedLeavesItExceptS
     }
 }
 
+TEST_F(SoundBuffersTest, TheVoiceSlotHelpersStartStopAndReleaseIt) {
+    ASSERT_EQ(Load("v.wav", ConstantWav(44100, 44100, 1000), 0), 1);
+    ASSERT_EQ(Load("e.wav", ConstantWav(44100, 44100, 1000), 6), 1);
+    EXPECT_EQ(LoopSlotZeroIfStopped(), 1);
+    EXPECT_EQ(IsWavPlaying(0), 1);
+    DWORD rate = 0;
+    WavBuffers[0]->GetFrequency(&rate);
+    EXPECT_EQ(rate, 22050u);
+    EXPECT_EQ(PlayWavOnceIfStopped(6), 1);
+    Mix(100);
+    const DWORD at = GetWavPosition(6);
+    EXPECT_GT(at, 0u);
+    EXPECT_EQ(PlayWavOnceIfStopped(6), 1); // playing: left where it is
+    EXPECT_EQ(GetWavPosition(6), at);
+    EXPECT_EQ(StopSlotZero(), 1);
+    EXPECT_EQ(IsWavPlaying(0), 0);
+    EXPECT_EQ(StopAllOrRestartSlotZero(2), 1);
+    EXPECT_EQ(IsWavPlaying(0), 1);
+    Mix(100);
+    EXPECT_EQ(StopAllOrRestartSlotZero(1), 1);
+    EXPECT_EQ(GetWavPosition(0), 0u);
+    EXPECT_EQ(StopAllOrRestartSlotZero(0), 1);
+    EXPECT_EQ(IsWavPlaying(0) + IsWavPlaying(6), 0);
+    PlayWav(6, 1, 400, 2205);
+    EXPECT_EQ(StopAllWavsReleaseSlotZero(), 1);
+    EXPECT_EQ(WavBuffers[0], nullptr);
+    EXPECT_EQ(IsWavPlaying(6), 0);
+    EXPECT_NE(WavBuffers[6], nullptr);
+}
+
 TEST_F(SoundBuffersTest, PlaysAtTheCallersRateNotTheFilesOwn) {
     // Mono 8-bit at 11,025 Hz and stereo 16-bit at 44,100 Hz both played at 22,050 Hz.
     std::string mono8 = Riff(Fmt(1, 11025, 8) + Chunk("data", std::string(20000, (char)200)));
@@ -157,7 +187,8 @@ TEST_F(SoundBuffersTest, RefusesWavFilesWhoseChunksDoNotFitTheFile) {
 }
 
 // Other chunks before and between fmt and data (an odd-sized one with its pad byte too) are
-// skipped: the chunks are walked before any fixed layout is assumed.
+// skipped: the chunks are walked before any fixed layout is assumed. A mend: by the fixed offsets
+// alone the LIST chunk here would play as sound and its bytes would give the data size.
 TEST_F(SoundBuffersTest, FindsTheDataBehindOtherChunks) {
     std::string bytes =
         Riff(Chunk("LIST", "INFOabc") + Fmt(1, 44100, 16) + Chunk("fact", "\x10\x00\x00\x00") +

@@ -24,10 +24,10 @@
 #include <cstdio>
 #include <cstring>
 
-CastleSiegeStatus SiegeWindow::castle = {};
+CastleSiegeStatus& SiegeWindow::castle = KnownSiege;
 CastleSiegeStatus SiegeWindow::previous = {};
 // No castle field's data fills the door band and castle line: they stay zero (none).
-sCASTLE_PLACE SiegeWindow::place = {};
+sCASTLE_PLACE& SiegeWindow::place = KnownCastlePlace;
 DWORD SiegeWindow::deadline[2] = {};
 int32_t SiegeWindow::value[2] = {};
 int32_t SiegeWindow::counters[2] = {};

@@ -5,34 +5,11 @@
 
 #include "protocol/castle_messages.h" // the settings, the scores and the siege data block
 #include "win32_types.h"
+#include "world/castle_siege.h"
 
 #include <cstdint>
 
 struct IDirect3DTexture9;
-
-// The client's copy of the castle-siege state, as the castle sub-record of the own unit's state
-// stream carries it.
-struct CastleSiegeStatus {
-    int32_t gateDown;  // 1 once no castle gate stands in the running siege
-    int32_t state;     // CASTLE_SIEGE_*
-    int32_t ownerClan; // normalised clan code of the owner clan, 0 nobody
-    uint8_t soldierCounts[4];
-    int16_t elapsedSeconds, totalSeconds; // of the running siege
-};
-constexpr int CASTLE_SIEGE_IDLE = 0;
-constexpr int CASTLE_SIEGE_ON = 1;
-constexpr int CASTLE_SIEGE_FINISHED = 3;
-// The castle gate's z in the castle field (world units): the line the standing gate holds.
-constexpr int CASTLE_GATE_Z = -25545;
-
-// Where the castle field's door band and castle line lie. The game folder holds no castle field,
-// so nothing fills them: at zero no band and no line holds anyone back.
-struct sCASTLE_PLACE {
-    int32_t doorZ;      // the door band's line, 1/256 units
-    int32_t doorX[2];   // the door's two x bounds, 1/256 units
-    int32_t lineZ;      // the castle line, 1/256 units; 0 none known
-    DWORD siegeEndTime; // GameClock; 0 none
-};
 
 constexpr int CASTLE_TOWER_SLOTS = 6;
 constexpr int CASTLE_SOLDIER_KINDS = 3;
@@ -114,10 +91,10 @@ extern uint8_t SiegeDataBlock[SIEGE_DATA_SIZE];
 
 class SiegeWindow {
   public:
-    static CastleSiegeStatus castle;   // the castle's siege status
+    static CastleSiegeStatus& castle;  // the castle's siege status (KnownSiege)
     static CastleSiegeStatus previous; // as it was before the last update
-    static sCASTLE_PLACE place;
-    static DWORD deadline[2]; // GameClock
+    static sCASTLE_PLACE& place;       // KnownCastlePlace
+    static DWORD deadline[2];          // GameClock
     static int32_t value[2];
     // The own character's siege points [0] and battle points [1].
     static int32_t counters[2];

@@ -1,0 +1,4 @@
+#include "world/castle_siege.h"
+
+CastleSiegeStatus KnownSiege = {};
+sCASTLE_PLACE KnownCastlePlace = {};

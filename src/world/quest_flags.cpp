@@ -1,0 +1,6 @@
+#include "world/quest_flags.h"
+
+int32_t QuestRewardFlags = 0;
+int32_t QuestRewardFlags2 = 0;
+int32_t LevelQuestFlags = 0;
+int16_t ServerQuestValues[2] = {};
