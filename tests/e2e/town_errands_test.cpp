@@ -1,10 +1,10 @@
 // A new character's errands in the home town against the project's own server: he kills the
 // forest's weak monster (whose drop the server's folder makes a purse) and picks up its gold; at
-// Maren's shop he buys a red tonic (its amount typed in the amount box), a hatchet and a jerkin (a
-// right click each) and sells the hatchet; at Oswin's warehouse he puts in gold with the bag's gold
-// button and the jerkin carried over from his bag; he saves and quits, the server is stopped and
-// started again, and a second login finds the gold he carries, the tonic in his bag, and the
-// warehouse holding the gold and the jerkin.
+// Maren's shop he buys two red tonics (their amount typed in the amount box), a hatchet and a jerkin
+// (a right click each) and sells the hatchet; at Oswin's warehouse he puts in gold with the bag's
+// gold button and the jerkin carried over from his bag; he drinks a tonic with its belt key; he
+// saves and quits, the server is stopped and started again, and a second login finds the gold he
+// carries, the tonic left on his belt, and the warehouse holding the gold and the jerkin.
 #include "play_against_server_fixture.h"
 
 #include "interface/message_box.h"
@@ -14,6 +14,11 @@
 #include "items/shop_window.h"
 #include "items/trade_family.h"
 #include "support/server_process.h"
+#include "world/char_record.h"
+#include "world/run_length.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace e2e {
 
@@ -22,6 +27,8 @@ constexpr char kOswin[] = "Oswin the Warden";
 constexpr POINT kMarenAt{2640, -18520}, kOswinAt{2560, -18520};
 constexpr int kPurse = 6000;
 constexpr int kStoredGold = 1200;
+constexpr int kBeltFirst = 11; // the equipment positions 11..13 are the belt's, keys '1'..'3'
+constexpr int kTonics = 2;     // bought in one stack; one is drunk before the quit
 constexpr uint32_t kFamilyMask = 0xFFFF0000u;
 constexpr uint32_t kHatchet = 0x01010000u, kJerkin = 0x02010000u; // the families of their codes
 
@@ -51,7 +58,13 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_NO_FATAL_FAILURE(FightTheWeakMonster());
         ASSERT_NO_FATAL_FAILURE(PickUpTheDrop());
         ASSERT_GE(PlayerUnit->smCharInfo.money, kPurse) << "the drop picked up was no purse";
-        ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 400, 120s));
+        // Back the way he came: the fight may end east of the forest's edge, and a straight line
+        // from there to the shop sticks on the way (it did at 4173, -15104). The shop is come to
+        // from straight north of it: a slanted way ran past the step in front and stuck by the
+        // west end of the NPCs' row (at 2272, -18398).
+        ASSERT_NO_FATAL_FAILURE(WalkTo(kForestEdge.x, kForestEdge.y, 90s));
+        ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 1100, 120s));
+        ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 400, 60s));
     }
 
     // The first bag item of the family (the code's upper half), or none.
@@ -187,13 +200,14 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_NE(tonic, nullptr) << "the attack list holds no tonic";
         const int tonicPrice = ShopWindow::PriceWithTax(tonic->info.price);
         ClickItem(*tonic, ShopLeft());
-        ASSERT_NO_FATAL_FAILURE(TypeAmountAndOk(0, 1));
+        ASSERT_NO_FATAL_FAILURE(TypeAmountAndOk(0, kTonics));
         ASSERT_TRUE(FramesUntil([&] { return CarriedPotion() != nullptr; }, 20s)) << "the tonic never came\n"
                                                                                   << ServerLogs();
-        EXPECT_EQ(PlayerUnit->smCharInfo.money, gold - tonicPrice);
+        EXPECT_EQ(CarriedPotion()->info.count, kTonics);
+        EXPECT_EQ(PlayerUnit->smCharInfo.money, gold - kTonics * tonicPrice);
 
         // The hatchet of the attack list and the jerkin of the defence list, a right click each.
-        int spent = tonicPrice;
+        int spent = kTonics * tonicPrice;
         for (const uint32_t family : {kHatchet, kJerkin}) {
             if (family == kJerkin) ClickShopButton(SHOP_BUTTON_TAB_DEFENCE);
             sITEM* wanted =
@@ -248,7 +262,50 @@ class TownErrandsTest : public PlayAgainstServerTest {
         const POINT close{TradeWindowLeft() + 314, TRADE_FAMILY_Y0 + 324};
         Click(close.x, close.y);
         ASSERT_TRUE(FramesUntil([] { return WarehouseWindow::isOpen == 0; }, 5s));
-        Frames(20); // the warehouse's parts go out
+        // The warehouse's parts go out and the server writes the account's first warehouse file.
+        ASSERT_TRUE(FramesUntil([&] { return !WarehouseFileBytes().empty(); }, 20s))
+            << "the warehouse returned was not written\n"
+            << ServerLogs();
+    }
+
+    // A tonic drunk from the belt with its key, as a player drinks one: the stack holds one less.
+    void DrinkATonic() {
+        sITEM* tonic = CarriedPotion();
+        ASSERT_NE(tonic, nullptr);
+        ASSERT_GE(tonic->equipPos, kBeltFirst) << "the tonic bought is not on the belt";
+        ASSERT_LE(tonic->equipPos, kBeltFirst + 2) << "the tonic bought is not on the belt";
+        const int before = tonic->info.count;
+        Key(static_cast<WPARAM>('1' + tonic->equipPos - kBeltFirst));
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                const sITEM* now = CarriedPotion();
+                return !now || now->info.count < before;
+            },
+            20s))
+            << "the belt's key drank nothing";
+        ASSERT_NE(CarriedPotion(), nullptr) << "the whole stack went";
+        EXPECT_EQ(CarriedPotion()->info.count, before - 1);
+    }
+
+    // The count of the potion in the record as the client's load keeps it (not on the record's
+    // dropped-item list), 0 when it holds none; `seen` lists every entry of the code.
+    static int RecordedPotions(const std::string& bytes, uint32_t code, std::string* seen = nullptr) {
+        std::vector<uint8_t> copy(sizeof(sCHAR_RECORD), 0);
+        std::memcpy(copy.data(), bytes.data(), std::min(bytes.size(), copy.size()));
+        const auto* record = reinterpret_cast<const sCHAR_RECORD*>(copy.data());
+        int offset = CHAR_RECORD_ITEMS_OFFSET, length = 0, count = 0;
+        for (int n = 0; n < record->itemCount && GetRecordItemEntry(record, offset, &length);
+             ++n, offset += length) {
+            sRECORD_ITEM item = {};
+            if (DecodeRLELimit(copy.data() + offset, length, &item, sizeof item) < 0) continue;
+            if (item.info.code != code) continue;
+            const bool dropped = IsInRecordDropList(record, &item.info) != 0;
+            if (seen)
+                *seen += " [count " + std::to_string(item.info.count) + " at " +
+                         std::to_string(item.equipPos) + (dropped ? ", dropped" : "") + "]";
+            if (!dropped) count += item.info.count;
+        }
+        return count;
     }
 
     // What the server keeps in the account's warehouse file: it names the jerkin's code.
@@ -261,11 +318,7 @@ class TownErrandsTest : public PlayAgainstServerTest {
     }
 };
 
-// Off until a warehouse opens on the first talk after a login: the town's NPCs now stay shown and
-// Oswin is talked to, but the server hands out the warehouse only while it holds a record the
-// client sent in this session, and a client that has just logged in has sent none yet (the first
-// session passes whole, its new character's first record being kept at once).
-TEST_F(TownErrandsTest, DISABLED_ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfterARelogin) {
+TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfterARelogin) {
     ASSERT_NO_FATAL_FAILURE(TheWeakMonsterDropsAPurse());
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartClient());
@@ -275,6 +328,7 @@ TEST_F(TownErrandsTest, DISABLED_ANewCharacterShopsAtMarenStoresAtOswinAndFindsI
     ASSERT_NO_FATAL_FAILURE(EarnAPurse());
     ASSERT_NO_FATAL_FAILURE(ShopAtMaren());
     ASSERT_NO_FATAL_FAILURE(StoreAtOswin());
+    ASSERT_NO_FATAL_FAILURE(DrinkATonic());
     const int carried = PlayerUnit->smCharInfo.money;
     const sITEM* tonic = CarriedPotion();
     ASSERT_NE(tonic, nullptr);
@@ -288,6 +342,8 @@ TEST_F(TownErrandsTest, DISABLED_ANewCharacterShopsAtMarenStoresAtOswinAndFindsI
     auto held = std::make_unique<sCHAR_RECORD>();
     std::memcpy(static_cast<void*>(held.get()), bytes.data(), std::min(bytes.size(), sizeof(sCHAR_RECORD)));
     EXPECT_EQ(held->info.money, carried);
+    std::string seen;
+    EXPECT_EQ(RecordedPotions(bytes, tonicCode, &seen), kTonics - 1) << "the record's tonics:" << seen;
     EXPECT_FALSE(WarehouseFileBytes().empty()) << "no warehouse file for " << kAccount;
 
     // A second start and login: the gold and the tonic as left; the warehouse opens with the gold
@@ -301,6 +357,7 @@ TEST_F(TownErrandsTest, DISABLED_ANewCharacterShopsAtMarenStoresAtOswinAndFindsI
     EXPECT_EQ(PlayerUnit->smCharInfo.money, carried);
     ASSERT_TRUE(FramesUntil([] { return CarriedPotion() != nullptr; }, 10s)) << "the tonic is gone";
     EXPECT_EQ(CarriedPotion()->info.code, tonicCode);
+    EXPECT_EQ(CarriedPotion()->info.count, kTonics - 1);
     ASSERT_NO_FATAL_FAILURE(TalkTo(kOswin, kOswinAt, [] { return WarehouseWindow::isOpen != 0; }));
     auto storedJerkin = [] {
         for (const sITEM& item : WarehouseWindow::block.items)

@@ -206,6 +206,40 @@ TEST_F(NpcServicesTest, APaymentNeverMakesGold) {
     EXPECT_EQ(pl.info->nMoney, before - 1000);
 }
 
+// The warehouse the answers carry, its parts put together as the client puts them.
+Holding SentWareHouse(const std::vector<Message>& answers) {
+    std::string image;
+    for (const Message& m : answers) {
+        if (CodeOf(m) != MSG_WAREHOUSE_DATA) continue;
+        sWAREHOUSE_PART part = {};
+        std::memcpy(&part, m.data(), std::min(m.size(), sizeof part));
+        if (part.index < 0 || part.length < 0 || part.length > WAREHOUSE_PART_CHUNK) return {};
+        const size_t at = static_cast<size_t>(part.index) * WAREHOUSE_PART_CHUNK;
+        if (image.size() < at + static_cast<size_t>(part.length)) image.resize(at + part.length);
+        std::memcpy(image.data() + at, part.data, static_cast<size_t>(part.length));
+    }
+    return HoldingOfWareHouse(image);
+}
+
+// A character who enters and talks to the warehouse keeper before his client's first save finds
+// his warehouse as its file holds it.
+TEST_F(NpcServicesTest, TheWarehouseKeeperOpensTheStoredWarehouseBeforeTheFirstSave) {
+    smUNIT* keeper = Npc(40, 0, [](sNPC_SERVICES& s) { s.itemStorage = 1; });
+    const sITEMINFO axe = Info(AXE, 11, 12), ring = Info(RING, 21, 22);
+    const WareHousePlan stored{2500, {ring}};
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 1000, {axe}, kField}, &stored));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    pl.info->x = 0;
+    pl.info->y = kGround * 256;
+    pl.info->z = 0;
+    EXPECT_EQ(Talk(pl, keeper), (std::vector<Message>{BytesOf(MakeWarehouseOpen())}));
+    const Holding sent = SentWareHouse(OpenWareHouse(pl));
+    EXPECT_EQ(sent.gold, 2500);
+    EXPECT_EQ(sent.items, (std::vector<Key>{KeyOf(ring)}));
+    EXPECT_EQ(pl.info->nMoney, 3500) << "the warehouse's gold counted in as it was sent";
+}
+
 // The warehouse keeper's window tells what it does: each note of what the server holds goes to the
 // warehouse log once the warehouse was sent; a note of an item the player neither carries nor
 // keeps there, or before the warehouse was sent, does not.

@@ -113,7 +113,8 @@ TEST_F(RecordHoldingsTest, ACopyAlreadyOnDiskDoesNotComeBackWithTheRecord) {
 }
 
 // The link is lost after the warehouse came back and before the client's save: what came out of
-// it is in the record written at logout, once, and what went in is in the warehouse only.
+// it is in the record written at logout, once, and what went in is in the warehouse only. So it is
+// when the client made no save at all in the session: the warehouse opens on the record loaded.
 TEST_F(RecordHoldingsTest, AWarehouseMoveSurvivesALinkLostBeforeTheNextSave) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const sITEMINFO axe = Info(AXE, 11, 12), ring = Info(RING, 21, 22), shield = Info(SHIELD, 31, 32);
@@ -144,21 +145,66 @@ TEST_F(RecordHoldingsTest, AWarehouseMoveSurvivesALinkLostBeforeTheNextSave) {
          {2000, {KeyOf(ring), KeyOf(shield)}}},
         {"acct4", "Hero4", {1800, {}}, 1700, {1700, {KeyOf(axe), KeyOf(ring), KeyOf(shield)}}, {1800, {}}},
     };
+    for (const bool saved : {true, false})
+        for (const Case& c : cases) {
+            const std::string id = std::string(c.id) + (saved ? "" : "n");
+            const std::string name = std::string(c.name) + (saved ? "" : "n");
+            SCOPED_TRACE(name);
+            const WareHousePlan stored{2500, {ring, shield}};
+            ASSERT_NO_FATAL_FAILURE(MakeCharacter(id.c_str(), {name.c_str(), 1000, {axe}}, &stored));
+            Player pl = Enter(id.c_str(), name.c_str());
+            ASSERT_NE(pl.info, nullptr);
+            if (saved) ASSERT_EQ(Save(pl, {name.c_str(), 1000, {axe}}), 1);
+            ASSERT_FALSE(OpenWareHouse(pl).empty());
+            ReturnWareHouse(pl, c.returned, c.carried);
+            Leave(pl);
+            const Holding record = RecordOn(name.c_str()), store = WareHouseOn(id.c_str());
+            EXPECT_EQ(record.gold, c.record.gold);
+            EXPECT_EQ(record.items, c.record.items);
+            EXPECT_EQ(store.gold, c.store.gold);
+            EXPECT_EQ(store.items, c.store.items);
+        }
+}
+
+// A player who leaves before his client's first save, without a move, leaves his record as the
+// file held it: the logout writes back what was loaded, nothing the load added for play.
+TEST_F(RecordHoldingsTest, ALogoutBeforeTheFirstSaveWritesBackTheRecordLoaded) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The load puts every character in the start field: his client's saves say where he went.
+    const ScopedValue<int32_t> startField{RecordSettings.startField, 5};
+    const sITEMINFO axe = Info(AXE, 11, 12), ring = Info(RING, 21, 22);
+    const WareHousePlan stored{2500, {ring}};
+    struct Case {
+        const char* id;
+        const char* name;
+        bool opened; // the warehouse opened and closed unchanged
+    } cases[] = {{"acct1", "Hero1", false}, {"acct2", "Hero2", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const WareHousePlan stored{2500, {ring, shield}};
-        ASSERT_NO_FATAL_FAILURE(MakeCharacter(c.id, {c.name, 1000, {axe}}, &stored));
+        ASSERT_NO_FATAL_FAILURE(MakeCharacter(c.id, {c.name, 1000, {axe}, 3, 4096, 8192}, &stored));
+        const std::string before = RecordFile(c.name);
         Player pl = Enter(c.id, c.name);
         ASSERT_NE(pl.info, nullptr);
-        ASSERT_EQ(Save(pl, {c.name, 1000, {axe}}), 1);
-        ASSERT_FALSE(OpenWareHouse(pl).empty());
-        ReturnWareHouse(pl, c.returned, c.carried);
+        EXPECT_EQ(pl.info->nField, 5);
+        EXPECT_EQ(Cached(pl).items, (std::vector<Key>{KeyOf(axe)}));
+        if (c.opened) {
+            ASSERT_FALSE(OpenWareHouse(pl).empty());
+            ReturnWareHouse(pl, stored, 1000);
+        }
         Leave(pl);
-        const Holding record = RecordOn(c.name), store = WareHouseOn(c.id);
-        EXPECT_EQ(record.gold, c.record.gold);
-        EXPECT_EQ(record.items, c.record.items);
-        EXPECT_EQ(store.gold, c.store.gold);
-        EXPECT_EQ(store.items, c.store.items);
+        const std::string after = RecordFile(c.name);
+        EXPECT_EQ(HoldingOf(after).gold, 1000);
+        EXPECT_EQ(HoldingOf(after).items, (std::vector<Key>{KeyOf(axe)}));
+        ASSERT_GE(after.size(), static_cast<size_t>(CHAR_RECORD_ITEMS_OFFSET));
+        const auto* was = reinterpret_cast<const sCHAR_RECORD*>(before.data());
+        const auto* is = reinterpret_cast<const sCHAR_RECORD*>(after.data());
+        EXPECT_EQ(is->info.level, was->info.level);
+        EXPECT_EQ(is->game.field, 3);
+        EXPECT_EQ(is->game.x, 4096);
+        EXPECT_EQ(is->game.z, 8192);
+        EXPECT_EQ(std::memcmp(CHAR_RECORD_HEADER, is->header, sizeof is->header), 0);
+        EXPECT_EQ(WareHouseOn(c.id).items, (std::vector<Key>{KeyOf(ring)}));
+        EXPECT_EQ(WareHouseOn(c.id).gold, 2500);
     }
 }
 

@@ -196,6 +196,22 @@ void NotePetExpired(rsPLAYINFO* player, int offset) {
     if (offset == GUIDE_PET_OFFSET) player->StoreState.bGuidePet = 0;
 }
 
+// Mend: the player's cached record starts as the file holds it, not empty until his client's
+// first save. The warehouse opens, and the checks that read the cache see his record, from the
+// moment he enters; a logout before that save writes back only what was loaded, with the moves the
+// server followed since (what went into the warehouse on the dropped-item list, what came out of it
+// joined in). The copy is taken before the load's fix-ups: those reach the file through the
+// client's saves, as before.
+void KeepLoadedRecord(rsPLAYINFO* player, const sCHAR_RECORD* record, int size) {
+    if (!player->lpRecordDataBuff) return;
+    if (size > RECORD_CACHE_LIMIT) {
+        // As with a save that size: the cache stays empty and the file is the record.
+        std::memset(player->lpRecordDataBuff, 0, sizeof(int32_t));
+        return;
+    }
+    std::memcpy(player->lpRecordDataBuff, record, static_cast<size_t>(size));
+}
+
 } // namespace
 
 int RemapRecordField(int field, int classCode) {
@@ -318,6 +334,7 @@ int rsLoadCharRecord(void* buffer, rsPLAYINFO* player, const char* name, smCONNE
     const int size = rsReadRecordFile(path, buffer);
     rsUnlockRecordFiles();
     if (size <= 0) return 0;
+    if (source == RECORD_SOURCE_FILE) KeepLoadedRecord(player, record, size);
     sRECORD_GAME* game = &record->game;
     smUNITINFO& info = record->info;
 
