@@ -9,7 +9,7 @@
 #include "items/relic_mask.h"
 #include "items/stat_bonus.h"
 #include "skills/running_skills.h"
-#include "skills/skill_services.h"
+#include "skills/player_skills.h"
 #include "skills/timed_boosts.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
@@ -98,7 +98,7 @@ void ResetCharacterState() {
     Clear(StatBonusDisplay);
     Clear(StatBoosterTerms);
     Clear(SavedPlayerInfo);
-    Clear(SkillWindow::freePoints);
+    Clear(SkillFreePoints);
     QuestRewardFlags = 0;
     QuestRewardFlags2 = 0;
     LevelQuestFlags = 0;
@@ -146,7 +146,7 @@ int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, s
         SettleRecordItems();
         InventoryPages::RecalcCharacterStats(0);
         CheckAllRequirements();
-        SkillWindow::BuildSkillList();
+        BuildPlayerSkillList();
         RestoreRecordSkills(&skills, rewardFlags);
     }
     values->attackMin = HeldTo16(character.attackMin);
