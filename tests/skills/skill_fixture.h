@@ -74,7 +74,7 @@ class SkillGlobalsGuard {
     ScopedValue<int> posY_{MousePosY, -100};
     // The skill window's own state.
     ScopedBytes<sSKILL_WINDOW_STATE> window_{SkillWindowState};
-    ScopedBytes<decltype(SkillFreePoints)> points_{SkillFreePoints};
+    ScopedBytes<decltype(SkillWindow::freePoints)> points_{SkillWindow::freePoints};
     ScopedValue<int32_t> shownRows_{SkillWindow::nShownRows};
     ScopedValue<int32_t> open_{SkillWindow::bOpen, 0};
     ScopedValue<int32_t> pending_{SkillConfirmPending, 0};
