@@ -8,6 +8,7 @@
 #include "base/string_utils.h"
 #include "engine/engine_config.h"
 #include "engine/model.h"
+#include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "screens/start_screens.h"
 #include "win32.h"
@@ -441,3 +442,13 @@ int DownloadMainServerPort() {
     PortServerPort = ReadPortText(text);
     return 1;
 }
+
+namespace {
+
+// The server list's game server lines fetch the port file through this.
+[[maybe_unused]] const bool PortFetchHookSet = [] {
+    FetchMainServerPort = DownloadMainServerPort;
+    return true;
+}();
+
+} // namespace

@@ -45,7 +45,7 @@ void ApplyDrawOffset(int* x, int* y);
 // back (mode 0).
 void MapMouseToInterface(int* x, int* y, int mode);
 // What the mapping asks of the game above the engine, set where the game keeps it: 1 while an
-// item rides on the mouse (items/inventory_pages.cpp), 1 while the warp gate window is open
+// item rides on the mouse (items/inventory_window.cpp), 1 while the warp gate window is open
 // (interface/warp_gate_window.cpp). Unset, neither is.
 extern int (*MouseHoldsItem)();
 extern int (*WarpGateWindowShown)();

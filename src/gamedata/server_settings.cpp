@@ -1,7 +1,6 @@
 // Server-side settings readers of the star-key family.
 #include "gamedata/server_settings.h"
 
-#include "app/shell_services.h"
 #include "base/logger.h"
 #include "base/random_range.h"
 #include "base/server_addresses.h"
@@ -131,6 +130,8 @@ void ClearDatabasePassword() {
     SecureClear(DatabaseSettings.password, sizeof(DatabaseSettings.password));
 }
 
+int (*FetchMainServerPort)() = nullptr;
+
 int ReadServerListLine(const char* key, const char* position) {
     char v[STAR_LINE_SIZE];
     sSERVER_LIST& list = ServerList;
@@ -150,7 +151,7 @@ int ReadServerListLine(const char* key, const char* position) {
             std::memset(&list.rows[list.gameRowCount], 0, sizeof(list.rows[0]));
         }
         // The port file is read afresh from the update web host for every game server line.
-        DownloadMainServerPort();
+        if (FetchMainServerPort) FetchMainServerPort();
         DataLinkPort = PortServerPort;
         sSERVER_LIST_ROW& row = list.rows[list.gameRowCount];
         SetText(row.name, sizeof(row.name), Value(v, position));

@@ -109,6 +109,10 @@ void SecureClear(void* memory, size_t size);
 // Applies one server list line. 1 when the line was taken, 0 when the key is not one of its own
 // or the rows are full.
 int ReadServerListLine(const char* key, const char* position);
+// Fetches the main server's port file (into PortServerPort) for each game server line the list
+// takes. The client's startup downloads set it (app/startup_downloads.cpp); unset, as in the
+// server, which downloads nothing, the port stays as it was.
+extern int (*FetchMainServerPort)();
 
 constexpr int EVENT_ENTRY_COUNT = 9;
 constexpr int EVENT_MONSTER_LINES = 8;

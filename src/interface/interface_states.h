@@ -9,6 +9,7 @@
 #pragma once
 
 #include "items/character_vitals.h"
+#include "items/premium_item_times.h"
 
 #include <cstdint>
 
@@ -367,7 +368,7 @@ class PremiumItemWindow {
     // Steps left before another premium item may be used.
     static int32_t useLock;
     // Set by a use that took effect: the inventory consumes the used item only then.
-    static int32_t consumeFlag;
+    static inline int32_t& consumeFlag = PremiumConsumeFlag;
     // The use action of a premium item's use number; the consume flag as it left it.
     static int UseItem(int useNumber);
     static int Init();

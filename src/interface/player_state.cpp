@@ -9,6 +9,7 @@
 #include "gamedata/motion_states.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "items/inventory_reports.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "messages/chat_input.h"
@@ -342,3 +343,13 @@ int UsePotion() {
     InventoryWindow::RecalcWeight();
     return result;
 }
+
+namespace {
+
+// The inventory's repairs pay their gold through this.
+[[maybe_unused]] const bool GoldHookSet = [] {
+    InventoryReportHooks.spendMoney = SpendMoney;
+    return true;
+}();
+
+} // namespace

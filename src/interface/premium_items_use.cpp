@@ -7,8 +7,6 @@
 #include "skills/skill_services.h"
 #include "units/unit.h"
 
-int32_t PremiumItemWindow::consumeFlag = 0;
-
 namespace {
 
 // One timed use: the item of a kind and, for a pair, a second item of the pair kind that is added

@@ -7,6 +7,7 @@
 #include "interface/progress_services.h"
 #include "interface/quest_list.h"
 #include "interface/quest_window.h"
+#include "items/character_quest_state.h"
 #include "items/inventory_helpers.h"
 #include "items/item_services.h"
 #include "messages/box_requests.h"
@@ -1056,3 +1057,16 @@ int ClearQuestRecords() {
     RepeatQuestData.record = {};
     return 1;
 }
+
+namespace {
+
+// The character's values read the rank quest's state through this.
+[[maybe_unused]] const bool RunningQuestStateHookSet = [] {
+    RunningQuestStateHook = [](int number) {
+        const QuestStateRecord* quest = QuestRecordOf(number);
+        return quest && quest->id == number ? quest->state : 0;
+    };
+    return true;
+}();
+
+} // namespace

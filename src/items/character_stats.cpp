@@ -8,8 +8,7 @@
 #include "base/shell_state.h"
 #include "gamedata/job_table.h"
 #include "gamedata/unit_info.h"
-#include "interface/progress_services.h"
-#include "interface/quest_progress.h"
+#include "items/character_quest_state.h"
 #include "items/character_stat_tables.h"
 #include "items/character_vitals.h"
 #include "items/inventory.h"
@@ -23,6 +22,7 @@
 #include "skills/timed_boosts.h"
 #include "units/player_skill_state.h"
 #include "world/item_serial.h"
+#include "world/quest_flags.h"
 #include "world/play_rules.h"
 
 #include <algorithm>
@@ -57,8 +57,7 @@ constexpr int RANK_QUEST_NUMBER = 13;
 
 // The quest state value of the life bonus: the rank quest's state while it runs, else 0.
 int RankQuestState() {
-    const QuestStateRecord* quest = QuestRecordOf(RANK_QUEST_NUMBER);
-    return quest && quest->id == RANK_QUEST_NUMBER ? quest->state : 0;
+    return RunningQuestState(RANK_QUEST_NUMBER);
 }
 
 // The values the pass builds before it writes the record.
@@ -825,7 +824,7 @@ void Maxima(smUNITINFO& p, const StatSums& s, const EffectiveStats& e, int* life
         if (RankQuestState() == 0 && InventoryPages::CountItems(0, 7) == 0 && p.classTier >= 2 &&
             p.level >= 40)
             life += 15;
-        if ((HighQuestFlags & 0x20) && p.level >= 90) life += 40;
+        if ((QuestRewardFlags2 & 0x20) && p.level >= 90) life += 40;
         *lifeMax = life;
     }
     const float manaAdd = static_cast<float>(counters[1]) + s.addMana;
@@ -1007,8 +1006,7 @@ void LastAdjustments(smUNITINFO& p) {
     int32_t* bonus = StatBonusDisplay.attackBonus;
     // No premium item of the premium window runs a timed attack bonus, so the companion's attack
     // rule (+10 % while it runs) never adds anything and is left out.
-    const QuestStateRecord* quest = QuestRecordOf(RANK_QUEST_NUMBER);
-    if (quest && quest->id == RANK_QUEST_NUMBER && quest->state > 1) {
+    if (RunningQuestState(RANK_QUEST_NUMBER) > 1) {
         bonus[0] = bonus[0] * 70 / 100;
         bonus[1] = bonus[1] * 70 / 100;
         p.attackMin = p.attackMin * 70 / 100;

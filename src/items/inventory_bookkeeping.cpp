@@ -4,13 +4,11 @@
 #include "base/player_feedback.h"
 #include "base/shell_state.h"
 #include "engine/materials.h"
-#include "interface/interface_states.h"
 #include "items/inventory.h"
 #include "items/stat_bonus.h"
 #include "items/inventory_helpers.h"
 #include "items/inventory_pages.h"
-#include "messages/net_services.h"
-#include "messages/request_senders.h"
+#include "items/inventory_reports.h"
 #include "gamedata/unit_info.h"
 #include "world/item_serial.h"
 
@@ -289,9 +287,9 @@ int RepairForGold(sITEM* item, int cost) {
     if (item->info.maxDurability == 0) return 0;
     if (static_cast<int64_t>(PlayerInfo->money) - cost <= 0) return 0;
     if (item->info.durability >= item->info.maxDurability) return 0;
-    if (!SpendMoney(cost, 0)) return 0;
+    if (!PayInventoryGold(cost, 0)) return 0;
     item->info.durability = item->info.maxDurability;
-    SendMoneyState();
+    ReportMoneyState();
     return 1;
 }
 
@@ -317,7 +315,7 @@ int RemoveItemsLike(const sITEM* item) {
         ++removed;
     });
     ClearStaleMarks();
-    if (removed) SendRemovedItemCount(removed);
+    if (removed) ReportRemovedItemCount(removed);
     return removed;
 }
 

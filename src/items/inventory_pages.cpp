@@ -3,16 +3,12 @@
 #include "base/logger.h"
 #include "base/player_feedback.h"
 #include "base/shell_state.h"
-#include "engine/draw_2d.h"
 #include "items/inventory.h"
-#include "items/held_item.h"
 #include "items/inventory_helpers.h"
-#include "items/item_icons.h"
 #include "items/inventory_pages.h"
-#include "items/item_services.h"
-#include "messages/item_requests.h"
+#include "items/inventory_reports.h"
+#include "items/item_presentation.h"
 #include "gamedata/unit_info.h"
-#include "world/equip_models.h"
 
 #include <cstdio>
 
@@ -60,12 +56,6 @@ int CostumeWingEffect(uint32_t code) {
 
 namespace {
 
-// The engine's mouse mapping keeps the interface's right column from a held item.
-[[maybe_unused]] const bool MouseHoldsItemSet = [] {
-    MouseHoldsItem = IsItemHeldOnMouse;
-    return true;
-}();
-
 constexpr int SOUND_VOLUME = 400;
 // Its marks are separate characters after their letters; the bytes stay as written.
 constexpr char RECEIVED_TEXT[] = "Nhận được món đồ ";
@@ -92,11 +82,11 @@ bool IsDualHandWeapon(uint32_t code) {
 
 void AttachEquipModel(const sITEM& item, int on) {
     if (IsDualHandWeapon(item.itemCode)) {
-        SetEquipModel(static_cast<int>(item.itemCode), 4, on);
-        SetEquipModel(static_cast<int>(item.itemCode), 2, on);
+        SetWornModel(static_cast<int>(item.itemCode), 4, on);
+        SetWornModel(static_cast<int>(item.itemCode), 2, on);
         return;
     }
-    SetEquipModel(static_cast<int>(item.itemCode), item.modelSlot, on);
+    SetWornModel(static_cast<int>(item.itemCode), item.modelSlot, on);
 }
 
 int FindFirstFitSpotIgnoring(const sITEM* page, int width, int height, const sITEM* ignore, int* outX,
@@ -200,7 +190,7 @@ int PlaceItem(sITEM* item, int unchecked) {
     PlayPlayerSound(placed.soundKind, SOUND_VOLUME);
     InventoryPages::RecalcWeight();
     if (OutsideInventoryArea(placed.x, placed.y)) InventoryPages::AddItem(&placed, 0);
-    SendItemToUserServer(&placed.info);
+    ReportItemToUserServer(&placed.info);
     CheckPuzzleArrangement();
     return 1;
 }
@@ -275,14 +265,12 @@ int InventoryPages::CheckRoomForItem(sITEM* item) {
     sITEM trial = *item;
     const int row = FindItemTableIndex(code);
     if (row >= 0) {
-        LoadItemIcon(row);
+        LoadItemIconOf(row);
         trial.pixelWidth = ItemDefTable[row].pixelWidth;
         trial.pixelHeight = ItemDefTable[row].pixelHeight;
     }
     trial.inUse = 1;
-    for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-        TradeWindow::trialPage[i] = page1[i];
-    return TrialPlaceInTrialPage(&trial);
+    return TrialPlaceOnPage(page1, &trial);
 }
 
 int MakeTwoHandedCopy(sITEM* item) {
@@ -355,7 +343,7 @@ int FileQuestItem(sITEM* item) {
             InventoryPages::RecalcCharacterStats(0);
             PlayPlayerSound(filed.soundKind, SOUND_VOLUME);
             InventoryPages::RecalcWeight();
-            SendItemToUserServer(&filed.info);
+            ReportItemToUserServer(&filed.info);
             return 1;
         }
     }

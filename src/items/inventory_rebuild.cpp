@@ -4,14 +4,11 @@
 #include "base/logger.h"
 #include "base/player_feedback.h"
 #include "base/shell_state.h"
-#include "d3d9.h"
-#include "engine/d3d_device.h"
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
-#include "items/item_icons.h"
 #include "items/inventory_pages.h"
+#include "items/item_presentation.h"
 #include "skills/skill_services.h"
-#include "world/equip_models.h"
 #include "world/item_serial.h"
 
 #include <initializer_list>
@@ -49,7 +46,7 @@ void KeepPositionSound(sITEM& item, int page) {
 // Without a device no icon loads at all, which says nothing about the item.
 bool LacksIcon(uint32_t code) {
     const int row = FindItemTableIndex(code);
-    return row < 0 || (lpD3DDevice && !LoadItemIcon(row));
+    return row < 0 || (ItemIconsCanLoad() && !LoadItemIconOf(row));
 }
 
 void FreeBadChecksum(sITEM& item, const char* page) {
@@ -92,11 +89,11 @@ int CopyDefinitionRow(sITEM* item, int* pouch) {
 void LoadIconsOf(const sITEM& item) {
     const int row = FindItemTableIndex(item.info.code);
     if (row < 0) return;
-    LoadItemIcon(row);
+    LoadItemIconOf(row);
     const uint32_t family = ItemCodeFamily(item.info.code);
     if ((family == FAMILY_PUZZLE || family == FAMILY_MOSAIC) && item.info.count <= 1) {
         const int pouch = FindItemTableIndex(ITEM_PUZZLE_POUCH);
-        if (pouch >= 0) LoadItemIcon(pouch);
+        if (pouch >= 0) LoadItemIconOf(pouch);
     }
 }
 
@@ -107,8 +104,8 @@ int ApplyDefinitionRow(sITEM* item) {
     int pouch = -1;
     const int row = CopyDefinitionRow(item, &pouch);
     if (row < 0) return 0;
-    LoadItemIcon(row);
-    if (pouch >= 0) LoadItemIcon(pouch);
+    LoadItemIconOf(row);
+    if (pouch >= 0) LoadItemIconOf(pouch);
     return 1;
 }
 
@@ -225,7 +222,7 @@ int RebuildFromRecord() {
     for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
         if (page1[i].inUse && LacksIcon(page1[i].info.code)) ShowPlayerMessage(16);
 
-    if (!WornItem(POSITION_BODY) && !InventoryPages::costumeView) SetEquipModel(0, 8, 0);
+    if (!WornItem(POSITION_BODY) && !InventoryPages::costumeView) SetWornModel(0, 8, 0);
     SyncPageFlags();
     InventoryPages::RecalcCharacterStats(0);
     CheckAllRequirements();

@@ -10,11 +10,14 @@
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
 #include "gamedata/motion_states.h"
+#include "engine/draw_2d.h"
 #include "gamedata/unit_info.h"
 #include "interface/interface_states.h"
 #include "interface/main_bar.h"
 #include "items/inventory.h"
+#include "items/held_item.h"
 #include "items/inventory_helpers.h"
+#include "items/item_presentation.h"
 #include "items/item_services.h"
 #include "items/item_use.h"
 #include "items/item_windows.h"
@@ -629,3 +632,15 @@ int InitInventory() {
     LoadInventoryParticleImages();
     return 1;
 }
+
+namespace {
+
+// The inventory's rules dress the player in the worn items, and the engine's mouse mapping keeps
+// the interface's right column from a held item, through these.
+[[maybe_unused]] const bool InventoryPresentationHooksSet = [] {
+    ItemPresentationHooks.setEquipModel = SetEquipModel;
+    MouseHoldsItem = IsItemHeldOnMouse;
+    return true;
+}();
+
+} // namespace

@@ -1,7 +1,9 @@
 #include "items/item_icons.h"
 
 #include "d3d9.h"
+#include "engine/d3d_device.h"
 #include "engine/texture_list.h"
+#include "items/item_presentation.h"
 #include "items/item_services.h"
 
 #include <cstdio>
@@ -29,3 +31,15 @@ void ReleaseItemIcons() {
         icon = nullptr;
     }
 }
+
+namespace {
+
+// The inventory's rules load the icons of the items they take in through these; without a device
+// none loads, which says nothing about the item.
+[[maybe_unused]] const bool ItemIconHooksSet = [] {
+    ItemPresentationHooks.loadIcon = [](int row) { return LoadItemIcon(row) ? 1 : 0; };
+    ItemPresentationHooks.iconsCanLoad = [] { return lpD3DDevice ? 1 : 0; };
+    return true;
+}();
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "items/premium_item_times.h"
 
 sPREMIUM_STATE PremiumState = {};
+int32_t PremiumConsumeFlag = 0;
 
 namespace {
 

@@ -62,3 +62,6 @@ struct sPREMIUM_STATE {
     int32_t remoteShop;
 };
 extern sPREMIUM_STATE PremiumState;
+// Set by a premium item's or a booster's use that took effect: the inventory consumes the used
+// item only then.
+extern int32_t PremiumConsumeFlag;

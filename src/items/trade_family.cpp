@@ -7,6 +7,7 @@
 #include "interface/message_box.h"
 #include "items/box_item_links.h"
 #include "items/inventory.h"
+#include "items/item_presentation.h"
 #include "items/item_process_record.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
@@ -620,3 +621,17 @@ int TradeWindow::RButtonDown(int, int) {
 int TradeWindow::RButtonUp(int, int) {
     return 1;
 }
+
+namespace {
+
+// The inventory's room check tries an item on a copy of the bag's first page through this.
+[[maybe_unused]] const bool TrialPlaceHookSet = [] {
+    ItemPresentationHooks.trialPlace = [](const sITEM* page, sITEM* item) {
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            TradeWindow::trialPage[i] = page[i];
+        return TrialPlaceInTrialPage(item);
+    };
+    return true;
+}();
+
+} // namespace

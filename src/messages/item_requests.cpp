@@ -4,6 +4,7 @@
 #include "base/process_globals.h"
 #include "gamedata/item_info.h"
 #include "gamedata/unit_info.h"
+#include "items/inventory_reports.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/connection_table.h"
@@ -119,3 +120,13 @@ int SendEquippedItem(int slot, uint32_t code) {
     if (!item.inUse || item.info.code != code) return 0;
     return SendItemToServer(&item.info);
 }
+
+namespace {
+
+// The inventory's pages report a placed item through this.
+[[maybe_unused]] const bool ItemCheckHookSet = [] {
+    InventoryReportHooks.itemToUserServer = SendItemToUserServer;
+    return true;
+}();
+
+} // namespace

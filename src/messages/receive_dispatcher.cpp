@@ -54,20 +54,8 @@ int HeldRecordParts;
 // Messages refused because the queue was full, since the last replay.
 int HeldDropped;
 
-int32_t HeaderSize(const BYTE* message) {
-    int32_t size;
-    std::memcpy(&size, message, 4);
-    return size;
-}
-
-uint32_t HeaderCode(const BYTE* message) {
-    uint32_t code;
-    std::memcpy(&code, message + 4, 4);
-    return code;
-}
-
 bool IsRecordPart(const smRECV_RECORD* record) {
-    return HeaderCode(record->data) == MSG_RECORD_DATA;
+    return MessageCodeWord(record->data) == MSG_RECORD_DATA;
 }
 
 // A load can go on while the server keeps sending: the queue is bounded so that a flood costs no
@@ -81,7 +69,7 @@ int HoldMessage(const smRECV_RECORD* record) {
             Logger::Instance()->Log(LOG_ERROR,
                                     "A server message (code %08X) that arrived during a load was dropped: "
                                     "%d messages are already waiting",
-                                    HeaderCode(record->data), static_cast<int>(HeldMessages.size()));
+                                    MessageCodeWord(record->data), static_cast<int>(HeldMessages.size()));
         return 0;
     }
     std::unique_ptr<smRECV_RECORD> copy(new (std::nothrow) smRECV_RECORD);
@@ -349,10 +337,10 @@ int DispatchServerMessage(smRECV_RECORD* record) {
     if (!record) return 0;
     if (!ReceivedRecordIsWhole(record)) {
         Logger::Instance()->Log(LOG_ERROR, "Received record of %d bytes with a size field of %d; dropped",
-                                record->size, HeaderSize(record->data));
+                                record->size, MessageSizeWord(record->data));
         return 0;
     }
-    const uint32_t code = HeaderCode(record->data);
+    const uint32_t code = MessageCodeWord(record->data);
 
     if (LoadingBusyFlag) {
         if (IsDroppedWhileLoading(code)) return 1; // unit states go stale; not replayed

@@ -4,6 +4,7 @@
 #include "base/process_globals.h"
 #include "net/area_links.h"
 #include "messages/box_requests.h"
+#include "items/inventory_reports.h"
 #include "items/item_services.h"
 #include "net/connection_table.h"
 #include "messages/game_save.h"
@@ -275,3 +276,14 @@ int UpdatePlayerPosition() {
     if (lpConnMain == lpConnUser && !AreaConnTable.areaMode) return 1;
     return SendPlayerPosition(PlayerUnit);
 }
+
+namespace {
+
+// The inventory's rules report the gold and the removed items through these.
+[[maybe_unused]] const bool InventorySenderHooksSet = [] {
+    InventoryReportHooks.moneyState = SendMoneyState;
+    InventoryReportHooks.removedItemCount = SendRemovedItemCount;
+    return true;
+}();
+
+} // namespace

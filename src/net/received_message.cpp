@@ -5,25 +5,9 @@
 
 #include <cstring>
 
-namespace {
-
-int32_t HeaderSize(const BYTE* message) {
-    int32_t size;
-    std::memcpy(&size, message, 4);
-    return size;
-}
-
-uint32_t HeaderCode(const BYTE* message) {
-    uint32_t code;
-    std::memcpy(&code, message + 4, 4);
-    return code;
-}
-
-} // namespace
-
 int ReceivedRecordIsWhole(const smRECV_RECORD* record) {
     if (!record) return 0;
-    const int32_t size = HeaderSize(record->data);
+    const int32_t size = MessageSizeWord(record->data);
     // The receive thread cut the message by its size field; a record whose fields disagree is
     // not a message.
     return size >= 8 && size <= kMaxMessageSize && size == record->size ? 1 : 0;
@@ -34,8 +18,8 @@ const BYTE* OpenReceivedMessage(const smRECV_RECORD* record, smCONNECTION* link,
     if (wrapped) *wrapped = 0;
     if (!record || !size) return nullptr;
     const BYTE* message = record->data;
-    const int32_t messageSize = HeaderSize(message);
-    const uint32_t code = HeaderCode(message);
+    const int32_t messageSize = MessageSizeWord(message);
+    const uint32_t code = MessageCodeWord(message);
     if ((code & 0xFFFF0000u) != kWrapTag && (code & 0xFFFF0000u) != kAltWrapTag) {
         *size = messageSize;
         return message;

@@ -5,8 +5,23 @@
 
 #include "net/protocol.h"
 
+#include <cstdint>
+#include <cstring>
+
 struct smRECV_RECORD;
 struct smCONNECTION;
+
+// A message's first two words, its size and its code, read where the bytes lie (unaligned).
+inline int32_t MessageSizeWord(const BYTE* message) {
+    int32_t size;
+    std::memcpy(&size, message, 4);
+    return size;
+}
+inline uint32_t MessageCodeWord(const BYTE* message) {
+    uint32_t code;
+    std::memcpy(&code, message + 4, 4);
+    return code;
+}
 
 // First: the record holds one whole message (its size field agrees with the bytes cut,
 // 8..kMaxMessageSize); 0 when not (the caller logs as it sees fit).

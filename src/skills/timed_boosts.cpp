@@ -7,8 +7,8 @@
 #include "base/player_feedback.h"
 #include "base/process_globals.h"
 #include "engine/materials.h"
-#include "interface/interface_states.h"
 #include "items/inventory_pages.h"
+#include "items/premium_item_times.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "skills/skill_tables.h"
@@ -144,7 +144,7 @@ bool Runs(uint32_t code) {
 // not consumed.
 int Refuse() {
     ShowPlayerMessage(MESSAGE_SAME_KIND);
-    PremiumItemWindow::consumeFlag = 0;
+    PremiumConsumeFlag = 0;
     return 0;
 }
 
@@ -199,7 +199,7 @@ int SkillWindow::UseBooster(uint32_t itemCode) {
     if (BoosterBlocked(b->code) || !FindFreeRunningSlot()) return Refuse();
     const int seconds = DurationByIndex[b->durationIndex];
     StartBoosterSlots(*b, seconds);
-    PremiumItemWindow::consumeFlag = 1;
+    PremiumConsumeFlag = 1;
     const SkillRecord record = BoosterRecord(b->code, seconds);
     ::AddRunningSkill(&record);
     StopConflictingSkills(&record);
@@ -220,7 +220,7 @@ int UseSkillDelayBooster(uint32_t itemCode) {
     slot.amount = SKILL_DELAY_FLAG;
     slot.durationSec = b->seconds;
     slot.elapsedSteps = 0;
-    PremiumItemWindow::consumeFlag = 1;
+    PremiumConsumeFlag = 1;
     const SkillRecord record = BoosterRecord(SKILL_DELAY_BOOSTER, b->seconds);
     AddRunningSkill(&record);
     StopConflictingSkills(&record);

@@ -2,8 +2,10 @@
 #include "app/startup_downloads.h"
 #include "base/adapter_address.h"
 #include "base/server_addresses.h"
+#include "base/star_key_reader.h"
 #include "engine/engine_config.h"
 #include "engine/model.h"
+#include "gamedata/server_settings.h"
 #include "rpc.h"
 #include "support/guards.h"
 #include "support/http_test_server.h"
@@ -249,6 +251,24 @@ TEST_F(StartupDownloadsTest, FilesFromTheUpdateHostFillHostsListAndPorts) {
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[0].rfind("GET /Update/ip.txt ", 0), 0u);
     EXPECT_NE(requests[0].find("User-Agent: AppName\r\n"), std::string::npos);
+}
+
+TEST_F(StartupDownloadsTest, EachGameServerLineOfTheServerListFetchesThePortFile) {
+    testing_support::ScopedBytes<sSERVER_LIST> list{ServerList};
+    std::memset(&ServerList, 0, sizeof ServerList);
+    server.Serve("/Update/portserver.prt", "23790");
+    const auto feed = [](const char* line) {
+        char key[STAR_LINE_SIZE];
+        const char* p = ReadStarToken(key, line);
+        return ReadServerListLine(key, p);
+    };
+
+    EXPECT_EQ(feed("*GAME_SERVER \"North Gate\" 10.0.0.1\r\n"), 1);
+    EXPECT_EQ(PortServerPort, 23790);
+    EXPECT_EQ(DataLinkPort, 23790);
+    EXPECT_EQ(feed("*CLAN_SERVER 10.0.9.1 7000\r\n"), 1);
+    EXPECT_EQ(feed("*접속서버정보 South 10.0.1.1\r\n"), 1);
+    EXPECT_EQ(server.Requests().size(), 2u); // the clan line fetches nothing
 }
 
 TEST_F(StartupDownloadsTest, MissingFilesLeaveHostsEmptyNoRowsAndPortsZero) {

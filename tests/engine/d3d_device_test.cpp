@@ -244,27 +244,47 @@ TEST_F(D3DDeviceTest, SetsTheBaseRenderStatesAndThePipelineDefaults) {
     MainPipeline.alphaTestRef = 7;
     MainPipeline.skipFaceFlags = 0;
     MainPipeline.restoreZWriteOnFlush = 1;
-    lpD3DDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    SetDefaultRenderStates();
     const struct {
         D3DRENDERSTATETYPE state;
         DWORD value;
     } expected[] = {{D3DRS_LIGHTING, FALSE},
+                    {D3DRS_CLIPPING, FALSE},
                     {D3DRS_CULLMODE, D3DCULL_CW},
+                    {D3DRS_ZENABLE, TRUE},
+                    {D3DRS_ZWRITEENABLE, TRUE},
                     {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                    {D3DRS_LASTPIXEL, FALSE},
+                    {D3DRS_DITHERENABLE, TRUE},
+                    {D3DRS_SPECULARENABLE, TRUE},
+                    {D3DRS_ALPHATESTENABLE, TRUE},
                     {D3DRS_ALPHAREF, 60},
                     {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL},
                     {D3DRS_ALPHABLENDENABLE, TRUE},
                     {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
                     {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}};
+    // Every state starts off its base value, so a state left out is seen.
+    for (const auto& e : expected)
+        lpD3DDevice->SetRenderState(e.state, e.value + 1);
+    const D3DSAMPLERSTATETYPE samplerStates[] = {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER,
+                                                 D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV};
+    for (DWORD stage = 0; stage < 8; ++stage)
+        for (D3DSAMPLERSTATETYPE s : samplerStates)
+            lpD3DDevice->SetSamplerState(stage, s, 0);
+    SetDefaultRenderStates();
     for (const auto& e : expected) {
         DWORD v = 0;
         lpD3DDevice->GetRenderState(e.state, &v);
         EXPECT_EQ(v, e.value) << "state " << e.state;
     }
-    DWORD filter = 0;
-    lpD3DDevice->GetSamplerState(7, D3DSAMP_MIPFILTER, &filter);
-    EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_LINEAR));
+    for (DWORD stage = 0; stage < 8; ++stage) {
+        const DWORD samplerValues[] = {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTADDRESS_WRAP,
+                                       D3DTADDRESS_WRAP};
+        for (int i = 0; i < 5; ++i) {
+            DWORD v = 0;
+            lpD3DDevice->GetSamplerState(stage, samplerStates[i], &v);
+            EXPECT_EQ(v, samplerValues[i]) << "stage " << stage << " sampler state " << samplerStates[i];
+        }
+    }
     EXPECT_EQ(MainPipeline.alphaTestRef, 60);
     EXPECT_EQ(MainPipeline.skipFaceFlags, 1024);
     EXPECT_EQ(MainPipeline.restoreZWriteOnFlush, 0);

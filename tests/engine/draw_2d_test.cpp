@@ -1,4 +1,5 @@
 #include "device_fixture.h"
+#include "support/guards.h"
 #include "image_files.h"
 
 #include "engine/draw_2d.h"
@@ -209,6 +210,28 @@ TEST_F(Draw2DTest, MouseMapsIntoTheInterfaceLayout) {
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
     }
+    // An item on the mouse sends the right-hand area's x to 0 and leaves y; with the warp-gate map
+    // open, mode 1 alone treats the right-hand area as the rest of the screen.
+    static int holdsItem = 0, warpGateShown = 0;
+    testing_support::ScopedValue holdsReader(
+        MouseHoldsItem, +[] { return holdsItem; });
+    testing_support::ScopedValue warpReader(
+        WarpGateWindowShown, +[] { return warpGateShown; });
+    const struct {
+        int holds, warp, mode, x, y, mx, my;
+    } gated[] = {{1, 0, 2, 950, 300, 0, 300},   {1, 0, 1, 950, 300, 0, 300}, {0, 1, 1, 950, 300, 950, 300},
+                 {0, 1, 2, 950, 300, 726, 132}, {0, 1, 1, 950, 500, 950, 0}, {1, 1, 1, 950, 300, 950, 300},
+                 {1, 1, 3, 950, 300, 0, 300},   {1, 0, 2, 300, 500, 300, 0}};
+    for (const auto& c : gated) {
+        holdsItem = c.holds;
+        warpGateShown = c.warp;
+        int x = c.x, y = c.y;
+        MapMouseToInterface(&x, &y, c.mode);
+        EXPECT_EQ(x, c.mx) << "held " << c.holds << " warp " << c.warp << " mode " << c.mode;
+        EXPECT_EQ(y, c.my) << "held " << c.holds << " warp " << c.warp << " mode " << c.mode;
+        MapMouseToInterface(&x, &y, 0);
+    }
+    holdsItem = warpGateShown = 0;
     WinSizeX = 800;
     WinSizeY = 600;
     int x = 700, y = 500;

@@ -141,7 +141,15 @@ TEST_F(FactoriesTest, UnreadableFilesAreListedWithoutATextureAndNotRetried) {
     game.dir().write("empty.bmp", "");
     game.dir().write("short.bmp", "BM123");
     game.dir().write("notes.txt", Bmp(4, 4, 0xFFFFFF).substr(2)); // no "BM", unknown type
-    for (const char* name : {"missing.bmp", "empty.bmp", "short.bmp", "notes.txt"}) {
+    game.dir().write("short.tga", "TGA");                         // refused by the header restore
+    game.dir().write("broken.png", "not a picture at all");       // the creation fails
+    // TGA and PNG names mark the texture as carrying alpha even when it can't be made.
+    const struct {
+        const char* name;
+        int alpha;
+    } cases[] = {{"missing.bmp", 0}, {"empty.bmp", 0}, {"short.bmp", 0},
+                 {"notes.txt", 0},   {"short.tga", 1}, {"broken.png", 1}};
+    for (const auto& [name, alpha] : cases) {
         size_t before = textures->GetTextureCount();
         auto tex = textures->GetTexture(name, 0);
         ASSERT_TRUE(tex) << name;
@@ -149,6 +157,7 @@ TEST_F(FactoriesTest, UnreadableFilesAreListedWithoutATextureAndNotRetried) {
         EXPECT_EQ(tex->GetWidth(), 0u) << name;
         EXPECT_EQ(textures->GetTexture(name, 0), tex) << name;
         EXPECT_EQ(textures->GetTextureCount(), before + 1) << name;
+        EXPECT_EQ(tex->GetAlpha(), alpha) << name;
     }
     // Once the file is there, a reload fills the listed object in place.
     game.dir().write("missing.bmp", Bmp(2, 2, 0xFFFFFF));

@@ -1,6 +1,8 @@
 #include "gamedata/item_definitions.h"
 
+#include "gamedata/item_short_codes.h"
 #include "gamedata/job_table.h"
+#include "items/item_table.h"
 #include "base/random_range.h"
 #include "support/temp_dir.h"
 #include "win32.h"
@@ -109,6 +111,22 @@ class ItemDefinitionTest : public ::testing::Test {
 
     ScopedGameDir game;
 };
+
+// The readers name items by short code through the lookup the items' definition table hands down
+// when it fills (the table is above them); every reader below relies on it, as the programs do.
+TEST(ItemShortCodeTest, TheReadersLookUpTheItemTablesRows) {
+    uint32_t code = 0;
+    const int row = FindItemDefByShortCode("WA101", &code);
+    ASSERT_GE(row, 0);
+    uint32_t looked = 0;
+    EXPECT_EQ(LookUpItemShortCode("wa101", &looked), row);
+    EXPECT_EQ(looked, code);
+    EXPECT_EQ(looked, 0x01010100u);
+    EXPECT_EQ(FindItemTableIndex(looked), row);
+    looked = 7;
+    EXPECT_EQ(LookUpItemShortCode("zz999", &looked), -1);
+    EXPECT_EQ(looked, 7u); // an unknown code leaves the item code alone
+}
 
 TEST_F(ItemDefinitionTest, MissingFileLeavesTheRecordCleared) {
     sDEF_ITEMINFO d;

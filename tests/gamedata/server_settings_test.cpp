@@ -4,7 +4,6 @@
 #include "base/server_addresses.h"
 #include "base/star_key_reader.h"
 #include "support/guards.h"
-#include "support/http_test_server.h"
 #include "support/temp_dir.h"
 #include "win32.h"
 
@@ -157,17 +156,17 @@ TEST_F(DatabaseSettingTest, FileOthersCanReadIsRefusedWithoutLoggingItsContent) 
 // ---------------------------------------------------------------------------------------------
 // Server list
 
+// The list as the server reads it: no port file is fetched (the client's fetch is tested with
+// its downloads), the data port is the main port as it stands.
 class ServerListLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ClearServerSettingRecords();
-        game.dir().write("update.ini",
-                         "[Update]\nHost=127.0.0.1\nPort=" + std::to_string(server.port()) + "\n");
-        server.Serve("/Update/portserver.prt", "23790");
         DataLinkPort = -1;
+        PortServerPort = 23790;
     }
-    ScopedGameDir game;
-    testing_support::HttpTestServer server;
+    testing_support::ScopedValue<int (*)()> fetch{FetchMainServerPort, nullptr};
+    testing_support::ScopedValue<int> dataPort{DataLinkPort}, mainPort{PortServerPort};
 };
 
 TEST_F(ServerListLineTest, GameRowsThenClanRows) {
@@ -186,7 +185,7 @@ TEST_F(ServerListLineTest, GameRowsThenClanRows) {
     EXPECT_STREQ(l.rows[2].address[1], "10.0.9.2");
     EXPECT_EQ(l.rows[2].port[1], 7001);
     EXPECT_EQ(l.rows[2].port[2], 0);
-    EXPECT_EQ(DataLinkPort, 23790); // each game server line fetches the port file
+    EXPECT_EQ(DataLinkPort, 23790); // each game server line takes the main server's port
 }
 
 TEST_F(ServerListLineTest, RowsStopAtEight) {

@@ -143,6 +143,63 @@ TEST_F(LinkDropsTest, TheLinkCheckTakesBackThePlayerItNamesWithinTheGraceTime) {
     }
 }
 
+// A link that went silent without closing: the server still holds the player's connection open
+// when his client, having replaced the link, sends its check from a new one.
+TEST_F(LinkDropsTest, TheLinkCheckTakesThePlayerOffALinkThatWentSilentWithoutClosing) {
+    const bool otherAddress = LoopbackAddressesUsable({"127.0.0.2"});
+    struct Case {
+        const char* what;
+        int32_t serial;
+        const char* from;
+        bool taken;
+    } cases[] = {
+        {"from his address", SERIAL, "127.0.0.1", true},
+        {"from another address", SERIAL, "127.0.0.2", false},
+        {"naming nobody in the game", SERIAL + 7, "127.0.0.1", false},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ScopedValue<DWORD> tick(dwServerTick);
+    for (const Case& c : cases) {
+        if (std::strcmp(c.from, "127.0.0.1") != 0 && !otherAddress) continue;
+        SCOPED_TRACE(c.what);
+        Client old;
+        rsPLAYINFO* p = EnterAt(&old, SERIAL, 10, 10);
+        ASSERT_NE(p, nullptr);
+        smCONNECTION* silent = p->lpsmSock;
+        ASSERT_EQ(silent, old.c);
+        Client fresh = CheckLink(c.from, c.serial);
+        if (c.taken) {
+            EXPECT_EQ(p->lpsmSock, fresh.c);
+            EXPECT_EQ(PlayerOf(fresh), p);
+            EXPECT_EQ(IsWaitingForLink(p), 0);
+            EXPECT_EQ(SlotsHolding(SERIAL), 1);
+            // The silent connection is closed, and its close neither holds nor releases him.
+            EXPECT_TRUE(SeesEnd(old.s));
+            EXPECT_EQ(p->lpsmSock, fresh.c);
+            EXPECT_EQ(p->bInGame, 1);
+            EXPECT_EQ(p->x, 10 * 256);
+            ScriptedClient client(fresh.s);
+            EXPECT_TRUE(
+                SendHandled(client, ScriptedClient::Build(24, MSG_CHAR_STATUS, {p->dwSerial, 1, 0, 0})));
+            EXPECT_NE(Log().find("Name( Hero" + std::to_string(SERIAL) + " ) left the silent link"),
+                      std::string::npos);
+            EXPECT_NE(Log().find("Name( Hero" + std::to_string(SERIAL) + " ) is back on a link"),
+                      std::string::npos);
+            ClosePlayerConnection(fresh.c); // he leaves: the next case starts afresh
+        } else {
+            EXPECT_TRUE(SeesEnd(fresh.s));
+            // He stays on the link he has.
+            EXPECT_EQ(p->lpsmSock, silent);
+            EXPECT_EQ(SlotsHolding(SERIAL), 1);
+            EXPECT_NE(
+                Log().find("link check for " + std::to_string(c.serial) + " from " + c.from + " refused"),
+                std::string::npos);
+            ClosePlayerConnection(silent);
+        }
+        EXPECT_TRUE(Pump([&] { return SlotsHolding(SERIAL) == 0 && !IsWaitingForLink(p); }));
+    }
+}
+
 TEST_F(LinkDropsTest, AWaitingPlayerLeavesWhenHisGraceTimeEndsInTheUpkeep) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ScopedValue<DWORD> tick(dwServerTick);

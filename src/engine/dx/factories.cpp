@@ -354,6 +354,8 @@ IDirect3DTexture9* TextureFactory::LoadTexture(const std::string& file, uint32_t
     std::vector<uint8_t> data = ReadWholeFile(file);
     if (data.empty()) return nullptr;
     IDirect3DTexture9* texture = DecodeTexture(file, data, flags, alpha);
+    // Mend: a file that is there but refused left a texture-less object and no trace of why; the
+    // log names the file and the reason, as every other image loader of the game does.
     if (!texture && device && device->Get()) {
         const std::string type = GetExtension(file);
         const bool bitmap = data.size() >= 2 && data[0] == 'B' && data[1] == 'M';

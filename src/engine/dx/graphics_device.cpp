@@ -164,7 +164,8 @@ bool GraphicsDevice::Clear(bool target, bool depth, bool stencil) {
 
 std::shared_ptr<RenderTarget> GraphicsDevice::FindOrMakeTarget(int id, int sizeShift, uint32_t width,
                                                                uint32_t height) {
-    // Matched on id, shift and explicit size, not id and current size: sized and shifted targets never mix.
+    // Mend: matched on id, shift and explicit size rather than on id and the current size, so a
+    // back-buffer-sized target (whose texture is shifted) never answers a request for a sized one.
     if (id != -1)
         for (const std::shared_ptr<RenderTarget>& cached : renderTargets)
             if (cached->id == id && cached->sizeShift == sizeShift && cached->width == width &&

@@ -44,6 +44,17 @@ int Refuse(rsPLAYINFO* player, int32_t serial, const char* why) {
     return 1;
 }
 
+// The player in the game whose client link is another open connection than this one.
+rsPLAYINFO* PlayerOnOtherLink(int32_t serial, const smCONNECTION* connection) {
+    for (int i = 0; serial && PlayerTable && i < PlayerCapacity; ++i) {
+        rsPLAYINFO& p = PlayerTable[i];
+        if (p.dwSerial == serial && p.bInGame && p.szID[0] && p.nLinkKind == LINK_KIND_CLIENT && p.lpsmSock &&
+            p.lpsmSock != connection)
+            return &p;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int HoldDroppedPlayer(rsPLAYINFO* player, smCONNECTION* connection) {
@@ -84,16 +95,33 @@ int TakeLinkCheck(rsPLAYINFO* player, const MessageReader& m) {
     rsPLAYINFO* held = nullptr;
     for (int i = 0; serial && PlayerTable && i < PlayerCapacity; ++i)
         if (LinkDrops[i].waiting && PlayerTable[i].dwSerial == serial) held = &PlayerTable[i];
-    if (!held) return Refuse(player, serial, "no player waits for his link");
-    rsLINK_DROP& drop = LinkDrops[PlayerSlotOf(held)];
-    if (Passed(drop.since + LINK_DROP_GRACE_MS, dwServerTick)) {
-        ReleaseIfGraceOver(held, dwServerTick);
-        return Refuse(player, serial, "the grace time has passed");
+    if (held) {
+        rsLINK_DROP& drop = LinkDrops[PlayerSlotOf(held)];
+        if (Passed(drop.since + LINK_DROP_GRACE_MS, dwServerTick)) {
+            ReleaseIfGraceOver(held, dwServerTick);
+            return Refuse(player, serial, "the grace time has passed");
+        }
+        // The id of a character is no secret: only the address his link dropped from may take him.
+        if (drop.address != connection->peerAddr.sin_addr.s_addr)
+            return Refuse(player, serial, "another address");
+        drop.waiting = 0;
+    } else {
+        // A link that went silent without closing (a lost route, a dropped NAT entry) still looks
+        // open here, and the server would not see it end for minutes: the client that replaced it
+        // is the one that knows it is dead. Its check takes the player off the old connection,
+        // which closes, rather than being refused while the player stands on a link nobody reads.
+        held = PlayerOnOtherLink(serial, connection);
+        if (!held) return Refuse(player, serial, "no player waits for his link");
+        smCONNECTION* old = held->lpsmSock;
+        if (old->peerAddr.sin_addr.s_addr != connection->peerAddr.sin_addr.s_addr)
+            return Refuse(player, serial, "another address");
+        Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) left the silent link from %s",
+                                PlayerSlotOf(held), held->szID, held->szName, old->peerText);
+        // Detached first: its close then leaves the player alone, neither holding nor releasing him.
+        held->lpsmSock = nullptr;
+        old->lpPlayInfo = nullptr;
+        ClosePlayerConnection(old);
     }
-    // The id of a character is no secret: only the address his link dropped from may take him.
-    if (drop.address != connection->peerAddr.sin_addr.s_addr)
-        return Refuse(player, serial, "another address");
-    drop.waiting = 0;
     // The slot the connection was given goes free; the player it names takes the connection.
     player->lpsmSock = nullptr;
     held->lpsmSock = connection;

@@ -27,7 +27,9 @@ void MarkClosedOnPurpose(const rsPLAYINFO* player);
 int IsWaitingForLink(const rsPLAYINFO* player);
 // The link check (MSG_LINK_CHECK) on a new connection: the waiting player it names, dropped from
 // the same address within the grace time, takes the connection, and the slot the connection was
-// given goes free. Any other check is refused, logged, and its connection closed. 1.
+// given goes free. A player in the game whose own connection from that address still looks open
+// (his link went silent without closing) is taken the same way, and that connection closes. Any
+// other check is refused, logged, and its connection closed. 1.
 int TakeLinkCheck(rsPLAYINFO* player, const MessageReader& message);
 // The slow upkeep of the slot: a waiting player whose grace time has passed leaves. 1 when he left.
 int ReleaseIfGraceOver(rsPLAYINFO* player, DWORD now);
