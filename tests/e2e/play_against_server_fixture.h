@@ -753,16 +753,28 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                     }
                     return false;
                 },
-                60s);
-            ASSERT_TRUE(aimed) << "no " << kWeakMonster << " came under the pointer; " << MonstersShown()
-                               << "\n"
-                               << ServerLogs();
+                20s);
+            if (!aimed) {
+                // None showed its middle in the open view (one that wandered off past the view's
+                // top edge): the player walks up to the nearest, as he would, and aims again.
+                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                ASSERT_FALSE(shown.empty()) << "no " << kWeakMonster << " is shown; " << ServerLogs();
+                const smUNIT* far = shown.front();
+                const int64_t d = std::max<int64_t>(GroundDistance(own, far), 1);
+                const int fx = far->pX >> 8, fz = far->pZ >> 8;
+                const int dx = (own->pX >> 8) - fx, dz = (own->pZ >> 8) - fz;
+                ASSERT_NO_FATAL_FAILURE(WalkTo(fx + static_cast<int>(dx * kFarStop / d),
+                                               fz + static_cast<int>(dz * kFarStop / d), 60s));
+                continue;
+            }
             plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
             taken = FramesUntil(
                 [&] { return lpTargetChar == chosen || MotionOfUnit(own) == MOTION_STATE_ATTACK; }, 3s);
             if (!taken) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
         }
-        ASSERT_TRUE(taken) << "the press never took a " << kWeakMonster << "; " << MonstersShown();
+        ASSERT_TRUE(taken) << "no " << kWeakMonster << " came under the pointer and was taken by the press; "
+                           << MonstersShown() << "\n"
+                           << ServerLogs();
         int strikes = 0;
         bool striking = false;
         auto countStrikes = [&] {
