@@ -6,6 +6,7 @@
 #include "net/connection_table.h"
 #include "protocol/event_messages.h"
 #include "server/core/player_info.h"
+#include "server/core/server_core.h"
 #include "server/rules/npc_events.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
