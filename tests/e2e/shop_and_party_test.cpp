@@ -174,8 +174,8 @@ TEST_F(ShopAndPartyTest, DISABLED_TheShopBuyer) {
     if (!RunAsTheSecondPlayer()) GTEST_SKIP() << "run by the shop scenario";
     ASSERT_NO_FATAL_FAILURE(EnterAsANewCharacter());
     ASSERT_NO_FATAL_FAILURE(ClaimThePurse());
-    ASSERT_TRUE(FramesUntilMarked("shop-open", 300s)) << "she never opened her shop";
-    ASSERT_NO_FATAL_FAILURE(WalkTo(kOrielStands.x, kOrielStands.y, 120s));
+    ASSERT_TRUE(FramesUntilMarked("shop-open", 480s)) << "she never opened her shop";
+    ASSERT_NO_FATAL_FAILURE(WalkTo(kOrielStands.x, kOrielStands.y, 240s));
 
     // Her shop's sign over her; a click on her opens the shop.
     smUNIT* tamsin = nullptr;
@@ -220,7 +220,9 @@ TEST_F(ShopAndPartyTest, OneInvitesTheOtherAcceptsAndLeaves) {
     auto orielSaid = [&] { return SecondPlayerSaid(oriel); };
 
     ASSERT_NO_FATAL_FAILURE(EnterAsANewCharacter());
-    ASSERT_NO_FATAL_FAILURE(WalkTo(kTamsinStands.x, kTamsinStands.y, 60s));
+    // From where a new character enters: on a loaded machine the frames come slowly, and the
+    // player walks as far in each as the game's clock moved (at most a tenth of a second).
+    ASSERT_NO_FATAL_FAILURE(WalkTo(kTamsinStands.x, kTamsinStands.y, 240s));
     Mark("standing");
     smUNIT* other = nullptr;
     ASSERT_TRUE(FramesUntil(
@@ -228,7 +230,7 @@ TEST_F(ShopAndPartyTest, OneInvitesTheOtherAcceptsAndLeaves) {
             other = UnitNamed(kSecondCharacter);
             return Marked("standing-too") && other;
         },
-        300s))
+        360s))
         << kSecondCharacter << " never came" << orielSaid();
 
     // His portrait's party button, after a click on him.
@@ -261,7 +263,7 @@ TEST_F(ShopAndPartyTest, DISABLED_TheInvitedPlayer) {
     if (!RunAsTheSecondPlayer()) GTEST_SKIP() << "run by the party scenario";
     ASSERT_NO_FATAL_FAILURE(EnterAsANewCharacter());
     ASSERT_TRUE(FramesUntilMarked("standing", 300s)) << "she never came to the meeting place";
-    ASSERT_NO_FATAL_FAILURE(WalkTo(kOrielStands.x, kOrielStands.y, 120s));
+    ASSERT_NO_FATAL_FAILURE(WalkTo(kOrielStands.x, kOrielStands.y, 240s));
     Mark("standing-too");
 
     // Her invitation's box, answered with its OK: his party window comes in with both.
