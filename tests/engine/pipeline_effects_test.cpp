@@ -20,8 +20,6 @@ class PipelineEffectsTest : public PipelineFixture {
     }
     testing_support::ScopedValue<int> cursorGuard_{GlowSpriteCursor};
     testing_support::ScopedValue<int> sequenceGuard_{GlowSpriteSequence};
-    testing_support::ScopedBytes<int32_t[3]> fogGuard_{FogColor};
-    testing_support::ScopedValue<uint32_t> clearGuard_{ClearColor};
     smBILLBOARD Board(int z) {
         return smBILLBOARD{0, 0, z, 2 * kMap, 4 * kMap, 0.0f, 1.0f, 0.0f, 1.0f, 0, 255, 10, 20, 30};
     }
