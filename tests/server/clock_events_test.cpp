@@ -249,8 +249,7 @@ TEST_F(ClockEventsTest, TheWeakeningFlags) {
 TEST_F(ClockEventsTest, TheTaxChangesAtTheFirstCallOf23) {
     CastleSiege.currentTax = 3;
     CastleSiege.pendingTax = 7;
-    const int32_t value = 2;
-    std::memcpy(CastleSiege.settings + SETTINGS_OWNER_VALUE_AT, &value, sizeof value);
+    CastleSiege.settings.option = 2;
     At(MON, 22, 59);
     EXPECT_EQ(CastleSiege.currentTax, 3);
     bHourlyEvent = 1;

@@ -15,6 +15,7 @@
 #include "server/core/server_hooks.h"
 #include "server/players/party.h"
 #include "server/players/player_messages.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -101,7 +102,8 @@ void AddEventRecords(Bundle& b, rsPLAYINFO* p) {
     const int field = p->nField;
     const int eventField = GetRunningFieldEvent();
     if (eventField >= 0 && field == eventField) AddEvent(b, p, UNIT_EVENT_FIELD, eventField);
-    if (field == CASTLE_FIELD && AreaFlags(CASTLE_FIELD)) AddSiegeEvent(b, p);
+    if ((field == CASTLE_FIELD && AreaFlags(CASTLE_FIELD)) || CastleCopyDueInField(field))
+        AddSiegeEvent(b, p);
     const sSERVER_SETTINGS& s = ServerSettings;
     if (!s.allFieldsBattle) {
         if (field == s.battleField && AreaFlags(s.battleField) &&
