@@ -53,6 +53,13 @@ struct Bundle {
         ++records;
         return at;
     }
+    // Appends an event record after the counted ones: the client reads the records the count gives
+    // as units and looks for the event right after them (counted, it was taken for a unit and the
+    // castle's state, the field event and the battle field never reached the client).
+    void Trail(const void* record, int size) {
+        std::memcpy(bytes + length, record, static_cast<size_t>(size));
+        length += size;
+    }
     int Send(rsPLAYINFO* player, uint32_t tag) {
         sUNIT_BUNDLE head = MakeUnitBundle(records, tag);
         head.head.size = length;
@@ -78,7 +85,7 @@ int32_t AreaFlags(int field) {
 void AddEvent(Bundle& b, const rsPLAYINFO* p, int kind, int32_t value) {
     if (b.length + UNIT_EVENT_SIZE > PLAYER_BUNDLE_LIMIT) return;
     const sUNIT_EVENT e = MakeUnitEvent(kind, p->dwSerial, value);
-    b.Add(&e, sizeof e);
+    b.Trail(&e, sizeof e);
 }
 
 void AddSiegeEvent(Bundle& b, rsPLAYINFO* p) {
@@ -95,7 +102,7 @@ void AddSiegeEvent(Bundle& b, rsPLAYINFO* p) {
     const uint32_t league = static_cast<uint32_t>(TakeLeagueValue(p));
     e.counterGains[0] = static_cast<uint16_t>(league & 0xFFFF);
     e.counterGains[1] = static_cast<uint16_t>(league >> 16);
-    b.Add(&e, sizeof e);
+    b.Trail(&e, sizeof e);
 }
 
 void AddEventRecords(Bundle& b, rsPLAYINFO* p) {

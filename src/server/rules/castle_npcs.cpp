@@ -8,6 +8,7 @@
 #include "protocol/fund_messages.h"
 #include "protocol/window_signals.h"
 #include "server/core/player_info.h"
+#include "server/core/server_core.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/npc_talk.h"
 #include "server/world/server_world.h"
@@ -55,13 +56,14 @@ const sNPC_ROLE NpcCastleRole = {"castle keeper", IsCastleNpc, TalkCastleNpc};
 const sNPC_ROLE NpcDonationRole = {"donation box", IsDonationBox, OpenDonationBox};
 
 int CastleCopyDueInField(int field) {
-    if (field == CASTLE_SIEGE_FIELD || CastleSiege.state != SIEGE_IDLE) return 0;
+    if (field == CASTLE_SIEGE_FIELD || CastleSiege.state != SIEGE_IDLE || !ServerUnits) return 0;
     const ServerArea* area = AreaOfField(field);
     if (!area) return 0;
-    for (int i = 0; i < area->monsterCount && i < AREA_UNIT_LIST_SIZE; ++i) {
-        const smUNIT* u = area->monsters[i];
-        if (u && u->smCharInfo.kind == UNIT_KIND_NPC &&
-            u->monsterInfo.services.castleBlessing == CASTLE_NPC_KEEPER)
+    // NPCs stand in no area list: a pass over the units (a few microseconds) finds the keeper.
+    for (int i = 0; i < SERVER_UNIT_COUNT; ++i) {
+        const smUNIT& u = ServerUnits[i];
+        if (u.inUse && u.serverArea == area && u.smCharInfo.kind == UNIT_KIND_NPC &&
+            u.monsterInfo.services.castleBlessing == CASTLE_NPC_KEEPER)
             return 1;
     }
     return 0;
