@@ -5,6 +5,8 @@
 #include "gamedata/server_settings.h"
 #include "net/message_reader.h"
 #include "messages/party_messages.h"
+#include "server/core/player_table.h"
+#include "server/core/server_core.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
 #include "base/file_replace.h"
@@ -663,6 +665,34 @@ TEST_F(CastleSiegeTest, TheOwnerNoticeGoesToOwnersOnceAMinute) {
     EXPECT_EQ(Int(sent[0].data() + 8), OWNER);
     EXPECT_EQ(Int(sent[0].data() + 12), 3);
     EXPECT_EQ(Int(sent[0].data() + 20), CASTLE_OWNER_NOTICE_CHECK);
+}
+
+// The players' step sends the notice: each member in the game gets it when his slot's stream
+// comes up, and once a minute at most.
+TEST_F(CastleSiegeTest, ThePlayersStepSendsTheOwnerNotice) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 72, OWNER);
+    ASSERT_NE(p, nullptr);
+    CastleSiege.ownerClan = OWNER;
+    CastleSiege.ownerValue = 1;
+    ScopedValue<int> world{bWorldRuns, 1};
+    ScopedValue<uint32_t> steps{PlayersStepCount};
+    Drain(c);
+    const auto stepAll = [&] {
+        for (uint32_t n = 0; n < PLAYER_BLOCK_SIZE; ++n) {
+            p->dwLastRecv = dwServerTick;
+            PlayersStepCount = n;
+            EnterServerUpdate();
+            ServerPlayersStep();
+            LeaveServerUpdate();
+        }
+    };
+    stepAll();
+    stepAll();
+    EXPECT_EQ(Sent(c, MSG_CASTLE_OWNER_NOTICE).size(), 1u);
+    dwServerTick += CASTLE_OWNER_NOTICE_MS;
+    stepAll();
+    EXPECT_EQ(Sent(c, MSG_CASTLE_OWNER_NOTICE).size(), 1u);
 }
 
 SYSTEMTIME SiegeDayNow;
