@@ -354,6 +354,9 @@ smUNIT* SpawnCastleUnit(ServerArea* area, const smUNITINFO* info, int x, int y, 
 }
 
 int StartCastleSiege() {
+    // Mend: without the castle field on this server nothing would run the siege (only that field's
+    // steps do), and it would stay running for good: no siege starts.
+    if (!CastleArea()) return 0;
     const uint32_t now = dwServerTick;
     if (SiegeSettings.siegeSwitch == 2) {
         League.flag = 1;
