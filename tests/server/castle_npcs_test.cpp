@@ -168,6 +168,25 @@ TEST_F(CastleNpcsTest, TheCastellanOpensTheCastleMenuToTheOwnerClan) {
     }
 }
 
+// Without the castle field, the settings the castle menu sends are kept on the server where the
+// keeper stands, and only there.
+TEST_F(CastleNpcsTest, TheKeepersServerKeepsTheSettingsWithoutTheCastleField) {
+    Player pl = EnterByTheNpcs("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    ASSERT_EQ(AreaOfField(CASTLE_SIEGE_FIELD), nullptr);
+    CastleSiege.ownerClan = NormalizeClanCode(OWNER);
+    pl.info->nClanCode = OWNER;
+    sCASTLE_SETTINGS_MESSAGE m{};
+    m.head = {CASTLE_SETTINGS_SIZE, MSG_CASTLE_SETTINGS};
+    m.kind = CASTLE_SETTINGS_MENU;
+    m.tax = 4;
+    EXPECT_TRUE(Send(pl, BytesOf(m)));
+    EXPECT_EQ(CastleSiege.pendingTax, 0);
+    Npc(40, 0, [](sNPC_SERVICES& s) { s.castleBlessing = 1; });
+    EXPECT_TRUE(Send(pl, BytesOf(m)));
+    EXPECT_EQ(CastleSiege.pendingTax, 4);
+}
+
 // Without a keeper in the field, or while a siege runs, the town's stream carries no castle state.
 TEST_F(CastleNpcsTest, TheCastleStateGoesOnlyWhereAKeeperStandsAndNoSiegeRuns) {
     Player pl = EnterByTheNpcs("acct", "Hero");

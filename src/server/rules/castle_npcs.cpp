@@ -55,6 +55,16 @@ int OpenDonationBox(rsPLAYINFO* player, smUNIT*) {
 const sNPC_ROLE NpcCastleRole = {"castle keeper", IsCastleNpc, TalkCastleNpc};
 const sNPC_ROLE NpcDonationRole = {"donation box", IsDonationBox, OpenDonationBox};
 
+int CastleKeeperOnServer() {
+    for (int i = 0; ServerUnits && i < SERVER_UNIT_COUNT; ++i) {
+        const smUNIT& u = ServerUnits[i];
+        if (u.inUse && u.smCharInfo.kind == UNIT_KIND_NPC &&
+            u.monsterInfo.services.castleBlessing == CASTLE_NPC_KEEPER)
+            return 1;
+    }
+    return 0;
+}
+
 int CastleCopyDueInField(int field) {
     if (field == CASTLE_SIEGE_FIELD || CastleSiege.state != SIEGE_IDLE || !ServerUnits) return 0;
     const ServerArea* area = AreaOfField(field);

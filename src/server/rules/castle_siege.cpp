@@ -620,7 +620,9 @@ int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
     // Which member of the owner clan may change them is the clan service's to say, and this system
     // has none: every member of the owner clan may.
     if (!IsOwnerClanMember(player) && player->nAdminLevel <= ADMIN_SETTINGS_LEVEL) return 1;
-    if (!CastleArea()) return 1;
+    // The castle is kept on the server of its field; one without the field (a game folder that has
+    // none) keeps it where its keeper stands, whose menu sends them.
+    if (!CastleArea() && !CastleKeeperOnServer()) return 1;
     sCASTLE_SETTINGS_MESSAGE next;
     std::memcpy(&next, message, sizeof next);
     // The tax becomes every shop's tax and the counts become units: each is held to what the castle

@@ -158,6 +158,9 @@ int SendCastleSettingsToPlayer(rsPLAYINFO* player, int kind);
 int SendCastleOwnerNotice(rsPLAYINFO* player);
 int GiveCastleOwnerRewards();
 
+// 1 when a castle keeper stands anywhere on this server: the castle's settings are kept here even
+// when the castle field is served by none.
+int CastleKeeperOnServer();
 // 1 when the players of a field other than the castle's are sent the castle's state in their unit
 // stream: a castle keeper stands there (the castle menu opens only to a client that knows the
 // owner) and no siege runs (a client that sees one end warps out of the castle field).
