@@ -52,7 +52,7 @@ struct sCASTLE_FILE {
 };
 static_assert(sizeof(sCASTLE_FILE) == 136);
 
-void SendTo(rsPLAYINFO* player, const void* message, int size) {
+void SendMoneyAnswer(rsPLAYINFO* player, const void* message, int size) {
     if (player && player->lpsmSock) player->lpsmSock->Send(message, size, 1);
 }
 
@@ -133,7 +133,7 @@ int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
         if (!MayQueryTreasury(player)) return 0;
         m.amount = Reported(CastleTreasury);
         m.paid = 0;
-        SendTo(player, &m, sizeof m);
+        SendMoneyAnswer(player, &m, sizeof m);
         return 1;
     }
     if (!MayWithdrawTreasury(player) || CastleTreasury < asked) return 0;
@@ -152,7 +152,7 @@ int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
     m.paid = asked;
     m.amount = Reported(CastleTreasury);
     WriteClanMoneyLog(player, asked, CastleTreasury);
-    SendTo(player, &m, sizeof m);
+    SendMoneyAnswer(player, &m, sizeof m);
     return 1;
 }
 
@@ -162,7 +162,7 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
     const int32_t mode = m.mode, amount = m.amount;
     if (amount < 1) {
         m.amount = ServerFundTotal;
-        SendTo(player, &m, sizeof m);
+        SendMoneyAnswer(player, &m, sizeof m);
         return 1;
     }
     const int units = amount / FUND_UNIT;
@@ -188,7 +188,7 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
     ServerFundTotal += units;
     SaveCastleFile();
     m.amount = ServerFundTotal;
-    SendTo(player, &m, sizeof m);
+    SendMoneyAnswer(player, &m, sizeof m);
     if (units > 0) SendPlayerTextFormat(player, ServerText(TEXT_FUND_THANKS), units);
     return 1;
 }

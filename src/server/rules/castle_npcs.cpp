@@ -22,7 +22,7 @@ constexpr int32_t CASTLE_NPC_NOTICE_BOARD = 2;
 // The window signal's kind that opens the clan notice board.
 constexpr int32_t NOTICE_BOARD_KIND = 5;
 
-int Send(rsPLAYINFO* player, const void* message, int size) {
+int SendWindowOpening(rsPLAYINFO* player, const void* message, int size) {
     return player->lpsmSock ? player->lpsmSock->Send(message, size, 1) : 0;
 }
 
@@ -36,7 +36,7 @@ int IsCastleNpc(const smUNIT* npc) {
 int TalkCastleNpc(rsPLAYINFO* player, smUNIT* npc) {
     if (npc->monsterInfo.services.castleBlessing == CASTLE_NPC_NOTICE_BOARD) {
         const sWINDOW_SIGNAL m = MakeWindowSignal(MSG_EVENT_END, NOTICE_BOARD_KIND);
-        return Send(player, &m, sizeof m);
+        return SendWindowOpening(player, &m, sizeof m);
     }
     return SendCastleSettingsToPlayer(player, CASTLE_SETTINGS_MENU);
 }
@@ -47,7 +47,7 @@ int IsDonationBox(const smUNIT* npc) {
 
 int OpenDonationBox(rsPLAYINFO* player, smUNIT*) {
     const sAMOUNT_BOX_SIGNAL m = MakeAmountBoxSignal();
-    return Send(player, &m, sizeof m);
+    return SendWindowOpening(player, &m, sizeof m);
 }
 
 } // namespace
