@@ -7,6 +7,7 @@
 #include "server/core/player_info.h"
 #include "server/record/record_output.h"
 #include "server/record/record_store.h"
+#include "server/record/record_validation.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
@@ -15,6 +16,7 @@
 #include "world/run_length.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -89,6 +91,36 @@ std::vector<Entry> EntriesOf(const sCHAR_RECORD* record) {
     return entries;
 }
 
+// The server counts potions for the player: the settings count them and he is not exempt.
+bool CountsPotions(const rsPLAYINFO* player) {
+    return RecordSettings.potionSetting != 0 && !player->StoreState.bPotionExempt;
+}
+
+using PotionTotals = std::array<int64_t, PLAYER_POTION_COUNTERS>;
+
+// The potions a record holds by counter (item_lists.h), those on its dropped-item list left out:
+// the client leaves them out when it loads the record.
+PotionTotals PotionsOf(const sCHAR_RECORD* record, const std::vector<Entry>& entries) {
+    PotionTotals totals = {};
+    for (const Entry& e : entries) {
+        const int index = GetPotionCounterIndex(e.key.code);
+        if (index < 0) continue;
+        sRECORD_ITEM item = {};
+        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + e.offset, e.length, &item,
+                           sizeof item) < 0)
+            continue;
+        if (IsInRecordDropList(record, &item.info)) continue;
+        totals[static_cast<size_t>(index)] += item.info.count > 0 ? item.info.count : 1;
+    }
+    return totals;
+}
+
+// The code a potion counter counts (the inverse of GetPotionCounterIndex).
+uint32_t PotionCodeOf(int index) {
+    constexpr uint32_t kinds[] = {0x0402, 0x0401, 0x0403};
+    return (kinds[index / 4] << 16) | static_cast<uint32_t>(index % 4 + 1) << 8;
+}
+
 // Why a save is refused, with the items that made it so.
 class Refusal {
   public:
@@ -97,6 +129,11 @@ class Refusal {
         if (!key) return;
         if (named_ < SAVE_REFUSAL_ITEMS_NAMED) keys_[named_++] = *key;
         ++items_;
+    }
+    // More potions of the code than the server counts.
+    void AddPotions(uint32_t code, int64_t held, int32_t counted) {
+        if (result_ == RECORD_STORED) result_ = RECORD_EXTRA_POTIONS;
+        if (potionCodes_ < PLAYER_POTION_COUNTERS) potions_[potionCodes_++] = {code, held, counted};
     }
     int result() const { return result_; }
 
@@ -109,7 +146,12 @@ class Refusal {
             n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %08X/%d/%d", keys_[i].code,
                                keys_[i].serial, keys_[i].checksum);
         if (items_ > named_ && n < static_cast<int>(sizeof text))
-            std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " and %d more", items_ - named_);
+            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " and %d more",
+                               items_ - named_);
+        for (int i = 0; i < potionCodes_ && n < static_cast<int>(sizeof text); ++i)
+            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %08X: %lld held, %d counted",
+                               potions_[i].code, static_cast<long long>(potions_[i].held),
+                               potions_[i].counted);
         rsReportEvent(player, EVENT_SAVE_REFUSED, result_, items_,
                       named_ ? static_cast<int32_t>(keys_[0].code) : 0, text);
     }
@@ -123,14 +165,23 @@ class Refusal {
             return "a place outside the fields";
         case RECORD_COPIED_ITEM:
             return "an item held twice";
+        case RECORD_EXTRA_POTIONS:
+            return "more potions than the server counts:";
         default:
             return "items the server did not give:";
         }
     }
 
+    struct Potions {
+        uint32_t code;
+        int64_t held;
+        int32_t counted;
+    };
+
     int result_ = RECORD_STORED;
-    int named_ = 0, items_ = 0;
+    int named_ = 0, items_ = 0, potionCodes_ = 0;
     sITEM_IDENTITY keys_[SAVE_REFUSAL_ITEMS_NAMED] = {};
+    Potions potions_[PLAYER_POTION_COUNTERS] = {};
 };
 
 // The field is one of the field table's, and the position lies inside it: inside its stage when
@@ -187,8 +238,19 @@ int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     if (record->info.money < 0) refusal.Add(RECORD_BAD_GOLD, nullptr);
     if (!PlaceFits(record->game)) refusal.Add(RECORD_BAD_PLACE, nullptr);
     const bool tracking = ServerSettings.itemTracking != 0;
+    const std::vector<Entry> entries = EntriesOf(record);
+    // Potions are counted, not followed one by one: a save may hold no more of a code than the
+    // server knows the player to have, or a potion bought once comes back from every save.
+    if (CountsPotions(player)) {
+        const PotionTotals held = PotionsOf(record, entries);
+        for (int i = 0; i < PLAYER_POTION_COUNTERS; ++i) {
+            const int32_t counted = player->StoreState.potionCounts[i];
+            if (held[static_cast<size_t>(i)] > counted)
+                refusal.AddPotions(PotionCodeOf(i), held[static_cast<size_t>(i)], counted);
+        }
+    }
     SeenKeys seen;
-    for (const Entry& e : EntriesOf(record)) {
+    for (const Entry& e : entries) {
         const sITEM_IDENTITY& info = e.key;
         if (info.code == 0 || OutsideTheLists(info.code)) continue;
         // An item without an identity is nothing the server gave: every item it hands over, and
@@ -213,6 +275,14 @@ int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record) {
 
 void rsKeepSaveHoldings(rsPLAYINFO* player, sCHAR_RECORD* record) {
     if (!player || !record) return;
+    // The record holds no more than the counts (the check refused it otherwise): what it holds
+    // less is what was drunk since the last save.
+    if (CountsPotions(player)) {
+        const PotionTotals held = PotionsOf(record, EntriesOf(record));
+        for (int i = 0; i < PLAYER_POTION_COUNTERS; ++i)
+            player->StoreState.potionCounts[i] = static_cast<int32_t>(
+                std::min<int64_t>(held[static_cast<size_t>(i)], player->StoreState.potionCounts[i]));
+    }
     KeepGoldWithin(player, record);
     rsPutHeldItems(player, record);
     if (!ServerSettings.itemTracking) return;

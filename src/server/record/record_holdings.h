@@ -17,6 +17,7 @@ enum {
     RECORD_BAD_PLACE = -31,      // a field not in the field table, or a position outside its field
     RECORD_UNTRACKED_ITEM = -32, // an item the server did not give the player
     RECORD_COPIED_ITEM = -33,    // one item twice
+    RECORD_EXTRA_POTIONS = -34,  // more potions of a code than the server counts for the player
 };
 
 // A position (world units) no field reaches: the bound of a field whose stage this server has not
@@ -31,11 +32,14 @@ int GetCarriedGoldCeiling(const rsPLAYINFO* player);
 // connection adds it, a later one the difference.
 void rsCountWareHouseMoney(rsPLAYINFO* player, int money);
 
-// A complete record's gold, place and items against what the server holds for the player:
+// A complete record's gold, place and items against what the server holds for the player (while
+// it counts potions, no code's potions above its count: what was loaded, bought, given, picked up
+// and taken from the warehouse, less what was sold, thrown and stored, lowered by each save):
 // RECORD_STORED, or one of the refusals above (reported to the event log with the account and the
 // items).
 int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record);
-// An accepted record as the server keeps it: gold beyond what may be carried taken back, the
+// An accepted record as the server keeps it: its potions become the counts (what was drunk since
+// the last save is known only here), gold beyond what may be carried taken back, the
 // items taken from the player since the last save on its dropped-item list, and the tracked items
 // it does not carry aged (item_lists.h AgeTrackedItems).
 void rsKeepSaveHoldings(rsPLAYINFO* player, sCHAR_RECORD* record);
