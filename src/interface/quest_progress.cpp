@@ -35,7 +35,6 @@ QuestStateRecord QuestChangeJob2 = {};
 QuestStateRecord QuestChangeJob3 = {};
 QuestStateRecord QuestChangeJob4 = {};
 QuestStateRecord QuestChangeJob5 = {};
-QuestStateRecord LevelQuests[LEVEL_QUEST_LAST - LEVEL_QUEST_FIRST + 1] = {};
 int32_t ThirdQuestFlags = 0;
 int32_t ClassQuestSwitch[5] = {};
 int32_t ClassQuestAvailable[5] = {};

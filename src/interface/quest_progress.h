@@ -6,23 +6,9 @@
 #include "interface/quest_services.h"
 #include "items/item_growth.h"
 #include "items/item_record.h"
+#include "world/quest_flags.h"
 
 #include <cstdint>
-
-// The progress record of one quest; zero while the quest does not run. Quests 1..3 use the
-// first 16 bytes, the quest window's quests the first 20, the others all 28.
-struct QuestStateRecord {
-    int32_t id;       // the quest number while it runs
-    int32_t reserved; // kept and saved
-    int32_t target;   // the monster number whose kills count, 0 none
-    int32_t state;
-    int16_t kills;
-    int16_t killsNeeded;
-    int32_t timerUsed;  // seconds of the timer icon run (quest 4: the level the weapon last grew)
-    int32_t timerTotal; // the timer icon's duration in seconds
-};
-static_assert(sizeof(QuestStateRecord) == 28);
-static_assert(sizeof(QuestStateRecord) == sizeof(sQUEST_PROGRESS));
 
 // The records of the quests this file owns.
 extern QuestStateRecord QuestChangeJob1; // quest 1
@@ -30,9 +16,7 @@ extern QuestStateRecord QuestChangeJob2; // quests 2 and 3 share it; its id tell
 extern QuestStateRecord QuestChangeJob3; // quest 4
 extern QuestStateRecord QuestChangeJob4; // quest 16
 extern QuestStateRecord QuestChangeJob5; // quest 48
-constexpr int LEVEL_QUEST_FIRST = 5;
-constexpr int LEVEL_QUEST_LAST = 13;
-extern QuestStateRecord LevelQuests[LEVEL_QUEST_LAST - LEVEL_QUEST_FIRST + 1];
+// The level quests' records (LevelQuests) are the core's: a character's values read the rank quest.
 
 // The record of a quest number (its own or the quest window's), null for an unknown number or a
 // repeat quest; and how many bytes of it a save carries.

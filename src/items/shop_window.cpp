@@ -1,6 +1,7 @@
 // The NPC shop's lists, page layout, purchases, sales, repairs and input. Money moves only when
 // the server answers: a purchase is paid when its echo comes back, a sale when the server names
 // the amount.
+#include "items/held_item_search.h"
 #include "items/shop_window.h"
 #include "items/personal_shop.h"
 

@@ -11,6 +11,7 @@
 #include "interface/quest_progress.h"
 #include "items/inventory.h"
 #include "items/box_item_links.h"
+#include "items/held_item_search.h"
 #include "items/item_services.h"
 #include "items/item_process_record.h"
 #include "items/item_windows.h"

@@ -11,6 +11,7 @@
 #include "effects/starters/fireworks.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
+#include "items/held_item_search.h"
 #include "items/item_record.h"
 #include "items/item_services.h"
 #include "net/connection_table.h"

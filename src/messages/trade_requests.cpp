@@ -2,6 +2,7 @@
 
 #include "base/process_globals.h"
 #include "base/string_utils.h"
+#include "items/held_item_search.h"
 #include "items/item_services.h"
 #include "messages/net_services.h"
 #include "messages/network_upkeep.h"

@@ -4,6 +4,7 @@
 
 #include "base/shell_state.h"
 #include "engine/materials.h"
+#include "skills/player_skills.h"
 #include "skills/running_skills.h"
 #include "skills/skill_tables.h"
 #include "gamedata/unit_info.h"
@@ -11,51 +12,24 @@
 #include <cstdio>
 #include <cstring>
 
-SkillRecord PlayerSkillList[PLAYER_SKILL_ROWS] = {};
-SkillRecord* SelectedLeftSkill = nullptr;
-SkillRecord* SelectedRightSkill = nullptr;
-uint32_t SkillWindow::dwSkillGroup = 0;
-
 namespace {
 
 constexpr const char* BUFF_ICON_FOLDER = "Image\\DovArada\\skill\\keep\\";
 constexpr int TIER_ROWS = 4;
 
-// Row 0, the normal attack, is always learned and goes on either button.
-void SetNormalAttackRow() {
-    SkillRecord& row = PlayerSkillList[0];
-    row.bCanRaise = 1;
-    row.Def.dwFlags = SKILL_FLAG_EITHER;
-    row.nLevel = 1;
-}
-
 } // namespace
 
 int SkillWindow::BuildSkillList() {
-    dwSkillGroup = SkillGroupOfClass(PlayerInfo ? PlayerInfo->classCode : 0);
-    if (!dwSkillGroup) return 0;
-    std::memcpy(static_cast<void*>(&PlayerSkillList[0]), &SkillTemplateTable[0], sizeof(SkillRecord));
-    PlayerSkillList[0].nInUse = 1;
-    SetNormalAttackRow();
-    // Rows already taken stay as they are: a second build copies nothing.
-    for (const SkillRecord& tpl : SkillTemplateTable) {
-        if ((tpl.dwCode & SKILL_GROUP_MASK) != dwSkillGroup) continue;
-        int row = 1;
-        while (row < PLAYER_SKILL_ROWS && PlayerSkillList[row].nInUse)
-            ++row;
-        if (row == PLAYER_SKILL_ROWS) continue;
-        SkillRecord& r = PlayerSkillList[row];
-        std::memcpy(static_cast<void*>(&r), &tpl, sizeof r);
-        if (const SkillDefinition* def = FindSkillDefinition(tpl.dwCode)) {
-            r.Def = *def;
-            r.Def.nListIndex = row - 1;
-        }
-        r.nInUse = 1;
-    }
-    LoadImages();
-    SetNormalAttackRow();
-    return 0;
+    return BuildPlayerSkillList();
 }
+
+// Marks this file for the link (src/CMakeLists.txt): the list's build loads the skill window's
+// images and a settle of the points is told to it only through these hooks.
+extern "C" const bool SkillListHooksSet = [] {
+    SkillListHooks.listBuilt = [] { SkillWindow::LoadImages(); };
+    SkillListHooks.pointsSettled = [] { SkillWindow::OnSkillPointsChanged(); };
+    return true;
+}();
 
 int SkillWindow::GetSkillLevel(uint32_t skillCode) {
     for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {

@@ -3,20 +3,15 @@
 #pragma once
 
 #include "items/stat_bonus.h"
+#include "skills/player_skills.h"
 #include "skills/skill_record.h"
 
 #include <cstdint>
 
-// The player's list: row 0 the normal attack, rows 1..20 the class's skills in template order
-// (rows 1-4, 5-8, 9-12, 13-16 and 17-20 are tiers 1 to 5).
-extern SkillRecord PlayerSkillList[PLAYER_SKILL_ROWS];
 // The charge sub-step counter of each list row.
 extern int32_t ChargeStepCounter[PLAYER_SKILL_ROWS];
 // The magic mastery the worn items give, as the stat recomputation keeps it.
 inline float& SkillMasteryBonus = StatBonusDisplay.magicMastery;
-// The skills of the left and right mouse buttons, null when none.
-extern SkillRecord* SelectedLeftSkill;
-extern SkillRecord* SelectedRightSkill;
 
 // Colour codes of four value lines of the character status window: attack rating, damage,
 // defence and absorption; 0 the plain colour.
@@ -84,11 +79,11 @@ class SkillWindow {
     // The stat bonuses of the running skills the regeneration adds: strength, health, spirit.
     static int32_t statBonus[3];
     // Free points of the class skills (rows 1..12) and of the upper tiers (rows 13..20).
-    static int32_t freePoints[2];
+    static inline int32_t (&freePoints)[2] = SkillFreePoints;
     // How many list rows the class tier unlocks: 5, 9, 13, 17 or 21.
     static int32_t nShownRows;
     // The group of the player's class (its codes' top byte in place), 0 when the class has none.
-    static uint32_t dwSkillGroup;
+    static inline uint32_t& dwSkillGroup = PlayerSkillGroup;
 
     // The player's list from the player's class; 0.
     static int BuildSkillList();

@@ -33,7 +33,6 @@ int32_t SkillWindow::staminaPercent = 0;
 sSKILL_PANEL SkillWindow::learnPanel = {};
 sSKILL_PANEL SkillWindow::tooltipPanel = {};
 int32_t SkillWindow::statBonus[3] = {};
-int32_t SkillWindow::freePoints[2] = {};
 int32_t SkillWindow::nShownRows = 5;
 
 int32_t SkillConfirmPending = 0;

@@ -1,5 +1,7 @@
 #include "units/unit_game_hooks.h"
 
+#include "units/unit.h"
+
 sUNIT_GAME_HOOKS UnitGameHooks = {};
 
 int UnitClanMarkSlot(int clanCode) {
@@ -25,4 +27,11 @@ int UnitOwnPet(int second, int32_t* lastTarget) {
 
 void UnitArmourModel(smUNIT* unit, int row) {
     if (UnitGameHooks.armourModel) UnitGameHooks.armourModel(unit, row);
+}
+
+void UnitApplyPendingAttack(smUNIT* unit, int immediate) {
+    if (UnitGameHooks.pendingAttack)
+        UnitGameHooks.pendingAttack(unit, immediate);
+    else
+        unit->pendingAttack.head.code = 0;
 }

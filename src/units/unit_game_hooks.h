@@ -1,7 +1,8 @@
 // What a unit's messages ask of the client's game besides the screen: the clan mark cache, the
 // questions a unit's stream sends back to its server, the pets and the armour model. The client
 // sets them (units/unit_game_links.cpp); the server runs no network units and leaves them unset:
-// a unit then has no clan mark, nothing is asked, no pet is out and no armour model is queued.
+// a unit then has no clan mark, nothing is asked, no pet is out, no armour model is queued and
+// an attack a unit holds lands on no one.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,9 @@ struct sUNIT_GAME_HOOKS {
     // it last shot at, which is then forgotten (sent once).
     int (*ownPet)(int second, int32_t* lastTarget);
     void (*armourModel)(smUNIT* unit, int row); // the body model of another character's armour
+    // Lands (or, when not immediate and it waits for a shot, defers) the attack the unit holds
+    // pending on the own character.
+    void (*pendingAttack)(smUNIT* unit, int immediate);
 };
 extern sUNIT_GAME_HOOKS UnitGameHooks;
 
@@ -29,3 +33,5 @@ void UnitAskShopSign(smUNIT* unit, int32_t titleHash);
 void UnitPetTarget(smUNIT* owner, int second, int kind, int32_t targetId);
 int UnitOwnPet(int second, int32_t* lastTarget);
 void UnitArmourModel(smUNIT* unit, int row);
+// Without a character of its own to land on, the pending attack is dropped.
+void UnitApplyPendingAttack(smUNIT* unit, int immediate);

@@ -49,5 +49,6 @@ extern "C" const bool UnitGameHooksSet = [] {
     UnitGameHooks.petTarget = PetTarget;
     UnitGameHooks.ownPet = OwnPet;
     UnitGameHooks.armourModel = [](smUNIT* unit, int row) { SetCharArmorModel(unit, row); };
+    UnitGameHooks.pendingAttack = [](smUNIT* unit, int immediate) { unit->ApplyPendingAttack(immediate); };
     return true;
 }();

@@ -642,10 +642,10 @@ int smUNIT::ApplyStreamRecords(const void* message, int size) {
             // A player's attack lands at once; it waits for its shot unless the attacker is shown
             // as a monster or the fight is on the castle field.
             pendingAttack = hit;
-            ApplyPendingAttack(savedKind || GetPlayerFieldNumber() == CASTLE_SIEGE_FIELD ? 1 : 0);
+            UnitApplyPendingAttack(this, savedKind || GetPlayerFieldNumber() == CASTLE_SIEGE_FIELD ? 1 : 0);
         } else {
             // Another unit's attack waits for its hit frame; one still pending lands first.
-            if (pendingAttack.head.code) ApplyPendingAttack(1);
+            if (pendingAttack.head.code) UnitApplyPendingAttack(this, 1);
             pendingAttack = hit;
         }
         break;

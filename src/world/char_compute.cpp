@@ -3,18 +3,19 @@
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
 #include "gamedata/starting_stats.h"
-#include "interface/quest_progress.h"
+#include "items/character_vitals.h"
 #include "items/inventory.h"
 #include "items/inventory_pages.h"
 #include "items/relic_mask.h"
 #include "items/stat_bonus.h"
 #include "skills/running_skills.h"
-#include "skills/skill_services.h"
+#include "skills/player_skills.h"
 #include "skills/timed_boosts.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
 #include "world/char_record.h"
 #include "world/char_restore.h"
+#include "world/quest_flags.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +25,11 @@ namespace {
 
 // The one quest whose state the derived values read: an active rank quest lowers the attack.
 constexpr int RANK_QUEST_NUMBER = 13;
+static_assert(RANK_QUEST_NUMBER >= LEVEL_QUEST_FIRST && RANK_QUEST_NUMBER <= LEVEL_QUEST_LAST);
+
+QuestStateRecord& RankQuest() {
+    return LevelQuests[RANK_QUEST_NUMBER - LEVEL_QUEST_FIRST];
+}
 
 int16_t HeldTo16(int32_t value) {
     return static_cast<int16_t>(std::clamp<int32_t>(value, 0, INT16_MAX));
@@ -92,11 +98,11 @@ void ResetCharacterState() {
     Clear(StatBonusDisplay);
     Clear(StatBoosterTerms);
     Clear(SavedPlayerInfo);
-    Clear(SkillWindow::freePoints);
+    Clear(SkillFreePoints);
     QuestRewardFlags = 0;
     QuestRewardFlags2 = 0;
     LevelQuestFlags = 0;
-    if (QuestStateRecord* rank = QuestRecordOf(RANK_QUEST_NUMBER)) *rank = {};
+    RankQuest() = {};
     Clear(PotionAllowanceTable);
     // The relics lower the items' stat requirements, which decide whether a worn item counts.
     RelicMask = 0;
@@ -122,7 +128,13 @@ int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, s
             const sRECORD_GAME& game = record->game;
             sRECORD_ITEM_DROPS drops;
             PlaceRecordItems(record, InventoryPages::page1, InventoryPages::page2, nullptr, &drops);
-            if (game.activeQuest == RANK_QUEST_NUMBER) RestoreQuest(RANK_QUEST_NUMBER, &game.questProgress);
+            if (game.activeQuest == RANK_QUEST_NUMBER) {
+                // The rank quest's record is all of the saved progress; nothing else of the
+                // quest windows comes back with it.
+                QuestStateRecord& rank = RankQuest();
+                std::memcpy(static_cast<void*>(&rank), &game.questProgress, sizeof rank);
+                rank.id = RANK_QUEST_NUMBER;
+            }
             QuestRewardFlags = game.questRewardFlags;
             QuestRewardFlags2 = game.questRewardFlags2;
             LevelQuestFlags = game.levelQuestFlags;
@@ -134,7 +146,7 @@ int ComputeCharacterValues(const smUNITINFO* info, const sCHAR_RECORD* record, s
         SettleRecordItems();
         InventoryPages::RecalcCharacterStats(0);
         CheckAllRequirements();
-        SkillWindow::BuildSkillList();
+        BuildPlayerSkillList();
         RestoreRecordSkills(&skills, rewardFlags);
     }
     values->attackMin = HeldTo16(character.attackMin);

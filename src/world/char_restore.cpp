@@ -4,9 +4,9 @@
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "items/inventory.h"
-#include "items/item_services.h"
+#include "items/inventory_pages.h"
 #include "messages/timed_items.h"
-#include "skills/skill_services.h"
+#include "skills/player_skills.h"
 #include "units/unit.h"
 #include "world/char_record.h"
 #include "world/item_serial.h"
@@ -195,10 +195,10 @@ int RestoreRecordSkills(sRECORD_SKILLS* block, int rewardFlags) {
         }
         *freePoints = 0;
     };
-    settle(1, 12, 10, GetQuestSkillPointBonus(level, rewardFlags), &SkillWindow::freePoints[0]);
-    settle(13, 20, 60, GetQuestTier4SkillPointBonus(level, LevelQuestFlags), &SkillWindow::freePoints[1]);
-    InventoryWindow::RecalcCharacterStats(0);
-    SkillWindow::OnSkillPointsChanged();
+    settle(1, 12, 10, GetQuestSkillPointBonus(level, rewardFlags), &SkillFreePoints[0]);
+    settle(13, 20, 60, GetQuestTier4SkillPointBonus(level, LevelQuestFlags), &SkillFreePoints[1]);
+    InventoryPages::RecalcCharacterStats(0);
+    SkillPointsSettled();
     return 1;
 }
 

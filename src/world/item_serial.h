@@ -29,5 +29,3 @@ bool VerifyItemChecksum(const sITEMINFO* info);
 // The number of compared stretches in which the two blocks differ.
 int CompareItemFields(const sITEMINFO* a, const sITEMINFO* b);
 bool IsSameItem(const sITEMINFO* a, const sITEMINFO* b);
-// The block of the item the player holds with that identity (never a potion), or null.
-sITEMINFO* FindItemBySerial(uint32_t code, int32_t serial, int32_t checksum);

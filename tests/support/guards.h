@@ -49,6 +49,13 @@ template <class T> class ScopedBytes {
     alignas(T) unsigned char old_[sizeof(T)];
 };
 
+// A global a class names through a reference to another file's storage is guarded as that
+// storage.
+template <class T> class ScopedBytes<T&> : public ScopedBytes<T> {
+  public:
+    using ScopedBytes<T>::ScopedBytes;
+};
+
 // The platform clock in manual mode for the life of the object (GetTickCount stands still until the
 // test advances it or sleeps), from `startMs` when given; after, the clock's mode, time and epoch
 // are what they were.

@@ -1,5 +1,6 @@
 #include "record_fixture.h"
 
+#include "items/held_item_search.h"
 #include "support/guards.h"
 
 namespace {
