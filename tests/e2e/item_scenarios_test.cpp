@@ -212,12 +212,6 @@ class ItemScenariosTest : public PlayAgainstServerTest {
         serverDir.write(npc, text);
     }
 
-    static smUNIT* UnitNamed(const char* name) {
-        for (smUNIT& unit : OtherUnits)
-            if (unit.inUse && std::strcmp(unit.smCharInfo.szName, name) == 0) return &unit;
-        return nullptr;
-    }
-
     // From a step in front of the NPC's row he is clicked where the view draws him, until the
     // window his talk opens is open.
     template <class Open> void TalkTo(const char* name, POINT at, Open open) {

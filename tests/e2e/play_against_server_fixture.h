@@ -712,6 +712,51 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         EXPECT_GT(own->smCharInfo.life, 0) << "the player died";
     }
 
+    // Another unit shown by its name, or none.
+    static smUNIT* UnitNamed(const char* name) {
+        for (smUNIT& unit : OtherUnits)
+            if (unit.inUse && std::strcmp(unit.smCharInfo.szName, name) == 0) return &unit;
+        return nullptr;
+    }
+
+    // The first bag item of the family (the code's upper half), or none.
+    static sITEM* Carried(uint32_t family) {
+        for (sITEM& item : InventoryWindow::page1)
+            if (item.inUse && (item.info.code & 0xFFFF0000u) == family) return &item;
+        return nullptr;
+    }
+
+    // A click (or a right click) on an item lying in a window whose left edge is at left.
+    void ClickItem(const sITEM& item, int left, bool right = false) {
+        const int x = left + item.x + item.pixelWidth / 2, y = item.y + item.pixelHeight / 2;
+        if (!right) {
+            Click(x, y);
+            return;
+        }
+        MoveTo(x, y);
+        Frames(1);
+        plat::InjectInput(MainWindow, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+        Frames(2);
+        plat::InjectInput(MainWindow, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+        Frames(2);
+    }
+
+    // The amount typed in the open box of kind and its OK button clicked.
+    void TypeAmountAndOk(int kind, int amount) {
+        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open != 0; }, 5s)) << "no amount box " << kind;
+        for (const char digit : std::to_string(amount)) {
+            plat::InjectInput(MainWindow, WM_KEYDOWN, static_cast<WPARAM>(digit), 1);
+            Frames(1);
+            plat::InjectInput(MainWindow, WM_KEYUP, static_cast<WPARAM>(digit),
+                              static_cast<LPARAM>(0xC0000001u));
+            Frames(1);
+        }
+        EXPECT_EQ(AmountBoxes[kind].amount, amount);
+        const sAMOUNT_BOX& box = AmountBoxes[kind];
+        Click(box.x + 56, box.y + 104);
+        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open == 0; }, 5s));
+    }
+
     // The left button pressed on a weak monster and held: the player walks up and strikes once.
     // The end of the strike lets the target go, and nothing takes it again while the button stays
     // down: a held button strikes no more (one click a strike, as the README says).
@@ -753,16 +798,28 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                     }
                     return false;
                 },
-                60s);
-            ASSERT_TRUE(aimed) << "no " << kWeakMonster << " came under the pointer; " << MonstersShown()
-                               << "\n"
-                               << ServerLogs();
+                20s);
+            if (!aimed) {
+                // None showed its middle in the open view (one that wandered off past the view's
+                // top edge): the player walks up to the nearest, as he would, and aims again.
+                const std::vector<smUNIT*> shown = WeakMonstersNearestFirst();
+                ASSERT_FALSE(shown.empty()) << "no " << kWeakMonster << " is shown; " << ServerLogs();
+                const smUNIT* far = shown.front();
+                const int64_t d = std::max<int64_t>(GroundDistance(own, far), 1);
+                const int fx = far->pX >> 8, fz = far->pZ >> 8;
+                const int dx = (own->pX >> 8) - fx, dz = (own->pZ >> 8) - fz;
+                ASSERT_NO_FATAL_FAILURE(WalkTo(fx + static_cast<int>(dx * kFarStop / d),
+                                               fz + static_cast<int>(dz * kFarStop / d), 60s));
+                continue;
+            }
             plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
             taken = FramesUntil(
                 [&] { return lpTargetChar == chosen || MotionOfUnit(own) == MOTION_STATE_ATTACK; }, 3s);
             if (!taken) ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
         }
-        ASSERT_TRUE(taken) << "the press never took a " << kWeakMonster << "; " << MonstersShown();
+        ASSERT_TRUE(taken) << "no " << kWeakMonster << " came under the pointer and was taken by the press; "
+                           << MonstersShown() << "\n"
+                           << ServerLogs();
         int strikes = 0;
         bool striking = false;
         auto countStrikes = [&] {

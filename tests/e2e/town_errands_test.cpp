@@ -67,21 +67,9 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 400, 60s));
     }
 
-    // The first bag item of the family (the code's upper half), or none.
-    static sITEM* Carried(uint32_t family) {
-        for (sITEM& item : InventoryWindow::page1)
-            if (item.inUse && (item.info.code & kFamilyMask) == family) return &item;
-        return nullptr;
-    }
     static sITEM* CarriedPotion() {
         for (sITEM& item : InventoryWindow::page1)
             if (item.inUse && IsPotionItemCode(item.info.code)) return &item;
-        return nullptr;
-    }
-
-    static smUNIT* UnitNamed(const char* name) {
-        for (smUNIT& unit : OtherUnits)
-            if (unit.inUse && std::strcmp(unit.smCharInfo.szName, name) == 0) return &unit;
         return nullptr;
     }
 
@@ -148,37 +136,9 @@ class TownErrandsTest : public PlayAgainstServerTest {
             10s));
     }
 
-    void ClickItem(const sITEM& item, int left, bool right = false) {
-        const int x = left + item.x + item.pixelWidth / 2, y = item.y + item.pixelHeight / 2;
-        if (!right) {
-            Click(x, y);
-            return;
-        }
-        MoveTo(x, y);
-        Frames(1);
-        plat::InjectInput(MainWindow, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
-        Frames(2);
-        plat::InjectInput(MainWindow, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
-        Frames(2);
-    }
     void ClickShopButton(int button) {
         const sSHOP_RECT& r = ShopButtonRects[button - 1];
         Click(ShopLeft() + (r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
-    }
-    // The amount typed in the open box of kind and its OK button clicked.
-    void TypeAmountAndOk(int kind, int amount) {
-        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open != 0; }, 5s)) << "no amount box " << kind;
-        for (const char digit : std::to_string(amount)) {
-            plat::InjectInput(MainWindow, WM_KEYDOWN, static_cast<WPARAM>(digit), 1);
-            Frames(1);
-            plat::InjectInput(MainWindow, WM_KEYUP, static_cast<WPARAM>(digit),
-                              static_cast<LPARAM>(0xC0000001u));
-            Frames(1);
-        }
-        EXPECT_EQ(AmountBoxes[kind].amount, amount);
-        const sAMOUNT_BOX& box = AmountBoxes[kind];
-        Click(box.x + 56, box.y + 104);
-        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open == 0; }, 5s));
     }
     // The shown item of the shop's page that the predicate picks.
     template <class Pick> sITEM* ShownInShop(Pick pick) {

@@ -79,17 +79,6 @@ class TwoPlayersTest : public PlayAgainstServerTest {
             << "the purse never came: " << PlayerUnit->smCharInfo.money;
     }
 
-    // --- What the player sees ---
-    static sITEM* Carried(uint32_t family) {
-        for (sITEM& item : InventoryWindow::page1)
-            if (item.inUse && (item.info.code & kFamilyMask) == family) return &item;
-        return nullptr;
-    }
-    static smUNIT* UnitNamed(const char* name) {
-        for (smUNIT& unit : OtherUnits)
-            if (unit.inUse && std::strcmp(unit.smCharInfo.szName, name) == 0) return &unit;
-        return nullptr;
-    }
     // The chat log's lines that hold the text.
     static std::vector<std::string> ChatLinesWith(const std::string& text) {
         std::vector<std::string> out;
@@ -102,34 +91,6 @@ class TwoPlayersTest : public PlayAgainstServerTest {
         return out;
     }
 
-    // --- Input on the windows ---
-    void ClickItem(const sITEM& item, int left, bool right = false) {
-        const int x = left + item.x + item.pixelWidth / 2, y = item.y + item.pixelHeight / 2;
-        if (!right) {
-            Click(x, y);
-            return;
-        }
-        MoveTo(x, y);
-        Frames(1);
-        plat::InjectInput(MainWindow, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
-        Frames(2);
-        plat::InjectInput(MainWindow, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
-        Frames(2);
-    }
-    void TypeAmountAndOk(int kind, int amount) {
-        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open != 0; }, 5s)) << "no amount box " << kind;
-        for (const char digit : std::to_string(amount)) {
-            plat::InjectInput(MainWindow, WM_KEYDOWN, static_cast<WPARAM>(digit), 1);
-            Frames(1);
-            plat::InjectInput(MainWindow, WM_KEYUP, static_cast<WPARAM>(digit),
-                              static_cast<LPARAM>(0xC0000001u));
-            Frames(1);
-        }
-        EXPECT_EQ(AmountBoxes[kind].amount, amount);
-        const sAMOUNT_BOX& box = AmountBoxes[kind];
-        Click(box.x + 56, box.y + 104);
-        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open == 0; }, 5s));
-    }
     std::string pressReport; // how the last PressOn went, for the failure messages
     // The unit pressed where the view draws it, until done() holds.
     template <class Done> bool PressOn(smUNIT* unit, Done done, std::chrono::seconds bound) {

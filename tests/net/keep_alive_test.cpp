@@ -30,6 +30,14 @@ class KeepAliveTest : public LinksTest {
         ASSERT_EQ(KeepAliveAndReconnect(), 1);
         ASSERT_TRUE(PumpUntilDispatched(MSG_ALIVE_MAIN, echoes + 1));
     }
+    // Marks c closed by its peer once everything sent on it has been dispatched and its receive
+    // thread sleeps: a thread still reading finds the stream empty and clears the mark.
+    void MarkPeerClosed(smCONNECTION* c, uint32_t lastCode, size_t lastCount) {
+        ASSERT_TRUE(PumpUntilDispatched(lastCode, lastCount));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return AtomicGet(c->recv.sleeping) == 1 && AtomicGet(c->recv.readRequests) <= 0; }));
+        AtomicSet(c->pendingReads, -1);
+    }
     DWORD baseTime = 0;
 };
 
@@ -227,7 +235,7 @@ TEST_F(KeepAliveTest, AnExtendLinkThatCannotBeReplacedEndsTheGame) {
     PassAnswered();
     peer->StopListening(false);
     Advance(4000);
-    AtomicSet(lpConnExtend->pendingReads, -1);
+    MarkPeerClosed(lpConnExtend, MSG_ALIVE_EXTEND, 1);
     EXPECT_EQ(KeepAliveAndReconnect(), 0);
     EXPECT_EQ(lpConnExtend, nullptr);
     EXPECT_NE(lpConnMain, nullptr);
@@ -273,7 +281,7 @@ TEST_F(KeepAliveTest, AreaLinksCarryTheirIdentityAndAreConnectedAgainWhenSilent)
 
     // Its server gone: the link is closed and cleared.
     peer->StopListening(false);
-    AtomicSet(fresh->pendingReads, -1);
+    MarkPeerClosed(fresh, MSG_DATA_STATE, 3); // its greeting read
     Advance(4000);
     PassAnswered();
     EXPECT_EQ(AreaConnTable.link[0], nullptr);

@@ -43,15 +43,6 @@ constexpr uint32_t FREE_SOCKET_FIRST = 0x080C5000, FREE_SOCKET_LAST = 0x080CFFFF
 constexpr uint32_t KEPT_ITEM_FAMILY = 0x0235;
 constexpr int KEPT_ITEM_FIRST_INDEX = 1280;
 
-int32_t RequestWord(const void* m, int offset) {
-    int32_t v;
-    std::memcpy(&v, static_cast<const uint8_t*>(m) + offset, 4);
-    return v;
-}
-void PutRequestWord(void* m, int offset, int32_t v) {
-    std::memcpy(static_cast<uint8_t*>(m) + offset, &v, 4);
-}
-
 // A client item of a request: its code and identity.
 struct NamedItem {
     uint32_t code;

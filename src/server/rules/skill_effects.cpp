@@ -109,12 +109,6 @@ bool Connected(const rsPLAYINFO* p) {
     return p && p->lpsmSock && p->dwSerial;
 }
 
-int SendSignal24(rsPLAYINFO* p, uint32_t code, int32_t a, int32_t b, int32_t c = 0, int32_t d = 0) {
-    if (!Connected(p)) return 0;
-    const int32_t m[SKILL_USE_SIZE / 4] = {SKILL_USE_SIZE, static_cast<int32_t>(code), a, b, c, d};
-    return p->lpsmSock->Send(m, sizeof m, 1);
-}
-
 int Send(rsPLAYINFO* p, const void* message) {
     if (!Connected(p)) return 0;
     int32_t size;
