@@ -16,9 +16,9 @@
 #include "world/run_length.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -96,29 +96,84 @@ bool CountsPotions(const rsPLAYINFO* player) {
     return RecordSettings.potionSetting != 0 && !player->StoreState.bPotionExempt;
 }
 
-using PotionTotals = std::array<int64_t, PLAYER_POTION_COUNTERS>;
+// A potion entry over the server's count: trimmed to what is left of the count, or left out.
+struct PotionTrim {
+    uint32_t code;
+    int64_t held;
+    int32_t counted;
+};
 
-// The potions a record holds by counter (item_lists.h), those on its dropped-item list left out:
-// the client leaves them out when it loads the record.
-PotionTotals PotionsOf(const sCHAR_RECORD* record, const std::vector<Entry>& entries) {
-    PotionTotals totals = {};
-    for (const Entry& e : entries) {
-        const int index = GetPotionCounterIndex(e.key.code);
-        if (index < 0) continue;
+// The potion entries of a kept record hold no more of a code than the server counts for the
+// player: walking the entries in order, a stack is kept while the code's count covers it, cut to
+// what is left of it, or left out when nothing is left. What was cut is reported. The entries
+// changed.
+int TrimUncountedPotions(rsPLAYINFO* player, sCHAR_RECORD* record) {
+    const std::vector<Entry> entries = EntriesOf(record);
+    std::map<uint32_t, int64_t> left, held;
+    std::vector<uint8_t> kept;
+    kept.reserve(static_cast<size_t>(std::max(record->packedBytes, 0)));
+    int changed = 0, removed = 0, page1 = record->page1Count;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const uint8_t* from = reinterpret_cast<const uint8_t*>(record) + e.offset;
         sRECORD_ITEM item = {};
-        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + e.offset, e.length, &item,
-                           sizeof item) < 0)
+        if (!IsCountedPotion(e.key.code) || !CountsPotionCode(player, e.key.code) ||
+            DecodeRLELimit(from, e.length, &item, sizeof item) < 0 || IsInRecordDropList(record, &item.info)) {
+            kept.insert(kept.end(), from, from + e.length);
             continue;
-        if (IsInRecordDropList(record, &item.info)) continue;
-        totals[static_cast<size_t>(index)] += item.info.count > 0 ? item.info.count : 1;
+        }
+        const uint32_t code = item.info.code;
+        const int64_t count = item.info.count > 0 ? item.info.count : 1;
+        held[code] += count;
+        auto budget = left.find(code);
+        if (budget == left.end()) budget = left.emplace(code, GetHeldPotions(player, code)).first;
+        if (count <= budget->second) {
+            budget->second -= count;
+            kept.insert(kept.end(), from, from + e.length);
+            continue;
+        }
+        ++changed;
+        if (budget->second <= 0) {
+            if (static_cast<int>(i) < record->page1Count) --page1;
+            ++removed;
+            continue;
+        }
+        // The count is outside the item's checksum: the cut stack is still the same item.
+        item.info.count = static_cast<int32_t>(budget->second);
+        budget->second = 0;
+        uint8_t bytes[GetRLEPackedBound(sizeof item)];
+        const int length = EncodeRLE(&item, bytes, static_cast<int>(sizeof item));
+        kept.insert(kept.end(), bytes, bytes + length);
     }
-    return totals;
-}
-
-// The code a potion counter counts (the inverse of GetPotionCounterIndex).
-uint32_t PotionCodeOf(int index) {
-    constexpr uint32_t kinds[] = {0x0402, 0x0401, 0x0403};
-    return (kinds[index / 4] << 16) | static_cast<uint32_t>(index % 4 + 1) << 8;
+    if (changed == 0) return 0;
+    // What the walk did not reach (after a broken entry) stays as it was.
+    const int walked =
+        entries.empty() ? 0 : entries.back().offset + entries.back().length - CHAR_RECORD_ITEMS_OFFSET;
+    const int packed = std::clamp(record->packedBytes, walked, static_cast<int>(sizeof record->items));
+    kept.insert(kept.end(), record->items + walked, record->items + packed);
+    if (kept.size() > sizeof record->items) return 0; // a cut that does not fit: nothing cut
+    const int64_t size = static_cast<int64_t>(record->size) - packed + static_cast<int64_t>(kept.size());
+    if (size > RECORD_CACHE_LIMIT) return 0;
+    std::memcpy(record->items, kept.data(), kept.size());
+    if (static_cast<size_t>(packed) > kept.size())
+        std::memset(record->items + kept.size(), 0, static_cast<size_t>(packed) - kept.size());
+    record->itemCount -= removed;
+    record->page1Count = std::max(page1, 0);
+    record->packedBytes = static_cast<int32_t>(kept.size());
+    record->size = static_cast<int32_t>(size);
+    char text[REFUSAL_TEXT_SIZE];
+    int n = std::snprintf(text, sizeof text, "*POTIONS NOT COUNTED");
+    int64_t over = 0;
+    for (const auto& [code, total] : held) {
+        const int32_t counted = GetHeldPotions(player, code);
+        if (total <= counted) continue;
+        over += total - counted;
+        if (n < static_cast<int>(sizeof text))
+            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %08X: %lld held, %d counted",
+                               code, static_cast<long long>(total), counted);
+    }
+    rsReportEvent(player, EVENT_POTIONS_LEFT_OUT, changed, removed, Clamp32(over), text);
+    return changed;
 }
 
 // Why a save is refused, with the items that made it so.
@@ -129,11 +184,6 @@ class Refusal {
         if (!key) return;
         if (named_ < SAVE_REFUSAL_ITEMS_NAMED) keys_[named_++] = *key;
         ++items_;
-    }
-    // More potions of the code than the server counts.
-    void AddPotions(uint32_t code, int64_t held, int32_t counted) {
-        if (result_ == RECORD_STORED) result_ = RECORD_EXTRA_POTIONS;
-        if (potionCodes_ < PLAYER_POTION_COUNTERS) potions_[potionCodes_++] = {code, held, counted};
     }
     int result() const { return result_; }
 
@@ -148,10 +198,6 @@ class Refusal {
         if (items_ > named_ && n < static_cast<int>(sizeof text))
             n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " and %d more",
                                items_ - named_);
-        for (int i = 0; i < potionCodes_ && n < static_cast<int>(sizeof text); ++i)
-            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %08X: %lld held, %d counted",
-                               potions_[i].code, static_cast<long long>(potions_[i].held),
-                               potions_[i].counted);
         rsReportEvent(player, EVENT_SAVE_REFUSED, result_, items_,
                       named_ ? static_cast<int32_t>(keys_[0].code) : 0, text);
     }
@@ -165,23 +211,14 @@ class Refusal {
             return "a place outside the fields";
         case RECORD_COPIED_ITEM:
             return "an item held twice";
-        case RECORD_EXTRA_POTIONS:
-            return "more potions than the server counts:";
         default:
             return "items the server did not give:";
         }
     }
 
-    struct Potions {
-        uint32_t code;
-        int64_t held;
-        int32_t counted;
-    };
-
     int result_ = RECORD_STORED;
-    int named_ = 0, items_ = 0, potionCodes_ = 0;
+    int named_ = 0, items_ = 0;
     sITEM_IDENTITY keys_[SAVE_REFUSAL_ITEMS_NAMED] = {};
-    Potions potions_[PLAYER_POTION_COUNTERS] = {};
 };
 
 // The field is one of the field table's, and the position lies inside it: inside its stage when
@@ -238,19 +275,9 @@ int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     if (record->info.money < 0) refusal.Add(RECORD_BAD_GOLD, nullptr);
     if (!PlaceFits(record->game)) refusal.Add(RECORD_BAD_PLACE, nullptr);
     const bool tracking = ServerSettings.itemTracking != 0;
-    const std::vector<Entry> entries = EntriesOf(record);
-    // Potions are counted, not followed one by one: a save may hold no more of a code than the
-    // server knows the player to have, or a potion bought once comes back from every save.
-    if (CountsPotions(player)) {
-        const PotionTotals held = PotionsOf(record, entries);
-        for (int i = 0; i < PLAYER_POTION_COUNTERS; ++i) {
-            const int32_t counted = player->StoreState.potionCounts[i];
-            if (held[static_cast<size_t>(i)] > counted)
-                refusal.AddPotions(PotionCodeOf(i), held[static_cast<size_t>(i)], counted);
-        }
-    }
+    // Potions refuse no save: a kept save is cut to the server's counts (rsKeepSaveHoldings).
     SeenKeys seen;
-    for (const Entry& e : entries) {
+    for (const Entry& e : EntriesOf(record)) {
         const sITEM_IDENTITY& info = e.key;
         if (info.code == 0 || OutsideTheLists(info.code)) continue;
         // An item without an identity is nothing the server gave: every item it hands over, and
@@ -275,13 +302,32 @@ int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record) {
 
 void rsKeepSaveHoldings(rsPLAYINFO* player, sCHAR_RECORD* record) {
     if (!player || !record) return;
-    // The record holds no more than the counts (the check refused it otherwise): what it holds
-    // less is what was drunk since the last save.
+    // Potions are counted, not followed one by one: a save keeps no more of a code than the
+    // server knows the player to have, or a potion bought once would come back from every save.
+    // Only what the counts do not cover is left out, never the rest of the save: a player whose
+    // client holds a potion the server did not see loses that potion, not his progress.
     if (CountsPotions(player)) {
-        const PotionTotals held = PotionsOf(record, EntriesOf(record));
-        for (int i = 0; i < PLAYER_POTION_COUNTERS; ++i)
-            player->StoreState.potionCounts[i] = static_cast<int32_t>(
-                std::min<int64_t>(held[static_cast<size_t>(i)], player->StoreState.potionCounts[i]));
+        TrimUncountedPotions(player, record);
+        // The kept record holds no more than the counts: what it holds less was drunk (or left
+        // the player unseen) since the last save.
+        std::map<uint32_t, int64_t> held;
+        for (const Entry& e : EntriesOf(record)) {
+            if (!IsCountedPotion(e.key.code)) continue;
+            sRECORD_ITEM item = {};
+            if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + e.offset, e.length, &item,
+                               sizeof item) < 0 ||
+                IsInRecordDropList(record, &item.info))
+                continue;
+            held[item.info.code] += item.info.count > 0 ? item.info.count : 1;
+        }
+        uint32_t codes[HELD_POTION_CODES_MAX];
+        const int n = ListHeldPotions(player, codes, HELD_POTION_CODES_MAX);
+        for (int i = 0; i < n; ++i) {
+            const int32_t counted = GetHeldPotions(player, codes[i]);
+            const auto h = held.find(codes[i]);
+            const int64_t now = h == held.end() ? 0 : std::min<int64_t>(h->second, counted);
+            AddHeldPotions(player, codes[i], static_cast<int>(now - counted));
+        }
     }
     KeepGoldWithin(player, record);
     rsPutHeldItems(player, record);

@@ -17,7 +17,6 @@ enum {
     RECORD_BAD_PLACE = -31,      // a field not in the field table, or a position outside its field
     RECORD_UNTRACKED_ITEM = -32, // an item the server did not give the player
     RECORD_COPIED_ITEM = -33,    // one item twice
-    RECORD_EXTRA_POTIONS = -34,  // more potions of a code than the server counts for the player
 };
 
 // A position (world units) no field reaches: the bound of a field whose stage this server has not

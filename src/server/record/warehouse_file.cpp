@@ -20,9 +20,11 @@
 #include "win32_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -206,7 +208,8 @@ bool ItemsTracked(rsPLAYINFO* player, uint8_t* block) {
     for (int page = 0; page < WAREHOUSE_PAGES; ++page)
         for (int slot = 0; slot < WAREHOUSE_PAGE_SLOTS; ++slot) {
             const sITEM& item = *GetWareHouseSlot(block, page, slot);
-            if (!Occupied(item)) continue;
+            // Potions are counted by code, never followed one by one (PotionMoves).
+            if (!Occupied(item) || IsCountedPotion(item.info.code)) continue;
             const rsITEM_KEY key = KeyOf(item);
             // The window shows 81 cells a page: an item beyond them is one the warehouse list cannot
             // hold, and every later return would be refused for it.
@@ -232,6 +235,44 @@ bool ItemsTracked(rsPLAYINFO* player, uint8_t* block) {
                 return false;
             }
         }
+    return true;
+}
+
+// The potions of a block by code, each stack counting at least one.
+std::map<uint32_t, int64_t> PotionsIn(uint8_t* block) {
+    std::map<uint32_t, int64_t> totals;
+    if (!block) return totals;
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+            const sITEM& item = *GetWareHouseSlot(block, page, slot);
+            if (Occupied(item) && IsCountedPotion(item.info.code))
+                totals[item.info.code] += item.info.count > 0 ? item.info.count : 1;
+        }
+    return totals;
+}
+
+// The potions the returned warehouse holds more (stored: above 0) or less (taken) than the one
+// sent, by code. Mend: a return was written only when each of its items was one the server
+// follows, and potions are not followed one by one, so a potion put in refused the whole return
+// (and, with potions counted, one taken out made the next save hold more than its count). What
+// goes in must come from the potions the server counts for the player; false (logged) when it
+// does not.
+bool PotionMoves(rsPLAYINFO* player, uint8_t* returned, std::map<uint32_t, int64_t>* moves) {
+    const std::map<uint32_t, int64_t> before = PotionsIn(BlockOf(player));
+    std::map<uint32_t, int64_t> after = PotionsIn(returned);
+    for (const auto& [code, count] : before)
+        after[code] -= count;
+    for (const auto& [code, stored] : after) {
+        if (stored == 0) continue;
+        if (stored > 0 && (stored > INT32_MAX || !HoldsPotions(player, code, static_cast<int>(stored)))) {
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "data server: the warehouse of %s came back with %lld more potions of "
+                                    "%08X than the server counts for %s; not written",
+                                    player->szID, static_cast<long long>(stored), code, player->szName);
+            return false;
+        }
+        (*moves)[code] = stored;
+    }
     return true;
 }
 
@@ -379,6 +420,8 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
         rsReportEvent(player, EVENT_MONEY_NOT_KEPT, state.nSentGold, state.nSentWareHouseMoney,
                       tail->money - WAREHOUSE_MONEY_OFFSET, nullptr, lastGold);
     if (!ItemsTracked(player, block.data())) return 0;
+    std::map<uint32_t, int64_t> potionMoves;
+    if (!PotionMoves(player, block.data(), &potionMoves)) return 0;
     // Mend: what comes out of the warehouse joins the cached record in the step that writes the
     // file, so a link lost before the client's next save neither loses it (the file no longer
     // holds it) nor copies it. A record with no room for it keeps the warehouse as it was.
@@ -424,6 +467,8 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
         return 0;
     }
     FollowItemMoves(player, block.data());
+    for (const auto& [code, stored] : potionMoves)
+        AddHeldPotions(player, code, static_cast<int>(-std::clamp<int64_t>(stored, -INT32_MAX, INT32_MAX)));
     RebuildWareHouseList(player, block.data());
     rsFollowWareHouseReturn(player, moneyBefore - state.nWareHouseMoney);
     return 1;

@@ -80,7 +80,7 @@ int SendItemToPlayer(rsPLAYINFO* player, const sITEMINFO* item) {
     // Every item the server hands over is one the player's saves may hold; potions are counted.
     TrackGivenItem(player, item);
     if ((item->code >> 24) == POTION_FAMILY)
-        AddPotionCount(player, item->code, item->count > 0 ? item->count : 1);
+        AddHeldPotions(player, item->code, item->count > 0 ? item->count : 1);
     const sITEM_DELIVERY message = MakeItemDelivery(*item);
     return player->lpsmSock->Send(&message, ITEM_DELIVERY_SIZE, 1);
 }
