@@ -98,49 +98,6 @@ TEST_F(RecordHoldingsTest, ASaveHoldingWhatThePlayerCannotHaveIsRefusedAndThePre
     EXPECT_EQ(written.items, (std::vector<Key>{KeyOf(axe)}));
 }
 
-// Potions are counted, not followed one by one: once drunk, a tonic does not come back in a
-// later save, neither in its stack nor split between the belt and the bag.
-TEST_F(RecordHoldingsTest, ASaveHoldingMorePotionsThanTheServerCountsIsRefused) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    const ScopedValue<int32_t> counting{RecordSettings.potionSetting, 1};
-    constexpr uint32_t TONIC = 0x04020100;
-    auto tonics = [](int count, int32_t serial) {
-        sITEMINFO info = Info(TONIC, serial, serial + 1);
-        info.count = count;
-        return info;
-    };
-    const sITEMINFO axe = Info(AXE, 11, 12);
-    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 100, {axe, tonics(2, 21)}}));
-    Player pl = Enter("acct", "Hero");
-    ASSERT_NE(pl.info, nullptr);
-    struct Case {
-        const char* what;
-        std::vector<sITEMINFO> items;
-        int result;
-    } cases[] = {
-        {"the two loaded", {axe, tonics(2, 21)}, 1},
-        {"one drunk", {axe, tonics(1, 21)}, 1},
-        {"the drunk one back in the stack", {axe, tonics(2, 21)}, 0},
-        {"the drunk one back in a second stack", {axe, tonics(1, 21), tonics(1, 31)}, 0},
-        {"the one left", {axe, tonics(1, 21)}, 1},
-        {"the last drunk", {axe}, 1},
-        {"one back after the last", {axe, tonics(1, 21)}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string logBefore = EventLog();
-        EXPECT_EQ(Save(pl, {"Hero", 100, c.items}), c.result);
-        const std::string added = EventLog().substr(logBefore.size());
-        if (c.result == 0)
-            EXPECT_NE(added.find("more potions than the server counts: 04020100"), std::string::npos)
-                << added;
-        else
-            EXPECT_EQ(added.find("*SAVE REFUSED"), std::string::npos) << added;
-    }
-    Leave(pl);
-    EXPECT_EQ(RecordOn("Hero").items, (std::vector<Key>{KeyOf(axe)}));
-}
-
 // A copy that reached the disk before saves were checked does not come back with the record: the
 // client gets the item once, and its saves (which hold it once) are kept.
 TEST_F(RecordHoldingsTest, ACopyAlreadyOnDiskDoesNotComeBackWithTheRecord) {

@@ -107,7 +107,7 @@ struct PotionTrim {
 // player: walking the entries in order, a stack is kept while the code's count covers it, cut to
 // what is left of it, or left out when nothing is left. What was cut is reported. The entries
 // changed.
-int TrimUncountedPotions(rsPLAYINFO* player, sCHAR_RECORD* record) {
+int TrimUncountedPotions(rsPLAYINFO* player, sCHAR_RECORD* record, bool report) {
     const std::vector<Entry> entries = EntriesOf(record);
     std::map<uint32_t, int64_t> left, held;
     std::vector<uint8_t> kept;
@@ -118,7 +118,8 @@ int TrimUncountedPotions(rsPLAYINFO* player, sCHAR_RECORD* record) {
         const uint8_t* from = reinterpret_cast<const uint8_t*>(record) + e.offset;
         sRECORD_ITEM item = {};
         if (!IsCountedPotion(e.key.code) || !CountsPotionCode(player, e.key.code) ||
-            DecodeRLELimit(from, e.length, &item, sizeof item) < 0 || IsInRecordDropList(record, &item.info)) {
+            DecodeRLELimit(from, e.length, &item, sizeof item) < 0 ||
+            IsInRecordDropList(record, &item.info)) {
             kept.insert(kept.end(), from, from + e.length);
             continue;
         }
@@ -161,6 +162,7 @@ int TrimUncountedPotions(rsPLAYINFO* player, sCHAR_RECORD* record) {
     record->page1Count = std::max(page1, 0);
     record->packedBytes = static_cast<int32_t>(kept.size());
     record->size = static_cast<int32_t>(size);
+    if (!report) return changed;
     char text[REFUSAL_TEXT_SIZE];
     int n = std::snprintf(text, sizeof text, "*POTIONS NOT COUNTED");
     int64_t over = 0;
@@ -307,7 +309,7 @@ void rsKeepSaveHoldings(rsPLAYINFO* player, sCHAR_RECORD* record) {
     // Only what the counts do not cover is left out, never the rest of the save: a player whose
     // client holds a potion the server did not see loses that potion, not his progress.
     if (CountsPotions(player)) {
-        TrimUncountedPotions(player, record);
+        TrimUncountedPotions(player, record, true);
         // The kept record holds no more than the counts: what it holds less was drunk (or left
         // the player unseen) since the last save.
         std::map<uint32_t, int64_t> held;
@@ -362,6 +364,11 @@ int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange) {
     // What is on its way to the file replaces the copy queued before the return.
     rsWriteCachedRecordBehind(player);
     return 1;
+}
+
+int rsCutPotionsToCounts(rsPLAYINFO* player, sCHAR_RECORD* record) {
+    if (!player || !record || !CountsPotions(player)) return 0;
+    return TrimUncountedPotions(player, record, false);
 }
 
 int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count) {

@@ -31,6 +31,11 @@ int GetCarriedGoldCeiling(const rsPLAYINFO* player);
 // connection adds it, a later one the difference.
 void rsCountWareHouseMoney(rsPLAYINFO* player, int money);
 
+// The cached record holds no more potions of a code than the server counts for the player (the
+// stacks past the count cut, as a kept save's are): potions put in the warehouse leave the record
+// a lost link would write. The entries changed.
+int rsCutPotionsToCounts(rsPLAYINFO* player, sCHAR_RECORD* record);
+
 // A complete record's gold, place and items against what the server holds for the player (while
 // it counts potions, no code's potions above its count: what was loaded, bought, given, picked up
 // and taken from the warehouse, less what was sold, thrown and stored, lowered by each save):

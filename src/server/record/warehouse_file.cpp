@@ -467,8 +467,16 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
         return 0;
     }
     FollowItemMoves(player, block.data());
-    for (const auto& [code, stored] : potionMoves)
+    bool potionsStored = false;
+    for (const auto& [code, stored] : potionMoves) {
         AddHeldPotions(player, code, static_cast<int>(-std::clamp<int64_t>(stored, -INT32_MAX, INT32_MAX)));
+        potionsStored = potionsStored || stored > 0;
+    }
+    // Potions are never on the record's dropped-item list: what went in leaves the cached record
+    // by the counts, or a link lost before the next save would write them back to the bag too.
+    if (potionsStored && cached && cached->size >= CHAR_RECORD_ITEMS_OFFSET &&
+        cached->size <= RECORD_CACHE_LIMIT)
+        rsCutPotionsToCounts(player, cached);
     RebuildWareHouseList(player, block.data());
     rsFollowWareHouseReturn(player, moneyBefore - state.nWareHouseMoney);
     return 1;
