@@ -238,6 +238,56 @@ TEST_F(PotionHoldingsTest, EachWayPotionsTravelKeepsTheCountTheNextSaveIsHeldTo)
     }
 }
 
+// Potions never go on the record's dropped-item list: a link lost after a warehouse move and
+// before the next save leaves the record the server writes holding what the move left in the bag,
+// and the warehouse what it holds: none made, none lost.
+TEST_F(PotionHoldingsTest, AWarehousePotionMoveSurvivesALinkLostBeforeTheNextSave) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const ScopedValue<int32_t> counting{RecordSettings.potionSetting, 1};
+    struct Case {
+        const char* what;
+        Potions bag, wareHouse;
+        std::vector<sITEMINFO> returned; // the warehouse as it comes back
+        Potions bagAfter, wareHouseAfter;
+    };
+    const Case cases[] = {
+        {"a whole stack out", {}, {{TONIC, 4}}, {}, {{TONIC, 4}}, {}},
+        {"part of a stack out",
+         {{TONIC, 1}},
+         {{TONIC, 4}},
+         {Stack(TONIC, 900, 1)},
+         {{TONIC, 4}},
+         {{TONIC, 1}}},
+        {"part of the bag in",
+         {{TONIC, 3}, {NECTAR, 2}},
+         {},
+         {Stack(TONIC, 901, 2)},
+         {{TONIC, 1}, {NECTAR, 2}},
+         {{TONIC, 2}}},
+        {"all of a code in",
+         {{TONIC, 3}, {NECTAR, 2}},
+         {},
+         {Stack(NECTAR, 902, 2)},
+         {{TONIC, 3}},
+         {{NECTAR, 2}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "lost" + std::to_string(++n), name = "Lost" + std::to_string(n);
+        const WareHousePlan wareHouse{0, Stacks(c.wareHouse, 900)};
+        ASSERT_NO_FATAL_FAILURE(
+            MakeCharacter(id.c_str(), {name.c_str(), 100, Stacks(c.bag, 100)}, &wareHouse));
+        Player pl = Enter(id.c_str(), name.c_str());
+        ASSERT_NE(pl.info, nullptr);
+        ASSERT_FALSE(OpenWareHouse(pl).empty());
+        ReturnWareHouse(pl, {0, c.returned}, 0);
+        Leave(pl);
+        EXPECT_EQ(PotionsOfRecord(RecordFile(name.c_str())), c.bagAfter);
+        EXPECT_EQ(PotionsOfWareHouse(game.dir().read(WareHousePath(id.c_str()))), c.wareHouseAfter);
+    }
+}
+
 // A drunk potion does not come back: each kept save lowers the count to what it holds.
 TEST_F(PotionHoldingsTest, ADrunkPotionDoesNotComeBackInALaterSave) {
     ASSERT_NO_FATAL_FAILURE(Start());

@@ -299,14 +299,29 @@ void FollowItemMoves(rsPLAYINFO* player, uint8_t* block) {
 }
 
 // The items of the warehouse as it was sent that the returned block no longer holds, as the server
-// holds them (never as the client states them).
-std::vector<sITEMINFO> WithdrawnItems(rsPLAYINFO* player, uint8_t* returned) {
+// holds them (never as the client states them); potions by the counts that came out, each code
+// as one stack made from a stack the warehouse sent, so that part of a stack comes out too.
+std::vector<sITEMINFO> WithdrawnItems(rsPLAYINFO* player, uint8_t* returned,
+                                      const std::map<uint32_t, int64_t>& potionMoves) {
     std::vector<sITEMINFO> out;
     uint8_t* sent = BlockOf(player);
     if (!sent) return out;
+    for (const auto& [code, stored] : potionMoves) {
+        if (stored >= 0) continue;
+        for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+            for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+                const sITEM& item = *GetWareHouseSlot(sent, page, slot);
+                if (Occupied(item) && item.info.code == code) {
+                    out.push_back(item.info);
+                    out.back().count = static_cast<int32_t>(std::min<int64_t>(-stored, INT32_MAX));
+                    page = WAREHOUSE_PAGES;
+                    break;
+                }
+            }
+    }
     const rsITEM_KEY* list = WareHouseList(player);
     for (int i = 0; i < PLAYER_TRACKED_WAREHOUSE_ITEMS; ++i) {
-        if (list[i].code == 0) continue;
+        if (list[i].code == 0 || IsCountedPotion(static_cast<uint32_t>(list[i].code))) continue;
         bool kept = false;
         for (int page = 0; page < WAREHOUSE_PAGES && !kept; ++page)
             for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS && !kept; ++slot) {
@@ -426,7 +441,7 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
     // file, so a link lost before the client's next save neither loses it (the file no longer
     // holds it) nor copies it. A record with no room for it keeps the warehouse as it was.
     sCHAR_RECORD* cached = reinterpret_cast<sCHAR_RECORD*>(player->lpRecordDataBuff);
-    const std::vector<sITEMINFO> out = WithdrawnItems(player, block.data());
+    const std::vector<sITEMINFO> out = WithdrawnItems(player, block.data(), potionMoves);
     std::vector<uint8_t> cachedBefore;
     if (!out.empty()) {
         const int size = cached ? cached->size : 0;
