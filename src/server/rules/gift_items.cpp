@@ -132,8 +132,9 @@ void GiveGift(rsPLAYINFO* player, PreparedGift* gift, sGIFT_ANSWER* answer) {
         SendPlayerTextFormat(player, ServerText(TEXT_GIFT_RECEIVED), holder.item.name);
         return;
     }
+    // A stack counts at least one, as every count of a record's stacks does.
     if (IsPotion(code))
-        AddHeldPotions(player, code, e.amountValue);
+        AddHeldPotions(player, code, std::max(e.amountValue, 1));
     else
         TrackGivenItem(player, &answer->item);
     LogItemEvent(player, static_cast<int32_t>(code), answer->item.serial, answer->item.checksum,
