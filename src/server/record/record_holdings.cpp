@@ -96,13 +96,6 @@ bool CountsPotions(const rsPLAYINFO* player) {
     return RecordSettings.potionSetting != 0 && !player->StoreState.bPotionExempt;
 }
 
-// A potion entry over the server's count: trimmed to what is left of the count, or left out.
-struct PotionTrim {
-    uint32_t code;
-    int64_t held;
-    int32_t counted;
-};
-
 // The potion entries of a kept record hold no more of a code than the server counts for the
 // player: walking the entries in order, a stack is kept while the code's count covers it, cut to
 // what is left of it, or left out when nothing is left. What was cut is reported. The entries
