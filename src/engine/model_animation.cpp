@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "engine/model.h"
-#include "engine/render_pipeline.h"
+
+int32_t ModelRotationOrder = 0;
 
 namespace {
 
@@ -219,7 +220,7 @@ void ApplyAngles(smMESH& m, int ax, int ay, int az) {
     Mat256RotX(rx, ax & ANGLE_MASK);
     Mat256RotZ(rz, ay & ANGLE_MASK);
     Mat256RotY(ry, az & ANGLE_MASK);
-    if (MainPipeline.rotationOrder) {
+    if (ModelRotationOrder) {
         Mat256Multiply(rot, rz, rx);
         Mat256Multiply(rot, rot, ry);
     } else {

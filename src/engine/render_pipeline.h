@@ -167,7 +167,6 @@ class smPIPELINE {
     uint32_t OutsideFlags(int x, int y, int z) const;
     uint32_t InsideFlags(int x, int y, int z) const;
 
-    int32_t rotationOrder = 0;
     int32_t hwFogOn = 0;
     int32_t hwFogReady = 0;
     float hwFogStart = 400.0f;

@@ -14,10 +14,11 @@
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/inventory_pages.h"
+#include "items/inventory_stacks.h"
 #include "skills/skill_reports.h"
 #include "messages/timed_items.h"
+#include "skills/player_skills.h"
 #include "skills/running_skills.h"
-#include "skills/skill_services.h"
 #include "skills/skill_values.h"
 #include "skills/timed_boosts.h"
 #include "units/player_skill_state.h"
@@ -360,7 +361,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
             if (hands.bodySpecialised) {
                 d.colours[COLOUR_DEFENCE] = 3;
                 s.defence += SkillColumnAt(MetalArmorColumn, level) * hands.bodyDefence / 100;
-                const int absorbLevel = SkillWindow::GetSkillLevel(SK_PHYSICAL_ABSORPTION);
+                const int absorbLevel = GetPlayerSkillLevel(SK_PHYSICAL_ABSORPTION);
                 const int a = SkillColumnAt(PhysicalAbsorptionPair[0], absorbLevel);
                 const int b = SkillColumnAt(PhysicalAbsorptionPair[1], absorbLevel);
                 if (absorbLevel) d.absorbBonus += Trunc(static_cast<float>(a + b) * 1.2f * 0.5f);
@@ -391,7 +392,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
             } else {
                 d.colours[COLOUR_ATTACK] = 0;
                 if (SendOnce(REPORT_POWER_ENHANCEMENT)) ReportItemEffect(0x5D, level, 0, 0);
-                SkillWindow::RemoveRunningSkill(SK_POWER_ENHANCEMENT);
+                RemoveRunningSkill(SK_POWER_ENHANCEMENT);
             }
             break;
         case SK_SWIFT_AXE:
@@ -1119,7 +1120,7 @@ int InventoryPages::RecalcCharacterStats(int) {
     RecalcPass(*p);
     PassRunning = false;
     CheckAllRequirements();
-    if (!QuietStatPass) SplitBeltOverflow();
+    if (!QuietStatPass) SplitBeltStacks();
     SavedPlayerInfo = *p;
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/inventory_pages.h"
+#include "items/inventory_stacks.h"
 #include "items/inventory_reports.h"
 #include "items/item_presentation.h"
 #include "gamedata/unit_info.h"
@@ -136,7 +137,7 @@ int InventoryPages::AddItem(sITEM* item, int mode) {
     } else if (mode == 0 && !CanCarry(item, 1)) {
         return 0;
     }
-    if (StackOnBelt(item)) return 1;
+    if (StackPotionOnBelt(item)) return 1;
     for (int row = 0; row < EQUIP_SLOT_COUNT; ++row) {
         const sEQUIP_SLOT& slot = EquipSlotTable[row];
         if (!(slot.classMask & item->slotMask) || slot.itemIndex) continue;
@@ -191,13 +192,13 @@ int PlaceItem(sITEM* item, int unchecked) {
     InventoryPages::RecalcWeight();
     if (OutsideInventoryArea(placed.x, placed.y)) InventoryPages::AddItem(&placed, 0);
     ReportItemToUserServer(&placed.info);
-    CheckPuzzleArrangement();
+    CheckPuzzlePlaces();
     return 1;
 }
 
 int AddToBag(sITEM* item) {
     if (!item) return 0;
-    if (StackInBag(item)) return 1;
+    if (StackPotionInBag(item)) return 1;
     int x = 0, y = 0;
     if (!FindFirstFitSpot(InventoryPages::page1, item->pixelWidth, item->pixelHeight, &x, &y)) return 0;
     item->targetX = x;

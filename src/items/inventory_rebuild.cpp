@@ -7,8 +7,9 @@
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
 #include "items/inventory_pages.h"
+#include "items/inventory_stacks.h"
 #include "items/item_presentation.h"
-#include "skills/skill_services.h"
+#include "skills/player_skills.h"
 #include "world/item_serial.h"
 
 #include <initializer_list>
@@ -113,7 +114,7 @@ int InventoryPages::ReloadItems() {
     for (sITEM* page : {page1, page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
             if (page[i].inUse) ApplyDefinitionRow(&page[i]);
-    SkillWindow::BuildSkillList();
+    BuildPlayerSkillList();
     return 1;
 }
 
@@ -235,7 +236,7 @@ int RebuildFromRecord() {
     FixEquipPositions();
     CompactQuestItems();
     InventoryPages::ShowQuestItems(2);
-    CheckPuzzleArrangement();
+    CheckPuzzlePlaces();
     for (sITEM* page : {page1, page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
             if (page[i].inUse && page[i].x > 1000 && page[i].x < 2000) page[i].x += 9000;

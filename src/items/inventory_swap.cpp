@@ -5,6 +5,7 @@
 #include "interface/interface_states.h"
 #include "items/inventory.h"
 #include "items/inventory_helpers.h"
+#include "items/inventory_stacks.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/timed_item_list.h"
@@ -343,3 +344,13 @@ int ThrowItem(sITEM* item, int force) {
     item->inUse = 0;
     return 1;
 }
+
+// Marks this file for the link (src/CMakeLists.txt): the inventory's pages stack potions, split
+// the belt and check the puzzle only through these hooks.
+extern "C" const bool InventoryStackHooksSet = [] {
+    InventoryStackHooks.stackOnBelt = StackOnBelt;
+    InventoryStackHooks.stackInBag = StackInBag;
+    InventoryStackHooks.splitBeltOverflow = SplitBeltOverflow;
+    InventoryStackHooks.checkPuzzle = CheckPuzzleArrangement;
+    return true;
+}();

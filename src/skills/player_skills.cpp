@@ -54,3 +54,11 @@ int BuildPlayerSkillList() {
 void SkillPointsSettled() {
     if (SkillListHooks.pointsSettled) SkillListHooks.pointsSettled();
 }
+
+int GetPlayerSkillLevel(uint32_t skillCode) {
+    for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
+        const SkillRecord& r = PlayerSkillList[row];
+        if (r.nInUse && r.dwCode == skillCode) return r.nLevel;
+    }
+    return 0;
+}

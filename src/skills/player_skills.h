@@ -22,6 +22,8 @@ extern uint32_t PlayerSkillGroup;
 
 // Builds the player's list from the class of the player's information; 0.
 int BuildPlayerSkillList();
+// The level of a class skill in rows 1..20 of the player's list, 0 when absent.
+int GetPlayerSkillLevel(uint32_t skillCode);
 
 struct sSKILL_LIST_HOOKS {
     void (*listBuilt)();     // the list's rows were copied from the template: load their images

@@ -20,6 +20,8 @@
 
 #include <cstring>
 
+int32_t StatusValueColour[STATUS_VALUE_COLOURS] = {};
+
 namespace {
 
 constexpr int MESSAGE_QUEST_TIME_UP = 55;

@@ -6,7 +6,6 @@
 #include "base/shell_state.h"
 #include "items/inventory_pages.h"
 #include "skills/skill_reports.h"
-#include "skills/skill_services.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
 #include "skills/timed_boosts.h"
@@ -17,7 +16,6 @@
 #include <string>
 
 SkillRecord RunningSkillList[RUNNING_SKILL_SLOTS] = {};
-int32_t StatusValueColour[STATUS_VALUE_COLOURS] = {};
 int32_t TriumphDisplayFlags[2] = {};
 
 // clang-format off
@@ -87,7 +85,7 @@ SkillRecord* TakeSlot(uint32_t code, int duration, int level) {
     slot->dwCode = code;
     slot->nDurationSec = duration;
     slot->nLevel = level;
-    SkillWindow::SetRunningSkillText(slot);
+    SetRunningSkillText(slot);
     return slot;
 }
 
@@ -158,7 +156,7 @@ int AddRunningSkill(const SkillRecord* record) {
     if (!slot) return 0;
     std::memcpy(static_cast<void*>(slot), record, sizeof *slot);
     slot->nInUse = 1;
-    SkillWindow::SetRunningSkillText(slot);
+    SetRunningSkillText(slot);
     // Class skills take the template's icon when the buff bar attaches it.
     if (!Contains(KeepsIconCodes, slot->dwCode)) slot->hBuffIcon = 0;
     return 1;
@@ -177,22 +175,22 @@ int AddRunningCopy(const SkillRecord* record, int seconds) {
     return 0;
 }
 
-int SkillWindow::AddRunningSkill(int duration, int level, uint32_t code) {
+int StartRunningSkill(int duration, int level, uint32_t code) {
     if (!TakeSlot(code, duration, level)) return 0;
     if (code == SKILL_THIRD_ANIMA || code == SKILL_RAIN_MAKER) StartSkillManaBoost(code, level, duration);
     RecalcPlayerStats();
     return 1;
 }
 
-int SkillWindow::AddEnchantWeapon(int duration, int level) {
+int AddEnchantWeapon(int duration, int level) {
     return AddByCode(0x08020003, duration, level);
 }
 
-int SkillWindow::AddHardTraining(int duration, int level) {
+int AddHardTraining(int duration, int level) {
     return AddByCode(SKILL_HARD_TRAINING, duration, level);
 }
 
-int SkillWindow::AddTalaria(int duration, int level) {
+int AddTalaria(int duration, int level) {
     return AddByCode(0x06100001, duration, level);
 }
 
@@ -204,7 +202,7 @@ int AddAdventMidranda(int duration, int level) {
     return AddByCode(0x50080003, duration, level);
 }
 
-int SkillWindow::AddVirtualLife(int duration, int level) {
+int AddVirtualLife(int duration, int level) {
     if (!TakeSlot(SKILL_VIRTUAL_LIFE, duration, level)) return 0;
     TimedStatBoost& boost = TimedBoosts[BOOST_VIRTUAL_LIFE];
     boost.durationSec = duration;
@@ -215,7 +213,7 @@ int SkillWindow::AddVirtualLife(int duration, int level) {
     return 1;
 }
 
-int SkillWindow::AddTriumphOfValhalla(int level, int value) {
+int AddTriumphOfValhalla(int level, int value) {
     if (FindRunning(SKILL_HELL_OF_VAHALLA)) return 0;
     SkillRecord* slot = TakeSlot(SKILL_TRIUMPH_OF_VALHALLA,
                                  GetSkillValue(SKILL_TRIUMPH_OF_VALHALLA, ROLE_DURATION, level), level);
@@ -227,13 +225,13 @@ int SkillWindow::AddTriumphOfValhalla(int level, int value) {
     return 1;
 }
 
-int SkillWindow::AddForceOfNature(int duration, int level, int received) {
+int AddForceOfNature(int duration, int level, int received) {
     if (!TakePartySlot(0x04080004, duration, level, received)) return 0;
     RecalcPlayerStats();
     return 1;
 }
 
-int SkillWindow::AddHellOfValhalla(int duration, int level, int valueA, int valueB, int received) {
+int AddHellOfValhalla(int duration, int level, int valueA, int valueB, int received) {
     SkillRecord* slot = TakePartySlot(SKILL_HELL_OF_VAHALLA, duration, level, received);
     if (!slot) return 0;
     slot->nParam = valueA;
@@ -242,7 +240,7 @@ int SkillWindow::AddHellOfValhalla(int duration, int level, int valueA, int valu
     return 1;
 }
 
-int SkillWindow::AddRegenerationField(int duration, int level, int received) {
+int AddRegenerationField(int duration, int level, int received) {
     if (SkillRecord* running = FindRunning(0x07080002)) {
         if (duration < running->nDurationSec) return 0;
         running->nDurationSec = duration;
@@ -255,7 +253,7 @@ int SkillWindow::AddRegenerationField(int duration, int level, int received) {
     return 1;
 }
 
-int SkillWindow::SetRunningSkillText(SkillRecord* record) {
+int SetRunningSkillText(SkillRecord* record) {
     if (!record) return 0;
     const SkillDefinition* def = FindSkillDefinition(record->dwCode);
     if (!def) return 0;
@@ -277,7 +275,7 @@ int SkillWindow::SetRunningSkillText(SkillRecord* record) {
     return 1;
 }
 
-int SkillWindow::RemoveRunningSkill(uint32_t code) {
+int RemoveRunningSkill(uint32_t code) {
     if (SkillRecord* r = FindRunning(code)) std::memset(static_cast<void*>(r), 0, sizeof *r);
     RecalcPlayerStats();
     return 0;
@@ -324,20 +322,20 @@ int IsExclusiveSkillBlocked(uint32_t code) {
     return 0;
 }
 
-int SkillWindow::GetRunningSkillLevel(uint32_t code) {
+int GetRunningSkillLevel(uint32_t code) {
     const SkillRecord* r = FindRunning(code);
     return r ? r->nLevel : 0;
 }
 
-uint32_t SkillWindow::IsSkillRunning(uint32_t code) {
+uint32_t IsSkillRunning(uint32_t code) {
     return FindRunning(code) ? code : 0;
 }
 
 uint32_t CheckRunningSkill(uint32_t code) {
-    return SkillWindow::IsSkillRunning(code);
+    return IsSkillRunning(code);
 }
 
-int SkillWindow::FindRunningSkill(uint32_t code) {
+int FindRunningSkill(uint32_t code) {
     for (int i = 0; i < RUNNING_SKILL_SLOTS; ++i)
         if (RunningSkillList[i].nInUse && RunningSkillList[i].dwCode == code) return i + 1;
     return 0;

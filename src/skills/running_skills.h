@@ -58,3 +58,29 @@ void StopRunningRecord(SkillRecord& record);
 
 // Sends "the timed skill n ended" for a record's level.
 void SendSkillEnded(int number, int level);
+
+// Puts a running record of the code in (the mana boost of Third Anima and Rain Maker with it) and
+// recomputes the stats; 1, or 0 when the list is full.
+int StartRunningSkill(int duration, int level, uint32_t code);
+int AddEnchantWeapon(int duration, int level);
+int AddHardTraining(int duration, int level);
+int AddTalaria(int duration, int level);
+int AddVirtualLife(int duration, int level);
+int AddTriumphOfValhalla(int level, int value);
+// received: 1 when a party member's cast reached the player, 0 for the own cast.
+int AddForceOfNature(int duration, int level, int received);
+int AddHellOfValhalla(int duration, int level, int valueA, int valueB, int received);
+int AddRegenerationField(int duration, int level, int received);
+// Names a running record from its definition (force orbs from the orb level).
+int SetRunningSkillText(SkillRecord* record);
+// Clears the first running record of the code and recomputes the stats; 0.
+int RemoveRunningSkill(uint32_t code);
+int GetRunningSkillLevel(uint32_t code);
+uint32_t IsSkillRunning(uint32_t code);
+// 1-based running slot of the code, 0 when absent.
+int FindRunningSkill(uint32_t code);
+
+// A stat raised by the running Hard Training skill (3..12 percent by its level), or unchanged.
+int HardTrainingStrength(int value);
+int HardTrainingSpirit(int value);
+int HardTrainingAgility(int value);

@@ -19,10 +19,6 @@ constexpr int TIER_ROWS = 4;
 
 } // namespace
 
-int SkillWindow::BuildSkillList() {
-    return BuildPlayerSkillList();
-}
-
 // Marks this file for the link (src/CMakeLists.txt): the list's build loads the skill window's
 // images and a settle of the points is told to it only through these hooks.
 extern "C" const bool SkillListHooksSet = [] {
@@ -30,14 +26,6 @@ extern "C" const bool SkillListHooksSet = [] {
     SkillListHooks.pointsSettled = [] { SkillWindow::OnSkillPointsChanged(); };
     return true;
 }();
-
-int SkillWindow::GetSkillLevel(uint32_t skillCode) {
-    for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
-        const SkillRecord& r = PlayerSkillList[row];
-        if (r.nInUse && r.dwCode == skillCode) return r.nLevel;
-    }
-    return 0;
-}
 
 int SkillWindow::AttachBuffIcons() {
     for (SkillRecord& r : RunningSkillList) {

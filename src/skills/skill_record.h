@@ -31,8 +31,21 @@ constexpr int SKILL_MASTERY_FULL = 10000;
 constexpr int SKILL_CHARGE_FULL = 35;
 constexpr int LOGIC_STEPS_PER_SECOND = 70;
 
-// Does what must happen on the client when the current skill is used; 1 when the use goes ahead.
-using SkillUseHandler = int (*)();
+// Which of the client's use handlers a class skill runs when it is used (skills/skill_use_handlers.h
+// binds each to its function); the other rows run none.
+enum SkillUseShape : int32_t {
+    SKILL_USE_NONE,
+    SKILL_USE_PLAIN,
+    SKILL_USE_PASSIVE_RECALC,
+    SKILL_USE_PASSIVE,
+    SKILL_USE_TIMED,
+    SKILL_USE_SUMMON,
+    SKILL_USE_DURATION,
+    SKILL_USE_SELF_TESTING,
+    SKILL_USE_AGONY,
+    SKILL_USE_TRIUMPH_OF_VALHALLA,
+    SKILL_USE_SHAPES
+};
 
 struct SkillDefinition {
     char szName[64];
@@ -44,7 +57,7 @@ struct SkillDefinition {
     int32_t nChargePerLevel;
     int32_t nMasteryKind;                       // 0 grows by use; 1 and 2 always full
     uint32_t dwWeaponKinds[SKILL_WEAPON_KINDS]; // item kinds (low 16 bits 0), 0-terminated
-    SkillUseHandler lpUseHandler;
+    SkillUseShape nUseShape;
     uint32_t dwCode;
     uint32_t dwFlags;           // SKILL_FLAG_*
     const int32_t* lpManaTable; // ten costs by level - 1; null for passive skills

@@ -4,7 +4,9 @@
 
 #include "items/stat_bonus.h"
 #include "skills/player_skills.h"
+#include "skills/running_skills.h"
 #include "skills/skill_record.h"
+#include "skills/timed_boosts.h"
 
 #include <cstdint>
 
@@ -45,10 +47,6 @@ int GetSkillRange(SkillRecord* skill, int reach, int kind);
 int UseTargetSkill(SkillRecord* skill, smUNIT* target);
 // The bonus percent of the attacker's area skill against a target near its centre, else 0.
 int GetAreaSkillBonus(smUNIT* attacker, smUNIT* target);
-// A stat raised by the running Hard Training skill (3..12 percent by its level), or unchanged.
-int HardTrainingStrength(int value);
-int HardTrainingSpirit(int value);
-int HardTrainingAgility(int value);
 
 // One skill the skill window places in the main bar's left or right gauge slot.
 struct sSKILL_BAR_GAUGE {
@@ -86,9 +84,9 @@ class SkillWindow {
     static inline uint32_t& dwSkillGroup = PlayerSkillGroup;
 
     // The player's list from the player's class; 0.
-    static int BuildSkillList();
+    static int BuildSkillList() { return BuildPlayerSkillList(); }
     // The level of a class skill in rows 1..20 of the player's list, 0 when absent.
-    static int GetSkillLevel(uint32_t skillCode);
+    static int GetSkillLevel(uint32_t skillCode) { return GetPlayerSkillLevel(skillCode); }
     // Gives one running record without a buff icon the template's icon; 1 when it did.
     static int AttachBuffIcons();
     // 1 when a tier (1..3) has a learned active skill whose mastery is not yet full.
@@ -101,25 +99,29 @@ class SkillWindow {
     // Whether a charged skill's mana and stamina can be paid now.
     static int UpdateSkillUsable(SkillRecord* record);
 
-    // The running list (see skills/running_skills.h for the record-level operations).
-    static int AddRunningSkill(int duration, int level, uint32_t code);
-    static int AddEnchantWeapon(int duration, int level);
-    static int AddHardTraining(int duration, int level);
-    static int AddTalaria(int duration, int level);
-    static int AddVirtualLife(int duration, int level);
-    static int AddTriumphOfValhalla(int level, int value);
-    // received: 1 when a party member's cast reached the player, 0 for the own cast.
-    static int AddForceOfNature(int duration, int level, int received);
-    static int AddHellOfValhalla(int duration, int level, int valueA, int valueB, int received);
-    static int AddRegenerationField(int duration, int level, int received);
-    // Names a running record from its definition (force orbs from the orb level).
-    static int SetRunningSkillText(SkillRecord* record);
-    // Clears the first running record of the code and recomputes the stats; 0.
-    static int RemoveRunningSkill(uint32_t code);
-    static int GetRunningSkillLevel(uint32_t code);
-    static uint32_t IsSkillRunning(uint32_t code);
-    // 1-based running slot of the code, 0 when absent.
-    static int FindRunningSkill(uint32_t code);
+    // The running list, kept by the core (skills/running_skills.h).
+    static int AddRunningSkill(int duration, int level, uint32_t code) {
+        return StartRunningSkill(duration, level, code);
+    }
+    static int AddEnchantWeapon(int duration, int level) { return ::AddEnchantWeapon(duration, level); }
+    static int AddHardTraining(int duration, int level) { return ::AddHardTraining(duration, level); }
+    static int AddTalaria(int duration, int level) { return ::AddTalaria(duration, level); }
+    static int AddVirtualLife(int duration, int level) { return ::AddVirtualLife(duration, level); }
+    static int AddTriumphOfValhalla(int level, int value) { return ::AddTriumphOfValhalla(level, value); }
+    static int AddForceOfNature(int duration, int level, int received) {
+        return ::AddForceOfNature(duration, level, received);
+    }
+    static int AddHellOfValhalla(int duration, int level, int valueA, int valueB, int received) {
+        return ::AddHellOfValhalla(duration, level, valueA, valueB, received);
+    }
+    static int AddRegenerationField(int duration, int level, int received) {
+        return ::AddRegenerationField(duration, level, received);
+    }
+    static int SetRunningSkillText(SkillRecord* record) { return ::SetRunningSkillText(record); }
+    static int RemoveRunningSkill(uint32_t code) { return ::RemoveRunningSkill(code); }
+    static int GetRunningSkillLevel(uint32_t code) { return ::GetRunningSkillLevel(code); }
+    static uint32_t IsSkillRunning(uint32_t code) { return ::IsSkillRunning(code); }
+    static int FindRunningSkill(uint32_t code) { return ::FindRunningSkill(code); }
     // Starts timed state `index` of the timed-state table: 1, or 0 for an index outside it.
     static int StartTimedState(int index);
 
@@ -138,11 +140,14 @@ class SkillWindow {
     // Lowers the hovered skill by one level when the lowering list names it; 1 done.
     static int LowerSkill();
 
-    // Boosters bought as items (by item code) and rebuilt from the character record (by the item
-    // index, the low 16 bits of the code, with the seconds left).
-    static int UseBooster(uint32_t itemCode);
-    static int RestoreBooster(int itemIndex, int remainingSeconds);
-    static int RestoreSkillDelayBooster(int itemIndex, int remainingSeconds);
+    // Boosters bought as items and rebuilt from the character record (skills/timed_boosts.h).
+    static int UseBooster(uint32_t itemCode) { return ::UseBooster(itemCode); }
+    static int RestoreBooster(int itemIndex, int remainingSeconds) {
+        return ::RestoreBooster(itemIndex, remainingSeconds);
+    }
+    static int RestoreSkillDelayBooster(int itemIndex, int remainingSeconds) {
+        return ::RestoreSkillDelayBooster(itemIndex, remainingSeconds);
+    }
 
     // Told after the record's restore set the points; nothing to do.
     static int OnSkillPointsChanged();

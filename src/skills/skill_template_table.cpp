@@ -2,11 +2,22 @@
 // the normal attack; the class groups follow in the order the player's lists take them.
 #include "skills/skill_tables.h"
 
-// A row gives only the four named fields; everything else starts zero.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <cstdio>
+
+namespace {
+
+// A row gives only the four named fields; everything else of the record starts zero. The records
+// are written from the rows at start: kept as initialised records they were most of both
+// programs' writable data, nearly all of it zeros.
+struct TemplateRow {
+    const char* localName;
+    uint32_t code;
+    const char* buttonImage;
+    const char* buffIcon;
+};
+
 // clang-format off
-SkillRecord SkillTemplateTable[SKILL_TABLE_ROWS] = {
+constexpr TemplateRow TemplateRows[SKILL_TABLE_ROWS] = {
     {"노멀어택 ", 0x11111111, "Skill_Normal", ""},
     // Mecha
     {"익스트림 실드", 0x01010001, "Skill_Mc_1_1", "Mc_1_1.tga"},
@@ -278,4 +289,23 @@ SkillRecord SkillTemplateTable[SKILL_TABLE_ROWS] = {
     {"호스", 0x09010070, "", "Horse.tga"},
 };
 // clang-format on
-#pragma GCC diagnostic pop
+
+} // namespace
+
+SkillRecord SkillTemplateTable[SKILL_TABLE_ROWS] = {};
+
+namespace {
+
+[[maybe_unused]] const bool TemplatesWritten = [] {
+    for (int i = 0; i < SKILL_TABLE_ROWS; ++i) {
+        const TemplateRow& row = TemplateRows[i];
+        SkillRecord& r = SkillTemplateTable[i];
+        std::snprintf(r.szLocalName, sizeof r.szLocalName, "%s", row.localName);
+        r.dwCode = row.code;
+        std::snprintf(r.szButtonImage, sizeof r.szButtonImage, "%s", row.buttonImage);
+        std::snprintf(r.szBuffIcon, sizeof r.szBuffIcon, "%s", row.buffIcon);
+    }
+    return true;
+}();
+
+} // namespace

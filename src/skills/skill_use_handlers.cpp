@@ -316,3 +316,17 @@ int UseTriumphOfValhalla() {
     if (lpCurrentSkill && lpCurrentSkill->dwTargetId == 0) TriumphSelfCast = 1;
     return 1;
 }
+
+SkillUseHandler SkillUseHandlerOf(SkillUseShape shape) {
+    // In the order of the shapes.
+    static constexpr SkillUseHandler Handlers[SKILL_USE_SHAPES] = {
+        nullptr,        UsePlainSkill,    UsePassiveRecalcSkill, UsePassiveSkill, UseTimedSkill,
+        UseSummonSkill, UseDurationSkill, UseSelfTestingSkill,   UseAgony,        UseTriumphOfValhalla};
+    const int index = static_cast<int>(shape);
+    return index >= 0 && index < SKILL_USE_SHAPES ? Handlers[index] : nullptr;
+}
+
+int RunShapeHandler(const SkillRecord& record) {
+    const SkillUseHandler handler = SkillUseHandlerOf(record.Def.nUseShape);
+    return handler ? handler() : 0;
+}

@@ -3,7 +3,16 @@
 // running entries, weapon rules) from its member table. 1: the use goes ahead; 0: it is refused.
 #pragma once
 
+#include "skills/skill_record.h"
+
 #include <cstdint>
+
+// Does what must happen on the client when the current skill is used; 1 when the use goes ahead.
+using SkillUseHandler = int (*)();
+// The handler of a definition row's shape; null for SKILL_USE_NONE or a value outside the shapes.
+SkillUseHandler SkillUseHandlerOf(SkillUseShape shape);
+// Runs the handler of the record's shape on lpCurrentSkill as it stands; 0 when it has none.
+int RunShapeHandler(const SkillRecord& record);
 
 // Takes the cost: the skill's whole effect lies in the activation and the server's answer.
 int UsePlainSkill();

@@ -4,6 +4,7 @@
 #include "items/item_services.h"
 #include "messages/attack_messages.h"
 #include "skills/skill_services.h"
+#include "skills/skill_use_handlers.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
 #include "world/play_rules.h"
@@ -34,7 +35,7 @@ void WornWeaponRange(int* minimum, int* maximum) {
 }
 
 int RunUseHandler(SkillRecord* record) {
-    return record && record->Def.lpUseHandler ? record->Def.lpUseHandler() : 0;
+    return record ? RunShapeHandler(*record) : 0;
 }
 
 int MotionState(const smUNIT* unit) {

@@ -15,6 +15,7 @@
 #include "skills/skill_costs.h"
 #include "skills/skill_info.h"
 #include "skills/skill_services.h"
+#include "skills/skill_use_handlers.h"
 #include "skills/skill_use.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
@@ -222,10 +223,10 @@ int LearnSelectedSkill() {
     --SkillWindow::freePoints[pool];
     SendMoneyState();
     PlayInterfaceSound(SOUND_RAISE, WINDOW_SOUND_VOLUME);
-    if (AppliesItself(r->dwCode) && r->Def.lpUseHandler) {
+    if (AppliesItself(r->dwCode) && SkillUseHandlerOf(r->Def.nUseShape)) {
         SkillRecord* saved = lpCurrentSkill;
         lpCurrentSkill = r;
-        r->Def.lpUseHandler();
+        RunShapeHandler(*r);
         lpCurrentSkill = saved;
     } else if (RecomputedByStats(r->dwCode)) {
         InventoryWindow::RecalcCharacterStats(0);

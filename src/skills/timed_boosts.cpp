@@ -10,7 +10,6 @@
 #include "items/inventory_pages.h"
 #include "items/premium_item_times.h"
 #include "skills/running_skills.h"
-#include "skills/skill_services.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
 #include "units/player_skill_state.h"
@@ -205,8 +204,8 @@ void RunTimedBoosts() {
     if (TimedBoosts[BOOST_VIRTUAL_LIFE].amount && !TimedBoosts[BOOST_LIFE].amount) {
         // The maximum life may have changed since the cast.
         TimedStatBoost& b = TimedBoosts[BOOST_VIRTUAL_LIFE];
-        b.percent = GetSkillValue(SKILL_VIRTUAL_LIFE, ROLE_LIFE_BOOST,
-                                  SkillWindow::GetRunningSkillLevel(SKILL_VIRTUAL_LIFE));
+        b.percent =
+            GetSkillValue(SKILL_VIRTUAL_LIFE, ROLE_LIFE_BOOST, GetRunningSkillLevel(SKILL_VIRTUAL_LIFE));
         b.amount = b.percent * MaximumOf(BOOST_VIRTUAL_LIFE) / 100;
     }
     TickBoost(BOOST_MANA);
@@ -215,7 +214,7 @@ void RunTimedBoosts() {
     TickBoost(BOOST_SKILL_MANA);
 }
 
-int SkillWindow::UseBooster(uint32_t itemCode) {
+int UseBooster(uint32_t itemCode) {
     if (GetPlayerFieldType() == FIELD_TYPE_TOWN) return 0;
     const Booster* b = FindBooster(itemCode & 0xFFFF);
     if (!b || b->kind == KIND_RECORD_ONLY) return 0;
@@ -252,7 +251,7 @@ int UseSkillDelayBooster(uint32_t itemCode) {
     return 1;
 }
 
-int SkillWindow::RestoreBooster(int itemIndex, int remainingSeconds) {
+int RestoreBooster(int itemIndex, int remainingSeconds) {
     const Booster* b = FindBooster(static_cast<uint32_t>(itemIndex) & 0xFFFF);
     if (!b) return 0;
     const int seconds = DurationByIndex[b->durationIndex];
@@ -264,7 +263,7 @@ int SkillWindow::RestoreBooster(int itemIndex, int remainingSeconds) {
     return 1;
 }
 
-int SkillWindow::RestoreSkillDelayBooster(int itemIndex, int remainingSeconds) {
+int RestoreSkillDelayBooster(int itemIndex, int remainingSeconds) {
     const DelayBooster* b = FindDelayBooster(static_cast<uint32_t>(itemIndex) & 0xFFFF);
     if (!b) return 0;
     SkillRecord record = BoosterRecord(SKILL_DELAY_BOOSTER, b->seconds);

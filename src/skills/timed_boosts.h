@@ -33,6 +33,12 @@ constexpr int BOOSTER_PERCENT = 15;
 void StartSkillManaBoost(uint32_t code, int level, int duration);
 // Counts the active boosts down and ends those whose time is up; once per step.
 void RunTimedBoosts();
+// A booster bought as an item (by item code): 1 when used, 0 in a town or for another code.
+int UseBooster(uint32_t itemCode);
+// A booster rebuilt from the character record, by the item index (the low 16 bits of the code)
+// with the seconds left; 0 for an unknown index.
+int RestoreBooster(int itemIndex, int remainingSeconds);
+int RestoreSkillDelayBooster(int itemIndex, int remainingSeconds);
 // A skill-delay booster bought as an item; 1 in every case (a refusal shows message 57).
 int UseSkillDelayBooster(uint32_t itemCode);
 

@@ -5,6 +5,7 @@
 
 #include "engine/model.h"
 #include "engine/render_pipeline.h"
+#include "support/guards.h"
 
 namespace {
 
@@ -13,7 +14,6 @@ constexpr float kHalf = 0.70710678f; // sin and cos of 45 degrees
 class ModelAnimationTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { InitSinCosTables(); }
-    void TearDown() override { MainPipeline.rotationOrder = 0; }
 
     // Rotation keys about the model's y axis: each key turns `steps[i]` quarter turns further.
     static void SetRotationKeys(smMESH& m, const std::vector<int>& frames, const std::vector<int>& quarters) {
@@ -268,7 +268,7 @@ TEST_F(ModelAnimationTest, RotationOrderSwitchChoosesTheProduct) {
     Mat256Multiply(b, rz, rx);
     Mat256Multiply(b, b, ry); // switch on: RZ x RX x RY
     for (int order : {0, 1}) {
-        MainPipeline.rotationOrder = order;
+        testing_support::ScopedValue rotation(ModelRotationOrder, order);
         m.AnimateFrame(0, ax, ay, az, nullptr);
         const smMAT256& want = order ? b : a;
         for (int i = 0; i < 4; ++i)

@@ -2,6 +2,9 @@
 // positions, the modes of AddItem and the room check.
 #include "items_fixture.h"
 
+#include "items/inventory_stacks.h"
+#include "support/guards.h"
+
 #include <initializer_list>
 
 namespace items_test {
@@ -131,6 +134,17 @@ TEST_F(InventoryPagesTest, ABagStackTakesTheWholeCountOfItsCode) {
     sITEM negative = Potion(LIFE_POTION, -30, 7);
     EXPECT_EQ(AddToBag(&negative), 1);
     EXPECT_EQ(InventoryWindow::page1[3].info.count, 110) << "a negative count takes nothing away";
+}
+
+// The server's copy of the pages has no inventory window: the potion goes in as an item of its
+// own, and the stack keeps its count.
+TEST_F(InventoryPagesTest, WithoutTheInventoryWindowsHooksAPotionIsNotStacked) {
+    testing_support::ScopedValue hooks(InventoryStackHooks, sINVENTORY_STACK_HOOKS{});
+    Put(3, Potion(LIFE_POTION, 40, 5), 23, 436);
+    sITEM more = Potion(LIFE_POTION, 70, 6);
+    EXPECT_EQ(AddToBag(&more), 1);
+    EXPECT_EQ(InventoryWindow::page1[3].info.count, 40);
+    EXPECT_EQ(InUse(InventoryWindow::page1), 2);
 }
 
 TEST_F(InventoryPagesTest, EquipmentTakesTheFirstFreePositionThatFits) {

@@ -299,7 +299,7 @@ TEST(SkillTablesTest, TheItemRowsHoldTheirCodesNamesAndIconsAndNothingElse) {
                           d.nMasteryKind | static_cast<int>(d.dwFlags) | d.nListIndex,
                       0);
             EXPECT_EQ(d.dwWeaponKinds[0], 0u);
-            EXPECT_EQ(d.lpUseHandler, nullptr);
+            EXPECT_EQ(d.nUseShape, SKILL_USE_NONE);
             EXPECT_EQ(d.lpManaTable, nullptr);
         }
         if (r.icon) {

@@ -74,12 +74,12 @@ TEST(SkillUseHandlersBinding, EveryClassRowNamesTheShapeItsSkillBelongsToAndNoOt
     for (int row = 0; row < SKILL_TABLE_ROWS; ++row) {
         const SkillDefinition& def = SkillDefinitionTable[row];
         if (row >= CLASS_SKILL_ROWS) {
-            EXPECT_EQ(def.lpUseHandler, nullptr) << "row " << row;
+            EXPECT_EQ(def.nUseShape, SKILL_USE_NONE) << "row " << row;
             continue;
         }
         const auto shape = shapeOf.find(def.dwCode);
         ASSERT_NE(shape, shapeOf.end()) << std::hex << def.dwCode << " belongs to no shape";
-        EXPECT_EQ(def.lpUseHandler, shape->second) << std::hex << def.dwCode;
+        EXPECT_EQ(SkillUseHandlerOf(def.nUseShape), shape->second) << std::hex << def.dwCode;
         bound.insert(def.dwCode);
     }
     EXPECT_EQ(bound.size(), 220u) << "every listed skill has a row";
@@ -90,7 +90,7 @@ class HandlerTest : public SkillTest {
     // The record of the player's list at a level, made current, its handler run.
     int Use(SkillRecord& record) {
         lpCurrentSkill = &record;
-        return record.Def.lpUseHandler ? record.Def.lpUseHandler() : -1;
+        return SkillUseHandlerOf(record.Def.nUseShape) ? RunShapeHandler(record) : -1;
     }
     SkillRecord& Row(uint32_t code, int level) {
         for (int row = 1; row < PLAYER_SKILL_ROWS; ++row)
