@@ -803,6 +803,31 @@ TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFou
     EXPECT_EQ(HeldMessageCount(), 1);
 }
 
+TEST_F(DispatcherTest, AMessageArrivingAfterALoadEndedIsHandledAfterWhatTheLoadHeld) {
+    smUNIT* unit = AddUnit(7);
+    auto info = [](const char* name) {
+        smUNITINFO i{};
+        std::strcpy(i.szName, name);
+        return BytesOf(MakeUnitInfo(i, 7, 0, 0, 0));
+    };
+    auto arrive = [this](const Bytes& m) {
+        std::memset(static_cast<void*>(record_.get()), 0, 64);
+        record_->size = static_cast<int32_t>(m.size());
+        std::memcpy(record_->data, m.data(), m.size());
+        return ReceiveMessage(record_.get());
+    };
+    LoadingBusyFlag = 1;
+    ASSERT_EQ(arrive(info("Oswin")), 1);
+    EXPECT_EQ(HeldMessageCount(), 1);
+    EXPECT_EQ(unit->smCharInfo.szName[0], 0);
+    // The load is over; the next message comes before the frame that replays the held one.
+    LoadingBusyFlag = 0;
+    ASSERT_EQ(arrive(info("Oswin the Warden")), 1);
+    EXPECT_EQ(HeldMessageCount(), 0);
+    EXPECT_EQ(ReplayHeldMessages(), 1); // the frame's replay
+    EXPECT_STREQ(unit->smCharInfo.szName, "Oswin the Warden");
+}
+
 TEST_F(DispatcherTest, AFloodDuringALoadKeepsTheQueueBoundedAndTheRecordPartsArrive) {
     Saved keptRecord(&CharRecordRecvBuffer, sizeof CharRecordRecvBuffer);
     BeginCharRecordRecv(&CharRecordRecvBuffer);
