@@ -20,10 +20,14 @@
 //   saves/s     save acknowledgements a second (and how many said the save was refused)
 //   sends refused  messages the server's socket layer did not queue in the window (its pending
 //               send ring full): its error lines in the log
+//   logins/s    the players added for the step over the time they took to enter the game
+//   memory      the server's resident memory at the window's start and end (MB)
 // A step holds when the server ran 69.5 steps a second, dropped no backlog, kept under 1% of its
-// steps over 14.3 ms and no player missed a stream; the largest such N is reported.
+// steps over 14.3 ms, no player missed a stream and no send was refused; the largest such N is
+// reported. The server's capacity is set to the largest count asked for (in its blocks of 64, up
+// to its maximum of 4,096).
 //
-//   build/release/bench/bench_server_players [--players 250,500,1000,1500,2000,2048]
+//   build/release/bench/bench_server_players [--players 250,500,1000,1500,2000,3000,4000]
 //       [--seconds 60] [--server-cores 0,1] [--driver-cores 2-7] [--game build/release/game]
 //       [--keep 1]   (keeps the server's folder and log, whose path is printed)
 //       [--all 1]    (goes on to the next count after one that did not hold, to see where the
@@ -83,7 +87,9 @@ using namespace std::chrono_literals;
 constexpr int STEPS_PER_STREAM = 64;
 constexpr double STEP_RATE = 70.0;
 constexpr double HELD_RATE = 69.5;
-constexpr int PLAYER_CAPACITY = 2048;
+// The server's largest capacity setting and its block (server.ini's playerCapacity).
+constexpr int MAX_CAPACITY = 4096;
+constexpr int CAPACITY_BLOCK = 64;
 constexpr uint32_t MSG_SERVER_LIST = 0x484700C0;
 constexpr uint32_t MSG_CHARACTER_ANSWER = MSG_LOGIN_REQUEST_C; // the answer carries the request's code
 constexpr uint32_t UNIT_STREAM_FLAG = 0x80000000u;
@@ -577,6 +583,15 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The server's resident memory, in megabytes.
+double ResidentMb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
 std::vector<int> ParseList(const std::string& text) {
     std::vector<int> out;
     std::stringstream in(text);
@@ -644,7 +659,7 @@ long RefusedSends(const std::string& log, size_t from) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> steps = {250, 500, 1000, 1500, 2000, 2048};
+    std::vector<int> steps = {250, 500, 1000, 1500, 2000, 3000, 4000};
     int seconds = 60;
     std::string serverCores = "0,1", driverCores;
     std::string build = fs::path(argv[0]).parent_path().parent_path().string();
@@ -674,7 +689,12 @@ int main(int argc, char** argv) {
         std::fclose(load);
     }
 
-    // The server on a copy of the game folder, with room for 2,048 players.
+    // The server on a copy of the game folder, with room for the largest count asked for.
+    const int wanted = steps.empty() ? CAPACITY_BLOCK : *std::max_element(steps.begin(), steps.end());
+    const int capacity =
+        std::min(MAX_CAPACITY, (wanted + CAPACITY_BLOCK - 1) / CAPACITY_BLOCK * CAPACITY_BLOCK);
+    if (wanted > capacity)
+        std::printf("the server holds at most %d players: larger counts cannot all enter\n", capacity);
     char scratch[] = "/tmp/server_players_XXXXXX";
     if (!mkdtemp(scratch)) return 1;
     const fs::path work = scratch;
@@ -683,9 +703,9 @@ int main(int argc, char** argv) {
     std::string ini = ReadFile(work / "game" / "server.ini");
     for (const auto& [key, value] :
          {std::pair<std::string, std::string>{"port", std::to_string(port)},
-          std::pair<std::string, std::string>{"playerCapacity", std::to_string(PLAYER_CAPACITY)},
+          std::pair<std::string, std::string>{"playerCapacity", std::to_string(capacity)},
           // Every driven player comes from this machine.
-          std::pair<std::string, std::string>{"loopbackAddressLimit", std::to_string(PLAYER_CAPACITY)},
+          std::pair<std::string, std::string>{"loopbackAddressLimit", std::to_string(capacity)},
           std::pair<std::string, std::string>{"stepReportSeconds", "5"},
           std::pair<std::string, std::string>{"receiveWorkers", receiveWorkers},
           std::pair<std::string, std::string>{"sendWorkers", sendWorkers}}) {
@@ -737,9 +757,11 @@ int main(int argc, char** argv) {
     Driver driver(port, std::max(1, std::min(4, cores - 2)));
     driver.Start();
     int held = 0, last = 0; // the largest count held with every smaller one held too
-    std::printf("%8s %8s %9s %6s %8s %7s %8s %9s %9s %6s %14s %8s %7s %s\n", "players", "steps/s", "p99 step",
-                "over", "longest", "dropped", "missed", "gap p99", "gap max", "CPU", "bytes/player/s",
-                "saves/s", "refused", "holds  sends refused by the server");
+    std::printf("%8s %8s %9s %6s %8s %7s %8s %9s %9s %6s %14s %8s %7s %8s %13s %s\n", "players", "steps/s",
+                "p99 step", "over", "longest", "dropped", "missed", "gap p99", "gap max", "CPU",
+                "bytes/player/s", "saves/s", "refused", "logins/s", "memory MB",
+                "holds  sends refused by the server");
+    int entered = 0;
     for (int n : steps) {
         const auto grow = Clock::now();
         if (!driver.Grow(n, std::chrono::seconds(30 + n))) {
@@ -750,11 +772,15 @@ int main(int argc, char** argv) {
                         text.substr(text.size() > 3000 ? text.size() - 3000 : 0).c_str());
             break;
         }
+        const double growSeconds = std::chrono::duration<double>(Clock::now() - grow).count();
+        const double loginRate = growSeconds > 0 ? (n - entered) / growSeconds : 0;
+        entered = n;
         std::this_thread::sleep_for(5s); // the last logins' work settles
         driver.ResetWindow();
         const size_t firstLine = StepLines(ReadFile(log)).size();
         const size_t logAt = ReadFile(log).size();
         const double cpu0 = CpuSeconds(pid);
+        const double memory0 = ResidentMb(pid);
         const auto t0 = Clock::now();
         // On the error stream, unbuffered: a profiler started on the server now sees the window.
         std::fprintf(stderr, "measuring %d players (server %d)\n", n, static_cast<int>(pid));
@@ -762,6 +788,7 @@ int main(int argc, char** argv) {
         const Driver::Window w = driver.Read();
         const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
         const double cpu = (CpuSeconds(pid) - cpu0) / elapsed * 100.0;
+        const double memory1 = ResidentMb(pid);
         // The server's own figures: the report lines written in the window, against the last one
         // before it.
         const std::string logText = ReadFile(log);
@@ -785,12 +812,12 @@ int main(int argc, char** argv) {
             drops = b.drops - a.drops;
         }
         const bool holds = w.players == n && rate >= HELD_RATE && drops == 0 && dropped == 0 &&
-                           overShare < 0.01 && w.missed == 0;
+                           overShare < 0.01 && w.missed == 0 && refused == 0;
         std::printf("%8d %8.1f %7.2fms %5.2f%% %6.1fms %7llu %8d %7.0fms %7.0fms %5.0f%% %14.0f %8.2f %7d "
-                    "%-5s  %ld\n",
+                    "%8.1f %6.0f->%-6.0f %-5s  %ld\n",
                     w.players, rate, p99, overShare * 100, longest, dropped, w.missed, w.gapP99Ms, w.gapMaxMs,
                     cpu, w.players ? w.bytes / double(w.players) / elapsed : 0, w.savesAcked / elapsed,
-                    w.savesRefused, holds ? "yes" : "no", refused);
+                    w.savesRefused, loginRate, memory0, memory1, holds ? "yes" : "no", refused);
         std::fflush(stdout);
         if (holds && held == last) held = n;
         last = n;

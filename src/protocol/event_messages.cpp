@@ -97,3 +97,10 @@ sGRANDFURY_STATE MakeGrandFuryState(int32_t state, int32_t selector, int32_t cou
     m.value = alive;
     return m;
 }
+
+sGRANDFURY_BAR MakeGrandFuryBar(int32_t current, int32_t maximum) {
+    sGRANDFURY_BAR m = MakeMessage<sGRANDFURY_BAR>(MSG_GRANDFURY_BAR);
+    m.current = current;
+    m.maximum = maximum;
+    return m;
+}

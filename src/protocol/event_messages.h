@@ -253,3 +253,15 @@ constexpr int GRANDFURY_STATE_SOUND = 7;
 
 sGRANDFURY_STATE MakeGrandFuryRequest(int32_t request, int32_t value, int32_t word1, int32_t word2);
 sGRANDFURY_STATE MakeGrandFuryState(int32_t state, int32_t selector, int32_t countdown, int32_t alive);
+
+// The boss bar's two values, from the server while the boss fight runs.
+struct sGRANDFURY_BAR {
+    smPACKET_HEADER head;
+    int32_t current; // +8
+    int32_t maximum; // +12
+};
+constexpr int GRANDFURY_BAR_SIZE = 16;
+static_assert(sizeof(sGRANDFURY_BAR) == GRANDFURY_BAR_SIZE);
+static_assert(offsetof(sGRANDFURY_BAR, current) == 8 && offsetof(sGRANDFURY_BAR, maximum) == 12);
+
+sGRANDFURY_BAR MakeGrandFuryBar(int32_t current, int32_t maximum);

@@ -149,10 +149,7 @@ int Refuse() {
 }
 
 bool BoosterBlocked(uint32_t code) {
-    if (Runs(code)) return true;
-    if ((Runs(SKILL_SNAKE) && code == SKILL_HORSE) || (Runs(SKILL_HORSE) && code == SKILL_SNAKE)) return true;
-    if (code != SKILL_BOTH_BOOSTER && Runs(SKILL_BOTH_BOOSTER)) return true;
-    return !Runs(SKILL_MANA_BOOSTER) && Runs(SKILL_STAMINA_BOOSTER);
+    return BoosterRefusedBeside(code, Runs);
 }
 
 // The template record of a booster with its duration, ready for the running list.
@@ -171,6 +168,32 @@ void TickBoost(int slot) {
 }
 
 } // namespace
+
+bool FindBoosterUse(uint32_t itemCode, BoosterUse* out) {
+    constexpr uint32_t BOOSTER_FAMILY = 0x080A0000;
+    if ((itemCode & 0xFFFF0000u) != BOOSTER_FAMILY) return false;
+    const Booster* b = FindBooster(itemCode & 0xFFFF);
+    if (!b || b->kind == KIND_RECORD_ONLY) return false;
+    // The record's places as the restore reads them: life, mana, then stamina or both together.
+    int place = 0;
+    switch (b->kind) {
+    case KIND_LIFE:
+        place = 0;
+        break;
+    case KIND_MANA:
+        place = 1;
+        break;
+    case KIND_STAMINA:
+    case KIND_BOTH:
+        place = 2;
+        break;
+    default:
+        place = GUARD_BOOSTER_PLACE;
+        break;
+    }
+    if (out) *out = {b->code, DurationByIndex[b->durationIndex], place};
+    return true;
+}
 
 void StartSkillManaBoost(uint32_t code, int level, int duration) {
     StartBoost(BOOST_SKILL_MANA, duration, GetSkillValue(code, ROLE_MANA_BOOST, level));

@@ -130,6 +130,8 @@ int CreateWavBuffer(int slot, DWORD dataBytes, DWORD sampleRate, WORD bitsPerSam
     desc.dwFlags = kSlotBufferFlags;
     desc.dwBufferBytes = dataBytes;
     desc.lpwfxFormat = &fmt;
+    // A slot loaded again lets go of its old buffer; kept, it would sound on with no slot to stop it.
+    if (WavBuffers[slot]) ReleaseWav(slot);
     IDirectSoundBuffer* b = nullptr;
     if (lpDirectSound->CreateSoundBuffer(&desc, &b, nullptr) != DS_OK) b = nullptr;
     WavBuffers[slot] = b;

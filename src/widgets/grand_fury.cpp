@@ -11,6 +11,7 @@
 #include "units/unit.h"
 #include "widgets/game_core.h"
 #include "widgets/text.h"
+#include "world/event_arena_areas.h"
 
 #include "d3dx9.h"
 
@@ -131,9 +132,9 @@ void CGrandFury::OnExchangeItem(const void* message, int size) {
 }
 
 void CGrandFury::OnBarValues(const void* message, int size) {
-    if (!message || size < 16) return;
-    barCurrent = ReadInt(message, 8);
-    barMaximum = ReadInt(message, 12);
+    if (!message || size < GRANDFURY_BAR_SIZE) return;
+    barCurrent = ReadInt(message, static_cast<int>(offsetof(sGRANDFURY_BAR, current)));
+    barMaximum = ReadInt(message, static_cast<int>(offsetof(sGRANDFURY_BAR, maximum)));
 }
 
 void CGrandFury::Tick() {
@@ -142,7 +143,7 @@ void CGrandFury::Tick() {
 }
 
 bool CGrandFury::IsInArena(int32_t x, int32_t z) {
-    return static_cast<uint32_t>(x) + 1050880u <= 244224u && static_cast<uint32_t>(z) + 11170304u <= 242176u;
+    return IsInGrandFuryArena(x, z);
 }
 
 void CGrandFury::Render() {

@@ -43,3 +43,7 @@ int GetArenaRoom(int x, int y, int z) {
     }
     return -1;
 }
+
+bool IsInGrandFuryArena(int32_t x, int32_t z) {
+    return static_cast<uint32_t>(x) + 1050880u <= 244224u && static_cast<uint32_t>(z) + 11170304u <= 242176u;
+}

@@ -4,6 +4,7 @@
 #include "gamedata/job_table.h"
 #include "items/item_table.h"
 #include "base/random_range.h"
+#include "support/guards.h"
 #include "support/temp_dir.h"
 #include "win32.h"
 
@@ -22,7 +23,7 @@ using testing_support::ScopedGameDir;
 // Random helpers
 
 TEST(RandomRangeTest, StaysInsideTheRangeAndReachesBothEnds) {
-    win_srand(7);
+    testing_support::ScopedRandState rolls(7);
     std::set<int> seen;
     for (int i = 0; i < 500; ++i) {
         const int v = RandomRange(-2, 3);
@@ -47,7 +48,7 @@ TEST(RandomRangeTest, MiddleHalfModeLeavesOutTheOuterQuarters) {
         {0, 100, 25, 75}, {30, 10, 15, 15}, // reversed: the empty middle gives b - q
     };
     RollMiddleHalf = 1;
-    win_srand(3);
+    testing_support::ScopedRandState rolls(3);
     for (const Case& c : cases) {
         std::set<int> seen;
         for (int i = 0; i < 400; ++i) {
@@ -68,7 +69,7 @@ TEST(RandomRangeTest, MiddleHalfModeLeavesOutTheOuterQuarters) {
 TEST(RandomRangeTest, TenthsAndHundredthsStepFromTheMinimum) {
     EXPECT_FLOAT_EQ(RandomTenths(1.0f, 1.05f), 1.05f); // less than one step
     EXPECT_FLOAT_EQ(RandomHundredths(2.0f, 2.005f), 2.005f);
-    win_srand(11);
+    testing_support::ScopedRandState rolls(11);
     std::set<int> tenths;
     for (int i = 0; i < 300; ++i) {
         const float v = RandomTenths(1.0f, 1.5f);
@@ -233,7 +234,7 @@ TEST_F(ItemDefinitionTest, LinkToAMissingFileEndsReading) {
 
 class ItemRollTest : public ItemDefinitionTest {
   protected:
-    void SetUp() override { win_srand(12345); }
+    testing_support::ScopedRandState rolls{12345};
 };
 
 TEST_F(ItemRollTest, ZeroRangesKeepTheTemplateValues) {

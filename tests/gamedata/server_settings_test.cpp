@@ -294,7 +294,7 @@ TEST_F(EventSettingsTest, FewerLinesOrBadValuesChangeNothing) {
 }
 
 TEST(RollClassTest, EachTypeGivesItsClasses) {
-    win_srand(99);
+    testing_support::ScopedRandState rolls(99);
     struct Case {
         int type, a, b;
     } pairs[] = {{1, 3, 2}, {2, 6, 4}, {3, 8, 5}, {4, 9, 7}, {0, 1, 0}, {8, 1, 0}};

@@ -89,8 +89,8 @@ TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
     ASSERT_EQ(ClaimGift(player, GIFT_CODE_MONEY, GetNameHash("1234")), 1);
     EXPECT_EQ(List().entries[0].inUse, 0);
     std::vector<Message> got = Drain(cl);
-    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 1);
-    const Message& answer = got.back();
+    ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 2) << "the gift, then the next one's offer";
+    const Message& answer = got[got.size() - 2];
     EXPECT_EQ(answer.size(), size_t{GIFT_ANSWER_ITEM_SIZE});
     EXPECT_EQ(GiftWordAt(answer, 192), 1);
     EXPECT_EQ(GiftWordAt(answer, 200 + 204), 700) << "the amount in the record's value field";
@@ -106,6 +106,41 @@ TEST_F(GiftItemsTest, TheRightKeyGivesTheGiftAndRewritesTheFile) {
     ASSERT_EQ(CountCode(got, MSG_INPUT_BOX_ANSWER), 2);
     EXPECT_EQ(got.back().size(), size_t{GIFT_ANSWER_SIZE});
     EXPECT_EQ(GiftWordAt(got.back(), 168), 0) << "nothing waits for this character";
+}
+
+// Each gift waiting is offered in turn: the answer that gives one carries the gift alone (the
+// client takes it and reads no offer from it), and an offer of the next follows it, until none is
+// left. The claims go as the client's box sends them.
+TEST_F(GiftItemsTest, EveryWaitingGiftIsOfferedAfterTheOneBeforeIsClaimed) {
+    WriteGifts("* MONEY 700 \"gold\"\nHero21 EXP 90 \"exp\"\n* MONEY 5 \"more gold\"\n");
+    ASSERT_EQ(OfferWaitingGift(player), 1);
+    std::vector<Message> got = Drain(cl);
+    ASSERT_EQ(got.size(), 1u);
+    testing_support::ScriptedClient client(cl.s);
+    const uint32_t owed[] = {GIFT_CODE_MONEY, GIFT_CODE_EXP, GIFT_CODE_MONEY};
+    for (size_t i = 0; i < std::size(owed); ++i) {
+        SCOPED_TRACE(i);
+        // The offer the client's box shows: no item, the gift's code.
+        // (200 bytes: the layout's head, as the client reads it by its offsets).
+        ASSERT_EQ(got.back().size(), size_t{GIFT_ANSWER_SIZE});
+        sGIFT_ANSWER offer{};
+        std::memcpy(&offer, got.back().data(), GIFT_ANSWER_SIZE);
+        EXPECT_EQ(offer.hasItem, 0);
+        ASSERT_EQ(offer.nextCode, owed[i]);
+        const sINPUT_BOX_ANSWER claim = MakeInputBoxAnswer(0, static_cast<int32_t>(offer.nextCode));
+        const BYTE* p = reinterpret_cast<const BYTE*>(&claim);
+        ASSERT_TRUE(SendHandled(client, Message(p, p + sizeof claim)));
+        got = Drain(cl);
+        const bool last = i + 1 == std::size(owed);
+        ASSERT_EQ(got.size(), last ? 1u : 2u);
+        sGIFT_ANSWER given{};
+        ASSERT_TRUE(ReadMessage(got.front().data(), static_cast<int>(got.front().size()), &given));
+        EXPECT_EQ(given.hasItem, 1);
+        EXPECT_EQ(given.item.code, owed[i]);
+        if (last) EXPECT_EQ(given.nextCode, 0u);
+    }
+    for (const sGIFT_ENTRY& e : List().entries)
+        EXPECT_EQ(e.inUse, 0);
 }
 
 // The claim as the client's input box sends it: the typed key's hash at +8, the gift's code at +12.

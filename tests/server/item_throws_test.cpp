@@ -12,7 +12,9 @@
 #include "server/players/player_reports.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/item_throws.h"
+#include "server/record/record_load.h"
 #include "server/record/record_store.h"
+#include "skills/timed_boosts.h"
 #include "support/guards.h"
 #include "world/char_record.h"
 #include "support/message_bytes.h"
@@ -414,6 +416,10 @@ TEST_F(ItemThrowTest, AUsedOrbOrPremiumItemKeepsItsTimeInTheRecord) {
         if (c.offset == 0) {
             EXPECT_EQ(game.forceOrbCode, c.seconds ? (c.code & 0xFFFF) : 0u);
             EXPECT_EQ(game.forceOrbSeconds, c.seconds);
+            // The next entry's load gives the orb its time back.
+            p->StoreState = {};
+            ASSERT_EQ(rsGetTimedState(p, &game), 1);
+            EXPECT_EQ(p->StoreState.orbCode, c.seconds ? static_cast<int32_t>(c.code) : 0);
             continue;
         }
         int32_t end = 0;
@@ -421,6 +427,76 @@ TEST_F(ItemThrowTest, AUsedOrbOrPremiumItemKeepsItsTimeInTheRecord) {
         EXPECT_EQ(end, c.seconds ? dwServerClock + c.seconds : 0);
         EXPECT_EQ(game.timedItemGrade, c.grade);
         EXPECT_EQ(game.extraWarehousePage, c.page);
+    }
+}
+
+// A booster the player uses runs on the server's clock: its time is the record's minutes at the
+// place the client restores it from, a second of its kind (or one that a running booster blocks, as
+// the client's own rules read it) is refused at its notice and stays his, and what is left survives
+// a save and the load of the next entry.
+TEST_F(ItemThrowTest, AUsedBoosterRunsOnTheServersClockAndOneOfItsKindIsRefused) {
+    constexpr uint32_t LIFE_1H = 0x080A1500, LIFE_3H = 0x080A1600, MANA_1H = 0x080A1800,
+                       STAMINA_1H = 0x080A2B00, BOTH_3H = 0x080A2E00, GUARD = 0x080A3400;
+    struct Case {
+        const char* what;
+        uint32_t running; // a booster used first, 0 none
+        uint32_t code;    // the one used then
+        int count;        // its count word as the client's use throws it
+        bool used;        // taken and started (else refused, still his)
+        int place;        // of the record's boosters that keeps its time
+        int minutes;
+    };
+    const Case cases[] = {
+        {"a life booster", 0, LIFE_1H, 200, true, 0, 60},
+        {"a life booster with the orbs' mark", 0, LIFE_3H, 100, true, 0, 180},
+        {"a mana booster", 0, MANA_1H, 200, true, 1, 60},
+        {"the mana-and-stamina booster", 0, BOTH_3H, 200, true, 2, 180},
+        {"the guard", 0, GUARD, 200, true, 4, 180},
+        {"a second life booster", LIFE_1H, LIFE_3H, 200, false, 0, 60},
+        {"a stamina booster beside a mana booster", MANA_1H, STAMINA_1H, 200, true, 2, 60},
+        {"a mana booster beside the stamina booster alone", STAMINA_1H, MANA_1H, 200, false, 1, 0},
+        {"a life booster beside the mana-and-stamina one", BOTH_3H, LIFE_1H, 200, false, 0, 0},
+        {"a second guard", GUARD, GUARD, 200, false, 4, 180},
+    };
+    testing_support::ScopedValue<DWORD> tick{dwServerTick, 900000};
+    int32_t serial = 1300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p->StoreState = {};
+        auto use = [&](uint32_t code, int count) {
+            const sITEMINFO item = Item(code, ++serial, count);
+            TrackGivenItem(p, &item);
+            EXPECT_TRUE(Send(*thrower, Notice(item)));
+            const std::vector<Message> answers = Drain(pc);
+            EXPECT_EQ(answers.size(), 1u);
+            sITEM_THROW_NOTICE answer{};
+            if (answers.empty() ||
+                !ReadMessage(answers[0].data(), static_cast<int>(answers[0].size()), &answer))
+                return item;
+            if (answer.code == item.code) EXPECT_TRUE(Send(*thrower, Throw(item, answer)));
+            return item;
+        };
+        if (c.running) use(c.running, 200);
+        const sITEMINFO item = use(c.code, c.count);
+        EXPECT_TRUE(Ground().empty());
+        EXPECT_EQ(Copies(item), c.used ? 0 : 1);
+        sRECORD_GAME game{};
+        ASSERT_EQ(rsPutTimedState(p, &game), 1);
+        auto minutesAt = [](const sRECORD_GAME& g, int place) {
+            if (place == GUARD_BOOSTER_PLACE) return g.guardBoosterMinutes;
+            return static_cast<int32_t>(g.booster[place].minutes);
+        };
+        EXPECT_EQ(minutesAt(game, c.place), c.minutes);
+        if (c.used && c.place != GUARD_BOOSTER_PLACE) EXPECT_EQ(game.booster[c.place].code, c.code & 0xFFFF);
+        // Ten minutes on the next entry loads the record: the server's copy runs on with what was
+        // left, and the ten minutes more the next save leaves out.
+        dwServerTick += 600000;
+        p->StoreState = {};
+        ASSERT_EQ(rsGetTimedState(p, &game), 1);
+        dwServerTick += 600000;
+        sRECORD_GAME again{};
+        ASSERT_EQ(rsPutTimedState(p, &again), 1);
+        EXPECT_EQ(minutesAt(again, c.place), c.minutes ? c.minutes - 10 : 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "protocol/attack_messages.h"
 #include "protocol/event_messages.h"
 #include "protocol/world_messages.h"
+#include "server/rules/grand_fury_fight.h"
 #include "server/rules/npc_events.h"
 #include "server/rules/npc_talk.h"
 #include "server/world/clock_events.h"
@@ -14,6 +15,7 @@
 #include "support/guards.h"
 #include "support/message_bytes.h"
 #include "units/unit.h"
+#include "world/event_arena_areas.h"
 #include "world/experience.h"
 #include "world/field_record.h"
 #include "world_fixture.h"
@@ -403,6 +405,169 @@ TEST_F(NpcEventsTest, AStarPurchaseIsRefusedAndItsGoldGivenBack) {
             EXPECT_EQ(pl.info->nGoldGranted - granted, c.request.value);
         }
         EXPECT_EQ(pl.info->nMoney, 500000);
+    }
+}
+
+// The boss fight of the hour, for those who paid the move for it and stand in the arena at the full
+// hour: the boss of the hour comes to the arena's middle, its players see the fight begin and the
+// boss's life on their bar; its death (with the event's sound) or its time ends the fight for them.
+// A player in the arena who did not pay sees none of it; an arena without a payer gets no boss.
+class GrandFuryFightTest : public NpcEventsTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(NpcEventsTest::SetUp());
+        ServerArea* area = &AreaTable[GRANDFURY_AREA_FIELD];
+        area->stage =
+            world_test::TiledGround(GRANDFURY_ARENA_X, GRANDFURY_ARENA_Z, kTownGround, 1000, 1000, 0, 256);
+        area->field = &FieldTable[GRANDFURY_AREA_FIELD];
+        area->spawnSet.perSpawn = 100;
+        area->spawnSet.maxLive = 100;
+        area->spawnPoints[0] = {1, GRANDFURY_ARENA_X, GRANDFURY_ARENA_Z};
+        area->playersNear[0] = 1;
+        for (const char* name : GrandFuryBossNames) {
+            const int i = nMonsterRows++;
+            std::memset(&MonsterRows[i], 0, sizeof MonsterRows[i]);
+            std::memset(&MonsterInfos[i], 0, sizeof MonsterInfos[i]);
+            std::snprintf(MonsterRows[i].szName, sizeof MonsterRows[i].szName, "%s", name);
+            MonsterRows[i].kind = UNIT_KIND_MONSTER;
+            MonsterRows[i].monsterCode = 0x7000 + i;
+            MonsterRows[i].level = 90;
+            MonsterRows[i].life = MonsterRows[i].lifeMax = 5000;
+            MonsterInfos[i].group[0] = MonsterInfos[i].group[1] = 1;
+        }
+    }
+
+    static void Step() {
+        EnterServerUpdate();
+        StepGrandFuryFight();
+        LeaveServerUpdate();
+    }
+    static Message State(int state, int selector, int alive) {
+        return BytesOf(MakeGrandFuryState(state, selector, 0, alive));
+    }
+    static Message Bar(int current, int maximum) { return BytesOf(MakeGrandFuryBar(current, maximum)); }
+    static std::vector<smUNIT*> Monsters() {
+        const ServerArea& area = AreaTable[GRANDFURY_AREA_FIELD];
+        std::vector<smUNIT*> out;
+        for (int i = 0; i < area.monsterCount && i < AREA_UNIT_LIST_SIZE; ++i)
+            if (area.monsters[i]) out.push_back(area.monsters[i]);
+        return out;
+    }
+
+    // A player who pays the move at 12:50 and, when `enters`, goes into the arena.
+    Player Payer(const std::string& name, smUNIT* keeper, bool enters) {
+        Player pl = EnterWith("acct" + name, name, 80, 200000);
+        if (!pl.info) return pl;
+        Talk(pl, keeper);
+        EXPECT_TRUE(SendLayout(pl, MakeGrandFuryRequest(GRANDFURY_MOVE_TO_AREA, 80, 0, 0)));
+        if (enters) EXPECT_TRUE(SendLayout(pl, MakeGrandFuryRequest(GRANDFURY_ENTER_ARENA, 0, 0, 0)));
+        Drain(pl.joined);
+        return pl;
+    }
+
+    ScopedBytes<GrandFuryFight> fight_{GrandFury};
+    ScopedValue<int> rows_{nMonsterRows};
+    ScopedValue<DWORD> tick_{dwServerTick, 100000};
+};
+
+TEST_F(GrandFuryFightTest, TheBossComesAtTheFullHourForThoseWhoPaidAndIsBeaten) {
+    At(12, 50);
+    smUNIT* keeper = Keeper(40, 0);
+    Player payer = Payer("Payer", keeper, true);
+    ASSERT_NE(payer.info, nullptr);
+    ASSERT_TRUE(IsInGrandFuryArena(payer.info->x, payer.info->z));
+    // One who did not pay, standing in the arena all the same.
+    Player other = EnterWith("acctOther", "Other", 80, 200000);
+    ASSERT_NE(other.info, nullptr);
+    other.info->nField = GRANDFURY_AREA_FIELD;
+    other.info->x = payer.info->x;
+    other.info->z = payer.info->z;
+
+    Step();
+    At(12, 59);
+    Step();
+    EXPECT_TRUE(Monsters().empty()) << "no boss before the full hour";
+    At(13, 0);
+    Step();
+    const int selector = GetGrandFurySelector(GrandFury.paidHour);
+    ASSERT_EQ(Monsters().size(), 1u);
+    smUNIT* boss = Monsters()[0];
+    EXPECT_STREQ(boss->smCharInfo.szName, GrandFuryBossNames[selector]);
+    EXPECT_EQ(boss->pX, GRANDFURY_ARENA_X * 256);
+    EXPECT_EQ(boss->pZ, GRANDFURY_ARENA_Z * 256);
+    EXPECT_EQ(Drain(payer.joined),
+              (std::vector<Message>{State(GRANDFURY_STATE_FIGHT, selector, 1), Bar(5000, 5000)}));
+    EXPECT_EQ(IsInGrandFuryFight(payer.info), 1);
+    EXPECT_EQ(IsInGrandFuryFight(other.info), 0);
+
+    Step();
+    EXPECT_EQ(Drain(payer.joined), std::vector<Message>{}) << "an unchanged bar is not sent again";
+    boss->smCharInfo.life = 3200;
+    Step();
+    EXPECT_EQ(Drain(payer.joined), (std::vector<Message>{Bar(3200, 5000)}));
+
+    boss->smCharInfo.life = 0;
+    Step();
+    EXPECT_EQ(Drain(payer.joined),
+              (std::vector<Message>{Bar(0, 5000), State(GRANDFURY_STATE_SOUND, selector, 0),
+                                    State(GRANDFURY_STATE_FIGHT, selector, 0)}));
+    EXPECT_EQ(Drain(other.joined), std::vector<Message>{});
+    EXPECT_EQ(IsInGrandFuryFight(payer.info), 0);
+    Step();
+    EXPECT_EQ(Drain(payer.joined), std::vector<Message>{}) << "the fight ended once";
+}
+
+TEST_F(GrandFuryFightTest, ABossNotBeatenInTimeLeavesTheArena) {
+    At(12, 50);
+    smUNIT* keeper = Keeper(40, 0);
+    Player payer = Payer("Payer", keeper, true);
+    ASSERT_NE(payer.info, nullptr);
+    Step();
+    At(13, 0);
+    Step();
+    ASSERT_EQ(Monsters().size(), 1u);
+    const int selector = GetGrandFurySelector(GrandFury.paidHour);
+    Drain(payer.joined);
+    dwServerTick += GRANDFURY_FIGHT_MS - 1;
+    Step();
+    EXPECT_EQ(Monsters().size(), 1u) << "still in its time";
+    dwServerTick += 1;
+    Step();
+    EXPECT_TRUE(Monsters().empty());
+    EXPECT_EQ(Drain(payer.joined), (std::vector<Message>{State(GRANDFURY_STATE_FIGHT, selector, 0)}));
+}
+
+TEST_F(GrandFuryFightTest, NoBossComesWhenNoPayerStandsInTheArena) {
+    struct Case {
+        const char* what;
+        bool paid, enters;
+    };
+    const Case cases[] = {
+        {"paid but stayed at the area's start", true, false},
+        {"in the arena without paying", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        ScopedBytes<GrandFuryFight> fight(GrandFury);
+        At(12, 50);
+        smUNIT* keeper = Keeper(40, 0);
+        Player pl = c.paid ? Payer("Hero" + std::to_string(n), keeper, c.enters)
+                           : EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), 80, 200000);
+        ASSERT_NE(pl.info, nullptr);
+        if (!c.paid) {
+            pl.info->nField = GRANDFURY_AREA_FIELD;
+            pl.info->x = GRANDFURY_ARENA_X * 256;
+            pl.info->z = GRANDFURY_ARENA_Z * 256;
+        }
+        Step();
+        At(13, 0);
+        Step();
+        EXPECT_TRUE(Monsters().empty());
+        EXPECT_EQ(GrandFury.paidHour, 0);
+        EXPECT_EQ(Drain(pl.joined), std::vector<Message>{});
+        Leave(pl);
     }
 }
 

@@ -259,6 +259,20 @@ TEST_F(SoundBuffersTest, LoadsALazySlotAtItsFirstPlayAndTriesAMissingFileOnce) {
     EXPECT_EQ(WavBuffers[31], nullptr);
 }
 
+// A slot loaded again gives up its old buffer: left behind, it would keep sounding (and stay
+// allocated) with nothing able to stop it.
+TEST_F(SoundBuffersTest, LoadingAFullSlotAgainReplacesItsBuffer) {
+    game_.dir().write("wav/loud.wav", ConstantWav(44100, 44100, 8000));
+    game_.dir().write("wav/soft.wav", ConstantWav(44100, 44100, 1000));
+    ASSERT_EQ(LoadWavFile("wav\\loud.wav", 60), 1);
+    PlayWav(60, 1, 400, 4410);
+    ASSERT_EQ(LoadWavFile("wav\\soft.wav", 60), 1);
+    PlayWav(60, 1, 400, 4410);
+    std::vector<float> out = Mix(5);
+    ASSERT_FALSE(out.empty());
+    EXPECT_NEAR(out[0], 1000.0f / 32768.0f, 1e-4) << "only the new buffer sounds";
+}
+
 TEST_F(SoundBuffersTest, InitSoundLoadsEveryNamedSlotMarkedLoaded) {
     game_.dir().write("wav/one.wav", ConstantWav(22050, 100, 1));
     std::strcpy(WavFileNames[1], "wav\\one.wav");

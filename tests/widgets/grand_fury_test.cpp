@@ -13,6 +13,7 @@
 #include "support/guards.h"
 #include "support/inventory_guard.h"
 #include "support/loopback.h"
+#include "support/message_bytes.h"
 #include "units/unit.h"
 #include "widgets/grand_fury.h"
 #include "widgets/image_box.h"
@@ -164,6 +165,34 @@ TEST_F(GrandFuryTest, TheServerStatesSetTheCountdownTheBossAndTheFightClock) {
     EXPECT_EQ(fury->countdown, 600u);
     EXPECT_EQ(MainText(CGrandFuryWindow::BOSS_NAME)->text, "Lord Babel");
     EXPECT_EQ(MainText(CGrandFuryWindow::MOVE_TEXT)->visible, 1);
+}
+
+// The event's messages as the server's fight and keeper build them, read by the client's handler:
+// the keeper's window with the entry, the fight's start with the bar, the boss's death with the
+// event's sound, the end.
+TEST_F(GrandFuryTest, TheServersEventMessagesOpenTheWindowAndDriveTheFight) {
+    using net_test::BytesOf;
+    Send(BytesOf(MakeGrandFuryState(GRANDFURY_STATE_ENTRANCE, 1, 600, 0)));
+    EXPECT_EQ(window->mainWindow->visible, 1);
+    EXPECT_EQ(fury->countdown, 600u);
+    EXPECT_EQ(MainText(CGrandFuryWindow::BOSS_NAME)->text, "Lord Babel");
+    EXPECT_EQ(MainText(CGrandFuryWindow::ENTER_TEXT)->visible, 1);
+    EXPECT_EQ(MainText(CGrandFuryWindow::MOVE_TEXT)->visible, 0);
+
+    Send(BytesOf(MakeGrandFuryState(GRANDFURY_STATE_FIGHT, 1, 0, 1)));
+    Send(BytesOf(MakeGrandFuryBar(5000, 5000)));
+    EXPECT_EQ(fury->bossAlive, 1);
+    EXPECT_EQ(fury->barCurrent, 5000);
+    EXPECT_EQ(fury->barMaximum, 5000);
+    Send(BytesOf(MakeGrandFuryBar(3200, 5000)));
+    EXPECT_EQ(fury->barCurrent, 3200);
+
+    Send(BytesOf(MakeGrandFuryState(GRANDFURY_STATE_SOUND, 1, 0, 0)));
+    EXPECT_EQ(fury->bossAlive, 1) << "the sound alone does not end the fight";
+    Send(BytesOf(MakeGrandFuryState(GRANDFURY_STATE_FIGHT, 1, 0, 0)));
+    EXPECT_EQ(fury->bossAlive, 0);
+    EXPECT_EQ(fury->barCurrent, 0);
+    EXPECT_EQ(fury->barMaximum, 0);
 }
 
 TEST_F(GrandFuryTest, ShortMessagesChangeNothing) {

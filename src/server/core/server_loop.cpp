@@ -18,6 +18,7 @@
 #include "server/core/server_settings_file.h"
 #include "server/core/step_times.h"
 #include "server/record/record_store.h"
+#include "server/rules/grand_fury_fight.h"
 #include "server/rules/npc_events.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -203,6 +204,8 @@ void OnServerTimer() {
     CheckReceiveDeadlines();
     EnterServerUpdate();
     CloseLateLogins();
+    // The boss fight's bar follows the boss's life at the step's pace, not the clock events'.
+    StepGrandFuryFight();
     LeaveServerUpdate();
     if (nTimerTicks % TIMER_SLOW_PERIOD == 0) {
         nStaleClosed = WatchWorkers();

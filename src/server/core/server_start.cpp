@@ -28,6 +28,7 @@
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
+#include "server/rules/grand_fury_fight.h"
 #include "server/rules/npc_events.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
@@ -175,6 +176,7 @@ int AllocServerMemory() {
     ForgetNpcTalks(); // a new table's slots talked to no one yet
     ForgetSkillRaises();
     ForgetEventPayments();
+    ForgetGrandFuryFight();
     NoticeRing = AllocZeroed<NoticeRingEntry>(NOTICE_RING_SIZE);
     ServerUnits = static_cast<smUNIT*>(operator new[](sizeof(smUNIT) * SERVER_UNIT_COUNT, std::nothrow));
     if (ServerUnits) {

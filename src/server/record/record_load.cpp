@@ -2,6 +2,7 @@
 #include "server/record/gift_files.h"
 
 #include "base/logger.h"
+#include "items/premium_item_times.h"
 #include "items/timed_item_list.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -12,6 +13,7 @@
 #include "server/record/record_validation.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
+#include "skills/timed_boosts.h"
 #include "world/char_record.h"
 #include "world/char_restore.h"
 #include "world/experience.h"
@@ -77,6 +79,17 @@ template <class T> void PutCopy(rsSTORE_STATE& state, int offset, T v) {
 
 // The offsets of the four boosters and the guard booster, in the player record's order.
 constexpr int BoosterOffsets[PLAYER_TIMED_ITEMS] = {384, 388, 392, 396, GUARD_BOOSTER_OFFSET};
+
+// The longest a used force orb or booster runs: what the record may give back. The timed-item
+// list knows neither (it holds the worn items that wear out), so bounding them by it took every
+// orb and booster away at each load.
+int32_t UsedItemLongest(int32_t code) {
+    if ((static_cast<uint32_t>(code) & 0xFFFF0000u) == ORB_FAMILY)
+        return GetForceOrbSeconds(static_cast<int>((static_cast<uint32_t>(code) >> 8) & 0xFF));
+    BoosterUse use;
+    if (FindBoosterUse(static_cast<uint32_t>(code), &use)) return use.seconds;
+    return GetItemTimeLimit(code);
+}
 
 bool ShiftedOnly(int offset) {
     return offset == PHOENIX_PET_OFFSET || offset == GUIDE_PET_OFFSET;
@@ -287,7 +300,7 @@ int rsGetTimedState(rsPLAYINFO* player, const sRECORD_GAME* game) {
     const uint16_t orbCode = Get<uint16_t>(game, ORB_OFFSET),
                    orbSeconds = Get<uint16_t>(game, ORB_OFFSET + 2);
     const int32_t orbFull = static_cast<int32_t>(ORB_FAMILY + orbCode);
-    if (orbSeconds && GetItemTimeLimit(orbFull) >= orbSeconds) {
+    if (orbSeconds && UsedItemLongest(orbFull) >= orbSeconds) {
         state.orbCode = orbFull;
         state.dwOrbEnd = now + orbSeconds * 1000u;
     }
@@ -297,7 +310,7 @@ int rsGetTimedState(rsPLAYINFO* player, const sRECORD_GAME* game) {
         const uint16_t minutes = Get<uint16_t>(game, guard ? offset : offset + 2);
         const int32_t code =
             static_cast<int32_t>(guard ? GUARD_BOOSTER_CODE : BOOSTER_FAMILY + Get<uint16_t>(game, offset));
-        if (!minutes || GetItemTimeLimit(code) / 60 < minutes) continue;
+        if (!minutes || UsedItemLongest(code) / 60 < minutes) continue;
         state.itemCode[i] = code;
         state.dwItemEnd[i] = now + minutes * 60000u;
         if (i == 3 && Get<uint16_t>(game, offset) == PAIRED_BOOSTER) {

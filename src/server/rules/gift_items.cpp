@@ -278,6 +278,15 @@ int ClaimGift(rsPLAYINFO* player, uint32_t code, uint32_t key) {
     }
     answer.head.size = answer.hasItem ? GIFT_ANSWER_ITEM_SIZE : GIFT_ANSWER_SIZE;
     if (player->lpsmSock) player->lpsmSock->Send(&answer, answer.head.size, 1);
+    // The client takes the gift an answer carries and reads no offer from that answer: the next
+    // gift waiting comes as an answer of its own, which opens its box once this one is answered.
+    if (answer.hasItem && answer.nextCode != 0 && player->lpsmSock) {
+        sGIFT_ANSWER offer = answer;
+        offer.hasItem = 0;
+        std::memset(&offer.item, 0, sizeof offer.item);
+        offer.head.size = GIFT_ANSWER_SIZE;
+        player->lpsmSock->Send(&offer, GIFT_ANSWER_SIZE, 1);
+    }
     return 1;
 }
 

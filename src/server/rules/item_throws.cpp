@@ -6,6 +6,7 @@
 #include "items/premium_item_times.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
+#include "net/protocol.h"
 #include "protocol/item_throw_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -16,6 +17,7 @@
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
+#include "skills/timed_boosts.h"
 #include "world/item_serial.h"
 
 #include <cstring>
@@ -168,10 +170,45 @@ int TimedGradeOf(const sPREMIUM_TIMER timers[2], int count) {
     }
 }
 
-// A used force orb or premium item starts its time on the player's copy, which his record keeps
-// from save to save: the client restores the same timers from the record the server gives.
+bool Ahead(uint32_t end) {
+    return end != 0 && static_cast<int32_t>(end - dwServerTick) > 0;
+}
+
+// A booster's use that the client's own rules refuse beside those running on the server's copy
+// (one of its kind, or one that blocks it): the client keeps the item, and so does the server.
+bool BoosterUseRefused(const rsPLAYINFO* player, const sITEM_THROW_NOTICE& notice) {
+    BoosterUse use;
+    if (!FindBoosterUse(notice.code, &use)) return false;
+    // Used, not thrown to the ground: its count word is the boosters' mark, or the one a booster's
+    // 100 counts as.
+    const int32_t byMark = MakeItemThrowCheck(ItemUsedMark(notice.code), notice.checksum);
+    const int32_t byOtherMark = MakeItemThrowCheck(ItemUsedMark(FORCE_ORB_FAMILY), notice.checksum);
+    if (notice.countCheck != byMark && notice.countCheck != byOtherMark) return false;
+    const rsSTORE_STATE& state = player->StoreState;
+    auto runs = [&state](uint32_t running) {
+        for (int i = 0; i < PLAYER_TIMED_ITEMS; ++i) {
+            BoosterUse other;
+            if (Ahead(state.dwItemEnd[i]) &&
+                FindBoosterUse(static_cast<uint32_t>(state.itemCode[i]), &other) &&
+                other.runningCode == running)
+                return true;
+        }
+        return false;
+    };
+    return BoosterRefusedBeside(use.runningCode, runs);
+}
+
+// A used force orb, booster or premium item starts its time on the player's copy, which his record
+// keeps from save to save: the client restores the same timers from the record the server gives.
 void KeepUsedItemTime(rsPLAYINFO* player, uint32_t code) {
     rsSTORE_STATE& state = player->StoreState;
+    static_assert(BOOSTER_RECORD_PLACES == PLAYER_TIMED_ITEMS);
+    BoosterUse booster;
+    if (FindBoosterUse(code, &booster)) {
+        state.itemCode[booster.recordPlace] = static_cast<int32_t>(code);
+        state.dwItemEnd[booster.recordPlace] = dwServerTick + static_cast<uint32_t>(booster.seconds) * 1000u;
+        return;
+    }
     if ((code & 0xFFFF0000) == FORCE_ORB_FAMILY) {
         const int seconds = GetForceOrbSeconds(static_cast<int>((code >> 8) & 0xFF));
         if (!seconds) return;
@@ -207,6 +244,12 @@ eITEM_THROW_RESULT TakeThrowNotice(rsPLAYINFO* player, const void* message, int 
         const sITEM_THROW_NOTICE refusal = MakeItemThrowRefusal(notice);
         AnswerThrower(player, &refusal, sizeof refusal);
         return THROW_NOT_HELD;
+    }
+    if (BoosterUseRefused(player, notice)) {
+        LogRefusal(player, "the booster use", notice.code, notice.serial, "one of its kind runs");
+        const sITEM_THROW_NOTICE refusal = MakeItemThrowRefusal(notice);
+        AnswerThrower(player, &refusal, sizeof refusal);
+        return THROW_SAME_KIND_RUNS;
     }
     *w = {player->dwSerial, player->nConnectionSeq, dwServerTick, notice.serial, notice.checksum,
           notice.code,      notice.amount};

@@ -16,12 +16,13 @@ constexpr uint32_t ITEM_THROW_WAIT_MS = 30000;
 
 // What became of a throw or a notice.
 enum eITEM_THROW_RESULT {
-    THROW_ACCEPTED,    // the notice answered with the item, or the item landed
-    THROW_USED_UP,     // an item used by its throw (a force orb, a premium item): taken, not placed
-    THROW_NOT_HELD,    // the player does not carry it, or not that much gold
-    THROW_UNANNOUNCED, // a throw whose notice was not answered, or names another item
-    THROW_BAD_ITEM,    // a block that fails its checksum, a count below 1
-    THROW_HANDED_BACK  // it could not land (no area, a ground full of valuables): delivered back
+    THROW_ACCEPTED,      // the notice answered with the item, or the item landed
+    THROW_USED_UP,       // an item used by its throw (a force orb, a premium item): taken, not placed
+    THROW_NOT_HELD,      // the player does not carry it, or not that much gold
+    THROW_UNANNOUNCED,   // a throw whose notice was not answered, or names another item
+    THROW_BAD_ITEM,      // a block that fails its checksum, a count below 1
+    THROW_HANDED_BACK,   // it could not land (no area, a ground full of valuables): delivered back
+    THROW_SAME_KIND_RUNS // a booster used while one of its kind (or one that blocks it) runs
 };
 
 // The notice: answered as it came when the player holds the item (or the gold it names), else with

@@ -71,7 +71,8 @@ int SendLayout(rsPLAYINFO* player, const void* message, int size) {
 }
 
 int SendWindowState(rsPLAYINFO* player, int countdown) {
-    const sGRANDFURY_STATE m = MakeGrandFuryState(GetGrandFuryWindowState(countdown), 0, countdown, 0);
+    const sGRANDFURY_STATE m = MakeGrandFuryState(GetGrandFuryWindowState(countdown),
+                                                  GetGrandFurySelector(Now().hour), countdown, 0);
     return SendLayout(player, &m, sizeof m);
 }
 
@@ -125,6 +126,19 @@ eEVENT_RESULT EnterArena(rsPLAYINFO* player) {
 
 const sNPC_ROLE NpcEventRole = {"event keeper", IsEventKeeper, OpenEventWindow};
 
+int64_t GetEventHour() {
+    return Now().hour;
+}
+
+int GetGrandFurySelector(int64_t paidHour) {
+    return static_cast<int>(paidHour & 1);
+}
+
+int HasPaidFightOf(const rsPLAYINFO* player, int64_t paidHour) {
+    const PayEntry* e = player ? EntryOf(player, false) : nullptr;
+    return e && paidHour && e->fightPaid == paidHour ? 1 : 0;
+}
+
 int GetGrandFuryCountdown(int minute, int second) {
     return 3600 - (minute * 60 + second);
 }
@@ -156,8 +170,7 @@ int HasPaidEventFee(const rsPLAYINFO* player) {
 }
 
 int HasPaidGrandFury(const rsPLAYINFO* player) {
-    const PayEntry* e = player ? EntryOf(player, false) : nullptr;
-    return e && e->fightPaid && e->fightPaid == Now().hour ? 1 : 0;
+    return HasPaidFightOf(player, Now().hour);
 }
 
 eEVENT_RESULT TakeGrandFuryRequest(rsPLAYINFO* player, const sGRANDFURY_STATE& request) {

@@ -30,6 +30,15 @@ constexpr int SURVIVAL_ARENA_FIELD = 30;
 // Where a player found in the arena without its fee is sent: the town's start.
 constexpr int EVENT_TOWN_FIELD = 3;
 
+// The hour of the server's local time as a serial no other hour of any day shares (not counting
+// up by one across a month's end): the move paid in this hour is for the fight at its end.
+int64_t GetEventHour();
+// The boss of the fight paid for in that hour: 1 for the second boss, 0 for the first; the two
+// take turns hour by hour.
+int GetGrandFurySelector(int64_t paidHour);
+// 1 when the player paid the move for the fight at the end of that hour.
+int HasPaidFightOf(const rsPLAYINFO* player, int64_t paidHour);
+
 // The seconds from the local time to the next full hour (1..3600).
 int GetGrandFuryCountdown(int minute, int second);
 // The window's state for the countdown: the entrance while it is open, else the countdown.
