@@ -370,6 +370,12 @@ int ReceiveMessage(smRECV_RECORD* record) {
             if (c == lpConnExtend) ServerLinks.recvTime[LINK_EXTEND] = now;
             if (c == lpConnMain) ServerLinks.recvTime[LINK_MAIN] = now;
         }
+        // Mend: what a load held is replayed at the next frame, but a message that came after
+        // the load ended and before that frame was handled at once, ahead of it: a held game
+        // start then answered after the requests of a unit bundle that overtook it, which the
+        // server refuses before the player has entered, and those units stayed nameless. What
+        // comes now waits its turn behind what was held.
+        if (!LoadingBusyFlag && !HeldMessages.empty()) ReplayHeldMessages();
         DispatchServerMessage(record);
     }
     LeaveCriticalSection(&PlayerTableLock);

@@ -204,6 +204,8 @@ int OnUnitInfoBundle(const MessageReader& m) {
                     unit->RecvUnitInfo(cached, sizeof *cached);
                     UpdatePartyFlags(unit);
                 } else {
+                    // Its records ask again after a gap while no answer has come.
+                    unit->infoAskTime = GameClock;
                     SendCharInfoRequest(m.link(), id);
                 }
             }

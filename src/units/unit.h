@@ -386,6 +386,7 @@ struct smUNIT {
     int32_t stunSteps[4];     // the four orbiting-star timers (styles 0..3)
     int32_t effectValue;      // the further running effect of a stream
     uint32_t infoRequestTime; // GameClock of the last request for this unit's information
+    uint32_t infoAskTime;     // GameClock of the last request of any kind, answered or not
     int32_t touchingUnit;     // the own character stands against another character
     int32_t linkKind;         // the link its messages come on (1 Main, 2 User, 3 Extend, 11, 12 area)
     int32_t serverFlag;       // the value word the server sets; kept while negative

@@ -558,7 +558,7 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
             // Changed information is asked for again, at most once a second.
             if (h.infoRevision != smCharInfo.infoRevision &&
                 GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
-                infoRequestTime = GameClock;
+                infoRequestTime = infoAskTime = GameClock;
                 UnitAskInfo(this);
                 if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters),
                               smCharInfo.monsterCode) != std::end(ChangingMonsters))
@@ -576,6 +576,14 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
         if (!state.poisonKept && poisonCounter > 0) poisonCounter = -poisonCounter;
     } else {
         return 0;
+    }
+    // Mend: the request that a unit's first record sent goes once; when it or its answer is lost
+    // (sent before the server took the player in, or refused at the edge of its reach) the unit
+    // would stay nameless at the origin, neither drawn nor talked to, for as long as its records
+    // come. A unit without information asks again, at most once a gap, while they come.
+    if (!smCharInfo.szName[0] && GameClock - infoAskTime > INFO_REQUEST_GAP_MS) {
+        infoRequestTime = infoAskTime = GameClock;
+        UnitAskInfo(this);
     }
     streamSent = 0;
     lastUpdateTime = GameClock;

@@ -33,6 +33,7 @@
 #include "net/chat_log.h"
 #include "support/game_folder_copy.h"
 #include "support/http_test_server.h"
+#include "support/inventory_guard.h"
 #include "support/recording_font.h"
 #include "support/server_process.h"
 #include "winsock.h"
@@ -103,6 +104,9 @@ struct ScenarioGlobals {
     // The ground items the client was shown and the deliveries it holds.
     ScopedBytes<decltype(DropItems)> drops{DropItems};
     ScopedBytes<sRECEIVED_ITEM_RING> deliveries{ReceivedItemRing};
+    // What the player carries and wears: a new character's entry places no record items, so a
+    // scenario run after another in one process began with the last one's belt tonic.
+    testing_support::InventoryGuard inventory;
     ScopedValue<sRECEIVED_ATTACK_COUNTS> attacksTaken{ReceivedAttackCounts, sRECEIVED_ATTACK_COUNTS{}};
     // The chat the scenario says and the box it pins.
     std::unique_ptr<ScopedBytes<smCHAT_LOG_RING>> chatLog =

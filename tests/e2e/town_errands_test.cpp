@@ -278,10 +278,7 @@ class TownErrandsTest : public PlayAgainstServerTest {
     }
 };
 
-// Off until two faults it finds in about half its runs are mended: a town NPC is now and then shown
-// with no name at 0, 0, 0 (its talk then fails: "... is not shown"), and the record saved after two
-// tonics bought and one drunk sometimes holds two or three.
-TEST_F(TownErrandsTest, DISABLED_ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfterARelogin) {
+TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfterARelogin) {
     ASSERT_NO_FATAL_FAILURE(TheWeakMonsterDropsAPurse());
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartClient());

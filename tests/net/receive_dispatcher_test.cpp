@@ -31,6 +31,7 @@
 #include "support/siege_window_guard.h"
 #include "units/drop_item.h"
 #include "units/unit.h"
+#include "units/unit_game_hooks.h"
 #include "world/char_record.h"
 #include "world/field_record.h"
 #include "world/loading_pump.h"
@@ -407,6 +408,52 @@ TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
     EXPECT_EQ(u->pZ, 8192);
 }
 
+// The units whose information the client asked for, by the hook its unit links set.
+std::vector<uint32_t> AskedUnits;
+
+TEST_F(DispatcherTest, AUnitWhoseInformationNeverCameAsksAgainWhileItsRecordsComeUntilItIsNamed) {
+    ScopedBytes<sUNIT_GAME_HOOKS> hooks{UnitGameHooks};
+    UnitGameHooks.askUnitInfo = [](smUNIT* unit) { AskedUnits.push_back(unit->serverId); };
+    struct Case {
+        const char* name;
+        Bytes record;
+    };
+    for (const Case& c :
+         {Case{"position records", UnitState(321, 4096, 8192)}, Case{"packed streams", PackedState(321)}}) {
+        SCOPED_TRACE(c.name);
+        ClearTables();
+        AskedUnits.clear();
+        const Bytes bundle = Bundle({c.record});
+        // The first record makes the unit and sends its request (on the link, which the test has
+        // not): the answer is lost.
+        ASSERT_EQ(Dispatch(bundle), 1);
+        smUNIT* unit = FindCharacterById(321);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->smCharInfo.szName[0], 0);
+        struct Step {
+            uint32_t after; // ms of game clock since the last step
+            size_t asked;   // requests sent by the hook so far
+        };
+        for (const Step& s : {Step{500, 0}, Step{501, 1}, Step{10, 1}, Step{990, 1}, Step{2, 2}}) {
+            GameClock += s.after;
+            ASSERT_EQ(Dispatch(bundle), 1);
+            EXPECT_EQ(AskedUnits.size(), s.asked) << "at +" << s.after;
+        }
+        EXPECT_EQ(AskedUnits, std::vector<uint32_t>(AskedUnits.size(), 321u));
+        // The answer names it: its records ask no more.
+        smUNITINFO info{};
+        std::strcpy(info.szName, "Oswin the Warden");
+        ASSERT_EQ(Dispatch(BytesOf(MakeUnitInfo(info, 321, 4096, 0, 8192))), 1);
+        EXPECT_STREQ(unit->smCharInfo.szName, "Oswin the Warden");
+        const size_t named = AskedUnits.size();
+        for (int i = 0; i < 3; ++i) {
+            GameClock += 2000;
+            ASSERT_EQ(Dispatch(bundle), 1);
+        }
+        EXPECT_EQ(AskedUnits.size(), named);
+    }
+}
+
 TEST_F(DispatcherTest, TheCastleSubRecordAppliesOnlyForThePlayer) {
     struct Case {
         const char* name;
@@ -754,6 +801,31 @@ TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFou
     LoadingBusyFlag = 1;
     EXPECT_EQ(Dispatch(MonsterInfo(SENT)), 1);
     EXPECT_EQ(HeldMessageCount(), 1);
+}
+
+TEST_F(DispatcherTest, AMessageArrivingAfterALoadEndedIsHandledAfterWhatTheLoadHeld) {
+    smUNIT* unit = AddUnit(7);
+    auto info = [](const char* name) {
+        smUNITINFO i{};
+        std::strcpy(i.szName, name);
+        return BytesOf(MakeUnitInfo(i, 7, 0, 0, 0));
+    };
+    auto arrive = [this](const Bytes& m) {
+        std::memset(static_cast<void*>(record_.get()), 0, 64);
+        record_->size = static_cast<int32_t>(m.size());
+        std::memcpy(record_->data, m.data(), m.size());
+        return ReceiveMessage(record_.get());
+    };
+    LoadingBusyFlag = 1;
+    ASSERT_EQ(arrive(info("Oswin")), 1);
+    EXPECT_EQ(HeldMessageCount(), 1);
+    EXPECT_EQ(unit->smCharInfo.szName[0], 0);
+    // The load is over; the next message comes before the frame that replays the held one.
+    LoadingBusyFlag = 0;
+    ASSERT_EQ(arrive(info("Oswin the Warden")), 1);
+    EXPECT_EQ(HeldMessageCount(), 0);
+    EXPECT_EQ(ReplayHeldMessages(), 1); // the frame's replay
+    EXPECT_STREQ(unit->smCharInfo.szName, "Oswin the Warden");
 }
 
 TEST_F(DispatcherTest, AFloodDuringALoadKeepsTheQueueBoundedAndTheRecordPartsArrive) {

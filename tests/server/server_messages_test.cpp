@@ -1,4 +1,5 @@
 #include "server/players/server_messages.h"
+#include "server/players/unit_streams.h"
 
 #include "engine/stage.h"
 #include "gamedata/item_definitions.h"
@@ -187,6 +188,29 @@ TEST_F(ServerMessagesTest, UnitInformationOnlyForWhatThePlayerCouldSee) {
     EXPECT_EQ(SendUnitInfoById(a.p, request), 1);
     EXPECT_EQ(Word(Next(a), 472), 0x7001);
     EXPECT_TRUE(NothingBefore(a));
+    // At the edge of the streams' reach on each side: what a stream lists is answered, what it
+    // leaves out is not (a unit west or south of the player was refused a map unit early).
+    struct Edge {
+        const char* name;
+        int x, z; // map units off the player, and a part of one
+        bool listed;
+    };
+    const int part = 1; // of 256: the positions lie between whole map units
+    for (const Edge& e :
+         {Edge{"east", 1086 * 256 + part, 0, true}, Edge{"west", -1086 * 256 - part, 0, true},
+          Edge{"north", 0, 1086 * 256 + part, true}, Edge{"south", 0, -1086 * 256 - part, true},
+          Edge{"beyond the west", -1087 * 256, 0, false},
+          Edge{"beyond the south", 0, -1087 * 256 - part, false}}) {
+        SCOPED_TRACE(e.name);
+        u.pX = a.p->x + e.x;
+        u.pZ = a.p->z + e.z;
+        const int64_t d2 = StreamDistance2(a.p->x, a.p->z, u.pX, u.pZ);
+        ASSERT_EQ(d2 >= 0 && d2 < STREAM_FAR_RANGE, e.listed) << "the stream's own reach";
+        EXPECT_EQ(SendUnitInfoById(a.p, request), e.listed ? 1 : 0);
+        if (e.listed) EXPECT_EQ(Word(Next(a), 472), 0x7001);
+        EXPECT_TRUE(NothingBefore(a));
+    }
+    u.pZ = 0;
     u.inUse = 0;
     u.serverArea = nullptr;
     AreaTable[FIELD].stage = nullptr;

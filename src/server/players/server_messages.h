@@ -40,10 +40,6 @@ constexpr int BROADCAST_BELOW = 0x5000;
 constexpr int BROADCAST_SKIP_FIELD = 30;
 // The relays (protocol/relay_messages.h) carry at most this much of a message.
 constexpr int RELAY_INNER_MAX = 4096;
-// The unit information a client may ask for: units and players of its own field within this
-// range (map units squared, and on each axis) of its character.
-constexpr int64_t UNIT_INFO_RANGE2 = 0x120000;
-constexpr int UNIT_INFO_AXIS = 4096;
 constexpr int SERVER_INFO_HEADER = 44;
 constexpr int SERVER_INFO_ROW = 108;
 constexpr int SERVER_INFO_ROWS = 16;

@@ -21,6 +21,7 @@
 #include "server/log/item_log_records.h"
 #include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
+#include "server/players/unit_streams.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
@@ -111,16 +112,13 @@ int SendText(rsPLAYINFO* player, uint32_t code, int kind, const char* text) {
     return size ? player->lpsmSock->Transmit(m, size, 1) : 0;
 }
 
-int64_t Squared(int64_t v) {
-    return v * v;
-}
-
-// Within the unit-stream range of the player, horizontally in map units.
+// Within the unit-stream range of the player, measured as the streams measure it. Mend: a shift
+// rounded a unit west or south of the player one map unit further than the streams' division,
+// so a unit at the edge that a stream listed was refused its information, and its client showed
+// it nameless.
 bool NearPlayer(const rsPLAYINFO* player, int x, int z) {
-    const int64_t dx = static_cast<int64_t>(x - player->x) >> 8,
-                  dz = static_cast<int64_t>(z - player->z) >> 8;
-    return dx > -UNIT_INFO_AXIS && dx < UNIT_INFO_AXIS && dz > -UNIT_INFO_AXIS && dz < UNIT_INFO_AXIS &&
-           Squared(dx) + Squared(dz) < UNIT_INFO_RANGE2;
+    const int64_t d2 = StreamDistance2(player->x, player->z, x, z);
+    return d2 >= 0 && d2 < STREAM_FAR_RANGE;
 }
 
 int SendFullInfo(rsPLAYINFO* player, const smUNITINFO& info, int32_t id, int x, int y, int z) {
