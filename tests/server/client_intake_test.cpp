@@ -553,7 +553,7 @@ TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
 // unknown, and the window that waits for its answer waits for ever.
 // The rows some codes wait for: each comes with the change that builds its side of the server.
 // A row that is there already is fine whatever the mark says.
-enum RowDue { DUE, ITEMS, NPC_TALK, QUESTS };
+enum RowDue { DUE, QUESTS };
 struct sCLIENT_CODE {
     uint32_t code;
     const char* sender;
@@ -619,13 +619,13 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48470053, "throw", DUE},
     {0x48470057, "throw notice", DUE},
     {0x4847005A, "item receipt", DUE},
-    {0x4847005B, "item used", ITEMS},
+    {0x4847005B, "item used", DUE},
     {0x50320204, "item submitted", DUE},
     {0x50320300, "item check", DUE},
     {0x50320205, "item drop", DUE},
     {0x50320206, "item drop, Main", DUE},
-    {0x50326008, "item text", ITEMS},
-    {0x50320A70, "text box selection", NPC_TALK},
+    {0x50326008, "item text", DUE},
+    {0x50320A70, "text box selection", DUE},
     {0x50325125, "compound", DUE},
     {0x48470025, "socket", DUE},
     {0x50320208, "craft", DUE},
@@ -661,7 +661,7 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48470100, "daily quest, User", QUESTS},
     {0x484700FB, "daily quest, area", QUESTS},
     {0x48470077, "daily quest report", QUESTS},
-    {0x50320901, "ranking refresh", QUESTS},
+    {0x50320901, "ranking refresh", DUE},
     {0x48478A18, "castle treasury", DUE},
     {0x503220C0, "castle settings and tax", DUE},
     {0x48478A16, "amount box", DUE},
