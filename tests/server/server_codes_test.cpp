@@ -39,6 +39,7 @@
 #include "server/players/server_messages.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/quest_commands.h"
+#include "world/char_record.h"
 #include "server/world/event_spawns.h"
 
 #include <gtest/gtest.h>
