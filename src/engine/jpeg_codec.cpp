@@ -186,29 +186,28 @@ static inline void Store4(float* p, Float4 v) {
 
 // Forward DCT of one block of level-shifted samples (row-major), truncated, then divided by the
 // quantization table (natural order, as floats) with truncation toward zero; out in zig-zag order.
-// The sums run over x, then y, in order, lane by lane. Division of an exact integer below 2^12
-// by an integer up to 255 is exact in single precision before truncation, so it equals the
-// integer division.
+// Each coefficient is the direct sum over x, then y, of f(x, y) cos_xu cos_yv in single precision,
+// the products formed left to right: a separable form (rows, then columns) rounds differently and
+// changes a quantized coefficient in about one block of ten thousand. Lanes run over u, each lane
+// doing the scalar arithmetic. Division of an exact integer below 2^12 by an integer up to 255 is
+// exact in single precision before truncation, so it equals the integer division.
 static uint64_t ForwardDct(const float* in, const float* quant, int* out) {
-    float rows[64]; // [y][u]
-    for (int y = 0; y < 8; y++) {
-        Float4 lo = {}, hi = {};
-        for (int x = 0; x < 8; x++) {
+    Float4 products[64][2]; // [x * 8 + y]: f(x, y) cos_xu, u in two halves
+    for (int x = 0; x < 8; x++)
+        for (int y = 0; y < 8; y++) {
             float f = in[y * 8 + x];
-            lo += f * Load4(kDct.cosine + x * 8);
-            hi += f * Load4(kDct.cosine + x * 8 + 4);
+            products[x * 8 + y][0] = f * Load4(kDct.cosine + x * 8);
+            products[x * 8 + y][1] = f * Load4(kDct.cosine + x * 8 + 4);
         }
-        Store4(rows + y * 8, lo);
-        Store4(rows + y * 8 + 4, hi);
-    }
     int natural[64];
     for (int v = 0; v < 8; v++) {
         Float4 lo = {}, hi = {};
-        for (int y = 0; y < 8; y++) {
-            float c = kDct.cosine[y * 8 + v];
-            lo += c * Load4(rows + y * 8);
-            hi += c * Load4(rows + y * 8 + 4);
-        }
+        for (int x = 0; x < 8; x++)
+            for (int y = 0; y < 8; y++) {
+                float c = kDct.cosine[y * 8 + v];
+                lo += products[x * 8 + y][0] * c;
+                hi += products[x * 8 + y][1] * c;
+            }
         Float4 sums[2] = {lo, hi};
         for (int half = 0; half < 2; half++) {
             int at = v * 8 + half * 4;
@@ -361,9 +360,10 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
     const int paddedW = (width + 7) & ~7;
     const int paddedH = (height + 7) & ~7;
     const int pitch = RowPitch(width);
-    // One row of blocks of the three level-shifted planes at a time. The padding repeats the last
-    // real column and row: black padding (0 in all three planes) would pull the colours of the
-    // edge pixels that share a block with it far off once quantized.
+    // One row of blocks of the three level-shifted planes at a time. Mend: the padding repeats the
+    // last real column and row. Zero bytes left unconverted (-128 in all three planes, a saturated
+    // green) would pull the colours of the edge pixels that share a block with them far off once
+    // quantized.
     std::vector<float> strip((size_t)3 * 8 * paddedW);
     float* planes[3] = {strip.data(), strip.data() + 8 * paddedW, strip.data() + 16 * paddedW};
 

@@ -403,8 +403,8 @@ smMTRL* smMTRL_SET::FindByTextureName(const char* fileName) {
     return FindNextByTextureName();
 }
 
-// Each call goes on after the last material found, so that a caller can walk every match (a
-// search that stayed in place would give the first match forever).
+// Mend: each call goes on after the last material found, so that a caller can walk every match;
+// a search that stayed at its start index would give the first match forever.
 smMTRL* smMTRL_SET::FindNextByTextureName() {
     for (int i = searchIndex; i < count; ++i) {
         smMTRL& m = materials[i];

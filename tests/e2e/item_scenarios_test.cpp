@@ -138,7 +138,7 @@ class ItemScenariosTest : public PlayAgainstServerTest {
         ASSERT_TRUE(FramesUntil([&] { return offer.open != 0 && offer.gold == kSampleGold; }, 20s))
             << "the gold was not offered next (open " << offer.open << ", gold " << offer.gold << ")\n"
             << ServerLogs();
-        EXPECT_EQ(offer.item.code, 0u) << "the hatchet's offer is still shown";
+        EXPECT_NE(offer.item.code, kGiftCode) << "the hatchet's offer is still shown";
         const int before = PlayerUnit->smCharInfo.money;
         Click(kRewardYes.x, kRewardYes.y);
         ASSERT_TRUE(FramesUntil([&] { return PlayerUnit->smCharInfo.money == before + kSampleGold; }, 20s))

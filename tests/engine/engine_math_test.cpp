@@ -1,4 +1,5 @@
 #include "engine/engine_math.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace {
 class EngineMathTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { InitSinCosTables(); }
+    testing_support::ScopedBytes<smVEC3> transformResultGuard_{TransformResult};
 };
 
 smMAT256 Identity256() {
@@ -61,6 +63,15 @@ TEST_F(EngineMathTest, HeadingApproximatesByOctant) {
         {0, 0, -1000, 0, 3072},
         // x1 > x2 and dz more than 256 times dx: 4096, which users mask to 0.
         {1, 0, 0, 100000, 4096},
+        // Every flag combination with the same octant ratio: deltas 11 and 6 give r = 278.
+        {0, 0, 10, 5, 1024 - 278},
+        {10, 0, 0, 5, 3072 + 278},
+        {0, 0, 10, -5, 1024 + 278},
+        {10, 0, 0, -5, 3072 - 278},
+        {0, 0, 5, 10, 278},
+        {5, 0, 0, 10, 4096 - 278},
+        {0, 0, 5, -10, 2048 - 278},
+        {5, 0, 0, -10, 2048 + 278},
     };
     for (const Case& c : cases)
         EXPECT_EQ(smHeadingTo(c.x1, c.z1, c.x2, c.z2), c.expected)
@@ -78,6 +89,24 @@ TEST_F(EngineMathTest, AnglesToGivesPitchDownForATargetBelowAndLeavesZ) {
     smAnglesTo(0, 0, 0, 0, 100000, 1000); // nearly straight up
     EXPECT_GT(TransformResult.x, 3072);
     EXPECT_LT(TransformResult.x, 3200);
+}
+
+TEST_F(EngineMathTest, AnglesToPitchByHeightAndSteepness) {
+    // A target 1000 ahead: heading ratio 0, cosine 256, horizontal length d = 1001. Heights of 500
+    // (dy 501 < d) and 2000 (dy 2001 > d) both give the ratio t = 256.
+    struct Case {
+        int y2, expected;
+    } cases[] = {
+        {-500, 256},         // below, shallow
+        {500, 4096 - 256},   // above, shallow
+        {-2000, 1024 - 256}, // below, steep
+        {2000, 3072 + 256},  // above, steep
+    };
+    for (const Case& c : cases) {
+        smAnglesTo(0, 0, 0, 0, c.y2, 1000);
+        EXPECT_EQ(TransformResult.x, c.expected) << "target height " << c.y2;
+        EXPECT_EQ(TransformResult.y, 0) << "target height " << c.y2;
+    }
 }
 
 TEST_F(EngineMathTest, AngleDeltaTakesTheShortWay) {
@@ -337,10 +366,9 @@ TEST_F(EngineMathTest, SmallHelpers) {
 
 class ViewFootprintTest : public EngineMathTest {
   protected:
-    void SetUp() override {
-        std::memset(&ViewFootprint, 0, sizeof(ViewFootprint));
-        FarViewDistance = 2432;
-    }
+    void SetUp() override { std::memset(&ViewFootprint, 0, sizeof(ViewFootprint)); }
+    testing_support::ScopedBytes<smVIEW_FOOTPRINT> footprintGuard_{ViewFootprint};
+    testing_support::ScopedValue<int> farGuard_{FarViewDistance, 2432};
     int Build(int camX, int camZ, int height, int pitch, int yaw) {
         ViewFootprint.camX = camX;
         ViewFootprint.camZ = camZ;
@@ -379,6 +407,50 @@ TEST_F(ViewFootprintTest, LengtheningMovesNearCornersBackAndFarCornersForwardAtY
         const int hi = std::max(ViewFootprint.left[r & 255], ViewFootprint.right[r & 255]);
         EXPECT_LE(lo, 128 + 6) << r;
         EXPECT_GE(hi, 128 - 6) << r;
+    }
+}
+
+TEST_F(ViewFootprintTest, CornersWidenSidewaysAndSwapBackWhenBehind) {
+    // Yaw 0: widening moves X by 5 cells (corners 0 and 3 one way, 1 and 2 the other, the other
+    // way round from pitch 1547 up to a half turn), lengthening moves Z by 4. A pair of
+    // neighbouring corners whose rays land behind the camera is exchanged back first.
+    struct Case {
+        int pitch;
+        int behind[4];
+        int from[4]; // the raw corner each final corner comes from
+        int side03;  // X move of corners 0 and 3
+    } cases[] = {
+        {300, {0, 0, 0, 0}, {0, 1, 2, 3}, 5},  // near rays ahead, far rays in the air
+        {600, {1, 1, 0, 0}, {1, 0, 2, 3}, 5},  // near rays past straight down
+        {1546, {0, 0, 1, 1}, {0, 1, 3, 2}, 5}, // far rays past straight down
+        {1547, {0, 0, 1, 1}, {0, 1, 3, 2}, -5}, {1600, {0, 0, 1, 1}, {0, 1, 3, 2}, -5},
+        {2047, {0, 0, 1, 1}, {0, 1, 3, 2}, -5},
+    };
+    for (const Case& c : cases) {
+        std::memset(&ViewFootprint, 0, sizeof(ViewFootprint));
+        ViewFootprint.camX = 8192;
+        ViewFootprint.camZ = 8192;
+        ViewFootprint.camHeight = 800;
+        ViewFootprint.pitch = c.pitch;
+        ViewFootprint.yaw = 0;
+        SetViewCornerRanges();
+        SetViewCornerAngles();
+        int rawX[4], rawZ[4];
+        for (int i = 0; i < 4; ++i) {
+            ProjectViewCorner(i);
+            rawX[i] = ViewFootprint.X[i];
+            rawZ[i] = ViewFootprint.Z[i];
+            EXPECT_EQ(ViewFootprint.behind[i], c.behind[i]) << "pitch " << c.pitch << " corner " << i;
+        }
+        ASSERT_EQ(BuildViewFootprint(), 1) << c.pitch;
+        const int sideX[4] = {c.side03, -c.side03, -c.side03, c.side03};
+        const int lengthZ[4] = {-4, -4, 4, 4};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(ViewFootprint.X[i], rawX[c.from[i]] + sideX[i])
+                << "pitch " << c.pitch << " corner " << i;
+            EXPECT_EQ(ViewFootprint.Z[i], rawZ[c.from[i]] + lengthZ[i])
+                << "pitch " << c.pitch << " corner " << i;
+        }
     }
 }
 

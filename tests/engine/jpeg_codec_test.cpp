@@ -317,6 +317,32 @@ TEST(JpegCodecTest, BlackPictureHasLuminanceDcOfMinus63AndNeutralChroma) {
     }
 }
 
+TEST(JpegCodecTest, TransformsEachCoefficientAsOneDirectSum) {
+    // Grey noise blocks where a row-then-column transform rounds a sum across an integer: the
+    // direct sum over x, then y, gives the value in the row.
+    const struct {
+        uint32_t seed;
+        int zigzag;
+        int expected; // the separable form gives the other side of the truncation
+    } cases[] = {{1260, 39, -1}, {7018, 39, 2}, {21567, 39, -1}};
+    static const int kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                     12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                     35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                     58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    for (const auto& c : cases) {
+        Picture picture(8, 8);
+        uint32_t seed = c.seed;
+        for (int i = 0; i < 64; i++) {
+            seed = seed * 1664525u + 1013904223u;
+            int g = (int)(seed >> 24);
+            picture.Set(i % 8, i / 8, g, g, g);
+        }
+        Coefficients coefficients = ReferenceCoefficients(Encode(picture));
+        ASSERT_TRUE(coefficients.ok);
+        EXPECT_EQ(coefficients.blocks[0][kNatural[c.zigzag]], c.expected) << "seed " << c.seed;
+    }
+}
+
 TEST(JpegCodecTest, CodesALastCoefficientWithoutEndOfBlock) {
     // Grey 8 x 8 blocks carrying only the highest horizontal and vertical frequency.
     Picture picture(16, 8);

@@ -82,8 +82,16 @@ TEST_F(MaterialsTest, NameFlagsDecideSolidityAndEffects) {
         {sMATS_RENDER_LATTER | sMATS_ICE, 0.0f, 0xA001, 0},
         {sMATS_ORGWATER | sMATS_ICE, 0.0f, 0x10000, 0},
         {sMATS_BLINK_COLOR, 0.0f, 1, 9},
+        // The wave tests run wind, x1, x2, z1, z2, water: the later one found wins.
+        {sMATS_WIND, 0.0f, 0, 0x20},
+        {sMATS_WIND | sMATS_WIND_X1, 0.0f, 0, 0x80},
+        {sMATS_WIND_X1 | sMATS_WIND_X2, 0.0f, 0, 0x100},
+        {sMATS_WIND_X2 | sMATS_WIND_Z1, 0.0f, 0, 0x20},
+        {sMATS_WIND_Z1 | sMATS_WIND_Z2, 0.0f, 0, 0x40},
+        {sMATS_WIND | sMATS_NOTPASS, 0.5f, 1, 0x20},
+        {sMATS_BLINK_COLOR | sMATS_WIND_X2, 0.0f, 0, 0x100}, // a wave keeps the blink out
     };
-    smMTRL_SET set(16);
+    smMTRL_SET set(32);
     for (const auto& c : cases) {
         AseMaterial r = Record("a.bmp", c.flags, c.transparency);
         set.AddAseMaterial(&r, nullptr);
@@ -92,6 +100,54 @@ TEST_F(MaterialsTest, NameFlagsDecideSolidityAndEffects) {
         EXPECT_EQ(m.effectKind, c.effectKind) << std::hex << c.flags;
         EXPECT_EQ(r.useCounter, 1);
     }
+}
+
+TEST_F(MaterialsTest, AseLayersTakeTheOpacityMapButTheLastOfSeveral) {
+    const struct {
+        int maps;
+        int form[3];
+        int blendType;
+        const char* alpha[3];
+        int formCount; // of the set after this material
+    } cases[] = {
+        {1, {0, 0, 0}, 0, {"o1.bmp"}, 0},
+        {3, {0, 4, 0}, 5, {"o2.bmp", "o2.bmp", ""}, 1},
+        {2, {2, 0, 0}, 0, {"o3.bmp", ""}, 2},
+    };
+    smMTRL_SET set(4);
+    for (const auto& c : cases) {
+        AseMaterial r{};
+        r.mapCount = c.maps;
+        for (int j = 0; j < c.maps; ++j) {
+            std::snprintf(r.mapFileNames[j], sizeof r.mapFileNames[j], "m%d_%d.bmp", c.maps, j);
+            r.form[j] = c.form[j];
+            r.stageOp[j] = 4 + j;
+        }
+        std::strcpy(r.opacityMapName, c.alpha[0]);
+        r.blendType = c.blendType;
+        set.AddAseMaterial(&r, nullptr);
+        const smMTRL& m = set.materials[r.materialIndex];
+        EXPECT_EQ(m.textureCount, c.maps);
+        EXPECT_EQ(m.hasOpacityMap, 1);
+        EXPECT_EQ(m.formSum, c.form[0] + c.form[1] + c.form[2]) << c.maps;
+        EXPECT_EQ(set.formCount, c.formCount) << c.maps;
+        EXPECT_EQ(m.blendType, c.blendType ? c.blendType : 1) << c.maps;
+        for (int j = 0; j < c.maps; ++j) {
+            ASSERT_NE(m.Texture(j), nullptr);
+            EXPECT_STREQ(m.Texture(j)->alphaName, c.alpha[j]) << c.maps << " maps, layer " << j;
+            EXPECT_EQ(m.layerStageOp[j], 4 + j);
+            EXPECT_EQ(m.layerForm[j], c.form[j]);
+        }
+    }
+}
+
+TEST_F(MaterialsTest, LoadingASetTriesEachLayerAndFrameWithoutATexture) {
+    smMTRL_SET set(2);
+    set.AddTextureMtrl("image\\missing_a.bmp", nullptr, 0, 0, 0, 1);
+    const char* names[] = {"f0.bmp", "f1.bmp", "f2.bmp"};
+    set.AddAnimMaterial(names, 3, 1, 1);
+    EXPECT_EQ(set.LoadTextures(0), 4);
+    EXPECT_EQ(set.LoadTextures(0), 4) << "missing files are tried again";
 }
 
 TEST_F(MaterialsTest, BlinkTimeComesFromTheName) {

@@ -33,6 +33,39 @@ TEST(ModelCoreTest, RefusesThe129thMeshAndStaysUnchanged) {
     EXPECT_EQ(model.horizontalExtent, 0);
 }
 
+TEST(ModelCoreTest, AddedMeshesRaiseTheLastFrameTheExtentsAndTheRadius) {
+    // A mesh's last frame is its last position key's, else its last rotation key's, else 0.
+    const struct {
+        int positionLast, rotationLast; // -1: no keys of that kind
+        int x, y, z;                    // one vertex
+        int lastFrame, horizontal, vertical, radius, distance2;
+    } cases[] = {
+        {30, 50, 5 << 8, 7 << 8, 3 << 8, 30, 7 << 8, 3 << 8, 9, 83},
+        {-1, 40, 9 << 8, 2 << 8, 4 << 8, 40, 9 << 8, 4 << 8, 10, 101},
+        {-1, -1, 1 << 8, 1 << 8, 12 << 8, 40, 9 << 8, 12 << 8, 12, 146},
+        {10, -1, 2 << 8, 2 << 8, 2 << 8, 40, 9 << 8, 12 << 8, 12, 146},
+    };
+    smMODEL model;
+    for (const auto& c : cases) {
+        smMESH* m = new smMESH(1, 1);
+        m->AddVertex(c.x, c.y, c.z);
+        if (c.positionLast >= 0) {
+            m->positionKeys = new smPOS_KEY[2]{{0, 0, 0, 0}, {c.positionLast, 0, 0, 0}};
+            m->positionKeyCount = 2;
+        }
+        if (c.rotationLast >= 0) {
+            m->rotationKeys = new smROT_KEY[2]{{0, 0, 0, 0, 1}, {c.rotationLast, 0, 0, 0, 1}};
+            m->rotationKeyCount = 2;
+        }
+        ASSERT_EQ(model.AddMesh(m), 1);
+        EXPECT_EQ(model.lastFrame, c.lastFrame) << model.meshCount;
+        EXPECT_EQ(model.horizontalExtent, c.horizontal) << model.meshCount;
+        EXPECT_EQ(model.verticalExtent, c.vertical) << model.meshCount;
+        EXPECT_EQ(model.radius, c.radius) << model.meshCount;
+        EXPECT_EQ(model.maxDistance2, c.distance2) << model.meshCount;
+    }
+}
+
 TEST(ModelCoreTest, DrawOrderListsParentsBeforeChildrenAndOrphansAsRoots) {
     smMODEL model;
     model.AddMesh(NamedMesh("hand", "arm"));    // 0

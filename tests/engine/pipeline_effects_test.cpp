@@ -1,6 +1,7 @@
 #include "pipeline_fixture.h"
 #include "support/guards.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace pipeline_test {
@@ -17,6 +18,8 @@ class PipelineEffectsTest : public PipelineFixture {
         ClearGlowSprites();
         PipelineFixture::TearDown();
     }
+    testing_support::ScopedValue<int> cursorGuard_{GlowSpriteCursor};
+    testing_support::ScopedValue<int> sequenceGuard_{GlowSpriteSequence};
     smBILLBOARD Board(int z) {
         return smBILLBOARD{0, 0, z, 2 * kMap, 4 * kMap, 0.0f, 1.0f, 0.0f, 1.0f, 0, 255, 10, 20, 30};
     }
@@ -196,6 +199,65 @@ TEST_F(PipelineEffectsTest, GlowSpritesOfTypeSixteenShowFourImagesThenEnd) {
         ++steps;
     }
     EXPECT_EQ(steps, 17);
+}
+
+TEST_F(PipelineEffectsTest, GlowSpritesOfTypeOneOrbitRiseShrinkAndTakeTheirColourInTurn) {
+    ClearGlowSprites();
+    // The orbit starts at ((time - (sequence & 255) * 16) << 6) & 4095: 1024 for each row.
+    const struct {
+        int sequence;
+        int r, g, b;
+    } cases[] = {
+        {0, 255, 255, 255}, {1, 128, 128, 255}, {2, 255, 128, 128}, {3, 128, 255, 128}, {4, 255, 255, 255}};
+    for (const auto& c : cases) {
+        testing_support::ScopedManualClock clock(16 + 16 * c.sequence);
+        GlowSpriteSequence = c.sequence;
+        ASSERT_EQ(StartGlowSprite(1000, 2000, 3000, 7, 1, 0), 1);
+        smGLOWSPRITE& s = GlowSprites[GlowSpriteCursor];
+        EXPECT_EQ(GlowSpriteSequence, c.sequence + 1);
+        EXPECT_EQ(s.r, c.r) << c.sequence;
+        EXPECT_EQ(s.g, c.g) << c.sequence;
+        EXPECT_EQ(s.b, c.b) << c.sequence;
+        EXPECT_EQ(s.a, 255);
+        EXPECT_EQ(s.lifetime, 128);
+        EXPECT_EQ(s.angle, 1024) << c.sequence;
+        StepGlowSprites();
+        EXPECT_EQ(s.position.x, 1000 + 255 * 16); // (SinTable[1024] >> 8) * 16
+        EXPECT_EQ(s.position.z, 3000);
+        EXPECT_EQ(s.position.y, 2000);
+        EXPECT_EQ(s.origin.y, 2000 + 128);
+        EXPECT_EQ(s.angle, 1056);
+        EXPECT_EQ(s.width, 4096 - 32);
+        EXPECT_EQ(s.height, 4096 - 32);
+        EXPECT_EQ(s.image, 7) << "type 1 keeps its image";
+        int steps = 1;
+        while (s.active && steps < 1000) {
+            StepGlowSprites();
+            ++steps;
+        }
+        EXPECT_EQ(steps, 129) << "ends when its age passes 128";
+        EXPECT_EQ(s.width, 256);
+    }
+}
+
+TEST_F(PipelineEffectsTest, GlowSpritesOfTypeSeventeenFlyOutAlongTheirVelocity) {
+    ClearGlowSprites();
+    ASSERT_EQ(StartGlowSprite(0, 0, 0, 3, 17, 1024), 1);
+    smGLOWSPRITE& s = GlowSprites[GlowSpriteCursor];
+    EXPECT_EQ(s.width, 512);
+    // Started 2048 units back along a direction that the velocity (32768 long) points forward.
+    const smVEC3 start = s.position, v = s.velocity;
+    const long long dot = (long long)start.x * v.x + (long long)start.y * v.y + (long long)start.z * v.z;
+    EXPECT_LT(dot, 0);
+    EXPECT_NEAR(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z), 32768, 64);
+    StepGlowSprites();
+    EXPECT_EQ(s.position.x, start.x + (v.x >> 6));
+    EXPECT_EQ(s.position.y, start.y + (v.y >> 6));
+    EXPECT_EQ(s.position.z, start.z + (v.z >> 6));
+    int steps = 1;
+    while (s.active && steps < 100)
+        StepGlowSprites(), ++steps;
+    EXPECT_EQ(steps, 17) << "four images of four steps, as type 16";
 }
 
 TEST_F(PipelineEffectsTest, FogAndClearColour) {

@@ -2,8 +2,10 @@
 #include "image_files.h"
 
 #include "engine/texture_list.h"
+#include "support/guards.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using namespace device_test;
@@ -183,6 +185,42 @@ TEST_F(TextureListTest, TheLastReleaseFreesTheTexture) {
     EXPECT_NE(e->texture, nullptr);
     EXPECT_EQ(TextureList.Release(e), 0);
     EXPECT_EQ(e->texture, nullptr);
+}
+
+TEST_F(TextureListTest, ListTexturesMakeOnlyTheirKeyColourTransparent) {
+    ASSERT_TRUE(StartDevice());
+    const uint32_t colours[3] = {0xF0FFFF, 0x000000, 0xFFFFFF};
+    gameDir.dir().write("image/keyed.bmp", image_files::Bmp(3, 1, [&](int x, int) { return colours[x]; }));
+    smTEXTURE_ENTRY* e = TextureList.Add("image\\keyed.bmp", nullptr);
+    LoadPendingTextures();
+    ASSERT_NE(e->texture, nullptr);
+    D3DLOCKED_RECT r{};
+    ASSERT_EQ(e->texture->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint32_t* px = static_cast<const uint32_t*>(r.pBits);
+    EXPECT_EQ(px[0] >> 24, 0u);    // the key colour
+    EXPECT_EQ(px[1], 0xFF000000u); // black stays opaque here
+    EXPECT_EQ(px[2], 0xFFFFFFFFu);
+    e->texture->UnlockRect(0);
+}
+
+int PumpCalls = 0;
+int CountPump() {
+    return ++PumpCalls;
+}
+
+TEST_F(TextureListTest, APendingPassPumpsMessagesEveryEighthLoad) {
+    testing_support::ScopedValue pumpGuard(TextureLoadPump, &CountPump);
+    testing_support::ScopedValue callsGuard(PumpCalls, 0);
+    // Missing files count as loads tried: each pass tries them all again.
+    for (int i = 0; i < 17; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "missing%d.bmp", i);
+        ASSERT_NE(TextureList.Add(name, nullptr), nullptr);
+    }
+    LoadPendingTextures();
+    EXPECT_EQ(PumpCalls, 2);
+    LoadPendingTextures();
+    EXPECT_EQ(PumpCalls, 4);
 }
 
 TEST_F(TextureListTest, ImageTexturesMakeOpaqueBlackTransparent) {
