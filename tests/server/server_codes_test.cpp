@@ -9,6 +9,7 @@
 #include "protocol/combat_relays.h"
 #include "protocol/craft_messages.h"
 #include "protocol/event_messages.h"
+#include "protocol/fund_messages.h"
 #include "protocol/game_command.h"
 #include "protocol/item_delivery.h"
 #include "protocol/item_notices.h"
@@ -189,6 +190,7 @@ const sSERVER_CODE ServerCodes[] = {
     {MSG_GRANDFURY_STATE, "boss event state", CLIENT},
     {MSG_GRANDFURY_BAR, "boss event bar", CLIENT},
     {MSG_CASTLE_OWNER_NOTICE, "castle owner", CLIENT},
+    {MSG_AMOUNT_BOX, "castle amount box", CLIENT},
     {MSG_CASTLE_SETTINGS, "castle settings", CLIENT},
     {MSG_CASTLE_TAX, "castle tax", CLIENT},
     {MSG_SIEGE_DATA, "siege data", CLIENT},
