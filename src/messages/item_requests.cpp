@@ -79,10 +79,8 @@ int SendItemDrop(const sITEMINFO* info) {
 
 int SendItemUsed(const sITEMINFO* info) {
     if (!info) return 0;
-    const int32_t m[6] = {ITEM_USED_SIZE, static_cast<int32_t>(MSG_ITEM_USED),
-                          info->serial,   static_cast<int32_t>(info->code),
-                          info->checksum, info->count};
-    return Send(lpConnData, m, sizeof m);
+    const sITEM_USED m = MakeItemUsed(*info);
+    return Send(lpConnData, &m, sizeof m);
 }
 
 int SendItemFlag(uint32_t skillCode, int state) {
@@ -91,24 +89,16 @@ int SendItemFlag(uint32_t skillCode, int state) {
 }
 
 int SendItemText(const char* text) {
-    if (!text) return 0;
-    const size_t length = strnlen(text, ITEM_TEXT_MAX + 1);
+    sITEM_TEXT m;
     // A text the message cannot hold is not cut into another one.
-    if (length > static_cast<size_t>(ITEM_TEXT_MAX)) return 0;
-    uint8_t m[ITEM_TEXT_SIZE] = {};
-    const int32_t head[2] = {ITEM_TEXT_SIZE, static_cast<int32_t>(MSG_ITEM_TEXT)};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + 16, text, length);
-    return Send(GetAreaConnection(), m, sizeof m);
+    if (!MakeItemText(text, &m)) return 0;
+    return Send(GetAreaConnection(), &m, sizeof m);
 }
 
 int SendBoxSelection(int kind, int length, const void* data) {
-    if (length < 0 || length > TEXT_BOX_DATA_MAX || (length && !data)) return 0;
-    uint8_t m[TEXT_BOX_SIZE] = {};
-    const int32_t head[4] = {TEXT_BOX_SIZE, static_cast<int32_t>(MSG_TEXT_BOX), length, kind};
-    std::memcpy(m, head, sizeof head);
-    if (length) std::memcpy(m + 24, data, static_cast<size_t>(length));
-    Send(lpConnData, m, sizeof m);
+    sBOX_SELECTION m;
+    if (!MakeBoxSelection(kind, length, data, &m)) return 0;
+    Send(lpConnData, &m, sizeof m);
     return 1;
 }
 

@@ -6,20 +6,12 @@
 #include "protocol/item_throw_messages.h"
 #include "protocol/shop_messages.h"
 #include "protocol/combat_relays.h"
+#include "protocol/item_use_messages.h"
 
 #include <cstdint>
 
 struct sITEMINFO;
 
-constexpr uint32_t MSG_ITEM_USED = 0x4847005B;
-constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;
-// A running skill switched on or off by its icon: {size, code, skill code, state, 0, 0}.
-constexpr uint32_t MSG_TEXT_BOX = 0x50320A70;
-constexpr int ITEM_USED_SIZE = 24;
-constexpr int ITEM_TEXT_SIZE = 272;
-constexpr int ITEM_TEXT_MAX = 255; // bytes of text, its terminator apart
-constexpr int TEXT_BOX_SIZE = 36;
-constexpr int TEXT_BOX_DATA_MAX = 12;
 // The item check goes out at most once in this many milliseconds of the game clock.
 constexpr uint32_t ITEM_CHECK_INTERVAL = 10000;
 

@@ -8,16 +8,15 @@
 
 constexpr uint32_t MSG_OPEN_WINDOW = 0x48470024; // server to client
 // The signals of one window or event each, server to client.
-constexpr uint32_t MSG_OPEN_WINDOW_6 = 0x48470049;   // the craft window, with a mode
-constexpr uint32_t MSG_EVENT_END = 0x4847004A;       // kind 5 the clan notice board, else the event's end
-constexpr uint32_t MSG_OPEN_WINDOW_7 = 0x4847004D;   // the aging window, with a mode
-constexpr uint32_t MSG_CONFIRM_BOX = 0x4847004F;     // a message or a confirm box by the clan state
-constexpr uint32_t MSG_OPEN_WINDOW_12 = 0x484700A6;  // the reset window
-constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;       // the clan menu
-constexpr uint32_t MSG_OPEN_WINDOW_10 = 0x50325000;  // the smelting window
-constexpr uint32_t MSG_EVENT_WINDOW_16 = 0x50325100; // the server's; no client window takes it
-constexpr uint32_t MSG_OPEN_WINDOW_17 = 0x50325124;  // the compound window, with a value
-constexpr uint32_t MSG_OPEN_WINDOW_11 = 0x50326000;  // the manufacture window
+constexpr uint32_t MSG_OPEN_WINDOW_6 = 0x48470049;  // the craft window, with a mode
+constexpr uint32_t MSG_EVENT_END = 0x4847004A;      // kind 5 the clan notice board, else the event's end
+constexpr uint32_t MSG_OPEN_WINDOW_7 = 0x4847004D;  // the aging window, with a mode
+constexpr uint32_t MSG_CONFIRM_BOX = 0x4847004F;    // a message or a confirm box by the clan state
+constexpr uint32_t MSG_OPEN_WINDOW_12 = 0x484700A6; // the reset window
+constexpr uint32_t MSG_CLAN_MENU = 0x48478A00;      // the clan menu
+constexpr uint32_t MSG_OPEN_WINDOW_10 = 0x50325000; // the smelting window
+constexpr uint32_t MSG_OPEN_WINDOW_17 = 0x50325124; // the compound window, with a value
+constexpr uint32_t MSG_OPEN_WINDOW_11 = 0x50326000; // the manufacture window
 
 // The client opens the window of the id at +12 with the value at +8 and the parameter at +16; the
 // server fills the same words (its window id went to +8, where the client reads the value: the

@@ -12,6 +12,7 @@
 #include "items/item_services.h"
 #include "messages/game_save.h"
 #include "messages/request_senders.h"
+#include "protocol/request_layouts.h"
 #include "sound/game_sound.h"
 #include "sound/sound_buffers.h"
 #include "units/unit.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr uint32_t HELP_REFRESH_COMMAND = 0x50320901;
 constexpr DWORD HELP_REFRESH_GAP = 12000;
 constexpr int CASTLE_ZONE_FIELD = 30;
 constexpr int SIEGE_SKY = 34;
@@ -53,7 +53,7 @@ void RefreshHelpBox() {
     if (dwHelpRefreshTime > dwPlayTime) return;
     dwHelpRefreshTime = dwPlayTime + HELP_REFRESH_GAP;
     // A timed box (the ranking board) is shown: the server refreshes its contents.
-    if (HelpBoxWindow::IsRankingBoardAtLeft()) SendAreaCommand(HELP_REFRESH_COMMAND, 0, 0, 0, 0);
+    if (HelpBoxWindow::IsRankingBoardAtLeft()) SendAreaCommand(MSG_RANKING_REFRESH, 0, 0, 0, 0);
 }
 
 void SyncClanRecord(smUNIT* player) {

@@ -10,11 +10,14 @@
 #include "server/core/admin_commands.h"
 #include "server/core/client_intake.h"
 #include "server/rules/castle_siege.h"
+#include "server/rules/item_lists.h"
 #include "server/rules/item_processing.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/player_combat_values.h"
 #include "protocol/event_messages.h"
 #include "protocol/item_processing_messages.h"
+#include "protocol/item_use_messages.h"
+#include "protocol/request_layouts.h"
 #include "protocol/shop_messages.h"
 #include "support/scripted_client.h"
 #include "world/char_compute.h"
@@ -538,6 +541,133 @@ TEST(SenderFieldsTest, EachFieldMustNameTheConnectionsOwnPlayer) {
     }
 }
 
+// An item the client used up leaves the server's list of what its player carries; one the player
+// does not carry (another's, an unknown one, one already taken) changes nothing.
+TEST_F(ClientIntakeTest, AnItemUsedIsTakenOnlyFromItsHolder) {
+    testing_support::ScopedValue<int32_t> tracking(ServerSettings.itemTracking, 1);
+    testing_support::ScopedValue<int32_t> potions(RecordSettings.potionSetting, 1);
+    Start();
+    Client ownerJoined, otherJoined;
+    ScriptedClient owner = Welcomed(&ownerJoined);
+    ScriptedClient other = Welcomed(&otherJoined);
+    rsPLAYINFO* p = PlayerOf(ownerJoined);
+    rsPLAYINFO* q = PlayerOf(otherJoined);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(q, nullptr);
+    EnterState(p, CLIENT_IN_GAME);
+    EnterState(q, CLIENT_IN_GAME);
+    std::snprintf(q->szID, sizeof q->szID, "account2");
+    std::snprintf(q->szName, sizeof q->szName, "Other");
+    q->dwSerial = 0x5678;
+    constexpr uint32_t SWORD = 0x01010300, POTION = 0x04010100;
+    p->ItemTrack[0] = {static_cast<int32_t>(SWORD), 11, 12};
+    q->ItemTrack[0] = {static_cast<int32_t>(SWORD), 21, 22};
+    p->StoreState.potionCounts[GetPotionCounterIndex(POTION)] = 1;
+    auto used = [](uint32_t code, int32_t serial, int32_t checksum) {
+        sITEMINFO item = {};
+        item.code = code;
+        item.serial = serial;
+        item.checksum = checksum;
+        item.count = 1;
+        const sITEM_USED m = MakeItemUsed(item);
+        const BYTE* b = reinterpret_cast<const BYTE*>(&m);
+        return std::vector<BYTE>(b, b + sizeof m);
+    };
+    std::vector<BYTE> shortUse = used(SWORD, 11, 12);
+    shortUse.resize(ITEM_USED_SIZE - 4);
+    struct Case {
+        const char* what;
+        std::vector<BYTE> message;
+        bool handled;
+        int32_t ownerSword, otherSword, potions;
+    } cases[] = {
+        {"another player's item", used(SWORD, 21, 22), true, 11, 21, 1},
+        {"an unknown item", used(SWORD, 31, 32), true, 11, 21, 1},
+        {"the event-item report", ScriptedClient::Build(ITEM_USED_SIZE, MSG_ITEM_USED, {2}), true, 11, 21, 1},
+        {"too short", shortUse, false, 11, 21, 1},
+        {"by the owner", used(SWORD, 11, 12), true, 0, 21, 1},
+        {"the same item again", used(SWORD, 11, 12), true, 0, 21, 1},
+        {"a potion counted", used(POTION, 0, 0), true, 0, 21, 0},
+        {"a potion no longer counted", used(POTION, 0, 0), true, 0, 21, 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.message.size() < ITEM_USED_SIZE) {
+            const int32_t size = static_cast<int32_t>(c.message.size());
+            std::memcpy(c.message.data(), &size, sizeof size);
+        }
+        EXPECT_EQ(Outcome([&] { return owner.SendWrapped(c.message); }), c.handled);
+        EXPECT_EQ(p->ItemTrack[0].key1, c.ownerSword);
+        EXPECT_EQ(q->ItemTrack[0].key1, c.otherSword);
+        EXPECT_EQ(GetPotionCount(p, POTION), c.potions);
+    }
+    // The owner's used sword is on the list of items taken since his last save, so a save made
+    // before his client let go of it cannot bring it back.
+    bool taken = false;
+    for (int i = 0; i < p->nHeldItems; ++i)
+        taken |= p->HeldItems[i].code == static_cast<int32_t>(SWORD) && p->HeldItems[i].key1 == 11;
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(q->nHeldItems, 0);
+    (void)other;
+}
+
+// The inventory's text, a help box's selection and the ranking refresh: taken as the client's
+// senders build them, dropped when malformed.
+TEST_F(ClientIntakeTest, TextsSelectionsAndRefreshesAreTakenWhenWellFormed) {
+    Start();
+    Client joined;
+    ScriptedClient client = Welcomed(&joined);
+    rsPLAYINFO* p = PlayerOf(joined);
+    ASSERT_NE(p, nullptr);
+    EnterState(p, CLIENT_IN_GAME);
+    auto bytes = [](const auto& m) {
+        const BYTE* b = reinterpret_cast<const BYTE*>(&m);
+        return std::vector<BYTE>(b, b + sizeof m);
+    };
+    sITEM_TEXT text;
+    ASSERT_TRUE(MakeItemText(std::string(ITEM_TEXT_MAX, 'x').c_str(), &text));
+    std::vector<BYTE> unterminated = bytes(text);
+    unterminated.back() = 'x';
+    sBOX_SELECTION box;
+    ASSERT_TRUE(MakeBoxSelection(5, 12, "abcdefghijkl", &box));
+    std::vector<BYTE> longBox = bytes(box);
+    longBox[offsetof(sBOX_SELECTION, length)] = 13;
+    ASSERT_TRUE(MakeBoxSelection(5, 2, "ab", &box));
+    std::vector<BYTE> dataPastLength = bytes(box);
+    dataPastLength[offsetof(sBOX_SELECTION, data) + 5] = 'z';
+    struct Case {
+        const char* what;
+        std::vector<BYTE> message;
+        bool handled;
+    } cases[] = {
+        {"the longest text", bytes(text), true},
+        {"a text without its terminator", unterminated, false},
+        {"a selection of 12 bytes",
+         [&] {
+             sBOX_SELECTION m;
+             MakeBoxSelection(5, 12, "abcdefghijkl", &m);
+             return bytes(m);
+         }(),
+         true},
+        {"a selection of 13 bytes", longBox, false},
+        {"a selection with data past its length", dataPastLength, false},
+        {"an empty selection",
+         [&] {
+             sBOX_SELECTION m;
+             MakeBoxSelection(1, 0, nullptr, &m);
+             return bytes(m);
+         }(),
+         true},
+        {"the ranking refresh", ScriptedClient::Build(REQUEST_SIZE, MSG_RANKING_REFRESH), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = Snapshot(p);
+        EXPECT_EQ(Outcome([&] { return client.SendWrapped(c.message); }), c.handled);
+        EXPECT_TRUE(SameRecord(p, before.get()));
+    }
+}
+
 TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
     int count = 0;
     const sCLIENT_MESSAGE_HANDLER* rows = GetClientMessageHandlers(&count);
@@ -557,7 +687,7 @@ TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
 // unknown, and the window that waits for its answer waits for ever.
 // The rows some codes wait for: each comes with the change that builds its side of the server.
 // A row that is there already is fine whatever the mark says.
-enum RowDue { DUE, ITEMS, NPC_TALK, QUESTS };
+enum RowDue { DUE, QUESTS };
 struct sCLIENT_CODE {
     uint32_t code;
     const char* sender;
@@ -623,13 +753,13 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48470053, "throw", DUE},
     {0x48470057, "throw notice", DUE},
     {0x4847005A, "item receipt", DUE},
-    {0x4847005B, "item used", ITEMS},
+    {0x4847005B, "item used", DUE},
     {0x50320204, "item submitted", DUE},
     {0x50320300, "item check", DUE},
     {0x50320205, "item drop", DUE},
     {0x50320206, "item drop, Main", DUE},
-    {0x50326008, "item text", ITEMS},
-    {0x50320A70, "text box selection", NPC_TALK},
+    {0x50326008, "item text", DUE},
+    {0x50320A70, "text box selection", DUE},
     {0x50325125, "compound", DUE},
     {0x48470025, "socket", DUE},
     {0x50320208, "craft", DUE},
@@ -665,7 +795,7 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48470100, "daily quest, User", QUESTS},
     {0x484700FB, "daily quest, area", QUESTS},
     {0x48470077, "daily quest report", QUESTS},
-    {0x50320901, "ranking refresh", QUESTS},
+    {0x50320901, "ranking refresh", DUE},
     {0x48478A18, "castle treasury", DUE},
     {0x503220C0, "castle settings and tax", DUE},
     {0x48478A16, "amount box", DUE},

@@ -40,6 +40,7 @@
 #include "server/rules/item_processing.h"
 #include "server/rules/item_submit.h"
 #include "server/rules/item_throws.h"
+#include "server/rules/item_use.h"
 #include "server/rules/making_rows.h"
 #include "server/rules/npc_events.h"
 #include "server/rules/npc_shop.h"
@@ -53,6 +54,7 @@
 #include "protocol/event_messages.h"
 #include "protocol/item_processing_messages.h"
 #include "protocol/item_throw_messages.h"
+#include "protocol/item_use_messages.h"
 #include "protocol/craft_messages.h"
 #include "protocol/keep_alive.h"
 #include "protocol/link_messages.h"
@@ -476,6 +478,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_TRADE_CONFIRM, TRADE_CONFIRM_SIZE, TRADE_CONFIRM_SIZE, CLIENT_IN_GAME, TakeStarMessage, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
+    // An item used up, decided on the server's lists of what the player carries; the inventory's
+    // text, a help box's selection and the ranking board's refresh, which nothing here answers.
+    {MSG_ITEM_USED, ITEM_USED_SIZE, ITEM_USED_SIZE, CLIENT_IN_GAME, TakeItemUsed, {}},
+    {MSG_ITEM_TEXT, ITEM_TEXT_SIZE, ITEM_TEXT_SIZE, CLIENT_IN_GAME, TakeItemText, {}},
+    {MSG_TEXT_BOX, TEXT_BOX_SIZE, TEXT_BOX_SIZE, CLIENT_IN_GAME, TakeBoxSelection, {}},
+    {MSG_RANKING_REFRESH, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeRankingRefresh, {}},
     // The client's reports of its own state: taken, nothing answered (TakeOwnStateReport).
     {MSG_WINDOW_OPEN_REPORT, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},
     {MSG_CLAN_TIMESTAMP, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnStateReport, {}},

@@ -138,8 +138,6 @@ int SendClanMenu(smCONNECTION* connection) {
     return SendWindowSignal(connection, MSG_CLAN_MENU, 0);
 }
 int SendEventWindowSignal(smCONNECTION* connection, int kind) {
-    if (kind == 16)
-        return SendWindowSignal(connection, MSG_EVENT_WINDOW_16, MessageSettings.eventWindowValue);
     return SendWindowSignal(connection, kind == 17 ? MSG_OPEN_WINDOW_17 : 0, 0);
 }
 int SendEventSignal(smCONNECTION* connection) {

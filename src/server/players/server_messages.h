@@ -56,11 +56,10 @@ struct sSERVER_MESSAGE_SETTINGS {
     int32_t windowValue7; // +12 of window 7's signal
     int32_t windowValueA; // +12 and +16 of the window-by-id signal
     int32_t windowValueB;
-    int32_t eventWindowValue; // +12 of the kind-16 event window signal
-    int32_t plainValue;       // the value signal sends 0 in its place
-    int32_t levelCap;         // 0: none
-    int32_t traceLevel;       // 0: administrator commands are not traced
-    int32_t dataServerMode;   // set once the record writer runs here
+    int32_t plainValue;     // the value signal sends 0 in its place
+    int32_t levelCap;       // 0: none
+    int32_t traceLevel;     // 0: administrator commands are not traced
+    int32_t dataServerMode; // set once the record writer runs here
 };
 extern sSERVER_MESSAGE_SETTINGS MessageSettings;
 
@@ -122,6 +121,8 @@ int SendOpenWindowData(smCONNECTION* connection);
 int SendClanBoardSignal(smCONNECTION* connection);
 int SendClanStateSignal(smCONNECTION* connection);
 int SendClanMenu(smCONNECTION* connection);
+// Kind 17 opens the compound window; any other kind goes out with code 0, which no client reads.
+// Kind 16 is one of them: no window of the client takes a signal of its own for it.
 int SendEventWindowSignal(smCONNECTION* connection, int kind);
 int SendEventSignal(smCONNECTION* connection);
 int SendValueSignal(smCONNECTION* connection, int value);

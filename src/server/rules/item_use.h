@@ -1,0 +1,26 @@
+// What a client tells of its items and windows that the server only weighs against its own copy:
+// an item used up, the inventory's text input, a help box's selection, and the ranking board's
+// refresh.
+#pragma once
+
+#include <cstdint>
+
+class MessageReader;
+struct rsPLAYINFO;
+
+// What became of an item-used report.
+enum eITEM_USE_RESULT {
+    ITEM_USE_TAKEN,      // the item left the player's list (a potion one off his counts)
+    ITEM_USE_UNFOLLOWED, // a code the lists do not follow, or one the server took already
+    ITEM_USE_REPORT,     // the event-item removal report: a count, no item
+    ITEM_USE_NOT_HELD,   // the player does not carry it: nothing changes, the refusal is logged
+};
+
+// An item the player's client used up, decided on the server's lists of what he carries.
+eITEM_USE_RESULT TakeItemUse(rsPLAYINFO* player, const void* message, int size);
+
+// The intake's rows.
+int TakeItemUsed(rsPLAYINFO* player, const MessageReader& m);
+int TakeItemText(rsPLAYINFO* player, const MessageReader& m);
+int TakeBoxSelection(rsPLAYINFO* player, const MessageReader& m);
+int TakeRankingRefresh(rsPLAYINFO* player, const MessageReader& m);
