@@ -533,6 +533,38 @@ TEST_F(LoginTest, AnotherAccountsCharacterCannotBeDeletedOrPlayed) {
 
 // Entering: the answers in their order, the acknowledgement, the first save as level 1, and after a
 // restart the same character loaded with its record.
+// A save's parts are put together in a buffer the player holds only while they come: answered,
+// stored or refused, the buffer is gone, and the next save starts a new one.
+TEST_F(LoginTest, AnAnsweredSaveLeavesNoReassemblyBufferBehind) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    Session s = InGame("alice", "pw", "Hero");
+    rsPLAYINFO* p = PlayerOf(s.joined);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* what;
+        int level, classCode, x, result;
+    } cases[] = {
+        {"stored", 1, 2, 100, 1},
+        {"refused: another class", 1, 3, 200, 0},
+        {"stored again", 1, 2, 300, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Save(s, "Hero", c.level, c.classCode, c.x), c.result);
+        EXPECT_EQ(p->TransRecordData, nullptr);
+    }
+    // The last stored save reaches the disk.
+    auto storedX = [&] {
+        const std::string file = RecordFile("Hero");
+        int32_t x = 0;
+        if (file.size() >= offsetof(sCHAR_RECORD, game) + offsetof(sRECORD_GAME, x) + sizeof x)
+            std::memcpy(&x, file.data() + offsetof(sCHAR_RECORD, game) + offsetof(sRECORD_GAME, x), sizeof x);
+        return x;
+    };
+    EXPECT_TRUE(Pump([&] { return storedX() == 300; })) << storedX();
+}
+
 TEST_F(LoginTest, ACharacterEntersSavesAndComesBackAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AddAccount("alice", "pw"), 1);
