@@ -94,8 +94,8 @@ int SendWarehouseData(sWAREHOUSE* block, void* copyTarget) {
     header.dwChkSum = static_cast<int32_t>(sum);
     header.version = WAREHOUSE_BLOCK_VERSION;
     if (!copyTarget) {
-        header.money = static_cast<int32_t>(MakeWarehouseCheck(sum, block->gold));
-        header.gold = static_cast<int32_t>(MakeWarehouseCheck(sum, ownGold));
+        header.moneyCheck = static_cast<int32_t>(MakeWarehouseCheck(sum, block->gold));
+        header.goldCheck = static_cast<int32_t>(MakeWarehouseCheck(sum, ownGold));
     }
     header.packedLength = packedLength;
     std::memcpy(m, &header, sizeof header);

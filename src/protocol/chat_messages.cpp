@@ -44,13 +44,13 @@ bool ReadChatLine(const void* message, int size, char* out, int outSize) {
     return true;
 }
 
-int MakeNoticeText(uint8_t* out, int kind, int32_t unit, const char* text) {
-    if (!out) return 0;
-    const size_t length = text ? WholeLength(text, CHAT_TEXT_MAX) : 0;
-    const int32_t size = static_cast<int32_t>(NOTICE_TEXT_OFFSET + length + 1);
-    sNOTICE_TEXT_HEAD head{{size, MSG_NOTICE_TEXT}, kind, unit};
+int MakeNoticeText(uint8_t* out, uint32_t code, int kind, int32_t unit, const char* text) {
+    if (!out || !text) return 0;
+    const size_t length = WholeLength(text, CHAT_TEXT_MAX);
+    const int32_t size = static_cast<int32_t>(NOTICE_TEXT_SIZE_EXTRA + length);
+    std::memset(out, 0, static_cast<size_t>(size));
+    const sNOTICE_TEXT_HEAD head{{size, code}, kind, unit};
     std::memcpy(out, &head, sizeof head);
     if (length) std::memcpy(out + NOTICE_TEXT_OFFSET, text, length);
-    out[NOTICE_TEXT_OFFSET + length] = 0;
     return size;
 }

@@ -35,21 +35,25 @@ struct sCHAT_LOG_HEAD {
 constexpr int CHAT_LOG_TEXT_OFFSET = 12;
 static_assert(sizeof(sCHAT_LOG_HEAD) == CHAT_LOG_TEXT_OFFSET && offsetof(sCHAT_LOG_HEAD, kind) == 8);
 
-// The server's line for the chat log: the line type, the unit that said it (0 for none: the line
-// is no one's speech) and the text from +16. The client reads the text up to its zero or the end
-// of the message.
+// The server's text messages: the line for the chat log (MSG_NOTICE_TEXT), the message box's text
+// (MSG_MESSAGE_TEXT) and the administrator's trace line between servers share this layout: the line
+// type, the unit that said it (0 for none: the line is no one's speech) and the text from +16. The
+// size word is the text's length and 32: the text's zero and the 15 bytes after it carry nothing.
+// The client reads the text up to its zero or the end of the message.
 struct sNOTICE_TEXT_HEAD {
     smPACKET_HEADER head;
     int32_t kind; // +8 the chat line type (1 and 3: whispers; 4: party lines and shouts)
     int32_t unit; // +12 the speaker's serial, or 0
 };
 constexpr int NOTICE_TEXT_OFFSET = 16;
-constexpr int NOTICE_TEXT_MAX_SIZE = NOTICE_TEXT_OFFSET + CHAT_TEXT_MAX + 1;
+constexpr int NOTICE_TEXT_SIZE_EXTRA = 32;
+constexpr int NOTICE_TEXT_MAX_SIZE = NOTICE_TEXT_SIZE_EXTRA + CHAT_TEXT_MAX;
 static_assert(sizeof(sNOTICE_TEXT_HEAD) == NOTICE_TEXT_OFFSET);
 static_assert(offsetof(sNOTICE_TEXT_HEAD, kind) == 8 && offsetof(sNOTICE_TEXT_HEAD, unit) == 12);
-// Builds the notice into out (NOTICE_TEXT_MAX_SIZE bytes), the text cut to CHAT_TEXT_MAX bytes and
-// never inside a UTF-8 sequence: its size (text length + 17).
-int MakeNoticeText(uint8_t* out, int kind, int32_t unit, const char* text);
+// Builds the message of that code into out (NOTICE_TEXT_MAX_SIZE bytes), the text cut to
+// CHAT_TEXT_MAX bytes and never inside a UTF-8 sequence, the bytes after it zero: its size (text
+// length + NOTICE_TEXT_SIZE_EXTRA), or 0 without a text.
+int MakeNoticeText(uint8_t* out, uint32_t code, int kind, int32_t unit, const char* text);
 
 // The chat line types the server's whisper lines carry.
 constexpr int NOTICE_KIND_WHISPER = 1;

@@ -27,13 +27,14 @@ struct sWAREHOUSE_HEADER {
     int32_t dwChkSum;     // +8 the block's weighted byte sum
     int16_t version;      // +12 the block's layout version
     int16_t zero14;
-    // +16 and +20: the client writes its check words over the sum and the block's gold and over the
-    // sum and its own gold (0 in a copy); the server reads +16 as the block's stored money field and
-    // zeroes both when it loads its file. The two descriptions disagree on the meaning, not on the
-    // place: the words stay where the client puts them, and the server's test of an unchanged
-    // warehouse, which compares +16 with its money, finds a returned warehouse changed and writes it.
-    int32_t money; // +16
-    int32_t gold;  // +20
+    // +16 and +20: check words (MakeWarehouseCheck) over the sum and the block's gold word, and over
+    // the sum and the sender's own gold; 0 in a copy and in the server's own images. The client's
+    // description of the message gives these words; the server's description of its file reads +16
+    // as the block's stored money "as the client sent it", so the words the client puts there hold:
+    // the server takes the money from the block itself and tests an unchanged warehouse by the
+    // check word.
+    int32_t moneyCheck; // +16
+    int32_t goldCheck;  // +20
     uint8_t zero24[20];
     int32_t packedLength; // +44 the packed block's bytes, 0 for an empty warehouse
 };
@@ -42,7 +43,7 @@ constexpr int WAREHOUSE_PADDING = 240;
 constexpr int WAREHOUSE_EMPTY_SIZE = WAREHOUSE_HEADER_SIZE + WAREHOUSE_PADDING; // 288
 static_assert(sizeof(sWAREHOUSE_HEADER) == WAREHOUSE_HEADER_SIZE);
 static_assert(offsetof(sWAREHOUSE_HEADER, dwChkSum) == 8 && offsetof(sWAREHOUSE_HEADER, version) == 12 &&
-              offsetof(sWAREHOUSE_HEADER, money) == 16 && offsetof(sWAREHOUSE_HEADER, gold) == 20 &&
+              offsetof(sWAREHOUSE_HEADER, moneyCheck) == 16 && offsetof(sWAREHOUSE_HEADER, goldCheck) == 20 &&
               offsetof(sWAREHOUSE_HEADER, packedLength) == 44);
 
 // One part: its place in the message, the message's part count, the bytes it carries, the sender's

@@ -28,6 +28,7 @@ class ItemScenariosTest : public PlayAgainstServerTest {
     static constexpr uint32_t kGiftCode = 0x01010100; // WA101
     static constexpr char kGiftName[] = "Thornwood Hatchet";
     static constexpr char kGiftTitle[] = "A welcome gift";
+    static constexpr int kSampleGold = 1000; // the present file's second line
     // The reward box's Yes (the box sits at a fixed place over the view).
     static constexpr POINT kRewardYes{195, 347};
 
@@ -125,15 +126,27 @@ class ItemScenariosTest : public PlayAgainstServerTest {
         ASSERT_EQ(CarriedCode(kGiftCode), nullptr) << "a new character carries the gift already";
         KeepFrame("gift_offer.png");
         Click(kRewardYes.x, kRewardYes.y);
-        EXPECT_EQ(offer.open, 0) << "the Yes left the offer open";
         ASSERT_TRUE(FramesUntil([] { return CarriedCode(kGiftCode) != nullptr; }, 20s))
             << "the claimed gift never came\n"
             << ServerLogs();
         EXPECT_EQ(CarriedCount(kGiftCode), 1);
-        // The server took it off the account's list before it gave it; the gold is still listed.
-        const std::string gifts = GiftFileText();
+        // The server took it off the account's list before it gave it; the gold is still listed,
+        // and offered next in a box of its own.
+        std::string gifts = GiftFileText();
         EXPECT_EQ(gifts.find("WA101"), std::string::npos) << "the gift is still waiting:\n" << gifts;
         EXPECT_NE(gifts.find("MONEY"), std::string::npos) << "the second gift went too:\n" << gifts;
+        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0 && offer.gold == kSampleGold; }, 20s))
+            << "the gold was not offered next (open " << offer.open << ", gold " << offer.gold << ")\n"
+            << ServerLogs();
+        EXPECT_NE(offer.item.code, kGiftCode) << "the hatchet's offer is still shown";
+        const int before = PlayerUnit->smCharInfo.money;
+        Click(kRewardYes.x, kRewardYes.y);
+        ASSERT_TRUE(FramesUntil([&] { return PlayerUnit->smCharInfo.money == before + kSampleGold; }, 20s))
+            << "the gold gift never came: " << PlayerUnit->smCharInfo.money << "\n"
+            << ServerLogs();
+        EXPECT_EQ(offer.open, 0) << "a gift was offered again after the last";
+        gifts = GiftFileText();
+        EXPECT_EQ(gifts.find("MONEY"), std::string::npos) << "the gold is still waiting:\n" << gifts;
     }
 
     // The bag opened with V, the hatchet taken up with a click and let go over the ground at the

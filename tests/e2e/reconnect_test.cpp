@@ -163,6 +163,16 @@ class ReconnectTest : public PlayAgainstServerTest {
         Click(kRewardYes.x, kRewardYes.y);
         ASSERT_TRUE(FramesUntil([] { return !Carried().empty(); }, 20s)) << "the claimed gift never came\n"
                                                                          << ServerLogs();
+        // The sample's second gift, its gold, is offered next: claimed too, so that no box stays open.
+        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0 && offer.gold > 0; }, 20s))
+            << "the gold was not offered next\n"
+            << ServerLogs();
+        const int before = PlayerUnit->smCharInfo.money;
+        const int gold = offer.gold;
+        Click(kRewardYes.x, kRewardYes.y);
+        ASSERT_TRUE(FramesUntil([&] { return PlayerUnit->smCharInfo.money == before + gold; }, 20s))
+            << "the gold gift never came\n"
+            << ServerLogs();
     }
     // The codes of the items the character's record holds, as the server wrote it.
     std::vector<uint32_t> RecordItemCodes() const {

@@ -319,7 +319,7 @@ TEST_F(ItemMessagesTest, TheSocketRequestCarriesTheSevenSlotsAndTheMode) {
     EXPECT_EQ(taken[0].Word(5524), SOCKET_WINDOW_ID);
 }
 
-TEST_F(ItemMessagesTest, ThePeersSocketAnswerOpensTheSocketOfTheCarriedItem) {
+TEST_F(ItemMessagesTest, ThePeersSocketAnswerClosesTheWindowWithTheItemSentBack) {
     ScopedBytes<decltype(SocketWindow::items)> stones{SocketWindow::items};
     ScopedBytes<decltype(SocketWindow::single)> single{SocketWindow::single};
     ScopedValue<int32_t> open{SocketWindow::isOpen, 1};
@@ -337,9 +337,8 @@ TEST_F(ItemMessagesTest, ThePeersSocketAnswerOpensTheSocketOfTheCarriedItem) {
     const sITEM* carried = nullptr;
     for (const sITEM& item : InventoryWindow::page1)
         if (item.inUse && item.info.serial == 0x8C01) carried = &item;
-    ASSERT_NE(carried, nullptr);
-    EXPECT_EQ(carried->info.socketState[0], 1);
-    EXPECT_EQ(carried->info.socketStat[0], 1001);
+    ASSERT_NE(carried, nullptr) << "the answer's item is the one the window sent";
+    EXPECT_EQ(carried->info.socketState[0], 0) << "the peer works no socket";
 }
 
 TEST_F(ItemMessagesTest, TheItemCheckGoesOutOnceInTenSecondsEvenWithoutItsLink) {

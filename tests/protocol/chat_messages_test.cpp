@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -15,9 +16,10 @@ Bytes ChatBytes(uint32_t code, const char* text) {
     return Bytes(m, m + size);
 }
 
-Bytes NoticeBytes(int kind, int32_t unit, const char* text) {
+Bytes NoticeBytes(int kind, int32_t unit, const char* text, uint32_t code = MSG_NOTICE_TEXT) {
     uint8_t m[NOTICE_TEXT_MAX_SIZE];
-    const int size = MakeNoticeText(m, kind, unit, text);
+    std::memset(m, 0xEE, sizeof m); // what the builder leaves unwritten shows
+    const int size = MakeNoticeText(m, code, kind, unit, text);
     return Bytes(m, m + size);
 }
 
@@ -28,11 +30,19 @@ TEST(ChatMessagesLayoutTest, PacksALineByteForByte) {
     EXPECT_EQ(ChatBytes(MSG_CHAT_WHISPER_ALL, ""), (Bytes{9, 0, 0, 0, 0x15, 0x10, 0x47, 0x48, 0}));
 }
 
-// A notice: its size (text + 17), the code, the kind at +8, the unit at +12, the text from +16.
+// A notice: its size (text + 32), the code, the kind at +8, the unit at +12, the text from +16,
+// its zero and the 15 bytes after it zero. The message box's text has the same layout.
 TEST(ChatMessagesLayoutTest, PacksANoticeByteForByte) {
-    EXPECT_EQ(NoticeBytes(1, 0x0102, "To> A: b"),
-              (Bytes{25, 0, 0, 0,   0x05, 0x10, 0x47, 0x48, 1,   0,   0,   0, 2,
-                     1,  0, 0, 'T', 'o',  '>',  ' ',  'A',  ':', ' ', 'b', 0}));
+    const Bytes tail(15, 0);
+    Bytes expected = {40, 0, 0, 0,   0x05, 0x10, 0x47, 0x48, 1,   0,   0,   0, 2,
+                      1,  0, 0, 'T', 'o',  '>',  ' ',  'A',  ':', ' ', 'b', 0};
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(NoticeBytes(1, 0x0102, "To> A: b"), expected);
+    Bytes box = {33, 0, 0, 0, 0x00, 0x81, 0x47, 0x48, 3, 0, 0, 0, 0, 0, 0, 0, 'x', 0};
+    box.insert(box.end(), tail.begin(), tail.end());
+    EXPECT_EQ(NoticeBytes(3, 0, "x", MSG_MESSAGE_TEXT), box);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    EXPECT_EQ(MakeNoticeText(m, MSG_NOTICE_TEXT, 0, 0, nullptr), 0) << "no text, no message";
 }
 
 // A text past the limit is cut before the sequence the limit falls in, never inside it.
@@ -51,7 +61,7 @@ TEST(ChatMessagesLayoutTest, CutsLongTextsAtAWholeCharacter) {
         EXPECT_EQ(line.size(), CHAT_MESSAGE_HEADER + c.kept + 1) << c.text.size();
         EXPECT_EQ(line.back(), 0);
         const Bytes notice = NoticeBytes(4, 0, c.text.c_str());
-        EXPECT_EQ(notice.size(), NOTICE_TEXT_OFFSET + c.kept + 1);
+        EXPECT_EQ(notice.size(), NOTICE_TEXT_SIZE_EXTRA + c.kept);
     }
 }
 

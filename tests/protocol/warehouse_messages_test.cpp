@@ -32,8 +32,8 @@ TEST(WarehouseLayoutTest, TheHeaderPlacesEveryWord) {
     h.head.size = 300;
     h.dwChkSum = 0x01020304;
     h.version = 5;
-    h.money = 0x11;
-    h.gold = 0x22;
+    h.moneyCheck = 0x11;
+    h.goldCheck = 0x22;
     h.packedLength = 12;
     const Bytes m = BytesOf(h);
     const Bytes expected = {0x2C, 1, 0, 0, 0x47, 0, 0x47, 0x48, 4, 3, 2, 1, 5,  0, 0, 0,

@@ -553,7 +553,7 @@ TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
 // unknown, and the window that waits for its answer waits for ever.
 // The rows some codes wait for: each comes with the change that builds its side of the server.
 // A row that is there already is fine whatever the mark says.
-enum RowDue { DUE, ITEMS, NPC_TALK, WAREHOUSE, TRADE, PERSONAL_SHOP, QUESTS, CLANS };
+enum RowDue { DUE, ITEMS, NPC_TALK, QUESTS };
 struct sCLIENT_CODE {
     uint32_t code;
     const char* sender;
@@ -629,8 +629,8 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x50325125, "compound", DUE},
     {0x48470025, "socket", DUE},
     {0x50320208, "craft", DUE},
-    {0x50320202, "item processing", ITEMS},
-    {0x50320200, "craft window opened", ITEMS},
+    {0x50320202, "item processing", DUE},
+    {0x50320200, "craft window opened", DUE},
     {0x50326001, "manufacture", DUE},
     {0x50326002, "manufacture window opened", DUE},
     {0x50326006, "item reset", DUE},
@@ -638,22 +638,22 @@ const sCLIENT_CODE ClientCodes[] = {
     // The NPC shop, the warehouse and paid services.
     {0x50320210, "shop purchase", DUE},
     {0x50320212, "shop sale", DUE},
-    {0x4847005E, "service fee", NPC_TALK},
+    {0x4847005E, "service fee", DUE},
     {0x48470048, "warehouse opened", DUE},
-    {0x484700D5, "warehouse gold", WAREHOUSE},
-    {0x484700FD, "warehouse put", WAREHOUSE},
-    {0x484700FC, "warehouse take", WAREHOUSE},
-    {0x48470109, "warehouse state", WAREHOUSE},
+    {0x484700D5, "warehouse gold", DUE},
+    {0x484700FD, "warehouse put", DUE},
+    {0x484700FC, "warehouse take", DUE},
+    {0x48470109, "warehouse state", DUE},
     // Trade and the personal shop.
-    {0x48470042, "trade request", TRADE},
-    {0x48470041, "trade items", TRADE},
-    {0x48470043, "trade offer check", TRADE},
-    {0x48470044, "trade finished", TRADE},
+    {0x48470042, "trade request", DUE},
+    {0x48470041, "trade items", DUE},
+    {0x48470043, "trade offer check", DUE},
+    {0x48470044, "trade finished", DUE},
     {0x48478A12, "paid confirm", DUE},
-    {0x48478A90, "shop title", PERSONAL_SHOP},
-    {0x48478AA0, "shop view", PERSONAL_SHOP},
-    {0x48478AB0, "shop data", PERSONAL_SHOP},
-    {0x48478AC0, "shop sign", PERSONAL_SHOP},
+    {0x48478A90, "shop title", DUE},
+    {0x48478AA0, "shop view", DUE},
+    {0x48478AB0, "shop data", DUE},
+    {0x48478AC0, "shop sign", DUE},
     {0x48478AD0, "shop purchase, item offer", DUE},
     // Quests, castle, events and clans.
     {0x50320220, "game command", DUE},
@@ -668,8 +668,8 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x4847004B, "event fee", DUE},
     {0x435A0009, "event window", DUE},
     {0x48478A80, "input box answer", DUE},
-    {0x50320C00, "clan event", CLANS},
-    {0x50320C10, "clan members", CLANS},
+    {0x50320C00, "clan event", DUE},
+    {0x50320C10, "clan members", DUE},
 };
 
 TEST(ClientIntakeTableTest, EveryCodeTheClientSendsHasARow) {

@@ -133,8 +133,8 @@ TEST_F(WareHouseTest, AnImageOf15872BytesGoesInTwoParts) {
 
 TEST_F(WareHouseTest, OpeningGivesTheStoredValueAndTracksTheItems) {
     std::vector<uint8_t> image = ImageOf(MakeBlock({{1, 4, SWORD, 5, 6}}, 700));
-    HeaderOf(image)->money = 1234;
-    HeaderOf(image)->gold = 99;
+    HeaderOf(image)->moneyCheck = 1234;
+    HeaderOf(image)->goldCheck = 99;
     WriteWareHouseFile(image);
     EXPECT_EQ(rsLoadWareHouseData(player.get()), 1234);
     const rsITEM_KEY& entry = player->ItemTrack[PLAYER_TRACKED_ITEMS + 81 + 4];
@@ -280,18 +280,49 @@ TEST_F(WareHouseTest, AReturnThatChecksOutIsWritten) {
     EXPECT_EQ(player->pTransWareHouseSend, nullptr) << "the closed warehouse is released";
 }
 
-TEST_F(WareHouseTest, AnUnchangedReturnIsNotWritten) {
+// The client returns the warehouse with its check word over the sum and the block's gold word at
+// +16: a warehouse that comes back as it went (same packed length, version, sum and money) is not
+// written. One whose items moved (same packed length and money, another sum) is written (mend: the
+// packed length alone took it as unchanged), and so is one whose check word names other money.
+TEST_F(WareHouseTest, OnlyAnUnchangedReturnIsLeftUnwritten) {
     const std::vector<uint8_t> image = ImageOf(MakeBlock({{0, 0, SWORD, 5, 6}}, 100));
-    WriteWareHouseFile(image);
-    rsLoadWareHouseData(player.get());
+    const std::vector<uint8_t> moved = ImageOf(MakeBlock({{0, 2, SWORD, 5, 6}}, 100));
+    ASSERT_EQ(WordAt(moved, 44), WordAt(image, 44)) << "the fixture needs two blocks of one packed length";
+    auto checked = [](std::vector<uint8_t> back, int32_t goldWord) {
+        sWAREHOUSE_HEADER* h = HeaderOf(back);
+        h->moneyCheck =
+            static_cast<int32_t>(MakeWarehouseCheck(static_cast<uint32_t>(h->dwChkSum), goldWord));
+        h->goldCheck = static_cast<int32_t>(MakeWarehouseCheck(static_cast<uint32_t>(h->dwChkSum), 400));
+        return back;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> back;
+        bool written;
+    } cases[] = {
+        {"as it went", checked(image, 100 + WAREHOUSE_MONEY_OFFSET), false},
+        {"an item moved to another slot", checked(moved, 100 + WAREHOUSE_MONEY_OFFSET), true},
+        {"a check word over other money", checked(image, 90 + WAREHOUSE_MONEY_OFFSET), true},
+        {"the stored money itself at +16",
+         [&] {
+             std::vector<uint8_t> b = image;
+             HeaderOf(b)->moneyCheck = 100 + WAREHOUSE_MONEY_OFFSET;
+             return b;
+         }(),
+         true},
+    };
     char path[RECORD_PATH_SIZE];
     ASSERT_EQ(GetWareHousePath("acct1", path), 1);
-    ASSERT_EQ(std::remove(game.dir().file(Slashes(path)).c_str()), 0);
-    std::vector<uint8_t> back = image;
-    HeaderOf(back)->money = 100 + WAREHOUSE_MONEY_OFFSET;
-    Return(player.get(), back);
-    EXPECT_FALSE(Exists(path));
-    EXPECT_EQ(CountRecordEvents(EVENT_WAREHOUSE_UNCHANGED), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWareHouseFile(image);
+        rsLoadWareHouseData(player.get());
+        ASSERT_EQ(std::remove(game.dir().file(Slashes(path)).c_str()), 0);
+        const int before = CountRecordEvents(EVENT_WAREHOUSE_UNCHANGED);
+        Return(player.get(), c.back, 400);
+        EXPECT_EQ(Exists(path), c.written);
+        EXPECT_EQ(CountRecordEvents(EVENT_WAREHOUSE_UNCHANGED) - before, c.written ? 0 : 1);
+    }
 }
 
 TEST_F(WareHouseTest, HostileReturnsLeaveTheOldFileWhole) {
@@ -391,11 +422,11 @@ TEST_F(WareHouseTest, PackingZeroesFreeSlotsAndCanVerify) {
     std::vector<uint8_t> block = MakeBlock({{0, 0, SWORD, 5, 6}});
     GetWareHouseSlot(block.data(), 0, 1)->x = 77; // a free slot with leftovers
     std::vector<uint8_t> image(WAREHOUSE_IMAGE_SIZE, 0);
-    HeaderOf(image)->money = 55;
+    HeaderOf(image)->moneyCheck = 55;
     EXPECT_EQ(rsPackWareHouse(block.data(), image.data(), 1), 0) << "the image's checksum differs";
     ASSERT_EQ(rsPackWareHouse(block.data(), image.data(), 0), 1);
     EXPECT_EQ(GetWareHouseSlot(block.data(), 0, 1)->x, 0);
-    EXPECT_EQ(HeaderOf(image)->money, 55) << "kept";
+    EXPECT_EQ(HeaderOf(image)->moneyCheck, 55) << "kept";
     EXPECT_EQ(HeaderOf(image)->head.size, HeaderOf(image)->packedLength + 288);
     EXPECT_EQ(rsPackWareHouse(block.data(), image.data(), 1), 1);
     std::vector<uint8_t> back(WAREHOUSE_BLOCK_SIZE);

@@ -9,7 +9,6 @@
 #include "protocol/socket_messages.h"
 #include "protocol/window_signals.h"
 #include "support/message_bytes.h"
-#include "world/item_serial.h"
 
 #include <cstring>
 #include <memory>
@@ -18,8 +17,6 @@ namespace net_test {
 
 namespace {
 
-// The colour the peer gives an opened socket: red, which the red runes fit.
-constexpr int32_t kRedSocket = 1001;
 // The request of layout T as it came, or false for another size.
 template <class T> bool RequestOf(const PeerMessage& request, T* out) {
     return request.bytes.size() == sizeof(T) &&
@@ -63,24 +60,14 @@ PeerReplies AnswerProcessingChat(const std::string& line) {
     return {};
 }
 
+// The peer works no socket: the request comes back as the shared answer of a done request, the
+// item as it was sent (where no server runs, the window only needs its answer).
 PeerReplies AnswerSocketRequest(const PeerMessage& request) {
     auto m = std::make_unique<sSOCKET_MESSAGE>();
     if (request.bytes.size() != sizeof *m ||
         !ReadMessage(request.bytes.data(), static_cast<int>(request.bytes.size()), m.get()))
         return {};
-    sITEMINFO& info = m->main.info;
-    if (m->mode == RUNE_WINDOW_KIND) {
-        const int socket = info.socketState[0] == 1 && info.socketStone[0] == 0 ? 0 : 1;
-        info.socketStone[socket] = m->stones[0].info.code;
-    } else {
-        const int socket = info.socketState[0] == 0 ? 0 : 1;
-        info.socketState[socket] = 1;
-        info.socketStat[socket] = kRedSocket;
-    }
-    // A worked item is signed again, as the server signs every item it changes.
-    info.checksum = GetItemChecksum(&info, info.serial);
-    // The peer's success is the window it came from, as a result above 0.
-    return {BytesOf(MakeSocketResult(*m, m->mode))};
+    return {BytesOf(MakeSocketResult(*m, SOCKET_DONE))};
 }
 
 PeerReplies AnswerCompoundRequest(const PeerMessage& request) {

@@ -20,8 +20,7 @@ std::vector<BYTE> MakeCompoundWindowOrder();
 std::vector<BYTE> MakeProcessWindowOrder(uint32_t code, int32_t value);
 // The order for one of the chat lines above; none for another line.
 PeerReplies AnswerProcessingChat(const std::string& line);
-// The answer to MSG_SOCKET_REQUEST: the request sent back as the result, the main item's next
-// socket opened (socket window) or the rune set into its socket (rune-stone window).
+// The answer to MSG_SOCKET_REQUEST: the request sent back as a done result, its items unchanged.
 PeerReplies AnswerSocketRequest(const PeerMessage& request);
 // The answer to MSG_COMPOUND_REQUEST: a success.
 PeerReplies AnswerCompoundRequest(const PeerMessage& request);

@@ -31,7 +31,7 @@ bool InGame(const rsPLAYINFO* p) {
 
 void Tell(rsPLAYINFO* p, int kind, int32_t unit, const char* text) {
     uint8_t m[NOTICE_TEXT_MAX_SIZE];
-    const int size = MakeNoticeText(m, kind, unit, text);
+    const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, kind, unit, text);
     if (InGame(p)) p->lpsmSock->Send(m, size, 1);
 }
 

@@ -62,10 +62,6 @@ int SendWrapped(rsPLAYINFO* p, const void* message, int size) {
     return Connected(p) ? p->lpsmSock->Send(message, size, 1) : 0;
 }
 
-void Put32(uint8_t* m, int offset, int32_t v) {
-    std::memcpy(m + offset, &v, 4);
-}
-
 int SlotOf(const rsPLAYINFO* leader, const rsPLAYINFO* p) {
     for (int i = 0; i < MEMBERS; ++i)
         if (leader->PartyMembers[i] == p) return i;
@@ -253,8 +249,8 @@ int JoinParty(rsPLAYINFO* newcomer, rsPLAYINFO* leader) {
     if (AddPartyMember(leader, newcomer)) {
         NoticeFormat(leader, TEXT_JOINED, newcomer->szName);
     } else {
-        uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-        const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, PARTY_NOTICE_KIND, TEXT_JOIN_REFUSED);
+        uint8_t m[NOTICE_TEXT_MAX_SIZE];
+        const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, PARTY_NOTICE_KIND, 0, TEXT_JOIN_REFUSED);
         if (size) Send(newcomer, m, size);
     }
     return 1;
@@ -527,8 +523,8 @@ int SendPartyPositions(rsPLAYINFO* leader) {
 int SendPartyNotice(rsPLAYINFO* player, const char* text, int kind) {
     if (!player || !text) return 0;
     rsPLAYINFO* leader = player->pPartyLeader ? player->pPartyLeader : player;
-    uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, kind, text);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, kind, 0, text);
     if (!size) return 0;
     int sent = 0;
     for (rsPLAYINFO* p : leader->PartyMembers)
@@ -538,10 +534,9 @@ int SendPartyNotice(rsPLAYINFO* player, const char* text, int kind) {
 
 int SendPartyChat(rsPLAYINFO* leader, rsPLAYINFO* speaker) {
     if (!leader || !speaker) return 0;
-    uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, PARTY_CHAT_KIND, speaker->szChat);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, PARTY_CHAT_KIND, speaker->dwSerial, speaker->szChat);
     if (!size) return 0;
-    Put32(m, offsetof(sNOTICE_TEXT_HEAD, unit), speaker->dwSerial);
     LogChatText("Party", speaker->szChat);
     int sent = 0;
     for (rsPLAYINFO* p : leader->PartyMembers)

@@ -160,8 +160,8 @@ int SendCommand24(rsPLAYINFO* player, uint32_t code, int32_t a, int32_t b, int32
 
 int SendNoticeText(rsPLAYINFO* player, const char* text) {
     if (!player || !player->lpsmSock) return 1;
-    uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, 0, text);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, 0, 0, text);
     if (size) player->lpsmSock->Transmit(m, size, 1);
     return 1;
 }
@@ -360,8 +360,8 @@ int MidnightResetAt(const SYSTEMTIME& now) {
         SendProgressSignal(p.lpsmSock, MSG_BOOSTER_END);
         p.nDailyCount1 = 0;
         p.nDailyCount2 = 0;
-        uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-        const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, ServerText(TEXT_MIDNIGHT));
+        uint8_t m[NOTICE_TEXT_MAX_SIZE];
+        const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, 0, ServerText(TEXT_MIDNIGHT));
         p.lpsmSock->Transmit(m, size, 1);
         ++reset;
     }

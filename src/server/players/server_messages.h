@@ -25,7 +25,6 @@ constexpr uint32_t MSG_ADMIN_TRACE = 0x50322090;
 constexpr uint32_t MSG_ACCOUNT_NAMES = 0x50322100;
 
 constexpr int SIGNAL_SIZE = 24;
-constexpr int NOTICE_HEADER_SIZE = 32; // a notice text's message: text length + this
 constexpr int PLAYER_TEXT_MAX = 255;
 // The siege score list is a link's status (protocol/link_commands.h).
 constexpr int SIEGE_SCORE_SIZE = LINK_STATUS_SIZE;
@@ -116,11 +115,6 @@ enum {
     SERVER_TEXT_COUNT
 };
 const char* ServerText(int id);
-
-// A text message (a notice, or a player text with kind 0) into out (NOTICE_TEXT_SIZE +
-// NOTICE_HEADER_SIZE bytes): the text cut to 255 bytes at +16, the kind at +8. Its size, or 0 for
-// no text.
-int BuildTextMessage(uint8_t* out, uint32_t code, int kind, const char* text);
 
 // The 24-byte signals: the send result.
 int SendOpenWindow6(smCONNECTION* connection, int value);

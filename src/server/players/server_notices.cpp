@@ -90,7 +90,6 @@ constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
     "The event is over.",
 };
 
-constexpr int TEXT_MESSAGE_SIZE = NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE;
 constexpr uint32_t ClientStateRelays[] = {MSG_TIMER_CLEAR_A, MSG_TIMER_CLEAR_B, MSG_TIMER_CLEAR_C,
                                           MSG_TIMER_CLEAR_D, MSG_TIMER_CLEAR_E, MSG_TIMER_CLEAR_F};
 constexpr int32_t HIDDEN_ATTACK_MIN = 1000;
@@ -107,8 +106,8 @@ constexpr int LEVEL_EVENT_SIZE = 40;
 
 int SendText(rsPLAYINFO* player, uint32_t code, int kind, const char* text) {
     if (!player || !player->lpsmSock) return 0;
-    uint8_t m[TEXT_MESSAGE_SIZE];
-    const int size = BuildTextMessage(m, code, kind, text);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    const int size = MakeNoticeText(m, code, kind, 0, text);
     return size ? player->lpsmSock->Transmit(m, size, 1) : 0;
 }
 
@@ -142,18 +141,6 @@ void ReadName(const void* message, int offset, char* out) {
 }
 
 } // namespace
-
-int BuildTextMessage(uint8_t* out, uint32_t code, int kind, const char* text) {
-    if (!out || !text) return 0;
-    const int length = static_cast<int>(strnlen(text, NOTICE_TEXT_SIZE - 1));
-    const int size = length + NOTICE_HEADER_SIZE;
-    std::memset(out, 0, static_cast<size_t>(size));
-    // The notice's layout with the server's size: the text's length and 32.
-    const sNOTICE_TEXT_HEAD head{{size, code}, kind, 0};
-    std::memcpy(out, &head, sizeof head);
-    std::memcpy(out + NOTICE_TEXT_OFFSET, text, static_cast<size_t>(length));
-    return size;
-}
 
 const char* ServerText(int id) {
     return id >= 0 && id < SERVER_TEXT_COUNT ? ServerTexts[id] : "";
@@ -196,8 +183,8 @@ int RelayClientState(smCONNECTION* connection, uint32_t relayCode, const void* m
 }
 
 int BroadcastText(int kind, const char* text) {
-    uint8_t m[TEXT_MESSAGE_SIZE];
-    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, kind, text);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, kind, 0, text);
     if (!size || !PlayerTable) return 0;
     int sent = 0;
     for (int i = 0; i < PlayerCapacity; ++i)
@@ -511,12 +498,8 @@ int ReloadRecordOnLeave(rsPLAYINFO* player) {
 int TraceAdminCommand(rsPLAYINFO* player, const char* text, int level) {
     if (!player || !text || !MessageSettings.traceLevel || level > MessageSettings.traceLevel) return 0;
     if (MessageSettings.dataServerMode) return WriteAdminLog(player, text, level);
-    const int length = static_cast<int>(strnlen(text, NOTICE_TEXT_SIZE - 1));
-    uint8_t m[TEXT_MESSAGE_SIZE] = {};
-    const int32_t head[4] = {length + NOTICE_HEADER_SIZE, static_cast<int32_t>(MSG_ADMIN_TRACE), level,
-                             player->dwSerial};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + 16, text, static_cast<size_t>(length));
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    MakeNoticeText(m, MSG_ADMIN_TRACE, level, player->dwSerial, text);
     RelayToDataLink(player->lpsmSock, m);
     return 1;
 }

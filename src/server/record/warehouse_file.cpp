@@ -327,6 +327,16 @@ bool MoneyMoves(rsPLAYINFO* player, const uint8_t* block) {
     return true;
 }
 
+// The returned message's check word at +16 (the sum with the block's gold word) against the
+// server's warehouse money: the gold word is that money with its offset, or 0 for a warehouse that
+// was never given money.
+bool NamesMoney(const sWAREHOUSE_HEADER& in, int32_t money) {
+    const uint32_t sum = static_cast<uint32_t>(in.dwChkSum);
+    const uint32_t word = static_cast<uint32_t>(in.moneyCheck);
+    const int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(money) + WAREHOUSE_MONEY_OFFSET);
+    return word == MakeWarehouseCheck(sum, stored) || (money == 0 && word == MakeWarehouseCheck(sum, 0));
+}
+
 void EndReceive(rsPLAYINFO* player) {
     std::free(player->StoreState.pWareHouseRecv);
     player->StoreState.pWareHouseRecv = nullptr;
@@ -356,8 +366,11 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
     }
     const sWAREHOUSE_HEADER* in = HeaderOf(received);
     const sWAREHOUSE_HEADER* held = HeaderOf(current);
+    // Mend: the unchanged test also asks for the sum the warehouse went out with. Packed length,
+    // version and money alone take a warehouse whose items were swapped for others of the same
+    // packed length as unchanged, and the file would keep items the player took out.
     if (in->packedLength == held->packedLength && in->version == held->version &&
-        static_cast<int64_t>(in->money) - WAREHOUSE_MONEY_OFFSET == state.nWareHouseMoney) {
+        in->dwChkSum == held->dwChkSum && NamesMoney(*in, state.nWareHouseMoney)) {
         rsReportEvent(player, EVENT_WAREHOUSE_UNCHANGED, 2, state.nSentWareHouseMoney, state.nSentGold,
                       nullptr, state.nWareHouseMoney);
         return 0;
@@ -487,7 +500,7 @@ int rsPackWareHouse(uint8_t* block, uint8_t* image, int verify) {
     header->head.size = packed + WAREHOUSE_EMPTY_SIZE;
     header->version = WAREHOUSE_BLOCK_VERSION;
     header->zero14 = 0;
-    header->gold = 0;
+    header->goldCheck = 0;
     std::memset(header->zero24, 0, sizeof header->zero24);
     return 1;
 }
@@ -637,8 +650,8 @@ int rsLoadWareHouseData(rsPLAYINFO* player) {
         }
     }
     sWAREHOUSE_HEADER* header = HeaderOf(image);
-    const int result = header->money;
-    header->money = header->gold = 0;
+    const int result = header->moneyCheck;
+    header->moneyCheck = header->goldCheck = 0;
     int copies = 0;
     if (!state.bWareHouseChecked) {
         copies = CheckFirstOpening(player, imageSize);

@@ -717,8 +717,8 @@ int GiveCastleOwnerRewards() {
         --s.rewardStock;
         char text[NOTICE_TEXT_SIZE];
         std::snprintf(text, sizeof text, ServerText(TEXT_CASTLE_POTION), p->szName, s.rewardStock);
-        uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-        if (BuildTextMessage(m, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, text)) SendToPlayersNear(p, m);
+        uint8_t m[NOTICE_TEXT_MAX_SIZE];
+        if (MakeNoticeText(m, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, 0, text)) SendToPlayersNear(p, m);
         s.lastRewardedSlot = slot;
         return 1;
     }

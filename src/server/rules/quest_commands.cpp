@@ -112,8 +112,8 @@ void SendRewardText(rsPLAYINFO* player, int32_t reward) {
     if (!player->lpsmSock) return;
     char text[NOTICE_TEXT_SIZE];
     std::snprintf(text, sizeof text, "You have gained %d experience points.", reward);
-    uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, NOTICE_KIND_REWARD, text);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, NOTICE_KIND_REWARD, 0, text);
     if (size) player->lpsmSock->Send(m, size, 1);
 }
 

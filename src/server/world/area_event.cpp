@@ -182,8 +182,8 @@ void StartEvent(AreaEventSlot* slot, uint32_t now) {
 
 void Reply(rsPLAYINFO* player, const char* text) {
     if (!player->lpsmSock || !text) return;
-    uint8_t m[NOTICE_TEXT_SIZE + NOTICE_HEADER_SIZE];
-    const int size = BuildTextMessage(m, MSG_NOTICE_TEXT, NOTICE_KIND_PLAIN, text);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, NOTICE_KIND_PLAIN, 0, text);
     if (size) player->lpsmSock->Send(m, size, 1);
 }
 
