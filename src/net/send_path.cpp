@@ -265,8 +265,8 @@ int MoveOldest(smCONNECTION* connection, int maxMessages) {
 } // namespace
 
 int PendingRingSizeFor(int tableSize) {
-    const long wanted = static_cast<long>(tableSize) * PENDING_ENTRIES_PER_SLOT;
-    return wanted > kPendingRingSize ? static_cast<int>(wanted) : kPendingRingSize;
+    if (tableSize <= DEFAULT_CONNECTION_TABLE_SIZE) return kPendingRingSize;
+    return tableSize * PENDING_SENDS_PER_CONNECTION;
 }
 
 int PutPendingSend(smCONNECTION* connection, const void* message, int length) {

@@ -4,10 +4,11 @@
 
 #include "net/connection_table.h"
 
-// The ring's least size; a larger connection table gets PENDING_ENTRIES_PER_SLOT entries a slot, so
-// that a busy moment of a full server finds room for every connection's share of it.
+// The ring of the default connection table. A larger table (a server's) gets every slot's whole
+// share: an entry is a few words (its message is held apart, of its own length), and a busy moment
+// of a full server then refuses only a connection past its own share, never one whose share is
+// free because the others took the ring.
 constexpr int kPendingRingSize = 256;
-constexpr int PENDING_ENTRIES_PER_SLOT = 4;
 // Entries one connection may hold. A peer that stops reading stalls its connection's sends: they
 // queue up to this share and are refused beyond it, and the rest of the ring stays for the others.
 constexpr int PENDING_SENDS_PER_CONNECTION = 64;

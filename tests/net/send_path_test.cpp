@@ -531,6 +531,30 @@ TEST_F(PendingRingTest, RefusalsAreLoggedAtOnceThenOnceAMinuteWithTheirCount) {
         << got.back();
 }
 
+// A server's table: every connection may fill its whole share at once and none is refused because
+// the others took the ring.
+TEST(PendingRingSizeTest, AServerTableHoldsEveryConnectionsWholeShare) {
+    constexpr int SLOTS = 2 * DEFAULT_CONNECTION_TABLE_SIZE;
+    testing_support::ScopedGameDir game; // the refusal's line lands here
+    testing_support::OnExit restore([] {
+        for (int i = 0; i < ConnectionTableSize; ++i)
+            DropPendingSends(&ConnectionTable[i]);
+        SetConnectionTableSize(DEFAULT_CONNECTION_TABLE_SIZE);
+        InitPendingRing();
+    });
+    ASSERT_EQ(SetConnectionTableSize(SLOTS), 1);
+    InitPendingRing();
+    const auto m = Message(16, 0x9);
+    for (int i = 0; i < SLOTS; ++i) {
+        smCONNECTION* c = &ConnectionTable[i];
+        c->refusedLog = {};
+        AtomicSet(c->pendingRefused, 0);
+        for (int k = 0; k < PENDING_SENDS_PER_CONNECTION; ++k)
+            ASSERT_EQ(PutPendingSend(c, m.data(), 16), 1) << "slot " << i << ", message " << k;
+        EXPECT_EQ(PutPendingSend(c, m.data(), 16), 0) << "past its share";
+    }
+}
+
 TEST(LinkSendTest, AnUnsetLinkSendsNothingAndGivesZero) {
     const auto m = Message(24, 0x4847008B);
     smCONNECTION* unset = nullptr;
