@@ -34,6 +34,8 @@
 //                     server's time goes)
 //       [--receive-workers N] [--send-workers N]   (the server's socket workers started; its
 //                     whole pools by default)
+//       [--hash-cost interactive|least]   (the cost of the new accounts' password hashes: the
+//                     game folder's setting by default; least is the tests' cost)
 //
 // Attacks on nearby monsters join the players' play once the server takes attacks: see
 // SendAttack below.
@@ -665,7 +667,7 @@ int main(int argc, char** argv) {
     std::string build = fs::path(argv[0]).parent_path().parent_path().string();
     std::string game = build + "/game";
     bool keep = false, all = false;
-    std::string receiveWorkers = "0", sendWorkers = "0";
+    std::string receiveWorkers = "0", sendWorkers = "0", hashCost;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--players") steps = ParseList(value);
@@ -677,12 +679,14 @@ int main(int argc, char** argv) {
         if (key == "--all") all = value != "0";
         if (key == "--receive-workers") receiveWorkers = value;
         if (key == "--send-workers") sendWorkers = value;
+        if (key == "--hash-cost") hashCost = value;
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (driverCores.empty()) driverCores = "2-" + std::to_string(cores - 1);
     std::printf("machine: %d cores; server on cores %s, driver on %s; socket workers: receive %s, send %s "
-                "(0: the whole pool)\n",
-                cores, serverCores.c_str(), driverCores.c_str(), receiveWorkers.c_str(), sendWorkers.c_str());
+                "(0: the whole pool); password hash cost: %s\n",
+                cores, serverCores.c_str(), driverCores.c_str(), receiveWorkers.c_str(), sendWorkers.c_str(),
+                hashCost.empty() ? "the game folder's" : hashCost.c_str());
     if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
         char text[128] = "";
         if (std::fgets(text, sizeof text, load)) std::printf("load before: %s", text);
@@ -714,6 +718,13 @@ int main(int argc, char** argv) {
             ini.replace(at, ini.find('\n', at + 1) - at, "\n" + key + "=" + value);
         else
             ini += "\n" + key + "=" + value + "\n";
+    }
+    if (!hashCost.empty()) {
+        const size_t at = ini.find("\npasswordHashCost=");
+        if (at != std::string::npos)
+            ini.replace(at, ini.find('\n', at + 1) - at, "\npasswordHashCost=" + hashCost);
+        else
+            ini += "\npasswordHashCost=" + hashCost + "\n";
     }
     std::ofstream(work / "server.ini") << ini;
     const std::string server = build + "/server", log = (work / "server.log").string();

@@ -687,7 +687,7 @@ int PollConnections() {
     for (smCONNECTION& c : ConnectionSlots()) {
         if (AtomicGet(c.sock) == 0) continue;
         if (ForceRead(c)) ++forced;
-        if (AtomicGet(c.pendingSends) > 0 && AtomicGet(c.send.sleeping)) ResendPendingSend(&c);
+        if (AtomicGet(c.pendingSends) > 0 && AtomicGet(c.send.sleeping)) ResendPendingSends(&c);
         if (!AtomicGet(c.send.idle) && AtomicGet(c.send.sleeping)) WakeThread(&c.sendThread);
     }
     LeaveCriticalSection(&ConnectionTableLock);

@@ -5,7 +5,9 @@
 #include "net/server_mode.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 smPENDING_RING PendingSendRing;
@@ -47,9 +49,10 @@ int32_t SizeField(const void* message) {
     return size;
 }
 
-// Hands a framed message to the send thread. fromRing: the ring is serving its own entry.
+// Hands a framed message to the send thread. fromRing: the ring is serving its own entries (as
+// many messages as the area holds).
 int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBusy, bool fromRing) {
-    if (!message || length <= 0 || length > kMaxMessageSize) {
+    if (!message || length <= 0 || length > (fromRing ? kSendAreaSize : kMaxMessageSize)) {
         Logger::Instance()->Log(LOG_ERROR, "connection %d: a %d-byte message refused (at most %d)",
                                 c->slotIndex, length, kMaxMessageSize);
         return 0;
@@ -58,7 +61,7 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
         // Earlier messages of this connection still wait: this one goes behind them, so the
         // connection's messages leave in the order they were handed over.
         int queued = PutPendingSend(c, message, length);
-        ResendPendingSend(c);
+        ResendPendingSends(c);
         return queued;
     }
     EnterCriticalSection(&SendAreaLock);
@@ -86,7 +89,7 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
     const int queued = PutPendingSend(c, message, length);
     // The send thread may have finished between the look at the area and the put, and seen no
     // waiting entry then: without this look the entry would wait for the next poll.
-    if (queued && AtomicGet(c->send.idle)) ResendPendingSend(c);
+    if (queued && AtomicGet(c->send.idle)) ResendPendingSends(c);
     return queued;
 }
 
@@ -216,23 +219,76 @@ void LogRefusal(const smCONNECTION* connection, int length, bool shareTaken, int
 
 } // namespace
 
+namespace {
+
+// Each connection's entries, oldest first (ring lock held): the ring's entries are linked by their
+// next, so a resend finds a connection's oldest without a look at the whole ring.
+struct PendingChain {
+    int32_t head = -1, tail = -1;
+};
+std::unordered_map<smCONNECTION*, PendingChain> PendingChains;
+
+// Ring lock held: frees the entry, the chain's head.
+void ReleaseHead(smCONNECTION* connection, PendingChain& chain) {
+    smPENDING_SEND& e = PendingSendRing.entries[chain.head];
+    chain.head = e.next;
+    if (chain.head < 0) chain.tail = -1;
+    free(e.data);
+    e.data = nullptr;
+    e.connection = nullptr;
+    e.next = -1;
+    AtomicAdd(connection->pendingSends, -1);
+}
+
+// Ring lock held: the connection's oldest entries, as many as fit in budget bytes (at least one
+// when one waits and maxMessages allows), go into its send area together. The messages moved.
+int MoveOldest(smCONNECTION* connection, int maxMessages) {
+    const auto it = PendingChains.find(connection);
+    if (it == PendingChains.end() || it->second.head < 0) return 0;
+    PendingChain& chain = it->second;
+    BYTE batch[kSendAreaSize];
+    int length = 0, count = 0;
+    for (int32_t at = chain.head; at >= 0 && count < maxMessages; at = PendingSendRing.entries[at].next) {
+        const smPENDING_SEND& e = PendingSendRing.entries[at];
+        if (length + e.length > kSendAreaSize) break;
+        memcpy(batch + length, e.data, static_cast<size_t>(e.length));
+        length += e.length;
+        ++count;
+    }
+    if (count == 0 || !TransmitFrom(connection, batch, length, 0, true)) return 0;
+    for (int i = 0; i < count; ++i)
+        ReleaseHead(connection, chain);
+    if (chain.head < 0) PendingChains.erase(it);
+    return count;
+}
+
+} // namespace
+
+int PendingRingSizeFor(int tableSize) {
+    if (tableSize <= DEFAULT_CONNECTION_TABLE_SIZE) return kPendingRingSize;
+    return tableSize * PENDING_SENDS_PER_CONNECTION;
+}
+
 int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     if (!connection || !message || length <= 0 || length > kMaxMessageSize) return 0;
     EnterCriticalSection(&PendingRingLock);
     // The first free entry from the write position on: an entry that a stalled connection cannot
     // send holds only its own place.
     const uint32_t start = PendingSendRing.writeCount;
+    const int size = PendingSendRing.size;
     smPENDING_SEND* e = nullptr;
     uint32_t step = 0;
     const bool shareTaken = AtomicGet(connection->pendingSends) >= PENDING_SENDS_PER_CONNECTION;
-    for (; step < kPendingRingSize && !shareTaken; ++step) {
-        smPENDING_SEND& candidate = PendingSendRing.entries[(start + step) % kPendingRingSize];
+    BYTE* copy = shareTaken ? nullptr : static_cast<BYTE*>(malloc(static_cast<size_t>(length)));
+    for (; copy && step < static_cast<uint32_t>(size); ++step) {
+        smPENDING_SEND& candidate = PendingSendRing.entries[(start + step) % static_cast<uint32_t>(size)];
         if (!candidate.connection) {
             e = &candidate;
             break;
         }
     }
     if (!e) {
+        free(copy);
         // Overwriting would lose a message whose sender was told it was sent: this one is
         // refused instead, and its sender hears it. A connection past its share is refused even
         // with entries free, so a stalled one cannot take the ring from the others.
@@ -243,10 +299,19 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
         if (count > 0) LogRefusal(connection, length, shareTaken, count, first);
         return 0;
     }
-    memcpy(e->data, message, static_cast<size_t>(length));
+    memcpy(copy, message, static_cast<size_t>(length));
+    e->data = copy;
     e->length = length;
-    e->order = PendingSendRing.putCount++;
+    e->next = -1;
     e->connection = connection;
+    const int32_t index = static_cast<int32_t>(e - PendingSendRing.entries);
+    PendingChain& chain = PendingChains[connection];
+    if (chain.tail >= 0)
+        PendingSendRing.entries[chain.tail].next = index;
+    else
+        chain.head = index;
+    chain.tail = index;
+    ++PendingSendRing.putCount;
     PendingSendRing.writeCount = start + step + 1;
     AtomicAdd(connection->pendingSends, 1);
     // The connection queues again: refusals that no line reported yet are said now when a line
@@ -262,34 +327,26 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
 }
 
 int ResendPendingSend(smCONNECTION* connection) {
-    int result = 0;
     EnterCriticalSection(&PendingRingLock);
-    // The connection's oldest entry (the one put the most puts ago) goes first or nothing goes.
-    smPENDING_SEND* oldest = nullptr;
-    uint32_t oldestAge = 0;
-    for (smPENDING_SEND& e : PendingSendRing.entries) {
-        if (e.connection != connection) continue;
-        const uint32_t age = PendingSendRing.putCount - e.order;
-        if (!oldest || age > oldestAge) {
-            oldest = &e;
-            oldestAge = age;
-        }
-    }
-    if (oldest && TransmitFrom(connection, oldest->data, oldest->length, 0, true)) {
-        oldest->connection = nullptr;
-        AtomicAdd(connection->pendingSends, -1);
-        result = 1;
-    }
+    // The connection's oldest entry (the first of its chain) goes first or nothing goes.
+    const int moved = MoveOldest(connection, 1);
     LeaveCriticalSection(&PendingRingLock);
-    return result;
+    return moved;
+}
+
+int ResendPendingSends(smCONNECTION* connection) {
+    EnterCriticalSection(&PendingRingLock);
+    const int moved = MoveOldest(connection, PENDING_SENDS_PER_CONNECTION);
+    LeaveCriticalSection(&PendingRingLock);
+    return moved;
 }
 
 void DropPendingSends(smCONNECTION* connection) {
     EnterCriticalSection(&PendingRingLock);
-    for (smPENDING_SEND& e : PendingSendRing.entries) {
-        if (e.connection != connection) continue;
-        e.connection = nullptr;
-        AtomicAdd(connection->pendingSends, -1);
+    if (const auto it = PendingChains.find(connection); it != PendingChains.end()) {
+        while (it->second.head >= 0)
+            ReleaseHead(connection, it->second);
+        PendingChains.erase(it);
     }
     // The connection goes: the refusals no line reported are said with it.
     const int unsaid = ForgetRepeats(connection->refusedLog);
@@ -305,17 +362,35 @@ void InitPendingRing() {
         g_ringLockMade = true;
     }
     EnterCriticalSection(&PendingRingLock);
+    for (int i = 0; i < PendingSendRing.size; ++i) {
+        smPENDING_SEND& e = PendingSendRing.entries[i];
+        if (e.connection) AtomicAdd(e.connection->pendingSends, -1);
+        free(e.data);
+    }
+    PendingChains.clear();
+    const int size = PendingRingSizeFor(ConnectionTableSize);
+    if (size != PendingSendRing.size) {
+        delete[] PendingSendRing.entries;
+        PendingSendRing.entries = new smPENDING_SEND[static_cast<size_t>(size)];
+        PendingSendRing.size = size;
+    }
+    for (int i = 0; i < size; ++i)
+        PendingSendRing.entries[i] = smPENDING_SEND{nullptr, nullptr, 0, -1};
     PendingSendRing.writeCount = 0;
     PendingSendRing.putCount = 0;
-    for (smPENDING_SEND& e : PendingSendRing.entries) {
-        if (e.connection) AtomicAdd(e.connection->pendingSends, -1);
-        e.connection = nullptr;
-    }
     LeaveCriticalSection(&PendingRingLock);
 }
 
 void ClosePendingRing() {
     if (!g_ringLockMade) return;
+    for (int i = 0; i < PendingSendRing.size; ++i) {
+        smPENDING_SEND& e = PendingSendRing.entries[i];
+        if (e.connection) AtomicAdd(e.connection->pendingSends, -1);
+        free(e.data);
+    }
+    PendingChains.clear();
+    delete[] PendingSendRing.entries;
+    PendingSendRing = smPENDING_RING{};
     DeleteCriticalSection(&PendingRingLock);
     g_ringLockMade = false;
 }

@@ -4,6 +4,10 @@
 
 #include "net/connection_table.h"
 
+// The ring of the default connection table. A larger table (a server's) gets every slot's whole
+// share: an entry is a few words (its message is held apart, of its own length), and a busy moment
+// of a full server then refuses only a connection past its own share, never one whose share is
+// free because the others took the ring.
 constexpr int kPendingRingSize = 256;
 // Entries one connection may hold. A peer that stops reading stalls its connection's sends: they
 // queue up to this share and are refused beyond it, and the rest of the ring stays for the others.
@@ -11,19 +15,22 @@ constexpr int PENDING_SENDS_PER_CONNECTION = 64;
 
 struct smPENDING_SEND {
     smCONNECTION* connection; // null = entry free
-    BYTE data[kMaxMessageSize];
+    BYTE* data;               // the message (length bytes), owned while the entry is taken
     int32_t length;
-    uint32_t order; // the ring's put count when it was queued: a connection's oldest goes first
+    int32_t next; // the connection's next entry in the order they were put; -1 none
 };
 
 // Shared by every connection. A put takes the first free entry from the write position on, so an
 // entry a stalled connection cannot send holds only its own place; a connection's entries leave
 // in the order they were put, wherever they lie.
 struct smPENDING_RING {
-    smPENDING_SEND entries[kPendingRingSize];
-    uint32_t writeCount; // only grows; the next put looks from entry count mod 256 on
+    smPENDING_SEND* entries; // size of them, made by InitPendingRing
+    int size;
+    uint32_t writeCount; // only grows; the next put looks from entry count mod size on
     uint32_t putCount;   // messages ever queued
 };
+// The ring's size for the connection table's size.
+int PendingRingSizeFor(int tableSize);
 
 extern smPENDING_RING PendingSendRing;
 extern CRITICAL_SECTION PendingRingLock;
@@ -39,9 +46,16 @@ extern WRAP_DECODER ReplacementDecoder;
 // its share of the ring, or every entry holds an unsent message: the loss is counted in the
 // connection's pendingRefused and logged, a run of refusals once a minute with its count).
 int PutPendingSend(smCONNECTION* connection, const void* message, int length);
+// The connection's oldest waiting message goes into its free send area: 1, or 0 when none waits or
+// the area is busy.
 int ResendPendingSend(smCONNECTION* connection);
+// As many of its oldest waiting messages as the send area holds go into it together, in their
+// order, to leave in one send: a connection that fell behind catches up an area at a time, not a
+// message at a time. The number of messages moved.
+int ResendPendingSends(smCONNECTION* connection);
 // The connection closes: its entries are dropped, and its refusals that no line reported are said.
 void DropPendingSends(smCONNECTION* connection);
+// Empties the ring and sizes it for the connection table (ConnectionTableSize).
 void InitPendingRing();
 void ClosePendingRing();
 

@@ -180,7 +180,7 @@ DWORD WINAPI SendThreadProc(LPVOID param) {
 void OnSendComplete(smSEND_RECORD* record) {
     smCONNECTION* c = record->Connection();
     if (AtomicGet(c->pendingSends) > 0) {
-        ResendPendingSend(c);
+        ResendPendingSends(c);
     } else if (NetworkServerMode) {
         // The main window ignores the report, so a send worker does not wait for it: waiting, each
         // of the 30 workers was held for a round trip to the main thread after every send that

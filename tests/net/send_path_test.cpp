@@ -417,6 +417,42 @@ TEST_F(PendingRingTest, AConnectionsMessagesLeaveInOrderAroundAStalledEntry) {
     EXPECT_EQ(AtomicGet(a->pendingSends), 1);
 }
 
+// A connection that fell behind catches up an area at a time: each free area takes as many of its
+// waiting messages as it holds, oldest first, and their bytes are the messages' own in their order.
+TEST_F(PendingRingTest, AFreeAreaTakesAsManyWaitingMessagesAsItHolds) {
+    constexpr int SIZE = 1000, COUNT = PENDING_SENDS_PER_CONNECTION;
+    const auto filler = Message(16, 0x1);
+    ASSERT_EQ(PutPendingSend(a, filler.data(), 16), 1); // another connection's, stalled among them
+    for (int i = 0; i < COUNT; ++i) {
+        const auto m = Message(SIZE, 0x50340000u + i, BYTE(i));
+        ASSERT_EQ(PutPendingSend(d, m.data(), SIZE), 1) << i;
+    }
+    std::vector<int> batches;
+    int next = 0;
+    for (int round = 0; round < COUNT; ++round) {
+        AtomicSet(d->send.idle, 1);
+        const int moved = ResendPendingSends(d);
+        if (moved == 0) break;
+        batches.push_back(moved);
+        ASSERT_EQ(d->send.length, moved * SIZE);
+        for (int k = 0; k < moved; ++k, ++next) {
+            const auto want = Message(SIZE, 0x50340000u + next, BYTE(next));
+            ASSERT_EQ(memcmp(d->send.data + k * SIZE, want.data(), SIZE), 0) << next;
+        }
+    }
+    EXPECT_EQ(next, COUNT);
+    ASSERT_FALSE(batches.empty());
+    EXPECT_EQ(batches[0], kSendAreaSize / SIZE);
+    EXPECT_EQ(AtomicGet(d->pendingSends), 0);
+    EXPECT_EQ(AtomicGet(a->pendingSends), 1) << "the other connection's message is its own";
+    // A busy area takes nothing.
+    const auto m = Message(SIZE, 0x2);
+    ASSERT_EQ(PutPendingSend(d, m.data(), SIZE), 1);
+    AtomicSet(d->send.idle, 0);
+    EXPECT_EQ(ResendPendingSends(d), 0);
+    EXPECT_EQ(AtomicGet(d->pendingSends), 1);
+}
+
 TEST_F(PendingRingTest, RefusalsAreLoggedAtOnceThenOnceAMinuteWithTheirCount) {
     testing_support::ScopedGameDir game;
     testing_support::ScopedManualClock clock;
@@ -493,6 +529,30 @@ TEST_F(PendingRingTest, RefusalsAreLoggedAtOnceThenOnceAMinuteWithTheirCount) {
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got.back().find("connection 20 closed; messages not sent since the last line: 1"), 0u)
         << got.back();
+}
+
+// A server's table: every connection may fill its whole share at once and none is refused because
+// the others took the ring.
+TEST(PendingRingSizeTest, AServerTableHoldsEveryConnectionsWholeShare) {
+    constexpr int SLOTS = 2 * DEFAULT_CONNECTION_TABLE_SIZE;
+    testing_support::ScopedGameDir game; // the refusal's line lands here
+    testing_support::OnExit restore([] {
+        for (int i = 0; i < ConnectionTableSize; ++i)
+            DropPendingSends(&ConnectionTable[i]);
+        SetConnectionTableSize(DEFAULT_CONNECTION_TABLE_SIZE);
+        InitPendingRing();
+    });
+    ASSERT_EQ(SetConnectionTableSize(SLOTS), 1);
+    InitPendingRing();
+    const auto m = Message(16, 0x9);
+    for (int i = 0; i < SLOTS; ++i) {
+        smCONNECTION* c = &ConnectionTable[i];
+        c->refusedLog = {};
+        AtomicSet(c->pendingRefused, 0);
+        for (int k = 0; k < PENDING_SENDS_PER_CONNECTION; ++k)
+            ASSERT_EQ(PutPendingSend(c, m.data(), 16), 1) << "slot " << i << ", message " << k;
+        EXPECT_EQ(PutPendingSend(c, m.data(), 16), 0) << "past its share";
+    }
 }
 
 TEST(LinkSendTest, AnUnsetLinkSendsNothingAndGivesZero) {

@@ -166,6 +166,89 @@ TEST_F(AccountBookTest, TheFileIsOwnerOnlyHoldsHashesAndReadsBack) {
     EXPECT_STREQ(password, "") << "the password is wiped";
 }
 
+// A new account costs its own line: the lines before it are the bytes they were.
+TEST_F(AccountBookTest, ANewAccountIsAppendedAfterTheLinesBefore) {
+    ASSERT_EQ(AddAccount("ann", "secret-one"), 1);
+    const std::string before = File();
+    char password[] = "made-here";
+    ASSERT_EQ(CheckAccountLogin("bob", password, 0x7F000001, 1, nullptr), LOGIN_ACCEPTED);
+    ASSERT_EQ(AddAccount("carl", "secret-three"), 1);
+    const std::string after = File();
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.compare(0, before.size(), before), 0);
+    std::vector<sACCOUNT_ENTRY> read;
+    ASSERT_EQ(ParseAccountsText(after.data(), after.size(), &read), 0);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_STREQ(read[1].id, "bob");
+    EXPECT_EQ(read[2].number, 3);
+    // A change of an account writes the file whole, the appended accounts with it.
+    ASSERT_EQ(SetAccountAdminLevel("bob", 2), 1);
+    ClearAccountBook();
+    ASSERT_EQ(LoadAccountBook(), 1);
+    sACCOUNT_ENTRY bob{};
+    ASSERT_EQ(FindAccount("BOB", &bob), 1);
+    EXPECT_EQ(bob.adminLevel, 2);
+    EXPECT_EQ(AccountCount(), 3);
+}
+
+// A crash while a new account's line is appended, or after it and before the book took the
+// account: after the restart every account before it logs in, the new one is there whole or not at
+// all, and the next account leaves a file that reads without a refusal.
+TEST_F(AccountBookTest, ACrashDuringAnAppendLosesNoOtherAccount) {
+    testing_support::OnExit noCrash([] { account_book::SetCrashAfterAppendBytes(-1); });
+    struct Case {
+        const char* what;
+        long bytes; // of carl's line written before the crash
+        bool carlKept;
+    } cases[] = {
+        {"nothing written", 0, false},
+        {"a few bytes of the id", 2, false},
+        {"cut within the hash", 40, false},
+        {"all but the line end", -2, true},
+        {"the whole line, the book not told", 1 << 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearAccountBook();
+        game.dir().write("DataServer/accounts.txt", "");
+        ASSERT_EQ(LoadAccountBook(), 1);
+        ASSERT_EQ(AddAccount("ann", "secret-one"), 1);
+        ASSERT_EQ(AddAccount("bob", "secret-two"), 1);
+        const size_t lineStart = File().size();
+        // The line's length is known only once written: the cut "all but the line end" is taken
+        // from a line of the same shape.
+        long bytes = c.bytes;
+        if (bytes < 0) {
+            ASSERT_EQ(AddAccount("cary", "secret-zzz"), 1);
+            bytes += static_cast<long>(File().size() - lineStart) + 1;
+            ClearAccountBook();
+            game.dir().write("DataServer/accounts.txt", File().substr(0, lineStart));
+            ASSERT_EQ(LoadAccountBook(), 1);
+        }
+        account_book::SetCrashAfterAppendBytes(bytes);
+        EXPECT_EQ(AddAccount("carl", "secret-three"), 0);
+        EXPECT_EQ(FindAccount("carl", nullptr), 0) << "the book is told only once the line is in";
+        account_book::SetCrashAfterAppendBytes(-1);
+
+        ClearAccountBook(); // the restart
+        ASSERT_EQ(LoadAccountBook(), 1);
+        char one[] = "secret-one", two[] = "secret-two";
+        EXPECT_EQ(CheckAccountLogin("ann", one, 0x7F000001, 0, nullptr), LOGIN_ACCEPTED);
+        EXPECT_EQ(CheckAccountLogin("bob", two, 0x7F000001, 0, nullptr), LOGIN_ACCEPTED);
+        EXPECT_EQ(FindAccount("carl", nullptr), c.carlKept ? 1 : 0);
+        if (c.carlKept) {
+            char three[] = "secret-three";
+            EXPECT_EQ(CheckAccountLogin("carl", three, 0x7F000001, 0, nullptr), LOGIN_ACCEPTED);
+        }
+        ASSERT_EQ(AddAccount("dave", "secret-four"), 1);
+        const std::string text = File();
+        std::vector<sACCOUNT_ENTRY> read;
+        EXPECT_EQ(ParseAccountsText(text.data(), text.size(), &read), 0);
+        EXPECT_EQ(read.size(), c.carlKept ? 4u : 3u);
+        EXPECT_EQ(text.back(), '\n');
+    }
+}
+
 TEST_F(AccountBookTest, ConsoleLinesSetPasswordsLevelsAndUnlock) {
     ASSERT_EQ(AccountConsoleLine("account add ann\nfirst"), 1);
     struct Case {

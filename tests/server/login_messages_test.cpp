@@ -408,6 +408,56 @@ TEST_F(LoginTest, ALoginGoesOnOnceItsHashIsDoneAndOnlyForItsOwnConnection) {
     EXPECT_EQ(game.dir().read("game.log").find("ID( bob ) logged in"), std::string::npos);
 }
 
+// The hashing pool's queue full: a login past it is told the server is overloaded (try again
+// later), counts as no failure and keeps nothing; the waiting logins go on once the pool runs.
+TEST_F(LoginTest, ALoginPastTheFullHashQueueIsToldTheServerIsBusy) {
+    testing_support::ScopedValue<int> limit{LoginHashQueueLimit, 1};
+    testing_support::OnExit release([] { login_hashing::HoldHashes(false); });
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    ASSERT_EQ(AddAccount("bob", "pw"), 1);
+    login_hashing::HoldHashes(true);
+
+    Session s = Open();
+    const int handled = nHandledClientMessages;
+    ASSERT_TRUE(s.client.SendWrapped(Request(MSG_LOGIN_REQUEST, "alice", "pw")));
+    ASSERT_TRUE(Pump([&] { return nHandledClientMessages != handled; }));
+    ASSERT_EQ(CountWaitingLoginHashes(), 1);
+
+    Session t = Open();
+    struct Case {
+        const char* what;
+        const char* id;
+        const char* password;
+        int result;
+    } cases[] = {
+        {"a known account", "bob", "pw", LOGIN_SERVER_BUSY},
+        {"a wrong password, not counted", "bob", "wrong", LOGIN_SERVER_BUSY},
+        // Refused before any hash: the full pool does not change its answer.
+        {"an unknown account", "nobody", "pw", LOGIN_UNKNOWN_ACCOUNT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Message> answers = Login(t, c.id, c.password);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(CodeOf(answers[0]), MSG_LOGIN_RESULT);
+        EXPECT_EQ(Word(answers[0], offsetof(sLOGIN_RESULT, result)), c.result);
+        EXPECT_EQ(CountWaitingLoginHashes(), 1) << "nothing more waits";
+    }
+    rsPLAYINFO* other = PlayerOf(t.joined);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->szID[0], '\0');
+    EXPECT_EQ(IsLoginLocked("bob", 0x7F000001), 0);
+
+    login_hashing::HoldHashes(false);
+    WaitForLoginHashes();
+    EXPECT_EQ(CodeOf(Answer(s.client)), MSG_CHAR_LIST);
+    EXPECT_EQ(CodeOf(Answer(s.client)), MSG_SERVER_LIST);
+    // Tried again with room in the pool, the refused login goes through.
+    EXPECT_EQ(Login(t, "bob", "pw").size(), 2u);
+    EXPECT_STREQ(other->szID, "bob");
+}
+
 TEST_F(LoginTest, FiveWrongPasswordsLockTheAccountAcrossConnections) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AddAccount("alice", "right"), 1);
@@ -483,6 +533,38 @@ TEST_F(LoginTest, AnotherAccountsCharacterCannotBeDeletedOrPlayed) {
 
 // Entering: the answers in their order, the acknowledgement, the first save as level 1, and after a
 // restart the same character loaded with its record.
+// A save's parts are put together in a buffer the player holds only while they come: answered,
+// stored or refused, the buffer is gone, and the next save starts a new one.
+TEST_F(LoginTest, AnAnsweredSaveLeavesNoReassemblyBufferBehind) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    Session s = InGame("alice", "pw", "Hero");
+    rsPLAYINFO* p = PlayerOf(s.joined);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* what;
+        int level, classCode, x, result;
+    } cases[] = {
+        {"stored", 1, 2, 100, 1},
+        {"refused: another class", 1, 3, 200, 0},
+        {"stored again", 1, 2, 300, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Save(s, "Hero", c.level, c.classCode, c.x), c.result);
+        EXPECT_EQ(p->TransRecordData, nullptr);
+    }
+    // The last stored save reaches the disk.
+    auto storedX = [&] {
+        const std::string file = RecordFile("Hero");
+        int32_t x = 0;
+        if (file.size() >= offsetof(sCHAR_RECORD, game) + offsetof(sRECORD_GAME, x) + sizeof x)
+            std::memcpy(&x, file.data() + offsetof(sCHAR_RECORD, game) + offsetof(sRECORD_GAME, x), sizeof x);
+        return x;
+    };
+    EXPECT_TRUE(Pump([&] { return storedX() == 300; })) << storedX();
+}
+
 TEST_F(LoginTest, ACharacterEntersSavesAndComesBackAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AddAccount("alice", "pw"), 1);

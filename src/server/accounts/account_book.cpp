@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 
 static_assert(ACCOUNT_HASH_SIZE == crypto_pwhash_STRBYTES);
 
@@ -36,6 +38,14 @@ constexpr int64_t LOCK_TIME_MAX = int64_t{1} << 40;
 constexpr size_t FAILURE_KEYS_MAX = 4096;
 
 std::vector<sACCOUNT_ENTRY> Accounts;
+// The accounts by their key (the id in small letters): their place in Accounts.
+std::unordered_map<std::string, size_t> AccountIndex;
+int32_t HighestNumber = 0;
+// The file holds exactly the book, each line ended: a new account may be appended to it. Anything
+// else (a file not read, a line refused or cut, an append that could not be taken back) and the
+// next change writes the file whole.
+bool FileIsBook = false;
+long CrashAfterAppendBytes = -1; // test seam: see account_book::SetCrashAfterAppendBytes
 
 struct FailureCount {
     DWORD times[LOGIN_FAILURE_LIMIT];
@@ -60,9 +70,17 @@ std::string KeyOf(const char* id) {
 
 sACCOUNT_ENTRY* Find(const char* id) {
     if (!id) return nullptr;
-    for (sACCOUNT_ENTRY& a : Accounts)
-        if (strcasecmp(a.id, id) == 0) return &a;
-    return nullptr;
+    const auto it = AccountIndex.find(KeyOf(id));
+    return it == AccountIndex.end() ? nullptr : &Accounts[it->second];
+}
+
+void Reindex() {
+    AccountIndex.clear();
+    HighestNumber = 0;
+    for (size_t i = 0; i < Accounts.size(); ++i) {
+        AccountIndex[KeyOf(Accounts[i].id)] = i;
+        if (Accounts[i].number > HighestNumber) HighestNumber = Accounts[i].number;
+    }
 }
 
 bool Passed(DWORD when, DWORD now) {
@@ -143,6 +161,65 @@ bool Save(const std::vector<sACCOUNT_ENTRY>& accounts) {
 bool Commit(const std::vector<sACCOUNT_ENTRY>& changed) {
     if (!Save(changed)) return false;
     Accounts = changed;
+    Reindex();
+    FileIsBook = true;
+    return true;
+}
+
+// Puts the file back to size bytes after an append that failed part way: false when it could not.
+bool TakeBack(HANDLE file, DWORD size) {
+    return SetFilePointer(file, static_cast<LONG>(size), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           SetEndOfFile(file) && FlushFileBuffers(file);
+}
+
+// The account's line added at the end of the file, flushed. A new account's login costs one line
+// written, not the whole file: thousands of first logins would otherwise write the book over
+// thousands of times. A crash during the append leaves at most a cut last line, which the next
+// read refuses (no account was answered for it) and the next change writes away; a write that
+// fails (a full disk) is taken back. False when the line is not in the file.
+bool AppendLine(const sACCOUNT_ENTRY& a) {
+    const std::vector<char> one = FormatAccountsText({a});
+    const char* line = std::strchr(one.data(), '\n') + 1; // after the head comment
+    const size_t length = one.size() - static_cast<size_t>(line - one.data());
+    HANDLE file =
+        CreateFileA(ACCOUNTS_FILE, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file, &high);
+    bool ok = size != INVALID_FILE_SIZE && high == 0 &&
+              SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
+    if (ok && CrashAfterAppendBytes >= 0) {
+        // As a crash would leave it: the bytes written so far stay, and nothing after runs.
+        const DWORD part = static_cast<DWORD>(std::min(length, static_cast<size_t>(CrashAfterAppendBytes)));
+        DWORD written = 0;
+        WriteFile(file, line, part, &written, nullptr);
+        FlushFileBuffers(file);
+        CloseHandle(file);
+        return false;
+    }
+    DWORD written = 0;
+    ok = ok && WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr) && written == length &&
+         FlushFileBuffers(file);
+    if (!ok && size != INVALID_FILE_SIZE && high == 0 && !TakeBack(file, size)) FileIsBook = false;
+    CloseHandle(file);
+    return ok;
+}
+
+// A new account: appended when the file is the book, else the file written whole with it.
+bool CommitNew(const sACCOUNT_ENTRY& a) {
+    if (!FileIsBook) {
+        std::vector<sACCOUNT_ENTRY> changed = Accounts;
+        changed.push_back(a);
+        return Commit(changed);
+    }
+    if (!AppendLine(a)) {
+        Logger::Instance()->Log(LOG_ERROR, "accounts: %s could not be written; the change is undone",
+                                ACCOUNTS_FILE);
+        return false;
+    }
+    Accounts.push_back(a);
+    AccountIndex[KeyOf(a.id)] = Accounts.size() - 1;
+    if (a.number > HighestNumber) HighestNumber = a.number;
     return true;
 }
 
@@ -227,13 +304,14 @@ const char* ParseLine(char* line, const std::vector<sACCOUNT_ENTRY>& before, sAC
 }
 
 int NextNumber() {
-    int32_t highest = 0;
-    for (const sACCOUNT_ENTRY& a : Accounts)
-        if (a.number > highest) highest = a.number;
-    return highest < INT32_MAX ? highest + 1 : 0;
+    return HighestNumber < INT32_MAX ? HighestNumber + 1 : 0;
 }
 
 } // namespace
+
+void account_book::SetCrashAfterAppendBytes(long bytes) {
+    CrashAfterAppendBytes = bytes;
+}
 
 sACCOUNT_HASH_COST DefaultAccountHashCost() {
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
@@ -293,6 +371,8 @@ std::vector<char> FormatAccountsText(const std::vector<sACCOUNT_ENTRY>& accounts
 
 int LoadAccountBook() {
     Accounts.clear();
+    Reindex();
+    FileIsBook = false;
     ResetLoginFailures();
     FILE* f = win_fopen(ACCOUNTS_FILE, "rb");
     if (!f) return 1;
@@ -309,6 +389,8 @@ int LoadAccountBook() {
     }
     std::vector<sACCOUNT_LINE_REFUSAL> refusals;
     const int refused = ParseAccountsText(text.data(), text.size(), &Accounts, &refusals);
+    Reindex();
+    FileIsBook = refused == 0 && !text.empty() && text.back() == '\n';
     // Each by its line, so that the account it held can be mended by hand: it cannot log in.
     for (const sACCOUNT_LINE_REFUSAL& r : refusals)
         Logger::Instance()->Log(LOG_ERROR, "accounts: line %d of %s is skipped: %s", r.line, ACCOUNTS_FILE,
@@ -322,6 +404,8 @@ int LoadAccountBook() {
 void ClearAccountBook() {
     Accounts.clear();
     Accounts.shrink_to_fit();
+    Reindex();
+    FileIsBook = false;
     ResetLoginFailures();
 }
 
@@ -342,9 +426,7 @@ int AddAccount(const char* id, const char* password) {
     std::snprintf(a.id, sizeof a.id, "%s", id);
     a.number = NextNumber();
     if (a.number <= 0 || !MakeHash(password, a.hash)) return 0;
-    std::vector<sACCOUNT_ENTRY> changed = Accounts;
-    changed.push_back(a);
-    return Commit(changed) ? 1 : 0;
+    return CommitNew(a) ? 1 : 0;
 }
 
 int SetAccountPassword(const char* id, const char* password) {
@@ -448,12 +530,8 @@ int FinishAccountLogin(sLOGIN_HASH_JOB* job, sACCOUNT_ENTRY* out) {
         sACCOUNT_ENTRY made{};
         std::snprintf(made.id, sizeof made.id, "%s", job->id);
         made.number = NextNumber();
-        std::vector<sACCOUNT_ENTRY> changed = Accounts;
-        if (job->hashed && made.number > 0) {
-            std::memcpy(made.hash, job->hash, sizeof made.hash);
-            changed.push_back(made);
-        }
-        if (changed.size() > Accounts.size() && Commit(changed)) {
+        std::memcpy(made.hash, job->hash, sizeof made.hash);
+        if (job->hashed && made.number > 0 && CommitNew(made)) {
             Logger::Instance()->Log(LOG_GAME, "accounts: %s made by its first local login", job->id);
             FindAccount(job->id, out);
         } else {

@@ -1,6 +1,7 @@
 // The server's accounts: who may log in, with a salted password hash (Argon2id, the salt inside the
 // hash text), the account's number, its administrator level and an optional lock time. They live in
-// one owner-only text file of the data folder, written whole; the failed logins of the server's run
+// one owner-only text file of the data folder, written whole on a change and appended to for a new
+// account; the failed logins of the server's run
 // are counted per account and per address, and too many of them lock both for a while.
 #pragma once
 
@@ -32,6 +33,9 @@ enum {
     LOGIN_UNKNOWN_ACCOUNT = -1,
     LOGIN_WRONG_PASSWORD = -2,
     LOGIN_SERVER_FULL = -16,
+    // Too many logins being checked at once: the login screen's "server overloaded, try again
+    // later" (the same code as a full server).
+    LOGIN_SERVER_BUSY = -16,
     LOGIN_LOCKED = -18,
 };
 
@@ -127,3 +131,10 @@ void ResetLoginFailures();
 int AccountConsoleLine(const char* line);
 // 1 when the line is one of the two account lines that need a password typed after it.
 int AccountLineNeedsPassword(const char* line);
+
+namespace account_book {
+// Test seam: from now on a new account's append writes this many bytes of its line (all of it
+// when larger, flushed) and stops there as a crash would: the book is not changed and nothing is
+// taken back. Negative: appends run whole (the default).
+void SetCrashAfterAppendBytes(long bytes);
+} // namespace account_book

@@ -184,7 +184,8 @@ std::condition_variable HashWake, HashIdle;
 std::deque<PendingLogin*> HashQueue;
 int HashRunning = 0;
 bool HashStop = false;
-std::thread HashThread;
+bool HashesHeld = false; // test seam: the workers take no job while set
+std::vector<std::thread> HashThreads;
 
 void WipeAndDelete(PendingLogin* p) {
     ClearLoginHashJob(&p->job);
@@ -194,7 +195,7 @@ void WipeAndDelete(PendingLogin* p) {
 void RunLoginHashes() {
     std::unique_lock<std::mutex> lock(HashLock);
     for (;;) {
-        HashWake.wait(lock, [] { return HashStop || !HashQueue.empty(); });
+        HashWake.wait(lock, [] { return HashStop || (!HashQueue.empty() && !HashesHeld); });
         if (HashQueue.empty()) break; // stopped with nothing left
         PendingLogin* p = HashQueue.front();
         HashQueue.pop_front();
@@ -210,14 +211,18 @@ void RunLoginHashes() {
     }
 }
 
-void QueueLoginHash(PendingLogin* p) {
+// False when the pool's queue is full: the login is not taken.
+bool QueueLoginHash(PendingLogin* p) {
     std::lock_guard<std::mutex> lock(HashLock);
-    if (!HashThread.joinable()) {
+    if (static_cast<int>(HashQueue.size()) >= LoginHashQueueLimit) return false;
+    if (HashThreads.empty()) {
         HashStop = false;
-        HashThread = std::thread(RunLoginHashes);
+        for (int i = 0; i < LOGIN_HASH_THREADS; ++i)
+            HashThreads.emplace_back(RunLoginHashes);
     }
     HashQueue.push_back(p);
     HashWake.notify_one();
+    return true;
 }
 
 void EnsureSlotTables() {
@@ -276,9 +281,16 @@ int TakeLoginRequest(rsPLAYINFO* player, const MessageReader& m) {
         return 1;
     }
     pending->slot = slot;
-    pending->ticket = ++SlotTickets[static_cast<size_t>(slot)];
+    pending->ticket = SlotTickets[static_cast<size_t>(slot)] + 1;
+    // Each waiting login holds a hash's memory and time to come: past the pool's queue the client
+    // is told the server is overloaded and may try again, as it is told when the server is full.
+    if (!QueueLoginHash(pending)) {
+        WipeAndDelete(pending);
+        ContinueLogin(player, id, LOGIN_SERVER_BUSY, sACCOUNT_ENTRY{});
+        return 1;
+    }
+    SlotTickets[static_cast<size_t>(slot)] = pending->ticket;
     SlotHashing[static_cast<size_t>(slot)] = 1;
-    QueueLoginHash(pending);
     return 1;
 }
 
@@ -317,6 +329,19 @@ int IsLoginBeingChecked(const rsPLAYINFO* player) {
     return SlotHashing[static_cast<size_t>(slot)] ? 1 : 0;
 }
 
+int LoginHashQueueLimit = LOGIN_HASH_QUEUE_MAX;
+
+void login_hashing::HoldHashes(bool held) {
+    std::lock_guard<std::mutex> lock(HashLock);
+    HashesHeld = held;
+    if (!held) HashWake.notify_all();
+}
+
+int CountWaitingLoginHashes() {
+    std::lock_guard<std::mutex> lock(HashLock);
+    return static_cast<int>(HashQueue.size());
+}
+
 void WaitForLoginHashes() {
     std::unique_lock<std::mutex> lock(HashLock);
     HashIdle.wait(lock, [] { return HashQueue.empty() && HashRunning == 0; });
@@ -325,14 +350,16 @@ void WaitForLoginHashes() {
 void StopLoginHashing() {
     {
         std::lock_guard<std::mutex> lock(HashLock);
-        if (!HashThread.joinable()) return;
+        if (HashThreads.empty()) return;
         HashStop = true;
+        HashesHeld = false; // the jobs left are done before the workers end
         HashWake.notify_all();
     }
-    HashThread.join();
+    for (std::thread& t : HashThreads)
+        t.join();
     std::lock_guard<std::mutex> lock(HashLock);
     HashStop = false;
-    HashThread = std::thread();
+    HashThreads.clear();
     SlotTickets.clear();
     SlotHashing.clear();
 }

@@ -14,21 +14,34 @@
 struct rsPLAYINFO;
 class MessageReader;
 
-// A login's password hash is checked (or made) by the login hashing thread, off the window thread,
-// which the thread's finished job then reaches as this posted message (lParam: the job); the login
-// goes on there as it would have gone on at once. A second login request on a connection whose login
-// is being hashed is dropped, as one on a logged-in connection is; a connection that goes meanwhile
-// takes its login with it.
+// A login's password hash is checked (or made) by a thread of the login hashing pool, off the window
+// thread, which the finished job then reaches as this posted message (lParam: the job); the login
+// goes on there as it would have gone on at once. The pool's threads are few (the hashes must leave
+// the world step its cores) and at most LoginHashQueueLimit logins wait for one: a login past that
+// is answered LOGIN_SERVER_BUSY at once, its password wiped, and may be tried again. A second login request
+// on a connection whose login is being hashed is dropped, as one on a logged-in connection is; a connection
+// that goes meanwhile takes its login with it.
 constexpr UINT WM_LOGIN_HASHED = WM_USER + 121;
+constexpr int LOGIN_HASH_THREADS = 2;
+// Logins waiting for a hashing thread: each is about a tenth of a second of a core at the
+// interactive cost, so a full queue is already several seconds of waiting.
+constexpr int LOGIN_HASH_QUEUE_MAX = 64;
+extern int LoginHashQueueLimit; // LOGIN_HASH_QUEUE_MAX; tests make it small
+// Logins waiting for a hashing thread now (not those being hashed).
+int CountWaitingLoginHashes();
+namespace login_hashing {
+// Test seam: while held the pool's threads take no job (the queue fills as under load).
+void HoldHashes(bool held);
+} // namespace login_hashing
 LRESULT OnLoginHashed(LPARAM job);
 // The player slot's login being hashed, if any, is forgotten (its player leaves).
 void ForgetPendingLogin(const rsPLAYINFO* player);
 // 1 while the slot's login waits for its hash to be checked.
 int IsLoginBeingChecked(const rsPLAYINFO* player);
-// Waits until the login hashing thread has no job left, finished jobs posted (tests).
+// Waits until the login hashing pool has no job left, finished jobs posted (tests).
 void WaitForLoginHashes();
-// Ends the login hashing thread once its jobs are done (the server's shutdown; a later login starts
-// it again).
+// Ends the login hashing threads once their jobs are done (the server's shutdown; a later login
+// starts them again).
 void StopLoginHashing();
 
 // The intake's handlers (see client_intake.h): 1 when handled, 0 when dropped unchanged.

@@ -73,6 +73,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -205,6 +206,11 @@ int TakeRecordPart(rsPLAYINFO* player, const MessageReader& m) {
     sTRANS_RECORD_DATA* trans = GetTransRecordData(player);
     const int result = RecvRecordDataFromClient(trans, &part, m.size(), player);
     if (result == RECORD_PART_TAKEN) return 1;
+    // The record is taken (or refused) and on its way to the disk: its reassembly buffer of over a
+    // hundred kilobytes goes until the next save begins. Kept, every player who saved once held
+    // one for the rest of his play, and a full server's memory grew with each first save.
+    free(player->TransRecordData);
+    player->TransRecordData = nullptr;
     if (result != RECORD_STORED && InfoLineAllowed())
         Logger::Instance()->Log(LOG_GAME,
                                 "server: slot %d: the record of ID( %s ) Name( %s ) was refused (%d)",
