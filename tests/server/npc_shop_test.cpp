@@ -25,6 +25,7 @@ namespace npc_shop_test {
 using namespace combat_test;
 using net_test::BytesOf;
 using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
 using testing_support::ScriptedClient;
 
 constexpr int kSerial = 7401;
@@ -197,6 +198,7 @@ TEST_F(NpcShopTest, EachRoleOpensItsWindow) {
 // the echo no gold covers and changes nothing.
 TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
     CastleSiege.currentTax = 10;
+    ScopedValue<int64_t> treasury{CastleTreasury, 0};
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -241,6 +243,7 @@ TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
         if (c.cost == 0) {
             EXPECT_EQ(got[0], BytesOf(MakeShopBuyRefusal(c.request)));
             EXPECT_EQ(p->nMoney, before);
+            EXPECT_EQ(CastleTreasury, 0);
             continue;
         }
         const sITEMINFO& item = echo.item.info;
@@ -250,6 +253,10 @@ TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
         EXPECT_NE(item.serial, 0);
         EXPECT_TRUE(VerifyItemChecksum(&item)) << "the client takes only an item that verifies";
         EXPECT_EQ(p->nMoney, before - c.cost);
+        // The tax the price carried is in the castle's treasury.
+        const int32_t bare = (item.code == AXE ? kAxePrice : kTonicPrice) * c.request.count;
+        EXPECT_EQ(CastleTreasury, c.cost - bare);
+        CastleTreasury = 0;
         if (item.code == AXE) EXPECT_GE(FindCarriedItem(p, item.code, item.serial, item.checksum), 0);
         if (item.code == TONIC) EXPECT_EQ(item.count, 5);
     }
@@ -305,6 +312,46 @@ TEST_F(NpcShopTest, ASaleIsPaidOnlyForACarriedItem) {
     Answers();
     EXPECT_TRUE(Send(MakeShopSell(axe, 1, 1000)));
     EXPECT_EQ(Answers(), std::vector<std::vector<BYTE>>{BytesOf(MakeShopSellReply(axe, 0))});
+}
+
+// Potions are bought and sold by the counts of their codes, a counter's code and any other: what
+// is bought is counted, what is sold leaves the count, and no more is paid for than is counted.
+TEST_F(NpcShopTest, PotionsOfEveryCodeAreBoughtAndSoldByTheirCounts) {
+    const ScopedValue<int32_t> counting{RecordSettings.potionSetting, 1};
+    constexpr uint32_t NECTAR = 0x04010500; // outside the twelve counters
+    Define(NECTAR, kTonicPrice, 1);
+    keeper->shopCounts[0] = 3;
+    keeper->shopItems[0][2] = &ItemDefs[nItemDefs - 1];
+    ClearHeldPotions(p);
+    ASSERT_TRUE(Send(Talk(keeper)));
+    Answers();
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int count; // above 0 bought, below 0 sold
+        bool done;
+        int counted; // afterwards
+    };
+    const Case cases[] = {
+        {"four tonics bought", TONIC, 4, true, 4},     {"three nectars bought", NECTAR, 3, true, 3},
+        {"two nectars sold", NECTAR, -2, true, 1},     {"two nectars sold of one", NECTAR, -2, false, 1},
+        {"the last nectar sold", NECTAR, -1, true, 0}, {"four tonics sold", TONIC, -4, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p->nMoney = 1000;
+        if (c.count > 0) {
+            EXPECT_TRUE(Send(Buy(c.code, kTonicPrice, c.count)));
+        } else {
+            sITEMINFO stack{};
+            stack.code = c.code;
+            stack.count = -c.count;
+            EXPECT_TRUE(Send(MakeShopSell(stack, -c.count, 1000)));
+        }
+        Answers();
+        EXPECT_EQ(p->nMoney != 1000, c.done);
+        EXPECT_EQ(GetHeldPotions(p, c.code), c.counted);
+    }
 }
 
 TEST(ShopPriceTest, PricesCarryTheTaxAndSalesTheWear) {
