@@ -232,6 +232,8 @@ bool ListReader::Line(const char* line) {
         subCount[current] = n;
         listBase[level] = first;
         listCount[level] = n;
+        // A list nested in a plain material's sub-material leaves the top-level entry as the
+        // material's own list set it: the entry describes the top-level material.
         if (topEntry >= 0) {
             AseLightmapEntry& e = AseLightmapTable[topEntry];
             if (e.lightmap && level == 1) {

@@ -472,6 +472,7 @@ smMODEL* ReadAseFile(FILE* file, AseFileKind kind, smMESH** headBone) {
     smMODEL* model = new smMODEL();
     char line[ASE_LINE_MAX];
     bool ok = true;
+    // A file without "*SCENE_LASTFRAME" closes its key tracks at 0, never at an earlier file's end.
     AseLastFrame = 0;
     AseFaceMaterials = nullptr;
     AseMaterialCount = 0;

@@ -5,7 +5,7 @@
 // packed and unpacked field by field, little-endian, and pointer fields are opaque 32-bit values.
 // The only pointers that carry meaning are the UV links, stored relative to the stored UV list
 // base: this writer stores base + index * 32 with a non-zero base, and the reader turns each link
-// back into an index, refusing any that does not land on a record of the list.
+// back into an index, refusing any that lands outside the list.
 //
 // Everything read is checked against the Part-wide limits, the rest of the file and the lists it
 // indexes; a bad file is refused with a log line and the caller falls back to the text source.
@@ -261,11 +261,12 @@ uint32_t StoredUvLink(const smMESH& mesh, const smPIPE_TEXLINK* target, bool* ok
     return kStoredUvBase + static_cast<uint32_t>(target - mesh.uvs) * kUvSize;
 }
 
-// Turns a stored link into a record index: -1 for none, -2 when it lands on no record of the list.
+// Turns a stored link into a record index: -1 for none, -2 when it lands outside the list. A link
+// inside a record counts as that record (the offset is rounded down to a whole record).
 int64_t UvIndexOfLink(uint32_t link, uint32_t base, int32_t uvCount) {
     if (link == 0) return -1;
     uint32_t delta = link - base; // 32-bit wrap: a link below the base lands far out of the list
-    if (delta % kUvSize != 0 || delta / kUvSize >= static_cast<uint32_t>(uvCount)) return -2;
+    if (delta / kUvSize >= static_cast<uint32_t>(uvCount)) return -2;
     return delta / kUvSize;
 }
 

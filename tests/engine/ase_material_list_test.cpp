@@ -75,6 +75,11 @@ TEST_F(AseMaterialListTest, MergesIdenticalSubMaterialsButNeverIntoRecordZero) {
     EXPECT_EQ(AseMaterialTable[4].materialIndex, AseMaterialTable[3].materialIndex);
     EXPECT_EQ(AseMaterialTable[4].useCounter, 1);
     EXPECT_EQ(set_->count, 4);
+    // A plain multi-material's lightmap-table entry records both its first sub-material and count.
+    ASSERT_EQ(AseLightmapCount, 3);
+    EXPECT_EQ(AseLightmapTable[2].lightmap, 0);
+    EXPECT_EQ(AseLightmapTable[2].firstSubMaterial, 3);
+    EXPECT_EQ(AseLightmapTable[2].nestedCount, 2);
 }
 
 TEST_F(AseMaterialListTest, KeepsOpacityMapsApartAndIgnoresAmbientMaps) {
@@ -122,6 +127,14 @@ TEST_F(AseMaterialListTest, FlattensALightmapMaterialIntoItsSurfaces) {
         EXPECT_EQ(m.uTiling[1], 2.0f);
     }
     EXPECT_EQ(set_->count, 5);
+    // The lightmap material's entry: its own first sub-material (as read) and the size of the list
+    // nested in its surface sub-material; the plain material's entry stays empty.
+    ASSERT_EQ(AseLightmapCount, 2);
+    EXPECT_EQ(AseLightmapTable[0].lightmap, 1);
+    EXPECT_EQ(AseLightmapTable[0].firstSubMaterial, 2);
+    EXPECT_EQ(AseLightmapTable[0].nestedCount, 3);
+    EXPECT_EQ(AseLightmapTable[1].lightmap, 0);
+    EXPECT_EQ(AseLightmapTable[1].firstSubMaterial, 0);
     // The named lightmap part is gone with its record.
     EXPECT_NE(ErrorLog().find("ASESCRIPT MATNUM Error (ReadAse)"), std::string::npos);
 }

@@ -202,6 +202,42 @@ TEST_F(AseStageTest, VertexColoursAreBlendedTowardWhiteByOneSample) {
     EXPECT_LT(v0[0], v3[0]);
 }
 
+// The colours the object reader sets, before any shading: each vertex averages its corners'
+// colours with one white sample.
+TEST_F(AseStageTest, TheObjectReaderSetsTheBlendedColoursExactly) {
+    Square sq;
+    sq.colours =
+        "\t\t*MESH_NUMCVERTEX 2\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t0.0\t0.0\t0.0\n"
+        "\t\t\t*MESH_VERTCOL 1\t1.0\t0.0\t0.0\n\t\t}\n\t\t*MESH_NUMCVFACES 2\n\t\t*MESH_CFACELIST {\n"
+        "\t\t\t*MESH_CFACE 0\t0\t0\t0\n\t\t\t*MESH_CFACE 1\t1\t1\t1\n\t\t}\n";
+    game.dir().write("object.ase", Object(sq.Mesh()));
+    FILE* file = std::fopen(game.dir().file("object.ase").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char line[ASE_LINE_MAX];
+    ASSERT_TRUE(AseReadLine(file, line)); // "*GEOMOBJECT {", read by the caller
+    smSTAGE stage;
+    stage.Init(4, 2);
+    EXPECT_EQ(ReadAseStageObject(file, &stage), file);
+    std::fclose(file);
+    ASSERT_EQ(stage.vertexCount, 4);
+    // Face 0 (0, 1, 2) takes black, face 1 (0, 2, 3) red; colours are stored b, g, r, a.
+    const struct {
+        int vertex, r, g, b;
+    } rows[] = {
+        {0, 170, 85, 85},   // both faces: red (1 + 0 + 1) / 3, green (1 + 0 + 0) / 3
+        {1, 127, 127, 127}, // face 0 only: (1 + 0) / 2
+        {2, 170, 85, 85},   // both faces
+        {3, 255, 127, 127}, // face 1 only: red (1 + 1) / 2
+    };
+    for (const auto& row : rows) {
+        const int16_t* c = stage.vertices[row.vertex].colour;
+        EXPECT_EQ(c[2], row.r) << row.vertex;
+        EXPECT_EQ(c[1], row.g) << row.vertex;
+        EXPECT_EQ(c[0], row.b) << row.vertex;
+        EXPECT_EQ(c[3], 255) << row.vertex;
+    }
+}
+
 TEST_F(AseStageTest, KeptAndBakedLightsFollowTheirNames) {
     Square sq;
     auto plain = Load(MaterialList() + Object(sq.Mesh()), "plain.ase");

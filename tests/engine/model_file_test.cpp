@@ -485,7 +485,6 @@ TEST_F(ModelFileTest, RefusesCorruptedCountsIndicesAndLinks) {
         {"a negative range key count", r + 1720 + 16 + 12, 0xFFFFFFFFu, false},
         {"a face naming vertex 4 of 4", face + 2, 4, true},
         {"a face using material 2 of 2", face + 36 + 6, 2, true},
-        {"a face link off a record boundary", face + 32, base + 4, false},
         {"a face link past the list", face + 32, base + 4 * 32, false},
         {"a UV link below the list", uv + 28, base - 32, false},
         {"a UV chain that runs into itself", uv + 2 * 32 + 28, base, false},
@@ -510,6 +509,38 @@ TEST_F(ModelFileTest, RefusesCorruptedCountsIndicesAndLinks) {
     smMODEL* model = LoadSmdModel("bad.smd", nullptr);
     EXPECT_NE(model, nullptr);
     delete model;
+}
+
+// A stored link that points inside a record (not at its start) counts as that record.
+TEST_F(ModelFileTest, LinksInsideARecordRoundDownToThatRecord) {
+    const std::string good = SavedModel();
+    const uint32_t r = U32At(good, 36);
+    const uint32_t base = U32At(good, r + 12);
+    const uint32_t face = r + kRecord + 24 * 4;
+    const uint32_t uv = face + 36 * 2;
+    const struct {
+        const char* what;
+        uint32_t at;
+        uint32_t value;
+        int face;   // the face whose chain starts at `first`, or -1
+        int record; // the UV record whose next is `first`, or -1
+        int first;
+    } cases[] = {
+        {"a face link four bytes into record 1", face + 32, base + 32 + 4, 0, -1, 1},
+        {"a face link on the last byte of record 3", face + 36 + 32, base + 3 * 32 + 31, 1, -1, 3},
+        {"a UV link into the middle of record 3", uv + 28, base + 3 * 32 + 16, -1, 0, 3},
+    };
+    for (const auto& c : cases) {
+        std::string b = good;
+        SetU32(b, c.at, c.value);
+        Put("odd.smd", b);
+        smMODEL* model = LoadSmdModel("odd.smd", nullptr);
+        ASSERT_NE(model, nullptr) << c.what;
+        smMESH& m = *model->meshes[0];
+        if (c.face >= 0) EXPECT_EQ(m.faces[c.face].uv, &m.uvs[c.first]) << c.what;
+        if (c.record >= 0) EXPECT_EQ(m.uvs[c.record].next, &m.uvs[c.first]) << c.what;
+        delete model;
+    }
 }
 
 TEST_F(ModelFileTest, ALoadThatFailsLeavesTheModelEmpty) {
