@@ -14,7 +14,6 @@ struct smUNIT;
 
 constexpr uint32_t MSG_SHOP_CLOSE = 0x484700DB;
 constexpr uint32_t MSG_BOX_RESULT = 0x48478A10;
-constexpr uint32_t MSG_AMOUNT_BOX = 0x48478A14;
 
 // The quiet time after a trade list, check or finish: no cancel, quit or unit step meanwhile.
 constexpr int TRADE_QUIET_MS = 3000;

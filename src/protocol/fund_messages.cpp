@@ -6,3 +6,7 @@ sFUND_CONTRIBUTION MakeFundContribution(int32_t mode, int32_t amount) {
     m.amount = amount;
     return m;
 }
+
+sAMOUNT_BOX_SIGNAL MakeAmountBoxSignal() {
+    return MakeMessage<sAMOUNT_BOX_SIGNAL>(MSG_AMOUNT_BOX);
+}

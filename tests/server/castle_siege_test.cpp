@@ -2,11 +2,17 @@
 // a siege from its start to its end by time or by the crystal's fall, the score message, the
 // owner's daily potions, the settings a client sends, and the treasury and fund requests.
 #include "gamedata/clan_code.h"
+#include "gamedata/server_settings.h"
 #include "net/message_reader.h"
 #include "messages/party_messages.h"
+#include "server/core/player_table.h"
+#include "server/core/server_core.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
+#include "base/file_replace.h"
 #include "server/rules/castle_siege.h"
+#include "server/rules/npc_shop.h"
+#include "win32.h"
 #include "server/world/clock_events.h"
 #include "server/server_fixture.h"
 #include "server/world/server_world.h"
@@ -19,6 +25,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace castle_siege_test {
@@ -89,6 +97,9 @@ class CastleSiegeTest : public ServerTest {
             UpdateCastleSiege();
         while (CastleSiege.stepCounter % 32 != 0);
     }
+    template <class T> static const uint8_t* Bytes(const T& message) {
+        return reinterpret_cast<const uint8_t*>(&message);
+    }
     static int32_t Int(const uint8_t* at) {
         int32_t v;
         std::memcpy(&v, at, sizeof v);
@@ -116,7 +127,8 @@ class CastleSiegeTest : public ServerTest {
     ScopedBytes<CastleSiegeState> siege{CastleSiege};
     ScopedBytes<CastleLeague> league{League};
     ScopedBytes<CastleSiegeSettings> siegeSettings{SiegeSettings};
-    ScopedValue<int32_t> treasury{CastleTreasury}, fund{ServerFundTotal};
+    ScopedValue<int64_t> treasury{CastleTreasury}, fundGold{ServerFundGold};
+    ScopedValue<int32_t> fund{ServerFundTotal};
     ScopedBytes<decltype(szServerNotice)> notice{szServerNotice};
     ScopedValue<int32_t> noticeCount{nNoticeChangeCount};
     ServerArea* area = nullptr;
@@ -129,9 +141,9 @@ TEST_F(CastleSiegeTest, TheStartPutsTheCastleUnitsOnTheirPoints) {
         if (owned) {
             CastleSiege.ownerClan = OWNER;
             const int16_t kinds[CASTLE_TOWER_COUNT] = {1, 2, 3, 0, 1, 2};
-            std::memcpy(CastleSiege.settings + SETTINGS_TOWERS_AT, kinds, sizeof kinds);
+            std::memcpy(CastleSiege.settings.towers, kinds, sizeof kinds);
             const uint8_t soldiers[3] = {3, 0, 25};
-            std::memcpy(CastleSiege.settings + SETTINGS_SOLDIERS_AT, soldiers, sizeof soldiers);
+            std::memcpy(CastleSiege.settings.soldiers, soldiers, sizeof soldiers);
         }
         ASSERT_EQ(StartCastleSiege(), 1);
         EXPECT_EQ(CastleSiege.state, SIEGE_RUNNING);
@@ -230,7 +242,7 @@ TEST_F(CastleSiegeTest, ASiegeWhoseGateNeverFallsEndsByTimeAndTheOwnerKeepsTheCa
     for (smUNIT* u : Units())
         EXPECT_EQ(u->smCharInfo.life, u == crystal ? UNIT_LIFE : 0) << u->smCharInfo.szName;
     EXPECT_EQ(CastleSiege.ownerClan, OWNER);
-    EXPECT_EQ(Int(CastleSiege.scoreMessage + 4), 0);
+    EXPECT_EQ(Int(Bytes(CastleSiege.scoreMessage) + 4), 0);
     EXPECT_TRUE(Sent(c, MSG_CASTLE_SETTINGS).empty());
     // Five seconds on the field is cleared.
     dwServerTick += SIEGE_FINISHED_MS;
@@ -253,8 +265,8 @@ TEST_F(CastleSiegeTest, TheCrystalFallsWithAnEmptyTableAndTheOwnerStays) {
     // With no tower left the crystal took the state's table.
     EXPECT_NE(crystal->siegeScores, nullptr);
     EXPECT_EQ(CastleSiege.scoreTable, SIEGE_TABLE_NONE);
-    EXPECT_EQ(Int(CastleSiege.scoreMessage + 4), static_cast<int32_t>(MSG_CASTLE_SETTINGS));
-    EXPECT_EQ(Int(CastleSiege.scoreMessage + 56), 0);
+    EXPECT_EQ(Int(Bytes(CastleSiege.scoreMessage) + 4), static_cast<int32_t>(MSG_CASTLE_SETTINGS));
+    EXPECT_EQ(Int(Bytes(CastleSiege.scoreMessage) + 56), 0);
     crystal->smCharInfo.life = 0;
     StepToScan();
     EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
@@ -278,8 +290,8 @@ TEST_F(CastleSiegeTest, TheCrystalFallsAndTheLeadingClanTakesTheCastle) {
     table[2] = {ATTACKER + 1, 700, 7};
     Drain(c);
     StepToScan();
-    EXPECT_EQ(Int(CastleSiege.scoreMessage + 56), ATTACKER + 1);
-    EXPECT_EQ(Int(CastleSiege.scoreMessage + 60), ATTACKER);
+    EXPECT_EQ(Int(Bytes(CastleSiege.scoreMessage) + 56), ATTACKER + 1);
+    EXPECT_EQ(Int(Bytes(CastleSiege.scoreMessage) + 60), ATTACKER);
     // Every 32 steps each player of the field is sent the score message once.
     const std::vector<std::vector<BYTE>> sent = Sent(c, MSG_CASTLE_SETTINGS);
     ASSERT_EQ(sent.size(), 1u);
@@ -309,8 +321,9 @@ TEST_F(CastleSiegeTest, TheScoreMessageRanksTheAttackersAndLeavesTheOwnerOut) {
     table[30] = {2000, 1200, 99}; // ties with the first 1200: the earlier entry ranks first
     total += 1200;
     ASSERT_EQ(NormalizeClanCode(OWNER + 10000000), NormalizeClanCode(OWNER));
-    uint8_t m[CASTLE_SCORE_SIZE];
-    ASSERT_EQ(BuildSiegeScoreMessage(nullptr, m), 1);
+    sCASTLE_SCORES_MESSAGE scores;
+    const uint8_t* m = Bytes(scores);
+    ASSERT_EQ(BuildSiegeScoreMessage(nullptr, &scores), 1);
     EXPECT_EQ(Int(m), CASTLE_SCORE_SIZE);
     EXPECT_EQ(Int(m + 40), total);
     const int32_t expected[SIEGE_TOP_CLANS] = {1011, 2000, 1010, 1009, 1008, 1007, 1006, 1005, 1004, 1003};
@@ -322,7 +335,7 @@ TEST_F(CastleSiegeTest, TheScoreMessageRanksTheAttackersAndLeavesTheOwnerOut) {
     // The table itself is left as it was.
     EXPECT_EQ(table[10].clanCode, 1000);
     CastleSiege.scoreTable = SIEGE_TABLE_NONE;
-    EXPECT_EQ(BuildSiegeScoreMessage(nullptr, m), 0);
+    EXPECT_EQ(BuildSiegeScoreMessage(nullptr, &scores), 0);
     EXPECT_EQ(Int(m + 4), 0);
 }
 
@@ -384,12 +397,12 @@ TEST_F(CastleSiegeTest, SettingsAreTakenFromTheOwnersOnlyAndHeldToTheMenusBounds
         std::vector<uint8_t> m(SIEGE_SETTINGS_SIZE, 0);
         const int32_t head[4] = {SIEGE_SETTINGS_SIZE, static_cast<int32_t>(MSG_CASTLE_SETTINGS), 0, 1};
         std::memcpy(m.data(), head, sizeof head);
-        std::memcpy(m.data() + SETTINGS_TAX_AT, &tax, 4);
-        std::memcpy(m.data() + SETTINGS_TOWERS_AT, towers.data(), 2 * towers.size());
-        std::memcpy(m.data() + SETTINGS_SOLDIERS_AT, soldiers.data(), soldiers.size());
+        std::memcpy(m.data() + 24, &tax, 4);
+        std::memcpy(m.data() + 28, towers.data(), 2 * towers.size());
+        std::memcpy(m.data() + 52, soldiers.data(), soldiers.size());
         const int32_t option = 2, spent = 999999999, last = 0x1234567;
-        std::memcpy(m.data() + SETTINGS_OWNER_VALUE_AT, &option, 4);
-        std::memcpy(m.data() + SETTINGS_SPENT_AT, &spent, 4);
+        std::memcpy(m.data() + 56, &option, 4);
+        std::memcpy(m.data() + 60, &spent, 4);
         std::memcpy(m.data() + 80, &last, 4);
         m[70] = 0x5A; // a byte the server keeps as it came
         return m;
@@ -421,14 +434,14 @@ TEST_F(CastleSiegeTest, SettingsAreTakenFromTheOwnersOnlyAndHeldToTheMenusBounds
         SCOPED_TRACE(k.tax);
         HandleCastleSettings(p, settings(k.tax, k.towers, k.soldiers).data(), SIEGE_SETTINGS_SIZE);
         EXPECT_EQ(CastleSiege.pendingTax, k.expectTax);
-        EXPECT_EQ(Int(CastleSiege.settings + SETTINGS_TAX_AT), k.expectTax);
+        EXPECT_EQ(CastleSiege.settings.tax, k.expectTax);
         for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
             EXPECT_EQ(GetCastleTowerKind(t), k.expectTowers[t]) << t;
         for (int s = 0; s < 3; ++s)
             EXPECT_EQ(GetCastleSoldierCount(s), k.expectSoldiers[s]) << s;
-        EXPECT_EQ(Int(CastleSiege.settings + SETTINGS_SPENT_AT), 0);
-        EXPECT_EQ(Int(CastleSiege.settings + 80), 0x1234567);
-        EXPECT_EQ(CastleSiege.settings[70], 0x5A);
+        EXPECT_EQ(CastleSiege.settings.spent, 0);
+        EXPECT_EQ(Int(Bytes(CastleSiege.settings) + 80), 0x1234567);
+        EXPECT_EQ(Bytes(CastleSiege.settings)[70], 0x5A);
     }
     // The current tax changes only at 23:00.
     EXPECT_EQ(CastleSiege.currentTax, 0);
@@ -449,10 +462,10 @@ TEST_F(CastleSiegeTest, SettingsAreTakenFromTheOwnersOnlyAndHeldToTheMenusBounds
     const std::vector<std::vector<BYTE>> back = Sent(c, MSG_CASTLE_SETTINGS);
     ASSERT_EQ(back.size(), 1u);
     ASSERT_EQ(back[0].size(), static_cast<size_t>(SIEGE_SETTINGS_SIZE));
-    EXPECT_EQ(Int(back[0].data() + SETTINGS_KIND_AT), 1);
-    EXPECT_EQ(Int(back[0].data() + SETTINGS_TAX_AT), 9);
-    EXPECT_EQ(Int(back[0].data() + SETTINGS_SPENT_AT), 0);
-    EXPECT_EQ(Int(back[0].data() + SETTINGS_OWNER_CLAN_AT), OWNER);
+    EXPECT_EQ(Int(back[0].data() + 12), 1);
+    EXPECT_EQ(Int(back[0].data() + 24), 9);
+    EXPECT_EQ(Int(back[0].data() + 60), 0);
+    EXPECT_EQ(Int(back[0].data() + 64), OWNER);
     p->nAdminLevel = 0;
     EXPECT_EQ(SendCastleSettingsToPlayer(p, 1), 0);
 }
@@ -472,31 +485,167 @@ TEST_F(CastleSiegeTest, TheIntakeTakesTheCastleRows) {
     EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(28, MSG_MONEY_BOX, {1, 0})));
 }
 
-// The clan-right and fund checks answer 1 here (no clan service): a treasury request moves nothing
-// and gets no answer, and a contribution takes nothing, neither money nor items.
-TEST_F(CastleSiegeTest, RequestsTheChecksRefuseMoveNothing) {
+// Every castle file write fails, as on a full disk, while the object lives.
+struct CastleWritesFail {
+    CastleWritesFail() {
+        file_replace::SetBeforeRenameHook([](const char*) { return false; });
+    }
+    ~CastleWritesFail() { file_replace::SetBeforeRenameHook(nullptr); }
+};
+
+// The treasury's requests as the client sends them: who may ask, who may take, and the gold moved
+// from the treasury to the player and nowhere else.
+TEST_F(CastleSiegeTest, TreasuryRequestsThroughTheIntakeKeepTheSum) {
     Client c;
     rsPLAYINFO* p = CastlePlayer(&c, 61, OWNER);
     ASSERT_NE(p, nullptr);
-    p->nAdminLevel = 1;
-    p->nMoney = 1000000;
-    p->ItemTrack[3] = {static_cast<int32_t>(0x08040100), 77, 88};
-    CastleTreasury = 5000000;
-    ServerFundTotal = 12;
-    const auto request = [](int32_t a, int32_t b) {
-        return ScriptedClient::Build(CASTLE_SMALL_SIZE, 0, {a, b});
+    ScriptedClient client(c.s);
+    CastleSiege.ownerClan = OWNER;
+    struct Case {
+        const char* what;
+        int32_t clan;
+        int admin;
+        int32_t gold;
+        int32_t asked;
+        bool fails; // the castle file cannot be written
+        bool answered;
+        int32_t paid;
     };
-    for (const std::vector<BYTE>& m : {request(0, 0), request(0, 300000)})
-        EXPECT_EQ(WithdrawCastleTreasury(p, m.data()), 0);
-    for (const std::vector<BYTE>& m : {request(1, 0), request(1, 500000), request(0, 500000)})
-        EXPECT_EQ(DonateToServerFund(p, m.data()), 0);
-    // More than the player holds fails before any check.
-    EXPECT_EQ(DonateToServerFund(p, request(1, 2000000).data()), 0);
-    EXPECT_EQ(p->nMoney, 1000000);
-    EXPECT_EQ(p->ItemTrack[3].code, static_cast<int32_t>(0x08040100));
-    EXPECT_EQ(CastleTreasury, 5000000);
-    EXPECT_EQ(ServerFundTotal, 12);
-    EXPECT_TRUE(Drain(c).empty());
+    constexpr int64_t HELD = 5000000;
+    const Case cases[] = {
+        {"a member asks what it holds", OWNER, 0, 1000, 0, false, true, 0},
+        {"another clan asks", ATTACKER, 1, 1000, 0, false, false, 0},
+        {"a member who is not the clan's hand takes", OWNER, 0, 1000, 300000, false, false, 0},
+        {"an administrator of another clan takes", ATTACKER, 1, 1000, 300000, false, false, 0},
+        {"more than the treasury holds", OWNER, 1, 1000, HELD + 1, false, false, 0},
+        {"more than the purse can carry", OWNER, 1, INT32_MAX - 10, 300000, false, false, 0},
+        {"the treasury's sum cannot be written", OWNER, 1, 1000, 300000, true, false, 0},
+        {"the clan's hand takes", OWNER, 1, 1000, 300000, false, true, 300000},
+        {"the clan's hand takes it all", OWNER, 1, 1000, HELD, false, true, HELD},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        p->nClanCode = k.clan;
+        p->nAdminLevel = k.admin;
+        p->nMoney = k.gold;
+        CastleTreasury = HELD;
+        Drain(c);
+        {
+            std::unique_ptr<CastleWritesFail> fail(k.fails ? new CastleWritesFail : nullptr);
+            EXPECT_TRUE(SendHandled(client, net_test::BytesOf(MakeTreasuryRequest(k.asked, 0, 1))));
+        }
+        EXPECT_EQ(int64_t{p->nMoney} + CastleTreasury, int64_t{k.gold} + HELD);
+        EXPECT_EQ(p->nMoney, k.gold + k.paid);
+        const std::vector<std::vector<BYTE>> back = Sent(c, MSG_SIEGE_REQUEST);
+        ASSERT_EQ(back.size(), k.answered ? 1u : 0u);
+        if (!k.answered) continue;
+        EXPECT_EQ(Int(back[0].data() + 8), k.paid);
+        EXPECT_EQ(Int(back[0].data() + 12), HELD - k.paid);
+        if (!k.paid) continue;
+        // The rest is on disk: a restart finds what the treasury holds now.
+        CastleTreasury = 0;
+        ASSERT_EQ(LoadCastleFile(), 1);
+        EXPECT_EQ(CastleTreasury, HELD - k.paid);
+    }
+}
+
+// Contributions to the server fund as the donation box sends them: the gold leaves the player for
+// the fund, which counts it whole; a player who cannot cover it gives nothing.
+TEST_F(CastleSiegeTest, FundContributionsThroughTheIntakeKeepTheGold) {
+    Client c;
+    // The server follows the items, so it knows whether the fund items are held.
+    ScopedValue<int32_t> tracking{ServerSettings.itemTracking, 1};
+    rsPLAYINFO* p = CastlePlayer(&c, 62, ATTACKER);
+    ASSERT_NE(p, nullptr);
+    ScriptedClient client(c.s);
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t amount;
+        int32_t gold;
+        bool hasItem;
+        bool answered;
+        int32_t taken;
+        int32_t units;
+        bool itemTaken;
+    };
+    const Case cases[] = {
+        {"a question of what the fund holds", FUND_MODE_GOLD, 0, 1000000, false, true, 0, 0, false},
+        {"gold the player holds", FUND_MODE_GOLD, 250000, 1000000, false, true, 250000, 2, false},
+        {"less gold than a unit", FUND_MODE_GOLD, 99999, 1000000, false, true, 99999, 0, false},
+        {"more gold than the player holds", FUND_MODE_GOLD, 2000000, 1000000, false, false, 0, 0, false},
+        {"a negative amount is only a question", FUND_MODE_GOLD, -500000, 1000000, false, true, 0, 0, false},
+        {"fund items the player lacks", FUND_MODE_ITEMS, 100000, 1000000, false, false, 0, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        p->nMoney = k.gold;
+        p->ItemTrack[3] = {k.hasItem ? static_cast<int32_t>(0x08040100) : 0, 77, 88};
+        ServerFundTotal = 12;
+        ServerFundGold = 1200000;
+        Drain(c);
+        EXPECT_TRUE(SendHandled(client, net_test::BytesOf(MakeFundContribution(k.mode, k.amount))));
+        EXPECT_EQ(p->nMoney, k.gold - k.taken);
+        EXPECT_EQ(ServerFundGold, 1200000 + k.taken);
+        EXPECT_EQ(ServerFundTotal, 12 + k.units);
+        EXPECT_EQ(p->ItemTrack[3].code == 0, k.itemTaken || !k.hasItem);
+        const std::vector<std::vector<BYTE>> back = Sent(c, MSG_MONEY_BOX);
+        ASSERT_EQ(back.size(), k.answered ? 1u : 0u);
+        if (k.answered) EXPECT_EQ(Int(back[0].data() + 12), 12 + k.units);
+    }
+}
+
+// The tax of a shop purchase goes to the treasury: what the player paid is the price and its tax,
+// and the treasury grows by that tax.
+TEST_F(CastleSiegeTest, ShopTaxGoesToTheTreasury) {
+    for (const int tax : {0, 10}) {
+        SCOPED_TRACE(tax);
+        CastleTreasury = 40;
+        DepositCastleTax(ShopPriceWithTax(99, 1, tax) - 99);
+        EXPECT_EQ(CastleTreasury, 40 + (tax ? 9 : 0));
+    }
+    // A refund or nothing is no deposit.
+    DepositCastleTax(-5);
+    EXPECT_EQ(CastleTreasury, 49);
+    CastleTreasury = 0;
+    ASSERT_EQ(LoadCastleFile(), 1);
+    EXPECT_EQ(CastleTreasury, 49);
+}
+
+// The castle file brings back the treasury, the fund, the owner and the stored settings; a damaged
+// one changes nothing.
+TEST_F(CastleSiegeTest, TheCastleFileKeepsTheCastleAcrossARestart) {
+    CastleTreasury = 123456789012;
+    ServerFundTotal = 7;
+    ServerFundGold = 700001;
+    CastleSiege.ownerClan = OWNER;
+    CastleSiege.currentTax = 4;
+    CastleSiege.pendingTax = 6;
+    CastleSiege.settings.towers[2] = 3;
+    CastleSiege.settings.soldiers[1] = 17;
+    ASSERT_EQ(SaveCastleFile(), 1);
+    ResetCastleSiegeState();
+    CastleTreasury = ServerFundTotal = 0;
+    ServerFundGold = 0;
+    ASSERT_EQ(LoadCastleFile(), 1);
+    EXPECT_EQ(CastleTreasury, 123456789012);
+    EXPECT_EQ(ServerFundTotal, 7);
+    EXPECT_EQ(ServerFundGold, 700001);
+    EXPECT_EQ(CastleSiege.ownerClan, OWNER);
+    EXPECT_EQ(CastleSiege.currentTax, 4);
+    EXPECT_EQ(CastleSiege.pendingTax, 6);
+    EXPECT_EQ(GetCastleTowerKind(2), 3);
+    EXPECT_EQ(GetCastleSoldierCount(1), 17);
+
+    for (const std::string& damaged : {std::string("CSTL"), std::string(200, 'x')}) {
+        FILE* f = win_fopen(CASTLE_FILE, "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(damaged.data(), 1, damaged.size(), f);
+        std::fclose(f);
+        CastleTreasury = 5;
+        EXPECT_EQ(LoadCastleFile(), 0);
+        EXPECT_EQ(CastleTreasury, 5);
+    }
 }
 
 TEST_F(CastleSiegeTest, TheOwnerNoticeGoesToOwnersOnceAMinute) {
@@ -516,6 +665,34 @@ TEST_F(CastleSiegeTest, TheOwnerNoticeGoesToOwnersOnceAMinute) {
     EXPECT_EQ(Int(sent[0].data() + 8), OWNER);
     EXPECT_EQ(Int(sent[0].data() + 12), 3);
     EXPECT_EQ(Int(sent[0].data() + 20), CASTLE_OWNER_NOTICE_CHECK);
+}
+
+// The players' step sends the notice: each member in the game gets it when his slot's stream
+// comes up, and once a minute at most.
+TEST_F(CastleSiegeTest, ThePlayersStepSendsTheOwnerNotice) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 72, OWNER);
+    ASSERT_NE(p, nullptr);
+    CastleSiege.ownerClan = OWNER;
+    CastleSiege.ownerValue = 1;
+    ScopedValue<int> world{bWorldRuns, 1};
+    ScopedValue<uint32_t> steps{PlayersStepCount};
+    Drain(c);
+    const auto stepAll = [&] {
+        for (uint32_t n = 0; n < PLAYER_BLOCK_SIZE; ++n) {
+            p->dwLastRecv = dwServerTick;
+            PlayersStepCount = n;
+            EnterServerUpdate();
+            ServerPlayersStep();
+            LeaveServerUpdate();
+        }
+    };
+    stepAll();
+    stepAll();
+    EXPECT_EQ(Sent(c, MSG_CASTLE_OWNER_NOTICE).size(), 1u);
+    dwServerTick += CASTLE_OWNER_NOTICE_MS;
+    stepAll();
+    EXPECT_EQ(Sent(c, MSG_CASTLE_OWNER_NOTICE).size(), 1u);
 }
 
 SYSTEMTIME SiegeDayNow;

@@ -86,6 +86,14 @@ class ClockEventsTest : public ::testing::Test {
     ScopedValue<int32_t> bossMinute_{QuestRandomNumber};
     ScopedValue<DWORD> tick_{dwServerTick, 0};
     ScopedValue<ServerArea*> areas_{AreaTable, nullptr};
+    std::unique_ptr<ServerArea[]> castleAreas_;
+    // The castle field served here: a siege starts only where its field is.
+    void ServeCastleField() {
+        castleAreas_ = std::make_unique<ServerArea[]>(SERVER_AREA_COUNT);
+        castleAreas_[CASTLE_SIEGE_FIELD].stage =
+            reinterpret_cast<smSTAGE*>(&castleAreas_[0]); // only tested for being set
+        AreaTable = castleAreas_.get();
+    }
     ScopedValue<rsPLAYINFO*> players_{PlayerTable, nullptr};
     ScopedValue<int> capacity_{PlayerCapacity};
     ScopedValue<int> nDefs_{nItemDefs};
@@ -93,6 +101,7 @@ class ClockEventsTest : public ::testing::Test {
 };
 
 TEST_F(ClockEventsTest, TheSiegeDayStartsTheSiegeAndSetsItsTwoNotices) {
+    ServeCastleField();
     SiegeSettings = {1, SAT, 20};
     struct Step {
         int hour, minute;
@@ -121,6 +130,7 @@ TEST_F(ClockEventsTest, TheSiegeDayStartsTheSiegeAndSetsItsTwoNotices) {
 }
 
 TEST_F(ClockEventsTest, TheSiegeStartsOnlyWhenSwitchedOnAndIdle) {
+    ServeCastleField();
     struct Case {
         const char* what;
         int32_t siegeSwitch;
@@ -140,9 +150,16 @@ TEST_F(ClockEventsTest, TheSiegeStartsOnlyWhenSwitchedOnAndIdle) {
         At(SAT, 20, 0);
         EXPECT_EQ(CastleSiege.state, c.expected);
     }
+    // Without the castle field nothing would run a siege to its end: none starts.
+    castleAreas_[CASTLE_SIEGE_FIELD].stage = nullptr;
+    CastleSiege.state = SIEGE_IDLE;
+    At(SAT, 19, 50);
+    At(SAT, 20, 0);
+    EXPECT_EQ(CastleSiege.state, SIEGE_IDLE);
 }
 
 TEST_F(ClockEventsTest, SiegeHourZeroSwitchesTheScheduleOffAndHourOneHasNoHourNotice) {
+    ServeCastleField();
     SiegeSettings = {1, SAT, 0};
     At(FRI, 23, 50);
     for (int minute : {0, 29, 30}) {
@@ -249,8 +266,7 @@ TEST_F(ClockEventsTest, TheWeakeningFlags) {
 TEST_F(ClockEventsTest, TheTaxChangesAtTheFirstCallOf23) {
     CastleSiege.currentTax = 3;
     CastleSiege.pendingTax = 7;
-    const int32_t value = 2;
-    std::memcpy(CastleSiege.settings + SETTINGS_OWNER_VALUE_AT, &value, sizeof value);
+    CastleSiege.settings.option = 2;
     At(MON, 22, 59);
     EXPECT_EQ(CastleSiege.currentTax, 3);
     bHourlyEvent = 1;

@@ -172,6 +172,7 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScopedValue tax(CastleSiege.currentTax, c.tax);
+        ScopedValue<int64_t> treasury(CastleTreasury, 0);
         const std::string id = "acct" + std::to_string(++n), name = "Hero" + std::to_string(n);
         smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
         Player pl = EnterWith(id.c_str(), name.c_str(), c.level, c.skills, c.gold);
@@ -181,6 +182,8 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         for (int32_t amount : c.payments)
             EXPECT_TRUE(SendLayout(pl, MakeServicePayment(amount, SERVICE_SKILL_FEE)));
         EXPECT_EQ(before - pl.info->nMoney, c.paid);
+        // The tax part of what was paid went to the castle's treasury.
+        EXPECT_EQ(CastleTreasury, c.paid - c.paid * 100 / (100 + c.tax));
         EXPECT_EQ(SaveSkill(pl, 3, c.raiseTo), c.saved);
         EXPECT_EQ(pl.info->RecordState.skillLevels[3], c.saved ? c.raiseTo : 0);
         EXPECT_EQ(GetPaidSkillRaises(pl.info), c.left)

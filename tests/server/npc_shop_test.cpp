@@ -25,6 +25,7 @@ namespace npc_shop_test {
 using namespace combat_test;
 using net_test::BytesOf;
 using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
 using testing_support::ScriptedClient;
 
 constexpr int kSerial = 7401;
@@ -197,6 +198,7 @@ TEST_F(NpcShopTest, EachRoleOpensItsWindow) {
 // the echo no gold covers and changes nothing.
 TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
     CastleSiege.currentTax = 10;
+    ScopedValue<int64_t> treasury{CastleTreasury, 0};
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -241,6 +243,7 @@ TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
         if (c.cost == 0) {
             EXPECT_EQ(got[0], BytesOf(MakeShopBuyRefusal(c.request)));
             EXPECT_EQ(p->nMoney, before);
+            EXPECT_EQ(CastleTreasury, 0);
             continue;
         }
         const sITEMINFO& item = echo.item.info;
@@ -250,6 +253,10 @@ TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
         EXPECT_NE(item.serial, 0);
         EXPECT_TRUE(VerifyItemChecksum(&item)) << "the client takes only an item that verifies";
         EXPECT_EQ(p->nMoney, before - c.cost);
+        // The tax the price carried is in the castle's treasury.
+        const int32_t bare = (item.code == AXE ? kAxePrice : kTonicPrice) * c.request.count;
+        EXPECT_EQ(CastleTreasury, c.cost - bare);
+        CastleTreasury = 0;
         if (item.code == AXE) EXPECT_GE(FindCarriedItem(p, item.code, item.serial, item.checksum), 0);
         if (item.code == TONIC) EXPECT_EQ(item.count, 5);
     }

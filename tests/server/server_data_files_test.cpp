@@ -285,8 +285,19 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(town.spawnSet.actorCount, 0);
     EXPECT_EQ(town.spawnPoints[0].value, 0);
     ASSERT_NE(town.npcRecords[0].head.code, 0u);
-    EXPECT_NE(town.npcRecords[10].head.code, 0u) << "the town's eleven NPCs";
-    EXPECT_EQ(town.npcRecords[11].head.code, 0u);
+    EXPECT_NE(town.npcRecords[13].head.code, 0u) << "the town's fourteen NPCs";
+    EXPECT_EQ(town.npcRecords[14].head.code, 0u);
+    // The castle's NPCs stand in the town (the sample has no castle field).
+    const smUNIT* castellan = FindServerUnitBySerial(town.npcRecords[11].id);
+    ASSERT_NE(castellan, nullptr);
+    EXPECT_STREQ(castellan->smCharInfo.szName, "Corin the Castellan");
+    EXPECT_EQ(castellan->monsterInfo.services.castleBlessing, 1);
+    const smUNIT* crier = FindServerUnitBySerial(town.npcRecords[12].id);
+    ASSERT_NE(crier, nullptr);
+    EXPECT_EQ(crier->monsterInfo.services.castleBlessing, 2);
+    const smUNIT* fund = FindServerUnitBySerial(town.npcRecords[13].id);
+    ASSERT_NE(fund, nullptr);
+    EXPECT_EQ(fund->monsterInfo.services.donationBox, 1);
     smUNIT* herbalist = FindServerUnitBySerial(town.npcRecords[0].id);
     ASSERT_NE(herbalist, nullptr);
     EXPECT_STREQ(herbalist->smCharInfo.szName, "Maren the Herbalist");

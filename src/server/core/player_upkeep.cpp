@@ -14,6 +14,7 @@
 #include "server/core/server_core.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/gift_items.h"
 #include "server/world/server_world.h"
 #include "world/field_record.h"
@@ -185,6 +186,8 @@ int ServerPlayersStep() {
                 // One look at the whole unit table for all of this step's unit streams.
                 if (!unitsListed) unitsListed = RefreshUnitsInUse() >= 0;
                 SendUnitStream(&p);
+                // The owner clan's castle option, once a minute to each member in the game.
+                SendCastleOwnerNotice(&p);
             }
         }
         if (ServerSettings.playerStream) {

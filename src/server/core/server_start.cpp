@@ -28,6 +28,7 @@
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/record/warehouse_file.h"
+#include "server/rules/castle_money.h"
 #include "server/rules/grand_fury_fight.h"
 #include "server/rules/npc_events.h"
 #include "server/rules/npc_talk.h"
@@ -300,6 +301,7 @@ int InitGameServer() {
     std::memset(RulesScoreArea, 0, sizeof RulesScoreArea);
     QuestRandomNumber = rand() % 45 + 1;
     ResetCastleSiegeState();
+    LoadCastleFile();
     std::memset(RulesWorkArea, 0, sizeof RulesWorkArea);
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "server/core/server_hooks.h"
 #include "server/players/party.h"
 #include "server/players/player_messages.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -52,6 +53,13 @@ struct Bundle {
         ++records;
         return at;
     }
+    // Appends an event record after the counted ones: the client reads the records the count gives
+    // as units and looks for the event right after them (counted, it was taken for a unit and the
+    // castle's state, the field event and the battle field never reached the client).
+    void Trail(const void* record, int size) {
+        std::memcpy(bytes + length, record, static_cast<size_t>(size));
+        length += size;
+    }
     int Send(rsPLAYINFO* player, uint32_t tag) {
         sUNIT_BUNDLE head = MakeUnitBundle(records, tag);
         head.head.size = length;
@@ -77,7 +85,7 @@ int32_t AreaFlags(int field) {
 void AddEvent(Bundle& b, const rsPLAYINFO* p, int kind, int32_t value) {
     if (b.length + UNIT_EVENT_SIZE > PLAYER_BUNDLE_LIMIT) return;
     const sUNIT_EVENT e = MakeUnitEvent(kind, p->dwSerial, value);
-    b.Add(&e, sizeof e);
+    b.Trail(&e, sizeof e);
 }
 
 void AddSiegeEvent(Bundle& b, rsPLAYINFO* p) {
@@ -94,14 +102,15 @@ void AddSiegeEvent(Bundle& b, rsPLAYINFO* p) {
     const uint32_t league = static_cast<uint32_t>(TakeLeagueValue(p));
     e.counterGains[0] = static_cast<uint16_t>(league & 0xFFFF);
     e.counterGains[1] = static_cast<uint16_t>(league >> 16);
-    b.Add(&e, sizeof e);
+    b.Trail(&e, sizeof e);
 }
 
 void AddEventRecords(Bundle& b, rsPLAYINFO* p) {
     const int field = p->nField;
     const int eventField = GetRunningFieldEvent();
     if (eventField >= 0 && field == eventField) AddEvent(b, p, UNIT_EVENT_FIELD, eventField);
-    if (field == CASTLE_FIELD && AreaFlags(CASTLE_FIELD)) AddSiegeEvent(b, p);
+    if ((field == CASTLE_FIELD && AreaFlags(CASTLE_FIELD)) || CastleCopyDueInField(field))
+        AddSiegeEvent(b, p);
     const sSERVER_SETTINGS& s = ServerSettings;
     if (!s.allFieldsBattle) {
         if (field == s.battleField && AreaFlags(s.battleField) &&

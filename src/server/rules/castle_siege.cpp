@@ -31,8 +31,6 @@
 CastleSiegeState CastleSiege;
 CastleLeague League;
 CastleSiegeSettings SiegeSettings;
-int32_t CastleTreasury = 0;
-int32_t ServerFundTotal = 0;
 
 const CastlePoint CastleGatePoint = {34552, 680, -25545};
 const CastlePoint CastleCrystalPoint = {34559, 800, -31375};
@@ -59,12 +57,6 @@ constexpr int BROADCAST_SPAN = 32;
 constexpr int HALL_X_MIN = 37040, HALL_X_MAX = 37158;
 constexpr int HALL_Z_MIN = -30286, HALL_Z_MAX = -30102;
 constexpr int ADMIN_SETTINGS_LEVEL = 3;
-constexpr int TREASURY_MONEY_REASON = 630;
-constexpr int FUND_MONEY_REASON = 620;
-constexpr int FUND_UNIT = 100000;
-constexpr uint32_t FUND_GOLD_CODE = 0x05010100;
-constexpr uint32_t FUND_ITEM_CODE = 0x08040100;
-constexpr int FUND_LOG_REASON = 16;
 
 // Soldier points: per kind the y, the two rows' z, and the left and right five x of a row.
 struct SoldierLayout {
@@ -94,23 +86,6 @@ struct OwnerNoticeState {
 };
 OwnerNoticeState NoticeStates[MAX_PLAYER_CAPACITY];
 
-void PutInt(uint8_t* at, int32_t value) {
-    std::memcpy(at, &value, sizeof value);
-}
-int32_t GetInt(const uint8_t* at) {
-    int32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-int16_t GetShort(const uint8_t* at) {
-    int16_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-void PutShort(uint8_t* at, int16_t value) {
-    std::memcpy(at, &value, sizeof value);
-}
-
 // A time of 0 was never set and is due at once, whatever the tick count reads.
 bool Passed(uint32_t time) {
     return time == 0 || static_cast<int32_t>(dwServerTick - time) >= 0;
@@ -121,8 +96,7 @@ ServerArea* CastleArea() {
 }
 
 bool IsOwnerClanMember(const rsPLAYINFO* player) {
-    return player && CastleSiege.ownerClan != 0 &&
-           NormalizeClanCode(player->nClanCode) == NormalizeClanCode(CastleSiege.ownerClan);
+    return IsCastleOwnerMember(player) != 0;
 }
 
 const smUNITINFO* FindCastleRow(int32_t code) {
@@ -172,11 +146,11 @@ int SoldierIndex(int32_t code) {
 }
 
 uint8_t* SoldierCounts() {
-    return CastleSiege.settings + SETTINGS_SOLDIERS_AT;
+    return CastleSiege.settings.soldiers;
 }
 
 void SetTowerKind(int tower, int kind) {
-    PutShort(CastleSiege.settings + SETTINGS_TOWERS_AT + 2 * tower, static_cast<int16_t>(kind));
+    CastleSiege.settings.towers[tower] = static_cast<int16_t>(kind);
 }
 
 bool IsCastleMarkedCode(int32_t code) {
@@ -195,11 +169,12 @@ void SpawnAtPoint(ServerArea* area, int32_t code, const CastlePoint& p) {
 // The score message and the tower counts go to the castle siege log.
 void WriteScoreLog() {
     sCASTLE_CHECK check{};
-    const uint8_t* m = CastleSiege.scoreMessage;
+    const sCASTLE_SCORES_MESSAGE& m = CastleSiege.scoreMessage;
+    static_assert(CASTLE_CHECK_CLANS <= CASTLE_SCORE_CLANS);
     for (int i = 0; i < CASTLE_CHECK_CLANS; ++i) {
-        check.clanCode[i] = GetInt(m + SCORES_CLANS_AT + 4 * i);
-        check.damage[i] = GetInt(m + SCORES_DAMAGE_AT + 4 * i);
-        check.count[i] = GetInt(m + SCORES_VALUES_AT + 4 * i);
+        check.clanCode[i] = m.clanCodes[i];
+        check.damage[i] = m.damage[i];
+        check.count[i] = m.values[i];
     }
     std::memcpy(check.towerCrystal, CastleSiege.towerCounts, sizeof check.towerCrystal);
     WriteCastleCheckLog(&check, nullptr);
@@ -207,18 +182,25 @@ void WriteScoreLog() {
 
 // The price of the change from the stored settings to the new ones, as the server sets it: each
 // tower whose kind changed, and each soldier added.
-int PriceOfChange(const uint8_t* next) {
+int PriceOfChange(const sCASTLE_SETTINGS_MESSAGE& next) {
     int64_t price = 0;
     for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
-        if (GetShort(next + SETTINGS_TOWERS_AT + 2 * t) != GetCastleTowerKind(t)) price += SIEGE_TOWER_PRICE;
+        if (next.towers[t] != GetCastleTowerKind(t)) price += SIEGE_TOWER_PRICE;
     for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k) {
-        const int added = next[SETTINGS_SOLDIERS_AT + k] - GetCastleSoldierCount(k);
+        const int added = next.soldiers[k] - GetCastleSoldierCount(k);
         if (added > 0) price += static_cast<int64_t>(added) * SIEGE_SOLDIER_PRICES[k];
     }
     return static_cast<int>(std::min<int64_t>(price, INT32_MAX));
 }
 
 } // namespace
+
+int IsCastleOwnerMember(const rsPLAYINFO* player) {
+    return player && CastleSiege.ownerClan != 0 &&
+                   NormalizeClanCode(player->nClanCode) == NormalizeClanCode(CastleSiege.ownerClan)
+               ? 1
+               : 0;
+}
 
 SiegeScoreEntry* SiegeScoreTable(int handle) {
     switch (handle) {
@@ -233,7 +215,7 @@ SiegeScoreEntry* SiegeScoreTable(int handle) {
 
 int GetCastleTowerKind(int tower) {
     if (tower < 0 || tower >= CASTLE_TOWER_COUNT) return 0;
-    return GetShort(CastleSiege.settings + SETTINGS_TOWERS_AT + 2 * tower);
+    return CastleSiege.settings.towers[tower];
 }
 
 int GetCastleSoldierCount(int kind) {
@@ -302,7 +284,8 @@ int TakeLeagueValue(rsPLAYINFO* player) {
 
 void TakeOverCastleTax() {
     CastleSiege.currentTax = CastleSiege.pendingTax;
-    CastleSiege.ownerValue = GetInt(CastleSiege.settings + SETTINGS_OWNER_VALUE_AT);
+    CastleSiege.ownerValue = CastleSiege.settings.option;
+    SaveCastleFile();
 }
 
 smUNIT* SpawnCastleUnit(ServerArea* area, const smUNITINFO* info, int x, int y, int z) {
@@ -371,6 +354,9 @@ smUNIT* SpawnCastleUnit(ServerArea* area, const smUNITINFO* info, int x, int y, 
 }
 
 int StartCastleSiege() {
+    // Mend: without the castle field on this server nothing would run the siege (only that field's
+    // steps do), and it would stay running for good: no siege starts.
+    if (!CastleArea()) return 0;
     const uint32_t now = dwServerTick;
     if (SiegeSettings.siegeSwitch == 2) {
         League.flag = 1;
@@ -401,7 +387,7 @@ int StartCastleSiege() {
         for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
             SetTowerKind(t, win_rand() % 3 + 1);
     }
-    std::memset(s.scoreMessage, 0, sizeof s.scoreMessage);
+    s.scoreMessage = {};
     ServerArea* area = CastleArea();
     ReleaseCastleUnits(area);
     if (area) {
@@ -477,9 +463,9 @@ int RestoreCastleUnits() {
     return 1;
 }
 
-int BuildSiegeScoreMessage(smUNIT* crystal, uint8_t* out) {
+int BuildSiegeScoreMessage(smUNIT* crystal, sCASTLE_SCORES_MESSAGE* out) {
     if (!out) return 0;
-    std::memset(out, 0, CASTLE_SCORE_SIZE);
+    *out = {};
     SiegeScoreEntry* table = crystal ? static_cast<SiegeScoreEntry*>(crystal->siegeScores) : nullptr;
     if (!table) table = SiegeScoreTable(CastleSiege.scoreTable);
     if (!table) return 0;
@@ -498,23 +484,20 @@ int BuildSiegeScoreMessage(smUNIT* crystal, uint8_t* out) {
                 bestDamage = e.damage;
             }
         if (!best) continue;
-        PutInt(out + SCORES_CLANS_AT + 4 * pass, best->clanCode);
-        PutInt(out + SCORES_DAMAGE_AT + 4 * pass, best->damage);
-        PutInt(out + SCORES_VALUES_AT + 4 * pass, best->value);
+        out->clanCodes[pass] = best->clanCode;
+        out->damage[pass] = best->damage;
+        out->values[pass] = best->value;
         best->clanCode = 0;
     }
-    PutInt(out, CASTLE_SCORE_SIZE);
-    PutInt(out + 4, static_cast<int32_t>(MSG_CASTLE_SETTINGS));
-    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, serverNumber), ServerSettings.serverNumber);
-    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, kind), CASTLE_SETTINGS_SCORES);
-    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, crystalId), crystal ? crystal->smCharInfo.serial : 0);
-    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, tick), static_cast<int32_t>(dwServerTick));
-    PutInt(out + offsetof(sCASTLE_SCORES_MESSAGE, total),
-           static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
-    static_assert(sizeof CastleSiege.towerCounts == sizeof(sCASTLE_SCORES_MESSAGE::towerCounts));
-    std::memcpy(out + offsetof(sCASTLE_SCORES_MESSAGE, towerCounts), CastleSiege.towerCounts,
-                sizeof CastleSiege.towerCounts);
-    if (out == CastleSiege.scoreMessage && CastleSiege.nextScoreLogTime &&
+    out->head = {CASTLE_SCORE_SIZE, MSG_CASTLE_SETTINGS};
+    out->serverNumber = ServerSettings.serverNumber;
+    out->kind = CASTLE_SETTINGS_SCORES;
+    out->crystalId = crystal ? crystal->smCharInfo.serial : 0;
+    out->tick = static_cast<int32_t>(dwServerTick);
+    out->total = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+    static_assert(sizeof CastleSiege.towerCounts == sizeof out->towerCounts);
+    std::memcpy(out->towerCounts, CastleSiege.towerCounts, sizeof out->towerCounts);
+    if (out == &CastleSiege.scoreMessage && CastleSiege.nextScoreLogTime &&
         Passed(CastleSiege.nextScoreLogTime)) {
         CastleSiege.nextScoreLogTime = dwServerTick + SIEGE_SCORE_LOG_MS;
         WriteScoreLog();
@@ -555,8 +538,11 @@ void ScanRunningSiege(ServerArea* area) {
     if (!s.gateDown && gates == 0) s.gateDown = 1;
     if (!crystal) {
         EndCastleSiege(0);
-        const int32_t winner = GetInt(s.scoreMessage + SCORES_CLANS_AT);
-        if (winner) s.ownerClan = NormalizeClanCode(winner);
+        const int32_t winner = s.scoreMessage.clanCodes[0];
+        if (winner) {
+            s.ownerClan = NormalizeClanCode(winner);
+            SaveCastleFile();
+        }
         s.crystalUnit = 0;
         return;
     }
@@ -576,20 +562,20 @@ void ScanRunningSiege(ServerArea* area) {
             crystal->siegeScores = SpareTable;
         }
     }
-    if (s.gateDown) BuildSiegeScoreMessage(crystal, s.scoreMessage);
+    if (s.gateDown) BuildSiegeScoreMessage(crystal, &s.scoreMessage);
 }
 
 // The score message to the players of the castle field whose slot comes up at this step: each
 // gets it once every 32 steps.
 void BroadcastScore() {
-    if (!GetInt(CastleSiege.scoreMessage + 4) || !PlayerTable) return;
+    if (!CastleSiege.scoreMessage.head.code || !PlayerTable) return;
     const int k = CastleSiege.stepCounter & PERIODIC_MASK;
     for (int block = 0; block < PlayerCapacity; block += PLAYER_BLOCK_SIZE)
         for (int slot : {block + k, block + k + BROADCAST_SPAN}) {
             if (slot >= PlayerCapacity) continue;
             rsPLAYINFO* p = &PlayerTable[slot];
             if (p->lpsmSock && p->nField == CASTLE_SIEGE_FIELD)
-                SendTo(p, CastleSiege.scoreMessage, CASTLE_SCORE_SIZE);
+                SendTo(p, &CastleSiege.scoreMessage, CASTLE_SCORE_SIZE);
         }
 }
 
@@ -620,62 +606,60 @@ int UpdateCastleSiege() {
 }
 
 int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
-    if (!player || !message || size < SETTINGS_QUERY_AT + 4) return 1;
-    const int32_t kind = GetInt(message + SETTINGS_KIND_AT);
-    if (kind == CASTLE_SETTINGS_TAX_QUERY) {
-        if (GetInt(message + SETTINGS_QUERY_AT) != CastleSiege.currentTax) {
+    if (!player || !message || size < static_cast<int>(sizeof(sCASTLE_TAX_QUERY) - 4)) return 1;
+    sCASTLE_TAX_QUERY query{};
+    std::memcpy(&query, message, std::min<size_t>(size, sizeof query));
+    if (query.kind == CASTLE_SETTINGS_TAX_QUERY) {
+        if (query.percent != CastleSiege.currentTax) {
             const sCASTLE_TAX answer = MakeCastleTax(CastleSiege.ownerClan, CastleSiege.currentTax);
             SendTo(player, &answer, sizeof answer);
         }
         return 1;
     }
-    if (kind != CASTLE_SETTINGS_MENU || size < SIEGE_SETTINGS_SIZE) return 1;
+    if (query.kind != CASTLE_SETTINGS_MENU || size < SIEGE_SETTINGS_SIZE) return 1;
     // Which member of the owner clan may change them is the clan service's to say, and this system
     // has none: every member of the owner clan may.
     if (!IsOwnerClanMember(player) && player->nAdminLevel <= ADMIN_SETTINGS_LEVEL) return 1;
-    if (!CastleArea()) return 1;
-    uint8_t next[SIEGE_SETTINGS_SIZE];
-    std::memcpy(next, message, sizeof next);
+    // The castle is kept on the server of its field; one without the field (a game folder that has
+    // none) keeps it where its keeper stands, whose menu sends them.
+    if (!CastleArea() && !CastleKeeperOnServer()) return 1;
+    sCASTLE_SETTINGS_MESSAGE next;
+    std::memcpy(&next, message, sizeof next);
     // The tax becomes every shop's tax and the counts become units: each is held to what the castle
     // menu offers. What the client says it spent is not taken: the server prices the change.
-    PutInt(next + SETTINGS_TAX_AT, std::clamp(GetInt(next + SETTINGS_TAX_AT), 0, CASTLE_TAX_MAX));
-    for (int t = 0; t < CASTLE_TOWER_COUNT; ++t) {
-        uint8_t* at = next + SETTINGS_TOWERS_AT + 2 * t;
-        PutShort(at, static_cast<int16_t>(std::clamp<int>(GetShort(at), 1, 3)));
-    }
-    for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k) {
-        uint8_t& c = next[SETTINGS_SOLDIERS_AT + k];
-        c = static_cast<uint8_t>(std::min<int>(c, CASTLE_SOLDIERS_MAX));
-    }
+    next.tax = std::clamp(next.tax, 0, CASTLE_TAX_MAX);
+    for (int16_t& tower : next.towers)
+        tower = static_cast<int16_t>(std::clamp<int>(tower, 1, 3));
+    for (uint8_t& count : next.soldiers)
+        count = static_cast<uint8_t>(std::min<int>(count, CASTLE_SOLDIERS_MAX));
     const int price = PriceOfChange(next);
-    PutInt(next + SETTINGS_SPENT_AT, 0);
-    std::memcpy(CastleSiege.settings, next, sizeof next);
-    CastleSiege.pendingTax = GetInt(next + SETTINGS_TAX_AT);
+    next.spent = 0;
+    CastleSiege.settings = next;
+    CastleSiege.pendingTax = next.tax;
+    SaveCastleFile();
     sCASTLE_SETTINGS_LOG log{};
     log.taxRate = CastleSiege.pendingTax;
     for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
         log.tower[t] = GetCastleTowerKind(t);
     for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k)
         log.mercenary[k] = GetCastleSoldierCount(k);
-    log.clanSkill = GetInt(next + SETTINGS_OWNER_VALUE_AT);
+    log.clanSkill = next.option;
     WriteCastleSettingsLog(player, CastleSiege.ownerClan, price, &log);
     return 1;
 }
 
 int SendCastleSettingsToPlayer(rsPLAYINFO* player, int kind) {
-    if (!player || kind != 1) return 0;
+    if (!player || kind != CASTLE_SETTINGS_MENU) return 0;
     if (!IsOwnerClanMember(player) && !player->nAdminLevel) return 0;
-    uint8_t m[SIEGE_SETTINGS_SIZE];
-    std::memcpy(m, CastleSiege.settings, sizeof m);
-    PutInt(m, SIEGE_SETTINGS_SIZE);
-    PutInt(m + 4, static_cast<int32_t>(MSG_CASTLE_SETTINGS));
-    PutInt(m + offsetof(sCASTLE_SETTINGS_MESSAGE, value), 0);
-    PutInt(m + SETTINGS_KIND_AT, CASTLE_SETTINGS_MENU);
-    PutInt(m + offsetof(sCASTLE_SETTINGS_MESSAGE, query), 0);
-    PutInt(m + offsetof(sCASTLE_SETTINGS_MESSAGE, unused20), 0);
-    PutInt(m + SETTINGS_SPENT_AT, 0);
-    PutInt(m + SETTINGS_OWNER_CLAN_AT, CastleSiege.ownerClan);
-    SendTo(player, m, SIEGE_SETTINGS_SIZE);
+    sCASTLE_SETTINGS_MESSAGE m = CastleSiege.settings;
+    m.head = {SIEGE_SETTINGS_SIZE, MSG_CASTLE_SETTINGS};
+    m.value = 0;
+    m.kind = CASTLE_SETTINGS_MENU;
+    m.query = 0;
+    m.unused20 = 0;
+    m.spent = 0;
+    m.ownerClan = CastleSiege.ownerClan;
+    SendTo(player, &m, SIEGE_SETTINGS_SIZE);
     return 1;
 }
 
@@ -725,93 +709,9 @@ int GiveCastleOwnerRewards() {
     return 0;
 }
 
-int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
-    if (!player || !message) return 0;
-    sTREASURY_MESSAGE m;
-    std::memcpy(&m, message, sizeof m);
-    const int32_t asked = m.amount;
-    if (asked < 1) {
-        if (CheckTreasuryRequest(player, 0, 0) != 0) return 0;
-        m.amount = CastleTreasury;
-        m.paid = 0;
-        SendTo(player, &m, sizeof m);
-        return 1;
-    }
-    if (CheckTreasuryRequest(player, asked, 1) != 0 || !player->nAdminLevel || CastleTreasury < asked)
-        return 0;
-    player->nMoney += asked;
-    OnMoneyReceived(player, asked, TREASURY_MONEY_REASON);
-    m.paid = asked;
-    CastleTreasury -= asked;
-    m.amount = CastleTreasury;
-    WriteClanMoneyLog(player, asked, CastleTreasury);
-    SendTo(player, &m, sizeof m);
-    return 1;
-}
-
-int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
-    sFUND_CONTRIBUTION m;
-    if (!player || !ReadMessage(message, FUND_CONTRIBUTION_SIZE, &m)) return 0;
-    const int32_t mode = m.mode, amount = m.amount;
-    if (amount < 1) {
-        if (CheckFundRequest(player, 0, mode) != 0) return 0;
-        m.amount = ServerFundTotal;
-        SendTo(player, &m, sizeof m);
-        return 1;
-    }
-    const int units = amount / FUND_UNIT;
-    if (mode) {
-        if (GetCarriedGoldCeiling(player) < amount) return 0;
-    } else if (FindTrackedCode(player, FUND_ITEM_CODE) < 0) {
-        return 0;
-    }
-    // Nothing moves unless the fund takes the contribution: a refused one would take the player's
-    // money or items for nothing.
-    if (CheckFundRequest(player, units, mode) != 0) return 0;
-    if (mode) {
-        player->nMoney -= amount;
-        OnMoneyPaid(player, amount, FUND_MONEY_REASON);
-        LogItemEvent(player, static_cast<int32_t>(FUND_GOLD_CODE), amount, 0, FUND_LOG_REASON);
-    } else {
-        for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
-            const rsITEM_KEY key = player->ItemTrack[i];
-            if (static_cast<uint32_t>(key.code) != FUND_ITEM_CODE) continue;
-            TakeTrackedItem(player, FUND_ITEM_CODE, key.key1, key.key2);
-            LogItemEvent(player, key.code, key.key1, key.key2, FUND_LOG_REASON);
-        }
-    }
-    ServerFundTotal += units;
-    m.amount = ServerFundTotal;
-    SendTo(player, &m, sizeof m);
-    if (units > 0) SendPlayerTextFormat(player, ServerText(TEXT_FUND_THANKS), units);
-    return 1;
-}
-
-int WriteClanMoneyLog(rsPLAYINFO* player, int amount, int rest) {
-    if (!player || !player->lpsmSock) return 0;
-    return AppendDatedLogLine(SERVER_LOG_FOLDER, "ClanMoney",
-                              "ID( %s ) Name( %s ) IP( %s ) Money( %d ) RestMoney( %d )\r\n", player->szID,
-                              player->szName, player->lpsmSock->peerText, amount, rest);
-}
-
 int TakeCastleSettings(rsPLAYINFO* player, const MessageReader& m) {
     uint8_t message[SIEGE_SETTINGS_SIZE] = {};
     const int size = std::min(m.size(), SIEGE_SETTINGS_SIZE);
     if (!m.Copy(0, size, message)) return 0;
     return HandleCastleSettings(player, message, size);
-}
-
-// A request the rules refuse is still a well-formed message.
-int TakeCastleTreasuryRequest(rsPLAYINFO* player, const MessageReader& m) {
-    uint8_t message[CASTLE_SMALL_SIZE];
-    if (!m.Copy(0, CASTLE_SMALL_SIZE, message)) return 0;
-    WithdrawCastleTreasury(player, message);
-    return 1;
-}
-
-int TakeServerFundRequest(rsPLAYINFO* player, const MessageReader& m) {
-    uint8_t message[CASTLE_SMALL_SIZE];
-    if (!m.Copy(0, CASTLE_SMALL_SIZE, message)) return 0;
-    DonateToServerFund(player, message);
-    return 1;
 }

@@ -7,6 +7,7 @@
 #include "protocol/fund_messages.h"
 
 #include "protocol/castle_messages.h" // the settings and the score board
+#include "server/rules/castle_money.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,20 +57,6 @@ constexpr uint32_t CASTLE_OWNER_NOTICE_MS = 60000;
 constexpr int CASTLE_REWARD_STOCK_MAX = 1440;
 constexpr uint32_t CASTLE_REWARD_ITEM = 0x04010400;
 
-// The settings message as stored (sCASTLE_SETTINGS_MESSAGE): the offsets its fields overlay.
-constexpr int SETTINGS_KIND_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, kind);
-constexpr int SETTINGS_QUERY_AT = offsetof(sCASTLE_TAX_QUERY, percent);
-constexpr int SETTINGS_TAX_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, tax);
-constexpr int SETTINGS_TOWERS_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, towers);     // six 16-bit kinds
-constexpr int SETTINGS_SOLDIERS_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, soldiers); // three bytes
-constexpr int SETTINGS_OWNER_VALUE_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, option);
-constexpr int SETTINGS_SPENT_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, spent);
-constexpr int SETTINGS_OWNER_CLAN_AT = offsetof(sCASTLE_SETTINGS_MESSAGE, ownerClan);
-// The score board as stored (sCASTLE_SCORES_MESSAGE).
-constexpr int SCORES_CLANS_AT = offsetof(sCASTLE_SCORES_MESSAGE, clanCodes);
-constexpr int SCORES_DAMAGE_AT = offsetof(sCASTLE_SCORES_MESSAGE, damage);
-constexpr int SCORES_VALUES_AT = offsetof(sCASTLE_SCORES_MESSAGE, values);
-
 // The server's prices of the castle's defences: a tower whose element changed, and one soldier of
 // each kind; the settings log shows what a change cost.
 constexpr int SIEGE_TOWER_PRICE = 500000;
@@ -101,15 +88,19 @@ struct CastleSiegeState {
     int16_t elapsedSeconds, totalSeconds;
     int32_t ownerValue;
     uint8_t reserved1[40];
-    uint8_t settings[SIEGE_SETTINGS_SIZE];
-    uint8_t scoreMessage[CASTLE_SCORE_SIZE];
+    // The last settings the owner stored, as the castle menu sends them: the next siege's towers and
+    // soldiers and the tax and option that come into force at 23:00.
+    sCASTLE_SETTINGS_MESSAGE settings;
+    // The score board as the field's players are sent it (no code yet: nothing to send).
+    sCASTLE_SCORES_MESSAGE scoreMessage;
     int32_t scoreTable; // SIEGE_TABLE_*
     uint8_t soldierCounts[4];
     uint8_t towerCounts[4];
     int32_t crystalUnit; // server unit slot + 1, 0 none
     uint32_t nextScoreLogTime;
 };
-static_assert(sizeof(CastleSiegeState) == 380);
+static_assert(sizeof(CastleSiegeState) == 380 && offsetof(CastleSiegeState, settings) == 100 &&
+              offsetof(CastleSiegeState, scoreMessage) == 184);
 extern CastleSiegeState CastleSiege;
 
 // The league: a series of sieges, one three minutes after the other, until its end.
@@ -130,13 +121,11 @@ struct CastleSiegeSettings {
 };
 extern CastleSiegeSettings SiegeSettings;
 
-// The castle treasury and the server fund: server-wide totals.
-extern int32_t CastleTreasury;
-extern int32_t ServerFundTotal;
-
 // The castle's tower kinds and soldier counts as the stored settings hold them.
 int GetCastleTowerKind(int tower);   // tower 0..5
 int GetCastleSoldierCount(int kind); // kind 0..2
+// 1 when the player is of the clan that owns the castle (none owns it: 0).
+int IsCastleOwnerMember(const rsPLAYINFO* player);
 
 // The points of the castle's units (world units). Tower i stands at CastleTowerPoints[i]; soldier
 // n of a kind on point n of its list.
@@ -160,7 +149,7 @@ void ResetCastleSiegeState();
 // One castle unit of the information row at x, y, z (world units), or none.
 smUNIT* SpawnCastleUnit(ServerArea* area, const smUNITINFO* info, int x, int y, int z);
 // The score message of the crystal's table (else the state's): 1, or 0 without a table.
-int BuildSiegeScoreMessage(smUNIT* crystal, uint8_t* out);
+int BuildSiegeScoreMessage(smUNIT* crystal, sCASTLE_SCORES_MESSAGE* out);
 // The score table a handle names, or none.
 SiegeScoreEntry* SiegeScoreTable(int handle);
 
@@ -168,9 +157,14 @@ int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size);
 int SendCastleSettingsToPlayer(rsPLAYINFO* player, int kind);
 int SendCastleOwnerNotice(rsPLAYINFO* player);
 int GiveCastleOwnerRewards();
-int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message);
-int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message);
-int WriteClanMoneyLog(rsPLAYINFO* player, int amount, int rest);
+
+// 1 when a castle keeper stands anywhere on this server: the castle's settings are kept here even
+// when the castle field is served by none.
+int CastleKeeperOnServer();
+// 1 when the players of a field other than the castle's are sent the castle's state in their unit
+// stream: a castle keeper stands there (the castle menu opens only to a client that knows the
+// owner) and no siege runs (a client that sees one end warps out of the castle field).
+int CastleCopyDueInField(int field);
 
 // The tax takeover of 23:00: the pending tax and the owner value of the stored settings come into
 // force.
@@ -178,5 +172,3 @@ void TakeOverCastleTax();
 
 // The rows of the client intake.
 int TakeCastleSettings(rsPLAYINFO* player, const MessageReader& m);
-int TakeCastleTreasuryRequest(rsPLAYINFO* player, const MessageReader& m);
-int TakeServerFundRequest(rsPLAYINFO* player, const MessageReader& m);

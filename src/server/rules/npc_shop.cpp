@@ -11,6 +11,7 @@
 #include "server/players/server_messages.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_validation.h"
+#include "server/rules/castle_money.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
@@ -132,6 +133,8 @@ eSHOP_BUY_RESULT BuyFromNpcShop(rsPLAYINFO* player, const sSHOP_BUY& request) {
     // The gold and the item move together, before the answer leaves.
     player->nMoney -= static_cast<int32_t>(cost);
     OnMoneyPaid(player, static_cast<int32_t>(cost), SHOP_MONEY_REASON);
+    // The tax the price carried is the castle's: it goes to the treasury, not nowhere.
+    DepositCastleTax(cost - static_cast<int64_t>(def->item.price) * count);
     TrackGivenItem(player, &item);
     if (potion) AddPotionCount(player, code, count);
     Answer(player, &echo, sizeof echo);

@@ -14,8 +14,9 @@ namespace {
 // Every role a talk can answer with. A new role: define its entry in the file of its rules, declare
 // it in npc_talk.h, and list it here.
 const sNPC_ROLE* const NpcRoles[] = {
-    &NpcShopRole,  &NpcWareHouseRole, &NpcSocketRole,      &NpcCompoundRole,  &NpcTrainerRole, &NpcMixRole,
-    &NpcAgingRole, &NpcSmeltingRole,  &NpcManufactureRole, &NpcItemResetRole, &NpcEventRole,
+    &NpcShopRole,  &NpcWareHouseRole, &NpcSocketRole,   &NpcCompoundRole,    &NpcTrainerRole,
+    &NpcMixRole,   &NpcAgingRole,     &NpcSmeltingRole, &NpcManufactureRole, &NpcItemResetRole,
+    &NpcEventRole, &NpcCastleRole,    &NpcDonationRole,
 };
 constexpr int NPC_ROLE_COUNT = static_cast<int>(sizeof NpcRoles / sizeof NpcRoles[0]);
 

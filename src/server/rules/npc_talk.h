@@ -36,6 +36,8 @@ extern const sNPC_ROLE NpcSmeltingRole;    // making_rows.cpp: the smelting wind
 extern const sNPC_ROLE NpcManufactureRole; // making_rows.cpp: the manufacture window
 extern const sNPC_ROLE NpcItemResetRole;   // making_rows.cpp: the item-reset window
 extern const sNPC_ROLE NpcEventRole;       // npc_events.cpp: the boss event's window
+extern const sNPC_ROLE NpcCastleRole;      // castle_npcs.cpp: the castle menu, the notice board
+extern const sNPC_ROLE NpcDonationRole;    // castle_npcs.cpp: the server fund's amount box
 
 // The table of roles and its length.
 const sNPC_ROLE* const* GetNpcRoles(int* count);

@@ -8,6 +8,7 @@
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
 #include "server/record/record_holdings.h"
+#include "server/rules/castle_money.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
@@ -54,15 +55,16 @@ int PoolOfRow(int row) {
 
 // The bare price of a level the player may be learning whose fee, with the tax, is the amount:
 // the next level of a skill of a pool with a free point, counted from the last accepted save and
-// past as many levels as he paid for since. -1 when no such level costs the amount.
-int32_t PriceOfPaidLevel(const rsPLAYINFO* player, int32_t amount, int pending) {
+// past as many levels as he paid for since. -1 when no such level costs the amount. *fee: that
+// level's fee before the tax.
+int32_t PriceOfPaidLevel(const rsPLAYINFO* player, int32_t amount, int pending, int32_t* fee) {
     const uint8_t* held = player->RecordState.skillLevels;
     const int tax = GetCastleTaxPercent();
     for (int row = FIRST_CLASS_SKILL; row <= LAST_UPPER_SKILL; ++row) {
         if (GetServerFreeSkillPoints(player, PoolOfRow(row)) <= 0) continue;
         for (int level = held[row]; level < SKILL_LEVEL_MAX && level <= held[row] + pending; ++level) {
-            const int fee = SkillLevelFee(row - 1, level, player->CharInfo.level);
-            if (ShopPriceWithTax(fee, 1, tax) == amount) return SkillRaisePrice(row - 1, level);
+            *fee = SkillLevelFee(row - 1, level, player->CharInfo.level);
+            if (ShopPriceWithTax(*fee, 1, tax) == amount) return SkillRaisePrice(row - 1, level);
         }
     }
     return -1;
@@ -145,6 +147,7 @@ eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PA
     if (payment.kind != SERVICE_SKILL_FEE && payment.kind != SERVICE_WARP_FEE) return PAYMENT_BAD_KIND;
     // A negative fee would be gold made from nothing.
     if (payment.amount < 0 || payment.amount > GetCarriedGoldCeiling(player)) return PAYMENT_BAD_AMOUNT;
+    int32_t untaxed = payment.amount;
     if (payment.kind == SERVICE_SKILL_FEE) {
         const smUNIT* npc = GetTalkingNpc(player);
         if (!npc || !TrainsSkills(npc)) return PAYMENT_NO_TRAINER;
@@ -157,12 +160,14 @@ eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PA
             return PAYMENT_NO_POINTS;
         // Mend: the amount was taken as the client named it, so a level could be had for any fee
         // down to nothing. Only the fee of a level the player may be learning is taken.
-        const int32_t price = PriceOfPaidLevel(player, payment.amount, e->paid);
+        const int32_t price = PriceOfPaidLevel(player, payment.amount, e->paid, &untaxed);
         if (price < 0) return PAYMENT_WRONG_PRICE;
         e->prices[e->paid++] = price;
     }
     player->nMoney -= payment.amount;
     OnMoneyPaid(player, payment.amount, SERVICE_MONEY_REASON);
+    // The fee's tax is the castle's, as a shop's is.
+    DepositCastleTax(int64_t{payment.amount} - untaxed);
     return PAYMENT_TAKEN;
 }
 

@@ -1,0 +1,216 @@
+#include "server/rules/castle_money.h"
+
+#include "base/file_replace.h"
+#include "net/connection_table.h"
+#include "net/message_reader.h"
+#include "protocol/event_messages.h"
+#include "protocol/fund_messages.h"
+#include "server/core/player_info.h"
+#include "server/core/server_hooks.h"
+#include "server/log/item_log_records.h"
+#include "server/log/server_logs.h"
+#include "server/players/player_messages.h"
+#include "server/players/server_messages.h"
+#include "server/record/record_holdings.h"
+#include "server/rules/castle_siege.h"
+#include "server/rules/item_lists.h"
+#include "win32.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+int64_t CastleTreasury = 0;
+int32_t ServerFundTotal = 0;
+int64_t ServerFundGold = 0;
+
+const char CASTLE_FILE[] = "DataServer\\Castle.dat";
+
+namespace {
+
+constexpr uint32_t FUND_GOLD_CODE = 0x05010100;
+constexpr uint32_t FUND_ITEM_CODE = 0x08040100;
+constexpr int FUND_LOG_REASON = 16;
+
+constexpr uint32_t CASTLE_FILE_MAGIC = 0x4C545343; // "CSTL"
+constexpr int32_t CASTLE_FILE_VERSION = 1;
+
+// The castle file, as it lies on disk.
+struct sCASTLE_FILE {
+    uint32_t magic;
+    int32_t version;
+    int64_t treasury;
+    int64_t fundGold;
+    int32_t fundUnits;
+    int32_t ownerClan;
+    int32_t currentTax;
+    int32_t pendingTax;
+    int32_t ownerValue;
+    int32_t unused;
+    sCASTLE_SETTINGS_MESSAGE settings;
+};
+static_assert(sizeof(sCASTLE_FILE) == 136);
+
+void SendMoneyAnswer(rsPLAYINFO* player, const void* message, int size) {
+    if (player && player->lpsmSock) player->lpsmSock->Send(message, size, 1);
+}
+
+int32_t Reported(int64_t gold) {
+    return static_cast<int32_t>(std::clamp<int64_t>(gold, 0, INT32_MAX));
+}
+
+// Who may ask what the treasury holds: a member of the owner clan; who may take from it: such a
+// member the operator made the clan's hand on it (the server has no clan service to name the
+// leader, so any member alone could empty the clan's money).
+bool MayQueryTreasury(const rsPLAYINFO* player) {
+    return IsCastleOwnerMember(player) != 0;
+}
+bool MayWithdrawTreasury(const rsPLAYINFO* player) {
+    return MayQueryTreasury(player) && player->nAdminLevel >= TREASURY_ADMIN_LEVEL;
+}
+
+} // namespace
+
+int SaveCastleFile() {
+    sCASTLE_FILE f{};
+    f.magic = CASTLE_FILE_MAGIC;
+    f.version = CASTLE_FILE_VERSION;
+    f.treasury = CastleTreasury;
+    f.fundGold = ServerFundGold;
+    f.fundUnits = ServerFundTotal;
+    f.ownerClan = CastleSiege.ownerClan;
+    f.currentTax = CastleSiege.currentTax;
+    f.pendingTax = CastleSiege.pendingTax;
+    f.ownerValue = CastleSiege.ownerValue;
+    f.settings = CastleSiege.settings;
+    if (WriteFileReplacing(CASTLE_FILE, &f, sizeof f)) return 1;
+    char text[128];
+    std::snprintf(text, sizeof text, "%s not written: treasury %lld kept in memory only\r\n", CASTLE_FILE,
+                  static_cast<long long>(CastleTreasury));
+    rsWriteErrorLog(text);
+    return 0;
+}
+
+int LoadCastleFile() {
+    FILE* file = win_fopen(CASTLE_FILE, "rb");
+    if (!file) return 0;
+    sCASTLE_FILE f{};
+    const size_t n = std::fread(&f, 1, sizeof f, file);
+    const bool more = std::fgetc(file) != EOF;
+    std::fclose(file);
+    if (n != sizeof f || more || f.magic != CASTLE_FILE_MAGIC || f.version != CASTLE_FILE_VERSION ||
+        f.treasury < 0 || f.fundGold < 0) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s refused: not a castle file of version %d\r\n", CASTLE_FILE,
+                      CASTLE_FILE_VERSION);
+        rsWriteErrorLog(text);
+        return 0;
+    }
+    CastleTreasury = f.treasury;
+    ServerFundGold = f.fundGold;
+    ServerFundTotal = f.fundUnits;
+    CastleSiege.ownerClan = f.ownerClan;
+    CastleSiege.currentTax = std::clamp(f.currentTax, 0, CASTLE_TAX_MAX);
+    CastleSiege.pendingTax = std::clamp(f.pendingTax, 0, CASTLE_TAX_MAX);
+    CastleSiege.ownerValue = f.ownerValue;
+    CastleSiege.settings = f.settings;
+    return 1;
+}
+
+void DepositCastleTax(int64_t tax) {
+    if (tax <= 0) return;
+    CastleTreasury += tax;
+    SaveCastleFile();
+}
+
+int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
+    if (!player || !message) return 0;
+    sTREASURY_MESSAGE m;
+    std::memcpy(&m, message, sizeof m);
+    const int32_t asked = m.amount;
+    if (asked < 1) {
+        if (!MayQueryTreasury(player)) return 0;
+        m.amount = Reported(CastleTreasury);
+        m.paid = 0;
+        SendMoneyAnswer(player, &m, sizeof m);
+        return 1;
+    }
+    if (!MayWithdrawTreasury(player) || CastleTreasury < asked) return 0;
+    // The gold the player may carry must take it: what does not fit would leave the treasury for
+    // nowhere.
+    if (static_cast<int64_t>(player->nMoney) + asked > INT32_MAX) return 0;
+    // The treasury's new sum is on disk before the gold moves: a write that fails moves nothing,
+    // so a restart never finds the gold both paid out and still in the treasury.
+    CastleTreasury -= asked;
+    if (!SaveCastleFile()) {
+        CastleTreasury += asked;
+        return 0;
+    }
+    player->nMoney += asked;
+    OnMoneyReceived(player, asked, TREASURY_MONEY_REASON);
+    m.paid = asked;
+    m.amount = Reported(CastleTreasury);
+    WriteClanMoneyLog(player, asked, CastleTreasury);
+    SendMoneyAnswer(player, &m, sizeof m);
+    return 1;
+}
+
+int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
+    sFUND_CONTRIBUTION m;
+    if (!player || !ReadMessage(message, FUND_CONTRIBUTION_SIZE, &m)) return 0;
+    const int32_t mode = m.mode, amount = m.amount;
+    if (amount < 1) {
+        m.amount = ServerFundTotal;
+        SendMoneyAnswer(player, &m, sizeof m);
+        return 1;
+    }
+    const int units = amount / FUND_UNIT;
+    if (mode) {
+        if (GetCarriedGoldCeiling(player) < amount) return 0;
+    } else if (FindTrackedCode(player, FUND_ITEM_CODE) < 0) {
+        return 0;
+    }
+    if (mode) {
+        player->nMoney -= amount;
+        OnMoneyPaid(player, amount, FUND_MONEY_REASON);
+        LogItemEvent(player, static_cast<int32_t>(FUND_GOLD_CODE), amount, 0, FUND_LOG_REASON);
+        // The gold given stays counted in the fund, to the last coin below a whole unit.
+        ServerFundGold += amount;
+    } else {
+        for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
+            const rsITEM_KEY key = player->ItemTrack[i];
+            if (static_cast<uint32_t>(key.code) != FUND_ITEM_CODE) continue;
+            TakeTrackedItem(player, FUND_ITEM_CODE, key.key1, key.key2);
+            LogItemEvent(player, key.code, key.key1, key.key2, FUND_LOG_REASON);
+        }
+    }
+    ServerFundTotal += units;
+    SaveCastleFile();
+    m.amount = ServerFundTotal;
+    SendMoneyAnswer(player, &m, sizeof m);
+    if (units > 0) SendPlayerTextFormat(player, ServerText(TEXT_FUND_THANKS), units);
+    return 1;
+}
+
+int WriteClanMoneyLog(rsPLAYINFO* player, int amount, int64_t rest) {
+    if (!player || !player->lpsmSock) return 0;
+    return AppendDatedLogLine(
+        SERVER_LOG_FOLDER, "ClanMoney", "ID( %s ) Name( %s ) IP( %s ) Money( %d ) RestMoney( %lld )\r\n",
+        player->szID, player->szName, player->lpsmSock->peerText, amount, static_cast<long long>(rest));
+}
+
+// A request the rules refuse is still a well-formed message.
+int TakeCastleTreasuryRequest(rsPLAYINFO* player, const MessageReader& m) {
+    uint8_t message[TREASURY_MESSAGE_SIZE];
+    if (!m.Copy(0, TREASURY_MESSAGE_SIZE, message)) return 0;
+    WithdrawCastleTreasury(player, message);
+    return 1;
+}
+
+int TakeServerFundRequest(rsPLAYINFO* player, const MessageReader& m) {
+    uint8_t message[FUND_CONTRIBUTION_SIZE];
+    if (!m.Copy(0, FUND_CONTRIBUTION_SIZE, message)) return 0;
+    DonateToServerFund(player, message);
+    return 1;
+}

@@ -1,0 +1,43 @@
+// The castle's money: the treasury the castle's tax fills and the owner clan draws from, the server
+// fund players give to, and the castle file that keeps them (with the owner and the stored settings)
+// across a restart, written as the records are: a crash or a full disk leaves the old file or the
+// new one whole.
+#pragma once
+
+#include <cstdint>
+
+struct rsPLAYINFO;
+class MessageReader;
+
+// The castle treasury, gold; the server fund as its units (FUND_UNIT gold each) and as the gold
+// given for it.
+extern int64_t CastleTreasury;
+extern int32_t ServerFundTotal;
+extern int64_t ServerFundGold;
+
+constexpr int FUND_UNIT = 100000;
+constexpr int TREASURY_MONEY_REASON = 630;
+constexpr int FUND_MONEY_REASON = 620;
+// The administrator level a treasury withdrawal needs beside the owner clan (the server knows no
+// clan's leader: the operator gives the leader this level).
+constexpr int TREASURY_ADMIN_LEVEL = 1;
+
+// "DataServer\Castle.dat": the treasury, the fund, the owner clan, the taxes and the stored settings.
+extern const char CASTLE_FILE[];
+// Writes the castle file from the state in memory: 1 when the new file is in place.
+int SaveCastleFile();
+// Reads the castle file into the state (the server's start, after the state is reset): 1 when a
+// whole file of this version was read; 0 leaves the state as it was (no file yet, or a damaged one,
+// reported in error.log).
+int LoadCastleFile();
+
+// The tax part of what a player paid an NPC: it goes to the treasury whole.
+void DepositCastleTax(int64_t tax);
+
+int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message);
+int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message);
+int WriteClanMoneyLog(rsPLAYINFO* player, int amount, int64_t rest);
+
+// The rows of the client intake.
+int TakeCastleTreasuryRequest(rsPLAYINFO* player, const MessageReader& m);
+int TakeServerFundRequest(rsPLAYINFO* player, const MessageReader& m);
