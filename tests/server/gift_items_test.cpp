@@ -358,6 +358,44 @@ TEST_F(ItemOfferTest, OffersAreAcceptedOnlyWhenEverythingIsThere) {
     EXPECT_EQ(CheckItemOffer(player, seller, &other), 0) << "never offered";
 }
 
+// A shop's potions are bought by the counts of every potion code: the seller's count goes to the
+// buyer with the price, none beyond what he holds; while potions are not counted there is no count
+// to hold them against and the purchase goes through.
+TEST_F(ItemOfferTest, PotionsOfAShopMoveByTheirCounts) {
+    constexpr uint32_t TONIC = 0x04020100, NECTAR = 0x04020500; // a counter's code, and another
+    struct Case {
+        const char* what;
+        int32_t counting;
+        uint32_t code;
+        int held, bought;
+        int expected;
+        int sellerLeft, buyerGot; // counted afterwards
+    };
+    const Case cases[] = {
+        {"tonics held", 1, TONIC, 5, 3, 1, 2, 3},
+        {"nectars held", 1, NECTAR, 5, 3, 1, 2, 3},
+        {"more nectars than held", 1, NECTAR, 2, 3, 0, 2, 0},
+        {"not counted", 0, NECTAR, 0, 3, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedValue<int32_t> counting{RecordSettings.potionSetting, c.counting};
+        ClearHeldPotions(player);
+        ClearHeldPotions(seller);
+        AddHeldPotions(seller, c.code, c.held);
+        player->nTradeOffers = 0;
+        player->dwTradeNext = dwServerTick - 1;
+        player->nMoney = seller->nMoney = 5000;
+        sPSHOP_PURCHASE_MESSAGE offer = Offer(c.code, c.bought, 100, PSHOP_BUY_REQUEST);
+        const int asked = CheckItemOffer(player, seller, &offer);
+        sPSHOP_PURCHASE_MESSAGE done = Offer(c.code, c.bought, 100, PSHOP_BUY_DONE);
+        EXPECT_EQ(asked && CheckItemOffer(seller, player, &done), c.expected);
+        EXPECT_EQ(GetHeldPotions(seller, c.code), c.sellerLeft);
+        EXPECT_EQ(GetHeldPotions(player, c.code), c.buyerGot);
+        EXPECT_EQ(player->nMoney + seller->nMoney, 10000) << "the price changes hands, none made";
+    }
+}
+
 TEST_F(ItemOfferTest, TheSoldAnswerIsTheOfferSizeWhateverTheClientClaims) {
     Drain(cl);
     for (const int32_t claimed : {PSHOP_BUY_SIZE, 4000, -1, 0}) {

@@ -314,6 +314,46 @@ TEST_F(NpcShopTest, ASaleIsPaidOnlyForACarriedItem) {
     EXPECT_EQ(Answers(), std::vector<std::vector<BYTE>>{BytesOf(MakeShopSellReply(axe, 0))});
 }
 
+// Potions are bought and sold by the counts of their codes, a counter's code and any other: what
+// is bought is counted, what is sold leaves the count, and no more is paid for than is counted.
+TEST_F(NpcShopTest, PotionsOfEveryCodeAreBoughtAndSoldByTheirCounts) {
+    const ScopedValue<int32_t> counting{RecordSettings.potionSetting, 1};
+    constexpr uint32_t NECTAR = 0x04010500; // outside the twelve counters
+    Define(NECTAR, kTonicPrice, 1);
+    keeper->shopCounts[0] = 3;
+    keeper->shopItems[0][2] = &ItemDefs[nItemDefs - 1];
+    ClearHeldPotions(p);
+    ASSERT_TRUE(Send(Talk(keeper)));
+    Answers();
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int count; // above 0 bought, below 0 sold
+        bool done;
+        int counted; // afterwards
+    };
+    const Case cases[] = {
+        {"four tonics bought", TONIC, 4, true, 4},     {"three nectars bought", NECTAR, 3, true, 3},
+        {"two nectars sold", NECTAR, -2, true, 1},     {"two nectars sold of one", NECTAR, -2, false, 1},
+        {"the last nectar sold", NECTAR, -1, true, 0}, {"four tonics sold", TONIC, -4, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p->nMoney = 1000;
+        if (c.count > 0) {
+            EXPECT_TRUE(Send(Buy(c.code, kTonicPrice, c.count)));
+        } else {
+            sITEMINFO stack{};
+            stack.code = c.code;
+            stack.count = -c.count;
+            EXPECT_TRUE(Send(MakeShopSell(stack, -c.count, 1000)));
+        }
+        Answers();
+        EXPECT_EQ(p->nMoney != 1000, c.done);
+        EXPECT_EQ(GetHeldPotions(p, c.code), c.counted);
+    }
+}
+
 TEST(ShopPriceTest, PricesCarryTheTaxAndSalesTheWear) {
     EXPECT_EQ(ShopPriceWithTax(995, 1, 10), 1094);
     EXPECT_EQ(ShopPriceWithTax(15, 5, 10), 82);

@@ -10,6 +10,7 @@
 #include "units/unit.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace holdings_test {
@@ -128,6 +129,86 @@ TEST_F(TradeHoldingsTest, AfterATradeEachSaveHoldsWhatItGaveAndNothingIsMadeOrLo
     EXPECT_EQ(b.gold, 1500);
     EXPECT_EQ(a.items, std::vector<Key>{KeyOf(ring)});
     EXPECT_EQ(b.items, std::vector<Key>{KeyOf(axe)});
+}
+
+// Potions are traded by their counts: each side's next save may hold what the trade left it, a
+// potion more is cut off that save, and the two records hold every potion once after both leave.
+TEST_F(TradeHoldingsTest, TradedPotionsMoveTheCountsEachSaveIsHeldTo) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const ScopedValue<int32_t> counting{RecordSettings.potionSetting, 1};
+    constexpr uint32_t TONIC = 0x04020100, NECTAR = 0x04020500; // a counter's code, and another
+    auto stack = [](uint32_t code, int32_t serial, int count) {
+        sITEMINFO info = Info(code, serial, serial + 1);
+        info.count = count;
+        return info;
+    };
+    auto potions = [](const Player& pl) {
+        const auto* r = reinterpret_cast<const sCHAR_RECORD*>(pl.info->lpRecordDataBuff);
+        std::map<uint32_t, int> out;
+        int offset = CHAR_RECORD_ITEMS_OFFSET, length = 0;
+        for (int n = 0; n < r->itemCount && GetRecordItemEntry(r, offset, &length); ++n, offset += length) {
+            sRECORD_ITEM item = {};
+            DecodeRLELimit(reinterpret_cast<const uint8_t*>(r) + offset, length, &item, sizeof item);
+            if ((item.info.code >> 24) == 0x04) out[item.info.code] += item.info.count;
+        }
+        return out;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        MakeCharacter("acct1", {"Ana", 1000, {stack(TONIC, 11, 3), stack(NECTAR, 13, 2)}, kField}));
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct2", {"Bo", 1000, {stack(TONIC, 21, 1)}, kField}));
+    Player ana = Enter("acct1", "Ana"), bo = Enter("acct2", "Bo");
+    ASSERT_NE(ana.info, nullptr);
+    ASSERT_NE(bo.info, nullptr);
+    for (Player* pl : {&ana, &bo}) {
+        pl->info->nField = kField;
+        pl->info->x = pl->info->z = 0;
+    }
+    const std::vector<sITEMINFO> given = {stack(TONIC, 11, 2), stack(NECTAR, 13, 2)};
+    ASSERT_TRUE(Request(ana, bo, TRADE_STEP_ASK));
+    ASSERT_TRUE(Request(bo, ana, TRADE_STEP_ACCEPT));
+    ASSERT_TRUE(Request(ana, bo, TRADE_STEP_START));
+    ASSERT_TRUE(List(ana, bo, given, 0));
+    ASSERT_TRUE(List(bo, ana, {}, 100));
+    ASSERT_TRUE(Ready(ana, bo, given, {}));
+    ASSERT_TRUE(Ready(bo, ana, {}, given));
+    // The keys name a potion stack by the check of its checksum and count, as the client's do.
+    std::vector<sITEMINFO> keyed = given;
+    for (sITEMINFO& k : keyed)
+        k.checksum = MakeTradePotionCheck(k.checksum, k.count);
+    ASSERT_TRUE(Keys(ana, bo, keyed, 0));
+    ASSERT_TRUE(Keys(bo, ana, {}, 100));
+    ASSERT_EQ(LastTradeResult(), TRADE_DONE);
+
+    using Potions = std::map<uint32_t, int>;
+    struct Case {
+        const char* what;
+        Player* pl;
+        RecordPlan save;
+        Potions kept;
+    } cases[] = {
+        {"Ana with what she kept", &ana, {"Ana", 1100, {stack(TONIC, 11, 1)}, kField}, {{TONIC, 1}}},
+        {"Ana still holding the nectars she gave",
+         &ana,
+         {"Ana", 1100, {stack(TONIC, 11, 1), stack(NECTAR, 13, 2)}, kField},
+         {{TONIC, 1}}},
+        {"Bo with what he got",
+         &bo,
+         {"Bo", 900, {stack(TONIC, 21, 3), stack(NECTAR, 13, 2)}, kField},
+         {{TONIC, 3}, {NECTAR, 2}}},
+        {"Bo with a tonic more",
+         &bo,
+         {"Bo", 900, {stack(TONIC, 21, 4), stack(NECTAR, 13, 2)}, kField},
+         {{TONIC, 3}, {NECTAR, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Save(*c.pl, c.save), 1);
+        EXPECT_EQ(potions(*c.pl), c.kept);
+    }
+    Leave(ana);
+    Leave(bo);
+    EXPECT_EQ(RecordOn("Ana").items.size(), 1u);
+    EXPECT_EQ(RecordOn("Bo").items.size(), 2u);
 }
 
 // The warehouse keeper's window moves items on the client's side that the server's lists follow

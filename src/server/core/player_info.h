@@ -67,6 +67,13 @@ struct rsRECORD_STATE {
 static_assert(sizeof(rsRECORD_STATE) == 328);
 
 constexpr int PLAYER_POTION_COUNTERS = 12;
+// Potion codes outside the twelve counters (a fifth grade, another kind) the server counts beside
+// them: the codes a player may hold at once.
+constexpr int PLAYER_OTHER_POTION_CODES = 8;
+struct rsPOTION_COUNT {
+    int32_t code; // 0: free
+    int32_t count;
+};
 constexpr int PLAYER_TIMED_ITEMS = 5;   // four boosters and the guard booster
 constexpr int PLAYER_TIMED_ENDS = 16;   // the record's expiry times, in the record module's order
 constexpr int PLAYER_DAY_COUNTERS = 16; // the record's calendar counters, byte for byte
@@ -82,6 +89,7 @@ struct rsSTORE_STATE {
     int32_t extraPage;
     uint8_t counters[PLAYER_DAY_COUNTERS];
     int32_t potionCounts[PLAYER_POTION_COUNTERS];
+    rsPOTION_COUNT otherPotions[PLAYER_OTHER_POTION_CODES];
     int32_t bPotionExempt;
     int32_t bGuidePet; // the PC-room guide pet is out
     // The warehouse: the parts the client is sending back, and what the server knew when it sent.

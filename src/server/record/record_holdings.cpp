@@ -7,6 +7,7 @@
 #include "server/core/player_info.h"
 #include "server/record/record_output.h"
 #include "server/record/record_store.h"
+#include "server/record/record_validation.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -89,6 +91,86 @@ std::vector<Entry> EntriesOf(const sCHAR_RECORD* record) {
     return entries;
 }
 
+// The server counts potions for the player: the settings count them and he is not exempt.
+bool CountsPotions(const rsPLAYINFO* player) {
+    return RecordSettings.potionSetting != 0 && !player->StoreState.bPotionExempt;
+}
+
+// The potion entries of a kept record hold no more of a code than the server counts for the
+// player: walking the entries in order, a stack is kept while the code's count covers it, cut to
+// what is left of it, or left out when nothing is left. What was cut is reported. The entries
+// changed.
+int TrimUncountedPotions(rsPLAYINFO* player, sCHAR_RECORD* record, bool report) {
+    const std::vector<Entry> entries = EntriesOf(record);
+    std::map<uint32_t, int64_t> left, held;
+    std::vector<uint8_t> kept;
+    kept.reserve(static_cast<size_t>(std::max(record->packedBytes, 0)));
+    int changed = 0, removed = 0, page1 = record->page1Count;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const uint8_t* from = reinterpret_cast<const uint8_t*>(record) + e.offset;
+        sRECORD_ITEM item = {};
+        if (!IsCountedPotion(e.key.code) || !CountsPotionCode(player, e.key.code) ||
+            DecodeRLELimit(from, e.length, &item, sizeof item) < 0 ||
+            IsInRecordDropList(record, &item.info)) {
+            kept.insert(kept.end(), from, from + e.length);
+            continue;
+        }
+        const uint32_t code = item.info.code;
+        const int64_t count = item.info.count > 0 ? item.info.count : 1;
+        held[code] += count;
+        auto budget = left.find(code);
+        if (budget == left.end()) budget = left.emplace(code, GetHeldPotions(player, code)).first;
+        if (count <= budget->second) {
+            budget->second -= count;
+            kept.insert(kept.end(), from, from + e.length);
+            continue;
+        }
+        ++changed;
+        if (budget->second <= 0) {
+            if (static_cast<int>(i) < record->page1Count) --page1;
+            ++removed;
+            continue;
+        }
+        // The count is outside the item's checksum: the cut stack is still the same item.
+        item.info.count = static_cast<int32_t>(budget->second);
+        budget->second = 0;
+        uint8_t bytes[GetRLEPackedBound(sizeof item)];
+        const int length = EncodeRLE(&item, bytes, static_cast<int>(sizeof item));
+        kept.insert(kept.end(), bytes, bytes + length);
+    }
+    if (changed == 0) return 0;
+    // What the walk did not reach (after a broken entry) stays as it was.
+    const int walked =
+        entries.empty() ? 0 : entries.back().offset + entries.back().length - CHAR_RECORD_ITEMS_OFFSET;
+    const int packed = std::clamp(record->packedBytes, walked, static_cast<int>(sizeof record->items));
+    kept.insert(kept.end(), record->items + walked, record->items + packed);
+    if (kept.size() > sizeof record->items) return 0; // a cut that does not fit: nothing cut
+    const int64_t size = static_cast<int64_t>(record->size) - packed + static_cast<int64_t>(kept.size());
+    if (size > RECORD_CACHE_LIMIT) return 0;
+    std::memcpy(record->items, kept.data(), kept.size());
+    if (static_cast<size_t>(packed) > kept.size())
+        std::memset(record->items + kept.size(), 0, static_cast<size_t>(packed) - kept.size());
+    record->itemCount -= removed;
+    record->page1Count = std::max(page1, 0);
+    record->packedBytes = static_cast<int32_t>(kept.size());
+    record->size = static_cast<int32_t>(size);
+    if (!report) return changed;
+    char text[REFUSAL_TEXT_SIZE];
+    int n = std::snprintf(text, sizeof text, "*POTIONS NOT COUNTED");
+    int64_t over = 0;
+    for (const auto& [code, total] : held) {
+        const int32_t counted = GetHeldPotions(player, code);
+        if (total <= counted) continue;
+        over += total - counted;
+        if (n < static_cast<int>(sizeof text))
+            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %08X: %lld held, %d counted",
+                               code, static_cast<long long>(total), counted);
+    }
+    rsReportEvent(player, EVENT_POTIONS_LEFT_OUT, changed, removed, Clamp32(over), text);
+    return changed;
+}
+
 // Why a save is refused, with the items that made it so.
 class Refusal {
   public:
@@ -109,7 +191,8 @@ class Refusal {
             n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %08X/%d/%d", keys_[i].code,
                                keys_[i].serial, keys_[i].checksum);
         if (items_ > named_ && n < static_cast<int>(sizeof text))
-            std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " and %d more", items_ - named_);
+            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " and %d more",
+                               items_ - named_);
         rsReportEvent(player, EVENT_SAVE_REFUSED, result_, items_,
                       named_ ? static_cast<int32_t>(keys_[0].code) : 0, text);
     }
@@ -187,6 +270,7 @@ int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     if (record->info.money < 0) refusal.Add(RECORD_BAD_GOLD, nullptr);
     if (!PlaceFits(record->game)) refusal.Add(RECORD_BAD_PLACE, nullptr);
     const bool tracking = ServerSettings.itemTracking != 0;
+    // Potions refuse no save: a kept save is cut to the server's counts (rsKeepSaveHoldings).
     SeenKeys seen;
     for (const Entry& e : EntriesOf(record)) {
         const sITEM_IDENTITY& info = e.key;
@@ -213,6 +297,33 @@ int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record) {
 
 void rsKeepSaveHoldings(rsPLAYINFO* player, sCHAR_RECORD* record) {
     if (!player || !record) return;
+    // Potions are counted, not followed one by one: a save keeps no more of a code than the
+    // server knows the player to have, or a potion bought once would come back from every save.
+    // Only what the counts do not cover is left out, never the rest of the save: a player whose
+    // client holds a potion the server did not see loses that potion, not his progress.
+    if (CountsPotions(player)) {
+        TrimUncountedPotions(player, record, true);
+        // The kept record holds no more than the counts: what it holds less was drunk (or left
+        // the player unseen) since the last save.
+        std::map<uint32_t, int64_t> held;
+        for (const Entry& e : EntriesOf(record)) {
+            if (!IsCountedPotion(e.key.code)) continue;
+            sRECORD_ITEM item = {};
+            if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + e.offset, e.length, &item,
+                               sizeof item) < 0 ||
+                IsInRecordDropList(record, &item.info))
+                continue;
+            held[item.info.code] += item.info.count > 0 ? item.info.count : 1;
+        }
+        uint32_t codes[HELD_POTION_CODES_MAX];
+        const int n = ListHeldPotions(player, codes, HELD_POTION_CODES_MAX);
+        for (int i = 0; i < n; ++i) {
+            const int32_t counted = GetHeldPotions(player, codes[i]);
+            const auto h = held.find(codes[i]);
+            const int64_t now = h == held.end() ? 0 : std::min<int64_t>(h->second, counted);
+            AddHeldPotions(player, codes[i], static_cast<int>(now - counted));
+        }
+    }
     KeepGoldWithin(player, record);
     rsPutHeldItems(player, record);
     if (!ServerSettings.itemTracking) return;
@@ -246,6 +357,11 @@ int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange) {
     // What is on its way to the file replaces the copy queued before the return.
     rsWriteCachedRecordBehind(player);
     return 1;
+}
+
+int rsCutPotionsToCounts(rsPLAYINFO* player, sCHAR_RECORD* record) {
+    if (!player || !record || !CountsPotions(player)) return 0;
+    return TrimUncountedPotions(player, record, false);
 }
 
 int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count) {

@@ -31,11 +31,20 @@ int GetCarriedGoldCeiling(const rsPLAYINFO* player);
 // connection adds it, a later one the difference.
 void rsCountWareHouseMoney(rsPLAYINFO* player, int money);
 
+// The cached record holds no more potions of a code than the server counts for the player (the
+// stacks past the count cut, as a kept save's are): potions put in the warehouse leave the record
+// a lost link would write. The entries changed.
+int rsCutPotionsToCounts(rsPLAYINFO* player, sCHAR_RECORD* record);
+
 // A complete record's gold, place and items against what the server holds for the player:
 // RECORD_STORED, or one of the refusals above (reported to the event log with the account and the
-// items).
+// items). Potions refuse no save.
 int rsCheckSaveHoldings(rsPLAYINFO* player, const sCHAR_RECORD* record);
-// An accepted record as the server keeps it: gold beyond what may be carried taken back, the
+// An accepted record as the server keeps it: while potions are counted, its potions beyond the
+// server's count of their code (what was loaded, bought, given, picked up, traded and taken from
+// the warehouse, less what was sold, thrown, traded and stored, lowered by each save) cut off and
+// reported, and the counts lowered to what it holds (what was drunk since the last save is known
+// only here); gold beyond what may be carried taken back, the
 // items taken from the player since the last save on its dropped-item list, and the tracked items
 // it does not carry aged (item_lists.h AgeTrackedItems).
 void rsKeepSaveHoldings(rsPLAYINFO* player, sCHAR_RECORD* record);

@@ -208,8 +208,7 @@ int rsCheckRecordItems(rsPLAYINFO* player, void* bytes, int shutdown) {
 int rsCollectRecordItems(void* bytes, rsPLAYINFO* player) {
     if (!bytes || !player) return 0;
     sCHAR_RECORD* record = static_cast<sCHAR_RECORD*>(bytes);
-    rsSTORE_STATE& state = player->StoreState;
-    std::memset(state.potionCounts, 0, sizeof state.potionCounts);
+    ClearHeldPotions(player);
     if (record->itemCount > ITEMS_MAX) record->itemCount = ITEMS_MAX;
     if (record->dropCount > RECORD_DROP_LIST_MAX) record->dropCount = RECORD_DROP_LIST_MAX;
     std::memset(player->ItemTrack, 0, sizeof(rsITEM_KEY) * PLAYER_TRACKED_ITEMS);
@@ -222,9 +221,9 @@ int rsCollectRecordItems(void* bytes, rsPLAYINFO* player) {
         if (IsPotion(info.code)) {
             if (!RecordSettings.potionSetting) return;
             if (!UnpackHead(entry, length, &item, static_cast<int>(sizeof item))) return;
-            const int index = GetPotionCounterIndex(item.info.code);
-            if (index >= 0 && !IsInRecordDropList(record, &item.info))
-                state.potionCounts[index] += item.info.count > 0 ? item.info.count : 1;
+            // Every potion code counts, the twelve of the record's block and any other.
+            if (!IsInRecordDropList(record, &item.info))
+                AddHeldPotions(player, item.info.code, item.info.count > 0 ? item.info.count : 1);
             return;
         }
         if (!HasKey(info)) return;

@@ -37,7 +37,8 @@ enum {
     EVENT_RECORD_MONEY = 8010,
     EVENT_WAREHOUSE_UNCHANGED = 8011,
     EVENT_WAREHOUSE_NEGATIVE_MONEY = 8012,
-    EVENT_SAVE_REFUSED = 8020, // a save that holds what the player cannot have (record_holdings.h)
+    EVENT_SAVE_REFUSED = 8020,     // a save that holds what the player cannot have (record_holdings.h)
+    EVENT_POTIONS_LEFT_OUT = 8021, // potions of a kept save beyond the server's counts, cut off
     EVENT_ITEM_HELD_TWICE = 8070,
     EVENT_MONSTER_RECORD = 8730,
     EVENT_POTIONS_USED = 8800,

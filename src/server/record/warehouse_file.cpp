@@ -20,9 +20,11 @@
 #include "win32_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -206,7 +208,8 @@ bool ItemsTracked(rsPLAYINFO* player, uint8_t* block) {
     for (int page = 0; page < WAREHOUSE_PAGES; ++page)
         for (int slot = 0; slot < WAREHOUSE_PAGE_SLOTS; ++slot) {
             const sITEM& item = *GetWareHouseSlot(block, page, slot);
-            if (!Occupied(item)) continue;
+            // Potions are counted by code, never followed one by one (PotionMoves).
+            if (!Occupied(item) || IsCountedPotion(item.info.code)) continue;
             const rsITEM_KEY key = KeyOf(item);
             // The window shows 81 cells a page: an item beyond them is one the warehouse list cannot
             // hold, and every later return would be refused for it.
@@ -235,6 +238,44 @@ bool ItemsTracked(rsPLAYINFO* player, uint8_t* block) {
     return true;
 }
 
+// The potions of a block by code, each stack counting at least one.
+std::map<uint32_t, int64_t> PotionsIn(uint8_t* block) {
+    std::map<uint32_t, int64_t> totals;
+    if (!block) return totals;
+    for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+        for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+            const sITEM& item = *GetWareHouseSlot(block, page, slot);
+            if (Occupied(item) && IsCountedPotion(item.info.code))
+                totals[item.info.code] += item.info.count > 0 ? item.info.count : 1;
+        }
+    return totals;
+}
+
+// The potions the returned warehouse holds more (stored: above 0) or less (taken) than the one
+// sent, by code. Mend: a return was written only when each of its items was one the server
+// follows, and potions are not followed one by one, so a potion put in refused the whole return
+// (and, with potions counted, one taken out made the next save hold more than its count). What
+// goes in must come from the potions the server counts for the player; false (logged) when it
+// does not.
+bool PotionMoves(rsPLAYINFO* player, uint8_t* returned, std::map<uint32_t, int64_t>* moves) {
+    const std::map<uint32_t, int64_t> before = PotionsIn(BlockOf(player));
+    std::map<uint32_t, int64_t> after = PotionsIn(returned);
+    for (const auto& [code, count] : before)
+        after[code] -= count;
+    for (const auto& [code, stored] : after) {
+        if (stored == 0) continue;
+        if (stored > 0 && (stored > INT32_MAX || !HoldsPotions(player, code, static_cast<int>(stored)))) {
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "data server: the warehouse of %s came back with %lld more potions of "
+                                    "%08X than the server counts for %s; not written",
+                                    player->szID, static_cast<long long>(stored), code, player->szName);
+            return false;
+        }
+        (*moves)[code] = stored;
+    }
+    return true;
+}
+
 // A written return moves items between the bag and the warehouse: what went in leaves the items
 // the player carries (and his saves), what came out joins them.
 void FollowItemMoves(rsPLAYINFO* player, uint8_t* block) {
@@ -258,14 +299,29 @@ void FollowItemMoves(rsPLAYINFO* player, uint8_t* block) {
 }
 
 // The items of the warehouse as it was sent that the returned block no longer holds, as the server
-// holds them (never as the client states them).
-std::vector<sITEMINFO> WithdrawnItems(rsPLAYINFO* player, uint8_t* returned) {
+// holds them (never as the client states them); potions by the counts that came out, each code
+// as one stack made from a stack the warehouse sent, so that part of a stack comes out too.
+std::vector<sITEMINFO> WithdrawnItems(rsPLAYINFO* player, uint8_t* returned,
+                                      const std::map<uint32_t, int64_t>& potionMoves) {
     std::vector<sITEMINFO> out;
     uint8_t* sent = BlockOf(player);
     if (!sent) return out;
+    for (const auto& [code, stored] : potionMoves) {
+        if (stored >= 0) continue;
+        for (int page = 0; page < WAREHOUSE_PAGES; ++page)
+            for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS; ++slot) {
+                const sITEM& item = *GetWareHouseSlot(sent, page, slot);
+                if (Occupied(item) && item.info.code == code) {
+                    out.push_back(item.info);
+                    out.back().count = static_cast<int32_t>(std::min<int64_t>(-stored, INT32_MAX));
+                    page = WAREHOUSE_PAGES;
+                    break;
+                }
+            }
+    }
     const rsITEM_KEY* list = WareHouseList(player);
     for (int i = 0; i < PLAYER_TRACKED_WAREHOUSE_ITEMS; ++i) {
-        if (list[i].code == 0) continue;
+        if (list[i].code == 0 || IsCountedPotion(static_cast<uint32_t>(list[i].code))) continue;
         bool kept = false;
         for (int page = 0; page < WAREHOUSE_PAGES && !kept; ++page)
             for (int slot = 0; slot < WAREHOUSE_SHOWN_SLOTS && !kept; ++slot) {
@@ -392,11 +448,13 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
         rsReportEvent(player, EVENT_MONEY_NOT_KEPT, state.nSentGold, state.nSentWareHouseMoney,
                       tail->money - WAREHOUSE_MONEY_OFFSET, nullptr, lastGold);
     if (!ItemsTracked(player, block.data())) return 0;
+    std::map<uint32_t, int64_t> potionMoves;
+    if (!PotionMoves(player, block.data(), &potionMoves)) return 0;
     // Mend: what comes out of the warehouse joins the cached record in the step that writes the
     // file, so a link lost before the client's next save neither loses it (the file no longer
     // holds it) nor copies it. A record with no room for it keeps the warehouse as it was.
     sCHAR_RECORD* cached = reinterpret_cast<sCHAR_RECORD*>(player->lpRecordDataBuff);
-    const std::vector<sITEMINFO> out = WithdrawnItems(player, block.data());
+    const std::vector<sITEMINFO> out = WithdrawnItems(player, block.data(), potionMoves);
     std::vector<uint8_t> cachedBefore;
     if (!out.empty()) {
         const int size = cached ? cached->size : 0;
@@ -437,6 +495,16 @@ int TakeReturnedImage(rsPLAYINFO* player, uint8_t* received, int bytes, int last
         return 0;
     }
     FollowItemMoves(player, block.data());
+    bool potionsStored = false;
+    for (const auto& [code, stored] : potionMoves) {
+        AddHeldPotions(player, code, static_cast<int>(-std::clamp<int64_t>(stored, -INT32_MAX, INT32_MAX)));
+        potionsStored = potionsStored || stored > 0;
+    }
+    // Potions are never on the record's dropped-item list: what went in leaves the cached record
+    // by the counts, or a link lost before the next save would write them back to the bag too.
+    if (potionsStored && cached && cached->size >= CHAR_RECORD_ITEMS_OFFSET &&
+        cached->size <= RECORD_CACHE_LIMIT)
+        rsCutPotionsToCounts(player, cached);
     RebuildWareHouseList(player, block.data());
     rsFollowWareHouseReturn(player, moneyBefore - state.nWareHouseMoney);
     return 1;

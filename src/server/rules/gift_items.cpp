@@ -132,8 +132,9 @@ void GiveGift(rsPLAYINFO* player, PreparedGift* gift, sGIFT_ANSWER* answer) {
         SendPlayerTextFormat(player, ServerText(TEXT_GIFT_RECEIVED), holder.item.name);
         return;
     }
+    // A stack counts at least one, as every count of a record's stacks does.
     if (IsPotion(code))
-        AddPotionCount(player, code, e.amountValue);
+        AddHeldPotions(player, code, std::max(e.amountValue, 1));
     else
         TrackGivenItem(player, &answer->item);
     LogItemEvent(player, static_cast<int32_t>(code), answer->item.serial, answer->item.checksum,
@@ -197,7 +198,9 @@ int32_t OfferWord(const void* m, int offset) {
 
 // What the player carries: an item in his warehouse is not his to trade.
 bool Holds(rsPLAYINFO* player, uint32_t code, int32_t key1, int32_t key2, int count) {
-    if (IsPotion(code)) return GetPotionCount(player, code) >= count;
+    // Mend: while potions are not counted there is no count to hold them against (every count is
+    // 0), and a shop's potions could never be bought.
+    if (IsPotion(code)) return HoldsPotions(player, code, count);
     return FindCarriedItem(player, code, key1, key2) != -1;
 }
 
@@ -410,9 +413,9 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, sPSHOP_PURCHASE_MESSAG
         offered = offered || std::memcmp(&o, &offer, sizeof o) == 0;
     if (!offered || GetCarriedGoldCeiling(second) < amount) return 0;
     if (IsPotion(code)) {
-        if (GetPotionCount(first, code) < count) return 0;
-        AddPotionCount(first, code, -count);
-        AddPotionCount(second, code, count);
+        if (!HoldsPotions(first, code, count)) return 0;
+        AddHeldPotions(first, code, -count);
+        AddHeldPotions(second, code, count);
     } else if (!HandTrackedItem(first, second, code, key1, key2)) {
         return 0;
     }

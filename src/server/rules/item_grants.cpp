@@ -77,8 +77,10 @@ int StampGivenItem(sITEMINFO* item) {
 
 int SendItemToPlayer(rsPLAYINFO* player, const sITEMINFO* item) {
     if (!player || !player->lpsmSock || !item) return 0;
-    // Every item the server hands over is one the player's saves may hold.
+    // Every item the server hands over is one the player's saves may hold; potions are counted.
     TrackGivenItem(player, item);
+    if ((item->code >> 24) == POTION_FAMILY)
+        AddHeldPotions(player, item->code, item->count > 0 ? item->count : 1);
     const sITEM_DELIVERY message = MakeItemDelivery(*item);
     return player->lpsmSock->Send(&message, ITEM_DELIVERY_SIZE, 1);
 }

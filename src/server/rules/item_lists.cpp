@@ -8,6 +8,8 @@
 #include "server/rules/gift_items.h"
 #include "server/rules/player_combat_values.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 const uint8_t* ListedNameRows = nullptr;
@@ -193,6 +195,92 @@ int AddPotionCount(rsPLAYINFO* player, uint32_t code, int n) {
 int GetPotionCount(const rsPLAYINFO* player, uint32_t code) {
     const int index = GetPotionCounterIndex(code);
     return player && index >= 0 ? player->StoreState.potionCounts[index] : 0;
+}
+
+static_assert(HELD_POTION_CODES_MAX == PLAYER_POTION_COUNTERS + PLAYER_OTHER_POTION_CODES);
+
+namespace {
+
+constexpr uint32_t POTION_CODE_FAMILY = 0x04;
+
+// The code a counter counts (the inverse of GetPotionCounterIndex).
+uint32_t CounterCode(int index) {
+    constexpr uint32_t kinds[] = {0x0402, 0x0401, 0x0403};
+    return (kinds[index / 4] << 16) | static_cast<uint32_t>(index % 4 + 1) << 8;
+}
+
+rsPOTION_COUNT* OtherPotion(rsPLAYINFO* player, uint32_t code, bool add) {
+    rsPOTION_COUNT* free = nullptr;
+    for (rsPOTION_COUNT& p : player->StoreState.otherPotions) {
+        if (p.code != 0 && static_cast<uint32_t>(p.code) == code) return &p;
+        if (p.code == 0 && !free) free = &p;
+    }
+    if (!add || !free) return nullptr;
+    *free = {static_cast<int32_t>(code), 0};
+    return free;
+}
+
+} // namespace
+
+bool IsCountedPotion(uint32_t code) {
+    return (code >> 24) == POTION_CODE_FAMILY && code != (POTION_CODE_FAMILY << 24);
+}
+
+int AddHeldPotions(rsPLAYINFO* player, uint32_t code, int n) {
+    if (!player || !RecordSettings.potionSetting || !IsCountedPotion(code)) return 0;
+    if (GetPotionCounterIndex(code) >= 0) {
+        AddPotionCount(player, code, n);
+        return GetPotionCount(player, code);
+    }
+    rsPOTION_COUNT* p = OtherPotion(player, code, n > 0);
+    if (!p) {
+        if (n > 0)
+            Logger::Instance()->Log(LOG_ERROR,
+                                    "server: ID( %s ) Name( %s ): no room to count potions of 0x%08X (%d)",
+                                    player->szID, player->szName, code, n);
+        return 0;
+    }
+    const int64_t sum = static_cast<int64_t>(p->count) + n;
+    p->count = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, INT32_MAX));
+    const int32_t left = p->count;
+    if (left == 0) *p = {};
+    return left;
+}
+
+int GetHeldPotions(const rsPLAYINFO* player, uint32_t code) {
+    if (!player || !IsCountedPotion(code)) return 0;
+    if (GetPotionCounterIndex(code) >= 0) return std::max(GetPotionCount(player, code), 0);
+    for (const rsPOTION_COUNT& p : player->StoreState.otherPotions)
+        if (p.code != 0 && static_cast<uint32_t>(p.code) == code) return std::max(p.count, 0);
+    return 0;
+}
+
+bool HoldsPotions(const rsPLAYINFO* player, uint32_t code, int count) {
+    return !RecordSettings.potionSetting || GetHeldPotions(player, code) >= count;
+}
+
+bool CountsPotionCode(const rsPLAYINFO* player, uint32_t code) {
+    if (!player || !IsCountedPotion(code)) return false;
+    if (GetPotionCounterIndex(code) >= 0) return true;
+    for (const rsPOTION_COUNT& p : player->StoreState.otherPotions)
+        if (p.code == 0 || static_cast<uint32_t>(p.code) == code) return true;
+    return false;
+}
+
+void ClearHeldPotions(rsPLAYINFO* player) {
+    if (!player) return;
+    std::memset(player->StoreState.potionCounts, 0, sizeof player->StoreState.potionCounts);
+    std::memset(player->StoreState.otherPotions, 0, sizeof player->StoreState.otherPotions);
+}
+
+int ListHeldPotions(const rsPLAYINFO* player, uint32_t* codes, int max) {
+    if (!player || !codes) return 0;
+    int n = 0;
+    for (int i = 0; i < PLAYER_POTION_COUNTERS && n < max; ++i)
+        if (player->StoreState.potionCounts[i] > 0) codes[n++] = CounterCode(i);
+    for (const rsPOTION_COUNT& p : player->StoreState.otherPotions)
+        if (p.code != 0 && p.count > 0 && n < max) codes[n++] = static_cast<uint32_t>(p.code);
+    return n;
 }
 
 int AddWatchCode(rsPLAYINFO* player, uint32_t code) {

@@ -63,6 +63,28 @@ int GetPotionCounterIndex(uint32_t code);
 int AddPotionCount(rsPLAYINFO* player, uint32_t code, int n);
 int GetPotionCount(const rsPLAYINFO* player, uint32_t code);
 
+// Every potion the server hands over or takes back goes through these, whatever its code: the
+// twelve codes in their counters (as AddPotionCount), any other potion code (family 0x04) in a
+// list of its own beside them, so that a save holding a potion the counters do not name is held
+// against a count too. Nothing changes while potions are not counted (potionSetting 0) or for a
+// code outside the family.
+bool IsCountedPotion(uint32_t code);
+// Adds n (negative: takes) and gives the count left, never below 0; 0 when nothing is counted
+// (a code the full list of other codes cannot take is logged and not counted).
+int AddHeldPotions(rsPLAYINFO* player, uint32_t code, int n);
+int GetHeldPotions(const rsPLAYINFO* player, uint32_t code);
+// The player holds count of the code as the server counts them (always while potions are not
+// counted).
+bool HoldsPotions(const rsPLAYINFO* player, uint32_t code, int count);
+// The code has a count the server keeps: one of the twelve, or another potion code with its own
+// entry or room for one (a code the full list could not take is not held against a count).
+bool CountsPotionCode(const rsPLAYINFO* player, uint32_t code);
+// Clears every count (a record about to be counted).
+void ClearHeldPotions(rsPLAYINFO* player);
+// The codes with a count above 0 (at most max of them, the twelve counters' first); their number.
+constexpr int HELD_POTION_CODES_MAX = 20; // PLAYER_POTION_COUNTERS + PLAYER_OTHER_POTION_CODES
+int ListHeldPotions(const rsPLAYINFO* player, uint32_t* codes, int max);
+
 // 0 when the list is full, else 1 (the code added when absent).
 int AddWatchCode(rsPLAYINFO* player, uint32_t code);
 int IsWatchCode(const rsPLAYINFO* player, uint32_t code);

@@ -75,7 +75,7 @@ void AnswerThrower(rsPLAYINFO* player, const void* message, int size) {
 bool HoldsNoticed(const rsPLAYINFO* player, const sITEM_THROW_NOTICE& n) {
     if (n.code == GOLD_ITEM_CODE) return n.amount > 0 && n.amount <= GetCarriedGoldCeiling(player);
     if (n.code == 0) return false;
-    if (IsThrownPotion(n.code)) return !RecordSettings.potionSetting || GetPotionCount(player, n.code) >= 1;
+    if (IsThrownPotion(n.code)) return HoldsPotions(player, n.code, 1);
     return FindCarriedItem(player, n.code, n.serial, n.checksum) != -1;
 }
 
@@ -89,8 +89,8 @@ bool TakeFromPlayer(rsPLAYINFO* player, const sITEMINFO& item, int32_t amount) {
         return true;
     }
     if (IsThrownPotion(item.code)) {
-        if (RecordSettings.potionSetting && GetPotionCount(player, item.code) < item.count) return false;
-        AddPotionCount(player, item.code, -item.count);
+        if (!HoldsPotions(player, item.code, item.count)) return false;
+        AddHeldPotions(player, item.code, -item.count);
         return true;
     }
     return TakeTrackedItem(player, item.code, item.serial, item.checksum) != -1;
@@ -104,7 +104,7 @@ void HandBack(rsPLAYINFO* player, const sITEMINFO& item, int32_t amount) {
         GiveGold(player, amount);
         return;
     }
-    if (IsThrownPotion(item.code)) AddPotionCount(player, item.code, item.count);
+    // The delivery counts a potion stack back (once).
     SendItemToPlayer(player, &item);
 }
 

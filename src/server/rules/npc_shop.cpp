@@ -136,7 +136,7 @@ eSHOP_BUY_RESULT BuyFromNpcShop(rsPLAYINFO* player, const sSHOP_BUY& request) {
     // The tax the price carried is the castle's: it goes to the treasury, not nowhere.
     DepositCastleTax(cost - static_cast<int64_t>(def->item.price) * count);
     TrackGivenItem(player, &item);
-    if (potion) AddPotionCount(player, code, count);
+    if (potion) AddHeldPotions(player, code, count);
     Answer(player, &echo, sizeof echo);
     return SHOP_BOUGHT;
 }
@@ -152,7 +152,7 @@ int32_t SellToNpcShop(rsPLAYINFO* player, const sSHOP_SELL& request) {
         // Potions are held when the server counts them and the counts cover the sale, or when it
         // does not count them; any other item when it is on the player's list (or its code is not
         // followed), never from the warehouse.
-        const bool held = potion ? !RecordSettings.potionSetting || GetPotionCount(player, code) >= count
+        const bool held = potion ? HoldsPotions(player, code, count)
                                  : FindCarriedItem(player, code, info.serial, info.checksum) != -1;
         if (held) {
             // The table's price; an item the table does not hold is priced by its own block, whose
@@ -163,7 +163,7 @@ int32_t SellToNpcShop(rsPLAYINFO* player, const sSHOP_SELL& request) {
                 static_cast<int64_t>(ShopSalePrice(price, info.durability, info.maxDurability)) * count;
             paid = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
             if (potion)
-                AddPotionCount(player, code, -count);
+                AddHeldPotions(player, code, -count);
             else
                 TakeTrackedItem(player, code, info.serial, info.checksum);
             // The gold the player may hold grows by what he was paid, within the ceiling.

@@ -171,9 +171,8 @@ int FreeItemSlots(const rsPLAYINFO* p) {
     return n;
 }
 
-bool HoldsPotions(rsPLAYINFO* p, int32_t code, int32_t count) {
-    return count >= 1 &&
-           (!RecordSettings.potionSetting || GetPotionCount(p, static_cast<uint32_t>(code)) >= count);
+bool HoldsTradedPotions(const rsPLAYINFO* p, int32_t code, int32_t count) {
+    return count >= 1 && HoldsPotions(p, static_cast<uint32_t>(code), count);
 }
 
 // What the side x gives and the side y receives, on the server's copies: TRADE_DONE when x holds
@@ -188,7 +187,7 @@ eTRADE_RESULT CheckSide(rsPLAYINFO* giver, const Side& x, rsPLAYINFO* taker, con
         if (!code) continue;
         weightIn += x.weights[i];
         if (IsPotionItem(code)) {
-            if (!HoldsPotions(giver, code, x.counts[i])) return TRADE_NOT_HELD;
+            if (!HoldsTradedPotions(giver, code, x.counts[i])) return TRADE_NOT_HELD;
             continue;
         }
         const uint32_t c = static_cast<uint32_t>(code);
@@ -217,8 +216,8 @@ void Give(rsPLAYINFO* giver, const Side& x, rsPLAYINFO* taker) {
         logged.checksum[i] = x.sums[i];
         const uint32_t c = static_cast<uint32_t>(code);
         if (IsPotionItem(code)) {
-            AddPotionCount(giver, c, -x.counts[i]);
-            AddPotionCount(taker, c, x.counts[i]);
+            AddHeldPotions(giver, c, -x.counts[i]);
+            AddHeldPotions(taker, c, x.counts[i]);
         } else {
             HandTrackedItem(giver, taker, c, x.keys.serials[i], x.sums[i]);
         }

@@ -133,6 +133,8 @@ void GiveMadeItem(rsPLAYINFO* player, sITEMINFO* made, const ProcessedItem& old)
     made->dropKey3 = old.checksum;
     StampGivenItem(made);
     TrackGivenItem(player, made);
+    // A potion made is one more the player's saves may hold.
+    if (IsCountedPotion(made->code)) AddHeldPotions(player, made->code, made->count > 0 ? made->count : 1);
 }
 
 bool TalksToNpcThat(const rsPLAYINFO* player, int32_t sNPC_SERVICES::*service) {
