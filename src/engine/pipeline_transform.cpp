@@ -61,6 +61,9 @@ int smPIPELINE::BeginFrameEx(smSTAGE_VERTEX* stage, int stamp) {
     stageVertices = stage;
     frameStamp = stamp;
     clipMask = 63;
+    // Every list the earlier batches filled is emptied, not only those of the set in force: a list
+    // left marked from a larger set would take the next faces of its index into a stale chain
+    // that never reaches the draw order, and they would not be drawn.
     for (int i = 0; i < usedListCount; ++i)
         materialLists[usedLists[i]] = smPIPE_MTRL_LIST{};
     usedListCount = 0;

@@ -36,6 +36,33 @@ TEST_F(PipelineClipTest, TwoCornersBeyondTheNearPlaneLeaveOneFaceOnThePlane) {
     EXPECT_EQ(MainPipeline.materialLists[0].faceCount, 1);
 }
 
+// The crossing is a third of the way: the factor is truncated to 682/2048 and positions and colours
+// step by it with arithmetic shifts (999, not 1000; -67 for a falling colour), while the new normal
+// tip keeps the outside corner's offset from its position.
+TEST_F(PipelineClipTest, ACrossingStepsPositionColourAndTipByTheTruncatedFactor) {
+    const int16_t inside[4] = {0, 100, 200, 255};
+    const int16_t outside[4] = {300, -100, 200, 0};
+    smPIPE_VERTEX* a = MainPipeline.QueueViewVertex(0, 0, 8192, inside, 0, 0, 0);
+    smPIPE_VERTEX* b = MainPipeline.QueueViewVertex(3000, 0, -4096, outside, 3005, 6, -4089);
+    smPIPE_VERTEX* c = MainPipeline.QueueViewVertex(0, 3000, -4096, outside, 0, 0, 0);
+    MainPipeline.QueueViewFace(a, b, c, 0, nullptr);
+    MainPipeline.SetClipMask(PIPE_CLIP_NEAR);
+    MainPipeline.ClipAndSort();
+    auto faces = Survivors();
+    ASSERT_EQ(faces.size(), 1u);
+    const smPIPE_VERTEX* A = faces[0]->v[1];
+    EXPECT_EQ(A->x, 999);
+    EXPECT_EQ(A->y, 0);
+    EXPECT_EQ(A->z, 4096);
+    EXPECT_EQ(A->colour[0], 99);
+    EXPECT_EQ(A->colour[1], 33);
+    EXPECT_EQ(A->colour[2], 200);
+    EXPECT_EQ(A->colour[3], 170);
+    EXPECT_EQ(A->nx, 999 + 5);
+    EXPECT_EQ(A->ny, 6);
+    EXPECT_EQ(A->nz, 4096 + 7);
+}
+
 TEST_F(PipelineClipTest, OneCornerBeyondSplitsIntoTwoFacesWithInterpolatedLayers) {
     ViewTriangle({{0, 0, 8192}, {2000, 0, 0}, {0, 2000, 8192}}, 0, 2.0f);
     MainPipeline.SetClipMask(PIPE_CLIP_NEAR);

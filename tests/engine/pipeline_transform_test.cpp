@@ -1,5 +1,7 @@
 #include "pipeline_fixture.h"
 
+#include <cstdlib>
+
 namespace pipeline_test {
 namespace {
 
@@ -15,6 +17,45 @@ TEST_F(PipelineTransformTest, FacingPlusXPutsAWorldPointOnTheViewAxis) {
     EXPECT_EQ(MainPipeline.viewMatrix.m[0][2], 2047);
     EXPECT_EQ(z, 50000 * 2047 >> 11);
     EXPECT_EQ(MainPipeline.ViewDepth(1000 + 50000, 0, 0), 50000 * 2047 >> 11);
+}
+
+// The camera turns first about the vertical, then pitches, then rolls: a point straight ahead of a
+// camera facing +x leaves the view axis once it pitches, and the camera's up stays up under a yaw
+// but turns sideways under a roll. Multiplied in another order, the pitch or roll would act on
+// the world's axes instead.
+TEST_F(PipelineTransformTest, ViewAnglesApplyYawThenPitchThenRoll) {
+    constexpr int L = 50000;
+    struct Case {
+        const char* what;
+        int ax, ay, az;
+        int px, py, pz; // world point, camera at the origin
+        bool onAxisZ, onAxisX, onAxisY;
+    } cases[] = {
+        {"yaw only: ahead stays ahead", 0, 1024, 0, L, 0, 0, true, false, false},
+        {"yaw then pitch: ahead rises or sinks", 512, 1024, 0, L, 0, 0, false, false, false},
+        {"yaw then roll: up turns sideways", 0, 1024, 1024, 0, L, 0, false, true, false},
+        {"yaw only: up stays up", 0, 1024, 0, 0, L, 0, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.SetView(0, 0, 0, c.ax, c.ay, c.az);
+        int x, y, z;
+        MainPipeline.ToView(c.px, c.py, c.pz, &x, &y, &z);
+        const int near = 64;
+        auto on = [&](int a, int b, int main) {
+            return std::abs(a) < near && std::abs(b) < near && std::abs(main) > L - 100;
+        };
+        EXPECT_EQ(on(x, y, z), c.onAxisZ) << x << " " << y << " " << z;
+        EXPECT_EQ(on(y, z, x), c.onAxisX) << x << " " << y << " " << z;
+        EXPECT_EQ(on(x, z, y), c.onAxisY) << x << " " << y << " " << z;
+        if (c.ax == 512) {
+            // Forty-five degrees of pitch: the point splits evenly between depth and height.
+            EXPECT_NEAR(std::abs(y), L * 0.7071, 100);
+            EXPECT_NEAR(z, L * 0.7071, 100);
+            EXPECT_EQ(x, 0);
+        }
+    }
+    MainPipeline.SetView(0, 0, 0, 0, 0, 0);
 }
 
 TEST_F(PipelineTransformTest, ShiftsEachProductBy11BeforeSummingIn64Bits) {
