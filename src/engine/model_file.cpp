@@ -53,8 +53,7 @@ constexpr uint32_t kIndexOffset = 36;
 // Mesh record.
 constexpr uint32_t kRecordSize = 2236;
 constexpr uint32_t kRecFlags = 0;
-constexpr uint32_t kRecVertexList = 4;
-constexpr uint32_t kRecFaceList = 8;
+// +4 and +8: the vertex and face lists' addresses, which this file does not use.
 constexpr uint32_t kRecUvList = 12;
 constexpr uint32_t kRecBoneLinks = 16;
 constexpr uint32_t kRecExtentY = 44;

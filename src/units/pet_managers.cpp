@@ -342,6 +342,7 @@ void PetSlot::Fire() {
     case PET_KIND_ICE:
         StartIceShot(x, y, z, targetX, targetY, targetZ);
         break;
+    case PET_KIND_LIGHTNING:
     default:
         StartLightningStrike(x, y, z, targetX, targetY, targetZ);
         break;

@@ -15,8 +15,8 @@ namespace clan_test {
 namespace {
 
 // Rectangles of the open list.
-constexpr int CHAT = 0, EXIT = 1, ICON = 4, SCROLL = 12, PAGE2 = 14, PAGE1 = 15, NAME = 16, MIKE = 24,
-              ON = 26, OFF = 27, DOWN = 28, UP = 29;
+constexpr int CHAT = 0, EXIT = 1, ICON = 4, PAGE2 = 14, PAGE1 = 15, NAME = 16, MIKE = 24, ON = 26, OFF = 27,
+              DOWN = 28, UP = 29;
 
 class ClanChatListTest : public ClanModuleFixture {
   protected:

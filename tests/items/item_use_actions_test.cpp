@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t HORN = 0x08040200, NINE_HALF = 0x08040300, TAIL_HALF = 0x08040400;
 constexpr uint32_t CANDY = 0x08013400;
-constexpr uint32_t METAL_WING = 0x08030100, SILVER_WING = 0x08030200, EXTREME_WING = 0x08030600;
+constexpr uint32_t METAL_WING = 0x08030100, EXTREME_WING = 0x08030600;
 constexpr uint32_t CRYSTAL_1 = 0x08020100, CRYSTAL_2 = 0x08020200, CRYSTAL_3 = 0x08020300;
 
 class ItemActionsTest : public ItemsTest {

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int FINE = 256;
 constexpr int NEAR_HEIGHT = 80;
 constexpr int PLAYER_HEIGHT = 60;
 constexpr int PLAYER_AXIS = 4096;
