@@ -791,9 +791,9 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48478AD0, "shop purchase, item offer", DUE},
     // Quests, castle, events and clans.
     {0x50320220, "game command", DUE},
-    {0x48470102, "quest abandoned", QUESTS},
-    {0x48470100, "daily quest, User", QUESTS},
-    {0x484700FB, "daily quest, area", QUESTS},
+    {0x48470102, "quest abandoned", DUE},
+    {0x48470100, "fifth class quest, User", DUE},
+    {0x484700FB, "fifth class quest, area", DUE},
     {0x48470077, "daily quest report", QUESTS},
     {0x50320901, "ranking refresh", DUE},
     {0x48478A18, "castle treasury", DUE},
