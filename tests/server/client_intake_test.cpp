@@ -794,7 +794,7 @@ const sCLIENT_CODE ClientCodes[] = {
     {0x48470102, "quest abandoned", DUE},
     {0x48470100, "fifth class quest, User", DUE},
     {0x484700FB, "fifth class quest, area", DUE},
-    {0x48470077, "daily quest report", QUESTS},
+    {0x48470077, "daily quest report", DUE},
     {0x50320901, "ranking refresh", DUE},
     {0x48478A18, "castle treasury", DUE},
     {0x503220C0, "castle settings and tax", DUE},

@@ -86,7 +86,8 @@ class QuestStepTest : public ServerTest {
     int Hunted() const {
         int n = 0;
         for (int i = 0; i < SERVER_UNIT_COUNT; ++i)
-            n += ServerUnits[i].inUse && std::strcmp(ServerUnits[i].smCharInfo.szName, CLASS_QUEST_5_HUNTED) == 0;
+            n += ServerUnits[i].inUse &&
+                 std::strcmp(ServerUnits[i].smCharInfo.szName, CLASS_QUEST_5_HUNTED) == 0;
         return n;
     }
 
@@ -206,6 +207,31 @@ TEST_F(QuestStepTest, GivingUpTheHuntEndsItsStageMonsterAndQuestItems) {
             EXPECT_TRUE(SendHandled(client, c.message));
             EXPECT_EQ(player->QuestState.classQuestStage, 0);
         }
+    }
+}
+
+// The report is the client's word: taken when whole, and nothing the server keeps or sends moves.
+TEST_F(QuestStepTest, TheDailyReportIsTakenAndGrantsNothing) {
+    const int32_t kills[3] = {58, 59, 0};
+    const sDAILY_QUEST_REPORT report = MakeDailyQuestReport(20, 66, 0, 0, kills);
+    const Message whole(reinterpret_cast<const BYTE*>(&report),
+                        reinterpret_cast<const BYTE*>(&report) + sizeof report);
+    Message shorter(whole.begin(), whole.end() - 4);
+    const int32_t shorterSize = DAILY_QUEST_REPORT_SIZE - 4;
+    std::memcpy(shorter.data(), &shorterSize, 4);
+    struct Case {
+        const char* what;
+        Message message;
+        bool handled;
+    } cases[] = {{"whole", whole, true}, {"twice", whole, true}, {"too short", shorter, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const smUNITINFO info = player->CharInfo;
+        const rsRECORD_STATE record = player->RecordState;
+        EXPECT_EQ(SendHandled(client, c.message), c.handled);
+        EXPECT_TRUE(Drain(cl).empty());
+        EXPECT_EQ(std::memcmp(&player->CharInfo, &info, sizeof info), 0) << "no experience, gold or level";
+        EXPECT_EQ(std::memcmp(&player->RecordState, &record, sizeof record), 0) << "no experience granted";
     }
 }
 

@@ -300,6 +300,13 @@ int TakeQuestCommand(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
+// The daily quest's report, taken and answered by nothing: its kills are the client's word (the
+// server counts no daily targets) and no answer that ends the quest is known, so the report can
+// neither grant a reward nor set the done flags here.
+int TakeDailyQuestReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+
 // The quest steps outside the game command; as above, a step the rules refuse is well-formed.
 template <int (*Take)(rsPLAYINFO*, const sQUEST_STEP&)>
 int TakeQuestStep(rsPLAYINFO* player, const MessageReader& m) {
@@ -494,6 +501,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_TRADE_CONFIRM, TRADE_CONFIRM_SIZE, TRADE_CONFIRM_SIZE, CLIENT_IN_GAME, TakeStarMessage, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
+    {MSG_DAILY_QUEST_REPORT,
+     DAILY_QUEST_REPORT_SIZE,
+     DAILY_QUEST_REPORT_SIZE,
+     CLIENT_IN_GAME,
+     TakeDailyQuestReport,
+     {}},
     {MSG_QUEST_ABANDON,
      QUEST_STEP_SIZE,
      QUEST_STEP_SIZE,
