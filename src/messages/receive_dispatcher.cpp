@@ -358,7 +358,11 @@ int DispatchServerMessage(smRECV_RECORD* record) {
     return HandleServerMessage(link, message, size);
 }
 
+// The table lock comes first: a handler can reach code that takes it (a load pumps window
+// messages, and a socket event, the poll timer or a frame served there takes it), and taken
+// inside the player table lock it would invert the order a closing connection takes them in.
 int ReceiveMessage(smRECV_RECORD* record) {
+    const bool tableLocked = LockConnectionTableAhead();
     EnterCriticalSection(&PlayerTableLock);
     if (record) {
         const DWORD now = GetTickCount();
@@ -379,12 +383,14 @@ int ReceiveMessage(smRECV_RECORD* record) {
         DispatchServerMessage(record);
     }
     LeaveCriticalSection(&PlayerTableLock);
+    if (tableLocked) UnlockConnectionTable();
     return 1;
 }
 
 int ReplayHeldMessages() {
     if (HeldMessages.empty()) return 1;
     if (LoadingBusyFlag) return 0;
+    const bool tableLocked = LockConnectionTableAhead();
     EnterCriticalSection(&PlayerTableLock);
     if (HeldDropped > 1)
         Logger::Instance()->Log(LOG_ERROR, "%d server messages that arrived during a load were dropped",
@@ -399,6 +405,7 @@ int ReplayHeldMessages() {
         DispatchServerMessage(held.get());
     }
     LeaveCriticalSection(&PlayerTableLock);
+    if (tableLocked) UnlockConnectionTable();
     return 1;
 }
 

@@ -781,6 +781,11 @@ void LockConnectionTable() {
 void UnlockConnectionTable() {
     LeaveCriticalSection(&ConnectionTableLock);
 }
+bool LockConnectionTableAhead() {
+    if (!g_locksMade) return false;
+    EnterTableLock();
+    return true;
+}
 
 void CloseListenSocket() {
     if (ListenSocket != 0 && ListenSocket != INVALID_SOCKET) closesocket(ListenSocket);

@@ -171,6 +171,9 @@ extern HWND NotifyWindow;
 // that runs under the player table lock (message handlers, OnConnectionClosed) never takes the
 // table lock: no ConnectServer, DispatchSocketEvent, PollConnections, ProbeConnectionRead or
 // LockConnectionTable there (taking it logs the fault). Close and the send path take no table lock.
+// The client's receive dispatcher takes the table lock ahead of the player table lock
+// (LockConnectionTableAhead): a handler may pump window messages while a load runs, and a socket
+// event or a timer served there takes the table lock.
 extern CRITICAL_SECTION ConnectionTableLock;
 extern CRITICAL_SECTION SendAreaLock;
 extern int NetworkServerMode;
@@ -218,6 +221,9 @@ char* GetLocalAddressText();
 DWORD GetLocalAddress();
 void LockConnectionTable();
 void UnlockConnectionTable();
+// For code about to take the player table lock: takes the table lock first, in the order above,
+// once InitNetwork has made it. True when taken; release it then with UnlockConnectionTable.
+bool LockConnectionTableAhead();
 void CloseListenSocket();
 
 // Resumes one of a connection's threads. Close may release the handle on another thread at the

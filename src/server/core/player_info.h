@@ -24,7 +24,7 @@ constexpr int PLAYER_TRACKED_ITEMS = 300;
 constexpr int PLAYER_TRACKED_WAREHOUSE_ITEMS = 405;
 constexpr int PLAYER_TRADE_OFFERS = 32;
 constexpr int PLAYER_PARTY_MEMBERS = 6;
-constexpr int PLAYER_RECORD_SIZE = 34208;
+constexpr int PLAYER_RECORD_SIZE = 34408;
 // The cached record of a player: the start of a character record.
 constexpr int PLAYER_RECORD_BUFFER_SIZE = 24832;
 constexpr int PLAYER_RULES_PAIRS = 8;
@@ -44,6 +44,7 @@ struct rsTRADE_OFFER {
 
 constexpr int RECORD_SKILL_LEVELS = 21;
 constexpr int RECORD_GRANT_SLOTS = 8;
+constexpr int RECORD_HANDED_BACK_ITEMS = 16;
 // What the record module holds of a player between saves: the values a saved record must agree
 // with, kept by the server rather than taken from the client.
 struct rsRECORD_STATE {
@@ -58,8 +59,12 @@ struct rsRECORD_STATE {
     uint32_t dwExpCheckTime;
     uint32_t dwPenaltyTime; // set when the character woke below its field's level
     int32_t bNewCharacter;  // no record stored yet: the first must be of level 1
+    // The items handed back after a refused processing request, kept in each accepted save until
+    // one carries them (server/rules/processed_items.h).
+    rsITEM_KEY handedBack[RECORD_HANDED_BACK_ITEMS];
+    int32_t nHandedBack;
 };
-static_assert(sizeof(rsRECORD_STATE) == 128);
+static_assert(sizeof(rsRECORD_STATE) == 328);
 
 constexpr int PLAYER_POTION_COUNTERS = 12;
 // Potion codes outside the twelve counters (a fifth grade, another kind) the server counts beside

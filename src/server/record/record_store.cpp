@@ -11,6 +11,7 @@
 #include "server/record/record_holdings.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
+#include "server/rules/processed_items.h"
 #include "server/rules/skill_training.h"
 #include "world/char_record.h"
 #include "world/char_compute.h"
@@ -282,6 +283,9 @@ int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part
     // maximum).
     KeepPlayerValues(player, values);
     ApplyServerValues(record, player);
+    // Mend: a save the client made as it read a refused request omits the items on their way back
+    // to it; the record keeps them, or a link lost before the next save would lose them.
+    KeepHandedBackItems(player, record);
     rsKeepSaveHoldings(player, record);
     if (size <= RECORD_CACHE_LIMIT) {
         std::memcpy(player->lpRecordDataBuff, record, static_cast<size_t>(size));

@@ -70,11 +70,31 @@ void AnswerRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, uint32_t cod
     if (player->lpsmSock) player->lpsmSock->Send(record, ITEM_PROCESS_RECORD_SIZE, 1);
 }
 
-// The refusal the client reads as a failure, so that its waiting request ends; nothing was taken.
+// What the window lets go of as it reads a failure: the mixing window the materials (its item goes
+// back to the bag), the aging window everything it held: the item, the stones and the charms.
+int LetGoOnFailure(const sITEM_PROCESS_RECORD& record, uint32_t code, ProcessedItem* out) {
+    int n = 0;
+    if (code == MSG_ITEM_PROCESS)
+        out[n++] = {record.item.info.code, record.item.info.serial, record.item.info.checksum};
+    for (int i = 0; i < ITEM_PROCESS_KEYS; ++i)
+        out[n++] = {record.codes[i], record.serials[i], record.checksums[i]};
+    if (code == MSG_ITEM_PROCESS)
+        for (int at : CRAFT_CHARM_KEYS_AT) {
+            int32_t keys[3];
+            std::memcpy(keys, reinterpret_cast<const uint8_t*>(&record) + at, sizeof keys);
+            out[n++] = {static_cast<uint32_t>(keys[0]), keys[1], keys[2]};
+        }
+    return n;
+}
+
+// The refusal the client reads as a failure, so that its waiting request ends; nothing was taken,
+// and what the window lets go of as it reads it comes back.
 ePROCESS_RESULT AnswerCraftRefusal(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, uint32_t code,
                                    const char* what, ePROCESS_RESULT why) {
     record->result = 0;
     AnswerRecord(player, record, code);
+    ProcessedItem named[PROCESSED_ITEMS_MAX];
+    HandBackItems(player, named, LetGoOnFailure(*record, code, named));
     return RefuseProcess(player, what, why);
 }
 

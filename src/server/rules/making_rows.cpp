@@ -54,11 +54,30 @@ template <class T> void Answer(rsPLAYINFO* player, T* record, uint32_t code, int
     if (player->lpsmSock) player->lpsmSock->Send(record, static_cast<int>(sizeof(T)), 1);
 }
 
+// The items a request names, as its window sent them: the keyed slots, then the reset's item and
+// stone.
+struct NamedInRequest {
+    ProcessedItem items[PROCESSED_ITEMS_MAX] = {};
+    int n = 0;
+    void Add(uint32_t code, int32_t serial, int32_t checksum) {
+        if (n < PROCESSED_ITEMS_MAX) items[n++] = {code, serial, checksum};
+    }
+};
+template <class T> NamedInRequest KeyedSlotsOf(const T& record, int slots) {
+    NamedInRequest named;
+    for (int i = 0; i < slots; ++i)
+        named.Add(record.codes[i], record.serials[i], record.checksums[i]);
+    return named;
+}
+
 // The refusal the client reads as a failure, so that its waiting request ends; nothing was taken.
+// Reading the failure, the window lets go of every item it held: those still his come back.
 template <class T>
-ePROCESS_RESULT Refuse(rsPLAYINFO* player, T* record, uint32_t code, const char* what, ePROCESS_RESULT why) {
+ePROCESS_RESULT Refuse(rsPLAYINFO* player, T* record, uint32_t code, const char* what, ePROCESS_RESULT why,
+                       const NamedInRequest& named) {
     PutMade(&record->item, nullptr);
     Answer(player, record, code, 0);
+    HandBackItems(player, named.items, named.n);
     return RefuseProcess(player, what, why);
 }
 
@@ -157,8 +176,9 @@ void BuildManufactureList(sMANUFACTURE_LIST* list) {
 ePROCESS_RESULT TakeSmeltingRecord(rsPLAYINFO* player, sSMELTING_REQUEST* record) {
     constexpr const char* WHAT = "smelting";
     constexpr uint32_t CODE = MSG_SMELTING_REQUEST;
+    const NamedInRequest sent = KeyedSlotsOf(*record, SMELTING_SLOTS);
     if (!TalksToNpcThat(player, &sNPC_SERVICES::itemSmelting))
-        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW);
+        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW, sent);
     const uint32_t material = record->codes[0];
     const uint32_t product = SmeltingProductOf(material);
     const int kind = SmeltingSheltomKindFor(material);
@@ -170,11 +190,11 @@ ePROCESS_RESULT TakeSmeltingRecord(rsPLAYINFO* player, sSMELTING_REQUEST* record
     for (int i = 0; i < SMELTING_SLOTS; ++i)
         if (record->codes[i] &&
             !named.Add(player, {record->codes[i], record->serials[i], record->checksums[i]}))
-            return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD);
-    if (!rightItems) return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS);
+            return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD, sent);
+    if (!rightItems) return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS, sent);
     // The fee is the server's, by the material: the fee word the client wrote is not read.
     const int64_t fee = SmeltingFeeFor(material);
-    if (!CanPayFee(player, fee)) return Refuse(player, record, CODE, WHAT, PROCESS_NO_GOLD);
+    if (!CanPayFee(player, fee)) return Refuse(player, record, CODE, WHAT, PROCESS_NO_GOLD, sent);
     const bool smelted = Rolled(MakingRuleSettings.smeltingChance);
     // Success or failure, the materials and the sheltom are used and the fee is paid.
     PayFee(player, fee, SMELTING_MONEY_REASON);
@@ -188,19 +208,20 @@ ePROCESS_RESULT TakeSmeltingRecord(rsPLAYINFO* player, sSMELTING_REQUEST* record
 ePROCESS_RESULT TakeManufactureRecord(rsPLAYINFO* player, sMANUFACTURE_REQUEST* record) {
     constexpr const char* WHAT = "manufacture";
     constexpr uint32_t CODE = MSG_MANUFACTURE_REQUEST;
+    const NamedInRequest sent = KeyedSlotsOf(*record, MANUFACTURE_SLOTS);
     if (!TalksToNpcThat(player, &sNPC_SERVICES::itemMaking))
-        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW);
+        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW, sent);
     ProcessedItems named;
     for (int i = 0; i < MANUFACTURE_SLOTS; ++i)
         if (!record->codes[i] ||
             !named.Add(player, {record->codes[i], record->serials[i], record->checksums[i]}))
-            return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD);
+            return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD, sent);
     // The server makes what its own book and list give; the client's predicted code is not read.
     const MadeByBook book = ManufactureResultOf(*record, player->CharInfo.classCode);
     sITEMINFO made{};
     if (!book.code || (!book.bonus && !MakeItemOfCode(book.code, &made)))
-        return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS);
-    if (!CanPayFee(player, book.fee)) return Refuse(player, record, CODE, WHAT, PROCESS_NO_GOLD);
+        return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS, sent);
+    if (!CanPayFee(player, book.fee)) return Refuse(player, record, CODE, WHAT, PROCESS_NO_GOLD, sent);
     const bool manufactured = Rolled(MakingRuleSettings.manufactureChance);
     PayFee(player, book.fee, MANUFACTURE_MONEY_REASON);
     named.TakeAll(player, MAKING_LOG_REASON);
@@ -222,20 +243,23 @@ ePROCESS_RESULT TakeManufactureRecord(rsPLAYINFO* player, sMANUFACTURE_REQUEST* 
 ePROCESS_RESULT TakeItemResetRecord(rsPLAYINFO* player, sITEM_RESET_REQUEST* record) {
     constexpr const char* WHAT = "item reset";
     constexpr uint32_t CODE = MSG_ITEM_RESET_REQUEST;
+    NamedInRequest sent;
+    sent.Add(record->item.info.code, record->item.info.serial, record->item.info.checksum);
+    sent.Add(record->stoneCode, record->stoneSerial, record->stoneChecksum);
     if (!TalksToNpcThat(player, &sNPC_SERVICES::mixReset))
-        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW);
+        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW, sent);
     // The item as the server signed it: its block must verify, whatever else the client's slot held.
     const sITEMINFO item = record->item.info;
     ProcessedItems named;
     if (item.code == 0 || !VerifyItemChecksum(&item) ||
         !named.Add(player, {item.code, item.serial, item.checksum}) ||
         !named.Add(player, {record->stoneCode, record->stoneSerial, record->stoneChecksum}))
-        return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD);
+        return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD, sent);
     // A mixed or aged item, and the reset stone: the item comes back as its definition makes it.
     sITEMINFO made;
     if ((item.specialKind != 1 && item.specialKind != 2) || record->stoneCode != ITEM_RESET_STONE ||
         !MakeItemOfCode(item.code, &made))
-        return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS);
+        return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS, sent);
     named.TakeAll(player, MAKING_LOG_REASON);
     GiveMadeItem(player, &made, {});
     PutMade(&record->item, &made);

@@ -7,10 +7,15 @@
 #include "server/core/server_hooks.h"
 #include "server/log/item_log_records.h"
 #include "server/record/record_holdings.h"
+#include "server/record/record_store.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
 #include "units/unit.h"
+#include "world/char_record.h"
+#include "world/run_length.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +24,51 @@ constexpr int PROCESS_REFUSALS_PER_SECOND = 16;
 
 uint32_t RefusalSecond = 0;
 int RefusalLines = 0;
+
+bool SameKey(const rsITEM_KEY& key, const ProcessedItem& item) {
+    return static_cast<uint32_t>(key.code) == item.code && key.key1 == item.serial &&
+           key.key2 == item.checksum;
+}
+
+// The block a record holds for the item, walked as the client's load walks it: false when none of
+// its entries up to a broken one is the item, or the record is larger than limit.
+bool FindRecordBlock(const sCHAR_RECORD* record, int limit, const ProcessedItem& item, sITEMINFO* out) {
+    if (!record || record->size < CHAR_RECORD_ITEMS_OFFSET || record->size > limit) return false;
+    int offset = CHAR_RECORD_ITEMS_OFFSET;
+    for (int n = 0; n < record->itemCount; ++n) {
+        int length = 0;
+        if (!GetRecordItemEntry(record, offset, &length)) return false;
+        sRECORD_ITEM entry = {};
+        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + offset, length, &entry,
+                           static_cast<int>(sizeof entry)) < 0)
+            return false;
+        if (entry.info.code == item.code && entry.info.serial == item.serial &&
+            entry.info.checksum == item.checksum) {
+            if (out) *out = entry.info;
+            return true;
+        }
+        offset += length;
+    }
+    return false;
+}
+
+const sCHAR_RECORD* CachedRecordOf(const rsPLAYINFO* player) {
+    return reinterpret_cast<const sCHAR_RECORD*>(player->lpRecordDataBuff);
+}
+
+void RememberHandedBack(rsPLAYINFO* player, const ProcessedItem& item) {
+    rsRECORD_STATE& state = player->RecordState;
+    int& n = state.nHandedBack;
+    n = std::clamp(n, 0, RECORD_HANDED_BACK_ITEMS);
+    for (int i = 0; i < n; ++i)
+        if (SameKey(state.handedBack[i], item)) return;
+    // A full list lets go of its oldest: that one's save came long ago.
+    if (n == RECORD_HANDED_BACK_ITEMS) {
+        std::copy(state.handedBack + 1, state.handedBack + n, state.handedBack);
+        --n;
+    }
+    state.handedBack[n++] = {static_cast<int32_t>(item.code), item.serial, item.checksum};
+}
 
 } // namespace
 
@@ -90,4 +140,53 @@ void GiveMadeItem(rsPLAYINFO* player, sITEMINFO* made, const ProcessedItem& old)
 bool TalksToNpcThat(const rsPLAYINFO* player, int32_t sNPC_SERVICES::*service) {
     const smUNIT* npc = GetTalkingNpc(player);
     return npc && npc->monsterInfo.services.*service != 0;
+}
+
+int HandBackItems(rsPLAYINFO* player, const ProcessedItem* items, int n) {
+    if (!player || !items || !player->lpsmSock) return 0;
+    ProcessedItems carried;
+    for (int i = 0; i < n; ++i)
+        if (items[i].code) carried.Add(player, items[i]);
+    int sent = 0;
+    for (int i = 0; i < carried.Count(); ++i) {
+        const ProcessedItem& item = carried.At(i);
+        sITEMINFO block;
+        if (!FindRecordBlock(CachedRecordOf(player), RECORD_CACHE_LIMIT, item, &block)) {
+            Logger::Instance()->Log(LOG_GAME,
+                                    "server: slot %d: ID( %s ) Name( %s ): %08X %d %d is his, but his record "
+                                    "holds no block of it to hand back",
+                                    PlayerSlotOf(player), player->szID, player->szName, item.code,
+                                    item.serial, item.checksum);
+            continue;
+        }
+        if (SendItemToPlayer(player, &block) <= 0) continue;
+        RememberHandedBack(player, item);
+        ++sent;
+    }
+    return sent;
+}
+
+void KeepHandedBackItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
+    if (!player || !record) return;
+    rsRECORD_STATE& state = player->RecordState;
+    const int n = std::clamp(state.nHandedBack, 0, RECORD_HANDED_BACK_ITEMS);
+    rsITEM_KEY kept[RECORD_HANDED_BACK_ITEMS];
+    sITEMINFO blocks[RECORD_HANDED_BACK_ITEMS];
+    int nKept = 0;
+    for (int i = 0; i < n; ++i) {
+        const rsITEM_KEY& key = state.handedBack[i];
+        const ProcessedItem item = {static_cast<uint32_t>(key.code), key.key1, key.key2};
+        if (FindCarriedItem(player, item.code, item.serial, item.checksum) < 0) continue;
+        if (FindRecordBlock(record, CHAR_RECORD_SIZE, item, nullptr)) continue;
+        if (!FindRecordBlock(CachedRecordOf(player), RECORD_CACHE_LIMIT, item, &blocks[nKept])) continue;
+        kept[nKept++] = key;
+    }
+    if (nKept && !rsAddWindowItems(record, blocks, nKept))
+        Logger::Instance()->Log(
+            LOG_ERROR,
+            "server: slot %d: ID( %s ) Name( %s ): the record has no room for the %d items "
+            "handed back to it",
+            PlayerSlotOf(player), player->szID, player->szName, nKept);
+    std::copy(kept, kept + nKept, state.handedBack);
+    state.nHandedBack = nKept;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct rsPLAYINFO;
+struct sCHAR_RECORD;
 struct sITEMINFO;
 struct smUNIT;
 
@@ -60,3 +61,14 @@ void GiveMadeItem(rsPLAYINFO* player, sITEMINFO* made, const ProcessedItem& old)
 
 // 1 when the player talks to an NPC that offers the service.
 bool TalksToNpcThat(const rsPLAYINFO* player, int32_t sNPC_SERVICES::*service);
+
+// After a refusal that took nothing, the items the client let go of as it read the failure come
+// back to it: each named item the player still carries (each once), delivered as any given item
+// with the block his cached record holds, and remembered until a save carries it. An item the
+// cached record does not hold is logged and not sent. The items delivered.
+int HandBackItems(rsPLAYINFO* player, const ProcessedItem* items, int n);
+// The client saves as it reads the failure, before the hand-back reaches it: an accepted record
+// that omits a handed-back item the player still carries keeps it as an item of an open window,
+// with the block of the previous accepted record (his cached one); an item the record carries, or
+// he no longer does, is forgotten. Called before the record replaces the cached one.
+void KeepHandedBackItems(rsPLAYINFO* player, sCHAR_RECORD* record);
