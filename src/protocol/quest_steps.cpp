@@ -9,8 +9,8 @@ sQUEST_STEP MakeQuestStep(uint32_t code, int32_t state, int32_t quest, int32_t v
     return m;
 }
 
-sDAILY_QUEST_REPORT MakeDailyQuestReport(int32_t firstCount, int32_t quest, int32_t doneFlag, int32_t specialDone,
-                                         const int32_t killNumbers[3]) {
+sDAILY_QUEST_REPORT MakeDailyQuestReport(int32_t firstCount, int32_t quest, int32_t doneFlag,
+                                         int32_t specialDone, const int32_t killNumbers[3]) {
     sDAILY_QUEST_REPORT m = MakeMessage<sDAILY_QUEST_REPORT>(MSG_DAILY_QUEST_REPORT);
     m.firstCount = firstCount;
     m.quest = quest;

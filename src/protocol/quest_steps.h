@@ -40,18 +40,19 @@ sQUEST_STEP MakeQuestStep(uint32_t code, int32_t state, int32_t quest, int32_t v
 // number at +24, 1 at +28, the other two targets' kill numbers at +32 and +36.
 struct sDAILY_QUEST_REPORT {
     smPACKET_HEADER head;
-    int32_t firstCount;   // +8
-    int32_t quest;        // +12
-    int32_t doneFlag;     // +16
-    int32_t specialDone;  // +20
-    int32_t killNumber0;  // +24
-    int32_t one;          // +28
-    int32_t killNumber1;  // +32
-    int32_t killNumber2;  // +36
+    int32_t firstCount;  // +8
+    int32_t quest;       // +12
+    int32_t doneFlag;    // +16
+    int32_t specialDone; // +20
+    int32_t killNumber0; // +24
+    int32_t one;         // +28
+    int32_t killNumber1; // +32
+    int32_t killNumber2; // +36
 };
 constexpr int DAILY_QUEST_REPORT_SIZE = 40;
 static_assert(sizeof(sDAILY_QUEST_REPORT) == DAILY_QUEST_REPORT_SIZE);
-static_assert(offsetof(sDAILY_QUEST_REPORT, quest) == 12 && offsetof(sDAILY_QUEST_REPORT, killNumber0) == 24 &&
-              offsetof(sDAILY_QUEST_REPORT, one) == 28 && offsetof(sDAILY_QUEST_REPORT, killNumber2) == 36);
-sDAILY_QUEST_REPORT MakeDailyQuestReport(int32_t firstCount, int32_t quest, int32_t doneFlag, int32_t specialDone,
-                                         const int32_t killNumbers[3]);
+static_assert(offsetof(sDAILY_QUEST_REPORT, quest) == 12 &&
+              offsetof(sDAILY_QUEST_REPORT, killNumber0) == 24 && offsetof(sDAILY_QUEST_REPORT, one) == 28 &&
+              offsetof(sDAILY_QUEST_REPORT, killNumber2) == 36);
+sDAILY_QUEST_REPORT MakeDailyQuestReport(int32_t firstCount, int32_t quest, int32_t doneFlag,
+                                         int32_t specialDone, const int32_t killNumbers[3]);

@@ -21,7 +21,8 @@ int CountTrackedCode(const rsPLAYINFO* player, uint32_t code) {
 
 // Without item tracking the server keeps no list to weigh the tokens against.
 bool CarriesTokens(const rsPLAYINFO* player) {
-    return !ServerSettings.itemTracking || CountTrackedCode(player, CLASS_QUEST_5_TOKEN) >= CLASS_QUEST_5_TOKENS;
+    return !ServerSettings.itemTracking ||
+           CountTrackedCode(player, CLASS_QUEST_5_TOKEN) >= CLASS_QUEST_5_TOKENS;
 }
 
 void TakeEveryTracked(rsPLAYINFO* player, uint32_t code) {
