@@ -1,6 +1,8 @@
 // What the message boxes ask of the quest windows, the status window and the premium items.
 #pragma once
 
+#include "protocol/quest_steps.h"
+
 #include <cstdint>
 
 // The name of the level-100 quest's chosen reward ("" none), which the reward message leads with.
@@ -24,11 +26,8 @@ int ResetStatPoints(int mode);
 int RunQuestDialogStep(int type);
 // The level-100 quest waiting for its reward choice takes the hovered row 1..10 as the choice.
 int ChooseLevel100Reward(int row);
-// The daily quest's report when its targets are done: size, code, its first count, its number, the
-// two done flags, the first target's kill number, 1, the other two kill numbers.
-constexpr uint32_t MSG_DAILY_QUEST_REPORT = 0x48470077;
-constexpr int DAILY_QUEST_REPORT_WORDS = 10;
-void BuildDailyQuestReport(int32_t* out);
+// The daily quest's report when its targets are done, from the daily record.
+sDAILY_QUEST_REPORT BuildDailyQuestReport();
 // 1 while a repeat quest runs.
 int RepeatQuestRunning();
 // The warp-gate destination under the mouse as 1..9 (0 none): the help box shows its text.

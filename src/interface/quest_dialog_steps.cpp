@@ -224,10 +224,12 @@ void ClassChangeStep() {
             r.state = 7;
             break;
         case 7:
-            SendUserCommand(0x48470100, 48, r.state, 200, 0);
+            SendQuestStep(
+                MakeQuestStep(MSG_CLASS_QUEST_STEP, r.state, CLASS_QUEST_5, CLASS_QUEST_STEP_VALUE, 0));
             break;
         case 8:
-            SendAreaCommand(0x484700FB, 48, r.state, 200, 0);
+            SendQuestStep(
+                MakeQuestStep(MSG_CLASS_QUEST_CHEER, r.state, CLASS_QUEST_5, CLASS_QUEST_STEP_VALUE, 0));
             break;
         case 9:
             SendGameCommand(48, 9, 0, 0);
@@ -468,9 +470,8 @@ void DailyQuestStep(int type) {
     if (type >= 80 && type <= 82 && !PlaceReward(1)) return;
     SkillWindow::RemoveRunningSkill(QUEST_TIMER_REPEAT);
     RefreshQuestList();
-    int32_t report[DAILY_QUEST_REPORT_WORDS];
-    BuildDailyQuestReport(report);
-    if (lpConnData) lpConnData->Send(report, sizeof report, 1);
+    const sDAILY_QUEST_REPORT report = BuildDailyQuestReport();
+    if (lpConnData) lpConnData->Send(&report, sizeof report, 1);
 }
 
 void HistoryQuestStep() {
@@ -520,18 +521,10 @@ void AncientWarStep() {
 
 } // namespace
 
-void BuildDailyQuestReport(int32_t* out) {
+sDAILY_QUEST_REPORT BuildDailyQuestReport() {
     const sREPEAT_QUEST_RECORD& r = RepeatQuestData.record;
-    out[0] = DAILY_QUEST_REPORT_WORDS * static_cast<int32_t>(sizeof(int32_t));
-    out[1] = static_cast<int32_t>(MSG_DAILY_QUEST_REPORT);
-    out[2] = r.targets[0].count;
-    out[3] = r.quest;
-    out[4] = r.doneFlag;
-    out[5] = r.specialDoneFlag;
-    out[6] = RepeatKillNumber(0);
-    out[7] = 1;
-    out[8] = RepeatKillNumber(1);
-    out[9] = RepeatKillNumber(2);
+    const int32_t kills[3] = {RepeatKillNumber(0), RepeatKillNumber(1), RepeatKillNumber(2)};
+    return MakeDailyQuestReport(r.targets[0].count, r.quest, r.doneFlag, r.specialDoneFlag, kills);
 }
 
 int ChooseLevel100Reward(int row) {

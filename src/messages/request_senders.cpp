@@ -206,6 +206,11 @@ int SendUserCommand(uint32_t code, int a, int b, int c, int d) {
     return SendRequest(lpConnUser, code, b, a, c, d);
 }
 
+int SendQuestStep(const sQUEST_STEP& step) {
+    smCONNECTION* link = step.head.code == MSG_CLASS_QUEST_CHEER ? GetAreaConnection() : lpConnUser;
+    return LinkSend(link, &step, sizeof step, 1);
+}
+
 int SendGameCommand(int s, int a, int b, int c) {
     const bool haveId = PlayerUnit && PlayerUnit->serverId;
     const sGAME_COMMAND command = MakeGameCommand(a, s, b, c);

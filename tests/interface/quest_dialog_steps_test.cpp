@@ -174,10 +174,9 @@ TEST_F(QuestDialogStepTest, TheDailyQuestReportCarriesItsRecordAndKillNumbers) {
     r.targets[0].count = 20;
     r.doneFlag = 0;
     r.specialDoneFlag = 1;
-    int32_t words[DAILY_QUEST_REPORT_WORDS];
-    BuildDailyQuestReport(words);
-    const int32_t expected[DAILY_QUEST_REPORT_WORDS] = {40, 0x48470077, 20, 66, 0, 1, 58, 1, 59, 0};
-    EXPECT_EQ(std::memcmp(words, expected, sizeof expected), 0);
+    const sDAILY_QUEST_REPORT report = BuildDailyQuestReport();
+    const int32_t expected[DAILY_QUEST_REPORT_SIZE / 4] = {40, 0x48470077, 20, 66, 0, 1, 58, 1, 59, 0};
+    EXPECT_EQ(std::memcmp(&report, expected, sizeof expected), 0);
 }
 
 TEST_F(QuestDialogStepTest, AHoveredRowChoosesTheLevel100RewardOnlyWhileItWaits) {

@@ -11,7 +11,9 @@
 #include "messages/request_senders.h"
 #include "net/quest_requests.h"
 #include "net/protocol.h"
+#include "net/link_hooks.h"
 #include "net/send_path.h"
+#include "net/area_links.h"
 #include "support/guards.h"
 #include "support/loopback.h"
 #include "support/quest_state_guard.h"
@@ -168,6 +170,27 @@ TEST_F(ServerReportsTest, GivingUpQuest48InItsLastStepTellsTheServer) {
     QuestChangeJob5 = {48, 0, 87, 8, 0, 1, 0, 0};
     AbandonQuest();
     EXPECT_EQ(Next(), (Words{24, static_cast<int32_t>(MSG_QUEST_ABANDON), 8, 48, 0, 0}));
+}
+
+// The fifth class-change quest's steps before and in its last hunt: the first on the user link, the
+// second on the link of the area the player stands in, each in the layout the server reads.
+TEST_F(ServerReportsTest, Quest48HuntStepsTellTheServerOnTheirLinks) {
+    testing_support::ScopedBytes areas{AreaConnTable};
+    testing_support::ScopedBytes hooks{LinkGameHooks};
+    LinkGameHooks.playerStageSlot = [] { return 0; };
+    AreaConnTable.areaMode = 1;
+    info.classTier = 3;
+    auto step = [](uint32_t code, int32_t state) {
+        return Words{24, static_cast<int32_t>(code), state, 48, 200, 0};
+    };
+    QuestChangeJob5 = {48, 0, 0, 7, 0, 0, 0, 0};
+    RunQuestDialogStep(2);
+    EXPECT_EQ(Next(), step(MSG_CLASS_QUEST_STEP, 7)) << "the user link, no area link set";
+    QuestChangeJob5 = {48, 0, 87, 8, 0, 1, 0, 0};
+    lpConnUser = nullptr;
+    AreaConnTable.current[0] = link;
+    RunQuestDialogStep(2);
+    EXPECT_EQ(Next(), step(MSG_CLASS_QUEST_CHEER, 8)) << "the area link, no user link set";
 }
 
 // Event items taken out of the bag are counted to the server on the user link.

@@ -47,6 +47,7 @@
 #include "server/rules/player_trade.h"
 #include "server/rules/npc_warehouse.h"
 #include "server/rules/quest_commands.h"
+#include "server/rules/quest_steps.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_effects.h"
 #include "server/rules/skill_training.h"
@@ -299,6 +300,22 @@ int TakeQuestCommand(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
+// The daily quest's report, taken and answered by nothing: its kills are the client's word (the
+// server counts no daily targets) and no answer that ends the quest is known, so the report can
+// neither grant a reward nor set the done flags here.
+int TakeDailyQuestReport(rsPLAYINFO*, const MessageReader&) {
+    return 1;
+}
+
+// The quest steps outside the game command; as above, a step the rules refuse is well-formed.
+template <int (*Take)(rsPLAYINFO*, const sQUEST_STEP&)>
+int TakeQuestStep(rsPLAYINFO* player, const MessageReader& m) {
+    sQUEST_STEP step;
+    if (!ReadMessage(m.data(), m.size(), &step)) return 0;
+    Take(player, step);
+    return 1;
+}
+
 sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_PROMPT_ACCEPT, PROMPT_ACCEPT_SIZE, PROMPT_ACCEPT_SIZE, CLIENT_IN_GAME, TakePartyAcceptRequest, {}},
     {MSG_PARTY_COMMAND, PARTY_COMMAND_SIZE, PARTY_COMMAND_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
@@ -484,6 +501,30 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_TRADE_CONFIRM, TRADE_CONFIRM_SIZE, TRADE_CONFIRM_SIZE, CLIENT_IN_GAME, TakeStarMessage, {}},
     // Quests.
     {MSG_GAME_COMMAND, QUEST_COMMAND_SIZE, QUEST_COMMAND_SIZE, CLIENT_IN_GAME, TakeQuestCommand, {}},
+    {MSG_DAILY_QUEST_REPORT,
+     DAILY_QUEST_REPORT_SIZE,
+     DAILY_QUEST_REPORT_SIZE,
+     CLIENT_IN_GAME,
+     TakeDailyQuestReport,
+     {}},
+    {MSG_QUEST_ABANDON,
+     QUEST_STEP_SIZE,
+     QUEST_STEP_SIZE,
+     CLIENT_IN_GAME,
+     TakeQuestStep<TakeQuestAbandon>,
+     {}},
+    {MSG_CLASS_QUEST_STEP,
+     QUEST_STEP_SIZE,
+     QUEST_STEP_SIZE,
+     CLIENT_IN_GAME,
+     TakeQuestStep<TakeClassQuestStep>,
+     {}},
+    {MSG_CLASS_QUEST_CHEER,
+     QUEST_STEP_SIZE,
+     QUEST_STEP_SIZE,
+     CLIENT_IN_GAME,
+     TakeQuestStep<TakeClassQuestCheer>,
+     {}},
     // An item used up, decided on the server's lists of what the player carries; the inventory's
     // text, a help box's selection and the ranking board's refresh, which nothing here answers.
     {MSG_ITEM_USED, ITEM_USED_SIZE, ITEM_USED_SIZE, CLIENT_IN_GAME, TakeItemUsed, {}},

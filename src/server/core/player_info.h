@@ -126,6 +126,9 @@ struct rsQUEST_STATE {
     int32_t accountFlags; // bit 0: the first row set of the weapon quest
     smUNIT* pQuestMonster;
     uint32_t dwQuestMonsterId;
+    // The fifth class quest's stage the server moved it to: 8 from the stage message that sends the
+    // player to the last hunt until he gives it up; 0 otherwise (kept for the session only).
+    int32_t classQuestStage;
 };
 
 struct rsPLAYINFO {

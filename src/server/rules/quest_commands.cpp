@@ -151,10 +151,10 @@ void KeepQuestMonster(rsPLAYINFO* player, smUNIT* unit) {
 // Nothing in the world step ends a summoned unit at its life end, so the next quest monster does:
 // one that has outlived it no longer blocks the player and leaves its area, which keeps the player
 // at one quest monster in the world, not one at a time.
-void EndExpiredQuestMonster(rsPLAYINFO* player) {
+void EndQuestMonsterIf(rsPLAYINFO* player, bool onlyPastLifeEnd) {
     smUNIT* u = player->QuestState.pQuestMonster;
     if (!u || u->serverId != player->QuestState.dwQuestMonsterId || !u->inUse) return;
-    if (!PastLifeEnd(player, u)) return;
+    if (onlyPastLifeEnd && !PastLifeEnd(player, u)) return;
     u->ReleaseModels();
     if (ServerArea* area = u->serverArea) {
         --area->liveMonsters;
@@ -162,6 +162,10 @@ void EndExpiredQuestMonster(rsPLAYINFO* player) {
     }
     player->QuestState.pQuestMonster = nullptr;
     player->QuestState.dwQuestMonsterId = 0;
+}
+
+void EndExpiredQuestMonster(rsPLAYINFO* player) {
+    EndQuestMonsterIf(player, true);
 }
 
 void SummonQuestMonster(rsPLAYINFO* player, int kind, int variant) {
@@ -517,6 +521,14 @@ int HandleQuestCommand(rsPLAYINFO* player, int32_t* message) {
     FirstTable(player, message);
     SecondTable(player, message);
     return 1;
+}
+
+void EndQuestMonster(rsPLAYINFO* player) {
+    EndQuestMonsterIf(player, false);
+}
+
+smUNIT* SpawnQuestMonster(rsPLAYINFO* player, const char* name) {
+    return SpawnAtPlayer(player, name, nullptr);
 }
 
 int HasLivingQuestMonster(const rsPLAYINFO* player) {

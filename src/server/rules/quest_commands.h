@@ -75,3 +75,8 @@ int32_t GetQuestLetterReward(int letter);
 // 1 while the monster the player's quest commands made still lives and, when it is the player's
 // summon, its life end has not come.
 int HasLivingQuestMonster(const rsPLAYINFO* player);
+// The monster the player's quest made leaves the world now, living or not.
+void EndQuestMonster(rsPLAYINFO* player);
+// The named monster at the player as his quest monster, one at a time: none while the last lives or
+// when the monster table has no such name.
+smUNIT* SpawnQuestMonster(rsPLAYINFO* player, const char* name);

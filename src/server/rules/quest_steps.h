@@ -1,0 +1,28 @@
+// The quest steps a client reports outside the game command: the fifth class quest's way into its
+// last hunt, the hunt's call for its monster, and giving the hunt up. Each is decided on what the
+// server keeps of the player (his quest stage, level and tracked items); a step that does not fit
+// changes nothing and is answered with nothing.
+#pragma once
+
+#include "protocol/quest_steps.h"
+
+struct rsPLAYINFO;
+
+// The name of the last hunt's monster.
+constexpr const char* CLASS_QUEST_5_HUNTED = "Hestian";
+// The quest items the fifth class quest gives: one per early hunt, three needed for the last; the
+// last hunt's reward.
+constexpr uint32_t CLASS_QUEST_5_TOKEN = 0x07011900;
+constexpr int CLASS_QUEST_5_TOKENS = 3;
+constexpr uint32_t CLASS_QUEST_5_REWARD_ITEM = 0x07012A00;
+constexpr int CLASS_QUEST_5_LEVEL = 80;
+
+// The step before the last hunt (state 7): with the level and the three tokens, the player's stage
+// becomes the hunt and the stage message sends him there. 1 when it did.
+int TakeClassQuestStep(rsPLAYINFO* player, const sQUEST_STEP& step);
+// The step in the last hunt (state 8): its monster comes at the player, one at a time. 1 when the
+// step fitted the stage.
+int TakeClassQuestCheer(rsPLAYINFO* player, const sQUEST_STEP& step);
+// Giving up the last hunt (state 8): the stage ends, its monster leaves, and the quest items the
+// client deletes leave the tracked list. 1 when it did.
+int TakeQuestAbandon(rsPLAYINFO* player, const sQUEST_STEP& step);
