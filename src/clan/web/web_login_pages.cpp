@@ -19,8 +19,7 @@ using namespace web_page;
 namespace {
 
 constexpr char LOGIN_KEY[] = "account=";
-constexpr int LOGIN_UNKNOWN_ACCOUNT = 2;
-constexpr int LOGIN_REGISTERED = 3;
+// The log-in page answers 0; 2 for an unknown account and 3 for one it registered are passed on.
 constexpr int LOGIN_OK = 0;
 constexpr int QVX_TIMEOUT_SECONDS = 20;
 constexpr char UPLOAD_FILE_NAME[] = "a.bmp";
