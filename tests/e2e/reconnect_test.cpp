@@ -245,6 +245,16 @@ TEST_F(ReconnectTest, APlayerWhoseLinkWentSilentIsTakenBackAsHeWasAndPlaysOn) {
     const smUNITINFO before = own->smCharInfo;
     const int beforeX = own->pX >> 8, beforeZ = own->pZ >> 8;
     const auto carried = Carried();
+    // The save that carries the claimed gold is on disk first: the record compared after the
+    // take-back is then the one he had, not one a late save changed.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            const std::unique_ptr<sCHAR_RECORD> r = ReadRecord();
+            return r && r->info.money == before.money;
+        },
+        60s))
+        << "no saved record holds the gold he carries\n"
+        << ServerLogs();
     const std::unique_ptr<sCHAR_RECORD> recordBefore = ReadRecord();
     ASSERT_NE(recordBefore, nullptr) << "no record file for " << kCharacter;
     const int reconnects = ServerLinks.mainReconnects;
