@@ -449,7 +449,9 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_MONEY_STATE, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_ITEMS_REMOVED, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_CHAR_STATUS, REQUEST_SIZE, REQUEST_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
-    {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    // The client introduces its unit as it enters, before the server's entry is done: taken then
+    // too (nothing follows from it), not logged as early.
+    {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_LOGGED_IN, TakeOwnReport, {}},
     {MSG_ITEM_CHECK, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
     {MSG_PREMIUM_TIME,
      TEXT_REQUEST_SIZE,
