@@ -115,27 +115,33 @@ TEST(ModelCheckTextTest, NamesTheFolderAndFileAfterALineFeed) {
 }
 
 // A second copy of this executable (a forked child runs the same file) is counted while it runs
-// and no more once it has ended.
+// and no more once it has ended. Other copies (the suite's shards run side by side) may start or
+// end meanwhile: a try whose count before and after differ is made again.
 TEST(CopyCountTest, CountsEachRunningCopyOfItsOwnExecutable) {
-    int hold[2];
-    ASSERT_EQ(pipe(hold), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) { // waits until the test closes the pipe
-        close(hold[1]);
-        char byte;
-        while (read(hold[0], &byte, 1) > 0) {
+    int before = 0, withCopy = 0, after = -1;
+    for (int attempt = 0; attempt < 20 && before != after; ++attempt) {
+        before = CountRunningCopies();
+        int hold[2];
+        ASSERT_EQ(pipe(hold), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) { // waits until the test closes the pipe
+            close(hold[1]);
+            char byte;
+            while (read(hold[0], &byte, 1) > 0) {
+            }
+            _exit(0);
         }
-        _exit(0);
+        close(hold[0]);
+        withCopy = CountRunningCopies();
+        close(hold[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        after = CountRunningCopies();
     }
-    close(hold[0]);
-    const int withCopy = CountRunningCopies();
-    close(hold[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const int alone = CountRunningCopies();
-    EXPECT_GE(alone, 1);
-    EXPECT_EQ(withCopy, alone + 1);
+    ASSERT_EQ(before, after) << "other copies kept starting and ending";
+    EXPECT_GE(after, 1);
+    EXPECT_EQ(withCopy, after + 1);
 }
 
 TEST(ShellHelpersTest, CharByteLengthLooksAtTheHighBitOfTheFirstByte) {
