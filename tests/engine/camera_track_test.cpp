@@ -282,6 +282,45 @@ TEST_F(CameraTrackTest, TheNodeBaseIsTakenOutOfEveryKey) {
             EXPECT_NEAR(track.keyMatrices[0].m[r][c], expected[r][c], 1) << r << c;
 }
 
+// Each rotation sample turns on from the one before: a quarter about the scene's x then a quarter
+// about its z is the product in that order, not the other.
+TEST_F(CameraTrackTest, RelativeTurnsAccumulateInSampleOrder) {
+    std::string scene = kSceneAse;
+    const std::string samples = "\t\t\t*CONTROL_ROT_SAMPLE 0 0.0000 0.0000 1.0000 0.0000\n"
+                                "\t\t\t*CONTROL_ROT_SAMPLE 1600 0.0000 0.0000 1.0000 0.7854\n";
+    const std::string turns = "\t\t\t*CONTROL_ROT_SAMPLE 0 1.0000 0.0000 0.0000 1.5708\n"
+                              "\t\t\t*CONTROL_ROT_SAMPLE 1600 0.0000 0.0000 1.0000 1.5708\n";
+    scene.replace(scene.find(samples), samples.size(), turns);
+    gameDir.dir().write("turns.ase", scene);
+    plat::ForgetPathCache();
+    ASSERT_EQ(track.Load("turns.ase"), 1);
+    ASSERT_EQ(track.rotKeyCount, 3);
+
+    auto turn = [](double x, double y, double z) {
+        double q[4] = {x, y, z, 1.5708};
+        QuatFromAxisAngleD(q);
+        smMATD m;
+        MatDFromQuat(m, q);
+        return m;
+    };
+    const smMATD aboutX = turn(1, 0, 0), aboutZ = turn(0, 0, 1);
+    auto key = [](const smMATD& d) {
+        smMATF f;
+        MatFFromMatD(f, d);
+        smMAT32K k;
+        Mat32KFromMatFSwapYZ(&k, &f);
+        return k;
+    };
+    smMATD inOrder, reversed;
+    MatDMultiply(inOrder, aboutX, aboutZ);
+    MatDMultiply(reversed, aboutZ, aboutX);
+    const smMAT32K expected = key(inOrder), other = key(reversed);
+    ASSERT_GT(Mat32KDifference(&expected, &other), 100000) << "the two orders must differ";
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(track.keyMatrices[1].m[r][c], expected.m[r][c], 1) << r << c;
+}
+
 TEST(CameraTrackMath, DifferenceWeighsEachEntryByItsPlace) {
     struct Case {
         int row, column, weight;
