@@ -65,6 +65,72 @@ TEST_F(PipelineEffectsTest, ScreenRectanglesAreQueuedOnTheScreen) {
     EXPECT_EQ(MainPipeline.faces[1].flags, 0u);
 }
 
+// The two faces of a quad: which corners, in which order, with which texture pairs.
+TEST_F(PipelineEffectsTest, QuadFacesTakeTheirCornersAndPairsInOrder) {
+    const float u0 = 0.125f, u1 = 0.875f, v0 = 0.25f, v1 = 0.75f;
+    struct Face {
+        int corner[3];
+        float u[3], v[3];
+    };
+    struct Case {
+        const char* what;
+        bool screen;
+        Face faces[2];
+    } cases[] = {
+        // A billboard's V0 is its bottom-left corner (y grows upward).
+        {"billboard",
+         false,
+         {{{0, 1, 2}, {u0, u1, u0}, {v1, v1, v0}}, {{1, 3, 2}, {u1, u1, u0}, {v1, v0, v0}}}},
+        // A screen rectangle's first corner is its top-left one (y grows downward).
+        {"screen rectangle",
+         true,
+         {{{0, 1, 2}, {u0, u1, u0}, {v0, v0, v1}}, {{1, 3, 2}, {u1, u1, u0}, {v0, v1, v1}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.BeginFrame();
+        smBILLBOARD bb = Board(100 * kMap);
+        if (c.screen) bb = smBILLBOARD{10, 20, 2048, 30, 40, 0.0f, 0.0f, 0.0f, 0.0f, 3, 0x80, 0, 0, 0};
+        bb.u0 = u0;
+        bb.u1 = u1;
+        bb.v0 = v0;
+        bb.v1 = v1;
+        bb.material = 3;
+        smPIPE_FACE* last = c.screen ? MainPipeline.QueueScreenRect(&bb) : MainPipeline.QueueBillboard(&bb);
+        ASSERT_EQ(last, &MainPipeline.faces[1]);
+        for (int n = 0; n < 2; ++n) {
+            const smPIPE_FACE& f = MainPipeline.faces[n];
+            EXPECT_EQ(f.material, 3);
+            ASSERT_NE(f.uv, nullptr);
+            EXPECT_EQ(f.uv->next, nullptr);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(f.v[k], &MainPipeline.vertices[c.faces[n].corner[k]]) << n << k;
+                EXPECT_FLOAT_EQ(f.uv->u[k], c.faces[n].u[k]) << n << k;
+                EXPECT_FLOAT_EQ(f.uv->v[k], c.faces[n].v[k]) << n << k;
+            }
+        }
+        const smPIPE_VERTEX* v = MainPipeline.vertices;
+        if (c.screen) {
+            const float x[4] = {10, 40, 10, 40}, y[4] = {20, 20, 60, 60};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_FLOAT_EQ(v[i].sx, x[i]) << i;
+                EXPECT_FLOAT_EQ(v[i].sy, y[i]) << i;
+                EXPECT_FLOAT_EQ(v[i].rhw, 1.0f);
+                EXPECT_EQ(v[i].clipFlags, 0u);
+                EXPECT_EQ(std::memcmp(v[i].specular, "\0\0\0\0", 4), 0);
+            }
+        } else {
+            const int hw = bb.width >> 1, hh = bb.height >> 1;
+            const int x[4] = {-hw, hw, -hw, hw}, y[4] = {-hh, -hh, hh, hh};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(v[i].x, x[i]) << i;
+                EXPECT_EQ(v[i].y, y[i]) << i;
+                EXPECT_EQ(v[i].z, 100 * kMap - 6144) << i;
+            }
+        }
+    }
+}
+
 TEST_F(PipelineEffectsTest, BlinkColourRisesAndFallsWithTheGameClock) {
     struct Case {
         DWORD clock;

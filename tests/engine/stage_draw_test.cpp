@@ -179,6 +179,69 @@ TEST_F(StageDrawTest, WindAndWaterMoveTheVertexBeforeTheTransform) {
     EXPECT_EQ(at(&wind, T), rest) << "a blinking material has no wind";
 }
 
+// Each wind mode moves one axis by its share of the swing; the swing runs backward while frame
+// time bit 1024 is clear. The mode is the whole of effectKind AND 0x7FF.
+TEST_F(StageDrawTest, EachWindModeMovesItsOwnAxisByItsShare) {
+    smPIPELINE& p = MainPipeline;
+    p.SetView(0, 0, 0, 0, 0, 0);
+    const int clear = CosTable[256 + 245]; // T = 40: a = 255 - 10
+    const int set = CosTable[256 + 10];    // T = 1064: a = 10
+    struct Case {
+        const char* what;
+        int32_t kind;
+        uint32_t time;
+        int dx, dz;
+    } cases[] = {
+        {"wind_z1:", 0x20, 40, 0, -(clear >> 5)},
+        {"wind_z2:", 0x40, 40, 0, -(clear >> 3)},
+        {"wind_x1:", 0x80, 1064, -(set >> 5), 0},
+        {"wind_x2:", 0x100, 1064, -(set >> 3), 0},
+        // x: (1234 + 8 x 1000) >> 1 AND 4095 = 521; z: (1234 + 8 x 50000) >> 1 AND 4095 = 4009.
+        {"water:", 0x200, 1234, SinTable[521] >> 4, SinTable[4009] >> 4},
+        {"bits above 0x7FF", 0x820, 40, 0, -(clear >> 5)},
+        {"two modes at once", 0x220, 40, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smSTAGE_VERTEX v{};
+        v.x = 1000;
+        v.z = 50000;
+        smMTRL m{};
+        m.effectKind = c.kind;
+        p.BeginFrame();
+        p.frameTime = c.time;
+        const smPIPE_VERTEX moved = *p.TransformStageVertex(&v, &m);
+        smSTAGE_VERTEX expected = v;
+        expected.x += c.dx;
+        expected.z += c.dz;
+        const smMTRL still{};
+        p.BeginFrame();
+        const smPIPE_VERTEX* reference = p.TransformStageVertex(&expected, &still);
+        EXPECT_EQ(moved.x, reference->x);
+        EXPECT_EQ(moved.y, reference->y);
+        EXPECT_EQ(moved.z, reference->z);
+    }
+}
+
+// A stage vertex is flagged by the queueing rule: a point on the near plane counts as outside.
+TEST_F(StageDrawTest, AStageVertexOnTheNearPlaneIsOutside) {
+    smPIPELINE& p = MainPipeline;
+    p.SetView(0, 0, 0, 0, 0, 0);
+    const smMTRL still{};
+    struct Case {
+        int z;
+        bool near;
+    } cases[] = {{PIPE_NEAR_Z - 1, true}, {PIPE_NEAR_Z, true}, {PIPE_NEAR_Z + 1, false}};
+    for (const Case& c : cases) {
+        smSTAGE_VERTEX v{};
+        v.z = c.z;
+        p.BeginFrame();
+        const smPIPE_VERTEX* q = p.TransformStageVertex(&v, &still);
+        ASSERT_EQ(q->z, c.z);
+        EXPECT_EQ((q->clipFlags & PIPE_CLIP_NEAR) != 0, c.near) << c.z;
+    }
+}
+
 TEST_F(StageDrawTest, AFullPipelineDropsStageFacesInsteadOfOverrunning) {
     Flat(*s, 0, 0, kCell, kCell, 0);
     Finish(*s);
