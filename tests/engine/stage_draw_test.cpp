@@ -102,6 +102,36 @@ TEST_F(StageDrawTest, AFarStageIsNotDrawnYetItsCounterAdvances) {
     EXPECT_EQ(s->drawCounter, 1u) << "an unready stage changes nothing";
 }
 
+TEST_F(StageDrawTest, EachSideOfTheBoundsHasItsMarginAndDrawAloneSkipsAStageReachingTooFar) {
+    Floor();
+    const int m = 491520;
+    const struct {
+        const char* name;
+        int x, z, drawn;
+    } margins[] = {
+        {"west", s->minX - m - 1, kCamZ, 0},  {"west edge", s->minX - m, kCamZ, 1},
+        {"east", s->maxX + m + 1, kCamZ, 0},  {"east edge", s->maxX + m, kCamZ, 1},
+        {"south", kCamX, s->minZ - m - 1, 0}, {"south edge", kCamX, s->minZ - m, 1},
+        {"north", kCamX, s->maxZ + m + 1, 0}, {"north edge", kCamX, s->maxZ + m, 1},
+    };
+    for (const auto& c : margins) {
+        const uint32_t before = s->drawCounter;
+        EXPECT_EQ(s->Draw(c.x, kCameraY, c.z, 512, 0, 0), c.drawn) << c.name;
+        EXPECT_EQ(s->drawCounter, before + 1) << c.name;
+    }
+    // One more quad 330 cells east: the camera over the floor is then more than 5,242,880 world
+    // units short of the stage's east side. Draw skips it; the draws with props do not.
+    Flat(*s, kCamX + 330 * kCell, kCamZ, kCamX + 331 * kCell, kCamZ + kCell, kFloorY);
+    Finish(*s);
+    ASSERT_LT(kCamX, s->maxX - 5242880);
+    EXPECT_EQ(s->Draw(kCamX, kCameraY, kCamZ, 512, 0, 0), 0);
+    const uint32_t stamp = s->props->drawStamp;
+    device.Clear(0xFF000000);
+    s->DrawWithProps(kCamX, kCameraY, kCamZ, 512, 0, 0);
+    EXPECT_NE(s->props->drawStamp, stamp) << "the stage was drawn";
+    EXPECT_GT(Drawn(), 0);
+}
+
 TEST_F(StageDrawTest, PropsAreDrawnOnlyAfterTheStage) {
     Floor();
     EXPECT_EQ(s->DrawWithProps(kCamX, kCameraY, kCamZ, 512, 0, 0), 0);
