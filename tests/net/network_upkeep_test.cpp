@@ -256,5 +256,69 @@ TEST_F(NetworkUpkeepTest, SilentLinksAreProbedEveryThirtySecondStepInGameModeOnl
     AtomicSet(lpConnMain->pendingReads, 0);
 }
 
+TEST_F(NetworkUpkeepTest, DataUserAndExtendLinksOfTheirOwnAreProbedByTheirOwnRules) {
+    ASSERT_EQ(Step(), 1);
+    ScopedValue<int> mode{GameMode, 2};
+    PlayerUnit->serverId = 0; // no position stream on the stand-in links
+    enum Which { DATA, USER, EXTEND };
+    struct Case {
+        Which link;
+        DWORD silentMs; // 0: never heard from
+        bool waiting;   // the character request is unanswered
+        int32_t pending;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {DATA, 0, false, -1, -1 + LINK_PROBE_READS}, // never heard from, and no sign test
+        {DATA, 100, false, 0, 0},
+        {DATA, 100, true, 0, LINK_PROBE_READS},
+        {DATA, 7000, false, 0, 0},
+        {DATA, 7001, false, 0, LINK_PROBE_READS},
+        {USER, 3001, false, 0, LINK_PROBE_READS},
+        {USER, 3001, false, -1, -1}, // a closed link is left alone
+        {USER, 0, false, 0, 0},      // never heard from: nothing to compare
+        {EXTEND, 3001, false, 0, LINK_PROBE_READS},
+        {EXTEND, 3000, false, 0, 0},
+    };
+    const int slots[] = {LINK_DATA, LINK_USER, LINK_EXTEND};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "link " << c.link << " silent " << c.silentMs << " waiting "
+                                        << c.waiting << " pending " << c.pending);
+        smCONNECTION own[3] = {};
+        lpConnData = &own[DATA];
+        lpConnUser = &own[USER];
+        lpConnExtend = &own[EXTEND];
+        const DWORD now = GetTickCount();
+        for (int slot : slots)
+            ServerLinks.recvTime[slot] = now - 100;
+        ServerLinks.recvTime[slots[c.link]] = c.silentMs ? now - c.silentMs : 0;
+        own[c.link].pendingReads = c.pending;
+        CharRequestWaitStart = c.waiting ? now : 0;
+        NetworkUpkeep.stepCounter = NetworkUpkeep.lastStaleStep = LINK_PROBE_STEPS;
+        Step();
+        EXPECT_EQ(own[c.link].pendingReads, c.after);
+        lpConnData = lpConnUser = lpConnExtend = lpConnMain;
+    }
+}
+
+TEST_F(NetworkUpkeepTest, OutsideBothLoadedFieldsNoPositionGoesOutButItsTimeIsNoted) {
+    ASSERT_EQ(Step(), 1);
+    const int before = PeerCount(MSG_UNIT_STATE_PACKED);
+    AreaConnTable.areaMode = 1;
+    AreaConnTable.current[0] = AreaConnTable.current[1] = lpConnMain;
+    PlayerUnit->serverId = kOwnId;
+    PlayerUnit->ringIndex = 0;
+    PlayerUnit->stageSlot = -1;
+    Advance(401);
+    Step();
+    EXPECT_EQ(NetworkUpkeep.lastPositionTime, GameClock);
+    PlayerUnit->stageSlot = 1;
+    Advance(401);
+    Step();
+    EXPECT_TRUE(PumpUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) - before >= 1; }, 2000));
+    PumpFor(20);
+    EXPECT_EQ(PeerCount(MSG_UNIT_STATE_PACKED) - before, 1) << "only the step inside a field sent";
+}
+
 } // namespace
 } // namespace net_test
