@@ -6,6 +6,7 @@
 #include "base/process_globals.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
+#include "clan/web/clan_web_service.h"
 #include "interface/guide_pet.h"
 #include "interface/interface_states.h"
 #include "interface/premium_state.h"
@@ -1017,6 +1018,35 @@ TEST_F(DispatcherTest, StartScreenAnswersReachTheScreensInCopiesThatOutliveTheRe
     EXPECT_EQ(ServerClockTime, 1700000000u);
     EXPECT_EQ(QuestServerTime, 1700000000u);
     EXPECT_NE(GetKeptStartScreenReply(MSG_SERVER_LIST), nullptr);
+}
+
+// The clan web row is row n of 108 bytes: hosts at 76 and 96, ports at 136 and 140 from its
+// start (44 + 108 n), with the ticket at 28 of the list.
+TEST_F(DispatcherTest, TheServerListsClanRowConfiguresTheClanWebService) {
+    testing_support::ScopedBytes<decltype(clanWebHost)> host{clanWebHost};
+    testing_support::ScopedBytes<decltype(clanImageHost)> imageHost{clanImageHost};
+    testing_support::ScopedValue<int> port{clanWebPort, 0};
+    testing_support::ScopedValue<int> imagePort{clanImagePort, 0};
+    const int ticket = ClanWebTicket.load();
+    testing_support::OnExit restoreTicket([ticket] { ClanWebTicket = ticket; });
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        Bytes servers = Message(MSG_SERVER_LIST, 44 + 2 * 108);
+        const int at = 108 * row;
+        std::memcpy(servers.data() + at + 76, "clan.example", 13);
+        std::memcpy(servers.data() + at + 96, "marks.example", 14);
+        Put(servers, at + 136, 8080 + row);
+        Put(servers, at + 140, 9090 + row);
+        Put(servers, 28, 4242 + row);
+        Put(servers, 36, 1);
+        Put(servers, 40, row);
+        ASSERT_EQ(Dispatch(servers), 1);
+        EXPECT_STREQ(clanWebHost, "clan.example");
+        EXPECT_STREQ(clanImageHost, "marks.example");
+        EXPECT_EQ(clanWebPort, 8080 + row);
+        EXPECT_EQ(clanImagePort, 9090 + row);
+        EXPECT_EQ(ClanWebTicket.load(), 4242 + row);
+    }
 }
 
 TEST(UnpackNameList, WalksNamesWithinTheMessageOnly) {
