@@ -10,6 +10,8 @@
 #include "net/net_atomic.h"
 #include "messages/network_upkeep.h"
 #include "messages/request_senders.h"
+#include "screens/start_screen_glue.h"
+#include "screens/start_screens.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 #include "units/unit_fixture.h"
@@ -67,6 +69,52 @@ TEST_F(NetworkUpkeepTest, TheFirstStepCompletesTheLinksAndSendsTheCharacterReque
     StepFor(3, 14);
     PumpFor(50);
     EXPECT_EQ(PeerCount(MSG_CLIENT_VERSION), 1);
+}
+
+TEST_F(NetworkUpkeepTest, TheOwnRowOfTheCharacterListGivesThePremiumValuesAndAMissingOneIsReported) {
+    testing_support::ScopedBytes<decltype(CharListRows)> rows{CharListRows};
+    ScopedValue<int> count{CharListCount, 0};
+    testing_support::ScopedBytes<decltype(LoginAccount)> account{LoginAccount};
+    std::snprintf(LoginAccount, sizeof LoginAccount, "tamsin01");
+    const char* const names[] = {"Brindle", "Tamsin", "Orrin"};
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(CharListRows[i].name, sizeof CharListRows[i].name, "%s", names[i]);
+        CharListRows[i].kept1 = 10 * (i + 1);
+        CharListRows[i].kept2 = 10 * (i + 1) + 1;
+    }
+    CharListCount = 3;
+    struct Case {
+        const char* own;
+        int first, second;
+        int notFound;
+    };
+    const Case cases[] = {
+        {"Tamsin", 20, 21, 0},
+        {"Brindle", 10, 11, 0},
+        {"Wren", 30, 31, 1}, // not listed: the last row's, and the server is told
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        const int before = PeerCount(MSG_PREMIUM_TIME);
+        const int versions = PeerCount(MSG_CLIENT_VERSION);
+        NetworkUpkeep.started = 0;
+        std::snprintf(PlayerUnit->smCharInfo.szName, sizeof PlayerUnit->smCharInfo.szName, "%s", c.own);
+        ASSERT_EQ(Step(), 1);
+        EXPECT_EQ(PlayerUnit->premium[0], c.first);
+        EXPECT_EQ(PlayerUnit->premium[1], c.second);
+        EXPECT_EQ(PlayerUnit->premiumNotFound, c.notFound);
+        // The character request goes after the premium time on the same link.
+        ASSERT_TRUE(PeerTook(MSG_CLIENT_VERSION, versions + 1));
+        if (c.notFound) {
+            ASSERT_TRUE(PeerTook(MSG_PREMIUM_TIME, before + 1));
+            const PeerMessage m = LastTaken(MSG_PREMIUM_TIME);
+            EXPECT_EQ(m.Word(8), c.second);
+            EXPECT_EQ(m.Word(12), c.first);
+            EXPECT_STREQ(reinterpret_cast<const char*>(m.bytes.data() + 20), "tamsin01");
+        } else {
+            EXPECT_EQ(PeerCount(MSG_PREMIUM_TIME), before);
+        }
+    }
 }
 
 TEST_F(NetworkUpkeepTest, WithoutAServerEveryStepRetriesAndTheFailureIsLoggedOnceAMinute) {
