@@ -304,6 +304,30 @@ TEST_F(NetworkUpkeepTest, SilentLinksAreProbedEveryThirtySecondStepInGameModeOnl
     AtomicSet(lpConnMain->pendingReads, 0);
 }
 
+TEST_F(NetworkUpkeepTest, TheKeepAlivePassRunsOnEveryFiveHundredTwelfthStep) {
+    ASSERT_EQ(Step(), 1);
+    CharRequestWaitStart = 0; // answered
+    PlayerUnit->serverId = 0; // no position stream
+    StartGame(GetTickCount());
+    struct Case {
+        uint32_t step;
+        bool pass;
+    };
+    const Case cases[] = {{511, false}, {512, true}, {513, false}, {768, false}, {1024, true}, {1056, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        Advance(4001); // the pass's own spacing is past
+        for (DWORD& t : ServerLinks.answerTime)
+            t = GetTickCount();
+        for (DWORD& t : ServerLinks.recvTime)
+            t = GetTickCount();
+        NetworkUpkeep.stepCounter = NetworkUpkeep.lastStaleStep = c.step;
+        const int32_t serial = lpConnMain->sendSerial;
+        Step();
+        EXPECT_EQ(lpConnMain->sendSerial != serial, c.pass);
+    }
+}
+
 TEST_F(NetworkUpkeepTest, DataUserAndExtendLinksOfTheirOwnAreProbedByTheirOwnRules) {
     ASSERT_EQ(Step(), 1);
     ScopedValue<int> mode{GameMode, 2};
