@@ -803,6 +803,25 @@ TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFou
     EXPECT_EQ(HeldMessageCount(), 1);
 }
 
+TEST_F(DispatcherTest, DuringALoadEveryUnitStreamCodeIsDroppedAndAChatLineIsHeld) {
+    struct Case {
+        uint32_t code;
+        int held;
+    };
+    const Case cases[] = {
+        {MSG_UNIT_STATE, 0},     {MSG_UNIT_STATE_B, 0}, {MSG_UNIT_STATE_C, 0},     {MSG_UNIT_STATE_PACKED, 0},
+        {MSG_UNIT_INFO, 0},      {MSG_UNIT_HIT, 0},     {MSG_GROUND_ITEMS, 0},     {MSG_ATTACK_RESULT, 0},
+        {MSG_UNIT_INFO_FULL, 1}, {MSG_UNIT_STATE_D, 1}, {MSG_GROUND_ITEM_GONE, 1}, {MSG_CHAT, 1},
+    };
+    LoadingBusyFlag = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearHeldMessages();
+        EXPECT_EQ(Dispatch(Message(c.code, 64)), 1);
+        EXPECT_EQ(HeldMessageCount(), c.held);
+    }
+}
+
 TEST_F(DispatcherTest, AMessageArrivingAfterALoadEndedIsHandledAfterWhatTheLoadHeld) {
     smUNIT* unit = AddUnit(7);
     auto info = [](const char* name) {
