@@ -21,6 +21,7 @@
 #include "net/message_codes.h"
 #include "protocol/progress_messages.h"
 #include "messages/receive_dispatcher.h"
+#include "messages/skill_requests.h"
 #include "net/server_links.h"
 #include "messages/unit_finders.h"
 #include "messages/unit_world_messages.h"
@@ -37,6 +38,7 @@
 #include "world/loading_pump.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
+#include "world/warp_links.h"
 
 #include <gtest/gtest.h>
 
@@ -721,6 +723,47 @@ TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
         Append(m, BytesOf(castle));
         ASSERT_EQ(Dispatch(m), 1);
         EXPECT_EQ(AttackLockSteps, c.lock) << c.before << " -> " << c.after;
+    }
+}
+
+TEST_F(DispatcherTest, AnEndedSiegeSendsToTheCastleFieldEveryoneButTheOwnersClan) {
+    // A clan code as the character carries it, with the server's digits, and the castle's owner as
+    // the siege record names it: the same clan.
+    constexpr int32_t RAW_CLAN = 112000077;
+    const int32_t owner = NormalizeClanCode(RAW_CLAN);
+    ASSERT_NE(owner, RAW_CLAN);
+    struct Case {
+        const char* name;
+        int16_t before;
+        int32_t clan;
+        int warps;
+    };
+    const Case cases[] = {
+        {"no clan", 1, 0, 1},
+        {"another clan", 1, 100000078, 1},
+        {"the owner's clan, with the server's digits", 1, RAW_CLAN, 0},
+        {"the owner's clan, normalised", 1, owner, 0},
+        {"no siege was running", 0, 0, 0},
+    };
+    ScopedBytes<sWARP_LOG> warps{WarpLog};
+    ScopedValue<DWORD> statBlock{StatBlockTime, GameClock};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarpLog = {};
+        own_->smCharInfo.clanCode = c.clan;
+        SiegeWindow::castle = {};
+        SiegeWindow::castle.state = c.before;
+        SiegeWindow::castle.ownerClan = owner;
+        sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(1000);
+        castle.state = 0;
+        castle.ownerClan = owner;
+        Bytes m = Bundle({});
+        Append(m, BytesOf(castle));
+        ASSERT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(WarpLog.warps, c.warps);
+        if (c.warps) {
+            EXPECT_EQ(WarpLog.lastField, 33);
+        }
     }
 }
 
