@@ -16,6 +16,7 @@
 #include "items/item_services.h"
 #include "messages/chat_input.h"
 #include "gamedata/clan_code.h"
+#include "net/area_links.h"
 #include "net/connection_table.h"
 #include "messages/keep_alive_messages.h"
 #include "net/message_codes.h"
@@ -392,6 +393,53 @@ TEST_F(DispatcherTest, BundlesCreateAtMostEightUnitsOrSixteenPackedOnes) {
     }
 }
 
+TEST_F(DispatcherTest, NewUnitsAndGroundItemsKeepTheKindOfTheLinkTheyCameOn) {
+    Saved area(&AreaConnTable, sizeof AreaConnTable);
+    auto links = std::make_unique<smCONNECTION[]>(3);
+    smCONNECTION* const c = &links[0]; // the connection the messages come on
+    smCONNECTION* const other = &links[1];
+    smCONNECTION* const second = &links[2];
+    struct Case {
+        const char* name;
+        smCONNECTION *main, *user, *extend;
+        int areaMode;
+        smCONNECTION *first, *pairSecond;
+        int unitKind, groundKind;
+    };
+    const Case cases[] = {
+        {"the Main link", c, other, other, 0, nullptr, nullptr, 1, 1},
+        {"a plain link of none of them", other, other, other, 0, nullptr, nullptr, 1, 1},
+        {"the User link", other, c, other, 0, nullptr, nullptr, 2, 2},
+        {"the Extend link", other, other, c, 0, nullptr, nullptr, 3, 3},
+        {"the Extend link that is the Main connection", c, other, c, 0, nullptr, nullptr, 3, 1},
+        {"the first area connection", other, other, other, 1, c, second, 11, 11},
+        {"the second area connection", other, other, other, 1, second, c, 12, 12},
+        {"the first area connection outside area mode", other, other, other, 0, c, second, 1, 1},
+        {"the User link in area mode", other, c, other, 1, c, second, 2, 2},
+        {"the Extend link as Main in area mode", c, other, c, 1, c, second, 3, 11},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ClearTables();
+        lpConnMain = k.main;
+        lpConnUser = k.user;
+        lpConnExtend = k.extend;
+        AreaConnTable.areaMode = k.areaMode;
+        AreaConnTable.current[0] = k.first;
+        AreaConnTable.current[1] = k.pairSecond;
+        const Bytes bundle = Bundle({UnitState(321, 0, 0)});
+        ASSERT_EQ(HandleServerMessage(c, bundle.data(), static_cast<int>(bundle.size())), 1);
+        const smUNIT* unit = FindCharacterById(321);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->linkKind, k.unitKind);
+        const Bytes items = GroundItems(1, 1, 100);
+        ASSERT_EQ(HandleServerMessage(c, items.data(), static_cast<int>(items.size())), 1);
+        const DropItem* item = FindGroundItem(100, 5000);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->linkKind, k.groundKind);
+    }
+}
+
 TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
     smUNITINFO info{};
     std::strcpy(info.szName, "Mirecrawler");
@@ -408,6 +456,37 @@ TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
     EXPECT_STREQ(u->smCharInfo.szName, "Mirecrawler");
     EXPECT_EQ(u->pX, 4096);
     EXPECT_EQ(u->pZ, 8192);
+}
+
+TEST_F(DispatcherTest, FullInformationOfAMonsterNotSummonedIsCachedWhetherOrNotItsUnitIsKnown) {
+    struct Case {
+        const char* name;
+        int kind, subtype;
+        bool known;
+        int cached;
+    };
+    const Case cases[] = {
+        {"a monster, its unit known", UNIT_KIND_MONSTER, 0, true, 1},
+        {"a monster, its unit unknown", UNIT_KIND_MONSTER, 0, false, 1},
+        {"a summoned monster", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, true, 0},
+        {"a monster of another subtype", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED + 1, false, 1},
+        {"a character", 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTables();
+        ClearUnitInfoCache();
+        smUNIT* unit = c.known ? AddUnit(55) : nullptr;
+        smUNITINFO info{};
+        std::strcpy(info.szName, "Mirecrawler");
+        info.kind = c.kind;
+        info.unitSubtype = c.subtype;
+        ASSERT_EQ(Dispatch(BytesOf(MakeUnitInfo(info, 55, 0, 0, 0))), 1);
+        EXPECT_EQ(UnitInfoCache.count, c.cached);
+        if (unit) {
+            EXPECT_STREQ(unit->smCharInfo.szName, "Mirecrawler");
+        }
+    }
 }
 
 // The units whose information the client asked for, by the hook its unit links set.
@@ -573,16 +652,18 @@ TEST_F(DispatcherTest, TheUnitFlagAndAppearanceMessagesReadTheirWordsAtTheServer
     struct AppearanceCase {
         uint8_t keepBonus;
         int32_t percentAfter;
-    } appearanceCases[] = {{0x00, 15}, {0x01, 3}};
+        uint32_t runningUntil; // an appearance still running: the message changes nothing
+    } appearanceCases[] = {{0x00, 15, 0}, {0x01, 3, 0}, {0x00, 3, 999999}};
     for (const AppearanceCase& c : appearanceCases) {
         const Bytes appearance = {0x14, 0x00, 0x00, 0x00, 0x70, 0x20, 0x32,        0x50, 0x3C, 0x00,
                                   0x00, 0x00, 0x02, 0x00, 0x00, 0x00, c.keepBonus, 0x00, 0x00, 0x00};
         own_->smCharInfo.appearanceMode = 1;
-        own_->smCharInfo.stateEndTime = 0;
+        own_->smCharInfo.stateEndTime = c.runningUntil;
         InventoryWindow::attackBonusPercent = 3;
         ASSERT_EQ(Dispatch(appearance), 1);
-        EXPECT_EQ(own_->smCharInfo.appearanceMode, 4096 + 2);
-        EXPECT_EQ(static_cast<uint32_t>(own_->smCharInfo.stateEndTime), 1000000u + 60u);
+        EXPECT_EQ(own_->smCharInfo.appearanceMode, c.runningUntil ? 1 : 4096 + 2);
+        EXPECT_EQ(static_cast<uint32_t>(own_->smCharInfo.stateEndTime),
+                  c.runningUntil ? c.runningUntil : 1000000u + 60u);
         EXPECT_EQ(InventoryWindow::attackBonusPercent, c.percentAfter) << int(c.keepBonus);
     }
 }
