@@ -787,6 +787,50 @@ TEST_F(DispatcherTest, ThePeersTaxCommandSetsTheCastleTax) {
     EXPECT_EQ(CastleTax::GetPercent(), 10);
 }
 
+TEST_F(DispatcherTest, TheFieldAndBattleRecordsSetTheirDeadlineAndValue) {
+    struct Case {
+        int kind, slot;
+        DWORD after;
+    };
+    const Case cases[] = {{UNIT_EVENT_FIELD, 0, 5000}, {UNIT_EVENT_BATTLE, 1, 10000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SiegeWindow::deadline[0] = SiegeWindow::deadline[1] = 0;
+        SiegeWindow::value[0] = SiegeWindow::value[1] = 0;
+        sUNIT_EVENT event = MakeMessage<sUNIT_EVENT>(MSG_UNIT_EVENT);
+        event.kind = c.kind;
+        event.targetId = 1000;
+        event.value = 33;
+        Bytes m = Bundle({});
+        Append(m, BytesOf(event));
+        ASSERT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(SiegeWindow::deadline[c.slot], GameClock + c.after);
+        EXPECT_EQ(SiegeWindow::value[c.slot], 33);
+        EXPECT_EQ(SiegeWindow::value[1 - c.slot], 0);
+    }
+}
+
+TEST_F(DispatcherTest, TheSiegeRecordAddsItsCountersAndTimesWhatIsLeft) {
+    SiegeWindow::castle = {};
+    SiegeWindow::counters[0] = 10;
+    SiegeWindow::counters[1] = 20;
+    sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(1000);
+    castle.state = 1;
+    castle.elapsedSeconds = 600;  // the low half of the pair at +28
+    castle.totalSeconds = 3725;   // the high half
+    castle.counterGains[0] = 3;   // +32
+    castle.counterGains[1] = 400; // +34
+    Bytes m = Bundle({});
+    Append(m, BytesOf(castle));
+    ASSERT_EQ(Dispatch(m), 1);
+    EXPECT_EQ(SiegeWindow::counters[0], 13);
+    EXPECT_EQ(SiegeWindow::counters[1], 420);
+    // 3125 seconds left: 52 minutes and 5 seconds.
+    EXPECT_EQ(SiegeWindow::hud.hours, 0);
+    EXPECT_EQ(SiegeWindow::hud.minutes, 52);
+    EXPECT_EQ(SiegeWindow::hud.seconds, 5);
+}
+
 TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
     struct Case {
         int16_t before, after;
