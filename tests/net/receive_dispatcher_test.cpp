@@ -20,11 +20,13 @@
 #include "items/item_services.h"
 #include "messages/chat_input.h"
 #include "gamedata/clan_code.h"
+#include "net/area_links.h"
 #include "net/connection_table.h"
 #include "messages/keep_alive_messages.h"
 #include "net/message_codes.h"
 #include "protocol/progress_messages.h"
 #include "messages/receive_dispatcher.h"
+#include "messages/skill_requests.h"
 #include "net/server_links.h"
 #include "messages/unit_finders.h"
 #include "messages/unit_world_messages.h"
@@ -41,6 +43,7 @@
 #include "world/loading_pump.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
+#include "world/warp_links.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +397,53 @@ TEST_F(DispatcherTest, BundlesCreateAtMostEightUnitsOrSixteenPackedOnes) {
     }
 }
 
+TEST_F(DispatcherTest, NewUnitsAndGroundItemsKeepTheKindOfTheLinkTheyCameOn) {
+    Saved area(&AreaConnTable, sizeof AreaConnTable);
+    auto links = std::make_unique<smCONNECTION[]>(3);
+    smCONNECTION* const c = &links[0]; // the connection the messages come on
+    smCONNECTION* const other = &links[1];
+    smCONNECTION* const second = &links[2];
+    struct Case {
+        const char* name;
+        smCONNECTION *main, *user, *extend;
+        int areaMode;
+        smCONNECTION *first, *pairSecond;
+        int unitKind, groundKind;
+    };
+    const Case cases[] = {
+        {"the Main link", c, other, other, 0, nullptr, nullptr, 1, 1},
+        {"a plain link of none of them", other, other, other, 0, nullptr, nullptr, 1, 1},
+        {"the User link", other, c, other, 0, nullptr, nullptr, 2, 2},
+        {"the Extend link", other, other, c, 0, nullptr, nullptr, 3, 3},
+        {"the Extend link that is the Main connection", c, other, c, 0, nullptr, nullptr, 3, 1},
+        {"the first area connection", other, other, other, 1, c, second, 11, 11},
+        {"the second area connection", other, other, other, 1, second, c, 12, 12},
+        {"the first area connection outside area mode", other, other, other, 0, c, second, 1, 1},
+        {"the User link in area mode", other, c, other, 1, c, second, 2, 2},
+        {"the Extend link as Main in area mode", c, other, c, 1, c, second, 3, 11},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ClearTables();
+        lpConnMain = k.main;
+        lpConnUser = k.user;
+        lpConnExtend = k.extend;
+        AreaConnTable.areaMode = k.areaMode;
+        AreaConnTable.current[0] = k.first;
+        AreaConnTable.current[1] = k.pairSecond;
+        const Bytes bundle = Bundle({UnitState(321, 0, 0)});
+        ASSERT_EQ(HandleServerMessage(c, bundle.data(), static_cast<int>(bundle.size())), 1);
+        const smUNIT* unit = FindCharacterById(321);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->linkKind, k.unitKind);
+        const Bytes items = GroundItems(1, 1, 100);
+        ASSERT_EQ(HandleServerMessage(c, items.data(), static_cast<int>(items.size())), 1);
+        const DropItem* item = FindGroundItem(100, 5000);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->linkKind, k.groundKind);
+    }
+}
+
 TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
     smUNITINFO info{};
     std::strcpy(info.szName, "Mirecrawler");
@@ -410,6 +460,37 @@ TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
     EXPECT_STREQ(u->smCharInfo.szName, "Mirecrawler");
     EXPECT_EQ(u->pX, 4096);
     EXPECT_EQ(u->pZ, 8192);
+}
+
+TEST_F(DispatcherTest, FullInformationOfAMonsterNotSummonedIsCachedWhetherOrNotItsUnitIsKnown) {
+    struct Case {
+        const char* name;
+        int kind, subtype;
+        bool known;
+        int cached;
+    };
+    const Case cases[] = {
+        {"a monster, its unit known", UNIT_KIND_MONSTER, 0, true, 1},
+        {"a monster, its unit unknown", UNIT_KIND_MONSTER, 0, false, 1},
+        {"a summoned monster", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, true, 0},
+        {"a monster of another subtype", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED + 1, false, 1},
+        {"a character", 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTables();
+        ClearUnitInfoCache();
+        smUNIT* unit = c.known ? AddUnit(55) : nullptr;
+        smUNITINFO info{};
+        std::strcpy(info.szName, "Mirecrawler");
+        info.kind = c.kind;
+        info.unitSubtype = c.subtype;
+        ASSERT_EQ(Dispatch(BytesOf(MakeUnitInfo(info, 55, 0, 0, 0))), 1);
+        EXPECT_EQ(UnitInfoCache.count, c.cached);
+        if (unit) {
+            EXPECT_STREQ(unit->smCharInfo.szName, "Mirecrawler");
+        }
+    }
 }
 
 // The units whose information the client asked for, by the hook its unit links set.
@@ -575,16 +656,18 @@ TEST_F(DispatcherTest, TheUnitFlagAndAppearanceMessagesReadTheirWordsAtTheServer
     struct AppearanceCase {
         uint8_t keepBonus;
         int32_t percentAfter;
-    } appearanceCases[] = {{0x00, 15}, {0x01, 3}};
+        uint32_t runningUntil; // an appearance still running: the message changes nothing
+    } appearanceCases[] = {{0x00, 15, 0}, {0x01, 3, 0}, {0x00, 3, 999999}};
     for (const AppearanceCase& c : appearanceCases) {
         const Bytes appearance = {0x14, 0x00, 0x00, 0x00, 0x70, 0x20, 0x32,        0x50, 0x3C, 0x00,
                                   0x00, 0x00, 0x02, 0x00, 0x00, 0x00, c.keepBonus, 0x00, 0x00, 0x00};
         own_->smCharInfo.appearanceMode = 1;
-        own_->smCharInfo.stateEndTime = 0;
+        own_->smCharInfo.stateEndTime = c.runningUntil;
         InventoryWindow::attackBonusPercent = 3;
         ASSERT_EQ(Dispatch(appearance), 1);
-        EXPECT_EQ(own_->smCharInfo.appearanceMode, 4096 + 2);
-        EXPECT_EQ(static_cast<uint32_t>(own_->smCharInfo.stateEndTime), 1000000u + 60u);
+        EXPECT_EQ(own_->smCharInfo.appearanceMode, c.runningUntil ? 1 : 4096 + 2);
+        EXPECT_EQ(static_cast<uint32_t>(own_->smCharInfo.stateEndTime),
+                  c.runningUntil ? c.runningUntil : 1000000u + 60u);
         EXPECT_EQ(InventoryWindow::attackBonusPercent, c.percentAfter) << int(c.keepBonus);
     }
 }
@@ -708,6 +791,50 @@ TEST_F(DispatcherTest, ThePeersTaxCommandSetsTheCastleTax) {
     EXPECT_EQ(CastleTax::GetPercent(), 10);
 }
 
+TEST_F(DispatcherTest, TheFieldAndBattleRecordsSetTheirDeadlineAndValue) {
+    struct Case {
+        int kind, slot;
+        DWORD after;
+    };
+    const Case cases[] = {{UNIT_EVENT_FIELD, 0, 5000}, {UNIT_EVENT_BATTLE, 1, 10000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SiegeWindow::deadline[0] = SiegeWindow::deadline[1] = 0;
+        SiegeWindow::value[0] = SiegeWindow::value[1] = 0;
+        sUNIT_EVENT event = MakeMessage<sUNIT_EVENT>(MSG_UNIT_EVENT);
+        event.kind = c.kind;
+        event.targetId = 1000;
+        event.value = 33;
+        Bytes m = Bundle({});
+        Append(m, BytesOf(event));
+        ASSERT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(SiegeWindow::deadline[c.slot], GameClock + c.after);
+        EXPECT_EQ(SiegeWindow::value[c.slot], 33);
+        EXPECT_EQ(SiegeWindow::value[1 - c.slot], 0);
+    }
+}
+
+TEST_F(DispatcherTest, TheSiegeRecordAddsItsCountersAndTimesWhatIsLeft) {
+    SiegeWindow::castle = {};
+    SiegeWindow::counters[0] = 10;
+    SiegeWindow::counters[1] = 20;
+    sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(1000);
+    castle.state = 1;
+    castle.elapsedSeconds = 600;  // the low half of the pair at +28
+    castle.totalSeconds = 3725;   // the high half
+    castle.counterGains[0] = 3;   // +32
+    castle.counterGains[1] = 400; // +34
+    Bytes m = Bundle({});
+    Append(m, BytesOf(castle));
+    ASSERT_EQ(Dispatch(m), 1);
+    EXPECT_EQ(SiegeWindow::counters[0], 13);
+    EXPECT_EQ(SiegeWindow::counters[1], 420);
+    // 3125 seconds left: 52 minutes and 5 seconds.
+    EXPECT_EQ(SiegeWindow::hud.hours, 0);
+    EXPECT_EQ(SiegeWindow::hud.minutes, 52);
+    EXPECT_EQ(SiegeWindow::hud.seconds, 5);
+}
+
 TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
     struct Case {
         int16_t before, after;
@@ -725,6 +852,47 @@ TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
         Append(m, BytesOf(castle));
         ASSERT_EQ(Dispatch(m), 1);
         EXPECT_EQ(AttackLockSteps, c.lock) << c.before << " -> " << c.after;
+    }
+}
+
+TEST_F(DispatcherTest, AnEndedSiegeSendsToTheCastleFieldEveryoneButTheOwnersClan) {
+    // A clan code as the character carries it, with the server's digits, and the castle's owner as
+    // the siege record names it: the same clan.
+    constexpr int32_t RAW_CLAN = 112000077;
+    const int32_t owner = NormalizeClanCode(RAW_CLAN);
+    ASSERT_NE(owner, RAW_CLAN);
+    struct Case {
+        const char* name;
+        int16_t before;
+        int32_t clan;
+        int warps;
+    };
+    const Case cases[] = {
+        {"no clan", 1, 0, 1},
+        {"another clan", 1, 100000078, 1},
+        {"the owner's clan, with the server's digits", 1, RAW_CLAN, 0},
+        {"the owner's clan, normalised", 1, owner, 0},
+        {"no siege was running", 0, 0, 0},
+    };
+    ScopedBytes<sWARP_LOG> warps{WarpLog};
+    ScopedValue<DWORD> statBlock{StatBlockTime, GameClock};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarpLog = {};
+        own_->smCharInfo.clanCode = c.clan;
+        SiegeWindow::castle = {};
+        SiegeWindow::castle.state = c.before;
+        SiegeWindow::castle.ownerClan = owner;
+        sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(1000);
+        castle.state = 0;
+        castle.ownerClan = owner;
+        Bytes m = Bundle({});
+        Append(m, BytesOf(castle));
+        ASSERT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(WarpLog.warps, c.warps);
+        if (c.warps) {
+            EXPECT_EQ(WarpLog.lastField, 33);
+        }
     }
 }
 
@@ -805,6 +973,25 @@ TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFou
     LoadingBusyFlag = 1;
     EXPECT_EQ(Dispatch(MonsterInfo(SENT)), 1);
     EXPECT_EQ(HeldMessageCount(), 1);
+}
+
+TEST_F(DispatcherTest, DuringALoadEveryUnitStreamCodeIsDroppedAndAChatLineIsHeld) {
+    struct Case {
+        uint32_t code;
+        int held;
+    };
+    const Case cases[] = {
+        {MSG_UNIT_STATE, 0},     {MSG_UNIT_STATE_B, 0}, {MSG_UNIT_STATE_C, 0},     {MSG_UNIT_STATE_PACKED, 0},
+        {MSG_UNIT_INFO, 0},      {MSG_UNIT_HIT, 0},     {MSG_GROUND_ITEMS, 0},     {MSG_ATTACK_RESULT, 0},
+        {MSG_UNIT_INFO_FULL, 1}, {MSG_UNIT_STATE_D, 1}, {MSG_GROUND_ITEM_GONE, 1}, {MSG_CHAT, 1},
+    };
+    LoadingBusyFlag = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearHeldMessages();
+        EXPECT_EQ(Dispatch(Message(c.code, 64)), 1);
+        EXPECT_EQ(HeldMessageCount(), c.held);
+    }
 }
 
 TEST_F(DispatcherTest, AMessageArrivingAfterALoadEndedIsHandledAfterWhatTheLoadHeld) {
