@@ -13,6 +13,7 @@
 #include "base/shell_state.h"
 #include "net/links_fixture.h"
 #include "protocol/party_requests.h"
+#include "protocol/skill_use_messages.h"
 #include "support/player_pointer.h"
 #include "support/message_bytes.h"
 #include "messages/party_messages.h"
@@ -21,6 +22,8 @@
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
+#include "world/delayed_events.h"
+#include "world/world_services.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +461,22 @@ TEST_F(PartyMessagesTest, SkillNoticesEndTheRunningSkillsTheyName) {
         EXPECT_EQ(SkillWindow::IsSkillRunning(c.running) != 0, !c.removed);
         SkillWindow::RemoveRunningSkill(c.running);
     }
+}
+
+TEST_F(PartyMessagesTest, TheDelayedNoticeQueuesItsWordsInTheOrderTheEventReadsThem) {
+    ScopedBytes<decltype(DelayedEventTable)> table{DelayedEventTable};
+    ClearDelayedEvents();
+    // The event takes the words at +12, +8 and +16 as its x, y and z.
+    const sDELAYED_EVENT_MESSAGE notice = MakeDelayedEvent(11, 22, 33);
+    EXPECT_EQ(Dispatch(BytesOf(notice)), 1);
+    const sDELAYED_EVENT* queued = nullptr;
+    for (const sDELAYED_EVENT& row : DelayedEventTable)
+        if (row.kind == static_cast<int32_t>(MSG_DELAYED_EVENT)) queued = &row;
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->dueTime, GameClock + 500);
+    EXPECT_EQ(queued->x, 22);
+    EXPECT_EQ(queued->y, 11);
+    EXPECT_EQ(queued->z, 33);
 }
 
 TEST_F(PartyMessagesTest, TheLifePercent) {
