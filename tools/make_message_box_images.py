@@ -51,7 +51,6 @@ def main_box():
     p = Picture(256, 128)
     p.bevel(0, 0, 256, 128, PANEL, EDGE_LIGHT, EDGE)
     p.rect(2, 2, 252, 1, EDGE)
-    p.rect(30, 88, 196, 1, PANEL_DARK)  # between the question and the buttons
     return p
 
 
