@@ -5,6 +5,7 @@
 #include "effects/master/live_effects.h"
 #include "effects/skill/part_shots.h"
 #include "support/effect_guards.h"
+#include "support/guards.h"
 #include "interface/interface_services.h"
 #include "interface/party_window.h"
 #include "items/item_services.h"
@@ -16,6 +17,7 @@
 #include "support/message_bytes.h"
 #include "messages/party_messages.h"
 #include "messages/receive_dispatcher.h"
+#include "messages/unit_finders.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
@@ -582,6 +584,46 @@ TEST_F(PartyLinksTest, TheLeaveButtonSendsALeaveOrTheLeadersRemove) {
             pointer.Step();
         ASSERT_EQ(PartyWindow::slideState, PARTY_SLIDE_HIDDEN);
     }
+}
+
+TEST_F(PartyLinksTest, CommandsBelowThreeGoOutOnlyFromTheLeaderAndANegativeIndexNamesNoOne) {
+    testing_support::ScopedValue<int> members{PartyWindow::memberCount, 0};
+    testing_support::ScopedBytes<decltype(PartyWindow::memberId)> ids{PartyWindow::memberId};
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    PlayerUnit->serverId = kOwnId;
+    struct Case {
+        bool leader;
+        int count, command, index;
+        bool sent;
+        int32_t member;
+    };
+    const Case cases[] = {
+        {true, 2, PARTY_COMMAND_REMOVE, 1, true, 11},
+        {false, 2, PARTY_COMMAND_REMOVE, 1, false, 0},
+        {false, 2, 2, 0, false, 0},
+        {false, 2, PARTY_COMMAND_LEAVE, 0, true, 11},
+        {false, 2, PARTY_COMMAND_LEAVE, -1, true, 0},
+        {true, 2, PARTY_COMMAND_DISSOLVE, -1, true, 0},
+        {true, 0, PARTY_COMMAND_LEAVE, 0, false, 0}, // no party
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "leader " << c.leader << " command " << c.command << " index " << c.index);
+        PartyWindow::memberCount = c.count;
+        PartyWindow::memberId[0] = c.leader ? kOwnId : 11;
+        PartyWindow::memberId[1] = c.leader ? 11 : kOwnId;
+        EXPECT_EQ(SendPartyCommand(c.index, c.command) != 0, c.sent);
+        if (!c.sent) continue;
+        ASSERT_TRUE(PeerTook(MSG_PARTY_COMMAND, ++sent));
+        sPARTY_COMMAND got{};
+        const PeerMessage m = LastTaken(MSG_PARTY_COMMAND);
+        ASSERT_TRUE(ReadMessage(m.bytes.data(), static_cast<int>(m.bytes.size()), &got));
+        EXPECT_EQ(got.command, c.command);
+        EXPECT_EQ(got.memberId, c.member);
+    }
+    PumpFor(30);
+    EXPECT_EQ(PeerCount(MSG_PARTY_COMMAND), sent);
 }
 
 TEST_F(PartyLinksTest, ATypedLineReachesTheServerAndItsAnswerShowsInTheLog) {

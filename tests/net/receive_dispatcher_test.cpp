@@ -6,7 +6,11 @@
 #include "base/process_globals.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
+#include "clan/web/clan_web_service.h"
+#include "interface/guide_pet.h"
+#include "interface/interface_states.h"
 #include "interface/premium_state.h"
+#include "protocol/relay_messages.h"
 #include "engine/camera_state.h"
 #include "world/event_arena.h"
 #include "world/world_services.h"
@@ -922,6 +926,79 @@ TEST_F(DispatcherTest, TimerClearsTouchOnlyKindsWhoseSlotsRanOut) {
     EXPECT_EQ(PremiumState.slots[1].time[1], PremiumState.slots[1].time[0]);
 }
 
+// Each clear and stop row touches its own kinds' values and pets, and nothing else.
+TEST_F(DispatcherTest, TimerClearsAndStopsChangeTheValuesOfTheirRows) {
+    testing_support::ScopedValue<int32_t> pet{GuidePet::shown, 0};
+    testing_support::ScopedValue<int32_t> pcPet{PcBangGuidePet::shown, 0};
+    testing_support::ScopedValue<sGUIDE_PET_STATE> petState{GuidePetState, GuidePetState};
+    struct Cleared {
+        int kind, index;
+    };
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int kind; // the run-out slot's kind (a clear) or the stopped kind (a stop)
+        std::vector<Cleared> cleared;
+        bool guidePetValue, premiumAttack, petHidden, pcPetHidden;
+    };
+    const Case cases[] = {
+        {"B 5", MSG_TIMER_CLEAR_B, 5, {{5, 0}, {5, 1}}, false, false, false, false},
+        {"B 6", MSG_TIMER_CLEAR_B, 6, {{6, 0}, {6, 1}}, false, false, false, false},
+        {"B 7", MSG_TIMER_CLEAR_B, 7, {{7, 0}}, false, false, false, true},
+        {"C 8", MSG_TIMER_CLEAR_C, 8, {{8, 0}}, true, true, true, false},
+        {"C 9", MSG_TIMER_CLEAR_C, 9, {}, true, false, true, false},
+        {"C 10", MSG_TIMER_CLEAR_C, 10, {}, true, false, true, false},
+        {"C 11", MSG_TIMER_CLEAR_C, 11, {}, true, true, true, false},
+        {"C 12", MSG_TIMER_CLEAR_C, 12, {{12, 0}}, false, false, false, false},
+        {"C 13", MSG_TIMER_CLEAR_C, 13, {{13, 0}, {13, 1}}, false, false, false, false},
+        {"C not its kind", MSG_TIMER_CLEAR_C, 5, {}, false, false, false, false},
+        {"D 12", MSG_TIMER_CLEAR_D, 12, {{12, 0}}, false, false, false, false},
+        {"D not 13", MSG_TIMER_CLEAR_D, 13, {}, false, false, false, false},
+        {"E 14", MSG_TIMER_CLEAR_E, 14, {{14, 0}}, false, false, false, false},
+        {"E 17", MSG_TIMER_CLEAR_E, 17, {{17, 0}}, false, false, false, false},
+        {"A 4", MSG_TIMER_CLEAR_A, 4, {{4, 0}}, false, false, false, false},
+        {"stop 6", MSG_TIMER_STOP, 6, {{6, 0}}, false, false, false, false},
+        {"stop 7 clears kind 13", MSG_TIMER_STOP, 7, {{13, 0}}, false, false, false, false},
+        {"stop 8", MSG_TIMER_STOP, 8, {}, false, false, true, false},
+        {"stop 11", MSG_TIMER_STOP, 11, {}, false, false, true, false},
+        {"stop 12", MSG_TIMER_STOP, 12, {}, false, false, false, true},
+        {"stop 14 clears kind 5", MSG_TIMER_STOP, 14, {{5, 0}, {5, 1}}, false, false, false, false},
+        {"stop 15 clears kind 5", MSG_TIMER_STOP, 15, {{5, 0}, {5, 1}}, false, false, false, false},
+        {"stop 3", MSG_TIMER_STOP, 3, {}, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PremiumState = {};
+        for (int k = 0; k < PREMIUM_KIND_MAX; ++k)
+            PremiumState.values[k][0] = PremiumState.values[k][1] = 100 + k;
+        PremiumState.guidePetValue = 7;
+        PremiumState.slots[0].kind = c.kind;
+        PremiumState.slots[0].time[0] = PremiumState.slots[0].time[1] = 500; // run out
+        own_->smCharInfo.premiumAttack = 9;
+        GuidePet::shown = PcBangGuidePet::shown = 1;
+        if (c.code == MSG_TIMER_STOP) {
+            PremiumState.slots[0].time[1] = 900; // a stop makes it run out
+            Bytes stop = Message(MSG_TIMER_STOP, TIMER_STOP_SIZE);
+            Put(stop, 12, c.kind);
+            ASSERT_EQ(Dispatch(stop), 1);
+            EXPECT_EQ(PremiumState.slots[0].time[1], 500u);
+        } else {
+            ASSERT_EQ(Dispatch(Relay(c.code, 8, 16)), 1);
+        }
+        for (int k = 0; k < PREMIUM_KIND_MAX; ++k)
+            for (int i = 0; i < 2; ++i) {
+                bool zero = false;
+                for (const Cleared& x : c.cleared)
+                    zero = zero || (x.kind == k && x.index == i);
+                EXPECT_EQ(PremiumState.values[k][i], zero ? 0 : 100 + k) << "kind " << k << " value " << i;
+            }
+        EXPECT_EQ(PremiumState.guidePetValue, c.guidePetValue ? 0 : 7);
+        EXPECT_EQ(own_->smCharInfo.premiumAttack, c.premiumAttack ? 0 : 9);
+        EXPECT_EQ(GuidePet::shown, c.petHidden ? 0 : 1);
+        EXPECT_EQ(PcBangGuidePet::shown, c.pcPetHidden ? 0 : 1);
+    }
+}
+
 TEST_F(DispatcherTest, StartScreenAnswersReachTheScreensInCopiesThatOutliveTheRecord) {
     Bytes list = Message(MSG_CHAR_LIST, 120);
     std::memcpy(list.data() + 8, "Brannoc", 8);
@@ -941,6 +1018,35 @@ TEST_F(DispatcherTest, StartScreenAnswersReachTheScreensInCopiesThatOutliveTheRe
     EXPECT_EQ(ServerClockTime, 1700000000u);
     EXPECT_EQ(QuestServerTime, 1700000000u);
     EXPECT_NE(GetKeptStartScreenReply(MSG_SERVER_LIST), nullptr);
+}
+
+// The clan web row is row n of 108 bytes: hosts at 76 and 96, ports at 136 and 140 from its
+// start (44 + 108 n), with the ticket at 28 of the list.
+TEST_F(DispatcherTest, TheServerListsClanRowConfiguresTheClanWebService) {
+    testing_support::ScopedBytes<decltype(clanWebHost)> host{clanWebHost};
+    testing_support::ScopedBytes<decltype(clanImageHost)> imageHost{clanImageHost};
+    testing_support::ScopedValue<int> port{clanWebPort, 0};
+    testing_support::ScopedValue<int> imagePort{clanImagePort, 0};
+    const int ticket = ClanWebTicket.load();
+    testing_support::OnExit restoreTicket([ticket] { ClanWebTicket = ticket; });
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        Bytes servers = Message(MSG_SERVER_LIST, 44 + 2 * 108);
+        const int at = 108 * row;
+        std::memcpy(servers.data() + at + 76, "clan.example", 13);
+        std::memcpy(servers.data() + at + 96, "marks.example", 14);
+        Put(servers, at + 136, 8080 + row);
+        Put(servers, at + 140, 9090 + row);
+        Put(servers, 28, 4242 + row);
+        Put(servers, 36, 1);
+        Put(servers, 40, row);
+        ASSERT_EQ(Dispatch(servers), 1);
+        EXPECT_STREQ(clanWebHost, "clan.example");
+        EXPECT_STREQ(clanImageHost, "marks.example");
+        EXPECT_EQ(clanWebPort, 8080 + row);
+        EXPECT_EQ(clanImagePort, 9090 + row);
+        EXPECT_EQ(ClanWebTicket.load(), 4242 + row);
+    }
 }
 
 TEST(UnpackNameList, WalksNamesWithinTheMessageOnly) {
