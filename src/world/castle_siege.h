@@ -19,6 +19,11 @@ struct CastleSiegeStatus {
 constexpr int CASTLE_SIEGE_IDLE = 0;
 constexpr int CASTLE_SIEGE_ON = 1;
 constexpr int CASTLE_SIEGE_FINISHED = 3;
+// The one rule of every taxed price, the client's and the server's alike: price + price * percent
+// / 100 in 64 bits, the percent held to what the castle menu lets the owners choose.
+constexpr int CASTLE_TAX_MIN_PERCENT = 0, CASTLE_TAX_MAX_PERCENT = 10;
+int64_t CastleTaxedPrice(int64_t price, int percent);
+
 // The castle gate's z in the castle field (world units): the line the standing gate holds.
 constexpr int CASTLE_GATE_Z = -25545;
 

@@ -17,9 +17,12 @@
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
+#include "server/rules/server_rules.h"
 #include "units/unit.h"
+#include "world/castle_siege.h"
 #include "world/item_serial.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -87,10 +90,25 @@ int LetGoOnFailure(const sITEM_PROCESS_RECORD& record, uint32_t code, ProcessedI
     return n;
 }
 
+// What the window took of the player's gold for a request the server refuses: the mixing window
+// pays its item's price with the castle's tax as it reads the failure; the aging window paid its fee
+// with the tax as it sent the request (nothing when the keeper ages for nothing, or when his gold
+// did not cover it). The aging fee the client wrote is held to the item's own.
+int64_t FeeTakenFor(const rsPLAYINFO* player, const sITEM_PROCESS_RECORD& record, uint32_t code) {
+    const sITEMINFO& item = record.item.info;
+    if (!item.code || item.price <= 0) return 0;
+    if (code == MSG_CRAFT_OPEN) return CastleTaxedPrice(item.price, GetCastleTaxPercent());
+    if (code != MSG_ITEM_PROCESS || record.price <= 0) return 0;
+    const int64_t taxed = CastleTaxedPrice(
+        std::min<int64_t>(record.price, AgingFeeOf(item.agingLevel, item.price)), GetCastleTaxPercent());
+    return taxed <= GetCarriedGoldCeiling(player) ? taxed : 0;
+}
+
 // The refusal the client reads as a failure, so that its waiting request ends; nothing was taken,
-// and what the window lets go of as it reads it comes back.
+// the fee its window took is given back, and what the window lets go of as it reads it comes back.
 ePROCESS_RESULT AnswerCraftRefusal(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, uint32_t code,
                                    const char* what, ePROCESS_RESULT why) {
+    GiveBackFee(player, FeeTakenFor(player, *record, code));
     record->result = 0;
     AnswerRecord(player, record, code);
     ProcessedItem named[PROCESSED_ITEMS_MAX];
@@ -142,10 +160,6 @@ ePROCESS_RESULT TakeRuneRecipe(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record)
 
 const sNPC_ROLE NpcMixRole = {"mixing craftsman", OffersMixing, OpenMixWindow};
 const sNPC_ROLE NpcAgingRole = {"aging craftsman", OffersAging, OpenAgingWindow};
-
-int64_t AgingFeeOf(int agingLevel, int price) {
-    return (static_cast<int64_t>(agingLevel) + 1) * price / 2;
-}
 
 ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) {
     constexpr const char* WHAT = "mix";

@@ -2,6 +2,8 @@
 
 #include "base/logger.h"
 #include "gamedata/item_info.h"
+#include "net/connection_table.h"
+#include "protocol/progress_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
@@ -16,6 +18,7 @@
 #include "world/run_length.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -135,6 +138,12 @@ void GiveMadeItem(rsPLAYINFO* player, sITEMINFO* made, const ProcessedItem& old)
     TrackGivenItem(player, made);
     // A potion made is one more the player's saves may hold.
     if (IsCountedPotion(made->code)) AddHeldPotions(player, made->code, made->count > 0 ? made->count : 1);
+}
+
+void GiveBackFee(rsPLAYINFO* player, int64_t amount) {
+    if (!player || !player->lpsmSock || amount <= 0 || amount > INT32_MAX) return;
+    const sMONEY_CHANGE change = MakeMoneyChange(static_cast<int32_t>(amount), true);
+    player->lpsmSock->Send(&change, MONEY_CHANGE_SIZE, 1);
 }
 
 bool TalksToNpcThat(const rsPLAYINFO* player, int32_t sNPC_SERVICES::*service) {

@@ -59,6 +59,13 @@ void PayFee(rsPLAYINFO* player, int64_t fee, int reason);
 // old item by it; 0s for none), tracked as the player's.
 void GiveMadeItem(rsPLAYINFO* player, sITEMINFO* made, const ProcessedItem& old);
 
+// The fee the client's window took (or is about to take) for a request the server refuses, given
+// back with the money change the client adds: the server's copy never paid it, and the client's
+// next save must not carry the lower gold. Sent ahead of the refusal's answer, so that the client's
+// gold is never below the server's copy while it reads the answer (a save made then is not cut).
+// Nothing for an amount of 0 or less, or past what a message carries.
+void GiveBackFee(rsPLAYINFO* player, int64_t amount);
+
 // 1 when the player talks to an NPC that offers the service.
 bool TalksToNpcThat(const rsPLAYINFO* player, int32_t sNPC_SERVICES::*service);
 
