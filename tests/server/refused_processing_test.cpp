@@ -24,6 +24,8 @@
 #include "protocol/item_processing_messages.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_store.h"
+#include "server/rules/given_items.h"
+#include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/processed_items.h"
@@ -157,6 +159,7 @@ class RefusedProcessingTest : public CombatTest {
         cache = p->lpRecordDataBuff;
         std::memset(cache, 0, RECORD_CACHE_LIMIT);
         p->RecordState.nHandedBack = 0;
+        ForgetGivenBlocks(p);
     }
     void TearDown() override {
         keeper->inUse = 0;
@@ -164,6 +167,7 @@ class RefusedProcessingTest : public CombatTest {
         // No record is written as the player leaves.
         if (cache) std::memset(cache, 0, RECORD_CACHE_LIMIT);
         p->lpRecordDataBuff = previousCache;
+        ForgetGivenBlocks(p);
         CombatTest::TearDown();
     }
 
@@ -467,6 +471,71 @@ TEST_F(RefusedProcessingTest, ARefusedRequestCostsNoGold) {
         KeepHandedBackItems(p, r);
         EXPECT_EQ(r->info.money, p->nMoney);
     }
+}
+
+// Each window's items given to the player since his last accepted save (bought, picked up, made):
+// his cached record holds no block of them, yet the refusal hands each back with the block the
+// server gave, a save made before they arrive keeps them, and a save that holds them lets the
+// given blocks go.
+TEST_F(RefusedProcessingTest, ItemsGivenSinceTheLastSaveComeBack) {
+    int32_t serial = 1100;
+    for (const Window& w : Windows()) {
+        SCOPED_TRACE(w.what);
+        std::vector<sITEM> slots;
+        for (uint32_t code : w.codes)
+            slots.push_back(Slot(code, ++serial));
+        Own({}); // his last save holds none of them
+        for (const sITEM& s : slots)
+            ASSERT_GT(SendItemToPlayer(p, &s.info), 0);
+        Drain(cl); // the client put them in its bag, then into the window
+        HeldItem = {};
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        ForgetNpcTalks();
+        deliveries = 0;
+        Play(w.place(slots));
+        EXPECT_EQ(deliveries, static_cast<int>(slots.size()) - (w.keepsItem ? 1 : 0));
+        for (const sITEM& s : slots)
+            EXPECT_EQ(TimesHeld(KeyOf(s.info)), 1)
+                << std::hex << s.info.code << " " << std::dec << s.info.serial;
+
+        std::vector<uint8_t> early = RecordHolding({});
+        auto* r = reinterpret_cast<sCHAR_RECORD*>(early.data());
+        KeepHandedBackItems(p, r);
+        const std::vector<Key> kept = KeysOf(r);
+        for (const sITEM& s : slots) {
+            if (w.keepsItem && &s == &slots[0]) continue;
+            EXPECT_EQ(std::count(kept.begin(), kept.end(), KeyOf(s.info)), 1) << s.info.serial;
+            EXPECT_FALSE(FindGivenBlock(p, s.info.code, s.info.serial, s.info.checksum, nullptr))
+                << "the record kept holds it now";
+        }
+    }
+}
+
+// The blocks kept of what a player was given are bounded: past the bound the oldest goes, and a
+// save that holds an item, or his letting go of it, ends its block.
+TEST_F(RefusedProcessingTest, TheGivenBlocksAreBounded) {
+    std::vector<sITEM> given;
+    for (int i = 0; i <= GIVEN_BLOCKS_KEPT; ++i) {
+        given.push_back(Slot(RUNE, 2000 + i));
+        TrackGivenItem(p, &given.back().info);
+    }
+    EXPECT_EQ(CountGivenBlocks(p), GIVEN_BLOCKS_KEPT);
+    const auto known = [&](const sITEM& s) {
+        return FindGivenBlock(p, s.info.code, s.info.serial, s.info.checksum, nullptr);
+    };
+    EXPECT_FALSE(known(given[0])) << "the oldest went";
+    EXPECT_TRUE(known(given[1]));
+    EXPECT_TRUE(known(given.back()));
+
+    TakeTrackedItem(p, given[1].info.code, given[1].info.serial, given[1].info.checksum);
+    std::vector<uint8_t> save = RecordHolding({given[2].info});
+    ForgetSavedGivenBlocks(p, reinterpret_cast<sCHAR_RECORD*>(save.data()));
+    EXPECT_FALSE(known(given[1])) << "no longer his";
+    EXPECT_FALSE(known(given[2])) << "saved";
+    EXPECT_TRUE(known(given[3]));
+    EXPECT_EQ(CountGivenBlocks(p), GIVEN_BLOCKS_KEPT - 2);
+    ForgetGivenBlocks(p);
+    EXPECT_EQ(CountGivenBlocks(p), 0);
 }
 
 } // namespace refused_processing_test

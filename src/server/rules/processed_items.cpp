@@ -10,6 +10,7 @@
 #include "server/log/item_log_records.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_store.h"
+#include "server/rules/given_items.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
@@ -57,6 +58,13 @@ bool FindRecordBlock(const sCHAR_RECORD* record, int limit, const ProcessedItem&
 
 const sCHAR_RECORD* CachedRecordOf(const rsPLAYINFO* player) {
     return reinterpret_cast<const sCHAR_RECORD*>(player->lpRecordDataBuff);
+}
+
+// The block the server knows of an item he holds: the one it gave him since his last accepted save,
+// else the one that save holds.
+bool FindKnownBlock(const rsPLAYINFO* player, const ProcessedItem& item, sITEMINFO* out) {
+    return FindGivenBlock(player, item.code, item.serial, item.checksum, out) ||
+           FindRecordBlock(CachedRecordOf(player), RECORD_CACHE_LIMIT, item, out);
 }
 
 void RememberHandedBack(rsPLAYINFO* player, const ProcessedItem& item) {
@@ -160,12 +168,12 @@ int HandBackItems(rsPLAYINFO* player, const ProcessedItem* items, int n) {
     for (int i = 0; i < carried.Count(); ++i) {
         const ProcessedItem& item = carried.At(i);
         sITEMINFO block;
-        if (!FindRecordBlock(CachedRecordOf(player), RECORD_CACHE_LIMIT, item, &block)) {
-            Logger::Instance()->Log(LOG_GAME,
-                                    "server: slot %d: ID( %s ) Name( %s ): %08X %d %d is his, but his record "
-                                    "holds no block of it to hand back",
-                                    PlayerSlotOf(player), player->szID, player->szName, item.code,
-                                    item.serial, item.checksum);
+        if (!FindKnownBlock(player, item, &block)) {
+            Logger::Instance()->Log(
+                LOG_GAME,
+                "server: slot %d: ID( %s ) Name( %s ): %08X %d %d is his, but neither his "
+                "record nor what he was given since holds a block of it to hand back",
+                PlayerSlotOf(player), player->szID, player->szName, item.code, item.serial, item.checksum);
             continue;
         }
         if (SendItemToPlayer(player, &block) <= 0) continue;
@@ -187,7 +195,7 @@ void KeepHandedBackItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
         const ProcessedItem item = {static_cast<uint32_t>(key.code), key.key1, key.key2};
         if (FindCarriedItem(player, item.code, item.serial, item.checksum) < 0) continue;
         if (FindRecordBlock(record, CHAR_RECORD_SIZE, item, nullptr)) continue;
-        if (!FindRecordBlock(CachedRecordOf(player), RECORD_CACHE_LIMIT, item, &blocks[nKept])) continue;
+        if (!FindKnownBlock(player, item, &blocks[nKept])) continue;
         kept[nKept++] = key;
     }
     if (nKept && !rsAddWindowItems(record, blocks, nKept))
@@ -198,4 +206,6 @@ void KeepHandedBackItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
             PlayerSlotOf(player), player->szID, player->szName, nKept);
     std::copy(kept, kept + nKept, state.handedBack);
     state.nHandedBack = nKept;
+    // What the record holds now (the items kept in it too) is found in it from here on.
+    ForgetSavedGivenBlocks(player, record);
 }

@@ -71,11 +71,13 @@ bool TalksToNpcThat(const rsPLAYINFO* player, int32_t sNPC_SERVICES::*service);
 
 // After a refusal that took nothing, the items the client let go of as it read the failure come
 // back to it: each named item the player still carries (each once), delivered as any given item
-// with the block his cached record holds, and remembered until a save carries it. An item the
-// cached record does not hold is logged and not sent. The items delivered.
+// with the block the server gave him since his last accepted save (given_items.h) or, for one he
+// held then, the block his cached record holds, and remembered until a save carries it. An item
+// with neither block is logged and not sent. The items delivered.
 int HandBackItems(rsPLAYINFO* player, const ProcessedItem* items, int n);
 // The client saves as it reads the failure, before the hand-back reaches it: an accepted record
 // that omits a handed-back item the player still carries keeps it as an item of an open window,
-// with the block of the previous accepted record (his cached one); an item the record carries, or
-// he no longer does, is forgotten. Called before the record replaces the cached one.
+// with the block the server knows of it (as the hand-back found it); an item the record carries, or
+// he no longer does, is forgotten. The blocks given since the last save that the record holds are
+// let go of. Called before the record replaces the cached one.
 void KeepHandedBackItems(rsPLAYINFO* player, sCHAR_RECORD* record);
