@@ -8,16 +8,15 @@
 #include "world/run_length.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// One player slot's blocks, oldest first, and the character they were given to: a slot taken by
-// another character starts empty even if the leave that should have cleared it was missed.
+// One player slot's blocks, oldest first, and the connection and character they were given to: a
+// slot taken by another starts empty even if the leave that should have cleared it was missed.
 struct GivenBlocks {
-    char owner[sizeof rsPLAYINFO::szName] = {};
+    int32_t connection = 0, playerSerial = 0;
     int n = 0;
     sITEMINFO blocks[GIVEN_BLOCKS_KEPT];
 };
@@ -31,7 +30,7 @@ bool Same(const sITEMINFO& a, uint32_t code, int32_t serial, int32_t checksum) {
 }
 
 bool OwnedBy(const GivenBlocks& g, const rsPLAYINFO* player) {
-    return std::strncmp(g.owner, player->szName, sizeof g.owner) == 0;
+    return g.connection == player->nConnectionSeq && g.playerSerial == player->dwSerial;
 }
 
 GivenBlocks* BlocksOf(const rsPLAYINFO* player) {
@@ -48,9 +47,25 @@ GivenBlocks* MakeBlocksOf(const rsPLAYINFO* player) {
     if (!g) g = std::make_unique<GivenBlocks>();
     if (!OwnedBy(*g, player)) {
         g->n = 0;
-        std::memcpy(g->owner, player->szName, sizeof g->owner);
+        g->connection = player->nConnectionSeq;
+        g->playerSerial = player->dwSerial;
     }
     return g.get();
+}
+
+// Each item entry of a record, walked as the client's load walks it, up to a broken one; none when
+// the record is larger than limit. Stops when f answers true.
+template <class F> void EachRecordItem(const sCHAR_RECORD* record, int limit, F&& f) {
+    if (!record || record->size < CHAR_RECORD_ITEMS_OFFSET || record->size > limit) return;
+    int offset = CHAR_RECORD_ITEMS_OFFSET, length = 0;
+    for (int n = 0; n < record->itemCount && GetRecordItemEntry(record, offset, &length);
+         ++n, offset += length) {
+        sRECORD_ITEM entry = {};
+        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + offset, length, &entry,
+                           static_cast<int>(sizeof entry)) < 0 ||
+            f(entry.info))
+            return;
+    }
 }
 
 void Remove(GivenBlocks* g, int i) {
@@ -82,23 +97,33 @@ bool FindGivenBlock(const rsPLAYINFO* player, uint32_t code, int32_t serial, int
     return false;
 }
 
+bool FindRecordItemBlock(const sCHAR_RECORD* record, int limit, uint32_t code, int32_t serial,
+                         int32_t checksum, sITEMINFO* out) {
+    bool found = false;
+    EachRecordItem(record, limit, [&](const sITEMINFO& info) {
+        found = Same(info, code, serial, checksum);
+        if (found && out) *out = info;
+        return found;
+    });
+    return found;
+}
+
+bool FindKnownItemBlock(const rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum,
+                        sITEMINFO* out) {
+    return player && (FindGivenBlock(player, code, serial, checksum, out) ||
+                      FindRecordItemBlock(reinterpret_cast<const sCHAR_RECORD*>(player->lpRecordDataBuff),
+                                          RECORD_CACHE_LIMIT, code, serial, checksum, out));
+}
+
 void ForgetSavedGivenBlocks(rsPLAYINFO* player, const sCHAR_RECORD* record) {
     GivenBlocks* g = BlocksOf(player);
     if (!g || !record) return;
     bool saved[GIVEN_BLOCKS_KEPT] = {};
-    if (record->size >= CHAR_RECORD_ITEMS_OFFSET && record->size <= CHAR_RECORD_SIZE) {
-        int offset = CHAR_RECORD_ITEMS_OFFSET, length = 0;
-        for (int n = 0; n < record->itemCount && GetRecordItemEntry(record, offset, &length);
-             ++n, offset += length) {
-            sRECORD_ITEM entry = {};
-            if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + offset, length, &entry,
-                               static_cast<int>(sizeof entry)) < 0)
-                break;
-            for (int i = 0; i < g->n; ++i)
-                saved[i] =
-                    saved[i] || Same(g->blocks[i], entry.info.code, entry.info.serial, entry.info.checksum);
-        }
-    }
+    EachRecordItem(record, CHAR_RECORD_SIZE, [&](const sITEMINFO& info) {
+        for (int i = 0; i < g->n; ++i)
+            saved[i] = saved[i] || Same(g->blocks[i], info.code, info.serial, info.checksum);
+        return false;
+    });
     int kept = 0;
     for (int i = 0; i < g->n; ++i) {
         const sITEMINFO& b = g->blocks[i];

@@ -20,6 +20,14 @@ void KeepGivenBlock(rsPLAYINFO* player, const sITEMINFO* item);
 // The block kept of the item: false when none is.
 bool FindGivenBlock(const rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum,
                     sITEMINFO* out);
+// The block a record holds for the item, walked as the client's load walks it: false when none of
+// its entries up to a broken one is the item, or the record is larger than limit.
+bool FindRecordItemBlock(const sCHAR_RECORD* record, int limit, uint32_t code, int32_t serial,
+                         int32_t checksum, sITEMINFO* out);
+// The block the server knows of an item the player holds: the one it gave him since his last
+// accepted save, else the one that save (his cached record) holds.
+bool FindKnownItemBlock(const rsPLAYINFO* player, uint32_t code, int32_t serial, int32_t checksum,
+                        sITEMINFO* out);
 // An accepted record: the blocks of the items it holds are known from it now, and those of items he
 // no longer carries are of no use: both go.
 void ForgetSavedGivenBlocks(rsPLAYINFO* player, const sCHAR_RECORD* record);

@@ -16,7 +16,6 @@
 #include "server/rules/npc_talk.h"
 #include "units/unit.h"
 #include "world/char_record.h"
-#include "world/run_length.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,37 +33,13 @@ bool SameKey(const rsITEM_KEY& key, const ProcessedItem& item) {
            key.key2 == item.checksum;
 }
 
-// The block a record holds for the item, walked as the client's load walks it: false when none of
-// its entries up to a broken one is the item, or the record is larger than limit.
 bool FindRecordBlock(const sCHAR_RECORD* record, int limit, const ProcessedItem& item, sITEMINFO* out) {
-    if (!record || record->size < CHAR_RECORD_ITEMS_OFFSET || record->size > limit) return false;
-    int offset = CHAR_RECORD_ITEMS_OFFSET;
-    for (int n = 0; n < record->itemCount; ++n) {
-        int length = 0;
-        if (!GetRecordItemEntry(record, offset, &length)) return false;
-        sRECORD_ITEM entry = {};
-        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + offset, length, &entry,
-                           static_cast<int>(sizeof entry)) < 0)
-            return false;
-        if (entry.info.code == item.code && entry.info.serial == item.serial &&
-            entry.info.checksum == item.checksum) {
-            if (out) *out = entry.info;
-            return true;
-        }
-        offset += length;
-    }
-    return false;
+    return FindRecordItemBlock(record, limit, item.code, item.serial, item.checksum, out);
 }
 
-const sCHAR_RECORD* CachedRecordOf(const rsPLAYINFO* player) {
-    return reinterpret_cast<const sCHAR_RECORD*>(player->lpRecordDataBuff);
-}
-
-// The block the server knows of an item he holds: the one it gave him since his last accepted save,
-// else the one that save holds.
+// The block the server knows of an item he holds.
 bool FindKnownBlock(const rsPLAYINFO* player, const ProcessedItem& item, sITEMINFO* out) {
-    return FindGivenBlock(player, item.code, item.serial, item.checksum, out) ||
-           FindRecordBlock(CachedRecordOf(player), RECORD_CACHE_LIMIT, item, out);
+    return FindKnownItemBlock(player, item.code, item.serial, item.checksum, out);
 }
 
 void RememberHandedBack(rsPLAYINFO* player, const ProcessedItem& item) {
