@@ -191,6 +191,7 @@ class RefusedProcessingTest : public CombatTest {
         for (size_t i = 0; i < got.size(); ++i) {
             const Message& m = got[i];
             HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
+            if (afterMessage) afterMessage();
             if (CodeOf(m) != MSG_ITEM_RECEIVED || m.size() < static_cast<size_t>(RECEIVED_ITEM_SIZE))
                 continue;
             ++deliveries;
@@ -210,6 +211,7 @@ class RefusedProcessingTest : public CombatTest {
     uint8_t* previousCache = nullptr;
     std::vector<uint8_t> ownCache = std::vector<uint8_t>(RECORD_CACHE_LIMIT, 0);
     int deliveries = 0;
+    std::function<void()> afterMessage; // what the test looks at as each message is read
 
     testing_support::ProcessWindowsGuard clientSide;
 };
@@ -448,6 +450,10 @@ TEST_F(RefusedProcessingTest, ARefusedRequestCostsNoGold) {
         PlayerInfo->money = p->nMoney;
         const int64_t sum = int64_t{p->nMoney} + CastleTreasury + ServerFundGold;
 
+        // The client saves as it reads the answer: from the answer on, its gold is never below
+        // the server's copy, so that save cannot lower it.
+        int64_t lowest = PlayerInfo->money;
+        afterMessage = [&] { lowest = std::min<int64_t>(lowest, PlayerInfo->money); };
         const Message request = w.place(row.slots);
         // The fee the window shows or took is the row's: the case weighs what it claims to.
         if (row.window == 0) EXPECT_EQ(SmeltingWindow::fee, row.fee);
@@ -455,7 +461,10 @@ TEST_F(RefusedProcessingTest, ARefusedRequestCostsNoGold) {
         if (row.window == 4) EXPECT_EQ(PlayerInfo->money, p->nMoney - row.fee) << "paid as it was sent";
         Play(request);
 
+        afterMessage = nullptr;
         EXPECT_EQ(PlayerInfo->money, p->nMoney);
+        EXPECT_GE(lowest, row.window == 4 ? p->nMoney - row.fee : p->nMoney)
+            << "below the server's copy while the answers were read";
         EXPECT_EQ(int64_t{p->nMoney} + CastleTreasury + ServerFundGold, sum);
         std::vector<sITEMINFO> bag;
         for (const sITEM& s : row.slots) {
