@@ -4,11 +4,14 @@
 // taken is the fee.
 #include "combat_fixture.h"
 
+#include "clan/castle_tax.h"
 #include "gamedata/character_files.h"
 #include "items/item_process_record.h"
 #include "items/process_outcomes.h"
 #include "protocol/item_processing_messages.h"
 #include "messages/attack_messages.h"
+#include "server/rules/castle_money.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/craftsman_rows.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
@@ -256,6 +259,50 @@ TEST_F(CraftsmanRowsTest, AnAgingTakesTheItemStonesAndFeeAndGivesTheAgedItem) {
         EXPECT_TRUE(Holds(aged));
         EXPECT_EQ(aged.dropKey2, axe.serial);
         EXPECT_EQ(aged.dropKey3, axe.checksum);
+    }
+}
+
+// The mix and the aging are paid with the castle's tax, as the client's windows pay them: the
+// player's gold goes down by what his client takes, and the tax goes to the treasury.
+TEST_F(CraftsmanRowsTest, TheCastlesTaxOnAMixOrAnAgingIsTheTreasurys) {
+    constexpr int kTax = 10, kLevel = 8;
+    ScopedValue<int32_t> serverTax(CastleSiege.currentTax, kTax);
+    ScopedValue<int32_t> clientTax(CastleTax::percent, kTax);
+    ScopedValue<int64_t> treasury(CastleTreasury, 0);
+    struct Case {
+        const char* what;
+        bool aging;
+        int sheltom; // of a mix
+        std::vector<int> rolls;
+        int64_t fee;
+    };
+    const Case cases[] = {
+        {"a mix", false, 6, {}, kAxePrice},
+        {"a mix of no row", false, 1, {}, kAxePrice},
+        {"an aging passed", true, 0, {20, 0, 100}, AgingFeeOf(kLevel, kAxePrice)},
+        {"an aging lost", true, 0, {19, 85, 0}, AgingFeeOf(kLevel, kAxePrice)},
+    };
+    int32_t serial = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        p->nMoney = 10000;
+        CastleTreasury = 0;
+        ASSERT_FALSE(Talk(craftsman).empty());
+        const sITEMINFO axe = Give({Item(AXE, ++serial, c.aging ? kLevel : 0)})[0];
+        std::vector<sITEMINFO> stones;
+        for (int i = 0; i < (c.aging ? 11 : 1); ++i)
+            stones.push_back(Item(Sheltom(c.aging ? 4 + i / 2 : c.sheltom), ++serial));
+        Give(stones);
+        ScriptedRolls = c.rolls;
+        NextRoll = 0;
+        sITEM_PROCESS_RECORD answer;
+        ASSERT_TRUE(
+            Request(Record(c.aging ? MSG_ITEM_PROCESS : MSG_CRAFT_OPEN, axe, stones, c.aging ? 0 : kAxePrice),
+                    &answer));
+        const int64_t paid = CastleTax::TaxedPrice(c.fee); // what the client's window takes
+        EXPECT_EQ(p->nMoney, 10000 - paid);
+        EXPECT_EQ(CastleTreasury, paid - c.fee);
     }
 }
 
