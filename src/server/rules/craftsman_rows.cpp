@@ -95,7 +95,9 @@ int LetGoOnFailure(const sITEM_PROCESS_RECORD& record, uint32_t code, ProcessedI
 // so the tax left the player's gold at his next save and reached no one. The fee with its tax is
 // what he pays, and the tax is the treasury's, as a shop's is.
 int64_t WithCastleTax(int64_t fee) {
-    return CastleTaxedPrice(fee, GetCastleTaxPercent());
+    // The rate as the client holds it.
+    return CastleTaxedPrice(
+        fee, std::clamp(GetCastleTaxPercent(), CASTLE_TAX_MIN_PERCENT, CASTLE_TAX_MAX_PERCENT));
 }
 void PayTaxedFee(rsPLAYINFO* player, int64_t fee, int reason) {
     const int64_t taxed = WithCastleTax(fee);
