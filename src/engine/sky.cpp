@@ -113,6 +113,7 @@ void smSKY::StartCrossFade() {
 
 int smSKY::SetSky(int index, int skyCode) {
     code = skyCode;
+    // An index below -1 names no set either: refused as one beyond the file is, never read.
     if (index < -1 || index >= setCount) return -1;
     previous = current;
     current = index;

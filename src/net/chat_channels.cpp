@@ -76,7 +76,7 @@ int SplitChatChannels() {
         const int channel = ChatChannelOfType(line.type);
         AppendToChannel(channel, line);
         if (channel >= 1 && channel <= 4) AppendToChannel(0, line);
-        if (channel == 0 && line.type >= 0 && line.type < GENERAL_TYPE_LIMIT)
+        if (channel == 0 && line.type < GENERAL_TYPE_LIMIT)
             for (int other = 1; other <= 4; ++other)
                 AppendToChannel(other, line);
     }
@@ -140,10 +140,11 @@ int DrawRecentChatLines(ID3DXFont* font, int x, int y, int limit) {
     if (ChatShowCounter <= 0) return 0;
     ChatHistoryScroll = std::clamp(ChatHistoryScroll, 0, CHAT_LOG_LINES - 1);
     const int end = ChatLogRing.writeCount - ChatHistoryScroll;
-    // More lines than the log keeps would show newer lines again in the place of overwritten ones.
-    limit = std::min(limit, CHAT_LOG_LINES - ChatHistoryScroll);
+    // A line the log has overwritten would show a newer line again in its place: its row stays
+    // empty, as a line before the first does.
+    const int oldest = std::max(0, ChatLogRing.writeCount - CHAT_LOG_LINES);
     for (int i = end - limit; i < end; ++i, y += CHAT_RECENT_HEIGHT) {
-        if (i < 0) continue;
+        if (i < oldest) continue;
         const smCHATLINE& line = ChatLogRing.lines[static_cast<uint32_t>(i) % CHAT_LOG_LINES];
         DrawShadowed(font, x, y, line.text, static_cast<int>(strnlen(line.text, CHAT_LINE_TEXT - 1)),
                      RecentLineColour(line.type), 1);

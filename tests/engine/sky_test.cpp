@@ -5,6 +5,7 @@
 #include "engine/d3d_device.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
+#include "engine/player_view.h"
 #include "engine/render_pipeline.h"
 #include "engine/sky.h"
 #include "support/guards.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -333,6 +335,17 @@ TEST_F(SkyTest, SelectsTheSetOfEachCode) {
     SelectSkyForCode(0);
     EXPECT_EQ(MainSky.current, 7);
     EXPECT_EQ(MainSky.code, 0);
+    // In an indoor field code 0 changes nothing, not even the recorded code.
+    SelectSkyForCode(3);
+    for (int type : {FIELD_TYPE_INDOOR_A, FIELD_TYPE_INDOOR_B}) {
+        testing_support::ScopedValue fieldType(PlayerViewReaders.fieldType);
+        static int indoorType;
+        indoorType = type;
+        PlayerViewReaders.fieldType = [] { return indoorType; };
+        SelectSkyForCode(0);
+        EXPECT_EQ(MainSky.current, 5) << type;
+        EXPECT_EQ(MainSky.code, 3) << type;
+    }
 }
 
 TEST_F(SkyTest, NightHoursTurnCodes20And21IntoTheirOwnSky) {
@@ -453,7 +466,41 @@ TEST_F(SkyTest, EasesTheFogTowardTheSetAndSetsTheDeviceFog) {
     EXPECT_EQ(MainPipeline.hwFogReady, 1);
     EXPECT_EQ(MainSky.fogStartTarget, 750);
     EXPECT_EQ(MainSky.fogEndTarget, 700);
-    RunLogicSteps(2299); // 3000 -> 700 is the longest way
+
+    // While easing, the device follows a value only when it is a multiple of ten; the fog end is
+    // sent every step, with the kept value in between.
+    const DWORD unset = 0xDEADBEEF;
+    for (D3DRENDERSTATETYPE state : {D3DRS_FOGCOLOR, D3DRS_FOGSTART, D3DRS_FOGEND})
+        device.dev->SetRenderState(state, unset);
+    struct {
+        int steps;
+        DWORD colour;
+        float start, end, pipelineEnd;
+    } const easing[] = {
+        {1, unset, FloatOf(unset), 3000.0f, 3000.0f},   // 0x01010101 and 999, 2999: none a tenth
+        {9, unset, FloatOf(unset), 3000.0f, 3000.0f},   // 0x09090909
+        {10, 0x0A0A0A0Au, 3960.0f, 11960.0f, 11960.0f}, // 0x0A0A0A0A, 990 and 2990
+        {11, 0x0A0A0A0Au, 3960.0f, 11960.0f, 11960.0f}, // the device keeps the last tenth
+    };
+    int eased = 0;
+    for (const auto& row : easing) {
+        RunLogicSteps(row.steps - eased);
+        eased = row.steps;
+        DWORD value = 0;
+        device.dev->GetRenderState(D3DRS_FOGCOLOR, &value);
+        EXPECT_EQ(value, row.colour) << row.steps;
+        device.dev->GetRenderState(D3DRS_FOGSTART, &value);
+        if (row.start == FloatOf(unset))
+            EXPECT_EQ(value, unset) << row.steps;
+        else
+            EXPECT_FLOAT_EQ(FloatOf(value), row.start) << row.steps;
+        device.dev->GetRenderState(D3DRS_FOGEND, &value);
+        EXPECT_FLOAT_EQ(FloatOf(value), row.end) << row.steps;
+        EXPECT_FLOAT_EQ(MainPipeline.hwFogEnd, row.pipelineEnd) << row.steps;
+        EXPECT_FLOAT_EQ(MainPipeline.hwFogStart, float(MainSky.fogStart) * 4.0f) << row.steps;
+    }
+
+    RunLogicSteps(2299 - eased); // 3000 -> 700 is the longest way
     EXPECT_EQ(MainSky.fogEnd, 701);
     RunLogicSteps(1);
     EXPECT_EQ(MainSky.fogStart, 750);
@@ -651,6 +698,53 @@ TEST_F(SkyTest, SnowStartsWithItsCodesAndStopsWithOthers) {
     SelectSkyForCode(36);
     RunLogicSteps(1);
     EXPECT_EQ(MainSky.snowStarted, 0);
+}
+
+// What the snow asks of the particle scripts, as the effects would see it.
+struct SnowCalls {
+    std::vector<std::string> calls;
+    static SnowCalls* active;
+};
+SnowCalls* SnowCalls::active = nullptr;
+
+TEST_F(SkyTest, SnowFollowsThePlayerAndItsEmitterIsStoppedAtEveryLaterStep) {
+    InitSinCosTables();
+    testing_support::ScopedValue starters(SkyParticleStarters);
+    SnowCalls log;
+    testing_support::ScopedValue active(SnowCalls::active, &log);
+    SkyParticleStarters.startScript = [](const char* name, int x, int y, int z, float delay) {
+        SnowCalls::active->calls.push_back(std::string("start ") + name + " " + std::to_string(x) + " " +
+                                           std::to_string(y) + " " + std::to_string(z) + " " +
+                                           std::to_string(int(delay)));
+        return 7;
+    };
+    SkyParticleStarters.moveScript = [](int index, float x, float y, float z) {
+        SnowCalls::active->calls.push_back("move " + std::to_string(index) + " " + std::to_string(int(x)) +
+                                           " " + std::to_string(int(y)) + " " + std::to_string(int(z)));
+    };
+    SkyParticleStarters.stopScript = [](int index) {
+        SnowCalls::active->calls.push_back("stop " + std::to_string(index));
+    };
+    smUNIT player{};
+    player.pX = 5000;
+    player.pY = 600;
+    player.pZ = -7000;
+    player.angleY = 1024; // facing +x: 40 map units ahead is about x + 10240
+    PlayerUnit = &player;
+    ASSERT_EQ(LoadPlainSets(30), 1);
+
+    SelectSkyForCode(35);
+    RunLogicSteps(2);
+    SelectSkyForCode(1);
+    RunLogicSteps(2);
+    smRotatePoint(0, 0, 10240, 0, 1024, 0);
+    const std::string moved = "move 7 " + std::to_string(5000 + TransformResult.x) + " 30600 " +
+                              std::to_string(-7000 + TransformResult.z);
+    EXPECT_NEAR(TransformResult.x, 10240, 4);
+    const std::vector<std::string> expected = {"start Snow 5000 100600 -7000 0", moved, moved, "stop 7",
+                                               "stop 7"};
+    EXPECT_EQ(log.calls, expected);
+    EXPECT_EQ(MainSky.snowEmitter, 7); // the index stays
 }
 
 TEST_F(SkyTest, IndoorFieldsFixTheLightOncePerField) {

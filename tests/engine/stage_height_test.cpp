@@ -1,5 +1,6 @@
 // Height queries, floors and ceilings, segment tests and the move check on small stages.
 #include "stage_fixture.h"
+#include "support/guards.h"
 
 #include <gtest/gtest.h>
 
@@ -246,10 +247,27 @@ TEST_F(StageMoveTest, AStepOverACellLineFindsTheFloorBeyondIt) {
     }
 }
 
-TEST_F(StageMoveTest, SlidingNeverTakesTheStraightMove) {
+TEST_F(StageMoveTest, SlidingNeverTakesTheStraightMoveNorATurnOntoACharacter) {
     Floor();
     Finish(*s);
-    EXPECT_EQ(Move(1), 2);
+    static int nearCalls;
+    const struct {
+        const char* what;
+        int (*near)(int x, int y, int z);
+        int attempt;
+    } cases[] = {
+        {"nobody near", nullptr, 2},
+        {"someone at the left turn", [](int x, int y, int) { return ++nearCalls, x < kX && y == 0 ? 1 : 0; },
+         3},
+        {"someone at both turns", [](int, int, int) { return ++nearCalls, 1; }, 0},
+    };
+    for (const auto& c : cases) {
+        testing_support::ScopedValue near(CharStandsNear, c.near);
+        nearCalls = 0;
+        EXPECT_EQ(Move(1), c.attempt) << c.what;
+        EXPECT_EQ(nearCalls, c.near ? 2 : 0) << c.what << ": asked only for the turns";
+    }
+    EXPECT_EQ(Move(0), 1) << "without sliding nobody is asked";
 }
 
 TEST_F(StageMoveTest, NoFloorAtAnyDestinationBlocks) {

@@ -79,7 +79,7 @@ TEST_F(ChatChannelsTest, EachLineTypeReachesItsChannels) {
         {12, {0}},
         {128, {0}},
         {256, {0}},
-        {-3, {0}},
+        {-3, {0, 1, 2, 3, 4}}, // below 10 as the general types are
     };
     for (const Case& c : cases) {
         SetUp();
@@ -256,6 +256,7 @@ TEST_F(ChatChannelsTest, RecentLinesNeverShowALineTwice) {
     const std::vector<RowFont::Row> lines = font_.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "line 6");
+    EXPECT_EQ(lines[0].y, 199 * CHAT_RECENT_HEIGHT) << "the rows above it stay empty";
     EXPECT_EQ(ChatHistoryScroll, 63);
 }
 

@@ -86,6 +86,58 @@ TEST(WrapTest, RoundTripsEverySizeAndCounterShape) {
     }
 }
 
+// The wrapping rules one byte at a time, as they are written down: the optimised code must give the
+// same bytes for every length, including the long ones whose offsets and sums no golden case reaches.
+std::vector<BYTE> WrapByTheRules(const std::vector<BYTE>& m, DWORD w, int c, BYTE k) {
+    const int length = static_cast<int>(m.size());
+    std::vector<BYTE> out(m.size() + 8, 0);
+    BYTE d = static_cast<BYTE>(length + (c >> 4));
+    BYTE e = static_cast<BYTE>(w + static_cast<DWORD>(c));
+    uint16_t sum = 0;
+    for (int i = 4; i < length; ++i) {
+        e = static_cast<BYTE>(e ^ d ^ m[static_cast<size_t>(i)]);
+        out[static_cast<size_t>(i + 8)] = e;
+        d = static_cast<BYTE>(d + i * (i >> 1));
+        sum = static_cast<uint16_t>(sum + m[static_cast<size_t>(i)]);
+        e = static_cast<BYTE>(e ^ k);
+    }
+    const int32_t size = length + 8;
+    const DWORD codeWord = 0x80010000u | sum;
+    const DWORD serialWord = ((w & 0xFFFF) << 16) | (static_cast<DWORD>(c) & 0xFFFF);
+    memcpy(out.data(), &size, 4);
+    memcpy(out.data() + 4, &codeWord, 4);
+    memcpy(out.data() + 8, &serialWord, 4);
+    return out;
+}
+
+TEST(WrapTest, GivesTheBytesOfTheStepByStepRulesAtEveryLength) {
+    struct Fill {
+        const char* name;
+        BYTE (*byte)(int i, int size);
+    };
+    const Fill fills[] = {
+        {"all 0xFF (the largest sums)", [](int, int) -> BYTE { return 0xFF; }},
+        {"mixed", [](int i, int size) { return static_cast<BYTE>(i * 131 + (i >> 3) + size); }},
+    };
+    std::vector<BYTE> out(kMaxMessageSize), back(kMaxMessageSize);
+    for (const Fill& f : fills) {
+        for (int size : {8, 12, 13, 20, 21, 523, 524, 1037, 4096, 8000, kMaxWrappedInner}) {
+            for (int counter : {16, 300, 65551}) {
+                SCOPED_TRACE(testing::Message() << f.name << " size " << size << " counter " << counter);
+                std::vector<BYTE> m = Message(size, 0x48470000u + static_cast<uint32_t>(counter));
+                for (int i = 8; i < size; ++i)
+                    m[static_cast<size_t>(i)] = f.byte(i, size);
+                const DWORD w = (0x3Du << 8) | static_cast<DWORD>(counter % 255);
+                const std::vector<BYTE> expected = WrapByTheRules(m, w, counter, 0xC3);
+                ASSERT_EQ(WrapMessage(kWrapTag | w, counter, m.data(), out.data(), 0xC3), size + 8);
+                ASSERT_EQ(memcmp(out.data(), expected.data(), expected.size()), 0);
+                ASSERT_NE(UnwrapMessageKeyed(expected.data(), back.data(), 0xC3), 0u);
+                ASSERT_EQ(memcmp(back.data(), m.data(), m.size()), 0);
+            }
+        }
+    }
+}
+
 TEST(UnwrapTest, RefusesAChangedMessage) {
     std::vector<BYTE> back(64);
     // The last scrambled byte feeds only its own decoded byte, so its change always shows in the sum.

@@ -152,12 +152,20 @@ TEST_F(DispatcherLinksTest, RelaysGoOnceToEachLinkOfItsOwn) {
 TEST_F(DispatcherLinksTest, WrappedMessagesPassTheSerialChecks) {
     ASSERT_NE(ConnectServerLinks(), nullptr);
     auto record = std::make_unique<smRECV_RECORD>();
-    auto dispatch = [&](int serial, int32_t value) {
+    auto dispatch = [&](int serial, int32_t value, bool headerless) {
         const sCLIENT_FLAG inner = MakeClientFlag(value);
         std::memset(static_cast<void*>(record.get()), 0, 44);
         record->connection = static_cast<int32_t>(lpConnMain - ConnectionTable) + 1;
-        const int size =
+        int size =
             WrapMessage(kWrapTag | (ProtocolKeyByte << 8), serial, &inner, record->data, ProtocolKeyByte);
+        if (headerless) {
+            // 12 bytes: an inner message of 4, no code at all; its sum of nothing is 0 and matches.
+            const uint32_t words[3] = {12, kWrapTag,
+                                       (static_cast<uint32_t>(ProtocolKeyByte) << 24) |
+                                           (static_cast<uint32_t>(serial) & 0xFFFF)};
+            std::memcpy(record->data, words, sizeof words);
+            size = 12;
+        }
         record->size = size;
         return DispatchServerMessage(record.get());
     };
@@ -167,6 +175,7 @@ TEST_F(DispatcherLinksTest, WrappedMessagesPassTheSerialChecks) {
         int serial;
         int result;
         int32_t flag; // ClientFlagWord after it (each step sends the next value)
+        bool headerless = false;
     };
     const Step steps[] = {
         {"new", base, 1, 1},
@@ -174,11 +183,13 @@ TEST_F(DispatcherLinksTest, WrappedMessagesPassTheSerialChecks) {
         {"newer", base + 3, 1, 3},
         {"one of the last 16, unseen", base + 1, 1, 4},
         {"17 below the highest", base + 3 - 17, 0, 4},
+        {"too short for a header", base + 5, 0, 4, true},
+        {"the serial of the refused one stays new", base + 5, 1, 7},
     };
     int32_t value = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        EXPECT_EQ(dispatch(s.serial, ++value), s.result);
+        EXPECT_EQ(dispatch(s.serial, ++value, s.headerless), s.result);
         EXPECT_EQ(ClientFlagWord, s.flag);
     }
 }

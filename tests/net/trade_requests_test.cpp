@@ -224,6 +224,28 @@ TEST_F(TradeRequestsTest, TheFinishIsRefusedForAnItemThatFailsItsChecksum) {
     EXPECT_EQ(PeerCount(MSG_TRADE_FINISH), 1);
 }
 
+// A lost link ends an open trade: the partner hears the cancel on the link that still reaches him.
+TEST_F(TradeRequestsTest, ALostLinkCancelsAnOpenTradeAndTellsThePartner) {
+    Configure("127.0.0.1", "127.0.0.2", "127.0.0.1", "127.0.0.1");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    peer->Respond(MSG_TRADE_REQUEST, [](const PeerMessage& m) -> PeerReplies {
+        if (m.Word(8) != TRADE_STEP_ASK) return {};
+        return {TradeWords({24, static_cast<int32_t>(MSG_TRADE_REQUEST), TRADE_STEP_ACCEPT,
+                            static_cast<int32_t>(kOwnId), PARTNER_ID, 0})};
+    });
+    ASSERT_EQ(SendTradeRequest(PARTNER_ID, TRADE_STEP_ASK), 1);
+    ASSERT_TRUE(PumpUntil([] { return TradeWindow::isOpen != 0; }));
+    ASSERT_TRUE(PeerTook(MSG_TRADE_REQUEST, 2));
+
+    lpConnData->Close(); // as its close event does
+    EXPECT_EQ(TradeWindow::isOpen, 0);
+    ASSERT_TRUE(PeerTook(MSG_TRADE_REQUEST, 3));
+    const PeerMessage cancel = LastTaken(MSG_TRADE_REQUEST);
+    EXPECT_EQ(cancel.Word(8), TRADE_STEP_CANCEL);
+    EXPECT_EQ(cancel.Word(12), PARTNER_ID);
+    EXPECT_NE(DisconnectTime, 0u);
+}
+
 TEST_F(TradeRequestsTest, AWholeTradeWithThePeerAsPartner) {
     ASSERT_NE(ConnectServerLinks(), nullptr);
     const sTRADE_OFFER partner = PartnerOffer();

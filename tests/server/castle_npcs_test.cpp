@@ -2,7 +2,7 @@
 // the castle's state in the unit stream and the keeper's talk the stored settings, which the client's
 // own handlers take to open the castle menu; the crier opens the notice board, the fund keeper the
 // donation's amount box.
-#include "holdings_fixture.h"
+#include "npc_field_fixture.h"
 #include "clan/castle/siege_window.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_mark_cache.h"
@@ -35,8 +35,6 @@ using net_test::BytesOf;
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 
-constexpr int kField = 4;
-constexpr int kGround = 10;
 constexpr int32_t OWNER = 3100042;
 
 std::vector<Message> WithCode(const std::vector<Message>& got, uint32_t code) {
@@ -46,53 +44,14 @@ std::vector<Message> WithCode(const std::vector<Message>& got, uint32_t code) {
     return out;
 }
 
-class CastleNpcsTest : public HoldingsTest {
+class CastleNpcsTest : public NpcFieldTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(Start());
-        ASSERT_TRUE(FieldTable[kField].szStageFile[0]);
-        AreaTable[kField].stage = world_test::TiledGround(0, 0, kGround);
-    }
-    void TearDown() override {
-        for (smUNIT* u : npcs)
-            u->inUse = 0;
-        HoldingsTest::TearDown();
-    }
-    smUNIT* Npc(int x, int z, std::function<void(sNPC_SERVICES&)> give) {
-        smUNIT* u = FindFreeServerUnit();
-        u->Init();
-        u->inUse = 1;
-        u->serverId = NewObjectSerial();
-        u->serverArea = &AreaTable[kField];
-        u->pX = x * 256;
-        u->pY = kGround * 256;
-        u->pZ = z * 256;
-        u->smCharInfo.kind = UNIT_KIND_NPC;
-        std::memset(&u->monsterInfo.services, 0, sizeof u->monsterInfo.services);
-        give(u->monsterInfo.services);
-        npcs.push_back(u);
-        return u;
-    }
     Player EnterByTheNpcs(const char* id, const char* name) {
         EXPECT_NO_FATAL_FAILURE(MakeCharacter(id, {name, 5000, {}, kField}));
         Player pl = Enter(id, name);
         if (!pl.info) return pl;
-        pl.info->nField = kField;
-        pl.info->x = 0;
-        pl.info->y = kGround * 256;
-        pl.info->z = 0;
+        StandByTheNpcs(pl);
         return pl;
-    }
-    // A click on the NPC as the client sends it; what came back.
-    std::vector<Message> Talk(Player& pl, const smUNIT* npc) {
-        sATTACK m = MakeAttack();
-        m.attacker = pl.info->dwSerial;
-        m.target = static_cast<int32_t>(npc->serverId);
-        m.x = npc->pX;
-        m.y = npc->pY;
-        m.z = npc->pZ;
-        EXPECT_TRUE(Send(pl, BytesOf(m)));
-        return Drain(pl.joined);
     }
     // The unit stream the server sends the player now, as the client reads it.
     std::vector<Message> Stream(Player& pl) {
@@ -101,8 +60,6 @@ class CastleNpcsTest : public HoldingsTest {
         return WithCode(Drain(pl.joined), MSG_UNIT_INFO);
     }
 
-    std::vector<smUNIT*> npcs;
-    world_test::ScopedWorldData data;
     ScopedBytes<CastleSiegeState> siege{CastleSiege};
 };
 

@@ -464,6 +464,24 @@ TEST_F(ClientIntakeTest, AMessageNamingAnotherSenderIsDropped) {
     EXPECT_TRUE(Outcome([&] { return client.SendWrapped(ValidFor(*row, mine, row->minSize)); }));
 }
 
+// The town time the server relays to its data side through the client comes back to this server,
+// which is its own data side: taken, not dropped as unknown; another player's is not.
+TEST_F(ClientIntakeTest, TheTownTimeRelayedThroughTheClientIsTakenBack) {
+    Start();
+    Client a;
+    ScriptedClient client = Welcomed(&a);
+    rsPLAYINFO* mine = PlayerOf(a);
+    ASSERT_NE(mine, nullptr);
+    EnterState(mine, CLIENT_IN_GAME);
+    const sCLIENT_MESSAGE_HANDLER* row = FindClientMessageHandler(MSG_TOWN_TIME);
+    ASSERT_NE(row, nullptr);
+    std::vector<BYTE> m = ValidFor(*row, mine, row->minSize);
+    EXPECT_TRUE(Outcome([&] { return client.SendWrapped(m); }));
+    const int32_t other = mine->dwSerial + 1;
+    std::memcpy(m.data() + 8, &other, sizeof other);
+    EXPECT_FALSE(Outcome([&] { return client.SendWrapped(m); }));
+}
+
 // The client reports its machine as its game starts, naming the character it is about to enter
 // with: logged in, no character held yet, the report is taken; another account's is not.
 TEST_F(ClientIntakeTest, TheMachineReportBeforeTheEntryIsTaken) {

@@ -1,7 +1,7 @@
 // The events at their keeper through the intake, as a player's client meets them on a running test
 // server: the talk is an attack message on the keeper, the fee, the window's requests and the star
 // request the client's own layouts; the server's clock is driven by the test.
-#include "holdings_fixture.h"
+#include "npc_field_fixture.h"
 
 #include "gamedata/character_files.h"
 #include "protocol/attack_messages.h"
@@ -27,27 +27,17 @@ using net_test::BytesOf;
 using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 
-constexpr int kTownField = 4;
-constexpr int kTownGround = 10;
-
 // The local time the server's clock reads in these tests.
 SYSTEMTIME TestTime{};
 void TestLocalTime(SYSTEMTIME* now) {
     *now = TestTime;
 }
 
-class NpcEventsTest : public HoldingsTest {
+class NpcEventsTest : public NpcFieldTest {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(Start());
-        ASSERT_TRUE(FieldTable[kTownField].szStageFile[0]);
-        AreaTable[kTownField].stage = world_test::TiledGround(0, 0, kTownGround);
+        ASSERT_NO_FATAL_FAILURE(NpcFieldTest::SetUp());
         At(12, 10);
-    }
-    void TearDown() override {
-        for (smUNIT* u : npcs)
-            u->inUse = 0;
-        HoldingsTest::TearDown();
     }
 
     // The server's clock at that hour and minute of a day.
@@ -62,51 +52,7 @@ class NpcEventsTest : public HoldingsTest {
 
     // The event keeper of the field at (x, z) map units.
     smUNIT* Keeper(int x, int z) {
-        smUNIT* u = FindFreeServerUnit();
-        u->Init();
-        u->inUse = 1;
-        u->serverId = NewObjectSerial();
-        u->serverArea = &AreaTable[kTownField];
-        u->pX = x * 256;
-        u->pY = kTownGround * 256;
-        u->pZ = z * 256;
-        u->smCharInfo.kind = UNIT_KIND_NPC;
-        std::memset(u->shopCounts, 0, sizeof u->shopCounts);
-        std::memset(&u->monsterInfo.services, 0, sizeof u->monsterInfo.services);
-        u->monsterInfo.services.eventTicketOffice = 1;
-        npcs.push_back(u);
-        return u;
-    }
-
-    // The character of the level with his gold, standing by the keeper.
-    Player EnterWith(const std::string& id, const std::string& name, int level, int gold) {
-        EXPECT_NO_FATAL_FAILURE(MakeCharacter(id.c_str(), {name.c_str(), gold, {}, kTownField}));
-        std::vector<uint8_t> bytes = MakeRecord({name.c_str(), gold, {}, kTownField});
-        auto* r = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
-        r->info.level = level;
-        SetRecordExp(r, GetLevelExp(level - 1));
-        game.dir().write(RecordPath(name.c_str()), std::string(bytes.begin(), bytes.begin() + r->size));
-        Player pl = Enter(id.c_str(), name.c_str());
-        if (!pl.info) return pl;
-        EXPECT_EQ(SaveBytes(pl, bytes), 1);
-        EXPECT_EQ(pl.info->CharInfo.level, level);
-        pl.info->nField = kTownField;
-        pl.info->x = 0;
-        pl.info->y = kTownGround * 256;
-        pl.info->z = 0;
-        return pl;
-    }
-
-    template <class T> bool SendLayout(Player& pl, const T& message) { return Send(pl, BytesOf(message)); }
-    std::vector<Message> Talk(Player& pl, const smUNIT* npc) {
-        sATTACK m = MakeAttack();
-        m.attacker = pl.info->dwSerial;
-        m.target = static_cast<int32_t>(npc->serverId);
-        m.x = npc->pX;
-        m.y = npc->pY;
-        m.z = npc->pZ;
-        EXPECT_TRUE(SendLayout(pl, m));
-        return Drain(pl.joined);
+        return Npc(x, z, [](sNPC_SERVICES& s) { s.eventTicketOffice = 1; });
     }
 
     static Message Warp(int field, int x, int z) { return BytesOf(MakeWarpField(x * 256, z * 256, field)); }
@@ -116,8 +62,6 @@ class NpcEventsTest : public HoldingsTest {
 
     ScopedValue<void (*)(SYSTEMTIME*)> clock_{ClockEventsLocalTime, TestLocalTime};
     ScopedBytes<SYSTEMTIME> time_{TestTime};
-    std::vector<smUNIT*> npcs;
-    world_test::ScopedWorldData data;
 };
 
 // The keeper's talk opens the boss event's window: with the move while the fight is far, with the
@@ -137,7 +81,7 @@ TEST_F(NpcEventsTest, TheKeepersTalkOpensTheEventWindowWithTheCountdown) {
         {"a minute before the fight", 12, 59, MakeGrandFuryState(GRANDFURY_STATE_ENTRANCE, 0, 60, 0)},
     };
     smUNIT* keeper = Keeper(40, 0);
-    Player pl = EnterWith("acct", "Hero", 80, 1000);
+    Player pl = EnterWith("acct", "Hero", 80, {}, 1000);
     ASSERT_NE(pl.info, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +136,7 @@ TEST_F(NpcEventsTest, TheEventFeeIsTakenOnceAtTheKeeperForTheServersLevel) {
         SCOPED_TRACE(c.what);
         ++n;
         smUNIT* keeper = Keeper(c.nearKeeper ? 40 : 400, 0);
-        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), c.level, c.gold);
+        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), c.level, {}, c.gold);
         ASSERT_NE(pl.info, nullptr);
         Talk(pl, keeper);
         const int32_t before = pl.info->nMoney;
@@ -200,7 +144,7 @@ TEST_F(NpcEventsTest, TheEventFeeIsTakenOnceAtTheKeeperForTheServersLevel) {
             EXPECT_TRUE(SendLayout(pl, c.fees[i]));
             Drain(pl.joined);
             // Back by the keeper, as a player who came back would be.
-            pl.info->nField = kTownField;
+            pl.info->nField = kField;
             pl.info->x = 0;
             pl.info->z = 0;
         }
@@ -214,7 +158,7 @@ TEST_F(NpcEventsTest, TheEventFeeIsTakenOnceAtTheKeeperForTheServersLevel) {
             EXPECT_EQ(pl.info->nField, SURVIVAL_ARENA_FIELD);
         } else {
             EXPECT_EQ(sent, std::vector<Message>{});
-            EXPECT_EQ(pl.info->nField, kTownField);
+            EXPECT_EQ(pl.info->nField, kField);
         }
         Leave(pl);
     }
@@ -223,7 +167,7 @@ TEST_F(NpcEventsTest, TheEventFeeIsTakenOnceAtTheKeeperForTheServersLevel) {
 // The fee sent by the client's box reaches the rule through the intake.
 TEST_F(NpcEventsTest, TheClientsFeeIsTakenThroughTheIntake) {
     smUNIT* keeper = Keeper(40, 0);
-    Player pl = EnterWith("acct", "Hero", 20, 10000);
+    Player pl = EnterWith("acct", "Hero", 20, {}, 10000);
     ASSERT_NE(pl.info, nullptr);
     Talk(pl, keeper);
     EXPECT_TRUE(SendLayout(pl, MakeEventFee(6000)));
@@ -256,7 +200,7 @@ TEST_F(NpcEventsTest, TheMoveToTheAreaIsPaidAtTheKeeperOncePerFight) {
         SCOPED_TRACE(c.what);
         ++n;
         smUNIT* keeper = Keeper(c.nearKeeper ? 40 : 400, 0);
-        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), c.level, c.gold);
+        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), c.level, {}, c.gold);
         ASSERT_NE(pl.info, nullptr);
         Talk(pl, keeper);
         const int32_t before = pl.info->nMoney;
@@ -265,7 +209,7 @@ TEST_F(NpcEventsTest, TheMoveToTheAreaIsPaidAtTheKeeperOncePerFight) {
             EXPECT_TRUE(SendLayout(pl, move));
             Drain(pl.joined);
             // Back by the keeper, as a player who walked back would be.
-            pl.info->nField = kTownField;
+            pl.info->nField = kField;
             pl.info->x = 0;
             pl.info->z = 0;
         }
@@ -285,8 +229,8 @@ TEST_F(NpcEventsTest, TheMoveToTheAreaIsPaidAtTheKeeperOncePerFight) {
 // entrance is open; the player who paid early is told once when it opens.
 TEST_F(NpcEventsTest, TheEntryIsOpenToThoseWhoPaidForTheComingFight) {
     smUNIT* keeper = Keeper(40, 0);
-    Player paid = EnterWith("acct1", "Payer", 80, 200000);
-    Player other = EnterWith("acct2", "Other", 80, 200000);
+    Player paid = EnterWith("acct1", "Payer", 80, {}, 200000);
+    Player other = EnterWith("acct2", "Other", 80, {}, 200000);
     ASSERT_NE(paid.info, nullptr);
     ASSERT_NE(other.info, nullptr);
     const sGRANDFURY_STATE enter = MakeGrandFuryRequest(GRANDFURY_ENTER_ARENA, 0, 0, 0);
@@ -340,14 +284,14 @@ TEST_F(NpcEventsTest, TheSurvivalArenaSendsBackWhoeverDidNotPayItsFee) {
         {"an administrator", false, 1, SURVIVAL_ARENA_FIELD, 19485, 1154, 2615, false},
         {"unpaid, on the box's bound", false, 0, SURVIVAL_ARENA_FIELD, 18516, 1154, 2615, false},
         {"unpaid, between the boxes", false, 0, SURVIVAL_ARENA_FIELD, 19485, 1154, 8000, false},
-        {"the same place in another field", false, 0, kTownField, 19485, 1154, 2615, false},
+        {"the same place in another field", false, 0, kField, 19485, 1154, 2615, false},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++n;
         smUNIT* keeper = Keeper(40, 0);
-        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), 20, 10000);
+        Player pl = EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), 20, {}, 10000);
         ASSERT_NE(pl.info, nullptr);
         if (c.paid) {
             Talk(pl, keeper);
@@ -390,7 +334,7 @@ TEST_F(NpcEventsTest, AStarPurchaseIsRefusedAndItsGoldGivenBack) {
         {"a negative price", MakeTradeConfirm(STAR_PURCHASE, -200000), false},
         {"vouchers", MakeTradeConfirm(0, 300000), false},
     };
-    Player pl = EnterWith("acct", "Hero", 20, 500000);
+    Player pl = EnterWith("acct", "Hero", 20, {}, 500000);
     ASSERT_NE(pl.info, nullptr);
     const Message none = BytesOf(MakeTradeConfirm(0, 0));
     for (const Case& c : cases) {
@@ -418,7 +362,7 @@ class GrandFuryFightTest : public NpcEventsTest {
         ASSERT_NO_FATAL_FAILURE(NpcEventsTest::SetUp());
         ServerArea* area = &AreaTable[GRANDFURY_AREA_FIELD];
         area->stage =
-            world_test::TiledGround(GRANDFURY_ARENA_X, GRANDFURY_ARENA_Z, kTownGround, 1000, 1000, 0, 256);
+            world_test::TiledGround(GRANDFURY_ARENA_X, GRANDFURY_ARENA_Z, kGround, 1000, 1000, 0, 256);
         area->field = &FieldTable[GRANDFURY_AREA_FIELD];
         area->spawnSet.perSpawn = 100;
         area->spawnSet.maxLive = 100;
@@ -456,7 +400,7 @@ class GrandFuryFightTest : public NpcEventsTest {
 
     // A player who pays the move at 12:50 and, when `enters`, goes into the arena.
     Player Payer(const std::string& name, smUNIT* keeper, bool enters) {
-        Player pl = EnterWith("acct" + name, name, 80, 200000);
+        Player pl = EnterWith("acct" + name, name, 80, {}, 200000);
         if (!pl.info) return pl;
         Talk(pl, keeper);
         EXPECT_TRUE(SendLayout(pl, MakeGrandFuryRequest(GRANDFURY_MOVE_TO_AREA, 80, 0, 0)));
@@ -477,7 +421,7 @@ TEST_F(GrandFuryFightTest, TheBossComesAtTheFullHourForThoseWhoPaidAndIsBeaten) 
     ASSERT_NE(payer.info, nullptr);
     ASSERT_TRUE(IsInGrandFuryArena(payer.info->x, payer.info->z));
     // One who did not pay, standing in the arena all the same.
-    Player other = EnterWith("acctOther", "Other", 80, 200000);
+    Player other = EnterWith("acctOther", "Other", 80, {}, 200000);
     ASSERT_NE(other.info, nullptr);
     other.info->nField = GRANDFURY_AREA_FIELD;
     other.info->x = payer.info->x;
@@ -553,8 +497,9 @@ TEST_F(GrandFuryFightTest, NoBossComesWhenNoPayerStandsInTheArena) {
         ScopedBytes<GrandFuryFight> fight(GrandFury);
         At(12, 50);
         smUNIT* keeper = Keeper(40, 0);
-        Player pl = c.paid ? Payer("Hero" + std::to_string(n), keeper, c.enters)
-                           : EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), 80, 200000);
+        Player pl = c.paid
+                        ? Payer("Hero" + std::to_string(n), keeper, c.enters)
+                        : EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), 80, {}, 200000);
         ASSERT_NE(pl.info, nullptr);
         if (!c.paid) {
             pl.info->nField = GRANDFURY_AREA_FIELD;

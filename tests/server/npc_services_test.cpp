@@ -2,8 +2,9 @@
 // running test server: the talk is an attack message on the NPC, the fee a service payment, the
 // warehouse's notes the window's own messages, the save the record in its parts; every message is
 // built through the shared layouts.
-#include "holdings_fixture.h"
+#include "npc_field_fixture.h"
 
+#include "base/file_replace.h"
 #include "gamedata/character_files.h"
 #include "protocol/attack_messages.h"
 #include "protocol/npc_services.h"
@@ -29,78 +30,8 @@ namespace {
 using net_test::BytesOf;
 using testing_support::ScopedValue;
 
-constexpr int kField = 4;
-constexpr int kGround = 10;
-
-class NpcServicesTest : public HoldingsTest {
+class NpcServicesTest : public NpcFieldTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(Start());
-        ASSERT_TRUE(FieldTable[kField].szStageFile[0]);
-        AreaTable[kField].stage = world_test::TiledGround(0, 0, kGround);
-    }
-    void TearDown() override {
-        for (smUNIT* u : npcs)
-            u->inUse = 0;
-        HoldingsTest::TearDown();
-    }
-
-    // A non-player character of the field at (x, z) map units with the services given.
-    smUNIT* Npc(int x, int z, std::function<void(sNPC_SERVICES&)> give) {
-        smUNIT* u = FindFreeServerUnit();
-        u->Init();
-        u->inUse = 1;
-        u->serverId = NewObjectSerial();
-        u->serverArea = &AreaTable[kField];
-        u->pX = x * 256;
-        u->pY = kGround * 256;
-        u->pZ = z * 256;
-        u->smCharInfo.kind = UNIT_KIND_NPC;
-        std::memset(u->shopCounts, 0, sizeof u->shopCounts);
-        std::memset(&u->monsterInfo.services, 0, sizeof u->monsterInfo.services);
-        give(u->monsterInfo.services);
-        npcs.push_back(u);
-        return u;
-    }
-
-    // The character of the level with the skill levels given (rows 1..), standing by the NPCs.
-    Player EnterWith(const char* id, const char* name, int level, std::initializer_list<int> skills,
-                     int gold = 5000) {
-        EXPECT_NO_FATAL_FAILURE(MakeCharacter(id, {name, gold, {}, kField}));
-        std::vector<uint8_t> bytes = MakeRecord({name, gold, {}, kField});
-        auto* r = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
-        r->info.level = level;
-        // The experience the level starts at: the load keeps a level only with its experience.
-        SetRecordExp(r, GetLevelExp(level - 1));
-        int row = 1;
-        for (int s : skills)
-            r->game.skills.level[row++] = static_cast<uint8_t>(s);
-        game.dir().write(RecordPath(name), std::string(bytes.begin(), bytes.begin() + r->size));
-        Player pl = Enter(id, name);
-        if (!pl.info) return pl;
-        // His first save, as the client makes it on entering: from here his warehouse opens.
-        EXPECT_EQ(SaveBytes(pl, bytes), 1);
-        pl.info->nField = kField;
-        pl.info->x = 0;
-        pl.info->y = kGround * 256;
-        pl.info->z = 0;
-        record = bytes;
-        return pl;
-    }
-
-    template <class T> bool SendLayout(Player& pl, const T& message) { return Send(pl, BytesOf(message)); }
-    // A click on the NPC as the client sends it: the attack message naming it; what came back.
-    std::vector<Message> Talk(Player& pl, const smUNIT* npc) {
-        sATTACK m = MakeAttack();
-        m.attacker = pl.info->dwSerial;
-        m.target = static_cast<int32_t>(npc->serverId);
-        m.x = npc->pX;
-        m.y = npc->pY;
-        m.z = npc->pZ;
-        EXPECT_TRUE(SendLayout(pl, m));
-        return Drain(pl.joined);
-    }
-
     // The save of the first record with the skill row set to the level.
     int SaveSkill(Player& pl, int row, int level) {
         std::vector<uint8_t> bytes = record;
@@ -116,16 +47,12 @@ class NpcServicesTest : public HoldingsTest {
         return game.dir().read("LogFile/(WareHouse)" + std::to_string(t.wMonth) + "-" +
                                std::to_string(t.wDay) + "-" + std::to_string(t.wYear) + ".log");
     }
-
-    std::vector<smUNIT*> npcs;
-    std::vector<uint8_t> record;
-    world_test::ScopedWorldData data;
 };
 
 // The trainer's talk opens the skill window's raise mode with the class master's plain offer.
 TEST_F(NpcServicesTest, TheTrainersTalkOpensTheRaiseMode) {
     smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
-    Player pl = EnterWith("acct", "Hero", 20, {});
+    Player pl = EnterWith("acct", "Hero", 20, {}, 5000);
     ASSERT_NE(pl.info, nullptr);
     EXPECT_EQ(Talk(pl, trainer), (std::vector<Message>{BytesOf(MakeClassMaster(CLASS_MASTER_TRAINING))}));
 }
@@ -148,12 +75,14 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         int left;    // the payments the save left unused
         int gold = 5000;
         int tax = 0;
+        bool diskFull = false; // the tax cannot reach the castle file and the record
     };
     const Case cases[] = {
         {"paid at the trainer", 20, {2, 1}, true, {1500}, 1, 1500, 1, 0},
         {"two levels, two fees", 20, {2, 1}, true, {1500, 2200}, 2, 3700, 1, 0},
         {"the price with the castle's tax", 20, {2, 1}, true, {1650}, 1, 1650, 1, 0, 5000, 10},
         {"the bare price under a tax", 20, {2, 1}, true, {1500}, 1, 0, 0, 0, 5000, 10},
+        {"the price with the tax on a full disk", 20, {2, 1}, true, {1650}, 1, 0, 0, 0, 5000, 10, true},
         {"nothing at the top level", 100, {2, 1}, true, {0}, 1, 0, 1, 0},
         {"the price at the top level", 100, {2, 1}, true, {1500}, 1, 0, 0, 0},
         {"nothing", 20, {2, 1}, true, {0}, 1, 0, 0, 0},
@@ -173,14 +102,19 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         SCOPED_TRACE(c.what);
         ScopedValue tax(CastleSiege.currentTax, c.tax);
         ScopedValue<int64_t> treasury(CastleTreasury, 0);
+        ScopedValue<int32_t> lastMove(CastleLastMove);
         const std::string id = "acct" + std::to_string(++n), name = "Hero" + std::to_string(n);
         smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
-        Player pl = EnterWith(id.c_str(), name.c_str(), c.level, c.skills, c.gold);
+        Player pl = EnterWith(id, name, c.level, c.skills, c.gold);
         ASSERT_NE(pl.info, nullptr);
         if (c.talk) Talk(pl, trainer);
         const int32_t before = pl.info->nMoney;
-        for (int32_t amount : c.payments)
-            EXPECT_TRUE(SendLayout(pl, MakeServicePayment(amount, SERVICE_SKILL_FEE)));
+        {
+            testing_support::OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
+            if (c.diskFull) file_replace::SetBeforeRenameHook([](const char*) { return false; });
+            for (int32_t amount : c.payments)
+                EXPECT_TRUE(SendLayout(pl, MakeServicePayment(amount, SERVICE_SKILL_FEE)));
+        }
         EXPECT_EQ(before - pl.info->nMoney, c.paid);
         // The tax part of what was paid went to the castle's treasury.
         EXPECT_EQ(CastleTreasury, c.paid - c.paid * 100 / (100 + c.tax));

@@ -453,6 +453,9 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // too (nothing follows from it), not logged as early.
     {MSG_UNIT_INFO_FULL, UNIT_INFO_SIZE, UNIT_INFO_SIZE, CLIENT_LOGGED_IN, TakeOwnReport, {}},
     {MSG_ITEM_CHECK, ITEM_MESSAGE_SIZE, ITEM_MESSAGE_SIZE, CLIENT_IN_GAME, TakeOwnReport, {}},
+    // The town time this server sends its own data side through the client's Data link comes back
+    // here, where the records are kept: the server counted it itself, and no keeping of it is due.
+    {MSG_TOWN_TIME, TOWN_TIME_SIZE, TOWN_TIME_SIZE, CLIENT_IN_GAME, TakeOwnReport, {{8, SENDER_SERIAL}}},
     {MSG_PREMIUM_TIME,
      TEXT_REQUEST_SIZE,
      TEXT_REQUEST_SIZE,

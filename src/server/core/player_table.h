@@ -27,7 +27,9 @@ constexpr DWORD EVENT_MARK_LIMIT_MS = 120000;
 constexpr DWORD EVENT_START_LIMIT_MS = 3600000;
 constexpr int PLAY_TIME_LIMIT_MINUTES = 300;
 constexpr int PLAY_TIME_WARN_MINUTES = 295;
+// The time a player spent in town since the last report: +8 his serial, +12 the time (ms).
 constexpr uint32_t MSG_TOWN_TIME = 0x50322102;
+constexpr int TOWN_TIME_SIZE = 24;
 constexpr uint32_t MSG_CONNECTION_ADDRESSES = 0x48471000;
 
 // The linked server.

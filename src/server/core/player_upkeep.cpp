@@ -26,7 +26,6 @@ uint32_t PlayersStepCount = 0;
 
 namespace {
 
-constexpr int TOWN_TIME_SIZE = 24;
 constexpr uint32_t PLAY_MINUTE_MS = 60000;
 constexpr int32_t APPEARANCE_HOLD_SECONDS = 60;
 constexpr const char* PlayTimeWarning = "Your play time ends in %d minutes.";

@@ -45,6 +45,12 @@
 sSERVER_MESSAGE_SETTINGS MessageSettings = {};
 int64_t ServerMoneyTotals[2] = {};
 
+// The notice ring every player's upkeep reads from, and the standing notice with its change count.
+NoticeRingEntry* NoticeRing = nullptr;
+int32_t nNoticeWriteIndex = 0;
+char szServerNotice[NOTICE_TEXT_SIZE];
+int32_t nNoticeChangeCount = 0;
+
 namespace {
 
 constexpr const char* ServerTexts[SERVER_TEXT_COUNT] = {
