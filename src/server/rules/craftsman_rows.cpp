@@ -99,10 +99,10 @@ int64_t WithCastleTax(int64_t fee) {
     return CastleTaxedPrice(
         fee, std::clamp(GetCastleTaxPercent(), CASTLE_TAX_MIN_PERCENT, CASTLE_TAX_MAX_PERCENT));
 }
-void PayTaxedFee(rsPLAYINFO* player, int64_t fee, int reason) {
-    const int64_t taxed = WithCastleTax(fee);
-    PayFee(player, taxed, reason);
-    DepositCastleTax(taxed - fee);
+// The fee's tax goes to the treasury first, in the castle file and his record before anything else
+// moves: false when it could not be kept (nothing moved, and the request is refused).
+bool KeepFeeTax(rsPLAYINFO* player, int64_t fee) {
+    return DepositCastleTax(player, WithCastleTax(fee) - fee) != 0;
 }
 
 // What the window took of the player's gold for a request the server refuses: the mixing window
@@ -164,7 +164,9 @@ ePROCESS_RESULT TakeRuneRecipe(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record)
     const ProcessedItem old = {item.code, item.serial, item.checksum};
     if (EvaluateMix(record) != RUNE_RECIPE_KIND)
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_WRONG_ITEMS);
-    PayTaxedFee(player, fee, MIX_MONEY_REASON);
+    if (!KeepFeeTax(player, fee))
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_KEPT);
+    PayFee(player, WithCastleTax(fee), MIX_MONEY_REASON);
     named.TakeAll(player, CRAFT_LOG_REASON);
     GiveMade(player, record, old);
     AnswerRecord(player, record, MSG_CRAFT_OPEN);
@@ -188,11 +190,13 @@ ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) 
     const int64_t fee = record->item.info.price;
     if (!CanPayFee(player, WithCastleTax(fee)))
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NO_GOLD);
+    if (!KeepFeeTax(player, fee))
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_KEPT);
     const ProcessedItem old = {record->item.info.code, record->item.info.serial, record->item.info.checksum};
     record->kind = 0;
     const bool mixed = EvaluateMix(record) == 1;
     // A failed mix uses up the sheltoms and leaves the item his; a mix replaces it.
-    PayTaxedFee(player, fee, MIX_MONEY_REASON);
+    PayFee(player, WithCastleTax(fee), MIX_MONEY_REASON);
     if (mixed) {
         named.TakeAll(player, CRAFT_LOG_REASON);
         GiveMade(player, record, old);
@@ -215,11 +219,13 @@ ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record
     const int64_t fee = AgingFeeOf(record->item.info.agingLevel, record->item.info.price);
     if (!CanPayFee(player, WithCastleTax(fee)))
         return AnswerCraftRefusal(player, record, MSG_ITEM_PROCESS, WHAT, PROCESS_NO_GOLD);
+    if (!KeepFeeTax(player, fee))
+        return AnswerCraftRefusal(player, record, MSG_ITEM_PROCESS, WHAT, PROCESS_NOT_KEPT);
     record->price = static_cast<int32_t>(fee);
     const ProcessedItem old = {record->item.info.code, record->item.info.serial, record->item.info.checksum};
     // The item, its stones and charms go whatever comes of it; a lost item comes back no more.
     const int outcome = EvaluateAging(record, 0);
-    PayTaxedFee(player, fee, AGING_MONEY_REASON);
+    PayFee(player, WithCastleTax(fee), AGING_MONEY_REASON);
     named.TakeAll(player, CRAFT_LOG_REASON);
     if (outcome != 0 && record->item.info.code) GiveMade(player, record, old);
     AnswerRecord(player, record, MSG_ITEM_PROCESS);

@@ -65,7 +65,8 @@ ePROCESS_RESULT RefuseProcess(const rsPLAYINFO* player, const char* what, ePROCE
                                           "an item not his",
                                           "gold short",
                                           "not served",
-                                          "items the rules do not take"};
+                                          "items the rules do not take",
+                                          "the tax could not be kept"};
     const uint32_t second = dwServerTick / 1000;
     if (second != RefusalSecond) {
         RefusalSecond = second;

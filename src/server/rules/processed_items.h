@@ -14,13 +14,14 @@ struct smUNIT;
 
 // What became of a request.
 enum ePROCESS_RESULT {
-    PROCESS_DONE,       // the rules succeeded: the item made is the player's
-    PROCESS_FAILED,     // the rules failed (a mix that matched no row, an aging lost)
-    PROCESS_NO_WINDOW,  // he talks to no NPC that offers the window
-    PROCESS_NOT_HELD,   // an item named is not his, named twice, or its block fails its checks
-    PROCESS_NO_GOLD,    // he cannot pay the fee
-    PROCESS_NOT_SERVED, // a form the server does not work (a rune recipe)
-    PROCESS_WRONG_ITEMS // his items, but not ones the window's rules take
+    PROCESS_DONE,        // the rules succeeded: the item made is the player's
+    PROCESS_FAILED,      // the rules failed (a mix that matched no row, an aging lost)
+    PROCESS_NO_WINDOW,   // he talks to no NPC that offers the window
+    PROCESS_NOT_HELD,    // an item named is not his, named twice, or its block fails its checks
+    PROCESS_NO_GOLD,     // he cannot pay the fee
+    PROCESS_NOT_SERVED,  // a form the server does not work (a rune recipe)
+    PROCESS_WRONG_ITEMS, // his items, but not ones the window's rules take
+    PROCESS_NOT_KEPT     // the fee's tax could not be written to the castle file and his record
 };
 
 // Logs the refusal (at most a few lines a second, whatever a client sends) and gives why.
