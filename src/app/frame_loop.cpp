@@ -42,7 +42,6 @@
 #include <cstring>
 
 double StepAccumulatorMs = 0.0;
-int FrameCapMs = 0;
 DWORD LastDrawTick = 0;
 // Milliseconds the frame cap held this frame back for (0: drawn or uncapped).
 static DWORD CapWaitMs = 0;

@@ -24,5 +24,4 @@ constexpr double kStepTestMs = 1000.0 / 70.0;
 constexpr double kStepTakeMs = static_cast<double>(static_cast<float>(1000.0 / 70.0));
 
 extern double StepAccumulatorMs;
-extern int FrameCapMs;
 extern DWORD LastDrawTick;

@@ -7,6 +7,7 @@ int StartScreenState = 1;
 OpeningScreen* lpOpeningScreen = nullptr;
 CharSelectScreen* lpCharSelectScreen = nullptr;
 int StartScreenReady = 0;
+int FrameCapMs = 0;
 int StartScreenDrawPending = 0;
 float UiScaleX = 1.0f;
 float UiScaleY = 1.0f;

@@ -24,6 +24,10 @@ extern CharSelectScreen* lpCharSelectScreen;
 extern int StartScreenReady;
 extern int StartScreenDrawPending;
 
+// The least milliseconds between two drawn frames (1..1000; anything else draws every frame). Set by
+// the movie in a rectangle while it plays and by the siege window's interval buttons.
+extern int FrameCapMs;
+
 // Set once the quit sequence has sent its save: no later save is sent.
 extern int QuitSaveSent;
 // The web page the server named, opened at exit.

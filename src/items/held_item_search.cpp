@@ -43,6 +43,8 @@ sITEMINFO* FindItemBySerial(uint32_t code, int32_t serial, int32_t checksum) {
         {true, &HeldItem, 1},
         {WarehouseWindow::isOpen != 0, WarehouseWindow::items[page], WAREHOUSE_SHOWN_SLOTS},
         {CraftWindow::isOpen != 0, CraftWindow::items, 15},
+        // Mend: all 16 aging slots, not the first 15: slot 15 holds charm B, an item the player
+        // placed and still owns, which a search of 15 would report as not held.
         {AgingWindow::isOpen != 0, AgingWindow::items, 16},
         {SocketWindow::isOpen != 0, SocketWindow::items, 5},
         {SocketWindow::isOpen != 0, SocketWindow::single, 2},

@@ -19,6 +19,8 @@ int DecodeRLEItemHeader(rsPLAYINFO* player, const void* packed, int packedSize, 
         if ((entry->info.code >> 24) != 0x04) return position;
         position = DecodeRLELimit(packed, packedSize, entry, ENTRY_SIZE);
     }
+    // Mend: a negative count from the record counts as 1, like 0, so that no entry can take away
+    // from the potions counted for the player's other entries.
     if (!IsInRecordDropList(record, &entry->info))
         AddPotionCount(player, entry->info.code, entry->info.count > 0 ? entry->info.count : 1);
     return position;

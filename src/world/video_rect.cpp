@@ -2,9 +2,17 @@
 #include "world/video_rect.h"
 
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "sound/movie_player.h"
 
 sVIDEO_STATE VideoState = {};
+
+// The interval is the frame loop's cap: kept here for the state and handed on in one step.
+int SetVideoDrawInterval(int ms) {
+    VideoState.drawInterval = ms;
+    FrameCapMs = ms;
+    return 1;
+}
 
 int ResetVideoState() {
     VideoState.shown = 1;
@@ -12,14 +20,14 @@ int ResetVideoState() {
     VideoState.left = VideoState.top = 0;
     VideoState.right = WinSizeX;
     VideoState.bottom = WinSizeY;
-    VideoState.drawInterval = 0;
+    SetVideoDrawInterval(0);
     VideoState.playing = 0;
     return 1;
 }
 
 int StopVideo() {
     GameMovie.Close();
-    VideoState.drawInterval = 0;
+    SetVideoDrawInterval(0);
     VideoState.playing = 0;
     return 1;
 }
@@ -32,7 +40,7 @@ int PlayVideoInRect(const char* file, int x, int y, int width, int height, int d
     GameMovie.Open(MainWindow, file ? file : "");
     GameMovie.SetRect(x, y, width, height);
     GameMovie.Play();
-    VideoState.drawInterval = drawInterval;
+    SetVideoDrawInterval(drawInterval);
     VideoState.left = x;
     VideoState.top = y;
     VideoState.right = x + width;

@@ -16,3 +16,5 @@ extern sVIDEO_STATE VideoState;
 int PlayVideoInRect(const char* file, int x, int y, int width, int height, int drawInterval);
 int StopVideo();
 int ResetVideoState();
+// Sets the draw interval and hands it to the frame loop's cap.
+int SetVideoDrawInterval(int ms);

@@ -38,6 +38,7 @@ TEST(RecordItemEntryTest, CountsWholeEntriesThatAreNotDropped) {
         {"a weapon read whole counts nothing", 0x01020300, 0, 548, false, true, 0},
         {"a potion stack", 0x04010200, 25, 548, false, true, 25},
         {"a potion without a count counts 1", 0x04030400, 0, 548, false, true, 1},
+        {"a negative count counts 1 as well", 0x04030400, -5, 548, false, true, 1},
         {"a larger limit is the entry's size", 0x01020300, 3, 100000, false, true, 0},
         {"a larger limit reads a potion whole", 0x04020100, 3, 100000, false, true, 3},
         {"a potion-like code outside the twelve", 0x04050100, 4, 548, false, true, 0},

@@ -7,6 +7,7 @@
 #include "units/drop_item.h"
 #include "units/unit.h"
 #include "world/consumables.h"
+#include "world/field_record.h"
 #include "world/play_state.h"
 #include "world/world_fixture.h"
 #include "world/world_services.h"
@@ -21,7 +22,7 @@ namespace {
 class ConsumablesTest : public world_test::WorldFixture {
   protected:
     smUNIT player{};
-    smMOTIONDEF stand{64}, attack{256}, dying{288};
+    smMOTIONDEF stand{64}, attack{256}, skill{336}, dying{288};
 
     void SetUp() override {
         WorldFixture::SetUp();
@@ -96,6 +97,12 @@ TEST_F(ConsumablesTest, UseDependsOnThePlayersState) {
     EXPECT_EQ(UseConsumableItem(&potion), 1);
     EXPECT_EQ(player.queuedMotionState, 320);
     EXPECT_EQ(player.motion, &attack);
+    UsedItemCode = 0;
+    player.queuedMotionState = 0;
+    player.motion = &skill; // a skill motion likewise
+    EXPECT_EQ(UseConsumableItem(&potion), 1);
+    EXPECT_EQ(player.queuedMotionState, 320);
+    EXPECT_EQ(player.motion, &skill);
 
     UsedItemCode = 0;
     player.motion = &dying;
@@ -106,6 +113,15 @@ TEST_F(ConsumablesTest, UseDependsOnThePlayersState) {
     EXPECT_EQ(UsedItemCode, 0u);
 
     player.smCharInfo.reviveCountdown = 3; // refused without effect
+    EXPECT_EQ(UseConsumableItem(&potion), 1);
+    EXPECT_EQ(UsedItemCode, 0u);
+
+    player.smCharInfo.reviveCountdown = 0;
+    player.smCharInfo.life = 10;
+    sFIELD room = {};
+    room.FieldType = FIELD_TYPE_ROOM; // nothing is used in a room field either
+    PlayStagePair.field[0] = &room;
+    player.stageSlot = 0;
     EXPECT_EQ(UseConsumableItem(&potion), 1);
     EXPECT_EQ(UsedItemCode, 0u);
 }

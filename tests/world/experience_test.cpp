@@ -152,9 +152,10 @@ TEST_F(ExperienceTest, TheVariablePenaltyFollowsTheDivisor) {
     struct Case {
         const char* what;
         int16_t stateWord1;
-        int amuletGrade;
-        int rewardFlags, level;
+        int grade6, rewardFlags, level;
         int divisor;
+        int grade5 = 0;   // an amulet in equipment position 5 as well, when not 0
+        int32_t kind = 2; // the amulets' word at 468
     } cases[] = {
         {"plain", 0, 0, 0, 50, 33},
         {"state bit 0x4", 0x4, 0, 0, 50, 100},
@@ -163,18 +164,26 @@ TEST_F(ExperienceTest, TheVariablePenaltyFollowsTheDivisor) {
         {"amulet of grade 5", 0, 5, 0, 50, 33},
         {"quest bit 0x10 from level 85", 0, 0, 0x10, 85, 50},
         {"quest bit 0x10 below 85", 0, 0, 0x10, 84, 33},
+        {"amulet of grade 8 in position 5", 0, 0, 0, 50, 100, 8},
+        {"the larger of the two amulets", 0, 6, 0, 50, 100, 8},
+        {"a negative first amulet counts as 0", 0, 6, 0, 50, 50, -3},
+        {"an amulet whose word at 468 is not 2", 0, 8, 0, 50, 33, 8, 1},
     };
     for (const Case& c : cases) {
         words.word[1] = c.stateWord1;
         QuestRewardFlags = c.rewardFlags;
         std::memset(EquipSlotTable, 0, sizeof(EquipSlotTable));
         std::memset(InventoryWindow::page1, 0, sizeof(InventoryWindow::page1));
-        if (c.amuletGrade) {
-            sITEM amulet = MakeItem(ITEM_CODE_PENALTY_AMULET, "Amulet", 5, 0);
-            amulet.info.specialKind = 2;
-            amulet.info.agingLevel = static_cast<int16_t>(c.amuletGrade);
-            InventoryWindow::page1[9] = amulet;
-            EquipSlotTable[5].itemIndex = 10; // equipment position 6
+        const struct {
+            int grade, slot;
+        } worn[] = {{c.grade5, 4}, {c.grade6, 5}}; // equipment positions 5 and 6
+        for (const auto& w : worn) {
+            if (!w.grade) continue;
+            sITEM amulet = MakeItem(ITEM_CODE_PENALTY_AMULET, "Amulet", 5 + w.slot, 0);
+            amulet.info.specialKind = c.kind;
+            amulet.info.agingLevel = static_cast<int16_t>(w.grade);
+            InventoryWindow::page1[w.slot + 5] = amulet;
+            EquipSlotTable[w.slot].itemIndex = w.slot + 6;
         }
         info.level = c.level;
         EXPECT_EQ(GetDeathPenaltyDivisor(), c.divisor) << c.what;

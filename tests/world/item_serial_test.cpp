@@ -129,6 +129,13 @@ TEST_F(ItemSerialTest, FindsAHeldItemByIdentityButNeverAPotion) {
     CraftWindow::isOpen = 1;
     EXPECT_EQ(FindItemBySerial(offer.info.code, offer.info.serial, offer.info.checksum), &offer.info);
     EXPECT_EQ(FindItemBySerial(craft.info.code, craft.info.serial, craft.info.checksum), &craft.info);
+    // The aging window's charm B in its last slot (15) is found as well.
+    testing_support::ScopedBytes<decltype(AgingWindow::items)> aging{AgingWindow::items};
+    AgingWindow::items[15] = MakeItem(0x03020200, "Charm", 17, 7);
+    const sITEMINFO& charm = AgingWindow::items[15].info;
+    EXPECT_EQ(FindItemBySerial(charm.code, charm.serial, charm.checksum), nullptr) << "the window is closed";
+    AgingWindow::isOpen = 1;
+    EXPECT_EQ(FindItemBySerial(charm.code, charm.serial, charm.checksum), &charm);
     // A wrong checksum or an item no longer in use is not found.
     EXPECT_EQ(FindItemBySerial(0x01020300, 11, InventoryWindow::page1[7].info.checksum + 1), nullptr);
     InventoryWindow::page1[7].inUse = 0;

@@ -1,6 +1,7 @@
 #include "world/video_rect.h"
 
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "sound/movie_player.h"
 #include "support/guards.h"
 
@@ -15,6 +16,7 @@ class VideoRectTest : public ::testing::Test {
   protected:
     ScopedBytes<sVIDEO_STATE> state_{VideoState};
     ScopedValue<int> width_{WinSizeX, 800}, height_{WinSizeY, 600};
+    ScopedValue<int> cap_{FrameCapMs, 0};
 };
 
 TEST_F(VideoRectTest, AMovieThatCannotOpenStillKeepsItsRectangleUntilStopped) {
@@ -28,15 +30,18 @@ TEST_F(VideoRectTest, AMovieThatCannotOpenStillKeepsItsRectangleUntilStopped) {
     EXPECT_EQ(VideoState.right, 420);
     EXPECT_EQ(VideoState.bottom, 290);
     EXPECT_EQ(VideoState.drawInterval, 40);
+    EXPECT_EQ(FrameCapMs, 40) << "the frame loop draws under the movie's interval";
 
     // A second movie replaces the first, with its own rectangle and interval.
     EXPECT_EQ(PlayVideoInRect("video\\other.avi", 0, 0, 64, 32, -1), 1);
     EXPECT_EQ(VideoState.right, 64);
     EXPECT_EQ(VideoState.drawInterval, -1);
+    EXPECT_EQ(FrameCapMs, -1);
 
     EXPECT_EQ(StopVideo(), 1);
     EXPECT_EQ(VideoState.playing, 0);
     EXPECT_EQ(VideoState.drawInterval, 0);
+    EXPECT_EQ(FrameCapMs, 0);
 }
 
 TEST_F(VideoRectTest, TheResetCoversTheWholeScreen) {

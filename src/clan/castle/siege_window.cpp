@@ -347,7 +347,7 @@ int SiegeWindow::LButtonDown(int x, int y) {
     if (movie.movieOpen) {
         if (movie.movieHover >= 1 && movie.movieHover <= 3) {
             movie.interval = MOVIE_INTERVALS[movie.movieHover - 1];
-            VideoState.drawInterval = movie.interval;
+            SetVideoDrawInterval(movie.interval);
         } else if (movie.movieHover == 4) {
             movie.movieOpen = 0;
             StopVideo();

@@ -3,6 +3,7 @@
 // prices, the treasury withdrawal; the owner-buff timer, the HUD time-out and the movie buttons.
 #include "siege_fixture.h"
 
+#include "base/shell_state.h"
 #include "net/links_fixture.h"
 #include "messages/skill_requests.h"
 #include "support/message_box_guard.h"
@@ -270,6 +271,7 @@ TEST_F(SiegeWindowTest, TheMovieButtonsSetTheRedrawIntervalAndCloseStopsTheMovie
         Click(c.x, c.y);
         EXPECT_EQ(SiegeWindow::movie.movieHover, c.hover) << c.x;
         EXPECT_EQ(VideoState.drawInterval, c.interval) << c.x;
+        EXPECT_EQ(FrameCapMs, c.interval) << "the frame loop draws under it";
     }
     Click(294, 374);
     EXPECT_EQ(SiegeWindow::movie.movieOpen, 0);
