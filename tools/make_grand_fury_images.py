@@ -28,7 +28,8 @@
 Everything is drawn from flat shapes and the 5 x 7 block font. Run once when the pictures change;
 the files are committed. Usage: tools/make_grand_fury_images.py [data folder]
 """
-from make_interface_images import (BUTTON, BUTTON_HOT, CLEAR, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT, TEXT_HOT, Picture, image_folder, write_pictures)
+from make_interface_images import (BUTTON, BUTTON_HOT, CLEAR, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT, TEXT_HOT,
+                                   Picture, image_folder, write_pictures)
 
 STRIP = (10, 12, 20, 200)
 FURY = (200, 60, 40, 255)

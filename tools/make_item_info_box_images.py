@@ -28,7 +28,8 @@ centre and the edges are dark and a little see-through. An 8-bit BMP takes black
 Run once when the pictures change; the files are committed.
 Usage: tools/make_item_info_box_images.py [data folder]
 """
-from make_interface_images import CLEAR, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT, TEXT, Picture, image_folder, write_pictures
+from make_interface_images import (CLEAR, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT, TEXT, Picture, image_folder,
+                                   write_pictures)
 
 FILL = (14, 18, 30, 228)
 RIM = (120, 100, 58, 255)

@@ -27,8 +27,6 @@
 Everything is drawn from flat shapes. An 8-bit BMP takes black as see-through. Run once when the
 pictures change; the files are committed. Usage: tools/make_play_mark_images.py [data folder]
 """
-import os
-
 from make_interface_images import (CLEAR, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT, TEXT, Picture, data_folder,
                                    write_pictures)
 
