@@ -365,12 +365,15 @@ def image_folder():
 
 
 def write_pictures(root, named):
-    """Each picture under root by its name, as BMP or TGA by the name's ending."""
+    """Each picture under root by its name, as BMP, PNG or TGA by the name's ending."""
     for name, picture in named.items():
         path = os.path.join(root, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
-            f.write(picture.bmp() if name.endswith(".bmp") else picture.tga())
+            if name.endswith(".bmp"):
+                f.write(picture.bmp())
+            else:
+                f.write(picture.png() if name.endswith(".png") else picture.tga())
 
 
 def main():

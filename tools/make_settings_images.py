@@ -179,6 +179,12 @@ def pictures():
         "selector.tga": selector,
         "largegear.png": gear,
     }
+    # The older option window's pictures, registered with these and not drawn: its tab at rest and
+    # lit, and the lit help and close buttons (the lit save button is the one above).
+    out["option.tga"] = button(120, 32, "OPTIONS", False)
+    out["option_.tga"] = button(120, 32, "OPTIONS", True)
+    out["help_.tga"] = button(79, 20, "HELP", True)
+    out["close_.tga"] = button(79, 20, "CLOSE", True)
     for name, label in (("save", "SAVE"), ("reset", "RESET"), ("cancel", "CANCEL")):
         out[name + ".tga"] = button(79, 20, label, False)
         out[name + "_.tga"] = button(79, 20, label, True)

@@ -5,6 +5,8 @@
   t_*.tga                          the titles, stage digits and caption bar, at the size their
                                    names give (run-length TGA)
   effect_item01..12.tga            the item effect marks
+  window.tga, ok.tga               the older option window's panel (256 x 128) and its OK button
+                                   (64 x 24), registered with the settings pictures
 
 Drawn from flat shapes and the block font of make_widget_images.py. Run once when the pictures
 change; the files are committed.
@@ -60,6 +62,21 @@ def effect(colour):
     return p
 
 
+def option_panel():
+    """The panel the older option window registers with its pictures (not drawn; a plausible size)."""
+    p = Picture(256, 128)
+    p.bevel(0, 0, 256, 128, PANEL, EDGE_LIGHT, EDGE)
+    p.rect(2, 2, 252, 1, EDGE)
+    return p
+
+
+def ok_button():
+    p = Picture(64, 24)
+    p.bevel(0, 0, 64, 24, PANEL_DARK, EDGE_LIGHT, EDGE)
+    p.text("OK", TEXT)
+    return p
+
+
 def pictures():
     out = {"bl_loding.bmp": (loading(None), "bmp")}
     for step in range(5):
@@ -70,6 +87,8 @@ def pictures():
         out[name + ".tga"] = (title(name, label), "tga")
     for i, colour in enumerate(EFFECT_COLOURS):
         out["effect_item%02d.tga" % (i + 1)] = (effect(colour), "tga")
+    out["window.tga"] = (option_panel(), "tga")
+    out["ok.tga"] = (ok_button(), "tga")
     return out
 
 
