@@ -12,9 +12,13 @@
 #include "world/warp_links.h"
 #include "world/world_events.h"
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -382,6 +386,46 @@ TEST_F(CharAppearanceTest, BodyAndHeadPreloadsPinTheTablesFilesThatArePresent) {
     ASSERT_NE(entry, nullptr);
     EXPECT_GE(entry->refCount, PRELOAD_REF_COUNT);
     ReleaseCachedModel(entry);
+}
+
+TEST_F(CharAppearanceTest, BodyPreloadPinsColumnZeroAndTheColumnsTenToSeventeen) {
+    // Every body of row 1 made loadable (a copy of its column-0 text): only the preloaded columns'
+    // files are pinned.
+    MadeFilesRemover remover("char/tmabcd");
+    std::ifstream in("char/tmabcd/b001.ini", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    const std::string folder = CHAR_MODEL_FOLDER;
+    std::set<std::string> preloaded, made;
+    for (int column = 0; column < BODY_TABLE_COLUMNS; ++column) {
+        const char* name = BodyModelTable(1, column);
+        if (!name) continue;
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (column == 0 || (column >= 10 && column <= 17)) preloaded.insert(lower);
+        if (!made.insert(lower).second) continue;
+        if (column == 0) {
+            auto def = std::make_unique<smMODELDEF>();
+            ASSERT_EQ(MakeModelInfoCache((folder + name).c_str(), def.get()), 1);
+        } else {
+            MakeModelText("char\\tmabcd\\" + lower, text); // the folder as the sample names it
+        }
+    }
+    ASSERT_EQ(preloaded.size(), 9u);
+    ASSERT_GT(made.size(), preloaded.size());
+    PreloadCharModels();
+    for (const std::string& name : made) {
+        const ModelCacheEntry* pinned = nullptr;
+        for (const ModelCacheEntry& e : UnitModelCache.entries)
+            if (e.model && strcasecmp(e.fileName, (folder + name).c_str()) == 0) pinned = &e;
+        if (preloaded.count(name)) {
+            ASSERT_NE(pinned, nullptr) << name;
+            EXPECT_EQ(pinned->refCount, PRELOAD_REF_COUNT) << name;
+        } else {
+            EXPECT_EQ(pinned, nullptr) << name;
+        }
+    }
 }
 
 } // namespace
