@@ -230,8 +230,17 @@ TEST_F(CastleSiegeTest, ASiegeWhoseGateNeverFallsEndsByTimeAndTheOwnerKeepsTheCa
     StartCastleSiege();
     smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
     crystal->smCharInfo.life = 10; // towers stand: the crystal is healed
+    for (smUNIT* u : Units()) {
+        u->lastActivityTime = 0;
+        u->activityValue = 0;
+    }
     StepToScan();
     EXPECT_EQ(crystal->smCharInfo.life, UNIT_LIFE);
+    // The scan keeps every living unit of the field awake.
+    for (smUNIT* u : Units()) {
+        EXPECT_EQ(u->lastActivityTime, dwServerTick) << u->smCharInfo.szName;
+        EXPECT_EQ(u->activityValue, 256) << u->smCharInfo.szName;
+    }
     EXPECT_EQ(CastleSiege.gateDown, 0);
     EXPECT_EQ(CastleSiege.towerCounts[0] + CastleSiege.towerCounts[1] + CastleSiege.towerCounts[2] +
                   CastleSiege.towerCounts[3],
