@@ -9,10 +9,19 @@ server (gameserver/**.inf: the model they name, relative to the game folder) and
 and stages (the "*BITMAP" texture of each material, which the loaders take by its file name from
 the model's own folder). The game resolves names without regard to case, and so does this check.
 Files that the build makes from these (the merged motion file, the binary caches) are not
-references. Prints one line per missing file and exits 1 when there is any.
+references.
+
+Also looked at: the pictures the client's code names by a fixed file name (a quoted "Image\\..."
+or "Effect\\..." literal ending in .bmp, .tga, .png or .jpg in src/); an interface picture the game
+cannot find is drawn as a plain white quad, over the texts meant for it. The pictures not made yet
+are listed in tools/sample_refs_pending.txt: a name missing from the folder and from that list is
+an error, and so is a listed name the folder now holds (take it off the list).
+
+Prints one line per missing file and exits 1 when there is any.
 """
 
 import os
+import re
 import sys
 
 # Model information keys whose value names a file the game reads (not one it writes).
@@ -31,6 +40,32 @@ def value_of(rest):
 def lines_of(path):
     with open(path, "rb") as f:
         return f.read().decode("utf-8", "replace").splitlines()
+
+
+# A fixed picture name as the code writes it: the folder, then backslash-separated parts.
+CODE_PICTURE = re.compile(r'"((?:image|effect)(?:\\\\[^"\\%<>]+)+\.(?:bmp|tga|png|jpg))"', re.IGNORECASE)
+PENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample_refs_pending.txt")
+
+
+def code_pictures(source):
+    """(source file, line, name as a folder path in lower case) of each fixed picture name."""
+    found = []
+    for folder, _, names in os.walk(source):
+        for name in sorted(names):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(folder, name)
+            for n, line in enumerate(lines_of(path), 1):
+                for m in CODE_PICTURE.finditer(line):
+                    key = m.group(1).replace("\\\\", "/").lower()
+                    found.append((os.path.relpath(path, os.path.dirname(source)), n, key))
+    return found
+
+
+def pending_pictures():
+    if not os.path.exists(PENDING):
+        return set()
+    return {line.strip().lower() for line in lines_of(PENDING) if line.strip() and not line.startswith("#")}
 
 
 def main():
@@ -68,6 +103,17 @@ def main():
                     name = value_of(parts[1]).replace(":", "\\").split("\\")[-1]
                     if name:
                         need(rel, n, os.path.join(folder, name))
+
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    pending = pending_pictures()
+    for rel, n, key in code_pictures(os.path.normpath(source)):
+        if key in present:
+            if key in pending:
+                missing.append("%s:%d: names %s, which %s holds now: take it off %s" %
+                               (rel, n, key, root, os.path.basename(PENDING)))
+        elif key not in pending:
+            missing.append("%s:%d: names the picture %s, which is not in %s (an image drawn from it shows as a white quad)" %
+                           (rel, n, key, root))
 
     for line in missing:
         print("check_sample_refs: " + line)

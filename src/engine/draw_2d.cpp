@@ -7,8 +7,13 @@
 #include "engine/d3d_device.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
+#include "win32.h"
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 int32_t DrawOffsetFlags = 0;
 int32_t DrawOffsetX = 0;
@@ -49,7 +54,34 @@ ID3DXFont* CreateDefaultFont(int weight) {
     return font;
 }
 
+// An image whose file the game folder lacks still draws, as its untextured quad: a plain white box
+// in place of the picture, over which a white text cannot be read. That is said once per file, in
+// words, so that the blank box in play can be traced to the file.
+std::mutex MissingPicturesLock;
+std::set<std::string> MissingPicturesLooked;
+
+void NoteMissingPicture(int image) {
+    smTEXTURE_ENTRY* e = ImageMaterialArray[image].Texture(0);
+    if (!e || !e->name[0]) return;
+    {
+        std::lock_guard<std::mutex> hold(MissingPicturesLock);
+        if (!MissingPicturesLooked.insert(e->name).second) return;
+    }
+    // A file that is there but not read yet is loaded by the next pass; only an absent one is told.
+    if (FILE* f = win_fopen(e->name, "rb")) {
+        std::fclose(f);
+        return;
+    }
+    Logger::Instance()->Log(LOG_ERROR, "Picture missing from the game folder, drawn as a plain white box: %s",
+                            e->name);
+}
+
 } // namespace
+
+void ForgetMissingPictures() {
+    std::lock_guard<std::mutex> hold(MissingPicturesLock);
+    MissingPicturesLooked.clear();
+}
 
 IDirect3DTexture9* GetImageTexture(int image) {
     if (!ImageMaterials || image < 0 || image >= ImageMaterials->count) return nullptr;
@@ -127,7 +159,9 @@ int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color
     if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
     D2D_VERTEX v[4];
     SetQuad(v, x, y, w, h, diffuse, D3DCOLOR_ARGB(0, b, b, b), 0, 0, 1, 1);
-    DrawTexturedQuad(GetImageTexture(image), v, true);
+    IDirect3DTexture9* texture = GetImageTexture(image);
+    if (!texture) NoteMissingPicture(image);
+    DrawTexturedQuad(texture, v, true);
     return 1;
 }
 

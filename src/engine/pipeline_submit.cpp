@@ -43,7 +43,8 @@ void SetMaterialTail(smPIPELINE& p, IDirect3DDevice9* d, const smMTRL* m, int al
     if (p.restoreZWriteOnFlush) d->SetRenderState(D3DRS_ZWRITEENABLE, m->transparency > 0.2f ? FALSE : TRUE);
 }
 
-// Writes one texture pair of a corner by the layer's coordinate form.
+// Writes one texture pair of a corner by the layer's coordinate form. A form no keyword makes
+// still writes the face's own pair: skipping it would draw whatever the buffer held before.
 struct UvForm {
     float scroll;
     void Apply(int form, float u, float v, const smPIPE_VERTEX* vx, BuildKind kind, uint32_t frameTime,

@@ -77,7 +77,9 @@ int smSTAGE_PROPS::Place(smMODEL* model, smMODEL* skeleton, int x, int y, int z,
     p.angleY = ay;
     p.angleZ = az;
     p.next = nullptr;
-    // Not drawn yet: a stamp other than the set's, so that the next draw shows it.
+    // Not drawn yet: a stamp one behind the set's, so that the next draw shows it. A stamp of 0
+    // would equal a new set's own, and the first Draw or DrawAll would skip every model added
+    // before it.
     p.drawStamp = drawStamp - 1;
     p.lastTick = GetTickCount();
 
@@ -101,6 +103,7 @@ int smSTAGE_PROPS::AddProp(const char* aseFile, const char* skeletonAseFile) {
     smMODEL* model = aseFile ? LoadAseModel(aseFile, nullptr) : nullptr;
     if (!model) {
         if (skeleton) {
+            // The skeleton is freed: it must not stay the one the next model load binds to.
             SetCurrentSkeleton(nullptr);
             delete skeleton;
         }

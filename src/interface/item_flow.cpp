@@ -25,6 +25,7 @@
 #include "items/item_windows.h"
 #include "items/shop_window.h"
 #include "messages/game_save.h"
+#include "messages/item_requests.h"
 #include "net/quest_requests.h"
 #include "screens/start_screen_glue.h"
 #include "skills/skill_services.h"
@@ -500,12 +501,13 @@ int RemoveEventItems() {
     for (sITEM* page : {InventoryWindow::page1, InventoryWindow::page2}) {
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i) {
             if (!page[i].inUse || (page[i].info.code & 0xFFFF0000) != 0x08020000) continue;
+            // Each one goes to the server as an item used, so that its copy lets go of it too.
+            SendItemUsed(&page[i].info);
             page[i] = {};
             ++removed;
         }
     }
     InventoryWindow::RecalcWeight();
-    SendUserCommand(MSG_EVENT_ITEMS_REMOVED, removed, 0, 0, 0);
     return removed;
 }
 

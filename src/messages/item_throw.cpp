@@ -11,7 +11,10 @@
 #include "effects/starters/fireworks.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
+#include "base/logger.h"
+#include "interface/interface_services.h"
 #include "items/held_item_search.h"
+#include "items/inventory_pages.h"
 #include "items/item_record.h"
 #include "items/item_services.h"
 #include "net/connection_table.h"
@@ -41,6 +44,7 @@
 #include <cstring>
 
 sITEM_THROW_MESSAGE PendingItemThrow = {};
+sITEM PendingThrownItem = {};
 int32_t ThrownPotionCount = 0;
 
 namespace {
@@ -157,33 +161,64 @@ void CountThrownPotions(int count) {
     }
 }
 
-void FinishThrow(const void* answer) {
+// How a waiting throw ended.
+enum class ThrowEnd { SENT, KEPT, NOT_SENT };
+
+// Mend: the held item left the cursor when its throw started. A throw that then ends unsent (the
+// server refused the notice, or the item may not go down) leaves the item with the server, so the
+// client shows it again: back on the cursor it came from, or in the bag when the hand is full.
+// Gold the player dropped comes back as money. A used-up item (its count word replaced by the
+// use mark) is left to the next record the server gives.
+void GiveBackUnthrown(const sITEM& item) {
+    const sITEMINFO& info = item.info;
+    if (!item.inUse) return;
+    if (info.code == ITEM_CODE_GOLD) {
+        if (info.specialKind == DROPPED_GOLD_KIND && info.reserved204 > 0) AddMoney(info.reserved204);
+        return;
+    }
+    if (IsUsedByThrow(info)) return;
+    sITEM back = item;
+    back.inUse = 1;
+    if (!HeldItem.inUse) {
+        HeldItem = back;
+        MouseCursorKind = 0;
+        return;
+    }
+    if (InventoryWindow::AddItem(&back, 0)) {
+        InventoryWindow::RecalcWeight();
+        return;
+    }
+    Logger::Instance()->Log(
+        LOG_GAME, "item %08X not thrown and no room for it: it returns with the next record", info.code);
+}
+
+ThrowEnd FinishThrow(const void* answer) {
     sITEMINFO& info = PendingItemThrow.info;
     if (Word(answer, 8) != info.serial || static_cast<uint32_t>(Word(answer, 12)) != info.code ||
         Word(answer, 16) != info.checksum)
-        return;
+        return ThrowEnd::NOT_SENT;
     if (IsPotion(info.code)) {
         CountThrownPotions(info.count);
     } else {
         InventoryWindow::DeleteItem(info.code, info.serial, info.checksum);
-        if (FindItemBySerial(info.code, info.serial, info.checksum)) return;
+        if (FindItemBySerial(info.code, info.serial, info.checksum)) return ThrowEnd::KEPT;
     }
     const uint32_t family = info.code & FAMILY_MASK;
     if (family == BOOSTER_FAMILY) {
         if (info.count == USED_MARK) info.count = BOOSTER_USED_MARK;
         if (info.code == RECOVERY_ITEM && info.count == BOOSTER_USED_MARK) {
             UseRecoveryItem();
-            return;
+            return ThrowEnd::SENT;
         }
     }
-    if (info.originMark != 0) return;
+    if (info.originMark != 0) return ThrowEnd::NOT_SENT;
     PendingItemThrow.answer[0] = Word(answer, 28);
     PendingItemThrow.answer[1] = Word(answer, 24);
     PendingItemThrow.answer[2] = Word(answer, 32);
     PendingItemThrow.answer[3] = Word(answer, 36);
     if (!IsUsedByThrow(info)) {
         SendPendingThrow(lpConnMain);
-        return;
+        return ThrowEnd::SENT;
     }
     smCONNECTION* area = GetAreaConnection();
     SendPendingThrow(area ? area : lpConnMain);
@@ -191,6 +226,7 @@ void FinishThrow(const void* answer) {
         ActivateForceOrb(info.code);
     else if (family == PREMIUM_FAMILY || family == PREMIUM_SET_FAMILY)
         ActivatePremium(info.code);
+    return ThrowEnd::SENT;
 }
 
 } // namespace
@@ -215,16 +251,21 @@ int QueueItemThrow(const sITEMINFO* info, int x, int y, int z) {
     PendingItemThrow.head.size = ITEM_THROW_SIZE;
     PendingItemThrow.head.code = MSG_ITEM_THROW;
     PendingItemThrow.info = *info;
+    PendingThrownItem = {};
     return 1;
 }
 
 int QueueHeldItemThrow(const sITEM* item, int x, int y, int z) {
-    return item ? QueueItemThrow(&item->info, x, y, z) : 0;
+    if (!item || !QueueItemThrow(&item->info, x, y, z)) return 0;
+    PendingThrownItem = *item;
+    return 1;
 }
 
 int ConfirmItemThrow(const void* answer) {
-    if (PendingItemThrow.head.code && answer) FinishThrow(answer);
+    if (PendingItemThrow.head.code && answer && FinishThrow(answer) == ThrowEnd::NOT_SENT)
+        GiveBackUnthrown(PendingThrownItem);
     PendingItemThrow.head.code = 0;
+    PendingThrownItem = {};
     return 1;
 }
 

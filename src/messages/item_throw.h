@@ -31,6 +31,9 @@ constexpr int TELEPORT_ITEM_PROTECTION = 350;
 
 // The throw message that waits for the server's answer; its code word is set while it waits.
 extern sITEM_THROW_MESSAGE PendingItemThrow;
+// The held record whose throw waits (empty for a throw of an item not held), given back to the
+// player when the throw ends unsent.
+extern sITEM PendingThrownItem;
 // Potions thrown since the last save a throw caused.
 extern int32_t ThrownPotionCount;
 
@@ -42,7 +45,8 @@ int SendItemThrowNotice(const sITEMINFO* info);
 int QueueItemThrow(const sITEMINFO* info, int x, int y, int z);
 int QueueHeldItemThrow(const sITEM* item, int x, int y, int z);
 // The server's answer to the notice (at least ITEM_THROW_ANSWER_MIN bytes): finishes the waiting
-// throw when the answer names its item; the waiting throw ends either way. 1.
+// throw when the answer names its item; the waiting throw ends either way, and a held item whose
+// throw ends unsent comes back to the player. 1.
 int ConfirmItemThrow(const void* answer);
 // Throws a new gold item of the amount as money the player dropped: 1 when thrown.
 int DropGold(int amount);

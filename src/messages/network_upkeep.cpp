@@ -8,6 +8,7 @@
 #include "net/chat_log.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
+#include "messages/item_requests.h"
 #include "messages/receive_dispatcher.h"
 #include "messages/request_senders.h"
 #include "net/send_path.h"
@@ -189,6 +190,8 @@ int InitReceiveDispatcher(smCONNECTION* mainLink) {
     ReceiveDispatcher.heldWriteCount = 0;
     ReceiveDispatcher.heldReadCount = 0;
     ReceiveDispatcher.relayLink = mainLink;
+    // A submit whose answer never came blocks no further one on the new links.
+    ItemSubmitPending = 0;
     return 1;
 }
 

@@ -76,11 +76,12 @@ void OnGameStart(smCONNECTION* link, const uint8_t* m) {
         GameMinutes = static_cast<int>(word / 800);
         GameHour = (GameMinutes / 60) % 24;
         GameMinute = GameMinutes % 60;
-        GameStartTick = GetTickCount();
+        // The start is stamped with the same tick as Main's echo below.
+        const DWORD now = GetTickCount();
+        GameStartTick = now;
         GameStartTimeWord = word;
         // The keep-alive pass runs from here on: it counts the server time on from this tick, and
         // the start is Main's first answer.
-        const DWORD now = GetTickCount();
         ServerLinks.serverTime = word;
         ServerLinks.serverTimeTick = now ? now : 1;
         ServerLinks.answerTime[LINK_MAIN] = now;

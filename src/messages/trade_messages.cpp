@@ -141,6 +141,9 @@ void OnTradeItems(const uint8_t* message, int size) {
     TradeWindow::SendReadyWhenBoth();
     TradeWindow::partnerChangedLock = 1;
     TradeWindow::partnerChangedAge = 0;
+    // Mend: the partner's commit arrives as this same list with its checked flag set; counted as a
+    // change it would clear the own commit just as the partner's ready comes, and that ready then
+    // cancels every trade. Only a list the partner has not committed is a change.
     if (!TradeWindow::ownChecked || TradeWindow::partnerOffer.checked || TradeWindow::finalConfirmed) return;
     TradeWindow::ownChecked = 0;
     if (++TradeWindow::changeCount < CHANGE_CANCEL_COUNT) {
@@ -222,6 +225,8 @@ void OnTradeReady(const uint8_t* message, int size) {
     if (TradeWindow::partnerKeysReceived) TradeWindow::FinishTrade();
 }
 
+// The NPC shop keeps no numbered sale states: the purchase it waits on is the sale the server
+// closes here.
 void OnShopClose() {
     if (!ShopWindow::isOpen || !ShopPurchasePending) return;
     ShopPurchasePending = 0;

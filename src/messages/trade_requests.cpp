@@ -132,10 +132,11 @@ int SendTradeCheck(int partnerId) {
 
 int SendTradeFinish(int partnerId) {
     if (DisconnectTime) return 0;
-    // Checked before anything goes out, the gold report included.
+    // The gold report goes first, even when an item's check then keeps the finish back: it only
+    // tells the Data server what the own gold is.
+    if (TradeWindow::ownGold) SendMoneyState();
     for (const sITEM& item : TradeWindow::ownOffer)
         if (item.inUse && !VerifyItemChecksum(&item.info)) return 0;
-    if (TradeWindow::ownGold) SendMoneyState();
     sTRADE_FINISH message = MakeMessage<sTRADE_FINISH>(MSG_TRADE_FINISH);
     message.ownId = OwnId();
     message.partnerId = partnerId;

@@ -121,8 +121,10 @@ void ApplyCastleState(const MessageReader& m, int at) {
         if (PlayerUnit && c.ownerClan && c.ownerClan == NormalizeClanCode(PlayerUnit->smCharInfo.clanCode))
             PlayerUnit->SetMotion(MOTION_STATE_CHEER);
     } else if (c.state == 0 && p.state != 0) {
+        // The owner is named by its normalised code, as for the cheer above: the character's own
+        // code may carry the server's digits, and compared whole it would send the owners away.
         const int32_t clan = PlayerUnit ? PlayerUnit->smCharInfo.clanCode : 0;
-        if (!clan || clan != c.ownerClan) WarpToField(CASTLE_FIELD);
+        if (!clan || NormalizeClanCode(clan) != c.ownerClan) WarpToField(CASTLE_FIELD);
     }
     if (GameClock - StatBlockTime > STAT_BLOCK_RESEND_MS) {
         StatBlockTime = GameClock;

@@ -8,7 +8,6 @@
 
 struct sITEM_PROCESS_RECORD;
 
-constexpr uint32_t MSG_EVENT_ITEMS_REMOVED = 0x4847005B;
 // A user command: the code with four values.
 int SendUserCommand(uint32_t code, int a, int b, int c, int d);
 // A quest step on its link: the last hunt's step on the Area link, the others on the User link.

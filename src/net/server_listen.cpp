@@ -77,8 +77,8 @@ int FillListenAddress(int port, int byName) {
     if (!h || !h->h_addr_list || !h->h_addr_list[0]) {
         char text[HOST_NAME_SIZE + 96];
         const int error = WSAGetLastError();
-        snprintf(text, sizeof text, "%d is the error (%s). Make sure '%s' is listed in the hosts file.",
-                 error, DescribeSocketError(error), ServerHostName);
+        snprintf(text, sizeof text, "%d is the error. Make sure '%s' is listed in the hosts file. [%s]",
+                 error, ServerHostName, DescribeSocketError(error));
         ListenFailure("gethostbyname() failed.", text);
         return 0;
     }
@@ -93,7 +93,8 @@ int StartListenSocket(int port) {
         ListenFailure("Error", "socket() failed");
         return 0;
     }
-    // The error's number, and in words what it means: a number alone tells a player nothing.
+    // The error's number, and in words what it means after the text: a number alone tells a player
+    // nothing.
     char text[128];
     if (!FillListenAddress(port, 0)) {
         closesocket(s);
@@ -101,21 +102,21 @@ int StartListenSocket(int port) {
     }
     if (bind(s, reinterpret_cast<const sockaddr*>(&ListenAddress), sizeof ListenAddress) == SOCKET_ERROR) {
         const int error = WSAGetLastError();
-        snprintf(text, sizeof text, "%d is the error (%s)", error, DescribeSocketError(error));
+        snprintf(text, sizeof text, "%d is the error [%s]", error, DescribeSocketError(error));
         ListenFailure("bind(sock) failed", text);
         closesocket(s);
         return 0;
     }
     if (listen(s, LISTEN_BACKLOG) == SOCKET_ERROR) {
         const int error = WSAGetLastError();
-        snprintf(text, sizeof text, "%d is the error (%s)", error, DescribeSocketError(error));
+        snprintf(text, sizeof text, "%d is the error [%s]", error, DescribeSocketError(error));
         ListenFailure("listen(sock) failed", text);
         closesocket(s);
         return 0;
     }
     if (WSAAsyncSelect(s, NotifyWindow, WM_SOCKET_ACCEPT, FD_ACCEPT) != 0) {
         const int error = WSAGetLastError();
-        snprintf(text, sizeof text, "%d (0x%x): %s", error, static_cast<unsigned>(error),
+        snprintf(text, sizeof text, "%d (0x%x) [%s]", error, static_cast<unsigned>(error),
                  DescribeSocketError(error));
         ListenFailure("Error on WSAAsyncSelect()", text);
         SetWindowTextA(NotifyWindow, "Async listen cancelled");

@@ -225,6 +225,8 @@ void SMBIOS::ReadSystemInfo(const BYTE* s, const BYTE* end) {
     TakeString(systemProduct, s, end, 5);
     TakeString(systemVersion, s, end, 6);
     TakeString(systemSerial, s, end, 7);
+    // A UUID is taken only when all its 16 bytes lie inside the formatted part (a shorter
+    // structure would hand over bytes of its string area as the UUID).
     if (s[1] >= 24) {
         std::memcpy(systemUuid, s + 8, sizeof systemUuid);
         char text[37];
@@ -235,8 +237,10 @@ void SMBIOS::ReadSystemInfo(const BYTE* s, const BYTE* end) {
         delete[] systemUuidText;
         systemUuidText = CopyText(text, 36);
     }
-    if (s[1] > 25) TakeString(systemSku, s, end, 25);
-    if (s[1] > 26) TakeString(systemFamily, s, end, 26);
+    if (s[1] > 25) {
+        TakeString(systemSku, s, end, 25);
+        TakeString(systemFamily, s, end, 26); // past the formatted part: no string, an empty text
+    }
 }
 
 void SMBIOS::ReadBaseboardInfo(const BYTE* s, const BYTE* end) {

@@ -15,12 +15,11 @@ constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;
 constexpr uint32_t MSG_TEXT_BOX = 0x50320A70;
 
 // An item the player used up (a potion or other consumable, the resurrection item, a teleport item
-// once it took him away). The event-item removal report goes under the same code as a plain request
-// on the User link: its count at +8 and no item code (+12 zero).
+// once it took him away, each event item the bag lets go of when the event ends).
 struct sITEM_USED {
     smPACKET_HEADER head;
     int32_t serial;   // +8 the item's serial
-    uint32_t code;    // +12 the item code; 0 in the event-item removal report
+    uint32_t code;    // +12 the item code
     int32_t checksum; // +16 the item's checksum
     int32_t count;    // +20 the item's count word as the bag holds it
 };

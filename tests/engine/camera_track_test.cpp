@@ -262,6 +262,97 @@ TEST_F(CameraTrackTest, SceneWithoutCameraOrLengthGivesZeroAndAnEmptyTrack) {
     EXPECT_EQ(track.Load("missing.ase"), 0);
 }
 
+// The base orientation of the camera node is taken out of every key: with a base turned a quarter
+// about the scene's up axis and no turn of its own, the first key is that base's inverse with y
+// and z swapped.
+TEST_F(CameraTrackTest, TheNodeBaseIsTakenOutOfEveryKey) {
+    std::string scene = kSceneAse;
+    const std::string identity = "\t\t*TM_ROW0 1.0000 0.0000 0.0000\n"
+                                 "\t\t*TM_ROW1 0.0000 1.0000 0.0000\n";
+    const std::string quarter = "\t\t*TM_ROW0 0.0000 1.0000 0.0000\n"
+                                "\t\t*TM_ROW1 -1.0000 0.0000 0.0000\n";
+    scene.replace(scene.find(identity), identity.size(), quarter);
+    gameDir.dir().write("turned.ase", scene);
+    plat::ForgetPathCache();
+    ASSERT_EQ(track.Load("turned.ase"), 1);
+    // inverse rows (0, -1, 0), (1, 0, 0), (0, 0, 1); swapped: rows 0, 2, 1 with columns 0, 2, 1.
+    const int expected[3][3] = {{0, 0, -32768}, {0, 32768, 0}, {32768, 0, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(track.keyMatrices[0].m[r][c], expected[r][c], 1) << r << c;
+}
+
+// Each rotation sample turns on from the one before: a quarter about the scene's x then a quarter
+// about its z is the product in that order, not the other.
+TEST_F(CameraTrackTest, RelativeTurnsAccumulateInSampleOrder) {
+    std::string scene = kSceneAse;
+    const std::string samples = "\t\t\t*CONTROL_ROT_SAMPLE 0 0.0000 0.0000 1.0000 0.0000\n"
+                                "\t\t\t*CONTROL_ROT_SAMPLE 1600 0.0000 0.0000 1.0000 0.7854\n";
+    const std::string turns = "\t\t\t*CONTROL_ROT_SAMPLE 0 1.0000 0.0000 0.0000 1.5708\n"
+                              "\t\t\t*CONTROL_ROT_SAMPLE 1600 0.0000 0.0000 1.0000 1.5708\n";
+    scene.replace(scene.find(samples), samples.size(), turns);
+    gameDir.dir().write("turns.ase", scene);
+    plat::ForgetPathCache();
+    ASSERT_EQ(track.Load("turns.ase"), 1);
+    ASSERT_EQ(track.rotKeyCount, 3);
+
+    auto turn = [](double x, double y, double z) {
+        double q[4] = {x, y, z, 1.5708};
+        QuatFromAxisAngleD(q);
+        smMATD m;
+        MatDFromQuat(m, q);
+        return m;
+    };
+    const smMATD aboutX = turn(1, 0, 0), aboutZ = turn(0, 0, 1);
+    auto key = [](const smMATD& d) {
+        smMATF f;
+        MatFFromMatD(f, d);
+        smMAT32K k;
+        Mat32KFromMatFSwapYZ(&k, &f);
+        return k;
+    };
+    smMATD inOrder, reversed;
+    MatDMultiply(inOrder, aboutX, aboutZ);
+    MatDMultiply(reversed, aboutZ, aboutX);
+    const smMAT32K expected = key(inOrder), other = key(reversed);
+    ASSERT_GT(Mat32KDifference(&expected, &other), 100000) << "the two orders must differ";
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(track.keyMatrices[1].m[r][c], expected.m[r][c], 1) << r << c;
+}
+
+TEST(CameraTrackMath, DifferenceWeighsEachEntryByItsPlace) {
+    struct Case {
+        int row, column, weight;
+    } cases[] = {{0, 0, 1},   {1, 0, 100}, {2, 0, 200}, {0, 1, 300}, {1, 1, 400}, {2, 1, 500},
+                 {0, 2, 600}, {1, 2, 700}, {2, 2, 800}, {3, 0, 0},   {0, 3, 0},   {3, 3, 0}};
+    for (const Case& c : cases) {
+        for (int delta : {7, -7}) {
+            smMAT32K a{}, b{};
+            a.m[c.row][c.column] = delta;
+            EXPECT_EQ(Mat32KDifference(&a, &b), 7 * c.weight) << c.row << c.column << delta;
+        }
+    }
+}
+
+TEST(CameraTrackMath, SwapYZTakesRowsAndColumnsZeroTwoOneTruncated) {
+    smMATF f{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            f.m[r][c] = float(r * 4 + c + 1) / 32.0f + 0.1f / 32768.0f; // 1024 (r*4+c+1) + 0.1
+    f.m[1][1] = -f.m[1][1];
+    smMAT32K out;
+    Mat32KFromMatFSwapYZ(&out, &f);
+    auto at = [](int r, int c) { return (r * 4 + c + 1) * 1024; };
+    const int expected[4][4] = {{at(0, 0), at(0, 2), at(0, 1), 0},
+                                {at(2, 0), at(2, 2), at(2, 1), 0},
+                                {at(1, 0), at(1, 2), -at(1, 1), 0}, // toward zero, not -at - 1
+                                {0, 0, 0, 32768}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(out.m[r][c], expected[r][c]) << r << c;
+}
+
 TEST_F(CameraTrackTest, NameTooLongForTheCacheNameLoadsWithoutACache) {
     const std::string stem(60, 'a');
     gameDir.dir().write("scene/" + stem + ".ase", kSceneAse);

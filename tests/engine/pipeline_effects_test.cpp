@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace pipeline_test {
 namespace {
@@ -63,6 +65,72 @@ TEST_F(PipelineEffectsTest, ScreenRectanglesAreQueuedOnTheScreen) {
     EXPECT_EQ(br.diffuse[3], 0x80);
     EXPECT_EQ(br.diffuse[0], 255);
     EXPECT_EQ(MainPipeline.faces[1].flags, 0u);
+}
+
+// The two faces of a quad: which corners, in which order, with which texture pairs.
+TEST_F(PipelineEffectsTest, QuadFacesTakeTheirCornersAndPairsInOrder) {
+    const float u0 = 0.125f, u1 = 0.875f, v0 = 0.25f, v1 = 0.75f;
+    struct Face {
+        int corner[3];
+        float u[3], v[3];
+    };
+    struct Case {
+        const char* what;
+        bool screen;
+        Face faces[2];
+    } cases[] = {
+        // A billboard's V0 is its bottom-left corner (y grows upward).
+        {"billboard",
+         false,
+         {{{0, 1, 2}, {u0, u1, u0}, {v1, v1, v0}}, {{1, 3, 2}, {u1, u1, u0}, {v1, v0, v0}}}},
+        // A screen rectangle's first corner is its top-left one (y grows downward).
+        {"screen rectangle",
+         true,
+         {{{0, 1, 2}, {u0, u1, u0}, {v0, v0, v1}}, {{1, 3, 2}, {u1, u1, u0}, {v0, v1, v1}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.BeginFrame();
+        smBILLBOARD bb = Board(100 * kMap);
+        if (c.screen) bb = smBILLBOARD{10, 20, 2048, 30, 40, 0.0f, 0.0f, 0.0f, 0.0f, 3, 0x80, 0, 0, 0};
+        bb.u0 = u0;
+        bb.u1 = u1;
+        bb.v0 = v0;
+        bb.v1 = v1;
+        bb.material = 3;
+        smPIPE_FACE* last = c.screen ? MainPipeline.QueueScreenRect(&bb) : MainPipeline.QueueBillboard(&bb);
+        ASSERT_EQ(last, &MainPipeline.faces[1]);
+        for (int n = 0; n < 2; ++n) {
+            const smPIPE_FACE& f = MainPipeline.faces[n];
+            EXPECT_EQ(f.material, 3);
+            ASSERT_NE(f.uv, nullptr);
+            EXPECT_EQ(f.uv->next, nullptr);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(f.v[k], &MainPipeline.vertices[c.faces[n].corner[k]]) << n << k;
+                EXPECT_FLOAT_EQ(f.uv->u[k], c.faces[n].u[k]) << n << k;
+                EXPECT_FLOAT_EQ(f.uv->v[k], c.faces[n].v[k]) << n << k;
+            }
+        }
+        const smPIPE_VERTEX* v = MainPipeline.vertices;
+        if (c.screen) {
+            const float x[4] = {10, 40, 10, 40}, y[4] = {20, 20, 60, 60};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_FLOAT_EQ(v[i].sx, x[i]) << i;
+                EXPECT_FLOAT_EQ(v[i].sy, y[i]) << i;
+                EXPECT_FLOAT_EQ(v[i].rhw, 1.0f);
+                EXPECT_EQ(v[i].clipFlags, 0u);
+                EXPECT_EQ(std::memcmp(v[i].specular, "\0\0\0\0", 4), 0);
+            }
+        } else {
+            const int hw = bb.width >> 1, hh = bb.height >> 1;
+            const int x[4] = {-hw, hw, -hw, hw}, y[4] = {-hh, -hh, hh, hh};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(v[i].x, x[i]) << i;
+                EXPECT_EQ(v[i].y, y[i]) << i;
+                EXPECT_EQ(v[i].z, 100 * kMap - 6144) << i;
+            }
+        }
+    }
 }
 
 TEST_F(PipelineEffectsTest, BlinkColourRisesAndFallsWithTheGameClock) {
@@ -133,6 +201,119 @@ TEST_F(PipelineEffectsTest, ARenderEffectAddsALayerRepeatingTheFirstPair) {
     EXPECT_FLOAT_EQ(uv[2], 1.0f);
 }
 
+TEST_F(PipelineEffectsTest, LoadingTheShineTexturesFillsTheSlotsInOrderAndStopsAtTheFirstRefusal) {
+    testing_support::ScopedBytes<smTEXTURE_ENTRY* [RENDER_EFFECT_SLOTS]> keepSlots(RenderEffectSlots);
+    static const char* const names[RENDER_EFFECT_SLOTS] = {
+        "mixS_01.bmp", "mixS_02.bmp", "mixS_03.bmp", "mixS_04.bmp", "mixS_05.bmp",
+        "mixM_01.bmp", "mixM_02.bmp", "mixM_03.bmp", "mixM_04.bmp", "mixM_05.bmp"};
+    smTEXTURE_ENTRY sentinel{};
+    for (smTEXTURE_ENTRY*& e : RenderEffectSlots)
+        e = &sentinel;
+    // Fill the texture list up to three free entries: the fourth shine cannot be added. The sixth
+    // is in the list already, so only a load that stops at the fourth leaves its slot alone.
+    std::vector<smTEXTURE_ENTRY*> fillers{
+        TextureList.Add("Image\\dovArada\\Items\\DropItem\\mixM_01.bmp", nullptr)};
+    int free = 0;
+    for (const smTEXTURE_ENTRY& e : TextureList.entries)
+        free += e.useCount == 0;
+    for (int i = 0; free > 3; ++i, --free) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "shine_filler_%d.bmp", i);
+        fillers.push_back(TextureList.Add(name, nullptr));
+        ASSERT_NE(fillers.back(), nullptr);
+    }
+    LoadRenderEffects();
+    for (int i = 0; i < RENDER_EFFECT_SLOTS; ++i) {
+        if (i < 3) {
+            ASSERT_NE(RenderEffectSlots[i], &sentinel) << i;
+            EXPECT_EQ(std::string(RenderEffectSlots[i]->name),
+                      std::string("Image\\dovArada\\Items\\DropItem\\") + names[i]);
+        } else {
+            EXPECT_EQ(RenderEffectSlots[i], &sentinel) << "slot " << i << " is left as it was";
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        TextureList.Release(RenderEffectSlots[i]);
+    for (smTEXTURE_ENTRY* e : fillers)
+        TextureList.Release(e);
+
+    LoadRenderEffects();
+    for (int i = 0; i < RENDER_EFFECT_SLOTS; ++i) {
+        ASSERT_NE(RenderEffectSlots[i], &sentinel) << i;
+        EXPECT_EQ(std::string(RenderEffectSlots[i]->name),
+                  std::string("Image\\dovArada\\Items\\DropItem\\") + names[i]);
+        TextureList.Release(RenderEffectSlots[i]);
+    }
+}
+
+TEST_F(PipelineEffectsTest, UnderARenderEffectStageOneAddsTheShineOverTheFirstLayerOnly) {
+    testing_support::ScopedValue<uint32_t> keepTime(MainPipeline.frameTime);
+    testing_support::ScopedValue keepClock(GameClock);
+    GameClock = 0;
+    IDirect3DTexture9* shine = Plain(0xFF202020);
+    smTEXTURE_ENTRY e{};
+    e.texture = shine;
+    RenderEffectSlots[3] = &e;
+    // Corner 1 takes u 1.0 from the face's first record and 0.5 from its second; the scroll of
+    // "FS_SCROLL:" (form 4) is ((frame time >> 6) & 255) / 256 = 0.25.
+    // kNoPair: the blink builder does not repeat the first record; kUnset: with every stage off
+    // the forms are left as the previous material set them.
+    constexpr float kNoPair = -1.0f, kUnset = -2.0f;
+    const struct Case {
+        const char* name;
+        int layers, animated, alphaOfFirst, blink;
+        DWORD fvf, stage0Op, stage1Op;
+        bool shineOnStage1, alphaTest;
+        float secondU; // the second pair's u at corner 1
+    } cases[] = {
+        {"one layer", 1, 0, 0, 0, 0x2C4, D3DTOP_MODULATE, D3DTOP_ADD, true, false, 1.25f},
+        {"first layer with alpha", 1, 0, 1, 0, 0x2C4, D3DTOP_MODULATE, D3DTOP_ADD, true, true, 1.25f},
+        {"two layers", 2, 0, 0, 0, 0x3C4, D3DTOP_MODULATE, D3DTOP_ADD, true, false, 0.75f},
+        {"neither layered nor framed", 1, 2, 1, 0, 0x2C4, D3DTOP_DISABLE, D3DTOP_DISABLE, false, false,
+         kUnset},
+        {"blinking", 1, 0, 0, 1, 0x2C4, D3DTOP_MODULATE, D3DTOP_ADD, true, false, kNoPair},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainPipeline.BeginFrame();
+        MainPipeline.frameTime = 64 << 6;
+        SelectRenderEffect(3, 4);
+        std::vector<IDirect3DTexture9*> layers{Plain(0xFFFFFFFF)};
+        std::vector<int> alpha{c.alphaOfFirst};
+        // A second layer with alpha would ask for a second pass without the effect.
+        if (c.layers == 2) layers.push_back(Plain(0x80FFFFFF)), alpha.push_back(1);
+        Material(0, layers, alpha);
+        set.materials[0].animated = c.animated;
+        if (c.blink) {
+            set.materials[0].nameFlags = sMATS_BLINK_COLOR;
+            set.materials[0].effectKind = 9;
+        }
+        smPIPE_FACE* f = ViewTriangle({{-1000, -1000, 20000}, {1000, -1000, 20000}, {0, 1000, 20000}}, 0);
+        if (c.layers == 2) MainPipeline.AttachUV(f, 0, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.5f);
+        plat::D3D9SetRecording(device.dev, true);
+        MainPipeline.ClipAndSort();
+        MainPipeline.ShadeVertices(0);
+        MainPipeline.Flush();
+        const auto& r = plat::D3D9Records(device.dev);
+        ASSERT_EQ(r.size(), 1u) << "one draw: no second pass under an effect";
+        EXPECT_EQ(r[0].fvf, c.fvf);
+        EXPECT_EQ(r[0].stageState[0][D3DTSS_COLOROP], c.stage0Op);
+        EXPECT_EQ(r[0].stageState[1][D3DTSS_COLOROP], c.stage1Op);
+        EXPECT_EQ(r[0].stageState[1][D3DTSS_TEXCOORDINDEX], c.shineOnStage1 ? 1u : 0u);
+        EXPECT_EQ(r[0].stageState[2][D3DTSS_COLOROP], DWORD(D3DTOP_DISABLE));
+        EXPECT_EQ(r[0].texture[1], c.shineOnStage1 ? shine : nullptr);
+        EXPECT_EQ(r[0].renderState[D3DRS_ALPHATESTENABLE], DWORD(c.alphaTest));
+        float uv[4];
+        std::memcpy(uv, r[0].vertices.data() + r[0].stride + 24, 16); // corner 1
+        if (c.secondU != kUnset) {
+            EXPECT_FLOAT_EQ(uv[0], 1.0f) << "the first layer keeps its own form";
+            EXPECT_FLOAT_EQ(uv[2], c.secondU == kNoPair ? 0.0f : c.secondU);
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        set.materials[0] = smMTRL{};
+    }
+}
+
 TEST_F(PipelineEffectsTest, TheOutlineShiftFadesWithDistance) {
     struct Case {
         int distance;
@@ -142,22 +323,50 @@ TEST_F(PipelineEffectsTest, TheOutlineShiftFadesWithDistance) {
         MainPipeline.SetOutline(1, c.distance, 10.0f, 4.0f, 0xFFFF0000);
         EXPECT_FLOAT_EQ(MainPipeline.outlineFade, c.fade) << c.distance;
     }
-    Material(0, {Plain(0xFFFFFFFF), Plain(0xFF00FF00)});
-    smPIPE_FACE* f = ViewTriangle({{-1000, -1000, 20000}, {1000, -1000, 20000}, {0, 1000, 20000}}, 0);
-    MainPipeline.AttachUV(f, 0, 0, 0, 0, 0, 0, 0);
-    MainPipeline.SetOutline(1, 800, 10.0f, 4.0f, 0xFFFF0000);
-    plat::D3D9SetRecording(device.dev, true);
-    MainPipeline.ClipAndSort();
-    MainPipeline.ShadeVertices(0);
-    EXPECT_EQ(MainPipeline.Flush(), 6);
-    const auto& r = plat::D3D9Records(device.dev);
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].fvf, 0x144u);
-    EXPECT_EQ(r[0].renderState[D3DRS_TEXTUREFACTOR], 0xFFFF0000u);
-    float outlineX, modelX;
-    std::memcpy(&outlineX, r[0].vertices.data(), 4);
-    std::memcpy(&modelX, r[1].vertices.data(), 4);
-    EXPECT_FLOAT_EQ(outlineX - modelX, 5.0f);
+    IDirect3DTexture9* first = Plain(0xFFFFFFFF);
+    Material(0, {first, Plain(0xFF00FF00)}, {1, 0});
+    // Self-lit: the outline is white with the vertex's alpha; else the vertex's own colour.
+    for (float selfIllum : {0.0f, 0.5f}) {
+        SCOPED_TRACE(selfIllum);
+        MainPipeline.BeginFrame();
+        set.materials[0].selfIllum = selfIllum;
+        smPIPE_FACE* f = ViewTriangle({{-1000, -1000, 20000}, {1000, -1000, 20000}, {0, 1000, 20000}}, 0);
+        MainPipeline.AttachUV(f, 0, 0, 0, 0, 0, 0, 0);
+        MainPipeline.SetOutline(1, 800, 10.0f, 4.0f, 0xFFFF0000);
+        plat::D3D9SetRecording(device.dev, true);
+        MainPipeline.ClipAndSort();
+        MainPipeline.ShadeVertices(0);
+        const uint8_t colour[4] = {10, 20, 30, 40};
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(f->v[k]->diffuse, colour, 4);
+        EXPECT_EQ(MainPipeline.Flush(), 6);
+        const auto& r = plat::D3D9Records(device.dev);
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r[0].fvf, 0x144u);
+        EXPECT_EQ(r[0].stride, 28u);
+        EXPECT_EQ(r[0].renderState[D3DRS_TEXTUREFACTOR], 0xFFFF0000u);
+        EXPECT_EQ(r[0].stageState[0][D3DTSS_COLORARG1], DWORD(D3DTA_TFACTOR));
+        EXPECT_EQ(r[0].texture[0], first) << "only the first layer shows";
+        EXPECT_EQ(r[0].texture[1], nullptr);
+        EXPECT_EQ(r[0].stageState[1][D3DTSS_COLOROP], DWORD(D3DTOP_DISABLE));
+        EXPECT_EQ(r[0].renderState[D3DRS_ALPHATESTENABLE], DWORD(TRUE));
+        EXPECT_EQ(r[0].samplerState[0][D3DSAMP_MINFILTER], DWORD(D3DTEXF_POINT));
+        EXPECT_EQ(r[0].samplerState[0][D3DSAMP_MAGFILTER], DWORD(D3DTEXF_POINT));
+        EXPECT_EQ(r[1].samplerState[0][D3DSAMP_MINFILTER], DWORD(D3DTEXF_LINEAR)) << "put back after";
+        EXPECT_EQ(r[1].samplerState[0][D3DSAMP_MAGFILTER], DWORD(D3DTEXF_LINEAR));
+        float outline[4], model[4];
+        std::memcpy(outline, r[0].vertices.data(), 16);
+        std::memcpy(model, r[1].vertices.data(), 16);
+        EXPECT_FLOAT_EQ(outline[0] - model[0], 5.0f);
+        EXPECT_FLOAT_EQ(outline[1] - model[1], 2.0f);
+        EXPECT_FLOAT_EQ(outline[2], model[2] + 0.5f * model[3]);
+        EXPECT_FLOAT_EQ(outline[3], model[3]);
+        uint8_t dif[4];
+        std::memcpy(dif, r[0].vertices.data() + 16, 4);
+        const uint8_t white[4] = {255, 255, 255, 40};
+        EXPECT_EQ(0, std::memcmp(dif, selfIllum != 0.0f ? white : colour, 4));
+        plat::D3D9SetRecording(device.dev, false);
+    }
     MainPipeline.SetOutline(0, 0, 0, 0, 0);
 }
 

@@ -32,6 +32,7 @@ class PipelineFixture : public ::testing::Test {
     testing_support::ScopedDeviceGlobals deviceGlobals; // declared first: put back last
     // Set by SetUp below.
     testing_support::ScopedValue<int> farViewGuard{FarViewDistance};
+    testing_support::ScopedValue<int> fogStartGuard{FogStart};
     testing_support::ScopedBytes<int32_t[3]> fogColorGuard{FogColor};
     testing_support::ScopedValue<uint32_t> clearColorGuard{ClearColor};
     d3d9test::TestDevice device{64, 64};

@@ -30,6 +30,15 @@ TEST_F(PipelineShadeTest, ALightAddsItsFullColourAtItsCentreAndNothingAtItsRange
     EXPECT_EQ(inside->colour[2], 75);
 }
 
+// Under 16 map units the squared range is below 256: the falloff divides by 1, not by 0.
+TEST_F(PipelineShadeTest, ASmallLightStillLightsItsCentre) {
+    MainPipeline.PushLight(0, 0, 100000, 100, 0, 0, 0, 4 * kMap);
+    smPIPE_VERTEX* v = Vertex(0, 0, 100000);
+    MainPipeline.ShadeVertices(0);
+    // range squared 16, k = 16: red += 100 x 16 >> 8.
+    EXPECT_EQ(v->colour[2], 6);
+}
+
 TEST_F(PipelineShadeTest, LightsStopAtTheCapOf540AndPackIntoSpecular) {
     MainPipeline.PushLight(0, 0, 100000, 400, 400, 400, 0, 16384);
     MainPipeline.PushLight(0, 0, 100000, 400, 400, 400, 0, 16384);
@@ -96,6 +105,16 @@ TEST_F(PipelineShadeTest, FogModeOneHalvesTheDiffuse255MapUnitsBeyondTheFogStart
     // f = 255 x 128 >> 8 = 127: 200 - (200 x 127 >> 8) = 101.
     EXPECT_EQ(fogged->diffuse[0], 101);
     EXPECT_EQ(gone->diffuse[0], 200 - (200 * 255 >> 8));
+    // The overbright part moves toward the fog colour: red, green, blue 16, 32, 48 (each >> 8),
+    // alpha toward 0, by arithmetic shifts.
+    SetFogAndClearColor(0x1000, 0x2000, 0x3000);
+    smPIPE_VERTEX* bright = Vertex(0, 0, (FogStart + 255) * kMap, 300);
+    bright->colour[3] = 300;
+    MainPipeline.ShadeVertices(1);
+    EXPECT_EQ(bright->specular[2], 30); // 44 + (-28 x 127 >> 8)
+    EXPECT_EQ(bright->specular[1], 38); // 44 + (-12 x 127 >> 8)
+    EXPECT_EQ(bright->specular[0], 45); // 44 + (4 x 127 >> 8)
+    EXPECT_EQ(bright->specular[3], 22); // 44 + (-44 x 127 >> 8)
     smPIPE_VERTEX v{};
     EXPECT_FALSE(FogBlend(&v, 255, 0, 0, 0, 0));
     EXPECT_TRUE(FogBlend(&v, 256, 0, 0, 0, 0));
@@ -149,6 +168,8 @@ TEST_F(PipelineShadeTest, TheGuideMapSqueezesTheViewIntoItsPictureBox) {
         // 16:9, box 768 x 428 at (72, 608).
         {"16:9 centre", 1920, 1080, 1, 0, 0, 960.0f / 2.5f + 72.0f, 540.0f / (1080.0f / 428.0f) + 608.0f},
         {"closed: the screen centre", 800, 600, 0, 0, 0, 123.0f, 45.0f},
+        // x scale = y scale / (4/3): 1 / tan(0.357) = 2.68110, 2.01083.
+        {"closed: off the axis by each axis' scale", 800, 600, 0, far, far, 927.331f, -759.331f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,6 +208,10 @@ TEST_F(PipelineShadeTest, WideScreenAndFogRanges) {
         EXPECT_EQ(FogStart, c.fog);
     }
     MainPipeline.farView = 0;
+    MainPipeline.viewRangeLevel = 10;
+    MainPipeline.UpdateFogRange();
+    EXPECT_EQ(FarViewDistance, 2496);
+    EXPECT_EQ(FogStart, 1216);
 }
 
 } // namespace

@@ -102,9 +102,13 @@ TEST_F(PipelineSubmitTest, BlendModesFollowTheMaterial) {
         DWORD enable, src, dest;
     } cases[] = {{0, FALSE, D3DBLEND_ONE, D3DBLEND_ONE},
                  {1, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                 {2, TRUE, D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR},
                  {3, TRUE, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
                  {4, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-                 {6, TRUE, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR}};
+                 {5, TRUE, D3DBLEND_SRCCOLOR, D3DBLEND_ONE},
+                 {6, TRUE, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR},
+                 // An unknown mode leaves the states of the row before.
+                 {7, TRUE, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR}};
     for (const Case& c : cases) {
         MainPipeline.BeginFrame();
         Material(0, {Plain(0xFFFFFFFF)});
@@ -131,6 +135,121 @@ TEST_F(PipelineSubmitTest, ScrollFormsMoveTheTextureWithTheFrameTime) {
     std::memcpy(uv, records[0].vertices.data() + 32 + 24, 8); // corner 1: (1, 0)
     EXPECT_FLOAT_EQ(uv[0], 1.25f);
     EXPECT_FLOAT_EQ(uv[1], 0.0f);
+}
+
+// Corner 1 of the triangle has u = 1; each form moves it by its own multiple of the scroll.
+TEST_F(PipelineSubmitTest, EveryCoordinateFormMovesUByItsOwnScroll) {
+    struct Case {
+        int forms[2];
+        uint32_t frameTime;
+        float u[2];
+    } cases[] = {
+        {{0, 0}, 64 * 64, {1.0f, 1.0f}},
+        {{1, 3}, 64 * 64, {1.0f, 1.0f}},
+        {{6, 14}, 64 * 64, {1.5f, 3.5f}}, // "FS_SCROLL2:" 2 s, "FS_SCROLL10:" 10 s
+        {{15, 0}, 64 * 600, {1.0f + 88.0f / 511.0f, 1.0f}},
+        {{18, 0}, 64 * 5000, {1.0f + 904.0f / 4095.0f, 1.0f}},
+        // The slow fraction replaces s for the rest of the build: the next layer's plain scroll
+        // takes 600 AND 1023 over 1023, not 600 AND 255 over 256.
+        {{16, 4}, 64 * 600, {1.0f + 600.0f / 1023.0f, 1.0f + 600.0f / 1023.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.forms[0] << " " << c.forms[1]);
+        MainPipeline.BeginFrame();
+        Material(0, {Plain(0xFFFFFFFF), Plain(0xFFFFFFFF)});
+        set.materials[0].layerForm[0] = c.forms[0];
+        set.materials[0].layerForm[1] = c.forms[1];
+        smPIPE_FACE* f = ViewTriangle({{-1000, -1000, 20000}, {1000, -1000, 20000}, {0, 1000, 20000}}, 0);
+        MainPipeline.AttachUV(f, 0, 0, 0, 1, 0, 0, 1);
+        MainPipeline.frameTime = c.frameTime;
+        const auto& records = Draw();
+        ASSERT_EQ(records.size(), 1u);
+        float uv[4];
+        std::memcpy(uv, records[0].vertices.data() + 40 + 24, 16); // corner 1
+        EXPECT_NEAR(uv[0], c.u[0], 1e-5);
+        EXPECT_NEAR(uv[2], c.u[1], 1e-5);
+        EXPECT_FLOAT_EQ(uv[1], 0.0f);
+    }
+}
+
+// The reflection form maps the view direction mirrored at the normal: at p = (300, 0, 1000) map
+// units, e = p / 1044.03; a normal toward the camera keeps e.x, one pointing left mirrors it.
+TEST_F(PipelineSubmitTest, TheReflectionFormMirrorsTheViewDirectionAtTheNormal) {
+    struct Case {
+        const char* what;
+        int tip[3]; // normal tip minus position
+        float u, v;
+    } cases[] = {
+        {"toward the camera", {0, 0, -32767}, 0.5f + 0.5f * 300.0f / 1044.0307f, 0.5f},
+        {"to the left", {-32767, 0, 0}, 0.5f - 0.5f * 300.0f / 1044.0307f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.BeginFrame();
+        Material(0, {Plain(0xFFFFFFFF)});
+        set.materials[0].layerForm[0] = 5; // "FS_REFLEX:"
+        const int16_t grey[4] = {128, 128, 128, 255};
+        const int x = 300 * kMap, z = 1000 * kMap;
+        smPIPE_VERTEX* v[3] = {
+            MainPipeline.QueueViewVertex(x, 0, z, grey, x + c.tip[0], c.tip[1], z + c.tip[2]),
+            MainPipeline.QueueViewVertex(x + 1000, 0, z, grey, 0, 0, 0),
+            MainPipeline.QueueViewVertex(x, 1000, z, grey, 0, 0, 0)};
+        smPIPE_FACE* f = MainPipeline.QueueViewFace(v[0], v[1], v[2], 0, nullptr);
+        MainPipeline.AttachUV(f, 0, 0, 0, 1, 0, 0, 1);
+        const auto& records = Draw();
+        ASSERT_EQ(records.size(), 1u);
+        float uv[2];
+        std::memcpy(uv, records[0].vertices.data() + 24, 8); // corner 0
+        EXPECT_NEAR(uv[0], c.u, 1e-5);
+        EXPECT_NEAR(uv[1], c.v, 1e-5);
+    }
+}
+
+// The corners' colours by builder: self-lit is full colour without specular; a material with a
+// second pass thins the alpha of corners beyond the fog start to a / 3 + a / 2.
+TEST_F(PipelineSubmitTest, CornerColoursFollowTheBuilderAndTheDistance) {
+    struct Case {
+        const char* what;
+        float selfIllum;
+        bool alphaLayer;
+        int z;
+        uint8_t diffuse[4], specular[4];
+    } cases[] = {
+        {"plain", 0.0f, false, 20000, {128, 128, 128, 255}, {0, 0, 0, 0}},
+        {"self-lit", 0.5f, false, 20000, {255, 255, 255, 255}, {0, 0, 0, 0}},
+        {"second pass, near", 0.0f, true, 1152 * kMap, {128, 128, 128, 255}, {0, 0, 0, 0}},
+        {"second pass, beyond the fog start",
+         0.0f,
+         true,
+         1152 * kMap + 1,
+         {128, 128, 128, 212},
+         {0, 0, 0, 0}},
+        {"plain, beyond the fog start", 0.0f, false, 1152 * kMap + 1, {128, 128, 128, 255}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.BeginFrame();
+        if (c.alphaLayer)
+            Material(0, {Plain(0xFFFFFFFF), Plain(0x80FFFFFF)}, {0, 1});
+        else
+            Material(0, {Plain(0xFFFFFFFF)});
+        set.materials[0].selfIllum = c.selfIllum;
+        const int16_t grey[4] = {128, 128, 128, 255};
+        smPIPE_VERTEX* v[3] = {MainPipeline.QueueViewVertex(0, 0, c.z, grey, 0, 0, 0),
+                               MainPipeline.QueueViewVertex(1000, 0, c.z, grey, 0, 0, 0),
+                               MainPipeline.QueueViewVertex(0, 1000, c.z, grey, 0, 0, 0)};
+        smPIPE_FACE* f = MainPipeline.QueueViewFace(v[0], v[1], v[2], 0, nullptr);
+        MainPipeline.AttachUV(f, 0, 0, 0, 1, 0, 0, 1);
+        if (c.alphaLayer) MainPipeline.AttachUV(f, 0, 0, 0, 1, 0, 0, 1);
+        const auto& records = Draw();
+        ASSERT_FALSE(records.empty());
+        uint8_t colours[8];
+        std::memcpy(colours, records[0].vertices.data() + 16, 8); // corner 0
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(colours[i], c.diffuse[i]) << i;
+            EXPECT_EQ(colours[4 + i], c.specular[i]) << i;
+        }
+    }
 }
 
 TEST_F(PipelineSubmitTest, AListLargerThanTheVertexBufferIsDrawnInSeveralCalls) {

@@ -102,6 +102,36 @@ TEST_F(StageDrawTest, AFarStageIsNotDrawnYetItsCounterAdvances) {
     EXPECT_EQ(s->drawCounter, 1u) << "an unready stage changes nothing";
 }
 
+TEST_F(StageDrawTest, EachSideOfTheBoundsHasItsMarginAndDrawAloneSkipsAStageReachingTooFar) {
+    Floor();
+    const int m = 491520;
+    const struct {
+        const char* name;
+        int x, z, drawn;
+    } margins[] = {
+        {"west", s->minX - m - 1, kCamZ, 0},  {"west edge", s->minX - m, kCamZ, 1},
+        {"east", s->maxX + m + 1, kCamZ, 0},  {"east edge", s->maxX + m, kCamZ, 1},
+        {"south", kCamX, s->minZ - m - 1, 0}, {"south edge", kCamX, s->minZ - m, 1},
+        {"north", kCamX, s->maxZ + m + 1, 0}, {"north edge", kCamX, s->maxZ + m, 1},
+    };
+    for (const auto& c : margins) {
+        const uint32_t before = s->drawCounter;
+        EXPECT_EQ(s->Draw(c.x, kCameraY, c.z, 512, 0, 0), c.drawn) << c.name;
+        EXPECT_EQ(s->drawCounter, before + 1) << c.name;
+    }
+    // One more quad 330 cells east: the camera over the floor is then more than 5,242,880 world
+    // units short of the stage's east side. Draw skips it; the draws with props do not.
+    Flat(*s, kCamX + 330 * kCell, kCamZ, kCamX + 331 * kCell, kCamZ + kCell, kFloorY);
+    Finish(*s);
+    ASSERT_LT(kCamX, s->maxX - 5242880);
+    EXPECT_EQ(s->Draw(kCamX, kCameraY, kCamZ, 512, 0, 0), 0);
+    const uint32_t stamp = s->props->drawStamp;
+    device.Clear(0xFF000000);
+    s->DrawWithProps(kCamX, kCameraY, kCamZ, 512, 0, 0);
+    EXPECT_NE(s->props->drawStamp, stamp) << "the stage was drawn";
+    EXPECT_GT(Drawn(), 0);
+}
+
 TEST_F(StageDrawTest, PropsAreDrawnOnlyAfterTheStage) {
     Floor();
     EXPECT_EQ(s->DrawWithProps(kCamX, kCameraY, kCamZ, 512, 0, 0), 0);
@@ -177,6 +207,69 @@ TEST_F(StageDrawTest, WindAndWaterMoveTheVertexBeforeTheTransform) {
     EXPECT_EQ(at(&wind, T), expected);
     wind.nameFlags = sMATS_BLINK_COLOR;
     EXPECT_EQ(at(&wind, T), rest) << "a blinking material has no wind";
+}
+
+// Each wind mode moves one axis by its share of the swing; the swing runs backward while frame
+// time bit 1024 is clear. The mode is the whole of effectKind AND 0x7FF.
+TEST_F(StageDrawTest, EachWindModeMovesItsOwnAxisByItsShare) {
+    smPIPELINE& p = MainPipeline;
+    p.SetView(0, 0, 0, 0, 0, 0);
+    const int clear = CosTable[256 + 245]; // T = 40: a = 255 - 10
+    const int set = CosTable[256 + 10];    // T = 1064: a = 10
+    struct Case {
+        const char* what;
+        int32_t kind;
+        uint32_t time;
+        int dx, dz;
+    } cases[] = {
+        {"wind_z1:", 0x20, 40, 0, -(clear >> 5)},
+        {"wind_z2:", 0x40, 40, 0, -(clear >> 3)},
+        {"wind_x1:", 0x80, 1064, -(set >> 5), 0},
+        {"wind_x2:", 0x100, 1064, -(set >> 3), 0},
+        // x: (1234 + 8 x 1000) >> 1 AND 4095 = 521; z: (1234 + 8 x 50000) >> 1 AND 4095 = 4009.
+        {"water:", 0x200, 1234, SinTable[521] >> 4, SinTable[4009] >> 4},
+        {"bits above 0x7FF", 0x820, 40, 0, -(clear >> 5)},
+        {"two modes at once", 0x220, 40, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smSTAGE_VERTEX v{};
+        v.x = 1000;
+        v.z = 50000;
+        smMTRL m{};
+        m.effectKind = c.kind;
+        p.BeginFrame();
+        p.frameTime = c.time;
+        const smPIPE_VERTEX moved = *p.TransformStageVertex(&v, &m);
+        smSTAGE_VERTEX expected = v;
+        expected.x += c.dx;
+        expected.z += c.dz;
+        const smMTRL still{};
+        p.BeginFrame();
+        const smPIPE_VERTEX* reference = p.TransformStageVertex(&expected, &still);
+        EXPECT_EQ(moved.x, reference->x);
+        EXPECT_EQ(moved.y, reference->y);
+        EXPECT_EQ(moved.z, reference->z);
+    }
+}
+
+// A stage vertex is flagged by the queueing rule: a point on the near plane counts as outside.
+TEST_F(StageDrawTest, AStageVertexOnTheNearPlaneIsOutside) {
+    smPIPELINE& p = MainPipeline;
+    p.SetView(0, 0, 0, 0, 0, 0);
+    const smMTRL still{};
+    struct Case {
+        int z;
+        bool near;
+    } cases[] = {{PIPE_NEAR_Z - 1, true}, {PIPE_NEAR_Z, true}, {PIPE_NEAR_Z + 1, false}};
+    for (const Case& c : cases) {
+        smSTAGE_VERTEX v{};
+        v.z = c.z;
+        p.BeginFrame();
+        const smPIPE_VERTEX* q = p.TransformStageVertex(&v, &still);
+        ASSERT_EQ(q->z, c.z);
+        EXPECT_EQ((q->clipFlags & PIPE_CLIP_NEAR) != 0, c.near) << c.z;
+    }
 }
 
 TEST_F(StageDrawTest, AFullPipelineDropsStageFacesInsteadOfOverrunning) {

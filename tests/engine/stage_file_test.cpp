@@ -116,6 +116,62 @@ TEST_F(StageFileTest, WritesTheHeaderAndLittleEndianRecord) {
     EXPECT_EQ(saved->ready, 1) << "set again by the fixture";
 }
 
+TEST_F(StageFileTest, EachArrayRecordHoldsItsFieldsAtTheirOffsets) {
+    // Another writer's file is read by these offsets, so a field moved in both the writer and the
+    // reader must not pass as a round trip does.
+    auto at16 = [&](size_t at) { return uint32_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+    auto f32 = [&](size_t at) {
+        float f;
+        std::memcpy(&f, bytes.data() + at, 4);
+        return f;
+    };
+    const smSTAGE_VERTEX& v = saved->vertices[14];
+    const smSTAGE_FACE& f = saved->faces[5];
+    int link = -1; // a second layer, whose pairs all differ
+    for (int i = 0; i < saved->faceCount && link < 0; ++i)
+        if (saved->faces[i].texLinks && saved->faces[i].texLinks->next)
+            link = int(saved->faces[i].texLinks->next - saved->texLinks);
+    ASSERT_GE(link, 0);
+    const size_t V = Vertices() + 28 * 14, F = Faces() + 28 * 5, T = Links() + 32 * size_t(link),
+                 L = Lights() + 28;
+    const struct {
+        const char* name;
+        size_t at;
+        int size;
+        uint32_t value;
+    } fields[] = {
+        {"vertex x", V + 8, 4, uint32_t(v.x)},
+        {"vertex y", V + 12, 4, uint32_t(v.y)},
+        {"vertex z", V + 16, 4, uint32_t(v.z)},
+        {"vertex b", V + 20, 2, uint32_t(v.colour[0])},
+        {"vertex g", V + 22, 2, uint32_t(v.colour[1])},
+        {"vertex r", V + 24, 2, uint32_t(v.colour[2])},
+        {"vertex a", V + 26, 2, uint32_t(v.colour[3])},
+        {"face A", F + 8, 2, f.v[0]},
+        {"face B", F + 10, 2, f.v[1]},
+        {"face C", F + 12, 2, f.v[2]},
+        {"face material", F + 14, 2, f.material},
+        {"face nx", F + 20, 2, uint16_t(f.nx)},
+        {"face ny", F + 22, 2, uint16_t(f.ny)},
+        {"face nz", F + 24, 2, uint16_t(f.nz)},
+        {"light flags", L + 0, 4, STAGE_LIGHT_DYNAMIC | 1},
+        {"light x", L + 4, 4, uint32_t(-100)},
+        {"light y", L + 8, 4, uint32_t(-200)},
+        {"light z", L + 12, 4, uint32_t(-300)},
+        {"light range", L + 16, 4, 8000},
+        {"light r", L + 20, 2, 40},
+        {"light g", L + 22, 2, 50},
+        {"light b", L + 24, 2, 60},
+    };
+    for (const auto& c : fields) {
+        const uint32_t stored = c.size == 4 ? Read32(bytes, c.at) : at16(c.at);
+        EXPECT_EQ(stored, c.size == 4 ? c.value : c.value & 0xFFFF) << c.name;
+    }
+    const float uv[6] = {0.5f, 0.75f, 0.0f, 0.25f, 0.125f, 2.0f}; // u of A, B, C, then v
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(f32(T + 4 * size_t(k)), uv[k]) << k;
+}
+
 TEST_F(StageFileTest, ARoundTripGivesTheSameArraysAndTheSameAnswers) {
     auto loaded = NewStage(0, 0);
     ASSERT_EQ(loaded->LoadFile("stage.smd"), 1);

@@ -147,6 +147,34 @@ TEST(StageGridTest, NormalsAreUnitTimes32767AndShadingFollowsTheLightDirection) 
     EXPECT_EQ(s->vertices[0].colour[3], 255);
 }
 
+TEST(StageGridTest, ShadingAveragesTheNormalsOfTheFacesAtAVertex) {
+    auto s = NewStage();
+    s->lightDirX = 0; // light along -y and +z only
+    const int L = 64 * kMap;
+    const int a = s->AddVertex(0, 0, 0), x = s->AddVertex(L, 0, 0), y = s->AddVertex(0, L, 0),
+              z = s->AddVertex(0, 0, L), up = s->AddVertex(0, 0, 2 * L), unused = s->AddVertex(L, L, L);
+    s->AddFace(a, x, z, 0);  // normal (0, -32767, 0)
+    s->AddFace(a, y, z, 0);  // normal (32767, 0, 0)
+    s->AddFace(up, x, z, 0); // (B - A) x (C - A) points up: normal (0, 32767, 0)
+    for (int i = 0; i < s->vertexCount; ++i)
+        s->SetVertexColour(i, 255, 255, 255, 7);
+    s->BuildNormalsAndShade(1);
+    EXPECT_EQ(s->faces[2].ny, 32767);
+    // k = ((256 x -ny_avg) >> 8) / 300 + 160, the division truncating toward zero.
+    const struct {
+        int vertex, red, alpha;
+    } cases[] = {
+        {y, (255 * 160) >> 8, 255},                 // (32767, 0, 0): k 160
+        {a, (255 * (16383 / 300 + 160)) >> 8, 255}, // average (16383, -16383, 0): k 214
+        {up, (255 * (-109 + 160)) >> 8, 255},       // facing up: -32767 / 300 = -109, k 51
+        {unused, 255, 7},                           // used by no face: untouched
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s->vertices[c.vertex].colour[2], c.red) << c.vertex;
+        EXPECT_EQ(s->vertices[c.vertex].colour[3], c.alpha) << c.vertex;
+    }
+}
+
 TEST(StageGridTest, TransparentMaterialsSetTheAlphaOfTheirVertices) {
     auto s = NewStage();
     GiveMaterials(*s, {1, 0});
@@ -173,6 +201,12 @@ TEST(StageGridTest, AStaticLightBrightensOnlyVerticesInItsRange) {
     EXPECT_EQ(s->vertices[0].colour[0], 100 + ((f0 * 50) >> 8));
     EXPECT_EQ(s->vertices[1].colour[1], 100 + ((f1 * 100) >> 8));
     EXPECT_EQ(s->vertices[2].colour[2], 100);
+    // The range's low byte does not count against the distance, and the distance is the square
+    // root truncated: a vertex at (1, 1, 0) map units is 1 away, f = 256 - (20480 - 256) / 484 = 215.
+    s->AddVertex(kMap, kMap, 0);
+    s->SetVertexColour(3, 100, 100, 100, 255);
+    s->AddStaticLight(0, 0, 0, 255, 0, 0, 80 * kMap + 255);
+    EXPECT_EQ(s->vertices[3].colour[2], 100 + ((215 * 255) >> 8));
     // Repeated lights saturate at 360.
     for (int i = 0; i < 5; ++i)
         s->AddStaticLight(0, 0, 0, 255, 255, 255, 80 * kMap);

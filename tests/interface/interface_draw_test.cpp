@@ -3,7 +3,9 @@
 #include "../platform/d3d9_fixture.h"
 #include "interface_fixture.h"
 
+#include "base/logger.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "engine/materials.h"
 #include "interface/interface_fonts.h"
 
@@ -154,6 +156,29 @@ TEST_F(InterfaceDrawTest, ATooltipBoxIsTiledWithCornersEdgesAndCentre) {
         EXPECT_FLOAT_EQ(v.x, float(16 * (i % 3))) << i;
         EXPECT_FLOAT_EQ(v.y, float(16 * (i / 3))) << i;
     }
+}
+
+// Which missing pictures were told, forgotten before and after the test.
+struct MissingPicturesForgotten {
+    MissingPicturesForgotten() { ForgetMissingPictures(); }
+    ~MissingPicturesForgotten() { ForgetMissingPictures(); }
+    MissingPicturesForgotten(const MissingPicturesForgotten&) = delete;
+    MissingPicturesForgotten& operator=(const MissingPicturesForgotten&) = delete;
+};
+
+TEST_F(InterfaceDrawTest, AnImageWithoutItsFileDrawsAPlainQuadAndIsToldOnce) {
+    ScopedImageSet images;
+    MissingPicturesForgotten told;
+    const int missing = RegisterImage("image\\no_such_folder\\no_such_box.tga", nullptr, 0, 0, 0, 1);
+    ASSERT_GE(missing, 0);
+    const int before = Logger::Instance()->ErrorsLogged();
+    plat::D3D9SetRecording(device.dev, true);
+    for (int i = 0; i < 3; ++i)
+        DrawIndexedImage(missing, 4, 4, 16, 8, 255, 0);
+    ASSERT_EQ(Draws().size(), 3u) << "still drawn where the picture belongs";
+    EXPECT_EQ(Draws()[0].texture[0], nullptr);
+    EXPECT_EQ(First(Draws()[0]).diffuse, 0xFFFFFFFFu) << "a plain white quad";
+    EXPECT_EQ(Logger::Instance()->ErrorsLogged() - before, 1) << "one line however often it is drawn";
 }
 
 TEST_F(InterfaceDrawTest, TheThreeFontsAreMadeOnceAndReleased) {

@@ -10,6 +10,7 @@
 #include "interface/quest_window.h"
 #include "messages/request_senders.h"
 #include "net/quest_requests.h"
+#include "protocol/item_use_messages.h"
 #include "net/protocol.h"
 #include "net/link_hooks.h"
 #include "net/send_path.h"
@@ -193,16 +194,25 @@ TEST_F(ServerReportsTest, Quest48HuntStepsTellTheServerOnTheirLinks) {
     EXPECT_EQ(Next(), step(MSG_CLASS_QUEST_CHEER, 8)) << "the area link, no user link set";
 }
 
-// Event items taken out of the bag are counted to the server on the user link.
-TEST_F(ServerReportsTest, EventItemsLeavingTheBagAreCountedToTheServer) {
-    InventoryWindow::page1[0].inUse = 1;
-    InventoryWindow::page1[0].info.code = 0x08020300;
-    InventoryWindow::page2[4].inUse = 1;
-    InventoryWindow::page2[4].info.code = 0x08020100;
-    InventoryWindow::page1[1].inUse = 1;
-    InventoryWindow::page1[1].info.code = 0x08030100;
+// Event items taken out of the bag go to the server one by one as items used, each with its serial,
+// code, checksum and count, so that the server's copy lets go of them too; other items stay.
+TEST_F(ServerReportsTest, EventItemsLeavingTheBagAreEachReportedAsUsed) {
+    auto place = [](sITEM& slot, uint32_t code, int32_t serial, int32_t checksum, int32_t count) {
+        slot = {};
+        slot.inUse = 1;
+        slot.info.code = code;
+        slot.info.serial = serial;
+        slot.info.checksum = checksum;
+        slot.info.count = count;
+    };
+    place(InventoryWindow::page1[0], 0x08020300, 11, 21, 1);
+    place(InventoryWindow::page2[4], 0x08020100, 12, 22, 3);
+    place(InventoryWindow::page1[1], 0x08030100, 13, 23, 1);
     EXPECT_EQ(RemoveEventItems(), 2);
-    EXPECT_EQ(Next(), (Words{24, static_cast<int32_t>(MSG_EVENT_ITEMS_REMOVED), 0, 2, 0, 0}));
+    EXPECT_EQ(Next(), (Words{24, static_cast<int32_t>(MSG_ITEM_USED), 11, 0x08020300, 21, 1}));
+    EXPECT_EQ(Next(), (Words{24, static_cast<int32_t>(MSG_ITEM_USED), 12, 0x08020100, 22, 3}));
+    EXPECT_TRUE(NothingSent());
+    EXPECT_EQ(InventoryWindow::page1[1].inUse, 1);
 }
 
 } // namespace

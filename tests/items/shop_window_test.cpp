@@ -5,15 +5,19 @@
 
 #include "base/input_state.h"
 #include "clan/castle_tax.h"
+#include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "interface/interface_states.h"
 #include "items/inventory_window.h"
 #include "items/items_fixture.h"
 #include "skills/skill_services.h"
+#include "support/recording_font.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace items_test {
@@ -272,6 +276,53 @@ TEST_F(ShopWindowTest, AClickOnAnItemOpensTheQuantityBoxThatBuysIt) {
         EXPECT_EQ(ShopPurchasePending, 1) << "the purchase was asked for";
         EXPECT_EQ(ShopBoxTarget == nullptr, c.box == 0) << "the potion box forgets its item";
         ShopBoxTarget = nullptr;
+    }
+}
+
+// The potion's count box as the player meets it: a click on the potion opens it, each digit goes
+// through the interface's key pass, and the box's text pass writes the question's two lines and the
+// count typed so far inside the count field, in the white the dark box is drawn for.
+TEST_F(ShopWindowTest, ThePotionsCountBoxShowsItsQuestionAndTheTypedCount) {
+    testing_support::TextRecordingFont font;
+    ScopedValue<ID3DXFont*> textFont{TextFont, &font};
+    ScopedValue<D3DCOLOR> textColour{DefaultTextColor};
+    ScopedValue<int32_t> offsets{DrawOffsetFlags, 0};
+    ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    ScopedValue<int32_t> lock{InterfaceInputLock, 0};
+    Receive(LIFE_POTION, 1, 1);
+    const sITEM& potion = ShopWindow::shown[0];
+    HoverAt(potion.x + 1, potion.y + 1);
+    ClickHere();
+    ASSERT_EQ(AmountBoxes[0].open, 1);
+    const int x = AmountBoxes[0].x, y = AmountBoxes[0].y;
+    constexpr D3DCOLOR WHITE_TEXT = 0xFFFFFFFF;
+    struct Case {
+        char key;
+        const char* shown;
+    } cases[] = {{'1', "1"}, {'2', "12"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        KeyDownTable[static_cast<unsigned char>(c.key)] = 1;
+        InterfaceInput(INPUT_KEYS);
+        KeyDownTable[static_cast<unsigned char>(c.key)] = 0;
+        RefreshKeyLatches();
+        font.rows.clear();
+        MessageBoxWindow::DrawText();
+        ASSERT_EQ(font.rows.size(), 3u);
+        const testing_support::TextRecordingFont::Row& first = font.rows[0];
+        const testing_support::TextRecordingFont::Row& second = font.rows[1];
+        const testing_support::TextRecordingFont::Row& count = font.rows[2];
+        EXPECT_EQ(first.text, "Bao nhiêu món đồ ");
+        EXPECT_EQ(std::make_pair(first.x, first.y), std::make_pair(x + 45, y + 15));
+        EXPECT_EQ(second.text, "bạn muốn mua? ");
+        EXPECT_EQ(std::make_pair(second.x, second.y), std::make_pair(x + 45, y + 40));
+        EXPECT_EQ(count.text, c.shown);
+        EXPECT_EQ(count.y, y + 72);
+        // Inside the field's 109 pixels from x + 34, left of its arrows at x + 124.
+        EXPECT_GT(count.x, x + 34);
+        EXPECT_LT(count.x, x + 124);
+        for (const testing_support::TextRecordingFont::Row& r : font.rows)
+            EXPECT_EQ(r.colour, WHITE_TEXT) << r.text;
     }
 }
 

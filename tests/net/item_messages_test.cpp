@@ -263,8 +263,13 @@ TEST_F(ItemMessagesTest, ASubmitWaitsForItsAnswer) {
     Dispatch(answer);
     EXPECT_EQ(ItemSubmitPending, 0);
     EXPECT_EQ(SendItemToServer(&axe), 1);
+    // An answer that never comes blocks submits only until the dispatcher starts afresh.
+    EXPECT_EQ(SendItemToServer(&axe), 0);
+    InitReceiveDispatcher(lpConnMain);
+    EXPECT_EQ(SendItemToServer(&axe), 1);
+    Dispatch(answer);
     const std::vector<PeerMessage> taken = TakenOn(lpConnData, MSG_ITEM_SUBMIT);
-    ASSERT_EQ(taken.size(), 2u);
+    ASSERT_EQ(taken.size(), 3u);
     EXPECT_EQ(taken[0].bytes.size(), static_cast<size_t>(ITEM_MESSAGE_SIZE));
     EXPECT_EQ(taken[0].Word(8 + 4), 0x8801);
 }

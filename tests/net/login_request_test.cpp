@@ -7,6 +7,7 @@
 #include "support/guards.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -132,6 +133,13 @@ TEST(LoginIdentityTest, IdentityTextsComeFromTheAdapterAndTheMachineId) {
     EXPECT_STREQ(a.systemSerial, "");
     EXPECT_STREQ(a.systemUuid, "");
     ASSERT_EQ(std::strlen(a.processorId), 16u);
+    // The feature flags (EDX) come before the signature (EAX).
+    int cpu[4];
+    __cpuid(cpu, 1);
+    char flagsThenSignature[20];
+    std::snprintf(flagsThenSignature, sizeof flagsThenSignature, "%08X%08X", static_cast<unsigned>(cpu[3]),
+                  static_cast<unsigned>(cpu[0]));
+    EXPECT_STREQ(a.processorId, flagsThenSignature);
     for (const char* p = a.processorId; *p; ++p)
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(*p)) || (*p >= 'A' && *p <= 'F'))
             << a.processorId;

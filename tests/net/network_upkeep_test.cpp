@@ -10,6 +10,8 @@
 #include "net/net_atomic.h"
 #include "messages/network_upkeep.h"
 #include "messages/request_senders.h"
+#include "screens/start_screen_glue.h"
+#include "screens/start_screens.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 #include "units/unit_fixture.h"
@@ -67,6 +69,52 @@ TEST_F(NetworkUpkeepTest, TheFirstStepCompletesTheLinksAndSendsTheCharacterReque
     StepFor(3, 14);
     PumpFor(50);
     EXPECT_EQ(PeerCount(MSG_CLIENT_VERSION), 1);
+}
+
+TEST_F(NetworkUpkeepTest, TheOwnRowOfTheCharacterListGivesThePremiumValuesAndAMissingOneIsReported) {
+    testing_support::ScopedBytes<decltype(CharListRows)> rows{CharListRows};
+    ScopedValue<int> count{CharListCount, 0};
+    testing_support::ScopedBytes<decltype(LoginAccount)> account{LoginAccount};
+    std::snprintf(LoginAccount, sizeof LoginAccount, "tamsin01");
+    const char* const names[] = {"Brindle", "Tamsin", "Orrin"};
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(CharListRows[i].name, sizeof CharListRows[i].name, "%s", names[i]);
+        CharListRows[i].kept1 = 10 * (i + 1);
+        CharListRows[i].kept2 = 10 * (i + 1) + 1;
+    }
+    CharListCount = 3;
+    struct Case {
+        const char* own;
+        int first, second;
+        int notFound;
+    };
+    const Case cases[] = {
+        {"Tamsin", 20, 21, 0},
+        {"Brindle", 10, 11, 0},
+        {"Wren", 30, 31, 1}, // not listed: the last row's, and the server is told
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        const int before = PeerCount(MSG_PREMIUM_TIME);
+        const int versions = PeerCount(MSG_CLIENT_VERSION);
+        NetworkUpkeep.started = 0;
+        std::snprintf(PlayerUnit->smCharInfo.szName, sizeof PlayerUnit->smCharInfo.szName, "%s", c.own);
+        ASSERT_EQ(Step(), 1);
+        EXPECT_EQ(PlayerUnit->premium[0], c.first);
+        EXPECT_EQ(PlayerUnit->premium[1], c.second);
+        EXPECT_EQ(PlayerUnit->premiumNotFound, c.notFound);
+        // The character request goes after the premium time on the same link.
+        ASSERT_TRUE(PeerTook(MSG_CLIENT_VERSION, versions + 1));
+        if (c.notFound) {
+            ASSERT_TRUE(PeerTook(MSG_PREMIUM_TIME, before + 1));
+            const PeerMessage m = LastTaken(MSG_PREMIUM_TIME);
+            EXPECT_EQ(m.Word(8), c.second);
+            EXPECT_EQ(m.Word(12), c.first);
+            EXPECT_STREQ(reinterpret_cast<const char*>(m.bytes.data() + 20), "tamsin01");
+        } else {
+            EXPECT_EQ(PeerCount(MSG_PREMIUM_TIME), before);
+        }
+    }
 }
 
 TEST_F(NetworkUpkeepTest, WithoutAServerEveryStepRetriesAndTheFailureIsLoggedOnceAMinute) {
@@ -254,6 +302,94 @@ TEST_F(NetworkUpkeepTest, SilentLinksAreProbedEveryThirtySecondStepInGameModeOnl
         EXPECT_EQ(AtomicGet(lpConnMain->pendingReads), c.added);
     }
     AtomicSet(lpConnMain->pendingReads, 0);
+}
+
+TEST_F(NetworkUpkeepTest, TheKeepAlivePassRunsOnEveryFiveHundredTwelfthStep) {
+    ASSERT_EQ(Step(), 1);
+    CharRequestWaitStart = 0; // answered
+    PlayerUnit->serverId = 0; // no position stream
+    StartGame(GetTickCount());
+    struct Case {
+        uint32_t step;
+        bool pass;
+    };
+    const Case cases[] = {{511, false}, {512, true}, {513, false}, {768, false}, {1024, true}, {1056, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        Advance(4001); // the pass's own spacing is past
+        for (DWORD& t : ServerLinks.answerTime)
+            t = GetTickCount();
+        for (DWORD& t : ServerLinks.recvTime)
+            t = GetTickCount();
+        NetworkUpkeep.stepCounter = NetworkUpkeep.lastStaleStep = c.step;
+        const int32_t serial = lpConnMain->sendSerial;
+        Step();
+        EXPECT_EQ(lpConnMain->sendSerial != serial, c.pass);
+    }
+}
+
+TEST_F(NetworkUpkeepTest, DataUserAndExtendLinksOfTheirOwnAreProbedByTheirOwnRules) {
+    ASSERT_EQ(Step(), 1);
+    ScopedValue<int> mode{GameMode, 2};
+    PlayerUnit->serverId = 0; // no position stream on the stand-in links
+    enum Which { DATA, USER, EXTEND };
+    struct Case {
+        Which link;
+        DWORD silentMs; // 0: never heard from
+        bool waiting;   // the character request is unanswered
+        int32_t pending;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {DATA, 0, false, -1, -1 + LINK_PROBE_READS}, // never heard from, and no sign test
+        {DATA, 100, false, 0, 0},
+        {DATA, 100, true, 0, LINK_PROBE_READS},
+        {DATA, 7000, false, 0, 0},
+        {DATA, 7001, false, 0, LINK_PROBE_READS},
+        {USER, 3001, false, 0, LINK_PROBE_READS},
+        {USER, 3001, false, -1, -1}, // a closed link is left alone
+        {USER, 0, false, 0, 0},      // never heard from: nothing to compare
+        {EXTEND, 3001, false, 0, LINK_PROBE_READS},
+        {EXTEND, 3000, false, 0, 0},
+    };
+    const int slots[] = {LINK_DATA, LINK_USER, LINK_EXTEND};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "link " << c.link << " silent " << c.silentMs << " waiting "
+                                        << c.waiting << " pending " << c.pending);
+        smCONNECTION own[3] = {};
+        lpConnData = &own[DATA];
+        lpConnUser = &own[USER];
+        lpConnExtend = &own[EXTEND];
+        const DWORD now = GetTickCount();
+        for (int slot : slots)
+            ServerLinks.recvTime[slot] = now - 100;
+        ServerLinks.recvTime[slots[c.link]] = c.silentMs ? now - c.silentMs : 0;
+        own[c.link].pendingReads = c.pending;
+        CharRequestWaitStart = c.waiting ? now : 0;
+        NetworkUpkeep.stepCounter = NetworkUpkeep.lastStaleStep = LINK_PROBE_STEPS;
+        Step();
+        EXPECT_EQ(own[c.link].pendingReads, c.after);
+        lpConnData = lpConnUser = lpConnExtend = lpConnMain;
+    }
+}
+
+TEST_F(NetworkUpkeepTest, OutsideBothLoadedFieldsNoPositionGoesOutButItsTimeIsNoted) {
+    ASSERT_EQ(Step(), 1);
+    const int before = PeerCount(MSG_UNIT_STATE_PACKED);
+    AreaConnTable.areaMode = 1;
+    AreaConnTable.current[0] = AreaConnTable.current[1] = lpConnMain;
+    PlayerUnit->serverId = kOwnId;
+    PlayerUnit->ringIndex = 0;
+    PlayerUnit->stageSlot = -1;
+    Advance(401);
+    Step();
+    EXPECT_EQ(NetworkUpkeep.lastPositionTime, GameClock);
+    PlayerUnit->stageSlot = 1;
+    Advance(401);
+    Step();
+    EXPECT_TRUE(PumpUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) - before >= 1; }, 2000));
+    PumpFor(20);
+    EXPECT_EQ(PeerCount(MSG_UNIT_STATE_PACKED) - before, 1) << "only the step inside a field sent";
 }
 
 } // namespace

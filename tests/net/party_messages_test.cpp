@@ -5,6 +5,7 @@
 #include "effects/master/live_effects.h"
 #include "effects/skill/part_shots.h"
 #include "support/effect_guards.h"
+#include "support/guards.h"
 #include "interface/interface_services.h"
 #include "interface/party_window.h"
 #include "items/item_services.h"
@@ -12,13 +13,17 @@
 #include "base/shell_state.h"
 #include "net/links_fixture.h"
 #include "protocol/party_requests.h"
+#include "protocol/skill_use_messages.h"
 #include "support/player_pointer.h"
 #include "support/message_bytes.h"
 #include "messages/party_messages.h"
 #include "messages/receive_dispatcher.h"
+#include "messages/unit_finders.h"
 #include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "units/unit.h"
+#include "world/delayed_events.h"
+#include "world/world_services.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +463,22 @@ TEST_F(PartyMessagesTest, SkillNoticesEndTheRunningSkillsTheyName) {
     }
 }
 
+TEST_F(PartyMessagesTest, TheDelayedNoticeQueuesItsWordsInTheOrderTheEventReadsThem) {
+    ScopedBytes<decltype(DelayedEventTable)> table{DelayedEventTable};
+    ClearDelayedEvents();
+    // The event takes the words at +12, +8 and +16 as its x, y and z.
+    const sDELAYED_EVENT_MESSAGE notice = MakeDelayedEvent(11, 22, 33);
+    EXPECT_EQ(Dispatch(BytesOf(notice)), 1);
+    const sDELAYED_EVENT* queued = nullptr;
+    for (const sDELAYED_EVENT& row : DelayedEventTable)
+        if (row.kind == static_cast<int32_t>(MSG_DELAYED_EVENT)) queued = &row;
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->dueTime, GameClock + 500);
+    EXPECT_EQ(queued->x, 22);
+    EXPECT_EQ(queued->y, 11);
+    EXPECT_EQ(queued->z, 33);
+}
+
 TEST_F(PartyMessagesTest, TheLifePercent) {
     struct Case {
         int life, maximum, percent;
@@ -582,6 +603,46 @@ TEST_F(PartyLinksTest, TheLeaveButtonSendsALeaveOrTheLeadersRemove) {
             pointer.Step();
         ASSERT_EQ(PartyWindow::slideState, PARTY_SLIDE_HIDDEN);
     }
+}
+
+TEST_F(PartyLinksTest, CommandsBelowThreeGoOutOnlyFromTheLeaderAndANegativeIndexNamesNoOne) {
+    testing_support::ScopedValue<int> members{PartyWindow::memberCount, 0};
+    testing_support::ScopedBytes<decltype(PartyWindow::memberId)> ids{PartyWindow::memberId};
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    PlayerUnit->serverId = kOwnId;
+    struct Case {
+        bool leader;
+        int count, command, index;
+        bool sent;
+        int32_t member;
+    };
+    const Case cases[] = {
+        {true, 2, PARTY_COMMAND_REMOVE, 1, true, 11},
+        {false, 2, PARTY_COMMAND_REMOVE, 1, false, 0},
+        {false, 2, 2, 0, false, 0},
+        {false, 2, PARTY_COMMAND_LEAVE, 0, true, 11},
+        {false, 2, PARTY_COMMAND_LEAVE, -1, true, 0},
+        {true, 2, PARTY_COMMAND_DISSOLVE, -1, true, 0},
+        {true, 0, PARTY_COMMAND_LEAVE, 0, false, 0}, // no party
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "leader " << c.leader << " command " << c.command << " index " << c.index);
+        PartyWindow::memberCount = c.count;
+        PartyWindow::memberId[0] = c.leader ? kOwnId : 11;
+        PartyWindow::memberId[1] = c.leader ? 11 : kOwnId;
+        EXPECT_EQ(SendPartyCommand(c.index, c.command) != 0, c.sent);
+        if (!c.sent) continue;
+        ASSERT_TRUE(PeerTook(MSG_PARTY_COMMAND, ++sent));
+        sPARTY_COMMAND got{};
+        const PeerMessage m = LastTaken(MSG_PARTY_COMMAND);
+        ASSERT_TRUE(ReadMessage(m.bytes.data(), static_cast<int>(m.bytes.size()), &got));
+        EXPECT_EQ(got.command, c.command);
+        EXPECT_EQ(got.memberId, c.member);
+    }
+    PumpFor(30);
+    EXPECT_EQ(PeerCount(MSG_PARTY_COMMAND), sent);
 }
 
 TEST_F(PartyLinksTest, ATypedLineReachesTheServerAndItsAnswerShowsInTheLog) {

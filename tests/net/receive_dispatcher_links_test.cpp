@@ -182,9 +182,10 @@ TEST_F(DispatcherLinksTest, WrappedMessagesPassTheSerialChecks) {
         {"repeated", base, 0, 1},
         {"newer", base + 3, 1, 3},
         {"one of the last 16, unseen", base + 1, 1, 4},
-        {"17 below the highest", base + 3 - 17, 0, 4},
-        {"too short for a header", base + 5, 0, 4, true},
-        {"the serial of the refused one stays new", base + 5, 1, 7},
+        {"16 below the highest, unseen", base + 3 - 16, 1, 5},
+        {"17 below the highest", base + 3 - 17, 0, 5},
+        {"too short for a header", base + 5, 0, 5, true},
+        {"the serial of the refused one stays new", base + 5, 1, 8},
     };
     int32_t value = 0;
     for (const Step& s : steps) {

@@ -6,7 +6,11 @@
 #include "base/process_globals.h"
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
+#include "clan/web/clan_web_service.h"
+#include "interface/guide_pet.h"
+#include "interface/interface_states.h"
 #include "interface/premium_state.h"
+#include "protocol/relay_messages.h"
 #include "engine/camera_state.h"
 #include "world/event_arena.h"
 #include "world/world_services.h"
@@ -16,11 +20,13 @@
 #include "items/item_services.h"
 #include "messages/chat_input.h"
 #include "gamedata/clan_code.h"
+#include "net/area_links.h"
 #include "net/connection_table.h"
 #include "messages/keep_alive_messages.h"
 #include "net/message_codes.h"
 #include "protocol/progress_messages.h"
 #include "messages/receive_dispatcher.h"
+#include "messages/skill_requests.h"
 #include "net/server_links.h"
 #include "messages/unit_finders.h"
 #include "messages/unit_world_messages.h"
@@ -37,6 +43,7 @@
 #include "world/loading_pump.h"
 #include "world/play_rules.h"
 #include "world/play_state.h"
+#include "world/warp_links.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +397,53 @@ TEST_F(DispatcherTest, BundlesCreateAtMostEightUnitsOrSixteenPackedOnes) {
     }
 }
 
+TEST_F(DispatcherTest, NewUnitsAndGroundItemsKeepTheKindOfTheLinkTheyCameOn) {
+    Saved area(&AreaConnTable, sizeof AreaConnTable);
+    auto links = std::make_unique<smCONNECTION[]>(3);
+    smCONNECTION* const c = &links[0]; // the connection the messages come on
+    smCONNECTION* const other = &links[1];
+    smCONNECTION* const second = &links[2];
+    struct Case {
+        const char* name;
+        smCONNECTION *main, *user, *extend;
+        int areaMode;
+        smCONNECTION *first, *pairSecond;
+        int unitKind, groundKind;
+    };
+    const Case cases[] = {
+        {"the Main link", c, other, other, 0, nullptr, nullptr, 1, 1},
+        {"a plain link of none of them", other, other, other, 0, nullptr, nullptr, 1, 1},
+        {"the User link", other, c, other, 0, nullptr, nullptr, 2, 2},
+        {"the Extend link", other, other, c, 0, nullptr, nullptr, 3, 3},
+        {"the Extend link that is the Main connection", c, other, c, 0, nullptr, nullptr, 3, 1},
+        {"the first area connection", other, other, other, 1, c, second, 11, 11},
+        {"the second area connection", other, other, other, 1, second, c, 12, 12},
+        {"the first area connection outside area mode", other, other, other, 0, c, second, 1, 1},
+        {"the User link in area mode", other, c, other, 1, c, second, 2, 2},
+        {"the Extend link as Main in area mode", c, other, c, 1, c, second, 3, 11},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ClearTables();
+        lpConnMain = k.main;
+        lpConnUser = k.user;
+        lpConnExtend = k.extend;
+        AreaConnTable.areaMode = k.areaMode;
+        AreaConnTable.current[0] = k.first;
+        AreaConnTable.current[1] = k.pairSecond;
+        const Bytes bundle = Bundle({UnitState(321, 0, 0)});
+        ASSERT_EQ(HandleServerMessage(c, bundle.data(), static_cast<int>(bundle.size())), 1);
+        const smUNIT* unit = FindCharacterById(321);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->linkKind, k.unitKind);
+        const Bytes items = GroundItems(1, 1, 100);
+        ASSERT_EQ(HandleServerMessage(c, items.data(), static_cast<int>(items.size())), 1);
+        const DropItem* item = FindGroundItem(100, 5000);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->linkKind, k.groundKind);
+    }
+}
+
 TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
     smUNITINFO info{};
     std::strcpy(info.szName, "Mirecrawler");
@@ -406,6 +460,37 @@ TEST_F(DispatcherTest, ANewUnitWhoseMonsterIsCachedTakesTheCachedInformation) {
     EXPECT_STREQ(u->smCharInfo.szName, "Mirecrawler");
     EXPECT_EQ(u->pX, 4096);
     EXPECT_EQ(u->pZ, 8192);
+}
+
+TEST_F(DispatcherTest, FullInformationOfAMonsterNotSummonedIsCachedWhetherOrNotItsUnitIsKnown) {
+    struct Case {
+        const char* name;
+        int kind, subtype;
+        bool known;
+        int cached;
+    };
+    const Case cases[] = {
+        {"a monster, its unit known", UNIT_KIND_MONSTER, 0, true, 1},
+        {"a monster, its unit unknown", UNIT_KIND_MONSTER, 0, false, 1},
+        {"a summoned monster", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, true, 0},
+        {"a monster of another subtype", UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED + 1, false, 1},
+        {"a character", 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTables();
+        ClearUnitInfoCache();
+        smUNIT* unit = c.known ? AddUnit(55) : nullptr;
+        smUNITINFO info{};
+        std::strcpy(info.szName, "Mirecrawler");
+        info.kind = c.kind;
+        info.unitSubtype = c.subtype;
+        ASSERT_EQ(Dispatch(BytesOf(MakeUnitInfo(info, 55, 0, 0, 0))), 1);
+        EXPECT_EQ(UnitInfoCache.count, c.cached);
+        if (unit) {
+            EXPECT_STREQ(unit->smCharInfo.szName, "Mirecrawler");
+        }
+    }
 }
 
 // The units whose information the client asked for, by the hook its unit links set.
@@ -571,16 +656,18 @@ TEST_F(DispatcherTest, TheUnitFlagAndAppearanceMessagesReadTheirWordsAtTheServer
     struct AppearanceCase {
         uint8_t keepBonus;
         int32_t percentAfter;
-    } appearanceCases[] = {{0x00, 15}, {0x01, 3}};
+        uint32_t runningUntil; // an appearance still running: the message changes nothing
+    } appearanceCases[] = {{0x00, 15, 0}, {0x01, 3, 0}, {0x00, 3, 999999}};
     for (const AppearanceCase& c : appearanceCases) {
         const Bytes appearance = {0x14, 0x00, 0x00, 0x00, 0x70, 0x20, 0x32,        0x50, 0x3C, 0x00,
                                   0x00, 0x00, 0x02, 0x00, 0x00, 0x00, c.keepBonus, 0x00, 0x00, 0x00};
         own_->smCharInfo.appearanceMode = 1;
-        own_->smCharInfo.stateEndTime = 0;
+        own_->smCharInfo.stateEndTime = c.runningUntil;
         InventoryWindow::attackBonusPercent = 3;
         ASSERT_EQ(Dispatch(appearance), 1);
-        EXPECT_EQ(own_->smCharInfo.appearanceMode, 4096 + 2);
-        EXPECT_EQ(static_cast<uint32_t>(own_->smCharInfo.stateEndTime), 1000000u + 60u);
+        EXPECT_EQ(own_->smCharInfo.appearanceMode, c.runningUntil ? 1 : 4096 + 2);
+        EXPECT_EQ(static_cast<uint32_t>(own_->smCharInfo.stateEndTime),
+                  c.runningUntil ? c.runningUntil : 1000000u + 60u);
         EXPECT_EQ(InventoryWindow::attackBonusPercent, c.percentAfter) << int(c.keepBonus);
     }
 }
@@ -704,6 +791,50 @@ TEST_F(DispatcherTest, ThePeersTaxCommandSetsTheCastleTax) {
     EXPECT_EQ(CastleTax::GetPercent(), 10);
 }
 
+TEST_F(DispatcherTest, TheFieldAndBattleRecordsSetTheirDeadlineAndValue) {
+    struct Case {
+        int kind, slot;
+        DWORD after;
+    };
+    const Case cases[] = {{UNIT_EVENT_FIELD, 0, 5000}, {UNIT_EVENT_BATTLE, 1, 10000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SiegeWindow::deadline[0] = SiegeWindow::deadline[1] = 0;
+        SiegeWindow::value[0] = SiegeWindow::value[1] = 0;
+        sUNIT_EVENT event = MakeMessage<sUNIT_EVENT>(MSG_UNIT_EVENT);
+        event.kind = c.kind;
+        event.targetId = 1000;
+        event.value = 33;
+        Bytes m = Bundle({});
+        Append(m, BytesOf(event));
+        ASSERT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(SiegeWindow::deadline[c.slot], GameClock + c.after);
+        EXPECT_EQ(SiegeWindow::value[c.slot], 33);
+        EXPECT_EQ(SiegeWindow::value[1 - c.slot], 0);
+    }
+}
+
+TEST_F(DispatcherTest, TheSiegeRecordAddsItsCountersAndTimesWhatIsLeft) {
+    SiegeWindow::castle = {};
+    SiegeWindow::counters[0] = 10;
+    SiegeWindow::counters[1] = 20;
+    sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(1000);
+    castle.state = 1;
+    castle.elapsedSeconds = 600;  // the low half of the pair at +28
+    castle.totalSeconds = 3725;   // the high half
+    castle.counterGains[0] = 3;   // +32
+    castle.counterGains[1] = 400; // +34
+    Bytes m = Bundle({});
+    Append(m, BytesOf(castle));
+    ASSERT_EQ(Dispatch(m), 1);
+    EXPECT_EQ(SiegeWindow::counters[0], 13);
+    EXPECT_EQ(SiegeWindow::counters[1], 420);
+    // 3125 seconds left: 52 minutes and 5 seconds.
+    EXPECT_EQ(SiegeWindow::hud.hours, 0);
+    EXPECT_EQ(SiegeWindow::hud.minutes, 52);
+    EXPECT_EQ(SiegeWindow::hud.seconds, 5);
+}
+
 TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
     struct Case {
         int16_t before, after;
@@ -721,6 +852,47 @@ TEST_F(DispatcherTest, ADecidedSiegeLocksAttacksOnlyWhenItEndsARunningOne) {
         Append(m, BytesOf(castle));
         ASSERT_EQ(Dispatch(m), 1);
         EXPECT_EQ(AttackLockSteps, c.lock) << c.before << " -> " << c.after;
+    }
+}
+
+TEST_F(DispatcherTest, AnEndedSiegeSendsToTheCastleFieldEveryoneButTheOwnersClan) {
+    // A clan code as the character carries it, with the server's digits, and the castle's owner as
+    // the siege record names it: the same clan.
+    constexpr int32_t RAW_CLAN = 112000077;
+    const int32_t owner = NormalizeClanCode(RAW_CLAN);
+    ASSERT_NE(owner, RAW_CLAN);
+    struct Case {
+        const char* name;
+        int16_t before;
+        int32_t clan;
+        int warps;
+    };
+    const Case cases[] = {
+        {"no clan", 1, 0, 1},
+        {"another clan", 1, 100000078, 1},
+        {"the owner's clan, with the server's digits", 1, RAW_CLAN, 0},
+        {"the owner's clan, normalised", 1, owner, 0},
+        {"no siege was running", 0, 0, 0},
+    };
+    ScopedBytes<sWARP_LOG> warps{WarpLog};
+    ScopedValue<DWORD> statBlock{StatBlockTime, GameClock};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarpLog = {};
+        own_->smCharInfo.clanCode = c.clan;
+        SiegeWindow::castle = {};
+        SiegeWindow::castle.state = c.before;
+        SiegeWindow::castle.ownerClan = owner;
+        sCASTLE_STATE_EVENT castle = MakeCastleStateEvent(1000);
+        castle.state = 0;
+        castle.ownerClan = owner;
+        Bytes m = Bundle({});
+        Append(m, BytesOf(castle));
+        ASSERT_EQ(Dispatch(m), 1);
+        EXPECT_EQ(WarpLog.warps, c.warps);
+        if (c.warps) {
+            EXPECT_EQ(WarpLog.lastField, 33);
+        }
     }
 }
 
@@ -801,6 +973,25 @@ TEST_F(DispatcherTest, UnitsAndGroundItemsGoStaleWhileLoadingAndTheFirstSixtyFou
     LoadingBusyFlag = 1;
     EXPECT_EQ(Dispatch(MonsterInfo(SENT)), 1);
     EXPECT_EQ(HeldMessageCount(), 1);
+}
+
+TEST_F(DispatcherTest, DuringALoadEveryUnitStreamCodeIsDroppedAndAChatLineIsHeld) {
+    struct Case {
+        uint32_t code;
+        int held;
+    };
+    const Case cases[] = {
+        {MSG_UNIT_STATE, 0},     {MSG_UNIT_STATE_B, 0}, {MSG_UNIT_STATE_C, 0},     {MSG_UNIT_STATE_PACKED, 0},
+        {MSG_UNIT_INFO, 0},      {MSG_UNIT_HIT, 0},     {MSG_GROUND_ITEMS, 0},     {MSG_ATTACK_RESULT, 0},
+        {MSG_UNIT_INFO_FULL, 1}, {MSG_UNIT_STATE_D, 1}, {MSG_GROUND_ITEM_GONE, 1}, {MSG_CHAT, 1},
+    };
+    LoadingBusyFlag = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearHeldMessages();
+        EXPECT_EQ(Dispatch(Message(c.code, 64)), 1);
+        EXPECT_EQ(HeldMessageCount(), c.held);
+    }
 }
 
 TEST_F(DispatcherTest, AMessageArrivingAfterALoadEndedIsHandledAfterWhatTheLoadHeld) {
@@ -922,6 +1113,79 @@ TEST_F(DispatcherTest, TimerClearsTouchOnlyKindsWhoseSlotsRanOut) {
     EXPECT_EQ(PremiumState.slots[1].time[1], PremiumState.slots[1].time[0]);
 }
 
+// Each clear and stop row touches its own kinds' values and pets, and nothing else.
+TEST_F(DispatcherTest, TimerClearsAndStopsChangeTheValuesOfTheirRows) {
+    testing_support::ScopedValue<int32_t> pet{GuidePet::shown, 0};
+    testing_support::ScopedValue<int32_t> pcPet{PcBangGuidePet::shown, 0};
+    testing_support::ScopedValue<sGUIDE_PET_STATE> petState{GuidePetState, GuidePetState};
+    struct Cleared {
+        int kind, index;
+    };
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int kind; // the run-out slot's kind (a clear) or the stopped kind (a stop)
+        std::vector<Cleared> cleared;
+        bool guidePetValue, premiumAttack, petHidden, pcPetHidden;
+    };
+    const Case cases[] = {
+        {"B 5", MSG_TIMER_CLEAR_B, 5, {{5, 0}, {5, 1}}, false, false, false, false},
+        {"B 6", MSG_TIMER_CLEAR_B, 6, {{6, 0}, {6, 1}}, false, false, false, false},
+        {"B 7", MSG_TIMER_CLEAR_B, 7, {{7, 0}}, false, false, false, true},
+        {"C 8", MSG_TIMER_CLEAR_C, 8, {{8, 0}}, true, true, true, false},
+        {"C 9", MSG_TIMER_CLEAR_C, 9, {}, true, false, true, false},
+        {"C 10", MSG_TIMER_CLEAR_C, 10, {}, true, false, true, false},
+        {"C 11", MSG_TIMER_CLEAR_C, 11, {}, true, true, true, false},
+        {"C 12", MSG_TIMER_CLEAR_C, 12, {{12, 0}}, false, false, false, false},
+        {"C 13", MSG_TIMER_CLEAR_C, 13, {{13, 0}, {13, 1}}, false, false, false, false},
+        {"C not its kind", MSG_TIMER_CLEAR_C, 5, {}, false, false, false, false},
+        {"D 12", MSG_TIMER_CLEAR_D, 12, {{12, 0}}, false, false, false, false},
+        {"D not 13", MSG_TIMER_CLEAR_D, 13, {}, false, false, false, false},
+        {"E 14", MSG_TIMER_CLEAR_E, 14, {{14, 0}}, false, false, false, false},
+        {"E 17", MSG_TIMER_CLEAR_E, 17, {{17, 0}}, false, false, false, false},
+        {"A 4", MSG_TIMER_CLEAR_A, 4, {{4, 0}}, false, false, false, false},
+        {"stop 6", MSG_TIMER_STOP, 6, {{6, 0}}, false, false, false, false},
+        {"stop 7 clears kind 13", MSG_TIMER_STOP, 7, {{13, 0}}, false, false, false, false},
+        {"stop 8", MSG_TIMER_STOP, 8, {}, false, false, true, false},
+        {"stop 11", MSG_TIMER_STOP, 11, {}, false, false, true, false},
+        {"stop 12", MSG_TIMER_STOP, 12, {}, false, false, false, true},
+        {"stop 14 clears kind 5", MSG_TIMER_STOP, 14, {{5, 0}, {5, 1}}, false, false, false, false},
+        {"stop 15 clears kind 5", MSG_TIMER_STOP, 15, {{5, 0}, {5, 1}}, false, false, false, false},
+        {"stop 3", MSG_TIMER_STOP, 3, {}, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PremiumState = {};
+        for (int k = 0; k < PREMIUM_KIND_MAX; ++k)
+            PremiumState.values[k][0] = PremiumState.values[k][1] = 100 + k;
+        PremiumState.guidePetValue = 7;
+        PremiumState.slots[0].kind = c.kind;
+        PremiumState.slots[0].time[0] = PremiumState.slots[0].time[1] = 500; // run out
+        own_->smCharInfo.premiumAttack = 9;
+        GuidePet::shown = PcBangGuidePet::shown = 1;
+        if (c.code == MSG_TIMER_STOP) {
+            PremiumState.slots[0].time[1] = 900; // a stop makes it run out
+            Bytes stop = Message(MSG_TIMER_STOP, TIMER_STOP_SIZE);
+            Put(stop, 12, c.kind);
+            ASSERT_EQ(Dispatch(stop), 1);
+            EXPECT_EQ(PremiumState.slots[0].time[1], 500u);
+        } else {
+            ASSERT_EQ(Dispatch(Relay(c.code, 8, 16)), 1);
+        }
+        for (int k = 0; k < PREMIUM_KIND_MAX; ++k)
+            for (int i = 0; i < 2; ++i) {
+                bool zero = false;
+                for (const Cleared& x : c.cleared)
+                    zero = zero || (x.kind == k && x.index == i);
+                EXPECT_EQ(PremiumState.values[k][i], zero ? 0 : 100 + k) << "kind " << k << " value " << i;
+            }
+        EXPECT_EQ(PremiumState.guidePetValue, c.guidePetValue ? 0 : 7);
+        EXPECT_EQ(own_->smCharInfo.premiumAttack, c.premiumAttack ? 0 : 9);
+        EXPECT_EQ(GuidePet::shown, c.petHidden ? 0 : 1);
+        EXPECT_EQ(PcBangGuidePet::shown, c.pcPetHidden ? 0 : 1);
+    }
+}
+
 TEST_F(DispatcherTest, StartScreenAnswersReachTheScreensInCopiesThatOutliveTheRecord) {
     Bytes list = Message(MSG_CHAR_LIST, 120);
     std::memcpy(list.data() + 8, "Brannoc", 8);
@@ -941,6 +1205,35 @@ TEST_F(DispatcherTest, StartScreenAnswersReachTheScreensInCopiesThatOutliveTheRe
     EXPECT_EQ(ServerClockTime, 1700000000u);
     EXPECT_EQ(QuestServerTime, 1700000000u);
     EXPECT_NE(GetKeptStartScreenReply(MSG_SERVER_LIST), nullptr);
+}
+
+// The clan web row is row n of 108 bytes: hosts at 76 and 96, ports at 136 and 140 from its
+// start (44 + 108 n), with the ticket at 28 of the list.
+TEST_F(DispatcherTest, TheServerListsClanRowConfiguresTheClanWebService) {
+    testing_support::ScopedBytes<decltype(clanWebHost)> host{clanWebHost};
+    testing_support::ScopedBytes<decltype(clanImageHost)> imageHost{clanImageHost};
+    testing_support::ScopedValue<int> port{clanWebPort, 0};
+    testing_support::ScopedValue<int> imagePort{clanImagePort, 0};
+    const int ticket = ClanWebTicket.load();
+    testing_support::OnExit restoreTicket([ticket] { ClanWebTicket = ticket; });
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        Bytes servers = Message(MSG_SERVER_LIST, 44 + 2 * 108);
+        const int at = 108 * row;
+        std::memcpy(servers.data() + at + 76, "clan.example", 13);
+        std::memcpy(servers.data() + at + 96, "marks.example", 14);
+        Put(servers, at + 136, 8080 + row);
+        Put(servers, at + 140, 9090 + row);
+        Put(servers, 28, 4242 + row);
+        Put(servers, 36, 1);
+        Put(servers, 40, row);
+        ASSERT_EQ(Dispatch(servers), 1);
+        EXPECT_STREQ(clanWebHost, "clan.example");
+        EXPECT_STREQ(clanImageHost, "marks.example");
+        EXPECT_EQ(clanWebPort, 8080 + row);
+        EXPECT_EQ(clanImagePort, 9090 + row);
+        EXPECT_EQ(ClanWebTicket.load(), 4242 + row);
+    }
 }
 
 TEST(UnpackNameList, WalksNamesWithinTheMessageOnly) {

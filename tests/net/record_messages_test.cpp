@@ -3,6 +3,7 @@
 #include "world/record_fixture.h"
 
 #include "gamedata/model_info.h"
+#include "net/chat_log.h"
 #include "net/message_codes.h"
 #include "net/protocol.h"
 #include "net/server_links.h"
@@ -179,6 +180,39 @@ TEST_F(ProgressMessageTest, RewardsBoostersMoneyAndLife) {
     }
 }
 
+TEST_F(ProgressMessageTest, AnExperienceRewardAddsItsAmountAndNamesItByTheItemCode) {
+    testing_support::ScopedBytes<smCHAT_LOG_RING> chat{ChatLogRing};
+    testing_support::ScopedValue<int> shown{ChatShowCounter};
+    struct Case {
+        uint32_t itemCode;
+        int32_t amount;
+        const char* line; // null: none
+    };
+    const Case cases[] = {
+        {0x08016600, 700, "You received: 2000M XP"},
+        {0x08016900, 700, "You received: 2000M XP"},
+        {0x08016800, 700, "You received: 1500M XP"},
+        {0x08016A00, 700, "You received: 1000M XP"},
+        {0x08016700, 700, "You received: 100M XP"},
+        {0x08015200, 700, "You received: 100M XP"},
+        {0x08016B00, 700, nullptr},
+        {0x08016600, -300, "You received: 2000M XP"},
+    };
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.itemCode << std::dec << " " << c.amount);
+        SetCharExp(&info, static_cast<int32_t>(LevelExpTable[59]), 0);
+        std::memset(&ChatLogRing, 0, sizeof ChatLogRing);
+        const int64_t start = Exp();
+        Recv(Msg(MSG_EXP_REWARD, {static_cast<int32_t>(c.itemCode), c.amount}));
+        EXPECT_EQ(Exp() - start, c.amount) << "the amount is sign-extended";
+        EXPECT_EQ(ChatLogRing.writeCount, c.line ? 1 : 0);
+        if (c.line) {
+            EXPECT_STREQ(ChatLogRing.lines[0].text, c.line);
+        }
+    }
+}
+
 TEST_F(ProgressMessageTest, DeathTakesThePenaltyOnce) {
     smUNITINFO& info = PlayerUnit->smCharInfo;
     info.level = 50;
@@ -318,6 +352,7 @@ TEST_F(GameStartTest, SetsTheGameTimeFromMainAndAnswersOnMain) {
     EXPECT_EQ(ServerLinks.serverTime, word);
     EXPECT_NE(ServerLinks.serverTimeTick, 0u);
     EXPECT_EQ(ServerLinks.answerTime[LINK_MAIN], ServerLinks.serverTimeTick);
+    EXPECT_EQ(ServerLinks.answerTime[LINK_MAIN], GameStartTick) << "one tick for both";
     EXPECT_EQ(ReadFramedPumping(mainPeer).size(), 24u);
     lpConnMain = lpConnUser = nullptr;
 }

@@ -11,6 +11,9 @@
 #include "messages/request_senders.h"
 #include "gamedata/clan_code.h"
 #include "gamedata/model_info.h"
+#include "net/server_links.h"
+#include "world/warp_links.h"
+#include "protocol/world_messages.h"
 #include "support/guards.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +237,127 @@ TEST_F(RequestSendersTest, EverySecondPositionOfAStillLivingPlayerIsLeftOut) {
         PumpFor(20);
         EXPECT_EQ(PeerCount(MSG_PLAYER_POSITION), taken);
     }
+}
+
+// User and Extend on one connection apart from Main and Data: a sender reaches a connection once
+// for every rule line that names it, so that shared connection hears "every link" twice.
+TEST_F(RequestSendersTest, EachSenderReachesItsLinksOncePerRuleLine) {
+    Configure("127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    // The links share a connection only with Main when they connect; one that a reconnect handed
+    // to both User and Extend is what this shape stands for.
+    lpConnExtend->Close();
+    lpConnExtend = lpConnUser;
+    ASSERT_NE(lpConnUser, lpConnMain);
+    ASSERT_NE(lpConnData, lpConnMain);
+    ASSERT_NE(lpConnData, lpConnUser);
+    ScopedValue<int32_t> active{ActiveClanCode, 0};
+    PlayerUnit->smCharInfo.clanCode = 0; // the active clan: Data hears the status too
+    int marker = 0;
+    // The peer's number of the link's connection, once everything sent on it before was taken.
+    auto flush = [&](smCONNECTION* link) {
+        const int value = 0x7C000000 + ++marker;
+        int number = -1;
+        if (!SendLinkCheck(value, link)) return number;
+        PumpUntil([&] {
+            for (const PeerMessage& m : peer->Received())
+                if (m.Code() == MSG_LINK_CHECK && m.Word(12) == value) number = m.connection;
+            return number >= 0;
+        });
+        return number;
+    };
+    struct Case {
+        const char* sender;
+        int (*send)();
+        uint32_t code;
+        int main, data, shared; // messages each connection takes
+    };
+    const Case cases[] = {
+        {"SendCharInfo", SendCharInfo, MSG_CHAR_INFO, 1, 0, 2},
+        {"ResendCharInfo", ResendCharInfo, MSG_CHAR_INFO, 0, 0, 2},
+        {"SendCharStatus", SendCharStatus, MSG_CHAR_STATUS, 1, 1, 2},
+        {"SendLevelStatus", SendLevelStatus, MSG_CHAR_STATUS, 1, 0, 0},
+        {"SendClientReady", [] { return SendClientReady(1); }, MSG_CLIENT_READY, 1, 1, 2},
+        {"SendNetMode", [] { return SendNetMode(2); }, MSG_NET_MODE, 1, 0, 2},
+        {"SendEffectAt", [] { return SendEffectAt(272, 1, 2, 3); }, MSG_EFFECT_AT, 0, 0, 1},
+        {"SendLinkInfo", [] { return SendLinkInfo(2, lpConnUser); }, MSG_LINK_INFO, 0, 1, 0},
+        {"SendRemovedItemCount", [] { return SendRemovedItemCount(3); }, MSG_ITEMS_REMOVED, 0, 1, 0},
+        {"SendPremiumTime", [] { return SendPremiumTime("acc", 1, 2); }, MSG_PREMIUM_TIME, 0, 1, 0},
+        {"SendDataCommand", [] { return SendDataCommand(0x48470100, 1, 2, 3, 4); }, 0x48470100, 0, 1, 0},
+        {"SendUserCommand", [] { return SendUserCommand(0x48470102, 1, 2, 3, 4); }, 0x48470102, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender);
+        auto counts = [&] {
+            const int numbers[3] = {flush(lpConnMain), flush(lpConnData), flush(lpConnUser)};
+            std::vector<int> n(3, 0);
+            for (const PeerMessage& m : peer->Received())
+                for (int i = 0; i < 3; ++i)
+                    n[static_cast<size_t>(i)] += m.connection == numbers[i] && m.Code() == c.code;
+            return n;
+        };
+        const std::vector<int> before = counts();
+        EXPECT_EQ(c.send(), 1);
+        const std::vector<int> after = counts();
+        EXPECT_EQ(after[0] - before[0], c.main) << "Main";
+        EXPECT_EQ(after[1] - before[1], c.data) << "Data";
+        EXPECT_EQ(after[2] - before[2], c.shared) << "User and Extend";
+    }
+}
+
+TEST_F(RequestSendersTest, WordsOfTheLinkAndEffectMessages) {
+    Configure("127.0.0.1", "127.0.0.2", "127.0.0.1", "127.0.0.1");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    EXPECT_EQ(SendClientReady(1), 1);
+    EXPECT_EQ(SendNetMode(5), 1);
+    EXPECT_EQ(SendEffectAt(320, 11, 22, 33), 1);
+    EXPECT_EQ(SendPremiumTime("acc", 7, 9), 1);
+    EXPECT_EQ(SendRemovedItemCount(4), 1);
+    EXPECT_EQ(SendDataCommand(0x48470100, 1, 2, 3, 4), 1);
+    for (uint32_t code : {MSG_CLIENT_READY, MSG_NET_MODE, MSG_EFFECT_AT, MSG_PREMIUM_TIME, MSG_ITEMS_REMOVED})
+        ASSERT_TRUE(PeerTook(code)) << std::hex << code;
+    ASSERT_TRUE(PeerTook(0x48470100));
+    struct Case {
+        uint32_t code;
+        std::vector<int32_t> words; // from the size on
+    };
+    const Case cases[] = {
+        {MSG_CLIENT_READY, {24, static_cast<int32_t>(MSG_CLIENT_READY), 0, 1, 0, 0}},
+        {MSG_NET_MODE, {24, static_cast<int32_t>(MSG_NET_MODE), 0, 5, 0, 0}},
+        {MSG_EFFECT_AT, {40, static_cast<int32_t>(MSG_EFFECT_AT), 11, 320, 22, 33, 0, kOwnId, 0, 0}},
+        {MSG_PREMIUM_TIME, {52, static_cast<int32_t>(MSG_PREMIUM_TIME), 9, 7, 0, 'a' | 'c' << 8 | 'c' << 16}},
+        {MSG_ITEMS_REMOVED, {24, static_cast<int32_t>(MSG_ITEMS_REMOVED), 0, 4, 0, 0}},
+        {0x48470100, {24, 0x48470100, 2, 1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        const PeerMessage m = LastTaken(c.code);
+        ASSERT_GE(m.bytes.size(), c.words.size() * 4);
+        EXPECT_EQ(m.Word(0), static_cast<int32_t>(m.bytes.size()));
+        for (size_t i = 0; i < c.words.size(); ++i)
+            EXPECT_EQ(m.Word(static_cast<int>(i * 4)), c.words[i]) << "offset " << i * 4;
+    }
+}
+
+TEST_F(RequestSendersTest, AClanlessTimeStampAndAnAreaEventWithoutItsLinkSendNothing) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    sFIELD field{};
+    field.ServerKind = 1; // a field whose server is the Main link
+    PlayStagePair.field[0] = &field;
+    ASSERT_NE(GetAreaConnection(), nullptr);
+    PlayerUnit->smCharInfo.clanCode = 0;
+    EXPECT_EQ(SendClanTimeStamp(), 0);
+    PlayerUnit->smCharInfo.clanCode = 3003;
+    EXPECT_EQ(SendClanTimeStamp(), 1);
+    ASSERT_TRUE(PeerTook(MSG_CLAN_TIMESTAMP));
+    PumpFor(20);
+    EXPECT_EQ(PeerCount(MSG_CLAN_TIMESTAMP), 1);
+    EXPECT_EQ(LastTaken(MSG_CLAN_TIMESTAMP).Word(12), 5000);
+    ScopedValue<sWARP_LOG> warps{WarpLog, sWARP_LOG{}};
+    PlayStagePair.field[0] = nullptr;
+    ASSERT_EQ(GetAreaConnection(), nullptr);
+    EXPECT_EQ(SendAreaEventCommand(7, 1, 2), 0);
+    EXPECT_EQ(WarpLog.warps, 0) << "no move without the send";
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(ServerModeTest, ListeningFailuresGoToTheLogAndLeaveNoListeningSocket) {
     EXPECT_EQ(ListenSocket, 0u);
     // The number, and what it means in words.
     EXPECT_NE(ErrorLog().find("bind(sock) failed: " + std::to_string(WSAEADDRINUSE) +
-                              " is the error (address in use"),
+                              " is the error [address in use"),
               std::string::npos)
         << ErrorLog();
     {
@@ -128,7 +128,8 @@ TEST_F(ServerModeTest, ListeningFailuresGoToTheLogAndLeaveNoListeningSocket) {
         EXPECT_EQ(StartListenSocket(0), 0);
     }
     EXPECT_EQ(ListenSocket, 0u);
-    EXPECT_NE(ErrorLog().find("Error on WSAAsyncSelect(): 10022 (0x2726)"), std::string::npos) << ErrorLog();
+    EXPECT_NE(ErrorLog().find("Error on WSAAsyncSelect(): 10022 (0x2726) ["), std::string::npos)
+        << ErrorLog();
     EXPECT_EQ(StartListenSocket(0), 1);
     EXPECT_NE(ListenSocket, 0u);
     EXPECT_GT(std::strlen(ServerHostName), 0u);

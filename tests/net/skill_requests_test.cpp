@@ -417,6 +417,33 @@ TEST_F(SkillRequestsTest, TheBeamScanGoesOnFromTheLastUnitItTook) {
     EXPECT_EQ(StartVenomSpearOnTargets(&caster, 10), 4) << "only the beam reaches the own character";
 }
 
+// A monster one whole unit inside the radius is taken, one at the radius is not.
+TEST_F(SkillRequestsTest, EachSpearAndBeamReachesItsRadiusByLevel) {
+    smUNIT& caster = Unit(0, 100, UNIT_KIND_MONSTER, 1000, 0, 0);
+    PlayerUnit->pX = -100000 * 256; // the own character out of the beam's reach
+    struct Case {
+        const char* what;
+        int (*start)(smUNIT*, int);
+        int level, radius;
+    };
+    const Case cases[] = {
+        {"beam 1", StartBeamOnTargets, 1, 160},
+        {"beam 10", StartBeamOnTargets, 10, 160},
+        {"final spear 1", StartFinalSpearOnTargets, 1, 120},
+        {"final spear 10", StartFinalSpearOnTargets, 10, 210},
+        {"venom spear 1", StartVenomSpearOnTargets, 1, 90},
+        {"venom spear 10", StartVenomSpearOnTargets, 10, 126},
+    };
+    int slot = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT& inside = Unit(slot++, 201, UNIT_KIND_MONSTER, 1000 + c.radius - 1, 0, 0);
+        smUNIT& edge = Unit(slot++, 202, UNIT_KIND_MONSTER, 1000 + c.radius, 0, 0);
+        EXPECT_EQ(c.start(&caster, c.level), 1);
+        inside.inUse = edge.inUse = 0;
+    }
+}
+
 TEST_F(SkillRequestsTest, TheOwnBeamFallsOnTheLastAreaAttacksTargets) {
     Unit(3, 303, UNIT_KIND_MONSTER, 5000, 0, 0);
     Unit(4, 304, UNIT_KIND_MONSTER, 5000, 0, 0);

@@ -107,7 +107,7 @@ TEST(SmbiosTest, SystemInformationFieldsFollowTheStructureLength) {
         {8, "(null)", "(null)", "(null)"},
         {24, "00112233-4455-6677-8899-AABBCCDDEEFF", "(null)", "(null)"},
         {25, "00112233-4455-6677-8899-AABBCCDDEEFF", "(null)", "(null)"},
-        {26, "00112233-4455-6677-8899-AABBCCDDEEFF", "SKU-9", "(null)"},
+        {26, "00112233-4455-6677-8899-AABBCCDDEEFF", "SKU-9", ""}, // no family byte: no string
         {27, "00112233-4455-6677-8899-AABBCCDDEEFF", "SKU-9", "Quay"},
     };
     for (const Case& c : cases) {

@@ -219,7 +219,10 @@ TEST_F(TradeRequestsTest, TheFinishIsRefusedForAnItemThatFailsItsChecksum) {
     EXPECT_EQ(finish.Word(TRADE_FINISH_OTHER_SUMS + 16), TradeWindow::partnerOffer.items[4].info.checksum);
 
     TradeWindow::ownOffer[1].info.checksum ^= 1;
+    const int goldReports = PeerCount(MSG_MONEY_STATE);
+    TradeWindow::ownGold = 500; // the gold state is reported before the items are checked
     EXPECT_EQ(SendTradeFinish(PARTNER_ID), 0);
+    EXPECT_TRUE(PeerTook(MSG_MONEY_STATE, goldReports + 1));
     PumpFor(30);
     EXPECT_EQ(PeerCount(MSG_TRADE_FINISH), 1);
 }

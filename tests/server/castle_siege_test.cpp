@@ -128,7 +128,7 @@ class CastleSiegeTest : public ServerTest {
     ScopedBytes<CastleLeague> league{League};
     ScopedBytes<CastleSiegeSettings> siegeSettings{SiegeSettings};
     ScopedValue<int64_t> treasury{CastleTreasury}, fundGold{ServerFundGold};
-    ScopedValue<int32_t> fund{ServerFundTotal};
+    ScopedValue<int32_t> fund{ServerFundTotal}, lastMove{CastleLastMove};
     ScopedBytes<decltype(szServerNotice)> notice{szServerNotice};
     ScopedValue<int32_t> noticeCount{nNoticeChangeCount};
     ServerArea* area = nullptr;
@@ -528,6 +528,7 @@ TEST_F(CastleSiegeTest, TreasuryRequestsThroughTheIntakeKeepTheSum) {
         p->nClanCode = k.clan;
         p->nAdminLevel = k.admin;
         p->nMoney = k.gold;
+        GiveRecord(p, k.gold);
         CastleTreasury = HELD;
         Drain(c);
         {
@@ -580,6 +581,7 @@ TEST_F(CastleSiegeTest, FundContributionsThroughTheIntakeKeepTheGold) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         p->nMoney = k.gold;
+        GiveRecord(p, k.gold);
         p->ItemTrack[3] = {k.hasItem ? static_cast<int32_t>(0x08040100) : 0, 77, 88};
         ServerFundTotal = 12;
         ServerFundGold = 1200000;
@@ -593,23 +595,6 @@ TEST_F(CastleSiegeTest, FundContributionsThroughTheIntakeKeepTheGold) {
         ASSERT_EQ(back.size(), k.answered ? 1u : 0u);
         if (k.answered) EXPECT_EQ(Int(back[0].data() + 12), 12 + k.units);
     }
-}
-
-// The tax of a shop purchase goes to the treasury: what the player paid is the price and its tax,
-// and the treasury grows by that tax.
-TEST_F(CastleSiegeTest, ShopTaxGoesToTheTreasury) {
-    for (const int tax : {0, 10}) {
-        SCOPED_TRACE(tax);
-        CastleTreasury = 40;
-        DepositCastleTax(ShopPriceWithTax(99, 1, tax) - 99);
-        EXPECT_EQ(CastleTreasury, 40 + (tax ? 9 : 0));
-    }
-    // A refund or nothing is no deposit.
-    DepositCastleTax(-5);
-    EXPECT_EQ(CastleTreasury, 49);
-    CastleTreasury = 0;
-    ASSERT_EQ(LoadCastleFile(), 1);
-    EXPECT_EQ(CastleTreasury, 49);
 }
 
 // The castle file brings back the treasury, the fund, the owner and the stored settings; a damaged

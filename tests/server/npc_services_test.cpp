@@ -4,6 +4,7 @@
 // built through the shared layouts.
 #include "npc_field_fixture.h"
 
+#include "base/file_replace.h"
 #include "gamedata/character_files.h"
 #include "protocol/attack_messages.h"
 #include "protocol/npc_services.h"
@@ -74,12 +75,14 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         int left;    // the payments the save left unused
         int gold = 5000;
         int tax = 0;
+        bool diskFull = false; // the tax cannot reach the castle file and the record
     };
     const Case cases[] = {
         {"paid at the trainer", 20, {2, 1}, true, {1500}, 1, 1500, 1, 0},
         {"two levels, two fees", 20, {2, 1}, true, {1500, 2200}, 2, 3700, 1, 0},
         {"the price with the castle's tax", 20, {2, 1}, true, {1650}, 1, 1650, 1, 0, 5000, 10},
         {"the bare price under a tax", 20, {2, 1}, true, {1500}, 1, 0, 0, 0, 5000, 10},
+        {"the price with the tax on a full disk", 20, {2, 1}, true, {1650}, 1, 0, 0, 0, 5000, 10, true},
         {"nothing at the top level", 100, {2, 1}, true, {0}, 1, 0, 1, 0},
         {"the price at the top level", 100, {2, 1}, true, {1500}, 1, 0, 0, 0},
         {"nothing", 20, {2, 1}, true, {0}, 1, 0, 0, 0},
@@ -99,14 +102,19 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         SCOPED_TRACE(c.what);
         ScopedValue tax(CastleSiege.currentTax, c.tax);
         ScopedValue<int64_t> treasury(CastleTreasury, 0);
+        ScopedValue<int32_t> lastMove(CastleLastMove);
         const std::string id = "acct" + std::to_string(++n), name = "Hero" + std::to_string(n);
         smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
         Player pl = EnterWith(id, name, c.level, c.skills, c.gold);
         ASSERT_NE(pl.info, nullptr);
         if (c.talk) Talk(pl, trainer);
         const int32_t before = pl.info->nMoney;
-        for (int32_t amount : c.payments)
-            EXPECT_TRUE(SendLayout(pl, MakeServicePayment(amount, SERVICE_SKILL_FEE)));
+        {
+            testing_support::OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
+            if (c.diskFull) file_replace::SetBeforeRenameHook([](const char*) { return false; });
+            for (int32_t amount : c.payments)
+                EXPECT_TRUE(SendLayout(pl, MakeServicePayment(amount, SERVICE_SKILL_FEE)));
+        }
         EXPECT_EQ(before - pl.info->nMoney, c.paid);
         // The tax part of what was paid went to the castle's treasury.
         EXPECT_EQ(CastleTreasury, c.paid - c.paid * 100 / (100 + c.tax));

@@ -1,6 +1,7 @@
 // Talking to the town's non-player characters and trading with a shop keeper, as a player's client
 // does it on a running test server: the talk is an attack message on the NPC, the purchase and the
 // sale the shop's own messages; every answer is read back through the shared layouts.
+#include "base/file_replace.h"
 #include "combat_fixture.h"
 
 #include "gamedata/character_files.h"
@@ -199,6 +200,7 @@ TEST_F(NpcShopTest, EachRoleOpensItsWindow) {
 TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
     CastleSiege.currentTax = 10;
     ScopedValue<int64_t> treasury{CastleTreasury, 0};
+    ScopedValue<int32_t> lastMove{CastleLastMove};
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -225,11 +227,18 @@ TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
                  p->ItemTrack[i] = {static_cast<int32_t>(RING), i + 1, i + 2};
          },
          Buy(AXE, kAxePrice, 1), 0},
+        // A full disk: the tax cannot reach the castle file and the player's record.
+        {"the tax cannot be kept",
+         [] { file_replace::SetBeforeRenameHook([](const char*) { return false; }); }, Buy(AXE, kAxePrice, 1),
+         0},
     };
+    testing_support::OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        file_replace::SetBeforeRenameHook(nullptr);
         std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
         p->nMoney = 1000;
+        GiveRecord(p, 1000);
         p->CharInfo.weight = p->CharInfo.weightLimit = 0;
         ASSERT_TRUE(Send(Talk(keeper)));
         Answers();

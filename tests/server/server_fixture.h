@@ -30,6 +30,7 @@
 #include "support/temp_dir.h"
 #include "units/model_cache.h"
 #include "world/server_hooks.h"
+#include "world/char_record.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 #include "win32_file.h"
@@ -254,6 +255,24 @@ class ServerTest : public ::testing::Test {
         return ended;
     }
 
+    // The player's cached record as an accepted save leaves it, under his name and holding gold:
+    // what a move of gold with the castle writes into his record file. In a buffer of the test's
+    // own when the server keeps none (it lets go of the players' buffers as it stops).
+    void GiveRecord(rsPLAYINFO* p, int32_t gold) {
+        if (!p->lpRecordDataBuff) {
+            ownRecords.emplace_back(RECORD_CACHE_LIMIT, 0);
+            p->lpRecordDataBuff = ownRecords.back().data();
+        }
+        sCHAR_RECORD* r = reinterpret_cast<sCHAR_RECORD*>(p->lpRecordDataBuff);
+        std::memset(r, 0, CHAR_RECORD_ITEMS_OFFSET);
+        r->size = CHAR_RECORD_ITEMS_OFFSET;
+        r->code = MSG_RECORD_DATA;
+        std::memcpy(r->header, CHAR_RECORD_HEADER, sizeof r->header);
+        std::snprintf(r->info.szName, sizeof r->info.szName, "%s", p->szName);
+        r->info.money = gold;
+        r->game.version = RECORD_GAME_VERSION;
+    }
+
     // A client that joined and read its welcome, in the game as `serial` at (x, z) map units in
     // field 0, heard from and with a stream of its own just now.
     rsPLAYINFO* EnterAt(Client* c, int serial, int x, int z) {
@@ -354,6 +373,7 @@ class ServerTest : public ::testing::Test {
     bool started = false;
     int port = 0;
     std::vector<Client> clients;
+    std::vector<std::vector<uint8_t>> ownRecords;
 };
 
 } // namespace server_test

@@ -10,12 +10,14 @@
 #include "net/connection_table.h"
 #include "messages/net_services.h"
 #include "net/server_links.h"
+#include "base/sound_hooks.h"
 
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -399,6 +401,43 @@ TEST_F(FieldTableTest, EveryBuildIsTheSame) {
     FieldTable[3].AddStartPoint(1, 1); // something a reader might have left
     ASSERT_EQ(InitFieldTable(), 1);
     EXPECT_EQ(std::memcmp(first.get(), FieldTable, sizeof(FieldTable)), 0);
+}
+
+// Every ambient point of the field is heard with its own sound, radius and place; the loop stops
+// only when no point is near the player.
+TEST_F(FieldTableTest, AmbientPointsPlayThenTheLoopStopsWhenNoneIsNear) {
+    struct Call {
+        int index, radius, x, y, z;
+        bool operator==(const Call&) const = default;
+    };
+    static std::vector<Call> calls;
+    static int distance;
+    Keep(SoundHooks);
+    calls.clear();
+    SoundHooks.playAmbient = [](int index, int radius, int x, int y, int z) {
+        calls.push_back({index, radius, x, y, z});
+        return 1;
+    };
+    SoundHooks.resetAmbientDistance = [] { return distance; };
+    const Call town1{27, 80, -1006 * kMap, 170 * kMap, -17835 * kMap};
+    const Call town2{27, 80, 2632 * kMap, 321 * kMap, -17285 * kMap};
+    const Call stop{-1, 0, 0, 0, 0};
+    struct Case {
+        int field, distance;
+        std::vector<Call> want;
+    } cases[] = {
+        {3, 100, {town1, town2}},
+        {3, 800, {town1, town2}},
+        {3, 801, {town1, town2, stop}},
+        {2, 65535, {stop}}, // a field without points still stops the loop
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " distance " << c.distance);
+        calls.clear();
+        distance = c.distance;
+        EXPECT_EQ(FieldTable[c.field].PlayAmbientSounds(), 1);
+        EXPECT_TRUE(calls == c.want) << calls.size() << " calls";
+    }
 }
 
 // The two sample fields of the game folder: their stages are where the table puts the fields.

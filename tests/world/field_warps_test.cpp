@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,7 @@ TEST_F(FieldWarpsTest, TheWindowGateKeepsGatesQuietUntilAChoiceAndTheChoiceIsBou
         {11, 99, 1810, 1}, // 3276100 is below 3276801
         {11, 99, 1811, 0}, // too far from the window gate
         {11, 54, 0, 0},    // below the field's level (55)
+        {51, 200, 0, 0},   // past the level table: refused, not read beyond it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "destination " << c.destination << " dx " << c.dx);
@@ -179,6 +182,56 @@ TEST_F(FieldWarpsTest, TheWindowGateKeepsGatesQuietUntilAChoiceAndTheChoiceIsBou
         EXPECT_EQ(bWarpPending, 1);
         EXPECT_EQ(WarpGateField, c.result ? c.destination : -1);
         EXPECT_EQ(dwWarpTime, c.result ? GameClock - 1000 : 5000u);
+    }
+}
+
+// The choice in the warp-gate window is carried out by the gate the player still stands in, two
+// seconds later: to the chosen field's arrival point, or after a refusal to the gate's own
+// destination; a chosen field that cannot be loaded leaves the player but ends the warp.
+TEST_F(FieldWarpsTest, TheWindowChoiceIsCarriedOutByTheGateTwoSecondsLater) {
+    sFIELD& field = FieldTable[1];
+    std::strcpy(FieldTable[11].szStageFile, "field\\none\\missing.ase");
+    FieldTable[11].ArrivalPoint = {34100 * kMap, 940 * kMap, 6214 * kMap};
+    field.ArrivalPoint = {1000 * kMap, 0, 2000 * kMap};
+    struct Case {
+        int destination;
+        bool configured;  // the chosen field has a stage file
+        int wantX, wantZ; // the height is the unit's own placing
+    };
+    const Case cases[] = {
+        {11, true, 34100 * kMap, 6214 * kMap}, // the chosen field's arrival point
+        {-1, true, 9000 * kMap, 9100 * kMap},  // cancelled: the gate's destination
+        {11, false, 1000 * kMap, 2000 * kMap}, // cannot be loaded: stays at the gate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "destination " << c.destination << " configured " << c.configured);
+        FieldTable[11].szStageFile[0] = c.configured ? 'f' : 0;
+        field.GateCount = 0;
+        AddGate(field, 1000, 2000, 0, 40, FIELD_GATE_WINDOW);
+        bWarpPending = 0;
+        dwWarpTime = 0;
+        AttackLockSteps = 0;
+        player.smCharInfo.level = 99;
+        player.angleY = 1234;
+        player.pX = 1005 * kMap;
+        player.pY = 0;
+        player.pZ = 2000 * kMap;
+        ASSERT_EQ(field.CheckGates(player.pX, player.pY, player.pZ), 1);
+        ASSERT_EQ(player.pX, 1000 * kMap) << "drawn to the gate's centre";
+        if (UseWarpGate(c.destination)) {
+            GameClock += 1999;
+            EXPECT_EQ(field.CheckGates(player.pX, player.pY, player.pZ), 0) << "the effect is still playing";
+            GameClock += 1;
+        }
+        // A cancel keeps the gates quiet only until 5000 + 3000 on the game clock: the next test acts.
+        EXPECT_EQ(field.CheckGates(player.pX, player.pY, player.pZ), 1);
+        EXPECT_EQ(player.pX, c.wantX);
+        EXPECT_EQ(player.pZ, c.wantZ);
+        EXPECT_EQ(player.angleY, 1234) << "the player keeps facing as it did";
+        EXPECT_EQ(bWarpPending, 0);
+        EXPECT_EQ(WarpGateField, -1);
+        EXPECT_EQ(dwWarpTime, GameClock);
+        EXPECT_EQ(AttackLockSteps, 0) << "only a kind-0 gate locks the attacks";
     }
 }
 
@@ -269,6 +322,83 @@ TEST_F(FieldWarpsTest, TheHomeTownFollowsTheClass) {
         EXPECT_EQ(GetHomeTownField(c), 21) << c;
     FieldTable[21].szStageFile[0] = 0;
     EXPECT_EQ(GetHomeTownField(6), 3) << "an unconfigured second town falls back";
+}
+
+// Where the revive and start warps put the player: the castle's revive points or start points,
+// the home town's start points by class, the town entry point.
+TEST_F(FieldWarpsTest, RevivesAndStartsLandOnTheirFieldsPoints) {
+    auto contains = [](const std::vector<std::pair<int, int>>& points, int x, int z) {
+        for (const auto& p : points)
+            if (p.first * kMap == x && p.second * kMap == z) return true;
+        return false;
+    };
+    sFIELD& castle = FieldTable[CASTLE_FIELD_NUMBER];
+    std::strcpy(castle.szStageFile, "field\\none\\missing.ase");
+    castle.SetDefaultStart(35225, -23847);
+    castle.AddStartPoint(33920, -23479);
+    castle.AddStartPoint(35247, -23355);
+    const std::vector<std::pair<int, int>> castleStarts = {{33920, -23479}, {35247, -23355}};
+    std::vector<std::pair<int, int>> revive;
+    for (const auto& p : CastleRevivePoints)
+        revive.push_back({p[0], p[1]});
+    struct Castle {
+        int flag, type;
+        std::vector<std::pair<int, int>> points;
+    } castles[] = {
+        {1, FIELD_TYPE_CASTLE, revive},
+        {0, FIELD_TYPE_CASTLE, castleStarts},
+        {0, FIELD_TYPE_DUNGEON, {{35225, -23847}}}, // not a castle field: the default start
+    };
+    for (const Castle& c : castles) {
+        SCOPED_TRACE(testing::Message() << "flag " << c.flag << " type " << c.type);
+        castle.FieldType = c.type;
+        for (int round = 0; round < 20; ++round) {
+            int x = 0, z = 0;
+            ASSERT_EQ(WarpToCastleField(c.flag, &x, &z), 1);
+            EXPECT_TRUE(contains(c.points, x, z)) << x << "," << z;
+            EXPECT_EQ(player.pX, x);
+            EXPECT_EQ(player.pZ, z);
+        }
+    }
+    int x = 7, z = 7;
+    WarpToCastleField(1, &x, nullptr);
+    EXPECT_EQ(x, 7) << "the place is given only to a caller that takes both halves";
+
+    std::strcpy(FieldTable[3].szStageFile, "field\\none\\a.ase");
+    std::strcpy(FieldTable[21].szStageFile, "field\\none\\b.ase");
+    FieldTable[3].AddStartPoint(2592, -18566);
+    FieldTable[3].AddStartPoint(-1047, -16973);
+    FieldTable[21].AddStartPoint(2287, 74131);
+    FieldTable[21].AddStartPoint(3547, 75500);
+    struct Home {
+        int classCode;
+        std::vector<std::pair<int, int>> points;
+    } homes[] = {
+        {9, {{2592, -18566}, {-1047, -16973}}},
+        {11, {{2592, -18566}, {-1047, -16973}}},
+        {6, {{2287, 74131}, {3547, 75500}}},
+        {10, {{2287, 74131}, {3547, 75500}}},
+    };
+    for (const Home& h : homes) {
+        SCOPED_TRACE(testing::Message() << "class " << h.classCode);
+        player.smCharInfo.classCode = h.classCode;
+        for (int round = 0; round < 20; ++round) {
+            x = z = 0;
+            WarpToHomeTown(&x, &z);
+            EXPECT_TRUE(contains(h.points, x, z)) << x << "," << z;
+        }
+    }
+    // A home town without start points gives its default start.
+    FieldTable[3].StartPointCount = 0;
+    FieldTable[3].SetDefaultStart(2596, -18738);
+    player.smCharInfo.classCode = 1;
+    WarpToHomeTown(&x, &z);
+    EXPECT_EQ(x, 2596 * kMap);
+    EXPECT_EQ(z, -18738 * kMap);
+
+    EXPECT_EQ(LoadTownAtEntryPoint(&x, &z), 1);
+    EXPECT_EQ(x, 1746 * kMap);
+    EXPECT_EQ(z, -19756 * kMap);
 }
 
 TEST_F(FieldWarpsTest, TheChatPhraseWarpsOnlyFromItsSpotsInItsField) {

@@ -1,15 +1,20 @@
 // Dropping the held item: the field's, the item's and the windows' rules in front of the throw,
-// the summoning crystals' siege limits, a checksum that fails, and the potion that gets its old
-// stamp back when the Data link refuses.
+// the summoning crystals' siege limits, a checksum that fails, the potion that gets its old
+// stamp back when the Data link refuses, and the item that comes back when the server's answer
+// ends its throw unsent.
 #include "base/process_globals.h"
 #include "clan/clan_windows.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "messages/game_save.h"
 #include "messages/item_throw.h"
+#include "messages/receive_dispatcher.h"
+#include "protocol/item_throw_messages.h"
 #include "net/links_fixture.h"
 #include "support/guards.h"
+#include "support/inventory_guard.h"
 #include "units/unit.h"
 #include "widgets/game_core.h"
 #include "widgets/input_objects.h"
@@ -45,6 +50,8 @@ class HeldItemThrowTest : public LinksTest {
   protected:
     record_test::RecordGlobals globals;
     testing_support::ScopedValue<sITEM_THROW_MESSAGE> pending{PendingItemThrow, sITEM_THROW_MESSAGE{}};
+    testing_support::ScopedValue<sITEM> pendingItem{PendingThrownItem, sITEM{}};
+    testing_support::InventoryGuard inventory;
     testing_support::ScopedValue<CastleSiegeStatus> castle{SiegeWindow::castle, CastleSiegeStatus{}};
     testing_support::ScopedBytes<int32_t[SIEGE_CRYSTAL_KINDS]> crystals{SiegeWindow::crystalsUsed};
     testing_support::ScopedValue<int32_t> inputLock{InterfaceInputLock, 0};
@@ -118,6 +125,15 @@ TEST_F(HeldItemThrowTest, TheItemAndTheOpenWindowsDecideWhetherItMayGo) {
          ITEM_THROW_REFUSED},
         {"gold with a personal shop", ITEM_CODE_GOLD, 1, 1, &PersonalShopViewWindow::isOpen,
          ITEM_THROW_REFUSED},
+        {"gold with the own shop", ITEM_CODE_GOLD, 1, 1, &PersonalShopWindow::isOpen, ITEM_THROW_REFUSED},
+        {"gold with the aging window", ITEM_CODE_GOLD, 1, 1, &AgingWindow::isOpen, ITEM_THROW_REFUSED},
+        {"gold with the smelting window", ITEM_CODE_GOLD, 1, 1, &SmeltingWindow::isOpen, ITEM_THROW_REFUSED},
+        {"gold with the manufacture window", ITEM_CODE_GOLD, 1, 1, &ManufactureWindow::isOpen,
+         ITEM_THROW_REFUSED},
+        {"gold with the item reset window", ITEM_CODE_GOLD, 1, 1, &ItemResetWindow::isOpen,
+         ITEM_THROW_REFUSED},
+        {"gold with the socket window", ITEM_CODE_GOLD, 1, 1, &SocketWindow::isOpen, ITEM_THROW_REFUSED},
+        {"gold with the compound window", ITEM_CODE_GOLD, 1, 1, &CompoundWindow::isOpen, ITEM_THROW_REFUSED},
         {"an item with the craft window", kAxe, 1, 1, &CraftWindow::isOpen, ITEM_THROW_QUEUED},
         {"the interface lock", kAxe, 1, 1, &InterfaceInputLock, ITEM_THROW_REFUSED},
     };
@@ -229,6 +245,65 @@ TEST_F(HeldItemThrowTest, AnOpenWarehouseIsClosedFirst) {
     sITEM held = MakeHeld(kAxe, 1);
     EXPECT_EQ(ThrowMouseItem(&held), ITEM_THROW_QUEUED);
     EXPECT_EQ(WarehouseWindow::isOpen, 0);
+
+    // A changed warehouse whose gold no longer adds up cannot be saved, so the window stays
+    // unsaved: the item leaves the cursor and nothing is thrown.
+    testing_support::ScopedValue<int> changed{WarehouseWindow::warehouseChanged, 1};
+    testing_support::ScopedValue<int> byButton{WarehouseWindow::closedByButton};
+    testing_support::ScopedValue<sWAREHOUSE_TOTALS> totals{WarehouseTotals, sWAREHOUSE_TOTALS{0, -1}};
+    Answered();
+    WarehouseWindow::isOpen = 1;
+    held = MakeHeld(kAxe, 1);
+    EXPECT_EQ(ThrowMouseItem(&held), ITEM_THROW_REFUSED);
+    EXPECT_EQ(held.inUse, 0);
+    EXPECT_EQ(held.info.code, kAxe) << "released, not emptied";
+    EXPECT_EQ(PendingItemThrow.head.code, 0u);
+}
+
+// The server's answer to the notice the client sent, as the server builds it: the notice as it
+// came when it takes the throw, its refusal when it does not.
+int Answer(const sITEMINFO& info, bool accepted) {
+    const sITEM_THROW_NOTICE notice = MakeItemThrowNotice(info, 0, 0, 0);
+    const sITEM_THROW_NOTICE answer = accepted ? notice : MakeItemThrowRefusal(notice);
+    return HandleServerMessage(lpConnData, &answer, sizeof answer);
+}
+
+TEST_F(HeldItemThrowTest, AThrowThatEndsUnsentGivesTheItemBack) {
+    sITEM other = MakeHeld(0x01030400, 1);
+    other.info.serial = 0x1234;
+    const struct {
+        const char* what;
+        bool accepted;
+        int originMark;
+        bool handFull;
+        bool backInHand, backInBag;
+    } cases[] = {
+        {"taken by the server", true, 0, false, false, false},
+        {"refused by the server", false, 0, false, true, false},
+        {"refused with the hand full again", false, 0, true, false, true},
+        {"taken, but of a kind that never goes down", true, 1, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        HeldItem = MakeHeld(kAxe, 1);
+        HeldItem.info.originMark = static_cast<int16_t>(c.originMark);
+        HeldItem.info.checksum = GetItemChecksum(&HeldItem.info, HeldItem.info.serial);
+        const sITEM thrown = HeldItem;
+        ASSERT_EQ(ThrowMouseItem(&HeldItem), ITEM_THROW_QUEUED);
+        ASSERT_EQ(HeldItem.inUse, 0) << "the hand is empty while the server decides";
+        if (c.handFull) HeldItem = other;
+        EXPECT_EQ(Answer(thrown.info, c.accepted), 1);
+        EXPECT_EQ(PendingItemThrow.head.code, 0u);
+        const bool inHand = HeldItem.inUse && HeldItem.info.serial == thrown.info.serial;
+        EXPECT_EQ(inHand, c.backInHand);
+        if (inHand) EXPECT_EQ(std::memcmp(&HeldItem.info, &thrown.info, sizeof thrown.info), 0);
+        int inBag = 0;
+        for (const sITEM& item : InventoryWindow::page1)
+            if (item.inUse && item.info.serial == thrown.info.serial) ++inBag;
+        EXPECT_EQ(inBag, c.backInBag ? 1 : 0);
+        if (c.handFull) EXPECT_EQ(HeldItem.info.code, other.info.code) << "what the hand holds stays there";
+    }
 }
 
 } // namespace

@@ -233,6 +233,72 @@ void rsWriteCachedRecordBehind(rsPLAYINFO* player) {
     if (size > 0 && size <= RECORD_CACHE_LIMIT) WriteBehind(player);
 }
 
+namespace {
+
+bool HasCachedRecord(const rsPLAYINFO* player) {
+    if (!player->lpRecordDataBuff) return false;
+    const int size = RecordSizeOf(player->lpRecordDataBuff);
+    return size > 0 && size <= RECORD_CACHE_LIMIT;
+}
+
+void SetGold(sCHAR_RECORD* record, int32_t gold) {
+    record->info.money = gold;
+    if (record->game.moneyPlusOne > 0) SetRecordMoney(&record->game, gold);
+}
+
+} // namespace
+
+int rsGetRecordGold(rsPLAYINFO* player, int32_t* gold) {
+    if (!player || !gold || player->szServerID[0]) return 0;
+    if (HasCachedRecord(player)) {
+        const sCHAR_RECORD* record = AsRecord(player->lpRecordDataBuff);
+        *gold = GetRecordMoney(&record->game, record->info.money);
+        return 1;
+    }
+    char path[RECORD_PATH_SIZE];
+    if (!GetUserDataPath(player->szName, path)) return 0;
+    std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
+    rsLockRecordFiles();
+    const int size = rsReadRecordFile(path, bytes.data());
+    rsUnlockRecordFiles();
+    if (!size) return 0;
+    const sCHAR_RECORD* record = AsRecord(bytes.data());
+    *gold = GetRecordMoney(&record->game, record->info.money);
+    return 1;
+}
+
+int rsWriteRecordGoldNow(rsPLAYINFO* player, int32_t gold) {
+    if (!player || player->szServerID[0] || gold < 0) return 0;
+    char path[RECORD_PATH_SIZE], backup[RECORD_PATH_SIZE];
+    std::vector<uint8_t> image(CHAR_RECORD_SIZE, 0);
+    const bool cached = HasCachedRecord(player);
+    rsLockRecordFiles();
+    int size = 0;
+    if (cached) {
+        size = RecordSizeOf(player->lpRecordDataBuff);
+        std::memcpy(image.data(), player->lpRecordDataBuff, static_cast<size_t>(size));
+    } else if (GetUserDataPath(player->szName, path)) {
+        size = rsReadRecordFile(path, image.data());
+    }
+    int written = 0;
+    if (size > 0) {
+        SetGold(AsRecord(image.data()), gold);
+        if (PrepareRecordWrite(player, player->szName, image.data(), false, path, backup)) {
+            rsCopyRecordBackup(path, backup);
+            const std::vector<uint8_t> file =
+                FileImage(image.data(), size, cached ? RECORD_FILE_MIN_SIZE : 0);
+            written = rsWriteDataFile(path, file.data(), static_cast<int>(file.size()));
+        }
+    }
+    rsUnlockRecordFiles();
+    // The cache follows the file only once it is in place: a later write of it carries the gold.
+    if (written && cached) SetGold(AsRecord(player->lpRecordDataBuff), gold);
+    if (!written && size > 0)
+        Logger::Instance()->Log(LOG_ERROR, "data server: the record of \"%.31s\" could not be written",
+                                player->szName);
+    return written;
+}
+
 int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part, int messageSize,
                              rsPLAYINFO* player) {
     if (!player || !player->lpRecordDataBuff) {

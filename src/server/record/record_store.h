@@ -59,6 +59,14 @@ sTRANS_RECORD_DATA* GetTransRecordData(rsPLAYINFO* player);
 // return), goes to its file behind the world step as an accepted save does.
 void rsWriteCachedRecordBehind(rsPLAYINFO* player);
 
+// The gold the player's record holds: the cached record's, or the file's for a record too large
+// for the cache. 1 with *gold set; 0 without a record on this server.
+int rsGetRecordGold(rsPLAYINFO* player, int32_t* gold);
+// The player's record with its gold set to gold (and the money mark with it, when set), written to
+// its file at once with the server-held state merged in, as the logout write does: 1 when the file
+// is in place; 0 leaves the cached record and the file as they were.
+int rsWriteRecordGoldNow(rsPLAYINFO* player, int32_t gold);
+
 // Takes one received part (its message is messageSize bytes): 1 when the record is complete and
 // stored, 0 when more parts are to come, else one of the negative results above.
 int RecvRecordDataFromClient(sTRANS_RECORD_DATA* trans, const sRECORD_PART* part, int messageSize,

@@ -12,6 +12,7 @@
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
 #include "server/record/record_holdings.h"
+#include "server/rules/castle_moves.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/item_lists.h"
 #include "win32.h"
@@ -24,6 +25,7 @@
 int64_t CastleTreasury = 0;
 int32_t ServerFundTotal = 0;
 int64_t ServerFundGold = 0;
+int32_t CastleLastMove = 0;
 
 const char CASTLE_FILE[] = "DataServer\\Castle.dat";
 
@@ -47,7 +49,7 @@ struct sCASTLE_FILE {
     int32_t currentTax;
     int32_t pendingTax;
     int32_t ownerValue;
-    int32_t unused;
+    int32_t lastMove;
     sCASTLE_SETTINGS_MESSAGE settings;
 };
 static_assert(sizeof(sCASTLE_FILE) == 136);
@@ -83,6 +85,7 @@ int SaveCastleFile() {
     f.currentTax = CastleSiege.currentTax;
     f.pendingTax = CastleSiege.pendingTax;
     f.ownerValue = CastleSiege.ownerValue;
+    f.lastMove = CastleLastMove;
     f.settings = CastleSiege.settings;
     if (WriteFileReplacing(CASTLE_FILE, &f, sizeof f)) return 1;
     char text[128];
@@ -92,7 +95,9 @@ int SaveCastleFile() {
     return 0;
 }
 
-int LoadCastleFile() {
+namespace {
+
+int ReadCastleFile() {
     FILE* file = win_fopen(CASTLE_FILE, "rb");
     if (!file) return 0;
     sCASTLE_FILE f{};
@@ -115,13 +120,22 @@ int LoadCastleFile() {
     CastleSiege.pendingTax = std::clamp(f.pendingTax, 0, CASTLE_TAX_MAX);
     CastleSiege.ownerValue = f.ownerValue;
     CastleSiege.settings = f.settings;
+    CastleLastMove = f.lastMove;
     return 1;
 }
 
-void DepositCastleTax(int64_t tax) {
-    if (tax <= 0) return;
-    CastleTreasury += tax;
-    SaveCastleFile();
+} // namespace
+
+int LoadCastleFile() {
+    const int read = ReadCastleFile();
+    SettleCastleMoves();
+    return read;
+}
+
+int DepositCastleTax(rsPLAYINFO* player, int64_t tax) {
+    if (tax <= 0) return 1;
+    if (tax > INT32_MAX) return 0;
+    return MoveCastleGold(player, {CASTLE_MOVE_TAX, -static_cast<int32_t>(tax), tax, 0, 0});
 }
 
 int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
@@ -140,13 +154,9 @@ int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
     // The gold the player may carry must take it: what does not fit would leave the treasury for
     // nowhere.
     if (static_cast<int64_t>(player->nMoney) + asked > INT32_MAX) return 0;
-    // The treasury's new sum is on disk before the gold moves: a write that fails moves nothing,
-    // so a restart never finds the gold both paid out and still in the treasury.
-    CastleTreasury -= asked;
-    if (!SaveCastleFile()) {
-        CastleTreasury += asked;
-        return 0;
-    }
+    // The treasury's new sum and the player's record are on disk before the gold moves: a move
+    // that cannot be written moves nothing, and a crash leaves it in both files or in neither.
+    if (!MoveCastleGold(player, {CASTLE_MOVE_WITHDRAWAL, asked, -int64_t{asked}, 0, 0})) return 0;
     player->nMoney += asked;
     OnMoneyReceived(player, asked, TREASURY_MONEY_REASON);
     m.paid = asked;
@@ -172,11 +182,12 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
         return 0;
     }
     if (mode) {
+        // The gold given stays counted in the fund, to the last coin below a whole unit; it is in
+        // the castle file and the player's record before it leaves him.
+        if (!MoveCastleGold(player, {CASTLE_MOVE_DONATION, -amount, 0, amount, units})) return 0;
         player->nMoney -= amount;
         OnMoneyPaid(player, amount, FUND_MONEY_REASON);
         LogItemEvent(player, static_cast<int32_t>(FUND_GOLD_CODE), amount, 0, FUND_LOG_REASON);
-        // The gold given stays counted in the fund, to the last coin below a whole unit.
-        ServerFundGold += amount;
     } else {
         for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
             const rsITEM_KEY key = player->ItemTrack[i];
@@ -184,9 +195,9 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
             TakeTrackedItem(player, FUND_ITEM_CODE, key.key1, key.key2);
             LogItemEvent(player, key.code, key.key1, key.key2, FUND_LOG_REASON);
         }
+        ServerFundTotal += units;
+        SaveCastleFile();
     }
-    ServerFundTotal += units;
-    SaveCastleFile();
     m.amount = ServerFundTotal;
     SendMoneyAnswer(player, &m, sizeof m);
     if (units > 0) SendPlayerTextFormat(player, ServerText(TEXT_FUND_THANKS), units);

@@ -15,6 +15,9 @@ extern int64_t CastleTreasury;
 extern int32_t ServerFundTotal;
 extern int64_t ServerFundGold;
 
+// The last move of gold between a player and the castle (castle_moves.h) the castle file holds.
+extern int32_t CastleLastMove;
+
 constexpr int FUND_UNIT = 100000;
 constexpr int TREASURY_MONEY_REASON = 630;
 constexpr int FUND_MONEY_REASON = 620;
@@ -26,13 +29,16 @@ constexpr int TREASURY_ADMIN_LEVEL = 1;
 extern const char CASTLE_FILE[];
 // Writes the castle file from the state in memory: 1 when the new file is in place.
 int SaveCastleFile();
-// Reads the castle file into the state (the server's start, after the state is reset): 1 when a
-// whole file of this version was read; 0 leaves the state as it was (no file yet, or a damaged one,
-// reported in error.log).
+// Reads the castle file into the state (the server's start, after the state is reset), then
+// settles a move of gold the crash of a running server left half done: 1 when a whole file of this
+// version was read; 0 leaves the state as it was (no file yet, or a damaged one, reported in
+// error.log).
 int LoadCastleFile();
 
-// The tax part of what a player paid an NPC: it goes to the treasury whole.
-void DepositCastleTax(int64_t tax);
+// The tax part of what a player pays an NPC goes to the treasury whole, before his gold moves: 1
+// when it is in the castle file and his record (or there is no tax); 0 when refused, nothing
+// changed, and the payment must be refused with it.
+int DepositCastleTax(rsPLAYINFO* player, int64_t tax);
 
 int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message);
 int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message);

@@ -307,6 +307,11 @@ eITEM_THROW_RESULT TakeThrow(rsPLAYINFO* player, const void* message, int size, 
         HandBack(player, item, amount);
         return THROW_HANDED_BACK;
     }
+    // Where an item went is the first question of a player who misses it.
+    Logger::Instance()->Log(
+        LOG_GAME, "server: slot %d: ID( %s ) Name( %s ): threw 0x%08X/%d to the ground of field %d at %d, %d",
+        PlayerSlotOf(player), player->szID, player->szName, item.code, item.serial, player->nField, slot->x,
+        slot->z);
     BroadcastGroundItem(area, slot);
     if (slotOut) *slotOut = slot;
     return THROW_ACCEPTED;

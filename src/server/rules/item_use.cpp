@@ -47,7 +47,6 @@ bool TakenAlready(const rsPLAYINFO* player, const sITEM_USED& used) {
 eITEM_USE_RESULT TakeItemUse(rsPLAYINFO* player, const void* message, int size) {
     sITEM_USED used;
     if (!player || !ReadMessage(message, size, &used)) return ITEM_USE_NOT_HELD;
-    if (used.code == 0) return ITEM_USE_REPORT;
     // One potion of the stack is drunk: while potions are counted his counts must hold one, so that a
     // potion drunk cannot be sold or thrown after.
     if ((used.code >> 24) == USED_POTION_FAMILY) {

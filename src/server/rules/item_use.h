@@ -12,7 +12,6 @@ struct rsPLAYINFO;
 enum eITEM_USE_RESULT {
     ITEM_USE_TAKEN,      // the item left the player's list (a potion one off his counts)
     ITEM_USE_UNFOLLOWED, // a code the lists do not follow, or one the server took already
-    ITEM_USE_REPORT,     // the event-item removal report: a count, no item
     ITEM_USE_NOT_HELD,   // the player does not carry it: nothing changes, the refusal is logged
 };
 

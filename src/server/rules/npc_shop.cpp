@@ -130,11 +130,13 @@ eSHOP_BUY_RESULT BuyFromNpcShop(rsPLAYINFO* player, const sSHOP_BUY& request) {
     sITEMINFO& item = echo.item.info;
     MakeShopItem(def, &item);
     if (potion) item.count = count;
+    // The tax the price carried is the castle's: it goes to the treasury, not nowhere, and is in
+    // the castle file and the player's record before anything else moves.
+    if (!DepositCastleTax(player, cost - static_cast<int64_t>(def->item.price) * count))
+        return Refuse(player, request, SHOP_NOT_KEPT);
     // The gold and the item move together, before the answer leaves.
     player->nMoney -= static_cast<int32_t>(cost);
     OnMoneyPaid(player, static_cast<int32_t>(cost), SHOP_MONEY_REASON);
-    // The tax the price carried is the castle's: it goes to the treasury, not nowhere.
-    DepositCastleTax(cost - static_cast<int64_t>(def->item.price) * count);
     TrackGivenItem(player, &item);
     if (potion) AddHeldPotions(player, code, count);
     Answer(player, &echo, sizeof echo);

@@ -22,6 +22,7 @@ enum eSHOP_BUY_RESULT {
     SHOP_NO_GOLD,    // the price with the tax is more than the carried gold
     SHOP_NO_ROOM,    // the server's list of the player's items is full
     SHOP_TOO_HEAVY,  // past the carried weight's limit
+    SHOP_NOT_KEPT,   // the tax could not be written to the castle file and the player's record
 };
 
 // The price of count items of unit price with the castle tax of taxPercent: price x count plus its

@@ -162,12 +162,12 @@ eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PA
         // down to nothing. Only the fee of a level the player may be learning is taken.
         const int32_t price = PriceOfPaidLevel(player, payment.amount, e->paid, &untaxed);
         if (price < 0) return PAYMENT_WRONG_PRICE;
+        // The fee's tax is the castle's, as a shop's is, on disk before anything else moves.
+        if (!DepositCastleTax(player, int64_t{payment.amount} - untaxed)) return PAYMENT_NOT_KEPT;
         e->prices[e->paid++] = price;
     }
     player->nMoney -= payment.amount;
     OnMoneyPaid(player, payment.amount, SERVICE_MONEY_REASON);
-    // The fee's tax is the castle's, as a shop's is.
-    DepositCastleTax(int64_t{payment.amount} - untaxed);
     return PAYMENT_TAKEN;
 }
 

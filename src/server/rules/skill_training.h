@@ -29,6 +29,7 @@ enum eSERVICE_PAYMENT_RESULT {
     PAYMENT_NO_TRAINER,  // a skill's fee while no trainer is talked to within reach
     PAYMENT_NO_POINTS,   // a skill's fee without a free point
     PAYMENT_BAD_KIND,
+    PAYMENT_NOT_KEPT, // the tax could not be written to the castle file and the player's record
 };
 // A payment as the client sends it: the gold leaves what the player may carry; a skill's fee, which
 // must be the price with the tax of the next level of a skill he may raise, also allows one more

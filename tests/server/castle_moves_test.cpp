@@ -1,0 +1,269 @@
+// Gold moved between a player and the castle across a crash at each point of the move, and a full
+// disk: after a restart settles what the crash left, the player's record, the treasury and the fund
+// hold together what they held before the move.
+#include "base/file_replace.h"
+#include "gamedata/clan_code.h"
+#include "net/message_reader.h"
+#include "protocol/event_messages.h"
+#include "protocol/fund_messages.h"
+#include "record_fixture.h"
+#include "server/record/record_store.h"
+#include "server/rules/castle_money.h"
+#include "server/rules/castle_moves.h"
+#include "server/rules/castle_siege.h"
+#include "server/rules/npc_shop.h"
+#include "support/guards.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace castle_moves_test {
+namespace {
+
+using record_test::RecordAt;
+using testing_support::OnExit;
+using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
+
+constexpr int32_t OWNER = 3100042;
+constexpr int32_t GOLD = 500000;
+constexpr int64_t TREASURY = 2000000;
+constexpr int64_t FUND_GOLD = 1200000;
+constexpr int32_t FUND_UNITS = 12;
+
+enum Kind { WITHDRAWAL, DONATION, TAX };
+
+class CastleMovesTest : public record_test::RecordFixture {
+  protected:
+    CastleMovesTest() {
+        CastleSiege.ownerClan = OWNER;
+        player->nClanCode = OWNER;
+        player->nClanCheck = CLAN_CHECK_CONFIRMED;
+        player->nAdminLevel = TREASURY_ADMIN_LEVEL;
+        // The answers are the rows' own tests'; here only the files matter.
+        player->lpsmSock = nullptr;
+        cache = record_test::MakeRecordWith("Hero", 40, {});
+        RecordAt(cache)->info.money = GOLD;
+        player->lpRecordDataBuff = cache.data();
+        player->nMoney = GOLD;
+        WriteRecordFile("Hero", cache);
+        CastleTreasury = TREASURY;
+        ServerFundGold = FUND_GOLD;
+        ServerFundTotal = FUND_UNITS;
+        CastleLastMove = 0;
+        EXPECT_EQ(SaveCastleFile(), 1);
+    }
+
+    // The player's request as his client sends it, or the tax of a payment.
+    int Move(Kind kind, int32_t amount) {
+        if (kind == WITHDRAWAL) {
+            const sTREASURY_MESSAGE m = MakeTreasuryRequest(amount, 0, 1);
+            const int before = player->nMoney;
+            TakeCastleTreasuryRequest(player.get(), MessageReader(&m, sizeof m));
+            return player->nMoney != before;
+        }
+        if (kind == DONATION) {
+            const sFUND_CONTRIBUTION m = MakeFundContribution(FUND_MODE_GOLD, amount);
+            const int before = player->nMoney;
+            TakeServerFundRequest(player.get(), MessageReader(&m, sizeof m));
+            return player->nMoney != before;
+        }
+        return DepositCastleTax(player.get(), amount);
+    }
+
+    // What a restart finds: the castle file read and the journal settled, and the gold of the
+    // player's record file.
+    int64_t Restart() {
+        CastleTreasury = ServerFundGold = 0;
+        ServerFundTotal = 0;
+        CastleLastMove = 0;
+        castle_moves::ResetMovesStopped();
+        EXPECT_EQ(LoadCastleFile(), 1);
+        return RecordFileGold();
+    }
+    int32_t RecordFileGold() {
+        char path[RECORD_PATH_SIZE];
+        EXPECT_EQ(GetUserDataPath("Hero", path), 1);
+        std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
+        EXPECT_GT(rsReadRecordFile(path, bytes.data()), 0);
+        const sCHAR_RECORD* r = RecordAt(bytes);
+        return GetRecordMoney(&r->game, r->info.money);
+    }
+    static int64_t CastleSum() { return CastleTreasury + ServerFundGold; }
+
+    ScopedBytes<CastleSiegeState> siege{CastleSiege};
+    ScopedValue<int64_t> treasury{CastleTreasury};
+    ScopedValue<int64_t> fundGold{ServerFundGold};
+    ScopedValue<int32_t> fundUnits{ServerFundTotal};
+    ScopedValue<int32_t> lastMove{CastleLastMove};
+    OnExit moves{[] {
+        castle_moves::SetCrashPoint(castle_moves::CASTLE_MOVE_RUNS);
+        castle_moves::ResetMovesStopped();
+    }};
+    std::vector<uint8_t> cache;
+};
+
+TEST_F(CastleMovesTest, ACrashAtAnyPointLeavesTheMoveInBothFilesOrInNeither) {
+    struct Case {
+        castle_moves::eCRASH_POINT point;
+        const char* what;
+        bool moved; // the restart finds the move in both files
+    } points[] = {
+        {castle_moves::CRASH_BEFORE_JOURNAL, "before the journal", false},
+        {castle_moves::CRASH_AFTER_JOURNAL, "after the journal", false},
+        {castle_moves::CRASH_AFTER_CASTLE, "after the castle file", false},
+        {castle_moves::CRASH_AFTER_RECORD, "after the record", true},
+        {castle_moves::CRASH_AFTER_CLEAR, "after the journal is cleared", true},
+        {castle_moves::CASTLE_MOVE_RUNS, "no crash", true},
+    };
+    struct Row {
+        Kind kind;
+        const char* what;
+        int32_t amount;
+        int32_t playerGets; // the record's gold moves by this
+    } moves[] = {
+        {WITHDRAWAL, "a withdrawal", 300000, 300000},
+        {DONATION, "a donation", 250000, -250000},
+        {TAX, "a tax", 9, -9},
+    };
+    // A server that keeps no cached records moves the gold of the record file itself.
+    for (const bool cached : {true, false})
+        for (const Row& m : moves) {
+            for (const Case& c : points) {
+                SCOPED_TRACE(std::string(m.what) + ", a crash " + c.what +
+                             (cached ? "" : ", no cached record"));
+                player->lpRecordDataBuff = cached ? cache.data() : nullptr;
+                ASSERT_EQ(Restart(), GOLD);
+                const int64_t sum = GOLD + CastleSum();
+                castle_moves::SetCrashPoint(c.point);
+                Move(m.kind, m.amount);
+                castle_moves::SetCrashPoint(castle_moves::CASTLE_MOVE_RUNS);
+
+                const int64_t gold = Restart();
+                EXPECT_EQ(gold + CastleSum(), sum);
+                EXPECT_EQ(gold, c.moved ? GOLD + m.playerGets : GOLD);
+                EXPECT_FALSE(Exists(CASTLE_MOVES_FILE)) << "the start clears the journal";
+                // A second start finds nothing more to do.
+                EXPECT_EQ(Restart(), gold);
+                EXPECT_EQ(gold + CastleSum(), sum);
+
+                // Put back for the next row: the record and the castle as they were.
+                RecordAt(cache)->info.money = GOLD;
+                WriteRecordFile("Hero", cache);
+                player->nMoney = GOLD;
+                CastleTreasury = TREASURY;
+                ServerFundGold = FUND_GOLD;
+                ServerFundTotal = FUND_UNITS;
+                ASSERT_EQ(SaveCastleFile(), 1);
+            }
+        }
+}
+
+// A move that goes through changes the player's gold, the castle and both files together; the
+// record the player's cache holds carries it, so a later write of the cache keeps it.
+TEST_F(CastleMovesTest, AMoveReachesMemoryAndBothFiles) {
+    ASSERT_EQ(Move(WITHDRAWAL, 300000), 1);
+    EXPECT_EQ(player->nMoney, GOLD + 300000);
+    EXPECT_EQ(CastleTreasury, TREASURY - 300000);
+    EXPECT_EQ(RecordAt(cache)->info.money, GOLD + 300000);
+    ASSERT_EQ(Move(DONATION, 250000), 1);
+    EXPECT_EQ(player->nMoney, GOLD + 50000);
+    EXPECT_EQ(ServerFundGold, FUND_GOLD + 250000);
+    EXPECT_EQ(ServerFundTotal, FUND_UNITS + 2);
+    ASSERT_EQ(Move(TAX, 9), 1);
+    EXPECT_EQ(CastleTreasury, TREASURY - 300000 + 9);
+    EXPECT_EQ(RecordAt(cache)->info.money, GOLD + 50000 - 9);
+    EXPECT_FALSE(Exists(CASTLE_MOVES_FILE));
+    EXPECT_EQ(Restart(), GOLD + 50000 - 9);
+    EXPECT_EQ(CastleTreasury, TREASURY - 300000 + 9);
+    EXPECT_EQ(ServerFundGold, FUND_GOLD + 250000);
+    EXPECT_EQ(ServerFundTotal, FUND_UNITS + 2);
+}
+
+// The tax of a shop purchase goes to the treasury: what the player paid is the price and its tax,
+// and the treasury grows by that tax; a refund or nothing is no deposit.
+TEST_F(CastleMovesTest, ShopTaxGoesToTheTreasury) {
+    struct Case {
+        int64_t tax;
+        int64_t deposited;
+    } cases[] = {{ShopPriceWithTax(99, 1, 0) - 99, 0}, {ShopPriceWithTax(99, 1, 10) - 99, 9}, {-5, 0}};
+    int64_t total = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tax);
+        EXPECT_EQ(DepositCastleTax(player.get(), c.tax), 1);
+        total += c.deposited;
+        EXPECT_EQ(CastleTreasury, TREASURY + total);
+        EXPECT_EQ(RecordAt(cache)->info.money, GOLD - total);
+    }
+    EXPECT_EQ(Restart(), GOLD - total);
+    EXPECT_EQ(CastleTreasury, TREASURY + total);
+}
+
+// A full disk refuses each move before anything changes: the player keeps his gold, the castle
+// its sums, and no file changes.
+TEST_F(CastleMovesTest, AFullDiskRefusesTheMoveAndChangesNothing) {
+    const std::string castleFile = ReadFile(CASTLE_FILE);
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetUserDataPath("Hero", path), 1);
+    const std::string recordFile = ReadFile(path);
+    OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
+    file_replace::SetBeforeRenameHook([](const char*) { return false; });
+    struct Case {
+        Kind kind;
+        const char* what;
+        int32_t amount;
+    } cases[] = {{WITHDRAWAL, "a withdrawal", 300000}, {DONATION, "a donation", 250000}, {TAX, "a tax", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Move(c.kind, c.amount), 0);
+        EXPECT_EQ(player->nMoney, GOLD);
+        EXPECT_EQ(RecordAt(cache)->info.money, GOLD);
+        EXPECT_EQ(CastleTreasury, TREASURY);
+        EXPECT_EQ(ServerFundGold, FUND_GOLD);
+        EXPECT_EQ(ServerFundTotal, FUND_UNITS);
+        EXPECT_EQ(ReadFile(CASTLE_FILE), castleFile);
+        EXPECT_EQ(ReadFile(path), recordFile);
+        EXPECT_FALSE(Exists(CASTLE_MOVES_FILE));
+    }
+}
+
+// The disk fills between the files: a record that cannot take the move takes it back out of the
+// castle file, and the player keeps his gold.
+TEST_F(CastleMovesTest, ARecordThatCannotBeWrittenTakesTheMoveBackOutOfTheCastle) {
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetUserDataPath("Hero", path), 1);
+    static std::string recordTemp;
+    recordTemp = record_test::Slashes(path);
+    OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
+    // Only the record's write fails.
+    file_replace::SetBeforeRenameHook(
+        [](const char* temp) { return record_test::Slashes(temp).find(recordTemp) == std::string::npos; });
+    EXPECT_EQ(Move(WITHDRAWAL, 300000), 0);
+    EXPECT_EQ(player->nMoney, GOLD);
+    EXPECT_EQ(CastleTreasury, TREASURY);
+    EXPECT_EQ(RecordAt(cache)->info.money, GOLD);
+    EXPECT_FALSE(Exists(CASTLE_MOVES_FILE));
+    file_replace::SetBeforeRenameHook(nullptr);
+    EXPECT_EQ(Restart(), GOLD);
+    EXPECT_EQ(CastleTreasury, TREASURY);
+    // The next move goes through.
+    EXPECT_EQ(Move(WITHDRAWAL, 300000), 1);
+    EXPECT_EQ(Restart(), GOLD + 300000);
+    EXPECT_EQ(CastleTreasury, TREASURY - 300000);
+}
+
+// A journal the server did not write is not settled against anything: moves stay refused.
+TEST_F(CastleMovesTest, ADamagedJournalStopsTheMoves) {
+    WriteFile(CASTLE_MOVES_FILE, "CSMV", 4);
+    CastleTreasury = 0;
+    EXPECT_EQ(LoadCastleFile(), 1);
+    EXPECT_EQ(CastleTreasury, TREASURY);
+    EXPECT_EQ(Move(WITHDRAWAL, 300000), 0);
+    EXPECT_EQ(player->nMoney, GOLD);
+    EXPECT_TRUE(Exists(CASTLE_MOVES_FILE));
+}
+
+} // namespace
+} // namespace castle_moves_test
