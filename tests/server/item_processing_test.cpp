@@ -213,6 +213,12 @@ TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
             made = true;
             ASSERT_GE(got.size(), 2u);
             EXPECT_EQ(static_cast<uint32_t>(RequestWordAt(got[got.size() - 2], 8 + 24)), c.product);
+            // The product has its own identity, or the client's check refuses it.
+            sITEM_DELIVERY delivery{};
+            ASSERT_TRUE(ReadMessage(got[got.size() - 2].data(), static_cast<int>(got[got.size() - 2].size()),
+                                    &delivery));
+            EXPECT_NE(delivery.info.serial, 0);
+            EXPECT_TRUE(VerifyItemChecksum(&delivery.info));
         }
         EXPECT_TRUE(made);
         RemoveTrackedItem(player, c.stone, 1, 2);
