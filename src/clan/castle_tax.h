@@ -1,12 +1,14 @@
 // The castle tax: the rate the castle's owners set, added to fees paid to non-player characters.
 #pragma once
 
+#include "world/castle_siege.h"
+
 #include <cstdint>
 
 class CastleTax {
   public:
     // The rate the castle menu lets the owners choose.
-    static constexpr int MIN_PERCENT = 0, MAX_PERCENT = 10;
+    static constexpr int MIN_PERCENT = CASTLE_TAX_MIN_PERCENT, MAX_PERCENT = CASTLE_TAX_MAX_PERCENT;
 
     // The tax rate the castle's owners set, as last reported (0 before any report).
     static int32_t percent;

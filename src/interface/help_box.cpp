@@ -571,6 +571,12 @@ int HelpBoxWindow::IsRankingBoardAtLeft() {
     return 0;
 }
 
+int HelpBoxWindow::HasTimedBox() {
+    for (const sHELP_BOX_SLOT& s : slots)
+        if (s.type == HELP_BOX_RANKING) return 1;
+    return 0;
+}
+
 int HelpBoxWindow::Scroll(int delta) {
     for (sHELP_BOX_SLOT& s : slots) {
         if (!s.type || !s.scrollBar) continue;

@@ -253,6 +253,8 @@ class HelpBoxWindow {
     static int FirstOpenType();
     // 1 when a ranking board is open left of the shared help position plus 170.
     static int IsRankingBoardAtLeft();
+    // 1 when a timed box (the ranking board, wherever it stands) is shown.
+    static int HasTimedBox();
     // 1 when the box was opened or no slot was free, 0 when refused.
     static int OpenBox(int type, int x, int y, int columns, int rows, uint32_t colour, const char* file);
     // The help text of the system menu's first entry.

@@ -6,6 +6,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/connection_table.h"
+#include "protocol/item_processing_messages.h"
 #include "messages/net_services.h"
 #include "skills/skill_services.h"
 #include "world/field_record.h"
@@ -14,8 +15,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr uint32_t MSG_MANUFACTURE_OPEN = 0x50326002;
 
 // The windows the table of OpenWindow names, by bit.
 enum : uint32_t {
@@ -205,8 +204,8 @@ bool Refused(int id) {
 void SendManufactureOpen() {
     smCONNECTION* area = GetAreaConnection();
     if (!area) return;
-    int32_t message[6] = {24, static_cast<int32_t>(MSG_MANUFACTURE_OPEN), 0, 0, 0, 0};
-    area->Send(message, sizeof message, 1);
+    const sMANUFACTURE_LIST_ASK ask = MakeMessage<sMANUFACTURE_LIST_ASK>(MSG_MANUFACTURE_LIST);
+    area->Send(&ask, sizeof ask, 1);
 }
 
 } // namespace

@@ -150,3 +150,7 @@ int AgeItemStatNone(sITEMINFO*) {
 int AgeItemStoneNone(sITEMINFO*, int) {
     return 1;
 }
+
+int64_t AgingFeeOf(int agingLevel, int price) {
+    return (static_cast<int64_t>(agingLevel) + 1) * price / 2;
+}

@@ -7,6 +7,10 @@
 struct sITEMINFO;
 struct sITEM;
 
+// The aging fee of an item, before the castle's tax: half its price for each level it reaches. The
+// window takes it as it sends the request; the server charges it, or gives it back on a refusal.
+int64_t AgingFeeOf(int agingLevel, int price);
+
 // The number of levels the running step-down takes back; the family steps read it.
 extern int32_t AgingStepCount;
 

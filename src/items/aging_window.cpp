@@ -7,6 +7,7 @@
 #include "interface/message_box.h"
 #include "interface/quest_list.h"
 #include "interface/quest_progress.h"
+#include "items/aging_rules.h"
 #include "items/inventory.h"
 #include "items/item_process_record.h"
 #include "items/item_services.h"
@@ -110,7 +111,7 @@ int PlanRowStones(int level) {
 }
 
 int64_t AgingFee(const sITEMINFO& info) {
-    return (static_cast<int64_t>(info.agingLevel) + 1) * info.price / 2;
+    return AgingFeeOf(info.agingLevel, info.price);
 }
 
 void ClearPlan() {

@@ -355,11 +355,11 @@ int RecvProgressMessage(smCONNECTION* link, const void* message, int size) {
         SaveGame();
         return 1;
     case MSG_MONEY_CHANGE:
-        if (Needs(code, size, 16)) {
-            if (m[12] & 0xFF)
-                AddMoney(Word(m, 8));
+        if (sMONEY_CHANGE change; Needs(code, size, MONEY_CHANGE_SIZE) && ReadMessage(m, size, &change)) {
+            if (MoneyChangeAdds(change))
+                AddMoney(change.amount);
             else
-                SpendMoney(Word(m, 8), 0);
+                SpendMoney(change.amount, 0);
             SendMoneyState();
         }
         return 1;

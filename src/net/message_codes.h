@@ -18,7 +18,7 @@ constexpr uint32_t MSG_BOOSTER_GRANT = 0x48470077;
 constexpr uint32_t MSG_PREMIUM_TIME = 0x484700FE;
 constexpr uint32_t MSG_PLAYER_DEATH = 0x48478800;
 constexpr uint32_t MSG_EXP_REWARD = 0x50900001;
-constexpr uint32_t MSG_MONEY_CHANGE = 0x6A6A000D;
+// MSG_MONEY_CHANGE 0x6A6A000D: protocol/progress_messages.h
 constexpr uint32_t MSG_LIFE_LOSS = 0x6A6A0012;
 constexpr uint32_t MSG_RUN_AT_EXIT = 0x50320230;
 // MSG_WAREHOUSE_DATA 0x48470047: protocol/warehouse_messages.h

@@ -27,6 +27,13 @@ sSAVE_ACK MakeSaveAck(int32_t result, int32_t taxPercent, int32_t ownerClan) {
     return m;
 }
 
+sMONEY_CHANGE MakeMoneyChange(int32_t amount, bool add) {
+    sMONEY_CHANGE m = MakeMessage<sMONEY_CHANGE>(MSG_MONEY_CHANGE);
+    m.amount = amount;
+    m.add = add ? 1 : 0;
+    return m;
+}
+
 sEXP_GAIN MakeExpGain(uint32_t code, int32_t monsterId, int64_t amount) {
     sEXP_GAIN m = MakeMessage<sEXP_GAIN>(code);
     m.monsterId = monsterId;

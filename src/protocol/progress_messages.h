@@ -29,6 +29,7 @@ constexpr uint32_t MSG_SAVE_NOW = 0x484700E8;
 constexpr uint32_t MSG_DEATH_REPORT = 0x50320E00;
 constexpr uint32_t MSG_GAME_START_ACK = 0x50326070;
 constexpr uint32_t MSG_EXP_GAIN_CHECKED = 0x6A6A0009;
+constexpr uint32_t MSG_MONEY_CHANGE = 0x6A6A000D;
 
 // MSG_GAME_START: play starts on the link; the client sets its game clock from the server's time.
 struct sGAME_START {
@@ -105,6 +106,22 @@ static_assert(offsetof(sEXP_GAIN, monsterId) == 8 && offsetof(sEXP_GAIN, value) 
 // The message with the amount, its check words left 0 for the sender's own check.
 sEXP_GAIN MakeExpGain(uint32_t code, int32_t monsterId, int64_t amount);
 int64_t ExpGainAmount(const sEXP_GAIN& m);
+
+// MSG_MONEY_CHANGE: the server moves the client's gold: adds the amount, or spends it untaxed
+// (only the flag's low byte counts); the client then reports its gold.
+struct sMONEY_CHANGE {
+    smPACKET_HEADER head;
+    int32_t amount; // +8
+    int32_t add;    // +12 low byte set: add; else spend
+};
+constexpr int MONEY_CHANGE_SIZE = 16;
+static_assert(sizeof(sMONEY_CHANGE) == MONEY_CHANGE_SIZE);
+static_assert(offsetof(sMONEY_CHANGE, amount) == 8 && offsetof(sMONEY_CHANGE, add) == 12);
+
+sMONEY_CHANGE MakeMoneyChange(int32_t amount, bool add);
+inline bool MoneyChangeAdds(const sMONEY_CHANGE& m) {
+    return (m.add & 0xFF) != 0;
+}
 
 // MSG_DEATH_REPORT: the client's report of its own death (to the area and data links) and of its
 // revival in place.

@@ -19,6 +19,13 @@ struct CastleSiegeStatus {
 constexpr int CASTLE_SIEGE_IDLE = 0;
 constexpr int CASTLE_SIEGE_ON = 1;
 constexpr int CASTLE_SIEGE_FINISHED = 3;
+// The rate the castle menu lets the owners choose; the client holds the rate the server reports
+// to it, and the server its own when it works out what the client pays.
+constexpr int CASTLE_TAX_MIN_PERCENT = 0, CASTLE_TAX_MAX_PERCENT = 10;
+// The one rule of every taxed price, the client's and the server's alike: price + price * percent
+// / 100, in 64 bits so that no price overflows (a price of 0 stays 0).
+int64_t CastleTaxedPrice(int64_t price, int percent);
+
 // The castle gate's z in the castle field (world units): the line the standing gate holds.
 constexpr int CASTLE_GATE_Z = -25545;
 

@@ -89,7 +89,9 @@ int ThrowMouseItem(sITEM* item) {
     if (!money && !item->inUse) return ITEM_THROW_REFUSED;
     const int crystal = CrystalKind(info);
     if (crystal >= 0 && CrystalRefused(crystal, *player)) return ITEM_THROW_REFUSED;
-    // A damaged or forged record is never sent; the caller keeps it.
+    // A damaged or forged record is never sent; the caller keeps it. Mend: it is reported apart
+    // from a queued throw (not as 1), since the callers take a queued throw as the item gone and
+    // would otherwise take a stack part or a consumed item from the player that never left.
     if (!VerifyItemChecksum(&info)) return ITEM_THROW_BAD_CHECKSUM;
     if (money && ItemWindowOpen()) return ITEM_THROW_REFUSED;
     if (InputHeldElsewhere()) return ITEM_THROW_REFUSED;

@@ -39,6 +39,7 @@ bool IsMiniMapHiddenField(int field) {
 }
 
 void DrawMiniMapStage(const sMINIMAP_STAGE& entry, int px, int pz, int range) {
+    // A stage of no extent has no square to scale the map by: it is drawn as a missing map.
     if (!entry.field || !entry.map || entry.width <= 0 || entry.height <= 0) return;
     const float w = static_cast<float>(entry.width), h = static_cast<float>(entry.height);
     const float u = static_cast<float>((px - entry.minX) >> 8) / w;

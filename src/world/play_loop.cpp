@@ -246,8 +246,10 @@ void StepCharTarget(smUNIT* player, SkillRecord* skill) {
             damage = 1;
         } else if (ranged) {
             if (player->HasLineToTarget(target) == 1) {
+                // A shot along a clear line counts as sent whatever the sender made of it: a miss
+                // is not a failed attack.
                 damage = SendSingleAttack(target, 0, 0, 0, 0, player->motionEvent, 1);
-                sent = damage != 0;
+                sent = true;
             } else {
                 // No line to shoot along: stand still rather than shoot into the wall.
                 player->attackResult = -1;

@@ -53,7 +53,7 @@ void RefreshHelpBox() {
     if (dwHelpRefreshTime > dwPlayTime) return;
     dwHelpRefreshTime = dwPlayTime + HELP_REFRESH_GAP;
     // A timed box (the ranking board) is shown: the server refreshes its contents.
-    if (HelpBoxWindow::IsRankingBoardAtLeft()) SendAreaCommand(MSG_RANKING_REFRESH, 0, 0, 0, 0);
+    if (HelpBoxWindow::HasTimedBox()) SendAreaCommand(MSG_RANKING_REFRESH, 0, 0, 0, 0);
 }
 
 void SyncClanRecord(smUNIT* player) {

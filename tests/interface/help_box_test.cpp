@@ -462,12 +462,17 @@ TEST_F(HelpBoxTest, TheRankingBoardSortsBoundsAndSitsLeftOrRight) {
     EXPECT_EQ(h.ranking[2].score, 0);
     EXPECT_EQ(h.ranking[3].used, 0);
     EXPECT_EQ(HelpBoxWindow::IsRankingBoardAtLeft(), 1);
+    EXPECT_EQ(HelpBoxWindow::HasTimedBox(), 1);
     EXPECT_EQ(h.dialogId, HELP_DIALOG_RANKING);
 
     ClearHelpSlot(0);
     ASSERT_EQ(HelpBoxWindow::OpenRankingBoard(&entries[0][0], 3, 1), 1);
     EXPECT_EQ(First().x, HELP_LAYOUT_X + 170);
     EXPECT_EQ(HelpBoxWindow::IsRankingBoardAtLeft(), 0);
+    EXPECT_EQ(HelpBoxWindow::HasTimedBox(), 1)
+        << "the shifted board is still shown: its contents are refreshed";
+    ClearHelpSlot(0);
+    EXPECT_EQ(HelpBoxWindow::HasTimedBox(), 0);
 }
 
 TEST_F(HelpBoxTest, TheRankingMessageIsReadWithinItsLength) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace net_test {
 namespace {
@@ -267,6 +268,87 @@ TEST_F(AttackMessagesTest, AnAimedAttackTalksToNoCharacterWhileAnItemIsHeldAndMa
     smUNIT& monster = Monster(6, 778, 10, 2, 30);
     SendSingleAttack(&monster, 0, 0, 1, 2, 0, 1);
     EXPECT_EQ(LastFightTime, GameClock) << "an aimed attack on a monster is a fight, hit or miss";
+}
+
+TEST_F(AttackMessagesTest, TheChainGoesToTheNearestMonsterFromItsLastMember) {
+    auto listed = [] {
+        std::vector<int32_t> ids(AttackTargets.message->targets,
+                                 AttackTargets.message->targets + AttackTargets.message->count);
+        EXPECT_EQ(AttackTargets.mirrorCount, AttackTargets.unitCount);
+        for (int i = 0; i < AttackTargets.mirrorCount; ++i)
+            EXPECT_EQ(static_cast<int32_t>(AttackTargets.mirror[i]), ids[static_cast<size_t>(i)]);
+        return ids;
+    };
+    smUNIT& first = Monster(1, 101, 0, 0, 0);
+    Monster(3, 103, 10, 70, 0); // the nearest, but 70 above
+    Monster(5, 105, 30, 69, 0); // 69 above: within the chain's height
+    EXPECT_EQ(SelectChainTargets(nullptr, &first, 2, 50), 2);
+    EXPECT_EQ(listed(), (std::vector<int32_t>{101, 105}));
+    EXPECT_EQ(AttackTargets.accuracy, 0);
+
+    Monster(3, 103, 20, 0, 0); // two at the same distance: the lower slot goes first
+    Monster(5, 105, 0, 0, 20);
+    EXPECT_EQ(SelectChainTargets(nullptr, &first, 3, 50), 3);
+    EXPECT_EQ(listed(), (std::vector<int32_t>{101, 103, 105}));
+    EXPECT_EQ(SelectChainTargets(&OtherUnits[3], &first, 3, 50), 2) << "the excluded unit is passed over";
+    EXPECT_EQ(listed(), (std::vector<int32_t>{101, 105}));
+    // Nothing within the radius of the first target: the chain is the first target alone.
+    EXPECT_EQ(SelectChainTargets(nullptr, &first, 3, 20), 1);
+    EXPECT_EQ(listed(), (std::vector<int32_t>{101}));
+}
+
+TEST_F(AttackMessagesTest, ThePickerAroundThePlayerGoesOnWhereItStopped) {
+    ScopedValue<int32_t> start{AttackTargets.mirrorStart, 0};
+    PlayerUnit->pX = PlayerUnit->pY = PlayerUnit->pZ = 0;
+    Monster(10, 110, 5, 0, 0);
+    Monster(20, 120, 0, 0, 5);
+    Monster(30, 130, 5, 0, 5);
+    Monster(40, 140, 0, 65, 0); // 65 above: never taken
+    auto ids = [] {
+        return std::vector<int32_t>(AttackTargets.message->targets,
+                                    AttackTargets.message->targets + AttackTargets.message->count);
+    };
+    EXPECT_EQ(SelectTargetsAroundPlayer(PlayerUnit, 2, 50), 2);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{110, 120}));
+    EXPECT_EQ(SelectTargetsAroundPlayer(PlayerUnit, 2, 50), 2);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{120, 130}));
+    EXPECT_EQ(SelectTargetsAroundPlayer(PlayerUnit, 2, 50), 2);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{130, 110})) << "the scan wraps at the last slot";
+    EXPECT_EQ(AttackTargets.mirrorCount, 2);
+    EXPECT_EQ(SelectTargetsAroundPlayer(&OtherUnits[10], 2, 50), 0) << "only for the player";
+}
+
+TEST_F(AttackMessagesTest, TheLimitCountsTheMissedCandidatesToo) {
+    testing_support::ScopedRandState rolls(7);
+    ScopedValue<smUNITINFO*> info{PlayerInfo, &PlayerUnit->smCharInfo};
+    for (int i = 0; i < 30; ++i) {
+        // Far above the player in level and defence: the lowest hit chance, 30 percent.
+        smUNIT& m = Monster(100 + i, 5000 + i, i, 0, 0);
+        m.smCharInfo.defence = 100000;
+        m.smCharInfo.level = 200;
+    }
+    for (int round = 0; round < 20; ++round) {
+        const int n = SelectAreaTargetsMax(0, 0, 0, 100, 1, 5);
+        EXPECT_LE(n, 5);
+        for (int i = 0; i < n; ++i)
+            EXPECT_LT(AttackTargets.message->targets[i], 5005) << "only the first five candidates are rolled";
+        EXPECT_EQ(AttackTargets.accuracy, 1);
+    }
+}
+
+TEST_F(AttackMessagesTest, AnAreaAttackOfLowByte44RecordsNoFirstHits) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    sFIELD field{};
+    field.ServerKind = FIELD_SERVER_USER;
+    PlayStagePair.field[0] = &field;
+    PlayerUnit->stageSlot = 0;
+    smUNIT& a = Monster(1, 101, 10, 0, 0);
+    ASSERT_EQ(SelectAreaTargets(0, 0, 0, 50, 0), 1);
+    EXPECT_EQ(SendAreaAttack(0, 0, 0, nullptr, 0, 0, 0, 0, 0x0102032C), 1);
+    EXPECT_TRUE(PeerTook(MSG_AREA_ATTACK));
+    EXPECT_EQ(a.firstHitFlag, 0);
+    EXPECT_EQ(a.lastAttackedTime, 0u);
+    EXPECT_EQ(IsInFirstHitRecord(901), 0);
 }
 
 TEST_F(AttackMessagesTest, TheBoxPickerTakesMonstersInTheAttackersFacingFrame) {

@@ -30,6 +30,8 @@
 #include "world/experience.h"
 #include "world/quest_ring.h"
 #include "world/quest_allowances.h"
+#include "world/field_record.h"
+#include "world/stage_pair.h"
 #include "world/video_rect.h"
 #include "world/world_services.h"
 
@@ -153,6 +155,44 @@ TEST_F(ClanEventMessagesTest, ClassMasterTalkIsQuietForFiveSeconds) {
     // Without a field the message is ignored and starts no quiet time.
     RecvClan(ClanWords(0x48470045, {0, 7}));
     EXPECT_EQ(ClassMasterQuietUntil, 0u);
+
+    // The talk's offer 4 to a fourth-tier character raises the last offer flag; offer 0 (the
+    // plain training) raises none, so the flag tells which value reached the talk.
+    ScopedValue<smUNITINFO*> info{PlayerInfo, &own_->smCharInfo};
+    ScopedBytes<decltype(TrainerOfferFlags)> offers{TrainerOfferFlags};
+    ScopedValue<int32_t> trainMode{bSkillTrainMode, 0}, skillOpen{SkillWindow::bOpen, 0};
+    ScopedBytes<sPLAY_STAGE_PAIR> stages{PlayStagePair};
+    ScopedValue<int32_t> slot{own_->stageSlot, 0};
+    sFIELD field{};
+    PlayStagePair.field[0] = &field;
+    own_->smCharInfo.classTier = 3;
+    auto offered = [&](int fieldNumber, int classCode) {
+        field.FieldNumber = fieldNumber;
+        own_->smCharInfo.classCode = classCode;
+        std::memset(TrainerOfferFlags, 0, sizeof TrainerOfferFlags);
+        RecvClan(ClanWords(0x48470045, {0, 4}));
+        GameClock += 5000; // the next message is honoured again
+        return TrainerOfferFlags[3];
+    };
+    struct Case {
+        int field, classCode, opens;
+    } cases[] = {{3, 0, 1},  {3, 4, 1},  {3, 5, 0},   {3, 9, 1},  {3, 11, 1},
+                 {3, 10, 0}, {21, 5, 1}, {21, 11, 1}, {21, 4, 0}, {7, 1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(offered(c.field, c.classCode), c.opens) << c.field << " " << c.classCode;
+
+    field.FieldNumber = 3;
+    own_->smCharInfo.classCode = 1;
+    RecvClan(ClanWords(0x48470045, {0, 4}));
+    EXPECT_EQ(TrainerOfferFlags[3], 1);
+    TrainerOfferFlags[3] = 0;
+    GameClock += 4999;
+    RecvClan(ClanWords(0x48470045, {0, 4}));
+    EXPECT_EQ(TrainerOfferFlags[3], 0) << "the second message inside five seconds passes 0";
+    EXPECT_EQ(bSkillTrainMode, 1);
+    GameClock += 5000;
+    RecvClan(ClanWords(0x48470045, {0, 4}));
+    EXPECT_EQ(TrainerOfferFlags[3], 1) << "honoured five seconds after the last one";
 }
 
 TEST_F(ClanEventMessagesTest, TheMovieFileAndTitleAreBoundedByTheMessage) {
@@ -351,6 +391,13 @@ TEST_F(ClanEventMessagesTest, ArenaRoundsAndTheScoreBoard) {
     RecvClan(ClanWords(0x503220B0, {2, 1, -1}));
     EXPECT_EQ(EventArenaState.announceCountdown, 210);
     EXPECT_EQ(EventArenaState.announceKind, 3);
+    // Kind 3 ends the event: no round, no return, its two timers.
+    RecvClan(ClanWords(0x503220B0, {9, 3, 9}));
+    EXPECT_EQ(EventArenaState.round, -1);
+    EXPECT_EQ(EventArenaState.returnTarget, -1);
+    EXPECT_EQ(EventArenaState.roundEnd, GameClock + 8000);
+    EXPECT_EQ(EventArenaState.announceTime, GameClock + 6000);
+    EXPECT_EQ(EventArenaState.arenaFlag, 1);
     // Kind 4 announces the prize.
     RecvClan(ClanWords(0x503220B0, {0, 4, 2, 5000}));
     EXPECT_TRUE(FreeRowShows("Chúc mừng! Bạn đã nhận được giải thưởng( 5000 Vàng)"));
@@ -401,6 +448,40 @@ TEST_F(ClanEventMessagesTest, AQuestAlreadyDoneChangesNothing) {
     EXPECT_EQ(ApplyQuestAnswer(2, 0, MakeQuestAnswerCheck(2, 0), 256), 0);
     EXPECT_EQ(HighQuestFlags, 0);
     EXPECT_EQ(QuestWindow::quest106.state, 4);
+}
+
+TEST_F(ClanEventMessagesTest, QuestItemAnswersShowTheirRows) {
+    // The answer's step names the item, 12 the result, 16 the serial and 20 the key.
+    struct Case {
+        uint32_t item;
+        int32_t result, serial;
+        int row; // -1: no row shown
+    } cases[] = {
+        {0x07011100, 0, 5, 97},  {0x07011100, 2, 5, 97}, {0x07011100, 0, 0, -1}, {0x07011200, 0, 5, 95},
+        {0x07011200, -1, 5, 96}, {0x07011200, 2, 5, -1}, {0x07011200, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        RecvClan(ClanWords(0x50320220, {static_cast<int32_t>(c.item), c.result, c.serial, 77}));
+        for (int row : {95, 96, 97})
+            EXPECT_EQ(MessageRows[row].open, row == c.row ? 1 : 0)
+                << std::hex << c.item << std::dec << " " << c.result << " row " << row;
+    }
+    std::memset(MessageRows, 0, sizeof MessageRows);
+    RecvClan(ClanWords(0x50320220, {0x07011200, 0, 5, 0}));
+    EXPECT_EQ(MessageRows[95].open, 0) << "an item answer needs a key";
+}
+
+TEST_F(ClanEventMessagesTest, TheConfirmBoxFollowsTheInfoWord) {
+    own_->smCharInfo.confirmWord = 1;
+    RecvClan(ClanWords(0x4847004F, {}));
+    EXPECT_EQ(MessageRows[17].open, 1);
+    EXPECT_EQ(ConfirmBoxes[5].open, 0);
+    std::memset(MessageRows, 0, sizeof MessageRows);
+    own_->smCharInfo.confirmWord = 2;
+    RecvClan(ClanWords(0x4847004F, {}));
+    EXPECT_EQ(MessageRows[17].open, 0);
+    EXPECT_EQ(ConfirmBoxes[5].open, 1);
 }
 
 TEST_F(ClanEventMessagesTest, LevelQuestStepsAndTheCheckValue) {

@@ -299,6 +299,29 @@ TEST(WarehousePartRuleTest, PartCounts) {
         EXPECT_EQ(GetWarehousePartCount(c.length), c.count) << c.length;
 }
 
+// The reception compares a later warehouse with this sum, so its weights and the sign of each
+// byte must match the peer's reading exactly.
+TEST(WarehouseSumTest, WeighsEachSignedByteByItsPlace) {
+    struct Case {
+        size_t offset;
+        uint8_t byte;
+        uint32_t sum;
+    } cases[] = {
+        {0, 1, 1u},
+        {0, 0xFF, 0xFFFFFFFFu},      // read as -1
+        {9, 2, 20u},                 // byte 9 weighs 10
+        {9, 0x80, 0xFFFFFB00u},      // -128 x 10
+        {394000, 1, 394001u},        // the gold word is summed too
+        {394015, 1, 394016u},        // the last byte of the block
+        {394015, 0xFE, 0xFFF3F9C0u}, // -2 x 394016, wrapping
+    };
+    for (const Case& c : cases) {
+        auto block = std::make_unique<sWAREHOUSE>();
+        reinterpret_cast<uint8_t*>(block.get())[c.offset] = c.byte;
+        EXPECT_EQ(GetWarehouseSum(block.get()), c.sum) << c.offset << " " << int{c.byte};
+    }
+}
+
 TEST_F(WarehouseSaveTest, AnEmptyWarehouseStillMakesAMessage) {
     std::vector<BYTE> message(WAREHOUSE_MESSAGE_MAX, 0xEE);
     ReceivedWarehouseGold = 300;

@@ -153,6 +153,27 @@ TEST(ItemThrowCheckTest, PremiumItemsStartTheirTimers) {
         const char* firstName;
     } cases[] = {
         {0x080B0C00, 86400, {1, 0}, {50, 0}, "Third Eyes"},
+        {0x080B0E00, 604800, {1, 0}, {50, 0}, "Third Eyes"},
+        {0x080B1800, 86400, {2, 0}, {30, 0}, "EXP Increase Potion"},
+        {0x080B1900, 604800, {2, 0}, {30, 0}, "EXP Increase Potion"},
+        {0x080B3C00, 604800, {2, 0}, {30, 0}, "EXP Increase Potion"},
+        {0x080B6000, 3600, {2, 0}, {30, 0}, "EXP Increase Potion"},
+        {0x080B2A00, 604800, {5, 0}, {300, 0}, "Might of awell"},
+        {0x080B2D00, 604800, {6, 0}, {30, 0}, "Mana Reduce Potion"},
+        {0x080B4300, 2592000, {7, 0}, {500, 0}, "Phoenix Pet"},
+        {0x080B4400, 2592000, {8, 0}, {500, 0}, "Rion (Rion)"},
+        {0x080B5200, 604800, {9, 0}, {500, 0}, "Nepushisu (Nepsys)"},
+        {0x080B5500, 86400, {8, 0}, {500, 0}, "Rion (Rion)"},
+        {0x080B6B00, 86400, {13, 0}, {30, 0}, "Stamina Reduce potion"},
+        {0x080C0100, 10800, {1, 2}, {50, 30}, "Third Eyes"},
+        {0x080C1800, 86400, {1, 2}, {50, 30}, "Third Eyes"},
+        {0x080C0C00, 2592000, {1, 2}, {50, 30}, "Third Eyes"},
+        {0x080C2A00, 10800, {2, 6}, {10, 10}, "EXP Increase Potion"},
+        {0x080C3000, 10800, {2, 6}, {30, 30}, "EXP Increase Potion"},
+        {0x080C3900, 10800, {14, 0}, {30, 0}, "Wing of Babel ( 1st )"},
+        {0x080C3C00, 10800, {17, 0}, {30, 0}, "Wing of Babel ( 4st )"},
+        {0x080C4000, 604800, {18, 0}, {0, 0}, "WareHouse Page"},
+        {0x080C4400, 2592000, {18, 0}, {0, 0}, "WareHouse Page"},
         {0x080B5E00, 3600, {1, 0}, {50, 0}, "Third Eyes"},
         {0x080B4200, 2592000, {2, 0}, {30, 0}, "EXP Increase Potion"},
         {0x080B2F00, 2592000, {5, 0}, {500, 0}, "Might of awell"},
@@ -182,7 +203,8 @@ TEST(ItemThrowCheckTest, PremiumItemsStartTheirTimers) {
     }
     sPREMIUM_TIMER timers[2] = {};
     int seconds = 0;
-    for (uint32_t code : {0x080B1700u, 0x080B0000u, 0x080C4800u, 0x080C3D00u, 0x080B4410u})
+    for (uint32_t code : {0x080B1700u, 0x080B0000u, 0x080C4800u, 0x080C3D00u, 0x080B4410u, 0x080B4800u,
+                          0x080C0D00u, 0x080C3600u, 0x080B6D00u})
         EXPECT_EQ(GetPremiumTimers(code, timers, &seconds), 0) << code;
 }
 

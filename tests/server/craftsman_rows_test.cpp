@@ -4,11 +4,16 @@
 // taken is the fee.
 #include "combat_fixture.h"
 
+#include "base/file_replace.h"
+
+#include "clan/castle_tax.h"
 #include "gamedata/character_files.h"
 #include "items/item_process_record.h"
 #include "items/process_outcomes.h"
 #include "protocol/item_processing_messages.h"
 #include "messages/attack_messages.h"
+#include "server/rules/castle_money.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/craftsman_rows.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
@@ -256,6 +261,60 @@ TEST_F(CraftsmanRowsTest, AnAgingTakesTheItemStonesAndFeeAndGivesTheAgedItem) {
         EXPECT_TRUE(Holds(aged));
         EXPECT_EQ(aged.dropKey2, axe.serial);
         EXPECT_EQ(aged.dropKey3, axe.checksum);
+    }
+}
+
+// The mix and the aging are paid with the castle's tax, as the client's windows pay them: the
+// player's gold goes down by what his client takes, and the tax goes to the treasury.
+TEST_F(CraftsmanRowsTest, TheCastlesTaxOnAMixOrAnAgingIsTheTreasurys) {
+    constexpr int kTax = 10, kLevel = 8;
+    ScopedValue<int32_t> serverTax(CastleSiege.currentTax, kTax);
+    ScopedValue<int32_t> clientTax(CastleTax::percent, kTax);
+    ScopedValue<int64_t> treasury(CastleTreasury, 0);
+    ScopedValue<int32_t> lastMove(CastleLastMove);
+    struct Case {
+        const char* what;
+        bool aging;
+        int sheltom; // of a mix
+        std::vector<int> rolls;
+        int64_t fee;
+        bool fullDisk = false; // the tax cannot reach the castle file and his record: refused
+    };
+    const Case cases[] = {
+        {"a mix", false, 6, {}, kAxePrice},
+        {"a mix of no row", false, 1, {}, kAxePrice},
+        {"an aging passed", true, 0, {20, 0, 100}, AgingFeeOf(kLevel, kAxePrice)},
+        {"an aging lost", true, 0, {19, 85, 0}, AgingFeeOf(kLevel, kAxePrice)},
+        {"a mix on a full disk", false, 6, {}, kAxePrice, true},
+        {"an aging on a full disk", true, 0, {20, 0, 100}, AgingFeeOf(kLevel, kAxePrice), true},
+    };
+    testing_support::OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
+    int32_t serial = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        p->nMoney = 10000;
+        GiveRecord(p, 10000); // the record the tax's move is written into
+        CastleTreasury = 0;
+        ASSERT_FALSE(Talk(craftsman).empty());
+        const sITEMINFO axe = Give({Item(AXE, ++serial, c.aging ? kLevel : 0)})[0];
+        std::vector<sITEMINFO> stones;
+        for (int i = 0; i < (c.aging ? 11 : 1); ++i)
+            stones.push_back(Item(Sheltom(c.aging ? 4 + i / 2 : c.sheltom), ++serial));
+        Give(stones);
+        ScriptedRolls = c.rolls;
+        NextRoll = 0;
+        if (c.fullDisk) file_replace::SetBeforeRenameHook([](const char*) { return false; });
+        sITEM_PROCESS_RECORD answer;
+        ASSERT_TRUE(
+            Request(Record(c.aging ? MSG_ITEM_PROCESS : MSG_CRAFT_OPEN, axe, stones, c.aging ? 0 : kAxePrice),
+                    &answer));
+        file_replace::SetBeforeRenameHook(nullptr);
+        // What the client's window takes; nothing of a refusal, whose fee comes back to it.
+        const int64_t paid = c.fullDisk ? 0 : CastleTax::TaxedPrice(c.fee);
+        EXPECT_EQ(p->nMoney, 10000 - paid);
+        EXPECT_EQ(CastleTreasury, c.fullDisk ? 0 : paid - c.fee);
+        if (c.fullDisk) EXPECT_TRUE(Holds(axe)) << "refused, it stays his";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "protocol/world_messages.h"
 #include "server/players/player_reports.h"
 #include "server/players/server_messages.h"
+#include "server/rules/given_items.h"
 #include "server/rules/item_lists.h"
 #include "server/together_fixture.h"
 #include "server/world/server_world.h"
@@ -18,6 +19,7 @@
 #include "units/unit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -95,6 +97,17 @@ class PlayerTradeTest : public TogetherTest {
         TrackItem(P(0), AXE, 101, 7001);
         TrackItem(P(0), SHIELD, 102, 7002);
         TrackItem(P(1), RING, 201, 8001);
+        // The blocks the server gave them (their saves hold none yet).
+        for (int i = 0; i < 2; ++i)
+            ForgetGivenBlocks(P(i));
+        for (const auto& [owner, code, serial, sum] : Held().items) {
+            sITEMINFO block = {};
+            block.code = code;
+            block.serial = serial;
+            block.checksum = sum;
+            std::snprintf(block.name, sizeof block.name, "Given %d", serial);
+            KeepGivenBlock(P(owner), &block);
+        }
         P(0)->nMoney = 1000;
         P(1)->nMoney = 2000;
         DrainAll();
@@ -254,8 +267,15 @@ TEST_F(PlayerTradeTest, ATradeMovesBothOffersOnceOrNothingAtAll) {
         EXPECT_EQ(after.gold[0] + after.gold[1], before.gold[0] + before.gold[1]) << "no gold made or lost";
         if (c.result == TRADE_DONE) {
             EXPECT_EQ(after.gold[0], before.gold[0] - c.a.gold + c.b.gold);
-            for (const Item& it : c.a.items)
+            for (const Item& it : c.a.items) {
                 EXPECT_NE(FindCarriedItem(b, it.code, it.serial, it.sum), -1) << it.serial;
+                // A refusal can hand it back to its new holder: his block of it is the giver's.
+                sITEMINFO block = {};
+                if ((it.code >> 24) != 0x04)
+                    EXPECT_TRUE(FindGivenBlock(b, it.code, it.serial, it.sum, &block) &&
+                                std::string(block.name) == "Given " + std::to_string(it.serial))
+                        << it.serial;
+            }
             for (const Item& it : c.b.items)
                 EXPECT_NE(FindCarriedItem(a, it.code, it.serial, it.sum), -1) << it.serial;
             for (const Item& it : c.a.items) {

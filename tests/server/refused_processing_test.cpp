@@ -4,17 +4,28 @@
 // player ends with what he held before the request, once each, and his saves keep it.
 #include "combat_fixture.h"
 
+#include "base/shell_state.h"
+#include "world/castle_siege.h"
+#include "server/world/server_world.h"
+#include "server/rules/making_rows.h"
+#include "server/rules/castle_siege.h"
+#include "server/rules/castle_money.h"
+#include "items/smelting_rules.h"
+#include "items/aging_rules.h"
+#include "clan/castle_tax.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
 #include "items/item_process_record.h"
 #include "items/item_windows.h"
 #include "items/process_windows.h"
-#include "net/message_families.h"
+#include "messages/receive_dispatcher.h"
 #include "net/received_items.h"
 #include "protocol/item_delivery.h"
 #include "protocol/item_processing_messages.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_store.h"
+#include "server/rules/given_items.h"
+#include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/processed_items.h"
@@ -41,6 +52,10 @@ using Message = std::vector<BYTE>;
 constexpr int kSerial = 7801;
 // Codes of the client's item table, so that its windows and bag take them.
 constexpr uint32_t AXE = 0x01010100, RING = 0x03040100, RUNE = 0x03070100, ORB = 0x03030100;
+// An ore, its sheltom, a weapon recipe, the runes of its pattern and the axe they make.
+constexpr uint32_t ORE_3 = 0x03080300, SHELTOM_8 = 0x02350800, WEAPON_RECIPE_3 = 0x0A010300;
+constexpr uint32_t RUNE_A3 = 0x03100300, RUNE_A4 = 0x03100400, RUNE_A5 = 0x03100500,
+                   AXE_OF_ROW_3 = 0x01011000;
 
 uint32_t CodeOf(const Message& m) {
     uint32_t code = 0;
@@ -69,6 +84,15 @@ sITEM Slot(uint32_t code, int32_t serial) {
     item.info.checksum = GetItemChecksum(&item.info, serial);
     item.itemCode = code;
     item.inUse = 1;
+    return item;
+}
+
+// The same, its block priced and aged as the server signed it.
+sITEM PricedSlot(uint32_t code, int32_t serial, int32_t price, int16_t agingLevel = 0) {
+    sITEM item = Slot(code, serial);
+    item.info.price = price;
+    item.info.agingLevel = agingLevel;
+    item.info.checksum = GetItemChecksum(&item.info, serial);
     return item;
 }
 
@@ -135,6 +159,7 @@ class RefusedProcessingTest : public CombatTest {
         cache = p->lpRecordDataBuff;
         std::memset(cache, 0, RECORD_CACHE_LIMIT);
         p->RecordState.nHandedBack = 0;
+        ForgetGivenBlocks(p);
     }
     void TearDown() override {
         keeper->inUse = 0;
@@ -142,6 +167,7 @@ class RefusedProcessingTest : public CombatTest {
         // No record is written as the player leaves.
         if (cache) std::memset(cache, 0, RECORD_CACHE_LIMIT);
         p->lpRecordDataBuff = previousCache;
+        ForgetGivenBlocks(p);
         CombatTest::TearDown();
     }
 
@@ -164,7 +190,8 @@ class RefusedProcessingTest : public CombatTest {
         std::vector<Message> got = Drain(cl);
         for (size_t i = 0; i < got.size(); ++i) {
             const Message& m = got[i];
-            RecvItemMessage(nullptr, m.data(), static_cast<int>(m.size()));
+            HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
+            if (afterMessage) afterMessage();
             if (CodeOf(m) != MSG_ITEM_RECEIVED || m.size() < static_cast<size_t>(RECEIVED_ITEM_SIZE))
                 continue;
             ++deliveries;
@@ -184,6 +211,7 @@ class RefusedProcessingTest : public CombatTest {
     uint8_t* previousCache = nullptr;
     std::vector<uint8_t> ownCache = std::vector<uint8_t>(RECORD_CACHE_LIMIT, 0);
     int deliveries = 0;
+    std::function<void()> afterMessage; // what the test looks at as each message is read
 
     testing_support::ProcessWindowsGuard clientSide;
 };
@@ -212,6 +240,7 @@ std::vector<Window> Windows() {
              SmeltingWindow::isOpen = 1;
              for (size_t i = 0; i < s.size(); ++i)
                  SmeltingWindow::items[i == 3 ? 4 : i] = s[i];
+             SmeltingWindow::RecalcFee(); // as placing the material does
              EXPECT_EQ(SmeltingWindow::SendRequest(), 1);
              sSMELTING_REQUEST r = MakeMessage<sSMELTING_REQUEST>(MSG_SMELTING_REQUEST);
              FillSlotKeys(SmeltingWindow::items, SMELTING_SLOTS, r.codes, r.serials, r.checksums);
@@ -224,6 +253,7 @@ std::vector<Window> Windows() {
          [](const std::vector<sITEM>& s) {
              ManufactureWindow::isOpen = 1;
              std::copy(s.begin(), s.end(), ManufactureWindow::items);
+             ManufactureWindow::Predict(); // as placing the runes does
              EXPECT_EQ(ManufactureWindow::SendRequest(), 1);
              sMANUFACTURE_REQUEST r = MakeMessage<sMANUFACTURE_REQUEST>(MSG_MANUFACTURE_REQUEST);
              FillSlotKeys(ManufactureWindow::items, MANUFACTURE_SLOTS, r.codes, r.serials, r.checksums);
@@ -358,6 +388,163 @@ TEST_F(RefusedProcessingTest, ASaveMadeBeforeTheHandBackKeepsTheItems) {
     auto* l = reinterpret_cast<sCHAR_RECORD*>(later.data());
     KeepHandedBackItems(p, l);
     EXPECT_EQ(KeysOf(l).size(), 1u);
+}
+
+// Each window takes its fee from the client's gold (smelting, manufacture and mix as the failure is
+// read, aging as the request goes) while the server's copy pays nothing: the refusal gives it back,
+// so the client's gold ends where the server's is, the next save carries that gold, and no gold
+// left the player, the treasury or the fund.
+TEST_F(RefusedProcessingTest, ARefusedRequestCostsNoGold) {
+    constexpr int kTax = 10;
+    constexpr int32_t kAxeOfRow3Price = 30000, kAxePrice = 400;
+    ScopedValue<int32_t> clientTax(CastleTax::percent, kTax);
+    ScopedValue<int32_t> serverTax(CastleSiege.currentTax, kTax);
+    ScopedValue<int64_t> treasury(CastleTreasury), fundGold(ServerFundGold);
+    ScopedBytes<decltype(ManufacturePriceList)> priceList(ManufacturePriceList);
+    ScopedBytes<sMANUFACTURE_PREDICTION> prediction(ManufactureWindow::prediction);
+    ScopedValue<int32_t> expected(ManufactureWindow::expectedCode);
+    ScopedValue<int> defs(nItemDefs);
+    ScopedBytes<sDEF_ITEMINFO> firstDef(ItemDefs[0]);
+    // The axe the recipe makes, as the server defines it, and the list the window predicts by.
+    nItemDefs = 1;
+    ItemDefs[0] = {};
+    ItemDefs[0].item.code = AXE_OF_ROW_3;
+    ItemDefs[0].item.price = kAxeOfRow3Price;
+    sMANUFACTURE_LIST list;
+    BuildManufactureList(&list);
+    ASSERT_EQ(ManufactureWindow::FillPriceList(reinterpret_cast<const uint8_t*>(&list), sizeof list), 1);
+    AgingWindow::freeAging = 0;
+
+    struct Row {
+        int window; // in Windows()
+        std::vector<sITEM> slots;
+        int64_t fee; // what the client's window takes
+    };
+    int32_t serial = 900;
+    const Row rows[] = {
+        {0,
+         {Slot(ORE_3, ++serial), Slot(ORE_3, ++serial), Slot(ORE_3, ++serial), Slot(SHELTOM_8, ++serial)},
+         SMELT_ORE_FEE},
+        {1,
+         {Slot(WEAPON_RECIPE_3, ++serial), Slot(RUNE_A3, ++serial), Slot(RUNE_A4, ++serial),
+          Slot(RUNE_A5, ++serial)},
+         kAxeOfRow3Price / 3},
+        {2, {PricedSlot(AXE, ++serial, kAxePrice), Slot(RUNE, ++serial)}, 0},
+        {3,
+         {PricedSlot(AXE, ++serial, kAxePrice), Slot(RUNE, ++serial), Slot(RUNE, ++serial)},
+         CastleTaxedPrice(kAxePrice, kTax)},
+        {4,
+         {PricedSlot(AXE, ++serial, kAxePrice, 2), Slot(RUNE, ++serial), Slot(RUNE, ++serial)},
+         CastleTaxedPrice(AgingFeeOf(2, kAxePrice), kTax)},
+    };
+    const std::vector<Window> windows = Windows();
+    for (const Row& row : rows) {
+        const Window& w = windows[static_cast<size_t>(row.window)];
+        SCOPED_TRACE(w.what);
+        for (const sITEM& s : row.slots)
+            ASSERT_GE(FindItemTableIndex(s.info.code), 0) << std::hex << s.info.code;
+        Own(row.slots);
+        HeldItem = {};
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        ForgetNpcTalks();
+        PlayerInfo->money = p->nMoney;
+        const int64_t sum = int64_t{p->nMoney} + CastleTreasury + ServerFundGold;
+
+        // The client saves as it reads the answer: from the answer on, its gold is never below
+        // the server's copy, so that save cannot lower it.
+        int64_t lowest = PlayerInfo->money;
+        afterMessage = [&] { lowest = std::min<int64_t>(lowest, PlayerInfo->money); };
+        const Message request = w.place(row.slots);
+        // The fee the window shows or took is the row's: the case weighs what it claims to.
+        if (row.window == 0) EXPECT_EQ(SmeltingWindow::fee, row.fee);
+        if (row.window == 1) EXPECT_EQ(ManufactureWindow::fee, row.fee);
+        if (row.window == 4) EXPECT_EQ(PlayerInfo->money, p->nMoney - row.fee) << "paid as it was sent";
+        Play(request);
+
+        afterMessage = nullptr;
+        EXPECT_EQ(PlayerInfo->money, p->nMoney);
+        EXPECT_GE(lowest, row.window == 4 ? p->nMoney - row.fee : p->nMoney)
+            << "below the server's copy while the answers were read";
+        EXPECT_EQ(int64_t{p->nMoney} + CastleTreasury + ServerFundGold, sum);
+        std::vector<sITEMINFO> bag;
+        for (const sITEM& s : row.slots) {
+            EXPECT_EQ(TimesHeld(KeyOf(s.info)), 1)
+                << std::hex << s.info.code << " " << std::dec << s.info.serial;
+            bag.push_back(s.info);
+        }
+        // The save the client writes next, with its gold and its bag.
+        std::vector<uint8_t> save = RecordHolding(bag);
+        auto* r = reinterpret_cast<sCHAR_RECORD*>(save.data());
+        r->info.money = PlayerInfo->money;
+        EXPECT_EQ(rsCheckSaveHoldings(p, r), RECORD_STORED);
+        KeepHandedBackItems(p, r);
+        EXPECT_EQ(r->info.money, p->nMoney);
+    }
+}
+
+// Each window's items given to the player since his last accepted save (bought, picked up, made):
+// his cached record holds no block of them, yet the refusal hands each back with the block the
+// server gave, a save made before they arrive keeps them, and a save that holds them lets the
+// given blocks go.
+TEST_F(RefusedProcessingTest, ItemsGivenSinceTheLastSaveComeBack) {
+    int32_t serial = 1100;
+    for (const Window& w : Windows()) {
+        SCOPED_TRACE(w.what);
+        std::vector<sITEM> slots;
+        for (uint32_t code : w.codes)
+            slots.push_back(Slot(code, ++serial));
+        Own({}); // his last save holds none of them
+        for (const sITEM& s : slots)
+            ASSERT_GT(SendItemToPlayer(p, &s.info), 0);
+        Drain(cl); // the client put them in its bag, then into the window
+        HeldItem = {};
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        ForgetNpcTalks();
+        deliveries = 0;
+        Play(w.place(slots));
+        EXPECT_EQ(deliveries, static_cast<int>(slots.size()) - (w.keepsItem ? 1 : 0));
+        for (const sITEM& s : slots)
+            EXPECT_EQ(TimesHeld(KeyOf(s.info)), 1)
+                << std::hex << s.info.code << " " << std::dec << s.info.serial;
+
+        std::vector<uint8_t> early = RecordHolding({});
+        auto* r = reinterpret_cast<sCHAR_RECORD*>(early.data());
+        KeepHandedBackItems(p, r);
+        const std::vector<Key> kept = KeysOf(r);
+        for (const sITEM& s : slots) {
+            if (w.keepsItem && &s == &slots[0]) continue;
+            EXPECT_EQ(std::count(kept.begin(), kept.end(), KeyOf(s.info)), 1) << s.info.serial;
+            EXPECT_FALSE(FindGivenBlock(p, s.info.code, s.info.serial, s.info.checksum, nullptr))
+                << "the record kept holds it now";
+        }
+    }
+}
+
+// The blocks kept of what a player was given are bounded: past the bound the oldest goes, and a
+// save that holds an item, or his letting go of it, ends its block.
+TEST_F(RefusedProcessingTest, TheGivenBlocksAreBounded) {
+    std::vector<sITEM> given;
+    for (int i = 0; i <= GIVEN_BLOCKS_KEPT; ++i) {
+        given.push_back(Slot(RUNE, 2000 + i));
+        TrackGivenItem(p, &given.back().info);
+    }
+    EXPECT_EQ(CountGivenBlocks(p), GIVEN_BLOCKS_KEPT);
+    const auto known = [&](const sITEM& s) {
+        return FindGivenBlock(p, s.info.code, s.info.serial, s.info.checksum, nullptr);
+    };
+    EXPECT_FALSE(known(given[0])) << "the oldest went";
+    EXPECT_TRUE(known(given[1]));
+    EXPECT_TRUE(known(given.back()));
+
+    TakeTrackedItem(p, given[1].info.code, given[1].info.serial, given[1].info.checksum);
+    std::vector<uint8_t> save = RecordHolding({given[2].info});
+    ForgetSavedGivenBlocks(p, reinterpret_cast<sCHAR_RECORD*>(save.data()));
+    EXPECT_FALSE(known(given[1])) << "no longer his";
+    EXPECT_FALSE(known(given[2])) << "saved";
+    EXPECT_TRUE(known(given[3]));
+    EXPECT_EQ(CountGivenBlocks(p), GIVEN_BLOCKS_KEPT - 2);
+    ForgetGivenBlocks(p);
+    EXPECT_EQ(CountGivenBlocks(p), 0);
 }
 
 } // namespace refused_processing_test

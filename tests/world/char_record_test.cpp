@@ -3,6 +3,8 @@
 #include "world/run_length.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -184,6 +186,25 @@ TEST_F(CharRecordTest, AnAccountNameOf32CharactersIsNotCopied) {
     EXPECT_EQ(std::string(record.game.accountName), std::string(31, 'a'));
 }
 
+// The field number is that of the stage of the pair the player stands on; none gives -1.
+TEST_F(CharRecordTest, TheFieldIsThatOfThePlayersStage) {
+    auto first = std::make_unique<sFIELD>();
+    auto second = std::make_unique<sFIELD>();
+    first->FieldNumber = 3;
+    second->FieldNumber = 17;
+    PlayStagePair.field[0] = first.get();
+    PlayStagePair.field[1] = second.get();
+    struct Case {
+        int slot, field;
+    } cases[] = {{0, 3}, {1, 17}, {-1, -1}};
+    for (const Case& c : cases) {
+        PlayerUnit->stageSlot = c.slot;
+        Make();
+        EXPECT_EQ(record.game.field, c.field) << c.slot;
+    }
+    PlayStagePair = {};
+}
+
 TEST_F(CharRecordTest, PacksPagesThenTheHeldItemAndTheOpenWindowsAsSpecialEntries) {
     InventoryWindow::page1[5] = MakeItem(0x01020300, "Storm Axe", 11, 1);
     InventoryWindow::page1[5].x = 100;
@@ -227,6 +248,64 @@ TEST_F(CharRecordTest, PacksPagesThenTheHeldItemAndTheOpenWindowsAsSpecialEntrie
     }
     EXPECT_EQ(total, record.packedBytes);
     EXPECT_EQ(record.size, CHAR_RECORD_ITEMS_OFFSET + record.packedBytes);
+}
+
+// Every window open, an item in the last slot each one saves and in the first it does not: the
+// entries follow the windows' order, and a slot past a window's count is not saved.
+TEST_F(CharRecordTest, OpenWindowsAddTheirSlotsInTheirOrder) {
+    struct Group {
+        const char* name;
+        sITEM* slots;
+        int saved;    // slots the record takes
+        int capacity; // slots the window has
+        int32_t* open;
+    } groups[] = {
+        {"aging", AgingWindow::items, 15, 16, &AgingWindow::isOpen},
+        {"socket", SocketWindow::items, 5, 5, &SocketWindow::isOpen},
+        {"socket single", SocketWindow::single, 2, 2, &SocketWindow::isOpen},
+        {"compound", CompoundWindow::items, 2, 2, &CompoundWindow::isOpen},
+        {"compound single", CompoundWindow::single, 2, 2, &CompoundWindow::isOpen},
+        {"extra", ExtraItemWindow::items, 15, 15, &ExtraItemWindow::isOpen},
+        {"smelting", SmeltingWindow::items, 5, 5, &SmeltingWindow::isOpen},
+        {"manufacture", ManufactureWindow::items, 4, 4, &ManufactureWindow::isOpen},
+        {"item reset", ItemResetWindow::items, 2, 2, &ItemResetWindow::isOpen},
+        {"craft", CraftWindow::items, 15, 15, &CraftWindow::isOpen},
+        {"warehouse 0", WarehouseWindow::items[0], WAREHOUSE_SHOWN_SLOTS, WAREHOUSE_PAGE_SLOTS,
+         &WarehouseWindow::isOpen},
+        {"warehouse 4", WarehouseWindow::items[WAREHOUSE_PAGES - 1], WAREHOUSE_SHOWN_SLOTS,
+         WAREHOUSE_PAGE_SLOTS, &WarehouseWindow::isOpen},
+        {"trade", TradeWindow::ownOffer, TRADE_OFFER_SLOTS, TRADE_OFFER_SLOTS, &TradeWindow::isOpen},
+    };
+    std::memset(WarehouseWindow::items, 0, sizeof(WarehouseWindow::items));
+    std::vector<std::string> expect = {"held"};
+    HeldItem = MakeItem(0x03010100, "held", 10, 1);
+    int serial = 20;
+    for (Group& g : groups) {
+        std::memset(g.slots, 0, sizeof(sITEM) * g.capacity);
+        *g.open = 1;
+        g.slots[0] = MakeItem(0x01010100, g.name, serial++, 2);
+        expect.push_back(g.name);
+        if (g.saved > 1) {
+            const std::string last = std::string(g.name) + " last";
+            g.slots[g.saved - 1] = MakeItem(0x01010100, last.c_str(), serial++, 3);
+            expect.push_back(last);
+        }
+        if (g.capacity > g.saved) g.slots[g.saved] = MakeItem(0x01010100, "not saved", serial++, 4);
+    }
+    Make();
+    std::vector<std::string> names;
+    for (const sRECORD_ITEM& entry : Entries(record)) {
+        names.push_back(entry.info.name);
+        EXPECT_EQ(entry.equipPos, RECORD_ITEM_SPECIAL) << entry.info.name;
+    }
+    EXPECT_EQ(names, expect);
+    EXPECT_EQ(record.page1Count, 0);
+
+    // A closed window saves nothing.
+    for (Group& g : groups)
+        *g.open = 0;
+    Make();
+    EXPECT_EQ(record.itemCount, 1);
 }
 
 TEST_F(CharRecordTest, AFullRecordSpaceKeepsWholeEntriesOnly) {

@@ -8,6 +8,7 @@
 #include "interface/message_box.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "messages/game_save.h"
 #include "messages/item_throw.h"
 #include "messages/receive_dispatcher.h"
 #include "protocol/item_throw_messages.h"
@@ -124,6 +125,15 @@ TEST_F(HeldItemThrowTest, TheItemAndTheOpenWindowsDecideWhetherItMayGo) {
          ITEM_THROW_REFUSED},
         {"gold with a personal shop", ITEM_CODE_GOLD, 1, 1, &PersonalShopViewWindow::isOpen,
          ITEM_THROW_REFUSED},
+        {"gold with the own shop", ITEM_CODE_GOLD, 1, 1, &PersonalShopWindow::isOpen, ITEM_THROW_REFUSED},
+        {"gold with the aging window", ITEM_CODE_GOLD, 1, 1, &AgingWindow::isOpen, ITEM_THROW_REFUSED},
+        {"gold with the smelting window", ITEM_CODE_GOLD, 1, 1, &SmeltingWindow::isOpen, ITEM_THROW_REFUSED},
+        {"gold with the manufacture window", ITEM_CODE_GOLD, 1, 1, &ManufactureWindow::isOpen,
+         ITEM_THROW_REFUSED},
+        {"gold with the item reset window", ITEM_CODE_GOLD, 1, 1, &ItemResetWindow::isOpen,
+         ITEM_THROW_REFUSED},
+        {"gold with the socket window", ITEM_CODE_GOLD, 1, 1, &SocketWindow::isOpen, ITEM_THROW_REFUSED},
+        {"gold with the compound window", ITEM_CODE_GOLD, 1, 1, &CompoundWindow::isOpen, ITEM_THROW_REFUSED},
         {"an item with the craft window", kAxe, 1, 1, &CraftWindow::isOpen, ITEM_THROW_QUEUED},
         {"the interface lock", kAxe, 1, 1, &InterfaceInputLock, ITEM_THROW_REFUSED},
     };
@@ -235,6 +245,19 @@ TEST_F(HeldItemThrowTest, AnOpenWarehouseIsClosedFirst) {
     sITEM held = MakeHeld(kAxe, 1);
     EXPECT_EQ(ThrowMouseItem(&held), ITEM_THROW_QUEUED);
     EXPECT_EQ(WarehouseWindow::isOpen, 0);
+
+    // A changed warehouse whose gold no longer adds up cannot be saved, so the window stays
+    // unsaved: the item leaves the cursor and nothing is thrown.
+    testing_support::ScopedValue<int> changed{WarehouseWindow::warehouseChanged, 1};
+    testing_support::ScopedValue<int> byButton{WarehouseWindow::closedByButton};
+    testing_support::ScopedValue<sWAREHOUSE_TOTALS> totals{WarehouseTotals, sWAREHOUSE_TOTALS{0, -1}};
+    Answered();
+    WarehouseWindow::isOpen = 1;
+    held = MakeHeld(kAxe, 1);
+    EXPECT_EQ(ThrowMouseItem(&held), ITEM_THROW_REFUSED);
+    EXPECT_EQ(held.inUse, 0);
+    EXPECT_EQ(held.info.code, kAxe) << "released, not emptied";
+    EXPECT_EQ(PendingItemThrow.head.code, 0u);
 }
 
 // The server's answer to the notice the client sent, as the server builds it: the notice as it

@@ -129,6 +129,33 @@ TEST_F(MiniMapTest, MapIsCutAtItsEdgeAndTheRestStaysBackground) {
     EXPECT_EQ(Pixel(MINIMAP_SCREEN_W - 80, MINIMAP_SCREEN_H - 110), 0x101820u);
 }
 
+// The box stays away in the fields that hide it, in an arena and over a personal shop; the field
+// tests hold only while the player stands on a stage.
+TEST_F(MiniMapTest, HiddenInTheFieldsThatHideItAndOverAPersonalShop) {
+    struct Case {
+        int fieldNumber, fieldType, stageSlot;
+        int32_t shop;
+        int drawn;
+    } cases[] = {
+        {3, FIELD_TYPE_TOWN, 0, 0, 1},      {30, FIELD_TYPE_TOWN, 0, 0, 0},
+        {32, FIELD_TYPE_TOWN, 0, 0, 0},     {45, FIELD_TYPE_TOWN, 0, 0, 0},
+        {36, FIELD_TYPE_TOWN, 0, 0, 0},     {31, FIELD_TYPE_TOWN, 0, 0, 1},
+        {3, FIELD_TYPE_ARENA, 0, 0, 0},     {3, FIELD_TYPE_DUNGEON, 0, 0, 1},
+        {3, FIELD_TYPE_TOWN, 0, 0x1234, 0}, {30, FIELD_TYPE_ARENA, -1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.fieldNumber << " type " << c.fieldType << " slot " << c.stageSlot);
+        field.FieldNumber = c.fieldNumber;
+        field.FieldType = c.fieldType;
+        player.stageSlot = c.stageSlot;
+        player.shopTitleHash = c.shop;
+        device->dev->BeginScene();
+        EXPECT_EQ(DrawMiniMap(), c.drawn);
+        device->dev->EndScene();
+    }
+}
+
 TEST_F(MiniMapTest, RangeEasesTowardTheFieldsTarget) {
     field.FieldType = FIELD_TYPE_DUNGEON;
     MiniMapRange = MINIMAP_RANGE_OPEN;

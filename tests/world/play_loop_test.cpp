@@ -223,16 +223,19 @@ TEST_F(PlayLoopTest, ARangedWeaponReachesAsFarAsTheShootingRange) {
         int weapon, classCode;
         int distance; // map units
         bool reached;
+        // No link serves the target here: a shot with a clear line counts as sent all the same,
+        // a blow of bare hands that nothing carried is a failed attack.
+        int result;
     };
     const Case cases[] = {
-        {0x01060100, 1, 99, true},   // a bow: the shooting range of 100 units
-        {0x01060100, 1, 101, false}, // just beyond it
-        {0x01080200, 5, 99, true},   // a javelin
-        {0x01040100, 7, 99, true},   // a wand in a magician's hand
-        {0x01040100, 1, 99, false},  // a wand in other hands is a melee weapon
-        {0x01090100, 10, 99, true},  // a phantom for the shaman
-        {0, 1, 49, true},            // bare hands reach 50 units
-        {0, 1, 99, false},
+        {0x01060100, 1, 99, true, 0},   // a bow: the shooting range of 100 units
+        {0x01060100, 1, 101, false, 0}, // just beyond it
+        {0x01080200, 5, 99, true, 0},   // a javelin
+        {0x01040100, 7, 99, true, 0},   // a wand in a magician's hand
+        {0x01040100, 1, 99, false, 0},  // a wand in other hands is a melee weapon
+        {0x01090100, 10, 99, true, 0},  // a phantom for the shaman
+        {0, 1, 49, true, -1},           // bare hands reach 50 units
+        {0, 1, 99, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -241,10 +244,12 @@ TEST_F(PlayLoopTest, ARangedWeaponReachesAsFarAsTheShootingRange) {
         player.smCharInfo.classCode = c.classCode;
         player.smCharInfo.attackRange = 100;
         player.actionTarget = nullptr;
+        player.attackResult = 0;
         player.motion = &stand;
         Target(c.distance, 0);
         GamePlayMain();
         EXPECT_EQ(player.actionTarget == &OtherUnits[3], c.reached);
+        EXPECT_EQ(player.attackResult, c.result);
     }
 }
 

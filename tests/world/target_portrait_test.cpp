@@ -20,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "world/play_models.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -471,6 +472,40 @@ TEST_F(TargetPortraitTest, ASilentNetworkUnitEndsItsPortraitAfterSevenSeconds) {
         unit.lastUpdateTime = GameClock - silence;
         Frame();
         EXPECT_EQ(PortraitState.shown, silence < 7000 ? 1 : 0);
+    }
+}
+
+TEST_F(TargetPortraitTest, AMonsterWithoutAClanShowsTheIconOfItsKind) {
+    smUNIT& monster = Live(1, kCrawler, UNIT_KIND_MONSTER);
+    std::snprintf(monster.smCharInfo.szName, sizeof monster.smCharInfo.szName, "%s", "Crawler");
+    monster.smCharInfo.lifeMax = 0; // no life bar: the name's icon is the only small square
+    // Only the expected icon has an image here; any other draws nothing.
+    const struct {
+        int subtype, icon; // -1: no icon at all
+    } cases[] = {{144, 2}, {145, 1}, {146, 3}, {147, 4}, {160, -1}, {0, 0}, {161, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtype);
+        monster.smCharInfo.unitSubtype = c.subtype;
+        for (int i = 0; i < MAP_MARK_IMAGES; ++i)
+            PlayImages.mapMark[i] =
+                c.icon < 0 || i == c.icon ? RegisterImage("image\\mark.tga", nullptr, 0, 0, 0, 1) : -1;
+        PortraitState = {};
+        ASSERT_EQ(SetPortraitChar(&monster), 1);
+        const auto records = Recorded([] { DrawCharPortrait(0.5f, 0.3f, 0); });
+        int icons = 0;
+        for (const plat::D3D9DrawRecord& r : records) {
+            if (r.stride != sizeof(d3d9test::Vertex) || r.vertices.size() < 4 * sizeof(d3d9test::Vertex))
+                continue;
+            d3d9test::Vertex v[4];
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            float left = v[0].x, right = v[0].x, top = v[0].y, bottom = v[0].y;
+            for (const d3d9test::Vertex& p : v) {
+                left = std::min(left, p.x), right = std::max(right, p.x);
+                top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+            }
+            icons += int(right - left + 0.5f) == 16 && int(bottom - top + 0.5f) == 16;
+        }
+        EXPECT_EQ(icons, c.icon < 0 ? 0 : 1);
     }
 }
 

@@ -14,7 +14,7 @@ int CastleTax::SetPercent(int value) {
 }
 
 int64_t CastleTax::TaxedPrice(int64_t price) {
-    return price + price * GetPercent() / 100;
+    return CastleTaxedPrice(price, GetPercent());
 }
 
 int CastleTax::CanAfford(int64_t gold, int64_t price) {

@@ -19,6 +19,7 @@
 #include "server/players/personal_shops.h"
 #include "server/players/player_messages.h"
 #include "server/record/record_store.h"
+#include "server/rules/given_items.h"
 #include "server/rules/player_trade.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/server_rules.h"
@@ -179,6 +180,7 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
     free(p->TransRecordData);
     p->TransRecordData = nullptr;
     rsFreeWareHouse(p);
+    ForgetGivenBlocks(p);
     // The gifts not claimed yet go back to the account's gift file before the list goes.
     if (p->pGiftList) rsSaveGiftList(p);
     free(p->pGiftList);

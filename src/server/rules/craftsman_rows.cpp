@@ -14,12 +14,16 @@
 #include "server/log/item_log_records.h"
 #include "server/players/server_messages.h"
 #include "server/record/record_holdings.h"
+#include "server/rules/castle_money.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
+#include "server/rules/server_rules.h"
 #include "units/unit.h"
+#include "world/castle_siege.h"
 #include "world/item_serial.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -87,10 +91,39 @@ int LetGoOnFailure(const sITEM_PROCESS_RECORD& record, uint32_t code, ProcessedI
     return n;
 }
 
+// Mend: the client pays the mix and the aging with the castle's tax; the server took the bare fee,
+// so the tax left the player's gold at his next save and reached no one. The fee with its tax is
+// what he pays, and the tax is the treasury's, as a shop's is.
+int64_t WithCastleTax(int64_t fee) {
+    // The rate as the client holds it.
+    return CastleTaxedPrice(
+        fee, std::clamp(GetCastleTaxPercent(), CASTLE_TAX_MIN_PERCENT, CASTLE_TAX_MAX_PERCENT));
+}
+// The fee's tax goes to the treasury first, in the castle file and his record before anything else
+// moves: false when it could not be kept (nothing moved, and the request is refused).
+bool KeepFeeTax(rsPLAYINFO* player, int64_t fee) {
+    return DepositCastleTax(player, WithCastleTax(fee) - fee) != 0;
+}
+
+// What the window took of the player's gold for a request the server refuses: the mixing window
+// pays its item's price with the castle's tax as it reads the failure; the aging window paid its fee
+// with the tax as it sent the request (nothing when the keeper ages for nothing, or when his gold
+// did not cover it). The aging fee the client wrote is held to the item's own.
+int64_t FeeTakenFor(const rsPLAYINFO* player, const sITEM_PROCESS_RECORD& record, uint32_t code) {
+    const sITEMINFO& item = record.item.info;
+    if (!item.code || item.price <= 0) return 0;
+    if (code == MSG_CRAFT_OPEN) return WithCastleTax(item.price);
+    if (code != MSG_ITEM_PROCESS || record.price <= 0) return 0;
+    const int64_t taxed =
+        WithCastleTax(std::min<int64_t>(record.price, AgingFeeOf(item.agingLevel, item.price)));
+    return taxed <= GetCarriedGoldCeiling(player) ? taxed : 0;
+}
+
 // The refusal the client reads as a failure, so that its waiting request ends; nothing was taken,
-// and what the window lets go of as it reads it comes back.
+// the fee its window took is given back, and what the window lets go of as it reads it comes back.
 ePROCESS_RESULT AnswerCraftRefusal(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, uint32_t code,
                                    const char* what, ePROCESS_RESULT why) {
+    GiveBackFee(player, FeeTakenFor(player, *record, code));
     record->result = 0;
     AnswerRecord(player, record, code);
     ProcessedItem named[PROCESSED_ITEMS_MAX];
@@ -126,12 +159,14 @@ ePROCESS_RESULT TakeRuneRecipe(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record)
         runesFit = runesFit && named.At(i).code == rune;
     if (!runesFit) return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_WRONG_ITEMS);
     const int64_t fee = item.reqLevel == RUNE_FREE_LEVEL ? 0 : item.price;
-    if (!CanPayFee(player, fee))
+    if (!CanPayFee(player, WithCastleTax(fee)))
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NO_GOLD);
     const ProcessedItem old = {item.code, item.serial, item.checksum};
     if (EvaluateMix(record) != RUNE_RECIPE_KIND)
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_WRONG_ITEMS);
-    PayFee(player, fee, MIX_MONEY_REASON);
+    if (!KeepFeeTax(player, fee))
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_KEPT);
+    PayFee(player, WithCastleTax(fee), MIX_MONEY_REASON);
     named.TakeAll(player, CRAFT_LOG_REASON);
     GiveMade(player, record, old);
     AnswerRecord(player, record, MSG_CRAFT_OPEN);
@@ -143,10 +178,6 @@ ePROCESS_RESULT TakeRuneRecipe(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record)
 const sNPC_ROLE NpcMixRole = {"mixing craftsman", OffersMixing, OpenMixWindow};
 const sNPC_ROLE NpcAgingRole = {"aging craftsman", OffersAging, OpenAgingWindow};
 
-int64_t AgingFeeOf(int agingLevel, int price) {
-    return (static_cast<int64_t>(agingLevel) + 1) * price / 2;
-}
-
 ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) {
     constexpr const char* WHAT = "mix";
     if (!TalksToNpcThat(player, &sNPC_SERVICES::itemCombination))
@@ -157,13 +188,15 @@ ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) 
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_HELD);
     // The client pays the item's price whatever comes of the mix.
     const int64_t fee = record->item.info.price;
-    if (!CanPayFee(player, fee))
+    if (!CanPayFee(player, WithCastleTax(fee)))
         return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NO_GOLD);
+    if (!KeepFeeTax(player, fee))
+        return AnswerCraftRefusal(player, record, MSG_CRAFT_OPEN, WHAT, PROCESS_NOT_KEPT);
     const ProcessedItem old = {record->item.info.code, record->item.info.serial, record->item.info.checksum};
     record->kind = 0;
     const bool mixed = EvaluateMix(record) == 1;
     // A failed mix uses up the sheltoms and leaves the item his; a mix replaces it.
-    PayFee(player, fee, MIX_MONEY_REASON);
+    PayFee(player, WithCastleTax(fee), MIX_MONEY_REASON);
     if (mixed) {
         named.TakeAll(player, CRAFT_LOG_REASON);
         GiveMade(player, record, old);
@@ -184,13 +217,15 @@ ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record
         return AnswerCraftRefusal(player, record, MSG_ITEM_PROCESS, WHAT, PROCESS_NOT_HELD);
     // The fee is the server's, from the signed block: the price word the client wrote is not read.
     const int64_t fee = AgingFeeOf(record->item.info.agingLevel, record->item.info.price);
-    if (!CanPayFee(player, fee))
+    if (!CanPayFee(player, WithCastleTax(fee)))
         return AnswerCraftRefusal(player, record, MSG_ITEM_PROCESS, WHAT, PROCESS_NO_GOLD);
+    if (!KeepFeeTax(player, fee))
+        return AnswerCraftRefusal(player, record, MSG_ITEM_PROCESS, WHAT, PROCESS_NOT_KEPT);
     record->price = static_cast<int32_t>(fee);
     const ProcessedItem old = {record->item.info.code, record->item.info.serial, record->item.info.checksum};
     // The item, its stones and charms go whatever comes of it; a lost item comes back no more.
     const int outcome = EvaluateAging(record, 0);
-    PayFee(player, fee, AGING_MONEY_REASON);
+    PayFee(player, WithCastleTax(fee), AGING_MONEY_REASON);
     named.TakeAll(player, CRAFT_LOG_REASON);
     if (outcome != 0 && record->item.info.code) GiveMade(player, record, old);
     AnswerRecord(player, record, MSG_ITEM_PROCESS);

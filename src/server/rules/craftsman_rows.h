@@ -4,6 +4,7 @@
 // change in one step before the answer goes out.
 #pragma once
 
+#include "items/aging_rules.h" // AgingFeeOf
 #include "server/rules/processed_items.h"
 
 #include <cstdint>
@@ -14,9 +15,6 @@ struct sITEM_PROCESS_RECORD;
 
 constexpr int MIX_MONEY_REASON = 570;
 constexpr int AGING_MONEY_REASON = 580;
-
-// The aging fee of an item: half its price for each level it reaches.
-int64_t AgingFeeOf(int agingLevel, int price);
 
 // The requests: the record the client sent, answered to him with the rules' result (refused ones
 // with result 0 and nothing taken).

@@ -6,6 +6,7 @@
 #include "server/core/player_info.h"
 #include "server/record/record_validation.h"
 #include "server/rules/gift_items.h"
+#include "server/rules/given_items.h"
 #include "server/rules/player_combat_values.h"
 
 #include <algorithm>
@@ -80,6 +81,9 @@ int TrackGivenItem(rsPLAYINFO* player, const sITEMINFO* item) {
     // Without an identity the item cannot be told from a copy: nothing the server follows.
     if (item->serial == 0 || item->checksum == 0) return TRACK_UNTRACKED;
     const int slot = TrackItem(player, item->code, item->serial, item->checksum);
+    // His cached record, written before he had it, holds no block of it: a refusal that hands it
+    // back finds it here.
+    if (slot >= 0 && slot != TRACK_UNTRACKED) KeepGivenBlock(player, item);
     if (slot == TRACK_FULL)
         Logger::Instance()->Log(LOG_ERROR,
                                 "server: the item list of ID( %s ) Name( %s ) is full: %08X %d %d is not "

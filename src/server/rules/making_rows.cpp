@@ -71,10 +71,12 @@ template <class T> NamedInRequest KeyedSlotsOf(const T& record, int slots) {
 }
 
 // The refusal the client reads as a failure, so that its waiting request ends; nothing was taken.
-// Reading the failure, the window lets go of every item it held: those still his come back.
+// Reading the failure, the window pays its fee (given back first) and lets go of every item it
+// held: those still his come back.
 template <class T>
 ePROCESS_RESULT Refuse(rsPLAYINFO* player, T* record, uint32_t code, const char* what, ePROCESS_RESULT why,
-                       const NamedInRequest& named) {
+                       const NamedInRequest& named, int64_t feeTaken = 0) {
+    GiveBackFee(player, feeTaken);
     PutMade(&record->item, nullptr);
     Answer(player, record, code, 0);
     HandBackItems(player, named.items, named.n);
@@ -107,7 +109,8 @@ struct MadeByBook {
     int64_t fee = 0;
     bool bonus = false;
 };
-MadeByBook ManufactureResultOf(const sMANUFACTURE_REQUEST& record, int classCode) {
+// Without draw, the armour stays the row's first entry: the fee alone is wanted.
+MadeByBook ManufactureResultOf(const sMANUFACTURE_REQUEST& record, int classCode, bool draw = true) {
     const uint32_t materials[3] = {record.codes[1], record.codes[2], record.codes[3]};
     sMANUFACTURE_MATCH matches[MANUFACTURE_MATCHES_MAX];
     const int n = ManufactureMatches(record.codes[0], materials, classCode, matches);
@@ -123,7 +126,7 @@ MadeByBook ManufactureResultOf(const sMANUFACTURE_REQUEST& record, int classCode
     if (!last) return made;
     made.bonus = made.code >= MANUFACTURE_BONUS_BASE &&
                  made.code < MANUFACTURE_BONUS_BASE + MANUFACTURE_BONUS_ITEMS * 0x100u;
-    if (last->randomArmour) {
+    if (last->randomArmour && draw) {
         uint32_t entries[ARMOUR_ROW_ENTRIES];
         int count = 0;
         for (int p = 0; p < ARMOUR_ROW_ENTRIES; ++p) {
@@ -177,8 +180,10 @@ ePROCESS_RESULT TakeSmeltingRecord(rsPLAYINFO* player, sSMELTING_REQUEST* record
     constexpr const char* WHAT = "smelting";
     constexpr uint32_t CODE = MSG_SMELTING_REQUEST;
     const NamedInRequest sent = KeyedSlotsOf(*record, SMELTING_SLOTS);
+    // The window pays the fee of its first slot's material as it reads the answer, whatever it is.
+    const int64_t feeTaken = SmeltingFeeFor(record->codes[0]);
     if (!TalksToNpcThat(player, &sNPC_SERVICES::itemSmelting))
-        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW, sent);
+        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW, sent, feeTaken);
     const uint32_t material = record->codes[0];
     const uint32_t product = SmeltingProductOf(material);
     const int kind = SmeltingSheltomKindFor(material);
@@ -190,11 +195,11 @@ ePROCESS_RESULT TakeSmeltingRecord(rsPLAYINFO* player, sSMELTING_REQUEST* record
     for (int i = 0; i < SMELTING_SLOTS; ++i)
         if (record->codes[i] &&
             !named.Add(player, {record->codes[i], record->serials[i], record->checksums[i]}))
-            return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD, sent);
-    if (!rightItems) return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS, sent);
+            return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD, sent, feeTaken);
+    if (!rightItems) return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS, sent, feeTaken);
     // The fee is the server's, by the material: the fee word the client wrote is not read.
     const int64_t fee = SmeltingFeeFor(material);
-    if (!CanPayFee(player, fee)) return Refuse(player, record, CODE, WHAT, PROCESS_NO_GOLD, sent);
+    if (!CanPayFee(player, fee)) return Refuse(player, record, CODE, WHAT, PROCESS_NO_GOLD, sent, feeTaken);
     const bool smelted = Rolled(MakingRuleSettings.smeltingChance);
     // Success or failure, the materials and the sheltom are used and the fee is paid.
     PayFee(player, fee, SMELTING_MONEY_REASON);
@@ -209,19 +214,22 @@ ePROCESS_RESULT TakeManufactureRecord(rsPLAYINFO* player, sMANUFACTURE_REQUEST* 
     constexpr const char* WHAT = "manufacture";
     constexpr uint32_t CODE = MSG_MANUFACTURE_REQUEST;
     const NamedInRequest sent = KeyedSlotsOf(*record, MANUFACTURE_SLOTS);
+    // The window pays what it predicted by the book and the server's list as it reads the answer.
+    const int64_t feeTaken = ManufactureResultOf(*record, player->CharInfo.classCode, false).fee;
     if (!TalksToNpcThat(player, &sNPC_SERVICES::itemMaking))
-        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW, sent);
+        return Refuse(player, record, CODE, WHAT, PROCESS_NO_WINDOW, sent, feeTaken);
     ProcessedItems named;
     for (int i = 0; i < MANUFACTURE_SLOTS; ++i)
         if (!record->codes[i] ||
             !named.Add(player, {record->codes[i], record->serials[i], record->checksums[i]}))
-            return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD, sent);
+            return Refuse(player, record, CODE, WHAT, PROCESS_NOT_HELD, sent, feeTaken);
     // The server makes what its own book and list give; the client's predicted code is not read.
     const MadeByBook book = ManufactureResultOf(*record, player->CharInfo.classCode);
     sITEMINFO made{};
     if (!book.code || (!book.bonus && !MakeItemOfCode(book.code, &made)))
-        return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS, sent);
-    if (!CanPayFee(player, book.fee)) return Refuse(player, record, CODE, WHAT, PROCESS_NO_GOLD, sent);
+        return Refuse(player, record, CODE, WHAT, PROCESS_WRONG_ITEMS, sent, feeTaken);
+    if (!CanPayFee(player, book.fee))
+        return Refuse(player, record, CODE, WHAT, PROCESS_NO_GOLD, sent, feeTaken);
     const bool manufactured = Rolled(MakingRuleSettings.manufactureChance);
     PayFee(player, book.fee, MANUFACTURE_MONEY_REASON);
     named.TakeAll(player, MAKING_LOG_REASON);

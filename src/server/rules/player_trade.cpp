@@ -15,6 +15,7 @@
 #include "server/players/unit_streams.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_validation.h"
+#include "server/rules/given_items.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_warehouse.h"
 #include "server/world/server_world.h"
@@ -219,7 +220,12 @@ void Give(rsPLAYINFO* giver, const Side& x, rsPLAYINFO* taker) {
             AddHeldPotions(giver, c, -x.counts[i]);
             AddHeldPotions(taker, c, x.counts[i]);
         } else {
-            HandTrackedItem(giver, taker, c, x.keys.serials[i], x.sums[i]);
+            // The taker's cached record holds no block of it: a refusal that hands it back to him
+            // finds the giver's.
+            sITEMINFO block;
+            const bool known = FindKnownItemBlock(giver, c, x.keys.serials[i], x.sums[i], &block);
+            if (HandTrackedItem(giver, taker, c, x.keys.serials[i], x.sums[i]) && known)
+                KeepGivenBlock(taker, &block);
         }
     }
     logged.gold = x.gold;

@@ -2,20 +2,23 @@
 
 #include "base/logger.h"
 #include "gamedata/item_info.h"
+#include "net/connection_table.h"
+#include "protocol/progress_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
 #include "server/log/item_log_records.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_store.h"
+#include "server/rules/given_items.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
 #include "units/unit.h"
 #include "world/char_record.h"
-#include "world/run_length.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -30,30 +33,13 @@ bool SameKey(const rsITEM_KEY& key, const ProcessedItem& item) {
            key.key2 == item.checksum;
 }
 
-// The block a record holds for the item, walked as the client's load walks it: false when none of
-// its entries up to a broken one is the item, or the record is larger than limit.
 bool FindRecordBlock(const sCHAR_RECORD* record, int limit, const ProcessedItem& item, sITEMINFO* out) {
-    if (!record || record->size < CHAR_RECORD_ITEMS_OFFSET || record->size > limit) return false;
-    int offset = CHAR_RECORD_ITEMS_OFFSET;
-    for (int n = 0; n < record->itemCount; ++n) {
-        int length = 0;
-        if (!GetRecordItemEntry(record, offset, &length)) return false;
-        sRECORD_ITEM entry = {};
-        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + offset, length, &entry,
-                           static_cast<int>(sizeof entry)) < 0)
-            return false;
-        if (entry.info.code == item.code && entry.info.serial == item.serial &&
-            entry.info.checksum == item.checksum) {
-            if (out) *out = entry.info;
-            return true;
-        }
-        offset += length;
-    }
-    return false;
+    return FindRecordItemBlock(record, limit, item.code, item.serial, item.checksum, out);
 }
 
-const sCHAR_RECORD* CachedRecordOf(const rsPLAYINFO* player) {
-    return reinterpret_cast<const sCHAR_RECORD*>(player->lpRecordDataBuff);
+// The block the server knows of an item he holds.
+bool FindKnownBlock(const rsPLAYINFO* player, const ProcessedItem& item, sITEMINFO* out) {
+    return FindKnownItemBlock(player, item.code, item.serial, item.checksum, out);
 }
 
 void RememberHandedBack(rsPLAYINFO* player, const ProcessedItem& item) {
@@ -79,7 +65,8 @@ ePROCESS_RESULT RefuseProcess(const rsPLAYINFO* player, const char* what, ePROCE
                                           "an item not his",
                                           "gold short",
                                           "not served",
-                                          "items the rules do not take"};
+                                          "items the rules do not take",
+                                          "the tax could not be kept"};
     const uint32_t second = dwServerTick / 1000;
     if (second != RefusalSecond) {
         RefusalSecond = second;
@@ -137,6 +124,12 @@ void GiveMadeItem(rsPLAYINFO* player, sITEMINFO* made, const ProcessedItem& old)
     if (IsCountedPotion(made->code)) AddHeldPotions(player, made->code, made->count > 0 ? made->count : 1);
 }
 
+void GiveBackFee(rsPLAYINFO* player, int64_t amount) {
+    if (!player || !player->lpsmSock || amount <= 0 || amount > INT32_MAX) return;
+    const sMONEY_CHANGE change = MakeMoneyChange(static_cast<int32_t>(amount), true);
+    player->lpsmSock->Send(&change, MONEY_CHANGE_SIZE, 1);
+}
+
 bool TalksToNpcThat(const rsPLAYINFO* player, int32_t sNPC_SERVICES::*service) {
     const smUNIT* npc = GetTalkingNpc(player);
     return npc && npc->monsterInfo.services.*service != 0;
@@ -151,12 +144,12 @@ int HandBackItems(rsPLAYINFO* player, const ProcessedItem* items, int n) {
     for (int i = 0; i < carried.Count(); ++i) {
         const ProcessedItem& item = carried.At(i);
         sITEMINFO block;
-        if (!FindRecordBlock(CachedRecordOf(player), RECORD_CACHE_LIMIT, item, &block)) {
-            Logger::Instance()->Log(LOG_GAME,
-                                    "server: slot %d: ID( %s ) Name( %s ): %08X %d %d is his, but his record "
-                                    "holds no block of it to hand back",
-                                    PlayerSlotOf(player), player->szID, player->szName, item.code,
-                                    item.serial, item.checksum);
+        if (!FindKnownBlock(player, item, &block)) {
+            Logger::Instance()->Log(
+                LOG_GAME,
+                "server: slot %d: ID( %s ) Name( %s ): %08X %d %d is his, but neither his "
+                "record nor what he was given since holds a block of it to hand back",
+                PlayerSlotOf(player), player->szID, player->szName, item.code, item.serial, item.checksum);
             continue;
         }
         if (SendItemToPlayer(player, &block) <= 0) continue;
@@ -178,7 +171,7 @@ void KeepHandedBackItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
         const ProcessedItem item = {static_cast<uint32_t>(key.code), key.key1, key.key2};
         if (FindCarriedItem(player, item.code, item.serial, item.checksum) < 0) continue;
         if (FindRecordBlock(record, CHAR_RECORD_SIZE, item, nullptr)) continue;
-        if (!FindRecordBlock(CachedRecordOf(player), RECORD_CACHE_LIMIT, item, &blocks[nKept])) continue;
+        if (!FindKnownBlock(player, item, &blocks[nKept])) continue;
         kept[nKept++] = key;
     }
     if (nKept && !rsAddWindowItems(record, blocks, nKept))
@@ -189,4 +182,6 @@ void KeepHandedBackItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
             PlayerSlotOf(player), player->szID, player->szName, nKept);
     std::copy(kept, kept + nKept, state.handedBack);
     state.nHandedBack = nKept;
+    // What the record holds now (the items kept in it too) is found in it from here on.
+    ForgetSavedGivenBlocks(player, record);
 }
