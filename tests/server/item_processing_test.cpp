@@ -330,6 +330,15 @@ TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
 
     // Exactly level 80, priced by the definition although the client says 0.
     Hold(SOCKET_STONE, 12);
+    {
+        testing_support::ScopedValue<int32_t> poor{player->nMoney, 1999};
+        const auto m = Socket(ARMOUR, 0, 0, false);
+        EXPECT_EQ(HandleSocketRequest(player, m.get()), 1);
+        EXPECT_EQ(LastResult(RESULT_AT), SOCKET_NO_MONEY) << "one short of twice the price";
+        EXPECT_EQ(player->nMoney, 1999);
+        EXPECT_TRUE(Holds(SOCKET_STONE, 11));
+        EXPECT_TRUE(Holds(SOCKET_STONE, 12));
+    }
     const auto m = Socket(ARMOUR, 0, 0, false);
     EXPECT_EQ(HandleSocketRequest(player, m.get()), 1);
     EXPECT_EQ(player->nMoney, 8000);
