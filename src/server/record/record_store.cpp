@@ -9,6 +9,7 @@
 #include "server/log/server_logs.h"
 #include "server/players/character_values.h"
 #include "server/record/record_holdings.h"
+#include "server/record/record_output.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
 #include "server/rules/processed_items.h"
@@ -148,7 +149,7 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
         return Refuse(trans, RECORD_BAD_STATS, true);
     rsCheckExpGain(player, record);
     rsRECORD_STATE& state = player->RecordState;
-    const uint8_t* skills = record->game.skills.level;
+    uint8_t* skills = record->game.skills.level;
     if (!rsCheckSkillPoints(level, skills, nullptr, record->game.questRewardFlags,
                             record->game.levelQuestFlags))
         return Refuse(trans, RECORD_BAD_SKILLS, false);
@@ -156,8 +157,15 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
         for (int i = 0; i < RECORD_SKILL_LEVELS; ++i)
             if (skills[i] < state.skillLevels[i]) return Refuse(trans, RECORD_BAD_SKILLS, false);
     // A level is learned at the trainer and paid for there: the save brings no level the server
-    // did not allow.
-    if (!CheckSkillRaises(player, state.skillLevels, skills)) return Refuse(trans, RECORD_BAD_SKILLS, false);
+    // did not allow. Mend: such a save was refused whole, and since the client keeps the level it
+    // raised, so was every save after it until the next login, with all the progress they held.
+    // The unpaid levels are taken off instead, as potions beyond the server's counts are.
+    if (const int trimmed = TrimUnpaidSkillRaises(player, state.skillLevels, skills)) {
+        rsReportEvent(player, EVENT_SKILLS_TRIMMED, trimmed, 0, 0, "*SKILLS NOT PAID");
+        Logger::Instance()->Log(LOG_GAME,
+                                "data server: %d unpaid skill level(s) taken off the save of \"%.31s\"",
+                                trimmed, player->szName);
+    }
     // The weight limit the record states is the client's word: the limit is the server's own
     // computation of the record, and so is the carried weight where it is the larger.
     ComputePlayerValues(player, record, values);
