@@ -6,6 +6,7 @@
 #include "server/record/warehouse_file.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
+#include "world/experience.h"
 
 #include "win32_time.h"
 #include "win32_types.h"
@@ -194,6 +195,31 @@ struct OfflinePlayer {
     std::unique_ptr<rsPLAYINFO> p = std::make_unique<rsPLAYINFO>();
     std::unique_ptr<smCONNECTION> c = std::make_unique<smCONNECTION>();
 };
+
+TEST(LeaveReportTest, ALevelCapRecomputesTheLevelFromTheExperience) {
+    ScopedBytes<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
+    struct Case {
+        int cap, entry, level, expLevel, want;
+    } cases[] = {
+        {0, 10, 10, 12, 10},  // no cap: the level as held
+        {12, 10, 10, 12, 12}, // the experience reached the cap since entry
+        {20, 10, 10, 12, 12}, // below the cap too
+        {12, 0, 10, 12, 10},  // no level at entry: nothing recomputed
+        {12, 10, 12, 13, 12}, // already at the cap
+    };
+    for (const Case& c : cases) {
+        OfflinePlayer pl;
+        MessageSettings.levelCap = c.cap;
+        pl.p->StoreState.nEntryLevel = c.entry;
+        pl.p->CharInfo.level = c.level;
+        const int64_t exp = GetLevelExp(c.expLevel - 1); // the least experience of that level
+        SetCharExp(&pl.p->CharInfo, static_cast<int32_t>(exp & 0xFFFFFFFF), static_cast<int32_t>(exp >> 32));
+        ASSERT_EQ(GetLevelFromExp(static_cast<int32_t>(exp & 0xFFFFFFFF), static_cast<int32_t>(exp >> 32)),
+                  c.expLevel);
+        EXPECT_EQ(ReportPlayerOnLeave(pl.p.get()), 1);
+        EXPECT_EQ(pl.p->CharInfo.level, c.want) << c.cap << " " << c.entry << " " << c.level;
+    }
+}
 
 TEST(RecordThreadTest, OnlyAServerLinkMayStartTheRecordWriter) {
     ScopedBytes<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
