@@ -47,9 +47,10 @@ DWORD WINAPI LoadingLampThread(LPVOID) {
                    LoadingLampState.memoryDc[0], 0, (turn & 1) ? LAMP_HEIGHT : 0, SRCCOPY);
         }
         if (dc) ReleaseDC(MainWindow, dc);
-        LeaveCriticalSection(&RenderLock);
+        // Counted under the lock: whoever holds it sees as many turns as frames drawn.
         ++turn;
         std::atomic_ref<volatile int>(LoadingLampState.turns).fetch_add(1);
+        LeaveCriticalSection(&RenderLock);
         Sleep(LAMP_TURN_MS);
     }
 }

@@ -97,6 +97,16 @@ class CastleSiegeTest : public ServerTest {
             UpdateCastleSiege();
         while (CastleSiege.stepCounter % 32 != 0);
     }
+    // A siege of the owner clan whose gate and towers fell before the scan: the crystal, which
+    // then holds the score table.
+    smUNIT* CrystalAfterTheWallsFell() {
+        CastleSiege.ownerClan = OWNER;
+        StartCastleSiege();
+        Kill(CASTLE_UNIT_GATE);
+        KillTowers();
+        StepToScan();
+        return UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+    }
     template <class T> static const uint8_t* Bytes(const T& message) {
         return reinterpret_cast<const uint8_t*>(&message);
     }
@@ -213,6 +223,15 @@ TEST_F(CastleSiegeTest, TheSoldierPoints) {
     }
 }
 
+TEST_F(CastleSiegeTest, EachTowerKindStandsAsItsOwnUnit) {
+    const struct {
+        int kind;
+        int32_t code;
+    } cases[] = {{1, 0x5022}, {2, 0x5021}, {3, 0x5020}, {0, 0x5023}, {4, 0x5023}, {-1, 0x5023}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CastleTowerCode(c.kind), c.code) << c.kind;
+}
+
 TEST_F(CastleSiegeTest, ASiegeWhoseGateNeverFallsEndsByTimeAndTheOwnerKeepsTheCastle) {
     Client c;
     rsPLAYINFO* p = CastlePlayer(&c, 11, ATTACKER);
@@ -221,8 +240,17 @@ TEST_F(CastleSiegeTest, ASiegeWhoseGateNeverFallsEndsByTimeAndTheOwnerKeepsTheCa
     StartCastleSiege();
     smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
     crystal->smCharInfo.life = 10; // towers stand: the crystal is healed
+    for (smUNIT* u : Units()) {
+        u->lastActivityTime = 0;
+        u->activityValue = 0;
+    }
     StepToScan();
     EXPECT_EQ(crystal->smCharInfo.life, UNIT_LIFE);
+    // The scan keeps every living unit of the field awake.
+    for (smUNIT* u : Units()) {
+        EXPECT_EQ(u->lastActivityTime, dwServerTick) << u->smCharInfo.szName;
+        EXPECT_EQ(u->activityValue, 256) << u->smCharInfo.szName;
+    }
     EXPECT_EQ(CastleSiege.gateDown, 0);
     EXPECT_EQ(CastleSiege.towerCounts[0] + CastleSiege.towerCounts[1] + CastleSiege.towerCounts[2] +
                   CastleSiege.towerCounts[3],
@@ -277,12 +305,7 @@ TEST_F(CastleSiegeTest, TheCrystalFallsAndTheLeadingClanTakesTheCastle) {
     Client c;
     rsPLAYINFO* p = CastlePlayer(&c, 12, ATTACKER);
     ASSERT_NE(p, nullptr);
-    CastleSiege.ownerClan = OWNER;
-    StartCastleSiege();
-    Kill(CASTLE_UNIT_GATE);
-    KillTowers();
-    StepToScan();
-    smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+    smUNIT* crystal = CrystalAfterTheWallsFell();
     auto* table = static_cast<SiegeScoreEntry*>(crystal->siegeScores);
     ASSERT_NE(table, nullptr);
     table[0] = {OWNER, 90000, 9};
@@ -302,6 +325,22 @@ TEST_F(CastleSiegeTest, TheCrystalFallsAndTheLeadingClanTakesTheCastle) {
     StepToScan();
     EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
     EXPECT_EQ(CastleSiege.ownerClan, NormalizeClanCode(ATTACKER + 1));
+}
+
+TEST_F(CastleSiegeTest, ASiegeThatRunsOutAfterTheGateFellKeepsItsLastScores) {
+    smUNIT* crystal = CrystalAfterTheWallsFell();
+    auto* table = static_cast<SiegeScoreEntry*>(crystal->siegeScores);
+    ASSERT_NE(table, nullptr);
+    table[0] = {ATTACKER, 500, 5};
+    crystal->smCharInfo.life = 10;
+    dwServerTick += SIEGE_LENGTH_MS;
+    StepToScan();
+    EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
+    EXPECT_EQ(crystal->smCharInfo.life, UNIT_LIFE);
+    EXPECT_EQ(CastleSiege.ownerClan, OWNER);
+    // The scan that ended the siege still took the damage dealt since the one before.
+    EXPECT_EQ(Int(Bytes(CastleSiege.scoreMessage) + 56), ATTACKER);
+    EXPECT_EQ(Int(Bytes(CastleSiege.scoreMessage) + 40), 500);
 }
 
 TEST_F(CastleSiegeTest, TheScoreMessageRanksTheAttackersAndLeavesTheOwnerOut) {

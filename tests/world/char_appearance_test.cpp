@@ -12,9 +12,14 @@
 #include "world/warp_links.h"
 #include "world/world_events.h"
 
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -311,19 +316,24 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
     sword = sITEM{};
     sword.inUse = 1;
     std::snprintf(sword.info.name, sizeof(sword.info.name), "Aged Blade");
+    // The item's own four colour words (offsets 232..238) are c0..c3; the hand holds them in the
+    // tables' (A, B, C, D) order, A = c2, B = c1, C = c0, D = c3.
     const struct {
         int kind, level;
-        int r, g, b, special, glowKind;
+        int16_t words[4];
+        int r, g, b, special, glowKind, index;
     } cases[] = {
-        {2, 21, 240, 240, 240, 1, 9},
-        {2, 7, 0, 50, 140, 0, 9},
-        {1, 8, 13, 0, 8, 0, 9},
-        {1, 3, 0, 0, 0, 0, 0},
+        {2, 21, {}, 240, 240, 240, 1, 9, 5},
+        {2, 7, {}, 0, 50, 140, 0, 9, 0},
+        {1, 8, {}, 13, 0, 8, 0, 9, 7},
+        {1, 3, {}, 0, 0, 0, 0, 0, 0},
+        {0, 0, {5, 0, 13, 0}, 13, 0, 5, 0, 0, 9}, // the item's words name mixing row 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         sword.info.specialKind = c.kind;
         sword.info.agingLevel = int16_t(c.level);
+        std::memcpy(sword.info.glowColour, c.words, sizeof c.words);
         player.ready = 1;
         player.smCharInfo.kind = UNIT_KIND_PLAYER;
         EXPECT_EQ(SetEquipModel(kSword, 2, 1), 1);
@@ -332,6 +342,7 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
         EXPECT_EQ(player.leftHand.glow[2], c.b);
         EXPECT_EQ(player.leftHand.extra[0], c.special);
         EXPECT_EQ(player.leftHand.glow[4], c.glowKind);
+        EXPECT_EQ(player.leftHand.glowIndex, c.index);
     }
 }
 
@@ -382,6 +393,46 @@ TEST_F(CharAppearanceTest, BodyAndHeadPreloadsPinTheTablesFilesThatArePresent) {
     ASSERT_NE(entry, nullptr);
     EXPECT_GE(entry->refCount, PRELOAD_REF_COUNT);
     ReleaseCachedModel(entry);
+}
+
+TEST_F(CharAppearanceTest, BodyPreloadPinsColumnZeroAndTheColumnsTenToSeventeen) {
+    // Every body of row 1 made loadable (a copy of its column-0 text): only the preloaded columns'
+    // files are pinned.
+    MadeFilesRemover remover("char/tmabcd");
+    std::ifstream in("char/tmabcd/b001.ini", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    const std::string folder = CHAR_MODEL_FOLDER;
+    std::set<std::string> preloaded, made;
+    for (int column = 0; column < BODY_TABLE_COLUMNS; ++column) {
+        const char* name = BodyModelTable(1, column);
+        if (!name) continue;
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (column == 0 || (column >= 10 && column <= 17)) preloaded.insert(lower);
+        if (!made.insert(lower).second) continue;
+        if (column == 0) {
+            auto def = std::make_unique<smMODELDEF>();
+            ASSERT_EQ(MakeModelInfoCache((folder + name).c_str(), def.get()), 1);
+        } else {
+            MakeModelText("char\\tmabcd\\" + lower, text); // the folder as the sample names it
+        }
+    }
+    ASSERT_EQ(preloaded.size(), 9u);
+    ASSERT_GT(made.size(), preloaded.size());
+    PreloadCharModels();
+    for (const std::string& name : made) {
+        const ModelCacheEntry* pinned = nullptr;
+        for (const ModelCacheEntry& e : UnitModelCache.entries)
+            if (e.model && strcasecmp(e.fileName, (folder + name).c_str()) == 0) pinned = &e;
+        if (preloaded.count(name)) {
+            ASSERT_NE(pinned, nullptr) << name;
+            EXPECT_EQ(pinned->refCount, PRELOAD_REF_COUNT) << name;
+        } else {
+            EXPECT_EQ(pinned, nullptr) << name;
+        }
+    }
 }
 
 } // namespace

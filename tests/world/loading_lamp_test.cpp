@@ -4,6 +4,8 @@
 #include "base/process_globals.h"
 #include "units/unit_fixture.h"
 #include "gdi.h"
+#include "platform/display/present.h"
+#include "support/guards.h"
 #include "win32.h"
 #include "world/loading_pump.h"
 #include "world/world_services.h"
@@ -123,6 +125,79 @@ TEST_F(LoadingLampTest, TheFirstStartOnlyMakesTheThreadAndLaterOnesRunIt) {
     QuitRequested = 1;
     EXPECT_EQ(ReleaseLoadingLamp(), 1);
     EXPECT_EQ(LoadingLampState.thread, nullptr);
+}
+
+// The lamp blinks at the bottom middle of the window: the upper frame on the first turn, the lower
+// one on the next, and nothing else on the window changes.
+TEST_F(LoadingLampTest, BlinksTheTwoFramesAtTheBottomMiddle) {
+    unit_test::ScopedCwd in(GAME_DATA_DIR);
+    testing_support::ScopedValue<HWND> main{MainWindow};
+    testing_support::ScopedValue<int> width{WinSizeX, 120};
+    testing_support::ScopedValue<int> height{WinSizeY, 150};
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "LoadingLampTestWindow";
+    RegisterClassA(&wc);
+    auto makeWindow = [](int w, int h) {
+        return CreateWindowExA(0, "LoadingLampTestWindow", "lamp", WS_POPUP, 0, 0, w, h, nullptr, nullptr,
+                               nullptr, nullptr);
+    };
+    HWND picture = makeWindow(74, 40);
+    MainWindow = makeWindow(120, 90);
+    testing_support::OnExit windows{[picture] {
+        DestroyWindow(picture);
+        DestroyWindow(MainWindow);
+    }};
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(MainWindow, nullptr);
+    ASSERT_EQ(LoadLoadingLampBitmaps(MainWindow), 1);
+    // The thread ends before the windows go.
+    testing_support::OnExit lamp{[] {
+        QuitRequested = 1;
+        ReleaseLoadingLamp();
+    }};
+
+    // The whole picture, both frames, as the reference to compare with.
+    HDC dc = GetDC(picture);
+    ASSERT_TRUE(BitBlt(dc, 0, 0, 74, 40, LoadingLampState.memoryDc[0], 0, 0, SRCCOPY));
+    ReleaseDC(picture, dc);
+    std::vector<uint32_t> frames;
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(plat::ReadShownImage(picture, &frames, &fw, &fh));
+    ASSERT_EQ(fw, 74);
+    ASSERT_EQ(fh, 40);
+    ASSERT_NE(std::vector<uint32_t>(frames.begin(), frames.begin() + 74 * 20),
+              std::vector<uint32_t>(frames.begin() + 74 * 20, frames.end()));
+
+    StartLoadingLamp();
+    StartLoadingLamp();
+    const int left = 120 / 2 - 37, top = 150 - 110;
+    bool seen[2] = {false, false};
+    for (int i = 0; i < 500 && !(seen[0] && seen[1]); ++i) {
+        // Under the render lock no frame is drawn: the turns counted are the frames drawn.
+        EnterCriticalSection(&RenderLock);
+        const int turns = LoadingLampState.turns;
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        const bool read = turns > 0 && plat::ReadShownImage(MainWindow, &px, &w, &h);
+        LeaveCriticalSection(&RenderLock);
+        if (turns > 0) {
+            ASSERT_TRUE(read);
+            ASSERT_EQ(w, 120);
+            const int frame = (turns - 1) & 1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool inLamp = x >= left && x < left + 74 && y >= top && y < top + 20;
+                    const uint32_t want =
+                        inLamp ? frames[size_t(y - top + 20 * frame) * 74 + size_t(x - left)] : 0xFF000000u;
+                    ASSERT_EQ(px[size_t(y) * w + x], want) << x << "," << y << " turn " << turns;
+                }
+            seen[frame] = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(seen[0]);
+    EXPECT_TRUE(seen[1]);
 }
 
 } // namespace

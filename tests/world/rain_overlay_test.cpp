@@ -107,6 +107,59 @@ TEST_F(RainOverlayTest, StrengthSelectsTheBand) {
     }
 }
 
+// Each band's quads as the player sees them: place and size, texture corners (mirrored halves and
+// quarters, the light rain's scroll), opacity and the frame each quad shows.
+TEST_F(RainOverlayTest, EachBandLaysItsQuadsOverTheScreen) {
+    // t AND 1023 = 133 (the light rain's scroll 133 / 256), t / 64 mod 6 = 2.
+    constexpr DWORD t = 6 * 64 * 1000 + 133;
+    plat::ClockSetMs(t);
+    constexpr float W = RAIN_W, H = RAIN_H, x = 133.0f / 256.0f;
+    struct Quad {
+        float left, top, right, bottom, u0, v0, u1, v1;
+        DWORD alpha;
+        int frame; // -1 the light-rain image
+    };
+    const struct Case {
+        int strength;
+        int kind;
+        std::vector<Quad> quads;
+    } cases[] = {
+        {100, -1, {{0, 0, W, H, x, x, x + 3, x + 0.5f, 255, -1}}},
+        {300, 0, {{0, 0, W / 2, H, 1, 0, 0, 1, 160, 2}, {W / 2, 0, W, H, 0, 0, 1, 1, 160, 5}}},
+        {600, 1, {{0, 0, W / 2, H, 1, 0, 0, 1, 128, 2}, {W / 2, 0, W, H, 0, 0, 1, 1, 128, 5}}},
+        {900,
+         2,
+         {{0, 0, W / 2, H / 2, 0, 0, 1, 1, 128, 2},
+          {W / 2, 0, W, H / 2, 1, 0, 0, 1, 128, 5},
+          {0, H / 2, W / 2, H, 0, 1, 1, 0, 128, 3},
+          {W / 2, H / 2, W, H, 1, 1, 0, 0, 128, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strength);
+        const auto draws = Draw(c.strength);
+        ASSERT_EQ(draws.size(), c.quads.size());
+        for (size_t i = 0; i < draws.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Quad& q = c.quads[i];
+            ASSERT_EQ(draws[i].vertices.size(), 4 * sizeof(d3d9test::Vertex));
+            d3d9test::Vertex v[4];
+            std::memcpy(v, draws[i].vertices.data(), sizeof v);
+            // The strip's first corner is the top-left, its last the bottom-right.
+            EXPECT_FLOAT_EQ(v[0].x, q.left);
+            EXPECT_FLOAT_EQ(v[0].y, q.top);
+            EXPECT_FLOAT_EQ(v[3].x, q.right);
+            EXPECT_FLOAT_EQ(v[3].y, q.bottom);
+            EXPECT_FLOAT_EQ(v[0].u, q.u0);
+            EXPECT_FLOAT_EQ(v[0].v, q.v0);
+            EXPECT_FLOAT_EQ(v[3].u, q.u1);
+            EXPECT_FLOAT_EQ(v[3].v, q.v1);
+            EXPECT_EQ(v[0].diffuse, (q.alpha << 24) | 0xFFFFFFu);
+            EXPECT_EQ(draws[i].texture[0],
+                      TextureOf(q.frame < 0 ? RainLightImage : RainImages[c.kind][q.frame]));
+        }
+    }
+}
+
 TEST_F(RainOverlayTest, FramesAdvanceEvery64Milliseconds) {
     const DWORD start = timeGetTime() - timeGetTime() % 64;
     plat::ClockSetMs(start);
