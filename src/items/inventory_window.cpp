@@ -601,7 +601,7 @@ int InventoryWindow::Main() {
     }
     for (int i = 0; i < 3; ++i)
         if (Inside(EquipSlotTable[BELT_FIRST_POS - 1 + i].rect, x, y)) GuidePet::Say("*Potion_ShortKey", 0);
-    if (!HeldItem.inUse) PickUpItem(x, y, 0);
+    PickUpItem(x, y, 0);
     if (HeldItem.inUse) DropTargetStep();
     UpdateWingDisplay();
     return 1;

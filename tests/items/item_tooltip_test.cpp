@@ -117,6 +117,14 @@ TEST_F(ItemTooltipTest, TheBoxShowsWhileThePointerRestsOnAnItemAndGoesWhenItLeav
              return goods;
          },
          ItemInfoWindow::TOOLTIP_NORMAL},
+        {"a bag item under an item on the mouse",
+         []() -> const sITEM& {
+             ShopWindow::isOpen = 0;
+             InventoryWindow::isOpen = 1;
+             HeldItem = Make(RUNE, 3100);
+             return Put(1, Make(AXE, 3101), BagOriginX + 132, BagOriginY);
+         },
+         ItemInfoWindow::TOOLTIP_BOTTOM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
