@@ -385,6 +385,8 @@ int ShopWindow::Main() {
             ShopHoverPrice = item.info.price;
             ShopHoverItem = i + 1;
             ItemInfoWindow::ShowItemTooltip(&item, 1, 0);
+            // The shop is drawn where its layout puts it, not anchored to the bottom edge.
+            ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;
         }
     }
     return 1;
