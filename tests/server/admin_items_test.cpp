@@ -2,7 +2,12 @@
 // of a removed ground item to the players near it.
 #include "server/server_fixture.h"
 #include "protocol/world_messages.h"
+#include "net/message_codes.h"
+#include "protocol/item_delivery.h"
+#include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
+#include "support/scripted_client.h"
+#include "world/item_serial.h"
 #include "world_fixture.h"
 
 #include <cstdio>
@@ -121,6 +126,55 @@ TEST_F(AdminItemTest, ADefinedItemDropsAfterFiveSecondsWithARolledPotionCount) {
             EXPECT_LE(slot->holder.item.count, c.potionMax < 1 ? 1 : c.potionMax);
         }
         RemoveGroundItem(area, const_cast<GroundItemSlot*>(slot));
+    }
+}
+
+// A dropped defined item reaches whoever picks it up with an identity his client's checksum check
+// accepts, and the server's list follows it.
+TEST_F(AdminItemTest, ADroppedDefinedItemIsPickedUpWithAnIdentity) {
+    ServerSettings.itemTracking = 1;
+    Client cl;
+    rsPLAYINFO* p = EnterAt(&cl, 31, 0, 0);
+    ASSERT_NE(p, nullptr);
+    p->nField = kField;
+    p->y = kGround * 256;
+    testing_support::ScriptedClient client(cl.s);
+    const struct {
+        uint32_t code;
+        bool followed; // potions are counted, not followed
+    } cases[] = {{0x01010100, true}, {0x04010100, false}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(DropDefinedItem(c.code, area, 3 * 256, kGround * 256, 3 * 256, 5), 1);
+        const GroundItemSlot* slot = nullptr;
+        for (const GroundItemSlot& s : area->groundItems)
+            if (s.inUse) slot = &s;
+        ASSERT_NE(slot, nullptr);
+        p->x = slot->x * 256;
+        p->z = slot->z * 256;
+        Drain(cl);
+        ASSERT_TRUE(SendHandled(
+            client, testing_support::ScriptedClient::Build(
+                        PICK_UP_REQUEST_SIZE, MSG_ITEM_RECEIVED,
+                        {0, slot->x * 256, slot->y * 256, slot->z * 256, slot->holder.item.specClass})));
+        int given = 0;
+        for (const std::vector<BYTE>& m : Drain(cl)) {
+            uint32_t code = 0;
+            std::memcpy(&code, m.data() + 4, 4);
+            if (code != MSG_ITEM_RECEIVED || m.size() < 8 + sizeof(sITEMINFO)) continue;
+            sITEMINFO item;
+            std::memcpy(&item, m.data() + 8, sizeof item);
+            ++given;
+            EXPECT_EQ(item.code, c.code);
+            EXPECT_NE(item.serial, 0) << std::hex << c.code;
+            EXPECT_NE(item.checksum, 0) << std::hex << c.code;
+            EXPECT_TRUE(VerifyItemChecksum(&item)) << std::hex << c.code;
+            const int slotOf = FindCarriedItem(p, item.code, item.serial, item.checksum);
+            if (c.followed) {
+                EXPECT_GE(slotOf, 0) << std::hex << c.code;
+                EXPECT_NE(slotOf, TRACK_UNTRACKED) << std::hex << c.code;
+            }
+        }
+        EXPECT_EQ(given, 1) << std::hex << c.code;
     }
 }
 

@@ -291,6 +291,7 @@ TEST_F(ItemGrantTest, AKillLaysAnEventItemOnTheGroundNowAndThen) {
         if (s.inUse) {
             ++onGround;
             EXPECT_EQ(s.holder.item.code >> 12, 0x08090u);
+            EXPECT_TRUE(s.holder.item.serial != 0 && VerifyItemChecksum(&s.holder.item)) << "stamped";
         }
     EXPECT_EQ(onGround, dropped);
 }

@@ -11,6 +11,7 @@
 #include "server/world/server_world.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
+#include "world/item_serial.h"
 #include "world_fixture.h"
 
 #include <cstdio>
@@ -488,7 +489,6 @@ TEST_F(QuestTest, TheClassUpItemComesOnceForTheFirstTier) {
     std::memcpy(&item, got[0].data() + 8, sizeof item);
     EXPECT_EQ(item.code, 0x03050400u);
     EXPECT_EQ(item.specialKind, 7);
-    // The server's item lists answer for a code only while the warehouse is open.
     ServerSettings.itemTracking = 1;
     player->StoreState.bWareHouseChecked = 1;
     ASSERT_GE(TrackItem(player, 0x03050400, item.serial, item.checksum), 0);
@@ -499,6 +499,39 @@ TEST_F(QuestTest, TheClassUpItemComesOnceForTheFirstTier) {
     EXPECT_EQ(Deliveries(0x03050300), 1);
     player->CharInfo.classCode = 7;
     EXPECT_EQ(GiveClassUpItem(player, 2), 0) << "class 7's item is not defined";
+}
+
+// The item reaches the client with an identity its checksum check accepts and the server's list
+// follows; held, it is not given again, also before the warehouse was ever opened.
+TEST_F(QuestTest, TheClassUpItemIsStampedTrackedAndNotGivenTwice) {
+    Define(0x03050200);
+    Define(0x03050300);
+    Define(0x03050400);
+    ServerSettings.itemTracking = 1;
+    player->CharInfo.classTier = 1;
+    const struct {
+        int classCode;
+        uint32_t code;
+    } cases[] = {{8, 0x03050200}, {2, 0x03050300}, {5, 0x03050400}};
+    for (const auto& c : cases) {
+        std::memset(player->ItemTrack, 0, sizeof player->ItemTrack);
+        player->StoreState.bWareHouseChecked = 0;
+        player->CharInfo.classCode = c.classCode;
+        Drain(cl);
+        ASSERT_NE(GiveClassUpItem(player, 2), 0) << c.classCode;
+        const std::vector<Message> got = Got(MSG_ITEM_RECEIVED);
+        ASSERT_EQ(got.size(), 1u) << c.classCode;
+        sITEMINFO item;
+        std::memcpy(&item, got[0].data() + 8, sizeof item);
+        EXPECT_EQ(item.code, c.code);
+        EXPECT_NE(item.serial, 0) << c.classCode;
+        EXPECT_NE(item.checksum, 0) << c.classCode;
+        EXPECT_TRUE(VerifyItemChecksum(&item)) << c.classCode;
+        EXPECT_GE(FindCarriedItem(player, item.code, item.serial, item.checksum), 0) << c.classCode;
+        EXPECT_NE(FindCarriedItem(player, item.code, item.serial, item.checksum), TRACK_UNTRACKED);
+        EXPECT_EQ(GiveClassUpItem(player, 2), 0) << "held, warehouse never opened: " << c.classCode;
+        EXPECT_EQ(Deliveries(c.code), 0) << c.classCode;
+    }
 }
 
 TEST_F(QuestTest, LowQuestsGiveTheirItemsByLevelAndClass) {

@@ -19,7 +19,6 @@
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
-#include "world/item_serial.h"
 
 #include "win32.h"
 
@@ -477,6 +476,13 @@ int WeaponRowOf(int classCode) {
     return classCode <= 7 ? classCode - 1 : classCode - 2;
 }
 
+// Whether the character's own list follows an item of the code, whatever the warehouse's state.
+bool CarriesTrackedCode(const rsPLAYINFO* player, uint32_t code) {
+    for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i)
+        if (static_cast<uint32_t>(player->ItemTrack[i].code) == code) return true;
+    return false;
+}
+
 } // namespace
 
 int IsQuestInRing(const rsPLAYINFO* player, int quest) {
@@ -570,13 +576,18 @@ int GiveClassUpItem(rsPLAYINFO* player, int step) {
     const uint32_t code = c == 7 || c == 8 ? 0x03050200 : c == 3 || c == 5 ? 0x03050400 : 0x03050300;
     const int slot = FindTrackedCode(player, code);
     if (slot >= 0 && slot != TRACK_UNTRACKED) return 0;
+    // The code lookup answers "absent" for every code until the warehouse was opened, which would
+    // hand out a second class-up item to a player who carries one: his own list decides (mend).
+    if (CarriesTrackedCode(player, code)) return 0;
     const sDEF_ITEMINFO* def = FindItemDefinitionAnyKey(code);
     if (!def) return 0;
     sITEMINFO item;
     std::memset(&item, 0, sizeof item);
     MakeItemFromDefinition(&item, def, 0);
     item.specialKind = 7;
-    StampItemSerial(&item);
+    // StampItemSerial gives only gold and potions an identity: this item would go out with serial and
+    // checksum 0, which the client refuses and the item lists cannot follow (mend).
+    StampGivenItem(&item);
     return SendItemToPlayer(player, &item);
 }
 

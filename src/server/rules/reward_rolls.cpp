@@ -204,6 +204,9 @@ int DropEventItemOnKill(smUNIT* monster) {
     ItemHolder holder;
     std::memset(&holder, 0, sizeof holder);
     MakeItemFromDefinition(&holder.item, def, 0);
+    // The definition's roll leaves an event item without identity: picked up so, the client would
+    // refuse it and no list would follow it (mend).
+    StampGivenItem(&holder.item);
     holder.state = 1;
     GroundItemSlot* slot =
         AddGroundItem(monster->serverArea, &holder, monster->pX >> 8, monster->pY >> 8, monster->pZ >> 8, 1);

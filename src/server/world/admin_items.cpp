@@ -68,6 +68,9 @@ int DropDefinedItem(uint32_t code, ServerArea* area, int x, int y, int z, int po
     // A potion maximum of 0 or below gives one potion rather than a division by zero.
     if ((holder.item.code >> 16) == POTION_KIND)
         holder.item.count = (potionMax > 0 ? rand() % potionMax : 0) + 1;
+    // The definition's roll gives only gold and potions an identity; picked up without one, the
+    // item would be refused by the client and followed by no list (mend).
+    StampGivenItem(&holder.item);
     if (GroundItemSlot* slot = AddGroundItem(area, &holder, x >> 8, y >> 8, z >> 8, 1))
         slot->appearTime += GROUND_ITEM_SHOW_DELAY_MS;
     return 1;
