@@ -24,6 +24,13 @@ constexpr ArenaRoom ArenaRooms[] = {
     {21538, 22527, 6079, 7057},
 };
 
+constexpr ArenaRoomCentre ArenaRoomCentres[] = {
+    {19485, 1154, 2615}, {21255, 1154, 2615}, {22948, 1154, 2615}, {24674, 1154, 2615},
+    {21012, 1621, 4773}, {23077, 1621, 4742}, {22018, 1638, 6569},
+};
+static_assert(sizeof ArenaRoomCentres / sizeof ArenaRoomCentres[0] ==
+              sizeof ArenaRooms / sizeof ArenaRooms[0]);
+
 } // namespace
 
 int IsInEventArena(int x, int y, int z, int box) {
@@ -42,6 +49,13 @@ int GetArenaRoom(int x, int y, int z) {
         if (wx > r.xMin && wx < r.xMax && wz > r.zMin && wz < r.zMax) return i;
     }
     return -1;
+}
+
+bool GetArenaRoomCentre(int room, ArenaRoomCentre* centre) {
+    if (room < 0 || room >= static_cast<int>(sizeof ArenaRoomCentres / sizeof ArenaRoomCentres[0]))
+        return false;
+    *centre = ArenaRoomCentres[room];
+    return true;
 }
 
 bool IsInGrandFuryArena(int32_t x, int32_t z) {

@@ -12,6 +12,11 @@ int IsInEventArena(int x, int y, int z, int box);
 // The room (0..6) of the castle's event arena at a position (1/256 units), -1 outside box 80 or
 // in none of the rooms.
 int GetArenaRoom(int x, int y, int z);
+// The centre of a room of the arena stage (whole units); false for an index outside 0..6.
+struct ArenaRoomCentre {
+    int x, y, z;
+};
+bool GetArenaRoomCentre(int room, ArenaRoomCentre* centre);
 // 1 when a position (1/256 units) lies in the timed boss event's arena: x from -1050880 to
 // -806656 and z from -11170304 to -10928128, bounds included. Client and server both ask it: the
 // client draws the event's bars there, the server counts who takes part in the fight.

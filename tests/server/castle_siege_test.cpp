@@ -213,6 +213,15 @@ TEST_F(CastleSiegeTest, TheSoldierPoints) {
     }
 }
 
+TEST_F(CastleSiegeTest, EachTowerKindStandsAsItsOwnUnit) {
+    const struct {
+        int kind;
+        int32_t code;
+    } cases[] = {{1, 0x5022}, {2, 0x5021}, {3, 0x5020}, {0, 0x5023}, {4, 0x5023}, {-1, 0x5023}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CastleTowerCode(c.kind), c.code) << c.kind;
+}
+
 TEST_F(CastleSiegeTest, ASiegeWhoseGateNeverFallsEndsByTimeAndTheOwnerKeepsTheCastle) {
     Client c;
     rsPLAYINFO* p = CastlePlayer(&c, 11, ATTACKER);
@@ -221,8 +230,17 @@ TEST_F(CastleSiegeTest, ASiegeWhoseGateNeverFallsEndsByTimeAndTheOwnerKeepsTheCa
     StartCastleSiege();
     smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
     crystal->smCharInfo.life = 10; // towers stand: the crystal is healed
+    for (smUNIT* u : Units()) {
+        u->lastActivityTime = 0;
+        u->activityValue = 0;
+    }
     StepToScan();
     EXPECT_EQ(crystal->smCharInfo.life, UNIT_LIFE);
+    // The scan keeps every living unit of the field awake.
+    for (smUNIT* u : Units()) {
+        EXPECT_EQ(u->lastActivityTime, dwServerTick) << u->smCharInfo.szName;
+        EXPECT_EQ(u->activityValue, 256) << u->smCharInfo.szName;
+    }
     EXPECT_EQ(CastleSiege.gateDown, 0);
     EXPECT_EQ(CastleSiege.towerCounts[0] + CastleSiege.towerCounts[1] + CastleSiege.towerCounts[2] +
                   CastleSiege.towerCounts[3],
@@ -302,6 +320,27 @@ TEST_F(CastleSiegeTest, TheCrystalFallsAndTheLeadingClanTakesTheCastle) {
     StepToScan();
     EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
     EXPECT_EQ(CastleSiege.ownerClan, NormalizeClanCode(ATTACKER + 1));
+}
+
+TEST_F(CastleSiegeTest, ASiegeThatRunsOutAfterTheGateFellKeepsItsLastScores) {
+    CastleSiege.ownerClan = OWNER;
+    StartCastleSiege();
+    Kill(CASTLE_UNIT_GATE);
+    KillTowers();
+    StepToScan();
+    smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+    auto* table = static_cast<SiegeScoreEntry*>(crystal->siegeScores);
+    ASSERT_NE(table, nullptr);
+    table[0] = {ATTACKER, 500, 5};
+    crystal->smCharInfo.life = 10;
+    dwServerTick += SIEGE_LENGTH_MS;
+    StepToScan();
+    EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
+    EXPECT_EQ(crystal->smCharInfo.life, UNIT_LIFE);
+    EXPECT_EQ(CastleSiege.ownerClan, OWNER);
+    // The scan that ended the siege still took the damage dealt since the one before.
+    EXPECT_EQ(Int(Bytes(CastleSiege.scoreMessage) + 56), ATTACKER);
+    EXPECT_EQ(Int(Bytes(CastleSiege.scoreMessage) + 40), 500);
 }
 
 TEST_F(CastleSiegeTest, TheScoreMessageRanksTheAttackersAndLeavesTheOwnerOut) {

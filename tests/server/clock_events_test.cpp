@@ -3,9 +3,11 @@
 // daily boss pass.
 #include "gamedata/item_definitions.h"
 #include "gamedata/server_settings.h"
+#include "gamedata/unit_info.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/log/server_logs.h"
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
 #include "server/rules/castle_siege.h"
@@ -13,10 +15,14 @@
 #include "server/world/clock_events.h"
 #include "server/world/server_world.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
+
+#include "win32_time.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -397,6 +403,51 @@ TEST_F(BossPassTest, OncePerTenMinutesAndOncePerBossMinute) {
     At(MON, 3, 22);
     At(MON, 3, 20);
     EXPECT_EQ(Asked().size(), 1u);
+}
+
+TEST_F(BossPassTest, EachAnswerOfTheWaveIsLoggedAsItsEvent) {
+    testing_support::ScopedGameDir game;
+    testing_support::ScopedManualClock clock{0};
+    std::tm day = {};
+    day.tm_year = 2024 - 1900;
+    day.tm_mon = 2;
+    day.tm_mday = 5;
+    day.tm_hour = 7;
+    day.tm_isdst = -1;
+    plat::ClockSetEpoch(std::mktime(&day));
+    ASSERT_EQ(MakeServerLogFolders(), 1);
+    smUNITINFO boss = {};
+    std::strcpy(boss.szName, "Warden");
+    boss.monsterCode = 0x18B0; // a boss the log names
+    areas[1].spawnSet.bosses[0].boss = &boss;
+    const struct {
+        int answer;
+        const char* line; // "" : nothing logged
+    } cases[] = {
+        {0, "Boss[Warden] Appear. \r\n"},
+        {-1, "Boss[Warden] Appear Fail. Boss Info Is Invalid  \r\n"},
+        {-2, "Boss[Warden] Appear Fail. Already Appeared \r\n"},
+        {-3, "Boss[Warden] Appear Fail.\r\n"},
+        {-4, ""},
+        {1, ""},
+    };
+    const char* file = "LogFile/(BossMonster)3-5-2024.log";
+    dwServerTick = 1000000;
+    for (const auto& c : cases) {
+        const std::string before = game.dir().exists(file) ? game.dir().read(file) : std::string();
+        BossAnswer = c.answer;
+        dwServerTick += 3600 * 1000;
+        At(MON, 3, 19);
+        At(MON, 3, 20);
+        EXPECT_EQ(Asked(), std::vector<int>{0}) << c.answer;
+        const std::string after = game.dir().exists(file) ? game.dir().read(file) : std::string();
+        const std::string added = after.substr(before.size());
+        if (*c.line)
+            EXPECT_NE(added.find(c.line), std::string::npos) << c.answer << ": " << added;
+        else
+            EXPECT_EQ(added, "") << c.answer;
+    }
+    areas[1].spawnSet.bosses[0].boss = nullptr;
 }
 
 } // namespace

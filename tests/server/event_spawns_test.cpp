@@ -2,6 +2,7 @@
 // linked server's requests and the marks of event monsters, on a running test server.
 #include "event_fixture.h"
 
+#include "base/random_range.h"
 #include "gamedata/motion_states.h"
 #include "net/message_codes.h"
 #include "server/players/server_messages.h"
@@ -69,13 +70,18 @@ TEST_F(EventSpawnsTest, BossPointsBelongToTheirBossAndField) {
     bool seen[2] = {};
     for (unsigned seed = 1; seed <= 20; ++seed) {
         win_srand(seed);
+        const bool high = RandomRange(1, 100) > 50; // the first point for a roll above 50
+        win_srand(seed);
         ASSERT_EQ(GetBossSpawnPoint(f49, twoPoints, &point), 1);
-        if (point.x == -26272 && point.z == 7584)
+        if (point.x == -26272 && point.z == 7584) {
             seen[0] = true;
-        else if (point.x == -19644 && point.z == 7413)
+            EXPECT_TRUE(high) << seed;
+        } else if (point.x == -19644 && point.z == 7413) {
             seen[1] = true;
-        else
+            EXPECT_FALSE(high) << seed;
+        } else {
             ADD_FAILURE() << point.x << ", " << point.z;
+        }
     }
     EXPECT_TRUE(seen[0] && seen[1]);
 }

@@ -2,6 +2,7 @@
 #include "base/file_replace.h"
 #include "base/string_utils.h"
 #include "net/message_codes.h"
+#include "protocol/event_messages.h"
 #include "server/players/server_messages.h"
 #include "server/record/gift_files.h"
 #include "server/record/record_paths.h"
@@ -283,6 +284,57 @@ TEST_F(GiftItemsTest, AGiftIsGivenOnlyOnceItsRemovalIsWritten) {
     }
 }
 
+// The timed gifts of a new character by stage and class, as the player's upkeep gives them: the
+// item named by the first-item hint, the next stage a minute on.
+TEST_F(GiftItemsTest, TimedGiftsGoByStageAndClass) {
+    const uint32_t codes[] = {0x01060100, 0x01080100, 0x01040100, 0x010A0100, 0x01090100, 0x010B0100,
+                              0x01070100, 0x01010100, 0x01030100, 0x02050100, 0x02010100, 0x08020100};
+    for (const uint32_t code : codes) {
+        sDEF_ITEMINFO& def = ItemDefs[nItemDefs++];
+        def = sDEF_ITEMINFO{};
+        def.item.code = code;
+        std::snprintf(def.item.name, sizeof def.item.name, "Gift %08X", code);
+    }
+    constexpr uint32_t RANDOM = 0; // one of 0x01070100, 0x01010100, 0x01030100 by rand() mod 3
+    const struct {
+        int stage, cls;
+        uint32_t plain, twin; // GiveTimedGift, GiveTimedGiftB
+    } cases[] = {
+        {1, 3, 0x01060100, 0x01060100}, {1, 5, 0x01080100, 0x01080100}, {1, 7, 0x01040100, 0x01040100},
+        {1, 8, 0x01040100, 0x01040100}, {1, 9, 0x010A0100, RANDOM},     {1, 10, 0x01090100, 0x010A0100},
+        {1, 11, 0x010B0100, RANDOM},    {1, 1, RANDOM, RANDOM},         {1, 2, RANDOM, RANDOM},
+        {2, 7, 0x02050100, 0x02050100}, {2, 8, 0x02050100, 0x02050100}, {2, 3, 0x02010100, 0x02010100},
+        {3, 7, 0x08020100, 0x08020100}, {5, 1, 0x08020100, 0x08020100},
+    };
+    const uint32_t randomCodes[3] = {0x01070100, 0x01010100, 0x01030100};
+    for (const auto& c : cases)
+        for (const bool twin : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "stage " << c.stage << " class " << c.cls << " twin " << twin);
+            player->nGiftStage = c.stage;
+            player->CharInfo.classCode = c.cls;
+            uint32_t expected = twin ? c.twin : c.plain;
+            Drain(cl);
+            const unsigned seed = 5u + static_cast<unsigned>(c.cls);
+            win_srand(seed);
+            if (expected == RANDOM) expected = randomCodes[win_rand() % 3];
+            win_srand(seed);
+            ASSERT_EQ(twin ? GiveTimedGiftB(player) : GiveTimedGift(player), 1);
+            const std::vector<Message> got = Drain(cl);
+            ASSERT_EQ(CountCode(got, MSG_GUIDE_PAGE), 1);
+            for (const Message& m : got)
+                if (static_cast<uint32_t>(GiftWordAt(m, 4)) == MSG_GUIDE_PAGE)
+                    EXPECT_EQ(static_cast<uint32_t>(GiftWordAt(m, 12)), expected);
+            EXPECT_EQ(player->nGiftStage, c.stage + 1);
+            EXPECT_EQ(player->dwGiftTime, dwServerTick + TIMED_GIFT_GAP_MS);
+        }
+    // Past the fifth stage nothing more comes and the stage stays.
+    player->nGiftStage = 6;
+    Drain(cl);
+    EXPECT_EQ(GiveTimedGift(player), 1);
+    EXPECT_EQ(CountCode(Drain(cl), MSG_GUIDE_PAGE), 0);
+    EXPECT_EQ(player->nGiftStage, 6);
+}
+
 TEST_F(GiftItemsTest, TheHeldListKeepsSixtyThreeAndReplacesTheSmallestIndex) {
     for (int i = 0; i < HELD_ITEMS_LISTED; ++i)
         AddHeldItem(player, 0x01010100 + 0x10 + i, i, i);
@@ -294,6 +346,20 @@ TEST_F(GiftItemsTest, TheHeldListKeepsSixtyThreeAndReplacesTheSmallestIndex) {
     EXPECT_EQ(player->HeldItems[1].code, 0x01010111);
     AddHeldItem(player, 0x01010105, 9, 9);
     EXPECT_EQ(player->HeldItems[1].code, 0x01010111) << "a listed item is not added twice";
+}
+
+TEST_F(GiftItemsTest, TheHeldListAsksForASaveOnceItHoldsMoreThanSixteen) {
+    const auto add = [&](int32_t code) {
+        Drain(cl);
+        EXPECT_EQ(AddHeldItemAndSave(player, code, 1, 2), 1);
+        return CountCode(Drain(cl), MSG_SAVE_NOW);
+    };
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(add(0x01010100 + i), 0) << i + 1 << " listed";
+    EXPECT_EQ(add(0x01010100 + 16), 1) << "the seventeenth";
+    EXPECT_EQ(add(0x01010100 + 16), 0) << "already listed: nothing appended";
+    EXPECT_EQ(add(0x04010100), 0) << "a potion is not listed";
+    EXPECT_EQ(add(0x01010100 + 17), 1);
 }
 
 class ItemOfferTest : public GiftItemsTest {

@@ -13,6 +13,7 @@
 #include "world/world_events.h"
 
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -315,19 +316,24 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
     sword = sITEM{};
     sword.inUse = 1;
     std::snprintf(sword.info.name, sizeof(sword.info.name), "Aged Blade");
+    // The item's own four colour words (offsets 232..238) are c0..c3; the hand holds them in the
+    // tables' (A, B, C, D) order, A = c2, B = c1, C = c0, D = c3.
     const struct {
         int kind, level;
-        int r, g, b, special, glowKind;
+        int16_t words[4];
+        int r, g, b, special, glowKind, index;
     } cases[] = {
-        {2, 21, 240, 240, 240, 1, 9},
-        {2, 7, 0, 50, 140, 0, 9},
-        {1, 8, 13, 0, 8, 0, 9},
-        {1, 3, 0, 0, 0, 0, 0},
+        {2, 21, {}, 240, 240, 240, 1, 9, 5},
+        {2, 7, {}, 0, 50, 140, 0, 9, 0},
+        {1, 8, {}, 13, 0, 8, 0, 9, 7},
+        {1, 3, {}, 0, 0, 0, 0, 0, 0},
+        {0, 0, {5, 0, 13, 0}, 13, 0, 5, 0, 0, 9}, // the item's words name mixing row 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         sword.info.specialKind = c.kind;
         sword.info.agingLevel = int16_t(c.level);
+        std::memcpy(sword.info.glowColour, c.words, sizeof c.words);
         player.ready = 1;
         player.smCharInfo.kind = UNIT_KIND_PLAYER;
         EXPECT_EQ(SetEquipModel(kSword, 2, 1), 1);
@@ -336,6 +342,7 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
         EXPECT_EQ(player.leftHand.glow[2], c.b);
         EXPECT_EQ(player.leftHand.extra[0], c.special);
         EXPECT_EQ(player.leftHand.glow[4], c.glowKind);
+        EXPECT_EQ(player.leftHand.glowIndex, c.index);
     }
 }
 

@@ -48,4 +48,22 @@ TEST(EventArenaAreasTest, RoomsAreFoundInIndexOrderInsideTheFirstBox) {
     EXPECT_EQ(GetArenaRoom(19485 * FINE_UNIT, 1000, 2615 * FINE_UNIT), -1) << "below the box's floor";
 }
 
+TEST(EventArenaAreasTest, EachRoomsCentreLiesInThatRoom) {
+    const ArenaRoomCentre expected[] = {
+        {19485, 1154, 2615}, {21255, 1154, 2615}, {22948, 1154, 2615}, {24674, 1154, 2615},
+        {21012, 1621, 4773}, {23077, 1621, 4742}, {22018, 1638, 6569},
+    };
+    for (int room = 0; room < 7; ++room) {
+        ArenaRoomCentre c = {};
+        ASSERT_TRUE(GetArenaRoomCentre(room, &c));
+        EXPECT_EQ(c.x, expected[room].x) << room;
+        EXPECT_EQ(c.y, expected[room].y) << room;
+        EXPECT_EQ(c.z, expected[room].z) << room;
+        EXPECT_EQ(GetArenaRoom(c.x * FINE_UNIT, c.y, c.z * FINE_UNIT), room);
+    }
+    ArenaRoomCentre c = {};
+    EXPECT_FALSE(GetArenaRoomCentre(-1, &c));
+    EXPECT_FALSE(GetArenaRoomCentre(7, &c));
+}
+
 } // namespace

@@ -546,10 +546,8 @@ void ScanRunningSiege(ServerArea* area) {
         s.crystalUnit = 0;
         return;
     }
-    if (Passed(s.endTime)) {
-        EndCastleSiege(1);
-        return;
-    }
+    // At time-out the crystal stands; the scan goes on so that the last scores are in the message.
+    if (Passed(s.endTime)) EndCastleSiege(1);
     s.crystalUnit = static_cast<int32_t>(crystal - ServerUnits) + 1;
     if (towersAlive) {
         crystal->smCharInfo.life = crystal->smCharInfo.lifeMax;
