@@ -65,9 +65,10 @@ int DropDefinedItem(uint32_t code, ServerArea* area, int x, int y, int z, int po
     std::memset(&holder, 0, sizeof holder);
     MakeItemFromDefinition(&holder.item, def, 0);
     holder.state = 1;
-    // A potion maximum of 0 or below gives one potion rather than a division by zero.
+    // The rules' own 15-bit sequence, as every roll of the server. A potion maximum of 0 or below
+    // gives one potion rather than a division by zero.
     if ((holder.item.code >> 16) == POTION_KIND)
-        holder.item.count = (potionMax > 0 ? rand() % potionMax : 0) + 1;
+        holder.item.count = (potionMax > 0 ? win_rand() % potionMax : 0) + 1;
     if (GroundItemSlot* slot = AddGroundItem(area, &holder, x >> 8, y >> 8, z >> 8, 1))
         slot->appearTime += GROUND_ITEM_SHOW_DELAY_MS;
     return 1;
