@@ -299,6 +299,8 @@ int PickUpItem(int x, int y, int mode) {
         if (OnBelt(item)) s.hoveredBelt = item.equipPos - BELT_FIRST_POS + 1;
         GuidePet::Say("*InvenTory_Item", 0);
         ItemInfoWindow::ShowItemTooltip(&item, 0, 0);
+        // The bag is drawn anchored to the bottom edge, and so is its items' box.
+        ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_BOTTOM;
         return 1;
     }
     if (mode == 2) {

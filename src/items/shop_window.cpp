@@ -10,6 +10,7 @@
 #include "base/logger.h"
 #include "clan/castle_tax.h"
 #include "gamedata/unit_info.h"
+#include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/item_flow.h"
 #include "items/inventory.h"
@@ -23,6 +24,7 @@
 #include "net/server_links.h"
 #include "sound/game_sound.h"
 #include "world/item_serial.h"
+#include "world/warp_links.h"
 #include "world/world_services.h"
 
 #include <climits>
@@ -242,8 +244,21 @@ int OnShopBuyReply(sITEM* item, int count) {
         SaveGame();
         return 1;
     }
-    // What could not be placed is given back, without the tax.
-    AddMoney(static_cast<int>(cost));
+    // Mend: giving back the price without its tax and letting the item go left both the gold and
+    // the bag apart from the server's copy, which kept the price with the tax and holds the item as
+    // his: the next save lost the item and showed gold he does not have. The price stays paid and
+    // the item is his, in the hand, or thrown to the ground through the server when the hand is
+    // taken, as a delivered item is.
+    if (!HeldItem.inUse) {
+        HeldItem = *item;
+        HeldItem.inUse = 1;
+        MouseCursorKind = 0; // the held item is drawn in the pointer's place
+    } else {
+        ThrowMouseItem(item);
+    }
+    SaveGame();
+    ShopSelectedItem = 0;
+    ShopHoverItem = 0;
     return 0;
 }
 
@@ -370,6 +385,8 @@ int ShopWindow::Main() {
             ShopHoverPrice = item.info.price;
             ShopHoverItem = i + 1;
             ItemInfoWindow::ShowItemTooltip(&item, 1, 0);
+            // The shop is drawn where its layout puts it, not anchored to the bottom edge.
+            ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;
         }
     }
     return 1;

@@ -85,7 +85,8 @@ int ShowShopPage(int start, int list);
 int PlaceShopItem(sITEM* item);
 // Checks a purchase of count items and sends it: 1 sent.
 int BuyShopItem(sITEM* item, int count);
-// The server's echo of a purchase: 1 when the item went into the inventory.
+// The server's echo of a purchase: 1 when the item went into the inventory; 0 when it was not
+// paid, or went to the hand or the ground for want of room (paid all the same, as the server took it).
 int OnShopBuyReply(sITEM* item, int count);
 // Checks a sale of count of the item and sends it; the item leaves the inventory once the
 // request went out. 1 sold.

@@ -150,8 +150,7 @@ int InitStartField() {
     }
     MainPipeline.colourOffsetR = MainPipeline.colourOffsetG = MainPipeline.colourOffsetB = 0;
     MainPipeline.colourOffsetA = 0;
-    SetMiniMapStage(0, PlayStagePair.field[0], PlayStagePair.stage[0]);
-    return PlayStagePair.stage[0] ? 1 : 0;
+    return SetMiniMapStage(0, PlayStagePair.field[0], PlayStagePair.stage[0]);
 }
 
 int InitGamePlay() {

@@ -185,12 +185,14 @@ void DrawPlayerWithTint(smUNIT& player) {
     PutRenderColour(saved);
 }
 
-// A link skill (events 90 and 92) hangs its target on the caster's target bone.
-void MarkLinkTarget(smUNIT* caster, smUNIT* target, bool classGate) {
+// A link skill (events 90 and 92) hangs its target on the caster's target bone. Another unit's
+// link never takes a player; the player's own link takes any target whose class is 0 to 10.
+void MarkLinkTarget(smUNIT* caster, smUNIT* target, bool ownLink) {
     const int event = EventCodeOf(caster->motionEvent);
-    if ((event == 90 || event == 92) && target->smCharInfo.kind != UNIT_KIND_PLAYER &&
-        (!classGate || (target->smCharInfo.classCode >= 0 && target->smCharInfo.classCode <= 10)))
-        target->linkSource = caster;
+    if (event != 90 && event != 92) return;
+    const bool takes = ownLink ? target->smCharInfo.classCode >= 0 && target->smCharInfo.classCode <= 10
+                               : target->smCharInfo.kind != UNIT_KIND_PLAYER;
+    if (takes) target->linkSource = caster;
 }
 
 // The items whose word (the low half of the code) lies in this range hide the player without
@@ -255,8 +257,8 @@ void CollectGlares(smSTAGE& stage, int x, int y, int z) {
 
 // One batch of camera-facing glare quads with one image; they light the scene but never hide
 // what lies behind them.
-void DrawGlareList(const sWORLD_GLARE_LIST& list, int material, int width, int x, int y, int z, int ax,
-                   int ay, int az) {
+void DrawGlareList(const sWORLD_GLARE_LIST& list, int material, int width, float depthBias, int x, int y,
+                   int z, int ax, int ay, int az) {
     if (material < 0 || !ImageMaterials || list.count == 0) return;
     smPIPELINE& p = MainPipeline;
     p.SetMaterials(ImageMaterials);
@@ -271,6 +273,10 @@ void DrawGlareList(const sWORLD_GLARE_LIST& list, int material, int width, int x
     p.SetClipMask(PIPE_CLIP_LEFT | PIPE_CLIP_RIGHT | PIPE_CLIP_TOP | PIPE_CLIP_BOTTOM);
     p.ClipAndSort();
     p.ShadeVertices(0);
+    // The big near glares are pulled slightly towards the camera so the lamp that carries one does
+    // not cut it.
+    for (int i = 0; i < p.vertexCount; ++i)
+        if (p.vertices[i].clipFlags & PIPE_VERTEX_USED) p.vertices[i].sz -= depthBias;
     if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     p.Flush();
     if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -508,11 +514,13 @@ int DrawCharTranslucentPasses() {
                 if (&unit == lpHoverChar) SetHoverOutline(unit, c.x, c.y, c.z);
                 const bool invisible = unit.invisibleSteps[0] > 0 || unit.invisibleSteps[1] > 0;
                 int alpha = invisible ? -160 : unit.translucency;
-                if (unit.appearanceFade && unit.appearanceFade < unit.translucency)
-                    alpha = unit.appearanceFade;
-                const bool ownAlpha = unit.motion && unit.motion->stateCode >= MOTION_ATTACK &&
-                                      (unit.smCharInfo.monsterCode == 4528 || unit.invisibleSteps[0] > 0);
-                if (ownAlpha) alpha = unit.translucency;
+                if (unit.appearanceFade && unit.appearanceFade < unit.translucency) {
+                    // The fade gives way to the unit's own value only here: an invisible unit
+                    // that attacks without a fade keeps the -160 of its invisibility.
+                    const bool ownAlpha = unit.motion && unit.motion->stateCode >= MOTION_ATTACK &&
+                                          (unit.smCharInfo.monsterCode == 4528 || unit.invisibleSteps[0] > 0);
+                    alpha = ownAlpha ? unit.translucency : unit.appearanceFade;
+                }
                 DrawTranslucent(unit, alpha, invisible && unit.invisibleKind);
                 ClearOutline();
                 drawn = true;
@@ -547,8 +555,8 @@ int DrawCharGlows(int x, int y, int z, int ax, int ay, int az) {
     if (player) player->DrawWeaponGlow();
     DrawGlowSprites(x, y, z, ax, ay, az);
     // The glare images are interface images registered at game start.
-    DrawGlareList(FarGlares, PlayImages.glare[1], 40, x, y, z, ax, ay, az);
-    DrawGlareList(NearGlares, PlayImages.glare[0], 160, x, y, z, ax, ay, az);
+    DrawGlareList(FarGlares, PlayImages.glare[1], 40, 0.0f, x, y, z, ax, ay, az);
+    DrawGlareList(NearGlares, PlayImages.glare[0], 160, 0.001f, x, y, z, ax, ay, az);
     DrawRainOverlay(ax);
     return player && player->bodyModel ? 1 : 0;
 }

@@ -191,6 +191,23 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
     EXPECT_STREQ(player.smCharInfo.szName, "Player");
     EXPECT_EQ(player.smCharInfo.kind, UNIT_KIND_PLAYER);
     EXPECT_EQ(player.smCharInfo.life, 1000);
+    const smUNITINFO& info = player.smCharInfo;
+    const struct {
+        const char* what;
+        int value, expected;
+    } defaults[] = {
+        {"level", info.level, 1},
+        {"attack low", info.attackMin, 5},
+        {"attack high", info.attackMax, 10},
+        {"shadow class (the value at 172)", info.appearanceMode, 1},
+        {"the value at 212", info.attackRating, 100},
+        {"the value at 320", info.nextLevelExp, 1000},
+        {"life of", info.lifeMax, 1000},
+        {"run flag", player.runFlag, 1},
+        {"forced attack", bForceAttack, 0},
+    };
+    for (const auto& d : defaults)
+        EXPECT_EQ(d.value, d.expected) << d.what;
     EXPECT_EQ(dwAutoSaveTime, GameClock + 600000);
     EXPECT_EQ(dwSaveSentTime, 0u);
     ResetSky();

@@ -73,9 +73,9 @@ TEST_F(ItemInfoWindowTest, TheClassOfAMaskIsThatOfTheLastJobSharingABit) {
 TEST_F(ItemInfoWindowTest, EachStepTheHeldItemFollowsThePointer) {
     testing_support::ScopedValue<int> mouseX{MousePosX, 400}, mouseY{MousePosY, 300};
     HeldItem = Make(AXE, 5); // 44 x 88
-    ItemInfoWindow::itemBoxShown = ItemInfoWindow::socketViewShown = 1;
+    ItemInfoWindow::tooltipMode = ItemInfoWindow::socketViewShown = 1;
     ItemInfoWindow::Main();
-    EXPECT_EQ(ItemInfoWindow::itemBoxShown, 0);
+    EXPECT_EQ(ItemInfoWindow::tooltipMode, 0);
     EXPECT_EQ(ItemInfoWindow::socketViewShown, 0);
     EXPECT_EQ(HeldItem.x, 400 - 22);
     EXPECT_EQ(HeldItem.y, 300 - 44);

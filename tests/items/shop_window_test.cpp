@@ -356,17 +356,20 @@ TEST_F(ShopWindowTest, APurchaseIsCheckedBeforeItIsAsked) {
     }
 }
 
-TEST_F(ShopWindowTest, ThePurchaseEchoPaysWithTaxOrGivesBackWithoutIt) {
+// Mend: an echo the bag has no room for is paid as the server took it, with the tax, and the item
+// goes to the hand instead of being let go with the price given back without its tax.
+TEST_F(ShopWindowTest, ThePurchaseEchoPaysWithTaxAndKeepsTheItem) {
     CastleTax::percent = 10;
     struct Case {
         const char* name;
         bool fullBag;
         int money, added, moneyAfter;
         int message;
+        bool inHand;
     } cases[] = {
-        {"placed", false, 10000, 1, 10000 - 2200, -1},
-        {"no room: the price without the tax comes back", true, 10000, 0, 10000 - 200, 0},
-        {"the echo can no longer be paid", false, 2199, 0, 2199, 3},
+        {"placed", false, 10000, 1, 10000 - 2200, -1, false},
+        {"no room: paid, and held in the hand", true, 10000, 0, 10000 - 2200, 0, true},
+        {"the echo can no longer be paid", false, 2199, 0, 2199, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,12 +379,14 @@ TEST_F(ShopWindowTest, ThePurchaseEchoPaysWithTaxOrGivesBackWithoutIt) {
         const int before = InUse(InventoryWindow::page1);
         player.money = c.money;
         ShopPurchasePending = 1;
+        HeldItem = {};
         sITEM rune = ShopRune(1000);
         EXPECT_EQ(OnShopBuyReply(&rune, 2), c.added);
         EXPECT_EQ(ShopPurchasePending, 0);
         EXPECT_EQ(player.money, c.moneyAfter);
         EXPECT_EQ(InUse(InventoryWindow::page1), before + c.added);
         EXPECT_EQ(OpenMessage(), c.message);
+        EXPECT_EQ(HeldItem.inUse && HeldItem.info.code == rune.info.code, c.inHand);
     }
 }
 

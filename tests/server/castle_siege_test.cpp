@@ -97,6 +97,16 @@ class CastleSiegeTest : public ServerTest {
             UpdateCastleSiege();
         while (CastleSiege.stepCounter % 32 != 0);
     }
+    // A siege of the owner clan whose gate and towers fell before the scan: the crystal, which
+    // then holds the score table.
+    smUNIT* CrystalAfterTheWallsFell() {
+        CastleSiege.ownerClan = OWNER;
+        StartCastleSiege();
+        Kill(CASTLE_UNIT_GATE);
+        KillTowers();
+        StepToScan();
+        return UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+    }
     template <class T> static const uint8_t* Bytes(const T& message) {
         return reinterpret_cast<const uint8_t*>(&message);
     }
@@ -295,12 +305,7 @@ TEST_F(CastleSiegeTest, TheCrystalFallsAndTheLeadingClanTakesTheCastle) {
     Client c;
     rsPLAYINFO* p = CastlePlayer(&c, 12, ATTACKER);
     ASSERT_NE(p, nullptr);
-    CastleSiege.ownerClan = OWNER;
-    StartCastleSiege();
-    Kill(CASTLE_UNIT_GATE);
-    KillTowers();
-    StepToScan();
-    smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+    smUNIT* crystal = CrystalAfterTheWallsFell();
     auto* table = static_cast<SiegeScoreEntry*>(crystal->siegeScores);
     ASSERT_NE(table, nullptr);
     table[0] = {OWNER, 90000, 9};
@@ -323,12 +328,7 @@ TEST_F(CastleSiegeTest, TheCrystalFallsAndTheLeadingClanTakesTheCastle) {
 }
 
 TEST_F(CastleSiegeTest, ASiegeThatRunsOutAfterTheGateFellKeepsItsLastScores) {
-    CastleSiege.ownerClan = OWNER;
-    StartCastleSiege();
-    Kill(CASTLE_UNIT_GATE);
-    KillTowers();
-    StepToScan();
-    smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+    smUNIT* crystal = CrystalAfterTheWallsFell();
     auto* table = static_cast<SiegeScoreEntry*>(crystal->siegeScores);
     ASSERT_NE(table, nullptr);
     table[0] = {ATTACKER, 500, 5};

@@ -182,17 +182,40 @@ TEST_F(GiftFilesTest, TheMoneyGiftMovesTheNextLevelOn) {
     EXPECT_EQ(record->info.nextGiftLevel, 45);
 }
 
+// A stored item leaves with a checksum that holds for its cleared block: a potion restamped, a
+// weapon under its own serial.
 TEST_F(GiftFilesTest, ResetItemTimedFieldsClearsTheSocketsAndStamps) {
-    sITEMINFO item = {};
-    item.code = 0x04010100; // a kind the stamp renews
-    item.socketState[0] = 3;
-    item.socketStone[1] = 9;
-    item.socketExtra[1][2] = 4;
-    ResetItemTimedFields(&item);
-    EXPECT_EQ(item.socketState[0], 0);
-    EXPECT_EQ(item.socketStone[1], 0u);
-    EXPECT_EQ(item.socketExtra[1][2], 0);
-    EXPECT_TRUE(VerifyItemChecksum(&item));
+    for (const uint32_t code : {0x04010100u, 0x01010100u}) {
+        sITEMINFO item = {};
+        item.code = code;
+        item.serial = 5;
+        item.checksum = GetItemChecksum(&item, item.serial);
+        item.socketState[0] = 3;
+        item.socketStone[1] = 9;
+        item.socketExtra[1][2] = 4;
+        ResetItemTimedFields(&item);
+        EXPECT_EQ(item.socketState[0], 0) << std::hex << code;
+        EXPECT_EQ(item.socketStone[1], 0u) << std::hex << code;
+        EXPECT_EQ(item.socketExtra[1][2], 0) << std::hex << code;
+        EXPECT_NE(item.serial, 0) << std::hex << code;
+        EXPECT_TRUE(VerifyItemChecksum(&item)) << std::hex << code;
+    }
+}
+
+// A key of sixteen characters is kept whole: it is what the player types to claim the gift, and
+// it goes back to the file whole.
+TEST_F(GiftFilesTest, AKeyOfSixteenCharactersIsKeptWhole) {
+    game.dir().write(GiftFile("aria01"), "* MONEY 100 \"text\" 0 ABCDEFGHIJKLMNOP\n");
+    ASSERT_EQ(rsLoadGiftList(player.get()), 1);
+    const sGIFT_ENTRY& e = List().entries[0];
+    EXPECT_EQ(std::string(e.key, sizeof e.key), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(e.keyHash, GetNameHash("ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(e.code, GIFT_CODE_MONEY);
+    ASSERT_EQ(rsSaveGiftList(player.get()), 1);
+    EXPECT_EQ(game.dir().read(GiftFile("aria01")),
+              "*\t\tMONEY\t\t100\t\t\"text\"\t0\tABCDEFGHIJKLMNOP\r\r\n");
+    ASSERT_EQ(rsLoadGiftList(player.get()), 1);
+    EXPECT_EQ(List().entries[0].keyHash, GetNameHash("ABCDEFGHIJKLMNOP"));
 }
 
 } // namespace

@@ -103,6 +103,8 @@ TEST_F(ItemGrantTest, AValueCouponIsPriced) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].code, VALUE_COUPON_CODE);
     EXPECT_EQ(got[0].price, 900);
+    EXPECT_NE(got[0].serial, 0) << "stamped with its own identity";
+    EXPECT_TRUE(VerifyItemChecksum(&got[0]));
 }
 
 TEST_F(ItemGrantTest, GoldCarriesACheckOverTheGoldGranted) {
@@ -193,7 +195,10 @@ TEST_F(ItemGrantTest, GiftTablesWithoutTriesOrWeightGiveNothing) {
         t.totalWeight = c.weight;
         t.entries[0] = {c.code, c.weight, 0, 0};
         EXPECT_EQ(GiveRandomGiftItem(player, c.kind), c.answer) << c.what;
-        EXPECT_EQ(Deliveries().size(), c.given) << c.what;
+        const std::vector<sITEMINFO> got = Deliveries();
+        EXPECT_EQ(got.size(), c.given) << c.what;
+        for (const sITEMINFO& item : got)
+            EXPECT_TRUE(item.serial != 0 && VerifyItemChecksum(&item)) << "stamped: " << c.what;
     }
 }
 
@@ -237,6 +242,7 @@ TEST_F(ItemGrantTest, RewardBoxANeverYieldsItsLastTwoEntries) {
     for (const sITEMINFO& item : Deliveries()) {
         EXPECT_EQ(item.count, 30);
         EXPECT_EQ(item.unique, 4);
+        EXPECT_TRUE(item.serial != 0 && VerifyItemChecksum(&item)) << "stamped";
     }
 }
 

@@ -213,6 +213,12 @@ TEST_F(ItemProcessingTest, TheLastGradeOfEachFamilyGoesOnToItsFinishedStone) {
             made = true;
             ASSERT_GE(got.size(), 2u);
             EXPECT_EQ(static_cast<uint32_t>(RequestWordAt(got[got.size() - 2], 8 + 24)), c.product);
+            // The product has its own identity, or the client's check refuses it.
+            sITEM_DELIVERY delivery{};
+            ASSERT_TRUE(ReadMessage(got[got.size() - 2].data(), static_cast<int>(got[got.size() - 2].size()),
+                                    &delivery));
+            EXPECT_NE(delivery.info.serial, 0);
+            EXPECT_TRUE(VerifyItemChecksum(&delivery.info));
         }
         EXPECT_TRUE(made);
         RemoveTrackedItem(player, c.stone, 1, 2);
@@ -324,6 +330,15 @@ TEST_F(SocketTest, TheDefinitionDecidesAndEverythingIsCheckedFirst) {
 
     // Exactly level 80, priced by the definition although the client says 0.
     Hold(SOCKET_STONE, 12);
+    {
+        testing_support::ScopedValue<int32_t> poor{player->nMoney, 1999};
+        const auto m = Socket(ARMOUR, 0, 0, false);
+        EXPECT_EQ(HandleSocketRequest(player, m.get()), 1);
+        EXPECT_EQ(LastResult(RESULT_AT), SOCKET_NO_MONEY) << "one short of twice the price";
+        EXPECT_EQ(player->nMoney, 1999);
+        EXPECT_TRUE(Holds(SOCKET_STONE, 11));
+        EXPECT_TRUE(Holds(SOCKET_STONE, 12));
+    }
     const auto m = Socket(ARMOUR, 0, 0, false);
     EXPECT_EQ(HandleSocketRequest(player, m.get()), 1);
     EXPECT_EQ(player->nMoney, 8000);

@@ -5,11 +5,14 @@
 #include "npc_field_fixture.h"
 
 #include "base/file_replace.h"
+#include "base/shell_state.h"
 #include "gamedata/character_files.h"
+#include "messages/receive_dispatcher.h"
 #include "protocol/attack_messages.h"
 #include "protocol/npc_services.h"
 #include "protocol/warehouse_notes.h"
 #include "server/core/player_table.h"
+#include "server/record/record_output.h"
 #include "server/record/record_validation.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/npc_talk.h"
@@ -59,9 +62,10 @@ TEST_F(NpcServicesTest, TheTrainersTalkOpensTheRaiseMode) {
 
 // A level learned at the trainer is kept when it was paid for there, at the price of that level
 // with the castle's tax, with a free point on the server's copy of the player; a raise not paid
-// for, paid without the trainer, paid at another price or past the points his level gives is
-// refused with the save, and a refused payment takes no gold. Row 3 is the third skill of the
-// class list: 1500 gold for its first level, 2200 for its second, nothing at the top level.
+// for, paid without the trainer or at another price is taken off the save, which is kept (a mend:
+// it was refused whole); a save past the points his level gives is refused; a refused payment
+// takes no gold. Row 3 is the third skill of the class list: 1500 gold for its first level, 2200
+// for its second, nothing at the top level.
 TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFreePoint) {
     struct Case {
         const char* what;
@@ -72,30 +76,31 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         int raiseTo; // row 3's level in the save
         int paid;    // the gold the server took
         int saved;   // the save's result
+        int kept;    // row 3's level the server holds after the save
         int left;    // the payments the save left unused
         int gold = 5000;
         int tax = 0;
         bool diskFull = false; // the tax cannot reach the castle file and the record
     };
     const Case cases[] = {
-        {"paid at the trainer", 20, {2, 1}, true, {1500}, 1, 1500, 1, 0},
-        {"two levels, two fees", 20, {2, 1}, true, {1500, 2200}, 2, 3700, 1, 0},
-        {"the price with the castle's tax", 20, {2, 1}, true, {1650}, 1, 1650, 1, 0, 5000, 10},
-        {"the bare price under a tax", 20, {2, 1}, true, {1500}, 1, 0, 0, 0, 5000, 10},
-        {"the price with the tax on a full disk", 20, {2, 1}, true, {1650}, 1, 0, 0, 0, 5000, 10, true},
-        {"nothing at the top level", 100, {2, 1}, true, {0}, 1, 0, 1, 0},
-        {"the price at the top level", 100, {2, 1}, true, {1500}, 1, 0, 0, 0},
-        {"nothing", 20, {2, 1}, true, {0}, 1, 0, 0, 0},
-        {"too little", 20, {2, 1}, true, {1499}, 1, 0, 0, 0},
-        {"too much", 20, {2, 1}, true, {1501}, 1, 0, 0, 0},
-        {"the second level's fee first", 20, {2, 1}, true, {2200}, 1, 0, 0, 0},
-        {"another skill's price", 20, {2, 1}, true, {2000}, 1, 2000, 0, 1},
-        {"the price without the gold", 20, {2, 1}, true, {1500}, 1, 0, 0, 0, 1000},
-        {"not paid for", 20, {2, 1}, true, {}, 1, 0, 0, 0},
-        {"paid without talking to the trainer", 20, {2, 1}, false, {1500}, 1, 0, 0, 0},
-        {"one fee, two levels", 20, {2, 1}, true, {1500}, 2, 1500, 0, 1},
-        {"no free point at the level", 20, {3, 3}, true, {1500}, 1, 0, 0, 0},
-        {"too low a level for any point", 9, {}, true, {1500}, 1, 0, 0, 0},
+        {"paid at the trainer", 20, {2, 1}, true, {1500}, 1, 1500, 1, 1, 0},
+        {"two levels, two fees", 20, {2, 1}, true, {1500, 2200}, 2, 3700, 1, 2, 0},
+        {"the price with the castle's tax", 20, {2, 1}, true, {1650}, 1, 1650, 1, 1, 0, 5000, 10},
+        {"the bare price under a tax", 20, {2, 1}, true, {1500}, 1, 0, 1, 0, 0, 5000, 10},
+        {"the price with the tax on a full disk", 20, {2, 1}, true, {1650}, 1, 0, 1, 0, 0, 5000, 10, true},
+        {"nothing at the top level", 100, {2, 1}, true, {0}, 1, 0, 1, 1, 0},
+        {"the price at the top level", 100, {2, 1}, true, {1500}, 1, 0, 1, 0, 0},
+        {"nothing", 20, {2, 1}, true, {0}, 1, 0, 1, 0, 0},
+        {"too little", 20, {2, 1}, true, {1499}, 1, 0, 1, 0, 0},
+        {"too much", 20, {2, 1}, true, {1501}, 1, 0, 1, 0, 0},
+        {"the second level's fee first", 20, {2, 1}, true, {2200}, 1, 0, 1, 0, 0},
+        {"another skill's price", 20, {2, 1}, true, {2000}, 1, 2000, 1, 0, 1},
+        {"the price without the gold", 20, {2, 1}, true, {1500}, 1, 0, 1, 0, 0, 1000},
+        {"not paid for", 20, {2, 1}, true, {}, 1, 0, 1, 0, 0},
+        {"paid without talking to the trainer", 20, {2, 1}, false, {1500}, 1, 0, 1, 0, 0},
+        {"one fee, two levels", 20, {2, 1}, true, {1500}, 2, 1500, 1, 1, 0},
+        {"no free point at the level", 20, {3, 3}, true, {1500}, 1, 0, 0, 0, 0},
+        {"too low a level for any point", 9, {}, true, {1500}, 1, 0, 0, 0, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -109,6 +114,7 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         ASSERT_NE(pl.info, nullptr);
         if (c.talk) Talk(pl, trainer);
         const int32_t before = pl.info->nMoney;
+        const int trims = CountRecordEvents(EVENT_SKILLS_TRIMMED);
         {
             testing_support::OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
             if (c.diskFull) file_replace::SetBeforeRenameHook([](const char*) { return false; });
@@ -119,9 +125,62 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         // The tax part of what was paid went to the castle's treasury.
         EXPECT_EQ(CastleTreasury, c.paid - c.paid * 100 / (100 + c.tax));
         EXPECT_EQ(SaveSkill(pl, 3, c.raiseTo), c.saved);
-        EXPECT_EQ(pl.info->RecordState.skillLevels[3], c.saved ? c.raiseTo : 0);
+        EXPECT_EQ(pl.info->RecordState.skillLevels[3], c.kept);
+        EXPECT_EQ(CountRecordEvents(EVENT_SKILLS_TRIMMED) - trims, c.saved && c.kept < c.raiseTo ? 1 : 0)
+            << "a level taken off is reported";
         EXPECT_EQ(GetPaidSkillRaises(pl.info), c.left)
             << "an accepted save uses its payments; a refusal keeps them";
+        Leave(pl);
+    }
+}
+
+// Mend: the client takes a skill's fee and raises the level as it sends the payment. A fee the
+// server refuses comes back with the money change, so the client's gold, read through its own
+// handlers, ends at the server's; its next save, still holding the raised level, is kept with that
+// level taken off, and so is the one after. No gold left the player and the treasury together.
+TEST_F(NpcServicesTest, ARefusedFeeComesBackAndItsLevelLeavesTheSavesThatFollow) {
+    struct Row {
+        const char* what;
+        bool talk;
+        int32_t fee; // what the client took and named (its tax may not be the server's)
+        int kept;    // row 3's level the server holds after the saves
+    };
+    const Row rows[] = {
+        {"paid", true, 1650, 1},
+        {"without talking to the trainer", false, 1650, 0},
+        {"the bare price under the tax", true, 1500, 0},
+    };
+    ScopedValue tax(CastleSiege.currentTax, 10);
+    ScopedValue<int32_t> lastMove(CastleLastMove);
+    smUNITINFO own{}; // the client's copy of the character
+    ScopedValue<smUNITINFO*> clientSide(PlayerInfo, &own);
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScopedValue<int64_t> treasury(CastleTreasury, 0);
+        const std::string id = "acct" + std::to_string(++n), name = "Hero" + std::to_string(n);
+        smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
+        Player pl = EnterWith(id, name, 20, {2, 1}, 5000);
+        ASSERT_NE(pl.info, nullptr);
+        if (row.talk) Talk(pl, trainer);
+        own.money = pl.info->nMoney;
+        own.money -= row.fee;
+        ASSERT_TRUE(SendLayout(pl, MakeServicePayment(row.fee, SERVICE_SKILL_FEE)));
+        for (const Message& m : Drain(pl.joined))
+            HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
+        EXPECT_EQ(own.money, pl.info->nMoney);
+        EXPECT_EQ(int64_t{pl.info->nMoney} + CastleTreasury, 5000 - (row.kept ? 1500 : 0))
+            << "only a paid level's bare price left the player and the treasury";
+
+        for (int save = 0; save < 2; ++save) {
+            std::vector<uint8_t> bytes = record;
+            auto* r = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
+            r->game.skills.level[3] = 1;
+            r->info.money = own.money;
+            EXPECT_EQ(SaveBytes(pl, bytes), 1) << "save " << save;
+            EXPECT_EQ(pl.info->RecordState.skillLevels[3], row.kept);
+            EXPECT_EQ(pl.info->nMoney, own.money);
+        }
         Leave(pl);
     }
 }

@@ -4,6 +4,16 @@
 #include "base/file_replace.h"
 #include "combat_fixture.h"
 
+#include "world/char_record.h"
+#include "support/inventory_guard.h"
+#include "server/record/record_validation.h"
+#include "server/record/record_holdings.h"
+#include "messages/receive_dispatcher.h"
+#include "items/shop_window.h"
+#include "items/inventory.h"
+#include "interface/interface_services.h"
+#include "clan/castle_tax.h"
+#include "base/shell_state.h"
 #include "gamedata/character_files.h"
 #include "messages/attack_messages.h"
 #include "protocol/shop_messages.h"
@@ -269,6 +279,77 @@ TEST_F(NpcShopTest, APurchaseIsDecidedOnTheServersCopy) {
         if (item.code == AXE) EXPECT_GE(FindCarriedItem(p, item.code, item.serial, item.checksum), 0);
         if (item.code == TONIC) EXPECT_EQ(item.count, 5);
     }
+}
+
+// Mend: a bought item the client's bag has no room for, as the player lives it: the echo goes to the
+// client's own handlers, which keep the price with its tax paid (the client gave back the bare price
+// and let the item go), and the item is in his hand with the identity the server gave it. His gold
+// ends at the server's copy, his next save, holding the item and that gold, is accepted, and the gold
+// the player and the treasury hold fell by the bare price alone.
+TEST_F(NpcShopTest, ABoughtItemWithNoRoomInTheBagStaysHisAndPaid) {
+    constexpr uint32_t RUNE = 0x03070100; // carried only, 22 x 22, in the client's table
+    constexpr int32_t kRunePrice = 200;
+    ASSERT_GE(FindItemTableIndex(RUNE), 0);
+    Define(RUNE, kRunePrice, 1);
+    keeper->shopItems[0][keeper->shopCounts[0]++] = &ItemDefs[nItemDefs - 1];
+    ScopedValue<int32_t> serverTax{CastleSiege.currentTax, 10};
+    ScopedValue<int32_t> clientTax{CastleTax::percent, 10};
+    ScopedValue<int64_t> treasury{CastleTreasury, 0};
+    ScopedValue<int32_t> lastMove{CastleLastMove};
+    testing_support::InventoryGuard bag;
+    ScopedValue<int32_t> pending{ShopPurchasePending, 0};
+    ScopedValue<int32_t> inventoryOpen{InventoryWindow::isOpen, 1};
+    ScopedValue<int32_t> cursorKind{MouseCursorKind};
+    smUNITINFO own{}; // the client's copy of the character
+    ScopedValue<smUNITINFO*> clientSide{PlayerInfo, &own};
+    own.weightLimit = 1000;
+    GiveRecord(p, p->nMoney);
+    own.money = p->nMoney;
+    // The bag is full of runes of his own.
+    int slot = 0;
+    for (int r = 0; r < BAG_HEIGHT / BAG_CELL; ++r)
+        for (int c = 0; c < BAG_WIDTH / BAG_CELL; ++c, ++slot) {
+            sITEM& at = InventoryWindow::page1[slot];
+            at = ItemDefTable[FindItemTableIndex(RUNE)];
+            at.info = sITEMINFO{};
+            at.info.code = RUNE;
+            at.info.serial = 4000 + slot;
+            at.info.checksum = GetItemChecksum(&at.info, at.info.serial);
+            at.x = BagOriginX + c * BAG_CELL;
+            at.y = BagOriginY + r * BAG_CELL;
+            at.inUse = 1;
+        }
+    HeldItem = {};
+    const int64_t before = int64_t{p->nMoney} + CastleTreasury;
+
+    ASSERT_TRUE(Send(Talk(keeper)));
+    Answers();
+    ShopPurchasePending = 1;
+    EXPECT_TRUE(Send(Buy(RUNE, kRunePrice, 1)));
+    for (const std::vector<BYTE>& m : Answers())
+        HandleServerMessage(nullptr, m.data(), static_cast<int>(m.size()));
+
+    EXPECT_EQ(ShopPurchasePending, 0);
+    EXPECT_EQ(own.money, p->nMoney);
+    EXPECT_EQ(int64_t{p->nMoney} + CastleTreasury, before - kRunePrice);
+    ASSERT_TRUE(HeldItem.inUse);
+    const sITEMINFO& bought = HeldItem.info;
+    EXPECT_EQ(bought.code, RUNE);
+    EXPECT_GE(FindCarriedItem(p, bought.code, bought.serial, bought.checksum), 0)
+        << "the item in his hand is the one the server gave";
+
+    // His next save, as the client writes it: its gold and the item it holds.
+    std::vector<uint8_t> save(CHAR_RECORD_SIZE, 0);
+    std::memcpy(save.data(), p->lpRecordDataBuff, CHAR_RECORD_ITEMS_OFFSET);
+    auto* r = reinterpret_cast<sCHAR_RECORD*>(save.data());
+    sRECORD_ITEM entry = {};
+    entry.info = bought;
+    r->packedBytes = EncodeRLE(&entry, r->items, static_cast<int>(sizeof entry));
+    r->itemCount = r->page1Count = 1;
+    r->size = CHAR_RECORD_ITEMS_OFFSET + r->packedBytes;
+    r->info.money = own.money;
+    EXPECT_EQ(rsCheckSaveHoldings(p, r), RECORD_STORED);
+    EXPECT_EQ(r->info.money, p->nMoney);
 }
 
 // Without a talk, or after walking away from the keeper, nothing is sold.

@@ -3,6 +3,7 @@
 #include "record_fixture.h"
 
 #include "server/record/record_store.h"
+#include "items/inventory_pages.h"
 #include "server/rules/item_grants.h"
 #include "support/guards.h"
 
@@ -76,6 +77,25 @@ TEST_F(RecordItemsTest, AnUntrackedItemOnTheDropListIsNotReported) {
     player->nMoney = 1000;
     EXPECT_EQ(Check(r), 1);
     EXPECT_EQ(RecordEvents.count, 0);
+}
+
+// An item put into the warehouse since the save stays in the record, on its drop list: it keeps
+// its warehouse entry and its warehouse slot (mend: cleared by the record's pass, the slot would
+// then count as untracked and the item would be taken out of the warehouse).
+TEST_F(RecordItemsTest, AnItemPutInTheWareHouseStaysThere) {
+    OpenWareHouse(0, {{1, 4, SWORD, 51, 52}});
+    Track(PLAYER_TRACKED_ITEMS + WAREHOUSE_SHOWN_SLOTS + 4, SWORD, 51, 52); // page 1, slot 4
+    player->nMoney = 1000;
+    std::vector<uint8_t> r = MakeRecordWith("Hero", 10, {MakeItem(SWORD, 51, 52)});
+    RecordAt(r)->dropList[0] = {SWORD, 51, 52};
+    RecordAt(r)->dropCount = 1;
+    EXPECT_EQ(Check(r), 1);
+    EXPECT_EQ(CountRecordEvents(EVENT_RECORD_ITEM), 0);
+    EXPECT_EQ(RecordAt(r)->dropCount, 1);
+    const std::string file = WareHouseFile();
+    std::vector<uint8_t> image(file.begin(), file.end()), block(WAREHOUSE_BLOCK_SIZE);
+    ASSERT_EQ(rsUnpackWareHouse(image.data(), static_cast<int>(image.size()), block.data()), 1);
+    EXPECT_NE(GetWareHouseSlot(block.data(), 1, 4)->inUse, 0);
 }
 
 TEST_F(RecordItemsTest, MoneyBeyondTheCeilingIsTakenFromGoldThenFromTheWareHouse) {

@@ -3,6 +3,7 @@
 #include "base/process_globals.h"
 #include "engine/camera_state.h"
 #include "engine/engine_math.h"
+#include "net/server_links.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
 #include "world/field_record.h"
@@ -442,6 +443,46 @@ TEST_F(FieldWarpsTest, TheChatPhraseWarpsOnlyFromItsSpotsInItsField) {
 
 // A field's stage goes through the model-load queue; a stage file that does not load leaves the
 // pair as it was.
+// Where a loaded stage goes: beside the first slot's field into the second, beside the second's or
+// alone into the first, and (a mend: the callers keep no stage they are handed back) beside a field
+// no slot holds into the first too; the names follow the slots and running link timers move on.
+TEST_F(FieldWarpsTest, AFieldStageTakesTheSlotItsPartnerLeaves) {
+    CopySample({"field/zorodive"});
+    Keep(ModelLoadQueue);
+    Keep(MiniMapStage);
+    Keep(ServerLinks.recvTime);
+    sFIELD* f[5];
+    for (int i = 0; i < 5; ++i) {
+        f[i] = &FieldTable[3 + i];
+        std::strcpy(f[i]->szStageFile, "field\\zorodive\\village-2.ase");
+    }
+    const struct {
+        const char* name;
+        sFIELD *field, *partner;
+        sFIELD *slot0, *slot1;
+    } cases[] = {
+        {"alone", f[0], nullptr, f[0], nullptr},
+        {"beside the first slot's field", f[1], f[0], f[0], f[1]},
+        {"beside the second slot's field", f[2], f[1], f[2], f[1]},
+        {"beside a field no slot holds", f[3], f[4], f[3], f[1]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerLinks.recvTime[0] = 1;
+        ServerLinks.recvTime[1] = 0;
+        smSTAGE* stage = LoadFieldStage(c.field, c.partner);
+        ASSERT_NE(stage, nullptr);
+        EXPECT_EQ(PlayStagePair.field[0], c.slot0);
+        EXPECT_EQ(PlayStagePair.field[1], c.slot1);
+        EXPECT_EQ(PlayStagePair.stage[c.field == c.slot0 ? 0 : 1], stage);
+        EXPECT_STREQ(PlayStagePair.fileName[1], c.slot1 ? c.slot1->szStageFile : "");
+        EXPECT_GT(ServerLinks.recvTime[0], 1u) << "a running timer moves to now";
+        EXPECT_EQ(ServerLinks.recvTime[1], 0u) << "a stopped one stays stopped";
+        EXPECT_EQ(LoadFieldStage(c.field, nullptr), stage) << "a loaded field gives its stage back";
+    }
+    CloseStagePair();
+}
+
 TEST_F(FieldWarpsTest, AFieldStageLoadsThroughTheModelLoadQueue) {
     CopySample({"field/zorodive"});
     Keep(ModelLoadQueue);

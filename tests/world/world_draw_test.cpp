@@ -151,17 +151,19 @@ class WorldDrawTest : public UnitFixture {
         float left, top, right, bottom;
         int alpha;
         DWORD depthWrites;
+        float nearest; // the lowest screen depth
     };
     template <class F> std::vector<DrawnBox> BoxesOf(F draw) {
         plat::D3D9SetRecording(device->dev, true);
         draw();
         std::vector<DrawnBox> boxes;
         for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
-            DrawnBox b{1e9f, 1e9f, -1e9f, -1e9f, 255, r.renderState[D3DRS_ZWRITEENABLE]};
+            DrawnBox b{1e9f, 1e9f, -1e9f, -1e9f, 255, r.renderState[D3DRS_ZWRITEENABLE], 2.0f};
             for (size_t at = 0; r.stride && at + 20 <= r.vertices.size(); at += r.stride) {
-                float xy[2];
+                float xy[3];
                 D3DCOLOR diffuse;
                 std::memcpy(xy, r.vertices.data() + at, sizeof xy);
+                b.nearest = std::min(b.nearest, xy[2]);
                 std::memcpy(&diffuse, r.vertices.data() + at + 16, sizeof diffuse);
                 b.left = std::min(b.left, xy[0]);
                 b.right = std::max(b.right, xy[0]);
@@ -629,6 +631,21 @@ TEST_F(WorldDrawTest, CollectedGlaresAreDrawnWithTheGlareImages) {
     const size_t none = draws(0, 0);
     EXPECT_GT(draws(1, 0), none);
     EXPECT_GT(draws(0, 1), none);
+    // The near glare lies 0.001 nearer in depth than its light (far enough for the wide near
+    // glare to stay whole on screen).
+    light.z = 400 * 256;
+    const auto glareDepth = [&](int far, int near) {
+        FarGlares.count = far;
+        NearGlares.count = near;
+        float depth = 2.0f;
+        for (const DrawnBox& b : BoxesOf([&] { DrawCharGlows(0, 20 * 256, 0, 0, 0, 0); }))
+            depth = std::min(depth, b.nearest);
+        return depth;
+    };
+    // Every billboard is pulled 24 units towards the viewer.
+    const float zu = 400.0f - 24.0f, lightDepth = (ProjDepthScale * zu + ProjDepthOffset) / zu;
+    EXPECT_NEAR(glareDepth(1, 0), lightDepth, 1e-5f);
+    EXPECT_NEAR(glareDepth(0, 1), lightDepth - 0.001f, 1e-5f);
     device->dev->EndScene();
     MainPipeline.SetMaterials(nullptr);
     FreeImageMaterials();
@@ -1256,6 +1273,106 @@ TEST_F(WorldDrawTest, ALinkSkillAtAnyLevelPullsItsTargetUpToTheCastersBone) {
     device->dev->EndScene();
     target.linkSource = nullptr;
     caster.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// Another unit's link never takes a player; the player's own link takes any target of class 0 to
+// 10, a player's too, and a player on the linked stage outside a castle ends the marking.
+TEST_F(WorldDrawTest, WhoseLinkTakesWhichTarget) {
+    smUNIT& caster = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    smUNIT& target = Place(2, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    smMOTIONDEF skill = *caster.motion;
+    skill.stateCode = MOTION_SKILL;
+    const smMOTIONDEF* kept = caster.motion;
+    caster.motion = &skill;
+    caster.actionTarget = &target;
+    caster.motionEvent = 92 | 3 << 8;
+    const struct {
+        const char* name;
+        bool playerCasts;
+        int targetKind, targetClass, casterSlot;
+        int result;
+        bool marked;
+    } cases[] = {
+        {"a unit links a monster", false, UNIT_KIND_MONSTER, 2, 0, 1, true},
+        {"a unit never links a player", false, UNIT_KIND_PLAYER, 2, 0, 1, false},
+        {"a unit aiming at a player on the linked stage", false, UNIT_KIND_PLAYER, 2, 1, 0, false},
+        {"the player links a monster of class 2", true, UNIT_KIND_MONSTER, 2, 0, 1, true},
+        {"the player links a player of class 4", true, UNIT_KIND_PLAYER, 4, 0, 1, true},
+        {"the player never links class 11", true, UNIT_KIND_MONSTER, 11, 0, 1, false},
+        {"the player aiming at a player on the linked stage", true, UNIT_KIND_PLAYER, 4, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerUnit = c.playerCasts ? &caster : nullptr;
+        caster.inUse = c.playerCasts ? 0 : 1;
+        caster.stageSlot = c.casterSlot;
+        target.smCharInfo.kind = c.targetKind;
+        target.smCharInfo.classCode = c.targetClass;
+        target.linkSource = nullptr;
+        EXPECT_EQ(MarkSkillLinkTargets(), c.result);
+        EXPECT_EQ(target.linkSource == &caster, c.marked);
+    }
+    PlayerUnit = nullptr;
+    target.linkSource = nullptr;
+    caster.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
+// The translucency of a fading or invisible unit's draw: the fade wins when it is lower, save for
+// an attacking unit that is invisible or of monster 4528, which keeps its own value; without a
+// fade an invisible unit is drawn at -160 whatever its motion.
+TEST_F(WorldDrawTest, TheFadeOrTheInvisibilityDecidesTheTranslucentDraw) {
+    smUNIT& u = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    smMOTIONDEF attack = *u.motion;
+    attack.stateCode = MOTION_ATTACK;
+    smMOTIONDEF* stand = u.motion;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    const auto lowestAlpha = [&] {
+        int alpha = 255;
+        for (const DrawnBox& b : BoxesOf([] { DrawCharTranslucentPasses(); }))
+            alpha = std::min(alpha, b.alpha);
+        return alpha;
+    };
+    const auto alphaOf = [&](int translucency) {
+        u.motion = stand;
+        u.invisibleSteps[0] = 0;
+        u.appearanceFade = 0;
+        u.smCharInfo.monsterCode = 0;
+        u.translucency = translucency;
+        return lowestAlpha();
+    };
+    const struct {
+        const char* name;
+        bool attacking;
+        int invisible, monster, translucency, fade, drawnAs;
+    } cases[] = {
+        {"invisible and attacking, no fade", true, 30, 0, 0, 0, -160},
+        {"invisible and standing, no fade", false, 30, 0, 0, 0, -160},
+        {"invisible, standing, a lower fade", false, 30, 0, 0, -200, -200},
+        {"invisible, attacking, a lower fade", true, 30, 0, -100, -200, -100},
+        {"monster 4528 attacking, a lower fade", true, 0, 4528, -50, -120, -50},
+        {"monster 4528 standing, a lower fade", false, 0, 4528, -50, -120, -120},
+        {"another monster attacking, a lower fade", true, 0, 77, -50, -120, -120},
+        {"a higher fade is ignored", false, 0, 0, -120, -50, -120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int expected = alphaOf(c.drawnAs);
+        ASSERT_LT(expected, 255);
+        u.motion = c.attacking ? &attack : stand;
+        u.invisibleSteps[0] = c.invisible;
+        u.invisibleKind = 0;
+        u.smCharInfo.monsterCode = c.monster;
+        u.translucency = c.translucency;
+        u.appearanceFade = c.fade;
+        EXPECT_EQ(lowestAlpha(), expected);
+        EXPECT_EQ(u.translucency, c.translucency) << "restored after the draw";
+    }
+    device->dev->EndScene();
+    u.motion = stand;
+    u.invisibleSteps[0] = 0;
+    u.appearanceFade = 0;
+    u.translucency = 0;
 }
 
 // Skill 77 leaves copies of its caster behind, the player's and another unit's, at any level.

@@ -89,8 +89,13 @@ void TakeGiftLine(const char* line, sGIFT_ENTRY* e) {
     if (n > 3) CopyWord(e->text, words[3]);
     if (n > 4) CopyWord(e->extra, words[4]);
     if (n > 5) {
-        CopyWord(e->key, words[5]);
-        e->keyHash = GetNameHash(e->key);
+        // The key is kept to its field's full 16 characters, without a terminator when it fills
+        // it; hashed as kept, it is what the player types to claim the gift (cut to 15, a key of
+        // 16 could never be claimed and each try would count as a wrong key).
+        char key[sizeof e->key + 1];
+        CopyWord(key, words[5]);
+        std::memcpy(e->key, key, sizeof e->key);
+        e->keyHash = GetNameHash(key);
         e->hasKey = 1;
     }
     e->code = GiftCodeOf(e->what);
@@ -171,8 +176,8 @@ int rsSaveGiftList(rsPLAYINFO* player) {
         if (!e.inUse) continue;
         // CR CR LF, as the files have always been written: the reader takes the CR as the end of
         // the last word.
-        std::snprintf(line, sizeof line, "%s\t\t%s\t\t%s\t\t\"%s\"\t%s\t%s\r\r\n", e.target, e.what, e.amount,
-                      e.text, e.extra, e.key);
+        std::snprintf(line, sizeof line, "%s\t\t%s\t\t%s\t\t\"%s\"\t%s\t%.*s\r\r\n", e.target, e.what,
+                      e.amount, e.text, e.extra, static_cast<int>(sizeof e.key), e.key);
         text += line;
     }
     if (!rsWriteDataFile(path, text.data(), static_cast<int>(text.size()))) {

@@ -30,7 +30,7 @@ struct sGIFT_ENTRY {
     char amount[32];
     char text[128]; // for "@" gifts the name of the stored item's file
     char extra[64];
-    char key[16];
+    char key[16]; // up to 16 characters: not terminated when it fills the field
     uint32_t code;
     int32_t amountValue;
     int32_t extraValue;

@@ -85,7 +85,7 @@ void CheckCarriedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
         // An item on the dropped-item list is not the player's: his client drops it when the
         // record loads (it went into the warehouse, or the server took it). It takes no entry from
         // the lists, which would leave its warehouse slot untracked and emptied, and it stays on
-        // the list.
+        // the list (mend: cleared here, an item put into the warehouse would be taken out of it).
         if (IsInRecordDropList(record, &info)) {
             if (keptCount < RECORD_DROP_LIST_MAX) kept[keptCount++] = {info.code, info.serial, info.checksum};
             return;

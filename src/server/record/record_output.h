@@ -39,6 +39,7 @@ enum {
     EVENT_WAREHOUSE_NEGATIVE_MONEY = 8012,
     EVENT_SAVE_REFUSED = 8020,     // a save that holds what the player cannot have (record_holdings.h)
     EVENT_POTIONS_LEFT_OUT = 8021, // potions of a kept save beyond the server's counts, cut off
+    EVENT_SKILLS_TRIMMED = 8022,   // skill levels of a kept save beyond those paid for, taken back
     EVENT_ITEM_HELD_TWICE = 8070,
     EVENT_MONSTER_RECORD = 8730,
     EVENT_POTIONS_USED = 8800,

@@ -9,6 +9,7 @@
 #include "server/log/server_logs.h"
 #include "server/players/character_values.h"
 #include "server/record/record_holdings.h"
+#include "server/record/record_output.h"
 #include "server/record/record_paths.h"
 #include "server/record/record_validation.h"
 #include "server/rules/processed_items.h"
@@ -126,7 +127,8 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
     sCHAR_RECORD* record = AsRecord(trans->data);
     const int size = record->size;
     WriteInt(trans->data + offsetof(sCHAR_RECORD, game) + SAVE_TIME_OFFSET, dwServerClock);
-    // The record is the client's word: it is stored only under the session's own character.
+    // Mend: the record is the client's word, so no rank exempts it from this check: an
+    // administrator's record under another name would be kept as his own character's.
     if (std::strncmp(record->info.szName, player->szName, sizeof player->szName) != 0)
         return Refuse(trans, RECORD_OTHER_NAME, true);
     const int held = player->CharInfo.level;
@@ -139,7 +141,8 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
             Logger::Instance()->Log(LOG_ERROR, "data server: %s could not be written", LAST_ERROR_FILE);
         return Refuse(trans, RECORD_BAD_ITEMS, true);
     }
-    // No rank exempts a record from this or the class check: the client wrote it.
+    // Mend: no rank exempts a record from this or the class check: the client wrote it, and the
+    // server raises no level of its own that an administrator's save would have to bring.
     if (held > 0 && level >= 6 && (level - held >= 2 || held - level >= 2))
         return Refuse(trans, RECORD_LEVEL_JUMP, false);
     if (GetRecordExp(record) < 0) return Refuse(trans, RECORD_NEGATIVE_EXP, false);
@@ -148,7 +151,7 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
         return Refuse(trans, RECORD_BAD_STATS, true);
     rsCheckExpGain(player, record);
     rsRECORD_STATE& state = player->RecordState;
-    const uint8_t* skills = record->game.skills.level;
+    uint8_t* skills = record->game.skills.level;
     if (!rsCheckSkillPoints(level, skills, nullptr, record->game.questRewardFlags,
                             record->game.levelQuestFlags))
         return Refuse(trans, RECORD_BAD_SKILLS, false);
@@ -156,8 +159,15 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
         for (int i = 0; i < RECORD_SKILL_LEVELS; ++i)
             if (skills[i] < state.skillLevels[i]) return Refuse(trans, RECORD_BAD_SKILLS, false);
     // A level is learned at the trainer and paid for there: the save brings no level the server
-    // did not allow.
-    if (!CheckSkillRaises(player, state.skillLevels, skills)) return Refuse(trans, RECORD_BAD_SKILLS, false);
+    // did not allow. Mend: such a save was refused whole, and since the client keeps the level it
+    // raised, so was every save after it until the next login, with all the progress they held.
+    // The unpaid levels are taken off instead, as potions beyond the server's counts are.
+    if (const int trimmed = TrimUnpaidSkillRaises(player, state.skillLevels, skills)) {
+        rsReportEvent(player, EVENT_SKILLS_TRIMMED, trimmed, 0, 0, "*SKILLS NOT PAID");
+        Logger::Instance()->Log(LOG_GAME,
+                                "data server: %d unpaid skill level(s) taken off the save of \"%.31s\"",
+                                trimmed, player->szName);
+    }
     // The weight limit the record states is the client's word: the limit is the server's own
     // computation of the record, and so is the carried weight where it is the larger.
     ComputePlayerValues(player, record, values);

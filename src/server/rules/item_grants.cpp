@@ -118,7 +118,8 @@ int GiveValueCoupon(rsPLAYINFO* player, int32_t value) {
     std::memset(&item, 0, sizeof item);
     MakeItemFromDefinition(&item, def, 0);
     item.price = value;
-    StampItemSerial(&item);
+    // StampItemSerial would leave the coupon with serial and checksum 0 (mend).
+    StampGivenItem(&item);
     SendItemToPlayer(player, &item);
     return 1;
 }

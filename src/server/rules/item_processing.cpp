@@ -107,7 +107,10 @@ struct Booster {
 };
 const Booster Boosters[] = {{0x03070100, 7}, {0x03070200, 2}, {0x03070400, 5}, {0x03070500, 10}};
 
-// Every item of a compound request that would be taken: 0, or the answer's error.
+// Every item of a compound request that would be taken: 0, or the answer's error. Checked whole
+// before money or any item is taken, so a refused request takes nothing and a stone the player
+// does not hold is never paid into a roll (mend: taken one by one, a refusal would keep what it
+// had taken before).
 int CheckCompoundItems(rsPLAYINFO* player, const sCOMPOUND_MESSAGE& m) {
     const NamedItem booster = ItemOf(m.booster), charm = ItemOf(m.charm);
     CheckedItems checked;
@@ -175,7 +178,9 @@ int RollCompoundResult(rsPLAYINFO* player, const sCOMPOUND_MESSAGE* request) {
             reinterpret_cast<uint8_t*>(&item)[ITEM_OPTION_AT + kind - 1] =
                 static_cast<uint8_t>(RandomRange(100, 255));
         }
-        StampItemSerial(&item);
+        // Its own identity, as every item the server makes: the serial stamp alone leaves a stone
+        // with serial and checksum 0, which the client refuses (mend).
+        StampGivenItem(&item);
         SendItemToPlayer(player, &item);
         if (option) WriteItemRecordFile(&item);
     }

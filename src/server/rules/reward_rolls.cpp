@@ -7,7 +7,6 @@
 #include "server/rules/item_grants.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
-#include "world/item_serial.h"
 #include "win32.h"
 
 #include <cstdlib>
@@ -135,7 +134,9 @@ int GiveBoxItem(rsPLAYINFO* player, const sDEF_ITEMINFO* def, int stack) {
     std::memset(&item, 0, sizeof item);
     MakeItemFromDefinition(&item, def, 0);
     if (stack > 0) item.count = stack;
-    StampItemSerial(&item);
+    // Its own identity whatever its family: the serial stamp alone leaves every item but gold and
+    // potions with serial and checksum 0, which the client refuses (mend).
+    StampGivenItem(&item);
     SendItemToPlayer(player, &item);
     return 1;
 }
@@ -167,7 +168,7 @@ int GiveRandomGiftItem(rsPLAYINFO* player, int32_t kind) {
                 sITEMINFO item;
                 std::memset(&item, 0, sizeof item);
                 MakeItemFromDefinition(&item, def, 0);
-                StampItemSerial(&item);
+                StampGivenItem(&item); // as a box item (mend)
                 SendItemToPlayer(player, &item);
                 return 1;
             }

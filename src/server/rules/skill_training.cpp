@@ -11,6 +11,7 @@
 #include "server/rules/castle_money.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/npc_talk.h"
+#include "server/rules/processed_items.h"
 #include "server/rules/server_rules.h"
 #include "skills/skill_prices.h"
 #include "skills/skill_record.h"
@@ -84,6 +85,15 @@ int MatchRaises(RaiseEntry& e, const uint8_t* accepted, const uint8_t* saved) {
         }
     }
     return 1;
+}
+
+// A copy of the payments the player's connection made since its last accepted save.
+RaiseEntry PaidOf(const rsPLAYINFO* player) {
+    const int slot = PlayerSlotOf(player);
+    const RaiseEntry none{};
+    RaiseEntry e = slot >= 0 && slot < MAX_PLAYER_CAPACITY ? Raises[slot] : none;
+    if (e.connection != player->nConnectionSeq || e.playerSerial != player->dwSerial) e = none;
+    return e;
 }
 
 const sCHAR_RECORD* CachedRecord(const rsPLAYINFO* player) {
@@ -173,11 +183,29 @@ eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PA
 
 int CheckSkillRaises(const rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved) {
     if (!player || !accepted || !saved) return 0;
-    const int slot = PlayerSlotOf(player);
-    RaiseEntry none{};
-    RaiseEntry e = slot >= 0 && slot < MAX_PLAYER_CAPACITY ? Raises[slot] : none;
-    if (e.connection != player->nConnectionSeq || e.playerSerial != player->dwSerial) e = none;
+    RaiseEntry e = PaidOf(player);
     return MatchRaises(e, accepted, saved);
+}
+
+int TrimUnpaidSkillRaises(const rsPLAYINFO* player, const uint8_t* accepted, uint8_t* saved) {
+    if (!player || !accepted || !saved) return 0;
+    RaiseEntry e = PaidOf(player);
+    int trimmed = 0;
+    for (int row = FIRST_CLASS_SKILL; row <= LAST_UPPER_SKILL; ++row) {
+        for (int level = accepted[row]; level < saved[row]; ++level) {
+            int32_t* end = e.prices + e.paid;
+            int32_t* hit = std::find(e.prices, end, SkillRaisePrice(row - 1, level));
+            if (hit != end) {
+                *hit = end[-1];
+                --e.paid;
+                continue;
+            }
+            trimmed += saved[row] - level;
+            saved[row] = static_cast<uint8_t>(level);
+            break;
+        }
+    }
+    return trimmed;
 }
 
 void UseSkillRaises(rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved) {
@@ -195,6 +223,22 @@ void ForgetSkillRaises() {
 int TakeServicePaymentMessage(rsPLAYINFO* player, const MessageReader& m) {
     sSERVICE_PAYMENT payment;
     if (!ReadMessage(m.data(), m.size(), &payment)) return 0;
-    TakeServicePayment(player, payment); // a refused payment is still a well-formed message
+    // A refused payment is still a well-formed message.
+    const eSERVICE_PAYMENT_RESULT result = TakeServicePayment(player, payment);
+    // Mend: the client takes a skill's fee from its gold and raises the level as it sends the
+    // payment, and nothing told it of a refusal: it showed gold the server's copy still holds, and
+    // its next save lost that gold. A fee refused after its amount was found within his gold comes
+    // back (the level it raised is taken off his next save, record_store). An amount past his gold
+    // is no fee his client took: nothing comes back for it.
+    switch (result) {
+    case PAYMENT_WRONG_PRICE:
+    case PAYMENT_NO_TRAINER:
+    case PAYMENT_NO_POINTS:
+    case PAYMENT_NOT_KEPT:
+        GiveBackFee(player, payment.amount);
+        break;
+    default:
+        break;
+    }
     return 1;
 }

@@ -34,12 +34,15 @@ enum eSERVICE_PAYMENT_RESULT {
 // A payment as the client sends it: the gold leaves what the player may carry; a skill's fee, which
 // must be the price with the tax of the next level of a skill he may raise, also allows one more
 // level of that price in his next save. Nothing changes for a refusal (the client waits for no
-// answer).
+// answer; the intake's row gives a refused skill's fee back).
 eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PAYMENT& payment);
 
 // A save's skill levels against the last accepted ones: 1 when each level it adds to skills 1..20
 // was paid for at its own price (a lower level, refused or not by the record checks, adds none).
 int CheckSkillRaises(const rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved);
+// Takes each skill of a save back to the last level it adds that was paid for (a level stands on the
+// one below it, so nothing above an unpaid level stays): the levels taken off, 0 when each was paid.
+int TrimUnpaidSkillRaises(const rsPLAYINFO* player, const uint8_t* accepted, uint8_t* saved);
 // An accepted save used up the payments for the levels it added.
 void UseSkillRaises(rsPLAYINFO* player, const uint8_t* accepted, const uint8_t* saved);
 // Forgets every slot's payments (a new table of players).
