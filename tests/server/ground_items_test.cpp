@@ -109,6 +109,8 @@ TEST_F(GroundItemsTest, EntriesShowTheirTextAndTimeWindow) {
         {"a single potion", 0x04010100, 1, 1000, 60000, true, 0x04010100, "Potion"},
         {"a kind 0x0806 item", 0x08060300, 1, 1000, 60000, true, GROUND_ITEM_SEALED_CODE,
          ServerText(TEXT_SEALED_ITEM)},
+        {"a single kind 0x0807 item", 0x08070300, 1, 1000, 60000, true, GROUND_ITEM_SEALED_CODE,
+         ServerText(TEXT_SEALED_ITEM)},
         {"a kind 0x0807 stack", 0x08070300, 2, 1000, 60000, true, 0x08070300, "Potion"},
         {"not yet appeared", 0x04010100, 1, -1000, 60000, false, 0, nullptr},
         {"within its last 10 s", 0x04010100, 1, 1000, 9000, false, 0, nullptr},

@@ -559,6 +559,34 @@ TEST_F(QuestTest, LowQuestsGiveTheirItemsByLevelAndClass) {
     EXPECT_EQ(item.unique, 2) << "the definition whose second key is 2";
 }
 
+TEST_F(QuestTest, Quest41Step11GivesTheWeaponOfTheNamedClassAfterBothRewards) {
+    Define(0x02052A00);
+    Define(0x02012A00);
+    player->CharInfo.level = 103;
+    const struct {
+        int32_t classValue;
+        bool bothInRing;
+        uint32_t item; // 0: none
+    } cases[] = {{7, true, 0x02052A00}, {8, true, 0x02052A00}, {10, true, 0x02052A00},
+                 {1, true, 0x02012A00}, {9, true, 0x02012A00}, {7, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classValue << (c.bothInRing ? "" : " without 42"));
+        player->QuestState = {};
+        AddQuestToRing(player, 41);
+        if (c.bothInRing) AddQuestToRing(player, 42);
+        Command(41, 11, c.classValue);
+        const std::vector<Message> got = Got(MSG_ITEM_RECEIVED);
+        if (!c.item) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        sITEMINFO item;
+        std::memcpy(&item, got[0].data() + 8, sizeof item);
+        EXPECT_EQ(item.code, c.item);
+    }
+}
+
 TEST_F(QuestTest, ChainStepsGiveTheirItems) {
     const struct {
         int quest, step;

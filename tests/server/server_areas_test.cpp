@@ -2,6 +2,7 @@
 // their file; the area under a point.
 #include "server/world/server_world.h"
 
+#include "gamedata/clan_code.h"
 #include "gamedata/server_settings.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <tuple>
@@ -273,6 +275,13 @@ TEST_F(AreaTest, SmallLookups) {
         EXPECT_EQ(IsLoggedBossCode(code), 0) << code;
     EXPECT_EQ(AddressTextToNumber("10.1.2.3"), 0x0A010203u);
     EXPECT_EQ(AddressTextToNumber("10.1.2"), 0u);
+    // The clan code loses its digits for 10^6 and 10^7, negative codes by truncating division.
+    const struct {
+        int32_t code, normal;
+    } clans[] = {{123456789, 100456789}, {99999999, 999999},      {-123456789, -100456789},
+                 {1000000, 0},           {INT32_MAX, 2100483647}, {999999, 999999}};
+    for (const auto& c : clans)
+        EXPECT_EQ(NormalizeClanCode(c.code), c.normal) << c.code;
 }
 
 } // namespace

@@ -249,6 +249,56 @@ TEST_F(WareHouseTest, AnOlderLayoutLongerThanACurrentImageStillLoads) {
     }
 }
 
+TEST_F(WareHouseTest, AOnePageLayoutOfAnOldVersionComesWithItsSpecialisationsConverted) {
+    // A single page of 100 slots and the tail, from before specialisations were renumbered.
+    std::vector<uint8_t> old(WAREHOUSE_ONE_PAGE_BLOCK_SIZE, 0);
+    const uint32_t scroll = 0x06010500;
+    struct Case {
+        int index;
+        uint32_t code, specialization, created, expected;
+    } cases[] = {{0, SHIELD, 0x80, 1000, 0x40},
+                 {1, SHIELD, 0x80000000u, 1000, 0x40000000},
+                 {2, SHIELD, 0x80, 1800000000, 0x80}, // stamped after now: left alone
+                 {3, SHIELD, 0x84, 1000, 0x84},       // two groups set: not a table value
+                 {4, scroll, 0, 1000, 0},             // not converted: the scroll is re-stamped
+                 {81, SHIELD, 0x80, 1000, 0}};        // beyond the window: not carried
+    for (const Case& c : cases) {
+        sITEM* item = reinterpret_cast<sITEM*>(old.data() + c.index * WAREHOUSE_SLOT_SIZE);
+        item->inUse = 1;
+        item->info.code = c.code;
+        item->info.serial = 7;
+        item->info.createdTime = c.created;
+        std::memcpy(reinterpret_cast<uint8_t*>(&item->info) + 244, &c.specialization, 4);
+    }
+    RecordSettings.scrollRestamp = 1;
+    std::vector<uint8_t> image(WAREHOUSE_IMAGE_SIZE, 0);
+    const int packed = EncodeRLE(old.data(), image.data() + 48, WAREHOUSE_ONE_PAGE_BLOCK_SIZE);
+    HeaderOf(image)->packedLength = packed;
+    HeaderOf(image)->head.size = packed + 288;
+    HeaderOf(image)->head.code = MSG_WAREHOUSE_DATA;
+    HeaderOf(image)->version = 2;
+    image.resize(static_cast<size_t>(packed + 288));
+    WriteWareHouseFile(image);
+    rsLoadWareHouseData(player.get());
+    ASSERT_FALSE(PartsSent().empty());
+    EXPECT_EQ(player->dwDataError & 1, 0u);
+    uint8_t* block = static_cast<uint8_t*>(player->pWareHouseBlock);
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetWareHouseSlot(block, 0, c.index)->inUse, 0) << c.index;
+        const sITEM& item = *GetWareHouseSlot(block, 1, c.index);
+        EXPECT_EQ(item.inUse != 0, c.index < 81) << c.index;
+        if (c.index >= 81) continue;
+        uint32_t specialization;
+        std::memcpy(&specialization, reinterpret_cast<const uint8_t*>(&item.info) + 244, 4);
+        EXPECT_EQ(specialization, c.expected) << c.index;
+    }
+    const sITEMINFO& restamped = GetWareHouseSlot(block, 1, 4)->info;
+    int32_t copies[2];
+    std::memcpy(copies, reinterpret_cast<const uint8_t*>(&restamped) + 212, sizeof copies);
+    EXPECT_EQ(copies[0], *reinterpret_cast<const int32_t*>(&restamped));
+    EXPECT_EQ(copies[1], restamped.checksum);
+}
+
 TEST_F(WareHouseTest, ReservedNamesKeepTheirFilesUnderAMarkedName) {
     for (const char* id : {"com5", "con"}) {
         char path[RECORD_PATH_SIZE], backup[RECORD_PATH_SIZE];

@@ -353,7 +353,9 @@ void RebuildWareHouseList(rsPLAYINFO* player, uint8_t* block) {
 }
 
 // The money of the returned block against what the server holds: true for a good movement (the
-// server's money then follows it).
+// server's money then follows it). Mend: a bad movement once only zeroed the server's count and
+// still wrote the received image, so the file kept the money the client claimed (gold made from
+// nothing); the return is now refused and the old file stays.
 bool MoneyMoves(rsPLAYINFO* player, const uint8_t* block) {
     rsSTORE_STATE& state = player->StoreState;
     const int32_t stored = reinterpret_cast<const sWAREHOUSE_TAIL*>(block + WAREHOUSE_TAIL_OFFSET)->money;

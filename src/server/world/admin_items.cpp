@@ -65,9 +65,10 @@ int DropDefinedItem(uint32_t code, ServerArea* area, int x, int y, int z, int po
     std::memset(&holder, 0, sizeof holder);
     MakeItemFromDefinition(&holder.item, def, 0);
     holder.state = 1;
-    // A potion maximum of 0 or below gives one potion rather than a division by zero.
+    // The rules' own 15-bit sequence, as every roll of the server. A potion maximum of 0 or below
+    // gives one potion rather than a division by zero.
     if ((holder.item.code >> 16) == POTION_KIND)
-        holder.item.count = (potionMax > 0 ? rand() % potionMax : 0) + 1;
+        holder.item.count = (potionMax > 0 ? win_rand() % potionMax : 0) + 1;
     // The definition's roll gives only gold and potions an identity; picked up without one, the
     // item would be refused by the client and followed by no list (mend).
     StampGivenItem(&holder.item);
