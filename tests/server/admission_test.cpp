@@ -7,6 +7,7 @@
 #include "server/accounts/account_book.h"
 #include "server/accounts/login_messages.h"
 #include "server/core/linked_server.h"
+#include "server/players/player_messages.h"
 #include "server/record/account_files.h"
 #include "support/scripted_client.h"
 
@@ -59,6 +60,9 @@ TEST(AddressRangesTest, EntriesThatAreNoAddressesAreRefusedAndTheRestKept) {
 
 TEST_F(ServerTest, AClientIsAttachedToTheFirstFreeSlotAndWelcomed) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // Notices written before the player came are not his to read.
+    ScopedValue<int32_t> noticesWritten{nNoticeWriteIndex, 5};
+    ScopedValue<int32_t> noticeChanges{nNoticeChangeCount, 9};
     Client a = Join();
     rsPLAYINFO* p = PlayerOf(a);
     ASSERT_EQ(p, &PlayerTable[0]);
@@ -66,6 +70,13 @@ TEST_F(ServerTest, AClientIsAttachedToTheFirstFreeSlotAndWelcomed) {
     EXPECT_EQ(p->nField, -1);
     EXPECT_EQ(p->nMoneyMark, -1);
     EXPECT_EQ(p->dwLastRecv, dwServerTick);
+    EXPECT_EQ(p->dwLastStream, dwServerTick);
+    EXPECT_EQ(p->dwRulesTimer, dwServerTick + 300000);
+    EXPECT_EQ(p->nRulesUnitRef[0], -1);
+    EXPECT_EQ(p->nRulesUnitRef[1], -1);
+    EXPECT_EQ(p->bRulesFlag, 1);
+    EXPECT_EQ(p->nNoticeRead, nNoticeWriteIndex);
+    EXPECT_EQ(p->nNoticeSerial, nNoticeChangeCount);
     EXPECT_EQ(p->pTransWareHouseSend, nullptr); // made when the player opens its warehouse
     EXPECT_EQ(p->nConnectionSeq, 0);
     EXPECT_EQ(ConnectionSequence, 1u);

@@ -7,6 +7,7 @@
 #include "world/field_record.h"
 #include "world_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -153,6 +154,7 @@ TEST_F(AreaStepTest, PlayersNearASpawnPointAreCountedEvery512Steps) {
     rsPLAYINFO* p = PlayerOf(cl);
     ASSERT_NE(p, nullptr);
     p->dwSerial = 77;
+    p->bInGame = 1;
     area->spawnPoints[1] = {1, 1000, 0};    // exactly at the edge of sqrt(0x11FFFF)
     area->spawnPoints[2] = {1, 1100, 0};    // beyond it
     area->spawnPoints[3] = {1, 5000, 5000}; // far
@@ -171,6 +173,13 @@ TEST_F(AreaStepTest, PlayersNearASpawnPointAreCountedEvery512Steps) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(area->playersNear[i], c.counts[i]) << i;
     }
+    // A character chosen but not yet in the game counts nowhere.
+    p->bInGame = 0;
+    p->x = p->z = 0;
+    area->stepCounter = 127;
+    AreaMain(area);
+    EXPECT_EQ(area->playersNear[0], 0);
+    p->bInGame = 1;
     // Other phases leave the counts alone.
     p->x = 5000 * 256;
     p->z = 5000 * 256;
@@ -276,6 +285,55 @@ TEST_F(AreaStepTest, TheSpecialSpawnsReplaceTheDrawAndSpawnOne) {
         // Two eyes: k 0 the first, any other the last.
         EXPECT_EQ(made[0]->smCharInfo.level, k == 0 ? 5 : 7) << k;
         ClearMonsters();
+    }
+}
+
+// The special spawn: in a forest the first special row of the forest monster, elsewhere any special
+// row; a group of one either way, even when the forest has no such row and the draw stays.
+TEST_F(AreaStepTest, TheSpecialSpawnTakesTheForestMonsterInAForestAndAnySpecialRowElsewhere) {
+    smUNITINFO* normal = Row("Beetle", 100);
+    MonsterInfos[0].group[0] = MonsterInfos[0].group[1] = 3;
+    smUNITINFO* other = Row("Wisp", 5000);
+    smUNITINFO* forestFirst = Row("Old Oak", 4112);
+    smUNITINFO* forestSecond = Row("Young Oak", 4112);
+    Actor(normal, 5);
+    ScopedValue<int> specialCount{nSpecialSpawnRows, 0};
+    ScopedValue<int32_t> fieldType{FieldTable[kStepField].FieldType};
+    struct Case {
+        const char* what;
+        int32_t type;
+        std::vector<smUNITINFO*> special;
+        std::vector<const smUNITINFO*> allowed; // the rows the spawn may take
+    };
+    const Case cases[] = {
+        {"a forest takes its first forest row",
+         FIELD_TYPE_FOREST,
+         {other, forestFirst, forestSecond},
+         {forestFirst}},
+        {"a forest without one keeps the draw", FIELD_TYPE_FOREST, {other}, {normal}},
+        {"elsewhere any special row",
+         0,
+         {other, forestFirst, forestSecond},
+         {other, forestFirst, forestSecond}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FieldTable[kStepField].FieldType = c.type;
+        nSpecialSpawnRows = static_cast<int>(c.special.size());
+        for (size_t i = 0; i < c.special.size(); ++i)
+            SpecialSpawnRows[i] = c.special[i];
+        SpecialSpawnChances = {};
+        SpecialSpawnChances.special = 1000;
+        for (unsigned seed = 1; seed < 6; ++seed) {
+            win_srand(seed);
+            AreaMain(area);
+            const std::vector<smUNIT*> made = Monsters();
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_TRUE(std::any_of(c.allowed.begin(), c.allowed.end(), [&](const smUNITINFO* r) {
+                return std::strcmp(r->szName, made[0]->smCharInfo.szName) == 0;
+            })) << made[0]->smCharInfo.szName;
+            ClearMonsters();
+        }
     }
 }
 

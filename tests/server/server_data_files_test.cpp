@@ -80,6 +80,24 @@ TEST_F(DataFilesTest, AnEmptyNameTakesItsReplacementAtLoadAndAFullOneOnlyAfterTh
     EXPECT_STREQ(pNightMonster->szName, "Night One");
 }
 
+// Rows of rank 200 are the special spawns, the first sixteen in row order; other ranks are not.
+TEST_F(DataFilesTest, TheFirstSixteenRowsOfRankTwoHundredAreTheSpecialSpawns) {
+    const int ranks[] = {199, 201, 1, 0};
+    for (int i = 0; i < 4; ++i)
+        Monster("a" + std::to_string(i) + ".inf",
+                "*이름\t\"Other" + std::to_string(i) + "\"\n*계급\t" + std::to_string(ranks[i]) + "\n");
+    for (int i = 0; i < SPECIAL_SPAWN_ROWS_MAX + 2; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%02d.inf", i);
+        Monster(name, "*이름\t\"Special" + std::to_string(i) + "\"\n*계급\t200\n");
+    }
+    ASSERT_EQ(LoadMonsterTable(), 1);
+    ASSERT_EQ(nMonsterRows, 4 + SPECIAL_SPAWN_ROWS_MAX + 2);
+    ASSERT_EQ(nSpecialSpawnRows, SPECIAL_SPAWN_ROWS_MAX);
+    for (int i = 0; i < SPECIAL_SPAWN_ROWS_MAX; ++i)
+        EXPECT_EQ(SpecialSpawnRows[i], &MonsterRows[4 + i]) << i;
+}
+
 TEST_F(DataFilesTest, AnEmptyFolderGivesEmptyTables) {
     EXPECT_EQ(LoadMonsterTable(), 1);
     EXPECT_EQ(nMonsterRows, 0);

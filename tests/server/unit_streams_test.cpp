@@ -191,6 +191,27 @@ TEST_F(StreamTest, UnitStreamStaysWithinItsBytesAndGoesOnWhereItStopped) {
     EXPECT_EQ(got[0].records[2].serial, 0x2100);
 }
 
+// The room left is judged by a unit's whole state record even when the unit is far enough to go
+// as a short record that would still fit: the unit starts the next message.
+TEST_F(StreamTest, UnitStreamJudgesTheRoomByTheWholeStateRecord) {
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        Unit(100 + i, 0x2100 + i, 10 * i, 0, 1000); // 16 + 4,000 bytes
+    Unit(104, 0x2104, 700, 0, 1000);                // far: 40 bytes short, 1,000 in full
+    ASSERT_EQ(SendUnitStream(p), 1);
+    std::vector<Bundle> got = Bundles(a);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].count, 4);
+    EXPECT_EQ(p->nNextUnit, 104);
+    ASSERT_EQ(SendUnitStream(p), 1);
+    got = Bundles(a);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_FALSE(got[0].records.empty());
+    EXPECT_EQ(got[0].records[0].code, MSG_UNIT_STATE);
+    EXPECT_EQ(got[0].records[0].serial, 0x2104);
+}
+
 TEST_F(StreamTest, UnitStreamStopsPastItsPointsAndPutsTheFocusFirst) {
     Client a;
     rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
@@ -480,6 +501,77 @@ TEST_F(StreamTest, AnIdlePlayerGetsItsShoutBackButNoPlayerStream) {
     std::memcpy(&code, got[0].data() + 4, 4);
     EXPECT_EQ(code, MSG_NOTICE_TEXT);
     EXPECT_EQ(p->nStreamsSent, 0);
+}
+
+// The event records after the units: the battle field (whose check answers 0 here), the arena
+// field beside it, the all-fields switch with its excluded fields, and the castle's state.
+TEST_F(StreamTest, UnitStreamEndsWithTheEventRecordsOfThePlayersField) {
+    struct Case {
+        int allFields, battleField, battleHeight, arenaField; // server configuration
+        int field, z;                                         // the player's field and height (map units)
+        int flagged;                                          // the one area whose flags are set
+        int kind, value;                                      // the event record expected; kind 0: none
+    };
+    const Case cases[] = {
+        {0, 50, 0, -1, 5, 0, 5, 0, 0},                // no arena configured
+        {0, 50, 0, 5, 5, 0, 5, UNIT_EVENT_BATTLE, 5}, // the arena field with its flags
+        {0, 50, 0, 5, 5, 0, 6, 0, 0},                 // the arena's area without flags
+        {0, 5, 10, 5, 5, 11, 5, 0, 0}, // on the battle field above its height: the check says no
+        {0, 5, 10, 5, 5, 10, 5, UNIT_EVENT_BATTLE, 5},   // at the height, not above: the arena instead
+        {1, 50, 0, 7, 12, 0, 12, UNIT_EVENT_BATTLE, 12}, // all fields: the player's own
+        {1, 50, 0, -1, 12, 0, 12, 0, 0},                 // all fields, but no arena set
+        {1, 50, 0, 7, 11, 0, 11, UNIT_EVENT_BATTLE, 11},
+        {1, 50, 0, 7, 10, 0, 10, 0, 0},
+        {1, 50, 0, 7, 21, 0, 21, 0, 0},
+        {1, 50, 0, 7, 34, 0, 34, UNIT_EVENT_BATTLE, 34},
+        {1, 50, 0, 7, 35, 0, 35, 0, 0},
+        {0, 50, 0, -1, CASTLE_FIELD, 0, CASTLE_FIELD, UNIT_EVENT_SIEGE, 0},
+        {0, 50, 0, -1, CASTLE_FIELD, 0, 5, 0, 0}, // the castle's area without flags
+    };
+    Client a;
+    rsPLAYINFO* p = EnterAt(&a, 0x1001, 0, 0);
+    ASSERT_NE(p, nullptr);
+    ScopedBytes<sSERVER_SETTINGS> settings{ServerSettings};
+    ScopedValue<int32_t> field{p->nField};
+    ScopedValue<int32_t> z{p->z};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " all " << c.allFields << " arena "
+                                        << c.arenaField << " z " << c.z);
+        ServerSettings.allFieldsBattle = c.allFields;
+        ServerSettings.battleField = c.battleField;
+        ServerSettings.battleHeight = c.battleHeight;
+        ServerSettings.arenaField = c.arenaField;
+        p->nField = c.field;
+        p->z = c.z * 256;
+        ScopedValue<int32_t> flags{AreaTable[c.flagged].flags, 1};
+        ASSERT_EQ(SendUnitStream(p), 1);
+        const std::vector<Bundle> got = Bundles(a);
+        ASSERT_EQ(got.size(), 1u);
+        std::vector<Record> events;
+        size_t at = UNIT_BUNDLE_HEADER;
+        for (const Record& r : got[0].records) {
+            if (r.code == MSG_UNIT_EVENT) {
+                events.push_back(r);
+                ASSERT_LE(at + UNIT_EVENT_SIZE, got[0].bytes.size());
+                if (c.kind == UNIT_EVENT_BATTLE) {
+                    sUNIT_EVENT e;
+                    std::memcpy(&e, got[0].bytes.data() + at, sizeof e);
+                    EXPECT_EQ(e.value, c.value);
+                    EXPECT_EQ(e.head.size, UNIT_EVENT_SIZE);
+                }
+            }
+            at += static_cast<size_t>(r.size);
+        }
+        if (!c.kind) {
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].serial, c.kind); // +8 the kind
+        EXPECT_EQ(events[0].word12, 0x1001); // +12 the receiver
+        EXPECT_EQ(events[0].size, c.kind == UNIT_EVENT_SIEGE ? CASTLE_STATE_EVENT_SIZE : UNIT_EVENT_SIZE);
+        EXPECT_EQ(got[0].count, 0); // the event records follow the counted units
+    }
 }
 
 // Through the server itself: each client's stream and chat come in by the intake, the player step

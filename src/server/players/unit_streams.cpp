@@ -216,18 +216,19 @@ int SendUnitStream(rsPLAYINFO* p) {
         if (ownOnly && u.summonerSerial != p->dwSerial && u.summoner != p) continue;
         const int64_t d2 = StreamDistance2(p->x, p->z, u.pX, u.pZ);
         if (d2 < 0 || d2 >= STREAM_FAR_RANGE) continue;
-        const int code = u.smCharInfo.monsterCode;
-        const bool full = d2 < STREAM_NEAR_RANGE ||
-                          (p->nField == CASTLE_FIELD &&
-                           (code == CASTLE_MONSTER_A || code == CASTLE_MONSTER_B) && u.castleMark);
-        if (!full && IsDead(u)) continue;
-        const int size = full ? stateLength : UNIT_STATE_SIZE;
-        if (b.length + size > UNIT_BUNDLE_LIMIT) {
+        // The room is judged by the unit's whole state record, whatever form it then takes: a unit
+        // that might not fit in full starts the next message.
+        if (b.length + stateLength > UNIT_BUNDLE_LIMIT) {
             b.Send(p, tag);
             sent = true;
             next = index;
             break;
         }
+        const int code = u.smCharInfo.monsterCode;
+        const bool full = d2 < STREAM_NEAR_RANGE ||
+                          (p->nField == CASTLE_FIELD &&
+                           (code == CASTLE_MONSTER_A || code == CASTLE_MONSTER_B) && u.castleMark);
+        if (!full && IsDead(u)) continue;
         if (full) {
             b.Add(u.streamPacket, stateLength);
             points += 3;
@@ -314,16 +315,18 @@ int SendPlayerStream(rsPLAYINFO* p) {
             stream = q.StreamRing[o & (PLAYER_STREAM_RING - 1)];
         }
         const int stored = StoredStreamLength(stream);
-        const bool shortForm =
-            !stored || d2 >= STREAM_NEAR_RANGE ||
-            (p->nStreamPointsLast > PLAYER_STREAM_CROWDED && d2 > STREAM_CROWD_RANGE && !standing);
-        const int size = shortForm ? UNIT_STATE_SIZE : stored;
-        if (b.length + size >= PLAYER_BUNDLE_LIMIT) {
+        // The room is judged by the stream itself, before the distance may shorten it. The slot's
+        // seen count moves on only once its record is in the message (mend: moved on first, a
+        // stream that did not fit was skipped when the slot came first in the next message).
+        if (b.length + (stored ? stored : UNIT_STATE_SIZE) >= PLAYER_BUNDLE_LIMIT) {
             b.Send(p, tag);
             sent = true;
             next = qi;
             return true;
         }
+        const bool shortForm =
+            !stored || d2 >= STREAM_NEAR_RANGE ||
+            (p->nStreamPointsLast > PLAYER_STREAM_CROWDED && d2 > STREAM_CROWD_RANGE && !standing);
         if (shortForm) {
             const sUNIT_STATE r = MakeUnitState(q.dwSerial, q.x, q.y, q.z);
             b.Add(&r, sizeof r);

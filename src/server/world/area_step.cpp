@@ -292,7 +292,8 @@ int CountPlayersNearSpawnPoints(ServerArea* area) {
     if (!PlayerTable) return 1;
     for (int i = 0; i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
-        if (p.lpsmSock && p.dwSerial) ShowSpawnPointsToAdmin(area, &p);
+        // In the game: a character chosen but still loading has no place in the world yet.
+        if (p.lpsmSock && p.dwSerial && p.bInGame) ShowSpawnPointsToAdmin(area, &p);
     }
     return 1;
 }

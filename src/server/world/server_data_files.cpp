@@ -186,6 +186,8 @@ int ReadNpcFile(ServerArea* area, const char* path) {
     return 1;
 }
 
+// Mend: both writers replace the file whole, so a crash or a full disk leaves the former file
+// intact, and a file not written is answered 0 (and logged) rather than passed as written.
 int WriteSpawnPointFile(ServerArea* area, const char* path) {
     if (!area || !path || !WriteFileReplacing(path, area->spawnPoints, AREA_SPAWN_FILE_SIZE)) {
         Logger::Instance()->Log(LOG_ERROR, "spawn points not saved: %s cannot be written", path ? path : "");
