@@ -2,6 +2,7 @@
 // exchange is in its way, and a summon's icon switches its attack mode.
 #include "items/item_input.h"
 
+#include "engine/render_pipeline.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
@@ -19,7 +20,8 @@ int TryOpenGuideMap() {
     if (PersonalShopWindow::isOpen || PersonalShopSelling || PersonalShopViewWindow::isOpen) return 0;
     if (SocketWindow::isOpen || CompoundWindow::isOpen) return 0;
     if (ExtraItemWindow::isOpen || SecondExtraItemWindow::isOpen) return 0;
-    OpenGuideMap(1);
+    // An open map keeps the area the player is looking at.
+    if (GuideMapState <= 0) OpenGuideMap(1);
     return 1;
 }
 

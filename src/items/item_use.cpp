@@ -273,6 +273,8 @@ void UseByCode(sITEM& item) {
         return;
     }
     if (code == 0x08013800) {
+        // The state that forbids it is read as the eat motion under way: a second use would
+        // start while the first one's motion has not ended.
         if (!PlayerUnit || PlayerMotionState() == MOTION_STATE_EAT) {
             Refuse(RC_MESSAGE_NOT_TOGETHER);
             return;

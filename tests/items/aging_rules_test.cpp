@@ -7,6 +7,8 @@
 namespace items_test {
 namespace {
 
+constexpr uint32_t BOOTS = 0x02020100, GLOVES = 0x02030100;
+
 class AgingRulesTest : public ItemsTest {
   protected:
     ScopedValue<int32_t> steps{AgingStepCount, 0};
@@ -54,6 +56,11 @@ TEST_F(AgingRulesTest, TheStepDownTakesBackWhatTheLevelsGaveByFamily) {
         {"armour N2 from L11", 0x02010100, 11, 1, 9, 0, 0, 0, 59, 206, 2.0f, 0, 190, 100},
         {"boots N1 from L12 keep the absorb", 0x02020100, 12, 0, 11, 0, 0, 0, 59, 203, 0, 0, 190, 100},
         {"a family outside the table", 0x03040100, 6, 1, 4, 0, 0, 0, 59, 200, 0, 0, 210, 100},
+        {"scythe L12 N2: attack, critical, durability", 0x01060100, 12, 1, 10, 4, 0, 1, 59, 206, 0, 0, 210,
+         100},
+        {"bow L21 N3: attack and critical only", 0x01080100, 21, 2, 18, 8, 0, 1, 59, 200, 0, 0, 210, 100},
+        {"armlets L11 N3: defence 10 three times, rating 5", 0x03020100, 11, 2, 8, 0, 15, 0, 59, 209, 0, 0,
+         156, 100},
     };
     for (const Case& c : cases) {
         sITEMINFO info = Aged(c.code, c.level);
@@ -118,6 +125,9 @@ TEST_F(AgingRulesTest, TheMaturingCounterCountsWornAgedItemsOfItsSlotKind) {
         {"an orb in the left hand", ORB, 2, 103, 1, 2, 1},
         {"armour on the body", ARMOUR, 3, 104, 1, 2, 1},
         {"armlets", ARMLETS, 8, 107, 1, 2, 1},
+        {"boots at position 10", BOOTS, 10, 105, 1, 2, 1},
+        {"gloves at position 9", GLOVES, 9, 106, 1, 2, 1},
+        {"gloves are not the boots' kind", GLOVES, 9, 105, 1, 2, 0},
         {"not maturing", ARMOUR, 3, 104, 0, 2, 0},
         {"not aged", ARMOUR, 3, 104, 1, 1, 0},
         {"a kind outside 100..107", ARMOUR, 3, 108, 1, 2, 0},

@@ -92,6 +92,11 @@ TEST_F(ItemInputTest, TheGuideMapOpensUnlessAnExchangeIsInTheWay) {
         EXPECT_EQ(GuideMapState > 0, c.opens == 1);
         if (c.flag) *c.flag = 0;
     }
+    // The key pressed again over the open map neither reopens it nor moves it off the area shown.
+    GuideMapState = 1;
+    GuideMap.currentArea = 7;
+    EXPECT_EQ(TryOpenGuideMap(), 1);
+    EXPECT_EQ(GuideMap.currentArea, 7);
 }
 
 TEST_F(ItemInputTest, ASummonsIconSwitchesItsModeAndTellsTheServer) {

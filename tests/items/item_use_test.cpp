@@ -37,7 +37,7 @@ using testing_support::ScopedBytes;
 using testing_support::ScopedValue;
 
 constexpr int BAG_X = 23 + 22 * 2, BAG_Y = 436 + 22;
-constexpr int TOWN_FIELD = 3, HUNTING_FIELD = 5;
+constexpr int TOWN_FIELD = 3, HUNTING_FIELD = 5, CASTLE_FIELD = 33;
 
 sITEM MakeItem(uint32_t code, int count = 1, int reqLevel = 0) {
     sITEM item{};
@@ -125,8 +125,10 @@ TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
         uint32_t runningSkill; // 0 none
         int premiumRunning;    // a running premium kind, 0 none
         int summonActive;
-        int message; // the message row shown, -1 none
-        int marker;  // the marker thrown with, 0 kept
+        int message;           // the message row shown, -1 none
+        int marker;            // the marker thrown with, 0 kept
+        const char* text = ""; // the free text shown, "" none
+        int money = 100000;    // the gold carried
     } cases[] = {
         {"a chocolate for men used by a man", 0x08080100, 1, 60, HUNTING_FIELD, 0, 0, 0, -1, 100},
         {"a chocolate for men used by a woman", 0x08080100, 3, 60, HUNTING_FIELD, 0, 0, 0, 36, 0},
@@ -147,6 +149,29 @@ TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
         {"a series-1 orb of level 5 at level 50", 0x03060500, 1, 50, HUNTING_FIELD, 0, 0, 0, -1, 100},
         {"an orb while another runs", 0x03060100, 1, 10, HUNTING_FIELD, SKILL_FORCE_ORB, 0, 0, 42, 0},
         {"an orb in town", 0x03060100, 1, 10, TOWN_FIELD, 0, 0, 0, -1, 0},
+        {"a chocolate while the chocolate effect runs", 0x08080100, 1, 60, HUNTING_FIELD, 0x07040004, 0, 0,
+         -1, 0},
+        {"a chocolate for men used by a class-5 woman", 0x08080200, 5, 60, HUNTING_FIELD, 0, 0, 0, 36, 0},
+        {"a chocolate for women used by a woman", 0x08080400, 9, 60, HUNTING_FIELD, 0, 0, 0, -1, 100},
+        {"a puzzle piece without 1000 gold", 0x08060100, 1, 60, HUNTING_FIELD, 0, 0, 0, 3, 0, "", 999},
+        {"the level potion at level 100", 0x080B3B00, 1, 100, HUNTING_FIELD, 0, 0, 0, -1, 0,
+         "Cấp đô?dươ? 100 chi?xa? được potion na?"},
+        {"the young summon at level 100", 0x08020900, 1, 100, HUNTING_FIELD, 0, 0, 0, -1, 0,
+         "Cấp độ dưới 100 chỉ xài được ngọc này"},
+        {"the young summon in the castle field", 0x08020900, 1, 60, CASTLE_FIELD, 0, 0, 0, -1, 0,
+         "Không sử dụng được trong Rirar Oziduv"},
+        {"the young summon", 0x08020900, 1, 60, HUNTING_FIELD, 0, 0, 0, -1, 100},
+        {"a summon crystal while a summon is out", 0x08021100, 1, 60, HUNTING_FIELD, 0, 0, 1, 69, 0},
+        {"a plain summon crystal while a summon is out", 0x08020100, 1, 60, HUNTING_FIELD, 0, 0, 1, -1, 100},
+        {"a clan summon without a clan", 0x08020A00, 1, 60, HUNTING_FIELD, 0, 0, 0, 19, 0},
+        // The group lets the item through (no 68); its own running kind then refuses it.
+        {"a group item while its own skill runs", 0x080B0700, 1, 60, HUNTING_FIELD, 0x09080003, 0, 0, 57, 0},
+        {"a pet item while the other pet runs", 0x080B0700, 1, 60, HUNTING_FIELD, 0x09080002, 0, 0, 2, 0},
+        {"the unused premium code", 0x080B0400, 1, 60, HUNTING_FIELD, 0, 0, 0, -1, 0},
+        {"a maturing stone with nothing worn", 0x080B3400, 1, 60, HUNTING_FIELD, 0, 0, 0, 80, 0},
+        {"a premium item below level 20", 0x080B6D00, 1, 19, HUNTING_FIELD, 0, 0, 0, 20, 0},
+        {"a siege scroll outside the castle field", 0x080A0200, 1, 60, HUNTING_FIELD, 0, 0, 0, -1, 0},
+        {"the fifth siege scroll in the castle field", 0x080A0500, 1, 60, CASTLE_FIELD, 0, 0, 0, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,12 +183,14 @@ TEST_F(ItemUseTest, EachItemIsUsedRefusedOrKeptByItsCodeAndState) {
         PlayerUnit->smCharInfo.classCode = c.classCode;
         PlayerUnit->smCharInfo.level = c.level;
         SummonActive = c.summonActive;
+        PlayerUnit->smCharInfo.money = c.money;
         StandInField(c.field, c.field == TOWN_FIELD ? FIELD_TYPE_TOWN : 512);
         if (c.runningSkill) SkillWindow::AddRunningSkill(100, 1, c.runningSkill);
         if (c.premiumRunning) PremiumItemWindow::AddTimedItem(c.premiumRunning, 3600, 0, "x", 10, 0);
         std::memset(MessageRows, 0, sizeof MessageRows);
         const sITEM& slot = RightClick(MakeItem(c.code));
         EXPECT_EQ(OpenMessage(), c.message);
+        EXPECT_EQ(FreeText(), c.text);
         EXPECT_EQ(ThrownMarker(), c.marker);
         EXPECT_EQ(slot.inUse, c.marker ? 0 : 1) << "a consumed item leaves its slot";
     }
