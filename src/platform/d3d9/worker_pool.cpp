@@ -7,6 +7,7 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -111,25 +112,43 @@ class Pool {
         end_.notify_all();
     }
 
-    // Runs items of each task in turn; between tasks, waits until the items others took are done.
-    // Past the last task nothing is waited for here: the thread that joins the job sleeps until its
-    // end, and a worker goes back to sleep (spinning there kept a core from the thread still
-    // drawing, or from the game, on a machine of few cores).
+    // Runs items of each task in turn. An item is claimed before the task ahead of it is waited
+    // for, so a thread that finds nothing left to claim goes back to sleep at once: otherwise every
+    // thread that ran out of tiles would spin (yielding) until the last tile was done, only for one
+    // of them to take the single show item, processor time taken from the game and from other
+    // programs at every frame. The wait itself spins briefly (set-up blocks are short), then
+    // sleeps. Nothing is waited for past the last task: the thread that joins the job sleeps until
+    // its end.
     void Work() {
         for (int t = 0; t < taskCount_; t++) {
             const PoolTask& task = tasks_[t];
+            bool ahead = t > 0;
             for (;;) {
                 const int i = next_[t].fetch_add(1);
                 if (i >= task.count) break;
+                if (ahead) {
+                    WaitTaskDone(t - 1);
+                    ahead = false;
+                }
                 task.fn(task.ctx, i);
-                if (done_[t].fetch_add(1, std::memory_order_acq_rel) + 1 == task.count && t + 1 == taskCount_)
-                    Finished();
+                if (done_[t].fetch_add(1, std::memory_order_acq_rel) + 1 == task.count) {
+                    if (t + 1 == taskCount_)
+                        Finished();
+                    else
+                        done_[t].notify_all();
+                }
             }
-            if (t + 1 == taskCount_) break;
-            // The items of a task are short (a block of triangles, a tile): the others finish theirs.
-            for (int spins = 0; done_[t].load(std::memory_order_acquire) < task.count; spins++)
-                if (spins > 64) std::this_thread::yield();
         }
+    }
+
+    // Every item of task t done (all of them were claimed before anyone waits here).
+    void WaitTaskDone(int t) {
+        const int count = tasks_[t].count;
+        for (int spins = 0; spins < 64; spins++)
+            if (done_[t].load(std::memory_order_acquire) >= count) return;
+        for (int d = done_[t].load(std::memory_order_acquire); d < count;
+             d = done_[t].load(std::memory_order_acquire))
+            done_[t].wait(d, std::memory_order_acquire);
     }
 
     void StartWorkers(int n) {
