@@ -43,7 +43,7 @@ TEST(D3D9WorkerPoolTest, TasksRunInOrderOnEveryThreadCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.counts[0] << "/" << c.counts[1]
                                         << "/" << c.counts[2] << " items");
-        ScopedRasterThreads threads(c.threads);
+        testing_support::ScopedRasterThreads threads(c.threads);
         for (int run = 0; run < 50; run++) {
             Job job;
             for (int t = 0; t < 3; t++)

@@ -7,7 +7,9 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -25,6 +27,8 @@ int UsableCores() {
 }
 
 constexpr int MAX_TASKS = 4;
+// The work a job gives each worker it wakes, by the last job's measure (a 60 Hz frame is 16.7 ms).
+constexpr int64_t kShareNs = 3'000'000;
 
 // The calling thread's slot (PoolThreadSlot): set once by each worker as it starts.
 thread_local int ThreadSlot = 0;
@@ -68,12 +72,22 @@ class Pool {
                 done_[i].store(0);
             }
             started_++;
+            // As many workers as the last job's work keeps busy for a share each, all of them
+            // for a first job: a light frame (the start screens) drawn by every core costs more
+            // processor time than by two, each thread slowed by the others' memory traffic and
+            // wake-ups, for no frame shown sooner.
+            const int64_t spent = itemNs_.exchange(0);
+            const int workers = int(workers_.size());
+            slots_ = spent > 0 ? int(std::min<int64_t>(workers, (spent + kShareNs - 1) / kShareNs)) : workers;
             if (taskCount_ == 0) finished_.store(started_, std::memory_order_release);
         }
         if (workers_.empty())
             Join(started_); // no workers: the job runs here and now
-        else
+        else if (slots_ >= int(workers_.size()))
             wake_.notify_all();
+        else
+            for (int i = 0; i < slots_; i++)
+                wake_.notify_one();
         return started_;
     }
 
@@ -130,7 +144,12 @@ class Pool {
                     WaitTaskDone(t - 1);
                     ahead = false;
                 }
+                const auto began = std::chrono::steady_clock::now();
                 task.fn(task.ctx, i);
+                itemNs_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now() - began)
+                                      .count(),
+                                  std::memory_order_relaxed);
                 if (done_[t].fetch_add(1, std::memory_order_acq_rel) + 1 == task.count) {
                     if (t + 1 == taskCount_)
                         Finished();
@@ -182,9 +201,10 @@ class Pool {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lk(m_);
-                wake_.wait(lk, [&] { return quit_ || started_ != seen; });
+                wake_.wait(lk, [&] { return quit_ || (started_ != seen && slots_ > 0); });
                 if (quit_) return;
                 seen = started_;
+                slots_--;
                 busy_++;
             }
             Work();
@@ -199,7 +219,10 @@ class Pool {
     std::vector<std::thread> workers_;
     bool quit_ = false;
     int wanted_ = 0;
-    int busy_ = 0; // workers inside Work
+    int busy_ = 0;  // workers inside Work
+    int slots_ = 0; // workers still to join the running job
+    // The summed time of the items run since the last job started (its own, mostly).
+    std::atomic<int64_t> itemNs_{0};
     // The running job (written under both mutexes while no worker is inside Work).
     PoolTask tasks_[MAX_TASKS] = {};
     int taskCount_ = 0;
