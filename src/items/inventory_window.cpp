@@ -299,6 +299,8 @@ int PickUpItem(int x, int y, int mode) {
         if (OnBelt(item)) s.hoveredBelt = item.equipPos - BELT_FIRST_POS + 1;
         GuidePet::Say("*InvenTory_Item", 0);
         ItemInfoWindow::ShowItemTooltip(&item, 0, 0);
+        // The bag is drawn anchored to the bottom edge, and so is its items' box.
+        ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_BOTTOM;
         return 1;
     }
     if (mode == 2) {
@@ -599,7 +601,7 @@ int InventoryWindow::Main() {
     }
     for (int i = 0; i < 3; ++i)
         if (Inside(EquipSlotTable[BELT_FIRST_POS - 1 + i].rect, x, y)) GuidePet::Say("*Potion_ShortKey", 0);
-    if (!HeldItem.inUse) PickUpItem(x, y, 0);
+    PickUpItem(x, y, 0);
     if (HeldItem.inUse) DropTargetStep();
     UpdateWingDisplay();
     return 1;

@@ -22,7 +22,6 @@ int32_t ItemInfoWindow::priceValues[3] = {};
 int32_t ItemInfoWindow::setLines[3] = {};
 sITEM ItemInfoWindow::shownItem = {};
 sITEM* ItemInfoWindow::shownItemPointer = nullptr;
-int32_t ItemInfoWindow::itemBoxShown = 0;
 int32_t ItemInfoWindow::socketViewShown = 0;
 int32_t ItemInfoWindow::frameImages[FRAME_IMAGES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 IDirect3DTexture9* ItemInfoWindow::bitmaps[BITMAPS] = {};
@@ -132,7 +131,7 @@ int ItemInfoWindow::ReleaseImages() {
 }
 
 int ItemInfoWindow::Main() {
-    itemBoxShown = 0;
+    tooltipMode = TOOLTIP_HIDDEN;
     socketViewShown = 0;
     // The held item is drawn under the pointer while no amount or confirm box waits; the item
     // picked for the own shop follows it until it is dropped or let go, button down or not.

@@ -14,8 +14,10 @@ struct IDirect3DTexture9;
 // item to the widget layer's information box, and the item data's start-up duties.
 class ItemInfoWindow {
   public:
-    // 0 hidden, 1 normal, 2 anchored to the bottom interface: cleared every frame by the older
-    // interface and set by the windows while the pointer is over an item.
+    // 0 hidden, 1 normal, 2 anchored to the bottom interface: cleared every step by the window's
+    // own Main (first of the interface's windows) and set by the windows after it while the
+    // pointer is over an item; the item box shows itself while it is not 0.
+    static constexpr int32_t TOOLTIP_HIDDEN = 0, TOOLTIP_NORMAL = 1, TOOLTIP_BOTTOM = 2;
     static int32_t tooltipMode;
     // The attribute block of the item the tooltip shows, as the item information box filled it.
     static sITEMINFO tooltipInfo;
@@ -26,8 +28,8 @@ class ItemInfoWindow {
     // The last item handed to the window, and whether it holds one (null when cleared).
     static sITEM shownItem;
     static sITEM* shownItemPointer;
-    // Set by the windows each step while they show the item box or the socket view.
-    static int32_t itemBoxShown, socketViewShown;
+    // Set by the windows each step while they show the socket view.
+    static int32_t socketViewShown;
     // The box's registered frame images (-1 none) and its bitmaps.
     static constexpr int FRAME_IMAGES = 10;
     static constexpr int BITMAPS = 9;

@@ -707,6 +707,8 @@ int PersonalShopMain() {
                 ShownShopItem.x = PersonalShopLeft(PERSONAL_SHOP_OWN_WINDOW) + item.x;
                 ShownShopItem.y = item.y;
                 ItemInfoWindow::ShowItemTooltip(&ShownShopItem, 3, 0);
+                // Drawn in the shop's pass, unanchored: so is the box.
+                ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;
             }
         }
     }
@@ -723,6 +725,7 @@ int PersonalShopMain() {
             ShownShopItem = item;
             ShownShopItem.x = PersonalShopLeft(PERSONAL_SHOP_VIEW_WINDOW) + item.x;
             ItemInfoWindow::ShowItemTooltip(&ShownShopItem, 3, 0);
+            ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;
         }
     }
     return 1;

@@ -283,6 +283,8 @@ int SaleExceedsGoldCap(int64_t value, int level, int classTier) {
 int SellItemToShop(sITEM* item, int count) {
     if (!item || !item->inUse || count < 1 || !PlayerInfo) return 0;
     if (!VerifyItemChecksum(&item->info)) return 0;
+    // The unit price is set when the item's box is shown in the shop; an item put down on the
+    // panel unhovered has none yet, and the gold cap needs the shop's payment for it.
     if (!item->salePrice) {
         int32_t prices[3];
         CalcItemPrice(item, prices);
@@ -385,6 +387,8 @@ int ShopWindow::Main() {
             ShopHoverPrice = item.info.price;
             ShopHoverItem = i + 1;
             ItemInfoWindow::ShowItemTooltip(&item, 1, 0);
+            // The shop is drawn where its layout puts it, not anchored to the bottom edge.
+            ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;
         }
     }
     return 1;

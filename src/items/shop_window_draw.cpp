@@ -261,8 +261,9 @@ int ShopWindow::DrawText() {
         PutText(CenterTextX(left + TEXT_BOX_LEFT, left + TEXT_BOX_RIGHT, text),
                 MONEY_BOX_TOP + TEXT_BOX_HEIGHT / 4, text);
     }
+    // Only the money is grouped by commas; the price with its tax is written as a plain number.
     if (ShopHoverItem) {
-        FormatNumberWithCommas(PriceWithTax(ShopHoverPrice), text);
+        std::snprintf(text, sizeof text, "%d", PriceWithTax(ShopHoverPrice));
         PutText(CenterTextX(left + TEXT_BOX_LEFT, left + TEXT_BOX_RIGHT, text),
                 PRICE_BOX_TOP + TEXT_BOX_HEIGHT / 4, text);
     }

@@ -485,9 +485,12 @@ int SocketWindow::Main() {
         }
         ItemInfoWindow::ShowItemTooltip(&SocketMainItem(), 0, 0);
         SocketHoverShown = 1;
+        // The socket window is drawn unanchored, and so is the box over its items.
+        ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;
     } else if (OnSocketSlotItem(SocketToolItem(), MousePosX, MousePosY)) {
         ItemInfoWindow::ShowItemTooltip(&SocketToolItem(), 0, 0);
         SocketHoverShown = 1;
+        ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;
     }
     return 1;
 }

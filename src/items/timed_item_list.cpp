@@ -22,14 +22,17 @@ bool IsTimeLimitedItem(int32_t code) {
     return FirstOf(code) != nullptr;
 }
 
+// A match is an entry of the code with the flag; the scan stops at the first one.
 bool IsTimedItemOfGender(int32_t code, int flag) {
-    const sItemTime* entry = FirstOf(code);
-    return entry && entry->genderFlag == static_cast<uint8_t>(flag);
+    for (const sItemTime& entry : TimedItemList)
+        if (entry.code == code && entry.genderFlag == static_cast<uint8_t>(flag)) return true;
+    return false;
 }
 
 bool IsTimedItemOfKind(int32_t code, int flag) {
-    const sItemTime* entry = FirstOf(code);
-    return entry && entry->robeFlag == static_cast<uint8_t>(flag);
+    for (const sItemTime& entry : TimedItemList)
+        if (entry.code == code && entry.robeFlag == static_cast<uint8_t>(flag)) return true;
+    return false;
 }
 
 int32_t GetItemTimeLimit(int32_t code) {

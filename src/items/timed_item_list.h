@@ -19,7 +19,7 @@ extern std::vector<sItemTime> TimedItemList;
 
 // Appends an entry; 1.
 int AddTimedItemEntry(int32_t code, int32_t seconds, int genderFlag, int robeFlag);
-// Every lookup takes the first entry of the code.
+// Every lookup scans from the first entry and stops at the first match.
 bool IsTimeLimitedItem(int32_t code);
 // True when an entry of the code has that gender flag (compared as a byte).
 bool IsTimedItemOfGender(int32_t code, int flag);

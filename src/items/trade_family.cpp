@@ -476,6 +476,8 @@ int PickUpFromSlots(sITEM* slots, int count, int x, int y, int click, int raise)
                 ItemInfoWindow::socketViewShown = 1;
             }
             ItemInfoWindow::ShowItemTooltip(&item, 2, 0);
+            // The family's windows are drawn unanchored, in the trade window's pass.
+            ItemInfoWindow::tooltipMode = ItemInfoWindow::TOOLTIP_NORMAL;
             return i + 1;
         }
         HeldItem = item;

@@ -70,12 +70,24 @@ TEST_F(ItemInfoWindowTest, TheClassOfAMaskIsThatOfTheLastJobSharingABit) {
     }
 }
 
+TEST_F(ItemInfoWindowTest, ADefinitionIsTheFirstRowOfItsCode) {
+    ItemDefTable[7].itemCode = ItemDefTable[3].itemCode;
+    ItemDefTable[9].itemCode = 0;
+    EXPECT_EQ(ItemInfoWindow::FindItemDef(ItemDefTable[3].itemCode), &ItemDefTable[3]) << "a code twice";
+    // 0 finds an empty row of the table, not nothing.
+    const sITEM* empty = ItemInfoWindow::FindItemDef(0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->itemCode, 0u);
+    EXPECT_LE(empty, &ItemDefTable[9]);
+    EXPECT_EQ(ItemInfoWindow::FindItemDef(0xFFFFFFFFu), nullptr) << "past the last row";
+}
+
 TEST_F(ItemInfoWindowTest, EachStepTheHeldItemFollowsThePointer) {
     testing_support::ScopedValue<int> mouseX{MousePosX, 400}, mouseY{MousePosY, 300};
     HeldItem = Make(AXE, 5); // 44 x 88
-    ItemInfoWindow::itemBoxShown = ItemInfoWindow::socketViewShown = 1;
+    ItemInfoWindow::tooltipMode = ItemInfoWindow::socketViewShown = 1;
     ItemInfoWindow::Main();
-    EXPECT_EQ(ItemInfoWindow::itemBoxShown, 0);
+    EXPECT_EQ(ItemInfoWindow::tooltipMode, 0);
     EXPECT_EQ(ItemInfoWindow::socketViewShown, 0);
     EXPECT_EQ(HeldItem.x, 400 - 22);
     EXPECT_EQ(HeldItem.y, 300 - 44);

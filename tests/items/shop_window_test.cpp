@@ -7,6 +7,7 @@
 #include "clan/castle_tax.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
+#include "interface/interface_fonts.h"
 #include "interface/interface_states.h"
 #include "items/inventory_window.h"
 #include "items/items_fixture.h"
@@ -253,6 +254,28 @@ TEST_F(ShopWindowTest, HoveringAnItemShowsItsPriceAndCells) {
     EXPECT_EQ(ShopHoverRect[3], axe.pixelHeight / SHOP_CELL);
     HoverAt(axe.x, axe.y + 1);
     EXPECT_EQ(ShopHoverItem, 0) << "the left edge is outside";
+}
+
+// The text pass: the money grouped by commas in the lower box, and the hovered item's price with
+// its tax as a plain number in the box above it.
+TEST_F(ShopWindowTest, TheTextsShowTheMoneyAndTheHoveredPriceWithTax) {
+    testing_support::TextRecordingFont font;
+    ScopedValue<ID3DXFont*> normal{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    CastleTax::percent = 10;
+    player.money = 1234567;
+    std::vector<sITEMINFO> blocks{Block(AXE, 995, 700)};
+    OpenShopFromList(blocks.data(), 1, 1);
+    const sITEM& axe = ShopWindow::shown[0];
+    HoverAt(axe.x + 1, axe.y + 1);
+    ASSERT_EQ(ShopHoverItem, 1);
+    ShopWindow::DrawText();
+    ASSERT_EQ(font.rows.size(), 2u);
+    EXPECT_EQ(font.rows[0].text, "1,234,567");
+    EXPECT_GT(font.rows[0].y, 198);
+    EXPECT_LT(font.rows[0].y, 222);
+    EXPECT_EQ(font.rows[1].text, "1094");
+    EXPECT_GT(font.rows[1].y, 168);
+    EXPECT_LT(font.rows[1].y, 192);
 }
 
 TEST_F(ShopWindowTest, AClickOnAnItemOpensTheQuantityBoxThatBuysIt) {

@@ -177,6 +177,84 @@ TEST_F(SocketWindowTest, ARuneFitsAnOpenSocketOfItsColourOnly) {
     EXPECT_EQ(Offer(Make(STONE_A, 41)), 0) << "a socket stone is no rune";
 }
 
+TEST_F(SocketWindowTest, ARuneToolGoesInOnlyForASocketThatHoldsARune) {
+    SocketWindow::SocketMode = RUNE_WINDOW_ID;
+    constexpr uint32_t RUNE_TOOL_2 = 0x080C7000;
+    struct Case {
+        int16_t first, second;
+        uint32_t rune1, rune2, tool;
+        int taken;
+    } cases[] = {
+        {1, 0, RED_RUNE, 0, RUNE_TOOL_1, 1},  {1, 0, 0, 0, RUNE_TOOL_1, 0},
+        {1, 1, 0, BLUE_RUNE, RUNE_TOOL_2, 1}, {1, 0, 0, BLUE_RUNE, RUNE_TOOL_2, 0},
+        {1, 1, RED_RUNE, 0, RUNE_TOOL_2, 0},  {1, 0, RED_RUNE, 0, SOCKET_TOOL_1, 0},
+    };
+    for (const Case& c : cases) {
+        std::memset(SocketWindow::single, 0, sizeof SocketWindow::single);
+        SocketWindow::SocketReady = 0;
+        sITEM main = Weapon(c.first, c.second);
+        main.info.socketStone[0] = c.rune1;
+        main.info.socketStone[1] = c.rune2;
+        ASSERT_EQ(Offer(main), 1);
+        EXPECT_EQ(Offer(Make(c.tool, 31)), c.taken) << std::hex << c.tool << " " << c.first << c.second;
+        EXPECT_EQ(SocketWindow::SocketReady, c.taken) << "a tool waives the fee";
+    }
+}
+
+TEST_F(SocketWindowTest, TakingAStoneBackUndoesReadyAndTakingTheMainItemGivesTheRestBack) {
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "SocketWindow"});
+    ASSERT_EQ(Offer(Weapon(0, 0)), 1);
+    for (int i = 0; i < 3; ++i) {
+        sITEM stone = Make(STONE_A, 90 + i);
+        stone.pixelWidth = stone.pixelHeight = 22;
+        Offer(stone);
+    }
+    ASSERT_EQ(SocketWindow::SocketReady, 1);
+    const sITEM third = SocketWindow::items[2];
+    EXPECT_EQ(third.x, 221 + 42);
+    EXPECT_EQ(third.y, 100);
+    pointer.Click(third.x + 11, third.y + 11);
+    EXPECT_EQ(HeldItem.inUse, 1);
+    EXPECT_EQ(HeldItem.info.serial, 92);
+    EXPECT_EQ(SocketWindow::SocketStonesPlaced, 2);
+    EXPECT_EQ(SocketWindow::SocketReady, 0);
+    pointer.Click(300, 60);
+    EXPECT_EQ(HeldItem.inUse, 0) << "the held stone goes back in";
+    EXPECT_EQ(SocketWindow::SocketReady, 1);
+    const sITEM second = SocketWindow::items[1];
+    pointer.RightClick(second.x + 11, second.y + 11);
+    EXPECT_NE(BySerial(91), nullptr) << "a right click puts the stone into the bag";
+    EXPECT_EQ(SocketWindow::SocketStonesPlaced, 2);
+    EXPECT_EQ(SocketWindow::SocketReady, 0);
+    const sITEM& main = SocketWindow::single[0];
+    pointer.Click((66 - main.pixelWidth) / 2 + 48 + 1, (88 - main.pixelHeight) / 2 + 100 + 1);
+    EXPECT_EQ(HeldItem.info.serial, 500) << "the main item is on the mouse";
+    EXPECT_NE(BySerial(90), nullptr);
+    EXPECT_NE(BySerial(92), nullptr);
+    EXPECT_EQ(StonesIn(), 0);
+    EXPECT_EQ(SocketWindow::SocketStonesPlaced, 0);
+    EXPECT_EQ(SocketWindow::SocketStonesNeeded, 0);
+}
+
+TEST_F(SocketWindowTest, WithNoRoomForTheMainItemTheCloseBoxWarnsForSevenHundredFrames) {
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "SocketWindow"});
+    ASSERT_EQ(Offer(Weapon(0, 0)), 1);
+    sITEM wall = Make(STONE_A, 99);
+    wall.pixelWidth = BAG_WIDTH;
+    wall.pixelHeight = BAG_HEIGHT;
+    Put(0, wall, BagOriginX, BagOriginY);
+    pointer.Click(310, 225);
+    EXPECT_EQ(SocketWindow::isOpen, 1);
+    EXPECT_EQ(SocketWindow::single[0].inUse, 1);
+    ASSERT_EQ(SocketWindow::SocketRoomWarning, 1);
+    // The click's own frames already count.
+    for (int frame = SocketWindow::SocketWarningTimer; frame < 699; ++frame)
+        SocketWindow::Main();
+    EXPECT_EQ(SocketWindow::SocketRoomWarning, 1) << "shown through frame 699";
+    SocketWindow::Main();
+    EXPECT_EQ(SocketWindow::SocketRoomWarning, 0);
+}
+
 // The answer of the server: the request sent back with the finished item and the result.
 std::vector<uint8_t> SocketAnswer(const sITEM& item, int32_t result) {
     const sITEM none[SOCKET_STONES] = {};

@@ -50,14 +50,17 @@ TEST_F(TimedItemListTest, Lookups) {
     EXPECT_FALSE(IsTimedItemOfKind(0x02110300, 0x100));
 }
 
-TEST_F(TimedItemListTest, TheFirstEntryOfACodeAnswers) {
+// The time limit is the first entry's; a flag holds when any entry of the code has it.
+TEST_F(TimedItemListTest, TheFirstEntryOfACodeGivesTheLimitAndAnyEntryItsFlags) {
     TimedItemList.clear();
     AddTimedItemEntry(0x02100100, 100, 1, 0);
     AddTimedItemEntry(0x02100100, 200, 0, 1);
     EXPECT_EQ(GetItemTimeLimit(0x02100100), 100);
-    EXPECT_TRUE(IsTimedItemOfGender(0x02100100, 1));
-    EXPECT_FALSE(IsTimedItemOfGender(0x02100100, 0));
-    EXPECT_FALSE(IsTimedItemOfKind(0x02100100, 1));
+    for (int flag : {0, 1}) {
+        EXPECT_TRUE(IsTimedItemOfGender(0x02100100, flag)) << flag;
+        EXPECT_TRUE(IsTimedItemOfKind(0x02100100, flag)) << flag;
+    }
+    EXPECT_FALSE(IsTimedItemOfGender(0x02100100, 2));
     TimedItemList.clear();
     EXPECT_FALSE(IsTimeLimitedItem(0x02100100));
     EXPECT_EQ(GetItemTimeLimit(0x02100100), 0);

@@ -130,11 +130,18 @@ TEST_F(ItemLogTest, FiltersKeepTheRareItemsAndLargeGold) {
         {ITEM_LOG_GOLD_CODE, 10000, 1, 1},
         {0x03050000, 0, 1, 1}, // always
         {0x08010100, 0, 1, 0}, // always under A only
+        {0x080A0100, 0, 1, 0},
+        {0x080C0100, 0, 1, 0},
         {0x080F0100, 0, 1, 0},
+        {0x080B0100, 0, 1, 1},
         {0x0A020100, 0, 1, 1},
         {0x05020100, 0, 0, 0}, // beyond the logged codes
-        {0x023504FF, 0, 0, 0}, // low family, below 1280
-        {0x02350500, 0, 1, 1}, // low family from 1280
+        {0x0400FFFF, 0, 1, 1}, // the last logged code
+        {0x04010700, 0, 0, 0},
+        {0x05010200, 20000, 0, 0}, // gold's category, another code: no amount rule
+        {0x023504FF, 0, 0, 0},     // low family, below 1280
+        {0x02350500, 0, 1, 1},     // low family from 1280
+        {0x030604FF, 0, 0, 0},
         {0x030606FF, 0, 1, 1},
         {0x010106FF, 0, 0, 0}, // other families below 1792
         {0x01010700, 0, 1, 1},

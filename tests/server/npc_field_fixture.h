@@ -4,6 +4,7 @@
 
 #include "holdings_fixture.h"
 #include "protocol/attack_messages.h"
+#include "server/record/record_output.h"
 #include "server/record/record_validation.h"
 #include "server/core/player_table.h"
 #include "server/world/server_world.h"
@@ -103,6 +104,7 @@ class NpcFieldTest : public HoldingsTest {
     }
 
     std::vector<uint8_t> record;
+    testing_support::ScopedBytes<sRECORD_EVENTS> events{RecordEvents};
     std::vector<smUNIT*> npcs;
     world_test::ScopedWorldData data;
 };

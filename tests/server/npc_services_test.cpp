@@ -114,7 +114,8 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         ASSERT_NE(pl.info, nullptr);
         if (c.talk) Talk(pl, trainer);
         const int32_t before = pl.info->nMoney;
-        const int trims = CountRecordEvents(EVENT_SKILLS_TRIMMED);
+        // The record's event ring keeps the last 16 only: each row counts from an empty one.
+        std::memset(&RecordEvents, 0, sizeof RecordEvents);
         {
             testing_support::OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
             if (c.diskFull) file_replace::SetBeforeRenameHook([](const char*) { return false; });
@@ -126,7 +127,7 @@ TEST_F(NpcServicesTest, ASkillLevelIsKeptOnlyWhenPaidItsPriceAtTheTrainerWithAFr
         EXPECT_EQ(CastleTreasury, c.paid - c.paid * 100 / (100 + c.tax));
         EXPECT_EQ(SaveSkill(pl, 3, c.raiseTo), c.saved);
         EXPECT_EQ(pl.info->RecordState.skillLevels[3], c.kept);
-        EXPECT_EQ(CountRecordEvents(EVENT_SKILLS_TRIMMED) - trims, c.saved && c.kept < c.raiseTo ? 1 : 0)
+        EXPECT_EQ(CountRecordEvents(EVENT_SKILLS_TRIMMED), c.saved && c.kept < c.raiseTo ? 1 : 0)
             << "a level taken off is reported";
         EXPECT_EQ(GetPaidSkillRaises(pl.info), c.left)
             << "an accepted save uses its payments; a refusal keeps them";

@@ -134,6 +134,88 @@ TEST_F(PlayerTableTest, TheSlowUpkeepServesTheSameSlotOfEveryBlock) {
     EXPECT_EQ(PlayerTable[36].lpsmSock, all[36].c); // the other slot of that turn stays
 }
 
+// A slot's slow upkeep: the area time counts in the configured area (or in every one), a look whose
+// end lies more than a minute back ends, and the event times are cleared in a town or once they grow
+// stale, only on a player-stream server and while the event base is less than a minute old.
+TEST_F(PlayerTableTest, TheSlowUpkeepCountsAreaTimeAndEndsStaleLooksAndEventTimes) {
+    constexpr int kField = 3, kOtherField = 4;
+    constexpr int32_t kAltLook = 4097; // an alternative look
+    constexpr DWORD kNever = 0xFFFFFFFFu;
+    struct Case {
+        const char* what;
+        bool town;
+        int areaOn, areaNumber, areaAll;
+        DWORD areaAdded;  // of the 5 s since the area time's mark
+        int32_t lookAgeS; // since the look's end, -1 for none
+        bool lookEnds;
+        int stream;
+        DWORD baseAgo, markAgo, startAgo; // kNever: the field is 0
+        bool eventCleared;
+    } cases[] = {
+        {"in the configured area", false, 1, kField, 0, 5000, -1, false, 0, kNever, kNever, kNever, false},
+        {"in another area", false, 1, kOtherField, 0, 0, -1, false, 0, kNever, kNever, kNever, false},
+        {"every area counts", false, 1, kOtherField, 1, 5000, -1, false, 0, kNever, kNever, kNever, false},
+        {"area time off", false, 0, kField, 1, 0, -1, false, 0, kNever, kNever, kNever, false},
+        {"a look that ended 61 s ago", false, 0, 0, 0, 0, 61, true, 0, kNever, kNever, kNever, false},
+        {"a look that ended 60 s ago", false, 0, 0, 0, 0, 60, false, 0, kNever, kNever, kNever, false},
+        {"event time in a town", true, 0, 0, 0, 0, -1, false, 1, 1000, 1000, 1000, true},
+        {"an event mark over 120 s old", false, 0, 0, 0, 0, -1, false, 1, 1000, 120001, 1000, true},
+        {"an event mark 120 s old", false, 0, 0, 0, 0, -1, false, 1, 1000, 120000, 1000, false},
+        {"an event start over an hour old", false, 0, 0, 0, 0, -1, false, 1, 1000, 1000, 3600001, true},
+        {"an event base a minute old", true, 0, 0, 0, 0, -1, false, 1, 60000, 1000, 1000, false},
+        {"no player streams", true, 0, 0, 0, 0, -1, false, 0, 1000, 1000, 1000, false},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Client a = Join();
+    rsPLAYINFO* p = PlayerOf(a);
+    ASSERT_EQ(p, &PlayerTable[0]);
+    // A stage the upkeep never reads; the area is put back before the server's areas are released.
+    testing_support::ScopedValue<smSTAGE*> stage{AreaTable[kField].stage,
+                                                 reinterpret_cast<smSTAGE*>(&AreaTable[1])};
+    testing_support::ScopedValue<sFIELD*> field{AreaTable[kField].field, &FieldTable[kField]};
+    dwServerTick += 10000000;
+    dwServerClock = 1000000;
+    const DWORD now = dwServerTick;
+    auto ago = [&](DWORD ms) { return ms == kNever ? 0u : now - ms; };
+    uint32_t n = SLOW_UPKEEP_PERIOD; // slot 0's turn
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FieldTable[kField].FieldType = c.town ? FIELD_TYPE_TOWN : 0;
+        ServerSettings.areaPlayTime = c.areaOn;
+        ServerSettings.areaPlayTimeArea = c.areaNumber;
+        ServerSettings.areaPlayTimeAll = c.areaAll;
+        ServerSettings.playerStream = c.stream;
+        p->nField = kField;
+        p->dwLastRecv = now - 1000;
+        a.c->lastRecvTime = now - 1000;
+        p->dwAreaTime = 100;
+        p->dwAreaTimeLast = now - 5000;
+        p->CharInfo.stateEndTime = c.lookAgeS < 0 ? 0 : dwServerClock - c.lookAgeS;
+        p->CharInfo.appearanceMode = kAltLook;
+        p->dwEventBase = ago(c.baseAgo);
+        p->dwEventMark = ago(c.markAgo);
+        p->dwEventStart = ago(c.startAgo);
+        p->eventValue = 9;
+        const uint32_t base = p->dwEventBase, mark = p->dwEventMark, start = p->dwEventStart;
+        StepAt(n);
+        n += SLOW_UPKEEP_PERIOD;
+        ASSERT_EQ(p->lpsmSock, a.c);
+        EXPECT_EQ(p->dwAreaTime, 100 + c.areaAdded);
+        EXPECT_EQ(p->dwAreaTimeLast, c.areaOn ? now : now - 5000);
+        EXPECT_EQ(p->CharInfo.appearanceMode, c.lookEnds ? 1 : kAltLook);
+        EXPECT_EQ(p->CharInfo.stateEndTime == 0, c.lookAgeS < 0 || c.lookEnds);
+        if (c.eventCleared) {
+            EXPECT_EQ(p->dwEventBase | p->dwEventMark | p->dwEventStart, 0u);
+            EXPECT_EQ(p->eventValue, 0);
+        } else {
+            EXPECT_EQ(p->dwEventBase, base);
+            EXPECT_EQ(p->dwEventMark, mark);
+            EXPECT_EQ(p->dwEventStart, start);
+            EXPECT_EQ(p->eventValue, 9);
+        }
+    }
+}
+
 TEST_F(PlayerTableTest, TheCachedRecordIsSavedAtDisconnectOnlyForItsOwnCharacter) {
     struct Case {
         const char* recordName;

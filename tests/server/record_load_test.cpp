@@ -10,6 +10,9 @@
 
 #include "win32_time.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 using namespace record_test;
@@ -171,12 +174,17 @@ TEST_F(RecordLoadTest, ANewMonthResetsTheMonthlyCounters) {
         PutGame16(r, 424, stored);
         PutGame(r, 426, 9);
         PutGame16(r, 430, stored);
+        // The day values stay only on the day they name.
+        PutGame16(r, 432, static_cast<int16_t>(now.wDay));
+        PutGame16(r, 434, static_cast<int16_t>(now.wDay % 28 + 1));
         WriteRecordFile("Hero", r);
         ASSERT_EQ(Load(), 1);
         EXPECT_EQ(GameAt<int16_t>(422), stored == month ? 7 : 0);
         EXPECT_EQ(GameAt<int32_t>(426), stored == month ? 9 : 0);
         EXPECT_EQ(GameAt<int16_t>(424), month);
         EXPECT_EQ(GameAt<int16_t>(430), month);
+        EXPECT_EQ(GameAt<int16_t>(432), now.wDay);
+        EXPECT_EQ(GameAt<int16_t>(434), 0);
     }
 }
 
@@ -207,6 +215,74 @@ TEST_F(RecordLoadTest, ServerValuesAndOldFieldsAreFixedUp) {
     EXPECT_EQ(Loaded()->game.field, 11);
     EXPECT_EQ(Loaded()->game.potionMarkerCopy, 4);
     EXPECT_EQ(GameAt<int32_t>(380), 'S' | ('2' << 8));
+
+    // An administrator's first server value is at least 1; a player's stays as stored.
+    for (int admin : {0, 1}) {
+        std::vector<uint8_t> r = Stored(15);
+        RecordAt(r)->info.serverValues[0] = 0;
+        WriteRecordFile("Hero", r);
+        player->nAdminLevel = admin;
+        ASSERT_EQ(Load(), 1);
+        EXPECT_EQ(Loaded()->info.serverValues[0], admin) << admin;
+        EXPECT_EQ(player->CharInfo.serverValues[0], admin) << admin;
+    }
+    player->nAdminLevel = 0;
+}
+
+TEST_F(RecordLoadTest, TheLevelResetRaisesALowLevelWithItsExperienceAndTier) {
+    RecordSettings.levelReset = 1;
+    RecordSettings.levelResetBelow = 50;
+    RecordSettings.levelResetLevel = 60;
+    RecordSettings.levelResetTier = 2;
+    struct Case {
+        int stored, level, tier;
+    } cases[] = {{30, 60, 2}, {49, 60, 2}, {50, 50, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::vector<uint8_t> r = Stored(c.stored);
+        RecordAt(r)->info.classTier = 1;
+        WriteRecordFile("Hero", r);
+        ASSERT_EQ(Load(), 1);
+        EXPECT_EQ(Loaded()->info.level, c.level);
+        EXPECT_EQ(GetRecordExp(Loaded()), GetLevelExp(c.level - 1));
+        EXPECT_EQ(Loaded()->info.classTier, c.tier);
+    }
+}
+
+// The three event gifts: each once per character, strictly inside its level range.
+TEST_F(RecordLoadTest, EventGiftsExtendTheirEffectsOnceWithinTheirLevels) {
+    const int32_t now = dwServerClock;
+    const auto load = [&](int level, std::initializer_list<std::pair<int, int32_t>> stored) {
+        std::vector<uint8_t> r = Stored(level);
+        PutGame(r, RECORD_SAVE_TIME, now);
+        for (const auto& [offset, value] : stored)
+            PutGame(r, offset, value);
+        WriteRecordFile("Hero", r);
+        EXPECT_EQ(Load(), 1);
+    };
+    sRECORD_EVENT_GIFT& first = RecordSettings.eventGifts[0];
+    first = {1, 10, 20, {30, 0, 0, 0}};
+    for (int level : {10, 20}) {
+        load(level, {});
+        EXPECT_EQ(GameAt<int32_t>(220), 0) << level;
+    }
+    load(15, {});
+    EXPECT_EQ(GameAt<int32_t>(220), now + 30 * 60);
+    load(15, {});
+    EXPECT_EQ(GameAt<int32_t>(220), 0) << "given once";
+    first.on = 0;
+
+    RecordSettings.eventGifts[1] = {1, 10, 20, {5, 0, 7, 9}};
+    load(15, {{400, now + 1000}});
+    EXPECT_EQ(GameAt<int32_t>(400), now + 1000 + 5 * 60) << "a running time is extended";
+    EXPECT_EQ(GameAt<int32_t>(404), 0) << "no minutes of its own";
+    EXPECT_EQ(GameAt<int32_t>(408), now + 7 * 60) << "a stopped time starts now";
+    EXPECT_EQ(GameAt<int32_t>(412), now + 9 * 60);
+    RecordSettings.eventGifts[1].on = 0;
+
+    RecordSettings.eventGifts[2] = {1, 10, 20, {11, 0, 0, 0}};
+    load(15, {{196, now + 100}});
+    EXPECT_EQ(GameAt<int32_t>(228), 0) << "not while +196 runs";
 }
 
 TEST_F(RecordLoadTest, ARecordWithAMonsterKindIsReportedAndMadeAPlayer) {

@@ -291,6 +291,22 @@ TEST_F(RecordStoreTest, EveryRefusalHasItsCode) {
     EXPECT_EQ(game.dir().read("DataServer/LastError.dat").size(), 5000u);
 }
 
+// Only a rise of two levels or more from level 6 on, over a level the server holds, is a jump.
+TEST_F(RecordStoreTest, LevelJumpsBelowLevelSixOrOfOneLevelAreTaken) {
+    struct Case {
+        int held, level, result;
+    } cases[] = {
+        {3, 5, RECORD_STORED}, {5, 6, RECORD_STORED},   {4, 6, RECORD_LEVEL_JUMP},
+        {0, 9, RECORD_STORED}, {20, 21, RECORD_STORED}, {20, 22, RECORD_LEVEL_JUMP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.held << " to " << c.level);
+        std::memset(&player->RecordState, 0, sizeof player->RecordState);
+        player->CharInfo.level = c.held;
+        EXPECT_EQ(Send(MakeRecord(5000, "Hero", c.level)), c.result);
+    }
+}
+
 // The weight limit a record states is the client's word: the server computes the character's own
 // (here 500) and allows 1,500 above it.
 TEST_F(RecordStoreTest, TheWeightIsCheckedAgainstTheServersLimitNotTheRecords) {

@@ -163,6 +163,43 @@ TEST_F(RecordRulesTest, AGainBeyondTheThresholdIsCountedAndCappedWhenTheCapIsSet
     EXPECT_EQ(player->RecordState.bSkipExpCheck, 0);
 }
 
+// Granted 300 and a table allowance of 2000 at level 29; the gain is weighed against the last of the
+// four rates that is set, the fifth rate adding to it, or against half the granted experience.
+TEST_F(RecordRulesTest, TheRatesReplaceTheAllowanceInTurnAndTheFifthAddsToIt) {
+    struct Case {
+        const char* what;
+        int rates[5];
+        int allowance;
+        int64_t gain;
+        DWORD tick; // the last check was noted at 10000
+        bool suspicious, counted;
+    } cases[] = {
+        {"second rate: threshold 2301", {0, 200, 0, 0, 0}, 2000, 2301, 30000, false, false},
+        {"the fourth replaces the first", {200, 0, 0, 10, 0}, 2000, 2301, 30000, true, true},
+        {"fifth adds: threshold 2150", {0, 0, 0, 0, 100}, 2000, 2301, 30000, false, false},
+        {"fifth adds: threshold 1575", {0, 0, 0, 0, 50}, 2000, 2301, 30000, true, true},
+        {"an excess of half the granted", {0, 0, 0, 0, 0}, 0, 450, 30000, false, false},
+        {"an excess beyond half the granted", {0, 0, 0, 0, 0}, 0, 451, 30000, true, true},
+        {"within 10 s of the last check", {0, 0, 0, 0, 0}, 0, 451, 20000, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memcpy(RecordSettings.expRates, c.rates, sizeof c.rates);
+        RecordSettings.expCap = 0;
+        RecordSettings.expAllowance[2] = c.allowance;
+        std::memset(&player->RecordState, 0, sizeof player->RecordState);
+        player->RecordState.nExpGranted[1] = 300;
+        player->RecordState.dwExpCheckTime = 10000;
+        dwServerTick = c.tick;
+        record->info.level = 29;
+        SetRecordExp(record.get(), c.gain);
+        EXPECT_EQ(rsCheckExpGain(player.get(), record.get()), c.suspicious ? 1 : 0);
+        EXPECT_EQ(player->RecordState.nSuspiciousSaves, c.counted ? 1 : 0);
+        EXPECT_EQ(player->RecordState.dwSuspiciousExp, c.suspicious ? static_cast<int32_t>(c.gain) : 0);
+        EXPECT_EQ(GetRecordExp(record.get()), c.gain);
+    }
+}
+
 TEST_F(RecordRulesTest, TheAllowanceTableIsBoundedByItsLastBracket) {
     RecordSettings.expAllowance[0] = 7;
     RecordSettings.expAllowance[EXP_ALLOWANCE_BRACKETS - 1] = 99;

@@ -6,6 +6,9 @@
 #include "server/rules/item_lists.h"
 #include "server/world/server_world.h"
 #include "world/char_record.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
+#include "units/unit.h"
 
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
@@ -16,7 +19,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -145,6 +150,79 @@ TEST_F(ServerLoopTest, WithTheWorldStepSwitchOffPlayersAreServedButNoAreaStepRun
         Stop();
         bServerStopped = 0; // nothing in a server's run sets it back: the next start is a new run
     }
+}
+
+TEST_F(ServerLoopTest, TheControlWindowCarriesTheServersTitle) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    char title[64] = {};
+    GetWindowTextA(ServerWindow, title, sizeof title);
+    EXPECT_STREQ(title, "Dravo GameServer[ VQ_VIETNAM ]");
+}
+
+// Every fourth world step visits the units in use: a watched, dead or tagged unit counts its watch
+// down (below 0 for the dead and tagged), an unwatched monster its idle life, and a monster whose
+// idle life runs out leaves its area.
+TEST_F(ServerLoopTest, TheUnitPassCountsDownWatchedUnitsAndLetsUnseenMonstersLeave) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    smMOTIONDEF dying{};
+    dying.stateCode = MOTION_STATE_DIE;
+    struct Row {
+        int kind, watch, idle, tag;
+        bool dead;
+        int watchAfter, idleAfter;
+        bool leaves;
+    };
+    const Row rows[] = {
+        {UNIT_KIND_MONSTER, 3, 1, 0, false, 2, 1, false},  // seen lately: only the watch counts
+        {UNIT_KIND_MONSTER, 0, 5, 0, false, 0, 4, false},  // unseen: its idle life counts
+        {UNIT_KIND_MONSTER, 0, 1, 0, false, 0, 0, true},   // its idle life runs out
+        {UNIT_KIND_MONSTER, 0, 1, 7, false, -1, 1, false}, // an event's unit stays
+        {UNIT_KIND_MONSTER, 0, 1, 0, true, -1, 1, false},  // a dead one stays for its fall
+        {UNIT_KIND_NPC, 0, 1, 0, false, 0, 1, false},      // no one but a monster leaves
+    };
+    ServerArea* area = &AreaTable[2];
+    std::vector<smUNIT*> units;
+    for (const Row& r : rows) {
+        smUNIT* u = FindFreeServerUnit();
+        ASSERT_NE(u, nullptr);
+        u->inUse = 1;
+        u->smCharInfo.kind = r.kind;
+        u->smCharInfo.life = u->smCharInfo.lifeMax = 100;
+        u->watchCountdown = r.watch;
+        u->idleLife = r.idle;
+        u->eventTag = r.tag;
+        u->motion = r.dead ? &dying : nullptr;
+        ASSERT_EQ(AddAreaMonster(area, u), 1);
+        ++area->liveMonsters;
+        units.push_back(u);
+    }
+    nWorldSteps = 4;
+    ServerWorldStep();
+    EXPECT_EQ(nActiveUnits, static_cast<int>(std::size(rows)));
+    int leaving = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        SCOPED_TRACE(i);
+        smUNIT* u = units[i];
+        EXPECT_EQ(u->watchCountdown, rows[i].watchAfter);
+        EXPECT_EQ(u->idleLife, rows[i].idleAfter);
+        EXPECT_EQ(u->inUse == 0, rows[i].leaves);
+        bool listed = false;
+        for (int k = 0; k < area->monsterCount; ++k)
+            listed = listed || area->monsters[k] == u;
+        EXPECT_EQ(listed, !rows[i].leaves);
+        leaving += rows[i].leaves;
+    }
+    EXPECT_EQ(area->liveMonsters, static_cast<int>(std::size(rows)) - leaving);
+    // The steps between two unit passes visit no unit.
+    const int idle = units[1]->idleLife;
+    ServerWorldStep();
+    EXPECT_EQ(units[1]->idleLife, idle);
+    for (smUNIT* u : units)
+        if (u->inUse) {
+            u->motion = nullptr;
+            u->ReleaseModels();
+            RemoveAreaMonster(area, u);
+        }
 }
 
 TEST_F(ServerLoopTest, TheTickCountWrapStartsTheShutdownCountdown) {

@@ -250,22 +250,42 @@ TEST_F(ServerMessagesTest, ThePlayTimeNoticeComesOnceAnHour) {
     Start();
     Player a = InGame(0x401, 0, 0, 0);
     constexpr uint32_t MINUTE = 60000;
-    a.p->dwPlayTime = 61 * MINUTE;
-    SendPlayTimeNotice(a.p, 59 * MINUTE);
-    const std::vector<BYTE> m = Next(a);
-    ASSERT_EQ(Code(m), MSG_NOTICE_TEXT);
-    EXPECT_EQ(Word(m, 8), 3);
-    EXPECT_EQ(TextAt(m, 16), ServerText(TEXT_PLAY_1H));
-    SendPlayTimeNotice(a.p, 61 * MINUTE);
-    EXPECT_TRUE(NothingBefore(a));
-
-    // Past five hours: every quarter.
-    a.p->dwPlayTime = (5 * 60 + 15) * MINUTE;
-    SendPlayTimeNotice(a.p, (5 * 60 + 14) * MINUTE);
-    EXPECT_EQ(TextAt(Next(a), 16), ServerText(TEXT_PLAY_UNHEALTHY));
-    a.p->dwPlayTime = (5 * 60 + 29) * MINUTE;
-    SendPlayTimeNotice(a.p, (5 * 60 + 16) * MINUTE);
-    EXPECT_TRUE(NothingBefore(a));
+    constexpr int NONE = -1;
+    struct Case {
+        uint32_t previous, now; // minutes
+        int text;
+    } cases[] = {
+        {59, 61, TEXT_PLAY_1H},
+        {61, 61, NONE},
+        {30, 59, NONE},
+        {58, 125, TEXT_PLAY_1H}, // the first rule that matches
+        {119, 120, TEXT_PLAY_2H},
+        {60, 119, NONE},
+        {179, 181, TEXT_PLAY_3H},
+        {209, 210, TEXT_PLAY_TIRED},
+        {239, 240, TEXT_PLAY_TIRED},
+        {269, 270, TEXT_PLAY_TIRED},
+        {271, 299, NONE},
+        {299, 300, TEXT_PLAY_UNHEALTHY},
+        {300, 300, NONE},
+        {314, 315, TEXT_PLAY_UNHEALTHY}, // past five hours: every quarter
+        {316, 329, NONE},
+        {344, 346, TEXT_PLAY_UNHEALTHY},
+        {330, 331, NONE},
+        {359, 360, TEXT_PLAY_UNHEALTHY}, // a new hour
+    };
+    for (const Case& c : cases) {
+        a.p->dwPlayTime = c.now * MINUTE;
+        EXPECT_EQ(SendPlayTimeNotice(a.p, c.previous * MINUTE), 0);
+        if (c.text == NONE) {
+            EXPECT_TRUE(NothingBefore(a)) << c.previous << " to " << c.now;
+            continue;
+        }
+        const std::vector<BYTE> m = Next(a);
+        ASSERT_EQ(Code(m), MSG_NOTICE_TEXT) << c.previous << " to " << c.now;
+        EXPECT_EQ(Word(m, 8), 3);
+        EXPECT_EQ(TextAt(m, 16), ServerText(c.text)) << c.previous << " to " << c.now;
+    }
 }
 
 TEST_F(ServerMessagesTest, ARelayCarriesTheMessageWhereTheClientReadsIt) {

@@ -6,6 +6,7 @@
 #include "server/record/warehouse_file.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
+#include "world/experience.h"
 
 #include "win32_time.h"
 #include "win32_types.h"
@@ -95,10 +96,29 @@ TEST(FieldItemTest, EachFieldAllowsItsGrades) {
         uint32_t code;
         int allowed;
     } cases[] = {
-        {22, 0x02350400, 0}, {22, 0x02350600, 1}, {22, 0x02350C00, 1}, {22, 0x02350C01, 0},
-        {0, 0x02350600, 1},  {0, 0x02350601, 0},  {0, 0x02350100, 1},  {9, 0x02350700, 1},
-        {9, 0x02350800, 0},  {12, 0x02350800, 1}, {31, 0x02350400, 0}, {35, 0x02350601, 0},
-        {36, 0x0235FFFF, 1}, {-1, 0x02350100, 0},
+        {22, 0x02350400, 0},
+        {22, 0x02350600, 1},
+        {22, 0x02350C00, 1},
+        {22, 0x02350C01, 0},
+        {0, 0x02350600, 1},
+        {0, 0x02350601, 0},
+        {0, 0x02350100, 1},
+        {9, 0x02350700, 1},
+        {9, 0x02350800, 0},
+        {12, 0x02350800, 1},
+        {31, 0x02350400, 0},
+        {35, 0x02350601, 0},
+        {36, 0x0235FFFF, 1},
+        {-1, 0x02350100, 0},
+        // one of each group of fields: a wrong row of the table fails here
+        {13, 0x02350701, 0},
+        {15, 0x02350800, 1},
+        {24, 0x02350801, 0},
+        {29, 0x02350601, 0},
+        {26, 0x02350500, 1},
+        {26, 0x023504FF, 0},
+        {21, 0x02350700, 0},
+        {11, 0x02350700, 1},
     };
     for (const Case& c : cases) {
         p->nField = c.field;
@@ -194,6 +214,31 @@ struct OfflinePlayer {
     std::unique_ptr<rsPLAYINFO> p = std::make_unique<rsPLAYINFO>();
     std::unique_ptr<smCONNECTION> c = std::make_unique<smCONNECTION>();
 };
+
+TEST(LeaveReportTest, ALevelCapRecomputesTheLevelFromTheExperience) {
+    ScopedBytes<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};
+    struct Case {
+        int cap, entry, level, expLevel, want;
+    } cases[] = {
+        {0, 10, 10, 12, 10},  // no cap: the level as held
+        {12, 10, 10, 12, 12}, // the experience reached the cap since entry
+        {20, 10, 10, 12, 12}, // below the cap too
+        {12, 0, 10, 12, 10},  // no level at entry: nothing recomputed
+        {12, 10, 12, 13, 12}, // already at the cap
+    };
+    for (const Case& c : cases) {
+        OfflinePlayer pl;
+        MessageSettings.levelCap = c.cap;
+        pl.p->StoreState.nEntryLevel = c.entry;
+        pl.p->CharInfo.level = c.level;
+        const int64_t exp = GetLevelExp(c.expLevel - 1); // the least experience of that level
+        SetCharExp(&pl.p->CharInfo, static_cast<int32_t>(exp & 0xFFFFFFFF), static_cast<int32_t>(exp >> 32));
+        ASSERT_EQ(GetLevelFromExp(static_cast<int32_t>(exp & 0xFFFFFFFF), static_cast<int32_t>(exp >> 32)),
+                  c.expLevel);
+        EXPECT_EQ(ReportPlayerOnLeave(pl.p.get()), 1);
+        EXPECT_EQ(pl.p->CharInfo.level, c.want) << c.cap << " " << c.entry << " " << c.level;
+    }
+}
 
 TEST(RecordThreadTest, OnlyAServerLinkMayStartTheRecordWriter) {
     ScopedBytes<sSERVER_MESSAGE_SETTINGS> settings{MessageSettings};

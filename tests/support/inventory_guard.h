@@ -1,7 +1,7 @@
 // Keeps the inventory for the life of the object, emptied for the test, and puts it back after:
 // both pages and the scratch page, the held item, the equipment marks, the window's flags and
-// bonuses, the bag origin and views, the trial page, the puzzle and event state, the shown item
-// and the timed-item list. The definition rows and the equipment positions' shapes stay.
+// bonuses, the bag origin and views, the trial page, the puzzle and event state, the shown item,
+// the tooltip's mode and the timed-item list. The definition rows and the equipment positions' shapes stay.
 #pragma once
 
 #include "items/inventory.h"
@@ -56,6 +56,9 @@ class InventoryGuard {
         Keep(CraftRequest, true);
         Keep(ItemInfoWindow::shownItem, true);
         Keep(ItemInfoWindow::shownItemPointer, true);
+        // The windows' hover sets the tooltip's mode and the socket view.
+        Keep(ItemInfoWindow::tooltipMode, true);
+        Keep(ItemInfoWindow::socketViewShown, true);
         for (sEQUIP_SLOT& row : EquipSlotTable)
             row.itemIndex = 0;
         BagOriginX = 23;

@@ -8,6 +8,7 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "net/net_atomic.h"
+#include "protocol/chat_messages.h"
 #include "server/core/admission.h"
 #include "server/core/link_drops.h"
 #include "server/core/player_info.h"
@@ -46,18 +47,9 @@ bool InTown(const rsPLAYINFO& p) {
 }
 
 void SendNotice(rsPLAYINFO& p, const char* text) {
-    struct {
-        int32_t size;
-        uint32_t code;
-        int32_t kind;
-        int32_t value;
-        char text[256];
-    } m{};
-    snprintf(m.text, sizeof m.text, "%s", text);
-    m.size = static_cast<int32_t>(strlen(m.text)) + 32;
-    m.code = MSG_NOTICE_TEXT;
-    m.kind = NOTICE_KIND_SERVER;
-    p.lpsmSock->Transmit(&m, m.size, 1);
+    uint8_t m[NOTICE_TEXT_MAX_SIZE];
+    if (const int size = MakeNoticeText(m, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, 0, text))
+        p.lpsmSock->Transmit(m, size, 1);
 }
 
 void SendCloseClient(rsPLAYINFO& p) {

@@ -11,6 +11,7 @@
 #include "net/net_atomic.h"
 #include "net/send_path.h"
 #include "net/server_mode.h"
+#include "protocol/chat_messages.h"
 #include "server/core/admission.h"
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
@@ -58,7 +59,6 @@ constexpr int TIMER_SAVE_PERIOD = 64;
 constexpr int WORLD_UNIT_PASS_PERIOD = 4;
 constexpr int WORLD_SLOW_PERIOD = 64;
 constexpr int WORLD_HOUR_PERIOD = 1024;
-constexpr int NOTICE_TEXT_LIMIT = 256;
 
 DWORD NextStepTime = 0;
 bool StepClockSet = false;
@@ -265,14 +265,8 @@ DWORD WINAPI ShutdownCountdownThread(LPVOID) {
     const DWORD deadline = GetTickCount() + SHUTDOWN_COUNTDOWN_MS;
     OnShutdownCountdown();
     if (AtomicGet(bServerStopped)) return 0;
-    // A notice text message: size, code, kind, value, then the text.
-    struct {
-        int32_t size;
-        uint32_t code;
-        int32_t kind;
-        int32_t value;
-        char text[NOTICE_TEXT_LIMIT];
-    } notice{};
+    char text[CHAT_TEXT_MAX + 1];
+    uint8_t notice[NOTICE_TEXT_MAX_SIZE];
     for (int pass = 0;; ++pass) {
         const int32_t left = static_cast<int32_t>(deadline - GetTickCount());
         const int32_t seconds = left / 1000;
@@ -281,20 +275,16 @@ DWORD WINAPI ShutdownCountdownThread(LPVOID) {
         AtomicSet(nShutdownMinutes, static_cast<int>(minutes));
         DWORD gap;
         if (pass < 2) {
-            snprintf(notice.text, sizeof notice.text, "%s",
-                     pass == 0 ? CountdownFirstNotice : CountdownSecondNotice);
+            snprintf(text, sizeof text, "%s", pass == 0 ? CountdownFirstNotice : CountdownSecondNotice);
             gap = SHUTDOWN_FIRST_NOTICE_GAP_MS;
         } else {
-            snprintf(notice.text, sizeof notice.text, CountdownNoticeFormat, static_cast<int>(minutes),
+            snprintf(text, sizeof text, CountdownNoticeFormat, static_cast<int>(minutes),
                      static_cast<int>(seconds - minutes * 60));
             gap = minutes > 0 ? SHUTDOWN_MINUTE_NOTICE_GAP_MS : SHUTDOWN_LAST_NOTICE_GAP_MS;
         }
         CountdownSleep(gap);
-        notice.size = static_cast<int32_t>(strlen(notice.text)) + 32;
-        notice.code = MSG_NOTICE_TEXT;
-        notice.kind = NOTICE_KIND_SERVER;
-        notice.value = 0;
-        if (!SendToEverySlot(&notice, notice.size)) return 0;
+        const int size = MakeNoticeText(notice, MSG_NOTICE_TEXT, NOTICE_KIND_SERVER, 0, text);
+        if (!SendToEverySlot(notice, size)) return 0;
     }
     const sPROGRESS_SIGNAL closeClient = MakeProgressSignal(MSG_DISCONNECT_NOTICE);
     if (!SendToEverySlot(&closeClient, PROGRESS_SIGNAL_SIZE)) return 0;

@@ -57,8 +57,9 @@ uint8_t* RecordBufferBlock = nullptr;
 
 namespace {
 
-constexpr char SERVER_CLASS_NAME[] = "GameServerWindow";
-constexpr char SERVER_TITLE[] = "Game Server";
+// The class name is also the window's first name, until the title replaces it.
+constexpr char SERVER_CLASS_NAME[] = "드라보 온라인 게임서버";
+constexpr char SERVER_TITLE[] = "Dravo GameServer[ VQ_VIETNAM ]";
 constexpr int SERVER_ICON = 112;
 constexpr int LOG_PANE_ID = 101;
 
@@ -137,7 +138,7 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
     ResetServerExit();
     if (!classRegistered) RegisterServerClass(instance);
     ServerWindow =
-        CreateWindowExA(0, SERVER_CLASS_NAME, SERVER_TITLE, WS_MINIMIZE | WS_SYSMENU | WS_MINIMIZEBOX,
+        CreateWindowExA(0, SERVER_CLASS_NAME, SERVER_CLASS_NAME, WS_MINIMIZE | WS_SYSMENU | WS_MINIMIZEBOX,
                         CW_USEDEFAULT, CW_USEDEFAULT, 320, 240, nullptr, nullptr, instance, nullptr);
     MakeServerLocks(); // also when the window could not be made
     if (ServerWindow) {
@@ -263,7 +264,7 @@ int InitGameServer() {
         RecordBufferBlock =
             AllocZeroed<uint8_t>(static_cast<size_t>(PlayerCapacity) * PLAYER_RECORD_BUFFER_SIZE);
         if (!RecordBufferBlock)
-            MessageBoxA(ServerWindow, "Error Record Memory", "Alloc Failed - Game Server", MB_OK);
+            MessageBoxA(ServerWindow, "Error Record Memory", "Alloc Failed - Dravo Server", MB_OK);
     }
     for (int i = 0; i < PlayerCapacity; ++i) {
         std::memset(static_cast<void*>(&PlayerTable[i]), 0, sizeof(rsPLAYINFO));

@@ -465,14 +465,18 @@ int ReportPlayerOnLeave(rsPLAYINFO* player) {
     if (!player || !player->lpsmSock || !player->szID[0] || !player->szName[0]) return 0;
     const char* address = player->lpsmSock->peerText;
     smUNITINFO& info = player->CharInfo;
+    // The level cap: a character that entered below it and whose experience has reached it since
+    // leaves with the level its experience gives, and the reach is logged (the record module keeps
+    // no mark of it).
     const int cap = MessageSettings.levelCap;
-    if (cap > 0 && info.level > 0 && info.level < cap) {
-        const int before = info.level;
+    const int entry = player->StoreState.nEntryLevel;
+    if (cap > 0 && entry > 0 && info.level < cap) {
         const int64_t exp = GetCharExp(&info);
         const int level =
             GetLevelFromExp(static_cast<int32_t>(exp & 0xFFFFFFFF), static_cast<int32_t>(exp >> 32));
-        if (level >= cap)
-            LogPlayerEvent(player, LEVEL_CAP_LOG_KIND, level, before, 0, "", LEVEL_CAP_LOG_REASON);
+        if (level > 0) info.level = level; // 0: experience outside the table, the level stays
+        if (entry < cap && level >= cap)
+            LogPlayerEvent(player, LEVEL_CAP_LOG_KIND, level, entry, 0, "", LEVEL_CAP_LOG_REASON);
     }
     ReportCharacterOnLeave(3, address, player->szID, player->szName, player->szPremiumCode, 1, info.classCode,
                            GetCharExp(&info), info.level, GetCarriedGoldCeiling(player));

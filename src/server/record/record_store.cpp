@@ -127,7 +127,8 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
     sCHAR_RECORD* record = AsRecord(trans->data);
     const int size = record->size;
     WriteInt(trans->data + offsetof(sCHAR_RECORD, game) + SAVE_TIME_OFFSET, dwServerClock);
-    // The record is the client's word: it is stored only under the session's own character.
+    // Mend: the record is the client's word, so no rank exempts it from this check: an
+    // administrator's record under another name would be kept as his own character's.
     if (std::strncmp(record->info.szName, player->szName, sizeof player->szName) != 0)
         return Refuse(trans, RECORD_OTHER_NAME, true);
     const int held = player->CharInfo.level;
@@ -140,7 +141,8 @@ int CheckCompleteRecord(sTRANS_RECORD_DATA* trans, rsPLAYINFO* player, sCHARACTE
             Logger::Instance()->Log(LOG_ERROR, "data server: %s could not be written", LAST_ERROR_FILE);
         return Refuse(trans, RECORD_BAD_ITEMS, true);
     }
-    // No rank exempts a record from this or the class check: the client wrote it.
+    // Mend: no rank exempts a record from this or the class check: the client wrote it, and the
+    // server raises no level of its own that an administrator's save would have to bring.
     if (held > 0 && level >= 6 && (level - held >= 2 || held - level >= 2))
         return Refuse(trans, RECORD_LEVEL_JUMP, false);
     if (GetRecordExp(record) < 0) return Refuse(trans, RECORD_NEGATIVE_EXP, false);
