@@ -20,6 +20,7 @@
 #include "net/message_families.h"
 #include "net/protocol.h"
 #include "messages/skill_requests.h"
+#include "skills/skill_services.h"
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"
