@@ -2,6 +2,7 @@
 // that send nothing.
 #include "interface/message_box.h"
 #include "items/inventory_window.h"
+#include "support/compound_window_guard.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/links_fixture.h"
@@ -32,14 +33,7 @@ class CompoundRequestTest : public LinksTest {
     testing_support::PlayerPointer pointer{
         testing_support::InterfaceStep{"MessageBoxWindow", "CompoundWindow"}};
     ScopedValue<int32_t> open{CompoundWindow::isOpen, 1};
-    ScopedBytes<decltype(CompoundWindow::items)> runes{CompoundWindow::items};
-    ScopedBytes<decltype(CompoundWindow::single)> single{CompoundWindow::single};
-    ScopedValue<int32_t> stage{CompoundWindow::CompoundStage, 0};
-    ScopedValue<int32_t> price{CompoundWindow::CompoundPrice, 0};
-    ScopedBytes<decltype(CompoundWindow::CompoundPriceText)> text{CompoundWindow::CompoundPriceText};
-    ScopedValue<int32_t> sent{CompoundWindow::CompoundRequestSent, 0};
-    ScopedValue<int32_t> ready{CompoundWindow::CompoundReady, 0};
-    ScopedValue<int32_t> hover{CompoundWindow::CompoundCloseHover, 0};
+    testing_support::CompoundWindowGuard compound;
     ScopedValue<sITEM> held{HeldItem, sITEM{}};
     ScopedBytes<sINVENTORY_WINDOW_STATE> window{InventoryWindowState};
     ScopedBytes<sMESSAGE_ROW[MESSAGE_ROWS]> rows{MessageRows};

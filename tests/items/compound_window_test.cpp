@@ -1,6 +1,7 @@
 // The rune compound window: its stages, the fee the rune sets, taking runes back, and what the
 // server's answer does.
 #include "items/inventory_window.h"
+#include "support/compound_window_guard.h"
 #include "items/items_fixture.h"
 #include "net/message_families.h"
 #include "net/server_links.h"
@@ -18,14 +19,7 @@ constexpr uint32_t ADDITIVE = 0x03070200, SPECIAL = 0x08111900;
 
 class CompoundWindowTest : public ItemsTest {
   protected:
-    ScopedBytes<decltype(CompoundWindow::items)> runes{CompoundWindow::items};
-    ScopedBytes<decltype(CompoundWindow::single)> single{CompoundWindow::single};
-    ScopedValue<int32_t> stage{CompoundWindow::CompoundStage, 0};
-    ScopedValue<int32_t> price{CompoundWindow::CompoundPrice, 0};
-    ScopedBytes<decltype(CompoundWindow::CompoundPriceText)> text{CompoundWindow::CompoundPriceText};
-    ScopedValue<int32_t> sent{CompoundWindow::CompoundRequestSent, 0};
-    ScopedValue<int32_t> ready{CompoundWindow::CompoundReady, 0};
-    ScopedValue<int32_t> hover{CompoundWindow::CompoundCloseHover, 0};
+    testing_support::CompoundWindowGuard compound;
     ScopedBytes<sINVENTORY_WINDOW_STATE> windowState{InventoryWindowState};
     ScopedValue<smCONNECTION*> data{lpConnData, nullptr};
 
