@@ -56,6 +56,7 @@ class Pool {
 
     uint64_t Start(const PoolTask* tasks, int count) {
         std::lock_guard<std::mutex> start(startMutex_);
+        int toWake = 0; // read under m_: the workers count the slots down as they join
         // One job at a time: the one before (another device's frame) is finished first.
         Join(started_);
         const int threads = Resolve();
@@ -79,14 +80,15 @@ class Pool {
             const int64_t spent = itemNs_.exchange(0);
             const int workers = int(workers_.size());
             slots_ = spent > 0 ? int(std::min<int64_t>(workers, (spent + kShareNs - 1) / kShareNs)) : workers;
+            toWake = slots_;
             if (taskCount_ == 0) finished_.store(started_, std::memory_order_release);
         }
         if (workers_.empty())
             Join(started_); // no workers: the job runs here and now
-        else if (slots_ >= int(workers_.size()))
+        else if (toWake >= int(workers_.size()))
             wake_.notify_all();
         else
-            for (int i = 0; i < slots_; i++)
+            for (int i = 0; i < toWake; i++)
                 wake_.notify_one();
         return started_;
     }
