@@ -20,6 +20,7 @@ namespace {
 using server_test::Client;
 using server_test::ServerTest;
 using testing_support::ScopedBytes;
+using testing_support::ScopedValue;
 using testing_support::ScriptedClient;
 
 uint32_t Host(const char* text) {

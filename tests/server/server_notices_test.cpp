@@ -4,6 +4,7 @@
 #include "net/connection_table.h"
 #include "server/core/player_info.h"
 #include "server/record/warehouse_file.h"
+#include "server/rules/server_rules.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 #include "world/experience.h"
