@@ -1,5 +1,6 @@
 // Arbitrary gift files read into a gift list: every word stays within its field, the count within
-// the list.
+// the list. The key may fill its 16 bytes unterminated (a 16-character key is kept whole); the texts
+// are always terminated.
 #include "server/record/gift_files.h"
 
 #include <cstddef>
@@ -14,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n < 0 || n > GIFT_LIST_ENTRIES || n != list->count) __builtin_trap();
     for (int i = 0; i < n; ++i) {
         const sGIFT_ENTRY& e = list->entries[i];
-        if (!std::memchr(e.target, 0, sizeof e.target) || !std::memchr(e.text, 0, sizeof e.text) ||
-            !std::memchr(e.key, 0, sizeof e.key))
+        if (!std::memchr(e.target, 0, sizeof e.target) || !std::memchr(e.text, 0, sizeof e.text))
             __builtin_trap();
     }
     return 0;
