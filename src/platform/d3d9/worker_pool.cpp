@@ -7,9 +7,6 @@
 
 #include <sched.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -27,8 +24,6 @@ int UsableCores() {
 }
 
 constexpr int MAX_TASKS = 4;
-// The work a job gives each worker it wakes, by the last job's measure (a 60 Hz frame is 16.7 ms).
-constexpr int64_t kShareNs = 3'000'000;
 
 // The calling thread's slot (PoolThreadSlot): set once by each worker as it starts.
 thread_local int ThreadSlot = 0;
@@ -56,7 +51,6 @@ class Pool {
 
     uint64_t Start(const PoolTask* tasks, int count) {
         std::lock_guard<std::mutex> start(startMutex_);
-        int toWake = 0; // read under m_: the workers count the slots down as they join
         // One job at a time: the one before (another device's frame) is finished first.
         Join(started_);
         const int threads = Resolve();
@@ -73,23 +67,12 @@ class Pool {
                 done_[i].store(0);
             }
             started_++;
-            // As many workers as the last job's work keeps busy for a share each, all of them
-            // for a first job: a light frame (the start screens) drawn by every core costs more
-            // processor time than by two, each thread slowed by the others' memory traffic and
-            // wake-ups, for no frame shown sooner.
-            const int64_t spent = itemNs_.exchange(0);
-            const int workers = int(workers_.size());
-            slots_ = spent > 0 ? int(std::min<int64_t>(workers, (spent + kShareNs - 1) / kShareNs)) : workers;
-            toWake = slots_;
             if (taskCount_ == 0) finished_.store(started_, std::memory_order_release);
         }
         if (workers_.empty())
             Join(started_); // no workers: the job runs here and now
-        else if (toWake >= int(workers_.size()))
-            wake_.notify_all();
         else
-            for (int i = 0; i < toWake; i++)
-                wake_.notify_one();
+            wake_.notify_all();
         return started_;
     }
 
@@ -128,48 +111,25 @@ class Pool {
         end_.notify_all();
     }
 
-    // Runs items of each task in turn. An item is claimed before the task ahead of it is waited
-    // for, so a thread that finds nothing left to claim goes back to sleep at once: otherwise every
-    // thread that ran out of tiles would spin (yielding) until the last tile was done, only for one
-    // of them to take the single show item, processor time taken from the game and from other
-    // programs at every frame. The wait itself spins briefly (set-up blocks are short), then
-    // sleeps. Nothing is waited for past the last task: the thread that joins the job sleeps until
-    // its end.
+    // Runs items of each task in turn; between tasks, waits until the items others took are done.
+    // Past the last task nothing is waited for here: the thread that joins the job sleeps until its
+    // end, and a worker goes back to sleep (spinning there kept a core from the thread still
+    // drawing, or from the game, on a machine of few cores).
     void Work() {
         for (int t = 0; t < taskCount_; t++) {
             const PoolTask& task = tasks_[t];
-            bool ahead = t > 0;
             for (;;) {
                 const int i = next_[t].fetch_add(1);
                 if (i >= task.count) break;
-                if (ahead) {
-                    WaitTaskDone(t - 1);
-                    ahead = false;
-                }
-                const auto began = std::chrono::steady_clock::now();
                 task.fn(task.ctx, i);
-                itemNs_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now() - began)
-                                      .count(),
-                                  std::memory_order_relaxed);
-                if (done_[t].fetch_add(1, std::memory_order_acq_rel) + 1 == task.count) {
-                    if (t + 1 == taskCount_)
-                        Finished();
-                    else
-                        done_[t].notify_all();
-                }
+                if (done_[t].fetch_add(1, std::memory_order_acq_rel) + 1 == task.count && t + 1 == taskCount_)
+                    Finished();
             }
+            if (t + 1 == taskCount_) break;
+            // The items of a task are short (a block of triangles, a tile): the others finish theirs.
+            for (int spins = 0; done_[t].load(std::memory_order_acquire) < task.count; spins++)
+                if (spins > 64) std::this_thread::yield();
         }
-    }
-
-    // Every item of task t done (all of them were claimed before anyone waits here).
-    void WaitTaskDone(int t) {
-        const int count = tasks_[t].count;
-        for (int spins = 0; spins < 64; spins++)
-            if (done_[t].load(std::memory_order_acquire) >= count) return;
-        for (int d = done_[t].load(std::memory_order_acquire); d < count;
-             d = done_[t].load(std::memory_order_acquire))
-            done_[t].wait(d, std::memory_order_acquire);
     }
 
     void StartWorkers(int n) {
@@ -203,10 +163,9 @@ class Pool {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lk(m_);
-                wake_.wait(lk, [&] { return quit_ || (started_ != seen && slots_ > 0); });
+                wake_.wait(lk, [&] { return quit_ || started_ != seen; });
                 if (quit_) return;
                 seen = started_;
-                slots_--;
                 busy_++;
             }
             Work();
@@ -221,10 +180,7 @@ class Pool {
     std::vector<std::thread> workers_;
     bool quit_ = false;
     int wanted_ = 0;
-    int busy_ = 0;  // workers inside Work
-    int slots_ = 0; // workers still to join the running job
-    // The summed time of the items run since the last job started (its own, mostly).
-    std::atomic<int64_t> itemNs_{0};
+    int busy_ = 0; // workers inside Work
     // The running job (written under both mutexes while no worker is inside Work).
     PoolTask tasks_[MAX_TASKS] = {};
     int taskCount_ = 0;
