@@ -258,6 +258,21 @@ void SetGold(sCHAR_RECORD* record, int32_t gold) {
 
 } // namespace
 
+int rsReadRecordFileGold(const char* name, int32_t* gold) {
+    if (!name || !gold) return 0;
+    char path[RECORD_PATH_SIZE];
+    if (!GetUserDataPath(name, path)) return 0;
+    std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
+    rsLockRecordFiles();
+    const int size = rsReadRecordFile(path, bytes.data());
+    rsUnlockRecordFiles();
+    // Too short to hold the money words: no gold to read.
+    if (size < static_cast<int>(offsetof(sCHAR_RECORD, dropList))) return 0;
+    const sCHAR_RECORD* record = AsRecord(bytes.data());
+    *gold = GetRecordMoney(&record->game, record->info.money);
+    return 1;
+}
+
 int rsGetRecordGold(rsPLAYINFO* player, int32_t* gold) {
     if (!player || !gold || player->szServerID[0]) return 0;
     if (HasCachedRecord(player)) {
@@ -265,16 +280,7 @@ int rsGetRecordGold(rsPLAYINFO* player, int32_t* gold) {
         *gold = GetRecordMoney(&record->game, record->info.money);
         return 1;
     }
-    char path[RECORD_PATH_SIZE];
-    if (!GetUserDataPath(player->szName, path)) return 0;
-    std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
-    rsLockRecordFiles();
-    const int size = rsReadRecordFile(path, bytes.data());
-    rsUnlockRecordFiles();
-    if (!size) return 0;
-    const sCHAR_RECORD* record = AsRecord(bytes.data());
-    *gold = GetRecordMoney(&record->game, record->info.money);
-    return 1;
+    return rsReadRecordFileGold(player->szName, gold);
 }
 
 int rsWriteRecordGoldNow(rsPLAYINFO* player, int32_t gold) {

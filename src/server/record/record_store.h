@@ -62,6 +62,8 @@ void rsWriteCachedRecordBehind(rsPLAYINFO* player);
 // The gold the player's record holds: the cached record's, or the file's for a record too large
 // for the cache. 1 with *gold set; 0 without a record on this server.
 int rsGetRecordGold(rsPLAYINFO* player, int32_t* gold);
+// The gold of the named character's record file; 0 when there is no readable one.
+int rsReadRecordFileGold(const char* name, int32_t* gold);
 // The player's record with its gold set to gold (and the money mark with it, when set), written to
 // its file at once with the server-held state merged in, as the logout write does: 1 when the file
 // is in place; 0 leaves the cached record and the file as they were.

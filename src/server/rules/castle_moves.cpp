@@ -75,20 +75,6 @@ void SetCastle(int64_t treasury, int64_t fundGold, int32_t fundUnits) {
     ServerFundTotal = fundUnits;
 }
 
-// The gold of the named character's record file; false when there is no readable one.
-bool RecordFileGold(const char* name, int32_t* gold) {
-    char path[RECORD_PATH_SIZE];
-    if (!GetUserDataPath(name, path)) return false;
-    std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
-    rsLockRecordFiles();
-    const int size = rsReadRecordFile(path, bytes.data());
-    rsUnlockRecordFiles();
-    if (size < static_cast<int>(offsetof(sCHAR_RECORD, dropList))) return false;
-    const sCHAR_RECORD* record = reinterpret_cast<const sCHAR_RECORD*>(bytes.data());
-    *gold = GetRecordMoney(&record->game, record->info.money);
-    return true;
-}
-
 } // namespace
 
 int MoveCastleGold(rsPLAYINFO* player, const sCASTLE_MOVE& move) {
@@ -194,7 +180,7 @@ int SettleCastleMoves() {
     // holds it. One that names it keeps it only when the record got it too.
     int32_t gold = 0;
     const bool castleHasIt = CastleLastMove == e.id;
-    if (castleHasIt && !(RecordFileGold(e.name, &gold) && gold == e.recordAfter)) {
+    if (castleHasIt && !(rsReadRecordFileGold(e.name, &gold) && gold == e.recordAfter)) {
         SetCastle(e.treasuryBefore, e.fundGoldBefore, e.fundUnitsBefore);
         CastleLastMove = e.id == INT32_MAX ? 1 : e.id + 1;
         if (!SaveCastleFile()) {
