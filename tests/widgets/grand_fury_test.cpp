@@ -384,6 +384,28 @@ TEST_F(GrandFuryTest, TheExchangeRefusesWithoutTheItemTheWeightOrTheRoom) {
     EXPECT_EQ(InventoryWindow::page1[3].inUse, 1);
 }
 
+// The weight check comes before the room check, and a reward weight that reaches the limit
+// exactly is refused; a reward that fits nowhere in the bag is refused with the room message.
+TEST_F(GrandFuryTest, TheExchangeChecksTheWeightAndThenTheRoom) {
+    struct Case {
+        int weight;
+        int rewardWidth; // pixels: wider than the bag leaves no room
+        int weightShown, roomShown;
+    } cases[] = {{800, 0, 1, 0}, {800, 100000, 1, 0}, {799, 100000, 0, 1}, {799, 0, 0, 0}};
+    EventGlobals::Carry(3, GRANDFURY_EXCHANGE_ITEM);
+    for (const Case& c : cases) {
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        globals.player.smCharInfo.weight = c.weight;
+        ItemDefTable[1].pixelWidth = ItemDefTable[1].pixelHeight = c.rewardWidth;
+        window->OnExchangeClick();
+        ASSERT_TRUE(Asked()) << c.weight;
+        Box().OnYes({});
+        EXPECT_EQ(MessageRows[1].open, c.weightShown) << c.weight << " " << c.rewardWidth;
+        EXPECT_EQ(MessageRows[0].open, c.roomShown) << c.weight << " " << c.rewardWidth;
+        EXPECT_EQ(InventoryWindow::page1[3].inUse, 1) << "no link: nothing sent, nothing taken";
+    }
+}
+
 TEST_F(GrandFuryTest, AnExchangeThatCouldNotBeSentKeepsTheItems) {
     EventGlobals::Carry(3, GRANDFURY_EXCHANGE_ITEM);
     EventGlobals::Carry(7, GRANDFURY_EXCHANGE_ITEM);
