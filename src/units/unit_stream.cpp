@@ -555,15 +555,15 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
             const int known = smCharInfo.appearanceSerial;
             smCharInfo.appearanceSerial = static_cast<uint8_t>(serial);
             if (known != APPEARANCE_UNKNOWN && serial < known) UnitShowAppearanceReset(this);
-            // Changed information is asked for again, at most once a second.
-            if (h.infoRevision != smCharInfo.infoRevision &&
-                GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
-                infoRequestTime = infoAskTime = GameClock;
-                UnitAskInfo(this);
-                if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters),
-                              smCharInfo.monsterCode) != std::end(ChangingMonsters))
-                    UnitShowChange(this);
-            }
+        }
+        // Changed information is asked for again, at most once a second, also from a standing
+        // player's stream of one record.
+        if (h.infoRevision != smCharInfo.infoRevision && GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
+            infoRequestTime = infoAskTime = GameClock;
+            UnitAskInfo(this);
+            if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters), smCharInfo.monsterCode) !=
+                std::end(ChangingMonsters))
+                UnitShowChange(this);
         }
         ShowForSiege(this);
         SubRecordState state;

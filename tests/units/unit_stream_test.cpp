@@ -860,3 +860,33 @@ TEST_F(UnitStreamTest, DuringASiegeOtherClansPlayersAreShownAsMonsters) {
 }
 
 } // namespace
+
+// A unit whose information changed is asked for it again whether it moves or stands: a standing
+// player's stream carries one record.
+TEST_F(UnitStreamTest, AChangedInformationRevisionAsksForTheInformationAgain) {
+    testing_support::ScopedBytes<sUNIT_GAME_HOOKS> hooks{UnitGameHooks};
+    static int asked;
+    UnitGameHooks.askUnitInfo = [](smUNIT*) { ++asked; };
+    const struct {
+        const char* name;
+        int records, revision, asks;
+    } cases[] = {
+        {"standing, changed", 1, 2, 1},
+        {"moving, changed", 2, 2, 1},
+        {"standing, unchanged", 1, 1, 0},
+        {"moving, unchanged", 2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked = 0;
+        std::strcpy(receiver_->smCharInfo.szName, "Ana");
+        receiver_->smCharInfo.infoRevision = 1;
+        receiver_->infoRequestTime = GameClock - 5000;
+        TransUnitStream head = Head();
+        head.infoRevision = static_cast<uint8_t>(c.revision);
+        std::vector<smUNIT_RING_RECORD> records(static_cast<size_t>(c.records), Record(5000, 7000, 0, STAND));
+        const std::vector<BYTE> m = Stream(head, records);
+        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+        EXPECT_EQ(asked, c.asks);
+    }
+}
