@@ -71,6 +71,7 @@ constexpr std::pair<uint32_t, uint32_t> RunningKeepSkills[] = {
 // What the sub-records of one stream leave for after them.
 struct SubRecordState {
     int32_t previousShopHash; // the unit's shop title hash before the stream
+    int32_t previousStun[4];  // the stuns the previous stream carried, steps
     bool glowKept = false, poisonKept = false;
 };
 
@@ -137,7 +138,9 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
     case SUB_ABILITY_3:
     case SUB_ABILITY_4: {
         const int style = code == SUB_STUN ? 0 : code == SUB_ABILITY_2 ? 1 : code == SUB_ABILITY_3 ? 2 : 3;
-        if (a > 0 && (unit->stunSteps[style] <= 0) && (style != 0 || unit->smCharInfo.life > 0))
+        // Mend: the stars start with the stun, not with each stream that carries it: a set started
+        // again while it shows grows longer by the whole stun each time (about once a second).
+        if (a > 0 && state->previousStun[style] <= 0 && (style != 0 || unit->smCharInfo.life > 0))
             UnitShowOrbitStars(unit, a / 70, style);
         unit->stunSteps[style] = a;
         break;
@@ -570,6 +573,10 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
         state.previousShopHash = shopTitleHash;
         shopTitleHash = 0;
         std::memset(abilityValue, 0, sizeof abilityValue);
+        // Mend: nothing counts a relayed unit's stuns down, so a stun the stream no longer carries
+        // is over; left standing, it kept the stars of every later stun from showing.
+        std::copy(std::begin(stunSteps), std::end(stunSteps), state.previousStun);
+        std::fill(std::begin(stunSteps), std::end(stunSteps), 0);
         for (int i = 0; i < h.subRecordCount; ++i)
             ApplySubRecord(this, stream, i, &state);
         if (!state.glowKept && glowCounter > 0) glowCounter = -glowCounter;

@@ -18,6 +18,7 @@
 #include "units/model_cache.h"
 #include "units/pet_managers.h"
 #include "units/unit_messages.h"
+#include "units/unit_show_hooks.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 
@@ -888,5 +889,37 @@ TEST_F(UnitStreamTest, AChangedInformationRevisionAsksForTheInformationAgain) {
         const std::vector<BYTE> m = Stream(head, records);
         ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
         EXPECT_EQ(asked, c.asks);
+    }
+}
+
+// Stars orbit a stunned unit once per stun: a stun still carried by the next stream keeps its
+// stars, and a stun that comes after one has ended shows them again.
+TEST_F(UnitStreamTest, EachStunOfARelayedUnitShowsItsStarsOnce) {
+    testing_support::ScopedBytes<sUNIT_SHOW_HOOKS> hooks{UnitShowHooks};
+    static int shown;
+    shown = 0;
+    UnitShowHooks.orbitStars = [](smUNIT*, int, int) { ++shown; };
+    receiver_->smCharInfo.life = 100;
+    auto stream = [&](std::vector<sUNIT_STATUS_RECORD> subs) {
+        TransUnitStream head = Head();
+        head.life = head.lifeMax = 100;
+        const std::vector<BYTE> m = Stream(head, {}, subs);
+        EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+    };
+    const struct {
+        const char* name;
+        int32_t stunSteps; // 0: the stream carries no stun
+        int shownAfter;
+    } steps[] = {
+        {"stunned", 210, 1},
+        {"still stunned", 140, 1},
+        {"stun over", 0, 1},
+        {"stunned again", 210, 2},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        stream(s.stunSteps ? std::vector<sUNIT_STATUS_RECORD>{MakeStatusRecord(SUB_STUN, s.stunSteps, 0)}
+                           : std::vector<sUNIT_STATUS_RECORD>{});
+        EXPECT_EQ(shown, s.shownAfter);
     }
 }
