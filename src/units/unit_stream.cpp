@@ -47,6 +47,7 @@ constexpr int POSITION_STEPS = 64;
 constexpr uint32_t INFO_REQUEST_GAP_MS = 1000;
 constexpr int APPEARANCE_UNKNOWN = 255;
 constexpr int STREAM_SUB_MAX = 40;
+constexpr int CLASS_UP_GLOW_GRADE_MAX = 20;
 constexpr int32_t ELEMENT_RESTART_MS = 6000;
 constexpr int LEVEL_UP_SOUND = 7;
 constexpr int START_POINT_REACH = 32 * 256;
@@ -113,8 +114,11 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
                 std::copy(std::begin(glow.glow), std::end(glow.glow), hand->glow);
                 std::copy(std::begin(glow.extra), std::end(glow.extra), hand->extra);
             }
+        // Up to grade 20 the class-up glow shows for a weapon whose glow flag is set; above, the
+        // aging glow of that grade.
         const int grade = glow.extra[1];
-        if (held && grade > 0) UnitShowWeaponGlow(unit, grade, glow.extra[2]);
+        if (held && (grade > CLASS_UP_GLOW_GRADE_MAX || glow.extra[0]))
+            UnitShowWeaponGlow(unit, grade, glow.extra[2]);
         break;
     }
     case SUB_STATUS_EFFECT:

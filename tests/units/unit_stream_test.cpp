@@ -923,3 +923,52 @@ TEST_F(UnitStreamTest, EachStunOfARelayedUnitShowsItsStarsOnce) {
         EXPECT_EQ(shown, s.shownAfter);
     }
 }
+
+// The glow of a weapon in another player's hand: the class-up glow for a weapon with its glow flag
+// up to grade 20, the aging glow of the grade above it, none for colours alone.
+TEST_F(UnitStreamTest, AWeaponGlowRecordShowsTheGlowTheSenderShows) {
+    testing_support::ScopedBytes<sUNIT_SHOW_HOOKS> hooks{UnitShowHooks};
+    static int shownGrade, shownValue, shows;
+    UnitShowHooks.weaponGlow = [](smUNIT*, int grade, int value) {
+        ++shows;
+        shownGrade = grade;
+        shownValue = value;
+    };
+    constexpr int kBlade = 0x01020300;
+    smMODEL blade;
+    const struct {
+        const char* name;
+        int flag, grade, value;
+        int shows; // 0 none, 1 the glow of (grade, value)
+    } cases[] = {
+        {"aged to 22", 1, 22, 60, 1},
+        {"class-up weapon", 1, 0, 60, 1},
+        {"aged to 12 with its flag", 1, 12, 60, 1},
+        {"colours of a mixed item", 0, 0, 60, 0},
+        {"aged to 7, no flag", 0, 7, 60, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shows = shownGrade = shownValue = 0;
+        sender_->SetMotionIndex(STAND, 0);
+        for (int i = 0; i < 4; ++i)
+            sender_->RecordRingEntry();
+        sender_->smCharInfo.life = 100;
+        sender_->rightHand.model = &blade;
+        sender_->rightHand.itemCode = kBlade;
+        sender_->rightHand.glow[0] = 120;
+        sender_->rightHand.extra[0] = static_cast<int16_t>(c.flag);
+        sender_->rightHand.extra[1] = static_cast<int16_t>(c.grade);
+        sender_->rightHand.extra[2] = static_cast<int16_t>(c.value);
+        receiver_->rightHand.itemCode = kBlade;
+        ASSERT_EQ(sender_->BuildStreamPacket(sender_->streamPacket, 4, 1), 1);
+        ASSERT_EQ(receiver_->ApplyStreamPacket(sender_->streamPacket, sender_->streamPacketSize), 1);
+        EXPECT_EQ(receiver_->rightHand.glow[0], 120);
+        EXPECT_EQ(shows, c.shows);
+        if (c.shows) {
+            EXPECT_EQ(shownGrade, c.grade);
+            EXPECT_EQ(shownValue, c.value);
+        }
+    }
+    sender_->rightHand.model = nullptr;
+}
