@@ -200,7 +200,9 @@ void InputField::InsertText(std::string piece) {
     }
     text.insert(at, piece);
     caret += pieceCount;
-    history.push_back(piece);
+    // An empty piece (a paste of nothing, or of line ends only) is not kept: undo never removes
+    // an empty piece, so it would stay last in the history and block every undo after it.
+    if (!piece.empty()) history.push_back(piece);
 }
 
 void InputField::Undo() {
@@ -308,13 +310,15 @@ int InputField::OnChar(CKeyboard* keyboard) {
     InsertText(typed);
     // Only a character that went in is corrected: a refused letter in a field holding 0 would
     // otherwise replace the number.
+    // The three corrections are applied one after the other, so a 0 typed into a field holding 0
+    // leaves "0" rather than an empty field.
     if (numeric && text != before) {
         const int value = ReadNumber(text);
-        if (text.size() > 1 && value == 0)
-            text.clear();
-        else if (oldValue == 0 && value < 10)
-            text = typed;
+        if (text.size() > 1 && value == 0) text.clear();
+        if (oldValue == 0 && value < 10) text = typed;
         if (ReadNumber(text) > maximum) text = FormatNumber(maximum);
+        // A replacement can leave the caret past the shortened text, where no later insertion
+        // would go in.
         ClampCaret();
     }
     return 1;

@@ -91,7 +91,8 @@ TEST_F(InputFieldTest, NumericEntryFollowsTheTypedDigitsWithinTheRange) {
         {"0 with the caret before it", "0", 0, "7", "70", 1},
         {"75 and 9 is more than the maximum", "75", 2, "9", "100", 3},
         {"a letter", "12", 2, "a", "12", 2},
-        {"zeros typed after 0", "0", 1, "0", "", 0},
+        {"0 typed after 0", "0", 1, "0", "0", 1},
+        {"0 typed into an empty field", "", 0, "0", "0", 1},
         {"digits after a number", "4", 1, "2", "42", 2},
     };
     for (const auto& c : cases) {
@@ -228,6 +229,13 @@ TEST_F(InputFieldTest, UndoTakesBackTheLastInsertionsOneByOne) {
     Control('Z');
     EXPECT_EQ(field.text, "") << "nothing left to undo";
     EXPECT_EQ(field.caret, 0);
+
+    ClipboardGuard clipboard;
+    Type("ab");
+    SetClipboardText("\r\n");
+    Control('V');
+    Control('Z');
+    EXPECT_EQ(field.text, "a") << "a paste of nothing leaves no step that blocks the undo";
 }
 
 TEST_F(InputFieldTest, ControlCharactersAndTheFilterKeepJunkOut) {
