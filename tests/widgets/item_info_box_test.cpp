@@ -7,6 +7,7 @@
 #include "base/process_globals.h"
 #include "interface/interface_states.h"
 #include "base/shell_state.h"
+#include "engine/draw_2d.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/personal_shop.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -560,6 +562,51 @@ TEST_F(ItemInfoBoxTest, TheBoxIsMeasuredOnItsFirstDrawAndFramedFromTheNext) {
     HeldItem.pixelWidth = 44;
     HeldItem.pixelHeight = 66;
     box->Render(0, 0, 640, 480, 0, 0);
+}
+
+// Where the box sits, read from its socket separator (0xFFA08269, drawn at the box's x + 15 and
+// 30 pixels above the end of the rows): under the hovered item, held inside the screen's left and top
+// edges, pushed in from the right edge by the last measured width, and lowered in mode 2.
+TEST_F(ItemInfoBoxTest, TheBoxSitsAboveTheHoveredItemInsideTheScreen) {
+    struct Case {
+        const char* name;
+        int mode, itemX, itemY;
+        int lineX, lineY;
+    } cases[] = {
+        // 5 rows (name, spacer, three socket rows): y = item y - 6 x 14, the line at y + 70 - 30.
+        {"above the item", 1, 300, 200, 300 + 22 - 90 + 15, 200 - 84 + 40},
+        {"held at the left edge", 1, 20, 200, 0 + 15, 200 - 84 + 40},
+        {"above the top edge", 1, 300, 50, 300 + 22 - 90 + 15, 16 + 40},
+        {"pushed in from the right edge", 1, 600, 200, 640 - 184 - 16 + 15, 200 - 84 + 40},
+        {"mode 2 lowers by the screen height less 600 and the socket room", 2, 300, 400, 300 + 22 - 90 + 15,
+         400 - 84 + (480 - 12 - 600) + 40},
+    };
+    ScopedValue<int32_t> offsetX{DrawOffsetX, 0};
+    ScopedValue<int32_t> offsetY{DrawOffsetY, 0};
+    ScopedValue<int32_t> offsetFlags{DrawOffsetFlags, 0};
+    for (const Case& c : cases) {
+        ItemInfoWindow::tooltipMode = c.mode;
+        sITEM item = Item(0x02010100, "S");
+        item.x = c.itemX;
+        item.y = c.itemY;
+        item.pixelWidth = 44;
+        item.info.socketState[0] = 1;
+        Show(item);
+        box->Render(0, 0, 640, 480, 0, 0); // measures (a narrow box: 184)
+        world->ClearScreen();
+        box->Render(0, 0, 640, 480, 0, 0);
+        int left = 640, top = 480, count = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (world->Pixel(x, y) == 0xA08269) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    ++count;
+                }
+        EXPECT_EQ(left, c.lineX) << c.name;
+        EXPECT_EQ(top, c.lineY) << c.name;
+        EXPECT_EQ(count, 150) << c.name;
+    }
 }
 
 } // namespace
