@@ -149,6 +149,9 @@ TEST_F(ItemInfoBoxTest, AttributeRowsShowTheirValuesInTheirColours) {
         {"aged critical of a sword",
          [](sITEMINFO& a) { a.critical = 7, a.specialKind = 2, a.agingLevel = 3; }, "Critical:  \r", "7%",
          AGED},
+        {"aged critical with its bonus bit too",
+         [](sITEMINFO& a) { a.critical = 7, a.mixMask = 0x20, a.specialKind = 2, a.agingLevel = 3; },
+         "Critical:  \r", "7%", AGED},
         {"critical of a kind not aged", [](sITEMINFO& a) { a.critical = 7, a.code = 0x03010100; },
          "Critical:  \r", "7%", VALUE},
         {"block without fraction", [](sITEMINFO& a) { a.blockRate = 12.0f; }, "Khả năng đỡ:  \r", "12%",
@@ -172,6 +175,61 @@ TEST_F(ItemInfoBoxTest, AttributeRowsShowTheirValuesInTheirColours) {
         EXPECT_EQ(RightOf(c.label), c.value) << c.name;
         EXPECT_EQ(LeftColourOf(c.label), LABEL) << c.name;
         EXPECT_EQ(RightColourOf(c.label), c.colour) << c.name;
+    }
+}
+
+// Every attribute and every specialisation value set at once: the rows come in the tooltip's order.
+TEST_F(ItemInfoBoxTest, AttributeAndSpecialisationRowsComeInTheirOrder) {
+    struct Case {
+        const char* name;
+        void (*set)(sITEMINFO&);
+        std::vector<std::string> rows; // after the name and the spacer
+    } cases[] = {
+        {"attributes",
+         [](sITEMINFO& a) {
+             a.attackMax = 1, a.attackSpeed = 1, a.range = 1, a.critical = 1, a.defence = 1,
+             a.attackRating = 1;
+             a.absorb = 1, a.blockRate = 1, a.moveSpeed = 1, a.durability = 1, a.manaGain[0] = 1;
+             a.lifeGain[0] = 1, a.staminaGain[0] = 1;
+             for (int16_t& r : a.resist)
+                 r = 1;
+             a.lifeRegen = 1, a.manaRegen = 1, a.staminaRegen = 1, a.addLife = 1, a.addMana = 1;
+             a.addStamina = 1, a.potionStorage = 1;
+         },
+         {"Sức đánh:  \r",     "Tốc độ:  \r",       "Tầm xa:  \r",        "Critical:  \r",
+          "Sức chống đỡ:  \r", "Tỷ lệ đánh:  \r",   "Sức chịu đựng:  \r", "Khả năng đỡ:  \r",
+          "Tốc độ:  \r",       "Sự toàn vẹn:  \r",  "Phục hồi MP:  \r",   "Phục hồi HP :  \r",
+          "Phục hồi STM:  \r", "Chống vật lý:  \r", "Nature Type:  \r",   "Chống lửa:  \r",
+          "Chống băng:  \r",   "Chống sét:  \r",    "Chống độc: \r",      "Water Type:  \r",
+          "Wind Type:  \r",    "Phục hồi HP:  \r",  "Phục hồi MP: \r",    "Phục hồi STM: \r",
+          "Cộng thêm HP: \r",  "Cộng thêm MP:  \r", "Cộng thêm STM:  \r", "Chứa Potion:  \r"}},
+        {"specialisation values without a job",
+         [](sITEMINFO& a) {
+             sITEM_SPEC& s = a.special;
+             s.attackSpeed = 1, s.critical = 1, s.defence = 1, s.absorb = 1, s.blockRate = 1,
+             s.magicMastery = 1;
+             s.moveSpeed = 1;
+             for (int r = 0; r < 8; ++r)
+                 s.resist[r] = 1, s.resistPerLevel[r] = 1;
+             s.attack[1] = 1, s.attackRating = 1, s.range = 1, s.lifeAdd = 1, s.manaAdd = 1;
+             s.lifeRegen = 1, s.manaRegen = 1, s.staminaRegen = 1;
+         },
+         {"Spec. ATK SPD:  \r",   "Spec. CRIT:  \r",      "Spec. DEF RTG:  \r",       "Spec. ABS RTG:  \r",
+          "Spec. BLK RTG:  \r",   "Magic APT:  \r",       "Spec. SPD:  \r",           "Spec. Organic:  \r",
+          "Spec. Nature:  \r",    "Spec. Flame:  \r",     "Spec. Frost:  \r",         "Spec. Lightning:  \r",
+          "Spec. Poison:  \r",    "Spec. Water:  \r",     "Spec. Wind:  \r",          "Spec. ATK POW:  \r",
+          "Spec. ATK RTG:  \r",   "Spec. RNG:  \r",       "Spec. Organic ATK:  \r",   "Spec. Nature ATK:  \r",
+          "Spec. Flame ATK:  \r", "Spec. Frost ATK:  \r", "Spec. Lightning ATK:  \r", "Spec. Poison ATK:  \r",
+          "Spec. Water ATK:  \r", "Spec. Wind ATK:  \r",  "Max HP Boost:  \r",        "Max MP Boost:  \r",
+          "Phục hồi HP:  \r",     "Phục hồi MP:  \r",     "Phục hồi STM:  \r"}},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(0x01010100, "X");
+        c.set(item.info);
+        Show(item);
+        std::vector<std::string> expected = {"X", " "};
+        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(Lefts(), expected) << c.name;
     }
 }
 
