@@ -522,6 +522,42 @@ TEST_F(ItemInfoBoxTest, HeaderLinesOfTheItemKinds) {
     EXPECT_EQ(Lefts(), std::vector<std::string>{"X"}) << "an event code outside the table adds nothing";
 }
 
+// The values beside the kind's labels: force orbs by table and position, stat stones and their bonuses.
+TEST_F(ItemInfoBoxTest, HeaderValuesOfOrbsAndStones) {
+    constexpr uint32_t ORB_VALUE = 0xFFF0D796;
+    struct Case {
+        uint32_t code;
+        const char* label;
+        std::string value;
+        uint32_t colour;
+    } cases[] = {
+        {0x03060100, "AddedATKPOWER: \r", "2", ORB_VALUE},
+        {0x03060100, "Duration: \r", "500giây", ORB_VALUE},
+        {0x03060700, "AddedATKPOWER: \r", "40", ORB_VALUE},
+        {0x03060700, "AddATKPOWER%: \r", "10%", ORB_VALUE},
+        {0x03060700, "Duration: \r", "1800giây", ORB_VALUE},
+        {0x03060B00, "AddATKPOWER%: \r", "15%", ORB_VALUE},
+        {0x03062E00, "AddedATKPOWER: \r", "100", ORB_VALUE}, // second table, position 9
+        {0x03063000, "AddATKPOWER%: \r", "20%", ORB_VALUE},  // second table, position 11
+        {0x03063000, "Duration: \r", "3600giây", ORB_VALUE},
+        {0x03063500, "AddATKPOWER%: \r", "15%", ORB_VALUE}, // third table, position 2
+        {0x03063500, "Duration: \r", "86400giây", ORB_VALUE},
+        {0x03130800, "Health", " + 10 ", LABEL},
+        {0x03130800, "MP", "+ 6", LABEL},
+        {0x03131400, "Talent", " + 25 ", LABEL},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(c.code, "X");
+        item.info.socketExtra[0][1] = 6;
+        Show(item);
+        EXPECT_EQ(RightOf(c.label), c.value) << std::hex << c.code << " " << c.label;
+        EXPECT_EQ(LeftColourOf(c.label), LABEL) << std::hex << c.code << " " << c.label;
+        EXPECT_EQ(RightColourOf(c.label), c.colour) << std::hex << c.code << " " << c.label;
+    }
+    Show(Item(0x03060100, "X"));
+    EXPECT_EQ(RowOf("AddATKPOWER%: \r"), -1) << "the first positions add no percent row";
+}
+
 TEST_F(ItemInfoBoxTest, TheSummonScrollsMemberNameIsReadOnlyInsideTheNameField) {
     sITEM item = Item(0x06010500, "Summon");
     std::memcpy(item.info.name + 7, "Ally", 5);
