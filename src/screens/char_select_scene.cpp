@@ -112,6 +112,7 @@ void CharSelectScreen::LoadScene() {
     stage = LoadAseStage("cSelect\\Login.ASE", nullptr);
     if (stage) stage->ready = 1;
     LoadPendingTextures();
+    if (stage && stage->materialSet) stage->materialSet->SyncTextures();
     selectButton.Init("StartImage\\Login\\CharSelect\\Bt_select.tga", 128, 32);
     selectButton.SetHitRange(10, 0, 110, 32);
     backButton.Init("StartImage\\Login\\CharSelect\\Bt_back.tga", 128, 32);
@@ -173,6 +174,7 @@ void CharSelectScreen::LoadScene() {
     images[CS_USER_INFO] = Register("UserCharacterInfo.tga", 0);
     images[CS_CHAR_INFO] = Register("CharacterInfo.tga", 0);
     images[CS_BLACK] = Register("BlackBox.tga", 1);
+    faceTexture = LoadImageTexture("StartImage\\Login\\SelectFace.bmp");
     noticeBox.LoadImages();
     confirmBox.LoadImages();
     LoadPendingTextures();
@@ -188,6 +190,9 @@ void CharSelectScreen::ReleaseScene() {
     ReleaseCandidates();
     if (loadingImage) loadingImage->Release();
     loadingImage = nullptr;
+    // Released with the scene rather than left behind with every new selection screen.
+    if (faceTexture) faceTexture->Release();
+    faceTexture = nullptr;
     ReleaseClanModuleImages();
 }
 
@@ -384,7 +389,7 @@ void CharSelectScreen::DrawInfoPanel(int index) {
     if (row.hasClan) {
         text(w / 2 + 4, y1, row.clanName, int(strnlen(row.clanName, sizeof row.clanName)),
              RGB(230, 240, 255));
-        DrawImageTexture(CachedClanMark16(row.name), w / 2 - 16, y1 + 77, 16, 16);
+        DrawClippedImage(w / 2 - 16, y1 + 77, CachedClanMark16(row.name), 0, 0, 16, 16, 1);
     }
 }
 

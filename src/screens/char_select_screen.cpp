@@ -287,8 +287,8 @@ int CharSelectScreen::Main() {
         }
     }
     MainEffectSystems();
-    bobSteps = (bobSteps + 1) % 160;
     cameraOffsetY += bobSteps < 80 ? 4 : -4;
+    bobSteps = (bobSteps + 1) % 160;
     if (page == 0) {
         pulseAlpha += pulseRising ? 1.25f : -1.25f;
         // It turns at 255 and at 100; from its start at 50 it rises through 100 gradually.

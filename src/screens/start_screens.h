@@ -218,6 +218,7 @@ class CharSelectScreen {
     int selected = -1, hovered = -1, chosenClass = -1, chosenFace = -1;
     char newName[256];
     IDirect3DTexture9* loadingImage = nullptr;
+    IDirect3DTexture9* faceTexture = nullptr; // loaded with the scene, never drawn
     StartNoticeBox noticeBox;
     StartConfirmBox confirmBox;
     int tribeAlpha = 0, markSize = 0, musicVolume = 0;

@@ -74,6 +74,9 @@ constexpr double PET_ARRIVE_DISTANCE = 300.0;
 constexpr int PET_FLY_PARTS = 15;
 // The shot goes this far above the target's feet.
 constexpr int PET_TARGET_RISE = 5120;
+// Where an appearing pet flies to, at heading + 1024: the same for both managers (the second
+// mirrors only its follow place).
+constexpr int PET_APPEAR_AIM = 2560;
 constexpr int PET_HEAL_SOUND = 5904;
 constexpr int PET_RENDER_SCALE = 336;
 constexpr int PET_SCREEN_BOX_WIDTH = 11264;
@@ -98,11 +101,14 @@ bool IsLiveMonster(const smUNIT* unit) {
 
 // The chance in a hundred rolls that the first manager's own pet joins an attack of its owner:
 // by the owner's level and the pet's kind.
+// The roll is taken at every decision, whether or not the level needs it: the game's random
+// sequence moves on the same way at every level.
 bool RollsAttack(int level, int kind) {
-    if (level < 1 || level > 151) return false;
-    if (level >= 10 && kind != PET_KIND_HEALING) return true;
     const int r = win_rand() % 100;
-    return level <= 5 ? r <= 20 : r <= 23;
+    if (level < 1 || level > 151) return false;
+    if (level <= 5) return r <= 20;
+    if (level <= 9) return r <= 23;
+    return kind != PET_KIND_HEALING || r <= 23;
 }
 
 } // namespace
@@ -234,7 +240,7 @@ void PetSlot::StepState() {
     switch (state) {
     case PET_APPEAR:
         FrameLoop(rules->flyLoop);
-        OwnerPoint(rules->followOffset, h + 1024, 1280, &aimX, &aimY, &aimZ);
+        OwnerPoint(PET_APPEAR_AIM, h + 1024, 1280, &aimX, &aimY, &aimZ);
         if (Fly() && frame == rules->flyLoop[0]) RequestState(PET_FOLLOW);
         break;
     case PET_FOLLOW:
@@ -284,6 +290,8 @@ void PetSlot::DecideAttack() {
     target = t;
 }
 
+// Both checks also want the target's unit slot taken, which the rule itself does not ask: a
+// released slot is soon another unit's, and the pet would fly at and attack a stranger.
 void PetSlot::DecideHeldTarget() {
     if (!targetingFlag) {
         smUNIT* t = owner->actionTarget;
@@ -437,8 +445,10 @@ int PetManager::Load(const char* const skeletonFiles[PET_KINDS], const char* con
 }
 
 int PetManager::Start(smUNIT* owner, int kind) {
-    if (!owner || kind < 0 || kind >= PET_KINDS) return 0;
+    if (!owner) return 0;
+    // The owner's pets are sent away first, even when the new kind starts nothing.
     Stop(owner);
+    if (kind < 0 || kind >= PET_KINDS) return 0;
     for (PetSlot& slot : slots) {
         if (slot.state != PET_FREE) continue;
         slot.Init(owner, kind, models[kind], skeletons[kind]);

@@ -216,11 +216,15 @@ TEST_F(KeyboardControlTest, SpaceReachesFartherWithAWeaponInEitherHand) {
     const struct {
         const char* name;
         int rightCode, leftCode, weaponCode;
+        int range; // the shooting range, whole units
         bool reached;
     } cases[] = {
-        {"bare hands", 0, 0, 0, false},
-        {"a weapon in the right hand", 0x01010100, 0, 0x01010100, true},
-        {"a weapon in the left hand", 0, 0x010A0100, 0x010A0100, true},
+        {"bare hands", 0, 0, 0, 0, false},
+        {"a weapon in the right hand", 0x01010100, 0, 0x01010100, 0, true},
+        {"a weapon in the left hand", 0, 0x010A0100, 0x010A0100, 0, true},
+        // A bow reaches as far as it shoots, instead of 50 units and its reach.
+        {"a bow shooting 55 units", 0, 0x01060100, 0x01060100, 55, false},
+        {"a bow shooting 65 units", 0, 0x01060100, 0x01060100, 65, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,6 +233,7 @@ TEST_F(KeyboardControlTest, SpaceReachesFartherWithAWeaponInEitherHand) {
         player.leftHand.itemCode = c.leftCode;
         player.weaponCode = c.weaponCode;
         player.weaponReach = 20 * FINE;
+        player.smCharInfo.attackRange = static_cast<decltype(player.smCharInfo.attackRange)>(c.range);
         Press(VK_SPACE);
         KeyStep();
         EXPECT_EQ(lpTargetChar, c.reached ? &far : nullptr);
@@ -283,6 +288,41 @@ TEST_F(KeyboardControlTest, CtrlWithAFriendlyRightSkillPicksTheNearestFriendInFr
     KeyStep();
     EXPECT_EQ(lpTargetChar, &OtherUnits[2]);
     Release(VK_CONTROL);
+}
+
+// The world click's Space request acts as a press even while Space is held and latched.
+TEST_F(KeyboardControlTest, TheClickRequestActsThroughTheHeldSpaceLatch) {
+    smUNIT& monster = Unit(5, UNIT_KIND_MONSTER, 1020, 0);
+    Press(VK_SPACE);
+    KeyStep();
+    ASSERT_EQ(lpTargetChar, &monster);
+    ClearPlayerTarget();
+    KeyboardControl.spaceRequest = 1; // the chain's request: not a press
+    KeyStep();
+    EXPECT_EQ(lpTargetChar, nullptr);
+    KeyboardControl.spaceRequest = 2;
+    KeyStep();
+    EXPECT_EQ(lpTargetChar, &monster);
+    EXPECT_EQ(KeyboardControl.spaceRequest, 0);
+    Release(VK_SPACE);
+    KeyStep();
+}
+
+// While the player attacks, no arrow key counts: the key held is let go as if released.
+TEST_F(KeyboardControlTest, ArrowKeysDoNotCountDuringAnAttack) {
+    smMOTIONDEF attack{MOTION_STATE_ATTACK};
+    Press(VK_RIGHT);
+    KeyStep();
+    ASSERT_EQ(KeyboardControl.currentKey, VK_RIGHT);
+    player.motion = &attack;
+    player.angleY = 3072;
+    KeyStep();
+    EXPECT_EQ(player.angleY, 3072);
+    EXPECT_EQ(player.movingFlag, 0);
+    EXPECT_EQ(KeyboardControl.currentKey, 0);
+    EXPECT_EQ(KeyboardControl.previousKey, VK_RIGHT);
+    Release(VK_RIGHT);
+    player.motion = &stand;
 }
 
 TEST_F(KeyboardControlTest, AWorldClickSelectsTheHoveredUnitWithShiftHolding) {

@@ -463,6 +463,55 @@ TEST_F(CharSelectTest, TheNewCharacterPulseRisesFromFiftyAndTurnsAtItsEnds) {
     EXPECT_FLOAT_EQ(lowest, 100.0f);
 }
 
+// The camera bobs 4 units a step: up for the first 80 steps of its 160, then down again.
+TEST_F(CharSelectTest, TheCameraBobsUpEightyStepsAndDownEighty) {
+    CharSelectScreen& cs = Select();
+    ASSERT_EQ(cs.cameraOffsetY, 4096);
+    const struct {
+        int steps, offset;
+    } cases[] = {{1, 4100}, {80, 4416}, {81, 4412}, {160, 4096}, {240, 4416}, {320, 4096}};
+    int done = 0;
+    for (const auto& c : cases) {
+        for (; done < c.steps; ++done)
+            cs.Main();
+        EXPECT_EQ(cs.cameraOffsetY, c.offset) << "after " << c.steps << " steps";
+    }
+}
+
+// A fade moves the black 8 a step out and 6 a step in, and the music 10 a step with it, except
+// while the loading image shows; a key ends it at once.
+TEST_F(CharSelectTest, AFadeStepsTheBlackAndTheMusicAndAKeyEndsIt) {
+    CharSelectScreen& cs = Select();
+    ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    const struct {
+        const char* what;
+        int page, fromBlack, key, steps;
+        int alpha, volume, black;
+    } cases[] = {
+        {"out, one step", 0, 0, 0, 1, 8, 340, 0},
+        {"out, black after 32 steps", 0, 0, 0, 32, 255, 0, 1},
+        {"in, one step", 0, 1, 0, 1, 249, 10, 1},
+        {"in, clear after 43 steps", 0, 1, 0, 43, 0, 350, 0},
+        {"out on the loading page keeps the music", 5, 0, 0, 1, 8, 350, 0},
+        {"in on the loading page keeps the music", 6, 1, 0, 1, 249, 0, 1},
+        {"a key ends a fade-in", 0, 1, 1, 1, 0, 350, 0},
+        {"a key ends a fade-out", 0, 0, 1, 1, 255, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(KeyDownTable, 0, sizeof KeyDownTable);
+        cs.page = cs.targetPage = c.page;
+        cs.blackReached = cs.fadeDirection = c.fromBlack;
+        cs.StartFade();
+        if (c.key) KeyDownTable['A'] = 1;
+        for (int i = 0; i < c.steps; ++i)
+            cs.StepFade();
+        EXPECT_EQ(cs.blackAlpha, c.alpha);
+        EXPECT_EQ(cs.musicVolume, c.volume);
+        EXPECT_EQ(cs.blackReached, c.black);
+    }
+}
+
 TEST_F(CharSelectTest, TheNameFieldKeepsLettersAndDigitsOnly) {
     CharSelectScreen& cs = Select();
     struct Case {

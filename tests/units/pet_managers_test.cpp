@@ -121,6 +121,9 @@ TEST_F(PetTest, StartStopAndTargetCommands) {
     // Both pets are drawn until the first has flown away; then its slot is free again.
     ASSERT_TRUE(StepUntil(LowLevelPets, 0, PET_FREE));
     EXPECT_NE(LowLevelPets.slots[1].state, PET_FREE);
+    EXPECT_EQ(StartLowLevelPet(o, 4), 0);
+    EXPECT_EQ(LowLevelPets.slots[1].nextState, PET_VANISH) << "an unknown kind still sends the pet away";
+    EXPECT_EQ(LowLevelPets.slots[2].state, PET_FREE);
     StopLowLevelPet(o);
     EXPECT_EQ(LowLevelPets.slots[1].nextState, PET_VANISH);
     ASSERT_TRUE(StepUntil(LowLevelPets, 1, PET_FREE));
@@ -208,6 +211,68 @@ TEST_F(PetTest, PetsFollowTheirOwnerOverTheSteps) {
     EXPECT_EQ(LowLevelPets.slots[0].state, PET_FOLLOW);
 }
 
+// Where a pet is put or flies to in each state, for both managers: an offset at an angle from the
+// owner's heading, raised above the owner's model height.
+TEST_F(PetTest, EachStatePlacesThePetAtItsOwnOffsetFromTheOwner) {
+    owner->pX = 1000 * 256;
+    owner->pY = 500;
+    owner->pZ = 2000 * 256;
+    owner->angleY = 300;
+    const int h = owner->angleY;
+    struct Point {
+        int offset, angle, rise;
+    };
+    struct Case {
+        PetManager* m;
+        Point appear, appearAim, followAim, shoulder, vanishAim;
+    } cases[] = {
+        {&LowLevelPets,
+         {-12800, h + 512, 2560},
+         {2560, h + 1024, 1280},
+         {2560, h + 1024, 1280},
+         {512, h, 2560},
+         {12800, h + 512, 2560}},
+        // The second manager mirrors its places, but an appearing pet flies to the same point.
+        {&PcBangPets,
+         {12800, h + 512, 2560},
+         {2560, h + 1024, 1280},
+         {-2560, h + 1024, 1280},
+         {-512, h, 2560},
+         {-12800, h + 512, 2560}},
+    };
+    auto expectAt = [&](const char* what, int x, int y, int z, const Point& pt) {
+        smRotatePoint(0, 0, pt.offset, 0, pt.angle & ANGLE_MASK, 0);
+        EXPECT_EQ(x, owner->pX + TransformResult.x) << what;
+        EXPECT_EQ(y, owner->pY + owner->height + pt.rise) << what;
+        EXPECT_EQ(z, owner->pZ + TransformResult.z) << what;
+    };
+    for (const Case& c : cases) {
+        const char* name = c.m == &PcBangPets ? "second" : "first";
+        SCOPED_TRACE(name);
+        c.m->Reset();
+        ASSERT_EQ(c.m->Start(owner.get(), 0), 1);
+        const PetSlot& p = c.m->slots[0];
+        c.m->MainAll();
+        expectAt("appear", p.x, p.y, p.z, c.appear);
+        expectAt("appear aim", p.aimX, p.aimY, p.aimZ, c.appearAim);
+        ASSERT_TRUE(StepUntil(*c.m, 0, PET_FOLLOW));
+        c.m->MainAll();
+        expectAt("follow aim", p.aimX, p.aimY, p.aimZ, c.followAim);
+        c.m->slots[0].ApproachTarget(monster.get());
+        c.m->MainAll();
+        ASSERT_EQ(p.state, PET_APPROACH);
+        expectAt("approach aim", p.aimX, p.aimY, p.aimZ, c.shoulder);
+        ASSERT_TRUE(StepUntil(*c.m, 0, PET_ATTACK));
+        c.m->MainAll();
+        ASSERT_EQ(p.state, PET_ATTACK);
+        expectAt("attack", p.x, p.y, p.z, c.shoulder);
+        c.m->Stop(owner.get());
+        c.m->MainAll();
+        ASSERT_EQ(p.state, PET_VANISH);
+        expectAt("vanish aim", p.aimX, p.aimY, p.aimZ, c.vanishAim);
+    }
+}
+
 TEST_F(PetTest, TheOwnPetFollowsTheCurrentOwnCharacterRecord) {
     PlayerUnit = owner.get();
     ASSERT_EQ(StartLowLevelPet(owner.get(), 0), 1);
@@ -257,20 +322,24 @@ TEST_F(PetTest, TheAttackDecisionFollowsTheOwnersLevelAndThePetsKind) {
         owner->smCharInfo.level = c.level;
         ASSERT_EQ(StartLowLevelPet(owner.get(), c.kind), 1);
         ASSERT_TRUE(StepUntil(LowLevelPets, 0, PET_FOLLOW));
-        // The rolls the decisions will take, replayed from the same point of the sequence.
+        // The rolls the decisions will take, replayed from the same point of the sequence: every
+        // decision takes one, whatever the level needs.
         const unsigned seed = 777u + c.level;
         int expected = 0;
+        int nextRoll = 0;
         {
             ScopedRandState replay(seed);
             for (int i = 0; i < ATTACKS; ++i) {
-                const bool rolls = c.threshold >= 0 && c.threshold < 100;
-                if (c.threshold == 100 || (rolls && win_rand() % 100 <= c.threshold)) ++expected;
+                const int r = win_rand() % 100;
+                if (c.threshold == 100 || r <= c.threshold) ++expected;
             }
+            nextRoll = win_rand();
         }
         win_srand(seed);
         EXPECT_EQ(CountPetAttacks(LowLevelPets, owner.get(), &attack, &stand, monster.get(), ATTACKS),
                   expected)
             << "level " << c.level << " kind " << c.kind;
+        EXPECT_EQ(win_rand(), nextRoll) << "one roll per decision at level " << c.level << " kind " << c.kind;
         if (c.threshold == 23 && c.kind == 3) {
             EXPECT_GT(expected, ATTACKS / 10);
             EXPECT_LT(expected, ATTACKS / 2) << "about a quarter";
