@@ -7,6 +7,7 @@
 #include "widgets/grand_fury.h"
 #include "widgets/item_info_box.h"
 #include "widgets/relic.h"
+#include "widgets/title_box.h"
 #include "widgets/window.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,19 @@ TEST_F(GameCoreTest, WholeSecondsRunAsTicksAndTheRestCarriesOver) {
         hub->Update(f.frame);
         EXPECT_DOUBLE_EQ(GameCoreTickAccumulator, f.left) << "after a frame of " << f.frame;
     }
+}
+
+TEST_F(GameCoreTest, EveryFrameSlidesTheTitleLinesAndOnlyWholeSecondsAgeThem) {
+    GameCoreTickAccumulator = 0.0;
+    TitleBox& titles = *hub->titleBox;
+    titles.AddText("News");
+    const int life = titles.lines.front().life;
+    for (int frame = 0; frame < 9; ++frame)
+        hub->Update(100.0f);
+    EXPECT_EQ(titles.lines.front().y, TitleBox::TEXT_Y) << "slid in by the frames' own time";
+    EXPECT_EQ(titles.lines.front().life, life) << "900 ms is no whole second";
+    hub->Update(100.0f);
+    EXPECT_EQ(titles.lines.front().life, life - 1);
 }
 
 TEST_F(GameCoreTest, TheFirstFrameMeasuresFromTheEndOfInit) {
