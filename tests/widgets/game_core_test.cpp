@@ -104,6 +104,12 @@ TEST_F(GameCoreTest, ButtonsGoToTheFirstWindowThatTakesThemMovesToAll) {
         EXPECT_EQ(log, c.asked);
     }
 
+    // Any other button message is offered too, as kind -1.
+    log.clear();
+    EXPECT_EQ(mouse.OnButton(WM_LBUTTONDBLCLK), 0);
+    EXPECT_EQ(about->seenKind, -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"about:button", "main:button", "relic:button"}));
+
     // The relic window is never asked for the wheel, keys or characters.
     log.clear();
     mouse.OnWheel(120);
