@@ -196,4 +196,25 @@ TEST_F(InputBoxTest, MovesReachEveryWindowBehindTheBoxButWhatTheBoxTakesGoesNoFu
     EXPECT_EQ(log, std::vector<std::string>{"boss:key"});
 }
 
+TEST_F(InputBoxTest, TheHubDrawsTheMessageBoxOverTheInputBoxAndTheRelicWindowLast) {
+    std::vector<std::string> log;
+    const auto probeIn = [&](UI::Window& window, const char* name) {
+        window.AddElement(std::make_shared<widget_test::Probe>(&log, name, 0, 0, 10, 10));
+    };
+    world->hub->grandFury->window->mainWindow = std::make_shared<UI::Window>(0, 0, 100, 100);
+    world->hub->relic->window->window = std::make_shared<UI::Window>(0, 0, 100, 100);
+    CMessageBox& question = *world->hub->messageBox;
+    question.SetKind(CMessageBox::KIND_YES_NO);
+    question.Show();
+    Open();
+    probeIn(*box->window, "input");
+    probeIn(*world->hub->grandFury->window->mainWindow, "boss");
+    probeIn(*question.current, "message");
+    probeIn(*world->hub->relic->window->window, "relic");
+    log.clear();
+    DrawFrame("hub_order.png");
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"input:render", "boss:render", "message:render", "relic:render"}));
+}
+
 } // namespace
