@@ -250,11 +250,12 @@ void OpeningScreen::Layout() {
 
 void OpeningScreen::LoadScene() {
     scene = LoadAseStage("StartImage\\Opening\\map\\stage.ASE", nullptr);
+    if (scene) scene->ready = 1;
+    // The flight and its flash come from the track, so a missing stage leaves them in place.
+    CameraTrack.Load("StartImage\\Opening\\opening_camera.ASE");
+    trackSpeed = 50;
+    CameraTrack.AddCut(472, 473);
     if (scene) {
-        scene->ready = 1;
-        CameraTrack.Load("StartImage\\Opening\\opening_camera.ASE");
-        trackSpeed = 50;
-        CameraTrack.AddCut(472, 473);
         if (scene->props) {
             scene->props->AddProp("StartImage\\Opening\\map\\st-ani02.ASE", nullptr);
             scene->props->AddProp("StartImage\\Opening\\map\\st-ani03.ASE", nullptr);
@@ -277,6 +278,7 @@ void OpeningScreen::LoadScene() {
     LoadBalloonImages();
     LoadOptionWindowImages();
     LoadPendingTextures();
+    if (scene && scene->materialSet) scene->materialSet->SyncTextures();
     Layout();
 }
 
@@ -568,6 +570,8 @@ int OpeningScreen::Main() {
         }
     }
     if (state == 3) {
+        // Mend: once the game server has accepted (shown state 4) the fade-out runs to the hand-over;
+        // a row or Back taken then left the screen black with the panel's input shut, and no way on.
         if (shownState == 3 && MousePressed() && !clickLock && idle) {
             const int row = rowUnderMouse();
             if (row >= 0) {

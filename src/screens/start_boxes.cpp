@@ -308,6 +308,21 @@ int StartNoticeBox::DrawTextBox(int x, int y, const char* text, int lineWidth, i
     return 1;
 }
 
+namespace {
+
+// The blank among the six characters before line[at] (a character of several bytes counts once),
+// or -1.
+int BlankBefore(const char* line, int at) {
+    for (int b = at - 1, characters = 0; b >= 0 && characters < 6; --b) {
+        if ((static_cast<unsigned char>(line[b]) & 0xC0) == 0x80) continue;
+        if (line[b] == ' ') return b;
+        ++characters;
+    }
+    return -1;
+}
+
+} // namespace
+
 int StartNoticeBox::WrapBalloonText(const char* text, int withMark) {
     std::memset(lines, 0, sizeof lines);
     int line = 0, col = 0;
@@ -330,20 +345,19 @@ int StartNoticeBox::WrapBalloonText(const char* text, int withMark) {
         if (last == ' ' || t[i] == ' ') {
             // The next line starts with the next character, a blank as well.
         } else if ((t[i] & 0xC0) == 0x80) {
-            // Inside a character of several bytes: the started character moves on whole.
+            // Inside a character of several bytes: its word moves on from a blank among the six
+            // characters before it, as a word broken at a letter does; with none, the started
+            // character moves on whole.
             int k = BALLOON_WRAP_COLUMNS - 1;
             while (k > 0 && ((unsigned char)cur[k] & 0xC0) == 0x80)
                 --k;
-            nextCol = BALLOON_WRAP_COLUMNS - k;
-            std::memcpy(next, cur + k, size_t(nextCol));
-            std::memset(cur + k, 0, size_t(nextCol));
+            const int blank = BlankBefore(cur, k);
+            const int from = blank >= 0 ? blank + 1 : k;
+            nextCol = BALLOON_WRAP_COLUMNS - from;
+            std::memcpy(next, cur + from, size_t(nextCol));
+            std::memset(cur + from, 0, size_t(nextCol));
         } else {
-            int blank = -1;
-            for (int b = BALLOON_WRAP_COLUMNS - 1; b >= BALLOON_WRAP_COLUMNS - 7 && b >= 0; --b)
-                if (cur[b] == ' ') {
-                    blank = b;
-                    break;
-                }
+            const int blank = BlankBefore(cur, BALLOON_WRAP_COLUMNS - 1);
             if (blank >= 0) {
                 nextCol = BALLOON_WRAP_COLUMNS - 1 - blank;
                 std::memcpy(next, cur + blank + 1, size_t(nextCol));

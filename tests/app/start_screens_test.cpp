@@ -376,6 +376,24 @@ TEST_F(StartScreensTest, TheNewButtonOpensOnlyAWebAddress) {
         << Opening().notice;
 }
 
+TEST_F(StartScreensTest, ExitFadesOutAndAPressDuringTheFadeMakesTheScreenBlackAtOnce) {
+    ToLoginPanel();
+    OpeningScreen& s = Opening();
+    Click(s.originX + 360, s.originY + 420); // Exit
+    ASSERT_EQ(s.exitRequested, 1);
+    ASSERT_EQ(s.fadeDirection, 1);
+    const int black = s.blackAlpha, volume = s.musicVolume;
+    Step(10);
+    EXPECT_EQ(s.blackAlpha, black + 30);
+    EXPECT_EQ(s.musicVolume, volume - 20);
+    EXPECT_EQ(QuitRequested, 0);
+    Click(1, 1);
+    EXPECT_EQ(s.blackAlpha, 255);
+    EXPECT_EQ(s.musicVolume, 0);
+    EXPECT_EQ(s.logoAlpha, 0);
+    EXPECT_EQ(QuitRequested, 1);
+}
+
 // Character selection on its own: the screen as the opening leaves it, the fade-in done.
 class CharSelectTest : public StartScreensTest {
   protected:
@@ -664,6 +682,11 @@ TEST_F(StartScreensTest, LoginAndCharacterSelectionLeadIntoTheGame) {
     EXPECT_EQ(CharListCount, 1);
 
     Click(row.x, row.y);
+    ASSERT_TRUE(StepUntil([&] { return Opening().shownState == 4; }));
+    // Back during the fade-out after the acceptance is not taken (a mend: it left the screen black
+    // with no way on); the press only ends the fade at once.
+    Click(Opening().originX + 290, Opening().originY + 420);
+    EXPECT_EQ(Opening().state, 3);
     ASSERT_TRUE(StepUntil([&] { return StartScreenState == 2; }));
     ForgetRegFile();
     EXPECT_STREQ(FindRegFileValue("Account")->value, "wren");

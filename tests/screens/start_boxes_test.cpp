@@ -93,6 +93,18 @@ TEST(StartBoxesTest, BalloonTextWrapsAtThirtyColumns) {
         {"word moves on", std::string(26, 'a') + " cccccc", 0, {std::string(26, 'a') + " ", "cccccc"}},
         {"no blank: hyphen", std::string(40, 'x'), 0, {std::string(29, 'x') + "-", std::string(11, 'x')}},
         {"digits are not cut", std::string(35, '7'), 0, {std::string(30, '7'), std::string(5, '7')}},
+        // A letter of two bytes across the break takes its word on from the blank before it.
+        {"word with a two-byte letter moves on",
+         std::string(25, 'a') + " bbb\xC3\xA9" + "c",
+         0,
+         {std::string(25, 'a') + " ", "bbb\xC3\xA9"
+                                      "c"}},
+        // The look-back counts characters: five letters of two bytes and the blank before them.
+        {"look-back over letters of two bytes",
+         std::string(18, 'a') + " " + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" + "dxyz",
+         0,
+         {std::string(18, 'a') + " ", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                                      "dxyz"}},
     };
     for (const Case& c : cases) {
         const int n = box.WrapBalloonText(c.text.c_str(), c.withMark);
