@@ -160,6 +160,25 @@ TEST_F(GuidePetTest, TheGreetingComesAfterItsDelayWithTheNamesFilledIn) {
     EXPECT_EQ(GuidePetState.showing, 0) << "a page ends by itself";
 }
 
+TEST_F(GuidePetTest, TheRaceGreetingFollowsTheClass) {
+    const struct {
+        int classCode;
+        const char* greeting;
+    } cases[] = {{0, "*Welcom_Tems"}, {4, "*Welcom_Tems"},  {5, "*Welcom_Mora"},  {8, "*Welcom_Mora"},
+                 {9, "*Welcom_Tems"}, {10, "*Welcom_Mora"}, {11, "*Welcom_Tems"}, {12, "*Welcom_Mora"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classCode);
+        ScopedGameDir game;
+        game.dir().write("image/dovarada/petdata/petmessage.txt", SmallFile);
+        ResetGuidePet();
+        character_.classCode = c.classCode;
+        GuidePet::Welcome();
+        Steps(PET_WELCOME_DELAY);
+        ASSERT_EQ(GuidePetState.queued.size(), 1u);
+        EXPECT_EQ(GuidePetState.queued.front(), c.greeting);
+    }
+}
+
 TEST_F(GuidePetTest, NoPetWithoutTheFileOrFromLevelTen) {
     struct Case {
         const char* what;
