@@ -227,13 +227,14 @@ TEST_F(StartScreensTest, LoginAnswersBecomeMessagesAndEndTheWait) {
     ASSERT_EQ(SetGameMode(1), 1);
     OpeningScreen& s = Opening();
     s.state = s.shownState = 5;
+    // The last row is an answer too short to hold its result: the word after its end is not read.
     struct Case {
-        int result, message;
+        int result, message, size = 16;
     } cases[] = {{0, 1},    {-1, 2},   {-2, 3},   {-3, 4},   {-4, 5},   {-5, 10},  {-6, 11},
                  {-8, 12},  {-12, 17}, {-13, 18}, {-16, 13}, {-17, 14}, {-18, 15}, {-19, 16},
-                 {-23, 23}, {-24, 24}, {-25, 25}, {-7, 0},   {1, 0},    {-99, 0}};
+                 {-23, 23}, {-24, 24}, {-25, 25}, {-7, 0},   {1, 0},    {-99, 0},  {-1, 0, 12}};
     for (const Case& c : cases) {
-        int32_t reply[4] = {16, int32_t(MSG_LOGIN_RESULT), 0, c.result};
+        int32_t reply[4] = {c.size, int32_t(MSG_LOGIN_RESULT), 0, c.result};
         s.errorMessage = 0;
         s.waiting = 1;
         LoginReply = reply;
