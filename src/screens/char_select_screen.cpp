@@ -381,7 +381,7 @@ int CharSelectScreen::Main() {
     }
     if (targetPage == 3 && chosenClass >= 0 && !candidateArrived) {
         smUNIT& unit = candidates[chosenClass];
-        if (unit.pZ > -106240) {
+        if (unit.pZ < -106240) {
             unit.SetMoveFlag(0);
             unit.SetPosition(unit.pX, unit.pY, -109824, 0, 2048, 0);
             candidateArrived = 1;
