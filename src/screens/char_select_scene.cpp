@@ -389,7 +389,11 @@ void CharSelectScreen::DrawInfoPanel(int index) {
     if (row.hasClan) {
         text(w / 2 + 4, y1, row.clanName, int(strnlen(row.clanName, sizeof row.clanName)),
              RGB(230, 240, 255));
-        DrawClippedImage(w / 2 - 16, y1 + 77, CachedClanMark16(row.name), 0, 0, 16, 16, 1);
+        const int mark = row.clanMark;
+        DrawClippedImage(w / 2 - 16, y1 + 77,
+                         mark > 0 && mark <= CHAR_CLAN_CACHE_SIZE ? charClanCache[mark - 1].markImage16
+                                                                  : nullptr,
+                         0, 0, 16, 16, 1);
     }
 }
 

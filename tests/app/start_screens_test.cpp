@@ -4,6 +4,8 @@
 #include "shell_fixture.h"
 
 #include "base/server_addresses.h"
+#include "clan/char_clan_checks.h"
+#include "clan/clan_module.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "net/chat_log.h"
@@ -411,6 +413,34 @@ class CharSelectTest : public StartScreensTest {
         Select().blackReached = Select().fadeDirection = 0;
     }
 };
+
+// Once the clan checks are done, a cached record gives its clan to the character of its name
+// (in any case), and its mark when it holds one; later records change nothing.
+TEST_F(CharSelectTest, CachedClanRecordsGiveTheirClansToTheCharactersOfTheirNames) {
+    // The mark's address only (never drawn or released here).
+    alignas(16) unsigned char markStandIn[64] = {};
+    ScopedValue<IDirect3DTexture9*> mark{charClanCache[1].markImage16};
+    clanServiceEnabled = 1;
+    charCheckDone = charCheckCount;
+    std::strcpy(charClanCache[1].ChaName, "BRINDLE");
+    std::strcpy(charClanCache[1].name, "Oakheart");
+    charClanCache[1].markImage16 = reinterpret_cast<IDirect3DTexture9*>(markStandIn);
+    std::strcpy(charClanCache[3].ChaName, "Tamsin");
+    std::strcpy(charClanCache[3].name, "Reedfolk");
+    Step();
+    struct Case {
+        const char* clan;
+        int mark;
+    } cases[] = {{"Oakheart", 2}, {"Reedfolk", 0}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(CharListRows[i].hasClan, 1) << i;
+        EXPECT_STREQ(CharListRows[i].clanName, cases[i].clan) << i;
+        EXPECT_EQ(CharListRows[i].clanMark, cases[i].mark) << i;
+    }
+    std::strcpy(charClanCache[3].name, "Latecomer");
+    Step();
+    EXPECT_STREQ(CharListRows[1].clanName, "Reedfolk");
+}
 
 TEST_F(CharSelectTest, TheCameraMovesToTheNextPageAndSnapsThere) {
     CharSelectScreen& cs = Select();
