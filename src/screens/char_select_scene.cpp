@@ -464,6 +464,8 @@ int CharSelectScreen::Draw() {
         if (page == 0) {
             hovered = PickUnit(characters, CHAR_SLOTS);
             if (LeftButtonHeld) {
+                // The flag stays set while the button is held: the click sound plays for a new
+                // selection only, not again each time it ends under a held button.
                 if (hovered >= 0) {
                     if (selected != hovered && !IsWavPlaying(7)) PlayWav(7, 0, 400, 2205);
                     selected = hovered;

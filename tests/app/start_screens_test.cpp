@@ -681,6 +681,27 @@ TEST_F(CharSelectTest, DeletingFreesTheSlotAndTheOtherCharacterCanStillGo) {
     EXPECT_EQ(cs.characterCount, 0);
 }
 
+// A clan service that cannot tell whether the character may go keeps it: a notice, and no request.
+TEST_F(CharSelectTest, AnUndeterminedClanKeepsTheCharacter) {
+    CharSelectScreen& cs = Select();
+    clanServiceEnabled = 1;
+    clanHostMissing = 1; // the running check can never end
+    StartCharacterClanCheck(LoginAccount, "Brindle", "Harbor");
+    cs.selected = 0;
+    cs.confirmMode = 1;
+    cs.confirmBox.shown = 1;
+    cs.confirmBox.ok.x = cs.confirmBox.ok.y = 0;
+    cs.confirmBox.ok.SetHitRange(0, 0, 64, 32);
+    pointer.SetStep([&cs] { cs.OnMessageBox(); });
+    pointer.Click(10, 10);
+    pointer.Step();
+    EXPECT_EQ(cs.notice, 100);
+    EXPECT_EQ(cs.characters[0].inUse, 1);
+    EXPECT_EQ(cs.characterCount, 2);
+    EXPECT_EQ(cs.selected, 0);
+    EXPECT_EQ(cs.confirmMode, 0);
+}
+
 // The whole opening against the scripted peer: login, the two lists, the game server, the
 // character, and the game.
 TEST_F(StartScreensTest, LoginAndCharacterSelectionLeadIntoTheGame) {
