@@ -408,19 +408,32 @@ TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
     struct Case {
         int attackerClass, skill, level;
         int stunBefore;
-        int stun, speedSteps, speedFactor, firstSlow;
+        int stun, speedSteps, speedFactor, firstSlow, secondSlow;
     };
+    // Only the stun resistance (kind 0) is set: the speed rows' steps are unscaled.
     const Case cases[] = {
-        {1, 0x2C, 2, 0, 70, 0, 0, 0},      // stun level x 70, halved by the resistance
-        {1, 0x2C, 2, 300, 0, 0, 0, 0},     // a running stun ends, and no new one starts
-        {4, 0x2A, 3, 300, 0, 210, 180, 0}, // any skill hit ends a running stun
-        {7, 0x4C, 2, 0, 0, 140, 210, 140}, {2, 0x2C, 2, 0, 0, 0, 0, 0}, // not this class's skill
+        {1, 0x2C, 2, 0, 70, 0, 0, 0, 0},      // stun level x 70, halved by the resistance
+        {1, 0x2C, 2, 300, 0, 0, 0, 0, 0},     // a running stun ends, and no new one starts
+        {4, 0x2A, 3, 300, 0, 210, 180, 0, 0}, // any skill hit ends a running stun
+        {7, 0x4C, 2, 0, 0, 140, 210, 140, 0},
+        {2, 0x2C, 2, 0, 0, 0, 0, 0, 0}, // not this class's skill
+        {9, 0x2C, 2, 0, 70, 0, 0, 0, 0},
+        {5, 0x1A, 2, 0, 70, 0, 0, 0, 0},
+        {5, 0x2C, 2, 0, 0, 0, 0, 0, 0}, // class 5 stuns with its own skill only
+        {5, 0x4C, 2, 0, 0, 210, 140, 0, 0},
+        {7, 0x2B, 2, 0, 0, 100, 140, 0, 0},
+        {7, 0x3D, 2, 0, 0, 140, 140, 0, 0},
+        {8, 0x4A, 3, 0, 0, 210, 200, 0, 0},
+        {9, 0x1C, 2, 0, 0, 140, 210, 0, 140},
+        {10, 0x1C, 2, 300, 0, 0, 0, 0, 0}, // stunned: the stun ends, no slowdown
+        {3, 0xB1, 2, 0, 140, 0, 0, 0, 0},  // any class; its resistance (kind 4) is not set
+        {3, 0xB2, 2, 0, 0, 140, 200, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.skill);
+        SCOPED_TRACE(testing::Message() << "class " << c.attackerClass << " skill " << c.skill);
         PlayerUnit->stunSteps[0] = c.stunBefore;
         PlayerUnit->speedStatusSteps = PlayerUnit->speedStatusFactor = 0;
-        PlayerUnit->effectTimers[0] = 0;
+        PlayerUnit->effectTimers[0] = PlayerUnit->effectTimers[1] = 0;
         attacker->smCharInfo.classCode = c.attackerClass;
         for (cASSAEFFECT*& e : LiveEffectTable) {
             delete e;
@@ -438,6 +451,56 @@ TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {
         EXPECT_EQ(PlayerUnit->speedStatusSteps, c.speedSteps);
         EXPECT_EQ(PlayerUnit->speedStatusFactor, c.speedFactor);
         EXPECT_EQ(PlayerUnit->effectTimers[0], c.firstSlow);
+        EXPECT_EQ(PlayerUnit->effectTimers[1], c.secondSlow);
+    }
+}
+
+// What a monster's hit leaves on the own character by its code; 128 in the kind word marks its
+// special attack. The hit's targets are the own character.
+TEST_F(ReceivedAttackTest, MonstersHitsLeaveTheirStatusOnTheOwnCharacter) {
+    GameDifficulty = 0;
+    attacker->actionTarget = PlayerUnit;
+    struct Case {
+        int code, kindWord, level;
+        int speedSteps, speedFactor, stun, poison, poisonSteps, stamina, mana;
+    };
+    const Case cases[] = {
+        {0x1680, 128, 40, 420, 200, 0, 0, 0, 100, 100},
+        {0x1680, 0, 40, 0, 200, 0, 0, 0, 100, 100},
+        {0x1660, 128, 40, 420, 200, 0, 0, 0, 100, 100},
+        {0x1630, 128, 40, 280, 200, 0, 0, 0, 100, 100},
+        {0x1640, 0, 40, 0, 200, 0, 0, 0, 100, 100},
+        {0x1850, 128, 40, 0, 0, 210, 0, 0, 100, 100},
+        {0x1860, 128, 40, 0, 0, 210, 0, 0, 100, 100},
+        {0x1860, 0, 40, 0, 0, 0, 0, 0, 100, 100},
+        {0x1740, 128, 40, 0, 0, 0, 1, 350, 100, 100},
+        {0x1740, 0, 40, 0, 0, 0, 0, 0, 100, 100},
+        {0x19D0, 0, 40, 0, 0, 0, 1, 350, 100, 100},
+        {0x12C0, 0, 75, 0, 0, 0, 0, 0, 100, 100},
+        {0x12C0, 0, 76, 0, 0, 0, 0, 0, 94, 100},
+        {0x12C0, 0, 79, 0, 0, 0, 0, 0, 94, 100},
+        {0x12C0, 0, 80, 0, 0, 0, 0, 0, 100, 94},
+        {0x1010, 128, 40, 0, 0, 0, 0, 0, 100, 100}, // no rule of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.code << " kind " << std::dec << c.kindWord << " level " << c.level);
+        smUNIT& own = *PlayerUnit;
+        own.speedStatusSteps = own.speedStatusFactor = own.stunSteps[0] = 0;
+        own.poisonValue = own.poisonSteps = 0;
+        own.smCharInfo.life = 500;
+        own.smCharInfo.stamina = own.smCharInfo.mana = 100;
+        own.SetMotion(MOTION_STATE_STAND);
+        attacker->smCharInfo.monsterCode = c.code;
+        Strike(Hit(10, c.kindWord, static_cast<int16_t>(c.level)));
+        EXPECT_EQ(Life(), 499) << "the hit landed, 1 after the absorption";
+        EXPECT_EQ(own.speedStatusSteps, c.speedSteps);
+        EXPECT_EQ(own.speedStatusFactor, c.speedFactor);
+        EXPECT_EQ(own.stunSteps[0], c.stun);
+        EXPECT_EQ(own.poisonValue, c.poison);
+        EXPECT_EQ(own.poisonSteps, c.poisonSteps);
+        EXPECT_EQ(own.smCharInfo.stamina, c.stamina);
+        EXPECT_EQ(own.smCharInfo.mana, c.mana);
     }
 }
 

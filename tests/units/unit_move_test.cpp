@@ -9,10 +9,12 @@
 #include "engine/stage_fixture.h"
 #include "units/combat.h"
 #include "units/own_step.h"
+#include "units/unit_client_steps.h"
 #include "world/field_record.h"
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -169,8 +171,18 @@ TEST_F(UnitMoveTest, AUnitWalkingOffALedgeFallsEightUnitsAStepAndLands) {
          MOTION_STATE_SMALL_LANDING},
         {"off the dais", kTownX - 120, kTownZ - 112, kNorth, 6, 0},
     };
+    // The dust the landing raises, as the client shows it.
+    struct Dust {
+        int x, y, z, width, height, code;
+    };
+    static std::vector<Dust> dust;
+    Keep(UnitClientSteps);
+    UnitClientSteps.landingDust = [](int x, int y, int z, int width, int height, int code) {
+        dust.push_back({x, y, z, width, height, code});
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        dust.clear();
         StandAt(c.x, c.z, c.heading);
         const int top = unit->pY;
         int steps = 0;
@@ -188,6 +200,7 @@ TEST_F(UnitMoveTest, AUnitWalkingOffALedgeFallsEightUnitsAStepAndLands) {
             EXPECT_NE(State(), MOTION_STATE_FALL) << "a drop of 32 units or less is no fall";
             Walk(2);
             EXPECT_EQ(unit->pY, ground);
+            EXPECT_TRUE(dust.empty()) << "only a fall ends in dust";
             continue;
         }
         ASSERT_EQ(State(), MOTION_STATE_FALL);
@@ -208,6 +221,17 @@ TEST_F(UnitMoveTest, AUnitWalkingOffALedgeFallsEightUnitsAStepAndLands) {
         EXPECT_EQ(unit->pX, x) << "a falling unit drops straight down";
         EXPECT_EQ(unit->pZ, z);
         EXPECT_EQ(falling, (drop - 1) / 2048) << "8 units a step, the last step onto the floor";
+        // Facing north, the heading's left and right lie along x: 4 units each way, 8 units up.
+        ASSERT_EQ(dust.size(), 2u) << "one cloud each side, raised on landing only";
+        for (size_t i = 0; i < 2; ++i) {
+            const int side = i == 0 ? -1024 : 1024;
+            EXPECT_EQ(dust[i].x, x + side);
+            EXPECT_EQ(dust[i].y, ground + 2048);
+            EXPECT_EQ(dust[i].z, z);
+            EXPECT_EQ(dust[i].width, 20);
+            EXPECT_EQ(dust[i].height, 20);
+            EXPECT_EQ(dust[i].code, 1100);
+        }
     }
 }
 
@@ -490,6 +514,10 @@ TEST_F(UnitMoveTest, TheTownWallBlocksTheLineOfSight) {
         {"behind the wall", 80, 20, 80, 110, true, false, 0},
         {"behind the wall, no action target", 80, 20, 80, 110, false, false, 0},
         {"a tower behind the wall", 80, 20, 80, 110, true, true, 1},
+        // The line reaches a target standing at the wall's foot before the wall closes it; only
+        // a unit with an action target stops looking there.
+        {"at the wall's foot", 80, -20, 80, 55, true, false, 1},
+        {"at the wall's foot, no action target", 80, -20, 80, 55, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

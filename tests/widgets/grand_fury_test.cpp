@@ -384,6 +384,28 @@ TEST_F(GrandFuryTest, TheExchangeRefusesWithoutTheItemTheWeightOrTheRoom) {
     EXPECT_EQ(InventoryWindow::page1[3].inUse, 1);
 }
 
+// The weight check comes before the room check, and a reward weight that reaches the limit
+// exactly is refused; a reward that fits nowhere in the bag is refused with the room message.
+TEST_F(GrandFuryTest, TheExchangeChecksTheWeightAndThenTheRoom) {
+    struct Case {
+        int weight;
+        int rewardWidth; // pixels: wider than the bag leaves no room
+        int weightShown, roomShown;
+    } cases[] = {{800, 0, 1, 0}, {800, 100000, 1, 0}, {799, 100000, 0, 1}, {799, 0, 0, 0}};
+    EventGlobals::Carry(3, GRANDFURY_EXCHANGE_ITEM);
+    for (const Case& c : cases) {
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        globals.player.smCharInfo.weight = c.weight;
+        ItemDefTable[1].pixelWidth = ItemDefTable[1].pixelHeight = c.rewardWidth;
+        window->OnExchangeClick();
+        ASSERT_TRUE(Asked()) << c.weight;
+        Box().OnYes({});
+        EXPECT_EQ(MessageRows[1].open, c.weightShown) << c.weight << " " << c.rewardWidth;
+        EXPECT_EQ(MessageRows[0].open, c.roomShown) << c.weight << " " << c.rewardWidth;
+        EXPECT_EQ(InventoryWindow::page1[3].inUse, 1) << "no link: nothing sent, nothing taken";
+    }
+}
+
 TEST_F(GrandFuryTest, AnExchangeThatCouldNotBeSentKeepsTheItems) {
     EventGlobals::Carry(3, GRANDFURY_EXCHANGE_ITEM);
     EventGlobals::Carry(7, GRANDFURY_EXCHANGE_ITEM);
@@ -477,6 +499,39 @@ TEST_F(GrandFuryLinkTest, TheExchangeIsSentAndThenTheItemsGo) {
     EXPECT_EQ(words[8], 9);
     EXPECT_EQ(words[9], 4321);
     EXPECT_EQ(InventoryWindow::CountItems(GRANDFURY_EXCHANGE_ITEM, 0), 0);
+}
+
+// The two moves answered yes, each with only its own link present: entering goes on the Main link
+// as request 1, the area move on the Data link as request 3 with the character's level.
+TEST_F(GrandFuryLinkTest, TheMovesGoOnTheirOwnLinksWithTheirValues) {
+    smCONNECTION* const link = lpConnMain;
+    CGrandFuryWindow* window = world->hub->grandFury->window;
+    world->hub->grandFury->countdown = 300;
+    globals.player.smCharInfo.level = 88;
+    struct Case {
+        const char* what;
+        void (CGrandFuryWindow::*click)();
+        bool onMain;
+        int32_t request, value;
+    } cases[] = {{"enter", &CGrandFuryWindow::OnEnterArenaClick, true, 1, 0},
+                 {"area move", &CGrandFuryWindow::OnMoveToAreaClick, false, 3, 88}};
+    for (const Case& c : cases) {
+        lpConnMain = c.onMain ? link : nullptr;
+        lpConnData = c.onMain ? nullptr : link;
+        (window->*c.click)();
+        world->hub->messageBox->OnYes({});
+        const std::vector<BYTE> wire = ReadFramedPumping(server);
+        ASSERT_EQ(wire.size(), static_cast<size_t>(GRANDFURY_REQUEST_SIZE + kWrapGrowth)) << c.what;
+        std::vector<BYTE> request(GRANDFURY_REQUEST_SIZE);
+        ASSERT_TRUE(UnwrapMessage(wire.data(), request.data())) << c.what;
+        int32_t words[10];
+        std::memcpy(words, request.data(), sizeof words);
+        EXPECT_EQ(static_cast<uint32_t>(words[1]), MSG_GRANDFURY_STATE) << c.what;
+        EXPECT_EQ(words[2], c.request) << c.what;
+        EXPECT_EQ(words[5], c.value) << c.what;
+        EXPECT_EQ(words[8], 0) << c.what;
+        EXPECT_EQ(words[9], 0) << c.what;
+    }
 }
 
 } // namespace
