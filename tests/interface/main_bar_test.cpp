@@ -214,6 +214,8 @@ TEST_F(MainBarTest, TheChatBoxRisesOverAnOpenWindowAndItsButtonUnpinsIt) {
     EXPECT_EQ(InterfaceMainBar::chatPinned, 0);
     StepAt(400, 300);
     EXPECT_EQ(MainBarState.chatState, 0);
+    ClickAt(12, 420);
+    EXPECT_EQ(InterfaceMainBar::chatPinned, 0) << "the hidden button does not pin the box";
 }
 
 TEST_F(MainBarTest, TheGaugeTooltipShowsTheValueWithTheRunningSkillsShare) {
