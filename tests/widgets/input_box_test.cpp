@@ -141,6 +141,24 @@ TEST_F(InputBoxTest, ExtraPicturesAreDrawnOverTheBoxUntilItCloses) {
     EXPECT_EQ(Count(x, y, 16, 16, 0x20E0E0), 0);
 }
 
+TEST_F(InputBoxTest, PicturesAddedBeforeTheBoxOpensAreDrawnAtItsPlace) {
+    world->WritePng("coin.png", 16, 16, [](int, int) { return 0xFF20E0E0u; });
+    box->AddImage(UI::ImageLoader::Load("coin.png"), 200, 20, 16, 16);
+    DrawFrame("input_box_picture_first.png");
+    EXPECT_EQ(Count(box->window->GetX() + 200, box->window->GetY() + 20, 16, 16, 0x20E0E0), 256);
+}
+
+TEST_F(InputBoxTest, ANumberFieldWithoutClickFocusIgnoresClicks) {
+    const struct { int clickFocus, focused; } rows[] = {{0, 0}, {1, 1}};
+    for (const auto& row : rows) {
+        box->SetNumeric(1, 100, row.clickFocus);
+        Open();
+        FocusFieldAtTheEnd();
+        EXPECT_EQ(box->GetField()->focused, row.focused) << row.clickFocus;
+        PressButton(InputBox::BUTTON_CANCEL);
+    }
+}
+
 TEST_F(InputBoxTest, TakesKeysBeforeTheMessageBoxWhichNeverSeesCharacters) {
     CMessageBox& question = *world->hub->messageBox;
     int answered = 0;
