@@ -93,7 +93,7 @@ void ReadWeapons(smMOTIONDEF* m, const char* p) {
             if (row < 0 || row >= ITEM_DEF_COUNT) continue;
         }
         if (m->weaponCount < 0 || m->weaponCount >= MOTION_WEAPON_MAX) continue;
-        m->weapons[m->weaponCount++] = (int16_t)row;
+        m->weapons[m->weaponCount++] = (uint16_t)row;
     }
 }
 

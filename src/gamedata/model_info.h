@@ -17,9 +17,9 @@ constexpr int MODEL_FILE_NAME = 64;
 constexpr int MODEL_DETAIL_NAMES = 4;
 constexpr int MODEL_DETAIL_NAME = 16;
 constexpr int MOTION_WEAPON_MAX = 52;
-constexpr int MOTION_SKILL_MAX = 7;       // skill rows; the eighth byte ends the list
-constexpr int MODEL_COLLECTION_MAX = 128; // collection lines of one text
-constexpr int16_t MOTION_NO_WEAPON = 255;
+constexpr int MOTION_SKILL_MAX = 7;           // skill rows; the eighth byte ends the list
+constexpr int MODEL_COLLECTION_MAX = 128;     // collection lines of one text
+constexpr uint16_t MOTION_NO_WEAPON = 0xFFFF; // no row of the item table has this number
 
 // One motion or facial expression. In a cache file the frame pairs of the body motions carry
 // key bytes (the companion words); in memory the companions are 0.
@@ -31,12 +31,12 @@ struct smMOTIONDEF {
     int32_t endFrame = 0;       // last frame as written (die motions: minus 8)
     int32_t eventFrame[4] = {}; // (event frame - start frame) x 160; 0 when absent
     int32_t weaponCount = 0;    // 0 = any weapon
-    int16_t weapons[MOTION_WEAPON_MAX] = {}; // item definition rows; MOTION_NO_WEAPON = bare hands
-    int32_t classMask = 0;                   // OR of ClassNameTable bits; 0 = every class
-    uint8_t skills[8] = {};                  // SkillMotionTable rows, ended by 0
-    int32_t placeMask = 0;                   // 1 town, 2 field, 3 both; 0 when no place line was given
-    int32_t repeat = 0;                      // 1 = the motion loops
-    char keyChar = 0;                        // the character written after the frames, 0 when none
+    uint16_t weapons[MOTION_WEAPON_MAX] = {}; // item definition rows; MOTION_NO_WEAPON = bare hands
+    int32_t classMask = 0;                    // OR of ClassNameTable bits; 0 = every class
+    uint8_t skills[8] = {};                   // SkillMotionTable rows, ended by 0
+    int32_t placeMask = 0;                    // 1 town, 2 field, 3 both; 0 when no place line was given
+    int32_t repeat = 0;                       // 1 = the motion loops
+    char keyChar = 0;                         // the character written after the frames, 0 when none
     uint8_t keyPad[3] = {};
     int32_t collection = 0; // which collection file the frames come from
 };

@@ -81,7 +81,7 @@ bool IsDetailSound(const smMODEL_DETAIL& d) {
 bool IsMotionSound(const smMOTIONDEF& m) {
     if (m.weaponCount < 0 || m.weaponCount > MOTION_WEAPON_MAX) return false;
     for (int i = 0; i < m.weaponCount; ++i)
-        if (m.weapons[i] < 0 || m.weapons[i] >= ITEM_DEF_COUNT) return false;
+        if (m.weapons[i] != MOTION_NO_WEAPON && m.weapons[i] >= ITEM_DEF_COUNT) return false;
     int n = 0;
     while (n < (int)sizeof(m.skills) && m.skills[n])
         if (m.skills[n++] >= SKILL_MOTION_ROWS) return false;

@@ -72,12 +72,13 @@ void PerfectAimHit(SkillRowUse& use) {
     if (ArrowTo(use, ARCHER_SHOT_RAISE, 0x4010004, 0)) Sound(use, 4912);
 }
 
-// The own character's area attack around its target with the skill's radius.
+// The own character's area attack around its target with the skill's radius; the message names
+// no first target, the target counts only when the pick lists it.
 void StrikeAroundTarget(SkillRowUse& use, int radius) {
     smUNIT* t = use.target;
     if (!use.own || !t) return;
     SelectAreaTargets(t->pX, t->pY, t->pZ, radius, 0);
-    AreaAttack(use, t->pX, t->pY, t->pZ, t);
+    AreaAttack(use, t->pX, t->pY, t->pZ, nullptr);
 }
 
 void ArrowOfRageHit(SkillRowUse& use) {

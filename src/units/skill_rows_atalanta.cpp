@@ -164,8 +164,10 @@ void SummonArcudaHit(SkillRowUse& use) {
 }
 
 void SnippyFearHit(SkillRowUse& use) {
-    if (!use.target || use.level < 1) return;
-    StartSkillShotEffect(use.unit, use.target);
+    smUNIT* t = use.target;
+    if (!t || use.level < 1) return;
+    const smVEC3 from = CastingFront(use.unit), to{t->pX, t->pY + RAGE_RAISE, t->pZ};
+    StartSnippyFearShot(&from, &to);
     if (use.HitCount() == 1 || use.HitCount() == 2) SingleAttack(use);
     Sound(use, 9505);
 }

@@ -25,17 +25,19 @@ constexpr uint32_t BRUTAL_SWING = 0x02020002;
 constexpr int ZECHRAM_RAISE = 6144;
 
 // Impact's and Triple Impact's attack: the hit is worth experience and matures the weapon here.
-void ImpactAttack(SkillRowUse& use, int amount) {
+void ImpactAttack(SkillRowUse& use) {
     if (!use.own || !use.target) return;
-    const RaisedPower raised(use.unit, amount, true);
     const int damage = SendSingleAttack(use.target, 0, 0, 0, 0, use.eventWord, 1);
     if (!damage) return;
     SetHitExpValue(use.target, damage);
     AttackAgingPending = 0;
 }
 
+// Only Impact raises the power, by an amount; Triple Impact's hits go out at the plain power.
 void ImpactHit(SkillRowUse& use) {
-    if (use.target && use.HitCount() < 2 && use.unit->attackResult >= 0) ImpactAttack(use, use.Value(1));
+    if (!use.target || use.HitCount() >= 2 || use.unit->attackResult < 0) return;
+    const RaisedPower raised(use.unit, use.Value(1), true);
+    ImpactAttack(use);
 }
 
 void TripleImpactHit(SkillRowUse& use) {
@@ -47,7 +49,7 @@ void TripleImpactHit(SkillRowUse& use) {
         u->attackResult = 1;
     }
     PlayWeaponSound(u);
-    if (use.HitCount() < use.Value(1) && u->attackResult >= 0) ImpactAttack(use, use.Value(0));
+    if (use.HitCount() < use.Value(1) && u->attackResult >= 0) ImpactAttack(use);
 }
 
 void BrutalSwingHit(SkillRowUse& use) {

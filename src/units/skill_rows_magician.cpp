@@ -187,7 +187,9 @@ void MagicCircleCast(SkillRowUse& use) {
     MagicCircle(use, MAGIC_CIRCLE);
 }
 
-// Third Anima's cast shows the square only: its orbs take a duration and come at the hit frame.
+// Third Anima's cast shows the square only: its own cast effect at the caster (a light, a bone
+// face, a ring and star faces) is known by name alone, with no sizes, lifetimes or motion to build
+// it from; its orbs take a duration and come at the hit frame.
 void MagicSquareCast(SkillRowUse& use) {
     MagicSquare(use, MAGIC_CIRCLE);
 }

@@ -34,8 +34,9 @@ void ExtremeShieldHit(SkillRowUse& use) {
         SkillObjectAt(use, x, y, z, 0x1010001, SEO_PLAIN);
 }
 
-// Mechanic Bomb and Spark: the bomb flies to the target and the own character strikes around it.
-void BombHit(SkillRowUse& use, int fromRaise, int toRaise, int type, int sound) {
+// Mechanic Bomb and Spark: the bomb flies to the target and the own character strikes around it;
+// only the bomb's strike names the target as its first.
+void BombHit(SkillRowUse& use, int fromRaise, int toRaise, int type, int sound, bool named) {
     smUNIT* u = use.unit;
     smUNIT* t = use.target;
     if (!t || use.level < 1) return;
@@ -43,24 +44,25 @@ void BombHit(SkillRowUse& use, int fromRaise, int toRaise, int type, int sound) 
     if (sound) Sound(use, sound);
     if (use.own) {
         SelectAreaTargets(t->pX, t->pY, t->pZ, BombRadius(use), 0);
-        AreaAttack(use, t->pX, t->pY, t->pZ, t);
+        AreaAttack(use, t->pX, t->pY, t->pZ, named ? t : nullptr);
     }
 }
 
 void MechanicBombHit(SkillRowUse& use) {
-    BombHit(use, BOMB_RAISE, 0, 0x1010002, 4128);
+    BombHit(use, BOMB_RAISE, 0, 0x1010002, 4128, true);
 }
 
 void SparkHit(SkillRowUse& use) {
-    BombHit(use, SPARK_RAISE, SPARK_RAISE, 0x1020004, 0);
+    BombHit(use, SPARK_RAISE, SPARK_RAISE, 0x1020004, 0, false);
     Sound(use, 8241);
 }
 
-// The shield skills mark the unit and bind their shield to it.
+// The shield skills mark the unit and bind their shield to it, unturned: the shield follows the
+// unit it is bound to.
 void ShieldCast(SkillRowUse& use, int bit, int shieldType) {
     smUNIT* u = use.unit;
     u->statusBits |= bit;
-    StartCharEffectObject(u->pX, u->pY, u->pZ, 0, u->angleY, 0, u, shieldType, use.level);
+    StartCharEffectObject(u->pX, u->pY, u->pZ, 0, 0, 0, u, shieldType, use.level);
 }
 
 void PhysicalAbsorptionCast(SkillRowUse& use) {

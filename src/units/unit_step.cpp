@@ -521,8 +521,7 @@ bool IsSlowStaffMotion(const smUNIT* unit) {
     if (unit->smCharInfo.classCode != PRIESTESS_CLASS || !unit->motion || unit->motion->weaponCount < 1)
         return false;
     const int row = unit->motion->weapons[0];
-    return row >= 0 && row != MOTION_NO_WEAPON && row < ITEM_DEF_COUNT &&
-           ItemDefTable[row].itemCode == PRIESTESS_SLOW_STAFF;
+    return row < ITEM_DEF_COUNT && ItemDefTable[row].itemCode == PRIESTESS_SLOW_STAFF;
 }
 
 // At the end of the motion: loop a repeating one, else hold its last frame.

@@ -47,6 +47,7 @@ constexpr int POSITION_STEPS = 64;
 constexpr uint32_t INFO_REQUEST_GAP_MS = 1000;
 constexpr int APPEARANCE_UNKNOWN = 255;
 constexpr int STREAM_SUB_MAX = 40;
+constexpr int CLASS_UP_GLOW_GRADE_MAX = 20;
 constexpr int32_t ELEMENT_RESTART_MS = 6000;
 constexpr int LEVEL_UP_SOUND = 7;
 constexpr int START_POINT_REACH = 32 * 256;
@@ -71,6 +72,7 @@ constexpr std::pair<uint32_t, uint32_t> RunningKeepSkills[] = {
 // What the sub-records of one stream leave for after them.
 struct SubRecordState {
     int32_t previousShopHash; // the unit's shop title hash before the stream
+    int32_t previousStun[4];  // the stuns the previous stream carried, steps
     bool glowKept = false, poisonKept = false;
 };
 
@@ -112,8 +114,11 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
                 std::copy(std::begin(glow.glow), std::end(glow.glow), hand->glow);
                 std::copy(std::begin(glow.extra), std::end(glow.extra), hand->extra);
             }
+        // Up to grade 20 the class-up glow shows for a weapon whose glow flag is set; above, the
+        // aging glow of that grade.
         const int grade = glow.extra[1];
-        if (held && grade > 0) UnitShowWeaponGlow(unit, grade, glow.extra[2]);
+        if (held && (grade > CLASS_UP_GLOW_GRADE_MAX || glow.extra[0]))
+            UnitShowWeaponGlow(unit, grade, glow.extra[2]);
         break;
     }
     case SUB_STATUS_EFFECT:
@@ -137,7 +142,9 @@ void ApplySubRecord(smUNIT* unit, const sUNIT_STREAM_VIEW& stream, int index, Su
     case SUB_ABILITY_3:
     case SUB_ABILITY_4: {
         const int style = code == SUB_STUN ? 0 : code == SUB_ABILITY_2 ? 1 : code == SUB_ABILITY_3 ? 2 : 3;
-        if (a > 0 && (unit->stunSteps[style] <= 0) && (style != 0 || unit->smCharInfo.life > 0))
+        // Mend: the stars start with the stun, not with each stream that carries it: a set started
+        // again while it shows grows longer by the whole stun each time (about once a second).
+        if (a > 0 && state->previousStun[style] <= 0 && (style != 0 || unit->smCharInfo.life > 0))
             UnitShowOrbitStars(unit, a / 70, style);
         unit->stunSteps[style] = a;
         break;
@@ -555,21 +562,25 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
             const int known = smCharInfo.appearanceSerial;
             smCharInfo.appearanceSerial = static_cast<uint8_t>(serial);
             if (known != APPEARANCE_UNKNOWN && serial < known) UnitShowAppearanceReset(this);
-            // Changed information is asked for again, at most once a second.
-            if (h.infoRevision != smCharInfo.infoRevision &&
-                GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
-                infoRequestTime = infoAskTime = GameClock;
-                UnitAskInfo(this);
-                if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters),
-                              smCharInfo.monsterCode) != std::end(ChangingMonsters))
-                    UnitShowChange(this);
-            }
+        }
+        // Changed information is asked for again, at most once a second, also from a standing
+        // player's stream of one record.
+        if (h.infoRevision != smCharInfo.infoRevision && GameClock - infoRequestTime > INFO_REQUEST_GAP_MS) {
+            infoRequestTime = infoAskTime = GameClock;
+            UnitAskInfo(this);
+            if (std::find(std::begin(ChangingMonsters), std::end(ChangingMonsters), smCharInfo.monsterCode) !=
+                std::end(ChangingMonsters))
+                UnitShowChange(this);
         }
         ShowForSiege(this);
         SubRecordState state;
         state.previousShopHash = shopTitleHash;
         shopTitleHash = 0;
         std::memset(abilityValue, 0, sizeof abilityValue);
+        // Mend: nothing counts a relayed unit's stuns down, so a stun the stream no longer carries
+        // is over; left standing, it kept the stars of every later stun from showing.
+        std::copy(std::begin(stunSteps), std::end(stunSteps), state.previousStun);
+        std::fill(std::begin(stunSteps), std::end(stunSteps), 0);
         for (int i = 0; i < h.subRecordCount; ++i)
             ApplySubRecord(this, stream, i, &state);
         if (!state.glowKept && glowCounter > 0) glowCounter = -glowCounter;

@@ -19,6 +19,7 @@
 #include "world/world_events.h"
 #include "world/world_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -110,10 +111,13 @@ void TakeHandGlow(smUNIT* player, smUNIT_HAND& hand, const sITEMINFO& info, bool
     hand.glow[2] = info.glowColour[0];
     hand.glow[3] = info.glowColour[3];
     hand.glow[4] = info.glowParam;
-    hand.extra[0] = info.effectKind;
-    hand.extra[1] = int16_t(info.glowScale);
-    hand.extra[2] = 0;
     const int level = info.agingLevel;
+    // The three words others see in the weapon's glow record: the glow flag, the grade (the aging
+    // level of an aged item, by which they pick the class-up or the aging glow) and the value the
+    // aging glow takes, as this player's own glow below takes them.
+    hand.extra[0] = info.effectKind;
+    hand.extra[1] = info.specialKind == ITEM_AGED ? int16_t(std::clamp(level, 0, 255)) : 0;
+    hand.extra[2] = int16_t(std::clamp(info.reqLevel, 0, 255));
     if (info.specialKind == ITEM_AGED && level >= 4 && level <= 26) {
         const int row = level <= 20 ? level : 20;
         hand.glow[4] = GLOW_KIND_TABLE;

@@ -475,7 +475,7 @@ TEST_F(ModelInfoTest, BadCacheIsRefusedAndTheTextUsed) {
         {"facial count", [](smMODELDEF& d) { d.facialCount = 31; }},
         {"detail count", [](smMODELDEF& d) { d.coarseDetail.count = 5; }},
         {"weapon count", [](smMODELDEF& d) { d.motions[11].weaponCount = 53; }},
-        {"weapon row", [](smMODELDEF& d) { d.motions[11].weapons[0] = -2; }},
+        {"weapon row", [](smMODELDEF& d) { d.motions[11].weapons[0] = ITEM_DEF_COUNT; }},
         {"skill row", [](smMODELDEF& d) { d.motions[13].skills[1] = 250; }},
         {"skill list end", [](smMODELDEF& d) { std::memset(d.motions[13].skills, 1, 8); }},
         {"collection", [](smMODELDEF& d) { d.motions[10].collection = -1; }},

@@ -56,6 +56,9 @@ TEST_F(MotionSelectTest, AttacksFollowTheWeaponInHandAndThePlace) {
     ASSERT_GE(armed, 0);
     ASSERT_GE(bare, 0);
     ASSERT_GE(archer, 0);
+    // A weapon whose definition row has the low byte's all-ones value must not read as bare hands.
+    constexpr int kRowFFWeapon = 0x01080100;
+    FillItemRow(255, kRowFFWeapon, "wm101", 6);
 
     const struct {
         const char* name;
@@ -66,6 +69,8 @@ TEST_F(MotionSelectTest, AttacksFollowTheWeaponInHandAndThePlace) {
         {"sword in a field", 1, kSword, 512, {armed}, 2},
         {"axe in a field", 1, kAxe, 512, {armed}, 2},
         {"bare hands in a field", 1, 0, 512, {bare}, 2},
+        // Listed by no motion: every candidate stays, and the weapon filter kept none.
+        {"weapon of row 255 in a field", 1, kRowFFWeapon, 512, {armed, bare}, 0},
         // A town treats every weapon as bare hands.
         {"sword in a town", 1, kSword, FIELD_TYPE_TOWN, {bare}, 1},
         // The archer's motion is for archers and atalantas only.
@@ -202,7 +207,7 @@ TEST_F(MotionSelectTest, AShamanTakesItsMotionsAsInTown) {
         m.stateCode = MOTION_STATE_ATTACK;
         m.placeMask = place;
         m.weaponCount = count;
-        m.weapons[0] = (int16_t)weaponRow;
+        m.weapons[0] = (uint16_t)weaponRow;
     };
     add(0, kSwordRow, 1);        // the sword's motion: the first fit turns the scan to town
     add(1, MOTION_NO_WEAPON, 1); // a town motion for bare hands

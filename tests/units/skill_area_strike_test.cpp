@@ -1,11 +1,15 @@
-// The area strikes two skill motions send at their end: the bytes the peer takes, and when a
-// strike goes out at all.
+// The strikes skill motions send: the area strikes two motions send at their end (the bytes the
+// peer takes, and when a strike goes out at all), and what a few hit rows put in their messages.
 #include "base/process_globals.h"
+#include "effects/objects/effect_object_manager.h"
 #include "items/item_services.h"
 #include "messages/attack_messages.h"
+#include "base/shell_state.h"
+#include "skills/skill_values.h"
 #include "net/links_fixture.h"
 #include "support/message_bytes.h"
 #include "support/guards.h"
+#include "units/skill_rows.h"
 #include "units/unit_fixture.h"
 #include "world/play_state.h"
 
@@ -128,6 +132,83 @@ TEST_F(SkillAreaStrikeTest, TheStrikeAroundTheTargetIsCentredOnIt) {
     EXPECT_EQ(ids[0], 2);
     EXPECT_EQ(ids[1], 401);
     EXPECT_EQ(ids[2], 402);
+}
+
+// A row's strike around its target names that target as the message's first only where the row
+// gives it: the bomb does, the spark strikes the same ground and names none.
+TEST_F(SkillAreaStrikeTest, OnlyTheBombNamesItsTargetFirst) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    smUNIT& target = Monster(1, 601, 200, 200);
+    PlayerUnit->smCharInfo.classCode = 2;
+    PlayerUnit->actionTarget = &target;
+    struct Case {
+        const char* name;
+        int event;
+        int32_t first;
+    } cases[] = {
+        {"Mechanic Bomb", 0x100 | 27, 601},
+        {"Spark", 0x100 | 45, 0},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttackLockSteps = 0;
+        PlayerUnit->motionEvent = c.event;
+        PlayerUnit->motionHitCount = 1;
+        PlayerUnit->attackResult = 0;
+        RunClassSkillHit(PlayerUnit, 2);
+        EffectObjects.DeleteAll();
+        ASSERT_TRUE(PeerTook(MSG_AREA_ATTACK, ++sent));
+        const net_test::PeerMessage taken = LastTaken(MSG_AREA_ATTACK);
+        ASSERT_GE(taken.bytes.size(), offsetof(sAREA_ATTACK, count) + sizeof(int32_t) * 2);
+        int32_t first, listed[2];
+        std::memcpy(&first, taken.bytes.data() + offsetof(sAREA_ATTACK, primaryTarget), sizeof first);
+        std::memcpy(listed, taken.bytes.data() + offsetof(sAREA_ATTACK, count), sizeof listed);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(listed[0], 1);
+        EXPECT_EQ(listed[1], 601);
+        ReleaseAttackTargets();
+    }
+}
+
+// Impact strikes with its power raised by its amount; Triple Impact's hits go out at the
+// character's own power. The rolls are pinned by the seed and a rating far above the defence.
+TEST_F(SkillAreaStrikeTest, OnlyImpactRaisesThePowerItSends) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    testing_support::ScopedRandState seed(7);
+    ScopedValue<smUNITINFO*> info{PlayerInfo, &PlayerUnit->smCharInfo};
+    smUNIT& target = Monster(1, 701, 30, 30);
+    PlayerUnit->smCharInfo.attackRating = 5000;
+    PlayerUnit->actionTarget = &target;
+    const SkillValueEntry* impact = FindSkillValues(0x02010004);
+    ASSERT_NE(impact, nullptr);
+    const int impactAmount = SkillColumnAt(impact->lines[1].a, 3);
+    ASSERT_GT(impactAmount, 0);
+    struct Case {
+        const char* name;
+        int event;
+        int16_t power;
+    } cases[] = {
+        {"Impact", 0x300 | 27, static_cast<int16_t>(9 + impactAmount)},
+        {"Triple Impact", 0x300 | 42, 9},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttackLockSteps = 0;
+        PlayerUnit->motionEvent = c.event;
+        PlayerUnit->motionHitCount = 1;
+        PlayerUnit->attackResult = 0;
+        RunClassSkillHit(PlayerUnit, 1);
+        EffectObjects.DeleteAll();
+        ASSERT_TRUE(PeerTook(MSG_ATTACK, ++sent));
+        const net_test::PeerMessage taken = LastTaken(MSG_ATTACK);
+        ASSERT_EQ(taken.bytes.size(), sizeof(sATTACK));
+        int16_t power;
+        std::memcpy(&power, taken.bytes.data() + offsetof(sATTACK, attackMin), sizeof power);
+        EXPECT_EQ(power, c.power);
+        EXPECT_EQ(PlayerUnit->smCharInfo.attackMin, 9);
+    }
 }
 
 // Which strikes the rules let out; nothing reaches the area link, so only the pick is seen.

@@ -336,6 +336,32 @@ TEST_F(SkillRowsTest, ShadowMasterStrikesOnlyAtItsPatternsHits) {
     }
 }
 
+// Snippy Fear's shot leaves the casting front point (6144 ahead and up) and flies to the target
+// raised by 10240, not from foot to foot.
+TEST_F(SkillRowsTest, SnippyFearShootsFromTheCastingFrontToTheRaisedTarget) {
+    testing_support::ScopedLiveEffects live;
+    own_->pX = 1000;
+    own_->pY = 2000;
+    own_->pZ = 3000;
+    own_->angleY = 0;
+    target_->pX = 50000;
+    target_->pY = 4000;
+    target_->pZ = 60000;
+    Hit(own_.get(), 5, 93 | 3 << 8, 1, 0, target_.get());
+    const cASSAEFFECT* shot = nullptr;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e) shot = e;
+    ASSERT_NE(shot, nullptr);
+    const smVEC3 front = skill_rows::CastingFront(own_.get());
+    EXPECT_EQ(front.y, 2000 + 6144);
+    EXPECT_EQ(shot->Pos.x, front.x);
+    EXPECT_EQ(shot->Pos.y, front.y);
+    EXPECT_EQ(shot->Pos.z, front.z);
+    EXPECT_EQ(shot->DestPos.x, 50000);
+    EXPECT_EQ(shot->DestPos.y, 4000 + 10240);
+    EXPECT_EQ(shot->DestPos.z, 60000);
+}
+
 // The live effects bound to the unit, as owner or target.
 int EffectsOn(const smUNIT* unit) {
     int n = 0;

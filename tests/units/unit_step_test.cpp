@@ -758,7 +758,7 @@ TEST_F(UnitStepTest, APriestessSwingsTheSlowStaffSixteenSlower) {
     const Case cases[] = {{8, 5, 64}, {7, 5, 80}, {8, -1, 80}};
     for (const Case& c : cases) {
         def_->motions[ATTACK].weaponCount = c.weaponRow < 0 ? 0 : 1;
-        def_->motions[ATTACK].weapons[0] = static_cast<int16_t>(c.weaponRow < 0 ? 0 : c.weaponRow);
+        def_->motions[ATTACK].weapons[0] = static_cast<uint16_t>(c.weaponRow < 0 ? 0 : c.weaponRow);
         own_->smCharInfo.classCode = c.classCode;
         own_->attackSpeedFactor = 256;
         own_->SetMotionIndex(ATTACK, 0);

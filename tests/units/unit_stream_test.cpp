@@ -18,6 +18,7 @@
 #include "units/model_cache.h"
 #include "units/pet_managers.h"
 #include "units/unit_messages.h"
+#include "units/unit_show_hooks.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 
@@ -860,3 +861,114 @@ TEST_F(UnitStreamTest, DuringASiegeOtherClansPlayersAreShownAsMonsters) {
 }
 
 } // namespace
+
+// A unit whose information changed is asked for it again whether it moves or stands: a standing
+// player's stream carries one record.
+TEST_F(UnitStreamTest, AChangedInformationRevisionAsksForTheInformationAgain) {
+    testing_support::ScopedBytes<sUNIT_GAME_HOOKS> hooks{UnitGameHooks};
+    static int asked;
+    UnitGameHooks.askUnitInfo = [](smUNIT*) { ++asked; };
+    const struct {
+        const char* name;
+        int records, revision, asks;
+    } cases[] = {
+        {"standing, changed", 1, 2, 1},
+        {"moving, changed", 2, 2, 1},
+        {"standing, unchanged", 1, 1, 0},
+        {"moving, unchanged", 2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked = 0;
+        std::strcpy(receiver_->smCharInfo.szName, "Ana");
+        receiver_->smCharInfo.infoRevision = 1;
+        receiver_->infoRequestTime = GameClock - 5000;
+        TransUnitStream head = Head();
+        head.infoRevision = static_cast<uint8_t>(c.revision);
+        std::vector<smUNIT_RING_RECORD> records(static_cast<size_t>(c.records), Record(5000, 7000, 0, STAND));
+        const std::vector<BYTE> m = Stream(head, records);
+        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+        EXPECT_EQ(asked, c.asks);
+    }
+}
+
+// Stars orbit a stunned unit once per stun: a stun still carried by the next stream keeps its
+// stars, and a stun that comes after one has ended shows them again.
+TEST_F(UnitStreamTest, EachStunOfARelayedUnitShowsItsStarsOnce) {
+    testing_support::ScopedBytes<sUNIT_SHOW_HOOKS> hooks{UnitShowHooks};
+    static int shown;
+    shown = 0;
+    UnitShowHooks.orbitStars = [](smUNIT*, int, int) { ++shown; };
+    receiver_->smCharInfo.life = 100;
+    auto stream = [&](std::vector<sUNIT_STATUS_RECORD> subs) {
+        TransUnitStream head = Head();
+        head.life = head.lifeMax = 100;
+        const std::vector<BYTE> m = Stream(head, {}, subs);
+        EXPECT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+    };
+    const struct {
+        const char* name;
+        int32_t stunSteps; // 0: the stream carries no stun
+        int shownAfter;
+    } steps[] = {
+        {"stunned", 210, 1},
+        {"still stunned", 140, 1},
+        {"stun over", 0, 1},
+        {"stunned again", 210, 2},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        stream(s.stunSteps ? std::vector<sUNIT_STATUS_RECORD>{MakeStatusRecord(SUB_STUN, s.stunSteps, 0)}
+                           : std::vector<sUNIT_STATUS_RECORD>{});
+        EXPECT_EQ(shown, s.shownAfter);
+    }
+}
+
+// The glow of a weapon in another player's hand: the class-up glow for a weapon with its glow flag
+// up to grade 20, the aging glow of the grade above it, none for colours alone.
+TEST_F(UnitStreamTest, AWeaponGlowRecordShowsTheGlowTheSenderShows) {
+    testing_support::ScopedBytes<sUNIT_SHOW_HOOKS> hooks{UnitShowHooks};
+    static int shownGrade, shownValue, shows;
+    UnitShowHooks.weaponGlow = [](smUNIT*, int grade, int value) {
+        ++shows;
+        shownGrade = grade;
+        shownValue = value;
+    };
+    constexpr int kBlade = 0x01020300;
+    smMODEL blade;
+    const struct {
+        const char* name;
+        int flag, grade, value;
+        int shows; // 0 none, 1 the glow of (grade, value)
+    } cases[] = {
+        {"aged to 22", 1, 22, 60, 1},
+        {"class-up weapon", 1, 0, 60, 1},
+        {"aged to 12 with its flag", 1, 12, 60, 1},
+        {"colours of a mixed item", 0, 0, 60, 0},
+        {"aged to 7, no flag", 0, 7, 60, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shows = shownGrade = shownValue = 0;
+        sender_->SetMotionIndex(STAND, 0);
+        for (int i = 0; i < 4; ++i)
+            sender_->RecordRingEntry();
+        sender_->smCharInfo.life = 100;
+        sender_->rightHand.model = &blade;
+        sender_->rightHand.itemCode = kBlade;
+        sender_->rightHand.glow[0] = 120;
+        sender_->rightHand.extra[0] = static_cast<int16_t>(c.flag);
+        sender_->rightHand.extra[1] = static_cast<int16_t>(c.grade);
+        sender_->rightHand.extra[2] = static_cast<int16_t>(c.value);
+        receiver_->rightHand.itemCode = kBlade;
+        ASSERT_EQ(sender_->BuildStreamPacket(sender_->streamPacket, 4, 1), 1);
+        ASSERT_EQ(receiver_->ApplyStreamPacket(sender_->streamPacket, sender_->streamPacketSize), 1);
+        EXPECT_EQ(receiver_->rightHand.glow[0], 120);
+        EXPECT_EQ(shows, c.shows);
+        if (c.shows) {
+            EXPECT_EQ(shownGrade, c.grade);
+            EXPECT_EQ(shownValue, c.value);
+        }
+    }
+    sender_->rightHand.model = nullptr;
+}

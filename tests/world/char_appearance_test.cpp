@@ -322,13 +322,15 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
         int kind, level;
         int16_t words[4];
         int r, g, b, special, glowKind, index;
+        int grade; // what others read to pick the glow: the aging level of an aged item
     } cases[] = {
-        {2, 21, {}, 240, 240, 240, 1, 9, 5},
-        {2, 7, {}, 0, 50, 140, 0, 9, 0},
-        {1, 8, {}, 13, 0, 8, 0, 9, 7},
-        {1, 3, {}, 0, 0, 0, 0, 0, 0},
-        {0, 0, {5, 0, 13, 0}, 13, 0, 5, 0, 0, 9}, // the item's words name mixing row 0
+        {2, 21, {}, 240, 240, 240, 1, 9, 5, 21},
+        {2, 7, {}, 0, 50, 140, 0, 9, 0, 7},
+        {1, 8, {}, 13, 0, 8, 0, 9, 7, 0},
+        {1, 3, {}, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, {5, 0, 13, 0}, 13, 0, 5, 0, 0, 9, 0}, // the item's words name mixing row 0
     };
+    sword.info.reqLevel = 60;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         sword.info.specialKind = c.kind;
@@ -341,6 +343,8 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
         EXPECT_EQ(player.leftHand.glow[1], c.g);
         EXPECT_EQ(player.leftHand.glow[2], c.b);
         EXPECT_EQ(player.leftHand.extra[0], c.special);
+        EXPECT_EQ(player.leftHand.extra[1], c.grade);
+        EXPECT_EQ(player.leftHand.extra[2], 60) << "the aging glow's value";
         EXPECT_EQ(player.leftHand.glow[4], c.glowKind);
         EXPECT_EQ(player.leftHand.glowIndex, c.index);
     }

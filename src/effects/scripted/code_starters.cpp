@@ -272,11 +272,16 @@ int StartLightningStrikeEffect(int x, int y, int z, int kind) {
 
 int StartSkillShotEffect(smUNIT* from, smUNIT* to) {
     if (!from || !to) return 1;
+    const smVEC3 a{from->pX, from->pY, from->pZ}, b{to->pX, to->pY, to->pZ};
+    return StartSnippyFearShot(&a, &b);
+}
+
+int StartSnippyFearShot(const smVEC3* from, const smVEC3* to) {
+    if (!from || !to) return 1;
     const int slot = FindFreeEffectSlot();
     if (slot < 0) return 1;
-    const smVEC3 a{from->pX, from->pY, from->pZ}, b{to->pX, to->pY, to->pZ};
     auto* e = new cASSAPARTSHOT();
-    e->Start(&a, &b, SKILL_SHOT_KIND);
+    e->Start(from, to, SKILL_SHOT_KIND);
     StoreClassEffect(slot, e);
     return 1;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 struct smUNIT;
+struct smVEC3;
 
 // ---- At the character or a point ----
 int StartDevilBirdSkillEffect(smUNIT* character);
@@ -72,8 +73,10 @@ int StartPowerEnhanceStartEffect(smUNIT* unit, int seconds);
 int StartFrontHitEffect(smUNIT* character);
 // The Pigon's fire on its fingers and tail.
 int StartMonsterPigonFireEffect(smUNIT* monster);
-// A skill shot between two characters, and the weapon blur on a character, among the live effects.
+// A skill shot between two characters or two points, and the weapon blur on a character, among the
+// live effects.
 int StartSkillShotEffect(smUNIT* from, smUNIT* to);
+int StartSnippyFearShot(const smVEC3* from, const smVEC3* to);
 int StartWeaponBlurEffect(smUNIT* character, float seconds);
 int StartWeaponBlurEffect2(smUNIT* character, float seconds);
 // Two dash models thrown beside the character, each with a splash burst, and a light at the last.
