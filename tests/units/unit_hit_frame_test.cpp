@@ -275,7 +275,9 @@ TEST_F(ProjectileTest, TheOwnBowShootsOnlyWhenItsLastArrowLanded) {
 }
 
 // A hand weapon's hit shows a light at the weapon point by its enchantment: a plain one red, 100
-// for a strong hit and 40 otherwise; fire red, ice and lightning blue, weaker.
+// for a strong hit and 40 otherwise; fire red, ice and lightning blue, weaker. The skill events
+// that show their own spark light it their way: 152 strong unless its attack state is 0, the
+// chain's first hit strong only at state 1.
 TEST_F(ProjectileTest, AHandWeaponsHitLightFollowsItsEnchantment) {
     testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
     auto fighter = MakeUnit(unit_test::kHero, 1);
@@ -288,27 +290,34 @@ TEST_F(ProjectileTest, AHandWeaponsHitLightFollowsItsEnchantment) {
     smMOTIONDEF blow = *fighter->motion;
     blow.stateCode = MOTION_STATE_ATTACK;
     blow.eventFrame[0] = 2 * UNIT_TICKS_PER_FRAME;
+    smMOTIONDEF skill = blow;
+    skill.stateCode = MOTION_STATE_SKILL;
     struct Case {
         const char* what;
-        int element, attackState, skillStrike;
+        int event, element, attackState, skillStrike;
         int r, g, b, strength;
     } const cases[] = {
-        {"a plain hit", 0, 0, 0, 40, 0, 0, 400},
-        {"a strong hit", 0, 1, 0, 100, 0, 0, 400},
-        {"a skill's strike", 0, 0, 1, 100, 0, 0, 400},
-        {"fire", 3, 0, 0, 100, 0, 0, 200},
-        {"ice", 4, 1, 0, 0, 0, 100, 200},
-        {"lightning", 5, 0, 0, 0, 0, 100, 200},
+        {"a plain hit", 0, 0, 0, 0, 40, 0, 0, 400},
+        {"a strong hit", 0, 0, 1, 0, 100, 0, 0, 400},
+        {"a skill's strike", 0, 0, 0, 1, 100, 0, 0, 400},
+        {"fire", 0, 3, 0, 0, 100, 0, 0, 200},
+        {"ice", 0, 4, 1, 0, 0, 0, 100, 200},
+        {"lightning", 0, 5, 0, 0, 0, 0, 100, 200},
+        {"event 152 sent", 152, 0, 0, 0, 80, 0, 0, 300},
+        {"event 152 strong", 152, 0, 1, 0, 100, 0, 0, 400},
+        {"event 152 not sent", 152, 0, -1, 0, 100, 0, 0, 400},
+        {"the chain's first hit", 154, 0, 0, 0, 40, 0, 0, 400},
+        {"the chain's strong first hit", 154, 0, 1, 0, 100, 0, 0, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearFadingLights();
-        fighter->motion = &blow;
+        fighter->motion = c.event ? &skill : &blow;
         fighter->actionTarget = target.get();
         fighter->statusKind = c.element;
         fighter->attackResult = c.attackState;
         fighter->skillStrike = c.skillStrike;
-        fighter->motionEvent = 0;
+        fighter->motionEvent = c.event;
         fighter->frameSpeed = 80;
         fighter->frame = fighter->motionStartTick + 2 * UNIT_TICKS_PER_FRAME;
         fighter->motionHitCount = 0;
