@@ -162,6 +162,32 @@ TEST_F(ServerControllerTest, AtTheEndOfAStandAWandererIdlesOneTimeInFourElseWalk
     }
 }
 
+TEST_F(ServerControllerTest, ASpeedStatusScalesTheMonstersWalkAndFrameAdvance) {
+    struct Case {
+        int steps, factor; // the speed status
+        int advance;       // frame ticks of a step
+        double walked;     // units of a step
+    } const cases[] = {
+        {0, 128, 320, 4}, {5, 128, 160, 2}, {5, 0, 160, 2}, {5, 384, 480, 6}, {-5, 64, 80, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps * 1000 + c.factor);
+        auto u = Unit(UNIT_CONTROL_SERVER_MONSTER);
+        u->speedStatusSteps = c.steps;
+        u->speedStatusFactor = c.factor;
+        const int before = u->frame;
+        u->Main();
+        EXPECT_EQ(u->frame - before, c.advance);
+        auto w = Unit(UNIT_CONTROL_SERVER_MONSTER);
+        w->angleY = smHeadingTo(0, 0, 1, 0);
+        w->SetMotionIndex(WALK, 0);
+        w->speedStatusSteps = c.steps;
+        w->speedStatusFactor = c.factor;
+        w->Main();
+        EXPECT_NEAR(Away(w.get()), c.walked, 0.01);
+    }
+}
+
 TEST_F(ServerControllerTest, SomeMonstersVanishWhenLowOrRaging) {
     struct Case {
         int code;
