@@ -171,7 +171,8 @@ void InputBox::Render() {
     if (!window) return;
     window->SetPosition((ScreenWidth >> 1) - 120, (ScreenHeight >> 1) - 89);
     window->RenderContainer(0, 0, ScreenWidth, ScreenHeight, 0, 0, -1, -1);
-    if (!window->visible) return;
+    // Not tied to the window's visibility: every close empties the list, so only pictures added
+    // ahead of Show are drawn over a hidden box.
     for (const ExtraImage& extra : extraImages)
         if (extra.image)
             UI::ImageRender::Draw(extra.image, window->GetX() + extra.x, window->GetY() + extra.y,

@@ -259,8 +259,9 @@ void ItemBox::Render(int parentX, int parentY, int clipWidth, int clipHeight, in
         sITEM* item = holder.get();
         if (!item || !item->inUse) continue;
         const int left = gridLeft + item->x, top = gridTop + item->y;
-        // The grid lies in screen pixels: the older interface's draw offset for tall screens
-        // would move the icons off their cells, so they are drawn where the grid is.
+        // The item's picture is an index of the image set, drawn as the bag draws it: unscaled
+        // in the item's size, with the older interface's draw offset applied, as the clipped draw
+        // with a blend flag applies it.
         if (item->image)
             DrawIndexedImage(static_cast<int>(item->image), left, top, item->pixelWidth, item->pixelHeight,
                              255, 0);

@@ -288,6 +288,8 @@ void ItemInfoBox::Render(int, int, int, int clipHeight, int, int) {
         if (maximum != 0) {
             const int fill = std::min(static_cast<int>(static_cast<float>(count) / maximum * 125.0f), 130);
             DrawMark(agingBar, x + 25, y + 26, 130, 19);
+            // A negative count (a damaged record) would give a strip of negative width, drawn
+            // backwards over the bar's left end; none is drawn, as for a count of 0.
             if (fill > 0) DrawMark(agingBarFill, x + 27, y + 33, fill, 4);
         } else {
             DrawMark(agingIcon, x + 77, y + 26, 23, 19);

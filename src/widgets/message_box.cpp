@@ -184,11 +184,11 @@ void CMessageBox::Show() {
     escapeHeldAtShow_ = keyboard ? keyboard->IsKeyDown(KEY_ESCAPE) : 0;
 }
 
-void CMessageBox::SetCountdownLine(int seconds) {
+void CMessageBox::SetCountdownLine(int seconds, int show) {
     if (!current) return;
     if (auto line = current->GetElement<UI::Text>(COUNTDOWN)) {
         line->SetText<int>("Sẽ tự động đóng trong %d giây", seconds);
-        line->visible = 1;
+        if (show) line->visible = 1;
     }
 }
 
@@ -197,7 +197,7 @@ void CMessageBox::StartAutoClose(int seconds) {
     secondsLeft = seconds;
     countdownRunning = 1;
     deadline = GetTickCount() + static_cast<uint32_t>(seconds) * 1000u;
-    SetCountdownLine(seconds);
+    SetCountdownLine(seconds, 1);
 }
 
 void CMessageBox::AddText(const std::string& text, const Base::Rect& rect, int bold, uint32_t colour) {
@@ -306,6 +306,7 @@ void CMessageBox::Render() {
 void CMessageBox::Tick() {
     if (!current || !current->visible || !countdownRunning) return;
     --secondsLeft;
-    SetCountdownLine(secondsLeft);
+    // The step rewrites the line only: a line that a new kind hid stays hidden.
+    SetCountdownLine(secondsLeft, 0);
     if (secondsLeft < 1) Close(0);
 }

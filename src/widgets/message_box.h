@@ -87,7 +87,7 @@ class CMessageBox {
     void Close(int value);
     // Calls the first handler, if any, with empty arguments and empties the list.
     void Answer(int value);
-    void SetCountdownLine(int seconds);
+    void SetCountdownLine(int seconds, int show);
 
     // Enter and Escape held down when the box opened: their repeats and releases answer nothing.
     int32_t enterHeldAtShow_ = 0;

@@ -68,8 +68,10 @@ void TitleBox::Animate(float elapsedMs) {
     int i = 0;
     for (TitleEntry& line : lines) {
         if (line.moving) {
-            // A frame longer than the rest of the slide takes the timer below zero: the curve is
-            // only defined over the slide, and outside it gives no number.
+            // A frame longer than the rest of the slide takes the timer below zero. The curve run
+            // backwards past its start would leave the line short of its place (a few pixels, and
+            // no number at all once the frame overshoots by more than half the slide), so the
+            // slide's end holds: the line rests at its own y.
             const float k =
                 EaseInOutCirc(std::clamp(line.slideTimer / SLIDE_MS, 0.0f, 1.0f), 0.0f, 1.0f, 1.0f);
             if (line.startY == 0) line.startY = line.y;

@@ -90,6 +90,8 @@ TEST_F(ItemBoxTest, RulesAcceptWhatAnAcceptRuleMatchesAndNoRefuseRuleDoes) {
     sITEM loose = GridItem(0x02010100);
     sITEM quest = GridItem(0x07010100);
     quest.info.specialKind = 7;
+    sITEM kindThree = GridItem(0x07020100);
+    kindThree.info.specialKind = 3;
     sITEM aged = GridItem(0x01010100);
     aged.info.specialKind = 2;
     struct Case {
@@ -106,6 +108,7 @@ TEST_F(ItemBoxTest, RulesAcceptWhatAnAcceptRuleMatchesAndNoRefuseRuleDoes) {
         {"the code", {{1, 1, 0x02010100}}, &loose, 1},
         {"accepted then refused by code", {{1, 2, 0x02000000}, {2, 1, 0x02010100}}, &loose, 0},
         {"a quest item", {{1, 4, 0}}, &quest, 1},
+        {"an item of kind 3", {{1, 4, 0}}, &kindThree, 1},
         {"not a quest item", {{1, 4, 0}}, &loose, 0},
         {"an aged item", {{1, 5, 0}}, &aged, 1},
         {"never", {{1, 6, 0}}, &loose, 0},
@@ -158,6 +161,17 @@ TEST_F(ItemBoxTest, ItemsFillTheFirstFreeCellsRowByRow) {
     EXPECT_EQ(grid.PlaceItem(&more, 50, 60, 0, 0), 0) << "the grid is full";
     sITEM small = GridItem(0x02010100, 22, 22);
     EXPECT_EQ(grid.PlaceItem(&small, 50, 60, 0, 0), 0);
+}
+
+TEST_F(ItemBoxTest, AnItemOnePixelWiderThanItsCellLeavesTheNextCellFree) {
+    UI::ItemBox grid(0, 0, 4, 6);
+    grid.capacity = 10;
+    sITEM wide = GridItem(0x02010100, 23, 22);
+    ASSERT_EQ(grid.PlaceItem(&wide, 50, 60, 0, 0), 1);
+    sITEM next = GridItem(0x02010200, 22, 22);
+    ASSERT_EQ(grid.PlaceItem(&next, 50, 60, 0, 0), 1);
+    EXPECT_EQ(grid.items.back()->x, 22) << "the overlap test forgives the last pixel column";
+    EXPECT_EQ(grid.items.back()->y, 0);
 }
 
 TEST_F(ItemBoxTest, ADropPointPlacesTheItemInTheCellUnderIt) {

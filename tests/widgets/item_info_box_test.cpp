@@ -7,6 +7,7 @@
 #include "base/process_globals.h"
 #include "interface/interface_states.h"
 #include "base/shell_state.h"
+#include "engine/draw_2d.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/personal_shop.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -147,6 +149,9 @@ TEST_F(ItemInfoBoxTest, AttributeRowsShowTheirValuesInTheirColours) {
         {"aged critical of a sword",
          [](sITEMINFO& a) { a.critical = 7, a.specialKind = 2, a.agingLevel = 3; }, "Critical:  \r", "7%",
          AGED},
+        {"aged critical with its bonus bit too",
+         [](sITEMINFO& a) { a.critical = 7, a.mixMask = 0x20, a.specialKind = 2, a.agingLevel = 3; },
+         "Critical:  \r", "7%", AGED},
         {"critical of a kind not aged", [](sITEMINFO& a) { a.critical = 7, a.code = 0x03010100; },
          "Critical:  \r", "7%", VALUE},
         {"block without fraction", [](sITEMINFO& a) { a.blockRate = 12.0f; }, "Khả năng đỡ:  \r", "12%",
@@ -170,6 +175,61 @@ TEST_F(ItemInfoBoxTest, AttributeRowsShowTheirValuesInTheirColours) {
         EXPECT_EQ(RightOf(c.label), c.value) << c.name;
         EXPECT_EQ(LeftColourOf(c.label), LABEL) << c.name;
         EXPECT_EQ(RightColourOf(c.label), c.colour) << c.name;
+    }
+}
+
+// Every attribute and every specialisation value set at once: the rows come in the tooltip's order.
+TEST_F(ItemInfoBoxTest, AttributeAndSpecialisationRowsComeInTheirOrder) {
+    struct Case {
+        const char* name;
+        void (*set)(sITEMINFO&);
+        std::vector<std::string> rows; // after the name and the spacer
+    } cases[] = {
+        {"attributes",
+         [](sITEMINFO& a) {
+             a.attackMax = 1, a.attackSpeed = 1, a.range = 1, a.critical = 1, a.defence = 1,
+             a.attackRating = 1;
+             a.absorb = 1, a.blockRate = 1, a.moveSpeed = 1, a.durability = 1, a.manaGain[0] = 1;
+             a.lifeGain[0] = 1, a.staminaGain[0] = 1;
+             for (int16_t& r : a.resist)
+                 r = 1;
+             a.lifeRegen = 1, a.manaRegen = 1, a.staminaRegen = 1, a.addLife = 1, a.addMana = 1;
+             a.addStamina = 1, a.potionStorage = 1;
+         },
+         {"Sức đánh:  \r",     "Tốc độ:  \r",       "Tầm xa:  \r",        "Critical:  \r",
+          "Sức chống đỡ:  \r", "Tỷ lệ đánh:  \r",   "Sức chịu đựng:  \r", "Khả năng đỡ:  \r",
+          "Tốc độ:  \r",       "Sự toàn vẹn:  \r",  "Phục hồi MP:  \r",   "Phục hồi HP :  \r",
+          "Phục hồi STM:  \r", "Chống vật lý:  \r", "Nature Type:  \r",   "Chống lửa:  \r",
+          "Chống băng:  \r",   "Chống sét:  \r",    "Chống độc: \r",      "Water Type:  \r",
+          "Wind Type:  \r",    "Phục hồi HP:  \r",  "Phục hồi MP: \r",    "Phục hồi STM: \r",
+          "Cộng thêm HP: \r",  "Cộng thêm MP:  \r", "Cộng thêm STM:  \r", "Chứa Potion:  \r"}},
+        {"specialisation values without a job",
+         [](sITEMINFO& a) {
+             sITEM_SPEC& s = a.special;
+             s.attackSpeed = 1, s.critical = 1, s.defence = 1, s.absorb = 1, s.blockRate = 1,
+             s.magicMastery = 1;
+             s.moveSpeed = 1;
+             for (int r = 0; r < 8; ++r)
+                 s.resist[r] = 1, s.resistPerLevel[r] = 1;
+             s.attack[1] = 1, s.attackRating = 1, s.range = 1, s.lifeAdd = 1, s.manaAdd = 1;
+             s.lifeRegen = 1, s.manaRegen = 1, s.staminaRegen = 1;
+         },
+         {"Spec. ATK SPD:  \r",   "Spec. CRIT:  \r",      "Spec. DEF RTG:  \r",       "Spec. ABS RTG:  \r",
+          "Spec. BLK RTG:  \r",   "Magic APT:  \r",       "Spec. SPD:  \r",           "Spec. Organic:  \r",
+          "Spec. Nature:  \r",    "Spec. Flame:  \r",     "Spec. Frost:  \r",         "Spec. Lightning:  \r",
+          "Spec. Poison:  \r",    "Spec. Water:  \r",     "Spec. Wind:  \r",          "Spec. ATK POW:  \r",
+          "Spec. ATK RTG:  \r",   "Spec. RNG:  \r",       "Spec. Organic ATK:  \r",   "Spec. Nature ATK:  \r",
+          "Spec. Flame ATK:  \r", "Spec. Frost ATK:  \r", "Spec. Lightning ATK:  \r", "Spec. Poison ATK:  \r",
+          "Spec. Water ATK:  \r", "Spec. Wind ATK:  \r",  "Max HP Boost:  \r",        "Max MP Boost:  \r",
+          "Phục hồi HP:  \r",     "Phục hồi MP:  \r",     "Phục hồi STM:  \r"}},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(0x01010100, "X");
+        c.set(item.info);
+        Show(item);
+        std::vector<std::string> expected = {"X", " "};
+        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(Lefts(), expected) << c.name;
     }
 }
 
@@ -462,6 +522,42 @@ TEST_F(ItemInfoBoxTest, HeaderLinesOfTheItemKinds) {
     EXPECT_EQ(Lefts(), std::vector<std::string>{"X"}) << "an event code outside the table adds nothing";
 }
 
+// The values beside the kind's labels: force orbs by table and position, stat stones and their bonuses.
+TEST_F(ItemInfoBoxTest, HeaderValuesOfOrbsAndStones) {
+    constexpr uint32_t ORB_VALUE = 0xFFF0D796;
+    struct Case {
+        uint32_t code;
+        const char* label;
+        std::string value;
+        uint32_t colour;
+    } cases[] = {
+        {0x03060100, "AddedATKPOWER: \r", "2", ORB_VALUE},
+        {0x03060100, "Duration: \r", "500giây", ORB_VALUE},
+        {0x03060700, "AddedATKPOWER: \r", "40", ORB_VALUE},
+        {0x03060700, "AddATKPOWER%: \r", "10%", ORB_VALUE},
+        {0x03060700, "Duration: \r", "1800giây", ORB_VALUE},
+        {0x03060B00, "AddATKPOWER%: \r", "15%", ORB_VALUE},
+        {0x03062E00, "AddedATKPOWER: \r", "100", ORB_VALUE}, // second table, position 9
+        {0x03063000, "AddATKPOWER%: \r", "20%", ORB_VALUE},  // second table, position 11
+        {0x03063000, "Duration: \r", "3600giây", ORB_VALUE},
+        {0x03063500, "AddATKPOWER%: \r", "15%", ORB_VALUE}, // third table, position 2
+        {0x03063500, "Duration: \r", "86400giây", ORB_VALUE},
+        {0x03130800, "Health", " + 10 ", LABEL},
+        {0x03130800, "MP", "+ 6", LABEL},
+        {0x03131400, "Talent", " + 25 ", LABEL},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(c.code, "X");
+        item.info.socketExtra[0][1] = 6;
+        Show(item);
+        EXPECT_EQ(RightOf(c.label), c.value) << std::hex << c.code << " " << c.label;
+        EXPECT_EQ(LeftColourOf(c.label), LABEL) << std::hex << c.code << " " << c.label;
+        EXPECT_EQ(RightColourOf(c.label), c.colour) << std::hex << c.code << " " << c.label;
+    }
+    Show(Item(0x03060100, "X"));
+    EXPECT_EQ(RowOf("AddATKPOWER%: \r"), -1) << "the first positions add no percent row";
+}
+
 TEST_F(ItemInfoBoxTest, TheSummonScrollsMemberNameIsReadOnlyInsideTheNameField) {
     sITEM item = Item(0x06010500, "Summon");
     std::memcpy(item.info.name + 7, "Ally", 5);
@@ -560,6 +656,51 @@ TEST_F(ItemInfoBoxTest, TheBoxIsMeasuredOnItsFirstDrawAndFramedFromTheNext) {
     HeldItem.pixelWidth = 44;
     HeldItem.pixelHeight = 66;
     box->Render(0, 0, 640, 480, 0, 0);
+}
+
+// Where the box sits, read from its socket separator (0xFFA08269, drawn at the box's x + 15 and
+// 30 pixels above the end of the rows): under the hovered item, held inside the screen's left and top
+// edges, pushed in from the right edge by the last measured width, and lowered in mode 2.
+TEST_F(ItemInfoBoxTest, TheBoxSitsAboveTheHoveredItemInsideTheScreen) {
+    struct Case {
+        const char* name;
+        int mode, itemX, itemY;
+        int lineX, lineY;
+    } cases[] = {
+        // 5 rows (name, spacer, three socket rows): y = item y - 6 x 14, the line at y + 70 - 30.
+        {"above the item", 1, 300, 200, 300 + 22 - 90 + 15, 200 - 84 + 40},
+        {"held at the left edge", 1, 20, 200, 0 + 15, 200 - 84 + 40},
+        {"above the top edge", 1, 300, 50, 300 + 22 - 90 + 15, 16 + 40},
+        {"pushed in from the right edge", 1, 600, 200, 640 - 184 - 16 + 15, 200 - 84 + 40},
+        {"mode 2 lowers by the screen height less 600 and the socket room", 2, 300, 400, 300 + 22 - 90 + 15,
+         400 - 84 + (480 - 12 - 600) + 40},
+    };
+    ScopedValue<int32_t> offsetX{DrawOffsetX, 0};
+    ScopedValue<int32_t> offsetY{DrawOffsetY, 0};
+    ScopedValue<int32_t> offsetFlags{DrawOffsetFlags, 0};
+    for (const Case& c : cases) {
+        ItemInfoWindow::tooltipMode = c.mode;
+        sITEM item = Item(0x02010100, "S");
+        item.x = c.itemX;
+        item.y = c.itemY;
+        item.pixelWidth = 44;
+        item.info.socketState[0] = 1;
+        Show(item);
+        box->Render(0, 0, 640, 480, 0, 0); // measures (a narrow box: 184)
+        world->ClearScreen();
+        box->Render(0, 0, 640, 480, 0, 0);
+        int left = 640, top = 480, count = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (world->Pixel(x, y) == 0xA08269) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    ++count;
+                }
+        EXPECT_EQ(left, c.lineX) << c.name;
+        EXPECT_EQ(top, c.lineY) << c.name;
+        EXPECT_EQ(count, 150) << c.name;
+    }
 }
 
 } // namespace

@@ -230,6 +230,16 @@ TEST_F(MessageBoxTest, TheCountdownCountsDownOncePerSecondAndAnswersNo) {
     EXPECT_EQ(CountdownLine(), "(hidden)") << "a new kind hides the old line";
 }
 
+TEST_F(MessageBoxTest, AKindChosenWhileTheCountdownRunsKeepsItsLineHidden) {
+    Ask(CMessageBox::KIND_YES_NO);
+    box->StartAutoClose(5);
+    box->SetKind(CMessageBox::KIND_OK_CANCEL);
+    EXPECT_EQ(CountdownLine(), "(hidden)");
+    world->hub->Update(1000.0f);
+    EXPECT_EQ(CountdownLine(), "(hidden)") << "the step rewrites the line without showing it";
+    EXPECT_EQ(box->secondsLeft, 4) << "the countdown itself runs on";
+}
+
 class DiceBoxTest : public MessageBoxTest {
   protected:
     // Pixels of the bar's fill colour on one of its rows (the fill is an orange ramp over blue 40).

@@ -115,6 +115,19 @@ TEST_F(TitleBoxTest, ANewLineSlidesDownAndPushesTheOlderOnesDownAndDimsThem) {
         EXPECT_EQ(line.drawnAlpha, alphas[i++]);
 }
 
+TEST_F(TitleBoxTest, AFrameThatOvershootsTheSlideLeavesTheLineAtItsPlace) {
+    for (float overshoot : {8.0f, 100.0f, 400.0f}) {
+        titles->lines.clear();
+        titles->AddText("Late frame");
+        titles->Animate(0.0f);
+        titles->Animate(550.0f);
+        titles->Animate(50.0f + overshoot);
+        titles->Animate(16.0f);
+        EXPECT_EQ(titles->lines.front().y, TitleBox::TEXT_Y) << overshoot;
+        EXPECT_EQ(titles->lines.front().moving, 0) << overshoot;
+    }
+}
+
 TEST_F(TitleBoxTest, LinesLiveTenSeconds) {
     titles->AddText("Short news");
     for (int second = 1; second <= 9; ++second) {
