@@ -26,6 +26,8 @@
 #include "skills/skill_use_steps.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
+#include "widgets/game_core.h"
+#include "widgets/input_objects.h"
 #include "widgets/relic.h"
 #include "world/equip_models.h"
 #include "world/play_rules.h"
@@ -42,6 +44,13 @@ const int32_t InventoryButtons[INVENTORY_BUTTONS][4] = {
 };
 
 namespace {
+
+// The relic window goes with the inventory, and the pointer is the world's again at once rather
+// than at the next button.
+void CloseRelicWithInventory() {
+    CRelic::CloseWindow();
+    if (lpGameCore && lpGameCore->mouse) lpGameCore->mouse->SetCapturedByUI(0);
+}
 
 constexpr int KEY_V = 86, KEY_E = 69, KEY_W = 87;
 constexpr int BELT_FIRST_POS = 11, BELT_LAST_POS = 13;
@@ -234,7 +243,7 @@ void ClickButton(int button) {
         break;
     case 5:
         InventoryWindow::isOpen = 0;
-        CRelic::CloseWindow();
+        CloseRelicWithInventory();
         break;
     case 7:
         if (WarehouseWindow::isOpen)
@@ -499,7 +508,7 @@ int InventoryWindow::KeyDown() {
         isOpen = !isOpen;
         GuidePet::Say("*InvenTory", 3);
         if (!isOpen) {
-            CRelic::CloseWindow();
+            CloseRelicWithInventory();
         } else {
             InterfaceMainBar::OpenWindow(WINDOW_INVENTORY, 0, 0);
             if (InventoryWindowState.openedBefore) {

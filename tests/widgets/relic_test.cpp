@@ -3,6 +3,10 @@
 // relic mask.
 #include "hub_input_fixture.h"
 
+#include "base/input_state.h"
+#include "interface/interface_master.h"
+#include "interface/interface_states.h"
+#include "items/item_services.h"
 #include "support/guards.h"
 #include "widgets/button.h"
 #include "widgets/image_box.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -109,6 +114,33 @@ TEST_F(RelicWindowTest, TheToggleShowsAndHidesWithThePointerHoldAndTheCloseButto
     ASSERT_TRUE(close);
     Click(relic->window->GetX() + close->GetX() + 60, relic->window->GetY() + close->GetY() + 10);
     EXPECT_EQ(relic->window->visible, 0);
+}
+
+TEST_F(RelicWindowTest, CtrlF9TogglesTheWindowAndClosingTheInventoryHidesItAndFreesThePointer) {
+    testing_support::ScopedValue<int32_t> inventory{InventoryWindow::isOpen, 1};
+    testing_support::ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    CMouse* mouse = world->hub->mouse;
+    KeyDown(VK_F9);
+    KeyUp(VK_F9);
+    EXPECT_EQ(relic->window->visible, 0) << "F9 alone";
+    KeyDown(VK_CONTROL);
+    KeyDown(VK_F9);
+    KeyUp(VK_F9);
+    KeyUp(VK_CONTROL);
+    ASSERT_EQ(relic->window->visible, 1) << "Ctrl+F9";
+    EXPECT_EQ(mouse->capturedByUI, 1);
+    // Ctrl with F1..F10 also opens the chat line; the player leaves it (the fixture puts it back).
+    ActiveChatEdit = nullptr;
+
+    // V closes the inventory in the interface's key pass, as the frame loop runs it.
+    KeyDown('V');
+    for (sWINDOW_CALL& w : InterfaceKeyOrder)
+        if (std::strcmp(w.name, "InventoryWindow") == 0) w.call();
+    KeyUp('V');
+    RefreshKeyLatches();
+    EXPECT_EQ(InventoryWindow::isOpen, 0);
+    EXPECT_EQ(relic->window->visible, 0);
+    EXPECT_EQ(mouse->capturedByUI, 0) << "the pointer is free at once, not at the next button";
 }
 
 TEST_F(RelicWindowTest, TheRelicUnderThePointerIsSelectedAndMovingOffClearsIt) {
