@@ -45,13 +45,6 @@ const int32_t InventoryButtons[INVENTORY_BUTTONS][4] = {
 
 namespace {
 
-// The relic window goes with the inventory, and the pointer is the world's again at once rather
-// than at the next button.
-void CloseRelicWithInventory() {
-    CRelic::CloseWindow();
-    if (lpGameCore && lpGameCore->mouse) lpGameCore->mouse->SetCapturedByUI(0);
-}
-
 constexpr int KEY_V = 86, KEY_E = 69, KEY_W = 87;
 constexpr int BELT_FIRST_POS = 11, BELT_LAST_POS = 13;
 constexpr int COSTUME_POS = 14;
@@ -69,6 +62,14 @@ constexpr int WING_EFFECT_FIRST = 0x09010004, WING_EFFECT_LAST = 0x09010006;
 // The item queued for use (a belt potion by its key, a bag item by a right click), as the potion
 // use reads it.
 sUSING_ITEM QueuedBeltPotion = {};
+
+// The relic window closes with the inventory, and the pointer is free at once: the window's own
+// close holds it until the next button, which would spend the first click in the world. Mend: only
+// a relic window that was shown gives the pointer back, so closing the inventory under another
+// newer window (an input box) leaves that window's hold in place.
+void CloseRelicWithInventory() {
+    if (CRelic::CloseWindow() && lpGameCore && lpGameCore->mouse) lpGameCore->mouse->SetCapturedByUI(0);
+}
 
 } // namespace
 

@@ -4,19 +4,18 @@
 #include "hub_input_fixture.h"
 
 #include "base/input_state.h"
-#include "interface/interface_master.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "support/guards.h"
 #include "widgets/button.h"
 #include "widgets/image_box.h"
+#include "widgets/input_box.h"
 #include "widgets/relic.h"
 #include "widgets/window.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -116,8 +115,7 @@ TEST_F(RelicWindowTest, TheToggleShowsAndHidesWithThePointerHoldAndTheCloseButto
     EXPECT_EQ(relic->window->visible, 0);
 }
 
-TEST_F(RelicWindowTest, CtrlF9TogglesTheWindowAndClosingTheInventoryHidesItAndFreesThePointer) {
-    testing_support::ScopedValue<int32_t> inventory{InventoryWindow::isOpen, 1};
+TEST_F(RelicWindowTest, CtrlF9TogglesTheWindow) {
     testing_support::ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
     CMouse* mouse = world->hub->mouse;
     KeyDown(VK_F9);
@@ -127,20 +125,40 @@ TEST_F(RelicWindowTest, CtrlF9TogglesTheWindowAndClosingTheInventoryHidesItAndFr
     KeyDown(VK_F9);
     KeyUp(VK_F9);
     KeyUp(VK_CONTROL);
-    ASSERT_EQ(relic->window->visible, 1) << "Ctrl+F9";
+    EXPECT_EQ(relic->window->visible, 1) << "Ctrl+F9";
     EXPECT_EQ(mouse->capturedByUI, 1);
-    // Ctrl with F1..F10 also opens the chat line; the player leaves it (the fixture puts it back).
-    ActiveChatEdit = nullptr;
+}
 
-    // V closes the inventory in the interface's key pass, as the frame loop runs it.
-    KeyDown('V');
-    for (sWINDOW_CALL& w : InterfaceKeyOrder)
-        if (std::strcmp(w.name, "InventoryWindow") == 0) w.call();
-    KeyUp('V');
-    RefreshKeyLatches();
-    EXPECT_EQ(InventoryWindow::isOpen, 0);
-    EXPECT_EQ(relic->window->visible, 0);
-    EXPECT_EQ(mouse->capturedByUI, 0) << "the pointer is free at once, not at the next button";
+TEST_F(RelicWindowTest, ClosingTheInventoryFreesThePointerAtOnceWhenTheRelicWindowGoesWithIt) {
+    testing_support::ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    testing_support::ScopedValue<int32_t> inventory{InventoryWindow::isOpen, 0};
+    CMouse* mouse = world->hub->mouse;
+    const auto pressV = [] {
+        KeyDownTable['V'] = 1;
+        InventoryWindow::KeyDown();
+        KeyDownTable['V'] = 0;
+        RefreshKeyLatches();
+    };
+    const struct {
+        const char* what;
+        bool relicShown;
+        int captured, relicVisible;
+    } cases[] = {
+        {"the relic window closes with the inventory", true, 0, 0},
+        // The input box holds the pointer: closing the inventory leaves that hold.
+        {"no relic window to close, the input box shown", false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        InventoryWindow::isOpen = 1;
+        if (c.relicShown)
+            CRelic::ToggleWindow();
+        else
+            world->hub->inputBox->Show();
+        pressV();
+        EXPECT_EQ(InventoryWindow::isOpen, 0) << c.what;
+        EXPECT_EQ(relic->window->visible, c.relicVisible) << c.what;
+        EXPECT_EQ(mouse->capturedByUI, c.captured) << c.what;
+    }
 }
 
 TEST_F(RelicWindowTest, TheRelicUnderThePointerIsSelectedAndMovingOffClearsIt) {
