@@ -217,6 +217,48 @@ TEST_F(DamageInfoTest, DrawsTheOwnDamageInItsFontWithAMinus) {
     EXPECT_EQ(Entry(2).active, 0) << "it held its slot for a second";
 }
 
+// Another character in the first unit slot, put back as it was.
+class ScopedOtherCharacter {
+  public:
+    ScopedOtherCharacter() : saved_(std::make_unique<smUNIT>(OtherUnits[0])) { OtherUnits[0] = smUNIT{}; }
+    ~ScopedOtherCharacter() { OtherUnits[0] = *saved_; }
+    ScopedOtherCharacter(const ScopedOtherCharacter&) = delete;
+    ScopedOtherCharacter& operator=(const ScopedOtherCharacter&) = delete;
+    smUNIT& unit() { return OtherUnits[0]; }
+
+  private:
+    std::unique_ptr<smUNIT> saved_;
+};
+
+TEST_F(DamageInfoTest, ARelayedNumberOnAnotherCharacterHasNoMinus) {
+    ScopedOtherCharacter other;
+    other.unit().inUse = 1;
+    other.unit().serverId = 500;
+    other.unit().screenRect[0] = 400;
+    other.unit().screenRect[1] = 300;
+    other.unit().screenRect[2] = 440;
+    other.unit().screenRect[3] = 380;
+    const struct {
+        int kind, value;
+        const char* othersText;
+        const char* thirdText;
+    } rows[] = {
+        {COMBAT_DAMAGE, 120, "120", ""},
+        {COMBAT_SECOND_NUMBER, 9, "120", "9"},
+    };
+    for (const auto& r : rows) {
+        const smCOMBAT_INFO relayed = Report(500, r.kind, r.value);
+        numbers->AddInfo(&relayed);
+        Frame(500);
+        EXPECT_EQ(numbers->othersFont->text, r.othersText) << r.kind;
+        EXPECT_EQ(numbers->thirdFont->text, r.thirdText) << r.kind;
+        EXPECT_EQ(numbers->ownFont->text, "") << r.kind << ": the own font is for the own character";
+    }
+    EXPECT_EQ(Entry(0).unitId, 500);
+    EXPECT_EQ(Entry(0).x, 400 + 20 - 20);
+    EXPECT_EQ(Entry(0).y, 300 - 64);
+}
+
 TEST_F(DamageInfoTest, AnEntryEndsWhenItsUnitSlotChangesHands) {
     AddOwn(COMBAT_DAMAGE, 3);
     own->serverId = 78;

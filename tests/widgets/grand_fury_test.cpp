@@ -272,6 +272,35 @@ TEST_F(GrandFuryTest, TheBarsAreDrawnOnlyInTheArenaWithTheFillOfTheBossValues) {
         << "a value beyond the maximum fills the bar only";
 }
 
+TEST_F(GrandFuryTest, TheBarLinesShowTheCountdownOrTheFightClockAndTheBossValues) {
+    const std::string countdownLine = "Thời gian đếm ngược: ";
+    const std::string fightLine = "Thời gian: ";
+    const struct {
+        bool inArena;
+        int32_t alive;
+        uint32_t elapsed, countdown;
+        int32_t current, maximum;
+        std::string timer, bar;
+    } rows[] = {
+        {false, 0, 0, 3725, 0, 0, countdownLine + "00:00:00", ""},
+        {true, 0, 7, 3725, 0, 0, countdownLine + "01:02:05", ""},
+        {true, 1, 61, 3725, 40, 90, fightLine + "00:01:01", "40/90"},
+        {true, 1, 0, 3725, 0, 0, fightLine + "00:00:00", "0/0"},
+    };
+    for (const auto& r : rows) {
+        globals.player.pX = r.inArena ? ARENA_X : 0;
+        globals.player.pZ = r.inArena ? ARENA_Z : 0;
+        fury->bossAlive = r.alive;
+        fury->elapsed = r.elapsed;
+        fury->countdown = r.countdown;
+        fury->barCurrent = r.current;
+        fury->barMaximum = r.maximum;
+        DrawFrame("fury_lines.png");
+        EXPECT_EQ(fury->timerText->text, r.timer) << r.alive << " " << r.elapsed;
+        EXPECT_EQ(fury->barText->text, r.bar) << r.alive << " " << r.elapsed;
+    }
+}
+
 TEST_F(GrandFuryTest, OpeningShowsTheBossAndTheActionOfTheMode) {
     struct Case {
         int state, selector;

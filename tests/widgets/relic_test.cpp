@@ -115,6 +115,20 @@ TEST_F(RelicWindowTest, TheToggleShowsAndHidesWithThePointerHoldAndTheCloseButto
     EXPECT_EQ(relic->window->visible, 0);
 }
 
+TEST_F(RelicWindowTest, CtrlF9TogglesTheWindow) {
+    testing_support::ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    CMouse* mouse = world->hub->mouse;
+    KeyDown(VK_F9);
+    KeyUp(VK_F9);
+    EXPECT_EQ(relic->window->visible, 0) << "F9 alone";
+    KeyDown(VK_CONTROL);
+    KeyDown(VK_F9);
+    KeyUp(VK_F9);
+    KeyUp(VK_CONTROL);
+    EXPECT_EQ(relic->window->visible, 1) << "Ctrl+F9";
+    EXPECT_EQ(mouse->capturedByUI, 1);
+}
+
 TEST_F(RelicWindowTest, ClosingTheInventoryFreesThePointerAtOnceWhenTheRelicWindowGoesWithIt) {
     testing_support::ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
     testing_support::ScopedValue<int32_t> inventory{InventoryWindow::isOpen, 0};
