@@ -4,6 +4,7 @@
 #include "box_fixture.h"
 
 #include "base/input_state.h"
+#include "clan/clan_dialogs.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
 #include "interface/item_flow.h"
@@ -289,6 +290,18 @@ TEST_F(PartyTabTest, AHeldButtonActsOnceAndThePopupTakesItsPressFirst) {
     PressAt(PARTY_INVITE_X + 150, PARTY_INVITE_Y + 20);
     EXPECT_EQ(PartyWindow::inviteShown, 0) << "OK accepts";
     EXPECT_EQ(PartyWindow::tab, 1) << "and shows the party";
+}
+
+TEST_F(PartyTabTest, TheClanListLeftOpenBehindAnotherTabClosesWhenThePanelIsGone) {
+    saved.Keep(chatListOpen);
+    chatListOpen = 1; // opened on the clan page, which the player left for the party tab
+    Show(1);
+    Press(7);
+    ASSERT_EQ(PartyWindow::slideState, PARTY_SLIDE_OUT);
+    for (int i = 0; i < 100 && PartyWindow::slideState == PARTY_SLIDE_OUT; ++i)
+        party.Step();
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_HIDDEN);
+    EXPECT_EQ(chatListOpen, 0);
 }
 
 class PartyListTabTest : public PartyTabTest {
