@@ -59,6 +59,7 @@ struct sPARTY_PANEL {
     int selected = -1;
     int hovered = -1;
     int inviteSteps = 0;
+    int inviteFrames = 0;               // frames the popup was drawn since it showed: its blink
     int listShown = PARTY_LIST_FRIENDS; // the friends tab's sub-list
     int listRow = -1;                   // its selected row
     int firstRow[3] = {0, 0, 0};        // first visible row of each list
