@@ -348,10 +348,10 @@ int PartyWindow::Main() {
         if (p.tabX > PANEL_HIDDEN_X) p.tabX = PANEL_HIDDEN_X;
         if (p.x >= PANEL_HIDDEN_X) {
             p.x = p.tabX = PANEL_HIDDEN_X;
-            if (tab == 3) {
-                CloseClanChatList();
-                ClearClanChatTarget();
-            }
+            // The clan page's list closes on every arrival: it stays open when another tab was
+            // chosen over the clan page, and an open list cannot be opened again.
+            CloseClanChatList();
+            if (tab == 3) ClearClanChatTarget();
             tab = 2;
             p.selected = p.hovered = -1;
             slideState = PARTY_SLIDE_HIDDEN;

@@ -59,6 +59,7 @@ struct sPARTY_PANEL {
     int selected = -1;
     int hovered = -1;
     int inviteSteps = 0;
+    int inviteFrames = 0;               // frames the popup was drawn since it showed: its blink
     int listShown = PARTY_LIST_FRIENDS; // the friends tab's sub-list
     int listRow = -1;                   // its selected row
     int firstRow[3] = {0, 0, 0};        // first visible row of each list
@@ -107,9 +108,11 @@ int ClickPartyInvite(int x, int y);
 // an empty one) and what its input keeps between steps.
 constexpr int PARTY_TAB_Y = 155;
 constexpr int PARTY_TAB_BUTTONS = 25;
-constexpr int PARTY_QUEST_ROWS = 4;        // entries shown
-constexpr int PARTY_QUEST_SCROLL_STEP = 8; // entries a press of the list's arrows moves
-constexpr int PARTY_QUEST_TEXT_ROWS = 8;   // text lines shown, and the text's scroll step
+constexpr int PARTY_QUEST_ROWS = 4; // entries shown
+// A press of the list's arrows moves by the entries shown: a step of eight over four rows would
+// pass over entries that could then never be seen or chosen (the fifth of five running quests).
+constexpr int PARTY_QUEST_SCROLL_STEP = PARTY_QUEST_ROWS;
+constexpr int PARTY_QUEST_TEXT_ROWS = 8; // text lines shown, and the text's scroll step
 constexpr int PARTY_MEMBER_ROW_GAP = 30;
 struct sPARTY_BUTTON {
     int left, top, right, bottom;

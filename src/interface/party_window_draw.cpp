@@ -175,11 +175,15 @@ int DrawPartyWindow() {
 }
 
 int DrawPartyWindowTop() {
-    if (!PartyWindow::inviteShown) return 0;
+    if (!PartyWindow::inviteShown) {
+        PartyPanel.inviteFrames = 0;
+        return 0;
+    }
     const int x = PARTY_INVITE_X, y = PARTY_INVITE_Y;
     const sPARTY_IMAGES& im = PartyImages;
     Image(im.popup, x, y, 170, 63);
-    const int blink = PartyPanel.inviteSteps & 31;
+    // The blink goes by the frames drawn, not by the steps that close the popup.
+    const int blink = PartyPanel.inviteFrames++ & 31;
     if (blink >= 16) DrawColorBox(BLINK_COLOUR, x + 5, y + 5, 160, 53);
     Text(x + 36, y + 16, PartyWindow::inviteName, NAME_COLOUR);
     Text(x + 28, y + 38, "yêu cầu Party đã được gửi", SECOND_COLOUR);

@@ -8,7 +8,7 @@
 // The code of the quest in progress (0 when none), its record copied into *out.
 int GetActiveQuest(sQUEST_PROGRESS* out);
 
-constexpr int QUEST_LIST_MAX = 64;
+constexpr int QUEST_LIST_MAX = 128;
 constexpr int QUEST_TEXT_SIZE = 128;
 struct sQUEST_LIST_ENTRY {
     char title[QUEST_TEXT_SIZE];

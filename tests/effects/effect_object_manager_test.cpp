@@ -1,7 +1,10 @@
 // The effect-object manager with effects that record their calls: when effects are stepped,
 // drawn and deleted, the groups' delays and lifetimes, the draw order, the slot searches and the
 // handles that outlive their effects.
+#include "../platform/d3d9_fixture.h"
 #include "effect_fixture.h"
+
+#include "engine/d3d_device.h"
 
 #include "engine/engine_math.h"
 #include "engine/render_pipeline.h"
@@ -194,6 +197,41 @@ TEST_F(EffectObjectManagerTest, DeletingEverythingEmptiesSlotsAndGroupsStartedOr
     EffectObjects.DeleteAll();
     EXPECT_EQ(Calls(log, ".deleted"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_FALSE(started.active);
+}
+
+// The states the effects are drawn in, read by the effect from the device while it draws, and
+// the states the frame goes on with afterwards.
+TEST_F(EffectObjectManagerTest, EffectsDrawWithoutSpecularDepthWritesOrCullingWhichComeBackAfterwards) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    d3d9test::TestDevice device;
+    lpD3DDevice = device.dev;
+    struct StateReader : HoEffectObject {
+        DWORD seen[3] = {};
+        StateReader() { live = 1; }
+        int Draw(int, int, int, int, int, int) override {
+            lpD3DDevice->GetRenderState(D3DRS_SPECULARENABLE, &seen[0]);
+            lpD3DDevice->GetRenderState(D3DRS_ZWRITEENABLE, &seen[1]);
+            lpD3DDevice->GetRenderState(D3DRS_CULLMODE, &seen[2]);
+            return 1;
+        }
+    };
+    auto* reader = new StateReader;
+    EffectObjects.unsorted[0] = reader;
+    device.dev->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    device.dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device.dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    Draw();
+    EXPECT_EQ(reader->seen[0], DWORD(FALSE));
+    EXPECT_EQ(reader->seen[1], DWORD(FALSE));
+    EXPECT_EQ(reader->seen[2], DWORD(D3DCULL_NONE));
+    DWORD after[3] = {};
+    device.dev->GetRenderState(D3DRS_SPECULARENABLE, &after[0]);
+    device.dev->GetRenderState(D3DRS_ZWRITEENABLE, &after[1]);
+    device.dev->GetRenderState(D3DRS_CULLMODE, &after[2]);
+    EXPECT_EQ(after[0], DWORD(TRUE));
+    EXPECT_EQ(after[1], DWORD(TRUE));
+    EXPECT_EQ(after[2], DWORD(D3DCULL_CW));
+    EffectObjects.DeleteAll(); // before the device goes
 }
 
 } // namespace

@@ -282,6 +282,7 @@ TEST_F(InterfaceFrameTest, ThePartyPanelShowsTheMembersWithTheirLifeAndTheInvite
     std::snprintf(PartyWindow::inviteName, sizeof PartyWindow::inviteName, "Wren");
     PartyWindow::inviteShown = 1;
     PartyPanel.inviteSteps = 0;
+    PartyPanel.inviteFrames = 0;
     Step(400, 300);
     Frame("interface_10_party.png");
     // Life bars 94 pixels wide from (630, row + 15), rows 30 apart from y 193.

@@ -4,6 +4,7 @@
 #include "box_fixture.h"
 
 #include "base/input_state.h"
+#include "clan/clan_dialogs.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
 #include "interface/item_flow.h"
@@ -129,8 +130,11 @@ TEST_F(PartyTabTest, TheQuestTabScrollsItsListsAndShowsTheTextOfTheEntryChosen) 
         const char* firstLine; // of the text shown from its scroll, nullptr: none
     } const steps[] = {
         {"up at the top stays", 3, 5, 0, 0, -1, nullptr},
-        {"down scrolls by eight entries", 4, 5, 8, 0, -1, nullptr},
-        {"down past the last entry stays", 4, 5, 8, 0, -1, nullptr},
+        // Mend: by the four rows shown, so that no entry is passed over.
+        {"down scrolls by the four entries shown", 4, 5, 4, 0, -1, nullptr},
+        {"the fifth entry shows in the first row", 9, 5, 4, 0, 4, "No text yet."},
+        {"down again", 4, 5, 8, 0, 4, "No text yet."},
+        {"down past the last entry stays", 4, 5, 8, 0, 4, "No text yet."},
         {"the second row is entry 9", 10, 5, 8, 0, 9, "line 0"},
         {"the text scrolls by eight lines", 16, 5, 8, 0, 9, "line 8"},
         {"and again", 16, 5, 8, 0, 9, "line 16"},
@@ -141,7 +145,7 @@ TEST_F(PartyTabTest, TheQuestTabScrollsItsListsAndShowsTheTextOfTheEntryChosen) 
         {"its entry without a file shows the stand-in", 9, 7, 8, 0, 0, "No text yet."},
         {"up on the finished list stays at 0", 3, 7, 8, 0, 0, "No text yet."},
         {"back to the running list", 5, 5, 8, 0, -1, "No text yet."},
-        {"up scrolls back", 3, 5, 0, 0, -1, "No text yet."},
+        {"up scrolls back", 3, 5, 4, 0, -1, "No text yet."},
     };
     for (const auto& s : steps) {
         Press(s.button);
@@ -165,6 +169,19 @@ TEST_F(PartyTabTest, TheQuestTabScrollsItsListsAndShowsTheTextOfTheEntryChosen) 
     Show(0);
     Press(8);
     EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_OUT);
+}
+
+TEST_F(PartyTabTest, EachQuestListHoldsAHundredAndTwentyEightEntriesAndTheLastCanBeChosen) {
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(AddRunningQuest(("quest " + std::to_string(i)).c_str(), "none.txt"), 1) << i;
+    EXPECT_EQ(AddRunningQuest("one more", "none.txt"), 0);
+    EXPECT_EQ(PartyTabWindow::running.count, 128);
+    Show(0);
+    for (int i = 0; i < 40; ++i)
+        Press(4);
+    EXPECT_EQ(PartyTabPage.questScroll[0], 124);
+    Press(12);
+    EXPECT_EQ(PartyTabPage.questSelected, 127);
 }
 
 TEST_F(PartyTabTest, TheSampleQuestTextsShowFromTheGameFolder) {
@@ -289,6 +306,18 @@ TEST_F(PartyTabTest, AHeldButtonActsOnceAndThePopupTakesItsPressFirst) {
     PressAt(PARTY_INVITE_X + 150, PARTY_INVITE_Y + 20);
     EXPECT_EQ(PartyWindow::inviteShown, 0) << "OK accepts";
     EXPECT_EQ(PartyWindow::tab, 1) << "and shows the party";
+}
+
+TEST_F(PartyTabTest, TheClanListLeftOpenBehindAnotherTabClosesWhenThePanelIsGone) {
+    saved.Keep(chatListOpen);
+    chatListOpen = 1; // opened on the clan page, which the player left for the party tab
+    Show(1);
+    Press(7);
+    ASSERT_EQ(PartyWindow::slideState, PARTY_SLIDE_OUT);
+    for (int i = 0; i < 100 && PartyWindow::slideState == PARTY_SLIDE_OUT; ++i)
+        party.Step();
+    EXPECT_EQ(PartyWindow::slideState, PARTY_SLIDE_HIDDEN);
+    EXPECT_EQ(chatListOpen, 0);
 }
 
 class PartyListTabTest : public PartyTabTest {

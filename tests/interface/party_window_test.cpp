@@ -470,14 +470,24 @@ TEST_F(PartyWindowDrawTest, AButtonUnderThePointerShowsItsTooltip) {
 TEST_F(PartyWindowDrawTest, TheInvitePopupIsItsBoxWithTheOkAndXButtons) {
     EXPECT_TRUE(Quads([] { DrawPartyWindowTop(); }).empty()) << "no invitation, no popup";
     PartyWindow::inviteShown = 1;
-    PartyPanel.inviteSteps = 0;
     const std::vector<Quad> quads = Quads([] { DrawPartyWindowTop(); });
     const int x = PARTY_INVITE_X, y = PARTY_INVITE_Y;
     EXPECT_TRUE(Has(quads, {x, y, 170, 63}));
     EXPECT_TRUE(Has(quads, {x + 140, y + 11, 23, 23}));
     EXPECT_TRUE(Has(quads, {x + 144, y + 37, 15, 15}));
-    PartyPanel.inviteSteps = 16;
-    EXPECT_TRUE(Has(Quads([] { DrawPartyWindowTop(); }), {x + 5, y + 5, 160, 53})) << "the blinking frame";
+    // The blinking frame in the 16th to 31st frame of every 32 drawn, however many steps ran.
+    const Quad blinkBox = {x + 5, y + 5, 160, 53};
+    EXPECT_FALSE(Has(quads, blinkBox)) << "frame 0";
+    for (int frame = 1; frame < 66; ++frame) {
+        PartyPanel.inviteSteps = 16; // steps do not drive it
+        EXPECT_EQ(Has(Quads([] { DrawPartyWindowTop(); }), blinkBox), (frame & 31) >= 16)
+            << "frame " << frame;
+    }
+    // A popup shown again blinks from its start.
+    PartyWindow::inviteShown = 0;
+    DrawPartyWindowTop();
+    PartyWindow::inviteShown = 1;
+    EXPECT_FALSE(Has(Quads([] { DrawPartyWindowTop(); }), blinkBox));
 }
 
 } // namespace
