@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -125,6 +126,35 @@ TEST(GuideMapTableTest, OnlyItsOwnKeysReachTheGameWhileOpen) {
     }
     EXPECT_EQ(IsGuideMapKey(112), 1) << "F1";
     EXPECT_EQ(IsGuideMapKey('Q'), 0);
+}
+
+// The detail pictures carry their offsets in their names ("X-40Y-36", "X70"); the markers are
+// placed with the row's offsets, so a row whose numbers disagree with its name misplaces them.
+TEST(GuideMapTableTest, EachDetailPictureHasTheOffsetsItsNameCarries) {
+    for (int a = 0; a < GUIDE_MAP_AREAS; ++a) {
+        const sGUIDE_MAP_PICTURES& p = GuideMapPictures[a];
+        const std::string area = p.area, detail = p.detail;
+        EXPECT_TRUE(area.size() > 5 && (area.compare(area.size() - 5, 5, "t.bmp") == 0 ||
+                                        area.compare(area.size() - 5, 5, "T.bmp") == 0))
+            << a << " " << area;
+        if (detail[0] == '@') {
+            EXPECT_EQ(detail, "@4") << a;
+            continue;
+        }
+        int x = 0, y = 0;
+        const size_t dot = detail.rfind('.');
+        const size_t xAt = detail.rfind('X', dot), yAt = detail.rfind('Y', dot);
+        if (xAt != std::string::npos && xAt > 0 &&
+            (std::isdigit(static_cast<unsigned char>(detail[xAt + 1])) || detail[xAt + 1] == '-'))
+            x = std::stoi(detail.substr(xAt + 1));
+        if (yAt != std::string::npos && yAt > xAt && xAt != std::string::npos)
+            y = std::stoi(detail.substr(yAt + 1));
+        EXPECT_EQ(p.offsetX, x) << a << " " << detail;
+        EXPECT_EQ(p.offsetY, y) << a << " " << detail;
+    }
+    EXPECT_STREQ(GuideMapPictures[GUIDE_MAP_DUNGEON_AREA].detail, "dun.bmp");
+    for (int caveArea : {8, 12})
+        EXPECT_STREQ(GuideMapPictures[caveArea - 1].detail, "@4") << caveArea;
 }
 
 class GuideMapTest : public ::testing::Test {
