@@ -436,10 +436,12 @@ void GameViewButton(UINT message) {
 }
 
 // The game view handles a button first; the hub's mouse hears the left button and the right
-// button's press after it, blocked or not.
+// button's press after it, blocked or not, and the right button's release only while the
+// player's mouse is blocked.
 void OnButton(UINT message) {
     GameViewButton(message);
-    const bool gameCore = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN;
+    const bool gameCore = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN ||
+                          (message == WM_RBUTTONUP && IsPlayerMouseBlocked());
     if (gameCore && lpGameCore && lpGameCore->ready) lpGameCore->mouse->OnButton(message);
 }
 

@@ -26,6 +26,8 @@
 #include "skills/skill_use_steps.h"
 #include "sound/game_sound.h"
 #include "units/unit.h"
+#include "widgets/game_core.h"
+#include "widgets/input_objects.h"
 #include "widgets/relic.h"
 #include "world/equip_models.h"
 #include "world/play_rules.h"
@@ -60,6 +62,14 @@ constexpr int WING_EFFECT_FIRST = 0x09010004, WING_EFFECT_LAST = 0x09010006;
 // The item queued for use (a belt potion by its key, a bag item by a right click), as the potion
 // use reads it.
 sUSING_ITEM QueuedBeltPotion = {};
+
+// The relic window closes with the inventory, and the pointer is free at once: the window's own
+// close holds it until the next button, which would spend the first click in the world. Mend: only
+// a relic window that was shown gives the pointer back, so closing the inventory under another
+// newer window (an input box) leaves that window's hold in place.
+void CloseRelicWithInventory() {
+    if (CRelic::CloseWindow() && lpGameCore && lpGameCore->mouse) lpGameCore->mouse->SetCapturedByUI(0);
+}
 
 } // namespace
 
@@ -234,7 +244,7 @@ void ClickButton(int button) {
         break;
     case 5:
         InventoryWindow::isOpen = 0;
-        CRelic::CloseWindow();
+        CloseRelicWithInventory();
         break;
     case 7:
         if (WarehouseWindow::isOpen)
@@ -499,7 +509,7 @@ int InventoryWindow::KeyDown() {
         isOpen = !isOpen;
         GuidePet::Say("*InvenTory", 3);
         if (!isOpen) {
-            CRelic::CloseWindow();
+            CloseRelicWithInventory();
         } else {
             InterfaceMainBar::OpenWindow(WINDOW_INVENTORY, 0, 0);
             if (InventoryWindowState.openedBefore) {

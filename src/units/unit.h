@@ -422,8 +422,7 @@ struct smUNIT {
     // The bars a multi-bar boss has left; each refills its life once. The server-driven controller
     // uses them up; streams show them as hundreds of life.
     int32_t lifeBars;
-    int32_t hiddenWeapon; // no weapon is drawn nor glows
-    int32_t leftWeaponHidden;
+    int32_t hiddenWeapon; // the left weapon is not drawn, nor glow pulses or trails
     int32_t deathEffectStarted;
     int32_t glowShown[2]; // the glow copy of a hand was drawn this frame
     // The world transforms of the "Bip in01" and "Bip in-bow" bones as a player was last drawn

@@ -263,6 +263,9 @@ int smUNIT::Draw() {
         if (!bodyModel) ReleaseModels();
         return 0;
     }
+    // The skill rows hide the weapon for the skill motion they start, and nothing else clears the
+    // flag: left set, it would hide the weapon for good once the motion has ended.
+    if (hiddenWeapon && motion->stateCode != MOTION_SKILL) hiddenWeapon = 0;
     if (controller == UNIT_CONTROL_NETWORK) {
         const uint32_t silence = streamKind == 0 ? UNIT_SILENCE_KIND0_MS : UNIT_SILENCE_MS;
         if (GameClock - lastUpdateTime > silence) {
@@ -379,7 +382,7 @@ int smUNIT::Draw() {
             onScreen = 1;
     }
 
-    if (!skeletonModel || !equipmentChanged || hiddenWeapon) return finish(1);
+    if (!skeletonModel || !equipmentChanged) return finish(1);
 
     // The attack motion flashes a melee weapon every 32 ms.
     if (motion->stateCode == MOTION_ATTACK && !twoHanded && (GameClock & 32)) AddRenderColour(80, 80, 80);
@@ -430,7 +433,7 @@ int smUNIT::Draw() {
             }
             const bool javelinAway =
                 HeldCategoryOf(leftHand.itemCode) == CATEGORY_JAVELINS && projectileState == 1;
-            if (!leftWeaponHidden && !javelinAway)
+            if (!hiddenWeapon && !javelinAway)
                 RenderOnBone(ShownHandModel(*this, leftHand, skillEvent), skeletonModel, leftHand.bone, at,
                              angles, drawFrame, leftHand.glow);
             // A drawn bow holds the next arrow until it is shot.
@@ -492,7 +495,7 @@ int smUNIT::DrawShadow() {
         return 1;
     };
 
-    if (!drawnCount || !skeletonModel || hiddenWeapon) return drawCrown();
+    if (!drawnCount || !skeletonModel) return drawCrown();
     const smVEC3 at{pX, pY, pZ};
     const smROT3 angles{angleX, (-angleY - 2048) & ANGLE_MASK, angleZ};
     // The glow copy of each glowing weapon, drawn once a frame; the own character's skill motions
@@ -504,6 +507,8 @@ int smUNIT::DrawShadow() {
     for (int i = 0; i < 2; ++i) {
         smUNIT_HAND& hand = *hands[i];
         if (!hand.model || !hand.bone || glowShown[i] || (hand.glow[4] & UNIT_GLOW_SHIFT_MASK) == 0) continue;
+        // The copy would show the left weapon the skill hides.
+        if (i == 1 && hiddenWeapon) continue;
         MainPipeline.colourOffsetA = caller.a - 64;
         RenderOnBone(hand.model, skeletonModel, hand.bone, at, angles, frame, hand.glow);
         PutRenderColour(caller);

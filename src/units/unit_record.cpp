@@ -152,7 +152,7 @@ void smUNIT::Init() {
     curseMark = warCryMark = 0;
     bossMark = 0;
     lifeBars = 0;
-    hiddenWeapon = leftWeaponHidden = 0;
+    hiddenWeapon = 0;
     deathEffectStarted = 0;
     glowShown[0] = glowShown[1] = 0;
     std::memset(afterImages, 0, sizeof(afterImages));

@@ -408,7 +408,7 @@ TEST_F(WndProcTest, TheHubsMouseHearsItsButtonsAlsoWhileThePlayersMouseIsBlocked
     struct Case {
         UINT message;
         int kind; // what the hub's mouse holds afterwards
-    } cases[] = {{WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 2}, {WM_RBUTTONDOWN, 3}, {WM_RBUTTONUP, 3}};
+    } cases[] = {{WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 2}, {WM_RBUTTONDOWN, 3}, {WM_RBUTTONUP, 4}};
     for (const Case& c : cases) {
         Send(c.message, 0, MAKELPARAM(20, 50));
         EXPECT_EQ(hub.mouse->kind, c.kind) << c.message;
@@ -420,6 +420,10 @@ TEST_F(WndProcTest, TheHubsMouseHearsItsButtonsAlsoWhileThePlayersMouseIsBlocked
     EXPECT_EQ(LeftButtonHeld, 1);
     EXPECT_EQ(hub.mouse->kind, 1);
     Send(WM_LBUTTONUP, 0, MAKELPARAM(20, 50));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 50));
+    EXPECT_EQ(hub.mouse->kind, 3);
+    Send(WM_RBUTTONUP, 0, MAKELPARAM(20, 50));
+    EXPECT_EQ(hub.mouse->kind, 3) << "the right button's release is heard only while blocked";
 }
 
 TEST_F(WndProcTest, WindowMessagesWithFixedResults) {

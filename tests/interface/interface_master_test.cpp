@@ -115,7 +115,9 @@ TEST_F(InterfaceMasterTest, AStepHandsPressesThenTheQueuedReleaseThenKeysThenEve
 struct InputCase {
     const char* what;
     int code;
-    int boxOpen, inventoryPrompt, ownShop, lock, inputBlocked;
+    // prompt: 1 the inventory's inline prompt, 2 the personal shop's; ownShop: 1 selling, 2 its
+    // window open (either of the own shop's two open flags).
+    int boxOpen, prompt, ownShop, lock, inputBlocked;
     Names expected;
 };
 
@@ -138,6 +140,8 @@ TEST_F(InterfaceMasterTest, EachInputReachesTheWindowsItsRulesAllow) {
          {"MessageBoxWindow", "ClanNoticeBoard"}},
         {"left press with a box and the inventory's prompt", INPUT_LEFT_DOWN, 1, 1, 0, 0, 0,
          Join({{"MessageBoxWindow", "ClanNoticeBoard"}, LeftDownWindows})},
+        {"left press with a box and the personal shop's prompt", INPUT_LEFT_DOWN, 1, 2, 0, 0, 0,
+         Join({{"MessageBoxWindow", "ClanNoticeBoard"}, LeftDownWindows})},
         {"left press while locked", INPUT_LEFT_DOWN, 0, 0, 0, 1, 0, {}},
         {"left release", INPUT_LEFT_UP, 0, 0, 0, 0, 0, Join({{"MessageBoxWindow"}, LeftUpWindows})},
         {"left release with a box open", INPUT_LEFT_UP, 1, 0, 0, 0, 0, {"MessageBoxWindow"}},
@@ -145,6 +149,7 @@ TEST_F(InterfaceMasterTest, EachInputReachesTheWindowsItsRulesAllow) {
         {"right press", INPUT_RIGHT_DOWN, 0, 0, 0, 0, 0, Join({{"MessageBoxWindow"}, RightDownWindows})},
         {"right press with a box open", INPUT_RIGHT_DOWN, 1, 0, 0, 0, 0, {"MessageBoxWindow"}},
         {"right press with the own shop open", INPUT_RIGHT_DOWN, 0, 0, 1, 0, 0, {}},
+        {"right press with the own shop's window open", INPUT_RIGHT_DOWN, 0, 0, 2, 0, 0, {}},
         {"right press while locked", INPUT_RIGHT_DOWN, 0, 0, 0, 1, 0, {}},
         {"right release", INPUT_RIGHT_UP, 0, 0, 0, 0, 0, Join({{"MessageBoxWindow"}, RightUpWindows})},
         {"right release with a box open", INPUT_RIGHT_UP, 1, 0, 0, 0, 0, {"MessageBoxWindow"}},
@@ -154,8 +159,10 @@ TEST_F(InterfaceMasterTest, EachInputReachesTheWindowsItsRulesAllow) {
     auto unit = std::make_unique<smUNIT>();
     for (const InputCase& c : cases) {
         MessageBoxWindow::boxOpen = c.boxOpen;
-        InventoryWindow::promptShown = c.inventoryPrompt;
-        PersonalShopSelling = c.ownShop;
+        InventoryWindow::promptShown = c.prompt == 1;
+        PersonalShopTitleBoxOpen = c.prompt == 2;
+        PersonalShopSelling = c.ownShop == 1;
+        PersonalShopWindow::isOpen = c.ownShop == 2;
         InterfaceInputLock = c.lock;
         unit->collectAction = c.inputBlocked;
         PlayerUnit = unit.get();
@@ -247,13 +254,20 @@ std::vector<int> SlideTrace(int index, int openSteps, int steps) {
 TEST_F(InterfaceMasterTest, WindowsSlideInToTheirWidthAndBackBySixteen) {
     for (sWINDOW_SLIDE& s : WindowSlideOffsets)
         s = {nullptr, 0, 0};
+    // The first steps of each width: 7 a step, 2 less from 200 (328) on, 2 less again from 230 (358).
+    const std::vector<int> narrowSteps = {184, 191, 198, 203, 208, 213, 218, 223, 228, 231, 234, 237};
+    const std::vector<int> wideSteps = {312, 319, 326, 331, 336, 341, 346, 351, 356, 359, 362, 365};
     struct Case {
         int index, start, cap;
-    } cases[] = {{0, 184, 256}, {1, 184, 256}, {3, 184, 256}, {2, 312, 384}, {17, 312, 384}};
+        const std::vector<int>& first;
+    } cases[] = {{0, 184, 256, narrowSteps},
+                 {1, 184, 256, narrowSteps},
+                 {3, 184, 256, narrowSteps},
+                 {2, 312, 384, wideSteps},
+                 {17, 312, 384, wideSteps}};
     for (const Case& c : cases) {
         const std::vector<int> held = SlideTrace(c.index, 100, 60);
-        EXPECT_EQ(held[0], c.start) << c.index;
-        EXPECT_EQ(held[1], c.start + 7) << c.index;
+        EXPECT_EQ(std::vector<int>(held.begin(), held.begin() + c.first.size()), c.first) << c.index;
         EXPECT_EQ(held.back(), c.cap) << c.index << " settles at its width";
         // It grows until it passes its width (by a step at most), then holds the width.
         size_t i = 1;

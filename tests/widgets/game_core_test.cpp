@@ -7,6 +7,7 @@
 #include "widgets/grand_fury.h"
 #include "widgets/item_info_box.h"
 #include "widgets/relic.h"
+#include "widgets/title_box.h"
 #include "widgets/window.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,19 @@ TEST_F(GameCoreTest, WholeSecondsRunAsTicksAndTheRestCarriesOver) {
     }
 }
 
+TEST_F(GameCoreTest, EveryFrameSlidesTheTitleLinesAndOnlyWholeSecondsAgeThem) {
+    GameCoreTickAccumulator = 0.0;
+    TitleBox& titles = *hub->titleBox;
+    titles.AddText("News");
+    const int life = titles.lines.front().life;
+    for (int frame = 0; frame < 9; ++frame)
+        hub->Update(100.0f);
+    EXPECT_EQ(titles.lines.front().y, TitleBox::TEXT_Y) << "slid in by the frames' own time";
+    EXPECT_EQ(titles.lines.front().life, life) << "900 ms is no whole second";
+    hub->Update(100.0f);
+    EXPECT_EQ(titles.lines.front().life, life - 1);
+}
+
 TEST_F(GameCoreTest, TheFirstFrameMeasuresFromTheEndOfInit) {
     GameCore fresh;
     plat::ClockAdvance(5000);
@@ -89,6 +103,12 @@ TEST_F(GameCoreTest, ButtonsGoToTheFirstWindowThatTakesThemMovesToAll) {
         EXPECT_EQ(mouse.OnButton(WM_LBUTTONDOWN), c.result);
         EXPECT_EQ(log, c.asked);
     }
+
+    // Any other button message is offered too, as kind -1.
+    log.clear();
+    EXPECT_EQ(mouse.OnButton(WM_LBUTTONDBLCLK), 0);
+    EXPECT_EQ(about->seenKind, -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"about:button", "main:button", "relic:button"}));
 
     // The relic window is never asked for the wheel, keys or characters.
     log.clear();

@@ -4,9 +4,11 @@
 #include "hub_input_fixture.h"
 
 #include "widgets/button.h"
+#include "widgets/grand_fury.h"
 #include "widgets/input_box.h"
 #include "widgets/input_field.h"
 #include "widgets/message_box.h"
+#include "widgets/relic.h"
 #include "widgets/window.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +179,60 @@ TEST_F(InputBoxTest, TakesKeysBeforeTheMessageBoxWhichNeverSeesCharacters) {
     KeyDown(VK_RETURN);
     EXPECT_EQ(answered, 1) << "with the field unfocused the key goes on";
     MessageBoxCallbacks.clear();
+}
+
+TEST_F(InputBoxTest, MovesReachEveryWindowBehindTheBoxButWhatTheBoxTakesGoesNoFurther) {
+    std::vector<std::string> log;
+    // Full-screen windows behind the box: the boss-event window and the relic window.
+    const auto behind = [&](std::shared_ptr<UI::Window>& slot, const char* name) {
+        slot = std::make_shared<UI::Window>(0, 0, screenWidth, screenHeight);
+        slot->opaque = 0;
+        slot->AddElement(std::make_shared<widget_test::Probe>(&log, name, 0, 0, screenWidth, screenHeight));
+    };
+    behind(world->hub->grandFury->window->mainWindow, "boss");
+    behind(world->hub->relic->window->window, "relic");
+    Open();
+    FocusFieldAtTheEnd();
+
+    log.clear();
+    pointer.MoveTo(box->window->GetX() + 30, box->window->GetY() + 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"boss:move", "relic:move"})) << "the box does not keep moves";
+
+    log.clear();
+    pointer.Press();
+    pointer.Release();
+    EXPECT_EQ(log, std::vector<std::string>{}) << "a press and a release on the box are taken there";
+
+    // The focused field takes Enter; with the focus gone the boss-event window is asked.
+    log.clear();
+    KeyDown(VK_RETURN);
+    EXPECT_EQ(box->GetField()->focused, 0);
+    EXPECT_EQ(log, std::vector<std::string>{}) << "the key the field took";
+    KeyUp(VK_RETURN);
+    log.clear();
+    KeyDown(VK_RETURN);
+    EXPECT_EQ(log, std::vector<std::string>{"boss:key"});
+}
+
+TEST_F(InputBoxTest, TheHubDrawsTheMessageBoxOverTheInputBoxAndTheRelicWindowLast) {
+    std::vector<std::string> log;
+    const auto probeIn = [&](UI::Window& window, const char* name) {
+        window.AddElement(std::make_shared<widget_test::Probe>(&log, name, 0, 0, 10, 10));
+    };
+    world->hub->grandFury->window->mainWindow = std::make_shared<UI::Window>(0, 0, 100, 100);
+    world->hub->relic->window->window = std::make_shared<UI::Window>(0, 0, 100, 100);
+    CMessageBox& question = *world->hub->messageBox;
+    question.SetKind(CMessageBox::KIND_YES_NO);
+    question.Show();
+    Open();
+    probeIn(*box->window, "input");
+    probeIn(*world->hub->grandFury->window->mainWindow, "boss");
+    probeIn(*question.current, "message");
+    probeIn(*world->hub->relic->window->window, "relic");
+    log.clear();
+    DrawFrame("hub_order.png");
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"input:render", "boss:render", "message:render", "relic:render"}));
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 // relic mask.
 #include "hub_input_fixture.h"
 
+#include "base/input_state.h"
+#include "interface/interface_states.h"
+#include "items/item_services.h"
 #include "support/guards.h"
 #include "widgets/button.h"
 #include "widgets/image_box.h"
+#include "widgets/input_box.h"
 #include "widgets/relic.h"
 #include "widgets/window.h"
 
@@ -109,6 +113,38 @@ TEST_F(RelicWindowTest, TheToggleShowsAndHidesWithThePointerHoldAndTheCloseButto
     ASSERT_TRUE(close);
     Click(relic->window->GetX() + close->GetX() + 60, relic->window->GetY() + close->GetY() + 10);
     EXPECT_EQ(relic->window->visible, 0);
+}
+
+TEST_F(RelicWindowTest, ClosingTheInventoryFreesThePointerAtOnceWhenTheRelicWindowGoesWithIt) {
+    testing_support::ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    testing_support::ScopedValue<int32_t> inventory{InventoryWindow::isOpen, 0};
+    CMouse* mouse = world->hub->mouse;
+    const auto pressV = [] {
+        KeyDownTable['V'] = 1;
+        InventoryWindow::KeyDown();
+        KeyDownTable['V'] = 0;
+        RefreshKeyLatches();
+    };
+    const struct {
+        const char* what;
+        bool relicShown;
+        int captured, relicVisible;
+    } cases[] = {
+        {"the relic window closes with the inventory", true, 0, 0},
+        // The input box holds the pointer: closing the inventory leaves that hold.
+        {"no relic window to close, the input box shown", false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        InventoryWindow::isOpen = 1;
+        if (c.relicShown)
+            CRelic::ToggleWindow();
+        else
+            world->hub->inputBox->Show();
+        pressV();
+        EXPECT_EQ(InventoryWindow::isOpen, 0) << c.what;
+        EXPECT_EQ(relic->window->visible, c.relicVisible) << c.what;
+        EXPECT_EQ(mouse->capturedByUI, c.captured) << c.what;
+    }
 }
 
 TEST_F(RelicWindowTest, TheRelicUnderThePointerIsSelectedAndMovingOffClearsIt) {

@@ -429,6 +429,46 @@ TEST_F(WorldDrawTest, UnitDrawSkipsSilentNetworkUnitsAndFadesDyingMonsters) {
     EXPECT_FALSE(unit.inUse);
 }
 
+// A falcon's cast hides the archer's left weapon (the bow) while its skill motion plays: the right
+// weapon is drawn as usual, and once another motion plays the weapon is back.
+TEST_F(WorldDrawTest, AHiddenWeaponIsTheLeftOneAndOnlyForItsSkillMotion) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 1), 1);
+    ASSERT_EQ(hero.SetWeaponModel(kSword, 2), 1);
+    ASSERT_TRUE(hero.leftHand.model);
+    ASSERT_TRUE(hero.rightHand.model);
+    hero.stageSlot = 0; // on a stage that is no town: the weapons are in hand
+    hero.smCharInfo.classCode = 3;
+    const smMOTIONDEF* kept = hero.motion;
+    smMOTIONDEF skill = *kept;
+    skill.stateCode = MOTION_SKILL;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    auto drawsOf = [&](const smMOTIONDEF* m) {
+        hero.motion = const_cast<smMOTIONDEF*>(m);
+        return DrawsOf([&] { EXPECT_EQ(hero.Draw(), 1); });
+    };
+    hero.equipmentChanged = 0;
+    const size_t body = drawsOf(&skill);
+    hero.equipmentChanged = 1;
+    const size_t armed = drawsOf(&skill);
+    ASSERT_GT(armed, body);
+
+    hero.StartSkillEffect(26 | 1 << 8, 0, nullptr, 0, 0, 0);
+    ASSERT_EQ(hero.hiddenWeapon, 1);
+    hero.motionEvent = 0; // no skill event of its own for the weapons' poses
+    const size_t hidden = drawsOf(&skill);
+    EXPECT_LT(hidden, armed) << "the left weapon is hidden";
+    EXPECT_GT(hidden, body) << "the right weapon is drawn";
+    EXPECT_EQ(hero.DrawWeaponGlow(), 0);
+    EXPECT_EQ(hero.hiddenWeapon, 1);
+
+    EXPECT_EQ(drawsOf(kept), armed) << "standing again, the weapon is back";
+    EXPECT_EQ(hero.hiddenWeapon, 0);
+    device->dev->EndScene();
+    hero.motion = const_cast<smMOTIONDEF*>(kept);
+}
+
 TEST_F(WorldDrawTest, AWeaponInFlightIsDrawnWhereItFliesAndGoesBackOnItsBone) {
     smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
     ASSERT_EQ(hero.SetWeaponModel(kSword, 2), 1);
