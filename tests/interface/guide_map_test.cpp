@@ -1,7 +1,11 @@
 // The guide map: its field table file, the field and scale guards, the keys it lets through,
 // opening on the player's area, following the player, the exit button and the position markers.
+#include "../engine/image_files.h"
+#include "../platform/d3d9_fixture.h"
+
 #include "base/input_state.h"
 #include "base/process_globals.h"
+#include "engine/d3d_device.h"
 #include "interface/guide_map.h"
 #include "interface/party_window.h"
 #include "interface/quest_services.h"
@@ -272,6 +276,16 @@ TEST_F(GuideMapTest, PartyMembersInsideTheEdgesAreMarkedUpToSix) {
 
 TEST_F(GuideMapTest, TheExitButtonClosesOnPressAndRelease) {
     OpenGuideMap(1);
+    // Pressed beside the button and dragged onto it, the release does not close.
+    RawMouseX = 600;
+    RawMouseY = 560;
+    GuideMapLeftHeld = 1;
+    MainGuideMap();
+    RawMouseX = 700;
+    MainGuideMap();
+    GuideMapLeftHeld = 0;
+    MainGuideMap();
+    EXPECT_EQ(GuideMapState, 1);
     RawMouseX = 700;
     RawMouseY = 560;
     MainGuideMap();
@@ -284,6 +298,52 @@ TEST_F(GuideMapTest, TheExitButtonClosesOnPressAndRelease) {
     EXPECT_EQ(GuideMapState, 0);
     EXPECT_EQ(GuideMap.currentArea, -1);
     EXPECT_EQ(Rings(RING_OPEN) + Rings(RING_CLICK), 0);
+}
+
+// A player presses on an area of the frame and lets go there: that area's detail picture shows with a
+// click ring on it. Letting go elsewhere chooses nothing.
+TEST_F(GuideMapTest, PressingAndReleasingOnAnAreaShowsItsDetailPicture) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    d3d9test::TestDevice device(800, 600, false);
+    ScopedValue<IDirect3DDevice9*> device_{lpD3DDevice, device.dev};
+    game_.dir().write("image/GuideMap/fallfore-1t.bmp", image_files::SolidBmp(40, 30, 0x336699));
+    game_.dir().write("image/GuideMap/fallfore-1X70.bmp", image_files::SolidBmp(32, 32, 0x996633));
+    game_.dir().write("image/GuideMap/Pilait.bmp", image_files::SolidBmp(20, 20, 0x123456));
+    OpenGuideMap(1);
+    ASSERT_EQ(GuideMap.areaSize[1][0], 40) << "the area keeps its image's size";
+    ASSERT_EQ(GuideMap.currentArea, 14);
+    struct Case {
+        const char* what;
+        int pressX, pressY, releaseX, releaseY;
+        int current;
+    } const cases[] = {
+        {"released off the area it was pressed on", 397 + 5, 80 + 5, 397 + 60, 80 + 5, 14},
+        {"pressed on another area, released on this one", 435 + 5, 24 + 5, 397 + 5, 80 + 5, 14},
+        {"pressed and released on the area", 397 + 5, 80 + 5, 397 + 30, 80 + 20, 1},
+    };
+    for (const Case& c : cases) {
+        const int clickRings = Rings(RING_CLICK);
+        RawMouseX = c.pressX;
+        RawMouseY = c.pressY;
+        MainGuideMap();
+        GuideMapLeftHeld = 1;
+        MainGuideMap();
+        RawMouseX = c.releaseX;
+        RawMouseY = c.releaseY;
+        MainGuideMap();
+        GuideMapLeftHeld = 0;
+        MainGuideMap();
+        EXPECT_EQ(GuideMap.currentArea, c.current) << c.what;
+        EXPECT_EQ(Rings(RING_CLICK), clickRings + (c.current == 1 ? 1 : 0)) << c.what;
+        // With the button up, moving back over the area pressed on chooses nothing.
+        RawMouseX = c.pressX;
+        RawMouseY = c.pressY;
+        MainGuideMap();
+        EXPECT_EQ(GuideMap.currentArea, c.current) << c.what;
+    }
+    EXPECT_EQ(GuideMap.detailArea, 1);
+    EXPECT_EQ(GuideMap.hoveredArea, 1);
+    OpenGuideMap(0);
 }
 
 TEST_F(GuideMapTest, TheOpeningRingPulsesAndTheClickRingEnds) {
