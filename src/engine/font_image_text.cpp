@@ -103,6 +103,7 @@ int DrawFontImageText(const char* text, int x, int y, uint32_t colour, float sca
 }
 
 int DrawFontImageDigit(int digit, int x, int y, uint32_t colour, float scale) {
+    // A negative digit is refused like one above 9: it has no record to index.
     if (digit < 0 || digit >= FONT_IMAGE_DIGITS || FontImageDigits[digit].present < 1) return 0;
     return DrawFontImageGlyph(&FontImageDigits[digit], static_cast<float>(x), static_cast<float>(y), colour,
                               scale);

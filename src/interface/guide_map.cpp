@@ -106,22 +106,24 @@ void StepRing(sGUIDE_MAP_RING& r) {
     EnterKey(r, r.key + 1);
 }
 
-void StepExit(int x, int y, int held) {
+// A button counts only when it went down on it (not when the mouse was dragged onto it held) and
+// came up on it.
+void StepExit(int x, int y, int held, bool pressed) {
     sGUIDE_MAP& m = GuideMap;
     m.exitHover = InScaledRect(x, y, EXIT_LEFT, EXIT_TOP, EXIT_RIGHT, EXIT_BOTTOM) ? 1 : 0;
     if (!m.exitHover) {
         m.exitDown = 0;
         return;
     }
-    if (held) {
+    if (pressed) {
         m.exitDown = 1;
-    } else if (m.exitDown) {
+    } else if (!held && m.exitDown) {
         m.exitDown = 0;
         OpenGuideMap(0);
     }
 }
 
-void StepAreas(int x, int y, int held) {
+void StepAreas(int x, int y, int held, bool pressed) {
     sGUIDE_MAP& m = GuideMap;
     m.hoveredArea = -1;
     for (int a = 0; a < GUIDE_MAP_AREAS; ++a) {
@@ -135,10 +137,14 @@ void StepAreas(int x, int y, int held) {
         m.areaDown = -1;
         return;
     }
-    if (held) {
+    if (pressed) {
         m.areaDown = m.hoveredArea;
-    } else if (m.areaDown == m.hoveredArea) {
-        m.areaDown = -1;
+        return;
+    }
+    if (held) return;
+    const bool chosen = m.areaDown == m.hoveredArea;
+    m.areaDown = -1;
+    if (chosen) {
         LoadGuideMapDetail(m.hoveredArea);
         m.currentArea = m.hoveredArea;
         StartGuideMapRing(RING_CLICK, m.hoveredArea);
@@ -247,7 +253,7 @@ int OpenGuideMap(int open) {
         std::memset(m.rings, 0, sizeof m.rings);
         m.markerCount = 0;
         m.currentArea = m.hoveredArea = m.areaDown = -1;
-        m.exitHover = m.exitDown = 0;
+        m.exitHover = m.exitDown = m.leftHeld = 0;
         GuideMapLeftHeld = GuideMapRightHeld = GuideMapMiddleHeld = 0;
         return 1;
     }
@@ -285,9 +291,12 @@ int MainGuideMap() {
     }
     for (sGUIDE_MAP_RING& r : m.rings)
         if (r.used) StepRing(r);
-    StepExit(RawMouseX, RawMouseY, GuideMapLeftHeld);
+    const int held = GuideMapLeftHeld;
+    const bool pressed = held && !m.leftHeld;
+    m.leftHeld = held;
+    StepExit(RawMouseX, RawMouseY, held, pressed);
     if (GuideMapState <= 0) return 1;
-    StepAreas(RawMouseX, RawMouseY, GuideMapLeftHeld);
+    StepAreas(RawMouseX, RawMouseY, held, pressed);
     UpdateGuideMapMarkers();
     return 1;
 }

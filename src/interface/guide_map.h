@@ -55,6 +55,7 @@ struct sGUIDE_MAP {
     int exitHover;   // the pressed exit image shows
     int exitDown;    // the button went down on the exit
     int areaDown;    // the area the button went down on, -1 none
+    int leftHeld;    // the button as the last step saw it: a press is its change to held
     int lastX, lastZ;
     int pulse;
     int detailArea; // the area whose detail picture is loaded, -1 none

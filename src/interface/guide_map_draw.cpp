@@ -17,10 +17,10 @@
 
 const sGUIDE_MAP_PICTURES GuideMapPictures[GUIDE_MAP_AREAS] = {
     {"Pilait.bmp", "town_PLX-40Y-36.bmp", -40, -36},
-    {"frostvalet.bmp", "frostvale.bmp", 0, 0},
+    {"fallfore-1t.bmp", "fallfore-1X70.bmp", 70, 0},
     {"pinerunt.bmp", "pinerun.bmp", 0, 0},
     {"ambermoort.bmp", "ambermoor.bmp", 0, 0},
-    {"deepholet.bmp", "dun.bmp", 0, 0},
+    {"_Mcavet.bmp", "dun.bmp", 0, 0},
     {"stonefordt.bmp", "stoneford.bmp", 0, 0},
     {"town_larkT.bmp", "town_larkX-20Y-10.bmp", -20, -10},
     {"_cave1t.bmp", "@4", 0, 0},
@@ -31,7 +31,7 @@ const sGUIDE_MAP_PICTURES GuideMapPictures[GUIDE_MAP_AREAS] = {
     {"town_fernT.bmp", "town_fern.bmp", 0, 0},
     {"willowmeret.bmp", "willowmere.bmp", 0, 0},
     {"dustplaint.bmp", "dustplain.bmp", 0, 0},
-    {"redcliffst.bmp", "redcliffs.bmp", 0, 0},
+    {"town_RicaT.bmp", "town_Rica.bmp", 0, 0},
     {"saltflatt.bmp", "saltflat.bmp", 0, 0},
     {"ashwoodt.bmp", "ashwoodX30.bmp", 30, 0},
     {"emberfallt.bmp", "emberfall.bmp", 0, 0},

@@ -157,12 +157,13 @@ void ClickDestination(int i) {
 
 void ClickCastleGate() {
     sWARP_GATE_STATE& s = WarpGateState;
-    // Standing in the castle's field already, the gate takes no fee, as the other gates do.
-    s.freeTravel = GetPlayerFieldNumber() == CastleGate.field ? 1 : 0;
-    if (!s.freeTravel && !CanPay(WarpGateFee(s.count))) {
+    // Only the gold check is skipped in the castle's field: the castle gate is never free, and the
+    // confirm box's payment checks the gold again before it takes the fee.
+    if (GetPlayerFieldNumber() != CastleGate.field && !CanPay(WarpGateFee(s.count))) {
         MessageBoxWindow::ShowMessage(MESSAGE_NOT_ENOUGH_GOLD);
         return;
     }
+    s.freeTravel = 0;
     s.chosenCastle = 1;
     AskConfirm(CastleGate.name);
 }

@@ -139,6 +139,13 @@ TEST_F(FontImageTest, AGlyphIsAQuadOfItsWidthAndTwentySixRowsAtHalfPixelCorners)
     EXPECT_FLOAT_EQ(v[1].v, 1.0f);
     EXPECT_FLOAT_EQ(v[2].u, 0.75f);
     EXPECT_EQ(v[0].diffuse, 0xFF102030u);
+    // A digit past the table draws nothing even with every digit present.
+    for (sFONT_IMAGE_GLYPH& digit : FontImageDigits)
+        digit = g;
+    EXPECT_EQ(DrawFontImageDigit(10, 4, 2, 0xFFFFFFFF, 1.0f), 0);
+    EXPECT_EQ(plat::D3D9Records(d.dev).size(), 1u);
+    EXPECT_EQ(DrawFontImageDigit(9, 4, 2, 0xFFFFFFFF, 1.0f), 14);
+    EXPECT_EQ(plat::D3D9Records(d.dev).size(), 2u);
     plat::D3D9SetRecording(d.dev, false);
     lpD3DDevice = nullptr;
 }

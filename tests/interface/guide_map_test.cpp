@@ -1,7 +1,11 @@
 // The guide map: its field table file, the field and scale guards, the keys it lets through,
 // opening on the player's area, following the player, the exit button and the position markers.
+#include "../engine/image_files.h"
+#include "../platform/d3d9_fixture.h"
+
 #include "base/input_state.h"
 #include "base/process_globals.h"
+#include "engine/d3d_device.h"
 #include "interface/guide_map.h"
 #include "interface/party_window.h"
 #include "interface/quest_services.h"
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -125,6 +130,35 @@ TEST(GuideMapTableTest, OnlyItsOwnKeysReachTheGameWhileOpen) {
     }
     EXPECT_EQ(IsGuideMapKey(112), 1) << "F1";
     EXPECT_EQ(IsGuideMapKey('Q'), 0);
+}
+
+// The detail pictures carry their offsets in their names ("X-40Y-36", "X70"); the markers are
+// placed with the row's offsets, so a row whose numbers disagree with its name misplaces them.
+TEST(GuideMapTableTest, EachDetailPictureHasTheOffsetsItsNameCarries) {
+    for (int a = 0; a < GUIDE_MAP_AREAS; ++a) {
+        const sGUIDE_MAP_PICTURES& p = GuideMapPictures[a];
+        const std::string area = p.area, detail = p.detail;
+        EXPECT_TRUE(area.size() > 5 && (area.compare(area.size() - 5, 5, "t.bmp") == 0 ||
+                                        area.compare(area.size() - 5, 5, "T.bmp") == 0))
+            << a << " " << area;
+        if (detail[0] == '@') {
+            EXPECT_EQ(detail, "@4") << a;
+            continue;
+        }
+        int x = 0, y = 0;
+        const size_t dot = detail.rfind('.');
+        const size_t xAt = detail.rfind('X', dot), yAt = detail.rfind('Y', dot);
+        if (xAt != std::string::npos && xAt > 0 &&
+            (std::isdigit(static_cast<unsigned char>(detail[xAt + 1])) || detail[xAt + 1] == '-'))
+            x = std::stoi(detail.substr(xAt + 1));
+        if (yAt != std::string::npos && yAt > xAt && xAt != std::string::npos)
+            y = std::stoi(detail.substr(yAt + 1));
+        EXPECT_EQ(p.offsetX, x) << a << " " << detail;
+        EXPECT_EQ(p.offsetY, y) << a << " " << detail;
+    }
+    EXPECT_STREQ(GuideMapPictures[GUIDE_MAP_DUNGEON_AREA].detail, "dun.bmp");
+    for (int caveArea : {8, 12})
+        EXPECT_STREQ(GuideMapPictures[caveArea - 1].detail, "@4") << caveArea;
 }
 
 class GuideMapTest : public ::testing::Test {
@@ -242,6 +276,16 @@ TEST_F(GuideMapTest, PartyMembersInsideTheEdgesAreMarkedUpToSix) {
 
 TEST_F(GuideMapTest, TheExitButtonClosesOnPressAndRelease) {
     OpenGuideMap(1);
+    // Pressed beside the button and dragged onto it, the release does not close.
+    RawMouseX = 600;
+    RawMouseY = 560;
+    GuideMapLeftHeld = 1;
+    MainGuideMap();
+    RawMouseX = 700;
+    MainGuideMap();
+    GuideMapLeftHeld = 0;
+    MainGuideMap();
+    EXPECT_EQ(GuideMapState, 1);
     RawMouseX = 700;
     RawMouseY = 560;
     MainGuideMap();
@@ -254,6 +298,52 @@ TEST_F(GuideMapTest, TheExitButtonClosesOnPressAndRelease) {
     EXPECT_EQ(GuideMapState, 0);
     EXPECT_EQ(GuideMap.currentArea, -1);
     EXPECT_EQ(Rings(RING_OPEN) + Rings(RING_CLICK), 0);
+}
+
+// A player presses on an area of the frame and lets go there: that area's detail picture shows with a
+// click ring on it. Letting go elsewhere chooses nothing.
+TEST_F(GuideMapTest, PressingAndReleasingOnAnAreaShowsItsDetailPicture) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    d3d9test::TestDevice device(800, 600, false);
+    ScopedValue<IDirect3DDevice9*> device_{lpD3DDevice, device.dev};
+    game_.dir().write("image/GuideMap/fallfore-1t.bmp", image_files::SolidBmp(40, 30, 0x336699));
+    game_.dir().write("image/GuideMap/fallfore-1X70.bmp", image_files::SolidBmp(32, 32, 0x996633));
+    game_.dir().write("image/GuideMap/Pilait.bmp", image_files::SolidBmp(20, 20, 0x123456));
+    OpenGuideMap(1);
+    ASSERT_EQ(GuideMap.areaSize[1][0], 40) << "the area keeps its image's size";
+    ASSERT_EQ(GuideMap.currentArea, 14);
+    struct Case {
+        const char* what;
+        int pressX, pressY, releaseX, releaseY;
+        int current;
+    } const cases[] = {
+        {"released off the area it was pressed on", 397 + 5, 80 + 5, 397 + 60, 80 + 5, 14},
+        {"pressed on another area, released on this one", 435 + 5, 24 + 5, 397 + 5, 80 + 5, 14},
+        {"pressed and released on the area", 397 + 5, 80 + 5, 397 + 30, 80 + 20, 1},
+    };
+    for (const Case& c : cases) {
+        const int clickRings = Rings(RING_CLICK);
+        RawMouseX = c.pressX;
+        RawMouseY = c.pressY;
+        MainGuideMap();
+        GuideMapLeftHeld = 1;
+        MainGuideMap();
+        RawMouseX = c.releaseX;
+        RawMouseY = c.releaseY;
+        MainGuideMap();
+        GuideMapLeftHeld = 0;
+        MainGuideMap();
+        EXPECT_EQ(GuideMap.currentArea, c.current) << c.what;
+        EXPECT_EQ(Rings(RING_CLICK), clickRings + (c.current == 1 ? 1 : 0)) << c.what;
+        // With the button up, moving back over the area pressed on chooses nothing.
+        RawMouseX = c.pressX;
+        RawMouseY = c.pressY;
+        MainGuideMap();
+        EXPECT_EQ(GuideMap.currentArea, c.current) << c.what;
+    }
+    EXPECT_EQ(GuideMap.detailArea, 1);
+    EXPECT_EQ(GuideMap.hoveredArea, 1);
+    OpenGuideMap(0);
 }
 
 TEST_F(GuideMapTest, TheOpeningRingPulsesAndTheClickRingEnds) {

@@ -181,7 +181,7 @@ TEST_F(WarpGateTest, TheCloseButtonCancelsTheGateUse) {
     EXPECT_EQ(ConfirmBoxes[10].open, 0);
 }
 
-TEST_F(WarpGateTest, TheCastleGateAsksItsFeeUnlessThePlayerStandsInTheCastleField) {
+TEST_F(WarpGateTest, TheCastleGateHasItsFeeAndSkipsTheGoldCheckInTheCastleField) {
     unit->smCharInfo.clanCode = 42;
     SiegeWindow::castle.ownerClan = NormalizeClanCode(42);
     Carry(InventoryWindow::page1, 0, 0x08030100);
@@ -189,7 +189,13 @@ TEST_F(WarpGateTest, TheCastleGateAsksItsFeeUnlessThePlayerStandsInTheCastleFiel
         int standIn, gold;
         bool asked;
         int fee;
-    } const cases[] = {{-1, 100000, true, 100}, {-1, 50, false, 0}, {WARP_GATE_CASTLE_FIELD, 0, true, 0}};
+    } const cases[] = {
+        {-1, 100000, true, 100},
+        {-1, 50, false, 0},
+        // In the castle's field the gold is not checked, but the gate still has its fee.
+        {WARP_GATE_CASTLE_FIELD, 0, true, 100},
+        {WARP_GATE_CASTLE_FIELD, 100000, true, 100},
+    };
     for (const auto& c : cases) {
         ResetMessageBoxTables();
         Standing(10, c.gold);
