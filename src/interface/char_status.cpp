@@ -3,6 +3,7 @@
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/shell_state.h"
+#include "clan/clan_record.h"
 #include "clan/clan_services.h"
 #include "effects/objects/effect_services.h"
 #include "engine/draw_2d.h"
@@ -314,10 +315,13 @@ int ComposeCharStatusTexts() {
     for (int i = 0; i < 5; ++i)
         SetText(13 + i, "%d", info->resist[ResistOrder[i]]);
     SetText(18, "%d", s.attackRatingSum + info->attackRating);
-    int low = s.damageMinSum + info->attackMin, high = s.damageMaxSum + info->attackMax;
+    // The running skills' additions are kept beside the record (the recomputation leaves the
+    // record's damage and absorption plain): the panel adds them.
+    int low = s.damageMinSum + info->attackMin + StatBonusDisplay.attackBonus[0];
+    int high = s.damageMaxSum + info->attackMax + StatBonusDisplay.attackBonus[1];
     SetText(19, "%d-%d", low < 0 ? 0 : low, high < 0 ? 0 : high);
     SetText(20, "%d", s.defenceSum + info->defence);
-    SetText(21, "%d", s.absorbSum + info->absorb);
+    SetText(21, "%d", s.absorbSum + StatBonusDisplay.absorbBonus + info->absorb);
     SetText(22, "%d", info->moveSpeed);
     if (info->questCode > 0) SetText(23, "%d", info->questCode);
     return 1;
@@ -326,7 +330,14 @@ int ComposeCharStatusTexts() {
 int CharStatusWindow::Init() {
     RegisterCharStatusImages();
     std::memset(CharStatusState.colours, 0, sizeof CharStatusState.colours);
+    CharStatusState.levelRewarded = 0; // a new game's character starts the level watch afresh
     return LoadCharStatusTextures();
+}
+
+const char* StatusClanName() {
+    const int pos = cldata.myPos;
+    if (pos != CLAN_POS_MEMBER && pos != CLAN_POS_CHIEF && pos != CLAN_POS_SUB_CHIEF) return nullptr;
+    return cldata.name;
 }
 
 int CharStatusWindow::DrawText() {
@@ -338,6 +349,13 @@ int CharStatusWindow::DrawText() {
         if (!text[0]) continue;
         const sBOX& b = TextBoxes[box];
         DrawFontText(font, CenterTextX(b.left, b.right, text), b.top - slide + 256, text, -1, 0xFFFFFF);
+    }
+    if (const char* clan = StatusClanName()) {
+        const sBOX& b = TextBoxes[1];
+        const int x = CenterTextX(b.left, b.right, clan), y = b.top - slide + 256 + 20;
+        DrawFontText(font, x, y, clan, -1, 0xFFFFFF);
+        // The mark stands just before the centred name.
+        if (cldata.markImage16) DrawClippedImage(x - 18, y, cldata.markImage16, 0, 0, 16, 16, 1);
     }
     return 1;
 }
@@ -363,7 +381,12 @@ int CharStatusWindow::Main() {
     } else {
         s.blink = s.blinkSteps = 0;
     }
-    if (PlayerInfo && PlayerInfo->level > s.levelRewarded && s.levelRewarded) OnLevelUp();
+    // The level watch starts at the level the character came in with (a loaded record's level is
+    // no level-up); from then on each level above it is rewarded once.
+    if (PlayerInfo && PlayerInfo->level > 0) {
+        if (!s.levelRewarded) s.levelRewarded = PlayerInfo->level;
+        OnLevelUp();
+    }
     return 1;
 }
 

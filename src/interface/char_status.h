@@ -77,6 +77,10 @@ extern char CharStatusTexts[STATUS_TEXT_BOXES][32];
 // Composes the texts without drawing (DrawText draws them).
 int ComposeCharStatusTexts();
 
+// The clan name drawn under the character's name: null unless the player is a member, the chief
+// or the sub-chief of a clan.
+const char* StatusClanName();
+
 // The level-up guide pet keys of a level, null none.
 const char* const* LevelMessageKeys(int level);
 // The experience texts: below level 80 the value, from 80 millions with thousands commas and "M".

@@ -12,6 +12,7 @@
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
 #include "interface/main_bar.h"
+#include "net/chat_channels.h"
 #include "net/chat_log.h"
 #include "gamedata/unit_info.h"
 #include "world/world_services.h"
@@ -150,8 +151,11 @@ void DrawChatFrame() {
 } // namespace
 
 int ChatLinesInShownTab() {
-    const int written = ChatLogRing.writeCount;
-    return written < 0 ? 0 : written > CHAT_LOG_LINES ? CHAT_LOG_LINES : written;
+    // The selected tab's channel, as the chat draws it, not the whole log.
+    SplitChatChannels();
+    const int tab = ChatMode < 0 || ChatMode >= CHAT_CHANNELS ? 0 : ChatMode;
+    const int written = ChatChannelRings.count[tab];
+    return written < 0 ? 0 : written > CHAT_CHANNEL_LINES ? CHAT_CHANNEL_LINES : written;
 }
 
 int LoadCharStatusTextures() {

@@ -42,6 +42,8 @@ constexpr ZezovuroCaption ZezovuroCaptions[] = {{25, 265, "Quake seal"},   {26, 
                                                 {29, 235, "Stygian seal"}, {30, 150, "Guardian Saint seal"},
                                                 {31, 210, "5000 Point UP"}};
 
+// The captions' large text is a font of twice the height (14 x 2), made once: it does not
+// follow a later change of the window's scale.
 constexpr float SCREEN_W = 800.0f, SCREEN_H = 600.0f;
 constexpr float DEGREES_TO_ANGLE = 11.377778f;
 constexpr float ANGLE_TO_RADIANS = 6.2831853f / 4096.0f;
@@ -217,6 +219,10 @@ int LoadZezovuroImages() {
 int ReleaseZezovuroImages() {
     for (IDirect3DTexture9*& texture : ZezovuroTextures)
         ReleaseObject(&texture);
+    // The image set these were registered in goes with the game: kept numbers would name other
+    // images of the next game's set, so the next load registers them again.
+    for (int32_t& material : ZezovuroMaterials)
+        material = -1;
     for (ID3DXFont*& font : ZezovuroFonts) {
         if (font) font->Release();
         font = nullptr;

@@ -40,6 +40,7 @@
 #include "world/world_events.h"
 #include "world/world_services.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -276,6 +277,7 @@ int DropGold(int amount) {
         gold.info.code = ITEM_CODE_GOLD;
         gold.info.reserved204 = amount;
         gold.info.specialKind = DROPPED_GOLD_KIND;
+        std::snprintf(gold.info.name, sizeof gold.info.name, "%d Gold", amount);
         StampItemSerial(&gold.info);
         if (ThrowMouseItem(&gold) == ITEM_THROW_QUEUED) return 1;
     }

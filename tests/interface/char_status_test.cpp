@@ -7,6 +7,8 @@
 #include "interface/guide_pet.h"
 #include "interface/main_bar.h"
 #include "interface/progress_services.h"
+#include "clan/clan_record.h"
+#include "net/chat_channels.h"
 #include "net/chat_log.h"
 #include "skills/skill_services.h"
 #include "support/guards.h"
@@ -179,6 +181,34 @@ TEST_F(CharStatusTest, LevelUpRewardsFollowLevelAndQuestFlags) {
     }
 }
 
+TEST_F(CharStatusTest, ALevelReachedInPlayIsRewardedOnceAndTheLoadedLevelIsNot) {
+    info.lifeMax = 300;
+    Free() = 0;
+    CharStatusWindow::Main(); // the first step with the loaded character
+    EXPECT_EQ(Free(), 0) << "the level the character came in with";
+    info.level = 11;
+    CharStatusWindow::Main();
+    EXPECT_EQ(Free(), 5);
+    CharStatusWindow::Main();
+    EXPECT_EQ(Free(), 5) << "once per level";
+}
+
+TEST_F(CharStatusTest, TheClanNameShowsForAPlaceInAClan) {
+    saved.Keep(cldata.myPos);
+    saved.Keep(cldata.name);
+    std::snprintf(cldata.name, sizeof cldata.name, "Ravens");
+    struct Case {
+        int pos;
+        bool shown;
+    } cases[] = {{100, true}, {101, true}, {104, true}, {102, false}, {103, false}, {0, false}};
+    for (const Case& c : cases) {
+        cldata.myPos = c.pos;
+        const char* name = StatusClanName();
+        EXPECT_EQ(name != nullptr, c.shown) << c.pos;
+        if (name) EXPECT_STREQ(name, "Ravens");
+    }
+}
+
 TEST_F(CharStatusTest, ALevelUpQueuesTheGuidePetsPagesForTheLevel) {
     GuidePetGuardForStatus pet;
     testing_support::ScopedValue<int32_t> on{GuidePet::on, 1};
@@ -233,25 +263,34 @@ TEST_F(CharStatusTest, ShownValuesAddBoostsQuestBonusesAndRunningBonuses) {
     info.attackMin = 10;
     info.attackMax = 20;
     info.defence = 50;
-    CharStatusState.bonuses[0] = {3, 4, 50, 50, 0, 0, -60, 2000};
+    info.absorb = 7;
+    CharStatusState.bonuses[0] = {3, 4, 50, 50, 2, 0, -60, 2000};
+    // What the running skills add beside the record.
+    StatBonusDisplay.attackBonus[0] = 1;
+    StatBonusDisplay.attackBonus[1] = 2;
+    StatBonusDisplay.absorbBonus = 5;
     ComposeCharStatusTexts();
     EXPECT_STREQ(CharStatusTexts[8], "27"); // 5 + 20 + 2
     EXPECT_STREQ(CharStatusTexts[12], "22");
-    EXPECT_STREQ(CharStatusTexts[19], "18-34");
+    EXPECT_STREQ(CharStatusTexts[19], "19-36");
     EXPECT_STREQ(CharStatusTexts[20], "-10");
+    EXPECT_STREQ(CharStatusTexts[21], "14");  // 2 + 5 + 7
     EXPECT_EQ(CharStatusState.colours[2], 1); // a negative defence bonus
     EXPECT_STREQ(CharStatusTexts[23], "");    // no free points
     GameClock = 2000;
     ComposeCharStatusTexts();
     // The expiry recomputes the character: the plain values are the recomputed ones.
     char plain[32];
-    std::snprintf(plain, sizeof plain, "%d-%d", info.attackMin, info.attackMax);
+    std::snprintf(plain, sizeof plain, "%d-%d", info.attackMin + StatBonusDisplay.attackBonus[0],
+                  info.attackMax + StatBonusDisplay.attackBonus[1]);
     EXPECT_STREQ(CharStatusTexts[19], plain);
     EXPECT_EQ(CharStatusState.bonuses[0].endTime, 0); // expired and freed
 }
 
 TEST_F(CharStatusTest, TheChatThumbFollowsTheScrollAndTheDrag) {
     saved.Keep(ChatLogRing);
+    saved.Keep(ChatChannelRings);
+    saved.Keep(ChatMode);
     saved.Keep(ChatHistoryScroll);
     saved.Keep(FrameMouseY);
     testing_support::ScopedValue<int> screen(WinSizeY, 600);
@@ -259,7 +298,18 @@ TEST_F(CharStatusTest, TheChatThumbFollowsTheScrollAndTheDrag) {
     InterfaceMainBar::chatPinned = 1;
     MainBarState.chatRaise = 0;
     ChatLogRing = {};
+    ChatChannelRings = {};
+    ChatMode = 0;
     ChatHistoryScroll = 0;
+    for (int i = 0; i < 40; ++i)
+        AddChatLineEx("a trade line", CHAT_LINE_TRADE);
+    pointer.Click(190, 570); // the party tab
+    ASSERT_EQ(ChatMode, 2);
+    EXPECT_EQ(UpdateChatThumb(), 0) << "the trade lines are not the party tab's";
+    pointer.Click(110, 570); // back to the whole chat
+    ASSERT_EQ(ChatMode, 0);
+    ChatLogRing = {};
+    ChatChannelRings = {};
     for (int i = 0; i < 12; ++i)
         AddChatLine("line");
     EXPECT_EQ(UpdateChatThumb(), 0) << "twelve lines fit the small chat";

@@ -838,6 +838,12 @@ TEST_F(MessageBoxTest, TheRewardOfferIsAcceptedRefusedOrAsksForTheNumber) {
     EXPECT_EQ(r.open, 0);
 }
 
+TEST_F(MessageBoxTest, TheNumberPromptKeepsItsLettersAsTheGameHoldsThem) {
+    // Precomposed letters here, unlike most box texts: no text is turned into another form.
+    EXPECT_STREQ(ConfirmBoxLines[11].second,
+                 "Vui l\xc3\xb2ng nh\xe1\xba\xadp v\xc3\xa0o ch\xe1\xbb\xaf s\xe1\xbb\x91 ");
+}
+
 TEST_F(MessageBoxTest, TheControlNumberIsMasked) {
     struct Case {
         const char* typed;

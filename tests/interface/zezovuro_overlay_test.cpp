@@ -4,6 +4,7 @@
 
 #include "base/process_globals.h"
 #include "engine/d3d_device.h"
+#include "engine/materials.h"
 #include "engine/texture_list.h"
 #include "interface/zezovuro_overlay.h"
 #include "net/message_families.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -388,6 +390,24 @@ TEST_F(ZezovuroDrawTest, TheSamplePicturesOfTheOverlayLoad) {
         EXPECT_NE(texture, nullptr) << name;
         if (texture) texture->Release();
     }
+    ReleaseZezovuroImages();
+}
+
+TEST_F(ZezovuroDrawTest, ANewGameRegistersTheOverlaysMaterialsInItsOwnImageSet) {
+    std::unique_ptr<smMTRL_SET> first(new smMTRL_SET(64)), second(new smMTRL_SET(64));
+    ScopedValue<smMTRL_SET*> set{ImageMaterials, first.get()};
+    ScopedValue<smMTRL*> array{ImageMaterialArray, first->materials};
+    LoadZezovuroImages();
+    ASSERT_GE(ZezovuroMaterials[0], 0);
+    ReleaseZezovuroData(); // the game closes; the next one makes a new image set
+    ImageMaterials = second.get();
+    ImageMaterialArray = second->materials;
+    RegisterImage("image\\Sinimage\\help\\box.tga", nullptr, 0, 0, 0, 1); // the next game's own image
+    LoadZezovuroImages();
+    ASSERT_GE(ZezovuroMaterials[0], 0);
+    const smTEXTURE_ENTRY* entry = ImageMaterials->materials[ZezovuroMaterials[0]].Texture(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(std::string(entry->name).find("T_Round_316_65.tga"), std::string::npos) << entry->name;
     ReleaseZezovuroImages();
 }
 

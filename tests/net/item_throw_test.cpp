@@ -494,7 +494,7 @@ TEST_F(ItemThrowTest, DroppedGoldIsANewStampedGoldItemOfTheAmount) {
     EXPECT_EQ(gold.code, ITEM_CODE_GOLD);
     EXPECT_EQ(gold.reserved204, 1234);
     EXPECT_EQ(gold.specialKind, DROPPED_GOLD_KIND);
-    EXPECT_STREQ(gold.name, "Gold") << "the row's name: only the amount and the kind change";
+    EXPECT_STREQ(gold.name, "1234 Gold") << "named by its amount";
     EXPECT_TRUE(VerifyItemChecksum(&gold));
     EXPECT_EQ(DropGold(50), 0) << "one throw waits at a time";
     // Without any gold row (the table's own one included) nothing is thrown.
