@@ -256,8 +256,9 @@ void EvilPlant(smUNIT* m, smUNIT*) {
     else
         StartEvilPlantAttack(m);
 }
-void RunicSkill(smUNIT*, smUNIT* t) {
-    StartRunicGuardianSkillHit(smVEC3{t->pX, t->pY, t->pZ});
+// The guardian's skill is its lightning from itself down to the target.
+void RunicSkill(smUNIT* m, smUNIT* t) {
+    StartRunicGuardianLightning(m, t);
 }
 void Kelvezu(smUNIT* m, smUNIT* t) {
     StartIceKelvezuNormal2(t);

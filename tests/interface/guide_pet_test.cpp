@@ -8,6 +8,8 @@
 #include "support/player_pointer.h"
 #include "support/temp_dir.h"
 #include "units/unit.h"
+#include "gamedata/model_info.h"
+#include "gamedata/motion_states.h"
 #include "gamedata/unit_info.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
@@ -158,6 +160,25 @@ TEST_F(GuidePetTest, TheGreetingComesAfterItsDelayWithTheNamesFilledIn) {
     EXPECT_EQ(GuidePetState.showing, 0) << "a page ends by itself";
 }
 
+TEST_F(GuidePetTest, TheRaceGreetingFollowsTheClass) {
+    const struct {
+        int classCode;
+        const char* greeting;
+    } cases[] = {{0, "*Welcom_Tems"}, {4, "*Welcom_Tems"},  {5, "*Welcom_Mora"},  {8, "*Welcom_Mora"},
+                 {9, "*Welcom_Tems"}, {10, "*Welcom_Mora"}, {11, "*Welcom_Tems"}, {12, "*Welcom_Mora"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classCode);
+        ScopedGameDir game;
+        game.dir().write("image/dovarada/petdata/petmessage.txt", SmallFile);
+        ResetGuidePet();
+        character_.classCode = c.classCode;
+        GuidePet::Welcome();
+        Steps(PET_WELCOME_DELAY);
+        ASSERT_EQ(GuidePetState.queued.size(), 1u);
+        EXPECT_EQ(GuidePetState.queued.front(), c.greeting);
+    }
+}
+
 TEST_F(GuidePetTest, NoPetWithoutTheFileOrFromLevelTen) {
     struct Case {
         const char* what;
@@ -236,6 +257,83 @@ TEST_F(GuidePetTest, TownChatterSaysEveryLineBeforeAnyRepeats) {
     }
     for (const char* line : {"one", "two", "three", "four"})
         EXPECT_EQ(said.count(std::string("Pip :   ") + line), 2u) << line;
+}
+
+TEST_F(GuidePetTest, FightsBringBattleLinesBelowLevelEightAndTheClassPagesAtEightAndNine) {
+    smMOTIONDEF motion{};
+    smUNIT player{};
+    player.motion = &motion;
+    PlayerUnit = &player;
+    const struct {
+        int level, classCode, fights;
+        size_t lines;     // battle lines said
+        const char* page; // the page shown, "" none
+    } cases[] = {
+        {3, 1, 5, 0, ""},
+        {3, 1, 6, 1, ""},
+        {3, 1, 10, 1, ""},
+        {3, 1, 11, 2, ""},
+        {7, 1, 21, 3, ""},
+        {8, 1, 89, 0, ""},
+        {8, 1, 90, 0, "*Special_Message8_Fighter"},
+        {8, 2, 90, 0, "*Special_Message8_Mecha"},
+        {8, 3, 90, 0, "*Special_Message8_Archer"},
+        {8, 4, 90, 0, "*Special_Message8_Pikeman"},
+        {8, 5, 90, 0, "*Special_Message8_Atalanta"},
+        {8, 6, 90, 0, "*Special_Message8_Knight"},
+        {8, 7, 90, 0, "*Special_Message8_Magician"},
+        {8, 8, 90, 0, "*Special_Message8_Priestess"},
+        {8, 9, 90, 0, "*Special_Message8_Assassin"},
+        {8, 10, 90, 0, "*Special_Message8_Shaman"},
+        {8, 11, 90, 0, "*Special_Message8_MartialArtist"},
+        {9, 4, 89, 0, ""},
+        {9, 4, 90, 0, "*Special_Message9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " class " + std::to_string(c.classCode) +
+                     " fights " + std::to_string(c.fights));
+        ResetGuidePet();
+        GuidePetState.sections["*Battle_Message"] = {"a", "b", "c", "d", "e"};
+        GuidePetState.sections["*PetName"] = {"Pip"};
+        GuidePet::kind = 1;
+        GuidePet::shown = 1;
+        character_.level = c.level;
+        character_.classCode = c.classCode;
+        // Each fight is one attack motion, a step in it and a step out of it.
+        for (int i = 0; i < c.fights; ++i) {
+            motion.stateCode = MOTION_STATE_ATTACK;
+            Steps(1);
+            motion.stateCode = 0;
+            Steps(1);
+        }
+        const size_t left = GuidePetState.battleLeft.size();
+        EXPECT_EQ(left ? 5 - left : 0u, c.lines) << "a list once filled loses a line per line said";
+        EXPECT_EQ(GuidePetState.showing ? GuidePetState.shownSection : std::string(), c.page);
+    }
+}
+
+TEST_F(GuidePetTest, TheLastLevelPageSendsThePetAwayOnlyAboveLevelNine) {
+    const struct {
+        const char* page;
+        int level;
+        int shown;
+    } cases[] = {{"*Level_Message10-2", 10, 0}, {"*Level_Message10-2", 9, 1}, {"*Level_Message10-1", 10, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " level " + std::to_string(c.level));
+        smUNIT player{};
+        PlayerUnit = &player;
+        ResetGuidePet();
+        GuidePet::kind = 1;
+        GuidePet::shown = 1;
+        character_.level = c.level;
+        GuidePet::Queue(c.page);
+        Steps(1);
+        ASSERT_EQ(GuidePetState.shownSection, c.page);
+        Steps(PET_PAGE_STEPS - 1);
+        EXPECT_EQ(GuidePet::shown, 1) << "the page is still up";
+        Steps(1);
+        EXPECT_EQ(GuidePet::shown, c.shown);
+    }
 }
 
 } // namespace

@@ -172,6 +172,23 @@ TEST_F(MonsterEffectsTest, ScriptRowsStartTheirScriptOnlyWithATargetAndTheirKey)
     EXPECT_EQ(MainParticleScripts.emitters.size(), 1u);
 }
 
+TEST_F(MonsterEffectsTest, TheRunicGuardiansSkillHitIsItsLightningToTheTarget) {
+    testing_support::ScopedLiveEffects live;
+    for (const char* name : {"IronMonsterRunicGuardian", "IronMonsterRunicGuardianLight1",
+                             "IronMonsterRunicGuardianLight2", "IronMonsterRunicGuardianSkillHit1"})
+        Script(name);
+    const struct {
+        bool target;
+        size_t scripts;
+    } cases[] = {{true, 3}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        MainParticleScripts.emitters.clear();
+        MonsterSkillHit(Monster(5504, 'J', 1, c.target ? target_.get() : nullptr));
+        EXPECT_EQ(MainParticleScripts.emitters.size(), c.scripts);
+    }
+}
+
 TEST_F(MonsterEffectsTest, ASkillHitWithoutARowStillAppliesThePendingAttack) {
     for (int code : {1234, 4304, 8967}) {
         SCOPED_TRACE(code);

@@ -7,6 +7,7 @@
 #include "engine/ase_stage.h"
 #include "engine/stage.h"
 #include "engine/stage_fixture.h"
+#include "effects/objects/effect_object_manager.h"
 #include "units/combat.h"
 #include "units/own_step.h"
 #include "units/unit_client_steps.h"
@@ -538,31 +539,43 @@ TEST_F(UnitMoveTest, TheTownWallBlocksTheLineOfSight) {
     EXPECT_EQ(unit->HasLineToTargetTimed(&target), 0);
 }
 
+// An archer's arrow needs the line of sight; a raised shot also flies at a target near enough on
+// each axis, wall or none.
 TEST_F(UnitMoveTest, AnArcherMonsterShootsOnlyAlongALineOfSight) {
     smUNIT& target = OtherUnits[0];
     target.Init();
     const struct {
         const char* name;
         int code, fromDx, fromDz, toDx, toDz;
-        int launched;
+        int launched, shots;
     } cases[] = {
-        {"across the open square", 4544, -100, 0, 60, 0, 1},
-        {"behind the wall", 4544, 80, 20, 80, 110, 0},
-        {"a dark guard behind the wall", 6288, 80, 20, 80, 110, 0},
-        {"a dark guard across the square", 6288, -100, 0, 60, 0, 1},
+        {"across the open square", 4544, -100, 0, 60, 0, 1, 0},
+        {"behind the wall", 4544, 80, 20, 80, 110, 0, 0},
+        {"behind the wall within reach: no arrow all the same", 4544, 80, 20, 80, 95, 0, 0},
+        {"a dark guard behind the wall", 6288, 80, 20, 80, 110, 0, 0},
+        {"a dark guard across the square", 6288, -100, 0, 60, 0, 1, 0},
+        {"a raised shot behind the wall within reach", 4480, 80, 20, 80, 95, 0, 1},
+        {"a raised shot behind the wall out of reach", 4480, 80, 20, 80, 110, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StandInTown(c.fromDx, c.fromDz, kNorth, MOTION_STATE_STAND);
-        target.SetPosition((kTownX + c.toDx) * kMap, 0, (kTownZ + c.toDz) * kMap, 0, 0, 0);
+        target.SetPosition((kTownX + c.toDx) * kMap, unit->pY, (kTownZ + c.toDz) * kMap, 0, 0, 0);
         unit->smCharInfo.monsterCode = c.code;
         unit->actionTarget = &target;
+        ASSERT_EQ(unit->HasLineToTarget(&target), c.launched) << "every row behind the wall has no sight";
         unit->lineOfSightTime = 0;
         unit->projectileState = 0;
         unit->weaponCode = 0;
+        EffectObjects.DeleteAll(); // what earlier tests left running
         ShowMonsterPlainHit(unit.get());
         EXPECT_EQ(unit->projectileState, c.launched);
         EXPECT_EQ(unit->weaponCode, c.launched ? 0x1060000 : 0);
+        int shots = 0;
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            shots += g.members[0] != nullptr;
+        EffectObjects.DeleteAll();
+        EXPECT_EQ(shots, c.shots);
     }
 }
 
