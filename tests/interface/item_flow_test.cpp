@@ -549,6 +549,29 @@ TEST_F(ItemFlowTest, TheTrainerMenuWaitsForAnOpenHelpBox) {
     EXPECT_EQ(bSkillTrainMode, 0);
 }
 
+TEST_F(ItemFlowTest, ClosingTheTrainerHoldsTheNextTalkFiveSeconds) {
+    testing_support::ScopedValue<DWORD> clock{GameClock, 7000};
+    testing_support::ScopedValue<uint32_t> allowed{TrainerTalkAllowedAt, 0};
+    bSkillTrainMode = 1;
+    SkillWindow::bOpen = 1;
+    EXPECT_EQ(CloseTrainerMenu(), 1);
+    EXPECT_EQ(bSkillTrainMode, 0);
+    EXPECT_EQ(SkillWindow::bOpen, 0);
+    EXPECT_EQ(TrainerTalkAllowedAt, 12000u);
+}
+
+TEST_F(ItemFlowTest, TheEventHelpOpensItsPage) {
+    EXPECT_EQ(OpenEventHelp(), 1);
+    const sHELP_BOX_SLOT& box = HelpBoxWindow::slots[0];
+    EXPECT_EQ(box.type, 3);
+    EXPECT_EQ(box.x, 50);
+    EXPECT_EQ(box.y, 45);
+    EXPECT_EQ(box.columns, 9);
+    EXPECT_EQ(box.rows, 10);
+    EXPECT_EQ(box.colour, 0x7D000F80u);
+    EXPECT_EQ(HelpBoxState.dialogId, 101);
+}
+
 TEST_F(ItemFlowTest, TabTogglesSlideOrSwitchTabs) {
     struct Case {
         const char* name;
