@@ -86,7 +86,8 @@ int Gather(float& accumulator, float rate) {
 int SpendMoney(int amount, int withTax) {
     if (amount < 0 || !PlayerInfo) return 0;
     const int64_t cost = withTax ? CastleTax::TaxedPrice(amount) : amount;
-    // A purchase the gold does not cover changes nothing.
+    // Mend: a purchase the gold does not cover changes nothing. Taking the gold first left it
+    // negative on a refusal, and the next gain or report carried that debt.
     if (cost > PlayerInfo->money) return 0;
     PlayerInfo->money -= static_cast<int32_t>(cost);
     ReportGold();

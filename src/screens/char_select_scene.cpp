@@ -389,7 +389,11 @@ void CharSelectScreen::DrawInfoPanel(int index) {
     if (row.hasClan) {
         text(w / 2 + 4, y1, row.clanName, int(strnlen(row.clanName, sizeof row.clanName)),
              RGB(230, 240, 255));
-        DrawClippedImage(w / 2 - 16, y1 + 77, CachedClanMark16(row.name), 0, 0, 16, 16, 1);
+        const int mark = row.clanMark;
+        DrawClippedImage(w / 2 - 16, y1 + 77,
+                         mark > 0 && mark <= CHAR_CLAN_CACHE_SIZE ? charClanCache[mark - 1].markImage16
+                                                                  : nullptr,
+                         0, 0, 16, 16, 1);
     }
 }
 
@@ -460,6 +464,8 @@ int CharSelectScreen::Draw() {
         if (page == 0) {
             hovered = PickUnit(characters, CHAR_SLOTS);
             if (LeftButtonHeld) {
+                // The flag stays set while the button is held: the click sound plays for a new
+                // selection only, not again each time it ends under a held button.
                 if (hovered >= 0) {
                     if (selected != hovered && !IsWavPlaying(7)) PlayWav(7, 0, 400, 2205);
                     selected = hovered;
@@ -468,6 +474,7 @@ int CharSelectScreen::Draw() {
                 }
                 const bool inNewArea =
                     StartInside(mx, my, centreX - 128, h / 4 - 80, centreX + 128, h / 4 + 130);
+                // A press on a character model in the area selects it and stays on the page.
                 if (inNewArea && hovered < 0) {
                     LeftButtonHeld = 0;
                     if (characterCount <= 5) {

@@ -275,7 +275,8 @@ int CharSelectScreen::Main() {
     ClanModuleMain();
     if (CharSelectClanMain() == 1 && !clanMerged) {
         clanMerged = 1;
-        for (const sCLAN_DATA& record : charClanCache) {
+        for (int k = 0; k < CHAR_CLAN_CACHE_SIZE; ++k) {
+            const sCLAN_DATA& record = charClanCache[k];
             if (!record.ChaName[0]) continue;
             for (int i = 0; i < CharListCount && i < CHAR_LIST_MAX; ++i) {
                 CharListRow& row = CharListRows[i];
@@ -283,6 +284,9 @@ int CharSelectScreen::Main() {
                 std::snprintf(row.clanName, sizeof row.clanName, "%.*s", int(sizeof record.name),
                               record.name);
                 row.hasClan = 1;
+                // The image stays with the cached record, which releases it; the row keeps which
+                // record holds it (1-based, 0 none).
+                if (record.markImage16) row.clanMark = k + 1;
             }
         }
     }
@@ -381,7 +385,7 @@ int CharSelectScreen::Main() {
     }
     if (targetPage == 3 && chosenClass >= 0 && !candidateArrived) {
         smUNIT& unit = candidates[chosenClass];
-        if (unit.pZ > -106240) {
+        if (unit.pZ < -106240) {
             unit.SetMoveFlag(0);
             unit.SetPosition(unit.pX, unit.pY, -109824, 0, 2048, 0);
             candidateArrived = 1;

@@ -123,7 +123,12 @@ void OpeningScreen::HandleWaiting() {
     if (LoginReply) {
         if (state == 2 && shownState == 2) CloseAllServerLinks();
         if (state == 3 && shownState == 3) CloseGameServerLinks();
-        const int message = LoginResultMessage(ReplyWord(LoginReply, offsetof(sLOGIN_RESULT, result)));
+        // Mend: an answer too short to hold its result would be read past its end (into an earlier
+        // answer's bytes); it counts as a result the table does not hold.
+        constexpr int RESULT_END = static_cast<int>(offsetof(sLOGIN_RESULT, result) + sizeof(int32_t));
+        const int message = ReplyWord(LoginReply, 0) >= RESULT_END
+                                ? LoginResultMessage(ReplyWord(LoginReply, offsetof(sLOGIN_RESULT, result)))
+                                : 0;
         if (message) {
             errorMessage = message;
             errorSteps = 0;

@@ -23,8 +23,8 @@ struct CharListRow {
     char headModelFile[256];
     char clanName[256]; // set by the clan merge of character selection
     int32_t hasClan;
-    int32_t clanMark;
-    int32_t level; // shown in the list
+    int32_t clanMark; // the cached clan record holding the mark, 1-based (clan merge); 0 none
+    int32_t level;    // shown in the list
     int32_t unused;
     int32_t jobCode;
     int32_t startField; // negative: the home town

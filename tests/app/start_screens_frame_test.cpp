@@ -191,6 +191,44 @@ TEST_F(StartScreensFrameTest, EveryClassCandidateStandsAsItsOwnModel) {
     Snapshot("select_classes.png");
 }
 
+// The chosen class walks from its place in the line towards the front and stops there, the
+// camera meanwhile moving to the face page.
+TEST_F(StartScreensFrameTest, TheChosenClassWalksToTheFrontAndStopsThere) {
+    CharListCount = 0;
+    std::memset(CharListRows, 0, sizeof CharListRows);
+    lpCharSelectScreen = new CharSelectScreen(1);
+    CharSelectScreen& cs = *lpCharSelectScreen;
+    cs.Init();
+    cs.blackAlpha = 0;
+    cs.blackReached = cs.fadeDirection = 0;
+    cs.ChooseTribe(0);
+    cs.page = cs.targetPage = 2;
+    cs.cameraDistance = 140800;
+    cs.chosenClass = 1;
+    const smUNIT& walker = cs.candidates[1];
+    ASSERT_NE(walker.bodyModel, nullptr);
+    const int lineZ = walker.pZ;
+    cs.ChooseCandidate();
+    ASSERT_EQ(cs.targetPage, 3);
+    int steps = 0, lastZ = lineZ;
+    bool walked = true;
+    while (!cs.candidateArrived && steps < 2000) {
+        cs.Main();
+        ++steps;
+        if (!cs.candidateArrived) {
+            walked = walked && walker.pZ < lastZ && walker.pZ >= -106240;
+            lastZ = walker.pZ;
+        }
+    }
+    EXPECT_TRUE(walked);   // every step a little nearer the front, none past the line
+    EXPECT_GT(steps, 100); // a walk of 24320 units, not a jump
+    EXPECT_EQ(cs.candidateArrived, 1);
+    EXPECT_EQ(walker.pZ, -109824);
+    EXPECT_EQ(walker.angleY, 2048);
+    EXPECT_EQ(walker.movingFlag, 0);
+    EXPECT_EQ(cs.page, 3);
+}
+
 // The opening flight: the camera track and the still props load with the stage, and a frame of
 // the flight shows the field under the sky instead of an empty screen.
 TEST_F(StartScreensFrameTest, TheOpeningFlightShowsTheField) {

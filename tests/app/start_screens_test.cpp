@@ -4,6 +4,8 @@
 #include "shell_fixture.h"
 
 #include "base/server_addresses.h"
+#include "clan/char_clan_checks.h"
+#include "clan/clan_module.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "net/chat_log.h"
@@ -227,13 +229,14 @@ TEST_F(StartScreensTest, LoginAnswersBecomeMessagesAndEndTheWait) {
     ASSERT_EQ(SetGameMode(1), 1);
     OpeningScreen& s = Opening();
     s.state = s.shownState = 5;
+    // The last row is an answer too short to hold its result: the word after its end is not read.
     struct Case {
-        int result, message;
+        int result, message, size = 16;
     } cases[] = {{0, 1},    {-1, 2},   {-2, 3},   {-3, 4},   {-4, 5},   {-5, 10},  {-6, 11},
                  {-8, 12},  {-12, 17}, {-13, 18}, {-16, 13}, {-17, 14}, {-18, 15}, {-19, 16},
-                 {-23, 23}, {-24, 24}, {-25, 25}, {-7, 0},   {1, 0},    {-99, 0}};
+                 {-23, 23}, {-24, 24}, {-25, 25}, {-7, 0},   {1, 0},    {-99, 0},  {-1, 0, 12}};
     for (const Case& c : cases) {
-        int32_t reply[4] = {16, int32_t(MSG_LOGIN_RESULT), 0, c.result};
+        int32_t reply[4] = {c.size, int32_t(MSG_LOGIN_RESULT), 0, c.result};
         s.errorMessage = 0;
         s.waiting = 1;
         LoginReply = reply;
@@ -410,6 +413,34 @@ class CharSelectTest : public StartScreensTest {
         Select().blackReached = Select().fadeDirection = 0;
     }
 };
+
+// Once the clan checks are done, a cached record gives its clan to the character of its name
+// (in any case), and its mark when it holds one; later records change nothing.
+TEST_F(CharSelectTest, CachedClanRecordsGiveTheirClansToTheCharactersOfTheirNames) {
+    // The mark's address only (never drawn or released here).
+    alignas(16) unsigned char markStandIn[64] = {};
+    ScopedValue<IDirect3DTexture9*> mark{charClanCache[1].markImage16};
+    clanServiceEnabled = 1;
+    charCheckDone = charCheckCount;
+    std::strcpy(charClanCache[1].ChaName, "BRINDLE");
+    std::strcpy(charClanCache[1].name, "Oakheart");
+    charClanCache[1].markImage16 = reinterpret_cast<IDirect3DTexture9*>(markStandIn);
+    std::strcpy(charClanCache[3].ChaName, "Tamsin");
+    std::strcpy(charClanCache[3].name, "Reedfolk");
+    Step();
+    struct Case {
+        const char* clan;
+        int mark;
+    } cases[] = {{"Oakheart", 2}, {"Reedfolk", 0}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(CharListRows[i].hasClan, 1) << i;
+        EXPECT_STREQ(CharListRows[i].clanName, cases[i].clan) << i;
+        EXPECT_EQ(CharListRows[i].clanMark, cases[i].mark) << i;
+    }
+    std::strcpy(charClanCache[3].name, "Latecomer");
+    Step();
+    EXPECT_STREQ(CharListRows[1].clanName, "Reedfolk");
+}
 
 TEST_F(CharSelectTest, TheCameraMovesToTheNextPageAndSnapsThere) {
     CharSelectScreen& cs = Select();
@@ -648,6 +679,27 @@ TEST_F(CharSelectTest, DeletingFreesTheSlotAndTheOtherCharacterCanStillGo) {
         EXPECT_EQ(cs.selected, -1) << slot;
     }
     EXPECT_EQ(cs.characterCount, 0);
+}
+
+// A clan service that cannot tell whether the character may go keeps it: a notice, and no request.
+TEST_F(CharSelectTest, AnUndeterminedClanKeepsTheCharacter) {
+    CharSelectScreen& cs = Select();
+    clanServiceEnabled = 1;
+    clanHostMissing = 1; // the running check can never end
+    StartCharacterClanCheck(LoginAccount, "Brindle", "Harbor");
+    cs.selected = 0;
+    cs.confirmMode = 1;
+    cs.confirmBox.shown = 1;
+    cs.confirmBox.ok.x = cs.confirmBox.ok.y = 0;
+    cs.confirmBox.ok.SetHitRange(0, 0, 64, 32);
+    pointer.SetStep([&cs] { cs.OnMessageBox(); });
+    pointer.Click(10, 10);
+    pointer.Step();
+    EXPECT_EQ(cs.notice, 100);
+    EXPECT_EQ(cs.characters[0].inUse, 1);
+    EXPECT_EQ(cs.characterCount, 2);
+    EXPECT_EQ(cs.selected, 0);
+    EXPECT_EQ(cs.confirmMode, 0);
 }
 
 // The whole opening against the scripted peer: login, the two lists, the game server, the

@@ -4,10 +4,13 @@
 #include "interface_fixture.h"
 
 #include "base/logger.h"
+#include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
+#include "engine/engine_config.h"
 #include "engine/materials.h"
 #include "interface/interface_fonts.h"
+#include "support/guards.h"
 
 #include <cstring>
 
@@ -193,6 +196,31 @@ TEST_F(InterfaceDrawTest, TheThreeFontsAreMadeOnceAndReleased) {
         EXPECT_EQ(f, nullptr);
     lpD3DDevice = nullptr;
     EXPECT_EQ(CreateInterfaceFonts(), 0) << "no device, no font";
+}
+
+TEST_F(InterfaceDrawTest, TheFontsAreTahomaInTheirThreeShapes) {
+    testing_support::ScopedConfig config;
+    smConfig.fontQuality = 5;
+    ASSERT_EQ(CreateInterfaceFonts(), 1);
+    struct Shape {
+        INT height;
+        UINT width, weight;
+    } shapes[] = {{14, 0, 400}, {14, 0, 700}, {16, 7, 400}};
+    for (int i = 0; i < 3; ++i) {
+        D3DXFONT_DESCA d{};
+        ASSERT_EQ(InterfaceFonts[i]->GetDescA(&d), D3D_OK);
+        EXPECT_EQ(d.Height, shapes[i].height) << i;
+        EXPECT_EQ(d.Width, shapes[i].width) << i;
+        EXPECT_EQ(d.Weight, shapes[i].weight) << i;
+        EXPECT_EQ(d.MipLevels, 1u) << i;
+        EXPECT_FALSE(d.Italic) << i;
+        EXPECT_EQ(d.CharSet, 163) << i;
+        EXPECT_EQ(d.OutputPrecision, OUT_DEFAULT_PRECIS) << i;
+        EXPECT_EQ(d.Quality, 5) << i;
+        EXPECT_EQ(d.PitchAndFamily, 2) << i;
+        EXPECT_STREQ(d.FaceName, "Tahoma") << i;
+    }
+    ReleaseInterfaceFonts();
 }
 
 TEST(InterfaceTextTest, CentringUsesSixPixelsACharacter) {

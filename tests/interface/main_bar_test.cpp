@@ -14,6 +14,8 @@
 #include "support/player_pointer.h"
 #include "support/recording_font.h"
 #include "world/experience.h"
+#include "world/field_record.h"
+#include "world/stage_pair.h"
 
 #include <memory>
 
@@ -212,6 +214,8 @@ TEST_F(MainBarTest, TheChatBoxRisesOverAnOpenWindowAndItsButtonUnpinsIt) {
     EXPECT_EQ(InterfaceMainBar::chatPinned, 0);
     StepAt(400, 300);
     EXPECT_EQ(MainBarState.chatState, 0);
+    ClickAt(12, 420);
+    EXPECT_EQ(InterfaceMainBar::chatPinned, 0) << "the hidden button does not pin the box";
 }
 
 TEST_F(MainBarTest, TheGaugeTooltipShowsTheValueWithTheRunningSkillsShare) {
@@ -291,6 +295,40 @@ TEST_F(RestartMenuTest, ButtonsHintAndChooseUnlessTheFieldRestartIsRefused) {
     ClickAt(ButtonX(3), ButtonY());
     EXPECT_EQ(MainBarState.restartChoice, 3);
     EXPECT_EQ(MainBarState.restartShown, 0);
+}
+
+TEST_F(RestartMenuTest, EachButtonHasItsLinesAndTheFieldRestartItsPlaces) {
+    testing_support::ScopedValue<sPLAY_STAGE_PAIR> pair{PlayStagePair};
+    sFIELD field{};
+    PlayStagePair.field[0] = &field;
+    unit->stageSlot = 0;
+    struct Case {
+        const char* what;
+        bool canPay;
+        int fieldType, button, hover;
+        const char *first, *second;
+        int choiceOnClick;
+    } cases[] = {
+        {"here, unpaid", false, FIELD_TYPE_FOREST, 1, 1, " Không đủ XP", " để bắt đầu lại từ chỗ này", 0},
+        {"here", true, FIELD_TYPE_FOREST, 1, 1, " Bắt đầu lại từ chỗ này", " Phạt thêm (Gold/XP) 1%", 1},
+        {"here, in a castle field", true, FIELD_TYPE_CASTLE, 1, 0, "", "", 0},
+        {"town", true, FIELD_TYPE_FOREST, 2, 2, " Quay trở về thành", "", 2},
+        {"quit", false, FIELD_TYPE_FOREST, 3, 3, " Thoát Game", "", 3},
+    };
+    for (const Case& c : cases) {
+        MainBarState = sMAIN_BAR_STATE{};
+        RelayoutMainBar();
+        field.FieldType = c.fieldType;
+        SetCharExp(&unit->smCharInfo,
+                   static_cast<int32_t>(LevelExpTable[c.canPay ? 20 : 19] - (c.canPay ? 1 : 0)), 0);
+        StepAt(ButtonX(c.button), ButtonY());
+        EXPECT_EQ(MainBarState.restartHover, c.hover) << c.what;
+        EXPECT_STREQ(MainBarState.restartLine[0], c.first) << c.what;
+        EXPECT_STREQ(MainBarState.restartLine[1], c.second) << c.what;
+        ClickAt(ButtonX(c.button), ButtonY());
+        EXPECT_EQ(MainBarState.restartChoice, c.choiceOnClick) << c.what;
+        EXPECT_EQ(MainBarState.restartShown, c.choiceOnClick ? 0 : 1) << c.what;
+    }
 }
 
 TEST_F(MainBarTest, PopUpsTakeTheFirstFreeSlotHoldThenFade) {

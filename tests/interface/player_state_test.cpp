@@ -211,6 +211,21 @@ TEST_F(PlayerStateTest, RatesFollowTheMotion) {
     }
 }
 
+TEST_F(PlayerStateTest, TheStandingStaminaConstantFollowsTheRegenerationType) {
+    info.level = 0;
+    info.staminaRegen = 0.0f;
+    InMotion(MOTION_STATE_STAND);
+    struct Case {
+        int type;
+        float k;
+    } const cases[] = {{0, 3.8f}, {1, 3.8f}, {2, 3.3f}, {3, 2.9f}, {4, 3.8f}};
+    for (const Case& c : cases) {
+        info.classValues[1] = c.type;
+        UpdateRegenRates();
+        EXPECT_FLOAT_EQ(RegenState.stamina, c.k) << c.type;
+    }
+}
+
 TEST_F(PlayerStateTest, ACarryLimitSummingToNothingDoesNotDivide) {
     info.strength = 0;
     info.weightLimit = -500;
@@ -267,6 +282,12 @@ TEST_F(PlayerStateTest, PotionsRecoverTheirRollAndAreUsedUp) {
         {"a food item eaten by the inventory", 0x08010100, 5, {6, 6}, 0, 4, 16, 16, 16, 0, 0},
         {"an item of use 6", 0x08010700, 2, {0, 0}, 0, 6, 10, 10, 10, 1, 1},
         {"an item of use 7", 0x08013200, 1, {0, 0}, 0, 7, 10, 10, 10, 1, 0},
+        {"the last food code", 0x08013A00, 2, {6, 6}, 0, 4, 16, 16, 16, 0, 0},
+        {"use 6 by its own code", 0x08015200, 2, {0, 0}, 0, 6, 10, 10, 10, 1, 1},
+        {"use 6 at the end of the second span", 0x08016A00, 2, {0, 0}, 0, 6, 10, 10, 10, 1, 1},
+        {"past the second span", 0x08016B00, 2, {0, 0}, 0, 0, 10, 10, 10, 2, 1},
+        {"past the first span", 0x08010A00, 2, {0, 0}, 0, 0, 10, 10, 10, 2, 1},
+        {"before the first span", 0x08010400, 2, {0, 0}, 0, 0, 10, 10, 10, 2, 1},
         {"an item of no use", 0x01010100, 1, {0, 0}, 0, 0, 10, 10, 10, 1, 1},
     };
     for (const PotionCase& c : cases) {

@@ -1,6 +1,8 @@
 // The window manager: what each id opens and closes, and what refuses it.
 #include "interface_fixture.h"
 
+#include "items/inventory.h"
+#include "support/guards.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 
@@ -104,6 +106,21 @@ TEST_F(WindowManagerTest, EachIdOpensItsWindowsAndClosesThoseInItsWay) {
         OpenOnly(c.before);
         InterfaceMainBar::OpenWindow(c.id, 0, 0);
         EXPECT_EQ(OpenFlags(), c.after) << "id " << c.id << " over " << c.before;
+    }
+}
+
+TEST_F(WindowManagerTest, TheItemWindowsEndTheQuestItemViewAndTheMainWindowsKeepIt) {
+    testing_support::ScopedValue<int32_t> view{QuestViewOn};
+    const struct {
+        int id;
+        int viewAfter;
+    } cases[] = {{0, 1},  {1, 1},  {2, 0},  {3, 1},  {6, 0},  {12, 0},
+                 {13, 0}, {14, 1}, {17, 1}, {18, 1}, {100, 1}};
+    for (const auto& c : cases) {
+        OpenOnly("");
+        QuestViewOn = 1;
+        InterfaceMainBar::OpenWindow(c.id, 0, 0);
+        EXPECT_EQ(QuestViewOn, c.viewAfter) << "id " << c.id;
     }
 }
 

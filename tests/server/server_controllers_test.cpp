@@ -125,6 +125,91 @@ TEST_F(ServerControllerTest, AWandererOutsideItsRadiusWalksBackInside) {
     }
 }
 
+// A seed whose first draw idles a wanderer at the end of its stand (bits 2 and 3 both clear), or
+// one whose first draw sends it walking (both set); the draw's other low bits are the opposite,
+// so a test of any other bits gives the other choice.
+unsigned SeedForStandChoice(bool idle) {
+    ScopedRandState keep;
+    const int wanted = idle ? 0x3 : 0xC;
+    for (unsigned seed = 1;; ++seed) {
+        win_srand(seed);
+        if ((win_rand() & 0xF) == wanted) return seed;
+    }
+}
+
+TEST_F(ServerControllerTest, AtTheEndOfAStandAWandererIdlesOneTimeInFourElseWalksOff) {
+    struct Case {
+        int kind;
+        bool idleDraw;
+        int state; // after the stand
+    } const cases[] = {
+        {UNIT_CONTROL_WANDERER, true, MOTION_STATE_SOMETIMES},
+        {UNIT_CONTROL_WANDERER, false, MOTION_STATE_WALK},
+        {UNIT_CONTROL_WANDERER_IDLE, true, 1},
+        {UNIT_CONTROL_WANDERER_IDLE, false, MOTION_STATE_WALK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 10 + c.idleDraw);
+        // The quiet wanderer's idle variant is the motion of state 1.
+        def_->motions[IDLE].stateCode = c.kind == UNIT_CONTROL_WANDERER ? MOTION_STATE_SOMETIMES : 1;
+        auto u = Unit(c.kind);
+        for (int i = 0; i < 4; ++i)
+            u->Main();
+        ASSERT_EQ(State(u.get()), MOTION_STATE_STAND);
+        win_srand(SeedForStandChoice(c.idleDraw));
+        u->Main();
+        EXPECT_EQ(State(u.get()), c.state);
+    }
+}
+
+TEST_F(ServerControllerTest, ASpeedStatusScalesTheMonstersWalkAndFrameAdvance) {
+    struct Case {
+        int steps, factor; // the speed status
+        int advance;       // frame ticks of a step
+        double walked;     // units of a step
+    } const cases[] = {
+        {0, 128, 320, 4}, {5, 128, 160, 2}, {5, 0, 160, 2}, {5, 384, 480, 6}, {-5, 64, 80, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps * 1000 + c.factor);
+        auto u = Unit(UNIT_CONTROL_SERVER_MONSTER);
+        u->speedStatusSteps = c.steps;
+        u->speedStatusFactor = c.factor;
+        const int before = u->frame;
+        u->Main();
+        EXPECT_EQ(u->frame - before, c.advance);
+        auto w = Unit(UNIT_CONTROL_SERVER_MONSTER);
+        w->angleY = smHeadingTo(0, 0, 1, 0);
+        w->SetMotionIndex(WALK, 0);
+        w->speedStatusSteps = c.steps;
+        w->speedStatusFactor = c.factor;
+        w->Main();
+        EXPECT_NEAR(Away(w.get()), c.walked, 0.01);
+    }
+}
+
+TEST_F(ServerControllerTest, SomeMonstersVanishWhenLowOrRaging) {
+    struct Case {
+        int code;
+        int life; // of 100
+        int rage;
+        bool vanishes;
+    } const cases[] = {
+        {0x1330, 29, 0, true},  {0x1330, 30, 0, false},  {0x2170, 29, 0, true},
+        {0x2170, 90, 81, true}, {0x2170, 90, 80, false}, {0x1970, 19, 0, true},
+        {0x1970, 20, 0, false}, {0x1970, 90, 81, false}, {0x1000, 5, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code * 1000 + c.life);
+        auto u = Unit(UNIT_CONTROL_SERVER_MONSTER);
+        u->smCharInfo.monsterCode = c.code;
+        u->smCharInfo.life = static_cast<int16_t>(c.life);
+        u->rageCounter[0] = c.rage;
+        u->Main();
+        EXPECT_EQ(State(u.get()) == MOTION_STATE_WARP, c.vanishes);
+    }
+}
+
 TEST_F(ServerControllerTest, AMonsterThatHardlyMovedInFiveProbesTurnsHome) {
     struct Case {
         int moved;  // units since the last probe

@@ -6,6 +6,7 @@
 #include "effects/objects/effect_object_manager.h"
 #include "effects/skill/part_shots.h"
 #include "engine/engine_math.h"
+#include "engine/fog_lights.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -270,6 +271,71 @@ TEST_F(ProjectileTest, TheOwnBowShootsOnlyWhenItsLastArrowLanded) {
     EXPECT_EQ(archer->projectileKind, 27);
     archer->motion = nullptr;
     archer->ReleaseModels();
+    target->ReleaseModels();
+}
+
+// A hand weapon's hit shows a light at the weapon point by its enchantment: a plain one red, 100
+// for a strong hit and 40 otherwise; fire red, ice and lightning blue, weaker. The skill events
+// that show their own spark light it their way: 152 strong unless its attack state is 0, the
+// chain's first hit strong only at state 1.
+TEST_F(ProjectileTest, AHandWeaponsHitLightFollowsItsEnchantment) {
+    testing_support::ScopedBytes<decltype(FadingLights)> lights{FadingLights};
+    auto fighter = MakeUnit(unit_test::kHero, 1);
+    ASSERT_TRUE(fighter);
+    auto target = MakeUnit(unit_test::kCrawler, 0, UNIT_KIND_MONSTER);
+    ASSERT_TRUE(target);
+    fighter->SetMotion(MOTION_STATE_STAND);
+    ASSERT_EQ(fighter->SetWeaponModel(unit_test::kSword, 1), 1);
+    fighter->weaponCode = unit_test::kSword;
+    smMOTIONDEF blow = *fighter->motion;
+    blow.stateCode = MOTION_STATE_ATTACK;
+    blow.eventFrame[0] = 2 * UNIT_TICKS_PER_FRAME;
+    smMOTIONDEF skill = blow;
+    skill.stateCode = MOTION_STATE_SKILL;
+    struct Case {
+        const char* what;
+        int event, element, attackState, skillStrike;
+        int r, g, b, strength;
+    } const cases[] = {
+        {"a plain hit", 0, 0, 0, 0, 40, 0, 0, 400},
+        {"a strong hit", 0, 0, 1, 0, 100, 0, 0, 400},
+        {"a skill's strike", 0, 0, 0, 1, 100, 0, 0, 400},
+        {"fire", 0, 3, 0, 0, 100, 0, 0, 200},
+        {"ice", 0, 4, 1, 0, 0, 0, 100, 200},
+        {"lightning", 0, 5, 0, 0, 0, 0, 100, 200},
+        {"event 152 sent", 152, 0, 0, 0, 80, 0, 0, 300},
+        {"event 152 strong", 152, 0, 1, 0, 100, 0, 0, 400},
+        {"event 152 not sent", 152, 0, -1, 0, 100, 0, 0, 400},
+        {"the chain's first hit", 154, 0, 0, 0, 40, 0, 0, 400},
+        {"the chain's strong first hit", 154, 0, 1, 0, 100, 0, 0, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearFadingLights();
+        fighter->motion = c.event ? &skill : &blow;
+        fighter->actionTarget = target.get();
+        fighter->statusKind = c.element;
+        fighter->attackResult = c.attackState;
+        fighter->skillStrike = c.skillStrike;
+        fighter->motionEvent = c.event;
+        fighter->frameSpeed = 80;
+        fighter->frame = fighter->motionStartTick + 2 * UNIT_TICKS_PER_FRAME;
+        fighter->motionHitCount = 0;
+        EXPECT_EQ(fighter->ProcessHitFrame(0), 1);
+        // The element's hit starts a light of its own first; this light comes after it.
+        int last = -1;
+        for (int i = 0; i < FADE_LIGHT_MAX; ++i)
+            if (FadingLights[i].active) last = i;
+        ASSERT_GE(last, 0);
+        const smFADELIGHT& l = FadingLights[last];
+        EXPECT_EQ(l.r, c.r);
+        EXPECT_EQ(l.g, c.g);
+        EXPECT_EQ(l.b, c.b);
+        EXPECT_EQ(l.strength, c.strength);
+        EXPECT_EQ(l.fadeStep, 10);
+    }
+    fighter->motion = nullptr;
+    fighter->ReleaseModels();
     target->ReleaseModels();
 }
 

@@ -198,6 +198,8 @@ void StepWanderer(smUNIT* u) {
     } else if (state == MOTION_STATE_WALK && OutsideRadius(u)) {
         LoopMotion(u); // keeps walking home
     } else if (Loops(u) && state != MOTION_STATE_WALK) {
+        // A walk stops at its end even when its motion repeats: one that looped would never come
+        // back to the stand, and the wanderer would never idle again.
         LoopMotion(u);
     } else {
         u->SetMotion(MOTION_STATE_STAND);
