@@ -101,11 +101,16 @@ TEST_F(EffectMonsterHitsTest, RisingAndOutgoingMovesFillTheirGroupOnTheirDelays)
     }
 }
 
-TEST_F(EffectMonsterHitsTest, RisingMovesLightOnlyOnceAGroupIsFound) {
+// Every lit recipe but the rising moves lights before it looks for a group, so the light stays
+// when every group is busy.
+TEST_F(EffectMonsterHitsTest, OnlyRisingMovesWaitForAGroupBeforeTheyLight) {
+    const struct { int code, lights; } cases[] = {{35635, 0}, {30000, 1}, {60680, 1}, {60681, 1}, {60750, 0}};
     AllGroupsBusy(1);
-    ClearFadingLights();
-    EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 0, 0, 35635), 0);
-    EXPECT_EQ(ActiveLights(), 0);
+    for (const auto& c : cases) {
+        ClearFadingLights();
+        EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 0, 0, c.code), 0) << c.code;
+        EXPECT_EQ(ActiveLights(), c.lights) << c.code;
+    }
     AllGroupsBusy(0);
 }
 
