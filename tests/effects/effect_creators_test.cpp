@@ -210,6 +210,37 @@ TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsB
         g.active = 0;
 }
 
+TEST_F(EffectCreatorsTest, LevelUpSlidesItsSideSpritesInFromBothSidesAboveTheSparks) {
+    for (const char* n : {"LevelUpParticle1", "LevelUp", "LevelUp1Left", "LevelUp1Right"})
+        Known(n);
+    const int left = EffectImages.FindAnimation("LevelUp1Left.ini");
+    const int right = EffectImages.FindAnimation("LevelUp1Right.ini");
+    const int spark = EffectImages.FindAnimation("LevelUp.ini");
+    ASSERT_EQ(EffectObjects.CreateEffectObject(1000, 20000, 3000, 300, 1), 1);
+    const EffectObjectGroup& g = EffectObjects.groups[0];
+    std::vector<int> leftDelays, rightDelays, sparkDelays;
+    for (int i = 0; i < EFFECT_GROUP_MEMBERS; ++i) {
+        if (const auto* s = dynamic_cast<const HoEtcPrimitiveBillboardMove*>(g.members[i])) {
+            const bool isLeft = s->animation == left;
+            ASSERT_TRUE(isLeft || s->animation == right);
+            EXPECT_EQ(s->direction, isLeft ? 1 : 3);
+            EXPECT_FLOAT_EQ(s->slide, isLeft ? -230.0f : 230.0f);
+            EXPECT_FLOAT_EQ(s->position[1], 23000.0f);
+            EXPECT_FLOAT_EQ(s->sizeX, 40.0f);
+            EXPECT_FLOAT_EQ(s->sizeY, 10.0f);
+            (isLeft ? leftDelays : rightDelays).push_back(g.delays[i]);
+        } else if (const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(g.members[i])) {
+            ASSERT_EQ(b->animation, spark);
+            EXPECT_GE(b->position[1], 19000.0f);
+            EXPECT_LE(b->position[1], 19049.0f);
+            sparkDelays.push_back(g.delays[i]);
+        }
+    }
+    EXPECT_EQ(leftDelays, (std::vector<int>{0, 5, 10, 15, 20}));
+    EXPECT_EQ(rightDelays, leftDelays);
+    EXPECT_EQ(sparkDelays, (std::vector<int>{25, 30, 35, 40, 45}));
+}
+
 TEST_F(EffectCreatorsTest, APotionFillsOnlyTheFreeUnsortedSlots) {
     for (int i = 10; i < EFFECT_SLOT_MAX; ++i)
         EffectObjects.unsorted[i] = new HoEffectObject();
