@@ -7,6 +7,7 @@
 #include "base/process_globals.h"
 #include "base/shell_state.h"
 #include "base/string_utils.h"
+#include "clan/castle/siege_window.h"
 #include "clan/clan_module.h"
 #include "gamedata/job_table.h"
 #include "gamedata/unit_info.h"
@@ -404,6 +405,8 @@ bool WindowTakesClick(int x, int y) {
     if (PersonalShopWindow::isOpen) return true;
     // The guide pet's close button under the pointer or pressed.
     if (GuidePetState.closeButton) return true;
+    // The castle board and the siege movie window take every press while they are shown.
+    if (SiegeWindow::menu.menuOpen || SiegeWindow::movie.movieOpen) return true;
     // Mend: windows the list above leaves out take their presses as well, or a press on one of
     // their buttons would also walk the player (the settings window's Cancel, the system menu's
     // entries, the chat box's tabs and buttons).
@@ -457,7 +460,9 @@ int OpenTrainerMenu(int offer) {
                InventoryWindow::CountItems(0x07010100, 0) && InventoryWindow::CountItems(0x07010200, 0) &&
                InventoryWindow::CountItems(0x07010300, 0)) {
         OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2.sin");
-    } else if (Tier() == 0 && (IsQuestDone(2) || IsQuestDone(3)) && QuestChangeJob2.id) {
+    } else if (Tier() == 0 && (IsQuestDone(2) || IsQuestDone(3))) {
+        // Shown at every talk until the promotion is taken: its button is the way to the
+        // promotion's question, which a player may have answered no.
         OpenQuestText(2, "image\\Dovarada\\Quest\\ChangeJob2M_Success.sin");
         QuestChangeJob2 = {};
     } else if (QuestChangeJob4.id == 16) {

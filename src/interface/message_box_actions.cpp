@@ -206,7 +206,8 @@ void RunAmountAction(int kind, int amount) {
         SendWareHouseGold(amount, 0);
         break;
     case 8: {
-        // Only as many stars as the gold pays for.
+        // Mend: the stars are paid from the carried gold, so a count past what it covers would leave
+        // the gold below zero; only as many stars as the gold pays for are bought.
         const int64_t affordable = PlayerGold() / STAR_PRICE;
         const int64_t stars = amount < affordable ? amount : affordable;
         if (stars < 1) {

@@ -279,7 +279,8 @@ int MessageBoxWindow::DrawText() {
             std::snprintf(text, sizeof text, "%d%s", PlayerInfo ? PlayerInfo->level * 300 : 0, box.line3);
             Text(INTERFACE_FONT_NORMAL, box.x + 48, box.y + 60, text, WHITE);
         } else if (kind == 11) {
-            // The control number is typed into the chat field and shown masked.
+            // The control number is typed into the chat field. Safe form: it is a secret, so the box
+            // shows a star per character instead of the number itself.
             char typed[16] = {};
             if (ChatEdit) GetWindowTextA(ChatEdit, typed, 15);
             MaskText(typed, box.line3, sizeof box.line3);

@@ -20,6 +20,8 @@
 #include "widgets/message_box.h"
 #include "widgets/window.h"
 #include "world/item_serial.h"
+#include "world/quest_allowances.h"
+#include "world/quest_ring.h"
 #include "world/run_length.h"
 
 #include <cstdio>
@@ -339,6 +341,8 @@ TEST_F(ItemFlowTest, WorldClicksTheInterfaceKeeps) {
         {"the party invite's lower button", 676, 64, [] { PartyWindow::inviteShown = 1; }, 1},
         {"beside the party invite's buttons", 690, 20, [] { PartyWindow::inviteShown = 1; }, 0},
         {"where the invite's buttons are, with no invite", 660, 20, [] {}, 0},
+        {"the castle board is shown", 100, 100, [] { SiegeWindow::menu.menuOpen = 1; }, 1},
+        {"the siege movie window is shown", 100, 100, [] { SiegeWindow::movie.movieOpen = 1; }, 1},
     };
     for (const Case& c : cases) {
         MousePosX = c.x; // the click test also looks at the mouse itself
@@ -347,6 +351,7 @@ TEST_F(ItemFlowTest, WorldClicksTheInterfaceKeeps) {
         WindowClickTaken = 0;
         InventoryWindow::isOpen = ShopWindow::isOpen = MessageBoxWindow::boxOpen = 0;
         PartyWindow::slideState = PARTY_SLIDE_HIDDEN;
+        SiegeWindow::menu.menuOpen = SiegeWindow::movie.movieOpen = 0;
         c.setup();
         EXPECT_EQ(CheckInterfaceClick(c.x, c.y), c.expected) << c.name;
     }
@@ -462,6 +467,109 @@ TEST_F(ItemFlowTest, TheSecondClassQuestVariantDependsOnlyOnTheName) {
                                                              : "image\\Dovarada\\Quest\\ChangeJob2M_M0.sin")
             << name;
     }
+}
+
+QuestStateRecord Quest(int id, int state) {
+    QuestStateRecord r = {};
+    r.id = id;
+    r.state = state;
+    return r;
+}
+
+TEST_F(ItemFlowTest, TheTrainerTalkFollowsTheClassQuests) {
+    struct Case {
+        const char* name;
+        int tier;
+        QuestStateRecord first, second;
+        int done;        // a finished quest in the ring, 0 none
+        bool questItems; // the first class quest's three items carried
+        const char* text;
+        int learning;
+    };
+    const Case cases[] = {
+        {"first quest with its three items",
+         0,
+         Quest(1, 1),
+         {},
+         0,
+         true,
+         "image\\Dovarada\\Quest\\ChangeJob2.sin",
+         0},
+        {"first quest without them", 0, Quest(1, 1), {}, 0, false, "", 1},
+        {"second quest just finished",
+         0,
+         {},
+         Quest(2, 4),
+         2,
+         false,
+         "image\\Dovarada\\Quest\\ChangeJob2M_Success.sin",
+         0},
+        // The promotion was offered at an earlier talk and answered no: the record is ended, the
+        // promotion not yet taken.
+        {"second quest finished before",
+         0,
+         {},
+         {},
+         3,
+         false,
+         "image\\Dovarada\\Quest\\ChangeJob2M_Success.sin",
+         0},
+        {"promoted already", 1, {}, {}, 2, false, "", 1},
+        {"no class quest", 0, {}, {}, 0, false, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        LastQuestText = {};
+        bSkillTrainMode = 0;
+        info.classTier = c.tier;
+        QuestChangeJob1 = c.first;
+        QuestChangeJob2 = c.second;
+        QuestChangeJob3 = QuestChangeJob4 = {};
+        CompletedQuestRing = {};
+        if (c.done) PushCompletedQuest(c.done);
+        InventoryWindow::page1[0] = InventoryWindow::page1[1] = InventoryWindow::page1[2] = {};
+        if (c.questItems) {
+            CarryKeyed(0, 0x07010100, 1).itemCode = 0x07010100;
+            CarryKeyed(1, 0x07010200, 2).itemCode = 0x07010200;
+            CarryKeyed(2, 0x07010300, 3).itemCode = 0x07010300;
+        }
+        EXPECT_EQ(OpenTrainerMenu(1), 1);
+        EXPECT_EQ(std::string(LastQuestText.file), c.text);
+        EXPECT_EQ(bSkillTrainMode, c.learning);
+        if (c.done && c.tier == 0) EXPECT_EQ(QuestChangeJob2.id, 0) << "the finished quest's record is ended";
+    }
+}
+
+TEST_F(ItemFlowTest, TheTrainerMenuWaitsForAnOpenHelpBox) {
+    ASSERT_EQ(OpenEventHelp(), 1);
+    bSkillTrainMode = 0;
+    EXPECT_EQ(OpenTrainerMenu(0), 0);
+    EXPECT_EQ(bSkillTrainMode, 0);
+}
+
+TEST_F(ItemFlowTest, ClosingTheTrainerHoldsTheNextTalkFiveSeconds) {
+    testing_support::ScopedValue<DWORD> clock{GameClock, 7000};
+    testing_support::ScopedValue<uint32_t> allowed{TrainerTalkAllowedAt, 0};
+    bSkillTrainMode = 1;
+    SkillWindow::bOpen = 1;
+    EXPECT_EQ(CloseTrainerMenu(), 1);
+    EXPECT_EQ(bSkillTrainMode, 0);
+    EXPECT_EQ(SkillWindow::bOpen, 0);
+    EXPECT_EQ(TrainerTalkAllowedAt, 12000u);
+}
+
+TEST_F(ItemFlowTest, TheEventHelpOpensItsPage) {
+    EXPECT_EQ(OpenEventHelp(), 1);
+    const sHELP_BOX_SLOT& box = HelpBoxWindow::slots[0];
+    EXPECT_EQ(box.type, 3);
+    EXPECT_EQ(box.x, 50);
+    EXPECT_EQ(box.y, 45);
+    EXPECT_EQ(box.columns, 9);
+    EXPECT_EQ(box.rows, 10);
+    EXPECT_EQ(box.colour, 0x7D000F80u);
+    EXPECT_EQ(HelpBoxState.dialogId, 101);
 }
 
 TEST_F(ItemFlowTest, TabTogglesSlideOrSwitchTabs) {
