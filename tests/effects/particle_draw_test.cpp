@@ -266,6 +266,9 @@ TEST_F(ParticleDrawTest, WhatIsNotDrawn) {
     EXPECT_EQ(Triangles(Draw()), 0);
     ShowParticleScript(hidden, 1);
     EXPECT_EQ(Triangles(Draw()), 2);
+    // A texture index past the material set (a smaller set loaded since) draws nothing.
+    Sequence(hidden).texture = ImageMaterials->capacity;
+    EXPECT_EQ(Triangles(Draw()), 0);
 }
 
 TEST_F(ParticleDrawTest, ABatchAfterADrawerWithASmallerMaterialSetStartsClean) {
