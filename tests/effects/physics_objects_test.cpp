@@ -30,6 +30,8 @@ TEST(PhysicsObjectsTest, AFlightOfNoSpeedTakesTheDefaultAndAStopResetsIt) {
     EXPECT_EQ(d.speed, PHYSICS_DEFAULT_SPEED);
     EXPECT_FLOAT_EQ(d.GetVector()[1], 480.0f);
     EXPECT_FLOAT_EQ(d.GetVector()[2], 640.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(d.GetStep()[i], 0.0f) << "a flight has no drift";
     d.speed = 5;
     d.Stop();
     EXPECT_EQ(d.speed, PHYSICS_DEFAULT_SPEED);
