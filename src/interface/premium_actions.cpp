@@ -124,7 +124,8 @@ int UseAgingHelper(int n) {
     if (n < 0 || n >= static_cast<int>(std::size(AgingHelperSteps))) return 0;
     int steps[2] = {AgingHelperSteps[n][0], AgingHelperSteps[n][1]};
     if (n == 1) {
-        // The shield and the orb are both worn in the left hand; the helper's guard checks that hand.
+        // Mend: the shield (0x0204) and the orb (0x0303) are both worn in the left hand, so asking
+        // the right hand for them would never match; the left hand is the one the helper serves.
         const sITEM* left = WornPremiumTarget(2);
         const uint32_t category = left ? left->info.code >> 16 : 0;
         steps[0] = category == 0x0204 ? 102 : category == 0x0303 ? 103 : 0;

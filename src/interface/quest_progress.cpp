@@ -773,7 +773,7 @@ int TalkChangeJob3Npc() {
 int AbandonQuest() {
     if (QuestChangeJob5.id == 48) {
         if (QuestChangeJob5.state == 8) {
-            SendQuestStep(MakeQuestStep(MSG_QUEST_ABANDON, CLASS_QUEST_5_HUNT, CLASS_QUEST_5, 0, 0));
+            SendQuestAbandon(MakeQuestAbandon(CLASS_QUEST_5, CLASS_QUEST_5_HUNT));
             WarpToField(PlayerRace() == RACE_T ? 3 : 21);
         }
         SkillWindow::RemoveRunningSkill(QUEST_TIMER_CHANGE_JOB5);

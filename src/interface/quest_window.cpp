@@ -426,7 +426,8 @@ int QuestWindow::Init() {
 int QuestWindow::Draw() {
     const sQUEST_WINDOW_STATE& s = QuestWindowState;
     const bool choosing = quest40.state == 13;
-    // The reward weapon's picture, in the size of its kind.
+    // The reward weapon's picture, in the size of its kind. Only the ten weapons count as a
+    // choice: an eleventh would draw the left arrow's picture as the reward (mend).
     if (s.shown && s.choice >= 1 && s.choice <= QUEST40_REWARD_CHOICES) {
         int w = 44, h = 88;
         if (s.choice == 2) h = 66;
@@ -699,6 +700,9 @@ int CanStartRepeatQuest(int npc) {
 }
 
 int TalkRepeatQuestNpc(int npc, int level, int classCode) {
+    // Mend: the talk loop hands every NPC event here; only the givers' events (2000..2005) may
+    // ask for a free quest slot, or talking to any quest NPC mid-quest would say another quest runs.
+    if (npc < 2000 || npc > 2005) return 0;
     const bool giver = npc >= 2000 && npc <= 2002;
     if (!giver || !IsRepeatQuestChosen()) {
         if (!CanStartRepeatQuest(npc)) return 0;

@@ -211,6 +211,10 @@ int SendQuestStep(const sQUEST_STEP& step) {
     return LinkSend(link, &step, sizeof step, 1);
 }
 
+int SendQuestAbandon(const sQUEST_ABANDON& message) {
+    return LinkSend(lpConnUser, &message, sizeof message, 1);
+}
+
 int SendGameCommand(int s, int a, int b, int c) {
     const bool haveId = PlayerUnit && PlayerUnit->serverId;
     const sGAME_COMMAND command = MakeGameCommand(a, s, b, c);

@@ -9,6 +9,13 @@ sQUEST_STEP MakeQuestStep(uint32_t code, int32_t state, int32_t quest, int32_t v
     return m;
 }
 
+sQUEST_ABANDON MakeQuestAbandon(int32_t quest, int32_t state) {
+    sQUEST_ABANDON m = MakeMessage<sQUEST_ABANDON>(MSG_QUEST_ABANDON);
+    m.quest = quest;
+    m.state = state;
+    return m;
+}
+
 sDAILY_QUEST_REPORT MakeDailyQuestReport(int32_t firstCount, int32_t quest, int32_t doneFlag,
                                          int32_t specialDone, const int32_t killNumbers[3]) {
     sDAILY_QUEST_REPORT m = MakeMessage<sDAILY_QUEST_REPORT>(MSG_DAILY_QUEST_REPORT);

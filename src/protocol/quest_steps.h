@@ -35,6 +35,19 @@ static_assert(offsetof(sQUEST_STEP, state) == 8 && offsetof(sQUEST_STEP, quest) 
               offsetof(sQUEST_STEP, value) == 16 && offsetof(sQUEST_STEP, extra) == 20);
 sQUEST_STEP MakeQuestStep(uint32_t code, int32_t state, int32_t quest, int32_t value, int32_t extra);
 
+// Giving up goes out through the user command's four plain values: the quest first (+8), then
+// its state (+12); the other way round from the steps above.
+struct sQUEST_ABANDON {
+    smPACKET_HEADER head;
+    int32_t quest; // +8
+    int32_t state; // +12
+    int32_t value; // +16
+    int32_t extra; // +20
+};
+static_assert(sizeof(sQUEST_ABANDON) == QUEST_STEP_SIZE);
+static_assert(offsetof(sQUEST_ABANDON, quest) == 8 && offsetof(sQUEST_ABANDON, state) == 12);
+sQUEST_ABANDON MakeQuestAbandon(int32_t quest, int32_t state);
+
 // The daily quest's report when its targets are done: the first target's count at +8, the quest
 // (60..79) at +12, the ordinary and the special done flag at +16 and +20, the first target's kill
 // number at +24, 1 at +28, the other two targets' kill numbers at +32 and +36.

@@ -214,6 +214,20 @@ TEST_F(QuestProgressTest, LevelQuestDialogsCheckLevelFlagsAndState) {
         {13, 90, 0, 3, "LevelQuest90_2end.sin"},
         {13, 90, 0x80, 3, ""},
         {13, 90, 0, 0, "LevelQuest90_2start.sin"},
+        {6, 54, 1, 0, ""},
+        {7, 55, 1, 0, "LevelQuest55-2start.sin"},
+        {8, 70, 0x3, 0, "LevelQuest70start.sin"},
+        {8, 69, 0x3, 0, ""},
+        {8, 70, 0x7, 0, ""},
+        {8, 70, 0x1, 0, ""},
+        {9, 80, 0x7, 1, "LevelQuest80Path.sin"},
+        {9, 80, 0xF, 1, ""},
+        {10, 84, 0xF, 0, ""},
+        {11, 90, 0x1F, 0, "LevelQuest90start.sin"},
+        {11, 89, 0x1F, 0, ""},
+        {12, 80, 0x0, 0, "LevelQuest80_2start.sin"},
+        {12, 80, 0x40, 0, ""},
+        {12, 79, 0x0, 0, ""},
     };
     for (const Case& c : cases) {
         ClearQuestRecords();

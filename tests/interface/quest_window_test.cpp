@@ -7,6 +7,7 @@
 #include "net/chat_log.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"
+#include "world/play_state.h"
 
 #include <cstring>
 #include <string>
@@ -84,6 +85,21 @@ TEST_F(QuestWindowTest, EachGiverServesItsOwnBand) {
         if (c.quest) {
             EXPECT_EQ(LastQuestText.kind, c.quest);
         }
+    }
+}
+
+TEST_F(QuestWindowTest, OnlyTheGiversAskForAFreeQuestSlot) {
+    struct Case {
+        int event, message51;
+    } cases[] = {{1001, 0}, {2200, 0}, {2002, 1}, {1014, 1}}; // 1014: the level-40 giver's own rule
+    for (const Case& c : cases) {
+        ResetMessageBoxTables();
+        HelpBoxState = sHELP_BOX_STATE{};
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        LevelQuests[0] = {5, 0, 0, 1, 0, 0, 0, 0};
+        RunNpcEvent(c.event, 50, 1);
+        EXPECT_EQ(MessageRows[51].open, c.message51) << c.event;
     }
 }
 
@@ -220,6 +236,217 @@ TEST_F(QuestWindowTest, TheDailyQuestsButtonAsksAndItsYesStartsTheChosenQuest) {
     MessageBoxWindow::OnConfirmYes(67);
     EXPECT_EQ(RepeatQuestRunning(), 1);
     EXPECT_EQ(RepeatQuestData.record.targets[0].need, 40);
+}
+
+} // namespace
+} // namespace interface_test
+
+namespace interface_test {
+namespace {
+
+class QuestWindowDialogTest : public QuestWindowTest {
+  protected:
+    static void Carry(int slot, uint32_t code) {
+        InventoryWindow::page1[slot].inUse = 1;
+        InventoryWindow::page1[slot].itemCode = InventoryWindow::page1[slot].info.code = code;
+    }
+    // The dialog a row opened is closed before the next row talks, as the player closes it.
+    static void CloseHelpBox() {
+        HelpBoxState = sHELP_BOX_STATE{};
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+    }
+    static std::string File(const char* name) {
+        return *name ? std::string("image\\Dovarada\\Quest\\") + name : std::string();
+    }
+};
+
+TEST_F(QuestWindowDialogTest, TheLevel103QuestFollowsItsFlagsAndItsCarriedItems) {
+    struct Case {
+        int32_t flags;
+        int classCode, level, state, items, kills;
+        int stateAfter;
+        const char* file; // "" none
+    } cases[] = {
+        {0x7, 1, 103, 0, 0, 0, 0, ""},
+        {0x3, 1, 103, 0, 0, 0, 8, "103LVQuest_5Start.sin"},
+        {0x1, 1, 103, 0, 0, 0, 4, "103LVQuest_3Start.sin"},
+        {0x3, 1, 102, 0, 0, 0, 8, ""}, // the flags move the state before the level is asked
+        {0x0, 1, 103, 0, 0, 0, 0, "103LVQuest_1_TStart.sin"},
+        {0x0, 6, 103, 0, 0, 0, 0, "103LVQuest_1_MStart.sin"},
+        {0x0, 1, 103, 2, 5, 0, 3, "103LVQuest_2End.sin"},
+        {0x0, 1, 103, 2, 4, 0, 2, "103LVQuest_2Pass.sin"},
+        {0x0, 1, 103, 6, 7, 0, 7, "103LVQuest_4End.sin"},
+        {0x0, 1, 103, 6, 8, 0, 6, "103LVQuest_4Pass.sin"}, // exactly seven
+        {0x0, 1, 103, 10, 0, 5, 11, "103LVQuest_6End.sin"},
+        {0x0, 1, 103, 10, 0, 4, 10, "103LVQuest_6Pass.sin"},
+    };
+    for (const Case& c : cases) {
+        testing_support::ScopedValue<int32_t> flags(QuestRewardFlags2, c.flags);
+        for (sITEM& item : InventoryWindow::page1)
+            item = sITEM{};
+        info.level = c.level;
+        info.classCode = c.classCode;
+        QuestWindow::quest41 = {41, 0, 0, c.state, static_cast<int16_t>(c.kills), 5, 0, 0};
+        // The first step's five different pieces, or the second step's count of one piece.
+        for (int i = 0; i < c.items; ++i)
+            Carry(i, c.state == 2 ? 0x07011400 + 0x100 * i : 0x07011300);
+        LastQuestText = {};
+        TalkQuest41Npc();
+        EXPECT_EQ(QuestWindow::quest41.state, c.stateAfter) << c.file << " flags " << c.flags;
+        EXPECT_EQ(Shown(), File(c.file)) << c.state << " flags " << c.flags;
+        if (*c.file) {
+            EXPECT_EQ(LastQuestText.kind, 41);
+        }
+    }
+}
+
+TEST_F(QuestWindowDialogTest, TheLevel110QuestAdvancesByItsFirstClearFlag) {
+    info.level = 110;
+    constexpr int32_t B17 = 1 << 17;
+    struct Case {
+        int32_t flags;
+        int state;
+        uint32_t item;
+        int event, stateAfter;
+        const char* file;
+        const char* name; // null: left as it was
+    } cases[] = {
+        {0, 0, 0, 1012, 0, "110LVQuest_1_Start.sin", " Questionable document "},
+        {B17, 0, 0, 1012, 3, "110LVQuest_2_Start.sin", nullptr},
+        {B17, 4, 0x07012E00, 2200, 5, "110LVQuest_2_End.sin", nullptr},
+        {B17, 4, 0, 1012, 4, "110LVQuest_2_Path.sin", nullptr},
+        {B17 | 1 << 18, 0, 0, 2200, 6, "110LVQuest_3_Start.sin", nullptr},
+        {B17 | 1 << 18, 7, 0x07012F00, 1012, 8, "110LVQuest_3_End.sin", nullptr},
+        {B17 | 0x7 << 18, 0, 0, 1012, 12, "110LVQuest_5_Start.sin", nullptr},
+        {B17 | 0xF << 18, 0, 0, 2201, 15, "110LVQuest_6_Start.sin", "Tulla"},
+        {B17 | 0x1F << 18, 0, 0, 2201, 18, "110LVQuest_7_Start.sin", ""},
+        {B17 | 0x3F << 18, 0, 0, 1012, 21, "110LVQuest_8_Start.sin", "Draxos"},
+        {B17 | 1 << 18, 0, 0, 1012, 6, "", nullptr}, // the third step is told by another NPC
+    };
+    for (const Case& c : cases) {
+        testing_support::ScopedValue<int32_t> flags(QuestRewardFlags2, c.flags);
+        for (sITEM& item : InventoryWindow::page1)
+            item = sITEM{};
+        if (c.item) Carry(0, c.item);
+        QuestWindow::quest110 = {262, 0, 0, c.state, 0, 0, 0, 0};
+        std::snprintf(QuestTargetName, sizeof QuestTargetName, "%s", "before");
+        LastQuestText = {};
+        TalkQuest110Npc(c.event);
+        EXPECT_EQ(QuestWindow::quest110.state, c.stateAfter) << c.file;
+        EXPECT_EQ(Shown(), File(c.file)) << c.state << " event " << c.event;
+        EXPECT_STREQ(QuestTargetName, c.name ? c.name : "before") << c.file;
+    }
+}
+
+TEST_F(QuestWindowDialogTest, TheSecondNpcOfAGroupQuestAnswersOnlyItsRaceAndItsQuest) {
+    info.level = 30;
+    struct Case {
+        int classCode;
+        int32_t doneBits;
+        int quest, state;
+        uint32_t item;
+        int event, stateAfter;
+        const char* file;
+    } cases[] = {
+        {1, 0x0, 32, 1, 0x07010F00, 1015, 2, "haQuesttired_Apass.sin"},
+        {1, 0x0, 32, 1, 0x07010F00, 1016, 1, ""}, // the other race's NPC
+        {6, 0x0, 32, 1, 0x07010F00, 1016, 2, "haQuesttired_Apass.sin"},
+        {1, 0x3, 34, 1, 0x07010E00, 1018, 100, "haQuestcandy_Cend.sin"},
+        {1, 0x3, 34, 1, 0x07010E00, 1017, 1, ""},
+        {1, 0x3, 34, 1, 0x07010E00, 1015, 1, ""}, // an NPC of another quest of the group
+        {1, 0x3, 34, 1, 0, 1018, 1, ""},
+        {1, 0x7, 35, 3, 0, 1019, 100, "haQuestGoblin_Dend.sin"},
+        {6, 0xF, 36, 3, 0, 1021, 100, "haQuestundead_Eend.sin"},
+        {1, 0x3F, 38, 1, 0x07011000, 1022, 2, ""},
+        {1, 0x3F, 38, 2, 0, 1022, 100, "haQuesthammer_Gend.sin"},
+        {1, 0x3F, 38, 1, 0, 1022, 1, ""},
+    };
+    for (const Case& c : cases) {
+        ClearQuestRecords();
+        for (sITEM& item : InventoryWindow::page1)
+            item = sITEM{};
+        if (c.item) Carry(0, c.item);
+        info.classCode = c.classCode;
+        testing_support::ScopedValue<int32_t> done(QuestRewardFlags2, c.doneBits);
+        QuestStateRecord& r = QuestWindow::level40[c.quest - 32];
+        r = {c.quest, 0, 0, c.state, 0, 0, 0, 0};
+        CloseHelpBox();
+        LastQuestText = {};
+        OnLevel40NpcEvent(c.event);
+        EXPECT_EQ(r.state, c.stateAfter) << c.quest << " event " << c.event;
+        EXPECT_EQ(Shown(), File(c.file)) << c.quest << " event " << c.event;
+        if (c.quest == 32 && c.stateAfter == 2) {
+            EXPECT_EQ(InventoryWindow::CountItems(0x07010F00, 0), 0);
+        }
+    }
+}
+
+TEST_F(QuestWindowDialogTest, TheLevel100QuestTellsEachStepOnce) {
+    info.level = 100;
+    struct Case {
+        int state, stateAfter;
+        const char* file;
+        int target, killsNeeded;
+    } cases[] = {
+        {0, 0, "100LVQuest_1Start.sin", 0, 0},
+        {1, 1, "100LVQuest_2Start.sin", 48, 50},
+        {2, 2, "100LVQuest_2pass.sin", 0, 0},
+        {3, 3, "100LVQuest_3Start.sin", 0, 0},
+        {4, 4, "100LVQuest_3Pass.sin", 0, 0},
+        {5, 5, "100LVQuest_4Start.sin", 0, 0},
+        {6, 7, "", 49, 100},
+        {7, 7, "100LVQuest_4Pass.sin", 0, 0},
+        {8, 8, "100LVQuest_5Start.sin", 0, 0},
+        {9, 9, "100LVQuest_5Pass.sin", 0, 0},
+        {10, 10, "100LVQuest_6Start.sin", 0, 0},
+        {11, 11, "100LVQuest_6Pass.sin", 0, 0},
+        {12, 12, "100LVQuest_7End.sin", 0, 0},
+    };
+    for (const Case& c : cases) {
+        QuestWindow::quest40 = {40, 0, 0, c.state, 0, 0, 0, 0};
+        LastQuestText = {};
+        EXPECT_EQ(TalkQuest40Npc(), 1);
+        EXPECT_EQ(QuestWindow::quest40.state, c.stateAfter);
+        EXPECT_EQ(Shown(), File(c.file)) << c.state;
+        EXPECT_EQ(QuestWindow::quest40.target, c.target) << c.state;
+        EXPECT_EQ(QuestWindow::quest40.killsNeeded, c.killsNeeded) << c.state;
+    }
+    // Done already, or a daily quest chosen: the NPC says nothing.
+    QuestWindow::quest40 = {40, 0, 0, 0, 0, 0, 0, 0};
+    LastQuestText = {};
+    {
+        testing_support::ScopedValue<int32_t> done(QuestRewardFlags2, 0x80);
+        EXPECT_EQ(TalkQuest40Npc(), 0);
+    }
+    RepeatQuestData.record.quest = 72;
+    EXPECT_EQ(TalkQuest40Npc(), 0);
+    EXPECT_EQ(Shown(), "");
+}
+
+TEST_F(QuestWindowDialogTest, QuestItemsAskWhereThePlayerStands) {
+    smUNIT player{};
+    PlayerUnit = &player;
+    struct Case {
+        int x, y, z, kills;
+        int spot6, spot10, area;
+    } cases[] = {
+        {-12130, 405, 14246, 0, 1, 0, 0}, {-11974, 415, 14389, 0, 1, 0, 0}, {-11973, 410, 14300, 0, 0, 0, 0},
+        {-12000, 416, 14300, 0, 0, 0, 0}, {-13734, 0, -9913, 0, 0, 1, 0},   {-13704, 0, -9943, 0, 0, 1, 0},
+        {-13703, 0, -9913, 0, 0, 0, 0},   {-11781, 0, 11671, 7, 0, 1, 0},   {-11781, 0, 11671, 8, 0, 0, 0},
+        {-8776, 0, -59290, 0, 0, 0, 1},   {-8313, 0, -58747, 0, 0, 0, 1},   {-8312, 0, -59000, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        player.pX = c.x * 256;
+        player.pY = c.y * 256;
+        player.pZ = c.z * 256;
+        QuestWindow::quest41.kills = static_cast<int16_t>(c.kills);
+        EXPECT_EQ(IsAtQuest41Spot(6), c.spot6) << c.x << "," << c.z;
+        EXPECT_EQ(IsAtQuest41Spot(10), c.spot10) << c.x << "," << c.z;
+        EXPECT_EQ(IsInQuestArea(), c.area) << c.x << "," << c.z;
+    }
+    PlayerUnit = nullptr;
+    EXPECT_EQ(IsInQuestArea(), 0);
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(ServerReportsTest, GivingUpQuest48InItsLastStepTellsTheServer) {
     EXPECT_TRUE(NothingSent()) << "an earlier step goes quietly";
     QuestChangeJob5 = {48, 0, 87, 8, 0, 1, 0, 0};
     AbandonQuest();
-    EXPECT_EQ(Next(), (Words{24, static_cast<int32_t>(MSG_QUEST_ABANDON), 8, 48, 0, 0}));
+    EXPECT_EQ(Next(), (Words{24, static_cast<int32_t>(MSG_QUEST_ABANDON), 48, 8, 0, 0}));
 }
 
 // The fifth class-change quest's steps before and in its last hunt: the first on the user link, the

@@ -39,6 +39,16 @@ Message StepBytes(uint32_t code, int32_t state, int32_t quest, int size = QUEST_
     return m;
 }
 
+// Giving up as the client sends it: the quest, then its state.
+Message AbandonBytes(int32_t quest, int32_t state, int size = QUEST_STEP_SIZE) {
+    const sQUEST_ABANDON message = MakeQuestAbandon(quest, state);
+    Message m(reinterpret_cast<const BYTE*>(&message),
+              reinterpret_cast<const BYTE*>(&message) + sizeof message);
+    m.resize(size);
+    std::memcpy(m.data(), &size, 4);
+    return m;
+}
+
 class QuestStepTest : public ServerTest {
   protected:
     void SetUp() override {
@@ -178,12 +188,13 @@ TEST_F(QuestStepTest, GivingUpTheHuntEndsItsStageMonsterAndQuestItems) {
         Message message;
         bool handled, givenUp;
     } cases[] = {
-        {"in the hunt", 8, false, StepBytes(MSG_QUEST_ABANDON, 8, 48), true, true},
-        {"not in the hunt", 0, false, StepBytes(MSG_QUEST_ABANDON, 8, 48), true, false},
-        {"another state", 8, false, StepBytes(MSG_QUEST_ABANDON, 7, 48), true, false},
-        {"another quest", 8, false, StepBytes(MSG_QUEST_ABANDON, 8, 16), true, false},
-        {"from another player", 8, true, StepBytes(MSG_QUEST_ABANDON, 8, 48), true, false},
-        {"too short", 8, false, StepBytes(MSG_QUEST_ABANDON, 8, 48, 20), false, false},
+        {"in the hunt", 8, false, AbandonBytes(48, 8), true, true},
+        {"not in the hunt", 0, false, AbandonBytes(48, 8), true, false},
+        {"another state", 8, false, AbandonBytes(48, 7), true, false},
+        {"another quest", 8, false, AbandonBytes(16, 8), true, false},
+        {"state and quest swapped", 8, false, AbandonBytes(8, 48), true, false},
+        {"from another player", 8, true, AbandonBytes(48, 8), true, false},
+        {"too short", 8, false, AbandonBytes(48, 8, 20), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -316,6 +316,13 @@ int TakeQuestStep(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
+int TakeQuestAbandonStep(rsPLAYINFO* player, const MessageReader& m) {
+    sQUEST_ABANDON step;
+    if (!ReadMessage(m.data(), m.size(), &step)) return 0;
+    TakeQuestAbandon(player, step);
+    return 1;
+}
+
 sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_PROMPT_ACCEPT, PROMPT_ACCEPT_SIZE, PROMPT_ACCEPT_SIZE, CLIENT_IN_GAME, TakePartyAcceptRequest, {}},
     {MSG_PARTY_COMMAND, PARTY_COMMAND_SIZE, PARTY_COMMAND_SIZE, CLIENT_IN_GAME, TakePartyCommandRequest, {}},
@@ -512,12 +519,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeDailyQuestReport,
      {}},
-    {MSG_QUEST_ABANDON,
-     QUEST_STEP_SIZE,
-     QUEST_STEP_SIZE,
-     CLIENT_IN_GAME,
-     TakeQuestStep<TakeQuestAbandon>,
-     {}},
+    {MSG_QUEST_ABANDON, QUEST_STEP_SIZE, QUEST_STEP_SIZE, CLIENT_IN_GAME, TakeQuestAbandonStep, {}},
     {MSG_CLASS_QUEST_STEP,
      QUEST_STEP_SIZE,
      QUEST_STEP_SIZE,

@@ -52,8 +52,8 @@ int TakeClassQuestCheer(rsPLAYINFO* player, const sQUEST_STEP& step) {
     return 1;
 }
 
-int TakeQuestAbandon(rsPLAYINFO* player, const sQUEST_STEP& step) {
-    if (!player || !IsClassQuestStep(step, CLASS_QUEST_5_HUNT)) return 0;
+int TakeQuestAbandon(rsPLAYINFO* player, const sQUEST_ABANDON& step) {
+    if (!player || step.quest != CLASS_QUEST_5 || step.state != CLASS_QUEST_5_HUNT) return 0;
     rsQUEST_STATE& q = player->QuestState;
     if (q.classQuestStage != CLASS_QUEST_5_HUNT) return 0;
     q.classQuestStage = 0;

@@ -25,4 +25,4 @@ int TakeClassQuestStep(rsPLAYINFO* player, const sQUEST_STEP& step);
 int TakeClassQuestCheer(rsPLAYINFO* player, const sQUEST_STEP& step);
 // Giving up the last hunt (state 8): the stage ends, its monster leaves, and the quest items the
 // client deletes leave the tracked list. 1 when it did.
-int TakeQuestAbandon(rsPLAYINFO* player, const sQUEST_STEP& step);
+int TakeQuestAbandon(rsPLAYINFO* player, const sQUEST_ABANDON& step);
