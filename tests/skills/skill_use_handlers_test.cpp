@@ -217,6 +217,30 @@ TEST_F(HandlerTest, OnlyTheMembersThatRecomputeTheStatsDoAndMuspellPaysBeforeIts
         }
 }
 
+TEST_F(HandlerTest, TimedSkillsThatStopTheirRivalsEndThem) {
+    struct Case {
+        int classCode;
+        uint32_t code, rival;
+    } cases[] = {
+        {2, 0x01040001, 0x01020002}, // Metal Armor ends Maximize
+        {2, 0x01040004, 0x01010001}, // Spark Shield ends Extreme Shield
+        {1, 0x02040001, 0x02040003}, // Concentration and Swift Axe end each other
+        {1, 0x02040003, 0x02040001}, //
+        {3, 0x04040002, 0x04010001}, // Golden Falcon ends Scout Hawk
+        {6, 0x05040002, 0x05080002}, // Divine Shield and Godly Shield end each other
+        {6, 0x05080002, 0x05040002}, //
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearSkillState();
+        SetClass(c.classCode);
+        Wear(1, AXE | 0x100);
+        Running(c.rival, 100);
+        EXPECT_EQ(Use(Row(c.code, 2)), 1);
+        EXPECT_EQ(RunningOf(c.rival), nullptr);
+    }
+}
+
 TEST_F(HandlerTest, BerserkerEndsBloodyBerserkerWhileHolyValorLeavesEveryOtherSkillAlone) {
     SetClass(1);
     Running(0x02100004, 100, 2);
