@@ -99,6 +99,13 @@ TEST_F(BillboardTest, SizedAnimationsGrowByWholeStepsAndTurnedOnesTurn) {
     b.Main(); // the second key: toward 40 from 20 over 10 steps
     EXPECT_FLOAT_EQ(b.sizeStep, 2.0f);
     EXPECT_NEAR(b.angleStep, 102.4f, 0.01f);
+
+    // A flyer keeps the size it is given and takes the same whole-number growth step.
+    HoPrimitiveBillboard flyer;
+    ASSERT_EQ(flyer.StartFlyer(0, 0, kFar, 0, 0, 0, 0, 0, 2 * kFar, 3, 7, "Grow.ini", 800, 20), 1);
+    EXPECT_FLOAT_EQ(flyer.sizeStep, 2.0f);
+    EXPECT_EQ(flyer.request.width, 3 << 8);
+    EXPECT_EQ(flyer.request.height, 7 << 8);
 }
 
 TEST_F(BillboardTest, StartsRefuseWithoutChangingAnything) {
@@ -155,9 +162,12 @@ TEST_F(BillboardTest, TheSharedMaterialTakesTheBlendOfTheLatestStart) {
 
 TEST_F(BillboardTest, TheOtherStartsSetTheirSizeFlagsAndMode) {
     LoadAnimation("Three", kThreeKeys);
-    HoPrimitiveBillboard sized, looped;
+    HoPrimitiveBillboard sized, looped, marked;
     ASSERT_EQ(sized.StartSized(1, 2, 3, 40, 10, "Three.ini", EFFECT_PLAY_ONCE), 1);
     EXPECT_EQ(sized.flags, BILLBOARD_FACING);
+    marked.flags = BILLBOARD_STRETCH_TAIL;
+    ASSERT_EQ(marked.StartSized(1, 2, 3, 40, 10, "Three.ini", EFFECT_PLAY_ONCE), 1);
+    EXPECT_EQ(marked.flags, BILLBOARD_STRETCH_TAIL | BILLBOARD_FACING) << "the facing bit is added";
     EXPECT_EQ(sized.request.width, 40 << 8);
     EXPECT_EQ(sized.request.height, 10 << 8);
     EXPECT_EQ(sized.request.r, 255);

@@ -7,6 +7,7 @@
 #include "effects/objects/particle_script_store.h"
 #include "gamedata/motion_states.h"
 #include "support/effect_guards.h"
+#include "support/guards.h"
 #include "units/unit.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,36 @@ TEST_F(EffectChrMoveTest, TheScriptStartsAtTheCharactersFeetOrAboveByCode) {
     EXPECT_EQ(Members(EffectObjects.groups[1]), 0);
     HoNewEffectChrMove none;
     EXPECT_EQ(none.Start(nullptr, 60700, 1), 0);
+}
+
+TEST_F(EffectChrMoveTest, EachCodeStartsItsScriptAtItsHeightAndMarksThePlayersOwnUnit) {
+    const struct {
+        int code;
+        const char* script;
+        int lift;
+    } cases[] = {
+        {60700, "ZeltPosion", 8000},
+        {70009, "SerqbusState1", 8000},
+        {70010, "SerqbusState2", 0},
+        {70011, "SerqbusState3", 8000},
+    };
+    testing_support::ScopedValue player(PlayerUnit, unit.get());
+    smUNIT other = *unit;
+    for (const auto& c : cases) {
+        for (smUNIT* u : {unit.get(), &other}) {
+            // Only the row's script is in the store: another name starts nothing.
+            MainParticleScripts = ParticleScriptManager();
+            Script(c.script);
+            HoNewEffectChrMove e;
+            ASSERT_EQ(e.Start(u, c.code, 3), 1) << c.code;
+            ASSERT_EQ(MainParticleScripts.emitters.size(), 1u) << c.code;
+            EXPECT_NE(e.script, -1) << c.code;
+            EXPECT_NEAR(MainParticleScripts.emitters[0].position[1] * 256.0f, 5120.0f + c.lift, 1.0f)
+                << c.code;
+            EXPECT_EQ(e.duration, 210) << c.code;
+            EXPECT_EQ(e.player, u == unit.get() ? 1 : 0) << c.code;
+        }
+    }
 }
 
 TEST_F(EffectChrMoveTest, ItEndsWhenTheCharacterLeavesItsSlotDiesOrTheTimeIsUp) {

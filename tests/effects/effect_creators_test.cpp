@@ -4,7 +4,9 @@
 #include "recipe_fixture.h"
 
 #include "effects/objects/effect_light.h"
+#include "effects/objects/effect_image_store.h"
 #include "effects/objects/effect_model.h"
+#include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_script_store.h"
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace effect_test {
@@ -67,6 +71,110 @@ TEST_F(EffectCreatorsTest, EachCodePlacesItsRecipe) {
     }
 }
 
+// Every fading light a recipe starts: its colour, strength, fade step and where it stands.
+TEST_F(EffectCreatorsTest, EachRecipesLightHasItsColourStrengthFadeAndPlace) {
+    const struct {
+        int code, p, r, g, b, a, strength, fade, dy, count;
+    } cases[] = {
+        {210, 1, 200, 0, 0, 255, 200, 3, 0, 1},          {300, 1, 150, 150, 150, 255, 200, 1, 0, 1},
+        {3000, 1, 255, 50, 50, 255, 250, 1, 0, 1},       {3200, 1, 255, 50, 50, 255, 200, 1, 0, 1},
+        {3500, 1, 180, 180, 180, 255, 200, 1, -9000, 1}, {5001, 1, 255, 255, 255, 255, 200, 1, 0, 1},
+        {7000, 1, 255, 255, 255, 255, 50, 1, 0, 1},      {24001, 1, 50, 50, 255, 255, 300, 2, 0, 1},
+        {24002, 1, 50, 50, 255, 255, 300, 2, 0, 1},      {24004, 1, 50, 50, 255, 255, 300, 2, 0, 1},
+        {42000, 1, 255, 50, 50, 255, 80, 2, 0, 1},       {53000, 1, 255, 50, 50, 255, 80, 2, 0, 1},
+        {56000, 1, 180, 180, 180, 255, 200, 1, 0, 1},    {60650, 1, 50, 200, 200, 255, 100, 1, 0, 1},
+        {60651, 1, 50, 200, 200, 255, 170, 1, 0, 1},     {60751, 1, 255, 50, 50, 255, 50, 1, 0, 10},
+        {60752, 1, 20, 20, 20, 255, 100, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        EffectObjects.CreateEffectObject(1000, 20000, 3000, c.code, c.p);
+        const auto lights = Lights();
+        ASSERT_EQ(int(lights.size()), c.count) << c.code;
+        for (const smFADELIGHT* l : lights) {
+            EXPECT_EQ((std::vector<int>{l->r, l->g, l->b, l->a, l->strength, l->fadeStep}),
+                      (std::vector<int>{c.r, c.g, c.b, c.a, c.strength, c.fade}))
+                << c.code;
+            EXPECT_EQ((std::vector<int>{l->x, l->y, l->z}), (std::vector<int>{1000, 20000 + c.dy, 3000}))
+                << c.code;
+        }
+    }
+}
+
+// Every animation a recipe shows, by name: a name misspelt or taken from another row leaves a
+// billboard on another animation (or on none).
+TEST_F(EffectCreatorsTest, EachRecipeShowsTheAnimationsOfItsRow) {
+    const struct {
+        int code, p;
+        std::vector<std::string> names;
+    } cases[] = {
+        {100, 1, {"NormalHit1"}},
+        {150, 1, {"NormalHit2"}},
+        {200, 1, {"Light1", "CriticalHit1"}},
+        {210, 1, {"CriticalHit21"}},
+        {300, 1, {"LevelUpParticle1", "LevelUp", "LevelUp1Left", "LevelUp1Right"}},
+        {600, 1, {"Light1", "Potion1"}},
+        {700, 1, {"Light1", "Potion2"}},
+        {800, 1, {"Light1", "Potion3"}},
+        {900, 1, {"Blood1"}},
+        {1000, 1, {"Gas1"}},
+        {1200, 1, {"Light1"}},
+        {1300, 1, {"Bandi1"}},
+        {1350, 1, {"ScoutHawkLight", "ScoutHawkGate"}},
+        {1400, 1, {"ReturnParticle1"}},
+        {3000, 1, {"ParticleMeteo1", "ParticleMeteo2", "MechanicBomb1", "MechanicBomb2"}},
+        {3200, 1, {"ParticleMeteo1", "ParticleMeteo2", "Meteo1"}},
+        {3500, 1, {"ReturnParticle1", "Return1"}},
+        {4000, 1, {"SkillMechanicBombDust1"}},
+        {5000, 1, {"PhysicalAbsorbParticle2"}},
+        {7000, 1, {"SkillPhysicalAbsorb1"}},
+        {24000, 1, {"SkillSpark2", "SkillSpark1"}},
+        {24001, 1, {"SkillSpark3", "SkillSpark1"}},
+        {24002, 1, {"SkillFinalSpear_AD", "SkillSpark4"}},
+        {24003, 1, {"SkillSpiritImpact2", "SkillSpiritImpact1"}},
+        {24004, 1, {"SkillSpark3", "SkillSpiritImpact1"}},
+        {35401, 1, {"SkillArrowOfRage1"}},
+        {53000, 1, {"SkillMechanicBombDust1"}},
+        {54000, 1, {"MonsterMephit2"}},
+        {56000, 1, {"ReturnParticle1", "Return1"}},
+        {60650, 1, {"ParticleMeteo1_blue"}},
+        {60651, 1, {"ParticleMeteo1_blue"}},
+        {60751,
+         1,
+         {"ParticleMeteo1", "ParticleMeteo2", "Skill_Land_Mining_Effect1", "Skill_Land_Mining_Effect2"}},
+        {60752,
+         1,
+         {"MonsterIBomberHit_Scatter", "MonsterIBomberHit_Line", "MonsterIBomberHit_Bomb1",
+          "MonsterIBomberHit_Bomb2"}},
+    };
+    std::set<std::string> all;
+    for (const auto& c : cases)
+        all.insert(c.names.begin(), c.names.end());
+    for (const std::string& n : all)
+        Known(n);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateEffectObject(0, 20000, 0, c.code, c.p);
+        std::set<int> shown;
+        const auto note = [&](const HoEffectObject* e) {
+            if (const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(e)) shown.insert(b->animation);
+            if (const auto* q = dynamic_cast<const HoPrimitivePolygon*>(e)) shown.insert(q->animation);
+        };
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            for (const HoEffectObject* m : g.members)
+                note(m);
+        for (const HoEffectObject* e : EffectObjects.sorted)
+            note(e);
+        for (const HoEffectObject* e : EffectObjects.unsorted)
+            note(e);
+        std::set<int> want;
+        for (const std::string& n : c.names)
+            want.insert(EffectImages.FindAnimation((n + ".ini").c_str()));
+        EXPECT_EQ(shown, want) << c.code;
+    }
+}
+
 TEST_F(EffectCreatorsTest, DelaysFollowTheRecipe) {
     EffectObjects.CreateEffectObject(0, 0, 0, 1400, 1);
     const std::vector<int> d = Delays(EffectObjects.groups[0]);
@@ -100,6 +208,37 @@ TEST_F(EffectCreatorsTest, TheLightOfARecipeStartsFirstAndStaysWhenEveryGroupIsB
         EXPECT_EQ(e, nullptr);
     for (EffectObjectGroup& g : EffectObjects.groups)
         g.active = 0;
+}
+
+TEST_F(EffectCreatorsTest, LevelUpSlidesItsSideSpritesInFromBothSidesAboveTheSparks) {
+    for (const char* n : {"LevelUpParticle1", "LevelUp", "LevelUp1Left", "LevelUp1Right"})
+        Known(n);
+    const int left = EffectImages.FindAnimation("LevelUp1Left.ini");
+    const int right = EffectImages.FindAnimation("LevelUp1Right.ini");
+    const int spark = EffectImages.FindAnimation("LevelUp.ini");
+    ASSERT_EQ(EffectObjects.CreateEffectObject(1000, 20000, 3000, 300, 1), 1);
+    const EffectObjectGroup& g = EffectObjects.groups[0];
+    std::vector<int> leftDelays, rightDelays, sparkDelays;
+    for (int i = 0; i < EFFECT_GROUP_MEMBERS; ++i) {
+        if (const auto* s = dynamic_cast<const HoEtcPrimitiveBillboardMove*>(g.members[i])) {
+            const bool isLeft = s->animation == left;
+            ASSERT_TRUE(isLeft || s->animation == right);
+            EXPECT_EQ(s->direction, isLeft ? 1 : 3);
+            EXPECT_FLOAT_EQ(s->slide, isLeft ? -230.0f : 230.0f);
+            EXPECT_FLOAT_EQ(s->position[1], 23000.0f);
+            EXPECT_FLOAT_EQ(s->sizeX, 40.0f);
+            EXPECT_FLOAT_EQ(s->sizeY, 10.0f);
+            (isLeft ? leftDelays : rightDelays).push_back(g.delays[i]);
+        } else if (const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(g.members[i])) {
+            ASSERT_EQ(b->animation, spark);
+            EXPECT_GE(b->position[1], 19000.0f);
+            EXPECT_LE(b->position[1], 19049.0f);
+            sparkDelays.push_back(g.delays[i]);
+        }
+    }
+    EXPECT_EQ(leftDelays, (std::vector<int>{0, 5, 10, 15, 20}));
+    EXPECT_EQ(rightDelays, leftDelays);
+    EXPECT_EQ(sparkDelays, (std::vector<int>{25, 30, 35, 40, 45}));
 }
 
 TEST_F(EffectCreatorsTest, APotionFillsOnlyTheFreeUnsortedSlots) {

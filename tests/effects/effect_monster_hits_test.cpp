@@ -2,8 +2,10 @@
 // group or a lone slot, and what needs a free group.
 #include "recipe_fixture.h"
 
+#include "effects/objects/effect_image_store.h"
 #include "effects/objects/effect_light.h"
 #include "effects/objects/effect_model.h"
+#include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/effect_tracker.h"
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace effect_test {
 namespace {
@@ -39,6 +43,108 @@ TEST_F(EffectMonsterHitsTest, TheHulkHitStartsExactlyOneOfItsThreeScriptsAndAGre
         ASSERT_EQ(ActiveLights(), 1);
         EXPECT_EQ(FadingLights[0].g, 255);
         EXPECT_EQ(FadingLights[0].r, 100);
+    }
+}
+
+// Each code's light (colour, strength, fade step) and the particle script it starts, by name and
+// height: only the row's names are in the store, so a name taken from another row starts nothing.
+TEST_F(EffectMonsterHitsTest, EachCodeLightsAndStartsTheScriptsOfItsRow) {
+    const struct {
+        int code;
+        bool skill;
+        std::vector<int> light; // r, g, b, strength; empty: none
+        std::vector<const char*> scripts;
+        int lift;
+    } cases[] = {
+        {35422, false, {100, 255, 100, 100}, {"HulkHit1", "HulkHit2", "HulkHit3"}, 0},
+        {35500, false, {255, 100, 100, 200}, {"MineGolemHit"}, 0},
+        {35624, false, {100, 255, 100, 100}, {"BonehoundHit1", "BonehoundHit2", "BonehoundHit3"}, 0},
+        {35628, false, {}, {"DMachineParticle1"}, 0},
+        {60690, false, {}, {"IceValentoHit1"}, 0},
+        {60691, false, {}, {"IceValentoHit2"}, 0},
+        {70003, false, {100, 100, 255, 200}, {"SerqbusMagic1"}, 5000},
+        {70004, false, {255, 100, 50, 200}, {"SerqbusMagic2"}, 5000},
+        {70005, false, {108, 8, 136, 250}, {"SerqbusMagic3"}, 5000},
+        {70006, false, {100, 100, 255, 200}, {"SerqbusMagicAttack1"}, 0},
+        {70007, false, {255, 100, 50, 200}, {"SerqbusMagicAttack2"}, 0},
+        {70008, false, {108, 8, 136, 250}, {"SerqbusMagicAttack3"}, 0},
+        {30000, false, {200, 200, 200, 100}, {}, 0},
+        {35635, false, {220, 100, 50, 220}, {}, 0},
+        {60680, false, {50, 100, 255, 220}, {}, 0},
+        {60681, false, {50, 100, 255, 220}, {}, 0},
+        {35411, true, {100, 100, 255, 230}, {"HeadCutterHit1"}, 0},
+        {35626, true, {}, {"OmiCronHit1"}, 0},
+        {35511, true, {}, {"MineGolemSkill"}, 0},
+    };
+    for (const auto& c : cases) {
+        // A row with three scripts picks one by rand: a few runs reach each.
+        for (int run = 0; run < 6; ++run) {
+            EffectObjects.DeleteAll();
+            ClearFadingLights();
+            MainParticleScripts = ParticleScriptManager();
+            for (const char* n : c.scripts)
+                Script(n);
+            if (c.skill)
+                StartMonsterSkillEffect(100, 20000, 300, 0, 0, 0, c.code);
+            else
+                StartMonsterHitEffect(100, 20000, 300, c.code);
+            ASSERT_EQ(MainParticleScripts.emitters.size(), c.scripts.size() ? 1u : 0u) << c.code;
+            if (!c.scripts.empty())
+                EXPECT_NEAR(MainParticleScripts.emitters[0].position[1] * 256.0f, 20000.0f + c.lift, 1.0f)
+                    << c.code;
+            const auto lights = Lights();
+            ASSERT_EQ(lights.size(), c.light.empty() ? 0u : 1u) << c.code;
+            if (c.light.empty()) continue;
+            const smFADELIGHT& l = *lights[0];
+            EXPECT_EQ((std::vector<int>{l.r, l.g, l.b, l.strength}), c.light) << c.code;
+            EXPECT_EQ((std::vector<int>{l.a, l.fadeStep, l.x, l.y, l.z}),
+                      (std::vector<int>{255, 1, 100, 20000, 300}))
+                << c.code;
+        }
+    }
+}
+
+// The animations each group or lone-slot recipe shows, by name.
+TEST_F(EffectMonsterHitsTest, EachRecipeShowsTheAnimationsOfItsRow) {
+    const struct {
+        int code;
+        std::vector<std::string> names;
+    } cases[] = {
+        {29001, {"FireParticle1"}},
+        {29004, {"FireParticle2"}},
+        {29005, {"FireParticle1_blh"}},
+        {29006, {"SkillSilraphim1"}},
+        {29007, {"SkillVisTenus1"}},
+        {60730, {"FireParticle1"}},
+        {30000, {"MonsterWebHit1"}},
+        {35102, {"blackhole", "ParticleMeteo1_blue"}},
+        {35200, {"Power1", "MonsterImp1", "ParticleMeteo1_blue"}},
+        {35201, {"Power1", "MonsterImp1", "ParticleMeteo1_blue"}},
+        {60731, {"Power1", "MonsterImp1", "ParticleMeteo1_blue"}},
+        {35400, {"MonsterMephit2", "MonsterMephit1"}},
+        {35401, {"MonsterMephit2", "MonsterMephit1"}},
+    };
+    std::set<std::string> all;
+    for (const auto& c : cases)
+        all.insert(c.names.begin(), c.names.end());
+    for (const std::string& n : all)
+        LoadAnimation(n, "ImageNum=0\nDelay=4\nBlendValue=255\n", 1);
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EffectObjects.CreateMonsterHitEffect(0, 20000, 0, c.code);
+        std::set<int> shown;
+        const auto note = [&](const HoEffectObject* e) {
+            if (const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(e)) shown.insert(b->animation);
+        };
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            for (const HoEffectObject* m : g.members)
+                note(m);
+        for (const HoEffectObject* e : EffectObjects.unsorted)
+            note(e);
+        std::set<int> want;
+        for (const std::string& n : c.names)
+            want.insert(EffectImages.FindAnimation((n + ".ini").c_str()));
+        EXPECT_EQ(shown, want) << c.code;
     }
 }
 
@@ -101,11 +207,16 @@ TEST_F(EffectMonsterHitsTest, RisingAndOutgoingMovesFillTheirGroupOnTheirDelays)
     }
 }
 
-TEST_F(EffectMonsterHitsTest, RisingMovesLightOnlyOnceAGroupIsFound) {
+// Every lit recipe but the rising moves lights before it looks for a group, so the light stays
+// when every group is busy.
+TEST_F(EffectMonsterHitsTest, OnlyRisingMovesWaitForAGroupBeforeTheyLight) {
+    const struct { int code, lights; } cases[] = {{35635, 0}, {30000, 1}, {60680, 1}, {60681, 1}, {60750, 0}};
     AllGroupsBusy(1);
-    ClearFadingLights();
-    EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 0, 0, 35635), 0);
-    EXPECT_EQ(ActiveLights(), 0);
+    for (const auto& c : cases) {
+        ClearFadingLights();
+        EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 0, 0, c.code), 0) << c.code;
+        EXPECT_EQ(ActiveLights(), c.lights) << c.code;
+    }
     AllGroupsBusy(0);
 }
 

@@ -31,44 +31,97 @@ class EffectParticleSystemsTest : public BillboardFixture {
     }
 };
 
+// What a start gave, set against the values of its row.
+struct PresetRow {
+    const char* what;
+    int capacity, rate, countdown;
+    float emissionTime, lifetime, speed, sizeStart, sizeEnd, alphaStart, alphaEnd;
+    float colourStart[3], colourEnd[3];
+};
+
+void ExpectPreset(const HoParticleSystem& s, const PresetRow& r) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(s.live, 1);
+    EXPECT_EQ(s.capacity, r.capacity);
+    EXPECT_EQ(s.rate, r.rate);
+    EXPECT_EQ(s.countdown != 0, r.countdown != 0);
+    EXPECT_FLOAT_EQ(s.emissionTime, r.emissionTime);
+    EXPECT_FLOAT_EQ(s.lifetime, r.lifetime);
+    EXPECT_FLOAT_EQ(s.speed, r.speed);
+    EXPECT_FLOAT_EQ(s.spread, 180.0f);
+    EXPECT_FLOAT_EQ(s.sizeStart, r.sizeStart);
+    EXPECT_FLOAT_EQ(s.sizeEnd, r.sizeEnd);
+    EXPECT_FLOAT_EQ(s.alphaStart, r.alphaStart);
+    EXPECT_FLOAT_EQ(s.alphaEnd, r.alphaEnd);
+    EXPECT_FLOAT_EQ(s.gravityStart, 0.0f);
+    EXPECT_FLOAT_EQ(s.gravityEnd, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(s.colourStart[i], r.colourStart[i]) << i;
+        EXPECT_FLOAT_EQ(s.colourEnd[i], r.colourEnd[i]) << i;
+    }
+}
+
 TEST_F(EffectParticleSystemsTest, StartByCodeTakesTheCodesPreset) {
     const struct {
         int code;
-        int capacity;
-        float lifetime, speed, sizeStart, sizeEnd;
-        float colourStart[3];
+        PresetRow row;
     } cases[] = {
-        {6000, 200, 0.1f, 200, 12, 1, {255, 100, 50}},
-        {29002, 200, 0.1f, 200, 12, 1, {255, 100, 50}},
-        {29016, 200, 0.1f, 200, 24, 12, {50, 100, 255}},
-        {60602, 200, 0.1f, 200, 40, 25, {50, 70, 255}},
-        {29012, 2, 0.005f, 100, 30, 30, {255, 255, 255}},
-        {35102, 2, 0.005f, 100, 30, 30, {255, 255, 255}},
-        {35300, 200, 0.005f, 100, 4, 0.5f, {230, 250, 250}},
-        {35301, 200, 0.005f, 100, 6, 0.5f, {230, 250, 250}},
-        {35203, 200, 0.005f, 100, 6, 2.5f, {230, 250, 250}},
-        {60730, 200, 0.005f, 100, 3, 1.5f, {230, 250, 250}},
-        {60601, 200, 0.1f, 100, 15, 15, {50, 70, 255}},
+        {6000, {"6000", 200, 700, 0, 0.9f, 0.1f, 200, 12, 1, 200, 0, {255, 100, 50}, {255, 50, 50}}},
+        {29002, {"29002", 200, 700, 0, 0.9f, 0.1f, 200, 12, 1, 200, 0, {255, 100, 50}, {255, 50, 50}}},
+        {29010, {"29010", 200, 700, 0, 0.9f, 0.1f, 200, 12, 1, 200, 0, {255, 100, 50}, {255, 50, 50}}},
+        {29016, {"29016", 200, 700, 0, 0.9f, 0.1f, 200, 24, 12, 200, 0, {50, 100, 255}, {50, 50, 255}}},
+        {60602, {"60602", 200, 700, 0, 0.9f, 0.1f, 200, 40, 25, 200, 0, {50, 70, 255}, {50, 50, 255}}},
+        {29012, {"29012", 2, 700, 0, 0.9f, 0.005f, 100, 30, 30, 255, 255, {255, 255, 255}, {255, 255, 255}}},
+        {35102, {"35102", 2, 700, 0, 0.9f, 0.005f, 100, 30, 30, 255, 255, {255, 255, 255}, {255, 255, 255}}},
+        {35100, {"35100", 200, 700, 0, 0.9f, 0.005f, 100, 4, 0.5f, 200, 0, {230, 250, 250}, {0, 0, 0}}},
+        {35300, {"35300", 200, 700, 0, 0.9f, 0.005f, 100, 4, 0.5f, 200, 0, {230, 250, 250}, {0, 0, 0}}},
+        {35301, {"35301", 200, 700, 0, 0.9f, 0.005f, 100, 6, 0.5f, 200, 0, {230, 250, 250}, {0, 0, 0}}},
+        {35101, {"35101", 200, 700, 0, 0.9f, 0.005f, 100, 6, 2.5f, 200, 0, {230, 250, 250}, {0, 0, 0}}},
+        {35202, {"35202", 200, 700, 0, 0.9f, 0.005f, 100, 6, 2.5f, 200, 0, {230, 250, 250}, {0, 0, 0}}},
+        {35203, {"35203", 200, 700, 0, 0.9f, 0.005f, 100, 6, 2.5f, 200, 0, {230, 250, 250}, {0, 0, 0}}},
+        {60730, {"60730", 200, 700, 0, 0.9f, 0.005f, 100, 3, 1.5f, 200, 0, {230, 250, 250}, {0, 0, 0}}},
+        {60601, {"60601", 200, 700, 0, 0.9f, 0.1f, 100, 15, 15, 200, 0, {50, 70, 255}, {0, 0, 0}}},
     };
     for (const auto& c : cases) {
         HoParticleSystem s;
         ASSERT_EQ(s.StartByCode(100, 200, 300, 7, c.code), 1) << c.code;
-        EXPECT_EQ(s.live, 1) << c.code;
+        ExpectPreset(s, c.row);
         EXPECT_EQ(s.presetCode, c.code);
-        EXPECT_EQ(s.capacity, c.capacity) << c.code;
-        EXPECT_EQ(s.rate, 700) << c.code;
-        EXPECT_EQ(s.countdown, 0) << c.code;
-        EXPECT_FLOAT_EQ(s.emissionTime, 0.9f) << c.code;
-        EXPECT_FLOAT_EQ(s.lifetime, c.lifetime) << c.code;
-        EXPECT_FLOAT_EQ(s.speed, c.speed) << c.code;
-        EXPECT_FLOAT_EQ(s.spread, 180.0f) << c.code;
-        EXPECT_FLOAT_EQ(s.sizeStart, c.sizeStart) << c.code;
-        EXPECT_FLOAT_EQ(s.sizeEnd, c.sizeEnd) << c.code;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_FLOAT_EQ(s.colourStart[i], c.colourStart[i]) << c.code;
         EXPECT_FLOAT_EQ(s.position[1], 200.0f);
         EXPECT_FLOAT_EQ(s.emissionPoint[2], 300.0f);
+        EXPECT_FLOAT_EQ(s.previousPoint[0], 100.0f);
         EXPECT_EQ(s.texture, 7);
+    }
+}
+
+TEST_F(EffectParticleSystemsTest, TheBurstsAndTheFliersTakeTheirPresets) {
+    const struct {
+        int start; // 0 burst, 1 short burst, 2.. a flier of type start - 2
+        PresetRow row;
+    } cases[] = {
+        {0, {"burst", 200, 17, 1, 0.2f, 0.7f, 150, 1, 1, 90, 0, {200, 101, 61}, {100, 50, 30}}},
+        {1, {"short burst", 200, 140, 1, 0.04f, 0.5f, 100, 6, 4, 90, 0, {200, 101, 61}, {0, 0, 0}}},
+        {2, {"flier 0", 200, 70, 1, 0.6f, 0.4f, 150, 10, 3, 100, 0, {255, 255, 255}, {255, 255, 255}}},
+        {3, {"flier 1", 200, 35, 1, 0.4f, 0.6f, 150, 12, 5, 150, 10, {60, 60, 60}, {0, 0, 0}}},
+        {4, {"flier 2", 200, 140, 1, 0.6f, 0.6f, 50, 8, 3, 100, 0, {255, 255, 255}, {255, 255, 255}}},
+    };
+    for (const auto& c : cases) {
+        HoParticleBow bow;
+        HoParticleDest flier;
+        HoParticleSystem& s = c.start < 2 ? static_cast<HoParticleSystem&>(bow) : flier;
+        if (c.start == 0) {
+            ASSERT_EQ(bow.StartBurst(10, 20, 30, 200, 101, 61, 90, 5), 1);
+        } else if (c.start == 1) {
+            ASSERT_EQ(bow.StartShortBurst(10, 20, 30, 200, 101, 61, 90, 5), 1);
+        } else {
+            ASSERT_EQ(flier.Start(10, 20, 30, 1000, 20, 30, 5, c.start - 2), 1);
+            EXPECT_EQ(flier.spiral, c.start == 3 ? 1 : 0) << c.row.what;
+            EXPECT_EQ(flier.destination[0], 1000);
+        }
+        ExpectPreset(s, c.row);
+        EXPECT_EQ(s.texture, 5) << c.row.what;
+        EXPECT_FLOAT_EQ(s.emissionPoint[1], 20.0f) << c.row.what;
+        EXPECT_FLOAT_EQ(s.previousPoint[2], 30.0f) << c.row.what;
     }
 }
 
@@ -115,6 +168,7 @@ TEST_F(EffectParticleSystemsTest, NewParticlesAreHeldToTheLimits) {
     s.speed = 1000.0f;
     s.alphaStart = 900.0f;
     s.colourStart[0] = -20.0f;
+    s.gravityStart = 5.0f;
     s.Main();
     ASSERT_GT(Live(s), 0);
     for (const HoEffectParticle& p : s.particles) {
@@ -123,6 +177,7 @@ TEST_F(EffectParticleSystemsTest, NewParticlesAreHeldToTheLimits) {
         EXPECT_FLOAT_EQ(p.size, 2.0f);
         EXPECT_FLOAT_EQ(p.alpha, 255.0f);
         EXPECT_FLOAT_EQ(p.colour[0], 0.0f);
+        EXPECT_FLOAT_EQ(p.gravity, 3 * 9.8f) << "five times 9.8 is held at three";
         const float speed = std::sqrt(p.velocity[0] * p.velocity[0] + p.velocity[1] * p.velocity[1] +
                                       p.velocity[2] * p.velocity[2]);
         EXPECT_NEAR(speed, 500.0f, 0.05f);
@@ -200,6 +255,11 @@ TEST_F(EffectParticleSystemsTest, EachLiveParticleIsDrawnAsACameraFacingQuad) {
     EXPECT_EQ(Triangles(DrawOne(s)), 4);
     EXPECT_EQ(MainPipeline.vertexCount, 8);
     EXPECT_EQ(ImageMaterials->materials[texture].twoSided, 1);
+    EXPECT_EQ(s.drawRecord.width, 20 * 256) << "a size start of 30 is held at 20, in map units";
+    EXPECT_EQ(s.drawRecord.height, 20 * 256);
+    EXPECT_EQ(s.drawRecord.material, texture);
+    EXPECT_EQ(s.drawRecord.z, 100 * kMap);
+    EXPECT_EQ(s.drawRecord.a, 255);
     HoParticleSystem none;
     none.StartByCode(0, 0, 100 * kMap, -1, 29012);
     none.Main();

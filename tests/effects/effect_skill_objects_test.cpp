@@ -26,6 +26,35 @@ class EffectSkillObjectsTest : public RecipeFixture {
     }
 };
 
+// The fading light each recipe starts at the point, with its colour, strength and fade step
+// (value 3 where the strength grows with it).
+TEST_F(EffectSkillObjectsTest, RecipesStartTheirFadingLights) {
+    const struct {
+        int code;
+        int r, g, b, strength, fade;
+    } cases[] = {
+        {6500, 200, 200, 200, 260, 1},      {6810, 250, 0, 0, 200, 3},
+        {44002, 255, 50, 50, 200, 3},       {60740, 230, 150, 150, 200, 1},
+        {0x1010001, 230, 150, 150, 200, 1}, {0x1020001, 90, 90, 250, 200, 3},
+        {0x2020001, 255, 100, 100, 200, 3}, {0x2020002, 255, 100, 100, 200, 3},
+        {0x2100003, 255, 100, 100, 200, 3}, {0x3010001, 50, 50, 200, 230, 3},
+        {0x6100003, 50, 50, 200, 230, 3},   {0x3020001, 50, 100, 255, 230, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        EffectObjects.CreateSkillEffect(100, 200, 300, 0, 0, 0, c.code, 3);
+        const auto lights = Lights();
+        ASSERT_EQ(lights.size(), 1u);
+        const smFADELIGHT& l = *lights[0];
+        EXPECT_EQ((std::vector<int>{l.x, l.y, l.z}), (std::vector<int>{100, 200, 300}));
+        EXPECT_EQ((std::vector<int>{l.r, l.g, l.b, l.a}), (std::vector<int>{c.r, c.g, c.b, 255}));
+        EXPECT_EQ(l.strength, c.strength);
+        EXPECT_EQ(l.fadeStep, c.fade);
+    }
+}
+
 TEST_F(EffectSkillObjectsTest, RecipesPlaceTheirMembers) {
     const struct {
         int code, v, result, members;

@@ -9,6 +9,8 @@
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_script_store.h"
 #include "effects/objects/effect_services.h"
+#include "effects/objects/effect_files.h"
+#include "engine/materials.h"
 #include "engine/fog_lights.h"
 #include "world/world_services.h"
 #include "support/effect_guards.h"
@@ -102,6 +104,68 @@ TEST_F(EffectTrackerTest, TrackerSpeedsAndWhatTheyCarryByCode) {
         EXPECT_EQ(t.carried.slot >= 0, c.carries) << c.code;
         EXPECT_EQ(t.followUp, c.followUp) << c.code;
     }
+}
+
+// Every tracker shot against the particle texture it names by file, the preset its particle
+// system starts with, the tracker's speed and whether it carries the system.
+TEST_F(EffectTrackerTest, TrackerShotsByCodeNameTheirTextureSystemSpeedAndCarry) {
+    testing_support::ScopedBytes<decltype(EffectObjects.particleTextures)> textures{
+        EffectObjects.particleTextures};
+    ForgetReportedEffectFiles();
+    for (const char* file : {"bubble.tga", "Red.tga", "Blue.tga", "bkh0.tga"})
+        game.dir().write(std::string("Effect/ImageData/Particle/") + file, "x");
+    ASSERT_EQ(EffectObjects.LoadResources(), 1);
+    ForgetReportedEffectFiles();
+    const struct {
+        int code;
+        const char* texture; // null: handle 0
+        int systemCode;
+        float speed;
+        bool carries;
+    } cases[] = {
+        {29002, "bubble.tga", 29002, 1500, true}, {29010, "bubble.tga", 29010, 0, false},
+        {29016, "bubble.tga", 29010, 0, false},   {29012, nullptr, 29012, 0, false},
+        {35100, "Red.tga", 35100, 1300, true},    {35101, "Red.tga", 35101, 1300, true},
+        {35202, "Red.tga", 35202, 1500, true},    {35203, "Red.tga", 35203, 1300, true},
+        {60730, "Red.tga", 60730, 400, true},     {35102, "bkh0.tga", 35102, 1000, true},
+        {35300, "Blue.tga", 35300, 1300, true},   {35301, "Blue.tga", 35301, 1300, true},
+        {60601, "bubble.tga", 60601, 1500, true}, {60602, "bubble.tga", 60602, 1500, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EffectObjects.DeleteAll();
+        ASSERT_EQ(EffectObjects.CreateShotEffect(0, 0, 0, 0, 0, 100000, c.code), 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        auto* tracker = dynamic_cast<HoEffectTracker*>(g.members[0]);
+        auto* system = dynamic_cast<HoParticleSystem*>(g.members[1]);
+        ASSERT_NE(tracker, nullptr);
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(Delays(g), (std::vector<int>{0, 0}));
+        EXPECT_EQ(tracker->code, c.code);
+        EXPECT_EQ(system->presetCode, c.systemCode);
+        if (c.texture) {
+            const smMTRL* named = ImageMaterials->FindByTextureName(
+                (std::string("Effect\\ImageData\\Particle\\") + c.texture).c_str());
+            ASSERT_NE(named, nullptr);
+            EXPECT_EQ(system->texture, int(named - ImageMaterials->materials));
+        } else {
+            EXPECT_EQ(system->texture, 0);
+        }
+        EXPECT_FLOAT_EQ(tracker->velocity[2], c.speed);
+        EXPECT_EQ(FindEffect(tracker->carried) == system, c.carries);
+    }
+}
+
+TEST_F(EffectTrackerTest, ATrackerAlreadyLiveRefusesANewStart) {
+    HoParticleSystem carried;
+    HoEffectTracker t;
+    ASSERT_EQ(t.Start(0, 0, 0, 0, 0, 100000, 35100, &carried, 1), 1);
+    EXPECT_EQ(t.Start(500, 500, 500, 0, 0, -100000, 0x1020004, nullptr, 7), 0);
+    EXPECT_EQ(t.code, 35100);
+    EXPECT_FLOAT_EQ(t.position[0], 0.0f);
+    EXPECT_FLOAT_EQ(t.velocity[2], 1300.0f);
+    EXPECT_EQ(t.followUp, 1);
+    EXPECT_EQ(FindEffect(t.carried), &carried);
 }
 
 TEST_F(EffectTrackerTest, Shot29016IsAStillTrackerBesideA29010System) {

@@ -161,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BrokenScriptTest,
     ::testing::Values(
         BrokenCase{"a broken header", "ParticleSystem oops"},
+        // A mend: left as it was, this emitter would stay alive until the next reload.
         BrokenCase{"a failure after a parsed sequence",
                    "ParticleSystem \"x\" 1 { EventSequence \"a\" { EmitRate = 70 Lifetime = 1 } Bogus }"},
         BrokenCase{"no sequences", "ParticleSystem \"x\" 1 { }"}),

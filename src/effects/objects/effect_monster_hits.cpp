@@ -127,9 +127,10 @@ int RisingMoves(int x, int y, int z) {
 
 // Twenty moves flying outward from a ring above the point.
 int OutgoingMoves(int x, int y, int z, int code) {
+    // The light comes first: it stays even when no group is free.
+    if (code != 60750) StartFadingLight(x, y, z, 50, 100, 255, 255, 220, 1);
     EffectObjectGroup* g = FreeGroup();
     if (!g) return 0;
-    if (code != 60750) StartFadingLight(x, y, z, 50, 100, 255, 255, 220, 1);
     const int turn = code == 60750 ? 232 : 256;
     const int spacing = code == 60750 ? 1 : 7;
     for (int k = 0; k < 20; ++k) {

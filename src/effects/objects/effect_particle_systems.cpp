@@ -326,6 +326,8 @@ int HoParticleDest::Main() {
 
 int HoParticleSystem::Draw(int x, int y, int z, int ax, int ay, int az) {
     if (!live || capacity < 1) return 1;
+    // Mend: a texture that failed to load (-1) or lies outside the material set draws nothing,
+    // rather than marking a material outside the set two-sided.
     smMTRL* m = EffectMaterial(texture);
     if (!m) return 1;
     smPIPELINE& p = MainPipeline;

@@ -141,6 +141,7 @@ void MapUnitDirection(const int32_t from[3], const int32_t to[3], float out[3]) 
 
 int HoEffectTracker::Start(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int effectCode,
                            HoEffectObject* carriedEffect, int parameter) {
+    if (live) return 0;
     SetPos(fromX, fromY, fromZ);
     target[0] = toX;
     target[1] = toY;

@@ -73,8 +73,10 @@ void HoNewParticleEmitter::Update(float dt) {
     const bool cutDue = stopNowPending && !stopNowDone;
     size_t ended = 0;
     for (auto& s : sequences) {
-        // A sequence without a pool (its script failed to parse) can never emit nor end: it
-        // counts as ended, so the emitter does not hold its slot until the next load.
+        // Mend: a sequence without a pool (its script failed after the header) can never emit nor
+        // end. Left running, each start of such a script would hold one of the 300 emitters until
+        // the effect data is reloaded, and a skill that starts it at every cast would soon leave no
+        // emitter for any effect of the game; it counts as ended instead, so the emitter ends.
         if (!s->alive || !s->pool) {
             ++ended;
             continue;
