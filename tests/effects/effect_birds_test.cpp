@@ -171,6 +171,7 @@ TEST_F(EffectBirdsTest, AHawkWhoseOwnerIsGoneEndsAtItsNextStep) {
         else
             owner->serverId = 99; // the slot holds another unit now
         hawk->Main();
+        // Mend: past the end frame, not 159 short of it (from there it would never end).
         EXPECT_EQ(hawk->frame, kHawkEnd * EFFECT_MODEL_FRAME) << freed;
         EXPECT_EQ(hawk->live, 1);
         hawk->Main();
@@ -249,7 +250,7 @@ TEST_F(EffectBirdsTest, TheFalconLeavesWithItsFlash) {
     const struct {
         const char* name;
         void (*change)(smUNIT&, HoEffectPatFalcon&);
-        int ownerCode; // after it left
+        int ownerCode; // after it left (mend: another effect's code is kept)
         int flashes;   // its arrival's and its leaving's, or only the leaving's without an owner
     } cases[] = {
         {"a town", [](smUNIT& u, HoEffectPatFalcon&) { u.stageSlot = 0; }, 0, 2},

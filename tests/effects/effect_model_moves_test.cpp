@@ -172,6 +172,13 @@ TEST_F(EffectModelMovesTest, TheLinkedShotHitsThenFadesOut) {
     }
     EXPECT_EQ(steps, 50);
     EXPECT_EQ(linked.colour, -250);
+
+    // Mend: it steers and hits by the way left, not by the way flown (that is 0 at the start).
+    HoNewEffectMove far;
+    far.StartLinked(0, 0, 0, 0, -200 * 256, 0, &model, 35633);
+    far.Main();
+    EXPECT_EQ(far.phase, 0) << "200 map units off: still flying";
+    EXPECT_NE(far.scripts[0], -1);
 }
 
 } // namespace

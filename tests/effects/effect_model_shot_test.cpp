@@ -116,7 +116,8 @@ TEST_F(EffectModelShotTest, AStraightShotArrivesOnceAndPlaysOutInPlace) {
         EXPECT_EQ(s->flightState, MODEL_SHOT_ARRIVED) << c.code;
         EXPECT_EQ(s->frame, c.frameAfter) << c.code;
         EXPECT_EQ(BusyGroups(), c.groupsStarted) << c.code;
-        // Arrived, it no longer moves and plays its last frames out.
+        // Mend: arrived, it no longer moves and plays its last frames out (left flying it
+        // repeated its arrival while near and flew on).
         const float x = s->offset[0];
         int steps = 0;
         while (s->live && steps < 1000) {

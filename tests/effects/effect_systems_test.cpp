@@ -10,6 +10,7 @@
 #include "effects/objects/effect_files.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/particle_scripts.h"
+#include "engine/materials.h"
 #include "engine/model.h"
 #include "interface/interface_services.h"
 #include "interface/party_window.h"
@@ -253,8 +254,12 @@ TEST_F(EffectSystemsTest, TheSampleGameFolderGivesTheEffectsTheirData) {
         HoPrimitiveBillboard b;
         EXPECT_EQ(b.StartSized(0, 0, 100 * kMap, 10, 10, name, EFFECT_PLAY_ONCE), 1) << name;
     }
-    for (int i = 0; i < EFFECT_PARTICLE_TEXTURES; ++i)
-        EXPECT_GE(EffectObjects.particleTextures[i], 0) << "particle texture " << i;
+    for (int i = 0; i < EFFECT_PARTICLE_TEXTURES; ++i) {
+        const int texture = EffectObjects.particleTextures[i];
+        ASSERT_GE(texture, 0) << "particle texture " << i;
+        // The two dark ones darken what lies behind; the rest light it.
+        EXPECT_EQ(ImageMaterials->materials[texture].blendType, i < 7 ? 4 : 3) << "particle texture " << i;
+    }
     ASSERT_NE(EffectObjects.models[0], nullptr) << "the game-start model";
     EXPECT_EQ(EffectObjects.endFrames[0], 150);
     EXPECT_EQ(EffectObjects.models[0]->materials->materials[0].blendType, 4);

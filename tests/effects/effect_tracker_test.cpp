@@ -79,6 +79,28 @@ TEST_F(EffectTrackerTest, EqualPointsGiveNoStepAndArriveAtOnce) {
     EXPECT_EQ(u[2], 0.0f);
 }
 
+TEST_F(EffectTrackerTest, TheHomingStepAddsAUnitVectorTowardTheTarget) {
+    // 24 map units over and 24 up: 33.9 away, near enough to damp, too far to arrive. A length
+    // truncated to 33 would add 0.727 per axis instead of 0.707.
+    const struct {
+        int code;
+        float damping;
+    } cases[] = {{70000, 0.75f}, {35634, 0.8f}};
+    for (const auto& c : cases) {
+        HoNewEffectMove shot;
+        ASSERT_EQ(shot.StartShot(0, 0, 0, 24 * 256, 24 * 256, 0, c.code), 1);
+        for (float& v : shot.velocity)
+            v = 0.0f;
+        shot.Main();
+        ASSERT_EQ(shot.live, 1) << c.code;
+        const float added =
+            std::sqrt(shot.velocity[0] * shot.velocity[0] + shot.velocity[1] * shot.velocity[1] +
+                      shot.velocity[2] * shot.velocity[2]);
+        EXPECT_NEAR(added, c.damping, 1e-4f) << c.code;
+        EXPECT_NEAR(shot.velocity[0], shot.velocity[1], 1e-6f) << c.code;
+    }
+}
+
 TEST_F(EffectTrackerTest, ACarriedEffectDeletedFirstReadsAsGone) {
     auto* carried = new HoParticleSystem();
     carried->live = 1;

@@ -106,6 +106,7 @@ TEST_F(ParticleScriptParseTest, VelocityFormsAndAngleUnits) {
         float x;
     } cases[] = {
         {"Initial Velocity = XYZ(5, 0, 0)", HoNewParticleEvent_Velocity::PLAIN, 5},
+        {"Initial Velocity = XYZ(4, 0, 0))", HoNewParticleEvent_Velocity::PLAIN, 4},
         {"Initial Velocity = OutLength(6, 0, 0)", HoNewParticleEvent_Velocity::OUTWARD, 6},
         {"Initial Velocity = OutLength(7, 0, 0))", HoNewParticleEvent_Velocity::OUTWARD, 7},
         {"Initial Velocity = InLength(Random(1, 8), 0, 0)", HoNewParticleEvent_Velocity::INWARD, 8},
@@ -124,6 +125,34 @@ TEST_F(ParticleScriptParseTest, VelocityFormsAndAngleUnits) {
     EXPECT_NEAR(local.value.min[1], 2048.0f, 0.01f);
     EXPECT_NEAR(local.value.min[2], -512.0f, 0.01f);
     EXPECT_NEAR(static_cast<HoParticleRangeEvent&>(*e.sequences[0]->events[1]).value.min, 4096.0f, 0.01f);
+}
+
+TEST_F(ParticleScriptParseTest, BlendAndTypeWordsGiveTheirValues) {
+    const struct {
+        const char* property;
+        int32_t blend;
+        int32_t type;
+    } cases[] = {
+        {"SourceBlendMode = BLEND_ALPHA", 1, PARTICLE_TYPE_ONE},
+        {"SourceBlendMode = blend_color", 2, PARTICLE_TYPE_ONE},
+        {"SourceBlendMode = BLEND_SHADOW", 3, PARTICLE_TYPE_ONE},
+        {"SourceBlendMode = BLEND_LAMP", 4, PARTICLE_TYPE_ONE},
+        {"SourceBlendMode = BLEND_ADDCOLOR", 5, PARTICLE_TYPE_ONE},
+        {"SourceBlendMode = BLEND_INVSHADOW", 6, PARTICLE_TYPE_ONE},
+        {"SourceBlendMode = BLEND_ALPHA\nDestBlendMode = BLEND_INVSHADOW", 1, PARTICLE_TYPE_ONE},
+        {"ParticleType = TYPE_ONE", 4, 0},
+        {"ParticleType = Type_Two", 4, 1},
+        {"ParticleType = TYPE_THREE", 4, 2},
+        {"ParticleType = TYPE_FOUR", 4, 3},
+    };
+    for (const auto& c : cases) {
+        HoNewParticleEmitter e;
+        ASSERT_TRUE(Parse(e, OneSequence(c.property))) << c.property;
+        ASSERT_EQ(e.sequences.size(), 1u) << c.property;
+        EXPECT_EQ(e.sequences[0]->blendType, c.blend) << c.property;
+        EXPECT_EQ(e.sequences[0]->particleType, c.type) << c.property;
+    }
+    EXPECT_TRUE(TakeLog().empty());
 }
 
 TEST_F(ParticleScriptParseTest, FinalMeansTheLifetimeReadSoFar) {

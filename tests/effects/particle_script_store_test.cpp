@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"LOCALANGLE", PTK_EVENT_WORD},
                    {"COLOR", PTK_EVENT_WORD},
                    {"ALPHA", PTK_EVENT_WORD}}},
+        // A token holding two keywords takes the kind of the earlier row of the keyword table.
+        TokenCase{"InitialSize FinalAlpha RandomXyz",
+                  {{"INITIALSIZE", PTK_INITIAL}, {"FINALALPHA", PTK_FINAL}, {"RANDOMXYZ", PTK_RANDOM}}},
         // Bytes outside ASCII are kept as they are.
         TokenCase{"m\xC3\xA9t\xC3\xA9o", {{"M\xC3\xA9T\xC3\xA9O", PTK_OTHER}}}));
 

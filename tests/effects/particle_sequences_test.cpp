@@ -2,6 +2,7 @@
 // rates, events and fades, event timers, the cut of a stopped script and the trails.
 #include "particle_fixture.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -272,6 +273,39 @@ TEST_F(ParticleEventTest, PlainEventsSetTheirAttributeWhenDue) {
     }
 }
 
+TEST_F(ParticleEventTest, EachFadeSetsTheRateOfItsOwnAttribute) {
+    const struct {
+        const char* events;
+        ParticleVec3 HoNewParticle::*rate; // null for size-ext
+        ParticleVec3 expected;
+    } cases[] = {
+        {"Initial Velocity = XYZ(0, 1, 0)\nFade So At 2 Velocity = XYZ(4, 3, -2)",
+         &HoNewParticle::acceleration,
+         {2, 1, -1}},
+        {"Initial VelocityZ = 1\nFade So At 0.5 VelocityZ = 3", &HoNewParticle::acceleration, {0, 0, 4}},
+        {"Initial PartAngle = XYZ(0, 0, 0)\nFade So At 2 PartAngle = XYZ(90, 0, 45)",
+         &HoNewParticle::partAngleRate,
+         {512, 0, 256}},
+        {"Initial PartAngleY = 0\nFade So At 1 PartAngleY = 90", &HoNewParticle::partAngleRate, {0, 1024, 0}},
+        {"Initial LocalAngle = XYZ(0, 0, 0)\nFade So At 2 LocalAngle = XYZ(0, 180, 0)",
+         &HoNewParticle::localAngleRate,
+         {0, 1024, 0}},
+        {"Initial LocalAngleX = 90\nFade So At 1 LocalAngleX = 0",
+         &HoNewParticle::localAngleRate,
+         {-1024, 0, 0}},
+        {"Initial SizeExt = 2\nFade So At 2 SizeExt = 6", nullptr, {2, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        ScopedParticleScripts fresh;
+        const HoNewParticle& p = One(c.events);
+        const ParticleVec3 rate = c.rate ? p.*c.rate : ParticleVec3{p.sizeExtRate, 0, 0};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(rate[size_t(k)], c.expected[size_t(k)], 0.01f) << c.events << " axis " << k;
+        EXPECT_EQ(p.sizeRate, 0.0f) << c.events;
+        EXPECT_EQ(p.colourRate, (ParticleVec4{0, 0, 0, 0})) << c.events;
+    }
+}
+
 TEST_F(ParticleEventTest, OutwardAndInwardVelocitiesPointAlongThePosition) {
     const struct {
         const char* event;
@@ -408,6 +442,29 @@ TEST_F(ParticleEventTest, TrailLengths) {
         EXPECT_EQ(p.trail.count, c.count) << c.sizeExt;
         EXPECT_NEAR(p.trail.At(p.trail.count - 1)[0], float(c.steps - 1), 1e-3f)
             << c.sizeExt << ": the newest";
+    }
+}
+
+TEST_F(ParticleEventTest, TrailPointsAreTurnedAboutXThenYThenZ) {
+    const struct {
+        const char* angles; // degrees
+        const char* velocity;
+        int axis; // where the newest trail point lies, at the distance the particle went
+    } cases[] = {
+        {"XYZ(0, 0, 90)", "XYZ(70, 0, 0)", 1},
+        {"XYZ(90, 90, 0)", "XYZ(0, 70, 0)", 0}, // about Y first would leave it on z
+        {"XYZ(0, 90, 90)", "XYZ(0, 0, 70)", 1}, // about Z first would leave it on x
+    };
+    for (const auto& c : cases) {
+        ScopedParticleScripts fresh;
+        HoNewParticle& p = One(std::string("Initial SizeExt = 5\nInitial LocalAngle = ") + c.angles +
+                                   "\nInitial Velocity = " + c.velocity,
+                               "ParticleType = TYPE_FOUR");
+        Steps(5);
+        const ParticleVec3& newest = p.trail.At(p.trail.count - 1);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(std::fabs(newest[size_t(k)]), k == c.axis ? 4.0f : 0.0f, 0.05f)
+                << c.angles << " axis " << k;
     }
 }
 

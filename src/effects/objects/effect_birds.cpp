@@ -108,7 +108,9 @@ int HoEffectPatHawk::Main() {
         frame = HAWK_LAP_START;
         --loopCount;
     }
-    // Without its owner the hawk jumps past its last frame, so that its next step ends it.
+    // Without its owner the hawk jumps past its last frame, so that its next step ends it. Mend:
+    // a jump to 159 short of the end (one model frame back) left it short again after every
+    // step's advance of 60, so an ownerless hawk never ended; past the end it ends as meant.
     if (owner)
         SetPos(owner->pX, owner->pY, owner->pZ);
     else
@@ -251,6 +253,7 @@ void HoEffectPatFalcon::StepState() {
         }
         smUNIT* target = owner->actionTarget;
         const int motion = owner->motion ? owner->motion->stateCode : 0;
+        // The attacking flag: the player's held attack; other characters show theirs by motion.
         const bool attacking = owner == PlayerUnit && bAutoAttack;
         if (target && target->inUse && target->smCharInfo.life > 0 &&
             (motion == MOTION_STATE_ATTACK || motion == MOTION_STATE_SKILL || attacking)) {
@@ -316,6 +319,8 @@ void HoEffectPatFalcon::StepState() {
 }
 
 void HoEffectPatFalcon::Leave() {
+    // Mend: only its own code is cleared; a code another bird or shield wrote since belongs to
+    // that effect, which would otherwise lose its binding.
     if (owner && owner->areaSkillCode == GetCode()) owner->areaSkillCode = 0;
     int32_t p[3];
     BonePoint(frame, p);

@@ -137,8 +137,9 @@ bool HoNewEffectMove::ModelStep() {
             for (int i = 0; i < 3; ++i)
                 launch[i] = at[i] + b[i];
             // The bone carries the shot along; only its height steers, by what is left of the way.
-            // The distance left, not the start distance less it: that difference is 0 at the start,
-            // so the shot would end its flight on its first step unless the bone moved 15 units.
+            // Mend: the distance left, not the start distance less it: that difference is 0 at the
+            // start, so the shot would end its flight on its first step unless the bone moved 15
+            // units.
             const double left = MoveMapDistance(launch, target);
             if (left > 0.0) velocity[1] += float(double((int64_t(target[1]) - launch[1]) / 256) / left);
             if (left < 100.0) velocity[1] *= 0.75f;
@@ -156,7 +157,7 @@ bool HoNewEffectMove::ModelStep() {
         }
     } else {
         float u[3];
-        MapUnitDirection(at, target, u);
+        MapUnitSteering(at, target, u);
         const double d = MoveMapDistance(at, target);
         for (int i = 0; i < 3; ++i)
             velocity[i] += u[i];

@@ -204,7 +204,8 @@ bool HoEffectPatDest::Fly(smVEC3& at) {
     const int step[3] = {TransformResult.x, TransformResult.y, TransformResult.z};
     const bool flying = flightState == MODEL_SHOT_FLYING;
     // An arrival ends the flight: what it starts is started once, and the model plays out in
-    // place.
+    // place. Mend: left flying, a straight shot repeated its arrival every step it stayed near
+    // the target and flew on past it; a fierce-wind shot then looped its model and never ended.
     auto arrive = [&](int endOffset) {
         if (endOffset >= 0) frame = endFrame * EFFECT_MODEL_FRAME - endOffset;
         billboard.SetLive(0);

@@ -139,6 +139,15 @@ void MapUnitDirection(const int32_t from[3], const int32_t to[3], float out[3]) 
         out[i] = length ? float(double(d[i]) / double(length)) : 0.0f;
 }
 
+void MapUnitSteering(const int32_t from[3], const int32_t to[3], float out[3]) {
+    double d[3];
+    for (int i = 0; i < 3; ++i)
+        d[i] = double((int64_t(to[i]) - from[i]) / 256);
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int i = 0; i < 3; ++i)
+        out[i] = length > 0.0 ? float(d[i] / length) : 0.0f;
+}
+
 int HoEffectTracker::Start(int fromX, int fromY, int fromZ, int toX, int toY, int toZ, int effectCode,
                            HoEffectObject* carriedEffect, int parameter) {
     if (live) return 0;
@@ -328,7 +337,7 @@ int HoNewEffectMove::Main() {
         GetCurrentPos(&p);
         const int32_t at[3] = {p.x, p.y, p.z};
         float u[3];
-        MapUnitDirection(at, target, u);
+        MapUnitSteering(at, target, u);
         int64_t d[3];
         for (int i = 0; i < 3; ++i)
             d[i] = (int64_t(target[i]) - at[i]) / 256;

@@ -76,3 +76,6 @@ class HoNewEffectMove : public HoEffectObject {
 // The unit vector from one world point toward another in whole map units (each difference
 // divided by 256, the length truncated); zero when they lie under one map unit apart.
 void MapUnitDirection(const int32_t from[3], const int32_t to[3], float out[3]);
+// The same difference in whole map units made a true unit vector (the length not truncated): the
+// direction a shot steers by each step; zero when the points lie under one map unit apart.
+void MapUnitSteering(const int32_t from[3], const int32_t to[3], float out[3]);

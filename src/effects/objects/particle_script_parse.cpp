@@ -270,15 +270,16 @@ bool HoNewParticleEvent_Velocity::Parse(ParticleScriptReader& reader) {
     const int32_t k = reader.Current().kind;
     if (k == PTK_XYZ) {
         mode = PLAIN;
-        return reader.ReadXyz(&value);
-    }
-    if (k != PTK_OUTLENGTH && k != PTK_INLENGTH) {
+        if (!reader.ReadXyz(&value)) return false;
+    } else if (k == PTK_OUTLENGTH || k == PTK_INLENGTH) {
+        mode = k == PTK_OUTLENGTH ? OUTWARD : INWARD;
+        reader.Advance();
+        if (!reader.ReadXyzComponents(&value)) return false;
+    } else {
         ParticleScriptMessage("Expecting XYZ(...)!");
         return false;
     }
-    mode = k == PTK_OUTLENGTH ? OUTWARD : INWARD;
-    reader.Advance();
-    if (!reader.ReadXyzComponents(&value)) return false;
+    // Every form may be followed by one stray close parenthesis.
     if (reader.Current().kind == PTK_CLOSE_PAREN) reader.Advance();
     return true;
 }
