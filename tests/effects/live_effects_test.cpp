@@ -196,6 +196,7 @@ TEST_F(LiveEffectsTest, FrameAnimationFollowsItsMode) {
         {1, 0, {11, 12, 13, 13, 12, 11, 11, 12, 13}}, // each end frame twice
         {0, 0, {11, 12, 13, 11, 12, 13}},
         {2, 2, {12, 11, 11, 12, 13, 13}},
+        {2, 0, {0, 0, 11, 12, 13, 13}}, // backward from the first frame: no frame before it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
