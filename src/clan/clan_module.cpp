@@ -180,6 +180,9 @@ int CloseClanModule() {
     // interface (the next start loads them again).
     ClanLevelHint.Clear();
     ClanGuideWindow.Clear();
+    // So do the pictures of the pages last shown, which a page holds until the next replaces it.
+    ReleaseGuidePicture(&ClanLevelHint.page);
+    ReleaseGuidePicture(&ClanGuideWindow.page);
     CloseVoiceChat();
     return 1;
 }

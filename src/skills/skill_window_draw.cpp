@@ -28,7 +28,9 @@ int32_t BuffFrameImage = -1, BuffMonsterFrameImage = -1;
 
 namespace {
 
-constexpr const char* SKILL_FOLDER = "Image\\DovArada\\Skill\\";
+// The panel's own pictures and the class folders are spelt apart, as the game's files name them.
+constexpr const char* SKILL_FOLDER = "Image\\DovArada\\skill\\";
+constexpr const char* CLASS_FOLDER_ROOT = "Image\\DovArada\\Skill\\";
 constexpr int ICON_WIDTH = 49, ICON_HEIGHT = 46;
 constexpr int GAUGE_WIDTH = 5, GAUGE_HEIGHT = 35, BAR_WIDTH = 2, CAP_HEIGHT = 3;
 constexpr int KEY_SIZE = 16, ARROW_DRAW = 20, JOB_WIDTH = 100, JOB_HEIGHT = 20;
@@ -46,6 +48,7 @@ constexpr int JobTitlePlaces[5][2] = {{85, 434}, {280, 434}, {470, 429}, {675, 4
 struct NamedTexture {
     int index;
     const char* name;
+    const char* folder = SKILL_FOLDER;
 };
 constexpr NamedTexture CommonTextures[] = {
     {SKILL_TEX_PAGE1, "Skil24.bmp"},
@@ -62,8 +65,8 @@ constexpr NamedTexture CommonTextures[] = {
     {SKILL_TEX_SELECT, "SelectSkill.bmp"},
     {SKILL_TEX_EMPTY_SLOT, "BOX4040.bmp"},
     {SKILL_TEX_LOWER, "skilldown.bmp"},
-    {SKILL_TEX_NORMAL_LIT, "Skill_Normal.bmp"},
-    {SKILL_TEX_NORMAL_DARK, "Skill_Normal.bmp"},
+    {SKILL_TEX_NORMAL_LIT, "Skill_Normal.bmp", CLASS_FOLDER_ROOT},
+    {SKILL_TEX_NORMAL_DARK, "Skill_Normal.bmp", CLASS_FOLDER_ROOT},
 };
 
 void Release(IDirect3DTexture9*& texture) {
@@ -89,7 +92,7 @@ void LoadClassImages() {
         IDirect3DTexture9*& title = SkillWindowTextures[SKILL_TEX_JOB_FIRST + n - 1];
         Release(title);
         if (!folder) continue;
-        std::snprintf(path, sizeof path, "%s%sJobTitle\\%d.bmp", SKILL_FOLDER, folder, n);
+        std::snprintf(path, sizeof path, "%s%sJobTitle\\%d.bmp", CLASS_FOLDER_ROOT, folder, n);
         title = LoadImageTexture(path);
     }
     for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
@@ -97,9 +100,10 @@ void LoadClassImages() {
         Release(SkillButtonTextures[row][1]);
         const SkillRecord& r = PlayerSkillList[row];
         if (!folder || !r.nInUse || !r.szButtonImage[0]) continue;
-        std::snprintf(path, sizeof path, "%s%sButton\\%.31s.bmp", SKILL_FOLDER, folder, r.szButtonImage);
+        std::snprintf(path, sizeof path, "%s%sButton\\%.31s.bmp", CLASS_FOLDER_ROOT, folder, r.szButtonImage);
         SkillButtonTextures[row][0] = LoadImageTexture(path);
-        std::snprintf(path, sizeof path, "%s%sButton\\%.31s_.bmp", SKILL_FOLDER, folder, r.szButtonImage);
+        std::snprintf(path, sizeof path, "%s%sButton\\%.31s_.bmp", CLASS_FOLDER_ROOT, folder,
+                      r.szButtonImage);
         SkillButtonTextures[row][1] = LoadImageTexture(path);
     }
 }
@@ -257,7 +261,7 @@ int SkillWindow::LoadImages() {
     if (!lpD3DDevice) return 1;
     char path[160];
     for (const NamedTexture& t : CommonTextures) {
-        std::snprintf(path, sizeof path, "%s%s", SKILL_FOLDER, t.name);
+        std::snprintf(path, sizeof path, "%s%s", t.folder, t.name);
         Load(SkillWindowTextures[t.index], path);
     }
     for (int k = 1; k <= 8; ++k) {

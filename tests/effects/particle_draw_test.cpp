@@ -122,6 +122,33 @@ TEST_F(ParticleDrawTest, FlatQuadsLieInTheWorldsHorizontalPlaneWhateverTheCamera
     }
 }
 
+TEST_F(ParticleDrawTest, AFlatQuadTurnsByItsPartAnglePlusTheSequencesTurn) {
+    // 8 by 4 map units; a quarter turn about y, whole or in two halves, swaps its x and z extents.
+    const struct {
+        const char* partAngle;
+        int turnY, xExtent, zExtent;
+    } cases[] = {
+        {"", 0, 2048, 1024},
+        {"\nInitial PartAngleY = 90", 0, 1024, 2048},
+        {"", 1024, 1024, 2048},
+        {"\nInitial PartAngleY = 45", 512, 1024, 2048},
+    };
+    for (const auto& c : cases) {
+        ScopedParticleScripts fresh;
+        const int i =
+            One(std::string("ParticleType = TYPE_TWO\nInitial Size = 8\nInitial SizeExt = 4") + c.partAngle,
+                0, -10, 60);
+        AttachParticleScript(i, 0, c.turnY, 0);
+        MainParticleScripts.Update();
+        Draw();
+        ASSERT_EQ(MainPipeline.vertexCount, 4) << c.partAngle << " " << c.turnY;
+        const auto v = Queued(4);
+        EXPECT_NEAR(Extent(v, &smPIPE_VERTEX::x), c.xExtent, 16) << c.partAngle << " " << c.turnY;
+        EXPECT_NEAR(Extent(v, &smPIPE_VERTEX::z), c.zExtent, 16) << c.partAngle << " " << c.turnY;
+        EXPECT_EQ(Extent(v, &smPIPE_VERTEX::y), 0) << "still flat";
+    }
+}
+
 TEST_F(ParticleDrawTest, ParticlesCloserThanTheNearDepthAreNotDrawn) {
     const struct {
         const char* type;
@@ -153,6 +180,15 @@ TEST_F(ParticleDrawTest, StreaksRunAlongTheParticlesTurnedAxis) {
     v = Queued(4);
     EXPECT_NEAR(Extent(v, &smPIPE_VERTEX::x), 6 * kMap, 12) << "turned a quarter: along x";
     EXPECT_NEAR(Extent(v, &smPIPE_VERTEX::y), kMap, 2);
+
+    // A trail streak's half width is the whole size times 128, not the draw record's.
+    ScopedParticleScripts trail;
+    One("ParticleType = TYPE_FOUR\nInitial Size = 3.7\nInitial Velocity = XYZ(0, 700, 0)", 0, 0, 50, 4);
+    Draw();
+    ASSERT_EQ(MainPipeline.vertexCount, 4);
+    v = Queued(4);
+    EXPECT_EQ(Extent(v, &smPIPE_VERTEX::x), 2 * 3 * 128);
+    EXPECT_EQ(Extent(v, &smPIPE_VERTEX::y), 10 * kMap) << "between the two newest points";
 }
 
 TEST_F(ParticleDrawTest, ATrailOfFivePointsDrawsARibbonOfFourQuads) {
@@ -230,6 +266,9 @@ TEST_F(ParticleDrawTest, WhatIsNotDrawn) {
     EXPECT_EQ(Triangles(Draw()), 0);
     ShowParticleScript(hidden, 1);
     EXPECT_EQ(Triangles(Draw()), 2);
+    // A texture index past the material set (a smaller set loaded since) draws nothing.
+    Sequence(hidden).texture = ImageMaterials->capacity;
+    EXPECT_EQ(Triangles(Draw()), 0);
 }
 
 TEST_F(ParticleDrawTest, ABatchAfterADrawerWithASmallerMaterialSetStartsClean) {
@@ -248,6 +287,83 @@ TEST_F(ParticleDrawTest, AParticleBesideTheViewIsClippedAtTheSidePlane) {
     const auto& records = Draw();
     ASSERT_GT(Triangles(records), 0);
     EXPECT_GT(MainPipeline.vertexCount, 4) << "the clip added vertices at the right-hand plane";
+}
+
+TEST_F(ParticleDrawTest, AParticleIsTurnedByItsLocalAnglesThenBySequencesTurnThenPlacedAtItsOrigin) {
+    // A particle 10 map units along x from an origin 50 ahead; a quarter turn about y takes x to
+    // -z, a quarter about x takes -z to +y (the engine's quarter turn is 255/256).
+    const struct {
+        const char* local;
+        int turnX;
+        int x, y, z;
+    } cases[] = {
+        {"", 0, 2560, 0, 12800},
+        {"\nInitial LocalAngle = XYZ(0, 90, 0)", 0, 0, 0, 12800 - 2550},
+        {"", 1024, 2560, 0, 12800},
+        {"\nInitial LocalAngle = XYZ(0, 90, 0)", 1024, 0, 2540, 12800},
+    };
+    for (const auto& c : cases) {
+        ScopedParticleScripts fresh;
+        const int i =
+            One(std::string("Initial Size = 2\nInitial Velocity = XYZ(700, 0, 0)") + c.local, 0, 0, 50);
+        AttachParticleScript(i, c.turnX, 0, 0);
+        MainParticleScripts.Update();
+        ASSERT_EQ(Sequence(i).pool->At(0).position[0], 10.0f);
+        Draw();
+        ASSERT_EQ(MainPipeline.vertexCount, 4) << c.local << " " << c.turnX;
+        const auto v = Queued(4);
+        const char* what = c.turnX ? "turned" : "not turned";
+        EXPECT_NEAR((v[0].x + v[3].x) / 2, c.x, 2) << c.local << " " << what;
+        EXPECT_NEAR((v[0].y + v[3].y) / 2, c.y, 2) << c.local << " " << what;
+        EXPECT_NEAR(v[0].z, c.z, 2) << c.local << " " << what;
+    }
+}
+
+TEST_F(ParticleDrawTest, TheTextureStandsUprightAndRunsAlongStreaksAndRibbons) {
+    // Each queued face corner with its texture v.
+    const auto cornerV = [](int faces) {
+        std::vector<std::pair<smPIPE_VERTEX, float>> out;
+        for (int f = 0; f < faces; ++f)
+            for (int k = 0; k < 3; ++k)
+                out.emplace_back(*MainPipeline.faces[f].v[k], MainPipeline.faces[f].uv->v[k]);
+        return out;
+    };
+    {
+        One("Initial Size = 2", 0, 0, 50);
+        Draw();
+        ASSERT_EQ(MainPipeline.faceCount, 2);
+        for (const auto& [p, v] : cornerV(2))
+            EXPECT_EQ(v, p.y > 0 ? 0.0f : 1.0f) << "the image's top row at the quad's top";
+    }
+    {
+        ScopedParticleScripts fresh;
+        One("ParticleType = TYPE_THREE\nInitial Size = 1\nInitial SizeExt = 6", 0, 0, 50);
+        Draw();
+        ASSERT_EQ(MainPipeline.faceCount, 2);
+        const auto corners = cornerV(2);
+        const int endOfZero = corners[0].second == 0.0f ? corners[0].first.y : -corners[0].first.y;
+        for (const auto& [p, v] : corners)
+            EXPECT_EQ(v, p.y == endOfZero ? 0.0f : 1.0f) << "from 0 at one end to 1 at the other";
+    }
+    {
+        ScopedParticleScripts fresh;
+        One("ParticleType = TYPE_FOUR\nInitial Size = 3\nInitial SizeExt = 5\nInitial Velocity = XYZ(70, 0, "
+            "0)",
+            -5, 0, 60, 12);
+        Draw();
+        ASSERT_EQ(MainPipeline.faceCount, 8);
+        const auto corners = cornerV(8);
+        int lo = INT32_MAX;
+        for (const auto& c : corners)
+            lo = std::min(lo, c.first.x);
+        const bool fromLow = std::any_of(corners.begin(), corners.end(),
+                                         [&](const auto& c) { return c.first.x == lo && c.second == 0.0f; });
+        for (const auto& [p, v] : corners) {
+            const float along = float(p.x - lo) / float(4 * kMap);
+            EXPECT_FLOAT_EQ(v, fromLow ? along : 1.0f - along)
+                << "quarters over the five points, at x " << p.x;
+        }
+    }
 }
 
 } // namespace

@@ -30,6 +30,8 @@ TEST(PhysicsObjectsTest, AFlightOfNoSpeedTakesTheDefaultAndAStopResetsIt) {
     EXPECT_EQ(d.speed, PHYSICS_DEFAULT_SPEED);
     EXPECT_FLOAT_EQ(d.GetVector()[1], 480.0f);
     EXPECT_FLOAT_EQ(d.GetVector()[2], 640.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(d.GetStep()[i], 0.0f) << "a flight has no drift";
     d.speed = 5;
     d.Stop();
     EXPECT_EQ(d.speed, PHYSICS_DEFAULT_SPEED);
@@ -94,11 +96,20 @@ TEST(PhysicsObjectsTest, TheTableStepsItsObjectsDeletesEndedOnesAndRefusesWhenFu
     MainPhysicsObjects();
     EXPECT_EQ(flight->current[0], 1000);
     EXPECT_EQ(CountPhysicsObjects(), 1) << "the object that never started is deleted";
-    for (int i = 2; i < PHYSICS_TABLE_MAX + 1; ++i)
+    // The freed slot is taken again, and the answer is the count added, not the slot.
+    auto* odd = new HoPhysicsDest();
+    odd->Start(0, 0, 0, 10000, 0, 0, 1000);
+    odd->SetLive(2);
+    EXPECT_EQ(AddPhysicsObject(odd), 2);
+    for (int i = 3; i < PHYSICS_TABLE_MAX + 1; ++i)
         ASSERT_GE(AddPhysicsObject(new HoPhysicsParticle()), 0);
     auto* extra = new HoPhysicsParticle();
     EXPECT_EQ(AddPhysicsObject(extra), -1);
     delete extra;
+    // More added than slots: the step reads the 100 slots only; a live of 2 is not running.
+    MainPhysicsObjects();
+    EXPECT_EQ(flight->current[0], 2000);
+    EXPECT_EQ(CountPhysicsObjects(), 1) << "only the running flight is kept";
     ClearPhysicsObjects();
     EXPECT_EQ(CountPhysicsObjects(), 0);
     EXPECT_EQ(AddPhysicsObject(new HoPhysicsParticle()), 0) << "the count starts again";

@@ -76,6 +76,18 @@ TEST_F(SkillCostsTest, TheChecksRefuseInTheirOrder) {
          0},
         {"Extreme Shield with a shield only in the left hand", 2, 0x01010001,
          [](SkillCostsTest& t, auto&) { t.Wear(2, SHIELD | 0x0300); }, 1},
+        {"Extreme Shield with a shield but not charged", 2, 0x01010001,
+         [](SkillCostsTest& t, SkillRecord& r) {
+             t.Wear(2, SHIELD | 0x0300);
+             r.bUsable = 0;
+         },
+         0},
+        {"Soul Sucker with a special shield but not charged", 5, 0x06020003,
+         [](SkillCostsTest& t, SkillRecord& r) {
+             t.Wear(2, SHIELD | 0x0100).info.specialKind = 1;
+             r.bUsable = 0;
+         },
+         0},
         {"Extreme Shield without a shield", 2, 0x01010001,
          [](SkillCostsTest& t, auto&) { t.Wear(1, 0x01020300); }, 0},
         {"Soul Sucker with a special shield", 5, 0x06020003,

@@ -3,6 +3,7 @@
 // the area attacks around the player; the Scout Hawk's bonus.
 #include "skills/skill_use_fixture.h"
 
+#include "base/random_range.h"
 #include "net/area_links.h"
 #include "skills/skill_codes.h"
 #include "skills/skill_costs.h"
@@ -88,6 +89,14 @@ TEST_F(SelfUseTest, EachSkillTestsItsConditionsInItsOwnOrder) {
          false},
         {"Blessing Krishna: not while it runs", CLASS_PRIESTESS, 0x07100004,
          [](SelfUseTest& t) { t.Running(0x07100004, 100); }, false},
+        {"Blessing Krishna: motion after the handler", CLASS_PRIESTESS, 0x07100004,
+         [](SelfUseTest& t) { t.Busy(); }, true},
+        {"Summon Muspell: motion after the handler", CLASS_PRIESTESS, 0x07080004,
+         [](SelfUseTest& t) { t.Busy(); }, true},
+        {"Healing: motion first", CLASS_PRIESTESS, 0x07010001, [](SelfUseTest& t) { t.Busy(); }, false},
+        {"Third Anima: motion after the handler", CLASS_MAGICIAN, SKILL_THIRD_ANIMA,
+         [](SelfUseTest& t) { t.Busy(); }, true},
+        {"Third Anima: hover first", CLASS_MAGICIAN, SKILL_THIRD_ANIMA, hover, false},
         {"Alas: motion before its level and handler", CLASS_ASSASSIN, 0x10020002,
          [](SelfUseTest& t) { t.Busy(); }, false},
         {"Advent Midranda: its effect", CLASS_SHAMAN, 0x50080003,
@@ -250,11 +259,11 @@ TEST_F(SelfUseTest, MourningOfPrayNeedsAnAdventAndTheSummonsOfThePriestessExclud
 }
 
 TEST_F(SelfUseTest, HealingHealsThePlayerAndASixthOfItOnTheCastleField) {
-    const auto heal = [this](int fieldNumber) {
+    const auto heal = [this](int fieldNumber, int level) {
         ClearSkillState();
         SetField(0, fieldNumber);
         player_->SetMotionIndex(STAND, 0);
-        SkillRecord& healing = Ready(CLASS_PRIESTESS, 0x07010001, 10);
+        SkillRecord& healing = Ready(CLASS_PRIESTESS, 0x07010001, level);
         Info().spirit = 40;
         Info().lifeMax = 2000;
         Info().life = 100;
@@ -263,11 +272,20 @@ TEST_F(SelfUseTest, HealingHealsThePlayerAndASixthOfItOnTheCastleField) {
         EXPECT_EQ(UsePlayerSkill(&healing), 1);
         return GetPlayerLife() - 100;
     };
-    const int full = heal(7);
-    EXPECT_GE(full, 136 + 40 / 4 + 12);
-    EXPECT_LE(full, 194 + 40 / 2 + 12);
-    EXPECT_EQ(heal(33), full / 6);
-    EXPECT_EQ(player_->motionEvent, 26 | 10 << 8);
+    // The heal is the use's only roll: the same seed gives the same pick from the level's range
+    // (raised by a quarter and a half of the spirit and by the weapon's minimum).
+    const auto roll = [](int low, int high) {
+        testing_support::ScopedRandState same(99u);
+        return RandomRange(low, high);
+    };
+    const struct { int level, low, high; } levels[] = {{1, 64, 86}, {4, 88, 122}, {10, 136, 194}};
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l.level);
+        const int full = heal(7, l.level);
+        EXPECT_EQ(full, roll(l.low + 40 / 4 + 12, l.high + 40 / 2 + 12));
+        EXPECT_EQ(heal(33, l.level), full / 6);
+        EXPECT_EQ(player_->motionEvent, 26 | l.level << 8);
+    }
     EXPECT_TRUE(Casts().empty()) << "Healing sends no message of its own";
 }
 

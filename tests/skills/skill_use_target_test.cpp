@@ -147,6 +147,14 @@ TEST_F(TargetUseTest, MotionRowsTakeTheirEventAndSpeedAndSomeFallBackAfterwards)
         {CLASS_PRIESTESS, 0x07080003, 2, 76, 0},
         {CLASS_PRIESTESS, 0x07100001, 6, 90, 80},
         {CLASS_MAGICIAN, 0x08100003, 7, 92, 90},
+        {CLASS_PIKEMAN, 0x03100002, 2, 91, GetSkillMotionSpeed(6)},
+        {CLASS_ARCHER, 0x04020003, 3, 43, 120},
+        {CLASS_ARCHER, 0x04100003, 2, 92, 100},
+        {CLASS_ARCHER, 0x04100004, 5, 93, GetSkillMotionSpeedBonus(6, 1)},
+        {CLASS_PRIESTESS, 0x07080001, 3, 74, 0},
+        {CLASS_PRIESTESS, 0x07100002, 4, 91, 80},
+        {CLASS_MAGICIAN, 0x08080004, 2, 77, 0},
+        {CLASS_MAGICIAN, 0x08100001, 1, 90, 70},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.code);

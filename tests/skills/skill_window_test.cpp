@@ -5,8 +5,11 @@
 
 #include "../platform/d3d9_fixture.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "interface/interface_states.h"
+#include "interface/interface_fonts.h"
 #include "skills/skill_info.h"
+#include "support/recording_font.h"
 #include "support/interface_step.h"
 #include "support/message_box_guard.h"
 #include "support/player_pointer.h"
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace skills_test {
 namespace {
@@ -389,6 +394,70 @@ TEST_F(BuffBarDrawTest, EachShownBuffDrawsItsPieAtItsPlaceAndABlinkingOneNothing
         std::memcpy(&centre[i], fans[static_cast<size_t>(i)].vertices.data(), sizeof(float));
     EXPECT_FLOAT_EQ(centre[0], 26);
     EXPECT_FLOAT_EQ(centre[1], 26 + 64);
+}
+
+// The description text through recording fonts: the first line bold, every other line in the
+// colour its marks give it.
+class DescriptionTextTest : public SkillTest {
+  protected:
+    testing_support::TextRecordingFont normal_, bold_;
+    ScopedBytes<decltype(InterfaceFonts)> fonts_{InterfaceFonts};
+    ScopedBytes<decltype(szInfoLeft)> left_{szInfoLeft};
+    ScopedBytes<decltype(szInfoRight)> right_{szInfoRight};
+    ScopedBytes<decltype(nInfoDescLine)> desc_{nInfoDescLine};
+    ScopedValue<int32_t> weapon_{nWeaponLine, 0};
+    ScopedValue<int32_t> next_{nNextLevelLine, 0};
+    ScopedValue<int32_t> bonus_{nBonusLine, 0};
+    ScopedValue<int32_t> versus_{nVersusLine, 0};
+    ScopedValue<int32_t> frozen_{bInfoFrozen, 0};
+    void SetUp() override {
+        SkillTest::SetUp();
+        InterfaceFonts[INTERFACE_FONT_NORMAL] = &normal_;
+        InterfaceFonts[INTERFACE_FONT_BOLD] = &bold_;
+        std::memset(nInfoDescLine, 0, sizeof nInfoDescLine);
+        std::snprintf(szInfoLeft, sizeof szInfoLeft, "Title\rtwo\rthree\rfour\rfive\r");
+        std::snprintf(szInfoRight, sizeof szInfoRight, "\r\r\r\r\r");
+        SkillWindow::tooltipPanel.shown = 1;
+    }
+    // The colour the font is handed for a colour given to DrawFontText.
+    static D3DCOLOR Handed(DWORD colour) {
+        testing_support::TextRecordingFont scratch;
+        DrawFontText(&scratch, 0, 0, "", 0, colour);
+        return scratch.rows.back().colour;
+    }
+};
+
+TEST_F(DescriptionTextTest, EachLineTakesTheColourOfItsMarksInTheirPrecedence) {
+    struct Case {
+        int weapon, next, desc, bonus, versus, train, line;
+        DWORD colour;
+    } cases[] = {
+        {2, 0, 0, 0, 0, 0, 2, 0x29C7A4}, {3, 3, 0, 0, 0, 0, 3, 0x29C7A4}, // the weapon line first
+        {0, 3, 3, 0, 0, 0, 3, 0x00DCFF}, {0, 0, 4, 0, 0, 0, 4, 0xFFFFFF},
+        {0, 0, 0, 0, 0, 0, 4, 0x6DBEEF}, {0, 0, 0, 0, 0, 0, 5, 0x6DBEEF}, // the last line outside raise mode
+        {0, 0, 0, 0, 0, 1, 5, 0xC1F3F7}, {5, 0, 5, 0, 0, 1, 5, 0xC1F3F7}, // the price line in raise mode
+        {0, 0, 0, 0, 0, 1, 4, 0x6DBEEF}, {0, 0, 0, 5, 0, 1, 5, 0xFFAAAA},
+        {0, 0, 0, 5, 5, 1, 5, 0xFF78DC}, {2, 0, 0, 0, 2, 0, 2, 0xFF78DC}, // versus last of all
+    };
+    for (const Case& c : cases) {
+        nWeaponLine = c.weapon;
+        nNextLevelLine = c.next;
+        nInfoDescLine[0] = c.desc;
+        nBonusLine = c.bonus;
+        nVersusLine = c.versus;
+        bSkillTrainMode = c.train;
+        normal_.rows.clear();
+        bold_.rows.clear();
+        SkillWindow::DrawText();
+        ASSERT_EQ(bold_.rows.size(), 1u);
+        EXPECT_EQ(bold_.rows[0].text, "Title");
+        EXPECT_EQ(bold_.rows[0].colour, Handed(0xFFFFE7DE));
+        ASSERT_EQ(normal_.rows.size(), 4u);
+        const auto& row = normal_.rows[static_cast<size_t>(c.line - 2)];
+        EXPECT_EQ(row.y - bold_.rows[0].y, 16 * (c.line - 1)) << c.line;
+        EXPECT_EQ(row.colour, Handed(c.colour)) << "line " << c.line << " weapon " << c.weapon << " next "
+                                                << c.next << " desc " << c.desc << " train " << c.train;
+    }
 }
 
 } // namespace

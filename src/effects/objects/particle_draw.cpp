@@ -199,6 +199,8 @@ void HoNewParticleEventSequence::Draw(int x, int y, int z, int ax, int ay, int a
     if (texture < 0 || !pool || pool->usedCount == 0) return;
     IDirect3DDevice9* d = lpD3DDevice;
     smPIPELINE& p = MainPipeline;
+    // A texture index past the set (the set was reloaded smaller) would write outside it: such a
+    // sequence draws nothing, as one without a texture does.
     if (!d || !ImageMaterials || texture >= ImageMaterials->count || !p.vertices) return;
 
     // The material set goes in before the batch starts, so the batch empties the lists of this

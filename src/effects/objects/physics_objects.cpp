@@ -49,7 +49,8 @@ int HoPhysicsDest::Main() {
                          double(destination[2]) - current[2]};
     const float distance = float(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
     if (float(speed) > distance) Stop();
-    // The step that stops the flight still moves it once more, past the destination.
+    // The step that stops the flight still moves it once more, past the destination. The sum is
+    // taken in double: a float would round positions beyond 2^24 world units to its own grid.
     for (int i = 0; i < 3; ++i)
         current[i] = ParticleTruncate(double(current[i]) + vector[i]);
     return 1;
