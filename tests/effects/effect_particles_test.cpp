@@ -58,6 +58,7 @@ TEST_F(EffectParticlesTest, AYellowSparkStartsAboveAndBesideThePointWithItsFirst
         EXPECT_LT(p.Direction, 4096);
     }
     EXPECT_EQ(StartParticleByCode(0x1000002, 0, 0, 0, 500, 1, 0), 0) << "no other kind";
+    // Mended: a size below 1 would divide by zero or grow a negative face.
     EXPECT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 0, 1, 0), 0) << "a size of 0";
     EXPECT_EQ(EffectParticle[50].InUse, 0);
 }
@@ -116,6 +117,7 @@ TEST_F(EffectParticlesTest, TheThousandAndFirstSparkIsRefused) {
     for (int i = 0; i < EFFECT_PARTICLE_MAX; ++i)
         ASSERT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 100, 1, 0), i + 1);
     EffectParticleRecord before = EffectParticle[0];
+    // Mended: 0 for a full pool, not the first record's number 1 (the callers ignore it).
     EXPECT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 100, 1, 0), 0);
     EXPECT_EQ(std::memcmp(&before, &EffectParticle[0], sizeof before), 0);
     EffectParticle[500] = EffectParticleRecord{};
