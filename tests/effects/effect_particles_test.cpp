@@ -4,6 +4,7 @@
 #include "live_effect_fixture.h"
 
 #include "effects/master/effect_master.h"
+#include "effects/master/skill_effect_records.h"
 #include "engine/model.h"
 #include "engine/texture_list.h"
 
@@ -173,6 +174,10 @@ TEST_F(EffectParticlesTest, TheEffectMastersInitLoadsItsImagesAndModelOnceAndEmp
     EXPECT_EQ(ParticleImage, 8);
     ASSERT_NE(EffectTestModel, nullptr);
     smMODEL* model = EffectTestModel;
+    // The older records' stun stars, registered when their table is cleared.
+    ASSERT_GT(StarImage, ParticleImage);
+    EXPECT_STREQ(ImageMaterials->materials[StarImage].Texture(0)->name,
+                 "image\\Dovarada\\Effect\\stun\\Star.tga");
 
     // A second entry into play with the same set registers and loads nothing again.
     const int count = ImageMaterials->count;
