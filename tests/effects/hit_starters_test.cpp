@@ -77,6 +77,7 @@ TEST_F(HitStartersTest, ThrownBladesLeaveSidewaysAndFaceTheUnitsWay) {
     player->angleY = 0;
     StartCrescentMoonBlades(player.get());
     const std::vector<cASSAEFFECT*> blades = Files("CresentMoon.ASE");
+    EXPECT_EQ(blades.size(), 2u);
     for (const cASSAEFFECT* b : blades) {
         EXPECT_EQ(b->Angle.y, 0) << "(-heading) AND 4095";
         const double r = std::sqrt(double(b->Pos.x) * b->Pos.x + double(b->Pos.y) * b->Pos.y +
@@ -94,6 +95,7 @@ TEST_F(HitStartersTest, AtHeading1024TheBladesScatterAtRandomOnTheSphere) {
     player->pX = player->pY = player->pZ = 0;
     player->angleY = 1024;
     StartFlameBrandishEffect(player.get());
+    EXPECT_EQ(Files("Brabdish.ASE").size(), 2u);
     for (const cASSAEFFECT* b : Files("Brabdish.ASE")) {
         const double r = std::sqrt(double(b->Pos.x) * b->Pos.x + double(b->Pos.y) * b->Pos.y +
                                    double(b->Pos.z) * b->Pos.z);
