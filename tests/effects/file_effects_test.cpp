@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace live_effect_test {
 namespace {
@@ -374,6 +375,114 @@ TEST_F(FileEffectsTest, ASoulBreakerRibbonClosesInOnTheWeaponBoneFasterAsItAges)
     EXPECT_EQ(e->Pos.x, bone.x) << "snapped onto the bone";
     delete player->skeletonModel;
     player->skeletonModel = nullptr;
+}
+
+// One step of the per-kind updates on a face of no owner (no weapon to follow, no carrier).
+TEST_F(FileEffectsTest, EachKindsUpdateChangesItsFieldsInOneStep) {
+    struct Row {
+        const char* name;
+        int kind;
+        std::function<void(cASSAEFFECT&)> set;
+        std::function<void(const cASSAEFFECT&)> expect;
+    } rows[] = {
+        {"Holy Reflection, falling and turning", SKILL_HOLY_REFLECTION,
+         [](cASSAEFFECT& e) {
+             e.KindOpt1 = 1;
+             e.KindOpt2 = 1;
+             e.Frame = 8;
+             e.Angle = {4090, 4090, 5};
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Gravity, 38);
+             EXPECT_EQ(e.Pos.y, 1038);
+             EXPECT_EQ(e.OrbitRadius.z, 102);
+             EXPECT_EQ(e.Angle.x, 4);
+             EXPECT_EQ(e.Angle.y, 4);
+             EXPECT_EQ(e.Angle.z, 15);
+             EXPECT_EQ(e.SizeW, 1000) << "the first switch wins";
+         }},
+        {"Holy Reflection, flare growing", SKILL_HOLY_REFLECTION,
+         [](cASSAEFFECT& e) {
+             e.KindOpt2 = 1;
+             e.Frame = 9;
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.SizeW, 1400);
+             EXPECT_EQ(e.Pos.y, 1000);
+         }},
+        {"Holy Reflection, flare shrinking", SKILL_HOLY_REFLECTION,
+         [](cASSAEFFECT& e) {
+             e.KindOpt2 = 1;
+             e.Frame = 10;
+         },
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.SizeW, 600); }},
+        {"Holy Reflection, model held", SKILL_HOLY_REFLECTION, [](cASSAEFFECT& e) { e.KindOpt2 = 2; },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Gravity, 40);
+             EXPECT_EQ(e.Pos.y, 1000);
+         }},
+        {"Holy Reflection, plain fall", SKILL_HOLY_REFLECTION, [](cASSAEFFECT&) {},
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.Pos.y, 1038); }},
+        {"Grand Healing faces along its orbit", SKILL_GRAND_HEALING,
+         [](cASSAEFFECT& e) { e.OrbitAngle = 2000; },
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.Angle.y, 3120); }},
+        {"Soul Breaker hit drifts away", SKILL_SOUL_BREAKER_HIT,
+         [](cASSAEFFECT& e) {
+             e.KindOpt4 = 1;
+             e.HomingSteps = 80;
+             e.Frame = 8;
+             e.StartPos = {5000, 1000, 0};
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.HomingSteps, 78);
+             EXPECT_EQ(e.MoveDelta.x, 5000);
+             EXPECT_EQ(e.Pos.x, -100);
+         }},
+        {"splash with every switch", EFFECT_SPLASH,
+         [](cASSAEFFECT& e) {
+             e.KindOpt1 = e.KindOpt2 = e.KindOpt3 = e.KindOpt4 = 1;
+             e.Frame = 10;
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Roll, 3);
+             EXPECT_EQ(e.SizeW, 1000 - 400 + 150 + 50);
+             EXPECT_EQ(e.SizeH, 500 + 150 + 50);
+             EXPECT_EQ(e.Pos.y, 1038);
+         }},
+        {"splash pulse still growing", EFFECT_SPLASH,
+         [](cASSAEFFECT& e) {
+             e.KindOpt1 = 1;
+             e.Frame = 9;
+         },
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.SizeW, 1400); }},
+        {"ground ring on an even step", EFFECT_GROUND_RING, [](cASSAEFFECT& e) { e.Frame = 4; },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.SizeW, 1100);
+             EXPECT_EQ(e.SizeH, 600);
+             EXPECT_EQ(e.Face.a, 199);
+         }},
+        {"ground ring on an odd step", EFFECT_GROUND_RING, [](cASSAEFFECT& e) { e.Frame = 5; },
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.Face.a, 200); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const smVEC3 at{0, 1000, 0};
+        const int slot = CreateFileEffect(100, "flare.tga", nullptr, &at, 0, 0);
+        ASSERT_GE(slot, 0);
+        cASSAEFFECT& e = *LiveEffectTable[slot];
+        e.Kind = row.kind;
+        e.SizeW = 1000;
+        e.SizeH = 500;
+        e.Gravity = 40;
+        e.OrbitRadius.z = 100;
+        e.Face.a = 200;
+        e.Frame = 1;
+        row.set(e);
+        UpdateEffectBySkill(&e);
+        UpdateEffectByCode(&e);
+        row.expect(e);
+        InitLiveEffects();
+    }
 }
 
 TEST_F(FileEffectsTest, TheOtherStartersMakeTheirPieces) {
