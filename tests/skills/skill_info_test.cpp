@@ -183,6 +183,40 @@ TEST_F(SkillInfoTest, RequirementLineShowsTheLevelTheNextSkillLevelNeeds) {
     EXPECT_EQ(got[1].first, "(RequirLevel:46)");
 }
 
+TEST_F(SkillInfoTest, TitlesDropTheLevelOrTheRequirementOnlyForTheirOwnRows) {
+    struct Case {
+        uint32_t code;
+        int level;
+        std::string title;
+    } cases[] = {
+        {0x04040001, 2, "Extreme Shield"}, // Elemental Shot's code
+        {0x04040002, 2, "Extreme Shield LV:2"},
+        {0x09010003, 1, "Extreme Shield"},
+        {0x09010003, 0, "Extreme Shield (Req. LVL:10)"},
+        {0x09010004, 0, "Extreme Shield"},
+        {0x09010004, 1, "Extreme Shield LV:1"},
+        {0x09010009, 0, "Extreme Shield"},
+        {0x09010010, 1, "Extreme Shield"},
+        {0x09010010, 0, "Extreme Shield (Req. LVL:10)"},
+        {0x09010070, 0, "Extreme Shield"},
+        {0x09020006, 0, "Extreme Shield"},
+        {0x09020007, 0, "Extreme Shield (Req. LVL:10)"},
+        {0x09040011, 0, "Extreme Shield"},
+        {0x09040012, 0, "Extreme Shield (Req. LVL:10)"},
+        {0x09080003, 0, "Extreme Shield"},
+        {0x0F010003, 0, "Extreme Shield"},
+        {0x0F010004, 0, "Extreme Shield (Req. LVL:10)"},
+        {0x0F010020, 0, "Extreme Shield"},
+    };
+    for (const Case& c : cases) {
+        SkillRecord r = PlayerSkillList[1];
+        r.dwCode = c.code;
+        r.nLevel = c.level;
+        const Lines got = Build(r);
+        EXPECT_EQ(got[0].first, c.title) << std::hex << c.code << " level " << c.level;
+    }
+}
+
 TEST_F(SkillInfoTest, PriceFollowsTheListPlaceAndTheCharacterLevel) {
     bSkillTrainMode = 1;
     CastleTax::percent = 10;
@@ -223,6 +257,20 @@ TEST_F(SkillInfoTest, ManaAndStaminaShowTheirDiscounts) {
         EXPECT_EQ(got[10], (std::pair<std::string, std::string>{"MP sử dụng:", c.mana})) << Show(got);
         EXPECT_EQ(got[11], (std::pair<std::string, std::string>{"Stamina sử dụng:", c.stamina})) << Show(got);
     }
+}
+
+TEST_F(SkillInfoTest, ASkillWithoutCostsHasNoCostLinesAndNoEmptyLineAfterItsLevel) {
+    SkillRecord r = Shield(3);
+    r.Def.lpManaTable = nullptr;
+    r.Def.nStaminaBase = 0;
+    const Lines got = Build(r);
+    const Lines tail(got.begin() + 8, got.end());
+    EXPECT_EQ(tail, (Lines{{"Tăng khả năng đỡ:", "4%"},
+                           {"Thời gian:", "160giây"},
+                           {"Level kế tiếp", ""},
+                           {"Tăng khả năng đỡ:", "5%"},
+                           {"Thời gian:", "180giây"}}))
+        << Show(got);
 }
 
 TEST_F(SkillInfoTest, TheDescriptionWrapsAfterThirtyColumnsWithoutCuttingACharacter) {
@@ -287,6 +335,7 @@ TEST_F(SkillInfoTest, WeaponIconsStandCentredUnderTheWeaponLine) {
         {{0x010B0000}, {12}, 103, true},
         {{0x05050000}, {}, 0, false}, // no icon for an unknown kind, the line still comes
         {{0x01010000, 0x05050000, 0x01020000}, {1, 7}, 94, true},
+        {{0x01020000, 0x01010000}, {7, 1}, 94, true}, // in the order of the kinds
     };
     for (const Case& c : cases) {
         std::memset(r.Def.dwWeaponKinds, 0, sizeof r.Def.dwWeaponKinds);

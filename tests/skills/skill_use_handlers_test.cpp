@@ -2,6 +2,7 @@
 // takes, adds, stops and refuses.
 #include "skills/skill_use_fixture.h"
 
+#include "items/stat_bonus.h"
 #include "skills/skill_codes.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,65 @@ TEST_F(HandlerTest, EveryTimedAndDurationSkillReadsItsOwnDurationColumn) {
                 EXPECT_EQ(record.nDurationSec,
                           s != special.end() ? s->second(level) : 120 + 20 * (level - 1));
             }
+}
+
+TEST_F(HandlerTest, OnlyTheMembersThatRecomputeTheStatsDoAndMuspellPaysBeforeItsCopy) {
+    const std::map<uint32_t, int> classOfGroup = {{0x01, 2}, {0x02, 1},  {0x03, 4}, {0x04, 3},
+                                                  {0x05, 6}, {0x06, 5},  {0x07, 8}, {0x08, 7},
+                                                  {0x10, 9}, {0x20, 11}, {0x50, 10}};
+    // The members that leave the derived stats alone; every other member of these shapes
+    // recomputes them.
+    const std::set<uint32_t> noRecompute = {
+        0x03040002, 0x05010002, 0x05020001, 0x05080002, 0x07020003, 0x07080004, 0x08040001, // timed
+        0x10020002, 0x10040003, 0x10040004, 0x20020001,                                     //
+        0x08080001,                                                                         // Fire Element
+        0x05100004, 0x07100003, 0x07100004, 0x08100004, 0x08080003, 0x50010003, 0x50020002, // duration only
+    };
+    const SkillUseHandler shapes[] = {UsePassiveRecalcSkill, UsePassiveSkill, UseTimedSkill, UseSummonSkill,
+                                      UseDurationSkill};
+    for (SkillUseHandler shape : shapes)
+        for (uint32_t code : ShapeMembers().at(shape)) {
+            SCOPED_TRACE(testing::Message() << std::hex << code);
+            ClearSkillState();
+            SetClass(classOfGroup.at(code >> 24));
+            Wear(1, AXE | 0x100); // the recompute ends Power Enhancement in bare hands
+            SkillRecord& record = Row(code, 2);
+            record.nChargePeriod = 9;
+            const bool recompute = shape != UsePassiveSkill && noRecompute.count(code) == 0;
+            std::memset(static_cast<void*>(&SavedPlayerInfo), 0xA5, sizeof SavedPlayerInfo);
+            EXPECT_EQ(Use(record), 1);
+            const bool recomputed = std::memcmp(&SavedPlayerInfo, &Info(), sizeof SavedPlayerInfo) == 0;
+            EXPECT_EQ(recomputed, recompute);
+            if (shape != UseTimedSkill && shape != UseSummonSkill) continue;
+            const SkillRecord* running = RunningOf(code);
+            ASSERT_NE(running, nullptr);
+            // The copy is a snapshot: it shows the charge restart only when the cost came first.
+            EXPECT_EQ(running->nChargePeriod, code == 0x07080004 ? 0 : 9);
+        }
+}
+
+TEST_F(HandlerTest, TimedSkillsThatStopTheirRivalsEndThem) {
+    struct Case {
+        int classCode;
+        uint32_t code, rival;
+    } cases[] = {
+        {2, 0x01040001, 0x01020002}, // Metal Armor ends Maximize
+        {2, 0x01040004, 0x01010001}, // Spark Shield ends Extreme Shield
+        {1, 0x02040001, 0x02040003}, // Concentration and Swift Axe end each other
+        {1, 0x02040003, 0x02040001}, //
+        {3, 0x04040002, 0x04010001}, // Golden Falcon ends Scout Hawk
+        {6, 0x05040002, 0x05080002}, // Divine Shield and Godly Shield end each other
+        {6, 0x05080002, 0x05040002}, //
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        ClearSkillState();
+        SetClass(c.classCode);
+        Wear(1, AXE | 0x100);
+        Running(c.rival, 100);
+        EXPECT_EQ(Use(Row(c.code, 2)), 1);
+        EXPECT_EQ(RunningOf(c.rival), nullptr);
+    }
 }
 
 TEST_F(HandlerTest, BerserkerEndsBloodyBerserkerWhileHolyValorLeavesEveryOtherSkillAlone) {
