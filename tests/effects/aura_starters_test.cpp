@@ -6,14 +6,18 @@
 #include "effects/master/aura_starters.h"
 #include "effects/master/effect_master.h"
 #include "effects/skill/char_auras.h"
+#include "effects/skill/class_skill_effects.h"
 #include "effects/skill/tier3_auras.h"
 #include "effects/skill/tier5_effects.h"
+#include "engine/model.h"
 #include "units/player_skill_state.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -44,6 +48,13 @@ class AuraStartersTest : public SkillClassFixture {
             const auto* a = dynamic_cast<const cASSAChar*>(&e);
             return a && a->Owner == unit && a->AuraKind == auraKind;
         });
+    }
+    // The live effects of a class, in slot order.
+    template <class T> static std::vector<cASSAEFFECT*> AllOf() {
+        std::vector<cASSAEFFECT*> out;
+        for (cASSAEFFECT* e : LiveEffectTable)
+            if (dynamic_cast<T*>(e)) out.push_back(e);
+        return out;
     }
     static int Streaks(const char* texture) {
         return Count([&](const cASSAEFFECT& e) {
@@ -124,6 +135,44 @@ TEST_F(AuraStartersTest, ASecondHolyBenedicRenewsTheRunningOne) {
     EXPECT_EQ(CountFile("Star.tga"), 1) << "a renewal adds no face";
 }
 
+// The guard of a starter and the kind its class marks itself with must name one code: a second
+// cast then ends (or restarts) the running one instead of stacking a second. The casts follow each
+// other at once, before the classes' own rules (a missing weapon glow, say) could end either.
+TEST_F(AuraStartersTest, ASecondCastReplacesOrRenewsTheRunningOneOfItsKind) {
+    const struct Case {
+        const char* name;
+        std::function<void(smUNIT*, int)> cast; // the unit and the seconds
+        std::function<std::vector<cASSAEFFECT*>()> all;
+        bool renews; // else the running one is left at most 280 steps
+    } cases[] = {
+        {"concentration", StartConcentrationEffect, AllOf<AssaSkill3Concentration>, false},
+        {"divine inhalation", StartDivineInhalationBurst, AllOf<AssaSkill3DivineInhalation>, false},
+        {"energy shield", StartEnergyShieldEffect, AllOf<AssaSkill3EnergyShield>, false},
+        {"holy incantation", StartHolyIncantationEffect, AllOf<AssaSkill3HolyIncantationPart>, false},
+        {"hyper sonic", StartHyperSonicEffect, AllOf<AssaSkill5HyperSonic>, false},
+        {"metal armor", StartMetalArmorEffect, AllOf<AssaSkill3MetalArmor>, false},
+        {"blessing krishna", StartBlessingKrishnaEffect, AllOf<AssaSkillBlessingKrisna>, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        c.cast(player.get(), 30);
+        ASSERT_EQ(c.all().size(), 1u);
+        cASSAEFFECT* first = c.all()[0];
+        c.cast(player.get(), 40);
+        const std::vector<cASSAEFFECT*> after = c.all();
+        if (c.renews) {
+            EXPECT_EQ(after.size(), 1u) << "restarted, no second one";
+            EXPECT_EQ(first->Frame, 0);
+            EXPECT_EQ(first->Life, 40 * 70 + 140);
+            continue;
+        }
+        ASSERT_EQ(after.size(), 2u) << "both show in the overlap";
+        for (const cASSAEFFECT* e : after)
+            EXPECT_EQ(e->Life - e->Frame <= EFFECT_SHORTEN_DEFAULT, e == first) << "only the first fades out";
+    }
+}
+
 TEST_F(AuraStartersTest, TheFollowerFaceWaitsThenRidesAboveTheUnit) {
     player->pY = 0;
     StartBlessingKrishnaEffect(player.get(), 10);
@@ -185,19 +234,52 @@ TEST_F(AuraStartersTest, AFullTableSkipsTheStreaksAndKeepsTheOthers) {
 }
 
 TEST_F(AuraStartersTest, TheDivineBurstGathersAtTheLeftHandOrHighAboveWithoutOne) {
+    // The hand is turned by the heading alone: the unit's tilt does not move it.
+    smMODEL withHand, withoutHand;
+    for (auto [model, name] :
+         {std::pair{&withHand, "Bip01 L Hand"}, std::pair{&withoutHand, "Bip01 R Hand"}}) {
+        auto* mesh = new smMESH();
+        std::strcpy(mesh->name, name);
+        Mat256Identity(mesh->nodeMatrix);
+        Mat256SetTranslation(mesh->nodeMatrix, 1, 2, 3);
+        model->AddMesh(mesh);
+    }
+    const struct Case {
+        const char* name;
+        smMODEL* model;
+        bool scripts;
+        smVEC3 at;
+    } cases[] = {
+        {"no model", nullptr, true, {1000, 2000 + 10000, 3000}},
+        {"a model without the left hand", &withoutHand, true, {1000, 2000 + 10000, 3000}},
+        {"the left hand of a tilted unit", &withHand, true, {1000 + 256, 2000 + 768, 3000 + 512}},
+        {"no script loaded", nullptr, false, {1000, 2000 + 10000, 3000}},
+    };
+    player->angleY = 2048;
+    player->angleX = 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearFadingLights();
+        MainParticleScripts = ParticleScriptManager();
+        if (c.scripts) AddScripts({"Skill3KnightDivineInhalation1"});
+        player->bodyModel = c.model;
+        StartDivineInhalationBurst(player.get(), 10);
+        const std::vector<smFADELIGHT> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u) << "the light appears with or without the script";
+        EXPECT_EQ(lights[0].x, c.at.x);
+        EXPECT_EQ(lights[0].y, c.at.y);
+        EXPECT_EQ(lights[0].z, c.at.z);
+        EXPECT_EQ(lights[0].strength, 250);
+        EXPECT_EQ(Streaks("flare.bmp"), 30);
+        int longest = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && std::strcmp(e->FileName, "flare.bmp") == 0) longest = std::max(longest, int(e->Life));
+        EXPECT_EQ(longest, 130 + 29) << "each streak lives a step longer than the one before";
+        EXPECT_EQ(CountOf<AssaSkill3DivineInhalation>(), 1);
+        EXPECT_EQ(Running("Skill3KnightDivineInhalation1"), c.scripts ? 1 : 0);
+    }
     player->bodyModel = nullptr;
-    StartDivineInhalationBurst(player.get(), 10);
-    const std::vector<smFADELIGHT> lights = Lights();
-    ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(lights[0].y, 2000 + 10000) << "without a model: 10000 above the unit";
-    EXPECT_EQ(lights[0].strength, 250);
-    EXPECT_EQ(Streaks("flare.bmp"), 30);
-    int longest = 0;
-    for (const cASSAEFFECT* e : LiveEffectTable)
-        if (e && std::strcmp(e->FileName, "flare.bmp") == 0) longest = std::max(longest, int(e->Life));
-    EXPECT_EQ(longest, 130 + 29) << "each streak lives a step longer than the one before";
-    EXPECT_EQ(CountOf<AssaSkill3DivineInhalation>(), 1);
-    EXPECT_EQ(Running("Skill3KnightDivineInhalation1"), 1);
 }
 
 TEST_F(AuraStartersTest, TheEnergyShieldDefenceAndTheStatesBuildTheirClass) {
