@@ -173,6 +173,36 @@ TEST_F(AuraStartersTest, ASecondCastReplacesOrRenewsTheRunningOneOfItsKind) {
     }
 }
 
+TEST_F(AuraStartersTest, TheAurasLiveTheirSecondsAsSteps) {
+    const struct Case {
+        const char* name;
+        std::function<int(smUNIT*)> start;
+        int auraKind, life;
+    } cases[] = {
+        {"fire enchant", [](smUNIT* u) { return StartEnchantWeaponFire(u, 30); }, AURA_ENCHANT_FIRE,
+         2100 + 210},
+        {"quiet lightning", [](smUNIT* u) { return StartEnchantWeaponLightQuiet(u, 12); }, AURA_ENCHANT_LIGHT,
+         840 + 210},
+        {"holy valor", [](smUNIT* u) { return StartHolyValorEffect(u, 20); }, AURA_HOLY_VALOR, 1400 + 210},
+        {"holy valor of a member", [](smUNIT* u) { return StartHolyValorMember(u, 20); }, AURA_HOLY_VALOR_NOW,
+         1400 + 210},
+        {"drastic spirit", [](smUNIT* u) { return StartDrasticSpiritEffect(u, 10); }, AURA_DRASTIC_SPIRIT,
+         700 + 210},
+        {"member mark", [](smUNIT* u) { return StartEnchantMemberMark(u); }, AURA_ENCHANT_MEMBER, 140},
+        {"serqbus state", [](smUNIT* u) { return StartSerqbusStateThree(u, 5); }, AURA_SERQBUS_3, 350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        EXPECT_EQ(c.start(player.get()), 1);
+        const cASSAChar* aura = nullptr;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* a = dynamic_cast<const cASSAChar*>(e); a && a->AuraKind == c.auraKind) aura = a;
+        ASSERT_NE(aura, nullptr);
+        EXPECT_EQ(aura->Life, c.life);
+    }
+}
+
 TEST_F(AuraStartersTest, TheFollowerFaceWaitsThenRidesAboveTheUnit) {
     player->pY = 0;
     StartBlessingKrishnaEffect(player.get(), 10);
