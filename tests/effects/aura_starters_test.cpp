@@ -5,6 +5,7 @@
 
 #include "effects/master/aura_starters.h"
 #include "effects/master/effect_master.h"
+#include "effects/master/runic_guardian_starters.h"
 #include "effects/skill/char_auras.h"
 #include "effects/skill/class_skill_effects.h"
 #include "effects/skill/tier3_auras.h"
@@ -253,6 +254,77 @@ TEST_F(AuraStartersTest, FlareStreaksFlyThroughTheCentreTwoAtATime) {
         EXPECT_GT(e->Velocity.x * dx + e->Velocity.y * dy + e->Velocity.z * dz, 0) << "outward";
         EXPECT_LT(e->LineDir.x * dx + e->LineDir.y * dy + e->LineDir.z * dz, 0) << "its line inward";
         EXPECT_GE(-e->Frame, 15);
+    }
+}
+
+// Each set as its starter builds it around the unit: streak i in slot order, its place on the
+// radius, its speed and line along the radius (negative: toward the centre), its delay and look.
+TEST_F(AuraStartersTest, EachStarterBuildsItsFlareSetsAsItsRowsSay) {
+    struct Set {
+        const char* texture;
+        int count, life, lifePerStreak, up, radiusMin, radiusMax;
+        int delayAdd, delayDiv, speed, line, widthMin, widthMax;
+        int r, g, b, a;
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(smUNIT*)> start;
+        std::vector<Set> sets;
+    } cases[] = {
+        {"concentration",
+         [](smUNIT* u) { StartConcentrationEffect(u, 30); },
+         {{"flare.tga", 20, 80, 0, 8000, 19000, 20000, 0, 2, -400, -8000, 400, 400, 255, 150, 50, 255},
+          {"flare.tga", 40, 200, 0, 8000, 5000, 7000, 15, 2, 150, -12000, 500, 500, 255, 150, 50, 255}}},
+        {"drastic spirit",
+         [](smUNIT* u) { StartDrasticSpiritEffect(u, 30); },
+         {{"flare.tga", 20, 80, 0, 7000, 19000, 20000, 0, 2, -400, -8000, 400, 400, 130, 100, 220, 200},
+          {"flare.tga", 40, 200, 0, 7000, 5000, 7000, 15, 2, 150, -12000, 500, 500, 140, 100, 220, 255}}},
+        {"holy valor",
+         [](smUNIT* u) { StartHolyValorEffect(u, 30); },
+         {{"flare.tga", 20, 80, 0, 8000, 19000, 20000, 0, 2, -400, -8000, 400, 400, 100, 180, 230, 255},
+          {"flare.tga", 40, 200, 0, 8000, 5000, 7000, 15, 2, 150, -12000, 500, 500, 100, 180, 230, 255}}},
+        // Without a body model the hand point is 10000 over the unit.
+        {"divine inhalation",
+         [](smUNIT* u) { StartDivineInhalationBurst(u, 30); },
+         {{"flare.bmp", 30, 130, 1, 10000, 5000, 7000, 0, 2, 150, -12000, 500, 500, 100, 255, 255, 255}}},
+        {"runic guardian boss skill",
+         [](smUNIT* u) { StartRunicGuardianBossSkill(u); },
+         {{"Shield1.bmp", 100, 50, 0, 26000, 19000, 20000, 0, 1, -600, 14000, 600, 1100, 255, 150, 50, 255}}},
+    };
+    player->bodyModel = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        c.start(player.get());
+        std::vector<const cASSAEFFECT*> streaks;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && e->FaceMode == FACE_MODE_LINE && std::strcmp(e->FileName, c.sets[0].texture) == 0)
+                streaks.push_back(e);
+        size_t n = 0;
+        for (const Set& set : c.sets) {
+            for (int i = 0; i < set.count; ++i, ++n) {
+                SCOPED_TRACE(i);
+                ASSERT_LT(n, streaks.size());
+                const cASSAEFFECT* e = streaks[n];
+                const double dx = e->Pos.x - player->pX, dy = e->Pos.y - (player->pY + set.up),
+                             dz = e->Pos.z - player->pZ;
+                const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+                EXPECT_GE(r, set.radiusMin - 3);
+                EXPECT_LE(r, set.radiusMax + 3);
+                EXPECT_NEAR((e->Velocity.x * dx + e->Velocity.y * dy + e->Velocity.z * dz) / r, set.speed, 3);
+                EXPECT_NEAR((e->LineDir.x * dx + e->LineDir.y * dy + e->LineDir.z * dz) / r, set.line, 3);
+                EXPECT_EQ(e->Life, set.life + i * set.lifePerStreak);
+                EXPECT_EQ(-e->Frame, i / set.delayDiv + set.delayAdd);
+                EXPECT_EQ(e->MoveCode, int32_t(MOVE_VELOCITY));
+                EXPECT_GE(e->SizeW, set.widthMin);
+                EXPECT_LE(e->SizeW, set.widthMax);
+                EXPECT_EQ(e->Face.r, set.r);
+                EXPECT_EQ(e->Face.g, set.g);
+                EXPECT_EQ(e->Face.b, set.b);
+                EXPECT_EQ(e->Face.a, set.a);
+            }
+        }
+        EXPECT_EQ(n, streaks.size()) << "no other streak";
     }
 }
 
