@@ -73,7 +73,8 @@ int UpdateBuffBar() {
             FrameMouseY > HOVER_BOTTOM)
             continue;
         BuffBarHover = k;
-        const int32_t anchor[2] = {x, DESCRIPTION_Y};
+        // The box is anchored at the icon's place, left of the hover box's edge.
+        const int32_t anchor[2] = {ICON_SPACING * k, DESCRIPTION_Y};
         SkillWindow::BuildSkillInfo(&BuffBar[k], anchor, 1);
         break;
     }

@@ -151,7 +151,8 @@ int AddRunningSkill(const SkillRecord* record) {
         for (SkillRecord& r : RunningSkillList)
             if (r.nInUse && (r.dwCode == SKILL_ENERGY_SHIELD || r.dwCode == SKILL_COMPLETION))
                 std::memset(static_cast<void*>(&r), 0, sizeof r);
-    // A full list adds nothing; the caller learns it and refuses rather than charging for it.
+    // A full list adds nothing and says so: answering 1 for a dropped record would let the caller
+    // take the cost of a skill that never runs.
     SkillRecord* slot = FindFreeRunningSlot();
     if (!slot) return 0;
     std::memcpy(static_cast<void*>(slot), record, sizeof *slot);

@@ -270,9 +270,10 @@ void MagicLine(const SkillRecord& record, const SkillValueLine& line, int level,
             int pairMin = SkillColumnAt(line.a, record.nLevel),
                 pairMax = SkillColumnAt(line.b, record.nLevel);
             if (record.dwCode == SKILL_METEOR) {
-                const float scale = 0.5f + 0.1f * static_cast<float>(level);
-                pairMin = static_cast<int>(static_cast<float>(pairMin) * scale);
-                pairMax = static_cast<int>(static_cast<float>(pairMax) * scale);
+                // 0.5 + 0.1 x the shown level, in tenths: a float product falls one short of the
+                // exact value for some pairs (90 x 1.3 gives 116).
+                pairMin = pairMin * (5 + level) / 10;
+                pairMax = pairMax * (5 + level) / 10;
             }
             const int addMin = boost.Of(pairMin), addMax = boost.Of(pairMax);
             if (line.form == FORM_BOOST) {

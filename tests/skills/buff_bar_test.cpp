@@ -1,5 +1,6 @@
 // The buff bar: its places, slide, fade, blink and order, rebuilt every step.
 #include "skills/skill_fixture.h"
+#include "skills/skill_info.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,9 @@ TEST_F(BuffBarTest, HoveringAnIconMarksIt) {
     FrameMouseY = 20;
     UpdateBuffBar();
     EXPECT_EQ(BuffBarHover, 1);
+    // The description stands at the icon's place x = 32 k, not at the hover box's left edge.
+    EXPECT_EQ(nInfoBoxX, 32);
+    EXPECT_EQ(nInfoBoxY, 42);
     FrameMouseY = 50;
     UpdateBuffBar();
     EXPECT_EQ(BuffBarHover, -1);

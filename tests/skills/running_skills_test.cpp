@@ -54,6 +54,8 @@ TEST_F(SkillTest, EnergyShieldAndCompletionClearEachOther) {
     EXPECT_EQ(SkillWindow::IsSkillRunning(SKILL_COMPLETION), 0u);
 }
 
+// A mend: a full list answers 0 (and starts no boost) where a silent drop would answer 1, so that
+// no caller takes a cost for a skill that never runs.
 TEST_F(SkillTest, AFullListAddsNothingAndSaysSo) {
     FillRunningList();
     const SkillRecord maximize = TemplateOf(0x01020002);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace skills_test {
 namespace {
 
@@ -11,8 +13,8 @@ class SkillChargeTest : public SkillTest {
     static constexpr int ROW = 2; // Mechanic Bomb
 
     // A learned row whose charge period is `period` (level 1, no mastery).
-    SkillRecord& Charging(int period) {
-        SkillRecord& r = Learn(ROW, 1);
+    SkillRecord& Charging(int period, int row = ROW) {
+        SkillRecord& r = Learn(row, 1);
         r.Def.nChargeBase = period;
         r.Def.nChargePerLevel = 0;
         r.Def.nMasteryKind = 0;
@@ -21,11 +23,11 @@ class SkillChargeTest : public SkillTest {
         return r;
     }
     // Steps between the first two gauge points.
-    int StepsPerPoint() {
-        int step = 0, first = 0, last = PlayerSkillList[ROW].nChargeGauge;
+    int StepsPerPoint(int row = ROW) {
+        int step = 0, first = 0, last = PlayerSkillList[row].nChargeGauge;
         for (; step < 400; ++step) {
             SkillWindow::UpdateSkillCharge();
-            const int gauge = PlayerSkillList[ROW].nChargeGauge;
+            const int gauge = PlayerSkillList[row].nChargeGauge;
             if (gauge == last) continue;
             last = gauge;
             if (!first) {
@@ -57,6 +59,28 @@ TEST_F(SkillChargeTest, PeriodsGiveTheirStepsPerGaugePoint) {
         SetField(0, c.field);
         EXPECT_EQ(StepsPerPoint(), c.steps);
         EXPECT_EQ(PlayerSkillList[ROW].nChargePeriod, c.period);
+    }
+}
+
+// Each of the four charge items serves one tier's four rows; tier 5 has none.
+TEST_F(SkillChargeTest, TheChargeItemServesTheRowsOfItsOwnTier) {
+    struct Case {
+        int row;
+        int item; // the premium kind that runs
+        int steps;
+    };
+    const Case cases[] = {
+        {1, 14, 25},  {4, 14, 25},  {5, 14, 35},  {5, 15, 25},  {8, 15, 25},  {9, 16, 25},
+        {12, 15, 35}, {13, 17, 25}, {16, 17, 25}, {16, 16, 35}, {17, 17, 35}, {20, 14, 35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " item " << c.item);
+        for (int row = 1; row <= 20; ++row)
+            PlayerSkillList[row].nLevel = 0;
+        std::memset(&PremiumState, 0, sizeof PremiumState);
+        Charging(70, c.row);
+        PremiumState.values[c.item][0] = 30;
+        EXPECT_EQ(StepsPerPoint(c.row), c.steps);
     }
 }
 

@@ -275,6 +275,75 @@ TEST_F(SkillValuesTest, TheWeaponMultipliersFollowTheirBands) {
     EXPECT_EQ(Value(0x07040001, 4, 0), MagicText(vigorMin, 2 * 10, vigorMax, 3 * 20));
 }
 
+// Every magic line's bonuses for one character (level 60, spirit 120, a 10-20 weapon), worked out
+// by hand from the damage rules: band 2 (level 5) and band 4 (level 10) with a usable weapon, and
+// level 5 with the weapon locked. A running Third Anima (level 1: 15 %, no Spirit elemental level
+// with it or learned) then raises either the base pair, the bonuses or neither.
+TEST_F(SkillValuesTest, EveryMagicLineAddsItsOwnTerms) {
+    Info().level = 60;
+    Info().spirit = 120;
+    enum Boost { NONE, BASE, BONUS };
+    struct Case {
+        uint32_t code;
+        int usable5[2], usable10[2], locked5[2];
+        Boost boost;
+        const char* dash;
+        int line = 0;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0x07010001, {40, 80}, {40, 80}, {40, 80}, NONE, "-"}, // Healing
+        {0x07010002, {45, 80}, {65, 120}, {25, 40}, BASE, "-"}, // Holy Bolt
+        {0x07010003, {45, 80}, {65, 120}, {25, 40}, NONE, "-"}, // Multi Spark
+        {0x07020002, {80, 130}, {100, 170}, {60, 90}, BASE, "-", 1}, // Divine Lightning
+        {0x07020004, {45, 60}, {45, 60}, {45, 60}, NONE, "-"}, // Grand Healing
+        {0x07040001, {50, 90}, {70, 130}, {30, 30}, BASE, "-"}, // Vigor Ball
+        {0x07080001, {50, 70}, {50, 70}, {50, 70}, BASE, "-"}, // Glacial Spike
+        {0x07080003, {110, 190}, {120, 210}, {90, 150}, BASE, "-"}, // Chain Lightening
+        {0x07100001, {120, 210}, {140, 250}, {90, 150}, BASE, "~"}, // Spirit Impact
+        {0x08010002, {35, 60}, {55, 100}, {15, 20}, BONUS, "-"}, // Fire Bolt
+        {0x08010004, {80, 90}, {200, 210}, {20, 30}, BONUS, "-"}, // Fire Ball
+        {0x08020002, {60, 70}, {120, 180}, {30, 30}, BONUS, "-"}, // Watorado
+        {0x08020004, {90, 150}, {110, 190}, {70, 90}, BONUS, "-"}, // Death Ray
+        {0x08040002, {70, 110}, {90, 150}, {50, 70}, BONUS, "-"}, // Diastrophism
+        {0x08040004, {33, 46}, {33, 46}, {33, 46}, NONE, "-"}, // Dancing sword
+        {0x08080002, {70, 110}, {90, 150}, {50, 70}, BONUS, "-"}, // Frame Wave
+        {0x08080004, {70, 110}, {90, 150}, {50, 70}, BONUS, "-"}, // Meteor
+        {0x08100001, {150, 240}, {170, 280}, {120, 180}, BONUS, "~"}, // Silraphim
+        {0x50010001, {35, 60}, {55, 100}, {15, 20}, BASE, "-"}, // Dark Bolt
+        {0x50010002, {80, 90}, {200, 210}, {20, 30}, BASE, "-"}, // Dark Wave
+        {0x50020001, {60, 70}, {90, 150}, {0, 0}, BASE, "-"}, // Spiritual Flare
+        {0x50040002, {70, 110}, {90, 150}, {50, 70}, BASE, "-"}, // Land of Ghost
+        {0x50040004, {70, 110}, {90, 150}, {50, 70}, BASE, "-"}, // Scratch
+        {0x50080002, {90, 150}, {110, 190}, {70, 90}, BASE, "-"}, // Judgement
+        {0x50080004, {120, 160}, {140, 200}, {100, 120}, BASE, "-"}, // Mourning Of Pray
+        {0x50100002, {160, 260}, {180, 300}, {120, 180}, BASE, "-"}, // Press Of Deity
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code);
+        const auto [min5, max5] = Pair(c.code, 5);
+        const auto [min10, max10] = Pair(c.code, 10);
+        Weapon(10, 20);
+        EXPECT_EQ(Value(c.code, 5, c.line), MagicText(min5, c.usable5[0], max5, c.usable5[1], c.dash));
+        EXPECT_EQ(Value(c.code, 10, c.line), MagicText(min10, c.usable10[0], max10, c.usable10[1], c.dash));
+        Weapon(10, 20, true);
+        EXPECT_EQ(Value(c.code, 5, c.line), MagicText(min5, c.locked5[0], max5, c.locked5[1], c.dash));
+        Running(SKILL_THIRD_ANIMA, 100, 1);
+        Weapon(10, 20);
+        const std::string boosted = Value(c.code, 5, c.line);
+        SkillWindow::RemoveRunningSkill(SKILL_THIRD_ANIMA);
+        if (c.boost == BASE)
+            EXPECT_EQ(boosted, MagicText(min5 + min5 * 15 / 100, c.usable5[0], max5 + max5 * 15 / 100,
+                                         c.usable5[1], c.dash));
+        else if (c.boost == BONUS)
+            EXPECT_EQ(boosted, MagicText(min5, c.usable5[0] + min5 * 15 / 100, max5,
+                                         c.usable5[1] + max5 * 15 / 100, c.dash));
+        else
+            EXPECT_EQ(boosted, MagicText(min5, c.usable5[0], max5, c.usable5[1], c.dash));
+    }
+}
+
 TEST_F(SkillValuesTest, SpiritTermsThatNeedAUsableWeapon) {
     Info().level = 40;
     Info().spirit = 120;
@@ -344,8 +413,8 @@ TEST_F(SkillValuesTest, TheMagiciansBoostsRaiseTheBonusesFromTheLearnedPair) {
     SkillWindow::RemoveRunningSkill(SKILL_THIRD_ANIMA);
     Running(SKILL_SPIRIT_ELEMENTAL, 100, e);
     const auto [mMin, mMax] = Pair(SKILL_METEOR, 1);
-    const int scaledMin = static_cast<int>(static_cast<float>(mMin) * 0.6f);
-    const int scaledMax = static_cast<int>(static_cast<float>(mMax) * 0.6f);
+    const int scaledMin = mMin * 6 / 10;
+    const int scaledMax = mMax * 6 / 10;
     EXPECT_EQ(Shown(SKILL_METEOR, 1, 1)[0].second,
               MagicText(mMin, scaledMin * a / 100, mMax, scaledMax * a / 100));
 }
@@ -368,9 +437,8 @@ TEST_F(SkillValuesTest, SpiritElementalAndAReceivedThirdAnimaEachTakeTheirOwnSha
         SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " level " << c.shown);
         auto [pairMin, pairMax] = Pair(c.code, c.learned);
         if (c.code == SKILL_METEOR) {
-            const float scale = 0.5f + 0.1f * static_cast<float>(c.shown);
-            pairMin = static_cast<int>(static_cast<float>(pairMin) * scale);
-            pairMax = static_cast<int>(static_cast<float>(pairMax) * scale);
+            pairMin = pairMin * (5 + c.shown) / 10;
+            pairMax = pairMax * (5 + c.shown) / 10;
         }
         const auto [baseMin, baseMax] = Pair(c.code, c.shown);
         EXPECT_EQ(Shown(c.code, c.learned, c.shown)[0].second,
