@@ -179,28 +179,39 @@ TEST_F(AuraStartersTest, TheAurasLiveTheirSecondsAsSteps) {
         const char* name;
         std::function<int(smUNIT*)> start;
         int auraKind, life;
+        float weaponDelay; // the delay of the enchant's weapon scripts; negative: none started
     } cases[] = {
         {"fire enchant", [](smUNIT* u) { return StartEnchantWeaponFire(u, 30); }, AURA_ENCHANT_FIRE,
-         2100 + 210},
+         2100 + 210, 1.0f},
         {"quiet lightning", [](smUNIT* u) { return StartEnchantWeaponLightQuiet(u, 12); }, AURA_ENCHANT_LIGHT,
-         840 + 210},
-        {"holy valor", [](smUNIT* u) { return StartHolyValorEffect(u, 20); }, AURA_HOLY_VALOR, 1400 + 210},
+         840 + 210, 0.0f},
+        {"holy valor", [](smUNIT* u) { return StartHolyValorEffect(u, 20); }, AURA_HOLY_VALOR, 1400 + 210,
+         -1.0f},
         {"holy valor of a member", [](smUNIT* u) { return StartHolyValorMember(u, 20); }, AURA_HOLY_VALOR_NOW,
-         1400 + 210},
+         1400 + 210, -1.0f},
         {"drastic spirit", [](smUNIT* u) { return StartDrasticSpiritEffect(u, 10); }, AURA_DRASTIC_SPIRIT,
-         700 + 210},
-        {"member mark", [](smUNIT* u) { return StartEnchantMemberMark(u); }, AURA_ENCHANT_MEMBER, 140},
-        {"serqbus state", [](smUNIT* u) { return StartSerqbusStateThree(u, 5); }, AURA_SERQBUS_3, 350},
+         700 + 210, -1.0f},
+        {"member mark", [](smUNIT* u) { return StartEnchantMemberMark(u); }, AURA_ENCHANT_MEMBER, 140, -1.0f},
+        {"serqbus state", [](smUNIT* u) { return StartSerqbusStateThree(u, 5); }, AURA_SERQBUS_3, 350, -1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearTable();
+        const int before = MainParticleScripts.count;
         EXPECT_EQ(c.start(player.get()), 1);
         const cASSAChar* aura = nullptr;
         for (const cASSAEFFECT* e : LiveEffectTable)
             if (const auto* a = dynamic_cast<const cASSAChar*>(e); a && a->AuraKind == c.auraKind) aura = a;
         ASSERT_NE(aura, nullptr);
         EXPECT_EQ(aura->Life, c.life);
+        int weaponScripts = 0;
+        for (int i = before; i < MainParticleScripts.count; ++i) {
+            const HoNewParticleEmitter& e = MainParticleScripts.emitters[size_t(i)];
+            if (e.systemName.rfind("EnchantWeapon", 0) != 0 || e.systemName == "EnchantWeaponJang") continue;
+            ++weaponScripts;
+            EXPECT_FLOAT_EQ(e.startDelay, c.weaponDelay) << e.systemName;
+        }
+        EXPECT_EQ(weaponScripts > 0, c.weaponDelay >= 0.0f);
     }
 }
 
