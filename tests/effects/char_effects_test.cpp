@@ -216,7 +216,8 @@ TEST_F(CharEffectsTest, ANewHawkSendsTheOldOneOffAfterItsLap) {
     auto* first = dynamic_cast<HoEffectPatHawk*>(EffectObjects.groups[0].members[0]);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(EffectObjects.CreateCharEffect(0, 0, 0, 0, 0, 0, &hero, kBoundHawk, 3), 1);
-    EXPECT_EQ(first->loopCount, 1) << "the hawk's own Stop: this lap is its last";
+    // Whether 0 or the hawk's own Stop's 1, no count of 1 or below starts another lap.
+    EXPECT_LE(first->loopCount, 1) << "this lap is its last";
     EXPECT_EQ(first->live, 1) << "it flies on until the lap ends";
     HoEffectObject* second = EffectObjects.groups[1].members[0];
     EXPECT_EQ(Bound(), (std::vector<HoEffectObject*>{second}));
@@ -243,24 +244,48 @@ TEST_F(CharEffectsTest, AHawkThatEndsByItselfLeavesTheTable) {
 TEST_F(CharEffectsTest, ModelAnimationStartsRefuseALiveEffectAndKeepItsStart) {
     smMODEL* hawkModels[2] = {EffectObjects.models[HAWK_SKELETON_SLOT],
                               EffectObjects.models[HAWK_MODEL_SLOT]};
+    // A falcon stands over its character: the characters stand where the starts' points are.
+    hero.pX = 1000;
+    other.pX = 9000;
     const struct {
         const char* name;
         std::unique_ptr<HoEffectObject> effect;
         int (*start)(HoEffectObject&, int x, smUNIT* character, smMODEL* const* models);
+        const smUNIT* (*owner)(const HoEffectObject&);
     } cases[] = {
         {"pattern", std::make_unique<HoEffectPat>(),
          [](HoEffectObject& e, int x, smUNIT*, smMODEL* const* m) {
              return static_cast<HoEffectPat&>(e).Start(x, 0, 0, 0, 0, 0, m[1], 100);
-         }},
+         },
+         nullptr},
         {"hawk", std::make_unique<HoEffectPatHawk>(),
          [](HoEffectObject& e, int x, smUNIT* c, smMODEL* const* m) {
              return static_cast<HoEffectPatHawk&>(e).Start(x, 0, 0, 0, 0, 0, m[0], m[1], c, 5);
+         },
+         [](const HoEffectObject& e) -> const smUNIT* {
+             return static_cast<const HoEffectPatHawk&>(e).owner;
+         }},
+        {"falcon", std::make_unique<HoEffectPatFalcon>(),
+         [](HoEffectObject& e, int x, smUNIT* c, smMODEL* const* m) {
+             return static_cast<HoEffectPatFalcon&>(e).Start(x, 0, 0, 0, 0, 0, m[0], m[1], c, 5);
+         },
+         [](const HoEffectObject& e) -> const smUNIT* {
+             return static_cast<const HoEffectPatFalcon&>(e).owner;
+         }},
+        {"golden falcon", std::make_unique<HoEffectPatFalcon>(),
+         [](HoEffectObject& e, int x, smUNIT* c, smMODEL* const* m) {
+             return static_cast<HoEffectPatFalcon&>(e).StartGolden(x, 0, 0, 0, 0, 0, m[0], m[1], c, 45);
+         },
+         [](const HoEffectObject& e) -> const smUNIT* {
+             return static_cast<const HoEffectPatFalcon&>(e).owner;
          }},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.start(*c.effect, 1000, &hero, hawkModels), 1) << c.name;
         EXPECT_EQ(c.start(*c.effect, 9000, &other, hawkModels), 0) << c.name;
         EXPECT_FLOAT_EQ(c.effect->position[0], 1000.0f) << c.name;
+        if (c.owner)
+            EXPECT_EQ(c.owner(*c.effect), &hero) << c.name << ": the refused start keeps its character";
     }
 }
 

@@ -4,12 +4,14 @@
 #include "base/shell_state.h"
 #include "../engine/pipeline_fixture.h"
 #include "live_effect_fixture.h"
+#include "skill_draw_fixture.h"
 
 #include "effects/master/effect_master.h"
 #include "engine/model.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -348,6 +350,34 @@ TEST_F(EffectFacesTest, TheEffectMasterLeavesDepthWritesOnAndDrawsEachSparkAsIts
     device.dev->GetRenderState(D3DRS_ZWRITEENABLE, &z);
     EXPECT_EQ(z, DWORD(TRUE));
     plat::D3D9SetRecording(device.dev, false);
+}
+
+TEST_F(EffectFacesTest, SparksAreDrawnFarthestFirstAndAtOneDepthInIndexOrder) {
+    SparkImages[0] = SparkImages[1] = SparkImages[2] = SparkImages[3] = 3;
+    // Left near, right far, centre near: the far one first, then the near ones as started.
+    const struct { int x, z; } sparks[] = {{-20 * kMap, 80 * kMap}, {20 * kMap, 150 * kMap}, {0, 80 * kMap}};
+    for (const auto& s : sparks) {
+        const int n = StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 1024, 1, 0);
+        ASSERT_GT(n, 0);
+        smBILLBOARD& f = EffectParticle[n - 1].Face;
+        f.x = s.x;
+        f.y = 0;
+        f.z = s.z;
+    }
+    const smVEC3 camera{0, 0, 0};
+    const smROT3 angle{0, 0, 0};
+    plat::D3D9SetRecording(device.dev, true);
+    DrawEffectParticles(&camera, &angle);
+    const auto& records = plat::D3D9Records(device.dev);
+    ASSERT_EQ(records.size(), 3u);
+    std::vector<float> meanX;
+    for (const plat::D3D9DrawRecord& r : records)
+        meanX.push_back(MeanScreenX(r));
+    plat::D3D9SetRecording(device.dev, false);
+    EXPECT_GT(meanX[0], meanX[2]) << "the far right spark first";
+    EXPECT_LT(meanX[1], meanX[2]) << "then the near left one (started first), then the centre one";
+    for (const EffectDepthEntry& e : ParticleSortList)
+        ASSERT_EQ(e.number, 0) << "the list is emptied";
 }
 
 } // namespace

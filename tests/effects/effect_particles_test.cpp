@@ -4,6 +4,7 @@
 #include "live_effect_fixture.h"
 
 #include "effects/master/effect_master.h"
+#include "effects/master/skill_effect_records.h"
 #include "engine/model.h"
 #include "engine/texture_list.h"
 
@@ -58,6 +59,7 @@ TEST_F(EffectParticlesTest, AYellowSparkStartsAboveAndBesideThePointWithItsFirst
         EXPECT_LT(p.Direction, 4096);
     }
     EXPECT_EQ(StartParticleByCode(0x1000002, 0, 0, 0, 500, 1, 0), 0) << "no other kind";
+    // Mended: a size below 1 would divide by zero or grow a negative face.
     EXPECT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 0, 1, 0), 0) << "a size of 0";
     EXPECT_EQ(EffectParticle[50].InUse, 0);
 }
@@ -116,6 +118,7 @@ TEST_F(EffectParticlesTest, TheThousandAndFirstSparkIsRefused) {
     for (int i = 0; i < EFFECT_PARTICLE_MAX; ++i)
         ASSERT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 100, 1, 0), i + 1);
     EffectParticleRecord before = EffectParticle[0];
+    // Mended: 0 for a full pool, not the first record's number 1 (the callers ignore it).
     EXPECT_EQ(StartParticleByCode(PARTICLE_YELLOW_SPARK, 0, 0, 0, 100, 1, 0), 0);
     EXPECT_EQ(std::memcmp(&before, &EffectParticle[0], sizeof before), 0);
     EffectParticle[500] = EffectParticleRecord{};
@@ -171,6 +174,10 @@ TEST_F(EffectParticlesTest, TheEffectMastersInitLoadsItsImagesAndModelOnceAndEmp
     EXPECT_EQ(ParticleImage, 8);
     ASSERT_NE(EffectTestModel, nullptr);
     smMODEL* model = EffectTestModel;
+    // The older records' stun stars, registered when their table is cleared.
+    ASSERT_GT(StarImage, ParticleImage);
+    EXPECT_STREQ(ImageMaterials->materials[StarImage].Texture(0)->name,
+                 "image\\Dovarada\\Effect\\stun\\Star.tga");
 
     // A second entry into play with the same set registers and loads nothing again.
     const int count = ImageMaterials->count;

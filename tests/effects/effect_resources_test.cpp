@@ -131,6 +131,22 @@ TEST_F(EffectResourcesTest, EveryLookupSetsTheBlendKindForAllItsUsers) {
     EXPECT_EQ(spin->materials->materials[0].blendType, 2);
 }
 
+TEST_F(EffectResourcesTest, TheCreatorsBlendTypePicksTheBlendKindOfTheFacesMaterial) {
+    Image("effect/assaeffect/flare.tga");
+    InitLiveEffects();
+    // lamp, alpha, colour, shadow, additive colour, inverse shadow; anything else 0.
+    const struct {
+        int type, kind;
+    } cases[] = {{0, 4}, {1, 1}, {2, 2}, {3, 3}, {4, 5}, {5, 6}, {6, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        const int slot = CreateFileEffect(10, "flare.tga", nullptr, nullptr, 0, c.type);
+        ASSERT_GE(slot, 0) << c.type;
+        const int material = LiveEffectTable[slot]->Face.material;
+        ASSERT_GT(material, 0) << c.type;
+        EXPECT_EQ(ImageMaterials->materials[material].blendType, c.kind) << "blend type " << c.type;
+    }
+}
+
 TEST_F(EffectResourcesTest, ASkeletonPairNeedsRoomForBothRecords) {
     Text("effect/assaeffect/bones/b_Walker.ase", BonedModel());
     Image("effect/assaeffect/bones2/late.tga");

@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 namespace effect_test {
 namespace {
@@ -267,6 +270,56 @@ TEST_F(EffectTrackerTest, AimedSparkTrackersKeepTheirValueAndTheBoltsFallInThree
     EXPECT_FLOAT_EQ(bolt->position[1], 57000.0f) << "no stage: the target's height is the ground";
     EXPECT_EQ(bolt->target[1], -3000);
     EXPECT_EQ(FindEffect(bolt->carried), g.members[1]);
+}
+
+TEST_F(EffectTrackerTest, TheBoltsFallFromHighAboveTheHigherGroundOntoARingAroundTheTarget) {
+    // The target stands at 2000 over ground of the listed stages (none: its own height is the ground).
+    const struct {
+        std::vector<int> floors;
+        int ground;
+    } cases[] = {{{}, 2000}, {{3000}, 3000}, {{1000, 3000}, 3000}, {{3000, 1000}, 3000}, {{-8000}, -8000}};
+    const int tx = 500, tz = 600;
+    // Each texture slot its own material, so that the bubble's shows.
+    testing_support::ScopedBytes<decltype(EffectObjects.particleTextures)> textures{
+        EffectObjects.particleTextures};
+    for (size_t i = 0; i < std::size(EffectObjects.particleTextures); ++i)
+        EffectObjects.particleTextures[i] = int32_t(100 + i);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        EffectObjects.DeleteAll();
+        std::vector<std::unique_ptr<smSTAGE>> made;
+        sPLAY_STAGE_PAIR pair{};
+        for (size_t i = 0; i < c.floors.size(); ++i) {
+            made.push_back(stage_test::NewStage());
+            stage_test::GiveMaterials(*made.back(), {STAGE_MTRL_SOLID});
+            stage_test::Flat(*made.back(), 0, 0, 1000, 1000, c.floors[i]);
+            stage_test::Finish(*made.back());
+            pair.stage[i] = made.back().get();
+        }
+        testing_support::ScopedValue<sPLAY_STAGE_PAIR> stages{PlayStagePair, pair};
+        ASSERT_EQ(EffectObjects.CreateTargetEffect(0, 0, 0, tx, 2000, tz, 6000, 0), 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        EXPECT_EQ(Delays(g), (std::vector<int>{0, 0, 10, 10, 20, 20}));
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            auto* bolt = dynamic_cast<HoEffectTracker*>(g.members[2 * k]);
+            auto* system = dynamic_cast<HoParticleSystem*>(g.members[2 * k + 1]);
+            ASSERT_NE(bolt, nullptr);
+            ASSERT_NE(system, nullptr);
+            EXPECT_EQ(FindEffect(bolt->carried), system);
+            EXPECT_EQ(bolt->GetCode(), 6000);
+            EXPECT_FLOAT_EQ(bolt->position[0], float(tx + 3000));
+            EXPECT_FLOAT_EQ(bolt->position[1], float(c.ground + 55000));
+            EXPECT_FLOAT_EQ(bolt->position[2], float(tz + 3000));
+            EXPECT_EQ(system->presetCode, 6000);
+            EXPECT_EQ(system->texture, EffectObjects.particleTextures[1]) << "bubble.tga";
+            // A third of a turn apart on a circle of 9000 around the target.
+            const double a = 1365.0 * k * 2 * M_PI / 4096;
+            EXPECT_NEAR(bolt->target[0], tx + 9000 * std::cos(a), 2.0);
+            EXPECT_EQ(bolt->target[1], c.ground - 5000);
+            EXPECT_NEAR(bolt->target[2], tz + 9000 * std::sin(a), 2.0);
+        }
+    }
 }
 
 TEST_F(EffectTrackerTest, AGroundShotMeetsTheFloorOfTheLoadedStageAlsoBelowZero) {

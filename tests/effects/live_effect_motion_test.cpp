@@ -76,14 +76,15 @@ TEST_F(LiveEffectMotionTest, AProjectileMovesAlongItsOrbitVectorAndFallsAlongAPa
 TEST_F(LiveEffectMotionTest, SpinTurnsEachAxisAndTheHoldSpeedKeepsTheYAngle) {
     cASSAEFFECT* e = Face(100);
     e->MoveCode = int32_t(MOVE_SPIN);
-    e->SpinSpeed = {30, SPIN_HOLD, 0};
+    e->SpinSpeed = {30, SPIN_HOLD, 3000};
     e->SpinAngle.y = 100;
     Steps(3);
     EXPECT_EQ(e->SpinAngle.x, 90);
     EXPECT_EQ(e->Angle.x, 90 + 1024);
     EXPECT_EQ(e->SpinAngle.y, 100);
     EXPECT_EQ(e->Angle.y, 100 + 1024);
-    EXPECT_EQ(e->Angle.z, 0);
+    EXPECT_EQ(e->SpinAngle.z, 9000);
+    EXPECT_EQ(e->Angle.z, (9000 + 1024) & 4095);
     // Riding on an owner, the spin carries the effect with him.
     auto owner = MakeUnit(7, 1000, 2000, 3000);
     cASSAEFFECT* riding = Face(100, 0, 0, 0, owner.get());
@@ -94,6 +95,14 @@ TEST_F(LiveEffectMotionTest, SpinTurnsEachAxisAndTheHoldSpeedKeepsTheYAngle) {
     Steps(1);
     EXPECT_EQ(riding->Pos.x, 4000);
     EXPECT_EQ(riding->Pos.y, 2500);
+    // Without an owner the spin leaves the position alone.
+    cASSAEFFECT* alone = Face(100, 700, 800, 900);
+    alone->MoveCode = 0xFF00;
+    alone->SpinSpeed.y = 30;
+    Steps(1);
+    EXPECT_EQ(alone->Pos.x, 700);
+    EXPECT_EQ(alone->Pos.y, 800);
+    EXPECT_EQ(alone->Angle.y, 30 + 1024);
 }
 
 TEST_F(LiveEffectMotionTest, HomingReachesItsStartInItsStepsAndStopsWithin500) {
@@ -129,6 +138,8 @@ TEST_F(LiveEffectMotionTest, AScheduledCodeTakesOverAtItsFrame) {
     cASSAEFFECT* e = Face(100);
     e->Pos.x = 10000;
     e->HomingSteps = 20;
+    e->MoveSchedFrame[1] = 30; // an earlier entry for the same frame loses
+    e->MoveSchedCode[1] = int32_t(MOVE_GROW);
     e->MoveSchedFrame[3] = 30;
     e->MoveSchedCode[3] = int32_t(MOVE_HOME);
     e->MoveSchedFrame[4] = 31;
@@ -191,6 +202,16 @@ TEST_F(LiveEffectMotionTest, AnOrbitCirclesItsStartOrItsOwner) {
     Steps(1);
     EXPECT_EQ(on->Pos.x, 40000 + OrbitX(2048, 1024));
     EXPECT_EQ(on->Pos.z, 30000 + OrbitZ(2048, 1024));
+
+    // The owner field on an effect without an owner circles the start instead.
+    cASSAEFFECT* alone = Face(100, 5000, 100, 5000);
+    alone->MoveCode = 0xF00F;
+    alone->OrbitRadius.z = 2048;
+    alone->OrbitSpeed = 1024;
+    Steps(1);
+    ASSERT_EQ(Count(), 3) << "it runs on";
+    EXPECT_EQ(alone->Pos.x, 5000 + OrbitX(2048, 1024));
+    EXPECT_EQ(alone->Pos.z, 5000 + OrbitZ(2048, 1024));
 }
 
 TEST_F(LiveEffectMotionTest, SetEffectOrbitPlacesTheEffectOnItsCircle) {
@@ -278,6 +299,18 @@ TEST_F(LiveEffectMotionTest, TurningAroundACentreUsesTheStartOrTheRaisedOwner) {
     on->Owner = nullptr;
     Steps(1);
     EXPECT_EQ(Count(), 1) << "without its owner it has no centre and ends";
+
+    // The heading turns the vector first, the x angle then turns the result: a vector along z
+    // turned a quarter about y lies along x, which a quarter about x leaves level.
+    cASSAEFFECT* tilted = Face(100, 1000, 2000, 3000);
+    tilted->MoveCode = MOVE_TURN_AROUND_CENTRE;
+    tilted->Velocity.z = 512;
+    tilted->OrbitSpeed = 1024;
+    tilted->Angle.x = 1024;
+    Steps(1);
+    EXPECT_NEAR(std::abs(tilted->Pos.x - 1000), 512, 1);
+    EXPECT_NEAR(tilted->Pos.y, 2000, 1);
+    EXPECT_NEAR(tilted->Pos.z, 3000, 1);
 }
 
 TEST_F(LiveEffectMotionTest, LinesStretchAndRibbonsRecordTheirPositions) {

@@ -7,6 +7,7 @@
 #include "world/field_record.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace live_effect_test {
@@ -195,6 +196,7 @@ TEST_F(LiveEffectsTest, FrameAnimationFollowsItsMode) {
         {1, 0, {11, 12, 13, 13, 12, 11, 11, 12, 13}}, // each end frame twice
         {0, 0, {11, 12, 13, 11, 12, 13}},
         {2, 2, {12, 11, 11, 12, 13, 13}},
+        {2, 0, {0, 0, 11, 12, 13, 13}}, // backward from the first frame: no frame before it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -239,6 +241,24 @@ TEST_F(LiveEffectsTest, AModelWithoutALifeLivesItsFramesAndFadesAtItsEnd) {
     EXPECT_EQ(m->MeshColor[0], -5);
     Steps(1); // step 75: the last quarter of the life
     EXPECT_EQ(m->MeshColor[0], -15);
+}
+
+TEST_F(LiveEffectsTest, AModelsFadeInStepWithAMaxAlpha) {
+    // Life 100: a fade of 25 steps. A fade longer than the highest alpha lifts it to 255.
+    const struct {
+        int maxAlpha, afterFirstStep, maxAfter;
+    } cases[] = {{0, -255 + 10, 0}, {100, -255 + 4, 100}, {10, -255 + 10, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxAlpha);
+        cASSAEFFECT* m = Make(100, "Spin.ase");
+        ASSERT_NE(m, nullptr);
+        m->MaxAlpha = c.maxAlpha;
+        Steps(1);
+        EXPECT_EQ(m->MeshColor[0], c.afterFirstStep);
+        EXPECT_EQ(m->MaxAlpha, c.maxAfter);
+        delete LiveEffectTable[0];
+        LiveEffectTable[0] = nullptr;
+    }
 }
 
 TEST_F(LiveEffectsTest, ShortenLeavesAtMostTheGivenStepsOr280) {
@@ -348,21 +368,24 @@ TEST_F(LiveEffectsTest, OwnerChecksEndEffectsWithTheirOwner) {
         {"Holy Reflection in a town", 1, 0, 100, 0x7020003, true},
         {"Holy Reflection, player dead", 1, 0, 0, 0x7020003, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto owner = MakeUnit(7);
-        owner->inUse = c.inUse;
-        owner->stageSlot = c.stageSlot;
-        player->smCharInfo.life = int16_t(c.playerLife);
-        cASSAEFFECT* e = Make(100, "glow.bmp", owner.get());
-        e->Kind = c.kind;
-        Steps(1);
-        EXPECT_EQ(Count(), c.runs ? 1 : 0);
-        for (cASSAEFFECT*& slot : LiveEffectTable) {
-            delete slot;
-            slot = nullptr;
+    // Faces and models end alike: both take the owner checks as their last step.
+    for (const char* file : {"glow.bmp", "Spin.ase"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(file) + ": " + c.name);
+            auto owner = MakeUnit(7);
+            owner->inUse = c.inUse;
+            owner->stageSlot = c.stageSlot;
+            player->smCharInfo.life = int16_t(c.playerLife);
+            cASSAEFFECT* e = Make(100, file, owner.get());
+            ASSERT_NE(e, nullptr);
+            e->Kind = c.kind;
+            Steps(1);
+            EXPECT_EQ(Count(), c.runs ? 1 : 0);
+            for (cASSAEFFECT*& slot : LiveEffectTable) {
+                delete slot;
+                slot = nullptr;
+            }
         }
-    }
 }
 
 TEST_F(LiveEffectsTest, ThePlayersOwnRecordHoldsItsEffectsBeforeItsCharacterRecordMarksItInUse) {

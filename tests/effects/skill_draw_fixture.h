@@ -9,8 +9,21 @@
 #include "support/guards.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace live_effect_test {
+
+// The mean screen x of a recorded draw's vertices: tells apart faces placed left and right.
+inline float MeanScreenX(const plat::D3D9DrawRecord& r) {
+    const size_t n = r.stride ? r.vertices.size() / r.stride : 0;
+    float sum = 0;
+    for (size_t k = 0; k < n; ++k) {
+        float x = 0;
+        std::memcpy(&x, r.vertices.data() + k * r.stride, sizeof x);
+        sum += x;
+    }
+    return n ? sum / float(n) : 0.0f;
+}
 
 class SkillDrawFixture : public pipeline_test::PipelineFixture {
   protected:

@@ -11,6 +11,8 @@
 #include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
+#include "world/field_record.h"
+#include "world/stage_pair.h"
 
 #include <cmath>
 #include <vector>
@@ -204,6 +206,9 @@ TEST_F(SkillEffectRecordsTest, OnlyThePlayersThirdAnimaSpiritsEndByKind) {
 TEST_F(SkillEffectRecordsTest, ThirdAnimaSpiritsEndWhenTheirOwnerDiesOrLeaves) {
     smMOTIONDEF dying{};
     dying.stateCode = MOTION_STATE_DIE;
+    sFIELD town{}, hunting{};
+    town.FieldType = FIELD_TYPE_TOWN;
+    hunting.FieldType = FIELD_TYPE_FOREST;
     struct Case {
         const char* name;
         std::function<void(smUNIT&)> change;
@@ -213,6 +218,18 @@ TEST_F(SkillEffectRecordsTest, ThirdAnimaSpiritsEndWhenTheirOwnerDiesOrLeaves) {
         {"dying", [&](smUNIT& u) { u.motion = &dying; }, true},
         {"gone", [](smUNIT& u) { u.inUse = 0; }, true},
         {"not shown", [](smUNIT& u) { u.drawnCount = 0; }, true},
+        {"in a town",
+         [&](smUNIT& u) {
+             u.stageSlot = 1;
+             PlayStagePair.field[1] = &town;
+         },
+         true},
+        {"in a hunting field",
+         [&](smUNIT& u) {
+             u.stageSlot = 1;
+             PlayStagePair.field[1] = &hunting;
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,6 +264,7 @@ TEST_F(SkillEffectRecordsTest, StunStarsCircleOverTheHeadAndFollowTheCharacter) 
         EXPECT_EQ(r.Kind, RECORD_KIND_ORBIT);
         EXPECT_EQ(r.QuadHalfW, 128 + 64 * k);
         EXPECT_EQ(r.OrbitAngle, 128 * k);
+        EXPECT_EQ(r.Angle.x, 3072);
         EXPECT_EQ(r.Angle.y, (-1024 - 256 * k) & 4095);
         EXPECT_NE(r.Model, nullptr);
         EXPECT_EQ(r.Pos.y, unit->pY + 13000);
@@ -268,6 +286,11 @@ TEST_F(SkillEffectRecordsTest, StunStarsCircleOverTheHeadAndFollowTheCharacter) 
         EXPECT_NEAR(turned[k].x, start[k].x, 64) << k;
         EXPECT_NEAR(turned[k].z, start[k].z, 64) << k;
         EXPECT_EQ(turned[k].y, 13000);
+        // The orbit turns the star, and the drawn angles are those from before this step's turn.
+        const SkillEffectRecord& r = SkillEffectRecords[k];
+        EXPECT_EQ(r.OrbitAngle, 128 * k + 32 * 128);
+        EXPECT_EQ(r.Angle.y, (-1024 - r.OrbitAngle) & 4095);
+        EXPECT_EQ(r.DrawAngle.y, (-1024 - (r.OrbitAngle - 128)) & 4095);
     }
     Updates(59);
     EXPECT_EQ(InUse(), 0) << "90 steps of life";
@@ -285,6 +308,7 @@ TEST_F(SkillEffectRecordsTest, AFullTableMakesNoStars) {
 
 TEST_F(SkillEffectRecordsTest, AnAnimatedQuadIsRebuiltInPlace) {
     static const int32_t images[3] = {21, 22, 23};
+    this->images.set().count = 30;
     const int i = FindFreeSkillEffectRecord();
     const smVEC3 at{0, 0, 0};
     InitSkillEffectRecord(i, 2, nullptr, &at, 0);
@@ -313,8 +337,31 @@ TEST_F(SkillEffectRecordsTest, AnAnimatedQuadIsRebuiltInPlace) {
         EXPECT_EQ(mesh->faces[0].material, images[r.AniFrame]);
         EXPECT_EQ(mesh->faces[1].material, images[r.AniFrame]);
     }
-    EXPECT_EQ(mesh->vertices[3].x, 300);
-    EXPECT_EQ(mesh->vertices[3].y, 200);
+    const int corners[4][3] = {{-300, -200, 0}, {300, -200, 0}, {-300, 200, 0}, {300, 200, 0}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(mesh->vertices[k].x, corners[k][0]) << k;
+        EXPECT_EQ(mesh->vertices[k].y, corners[k][1]) << k;
+        EXPECT_EQ(mesh->vertices[k].z, corners[k][2]) << k;
+    }
+    // Two triangles, texture coordinates in whole images.
+    const struct {
+        int v[3];
+        float u[3], v2[3];
+    } faces[] = {{{0, 1, 2}, {0, 1, 0}, {0, 0, 1}}, {{2, 1, 3}, {0, 1, 1}, {1, 0, 1}}};
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        const smMESH_FACE& face = mesh->faces[f];
+        ASSERT_NE(face.uv, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(face.v[k], faces[f].v[k]);
+            EXPECT_FLOAT_EQ(face.uv->u[k], faces[f].u[k]);
+            EXPECT_FLOAT_EQ(face.uv->v[k], faces[f].v2[k]);
+        }
+    }
+    // The quad's image is drawn at full brightness from both sides.
+    const smMTRL& m = ImageMaterials->materials[images[r.AniFrame]];
+    EXPECT_EQ(m.selfIllum, 1.0f);
+    EXPECT_NE(m.twoSided, 0);
     EndSkillEffectRecord(&r); // frees the quad (checked by the sanitizer)
     EXPECT_EQ(r.Model, nullptr);
     EXPECT_EQ(r.QuadMesh, nullptr);
@@ -388,6 +435,28 @@ TEST_F(SkillEffectRecordDrawTest, LiveRecordsAreDrawnAndCarriersAndDelayedOnesAr
     EXPECT_EQ(quad.Transparency, 255) << "clamped and kept";
     EXPECT_EQ(MainPipeline.colourOffsetA, 7) << "the colour offsets are put back";
     EXPECT_EQ(MainPipeline.colourOffsetR, 0);
+}
+
+TEST_F(SkillEffectRecordDrawTest, FacesAreDrawnFarthestFirstAndAtOneDepthInIndexOrder) {
+    // Left near, right far, centre near: the far one first, then the near ones in index order.
+    const struct { int x, z; } faces[] = {{-20 * kMap, 80 * kMap}, {20 * kMap, 150 * kMap}, {0, 80 * kMap}};
+    for (const auto& f : faces) {
+        SkillEffectRecord& r = Record(1, f.z);
+        r.Face.x = f.x;
+        r.Face.material = 3;
+        r.Face.width = r.Face.height = 1024;
+    }
+    DrawEffectParticles(&camera, &angle);
+    plat::D3D9SetRecording(device.dev, true);
+    DrawSkillEffectRecords(&camera, &angle);
+    const auto& records = plat::D3D9Records(device.dev);
+    ASSERT_EQ(records.size(), 3u);
+    std::vector<float> meanX;
+    for (const plat::D3D9DrawRecord& r : records)
+        meanX.push_back(MeanScreenX(r));
+    plat::D3D9SetRecording(device.dev, false);
+    EXPECT_GT(meanX[0], meanX[2]) << "the far right face first";
+    EXPECT_LT(meanX[1], meanX[2]) << "then the near left one (the lower index), then the centre one";
 }
 
 } // namespace

@@ -41,6 +41,8 @@ int LoadSparkImages() {
 }
 
 int StartParticleByCode(int code, int x, int y, int z, int size, int imageSet, int) {
+    // Mend: the size is a divisor of the random spread, so a size below 1 starts nothing rather
+    // than dividing by zero or growing a negative face.
     if (code != PARTICLE_YELLOW_SPARK || size < 1) return 0;
     int index = -1;
     for (int i = 0; i < EFFECT_PARTICLE_MAX; ++i)
@@ -48,6 +50,7 @@ int StartParticleByCode(int code, int x, int y, int z, int size, int imageSet, i
             index = i;
             break;
         }
+    // Mend: a full pool answers 0, not 1, which would name the first record as if it had started.
     if (index < 0) return 0;
     EffectParticleRecord& p = EffectParticle[index];
     p = EffectParticleRecord{};

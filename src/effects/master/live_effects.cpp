@@ -115,6 +115,8 @@ void cASSAFACE::Main() {
     }
 
     if (AniDelay != 0 && Frame % AniDelay == 0) {
+        // A frame outside the ten entries (a backward run from frame 0, or more frames than
+        // entries) shows no material rather than reading past the list.
         auto frameMaterial = [&](int i) {
             return i >= 0 && i < EFFECT_ANI_MATERIAL_MAX ? AniMaterial[i] : 0;
         };
@@ -413,6 +415,7 @@ int LoadEffectFrameTextures(cASSAEFFECT* effect) {
     int n = digit >= '0' && digit <= '9' ? digit - '0' : 0;
     char base[EFFECT_FILE_NAME_SIZE];
     std::snprintf(base, sizeof base, "%.*s", int(dot - 1 - name), name);
+    // A second call appends to what the first loaded; the list still never passes its ten entries.
     for (int i = 0; i < EFFECT_ANI_MATERIAL_MAX && effect->AniCount < EFFECT_ANI_MATERIAL_MAX; ++i) {
         char frameName[EFFECT_FILE_NAME_SIZE + 16];
         std::snprintf(frameName, sizeof frameName, "%s%d.%s", base, n, dot + 1);

@@ -174,8 +174,10 @@ int HoEffectPatFalcon::Start(int x, int y, int z, int ax, int ay, int az, smMODE
 
 int HoEffectPatFalcon::StartGolden(int x, int y, int z, int ax, int ay, int az, smMODEL* skeleton,
                                    smMODEL* drawn, smUNIT* character, int seconds) {
-    owner = character;
+    // A live falcon refuses the start before taking the character: taken first, a refused start
+    // would rebind the running falcon to a unit whose id it does not hold, and it would leave.
     if (live) return 0;
+    owner = character;
     Reset();
     duration = seconds * FALCON_STEPS_PER_SECOND;
     return Begin(x, y, z, ax, ay, az, skeleton, drawn);
