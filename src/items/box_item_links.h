@@ -75,3 +75,7 @@ int SendSocketRequest();
 // The crafting confirmation: the slot sparkles and the wait before the slots burst; 0 (nothing)
 // while a sequence shows its sparkles. (Defined with the crafting effects.)
 int StartCraftingEffect();
+// The windows' own start of a process: the sparkles of the open window's slots (craft and aging,
+// item reset, smelting each have their layout) and the wait; 0 while a sequence shows its
+// sparkles. (Defined with the crafting effects.)
+int StartProcessSparkles();

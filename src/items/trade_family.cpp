@@ -547,7 +547,7 @@ int StartProcessing(bool mixing) {
         return 0;
     const bool waitsForMixing = CraftWindow::isOpen || SmeltingWindow::isOpen || ManufactureWindow::isOpen;
     if (waitsForMixing && TradeFamily.requestLock) return 0;
-    if (!StartCraftingEffect()) return 0;
+    if (!StartProcessSparkles()) return 0;
     TradeFamily.animLock = 1;
     TradeFamily.animLockAge = 0;
     if (mixing) {

@@ -7,8 +7,10 @@
 #include "effects/master/older_effects.h"
 #include "effects/master/skill_effect_records.h"
 #include "effects/master/skill_effects.h"
+#include "effects/objects/particle_scripts.h"
 #include "effects/skill/class_skill_effects.h"
 #include "effects/skill/part_shots.h"
+#include "effects/skill/tier3_shots.h"
 
 #include <cmath>
 #include <functional>
@@ -39,15 +41,23 @@ TEST_F(CasterStartersTest, TheDarkWaveThrowsToTheLeftFirstThenToTheRight) {
         player->motionHitCount = c.hitCount;
         const int slot = StartShamanDarkShot(player.get(), target.get(), 0x50010002);
         ASSERT_GE(slot, 0);
-        const auto* dark = dynamic_cast<const AssaSkillShamanDark*>(LiveEffectTable[slot]);
-        ASSERT_NE(dark, nullptr);
-        smRotatePoint(0, 0, 1000, 0, c.turn & 4095, 0);
-        const float vx = dark->FlightVelocity[0], vz = dark->FlightVelocity[2];
-        EXPECT_GT(vx * float(TransformResult.x), 0.0f) << "to the side of its turn";
-        EXPECT_GT(vz * float(TransformResult.z), 0.0f);
-        const float length = std::sqrt(vx * vx + vz * vz) * 128.0f;
-        EXPECT_GE(length, 511.0f);
-        EXPECT_LE(length, 1024.0f);
+        StartVigorBall(player.get(), target.get());
+        const cAssaHomingBall* balls[2] = {dynamic_cast<const AssaSkillShamanDark*>(LiveEffectTable[slot]),
+                                           nullptr};
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* v = dynamic_cast<const AssaSkill3VigorBall*>(e)) balls[1] = v;
+        for (const cAssaHomingBall* ball : balls) {
+            ASSERT_NE(ball, nullptr);
+            smRotatePoint(0, 0, 1000, 0, c.turn & 4095, 0);
+            const float vx = ball->FlightVelocity[0], vz = ball->FlightVelocity[2];
+            EXPECT_GT(vx * float(TransformResult.x), 0.0f) << "to the side of its turn";
+            EXPECT_GT(vz * float(TransformResult.z), 0.0f);
+            EXPECT_EQ(ball->FlightVelocity[1], 0.0f);
+            const float length = std::sqrt(vx * vx + vz * vz) * 128.0f;
+            EXPECT_GE(length, 511.0f);
+            EXPECT_LE(length, 1024.0f);
+            EXPECT_EQ(ball->FlightPos[1], float(player->pY + 5000)) << "thrown from 5000 up";
+        }
     }
 }
 
@@ -127,6 +137,70 @@ TEST_F(CasterStartersTest, FallingSparksStrikeTheirListedTargets) {
     EXPECT_EQ(shot->DestPos.x, 1000);
     EXPECT_EQ(StartFallingSparkShot(nullptr, 2), 0);
     EXPECT_EQ(StartFallingSparkShot(list, 0), 0);
+}
+
+// Where each shot of these skills starts and what it carries: a wrong height, kind or divisor
+// would still make one piece and pass the counting tables below.
+TEST_F(CasterStartersTest, TheShotsStartWhereTheirSkillsPutThem) {
+    AddScripts({"JudgementStart", "JudgementHit", "Skill3_MartialArtist_TigerCannon_Hit"});
+    auto caster = MakeUnit(11, 1000, 2000, 3000);
+    caster->angleY = 0;
+    const smVEC3 a{1000, 2000, 3000}, b{9000, 2500, -4000};
+    auto last = [] {
+        const cASSAPARTSHOT* shot = nullptr;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* s = dynamic_cast<const cASSAPARTSHOT*>(e)) shot = s;
+        return shot;
+    };
+    const struct Case {
+        const char* name;
+        std::function<void()> start;
+        int kind, fromY, toY, judgementScripts;
+    } cases[] = {
+        {"falling sparks",
+         [&] {
+             smUNIT* list[1] = {caster.get()};
+             StartFallingSparkShot(list, 1);
+         },
+         120, 2000 + 100000, 2000 + 5000, 0},
+        {"judgement", [&] { StartJudgementShot(&a, &b, 0x50080002); }, 0x50080002, 2000, 2500, 1},
+        {"another kind by the judgement starter", [&] { StartJudgementShot(&a, &b, 120); }, 120, 2000, 2500,
+         0},
+        {"tiger cannon", [&] { StartTigerCannonShot(&a, &b); }, 210, 2000, 2500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearParticleScripts();
+        c.start();
+        const cASSAPARTSHOT* shot = last();
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->ShotKind, c.kind);
+        EXPECT_EQ(shot->Pos.y, c.fromY);
+        EXPECT_EQ(shot->DestPos.y, c.toY);
+        EXPECT_EQ(Running("JudgementStart"), c.judgementScripts);
+        EXPECT_EQ(Running("JudgementHit"), c.judgementScripts);
+        Steps(3);
+    }
+    ClearTable();
+    ClearParticleScripts();
+    StartTigerCannonShot(&a, &b);
+    EXPECT_EQ(Running("Skill3_MartialArtist_TigerCannon_Hit"), 1);
+
+    // Prima Ignis, heading 0: 7680 ahead along z, 10000 up, a sixth of that lead per step.
+    ClearTable();
+    StartPrimaIgnisShot(caster.get());
+    const AssaSkill3BombShotExplision* bomb = nullptr;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (const auto* s = dynamic_cast<const AssaSkill3BombShotExplision*>(e)) bomb = s;
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bomb->PiecePos[0], 1000.0f);
+    EXPECT_EQ(bomb->PiecePos[1], 12000.0f);
+    EXPECT_EQ(bomb->PiecePos[2], 3000.0f + 7680.0f);
+    EXPECT_EQ(bomb->PieceVelocity[0], 0.0f);
+    EXPECT_EQ(bomb->PieceVelocity[2], 1280.0f);
+
+    ClearTable();
 }
 
 } // namespace

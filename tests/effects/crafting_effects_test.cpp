@@ -9,6 +9,7 @@
 #include "items/item_process_record.h"
 #include "items/item_windows.h"
 #include "items/process_windows.h"
+#include "items/trade_family.h"
 #include "net/links_fixture.h"
 #include "messages/net_services.h"
 #include "messages/process_requests.h"
@@ -142,6 +143,45 @@ TEST_F(CraftingEffectsTest, EachLayoutPutsItsSparklesOnTheSlots) {
     EXPECT_EQ(InterfaceParticles[3 * 3].image, 73);
     EXPECT_EQ(InterfaceParticles[12 + 3 * 3].frame, 3);
     EXPECT_EQ(InterfaceParticles[12 + 3 * 3].image, 70);
+}
+
+TEST_F(CraftingEffectsTest, EachWindowsStartShowsTheLayoutOfItsSlots) {
+    ScopedBytes<decltype(TradeFamily)> family{TradeFamily};
+    ItemWindowOriginY = 100;
+    struct Case {
+        const char* name;
+        int32_t* open;
+        int count;
+        int lastX, lastY;
+    } cases[] = {
+        {"aging: the double grid", &AgingWindow::isOpen, 24, 253, 350},
+        {"craft: the double grid", &CraftWindow::isOpen, 24, 253, 350},
+        {"item reset: the grid and one", &ItemResetWindow::isOpen, 13, 231, 312},
+        {"smelting: the small grid", &SmeltingWindow::isOpen, 5, 231, 312},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedCraftingEffects fresh;
+        ItemWindowOriginY = 100;
+        TradeFamily = {};
+        *c.open = 1;
+        ASSERT_EQ(StartProcessing(false), 1);
+        EXPECT_EQ(ProcessWaiting, 1);
+        EXPECT_EQ(Particles(INTERFACE_PARTICLE_SPARKLE), c.count);
+        EXPECT_EQ(InterfaceParticles[c.count - 1].x, c.lastX);
+        EXPECT_EQ(InterfaceParticles[c.count - 1].y, c.lastY);
+    }
+}
+
+TEST_F(CraftingEffectsTest, AFullAgingWindowBurstsEverySlotUpToTheLastCharm) {
+    AgingWindow::isOpen = 1;
+    for (int k = 1; k <= 15; ++k)
+        Fill(AgingWindow::items[k], 100 + k, 200);
+    StartAging();
+    Steps(100 + 10 * 16);
+    for (int k = 1; k <= 15; ++k)
+        EXPECT_EQ(AgingWindow::items[k].x, 10000) << k;
+    EXPECT_EQ(ProcessDone, 1);
 }
 
 TEST_F(CraftingEffectsTest, TwoAgingSlotsBurstAt110And120AndTheRequestGoesOutAt131) {

@@ -37,6 +37,9 @@ TEST_F(MonsterBoneAurasTest, ASecondAppearanceDoesNotDoubleAnAura) {
         {"runic boss", StartRunicGuardianBossAura, AURA_RUNIC_GUARDIAN, 2},
         {"runic hands", StartRunicGuardianHandAura, AURA_RUNIC_GUARDIAN, 2},
         {"arhdyra", StartArhdyraBodyAura, AURA_ARHDYRA, 1},
+        {"draxos", StartDraxosBodyAura, AURA_DRAXOS, 1},
+        {"faugn", StartFaugnBodyAura, AURA_FAUGN, 1},
+        {"yagditha", StartYagdithaBodyAura, AURA_YAGDITHA, 1},
         {"greedy", StartGreedyBodyAura, AURA_GREEDY, 2},
         {"chaos kara staff", StartChaosKaraStaffAura, AURA_CHAOS_KARA, 1},
         {"ice valento", StartIceValentoBodyAura, AURA_ICE_VALENTO, 7},
@@ -66,11 +69,26 @@ TEST_F(MonsterBoneAurasTest, TheChaosKaraBodyGuardsOnTheStaffKindOnly) {
 }
 
 TEST_F(MonsterBoneAurasTest, EyesScaleWithTheMonster) {
+    // The eyes and the Runic Guardian boss scale plainly: a small monster's pieces shrink too.
+    const struct Case {
+        int size;
+        float scale;
+    } sizes[] = {{512, 2.0f}, {128, 0.5f}};
+    for (const Case& c : sizes) {
+        SCOPED_TRACE(c.size);
+        monster->smCharInfo.sizeScale = int16_t(c.size);
+        using Start = void (*)(smUNIT*);
+        for (Start start :
+             {Start([](smUNIT* u) { StartFuryEyeAura(u); }), Start(StartRunicGuardianBossAura)}) {
+            start(monster.get());
+            const auto pieces = All<cAssaTraceCharMeshParticle>();
+            ASSERT_EQ(pieces.size(), 2u);
+            for (auto* piece : pieces)
+                EXPECT_FLOAT_EQ(piece->BoneScale, c.scale);
+            ClearTable();
+        }
+    }
     monster->smCharInfo.sizeScale = 512;
-    StartFuryEyeAura(monster.get());
-    for (auto* eye : All<cAssaTraceCharMeshParticle>())
-        EXPECT_FLOAT_EQ(eye->BoneScale, 2.0f);
-    ClearTable();
     StartIceValentoBodyAura(monster.get());
     const auto pieces = All<cAssaTraceCharMeshParticle>();
     ASSERT_EQ(pieces.size(), 7u);
@@ -85,7 +103,9 @@ TEST_F(MonsterBoneAurasTest, TheDoomGuardsSwingGrowsWithItsSize) {
         const char* boneScript;
         const char* hitScript;
         float scale;
-    } cases[] = {{512, "DoomGuardBig", "DoomGuardBigHit", 2.0f}, {256, "DoomGuard", "MonsterHit1", 1.0f}};
+    } cases[] = {{512, "DoomGuardBig", "DoomGuardBigHit", 2.0f},
+                 {256, "DoomGuard", "MonsterHit1", 1.0f},
+                 {128, "DoomGuard", "MonsterHit1", 1.0f}}; // at least 1, but the hit still moves by the size
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         ClearParticleScripts();
@@ -128,6 +148,29 @@ TEST_F(MonsterBoneAurasTest, AStateAuraRenewsInsteadOfStacking) {
     EXPECT_EQ(StartZeltPosionAura(player.get(), 5), 1);
     EXPECT_EQ(CountOwned(player.get(), STATE_AURA_ZELT_POSION), 1) << "another kind is an aura of its own";
     EXPECT_EQ(StartZeltPosionAura(nullptr, 5), 0);
+}
+
+// The kind each state aura shows is what picks its script in the aura class.
+TEST_F(MonsterBoneAurasTest, EachStateAuraCarriesItsKind) {
+    const struct Case {
+        const char* name;
+        int (*start)(smUNIT*, int);
+        int kind;
+    } cases[] = {
+        {"zelt poison", StartZeltPosionAura, 60700},
+        {"serqbus 1", StartSerqbusStateAura, 70009},
+        {"serqbus 2", StartSerqbusState2Aura, 70010},
+        {"serqbus 3", StartSerqbusState3Aura, 70011},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.start(player.get(), 10), 1);
+        const auto auras = All<cASSAChar>();
+        ASSERT_EQ(auras.size(), 1u);
+        EXPECT_EQ(auras[0]->Kind, c.kind);
+        EXPECT_EQ(auras[0]->Life, 700);
+        ClearTable();
+    }
 }
 
 TEST_F(MonsterBoneAurasTest, TheShelltomGlowRenewsEveryCopyOrMakesOne) {

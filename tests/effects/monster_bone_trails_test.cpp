@@ -6,6 +6,10 @@
 #include "effects/starters/monster_starters.h"
 
 #include <initializer_list>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -24,32 +28,65 @@ class MonsterBoneTrailsTest : public MonsterFixture {
 };
 
 TEST_F(MonsterBoneTrailsTest, EachStarterMakesItsPairs) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
     const struct Case {
         const char* name;
         void (*start)(smUNIT*);
-        int trails;
+        Pairs pairs;
         int steps;
     } cases[] = {
-        {"asw", StartAswBoneTrail, 1, 70},
-        {"weapon", [](smUNIT* u) { StartWeaponBoneTrail(u, 90); }, 1, 90},
-        {"fingers", [](smUNIT* u) { StartFingerTrails(u, 70); }, 3, 70},
-        {"tail", [](smUNIT* u) { StartTailTrails(u, 90); }, 2, 90},
-        {"wings", [](smUNIT* u) { StartWingTrails(u, 200); }, 4, 200},
-        {"gho", [](smUNIT* u) { StartGhoBoneTrail(u, 70); }, 1, 70},
-        {"devil bird type 0", [](smUNIT* u) { StartDevilBirdTrail(u, 0); }, 1, 30},
-        {"devil bird type 3", [](smUNIT* u) { StartDevilBirdTrail(u, 3); }, 0, 0},
-        {"devil bird type -1", [](smUNIT* u) { StartDevilBirdTrail(u, -1); }, 0, 0},
-        {"devil bird, all", StartDevilBirdTrails, 3, 30},
+        {"asw", StartAswBoneTrail, {{"Bip01 asw", "Bip01 asw01"}}, 70},
+        {"weapon", [](smUNIT* u) { StartWeaponBoneTrail(u, 90); }, {{"Bip01 Wapon01", "Bip01 Wapon02"}}, 90},
+        {"fingers",
+         [](smUNIT* u) { StartFingerTrails(u, 70); },
+         {{"Bip01 Hand", "Bip01 Fin03"}, {"Bip01 Hand", "Bip01 Fin02"}, {"Bip01 Hand", "Bip01 Fin01"}},
+         70},
+        {"tail",
+         [](smUNIT* u) { StartTailTrails(u, 90); },
+         {{"Bip01 Tale01", "Bip01 Tale02"}, {"Bip01 Tale02", "Bip01 Tale03"}},
+         90},
+        {"wings",
+         [](smUNIT* u) { StartWingTrails(u, 200); },
+         {{"Bip01 Rwing03", "Bip01 Rwing02"},
+          {"Bip01 Rwing02", "Bip01 Rwing01"},
+          {"Bip01 Lwing03", "Bip01 Lwing02"},
+          {"Bip01 Lwing02", "Bip01 Lwing01"}},
+         200},
+        {"gho", [](smUNIT* u) { StartGhoBoneTrail(u, 70); }, {{"Bip01gho01", "Bip01gho02"}}, 70},
+        {"devil bird type 0",
+         [](smUNIT* u) { StartDevilBirdTrail(u, 0); },
+         {{"Bip01 handbone01", "Bip01 handbone02"}},
+         30},
+        {"devil bird type 3", [](smUNIT* u) { StartDevilBirdTrail(u, 3); }, {}, 0},
+        {"devil bird type -1", [](smUNIT* u) { StartDevilBirdTrail(u, -1); }, {}, 0},
+        {"devil bird, all",
+         StartDevilBirdTrails,
+         {{"Bip01 handbone01", "Bip01 handbone02"},
+          {"Bip01 wingbong01", "Bip01 wingbong03"},
+          {"Bip01 wingbong02", "Bip01 wingbong04"}},
+         30},
     };
+    // Every bone the table names is on the model, so a trail that names another finds none.
+    std::set<std::string> bones;
+    for (const Case& c : cases)
+        for (const auto& p : c.pairs)
+            bones.insert({p.first, p.second});
+    for (const std::string& b : bones)
+        AddBones({b.c_str()});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.start(monster.get());
         const auto trails = All<cAssaMotionBlur>();
-        EXPECT_EQ(int(trails.size()), c.trails);
-        for (const cAssaMotionBlur* t : trails)
-            EXPECT_EQ(t->Duration, c.steps);
+        ASSERT_EQ(trails.size(), c.pairs.size());
+        for (size_t i = 0; i < trails.size(); ++i) {
+            EXPECT_EQ(trails[i]->Duration, c.steps);
+            ASSERT_NE(trails[i]->Bone1, nullptr) << i;
+            ASSERT_NE(trails[i]->Bone2, nullptr) << i;
+            EXPECT_EQ(trails[i]->Bone1->name, c.pairs[i].first) << i;
+            EXPECT_EQ(trails[i]->Bone2->name, c.pairs[i].second) << i;
+        }
         c.start(nullptr);
-        EXPECT_EQ(int(All<cAssaMotionBlur>().size()), c.trails) << "a null unit makes nothing";
+        EXPECT_EQ(All<cAssaMotionBlur>().size(), c.pairs.size()) << "a null unit makes nothing";
         ClearTable();
     }
     StartWeaponBoneTrail(monster.get(), 70);

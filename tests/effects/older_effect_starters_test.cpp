@@ -269,6 +269,42 @@ TEST_F(OlderEffectStartersTest, AMonsterBoltThatNeverPassesItsTargetBurstsAtFram
     EXPECT_EQ(InUse(RECORD_KIND_BOLT_BURST), 4);
 }
 
+TEST_F(OlderEffectStartersTest, ARecordHasPassedItsTargetOnceBeyondItInBothXAndZ) {
+    // The target stands at x = z = 0 here; the line is 1000 beyond it on the positive side,
+    // whichever way the record moves.
+    auto mark = MakeUnit(5, 0, 0, 0);
+    const struct Case {
+        const char* name;
+        int x, z, vx, vz;
+        int passed;
+    } cases[] = {
+        {"short of the line moving up", 999, 1000, 10, 10, 0},
+        {"on the line moving up", 1000, 1000, 10, 10, 1},
+        {"only x beyond", 1000, 999, 10, 10, 0},
+        {"still above the line moving down", 1001, 1001, -10, -10, 0},
+        {"on the line moving down", 1000, 1000, -10, -10, 1},
+        {"x moving up, z moving down", 1500, 200, 10, -10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkillEffectRecord r{};
+        r.Target = mark.get();
+        r.Pos = {c.x, 0, c.z};
+        r.Velocity = {c.vx, 0, c.vz};
+        EXPECT_EQ(HasPassedTarget(&r), c.passed);
+    }
+    // The counts stay: x passed at one step and z at a later one is a pass.
+    SkillEffectRecord r{};
+    r.Target = mark.get();
+    r.Velocity = {10, 0, 10};
+    r.Pos = {2000, 0, 0};
+    EXPECT_EQ(HasPassedTarget(&r), 0);
+    r.Pos = {0, 0, 2000};
+    EXPECT_EQ(HasPassedTarget(&r), 1);
+    r.Target = nullptr;
+    EXPECT_EQ(HasPassedTarget(&r), 0) << "no target";
+}
+
 TEST_F(OlderEffectStartersTest, BiggerSpearSparksShowTheSpearImagesInTurn) {
     for (int i = 0; i < 7; ++i)
         VigorSpearImages[i] = 101 + i;

@@ -32,7 +32,9 @@ constexpr int WAVE_STEPS = 10;    // a burst wave every so many steps
 constexpr int HOLD_STEPS = 700;   // the done state is held this long
 constexpr int BURST_SOUND = 23;   // interface sound of a slot's burst
 constexpr int BURST_VOLUME = 400; //
-constexpr int SLOT_MAX = 15;      // the most slots a window has
+constexpr int SLOT_MAX = 16;      // the most slots a window has
+// The aging window's slots: the item, the stones and both charms (charm B in the last).
+constexpr int AGING_SLOTS = static_cast<int>(sizeof AgingWindow::items / sizeof(sITEM));
 
 // The items a sequence moved out of view, with where they lay, to be put back on a cancel.
 struct ParkedItem {
@@ -304,12 +306,34 @@ int StartCraftingEffect() {
     return 1;
 }
 
+int StartProcessSparkles() {
+    int started = 0;
+    switch (FirstOpenWindow()) {
+    case PROCESS_WINDOW_AGING:
+    case PROCESS_WINDOW_CRAFT:
+        started = StartDoubleGridSparkles();
+        break;
+    case PROCESS_WINDOW_ITEM_RESET:
+        started = StartGridAndOneSparkles();
+        break;
+    case PROCESS_WINDOW_SMELTING:
+        started = StartSmallGridSparkles();
+        break;
+    default:
+        started = StartGridAndTrioSparkles();
+        break;
+    }
+    if (!started) return 0;
+    ProcessWaiting = 1;
+    return 1;
+}
+
 int StartSlotBurst() {
     const int w = ProcessWindow != PROCESS_WINDOW_NONE ? ProcessWindow : FirstOpenWindow();
     if (!IsWindowOpen(w)) return 0;
     switch (w) {
     case PROCESS_WINDOW_AGING:
-        SimpleWave(AgingWindow::items, 15, AgingCraftSlotIndex, 1, 25, true, nullptr);
+        SimpleWave(AgingWindow::items, AGING_SLOTS, AgingCraftSlotIndex, 1, 25, true, nullptr);
         break;
     case PROCESS_WINDOW_CRAFT:
         SimpleWave(CraftWindow::items, 15, AgingCraftSlotIndex, 1, 24, false,
