@@ -215,18 +215,22 @@ TEST_F(WeaponGlowTest, TheAgingAnchorsTakeTheirItemTuning) {
     }
 }
 
-TEST_F(WeaponGlowTest, AnAgingGlowOnALeftBowIsPlacedByTheRightHand) {
-    // The hands set apart; this glow does not animate the bones, so their placement stands.
-    Mat256Identity(rightBone.worldMatrix);
-    Mat256Identity(leftBone.worldMatrix);
-    rightBone.worldMatrix.m[3][0] = 7000;
-    leftBone.worldMatrix.m[3][0] = -7000;
+TEST_F(WeaponGlowTest, ALeftBowsClassUpGlowTakesTheLeftHandAndItsAgingGlowTheRight) {
+    // The hands set apart, at rest and as placed: the class-up glow animates its hand's bone, the
+    // aging glow takes the placement as it stands.
+    for (smMESH* bone : {&rightBone, &leftBone})
+        Mat256Identity(bone->worldMatrix);
+    rightBone.nodeMatrix.m[3][0] = rightBone.worldMatrix.m[3][0] = 7000;
+    leftBone.nodeMatrix.m[3][0] = leftBone.worldMatrix.m[3][0] = -7000;
     Hold(0, 0, 0x01060100, 2560);
-    auto* glow = Store(new AssaClassUpWeaponNew());
-    glow->Start(player.get(), 21, GLOW_KIND_AGING);
+    auto* classUp = Store(new AssaClassUpWeapon());
+    classUp->Start(player.get());
+    auto* aging = Store(new AssaClassUpWeaponNew());
+    aging->Start(player.get(), 21, GLOW_KIND_AGING);
     Steps(1);
-    EXPECT_EQ(ScriptPos(glow->Script).x, 10000 + 7000);
-    EXPECT_EQ(ScriptPos(glow->Script).z, 3000);
+    EXPECT_NEAR((ScriptPos(classUp->Script).x + ScriptPos(classUp->Script3).x) / 2, 10000 - 7000, 2);
+    EXPECT_EQ(ScriptPos(aging->Script).x, 10000 + 7000);
+    EXPECT_EQ(ScriptPos(aging->Script).z, 3000);
 }
 
 TEST_F(WeaponGlowTest, TheCircleTrapShotArcsForAtMost60Steps) {
