@@ -5,6 +5,7 @@
 
 #include "effects/skill/char_auras.h"
 #include "effects/skill/weapon_glows.h"
+#include <algorithm>
 #include <functional>
 
 namespace live_effect_test {
@@ -54,6 +55,18 @@ TEST_F(WeaponGlowTest, TheClassUpGlowCirclesItsAnchorOnTheHeldWeapon) {
     glow->Frame = 4900;
     Steps(1);
     EXPECT_EQ(glow->Frame, 4850);
+    // The pair swings between 990 and 1610 from the anchor, and the spin drops to 0 once past 4095.
+    int low = glow->Offset, high = glow->Offset, wrappedTo = -1;
+    for (int i = 0; i < 200; ++i) {
+        const int spin = glow->Spin;
+        Steps(1);
+        low = std::min(low, glow->Offset);
+        high = std::max(high, glow->Offset);
+        if (glow->Spin < spin) wrappedTo = glow->Spin;
+    }
+    EXPECT_EQ(low, 990);
+    EXPECT_EQ(high, 1610);
+    EXPECT_EQ(wrappedTo, 0);
 }
 
 TEST_F(WeaponGlowTest, TheClassUpAnchorFollowsTheWeaponsCategory) {
@@ -61,11 +74,15 @@ TEST_F(WeaponGlowTest, TheClassUpAnchorFollowsTheWeaponsCategory) {
         const char* name;
         int32_t right, left;
         int length;
-        smVEC3 anchor; // world offset of the anchor (spin and offset cancelled)
+        smVEC3 anchor;    // world offset of the anchor (spin and offset cancelled)
+        bool turnsAboutX; // the pair circles about the hand's x instead of its z
     } cases[] = {
-        {"a javelin", 0x01080100, 0, 1000, {0, -400, 0}}, {"a long sword", 0x01070100, 0, 8000, {0, 6000, 0}},
-        {"a claw", 0x01020100, 0, 1000, {2000, 0, 0}},    {"a wand", 0x01040100, 0, 1000, {0, 700, 0}},
-        {"an axe", 0x01010100, 0, 1000, {0, 500, 0}},
+        {"a javelin", 0x01080100, 0, 1000, {0, -400, 0}, false},
+        {"a long sword", 0x01070100, 0, 8000, {0, 6000, 0}, false},
+        {"a claw", 0x01020100, 0, 1000, {2000, 0, 0}, true},
+        {"a wand", 0x01040100, 0, 1000, {0, 700, 0}, false},
+        {"an axe", 0x01010100, 0, 1000, {0, 500, 0}, false},
+        {"a left-hand bow", 0, 0x01060100, 2560, {0, 0, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +95,11 @@ TEST_F(WeaponGlowTest, TheClassUpAnchorFollowsTheWeaponsCategory) {
         EXPECT_NEAR((a.x + b.x) / 2, 10000 + c.anchor.x, 2);
         EXPECT_NEAR((a.y + b.y) / 2, c.anchor.y, 2);
         EXPECT_NEAR((a.z + b.z) / 2, c.anchor.z, 2);
+        // The circle's axis keeps its coordinate equal for both scripts (hand z lands in world y).
+        if (c.turnsAboutX)
+            EXPECT_EQ(a.x, b.x);
+        else
+            EXPECT_EQ(a.y, b.y);
         InitLiveEffects();
     }
 }
@@ -175,6 +197,9 @@ TEST_F(WeaponGlowTest, TheAgingAnchorsTakeTheirItemTuning) {
         {"a lowered sword", 0x01072E00, 0, 4000, {0, 3200, -1500}},
         {"a brace", 0x010B0100, 0, 1000, {1000, 0, 0}},
         {"a left bow untuned", 0, 0x01060100, 2560, {0, 0, 3000}},
+        {"a left bow tuned", 0, 0x01060700, 2560, {-2000, -500, 3100}},
+        {"a tuned bow", 0x01061700, 0, 0, {-4000, 0, -500}},
+        {"a claw with its height set", 0x01022B00, 0, 1000, {-500, 0, 500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +213,24 @@ TEST_F(WeaponGlowTest, TheAgingAnchorsTakeTheirItemTuning) {
         EXPECT_NEAR(at.z, c.at.z, 2);
         InitLiveEffects();
     }
+}
+
+TEST_F(WeaponGlowTest, ALeftBowsClassUpGlowTakesTheLeftHandAndItsAgingGlowTheRight) {
+    // The hands set apart, at rest and as placed: the class-up glow animates its hand's bone, the
+    // aging glow takes the placement as it stands.
+    for (smMESH* bone : {&rightBone, &leftBone})
+        Mat256Identity(bone->worldMatrix);
+    rightBone.nodeMatrix.m[3][0] = rightBone.worldMatrix.m[3][0] = 7000;
+    leftBone.nodeMatrix.m[3][0] = leftBone.worldMatrix.m[3][0] = -7000;
+    Hold(0, 0, 0x01060100, 2560);
+    auto* classUp = Store(new AssaClassUpWeapon());
+    classUp->Start(player.get());
+    auto* aging = Store(new AssaClassUpWeaponNew());
+    aging->Start(player.get(), 21, GLOW_KIND_AGING);
+    Steps(1);
+    EXPECT_NEAR((ScriptPos(classUp->Script).x + ScriptPos(classUp->Script3).x) / 2, 10000 - 7000, 2);
+    EXPECT_EQ(ScriptPos(aging->Script).x, 10000 + 7000);
+    EXPECT_EQ(ScriptPos(aging->Script).z, 3000);
 }
 
 TEST_F(WeaponGlowTest, TheCircleTrapShotArcsForAtMost60Steps) {
@@ -219,6 +262,7 @@ TEST_F(WeaponGlowTest, TheCircleTrapShotArcsForAtMost60Steps) {
             if (steps == 1 && c.lastsSteps > 1 && c.lastsSteps < 5000) {
                 EXPECT_EQ(shot->Pos.x, 768) << "768 along toward the target";
                 EXPECT_EQ(shot->Spin, 512);
+                EXPECT_EQ(shot->Pos.y, 400) << "level with the target: the vertical speed unchanged";
             }
         }
         EXPECT_EQ(steps, c.lastsSteps);

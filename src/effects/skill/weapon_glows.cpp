@@ -128,6 +128,8 @@ bool StepThrownArc(smVEC3& pos, const smVEC3& destination, int32_t& spin, float&
                 vz = float((destination.z - pos.z) / 256);
     const float l = std::sqrt(vx * vx + vy * vy + vz * vz);
     if (l >= 20000.0f) return false;
+    // Mend: a shot standing on its destination (l = 0) would divide by zero; it has arrived, so it
+    // only keeps its vertical step.
     if (l > 0.0f) {
         verticalSpeed += float(int(vy / l * (l > 10000.0f ? 140.0f : 80.0f)));
         if (verticalSpeed >= 5000.0f) verticalSpeed *= 0.75f;
@@ -339,13 +341,18 @@ void AssaClassUpWeaponNew::Main() {
         if (!Tune(LeftBowAnchorTable, uint32_t(left), a)) a.y += 3000;
     }
     if (o->kind6Weapon && group != GROUP_DAGGER && group != GROUP_BRACE) ApplyAlternateGrip(a);
-    if (Kind == GLOW_KIND_AGING && o->rightHand.bone) {
-        const smVEC3 w = HandPoint(o, o->rightHand.bone, a);
-        if (Script != -1) SetParticleScriptPos(Script, float(w.x), float(w.y), float(w.z));
+    // A hand without a bone (a model still loading) has no placement: the script keeps its place.
+    if (Kind == GLOW_KIND_AGING) {
+        if (o->rightHand.bone && Script != -1) {
+            const smVEC3 w = HandPoint(o, o->rightHand.bone, a);
+            SetParticleScriptPos(Script, float(w.x), float(w.y), float(w.z));
+        }
         ShowByOwner(Script, o);
-    } else if (Kind == GLOW_KIND_AGING_SECOND && o->leftHand.bone) {
-        const smVEC3 w = HandPoint(o, o->leftHand.bone, b);
-        if (Script2 != -1) SetParticleScriptPos(Script2, float(w.x), float(w.y), float(w.z));
+    } else if (Kind == GLOW_KIND_AGING_SECOND) {
+        if (o->leftHand.bone && Script2 != -1) {
+            const smVEC3 w = HandPoint(o, o->leftHand.bone, b);
+            SetParticleScriptPos(Script2, float(w.x), float(w.y), float(w.z));
+        }
         ShowByOwner(Script2, o);
     }
     if (!WeaponGlowHolds(o, OwnerIsPlayer != 0)) {
