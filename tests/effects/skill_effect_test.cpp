@@ -75,6 +75,7 @@ TEST_F(SkillEffectTest, TheOwnerEndTestKeepsAnEffectOnlyWhileItsOwnerIsThere) {
         {"dead", false, 1, 2, 1, 10, true, false, false},
         {"in a town", false, 1, 1, 0, 10, true, false, false},
         {"the class's own condition", false, 1, 1, 1, 10, false, false, false},
+        // Mend: a slot that a later unit took over no longer holds the owner.
         {"another unit in the slot", false, 1, 1, 1, 10, true, true, false},
         {"the player in a town", true, 1, 1, 0, 10, true, false, false},
     };
@@ -252,12 +253,37 @@ TEST_F(SkillEffectDrawTest, ABeamStripRunsFromAToBAcrossTheView) {
     EXPECT_EQ(t0.v[0], 1.0f) << "v 1 at B";
     EXPECT_EQ(t0.v[2], 0.0f) << "v 0 at A";
     EXPECT_EQ(MainPipeline.faces[1].v[1], &v[3]);
+    const float uv[2][6] = {{0, 1, 1, 1, 0, 0}, {1, 1, 1, 0, 0, 0}}; // u, v per corner
+    for (int f = 0; f < 2; ++f)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(MainPipeline.faces[f].uv->u[k], uv[f][k * 2]) << f << k;
+            EXPECT_EQ(MainPipeline.faces[f].uv->v[k], uv[f][k * 2 + 1]) << f << k;
+        }
     EXPECT_EQ(set.materials[3].twoSided, 1);
 
     plat::D3D9SetRecording(device.dev, true);
     EndSkillEffectFaces(true);
     ASSERT_EQ(plat::D3D9Records(device.dev).size(), 1u);
     plat::D3D9SetRecording(device.dev, false);
+
+    // Slanted strips: the half width splits over both axes, and an axis whose share truncates
+    // to 1 or less keeps the start where it is.
+    const struct {
+        smVEC3 b;
+        int width;
+        int expected[4][2];
+    } slanted[] = {
+        {{300, 400, z}, 402, {{460, 279}, {139, 520}, {40, -280}, {-280, -39}}},
+        {{6, 1000, z}, 400, {{205, 998}, {-193, 1001}, {199, -200}, {-199, -197}}},
+    };
+    for (const auto& s : slanted) {
+        MainPipeline.BeginFrame();
+        ASSERT_TRUE(DrawBeamStrip(&a, &s.b, s.width, 3));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(v[i].x, s.expected[i][0]) << s.b.x << " corner " << i;
+            EXPECT_EQ(v[i].y, s.expected[i][1]) << s.b.x << " corner " << i;
+        }
+    }
 
     const struct {
         smVEC3 a, b;

@@ -35,6 +35,8 @@ void cAssaSkillEffect::FollowPlayerRecord() {
 bool cAssaSkillEffect::OwnerEndTest(bool extraHolds, bool stopEmitOnly) {
     if (Ending) return false;
     const smUNIT* o = Owner;
+    // Mend: the loaded-model flag alone would keep an effect on a table slot that a later unit
+    // took over, so it would follow a stranger; the slot must still hold the unit it started on.
     const bool sameOwner = o && (OwnerIsPlayer || (o->inUse && o->serverId == OwnerId));
     if (Frame <= Life - SKILL_EFFECT_TAIL && sameOwner && !IsUnitDead(o) && !IsUnitInTown(o) && extraHolds)
         return true;
