@@ -15,6 +15,8 @@ namespace {
 
 std::unique_ptr<EffectScriptBuilder> TheScriptBuilder;
 
+constexpr const char* SCRIPT_ERROR_CAPTION = "File: Lua Syntax Error";
+
 // What a refused call logs (once per script name each).
 enum : int {
     NOTE_NO_MODEL = 1,
@@ -634,9 +636,11 @@ bool EffectScriptBuilder::Run(const char* text, size_t size, const char* name) {
         lua_settop(lua_, 0);
         return true;
     }
-    // Each failing script is logged once: a failed build is retried every time the effect starts.
+    const char* message = lua_type(lua_, -1) == LUA_TSTRING ? lua_tostring(lua_, -1) : "(no message)";
+    MessageBoxA(nullptr, message, SCRIPT_ERROR_CAPTION, MB_OK);
+    // The log keeps one line per failing script: a failed build is retried every time the effect
+    // starts.
     if (failedNames_.insert(name).second) {
-        const char* message = lua_type(lua_, -1) == LUA_TSTRING ? lua_tostring(lua_, -1) : "(no message)";
         // Refused binary chunks and memory failures carry no position: the line names the script.
         Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error (%s): %s", name, message);
     }
@@ -663,6 +667,8 @@ std::unique_ptr<EffectModel> EffectScriptBuilder::Build(const char* path) {
     std::vector<char> text;
     if (!ReadScript(path, &text)) {
         Discard();
+        const std::string message = std::string("cannot open ") + path;
+        MessageBoxA(nullptr, message.c_str(), SCRIPT_ERROR_CAPTION, MB_OK);
         if (failedNames_.insert(path).second)
             Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error (%s): cannot read the file", path);
         return nullptr;

@@ -1,13 +1,44 @@
 // The effect-script host: scripts build models element by element through the 26 functions,
 // with their argument rules, and what a failing, binary, runaway or misshapen script gives.
+#include "platform/window/window_state.h"
 #include "scripted_fixture.h"
 
 #include <string>
+#include <vector>
 
 namespace scripted_test {
 namespace {
 
 class EffectScriptBuilderTest : public ScriptedFixture {};
+
+// The message boxes the game shows, seen through a display that only answers them; the display
+// the process had comes back when the test ends.
+struct ShownBox {
+    HWND owner;
+    std::string text, caption;
+};
+std::vector<ShownBox> ShownBoxes;
+class ScopedBoxDisplay {
+  public:
+    ScopedBoxDisplay() : kept_(plat::win::CurrentDisplayBackend()) {
+        ShownBoxes.clear();
+        backend_.ready = [] { return true; };
+        backend_.messageBox = [](HWND owner, const char* text, const char* caption, UINT) {
+            ShownBoxes.push_back({owner, text, caption});
+        };
+        plat::win::SetDisplayBackend(&backend_);
+    }
+    ~ScopedBoxDisplay() {
+        plat::win::SetDisplayBackend(kept_);
+        ShownBoxes.clear();
+    }
+    ScopedBoxDisplay(const ScopedBoxDisplay&) = delete;
+    ScopedBoxDisplay& operator=(const ScopedBoxDisplay&) = delete;
+
+  private:
+    plat::win::DisplayBackend backend_{};
+    const plat::win::DisplayBackend* kept_;
+};
 
 TEST_F(EffectScriptBuilderTest, EachKindNameOpensItsElementInAnyCase) {
     const struct {
@@ -74,10 +105,12 @@ TEST_F(EffectScriptBuilderTest, SettersFillTheElementsOfTheirKindsOnly) {
             InitParticleType("billboardaxial") InitVelocityType("CurPos") InitTextureName("Spark.tga")
             InitBlendType("Nothing") End()
         Begin("BillboardAxial") InitAxialPos(1, 2, 3, 4, 5, 6) InitSize(7, 8) End()
+        Begin("ParticleSystem") InitSize(2, 3) InitEndTime(0.4) End()
+        Begin("Mesh") InitMeshName("Body.ase", "Body.bip") InitColor(1, 2, 3, 4) InitSize(5, 6) End()
         End()
     )");
     ASSERT_TRUE(model);
-    ASSERT_EQ(model->elements.size(), 4u);
+    ASSERT_EQ(model->elements.size(), 6u);
     EXPECT_EQ(model->position[0], 7.0f) << "InitPos right after \"Parent\" places the model";
     EXPECT_EQ(model->position[2], 9.0f);
     const auto& b = Element<HoEffectTextureController>(*model, 0);
@@ -118,6 +151,20 @@ TEST_F(EffectScriptBuilderTest, SettersFillTheElementsOfTheirKindsOnly) {
     EXPECT_EQ(a.model.axisStart[0], 1.0f);
     EXPECT_EQ(a.model.axisEnd[2], 6.0f);
     EXPECT_EQ(a.model.size[0], 7.0f);
+    const auto& p2 = Element<HoEffectParticleController>(*model, 4);
+    const float low[3] = {2, 3, 3};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p2.sizeLow[i], low[i]) << i << ": two sizes give (w, h, h) to both bounds";
+        EXPECT_EQ(p2.sizeHigh[i], low[i]) << i;
+    }
+    EXPECT_EQ(p2.lifeLow, 0.4f);
+    EXPECT_EQ(p2.lifeHigh, 0.4f);
+    const auto& m2 = Element<HoEffectMeshController>(*model, 5);
+    EXPECT_EQ(m2.model.meshFile, "Effect\\NewEffect\\Body.ase");
+    EXPECT_EQ(m2.model.skeletonFile, "Effect\\NewEffect\\Body.bip");
+    EXPECT_EQ(m2.model.visible, 1);
+    EXPECT_EQ(m2.model.colour[3], 4.0f);
+    EXPECT_EQ(m2.model.size[0], HoEffectMeshModel().size[0]) << "a mesh takes no InitSize";
 }
 
 TEST_F(EffectScriptBuilderTest, AnimatedTexturesAreNumberedFromTheStem) {
@@ -191,6 +238,34 @@ TEST_F(EffectScriptBuilderTest, FailingScriptsGiveNoModelAndLogOncePerName) {
     EXPECT_FALSE(BuildEffectModel("Effect\\NewEffect\\missing.lua"));
     // The interpreter goes on working after all of these.
     EXPECT_TRUE(Build("Begin('Parent') End()"));
+}
+
+TEST_F(EffectScriptBuilderTest, EveryFailedBuildShowsItsOwnMessageBox) {
+    const struct {
+        const char* text; // null: no file at all
+        const char* shown;
+    } cases[] = {
+        {"Begin('Parent'", "box.lua:1:"},
+        {"Begin('Parent') error('stop here')", "stop here"},
+        {nullptr, "cannot open Effect\\NewEffect\\absent.lua"},
+    };
+    for (const auto& c : cases) {
+        ScopedBoxDisplay display;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (c.text)
+                EXPECT_FALSE(Build(c.text, "box.lua"));
+            else
+                EXPECT_FALSE(BuildEffectModel("Effect\\NewEffect\\absent.lua"));
+            ASSERT_EQ(ShownBoxes.size(), size_t(attempt)) << c.shown << ": one box per attempt";
+            const ShownBox& box = ShownBoxes.back();
+            EXPECT_EQ(box.owner, nullptr);
+            EXPECT_EQ(box.caption, "File: Lua Syntax Error");
+            EXPECT_NE(box.text.find(c.shown), std::string::npos) << box.text;
+        }
+    }
+    ScopedBoxDisplay display;
+    EXPECT_TRUE(Build("Begin('Parent') End()", "good.lua"));
+    EXPECT_TRUE(ShownBoxes.empty());
 }
 
 TEST_F(EffectScriptBuilderTest, GlobalsLastFromOneScriptToTheNext) {
