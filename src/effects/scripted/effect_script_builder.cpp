@@ -667,8 +667,9 @@ std::unique_ptr<EffectModel> EffectScriptBuilder::Build(const char* path) {
     std::vector<char> text;
     if (!ReadScript(path, &text)) {
         Discard();
-        const std::string message = std::string("cannot open ") + path;
-        MessageBoxA(nullptr, message.c_str(), SCRIPT_ERROR_CAPTION, MB_OK);
+        // Departure: a missing file is logged, not boxed. The sample folder holds few of the
+        // scripts the skills name, and a modal box at every cast of such a skill would hold the
+        // frame loop (and the server's link) until it is answered.
         if (failedNames_.insert(path).second)
             Logger::Instance()->Log(LOG_ERROR, "File: Lua Syntax Error (%s): cannot read the file", path);
         return nullptr;

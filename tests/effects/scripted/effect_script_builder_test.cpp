@@ -242,20 +242,16 @@ TEST_F(EffectScriptBuilderTest, FailingScriptsGiveNoModelAndLogOncePerName) {
 
 TEST_F(EffectScriptBuilderTest, EveryFailedBuildShowsItsOwnMessageBox) {
     const struct {
-        const char* text; // null: no file at all
+        const char* text;
         const char* shown;
     } cases[] = {
         {"Begin('Parent'", "box.lua:1:"},
         {"Begin('Parent') error('stop here')", "stop here"},
-        {nullptr, "cannot open Effect\\NewEffect\\absent.lua"},
     };
     for (const auto& c : cases) {
         ScopedBoxDisplay display;
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            if (c.text)
-                EXPECT_FALSE(Build(c.text, "box.lua"));
-            else
-                EXPECT_FALSE(BuildEffectModel("Effect\\NewEffect\\absent.lua"));
+            EXPECT_FALSE(Build(c.text, "box.lua"));
             ASSERT_EQ(ShownBoxes.size(), size_t(attempt)) << c.shown << ": one box per attempt";
             const ShownBox& box = ShownBoxes.back();
             EXPECT_EQ(box.owner, nullptr);
@@ -265,6 +261,10 @@ TEST_F(EffectScriptBuilderTest, EveryFailedBuildShowsItsOwnMessageBox) {
     }
     ScopedBoxDisplay display;
     EXPECT_TRUE(Build("Begin('Parent') End()", "good.lua"));
+    EXPECT_TRUE(ShownBoxes.empty());
+    // Departure (commented in the builder): a missing file is logged only, so that a skill whose
+    // script the folder lacks does not stop play with a box at every cast.
+    EXPECT_FALSE(BuildEffectModel("Effect\\NewEffect\\absent.lua"));
     EXPECT_TRUE(ShownBoxes.empty());
 }
 
