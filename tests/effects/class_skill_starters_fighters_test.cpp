@@ -6,9 +6,13 @@
 #include "effects/master/effect_master.h"
 #include "effects/skill/class_skill_effects.h"
 #include "effects/skill/tier3_auras.h"
+#include "effects/objects/particle_emitters.h"
+#include "engine/fog_lights.h"
 
+#include <cmath>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -54,6 +58,94 @@ TEST_F(FighterStartersTest, AVenomSpearHitDrawsOneDelayForItsScriptAndModel) {
     for (int f : frames)
         EXPECT_TRUE(f == 0 || f == -23 || f == -46) << f;
     EXPECT_EQ(StartVenomSpearHit(nullptr), 0);
+}
+
+TEST_F(FighterStartersTest, AVenomSpearHitHidesItsModelForItsScriptsDelay) {
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        ClearTable();
+        std::set<size_t> before;
+        for (size_t k = 0; k < MainParticleScripts.emitters.size(); ++k)
+            if (MainParticleScripts.emitters[k].alive) before.insert(k);
+        StartVenomSpearHit(player.get());
+        const HoNewParticleEmitter* script = nullptr;
+        for (size_t k = 0; k < MainParticleScripts.emitters.size(); ++k) {
+            const HoNewParticleEmitter& e = MainParticleScripts.emitters[k];
+            if (e.alive && !before.count(k) && e.systemName == "Skill3PikeManVenomSpear") script = &e;
+        }
+        ASSERT_NE(script, nullptr);
+        const cASSAEFFECT* model = nullptr;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && std::strcmp(e->FileName, "pk3_Venom24-2.ASE") == 0) model = e;
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(-model->Frame, int(script->startDelay * 70.0f));
+        EXPECT_EQ(model->AniCount, 24);
+        EXPECT_EQ(model->AniDelay, 3);
+    }
+}
+
+TEST_F(FighterStartersTest, TheSparkShieldLinesRiseFromAheadOfTheMechanician) {
+    player->pX = 1000;
+    player->pY = 2000;
+    player->pZ = 3000;
+    player->angleY = 1024;
+    StartSparkShieldCast(player.get(), 3);
+    smRotatePoint(0, 0, 2560, 0, 1024, 0);
+    const smVEC3 p{1000 + TransformResult.x, 2000 + 8000, 3000 + TransformResult.z};
+    std::set<std::vector<int>> lines;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e && std::strcmp(e->FileName, "spark01_01.bmp") == 0) {
+            EXPECT_EQ(e->Pos.x, p.x);
+            EXPECT_EQ(e->Pos.y, p.y);
+            EXPECT_EQ(e->Pos.z, p.z);
+            EXPECT_EQ(e->FaceMode, FACE_MODE_LINE);
+            EXPECT_EQ(e->SizeW, 5000);
+            EXPECT_EQ(e->Face.a, 200);
+            EXPECT_EQ(e->Face.r, 150);
+            lines.insert({e->Life, e->LineDir.x, e->LineDir.y, e->LineDir.z});
+        }
+    const std::set<std::vector<int>> want = {{90, 30000, 80000, 30000},
+                                             {100, 22000, 75000, 22000},
+                                             {80, -30000, 80000, -30000},
+                                             {85, -22000, 75000, -22000}};
+    EXPECT_EQ(lines, want);
+    // The light stays at the Mechanician's feet, not at the point ahead.
+    const auto lights = Lights();
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].x, 1000);
+    EXPECT_EQ(lights[0].z, 3000);
+    EXPECT_EQ(lights[0].g, 255);
+    EXPECT_EQ(lights[0].strength, 150);
+    EXPECT_EQ(lights[0].fadeStep, 3);
+}
+
+TEST_F(FighterStartersTest, TheSwiftAxeGathersTwentyFarStreaksThenScattersFortyNear) {
+    player->pX = player->pY = player->pZ = 0;
+    StartSwiftAxeEffect(player.get(), 3);
+    const struct Set {
+        int life, delayAdd, radiusMin, radiusMax;
+        size_t count;
+    } sets[] = {{80, 0, 19000, 20000, 20}, {200, 15, 5000, 7000, 40}};
+    for (const Set& set : sets) {
+        SCOPED_TRACE(set.life);
+        std::vector<const cASSAEFFECT*> streaks;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && std::strcmp(e->FileName, "flare.tga") == 0 && e->Life == set.life) streaks.push_back(e);
+        ASSERT_EQ(streaks.size(), set.count);
+        for (size_t i = 0; i < streaks.size(); ++i) {
+            const cASSAEFFECT* e = streaks[i];
+            EXPECT_EQ(-e->Frame, int(i) / 2 + set.delayAdd);
+            EXPECT_EQ(e->FaceMode, FACE_MODE_LINE);
+            EXPECT_EQ(e->Face.r, 50);
+            EXPECT_EQ(e->Face.g, 80);
+            EXPECT_EQ(e->Face.b, 255);
+            const double r =
+                std::sqrt(double(e->Pos.x) * e->Pos.x + double(e->Pos.y - 8000) * (e->Pos.y - 8000) +
+                          double(e->Pos.z) * e->Pos.z);
+            EXPECT_GE(r, set.radiusMin - 3);
+            EXPECT_LE(r, set.radiusMax + 3);
+        }
+    }
 }
 
 TEST_F(FighterStartersTest, TheVanishFacesAppearOneAStep) {

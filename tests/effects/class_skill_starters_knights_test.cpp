@@ -5,11 +5,14 @@
 
 #include "effects/master/class_skill_starters.h"
 #include "effects/master/skill_effects.h"
+#include "effects/objects/particle_emitters.h"
 #include "effects/skill/class_skill_effects.h"
+#include "effects/skill/part_shots.h"
 #include "effects/skill/tier3_auras.h"
 #include "effects/skill/tier3_shots.h"
 #include "effects/skill/tier5_effects.h"
 
+#include <cstring>
 #include <functional>
 
 namespace live_effect_test {
@@ -75,15 +78,102 @@ TEST_F(KnightStartersTest, SplitJavelinsAimRoundTheTargetAndTheLastAtIt) {
     EXPECT_EQ(to.z, 100 * kMap);
     smVEC3 aim{0, 0, 100 * kMap};
     for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
         smRotatePoint(0, 1280, 0, 0, 0, k * 1024);
         aim.x += TransformResult.x;
         aim.y += TransformResult.y;
-        EXPECT_EQ(javelins[size_t(k)]->DestPos.x, aim.x) << k;
+        EXPECT_EQ(javelins[size_t(k)]->DestPos.x, aim.x);
+        // Each javelin leaves from its own point of the ring round the weapon, 10 steps after the last.
+        EXPECT_EQ(javelins[size_t(k)]->Pos.x, TransformResult.x);
+        EXPECT_EQ(javelins[size_t(k)]->Pos.y, TransformResult.y);
+        EXPECT_EQ(javelins[size_t(k)]->StartDelay, 10 * k);
     }
     ClearTable();
     for (int count : {0, -2})
         EXPECT_EQ(StartSplitJavelin(&from, &to, count), 0);
     EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(KnightStartersTest, TheTwistJavelinSpinsAlongItsFlightAndTurnsTheHitByTheThrower) {
+    // Thrown along +x: the heading toward the target is a quarter turn, the model faces back
+    // along (-h - 2048) & 4095 = 1024 (a sign or offset slip gives 3072 or 0).
+    const smVEC3 from{0, 0, 0}, to{100 * kMap, 0, 0};
+    smAnglesTo(0, 0, 0, to.x, 0, 0);
+    const int h = TransformResult.y;
+    StartTwistJavelinShot(&from, &to);
+    const cASSAPARTSHOT* shot = nullptr;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (const auto* s = dynamic_cast<const cASSAPARTSHOT*>(e)) shot = s;
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->ShotKind, 0x6020002);
+    ASSERT_NE(shot->Carried, nullptr);
+    const cASSAEFFECT* model = shot->Carried;
+    EXPECT_STREQ(model->FileName, "TwistJavelin2.ASE");
+    EXPECT_EQ(model->Angle.y, (-h - 2048) & 4095);
+    EXPECT_EQ(model->Angle.z, 0);
+    EXPECT_EQ(model->MoveCode, 0xF00);
+    EXPECT_EQ(model->SpinSpeed.z, 200);
+    EXPECT_EQ(model->AniCount, 60);
+    EXPECT_EQ(model->AniDelay, 4);
+    EXPECT_EQ(model->NoFadeIn, 1);
+
+    AddScripts({"TwistJavelin2"});
+    auto thrower = MakeUnit(9, 0, 0, 0);
+    thrower->angleY = 1536;
+    player->pY = 300;
+    StartTwistJavelin2(player.get(), thrower.get(), 0.5f);
+    const HoNewParticleEmitter* hit = nullptr;
+    for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+        if (e.alive && e.systemName == "TwistJavelin2") hit = &e;
+    ASSERT_NE(hit, nullptr);
+    EXPECT_FLOAT_EQ(hit->position[1] * 256.0f, 300.0f + 2000.0f);
+    EXPECT_FLOAT_EQ(hit->startDelay, 0.5f);
+    EXPECT_FLOAT_EQ(hit->rotation[1], 1536.0f);
+    EXPECT_FLOAT_EQ(hit->rotation[0], 0.0f);
+}
+
+TEST_F(KnightStartersTest, TheAtalantaAurasLastTheirSecondsTruncatedToSteps) {
+    const struct Case {
+        const char* name;
+        std::function<void()> start;
+        int kind;
+        int life;
+    } cases[] = {
+        {"windy", [&] { StartWindyAura(player.get(), 3); }, 1200, 210},
+        // 1.995 s is 139.65 steps: truncated, not rounded.
+        {"frost javelin", [&] { StartFrostJavelinAura(player.get(), 1.995f); }, 0x6080003, 139},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        c.start();
+        const cASSAEFFECT* aura = Owned(player.get(), c.kind);
+        ASSERT_NE(aura, nullptr);
+        EXPECT_EQ(aura->Life, c.life);
+    }
+}
+
+TEST_F(KnightStartersTest, TheGodlyShieldShowsItsScriptLateAndTheHolyValorStreaks) {
+    AddScripts({"GodlyShield"});
+    player->pY = 400;
+    StartGodlyShieldEffect(player.get());
+    const HoNewParticleEmitter* script = nullptr;
+    for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+        if (e.alive && e.systemName == "GodlyShield") script = &e;
+    ASSERT_NE(script, nullptr);
+    EXPECT_FLOAT_EQ(script->startDelay, 0.3f);
+    EXPECT_FLOAT_EQ(script->position[1] * 256.0f, 400.0f);
+    int gathering = 0, scattering = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (e && std::strcmp(e->FileName, "flare.tga") == 0) {
+            gathering += e->Life == 80;
+            scattering += e->Life == 200;
+            EXPECT_EQ(e->Face.r, 100);
+            EXPECT_EQ(e->Face.g, 180);
+            EXPECT_EQ(e->Face.b, 230);
+        }
+    EXPECT_EQ(gathering, 20);
+    EXPECT_EQ(scattering, 40);
 }
 
 TEST_F(KnightStartersTest, TheDivineInhalationFallsBackAboveAUnitWithoutTheHand) {
@@ -100,7 +190,12 @@ TEST_F(KnightStartersTest, ATriumphShotGivesItsSlot) {
     Ready(member.get());
     const int slot = StartTriumphOfValhallaShot(player.get(), member.get(), 30);
     ASSERT_GE(slot, 0);
-    EXPECT_NE(dynamic_cast<AssaSkillTriumphOfValhallaShot*>(LiveEffectTable[slot]), nullptr);
+    const auto* shot = dynamic_cast<AssaSkillTriumphOfValhallaShot*>(LiveEffectTable[slot]);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_FLOAT_EQ(shot->FlightVelocity[0], 0.0f);
+    EXPECT_FLOAT_EQ(shot->FlightVelocity[1], 7.0f);
+    EXPECT_FLOAT_EQ(shot->FlightVelocity[2], 0.0f);
+    EXPECT_EQ(shot->EffectSeconds, 30);
     FillTable();
     EXPECT_EQ(StartTriumphOfValhallaShot(player.get(), member.get(), 30), -1);
 }

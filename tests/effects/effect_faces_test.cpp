@@ -162,6 +162,12 @@ TEST_F(EffectFacesTest, ALineIsABandFromItsStartWithTheWholeTexture) {
     MainPipeline.BeginFrame();
     ASSERT_TRUE(DrawFaceLine(&f, &up, 1));
     EXPECT_EQ(V(0).y, 500) << "centred on the position";
+    // A slanted line: the start is moved back in whole units before the sides are added.
+    MainPipeline.BeginFrame();
+    const smVEC3 slant{1000, 2000, 0};
+    ASSERT_TRUE(DrawFaceLine(&f, &slant, 0));
+    ExpectVertex(2, 89, -267, z);
+    ExpectVertex(3, -267, -88, z);
     // Along the view axis both ends fall on one screen point: no band.
     MainPipeline.BeginFrame();
     const smVEC3 along{0, 0, 1000};
@@ -233,8 +239,12 @@ TEST_F(EffectFacesTest, TheBonePointsNeedABoneAndAThrownWeaponIsItsPosition) {
     unit->projectileX = 11;
     unit->projectileY = 22;
     unit->projectileZ = 33;
-    EXPECT_TRUE(GetCharWeaponPoint(unit.get(), &out, 0.5f));
-    EXPECT_EQ(out.z, 33);
+    for (int state : {1, 2, 8}) { // in flight, then resting at its target until the count ends
+        unit->projectileState = state;
+        out = {};
+        EXPECT_TRUE(GetCharWeaponPoint(unit.get(), &out, 0.5f));
+        EXPECT_EQ(out.z, 33) << "state " << state;
+    }
 
     // A bone at rest 10 units up its chain: the weapon lies along its z.
     smMESH bone;

@@ -148,12 +148,12 @@ TEST_F(EffectResourcesTest, TheCreatorsBlendTypePicksTheBlendKindOfTheFacesMater
 }
 
 TEST_F(EffectResourcesTest, ASkeletonPairNeedsRoomForBothRecords) {
-    Text("effect/assaeffect/bones/b_Walker.ase", BonedModel());
+    Text("effect/assaeffect/bones/B_Walker.ase", BonedModel()); // the prefix in any case
     Image("effect/assaeffect/bones2/late.tga");
     EffectResourceCount = EFFECT_RESOURCE_MAX - 1;
     ScanEffectFolder("Effect\\AssaEffect\\bones\\*.*", 1);
     EXPECT_EQ(EffectResourceCount, EFFECT_RESOURCE_MAX - 1);
-    EXPECT_NE(ErrorLog().find("b_Walker.ase"), std::string::npos);
+    EXPECT_NE(ErrorLog().find("B_Walker.ase"), std::string::npos);
     ScanEffectFolder("Effect\\AssaEffect\\bones2\\*.*", 0);
     EXPECT_EQ(EffectResourceCount, EFFECT_RESOURCE_MAX) << "one image still fits";
     ScanEffectFolder("Effect\\AssaEffect\\bones2\\*.*", 0);
@@ -193,13 +193,19 @@ TEST_F(EffectResourcesTest, ARescanReusesTheImagesAndModelsAlreadyLoaded) {
     ASSERT_GT(again, 0);
     EXPECT_STREQ(ImageMaterials->materials[again].Texture(0)->name, "Effect\\AssaEffect\\flare.tga");
     EXPECT_EQ(GetEffectModel("Spin.ase", 4), spin);
-    // Without a rescan a lookup notices the replaced set too.
+    // Without a rescan a lookup notices the replaced set too, and loads the image as the scan does.
+    ScopedValue<int (*)(smTEXTURE_ENTRY*, int, int)> loader{TextureEntryLoader,
+                                                            [](smTEXTURE_ENTRY* e, int, int) {
+                                                                e->width = 2;
+                                                                return 1;
+                                                            }};
     images.Renew();
     RegisterImage("reserved.bmp", nullptr, 0, 0, 0, 4);
     RegisterImage("other.bmp", nullptr, 0, 0, 0, 4);
     const int third = GetEffectImage("flare.tga", 4);
     EXPECT_EQ(third, 2);
     EXPECT_STREQ(ImageMaterials->materials[third].Texture(0)->name, "Effect\\AssaEffect\\flare.tga");
+    EXPECT_EQ(ImageMaterials->materials[third].Texture(0)->width, 2);
 }
 
 TEST_F(EffectResourcesTest, NumberedFrameImagesFollowTheEffectsFileName) {

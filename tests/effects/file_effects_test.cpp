@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace live_effect_test {
 namespace {
@@ -376,6 +377,114 @@ TEST_F(FileEffectsTest, ASoulBreakerRibbonClosesInOnTheWeaponBoneFasterAsItAges)
     player->skeletonModel = nullptr;
 }
 
+// One step of the per-kind updates on a face of no owner (no weapon to follow, no carrier).
+TEST_F(FileEffectsTest, EachKindsUpdateChangesItsFieldsInOneStep) {
+    struct Row {
+        const char* name;
+        int kind;
+        std::function<void(cASSAEFFECT&)> set;
+        std::function<void(const cASSAEFFECT&)> expect;
+    } rows[] = {
+        {"Holy Reflection, falling and turning", SKILL_HOLY_REFLECTION,
+         [](cASSAEFFECT& e) {
+             e.KindOpt1 = 1;
+             e.KindOpt2 = 1;
+             e.Frame = 8;
+             e.Angle = {4090, 4090, 5};
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Gravity, 38);
+             EXPECT_EQ(e.Pos.y, 1038);
+             EXPECT_EQ(e.OrbitRadius.z, 102);
+             EXPECT_EQ(e.Angle.x, 4);
+             EXPECT_EQ(e.Angle.y, 4);
+             EXPECT_EQ(e.Angle.z, 15);
+             EXPECT_EQ(e.SizeW, 1000) << "the first switch wins";
+         }},
+        {"Holy Reflection, flare growing", SKILL_HOLY_REFLECTION,
+         [](cASSAEFFECT& e) {
+             e.KindOpt2 = 1;
+             e.Frame = 9;
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.SizeW, 1400);
+             EXPECT_EQ(e.Pos.y, 1000);
+         }},
+        {"Holy Reflection, flare shrinking", SKILL_HOLY_REFLECTION,
+         [](cASSAEFFECT& e) {
+             e.KindOpt2 = 1;
+             e.Frame = 10;
+         },
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.SizeW, 600); }},
+        {"Holy Reflection, model held", SKILL_HOLY_REFLECTION, [](cASSAEFFECT& e) { e.KindOpt2 = 2; },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Gravity, 40);
+             EXPECT_EQ(e.Pos.y, 1000);
+         }},
+        {"Holy Reflection, plain fall", SKILL_HOLY_REFLECTION, [](cASSAEFFECT&) {},
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.Pos.y, 1038); }},
+        {"Grand Healing faces along its orbit", SKILL_GRAND_HEALING,
+         [](cASSAEFFECT& e) { e.OrbitAngle = 2000; },
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.Angle.y, 3120); }},
+        {"Soul Breaker hit drifts away", SKILL_SOUL_BREAKER_HIT,
+         [](cASSAEFFECT& e) {
+             e.KindOpt4 = 1;
+             e.HomingSteps = 80;
+             e.Frame = 8;
+             e.StartPos = {5000, 1000, 0};
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.HomingSteps, 78);
+             EXPECT_EQ(e.MoveDelta.x, 5000);
+             EXPECT_EQ(e.Pos.x, -100);
+         }},
+        {"splash with every switch", EFFECT_SPLASH,
+         [](cASSAEFFECT& e) {
+             e.KindOpt1 = e.KindOpt2 = e.KindOpt3 = e.KindOpt4 = 1;
+             e.Frame = 10;
+         },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Roll, 3);
+             EXPECT_EQ(e.SizeW, 1000 - 400 + 150 + 50);
+             EXPECT_EQ(e.SizeH, 500 + 150 + 50);
+             EXPECT_EQ(e.Pos.y, 1038);
+         }},
+        {"splash pulse still growing", EFFECT_SPLASH,
+         [](cASSAEFFECT& e) {
+             e.KindOpt1 = 1;
+             e.Frame = 9;
+         },
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.SizeW, 1400); }},
+        {"ground ring on an even step", EFFECT_GROUND_RING, [](cASSAEFFECT& e) { e.Frame = 4; },
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.SizeW, 1100);
+             EXPECT_EQ(e.SizeH, 600);
+             EXPECT_EQ(e.Face.a, 199);
+         }},
+        {"ground ring on an odd step", EFFECT_GROUND_RING, [](cASSAEFFECT& e) { e.Frame = 5; },
+         [](const cASSAEFFECT& e) { EXPECT_EQ(e.Face.a, 200); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const smVEC3 at{0, 1000, 0};
+        const int slot = CreateFileEffect(100, "flare.tga", nullptr, &at, 0, 0);
+        ASSERT_GE(slot, 0);
+        cASSAEFFECT& e = *LiveEffectTable[slot];
+        e.Kind = row.kind;
+        e.SizeW = 1000;
+        e.SizeH = 500;
+        e.Gravity = 40;
+        e.OrbitRadius.z = 100;
+        e.Face.a = 200;
+        e.Frame = 1;
+        row.set(e);
+        UpdateEffectBySkill(&e);
+        UpdateEffectByCode(&e);
+        row.expect(e);
+        InitLiveEffects();
+    }
+}
+
 TEST_F(FileEffectsTest, TheOtherStartersMakeTheirPieces) {
     auto target = MakeUnit(7, 5000, 0, 5000);
     const struct {
@@ -425,6 +534,182 @@ TEST_F(FileEffectsTest, TheOtherStartersMakeTheirPieces) {
     EXPECT_EQ(CountKind(SKILL_GRAND_HEALING), 0);
     StartGrandHealingEffect(player.get());
     EXPECT_EQ(CountKind(SKILL_GRAND_HEALING), 4);
+}
+
+// The fixed settings of one named piece of each starter (the first piece made from that file).
+TEST_F(FileEffectsTest, EachStartersPiecesTakeTheirSettings) {
+    auto target = MakeUnit(7, 5000, 0, 5000);
+    player->height = 6000;
+    target->height = 4000;
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        const char* file;
+        std::function<void(const cASSAEFFECT&)> expect;
+    } rows[] = {
+        {"glow of type 3", [&] { StartCharGlow(player.get(), 3, 90); }, "flare.tga",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 90);
+             EXPECT_EQ(e.HeightOffset, 6000);
+             EXPECT_EQ(e.SizeW, 10000);
+             EXPECT_EQ(e.Face.r, 100);
+             EXPECT_EQ(e.Face.g, 255);
+             EXPECT_EQ(e.Face.b, 100);
+             EXPECT_EQ(e.MoveCode, MOVE_STICK_TO_OWNER);
+             EXPECT_EQ(e.MaxAlpha, 150);
+             EXPECT_EQ(e.PullToCamera, 1);
+         }},
+        {"Windy's glow", [&] { StartWindyStarBurst(player.get()); }, "flare.tga",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 200);
+             EXPECT_EQ(e.Face.b, 120);
+         }},
+        {"Holy Reflection hit stars", [&] { StartHolyReflectionHit(player.get()); }, "star01M_04.bmp",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 100);
+             EXPECT_EQ(e.HeightOffset, 7000);
+             EXPECT_EQ(e.MoveCode, 0xF0);
+             EXPECT_EQ(e.Velocity.y, -10);
+         }},
+        {"Holy Reflection flares", [&] { StartHolyReflectionEffect(player.get(), 2); }, "flare.tga",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 70);
+             EXPECT_EQ(e.HeightOffset, 12500);
+             EXPECT_EQ(e.Roll, 682);
+             EXPECT_EQ(e.Face.r, 255);
+             EXPECT_EQ(e.Face.g, 150);
+             EXPECT_EQ(e.Face.b, 255);
+             EXPECT_EQ(e.KindOpt2, 1);
+             EXPECT_EQ(e.Frame, -90);
+         }},
+        {"Piercing's turning stars", [&] { StartPiercingEffect(player.get()); }, "star05B_03.bmp",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 200);
+             EXPECT_EQ(e.HeightOffset, 3500);
+             EXPECT_EQ(e.SizeW, 4000);
+             EXPECT_EQ(e.MoveCode, MOVE_TURN_AROUND_CENTRE);
+             EXPECT_EQ(e.OrbitSpeed, 100);
+             EXPECT_EQ(e.Velocity.z, 512);
+             EXPECT_EQ(e.Kind, SKILL_PIERCING);
+         }},
+        {"martial ring", [&] { StartMartialRingEffect(player.get()); }, "star06B_04.bmp",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 100);
+             EXPECT_EQ(e.HeightOffset, -1000);
+             EXPECT_EQ(e.FaceMode, FACE_MODE_LINE);
+             EXPECT_EQ(e.LineDir.y, 20000);
+             EXPECT_EQ(e.SizeW, 500);
+             EXPECT_EQ(e.Velocity.y, -1000);
+             EXPECT_EQ(e.OrbitRadius.z, 3584);
+             EXPECT_EQ(e.OrbitSpeed, 25);
+         }},
+        {"cross ribbon", [&] { StartCrossRibbonEffect(player.get()); }, "Bubble1.bmp",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 100);
+             EXPECT_EQ(e.HeightOffset, 3500);
+             EXPECT_EQ(e.FaceMode, FACE_MODE_RIBBON);
+             EXPECT_EQ(e.SizeW, 1500);
+             EXPECT_EQ(e.MoveCode, 0xF0F0);
+             EXPECT_EQ(e.HomingSteps, 80);
+             EXPECT_EQ(e.KindOpt4, 1);
+             EXPECT_EQ(e.OrbitRadius.z, 0x4000);
+             EXPECT_EQ(e.Kind, SKILL_WINDY);
+         }},
+        {"cross ribbon's companion", [&] { StartCrossRibbonEffect(player.get()); }, "devine_nature_cross.tga",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.SizeW, 5000);
+             EXPECT_EQ(e.HomingSteps, 80);
+             EXPECT_EQ(e.Kind, SKILL_WINDY);
+         }},
+        {"Soul Breaker ribbon", [&] { StartSoulBreakerStrike(player.get(), target.get()); }, "fire11_08.bmp",
+         [&](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 80);
+             EXPECT_EQ(e.HeightOffset, 16000);
+             EXPECT_EQ(e.StartPos.y, player->pY + 16000);
+             EXPECT_EQ(e.Kind, SKILL_SOUL_BREAKER);
+         }},
+        {"Soul Breaker forward star", [&] { StartSoulBreakerStrike(player.get(), target.get()); },
+         "star03B_07.bmp",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 30);
+             EXPECT_EQ(e.HeightOffset, 10000);
+             EXPECT_EQ(e.SizeW, 3000);
+             EXPECT_EQ(e.MoveCode, int32_t(MOVE_DRIFT));
+             EXPECT_EQ(e.Velocity.z, 1536);
+             EXPECT_EQ(e.Frame, -70);
+         }},
+        {"Soul Breaker on the target", [&] { StartSoulBreakerStrike(player.get(), target.get()); },
+         "NT23-Piecing.ASE",
+         [&](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Owner, target.get());
+             EXPECT_EQ(e.HeightOffset, 3000);
+             EXPECT_EQ(e.AniCount, 20);
+             EXPECT_EQ(e.AniDelay, 2);
+         }},
+        {"Soul Breaker hit companion", [&] { StartSoulBreakerHit(player.get()); }, "star01B_04.bmp",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.SizeW, 4000);
+             EXPECT_EQ(e.HeightOffset, 6000);
+             EXPECT_EQ(e.Kind, SKILL_SOUL_BREAKER_HIT);
+         }},
+        {"Grand Healing cast stars", [&] { StartGrandHealingCast(player.get()); }, "star04Y_01.bmp",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 200);
+             EXPECT_EQ(e.HeightOffset, 7000);
+             EXPECT_EQ(e.SizeW, 1000);
+             EXPECT_EQ(e.AniMode, 1);
+             EXPECT_EQ(e.MoveCode, 0xF0);
+         }},
+        {"Grand Healing ground ring", [&] { StartGrandHealingEffect(player.get()); }, "ground_ring.bmp",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 140);
+             EXPECT_EQ(e.HeightOffset, 900);
+             EXPECT_EQ(e.SizeW, 6000);
+             EXPECT_EQ(e.FaceMode, FACE_MODE_ORIENTED);
+             EXPECT_EQ(e.SpinSpeed.y, 30);
+         }},
+        {"Grand Healing model", [&] { StartGrandHealingEffect(player.get()); }, "GreatHealing.ASE",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 70);
+             EXPECT_EQ(e.HeightOffset, 4000);
+             EXPECT_EQ(e.AniCount, 32);
+             EXPECT_EQ(e.OrbitSpeed, -50) << "the first wave turns the negative way";
+         }},
+        {"Grand Healing ribbon", [&] { StartGrandHealingEffect(player.get()); }, "fire01_02.bmp",
+         [](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.SizeW, 600);
+             EXPECT_EQ(e.OrbitRadius.z, 1536);
+             EXPECT_EQ(e.OrbitSpeed, -100);
+         }},
+        {"sparkle on the target", [&] { StartTargetSparkleEffect(player.get(), target.get()); },
+         "etc01_01.bmp",
+         [&](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.Life, 150);
+             EXPECT_EQ(e.HeightOffset, 5000);
+             EXPECT_EQ(e.SizeW, 5000);
+             EXPECT_EQ(e.SizeH, 10000);
+             EXPECT_EQ(e.AniDelay, 15);
+             EXPECT_EQ(e.Velocity.y, 100);
+         }},
+        {"sparkle's companion", [&] { StartTargetSparkleEffect(player.get(), target.get()); },
+         "star02Y_03.bmp",
+         [&](const cASSAEFFECT& e) {
+             EXPECT_EQ(e.SizeW, 10000);
+             EXPECT_EQ(e.StartPos.y, player->pY + 3500);
+             EXPECT_EQ(e.Kind, SKILL_SOUL_SUCKER);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.start();
+        const cASSAEFFECT* e = FirstFile(row.file);
+        ASSERT_NE(e, nullptr);
+        row.expect(*e);
+        for (cASSAEFFECT*& slot : LiveEffectTable) {
+            delete slot;
+            slot = nullptr;
+        }
+    }
 }
 
 TEST_F(FileEffectsTest, AFullTableSkipsEveryPieceWithItsSettings) {

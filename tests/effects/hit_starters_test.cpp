@@ -18,7 +18,8 @@ class HitStartersTest : public SkillClassFixture {
     void SetUp() override {
         SkillClassFixture::SetUp();
         AddScripts({"Skill3Hit3", "Skill3Hit4", "Skill3Hit5", "Skill3Hit7", "FireHit1", "IceHit1",
-                    "LightHit1", "Skill3KnightFlameBrandish1"});
+                    "LightHit1", "Skill3KnightFlameBrandish1", "Skill5_Acher_EvadeShot4",
+                    "Skill5_Acher_Evade_ShotEffect", "TwistJavelin2", "Skill5_PikeMan_FinalSpear3"});
     }
     static std::vector<cASSAEFFECT*> Files(const char* file) {
         std::vector<cASSAEFFECT*> out;
@@ -76,6 +77,7 @@ TEST_F(HitStartersTest, ThrownBladesLeaveSidewaysAndFaceTheUnitsWay) {
     player->angleY = 0;
     StartCrescentMoonBlades(player.get());
     const std::vector<cASSAEFFECT*> blades = Files("CresentMoon.ASE");
+    EXPECT_EQ(blades.size(), 2u);
     for (const cASSAEFFECT* b : blades) {
         EXPECT_EQ(b->Angle.y, 0) << "(-heading) AND 4095";
         const double r = std::sqrt(double(b->Pos.x) * b->Pos.x + double(b->Pos.y) * b->Pos.y +
@@ -93,6 +95,7 @@ TEST_F(HitStartersTest, AtHeading1024TheBladesScatterAtRandomOnTheSphere) {
     player->pX = player->pY = player->pZ = 0;
     player->angleY = 1024;
     StartFlameBrandishEffect(player.get());
+    EXPECT_EQ(Files("Brabdish.ASE").size(), 2u);
     for (const cASSAEFFECT* b : Files("Brabdish.ASE")) {
         const double r = std::sqrt(double(b->Pos.x) * b->Pos.x + double(b->Pos.y) * b->Pos.y +
                                    double(b->Pos.z) * b->Pos.z);
@@ -148,6 +151,47 @@ TEST_F(HitStartersTest, TheDiastrophismDarkensThePoint) {
     EXPECT_EQ(lights[0].r, -150);
     EXPECT_EQ(lights[0].b, -255);
     EXPECT_EQ(lights[0].strength, 300);
+}
+
+TEST_F(HitStartersTest, UnitScriptsStandAtTheirDistanceHeightAndDelay) {
+    player->pX = 1000;
+    player->pY = 2000;
+    player->pZ = 3000;
+    player->angleX = 0;
+    auto second = MakeUnit(7);
+    const struct Case {
+        const char* script;
+        int (*start)(smUNIT* unit, smUNIT* second);
+        int ahead; // along the ground from the unit
+        int up;
+        float delay;
+    } cases[] = {
+        {"Skill5_Acher_EvadeShot4", [](smUNIT* u, smUNIT*) { return StartEvadeShotScript(u); }, 25600, 2560,
+         1.2f},
+        {"Skill5_Acher_Evade_ShotEffect", [](smUNIT* u, smUNIT*) { return StartEvadeShotEffect(u); }, 0, 3000,
+         0.0f},
+        {"TwistJavelin2", [](smUNIT* u, smUNIT* s) { return StartTwistJavelinDelayed(u, s, 0.7f); }, 0, 2000,
+         0.7f},
+        {"Skill5_PikeMan_FinalSpear3", [](smUNIT* u, smUNIT*) { return StartFinalSpearHit(u); }, 0, 0, 0.0f},
+    };
+    for (int heading : {0, 1024, 3000}) {
+        player->angleY = heading;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.script << " at " << heading);
+            MainParticleScripts.ResetEmitters();
+            EXPECT_EQ(c.start(player.get(), second.get()), 1);
+            int found = 0;
+            for (size_t i = 0; i < MainParticleScripts.emitters.size(); ++i) {
+                if (!MainParticleScripts.emitters[i].alive || ScriptName(int(i)) != c.script) continue;
+                ++found;
+                const smVEC3 at = ScriptPos(int(i));
+                EXPECT_NEAR(std::hypot(double(at.x - player->pX), double(at.z - player->pZ)), c.ahead, 256);
+                EXPECT_NEAR(at.y, player->pY + c.up, 256);
+                EXPECT_FLOAT_EQ(Emitter(int(i)).startDelay, c.delay);
+            }
+            EXPECT_EQ(found, 1);
+        }
+    }
 }
 
 } // namespace

@@ -69,11 +69,26 @@ TEST_F(MonsterBoneAurasTest, TheChaosKaraBodyGuardsOnTheStaffKindOnly) {
 }
 
 TEST_F(MonsterBoneAurasTest, EyesScaleWithTheMonster) {
+    // The eyes and the Runic Guardian boss scale plainly: a small monster's pieces shrink too.
+    const struct Case {
+        int size;
+        float scale;
+    } sizes[] = {{512, 2.0f}, {128, 0.5f}};
+    for (const Case& c : sizes) {
+        SCOPED_TRACE(c.size);
+        monster->smCharInfo.sizeScale = int16_t(c.size);
+        using Start = void (*)(smUNIT*);
+        for (Start start :
+             {Start([](smUNIT* u) { StartFuryEyeAura(u); }), Start(StartRunicGuardianBossAura)}) {
+            start(monster.get());
+            const auto pieces = All<cAssaTraceCharMeshParticle>();
+            ASSERT_EQ(pieces.size(), 2u);
+            for (auto* piece : pieces)
+                EXPECT_FLOAT_EQ(piece->BoneScale, c.scale);
+            ClearTable();
+        }
+    }
     monster->smCharInfo.sizeScale = 512;
-    StartFuryEyeAura(monster.get());
-    for (auto* eye : All<cAssaTraceCharMeshParticle>())
-        EXPECT_FLOAT_EQ(eye->BoneScale, 2.0f);
-    ClearTable();
     StartIceValentoBodyAura(monster.get());
     const auto pieces = All<cAssaTraceCharMeshParticle>();
     ASSERT_EQ(pieces.size(), 7u);
@@ -88,7 +103,9 @@ TEST_F(MonsterBoneAurasTest, TheDoomGuardsSwingGrowsWithItsSize) {
         const char* boneScript;
         const char* hitScript;
         float scale;
-    } cases[] = {{512, "DoomGuardBig", "DoomGuardBigHit", 2.0f}, {256, "DoomGuard", "MonsterHit1", 1.0f}};
+    } cases[] = {{512, "DoomGuardBig", "DoomGuardBigHit", 2.0f},
+                 {256, "DoomGuard", "MonsterHit1", 1.0f},
+                 {128, "DoomGuard", "MonsterHit1", 1.0f}}; // at least 1, but the hit still moves by the size
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         ClearParticleScripts();

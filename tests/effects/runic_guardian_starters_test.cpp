@@ -6,6 +6,7 @@
 #include "effects/master/runic_guardian_starters.h"
 #include "effects/skill/runic_guardian.h"
 
+#include <cmath>
 #include <string>
 
 namespace live_effect_test {
@@ -45,6 +46,12 @@ TEST_F(RunicGuardianStartersTest, TheFirstHitFrameLeavesToTheLeft) {
         const bool towardX = TransformResult.x > 0;
         EXPECT_EQ(shot->FlightVelocity[0] > 0.0f, towardX);
         EXPECT_EQ(shot->HitCount, 0);
+        // Leaves 15000 over the boss, flat, at twice the turned length of 512..1023 over 256.
+        EXPECT_FLOAT_EQ(shot->FlightPos[1], 15000.0f);
+        EXPECT_FLOAT_EQ(shot->FlightVelocity[1], 0.0f);
+        const float speed = std::hypot(shot->FlightVelocity[0], shot->FlightVelocity[2]);
+        EXPECT_GE(speed, 2.0f * 500 / 256);
+        EXPECT_LE(speed, 2.0f * 1035 / 256);
         ClearTable();
     }
     EXPECT_EQ(StartRunicGuardianBossHit(nullptr, target.get(), nullptr, 0), -1);
@@ -60,9 +67,19 @@ TEST_F(RunicGuardianStartersTest, TheFirstBossShotFallsOnTheBossAndAloneStrikes)
     EXPECT_FLOAT_EQ(shots[0]->FlightDest[0], 5000.0f);
     EXPECT_FLOAT_EQ(shots[0]->FlightDest[2], 0.0f);
     EXPECT_FLOAT_EQ(shots[0]->FlightPos[1], 30000.0f);
-    for (size_t i = 1; i < 5; ++i) {
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        // The direction is the turned (0, 3072, -1280) over 256: its height and length are fixed.
+        const float* v = shots[i]->FlightVelocity;
+        EXPECT_FLOAT_EQ(v[1], 12.0f);
+        EXPECT_NEAR(std::hypot(v[0], v[2]), 5.0f, 0.05f);
+        EXPECT_FLOAT_EQ(shots[i]->FlightPos[1], 30000.0f);
+        if (!i) continue;
         EXPECT_EQ(shots[i]->HitFlag, 0);
         EXPECT_FLOAT_EQ(shots[i]->FlightDest[1], 0.0f) << "at the boss's height";
+        // The fan lands 8 turned lengths out from the boss, along the shot's own direction.
+        EXPECT_NEAR(shots[i]->FlightDest[0] - 5000.0f, 8 * 256 * v[0], 8.0f);
+        EXPECT_NEAR(shots[i]->FlightDest[2], 8 * 256 * v[2], 8.0f);
     }
 }
 
@@ -71,6 +88,7 @@ TEST_F(RunicGuardianStartersTest, TheSkillHitShakesByDistanceAndNotPastItsReach)
         int mapUnits;
         int shake;
     } cases[] = {{0, 39}, {500, 20}, {999, 0}, {1000, 0}, {1500, 0}, {20000, 0}};
+    size_t hits = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mapUnits);
         CameraShake = {};
@@ -82,7 +100,13 @@ TEST_F(RunicGuardianStartersTest, TheSkillHitShakesByDistanceAndNotPastItsReach)
             EXPECT_EQ(CameraShake.period, 1);
         }
         ASSERT_EQ(Lights().size(), 1u);
+        EXPECT_EQ(Lights()[0].r, -150);
+        EXPECT_EQ(Lights()[0].g, -150);
         EXPECT_EQ(Lights()[0].b, -255);
+        EXPECT_EQ(Lights()[0].a, 255);
+        EXPECT_EQ(Lights()[0].strength, 300);
+        EXPECT_EQ(Lights()[0].fadeStep, 4);
+        EXPECT_EQ(Scripts("IronMonsterRunicGuardianSkillHit1").size(), ++hits);
     }
 }
 
@@ -114,7 +138,10 @@ TEST_F(RunicGuardianStartersTest, TheLightningDropsTwoLinesAfterASecond) {
         }
     EXPECT_EQ(lines, 2);
     StartRunicGuardianShot(monster.get(), target.get());
-    EXPECT_EQ(All<AssaRunicGuardianShot>().size(), 1u);
+    const auto shots = All<AssaRunicGuardianShot>();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->Pos.y, 7680);
+    EXPECT_EQ(shots[0]->DestPos.y, 6144);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "effects/skill/tier3_shots.h"
 #include "effects/skill/tier5_effects.h"
 
+#include <cmath>
+
 namespace live_effect_test {
 namespace {
 
@@ -132,6 +134,39 @@ TEST_F(ShotStartersTest, ShotsWithoutTheirUnitOrBoneBuildNothing) {
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(StartFallingSpark(player.get()), 1);
     EXPECT_EQ(CountOf<cASSAPARTSHOT>(), 1);
+}
+
+TEST_F(ShotStartersTest, PiercingIceLeavesStillOnTheFirstHitFrameAndSidewaysLater) {
+    player->pX = 1000;
+    player->pY = 2000;
+    player->pZ = 3000;
+    const struct Case {
+        int hitCount;
+        int heading;
+        float speedX; // |x| of the velocity
+        float z;
+    } cases[] = {
+        {1, 512, 0.0f, 0.0f},   // the first hit frame: no velocity whatever the heading
+        {2, 512, 62.5f, 0.0f},  // turned a quarter: 640 across, x 25 / 256
+        {2, 1536, 0.0f, -5.0f}, // turned a half: 640 back, z 2 / 256
+        {3, 3584, 0.0f, 5.0f},  // turned a whole turn: 640 ahead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hitCount << " at " << c.heading);
+        ClearTable();
+        player->motionHitCount = c.hitCount;
+        player->angleY = c.heading;
+        EXPECT_EQ(StartPiercingIceShot(player.get(), nullptr), 1);
+        const AssaSkill5PiercingIce* ice = nullptr;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* p = dynamic_cast<const AssaSkill5PiercingIce*>(e)) ice = p;
+        ASSERT_NE(ice, nullptr);
+        EXPECT_NEAR(std::fabs(ice->FlightVelocity[0]), c.speedX, 0.5f);
+        EXPECT_EQ(ice->FlightVelocity[1], 0.0f);
+        EXPECT_NEAR(ice->FlightVelocity[2], c.z, 0.05f);
+        EXPECT_EQ(ice->FlightPos[1], float(player->pY + 5000));
+        EXPECT_EQ(ice->Frame, 0) << "no delay";
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "effects/skill/trails.h"
 #include "effects/skill/weapon_glows.h"
 
+#include <array>
+
 namespace live_effect_test {
 namespace {
 
@@ -90,9 +92,10 @@ TEST_F(WeaponStartersTest, TheBoxHandTrailsHoldAndFade) {
 TEST_F(WeaponStartersTest, ABoneSmashGivesTheWeakerLightOnItsFirstHitFrame) {
     const struct Case {
         int hitCount;
+        int trailSteps;
         int strength;
         int castScripts;
-    } cases[] = {{1, 140, 0}, {2, 200, 1}, {3, 200, 1}};
+    } cases[] = {{1, 12, 140, 0}, {2, 15, 200, 1}, {3, 15, 200, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hitCount);
         ClearTable();
@@ -100,13 +103,21 @@ TEST_F(WeaponStartersTest, ABoneSmashGivesTheWeakerLightOnItsFirstHitFrame) {
         MainParticleScripts.ResetEmitters();
         player->motionHitCount = c.hitCount;
         EXPECT_EQ(StartBoneSmashHit(player.get()), 1);
-        EXPECT_EQ(CountOf<AssaSkillWeaponMotionBlur>(), 1);
+        ASSERT_EQ(CountOf<AssaSkillWeaponMotionBlur>(), 1);
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* t = dynamic_cast<const AssaSkillWeaponMotionBlur*>(e))
+                EXPECT_EQ(t->Duration, c.trailSteps);
         EXPECT_EQ(Running("Skill3Hit6"), 1);
         const std::vector<smFADELIGHT> lights = Lights();
         ASSERT_EQ(lights.size(), 1u);
         EXPECT_EQ(lights[0].strength, c.strength);
         EXPECT_EQ(lights[0].y, player->pY) << "the light stands at the unit's height";
+        EXPECT_EQ((std::array<int, 4>{lights[0].r, lights[0].g, lights[0].b, lights[0].a}),
+                  (std::array<int, 4>{255, 100, 50, 0}));
         EXPECT_EQ(Running("Skill3FighterBoneSmash1"), c.castScripts);
+        for (size_t i = 0; i < MainParticleScripts.emitters.size(); ++i)
+            if (MainParticleScripts.emitters[i].alive && ScriptName(int(i)) == "Skill3FighterBoneSmash1")
+                EXPECT_EQ(ScriptPos(int(i)).y, player->pY + 2000) << "over the unit, not the raised point";
     }
 }
 

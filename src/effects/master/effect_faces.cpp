@@ -157,16 +157,17 @@ bool DrawFaceLine(const EffectFace* face, const smVEC3* direction, int centred) 
     // Ends that meet on the screen give the band no direction.
     if (length == 0.0f || !Fits(4, 2)) return false;
     const float px = dx / length * float(hw), py = dy / length * float(hw);
-    float sx = float(s.x), sy = float(s.y);
-    if (std::abs(int(px)) > 1) sx -= px;
-    if (std::abs(int(py)) > 1) sy -= py;
+    // The start stays a point of whole units once moved back.
+    int sx = s.x, sy = s.y;
+    if (std::abs(int(px)) > 1) sx = int(float(s.x) - px);
+    if (std::abs(int(py)) > 1) sy = int(float(s.y) - py);
     const float nx = py, ny = -px;
     int16_t colour[4];
     FaceColour(face, colour);
     smPIPE_VERTEX* ep = Vertex({int(float(e.x) + nx), int(float(e.y) + ny), e.z}, colour);
     smPIPE_VERTEX* em = Vertex({int(float(e.x) - nx), int(float(e.y) - ny), e.z}, colour);
-    smPIPE_VERTEX* sp = Vertex({int(sx + nx), int(sy + ny), s.z}, colour);
-    smPIPE_VERTEX* sm = Vertex({int(sx - nx), int(sy - ny), s.z}, colour);
+    smPIPE_VERTEX* sp = Vertex({int(float(sx) + nx), int(float(sy) + ny), s.z}, colour);
+    smPIPE_VERTEX* sm = Vertex({int(float(sx) - nx), int(float(sy) - ny), s.z}, colour);
     Triangle(ep, em, sp, face->material, 0, 1, 1, 1, 0, 0);
     Triangle(em, sm, sp, face->material, 1, 1, 1, 0, 0, 0);
     return true;
@@ -221,7 +222,8 @@ bool GetCharBonePos(smUNIT* unit, smMESH* bone, smVEC3* out) {
 
 bool GetCharWeaponPoint(smUNIT* unit, smVEC3* out, float t) {
     if (!unit || !out) return false;
-    if (unit->projectileState == 1) {
+    // The flag stays set while the thrown weapon is away, in flight and then resting at its target.
+    if (unit->projectileState != 0) {
         *out = {unit->projectileX, unit->projectileY, unit->projectileZ};
         return true;
     }

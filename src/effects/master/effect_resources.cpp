@@ -225,8 +225,12 @@ void* GetEffectResource(const char* name, int blendKind) {
         switch (r.kind) {
         case EFFECT_RESOURCE_IMAGE: {
             // A rescan-free lookup after the material set was replaced registers the file again.
-            if (!r.loaded || !IsImageRegistered(*static_cast<int32_t*>(r.handle), r.path)) LoadImageRecord(r);
-            if (!r.loaded) return nullptr;
+            if (!r.loaded || !IsImageRegistered(*static_cast<int32_t*>(r.handle), r.path)) {
+                LoadImageRecord(r);
+                if (!r.loaded) return nullptr;
+                // As the scan does: the image is drawn from this frame on.
+                ImageMaterials->LoadTextures(0);
+            }
             smMTRL& m = ImageMaterials->materials[*static_cast<int32_t*>(r.handle)];
             m.twoSided = 1;
             m.blendType = blendKind;
