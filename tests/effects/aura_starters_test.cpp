@@ -5,15 +5,20 @@
 
 #include "effects/master/aura_starters.h"
 #include "effects/master/effect_master.h"
+#include "effects/master/runic_guardian_starters.h"
 #include "effects/skill/char_auras.h"
+#include "effects/skill/class_skill_effects.h"
 #include "effects/skill/tier3_auras.h"
 #include "effects/skill/tier5_effects.h"
+#include "engine/model.h"
 #include "units/player_skill_state.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -44,6 +49,13 @@ class AuraStartersTest : public SkillClassFixture {
             const auto* a = dynamic_cast<const cASSAChar*>(&e);
             return a && a->Owner == unit && a->AuraKind == auraKind;
         });
+    }
+    // The live effects of a class, in slot order.
+    template <class T> static std::vector<cASSAEFFECT*> AllOf() {
+        std::vector<cASSAEFFECT*> out;
+        for (cASSAEFFECT* e : LiveEffectTable)
+            if (dynamic_cast<T*>(e)) out.push_back(e);
+        return out;
     }
     static int Streaks(const char* texture) {
         return Count([&](const cASSAEFFECT& e) {
@@ -124,6 +136,85 @@ TEST_F(AuraStartersTest, ASecondHolyBenedicRenewsTheRunningOne) {
     EXPECT_EQ(CountFile("Star.tga"), 1) << "a renewal adds no face";
 }
 
+// The guard of a starter and the kind its class marks itself with must name one code: a second
+// cast then ends (or restarts) the running one instead of stacking a second. The casts follow each
+// other at once, before the classes' own rules (a missing weapon glow, say) could end either.
+TEST_F(AuraStartersTest, ASecondCastReplacesOrRenewsTheRunningOneOfItsKind) {
+    const struct Case {
+        const char* name;
+        std::function<void(smUNIT*, int)> cast; // the unit and the seconds
+        std::function<std::vector<cASSAEFFECT*>()> all;
+        bool renews; // else the running one is left at most 280 steps
+    } cases[] = {
+        {"concentration", StartConcentrationEffect, AllOf<AssaSkill3Concentration>, false},
+        {"divine inhalation", StartDivineInhalationBurst, AllOf<AssaSkill3DivineInhalation>, false},
+        {"energy shield", StartEnergyShieldEffect, AllOf<AssaSkill3EnergyShield>, false},
+        {"holy incantation", StartHolyIncantationEffect, AllOf<AssaSkill3HolyIncantationPart>, false},
+        {"hyper sonic", StartHyperSonicEffect, AllOf<AssaSkill5HyperSonic>, false},
+        {"metal armor", StartMetalArmorEffect, AllOf<AssaSkill3MetalArmor>, false},
+        {"blessing krishna", StartBlessingKrishnaEffect, AllOf<AssaSkillBlessingKrisna>, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        c.cast(player.get(), 30);
+        ASSERT_EQ(c.all().size(), 1u);
+        cASSAEFFECT* first = c.all()[0];
+        c.cast(player.get(), 40);
+        const std::vector<cASSAEFFECT*> after = c.all();
+        if (c.renews) {
+            EXPECT_EQ(after.size(), 1u) << "restarted, no second one";
+            EXPECT_EQ(first->Frame, 0);
+            EXPECT_EQ(first->Life, 40 * 70 + 140);
+            continue;
+        }
+        ASSERT_EQ(after.size(), 2u) << "both show in the overlap";
+        for (const cASSAEFFECT* e : after)
+            EXPECT_EQ(e->Life - e->Frame <= EFFECT_SHORTEN_DEFAULT, e == first) << "only the first fades out";
+    }
+}
+
+TEST_F(AuraStartersTest, TheAurasLiveTheirSecondsAsSteps) {
+    const struct Case {
+        const char* name;
+        std::function<int(smUNIT*)> start;
+        int auraKind, life;
+        float weaponDelay; // the delay of the enchant's weapon scripts; negative: none started
+    } cases[] = {
+        {"fire enchant", [](smUNIT* u) { return StartEnchantWeaponFire(u, 30); }, AURA_ENCHANT_FIRE,
+         2100 + 210, 1.0f},
+        {"quiet lightning", [](smUNIT* u) { return StartEnchantWeaponLightQuiet(u, 12); }, AURA_ENCHANT_LIGHT,
+         840 + 210, 0.0f},
+        {"holy valor", [](smUNIT* u) { return StartHolyValorEffect(u, 20); }, AURA_HOLY_VALOR, 1400 + 210,
+         -1.0f},
+        {"holy valor of a member", [](smUNIT* u) { return StartHolyValorMember(u, 20); }, AURA_HOLY_VALOR_NOW,
+         1400 + 210, -1.0f},
+        {"drastic spirit", [](smUNIT* u) { return StartDrasticSpiritEffect(u, 10); }, AURA_DRASTIC_SPIRIT,
+         700 + 210, -1.0f},
+        {"member mark", [](smUNIT* u) { return StartEnchantMemberMark(u); }, AURA_ENCHANT_MEMBER, 140, -1.0f},
+        {"serqbus state", [](smUNIT* u) { return StartSerqbusStateThree(u, 5); }, AURA_SERQBUS_3, 350, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        const int before = MainParticleScripts.count;
+        EXPECT_EQ(c.start(player.get()), 1);
+        const cASSAChar* aura = nullptr;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* a = dynamic_cast<const cASSAChar*>(e); a && a->AuraKind == c.auraKind) aura = a;
+        ASSERT_NE(aura, nullptr);
+        EXPECT_EQ(aura->Life, c.life);
+        int weaponScripts = 0;
+        for (int i = before; i < MainParticleScripts.count; ++i) {
+            const HoNewParticleEmitter& e = MainParticleScripts.emitters[size_t(i)];
+            if (e.systemName.rfind("EnchantWeapon", 0) != 0 || e.systemName == "EnchantWeaponJang") continue;
+            ++weaponScripts;
+            EXPECT_FLOAT_EQ(e.startDelay, c.weaponDelay) << e.systemName;
+        }
+        EXPECT_EQ(weaponScripts > 0, c.weaponDelay >= 0.0f);
+    }
+}
+
 TEST_F(AuraStartersTest, TheFollowerFaceWaitsThenRidesAboveTheUnit) {
     player->pY = 0;
     StartBlessingKrishnaEffect(player.get(), 10);
@@ -177,6 +268,77 @@ TEST_F(AuraStartersTest, FlareStreaksFlyThroughTheCentreTwoAtATime) {
     }
 }
 
+// Each set as its starter builds it around the unit: streak i in slot order, its place on the
+// radius, its speed and line along the radius (negative: toward the centre), its delay and look.
+TEST_F(AuraStartersTest, EachStarterBuildsItsFlareSetsAsItsRowsSay) {
+    struct Set {
+        const char* texture;
+        int count, life, lifePerStreak, up, radiusMin, radiusMax;
+        int delayAdd, delayDiv, speed, line, widthMin, widthMax;
+        int r, g, b, a;
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(smUNIT*)> start;
+        std::vector<Set> sets;
+    } cases[] = {
+        {"concentration",
+         [](smUNIT* u) { StartConcentrationEffect(u, 30); },
+         {{"flare.tga", 20, 80, 0, 8000, 19000, 20000, 0, 2, -400, -8000, 400, 400, 255, 150, 50, 255},
+          {"flare.tga", 40, 200, 0, 8000, 5000, 7000, 15, 2, 150, -12000, 500, 500, 255, 150, 50, 255}}},
+        {"drastic spirit",
+         [](smUNIT* u) { StartDrasticSpiritEffect(u, 30); },
+         {{"flare.tga", 20, 80, 0, 7000, 19000, 20000, 0, 2, -400, -8000, 400, 400, 130, 100, 220, 200},
+          {"flare.tga", 40, 200, 0, 7000, 5000, 7000, 15, 2, 150, -12000, 500, 500, 140, 100, 220, 255}}},
+        {"holy valor",
+         [](smUNIT* u) { StartHolyValorEffect(u, 30); },
+         {{"flare.tga", 20, 80, 0, 8000, 19000, 20000, 0, 2, -400, -8000, 400, 400, 100, 180, 230, 255},
+          {"flare.tga", 40, 200, 0, 8000, 5000, 7000, 15, 2, 150, -12000, 500, 500, 100, 180, 230, 255}}},
+        // Without a body model the hand point is 10000 over the unit.
+        {"divine inhalation",
+         [](smUNIT* u) { StartDivineInhalationBurst(u, 30); },
+         {{"flare.bmp", 30, 130, 1, 10000, 5000, 7000, 0, 2, 150, -12000, 500, 500, 100, 255, 255, 255}}},
+        {"runic guardian boss skill",
+         [](smUNIT* u) { StartRunicGuardianBossSkill(u); },
+         {{"Shield1.bmp", 100, 50, 0, 26000, 19000, 20000, 0, 1, -600, 14000, 600, 1100, 255, 150, 50, 255}}},
+    };
+    player->bodyModel = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        c.start(player.get());
+        std::vector<const cASSAEFFECT*> streaks;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && e->FaceMode == FACE_MODE_LINE && std::strcmp(e->FileName, c.sets[0].texture) == 0)
+                streaks.push_back(e);
+        size_t n = 0;
+        for (const Set& set : c.sets) {
+            for (int i = 0; i < set.count; ++i, ++n) {
+                SCOPED_TRACE(i);
+                ASSERT_LT(n, streaks.size());
+                const cASSAEFFECT* e = streaks[n];
+                const double dx = e->Pos.x - player->pX, dy = e->Pos.y - (player->pY + set.up),
+                             dz = e->Pos.z - player->pZ;
+                const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+                EXPECT_GE(r, set.radiusMin - 3);
+                EXPECT_LE(r, set.radiusMax + 3);
+                EXPECT_NEAR((e->Velocity.x * dx + e->Velocity.y * dy + e->Velocity.z * dz) / r, set.speed, 3);
+                EXPECT_NEAR((e->LineDir.x * dx + e->LineDir.y * dy + e->LineDir.z * dz) / r, set.line, 3);
+                EXPECT_EQ(e->Life, set.life + i * set.lifePerStreak);
+                EXPECT_EQ(-e->Frame, i / set.delayDiv + set.delayAdd);
+                EXPECT_EQ(e->MoveCode, int32_t(MOVE_VELOCITY));
+                EXPECT_GE(e->SizeW, set.widthMin);
+                EXPECT_LE(e->SizeW, set.widthMax);
+                EXPECT_EQ(e->Face.r, set.r);
+                EXPECT_EQ(e->Face.g, set.g);
+                EXPECT_EQ(e->Face.b, set.b);
+                EXPECT_EQ(e->Face.a, set.a);
+            }
+        }
+        EXPECT_EQ(n, streaks.size()) << "no other streak";
+    }
+}
+
 TEST_F(AuraStartersTest, AFullTableSkipsTheStreaksAndKeepsTheOthers) {
     FillTable();
     delete LiveEffectTable[7];
@@ -185,19 +347,52 @@ TEST_F(AuraStartersTest, AFullTableSkipsTheStreaksAndKeepsTheOthers) {
 }
 
 TEST_F(AuraStartersTest, TheDivineBurstGathersAtTheLeftHandOrHighAboveWithoutOne) {
+    // The hand is turned by the heading alone: the unit's tilt does not move it.
+    smMODEL withHand, withoutHand;
+    for (auto [model, name] :
+         {std::pair{&withHand, "Bip01 L Hand"}, std::pair{&withoutHand, "Bip01 R Hand"}}) {
+        auto* mesh = new smMESH();
+        std::strcpy(mesh->name, name);
+        Mat256Identity(mesh->nodeMatrix);
+        Mat256SetTranslation(mesh->nodeMatrix, 1, 2, 3);
+        model->AddMesh(mesh);
+    }
+    const struct Case {
+        const char* name;
+        smMODEL* model;
+        bool scripts;
+        smVEC3 at;
+    } cases[] = {
+        {"no model", nullptr, true, {1000, 2000 + 10000, 3000}},
+        {"a model without the left hand", &withoutHand, true, {1000, 2000 + 10000, 3000}},
+        {"the left hand of a tilted unit", &withHand, true, {1000 + 256, 2000 + 768, 3000 + 512}},
+        {"no script loaded", nullptr, false, {1000, 2000 + 10000, 3000}},
+    };
+    player->angleY = 2048;
+    player->angleX = 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearFadingLights();
+        MainParticleScripts = ParticleScriptManager();
+        if (c.scripts) AddScripts({"Skill3KnightDivineInhalation1"});
+        player->bodyModel = c.model;
+        StartDivineInhalationBurst(player.get(), 10);
+        const std::vector<smFADELIGHT> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u) << "the light appears with or without the script";
+        EXPECT_EQ(lights[0].x, c.at.x);
+        EXPECT_EQ(lights[0].y, c.at.y);
+        EXPECT_EQ(lights[0].z, c.at.z);
+        EXPECT_EQ(lights[0].strength, 250);
+        EXPECT_EQ(Streaks("flare.bmp"), 30);
+        int longest = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (e && std::strcmp(e->FileName, "flare.bmp") == 0) longest = std::max(longest, int(e->Life));
+        EXPECT_EQ(longest, 130 + 29) << "each streak lives a step longer than the one before";
+        EXPECT_EQ(CountOf<AssaSkill3DivineInhalation>(), 1);
+        EXPECT_EQ(Running("Skill3KnightDivineInhalation1"), c.scripts ? 1 : 0);
+    }
     player->bodyModel = nullptr;
-    StartDivineInhalationBurst(player.get(), 10);
-    const std::vector<smFADELIGHT> lights = Lights();
-    ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(lights[0].y, 2000 + 10000) << "without a model: 10000 above the unit";
-    EXPECT_EQ(lights[0].strength, 250);
-    EXPECT_EQ(Streaks("flare.bmp"), 30);
-    int longest = 0;
-    for (const cASSAEFFECT* e : LiveEffectTable)
-        if (e && std::strcmp(e->FileName, "flare.bmp") == 0) longest = std::max(longest, int(e->Life));
-    EXPECT_EQ(longest, 130 + 29) << "each streak lives a step longer than the one before";
-    EXPECT_EQ(CountOf<AssaSkill3DivineInhalation>(), 1);
-    EXPECT_EQ(Running("Skill3KnightDivineInhalation1"), 1);
 }
 
 TEST_F(AuraStartersTest, TheEnergyShieldDefenceAndTheStatesBuildTheirClass) {

@@ -2,6 +2,7 @@
 // the same character, the shields by code, and what a refused call leaves alone.
 #include "recipe_fixture.h"
 
+#include "effects/master/aura_starters.h"
 #include "effects/objects/char_effects.h"
 #include "effects/objects/effect_birds.h"
 #include "effects/objects/effect_model.h"
@@ -307,6 +308,18 @@ TEST_F(CharEffectsTest, FalconsTakeThePlainFalconsLastFrameAndStayUnbound) {
         EXPECT_EQ(Delays(g), (std::vector<int>{0}));
         EXPECT_TRUE(Bound().empty()) << c.code;
     }
+}
+
+// The archer's cast binds its falcon to the unit with the skill's value.
+TEST_F(CharEffectsTest, TheGoldenFalconCastSendsAGoldenFalconWithItsValue) {
+    EffectObjects.DeleteAll();
+    hero.areaSkillCode = 0;
+    ASSERT_EQ(StartGoldenFalconEffect(&hero, 45), 1);
+    const auto* falcon = dynamic_cast<const HoEffectPatFalcon*>(EffectObjects.groups[0].members[0]);
+    ASSERT_NE(falcon, nullptr);
+    EXPECT_EQ(falcon->code, 0x4040002);
+    EXPECT_EQ(falcon->duration, 45 * 70);
+    EXPECT_EQ(hero.areaSkillCode, 0x4040002);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -24,7 +25,8 @@ class MonsterShotsTest : public MonsterFixture {
     void SetUp() override {
         MonsterFixture::SetUp();
         AddScripts({"Snail", "ThornCrawler", "IronMonsterSadnessShot", "IronMonsterBombHit2", "MonsterIron1",
-                    "IceColdEyeStart1", "IceColdEyeHit1", "ClanMonster4", "DivineLightning"});
+                    "IceColdEyeStart1", "IceColdEyeHit1", "RedEyeHit3", "RedEyeHit1", "ClanMonster4",
+                    "DivineLightning"});
     }
     // The shot models as the effect files would have them.
     void GiveShotModels() {
@@ -54,16 +56,21 @@ TEST_F(MonsterShotsTest, AKeptRangeShotIsPulledIntoItsRange) {
         int (*start)(smUNIT*, smVEC3*);
         int aimed;
         int landsAt; // 0: where aimed
+        int aimedY = 5000;
     } cases[] = {
         {"snail, near", StartSnailShot, 30000, 40000},
         {"snail, far", StartSnailShot, 60000, 50000},
         {"snail, in range", StartSnailShot, 45000, 0},
+        // Measured from its start 1280 behind the monster the point is 50280 away.
+        {"snail, measured from behind", StartSnailShot, 49000, 50000},
         {"thorn crawler, near", StartThornCrawlerShot, 30000, 40000},
         {"thorn crawler, far", StartThornCrawlerShot, 60000, 50000},
+        // 42426 from the monster's feet, 36619 from the raised start.
+        {"thorn crawler, measured from the raised start", StartThornCrawlerShot, 30000, 40000, 30000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        smVEC3 to{0, 5000, c.aimed};
+        smVEC3 to{0, c.aimedY, c.aimed};
         EXPECT_EQ(c.start(monster.get(), &to), 1);
         EXPECT_EQ(to.z, c.landsAt ? c.landsAt : c.aimed) << "the caller's point holds the destination";
         if (c.landsAt) {
@@ -105,11 +112,121 @@ TEST_F(MonsterShotsTest, TheFansThrowTheirBalls) {
     EXPECT_EQ(Scripts("MonsterIron1").size(), 1u);
 }
 
+// Where each fan's balls start and how each is thrown, ball by ball in the order thrown.
+TEST_F(MonsterShotsTest, EachFanThrowsItsBallsFromItsPointInItsOrder) {
+    monster->pX = 1000;
+    monster->pY = 2000;
+    const struct Case {
+        const char* name;
+        void (*start)(smUNIT*);
+        smVEC3 from;
+        std::vector<int> offsets;
+        int reach, spin;
+        float divisor, down;
+    } cases[] = {
+        {"spread",
+         StartSadnessShotSpread,
+         {1000, 25000, 40960},
+         {-682, -341, -227, 0, 341, 227, 682},
+         256,
+         1,
+         0.2f,
+         -1000.0f},
+        {"fan", StartSadnessShotFan, {1000, 12000, 7680}, {-341, -227, 0, 341, 227}, 7680, 0, 6.0f, 0.0f},
+        {"iron bomb", StartIronBombShot, {1000, 12000, 12800}, {0}, 7680, 0, 15.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start(monster.get());
+        const auto balls = All<AssaSkill3BombShotExplision>();
+        ASSERT_EQ(balls.size(), c.offsets.size());
+        for (size_t i = 0; i < balls.size(); ++i) {
+            SCOPED_TRACE(c.offsets[i]);
+            EXPECT_FLOAT_EQ(balls[i]->PiecePos[0], float(c.from.x));
+            EXPECT_FLOAT_EQ(balls[i]->PiecePos[1], float(c.from.y));
+            EXPECT_FLOAT_EQ(balls[i]->PiecePos[2], float(c.from.z));
+            smRotatePoint(0, 0, c.reach, 0, c.offsets[i] & ANGLE_MASK, c.spin);
+            EXPECT_FLOAT_EQ(balls[i]->PieceVelocity[0], float(TransformResult.x) / c.divisor);
+            EXPECT_FLOAT_EQ(balls[i]->PieceVelocity[1], c.down);
+            EXPECT_FLOAT_EQ(balls[i]->PieceVelocity[2], float(TransformResult.z) / c.divisor);
+        }
+        ClearTable();
+    }
+}
+
+// The carried model spins along the flight and the shot flies as the Twist Javelin's.
+TEST_F(MonsterShotsTest, AModelCarryingShotTurnsItsModelAlongTheFlight) {
+    std::unique_ptr<smUNIT> target = MakeUnit(60, 20000, 0, 20000);
+    const struct Case {
+        const char* name;
+        void (*start)(smUNIT*, smUNIT*);
+        const char* file;
+        int fromUp;
+    } cases[] = {{"arrow", StartArrowModelShot, "arrow.ASE", 7680},
+                 {"ball", StartBallModelShot, "bball.ASE", 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start(monster.get(), target.get());
+        const auto models = Files(c.file);
+        ASSERT_EQ(models.size(), 1u);
+        const cASSAEFFECT* m = models[0];
+        EXPECT_EQ(m->Pos.y, c.fromUp);
+        EXPECT_EQ(m->Frame, 0);
+        EXPECT_EQ(m->AniCount, 60);
+        EXPECT_EQ(m->AniDelay, 4);
+        EXPECT_EQ(uint32_t(m->MoveCode), 0xF00u);
+        EXPECT_EQ(m->NoFadeIn, 1);
+        EXPECT_EQ(m->SpinSpeed.z, 100);
+        smAnglesTo(0, c.fromUp, 0, 20000, 7680, 20000);
+        EXPECT_EQ(m->Angle.x, TransformResult.x);
+        EXPECT_EQ(m->Angle.y, (11 - TransformResult.y) & 4095);
+        EXPECT_EQ(m->Angle.z, 0);
+        const auto shots = All<cASSAPARTSHOT>();
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_EQ(shots[0]->ShotKind, 0x6020002);
+        EXPECT_EQ(shots[0]->Carried, m);
+        EXPECT_EQ(shots[0]->DestPos.y, 7680);
+        EXPECT_EQ(shots[0]->DestPos.z, 20000);
+        ClearTable();
+    }
+}
+
 TEST_F(MonsterShotsTest, AParticleShotHasAScriptAtEachEnd) {
     EXPECT_EQ(StartIceColdEyeShot({0, 0, 0}, {0, 0, 10000}), 1);
     EXPECT_EQ(All<cASSAPARTSHOT>().size(), 1u);
     ASSERT_EQ(Scripts("IceColdEyeHit1").size(), 1u);
     EXPECT_EQ(At(Scripts("IceColdEyeHit1")[0]).z, 10000);
+}
+
+// Each particle shot's kind and the scripts at its two ends, by name.
+TEST_F(MonsterShotsTest, EachParticleShotHasItsKindAndItsScriptsAtItsEnds) {
+    const smVEC3 from{0, 1000, 0}, to{0, 2000, 10000};
+    const struct Case {
+        int (*start)(const smVEC3&, const smVEC3&);
+        int kind;
+        const char* atFrom;
+        const char* atTo;
+    } cases[] = {{StartIceColdEyeShot, 180, "IceColdEyeStart1", "IceColdEyeHit1"},
+                 {StartRedEyeShot, 210, "RedEyeHit3", "RedEyeHit1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ClearParticleScripts();
+        EXPECT_EQ(c.start(from, to), 1);
+        const auto shots = All<cASSAPARTSHOT>();
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_EQ(shots[0]->ShotKind, c.kind);
+        ASSERT_EQ(Scripts(c.atFrom).size(), 1u);
+        EXPECT_EQ(At(Scripts(c.atFrom)[0]).y, from.y);
+        ASSERT_EQ(Scripts(c.atTo).size(), 1u);
+        EXPECT_EQ(At(Scripts(c.atTo)[0]).y, to.y);
+        ClearTable();
+    }
+    monster->pY = 300;
+    EXPECT_EQ(StartSkySparkShot(monster.get()), 1);
+    const auto sky = All<cASSAPARTSHOT>();
+    ASSERT_EQ(sky.size(), 1u);
+    EXPECT_EQ(sky[0]->ShotKind, 200);
+    EXPECT_EQ(sky[0]->DestPos.y, 5300) << "from 100000 above down to 5000 above the unit";
 }
 
 TEST_F(MonsterShotsTest, SparkBurstsThrowTheirSparksWithALightAndAScript) {

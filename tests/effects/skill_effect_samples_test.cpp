@@ -2,6 +2,7 @@
 // with the bones they read, and enough for each model class to start with its model.
 #include "skill_class_fixture.h"
 
+#include "effects/master/aura_starters.h"
 #include "effects/skill/class_skill_effects.h"
 #include "effects/skill/shelltom.h"
 #include "effects/skill/tier3_auras.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -98,6 +100,21 @@ TEST_F(SkillEffectSampleTest, TheModelClassesStartWithTheSampleModels) {
     EXPECT_EQ(flame->Pos.z, flameAt.z);
     EXPECT_NE(ScriptPos(flame->FlameScripts[0]).z, early.z);
     EXPECT_EQ(Count(), 8);
+}
+
+// With its model the sword marks itself with the kind its starters guard: a cast of the other
+// element leaves the running sword at most 280 steps.
+TEST_F(SkillEffectSampleTest, ASecondDancingSwordEndsTheFirst) {
+    StartDancingSwordFire(player.get(), 30, 5);
+    StartDancingSwordIce(player.get(), 30, 5);
+    std::vector<const AssaSkill3DancingSword*> swords;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (const auto* s = dynamic_cast<const AssaSkill3DancingSword*>(e)) swords.push_back(s);
+    ASSERT_EQ(swords.size(), 2u);
+    EXPECT_EQ(swords[0]->ElementKind, 0);
+    EXPECT_LE(swords[0]->Life - swords[0]->Frame, EFFECT_SHORTEN_DEFAULT);
+    EXPECT_EQ(swords[1]->ElementKind, 1);
+    EXPECT_GT(swords[1]->Life - swords[1]->Frame, EFFECT_SHORTEN_DEFAULT);
 }
 
 TEST_F(SkillEffectSampleTest, TheShellsAndTheTierFiveJavelinAreThere) {

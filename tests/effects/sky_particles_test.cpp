@@ -5,6 +5,8 @@
 #include "effects/master/sky_particles.h"
 #include "effects/skill/sky_falls.h"
 
+#include <iterator>
+
 namespace live_effect_test {
 namespace {
 
@@ -60,6 +62,76 @@ TEST_F(SkyParticlesTest, TheMeteorRainFallsFourTimesThirtyStepsApart) {
     ClearTable();
     EXPECT_EQ(StartChaosKaraMeteorRainOn(nullptr), 1);
     EXPECT_EQ(Count(), 0);
+}
+
+// The fall's heading as the ratio of its sideways steps to its downward ones.
+void ExpectFallsToward(const AssaSkyParticle* f, const smVEC3& to) {
+    const float down = float(to.y) - f->FallPos[1];
+    EXPECT_NEAR(f->FallVelocity[0] / f->FallVelocity[1], (float(to.x) - f->FallPos[0]) / down, 1e-3f);
+    EXPECT_NEAR(f->FallVelocity[2] / f->FallVelocity[1], (float(to.z) - f->FallPos[2]) / down, 1e-3f);
+}
+
+TEST_F(SkyParticlesTest, EachMeteorOfTheRainFallsFromItsPointToItsPointAfterItsDelay) {
+    const smVEC3 at{1000, 2000, 3000};
+    const struct Row {
+        smVEC3 from, to;
+        int delay;
+    } rows[] = {{{1000, 132000, 63000}, {1000, 2000, 13000}, 0},
+                {{1000, 132000, 43000}, {1000, 2000, -7000}, 30},
+                {{11000, 132000, 53000}, {11000, 2000, 3000}, 60},
+                {{-9000, 132000, 53000}, {-9000, 2000, 3000}, 90}};
+    StartChaosKaraMeteorRain(at);
+    const auto falls = All<ZeltAssaChaosKaraMeteo>();
+    ASSERT_EQ(falls.size(), std::size(rows));
+    for (size_t i = 0; i < falls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(falls[i]->FallPos[0], float(rows[i].from.x));
+        EXPECT_FLOAT_EQ(falls[i]->FallPos[1], float(rows[i].from.y));
+        EXPECT_FLOAT_EQ(falls[i]->FallPos[2], float(rows[i].from.z));
+        EXPECT_EQ(falls[i]->StartDelay, rows[i].delay);
+        ExpectFallsToward(falls[i], rows[i].to);
+    }
+}
+
+TEST_F(SkyParticlesTest, AMeteorFallsFromHighBehindTheUnitToJustBehindIt) {
+    monster->pX = 700;
+    monster->pY = 100;
+    monster->pZ = -400;
+    StartFireMeteorFallFlagged(monster.get());
+    const auto meteors = All<AssaSkyMeteoParticle>();
+    ASSERT_EQ(meteors.size(), 1u);
+    EXPECT_EQ(meteors[0]->MeteorType, 0);
+    EXPECT_EQ(meteors[0]->StartDelay, 0);
+    EXPECT_FLOAT_EQ(meteors[0]->FallPos[0], 700.0f);
+    EXPECT_FLOAT_EQ(meteors[0]->FallPos[1], 130100.0f);
+    EXPECT_FLOAT_EQ(meteors[0]->FallPos[2], 50600.0f);
+    ExpectFallsToward(meteors[0], {700, 100, 600});
+}
+
+// The script each impact starts where it lands, by its kind or type.
+TEST_F(SkyParticlesTest, EachImpactStartsItsScript) {
+    const struct Case {
+        void (*impact)(const smVEC3&, int);
+        int value;
+        const char* script; // null: none
+    } cases[] = {{StartSkyParticleImpact, 0, "FireBigHit1"},
+                 {StartSkyParticleImpact, SKY_KIND_PRESS_OF_DEITY, "PressOfDeity1"},
+                 {StartSkyMeteoImpact, 0, "FireBigHit1"},
+                 {StartSkyMeteoImpact, 1, "IronMonsterBombHit1"},
+                 {StartSkyMeteoImpact, 2, nullptr},
+                 {StartSkyMeteoImpact, 3, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ClearParticleScripts();
+        ClearFadingLights();
+        const size_t before = MainParticleScripts.emitters.size();
+        c.impact({0, 0, 0}, c.value);
+        EXPECT_EQ(MainParticleScripts.emitters.size() - before, c.script ? 1u : 0u);
+        if (c.script) EXPECT_EQ(Scripts(c.script).size(), 1u);
+        ASSERT_EQ(Lights().size(), 1u);
+        EXPECT_EQ(Lights()[0].r, 255);
+        EXPECT_EQ(Lights()[0].b, 100);
+    }
 }
 
 TEST_F(SkyParticlesTest, MeteorsFallOntoTheUnitByFlag) {

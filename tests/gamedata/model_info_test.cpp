@@ -3,6 +3,7 @@
 
 #include "base/process_globals.h"
 #include "base/string_utils.h"
+#include "gamedata/item_short_codes.h"
 #include "engine/engine_config.h"
 #include "support/temp_dir.h"
 #include "units/unit_services.h"

@@ -14,6 +14,7 @@
 #include "protocol/unit_info_messages.h"
 #include "protocol/unit_streams.h"
 #include "units/unit.h"
+#include "units/unit_game_hooks.h"
 #include "world/model_release.h"
 #include "units/model_cache.h"
 #include "units/pet_managers.h"

@@ -62,6 +62,8 @@ int StartEnchant(smUNIT* unit, int seconds, int auraKind, bool cast) {
     return 1;
 }
 
+// The sets gather where the unit is drawn. The unit record keeps no drawn position; the draw puts
+// the model at the unit's position, and lifts it off only while a link pull holds it hanging.
 void StartFlarePair(const FlareBurstSet (&sets)[2], smUNIT* unit) {
     const smVEC3 at = UnitPosition(unit);
     StartFlareBurst(sets[0], at);

@@ -149,6 +149,54 @@ TEST_F(ScriptedStartersTest, ScriptedPlacementsStartFromTheSamples) {
     EXPECT_TRUE(shot.trail);
 }
 
+TEST_F(ScriptedStartersTest, EachPlacedScriptLandsAtItsRowsPointAndTurn) {
+    smUNIT* c = units[0].get();
+    c->pX = 10000;
+    c->pY = 2000;
+    c->pZ = -4000;
+    c->angleY = 1024;     // a quarter turn: the character's "ahead" lies along x
+    units[1]->angleY = 0; // the player faces along z
+    PlayerUnit = units[1].get();
+    enum Ahead { NONE, CHARACTER, PLAYER };
+    const struct Row {
+        const char* file; // the script, as the game folder holds it
+        int (*start)(smUNIT*);
+        Ahead ahead; // 7680 ahead along whose heading
+        int rise;
+        int angleY;
+    } rows[] = {
+        {"devilbirdskill.lua", StartDevilBirdSkillEffect, NONE, 0, 1024},
+        {"incu_summskill.lua", StartIncuSummonSkillEffect, CHARACTER, 10000, 1024},
+        {"skillcelestialglacialspike.lua", StartCelestialGlacialSpikeEffect, NONE, 0, 1024},
+        {"skill5_mecanician_hypersonic.lua", StartHyperSonicEffect, NONE, 0, 1024},
+        {"skilllancelotchargingstrike1.lua", StartLancelotChargingStrikeEffect, PLAYER, 5000, 1024},
+        {"skillmetalioncompulsion1.lua", StartMetalionCompulsionEffect, NONE, 0, 1024},
+        {"skillmetalionmetalgolem.lua", StartMetalionMetalGolemEffect, CHARACTER, 10000, 1024},
+        {"skillsaintnightswordofustice.lua", StartSwordOfJusticeEffect, NONE, 0, 1024},
+        {"skillvalhallahallofvahalla.lua", StartHallOfValhallaEffect, NONE, 10000, 0},
+        {"skillwarriordestroyerhit.lua",
+         [](smUNIT* u) { return StartDestroyerHitEffect(u->pX, u->pY, u->pZ); }, NONE, 1000, 0},
+        {"valentojustice.lua", StartValentoJusticeModel, NONE, 0, 1024},
+        {"valentopowerup.lua", StartValentoPowerUpModel, NONE, 0, 1024},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        M().Clear();
+        std::filesystem::copy_file(game.dir().file("effect/neweffect/flashsample.lua"),
+                                   game.dir().file(std::string("effect/neweffect/") + r.file),
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(r.start(c), 1);
+        ASSERT_EQ(M().placed.size(), 1u);
+        const EffectModel& m = *static_cast<HoEffectType_Default&>(*M().placed[0]).model;
+        const float dx = m.position[0] * 256.0f - float(c->pX);
+        const float dz = m.position[2] * 256.0f - float(c->pZ);
+        EXPECT_NEAR(std::fabs(dx), r.ahead == CHARACTER ? 7680.0f : 0.0f, 2.0f);
+        EXPECT_NEAR(std::fabs(dz), r.ahead == PLAYER ? 7680.0f : 0.0f, 2.0f);
+        EXPECT_FLOAT_EQ(m.position[1] * 256.0f, float(c->pY + r.rise));
+        EXPECT_FLOAT_EQ(m.angles[1], float(r.angleY));
+    }
+}
+
 TEST_F(ScriptedStartersTest, GodsBlessStartsTheGodlyShieldFirstAndCarriesItsModelHigh) {
     const struct Case {
         const char* name;
