@@ -91,6 +91,43 @@ TEST_F(RunicGuardianTest, TheBossShotWaitsItsDelayThenHomesAndHandsOnItsHitList)
     }
 }
 
+// One step of the homing: the pull toward the target, the 0.85 damping inside 100 map units, then
+// the 0.9 brake on a speed above 10 (its order matters near the limit), and the hit within 15.
+TEST_F(RunicGuardianTest, TheBossShotClosesInDampedNearItsTargetAndHitsWithinFifteen) {
+    const struct Case {
+        const char* name;
+        int distance; // map units, straight ahead
+        float speed;  // map units per step, toward the target
+        float after;  // the speed after the step; 0 for a hit
+    } cases[] = {
+        {"far, from rest", 1000, 0.0f, 1.0f},
+        {"inside 100, from rest", 50, 0.0f, 0.85f},
+        {"far and fast: braked", 1000, 20.0f, 21.0f * 0.9f},
+        {"inside 100 and fast: damped, then braked", 50, 20.0f, 21.0f * 0.85f * 0.9f},
+        {"damped below the limit: not braked", 50, 10.5f, 11.5f * 0.85f},
+        {"16 map units: still flying", 16, 0.0f, 0.85f},
+        {"14 map units: a hit", 14, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = MakeUnit(7, 0, 0, c.distance * kMap);
+        target->height = 0;
+        const smVEC3 from{0, 0, 0};
+        const float velocity[3] = {0.0f, 0.0f, c.speed};
+        auto* shot = Store(new AssaRunicGuardianBossHit());
+        shot->Start(&from, target.get(), velocity, 0, nullptr, 0);
+        Steps(1);
+        if (c.after == 0.0f) {
+            EXPECT_EQ(Count(), 0) << "the hit ends the shot in its step";
+            continue;
+        }
+        ASSERT_EQ(Count(), 1);
+        EXPECT_NEAR(shot->FlightVelocity[2], c.after, 1e-4f);
+        EXPECT_NEAR(shot->FlightPos[2], c.after * 256.0f, 0.05f);
+        ClearTable();
+    }
+}
+
 TEST_F(RunicGuardianTest, AHitListLongerThanTheShotHoldsIsCutAndThePlayerIsFollowed) {
     std::vector<std::unique_ptr<smUNIT>> units;
     std::vector<smUNIT*> list;
@@ -217,6 +254,7 @@ TEST_F(RunicGuardianTest, AFanShotCutsItsScriptWhereItLandsAndItsRibbonFadesForT
 TEST_F(RunicGuardianTest, TheChargedSkillRainsItsFansAsItEnds) {
     auto boss = MakeUnit(7, 0, 0, 0);
     Ready(boss.get());
+    boss->angleY = 1000;
     const struct Case {
         const char* name;
         bool dies;
@@ -230,6 +268,16 @@ TEST_F(RunicGuardianTest, TheChargedSkillRainsItsFansAsItEnds) {
         EXPECT_EQ(skill->Life, 260);
         EXPECT_EQ(ScriptName(skill->Script), "IronMonsterRunicGuardianBossSkill1");
         EXPECT_EQ(ScriptPos(skill->Script).y, 30000);
+        int circles = 0;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            if (e.alive && e.systemName == "IronMonsterRunicGuardianBossJin1") {
+                ++circles;
+                EXPECT_FLOAT_EQ(e.position[1] * 256.0f, 4000.0f);
+                EXPECT_FLOAT_EQ(e.rotation[0], 0.0f);
+                EXPECT_FLOAT_EQ(e.rotation[1], float(boss->angleY));
+                EXPECT_FLOAT_EQ(e.rotation[2], 0.0f);
+            }
+        EXPECT_GE(circles, 1) << "the circle under the boss, turned to its heading";
         Steps(10);
         if (c.dies) boss->motion = &dead;
         const int steps = StepsUntilGone(skill);
@@ -269,6 +317,14 @@ TEST_F(RunicGuardianTest, ThePlainShotFlies1380UnitsAStepUntilItArrivesOrSixtySt
         EXPECT_NEAR(shot->Pos.z, 1380, 2);
         EXPECT_EQ(StepsToEnd() + 1, c.steps);
         EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        const std::vector<smFADELIGHT> lights = SkillClassFixture::Lights();
+        ASSERT_EQ(lights.size(), 1u) << "one light where it ends";
+        EXPECT_EQ(lights[0].r, 255);
+        EXPECT_EQ(lights[0].g, 150);
+        EXPECT_EQ(lights[0].b, 50);
+        EXPECT_EQ(lights[0].a, 255);
+        EXPECT_EQ(lights[0].fadeStep, 2);
+        ClearFadingLights();
     }
 }
 
