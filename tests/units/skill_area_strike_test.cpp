@@ -56,6 +56,15 @@ class SkillAreaStrikeTest : public net_test::LinksTest {
         field.FieldNumber = 5;
         PlayStagePair.field[0] = &field;
     }
+    // The own character's hit frame of a skill motion, as the motion's event word names it.
+    void HitWithSkillEvent(int event, int classGroup) {
+        AttackLockSteps = 0;
+        PlayerUnit->motionEvent = event;
+        PlayerUnit->motionHitCount = 1;
+        PlayerUnit->attackResult = 0;
+        RunClassSkillHit(PlayerUnit, classGroup);
+        EffectObjects.DeleteAll();
+    }
     void TearDown() override {
         ReleaseAttackTargets();
         kept.clear();
@@ -152,12 +161,7 @@ TEST_F(SkillAreaStrikeTest, OnlyTheBombNamesItsTargetFirst) {
     int sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AttackLockSteps = 0;
-        PlayerUnit->motionEvent = c.event;
-        PlayerUnit->motionHitCount = 1;
-        PlayerUnit->attackResult = 0;
-        RunClassSkillHit(PlayerUnit, 2);
-        EffectObjects.DeleteAll();
+        HitWithSkillEvent(c.event, 2);
         ASSERT_TRUE(PeerTook(MSG_AREA_ATTACK, ++sent));
         const net_test::PeerMessage taken = LastTaken(MSG_AREA_ATTACK);
         ASSERT_GE(taken.bytes.size(), offsetof(sAREA_ATTACK, count) + sizeof(int32_t) * 2);
@@ -195,12 +199,7 @@ TEST_F(SkillAreaStrikeTest, OnlyImpactRaisesThePowerItSends) {
     int sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AttackLockSteps = 0;
-        PlayerUnit->motionEvent = c.event;
-        PlayerUnit->motionHitCount = 1;
-        PlayerUnit->attackResult = 0;
-        RunClassSkillHit(PlayerUnit, 1);
-        EffectObjects.DeleteAll();
+        HitWithSkillEvent(c.event, 1);
         ASSERT_TRUE(PeerTook(MSG_ATTACK, ++sent));
         const net_test::PeerMessage taken = LastTaken(MSG_ATTACK);
         ASSERT_EQ(taken.bytes.size(), sizeof(sATTACK));
