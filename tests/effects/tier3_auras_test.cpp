@@ -143,31 +143,39 @@ TEST_F(Tier3AuraTest, EachAuraTakesItsKindLifeAndScript) {
     EXPECT_EQ(none.Life, 0);
 }
 
-TEST_F(Tier3AuraTest, ConcentrationAndSwiftAxeEndEachOtherAfterTheir70thStep) {
+// Each aura with an exclusive skill runs at least 70 steps beside it, then ends; the shield needs
+// its own skill running too.
+TEST_F(Tier3AuraTest, AnAuraEndsAfterIts70thStepBesideAnExclusiveSkill) {
     const struct Case {
         const char* name;
         std::function<cAssaSkillEffect*()> start;
-        uint32_t other;
+        uint32_t other, own;
     } cases[] = {
-        {"Concentration", [&] { return Aura<AssaSkill3Concentration>(10); }, 0x2040003},
-        {"Swift Axe", [&] { return Aura<AssaSkill3SwiftAxe>(10); }, 0x2040001},
+        {"Concentration", [&] { return Aura<AssaSkill3Concentration>(10); }, 0x2040003, 0},
+        {"Swift Axe", [&] { return Aura<AssaSkill3SwiftAxe>(10); }, 0x2040001, 0},
+        {"Spark Shield", [&] { return Aura<AssaSkill3SparkShield>(10); }, 0x1010001, 0x1040004},
+        {"Metal Armor beside 0x1010003", [&] { return Aura<AssaSkill3MetalArmor>(10); }, 0x1010003, 0},
+        {"Metal Armor beside 0x1020002", [&] { return Aura<AssaSkill3MetalArmor>(10); }, 0x1020002, 0},
+        {"Metal Armor beside 0x1020003", [&] { return Aura<AssaSkill3MetalArmor>(10); }, 0x1020003, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.own) Run(c.own, true);
         Run(c.other, true);
         cAssaSkillEffect* e = c.start();
         Steps(70);
         EXPECT_EQ(e->Ending, 0) << "runs at least 70 steps";
         Steps(1);
         EXPECT_EQ(e->Ending, 1);
-        EXPECT_EQ(e->Frame, 700);
+        EXPECT_EQ(e->Frame, e->Life - 140);
         Run(c.other, false);
+        if (c.own) Run(c.own, false);
         InitLiveEffects();
     }
 }
 
-// Another player's shield runs its own time (no message tells his skill state); the own
-// character's ends when its skill stops.
+// Another player's shield follows bit 0x10 of the skill-state flags his stream brings, whatever
+// the other bits; the own character's ends when its skill stops.
 TEST_F(Tier3AuraTest, AShieldEndsWhenTheShieldStateClears) {
     auto other = MakeUnit(9001);
     Ready(other.get());
@@ -180,9 +188,13 @@ TEST_F(Tier3AuraTest, AShieldEndsWhenTheShieldStateClears) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        other->abilityBits = 0x10 | 0x20;
         cAssaSkillEffect* e = c.start();
-        Steps(70);
+        Steps(5);
         EXPECT_EQ(e->Ending, 0);
+        other->abilityBits = 0x20 | 0x8;
+        Steps(1);
+        EXPECT_EQ(e->Ending, 1);
         InitLiveEffects();
     }
     // The own character's state comes from his running skills.
