@@ -10,6 +10,7 @@
 #include <memory>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -205,6 +206,46 @@ TEST_F(Tier3AuraTest, AShieldEndsWhenTheShieldStateClears) {
     Run(0x1040004, false);
     Steps(1);
     EXPECT_EQ(own->Ending, 1);
+}
+
+// Concentration and Swift Axe each light the owner once, at their 40th step, in their colours; the
+// Swift Axe shows only while the weapon in use is an axe.
+TEST_F(Tier3AuraTest, TheFighterAurasLightTheOwnerAtTheir40thStep) {
+    const struct Case {
+        const char* name;
+        std::function<cAssaSkillEffect*()> start;
+        int r, g, b, strength;
+    } cases[] = {
+        {"Concentration", [&] { return Aura<AssaSkill3Concentration>(10); }, 255, 100, 50, 150},
+        {"Swift Axe", [&] { return Aura<AssaSkill3SwiftAxe>(10); }, 50, 100, 255, 140},
+    };
+    player->pX = 2560;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFadingLights();
+        c.start();
+        Steps(39);
+        EXPECT_TRUE(Lights().empty());
+        Steps(1);
+        ASSERT_EQ(Lights().size(), 1u);
+        const smFADELIGHT l = Lights()[0];
+        EXPECT_EQ((std::vector<int>{l.x, l.r, l.g, l.b, l.a, l.strength, l.fadeStep}),
+                  (std::vector<int>{2560, c.r, c.g, c.b, 0, c.strength, 1}));
+        Steps(1);
+        EXPECT_EQ(Lights().size(), 1u) << "once";
+        InitLiveEffects();
+    }
+    const struct {
+        int32_t weapon;
+        int shown;
+    } axes[] = {{0x01010200, 1}, {0x01020200, 0}, {0, 0}};
+    for (const auto& a : axes) {
+        player->weaponCode = a.weapon;
+        auto* e = Aura<AssaSkill3SwiftAxe>(10);
+        Steps(1);
+        EXPECT_EQ(Emitter(e->Script).IsVisible(), a.shown) << std::hex << a.weapon;
+        InitLiveEffects();
+    }
 }
 
 TEST_F(Tier3AuraTest, AHandScriptStaysAtTheOwnerWithoutABodyModel) {
