@@ -130,6 +130,16 @@ TEST_F(ShelltomTest, TheGlowPlacesItsPointsAlongEachKindOfWeapon) {
         {"a claw", 0x01020100, 2000, 0, 0, 6, 3840, 0, 0, {4000, 0, 0}},
         {"a long claw, cut to ten points", 0x01020100, 5000, 0, 0, 10, 3840, 0, 0, {7000, 0, 0}},
         {"a long brace, cut to ten points", 0x010B0100, 6000, 0, 0, 10, 7680, 0, 0, {8000, 0, 0}},
+        {"a bow: points turned an eighth about the vertical",
+         0x01060100,
+         2000,
+         0,
+         0,
+         3,
+         3584,
+         0,
+         0,
+         {1414, 0, 1414}},
         {"a bow of 0x1100: seven points", 0x01061100, 2000, 0, 0, 7, 3584, 0, 0, {0, 0, 0}},
         {"a short pole", 0x01050100, 4000, 0, 0, 0, 3584, 0, 0, {0, 0, 2000}},
         {"a javelin", 0x01080100, 4000, 0, 0, 6, 3072, 0, 0, {0, 0, 1024 - 4000 + 2000}},
@@ -254,11 +264,21 @@ TEST_F(ShelltomDrawTest, TheGlowDrawsItsPointsAndTipOnlyWhileItsCharacterIsDrawn
         glow.TipFace = glow.Face;
         glow.BaseSize = 3584;
         glow.TipSize = 15360;
+        glow.Pulse = 100;
         glow.PointCount = c.count;
         glow.HasTip = c.hasTip;
         for (int i = 0; i < SHELLTOM_GLOW_POINTS; ++i)
             glow.Points[i] = {0, i * 1000, 100 * kMap};
         EXPECT_EQ(Draws(glow) > 0, c.draws);
+        if (!c.drawn) continue;
+        // Each flare shrinks by 5 along the row; the tip flare pulses about its own size.
+        if (c.count) {
+            EXPECT_EQ(glow.Face.width, 3584 + 100 - 5 * (c.count - 1));
+            EXPECT_EQ(glow.Face.height, glow.Face.width);
+        }
+        if (c.hasTip) {
+            EXPECT_EQ(glow.TipFace.width, 100 + 15360);
+        }
     }
 }
 
