@@ -117,6 +117,40 @@ TEST_F(SkillEffectSampleTest, ASecondDancingSwordEndsTheFirst) {
     EXPECT_GT(swords[1]->Life - swords[1]->Frame, EFFECT_SHORTEN_DEFAULT);
 }
 
+// The angel waits its delay unseen, fades in over five steps, and once its animation nears its end
+// stops the second script and fades out; it ends when that script has died.
+TEST_F(SkillEffectSampleTest, TheResurrectionAngelFadesInAfterItsDelayAndEndsWithItsSecondScript) {
+    AddScripts({"Skill3PriestessResurrection1", "Skill3PriestessResurrection2"});
+    auto* angel = Store(new AssaSkill3ResurrectionShot());
+    angel->Start(player.get(), 65);
+    ASSERT_EQ(angel->Life, 5000);
+    const int script2 = angel->Script2;
+    ASSERT_NE(script2, -1);
+    Steps(65);
+    EXPECT_EQ(angel->Fade, -255);
+    EXPECT_EQ(angel->AnimFrame, 0);
+    std::vector<int> fades;
+    for (int step = 66; step <= 71; ++step) {
+        Steps(1);
+        fades.push_back(angel->Fade);
+    }
+    EXPECT_EQ(fades, (std::vector<int>{-204, -153, -102, -51, 0, 0}));
+    EXPECT_EQ(angel->AnimFrame, 360);
+    // The ending begins once the frame before the step passes 14310 - 2400: at 11940, step 265.
+    Steps(264 - 71);
+    EXPECT_EQ(angel->Ending, 0);
+    EXPECT_EQ(angel->Fade, 0);
+    Steps(1);
+    EXPECT_EQ(angel->Ending, 1);
+    EXPECT_EQ(angel->Fade, -8);
+    EXPECT_EQ(Emitter(script2).stopEmitting, 1);
+    Steps(1);
+    EXPECT_EQ(angel->Fade, -16);
+    MainParticleScripts.emitters[size_t(script2)].alive = 0;
+    Steps(1);
+    EXPECT_EQ(CountOf<AssaSkill3ResurrectionShot>(), 0) << "ends in the step its second script has died";
+}
+
 TEST_F(SkillEffectSampleTest, TheShellsAndTheTierFiveJavelinAreThere) {
     for (const char* resource : {"stm01.ASE", "stm02.ASE", "stm03.ASE", "At5_GalaxyCoup.ASE"})
         EXPECT_NE(GetEffectResource(resource, 4), nullptr) << resource;
