@@ -447,14 +447,21 @@ TEST_F(Tier3AuraTest, TheDancingSwordStrikesTheNearestMonsterOnItsIntervalNeverI
     Steps(1);
     EXPECT_EQ(sword->SwordState, SWORD_TURNING);
     EXPECT_EQ(sword->TargetUnit, &m);
+    AddScripts({"FireHit1", "IceHit1"});
+    smVEC3 hitAt{};
     int steps = 0;
     while (sword->SwordState != SWORD_CIRCLING && steps < 400) {
         Steps(1);
         ++steps;
         if (sword->SwordState == SWORD_BACK) {
             EXPECT_GT(sword->FlightOffset.x, 30 * kMap) << "it flew to the monster";
+            // The ice sword's hit, at the point it aimed at.
+            EXPECT_EQ(Running("IceHit1"), 1);
+            EXPECT_EQ(Running("FireHit1"), 0);
+            hitAt = sword->TargetPoint;
         }
     }
+    EXPECT_EQ(hitAt.y, 5000) << "the hit struck the target raised by 5000";
     EXPECT_EQ(sword->SwordState, SWORD_CIRCLING);
     EXPECT_EQ(sword->TargetUnit, nullptr);
     EXPECT_EQ(sword->FlightOffset.x, 0);
