@@ -5,6 +5,8 @@
 #include "effects/scripted/effect_draw.h"
 #include "engine/engine_math.h"
 #include "engine/model.h"
+#include "engine/render_pipeline.h"
+#include "engine/texture_link.h"
 
 #include <algorithm>
 #include <climits>
@@ -84,6 +86,33 @@ TEST_F(EffectDrawTest, AFacingQuadTakesItsSizeAndColour) {
     EXPECT_EQ(ImageMaterials->materials[texture].blendType, EFFECT_BLEND_LAMP);
 }
 
+TEST_F(EffectDrawTest, EachQuadShapeMapsItsImageOntoItsCornersTheSameWay) {
+    // Corners 0, 1, 2 then 1, 3, 2: the second face shares the first's second and third corner.
+    const float uv[2][6] = {{0, 1, 1, 1, 0, 0}, {1, 1, 1, 0, 0, 0}};
+    for (int32_t kind : {EFFECT_QUAD_FACING, EFFECT_QUAD_AXIAL, EFFECT_QUAD_FLAT}) {
+        SCOPED_TRACE(kind);
+        EffectQuad q;
+        q.kind = kind;
+        q.centre[2] = 50;
+        q.end[1] = 5;
+        q.end[2] = 50;
+        q.size[0] = q.size[1] = 2;
+        q.texture = texture;
+        ASSERT_TRUE(DrawEffectQuad(q, 0, 0, 0, 0, 0, 0));
+        ASSERT_EQ(Triangles(), 2);
+        const smPIPE_FACE* f = MainPipeline.faces;
+        EXPECT_EQ(f[1].v[0], f[0].v[1]);
+        EXPECT_EQ(f[1].v[2], f[0].v[2]);
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_NE(f[k].uv, nullptr);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(f[k].uv->u[c], uv[k][2 * c]) << "face " << k << " corner " << c;
+                EXPECT_EQ(f[k].uv->v[c], uv[k][2 * c + 1]) << "face " << k << " corner " << c;
+            }
+        }
+    }
+}
+
 TEST_F(EffectDrawTest, AnAxialStreakIsTwiceItsSizeWideAndBeginsBeforeItsStart) {
     EffectQuad q;
     q.kind = EFFECT_QUAD_AXIAL;
@@ -138,6 +167,18 @@ TEST_F(EffectDrawTest, TrailsNeedTwoPointsAndStopAtAPointTooNear) {
     }
     EXPECT_TRUE(DrawEffectTrail(trail, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(Triangles(), 6);
+    // Segment i of the four points runs v from i / 3 to (i + 1) / 3, u across the strip.
+    for (int i = 0; i < 3; ++i) {
+        const smPIPE_TEXLINK* a = MainPipeline.faces[2 * i].uv;
+        const smPIPE_TEXLINK* b = MainPipeline.faces[2 * i + 1].uv;
+        ASSERT_TRUE(a && b);
+        const float v0 = float(i) / 3.0f, v1 = float(i + 1) / 3.0f;
+        EXPECT_FLOAT_EQ(a->v[0], v0) << i;
+        EXPECT_FLOAT_EQ(a->v[2], v1) << i;
+        EXPECT_FLOAT_EQ(b->v[1], v1) << i;
+        EXPECT_EQ(a->u[0], 0.0f);
+        EXPECT_EQ(a->u[1], 1.0f);
+    }
     EXPECT_EQ(Extent(8, &smPIPE_VERTEX::x), 4 * kMap);
     const float near[3] = {0, 40, 5};
     trail.AddPoint(near);
