@@ -4,6 +4,7 @@
 
 #include "effects/scripted/effect_draw.h"
 #include "engine/engine_math.h"
+#include "engine/materials.h"
 #include "engine/model.h"
 #include "engine/render_pipeline.h"
 #include "engine/texture_link.h"
@@ -113,6 +114,38 @@ TEST_F(EffectDrawTest, EachQuadShapeMapsItsImageOntoItsCornersTheSameWay) {
     }
 }
 
+TEST_F(EffectDrawTest, QuadsTurnByTheirAnglesInTheirOwnUnits) {
+    // A 4 x 2 quad: a quarter turn swaps its extents; a facing quad counts degrees, a flat one
+    // 4096 steps a turn.
+    const struct {
+        int32_t kind;
+        float angles[3];
+        int32_t smPIPE_VERTEX::*across; // the view axis its height lies along
+        int width, height;              // map units
+    } cases[] = {
+        {EFFECT_QUAD_FACING, {0, 0, 0}, &smPIPE_VERTEX::y, 4, 2},
+        {EFFECT_QUAD_FACING, {0, 0, 90}, &smPIPE_VERTEX::y, 2, 4},
+        {EFFECT_QUAD_FACING, {0, 0, 450}, &smPIPE_VERTEX::y, 2, 4}, // a turn and a quarter
+        {EFFECT_QUAD_FLAT, {0, 0, 0}, &smPIPE_VERTEX::z, 4, 2},
+        {EFFECT_QUAD_FLAT, {0, 1024, 0}, &smPIPE_VERTEX::z, 2, 4},
+        {EFFECT_QUAD_FLAT, {0, 1024 + 4096, 0}, &smPIPE_VERTEX::z, 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << " turned " << c.angles[1] << "/" << c.angles[2]);
+        EffectQuad q;
+        q.kind = c.kind;
+        q.centre[2] = 50;
+        q.size[0] = 4;
+        q.size[1] = 2;
+        std::copy(std::begin(c.angles), std::end(c.angles), q.angles);
+        q.texture = texture;
+        ASSERT_TRUE(DrawEffectQuad(q, 0, 0, 0, 0, 0, 0));
+        EXPECT_NEAR(Extent(4, &smPIPE_VERTEX::x), c.width * kMap, 2 * kMap / 10);
+        EXPECT_NEAR(Extent(4, c.across), c.height * kMap, 2 * kMap / 10);
+        Triangles();
+    }
+}
+
 TEST_F(EffectDrawTest, AnAxialStreakIsTwiceItsSizeWideAndBeginsBeforeItsStart) {
     EffectQuad q;
     q.kind = EFFECT_QUAD_AXIAL;
@@ -193,14 +226,22 @@ TEST_F(EffectDrawTest, TrailsNeedTwoPointsAndStopAtAPointTooNear) {
 TEST_F(EffectDrawTest, MeshesDrawWithTheirColourInTheOffsetRegistersAndRestoreThem) {
     smMODEL model;
     model.Init();
+    // The mesh's materials take the draw's blend.
+    model.materials = new smMTRL_SET(2);
+    model.materials->count = 2;
+    for (int i = 0; i < 2; ++i)
+        model.materials->materials[i].blendType = 0;
     MainPipeline.colourOffsetR = 7;
     EffectMeshDraw d;
     d.model = &model;
     d.colour[3] = 128;
     d.frame = 320;
+    d.blendType = 1;
     // The registers are read while the model draws: an empty model reads them back afterwards.
     ASSERT_TRUE(DrawEffectMesh(d, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(model.currentFrame, 320);
+    EXPECT_EQ(model.materials->materials[0].blendType, 1);
+    EXPECT_EQ(model.materials->materials[1].blendType, 1);
     EXPECT_EQ(MainPipeline.colourOffsetR, 7);
     EXPECT_EQ(MainPipeline.colourOffsetA, 0);
     EXPECT_FALSE(DrawEffectMesh(EffectMeshDraw{}, 0, 0, 0, 0, 0, 0));
