@@ -617,5 +617,78 @@ TEST_F(EffectTypesTest, ARegenerationFieldWithoutItsMeshEndsAndStopsItsScript) {
     EXPECT_EQ(emitting, 0) << "but no new ones come";
 }
 
+TEST_F(EffectTypesTest, MeshTypesDrawTheirMeshAtTheirPlaceTurnAndFrame) {
+    a->pX = 10 * 256;
+    a->pY = 2 * 256;
+    a->pZ = 20 * 256;
+    a->angleY = 1000;
+    constexpr int kBack = (-1000 - 2048) & 4095; // the owner's heading turned round
+    const struct Case {
+        const char* what;
+        void (*draw)(smUNIT*, smMODEL*);
+        smVEC3 at;
+        int heading, frame;
+    } cases[] = {
+        {"spark shield",
+         [](smUNIT* u, smMODEL* m) {
+             TestSphere t(u, 10.0f);
+             t.mesh = m;
+             t.frameTicks = 480;
+             t.Draw(0, 0, 0, 0, 0, 0);
+         },
+         {10 * 256, 2 * 256 + 10000, 20 * 256},
+         0,
+         480},
+        {"regeneration field",
+         [](smUNIT* u, smMODEL* m) {
+             TestField t(u);
+             t.mesh = m;
+             t.frameTicks = 320;
+             t.Draw(0, 0, 0, 0, 0, 0);
+         },
+         {10 * 256, 2 * 256 + 4000, 20 * 256},
+         kBack,
+         320},
+        {"summon",
+         [](smUNIT* u, smMODEL* m) {
+             TestSummon t(u, m, SUMMON_MUSPEL);
+             t.position[0] = 100;
+             t.position[1] = 200;
+             t.position[2] = 300;
+             t.frameTicks = 12800;
+             t.Draw(0, 0, 0, 0, 0, 0);
+         },
+         {100, 200, 300},
+         kBack,
+         12800},
+        {"phoenix shot",
+         [](smUNIT*, smMODEL* m) {
+             HoEffectType_PhoneixShot t;
+             t.mesh = m;
+             t.current[0] = 10;
+             t.current[1] = 2;
+             t.current[2] = 20;
+             t.angles[1] = 2048;
+             t.Draw(0, 0, 0, 0, 0, 0);
+         },
+         {10 * 256, 2 * 256, 20 * 256},
+         2048,
+         160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smMODEL model;
+        model.Init();
+        c.draw(a.get(), &model);
+        EXPECT_EQ(model.position.x, c.at.x);
+        EXPECT_EQ(model.position.y, c.at.y);
+        EXPECT_EQ(model.position.z, c.at.z);
+        EXPECT_EQ(model.angles.x, 0);
+        EXPECT_EQ(model.angles.y, c.heading);
+        EXPECT_EQ(model.angles.z, 0);
+        EXPECT_EQ(model.currentFrame, c.frame);
+    }
+}
+
 } // namespace
 } // namespace scripted_test
