@@ -273,6 +273,39 @@ TEST_F(TrailDrawTest, ShotAndSparkDrawsPutDepthWritesBackInFrontAndBehind) {
     }
 }
 
+TEST_F(TrailDrawTest, EachShotKindDrawsItsOwnShapeOrNothing) {
+    // Every shot holds both a trace and a line direction: only its kind decides which is drawn.
+    const struct Case {
+        int kind;
+        UINT triangles; // 0: nothing drawn
+    } cases[] = {
+        {SHOT_FIRE, 2},      {SHOT_RAY, 4},          {SHOT_RAY4, 4},          {SHOT_CHAIN_SPARK, 4},
+        {SHOT_LIGHT_ORB, 4}, {SHOT_SPARK, 4},        {SHOT_TWIST_JAVELIN, 4}, {SHOT_FIRE_BIG, 0},
+        {SHOT_ICE, 0},       {SHOT_FIRE_JAVELIN, 0}, {SHOT_SNIPPY_FEAR, 0},   {SHOT_COLUMN_OF_WATER, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        cASSAPARTSHOT shot;
+        shot.ShotKind = c.kind;
+        shot.Face.material = 3;
+        shot.Face.width = 400;
+        shot.Face.a = shot.Face.r = shot.Face.g = shot.Face.b = 255;
+        shot.Face.z = 100 * kMap;
+        shot.LineDir = {-8000, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            const smVEC3 p{i * 1000, 0, 100 * kMap};
+            shot.TraceList.AddPoint(&p);
+        }
+        plat::D3D9SetRecording(device.dev, true);
+        shot.Draw(&camera, &angle);
+        UINT triangles = 0;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev))
+            triangles += r.primitiveCount;
+        plat::D3D9SetRecording(device.dev, false);
+        EXPECT_EQ(triangles, c.triangles);
+    }
+}
+
 TEST_F(TrailTest, AMovingHandSweepsTwoFacesPerSegment) {
     UseSkeleton();
     player->frame = 31 * TRAIL_FRAME_STEP;
