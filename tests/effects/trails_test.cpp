@@ -323,6 +323,16 @@ TEST_F(TrailTest, AMovingHandSweepsTwoFacesPerSegment) {
     EXPECT_GT(TrailStrip.vertices[0][0], TrailStrip.vertices[62][0]);
     EXPECT_EQ(TrailStrip.vertices[1][1] - TrailStrip.vertices[0][1], 1024)
         << "the tip a weapon's length away";
+    // The alternate grip tilts the weapon by angle 3994 toward the hand's x axis: with sine -40 and
+    // cosine 252 (1.0 = 256), the tip lies at (1024 * 40 >> 8, 1024 * 252 >> 8) from the hand.
+    player->kind6Weapon = 1;
+    t->Draw(&camera, &angle);
+    const int32_t* hand = TrailStrip.vertices[0];
+    const int32_t* tip = TrailStrip.vertices[1];
+    EXPECT_EQ(tip[0] - hand[0], 160);
+    EXPECT_EQ(tip[1] - hand[1], 1008);
+    EXPECT_EQ(tip[2] - hand[2], 0);
+    player->kind6Weapon = 0;
     // Frames before the motion's start are held at its start.
     player->motionStartTick = 31 * TRAIL_FRAME_STEP;
     t->Draw(&camera, &angle);
