@@ -368,6 +368,12 @@ TEST_F(TrailTest, ABoneScriptFollowsItsBoneUntilItsStepLimitOrItsBoneGoes) {
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Emitter(e->Script).follow, 0) << "placed, not moved";
     EXPECT_EQ(ScriptPos(e->Script).z, 512);
+    // The script is hidden while its owner is not drawn, and shown again with him.
+    for (int drawn : {0, 1}) {
+        player->drawnCount = drawn;
+        Steps(1);
+        EXPECT_EQ(Emitter(e->Script).visible, drawn);
+    }
     MainParticleScripts.emitters[size_t(e->Script)].alive = 0;
     Steps(1);
     EXPECT_EQ(Count(), 0);
