@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <string>
@@ -144,6 +145,18 @@ TEST_F(ClassSkillTest, TheThrownTriumphBlessesItsTargetOnArrivalOrAtItsDeath) {
         EXPECT_EQ(blessed, c.blessed ? 1 : 0);
         ClearTable();
     }
+}
+
+TEST_F(ClassSkillTest, AThrownTriumphWithoutItsShieldImageDoesNotStart) {
+    std::filesystem::remove(game.dir().file("effect/assaeffect/shield1.bmp"));
+    InitLiveEffects(); // the effect folder's images are found by the scan at the start
+    auto thrower = MakeUnit(7, 0, 0, 0);
+    auto target = MakeUnit(8, 0, 0, 200 * kMap);
+    auto* shot = Store(new AssaSkillTriumphOfValhallaShot());
+    shot->Start(thrower.get(), target.get(), nullptr, 30);
+    EXPECT_EQ(shot->Script, -1);
+    EXPECT_EQ(shot->TargetUnit, nullptr);
+    EXPECT_EQ(Running("Skill3AtalantaTriumphOfValhalla"), 0);
 }
 
 TEST_F(ClassSkillTest, TheHeldBlessingsCarryTheirKindsAndEndWithTheirOwner) {
