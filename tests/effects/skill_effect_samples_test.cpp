@@ -117,6 +117,40 @@ TEST_F(SkillEffectSampleTest, ASecondDancingSwordEndsTheFirst) {
     EXPECT_GT(swords[1]->Life - swords[1]->Frame, EFFECT_SHORTEN_DEFAULT);
 }
 
+// The angel waits its delay unseen, fades in over five steps, and once its animation nears its end
+// stops the second script and fades out; it ends when that script has died.
+TEST_F(SkillEffectSampleTest, TheResurrectionAngelFadesInAfterItsDelayAndEndsWithItsSecondScript) {
+    AddScripts({"Skill3PriestessResurrection1", "Skill3PriestessResurrection2"});
+    auto* angel = Store(new AssaSkill3ResurrectionShot());
+    angel->Start(player.get(), 65);
+    ASSERT_EQ(angel->Life, 5000);
+    const int script2 = angel->Script2;
+    ASSERT_NE(script2, -1);
+    Steps(65);
+    EXPECT_EQ(angel->Fade, -255);
+    EXPECT_EQ(angel->AnimFrame, 0);
+    std::vector<int> fades;
+    for (int step = 66; step <= 71; ++step) {
+        Steps(1);
+        fades.push_back(angel->Fade);
+    }
+    EXPECT_EQ(fades, (std::vector<int>{-204, -153, -102, -51, 0, 0}));
+    EXPECT_EQ(angel->AnimFrame, 360);
+    // The ending begins once the frame before the step passes 14310 - 2400: at 11940, step 265.
+    Steps(264 - 71);
+    EXPECT_EQ(angel->Ending, 0);
+    EXPECT_EQ(angel->Fade, 0);
+    Steps(1);
+    EXPECT_EQ(angel->Ending, 1);
+    EXPECT_EQ(angel->Fade, -8);
+    EXPECT_EQ(Emitter(script2).stopEmitting, 1);
+    Steps(1);
+    EXPECT_EQ(angel->Fade, -16);
+    MainParticleScripts.emitters[size_t(script2)].alive = 0;
+    Steps(1);
+    EXPECT_EQ(CountOf<AssaSkill3ResurrectionShot>(), 0) << "ends in the step its second script has died";
+}
+
 TEST_F(SkillEffectSampleTest, TheShellsAndTheTierFiveJavelinAreThere) {
     for (const char* resource : {"stm01.ASE", "stm02.ASE", "stm03.ASE", "At5_GalaxyCoup.ASE"})
         EXPECT_NE(GetEffectResource(resource, 4), nullptr) << resource;
@@ -164,6 +198,27 @@ TEST_F(SkillEffectSampleTest, TheSampleHeroCarriesTheBonesTheTierFiveAndValhalla
     EXPECT_NE(weapon.y, 10000);
     EXPECT_GT(std::abs(weapon.x - left.x) + std::abs(weapon.z - left.z), 256);
     EXPECT_NE(ScriptPos(hell->Script).y, ScriptPos(hell->Script2).y) << "hand and forearm";
+    // Hell of Valhalla holds its first script on the right hand and its second on the forearm; the
+    // thrown Triumph aims at the right hand of its target.
+    const struct Bone {
+        const char* name;
+        smMESH* held;
+        int script;
+    } bones[] = {{"Bip01 R Hand", hell->TraceBone, hell->Script},
+                 {"Bip01 R Forearm", hell->TraceBone2, hell->Script2}};
+    for (const Bone& b : bones) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(b.held, FindEffectBone(hero.get(), b.name));
+        smVEC3 at{};
+        ASSERT_TRUE(GetSkillBonePoint(player.get(), FindEffectBone(hero.get(), b.name), &at));
+        EXPECT_NEAR(ScriptPos(b.script).x, at.x, 1);
+        EXPECT_NEAR(ScriptPos(b.script).y, at.y, 1);
+        EXPECT_NEAR(ScriptPos(b.script).z, at.z, 1);
+    }
+    auto thrower = MakeUnit(9, 0, 0, 100 * kMap);
+    auto* shot = Store(new AssaSkillTriumphOfValhallaShot());
+    shot->Start(thrower.get(), player.get(), nullptr, 10);
+    EXPECT_EQ(shot->TraceBone, FindEffectBone(hero.get(), "Bip01 R Hand"));
     player->bodyModel = &body;
     InitLiveEffects();
 }

@@ -3,6 +3,7 @@
 // short lightning javelin, the cast marks, and the draws that put the colour offsets and depth
 // writes back in front of and behind the camera.
 #include "../engine/image_files.h"
+#include "effect_sound_fixture.h"
 #include "skill_class_fixture.h"
 #include "skill_draw_fixture.h"
 
@@ -36,6 +37,10 @@ class Tier3ShotTest : public SkillClassFixture {
 
 TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
     const smVEC3 from{0, 0, 0};
+    constexpr int kBombSound = 13121, kFireSound = 10275, kLightSound = 10277;
+    ScopedEffectSounds sounds(game.dir(), {});
+    for (int code : {kBombSound, kFireSound, kLightSound})
+        sounds.LoadEffect(game.dir(), code);
     const struct Case {
         const char* name;
         std::function<cAssaSkillEffect*(const smVEC3&)> start;
@@ -43,6 +48,7 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
         int steps;
         int pieces; // of the explosion on arrival
         const char* script;
+        int sound; // the effect sound of the hit, 0 none
     } cases[] = {
         {"a bomb arrow",
          [&](const smVEC3& to) {
@@ -53,7 +59,8 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          {0, 0, 100 * kMap},
          6,
          3,
-         "Skill3ArcherBombShot1"},
+         "Skill3ArcherBombShot1",
+         kBombSound},
         {"a bomb arrow too far",
          [&](const smVEC3& to) {
              auto* e = Store(new AssaSkill3BombShot());
@@ -63,7 +70,8 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          {0, 0, 10000 * kMap},
          61,
          3,
-         "Skill3ArcherBombShot1"},
+         "Skill3ArcherBombShot1",
+         kBombSound},
         {"a fire shot",
          [&](const smVEC3& to) {
              auto* e = Store(new AssaSkill3ElementalShot());
@@ -73,7 +81,19 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          {0, 0, 100 * kMap},
          10,
          0,
-         "FireJavelinFire"},
+         "FireJavelinFire",
+         kFireSound},
+        {"a lightning shot",
+         [&](const smVEC3& to) {
+             auto* e = Store(new AssaSkill3ElementalShot());
+             e->Start(&from, &to, 1);
+             return e;
+         },
+         {0, 0, 100 * kMap},
+         10,
+         0,
+         "EnchantWeaponLight",
+         kLightSound},
         {"an element 2 shot: the lightning script and no hit",
          [&](const smVEC3& to) {
              auto* e = Store(new AssaSkill3ElementalShot());
@@ -83,10 +103,12 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
          {0, 0, 100 * kMap},
          10,
          0,
-         "EnchantWeaponLight"},
+         "EnchantWeaponLight",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ScopedEffectSounds::StopAll();
         cAssaSkillEffect* e = c.start(c.to);
         EXPECT_EQ(e->Life, 5000);
         EXPECT_EQ(ScriptName(e->Script), c.script);
@@ -95,6 +117,8 @@ TEST_F(Tier3ShotTest, StraightShotsFlyToTheirTargetOrFor60Steps) {
         EXPECT_EQ(StepsUntilGone(e), c.steps);
         EXPECT_EQ(CountOf<AssaSkill3BombShotExplision>(), c.pieces);
         EXPECT_EQ(Emitter(script).stopEmitting, 1);
+        for (int code : {kBombSound, kFireSound, kLightSound})
+            EXPECT_EQ(ScopedEffectSounds::PlayingEffect(code), code == c.sound) << code;
         ClearTable();
     }
     // Without its script a bomb arrow flies on to the end of its life.
@@ -229,7 +253,8 @@ TEST_F(Tier3ShotTest, TheCastMarksFollowTheirCharacterAndEndWithTheirScripts) {
     {
         ScopedValue<smUNIT*> swap{PlayerUnit, replaced.get()};
         Steps(1);
-        EXPECT_EQ(holy->Owner, replaced.get()) << "follows the replaced player record";
+        // Mend: the mark follows the player's new record instead of staying on the old one.
+        EXPECT_EQ(holy->Owner, replaced.get());
         EXPECT_EQ(ScriptPos(holy->Script).x, 9 * kMap);
     }
     MainParticleScripts.emitters[size_t(holy->Script)].alive = 0;
@@ -263,15 +288,18 @@ TEST_F(Tier3ShotDrawTest, JavelinLinesDrawInFrontAndLeaveTheRendererAsItWasEithe
         lightning.Face = storm.Face;
         lightning.LineDir = storm.LineDir;
         for (cASSAEFFECT* e : {static_cast<cASSAEFFECT*>(&storm), static_cast<cASSAEFFECT*>(&lightning)}) {
-            MainPipeline.colourOffsetA = -7;
-            MainPipeline.colourOffsetR = 3;
-            device.dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-            EXPECT_EQ(Draws(*e) > 0, c.drawn);
-            DWORD z = 0;
-            device.dev->GetRenderState(D3DRS_ZWRITEENABLE, &z);
-            EXPECT_EQ(z, DWORD(TRUE));
-            EXPECT_EQ(MainPipeline.colourOffsetA, -7);
-            EXPECT_EQ(MainPipeline.colourOffsetR, 3);
+            // The live effects are drawn with depth writes off; a draw alone may find them on.
+            for (DWORD depthWrites : {DWORD(FALSE), DWORD(TRUE)}) {
+                MainPipeline.colourOffsetA = -7;
+                MainPipeline.colourOffsetR = 3;
+                device.dev->SetRenderState(D3DRS_ZWRITEENABLE, depthWrites);
+                EXPECT_EQ(Draws(*e) > 0, c.drawn);
+                DWORD z = 2;
+                device.dev->GetRenderState(D3DRS_ZWRITEENABLE, &z);
+                EXPECT_EQ(z, depthWrites);
+                EXPECT_EQ(MainPipeline.colourOffsetA, -7);
+                EXPECT_EQ(MainPipeline.colourOffsetR, 3);
+            }
         }
         EXPECT_EQ(storm.Face.material, 4) << "the second line's texture stays until the next step";
     }

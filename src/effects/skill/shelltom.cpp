@@ -210,7 +210,8 @@ bool AssaShelltomUpWeapon2::FillHandPoints(bool& leftHand) {
 
 void AssaShelltomUpWeapon2::Main() {
     FollowPlayerRecord();
-    // A glow whose character left the table ends with it.
+    // Mend: a glow whose character left the table (its slot empty or holding another unit) would
+    // go on glowing on the weapon of whoever took the slot; it ends with its character.
     if (Frame >= Life - 5 || !Owner || !IsKeptUnit(Owner, OwnerId)) Done = 1;
     if (Done) {
         Frame = Life;

@@ -99,17 +99,24 @@ class ScopedColourFade {
     smRENDER_COLOUR saved_;
 };
 
-// Depth writes off while it lives.
+// Depth writes off while it lives, then put back as they were: the live effects are drawn with
+// them off, and switching them on here would change every effect drawn after this one.
 class ScopedNoDepthWrites {
   public:
-    ScopedNoDepthWrites() {
-        if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    ScopedNoDepthWrites() : device_(lpD3DDevice) {
+        if (!device_) return;
+        device_->GetRenderState(D3DRS_ZWRITEENABLE, &saved_);
+        device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     }
     ~ScopedNoDepthWrites() {
-        if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        if (device_) device_->SetRenderState(D3DRS_ZWRITEENABLE, saved_);
     }
     ScopedNoDepthWrites(const ScopedNoDepthWrites&) = delete;
     ScopedNoDepthWrites& operator=(const ScopedNoDepthWrites&) = delete;
+
+  private:
+    IDirect3DDevice9* device_;
+    DWORD saved_ = TRUE;
 };
 
 void MarkTwoSided(int material) {
@@ -236,7 +243,9 @@ void AssaSkill3HolyIncantationShot::Main() {
         Script = -1;
         return;
     }
-    // Like every effect on a character, the mark follows a replaced player record.
+    // Mend: a mark cast on the player would stay behind on the old record once the player's record
+    // is replaced (a field change), hanging where the player stood; it follows the player instead,
+    // as every other effect on a character does.
     FollowPlayerRecord();
     if (Owner) MoveParticleScript(Script, float(Owner->pX), float(Owner->pY), float(Owner->pZ));
 }
