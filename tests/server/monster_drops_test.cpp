@@ -9,6 +9,7 @@
 #include "server/server_fixture.h"
 #include "support/guards.h"
 #include "units/unit.h"
+#include "world/field_record.h"
 #include "world/item_serial.h"
 #include "world_fixture.h"
 #include "../../tools/area_files_text.h"
