@@ -775,4 +775,78 @@ TEST_F(SingleSkillTest, ItemProtectionMarksByCodeAndField) {
     mark = {};
 }
 
+// A tamed undead becomes the player's creature: its master and mark, its owner's name, its race,
+// its targets dropped, and the effect shown near for T3 seconds.
+TEST_F(SingleSkillTest, TamedUndeadBecomesThePlayersCreature) {
+    ScopedValue roll(SkillRoll, &RollLow);
+    Be(6);
+    Learn(59);
+    // The creature's seconds stand on the skill's third line.
+    const auto t = ValuesOf(6, 59, 0, {0, 0, 3, 0, 0, 0});
+    ASSERT_GT(t.t, 0);
+    ASSERT_GT(t.t3, 0);
+    smUNIT* m = Monster(UNIT_SUBTYPE_UNDEAD, 800, 1000);
+    m->summonMark = 2;
+    m->targetWords[0] = m->targetWords[1] = 7;
+    m->monsterRules[4] = 9;
+    Drain(client);
+    EXPECT_EQ(Evaluate({Skill(59, 1)}, m), 0);
+    EXPECT_EQ(m->summonMark, 3);
+    EXPECT_EQ(m->smCharInfo.unitSubtype, UNIT_SUBTYPE_SUMMONED);
+    EXPECT_EQ(m->targetWords[0], 0);
+    EXPECT_EQ(m->targetWords[1], 0);
+    EXPECT_EQ(m->monsterRules[4], 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&m->smCharInfo) + 97, player->CharInfo.szName);
+    const auto got = Got(0x4847005C);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(WordOf(got[0], 8), m->smCharInfo.serial);
+    EXPECT_EQ(WordOf(got[0], 12), 288);
+    EXPECT_EQ(WordOf(got[0], 16), t.t3);
+    EXPECT_EQ(WordOf(got[0], 20), 0);
+}
+
+// The Priestess's heal goes to the unit or player the message names when the powers it claims
+// are within the server's; claimed beyond them, nothing is healed.
+TEST_F(SingleSkillTest, PriestessHealWithinTheServersPower) {
+    ScopedValue roll(SkillRoll, &RollHigh);
+    Be(8, 80, 100, 150);
+    Learn(26);
+    const auto t = ValuesOf(8, 26, 0);
+    struct Row {
+        int mMin, mMax;
+        bool healed;
+    };
+    for (const Row& r : {Row{100, 150, true}, Row{101, 150, false}, Row{100, 151, false}}) {
+        SCOPED_TRACE(testing::Message() << r.mMin << ".." << r.mMax);
+        Drain(client);
+        Fill({Skill(26, 1), 100, 150, r.mMin, r.mMax, 20, 40}, 100);
+        Put32(message, 16, player->dwSerial);
+        EXPECT_EQ(EvaluateSkillAttack(player, nullptr, &record, message), 0);
+        const auto got = Got(0x484700D2);
+        ASSERT_EQ(got.size(), r.healed ? 1u : 0u);
+        if (!r.healed) continue;
+        EXPECT_EQ(WordOf(got[0], 8), 0);
+        EXPECT_EQ(WordOf(got[0], 12), t.pairMax + 40 / 2 + 150);
+        EXPECT_EQ(WordOf(got[0], 16), player->dwSerial);
+        EXPECT_EQ(WordOf(got[0], 20), player->dwSerial);
+    }
+}
+
+// A boost whose end is now is over: it adds nothing and is cleared.
+TEST_F(SingleSkillTest, BoostEndingNowAddsNothing) {
+    ScopedValue roll(SkillRoll, &RollLow);
+    Be(7);
+    Learn(92);
+    for (int entry : {42, 46}) {
+        SCOPED_TRACE(entry);
+        E()[entry] = static_cast<int32_t>(NOW);
+        E()[entry + 1] = 100;
+        ASSERT_EQ(Evaluate({Skill(92, 1)}), 1);
+        const int b1 = ValuesOf(7, 92, 0).pairMin;
+        EXPECT_EQ(record.damage, 100 + b1 + b1 * 10 / 100);
+        EXPECT_EQ(E()[entry], 0);
+        EXPECT_EQ(E()[entry + 1], 0);
+    }
+}
+
 } // namespace single_skill_rules_test

@@ -152,6 +152,22 @@ int Roll(int a, int b) {
     return SkillRoll(a, b);
 }
 
+// A boost of these rows counts only while its end lies after now: one that ends this very tick
+// is over and cleared.
+void EndBoostAtNow(rsPLAYINFO* player, int entry) {
+    const int32_t* e = EffectsOf(player);
+    if (e[entry] && static_cast<uint32_t>(e[entry]) == Now()) ClearEntry(player, entry);
+}
+int Boosted(rsPLAYINFO* player, int x) {
+    EndBoostAtNow(player, BOOST_ENTRY_A);
+    EndBoostAtNow(player, BOOST_ENTRY_B);
+    return Boost(player, x);
+}
+int SpiritBoosted(rsPLAYINFO* player, int x) {
+    EndBoostAtNow(player, BOOST_ENTRY_B);
+    return BoostSpirit(player, x);
+}
+
 void Raise(int& v, int q) {
     v += v * q / 100;
 }
@@ -510,14 +526,14 @@ int ApplyOwnRow(const Context& c) {
         Tame(c);
         return 0;
     case 7 * 256 + 27:
-        d = Roll(Boost(c.player, c.t.pairMin) + GrowLow(c.mMin(), L) + c.s() / 8,
-                 Boost(c.player, c.t.pairMax) + GrowLow(c.mMax(), L) + c.s() / 6);
+        d = Roll(Boosted(c.player, c.t.pairMin) + GrowLow(c.mMin(), L) + c.s() / 8,
+                 Boosted(c.player, c.t.pairMax) + GrowLow(c.mMax(), L) + c.s() / 6);
         Element(c.record, FLAGS_FIRE);
         c.SetC(0);
         return 1;
     case 7 * 256 + 44:
-        d = Roll(Boost(c.player, c.t.pairMin) + GrowLow(c.mMin(), L) + lv / 2 + c.s() / 3,
-                 Boost(c.player, c.t.pairMax) + GrowHigh(c.mMax(), L) + lv / 2 + c.s() / 2);
+        d = Roll(Boosted(c.player, c.t.pairMin) + GrowLow(c.mMin(), L) + lv / 2 + c.s() / 3,
+                 Boosted(c.player, c.t.pairMax) + GrowHigh(c.mMax(), L) + lv / 2 + c.s() / 2);
         Element(c.record, FLAGS_ALL);
         c.SetC(0);
         return 1;
@@ -526,7 +542,7 @@ int ApplyOwnRow(const Context& c) {
     case 7 * 256 + 91:
         return Weaken(c);
     case 7 * 256 + 92: {
-        const int b1 = Boost(c.player, c.t.pairMin), b2 = Boost(c.player, c.t.pairMax);
+        const int b1 = Boosted(c.player, c.t.pairMin), b2 = Boosted(c.player, c.t.pairMax);
         d += Roll(b1 + b1 * c.t.t / 100, b2 + b2 * c.t.t / 100);
         return 1;
     }
@@ -544,8 +560,8 @@ int ApplyOwnRow(const Context& c) {
     case 8 * 256 + 27: {
         if (!c.target) return 0;
         const int k = LadderAt(LADDER_HIGH, L);
-        d = Roll(BoostSpirit(c.player, c.t.pairMin) + c.s() / 8 + k * c.mMin(),
-                 BoostSpirit(c.player, c.t.pairMax) + c.s() / 6 + k * c.mMax());
+        d = Roll(SpiritBoosted(c.player, c.t.pairMin) + c.s() / 8 + k * c.mMin(),
+                 SpiritBoosted(c.player, c.t.pairMax) + c.s() / 6 + k * c.mMax());
         if (c.race() == UNIT_SUBTYPE_UNDEAD) d = 2 * d;
         c.SetC(0);
         return 1;
@@ -568,8 +584,8 @@ int ApplyOwnRow(const Context& c) {
     case 8 * 256 + 58: {
         if (!c.target || !(c.aMin() > c.mMin() && c.aMax() > c.mMax())) return 0;
         d = Roll(
-            BoostSpirit(c.player, c.t.pairMin) + lv / 2 + c.s() / 6 + LadderAt(LADDER_STEP, L) * c.mMin(),
-            BoostSpirit(c.player, c.t.pairMax) + lv / 2 + c.s() / 4 + LadderAt(LADDER_HIGH, L) * c.mMax());
+            SpiritBoosted(c.player, c.t.pairMin) + lv / 2 + c.s() / 6 + LadderAt(LADDER_STEP, L) * c.mMin(),
+            SpiritBoosted(c.player, c.t.pairMax) + lv / 2 + c.s() / 4 + LadderAt(LADDER_HIGH, L) * c.mMax());
         c.SetC(0);
         return 1;
     }
@@ -580,7 +596,7 @@ int ApplyOwnRow(const Context& c) {
         return 1;
     case 8 * 256 + 91: {
         if (!c.target) return 0;
-        const int b1 = BoostSpirit(c.player, c.t.pairMin), b2 = BoostSpirit(c.player, c.t.pairMax);
+        const int b1 = SpiritBoosted(c.player, c.t.pairMin), b2 = SpiritBoosted(c.player, c.t.pairMax);
         d += Roll(b1 + b1 * c.t.t2 / 100, b2 + b2 * c.t.t2 / 100);
         return 1;
     }
@@ -597,8 +613,8 @@ int ApplyOwnRow(const Context& c) {
         return 1;
     case 10 * 256 + 26: {
         const int k = LadderAt(LADDER_STEP, L);
-        d = Roll(BoostSpirit(c.player, c.t.pairMin) + k * c.mMin() + c.s() / 8,
-                 BoostSpirit(c.player, c.t.pairMax) + k * c.mMax() + c.s() / 6);
+        d = Roll(SpiritBoosted(c.player, c.t.pairMin) + k * c.mMin() + c.s() / 8,
+                 SpiritBoosted(c.player, c.t.pairMax) + k * c.mMax() + c.s() / 6);
         c.SetC(0);
         return 1;
     }
@@ -612,8 +628,8 @@ int ApplyOwnRow(const Context& c) {
         return 1;
     case 10 * 256 + 61: {
         const int k = LadderAt(LADDER_STEP, L);
-        d = Roll(BoostSpirit(c.player, c.t.pairMin) + lv / 2 + c.s() / 3 + k * c.mMin(),
-                 BoostSpirit(c.player, c.t.pairMax) + lv / 2 + c.s() / 2 + k * c.mMax());
+        d = Roll(SpiritBoosted(c.player, c.t.pairMin) + lv / 2 + c.s() / 3 + k * c.mMin(),
+                 SpiritBoosted(c.player, c.t.pairMax) + lv / 2 + c.s() / 2 + k * c.mMax());
         Element(c.record, FLAGS_ALL);
         c.SetC(0);
         return 1;
@@ -626,8 +642,8 @@ int ApplyOwnRow(const Context& c) {
         EntryActive(c.player, BOOST_ENTRY_B);
         return 1;
     case 10 * 256 + 92:
-        d = Roll(c.mMin() + c.mMin() * c.t.t / 100 + BoostSpirit(c.player, c.t.pairMin),
-                 c.mMax() + c.mMax() * c.t.t / 100 + BoostSpirit(c.player, c.t.pairMax));
+        d = Roll(c.mMin() + c.mMin() * c.t.t / 100 + SpiritBoosted(c.player, c.t.pairMin),
+                 c.mMax() + c.mMax() * c.t.t / 100 + SpiritBoosted(c.player, c.t.pairMax));
         Element(c.record, FLAGS_ALL);
         c.SetC(0);
         return 1;
@@ -717,7 +733,9 @@ void ClampWords(rsPLAYINFO* player, uint8_t* m) {
     const int32_t s = Get32(m, AT_SKILL);
     const int number = s & 0xFF;
     const int classCode = player->CharInfo.classCode;
-    if (!FurtherIsCount(classCode, number)) {
+    if (classCode == 8 && number == 26) {
+        // The heal compares the powers it names with the server's and heals nothing beyond them.
+    } else if (!FurtherIsCount(classCode, number)) {
         ClampPowerPair(player, m, AT_FURTHER);
     } else {
         if (Get16(m, AT_FURTHER + 2) > AttackValuesOf(player)->attackMax)
