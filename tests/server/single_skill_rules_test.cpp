@@ -314,6 +314,12 @@ TEST_F(SingleSkillTest, LifeCutTakesAShareAboveHalfLife) {
     smUNIT* undead = Monster(UNIT_SUBTYPE_UNDEAD, 1000, 1000);
     ASSERT_EQ(Evaluate({Skill(93, 1)}, undead), 1);
     EXPECT_EQ(undead->smCharInfo.life, 1000);
+    for (int32_t code : {0x5010, 0x5020, 0x5021, 0x5022, 0x5023, 0x5030}) {
+        smUNIT* castle = Monster(0, 1000, 1000);
+        castle->smCharInfo.monsterCode = code;
+        ASSERT_EQ(Evaluate({Skill(93, 1)}, castle), 1);
+        EXPECT_EQ(castle->smCharInfo.life, 1000) << std::hex << code;
+    }
 }
 
 TEST_F(SingleSkillTest, WeakeningCutsLifeAndAttackOnce) {
@@ -332,6 +338,27 @@ TEST_F(SingleSkillTest, WeakeningCutsLifeAndAttackOnce) {
     // While it runs, another changes nothing.
     ASSERT_EQ(Evaluate({Skill(91, 1)}, m), 1);
     EXPECT_EQ(m->smCharInfo.life, 900);
+    // Run out: a monster with a skill attack loses its share of that too, kept for its return.
+    dwServerTick = NOW + 10001;
+    smUNIT* caster = Monster(0, 1000, 1000);
+    caster->monsterInfo.skillAttack[0] = 50;
+    caster->monsterInfo.skillAttack[1] = 80;
+    ASSERT_EQ(Evaluate({Skill(91, 2)}, caster), 1);
+    EXPECT_EQ(E()[45], 1);
+    EXPECT_EQ(caster->smCharInfo.life, 850);
+    EXPECT_EQ(caster->timedChangeEnd, NOW + 10001 + 15000);
+    EXPECT_EQ(caster->monsterInfo.skillAttack[0], 50 - 50 * 13 / 100);
+    EXPECT_EQ(caster->monsterInfo.skillAttack[1], 80 - 80 * 13 / 100);
+    EXPECT_EQ(caster->timedChangeSaved[3], 50 * 13 / 100);
+    EXPECT_EQ(caster->timedChangeSaved[4], 80 * 13 / 100);
+    // A monster whose life is below the cut is left at 0 and the weakening ends at once.
+    dwServerTick = NOW + 30000;
+    smUNIT* weak = Monster(0, 50, 1000);
+    ASSERT_EQ(Evaluate({Skill(91, 1)}, weak), 1);
+    EXPECT_EQ(weak->smCharInfo.life, 0);
+    EXPECT_EQ(weak->smCharInfo.lifeMax, 900);
+    EXPECT_EQ(E()[44], 0);
+    EXPECT_EQ(E()[45], 0);
 }
 
 TEST_F(SingleSkillTest, ElementAttackIsSpacedInClientStamps) {

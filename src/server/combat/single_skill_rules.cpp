@@ -332,12 +332,15 @@ void Tame(const Context& c) {
     if (!u || u->smCharInfo.unitSubtype != UNIT_SUBTYPE_UNDEAD) return;
     int r = u->smCharInfo.resist[0];
     r = r < 0 ? 0 : r > 100 ? 100 : r;
+    // The percent draw 0..99 goes through the evaluations' one roll, so a test can fix it.
     if (!(Roll(0, 99) < (100 - r) * c.t.t / 100)) return;
     smUNITINFO& info = u->smCharInfo;
     const int seconds = c.t.t3;
     u->summoner = c.player;
     u->monsterRules[4] = 0;
     u->summonMark = static_cast<uint8_t>(u->summonMark + 1);
+    // The creature's time is kept as the server-tick expiry every summoned unit here carries, the
+    // same seconds as 17 monster steps each; the race it had is not kept, as no rule gives it back.
     u->summonExpiry = Now() + static_cast<uint32_t>(seconds) * 1000u;
     const int life = info.life * c.t.t2 / 100;
     info.life = info.lifeMax = static_cast<int16_t>(life);
@@ -360,6 +363,8 @@ int ElementAttack(const Context& c) {
     const int i = static_cast<uint32_t>(e[49]) >> 16;
     const uint32_t stamp = static_cast<uint32_t>(Get32(c.message, AT_CLOCK));
     if (e[50] && static_cast<uint32_t>(e[50]) > stamp + 1000u) return 0;
+    // Mend: the level index stored by the enchantment reads a table of ten; a word outside it is
+    // refused rather than read past the table.
     if (i < 0 || i >= LEVELS) return 0;
     e[50] = static_cast<int32_t>(MageElementSpacing[i] * ElementSpacingMs + stamp);
     if (c.aMin() < c.mMin() || c.aMax() < c.mMax()) return 0;
@@ -759,6 +764,8 @@ int EvaluateSkillAttack(rsPLAYINFO* player, smUNIT* target, TargetAttackRecord* 
     if (index < 0 || index >= LEVELS) return 0;
     if (PikemanRaise(player, message)) RollPower(record, message);
     if (!HasSkillLevelFor(player, number)) return 0;
+    // The level the message names is the client's word: the character must have learned the skill
+    // at least that far.
     if (number < 192 && !HasSkillLearnedAt(player, number, index + 1)) return 0;
     ClampWords(player, message);
     if (MechanicianParty(player, message)) RollPower(record, message);
