@@ -876,4 +876,32 @@ TEST_F(SingleSkillTest, BoostEndingNowAddsNothing) {
     }
 }
 
+// The rows that show their hit on the target relay it through the player's link: the target the
+// message names, the level index, the class and the skill (class 10: a skill code); none without a
+// target.
+TEST_F(SingleSkillTest, SkillOnTargetIsRelayed) {
+    struct Row {
+        int classCode, number;
+        int32_t shown;
+    };
+    const Row rows[] = {{1, 91, 91}, {3, 90, 90}, {10, 43, 0x50020002}, {10, 60, 0x50040003}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.classCode << "/" << r.number);
+        Be(r.classCode);
+        Learn(r.number);
+        Drain(client);
+        ASSERT_EQ(Evaluate({Skill(r.number, 3)}), 1);
+        EXPECT_TRUE(Got(0x50320120).empty());
+        ASSERT_EQ(Evaluate({Skill(r.number, 3)}, Monster()), 1);
+        const auto got = Got(0x50320120);
+        ASSERT_EQ(got.size(), 1u);
+        constexpr int at = 8; // the relayed message inside its wrapper
+        EXPECT_EQ(WordOf(got[0], at + 4), static_cast<int32_t>(0x484700C1));
+        EXPECT_EQ(WordOf(got[0], at + 8), 5001);
+        EXPECT_EQ(WordOf(got[0], at + 12), 2);
+        EXPECT_EQ(WordOf(got[0], at + 16), r.classCode);
+        EXPECT_EQ(WordOf(got[0], at + 20), r.shown);
+    }
+}
+
 } // namespace single_skill_rules_test
