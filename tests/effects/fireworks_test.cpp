@@ -3,9 +3,12 @@
 #include "monster_fixture.h"
 
 #include "effects/master/effect_master.h"
+#include "effects/master/effect_starters.h"
 #include "effects/objects/effect_particle_systems.h"
 #include "effects/objects/effect_tracker.h"
 #include "effects/starters/fireworks.h"
+#include "base/random_range.h"
+#include "support/guards.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -73,6 +76,8 @@ TEST_F(FireworksTest, ARowShowsItsRocketBurstAndBomb) {
     } cases[] = {{3, "FireCrackerAll", nullptr},
                  {0, "FireCrackerAll", "FireCrackerBombHeart"},
                  {6, "FireCrackerHeart", "FireCrackerBombStar"},
+                 {9, "FireCrackerMoon", "FireCrackerBombMoon"},
+                 {14, "FireCrackerStar", "FireCrackerBombStar"},
                  {19, "FireCrackerNormal", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -115,6 +120,50 @@ TEST_F(FireworksTest, TheRocketRisesStraightUpTrailingSparks) {
     EXPECT_EQ(rocket->velocity[2], 0.0f);
     EXPECT_EQ(rocket->target[1] - int(startY), 25600) << "to the burst point";
     EXPECT_GT(trail->liveParticles, 0);
+}
+
+TEST_F(FireworksTest, TheRocketStartsFromTheThreeDrawsInTheirOrder) {
+    monster->pX = 1000;
+    monster->pY = 2000;
+    monster->pZ = 3000;
+    for (const unsigned seed : {1u, 77u, 4242u}) {
+        SCOPED_TRACE(seed);
+        ClearParticleScripts();
+        EffectObjects.DeleteAll();
+        testing_support::ScopedRandState rand(seed);
+        const int rx = RandomRange(-20, 20);
+        const int ry = RandomRange(-5, 5);
+        const int rz = RandomRange(-20, 20);
+        win_srand(seed);
+        ASSERT_EQ(StartFireCracker(monster.get(), 3), 1);
+        const smVEC3 from{1000 + rx * 256, 2000 + (ry + 50) * 256, 3000 + rz * 256};
+        const auto burst = Scripts("FireCrackerAll");
+        ASSERT_EQ(burst.size(), 1u);
+        const smVEC3 at = At(burst[0]);
+        EXPECT_EQ(at.x, from.x);
+        EXPECT_EQ(at.y, from.y + 25600);
+        EXPECT_EQ(at.z, from.z);
+        const HoEffectTracker* rocket = nullptr;
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            for (HoEffectObject* m : g.members)
+                if (auto* t = dynamic_cast<HoEffectTracker*>(m); t && t->code == 60730) rocket = t;
+        ASSERT_NE(rocket, nullptr);
+        EXPECT_EQ(int(rocket->position[0]), from.x);
+        EXPECT_EQ(int(rocket->position[1]), from.y);
+        EXPECT_EQ(int(rocket->position[2]), from.z);
+    }
+}
+
+TEST_F(FireworksTest, NothingShowsWhileTheBlockingEffectRunsOnTheCharacter) {
+    cASSAEFFECT* blocker = MakeFileEffect(100, "Bone", monster.get(), nullptr, 0);
+    ASSERT_NE(blocker, nullptr);
+    blocker->Kind = 1411;
+    StartFireCracker(monster.get(), 0);
+    EXPECT_TRUE(MainParticleScripts.emitters.empty());
+    EXPECT_EQ(Rockets(), 0);
+    blocker->Kind = 1412;
+    StartFireCracker(monster.get(), 0);
+    EXPECT_EQ(Scripts("FireCrackerAll").size(), 1u) << "another effect does not block";
 }
 
 TEST_F(FireworksTest, RowsOutsideTheTableAndMissingUnitsShowNothing) {

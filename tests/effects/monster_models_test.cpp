@@ -47,13 +47,191 @@ TEST_F(MonsterModelsTest, TheRatooLeavesThreeTracesFurtherBack) {
     StartRatooAttack(monster.get());
     const auto traces = All<cAssaTraceCharMeshParticle>();
     ASSERT_EQ(traces.size(), 3u);
-    EXPECT_EQ(traces[0]->ZOffset, -5120);
-    EXPECT_EQ(traces[2]->ZOffset, -17920);
+    const struct { int steps, zOffset; } expected[] = {{60, -5120}, {50, -11520}, {40, -17920}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(traces[i]->MaxSteps, expected[i].steps);
+        EXPECT_EQ(traces[i]->ZOffset, expected[i].zOffset);
+        EXPECT_EQ(traces[i]->FollowParticles, 0) << "the particles stay where they were let go";
+    }
     const auto trail = All<cAssaMotionBlur>();
     ASSERT_EQ(trail.size(), 1u);
     EXPECT_EQ(trail[0]->HoldSteps, 2);
     ASSERT_EQ(Lights().size(), 1u);
     EXPECT_EQ(Lights()[0].z, 38400);
+}
+
+// A monster away from the origin, turned and tilted, so that each offset, raise and turn shows in
+// the numbers (worked out once from the engine's turn of the offsets).
+TEST_F(MonsterModelsTest, EachPieceStandsWhereItsTurnedOffsetPutsIt) {
+    struct Light {
+        smVEC3 at;
+        int r, g, b, a, strength, fadeStep;
+    };
+    const struct Case {
+        const char* name;
+        int (*start)(smUNIT*);
+        const char* model;
+        int models;
+        smVEC3 modelAt;
+        int modelAngle;
+        const char* script;
+        smVEC3 scriptAt;
+        bool lit;
+        Light light;
+    } cases[] = {
+        {"ratoo",
+         StartRatooAttack,
+         "m_ratoo.ASE",
+         1,
+         {26880, 2000, 28880},
+         1536,
+         "RatooHit1",
+         {26880, 7120, 28880},
+         true,
+         {{26880, 2000, 28880}, 100, 150, 200, 255, 350, 5}},
+        {"valento brandish",
+         StartValentoBrandishModel,
+         "m_ratoo.ASE",
+         1,
+         {18253, 2000, 20253},
+         1536,
+         "IceValentoBrandish",
+         {18253, 4000, 20253},
+         false,
+         {}},
+        {"kelvezu, height turned too",
+         StartIceKelvezuNormal3,
+         "m_ratoo.ASE",
+         1,
+         {45943, -17326, 44325},
+         1536,
+         "IceKelvezuNormal3",
+         {45943, -15326, 44325},
+         false,
+         {}},
+        {"ice golem",
+         StartIceGolemHit,
+         "m_IceGolem.ASE",
+         1,
+         {-4177, 2000, -2177},
+         1536,
+         "IceGolemHit1",
+         {16526, 3500, 18526},
+         false,
+         {}},
+        {"quake",
+         StartIceAncientQuake,
+         "Monster_Diastrophism.ASE",
+         1,
+         {14032, 4000, 7345},
+         3584,
+         "IceAceintSkill2",
+         {14032, 4000, 7345},
+         true,
+         {{14032, 4000, 7345}, -150, -150, -255, 255, 250, 2}},
+        {"ice valento blade",
+         StartIceValentoPiercing,
+         "Piercing.ASE",
+         1,
+         {27065, 17500, 11691},
+         1536,
+         nullptr,
+         {},
+         true,
+         {{1000, 2000, 3000}, 0, 150, 255, 255, 130, 1}},
+        {"spin blade",
+         StartPiercingSpin,
+         "Piercing.ASE",
+         1,
+         {18376, 17500, 20379},
+         1536,
+         nullptr,
+         {},
+         true,
+         {{1000, 2000, 3000}, 0, 150, 255, 255, 130, 1}},
+        {"drop blade",
+         StartPiercingDrop,
+         "Piercing.ASE",
+         1,
+         {3172, 11356, 828},
+         1536,
+         nullptr,
+         {},
+         true,
+         {{1000, 2000, 3000}, 0, 150, 255, 255, 130, 1}},
+        {"justice, all six at one place",
+         StartValentoJusticeEffect,
+         "Nt_4-4.ASE",
+         2,
+         {18376, 2000, 20379},
+         1536,
+         nullptr,
+         {},
+         false,
+         {}},
+        {"glacier",
+         StartChaosKaraNormal,
+         "chao_glacial.ASE",
+         1,
+         {1000, 2500, 3000},
+         0,
+         "ChaosKaraNormal1_1",
+         {1000, 2500, 3000},
+         false,
+         {}},
+    };
+    monster->pX = 1000;
+    monster->pY = 2000;
+    monster->pZ = 3000;
+    monster->angleY = 512;
+    monster->angleX = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        ClearParticleScripts();
+        ClearFadingLights();
+        c.start(monster.get());
+        const auto models = Files(c.model);
+        ASSERT_EQ(models.size(), size_t(c.models));
+        for (const cASSAMESH* e : All<cASSAMESH>()) {
+            EXPECT_EQ(e->Pos.x, c.modelAt.x) << e->FileName;
+            EXPECT_EQ(e->Pos.y, c.modelAt.y) << e->FileName;
+            EXPECT_EQ(e->Pos.z, c.modelAt.z) << e->FileName;
+            EXPECT_EQ(e->Angle.y, c.modelAngle) << e->FileName;
+        }
+        if (c.script) {
+            ASSERT_EQ(Scripts(c.script).size(), 1u);
+            const smVEC3 at = At(Scripts(c.script)[0]);
+            EXPECT_EQ(at.x, c.scriptAt.x);
+            EXPECT_EQ(at.y, c.scriptAt.y);
+            EXPECT_EQ(at.z, c.scriptAt.z);
+        }
+        ASSERT_EQ(Lights().size(), c.lit ? 1u : 0u);
+        if (!c.lit) continue;
+        const smFADELIGHT l = Lights()[0];
+        const Light& w = c.light;
+        EXPECT_EQ(l.x, w.at.x);
+        EXPECT_EQ(l.y, w.at.y);
+        EXPECT_EQ(l.z, w.at.z);
+        EXPECT_EQ(l.r, w.r);
+        EXPECT_EQ(l.g, w.g);
+        EXPECT_EQ(l.b, w.b);
+        EXPECT_EQ(l.a, w.a);
+        EXPECT_EQ(l.strength, w.strength);
+        EXPECT_EQ(l.fadeStep, w.fadeStep);
+    }
+    // Without a free slot the models are not shown; their scripts and lights still are.
+    ClearTable();
+    FillTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearParticleScripts();
+        ClearFadingLights();
+        c.start(monster.get());
+        if (c.script) EXPECT_EQ(Scripts(c.script).size(), 1u);
+        EXPECT_EQ(Lights().size(), c.lit ? 1u : 0u);
+    }
 }
 
 TEST_F(MonsterModelsTest, TheJusticeMakesEachOfItsThreeModelsTwice) {

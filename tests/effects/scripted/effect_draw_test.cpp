@@ -4,7 +4,10 @@
 
 #include "effects/scripted/effect_draw.h"
 #include "engine/engine_math.h"
+#include "engine/materials.h"
 #include "engine/model.h"
+#include "engine/render_pipeline.h"
+#include "engine/texture_link.h"
 
 #include <algorithm>
 #include <climits>
@@ -84,6 +87,65 @@ TEST_F(EffectDrawTest, AFacingQuadTakesItsSizeAndColour) {
     EXPECT_EQ(ImageMaterials->materials[texture].blendType, EFFECT_BLEND_LAMP);
 }
 
+TEST_F(EffectDrawTest, EachQuadShapeMapsItsImageOntoItsCornersTheSameWay) {
+    // Corners 0, 1, 2 then 1, 3, 2: the second face shares the first's second and third corner.
+    const float uv[2][6] = {{0, 1, 1, 1, 0, 0}, {1, 1, 1, 0, 0, 0}};
+    for (int32_t kind : {EFFECT_QUAD_FACING, EFFECT_QUAD_AXIAL, EFFECT_QUAD_FLAT}) {
+        SCOPED_TRACE(kind);
+        EffectQuad q;
+        q.kind = kind;
+        q.centre[2] = 50;
+        q.end[1] = 5;
+        q.end[2] = 50;
+        q.size[0] = q.size[1] = 2;
+        q.texture = texture;
+        ASSERT_TRUE(DrawEffectQuad(q, 0, 0, 0, 0, 0, 0));
+        ASSERT_EQ(Triangles(), 2);
+        const smPIPE_FACE* f = MainPipeline.faces;
+        EXPECT_EQ(f[1].v[0], f[0].v[1]);
+        EXPECT_EQ(f[1].v[2], f[0].v[2]);
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_NE(f[k].uv, nullptr);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(f[k].uv->u[c], uv[k][2 * c]) << "face " << k << " corner " << c;
+                EXPECT_EQ(f[k].uv->v[c], uv[k][2 * c + 1]) << "face " << k << " corner " << c;
+            }
+        }
+    }
+}
+
+TEST_F(EffectDrawTest, QuadsTurnByTheirAnglesInTheirOwnUnits) {
+    // A 4 x 2 quad: a quarter turn swaps its extents; a facing quad counts degrees, a flat one
+    // 4096 steps a turn.
+    const struct {
+        int32_t kind;
+        float angles[3];
+        int32_t smPIPE_VERTEX::*across; // the view axis its height lies along
+        int width, height;              // map units
+    } cases[] = {
+        {EFFECT_QUAD_FACING, {0, 0, 0}, &smPIPE_VERTEX::y, 4, 2},
+        {EFFECT_QUAD_FACING, {0, 0, 90}, &smPIPE_VERTEX::y, 2, 4},
+        {EFFECT_QUAD_FACING, {0, 0, 450}, &smPIPE_VERTEX::y, 2, 4}, // a turn and a quarter
+        {EFFECT_QUAD_FLAT, {0, 0, 0}, &smPIPE_VERTEX::z, 4, 2},
+        {EFFECT_QUAD_FLAT, {0, 1024, 0}, &smPIPE_VERTEX::z, 2, 4},
+        {EFFECT_QUAD_FLAT, {0, 1024 + 4096, 0}, &smPIPE_VERTEX::z, 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << " turned " << c.angles[1] << "/" << c.angles[2]);
+        EffectQuad q;
+        q.kind = c.kind;
+        q.centre[2] = 50;
+        q.size[0] = 4;
+        q.size[1] = 2;
+        std::copy(std::begin(c.angles), std::end(c.angles), q.angles);
+        q.texture = texture;
+        ASSERT_TRUE(DrawEffectQuad(q, 0, 0, 0, 0, 0, 0));
+        EXPECT_NEAR(Extent(4, &smPIPE_VERTEX::x), c.width * kMap, 2 * kMap / 10);
+        EXPECT_NEAR(Extent(4, c.across), c.height * kMap, 2 * kMap / 10);
+        Triangles();
+    }
+}
+
 TEST_F(EffectDrawTest, AnAxialStreakIsTwiceItsSizeWideAndBeginsBeforeItsStart) {
     EffectQuad q;
     q.kind = EFFECT_QUAD_AXIAL;
@@ -138,6 +200,18 @@ TEST_F(EffectDrawTest, TrailsNeedTwoPointsAndStopAtAPointTooNear) {
     }
     EXPECT_TRUE(DrawEffectTrail(trail, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(Triangles(), 6);
+    // Segment i of the four points runs v from i / 3 to (i + 1) / 3, u across the strip.
+    for (int i = 0; i < 3; ++i) {
+        const smPIPE_TEXLINK* a = MainPipeline.faces[2 * i].uv;
+        const smPIPE_TEXLINK* b = MainPipeline.faces[2 * i + 1].uv;
+        ASSERT_TRUE(a && b);
+        const float v0 = float(i) / 3.0f, v1 = float(i + 1) / 3.0f;
+        EXPECT_FLOAT_EQ(a->v[0], v0) << i;
+        EXPECT_FLOAT_EQ(a->v[2], v1) << i;
+        EXPECT_FLOAT_EQ(b->v[1], v1) << i;
+        EXPECT_EQ(a->u[0], 0.0f);
+        EXPECT_EQ(a->u[1], 1.0f);
+    }
     EXPECT_EQ(Extent(8, &smPIPE_VERTEX::x), 4 * kMap);
     const float near[3] = {0, 40, 5};
     trail.AddPoint(near);
@@ -152,14 +226,22 @@ TEST_F(EffectDrawTest, TrailsNeedTwoPointsAndStopAtAPointTooNear) {
 TEST_F(EffectDrawTest, MeshesDrawWithTheirColourInTheOffsetRegistersAndRestoreThem) {
     smMODEL model;
     model.Init();
+    // The mesh's materials take the draw's blend.
+    model.materials = new smMTRL_SET(2);
+    model.materials->count = 2;
+    for (int i = 0; i < 2; ++i)
+        model.materials->materials[i].blendType = 0;
     MainPipeline.colourOffsetR = 7;
     EffectMeshDraw d;
     d.model = &model;
     d.colour[3] = 128;
     d.frame = 320;
+    d.blendType = 1;
     // The registers are read while the model draws: an empty model reads them back afterwards.
     ASSERT_TRUE(DrawEffectMesh(d, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(model.currentFrame, 320);
+    EXPECT_EQ(model.materials->materials[0].blendType, 1);
+    EXPECT_EQ(model.materials->materials[1].blendType, 1);
     EXPECT_EQ(MainPipeline.colourOffsetR, 7);
     EXPECT_EQ(MainPipeline.colourOffsetA, 0);
     EXPECT_FALSE(DrawEffectMesh(EffectMeshDraw{}, 0, 0, 0, 0, 0, 0));

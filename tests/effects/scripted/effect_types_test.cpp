@@ -5,6 +5,7 @@
 #include "effects/master/live_effects.h"
 #include "effects/scripted/effect_types.h"
 #include "effects/scripted/scripted_effects.h"
+#include "engine/d3d_device.h"
 #include "engine/fog_lights.h"
 #include "engine/model.h"
 #include "gamedata/model_info.h"
@@ -29,9 +30,13 @@ class Marker : public HoEffectTypeInterface {
         owner = unit;
         code = c;
     }
-    void Draw(int, int, int, int, int, int) override { ++draws; }
+    void Draw(int, int, int, int, int, int) override {
+        ++draws;
+        lpD3DDevice->GetRenderState(D3DRS_ZWRITEENABLE, &depthWrites);
+    }
     void Main(float) override { ++steps; }
     int steps = 0, draws = 0;
+    DWORD depthWrites = 2; // what the device held while it drew
 };
 
 class EffectTypesTest : public ScriptedFixture {
@@ -98,6 +103,34 @@ TEST_F(EffectTypesTest, ListsReuseEmptySlotsAndSearchByCodeAndOwner) {
     EXPECT_EQ(m.summons[0], nullptr);
     m.Draw(0, 0, 0, 0, 0, 0);
     EXPECT_EQ(again->draws, 1);
+}
+
+TEST_F(EffectTypesTest, SummonsDrawWritingDepthAndTheOtherListsWithout) {
+    EffectTypeManager& m = *GetEffectTypeManager();
+    auto* summon = new Marker(a.get(), 1);
+    auto* placed = new Marker(a.get(), 2);
+    auto* timed = new Marker(a.get(), 3);
+    auto* ended = new Marker(a.get(), 4);
+    ended->alive = 0;
+    m.AddEffect(placed);
+    m.AddEffect(ended);
+    m.AddTimedEffect(timed);
+    m.AddSummon(summon);
+    lpD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    m.Draw(0, 0, 0, 0, 0, 0);
+    const struct {
+        const char* list;
+        const Marker* type;
+        DWORD depthWrites;
+    } cases[] = {{"summons", summon, TRUE}, {"placed", placed, FALSE}, {"timed", timed, FALSE}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.type->draws, 1) << c.list;
+        EXPECT_EQ(c.type->depthWrites, c.depthWrites) << c.list;
+    }
+    EXPECT_EQ(ended->draws, 0) << "an ended type waits for its deletion undrawn";
+    DWORD after = 0;
+    lpD3DDevice->GetRenderState(D3DRS_ZWRITEENABLE, &after);
+    EXPECT_EQ(after, DWORD(TRUE)) << "depth writes are on again for what draws next";
 }
 
 TEST_F(EffectTypesTest, IsEffectActiveAsksTheLiveTableAndThenTheTypes) {
@@ -298,6 +331,42 @@ TEST_F(EffectTypesTest, AFireShotBurstsAtItsTargetAndNeverOutlivesItsScript) {
         }
         EXPECT_EQ(steps, 9) << "9 map units a step: within 10 of the target after 9";
         EXPECT_EQ(bursts(), c.burst);
+    }
+}
+
+TEST_F(EffectTypesTest, APhoenixShotFacesItsFlightAndFadesOutAtItsTarget) {
+    MainParticleScripts.store.AddScript(R"(ParticleSystem "p" 1 { EventSequence "s" {
+        Texture = "white.bmp" NumParticles = 1 EmitRate = 70 Lifetime = 9 Initial Size = 2 } })",
+                                        "Skill4PhoenixShot");
+    const struct {
+        const char* where;
+        int to[3];
+        float heading; // the mesh's turn: the reverse of the flight's heading
+    } cases[] = {
+        {"ahead along z", {0, 0, 90 * 256}, 2048.0f},
+        {"behind along z", {0, 0, -90 * 256}, 0.0f},
+        {"to the side along x", {90 * 256, 0, 0}, 1024.0f},
+    };
+    const int from[3] = {0, 0, 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        HoEffectType_PhoneixShot t;
+        t.Init(from, c.to);
+        ASSERT_GE(t.particleScript, 0);
+        EXPECT_EQ(t.angles[0], 0.0f) << "a level flight has no pitch";
+        EXPECT_EQ(t.angles[1], c.heading);
+        int steps = 0, fadingAt = 0;
+        float fadeAfterTen = 0.0f;
+        while (t.alive && steps < 100) {
+            t.Main(kTypeStep);
+            ++steps;
+            if (t.fading && !fadingAt) fadingAt = steps;
+            if (steps == fadingAt + 10 && fadingAt) fadeAfterTen = t.fade;
+        }
+        EXPECT_EQ(fadingAt, 9) << "9 map units a step: within 10 of the target after 9";
+        EXPECT_EQ(fadeAfterTen, 155.0f) << "10 less a step";
+        EXPECT_EQ(steps, 9 + 26) << "gone once its fade reaches 0";
+        EXPECT_EQ(t.particleScript, -1);
     }
 }
 
@@ -546,6 +615,79 @@ TEST_F(EffectTypesTest, ARegenerationFieldWithoutItsMeshEndsAndStopsItsScript) {
         }
     EXPECT_EQ(running, 1) << "its particles run their course";
     EXPECT_EQ(emitting, 0) << "but no new ones come";
+}
+
+TEST_F(EffectTypesTest, MeshTypesDrawTheirMeshAtTheirPlaceTurnAndFrame) {
+    a->pX = 10 * 256;
+    a->pY = 2 * 256;
+    a->pZ = 20 * 256;
+    a->angleY = 1000;
+    constexpr int kBack = (-1000 - 2048) & 4095; // the owner's heading turned round
+    const struct Case {
+        const char* what;
+        void (*draw)(smUNIT*, smMODEL*);
+        smVEC3 at;
+        int heading, frame;
+    } cases[] = {
+        {"spark shield",
+         [](smUNIT* u, smMODEL* m) {
+             TestSphere t(u, 10.0f);
+             t.mesh = m;
+             t.frameTicks = 480;
+             t.Draw(0, 0, 0, 0, 0, 0);
+         },
+         {10 * 256, 2 * 256 + 10000, 20 * 256},
+         0,
+         480},
+        {"regeneration field",
+         [](smUNIT* u, smMODEL* m) {
+             TestField t(u);
+             t.mesh = m;
+             t.frameTicks = 320;
+             t.Draw(0, 0, 0, 0, 0, 0);
+         },
+         {10 * 256, 2 * 256 + 4000, 20 * 256},
+         kBack,
+         320},
+        {"summon",
+         [](smUNIT* u, smMODEL* m) {
+             TestSummon t(u, m, SUMMON_MUSPEL);
+             t.position[0] = 100;
+             t.position[1] = 200;
+             t.position[2] = 300;
+             t.frameTicks = 12800;
+             t.Draw(0, 0, 0, 0, 0, 0);
+         },
+         {100, 200, 300},
+         kBack,
+         12800},
+        {"phoenix shot",
+         [](smUNIT*, smMODEL* m) {
+             HoEffectType_PhoneixShot t;
+             t.mesh = m;
+             t.current[0] = 10;
+             t.current[1] = 2;
+             t.current[2] = 20;
+             t.angles[1] = 2048;
+             t.Draw(0, 0, 0, 0, 0, 0);
+         },
+         {10 * 256, 2 * 256, 20 * 256},
+         2048,
+         160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smMODEL model;
+        model.Init();
+        c.draw(a.get(), &model);
+        EXPECT_EQ(model.position.x, c.at.x);
+        EXPECT_EQ(model.position.y, c.at.y);
+        EXPECT_EQ(model.position.z, c.at.z);
+        EXPECT_EQ(model.angles.x, 0);
+        EXPECT_EQ(model.angles.y, c.heading);
+        EXPECT_EQ(model.angles.z, 0);
+        EXPECT_EQ(model.currentFrame, c.frame);
+    }
 }
 
 } // namespace
