@@ -904,4 +904,78 @@ TEST_F(SingleSkillTest, SkillOnTargetIsRelayed) {
     }
 }
 
+// The guarded steps that raise the attack power before rolling it, on a plain attack from A
+// 100..150 and M 50..80: each with its weapon, or with another weapon that leaves it out.
+TEST_F(SingleSkillTest, GuardedStepsRaiseThePowerByWeapon) {
+    struct Entry {
+        int at;
+        int32_t value;
+    };
+    struct Row {
+        const char* what;
+        int classCode;
+        std::vector<Entry> entries;
+        int weapon;
+        bool high;
+        int d, aMin, aMax;
+    };
+    const int live = static_cast<int>(NOW + 5000);
+    const Row rows[] = {
+        {"class 2 skill 44 with its weapon", 4, {{12, live}, {13, 50}}, 0x01060000, false, 125, 125, 185},
+        {"class 2 skill 44 with another weapon", 4, {{12, live}, {13, 50}}, 0x01050000, false, 100, 100, 150},
+        {"class 5 skill 59: low word of entry 37",
+         4,
+         {{36, live}, {37, (9 << 16) | 20}},
+         0,
+         true,
+         170,
+         100,
+         150},
+        {"class 5 skill 74: high word of entry 72",
+         4,
+         {{71, live}, {72, (30 << 16) | 5}},
+         0,
+         true,
+         180,
+         100,
+         150},
+        {"party skill of class 2, A.max by half", 2, {{86, live}, {87, 20}}, 0x01010000, true, 165, 100, 165},
+        {"party skill of class 2, both",
+         2,
+         {{86, live}, {87, 20}, {88, 1}},
+         0x01080000,
+         false,
+         120,
+         120,
+         180},
+        {"party skill with the class 2 weapon it leaves out",
+         2,
+         {{86, live}, {87, 20}},
+         0x01040000,
+         true,
+         100,
+         100,
+         150},
+        {"party skill on another class, any weapon",
+         4,
+         {{86, live}, {87, 20}},
+         0x01040000,
+         true,
+         165,
+         100,
+         165},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScopedValue roll(SkillRoll, r.high ? &RollHigh : &RollLow);
+        Be(r.classCode);
+        for (const Entry& e : r.entries)
+            E()[e.at] = e.value;
+        EXPECT_EQ(Effects({0, 100, 150, 50, 80, 20, 0, r.weapon}, 100), 1);
+        EXPECT_EQ(record.damage, r.d);
+        EXPECT_EQ(Get16(message, 40), r.aMin);
+        EXPECT_EQ(Get16(message, 42), r.aMax);
+    }
+}
+
 } // namespace single_skill_rules_test
