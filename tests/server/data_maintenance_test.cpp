@@ -84,6 +84,8 @@ TEST_F(DataMaintenanceTest, TheScanListsHighLevelsRichCharactersAndOverloadedOrR
     WriteWareHouse("full", 99999, 10, 10);
     WriteWareHouse("heavy", 0, 11, 10);
     WriteWareHouse("money", 100000, 0, 10);
+    WriteWareHouse("signed", 0, 0, -1); // the weights compare as signed 16-bit values
+    WriteWareHouse("unsigned", 0, -1, 10);
     game.dir().write(USER_RECORD_FILE, "an old scan\r\n");
 
     EXPECT_EQ(rsScanDataServer(), 1);
@@ -95,8 +97,10 @@ TEST_F(DataMaintenanceTest, TheScanListsHighLevelsRichCharactersAndOverloadedOrR
     EXPECT_NE(listed.find("Rich\t\t레벨(1)\t경험치(1234)\t돈(100000)\r\n"), std::string::npos) << listed;
     EXPECT_NE(listed.find("ID( heavy )\t창고돈(0)\t무게( 11/10 )\r\n"), std::string::npos) << listed;
     EXPECT_NE(listed.find("ID( money )\t창고돈(100000)\t무게( 0/10 )\r\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("ID( signed )\t창고돈(0)\t무게( 0/-1 )\r\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("unsigned"), std::string::npos) << listed;
     EXPECT_EQ(MaintenanceState.recordsScanned, 3);
-    EXPECT_EQ(MaintenanceState.wareHousesScanned, 3);
+    EXPECT_EQ(MaintenanceState.wareHousesScanned, 5);
     EXPECT_EQ(MaintenanceState.running, 0);
 }
 
