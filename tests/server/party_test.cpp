@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -201,7 +202,9 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
         ASSERT_NO_FATAL_FAILURE(SendFrom(leaving, Command(PARTY_COMMAND_LEAVE, 0)));
         for (int i : {0, 1}) {
             const std::vector<Message> got = Got(i);
-            EXPECT_EQ(WithCode(got, MSG_PARTY_CLEAR).size(), 1u) << i;
+            const std::vector<Message> clears = WithCode(got, MSG_PARTY_CLEAR);
+            ASSERT_EQ(clears.size(), 1u) << i;
+            EXPECT_EQ(WordAt(clears[0], 12), leaving == 0 ? 12 : 11) << "the leader of the party left";
             // A leader leaving hands the lead on first.
             std::vector<std::string> told;
             if (leaving == 0) told.push_back("Chủ Party hiện là Hero12");
@@ -497,6 +500,48 @@ TEST_F(PartyTest, TheLeaderHandsTheLeadAndRemovesMembersByCommand) {
     ASSERT_NO_FATAL_FAILURE(SendFrom(1, Command(PARTY_COMMAND_DISSOLVE, 0)));
     EXPECT_EQ(P(0)->pPartyLeader, nullptr);
     EXPECT_EQ(P(1)->pPartyLeader, nullptr);
+}
+
+// A refused hand-over leaves the party as it was, led by the one who led it.
+TEST_F(PartyTest, ARefusedLeaderChangeKeepsTheLeader) {
+    Enter(4); // the fourth is a stranger to the party
+    Form(3);
+    const struct {
+        const char* what;
+        int newLeader;       // -1: none named, the first other member
+        bool firstGoneQuiet; // the first other member without a connection
+    } cases[] = {
+        {"the leader itself", 0, false},
+        {"a stranger to the party", 3, false},
+        {"the first other member without a connection", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<ScopedValue<smCONNECTION*>> quiet;
+        if (c.firstGoneQuiet) quiet.emplace(P(1)->lpsmSock, nullptr);
+        EXPECT_EQ(ChangePartyLeader(P(0), c.newLeader < 0 ? nullptr : P(c.newLeader)), 0);
+        EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_LEADER);
+        EXPECT_EQ(P(0)->nPartyCount, 3);
+        for (int i : {1, 2}) {
+            EXPECT_EQ(P(i)->nPartyRole, PARTY_ROLE_MEMBER);
+            EXPECT_EQ(P(i)->pPartyLeader, P(0));
+        }
+        EXPECT_EQ(P(3)->nPartyRole, PARTY_ROLE_NONE);
+        EXPECT_EQ(P(3)->PartyMembers[0], nullptr);
+    }
+    // The party still works as led: a fourth joins it.
+    EXPECT_EQ(JoinParty(P(3), P(0)), 1);
+    EXPECT_EQ(P(3)->pPartyLeader, P(0));
+    // A leader leaving while nobody can take over ends the party: no member names it still.
+    {
+        ScopedValue<smCONNECTION*> quiet{P(1)->lpsmSock, nullptr};
+        EXPECT_EQ(LeavePartyByRequest(P(0)), 1);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(P(i)->nPartyRole, PARTY_ROLE_NONE) << i;
+        EXPECT_EQ(P(i)->pPartyLeader, nullptr) << i;
+    }
+    DrainAll();
 }
 
 TEST_F(PartyTest, PositionsGoOutOnlyWhenAMemberMoved) {
