@@ -70,8 +70,38 @@ TEST_F(CharAuraTest, WeaponPointsLieAlongTheHeldWeapon) {
          true,
          {{0, 4500, 0}, {0, 3120, 0}, {0, 1860, 0}}},
         {"a short blade: two points", 0x01070100, 5000, 0, 0, false, 0, true, {{0, 4000, 0}, {0, 2000, 0}}},
+        // Lengths whose shares have fractions: each share is cut toward zero, never rounded.
+        {"a javelin, share -200.6", 0x01080100, 1003, 0, 0, false, 0, true, {{0, -803, 0}}},
+        {"a long blade, shares 1500.75, 2881.44, 4142.07",
+         0x01070100,
+         6003,
+         0,
+         0,
+         false,
+         0,
+         true,
+         {{0, 4503, 0}, {0, 3122, 0}, {0, 1861, 0}}},
+        {"a short blade, shares 999.8, 2999.4",
+         0x01070100,
+         4999,
+         0,
+         0,
+         false,
+         0,
+         true,
+         {{0, 4000, 0}, {0, 2000, 0}}},
+        {"a long blade of 5300: its 0.69 share is 3657 exactly",
+         0x01070100,
+         5300,
+         0,
+         0,
+         false,
+         0,
+         true,
+         {{0, 3975, 0}, {0, 2756, 0}, {0, 1643, 0}}},
         {"an axe: one point", 0x01010100, 1000, 0, 0, false, 0, true, {{0, 800, 0}}},
-        {"a shield alone, turned a quarter", 0, 0, 0x02010100, 3072, false, 0, true, {{2048, 0, 0}}},
+        // The engine's fixed-point quarter turn takes 2048 to 2047.
+        {"a shield alone, turned a quarter", 0, 0, 0x02010100, 3072, false, 0, true, {{2047, 0, 0}}},
         {"empty hands", 0, 0, 0, 0, false, 0, false, {}},
         {"the flying weapon", 0x01080100, 1000, 0, 0, false, 1, true, {{500, 600, 700}}},
         {"the alternate grip",
@@ -97,9 +127,9 @@ TEST_F(CharAuraTest, WeaponPointsLieAlongTheHeldWeapon) {
         ASSERT_EQ(set.count, int(c.points.size()));
         for (size_t i = 0; i < c.points.size(); ++i) {
             // The bone's z (the weapon's length) is the world height; its y is the world z.
-            EXPECT_NEAR(set.point[i].x, 1000 + c.points[i].x, 2) << i;
-            EXPECT_NEAR(set.point[i].y, 2000 + c.points[i].y, 2) << i;
-            EXPECT_NEAR(set.point[i].z, 3000 + c.points[i].z, 2) << i;
+            EXPECT_EQ(set.point[i].x, 1000 + c.points[i].x) << i;
+            EXPECT_EQ(set.point[i].y, 2000 + c.points[i].y) << i;
+            EXPECT_EQ(set.point[i].z, 3000 + c.points[i].z) << i;
         }
         WeaponPointSet javelin{};
         const bool isJavelin = c.thrown || (uint32_t(c.right) & 0xFFFF0000u) == ITEM_GROUP_JAVELIN;
@@ -399,6 +429,32 @@ TEST_F(CharAuraTest, WindyAddsItsSecondScriptWhileTheJavelinFlies) {
     EXPECT_EQ(Emitter(second).stopEmitting, 1);
 }
 
+// Windy's star burst comes on every 140th step, and not while its owner is not shown.
+TEST_F(CharAuraTest, WindyBurstsEvery140thStepWhileItsOwnerIsShown) {
+    const auto bursts = [] {
+        int n = 0;
+        for (const smFADELIGHT& l : Lights())
+            n += l.r == 255 && l.g == 180 && l.b == 100;
+        return n;
+    };
+    Hold(0x01080100, 1000);
+    StartAura(AURA_WINDY, 1000);
+    ClearFadingLights();
+    Steps(139);
+    EXPECT_EQ(bursts(), 0);
+    Steps(1);
+    EXPECT_EQ(bursts(), 1) << "step 140";
+    ClearFadingLights();
+    player->drawnCount = 0;
+    Steps(140);
+    EXPECT_EQ(bursts(), 0) << "hidden at step 280";
+    player->drawnCount = 1;
+    Steps(139);
+    EXPECT_EQ(bursts(), 0);
+    Steps(1);
+    EXPECT_EQ(bursts(), 1) << "step 420";
+}
+
 TEST_F(CharAuraTest, TheMemberAuraEndsWhenItsScriptDies) {
     cASSAChar* aura = StartAura(AURA_ENCHANT_MEMBER, 700);
     Steps(1);
@@ -481,6 +537,43 @@ TEST_F(KeepSkillEffectTest, TheTopRankerMarkEndsWithItsSwitchAndIgnoresTowns) {
     Steps(1);
     EXPECT_EQ(e->Ending, 1);
     EXPECT_EQ(e->Frame, 700);
+}
+
+// The frame at which the end begins for each kind, owner and event: the top-ranker mark ends on
+// reaching Life - 140 and ignores death and towns; every other kind ends past it.
+TEST_F(KeepSkillEffectTest, EachKindBeginsItsEndByItsOwnTest) {
+    ScopedValue<int32_t> ranker{TopRankerEffectOn, 1};
+    const struct Case {
+        const char* name;
+        int kind;
+        bool player;
+        std::function<void(smUNIT*)> at100;
+        int endsAt; // 0: runs its time to Life - 140 without beginning its end earlier
+    } cases[] = {
+        {"the top-ranker mark runs its time", 0x9080005, true, nullptr, 700},
+        {"the top-ranker mark on a dead owner", 0x9080005, true, [this](smUNIT* u) { u->motion = &dead; },
+         700},
+        {"another's top-ranker mark, model released", 0x9080005, false, [](smUNIT* u) { u->inUse = 0; }, 101},
+        {"another's kept script, model released", 0x1010003, false, [](smUNIT* u) { u->inUse = 0; }, 101},
+        {"another's kept script, dead", 0x1010003, false, [this](smUNIT* u) { u->motion = &dead; }, 101},
+        {"another's kept script runs its time", 0x1010003, false, nullptr, 701},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto other = MakeUnit(9001);
+        Ready(other.get());
+        smUNIT* owner = c.player ? player.get() : other.get();
+        CKeepSkillEffect* e = Keep(10, c.kind, owner);
+        Steps(100);
+        if (c.at100) c.at100(owner);
+        Steps(c.endsAt - 100 - 1);
+        EXPECT_EQ(e->Ending, 0);
+        Steps(1);
+        EXPECT_EQ(e->Ending, 1);
+        EXPECT_EQ(e->Frame, 700);
+        InitLiveEffects();
+        Ready(player.get());
+    }
 }
 
 TEST_F(KeepSkillEffectTest, AKeptScriptFollowsAReplacedPlayerRecord) {

@@ -7,8 +7,10 @@
 #include "effects/scripted/effect_types.h"
 #include "skill_class_fixture.h"
 
+#include "effects/master/effect_resources.h"
 #include "effects/skill/part_shots.h"
 #include "engine/d3d_device.h"
+#include "engine/materials.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,25 +49,35 @@ TEST_F(PartShotTest, EachKindTakesItsTextureColourWidthLifeAndScript) {
         int life, width;
         int r, a;
         const char* script;
+        const char* texture; // null: none
+        int blend;
     } cases[] = {
-        {SHOT_RAY, 60, 3000, 200, 255, ""},
-        {SHOT_RAY2, 60, 3000, 200, 255, ""},
-        {SHOT_RAY2_LONG, 120, 3000, 200, 255, ""},
-        {SHOT_RAY3, 60, 3000, 200, 255, ""},
-        {SHOT_RAY4, 60, 3000, 200, 255, ""},
-        {SHOT_CHAIN_SPARK, 150, 8000, 255, 255, ""},
-        {SHOT_SPARK, 150, 8000, 255, 255, ""},
-        {SHOT_LIGHT_ORB, 150, 8000, 255, 255, ""},
-        {SHOT_FIRE, 150, 3000, 200, 200, "FireShot1"},
-        {SHOT_FIRE_BIG, 150, 3000, 200, 200, "FireBigShot1"},
-        {SHOT_ICE, 150, 0, 0, 0, "IceShot1"},
-        {SHOT_FIRE_JAVELIN, 150, 3000, 200, 200, "FireJavelinFire"},
-        {SHOT_SNIPPY_FEAR, 150, 3000, 200, 200, "Skill5AtalantaSnippyFearShot"},
-        {12345, 0, 0, 0, 0, ""},
+        {SHOT_RAY, 60, 3000, 200, 255, "", "Ray01.bmp", 4},
+        {SHOT_RAY2, 60, 3000, 200, 255, "", "Ray02.bmp", 4},
+        {SHOT_RAY2_LONG, 120, 3000, 200, 255, "", "Ray02.bmp", 4},
+        {SHOT_RAY3, 60, 3000, 200, 255, "", "Ray03.bmp", 4},
+        {SHOT_RAY4, 60, 3000, 200, 255, "", "Ray04.bmp", 4},
+        {SHOT_CHAIN_SPARK, 150, 8000, 255, 255, "", "spark01_01.bmp", 4},
+        {SHOT_SPARK, 150, 8000, 255, 255, "", "spark04_01.bmp", 4},
+        {SHOT_LIGHT_ORB, 150, 8000, 255, 255, "", "light_G003.bmp", 4},
+        {SHOT_FIRE, 150, 3000, 200, 200, "FireShot1", "fire-b3.bmp", 6},
+        {SHOT_FIRE_BIG, 150, 3000, 200, 200, "FireBigShot1", "fire-b3.bmp", 6},
+        {SHOT_ICE, 150, 0, 0, 0, "IceShot1", nullptr, 0},
+        {SHOT_FIRE_JAVELIN, 150, 3000, 200, 200, "FireJavelinFire", "fire-b3.bmp", 6},
+        {SHOT_SNIPPY_FEAR, 150, 3000, 200, 200, "Skill5AtalantaSnippyFearShot", "fire-b3.bmp", 6},
+        {12345, 0, 0, 0, 0, "", nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         cASSAPARTSHOT* s = Shot(from, to, c.kind);
+        if (c.texture) {
+            // The lookup itself sets the blend, so the blend is read before looking the name up.
+            ASSERT_GT(s->Face.material, 0);
+            EXPECT_EQ(ImageMaterials->materials[s->Face.material].blendType, c.blend);
+            EXPECT_EQ(s->Face.material, GetEffectImage(c.texture, c.blend));
+        } else {
+            EXPECT_EQ(s->Face.material, 0);
+        }
         EXPECT_EQ(s->ShotKind, c.kind);
         EXPECT_EQ(s->Life, c.life);
         EXPECT_EQ(s->ShotWidth, c.width);

@@ -86,6 +86,20 @@ TEST_F(SkyFallTest, AFallFromHighAboveStrikesTheGroundInItsSixtyFourthStepOfFall
              return e;
          },
          "", "PressOfDeity2", 1, "PressOfDeity1", 0},
+        {"a fire meteor of type 0",
+         [&] {
+             auto* e = Store(new AssaSkyMeteoParticle());
+             e->Start(&top, &foot, 5, 0);
+             return e;
+         },
+         "TerrainFire", "", 0, "FireBigHit1", 0},
+        {"a small fire meteor of type 1",
+         [&] {
+             auto* e = Store(new AssaSkyMeteoParticle());
+             e->Start(&top, &foot, 0, 1);
+             return e;
+         },
+         "TerrainFireSmall", "", 0, "IronMonsterBombHit1", 0},
         {"an ice meteor of type 2",
          [&] {
              auto* e = Store(new AssaSkyMeteoParticle());
@@ -93,6 +107,13 @@ TEST_F(SkyFallTest, AFallFromHighAboveStrikesTheGroundInItsSixtyFourthStepOfFall
              return e;
          },
          "IceWorm1", "", 0, "", 0},
+        {"an ice meteor of type 3",
+         [&] {
+             auto* e = Store(new AssaSkyMeteoParticle());
+             e->Start(&top, &foot, 0, 3);
+             return e;
+         },
+         "IceWorm2", "", 0, "", 0},
         {"a meteor of another type waits its delay",
          [&] {
              auto* e = Store(new AssaSkyMeteoParticle());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -143,31 +144,39 @@ TEST_F(Tier3AuraTest, EachAuraTakesItsKindLifeAndScript) {
     EXPECT_EQ(none.Life, 0);
 }
 
-TEST_F(Tier3AuraTest, ConcentrationAndSwiftAxeEndEachOtherAfterTheir70thStep) {
+// Each aura with an exclusive skill runs at least 70 steps beside it, then ends; the shield needs
+// its own skill running too.
+TEST_F(Tier3AuraTest, AnAuraEndsAfterIts70thStepBesideAnExclusiveSkill) {
     const struct Case {
         const char* name;
         std::function<cAssaSkillEffect*()> start;
-        uint32_t other;
+        uint32_t other, own;
     } cases[] = {
-        {"Concentration", [&] { return Aura<AssaSkill3Concentration>(10); }, 0x2040003},
-        {"Swift Axe", [&] { return Aura<AssaSkill3SwiftAxe>(10); }, 0x2040001},
+        {"Concentration", [&] { return Aura<AssaSkill3Concentration>(10); }, 0x2040003, 0},
+        {"Swift Axe", [&] { return Aura<AssaSkill3SwiftAxe>(10); }, 0x2040001, 0},
+        {"Spark Shield", [&] { return Aura<AssaSkill3SparkShield>(10); }, 0x1010001, 0x1040004},
+        {"Metal Armor beside 0x1010003", [&] { return Aura<AssaSkill3MetalArmor>(10); }, 0x1010003, 0},
+        {"Metal Armor beside 0x1020002", [&] { return Aura<AssaSkill3MetalArmor>(10); }, 0x1020002, 0},
+        {"Metal Armor beside 0x1020003", [&] { return Aura<AssaSkill3MetalArmor>(10); }, 0x1020003, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.own) Run(c.own, true);
         Run(c.other, true);
         cAssaSkillEffect* e = c.start();
         Steps(70);
         EXPECT_EQ(e->Ending, 0) << "runs at least 70 steps";
         Steps(1);
         EXPECT_EQ(e->Ending, 1);
-        EXPECT_EQ(e->Frame, 700);
+        EXPECT_EQ(e->Frame, e->Life - 140);
         Run(c.other, false);
+        if (c.own) Run(c.own, false);
         InitLiveEffects();
     }
 }
 
-// Another player's shield runs its own time (no message tells his skill state); the own
-// character's ends when its skill stops.
+// Another player's shield follows bit 0x10 of the skill-state flags his stream brings, whatever
+// the other bits; the own character's ends when its skill stops.
 TEST_F(Tier3AuraTest, AShieldEndsWhenTheShieldStateClears) {
     auto other = MakeUnit(9001);
     Ready(other.get());
@@ -180,9 +189,13 @@ TEST_F(Tier3AuraTest, AShieldEndsWhenTheShieldStateClears) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        other->abilityBits = 0x10 | 0x20;
         cAssaSkillEffect* e = c.start();
-        Steps(70);
+        Steps(5);
         EXPECT_EQ(e->Ending, 0);
+        other->abilityBits = 0x20 | 0x8;
+        Steps(1);
+        EXPECT_EQ(e->Ending, 1);
         InitLiveEffects();
     }
     // The own character's state comes from his running skills.
@@ -193,6 +206,46 @@ TEST_F(Tier3AuraTest, AShieldEndsWhenTheShieldStateClears) {
     Run(0x1040004, false);
     Steps(1);
     EXPECT_EQ(own->Ending, 1);
+}
+
+// Concentration and Swift Axe each light the owner once, at their 40th step, in their colours; the
+// Swift Axe shows only while the weapon in use is an axe.
+TEST_F(Tier3AuraTest, TheFighterAurasLightTheOwnerAtTheir40thStep) {
+    const struct Case {
+        const char* name;
+        std::function<cAssaSkillEffect*()> start;
+        int r, g, b, strength;
+    } cases[] = {
+        {"Concentration", [&] { return Aura<AssaSkill3Concentration>(10); }, 255, 100, 50, 150},
+        {"Swift Axe", [&] { return Aura<AssaSkill3SwiftAxe>(10); }, 50, 100, 255, 140},
+    };
+    player->pX = 2560;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFadingLights();
+        c.start();
+        Steps(39);
+        EXPECT_TRUE(Lights().empty());
+        Steps(1);
+        ASSERT_EQ(Lights().size(), 1u);
+        const smFADELIGHT l = Lights()[0];
+        EXPECT_EQ((std::vector<int>{l.x, l.r, l.g, l.b, l.a, l.strength, l.fadeStep}),
+                  (std::vector<int>{2560, c.r, c.g, c.b, 0, c.strength, 1}));
+        Steps(1);
+        EXPECT_EQ(Lights().size(), 1u) << "once";
+        InitLiveEffects();
+    }
+    const struct {
+        int32_t weapon;
+        int shown;
+    } axes[] = {{0x01010200, 1}, {0x01020200, 0}, {0, 0}};
+    for (const auto& a : axes) {
+        player->weaponCode = a.weapon;
+        auto* e = Aura<AssaSkill3SwiftAxe>(10);
+        Steps(1);
+        EXPECT_EQ(Emitter(e->Script).IsVisible(), a.shown) << std::hex << a.weapon;
+        InitLiveEffects();
+    }
 }
 
 TEST_F(Tier3AuraTest, AHandScriptStaysAtTheOwnerWithoutABodyModel) {
@@ -394,14 +447,21 @@ TEST_F(Tier3AuraTest, TheDancingSwordStrikesTheNearestMonsterOnItsIntervalNeverI
     Steps(1);
     EXPECT_EQ(sword->SwordState, SWORD_TURNING);
     EXPECT_EQ(sword->TargetUnit, &m);
+    AddScripts({"FireHit1", "IceHit1"});
+    smVEC3 hitAt{};
     int steps = 0;
     while (sword->SwordState != SWORD_CIRCLING && steps < 400) {
         Steps(1);
         ++steps;
         if (sword->SwordState == SWORD_BACK) {
             EXPECT_GT(sword->FlightOffset.x, 30 * kMap) << "it flew to the monster";
+            // The ice sword's hit, at the point it aimed at.
+            EXPECT_EQ(Running("IceHit1"), 1);
+            EXPECT_EQ(Running("FireHit1"), 0);
+            hitAt = sword->TargetPoint;
         }
     }
+    EXPECT_EQ(hitAt.y, 5000) << "the hit struck the target raised by 5000";
     EXPECT_EQ(sword->SwordState, SWORD_CIRCLING);
     EXPECT_EQ(sword->TargetUnit, nullptr);
     EXPECT_EQ(sword->FlightOffset.x, 0);

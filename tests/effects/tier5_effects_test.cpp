@@ -191,18 +191,30 @@ TEST_F(Tier5Test, BoneScriptsEndWithTheirOwnerAndOnlyPowerEnhancementEndsInTown)
 }
 
 TEST_F(Tier5Test, TheHyperSonicGlowEndsWhenItsTimeIsOverOrInTown) {
-    player->rightHand.itemCode = 0x01070100;
+    constexpr int32_t sword = 0x01070100, shield = 0x02010100;
+    player->rightHand.itemCode = sword;
     player->rightHand.extents[0] = 4000;
-    player->rightHand.extra[0] = 1;
-    player->weaponCode = 0x01070100;
+    player->leftHand.itemCode = shield;
     const struct Case {
         const char* name;
         int townAt;
+        int32_t inUse; // the weapon-in-use code
+        int rightGlow; // the hands' glow flags
+        int leftGlow;
         int steps;
-    } cases[] = {{"10 seconds", 0, 691}, {"into a town", 50, 50}};
+    } cases[] = {
+        {"10 seconds", 0, sword, 1, 0, 691},
+        {"into a town", 50, sword, 1, 0, 50},
+        {"the right hand's glow flag is not looked at", 0, sword, 0, 0, 691},
+        {"the left hand in use without its glow flag", 0, shield, 1, 0, 1},
+        {"the left hand in use with its glow flag", 0, shield, 0, 1, 691},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player->stageSlot = 0;
+        player->weaponCode = c.inUse;
+        player->rightHand.extra[0] = c.rightGlow;
+        player->leftHand.extra[0] = c.leftGlow;
         auto* glow = Store(new AssaSkill5HyperSonic());
         glow->Start(player.get(), 10);
         EXPECT_EQ(glow->Life, 840);
@@ -223,7 +235,7 @@ TEST_F(Tier5Test, TheHyperSonicGlowEndsWhenItsTimeIsOverOrInTown) {
         }
         EXPECT_EQ(n, c.steps);
         EXPECT_EQ(Emitter(script).stopEmitting, 1);
-        if (!c.townAt) {
+        if (c.steps == 691) {
             EXPECT_EQ(low, 490);
             EXPECT_EQ(high, 2010);
         }

@@ -273,6 +273,39 @@ TEST_F(TrailDrawTest, ShotAndSparkDrawsPutDepthWritesBackInFrontAndBehind) {
     }
 }
 
+TEST_F(TrailDrawTest, EachShotKindDrawsItsOwnShapeOrNothing) {
+    // Every shot holds both a trace and a line direction: only its kind decides which is drawn.
+    const struct Case {
+        int kind;
+        UINT triangles; // 0: nothing drawn
+    } cases[] = {
+        {SHOT_FIRE, 2},      {SHOT_RAY, 4},          {SHOT_RAY4, 4},          {SHOT_CHAIN_SPARK, 4},
+        {SHOT_LIGHT_ORB, 4}, {SHOT_SPARK, 4},        {SHOT_TWIST_JAVELIN, 4}, {SHOT_FIRE_BIG, 0},
+        {SHOT_ICE, 0},       {SHOT_FIRE_JAVELIN, 0}, {SHOT_SNIPPY_FEAR, 0},   {SHOT_COLUMN_OF_WATER, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        cASSAPARTSHOT shot;
+        shot.ShotKind = c.kind;
+        shot.Face.material = 3;
+        shot.Face.width = 400;
+        shot.Face.a = shot.Face.r = shot.Face.g = shot.Face.b = 255;
+        shot.Face.z = 100 * kMap;
+        shot.LineDir = {-8000, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            const smVEC3 p{i * 1000, 0, 100 * kMap};
+            shot.TraceList.AddPoint(&p);
+        }
+        plat::D3D9SetRecording(device.dev, true);
+        shot.Draw(&camera, &angle);
+        UINT triangles = 0;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev))
+            triangles += r.primitiveCount;
+        plat::D3D9SetRecording(device.dev, false);
+        EXPECT_EQ(triangles, c.triangles);
+    }
+}
+
 TEST_F(TrailTest, AMovingHandSweepsTwoFacesPerSegment) {
     UseSkeleton();
     player->frame = 31 * TRAIL_FRAME_STEP;
@@ -290,6 +323,16 @@ TEST_F(TrailTest, AMovingHandSweepsTwoFacesPerSegment) {
     EXPECT_GT(TrailStrip.vertices[0][0], TrailStrip.vertices[62][0]);
     EXPECT_EQ(TrailStrip.vertices[1][1] - TrailStrip.vertices[0][1], 1024)
         << "the tip a weapon's length away";
+    // The alternate grip tilts the weapon by angle 3994 toward the hand's x axis: with sine -40 and
+    // cosine 252 (1.0 = 256), the tip lies at (1024 * 40 >> 8, 1024 * 252 >> 8) from the hand.
+    player->kind6Weapon = 1;
+    t->Draw(&camera, &angle);
+    const int32_t* hand = TrailStrip.vertices[0];
+    const int32_t* tip = TrailStrip.vertices[1];
+    EXPECT_EQ(tip[0] - hand[0], 160);
+    EXPECT_EQ(tip[1] - hand[1], 1008);
+    EXPECT_EQ(tip[2] - hand[2], 0);
+    player->kind6Weapon = 0;
     // Frames before the motion's start are held at its start.
     player->motionStartTick = 31 * TRAIL_FRAME_STEP;
     t->Draw(&camera, &angle);
@@ -325,6 +368,12 @@ TEST_F(TrailTest, ABoneScriptFollowsItsBoneUntilItsStepLimitOrItsBoneGoes) {
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Emitter(e->Script).follow, 0) << "placed, not moved";
     EXPECT_EQ(ScriptPos(e->Script).z, 512);
+    // The script is hidden while its owner is not drawn, and shown again with him.
+    for (int drawn : {0, 1}) {
+        player->drawnCount = drawn;
+        Steps(1);
+        EXPECT_EQ(Emitter(e->Script).visible, drawn);
+    }
     MainParticleScripts.emitters[size_t(e->Script)].alive = 0;
     Steps(1);
     EXPECT_EQ(Count(), 0);

@@ -78,6 +78,8 @@ void cAssaHomingBall::StartBall(const smVEC3* from, smUNIT* target, const float*
 }
 
 bool cAssaHomingBall::BallStep(bool& targetHere) {
+    // Mend: the target is a slot of the unit table; once it holds another unit (or none) the
+    // ball would home on a stranger, so a target gone from the table ends the flight here.
     targetHere = IsKeptUnit(TargetUnit, TargetId);
     float d[3] = {};
     float dist = 0.0f;

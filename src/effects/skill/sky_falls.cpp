@@ -82,6 +82,8 @@ void AssaSkyParticle::StartFall(const smVEC3* from, const smVEC3* to, int startV
     const float d[3] = {float(to->x - from->x) / 256.0f, float(to->y - from->y) / 256.0f,
                         float(to->z - from->z) / 256.0f};
     const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    // Mend: a target at the start point would divide by zero and fly the script to NaN; it
+    // hangs there instead and ends by its fuse or the ground under it.
     for (int i = 0; i < 3; ++i)
         FallVelocity[i] = l > 0.0f ? d[i] / l * SKY_FALL_SPEED : 0.0f;
     StartDelay = startValue;

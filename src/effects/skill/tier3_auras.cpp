@@ -21,6 +21,8 @@ constexpr int AURA_LIGHT_STEP = 40;
 constexpr int AURA_START_RAISE = 10000;
 constexpr uint32_t ITEM_GROUP_AXE = 0x01010000;
 constexpr int MODEL_BLEND = 4;
+// The skill-state bit set while Spark Shield or Divine Inhalation runs.
+constexpr int32_t SKILL_STATE_SHIELD = 0x10;
 
 int AuraLife(int seconds, int tail) {
     return seconds * 70 + tail;
@@ -82,9 +84,8 @@ bool HasShieldSkillState(const smUNIT* unit) {
     if (unit == PlayerUnit)
         return IsContinuousSkillOn(uint32_t(SKILL3_SPARK_SHIELD)) ||
                IsContinuousSkillOn(uint32_t(SKILL3_DIVINE_INHALATION));
-    // Mend: no message carries another character's skill-state word, so a clear bit would end
-    // every shield shown on another player at its first step; there it runs its own time.
-    return true;
+    // Another character's skill-state flags are the byte his position stream carries.
+    return (unit->abilityBits & SKILL_STATE_SHIELD) != 0;
 }
 
 smMESH* FindEffectBone(smMODEL* model, const char* name) {

@@ -23,7 +23,7 @@ constexpr int SKILL3_METAL_ARMOR = 0x1040001;
 constexpr int SKILL3_SPIRIT_ELEMENTAL = 0x8040003;
 constexpr int SKILL3_DANCING_SWORD = 0x8040004;
 // The shield skill state (Spark Shield or Divine Inhalation runs): from the running skills for the
-// own character; always for another, whose state no message carries.
+// own character; bit 0x10 of the skill-state flags received in his position stream for another.
 bool HasShieldSkillState(const smUNIT* unit);
 
 // The shared steps of the auras that keep one script on a character.

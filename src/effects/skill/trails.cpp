@@ -329,7 +329,6 @@ void cAssaTraceMeshDestParticle::Start(smMODEL* model, const char* bone, const s
     if (!from || !to) return;
     CarriedModel = model;
     TraceBone = model && bone ? model->FindMesh(bone) : nullptr;
-    if (!TraceBone && model && model->skeleton && bone) TraceBone = model->skeleton->FindMesh(bone);
     Pos = *from;
     DestPos = *to;
     Script = script ? StartParticleScript(script, Pos.x, Pos.y, Pos.z, 0.0f) : -1;
