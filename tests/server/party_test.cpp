@@ -10,6 +10,7 @@
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
 #include "server/players/party.h"
+#include "server/players/player_messages.h"
 #include "server/rules/player_combat_values.h"
 #include "server/world/clock_events.h"
 #include "server/server_fixture.h"
@@ -578,6 +579,29 @@ TEST_F(PartyTest, PositionsGoOutOnlyWhenAMemberMoved) {
     EXPECT_EQ(list.rows[0].state.value, 0);
     EXPECT_EQ(list.rows[1].state.value, 77);
     DrainAll();
+}
+
+// The leader's player stream carries the positions when a member moved; with a linked server the
+// positions are left to it.
+TEST_F(PartyTest, TheLeadersStreamCarriesThePositionsOnlyWithoutALinkedServer) {
+    Enter(2);
+    Form(2);
+    const struct {
+        const char* linked;
+        size_t sent;
+        int refreshAfter;
+    } cases[] = {{"", 1, 0}, {"10.0.0.2", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.linked);
+        std::snprintf(ServerSettings.linkedServerAddress, sizeof ServerSettings.linkedServerAddress, "%s",
+                      c.linked);
+        P(0)->bPartyRefresh = 1;
+        SendPlayerStream(P(1)); // a member's stream sends none
+        SendPlayerStream(P(0));
+        for (int i : {0, 1})
+            EXPECT_EQ(WithCode(Got(i), MSG_PARTY_UPDATE).size(), c.sent) << i;
+        EXPECT_EQ(P(0)->bPartyRefresh, c.refreshAfter);
+    }
 }
 
 TEST_F(PartyTest, PartyChatReachesTheOtherMembers) {
