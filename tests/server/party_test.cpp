@@ -397,6 +397,28 @@ TEST_F(PartyTest, SharedGoldGivesTheKillerTheRemainder) {
     }
 }
 
+// A member shares a kill made less than 1152 map units away, measured in map units.
+TEST_F(PartyTest, AShareReachesMembersWithin1152MapUnitsOfTheKiller) {
+    Enter(2);
+    Form(2);
+    const struct {
+        int dx, dz;
+        bool shares;
+    } cases[] = {{1151, 0, true},   {1152, 0, false}, {0, -1151, true},
+                 {0, -1152, false}, {814, 814, true}, {815, 815, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dz);
+        P(1)->x = P(0)->x + c.dx * 256;
+        P(1)->z = P(0)->z + c.dz * 256;
+        sITEMINFO gold{};
+        gold.code = ITEM_CODE_GOLD;
+        gold.reserved204 = 100;
+        EXPECT_EQ(SharePartyGold(P(0), &gold, P(0)), 1);
+        EXPECT_EQ(WithCode(Got(1), MSG_ITEM_RECEIVED).size(), c.shares ? 1u : 0u);
+        DrainAll();
+    }
+}
+
 TEST_F(PartyTest, LevelGapFactorsAndTheShareTable) {
     const struct {
         int gap;
