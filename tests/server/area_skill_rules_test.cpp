@@ -5,6 +5,8 @@
 #include "protocol/attack_messages.h"
 #include "world/monster_rules.h"
 
+#include <functional>
+
 namespace area_skill_rules_test {
 
 using namespace skill_evaluation_test;
@@ -456,6 +458,69 @@ TEST_F(AreaSkillTest, OnlySkillFiftyNineAsksForPowerAboveTheFurther) {
         Be(7, 80, 100, 150);
         Learn(number);
         EXPECT_EQ(Evaluate({Skill(number, 1), 50, 60, 80, 90}), number == 75 ? 1 : 0) << number;
+    }
+}
+
+// The value rows at both ends of their rolls, written from the table's formulas. A = 100..150,
+// Lv 80, S 60, M 20..30, no boost running.
+TEST_F(AreaSkillTest, ValueRowsAtBothEnds) {
+    struct Case {
+        int classCode, number, level;
+        std::function<int(const skill_eval::SkillLevelValues&, bool high)> want;
+    };
+    constexpr int S = 60, Lv = 80, Mn = 20, Mx = 30;
+    const Case cases[] = {
+        {5, 26, 1, [](auto v, bool h) { return h ? v.pairMax + Lv / 5 : v.pairMin; }},
+        {6, 26, 1, [](auto v, bool h) { return h ? v.pairMax + Lv / 2 : v.pairMin; }},
+        {7, 42, 10, [](auto, bool h) { return (Lv + (h ? S : S / 2)) * 70 / 100; }},
+        {7, 59, 1,
+         [](auto v, bool h) {
+             return h ? v.pairMax + Mx + S / 3 + Lv / 2 : v.pairMin + Mn + S / 6 + Lv / 2;
+         }},
+        {7, 77, 10,
+         [](auto v, bool h) {
+             return h ? v.pairMax + Lv / 2 + 4 * Mx + S / 3 : v.pairMin + Lv / 2 + 4 * Mn + S / 6;
+         }},
+        {7, 90, 10,
+         [](auto v, bool h) { return h ? v.pairMax + 5 * Mx + S + Lv : v.pairMin + 5 * Mn + S / 2 + Lv; }},
+        {8, 74, 1,
+         [](auto v, bool h) { return h ? v.pairMax + S / 3 + Lv / 2 : v.pairMin + S / 6 + Lv / 2; }},
+        {8, 76, 10,
+         [](auto v, bool h) {
+             return h ? v.pairMax + S + Lv / 2 + 3 * Mx : v.pairMin + S / 2 + Lv / 2 + 3 * Mn;
+         }},
+        {8, 90, 4,
+         [](auto v, bool h) {
+             return h ? v.pairMax + S + Lv / 2 + 3 * Mx : v.pairMin + S / 2 + Lv / 2 + 3 * Mn;
+         }},
+        {9, 90, 1,
+         [](auto v, bool h) {
+             const int r = h ? v.pairMax : v.pairMin;
+             return r + r * v.t / 100 + (h ? 150 : 100);
+         }},
+        {10, 42, 1,
+         [](auto v, bool h) { return h ? v.pairMax + Lv / 2 + S / 4 : v.pairMin + Lv / 2 + S / 5; }},
+        {10, 59, 10,
+         [](auto v, bool h) {
+             return h ? v.pairMin + S / 3 + Lv / 2 + 4 * Mx : v.pairMin + S / 6 + Lv / 2 + 4 * Mn;
+         }},
+        {10, 77, 1,
+         [](auto v, bool h) { return h ? v.pairMax + S / 2 + Lv + Mx : v.pairMin + S / 3 + Lv + Mn; }},
+        {10, 91, 3,
+         [](auto v, bool h) { return h ? v.pairMax + S + Lv + 3 * Mx : v.pairMin + S / 2 + Lv + 3 * Mn; }},
+        {11, 92, 1, [](auto v, bool h) { return (h ? v.pairMax : v.pairMin) * v.t / 100 + (h ? 150 : 100); }},
+    };
+    for (const Case& c : cases) {
+        for (bool high : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.classCode << "/" << c.number << (high ? " high" : " low"));
+            ScopedValue roll(SkillRoll, high ? &RollHigh : &RollLow);
+            Be(c.classCode, Lv, 100, 150);
+            Learn(c.number);
+            AreaMessage am{Skill(c.number, c.level), 100, 150, Mn, Mx, 10, S};
+            am.count = 1;
+            ASSERT_EQ(Evaluate(am), 1);
+            EXPECT_EQ(area.damage, c.want(ValuesOf(c.classCode, c.number, c.level - 1), high));
+        }
     }
 }
 
