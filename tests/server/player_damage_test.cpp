@@ -332,6 +332,35 @@ TEST_F(PlayerDamageTest, EffectsMarkTheHitAndNameTheirEvasion) {
     }
 }
 
+TEST_F(PlayerDamageTest, TheAttackResultFormOnceTheMarksTimeHasCome) {
+    PlayerCombatValues& v = *CombatValuesOf(t);
+    ScopedValue<int32_t> mark{v.attackResultMark, 0};
+    ScopedValue<uint32_t> time{v.attackResultTime, 0};
+    struct Case {
+        const char* what;
+        int mode, mark;
+        int32_t after; // the mark's time from now
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"switch, mark and time come", 1, 1, 0, MSG_ATTACK_RESULT},
+        {"the time still ahead", 1, 1, 1000, MSG_UNIT_HIT},
+        {"no mark", 1, 0, -1000, MSG_UNIT_HIT},
+        {"the server's switch clear", 0, 1, -1000, MSG_UNIT_HIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bAttackResultMode = c.mode;
+        v.attackResultMark = c.mark;
+        v.attackResultTime = dwServerTick + static_cast<uint32_t>(c.after);
+        ApplyPlayerDamage(a, t, 50, 0x80, 0, 0);
+        std::vector<std::vector<BYTE>> got;
+        ASSERT_EQ(Hits(&got), std::vector<int>{50});
+        EXPECT_EQ(Word(got[0], 4), c.code);
+        EXPECT_EQ(Word(got[0], 48), MakeAttackResultCheck(got[0].data()));
+    }
+}
+
 TEST_F(PlayerDamageTest, EvasionScrollsWorkAboutAsOftenAsTheirValue) {
     testing_support::ScopedRandState seeded(12345);
     CombatValuesOf(t)->itemProtection = {dwServerTick + 100000, 0x080B0700, 15};
