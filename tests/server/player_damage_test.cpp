@@ -104,6 +104,44 @@ TEST_F(PlayerDamageTest, AreaRecordsBecomeHitsOfAFifth) {
     EXPECT_TRUE(Hits().empty());
 }
 
+TEST_F(PlayerDamageTest, AreaStatusesCarryTheirSkillAndStrength) {
+    a->CharInfo.classCode = 0; // no class bonus
+    struct Case {
+        const char* what;
+        int kind, skillValue, radius, damage, organic;
+        int wantDamage, wantStatus, wantStrength;
+    };
+    const Case cases[] = {
+        {"a freeze of the level whose radius it has", 3, 42 | (1 << 8), 84, 500, 0, 100, -42, 8},
+        {"a freeze of skill 74", 3, 74 | (1 << 8), 98, 500, 0, 100, -74, 8},
+        {"a freeze of no level's radius", 3, 42 | (1 << 8), 200, 500, 0, 100, -42, 10},
+        {"slow A at level 3", 7, 76 | (3 << 8), 200, 0, 0, 1, -76, 8},
+        {"slow B at level 3", 9, 28 | (3 << 8), 200, 0, 0, 1, -28, 5},
+        {"a stun kept to 70 %", 2, 44 | (1 << 8), 200, 10, 30, 1, -44, 7},
+        {"a stun with damage", 5, 26 | (1 << 8), 200, 100, 30, 20, -26, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(t->CharInfo.resist, 0, sizeof t->CharInfo.resist);
+        t->CharInfo.resist[0] = static_cast<int16_t>(c.organic);
+        AreaAttackRecord r = ToTarget(c.kind, c.damage);
+        r.radius = c.radius;
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, c.skillValue), 1);
+        std::vector<std::vector<BYTE>> got;
+        ASSERT_EQ(Hits(&got), std::vector<int>{c.wantDamage});
+        EXPECT_EQ(static_cast<int16_t>(Word(got[0], 44) & 0xFFFF), c.wantStatus);
+        EXPECT_EQ(static_cast<int>(Word(got[0], 44) >> 16), c.wantStrength);
+    }
+    // Holy light: half again on the undead, then their lightning resistance by a tenth.
+    std::memset(t->CharInfo.resist, 0, sizeof t->CharInfo.resist);
+    t->CharInfo.unitSubtype = UNIT_SUBTYPE_UNDEAD;
+    t->CharInfo.resist[4] = 50;
+    AreaAttackRecord r = ToTarget(103, 100);
+    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0);
+    EXPECT_EQ(Hits(), std::vector<int>{28}); // 150 less 5 % is 143
+    t->CharInfo.unitSubtype = 0;
+}
+
 TEST_F(PlayerDamageTest, WhereTwoPlayersMayFight) {
     FieldTable[kCombatField].FieldType = FIELD_TYPE_CASTLE;
     struct Case {
