@@ -487,7 +487,8 @@ int HasSkillLevelFor(rsPLAYINFO* player, int skillNumber) {
                                                      : 59;
         if (player->CharInfo.level < needed) return 0;
     }
-    // The character's level is not enough: the skill must be one it learned.
+    // Mend: the skill number is the client's word, and the character's level alone would let it use
+    // any skill of its class: the skill must also be one it learned.
     return HeldLevelOf(player, skillNumber) >= 1;
 }
 
