@@ -272,6 +272,7 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
         {"an excluded skill", 44, [] {}},
         {"the castle field", 10, [&] { p->nField = CASTLE_FIELD; }},
         {"a summoned creature", 10, [&] { m->smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED; }},
+        {"a target of kind 0", 10, [&] { m->smCharInfo.kind = 0; }},
     };
     for (const Quiet& q : quiet) {
         SCOPED_TRACE(q.what);
@@ -281,6 +282,7 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     }
     p->nField = kCombatField;
     m->smCharInfo.unitSubtype = 0;
+    m->smCharInfo.kind = UNIT_KIND_MONSTER;
     ApplyVampiricEffects(p, nullptr, 3, 100, 10);
     EXPECT_TRUE(CodesBeforeMark(cl).empty());
     // An effect whose time has come is cleared.
@@ -288,6 +290,51 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     ApplyVampiricEffects(p, m, 3, 100, 10);
     EXPECT_EQ(a->vampiricEnd, 0);
     EXPECT_TRUE(CodesBeforeMark(cl).empty());
+}
+
+TEST_F(AreaAttackTest, AnAdministratorAboveLevelOneIsToldWhatTheDrainGave) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    smUNIT* m = Monster();
+    p->CharInfo.classCode = 1;
+    p->CharInfo.strength = 50;
+    p->nAdminLevel = 2; // below the level of the other trace lines
+    ScopedValue clock(dwServerClock, 100000);
+    AttackValuesOf(p)->vampiricEnd = dwServerClock + 600;
+    ApplyVampiricEffects(p, m, 3, 100, 10);
+    std::vector<std::vector<BYTE>> got;
+    ASSERT_EQ(CodesBeforeMark(cl, &got), (std::vector<uint32_t>{MSG_RECOVERY_4, MSG_NOTICE_TEXT}));
+    EXPECT_STREQ(reinterpret_cast<const char*>(got[1].data() + 16),
+                 "VAMPRIC_CUSPID [12] Stength(50) HitMonsters(3) Power(100) <3^1> Time(10)");
+}
+
+TEST_F(AreaAttackTest, PlayerDamageIsAllowedBySwitchCastleOrPvpField) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    ScopedValue pvpSwitch(ServerSettings.pvpSwitch);
+    ScopedValue pvpServer(ServerSettings.pvpServer);
+    ScopedValue pvpField(ServerSettings.pvpField);
+    struct Case {
+        const char* what;
+        int32_t pvpSwitch, pvpServer, pvpField, field;
+        int allowed;
+    };
+    const Case cases[] = {
+        {"an ordinary field", 0, 0, -1, kCombatField, 0},
+        {"the switch", 1, 1, -1, kCombatField, 1},
+        {"the castle field", 0, 0, -1, CASTLE_FIELD, 1},
+        {"the configured field", 0, 0, kCombatField, kCombatField, 1},
+        {"the castle in pvp-server mode", 0, 1, kCombatField, CASTLE_FIELD, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerSettings.pvpSwitch = c.pvpSwitch;
+        ServerSettings.pvpServer = c.pvpServer;
+        ServerSettings.pvpField = c.pvpField;
+        p->nField = c.field;
+        EXPECT_EQ(IsPlayerDamageAllowed(p), c.allowed);
+    }
+    p->nField = kCombatField;
 }
 
 TEST_F(AreaAttackTest, OnlyAdministratorsAreToldTotalsAndTraces) {
