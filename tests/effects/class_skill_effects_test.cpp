@@ -5,9 +5,15 @@
 #include "../engine/image_files.h"
 #include "effect_sound_fixture.h"
 #include "skill_class_fixture.h"
+#include "skill_draw_fixture.h"
 
 #include "effects/skill/class_skill_effects.h"
 
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +147,18 @@ TEST_F(ClassSkillTest, TheThrownTriumphBlessesItsTargetOnArrivalOrAtItsDeath) {
     }
 }
 
+TEST_F(ClassSkillTest, AThrownTriumphWithoutItsShieldImageDoesNotStart) {
+    std::filesystem::remove(game.dir().file("effect/assaeffect/shield1.bmp"));
+    InitLiveEffects(); // the effect folder's images are found by the scan at the start
+    auto thrower = MakeUnit(7, 0, 0, 0);
+    auto target = MakeUnit(8, 0, 0, 200 * kMap);
+    auto* shot = Store(new AssaSkillTriumphOfValhallaShot());
+    shot->Start(thrower.get(), target.get(), nullptr, 30);
+    EXPECT_EQ(shot->Script, -1);
+    EXPECT_EQ(shot->TargetUnit, nullptr);
+    EXPECT_EQ(Running("Skill3AtalantaTriumphOfValhalla"), 0);
+}
+
 TEST_F(ClassSkillTest, TheHeldBlessingsCarryTheirKindsAndEndWithTheirOwner) {
     const struct Case {
         const char* name;
@@ -175,31 +193,41 @@ TEST_F(ClassSkillTest, TheHeldBlessingsCarryTheirKindsAndEndWithTheirOwner) {
 }
 
 TEST_F(ClassSkillTest, VanishHoldsItsScriptOnThePikemanWhileBothLive) {
+    auto other = MakeUnit(9, 0, 0, 0);
+    Ready(other.get());
     const struct Case {
         const char* name;
-        bool dies;
-    } cases[] = {{"the Pikeman dies", true}, {"the script dies", false}};
+        smUNIT* owner;
+        enum { Dies, ScriptDies, SlotTaken } end;
+    } cases[] = {{"the Pikeman dies", player.get(), Case::Dies},
+                 {"the script dies", player.get(), Case::ScriptDies},
+                 {"another Pikeman dies", other.get(), Case::Dies},
+                 // Mend: the script does not stay on a stranger who took over the slot.
+                 {"another unit takes his slot", other.get(), Case::SlotTaken}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        player->motion = &standing;
+        c.owner->motion = &standing;
+        c.owner->serverId = 9;
         auto* vanish = Store(new AssaSkill3Vanish());
-        vanish->Start(player.get());
+        vanish->Start(c.owner);
         EXPECT_EQ(vanish->Life, 7000);
         EXPECT_EQ(ScriptPos(vanish->Script).y, 10000);
         const int script = vanish->Script;
         for (int x : {100, 200, 300}) {
-            player->pX = x * kMap;
+            c.owner->pX = x * kMap;
             Steps(1);
             EXPECT_EQ(ScriptPos(script).x, x * kMap) << "moved with him every step";
             EXPECT_EQ(ScriptPos(script).y, 1000);
         }
-        if (c.dies)
-            player->motion = &dead;
+        if (c.end == Case::Dies)
+            c.owner->motion = &dead;
+        else if (c.end == Case::SlotTaken)
+            c.owner->serverId = 90;
         else
             MainParticleScripts.emitters[size_t(script)].alive = 0;
         Steps(1);
         EXPECT_EQ(Count(), 0);
-        if (c.dies) {
+        if (c.end != Case::ScriptDies) {
             EXPECT_EQ(Emitter(script).stopEmitting, 0) << "left to end by itself";
         }
     }
@@ -230,6 +258,47 @@ TEST_F(ClassSkillTest, ThePriestessAurasMarkTheirCharacterAndAreFoundAgainByKind
     Steps(1);
     EXPECT_EQ(life->Ending, 1);
     EXPECT_EQ(krishna->Ending, 1);
+}
+
+using ClassSkillDrawTest = SkillDrawFixture;
+
+// The screen y of a recorded draw's vertices, rounded, without repeats.
+std::set<int> ScreenHeights(const plat::D3D9DrawRecord& r) {
+    std::set<int> out;
+    const size_t n = r.stride ? r.vertices.size() / r.stride : 0;
+    for (size_t k = 0; k < n; ++k) {
+        float y = 0;
+        std::memcpy(&y, r.vertices.data() + k * r.stride + sizeof(float), sizeof y);
+        out.insert(int(std::lround(y)));
+    }
+    return out;
+}
+
+TEST_F(ClassSkillDrawTest, TheThrownTriumphDrawsANarrowAndAWideRibbonOverItsTrail) {
+    AssaSkillTriumphOfValhallaShot shot;
+    shot.Face.material = 3;
+    shot.Face.r = shot.Face.g = shot.Face.b = shot.Face.a = 255;
+    shot.Face.u1 = shot.Face.v1 = 1.0f;
+    shot.TraceList.SetCapacity(20);
+    EXPECT_EQ(Draws(shot), 0u) << "no trail yet";
+    for (int x : {-2000, 0, 2000}) {
+        const smVEC3 p{x, 0, 50 * kMap};
+        shot.TraceList.AddPoint(&p);
+    }
+    plat::D3D9SetRecording(device.dev, true);
+    shot.Draw(&camera, &angle);
+    const auto records = plat::D3D9Records(device.dev);
+    plat::D3D9SetRecording(device.dev, false);
+    ASSERT_EQ(records.size(), 1u) << "both ribbons in one batch of the material";
+    const plat::D3D9DrawRecord& r = records[0];
+    EXPECT_EQ(r.primitiveCount, 8u) << "two ribbons of two segments";
+    // The trail runs level across the view: each ribbon spans its width up and down it.
+    const std::set<int> ys = ScreenHeights(r);
+    ASSERT_EQ(ys.size(), 4u);
+    const int wide = *ys.rbegin() - *ys.begin(), narrow = *std::next(ys.rbegin()) - *std::next(ys.begin());
+    EXPECT_NEAR(double(wide) / narrow, 8000.0 / 2000.0, 0.3) << wide << " against " << narrow;
+    shot.Face.material = 0;
+    EXPECT_EQ(Draws(shot), 0u) << "no shield image: nothing";
 }
 
 } // namespace

@@ -198,6 +198,27 @@ TEST_F(SkillEffectSampleTest, TheSampleHeroCarriesTheBonesTheTierFiveAndValhalla
     EXPECT_NE(weapon.y, 10000);
     EXPECT_GT(std::abs(weapon.x - left.x) + std::abs(weapon.z - left.z), 256);
     EXPECT_NE(ScriptPos(hell->Script).y, ScriptPos(hell->Script2).y) << "hand and forearm";
+    // Hell of Valhalla holds its first script on the right hand and its second on the forearm; the
+    // thrown Triumph aims at the right hand of its target.
+    const struct Bone {
+        const char* name;
+        smMESH* held;
+        int script;
+    } bones[] = {{"Bip01 R Hand", hell->TraceBone, hell->Script},
+                 {"Bip01 R Forearm", hell->TraceBone2, hell->Script2}};
+    for (const Bone& b : bones) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(b.held, FindEffectBone(hero.get(), b.name));
+        smVEC3 at{};
+        ASSERT_TRUE(GetSkillBonePoint(player.get(), FindEffectBone(hero.get(), b.name), &at));
+        EXPECT_NEAR(ScriptPos(b.script).x, at.x, 1);
+        EXPECT_NEAR(ScriptPos(b.script).y, at.y, 1);
+        EXPECT_NEAR(ScriptPos(b.script).z, at.z, 1);
+    }
+    auto thrower = MakeUnit(9, 0, 0, 100 * kMap);
+    auto* shot = Store(new AssaSkillTriumphOfValhallaShot());
+    shot->Start(thrower.get(), player.get(), nullptr, 10);
+    EXPECT_EQ(shot->TraceBone, FindEffectBone(hero.get(), "Bip01 R Hand"));
     player->bodyModel = &body;
     InitLiveEffects();
 }

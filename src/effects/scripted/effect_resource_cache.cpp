@@ -13,6 +13,8 @@ namespace {
 std::unique_ptr<EffectResourceCache> TheEffectResourceCache;
 
 // A name that fits the loaders' buffers, or null (logged once per request) when it does not.
+// Mend: a longer name would run past the 128-character buffer it is copied into; it is refused
+// and cached as a failed load instead.
 bool NameFits(const char* name) {
     if (!name) return false;
     if (std::strlen(name) < size_t(EffectResourceCache::NAME_SIZE)) return true;
@@ -45,7 +47,9 @@ smMODEL* EffectResourceCache::GetMesh(const char* meshFile, const char* skeleton
     auto entry = std::make_unique<EffectMeshEntry>();
     if (NameFits(meshFile)) {
         // The current skeleton is the loader's global: the one this load needs is set for it and
-        // the caller's given back afterwards.
+        // the caller's given back afterwards. Mend: left in place, it would bind a later load by
+        // another caller to this mesh's skeleton, and point at freed memory once the cache that
+        // owns it is replaced.
         smMODEL* const saved = GetCurrentSkeleton();
         if (!skeletonFile || !*skeletonFile) {
             SetCurrentSkeleton(nullptr);

@@ -39,6 +39,8 @@ void AssaSkill3Vanish::Start(smUNIT* owner) {
 
 void AssaSkill3Vanish::Main() {
     if (Script == -1) return;
+    // Mend: a slot that a later unit took over would carry the script on a stranger; the owner
+    // must still be the unit the effect started on.
     const bool present = OwnerIsPlayer || IsKeptUnit(Owner, OwnerId);
     if (IsParticleScriptAlive(Script) && present && !IsUnitDead(Owner)) {
         FollowPlayerRecord();

@@ -52,6 +52,92 @@ TEST_F(EffectModelTest, FadeEventsRampTowardTheNextFadeOfTheirKind) {
     EXPECT_NEAR(m.size[0], 3.0f, 0.05f);
 }
 
+TEST_F(EffectModelTest, EachEventRampsTowardTheFirstLaterFadeOfItsKind) {
+    const struct {
+        const char* name;
+        const char* events;
+        float colour, rate; // red and its rate once built
+    } cases[] = {
+        // A set event between two fades is not a target: the ramp runs to the fade after it.
+        {"set between",
+         "EventColor(0, 0, 0, 0, 0) EventColor(0.25, 50, 0, 0, 0) EventFadeColor(1, 100, 0, 0, 0)", 0, 100},
+        // Nor is a fade of the other kind.
+        {"other kind between",
+         "EventColor(0, 0, 0, 0, 0) EventFadeSize(0.5, 9, 9, 9) EventFadeColor(2, 100, 0, 0, 0)", 0, 50},
+        {"script order is not time order", "EventFadeColor(1, 100, 0, 0, 0) EventColor(0, 20, 0, 0, 0)", 20,
+         80},
+        {"equal times keep script order", "EventColor(0, 10, 0, 0, 0) EventColor(0, 20, 0, 0, 0)", 20, 0},
+        {"no time between counts as one second", "EventColor(0, 0, 0, 0, 0) EventFadeColor(0, 40, 0, 0, 0)",
+         0, 40},
+    };
+    for (const auto& c : cases) {
+        auto model = Build(std::string("Begin('Parent') Begin('Billboard') InitEndTime(5) ") + c.events +
+                           " End() End()");
+        ASSERT_TRUE(model) << c.name;
+        const auto& m = Element<HoEffectTextureController>(*model, 0).model;
+        EXPECT_FLOAT_EQ(m.colour[0], c.colour) << c.name;
+        EXPECT_FLOAT_EQ(m.colourRate[0], c.rate) << c.name;
+    }
+}
+
+TEST_F(EffectModelTest, ElementsEndTheirLoopsByTheirOwnCycle) {
+    HoEffectTextureController texture;
+    texture.model.visible = 1;
+    texture.model.cycleLength = 0.05f;
+    HoEffectBillboardAxialController axial;
+    axial.model.cycleLength = 0.05f;
+    // A mesh cycles by its frames (two here, 320 ticks): its cycle length plays no part.
+    HoEffectMeshController mesh;
+    mesh.model.cycleLength = 0.05f;
+    mesh.model.frameLength = 320;
+    const struct {
+        const char* name;
+        HoEffectModelControllerInterface* element;
+        HoEffectModelInterface* model;
+        int updates; // the update that ends the second loop
+    } cases[] = {
+        {"texture", &texture, &texture.model, 8},
+        {"axial", &axial, &axial.model, 8},
+        {"mesh", &mesh, &mesh.model, 10},
+    };
+    for (const auto& c : cases) {
+        c.element->loopCount = 2;
+        int updates = 0;
+        while (c.element->active && updates < 100) {
+            EXPECT_TRUE(c.element->Main(kStep)) << c.name;
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updates) << c.name;
+        EXPECT_EQ(c.element->cyclesDone, 2.0f) << c.name;
+        EXPECT_EQ(c.model->visible, 0) << c.name;
+        EXPECT_FALSE(c.element->Main(kStep)) << c.name;
+    }
+}
+
+TEST_F(EffectModelTest, TheLiveCountLimitsOnlyTheCarry) {
+    const struct {
+        float rate;
+        int visible; // after 20 updates of an endless emitter of one particle
+    } cases[] = {
+        // Half a particle an update comes only through the carry, which one live particle clears.
+        {70.0f * 0.5f, 1},
+        // A whole particle an update spawns each time, past the particle count; only the
+        // half left over is cleared.
+        {70.0f * 1.5f, 20},
+    };
+    for (const auto& c : cases) {
+        HoEffectParticleController p;
+        p.emitRate = c.rate;
+        p.particleCount = 1.0f;
+        p.emitLoops = 0;
+        p.lifeLow = p.lifeHigh = 10.0f;
+        for (int i = 0; i < 20; ++i)
+            p.Main(kStep);
+        EXPECT_EQ(p.VisibleCount(), c.visible) << c.rate;
+        EXPECT_EQ(p.liveCount, float(c.visible)) << c.rate;
+    }
+}
+
 TEST_F(EffectModelTest, EmissionCountsToTheParticleCountAndTheStepReachingItSpawnsNothing) {
     auto model =
         Build("Begin('Parent') Begin('ParticleSystem') InitEmitRate(30) InitLoop(1) InitParticleNum(50) "
