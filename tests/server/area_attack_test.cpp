@@ -236,7 +236,7 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     p->CharInfo.classCode = 1;
     p->CharInfo.strength = 50;
     p->CharInfo.spirit = 50;
-    dwServerClock = 100000;
+    ScopedValue clock(dwServerClock, 100000);
     PlayerAttackValues* a = AttackValuesOf(p);
     struct Case {
         const char* what;
