@@ -4,6 +4,7 @@
 #include "combat_fixture.h"
 
 #include "messages/attack_messages.h"
+#include "server/combat/skill_evaluation.h"
 #include "server/rules/skill_effects.h"
 
 namespace area_attack_test {
@@ -290,6 +291,31 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     ApplyVampiricEffects(p, m, 3, 100, 10);
     EXPECT_EQ(a->vampiricEnd, 0);
     EXPECT_TRUE(CodesBeforeMark(cl).empty());
+}
+
+TEST_F(AreaAttackTest, TheDrainCountsTheMainTargetAmongTheHits) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    smUNIT* main = Monster();
+    smUNIT* a = Monster();
+    smUNIT* b = Monster();
+    p->CharInfo.classCode = 1;
+    p->CharInfo.strength = 50;
+    p->nAdminLevel = 1; // told the total, not the trace lines
+    ScopedValue clock(dwServerClock, 100000);
+    AttackValuesOf(p)->vampiricEnd = dwServerClock + 600;
+    // A stealth that ran out ends the evaluation with the records as the handler filled them:
+    // no damage, the two further targets and the main one.
+    skill_eval::EffectsOf(p)[skill_eval::STEALTH_ENTRY_4] = static_cast<int32_t>(skill_eval::Now() - 1);
+    std::vector<uint8_t> m =
+        Message(0x100 | 10, {static_cast<int32_t>(a->serverId), static_cast<int32_t>(b->serverId)});
+    Put(m, 88, static_cast<int32_t>(main->serverId));
+    EXPECT_EQ(HandleAreaAttack(p, m.data()), 1);
+    std::vector<std::vector<BYTE>> got;
+    ASSERT_EQ(CodesBeforeMark(cl, &got), (std::vector<uint32_t>{MSG_RECOVERY_4, MSG_CLIENT_FLAG}));
+    // h = 3, power 0: trunc(1.3 x 2.5 x 3 + 1) = 10 (7 with the main target left out).
+    EXPECT_EQ(static_cast<int32_t>(Word(got[0], 12)), 10);
+    EXPECT_EQ(static_cast<int32_t>(Word(got[1], 12)), 0);
 }
 
 TEST_F(AreaAttackTest, AnAdministratorAboveLevelOneIsToldWhatTheDrainGave) {
