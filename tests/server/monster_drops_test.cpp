@@ -9,6 +9,7 @@
 #include "server/server_fixture.h"
 #include "support/guards.h"
 #include "units/unit.h"
+#include "world/field_record.h"
 #include "world/item_serial.h"
 #include "world_fixture.h"
 #include "../../tools/area_files_text.h"
@@ -110,6 +111,106 @@ TEST_F(MonsterDropTest, TheLevelRulesOfTheEventDrops) {
     ItemDefs[1].item.code = 0x7F7F7F7F;
     DropSettings.events[3] = DROP_ROLL;
     EXPECT_EQ(Kill(), kRuleBItem) << "a rule without a definition makes nothing and the next is tried";
+}
+
+// Each event rule alone, always rolled: its items at an even kill (both level 30), and at a level 30
+// kill of a level 15 monster (15 apart below level 20) only when its level rule lets it through.
+// Rules marked code only find their items on rows with a second key.
+TEST_F(MonsterDropTest, EachEventRuleGivesItsItemsUnderItsLevelRule) {
+    const struct {
+        int rule;
+        std::initializer_list<uint32_t> codes;
+        bool codeOnly, farPasses;
+    } cases[] = {
+        {2, {0x08080100, 0x08080200}, false, false},
+        {3, {0x08011000}, false, false},
+        {4, {0x08010F00}, false, false},
+        {5, {0x08012A00}, false, false},
+        {6, {0x08013300}, false, true},
+        {7,
+         {0x08012B00, 0x08012C00, 0x08012D00, 0x08012E00, 0x08012F00, 0x08013000, 0x08013100},
+         false,
+         false},
+        {8, {0x03090900, 0x03090A00, 0x03090B00, 0x0A020A00}, true, true},
+        {9, {0x08013400}, false, true},
+        {10, {0x03090C00, 0x03090D00, 0x03090E00, 0x0A020B00}, true, true},
+        {11, {0x08013500, 0x08013600}, true, true},
+        {12, {0x08013700}, false, true},
+        {13, {0x08014C00, 0x08014D00, 0x08014E00, 0x08014F00}, false, false},
+        {14, {0x08080300, 0x08080400}, false, false},
+        {16, {0x08040300, 0x08040400}, false, false},
+        {17, {0x08013200}, false, false},
+        {18, {0x08015000}, false, true},
+        {19, {0x08300100}, false, true},
+        {20, {0x08040500}, false, false},
+        {21, {0x08010900}, false, false}, // a level 30 monster
+        {22, {0x08015200}, false, true},
+    };
+    for (const auto& c : cases) {
+        nItemDefs = 0;
+        Define(kOwnItem);
+        for (uint32_t code : c.codes)
+            Define(code, c.codeOnly ? 7 : 0);
+        DropSettings = {};
+        DropSettings.events[c.rule] = INT32_MAX;
+        for (int monsterLevel : {30, 15}) {
+            killer->CharInfo.level = 30;
+            monster->smCharInfo.level = monsterLevel;
+            const bool passes = monsterLevel == 30 || c.farPasses;
+            for (int i = 0; i < 40; ++i) {
+                const uint32_t drop = Kill();
+                const bool listed = std::find(c.codes.begin(), c.codes.end(), drop) != c.codes.end();
+                EXPECT_EQ(listed, passes) << "rule " << c.rule << " at monster level " << monsterLevel
+                                          << " dropped " << std::hex << drop;
+                if (!passes) EXPECT_EQ(drop, kOwnItem) << "rule " << c.rule;
+            }
+        }
+    }
+}
+
+// A monster of code 8210 leaves no kind 0x0306 item in a forest field; elsewhere, or another item
+// kind, or another monster, drops as usual.
+TEST_F(MonsterDropTest, TheForestBarsOneMonstersKindOfItem) {
+    testing_support::ScopedBytes<decltype(FieldTable)> fields{FieldTable};
+    constexpr uint32_t kBarred = 0x03060100;
+    Define(kBarred);
+    FieldTable[4].FieldType = FIELD_TYPE_FOREST;
+    FieldTable[5].FieldType = 0;
+    const struct {
+        int32_t monsterCode;
+        uint32_t item;
+        int field;
+        uint32_t drop;
+    } cases[] = {
+        {8210, kBarred, 4, 0},
+        {8210, kBarred, 5, kBarred},
+        {8210, kOwnItem, 4, kOwnItem},
+        {8211, kBarred, 4, kBarred},
+    };
+    for (const auto& c : cases) {
+        monster->smCharInfo.monsterCode = c.monsterCode;
+        killer->nField = c.field;
+        SetTable({{static_cast<int32_t>(c.item), 1, 0, 0}});
+        EXPECT_EQ(Kill(), c.drop) << c.monsterCode << " " << std::hex << c.item << " field " << c.field;
+    }
+}
+
+// The fixed rule of field 39 drops its item in about 150 of 10,000 kills there and never elsewhere.
+TEST_F(MonsterDropTest, FieldThirtyNineDropsItsOwnItemNowAndThen) {
+    constexpr uint32_t kTowerItem = 0x08040200;
+    Define(kTowerItem);
+    for (int field : {39, 38}) {
+        killer->nField = field;
+        int drops = 0;
+        for (int i = 0; i < 10000; ++i)
+            drops += Kill() == kTowerItem;
+        if (field == 39) {
+            EXPECT_GT(drops, 100);
+            EXPECT_LT(drops, 200);
+        } else {
+            EXPECT_EQ(drops, 0);
+        }
+    }
 }
 
 TEST_F(MonsterDropTest, TheLevelScaledEventChancesTakeAnySetting) {

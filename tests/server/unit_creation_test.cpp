@@ -244,6 +244,43 @@ TEST_F(CreationTest, PotionKeepersKeepEveryPotionAndMarkedCodesAreMarked) {
     EXPECT_EQ(u->monsterMarker, 1);
 }
 
+// Every keeper code keeps its potions in both units of a group of two (the second unit rolls);
+// the marker is 1 on a first unit of 5568 only and 2 on a further unit of 5568 or 20496.
+TEST_F(CreationTest, KeeperCodesAndMarkersFollowTheUnitsPlaceInTheGroup) {
+    const struct {
+        int code;
+        int firstPotions, firstMarker, lastMarker;
+    } cases[] = {
+        {5760, 4, 0, 0}, {6192, 4, 0, 0},  {6320, 4, 0, 0}, {8656, 4, 0, 0}, {8800, 4, 0, 0},
+        {8967, 4, 0, 0}, {9031, 4, 0, 0},  {9039, 4, 0, 0}, {9047, 4, 0, 0}, {9048, 0, 0, 0},
+        {5568, 0, 1, 2}, {20496, 0, 0, 2}, {5569, 0, 0, 0},
+    };
+    SpawnPoint(area, 0, 0);
+    for (const auto& c : cases) {
+        const int i = nMonsterRows;
+        smUNITINFO* row = Row("Plain", c.code);
+        MonsterInfos[i].potionCount = 4;
+        MonsterInfos[i].potionRate = 0;
+        area->nextSpawnTime[0] = 0;
+        area->spawnPointCounts[0] = 0;
+        smUNIT* last = CreateMonsterGroup(area, row, 2);
+        ASSERT_NE(last, nullptr) << c.code;
+        smUNIT* first = nullptr;
+        for (int k = 0; k < SERVER_UNIT_COUNT; ++k)
+            if (ServerUnits[k].inUse && &ServerUnits[k] != last) first = &ServerUnits[k];
+        ASSERT_NE(first, nullptr) << c.code;
+        EXPECT_EQ(first->monsterInfo.potionCount, c.firstPotions) << c.code;
+        EXPECT_EQ(first->potionUses, c.firstPotions) << c.code;
+        EXPECT_EQ(last->monsterInfo.potionCount, 0) << c.code << ": a further unit rolls";
+        EXPECT_EQ(first->monsterMarker, c.firstMarker) << c.code;
+        EXPECT_EQ(last->monsterMarker, c.lastMarker) << c.code;
+        for (smUNIT* u : {first, last}) {
+            u->ReleaseModels();
+            RemoveAreaMonster(area, u);
+        }
+    }
+}
+
 class NpcTest : public CreationTest {
   protected:
     TransUnitInfo Record(int x, int z, const char* definition = "") {

@@ -33,6 +33,9 @@ constexpr uint32_t FamilyANine[FORMULA_RESULTS] = {0x01011700, 0x01021700, 0x010
                                                    0x010A1800, 0x01091800, 0x010B1800};
 constexpr uint32_t FamilyBKinds[FAMILY_B_KINDS] = {0x02011000, 0x02051000, 0x02040E00, 0x03030F00,
                                                    0x02030E00, 0x03020E00, 0x02020E00};
+// Formula 9's index bytes are not formula 1's stepped by eight: the item list skips one between.
+constexpr uint32_t FamilyBNine[FAMILY_B_KINDS] = {0x02011900, 0x02051900, 0x02041700, 0x03031800,
+                                                  0x02031700, 0x03021700, 0x02021700};
 constexpr uint32_t FAMILY_B_TEN = 0x03013400;
 
 struct Combination {
@@ -66,8 +69,7 @@ FormulaTable BuildTable() {
             t.resultsB[k - 1][i] = FamilyBKinds[i] + static_cast<uint32_t>(k - 1) * 0x100;
     }
     std::memcpy(t.resultsA[8], FamilyANine, sizeof FamilyANine);
-    for (int i = 0; i < FAMILY_B_KINDS; ++i)
-        t.resultsB[8][i] = FamilyBKinds[i] + 8 * 0x100;
+    std::memcpy(t.resultsB[8], FamilyBNine, sizeof FamilyBNine);
     t.resultsB[9][0] = FAMILY_B_TEN;
     return t;
 }
