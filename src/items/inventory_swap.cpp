@@ -269,6 +269,8 @@ int StackOnBelt(sITEM* item) {
                                       : capacity - stack->info.count;
                 stack->info.count += moved;
                 item->info.count -= moved;
+                // The potions go over one by one in a single step: their sounds would start
+                // together, so one sound stands for them.
                 PlayInterfaceSound(item->soundKind, SWAP_SOUND_VOLUME);
             }
             if (item->info.count <= 0) {
