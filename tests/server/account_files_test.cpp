@@ -130,15 +130,30 @@ TEST_F(AccountFilesTest, ARecordOfAnotherCharacterIsMovedToTheDeletedFolder) {
     EXPECT_STREQ(reinterpret_cast<const sCHAR_RECORD*>(moved.data())->info.szName, "Victim");
 }
 
-TEST_F(AccountFilesTest, AnImportedLongNameStaysListed) {
-    const char* imported = "Abcdefghijklmno@srv1"; // 20 characters, no server list
-    WriteAccount("acct1", {imported});
-    StoreCharacter(imported, 12);
-    EXPECT_EQ(SendList(), 12);
-    ASSERT_EQ(List().count, 1);
-    EXPECT_STREQ(List().entries[0].name, imported);
-    EXPECT_STREQ(Account().names[0], imported);
-    EXPECT_TRUE(Exists(RecordPath(imported).c_str()));
+// A listed name is shorter than 18 characters, or 24 with a server list (imported names); a
+// record under a longer name does not belong to its slot and moves to the deleted folder.
+TEST_F(AccountFilesTest, ANameBeyondTheListLimitMovesToTheDeletedFolder) {
+    struct Case {
+        const char* name;
+        int servers;
+        bool listed;
+    } cases[] = {
+        {"Abcdefghijklmno@s", 0, true},         // 17
+        {"Abcdefghijklmno@sr", 0, false},       // 18
+        {"Abcdefghijklmno@srvabcd", 1, true},   // 23
+        {"Abcdefghijklmno@srvabcde", 1, false}, // 24
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordSettings.serverListCount = c.servers;
+        WriteAccount("acct1", {c.name});
+        StoreCharacter(c.name, 12);
+        EXPECT_EQ(SendList(), c.listed ? 12 : 0);
+        ASSERT_EQ(List().count, c.listed ? 1 : 0);
+        EXPECT_EQ(Account().names[0][0] != 0, c.listed);
+        EXPECT_EQ(Exists(RecordPath(c.name).c_str()), c.listed);
+        EXPECT_EQ(Exists(DeletedPath(c.name).c_str()), !c.listed);
+    }
 }
 
 TEST_F(AccountFilesTest, CreatingTakesAFreeSlotForAFreeName) {
@@ -294,6 +309,33 @@ TEST_F(AccountFilesTest, AnImportedAccountBringsItsCharactersRenamed) {
     const std::string small = ReadFile(RecordPath("Tiny@Old").c_str());
     ASSERT_EQ(small.size(), static_cast<size_t>(RECORD_FILE_MIN_SIZE));
     EXPECT_EQ(small.find_first_not_of('\0', static_cast<size_t>(tinySize)), std::string::npos);
+}
+
+// A character whose new name the list would not show stays on the other server, unwritten.
+TEST_F(AccountFilesTest, AnImportNeverWritesANameTheListWouldMove) {
+    RecordSettings.serverListCount = 1;
+    std::strcpy(RecordSettings.serverList[0].name, "LongServ");
+    std::strcpy(RecordSettings.serverList[0].dataFolder, "OldData");
+    char path[SERVER_RECORD_PATH_SIZE];
+    ASSERT_EQ(GetServerUserInfoPath("acct1", path, "LongServ"), 1);
+    sACCOUNT_FILE other = {};
+    std::memcpy(other.tailId, ACCOUNT_TAIL_ID, sizeof ACCOUNT_TAIL_ID);
+    std::strcpy(other.accountId, "acct1");
+    std::strcpy(other.names[0], "Hero");
+    std::strcpy(other.names[1], "Abcdefghijklmno"); // 24 characters with the suffix
+    WriteFile(path, &other, sizeof other);
+    for (const char* name : {"Hero", "Abcdefghijklmno"}) {
+        ASSERT_EQ(GetServerUserDataPathByName(name, path, "LongServ"), 1);
+        std::vector<uint8_t> r = MakeRecordWith(name, 30, {});
+        WriteFile(path, r.data(), static_cast<size_t>(RecordAt(r)->size));
+    }
+    EXPECT_EQ(rsImportAccount("acct1@LongServ", "LongServ"), 1);
+    EXPECT_STREQ(Account("acct1@LongServ").names[0], "Hero@LongServ");
+    EXPECT_EQ(Account("acct1@LongServ").names[1][0], 0);
+    EXPECT_FALSE(Exists(RecordPath("Abcdefghijklmno@LongServ").c_str()));
+    ASSERT_EQ(GetServerUserDataPathByName("Abcdefghijklmno", path, "LongServ"), 1);
+    EXPECT_TRUE(Exists(path)) << "the record stays on the other server";
+    EXPECT_EQ(SendList("acct1@LongServ"), 30);
 }
 
 } // namespace

@@ -314,6 +314,12 @@ TEST_F(SingleSkillTest, LifeCutTakesAShareAboveHalfLife) {
     smUNIT* undead = Monster(UNIT_SUBTYPE_UNDEAD, 1000, 1000);
     ASSERT_EQ(Evaluate({Skill(93, 1)}, undead), 1);
     EXPECT_EQ(undead->smCharInfo.life, 1000);
+    for (int32_t code : {0x5010, 0x5020, 0x5021, 0x5022, 0x5023, 0x5030}) {
+        smUNIT* castle = Monster(0, 1000, 1000);
+        castle->smCharInfo.monsterCode = code;
+        ASSERT_EQ(Evaluate({Skill(93, 1)}, castle), 1);
+        EXPECT_EQ(castle->smCharInfo.life, 1000) << std::hex << code;
+    }
 }
 
 TEST_F(SingleSkillTest, WeakeningCutsLifeAndAttackOnce) {
@@ -332,6 +338,27 @@ TEST_F(SingleSkillTest, WeakeningCutsLifeAndAttackOnce) {
     // While it runs, another changes nothing.
     ASSERT_EQ(Evaluate({Skill(91, 1)}, m), 1);
     EXPECT_EQ(m->smCharInfo.life, 900);
+    // Run out: a monster with a skill attack loses its share of that too, kept for its return.
+    dwServerTick = NOW + 10001;
+    smUNIT* caster = Monster(0, 1000, 1000);
+    caster->monsterInfo.skillAttack[0] = 50;
+    caster->monsterInfo.skillAttack[1] = 80;
+    ASSERT_EQ(Evaluate({Skill(91, 2)}, caster), 1);
+    EXPECT_EQ(E()[45], 1);
+    EXPECT_EQ(caster->smCharInfo.life, 850);
+    EXPECT_EQ(caster->timedChangeEnd, NOW + 10001 + 15000);
+    EXPECT_EQ(caster->monsterInfo.skillAttack[0], 50 - 50 * 13 / 100);
+    EXPECT_EQ(caster->monsterInfo.skillAttack[1], 80 - 80 * 13 / 100);
+    EXPECT_EQ(caster->timedChangeSaved[3], 50 * 13 / 100);
+    EXPECT_EQ(caster->timedChangeSaved[4], 80 * 13 / 100);
+    // A monster whose life is below the cut is left at 0 and the weakening ends at once.
+    dwServerTick = NOW + 30000;
+    smUNIT* weak = Monster(0, 50, 1000);
+    ASSERT_EQ(Evaluate({Skill(91, 1)}, weak), 1);
+    EXPECT_EQ(weak->smCharInfo.life, 0);
+    EXPECT_EQ(weak->smCharInfo.lifeMax, 900);
+    EXPECT_EQ(E()[44], 0);
+    EXPECT_EQ(E()[45], 0);
 }
 
 TEST_F(SingleSkillTest, ElementAttackIsSpacedInClientStamps) {
@@ -399,6 +426,589 @@ TEST_F(SingleSkillTest, ItemProtectionDividesTheDamage) {
     EXPECT_EQ(Effects({Skill(45, 1)}, 100), 1);
     EXPECT_EQ(record.damage, 100);
     mark = {};
+}
+
+// The rows that raise D by T[L] % with their extras, at level 1 from D 100, C 20 and hit flags
+// 0x10007: the low word 2 keeps the element bits, a race bonus only against its race.
+TEST_F(SingleSkillTest, RaiseRowsAddTheirExtras) {
+    constexpr int NO_TARGET = -1;
+    struct Row {
+        int classCode, number, race;
+        int d, c; // expected, from T and T2 of the row
+        uint32_t flags;
+    };
+    const auto v = [](int c, int n) { return ValuesOf(c, n, 0); };
+    const auto raised = [](int d, int q) { return d + d * q / 100; };
+    const auto f126 = v(1, 26), f161 = v(1, 61), f174 = v(1, 74), a390 = v(3, 90), k460 = v(4, 60),
+               a543 = v(5, 43), a593 = v(5, 93), n628 = v(6, 28), n692 = v(6, 92), s1143 = v(11, 43),
+               s1161 = v(11, 61), s1176 = v(11, 76), s1129 = v(11, 29);
+    const Row rows[] = {
+        {1, 26, NO_TARGET, 100 + f126.t, 20, 0x10002},
+        {1, 61, UNIT_SUBTYPE_DEMON, raised(100 + f161.t, f161.t2), 20, 0x10007},
+        {1, 61, UNIT_SUBTYPE_UNDEAD, 100 + f161.t, 20, 0x10007},
+        {1, 74, UNIT_SUBTYPE_DEMON, raised(100 + f174.t, 30), 20 + f174.t2, 0x10002},
+        {1, 74, 0, 100 + f174.t, 20 + f174.t2, 0x10002},
+        {3, 90, NO_TARGET, 100 + a390.t, 20, 0x10007},
+        {4, 60, NO_TARGET, 100 + k460.t, 20, 0x10007},
+        {5, 43, UNIT_SUBTYPE_DEMON, raised(100 + a543.t, 30), 20, 0x10007},
+        {5, 93, NO_TARGET, 100 + a593.t, raised(20, a593.t2), 0x10007},
+        {6, 28, NO_TARGET, 100 + n628.t, 20 + n628.t2, 0x10007},
+        {6, 92, UNIT_SUBTYPE_UNDEAD, raised(100 + n692.t, n692.t2), 20, 0x10007},
+        {11, 29, NO_TARGET, 100 + s1129.t, 20, 0x10007},
+        {11, 43, 0, raised(100 + s1143.t, 30), raised(20, s1143.t2), 0x10007},
+        {11, 43, NO_TARGET, 100 + s1143.t, raised(20, s1143.t2), 0x10007},
+        {11, 61, UNIT_SUBTYPE_DEMON, raised(100 + s1161.t, 30), 20, 0x10007},
+        {11, 76, NO_TARGET, 100 + s1176.t, raised(20, s1176.t2), 0x10007},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.classCode << "/" << r.number << " race " << r.race);
+        Be(r.classCode, 80);
+        Learn(r.number);
+        smUNIT* target = r.race == NO_TARGET ? nullptr : Monster(r.race);
+        Fill({Skill(r.number, 1)}, 100);
+        record.hitFlags = 0x10007;
+        ASSERT_EQ(EvaluateSkillAttack(player, target, &record, message), 1);
+        EXPECT_EQ(record.damage, r.d);
+        EXPECT_EQ(C(), r.c);
+        EXPECT_EQ(record.hitFlags, r.flags);
+    }
+}
+
+// The rows with rules of their own that read the player's running entries, the target's race, the
+// hit number or the count word, from D 100, C 20, hit flags 0x10007, A 100..150, level 80.
+TEST_F(SingleSkillTest, OwnRowsReadTheirEntriesAndRace) {
+    constexpr int NO_TARGET = -1;
+    struct Entry {
+        int at;
+        int32_t value;
+    };
+    struct Row {
+        const char* what;
+        int classCode, number, race;
+        Attack attack;
+        std::vector<Entry> entries;
+        int result;
+        int lowD, highD, c;
+        uint32_t flags;
+        uint32_t highFlags = 0; // when the high roll shows in the flags
+    };
+    const int live = static_cast<int>(NOW + 5000);
+    const auto v = [](int c, int n) { return ValuesOf(c, n, 0); };
+    const auto f142 = v(1, 42), k475 = v(4, 75), a545 = v(5, 45), a358 = v(3, 58), p926 = v(9, 26),
+               s1126 = v(11, 26), p858 = v(8, 58);
+    const Row rows[] = {
+        {"Priestess 58 with A above M",
+         8,
+         58,
+         0,
+         {Skill(58, 1), 100, 150, 50, 80},
+         {},
+         1,
+         p858.pairMin + 40 + 50,
+         p858.pairMax + 40 + 2 * 80,
+         0,
+         0x10007},
+        {"Priestess 58 with A.min not above M.min",
+         8,
+         58,
+         0,
+         {Skill(58, 1), 100, 150, 100, 80},
+         {},
+         0,
+         100,
+         100,
+         20,
+         0x10007},
+        {"Priestess 58 without a target",
+         8,
+         58,
+         NO_TARGET,
+         {Skill(58, 1), 100, 150, 50, 80},
+         {},
+         0,
+         100,
+         100,
+         20,
+         0x10007},
+        {"Mechanician 61: entry 31 high word is the low end",
+         2,
+         61,
+         UNIT_SUBTYPE_MECHANIC,
+         {Skill(61, 1)},
+         {{30, live}, {31, (40 << 16) | 60}},
+         1,
+         60,
+         90,
+         0,
+         0x50007},
+        {"Mechanician 61 without a target",
+         2,
+         61,
+         NO_TARGET,
+         {Skill(61, 1)},
+         {{30, live}, {31, (40 << 16) | 60}},
+         0,
+         100,
+         100,
+         20,
+         0x10007},
+        {"Mechanician 76 at the level entry 56 holds",
+         2,
+         76,
+         UNIT_SUBTYPE_MECHANIC,
+         {Skill(76, 1)},
+         {{55, live}, {56, 3}},
+         1,
+         65,
+         78,
+         0,
+         0x50007},
+        {"Mechanician 76 not running", 2, 76, 0, {Skill(76, 1)}, {}, 0, 100, 100, 20, 0x10007},
+        {"Archer 42 with entry 63's high word added",
+         3,
+         42,
+         NO_TARGET,
+         {Skill(42, 1)},
+         {{32, live}, {33, (90 << 16) | 70}, {63, live}, {64, (5 << 16) | 3}},
+         1,
+         75,
+         95,
+         0,
+         0x10007},
+        {"Archer 58 on the first shot",
+         3,
+         58,
+         NO_TARGET,
+         {Skill(58, 1, 0)},
+         {},
+         1,
+         100 + a358.pairMin,
+         100 + a358.pairMax,
+         0,
+         0x10007 | 0x30000 | (static_cast<uint32_t>(a358.pairMin) << 20),
+         0x10007 | 0x30000 | (static_cast<uint32_t>(a358.pairMax) << 20)},
+        {"Archer 58 on a later shot", 3, 58, NO_TARGET, {Skill(58, 1, 1)}, {}, 1, 100, 100, 20, 0x10007},
+        {"Fighter 42 second hit",
+         1,
+         42,
+         NO_TARGET,
+         {Skill(42, 1), 100, 150, 0, 0, 20, 0, 0, 2},
+         {},
+         1,
+         100 + f142.t,
+         100 + f142.t,
+         0,
+         0x10002},
+        {"Fighter 42 first hit",
+         1,
+         42,
+         NO_TARGET,
+         {Skill(42, 1), 100, 150, 0, 0, 20, 0, 0, 1},
+         {},
+         1,
+         100 + f142.t,
+         100 + f142.t,
+         20,
+         0x10007},
+        {"Pikeman 75 with +44 set",
+         4,
+         75,
+         NO_TARGET,
+         {Skill(75, 1), 100, 150, 1},
+         {},
+         1,
+         100 + k475.t,
+         100 + k475.t,
+         20,
+         0x10007},
+        {"Pikeman 75 with +44 zero",
+         4,
+         75,
+         NO_TARGET,
+         {Skill(75, 1)},
+         {},
+         1,
+         100 + k475.t2,
+         100 + k475.t2,
+         20,
+         0x10007},
+        {"Atalanta 45 on a mutant",
+         5,
+         45,
+         UNIT_SUBTYPE_MUTANT,
+         {Skill(45, 1)},
+         {},
+         1,
+         100 + a545.pairMin + a545.pairMin * 50 / 100 + 80 / 3,
+         100 + a545.pairMax + a545.pairMax * 50 / 100 + 80 / 3,
+         20,
+         0x10007 | 0x30000 | static_cast<uint32_t>(a545.pairMin + a545.pairMin * 50 / 100) << 20,
+         0x10007 | 0x30000 | static_cast<uint32_t>(a545.pairMax + a545.pairMax * 50 / 100) << 20},
+        {"Priestess 77 at the level entry 79 holds",
+         8,
+         77,
+         NO_TARGET,
+         {Skill(77, 1)},
+         {{78, live}, {79, 2}},
+         1,
+         90,
+         130,
+         0,
+         0x10007},
+        {"Priestess 92 at the level entry 81 holds",
+         8,
+         92,
+         NO_TARGET,
+         {Skill(92, 1)},
+         {{80, live}, {81, 2}},
+         1,
+         190,
+         230,
+         0,
+         0x10007},
+        {"Class 9 skill 26 without a target",
+         9,
+         26,
+         NO_TARGET,
+         {Skill(26, 1)},
+         {},
+         0,
+         100 + p926.pairMin,
+         100 + p926.pairMax,
+         20,
+         0x10007},
+        {"Class 9 skill 26 on a mutant",
+         9,
+         26,
+         UNIT_SUBTYPE_MUTANT,
+         {Skill(26, 1)},
+         {},
+         1,
+         (100 + p926.pairMin) * 130 / 100,
+         (100 + p926.pairMax) * 130 / 100,
+         20,
+         0},
+        {"Class 11 skill 26 on a mechanic",
+         11,
+         26,
+         UNIT_SUBTYPE_MECHANIC,
+         {Skill(26, 1)},
+         {},
+         1,
+         (100 + s1126.pairMin) * 130 / 100,
+         (100 + s1126.pairMax) * 130 / 100,
+         20,
+         0},
+        {"Class 11 skill 26 on a demon",
+         11,
+         26,
+         UNIT_SUBTYPE_DEMON,
+         {Skill(26, 1)},
+         {},
+         1,
+         100 + s1126.pairMin,
+         100 + s1126.pairMax,
+         20,
+         0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (bool high : {false, true}) {
+            ScopedValue roll(SkillRoll, high ? &RollHigh : &RollLow);
+            Be(r.classCode, 80);
+            Learn(r.number);
+            for (const Entry& e : r.entries)
+                E()[e.at] = e.value;
+            smUNIT* target = r.race == NO_TARGET ? nullptr : Monster(r.race);
+            Fill(r.attack, 100);
+            record.hitFlags = 0x10007;
+            ASSERT_EQ(EvaluateSkillAttack(player, target, &record, message), r.result);
+            EXPECT_EQ(record.damage, high ? r.highD : r.lowD) << high;
+            EXPECT_EQ(C(), r.c);
+            EXPECT_EQ(record.hitFlags, high && r.highFlags ? r.highFlags : r.flags) << high;
+        }
+    }
+}
+
+// The lightning of the Mechanician's skill 61 is shown to the players near: its caster, the skill
+// and the target.
+TEST_F(SingleSkillTest, MechanicianLightningIsShownNear) {
+    Be(2);
+    Learn(61);
+    E()[30] = static_cast<int32_t>(NOW + 5000);
+    E()[31] = (40 << 16) | 60;
+    smUNIT* m = Monster();
+    Drain(client);
+    ASSERT_EQ(Evaluate({Skill(61, 1)}, m), 1);
+    const auto got = Got(0x50320A20);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(WordOf(got[0], 8), player->dwSerial);
+    EXPECT_EQ(WordOf(got[0], 12), 61);
+    EXPECT_EQ(WordOf(got[0], 16), m->smCharInfo.serial);
+    EXPECT_EQ(WordOf(got[0], 20), 0);
+    // Not running: the entry is cleared with its value and nothing is shown.
+    E()[30] = static_cast<int32_t>(NOW - 1);
+    EXPECT_EQ(Evaluate({Skill(61, 1)}, m), 0);
+    EXPECT_EQ(E()[31], 0);
+    EXPECT_TRUE(Got(0x50320A20).empty());
+}
+
+// The attacker's running effects one at a time, from D 100, C 20 and a plain attack of an
+// ordinary player (so the guarded steps run).
+TEST_F(SingleSkillTest, AttackersEffectsAddTheirBonus) {
+    struct Entry {
+        int at;
+        int32_t value;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Entry> entries;
+        int skill, weapon;
+        int d, c;
+        uint32_t flags;
+    };
+    const int live = static_cast<int>(NOW + 5000);
+    const Row rows[] = {
+        {"Fighter rage at level 3", {{57, live}, {58, 3}}, 0, 0, 128, 20, 0},
+        {"Fighter fury at level 2", {{89, live}, {90, 2}}, 0, 0, 240, 20, 0},
+        {"class 10 skill 45", {{99, live}, {100, 17}}, 0, 0, 117, 20, 0},
+        {"Archer 76: low word of entry 64", {{63, live}, {64, (5 << 16) | 3}}, Skill(27, 1), 0, 103, 20, 0},
+        {"Archer 76 not on skill 42", {{63, live}, {64, (5 << 16) | 3}}, Skill(42, 1), 0, 100, 20, 0},
+        {"Knight party skill", {{22, live}, {23, 15}}, 0, 0, 115, 20, 0},
+        {"Knight 76", {{69, live}, {70, 9}}, 0, 0, 109, 20, 0},
+        {"Atalanta 76 ice with a javelin",
+         {{73, live}, {74, 2}},
+         0,
+         0x01080000,
+         142,
+         20,
+         0x40000 | (42 << 20)},
+        {"Atalanta 76 with another weapon", {{73, live}, {74, 2}}, 0, 0x01070000, 100, 20, 0},
+        {"entry 184 holding 161", {{184, 161}, {185, live}, {186, 25}}, 0, 0, 125, 20, 0},
+        {"entry 184 holding another code", {{184, 160}, {185, live}, {186, 25}}, 0, 0, 100, 20, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScopedValue roll(SkillRoll, &RollLow);
+        Be(4);
+        for (const Entry& e : r.entries)
+            E()[e.at] = e.value;
+        EXPECT_EQ(Effects({r.skill, 100, 150, 0, 0, 20, 0, r.weapon}, 100), 1);
+        EXPECT_EQ(record.damage, r.d);
+        EXPECT_EQ(C(), r.c);
+        EXPECT_EQ(record.hitFlags, r.flags);
+    }
+    // Reached its end: entries 184 and 185 cleared, nothing added.
+    Be(4);
+    E()[184] = 161;
+    E()[185] = static_cast<int32_t>(NOW);
+    E()[186] = 25;
+    EXPECT_EQ(Effects({0}, 100), 1);
+    EXPECT_EQ(record.damage, 100);
+    EXPECT_EQ(E()[184], 0);
+    EXPECT_EQ(E()[185], 0);
+}
+
+// The protection marks that raise the critical, and the two that count only in field 33.
+TEST_F(SingleSkillTest, ItemProtectionMarksByCodeAndField) {
+    struct Row {
+        int32_t code;
+        int field;
+        int d, c;
+    };
+    const Row rows[] = {
+        {0x080B0600, 0, 100, 25}, {0x080A0100, 0, 100, 20},  {0x080A0100, 33, 20, 20},
+        {0x080A0200, 0, 100, 20}, {0x080A0200, 33, 100, 25},
+    };
+    Be(1);
+    PlayerTimedMark& mark = CombatValuesOf(player)->itemProtection;
+    const int32_t field = player->nField;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.code << std::dec << " field " << r.field);
+        mark = {NOW + 1000, r.code, 5};
+        player->nField = r.field;
+        EXPECT_EQ(Effects({Skill(45, 1)}, 100), 1);
+        EXPECT_EQ(record.damage, r.d);
+        EXPECT_EQ(C(), r.c);
+    }
+    player->nField = field;
+    mark = {};
+}
+
+// A tamed undead becomes the player's creature: its master and mark, its owner's name, its race,
+// its targets dropped, and the effect shown near for T3 seconds.
+TEST_F(SingleSkillTest, TamedUndeadBecomesThePlayersCreature) {
+    ScopedValue roll(SkillRoll, &RollLow);
+    Be(6);
+    Learn(59);
+    // The creature's seconds stand on the skill's third line.
+    const auto t = ValuesOf(6, 59, 0, {0, 0, 3, 0, 0, 0});
+    ASSERT_GT(t.t, 0);
+    ASSERT_GT(t.t3, 0);
+    smUNIT* m = Monster(UNIT_SUBTYPE_UNDEAD, 800, 1000);
+    m->summonMark = 2;
+    m->targetWords[0] = m->targetWords[1] = 7;
+    m->monsterRules[4] = 9;
+    Drain(client);
+    EXPECT_EQ(Evaluate({Skill(59, 1)}, m), 0);
+    EXPECT_EQ(m->summonMark, 3);
+    EXPECT_EQ(m->smCharInfo.unitSubtype, UNIT_SUBTYPE_SUMMONED);
+    EXPECT_EQ(m->targetWords[0], 0);
+    EXPECT_EQ(m->targetWords[1], 0);
+    EXPECT_EQ(m->monsterRules[4], 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&m->smCharInfo) + 97, player->CharInfo.szName);
+    const auto got = Got(0x4847005C);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(WordOf(got[0], 8), m->smCharInfo.serial);
+    EXPECT_EQ(WordOf(got[0], 12), 288);
+    EXPECT_EQ(WordOf(got[0], 16), t.t3);
+    EXPECT_EQ(WordOf(got[0], 20), 0);
+}
+
+// The Priestess's heal goes to the unit or player the message names when the powers it claims
+// are within the server's; claimed beyond them, nothing is healed.
+TEST_F(SingleSkillTest, PriestessHealWithinTheServersPower) {
+    ScopedValue roll(SkillRoll, &RollHigh);
+    Be(8, 80, 100, 150);
+    Learn(26);
+    const auto t = ValuesOf(8, 26, 0);
+    struct Row {
+        int mMin, mMax;
+        bool healed;
+    };
+    for (const Row& r : {Row{100, 150, true}, Row{101, 150, false}, Row{100, 151, false}}) {
+        SCOPED_TRACE(testing::Message() << r.mMin << ".." << r.mMax);
+        Drain(client);
+        Fill({Skill(26, 1), 100, 150, r.mMin, r.mMax, 20, 40}, 100);
+        Put32(message, 16, player->dwSerial);
+        EXPECT_EQ(EvaluateSkillAttack(player, nullptr, &record, message), 0);
+        const auto got = Got(0x484700D2);
+        ASSERT_EQ(got.size(), r.healed ? 1u : 0u);
+        if (!r.healed) continue;
+        EXPECT_EQ(WordOf(got[0], 8), 0);
+        EXPECT_EQ(WordOf(got[0], 12), t.pairMax + 40 / 2 + 150);
+        EXPECT_EQ(WordOf(got[0], 16), player->dwSerial);
+        EXPECT_EQ(WordOf(got[0], 20), player->dwSerial);
+    }
+}
+
+// A boost whose end is now is over: it adds nothing and is cleared.
+TEST_F(SingleSkillTest, BoostEndingNowAddsNothing) {
+    ScopedValue roll(SkillRoll, &RollLow);
+    Be(7);
+    Learn(92);
+    for (int entry : {42, 46}) {
+        SCOPED_TRACE(entry);
+        E()[entry] = static_cast<int32_t>(NOW);
+        E()[entry + 1] = 100;
+        ASSERT_EQ(Evaluate({Skill(92, 1)}), 1);
+        const int b1 = ValuesOf(7, 92, 0).pairMin;
+        EXPECT_EQ(record.damage, 100 + b1 + b1 * 10 / 100);
+        EXPECT_EQ(E()[entry], 0);
+        EXPECT_EQ(E()[entry + 1], 0);
+    }
+}
+
+// The rows that show their hit on the target relay it through the player's link: the target the
+// message names, the level index, the class and the skill (class 10: a skill code); none without a
+// target.
+TEST_F(SingleSkillTest, SkillOnTargetIsRelayed) {
+    struct Row {
+        int classCode, number;
+        int32_t shown;
+    };
+    const Row rows[] = {{1, 91, 91}, {3, 90, 90}, {10, 43, 0x50020002}, {10, 60, 0x50040003}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.classCode << "/" << r.number);
+        Be(r.classCode);
+        Learn(r.number);
+        Drain(client);
+        ASSERT_EQ(Evaluate({Skill(r.number, 3)}), 1);
+        EXPECT_TRUE(Got(0x50320120).empty());
+        ASSERT_EQ(Evaluate({Skill(r.number, 3)}, Monster()), 1);
+        const auto got = Got(0x50320120);
+        ASSERT_EQ(got.size(), 1u);
+        constexpr int at = 8; // the relayed message inside its wrapper
+        EXPECT_EQ(WordOf(got[0], at + 4), static_cast<int32_t>(0x484700C1));
+        EXPECT_EQ(WordOf(got[0], at + 8), 5001);
+        EXPECT_EQ(WordOf(got[0], at + 12), 2);
+        EXPECT_EQ(WordOf(got[0], at + 16), r.classCode);
+        EXPECT_EQ(WordOf(got[0], at + 20), r.shown);
+    }
+}
+
+// The guarded steps that raise the attack power before rolling it, on a plain attack from A
+// 100..150 and M 50..80: each with its weapon, or with another weapon that leaves it out.
+TEST_F(SingleSkillTest, GuardedStepsRaiseThePowerByWeapon) {
+    struct Entry {
+        int at;
+        int32_t value;
+    };
+    struct Row {
+        const char* what;
+        int classCode;
+        std::vector<Entry> entries;
+        int weapon;
+        bool high;
+        int d, aMin, aMax;
+    };
+    const int live = static_cast<int>(NOW + 5000);
+    const Row rows[] = {
+        {"class 2 skill 44 with its weapon", 4, {{12, live}, {13, 50}}, 0x01060000, false, 125, 125, 185},
+        {"class 2 skill 44 with another weapon", 4, {{12, live}, {13, 50}}, 0x01050000, false, 100, 100, 150},
+        {"class 5 skill 59: low word of entry 37",
+         4,
+         {{36, live}, {37, (9 << 16) | 20}},
+         0,
+         true,
+         170,
+         100,
+         150},
+        {"class 5 skill 74: high word of entry 72",
+         4,
+         {{71, live}, {72, (30 << 16) | 5}},
+         0,
+         true,
+         180,
+         100,
+         150},
+        {"party skill of class 2, A.max by half", 2, {{86, live}, {87, 20}}, 0x01010000, true, 165, 100, 165},
+        {"party skill of class 2, both",
+         2,
+         {{86, live}, {87, 20}, {88, 1}},
+         0x01080000,
+         false,
+         120,
+         120,
+         180},
+        {"party skill with the class 2 weapon it leaves out",
+         2,
+         {{86, live}, {87, 20}},
+         0x01040000,
+         true,
+         100,
+         100,
+         150},
+        {"party skill on another class, any weapon",
+         4,
+         {{86, live}, {87, 20}},
+         0x01040000,
+         true,
+         165,
+         100,
+         165},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScopedValue roll(SkillRoll, r.high ? &RollHigh : &RollLow);
+        Be(r.classCode);
+        for (const Entry& e : r.entries)
+            E()[e.at] = e.value;
+        EXPECT_EQ(Effects({0, 100, 150, 50, 80, 20, 0, r.weapon}, 100), 1);
+        EXPECT_EQ(record.damage, r.d);
+        EXPECT_EQ(Get16(message, 40), r.aMin);
+        EXPECT_EQ(Get16(message, 42), r.aMax);
+    }
 }
 
 } // namespace single_skill_rules_test

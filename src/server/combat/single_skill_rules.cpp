@@ -152,6 +152,22 @@ int Roll(int a, int b) {
     return SkillRoll(a, b);
 }
 
+// A boost of these rows counts only while its end lies after now: one that ends this very tick
+// is over and cleared.
+void EndBoostAtNow(rsPLAYINFO* player, int entry) {
+    const int32_t* e = EffectsOf(player);
+    if (e[entry] && static_cast<uint32_t>(e[entry]) == Now()) ClearEntry(player, entry);
+}
+int Boosted(rsPLAYINFO* player, int x) {
+    EndBoostAtNow(player, BOOST_ENTRY_A);
+    EndBoostAtNow(player, BOOST_ENTRY_B);
+    return Boost(player, x);
+}
+int SpiritBoosted(rsPLAYINFO* player, int x) {
+    EndBoostAtNow(player, BOOST_ENTRY_B);
+    return BoostSpirit(player, x);
+}
+
 void Raise(int& v, int q) {
     v += v * q / 100;
 }
@@ -316,12 +332,15 @@ void Tame(const Context& c) {
     if (!u || u->smCharInfo.unitSubtype != UNIT_SUBTYPE_UNDEAD) return;
     int r = u->smCharInfo.resist[0];
     r = r < 0 ? 0 : r > 100 ? 100 : r;
+    // The percent draw 0..99 goes through the evaluations' one roll, so a test can fix it.
     if (!(Roll(0, 99) < (100 - r) * c.t.t / 100)) return;
     smUNITINFO& info = u->smCharInfo;
     const int seconds = c.t.t3;
     u->summoner = c.player;
     u->monsterRules[4] = 0;
     u->summonMark = static_cast<uint8_t>(u->summonMark + 1);
+    // The creature's time is kept as the server-tick expiry every summoned unit here carries, the
+    // same seconds as 17 monster steps each; the race it had is not kept, as no rule gives it back.
     u->summonExpiry = Now() + static_cast<uint32_t>(seconds) * 1000u;
     const int life = info.life * c.t.t2 / 100;
     info.life = info.lifeMax = static_cast<int16_t>(life);
@@ -344,6 +363,8 @@ int ElementAttack(const Context& c) {
     const int i = static_cast<uint32_t>(e[49]) >> 16;
     const uint32_t stamp = static_cast<uint32_t>(Get32(c.message, AT_CLOCK));
     if (e[50] && static_cast<uint32_t>(e[50]) > stamp + 1000u) return 0;
+    // Mend: the level index stored by the enchantment reads a table of ten; a word outside it is
+    // refused rather than read past the table.
     if (i < 0 || i >= LEVELS) return 0;
     e[50] = static_cast<int32_t>(MageElementSpacing[i] * ElementSpacingMs + stamp);
     if (c.aMin() < c.mMin() || c.aMax() < c.mMax()) return 0;
@@ -510,14 +531,14 @@ int ApplyOwnRow(const Context& c) {
         Tame(c);
         return 0;
     case 7 * 256 + 27:
-        d = Roll(Boost(c.player, c.t.pairMin) + GrowLow(c.mMin(), L) + c.s() / 8,
-                 Boost(c.player, c.t.pairMax) + GrowLow(c.mMax(), L) + c.s() / 6);
+        d = Roll(Boosted(c.player, c.t.pairMin) + GrowLow(c.mMin(), L) + c.s() / 8,
+                 Boosted(c.player, c.t.pairMax) + GrowLow(c.mMax(), L) + c.s() / 6);
         Element(c.record, FLAGS_FIRE);
         c.SetC(0);
         return 1;
     case 7 * 256 + 44:
-        d = Roll(Boost(c.player, c.t.pairMin) + GrowLow(c.mMin(), L) + lv / 2 + c.s() / 3,
-                 Boost(c.player, c.t.pairMax) + GrowHigh(c.mMax(), L) + lv / 2 + c.s() / 2);
+        d = Roll(Boosted(c.player, c.t.pairMin) + GrowLow(c.mMin(), L) + lv / 2 + c.s() / 3,
+                 Boosted(c.player, c.t.pairMax) + GrowHigh(c.mMax(), L) + lv / 2 + c.s() / 2);
         Element(c.record, FLAGS_ALL);
         c.SetC(0);
         return 1;
@@ -526,7 +547,7 @@ int ApplyOwnRow(const Context& c) {
     case 7 * 256 + 91:
         return Weaken(c);
     case 7 * 256 + 92: {
-        const int b1 = Boost(c.player, c.t.pairMin), b2 = Boost(c.player, c.t.pairMax);
+        const int b1 = Boosted(c.player, c.t.pairMin), b2 = Boosted(c.player, c.t.pairMax);
         d += Roll(b1 + b1 * c.t.t / 100, b2 + b2 * c.t.t / 100);
         return 1;
     }
@@ -544,8 +565,8 @@ int ApplyOwnRow(const Context& c) {
     case 8 * 256 + 27: {
         if (!c.target) return 0;
         const int k = LadderAt(LADDER_HIGH, L);
-        d = Roll(BoostSpirit(c.player, c.t.pairMin) + c.s() / 8 + k * c.mMin(),
-                 BoostSpirit(c.player, c.t.pairMax) + c.s() / 6 + k * c.mMax());
+        d = Roll(SpiritBoosted(c.player, c.t.pairMin) + c.s() / 8 + k * c.mMin(),
+                 SpiritBoosted(c.player, c.t.pairMax) + c.s() / 6 + k * c.mMax());
         if (c.race() == UNIT_SUBTYPE_UNDEAD) d = 2 * d;
         c.SetC(0);
         return 1;
@@ -568,8 +589,8 @@ int ApplyOwnRow(const Context& c) {
     case 8 * 256 + 58: {
         if (!c.target || !(c.aMin() > c.mMin() && c.aMax() > c.mMax())) return 0;
         d = Roll(
-            BoostSpirit(c.player, c.t.pairMin) + lv / 2 + c.s() / 6 + LadderAt(LADDER_STEP, L) * c.mMin(),
-            BoostSpirit(c.player, c.t.pairMax) + lv / 2 + c.s() / 4 + LadderAt(LADDER_HIGH, L) * c.mMax());
+            SpiritBoosted(c.player, c.t.pairMin) + lv / 2 + c.s() / 6 + LadderAt(LADDER_STEP, L) * c.mMin(),
+            SpiritBoosted(c.player, c.t.pairMax) + lv / 2 + c.s() / 4 + LadderAt(LADDER_HIGH, L) * c.mMax());
         c.SetC(0);
         return 1;
     }
@@ -580,7 +601,7 @@ int ApplyOwnRow(const Context& c) {
         return 1;
     case 8 * 256 + 91: {
         if (!c.target) return 0;
-        const int b1 = BoostSpirit(c.player, c.t.pairMin), b2 = BoostSpirit(c.player, c.t.pairMax);
+        const int b1 = SpiritBoosted(c.player, c.t.pairMin), b2 = SpiritBoosted(c.player, c.t.pairMax);
         d += Roll(b1 + b1 * c.t.t2 / 100, b2 + b2 * c.t.t2 / 100);
         return 1;
     }
@@ -597,8 +618,8 @@ int ApplyOwnRow(const Context& c) {
         return 1;
     case 10 * 256 + 26: {
         const int k = LadderAt(LADDER_STEP, L);
-        d = Roll(BoostSpirit(c.player, c.t.pairMin) + k * c.mMin() + c.s() / 8,
-                 BoostSpirit(c.player, c.t.pairMax) + k * c.mMax() + c.s() / 6);
+        d = Roll(SpiritBoosted(c.player, c.t.pairMin) + k * c.mMin() + c.s() / 8,
+                 SpiritBoosted(c.player, c.t.pairMax) + k * c.mMax() + c.s() / 6);
         c.SetC(0);
         return 1;
     }
@@ -612,8 +633,8 @@ int ApplyOwnRow(const Context& c) {
         return 1;
     case 10 * 256 + 61: {
         const int k = LadderAt(LADDER_STEP, L);
-        d = Roll(BoostSpirit(c.player, c.t.pairMin) + lv / 2 + c.s() / 3 + k * c.mMin(),
-                 BoostSpirit(c.player, c.t.pairMax) + lv / 2 + c.s() / 2 + k * c.mMax());
+        d = Roll(SpiritBoosted(c.player, c.t.pairMin) + lv / 2 + c.s() / 3 + k * c.mMin(),
+                 SpiritBoosted(c.player, c.t.pairMax) + lv / 2 + c.s() / 2 + k * c.mMax());
         Element(c.record, FLAGS_ALL);
         c.SetC(0);
         return 1;
@@ -626,8 +647,8 @@ int ApplyOwnRow(const Context& c) {
         EntryActive(c.player, BOOST_ENTRY_B);
         return 1;
     case 10 * 256 + 92:
-        d = Roll(c.mMin() + c.mMin() * c.t.t / 100 + BoostSpirit(c.player, c.t.pairMin),
-                 c.mMax() + c.mMax() * c.t.t / 100 + BoostSpirit(c.player, c.t.pairMax));
+        d = Roll(c.mMin() + c.mMin() * c.t.t / 100 + SpiritBoosted(c.player, c.t.pairMin),
+                 c.mMax() + c.mMax() * c.t.t / 100 + SpiritBoosted(c.player, c.t.pairMax));
         Element(c.record, FLAGS_ALL);
         c.SetC(0);
         return 1;
@@ -717,7 +738,9 @@ void ClampWords(rsPLAYINFO* player, uint8_t* m) {
     const int32_t s = Get32(m, AT_SKILL);
     const int number = s & 0xFF;
     const int classCode = player->CharInfo.classCode;
-    if (!FurtherIsCount(classCode, number)) {
+    if (classCode == 8 && number == 26) {
+        // The heal compares the powers it names with the server's and heals nothing beyond them.
+    } else if (!FurtherIsCount(classCode, number)) {
         ClampPowerPair(player, m, AT_FURTHER);
     } else {
         if (Get16(m, AT_FURTHER + 2) > AttackValuesOf(player)->attackMax)
@@ -741,6 +764,8 @@ int EvaluateSkillAttack(rsPLAYINFO* player, smUNIT* target, TargetAttackRecord* 
     if (index < 0 || index >= LEVELS) return 0;
     if (PikemanRaise(player, message)) RollPower(record, message);
     if (!HasSkillLevelFor(player, number)) return 0;
+    // The level the message names is the client's word: the character must have learned the skill
+    // at least that far.
     if (number < 192 && !HasSkillLearnedAt(player, number, index + 1)) return 0;
     ClampWords(player, message);
     if (MechanicianParty(player, message)) RollPower(record, message);

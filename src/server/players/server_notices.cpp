@@ -541,7 +541,7 @@ int AddServerMoneyStat(rsPLAYINFO* player, const void* request) {
     const int32_t kind = ReadInt(request, MONEY_STAT_KIND);
     if (kind != 1 && kind != 2) return 1;
     ServerMoneyTotals[kind - 1] += amount;
-    return OnMoneyReceived(player, amount, MONEY_STAT_REASONS[kind - 1]);
+    return OnMoneyPaid(player, amount, MONEY_STAT_REASONS[kind - 1]);
 }
 
 int CountQueuedRecordJobs() {

@@ -115,7 +115,7 @@ void AddEventRecords(Bundle& b, rsPLAYINFO* p) {
     if (!s.allFieldsBattle) {
         if (field == s.battleField && AreaFlags(s.battleField) &&
             static_cast<int64_t>(p->z) > static_cast<int64_t>(s.battleHeight) * 256) {
-            if (CheckBattleField(s.battleField) == 1) AddEvent(b, p, UNIT_EVENT_BATTLE, s.battleField);
+            if (CheckBattleField(1) == 1) AddEvent(b, p, UNIT_EVENT_BATTLE, s.battleField);
         } else if (s.arenaField >= 0 && field == s.arenaField && AreaFlags(s.arenaField)) {
             AddEvent(b, p, UNIT_EVENT_BATTLE, s.arenaField);
         }

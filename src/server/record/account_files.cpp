@@ -30,6 +30,8 @@ constexpr int DELETE_COPY_LEVEL = 10;
 constexpr int DELETE_KEEP_LEVEL = 20;
 constexpr int START_POINT_X = 446976, START_POINT_Z = -5057536;
 constexpr int NAME_SIZE = 32;
+// A listed name is shorter than this; with a server list imported names carry their suffix too.
+constexpr size_t LISTED_NAME_LIMIT = 18, LISTED_NAME_LIMIT_SERVERS = 24;
 
 sCHAR_RECORD* ListRecord(void* bytes) {
     return static_cast<sCHAR_RECORD*>(bytes);
@@ -41,6 +43,9 @@ void CopyName(char* to, const char* from) {
 }
 bool SameName(const char* a, const char* b) {
     return strncasecmp(a, b, NAME_SIZE) == 0;
+}
+size_t ListedNameLimit() {
+    return RecordSettings.serverListCount > 0 ? LISTED_NAME_LIMIT_SERVERS : LISTED_NAME_LIMIT;
 }
 
 void NewAccountFile(sACCOUNT_FILE* file, const char* accountId) {
@@ -179,23 +184,26 @@ int rsSendCharacterList(void* buffer, const char* accountId, smCONNECTION* conne
         record->size = 0;
         const int size = ReadRecordOf(slot, buffer, path);
         if (size <= 0) {
+            // Only a missing file frees the slot; one that is there but cannot be read is left
+            // alone, unlisted, since nothing in it can be judged to belong elsewhere.
             if (!IsFile(path) && !rsIsNewCharacter(slot)) {
                 slot[0] = '\0';
                 cleared = true;
             }
             continue;
         }
-        if (SameName(record->info.szName, slot)) {
+        if (SameName(record->info.szName, slot) && std::strlen(slot) < ListedNameLimit()) {
             if (count < ACCOUNT_SLOTS) {
                 FillEntry(&list.entries[count++], record);
                 if (record->info.level > highest) highest = record->info.level;
             }
             continue;
         }
-        // The file under this name holds another character: it goes to the deleted folder.
+        // The file under this name holds another character, or the name is longer than a listed
+        // name may be: it goes to the deleted folder.
         Logger::Instance()->Log(LOG_ERROR,
-                                "data server: the record %s of the account %s names another character; moved "
-                                "to the deleted folder",
+                                "data server: the record %s of the account %s does not belong to its slot; "
+                                "moved to the deleted folder",
                                 path, accountId);
         CopyToDeleted(slot, buffer, size, false);
         LogCharacterDeleted(accountId, path);
@@ -346,7 +354,10 @@ int rsImportAccount(const char* accountId, const char* serverName) {
         char renamed[NAME_SIZE * 2];
         std::snprintf(renamed, sizeof renamed, "%s@%s", name, serverName);
         char localPath[RECORD_PATH_SIZE];
-        if (!IsAllowedCharName(renamed) || !GetUserDataPath(renamed, localPath)) {
+        // Mend: a new name the character list would not show was once written all the same, and
+        // the next list moved the record straight to the deleted folder; it stays where it is.
+        if (!IsAllowedCharName(renamed) || std::strlen(renamed) >= ListedNameLimit() ||
+            !GetUserDataPath(renamed, localPath)) {
             Logger::Instance()->Log(LOG_ERROR, "data server: the character %s of %s cannot be imported as %s",
                                     name, accountId, renamed);
             continue;

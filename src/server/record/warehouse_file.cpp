@@ -5,6 +5,7 @@
 #include "net/message_codes.h"
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
+#include "server/core/server_hooks.h"
 #include "server/log/server_logs.h"
 #include "server/record/record_holdings.h"
 #include "server/record/record_output.h"
@@ -38,6 +39,7 @@ constexpr int OLD_LAYOUT_VERSION = 5;     // images below it hold an older layou
 constexpr int SPECIALIZATION_VERSION = 3; // images below it hold the old specialisation values
 constexpr int MAX_PARTS = (WAREHOUSE_IMAGE_SIZE + WAREHOUSE_PART_CHUNK - 1) / WAREHOUSE_PART_CHUNK;
 constexpr int SEND_FILE_LIMIT = 8192;
+constexpr int WAREHOUSE_MONEY_REASON = 500; // the money hooks' reason for a warehouse movement
 
 sWAREHOUSE_HEADER* HeaderOf(uint8_t* image) {
     return reinterpret_cast<sWAREHOUSE_HEADER*>(image);
@@ -381,6 +383,9 @@ bool MoneyMoves(rsPLAYINFO* player, const uint8_t* block) {
                                 player->szID, static_cast<long long>(money), state.nWareHouseMoney);
         return false;
     }
+    const int32_t change = state.nWareHouseMoney - static_cast<int32_t>(money);
+    if (change > 0) OnMoneyReceived(player, change, WAREHOUSE_MONEY_REASON);
+    if (change < 0) OnMoneyPaid(player, -change, WAREHOUSE_MONEY_REASON);
     state.nWareHouseMoney = static_cast<int32_t>(money);
     return true;
 }
