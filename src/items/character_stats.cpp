@@ -955,7 +955,8 @@ void RunningLastPass(smUNITINFO& p, const WornHands& hands, int* lifeMax, int* m
             if (level < 1 || level > FORCE_ORB_STAT_LEVELS) break;
             const int low = p.attackMin, high = p.attackMax;
             int add;
-            if (row.nParam == 1000) {
+            // The orb's family marker is kept where the orb's use stored it (1000 the magic force).
+            if (row.nParam2 == 1000) {
                 add = ((high - low) / 2 + low) / 15;
             } else {
                 add = ForceOrbGlow[level - 1];

@@ -7,6 +7,7 @@
 #include "interface/char_status.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
+#include "items/item_use.h"
 #include "items/stat_bonus.h"
 #include "skills/running_skills.h"
 #include "skills/skill_links_fixture.h"
@@ -287,6 +288,31 @@ TEST_F(StatsTest, ALevelUpUnderTheHealthBoosterTakesTheBoosterOutFirst) {
     TimedBoosts[BOOST_LIFE].amount = 0;
     InventoryWindow::RecalcCharacterStats(0);
     EXPECT_EQ(player.lifeMax, 417) << "an ended booster adds nothing";
+}
+
+TEST_F(StatsTest, AForceOrbAddsByItsFamilyAndLevel) {
+    // The sample fighter without a weapon: attack 8..9 after the pass.
+    struct Case {
+        int series, level, bonus;
+    } cases[] = {
+        {1, 3, 7},    // the fixed addition alone below level 7
+        {2, 7, 40},   // 40 + ((9 - 8) / 2 + 8) / 10
+        {1, 11, 121}, // 120 + (9 + 8) / 2 x 15 / 100
+        {2, 12, 141}, // 140 + (9 + 8) / 2 x 20 / 100
+        {3, 7, 0},    // the magic force: ((9 - 8) / 2 + 8) / 15, no fixed addition
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.series * 100 + c.level);
+        Recalc(1);
+        ASSERT_EQ(player.attackMin, 8);
+        ASSERT_EQ(player.attackMax, 9);
+        // The family marker as the orb's use stores it.
+        Running(0, 0x09010001, c.level).nParam2 = ForceOrbFamilyMarker(c.series);
+        InventoryWindow::RecalcCharacterStats(0);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[0], c.bonus);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[1], c.bonus);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    }
 }
 
 // The reports go to the server on the area link: one per term and pass.
