@@ -315,20 +315,19 @@ TEST_F(StatsTest, AForceOrbAddsByItsFamilyAndLevel) {
     }
 }
 
-// The reports go to the server on the area link: one per term and pass.
+// The reports go to the server on the area link: one each time a term is evaluated.
 class StatReportsTest : public skills_test::SkillLinksTest {
   protected:
     testing_support::InventoryGuard inventory;
     testing_support::StatRecalcGuard stats;
 };
 
-TEST_F(StatReportsTest, EachTermReportsOncePerRecomputation) {
-    for (int row = 0; row < 3; ++row) {
-        RunningSkillList[row] = {};
-        RunningSkillList[row].dwCode = MAXIMIZE;
-        RunningSkillList[row].nInUse = 1;
-        RunningSkillList[row].nLevel = 4;
-    }
+TEST_F(StatReportsTest, EachTermReportsEveryRecomputation) {
+    // The running list holds Maximize once, as its use adds it.
+    RunningSkillList[0] = {};
+    RunningSkillList[0].dwCode = MAXIMIZE;
+    RunningSkillList[0].nInUse = 1;
+    RunningSkillList[0].nLevel = 4;
     const int before = PeerCount(MSG_SKILL_CAST);
     InventoryWindow::RecalcCharacterStats(0);
     InventoryWindow::RecalcCharacterStats(0);
