@@ -507,6 +507,8 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
         case SK_CROWN_BRONZE: {
             const int crown = static_cast<int>(row.dwCode - SK_CROWN_GOLD);
             s.crownWeight = CrownWeight[crown];
+            // Mend: the crown keeps a computed mark of its own. Sharing the mana booster's mark
+            // would leave whichever of the two rows comes second at an amount of 0 while both run.
             sBOOSTER_TERM& t = StatBoosterTerms.crown;
             d.colours[COLOUR_MANA] = 5;
             s.addMana +=
