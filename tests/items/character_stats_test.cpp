@@ -315,6 +315,27 @@ TEST_F(StatsTest, AForceOrbAddsByItsFamilyAndLevel) {
     }
 }
 
+TEST_F(StatsTest, TheAttackColourFollowsTheMarksNotTheFirstPass) {
+    // Berserker paints the attack colour 2 in the first pass; the marks decide it afterwards.
+    struct Case {
+        int32_t stateEnd, appearance;
+        int colour;
+    } cases[] = {
+        {0, 4097, 0},
+        {5000, 4097, 5},
+        {5000, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stateEnd + c.appearance);
+        Running(0, 0x02080002, 2);
+        player.stateEndTime = c.stateEnd;
+        player.appearanceMode = c.appearance;
+        Recalc(1);
+        EXPECT_EQ(StatBonusDisplay.colours[COLOUR_ATTACK], c.colour);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[0], 24) << "the bonus stays";
+    }
+}
+
 // The reports go to the server on the area link: one each time a term is evaluated.
 class StatReportsTest : public skills_test::SkillLinksTest {
   protected:
