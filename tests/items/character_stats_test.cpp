@@ -336,6 +336,27 @@ TEST_F(StatsTest, TheAttackColourFollowsTheMarksNotTheFirstPass) {
     }
 }
 
+TEST_F(StatsTest, PowerEnhancementEndsForAMechanicianWithoutAFittingWeapon) {
+    struct Case {
+        int classCode;
+        uint32_t weapon; // 0 none
+        bool runs;
+    } cases[] = {
+        {1, 0, true},
+        {2, 0, false},
+        {2, BOW, true},
+        {2, JAVELIN, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classCode * 1000 + (c.weapon >> 16));
+        testing_support::InventoryGuard each;
+        if (c.weapon) Wear(0, c.weapon, 1);
+        Running(0, 0x01100004, 5);
+        Recalc(c.classCode);
+        EXPECT_EQ(RunningSkillList[0].dwCode == 0x01100004, c.runs);
+    }
+}
+
 // The reports go to the server on the area link: one each time a term is evaluated.
 class StatReportsTest : public skills_test::SkillLinksTest {
   protected:
