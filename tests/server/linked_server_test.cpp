@@ -7,10 +7,12 @@
 #include "net/connection_table.h"
 #include "net/message_codes.h"
 #include "server/rules/server_rules.h"
+#include "server/world/event_spawns.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
 
 #include "server_fixture.h"
+#include "world_fixture.h"
 
 #include <chrono>
 #include <cstring>
@@ -78,7 +80,8 @@ TEST_F(LinkedServerTest, AHelloIsAdmittedOnlyFromAnAddressOfTheLists) {
         {"", "127.0.0.1", LINK_KIND_SERVER},
         {"", "127.0.0.0-127.0.0.5", LINK_KIND_SERVER},
         {"", "127.0.0.0/8", LINK_KIND_SERVER},
-        // Neither a text prefix nor an empty list admits.
+        // Neither a text prefix nor an empty list admits: a link grants gold and items and spawns
+        // monsters, so an empty list keeping every peer out is the safe form.
         {"", "127.0.0.10", -1},
         {"127.0.0.10", "127.0.0.11", -1},
         {"", "", -1},
@@ -316,7 +319,7 @@ TEST_F(LinkedServerTest, TheRequestsTakeTheFirstHeldSlotFromTheRotatingStart) {
 
 TEST_F(LinkedServerTest, TheKillLogDropsANewKillWith1023Waiting) {
     smUNIT* monster = new smUNIT();
-    monster->spawnGroup = 3;
+    monster->monsterInfo.spawnRule = 3;
     monster->smCharInfo.monsterCode = 77;
     monster->smCharInfo.serial = 9001;
     monster->pX = 256;
@@ -339,6 +342,34 @@ TEST_F(LinkedServerTest, TheKillLogDropsANewKillWith1023Waiting) {
     EXPECT_EQ(AddKillLog(monster, nullptr, nullptr), 1);
     EXPECT_EQ(WaitingKillLogEntries(), 1023);
     delete monster;
+}
+
+// The receiving server finds the killed monster's row by the entry's first word: the kill of a
+// monster bound to a spawn rule reaches that rule's row there.
+TEST_F(LinkedServerTest, AKillEntryFindsItsMonstersRowOnTheLinkedServer) {
+    world_test::ScopedWorldData data;
+    ScopedValue<int> rows{nMonsterRows, 2};
+    ScopedValue<char> linked{LinkedServer.addressText[0], '1'};
+    ScopedValue<uint32_t> written{LinkLinks.killWriteCount, 0}, read{LinkLinks.killReadCount, 0};
+    for (int rule : {0, 100}) {
+        SCOPED_TRACE(rule);
+        for (int i = 0; i < 2; ++i) {
+            std::memset(&MonsterRows[i], 0, sizeof MonsterRows[i]);
+            std::memset(&MonsterInfos[i], 0, sizeof MonsterInfos[i]);
+            MonsterRows[i].monsterCode = 0x1234;
+            MonsterInfos[i].spawnRule = i == 0 ? 0 : 100;
+        }
+        MonsterRows[rule ? 0 : 1].monsterCode = 0x4321; // only the rule's own row holds the code
+        smUNIT* monster = new smUNIT();
+        monster->smCharInfo.monsterCode = 0x1234;
+        monster->monsterInfo.spawnRule = rule;
+        const uint32_t at = LinkLinks.killWriteCount;
+        ASSERT_EQ(AddKillLog(monster, nullptr, nullptr), 1);
+        delete monster;
+        LinkedSpawnRequest request;
+        std::memcpy(&request, &LinkLinks.killLog[at % KILL_LOG_ENTRIES], sizeof request);
+        EXPECT_EQ(SpawnForLinkedServer(&request), 1); // found (no such player: nothing made)
+    }
 }
 
 TEST_F(LinkedServerTest, TheWaitingKillLogGoesOutInMessagesOfAtMost49Entries) {

@@ -544,4 +544,140 @@ TEST_F(MonsterRulesTest, AMultiBarBossCallsTwoEscortsOnEverySecondBar) {
     boss->motion = nullptr;
 }
 
+TEST_F(MonsterRulesTest, AnExplodingMonsterHurtsItsNeighboursAndSettlesTheKill) {
+    Client cl;
+    rsPLAYINFO* owner = Player(cl, 504);
+    struct Case {
+        const char* what;
+        int ownerKind; // 0 none, 1 the summoner, 2 another player
+        int victimLife, victimClan, victimX, victimHeight;
+        int lifeAfter;
+        bool ownerGetsKill, monsterDies, targetCleared;
+    };
+    const Case cases[] = {
+        {"a survivor loses the damage less its absorption", 0, 1000, 0, 50, 0, 910, false, false, false},
+        {"beyond the skill range nothing", 0, 1000, 0, 130, 0, 1000, false, false, false},
+        {"too high nothing", 0, 1000, 0, 50, 80, 1000, false, false, false},
+        {"the monster's own clan nothing", 0, 1000, 9, 50, 0, 1000, false, false, false},
+        {"a kill without an owner clears the target", 0, 50, 0, 50, 0, 0, false, false, true},
+        {"the summoner gets the kill", 1, 50, 0, 50, 0, 0, true, false, false},
+        {"another owner loses the monster", 2, 50, 0, 50, 0, 0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* m = Monster(0x1234);
+        m->monsterInfo.skillAttack[0] = m->monsterInfo.skillAttack[1] = 100;
+        m->monsterInfo.skillArea = 120;
+        m->smCharInfo.clanCode = 9;
+        m->ownerPlayer = c.ownerKind ? owner : nullptr;
+        m->summoner = c.ownerKind == 1 ? owner : nullptr;
+        m->targetPlayer = owner;
+        smUNIT* v = Monster(0x1000, c.victimX, 0);
+        v->pY += c.victimHeight * 256;
+        v->smCharInfo.life = static_cast<int16_t>(c.victimLife);
+        v->smCharInfo.absorb = 10;
+        v->smCharInfo.clanCode = c.victimClan;
+        v->monsterInfo.experience = 400;
+        // The unit reset leaves these to the unit's creator; the slot may have held a victim.
+        v->killerPlayer = nullptr;
+        v->killerUnit = nullptr;
+        EXPECT_EQ(MonsterExplode(m), 0);
+        EXPECT_EQ(v->smCharInfo.life, c.lifeAfter);
+        EXPECT_EQ(v->killerPlayer, c.ownerGetsKill ? owner : nullptr);
+        EXPECT_EQ(v->killerUnit, c.ownerGetsKill ? m : nullptr);
+        EXPECT_EQ(v->monsterInfo.experience, c.ownerGetsKill ? 200 : 400);
+        EXPECT_EQ(m->smCharInfo.life, c.monsterDies ? 0 : 1000);
+        EXPECT_EQ(m->targetPlayer, c.targetCleared ? nullptr : owner);
+        RemoveAreaMonster(area, v);
+        RemoveAreaMonster(area, m);
+        v->inUse = m->inUse = 0;
+    }
+}
+
+TEST_F(MonsterRulesTest, AClansUnitsNearItsPlayerHealByTheFirstThree) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, 505);
+    p->nClanCode = 7;
+    p->CharInfo.level = 40; // 10 shared by three: 3 each
+    struct Unit {
+        int clan, x, life;
+        int after;
+    };
+    const Unit units[] = {
+        {8, 0, 100, 100},    // another clan
+        {7, 1811, 100, 100}, // beyond 1810
+        {7, 10, 100, 103},   // first
+        {7, 1810, 0, 0},     // second, dead: counted, not healed
+        {7, 20, 199, 200},   // third, up to the maximum
+        {7, 30, 100, 100},   // a fourth is not taken
+    };
+    std::vector<smUNIT*> us;
+    for (const Unit& u : units) {
+        smUNIT* m = Monster(0x1000, u.x, 0);
+        m->smCharInfo.clanCode = u.clan;
+        m->smCharInfo.lifeMax = 200;
+        m->smCharInfo.life = static_cast<int16_t>(u.life);
+        us.push_back(m);
+    }
+    HealClanUnits(p);
+    for (size_t i = 0; i < us.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(us[i]->smCharInfo.life, units[i].after);
+    }
+}
+
+TEST_F(MonsterRulesTest, TheOwnerIsToldTheMonstersEventValuesOrTheKindAndId) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, 506);
+    smUNIT* m = Monster(0x1234);
+    m->eventValues[0] = 11;
+    m->eventValues[1] = 22;
+    struct Case {
+        int kind, value;
+        uint32_t at8, at12;
+    };
+    const Case cases[] = {{5, 0, 11, 22}, {16, 777, 777, 16}, {40, 778, 778, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(SendMonsterEventToOwner(p, m, c.kind, c.value), 1);
+        const std::vector<BYTE> b = Next(cl);
+        ASSERT_EQ(b.size(), 24u);
+        EXPECT_EQ(Word(b, 4), MSG_QUEST_EVENT);
+        EXPECT_EQ(Word(b, 8), c.at8);
+        EXPECT_EQ(Word(b, 12), c.at12);
+        EXPECT_EQ(Word(b, 16), 0u);
+        EXPECT_EQ(Word(b, 20), 0u);
+    }
+    rsPLAYINFO unconnected{};
+    EXPECT_EQ(SendMonsterEventToOwner(&unconnected, m, 16, 1), 0);
+}
+
+TEST_F(MonsterRulesTest, TheServersWeakeningsScaleASummonOneAfterTheOther) {
+    Row("Imp", 0x15B0); // attack 30..40, skill 50..60
+    MonsterRows[0].attackRating = 101;
+    smUNIT* summoner = Monster(0x15C0);
+    ScopedValue<int> a{bWeakenA}, b{bWeakenB}, cflag{bWeakenC};
+    struct Case {
+        int a, b, c;
+        int attackMin, attackMax, skillMin, skillMax, rating;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 30, 40, 50, 60, 101}, {1, 0, 0, 22, 30, 37, 45, 101}, {0, 1, 0, 15, 20, 25, 30, 101},
+        {1, 1, 0, 11, 15, 18, 22, 101}, {0, 0, 1, 30, 40, 50, 60, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << c.b << c.c);
+        bWeakenA = c.a;
+        bWeakenB = c.b;
+        bWeakenC = c.c;
+        smUNIT* imp = SummonMonster(summoner, 0x15B0, summoner->pX, summoner->pY, summoner->pZ, 1000);
+        ASSERT_NE(imp, nullptr);
+        EXPECT_EQ(imp->smCharInfo.attackMin, c.attackMin);
+        EXPECT_EQ(imp->smCharInfo.attackMax, c.attackMax);
+        EXPECT_EQ(imp->monsterInfo.skillAttack[0], c.skillMin);
+        EXPECT_EQ(imp->monsterInfo.skillAttack[1], c.skillMax);
+        EXPECT_EQ(imp->smCharInfo.attackRating, c.rating);
+    }
+}
+
 } // namespace monster_rules_test

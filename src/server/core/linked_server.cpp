@@ -117,7 +117,10 @@ int AddKillLog(smUNIT* monster, rsPLAYINFO* player, ServerArea* area) {
     if (write - AtomicGet(LinkLinks.killReadCount) >= KILL_LOG_ENTRIES - 1) return 1;
     KillLogEntry& e = LinkLinks.killLog[write % KILL_LOG_ENTRIES];
     e = KillLogEntry{};
-    e.spawnValue = monster->spawnGroup;
+    // The linked server finds the monster's row by its code and this word, which it compares with
+    // the row's spawn rule; the unit's spawn group is set by no creation path and would name only
+    // the rows of no rule.
+    e.spawnValue = monster->monsterInfo.spawnRule;
     e.monsterCode = monster->smCharInfo.monsterCode;
     e.monsterId = monster->smCharInfo.serial;
     e.playerId = player ? player->dwSerial : 0;
