@@ -272,10 +272,11 @@ TEST_F(ProcessOutcomesTest, TheStonesMustMatchThePlanAndTheItemMustBeAgable) {
 
 TEST_F(ProcessOutcomesTest, ThePlansStonesAsTheWindowPlacesThemAgeAtEveryLevel) {
     // The window takes a stone of kind k (1..17) as the sheltom 0x02350000 + k x 0x100 (kinds 15
-    // to 17 are asked from level 20 on); the roll is forced, so only the stones decide.
+    // to 17 are asked from level 20 on); the rolls are fixed, so only the stones decide.
     for (int level = 0; level < 25; ++level) {
         SCOPED_TRACE(level);
         AgeRequest(AXE, level);
+        Rolls({100, 100}); // h and l: no double step
         EXPECT_EQ(EvaluateAging(&request, -1), 3);
         EXPECT_EQ(request.item.info.agingLevel, level + 1);
     }
