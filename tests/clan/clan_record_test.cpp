@@ -107,8 +107,11 @@ TEST_F(ClanRecordTest, MembershipCodesSetThePlace) {
         std::strcpy(cldata.name, "Held");
         std::strcpy(cldata.markNumText, "123456789");
         cldata.markNum = 123456789;
+        std::strcpy(chatDisplayList[0], "Corvin");
         ParseClanMembership(FULL_REPLY, c.code);
         EXPECT_EQ(cldata.myPos, c.myPos) << c.code;
+        EXPECT_STREQ(chatDisplayList[0], c.myPos == CLAN_POS_NONE ? "" : "Corvin")
+            << c.code << ": only leaving the clan empties the member-list window's names";
         EXPECT_STREQ(cldata.name, c.name) << c.code;
         EXPECT_STREQ(cldata.chipFlag, c.chipFlag) << c.code;
         const bool member = c.code == 1 || c.code == 2 || c.code == 5;
@@ -224,16 +227,22 @@ TEST_F(ClanRecordTest, ADamagedRecordIsRefused) {
     std::memset(&unterminated[44], 'n', 40);
     std::string otherNumber = good;
     otherNumber[9] = '8';
+    // Only the number of the record's text is compared, not its int32 copy.
+    std::string otherInt = good;
+    otherInt[40] = 1;
     struct Case {
         const char* what;
         std::string bytes;
         int result;
     };
     const Case cases[] = {
+        // Refused as a mend: a shorter file holds no whole record, an unterminated text would be
+        // read past its field.
         {"243 bytes", good.substr(0, 243), 0},
-        {"245 bytes", good + "x", 0},
         {"name unterminated", unterminated, 0},
+        {"245 bytes: the record is the first 244", good + "x", 1},
         {"another number", otherNumber, 0},
+        {"another int32 copy", otherInt, 1},
         {"whole", good, 1},
     };
     for (const Case& c : cases) {
