@@ -3,6 +3,7 @@
 #include "clan_module_fixture.h"
 
 #include "clan/clan_mark_record.h"
+#include "clan/voice/voice_chat_bridge.h"
 #include "support/temp_dir.h"
 
 #include <string>
@@ -258,6 +259,40 @@ TEST_F(ClanRecordTest, NumbersThatNameNoFileTouchNoDisk) {
         EXPECT_EQ(LoadOwnClanMarkRecord(0), -1) << number;
     }
     EXPECT_FALSE(game_.dir().exists("savedata/clanDATA/Harbor"));
+}
+
+// A finished refresh tells the voice-chat bridge the player's clan while membership reporting is
+// on: no name and mark 0 when the record holds no mark number.
+TEST_F(ClanRecordTest, ARefreshReportsTheClanToTheVoiceBridge) {
+    ScopedValue<int> enabled{VoiceBridge.enabled}, sent{clanInfoSent}, pending{VoiceBridge.pendingRequest};
+    ScopedBytes<sVOICE_CLAN_RECORD> record{VoiceBridge.clanRecord};
+    struct Case {
+        const char* what;
+        int report, markNum;
+        const char* clanName;
+        int reported;
+    };
+    const Case cases[] = {
+        {"a clan", 1, 1024000777, "HarborWatch", 1},
+        {"no mark number", 1, 0, "", 1},
+        {"reporting off", 0, 1024000777, "", 0},
+    };
+    for (const Case& c : cases) {
+        VoiceBridge.enabled = 1;
+        clanInfoSent = VoiceBridge.pendingRequest = 0;
+        VoiceBridge.clanRecord = sVOICE_CLAN_RECORD{};
+        voiceClanReport = c.report;
+        std::strcpy(cldata.name, "HarborWatch");
+        std::strcpy(cldata.ChaName, "Brindle");
+        cldata.markNum = c.markNum;
+        cldata.myPos = CLAN_POS_CHIEF;
+        OnClanDataRefreshed();
+        EXPECT_EQ(clanInfoSent, c.reported) << c.what;
+        EXPECT_STREQ(VoiceBridge.clanRecord.clanName, c.clanName) << c.what;
+        EXPECT_EQ(VoiceBridge.clanRecord.clanNumber, c.reported ? c.markNum : 0) << c.what;
+        EXPECT_EQ(VoiceBridge.clanRecord.role, c.reported ? CLAN_POS_CHIEF : 0) << c.what;
+        EXPECT_STREQ(VoiceBridge.clanRecord.chaName, c.reported ? "Brindle" : "") << c.what;
+    }
 }
 
 } // namespace
