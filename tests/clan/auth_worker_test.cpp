@@ -3,8 +3,10 @@
 #include "clan_web_fixture.h"
 #include "support/http_test_server.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +161,60 @@ TEST_F(AuthWorkerTest, CodesOutsideACommandsPassListReachTheWindowAs1009) {
     EXPECT_EQ(Run([] { return OneCommand(9); }), 4);
     service.Script("ServerMain/clanWonSelfLeave.asp", Body("Code=5"));
     EXPECT_EQ(Run([] { return OneCommand(9); }), WEB_INCOMPLETE);
+}
+
+// Every command whose page answers with a code, each code around its pass list: a code outside
+// the list reaches the window as 1009, and only the copy codes hand on the reply.
+TEST_F(AuthWorkerTest, EveryCommandPassesExactlyItsCodesAndCopiesOnlyItsCopyCodes) {
+    StartService();
+    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(),
+                  testing_support::ClanWebService::NOTICE_PAGE);
+    game.dir().write("game.ini", "[ClanWeb]\r\nNpcSoundHost=" + service.host() + "\r\n");
+    plat::ForgetPathCache();
+    using Codes = std::vector<int>;
+    const struct {
+        int command;
+        const char* page;
+        const char* key; // the key of the code in the page's answer
+        Codes passed;
+        Codes copied;
+    } commands[] = {
+        {1, "ServerMain/isClanMember.asp", "Code=", {0, 1, 2, 3, 4, 5, 100, 1004}, {0, 1, 2, 3, 4, 5}},
+        {2, "Clan/clanInsert.aspx", "Code=", {0, 1, 2, 3, 100, 101, 102, 103, 1004}, {1}},
+        {3, "ServerMain/clanInsertClanWon.asp", "Code=", {0, 1, 2, 3, 4, 100, 101, 102, 103, 1004}, {}},
+        {4, "ServerMain/GetAllMyClanMember.asp", "Code=", {0, 1, 100, 101, 102, 1004}, {1, 101, 102}},
+        {5, "ServerMain/clanRemove.asp", "Code=", {0, 1, 2, 100, 101, 102, 103, 104, 1004}, {}},
+        {6, "ServerMain/clanWonRelease.asp", "Code=", {0, 1, 2, 3, 100, 101, 1004}, {}},
+        {7, "qalvem/clan_WarehouseRight.php", "account=", {1, 100, 101, 102}, {}},
+        {8, "qalvem/updateFlag.php", "account=", {1, 100, 101, 102}, {}},
+        // 4 too: the member menu has its own error box for it.
+        {9, "ServerMain/clanWonSelfLeave.asp", "Code=", {0, 1, 2, 3, 4, 100, 101, 1004}, {}},
+        {11, "ServerMain/isCheckClanJang.asp", "Code=", {0, 1, 100, 101, 102, 103, 1004}, {}},
+        {12, "ServerMain/isCheckClanName.asp", "Code=", {0, 1, 100, 101, 102, 103, 1004}, {}},
+        {13, "ServerMain/isPFlag.asp", "Code=", {0, 1, 100, 1004}, {}},
+        {17, testing_support::ClanWebService::NOTICE_PAGE, "Code=", {0, 1, 100, 1004}, {1}},
+        {18, "ServerMain/clanChipChange.asp", "Code=", {1, 2, 3, 4, 5, 6, 100, 1004}, {}},
+        {19, "ServerMain/isKflag.asp", "Code=", {0, 1, 100, 1004}, {}},
+        {20, "ServerMain/ClanSubChipUpdate.asp", "Code=", {0, 1, 2, 3, 100, 1004}, {}},
+        {21, "ServerMain/ClanSubChipRelease.asp", "Code=", {0, 1, 2, 100, 1004}, {}},
+        {22, "NPCSound/npc01.yul", "Code=", {0, 1, 2, 100, 1004}, {}},
+        {24, "ServerMain/isCheckClanwon.asp", "Code=", {0, 1}, {}},
+    };
+    const int probes[] = {0, 1, 2, 3, 4, 5, 6, 7, 99, 100, 101, 102, 103, 104, 105, 1004, 1007};
+    auto holds = [](const Codes& codes, int code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    for (const auto& c : commands) {
+        for (const int code : probes) {
+            service.Script(c.page, Body(c.key + std::to_string(code) + " reply"));
+            std::strcpy(webReply, "earlier");
+            const int expected = holds(c.passed, code) ? code : WEB_INCOMPLETE;
+            EXPECT_EQ(Run([&] { return OneCommand(c.command); }), expected)
+                << "command " << c.command << " code " << code;
+            EXPECT_EQ(std::strcmp(webReply, "earlier") != 0, holds(c.copied, code))
+                << "command " << c.command << " code " << code;
+        }
+    }
 }
 
 TEST_F(AuthWorkerTest, ReplyCopiesFollowTheCommandsCopyCodes) {
@@ -357,7 +413,11 @@ TEST_F(AuthWorkerTest, DispatchRefusesIndexesAndCommandsOutOfRange) {
     webResult = 77;
     ClanAuthWorker.AUTH_complete();
     EXPECT_EQ(webResult, 77);
-    EXPECT_EQ(ClanAuthWorker.AUTH_init(0), 0);
+    // A table of no slots is made (and can queue nothing); a negative count makes none.
+    EXPECT_EQ(ClanAuthWorker.AUTH_init(0), 1);
+    EXPECT_EQ(ClanAuthWorker.slotCount(), 0);
+    EXPECT_EQ(ClanAuthWorker.QueueIsCheckClanName(CLAN, SERVER), 0);
+    EXPECT_EQ(ClanAuthWorker.AUTH_init(-1), 0);
     EXPECT_EQ(ClanAuthWorker.slotCount(), 0);
 }
 
