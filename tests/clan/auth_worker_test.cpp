@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,131 @@ TEST_F(AuthWorkerTest, EveryCommandPassesExactlyItsCodesAndCopiesOnlyItsCopyCode
             EXPECT_EQ(std::strcmp(webReply, "earlier") != 0, holds(c.copied, code))
                 << "command " << c.command << " code " << code;
         }
+    }
+}
+
+// Each queue function's arguments reach its page through the slot: every argument a distinct
+// value, each found under the page's key; texts over their fields' room arrive cut.
+TEST_F(AuthWorkerTest, EachQueueFunctionsArgumentsReachItsPage) {
+    StartService();
+    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(),
+                  testing_support::ClanWebService::NOTICE_PAGE);
+    game.dir().write("game.ini", "[ClanWeb]\r\nNpcSoundHost=" + service.host() + "\r\n");
+    plat::ForgetPathCache();
+    const std::string long70(70, 'n'), long300(300, 'e');
+    ClanInfoEntry entry{};
+    AuthWorker& w = ClanAuthWorker;
+    using Values = std::map<std::string, std::string>;
+    const struct {
+        const char* page;
+        std::function<int()> queue;
+        Values values;
+    } rows[] = {
+        {"ServerMain/isClanMember.asp",
+         [&] { return w.QueueIsClanMember("u1", "s1", "c1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}, {"chname", "c1"}}},
+        {"ServerMain/isClanMember.asp",
+         [&] { return w.QueueIsClanMember("u1", "s1", long70.c_str()); },
+         {{"chname", long70.substr(0, 63)}}},
+        {"Clan/clanInsert.aspx",
+         [&] { return w.make_Clan("u1", "s1", "c1", "k1", long300.c_str(), 3, 41); },
+         {{"userid", "u1"},
+          {"gserver", "s1"},
+          {"chname", "c1"},
+          {"clName", "k1"},
+          {"expl", long300.substr(0, 255)},
+          {"chtype", "3"},
+          {"lv", "41"}}},
+        {"ServerMain/clanInsertClanWon.asp",
+         [&] { return w.QueueJoinClanMember("u1", "s1", "c1", "k1", "c2", "u2", 41, 3, 27, "123"); },
+         {{"userid", "u1"},
+          {"gserver", "s1"},
+          {"chname", "c1"},
+          {"clName", "k1"},
+          {"clwon", "c2"},
+          {"clwonUserid", "u2"},
+          {"lv", "41"},
+          {"chtype", "3"},
+          {"chlv", "27"},
+          {"chipflag", "12"}}},
+        {"ServerMain/GetAllMyClanMember.asp",
+         [&] { return w.QueueReadClanData("u1", "s1", "c1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}, {"chname", "c1"}}},
+        {"ServerMain/clanRemove.asp",
+         [&] { return w.BreakUP_Clan("u1", "s1", "c1", "k1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}, {"chname", "c1"}, {"clName", "k1"}}},
+        {"ServerMain/clanWonRelease.asp",
+         [&] { return w.QueueBanishiment("u1", "s1", "c1", "k1", "clwon1=c2&clwon2=c3"); },
+         {{"userid", "u1"},
+          {"gserver", "s1"},
+          {"chname", "c1"},
+          {"clName", "k1"},
+          {"clwon1", "c2"},
+          {"clwon2", "c3"}}},
+        {"qalvem/clan_WarehouseRight.php",
+         [&] { return w.Warhouse_right("k1", "r1"); },
+         {{"clName", "k1"}, {"whRight", "r1"}}},
+        {"qalvem/updateFlag.php", [&] { return w.QueueUpdateFlag("k1"); }, {{"clName", "k1"}}},
+        {"ServerMain/clanWonSelfLeave.asp",
+         [&] { return w.QueueSecession("u2", "s1", "c2", "k1"); },
+         {{"userid", "u2"}, {"gserver", "s1"}, {"chname", "c2"}, {"clName", "k1"}}},
+        {"ClanContent/1024000999.bmp", [&] { return w.QueueReadClanImage("k1", "1024000999"); }, {}},
+        {"ServerMain/isCheckClanJang.asp",
+         [&] { return w.QueueIsCheckClanJang("u1", "s1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}}},
+        {"ServerMain/isCheckClanName.asp",
+         [&] { return w.QueueIsCheckClanName("k1", "s1"); },
+         {{"ClName", "k1"}, {"gserver", "s1"}}},
+        {"ServerMain/isPFlag.asp",
+         [&] { return w.QueueIsPFlag("u1", "k1", "c1", "s1", "12345", "KL"); },
+         {{"userid", "u1"},
+          {"clName", "k1"},
+          {"chName", "c1"},
+          {"gserver", "s1"},
+          {"PFlag", "123"},
+          {"Gubun", "K"}}},
+        {"ServerMain/isCheckClanNum.asp",
+         [&] { return w.QueueReadClanInfo("1024000999", &entry); },
+         {{"num", "1024000999"}}},
+        {testing_support::ClanWebService::NOTICE_PAGE,
+         [&] { return w.QueueReadNotice("u1", "c1", "s1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}, {"chname", "c1"}}},
+        {"ServerMain/clanChipChange.asp",
+         [&] { return w.QueueLeaveClan("k1", "c1", "s1"); },
+         {{"chname", "c1"}, {"gserver", "s1"}, {"clName", "k1"}}},
+        {"ServerMain/isKflag.asp",
+         [&] { return w.QueueCheckKFlag("u1", "k1", "c1", "s1", "48", "M"); },
+         {{"userid", "u1"},
+          {"clName", "k1"},
+          {"chName", "c1"},
+          {"gserver", "s1"},
+          {"KFlag", "48"},
+          {"Gubun", "M"}}},
+        {"ServerMain/ClanSubChipUpdate.asp",
+         [&] { return w.QueueAppointSubChip("u1", "c1", "k1", "s1", "c2"); },
+         {{"chname", "c2"}, {"gserver", "s1"}}},
+        {"ServerMain/ClanSubChipRelease.asp",
+         [&] { return w.QueueReleaseSubChip("u1", "c1", "k1", "s1", "c3"); },
+         {{"chname", "c3"}, {"gserver", "s1"}}},
+        {"NPCSound/npc07.yul", [&] { return w.QueueGetWavFile("npc07"); }, {}},
+        {"servermain/sod2info.asp",
+         [&] { return w.QueueSod2Info("u3", "c3", "s1", 4); },
+         {{"userid", "u3"}, {"chname", "c3"}, {"gserver", "s1"}, {"index", "4"}}},
+        {"ServerMain/isCheckClanwon.asp",
+         [&] { return w.QueueCheckClanMemberName("s1", "c2"); },
+         {{"gserver", "s1"}, {"clwon", "c2"}}},
+    };
+    for (const auto& row : rows) {
+        const size_t before = service.CallsOf(row.page).size();
+        ClanAuthWorker.Resume();
+        ASSERT_EQ(row.queue(), 1) << row.page;
+        ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000)) << row.page;
+        ClanAuthWorker.AUTH_complete();
+        ClanAuthWorker.Suspend();
+        const auto calls = service.CallsOf(row.page);
+        ASSERT_EQ(calls.size(), before + 1) << row.page;
+        for (const auto& [key, value] : row.values)
+            EXPECT_EQ(calls.back().value(key), value) << row.page << " " << key;
     }
 }
 
