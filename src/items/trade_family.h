@@ -90,6 +90,8 @@ int FitHeldItemInArea(sITEM* item, int left, int top, int right, int bottom, int
 // single cell (the item's first cell over it): as FitHeldItemInArea. 1 when the item is over it.
 int FitHeldItemInBox(sITEM* item, int left, int top, int right, int bottom, int kind);
 int FitHeldItemInCell(sITEM* item, int cellX, int cellY, int kind);
+// The fit over the charm cell of craft and aging, put at (cellX, cellY): as FitHeldItemInCell.
+int FitHeldCharm(sITEM* item, int cellX, int cellY, int kind);
 // Takes the held item into a window slot at its fitted target; the mouse is left empty.
 void TakeHeldIntoSlot(sITEM* item, sITEM* slot);
 // Copies a result text into the family's result box, cut at the last line end that fits, and

@@ -738,3 +738,68 @@ TEST_F(CraftFamilyTest, TheCancelButtonGivesTheCraftItemsBackUnlessBusy) {
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// Where the family's fit puts a held item: the first cell centre inside a grid fixes the cell the
+// item snaps to, an item in the main item box is centred in its 66 x 88, and the charm cell takes a
+// charm by its left and top edges.
+TEST_F(CraftFamilyTest, TheFitSnapsToTheFirstCentreInsideCentresInTheBoxAndTakesTheCharmByItsEdges) {
+    WindowSlideOffsets[4].offset = 384;
+    constexpr int Y0 = TRADE_FAMILY_Y0;
+    constexpr uint32_t CHARM = 0x080B6A00;
+    struct Case {
+        const char* what;
+        int area; // 0 the trade grid, 1 the craft window
+        uint32_t code;
+        int width, height; // the held item's size in pixels
+        int x, y;          // the held item's left and top edges
+        int state;
+        int placedX, placedY; // the fitted target (checked when placed)
+    } cases[] = {
+        {"a cell inside the grid", 0, RUNE, 22, 22, 50, Y0 + 250, CURSOR_PLACE, 43, Y0 + 245},
+        {"first column left of the grid: snapped to its edge", 0, AXE, 44, 88, 4, Y0 + 245, CURSOR_PLACE, 21,
+         Y0 + 245},
+        {"first row above the grid: snapped to its edge", 0, AXE, 44, 88, 21, Y0 + 228, CURSOR_PLACE, 21,
+         Y0 + 245},
+        {"a row past the bottom", 0, AXE, 44, 88, 21, Y0 + 256, CURSOR_NONE, 0, 0},
+        {"an axe centred in the item box", 1, AXE, 44, 88, 70, Y0 + 200, CURSOR_PLACE, 58 + 11, Y0 + 193},
+        {"a claw centred in the item box", 1, CLAW, 44, 66, 70, Y0 + 200, CURSOR_PLACE, 58 + 11,
+         Y0 + 193 + 11},
+        {"a charm at the cell's first left and top edge", 1, CHARM, 22, 22, 148, Y0 + 258, CURSOR_PLACE, 159,
+         Y0 + 268},
+        {"a charm at the cell's last left and top edge", 1, CHARM, 22, 22, 169, Y0 + 278, CURSOR_PLACE, 159,
+         Y0 + 268},
+        {"a charm one pixel above the cell's top edges", 1, CHARM, 22, 22, 159, Y0 + 257, CURSOR_NONE, 0, 0},
+        {"a charm one pixel left of the cell", 1, CHARM, 22, 22, 147, Y0 + 268, CURSOR_NONE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        std::memset(static_cast<void*>(TradeWindow::ownOffer), 0, sizeof TradeWindow::ownOffer);
+        TradeFamily.cursorState = CURSOR_INFO;
+        sITEM held = Make(c.code);
+        held.pixelWidth = c.width;
+        held.pixelHeight = c.height;
+        held.x = c.x;
+        held.y = c.y;
+        if (c.area == 0) {
+            TradeWindow::FitHeldItem(&held);
+        } else {
+            CraftWindow::FitHeldItem(&held);
+        }
+        EXPECT_EQ(TradeFamily.cursorState, c.state);
+        if (c.state == CURSOR_PLACE) {
+            EXPECT_EQ(held.targetX, c.placedX);
+            EXPECT_EQ(held.targetY, c.placedY);
+            EXPECT_EQ(TradeFamily.placeRect.x, c.placedX);
+            EXPECT_EQ(TradeFamily.placeRect.w, c.width);
+        } else {
+            EXPECT_EQ(TradeFamily.placeRect.w, 0) << "no highlight";
+        }
+    }
+}
+
+} // namespace
+} // namespace items_test
