@@ -113,7 +113,9 @@ void TradeClick(int x, int y) {
     }
     if (!TradeWindow::isOpen) return;
     if (HeldItem.inUse) {
-        if (TradeFamily.cursorState == CURSOR_PLACE) TradeWindow::PlaceInOffer(&HeldItem);
+        // A checked offer is final: nothing joins it until the check is cleared.
+        if (TradeFamily.cursorState == CURSOR_PLACE && !TradeWindow::ownChecked)
+            TradeWindow::PlaceInOffer(&HeldItem);
         return;
     }
     switch (TradeFamily.hoverButton) {

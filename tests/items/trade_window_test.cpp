@@ -803,3 +803,60 @@ TEST_F(CraftFamilyTest, TheFitSnapsToTheFirstCentreInsideCentresInTheBoxAndTakes
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// The held item goes into the own offer with a click over a free place of the own grid, only while
+// the own offer is not checked.
+TEST_F(TradeWindowTest, AHeldItemJoinsTheOfferOnlyWhileItIsNotChecked) {
+    ScopedValue<int> mouseX{MousePosX, 0};
+    ScopedValue<int> mouseY{MousePosY, 0};
+    WindowSlideOffsets[4].offset = 384;
+    struct Case {
+        const char* what;
+        int32_t checked;
+        bool placed;
+    } cases[] = {
+        {"not checked", 0, true},
+        {"checked", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+        TradeWindow::ownChecked = c.checked;
+        TradeFamily.offerTakenLock = 0;
+        HeldItem = Make(RUNE, 4400);
+        const int x = TradeWindowLeft() + 60, y = TRADE_FAMILY_Y0 + 260;
+        HeldItem.x = x - 11;
+        HeldItem.y = y - 11;
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(x, y);
+        EXPECT_EQ(TradeWindow::ownOffer[0].inUse != 0, c.placed);
+        EXPECT_EQ(HeldItem.inUse == 0, c.placed);
+        EXPECT_EQ(TradeWindow::ownChecked, c.checked) << "a refused click leaves the check alone";
+        HeldItem = sITEM{};
+        TradeWindow::isOpen = 0;
+    }
+}
+
+// A cancel counts only from the partner: any other character's leaves the trade as it is.
+TEST_F(TradeWindowTest, OnlyThePartnersCancelEndsTheTrade) {
+    UnitSlotGuard strangerSlot{OtherUnits[1]};
+    smUNIT& stranger = OtherUnits[1];
+    std::memset(static_cast<void*>(&stranger.smCharInfo), 0, sizeof stranger.smCharInfo);
+    stranger.inUse = 1;
+    stranger.serverId = PARTNER_ID + 1;
+    stranger.pX = 100 * 256;
+    std::snprintf(stranger.smCharInfo.szName, sizeof stranger.smCharInfo.szName, "%s", "Moss");
+    OpenCheckedTrade();
+    Receive(Request(TRADE_STEP_CANCEL, PARTNER_ID + 1));
+    EXPECT_EQ(TradeWindow::isOpen, 1);
+    EXPECT_EQ(TradeWindow::ownOffer[0].inUse, 1);
+    Receive(Request(TRADE_STEP_CANCEL));
+    EXPECT_EQ(TradeWindow::isOpen, 0);
+    EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 1) << "the own axe came back";
+}
+
+} // namespace
+} // namespace items_test
