@@ -860,3 +860,74 @@ TEST_F(TradeWindowTest, OnlyThePartnersCancelEndsTheTrade) {
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// The request box answers with a click on its accept or decline button; the accept tells the
+// requester while nothing is held.
+TEST_F(TradeWindowTest, TheRequestBoxAcceptsOrDeclinesByItsButtons) {
+    struct Case {
+        const char* what;
+        int x, y;
+        bool held;
+        int pending;
+        int acceptSent;
+    } cases[] = {
+        {"accept", 659, 23, false, 0, 1},
+        {"accept at the button's last pixel", 667, 31, false, 0, 1},
+        {"decline", 659, 44, false, 0, 0},
+        {"between the buttons", 659, 33, false, 1, 0},
+        {"left of the buttons", 650, 23, false, 1, 0},
+        {"accept with an item held", 659, 23, true, 0, 0},
+    };
+    OtherUnits[0].ready = 1; // shown on the map
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TradeWindow::isOpen = TradeWindow::requestPending = 0;
+        LastTradeRequest = {};
+        ASSERT_EQ(Receive(Request(TRADE_STEP_ASK)), 1);
+        ASSERT_EQ(TradeWindow::requestPending, 1);
+        HeldItem = c.held ? Make(RUNE) : sITEM{};
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(c.x, c.y);
+        EXPECT_EQ(TradeWindow::requestPending, c.held ? 1 : c.pending);
+        EXPECT_EQ(LastTradeRequest.step == TRADE_STEP_ACCEPT && LastTradeRequest.partnerId == PARTNER_ID,
+                  c.acceptSent == 1);
+        HeldItem = sITEM{};
+    }
+}
+
+// The cancel button waits for the deadline a ready or keys message set, unless both sides have
+// been checked long enough.
+TEST_F(TradeWindowTest, TheCancelButtonWaitsForTheDeadlineUnlessCancelIsAllowed) {
+    ScopedValue<sNETWORK_UPKEEP> upkeep{NetworkUpkeep, sNETWORK_UPKEEP{}};
+    struct Case {
+        const char* what;
+        DWORD deadline;
+        bool bothCheckedLong;
+        int open;
+    } cases[] = {
+        {"no deadline", 0, false, 0},
+        {"a running deadline", 13000, false, 1},
+        {"a running deadline after 350 checked frames", 13000, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+        NetworkUpkeep.tradeQuietTime = c.deadline;
+        if (c.bothCheckedLong) {
+            TradeWindow::ownChecked = TradeWindow::partnerOffer.checked = 1;
+            pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+            for (int i = 0; i < CANCEL_ALLOWED_FRAMES; ++i)
+                pointer.MoveTo(0, 0);
+        }
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(TradeWindowLeft() + 310, TRADE_FAMILY_Y0 + 320);
+        EXPECT_EQ(TradeWindow::isOpen, c.open);
+        TradeWindow::isOpen = 0;
+    }
+}
+
+} // namespace
+} // namespace items_test
