@@ -263,7 +263,11 @@ TEST_F(AdminCommandsTest, TheSeventeenthRangeOverwritesTheFirstAndAResetMatchesN
     EXPECT_EQ(TrustedRanges.count, 1);
     EXPECT_EQ(TrustedRanges.ranges[0].low, 0x0A000011u);
     EXPECT_EQ(TrustedRanges.ranges[1].low, 0x0A000002u);
-    Serve(Fields{COMMAND_RESET_TRUSTED_RANGES, GUARD});
+    // The reset is guarded as the adding is: a wrong guard leaves the ranges as they are.
+    EXPECT_TRUE(Serve(Fields{COMMAND_RESET_TRUSTED_RANGES, "4712"}).empty());
+    EXPECT_EQ(TrustedRanges.count, 1);
+    EXPECT_EQ(TrustedRanges.ranges[0].low, 0x0A000011u);
+    EXPECT_TRUE(Serve(Fields{COMMAND_RESET_TRUSTED_RANGES, GUARD}).empty());
     EXPECT_EQ(TrustedRanges.count, 1);
     for (uint32_t address : {0u, 0x0A000011u, 0xFFFFFFFFu})
         EXPECT_EQ(IsAddressInRanges(&TrustedRanges, address), 0);

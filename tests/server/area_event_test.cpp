@@ -351,7 +351,12 @@ TEST_F(AreaEventTest, KillingTheBossEndsTheEventAndKillsAreCounted) {
         if (static_cast<uint32_t>(Word(m, 4)) == kEventSignal) signal = Word(m, 8) == EVENT_BOSS_KILLED;
         if (static_cast<uint32_t>(Word(m, 4)) == MSG_MESSAGE_TEXT) {
             const std::string text(reinterpret_cast<const char*>(m.data() + 16));
-            line = text.rfind(">Condition[0] EventPlayTime[", 0) == 0;
+            // The kills since the boss's death, and the seconds to the end and to the boss as
+            // unsigned differences: the end is cleared by then, the boss time still ten minutes on.
+            char expected[96];
+            std::snprintf(expected, sizeof expected, ">Condition[0] EventPlayTime[%d] BossTime[%d]",
+                          static_cast<int>((0u - dwServerTick) / 1000u), (600000 - 1000) / 1000);
+            line = text == expected;
         }
     }
     EXPECT_TRUE(signal);

@@ -84,6 +84,8 @@ TEST_F(DataMaintenanceTest, TheScanListsHighLevelsRichCharactersAndOverloadedOrR
     WriteWareHouse("full", 99999, 10, 10);
     WriteWareHouse("heavy", 0, 11, 10);
     WriteWareHouse("money", 100000, 0, 10);
+    WriteWareHouse("signed", 0, 0, -1); // the weights compare as signed 16-bit values
+    WriteWareHouse("unsigned", 0, -1, 10);
     game.dir().write(USER_RECORD_FILE, "an old scan\r\n");
 
     EXPECT_EQ(rsScanDataServer(), 1);
@@ -95,8 +97,10 @@ TEST_F(DataMaintenanceTest, TheScanListsHighLevelsRichCharactersAndOverloadedOrR
     EXPECT_NE(listed.find("Rich\t\t레벨(1)\t경험치(1234)\t돈(100000)\r\n"), std::string::npos) << listed;
     EXPECT_NE(listed.find("ID( heavy )\t창고돈(0)\t무게( 11/10 )\r\n"), std::string::npos) << listed;
     EXPECT_NE(listed.find("ID( money )\t창고돈(100000)\t무게( 0/10 )\r\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("ID( signed )\t창고돈(0)\t무게( 0/-1 )\r\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("unsigned"), std::string::npos) << listed;
     EXPECT_EQ(MaintenanceState.recordsScanned, 3);
-    EXPECT_EQ(MaintenanceState.wareHousesScanned, 3);
+    EXPECT_EQ(MaintenanceState.wareHousesScanned, 5);
     EXPECT_EQ(MaintenanceState.running, 0);
 }
 
@@ -250,6 +254,7 @@ struct RestoreCase {
     bool source, account, listed, here;
     const char* result; // the log line's end
     int levelAfter;     // the record here afterwards (0 none)
+    bool full = false;  // the account has no free slot
 };
 
 TEST_F(DataMaintenanceTest, RestoreOutcomesAreLoggedLineByLine) {
@@ -260,6 +265,8 @@ TEST_F(DataMaintenanceTest, RestoreOutcomesAreLoggedLineByLine) {
         {"no account", "acct4", "Hero4", true, false, true, true, "실패 ( 계정이없음 )", 10},
         {"a new character of that name exists", "acct5", "Hero5", true, true, false, true,
          "실패 ( 신규캐릭이존재 )", 10},
+        {"not listed, no free slot: restored, not added", "acct6", "Hero6", true, true, false, false, "성공",
+         50, true},
     };
     std::string list, expected;
     for (const RestoreCase& c : cases) {
@@ -268,6 +275,7 @@ TEST_F(DataMaintenanceTest, RestoreOutcomesAreLoggedLineByLine) {
         lower[0] = 'h'; // the account's list is read without regard to case
         if (c.account)
             WriteAccount(c.id, c.listed ? std::vector<const char*>{"Other", lower.c_str()}
+                               : c.full ? std::vector<const char*>{"Other", "B", "C", "D", "E", "F"}
                                         : std::vector<const char*>{"Other"});
         if (c.here) WriteCharacter(c.name, 10, 0);
         list += std::string(c.id) + " \t " + c.name + " more words\r\n";
@@ -280,6 +288,7 @@ TEST_F(DataMaintenanceTest, RestoreOutcomesAreLoggedLineByLine) {
         EXPECT_EQ(LevelHere(c.name), c.levelAfter);
     }
     EXPECT_STREQ(ReadAccount("acct2").names[1], "Hero2");
+    EXPECT_STREQ(ReadAccount("acct6").names[5], "F");
     // The record replaced is kept in "BackupUser".
     EXPECT_EQ(LevelOf(game.dir().read("BackupUser/Hero1.dat")), 10);
     EXPECT_FALSE(game.dir().exists("BackupUser/Hero2.dat"));

@@ -10,6 +10,7 @@
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
 #include "server/players/party.h"
+#include "server/players/player_messages.h"
 #include "server/rules/player_combat_values.h"
 #include "server/world/clock_events.h"
 #include "server/server_fixture.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -201,7 +203,9 @@ TEST_F(PartyTest, TwoPlayersFormAPartyThroughTheInvitationAndItEndsWhenEitherLea
         ASSERT_NO_FATAL_FAILURE(SendFrom(leaving, Command(PARTY_COMMAND_LEAVE, 0)));
         for (int i : {0, 1}) {
             const std::vector<Message> got = Got(i);
-            EXPECT_EQ(WithCode(got, MSG_PARTY_CLEAR).size(), 1u) << i;
+            const std::vector<Message> clears = WithCode(got, MSG_PARTY_CLEAR);
+            ASSERT_EQ(clears.size(), 1u) << i;
+            EXPECT_EQ(WordAt(clears[0], 12), leaving == 0 ? 12 : 11) << "the leader of the party left";
             // A leader leaving hands the lead on first.
             std::vector<std::string> told;
             if (leaving == 0) told.push_back("Chủ Party hiện là Hero12");
@@ -393,6 +397,28 @@ TEST_F(PartyTest, SharedGoldGivesTheKillerTheRemainder) {
     }
 }
 
+// A member shares a kill made less than 1152 map units away, measured in map units.
+TEST_F(PartyTest, AShareReachesMembersWithin1152MapUnitsOfTheKiller) {
+    Enter(2);
+    Form(2);
+    const struct {
+        int dx, dz;
+        bool shares;
+    } cases[] = {{1151, 0, true},   {1152, 0, false}, {0, -1151, true},
+                 {0, -1152, false}, {814, 814, true}, {815, 815, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dz);
+        P(1)->x = P(0)->x + c.dx * 256;
+        P(1)->z = P(0)->z + c.dz * 256;
+        sITEMINFO gold{};
+        gold.code = ITEM_CODE_GOLD;
+        gold.reserved204 = 100;
+        EXPECT_EQ(SharePartyGold(P(0), &gold, P(0)), 1);
+        EXPECT_EQ(WithCode(Got(1), MSG_ITEM_RECEIVED).size(), c.shares ? 1u : 0u);
+        DrainAll();
+    }
+}
+
 TEST_F(PartyTest, LevelGapFactorsAndTheShareTable) {
     const struct {
         int gap;
@@ -499,6 +525,48 @@ TEST_F(PartyTest, TheLeaderHandsTheLeadAndRemovesMembersByCommand) {
     EXPECT_EQ(P(1)->pPartyLeader, nullptr);
 }
 
+// A refused hand-over leaves the party as it was, led by the one who led it.
+TEST_F(PartyTest, ARefusedLeaderChangeKeepsTheLeader) {
+    Enter(4); // the fourth is a stranger to the party
+    Form(3);
+    const struct {
+        const char* what;
+        int newLeader;       // -1: none named, the first other member
+        bool firstGoneQuiet; // the first other member without a connection
+    } cases[] = {
+        {"the leader itself", 0, false},
+        {"a stranger to the party", 3, false},
+        {"the first other member without a connection", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<ScopedValue<smCONNECTION*>> quiet;
+        if (c.firstGoneQuiet) quiet.emplace(P(1)->lpsmSock, nullptr);
+        EXPECT_EQ(ChangePartyLeader(P(0), c.newLeader < 0 ? nullptr : P(c.newLeader)), 0);
+        EXPECT_EQ(P(0)->nPartyRole, PARTY_ROLE_LEADER);
+        EXPECT_EQ(P(0)->nPartyCount, 3);
+        for (int i : {1, 2}) {
+            EXPECT_EQ(P(i)->nPartyRole, PARTY_ROLE_MEMBER);
+            EXPECT_EQ(P(i)->pPartyLeader, P(0));
+        }
+        EXPECT_EQ(P(3)->nPartyRole, PARTY_ROLE_NONE);
+        EXPECT_EQ(P(3)->PartyMembers[0], nullptr);
+    }
+    // The party still works as led: a fourth joins it.
+    EXPECT_EQ(JoinParty(P(3), P(0)), 1);
+    EXPECT_EQ(P(3)->pPartyLeader, P(0));
+    // A leader leaving while nobody can take over ends the party: no member names it still.
+    {
+        ScopedValue<smCONNECTION*> quiet{P(1)->lpsmSock, nullptr};
+        EXPECT_EQ(LeavePartyByRequest(P(0)), 1);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(P(i)->nPartyRole, PARTY_ROLE_NONE) << i;
+        EXPECT_EQ(P(i)->pPartyLeader, nullptr) << i;
+    }
+    DrainAll();
+}
+
 TEST_F(PartyTest, PositionsGoOutOnlyWhenAMemberMoved) {
     Enter(2);
     Form(2);
@@ -533,6 +601,29 @@ TEST_F(PartyTest, PositionsGoOutOnlyWhenAMemberMoved) {
     EXPECT_EQ(list.rows[0].state.value, 0);
     EXPECT_EQ(list.rows[1].state.value, 77);
     DrainAll();
+}
+
+// The leader's player stream carries the positions when a member moved; with a linked server the
+// positions are left to it.
+TEST_F(PartyTest, TheLeadersStreamCarriesThePositionsOnlyWithoutALinkedServer) {
+    Enter(2);
+    Form(2);
+    const struct {
+        const char* linked;
+        size_t sent;
+        int refreshAfter;
+    } cases[] = {{"", 1, 0}, {"10.0.0.2", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.linked);
+        std::snprintf(ServerSettings.linkedServerAddress, sizeof ServerSettings.linkedServerAddress, "%s",
+                      c.linked);
+        P(0)->bPartyRefresh = 1;
+        SendPlayerStream(P(1)); // a member's stream sends none
+        SendPlayerStream(P(0));
+        for (int i : {0, 1})
+            EXPECT_EQ(WithCode(Got(i), MSG_PARTY_UPDATE).size(), c.sent) << i;
+        EXPECT_EQ(P(0)->bPartyRefresh, c.refreshAfter);
+    }
 }
 
 TEST_F(PartyTest, PartyChatReachesTheOtherMembers) {

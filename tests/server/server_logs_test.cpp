@@ -69,6 +69,9 @@ TEST_F(ServerLogsTest, EachLineGoesToItsFileOfTheDay) {
     ASSERT_EQ(MakeServerLogFolders(), 1);
     nOnlinePlayers = 17;
     sDEATH_PENALTY death = {1, 3}, rise = {2, 5}, other = {7, 1};
+    smUNITINFO boss = {};
+    std::strcpy(boss.szName, "Ogre");
+    boss.monsterCode = 0x18B0; // a logged boss
     struct Case {
         const char* file;
         int (*write)(ServerLogsTest* t, void* arg);
@@ -128,6 +131,65 @@ TEST_F(ServerLogsTest, EachLineGoesToItsFileOfTheDay) {
         {"LogFile/(Summon-Error)3-5-2024.log",
          [](ServerLogsTest* t, void*) { return WriteSummonErrorLog(t->player.get()); }, nullptr,
          "7:8:9 - ID( acct1 ) Name( Hero ) IP( 10.1.2.3 ) - Level( 42 )/Area( 9 )"},
+        {"LogFile/(WareHouse)3-5-2024.log",
+         [](ServerLogsTest* t, void*) {
+             return WriteWareHouseItemLog(t->player.get(), 1, 100, 200, 2, "Sword", 5, 6);
+         },
+         nullptr,
+         "7:8:9 - (Inven->WareHouse) - ID:( acct1 ) / Name:( Hero ) IP:( 10.1.2.3 ) / Field:( 9 ) - "
+         "InvenMoney "
+         "( 100 ) - WareHouseMoney ( 200 )- WareHousePage:( 2 ) / ItemName:( Sword ) / Head:( 5 ) / "
+         "CheckSum:( "
+         "6 )\r\n"},
+        {"LogFile/(WareHouse)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteWareHouseMoneyLog(t->player.get(), 0, 7); }, nullptr,
+         "7:8:9 - (WareHouse->Inven) - ID:( acct1 ) / Name:( Hero ) IP:( 10.1.2.3 ) / Field:( 9 ) / Money:( "
+         "7 "
+         ")\r\n"},
+        {"LogFile/(WareHouse)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteWareHouseOpenLog(t->player.get(), 1); }, nullptr,
+         "7:8:9 - (WareHouse Open) - ID:( acct1 ) / Name:( Hero ) IP:( 10.1.2.3 ) / Field:( 9 )\r\n"},
+        {"LogFile/(WareHouse)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteWareHouseOpenLog(t->player.get(), 0); }, nullptr,
+         "7:8:9 - (WareHouse Close) - ID:( acct1 ) / Name:( Hero ) IP:( 10.1.2.3 ) / Field:( 9 )\r\n"},
+        {"LogFile/(RecordQuest)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteRecordQuestLog(t->player.get(), 4, 5, 6); }, nullptr,
+         "7:8:9 -  IP-(10.1.2.3) ID-( acct1 ) Name-( Hero ) / ( 4 ) - ( 5 , 6 )\r\n"},
+        {"LogFile/(100LvItem)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteLevel100ItemLog(t->player.get()); }, nullptr,
+         "7:8:9 - ID:( acct1 ) Name:( Hero ) IP:(10.1.2.3) Level:( 42 ) - illegal to attempt to loot "
+         "\r\n\r\n"},
+        {"LogFile/(lvGift)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteLevelGiftLog(t->player.get()); }, nullptr,
+         "7:8:9 - ID:( acct1 ) Name:( Hero ) IP:(10.1.2.3) Level:( 42 )  \r\n\r\n"},
+        {"LogFile/(OnlineReward)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteOnlineRewardLog(t->player.get(), "Gem"); }, nullptr,
+         "7:8:9 - ID:( acct1 ) Name:( Hero ) IP:(10.1.2.3) Level:( 42 ) Item ( Gem )\r\n"},
+        {"LogFile/(BossMonster)3-5-2024.log",
+         [](ServerLogsTest*, void* a) {
+             return WriteBossMonsterLog(static_cast<smUNITINFO*>(a), 1, nullptr, nullptr);
+         },
+         &boss, "7:8:9 - Boss[Ogre] Appear Fail.\r\n"},
+        {"LogFile/(BossMonster)3-5-2024.log",
+         [](ServerLogsTest*, void* a) {
+             return WriteBossMonsterLog(static_cast<smUNITINFO*>(a), 200, nullptr, nullptr);
+         },
+         &boss, "7:8:9 - Boss[Ogre] Appear Fail. Already Appeared \r\n"},
+        {"LogFile/(BossMonster)3-5-2024.log",
+         [](ServerLogsTest*, void* a) {
+             return WriteBossMonsterLog(static_cast<smUNITINFO*>(a), 300, nullptr, nullptr);
+         },
+         &boss, "7:8:9 - Boss[Ogre] Appear Fail. Boss Info Is Invalid  \r\n"},
+        {"LogFile/(BossMonster)3-5-2024.log",
+         [](ServerLogsTest* t, void* a) {
+             return WriteBossMonsterLog(static_cast<smUNITINFO*>(a), 100, "Axe", t->player.get());
+         },
+         &boss, "7:8:9 - Boss[Ogre] DropItem[Axe] Account[acct1] Charatername[Hero] \r\n"},
+        {"LogFile/(BossMonster)3-5-2024.log",
+         [](ServerLogsTest*, void* a) {
+             return WriteBossMonsterLog(static_cast<smUNITINFO*>(a), 100, "Axe", nullptr);
+         },
+         &boss, "7:8:9 - Boss[Ogre] DropItem[Axe] \r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

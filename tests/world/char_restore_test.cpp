@@ -650,6 +650,16 @@ TEST_F(CharRestoreTest, TheServerFilledGameStateIsTaken) {
     EXPECT_EQ(CastleTax::GetPercent(), 10) << "held to the menu's range";
     EXPECT_EQ(ActiveClanCode, 4711);
     EXPECT_EQ(PlayerUnit->smCharInfo.money, 999);
+    // A player in the castle's field keeps the owner clan it has.
+    sFIELD castle = {};
+    castle.FieldNumber = 33; // the castle
+    testing_support::ScopedValue<int> slotGuard(PlayerUnit->stageSlot);
+    PlayerUnit->stageSlot = 0;
+    PlayStagePair.field[0] = &castle;
+    g.activeClanCode = 815;
+    Restore();
+    EXPECT_EQ(ActiveClanCode, 4711);
+    PlayStagePair.field[0] = nullptr;
     EXPECT_EQ(InventoryWindow::displayValues[0], 3);
     EXPECT_EQ(InventoryWindow::displayValues[1], -4);
     // A money field of 0 keeps the money the character information carries.

@@ -95,6 +95,8 @@ int AppendDatedLogLine(const char* folder, const char* kind, const char* format,
     return AppendText(path, text);
 }
 
+// Made once at the start: were it left to the first clan-money log, as the writers themselves never
+// make it, every log of the folder written before that would be lost.
 int MakeServerLogFolders() {
     MakeFolder(SERVER_LOG_FOLDER);
     const DWORD attributes = GetFileAttributesA(SERVER_LOG_FOLDER);

@@ -278,7 +278,8 @@ int LeaveParty(rsPLAYINFO* player) {
         return 1;
     }
     if (leader == player) {
-        // No other member could lead: the party ends with the one leaving.
+        // Mend: no other member could lead, so the party ends with the one leaving; taken out of
+        // its own list instead, the members would still name a record that is gone.
         NoticeFormat(leader, TEXT_LEFT, player->szName);
         DissolveParty(leader);
         return 1;
@@ -301,6 +302,7 @@ int LeavePartyByRequest(rsPLAYINFO* player) {
     if (player->nPartyRole == PARTY_ROLE_LEADER) ChangePartyLeader(player, nullptr);
     leader = player->pPartyLeader;
     if (!leader) return 0;
+    // Nobody took the lead over: the party ends, as on a disconnect.
     if (leader == player || leader->nPartyCount <= 2) {
         NoticeFormat(leader, TEXT_LEFT, player->szName);
         DissolveParty(leader);
@@ -320,8 +322,11 @@ int ChangePartyLeader(rsPLAYINFO* leader, rsPLAYINFO* newLeader) {
                 newLeader = m;
                 break;
             }
+    // Only a member of this party takes it over: a stranger named by a client's command would get
+    // the list while its own party still names it.
     if (!newLeader || SlotOf(leader, newLeader) < 0 || !Connected(newLeader)) {
-        // Refused: the one who led still does.
+        // Mend: refused, the one who led still leads. Left a member of the party it holds, nobody
+        // would lead it: no positions, no shares, no joins, and no command could end it.
         leader->nPartyRole = PARTY_ROLE_LEADER;
         return 0;
     }

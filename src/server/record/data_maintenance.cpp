@@ -82,6 +82,8 @@ int ScanBuckets(const char* folder, const char* extension, const char* progress,
             ++*scanned;
         } while (!MaintenanceState.cancel && FindNextFileA(find, &found));
         FindClose(find);
+        // A cancel ends the half here: going on through the remaining buckets would still list
+        // the first file of each after the operator asked to stop.
         if (MaintenanceState.cancel) break;
     }
     return 1;
@@ -94,6 +96,8 @@ const char* RestoreOne(const char* accountId, const char* charName, const char* 
     // A character in play, or whose last record still waits to be written, would have the restored
     // record overwritten by that save: it is not restored now.
     if (FindPlayerByName(charName) || rsIsRecordSaveQueued(record)) return "실패 ( 접속중 )";
+    // The root is joined to the record path with a separator when it has none of its own: without
+    // one a root such as "backup" would name a folder that is not the copy.
     const size_t rootLength = std::strlen(sourceRoot);
     const bool separated =
         rootLength == 0 || sourceRoot[rootLength - 1] == '\\' || sourceRoot[rootLength - 1] == '/';
@@ -267,6 +271,8 @@ int rsScanDataServer() {
         Logger::Instance()->Log(LOG_GAME, "data server: a scan or restore is running already");
         return 0;
     }
+    // The cancel flag is cleared for each scan: a flag that stayed set after one cancel would stop
+    // every later scan at its first file.
     MaintenanceState = sMAINTENANCE_STATE{};
     MaintenanceState.running = 1;
     DeleteFileA(USER_RECORD_FILE);
