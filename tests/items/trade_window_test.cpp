@@ -931,3 +931,45 @@ TEST_F(TradeWindowTest, TheCancelButtonWaitsForTheDeadlineUnlessCancelIsAllowed)
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// The family's timed flags, each counted by the master's frame step: set for the frames the
+// window promises and cleared on the last of them.
+TEST_F(CraftFamilyTest, EachTimedFlagEndsAfterItsFrames) {
+    ScopedValue<int32_t> alchemy{CraftWindow::alchemyForm, 0};
+    struct Case {
+        const char* what;
+        int32_t* flag;
+        int frames;
+        bool tradeOpen, alchemyForm;
+    } cases[] = {
+        {"the animation lock", &TradeFamily.animLock, 700, false, false},
+        {"the mixing lock", &TradeFamily.requestLock, 8400, false, false},
+        {"a mix result shown", &TradeFamily.resultFlags[0], 700, false, false},
+        {"the bag-space warning shown", &TradeFamily.resultFlags[3], 700, false, false},
+        {"the alchemy keeper's busy state", &ItemRequestPending, 350, false, true},
+        {"a trade request waiting", &TradeWindow::requestPending, 700, false, false},
+        {"an item taken back from the offer", &TradeFamily.offerTakenLock, 140, true, false},
+        {"a partner's new offer", &TradeWindow::partnerChangedLock, 141, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TradeWindow::isOpen = c.tradeOpen ? 1 : 0;
+        CraftWindow::alchemyForm = c.alchemyForm ? 1 : 0;
+        TradeWindow::Main();         // a frame with the flag clear starts its count afresh
+        TradeWindow::requestAge = 0; // as a request's arrival does
+        *c.flag = 1;
+        for (int i = 1; i < c.frames; ++i)
+            TradeWindow::Main();
+        EXPECT_EQ(*c.flag, 1) << "one frame short";
+        TradeWindow::Main();
+        EXPECT_EQ(*c.flag, 0);
+        *c.flag = 0;
+    }
+    TradeWindow::isOpen = 0;
+}
+
+} // namespace
+} // namespace items_test
