@@ -973,3 +973,31 @@ TEST_F(CraftFamilyTest, EachTimedFlagEndsAfterItsFrames) {
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// A partner's puzzle piece that is not a whole stack shows the first piece's picture (the pouch),
+// whatever its own code; anything else its own.
+TEST_F(TradeWindowTest, APartnersWrappedPuzzlePieceShowsThePouch) {
+    const int pouch = FindItemTableIndex(0x08060000);
+    ASSERT_GE(pouch, 0);
+    struct Case {
+        uint32_t code;
+        int count;
+        int row;
+    } cases[] = {
+        {0x08060800, 1, pouch},
+        {0x08070300, 0, pouch},
+        {0x08060800, 2, FindItemTableIndex(0x08060800)},
+        {AXE, 0, FindItemTableIndex(AXE)},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Make(c.code);
+        item.info.count = c.count;
+        EXPECT_EQ(PartnerIconRow(item), c.row) << std::hex << c.code << " count " << c.count;
+    }
+}
+
+} // namespace
+} // namespace items_test
