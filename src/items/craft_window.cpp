@@ -162,8 +162,7 @@ int CraftWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code;
-    if (code == CRAFT_CHARM &&
-        FitHeldItemInCell(item, left + CHARM_CELL_X, y0 + CHARM_A_CELL_Y, FAMILY_CRAFT))
+    if (code == CRAFT_CHARM && FitHeldCharm(item, left + CHARM_CELL_X, y0 + CHARM_A_CELL_Y, FAMILY_CRAFT))
         return 1;
     if (IsSheltom(code) || IsRune(code)) {
         if (!FitHeldItemInArea(item, left + 218, y0 + 193, left + 284, y0 + 281, FAMILY_CRAFT)) return 0;

@@ -11,6 +11,7 @@
 #include "items/item_process_record.h"
 #include "items_fixture.h"
 #include "net/message_families.h"
+#include "world/char_record.h"
 #include "support/crafting_guard.h"
 
 #include <string>
@@ -483,10 +484,12 @@ TEST_F(ProcessWindowsTest, AMixStartsItsSequenceAndAWindowClosedMidwaySendsNothi
     }
 }
 
-TEST_F(ProcessWindowsTest, InitEmptiesTheCraftSlotsAndThePriceListAndRegistersTheTwoButtons) {
+TEST_F(ProcessWindowsTest, InitEmptiesTheCraftSlotsThePriceListAndTheWarehouseAndRegistersTheTwoButtons) {
     ScopedBytes<decltype(ManufacturePriceList)> prices{ManufacturePriceList};
     ScopedValue<int32_t> recipes{ManufactureWindow::recipesHeld, 1};
     ScopedValue<int32_t> origin{ItemWindowOriginY, 0};
+    ScopedValue<int32_t> storedGold{WarehouseWindow::block.gold, WAREHOUSE_MONEY_OFFSET + 5000};
+    ScopedValue<int16_t> storedWeight{WarehouseWindow::block.weightUsed, 40};
     // The buttons go into a material set of the test's own.
     ScopedValue<smMTRL_SET*> images{ImageMaterials};
     ScopedValue<smMTRL*> imageArray{ImageMaterialArray};
@@ -506,6 +509,8 @@ TEST_F(ProcessWindowsTest, InitEmptiesTheCraftSlotsAndThePriceListAndRegistersTh
     EXPECT_EQ(ManufactureWindow::recipesHeld, 0) << "the list is asked for again on the next open";
     EXPECT_EQ(TradeFamily.resultFlags[RESULT_MIX], 0);
     EXPECT_EQ(ItemWindowOriginY, TRADE_FAMILY_Y0);
+    EXPECT_EQ(GetWarehouseGold(), 0) << "no warehouse block yet";
+    EXPECT_EQ(WarehouseWindow::block.weightUsed, 0);
     EXPECT_GE(TradeFamily.buttonImages[0], 0);
     EXPECT_GE(TradeFamily.buttonImages[1], 0);
     EXPECT_NE(TradeFamily.buttonImages[0], TradeFamily.buttonImages[1]);
