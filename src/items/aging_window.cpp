@@ -25,7 +25,6 @@
 #include <cstring>
 
 int32_t AgingWindow::isOpen = 0;
-int32_t AgingWindow::modeFlag = 0;
 int32_t AgingWindow::freeAging = 0;
 sITEM AgingWindow::items[16];
 sITEM AgingWindow::backup[16];

@@ -23,7 +23,6 @@
 #include <cstring>
 
 int32_t CraftWindow::isOpen = 0;
-int32_t CraftWindow::secondState = 0;
 int32_t CraftWindow::alchemyForm = 0;
 int32_t CraftWindow::alchemyFee = 0;
 int32_t CraftWindow::runeRecipeReady = 0;
