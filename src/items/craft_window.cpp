@@ -253,10 +253,11 @@ int CraftWindow::Start() {
         TradeFamily.busyAge = 0;
         return 1;
     }
-    if (!items[ITEM_SLOT].inUse || items[ITEM_SLOT].info.specialKind != 0 || materials == 0) {
+    if (!items[ITEM_SLOT].inUse || materials == 0) {
         MessageBoxWindow::ShowMessage(MESSAGE_CANNOT_MIX);
         return 0;
     }
+    if (items[ITEM_SLOT].info.specialKind != 0) return 0;
     // The bag may hold copies of the window's items (a bag restored from a save): they go first,
     // the last material's included.
     for (int i = ITEM_SLOT; i <= CHARM_SLOT; ++i)
@@ -348,6 +349,8 @@ int CraftWindow::OnMixResult(const void* message, int size) {
                 ThrowMouseItem(&made);
                 ClearItemSlots(items, CRAFT_SLOTS);
                 isOpen = 0;
+                // Nothing else of the answer runs, but busy and the locks still end: left set,
+                // they would hold every later request of the family.
                 EndProcessRequest();
                 return 1;
             }

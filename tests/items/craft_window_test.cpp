@@ -483,6 +483,35 @@ TEST_F(ProcessWindowsTest, AMixStartsItsSequenceAndAWindowClosedMidwaySendsNothi
     }
 }
 
+TEST_F(ProcessWindowsTest, AMixThatCannotStartSaysSoOnlyWhenTheItemOrTheMaterialsAreMissing) {
+    // An item of another special kind (4: never stored) may lie in the window; with materials
+    // beside it the start does nothing and says nothing.
+    const struct {
+        bool item;
+        int32_t specialKind;
+        bool material;
+        bool message;
+    } cases[] = {
+        {false, 0, true, true},
+        {true, 0, false, true},
+        {false, 0, false, true},
+        {true, 4, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << " kind " << c.specialKind << " " << c.material);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        ClearMessages();
+        if (c.item) {
+            CraftWindow::items[0] = Make(AXE, 11);
+            CraftWindow::items[0].info.specialKind = c.specialKind;
+        }
+        if (c.material) CraftWindow::items[1] = Stone(0x0100, 21);
+        EXPECT_EQ(CraftWindow::Start(), 0);
+        EXPECT_EQ(MessageRows[4].open != 0, c.message);
+        EXPECT_EQ(TradeFamily.animLock, 0);
+    }
+}
+
 TEST_F(ProcessWindowsTest, InitEmptiesTheCraftSlotsAndThePriceListAndRegistersTheTwoButtons) {
     ScopedBytes<decltype(ManufacturePriceList)> prices{ManufacturePriceList};
     ScopedValue<int32_t> recipes{ManufactureWindow::recipesHeld, 1};
