@@ -304,6 +304,11 @@ TEST_F(ProcessWindowsTest, ItemsThatCannotBeAged) {
         {"a ring of another code", item(0x03050200), false},
         {"a costume", item(0x02013000), false},
         {"a weapon a trade refuses", item(0x01014400), false},
+        {"a costume of the robe family", item(0x02056300), false},
+        {"a costume of the robe family, 0x02054700", item(0x02054700), false},
+        {"boots of the refused run", item(0x02023000), false},
+        {"armlets of the refused run", item(0x03022F00), false},
+        {"a charm", item(0x080B0A00), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +323,7 @@ TEST_F(ProcessWindowsTest, ItemsThatCannotBeAged) {
         {"unique", [](sITEMINFO& i) { i.unique = 1; }},
         {"a gift", [](sITEMINFO& i) { i.originMark = 2; }},
         {"mixed", [](sITEMINFO& i) { i.specialKind = 1; }},
+        {"never processed", [](sITEMINFO& i) { i.specialKind = 3; }},
     };
     for (const Mark& m : marks) {
         SCOPED_TRACE(m.what);
@@ -359,7 +365,7 @@ TEST_F(ProcessWindowsTest, TheStonePlanFollowsTheLevelAndAgingIsReadyWhenItIsFil
 }
 
 TEST_F(ProcessWindowsTest, AnItemThatCannotBeAgedShowsStateSevenAndMessageElevenOnTheClick) {
-    WindowSlideOffsets[4].offset = 384;
+    ScopedValue<int> slide{WindowSlideOffsets[4].offset, 384};
     HeldItem = Make(AXE, 50);
     HeldItem.info.maturingState = 1;
     HeldItem.pixelWidth = 44;
@@ -379,6 +385,16 @@ TEST_F(ProcessWindowsTest, AnItemThatCannotBeAgedShowsStateSevenAndMessageEleven
     AgingWindow::freeAging = 1;
     AgingWindow::FitHeldItem(&HeldItem);
     EXPECT_EQ(TradeFamily.cursorState, CURSOR_PLACE);
+    // A charm held over the item box instead of its own cell is an item that cannot be aged.
+    ClearMessages();
+    HeldItem = Make(0x080B0A00, 51);
+    HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+    HeldItem.x = 90 - 11;
+    HeldItem.y = TRADE_FAMILY_Y0 + 236 - 11;
+    ASSERT_EQ(AgingWindow::FitHeldItem(&HeldItem), 1);
+    EXPECT_EQ(TradeFamily.cursorState, CURSOR_NEVER);
+    EXPECT_EQ(AgingWindow::ClickHeldItem(&HeldItem), 0);
+    EXPECT_EQ(MessageRows[11].open, 1);
 }
 
 TEST_F(ProcessWindowsTest, EachAgingResultShowsItsMessageAndClosesTheWindow) {
