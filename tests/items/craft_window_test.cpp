@@ -149,6 +149,67 @@ TEST_F(ProcessWindowsTest, ARuneGoesInOnlyForAnItemOfItsLevelRange) {
     EXPECT_EQ(MessageRows[63].open, 1);
 }
 
+TEST_F(ProcessWindowsTest, WhatTheCraftWindowTakesFromTheHandByFormAndPlace) {
+    ScopedValue<int> slide{WindowSlideOffsets[4].offset, 384};
+    enum Place { BOX, GRID };
+    const struct {
+        const char* what;
+        uint32_t code;
+        int alchemy;
+        Place at;
+        int16_t originMark;
+        int32_t specialKind;
+        int32_t price;
+        int64_t money;
+        int state; // after the fit
+        int slot;  // where the click puts it, -1 nowhere
+        int message;
+    } cases[] = {
+        {"an item the item slot allows", 0x08040300, 0, BOX, 0, 0, 0, 100000, CURSOR_PLACE, 0, -1},
+        {"an item of the same run it refuses", 0x08040100, 0, BOX, 0, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
+        {"fit, but refused by the click", 0x08040700, 0, BOX, 0, 0, 0, 100000, CURSOR_PLACE, -1, -1},
+        {"a costume only the click refuses", 0x02012F00, 0, BOX, 0, 0, 0, 100000, CURSOR_PLACE, -1, -1},
+        {"a copied item", AXE, 0, BOX, 1, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
+        {"a gift item", AXE, 0, BOX, 2, 0, 0, 100000, CURSOR_PLACE, 0, -1},
+        {"a mixed item", AXE, 0, BOX, 0, 2, 0, 100000, CURSOR_PLACE, -1, 4},
+        {"an item beyond the gold", AXE, 0, BOX, 0, 0, 200000, 100000, CURSOR_NO_GOLD, -1, 3},
+        {"a gift sheltom", SHELTOM | 0x0100, 0, GRID, 2, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
+        {"a copied sheltom", SHELTOM | 0x0100, 0, GRID, 1, 0, 0, 100000, CURSOR_PLACE, 1, -1},
+        {"a second-series sheltom in mixing", SHELTOM | 0x1500, 0, GRID, 0, 0, 0, 100000, CURSOR_REFUSED, -1,
+         -1},
+        {"a second-series sheltom in alchemy", SHELTOM | 0x1500, 1, GRID, 0, 0, 0, 100000, CURSOR_PLACE, 1,
+         -1},
+        {"a kind 14 sheltom in alchemy", SHELTOM | 0x0E00, 1, GRID, 0, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
+        {"an alchemy fee beyond the gold", SHELTOM | 0x0D00, 1, GRID, 0, 0, 0, 50000, CURSOR_NO_GOLD, -1, 3},
+        {"an item in alchemy", AXE, 1, BOX, 0, 0, 0, 100000, CURSOR_NONE, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        ClearMessages();
+        CraftWindow::alchemyForm = c.alchemy;
+        CraftWindow::alchemyFee = 0;
+        TradeFamily.cursorState = CURSOR_NONE;
+        player.money = c.money;
+        HeldItem = Make(c.code, 70);
+        if (!HeldItem.pixelWidth) HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+        HeldItem.info.originMark = c.originMark;
+        HeldItem.info.specialKind = c.specialKind;
+        HeldItem.info.price = c.price;
+        // Over the middle of the item box, or over the grid's first cell.
+        const int cx = c.at == BOX ? 90 : 229, cy = TRADE_FAMILY_Y0 + (c.at == BOX ? 236 : 204);
+        HeldItem.x = cx - HeldItem.pixelWidth / 2;
+        HeldItem.y = cy - HeldItem.pixelHeight / 2;
+        CraftWindow::FitHeldItem(&HeldItem);
+        EXPECT_EQ(TradeFamily.cursorState, c.state);
+        CraftWindow::ClickHeldItem(&HeldItem);
+        for (int slot = 0; slot < 15; ++slot)
+            EXPECT_EQ(CraftWindow::items[slot].inUse != 0, slot == c.slot) << "slot " << slot;
+        for (int message : {3, 4})
+            EXPECT_EQ(MessageRows[message].open != 0, message == c.message) << "message " << message;
+    }
+}
+
 TEST_F(ProcessWindowsTest, ARuneRecipeIsReadyOnlyWithExactlyItsNeededRunes) {
     struct Case {
         const char* what;
