@@ -76,6 +76,35 @@ TEST_F(ProcessWindowsBTest, EachMaterialAsksItsSheltomKindAndItsFee) {
     }
 }
 
+TEST_F(ProcessWindowsBTest, TheSheltomCellTakesOnlyTheKindTheMaterialAsks) {
+    ScopedValue<int> slide{WindowSlideOffsets[4].offset, 384};
+    const struct {
+        uint32_t material, sheltom;
+        bool fits;
+    } cases[] = {
+        {0x03080100, 0x02350600, true},  // ore 1: kind 6
+        {0x03080100, 0x02350700, false}, //
+        {0x03090900, 0x02350300, true},  // crystal 9: kind 3
+        {0x03090900, 0x02350400, false}, //
+        {0x03090E00, 0x02351900, true},  // crystal 14: kind 5, of the second series
+        {0x08300600, 0x02350E00, true},  // spinel 6: kind 14
+        {0x08300700, 0x02350F00, true},  // spinel 7: kind 15, past the fourteen of the second series
+        {0x08300700, 0x02350E00, false}, //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.material << " " << c.sheltom);
+        std::memset(static_cast<void*>(SmeltingWindow::items), 0, sizeof SmeltingWindow::items);
+        SmeltingWindow::items[0] = Make(c.material, 5);
+        TradeFamily.cursorState = CURSOR_NONE;
+        HeldItem = Make(c.sheltom, 6);
+        HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+        HeldItem.x = 240;
+        HeldItem.y = TRADE_FAMILY_Y0 + 223;
+        SmeltingWindow::FitHeldItem(&HeldItem);
+        EXPECT_EQ(TradeFamily.cursorState, c.fits ? CURSOR_PLACE : CURSOR_NONE);
+    }
+}
+
 TEST_F(ProcessWindowsBTest, AFourthOreIsNeverTakenAndAnotherCodeIsRefused) {
     for (int i = 0; i < 3; ++i) {
         HeldItem = Make(0x03080100, 10 + i);
