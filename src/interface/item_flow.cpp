@@ -148,10 +148,18 @@ int MakeItemSlot(const sITEMINFO* item, sITEM* out) {
     LoadSlotIcon(row);
     // A loose puzzle piece is drawn with the pictures of the whole first puzzle.
     const uint32_t family = item->code & 0xFFFF0000;
-    if ((family == 0x08060000 || family == 0x08070000) && item->count <= 1)
+    if ((family == 0x08060000 || family == 0x08070000) && item->count <= 1) {
         for (int r = 0; r < ITEM_DEF_COUNT; ++r)
             if (ItemDefTable[r].itemCode && (ItemDefTable[r].itemCode & 0xFFFF0000) == 0x08060000)
                 LoadSlotIcon(r);
+        // Until it is revealed it takes the pouch's room too: the bag and the rebuild after a
+        // restart must agree on its size, or a granted piece would overlap its neighbours later.
+        const int pouch = FindItemTableIndex(0x08060000);
+        if (pouch >= 0) {
+            out->pixelWidth = ItemDefTable[pouch].pixelWidth;
+            out->pixelHeight = ItemDefTable[pouch].pixelHeight;
+        }
+    }
     out->inUse = 1;
     return 1;
 }

@@ -96,20 +96,10 @@ struct PreviousValues {
     int attackMin, attackMax, defence, lifeMax, manaMax, staminaMax;
 };
 
-// The reports some terms send; each goes out at most once per pass.
-enum Report : uint32_t {
-    REPORT_MAXIMIZE = 1,
-    REPORT_AUTOMATION = 2,
-    REPORT_AUTOMATION_REFUSED = 4,
-    REPORT_HYPER_SONIC = 8,
-    REPORT_POWER_ENHANCEMENT = 16,
-    REPORT_FROST_JAVELIN = 32,
-};
-uint32_t ReportsSent = 0;
-bool SendOnce(Report report) {
-    if (QuietStatPass || (ReportsSent & report)) return false;
-    ReportsSent |= report;
-    return true;
+// The reports some terms send go out each time their term is evaluated; the server's own copy
+// of the pass (a quiet pass) sends nothing.
+bool Reporting() {
+    return !QuietStatPass;
 }
 
 // A nested recomputation (a term that ends a skill recomputes) would only redo what the running
@@ -343,7 +333,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
             d.absorbBonus += row.nEffectValue;
             break;
         case SK_MAXIMIZE:
-            if (SendOnce(REPORT_MAXIMIZE)) ReportSkillCast(0x2B, level, 0, 0);
+            if (Reporting()) ReportSkillCast(0x2B, level, 0, 0);
             d.attackBonus[1] += Trunc(static_cast<float>(row.nEffectValue) / 100 * hands.high);
             break;
         case SK_AUTOMATION:
@@ -352,8 +342,8 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
                 d.attackBonus[0] += Trunc(t * hands.low);
                 d.attackBonus[1] += Trunc(t * hands.high);
                 s.attackSpeedTerm += row.nEffectValue;
-                if (SendOnce(REPORT_AUTOMATION)) ReportSkillCast(0x2C, level, 0, 0);
-            } else if (SendOnce(REPORT_AUTOMATION_REFUSED)) {
+                if (Reporting()) ReportSkillCast(0x2C, level, 0, 0);
+            } else if (Reporting()) {
                 ReportItemEffect(0x2C, level, 0, 0);
             }
             break;
@@ -377,7 +367,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
         case SK_HYPER_SONIC:
             if (MeleeOrRangedWeapon(hands)) {
                 s.attackSpeedTerm += SkillColumnAt(HyperSonicColumn, level) * hands.speed / 100;
-                if (SendOnce(REPORT_HYPER_SONIC)) ReportSkillCast(0x5B, level, 0, 0);
+                if (Reporting()) ReportSkillCast(0x5B, level, 0, 0);
             }
             break;
         case SK_POWER_ENHANCEMENT:
@@ -391,7 +381,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
                 }
             } else {
                 d.colours[COLOUR_ATTACK] = 0;
-                if (SendOnce(REPORT_POWER_ENHANCEMENT)) ReportItemEffect(0x5D, level, 0, 0);
+                if (Reporting()) ReportItemEffect(0x5D, level, 0, 0);
                 RemoveRunningSkill(SK_POWER_ENHANCEMENT);
             }
             break;
@@ -459,7 +449,7 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
             } else {
                 row.nElapsedSteps = row.nDurationSec * STEPS_PER_SECOND;
                 d.colours[COLOUR_RATING] = 0;
-                if (SendOnce(REPORT_FROST_JAVELIN)) ReportItemEffect(0x4C, 0, 0, 0);
+                if (Reporting()) ReportItemEffect(0x4C, 0, 0, 0);
             }
             break;
         case SK_TALARIA:
@@ -517,6 +507,8 @@ void RunningFirstPass(const smUNITINFO& p, const PreviousValues& prev, const Wor
         case SK_CROWN_BRONZE: {
             const int crown = static_cast<int>(row.dwCode - SK_CROWN_GOLD);
             s.crownWeight = CrownWeight[crown];
+            // Mend: the crown keeps a computed mark of its own. Sharing the mana booster's mark
+            // would leave whichever of the two rows comes second at an amount of 0 while both run.
             sBOOSTER_TERM& t = StatBoosterTerms.crown;
             d.colours[COLOUR_MANA] = 5;
             s.addMana +=
@@ -955,7 +947,8 @@ void RunningLastPass(smUNITINFO& p, const WornHands& hands, int* lifeMax, int* m
             if (level < 1 || level > FORCE_ORB_STAT_LEVELS) break;
             const int low = p.attackMin, high = p.attackMax;
             int add;
-            if (row.nParam == 1000) {
+            // The orb's family marker is kept where the orb's use stored it (1000 the magic force).
+            if (row.nParam2 == 1000) {
                 add = ((high - low) / 2 + low) / 15;
             } else {
                 add = ForceOrbGlow[level - 1];
@@ -1116,7 +1109,6 @@ int InventoryPages::RecalcCharacterStats(int) {
     smUNITINFO* p = PlayerInfo;
     if (!p || PassRunning) return 1;
     PassRunning = true;
-    ReportsSent = 0;
     RecalcPass(*p);
     PassRunning = false;
     CheckAllRequirements();

@@ -33,8 +33,8 @@ constexpr int AMOUNT_THROW_POTIONS = 2;
 bool ReleaseBlockedByWindow() {
     return TradeWindow::isOpen || WarehouseWindow::isOpen || CraftWindow::isOpen || AgingWindow::isOpen ||
            SmeltingWindow::isOpen || ManufactureWindow::isOpen || ItemResetWindow::isOpen ||
-           SocketWindow::isOpen || CompoundWindow::isOpen || PersonalShopWindow::isOpen ||
-           ExtraItemWindow::isOpen || SecondExtraItemWindow::isOpen;
+           SocketWindow::isOpen || CompoundWindow::isOpen || ExtraItemWindow::isOpen ||
+           SecondExtraItemWindow::isOpen;
 }
 
 bool InCodeRange(uint32_t code, uint32_t first, uint32_t last) {

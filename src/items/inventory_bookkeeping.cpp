@@ -315,7 +315,7 @@ int RemoveItemsLike(const sITEM* item) {
         ++removed;
     });
     ClearStaleMarks();
-    if (removed) ReportRemovedItemCount(removed);
+    ReportRemovedItemCount(removed);
     return removed;
 }
 

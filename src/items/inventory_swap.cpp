@@ -1,6 +1,7 @@
 // Moving items between the inventory's places: the bag page and weapon set swaps, the exchange of
 // the held item with a worn or carried one, the potion belt's stacks, and throwing to the ground.
 #include "base/logger.h"
+#include "base/player_feedback.h"
 #include "base/shell_state.h"
 #include "interface/interface_states.h"
 #include "items/inventory.h"
@@ -135,6 +136,21 @@ void BagOrThrow(sITEM* item) {
     ThrowMouseItem(item);
 }
 
+// A two-handed weapon sends the other hand's item to the bag, or to the ground when the bag is
+// full; an item that may not be thrown and finds no room would be lost, so the exchange is refused
+// before anything moves.
+bool OtherHandCanLeave(const sITEM& held, const sITEM& under) {
+    if (held.slotMask != SLOT_TWO_HANDED || (held.equipPos != 1 && held.equipPos != 2)) return true;
+    if (under.slotMask == SLOT_TWO_HANDED && (under.equipPos == 1 || under.equipPos == 2)) return true;
+    for (int pos : {1, 2}) {
+        const sITEM* other = WornItem(pos);
+        if (!other || other == &under || IsTwoHandedCopy(*other) || !IsNeverThrown(other)) continue;
+        sITEM trial = *other;
+        if (!InventoryWindow::FindFreeBagSpot(&trial)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int IsItemJobRunning() {
@@ -177,6 +193,10 @@ int EquipFromHeld(sITEM* held) {
     if (HoveredItemSlot < 1 || HoveredItemSlot > INVENTORY_PAGE_SLOTS) return 0;
     sITEM* under = &InventoryWindow::page1[HoveredItemSlot - 1];
     if (!under->inUse) return 0;
+    if (!OtherHandCanLeave(*held, *under)) {
+        ShowPlayerMessage(0);
+        return 0;
+    }
     // Either half of a worn two-handed pair is exchanged as the weapon itself.
     sITEM saved = {};
     int savedSlot = HoveredItemSlot;
@@ -249,6 +269,8 @@ int StackOnBelt(sITEM* item) {
                                       : capacity - stack->info.count;
                 stack->info.count += moved;
                 item->info.count -= moved;
+                // The potions go over one by one in a single step: their sounds would start
+                // together, so one sound stands for them.
                 PlayInterfaceSound(item->soundKind, SWAP_SOUND_VOLUME);
             }
             if (item->info.count <= 0) {

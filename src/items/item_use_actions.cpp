@@ -212,7 +212,9 @@ int SignUnionCore() {
     const sUNION_CORE_WAIT wait = UnionCoreWait;
     UnionCoreWait = {};
     sITEMINFO info = wait.info;
-    // The player's name follows the core's name inside its 32-byte field, cut to fit.
+    // The sign is the player's name after the core's name inside its 32-byte field, cut to fit:
+    // sent as it was remembered, the block would come back from the server unchanged and the
+    // core would stay unsigned; with the name the server re-stamps it as the signed core.
     const size_t nameLength = strnlen(info.name, sizeof info.name);
     if (nameLength + 2 < sizeof info.name && PlayerInfo) {
         const size_t room = sizeof info.name - nameLength - 1;

@@ -198,6 +198,30 @@ TEST_F(ItemFlowTest, AnItemWhosePictureIsMissingSaysSo) {
     EXPECT_EQ(MakeItemSlot(&unknown, &slot), 0);
 }
 
+// A piece still wrapped takes the pouch's size, as the rebuild after a restart gives it; a
+// revealed one its own.
+TEST_F(ItemFlowTest, AWrappedPuzzlePieceIsMadeAtThePouchSize) {
+    const sITEM* pouch = ItemInfoWindow::FindItemDef(0x08060000);
+    ASSERT_NE(pouch, nullptr);
+    struct Case {
+        uint32_t code;
+        int count;
+        bool wrapped;
+    } cases[] = {{0x08060300, 0, true}, {0x08060300, 1, true}, {0x08070500, 1, true}, {0x08060300, 2, false}};
+    for (const Case& c : cases) {
+        const sITEM* own = ItemInfoWindow::FindItemDef(c.code);
+        ASSERT_NE(own, nullptr);
+        sITEMINFO item = Attributes(c.code);
+        item.count = c.count;
+        sITEM slot = {};
+        ASSERT_EQ(MakeItemSlot(&item, &slot), 1);
+        const sITEM& size = c.wrapped ? *pouch : *own;
+        EXPECT_EQ(slot.pixelWidth, size.pixelWidth) << std::hex << c.code << " " << c.count;
+        EXPECT_EQ(slot.pixelHeight, size.pixelHeight) << std::hex << c.code << " " << c.count;
+        EXPECT_EQ(slot.itemCode, c.code) << "it stays its own item";
+    }
+}
+
 // A processing answer: the processed item and up to eight materials, by code and keys.
 sITEM_PROCESS_RECORD ProcessAnswer(int result, uint32_t code, int serial) {
     sITEM_PROCESS_RECORD r = {};

@@ -7,6 +7,7 @@
 #include "interface/char_status.h"
 #include "interface/progress_services.h"
 #include "interface/quest_progress.h"
+#include "items/item_use.h"
 #include "items/stat_bonus.h"
 #include "skills/running_skills.h"
 #include "skills/skill_links_fixture.h"
@@ -289,20 +290,86 @@ TEST_F(StatsTest, ALevelUpUnderTheHealthBoosterTakesTheBoosterOutFirst) {
     EXPECT_EQ(player.lifeMax, 417) << "an ended booster adds nothing";
 }
 
-// The reports go to the server on the area link: one per term and pass.
+TEST_F(StatsTest, AForceOrbAddsByItsFamilyAndLevel) {
+    // The sample fighter without a weapon: attack 8..9 after the pass.
+    struct Case {
+        int series, level, bonus;
+    } cases[] = {
+        {1, 3, 7},    // the fixed addition alone below level 7
+        {2, 7, 40},   // 40 + ((9 - 8) / 2 + 8) / 10
+        {1, 11, 121}, // 120 + (9 + 8) / 2 x 15 / 100
+        {2, 12, 141}, // 140 + (9 + 8) / 2 x 20 / 100
+        {3, 7, 0},    // the magic force: ((9 - 8) / 2 + 8) / 15, no fixed addition
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.series * 100 + c.level);
+        Recalc(1);
+        ASSERT_EQ(player.attackMin, 8);
+        ASSERT_EQ(player.attackMax, 9);
+        // The family marker as the orb's use stores it.
+        Running(0, 0x09010001, c.level).nParam2 = ForceOrbFamilyMarker(c.series);
+        InventoryWindow::RecalcCharacterStats(0);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[0], c.bonus);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[1], c.bonus);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    }
+}
+
+TEST_F(StatsTest, TheAttackColourFollowsTheMarksNotTheFirstPass) {
+    // Berserker paints the attack colour 2 in the first pass; the marks decide it afterwards.
+    struct Case {
+        int32_t stateEnd, appearance;
+        int colour;
+    } cases[] = {
+        {0, 4097, 0},
+        {5000, 4097, 5},
+        {5000, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stateEnd + c.appearance);
+        Running(0, 0x02080002, 2);
+        player.stateEndTime = c.stateEnd;
+        player.appearanceMode = c.appearance;
+        Recalc(1);
+        EXPECT_EQ(StatBonusDisplay.colours[COLOUR_ATTACK], c.colour);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[0], 24) << "the bonus stays";
+    }
+}
+
+TEST_F(StatsTest, PowerEnhancementEndsForAMechanicianWithoutAFittingWeapon) {
+    struct Case {
+        int classCode;
+        uint32_t weapon; // 0 none
+        bool runs;
+    } cases[] = {
+        {1, 0, true},
+        {2, 0, false},
+        {2, BOW, true},
+        {2, JAVELIN, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classCode * 1000 + (c.weapon >> 16));
+        testing_support::InventoryGuard each;
+        if (c.weapon) Wear(0, c.weapon, 1);
+        Running(0, 0x01100004, 5);
+        Recalc(c.classCode);
+        EXPECT_EQ(RunningSkillList[0].dwCode == 0x01100004, c.runs);
+    }
+}
+
+// The reports go to the server on the area link: one each time a term is evaluated.
 class StatReportsTest : public skills_test::SkillLinksTest {
   protected:
     testing_support::InventoryGuard inventory;
     testing_support::StatRecalcGuard stats;
 };
 
-TEST_F(StatReportsTest, EachTermReportsOncePerRecomputation) {
-    for (int row = 0; row < 3; ++row) {
-        RunningSkillList[row] = {};
-        RunningSkillList[row].dwCode = MAXIMIZE;
-        RunningSkillList[row].nInUse = 1;
-        RunningSkillList[row].nLevel = 4;
-    }
+TEST_F(StatReportsTest, EachTermReportsEveryRecomputation) {
+    // The running list holds Maximize once, as its use adds it.
+    RunningSkillList[0] = {};
+    RunningSkillList[0].dwCode = MAXIMIZE;
+    RunningSkillList[0].nInUse = 1;
+    RunningSkillList[0].nLevel = 4;
     const int before = PeerCount(MSG_SKILL_CAST);
     InventoryWindow::RecalcCharacterStats(0);
     InventoryWindow::RecalcCharacterStats(0);

@@ -3,6 +3,7 @@
 // answers.
 #include "items_fixture.h"
 
+#include "items/inventory_reports.h"
 #include "messages/net_services.h"
 
 namespace items_test {
@@ -330,6 +331,25 @@ TEST_F(BookkeepingTest, RepairsTakeGoldForWornDownItems) {
     player.money = 1000;
     EXPECT_EQ(RepairForGold(WornItem(2), 100), 1);
     EXPECT_EQ(weapon->info.durability, 100);
+}
+
+// Every removal of copies is reported with its number, none found included.
+TEST_F(BookkeepingTest, ARemovalOfCopiesReportsItsNumber) {
+    static int reported;
+    testing_support::ScopedValue<int (*)(int)> hook{InventoryReportHooks.removedItemCount,
+                                                    [](int count) { return reported = count, 1; }};
+    struct Case {
+        int copies;
+    } cases[] = {{2}, {0}};
+    for (const Case& c : cases) {
+        testing_support::InventoryGuard fresh;
+        reported = -1;
+        sITEM rune = Make(RUNE, 4);
+        for (int i = 0; i < c.copies; ++i)
+            Put(i, rune, 23 + 22 * i, 436);
+        EXPECT_EQ(RemoveItemsLike(&rune), c.copies);
+        EXPECT_EQ(reported, c.copies) << c.copies;
+    }
 }
 
 TEST_F(BookkeepingTest, TheServersItemAnswers) {

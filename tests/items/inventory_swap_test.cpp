@@ -142,6 +142,41 @@ TEST_F(SwapTest, ATwoHandedWeaponExchangedIntoAHandSendsTheOtherHandToTheBag) {
     EXPECT_EQ(shield->equipPos, 0) << "the shield went to the bag";
 }
 
+// The other hand's item goes to the bag or to the ground; one that may not be thrown, with the
+// bag full, keeps the exchange from happening rather than vanish.
+TEST_F(SwapTest, AnOtherHandItemThatCanGoNowhereKeepsTheExchangeFromHappening) {
+    struct Case {
+        uint32_t rightHand;
+        bool bagFull;
+        int result;
+    } cases[] = {{0x01014300, true, 0}, {0x01014300, false, 1}, {AXE, true, 1}};
+    for (const Case& c : cases) {
+        testing_support::InventoryGuard fresh;
+        InventoryWindow::isOpen = 1;
+        Put(0, Make(c.rightHand, 1), 585, 445, 1);
+        Put(1, Make(SHIELD, 2), 733, 456, 2);
+        if (c.bagFull)
+            for (int i = 0; i < 72; ++i)
+                Put(10 + i, Make(RUNE, 100 + i), 23 + 22 * (i % 12), 436 + 22 * (i / 12));
+        HeldItem = Make(CLAW, 3);
+        HeldItem.targetX = 733;
+        HeldItem.targetY = 456;
+        HeldItem.equipPos = 2;
+        HoveredItemSlot = 2;
+        EXPECT_EQ(EquipFromHeld(&HeldItem), c.result) << std::hex << c.rightHand << " " << c.bagFull;
+        if (c.result) {
+            EXPECT_EQ(HeldItem.info.serial, 2) << "the shield comes onto the mouse";
+            continue;
+        }
+        EXPECT_EQ(HeldItem.info.serial, 3) << "the claw stays on the mouse";
+        ASSERT_NE(WornItem(1), nullptr);
+        EXPECT_EQ(WornItem(1)->info.serial, 1);
+        ASSERT_NE(WornItem(2), nullptr);
+        EXPECT_EQ(WornItem(2)->info.serial, 2);
+        EXPECT_EQ(OpenMessage(), 0);
+    }
+}
+
 TEST_F(SwapTest, NothingIsExchangedWithTheWindowClosedOrNothingUnderTheMouse) {
     HeldItem = Make(RUNE, 1);
     HoveredItemSlot = 0;

@@ -609,6 +609,7 @@ TEST_F(ItemUseTest, AHeldItemIsNotThrownWhileEitherOfTheTwoOtherItemWindowsIsOpe
     ScopedBytes<sITEM> held{HeldItem};
     ScopedValue<int32_t> sixth{ExtraItemWindow::isOpen, 0};
     ScopedValue<int32_t> seventh{SecondExtraItemWindow::isOpen, 0};
+    ScopedValue<int32_t> ownShop{PersonalShopWindow::isOpen, 0};
     struct Case {
         const char* what;
         int32_t* window;
@@ -617,10 +618,12 @@ TEST_F(ItemUseTest, AHeldItemIsNotThrownWhileEitherOfTheTwoOtherItemWindowsIsOpe
         {"no window", nullptr, true},
         {"the sixth item window", &ExtraItemWindow::isOpen, false},
         {"the seventh item window", &SecondExtraItemWindow::isOpen, false},
+        // The own shop's window is none of the item windows: it keeps registrations, not items.
+        {"the own personal shop's window", &PersonalShopWindow::isOpen, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ExtraItemWindow::isOpen = SecondExtraItemWindow::isOpen = 0;
+        ExtraItemWindow::isOpen = SecondExtraItemWindow::isOpen = PersonalShopWindow::isOpen = 0;
         if (c.window) *c.window = 1;
         PendingItemThrow = sITEM_THROW_MESSAGE{};
         HeldItem = MakeItem(0x01010100);

@@ -4,6 +4,7 @@
 #include "combat_fixture.h"
 
 #include "messages/attack_messages.h"
+#include "server/combat/skill_evaluation.h"
 #include "server/rules/skill_effects.h"
 
 namespace area_attack_test {
@@ -236,7 +237,7 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     p->CharInfo.classCode = 1;
     p->CharInfo.strength = 50;
     p->CharInfo.spirit = 50;
-    dwServerClock = 100000;
+    ScopedValue clock(dwServerClock, 100000);
     PlayerAttackValues* a = AttackValuesOf(p);
     struct Case {
         const char* what;
@@ -272,6 +273,7 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
         {"an excluded skill", 44, [] {}},
         {"the castle field", 10, [&] { p->nField = CASTLE_FIELD; }},
         {"a summoned creature", 10, [&] { m->smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED; }},
+        {"a target of kind 0", 10, [&] { m->smCharInfo.kind = 0; }},
     };
     for (const Quiet& q : quiet) {
         SCOPED_TRACE(q.what);
@@ -281,6 +283,7 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     }
     p->nField = kCombatField;
     m->smCharInfo.unitSubtype = 0;
+    m->smCharInfo.kind = UNIT_KIND_MONSTER;
     ApplyVampiricEffects(p, nullptr, 3, 100, 10);
     EXPECT_TRUE(CodesBeforeMark(cl).empty());
     // An effect whose time has come is cleared.
@@ -288,6 +291,76 @@ TEST_F(AreaAttackTest, DrainingEffectsGiveBackLifeAndMana) {
     ApplyVampiricEffects(p, m, 3, 100, 10);
     EXPECT_EQ(a->vampiricEnd, 0);
     EXPECT_TRUE(CodesBeforeMark(cl).empty());
+}
+
+TEST_F(AreaAttackTest, TheDrainCountsTheMainTargetAmongTheHits) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    smUNIT* main = Monster();
+    smUNIT* a = Monster();
+    smUNIT* b = Monster();
+    p->CharInfo.classCode = 1;
+    p->CharInfo.strength = 50;
+    p->nAdminLevel = 1; // told the total, not the trace lines
+    ScopedValue clock(dwServerClock, 100000);
+    AttackValuesOf(p)->vampiricEnd = dwServerClock + 600;
+    // A stealth that ran out ends the evaluation with the records as the handler filled them:
+    // no damage, the two further targets and the main one.
+    skill_eval::EffectsOf(p)[skill_eval::STEALTH_ENTRY_4] = static_cast<int32_t>(skill_eval::Now() - 1);
+    std::vector<uint8_t> m =
+        Message(0x100 | 10, {static_cast<int32_t>(a->serverId), static_cast<int32_t>(b->serverId)});
+    Put(m, 88, static_cast<int32_t>(main->serverId));
+    EXPECT_EQ(HandleAreaAttack(p, m.data()), 1);
+    std::vector<std::vector<BYTE>> got;
+    ASSERT_EQ(CodesBeforeMark(cl, &got), (std::vector<uint32_t>{MSG_RECOVERY_4, MSG_CLIENT_FLAG}));
+    // h = 3, power 0: trunc(1.3 x 2.5 x 3 + 1) = 10 (7 with the main target left out).
+    EXPECT_EQ(static_cast<int32_t>(Word(got[0], 12)), 10);
+    EXPECT_EQ(static_cast<int32_t>(Word(got[1], 12)), 0);
+}
+
+TEST_F(AreaAttackTest, AnAdministratorAboveLevelOneIsToldWhatTheDrainGave) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    smUNIT* m = Monster();
+    p->CharInfo.classCode = 1;
+    p->CharInfo.strength = 50;
+    p->nAdminLevel = 2; // below the level of the other trace lines
+    ScopedValue clock(dwServerClock, 100000);
+    AttackValuesOf(p)->vampiricEnd = dwServerClock + 600;
+    ApplyVampiricEffects(p, m, 3, 100, 10);
+    std::vector<std::vector<BYTE>> got;
+    ASSERT_EQ(CodesBeforeMark(cl, &got), (std::vector<uint32_t>{MSG_RECOVERY_4, MSG_NOTICE_TEXT}));
+    EXPECT_STREQ(reinterpret_cast<const char*>(got[1].data() + 16),
+                 "VAMPRIC_CUSPID [12] Stength(50) HitMonsters(3) Power(100) <3^1> Time(10)");
+}
+
+TEST_F(AreaAttackTest, PlayerDamageIsAllowedBySwitchCastleOrPvpField) {
+    Client cl;
+    rsPLAYINFO* p = Player(cl, kSerial);
+    ScopedValue pvpSwitch(ServerSettings.pvpSwitch);
+    ScopedValue pvpServer(ServerSettings.pvpServer);
+    ScopedValue pvpField(ServerSettings.pvpField);
+    struct Case {
+        const char* what;
+        int32_t pvpSwitch, pvpServer, pvpField, field;
+        int allowed;
+    };
+    const Case cases[] = {
+        {"an ordinary field", 0, 0, -1, kCombatField, 0},
+        {"the switch", 1, 1, -1, kCombatField, 1},
+        {"the castle field", 0, 0, -1, CASTLE_FIELD, 1},
+        {"the configured field", 0, 0, kCombatField, kCombatField, 1},
+        {"the castle in pvp-server mode", 0, 1, kCombatField, CASTLE_FIELD, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerSettings.pvpSwitch = c.pvpSwitch;
+        ServerSettings.pvpServer = c.pvpServer;
+        ServerSettings.pvpField = c.pvpField;
+        p->nField = c.field;
+        EXPECT_EQ(IsPlayerDamageAllowed(p), c.allowed);
+    }
+    p->nField = kCombatField;
 }
 
 TEST_F(AreaAttackTest, OnlyAdministratorsAreToldTotalsAndTraces) {

@@ -5,6 +5,8 @@
 #include "protocol/attack_messages.h"
 #include "world/monster_rules.h"
 
+#include <functional>
+
 namespace area_skill_rules_test {
 
 using namespace skill_evaluation_test;
@@ -387,6 +389,139 @@ TEST_F(AreaSkillTest, PairOutsideTheTableIsRefused) {
     Be(1);
     Learn(26);
     EXPECT_EQ(Evaluate({Skill(26, 1)}), 0);
+}
+
+// Every pair of the table with the kind and radius it gives (the skill's area at the level, the
+// handler's 200 kept, or a fixed one), at level 1 with one listed target.
+TEST_F(AreaSkillTest, EveryPairGivesItsKindAndRadius) {
+    enum { RAREA = -2, RKEEP = -3, RAREA_340 = -4, RAREA_COUNT = -5 };
+    struct Case {
+        int classCode, number, kind, radius; // kind -1: the record's own stays
+    };
+    const Case cases[] = {
+        {1, 44, 2, RAREA},   {1, 45, 100, 70},
+        {1, 76, 0, RAREA},   {1, 92, 0, RAREA},
+        {2, 27, 0, RAREA},   {2, 42, 0, 70},
+        {2, 45, 101, RAREA}, {2, 74, 101, RAREA},
+        {2, 75, 201, RAREA}, {2, 90, 0, RAREA},
+        {3, 43, 0, RAREA},   {3, 58, 105, 75},
+        {3, 60, 100, RKEEP}, {3, 61, 0, RAREA_340},
+        {3, 75, 0, RKEEP},   {3, 92, 0, RAREA},
+        {3, 93, 0, RAREA},   {4, 26, 1, RAREA},
+        {4, 42, 3, RAREA},   {4, 43, 0, RKEEP},
+        {4, 44, 0, 180},     {4, 58, 106, RKEEP},
+        {4, 91, -1, 0},      {5, 26, 5, RKEEP},
+        {5, 44, 4, RKEEP},   {5, 60, 101, 100},
+        {5, 61, 0, 340},     {5, 75, 0, RAREA},
+        {5, 91, 0, RAREA},   {6, 26, 0, RKEEP},
+        {6, 43, 0, RAREA},   {6, 44, 0, RKEEP},
+        {6, 74, 0, RAREA},   {6, 91, 0, RAREA},
+        {7, 29, 100, RAREA}, {7, 42, 104, RAREA},
+        {7, 43, 105, 50},    {7, 59, 0, RAREA},
+        {7, 75, 100, RKEEP}, {7, 76, 7, RKEEP},
+        {7, 77, 100, RAREA}, {7, 90, 0, RKEEP},
+        {8, 42, 103, RKEEP}, {8, 60, 6, RKEEP},
+        {8, 74, 3, RKEEP},   {8, 76, 101, RAREA_COUNT},
+        {8, 90, 0, RAREA},   {9, 44, 8, RAREA},
+        {9, 59, 0, 70},      {9, 76, 106, RKEEP},
+        {9, 90, 0, RAREA},   {10, 27, 0, RAREA},
+        {10, 28, 9, RKEEP},  {10, 42, 0, RAREA},
+        {10, 44, 10, RAREA}, {10, 59, 0, RAREA},
+        {10, 77, 0, RAREA},  {10, 91, 0, RAREA},
+        {11, 44, 0, RKEEP},  {11, 60, 0, RAREA},
+        {11, 92, 0, RAREA},
+    };
+    ScopedValue roll(SkillRoll, &RollLow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classCode << "/" << c.number);
+        Be(c.classCode, 80);
+        Learn(c.number);
+        if (c.classCode == 7 && c.number == 43) E()[26] = static_cast<int32_t>(NOW + 1000);
+        AreaMessage am{Skill(c.number, 1, c.classCode == 3 && c.number == 58 ? 1 : 0)};
+        am.count = 1;
+        ASSERT_EQ(Evaluate(am), 1);
+        const auto v = ValuesOf(c.classCode, c.number, 0);
+        const int radius = c.radius == RAREA         ? v.area
+                           : c.radius == RKEEP       ? 200
+                           : c.radius == RAREA_340   ? v.area + 340
+                           : c.radius == RAREA_COUNT ? v.area * v.count
+                                                     : c.radius;
+        EXPECT_EQ(area.effectKind, c.kind < 0 ? 0 : c.kind);
+        EXPECT_EQ(area.radius, radius);
+    }
+}
+
+// The magician's skill 59 asks for an attack power of at least the further power; skill 75,
+// which rolls like it, does not.
+TEST_F(AreaSkillTest, OnlySkillFiftyNineAsksForPowerAboveTheFurther) {
+    for (int number : {59, 75}) {
+        Be(7, 80, 100, 150);
+        Learn(number);
+        EXPECT_EQ(Evaluate({Skill(number, 1), 50, 60, 80, 90}), number == 75 ? 1 : 0) << number;
+    }
+}
+
+// The value rows at both ends of their rolls, written from the table's formulas. A = 100..150,
+// Lv 80, S 60, M 20..30, no boost running.
+TEST_F(AreaSkillTest, ValueRowsAtBothEnds) {
+    struct Case {
+        int classCode, number, level;
+        std::function<int(const skill_eval::SkillLevelValues&, bool high)> want;
+    };
+    constexpr int S = 60, Lv = 80, Mn = 20, Mx = 30;
+    const Case cases[] = {
+        {5, 26, 1, [](auto v, bool h) { return h ? v.pairMax + Lv / 5 : v.pairMin; }},
+        {6, 26, 1, [](auto v, bool h) { return h ? v.pairMax + Lv / 2 : v.pairMin; }},
+        {7, 42, 10, [](auto, bool h) { return (Lv + (h ? S : S / 2)) * 70 / 100; }},
+        {7, 59, 1,
+         [](auto v, bool h) {
+             return h ? v.pairMax + Mx + S / 3 + Lv / 2 : v.pairMin + Mn + S / 6 + Lv / 2;
+         }},
+        {7, 77, 10,
+         [](auto v, bool h) {
+             return h ? v.pairMax + Lv / 2 + 4 * Mx + S / 3 : v.pairMin + Lv / 2 + 4 * Mn + S / 6;
+         }},
+        {7, 90, 10,
+         [](auto v, bool h) { return h ? v.pairMax + 5 * Mx + S + Lv : v.pairMin + 5 * Mn + S / 2 + Lv; }},
+        {8, 74, 1,
+         [](auto v, bool h) { return h ? v.pairMax + S / 3 + Lv / 2 : v.pairMin + S / 6 + Lv / 2; }},
+        {8, 76, 10,
+         [](auto v, bool h) {
+             return h ? v.pairMax + S + Lv / 2 + 3 * Mx : v.pairMin + S / 2 + Lv / 2 + 3 * Mn;
+         }},
+        {8, 90, 4,
+         [](auto v, bool h) {
+             return h ? v.pairMax + S + Lv / 2 + 3 * Mx : v.pairMin + S / 2 + Lv / 2 + 3 * Mn;
+         }},
+        {9, 90, 1,
+         [](auto v, bool h) {
+             const int r = h ? v.pairMax : v.pairMin;
+             return r + r * v.t / 100 + (h ? 150 : 100);
+         }},
+        {10, 42, 1,
+         [](auto v, bool h) { return h ? v.pairMax + Lv / 2 + S / 4 : v.pairMin + Lv / 2 + S / 5; }},
+        {10, 59, 10,
+         [](auto v, bool h) {
+             return h ? v.pairMin + S / 3 + Lv / 2 + 4 * Mx : v.pairMin + S / 6 + Lv / 2 + 4 * Mn;
+         }},
+        {10, 77, 1,
+         [](auto v, bool h) { return h ? v.pairMax + S / 2 + Lv + Mx : v.pairMin + S / 3 + Lv + Mn; }},
+        {10, 91, 3,
+         [](auto v, bool h) { return h ? v.pairMax + S + Lv + 3 * Mx : v.pairMin + S / 2 + Lv + 3 * Mn; }},
+        {11, 92, 1, [](auto v, bool h) { return (h ? v.pairMax : v.pairMin) * v.t / 100 + (h ? 150 : 100); }},
+    };
+    for (const Case& c : cases) {
+        for (bool high : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.classCode << "/" << c.number << (high ? " high" : " low"));
+            ScopedValue roll(SkillRoll, high ? &RollHigh : &RollLow);
+            Be(c.classCode, Lv, 100, 150);
+            Learn(c.number);
+            AreaMessage am{Skill(c.number, c.level), 100, 150, Mn, Mx, 10, S};
+            am.count = 1;
+            ASSERT_EQ(Evaluate(am), 1);
+            EXPECT_EQ(area.damage, c.want(ValuesOf(c.classCode, c.number, c.level - 1), high));
+        }
+    }
 }
 
 } // namespace area_skill_rules_test

@@ -4,6 +4,7 @@
 #include "combat_fixture.h"
 
 #include "gamedata/clan_code.h"
+#include "server/combat/combat_rules.h"
 
 namespace monster_damage_test {
 
@@ -53,12 +54,51 @@ TEST_F(MonsterDamageTest, ElementsAndClassBonusesSetTheDamage) {
         m->smCharInfo.absorb = c.absorb;
         p->CharInfo.classCode = c.classCode;
         AreaAttackRecord r = Record(c.kind, c.damage, {m});
-        ApplyAreaAttackToMonsters(p, &r, kCombatField, c.skillValue);
+        ApplyAreaAttackToMonsters(p, &r, kCombatField, c.skillValue, 0);
         EXPECT_EQ(1000 - m->smCharInfo.life, c.lifeLost);
         EXPECT_EQ(m->killerPlayer, nullptr);
         RemoveAreaMonster(area, m);
         m->inUse = 0;
     }
+}
+
+TEST_F(MonsterDamageTest, ACriticalIsRolledAgainstTheMessagesCriticalValue) {
+    testing_support::ScopedRandState rand(7);
+    p->CharInfo.classCode = 1;
+    struct Case {
+        const char* what;
+        int16_t serverCritical;
+        int messageCritical;
+        bool crits; // some of twenty monsters take the critical damage
+    };
+    const Case cases[] = {
+        {"a message's critical below the server's", 70, -100, false},
+        {"a message's critical at the server's", 70, 70, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttackValuesOf(p)->critical = c.serverCritical;
+        std::vector<smUNIT*> monsters;
+        AreaAttackRecord r = Record(0, 100, {});
+        r.radius = 200;
+        for (int i = 0; i < 20; ++i) {
+            smUNIT* m = Monster();
+            monsters.push_back(m);
+            r.targets[r.count++] = static_cast<int32_t>(m->serverId);
+        }
+        r.x = monsters[0]->pX;
+        r.y = monsters[0]->pY;
+        r.z = monsters[0]->pZ;
+        ApplyAreaAttackToMonsters(p, &r, kCombatField, 0x100 | 76, c.messageCritical);
+        int crits = 0;
+        for (smUNIT* m : monsters) {
+            crits += m->smCharInfo.life == 1000 - 170;
+            RemoveAreaMonster(area, m);
+            m->inUse = 0;
+        }
+        EXPECT_EQ(crits > 0, c.crits);
+    }
+    AttackValuesOf(p)->critical = 0;
 }
 
 TEST_F(MonsterDamageTest, OnlyListedLivingMonstersInRangeOfANearCentreAreHit) {
@@ -70,7 +110,7 @@ TEST_F(MonsterDamageTest, OnlyListedLivingMonstersInRangeOfANearCentreAreHit) {
     AreaAttackRecord r = Record(0, 100, {far, npc, listed});
     r.x = r.z = 0;
     r.y = kCombatGround * 256;
-    ApplyAreaAttackToMonsters(p, &r, kCombatField, 0);
+    ApplyAreaAttackToMonsters(p, &r, kCombatField, 0, 0);
     EXPECT_EQ(listed->smCharInfo.life, 900);
     EXPECT_EQ(unlisted->smCharInfo.life, 1000);
     EXPECT_EQ(far->smCharInfo.life, 1000);
@@ -91,14 +131,14 @@ TEST_F(MonsterDamageTest, OnlyListedLivingMonstersInRangeOfANearCentreAreHit) {
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
         c.set();
-        ApplyAreaAttackToMonsters(p, &r, c.area, 0);
+        ApplyAreaAttackToMonsters(p, &r, c.area, 0, 0);
         c.reset();
         EXPECT_EQ(listed->smCharInfo.life, 900);
     }
     // A hidden administrator of level 4 still hits.
     p->bHidden = 1;
     p->nAdminLevel = 4;
-    ApplyAreaAttackToMonsters(p, &r, kCombatField, 0);
+    ApplyAreaAttackToMonsters(p, &r, kCombatField, 0, 0);
     EXPECT_EQ(listed->smCharInfo.life, 800);
 }
 
@@ -109,14 +149,14 @@ TEST_F(MonsterDamageTest, AMonsterThatDiesNamesItsKillerAndTheOwnSummonIsSpared)
     own->summonMark = 1;
     own->summoner = p;
     AreaAttackRecord r = Record(0, 1200, {m, own});
-    ApplyAreaAttackToMonsters(p, &r, kCombatField, 0);
+    ApplyAreaAttackToMonsters(p, &r, kCombatField, 0, 0);
     EXPECT_LT(m->smCharInfo.life, 1);
     EXPECT_EQ(m->killerPlayer, p);
     EXPECT_EQ(own->smCharInfo.life, 1000);
     // A damage far past the life's range does not wrap it into life.
     smUNIT* big = Monster(0x100, 0, 3);
     AreaAttackRecord huge = Record(0, 2000000000, {big});
-    ApplyAreaAttackToMonsters(p, &huge, kCombatField, 0);
+    ApplyAreaAttackToMonsters(p, &huge, kCombatField, 0, 0);
     EXPECT_LT(big->smCharInfo.life, 1);
     EXPECT_EQ(big->killerPlayer, p);
 }
@@ -145,7 +185,7 @@ TEST_F(MonsterDamageTest, PushesAndFlinchesFollowTheStunRateAndTheBossRules) {
         // A push-away moves by its radius less the distance: 30 units here, on the ground.
         AreaAttackRecord r = Record(c.kind, 100, {m}, c.kind == 1 ? 50 : 200);
         const int x = m->pX, z = m->pZ;
-        ApplyAreaAttackToMonsters(p, &r, kCombatField, c.skill);
+        ApplyAreaAttackToMonsters(p, &r, kCombatField, c.skill, 0);
         EXPECT_EQ(m->pX != x || m->pZ != z, c.moved);
         if (c.moved) {
             EXPECT_GT(m->pX, x); // away from the player at 0, 0
@@ -183,7 +223,7 @@ TEST_F(MonsterDamageTest, StatusesLastByLevelResistanceAndKind) {
         m->smCharInfo.resist[3] = c.ice;
         p->CharInfo.classCode = c.classCode;
         AreaAttackRecord r = Record(c.kind, c.damage, {m}, c.radius);
-        ApplyAreaAttackToMonsters(p, &r, kCombatField, c.skillValue);
+        ApplyAreaAttackToMonsters(p, &r, kCombatField, c.skillValue, 0);
         EXPECT_EQ(m->serverStunSteps, c.stun);
         EXPECT_EQ(m->slowSteps, c.slow);
         EXPECT_EQ(m->slowSpeed, c.speed);
@@ -198,31 +238,31 @@ TEST_F(MonsterDamageTest, TauntsPoisonAndCurse) {
     smUNIT* m = Monster();
     smUNIT* boss = Monster(0x21D0, 5, 0);
     AreaAttackRecord taunt = Record(10, 0, {m, boss});
-    ApplyAreaAttackToMonsters(p, &taunt, kCombatField, 0x300);
+    ApplyAreaAttackToMonsters(p, &taunt, kCombatField, 0x300, 0);
     EXPECT_EQ(m->tauntPlayer[0], p);
     EXPECT_EQ(m->tauntEnd[0], dwServerTick + 14000);
     EXPECT_EQ(boss->tauntPlayer[0], nullptr);
     AreaAttackRecord second = Record(201, 0, {m});
-    ApplyAreaAttackToMonsters(p, &second, kCombatField, 0x100);
+    ApplyAreaAttackToMonsters(p, &second, kCombatField, 0x100, 0);
     EXPECT_EQ(m->tauntPlayer[1], p);
     EXPECT_EQ(m->tauntEnd[1], dwServerTick + 16000);
 
     p->CharInfo.classCode = 4;
     AreaAttackRecord plain = Record(0, 10, {m});
-    ApplyAreaAttackToMonsters(p, &plain, kCombatField, 0x500 | 58);
+    ApplyAreaAttackToMonsters(p, &plain, kCombatField, 0x500 | 58, 0);
     EXPECT_EQ(m->poisonTime, 6 * 17);
     EXPECT_GE(m->poisonDamage, 25);
     EXPECT_LE(m->poisonDamage, 28);
 
     p->CharInfo.classCode = 11;
-    ApplyAreaAttackToMonsters(p, &plain, kCombatField, 0x100 | 60);
+    ApplyAreaAttackToMonsters(p, &plain, kCombatField, 0x100 | 60, 0);
     EXPECT_EQ(m->smCharInfo.attackMin, 7);
     EXPECT_EQ(m->smCharInfo.attackMax, 8);
     EXPECT_EQ(m->timedChange2Saved[0], 100);
     EXPECT_EQ(m->curseValues[0], -3);
     EXPECT_EQ(m->timedChange2End, dwServerTick + 15000);
     // A running curse is not laid again.
-    ApplyAreaAttackToMonsters(p, &plain, kCombatField, 0x100 | 60);
+    ApplyAreaAttackToMonsters(p, &plain, kCombatField, 0x100 | 60, 0);
     EXPECT_EQ(m->smCharInfo.attackMin, 7);
 }
 
@@ -233,7 +273,7 @@ TEST_F(MonsterDamageTest, LifeAndUndeadCuts) {
     smUNIT* undead = Monster(0x100, 0, 3);
     undead->smCharInfo.unitSubtype = UNIT_SUBTYPE_UNDEAD;
     AreaAttackRecord cut = Record(4, 2, {full, half, undead});
-    ApplyAreaAttackToMonsters(p, &cut, kCombatField, 0);
+    ApplyAreaAttackToMonsters(p, &cut, kCombatField, 0, 0);
     EXPECT_EQ(full->smCharInfo.life, 870);
     EXPECT_EQ(half->smCharInfo.life, 500);
     EXPECT_EQ(undead->smCharInfo.life, 1000);
@@ -242,20 +282,27 @@ TEST_F(MonsterDamageTest, LifeAndUndeadCuts) {
     EXPECT_EQ(Word(got[0], 12), 130u);
     // A level outside 1..10 cuts nothing.
     AreaAttackRecord none = Record(4, 11, {full});
-    ApplyAreaAttackToMonsters(p, &none, kCombatField, 0);
+    ApplyAreaAttackToMonsters(p, &none, kCombatField, 0, 0);
     EXPECT_EQ(full->smCharInfo.life, 870);
 
     // The undead cut: level 10 with a level-250 player always rolls under its chance.
     p->CharInfo.level = 250;
     AreaAttackRecord undeadCut = Record(6, 10, {undead, full});
-    ApplyAreaAttackToMonsters(p, &undeadCut, kCombatField, 0);
+    ApplyAreaAttackToMonsters(p, &undeadCut, kCombatField, 0, 0);
     EXPECT_EQ(undead->smCharInfo.life, 480);
     EXPECT_EQ(full->smCharInfo.life, 870);
     got.clear();
     ASSERT_EQ(CodesBeforeMark(cl, &got), std::vector<uint32_t>{MSG_AREA_PLAYERS});
     EXPECT_EQ(got[0].size(), 68u);
+    EXPECT_EQ(Word(got[0], 0), 68u);
+    EXPECT_EQ(Word(got[0], 8), 60u);
+    for (int at = 12; at < 28; at += 4)
+        EXPECT_EQ(Word(got[0], at), 0u) << at;
+    EXPECT_EQ(Word(got[0], 28), 8u);
     EXPECT_EQ(Word(got[0], 32), 1u);
     EXPECT_EQ(Word(got[0], 36), undead->serverId);
+    for (int at = 40; at < 68; at += 4)
+        EXPECT_EQ(Word(got[0], at), 0u) << at;
 }
 
 TEST_F(MonsterDamageTest, CriticalChanceAndScores) {
@@ -296,6 +343,15 @@ TEST_F(MonsterDamageTest, CriticalChanceAndScores) {
     EXPECT_EQ(clans[2], 2);
     EXPECT_EQ(AttackTallyOf(p)->siegeScore, 55);
     m->clanDamageScores = nullptr;
+    // The crystal's siege table is kept by clans, as a clan table is.
+    std::vector<int32_t> crystal(300, 0);
+    m->smCharInfo.monsterCode = combat_rules::CRYSTAL_CODE;
+    m->siegeScores = crystal.data();
+    EXPECT_EQ(RecordMonsterDamageScore(p, m, 40), 1);
+    EXPECT_EQ(crystal[0], 123456789);
+    EXPECT_EQ(crystal[1], 40);
+    EXPECT_EQ(AttackTallyOf(p)->siegeScore, 95);
+    m->siegeScores = nullptr;
 }
 
 TEST_F(MonsterDamageTest, NearnessIsMeasuredInWholeUnits) {

@@ -3,7 +3,11 @@
 // its class divisor, and the relay and count of records.
 #include "combat_fixture.h"
 
+#include "messages/skill_requests.h"
 #include "messages/unit_world_messages.h"
+#include "protocol/skill_cast_word.h"
+#include "server/rules/castle_siege.h"
+#include "server/rules/skill_effects.h"
 
 namespace player_damage_test {
 
@@ -42,6 +46,16 @@ class PlayerDamageTest : public CombatTest {
         r.count = 1;
         r.targets[0] = kTarget;
         return r;
+    }
+
+    // The player learned the skill of its class at that level and casts it on itself.
+    static void CastOwn(rsPLAYINFO* p, int number, int level) {
+        const uint32_t code = GetCastSkillCode(p->CharInfo.classCode, number);
+        const int row = GetSkillRow(p->CharInfo.classCode, code);
+        ASSERT_NE(row, 0) << number;
+        p->RecordState.skillLevels[row] = static_cast<uint8_t>(level);
+        sSKILL_USE m = MakeSkillUse(MSG_SKILL_CAST, 0, SkillCastWord(number, level), 0, 0);
+        ASSERT_EQ(HandleSkillCast(p, &m), 1) << number;
     }
 
     Client ca, ct;
@@ -88,6 +102,44 @@ TEST_F(PlayerDamageTest, AreaRecordsBecomeHitsOfAFifth) {
     AreaAttackRecord r = ToTarget(0, 500);
     ApplyAreaAttackToPlayers(a, &r, kCombatField, 0);
     EXPECT_TRUE(Hits().empty());
+}
+
+TEST_F(PlayerDamageTest, AreaStatusesCarryTheirSkillAndStrength) {
+    a->CharInfo.classCode = 0; // no class bonus
+    struct Case {
+        const char* what;
+        int kind, skillValue, radius, damage, organic;
+        int wantDamage, wantStatus, wantStrength;
+    };
+    const Case cases[] = {
+        {"a freeze of the level whose radius it has", 3, 42 | (1 << 8), 84, 500, 0, 100, -42, 8},
+        {"a freeze of skill 74", 3, 74 | (1 << 8), 98, 500, 0, 100, -74, 8},
+        {"a freeze of no level's radius", 3, 42 | (1 << 8), 200, 500, 0, 100, -42, 10},
+        {"slow A at level 3", 7, 76 | (3 << 8), 200, 0, 0, 1, -76, 8},
+        {"slow B at level 3", 9, 28 | (3 << 8), 200, 0, 0, 1, -28, 5},
+        {"a stun kept to 70 %", 2, 44 | (1 << 8), 200, 10, 30, 1, -44, 7},
+        {"a stun with damage", 5, 26 | (1 << 8), 200, 100, 30, 20, -26, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(t->CharInfo.resist, 0, sizeof t->CharInfo.resist);
+        t->CharInfo.resist[0] = static_cast<int16_t>(c.organic);
+        AreaAttackRecord r = ToTarget(c.kind, c.damage);
+        r.radius = c.radius;
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, c.skillValue), 1);
+        std::vector<std::vector<BYTE>> got;
+        ASSERT_EQ(Hits(&got), std::vector<int>{c.wantDamage});
+        EXPECT_EQ(static_cast<int16_t>(Word(got[0], 44) & 0xFFFF), c.wantStatus);
+        EXPECT_EQ(static_cast<int>(Word(got[0], 44) >> 16), c.wantStrength);
+    }
+    // Holy light: half again on the undead, then their lightning resistance by a tenth.
+    std::memset(t->CharInfo.resist, 0, sizeof t->CharInfo.resist);
+    t->CharInfo.unitSubtype = UNIT_SUBTYPE_UNDEAD;
+    t->CharInfo.resist[4] = 50;
+    AreaAttackRecord r = ToTarget(103, 100);
+    ApplyAreaAttackToPlayers(a, &r, kCombatField, 0);
+    EXPECT_EQ(Hits(), std::vector<int>{28}); // 150 less 5 % is 143
+    t->CharInfo.unitSubtype = 0;
 }
 
 TEST_F(PlayerDamageTest, WhereTwoPlayersMayFight) {
@@ -176,30 +228,51 @@ TEST_F(PlayerDamageTest, ProtectionsReductionsAndEvasions) {
          50,
          {35}},
         {"a level table reduction",
-         [&] { v.effects[82] = static_cast<int32_t>(later), v.effects[83] = 10; },
+         [&] { v.effects[82] = static_cast<int32_t>(later), v.effects[83] = 9; },
          50,
          {40}},
         {"a growing table",
-         [&] { v.effects[57] = static_cast<int32_t>(later), v.effects[58] = 1; },
+         [&] { v.effects[57] = static_cast<int32_t>(later), v.effects[58] = 0; },
          50,
          {52}},
         {"a resistance table",
-         [&] { v.effects[67] = static_cast<int32_t>(later), v.effects[68] = 10; },
+         [&] { v.effects[67] = static_cast<int32_t>(later), v.effects[68] = 9; },
          50,
          {40}},
         {"an evasion that always works",
          [&] { v.effects[95] = static_cast<int32_t>(later), v.effects[96] = 100; },
          50,
          {-1}},
+        {"a chance in the low half only",
+         [&] { v.effects[71] = static_cast<int32_t>(later), v.effects[72] = 0x10000; },
+         50,
+         {50}},
+        {"castle protection in the castle",
+         [&] {
+             t->nField = CASTLE_FIELD;
+             v.itemProtection = {later, 0x080A0100, 0};
+         },
+         50,
+         {}},
+        {"a castle evasion scroll in the castle",
+         [&] {
+             t->nField = CASTLE_FIELD;
+             v.itemProtection = {later, 0x080A0300, 100};
+         },
+         50,
+         {-1}},
     };
+    const int field = t->nField;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        t->nField = field;
         v.itemProtection = {};
         std::memset(v.effects, 0, sizeof v.effects);
         c.set();
         ApplyPlayerDamage(a, t, c.damage, 0x80, 0, 0);
         EXPECT_EQ(Hits(), c.want);
     }
+    t->nField = field;
     EXPECT_EQ(v.effects[16], 0); // the passed one was cleared when read
     // The evasion names its kind and the attacker.
     std::memset(v.effects, 0, sizeof v.effects);
@@ -216,6 +289,114 @@ TEST_F(PlayerDamageTest, ProtectionsReductionsAndEvasions) {
     ApplyPlayerDamage(a, t, 50, 0x80, -43, 7);
     ASSERT_EQ(Hits(&got), std::vector<int>{75});
     EXPECT_EQ(Word(got[0], 44), (7u << 16) | 0xFFD5u);
+}
+
+// The entries a cast leaves hold its level index (0..9): the tables are read with it as it is.
+TEST_F(PlayerDamageTest, CastProtectionsActAtTheLevelTheyWereCastAt) {
+    struct Case {
+        const char* what;
+        int classCode, skill, level, want; // of a hit of 50
+    };
+    const Case cases[] = {
+        {"a flat table at level 1", 8, 93, 1, 48},       {"a flat table at level 10", 8, 93, 10, 40},
+        {"a growing table at level 1", 1, 75, 1, 52},    {"a growing table at level 10", 1, 75, 10, 70},
+        {"a second growing table", 1, 93, 1, 55},        {"a third flat table at level 10", 6, 45, 10, 34},
+        {"a resistance table at level 1", 6, 75, 1, 49}, {"a resistance table at level 10", 6, 75, 10, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(CombatValuesOf(t)->effects, 0, sizeof CombatValuesOf(t)->effects);
+        t->CharInfo.classCode = c.classCode;
+        ASSERT_NO_FATAL_FAILURE(CastOwn(t, c.skill, c.level));
+        CodesBeforeMark(ct); // what the cast told its client
+        ApplyPlayerDamage(a, t, 50, 0x80, 0, 0);
+        EXPECT_EQ(Hits(), std::vector<int>{c.want});
+    }
+    // An attacker's running frost effect of level 1 slows the target of an ice hit to 240 - 7 %.
+    std::memset(CombatValuesOf(t)->effects, 0, sizeof CombatValuesOf(t)->effects);
+    a->CharInfo.classCode = 5;
+    ASSERT_NO_FATAL_FAILURE(CastOwn(a, 76, 1));
+    CodesBeforeMark(ct);
+    TargetAttackRecord r = {};
+    r.damage = 100;
+    r.hitFlags = 4u << 16;
+    ApplySinglePlayerDamage(a, t, &r);
+    std::vector<std::vector<BYTE>> got;
+    ASSERT_EQ(Hits(&got).size(), 1u);
+    EXPECT_EQ(Word(got[0], 44), (224u << 16) | static_cast<uint16_t>(-76));
+}
+
+TEST_F(PlayerDamageTest, EffectsMarkTheHitAndNameTheirEvasion) {
+    PlayerCombatValues& v = *CombatValuesOf(t);
+    const int32_t later = static_cast<int32_t>(dwServerTick + 100000);
+    struct Flagged {
+        int entry, value, damage;
+        uint32_t flags;
+    };
+    for (const Flagged& c : {Flagged{18, 3, 50, 0x30080}, Flagged{40, 20, 40, 0xA0080}}) {
+        SCOPED_TRACE(c.entry);
+        std::memset(v.effects, 0, sizeof v.effects);
+        v.effects[c.entry] = later;
+        v.effects[c.entry + 1] = c.value;
+        ApplyPlayerDamage(a, t, 50, 0x80, 0, 0);
+        std::vector<std::vector<BYTE>> got;
+        ASSERT_EQ(Hits(&got), std::vector<int>{c.damage});
+        EXPECT_EQ(Word(got[0], 28), c.flags);
+    }
+    // Each evasion names its own kind; the level tables give chances of 29 and 14 at the top level.
+    testing_support::ScopedRandState seeded(777);
+    struct Evading {
+        int entry, value;
+        uint32_t kind;
+    };
+    for (const Evading& c :
+         {Evading{61, 9, 76}, Evading{71, 0x10064, 74}, Evading{78, 9, 77}, Evading{80, 9, 92}}) {
+        SCOPED_TRACE(c.entry);
+        std::memset(v.effects, 0, sizeof v.effects);
+        v.effects[c.entry] = later;
+        v.effects[c.entry + 1] = c.value;
+        int evaded = 0;
+        for (int i = 0; i < 100 && !evaded; ++i) {
+            ApplyPlayerDamage(a, t, 50, 0x80, 0, 0);
+            std::vector<std::vector<BYTE>> got;
+            const std::vector<int> hits = Hits(&got);
+            ASSERT_EQ(hits.size(), 1u);
+            if (hits[0] != -1) continue;
+            ++evaded;
+            EXPECT_EQ(Word(got[0], 8), c.kind);
+            EXPECT_EQ(Word(got[0], 16), static_cast<uint32_t>(kAttacker));
+        }
+        EXPECT_EQ(evaded, 1);
+    }
+}
+
+TEST_F(PlayerDamageTest, TheAttackResultFormOnceTheMarksTimeHasCome) {
+    PlayerCombatValues& v = *CombatValuesOf(t);
+    ScopedValue<int32_t> mark{v.attackResultMark, 0};
+    ScopedValue<uint32_t> time{v.attackResultTime, 0};
+    struct Case {
+        const char* what;
+        int mode, mark;
+        int32_t after; // the mark's time from now
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"switch, mark and time come", 1, 1, 0, MSG_ATTACK_RESULT},
+        {"the time still ahead", 1, 1, 1000, MSG_UNIT_HIT},
+        {"no mark", 1, 0, -1000, MSG_UNIT_HIT},
+        {"the server's switch clear", 0, 1, -1000, MSG_UNIT_HIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bAttackResultMode = c.mode;
+        v.attackResultMark = c.mark;
+        v.attackResultTime = dwServerTick + static_cast<uint32_t>(c.after);
+        ApplyPlayerDamage(a, t, 50, 0x80, 0, 0);
+        std::vector<std::vector<BYTE>> got;
+        ASSERT_EQ(Hits(&got), std::vector<int>{50});
+        EXPECT_EQ(Word(got[0], 4), c.code);
+        EXPECT_EQ(Word(got[0], 48), MakeAttackResultCheck(got[0].data()));
+    }
 }
 
 TEST_F(PlayerDamageTest, EvasionScrollsWorkAboutAsOftenAsTheirValue) {
@@ -268,6 +449,42 @@ TEST_F(PlayerDamageTest, SingleTargetHitsAreDividedAndLowered) {
     r.damage = 100;
     EXPECT_EQ(ApplySinglePlayerDamage(a, t, &r), 0);
     EXPECT_TRUE(Hits().empty());
+}
+
+TEST_F(PlayerDamageTest, SiegeHitsScoreForTheAttackersClan) {
+    ScopedValue<int32_t> table{CastleSiege.scoreTable, SIEGE_TABLE_NONE};
+    ScopedValue<int32_t> owner{CastleSiege.ownerClan, 0};
+    ScopedValue<int16_t> score{AttackTallyOf(a)->siegeScore, 0};
+    SiegeScoreEntry* rows = SiegeScoreTable(SIEGE_TABLE_OWN);
+    a->nField = CASTLE_FIELD;
+    a->CharInfo.absorb = 5;
+    struct Case {
+        const char* what;
+        int32_t table, owner, attackerClan, targetClan;
+        int damage, result, points; // points: A's siege score and its clan's row after the hit
+    };
+    const Case cases[] = {
+        {"the state's table", SIEGE_TABLE_OWN, 0, 100, 200, 55, 1, 5},
+        {"a hit below the absorption scores 1", SIEGE_TABLE_OWN, 0, 100, 200, 3, 1, 1},
+        {"no table while no crystal stands", SIEGE_TABLE_NONE, 0, 100, 200, 55, 0, 0},
+        {"the attacker's own clan", SIEGE_TABLE_OWN, 0, 100, 100, 55, 0, 0},
+        {"a clanless target", SIEGE_TABLE_OWN, 0, 100, 0, 55, 0, 0},
+        {"a clanless target of the castle's owner", SIEGE_TABLE_OWN, 100, 100, 0, 55, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(rows, 0, SIEGE_TABLE_BYTES);
+        AttackTallyOf(a)->siegeScore = 0;
+        CastleSiege.scoreTable = c.table;
+        CastleSiege.ownerClan = c.owner;
+        a->nClanCode = a->CharInfo.clanCode = c.attackerClan;
+        t->nClanCode = t->CharInfo.clanCode = c.targetClan;
+        EXPECT_EQ(RecordPlayerDamageScore(a, t, c.damage), c.result);
+        EXPECT_EQ(AttackTallyOf(a)->siegeScore, c.points);
+        EXPECT_EQ(rows[0].clanCode, c.points ? c.attackerClan : 0);
+        EXPECT_EQ(rows[0].damage, c.points);
+    }
+    std::memset(rows, 0, SIEGE_TABLE_BYTES);
 }
 
 TEST_F(PlayerDamageTest, RelayAndCount) {

@@ -236,7 +236,7 @@ int HandleAreaAttack(rsPLAYINFO* player, uint8_t* message) {
         hits ? Clamp32((static_cast<int64_t>(area.count) * area.damage + target.damage) / hits) : 0;
     ApplyVampiricEffects(player, mainTarget, hits, power, skillValue & 0xFF);
     if (area.count > 0) {
-        ApplyAreaAttackToMonsters(player, &area, player->nField, skillValue);
+        ApplyAreaAttackToMonsters(player, &area, player->nField, skillValue, Get16(message, AREA_CRITICAL));
         if (IsPlayerDamageAllowed(player))
             ApplyAreaAttackToPlayers(player, &area, player->nField, skillValue);
     }

@@ -126,7 +126,7 @@ struct MagicRow {
 
 constexpr MagicRow MagicRows[] = {
     {7, 59, 0, RADIUS_SKILL, BOOST_BOTH, 6, 3, 2, LADDER_STEP, false, false, LIMIT_NONE, true},
-    {7, 75, 100, RADIUS_KEEP, BOOST_BOTH, 6, 3, 2, LADDER_STEP, false, false, LIMIT_NONE, true},
+    {7, 75, 100, RADIUS_KEEP, BOOST_BOTH, 6, 3, 2, LADDER_STEP, false, false, LIMIT_NONE, false},
     {7, 77, 100, RADIUS_SKILL, BOOST_BOTH, 6, 3, 2, LADDER_STEP, false, false, LIMIT_NONE, false},
     {7, 90, 0, RADIUS_KEEP, BOOST_SPIRIT, 2, 1, 1, LADDER_HIGH, false, true, LIMIT_NONE, false},
     {8, 42, 103, RADIUS_KEEP, BOOST_SPIRIT, 6, 3, 2, LADDER_STEP, false, false, LIMIT_COUNT, false},
@@ -487,7 +487,8 @@ int HasSkillLevelFor(rsPLAYINFO* player, int skillNumber) {
                                                      : 59;
         if (player->CharInfo.level < needed) return 0;
     }
-    // The character's level is not enough: the skill must be one it learned.
+    // Mend: the skill number is the client's word, and the character's level alone would let it use
+    // any skill of its class: the skill must also be one it learned.
     return HeldLevelOf(player, skillNumber) >= 1;
 }
 

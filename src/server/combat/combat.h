@@ -64,7 +64,10 @@ void ApplyVampiricEffects(rsPLAYINFO* player, smUNIT* target, int hits, int powe
 // A trace line for administrators above level 2; 1 when sent.
 int SendAdminTrace(rsPLAYINFO* player, const char* text);
 
-void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int areaNumber, int skillValue);
+// critical: the message's critical value (at most the server's), which the criticals of the
+// class bonuses are rolled against.
+void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int areaNumber, int skillValue,
+                               int critical);
 int GetMonsterCriticalChance(rsPLAYINFO* player, smUNIT* monster, int critical);
 int RecordMonsterDamageScore(rsPLAYINFO* player, smUNIT* monster, int damage);
 int IsPlayerNearPoint(int x, int y, int z, rsPLAYINFO* player);

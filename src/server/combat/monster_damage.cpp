@@ -128,10 +128,9 @@ void ClanRule(rsPLAYINFO* player, ScoreRow* table, int damage) {
 }
 
 // The class bonuses of step 5: v after the attacker's class and skill; the roll may change.
-void ClassBonus(rsPLAYINFO* player, smUNIT* m, int skill, int level, int* v, int* roll) {
+void ClassBonus(rsPLAYINFO* player, smUNIT* m, int skill, int level, int critical, int* v, int* roll) {
     const smUNITINFO& c = m->smCharInfo;
     const int race = c.unitSubtype;
-    const int critical = AttackValuesOf(player)->critical;
     switch (player->CharInfo.classCode) {
     case 1:
         if ((skill == 76 || skill == 92) && Roll() < GetMonsterCriticalChance(player, m, critical)) {
@@ -195,7 +194,7 @@ void ClassBonus(rsPLAYINFO* player, smUNIT* m, int skill, int level, int* v, int
 }
 
 // The damage kinds: element and push as the record's kind says.
-void Damage(rsPLAYINFO* player, const AreaAttackRecord* area, smUNIT* m, int skill, int level) {
+void Damage(rsPLAYINFO* player, const AreaAttackRecord* area, smUNIT* m, int skill, int level, int critical) {
     smUNITINFO& c = m->smCharInfo;
     const int base = area->damage;
     bool push = true;
@@ -226,7 +225,7 @@ void Damage(rsPLAYINFO* player, const AreaAttackRecord* area, smUNIT* m, int ski
         if (c.unitSubtype == UNIT_SUBTYPE_UNDEAD) v = e + e / 2;
         v = Resist(v, c.resist[RESIST_LIGHTNING] / 10);
     }
-    ClassBonus(player, m, skill, level, &v, &roll);
+    ClassBonus(player, m, skill, level, critical, &v, &roll);
     m->serverStunSteps = 0;
     const int final = Absorb(v, c.absorb);
     if (final > 0) {
@@ -378,7 +377,8 @@ bool Listed(const AreaAttackRecord* area, const smUNIT* m) {
 
 } // namespace
 
-void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int areaNumber, int skillValue) {
+void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int areaNumber, int skillValue,
+                               int critical) {
     if (!player || !area || areaNumber < 0 || areaNumber >= SERVER_AREA_COUNT || !AreaTable) return;
     ServerArea& a = AreaTable[areaNumber];
     if (!a.stage) return;
@@ -411,7 +411,7 @@ void ApplyAreaAttackToMonsters(rsPLAYINFO* player, AreaAttackRecord* area, int a
             if (!inRange) break;
             if (!player->pFocus) player->pFocus = m;
             if (c.unitSubtype == UNIT_SUBTYPE_SUMMONED && m->summonMark && m->summoner == player) break;
-            Damage(player, area, m, skill, level);
+            Damage(player, area, m, skill, level, critical);
             break;
         case KIND_PUSH_AWAY:
             if (inRange) PushAway(player, area, m);

@@ -13,7 +13,9 @@
 #include "net/message_checks.h"
 #include "protocol/unit_hit_messages.h"
 #include "server/core/server_core.h"
+#include "server/players/server_messages.h"
 #include "server/players/unit_streams.h"
+#include "server/rules/castle_siege.h"
 #include "server/rules/server_rules.h"
 #include "server/world/server_world.h"
 #include "units/unit.h"
@@ -77,9 +79,10 @@ bool Runs(PlayerCombatValues& v, int entry) {
     return true;
 }
 
-// A per-level table read with the entry's level 1..10; 0 for any other value.
+// A per-level table read with the level index 0..9 that the cast left in the entry; 0 for any
+// other value.
 int LevelValue(const int (&table)[10], int level) {
-    return level >= 1 && level <= 10 ? table[level - 1] : 0;
+    return level >= 0 && level <= 9 ? table[level] : 0;
 }
 
 constexpr int TableA[10] = {2, 2, 2, 5, 5, 5, 8, 8, 8, 10};
@@ -174,8 +177,11 @@ int ClassBonus(rsPLAYINFO* a, rsPLAYINFO* t, int skill, int level, int v) {
     return v;
 }
 
-// The score table of the castle's crystal while it stands.
-ScoreRow* CrystalScoreTable() {
+// The siege's score table: the state's while no crystal holds it, else the standing crystal's.
+ScoreRow* SiegeScores() {
+    static_assert(sizeof(SiegeScoreEntry) == sizeof(ScoreRow));
+    if (SiegeScoreEntry* own = SiegeScoreTable(CastleSiege.scoreTable))
+        return reinterpret_cast<ScoreRow*>(own);
     for (int i = 0; ServerUnits && i < SERVER_UNIT_COUNT; ++i) {
         smUNIT& u = ServerUnits[i];
         if (u.inUse && u.smCharInfo.monsterCode == CRYSTAL_CODE && u.smCharInfo.life > 0 && u.siegeScores)
@@ -196,7 +202,8 @@ int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int a
     const int slots = PlayerTable ? std::min(PlayerCapacity, PLAYER_TARGET_SLOTS) : 0;
     for (int i = 0; i < slots; ++i) {
         rsPLAYINFO* t = &PlayerTable[i];
-        // Only the players of the attacker's own area are its targets.
+        // Mend: the listed serials are the client's word and nothing checks the target's reach, so
+        // a player of another area (where the attacker cannot be) is no target.
         if (!t->lpsmSock || t->CharInfo.kind == 0 || !t->dwSerial || t->nField != areaNumber ||
             !Listed(area, t->dwSerial))
             continue;
@@ -394,9 +401,10 @@ int RecordPlayerDamageScore(rsPLAYINFO* attacker, rsPLAYINFO* target, int damage
     if (!attacker || !target) return 0;
     const int owner = GetCastleOwnerClan();
     const int tc = target->nClanCode, ac = attacker->nClanCode;
+    // Mend: with no owner (0) a clanless target would match the owner's "clan" and score.
     const bool ownerInvolved = owner != 0 && (tc == owner || ac == owner);
     if ((tc == 0 || tc == ac) && !ownerInvolved) return 0;
-    ScoreRow* table = CrystalScoreTable();
+    ScoreRow* table = SiegeScores();
     if (!table) return 0;
     const int points = std::max(1, (damage - attacker->CharInfo.absorb) / 10);
     PlayerAttackTally* tally = AttackTallyOf(attacker);
