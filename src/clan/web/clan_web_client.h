@@ -26,7 +26,9 @@ constexpr int WEB_STORED_REPLY_SIZE = 2048;     // the callers' fields for a sto
 constexpr int WEB_MARK_BUFFER_SIZE = 65536 + 1; // a mark image of up to 65,536 bytes, terminated
 constexpr int WEB_WORD_SIZE = 32;               // GetString's usual destination
 // Replies longer than this are refused by the transport; a text page keeps its first
-// WEB_PAGE_REPLY_SIZE - 1 bytes of a shorter one.
+// WEB_PAGE_REPLY_SIZE - 1 bytes of a shorter one. The transport holds a whole reply in memory
+// before the page reads any of it, so what a peer may send is bounded here rather than left to
+// fill memory for a page that keeps 4 KiB of it.
 constexpr int WEB_TEXT_REPLY_LIMIT = 65536;
 constexpr int WEB_UPLOAD_CHUNKS = 30;
 constexpr int WEB_UPLOAD_CHUNK_BYTES = 2048; // file bytes per upload chunk
@@ -168,7 +170,8 @@ class WebDBClient {
 };
 
 // Reads raw bytes: at most capacity - 1 of them, terminated, with the count in *bytesRead; true
-// when a reply of at most capacity - 1 bytes arrived whole. A longer reply is refused, not cut.
+// when a reply of at most capacity - 1 bytes arrived whole. A longer reply is refused, not cut:
+// a cut image would be stored as a broken mark file.
 // A transfer of a client's page is registered with it (client may be null).
 bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead,
                    WebDBClient* client = nullptr);
