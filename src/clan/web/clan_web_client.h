@@ -111,9 +111,9 @@ class WebDBClient {
     // The raw reply into out (terminated); always 0.
     int Sod2Info(const char* userId, const char* chaName, const char* server, int index, char* out,
                  int outSize);
-    // The web account pages: the log-in (with its check page when the account is known) and
-    // the end of play, each giving the "account=" code or a transport code. An unknown account
-    // gives its code; nothing is registered.
+    // The web account pages, one fetch each: the log-in (an unknown account registered first,
+    // then the check page) and the end of play, each giving the "account=" code or a transport
+    // code.
     int WebLogin(const char* userId, const char* password, const char* unused, int startTime);
     int WebLoginEnd(const char* userId, const char* unused, const char* ip, int useTime);
     // The "account:" code of the clan table's column 0..10; 1004 without a request for another.
@@ -124,9 +124,10 @@ class WebDBClient {
     // The upload chunk table from the data: the previous chunks freed, none for more than 30.
     void SplitHexChunks(const char* data, int size);
     // A raw request (with its NUL) over TCP to the image host, the answer into reply (replySize
-    // bytes, terminated) with its length in *replyLength: 1001 answered and closed, 1002/1003 no
-    // socket layer, 1004 not connected, 1006 no answer within answerTimeout or the connection
-    // broke, 1009 an answer still running after 10 seconds.
+    // bytes, terminated) with its length in *replyLength: 1001 more than 3,125 bytes answered and
+    // closed, 1002/1003 no socket layer, 1004 not connected, 1006 no answer within answerTimeout
+    // or the connection broke, 1009 an answer of 3,125 bytes or less, or one still running after
+    // 10 seconds.
     int SocketPost(const char* text, char* reply, int replySize, int* replyLength);
 
     // Download the clan mark of the number and store it with its 16-pixel copy: 1 stored, 2 not.
