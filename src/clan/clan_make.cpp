@@ -42,7 +42,9 @@ constexpr int CLAN_MAKE_ABILITY = 10000;
 constexpr char NO_EXPLANATION[] = "설명없음.";
 // The edit control's text as the window reads it.
 constexpr int NAME_READ_SIZE = 64;
-// The name field holds the name's bytes and its terminator: the edit control takes no more.
+// The name field holds the name's bytes and its terminator: the edit control takes no more. The
+// control counts bytes and a letter may take several, so the twelve characters a name may have
+// are counted by the name filter instead.
 constexpr int NAME_BYTES = static_cast<int>(sizeof cldata.name) - 1;
 
 // The two-button rows, the one-button rows, the texts.
@@ -194,7 +196,8 @@ bool NameCheck(CLANEntity_make& window) {
 
 void Name(CLANEntity_make& window) {
     if (!NameCheck(window)) return;
-    // While the name is checked it cannot be confirmed again.
+    // Mend: while the name is checked it cannot be confirmed again; a second confirmation queued a
+    // second check over the first, whose answer was then taken for either.
     if (C_menuN2 == 1 || C_menuN2 == 2) return;
     const int click = CLANEntity::TakeButtonClick();
     const bool confirmed = clanNameConfirm || click == OK;
@@ -208,7 +211,8 @@ void Name(CLANEntity_make& window) {
 }
 
 void Confirm(CLANEntity_make& window) {
-    // The buttons count only while no creation is asked for.
+    // Mend: the buttons count only while no creation is asked for; a second OK queued a second
+    // creation of the same clan over the first.
     if (C_menuN2 != 1 && C_menuN2 != 2) {
         const int click = CLANEntity::TakeButtonClick();
         if (click == OK) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -21,14 +20,9 @@ constexpr int INFO_HEADER = 40;
 constexpr int OUT_FILE_SIZE = FILE_HEADER + INFO_HEADER + OUT_PIXEL_BYTES;
 static_assert(OUT_FILE_SIZE == 822);
 constexpr int PIXELS_PER_METRE = 3780;
-// A mark file is small; anything far larger is not one.
-constexpr long MAX_SOURCE_SIZE = 1 << 20;
 
 uint32_t Le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 void Put32(unsigned char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -41,22 +35,11 @@ void Put16(unsigned char* p, uint16_t v) {
 
 } // namespace
 
-bool ReduceMarkBytes(const unsigned char* data, size_t size, unsigned char (&out)[OUT_FILE_SIZE]) {
-    if (!data || size < FILE_HEADER + INFO_HEADER) return false;
-    if (data[0] != 'B' || data[1] != 'M') return false;
-    const uint32_t pixelOffset = Le32(data + 10);
-    const uint32_t infoSize = Le32(data + 14);
-    const int32_t width = static_cast<int32_t>(Le32(data + 18));
-    const int32_t height = static_cast<int32_t>(Le32(data + 22));
-    // Only what the mark download stores: 32 x 32 rows bottom first, 24 bits, uncompressed, the
-    // pixels after the headers and inside the file.
-    if (infoSize < INFO_HEADER || width != SOURCE_SIDE || height != SOURCE_SIDE) return false;
-    if (Le16(data + 26) != 1 || Le16(data + 28) != 24 || Le32(data + 30) != 0) return false;
-    if (pixelOffset < FILE_HEADER + static_cast<uint64_t>(infoSize) ||
-        static_cast<uint64_t>(pixelOffset) + SOURCE_PIXEL_BYTES > size)
-        return false;
-    const unsigned char* pixels = data + pixelOffset;
+namespace {
 
+// The copy of the 32 x 32 source pixels (three bytes each, rows as stored): the headers of a
+// 16 x 16, 24-bit file and its pixels.
+void ReducePixels(const unsigned char* pixels, unsigned char (&out)[OUT_FILE_SIZE]) {
     std::memset(out, 0, sizeof out);
     out[0] = 'B';
     out[1] = 'M';
@@ -86,6 +69,19 @@ bool ReduceMarkBytes(const unsigned char* data, size_t size, unsigned char (&out
                     }
                 target[(y * OUT_SIDE + x) * 3 + c] = static_cast<unsigned char>(sum / count);
             }
+}
+
+} // namespace
+
+// The source's size, depth and compression are not looked at: the download stores 32 x 32,
+// 24-bit marks, and any other file is read as one. The pixels must lie inside the file, though:
+// reading past its end would take bytes that are not there.
+bool ReduceMarkBytes(const unsigned char* data, size_t size, unsigned char (&out)[OUT_FILE_SIZE]) {
+    if (!data || size < FILE_HEADER + INFO_HEADER) return false;
+    if (data[0] != 'B' || data[1] != 'M') return false;
+    const uint64_t pixelOffset = Le32(data + 10);
+    if (pixelOffset + SOURCE_PIXEL_BYTES > size) return false;
+    ReducePixels(data + pixelOffset, out);
     return true;
 }
 
@@ -93,16 +89,18 @@ int ReduceMarkBitmap(const char* sourcePath, const char* destPath) {
     if (!sourcePath || !destPath) return 0;
     FILE* source = win_fopen(sourcePath, "rb");
     if (!source) return 0;
-    std::vector<unsigned char> data;
-    unsigned char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, source)) > 0 &&
-           data.size() <= static_cast<size_t>(MAX_SOURCE_SIZE))
-        data.insert(data.end(), chunk, chunk + got);
+    unsigned char headers[FILE_HEADER + INFO_HEADER];
+    unsigned char pixels[SOURCE_PIXEL_BYTES];
+    bool read = std::fread(headers, 1, sizeof headers, source) == sizeof headers && headers[0] == 'B' &&
+                headers[1] == 'M';
+    // Only the pixels at the offset the file header gives are read; a file that ends before all
+    // of them is refused rather than reduced from bytes it does not hold.
+    read = read && std::fseek(source, static_cast<long>(Le32(headers + 10)), SEEK_SET) == 0 &&
+           std::fread(pixels, 1, sizeof pixels, source) == sizeof pixels;
     std::fclose(source);
+    if (!read) return 0;
     unsigned char out[OUT_FILE_SIZE];
-    if (data.size() > static_cast<size_t>(MAX_SOURCE_SIZE) || !ReduceMarkBytes(data.data(), data.size(), out))
-        return 0;
+    ReducePixels(pixels, out);
     // Written whole beside the old copy, then put in its place.
     const std::string temporary = std::string(destPath) + ".tmp";
     FILE* dest = win_fopen(temporary.c_str(), "wb");

@@ -141,6 +141,8 @@ int ClanMarkCache::LoadDiskMark(uint32_t markNumber) {
     // An image that does not load leaves every entry as it was: no mark yet, not another's.
     if (!image) return -1;
     int slot = FirstTakeable();
+    // With no free entry the one used longest ago gives way rather than entry 0, which may be
+    // waiting for its own answer or hold the mark drawn most.
     if (slot < 0) slot = EvictOldest();
     ClanInfoEntry& entry = ClanInfo[slot];
     ++entry.generation;
@@ -158,16 +160,19 @@ int ClanMarkCache::RequestMark(int slot, uint32_t markNumber) {
     MarkText(markNumber, text);
     if (slot < 0) {
         slot = FirstTakeable();
-        // A full cache gives up the entry used longest ago; it is the requested one from now on,
-        // so that the slot handed out is the one the answer fills.
-        if (slot < 0) slot = EvictOldest();
-        ClanInfoEntry& entry = ClanInfo[slot];
-        ++entry.generation;
-        ClanMarkRecord record;
-        FillClanMarkRecord(&record, text, "", "");
-        TakeEntry(entry, record);
-        entry.lastUse = GetTickCount();
-        entry.state = CLAN_MARK_REQUESTED;
+        if (slot >= 0) {
+            ClanInfoEntry& entry = ClanInfo[slot];
+            ++entry.generation;
+            ClanMarkRecord record;
+            FillClanMarkRecord(&record, text, "", "");
+            TakeEntry(entry, record);
+            entry.state = CLAN_MARK_REQUESTED;
+        } else {
+            // A full cache gives up the entry used longest ago. It stays cleared, so the next
+            // lookup of the number takes it again as a free entry and asks once more; the answer
+            // to this request still fills it unless it was taken again in between.
+            slot = EvictOldest();
+        }
     }
     ClanAuthWorker.Suspend();
     ClanAuthWorker.Resume();

@@ -82,9 +82,9 @@ int StoreClanInfo(const char* markText, const char* reply, ClanInfoEntry* entry)
 // (Re)loads the entry's 16-pixel image from its file.
 int ReloadSmallMark(ClanInfoEntry* entry);
 int ReloadLargeMark(ClanInfoEntry* entry);
-// The 16 x 16 copy of the pixels of a 32 x 32 mark file held in memory, as ReduceMarkBitmap
-// writes it (822 bytes into out): false when the bytes are not such a file.
+// The 16 x 16 copy of a mark file held in memory, as ReduceMarkBitmap writes it (822 bytes into
+// out): false without "BM" or when the file ends before its 32 x 32 pixels.
 bool ReduceMarkBytes(const unsigned char* data, size_t size, unsigned char (&out)[822]);
-// Writes the 16 x 16 copy of a 32 x 32, 24-bit, uncompressed mark file: 1 done, 0 failed or
-// refused.
+// Writes the 16 x 16 copy of a 32 x 32, 24-bit mark file (the pixels read as such whatever the
+// headers say): 1 done, 0 failed or refused.
 int ReduceMarkBitmap(const char* sourcePath, const char* destPath);

@@ -81,8 +81,9 @@ int ReadClanMarkRecord(const char* markText, ClanMarkRecord* record) {
     if (!ClanDataPath(path, sizeof path, ServerGroupName, CLAN_DATA_RECORD, markText)) return -1;
     FILE* file = win_fopen(path, "rb");
     if (!file) return -1;
-    // One byte more than a record: a longer file is as damaged as a shorter one.
-    char bytes[sizeof(ClanMarkRecord) + 1];
+    // The record is the file's first bytes; whatever follows them is not looked at. A shorter
+    // file holds no whole record and counts as damaged.
+    char bytes[sizeof(ClanMarkRecord)];
     const size_t size = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
     return ParseClanMarkRecord(bytes, size, record) ? 1 : 0;

@@ -20,6 +20,6 @@ bool WriteClanMarkRecord(const ClanMarkRecord& record);
 // Takes the record from bytes read back: true only for exactly sizeof(ClanMarkRecord) bytes whose
 // texts end within their fields.
 bool ParseClanMarkRecord(const void* data, size_t size, ClanMarkRecord* record);
-// Reads the ".rep" file of a mark text: -1 when the text names no file or the file cannot be
-// opened, 0 when it is damaged, 1 read.
+// Reads the record at the start of the ".rep" file of a mark text: -1 when the text names no file
+// or the file cannot be opened, 0 when it is shorter than a record or damaged, 1 read.
 int ReadClanMarkRecord(const char* markText, ClanMarkRecord* record);

@@ -151,7 +151,8 @@ int CLANEntity_Notice::Main() {
     case CLAN_STATE_NOTICE_SHOWN: {
         const int click = TakeButtonClick();
         if (wheelDelta != 0) {
-            // A page too short to scroll takes the turn and stays as it is.
+            // Mend: the bar keeps the set-up of a longer page shown before this one, and scrolling by
+            // it moved a short page's lines out of sight; a page too short to scroll stays whole.
             if (PageScrolls()) {
                 thumbY = ClanListScroll.Wheel(wheelDelta, thumbY);
                 firstLine = ClanListScroll.FirstLine(thumbY);

@@ -4,6 +4,7 @@
 
 #include "base/string_utils.h"
 #include "clan/char_clan_checks.h"
+#include "clan/clan_dialogs.h"
 #include "clan/clan_entity.h"
 #include "clan/clan_mark_cache.h"
 #include "clan/clan_mark_record.h"
@@ -62,6 +63,7 @@ void ComputeDaysLeft() {
 void ClearClanMembership() {
     cldata.name[0] = 0;
     cldata.markNumText[0] = 0;
+    std::memset(chatDisplayList, 0, sizeof chatDisplayList);
     cldata.markNum = 0;
 }
 
@@ -225,9 +227,7 @@ int LoadOwnClanMarkRecord(int flag) {
     ClanMarkRecord record;
     const int read = ReadClanMarkRecord(cldata.markNumText, &record);
     if (read < 0) return -1;
-    if (read == 0 || record.markNumber != ClanTextNumber(cldata.markNumText) ||
-        ClanTextNumber(record.markText) != ClanTextNumber(cldata.markNumText))
-        return 0;
+    if (read == 0 || ClanTextNumber(record.markText) != ClanTextNumber(cldata.markNumText)) return 0;
     if (!flag) return 1;
     sCLAN_DATA* free = nullptr;
     for (sCLAN_DATA& cached : charClanCache)

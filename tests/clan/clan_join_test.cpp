@@ -167,7 +167,13 @@ TEST_F(ClanJoinTest, TheInvitedSideAsksOnlyAPlayerWithoutAClan) {
     const Case cases[] = {
         {"no clan", "Code=0", 41, -1, ""},
         {"no clan, code 3", "Code=3", 41, -1, ""},
+        {"no clan, code 4", "Code=4", 41, -1, ""},
         {"a member", "Code=1", 62, 101, ""},
+        {"code 2", "Code=2", 62, 101, ""},
+        {"code 5", "Code=5", 62, 101, ""},
+        // The membership command hands on 0-5, 100 and 1004 only: the window's codes 101 to 105
+        // reach it as 1009.
+        {"code 105", "Code=105", CLAN_STATE_REPORT, -1, "Error (56)"},
         {"code 100", "Code=100", 62, 100, ""},
         {"a code out of the page's", "Code=9", CLAN_STATE_REPORT, -1, "Error (56)"},
     };
@@ -258,6 +264,7 @@ TEST_F(ClanJoinTest, ARefusedRegistrationAddsNobody) {
         {"code 2", "Code=2", NEWCOMER_USER, CLAN_STATE_REPORT, "Error (49)"},
         {"code 3", "Code=3", NEWCOMER_USER, CLAN_STATE_REPORT, "Error (50)"},
         {"refused", "Code=100", NEWCOMER_USER, CLAN_STATE_REPORT, "Error (52)"},
+        {"a code out of the page's", "Code=7", NEWCOMER_USER, CLAN_STATE_REPORT, "Error (54)"},
     };
     BeChief();
     for (const Case& c : cases) {

@@ -22,6 +22,7 @@ constexpr int COST = 5000;
 constexpr int CHAT_LIMIT = 78;
 constexpr char JANG_PAGE[] = "ServerMain/isCheckClanJang.asp";
 constexpr char CREATE_PAGE[] = "Clan/clanInsert.aspx";
+constexpr char MEMBERSHIP_PAGE[] = "ServerMain/isClanMember.asp";
 
 class ClanMakeTest : public ClanMenuFixture {
   protected:
@@ -118,6 +119,55 @@ TEST_F(ClanMakeTest, AClanIsFoundedChargedReadAndShown) {
     EXPECT_EQ(created[0].value("clName"), "Dawn");
     Click(0);
     ASSERT_TRUE(StepUntilClosed());
+}
+
+TEST_F(ClanMakeTest, TheNewClanIsReadBackAsTheServiceAnswers) {
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* memberReply; // the first membership answer after the creation
+        int myPos;               // where the player stands when the dialog stops
+        bool finished;           // the mark is read and the finish box shown
+        size_t asked;            // membership questions
+    };
+    const Case cases[] = {
+        {"a member: asked again until chief", "Dawn1", "Code=1", CLAN_POS_CHIEF, true, 2},
+        {"code 3", "Dawn2", "Code=3", CLAN_POS_NONE, false, 1},
+        {"no clan", "Dawn3", "Code=0", CLAN_POS_NONE, false, 1},
+        {"refused", "Dawn4", "Code=100", CLAN_POS_UNKNOWN, false, 1},
+        {"a code out of the page's", "Dawn5", "Code=7", CLAN_POS_UNKNOWN, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseClanDialog();
+        player.money = cldata.money = COST;
+        // A founder of his own: the one of an earlier row is a chief already.
+        const std::string founder = std::string("Founder") + c.name;
+        const std::string user = std::string("user") + c.name;
+        const int ticket = 7100 + static_cast<int>(&c - cases);
+        service.AddAccount(user.c_str(), ticket);
+        service.AddCharacter(user.c_str(), founder.c_str());
+        SetClanIds(user.c_str(), founder.c_str(), SERVER);
+        ClanWebTicket = ticket;
+        Open();
+        ASSERT_TRUE(StepUntilState(1));
+        ASSERT_TRUE(ClickTo(0, 2));
+        ASSERT_TRUE(ClickTo(0, 3));
+        EnterName(c.name);
+        ASSERT_TRUE(StepUntilState(4));
+        ASSERT_TRUE(ClickTo(0, 5));
+        const size_t before = service.CallsOf(MEMBERSHIP_PAGE).size();
+        service.Script(MEMBERSHIP_PAGE, Body(c.memberReply), 1);
+        Click(0);
+        if (c.finished) {
+            ASSERT_TRUE(StepUntilState(7));
+        } else {
+            ASSERT_TRUE(StepUntilClosed());
+        }
+        EXPECT_EQ(cldata.myPos, c.myPos);
+        EXPECT_EQ(service.CallsOf(MEMBERSHIP_PAGE).size() - before, c.asked);
+        EXPECT_EQ(player.money, 0) << "the clan was made: its cost is taken";
+    }
 }
 
 TEST_F(ClanMakeTest, RefusalsOnTheWayEndInTheirBoxes) {

@@ -76,18 +76,15 @@ TEST_F(ClanMarkBitmapTest, EachPixelIsTheMeanOfItsNeighbours) {
     EXPECT_EQ(static_cast<uint8_t>(out[54 + 15 * 3]), 30);
 }
 
-TEST_F(ClanMarkBitmapTest, HostileFilesAreRefused) {
+TEST_F(ClanMarkBitmapTest, FilesWithoutTheirPixelsAreRefused) {
     const auto plain = [](int, int, int) { return 7; };
     std::string farOffset = Bitmap(plain);
     Put32(farOffset, 10, 0x7FFFFFF0);
+    // Refused as a mend: the pixels would be read past the end of the file.
     std::string shortFile = Bitmap(plain);
     shortFile.resize(54 + 3000);
-    std::string compressed = Bitmap(plain);
-    Put32(compressed, 30, 1);
     std::string notBm = Bitmap(plain);
     notBm[0] = 'X';
-    std::string insideHeader = Bitmap(plain);
-    Put32(insideHeader, 10, 20);
     struct Case {
         const char* what;
         std::string bytes;
@@ -95,12 +92,8 @@ TEST_F(ClanMarkBitmapTest, HostileFilesAreRefused) {
     const Case cases[] = {
         {"pixels past the end", farOffset},
         {"short file", shortFile},
-        {"compressed", compressed},
         {"not a bitmap", notBm},
-        {"pixels inside the header", insideHeader},
-        {"64 wide", Bitmap(plain, 64, 32)},
-        {"upside down", Bitmap(plain, 32, -32)},
-        {"32-bit", Bitmap(plain, 32, 32, 32)},
+        {"headers cut", Bitmap(plain).substr(0, 30)},
         {"empty", ""},
     };
     for (const Case& c : cases) {
@@ -108,6 +101,34 @@ TEST_F(ClanMarkBitmapTest, HostileFilesAreRefused) {
         EXPECT_FALSE(game_.dir().exists("mark_16.cl")) << c.what;
     }
     EXPECT_EQ(ReduceMarkBitmap("missing.cl", "mark_16.cl"), 0);
+}
+
+// The headers' size, depth and compression are not checked: the 3072 bytes at the pixel offset
+// are reduced as 32 x 32 pixels of three bytes whatever they claim.
+TEST_F(ClanMarkBitmapTest, ThePixelsAreReadAsStoredWhateverTheHeadersSay) {
+    const auto plain = [](int, int, int) { return 7; };
+    std::string compressed = Bitmap(plain);
+    Put32(compressed, 30, 1);
+    std::string movedPixels = Bitmap(plain);
+    movedPixels.insert(54, 100, '\0');
+    Put32(movedPixels, 10, 154);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"compressed", compressed},
+        {"64 wide", Bitmap(plain, 64, 32)},
+        {"upside down", Bitmap(plain, 32, -32)},
+        {"32-bit", Bitmap(plain, 32, 32, 32)},
+        {"pixels after a gap", movedPixels},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Reduce(c.bytes), 1) << c.what;
+        const std::string out = game_.dir().read("mark_16.cl");
+        ASSERT_EQ(out.size(), 822u) << c.what;
+        EXPECT_EQ(out.find_first_not_of('\7', 54), std::string::npos) << c.what;
+    }
 }
 
 } // namespace

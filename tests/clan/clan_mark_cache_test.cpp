@@ -115,6 +115,23 @@ TEST_F(ClanMarkCacheTest, NumbersThatNameNoFileTouchNoDisk) {
     EXPECT_EQ(GetClanSlotMark(CLAN_INFO_COUNT), nullptr);
 }
 
+// The end of a record refresh puts the worker to sleep only when nothing else needs it: no clan
+// dialog runs and no mark was ever asked of the service (the count is never lowered).
+TEST_F(ClanMarkCacheTest, ARefreshSuspendsTheWorkerOnlyWhenNoDialogRunsAndNoMarkWasAsked) {
+    testing_support::ScopedValue<int> requests{ClanMarks.requestCount};
+    struct Case {
+        int menuOpen, requestCount, suspended;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 4, 0}};
+    for (const Case& c : cases) {
+        menuOpen = c.menuOpen;
+        ClanMarks.requestCount = c.requestCount;
+        ClanAuthWorker.Resume();
+        OnClanDataRefreshed();
+        EXPECT_EQ(ClanAuthWorker.IsClanWebSuspended(), c.suspended) << c.menuOpen << " " << c.requestCount;
+    }
+}
+
 // The cache without the service: requests go nowhere, the entries stay requested.
 class ClanMarkCacheFillTest : public ::testing::Test {
   protected:
@@ -143,9 +160,16 @@ TEST_F(ClanMarkCacheFillTest, FiveHundredMarksFillItAndTheNextEvictsTheOldest) {
     // Entry 1 is now the one used longest ago (0 was just looked up again).
     EXPECT_EQ(GetClanMarkSlot(number(CLAN_INFO_COUNT)), 1);
     EXPECT_EQ(ClanMarks.victim, 1);
+    EXPECT_EQ(ClanInfo[1].state, CLAN_MARK_FREE) << "the evicted entry is cleared";
+    EXPECT_EQ(ClanInfo[1].markValue, 0u);
+    // The next lookup of the number takes it again as a free entry, and asks again.
+    const int before = ClanMarks.requestCount;
+    EXPECT_EQ(GetClanMarkSlot(number(CLAN_INFO_COUNT)), 1);
     EXPECT_EQ(ClanInfo[1].state, CLAN_MARK_REQUESTED);
     EXPECT_EQ(ClanInfo[1].markValue, static_cast<uint32_t>(number(CLAN_INFO_COUNT)));
+    EXPECT_EQ(ClanMarks.requestCount, before + 1);
     EXPECT_EQ(GetClanMarkSlot(number(CLAN_INFO_COUNT)), 1);
+    EXPECT_EQ(ClanMarks.requestCount, before + 1) << "an exact hit from now on";
 }
 
 } // namespace

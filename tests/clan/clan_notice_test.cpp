@@ -161,15 +161,31 @@ TEST_F(ClanNoticeTest, OnlyAPageOfFifteenLinesScrolls) {
     EXPECT_EQ(ClanNoticeWindow.thumbY, hitRects[5].bottom - 9);
 }
 
-TEST_F(ClanNoticeTest, AClickWhereTheTrackWasDoesNothingOnAShortPage) {
-    ShowPage(20);
-    ClanListScroll.Enable(0); // the long page was closed
-    ShowPage(3);
-    ClickAt(hitRects[5].left, hitRects[5].top + 100);
-    ClanNoticeWindow.Main();
-    EXPECT_EQ(ClanNoticeWindow.firstLine, 0) << "every line stays shown";
-    EXPECT_EQ(C_menuN, CLAN_STATE_NOTICE_SHOWN);
-    ClanNoticeWindow.Draw();
+TEST_F(ClanNoticeTest, TheTrackAndTheWheelLeaveAShortPageWhole) {
+    struct Case {
+        const char* what;
+        bool barLeftOn; // a long page was shown over or before it and the bar kept its set-up
+    };
+    const Case cases[] = {
+        {"a long page closed and this older page shown again", true},
+        {"every page closed, then this one announced", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowPage(20);
+        if (!c.barLeftOn) ClanListScroll.Enable(0);
+        ShowPage(3);
+        ClickAt(hitRects[5].left, hitRects[5].top + 100);
+        ClanNoticeWindow.Main();
+        EXPECT_EQ(ClanNoticeWindow.firstLine, 0) << "every line stays shown";
+        EXPECT_EQ(C_menuN, CLAN_STATE_NOTICE_SHOWN);
+        // A wheel turn reaches the window only while some clan scroll bar is on.
+        EXPECT_EQ(ClanTakeMouseWheel(-120), c.barLeftOn ? 1 : 0);
+        ClanNoticeWindow.Main();
+        EXPECT_EQ(wheelDelta, 0);
+        EXPECT_EQ(ClanNoticeWindow.firstLine, 0) << "every line stays shown";
+        ClanNoticeWindow.Draw();
+    }
 }
 
 } // namespace

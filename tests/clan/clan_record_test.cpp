@@ -3,6 +3,7 @@
 #include "clan_module_fixture.h"
 
 #include "clan/clan_mark_record.h"
+#include "clan/voice/voice_chat_bridge.h"
 #include "support/temp_dir.h"
 
 #include <string>
@@ -107,8 +108,11 @@ TEST_F(ClanRecordTest, MembershipCodesSetThePlace) {
         std::strcpy(cldata.name, "Held");
         std::strcpy(cldata.markNumText, "123456789");
         cldata.markNum = 123456789;
+        std::strcpy(chatDisplayList[0], "Corvin");
         ParseClanMembership(FULL_REPLY, c.code);
         EXPECT_EQ(cldata.myPos, c.myPos) << c.code;
+        EXPECT_STREQ(chatDisplayList[0], c.myPos == CLAN_POS_NONE ? "" : "Corvin")
+            << c.code << ": only leaving the clan empties the member-list window's names";
         EXPECT_STREQ(cldata.name, c.name) << c.code;
         EXPECT_STREQ(cldata.chipFlag, c.chipFlag) << c.code;
         const bool member = c.code == 1 || c.code == 2 || c.code == 5;
@@ -224,16 +228,22 @@ TEST_F(ClanRecordTest, ADamagedRecordIsRefused) {
     std::memset(&unterminated[44], 'n', 40);
     std::string otherNumber = good;
     otherNumber[9] = '8';
+    // Only the number of the record's text is compared, not its int32 copy.
+    std::string otherInt = good;
+    otherInt[40] = 1;
     struct Case {
         const char* what;
         std::string bytes;
         int result;
     };
     const Case cases[] = {
+        // Refused as a mend: a shorter file holds no whole record, an unterminated text would be
+        // read past its field.
         {"243 bytes", good.substr(0, 243), 0},
-        {"245 bytes", good + "x", 0},
         {"name unterminated", unterminated, 0},
+        {"245 bytes: the record is the first 244", good + "x", 1},
         {"another number", otherNumber, 0},
+        {"another int32 copy", otherInt, 1},
         {"whole", good, 1},
     };
     for (const Case& c : cases) {
@@ -249,6 +259,40 @@ TEST_F(ClanRecordTest, NumbersThatNameNoFileTouchNoDisk) {
         EXPECT_EQ(LoadOwnClanMarkRecord(0), -1) << number;
     }
     EXPECT_FALSE(game_.dir().exists("savedata/clanDATA/Harbor"));
+}
+
+// A finished refresh tells the voice-chat bridge the player's clan while membership reporting is
+// on: no name and mark 0 when the record holds no mark number.
+TEST_F(ClanRecordTest, ARefreshReportsTheClanToTheVoiceBridge) {
+    ScopedValue<int> enabled{VoiceBridge.enabled}, sent{clanInfoSent}, pending{VoiceBridge.pendingRequest};
+    ScopedBytes<sVOICE_CLAN_RECORD> record{VoiceBridge.clanRecord};
+    struct Case {
+        const char* what;
+        int report, markNum;
+        const char* clanName;
+        int reported;
+    };
+    const Case cases[] = {
+        {"a clan", 1, 1024000777, "HarborWatch", 1},
+        {"no mark number", 1, 0, "", 1},
+        {"reporting off", 0, 1024000777, "", 0},
+    };
+    for (const Case& c : cases) {
+        VoiceBridge.enabled = 1;
+        clanInfoSent = VoiceBridge.pendingRequest = 0;
+        VoiceBridge.clanRecord = sVOICE_CLAN_RECORD{};
+        voiceClanReport = c.report;
+        std::strcpy(cldata.name, "HarborWatch");
+        std::strcpy(cldata.ChaName, "Brindle");
+        cldata.markNum = c.markNum;
+        cldata.myPos = CLAN_POS_CHIEF;
+        OnClanDataRefreshed();
+        EXPECT_EQ(clanInfoSent, c.reported) << c.what;
+        EXPECT_STREQ(VoiceBridge.clanRecord.clanName, c.clanName) << c.what;
+        EXPECT_EQ(VoiceBridge.clanRecord.clanNumber, c.reported ? c.markNum : 0) << c.what;
+        EXPECT_EQ(VoiceBridge.clanRecord.role, c.reported ? CLAN_POS_CHIEF : 0) << c.what;
+        EXPECT_STREQ(VoiceBridge.clanRecord.chaName, c.reported ? "Brindle" : "") << c.what;
+    }
 }
 
 } // namespace
