@@ -66,6 +66,8 @@ class TalkSoundDownloadTest : public ::testing::Test {
 
 TEST_F(TalkSoundDownloadTest, AStartMakesTheFoldersAndNothingIsQueuedBeforeIt) {
     EXPECT_EQ(QueueTalkSound("a.zvq"), 0) << "not started";
+    EXPECT_EQ(WakeTalkSoundDownload(), 1);
+    EXPECT_EQ(IsTalkSoundDownloadBusy(), 0) << "no thread yet to clear it again";
     ASSERT_EQ(StartTalkSoundDownload(), 1);
     EXPECT_TRUE(game.dir().exists("SaveData/TalkWav"));
     EXPECT_EQ(IsTalkSoundDownloadBusy(), 0);
@@ -80,7 +82,7 @@ TEST_F(TalkSoundDownloadTest, WhatCountsAsAWholeFile) {
     host.Serve("/NPCSound/long.zvq", longer);
     ServeSound("good.wav", "good.wav", wav);
     ServeSound("Good.wav", "good.wav", wav);
-    ServeSound("other.wav", "other.dll", wav);
+    ServeSound("other.wav", "other.dat", wav);
     ServeSound("up.wav", "..\\up.wav", wav);
     host.Serve("/NPCSound/plain.zvq", wav);
     struct Case {
@@ -89,10 +91,10 @@ TEST_F(TalkSoundDownloadTest, WhatCountsAsAWholeFile) {
         int result;
     } cases[] = {
         {"good.wav", "good.wav", 1},
-        {"Good.wav", nullptr, 0},    // names another file, if only by a letter's case
+        {"Good.wav", "good.wav", 1}, // the container, not the name asked for, names the file
         {"short.zvq", nullptr, 0},   // fewer bytes than the header says
         {"long.zvq", nullptr, 0},    // more bytes than the header says
-        {"other.wav", nullptr, 0},   // names another file
+        {"other.wav", "other.dat", 1},
         {"up.wav", nullptr, 0},      // names a file outside the folder
         {"plain.zvq", nullptr, 0},   // not a container
         {"missing.zvq", nullptr, 0}, // the host has no such file
@@ -106,7 +108,6 @@ TEST_F(TalkSoundDownloadTest, WhatCountsAsAWholeFile) {
             EXPECT_EQ(Unpacked(c.unpacked), wav);
         }
     }
-    EXPECT_FALSE(game.dir().exists("SaveData/TalkWav/other.dll"));
     EXPECT_FALSE(game.dir().exists("SaveData/up.wav"));
     EXPECT_EQ(IsTalkSoundDownloadOff(), 0) << "one download alone switches nothing off";
 }

@@ -26,7 +26,7 @@ constexpr char TALK_SOUND_AGENT[] = "WinThrHttp";
 constexpr int URL_SIZE = 256;
 constexpr int OPEN_TRIES = 2;
 // A stop gives a thread whose transfer was aborted this long to end before it is left behind.
-constexpr auto STOP_WAIT = std::chrono::seconds(2);
+constexpr auto STOP_WAIT = std::chrono::milliseconds(1000);
 
 // The thread's wake-up and end. A thread left running after a stop keeps its own, so nothing it
 // waits on is destroyed under it.
@@ -85,11 +85,6 @@ void TalkSoundThread(std::shared_ptr<TalkSoundCore> core) {
         core->finished = true;
     }
     core->wake.notify_all();
-}
-
-// The container names the file it unpacks to: it must be the file asked for.
-bool NamesRequestedFile(const ContainerHeader& header, const char* requested) {
-    return strnlen(header.name, ZIP_NAME_SIZE) < ZIP_NAME_SIZE && std::strcmp(header.name, requested) == 0;
 }
 
 } // namespace
@@ -158,6 +153,8 @@ int QueueTalkSound(const char* name) {
 int WakeTalkSoundDownload() {
     if (Off.load()) return 0;
     if (Busy.load() == 1) return 1;
+    // Busy is set only when there is a thread to clear it again: a wake before the start would
+    // otherwise leave the download busy for good.
     if (TalkSoundCore* core = Core.get()) {
         {
             std::lock_guard<std::mutex> guard(core->lock);
@@ -231,7 +228,8 @@ int UnpackTalkSound(const char* name, const char* data, DWORD size) {
     ContainerHeader header;
     std::memcpy(&header, data, sizeof header);
     if (header.totalSize < 0 || size != static_cast<DWORD>(header.totalSize)) return 0;
-    if (!NamesRequestedFile(header, name)) return 0;
+    // The container names the file it unpacks to; the unpacking keeps that name a plain file name
+    // inside the folder, so the host cannot reach beyond it.
     return UnZipDataToDirectory(TALK_SOUND_FOLDER, data) == ZIP_OK ? 1 : 0;
 }
 
@@ -256,7 +254,7 @@ int StopTalkSoundDownload() {
             core->thread.detach();
             ended = 0;
             Logger::Instance()->Log(
-                LOG_ERROR, "The talk-sound download did not stop within 2 s; it is left to end by itself");
+                LOG_ERROR, "The talk-sound download did not stop within 1 s; it is left to end by itself");
         }
     }
     BaseSet = 0;

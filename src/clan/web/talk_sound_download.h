@@ -32,8 +32,8 @@ int SetTalkSoundBaseUrl(const char* address);
 // the download off), and one name (1 when it arrived whole and unpacked).
 void DownloadQueuedTalkSounds();
 int DownloadTalkSound(const char* name);
-// What arrived for a name: 1 when it is a whole container of exactly that file, unpacked into
-// the talk-sound folder.
+// What arrived for a name: 1 when it is a whole container, unpacked into the talk-sound folder
+// under the file name the container holds.
 int UnpackTalkSound(const char* name, const char* data, DWORD size);
 
 // 1 while the download is switched off for the rest of the process.
