@@ -123,8 +123,9 @@ int ReadMicControls() {
         return 0;
     for (const MIXERCONTROLA& control : controls) {
         if (control.dwControlType == MIXERCONTROL_CONTROLTYPE_VOLUME) {
-            // One step (or none) gives no level to divide by: no usable volume control.
-            if (control.Metrics.cSteps < 2) continue;
+            // One step leaves no level to divide by (a later write divides by the steps): no usable
+            // volume control. No step count at all wraps round to the most steps.
+            if (control.Metrics.cSteps == 1) continue;
             const DWORD steps = control.Metrics.cSteps - 1;
             mic.steps = steps > MIC_MAX_STEPS ? MIC_MAX_STEPS : static_cast<int>(steps);
             TheMicMixer.volumeStep = static_cast<float>(mic.steps / MIC_LEVEL_DIVISOR);
@@ -156,6 +157,8 @@ MMRESULT SetMicVolume(const sMIC_LINE& micLine, float volume) {
         return MMSYSERR_ERROR;
     double value = (static_cast<double>(micLine.steps / 2) + static_cast<double>(volume) * MIC_MAX_VALUE) /
                    micLine.steps;
+    // A volume outside 0..steps would give a value the control cannot hold (below 0 none at all):
+    // it is held to the control's range.
     if (value < 0) value = 0;
     if (value > MIC_MAX_VALUE) value = MIC_MAX_VALUE;
     std::vector<MIXERCONTROLDETAILS_UNSIGNED> items(MicItemCount(micLine.volumeControl));

@@ -42,8 +42,8 @@ int OpenMicMixer();
 int FindMixerLines();
 // The first microphone source of the recording destination, with its controls.
 int FindMicrophoneLine();
-// The microphone line's volume and mute controls. A volume control of fewer than two steps is no
-// usable control: the line then counts as no microphone.
+// The microphone line's volume and mute controls. A volume control of one step is no usable
+// control: the line then counts as no microphone.
 int ReadMicControls();
 // The volume in steps (0 to steps), -1 on failure.
 float GetMicVolume(const sMIC_LINE& micLine);

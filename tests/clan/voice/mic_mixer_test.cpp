@@ -35,9 +35,9 @@ TEST_F(MicMixerTest, StepsAndLevelSizeFromTheVolumeControl) {
         {100000, 1, 32767, 3640},
         {10, 1, 9, 1},
         {2, 1, 1, 0},
-        // One step leaves nothing to divide by, and no step count is no control: no microphone.
+        {0, 1, 32767, 3640}, // one less than none, taken unsigned, is cut to the most steps
+        // One step leaves nothing to divide a written volume by: no microphone.
         {1, 0, 0, 0},
-        {0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.controlSteps);
