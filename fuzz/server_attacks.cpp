@@ -15,6 +15,7 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/rules/player_combat_values.h"
 #include "server/world/server_world.h"
 #include "support/scratch_folder.h"
 #include "units/unit.h"
@@ -156,7 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The rules take only records the handler made: a count the list holds.
             record.count = std::clamp(record.count, 0, AREA_ATTACK_TARGETS);
             const int skill = static_cast<int>(bytes[sizeof record % sizeof bytes]);
-            ApplyAreaAttackToMonsters(player, &record, player->nField, skill);
+            // As the handler passes it: the message's critical, never above the server's.
+            const int critical =
+                std::min<int>(bytes[(sizeof record + 1) % sizeof bytes], AttackValuesOf(player)->critical);
+            ApplyAreaAttackToMonsters(player, &record, player->nField, skill, critical);
             ApplyAreaAttackToPlayers(player, &record, player->nField, skill);
         }
     }

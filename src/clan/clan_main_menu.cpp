@@ -88,6 +88,7 @@ void Membership(CLANEntity& menu) {
     switch (code) {
     case 0: {
         creationCost = 0;
+        std::memset(chatDisplayList, 0, sizeof chatDisplayList);
         std::memset(cldata.clanWon, 0, sizeof cldata.clanWon);
         memberListCount = 0;
         creationCost = ParseClanMoney(webReply);

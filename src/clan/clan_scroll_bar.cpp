@@ -40,6 +40,8 @@ int ClanScrollBar::FirstLine(int thumbY) const {
     int line = (thumbY - top) / std::max(step, 1);
     line = std::min(line, lineCount);
     if (line + visibleLines > lineCount) line = lineCount - visibleLines;
+    // Mend: fewer lines than a page (or a thumb above the track) would give a negative first
+    // line, which the lists index with; they start at their first line instead.
     return std::max(line, 0);
 }
 

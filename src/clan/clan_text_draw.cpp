@@ -40,6 +40,7 @@ int DrawLines(const char* text, int x, int y, DWORD colour, DWORD shadow, DWORD 
         const int drawn = static_cast<int>(Utf8CutLength(line, length, LINE_LIMIT));
         if (kind == CLAN_TEXT_SHADOW) DrawFontText(font, x + 1, y + 1, line, drawn, shadow);
         DrawFontText(font, x, y, line, drawn, colour);
+        // The caret steps a column per character: one UTF-8 sequence is one glyph, not its bytes.
         lastLineChars = CountChars(line, drawn);
         if (!feed) break;
         line = feed + 1;

@@ -51,8 +51,9 @@ int ReadClanReplyValue(const char* key, const char* reply, char* dest, size_t de
     const char* p = at + std::strlen(key);
     while (IsReplySpace(*p))
         ++p;
-    // The key's line (or the reply) ends before a word starts: no value.
-    if (*p == '\n' || *p == 0) return 0;
+    // The key's line ends before a word starts: no value. At the reply's end the word is empty
+    // and the field is emptied like any other value.
+    if (*p == '\n') return 0;
     const char* word = p;
     while (*p && !IsReplySpace(*p) && *p != '\n')
         ++p;
@@ -94,8 +95,13 @@ int SplitClanWebParams(const char* text) {
 int ReadClanTextLines(const char* path) {
     std::memset(ClanTextLines, 0, sizeof ClanTextLines);
     ClanTextLineCount = 0;
-    FILE* file = path ? win_fopen(path, "rb") : nullptr;
-    if (!file) return 0;
+    if (!path) return 0;
+    FILE* file = win_fopen(path, "rb");
+    if (!file) {
+        // A missing file is made, empty, so that the menus find it from then on.
+        if (FILE* made = win_fopen(path, "wb")) std::fclose(made);
+        return 0;
+    }
     char line[CLAN_TEXT_LINE_SIZE * 4];
     size_t length = 0;
     const auto store = [&] {

@@ -22,8 +22,9 @@ constexpr int CLAN_NOTE_LIMIT = 79;
 void CutClanNote(char* text);
 
 // The value of key ("CName=" and the like) in a reply: the word after it (spaces skipped, up to
-// the next white space) into dest, cut to destSize - 1 bytes: 1. 0 when the key's line ends
-// before a word starts (dest unchanged), -1 when the key is absent (dest unchanged).
+// the next white space) into dest, cut to destSize - 1 bytes: 1 (an empty word at the reply's end).
+// 0 when the key's line ends before a word starts (dest unchanged), -1 when the key is absent (dest
+// unchanged).
 int ReadClanReplyValue(const char* key, const char* reply, char* dest, size_t destSize);
 template <size_t N> int ReadClanReplyValue(const char* key, const char* reply, char (&dest)[N]) {
     return ReadClanReplyValue(key, reply, dest, N);
@@ -49,5 +50,5 @@ constexpr int CLAN_TEXT_LINE_COUNT = 100;
 constexpr int CLAN_TEXT_LINE_SIZE = 260;
 extern char ClanTextLines[CLAN_TEXT_LINE_COUNT][CLAN_TEXT_LINE_SIZE];
 extern int ClanTextLineCount;
-// Reads the file (a missing one gives no lines): the line count.
+// Reads the file (a missing one is created empty and gives no lines): the line count.
 int ReadClanTextLines(const char* path);

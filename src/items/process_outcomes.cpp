@@ -348,12 +348,12 @@ constexpr uint8_t AgingPlans[AGING_LEVELS][12] = {
     {12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17},
 };
 
-// The sheltom of kind k: the first series for 1..14, then the second series' low words.
+// The sheltom of a plan's kind k (1..17): 0x02350000 + k x 0x100, as the aging window takes it for
+// a planned cell; kinds 15..17 (asked from level 20 on) follow on from the first series' 1..14.
+// The second series' stones are alternatives of kinds 1..14 that the window refuses for aging, so
+// they never stand for a planned kind.
 uint32_t SheltomCode(int kind) {
-    static const uint16_t SecondSeries[] = {0x1500, 0x1600, 0x1700, 0x1800, 0x1900, 0x2A00, 0x2B00,
-                                            0x2C00, 0x2D00, 0x2E00, 0x2F00, 0x3000, 0x3100, 0x3200};
-    if (kind <= SHELTOM_KINDS) return SHELTOM_FAMILY + static_cast<uint32_t>(kind) * 0x100;
-    return SHELTOM_FAMILY + SecondSeries[kind - SHELTOM_KINDS - 1];
+    return SHELTOM_FAMILY + static_cast<uint32_t>(kind) * 0x100;
 }
 
 bool StonesMatchPlan(const sITEM_PROCESS_RECORD& request, int level) {
@@ -414,6 +414,7 @@ AgingOutcome RollAging(int level, int charmA, int mode) {
     const int t = mode == -1 ? 100 : AgingRoll(0, 100);
     const int h = AgingRoll(0, 100), l = AgingRoll(0, 100);
     const int row = charmA == 1 ? 1 : charmA == 4 ? 2 : charmA == 5 ? 3 : 0;
+    // The rows end at level 19: levels 20..24 take the last entry, the hardest of the row.
     const int threshold = AgingThresholds[row][std::clamp(level, 0, AGING_THRESHOLD_LEVELS - 1)];
     const bool eventLevel = AgingRuleSettings.eventSwitch && (level == 15 || level == 17 || level == 19);
     AgingOutcome outcome;

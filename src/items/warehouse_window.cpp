@@ -102,12 +102,14 @@ void SendWarehouseState(int open) {
     lpConnData->Send(&state, sizeof state, 1);
 }
 
-// Tells the server which item went from the bag into the warehouse.
+// Tells the server which item went from the bag into the warehouse. The stored gold is the amount,
+// not the block's word with its offset: the take notice fills the same field so, and the server's
+// log reads both alike.
 void SendWarehousePutLog(const sITEM& item) {
     if (!lpConnData) return;
     const sWAREHOUSE_ITEM_NOTE note =
-        MakeWareHouseItemNote(MSG_WAREHOUSE_PUT_LOG, WarehouseCarriedGold(), WarehouseWindow::block.gold,
-                              item.info, WarehouseWindow::page + 1, GetPlayerFieldNumber());
+        MakeWareHouseItemNote(MSG_WAREHOUSE_PUT_LOG, WarehouseCarriedGold(), GetWarehouseGold(), item.info,
+                              WarehouseWindow::page + 1, GetPlayerFieldNumber());
     lpConnData->Send(&note, sizeof note, 1);
 }
 

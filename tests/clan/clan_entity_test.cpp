@@ -2,7 +2,12 @@
 // of the main menu's own states, and the images it hands to the other windows.
 #include "../platform/d3d9_fixture.h"
 #include "clan_module_fixture.h"
+#include "engine/draw_2d.h"
+#include "interface/interface_fonts.h"
+#include "support/recording_font.h"
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,6 +95,36 @@ TEST_F(ClanEntityTest, TheBaseLayoutsPlaceTheButtonsFromTheBoxAndTheTexts) {
     const ClanRect kept = hitRects[0];
     ClanMainMenu.SetMenuLayout(4242);
     EXPECT_EQ(hitRects[0].left, kept.left) << "another state leaves the rectangles";
+}
+
+TEST_F(ClanEntityTest, TheBaseDrawShowsTheTextOfItsStateAtItsRectangle) {
+    testing_support::TextRecordingFont font;
+    ScopedValue<ID3DXFont*> font_{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    ScopedValue<int32_t> offset_{DrawOffsetFlags, 0};
+    std::strcpy(ClanTexts[CLAN_TEXT_LOADING].text, "loading");
+    std::strcpy(ClanTexts[CLAN_TEXT_CLAN_SERVER_INSPECT].text, "inspect");
+    std::strcpy(ClanTexts[CLAN_TEXT_NO_LEVEL].text, "level");
+    struct Case {
+        int state;
+        const char* text; // nullptr: nothing drawn
+        int rect;
+    };
+    const Case cases[] = {{0, "loading", 0},  {201, "loading", 0}, {1009, "inspect", 1},
+                          {1029, "level", 1}, {1000, nullptr, 0},  {11, nullptr, 0}};
+    for (const Case& c : cases) {
+        ClanMainMenu.SetMenuLayout(c.state);
+        C_menuN = c.state;
+        font.rows.clear();
+        EXPECT_EQ(ClanMainMenu.Draw(), 1);
+        if (!c.text) {
+            EXPECT_TRUE(font.rows.empty()) << c.state;
+            continue;
+        }
+        ASSERT_EQ(font.rows.size(), 1u) << c.state;
+        EXPECT_EQ(font.rows[0].text, c.text) << c.state;
+        EXPECT_EQ(font.rows[0].x, hitRects[c.rect].left) << c.state;
+        EXPECT_EQ(font.rows[0].y, hitRects[c.rect].top) << c.state;
+    }
 }
 
 TEST_F(ClanEntityTest, SharingHandsOnAllButTheLeaderMenusButtons) {

@@ -6,6 +6,7 @@
 #include "clan/clan_module.h"
 #include "clan/clan_texts.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -40,20 +41,38 @@ TEST_F(ClanMainMenuTest, WithoutAClanTheLevelDecides) {
     const Case cases[] = {{39, 1029}, {40, 10}, {1, 1029}};
     for (const Case& c : cases) {
         player.level = c.level;
+        // The names of a clan left earlier are gone once the service says there is none.
+        std::strcpy(cldata.clanWon[0], "Corvin");
+        std::strcpy(chatDisplayList[0], "Corvin");
+        memberListCount = 1;
         OpenMenu();
         ASSERT_TRUE(StepUntil([] { return C_menuN != CLAN_STATE_MAIN_MENU && C_menuN != 0; })) << c.level;
         EXPECT_EQ(C_menuN, c.state) << c.level;
         EXPECT_EQ(cldata.myPos, CLAN_POS_NONE);
         EXPECT_EQ(cldata.money, 4321);
+        EXPECT_STREQ(cldata.clanWon[0], "");
+        EXPECT_STREQ(chatDisplayList[0], "");
+        EXPECT_EQ(memberListCount, 0);
         C_menuN = CLAN_STATE_CLOSE;
         ASSERT_TRUE(StepUntilClosed());
     }
-    // The level box closes on its OK button.
+    // The level box closes on its OK button, and the close puts the dialog's box, captures and
+    // the list scroll bar's wheel away.
     player.level = 39;
     OpenMenu();
     ASSERT_TRUE(StepUntilState(1029));
+    mainBoxCapture = sideBoxCapture = boxShown = 1;
+    ClanListScroll.Setup(100, 200, 20, 8);
+    wheelDelta = 120;
     ClickAt(hitRects[0].left + 1, hitRects[0].top + 1);
     ASSERT_TRUE(StepUntilClosed());
+    EXPECT_EQ(C_menuN, 0);
+    EXPECT_EQ(C_menuN2, 0);
+    EXPECT_EQ(mainBoxCapture, 0);
+    EXPECT_EQ(sideBoxCapture, 0);
+    EXPECT_EQ(boxShown, 0);
+    EXPECT_EQ(ClanListScroll.active, 0);
+    EXPECT_EQ(wheelDelta, 0);
 }
 
 TEST_F(ClanMainMenuTest, AChiefWithTheMarkOnDiskGoesStraightToTheChiefMenu) {

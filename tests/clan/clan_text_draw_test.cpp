@@ -3,6 +3,14 @@
 #include "clan_module_fixture.h"
 
 #include "clan/clan_text_draw.h"
+#include "engine/draw_2d.h"
+#include "interface/interface_fonts.h"
+#include "support/recording_font.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +51,100 @@ TEST_F(ClanTextDrawTest, EachMemberCountsItsOwnCaretsAndWrapsAtForty) {
     EXPECT_EQ(ClanTextGreenBlink, 1);
     EXPECT_EQ(ClanTextRedBlink, 2);
     EXPECT_EQ(ClanTextRgbBlink, 1);
+}
+
+// What each member puts on the screen: its colours, the shadow a pixel right and down, the
+// lines 16 apart and the caret a column per character after the last line while its count is
+// below 19.
+class ClanTextColoursTest : public ClanTextDrawTest {
+  protected:
+    testing_support::TextRecordingFont font;
+    ScopedValue<ID3DXFont*> font_{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    ScopedValue<int32_t> offset_{DrawOffsetFlags, 0};
+
+    struct Rgb {
+        int r, g, b;
+    };
+    // The font takes a colour scaled a little; a channel within one of the asked one is it.
+    static bool Near(D3DCOLOR colour, Rgb want) {
+        return std::abs(static_cast<int>((colour >> 16) & 0xFF) - want.r) <= 1 &&
+               std::abs(static_cast<int>((colour >> 8) & 0xFF) - want.g) <= 1 &&
+               std::abs(static_cast<int>(colour & 0xFF) - want.b) <= 1;
+    }
+};
+
+TEST_F(ClanTextColoursTest, EachMemberDrawsInItsColoursWithTheCaretAfterTheLastLine) {
+    using Draw = std::function<void(const char*, int)>;
+    struct Case {
+        const char* member;
+        Draw draw;
+        int* blink;
+        Rgb text, shadow, caret;
+    };
+    const Case cases[] = {
+        {"plain",
+         [](const char* t, int k) { DrawClanText(t, 10, 100, k); },
+         &ClanTextBlink,
+         {230, 255, 240},
+         {100, 100, 100},
+         {255, 255, 255}},
+        {"red",
+         [](const char* t, int k) { DrawClanTextRed(t, 10, 100, k); },
+         &ClanTextRedBlink,
+         {255, 0, 0},
+         {100, 100, 100},
+         {255, 255, 255}},
+        {"green",
+         [](const char* t, int k) { DrawClanTextGreen(t, 10, 100, k); },
+         &ClanTextGreenBlink,
+         {0, 255, 0},
+         {100, 100, 100},
+         {255, 255, 255}},
+        {"rgb",
+         [](const char* t, int k) { DrawClanTextRGB(t, 10, 100, 40, 120, 200, k); },
+         &ClanTextRgbBlink,
+         {40, 120, 200},
+         {0, 0, 0},
+         {40, 120, 200}},
+    };
+    // "Hội": a hatted letter and a combining tone mark, four characters in six bytes.
+    const std::string lastLine = "H\xC3\xB4\xCC\xA3i";
+    const std::string text = "ab\n" + lastLine;
+    for (const Case& c : cases) {
+        font.rows.clear();
+        c.draw(text.c_str(), CLAN_TEXT_SHADOW);
+        ASSERT_EQ(font.rows.size(), 4u) << c.member;
+        const struct {
+            std::string text;
+            int x, y;
+            Rgb colour;
+        } shadowed[] = {{"ab", 11, 101, c.shadow},
+                        {"ab", 10, 100, c.text},
+                        {lastLine, 11, 117, c.shadow},
+                        {lastLine, 10, 116, c.text}};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(font.rows[i].text, shadowed[i].text) << c.member << " " << i;
+            EXPECT_EQ(font.rows[i].x, shadowed[i].x) << c.member << " " << i;
+            EXPECT_EQ(font.rows[i].y, shadowed[i].y) << c.member << " " << i;
+            EXPECT_TRUE(Near(font.rows[i].colour, shadowed[i].colour)) << c.member << " " << i;
+        }
+
+        // The caret: shown on counts 0 to 18, hidden from 19 to 39.
+        for (const int count : {0, 18, 19, 39}) {
+            font.rows.clear();
+            *c.blink = count;
+            c.draw(text.c_str(), CLAN_TEXT_CARET);
+            const bool shown = count < CLAN_CARET_SHOWN;
+            ASSERT_EQ(font.rows.size(), shown ? 3u : 2u) << c.member << " " << count;
+            EXPECT_TRUE(Near(font.rows[0].colour, c.text)) << c.member << " no shadow";
+            EXPECT_EQ(font.rows[1].y, 116) << c.member;
+            if (!shown) continue;
+            EXPECT_EQ(font.rows[2].text, "|") << c.member;
+            EXPECT_EQ(font.rows[2].x, 10 + 6 * 4) << c.member << " a column per character";
+            EXPECT_EQ(font.rows[2].y, 116) << c.member << " on the last line";
+            EXPECT_TRUE(Near(font.rows[2].colour, c.caret)) << c.member;
+        }
+    }
 }
 
 } // namespace

@@ -59,7 +59,8 @@ TEST(ClanTextHelpersTest, ReplyValuesAreWordsOnTheKeysLine) {
         {"a word after a space", "CMCnt=", "Code=1\r\nCMCnt= 12\r\n", 1, "12"},
         {"the line ends at once", "CMCnt=", "CMCnt=\r\nCName=Harbor\r\n", 0, "old"},
         {"only spaces before the line end", "CMCnt=", "CMCnt=   \nX", 0, "old"},
-        {"the reply ends", "CMCnt=", "CMCnt=", 0, "old"},
+        {"the reply ends: an empty word", "CMCnt=", "CMCnt=", 1, ""},
+        {"the reply ends after spaces", "CName=", "Code=1\r\nCName=  ", 1, ""},
         {"a word up to white space", "CName=", "CName=Harbor Watch\r\n", 1, "Harbor"},
         {"the first occurrence", "CMCnt=", "CMCnt=3\r\nCMCnt=4\r\n", 1, "3"},
     };
@@ -147,11 +148,17 @@ TEST_F(ClanTextLinesTest, LinesSkipEmptyOnesAndAreCutToTheTable) {
     EXPECT_STREQ(ClanTextLines[0], "no line end");
 }
 
-TEST_F(ClanTextLinesTest, AMissingFileGivesNoLinesAndStaysMissing) {
+TEST_F(ClanTextLinesTest, AMissingFileGivesNoLinesAndIsCreatedEmpty) {
+    game.dir().write("image/clanImage/Help/Help.msg", "first\r\n");
+    plat::ForgetPathCache();
+    ASSERT_EQ(ReadClanTextLines("image\\clanImage\\Help\\Help.msg"), 1);
     EXPECT_EQ(ReadClanTextLines("image\\clanImage\\Help\\clanuser_help.msg"), 0);
     EXPECT_EQ(ClanTextLineCount, 0);
-    EXPECT_FALSE(game.dir().exists("image/clanImage/Help/clanuser_help.msg"));
+    EXPECT_STREQ(ClanTextLines[0], "") << "the table of the last file is cleared";
+    ASSERT_TRUE(game.dir().exists("image/clanImage/Help/clanuser_help.msg"));
+    EXPECT_EQ(game.dir().read("image/clanImage/Help/clanuser_help.msg"), "");
     EXPECT_FALSE(game.dir().exists("image\\clanImage\\Help\\clanuser_help.msg"));
+    EXPECT_EQ(ReadClanTextLines("image\\clanImage\\Help\\clanuser_help.msg"), 0) << "read again";
 }
 
 } // namespace

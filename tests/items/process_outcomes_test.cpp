@@ -124,12 +124,18 @@ TEST_F(ProcessOutcomesTest, CountsAreComparedExactlyAndEachGroupFirstAsksResista
     EXPECT_EQ(request.result, 0);
     EXPECT_EQ(request.item.info.specialKind, 0) << "no match leaves the item";
 
+    // Kinds 1..5 add to the organic, poison, frost, fire and lightning resistances, in the record's
+    // order organic, nature, fire, frost, lightning, poison.
+    const int resistOfKind[] = {0, 0, 5, 3, 2, 4};
     for (int first : {0, 35, 68, 98}) {
         const uint32_t code = first == 0 ? AXE : first == 35 ? ARMOUR : first == 68 ? SHIELD : ORB;
         for (int k = 1; k <= 5; ++k) {
             Mix(code, {Sheltom(k), Sheltom(k), Sheltom(k), Sheltom(k), Sheltom(k)});
             EXPECT_EQ(EvaluateMix(&request), 1);
             EXPECT_EQ(request.kind, first + k - 1) << first << " kind " << k;
+            for (int r = 0; r < 8; ++r)
+                EXPECT_EQ(request.item.info.resist[r], r == resistOfKind[k] ? 5 : 0)
+                    << first << " kind " << k;
         }
     }
     Mix(RING, {Sheltom(6)});
@@ -262,6 +268,18 @@ TEST_F(ProcessOutcomesTest, TheStonesMustMatchThePlanAndTheItemMustBeAgable) {
     EXPECT_EQ(EvaluateAging(&request, 0), 0) << "a mixed item";
     AgeRequest(AXE, 25);
     EXPECT_EQ(EvaluateAging(&request, 0), 0) << "no plan past level 24";
+}
+
+TEST_F(ProcessOutcomesTest, ThePlansStonesAsTheWindowPlacesThemAgeAtEveryLevel) {
+    // The window takes a stone of kind k (1..17) as the sheltom 0x02350000 + k x 0x100 (kinds 15
+    // to 17 are asked from level 20 on); the rolls are fixed, so only the stones decide.
+    for (int level = 0; level < 25; ++level) {
+        SCOPED_TRACE(level);
+        AgeRequest(AXE, level);
+        Rolls({100, 100}); // h and l: no double step
+        EXPECT_EQ(EvaluateAging(&request, -1), 3);
+        EXPECT_EQ(request.item.info.agingLevel, level + 1);
+    }
 }
 
 TEST_F(ProcessOutcomesTest, AMakingRecipeTurnsItsMaterialsIntoTheMadeItem) {

@@ -3,6 +3,7 @@
 // window closes without saving.
 #include "items_fixture.h"
 
+#include "items/premium_item_times.h"
 #include "items/trade_family.h"
 #include "messages/game_save.h"
 #include "net/message_codes.h"
@@ -185,6 +186,61 @@ TEST_F(WarehouseWindowTest, OpeningDropsThePagesDuplicates) {
     EXPECT_EQ(WarehouseWindow::items[0][3].inUse, 1);
     EXPECT_EQ(WarehouseWindow::items[0][7].inUse, 0);
     EXPECT_EQ(WarehouseWindow::items[0][9].inUse, 1);
+}
+
+TEST_F(WarehouseWindowTest, ATabTurnsToItsPageOnlyWithThatManyExtraPages) {
+    ScopedBytes<sPREMIUM_STATE> premium{PremiumState};
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    struct Case {
+        const char* name;
+        int extra, pageBefore, x, y; // x from the window's left, y from the family's origin
+        int pageAfter;
+    } cases[] = {
+        {"the first tab", 2, 2, 233, 250, 0},
+        {"the second tab past the first's right edge", 1, 0, 251, 250, 1},
+        {"the last tab's right edge", 4, 0, 334, 250, 4},
+        {"the last tab without a fourth extra page", 3, 1, 330, 250, 1},
+        {"the second tab without extra pages", 0, 0, 260, 250, 0},
+        {"past the last tab", 4, 1, 335, 250, 1},
+        {"above the tab row", 4, 1, 300, 241, 1},
+        {"the tab row's bottom line", 4, 1, 280, 264, 2},
+        {"left of the first tab", 4, 3, 227, 250, 3},
+    };
+    pointer.SetStep(testing_support::InterfaceStep{"TradeWindow"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(&PremiumState, 0, sizeof PremiumState);
+        if (c.extra) {
+            PremiumState.slots[0].kind = 18 + c.extra - 1; // the page extension of c.extra pages
+            PremiumState.slots[0].active = 1;
+        }
+        WarehouseWindow::page = c.pageBefore;
+        pointer.Click(Left() + c.x, TRADE_FAMILY_Y0 + c.y);
+        EXPECT_EQ(WarehouseWindow::page, c.pageAfter);
+    }
+}
+
+TEST_F(WarehouseWindowTest, TheGoldButtonAsksHowMuchToTakeOut) {
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    struct Case {
+        const char* name;
+        int x, y; // x from the window's left, y from the family's origin
+        bool asks;
+    } cases[] = {
+        {"top left corner", 231, 213, true}, {"bottom right corner", 251, 233, true},
+        {"left of it", 230, 220, false},     {"right of it", 252, 220, false},
+        {"above it", 240, 212, false},       {"below it", 240, 234, false},
+    };
+    pointer.SetStep(testing_support::InterfaceStep{"TradeWindow"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxWindow::CloseAmountBoxes(); // the box a row before opened is answered
+        pointer.Click(Left() + c.x, TRADE_FAMILY_Y0 + c.y);
+        EXPECT_EQ(AmountBoxes[7].open != 0, c.asks);
+        if (c.asks) {
+            EXPECT_STREQ(AmountBoxes[7].line1, "Bao nhi\xC3\xAAu va\xCC\x80ng");
+        }
+    }
 }
 
 TEST_F(WarehouseWindowTest, StoredGoldMovesIn64BitsAndNeverPastWhatAWordHolds) {

@@ -3,13 +3,16 @@
 // and the block sent back when the window closes.
 #include "messages/warehouse_messages.h"
 
+#include "base/input_state.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
+#include "items/trade_family.h"
 #include "net/links_fixture.h"
 #include "net/message_codes.h"
 #include "net/message_families.h"
+#include "protocol/warehouse_notes.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
 #include "support/warehouse_guard.h"
@@ -282,6 +285,44 @@ TEST_F(WarehouseMessagesTest, WhatTheWindowSendsBackAtClosingIsWhatOpensNextTime
     EXPECT_EQ(std::memcmp(&WarehouseWindow::block, &expected, sizeof(sWAREHOUSE)), 0);
     EXPECT_EQ(GetWarehouseGold(), 13345);
     EXPECT_EQ(WarehouseWindow::closedByButton, 0) << "cleared at every opening";
+}
+
+TEST_F(WarehouseMessagesTest, AnItemFromTheBagPutInIsLoggedWithTheStoredGoldAndThePage) {
+    ScopedBytes<sTRADE_FAMILY_STATE> family{TradeFamily};
+    ScopedValue<int> mouseX{MousePosX}, mouseY{MousePosY};
+    auto stored = SampleBlock();
+    for (const Bytes& part : PartsOf(RecordOf(stored.get())))
+        Dispatch(part);
+    ASSERT_EQ(WarehouseWindow::isOpen, 1);
+    InventoryWindow::isOpen = 1;
+
+    // Taken out of the bag: over a free cell low on the first page, well clear of the stored items.
+    HeldItem = record_test::MakeDenseItem(kArmour, 7300, 4);
+    HeldItem.pixelWidth = 22;
+    HeldItem.pixelHeight = 22;
+    HeldItem.x = TradeWindowLeft() + 21 + 22 * 8;
+    HeldItem.y = TRADE_FAMILY_Y0 + 136 + 22 * 8;
+    WarehouseWindow::fromInventory = 1;
+    MousePosX = HeldItem.x + 11;
+    MousePosY = HeldItem.y + 11;
+    WarehouseWindow::Main();
+    ASSERT_EQ(TradeFamily.cursorState, CURSOR_PLACE);
+    EXPECT_EQ(WarehouseWindow::LButtonDown(MousePosX, MousePosY), 1);
+    ASSERT_EQ(HeldItem.inUse, 0) << "stored";
+
+    const std::vector<PeerMessage> logs = TakenOn(lpConnData, MSG_WAREHOUSE_PUT_LOG);
+    ASSERT_EQ(logs.size(), 1u);
+    const PeerMessage& log = logs[0];
+    EXPECT_EQ(log.Word(0), WAREHOUSE_ITEM_NOTE_SIZE);
+    EXPECT_EQ(log.Word(8), 40000) << "the carried gold";
+    EXPECT_EQ(log.Word(12), 12345) << "the stored gold, as the take notice gives it";
+    EXPECT_STREQ(reinterpret_cast<const char*>(log.bytes.data() + 16), "dense");
+    EXPECT_EQ(static_cast<uint32_t>(log.Word(144)), kArmour);
+    EXPECT_EQ(log.Word(148), 7300);
+    EXPECT_EQ(log.Word(152), WarehouseWindow::items[0][20].info.checksum);
+    EXPECT_EQ(log.Word(156), 1) << "the first page";
+    EXPECT_EQ(log.Word(160), GetPlayerFieldNumber());
+    EXPECT_EQ(WarehouseWindow::fromInventory, 0) << "reported once";
 }
 
 TEST_F(WarehouseMessagesTest, TheKeepersOpeningIsEchoedUnlessItCannotBe) {

@@ -68,8 +68,13 @@ TEST(LoadingPump, DispatchesPendingMessagesWhileBusyAndDropsAltKeys) {
 class LoadingLampTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = LoadingLampState;
         quit_ = QuitRequested;
+        // A stage an earlier test loaded lit the lamp through the model cache and left its thread
+        // waiting; awake, it would draw on this test's window with turns of its own. It ends here.
+        QuitRequested = 1;
+        ReleaseLoadingLamp();
+        QuitRequested = quit_;
+        saved_ = LoadingLampState;
         LoadingLampState = {};
     }
     void TearDown() override {
