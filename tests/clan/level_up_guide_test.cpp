@@ -96,6 +96,7 @@ TEST_F(LevelUpGuideTest, PageTextsBreakAtCarriageReturns) {
         {"a carriage return at the end", "one\r", {"one"}},
         {"nothing", "", {}},
         {"a line feed alone is text", "a\nb", {"a\nb"}},
+        {"the byte after a lone carriage return is text", "a\r\rb", {"a", "\rb"}},
     };
     GuidePage page{};
     for (const Case& c : cases) {
