@@ -277,6 +277,21 @@ TEST_F(LevelUpGuideTest, SevenLinesShowFiveAndTheLinkWhichOpensTheGuideOnTheLeve
     EXPECT_EQ(guideShown, 1);
 }
 
+// Over the close button the box flag is up (the mouse is over a clan box); closing must put it
+// down, or the game's help boxes stay refused after the hint is gone.
+TEST_F(LevelUpGuideTest, TheCloseButtonTakesTheBoxFlagDownWithTheHint) {
+    WritePage("Level_1_D", "Key30", Lines(2));
+    LevelUpHint::OnFirstItem(0x02010100);
+    pointer.Step();
+    ASSERT_EQ(ClanLevelHint.state, 1);
+    const LevelUpHint::Rect close = ClanLevelHint.rects[1];
+    pointer.MoveTo(close.left + 2, close.top + 2);
+    EXPECT_EQ(boxShown, 1);
+    Click(close.left + 2, close.top + 2);
+    EXPECT_EQ(ClanLevelHint.state, -1);
+    EXPECT_EQ(boxShown, 0);
+}
+
 TEST_F(LevelUpGuideTest, TheFirstItemPicksTheWeaponHintByCategoryAndKind) {
     struct Case {
         uint32_t code;
