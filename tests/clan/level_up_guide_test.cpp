@@ -213,6 +213,21 @@ TEST_F(LevelUpGuideTest, TheListShowsTheNewestLevelFirstAndItsLastRowOpensLevelO
     EXPECT_EQ(guideShown, 0);
 }
 
+// Dragging the thumb to the bottom shows the oldest ten entries; the top row is then the
+// eleventh-newest level's page.
+TEST_F(LevelUpGuideTest, AScrolledListOpensThePageOfTheRowShown) {
+    player.level = 80;
+    OpenGuideList();
+    ASSERT_EQ(ClanGuideWindow.entryCount, 28);
+    pointer.MoveTo(605, 80);
+    pointer.DragTo(605, 400);
+    EXPECT_EQ(ClanGuideWindow.thumbY, 75 + 246);
+    EXPECT_EQ(ClanGuideWindow.firstLine, 18);
+    Click(270, 91 + 5);
+    EXPECT_EQ(ClanGuideWindow.mode, 1);
+    EXPECT_EQ(ClanGuideWindow.pageLevel, 10);
+}
+
 TEST_F(LevelUpGuideTest, TheSwitchTurnsTheLevelHintsOffButNotTheFirstItemHint) {
     WritePage("Level_2", "Key2", Lines(3));
     OpenGuideList();
