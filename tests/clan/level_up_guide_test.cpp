@@ -12,7 +12,9 @@
 #include "engine/texture_list.h"
 #include "clan/level_up_guide.h"
 #include "gamedata/unit_info.h"
+#include "interface/interface_fonts.h"
 #include "interface/interface_states.h"
+#include "support/recording_font.h"
 #include "support/player_pointer.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -305,6 +307,40 @@ TEST_F(LevelUpGuideTest, TheCloseButtonTakesTheBoxFlagDownWithTheHint) {
     Click(close.left + 2, close.top + 2);
     EXPECT_EQ(ClanLevelHint.state, -1);
     EXPECT_EQ(boxShown, 0);
+}
+
+// The open box's texts: six lines all shown; seven give five and the link.
+TEST_F(LevelUpGuideTest, TheOpenBoxShowsSixLinesOrFiveAndTheLink) {
+    testing_support::TextRecordingFont font;
+    ScopedBytes<decltype(InterfaceFonts)> fonts{InterfaceFonts};
+    ScopedValue<int32_t> offsetFlags{DrawOffsetFlags, 0};
+    InterfaceFonts[INTERFACE_FONT_NORMAL] = &font;
+    struct Case {
+        int lines, shown;
+        bool link;
+    } cases[] = {{6, 6, false}, {7, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        WritePage("Level_2", "Key2", Lines(c.lines));
+        ClanLevelHint.LoadLevelPage(2, 1);
+        ClanLevelHint.SetMenuLayout(1);
+        ClanLevelHint.state = 1;
+        font.rows.clear();
+        ClanLevelHint.Draw();
+        std::vector<std::string> texts;
+        bool link = false;
+        for (const auto& row : font.rows) {
+            if (row.x != 5 + 70) continue; // the shadows lie a pixel to the right
+            if (row.text == ">>more..")
+                link = true;
+            else
+                texts.push_back(row.text);
+        }
+        ASSERT_EQ(static_cast<int>(texts.size()), c.shown);
+        EXPECT_EQ(texts.back(), "line " + std::to_string(c.shown));
+        EXPECT_EQ(font.rows[1].y, 5 + 28);
+        EXPECT_EQ(link, c.link);
+    }
 }
 
 TEST_F(LevelUpGuideTest, TheFirstItemPicksTheWeaponHintByCategoryAndKind) {
