@@ -64,26 +64,30 @@ TEST_F(ClanUserMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemWithTheMembe
 TEST_F(ClanUserMenuTest, TheRegistrationNoticesOfAMember) {
     const struct {
         const char *stats, *pflag;
-        bool few;
+        int listed; // the names the player's list gets, the chief's among them (0: the sample clan's)
         int state;
     } cases[] = {
-        {"1", "0", false, 73},
-        {"0", "0", false, 45},
-        {"1", "2", true, 74},
-        {"1", "2", false, 40},
+        {"1", "0", 0, 73}, {"0", "0", 0, 45}, {"1", "2", 4, 74}, {"1", "2", 5, 40}, {"1", "2", 0, 40},
     };
+    const char* const names[] = {"Dell", "Esk", "Fenn", "Gale", "Hart"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.stats) + c.pflag + (c.few ? " few" : ""));
+        const bool few = c.state == 74;
+        SCOPED_TRACE(std::string(c.stats) + c.pflag + " listed " + std::to_string(c.listed));
         testing_support::ClanWebClan read = clan;
-        if (c.few) read.members = {MEMBER, "Dell", "Esk", "Fenn"};
+        if (c.listed) read.members.assign({MEMBER});
+        for (int i = 0; i + 1 < c.listed; ++i)
+            read.members.push_back(names[i]);
         service.ReplaceClan(read);
         std::snprintf(cldata.stats, sizeof cldata.stats, "%s", c.stats);
         std::snprintf(cldata.PFlag, sizeof cldata.PFlag, "%s", c.pflag);
         // The few members' notice comes every time the menu opens.
-        for (int visit = 0; visit < (c.few ? 2 : 1); ++visit) {
+        for (int visit = 0; visit < (few ? 2 : 1); ++visit) {
             Open(ClanUserWindow, 50, -1);
             ASSERT_TRUE(StepToAny({40, 45, 73, 74, 1000}));
             EXPECT_EQ(C_menuN, c.state);
+            if (c.listed) {
+                EXPECT_EQ(memberListCount, c.listed);
+            }
         }
         if (c.state == 73) {
             EXPECT_STREQ(ClanUserWindow.promptText, "Harbor Watch is complete, member");
