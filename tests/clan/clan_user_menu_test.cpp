@@ -265,6 +265,18 @@ TEST_F(ClanUserMenuTest, HelpScrollsOnlyPastEightLines) {
         }
         EXPECT_EQ(rows.back(), lines > 8 ? 1 : 0);
         EXPECT_EQ(*std::max_element(rows.begin(), rows.end()), rows.back());
+        // The thumb held and dragged: the press stays pending while the button is down.
+        const int barX = boxX + 240, low = boxY + 212, high = boxY + 55;
+        pointer.MoveTo(barX, high);
+        pointer.Press();
+        EXPECT_EQ(ClanUserWindow.firstLine, 0);
+        pointer.MoveTo(barX, low);
+        EXPECT_EQ(ClanUserWindow.firstLine, lines > 8 ? 1 : 0);
+        if (lines > 8) {
+            EXPECT_EQ(ClanUserWindow.thumbY, low - 8);
+        }
+        pointer.Release();
+        EXPECT_EQ(C_menuN, 46);
         Press(0);
         EXPECT_EQ(C_menuN, 40);
         EXPECT_EQ(ClanListScroll.active, 0);
