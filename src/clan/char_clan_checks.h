@@ -22,7 +22,7 @@ extern CharClanCheck charCheckQueue[CHAR_CHECK_QUEUE_SIZE];
 extern int charCheckCount;
 extern int charCheckDone;
 // Copies of the clan record of the checked characters that are in a clan, each with its two
-// mark images; a record is free while its character name is empty.
+// mark images; a record is free while its clan name is empty.
 extern sCLAN_DATA charClanCache[CHAR_CLAN_CACHE_SIZE];
 // 1 while a check runs whose result is to be copied into the cache.
 extern int cacheCopyPending;

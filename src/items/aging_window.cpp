@@ -25,7 +25,6 @@
 #include <cstring>
 
 int32_t AgingWindow::isOpen = 0;
-int32_t AgingWindow::modeFlag = 0;
 int32_t AgingWindow::freeAging = 0;
 sITEM AgingWindow::items[16];
 sITEM AgingWindow::backup[16];
@@ -178,10 +177,13 @@ int AgingWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code, family = code & 0xFFFF0000u;
-    if (OneOf(code, CharmACodes))
-        return FitHeldItemInCell(item, left + CHARM_CELL_X, y0 + CHARM_A_CELL_Y, FAMILY_AGING);
-    if (OneOf(code, CharmBCodes))
-        return FitHeldItemInCell(item, left + CHARM_CELL_X, y0 + CHARM_B_CELL_Y, FAMILY_AGING);
+    // A charm away from its cell is any other item: over the item box it cannot be aged.
+    if (OneOf(code, CharmACodes) &&
+        FitHeldCharm(item, left + CHARM_CELL_X, y0 + CHARM_A_CELL_Y, FAMILY_AGING))
+        return 1;
+    if (OneOf(code, CharmBCodes) &&
+        FitHeldCharm(item, left + CHARM_CELL_X, y0 + CHARM_B_CELL_Y, FAMILY_AGING))
+        return 1;
     if (family == MAKING_STONE_FAMILY && (items[AGED_SLOT].info.code & 0xFFFF0000u) == MAKING_ITEM_FAMILY &&
         items[AGED_SLOT].inUse)
         return FitHeldItemInArea(item, left + GRID_LEFT, y0 + GRID_TOP, left + GRID_LEFT + 66,

@@ -23,7 +23,6 @@
 #include <cstring>
 
 int32_t CraftWindow::isOpen = 0;
-int32_t CraftWindow::secondState = 0;
 int32_t CraftWindow::alchemyForm = 0;
 int32_t CraftWindow::alchemyFee = 0;
 int32_t CraftWindow::runeRecipeReady = 0;
@@ -162,8 +161,7 @@ int CraftWindow::FitHeldItem(sITEM* item) {
     if (!item) return 0;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const uint32_t code = item->info.code;
-    if (code == CRAFT_CHARM &&
-        FitHeldItemInCell(item, left + CHARM_CELL_X, y0 + CHARM_A_CELL_Y, FAMILY_CRAFT))
+    if (code == CRAFT_CHARM && FitHeldCharm(item, left + CHARM_CELL_X, y0 + CHARM_A_CELL_Y, FAMILY_CRAFT))
         return 1;
     if (IsSheltom(code) || IsRune(code)) {
         if (!FitHeldItemInArea(item, left + 218, y0 + 193, left + 284, y0 + 281, FAMILY_CRAFT)) return 0;
@@ -254,10 +252,11 @@ int CraftWindow::Start() {
         TradeFamily.busyAge = 0;
         return 1;
     }
-    if (!items[ITEM_SLOT].inUse || items[ITEM_SLOT].info.specialKind != 0 || materials == 0) {
+    if (!items[ITEM_SLOT].inUse || materials == 0) {
         MessageBoxWindow::ShowMessage(MESSAGE_CANNOT_MIX);
         return 0;
     }
+    if (items[ITEM_SLOT].info.specialKind != 0) return 0;
     // The bag may hold copies of the window's items (a bag restored from a save): they go first,
     // the last material's included.
     for (int i = ITEM_SLOT; i <= CHARM_SLOT; ++i)
@@ -349,6 +348,8 @@ int CraftWindow::OnMixResult(const void* message, int size) {
                 ThrowMouseItem(&made);
                 ClearItemSlots(items, CRAFT_SLOTS);
                 isOpen = 0;
+                // Nothing else of the answer runs, but busy and the locks still end: left set,
+                // they would hold every later request of the family.
                 EndProcessRequest();
                 return 1;
             }

@@ -190,7 +190,6 @@ int RecvCompoundResult(const uint8_t* message, int size);
 class CraftWindow {
   public:
     static int32_t isOpen;
-    static int32_t secondState; // the craft window's second state is open
     // Slot 0 the item, 1..13 the materials (the grid shows twelve), 14 the charm.
     static sITEM items[15];
     // The slots as they were when the request went out: what the result deletes from the bag.
@@ -227,7 +226,6 @@ class CraftWindow {
 class AgingWindow {
   public:
     static int32_t isOpen;
-    static int32_t modeFlag;  // the server opened it in its second mode
     static int32_t freeAging; // the keeper ages without a fee
     // Slot 0 the item, stones in the first free of 1..15, charm A in 14 and charm B in 15.
     static sITEM items[16];

@@ -51,7 +51,8 @@ constexpr int MANU_MESSAGE_NO_ROOM = 0, MANU_MESSAGE_TOO_HEAVY = 1, MANU_MESSAGE
 constexpr int CONFIRM_MANUFACTURE = 51;
 constexpr char RANDOM_ITEM_NAME[] = "Món đồ ngẫu nhiên";
 
-// The cells in window coordinates: top, left, right.
+// The pattern's cells, top, left and right: x in window coordinates, y on the screen's rows (the
+// band of the item box and the other windows' cells), not counted from the family's origin.
 constexpr int CellX[3] = {240, 215, 265}, CellY[3] = {159, 190, 190};
 
 bool IsManuMaterial(uint32_t code) {
@@ -147,8 +148,7 @@ int ManufactureWindow::FitHeldItem(sITEM* item) {
         const int number = static_cast<int>((code >> 8) & 0xFF);
         for (int cell = 0; cell < 3; ++cell) {
             if (recipe == MANUFACTURE_BONUS_RECIPE) {
-                if (!FitHeldItemInCell(item, left + CellX[cell], y0 + CellY[cell], FAMILY_MANUFACTURE))
-                    continue;
+                if (!FitHeldItemInCell(item, left + CellX[cell], CellY[cell], FAMILY_MANUFACTURE)) continue;
                 bool same = IsManufactureBonusOre(code);
                 for (int i = MANU_FIRST_MATERIAL; i <= MANU_LAST_MATERIAL; ++i)
                     same = same && (!items[i].inUse || items[i].info.code == code);
@@ -156,7 +156,7 @@ int ManufactureWindow::FitHeldItem(sITEM* item) {
                 return 1;
             }
             if (recipe < 1 || recipe > 11 || ManufactureAskedMaterial(recipe, cell) != number) continue;
-            if (FitHeldItemInCell(item, left + CellX[cell], y0 + CellY[cell], FAMILY_MANUFACTURE)) return 1;
+            if (FitHeldItemInCell(item, left + CellX[cell], CellY[cell], FAMILY_MANUFACTURE)) return 1;
         }
         return 0;
     }
@@ -222,7 +222,7 @@ int ManufactureWindow::OfferItem(sITEM* item) {
         sITEM& slot = items[MANU_FIRST_MATERIAL + cell];
         if (ManufactureAskedMaterial(recipe, cell) != number || slot.inUse) continue;
         item->targetX = left + CellX[cell];
-        item->targetY = y0 + CellY[cell];
+        item->targetY = CellY[cell];
         TakeHeldIntoSlot(item, &slot);
         InventoryWindow::RecalcCharacterStats(0);
         return 1;

@@ -21,7 +21,7 @@ bool IsSheltom(uint32_t code) {
 int SheltomKind(uint32_t code) {
     if (!IsSheltom(code)) return 0;
     const uint32_t low = code & 0xFFFF;
-    if (low >= 0x0100 && low <= 0x0E00 && (low & 0xFF) == 0) return static_cast<int>(low >> 8);
+    if (low >= 0x0100 && low <= 0x1100 && (low & 0xFF) == 0) return static_cast<int>(low >> 8);
     for (int k = 0; k < SHELTOM_KINDS; ++k)
         if (low == SecondSeriesLowWords[k]) return k + 1;
     return 0;

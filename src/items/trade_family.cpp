@@ -17,6 +17,7 @@
 #include "messages/trade_requests.h"
 #include "messages/unit_finders.h"
 #include "sound/game_sound.h"
+#include "world/char_record.h"
 #include "world/item_serial.h"
 #include "world/warp_links.h"
 
@@ -112,7 +113,9 @@ void TradeClick(int x, int y) {
     }
     if (!TradeWindow::isOpen) return;
     if (HeldItem.inUse) {
-        if (TradeFamily.cursorState == CURSOR_PLACE) TradeWindow::PlaceInOffer(&HeldItem);
+        // A checked offer is final: nothing joins it until the check is cleared.
+        if (TradeFamily.cursorState == CURSOR_PLACE && !TradeWindow::ownChecked)
+            TradeWindow::PlaceInOffer(&HeldItem);
         return;
     }
     switch (TradeFamily.hoverButton) {
@@ -342,16 +345,17 @@ int FitHeldItemInArea(sITEM* item, int left, int top, int right, int bottom, int
         for (int j = 0; j < rows && !found; ++j) {
             const int cx = item->x + 11 + BAG_CELL * i, cy = item->y + 11 + BAG_CELL * j;
             if (cx < left || cx >= right || cy < top || cy >= bottom) continue;
-            snappedX = left + (cx - left) / BAG_CELL * BAG_CELL - BAG_CELL * i;
-            snappedY = top + (cy - top) / BAG_CELL * BAG_CELL - BAG_CELL * j;
+            // The item goes to the cell of that centre: an item whose first cells hang over the
+            // area's left or top edge is pulled in against it.
+            snappedX = left + (cx - left) / BAG_CELL * BAG_CELL;
+            snappedY = top + (cy - top) / BAG_CELL * BAG_CELL;
             found = true;
         }
     }
     if (!found) return 0;
     TradeFamily.placeRect = {snappedX, snappedY, item->pixelWidth, item->pixelHeight};
     if (snappedX + item->pixelWidth > right + FIT_OVERHANG ||
-        snappedY + item->pixelHeight > bottom + FIT_OVERHANG || snappedX < left - FIT_OVERHANG ||
-        snappedY < top - FIT_OVERHANG) {
+        snappedY + item->pixelHeight > bottom + FIT_OVERHANG) {
         ClearPlaceRect();
         return 0;
     }
@@ -391,8 +395,9 @@ int FitHeldItemInBox(sITEM* item, int left, int top, int right, int bottom, int 
     if (!item) return 0;
     const int cx = item->x + item->pixelWidth / 2, cy = item->y + item->pixelHeight / 2;
     if (!Inside(cx, cy, left, top, right, bottom)) return 0;
-    return FitAt(item, left + (right - left - item->pixelWidth) / 2,
-                 top + (bottom - top - item->pixelHeight) / 2, kind);
+    // The box's edges are both inside it: the 58..123 box is 66 pixels wide.
+    return FitAt(item, left + (right - left + 1 - item->pixelWidth) / 2,
+                 top + (bottom - top + 1 - item->pixelHeight) / 2, kind);
 }
 
 int FitHeldItemInCell(sITEM* item, int cellX, int cellY, int kind) {
@@ -400,6 +405,15 @@ int FitHeldItemInCell(sITEM* item, int cellX, int cellY, int kind) {
     if (!item) return 0;
     const int cx = item->x + BAG_CELL / 2, cy = item->y + BAG_CELL / 2;
     if (!Inside(cx, cy, cellX, cellY, cellX + BAG_CELL - 1, cellY + BAG_CELL - 1)) return 0;
+    return FitAt(item, cellX, cellY, kind);
+}
+
+int FitHeldCharm(sITEM* item, int cellX, int cellY, int kind) {
+    ClearFit();
+    if (!item) return 0;
+    // A charm is taken by its edges: its left edge within 11 pixels left and 10 right of the
+    // cell's, its top edge within 10 either way of the cell's.
+    if (!Inside(item->x, item->y, cellX - 11, cellY - 10, cellX + 10, cellY + 10)) return 0;
     return FitAt(item, cellX, cellY, kind);
 }
 
@@ -565,6 +579,9 @@ int TradeWindow::Init() {
         RegisterImage("Image\\DovArada\\shopall\\TradeButtonMain.tga", nullptr, 0, 0, 0, 1);
     TradeFamily.buttonImages[1] =
         RegisterImage("Image\\DovArada\\shopall\\ButtonCancel.tga", nullptr, 0, 0, 0, 1);
+    // The warehouse holds nothing until its block arrives: no stored gold, no weight.
+    WarehouseWindow::block.gold = WAREHOUSE_MONEY_OFFSET;
+    WarehouseWindow::block.weightUsed = 0;
     std::memset(ManufacturePriceList, 0, sizeof ManufacturePriceList);
     ManufactureWindow::recipesHeld = 0;
     ItemWindowOriginY = TRADE_FAMILY_Y0;

@@ -68,6 +68,9 @@ constexpr int TRADE_FAMILY_Y0 = -50;
 // The partner's offer is drawn and hit this much higher than its stored y.
 constexpr int PARTNER_OFFER_RAISE = 110;
 
+// The definition row whose icon a partner's offered item shows: the first puzzle piece's for a
+// puzzle piece that is not a whole stack, else its own; -1 when its code has no row.
+int PartnerIconRow(const sITEM& item);
 // The trade window's left edge: its slide in the window manager less the full slide.
 int TradeWindowLeft();
 // Zeroes the placement rectangle.
@@ -90,6 +93,8 @@ int FitHeldItemInArea(sITEM* item, int left, int top, int right, int bottom, int
 // single cell (the item's first cell over it): as FitHeldItemInArea. 1 when the item is over it.
 int FitHeldItemInBox(sITEM* item, int left, int top, int right, int bottom, int kind);
 int FitHeldItemInCell(sITEM* item, int cellX, int cellY, int kind);
+// The fit over the charm cell of craft and aging, put at (cellX, cellY): as FitHeldItemInCell.
+int FitHeldCharm(sITEM* item, int cellX, int cellY, int kind);
 // Takes the held item into a window slot at its fitted target; the mouse is left empty.
 void TakeHeldIntoSlot(sITEM* item, sITEM* slot);
 // Copies a result text into the family's result box, cut at the last line end that fits, and

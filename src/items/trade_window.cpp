@@ -193,21 +193,21 @@ int TradeWindow::StartTrade(int id, const char* name) {
     return 1;
 }
 
-int TradeWindow::RefreshPartnerList() {
+int PartnerIconRow(const sITEM& item) {
     // A puzzle piece that is not a whole stack shows the first piece's icon.
     constexpr uint32_t PUZZLE_FAMILY_A = 0x08060000u, PUZZLE_FAMILY_B = 0x08070000u;
+    const uint32_t family = item.info.code & 0xFFFF0000u;
+    if ((family == PUZZLE_FAMILY_A || family == PUZZLE_FAMILY_B) && item.info.count <= 1) {
+        for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+            if ((ItemDefTable[i].itemCode & 0xFFFF0000u) == PUZZLE_FAMILY_A) return i;
+    }
+    return FindItemTableIndex(item.info.code);
+}
+
+int TradeWindow::RefreshPartnerList() {
     for (sITEM& item : partnerOffer.items) {
         if (!item.inUse) continue;
-        const uint32_t family = item.info.code & 0xFFFF0000u;
-        int row = FindItemTableIndex(item.info.code);
-        if ((family == PUZZLE_FAMILY_A || family == PUZZLE_FAMILY_B) && item.info.count <= 1) {
-            for (int i = 0; i < ITEM_DEF_COUNT; ++i) {
-                if ((ItemDefTable[i].itemCode & 0xFFFF0000u) == PUZZLE_FAMILY_A) {
-                    row = i;
-                    break;
-                }
-            }
-        }
+        const int row = PartnerIconRow(item);
         if (row >= 0) LoadItemIcon(row);
     }
     return 1;

@@ -63,7 +63,8 @@ void DrawOffer(const sITEM* items, int raise, int side) {
             DrawColorBox(TRADE_HOVER_COLOUR, item.x, y, item.pixelWidth, item.pixelHeight);
         if (item.info.cannotUse)
             DrawColorBox(TRADE_UNUSABLE_COLOUR, item.x, y, item.pixelWidth, item.pixelHeight);
-        if (IDirect3DTexture9* icon = LoadItemIcon(FindItemTableIndex(item.info.code)))
+        const int row = side == 2 ? PartnerIconRow(item) : FindItemTableIndex(item.info.code);
+        if (IDirect3DTexture9* icon = LoadItemIcon(row))
             DrawClippedImage(item.x, y, icon, 0, 0, item.pixelWidth, item.pixelHeight, 1);
     }
 }

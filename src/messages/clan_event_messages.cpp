@@ -319,9 +319,11 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         if (m.Fits(0, CLASS_MASTER_READ_SIZE)) OnClassMaster(m);
         break;
     case MSG_OPEN_WINDOW_6:
-        if (m.Fits(0, WINDOW_SIGNAL_READ_SIZE) && OpenCarryWindow(6, 0) &&
-            m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 200)
-            CraftWindow::secondState = 1;
+        if (!m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) break;
+        // The form is written at every opening, not only raised: a flag that stayed up would open
+        // every later mixing keeper's window as alchemy.
+        if (!Overweight()) CraftWindow::alchemyForm = m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 200;
+        OpenCarryWindow(6, 0);
         break;
     case MSG_EVENT_END:
         if (!m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) break;
@@ -333,7 +335,7 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
     case MSG_OPEN_WINDOW_7:
         if (!m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) break;
         // The mode is the window's before it opens; a refused window keeps its old one.
-        if (!Overweight()) AgingWindow::modeFlag = m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 1;
+        if (!Overweight()) AgingWindow::freeAging = m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 1;
         OpenCarryWindow(7, 0);
         break;
     case MSG_CONFIRM_BOX:

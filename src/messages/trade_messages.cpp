@@ -106,7 +106,9 @@ void OnTradeRequest(const uint8_t* message, int size) {
         if (!TradeWindow::isOpen) StartTradeWith(unit);
         return;
     case TRADE_STEP_CANCEL:
-        if (!TradeWindow::isOpen) return;
+        // Mend: only the partner ends the trade; a cancel from anyone else would clear an offer
+        // that counts as handed over once the partner's keys came.
+        if (!TradeWindow::isOpen || id != TradeWindow::partnerId) return;
         if (TradeWindow::partnerKeysReceived) {
             // The partner's keys came: the own offer counts as handed over.
             std::memset(static_cast<void*>(TradeWindow::ownOffer), 0, sizeof TradeWindow::ownOffer);

@@ -84,8 +84,7 @@ int SendTradeItemList(const sTRADE_OFFER* offer, int partnerId) {
     const int size = BuildTradeItemList(offer, partnerId, message);
     if (!size) return 0;
     ++TradeListCount;
-    if (!lpConnUser) return 0;
-    return LinkSend(lpConnMain, message, size, 1);
+    return lpConnUser ? LinkSend(lpConnUser, message, size, 1) : 0;
 }
 
 int SendTradeItems(int partnerId) {
@@ -132,11 +131,10 @@ int SendTradeCheck(int partnerId) {
 
 int SendTradeFinish(int partnerId) {
     if (DisconnectTime) return 0;
-    // The gold report goes first, even when an item's check then keeps the finish back: it only
-    // tells the Data server what the own gold is.
-    if (TradeWindow::ownGold) SendMoneyState();
+    // An offered item that fails its check keeps everything back, the gold report too.
     for (const sITEM& item : TradeWindow::ownOffer)
         if (item.inUse && !VerifyItemChecksum(&item.info)) return 0;
+    if (TradeWindow::ownGold) SendMoneyState();
     sTRADE_FINISH message = MakeMessage<sTRADE_FINISH>(MSG_TRADE_FINISH);
     message.ownId = OwnId();
     message.partnerId = partnerId;

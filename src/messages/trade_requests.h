@@ -37,7 +37,7 @@ int SendShopViewRequest(smUNIT* unit);
 // bytes): unused slots cleared, used slots without their serial, packed from offset 36. Gives
 // the message's size, or 0 when the packed offer exceeds 4000 bytes.
 int BuildTradeItemList(const sTRADE_OFFER* offer, int partnerId, uint8_t* message);
-// The own offer to the partner on Main, only when User is present.
+// The own offer to the partner on User; nothing without that link.
 int SendTradeItems(int partnerId);
 int SendTradeItemList(const sTRADE_OFFER* offer, int partnerId);
 // MSG_TRADE_OFFER_CHECK of the own offer on Data, its copy sent once more later; nothing while

@@ -184,7 +184,7 @@ int ReportOpenWindows() {
         {ShopWindow::isOpen && !ShopWindow::secondState, 1},
         {WarehouseWindow::isOpen != 0, 8},
         {CraftWindow::isOpen != 0, 2, true},
-        {CraftWindow::secondState != 0, 32, true},
+        {CraftWindow::alchemyForm != 0, 32, true},
         {AgingWindow::isOpen != 0, 4},
         {SmeltingWindow::isOpen != 0, 48},
         {ManufactureWindow::isOpen != 0, 64},
@@ -197,7 +197,7 @@ int ReportOpenWindows() {
         anyOpen = true;
         // The craft window and its second state open together end the pass where the first of
         // them is met, after the rows above them were reported.
-        if (row.craft && CraftWindow::isOpen && CraftWindow::secondState) return 0;
+        if (row.craft && CraftWindow::isOpen && CraftWindow::alchemyForm) return 0;
         if (ReportedWindowBits & row.bits) continue;
         ReportedWindowBits |= row.bits;
         SendWindowOpenReport(WINDOW_REPORT_KIND, row.bits);

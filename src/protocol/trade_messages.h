@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-constexpr uint32_t MSG_TRADE_ITEMS = 0x48470041;       // the offer as it stands, on Main
+constexpr uint32_t MSG_TRADE_ITEMS = 0x48470041;       // the offer as it stands, on User
 constexpr uint32_t MSG_TRADE_REQUEST = 0x48470042;     // the request's steps, on User
 constexpr uint32_t MSG_TRADE_OFFER_CHECK = 0x48470043; // the offered items' keys, on Data
 constexpr uint32_t MSG_TRADE_FINISH = 0x48470044;      // the ready, on Main and User

@@ -3,8 +3,11 @@
 #include "clan_web_fixture.h"
 #include "support/http_test_server.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +162,185 @@ TEST_F(AuthWorkerTest, CodesOutsideACommandsPassListReachTheWindowAs1009) {
     EXPECT_EQ(Run([] { return OneCommand(9); }), 4);
     service.Script("ServerMain/clanWonSelfLeave.asp", Body("Code=5"));
     EXPECT_EQ(Run([] { return OneCommand(9); }), WEB_INCOMPLETE);
+}
+
+// Every command whose page answers with a code, each code around its pass list: a code outside
+// the list reaches the window as 1009, and only the copy codes hand on the reply.
+TEST_F(AuthWorkerTest, EveryCommandPassesExactlyItsCodesAndCopiesOnlyItsCopyCodes) {
+    StartService();
+    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(),
+                  testing_support::ClanWebService::NOTICE_PAGE);
+    game.dir().write("game.ini", "[ClanWeb]\r\nNpcSoundHost=" + service.host() + "\r\n");
+    plat::ForgetPathCache();
+    using Codes = std::vector<int>;
+    const struct {
+        int command;
+        const char* page;
+        const char* key; // the key of the code in the page's answer
+        Codes passed;
+        Codes copied;
+    } commands[] = {
+        {1, "ServerMain/isClanMember.asp", "Code=", {0, 1, 2, 3, 4, 5, 100, 1004}, {0, 1, 2, 3, 4, 5}},
+        {2, "Clan/clanInsert.aspx", "Code=", {0, 1, 2, 3, 100, 101, 102, 103, 1004}, {1}},
+        {3, "ServerMain/clanInsertClanWon.asp", "Code=", {0, 1, 2, 3, 4, 100, 101, 102, 103, 1004}, {}},
+        {4, "ServerMain/GetAllMyClanMember.asp", "Code=", {0, 1, 100, 101, 102, 1004}, {1, 101, 102}},
+        {5, "ServerMain/clanRemove.asp", "Code=", {0, 1, 2, 100, 101, 102, 103, 104, 1004}, {}},
+        {6, "ServerMain/clanWonRelease.asp", "Code=", {0, 1, 2, 3, 100, 101, 1004}, {}},
+        {7, "qalvem/clan_WarehouseRight.php", "account=", {1, 100, 101, 102}, {}},
+        {8, "qalvem/updateFlag.php", "account=", {1, 100, 101, 102}, {}},
+        // 4 too: the member menu has its own error box for it.
+        {9, "ServerMain/clanWonSelfLeave.asp", "Code=", {0, 1, 2, 3, 4, 100, 101, 1004}, {}},
+        {11, "ServerMain/isCheckClanJang.asp", "Code=", {0, 1, 100, 101, 102, 103, 1004}, {}},
+        {12, "ServerMain/isCheckClanName.asp", "Code=", {0, 1, 100, 101, 102, 103, 1004}, {}},
+        {13, "ServerMain/isPFlag.asp", "Code=", {0, 1, 100, 1004}, {}},
+        {17, testing_support::ClanWebService::NOTICE_PAGE, "Code=", {0, 1, 100, 1004}, {1}},
+        {18, "ServerMain/clanChipChange.asp", "Code=", {1, 2, 3, 4, 5, 6, 100, 1004}, {}},
+        {19, "ServerMain/isKflag.asp", "Code=", {0, 1, 100, 1004}, {}},
+        {20, "ServerMain/ClanSubChipUpdate.asp", "Code=", {0, 1, 2, 3, 100, 1004}, {}},
+        {21, "ServerMain/ClanSubChipRelease.asp", "Code=", {0, 1, 2, 100, 1004}, {}},
+        {22, "NPCSound/npc01.yul", "Code=", {0, 1, 2, 100, 1004}, {}},
+        {24, "ServerMain/isCheckClanwon.asp", "Code=", {0, 1}, {}},
+    };
+    const int probes[] = {0, 1, 2, 3, 4, 5, 6, 7, 99, 100, 101, 102, 103, 104, 105, 1004, 1007};
+    auto holds = [](const Codes& codes, int code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    for (const auto& c : commands) {
+        for (const int code : probes) {
+            service.Script(c.page, Body(c.key + std::to_string(code) + " reply"));
+            std::strcpy(webReply, "earlier");
+            const int expected = holds(c.passed, code) ? code : WEB_INCOMPLETE;
+            EXPECT_EQ(Run([&] { return OneCommand(c.command); }), expected)
+                << "command " << c.command << " code " << code;
+            EXPECT_EQ(std::strcmp(webReply, "earlier") != 0, holds(c.copied, code))
+                << "command " << c.command << " code " << code;
+        }
+    }
+}
+
+// Each queue function's arguments reach its page through the slot: every argument a distinct
+// value, each found under the page's key; texts over their fields' room arrive cut.
+TEST_F(AuthWorkerTest, EachQueueFunctionsArgumentsReachItsPage) {
+    StartService();
+    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(),
+                  testing_support::ClanWebService::NOTICE_PAGE);
+    game.dir().write("game.ini", "[ClanWeb]\r\nNpcSoundHost=" + service.host() + "\r\n");
+    plat::ForgetPathCache();
+    const std::string long70(70, 'n'), long300(300, 'e');
+    ClanInfoEntry entry{};
+    AuthWorker& w = ClanAuthWorker;
+    using Values = std::map<std::string, std::string>;
+    const struct {
+        const char* page;
+        std::function<int()> queue;
+        Values values;
+    } rows[] = {
+        {"ServerMain/isClanMember.asp",
+         [&] { return w.QueueIsClanMember("u1", "s1", "c1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}, {"chname", "c1"}}},
+        {"ServerMain/isClanMember.asp",
+         [&] { return w.QueueIsClanMember("u1", "s1", long70.c_str()); },
+         {{"chname", long70.substr(0, 63)}}},
+        {"Clan/clanInsert.aspx",
+         [&] { return w.make_Clan("u1", "s1", "c1", "k1", long300.c_str(), 3, 41); },
+         {{"userid", "u1"},
+          {"gserver", "s1"},
+          {"chname", "c1"},
+          {"clName", "k1"},
+          {"expl", long300.substr(0, 255)},
+          {"chtype", "3"},
+          {"lv", "41"}}},
+        {"ServerMain/clanInsertClanWon.asp",
+         [&] { return w.QueueJoinClanMember("u1", "s1", "c1", "k1", "c2", "u2", 41, 3, 27, "123"); },
+         {{"userid", "u1"},
+          {"gserver", "s1"},
+          {"chname", "c1"},
+          {"clName", "k1"},
+          {"clwon", "c2"},
+          {"clwonUserid", "u2"},
+          {"lv", "41"},
+          {"chtype", "3"},
+          {"chlv", "27"},
+          {"chipflag", "12"}}},
+        {"ServerMain/GetAllMyClanMember.asp",
+         [&] { return w.QueueReadClanData("u1", "s1", "c1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}, {"chname", "c1"}}},
+        {"ServerMain/clanRemove.asp",
+         [&] { return w.BreakUP_Clan("u1", "s1", "c1", "k1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}, {"chname", "c1"}, {"clName", "k1"}}},
+        {"ServerMain/clanWonRelease.asp",
+         [&] { return w.QueueBanishiment("u1", "s1", "c1", "k1", "clwon1=c2&clwon2=c3"); },
+         {{"userid", "u1"},
+          {"gserver", "s1"},
+          {"chname", "c1"},
+          {"clName", "k1"},
+          {"clwon1", "c2"},
+          {"clwon2", "c3"}}},
+        {"qalvem/clan_WarehouseRight.php",
+         [&] { return w.Warhouse_right("k1", "r1"); },
+         {{"clName", "k1"}, {"whRight", "r1"}}},
+        {"qalvem/updateFlag.php", [&] { return w.QueueUpdateFlag("k1"); }, {{"clName", "k1"}}},
+        {"ServerMain/clanWonSelfLeave.asp",
+         [&] { return w.QueueSecession("u2", "s1", "c2", "k1"); },
+         {{"userid", "u2"}, {"gserver", "s1"}, {"chname", "c2"}, {"clName", "k1"}}},
+        {"ClanContent/1024000999.bmp", [&] { return w.QueueReadClanImage("k1", "1024000999"); }, {}},
+        {"ServerMain/isCheckClanJang.asp",
+         [&] { return w.QueueIsCheckClanJang("u1", "s1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}}},
+        {"ServerMain/isCheckClanName.asp",
+         [&] { return w.QueueIsCheckClanName("k1", "s1"); },
+         {{"ClName", "k1"}, {"gserver", "s1"}}},
+        {"ServerMain/isPFlag.asp",
+         [&] { return w.QueueIsPFlag("u1", "k1", "c1", "s1", "12345", "KL"); },
+         {{"userid", "u1"},
+          {"clName", "k1"},
+          {"chName", "c1"},
+          {"gserver", "s1"},
+          {"PFlag", "123"},
+          {"Gubun", "K"}}},
+        {"ServerMain/isCheckClanNum.asp",
+         [&] { return w.QueueReadClanInfo("1024000999", &entry); },
+         {{"num", "1024000999"}}},
+        {testing_support::ClanWebService::NOTICE_PAGE,
+         [&] { return w.QueueReadNotice("u1", "c1", "s1"); },
+         {{"userid", "u1"}, {"gserver", "s1"}, {"chname", "c1"}}},
+        {"ServerMain/clanChipChange.asp",
+         [&] { return w.QueueLeaveClan("k1", "c1", "s1"); },
+         {{"chname", "c1"}, {"gserver", "s1"}, {"clName", "k1"}}},
+        {"ServerMain/isKflag.asp",
+         [&] { return w.QueueCheckKFlag("u1", "k1", "c1", "s1", "48", "M"); },
+         {{"userid", "u1"},
+          {"clName", "k1"},
+          {"chName", "c1"},
+          {"gserver", "s1"},
+          {"KFlag", "48"},
+          {"Gubun", "M"}}},
+        {"ServerMain/ClanSubChipUpdate.asp",
+         [&] { return w.QueueAppointSubChip("u1", "c1", "k1", "s1", "c2"); },
+         {{"chname", "c2"}, {"gserver", "s1"}}},
+        {"ServerMain/ClanSubChipRelease.asp",
+         [&] { return w.QueueReleaseSubChip("u1", "c1", "k1", "s1", "c3"); },
+         {{"chname", "c3"}, {"gserver", "s1"}}},
+        {"NPCSound/npc07.yul", [&] { return w.QueueGetWavFile("npc07"); }, {}},
+        {"servermain/sod2info.asp",
+         [&] { return w.QueueSod2Info("u3", "c3", "s1", 4); },
+         {{"userid", "u3"}, {"chname", "c3"}, {"gserver", "s1"}, {"index", "4"}}},
+        {"ServerMain/isCheckClanwon.asp",
+         [&] { return w.QueueCheckClanMemberName("s1", "c2"); },
+         {{"gserver", "s1"}, {"clwon", "c2"}}},
+    };
+    for (const auto& row : rows) {
+        const size_t before = service.CallsOf(row.page).size();
+        ClanAuthWorker.Resume();
+        ASSERT_EQ(row.queue(), 1) << row.page;
+        ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000)) << row.page;
+        ClanAuthWorker.AUTH_complete();
+        ClanAuthWorker.Suspend();
+        const auto calls = service.CallsOf(row.page);
+        ASSERT_EQ(calls.size(), before + 1) << row.page;
+        for (const auto& [key, value] : row.values)
+            EXPECT_EQ(calls.back().value(key), value) << row.page << " " << key;
+    }
 }
 
 TEST_F(AuthWorkerTest, ReplyCopiesFollowTheCommandsCopyCodes) {
@@ -357,7 +539,11 @@ TEST_F(AuthWorkerTest, DispatchRefusesIndexesAndCommandsOutOfRange) {
     webResult = 77;
     ClanAuthWorker.AUTH_complete();
     EXPECT_EQ(webResult, 77);
-    EXPECT_EQ(ClanAuthWorker.AUTH_init(0), 0);
+    // A table of no slots is made (and can queue nothing); a negative count makes none.
+    EXPECT_EQ(ClanAuthWorker.AUTH_init(0), 1);
+    EXPECT_EQ(ClanAuthWorker.slotCount(), 0);
+    EXPECT_EQ(ClanAuthWorker.QueueIsCheckClanName(CLAN, SERVER), 0);
+    EXPECT_EQ(ClanAuthWorker.AUTH_init(-1), 0);
     EXPECT_EQ(ClanAuthWorker.slotCount(), 0);
 }
 

@@ -127,6 +127,28 @@ TEST_F(ClanModuleFolderTest, TheSelectionScreensStartReadsTheTextsAndMakesTheFol
     EXPECT_FALSE(game.dir().exists("savedata/clanDATA/Far"));
 }
 
+TEST_F(ClanModuleTest, EnteringTheGameChecksThePlayersMembershipUnderHisIdentity) {
+    smUNITINFO info{};
+    std::snprintf(info.szName, sizeof info.szName, "%s", "Brindle");
+    info.money = 7340;
+    PlayerInfo = &info;
+    std::snprintf(LoginAccount, LOGIN_ACCOUNT_SIZE, "%s", "warden01");
+    std::snprintf(ServerGroupName, sizeof ServerGroupName, "%s", "Harbor");
+    clanServiceEnabled = 1;
+    EXPECT_EQ(InitClanModule(1), 1);
+    EXPECT_EQ(C_menuN, CLAN_STATE_MEMBERSHIP);
+    EXPECT_EQ(menuOpen, 1);
+    EXPECT_EQ(C_menuN2, 0);
+    EXPECT_EQ(mainBoxCapture, 1);
+    EXPECT_EQ(voiceClanReport, 1) << "the membership is reported to the voice chat from now on";
+    EXPECT_STREQ(cldata.szID, "warden01");
+    EXPECT_STREQ(cldata.ChaName, "Brindle");
+    EXPECT_STREQ(cldata.gserver, "Harbor");
+    EXPECT_EQ(cldata.money, 7340);
+    EXPECT_EQ(cldata.ability, 500000);
+    CloseClanModule();
+}
+
 TEST_F(ClanModuleTest, TheLevelUpHintFollowsTheGuidesSwitch) {
     smUNITINFO info{};
     info.level = 15;

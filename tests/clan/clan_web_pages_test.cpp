@@ -240,6 +240,7 @@ TEST_F(ClanMarkDownloadTest, APlainMarkIsStoredUnderItsNumber) {
     TraceOn();
     EXPECT_EQ(client.read_ClanImage(MARK), 1);
     EXPECT_EQ(game.dir().read(MarkFile(MARK)), ClanWebService::MarkImage(MARK));
+    EXPECT_TRUE(game.dir().exists(MarkFile(MARK, CLAN_DATA_MARK_16)));
     EXPECT_NE(Trace().find("read_ClanImage() 받은것 길이 : 4 내용 : bmp파일앞의2개만찍음 BM. "),
               std::string::npos);
     // A nine-digit number: its first digit and its last six.
@@ -250,6 +251,7 @@ TEST_F(ClanMarkDownloadTest, APlainMarkIsStoredUnderItsNumber) {
     service.AddClan(other);
     EXPECT_EQ(client.read_ClanImage2("123456789", nullptr), 1);
     EXPECT_TRUE(game.dir().exists("savedata/clanDATA/Harbor/1_456789.cl"));
+    EXPECT_TRUE(game.dir().exists("savedata/clanDATA/Harbor/1_456789_16.cl"));
 }
 
 TEST_F(ClanMarkDownloadTest, OnlyAPlain32By32BitmapWithItsPixelsInsideIsStored) {
@@ -347,6 +349,91 @@ TEST_F(ClanWebPagesTest, TheTraceShowsNoTicket) {
     char masked[64];
     MaskTicketsForTrace("http://h/p.asp?ticket=5&noticket=6&x=ticket=7", masked, sizeof masked);
     EXPECT_STREQ(masked, "http://h/p.asp?ticket=***&noticket=6&x=ticket=7");
+}
+
+// Which pages trace and under which name and form: the sent line shows the fetch result for the
+// three pages that trace it, the K flag page traces as the P flag page, and five pages write nothing.
+TEST_F(ClanWebPagesTest, EachPageTracesUnderItsNameOrNotAtAll) {
+    TraceOn();
+    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", service.host().c_str(),
+                  ClanWebService::NOTICE_PAGE);
+    char out[WEB_STORED_REPLY_SIZE];
+    std::vector<char> big(AUTH_BIG_REPLY_SIZE);
+    const std::string plain = " 보낸것 길이 : ";
+    const struct {
+        const char* page;
+        std::function<void()> call;
+        std::string sent; // the start of the first line, "" when the page writes none
+    } cases[] = {
+        {"isClanMember", [&] { client.isClanMember(USER, SERVER, CHIEF, out, sizeof out); },
+         "isClanMember()" + plain},
+        {"makeClan", [&] { client.makeClan(USER, SERVER, CHIEF, "New", "x", 1, 1, out, sizeof out); },
+         "makeClan()" + plain},
+        {"joinClanMember",
+         [&] { client.joinClanMember(USER, SERVER, CHIEF, CLAN, MEMBER, MEMBER_USER, 1, 1, 1, "0"); },
+         "joinClanMember()" + plain},
+        {"read_ClanData", [&] { client.read_ClanData(USER, SERVER, CHIEF, out, sizeof out); },
+         "read_ClanData()" + plain},
+        {"RemoveClan", [&] { client.RemoveClan(USER, SERVER, CHIEF, CLAN); }, ""},
+        {"Banishiment", [&] { client.Banishiment(USER, SERVER, CHIEF, CLAN, "clwon1=Corvin"); },
+         "Banishiment() 보낸것 길이 : "},
+        {"WarhouseRight", [&] { client.WarhouseRight(CLAN, "1"); }, ""},
+        {"updateFlag", [&] { client.updateFlag(CLAN); }, ""},
+        {"Secession", [&] { client.Secession(MEMBER_USER, SERVER, MEMBER, CLAN); }, ""},
+        {"isCheckClanJang", [&] { client.isCheckClanJang(USER, SERVER); },
+         "isCheckClanJang() 보낸것 길이 : "},
+        {"isCheckClanName", [&] { client.isCheckClanName(CLAN, SERVER); }, "isCheckClanName()" + plain},
+        {"isPFlag", [&] { client.isPFlag(USER, CLAN, CHIEF, SERVER, "1", "A"); }, "isPFlag()" + plain},
+        {"CheckKFlag", [&] { client.CheckKFlag(USER, CLAN, CHIEF, SERVER, "1", "A"); }, "isPFlag()" + plain},
+        {"ReadClanInfo", [&] { client.ReadClanInfo(MARK, out, sizeof out); }, "ReadClanInfo()" + plain},
+        {"ReadNotice", [&] { client.ReadNotice(USER, CHIEF, SERVER, out, sizeof out); },
+         "ReadNotice() 보낸것 길이 : "},
+        {"LeaveClan", [&] { client.LeaveClan(CLAN, CHIEF, SERVER); }, "LeaveClan()" + plain},
+        {"AppointSubChip", [&] { client.AppointSubChip(SERVER, MEMBER); }, "AppointSubChip()" + plain},
+        {"ReleaseSubChip", [&] { client.ReleaseSubChip(SERVER, MEMBER); }, "ReleaseSubChip()" + plain},
+        {"CheckClanMemberName", [&] { client.CheckClanMemberName(SERVER, MEMBER); }, ""},
+        {"Sod2Info", [&] { client.Sod2Info(USER, CHIEF, SERVER, 1, big.data(), AUTH_BIG_REPLY_SIZE); }, ""},
+    };
+    for (const auto& c : cases) {
+        game.dir().write("DDD2.txt", "");
+        plat::ForgetPathCache();
+        c.call();
+        const std::string trace = Trace();
+        if (c.sent.empty()) {
+            EXPECT_EQ(trace, "") << c.page;
+            continue;
+        }
+        EXPECT_EQ(trace.rfind(c.sent, 0), 0u) << c.page << ": " << trace.substr(0, 80);
+        const bool showsResult = std::string(c.page) == "Banishiment" ||
+                                 std::string(c.page) == "ReadNotice" ||
+                                 std::string(c.page) == "isCheckClanJang";
+        const size_t lineEnd = trace.find("\r\n");
+        ASSERT_NE(lineEnd, std::string::npos) << c.page;
+        EXPECT_EQ(trace.substr(0, lineEnd).find("(ret_chk 1001) 내용 : ") != std::string::npos, showsResult)
+            << c.page;
+        const std::string name = trace.substr(0, trace.find("()"));
+        EXPECT_NE(trace.find(name + "() 받은것 길이 : ", lineEnd), std::string::npos) << c.page;
+    }
+}
+
+// A line with its line end of up to 2,048 bytes is written whole; a longer one only its first
+// 1,024 bytes and the cut marker.
+TEST_F(ClanWebPagesTest, TraceLinesPastTheirLimitAreCutWithTheMarker) {
+    TraceOn();
+    const struct {
+        size_t text; // bytes before the line end
+        std::string written;
+    } cases[] = {
+        {2046, std::string(2046, 'q') + "\r\n"},
+        {2047, std::string(1024, 'q') + "..\n메시지가 너무길어서 잘랐음"},
+        {5000, std::string(1024, 'q') + "..\n메시지가 너무길어서 잘랐음"},
+    };
+    for (const auto& c : cases) {
+        game.dir().write("DDD2.txt", "");
+        plat::ForgetPathCache();
+        WriteWebLog("%s", std::string(c.text, 'q').c_str());
+        EXPECT_EQ(Trace(), c.written) << c.text;
+    }
 }
 
 TEST_F(ClanWebPagesTest, TheTraceMakesItsFileForItsOwnerOnlyAndOnlyWhileSwitchedOn) {

@@ -18,7 +18,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -68,33 +70,83 @@ class WebLoginPagesTest : public ::testing::Test {
     }
 };
 
-TEST_F(WebLoginPagesTest, TheLogInChecksAKnownAccountAndRegistersNobody) {
+TEST_F(WebLoginPagesTest, TheLogInRegistersAnUnknownAccountThenChecksIt) {
     struct Case {
         const char* name;
         std::string loginReply;
+        std::string registerReply;
         int result;
-        bool checked; // the check page was asked
+        std::vector<std::string> pages; // asked in this order
     } cases[] = {
-        {"known account", "account= 0", 7, true},
-        {"unknown account: its code, no registration", "account= 2", 2, false},
-        {"no key", "nothing here", 1007, false},
-        {"another code", "account= 5", 5, false},
+        {"known account", "account= 0", "account= 3", 7, {"/login.php", "/LoginCheck.php"}},
+        {"unknown account, registered",
+         "account= 2",
+         "account= 3",
+         7,
+         {"/login.php", "/InsertUser.php", "/LoginCheck.php"}},
+        {"unknown account, refused", "account= 2", "account= 4", 4, {"/login.php", "/InsertUser.php"}},
+        {"unknown account, registration without key",
+         "account= 2",
+         "none",
+         1007,
+         {"/login.php", "/InsertUser.php"}},
+        {"no key", "nothing here", "account= 3", 1007, {"/login.php"}},
+        {"another code", "account= 5", "account= 3", 5, {"/login.php"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         requests.clear();
         Answer("/login.php", c.loginReply);
         Answer("/LoginCheck.php", "account= 7");
-        Answer("/InsertUser.php", "account= 3");
+        Answer("/InsertUser.php", c.registerReply);
         EXPECT_EQ(client.WebLogin("us er", "p&w=1", nullptr, 1234), c.result);
         const auto taken = Taken();
-        ASSERT_EQ(taken.size(), c.checked ? 2u : 1u);
-        EXPECT_EQ(taken[0].path, "/login.php");
-        EXPECT_EQ(taken[0].query, "UserID=us%20er&PassWord=p%26w%3D1");
-        if (c.checked) {
-            EXPECT_EQ(taken[1].path, "/LoginCheck.php");
-            EXPECT_EQ(taken[1].query, "UserID=us%20er&StartTime=1234");
+        ASSERT_EQ(taken.size(), c.pages.size());
+        for (size_t i = 0; i < taken.size(); ++i) {
+            EXPECT_EQ(taken[i].path, c.pages[i]);
+            const std::map<std::string, std::string> queries = {
+                {"/login.php", "UserID=us%20er&PassWord=p%26w%3D1"},
+                {"/InsertUser.php", "UserID=us%20er&PassWord=p%26w%3D1&UserName=aaaa"},
+                {"/LoginCheck.php", "UserID=us%20er&StartTime=1234"},
+            };
+            EXPECT_EQ(taken[i].query, queries.at(c.pages[i]));
         }
+    }
+}
+
+// The account pages and the column reader fetch once: an incomplete answer is read as it came.
+TEST_F(WebLoginPagesTest, TheAccountPagesFetchOnceAndReadAPartialAnswer) {
+    struct TicketGuard {
+        int old = ClanWebTicket;
+        ~TicketGuard() { ClanWebTicket = old; }
+    } ticket;
+    const struct {
+        const char* path;
+        std::string partial;
+        std::function<int()> call;
+        int result;
+    } cases[] = {
+        {"/login.php", "account= 5", [&] { return client.WebLogin("u", "p", nullptr, 1); }, 5},
+        {"/Login_End.php", "account= 4", [&] { return client.WebLoginEnd("u", nullptr, "10.0.0.1", 1); }, 4},
+        {"/qalvem/clan_readClanName.php", "account: 9", [&] { return client.ReadClanNameColumn(0); }, 9},
+        {"/Login_End.php", "nothing", [&] { return client.WebLoginEnd("u", nullptr, "10.0.0.1", 1); }, 1007},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        int asked = 0;
+        const std::string body = c.partial;
+        host.Route(c.path, [&asked, body](const HttpTestRequest&) {
+            ++asked;
+            HttpTestReply reply;
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx", body.size());
+            reply.raw = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size() + 100) +
+                        "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + size + "\r\n" + body +
+                        "\r\n0\r\n\r\n";
+            return reply;
+        });
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_EQ(asked, 1);
     }
 }
 
@@ -118,15 +170,11 @@ TEST_F(WebLoginPagesTest, TheEndOfPlayAndTheClanColumnAskTheirPages) {
 }
 
 TEST_F(WebLoginPagesTest, TheQvxLogInPostsToTheLoginHostOfTheSettingsOnly) {
-    struct KeptClient {
-        char host[WEB_HOST_SIZE], savedHost[WEB_HOST_SIZE];
-        int port, savedPort, answerTimeout;
-    } kept;
-    std::memcpy(kept.host, ClanWebClient.host, sizeof kept.host);
-    std::memcpy(kept.savedHost, savedHost, sizeof kept.savedHost);
-    kept.port = ClanWebClient.port;
-    kept.savedPort = savedPort;
-    kept.answerTimeout = ClanWebClient.answerTimeout;
+    testing_support::ScopedBytes<decltype(ClanWebClient.host)> hostGuard(ClanWebClient.host);
+    testing_support::ScopedBytes<decltype(savedHost)> savedHostGuard(savedHost);
+    testing_support::ScopedValue portGuard(ClanWebClient.port);
+    testing_support::ScopedValue savedPortGuard(savedPort);
+    testing_support::ScopedValue timeoutGuard(ClanWebClient.answerTimeout);
 
     Answer("/qalvem/qvx_login.php", "ok");
     game.dir().write("game.ini", "[ClanWeb]\nNpcSoundHost=127.0.0.1\n");
@@ -140,12 +188,6 @@ TEST_F(WebLoginPagesTest, TheQvxLogInPostsToTheLoginHostOfTheSettingsOnly) {
     EXPECT_STREQ(ClanWebClient.host, loginHost.c_str());
     EXPECT_STREQ(savedHost, loginHost.c_str());
     EXPECT_EQ(ClanWebClient.answerTimeout, 20);
-
-    std::memcpy(ClanWebClient.host, kept.host, sizeof kept.host);
-    std::memcpy(savedHost, kept.savedHost, sizeof kept.savedHost);
-    ClanWebClient.port = kept.port;
-    savedPort = kept.savedPort;
-    ClanWebClient.answerTimeout = kept.answerTimeout;
 }
 
 TEST_F(WebLoginPagesTest, TheMarkGoesUpInHexChunksOf2048Bytes) {
@@ -269,7 +311,7 @@ TEST(WebTextHelpersTest, DebugLinesAreAppendedWithCrLf) {
 // A loopback peer for the socket transport: takes the request (up to its NUL), then acts.
 class RawPeer {
   public:
-    enum Act { ANSWER_AND_CLOSE, RESET, SILENT, ENDLESS };
+    enum Act { ANSWER_AND_CLOSE, MARK_AND_CLOSE, RESET, SILENT, ENDLESS };
 
     explicit RawPeer(Act act) : act_(act) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -301,6 +343,10 @@ class RawPeer {
         }
         if (act_ == ANSWER_AND_CLOSE) {
             ::send(s, "answer=1", 8, MSG_NOSIGNAL);
+        } else if (act_ == MARK_AND_CLOSE) {
+            // One byte more than the shortest whole answer.
+            const std::string mark = "BM" + std::string(3124, 'm');
+            ::send(s, mark.data(), mark.size(), MSG_NOSIGNAL);
         } else if (act_ == RESET) {
             linger l = {1, 0};
             ::setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l);
@@ -329,12 +375,14 @@ TEST(SocketPostTest, TheAnswerEndsWithTheClose) {
         RawPeer::Act act;
         int timeout;
         int result;
-        const char* reply;
+        const char* reply; // null: kept up to the buffer's end
+        int length;        // what the reply holds, handed back with a whole answer only
     } cases[] = {
-        {"a short answer and a close", RawPeer::ANSWER_AND_CLOSE, 5, WEB_FETCHED, "answer=1"},
-        {"a reset", RawPeer::RESET, 5, WEB_NO_ANSWER, ""},
-        {"silence", RawPeer::SILENT, 0, WEB_NO_ANSWER, ""},
-        {"an answer that never ends", RawPeer::ENDLESS, 5, WEB_INCOMPLETE, nullptr},
+        {"a short answer and a close", RawPeer::ANSWER_AND_CLOSE, 5, WEB_INCOMPLETE, "answer=1", 0},
+        {"an answer of 3,126 bytes and a close", RawPeer::MARK_AND_CLOSE, 5, WEB_FETCHED, nullptr, 63},
+        {"a reset", RawPeer::RESET, 5, WEB_NO_ANSWER, "", 0},
+        {"silence", RawPeer::SILENT, 0, WEB_NO_ANSWER, "", 0},
+        {"an answer that never ends", RawPeer::ENDLESS, 5, WEB_INCOMPLETE, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,11 +399,9 @@ TEST(SocketPostTest, TheAnswerEndsWithTheClose) {
             result = client.SocketPost("GET /mark", reply, sizeof reply, &length);
         }
         EXPECT_EQ(result, c.result);
+        EXPECT_EQ(length, c.length);
         if (c.reply) {
             EXPECT_STREQ(reply, c.reply);
-            if (result == WEB_FETCHED) {
-                EXPECT_EQ(length, 8);
-            }
         } else {
             EXPECT_EQ(std::strlen(reply), sizeof reply - 1) << "kept up to the buffer's end";
         }

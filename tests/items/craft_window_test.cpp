@@ -11,6 +11,7 @@
 #include "items/item_process_record.h"
 #include "items_fixture.h"
 #include "net/message_families.h"
+#include "world/char_record.h"
 #include "support/crafting_guard.h"
 
 #include <string>
@@ -147,6 +148,67 @@ TEST_F(ProcessWindowsTest, ARuneGoesInOnlyForAnItemOfItsLevelRange) {
     TradeFamily.cursorState = CURSOR_PLACE;
     EXPECT_EQ(CraftWindow::ClickHeldItem(&HeldItem), 0);
     EXPECT_EQ(MessageRows[63].open, 1);
+}
+
+TEST_F(ProcessWindowsTest, WhatTheCraftWindowTakesFromTheHandByFormAndPlace) {
+    ScopedValue<int> slide{WindowSlideOffsets[4].offset, 384};
+    enum Place { BOX, GRID };
+    const struct {
+        const char* what;
+        uint32_t code;
+        int alchemy;
+        Place at;
+        int16_t originMark;
+        int32_t specialKind;
+        int32_t price;
+        int64_t money;
+        int state; // after the fit
+        int slot;  // where the click puts it, -1 nowhere
+        int message;
+    } cases[] = {
+        {"an item the item slot allows", 0x08040300, 0, BOX, 0, 0, 0, 100000, CURSOR_PLACE, 0, -1},
+        {"an item of the same run it refuses", 0x08040100, 0, BOX, 0, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
+        {"fit, but refused by the click", 0x08040700, 0, BOX, 0, 0, 0, 100000, CURSOR_PLACE, -1, -1},
+        {"a costume only the click refuses", 0x02012F00, 0, BOX, 0, 0, 0, 100000, CURSOR_PLACE, -1, -1},
+        {"a copied item", AXE, 0, BOX, 1, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
+        {"a gift item", AXE, 0, BOX, 2, 0, 0, 100000, CURSOR_PLACE, 0, -1},
+        {"a mixed item", AXE, 0, BOX, 0, 2, 0, 100000, CURSOR_PLACE, -1, 4},
+        {"an item beyond the gold", AXE, 0, BOX, 0, 0, 200000, 100000, CURSOR_NO_GOLD, -1, 3},
+        {"a gift sheltom", SHELTOM | 0x0100, 0, GRID, 2, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
+        {"a copied sheltom", SHELTOM | 0x0100, 0, GRID, 1, 0, 0, 100000, CURSOR_PLACE, 1, -1},
+        {"a second-series sheltom in mixing", SHELTOM | 0x1500, 0, GRID, 0, 0, 0, 100000, CURSOR_REFUSED, -1,
+         -1},
+        {"a second-series sheltom in alchemy", SHELTOM | 0x1500, 1, GRID, 0, 0, 0, 100000, CURSOR_PLACE, 1,
+         -1},
+        {"a kind 14 sheltom in alchemy", SHELTOM | 0x0E00, 1, GRID, 0, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
+        {"an alchemy fee beyond the gold", SHELTOM | 0x0D00, 1, GRID, 0, 0, 0, 50000, CURSOR_NO_GOLD, -1, 3},
+        {"an item in alchemy", AXE, 1, BOX, 0, 0, 0, 100000, CURSOR_NONE, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        ClearMessages();
+        CraftWindow::alchemyForm = c.alchemy;
+        CraftWindow::alchemyFee = 0;
+        TradeFamily.cursorState = CURSOR_NONE;
+        player.money = c.money;
+        HeldItem = Make(c.code, 70);
+        if (!HeldItem.pixelWidth) HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+        HeldItem.info.originMark = c.originMark;
+        HeldItem.info.specialKind = c.specialKind;
+        HeldItem.info.price = c.price;
+        // Over the middle of the item box, or over the grid's first cell.
+        const int cx = c.at == BOX ? 90 : 229, cy = TRADE_FAMILY_Y0 + (c.at == BOX ? 236 : 204);
+        HeldItem.x = cx - HeldItem.pixelWidth / 2;
+        HeldItem.y = cy - HeldItem.pixelHeight / 2;
+        CraftWindow::FitHeldItem(&HeldItem);
+        EXPECT_EQ(TradeFamily.cursorState, c.state);
+        CraftWindow::ClickHeldItem(&HeldItem);
+        for (int slot = 0; slot < 15; ++slot)
+            EXPECT_EQ(CraftWindow::items[slot].inUse != 0, slot == c.slot) << "slot " << slot;
+        for (int message : {3, 4})
+            EXPECT_EQ(MessageRows[message].open != 0, message == c.message) << "message " << message;
+    }
 }
 
 TEST_F(ProcessWindowsTest, ARuneRecipeIsReadyOnlyWithExactlyItsNeededRunes) {
@@ -304,6 +366,11 @@ TEST_F(ProcessWindowsTest, ItemsThatCannotBeAged) {
         {"a ring of another code", item(0x03050200), false},
         {"a costume", item(0x02013000), false},
         {"a weapon a trade refuses", item(0x01014400), false},
+        {"a costume of the robe family", item(0x02056300), false},
+        {"a costume of the robe family, 0x02054700", item(0x02054700), false},
+        {"boots of the refused run", item(0x02023000), false},
+        {"armlets of the refused run", item(0x03022F00), false},
+        {"a charm", item(0x080B0A00), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +385,7 @@ TEST_F(ProcessWindowsTest, ItemsThatCannotBeAged) {
         {"unique", [](sITEMINFO& i) { i.unique = 1; }},
         {"a gift", [](sITEMINFO& i) { i.originMark = 2; }},
         {"mixed", [](sITEMINFO& i) { i.specialKind = 1; }},
+        {"never processed", [](sITEMINFO& i) { i.specialKind = 3; }},
     };
     for (const Mark& m : marks) {
         SCOPED_TRACE(m.what);
@@ -359,7 +427,7 @@ TEST_F(ProcessWindowsTest, TheStonePlanFollowsTheLevelAndAgingIsReadyWhenItIsFil
 }
 
 TEST_F(ProcessWindowsTest, AnItemThatCannotBeAgedShowsStateSevenAndMessageElevenOnTheClick) {
-    WindowSlideOffsets[4].offset = 384;
+    ScopedValue<int> slide{WindowSlideOffsets[4].offset, 384};
     HeldItem = Make(AXE, 50);
     HeldItem.info.maturingState = 1;
     HeldItem.pixelWidth = 44;
@@ -379,6 +447,16 @@ TEST_F(ProcessWindowsTest, AnItemThatCannotBeAgedShowsStateSevenAndMessageEleven
     AgingWindow::freeAging = 1;
     AgingWindow::FitHeldItem(&HeldItem);
     EXPECT_EQ(TradeFamily.cursorState, CURSOR_PLACE);
+    // A charm held over the item box instead of its own cell is an item that cannot be aged.
+    ClearMessages();
+    HeldItem = Make(0x080B0A00, 51);
+    HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+    HeldItem.x = 90 - 11;
+    HeldItem.y = TRADE_FAMILY_Y0 + 236 - 11;
+    ASSERT_EQ(AgingWindow::FitHeldItem(&HeldItem), 1);
+    EXPECT_EQ(TradeFamily.cursorState, CURSOR_NEVER);
+    EXPECT_EQ(AgingWindow::ClickHeldItem(&HeldItem), 0);
+    EXPECT_EQ(MessageRows[11].open, 1);
 }
 
 TEST_F(ProcessWindowsTest, EachAgingResultShowsItsMessageAndClosesTheWindow) {
@@ -483,10 +561,41 @@ TEST_F(ProcessWindowsTest, AMixStartsItsSequenceAndAWindowClosedMidwaySendsNothi
     }
 }
 
-TEST_F(ProcessWindowsTest, InitEmptiesTheCraftSlotsAndThePriceListAndRegistersTheTwoButtons) {
+TEST_F(ProcessWindowsTest, AMixThatCannotStartSaysSoOnlyWhenTheItemOrTheMaterialsAreMissing) {
+    // An item of another special kind (4: never stored) may lie in the window; with materials
+    // beside it the start does nothing and says nothing.
+    const struct {
+        bool item;
+        int32_t specialKind;
+        bool material;
+        bool message;
+    } cases[] = {
+        {false, 0, true, true},
+        {true, 0, false, true},
+        {false, 0, false, true},
+        {true, 4, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << " kind " << c.specialKind << " " << c.material);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        ClearMessages();
+        if (c.item) {
+            CraftWindow::items[0] = Make(AXE, 11);
+            CraftWindow::items[0].info.specialKind = c.specialKind;
+        }
+        if (c.material) CraftWindow::items[1] = Stone(0x0100, 21);
+        EXPECT_EQ(CraftWindow::Start(), 0);
+        EXPECT_EQ(MessageRows[4].open != 0, c.message);
+        EXPECT_EQ(TradeFamily.animLock, 0);
+    }
+}
+
+TEST_F(ProcessWindowsTest, InitEmptiesTheCraftSlotsThePriceListAndTheWarehouseAndRegistersTheTwoButtons) {
     ScopedBytes<decltype(ManufacturePriceList)> prices{ManufacturePriceList};
     ScopedValue<int32_t> recipes{ManufactureWindow::recipesHeld, 1};
     ScopedValue<int32_t> origin{ItemWindowOriginY, 0};
+    ScopedValue<int32_t> storedGold{WarehouseWindow::block.gold, WAREHOUSE_MONEY_OFFSET + 5000};
+    ScopedValue<int16_t> storedWeight{WarehouseWindow::block.weightUsed, 40};
     // The buttons go into a material set of the test's own.
     ScopedValue<smMTRL_SET*> images{ImageMaterials};
     ScopedValue<smMTRL*> imageArray{ImageMaterialArray};
@@ -506,6 +615,8 @@ TEST_F(ProcessWindowsTest, InitEmptiesTheCraftSlotsAndThePriceListAndRegistersTh
     EXPECT_EQ(ManufactureWindow::recipesHeld, 0) << "the list is asked for again on the next open";
     EXPECT_EQ(TradeFamily.resultFlags[RESULT_MIX], 0);
     EXPECT_EQ(ItemWindowOriginY, TRADE_FAMILY_Y0);
+    EXPECT_EQ(GetWarehouseGold(), 0) << "no warehouse block yet";
+    EXPECT_EQ(WarehouseWindow::block.weightUsed, 0);
     EXPECT_GE(TradeFamily.buttonImages[0], 0);
     EXPECT_GE(TradeFamily.buttonImages[1], 0);
     EXPECT_NE(TradeFamily.buttonImages[0], TradeFamily.buttonImages[1]);

@@ -76,6 +76,35 @@ TEST_F(ProcessWindowsBTest, EachMaterialAsksItsSheltomKindAndItsFee) {
     }
 }
 
+TEST_F(ProcessWindowsBTest, TheSheltomCellTakesOnlyTheKindTheMaterialAsks) {
+    ScopedValue<int> slide{WindowSlideOffsets[4].offset, 384};
+    const struct {
+        uint32_t material, sheltom;
+        bool fits;
+    } cases[] = {
+        {0x03080100, 0x02350600, true},  // ore 1: kind 6
+        {0x03080100, 0x02350700, false}, //
+        {0x03090900, 0x02350300, true},  // crystal 9: kind 3
+        {0x03090900, 0x02350400, false}, //
+        {0x03090E00, 0x02351900, true},  // crystal 14: kind 5, of the second series
+        {0x08300600, 0x02350E00, true},  // spinel 6: kind 14
+        {0x08300700, 0x02350F00, true},  // spinel 7: kind 15, past the fourteen of the second series
+        {0x08300700, 0x02350E00, false}, //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.material << " " << c.sheltom);
+        std::memset(static_cast<void*>(SmeltingWindow::items), 0, sizeof SmeltingWindow::items);
+        SmeltingWindow::items[0] = Make(c.material, 5);
+        TradeFamily.cursorState = CURSOR_NONE;
+        HeldItem = Make(c.sheltom, 6);
+        HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+        HeldItem.x = 240;
+        HeldItem.y = TRADE_FAMILY_Y0 + 223;
+        SmeltingWindow::FitHeldItem(&HeldItem);
+        EXPECT_EQ(TradeFamily.cursorState, c.fits ? CURSOR_PLACE : CURSOR_NONE);
+    }
+}
+
 TEST_F(ProcessWindowsBTest, AFourthOreIsNeverTakenAndAnotherCodeIsRefused) {
     for (int i = 0; i < 3; ++i) {
         HeldItem = Make(0x03080100, 10 + i);
@@ -175,6 +204,60 @@ TEST_F(ProcessWindowsBTest, ManufacturePredictionsFollowTheBookAndThePriceList) 
         EXPECT_EQ(p.fee, c.fee);
         EXPECT_EQ(ManufactureWindow::fee, c.fee);
         EXPECT_EQ(std::string(p.name), c.name);
+    }
+}
+
+TEST_F(ProcessWindowsBTest, AMaterialGoesOnlyToThePatternCellThatAsksItsNumber) {
+    ScopedValue<int> slide{WindowSlideOffsets[4].offset, 384};
+    // The cells lie at (240, 159), (215, 190) and (265, 190); the held material's middle is put
+    // over a cell's middle.
+    enum { TOP, LEFT, RIGHT };
+    const int cellX[] = {240, 215, 265}, cellY[] = {159, 190, 190};
+    const struct {
+        const char* what;
+        uint32_t recipe;
+        std::vector<uint32_t> placed;
+        uint32_t material;
+        int cell;
+        int state;
+        int message;
+    } cases[] = {
+        {"recipe 4 asks 3 at the top", 0x0A010400, {}, 0x03100300, TOP, CURSOR_PLACE, -1},
+        {"recipe 4 asks 4 on the left", 0x0A010400, {}, 0x03110400, LEFT, CURSOR_PLACE, -1},
+        {"recipe 4 asks 5 on the right", 0x0A020400, {}, 0x03080500, RIGHT, CURSOR_PLACE, -1},
+        {"4 is not asked on the right", 0x0A010400, {}, 0x03100400, RIGHT, CURSOR_NONE, 78},
+        {"no recipe, no cell", 0, {}, 0x03100300, TOP, CURSOR_NONE, 78},
+        {"the bonus recipe takes a bonus ore anywhere", 0x0A020F00, {}, 0x03081700, RIGHT, CURSOR_PLACE, -1},
+        {"the bonus recipe: the same ore again",
+         0x0A020F00,
+         {0x03081700},
+         0x03081700,
+         LEFT,
+         CURSOR_PLACE,
+         -1},
+        {"the bonus recipe: another ore", 0x0A020F00, {0x03081700}, 0x03081800, LEFT, CURSOR_REFUSED, -1},
+        {"the bonus recipe: no bonus ore", 0x0A020F00, {}, 0x03080300, TOP, CURSOR_REFUSED, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        std::memset(static_cast<void*>(ManufactureWindow::items), 0, sizeof ManufactureWindow::items);
+        if (c.recipe) ManufactureWindow::items[0] = Make(c.recipe, 1);
+        for (size_t i = 0; i < c.placed.size(); ++i) {
+            ManufactureWindow::items[1 + i] = Make(c.placed[i], 2 + static_cast<int>(i));
+            ManufactureWindow::items[1 + i].x = cellX[TOP];
+            ManufactureWindow::items[1 + i].y = cellY[TOP];
+        }
+        TradeFamily.cursorState = CURSOR_NONE;
+        HeldItem = Make(c.material, 9);
+        HeldItem.pixelWidth = HeldItem.pixelHeight = 22;
+        HeldItem.x = cellX[c.cell];
+        HeldItem.y = cellY[c.cell];
+        ManufactureWindow::FitHeldItem(&HeldItem);
+        EXPECT_EQ(TradeFamily.cursorState, c.state);
+        ManufactureWindow::ClickHeldItem(&HeldItem);
+        EXPECT_EQ(HeldItem.inUse == 0, c.state == CURSOR_PLACE) << "placed";
+        if (c.message >= 0) EXPECT_EQ(MessageRows[c.message].open, 1);
     }
 }
 

@@ -738,3 +738,266 @@ TEST_F(CraftFamilyTest, TheCancelButtonGivesTheCraftItemsBackUnlessBusy) {
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// Where the family's fit puts a held item: the first cell centre inside a grid fixes the cell the
+// item snaps to, an item in the main item box is centred in its 66 x 88, and the charm cell takes a
+// charm by its left and top edges.
+TEST_F(CraftFamilyTest, TheFitSnapsToTheFirstCentreInsideCentresInTheBoxAndTakesTheCharmByItsEdges) {
+    WindowSlideOffsets[4].offset = 384;
+    constexpr int Y0 = TRADE_FAMILY_Y0;
+    constexpr uint32_t CHARM = 0x080B6A00;
+    struct Case {
+        const char* what;
+        int area; // 0 the trade grid, 1 the craft window
+        uint32_t code;
+        int width, height; // the held item's size in pixels
+        int x, y;          // the held item's left and top edges
+        int state;
+        int placedX, placedY; // the fitted target (checked when placed)
+    } cases[] = {
+        {"a cell inside the grid", 0, RUNE, 22, 22, 50, Y0 + 250, CURSOR_PLACE, 43, Y0 + 245},
+        {"first column left of the grid: snapped to its edge", 0, AXE, 44, 88, 4, Y0 + 245, CURSOR_PLACE, 21,
+         Y0 + 245},
+        {"first row above the grid: snapped to its edge", 0, AXE, 44, 88, 21, Y0 + 228, CURSOR_PLACE, 21,
+         Y0 + 245},
+        {"a row past the bottom", 0, AXE, 44, 88, 21, Y0 + 256, CURSOR_NONE, 0, 0},
+        {"an axe centred in the item box", 1, AXE, 44, 88, 70, Y0 + 200, CURSOR_PLACE, 58 + 11, Y0 + 193},
+        {"a claw centred in the item box", 1, CLAW, 44, 66, 70, Y0 + 200, CURSOR_PLACE, 58 + 11,
+         Y0 + 193 + 11},
+        {"a charm at the cell's first left and top edge", 1, CHARM, 22, 22, 148, Y0 + 258, CURSOR_PLACE, 159,
+         Y0 + 268},
+        {"a charm at the cell's last left and top edge", 1, CHARM, 22, 22, 169, Y0 + 278, CURSOR_PLACE, 159,
+         Y0 + 268},
+        {"a charm one pixel above the cell's top edges", 1, CHARM, 22, 22, 159, Y0 + 257, CURSOR_NONE, 0, 0},
+        {"a charm one pixel left of the cell", 1, CHARM, 22, 22, 147, Y0 + 268, CURSOR_NONE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(CraftWindow::items), 0, sizeof CraftWindow::items);
+        std::memset(static_cast<void*>(TradeWindow::ownOffer), 0, sizeof TradeWindow::ownOffer);
+        TradeFamily.cursorState = CURSOR_INFO;
+        sITEM held = Make(c.code);
+        held.pixelWidth = c.width;
+        held.pixelHeight = c.height;
+        held.x = c.x;
+        held.y = c.y;
+        if (c.area == 0) {
+            TradeWindow::FitHeldItem(&held);
+        } else {
+            CraftWindow::FitHeldItem(&held);
+        }
+        EXPECT_EQ(TradeFamily.cursorState, c.state);
+        if (c.state == CURSOR_PLACE) {
+            EXPECT_EQ(held.targetX, c.placedX);
+            EXPECT_EQ(held.targetY, c.placedY);
+            EXPECT_EQ(TradeFamily.placeRect.x, c.placedX);
+            EXPECT_EQ(TradeFamily.placeRect.w, c.width);
+        } else {
+            EXPECT_EQ(TradeFamily.placeRect.w, 0) << "no highlight";
+        }
+    }
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+// The held item goes into the own offer with a click over a free place of the own grid, only while
+// the own offer is not checked.
+TEST_F(TradeWindowTest, AHeldItemJoinsTheOfferOnlyWhileItIsNotChecked) {
+    ScopedValue<int> mouseX{MousePosX, 0};
+    ScopedValue<int> mouseY{MousePosY, 0};
+    WindowSlideOffsets[4].offset = 384;
+    struct Case {
+        const char* what;
+        int32_t checked;
+        bool placed;
+    } cases[] = {
+        {"not checked", 0, true},
+        {"checked", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+        TradeWindow::ownChecked = c.checked;
+        TradeFamily.offerTakenLock = 0;
+        HeldItem = Make(RUNE, 4400);
+        const int x = TradeWindowLeft() + 60, y = TRADE_FAMILY_Y0 + 260;
+        HeldItem.x = x - 11;
+        HeldItem.y = y - 11;
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(x, y);
+        EXPECT_EQ(TradeWindow::ownOffer[0].inUse != 0, c.placed);
+        EXPECT_EQ(HeldItem.inUse == 0, c.placed);
+        EXPECT_EQ(TradeWindow::ownChecked, c.checked) << "a refused click leaves the check alone";
+        HeldItem = sITEM{};
+        TradeWindow::isOpen = 0;
+    }
+}
+
+// A cancel counts only from the partner: any other character's leaves the trade as it is.
+TEST_F(TradeWindowTest, OnlyThePartnersCancelEndsTheTrade) {
+    UnitSlotGuard strangerSlot{OtherUnits[1]};
+    smUNIT& stranger = OtherUnits[1];
+    std::memset(static_cast<void*>(&stranger.smCharInfo), 0, sizeof stranger.smCharInfo);
+    stranger.inUse = 1;
+    stranger.serverId = PARTNER_ID + 1;
+    stranger.pX = 100 * 256;
+    std::snprintf(stranger.smCharInfo.szName, sizeof stranger.smCharInfo.szName, "%s", "Moss");
+    OpenCheckedTrade();
+    Receive(Request(TRADE_STEP_CANCEL, PARTNER_ID + 1));
+    EXPECT_EQ(TradeWindow::isOpen, 1);
+    EXPECT_EQ(TradeWindow::ownOffer[0].inUse, 1);
+    Receive(Request(TRADE_STEP_CANCEL));
+    EXPECT_EQ(TradeWindow::isOpen, 0);
+    EXPECT_EQ(InventoryWindow::CountItems(AXE, 0), 1) << "the own axe came back";
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+// The request box answers with a click on its accept or decline button; the accept tells the
+// requester while nothing is held.
+TEST_F(TradeWindowTest, TheRequestBoxAcceptsOrDeclinesByItsButtons) {
+    struct Case {
+        const char* what;
+        int x, y;
+        bool held;
+        int pending;
+        int acceptSent;
+    } cases[] = {
+        {"accept", 659, 23, false, 0, 1},
+        {"accept at the button's last pixel", 667, 31, false, 0, 1},
+        {"decline", 659, 44, false, 0, 0},
+        {"between the buttons", 659, 33, false, 1, 0},
+        {"left of the buttons", 650, 23, false, 1, 0},
+        {"accept with an item held", 659, 23, true, 0, 0},
+    };
+    OtherUnits[0].ready = 1; // shown on the map
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TradeWindow::isOpen = TradeWindow::requestPending = 0;
+        LastTradeRequest = {};
+        ASSERT_EQ(Receive(Request(TRADE_STEP_ASK)), 1);
+        ASSERT_EQ(TradeWindow::requestPending, 1);
+        HeldItem = c.held ? Make(RUNE) : sITEM{};
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(c.x, c.y);
+        EXPECT_EQ(TradeWindow::requestPending, c.held ? 1 : c.pending);
+        EXPECT_EQ(LastTradeRequest.step == TRADE_STEP_ACCEPT && LastTradeRequest.partnerId == PARTNER_ID,
+                  c.acceptSent == 1);
+        HeldItem = sITEM{};
+    }
+}
+
+// The cancel button waits for the deadline a ready or keys message set, unless both sides have
+// been checked long enough.
+TEST_F(TradeWindowTest, TheCancelButtonWaitsForTheDeadlineUnlessCancelIsAllowed) {
+    ScopedValue<sNETWORK_UPKEEP> upkeep{NetworkUpkeep, sNETWORK_UPKEEP{}};
+    struct Case {
+        const char* what;
+        DWORD deadline;
+        bool bothCheckedLong;
+        int open;
+    } cases[] = {
+        {"no deadline", 0, false, 0},
+        {"a running deadline", 13000, false, 1},
+        {"a running deadline after 350 checked frames", 13000, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+        NetworkUpkeep.tradeQuietTime = c.deadline;
+        if (c.bothCheckedLong) {
+            TradeWindow::ownChecked = TradeWindow::partnerOffer.checked = 1;
+            pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+            for (int i = 0; i < CANCEL_ALLOWED_FRAMES; ++i)
+                pointer.MoveTo(0, 0);
+        }
+        pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "TradeWindow"});
+        pointer.Click(TradeWindowLeft() + 310, TRADE_FAMILY_Y0 + 320);
+        EXPECT_EQ(TradeWindow::isOpen, c.open);
+        TradeWindow::isOpen = 0;
+    }
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+// The family's timed flags, each counted by the master's frame step: set for the frames the
+// window promises and cleared on the last of them.
+TEST_F(CraftFamilyTest, EachTimedFlagEndsAfterItsFrames) {
+    ScopedValue<int32_t> alchemy{CraftWindow::alchemyForm, 0};
+    struct Case {
+        const char* what;
+        int32_t* flag;
+        int frames;
+        bool tradeOpen, alchemyForm;
+    } cases[] = {
+        {"the animation lock", &TradeFamily.animLock, 700, false, false},
+        {"the mixing lock", &TradeFamily.requestLock, 8400, false, false},
+        {"a mix result shown", &TradeFamily.resultFlags[0], 700, false, false},
+        {"the bag-space warning shown", &TradeFamily.resultFlags[3], 700, false, false},
+        {"the alchemy keeper's busy state", &ItemRequestPending, 350, false, true},
+        {"a trade request waiting", &TradeWindow::requestPending, 700, false, false},
+        {"an item taken back from the offer", &TradeFamily.offerTakenLock, 140, true, false},
+        {"a partner's new offer", &TradeWindow::partnerChangedLock, 141, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TradeWindow::isOpen = c.tradeOpen ? 1 : 0;
+        CraftWindow::alchemyForm = c.alchemyForm ? 1 : 0;
+        TradeWindow::Main();         // a frame with the flag clear starts its count afresh
+        TradeWindow::requestAge = 0; // as a request's arrival does
+        *c.flag = 1;
+        for (int i = 1; i < c.frames; ++i)
+            TradeWindow::Main();
+        EXPECT_EQ(*c.flag, 1) << "one frame short";
+        TradeWindow::Main();
+        EXPECT_EQ(*c.flag, 0);
+        *c.flag = 0;
+    }
+    TradeWindow::isOpen = 0;
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+// A partner's puzzle piece that is not a whole stack shows the first piece's picture (the pouch),
+// whatever its own code; anything else its own.
+TEST_F(TradeWindowTest, APartnersWrappedPuzzlePieceShowsThePouch) {
+    const int pouch = FindItemTableIndex(0x08060000);
+    ASSERT_GE(pouch, 0);
+    struct Case {
+        uint32_t code;
+        int count;
+        int row;
+    } cases[] = {
+        {0x08060800, 1, pouch},
+        {0x08070300, 0, pouch},
+        {0x08060800, 2, FindItemTableIndex(0x08060800)},
+        {AXE, 0, FindItemTableIndex(AXE)},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Make(c.code);
+        item.info.count = c.count;
+        EXPECT_EQ(PartnerIconRow(item), c.row) << std::hex << c.code << " count " << c.count;
+    }
+}
+
+} // namespace
+} // namespace items_test

@@ -95,7 +95,7 @@ class ClanEventMessagesTest : public ::testing::Test {
     ScopedBytes<sPORTRAIT_STATE> portrait_{PortraitState};
     ScopedBytes<smUNIT> portraitChar_{PortraitChar};
     ScopedValue<int32_t> ownerValue_{WarehouseWindow::ownerValue}, recipes_{ManufactureWindow::recipesHeld},
-        aging_{AgingWindow::modeFlag}, craft_{CraftWindow::secondState}, reward_{QuestWindow::rewardCounter},
+        aging_{AgingWindow::freeAging}, craft_{CraftWindow::alchemyForm}, reward_{QuestWindow::rewardCounter},
         tax_{CastleTax::percent}, boxOpen_{MessageBoxWindow::boxOpen}, invite_{ClanInviteSenderId};
     ScopedValue<int> guideMap_{GuideMapState, 0};
     ScopedValue<DWORD> quiet_{ClassMasterQuietUntil, 0};
@@ -135,12 +135,26 @@ TEST_F(ClanEventMessagesTest, CarryWindowsRefuseOverTheWeightLimit) {
     RecvClan(ClanWords(0x50326000, {}));
     EXPECT_TRUE(FreeRowShows("Không thể mang thêm được nữa "));
     RecvClan(ClanWords(0x4847004D, {0, 1}));
-    EXPECT_EQ(AgingWindow::modeFlag, 0) << "the refused window keeps its mode";
-    own_->smCharInfo.weight = 100;
-    RecvClan(ClanWords(0x4847004D, {0, 1}));
-    EXPECT_EQ(AgingWindow::modeFlag, 1);
+    EXPECT_EQ(AgingWindow::freeAging, 0) << "the refused window keeps its mode";
     RecvClan(ClanWords(0x48470049, {0, 200}));
-    EXPECT_EQ(CraftWindow::secondState, 1);
+    EXPECT_EQ(CraftWindow::alchemyForm, 0) << "the refused window keeps its form";
+    own_->smCharInfo.weight = 100;
+    // The mode words are the ones the windows' own steps read: the aging fee and the alchemy form.
+    const struct {
+        uint32_t code;
+        int32_t mode;
+        const int32_t* flag;
+        int32_t expected;
+    } openings[] = {
+        {0x4847004D, 1, &AgingWindow::freeAging, 1},
+        {0x4847004D, 0, &AgingWindow::freeAging, 0},
+        {0x48470049, 200, &CraftWindow::alchemyForm, 1},
+        {0x48470049, 0, &CraftWindow::alchemyForm, 0},
+    };
+    for (const auto& row : openings) {
+        RecvClan(ClanWords(row.code, {0, row.mode}));
+        EXPECT_EQ(*row.flag, row.expected) << std::hex << row.code << std::dec << " mode " << row.mode;
+    }
 }
 
 TEST_F(ClanEventMessagesTest, WindowIdsOutsideTheKnownRangeOpenNothing) {

@@ -10,6 +10,7 @@
 #include "net/links_fixture.h"
 #include "messages/net_services.h"
 #include "net/protocol.h"
+#include "protocol/link_messages.h"
 #include "messages/trade_requests.h"
 #include "support/signed_item.h"
 #include "support/guards.h"
@@ -220,11 +221,71 @@ TEST_F(TradeRequestsTest, TheFinishIsRefusedForAnItemThatFailsItsChecksum) {
 
     TradeWindow::ownOffer[1].info.checksum ^= 1;
     const int goldReports = PeerCount(MSG_MONEY_STATE);
-    TradeWindow::ownGold = 500; // the gold state is reported before the items are checked
+    TradeWindow::ownGold = 500;
     EXPECT_EQ(SendTradeFinish(PARTNER_ID), 0);
-    EXPECT_TRUE(PeerTook(MSG_MONEY_STATE, goldReports + 1));
     PumpFor(30);
     EXPECT_EQ(PeerCount(MSG_TRADE_FINISH), 1);
+    EXPECT_EQ(PeerCount(MSG_MONEY_STATE), goldReports) << "nothing goes, the gold report neither";
+    TradeWindow::ownOffer[1].info.checksum ^= 1;
+    EXPECT_EQ(SendTradeFinish(PARTNER_ID), 1);
+    EXPECT_TRUE(PeerTook(MSG_MONEY_STATE, goldReports + 1)) << "offered gold is reported with the ready";
+}
+
+// Each trade message on its link: four hosts, so each link is a connection of its own.
+TEST_F(TradeRequestsTest, EachTradeMessageGoesOnItsLink) {
+    Configure("127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ASSERT_NE(lpConnMain, lpConnUser);
+    int marker = 0x7B100000;
+    // The peer's number of the link's connection, once everything sent before on it was taken.
+    const auto connectionOf = [&](smCONNECTION* link) {
+        const int value = ++marker;
+        int number = -1;
+        if (!SendLinkCheck(value, link)) return number;
+        PumpUntil([&] {
+            for (const PeerMessage& m : peer->Received())
+                if (m.Code() == MSG_LINK_CHECK && m.Word(12) == value) number = m.connection;
+            return number >= 0;
+        });
+        return number;
+    };
+    const sTRADE_OFFER empty{};
+    struct Case {
+        const char* what;
+        std::function<int()> send;
+        uint32_t code;
+        std::vector<smCONNECTION**> links;
+    } cases[] = {
+        {"the request",
+         [] { return SendTradeRequest(PARTNER_ID, TRADE_STEP_ASK); },
+         MSG_TRADE_REQUEST,
+         {&lpConnUser}},
+        {"the offer", [&] { return SendTradeItemList(&empty, PARTNER_ID); }, MSG_TRADE_ITEMS, {&lpConnUser}},
+        {"the ready",
+         [] { return SendTradeFinish(PARTNER_ID); },
+         MSG_TRADE_FINISH,
+         {&lpConnMain, &lpConnUser}},
+        {"the keys",
+         [&] { return SendTradeCheckList(&empty, PARTNER_ID); },
+         MSG_TRADE_OFFER_CHECK,
+         {&lpConnData}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.send(), 0);
+        for (smCONNECTION* link : {lpConnMain, lpConnData, lpConnUser}) {
+            const int number = connectionOf(link);
+            int taken = 0;
+            for (const PeerMessage& m : peer->Received())
+                taken += m.connection == number && m.Code() == c.code;
+            bool expected = false;
+            for (smCONNECTION** l : c.links)
+                expected = expected || *l == link;
+            EXPECT_EQ(taken, expected ? 1 : 0) << (link == lpConnMain   ? "Main"
+                                                   : link == lpConnData ? "Data"
+                                                                        : "User");
+        }
+    }
 }
 
 // A lost link ends an open trade: the partner hears the cancel on the link that still reaches him.

@@ -177,7 +177,7 @@ class CarriedStateTest : public ::testing::Test {
     }
     static std::vector<int32_t*> Flags() {
         return {&ShopWindow::isOpen,     &ShopWindow::secondState,   &WarehouseWindow::isOpen,
-                &CraftWindow::isOpen,    &CraftWindow::secondState,  &AgingWindow::isOpen,
+                &CraftWindow::isOpen,    &CraftWindow::alchemyForm,  &AgingWindow::isOpen,
                 &SmeltingWindow::isOpen, &ManufactureWindow::isOpen, &ItemResetWindow::isOpen,
                 &SkillWindow::bOpen,     &ReportedWindowBits};
     }
@@ -248,10 +248,10 @@ TEST_F(CarriedStateTest, OpenWindowsAreReportedOnceUntilAllClose) {
         {{&ShopWindow::isOpen, &ShopWindow::secondState}, 0, 0, 1},   // the selling state is not the shop
         {{&WarehouseWindow::isOpen, &AgingWindow::isOpen}, 0, 12, 1}, //
         {{&CraftWindow::isOpen}, 0, 2, 1},                            //
-        {{&CraftWindow::secondState}, 0, 32, 1},                      //
-        {{&CraftWindow::isOpen, &CraftWindow::secondState}, 5, 5, 0}, // both at once: nothing changes
+        {{&CraftWindow::alchemyForm}, 0, 32, 1},                      //
+        {{&CraftWindow::isOpen, &CraftWindow::alchemyForm}, 5, 5, 0}, // both at once: nothing changes
         // The rows above the craft window are reported before both craft states stop the pass.
-        {{&ShopWindow::isOpen, &WarehouseWindow::isOpen, &CraftWindow::isOpen, &CraftWindow::secondState},
+        {{&ShopWindow::isOpen, &WarehouseWindow::isOpen, &CraftWindow::isOpen, &CraftWindow::alchemyForm},
          0,
          9,
          0},

@@ -283,6 +283,20 @@ TEST_F(MakingRowsTest, ASmeltingTakesTheOresSheltomAndFee) {
             EXPECT_EQ(answer.item.info.code, CRYSTAL_3);
         }
     }
+    // The last spinel asks a sheltom of kind 15, past the fourteen kinds of the second series.
+    SCOPED_TRACE("spinel 7 and a sheltom of kind 15");
+    Fresh();
+    ASSERT_FALSE(Talk(keeper).empty());
+    p->nMoney = SMELT_CRYSTAL_FEE;
+    Define(0x03110700, 900, 2); // what spinel 7 smelts into
+    const std::vector<sITEMINFO> spinels =
+        Give({Item(0x08300700, 201), Item(0x08300700, 202), Item(0x08300700, 203), Item(0x02350F00, 204)});
+    const int32_t goldBefore = p->nMoney;
+    ScriptedRolls = {1};
+    sSMELTING_REQUEST answer;
+    ASSERT_TRUE(
+        Request(SmeltingRecord({spinels[0], spinels[1], spinels[2], sITEMINFO{}, spinels[3]}), &answer));
+    ExpectOutcome(answer, spinels, true, SMELT_CRYSTAL_FEE, 1, goldBefore);
 }
 
 sMANUFACTURE_REQUEST ManufactureRecord(const std::vector<sITEMINFO>& slots) {

@@ -133,7 +133,8 @@ void RunWorker(std::shared_ptr<AuthCore> core) {
         lock.unlock();
         const bool ran = core->RunOne();
         lock.lock();
-        // Polls every pass as the worker always did, woken early by a new request or a new state.
+        // A pass that ran a request starts the next at once (requests still run one at a time, in
+        // order); an idle pass waits its 10 ms, woken early by a new request or a new state.
         if (!ran)
             core->wake.wait_for(lock, AUTH_PASS, [&] {
                 return core->stop || core->requestedState.load() != AUTH_RUN || core->queuedCount != queued;
@@ -157,7 +158,8 @@ int AuthWorker::AUTH_init(int count) {
     const unsigned long long total =
         static_cast<unsigned long long>(count > 0 ? count : 0) * sizeof(ClanWebRequest);
     auto core = std::make_shared<AuthCore>();
-    if (count > 0 && total <= 0x7FFFFFFFull) core->slots = new (std::nothrow) ClanWebRequest[count]();
+    // No slots is a table too (a worker that can queue nothing); a negative count is not.
+    if (count >= 0 && total <= 0xFFFFFFFFull) core->slots = new (std::nothrow) ClanWebRequest[count]();
     if (!core->slots) {
         WebClientTrace("new memory");
         WebClientTrace("can not allocatte memory %d\n", count);

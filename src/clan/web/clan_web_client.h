@@ -26,7 +26,9 @@ constexpr int WEB_STORED_REPLY_SIZE = 2048;     // the callers' fields for a sto
 constexpr int WEB_MARK_BUFFER_SIZE = 65536 + 1; // a mark image of up to 65,536 bytes, terminated
 constexpr int WEB_WORD_SIZE = 32;               // GetString's usual destination
 // Replies longer than this are refused by the transport; a text page keeps its first
-// WEB_PAGE_REPLY_SIZE - 1 bytes of a shorter one.
+// WEB_PAGE_REPLY_SIZE - 1 bytes of a shorter one. The transport holds a whole reply in memory
+// before the page reads any of it, so what a peer may send is bounded here rather than left to
+// fill memory for a page that keeps 4 KiB of it.
 constexpr int WEB_TEXT_REPLY_LIMIT = 65536;
 constexpr int WEB_UPLOAD_CHUNKS = 30;
 constexpr int WEB_UPLOAD_CHUNK_BYTES = 2048; // file bytes per upload chunk
@@ -109,9 +111,9 @@ class WebDBClient {
     // The raw reply into out (terminated); always 0.
     int Sod2Info(const char* userId, const char* chaName, const char* server, int index, char* out,
                  int outSize);
-    // The web account pages: the log-in (with its check page when the account is known) and
-    // the end of play, each giving the "account=" code or a transport code. An unknown account
-    // gives its code; nothing is registered.
+    // The web account pages, one fetch each: the log-in (an unknown account registered first,
+    // then the check page) and the end of play, each giving the "account=" code or a transport
+    // code.
     int WebLogin(const char* userId, const char* password, const char* unused, int startTime);
     int WebLoginEnd(const char* userId, const char* unused, const char* ip, int useTime);
     // The "account:" code of the clan table's column 0..10; 1004 without a request for another.
@@ -122,9 +124,10 @@ class WebDBClient {
     // The upload chunk table from the data: the previous chunks freed, none for more than 30.
     void SplitHexChunks(const char* data, int size);
     // A raw request (with its NUL) over TCP to the image host, the answer into reply (replySize
-    // bytes, terminated) with its length in *replyLength: 1001 answered and closed, 1002/1003 no
-    // socket layer, 1004 not connected, 1006 no answer within answerTimeout or the connection
-    // broke, 1009 an answer still running after 10 seconds.
+    // bytes, terminated) with its length in *replyLength: 1001 more than 3,125 bytes answered and
+    // closed, 1002/1003 no socket layer, 1004 not connected, 1006 no answer within answerTimeout
+    // or the connection broke, 1009 an answer of 3,125 bytes or less, or one still running after
+    // 10 seconds.
     int SocketPost(const char* text, char* reply, int replySize, int* replyLength);
 
     // Download the clan mark of the number and store it with its 16-pixel copy: 1 stored, 2 not.
@@ -168,7 +171,8 @@ class WebDBClient {
 };
 
 // Reads raw bytes: at most capacity - 1 of them, terminated, with the count in *bytesRead; true
-// when a reply of at most capacity - 1 bytes arrived whole. A longer reply is refused, not cut.
+// when a reply of at most capacity - 1 bytes arrived whole. A longer reply is refused, not cut:
+// a cut image would be stored as a broken mark file.
 // A transfer of a client's page is registered with it (client may be null).
 bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead,
                    WebDBClient* client = nullptr);

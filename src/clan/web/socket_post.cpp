@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int READ_PIECE = 100;
+// An answer is whole only when more than this arrived before the close (a mark image is longer).
+constexpr int WHOLE_ANSWER_MORE_THAN = 3125;
 constexpr DWORD ANSWER_LIMIT_MS = 10000;
 constexpr DWORD LOOKUP_LIMIT_MS = 10000;
 
@@ -35,20 +37,25 @@ bool Connect(SOCKET s, const char* host, int port) {
     return connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-// Reads the answer until the host closes the connection.
+// Reads the answer until the host closes the connection; the count handed back is what the reply
+// holds.
 int ReadAnswer(SOCKET s, int answerTimeout, char* reply, int replySize, int* replyLength) {
     if (!Readable(s, static_cast<DWORD>(answerTimeout > 0 ? answerTimeout : 0) * 1000)) return WEB_NO_ANSWER;
     const DWORD start = GetTickCount();
     int received = 0;
+    long long arrived = 0;
     for (;;) {
         char piece[READ_PIECE];
         const int n = recv(s, piece, sizeof piece, 0);
         if (n == 0) {
-            // An orderly close ends the answer, however short it is.
+            // A close after a short answer is an incomplete answer at once, rather than a read of
+            // the closed socket spun until the ten seconds are over.
+            if (arrived <= WHOLE_ANSWER_MORE_THAN) return WEB_INCOMPLETE;
             *replyLength = received;
             return WEB_FETCHED;
         }
         if (n < 0) return WEB_NO_ANSWER;
+        arrived += n;
         const int room = replySize - 1 - received;
         const int kept = n < room ? n : room;
         if (kept > 0) {

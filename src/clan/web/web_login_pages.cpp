@@ -1,4 +1,4 @@
-// The web account pages (log in, the check, the end of play), the clan table's column reader
+// The web account pages (log in, registration, the check, the end of play), the clan table's column reader
 // and the clan-mark upload in hex chunks. No other part of the game calls them; they are the
 // client's interface to those pages. Passwords go into the query percent-encoded and are never
 // traced.
@@ -19,8 +19,12 @@ using namespace web_page;
 namespace {
 
 constexpr char LOGIN_KEY[] = "account=";
-// The log-in page answers 0; 2 for an unknown account and 3 for one it registered are passed on.
+// The log-in page answers 0 for a known account and 2 for an unknown one, which is registered;
+// the registration answers 3 when it made the account.
 constexpr int LOGIN_OK = 0;
+constexpr int LOGIN_UNKNOWN = 2;
+constexpr int LOGIN_REGISTERED = 3;
+constexpr char REGISTER_USER_NAME[] = "aaaa";
 constexpr int QVX_TIMEOUT_SECONDS = 20;
 constexpr char UPLOAD_FILE_NAME[] = "a.bmp";
 // Tries of one chunk while its reply comes back empty.
@@ -33,25 +37,37 @@ const char* const CLAN_COLUMNS[] = {"name",     "explanation", "date",     "Imag
 // The login pages read "account=" and trace nothing: the password is in the first page's query.
 const PageInfo LOGIN_PAGE = {"WebLogin", LOGIN_KEY, KIND_A, TRACE_NONE, false};
 
+// These pages are fetched once, an incomplete answer included, and read as kind A pages.
+int FetchOnce(WebDBClient& client, const PageInfo& page, const PageUrl& url) {
+    char reply[WEB_PAGE_REPLY_SIZE];
+    const int fetch = client.HttpGet(url.c_str(), reply);
+    return ReadKindA(page, fetch, reply);
+}
+
 } // namespace
 
 int WebDBClient::WebLogin(const char* userId, const char* password, const char*, int startTime) {
     PageUrl login(host, "login.php");
     login.Text("UserID", userId).Text("PassWord", password);
-    const int code = RunPage(*this, LOGIN_PAGE, login);
-    // An unknown account is reported as it is: registering one from the log-in would create
-    // accounts nobody asked for.
-    if (code != LOGIN_OK) return code;
+    int code = FetchOnce(*this, LOGIN_PAGE, login);
+    if (code == LOGIN_UNKNOWN) {
+        PageUrl registration(host, "InsertUser.php");
+        registration.Text("UserID", userId).Text("PassWord", password).Text("UserName", REGISTER_USER_NAME);
+        code = FetchOnce(*this, LOGIN_PAGE, registration);
+        if (code != LOGIN_REGISTERED) return code;
+    } else if (code != LOGIN_OK) {
+        return code;
+    }
     PageUrl check(host, "LoginCheck.php");
     check.Text("UserID", userId).Number("StartTime", startTime);
-    return RunPage(*this, LOGIN_PAGE, check);
+    return FetchOnce(*this, LOGIN_PAGE, check);
 }
 
 int WebDBClient::WebLoginEnd(const char* userId, const char*, const char* ip, int useTime) {
     static const PageInfo page = {"WebLoginEnd", LOGIN_KEY, KIND_A, TRACE_NONE, false};
     PageUrl url(host, "Login_End.php");
     url.Text("UserID", userId).Text("IP", ip).Number("EndTime", answerTimeout).Number("UseTime", useTime);
-    return RunPage(*this, page, url);
+    return FetchOnce(*this, page, url);
 }
 
 int QvxLogin() {
@@ -74,7 +90,7 @@ int WebDBClient::ReadClanNameColumn(int index) {
         return WEB_CANNOT_CONNECT;
     PageUrl url(host, "qalvem/clan_readClanName.php");
     url.Text("columnName", CLAN_COLUMNS[index]).Number("ticket", ClanWebTicket);
-    return RunPage(*this, page, url);
+    return FetchOnce(*this, page, url);
 }
 
 void WebDBClient::SplitHexChunks(const char* data, int size) {
