@@ -3,12 +3,15 @@
 // code page does (a combining tone mark is a byte of its own).
 #include "siege_fixture.h"
 
+#include "base/process_globals.h"
 #include "engine/draw_2d.h"
 #include "interface/interface_fonts.h"
 #include "support/recording_font.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,62 @@ TEST_F(SiegeTextTest, TheTowerAndSoldierTooltipsEndWithTheirPriceOrDoneLine) {
     std::string count = "Tổng số dân quân: 20 / %d";
     count.replace(count.find("%d"), 2, "4");
     ExpectLine(At(normal_, 124), {count, 148, 124, 0xFAFAFA}, "the count line");
+}
+
+TEST_F(SiegeTextTest, TheTaxPageWritesBothTaxesAndTheTreasuryRightAligned) {
+    ScopedValue<int32_t> tax{CastleTax::percent, 4};
+    struct Case {
+        int treasury, knobX;
+        Line current, chosen, treasury_;
+    } const cases[] = {
+        {1234567,
+         204,
+         {"Tỉ lệ thuế hiện tại là 4%.", 97, 112, 0xC8C864},
+         {"Tỉ lệ thuế đã thay đổi 5%.", 97, 182, 0xC8C864},
+         {"1,234,567Gold.", 311 - 8 * 14, 260, 0xC8C864}},
+        {0,
+         97,
+         {"Tỉ lệ thuế hiện tại là 4%.", 97, 112, 0xC8C864},
+         {"Tỉ lệ thuế đã thay đổi 0%.", 97, 182, 0xC8C864},
+         {"0Gold.", 311 - 8 * 6, 260, 0xC8C864}},
+    };
+    for (const Case& c : cases) {
+        OpenMenu(5);
+        SiegeWindow::treasury = {c.treasury, c.treasury, 0};
+        pointer.MoveTo(c.knobX, 160);
+        pointer.Press(); // the knob jumps under the pointer
+        pointer.Release();
+        Frame();
+        ExpectLine(At(bold_, 112), c.current, "the castle's tax");
+        ExpectLine(At(bold_, 182), c.chosen, "the chosen tax");
+        ExpectLine(At(bold_, 260), c.treasury_, "the treasury");
+        EXPECT_NE(At(normal_, 244), nullptr);
+        EXPECT_NE(At(normal_, 310), nullptr);
+        Click(CANCEL_X, CANCEL_Y);
+    }
+}
+
+TEST_F(SiegeTextTest, TheHudNamesTheFirstFiveClansWithAMarkAndTheMovieItsTitle) {
+    ScopedValue<int> width{WinSizeX, 800};
+    SiegeWindow::hud.hudOn = 1;
+    SiegeWindow::scores[0] = {1, 600, 0, "Ironhold", NormalizeClanCode(OWN_CLAN), nullptr};
+    SiegeWindow::scores[1] = {1, 250, 1, "Ashen Vale", 777, nullptr};
+    SiegeWindow::scores[2] = {1, 200, -1, "No mark", 778, nullptr};
+    SiegeWindow::scores[4] = {1, 100, 3, "Fifth", 779, nullptr};
+    SiegeWindow::scores[5] = {1, 90, 4, "Sixth", 780, nullptr};
+    SiegeWindow::movie.movieOpen = 1;
+    std::strcpy(SiegeWindow::movie.movieTitle, "The castle falls");
+    bold_.rows.clear();
+    SiegeWindow::DrawText();
+    const Line want[] = {
+        {"Ironhold", 440, 32, 0x00C8C8},
+        {"Ashen Vale", 440, 49, 0x0080C8},
+        {"Fifth", 440, 100, 0x0080C8},
+        {"The castle falls", 152, 80, 0xFFFFFF},
+    };
+    ASSERT_EQ(bold_.rows.size(), std::size(want));
+    for (const Line& line : want)
+        ExpectLine(At(bold_, line.y), line, line.text.c_str());
 }
 
 } // namespace
