@@ -1,6 +1,7 @@
 #include "clan/clan_dialogs.h"
 
 #include "clan_module_fixture.h"
+#include "clan/clan_input.h"
 #include "clan/clan_services.h"
 #include "clan/voice/mic_mixer.h"
 #include "clan/voice/voice_chat_bridge.h"
@@ -187,13 +188,14 @@ TEST_F(ClanChatListTest, EightNamesHaveNoBarNineScroll) {
         EXPECT_EQ(ClanChatWindow.firstRow, c.barActive ? 1 : 0) << "the bar shows the last page";
         ClanChatWindow.firstRow = 0;
         ClanChatWindow.thumbY = 195;
-        wheelDelta = -1;
+        // A wheel turn down, as the window procedure hands it over: taken only while a bar is on.
+        EXPECT_EQ(ClanTakeMouseWheel(-120), c.barActive);
         RunClanChatList();
         EXPECT_EQ(wheelDelta, 0);
-        EXPECT_EQ(ClanChatWindow.firstRow, c.barActive ? c.firstRowAfterWheel : -1);
-        // A stale scroll position never picks a row outside the list.
+        EXPECT_EQ(ClanChatWindow.firstRow, c.firstRowAfterWheel);
+        // The first icon picks the first row shown.
         Click(ICON);
-        EXPECT_EQ(pendingRow, c.barActive ? ClanChatWindow.firstRow + CHAT_ROW_BASE : 0);
+        EXPECT_EQ(pendingRow, c.firstRowAfterWheel + CHAT_ROW_BASE);
         pendingRow = 0;
     }
 }
