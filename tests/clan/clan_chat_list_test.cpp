@@ -16,8 +16,8 @@ namespace clan_test {
 namespace {
 
 // Rectangles of the open list.
-constexpr int CHAT = 0, EXIT = 1, ICON = 4, PAGE2 = 14, PAGE1 = 15, NAME = 16, MIKE = 24, ON = 26, OFF = 27,
-              DOWN = 28, UP = 29;
+constexpr int CHAT = 0, EXIT = 1, ICON = 4, SCROLL = 12, PAGE2 = 14, PAGE1 = 15, NAME = 16, MIKE = 24,
+              ON = 26, OFF = 27, DOWN = 28, UP = 29;
 
 class ClanChatListTest : public ClanModuleFixture {
   protected:
@@ -84,6 +84,7 @@ TEST_F(ClanChatListTest, TheDisplayOrderByPosition) {
         const char* sub;
         std::vector<std::string> members;
         std::vector<std::string> shown;
+        int counted = -1; // the parser's count when the list holds an uncounted last name
     };
     const Case cases[] = {
         {CLAN_POS_CHIEF, "", {"Ann", "Bo", "Cy"}, {"Ann", "Bo", "Cy", ""}},
@@ -93,10 +94,13 @@ TEST_F(ClanChatListTest, TheDisplayOrderByPosition) {
         // A sub-chief sees the chief first and not himself.
         {CLAN_POS_SUB_CHIEF, "Me", {"Ann", "Chief", "Cy"}, {"Chief", "Ann", "Cy", ""}},
         {CLAN_POS_NONE, "", {"Ann"}, {""}},
+        // A member's rows stop at the count after the chief: the uncounted last name stays out.
+        {CLAN_POS_MEMBER, "", {"Ann", "Bo", "Cy"}, {"Chief", "Ann", "Bo", ""}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pos) + " " + c.sub);
         Member(c.pos, c.members, c.sub);
+        if (c.counted >= 0) memberListCount = c.counted;
         BuildClanChatDisplayList();
         EXPECT_EQ(Display(static_cast<int>(c.shown.size())), c.shown);
     }
@@ -107,6 +111,38 @@ TEST_F(ClanChatListTest, TheMemberScanStopsAtTheListsEnd) {
     Member(CLAN_POS_MEMBER, members);
     BuildClanChatDisplayList();
     EXPECT_EQ(Display(2), (std::vector<std::string>{"Chief", ""}));
+}
+
+TEST_F(ClanChatListTest, TheButtonUnderThePointerLightsUp) {
+    std::vector<std::string> members;
+    for (int i = 0; i < 9; ++i)
+        members.push_back("m" + std::to_string(i));
+    Member(CLAN_POS_MEMBER, members);
+    voiceConnected = 1;
+    OpenList();
+    struct Move {
+        int rect;
+        int panelOpen;
+        std::vector<int> lit; // hover of the chat, exit, microphone and On buttons after the move
+    };
+    const Move moves[] = {
+        {CHAT, 0, {1, -1, -1, -1}},
+        // Straight from one button to another: the first stays lit.
+        {EXIT, 0, {1, 1, -1, -1}},
+        {MIKE, 0, {1, 1, 1, -1}},
+        {SCROLL, 0, {1, 1, 1, -1}},
+        {NAME, 0, {-1, -1, -1, -1}},
+        {ON, 0, {-1, -1, -1, -1}},
+        {ON, 1, {-1, -1, -1, 1}},
+        {ICON, 1, {-1, -1, -1, -1}},
+    };
+    std::fill(std::begin(hover), std::end(hover), -1);
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.rect);
+        voicePanelOpen = m.panelOpen;
+        MoveTo(m.rect);
+        EXPECT_EQ((std::vector<int>{hover[CHAT], hover[EXIT], hover[MIKE], hover[ON]}), m.lit);
+    }
 }
 
 TEST_F(ClanChatListTest, IconClicksSelectThenWhisper) {
