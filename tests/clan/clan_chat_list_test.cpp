@@ -3,12 +3,15 @@
 #include "clan_module_fixture.h"
 #include "clan/clan_input.h"
 #include "clan/clan_services.h"
+#include "clan/clan_text_draw.h"
 #include "clan/voice/mic_mixer.h"
 #include "clan/voice/voice_chat_bridge.h"
 #include "platform/sound/test_mixer.h"
+#include "interface/interface_fonts.h"
 #include "world/world_services.h"
 
 #include "support/player_pointer.h"
+#include "support/recording_font.h"
 #include <string>
 #include <vector>
 
@@ -142,6 +145,60 @@ TEST_F(ClanChatListTest, TheButtonUnderThePointerLightsUp) {
         voicePanelOpen = m.panelOpen;
         MoveTo(m.rect);
         EXPECT_EQ((std::vector<int>{hover[CHAT], hover[EXIT], hover[MIKE], hover[ON]}), m.lit);
+    }
+}
+
+TEST_F(ClanChatListTest, TheOpenListsTextsAndPlaces) {
+    testing_support::TextRecordingFont font;
+    ScopedValue<ID3DXFont*> font_{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    Member(CLAN_POS_MEMBER, {"Ann", "Chief", "Bo"});
+    voiceConnected = 1;
+    OpenList();
+    voicePanelOpen = 1;
+    pendingRow = 1 + CHAT_ROW_BASE; // "Ann"
+    std::snprintf(voiceStatusText, sizeof voiceStatusText, "%s", "Linked");
+    struct Row {
+        std::string text;
+        int x, y;
+    };
+    const std::vector<Row> head = {{"Voice Chatting Option", 471, 201},
+                                   {"Voice Chatting Option", 470, 200},
+                                   {"Microphone", 438, 251},
+                                   {"On", 492, 251},
+                                   {"Off", 539, 251}};
+    const std::vector<Row> tail = {{"Linked", 438, 360},
+                                   {"Chief", 655, 207},
+                                   {"Ann", 655, 227},
+                                   {"Bo", 655, 247},
+                                   {"[Wolves]", 654, 185}};
+    struct Case {
+        int mixer;
+        std::vector<Row> middle;
+    };
+    const Case cases[] = {
+        {0, {{"Microphone in Windows", 438, 283}, {"Check your Volume.", 438, 303}}},
+        {1, {{"Volume : ", 438, 283}, {"Low", 438, 320}, {"High", 560, 320}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mixer);
+        micMixerOpen = c.mixer;
+        font.rows.clear();
+        DrawClanChatList();
+        std::vector<Row> want = head;
+        want.insert(want.end(), c.middle.begin(), c.middle.end());
+        want.insert(want.end(), tail.begin(), tail.end());
+        ASSERT_EQ(font.rows.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(font.rows[i].text, want[i].text) << i;
+            EXPECT_EQ(font.rows[i].x, want[i].x) << want[i].text;
+            EXPECT_EQ(font.rows[i].y, want[i].y) << want[i].text;
+        }
+        // The title colour; the pending row and the clan's name in green, another row not.
+        const auto rgb = [](D3DCOLOR colour) { return colour & 0xFFFFFF; };
+        EXPECT_NEAR(static_cast<int>((font.rows[1].colour >> 8) & 0xFF), 236, 1);
+        EXPECT_EQ(rgb(font.rows[want.size() - 3].colour) & 0xFF00FF, 0u) << "Ann";
+        EXPECT_NE(rgb(font.rows[want.size() - 2].colour) & 0xFF00FF, 0u) << "Bo";
+        EXPECT_EQ(rgb(font.rows[want.size() - 1].colour) & 0xFF00FF, 0u) << "title";
     }
 }
 
