@@ -92,8 +92,18 @@ TEST_F(PersonalShopDrawTest, TheTitleBreaksPastTwentyBytesWithoutCuttingACharact
         PersonalShopDrawText();
         std::vector<std::string> texts = Texts();
         ASSERT_GE(texts.size(), 1u);
+        EXPECT_EQ(texts[0], "Th\xC3\xB4ng tin v\xC3\xAA\xCC\x80 c\xC6\xB0\xCC\x89"
+                            "a ha\xCC\x80ng")
+            << "as written";
+        EXPECT_EQ(font.rows[0].x, 360);
+        EXPECT_EQ(font.rows[0].y, 190);
         texts.erase(texts.begin()); // the caption
         EXPECT_EQ(texts, c.lines);
+        // The lines stand under the caption, 20 pixels apart.
+        for (size_t i = 1; i < font.rows.size(); ++i) {
+            EXPECT_EQ(font.rows[i].x, 332);
+            EXPECT_EQ(font.rows[i].y, 230 + 20 * static_cast<int>(i - 1));
+        }
     }
 }
 

@@ -71,12 +71,13 @@ class PersonalShopsTest : public TogetherTest {
         return SendFrom(0, m);
     }
     // A purchase record as the buyer's or the owner's client sends it on the Data link.
-    static Message Purchase(int32_t receiver, int32_t sender, int step, int32_t serial, int32_t price) {
+    static Message Purchase(int32_t receiver, int32_t sender, int step, int32_t serial, int32_t price,
+                            uint32_t code = SHOP_AXE, int32_t count = 1) {
         sPERSONAL_SHOP_PURCHASE p = {};
-        p.code = SHOP_AXE;
+        p.code = code;
         p.checksum = 7001;
         p.serial = serial;
-        p.count = 1;
+        p.count = count;
         p.price = price;
         p.step = step;
         p.buyerId = step == PSHOP_BUY_REQUEST ? sender : receiver;
@@ -180,6 +181,111 @@ TEST_F(PersonalShopsTest, APurchaseMovesTheItemAndThePriceOnceOrNothing) {
         EXPECT_EQ(FindCarriedItem(P(1), SHOP_AXE, 101, 7001) >= 0, c.bought);
         EXPECT_EQ(static_cast<int64_t>(P(0)->nMoney) + P(1)->nMoney, goldBefore) << "no gold made or lost";
         EXPECT_EQ(P(1)->nMoney, c.bought ? 700 : 1000);
+    }
+}
+
+// The owner's client answers what it got; the buyer's client reads each answer it is sent. An
+// answer reaches the buyer once, for the purchase he asked, and only a sale at the asked count and
+// price moves anything.
+TEST_F(PersonalShopsTest, TheOwnersAnswersSettleThePurchaseOnce) {
+    constexpr uint32_t TONIC = 0x04020100;
+    const ScopedValue<int32_t> counting{RecordSettings.potionSetting, 1};
+    struct Answer {
+        int step;
+        int32_t count, price;
+    };
+    struct Case {
+        const char* what;
+        uint32_t code;
+        int held;
+        int32_t count, price; // asked
+        std::vector<Answer> answers;
+        std::vector<int> buyerSteps;
+        int moved; // potions, or the axe as one
+        int32_t paid;
+    } cases[] = {
+        {"an axe sold, and the sale sent again",
+         SHOP_AXE,
+         0,
+         1,
+         300,
+         {{PSHOP_BUY_DONE, 1, 300}, {PSHOP_BUY_DONE, 1, 300}},
+         {PSHOP_BUY_DONE},
+         1,
+         300},
+        {"tonics sold, and the sale sent again",
+         TONIC,
+         10,
+         2,
+         200,
+         {{PSHOP_BUY_DONE, 2, 200}, {PSHOP_BUY_DONE, 2, 200}},
+         {PSHOP_BUY_DONE},
+         2,
+         200},
+        {"fewer tonics than asked at the asked price",
+         TONIC,
+         10,
+         3,
+         300,
+         {{PSHOP_BUY_DONE, 1, 300}},
+         {},
+         0,
+         0},
+        {"5 tonics of a stack of 3", TONIC, 3, 5, 500, {{PSHOP_BUY_COUNT, 3, 500}}, {PSHOP_BUY_COUNT}, 0, 0},
+        {"the price changed",
+         SHOP_AXE,
+         0,
+         1,
+         300,
+         {{PSHOP_BUY_PRICE, 1, 500}, {PSHOP_BUY_DONE, 1, 500}},
+         {PSHOP_BUY_PRICE},
+         0,
+         0},
+        {"already sold", SHOP_AXE, 0, 1, 300, {{PSHOP_BUY_SOLD, 1, 300}}, {PSHOP_BUY_SOLD}, 0, 0},
+        {"the owner stopped selling",
+         SHOP_AXE,
+         0,
+         1,
+         300,
+         {{PSHOP_BUY_CLOSED, 1, 300}},
+         {PSHOP_BUY_CLOSED},
+         0,
+         0},
+        {"a count corrected on an axe", SHOP_AXE, 0, 1, 300, {{PSHOP_BUY_COUNT, 0, 300}}, {}, 0, 0},
+        {"the server's own answer from a client",
+         SHOP_AXE,
+         0,
+         1,
+         300,
+         {{PSHOP_BUY_NO_SELLER, 1, 300}},
+         {},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        ClearHeldPotions(P(0));
+        ClearHeldPotions(P(1));
+        AddHeldPotions(P(0), TONIC, c.held);
+        ASSERT_TRUE(OpenShop("Shop"));
+        ASSERT_TRUE(SendFrom(1, Purchase(11, 12, PSHOP_BUY_REQUEST, 101, c.price, c.code, c.count)));
+        ASSERT_EQ(Steps(Got(0)), std::vector<int>{PSHOP_BUY_REQUEST}) << "the owner decides";
+        std::vector<Message> got;
+        for (const Answer& a : c.answers) {
+            ASSERT_TRUE(SendFrom(0, Purchase(12, 11, a.step, 101, a.price, c.code, a.count)));
+            for (const Message& g : WithCode(Got(1), MSG_PSHOP_BUY))
+                got.push_back(g);
+        }
+        EXPECT_EQ(Steps(got), c.buyerSteps);
+        for (const Message& g : got)
+            EXPECT_EQ(PurchaseOf(g).senderId, 11);
+        const int moved = c.code == SHOP_AXE ? FindCarriedItem(P(1), SHOP_AXE, 101, 7001) >= 0
+                                             : GetHeldPotions(P(1), TONIC);
+        EXPECT_EQ(moved, c.moved);
+        if (c.code == TONIC) EXPECT_EQ(GetHeldPotions(P(0), TONIC), c.held - c.moved);
+        EXPECT_EQ(P(1)->nMoney, 1000 - c.paid);
+        EXPECT_EQ(P(0)->nMoney, c.paid) << "no gold made or lost";
     }
 }
 

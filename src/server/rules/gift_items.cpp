@@ -210,6 +210,25 @@ void MoveMoney(rsPLAYINFO* payer, rsPLAYINFO* payee, int amount) {
         static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(payee->nMoney) + amount, INT32_MAX));
 }
 
+// A potion moves by its code and count, not by its stack's keys: the count asked for stands where
+// the checksum would, so a sale at another count is not the one the buyer offered to pay for.
+rsTRADE_OFFER OfferOf(const sPERSONAL_SHOP_PURCHASE& p) {
+    return {static_cast<int32_t>(p.code), p.serial, IsPotion(p.code) ? p.count : p.checksum, p.price};
+}
+
+// The buyer's offer an owner's answer settles. A sale names it whole; a refusal names only the
+// goods, since it may correct the price or the count.
+rsTRADE_OFFER* OfferAnswered(rsPLAYINFO* buyer, const sPERSONAL_SHOP_PURCHASE& answer) {
+    const rsTRADE_OFFER key = OfferOf(answer);
+    if (key.code == 0) return nullptr;
+    for (rsTRADE_OFFER& o : buyer->TradeOffers) {
+        const bool goods =
+            o.code == key.code && o.key1 == key.key1 && (IsPotion(answer.code) || o.key2 == key.key2);
+        if (goods && (answer.step != PSHOP_BUY_DONE || std::memcmp(&o, &key, sizeof o) == 0)) return &o;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int GiftKeyErrorsOf(const char* accountId) {
@@ -388,7 +407,9 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, sPSHOP_PURCHASE_MESSAG
         if (amount > ITEM_OFFER_MAX_AMOUNT || static_cast<int32_t>(dwServerTick - first->dwTradeNext) < 0)
             return 0;
         if (GetCarriedGoldCeiling(first) < amount) return 0;
-        if (!Holds(second, code, key1, key2, count)) {
+        // A potion count beyond the owner's stack is the owner's to correct: the request goes on
+        // while he has any.
+        if (!Holds(second, code, key1, key2, IsPotion(code) ? 1 : count)) {
             message->receiverId = second->dwSerial;
             message->senderId = first->dwSerial;
             message->purchase.step = PSHOP_BUY_SOLD;
@@ -398,7 +419,7 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, sPSHOP_PURCHASE_MESSAG
             return 0;
         }
         first->dwTradeNext = dwServerTick + ITEM_OFFER_GAP_MS;
-        const rsTRADE_OFFER offer{static_cast<int32_t>(code), key1, key2, amount};
+        const rsTRADE_OFFER offer = OfferOf(purchase);
         if (first->nTradeOffers == 0) std::memset(first->TradeOffers, 0, sizeof first->TradeOffers);
         for (const rsTRADE_OFFER& o : first->TradeOffers)
             if (std::memcmp(&o, &offer, sizeof o) == 0) return 1;
@@ -406,12 +427,18 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, sPSHOP_PURCHASE_MESSAG
         first->nTradeOffers++;
         return 1;
     }
-    if (step != PSHOP_BUY_DONE || amount > ITEM_ACCEPT_MAX_AMOUNT) return 0;
-    const rsTRADE_OFFER offer{static_cast<int32_t>(code), key1, key2, amount};
-    bool offered = false;
-    for (const rsTRADE_OFFER& o : second->TradeOffers)
-        offered = offered || std::memcmp(&o, &offer, sizeof o) == 0;
-    if (!offered || GetCarriedGoldCeiling(second) < amount) return 0;
+    // The owner's answer reaches the buyer only for an offer the buyer made, and settles it: a
+    // refusal moves nothing, and a sale is paid once.
+    const bool refusal = step == PSHOP_BUY_SOLD || step == PSHOP_BUY_CLOSED || step == PSHOP_BUY_PRICE ||
+                         (step == PSHOP_BUY_COUNT && IsPotion(code));
+    if (!refusal && step != PSHOP_BUY_DONE) return 0;
+    rsTRADE_OFFER* offered = OfferAnswered(second, purchase);
+    if (!offered) return 0;
+    if (refusal) {
+        *offered = {};
+        return 1;
+    }
+    if (amount > ITEM_ACCEPT_MAX_AMOUNT || GetCarriedGoldCeiling(second) < amount) return 0;
     if (IsPotion(code)) {
         if (!HoldsPotions(first, code, count)) return 0;
         AddHeldPotions(first, code, -count);
@@ -423,6 +450,7 @@ int CheckItemOffer(rsPLAYINFO* first, rsPLAYINFO* second, sPSHOP_PURCHASE_MESSAG
     OnMoneyReceived(first, amount, ITEM_OFFER_MONEY_REASON);
     // The price changes hands: what each may hold follows it, so neither save makes nor loses it.
     MoveMoney(second, first, amount);
+    *offered = {};
     const rsITEM_KEY entry{static_cast<int32_t>(code), key1, key2};
     LogExchange(first, second, &entry, amount);
     return 1;
