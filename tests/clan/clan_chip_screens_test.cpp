@@ -237,11 +237,13 @@ TEST_F(ClanScreensDrawTest, EachStateDrawsItsTextWhereItsBoxPutsIt) {
     std::snprintf(cldata.subChip, sizeof cldata.subChip, "Dell");
     std::memset(ClanWebParams, 0, sizeof ClanWebParams);
     constexpr char WORDS[] = "Make Dell?", FORMAT[] = "Make %s?";
-    const auto corner = [&](int state, int key, const char* text) {
+    // In the rows that say so a name to banish is drawn (and taken away) with the text.
+    const auto corner = [&](int state, int key, const char* text, int enoughLeft = 1, bool name = false) {
         const auto draw = [&](const char* shown) {
             SetText(key, shown);
+            std::snprintf(ClanWebParams[0], sizeof ClanWebParams[0], "%s", name ? shown : "");
             ClanChipWindow.chosenMember = 1;
-            ClanChipWindow.enoughLeft = 1;
+            ClanChipWindow.enoughLeft = enoughLeft;
             ClanChipWindow.SetMenuLayout(state);
             C_menuN = state;
             IDirect3DDevice9* dev = lpD3DDevice;
@@ -265,7 +267,8 @@ TEST_F(ClanScreensDrawTest, EachStateDrawsItsTextWhereItsBoxPutsIt) {
     const struct {
         int state, key;
         const char* text;
-        int dx, dy;
+        int dx, dy, enoughLeft = 1;
+        bool name = false;
     } cases[] = {
         {28, CLAN_TEXT_MSG15, WORDS, 0, 0},
         {1036, CLAN_TEXT_LEAVE_CLAN_CONFIRM, WORDS, 0, 30},
@@ -276,10 +279,12 @@ TEST_F(ClanScreensDrawTest, EachStateDrawsItsTextWhereItsBoxPutsIt) {
         {1051, CLAN_TEXT_SUB_CHIP_RELESE_END, FORMAT, 0, 0},
         {32, CLAN_TEXT_RE_MOVE_HEADER_MSG, WORDS, 0, -20},
         {39, CLAN_TEXT_REMOVE_SECOND_RESULT, WORDS, 0, 0},
+        {35, CLAN_TEXT_REMOVE_SECOND, WORDS, 0, -20, 1, true},
+        {35, CLAN_TEXT_REMOVE_SHORT_CLAN_WON_MSG, WORDS, 0, 0, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        const auto at = corner(c.state, c.key, c.text);
+        const auto at = corner(c.state, c.key, c.text, c.enoughLeft, c.name);
         EXPECT_EQ(at.first - plain.first, c.dx);
         EXPECT_EQ(at.second - plain.second, c.dy);
     }
