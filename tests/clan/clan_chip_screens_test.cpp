@@ -290,6 +290,31 @@ TEST_F(ClanScreensDrawTest, EachStateDrawsItsTextWhereItsBoxPutsIt) {
     }
 }
 
+// Only the sub-chief list marks the current sub-chief's name (in red); the new-chief list does not.
+TEST_F(ClanScreensDrawTest, OnlyTheSubChiefListMarksTheSubChief) {
+    FillMembers(3);
+    std::snprintf(cldata.clanWon[1], sizeof cldata.clanWon[1], "Dell");
+    const auto pixels = [&](int state, const char* subChief) {
+        std::snprintf(cldata.subChip, sizeof cldata.subChip, "%s", subChief);
+        ClanChipWindow.SetMenuLayout(state);
+        C_menuN = state;
+        IDirect3DDevice9* dev = lpD3DDevice;
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        dev->BeginScene();
+        ClanChipWindow.Draw();
+        dev->EndScene();
+        return screenDevice->Pixels();
+    };
+    const struct {
+        int state;
+        bool marked;
+    } cases[] = {{1047, true}, {1033, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        EXPECT_EQ(pixels(c.state, "Dell") != pixels(c.state, "Zed"), c.marked);
+    }
+}
+
 TEST_F(ClanScreensDrawTest, EveryChiefAndMemberScreenDrawsIntoTheBackBuffer) {
     FillMembers(9);
     std::snprintf(cldata.clanWon[1], sizeof cldata.clanWon[1], "Dell");
