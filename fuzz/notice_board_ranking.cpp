@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> reply(data, data + size);
     const std::vector<std::string> values =
         ClanNoticeBoard::ParseRanking(reply.data(), static_cast<int>(reply.size()));
-    if (values.size() > static_cast<size_t>(NOTICE_BOARD_VALUES)) std::abort();
+    // Every value is kept, each from bytes of its own.
+    if (values.size() > reply.size() + 1) std::abort();
     ClanMarks.Reset();
     return 0;
 }

@@ -398,6 +398,8 @@ int CLANEntity_chatting::Main() {
         return 1;
     case LIST_STATE_SLIDING:
         ++slideStep;
+        // Mend: a page opened at once stands at the end marker already (a missing mark sends it
+        // through the download and the list read to here); the step would read past the table.
         if (slideStep > CHAT_SLIDE_END) slideStep = CHAT_SLIDE_END;
         if (ChatSlideTable[slideStep] < 0) {
             chatListOpen = 1;

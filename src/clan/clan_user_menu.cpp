@@ -245,7 +245,11 @@ void EmptyClanRecord() {
 }
 
 void LeaveConfirm(CLANEntity_user& window) {
-    const int button = CLANEntity::TakeButtonClick();
+    // Mend: while the leave request is out its buttons do nothing. A second OK (a double click
+    // landing in the step its answer is read) sent the leave again and showed the second answer's
+    // error over a leave the service had made; a Cancel there dropped the answer.
+    int button = CLANEntity::TakeButtonClick();
+    if (C_menuN2 == 1) button = -1;
     if (button == ASK_OK) {
         C_menuN2 = 0;
     } else if (button == ASK_CANCEL) {

@@ -195,7 +195,13 @@ void ParseGuidePage(GuidePage* page, const char* text) {
         keep();
         current.clear();
         ++line;
-        if (*p == '\n' && *++p == '\r') break;
+        if (*p == '\n') {
+            if (*++p == '\r') break;
+        } else {
+            // The byte after a lone carriage return starts the next line as text, even when it
+            // is another carriage return.
+            current.push_back(*p++);
+        }
     }
     keep();
     // A line end before the end of the text starts no line of its own.
@@ -314,6 +320,7 @@ int CGuideHelp::SetMenuLayout(int state) {
         if (page.lineCount > PAGE_ROWS_SHOWN)
             GuideScroll.Setup(125, 381, page.lineCount, PAGE_ROWS_SHOWN);
         else
+            // A short page has no bar: the list's, still on, would scroll its lines away.
             GuideScroll.Enable(0);
     }
     thumbX = THUMB_X;
@@ -363,6 +370,8 @@ int CGuideHelp::Main() {
     }
     if (mode == 0 && h >= ROW_FIRST_RECT && h < ROW_FIRST_RECT + LIST_ROWS) {
         const int row = h - ROW_FIRST_RECT + firstLine;
+        // A row below the last entry is drawn empty and names no level (the count would index
+        // before the table's first level).
         if (row >= entryCount) return 1;
         // The newest unlocked level is listed first.
         LoadLevelPage(GuideLevels[entryCount - row - 1], PlayerClass());

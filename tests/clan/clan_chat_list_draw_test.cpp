@@ -67,17 +67,22 @@ class ClanChatListDrawTest : public ClanModuleFixture, protected ClanWebSetup {
         return true;
     }
     ScopedValue<int> voice_{voiceConnected};
+    // The chief of a clan whose mark file is not on disk yet, over the local web service.
+    void ChiefWithoutMarkFile() {
+        SetClanWebHosts(service.host().c_str(), service.port(), service.host().c_str(), service.port(),
+                        TICKET);
+        InitClanWebService();
+        SetClanIds(USER, CHIEF, SERVER);
+        CreateClanDataFolders();
+        cldata.myPos = CLAN_POS_CHIEF;
+        std::snprintf(cldata.clanZang, sizeof cldata.clanZang, "%s", CHIEF);
+        std::snprintf(cldata.name, sizeof cldata.name, "%s", CLAN);
+        std::snprintf(cldata.markNumText, sizeof cldata.markNumText, "%s", MARK);
+    }
 };
 
 TEST_F(ClanChatListDrawTest, TheMembersAreReadTheMissingMarkDownloadedAndTheListSlidesIn) {
-    SetClanWebHosts(service.host().c_str(), service.port(), service.host().c_str(), service.port(), TICKET);
-    InitClanWebService();
-    SetClanIds(USER, CHIEF, SERVER);
-    CreateClanDataFolders();
-    cldata.myPos = CLAN_POS_CHIEF;
-    std::snprintf(cldata.clanZang, sizeof cldata.clanZang, "%s", CHIEF);
-    std::snprintf(cldata.name, sizeof cldata.name, "%s", CLAN);
-    std::snprintf(cldata.markNumText, sizeof cldata.markNumText, "%s", MARK);
+    ChiefWithoutMarkFile();
     chatListState = 903;
     chatListStep = 0;
     RunClanChatList();
@@ -101,6 +106,28 @@ TEST_F(ClanChatListDrawTest, TheMembersAreReadTheMissingMarkDownloadedAndTheList
         RunClanChatList();
     EXPECT_EQ(chatListState, CLAN_STATE_CHAT_LIST_OPEN);
     EXPECT_EQ(ClanChatWindow.panelX, 539);
+}
+
+TEST_F(ClanChatListDrawTest, TheClanPageOpenedAtOnceFetchesAMissingMarkAndStaysAtItsPlace) {
+    ChiefWithoutMarkFile();
+    clanServiceEnabled = 1;
+    chatListOpen = 0;
+    // The party window selects its clan page.
+    ASSERT_EQ(OpenClanChatList(1), 1);
+    EXPECT_EQ(chatListState, 910) << "the mark's file is not there yet";
+    for (int expected : {903, 904}) {
+        RunClanChatList();
+        ASSERT_TRUE(WaitForWebResult());
+        RunClanChatList();
+        ASSERT_EQ(chatListState, expected);
+    }
+    EXPECT_NE(ClanChatWindow.markTexture, nullptr);
+    // The panel never left x 539: the slide is already at its end.
+    RunClanChatList();
+    EXPECT_EQ(chatListState, CLAN_STATE_CHAT_LIST_OPEN);
+    EXPECT_EQ(ClanChatWindow.panelX, 539);
+    EXPECT_EQ(ClanChatWindow.slideStep, 28);
+    EXPECT_EQ(chatListOpen, 1);
 }
 
 TEST_F(ClanChatListDrawTest, TheOpenListIsDrawnIntoTheBackBuffer) {

@@ -1,13 +1,17 @@
 #include "clan/clan_dialogs.h"
 
 #include "clan_module_fixture.h"
+#include "clan/clan_input.h"
 #include "clan/clan_services.h"
+#include "clan/clan_text_draw.h"
 #include "clan/voice/mic_mixer.h"
 #include "clan/voice/voice_chat_bridge.h"
 #include "platform/sound/test_mixer.h"
+#include "interface/interface_fonts.h"
 #include "world/world_services.h"
 
 #include "support/player_pointer.h"
+#include "support/recording_font.h"
 #include <string>
 #include <vector>
 
@@ -15,8 +19,8 @@ namespace clan_test {
 namespace {
 
 // Rectangles of the open list.
-constexpr int CHAT = 0, EXIT = 1, ICON = 4, PAGE2 = 14, PAGE1 = 15, NAME = 16, MIKE = 24, ON = 26, OFF = 27,
-              DOWN = 28, UP = 29;
+constexpr int CHAT = 0, EXIT = 1, ICON = 4, SCROLL = 12, PAGE2 = 14, PAGE1 = 15, NAME = 16, MIKE = 24,
+              ON = 26, OFF = 27, DOWN = 28, UP = 29;
 
 class ClanChatListTest : public ClanModuleFixture {
   protected:
@@ -83,6 +87,7 @@ TEST_F(ClanChatListTest, TheDisplayOrderByPosition) {
         const char* sub;
         std::vector<std::string> members;
         std::vector<std::string> shown;
+        int counted = -1; // the parser's count when the list holds an uncounted last name
     };
     const Case cases[] = {
         {CLAN_POS_CHIEF, "", {"Ann", "Bo", "Cy"}, {"Ann", "Bo", "Cy", ""}},
@@ -92,10 +97,13 @@ TEST_F(ClanChatListTest, TheDisplayOrderByPosition) {
         // A sub-chief sees the chief first and not himself.
         {CLAN_POS_SUB_CHIEF, "Me", {"Ann", "Chief", "Cy"}, {"Chief", "Ann", "Cy", ""}},
         {CLAN_POS_NONE, "", {"Ann"}, {""}},
+        // A member's rows stop at the count after the chief: the uncounted last name stays out.
+        {CLAN_POS_MEMBER, "", {"Ann", "Bo", "Cy"}, {"Chief", "Ann", "Bo", ""}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pos) + " " + c.sub);
         Member(c.pos, c.members, c.sub);
+        if (c.counted >= 0) memberListCount = c.counted;
         BuildClanChatDisplayList();
         EXPECT_EQ(Display(static_cast<int>(c.shown.size())), c.shown);
     }
@@ -106,6 +114,92 @@ TEST_F(ClanChatListTest, TheMemberScanStopsAtTheListsEnd) {
     Member(CLAN_POS_MEMBER, members);
     BuildClanChatDisplayList();
     EXPECT_EQ(Display(2), (std::vector<std::string>{"Chief", ""}));
+}
+
+TEST_F(ClanChatListTest, TheButtonUnderThePointerLightsUp) {
+    std::vector<std::string> members;
+    for (int i = 0; i < 9; ++i)
+        members.push_back("m" + std::to_string(i));
+    Member(CLAN_POS_MEMBER, members);
+    voiceConnected = 1;
+    OpenList();
+    struct Move {
+        int rect;
+        int panelOpen;
+        std::vector<int> lit; // hover of the chat, exit, microphone and On buttons after the move
+    };
+    const Move moves[] = {
+        {CHAT, 0, {1, -1, -1, -1}},
+        // Straight from one button to another: the first stays lit.
+        {EXIT, 0, {1, 1, -1, -1}},
+        {MIKE, 0, {1, 1, 1, -1}},
+        {SCROLL, 0, {1, 1, 1, -1}},
+        {NAME, 0, {-1, -1, -1, -1}},
+        {ON, 0, {-1, -1, -1, -1}},
+        {ON, 1, {-1, -1, -1, 1}},
+        {ICON, 1, {-1, -1, -1, -1}},
+    };
+    std::fill(std::begin(hover), std::end(hover), -1);
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.rect);
+        voicePanelOpen = m.panelOpen;
+        MoveTo(m.rect);
+        EXPECT_EQ((std::vector<int>{hover[CHAT], hover[EXIT], hover[MIKE], hover[ON]}), m.lit);
+    }
+}
+
+TEST_F(ClanChatListTest, TheOpenListsTextsAndPlaces) {
+    testing_support::TextRecordingFont font;
+    ScopedValue<ID3DXFont*> font_{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    Member(CLAN_POS_MEMBER, {"Ann", "Chief", "Bo"});
+    voiceConnected = 1;
+    OpenList();
+    voicePanelOpen = 1;
+    pendingRow = 1 + CHAT_ROW_BASE; // "Ann"
+    std::snprintf(voiceStatusText, sizeof voiceStatusText, "%s", "Linked");
+    struct Row {
+        std::string text;
+        int x, y;
+    };
+    const std::vector<Row> head = {{"Voice Chatting Option", 471, 201},
+                                   {"Voice Chatting Option", 470, 200},
+                                   {"Microphone", 438, 251},
+                                   {"On", 492, 251},
+                                   {"Off", 539, 251}};
+    const std::vector<Row> tail = {{"Linked", 438, 360},
+                                   {"Chief", 655, 207},
+                                   {"Ann", 655, 227},
+                                   {"Bo", 655, 247},
+                                   {"[Wolves]", 654, 185}};
+    struct Case {
+        int mixer;
+        std::vector<Row> middle;
+    };
+    const Case cases[] = {
+        {0, {{"Microphone in Windows", 438, 283}, {"Check your Volume.", 438, 303}}},
+        {1, {{"Volume : ", 438, 283}, {"Low", 438, 320}, {"High", 560, 320}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mixer);
+        micMixerOpen = c.mixer;
+        font.rows.clear();
+        DrawClanChatList();
+        std::vector<Row> want = head;
+        want.insert(want.end(), c.middle.begin(), c.middle.end());
+        want.insert(want.end(), tail.begin(), tail.end());
+        ASSERT_EQ(font.rows.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(font.rows[i].text, want[i].text) << i;
+            EXPECT_EQ(font.rows[i].x, want[i].x) << want[i].text;
+            EXPECT_EQ(font.rows[i].y, want[i].y) << want[i].text;
+        }
+        // The title colour; the pending row and the clan's name in green, another row not.
+        const auto rgb = [](D3DCOLOR colour) { return colour & 0xFFFFFF; };
+        EXPECT_NEAR(static_cast<int>((font.rows[1].colour >> 8) & 0xFF), 236, 1);
+        EXPECT_EQ(rgb(font.rows[want.size() - 3].colour) & 0xFF00FF, 0u) << "Ann";
+        EXPECT_NE(rgb(font.rows[want.size() - 2].colour) & 0xFF00FF, 0u) << "Bo";
+        EXPECT_EQ(rgb(font.rows[want.size() - 1].colour) & 0xFF00FF, 0u) << "title";
+    }
 }
 
 TEST_F(ClanChatListTest, IconClicksSelectThenWhisper) {
@@ -187,13 +281,14 @@ TEST_F(ClanChatListTest, EightNamesHaveNoBarNineScroll) {
         EXPECT_EQ(ClanChatWindow.firstRow, c.barActive ? 1 : 0) << "the bar shows the last page";
         ClanChatWindow.firstRow = 0;
         ClanChatWindow.thumbY = 195;
-        wheelDelta = -1;
+        // A wheel turn down, as the window procedure hands it over: taken only while a bar is on.
+        EXPECT_EQ(ClanTakeMouseWheel(-120), c.barActive);
         RunClanChatList();
         EXPECT_EQ(wheelDelta, 0);
-        EXPECT_EQ(ClanChatWindow.firstRow, c.barActive ? c.firstRowAfterWheel : -1);
-        // A stale scroll position never picks a row outside the list.
+        EXPECT_EQ(ClanChatWindow.firstRow, c.firstRowAfterWheel);
+        // The first icon picks the first row shown.
         Click(ICON);
-        EXPECT_EQ(pendingRow, c.barActive ? ClanChatWindow.firstRow + CHAT_ROW_BASE : 0);
+        EXPECT_EQ(pendingRow, c.firstRowAfterWheel + CHAT_ROW_BASE);
         pendingRow = 0;
     }
 }

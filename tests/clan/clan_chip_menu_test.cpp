@@ -476,3 +476,75 @@ TEST_F(ClanChipMenuTest, WithoutRegistrationThereIsNoHandOverAndNoSubChief) {
 }
 
 } // namespace
+
+// Every request state's refusals by the result the page gives: each its own number in the box.
+TEST_F(ClanChipMenuTest, EachRequestStateNamesItsRefusalByTheResult) {
+    constexpr char READ[] = "ServerMain/GetAllMyClanMember.asp", REMOVE[] = "ServerMain/clanRemove.asp",
+                   PFLAG[] = "ServerMain/isPFlag.asp", KFLAG[] = "ServerMain/isKflag.asp",
+                   APPOINT[] = "ServerMain/ClanSubChipUpdate.asp",
+                   RELEASE[] = "ServerMain/ClanSubChipRelease.asp";
+    const struct {
+        int state, step;
+        const char* page;
+        int result, error;
+    } cases[] = {
+        {8, 0, READ, 0, 31},
+        {8, 0, READ, 100, 32},
+        {8, 0, READ, 1004, 33},
+        {35, 0, BANISH_PAGE, 0, 17},
+        {35, 0, BANISH_PAGE, 2, 18},
+        {35, 0, BANISH_PAGE, 100, 19},
+        {35, 0, BANISH_PAGE, 1004, 20},
+        {35, 0, BANISH_PAGE, 9, 21},
+        {33, 0, REMOVE, 0, 22},
+        {33, 0, REMOVE, 2, 23},
+        {33, 0, REMOVE, 100, 24},
+        {33, 0, REMOVE, 1004, 25},
+        {33, 0, REMOVE, 9, 26},
+        {1025, 0, PFLAG, 0, 27},
+        {1025, 0, PFLAG, 9, 28},
+        {1006, 0, PFLAG, 0, 29},
+        {1006, 0, PFLAG, 9, 30},
+        {1039, 1, HAND_OVER_PAGE, 100, 76},
+        {1039, 1, HAND_OVER_PAGE, 1004, 77},
+        {1039, 1, HAND_OVER_PAGE, 9, 78},
+        {1039, 1, HAND_OVER_PAGE, 5, 80},
+        {1039, 1, HAND_OVER_PAGE, 3, 82},
+        {1039, 1, HAND_OVER_PAGE, 2, 83},
+        {1044, 0, KFLAG, 0, 86},
+        {1044, 0, KFLAG, 9, 87},
+        {1060, 0, KFLAG, 0, 86},
+        {1060, 0, KFLAG, 9, 87},
+        {1041, 0, KFLAG, 0, 88},
+        {1041, 0, KFLAG, 9, 89},
+        {1052, 1, APPOINT, 0, 90},
+        {1052, 1, APPOINT, 2, 91},
+        {1052, 1, APPOINT, 3, 100},
+        {1052, 1, APPOINT, 100, 92},
+        {1052, 1, APPOINT, 1004, 93},
+        {1052, 1, APPOINT, 9, 94},
+        {1053, 1, RELEASE, 0, 95},
+        {1053, 1, RELEASE, 2, 96},
+        {1053, 1, RELEASE, 100, 97},
+        {1053, 1, RELEASE, 1004, 98},
+        {1053, 1, RELEASE, 9, 99},
+        {1063, 0, READ, 0, 101},
+        {1063, 0, READ, 100, 102},
+        {1063, 0, READ, 1004, 103},
+    };
+    OpenChiefMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.result));
+        // A hand-over notice and a sub-chief notice still to acknowledge, a member chosen.
+        cldata.KFlagValue = c.state == 1060 ? 4 : 1;
+        kflagStage = 1;
+        std::snprintf(cldata.subChip, sizeof cldata.subChip, "Dell");
+        ClanChipWindow.chosenMember = RowOf("Esk");
+        std::snprintf(ClanChipWindow.banishList, sizeof ClanChipWindow.banishList, "clwon1=Esk");
+        const std::string reply = "Code=" + std::to_string(c.result) + "\r\n";
+        service.Script(c.page, Body(reply.c_str()), 1);
+        Open(ClanChipWindow, c.state, c.step);
+        ASSERT_TRUE(StepToAny({1000}));
+        EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.error));
+    }
+}

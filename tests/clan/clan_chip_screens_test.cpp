@@ -11,10 +11,15 @@
 #include "engine/texture_list.h"
 #include "interface/interface_fonts.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -223,6 +228,92 @@ class ClanScreensDrawTest : public ClanChipScreensTest {
         return changed;
     }
 };
+
+// Where a state's text lands against the plain notice of the same words: the pixels that differ
+// between the text drawn and the text empty, their top-left corner.
+TEST_F(ClanScreensDrawTest, EachStateDrawsItsTextWhereItsBoxPutsIt) {
+    FillMembers(3);
+    std::snprintf(cldata.clanWon[1], sizeof cldata.clanWon[1], "Dell");
+    std::snprintf(cldata.subChip, sizeof cldata.subChip, "Dell");
+    std::memset(ClanWebParams, 0, sizeof ClanWebParams);
+    constexpr char WORDS[] = "Make Dell?", FORMAT[] = "Make %s?";
+    // In the rows that say so a name to banish is drawn (and taken away) with the text.
+    const auto corner = [&](int state, int key, const char* text, int enoughLeft = 1, bool name = false) {
+        const auto draw = [&](const char* shown) {
+            SetText(key, shown);
+            std::snprintf(ClanWebParams[0], sizeof ClanWebParams[0], "%s", name ? shown : "");
+            ClanChipWindow.chosenMember = 1;
+            ClanChipWindow.enoughLeft = enoughLeft;
+            ClanChipWindow.SetMenuLayout(state);
+            C_menuN = state;
+            IDirect3DDevice9* dev = lpD3DDevice;
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            dev->BeginScene();
+            ClanChipWindow.Draw();
+            dev->EndScene();
+            return screenDevice->Pixels();
+        };
+        const std::vector<uint32_t> with = draw(text), without = draw("");
+        int left = 800, top = 600;
+        for (size_t i = 0; i < with.size(); ++i) {
+            if (with[i] == without[i]) continue;
+            left = std::min(left, static_cast<int>(i % 800));
+            top = std::min(top, static_cast<int>(i / 800));
+        }
+        return std::make_pair(left, top);
+    };
+    const auto plain = corner(1034, CLAN_TEXT_LEAVE_CLAN_NO_MONEY, WORDS);
+    ASSERT_LT(plain.second, 600) << "the plain notice drew nothing";
+    const struct {
+        int state, key;
+        const char* text;
+        int dx, dy, enoughLeft = 1;
+        bool name = false;
+    } cases[] = {
+        {28, CLAN_TEXT_MSG15, WORDS, 0, 0},
+        {1036, CLAN_TEXT_LEAVE_CLAN_CONFIRM, WORDS, 0, 30},
+        {1037, CLAN_TEXT_LEAVE_CLAN_RE_CONFIRM, FORMAT, 0, 0},
+        {1048, CLAN_TEXT_SUB_CHIP_APPOINT, FORMAT, 0, 30},
+        {1049, CLAN_TEXT_SUB_CHIP_APPOINT_END, FORMAT, 0, 0},
+        {1050, CLAN_TEXT_SUB_CHIP_RELEASE, FORMAT, 0, 30},
+        {1051, CLAN_TEXT_SUB_CHIP_RELESE_END, FORMAT, 0, 0},
+        {32, CLAN_TEXT_RE_MOVE_HEADER_MSG, WORDS, 0, -20},
+        {39, CLAN_TEXT_REMOVE_SECOND_RESULT, WORDS, 0, 0},
+        {35, CLAN_TEXT_REMOVE_SECOND, WORDS, 0, -20, 1, true},
+        {35, CLAN_TEXT_REMOVE_SHORT_CLAN_WON_MSG, WORDS, 0, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const auto at = corner(c.state, c.key, c.text, c.enoughLeft, c.name);
+        EXPECT_EQ(at.first - plain.first, c.dx);
+        EXPECT_EQ(at.second - plain.second, c.dy);
+    }
+}
+
+// Only the sub-chief list marks the current sub-chief's name (in red); the new-chief list does not.
+TEST_F(ClanScreensDrawTest, OnlyTheSubChiefListMarksTheSubChief) {
+    FillMembers(3);
+    std::snprintf(cldata.clanWon[1], sizeof cldata.clanWon[1], "Dell");
+    const auto pixels = [&](int state, const char* subChief) {
+        std::snprintf(cldata.subChip, sizeof cldata.subChip, "%s", subChief);
+        ClanChipWindow.SetMenuLayout(state);
+        C_menuN = state;
+        IDirect3DDevice9* dev = lpD3DDevice;
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        dev->BeginScene();
+        ClanChipWindow.Draw();
+        dev->EndScene();
+        return screenDevice->Pixels();
+    };
+    const struct {
+        int state;
+        bool marked;
+    } cases[] = {{1047, true}, {1033, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        EXPECT_EQ(pixels(c.state, "Dell") != pixels(c.state, "Zed"), c.marked);
+    }
+}
 
 TEST_F(ClanScreensDrawTest, EveryChiefAndMemberScreenDrawsIntoTheBackBuffer) {
     FillMembers(9);

@@ -127,6 +127,73 @@ TEST_F(ClanEntityTest, TheBaseDrawShowsTheTextOfItsStateAtItsRectangle) {
     }
 }
 
+// The message box: an error box lays it out from the box origin and the error text's place, it
+// writes its text there only in its own state, and it lights its button only under the mouse.
+TEST_F(ClanEntityTest, TheMessageBoxLaysOutFromTheBoxAndWritesOnlyInItsState) {
+    testing_support::TextRecordingFont font;
+    ScopedValue<ID3DXFont*> font_{InterfaceFonts[INTERFACE_FONT_NORMAL], &font};
+    ScopedValue<int32_t> offset_{DrawOffsetFlags, 0};
+    boxX = 100;
+    boxY = 50;
+    ClanText& error = ClanTexts[CLAN_TEXT_ERROR_MSG];
+    std::strcpy(error.text, "Error");
+    error.x = 40;
+    error.y = 90;
+    ClanReportWindow.ready = 1;
+    ShowClanErrorBox(&ClanMainMenu, 34);
+    EXPECT_STREQ(ClanReportWindow.boxText, "Error (34)");
+    EXPECT_STREQ(ClanMainMenu.message, "Error (34)");
+    EXPECT_EQ(C_menuN, CLAN_STATE_REPORT);
+    EXPECT_EQ(C_menuN2, -1);
+    EXPECT_EQ(hitCount, 3);
+    struct Rect {
+        int index, left, top, right, bottom;
+    };
+    const Rect rects[] = {{0, 213, 276, 245, 292}, {1, 140, 140, 140, 140}, {2, 204, 272, 268, 288}};
+    for (const Rect& r : rects) {
+        EXPECT_EQ(hitRects[r.index].left, r.left) << r.index;
+        EXPECT_EQ(hitRects[r.index].top, r.top) << r.index;
+        EXPECT_EQ(hitRects[r.index].right, r.right) << r.index;
+        EXPECT_EQ(hitRects[r.index].bottom, r.bottom) << r.index;
+    }
+    // The text at its place, and nothing in another state whatever the box holds.
+    struct Case {
+        int state;
+        bool written;
+    };
+    for (const Case& c : {Case{CLAN_STATE_REPORT, true}, Case{CLAN_STATE_CLOSE, false}, Case{1009, false}}) {
+        C_menuN = c.state;
+        font.rows.clear();
+        ClanReportWindow.Draw();
+        ASSERT_EQ(font.rows.size(), c.written ? 1u : 0u) << c.state;
+        if (!c.written) continue;
+        EXPECT_EQ(font.rows[0].text, "Error (34)");
+        EXPECT_EQ(font.rows[0].x, 140);
+        EXPECT_EQ(font.rows[0].y, 140);
+    }
+    // The button lit under the mouse; anywhere else every mark is cleared.
+    C_menuN = CLAN_STATE_REPORT;
+    struct Hover {
+        int x, y, mark0, mark29;
+    };
+    for (const Hover& h : {Hover{213, 276, 1, 7}, Hover{212, 276, -1, -1}, Hover{245, 292, 1, 7}}) {
+        hover[0] = 0;
+        hover[29] = 7;
+        MouseAt(h.x, h.y);
+        ClanReportWindow.Main();
+        EXPECT_EQ(hover[0], h.mark0) << h.x << "," << h.y;
+        EXPECT_EQ(hover[29], h.mark29) << h.x << "," << h.y;
+    }
+    // Not ready: no marks, no close.
+    ClanReportWindow.ready = 0;
+    hover[0] = 0;
+    leftClickPending = 1;
+    ClanReportWindow.Main();
+    EXPECT_EQ(hover[0], 0);
+    EXPECT_EQ(leftClickPending, 1);
+    EXPECT_EQ(C_menuN, CLAN_STATE_REPORT);
+}
+
 TEST_F(ClanEntityTest, SharingHandsOnAllButTheLeaderMenusButtons) {
     d3d9test::TestDevice device;
     std::vector<IDirect3DTexture9*> textures(CLAN_IMG_COUNT, nullptr);

@@ -5,6 +5,7 @@
 
 #include "clan/clan_module.h"
 #include "clan/clan_texts.h"
+#include "clan/voice/voice_chat_bridge.h"
 
 #include <cstring>
 #include <string>
@@ -172,28 +173,51 @@ TEST_F(ClanMainMenuTest, TheMembershipCodesOfTheCheck) {
         int myPos;
         int state; // where the check hands over
         const char* name;
+        const char* chipFlag; // "-": left as it was
+        int reportedRole;     // -1: the voice chat hears nothing
+        int reportedMark;
     };
     const Case cases[] = {
-        {"Code=0\r\n", CLAN_POS_NONE, CLAN_STATE_CLOSE, ""},
-        {"Code=3\r\nCName=Drift\r\nCPFlag=2\r\nCNFlag=4\r\n", CLAN_POS_NONE, CLAN_STATE_CLOSE, "Drift"},
-        {"Code=4\r\n", CLAN_POS_NONE, CLAN_STATE_CLOSE, ""},
-        {"Code=100\r\n", CLAN_POS_UNKNOWN, CLAN_STATE_CLOSE, ""},
-        {"Code=1\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_MEMBER, 1021, "HarborWatch"},
-        {"Code=2\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_CHIEF, 1021, "HarborWatch"},
-        {"Code=5\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_SUB_CHIEF, 1021, "HarborWatch"},
+        {"Code=0\r\n", CLAN_POS_NONE, CLAN_STATE_CLOSE, "", "-", CLAN_POS_NONE, 0},
+        {"Code=3\r\nCName=Drift\r\nCPFlag=2\r\nCNFlag=4\r\n", CLAN_POS_NONE, CLAN_STATE_CLOSE, "Drift", "-",
+         CLAN_POS_NONE, 0},
+        {"Code=4\r\n", CLAN_POS_NONE, CLAN_STATE_CLOSE, "", "-", CLAN_POS_NONE, 0},
+        {"Code=100\r\n", CLAN_POS_UNKNOWN, CLAN_STATE_CLOSE, "", "-", -1, 0},
+        {"Code=1004\r\n", CLAN_POS_UNKNOWN, CLAN_STATE_CLOSE, "", "-", -1, 0},
+        {"Code=9\r\n", CLAN_POS_UNKNOWN, CLAN_STATE_CLOSE, "", "-", -1, 0},
+        {"Code=1\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_MEMBER, 1021, "HarborWatch", "-",
+         CLAN_POS_MEMBER, 1024000777},
+        {"Code=2\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_CHIEF, 1021, "HarborWatch", "0",
+         CLAN_POS_CHIEF, 1024000777},
+        {"Code=5\r\nCName=HarborWatch\r\nCIMG=1024000777\r\n", CLAN_POS_SUB_CHIEF, 1021, "HarborWatch", "1",
+         CLAN_POS_SUB_CHIEF, 1024000777},
     };
+    // The membership goes to the voice chat (the module guard restores the bridge).
+    voiceClanReport = 1;
+    VoiceBridge.enabled = 1;
     for (const Case& c : cases) {
         service.ClearScripts();
         service.Script("ServerMain/isClanMember.asp", Body(c.reply));
         cldata.myPos = 0;
         cldata.name[0] = 0;
+        std::strcpy(cldata.chipFlag, "-");
+        clanInfoSent = 0;
+        VoiceBridge.clanRecord = {};
+        VoiceBridge.clanRecord.role = -1;
         StartCheck(false);
         ASSERT_TRUE(StepUntil([] { return C_menuN != CLAN_STATE_MEMBERSHIP; })) << c.reply;
         EXPECT_EQ(cldata.myPos, c.myPos) << c.reply;
         EXPECT_EQ(C_menuN, c.state) << c.reply;
         EXPECT_STREQ(cldata.name, c.name) << c.reply;
+        EXPECT_STREQ(cldata.chipFlag, c.chipFlag) << c.reply;
+        EXPECT_EQ(VoiceBridge.clanRecord.role, c.reportedRole) << c.reply;
+        EXPECT_EQ(VoiceBridge.clanRecord.clanNumber, c.reportedMark) << c.reply;
+        if (c.reportedRole != -1) {
+            EXPECT_STREQ(VoiceBridge.clanRecord.clanName, c.reportedMark ? c.name : "") << c.reply;
+        }
         if (std::string(c.reply).compare(0, 6, "Code=3") == 0) {
             EXPECT_EQ(cldata.NFlag, 4) << "code 3 takes the flags";
+            EXPECT_STREQ(cldata.PFlag, "2") << "code 3 takes the flags";
         }
         C_menuN = CLAN_STATE_CLOSE;
         ASSERT_TRUE(StepUntilClosed());

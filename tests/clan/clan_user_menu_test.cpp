@@ -64,26 +64,30 @@ TEST_F(ClanUserMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemWithTheMembe
 TEST_F(ClanUserMenuTest, TheRegistrationNoticesOfAMember) {
     const struct {
         const char *stats, *pflag;
-        bool few;
+        int listed; // the names the player's list gets, the chief's among them (0: the sample clan's)
         int state;
     } cases[] = {
-        {"1", "0", false, 73},
-        {"0", "0", false, 45},
-        {"1", "2", true, 74},
-        {"1", "2", false, 40},
+        {"1", "0", 0, 73}, {"0", "0", 0, 45}, {"1", "2", 4, 74}, {"1", "2", 5, 40}, {"1", "2", 0, 40},
     };
+    const char* const names[] = {"Dell", "Esk", "Fenn", "Gale", "Hart"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.stats) + c.pflag + (c.few ? " few" : ""));
+        const bool few = c.state == 74;
+        SCOPED_TRACE(std::string(c.stats) + c.pflag + " listed " + std::to_string(c.listed));
         testing_support::ClanWebClan read = clan;
-        if (c.few) read.members = {MEMBER, "Dell", "Esk", "Fenn"};
+        if (c.listed) read.members.assign({MEMBER});
+        for (int i = 0; i + 1 < c.listed; ++i)
+            read.members.push_back(names[i]);
         service.ReplaceClan(read);
         std::snprintf(cldata.stats, sizeof cldata.stats, "%s", c.stats);
         std::snprintf(cldata.PFlag, sizeof cldata.PFlag, "%s", c.pflag);
         // The few members' notice comes every time the menu opens.
-        for (int visit = 0; visit < (c.few ? 2 : 1); ++visit) {
+        for (int visit = 0; visit < (few ? 2 : 1); ++visit) {
             Open(ClanUserWindow, 50, -1);
             ASSERT_TRUE(StepToAny({40, 45, 73, 74, 1000}));
             EXPECT_EQ(C_menuN, c.state);
+            if (c.listed) {
+                EXPECT_EQ(memberListCount, c.listed);
+            }
         }
         if (c.state == 73) {
             EXPECT_STREQ(ClanUserWindow.promptText, "Harbor Watch is complete, member");
@@ -106,9 +110,11 @@ TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
     const struct {
         const char* reply; // null: the service's own answer
         int state, error;
+        const char* clanName = CLAN; // the clan he is in when he leaves
     } cases[] = {
         {nullptr, 48, 0},
-        {"Code=3\r\n", 48, 0},
+        // Another clan joined after the first was left: the notice names the second one.
+        {"Code=3\r\n", 48, 0, "Tide Guard"},
         {"Code=0\r\n", 1000, 34},
         {"Code=2\r\n", 1000, 35},
         {"Code=4\r\n", 1000, 36},
@@ -119,7 +125,7 @@ TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply ? c.reply : "service");
         service.ReplaceClan(clan);
-        std::snprintf(cldata.name, sizeof cldata.name, "%s", CLAN);
+        std::snprintf(cldata.name, sizeof cldata.name, "%s", c.clanName);
         std::snprintf(cldata.note, sizeof cldata.note, "note");
         std::snprintf(cldata.clanZang, sizeof cldata.clanZang, "%s", CHIEF);
         std::snprintf(cldata.markNumText, sizeof cldata.markNumText, "%s", MARK);
@@ -153,7 +159,7 @@ TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
         EXPECT_EQ(VoiceBridge.clanRecord.clanNumber, 0);
         EXPECT_STREQ(VoiceBridge.clanRecord.clanName, "");
         EXPECT_STREQ(VoiceBridge.clanRecord.chaName, MEMBER);
-        EXPECT_STREQ(ClanUserWindow.noticeText, "Harbor Watch: Corvin left");
+        EXPECT_EQ(std::string(ClanUserWindow.noticeText), std::string(c.clanName) + ": Corvin left");
         if (!c.reply) {
             EXPECT_EQ(service.Clan(CLAN)->members.size(), clan.members.size() - 1);
         }
@@ -171,6 +177,71 @@ TEST_F(ClanUserMenuTest, LeavingSucceedsWithOneAndThreeAndEmptiesTheRecord) {
         EXPECT_STREQ(cldata.ChaName, MEMBER);
         EXPECT_STREQ(cldata.szID, MEMBER_USER);
     }
+}
+
+TEST_F(ClanUserMenuTest, EachRequestsFailureShowsItsOwnBox) {
+    SetText(CLAN_TEXT_CLAN_USER_RELEASE, "The clan is gone");
+    const struct {
+        const char* what;
+        int open;   // the state the dialog is opened in
+        int notice; // the notice whose OK sends the request (0: the opening sends it)
+        int kflag;
+        const char* pflag;
+        const char* page;
+        const char* reply;
+        int box; // 0: the dialog closes without a box
+    } cases[] = {
+        {"read refused", 50, 0, 0, "2", "ServerMain/GetAllMyClanMember.asp", "Code=0\r\n", 44},
+        {"read service error", 50, 0, 0, "2", "ServerMain/GetAllMyClanMember.asp", "Code=100\r\n", 45},
+        {"read not fetched", 50, 0, 0, "2", "ServerMain/GetAllMyClanMember.asp", "Code=1004\r\n", 46},
+        {"read other", 50, 0, 0, "2", "ServerMain/GetAllMyClanMember.asp", "Code=9\r\n", 0},
+        {"registration seen refused", 50, 73, 0, "0", "ServerMain/isPFlag.asp", "Code=0\r\n", 42},
+        {"registration seen other", 50, 73, 0, "0", "ServerMain/isPFlag.asp", "Code=7\r\n", 43},
+        {"hand-over seen refused", 50, 1043, 1, "2", "ServerMain/isKflag.asp", "Code=0\r\n", 84},
+        {"hand-over seen other", 50, 1043, 1, "2", "ServerMain/isKflag.asp", "Code=7\r\n", 85},
+        {"appointment seen refused", 50, 1056, 4, "2", "ServerMain/isKflag.asp", "Code=0\r\n", 84},
+        {"release seen other", 50, 1057, 16, "2", "ServerMain/isKflag.asp", "Code=100\r\n", 85},
+        {"clan gone seen refused", 1026, 53, 0, "0", "ServerMain/isPFlag.asp", "Code=0\r\n", 40},
+        {"clan gone seen other", 1026, 53, 0, "0", "ServerMain/isPFlag.asp", "Code=1004\r\n", 41},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.ClearScripts();
+        service.Script(c.page, Body(c.reply));
+        cldata.KFlagValue = c.kflag;
+        std::snprintf(cldata.PFlag, sizeof cldata.PFlag, "%s", c.pflag);
+        Open(ClanUserWindow, c.open, -1);
+        if (c.notice) {
+            ASSERT_TRUE(StepToAny({c.notice}));
+            Press(0);
+        }
+        if (!c.box) {
+            ASSERT_TRUE(StepUntilClosed());
+            continue;
+        }
+        ASSERT_TRUE(StepToAny({CLAN_STATE_REPORT}));
+        EXPECT_EQ(std::string(ClanReportWindow.boxText), ErrorText(c.box));
+        C_menuN = CLAN_STATE_CLOSE;
+        ASSERT_TRUE(StepUntilClosed());
+    }
+}
+
+TEST_F(ClanUserMenuTest, ASecondClickOnTheLeaveConfirmationSendsNoSecondRequest) {
+    cldata.myPos = CLAN_POS_MEMBER;
+    OpenMemberMenu();
+    Press(2);
+    ASSERT_EQ(C_menuN, 42);
+    Press(2);
+    ASSERT_EQ(C_menuN, 47);
+    const size_t before = service.CallsOf(LEAVE_PAGE).size();
+    Press(2);
+    // The answer is in before the player's next click (a double click on OK).
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(5000));
+    Press(2);
+    ASSERT_TRUE(StepToAny({48, 1000}));
+    EXPECT_EQ(C_menuN, 48);
+    EXPECT_EQ(service.CallsOf(LEAVE_PAGE).size(), before + 1);
+    EXPECT_EQ(cldata.myPos, CLAN_POS_NONE);
 }
 
 TEST_F(ClanUserMenuTest, HelpScrollsOnlyPastEightLines) {
@@ -194,6 +265,18 @@ TEST_F(ClanUserMenuTest, HelpScrollsOnlyPastEightLines) {
         }
         EXPECT_EQ(rows.back(), lines > 8 ? 1 : 0);
         EXPECT_EQ(*std::max_element(rows.begin(), rows.end()), rows.back());
+        // The thumb held and dragged: the press stays pending while the button is down.
+        const int barX = boxX + 240, low = boxY + 212, high = boxY + 55;
+        pointer.MoveTo(barX, high);
+        pointer.Press();
+        EXPECT_EQ(ClanUserWindow.firstLine, 0);
+        pointer.MoveTo(barX, low);
+        EXPECT_EQ(ClanUserWindow.firstLine, lines > 8 ? 1 : 0);
+        if (lines > 8) {
+            EXPECT_EQ(ClanUserWindow.thumbY, low - 8);
+        }
+        pointer.Release();
+        EXPECT_EQ(C_menuN, 46);
         Press(0);
         EXPECT_EQ(C_menuN, 40);
         EXPECT_EQ(ClanListScroll.active, 0);

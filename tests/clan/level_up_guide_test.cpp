@@ -12,7 +12,9 @@
 #include "engine/texture_list.h"
 #include "clan/level_up_guide.h"
 #include "gamedata/unit_info.h"
+#include "interface/interface_fonts.h"
 #include "interface/interface_states.h"
+#include "support/recording_font.h"
 #include "support/player_pointer.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -96,6 +98,7 @@ TEST_F(LevelUpGuideTest, PageTextsBreakAtCarriageReturns) {
         {"a carriage return at the end", "one\r", {"one"}},
         {"nothing", "", {}},
         {"a line feed alone is text", "a\nb", {"a\nb"}},
+        {"the byte after a lone carriage return is text", "a\r\rb", {"a", "\rb"}},
     };
     GuidePage page{};
     for (const Case& c : cases) {
@@ -212,6 +215,21 @@ TEST_F(LevelUpGuideTest, TheListShowsTheNewestLevelFirstAndItsLastRowOpensLevelO
     EXPECT_EQ(guideShown, 0);
 }
 
+// Dragging the thumb to the bottom shows the oldest ten entries; the top row is then the
+// eleventh-newest level's page.
+TEST_F(LevelUpGuideTest, AScrolledListOpensThePageOfTheRowShown) {
+    player.level = 80;
+    OpenGuideList();
+    ASSERT_EQ(ClanGuideWindow.entryCount, 28);
+    pointer.MoveTo(605, 80);
+    pointer.DragTo(605, 400);
+    EXPECT_EQ(ClanGuideWindow.thumbY, 75 + 246);
+    EXPECT_EQ(ClanGuideWindow.firstLine, 18);
+    Click(270, 91 + 5);
+    EXPECT_EQ(ClanGuideWindow.mode, 1);
+    EXPECT_EQ(ClanGuideWindow.pageLevel, 10);
+}
+
 TEST_F(LevelUpGuideTest, TheSwitchTurnsTheLevelHintsOffButNotTheFirstItemHint) {
     WritePage("Level_2", "Key2", Lines(3));
     OpenGuideList();
@@ -274,6 +292,55 @@ TEST_F(LevelUpGuideTest, SevenLinesShowFiveAndTheLinkWhichOpensTheGuideOnTheLeve
     EXPECT_EQ(ClanGuideWindow.mode, 1);
     EXPECT_EQ(ClanGuideWindow.pageLevel, 2);
     EXPECT_EQ(guideShown, 1);
+}
+
+// Over the close button the box flag is up (the mouse is over a clan box); closing must put it
+// down, or the game's help boxes stay refused after the hint is gone.
+TEST_F(LevelUpGuideTest, TheCloseButtonTakesTheBoxFlagDownWithTheHint) {
+    WritePage("Level_1_D", "Key30", Lines(2));
+    LevelUpHint::OnFirstItem(0x02010100);
+    pointer.Step();
+    ASSERT_EQ(ClanLevelHint.state, 1);
+    const LevelUpHint::Rect close = ClanLevelHint.rects[1];
+    pointer.MoveTo(close.left + 2, close.top + 2);
+    EXPECT_EQ(boxShown, 1);
+    Click(close.left + 2, close.top + 2);
+    EXPECT_EQ(ClanLevelHint.state, -1);
+    EXPECT_EQ(boxShown, 0);
+}
+
+// The open box's texts: six lines all shown; seven give five and the link.
+TEST_F(LevelUpGuideTest, TheOpenBoxShowsSixLinesOrFiveAndTheLink) {
+    testing_support::TextRecordingFont font;
+    ScopedBytes<decltype(InterfaceFonts)> fonts{InterfaceFonts};
+    ScopedValue<int32_t> offsetFlags{DrawOffsetFlags, 0};
+    InterfaceFonts[INTERFACE_FONT_NORMAL] = &font;
+    struct Case {
+        int lines, shown;
+        bool link;
+    } cases[] = {{6, 6, false}, {7, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        WritePage("Level_2", "Key2", Lines(c.lines));
+        ClanLevelHint.LoadLevelPage(2, 1);
+        ClanLevelHint.SetMenuLayout(1);
+        ClanLevelHint.state = 1;
+        font.rows.clear();
+        ClanLevelHint.Draw();
+        std::vector<std::string> texts;
+        bool link = false;
+        for (const auto& row : font.rows) {
+            if (row.x != 5 + 70) continue; // the shadows lie a pixel to the right
+            if (row.text == ">>more..")
+                link = true;
+            else
+                texts.push_back(row.text);
+        }
+        ASSERT_EQ(static_cast<int>(texts.size()), c.shown);
+        EXPECT_EQ(texts.back(), "line " + std::to_string(c.shown));
+        EXPECT_EQ(font.rows[1].y, 5 + 28);
+        EXPECT_EQ(link, c.link);
+    }
 }
 
 TEST_F(LevelUpGuideTest, TheFirstItemPicksTheWeaponHintByCategoryAndKind) {

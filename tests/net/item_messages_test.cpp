@@ -21,6 +21,7 @@
 #include "net/links_fixture.h"
 #include "net/protocol.h"
 #include "net/received_items.h"
+#include "protocol/castle_messages.h"
 #include "protocol/socket_messages.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
@@ -446,6 +447,23 @@ TEST_F(ItemMessagesTest, APurchaseRoundTripPaysWithTax) {
     EXPECT_EQ(ShopPurchasePending, 0);
     EXPECT_EQ(PlayerInfo->money, 10000 - 1100);
     EXPECT_EQ(Carried(kRune), 1);
+}
+
+// Each shop list asks the server for the castle tax it knows, on the data link, so that a tax
+// changed since is reported before a price is paid.
+TEST_F(ItemMessagesTest, AShopListAsksForTheCastleTaxItKnows) {
+    for (int known : {0, 7}) {
+        CastleTax::percent = known;
+        const int before = static_cast<int>(TakenOn(lpConnData, MSG_CASTLE_SETTINGS).size());
+        const std::vector<BYTE> list = MakeShopList(1, {{kRune, 500}}, 0xA100);
+        Dispatch(Bytes(list.begin(), list.end()));
+        const std::vector<PeerMessage> asked = TakenOn(lpConnData, MSG_CASTLE_SETTINGS);
+        ASSERT_EQ(static_cast<int>(asked.size()), before + 1) << known;
+        const PeerMessage& query = asked.back();
+        EXPECT_EQ(query.bytes.size(), static_cast<size_t>(CASTLE_TAX_QUERY_SIZE)) << known;
+        EXPECT_EQ(query.Word(12), CASTLE_SETTINGS_TAX_QUERY) << known;
+        EXPECT_EQ(query.Word(16), known) << known;
+    }
 }
 
 // The server's refusal of a purchase (the request echoed with a price no gold covers) ends the

@@ -73,6 +73,7 @@ class ClanModuleGuard : private KeptGlobals {
         Keep(ClanLevelHint), Keep(pendingHint), Keep(GuideTextBlink), Keep(GuideTextLitBlink);
         Keep(ClanMakeWindow.makeText), Keep(ClanMakeWindow.holdsChatEdit), Keep(ClanMakeWindow.oldLimit);
         Keep(ClanMakeWindow.backToName);
+        Keep(ClanReportWindow.boxText);
         Keep(ClanJoinWindow.accepted), Keep(ClanJoinWindow.joinText), Keep(ClanJoinWindow.resultText);
         Keep(ClanJoinWindow.savedErrorText), Keep(ClanPendingInvite);
         Keep(ClanNoticeWindow.pages), Keep(ClanNoticeWindow.thumbX), Keep(ClanNoticeWindow.thumbY);

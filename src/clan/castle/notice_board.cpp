@@ -118,7 +118,8 @@ void RetryMarks() {
     }
     if (ClanNoticeBoard::page != 2) return;
     for (int r = 0; r < NOTICE_BOARD_ROWS; ++r) {
-        // A row without a mark has nothing to ask the cache for.
+        // A row without a mark has nothing to ask the cache for: asking for its -1 would take a
+        // cache slot and start a download for a mark no clan has.
         if (ClanNoticeBoard::listMarks[r] || ClanNoticeBoard::listMarkCodes[r] < 0) continue;
         if (++ClanNoticeBoard::listMarkRetry[r] < NOTICE_MARK_RETRY_STEPS) continue;
         ClanNoticeBoard::listMarkRetry[r] = 0;
@@ -240,8 +241,8 @@ std::vector<std::string> ClanNoticeBoard::ParseRanking(const char* reply, int le
                 continue;
             }
         }
-        // Ten rows of four values are drawn: more are not kept.
-        if (values.size() < static_cast<size_t>(NOTICE_BOARD_VALUES)) values.push_back(value);
+        // Rows past the tenth keep their values; only their marks go unasked.
+        values.push_back(value);
         if (key == "CIMG" && marks < NOTICE_BOARD_ROWS) {
             codes[marks] = ReadNumber(value);
             slots[marks] = GetClanMarkSlot(codes[marks]);
@@ -301,6 +302,8 @@ int ClanNoticeBoard::Open(int x, int y, int w, int h, const sNOTICE_BUTTON* butt
     return 1;
 }
 
+// The interface's close pass (leaving the game) calls it too, so that a board left open does not
+// come back over the next character's game.
 int ClanNoticeBoard::Close() {
     frame = {};
     state = 0;

@@ -12,7 +12,6 @@ struct IDirect3DTexture9;
 constexpr int NOTICE_BOARD_ROWS = 10;
 // The ranking rows' values: the mark number, the clan and two figures.
 constexpr int NOTICE_BOARD_ROW_VALUES = 4;
-constexpr int NOTICE_BOARD_VALUES = NOTICE_BOARD_ROWS * NOTICE_BOARD_ROW_VALUES;
 // The longest field of a reply that is read; a longer one ends the reply.
 constexpr int NOTICE_FIELD_MAX = 200;
 // The steps between two lookups of a missing mark, and the steps the ranking button rests.
@@ -83,8 +82,8 @@ class ClanNoticeBoard {
     static int OnReply(int pageIndex, const char* reply, int capacity);
     // The information reply of `length` bytes: its fields, the known ones taken into the board.
     static std::vector<std::string> ParseInfo(const char* reply, int length);
-    // The ranking reply of `length` bytes: its values (at most the ten rows'), with the rows'
-    // marks looked up; empty when the service refused.
+    // The ranking reply of `length` bytes: its values, with the first ten rows' marks looked up;
+    // empty when the service refused.
     static std::vector<std::string> ParseRanking(const char* reply, int length);
 
     // A number of a reply: decimal, held to 32 bits (a bad one reads as 0, as atoi would).

@@ -202,7 +202,6 @@ void RankingText() {
     for (size_t i = 0; i < values.size(); ++i) {
         const int r = static_cast<int>(i / NOTICE_BOARD_ROW_VALUES);
         const int column = static_cast<int>(i % NOTICE_BOARD_ROW_VALUES);
-        if (r >= NOTICE_BOARD_ROWS) break;
         // The first value of a row is its mark number, which the mark stands for.
         if (column == 0) continue;
         const int y = 177 + 20 * r;

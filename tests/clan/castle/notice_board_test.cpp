@@ -9,6 +9,8 @@
 #include "clan/clan_mark_cache.h"
 #include "clan/clan_module.h"
 #include "clan/clan_record.h"
+#include "engine/draw_2d.h"
+#include "interface/interface_fonts.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "net/links_fixture.h"
@@ -19,9 +21,11 @@
 #include "support/player_pointer.h"
 #include "support/guards.h"
 #include "support/notice_board_guard.h"
+#include "support/recording_font.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -265,13 +269,14 @@ TEST_F(NoticeBoardTest, AReplyIsReadWithinItsLengthAndItsFieldsWithinTheirSizes)
     EXPECT_EQ(ClanNoticeBoard::totalMoney, -2147483647 - 1);
     EXPECT_EQ(ClanNoticeBoard::rewardMoney, 12);
 
-    // The ranking reply: at most the ten rows' forty values, marks for the first ten rows.
+    // The ranking reply: every row's values, marks for the first ten rows only.
     std::string rows = "Code=1\r\n";
     for (int r = 0; r < 12; ++r)
         rows += "CIMG=" + std::to_string(100 + r) + " CName=c" + std::to_string(r) + " P=1 D=2\r\n";
     const std::vector<std::string> values = Ranking(rows);
-    ASSERT_EQ(values.size(), 40u);
+    ASSERT_EQ(values.size(), 48u);
     EXPECT_EQ(values[36], "109");
+    EXPECT_EQ(values[44], "111") << "an eleventh mark is kept as a value";
     for (int r = 0; r < NOTICE_BOARD_ROWS; ++r)
         EXPECT_EQ(ClanNoticeBoard::listMarkCodes[r], 100 + r) << r;
     EXPECT_EQ(Ranking("Code=1 CIMG=5 " + std::string(201, 'y') + " CName=late").size(), 1u)
@@ -396,6 +401,152 @@ TEST_F(NoticeBoardTest, AMissingMarkIsLookedUpAgainEvery210Steps) {
     ClanNoticeBoard::Main();
     EXPECT_NE(ClanNoticeBoard::listMarkSlots[0], UNSET);
     EXPECT_EQ(ClanNoticeBoard::listMarkSlots[1], UNSET);
+}
+
+// The board's texts through recording fonts: each page and state writes its own lines, in its
+// font, place and colour.
+class NoticeBoardTextTest : public testing::Test {
+  protected:
+    testing_support::NoticeBoardGuard board_;
+    ScopedBytes<decltype(InterfaceFonts)> fonts_{InterfaceFonts};
+    ScopedBytes<sCLAN_DATA> clan_{cldata};
+    ScopedValue<int32_t> offsetFlags_{DrawOffsetFlags, 0};
+    testing_support::TextRecordingFont normal_, bold_;
+    struct Line {
+        char font; // 'n' normal, 'b' bold
+        int x, y;
+        std::string text;
+        DWORD colour;
+        bool operator==(const Line& o) const {
+            return font == o.font && x == o.x && y == o.y && text == o.text && colour == o.colour;
+        }
+    };
+    void SetUp() override {
+        testing_support::NoticeBoardGuard::Clear();
+        InterfaceFonts[INTERFACE_FONT_NORMAL] = &normal_;
+        InterfaceFonts[INTERFACE_FONT_BOLD] = &bold_;
+        ClanNoticeBoard::Open(62, 78, 319, 348, NoticeBoardButtons, NOTICE_BUTTONS);
+    }
+    // The colour the font is handed for a colour given to DrawFontText.
+    static D3DCOLOR Handed(DWORD colour) {
+        testing_support::TextRecordingFont scratch;
+        DrawFontText(&scratch, 0, 0, "", 0, colour);
+        return scratch.rows.back().colour;
+    }
+    // What both fonts were asked to write, the normal font's lines first.
+    std::vector<Line> Written() {
+        normal_.rows.clear();
+        bold_.rows.clear();
+        ClanNoticeBoard::DrawText();
+        std::vector<Line> lines;
+        for (const auto* font : {&normal_, &bold_})
+            for (const testing_support::TextRecordingFont::Row& r : font->rows)
+                lines.push_back({font == &normal_ ? 'n' : 'b', r.x, r.y, r.text, r.colour});
+        return lines;
+    }
+};
+
+constexpr DWORD TEXT = 0xC9F4FF, NAME = 0x04CDFF, WHITE = 0xFFFFFF;
+
+TEST_F(NoticeBoardTextTest, EachStateOfTheInformationPageWritesItsLines) {
+    ClanNoticeBoard::page = 1;
+    std::snprintf(ClanNoticeBoard::clanName, sizeof ClanNoticeBoard::clanName, "Harbor Watch");
+    std::snprintf(ClanNoticeBoard::chiefName, sizeof ClanNoticeBoard::chiefName, "Brindle");
+    std::snprintf(cldata.name, sizeof cldata.name, "Own Clan");
+    ClanNoticeBoard::noteLines = {"first line", "second line"};
+    ClanNoticeBoard::tax = 7;
+    ClanNoticeBoard::totalIncome = 1234567;
+    ClanNoticeBoard::totalMoney = 7654321;
+    ClanNoticeBoard::rewardMoney = 50000;
+    const std::vector<Line> income = {
+        {'n', 97, 182, "Thu nhập của Clan quản lý Zezovuro là ", TEXT},
+        {'n', 97, 196, "Chỉ có chủ Clan mới được nhận.", TEXT},
+        {'n', 97, 210, "Tỉ lệ thuế hiện hành là 7%.", TEXT},
+    };
+    const std::vector<Line> figures = {
+        {'n', 170, 283, "1,234,567", TEXT}, {'n', 170, 301, "7%", TEXT}, {'n', 170, 320, "7,654,321", TEXT}};
+    const Line title{'b', 223, 157, "Harbor Watch", NAME};
+    auto join = [](std::vector<std::vector<Line>> parts) {
+        std::vector<Line> all;
+        for (const std::vector<Line>& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<Line> markState = join({income,
+                                              {{'n', 154, 281, "first line", TEXT},
+                                               {'n', 154, 301, "second line", TEXT},
+                                               {'n', 230, 355, "Chủ Clan : Brindle", TEXT},
+                                               {'b', 185, 255, "Harbor Watch", TEXT},
+                                               title}});
+    struct Case {
+        int state;
+        std::vector<Line> lines;
+    } const cases[] = {
+        {1, markState},
+        {4, markState},
+        {2, join({{{'n', 97, 182, "Tổng thu nhập ", TEXT},
+                   {'n', 97, 196, "Zezovuro cung cấp tiễn lãi ngày hôm qua.", TEXT}},
+                  figures,
+                  {title}})},
+        {3, join({{{'n', 97, 182, "Tổng thu nhập", TEXT},
+                   {'n', 97, 196, "Zezovuro cung cấp tiền lãi ngày hôm qua.", TEXT},
+                   {'n', 97, 210, "Bạn có muốn lấy ra không?", TEXT}},
+                  figures,
+                  {title}})},
+        {6, join({income,
+                  {{'n', 110, 283, "Phần thưởng :  : ", TEXT},
+                   {'n', 152, 283, "50,000", TEXT},
+                   {'n', 110, 301, "Clan vẫn còn có thể nhận tiền lãi", TEXT},
+                   {'n', 110, 320, "nhập vào số tiền cần lấy ra.", TEXT},
+                   {'b', 185, 255, "Own Clan", TEXT},
+                   title}})},
+        {5, {title}},
+    };
+    for (const Case& c : cases) {
+        ClanNoticeBoard::state = c.state;
+        std::vector<Line> expected = c.lines;
+        // The normal font's lines come first in what was written.
+        std::stable_partition(expected.begin(), expected.end(), [](const Line& l) { return l.font == 'n'; });
+        for (Line& l : expected)
+            l.colour = Handed(l.colour);
+        const std::vector<Line> written = Written();
+        ASSERT_EQ(written.size(), expected.size()) << c.state;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(written[i] == expected[i])
+                << c.state << " line " << i << ": " << written[i].font << " " << written[i].x << ","
+                << written[i].y << " \"" << written[i].text << "\" wanted " << expected[i].font << " "
+                << expected[i].x << "," << expected[i].y << " \"" << expected[i].text << "\"";
+    }
+}
+
+TEST_F(NoticeBoardTextTest, TheRankingPageWritesEachRowOfFourValues) {
+    ClanNoticeBoard::page = 2;
+    // Eleven rows: the tenth's number stands further left, the eleventh is written like the others.
+    for (int r = 0; r < 11; ++r)
+        ClanNoticeBoard::listValues.insert(ClanNoticeBoard::listValues.end(),
+                                           {std::to_string(500 + r), "Clan" + std::to_string(r + 1),
+                                            std::to_string(1000 * (r + 1)),
+                                            "2024-03-0" + std::to_string(r % 9 + 1)});
+    const std::vector<Line> written = Written();
+    std::vector<Line> normal, bold;
+    for (const Line& l : written)
+        (l.font == 'n' ? normal : bold).push_back(l);
+    ASSERT_EQ(normal.size(), 33u);
+    ASSERT_EQ(bold.size(), 33u) << "the row number beside each of the three written values";
+    for (int r = 0; r < 11; ++r) {
+        const int y = 177 + 20 * r;
+        char figure[16];
+        std::snprintf(figure, sizeof figure, "%d,000", r + 1);
+        const Line row[3] = {{'n', 125, y, "Clan" + std::to_string(r + 1), Handed(WHITE)},
+                             {'n', 235, y, figure, Handed(TEXT)},
+                             {'n', 301, y, "2024-03-0" + std::to_string(r % 9 + 1), Handed(TEXT)}};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(normal[3 * r + k] == row[k])
+                << "row " << r + 1 << " value " << k + 2 << ": \"" << normal[3 * r + k].text << "\"";
+            const Line number{'b', r == 9 ? 82 : 86, y, std::to_string(r + 1), Handed(NAME)};
+            EXPECT_TRUE(bold[3 * r + k] == number) << "row " << r + 1 << " number x " << bold[3 * r + k].x;
+        }
+    }
 }
 
 } // namespace

@@ -240,11 +240,18 @@ TEST_F(SiegeDrawTest, TheBattlePointLabelIsDrawnInTheBitmapFont) {
     EXPECT_EQ(SiegeWindow::DrawBattlePoint(300, 300, 42), 1);
     lpD3DDevice->EndScene();
     SaveBackBufferWhenAsked("SIEGE_SNAPSHOT_DIR", "siege_battle_point.png");
-    int lit = 0;
+    // "B.P" in green from x, the points in red from x + 24.
+    int green = 0, redBeforePoints = 0, redFromPoints = 0;
     for (int y = 300; y < 320; ++y)
-        for (int x = 300; x < 360; ++x)
-            lit += BackBufferPixel(x, y) != 0;
-    EXPECT_GT(lit, 20);
+        for (int x = 300; x < 360; ++x) {
+            const uint32_t p = BackBufferPixel(x, y);
+            const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF);
+            green += g > r;
+            if (r > g) (x < 323 ? redBeforePoints : redFromPoints) += 1;
+        }
+    EXPECT_GT(green, 10);
+    EXPECT_GT(redFromPoints, 10);
+    EXPECT_EQ(redBeforePoints, 0);
 }
 
 } // namespace

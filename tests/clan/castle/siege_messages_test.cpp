@@ -3,6 +3,7 @@
 // answer, the owner buff with its timer, the crowns, the castle items and the movie window.
 #include "siege_fixture.h"
 
+#include "support/temp_dir.h"
 #include "world/video_rect.h"
 
 #include <gtest/gtest.h>
@@ -121,15 +122,16 @@ TEST_F(SiegeMessagesTest, TheSiegeTimeSetsTheClockAndTheHudFollowsTheTotal) {
     struct Case {
         const char* what;
         int seconds, total;
-        int hours, minutes, secs, hudOn;
+        int hours, minutes, secs, hudOn, hudIdle;
     } const cases[] = {
-        {"half an hour left", 1800, 1800, 0, 30, 0, 1},
-        {"over an hour", 3725, 7200, 1, 2, 5, 1},
-        {"no total: the HUD is off", 59, 0, 0, 0, 59, 0},
-        {"no time left: reset", 0, 7200, 0, 0, 0, 0},
+        {"half an hour left", 1800, 1800, 0, 30, 0, 1, 0},
+        {"over an hour", 3725, 7200, 1, 2, 5, 1, 0},
+        {"no total: the HUD is off", 59, 0, 0, 0, 59, 0, 77},
+        {"no time left: reset", 0, 7200, 0, 0, 0, 0, SIEGE_HUD_IDLE_STEPS},
     };
     for (const Case& c : cases) {
         SiegeWindow::hud = {};
+        SiegeWindow::hud.hudIdle = 77;
         SiegeWindow::hud.startX = 300;
         SiegeWindow::castle.totalSeconds = static_cast<int16_t>(c.total);
         SiegeWindow::SetSiegeTime(c.seconds);
@@ -137,21 +139,49 @@ TEST_F(SiegeMessagesTest, TheSiegeTimeSetsTheClockAndTheHudFollowsTheTotal) {
         EXPECT_EQ(SiegeWindow::hud.minutes, c.minutes) << c.what;
         EXPECT_EQ(SiegeWindow::hud.seconds, c.secs) << c.what;
         EXPECT_EQ(SiegeWindow::hud.hudOn, c.hudOn) << c.what;
+        EXPECT_EQ(SiegeWindow::hud.hudIdle, c.hudIdle) << c.what;
     }
     SiegeWindow::castle.totalSeconds = 0;
     SiegeWindow::SetSiegeTime(10);
     EXPECT_EQ(SiegeWindow::hud.startX, 0) << "the start picture goes back";
 }
 
-TEST_F(SiegeMessagesTest, TheSiegeResultEndsTheHudAndOpensTheResultBox) {
-    SiegeWindow::hud.hudOn = 1;
-    SiegeWindow::scores[0] = {1, 10, -1, "", 5, nullptr};
+TEST_F(SiegeMessagesTest, TheSiegeResultEndsTheHudAndOpensTheWinnersOrTheLosersBox) {
+    testing_support::ScopedGameDir game;
+    game.dir().write("image/Dovarada/help/CastleWin.sin", "won\r\n");
+    game.dir().write("image/Dovarada/help/CastleLose.sin", "lost\r\n");
+    struct Case {
+        const char* what;
+        int32_t clan;
+        const char* firstLine;
+    } const cases[] = {
+        {"the owner clan", OWN_CLAN, "won"},
+        {"another clan", 7654321, "lost"},
+        {"no clan", 0, "lost"},
+    };
+    for (const Case& c : cases) {
+        Info().clanCode = c.clan;
+        SiegeWindow::hud.hudOn = 1;
+        SiegeWindow::hud.hudIdle = 0;
+        SiegeWindow::scores[0] = {1, 10, -1, "", 5, nullptr};
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        SiegeWindow::ShowSiegeResult();
+        EXPECT_EQ(SiegeWindow::hud.hudOn, 0) << c.what;
+        EXPECT_EQ(SiegeWindow::hud.hudIdle, SIEGE_HUD_IDLE_STEPS) << c.what;
+        EXPECT_EQ(SiegeWindow::scores[0].active, 0) << c.what;
+        const sHELP_BOX_SLOT& box = HelpBoxWindow::slots[0];
+        EXPECT_EQ(box.type, 20) << c.what;
+        EXPECT_EQ(box.x, 50) << c.what;
+        EXPECT_EQ(box.y, 45) << c.what;
+        EXPECT_EQ(box.columns, 9) << c.what;
+        EXPECT_EQ(box.rows, 10) << c.what;
+        EXPECT_EQ(box.colour, 0x7D000F80u) << c.what;
+        ASSERT_NE(box.lines[0], nullptr) << c.what;
+        EXPECT_STREQ(box.lines[0], c.firstLine) << c.what;
+    }
     for (int i = 0; i < HELP_BOX_SLOTS; ++i)
         ClearHelpSlot(i);
-    SiegeWindow::ShowSiegeResult();
-    EXPECT_EQ(SiegeWindow::hud.hudOn, 0);
-    EXPECT_EQ(SiegeWindow::scores[0].active, 0);
-    EXPECT_EQ(HelpBoxWindow::slots[0].type, 20);
 }
 
 TEST_F(SiegeMessagesTest, TheTreasuryAnswerFillsTheOpenMenuOrTheNoticeBoard) {
@@ -251,8 +281,12 @@ TEST_F(SiegeMessagesTest, CastleItemsStartTheirBuffOrReportTheRunningOne) {
         uint32_t code;
         int seconds;
     } const cases[] = {
-        {"kind 1", 1, 0x09020001, 30},   {"kind 6", 6, 0x09020004, 60},   {"kind 9", 9, 0x09040001, 60},
-        {"kind 17", 17, 0x09080004, 30}, {"kind 20", 20, 0x09040011, 60},
+        {"kind 1", 1, 0x09020001, 30},   {"kind 2", 2, 0x09020002, 30},   {"kind 3", 3, 0x09020003, 30},
+        {"kind 6", 6, 0x09020004, 60},   {"kind 7", 7, 0x09020005, 60},   {"kind 8", 8, 0x09020006, 60},
+        {"kind 9", 9, 0x09040001, 60},   {"kind 10", 10, 0x09040002, 60}, {"kind 11", 11, 0x09040003, 60},
+        {"kind 12", 12, 0x09040004, 60}, {"kind 13", 13, 0x09040005, 60}, {"kind 14", 14, 0x09040006, 60},
+        {"kind 15", 15, 0x09040007, 60}, {"kind 16", 16, 0x09040008, 60}, {"kind 17", 17, 0x09080004, 30},
+        {"kind 18", 18, 0x09040009, 60}, {"kind 19", 19, 0x09040010, 60}, {"kind 20", 20, 0x09040011, 60},
     };
     for (const Case& c : cases) {
         skills_test::ClearSkillState();
