@@ -428,6 +428,56 @@ TEST_F(CastleSiegeTest, TheTaxQueryIsAnsweredOnlyWhenTheTaxDiffers) {
     }
 }
 
+// A change is paid from the server's own copy of the sender's gold, at the server's price (each
+// element bought, each soldier added); what the message says was spent counts for nothing.
+TEST_F(CastleSiegeTest, ASettingsChangeIsPaidFromTheServersCopyOfTheSendersGold) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 42, OWNER);
+    ASSERT_NE(p, nullptr);
+    CastleSiege.ownerClan = OWNER;
+    ScriptedClient client(c.s);
+    const auto send = [&](std::vector<int16_t> towers, std::vector<uint8_t> soldiers) {
+        const int32_t claimedSpent = 1;
+        std::vector<uint8_t> m(SIEGE_SETTINGS_SIZE, 0);
+        const int32_t head[4] = {SIEGE_SETTINGS_SIZE, static_cast<int32_t>(MSG_CASTLE_SETTINGS), 0, 1};
+        std::memcpy(m.data(), head, sizeof head);
+        std::memcpy(m.data() + 28, towers.data(), 2 * towers.size());
+        std::memcpy(m.data() + 52, soldiers.data(), soldiers.size());
+        std::memcpy(m.data() + 60, &claimedSpent, 4);
+        HandleCastleSettings(p, m.data(), SIEGE_SETTINGS_SIZE);
+    };
+    send({0, 0, 0, 0, 0, 0}, {0, 0, 0});
+    struct Case {
+        const char* what;
+        std::vector<int16_t> towers;
+        std::vector<uint8_t> soldiers;
+        int32_t money, moneyAfter;
+        bool applied;
+    } cases[] = {
+        {"one gold short", {2, 0, 0, 0, 0, 0}, {0, 2, 0}, 699999, 699999, false},
+        {"an element and two soldiers", {2, 0, 0, 0, 0, 0}, {0, 2, 0}, 700000, 0, true},
+        {"an element changed is free", {3, 0, 0, 0, 0, 0}, {0, 2, 0}, 5, 5, true},
+        {"fewer soldiers", {3, 0, 0, 0, 0, 0}, {0, 1, 0}, 5, 5, true},
+        {"two slots bought at once", {3, 1, 2, 0, 0, 0}, {0, 1, 0}, 500000, 0, true},
+        {"a soldier of each kind", {3, 1, 2, 0, 0, 0}, {1, 2, 1}, 1000000, 550000, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<int> towersBefore, soldiersBefore;
+        for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
+            towersBefore.push_back(GetCastleTowerKind(t));
+        for (int s = 0; s < CASTLE_SOLDIER_KIND_COUNT; ++s)
+            soldiersBefore.push_back(GetCastleSoldierCount(s));
+        p->nMoney = k.money;
+        send(k.towers, k.soldiers);
+        EXPECT_EQ(p->nMoney, k.moneyAfter);
+        for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
+            EXPECT_EQ(GetCastleTowerKind(t), k.applied ? k.towers[t] : towersBefore[t]) << t;
+        for (int s = 0; s < CASTLE_SOLDIER_KIND_COUNT; ++s)
+            EXPECT_EQ(GetCastleSoldierCount(s), k.applied ? k.soldiers[s] : soldiersBefore[s]) << s;
+    }
+}
+
 TEST_F(CastleSiegeTest, SettingsAreTakenFromTheOwnersOnlyAndHeldToTheMenusBounds) {
     Client c;
     rsPLAYINFO* p = CastlePlayer(&c, 41, OWNER);
@@ -456,6 +506,7 @@ TEST_F(CastleSiegeTest, SettingsAreTakenFromTheOwnersOnlyAndHeldToTheMenusBounds
     HandleCastleSettings(p, settings(4, {1, 1, 1, 1, 1, 1}, {1, 1, 1}).data(), SIEGE_SETTINGS_SIZE);
     EXPECT_EQ(CastleSiege.pendingTax, 0);
     p->nClanCode = OWNER;
+    p->nMoney = 100000000; // the changes below are paid
     struct Case {
         int32_t tax;
         std::vector<int16_t> towers;
@@ -465,7 +516,7 @@ TEST_F(CastleSiegeTest, SettingsAreTakenFromTheOwnersOnlyAndHeldToTheMenusBounds
         std::vector<uint8_t> expectSoldiers;
     };
     const Case cases[] = {
-        {200, {0, 7, -1, 2, 3, 1}, {255, 20, 21}, 10, {1, 3, 1, 2, 3, 1}, {20, 20, 20}},
+        {200, {0, 7, -1, 2, 3, 1}, {255, 20, 21}, 10, {0, 3, 0, 2, 3, 1}, {20, 20, 20}},
         {-5, {3, 3, 3, 3, 3, 3}, {0, 5, 19}, 0, {3, 3, 3, 3, 3, 3}, {0, 5, 19}},
         {7, {2, 1, 2, 1, 2, 1}, {1, 2, 3}, 7, {2, 1, 2, 1, 2, 1}, {1, 2, 3}},
     };

@@ -180,12 +180,16 @@ void WriteScoreLog() {
     WriteCastleCheckLog(&check, nullptr);
 }
 
-// The price of the change from the stored settings to the new ones, as the server sets it: each
-// tower whose kind changed, and each soldier added.
+// The price of the change from the stored settings to the new ones, as the menu charges it: a
+// tower element bought (a slot with none taking one; every selected slot takes it for one price),
+// and each soldier added. A slot that has an element changes it for nothing.
 int PriceOfChange(const sCASTLE_SETTINGS_MESSAGE& next) {
     int64_t price = 0;
     for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
-        if (next.towers[t] != GetCastleTowerKind(t)) price += SIEGE_TOWER_PRICE;
+        if (GetCastleTowerKind(t) == 0 && next.towers[t] != 0) {
+            price += SIEGE_TOWER_PRICE;
+            break;
+        }
     for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k) {
         const int added = next.soldiers[k] - GetCastleSoldierCount(k);
         if (added > 0) price += static_cast<int64_t>(added) * SIEGE_SOLDIER_PRICES[k];
@@ -626,11 +630,20 @@ int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
     // The tax becomes every shop's tax and the counts become units: each is held to what the castle
     // menu offers. What the client says it spent is not taken: the server prices the change.
     next.tax = std::clamp(next.tax, 0, CASTLE_TAX_MAX);
+    // 0 is a slot without an element, as a siege's end leaves every slot.
     for (int16_t& tower : next.towers)
-        tower = static_cast<int16_t>(std::clamp<int>(tower, 1, 3));
+        tower = static_cast<int16_t>(std::clamp<int>(tower, 0, 3));
     for (uint8_t& count : next.soldiers)
         count = static_cast<uint8_t>(std::min<int>(count, CASTLE_SOLDIERS_MAX));
     const int price = PriceOfChange(next);
+    // Mend: the menu's client pays the change from its own count of gold, and the server took
+    // nothing from its copy, so towers and soldiers came free and the two counts parted. The
+    // server's price is paid from its own copy; a sender who cannot pay it changes nothing.
+    if (price > GetCarriedGoldCeiling(player)) return 1;
+    if (price > 0) {
+        player->nMoney -= price;
+        OnMoneyPaid(player, price, CASTLE_SETTINGS_MONEY_REASON);
+    }
     next.spent = 0;
     CastleSiege.settings = next;
     CastleSiege.pendingTax = next.tax;

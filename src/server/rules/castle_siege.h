@@ -61,6 +61,8 @@ constexpr uint32_t CASTLE_REWARD_ITEM = 0x04010400;
 // each kind; the settings log shows what a change cost.
 constexpr int SIEGE_TOWER_PRICE = 500000;
 constexpr int SIEGE_SOLDIER_PRICES[CASTLE_SOLDIER_KIND_COUNT] = {50000, 100000, 300000};
+// The money hooks' reason for a castle settings change paid.
+constexpr int CASTLE_SETTINGS_MONEY_REASON = 640;
 
 // The siege score table: 100 rows {clan code, damage dealt to the crystal, hits}.
 constexpr int SIEGE_TABLE_ROWS = 100;
