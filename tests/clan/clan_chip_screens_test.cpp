@@ -199,6 +199,17 @@ class ClanScreensDrawTest : public ClanChipScreensTest {
     }
     testing_support::ScopedBytes<ID3DXFont* [3]> fontsGuard { InterfaceFonts };
     std::unique_ptr<d3d9test::TestDevice> screenDevice;
+    // The chief window's screen of a state, laid out and drawn alone.
+    std::vector<uint32_t> ChiefScreen(int state) {
+        ClanChipWindow.SetMenuLayout(state);
+        C_menuN = state;
+        IDirect3DDevice9* dev = lpD3DDevice;
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        dev->BeginScene();
+        ClanChipWindow.Draw();
+        dev->EndScene();
+        return screenDevice->Pixels();
+    }
     // The frame box and the window's screen of a state; a PNG of it when asked for. The pixels of
     // the box's inside that the window changed.
     int Draw(CLANEntity& window, int state, const char* name) {
@@ -244,14 +255,7 @@ TEST_F(ClanScreensDrawTest, EachStateDrawsItsTextWhereItsBoxPutsIt) {
             std::snprintf(ClanWebParams[0], sizeof ClanWebParams[0], "%s", name ? shown : "");
             ClanChipWindow.chosenMember = 1;
             ClanChipWindow.enoughLeft = enoughLeft;
-            ClanChipWindow.SetMenuLayout(state);
-            C_menuN = state;
-            IDirect3DDevice9* dev = lpD3DDevice;
-            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-            dev->BeginScene();
-            ClanChipWindow.Draw();
-            dev->EndScene();
-            return screenDevice->Pixels();
+            return ChiefScreen(state);
         };
         const std::vector<uint32_t> with = draw(text), without = draw("");
         int left = 800, top = 600;
@@ -296,14 +300,7 @@ TEST_F(ClanScreensDrawTest, OnlyTheSubChiefListMarksTheSubChief) {
     std::snprintf(cldata.clanWon[1], sizeof cldata.clanWon[1], "Dell");
     const auto pixels = [&](int state, const char* subChief) {
         std::snprintf(cldata.subChip, sizeof cldata.subChip, "%s", subChief);
-        ClanChipWindow.SetMenuLayout(state);
-        C_menuN = state;
-        IDirect3DDevice9* dev = lpD3DDevice;
-        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        dev->BeginScene();
-        ClanChipWindow.Draw();
-        dev->EndScene();
-        return screenDevice->Pixels();
+        return ChiefScreen(state);
     };
     const struct {
         int state;
