@@ -270,6 +270,7 @@ TEST_F(VoiceChatBridgeTest, AMessageWithoutABlockChangesNothing) {
 }
 
 TEST_F(VoiceChatBridgeTest, ACompanionThatStopsServingHoldsNoStepForLong) {
+    ScopedManualClock clock; // the quit's own wait passes on the game clock
     VoiceCompanion companion;
     Link(companion);
     voiceSendTimeoutMs = VOICE_SEND_TIMEOUT_MS; // the fixture's guard restores it
@@ -283,15 +284,31 @@ TEST_F(VoiceChatBridgeTest, ACompanionThatStopsServingHoldsNoStepForLong) {
     EXPECT_EQ(companion.messageCount(), 1) << "only the first message, before it stopped";
 }
 
-TEST_F(VoiceChatBridgeTest, CloseSendsTheQuitAndLetsTheBlockGo) {
+TEST_F(VoiceChatBridgeTest, CloseSendsTheQuitWaitsAndLetsTheBlockGo) {
+    ScopedManualClock clock(50000);
     VoiceCompanion companion;
     Link(companion);
     EXPECT_EQ(CloseVoiceChat(), 1);
     const auto records = companion.records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].code, VOICE_RECORD_QUIT);
+    EXPECT_EQ(records[0].bytes.size(), size_t(VOICE_BLOCK_SIZE));
+    for (size_t i = sizeof(int32_t); i < records[0].bytes.size(); ++i)
+        ASSERT_EQ(records[0].bytes[i], 0) << i;
+    EXPECT_EQ(GetTickCount(), 52000u) << "the quit is followed by two seconds' wait";
     EXPECT_EQ(VoiceBridge.memory.mapped, 0);
     EXPECT_EQ(VoiceBridge.memory.view, nullptr);
+}
+
+TEST_F(VoiceChatBridgeTest, CloseBeforeTheGameHasNoQuitToSendOrWaitFor) {
+    ScopedManualClock clock(50000);
+    VoiceCompanion companion;
+    dir_.dir().write("luncher.ini", "[INITGAME]\ngameServerIP=10.1.2.3\ngameServerPORT=5000\n");
+    ASSERT_EQ(CheckIPandPort(nullptr, 0), 1);
+    EXPECT_EQ(CloseVoiceChat(), 1);
+    EXPECT_TRUE(companion.records().empty());
+    EXPECT_EQ(companion.messageCount(), 1) << "only the game window, at the link";
+    EXPECT_EQ(GetTickCount(), 50000u);
 }
 
 TEST_F(VoiceChatBridgeTest, WithoutACompanionEveryOperationDoesNothing) {
