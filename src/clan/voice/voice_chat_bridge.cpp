@@ -314,7 +314,7 @@ int SendVoiceChatQuit() {
     // Without a block there is no quit to hand over, and so nothing to wait for.
     if (!VoiceBridge.memory.Write(&record, sizeof record)) return 0;
     NotifyVoiceCompanion(0);
-    // The companion is given its time to leave the voice server before the game goes on closing.
+    // The companion is given two seconds to act on the quit before the game goes on closing.
     Sleep(VOICE_QUIT_WAIT_MS);
     return 1;
 }
