@@ -271,8 +271,10 @@ void OpeningScreen::LoadScene() {
         PlayStagePair.stage[0] = scene;
         PlayStagePair.stage[1] = nullptr;
     }
-    for (int i = 0; i < OPENING_IMAGE_COUNT; ++i)
+    for (int i = 0; i < OPENING_IMAGE_COUNT; ++i) {
         images[i] = RegisterImage(OpeningImageFiles[i], nullptr, 0, 0, 0, 1);
+        imageBoundsOf[i] = nullptr;
+    }
     confirmBox.LoadImages();
     noticeBox.LoadImages();
     LoadBalloonImages();
@@ -280,6 +282,23 @@ void OpeningScreen::LoadScene() {
     LoadPendingTextures();
     if (scene && scene->materialSet) scene->materialSet->SyncTextures();
     Layout();
+}
+
+void OpeningScreen::DrawPanelImage(int image, int x, int y, int srcX, int srcY, int width, int height,
+                                   int alpha) {
+    // Drawn at every frame over the flight: the clear margins are about a quarter of its pixels.
+    // Their bounds are read again whenever the image has another texture (a reload).
+    IDirect3DTexture9* texture = GetImageTexture(images[image]);
+    D3DSURFACE_DESC desc{};
+    const bool sameSize = texture && texture->GetLevelDesc(0, &desc) == D3D_OK &&
+                          int(desc.Width) == imageBounds[image].textureWidth &&
+                          int(desc.Height) == imageBounds[image].textureHeight;
+    if (texture && (texture != imageBoundsOf[image] || !sameSize))
+        imageBoundsOf[image] = TextureShownBounds(texture, &imageBounds[image]) ? texture : nullptr;
+    if (texture && texture == imageBoundsOf[image])
+        DrawImageRectTrimmed(images[image], imageBounds[image], x, y, srcX, srcY, width, height, alpha);
+    else
+        DrawImageRect(images[image], x, y, srcX, srcY, width, height, alpha);
 }
 
 void OpeningScreen::ReleaseScene() {
@@ -628,34 +647,31 @@ int OpeningScreen::Draw() {
 
     const int ox = originX, oy = originY, mx = MousePosX, my = MousePosY;
     if (shownState >= 2 && shownState <= 5) {
-        DrawImageRect(images[OPENING_LOGO1], ox, oy, 0, 0, 256, 256, logoAlpha);
-        DrawImageRect(images[OPENING_LOGO1 + 1], ox + 256, oy, 0, 0, 256, 256, logoAlpha);
-        DrawImageRect(images[OPENING_LOGO1 + 2], ox + 512, oy, 0, 0, 64, 256, logoAlpha);
-        DrawImageRect(images[OPENING_TITLE], ox + 423, oy + 114, 0, 0, 128, 32, logoAlpha);
+        DrawPanelImage(OPENING_LOGO1, ox, oy, 0, 0, 256, 256, logoAlpha);
+        DrawPanelImage(OPENING_LOGO1 + 1, ox + 256, oy, 0, 0, 256, 256, logoAlpha);
+        DrawPanelImage(OPENING_LOGO1 + 2, ox + 512, oy, 0, 0, 64, 256, logoAlpha);
+        DrawPanelImage(OPENING_TITLE, ox + 423, oy + 114, 0, 0, 128, 32, logoAlpha);
     }
     auto hover = [&](int left) { return StartInside(mx, my, ox + left, oy + 413, ox + left + 64, oy + 438); };
     const bool panel = shownState == 2 || state == 2 || (shownState == 3 && state != 3);
     if (panel) {
-        DrawImageRect(images[OPENING_LOGO1 + 3], ox + 32, oy + 256, 0, 0, 256, 256, logoAlpha);
-        DrawImageRect(images[OPENING_LOGO1 + 4], ox + 288, oy + 256, 0, 0, 256, 256, logoAlpha);
-        DrawImageRect(images[OPENING_LOGO1 + 5], ox + 230, oy + 290, 0, 0, 128, 100, logoAlpha);
-        DrawImageRect(images[OPENING_LOGIN + (hover(200) ? 1 : 0)], ox + 200, oy + 413, 0, 0, 64, 32,
-                      logoAlpha);
-        DrawImageRect(images[OPENING_NEW + (hover(262) ? 1 : 0)], ox + 262, oy + 413, 0, 0, 64, 32,
-                      logoAlpha);
-        DrawImageRect(images[OPENING_EXIT + (hover(330) ? 1 : 0)], ox + 330, oy + 413, 0, 0, 64, 32,
-                      logoAlpha);
+        DrawPanelImage(OPENING_LOGO1 + 3, ox + 32, oy + 256, 0, 0, 256, 256, logoAlpha);
+        DrawPanelImage(OPENING_LOGO1 + 4, ox + 288, oy + 256, 0, 0, 256, 256, logoAlpha);
+        DrawPanelImage(OPENING_LOGO1 + 5, ox + 230, oy + 290, 0, 0, 128, 100, logoAlpha);
+        DrawPanelImage(OPENING_LOGIN + (hover(200) ? 1 : 0), ox + 200, oy + 413, 0, 0, 64, 32, logoAlpha);
+        DrawPanelImage(OPENING_NEW + (hover(262) ? 1 : 0), ox + 262, oy + 413, 0, 0, 64, 32, logoAlpha);
+        DrawPanelImage(OPENING_EXIT + (hover(330) ? 1 : 0), ox + 330, oy + 413, 0, 0, 64, 32, logoAlpha);
     }
     int rows = -1;
     if (state == 5 || shownState == 5) {
-        DrawImageRect(images[OPENING_LOGO1 + 5], ox + 230, oy + 290, 0, 100, 128, 28, 255);
+        DrawPanelImage(OPENING_LOGO1 + 5, ox + 230, oy + 290, 0, 100, 128, 28, 255);
         rows = ServerCount;
     } else if (shownState == 3 || shownState == 4 || (state == 3 && shownState == 2)) {
-        DrawImageRect(images[OPENING_SELECT_CHANNEL], ox + 230, oy + 290, 0, 0, 128, 32, 255);
+        DrawPanelImage(OPENING_SELECT_CHANNEL, ox + 230, oy + 290, 0, 0, 128, 32, 255);
         rows = GameServerCount;
     }
     if (rows >= 0) {
-        DrawImageRect(images[OPENING_EXIT + (hover(262) ? 1 : 0)], ox + 265, oy + 413, 0, 0, 64, 32, 255);
+        DrawPanelImage(OPENING_EXIT + (hover(262) ? 1 : 0), ox + 265, oy + 413, 0, 0, 64, 32, 255);
         const int h = rows > 0 ? 90 / rows : 0;
         for (int i = 0; i < rows; ++i) {
             const char* name =

@@ -7,6 +7,7 @@
 #include "engine/materials.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -91,6 +92,63 @@ int DrawImagePart(int image, float x, float y, float width, float height, float 
 int DrawImageRect(int image, int x, int y, int srcX, int srcY, int width, int height, int alpha) {
     return DrawImagePart(image, float(x), float(y), float(width), float(height), float(srcX), float(srcY),
                          float(width), float(height), alpha);
+}
+
+bool TextureShownBounds(IDirect3DTexture9* texture, ImageBounds* bounds) {
+    D3DSURFACE_DESC desc{};
+    if (!texture || !bounds || texture->GetLevelDesc(0, &desc) != D3D_OK) return false;
+    const int width = int(desc.Width), height = int(desc.Height);
+    int bytes = 0;
+    uint32_t alphaMask = 0;
+    switch (desc.Format) {
+    case D3DFMT_A8R8G8B8:
+        bytes = 4, alphaMask = 0xFF000000u;
+        break;
+    case D3DFMT_A4R4G4B4:
+        bytes = 2, alphaMask = 0xF000u;
+        break;
+    case D3DFMT_A1R5G5B5:
+        bytes = 2, alphaMask = 0x8000u;
+        break;
+    default:
+        *bounds = {0, 0, width, height, width, height};
+        return true;
+    }
+    D3DLOCKED_RECT lr{};
+    if (texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY) != D3D_OK) return false;
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(lr.pBits) + size_t(y) * size_t(lr.Pitch);
+        for (int x = 0; x < width; ++x) {
+            uint32_t texel = 0;
+            std::memcpy(&texel, row + size_t(x) * size_t(bytes), size_t(bytes));
+            if (!(texel & alphaMask)) continue;
+            left = std::min(left, x), right = std::max(right, x + 1);
+            top = std::min(top, y), bottom = std::max(bottom, y + 1);
+        }
+    }
+    texture->UnlockRect(0);
+    if (right <= left) {
+        *bounds = {0, 0, 0, 0, width, height};
+        return true;
+    }
+    // The texel beside a shown one is kept: a filtered sample at the edge may reach it.
+    *bounds = {std::max(left - 1, 0),
+               std::max(top - 1, 0),
+               std::min(right + 1, width),
+               std::min(bottom + 1, height),
+               width,
+               height};
+    return true;
+}
+
+int DrawImageRectTrimmed(int image, const ImageBounds& bounds, int x, int y, int srcX, int srcY, int width,
+                         int height, int alpha) {
+    const int left = std::max(srcX, bounds.left), top = std::max(srcY, bounds.top);
+    const int right = std::min(srcX + width, bounds.right), bottom = std::min(srcY + height, bounds.bottom);
+    if (right <= left || bottom <= top) return 0;
+    return DrawImageRect(image, x + left - srcX, y + top - srcY, left, top, right - left, bottom - top,
+                         alpha);
 }
 
 int DrawStartText(int x, int y, const char* text, int length, DWORD colour) {

@@ -5,8 +5,25 @@
 
 #include "win32.h"
 
+struct IDirect3DTexture9;
+
 // Part of an interface image: (srcX, srcY, width, height) drawn unscaled at (x, y).
 int DrawImageRect(int image, int x, int y, int srcX, int srcY, int width, int height, int alpha);
+// Where an image shows: the texels of its first level that are not wholly clear (alpha 0), grown
+// by one texel, as [left, right) x [top, bottom); empty when every texel is clear. textureWidth and
+// textureHeight: the size of the first level they were read from.
+struct ImageBounds {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int textureWidth = 0, textureHeight = 0;
+};
+// False when the texture cannot be read; a format without alpha shows throughout.
+bool TextureShownBounds(IDirect3DTexture9* texture, ImageBounds* bounds);
+// DrawImageRect without the parts of the image outside its shown bounds. Under a clear texel the
+// blend leaves the screen as it was, so the picture is the same at the cost of the texels that
+// show; the depth the quad writes there is left out too, so only for a screen where nothing
+// drawn after it tests depth at those pixels. 0 when nothing is left to draw.
+int DrawImageRectTrimmed(int image, const ImageBounds& bounds, int x, int y, int srcX, int srcY, int width,
+                         int height, int alpha);
 // The source rectangle of an interface image stretched over the destination, in white at the
 // given alpha: 1, or 0 when nothing is drawn (no image, or the rectangle is off the screen).
 int DrawImagePart(int image, float x, float y, float width, float height, float srcX, float srcY,

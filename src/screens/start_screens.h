@@ -73,6 +73,12 @@ class OpeningScreen {
 
     smSTAGE* scene = nullptr;
     int images[OPENING_IMAGE_COUNT];
+    // Where each image shows, read from the texture it was read from (compared, never used).
+    ImageBounds imageBounds[OPENING_IMAGE_COUNT];
+    const IDirect3DTexture9* imageBoundsOf[OPENING_IMAGE_COUNT] = {};
+    // An image of the logo or the panel: they lie over the flight with wide clear margins, and
+    // nothing drawn after them tests depth.
+    void DrawPanelImage(int image, int x, int y, int srcX, int srcY, int width, int height, int alpha);
     int flashStarted = 0, flashPhase = 0, flashAlpha = 0;
     int exitRequested = 0, focusField = 0;
     int state = 1, shownState = 1;

@@ -487,6 +487,32 @@ TEST_F(D3D9PresentTest, TheNextFrameIsRecordedWhileOneIsDrawn) {
     EXPECT_TRUE(shown == frames[2]);
 }
 
+// Paced to the screen, a frame goes to as few workers as draw it by the next refresh: each frame is
+// still shown as drawn.
+TEST_F(D3D9PresentTest, PacedFramesDrawnByFewerWorkersShowWhatWasDrawn) {
+    // The clock is driven by hand, so nothing waits out the (long) period.
+    testing_support::ScopedManualClock manual;
+    testing_support::ScopedRefreshPeriod period(1e7);
+    D3DPRESENT_PARAMETERS pp = t.params;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+    ASSERT_EQ(t.dev->Reset(&pp), D3D_OK);
+    // The reset put back the states the fixture's device starts with.
+    t.dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    t.dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    t.dev->SetFVF(d3d9test::kFvf);
+    t.dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    t.dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        DrawSeededFrame(t, tex, uint32_t(7 + i));
+        ASSERT_EQ(t.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_TRUE(t.Pixels() == frames[size_t(i)]);
+        std::vector<uint32_t> shown;
+        ASSERT_TRUE(plat::ReadShownImage(nullptr, &shown, nullptr, nullptr));
+        EXPECT_TRUE(shown == frames[size_t(i)]);
+    }
+}
+
 // A device asked for a presentation interval paces its presents to the screen's refresh; one asked
 // for immediate presents, a headless process (no refresh period) and a hand-driven clock do not.
 TEST(PresentPacingTest, AnIntervalWaitsForTheRefreshWhileImmediatePresentsDoNot) {

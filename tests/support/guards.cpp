@@ -3,6 +3,7 @@
 #include "engine/d3d_device.h"
 #include "engine/engine_config.h"
 #include "platform/d3d9_record.h"
+#include "platform/display/present.h"
 #include "win32_window.h"
 
 namespace testing_support {
@@ -61,6 +62,14 @@ ScopedRasterThreads::ScopedRasterThreads(int threads) : threads_(plat::D3D9Threa
 
 ScopedRasterThreads::~ScopedRasterThreads() {
     plat::D3D9SetThreadCount(threads_);
+}
+
+ScopedRefreshPeriod::ScopedRefreshPeriod(double ms) : ms_(plat::RefreshPeriodMs()) {
+    plat::SetRefreshPeriodMs(ms);
+}
+
+ScopedRefreshPeriod::~ScopedRefreshPeriod() {
+    plat::SetRefreshPeriodMs(ms_);
 }
 
 ScopedWindowLayer::ScopedWindowLayer() {

@@ -161,6 +161,18 @@ class ScopedRasterThreads {
     int threads_;
 };
 
+// The screen's refresh period (which paced presents wait for) for the life of the object.
+class ScopedRefreshPeriod {
+  public:
+    explicit ScopedRefreshPeriod(double ms);
+    ~ScopedRefreshPeriod();
+    ScopedRefreshPeriod(const ScopedRefreshPeriod&) = delete;
+    ScopedRefreshPeriod& operator=(const ScopedRefreshPeriod&) = delete;
+
+  private:
+    double ms_;
+};
+
 // A window layer without windows, classes, timers or queued messages for the test, and again
 // after it.
 class ScopedWindowLayer {

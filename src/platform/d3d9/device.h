@@ -128,6 +128,7 @@ struct Batch {
     bool skipHidden = false;
     VisibilitySlots* visibility = nullptr; // the device's
     uint64_t job = 0;                      // the pool's ticket
+    std::atomic<int64_t> spentNs{0};       // what the job's items took, on all threads
     // A presented frame: the surfaces it draws into and shows, held until it is done, and where it
     // is shown then. Its image is kept when done and handed to the window by the thread that
     // presented it, after the join (shownLater).
@@ -221,6 +222,9 @@ class Device final : public IDirect3DDevice9 {
     HWND window;
     D3DPRESENT_PARAMETERS params;
     plat::RefreshPacer pacer_;
+    // What the last presented frame's tiles took on all threads (ms), which the next one is spread
+    // by when presents are paced; 0 before the first.
+    double lastFrameMs_ = 0;
     DeviceState st{};
     Surface* backBuffer = nullptr;
     Surface* autoDepth = nullptr;
@@ -310,7 +314,15 @@ struct PoolTask {
     void (*fn)(void* ctx, int index);
     void* ctx;
 };
-uint64_t StartTasks(const PoolTask* tasks, int count); // the job's ticket
+// helpers: the most workers that take the job's items (0: all of them; the thread that joins it
+// takes items as well). spentNs, when given, gets the time the job's items took on all threads
+// (nanoseconds), whole once the job is done. Returns the job's ticket.
+uint64_t StartTasks(const PoolTask* tasks, int count, int helpers = 0,
+                    std::atomic<int64_t>* spentNs = nullptr);
+// The workers for a frame paced to a screen refresh of periodMs when the frame before took
+// lastFrameMs on all threads: enough that it would be drawn in half a period, at least one; 0 (all
+// of them) unpaced or with nothing measured yet.
+int HelpersForPacedFrame(double lastFrameMs, double periodMs);
 bool TasksDone(uint64_t ticket);
 void FinishTasks(uint64_t ticket);
 // Whether a started job runs beside the thread that started it (else it ran at once).

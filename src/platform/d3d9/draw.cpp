@@ -170,7 +170,13 @@ void Device::StartBatch(Batch& b) {
     const PoolTask tasks[3] = {{int(b.setupBlocksUsed), &SetupChunk, &b},
                                {int(b.liveTiles.size()), &FlushTile, &b},
                                {b.shown ? 1 : 0, &ShowFrame, &b}};
-    b.job = StartTasks(tasks, 3);
+    // A presented frame paced to the screen only has to be drawn by the next refresh: it goes to
+    // as few workers as do that. Unpaced, and for a draw the caller waits for, every worker helps.
+    int helpers = 0;
+    if (b.shown && params.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE)
+        helpers = HelpersForPacedFrame(lastFrameMs_, plat::RefreshPeriodMs());
+    b.spentNs.store(0, std::memory_order_relaxed);
+    b.job = StartTasks(tasks, 3, helpers, b.shown ? &b.spentNs : nullptr);
 }
 
 void Device::EndBatch(Batch& b) {
@@ -209,6 +215,7 @@ bool Device::JoinPresented(bool show, HWND* later) {
     presented_ = nullptr;
     b.unshown.store(!show);
     FinishTasks(b.job);
+    lastFrameMs_ = double(b.spentNs.load(std::memory_order_relaxed)) / 1e6;
     b.unshown.store(false);
     EndBatch(b);
     b.shown->Release();

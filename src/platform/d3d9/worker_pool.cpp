@@ -3,10 +3,18 @@
 // done), started by one thread and joined by it: that thread may go on with other work meanwhile
 // (the next frame), and when it joins it takes items too. One thread means no worker at all (the
 // debugging switch): a job then runs on the thread that starts it.
+//
+// A job may ask for fewer workers than the pool has: only that many are woken, the others sleep
+// on. A frame paced to the screen that one or two threads draw well within its period costs less
+// processor on them than spread over every core, where each thread wakes, fetches the frame's
+// textures into its own cache and waits for the others between tasks.
 #include "device.h"
 
 #include <sched.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -49,7 +57,7 @@ class Pool {
         return wanted_;
     }
 
-    uint64_t Start(const PoolTask* tasks, int count) {
+    uint64_t Start(const PoolTask* tasks, int count, int helpers, std::atomic<int64_t>* spentNs) {
         std::lock_guard<std::mutex> start(startMutex_);
         // One job at a time: the one before (another device's frame) is finished first.
         Join(started_);
@@ -66,13 +74,23 @@ class Pool {
                 next_[i].store(0);
                 done_[i].store(0);
             }
+            spent_ = spentNs;
+            const int workers = int(workers_.size());
+            helpers_ = helpers <= 0 || helpers > workers ? workers : helpers;
+            joined_ = 0;
             started_++;
             if (taskCount_ == 0) finished_.store(started_, std::memory_order_release);
         }
-        if (workers_.empty())
+        if (workers_.empty()) {
             Join(started_); // no workers: the job runs here and now
-        else
+        } else if (helpers_ == int(workers_.size())) {
             wake_.notify_all();
+        } else {
+            // A worker woken past the job's count goes back to sleep (Loop), so a wake-up that
+            // reaches one already on its way does no harm.
+            for (int i = 0; i < helpers_; i++)
+                wake_.notify_one();
+        }
         return started_;
     }
 
@@ -116,12 +134,21 @@ class Pool {
     // end, and a worker goes back to sleep (spinning there kept a core from the thread still
     // drawing, or from the game, on a machine of few cores).
     void Work() {
+        using Clock = std::chrono::steady_clock;
+        std::atomic<int64_t>* const spent = spent_;
         for (int t = 0; t < taskCount_; t++) {
             const PoolTask& task = tasks_[t];
             for (;;) {
                 const int i = next_[t].fetch_add(1);
                 if (i >= task.count) break;
+                const Clock::time_point began = spent ? Clock::now() : Clock::time_point{};
                 task.fn(task.ctx, i);
+                // Counted before the item is: once the job is done the sum is whole, and nothing
+                // touches it after (it may go with the job's owner).
+                if (spent)
+                    spent->fetch_add(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - began).count(),
+                        std::memory_order_relaxed);
                 if (done_[t].fetch_add(1, std::memory_order_acq_rel) + 1 == task.count && t + 1 == taskCount_)
                     Finished();
             }
@@ -163,9 +190,12 @@ class Pool {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lk(m_);
-                wake_.wait(lk, [&] { return quit_ || started_ != seen; });
+                // A job that has all the workers it asked for is left to them; this one waits for
+                // the next.
+                wake_.wait(lk, [&] { return quit_ || (started_ != seen && joined_ < helpers_); });
                 if (quit_) return;
                 seen = started_;
+                joined_++;
                 busy_++;
             }
             Work();
@@ -184,6 +214,8 @@ class Pool {
     // The running job (written under both mutexes while no worker is inside Work).
     PoolTask tasks_[MAX_TASKS] = {};
     int taskCount_ = 0;
+    int helpers_ = 0, joined_ = 0;          // the workers the job asked for, and those that took it up
+    std::atomic<int64_t>* spent_ = nullptr; // where the job's item time goes (may be null)
     std::atomic<int> next_[MAX_TASKS] = {}, done_[MAX_TASKS] = {};
     uint64_t started_ = 0;              // the last job started
     std::atomic<uint64_t> finished_{0}; // the last job done
@@ -196,8 +228,14 @@ Pool& ThePool() {
 
 } // namespace
 
-uint64_t StartTasks(const PoolTask* tasks, int count) {
-    return ThePool().Start(tasks, count);
+uint64_t StartTasks(const PoolTask* tasks, int count, int helpers, std::atomic<int64_t>* spentNs) {
+    return ThePool().Start(tasks, count, helpers, spentNs);
+}
+
+int HelpersForPacedFrame(double lastFrameMs, double periodMs) {
+    if (!(periodMs > 0) || !(lastFrameMs > 0)) return 0;
+    const double helpers = std::ceil(lastFrameMs / (periodMs / 2));
+    return helpers >= 64 ? 64 : std::max(int(helpers), 1);
 }
 
 bool TasksDone(uint64_t ticket) {
