@@ -137,6 +137,14 @@ const NamedCase kComposedCases[] = {
     // Blend factors beyond SRCALPHA / INVSRCALPHA.
     {"BlendAdditive",
      [](StateCase& c) { c.blend = true, c.srcBlend = D3DBLEND_SRCALPHA, c.dstBlend = D3DBLEND_ONE; }},
+    // The particles' glow: additive in perspective over what the depth keeps, adding a specular
+    // colour on the way (the lean spans' additive build on AVX-512).
+    {"BlendAdditivePerspectiveSpecular",
+     [](StateCase& c) {
+         c.blend = c.perspective = c.specular = true, c.srcBlend = D3DBLEND_SRCALPHA,
+         c.dstBlend = D3DBLEND_ONE;
+         c.zWrite = false;
+     }},
     {"BlendOneOne", [](StateCase& c) { c.blend = true, c.srcBlend = c.dstBlend = D3DBLEND_ONE; }},
     {"BlendMultiply",
      [](StateCase& c) { c.blend = true, c.srcBlend = D3DBLEND_ZERO, c.dstBlend = D3DBLEND_SRCCOLOR; }},
@@ -378,6 +386,7 @@ const CaseChecksum kCaseChecksums[] = {
     {"BlendedOpaque", 0x2d488276b3579ac1ull},
     {"BlendedPartlyOpaque", 0x357b12ef3e56362dull},
     {"BlendAdditive", 0x92fbcf2d225a369cull},
+    {"BlendAdditivePerspectiveSpecular", 0x7d28f834d1f7f26aull},
     {"BlendOneOne", 0xddafaef5dd6fd3a4ull},
     {"BlendMultiply", 0x2bdd883228b98140ull},
     {"BlendDestColour", 0xa277a7218bcaadb0ull},

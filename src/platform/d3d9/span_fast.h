@@ -128,6 +128,9 @@ inline __m256i CompareAlpha8(int func, __m256i a, __m256i ref) {
 #endif
 
 enum LeanKind { LEAN_OFF, LEAN_LINEAR, LEAN_POINT };
+// The blends the AVX-512 lean spans take: off, SRCALPHA / INVSRCALPHA, and SRCALPHA / ONE (the
+// additive particles, otherwise left to the composed spans' any-factor blend).
+enum LeanBlend { LEAN_BLEND_OFF, LEAN_BLEND_SA, LEAN_BLEND_ADD };
 // Whether a one-stage state suits a lean build of the AVX2 spans (SpanFast's Lean), and which.
 inline LeanKind LeanState(const PixelState& ps, const Planes& pl) {
     const StageCfg& sc = ps.stage[0];

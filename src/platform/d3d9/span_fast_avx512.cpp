@@ -81,6 +81,15 @@ inline __m512i BlendSA16(__m512i src, __m512i dst) {
     const __m512i inv = _mm512_sub_epi16(_mm512_set1_epi16(255), a);
     return _mm512_add_epi16(Mul16(src, a), Mul16(dst, inv));
 }
+// SRCALPHA / ONE (the particles' glow) on sixteen pixels, as BlendColors takes it: src * srcAlpha +
+// dst * 255, clamped to 255. Mul8(d, 255) is d for every d in 0..255, so the destination is added
+// as it is.
+inline __m512i BlendAdd16(__m512i src, __m512i dst) {
+    const __m512i alphaWords =
+        _mm512_broadcast_i32x4(_mm_set_epi64x(0x0F0E0F0E0F0E0F0Ell, 0x0706070607060706ll));
+    const __m512i a = _mm512_shuffle_epi8(src, alphaWords);
+    return _mm512_min_epi16(_mm512_add_epi16(Mul16(src, a), dst), _mm512_set1_epi16(255));
+}
 
 // The texels at and after each lane's index (at + 1 must lie in the same row): the left ones in
 // left, the right ones in right.
@@ -141,7 +150,8 @@ inline void StoreHalves(float* a, float* b, __mmask16 m, __m512 v) {
 // record adds a specular colour, whose alpha is taken as 0 as the AVX2 lean span takes it). The
 // spans of one call never share a pixel, and every load and store is masked to the span's own
 // pixels, so the two halves of a group never see each other's writes.
-template <bool Persp, bool BlendSA, int Lean, bool Specular>
+// Blend: LEAN_BLEND_OFF, LEAN_BLEND_SA (SRCALPHA / INVSRCALPHA) or LEAN_BLEND_ADD (SRCALPHA / ONE).
+template <bool Persp, int Blend, int Lean, bool Specular>
 void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
                 bool depth) {
     if (count <= 0) return;
@@ -358,7 +368,13 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                     lo = _mm512_min_epi16(_mm512_add_epi16(lo, slo), top);
                     hi = _mm512_min_epi16(_mm512_add_epi16(hi, shi), top);
                 }
-                if (BlendSA) {
+                if constexpr (Blend == LEAN_BLEND_ADD) {
+                    __m512i dlo, dhi;
+                    Unpack16(LoadHalves(p.c0 + i, p.c1 + i, pass), dlo, dhi);
+                    lo = BlendAdd16(lo, dlo);
+                    hi = BlendAdd16(hi, dhi);
+                }
+                if constexpr (Blend == LEAN_BLEND_SA) {
                     // At alpha 255 the blend gives the source itself (Mul is exact at 0 and 255):
                     // groups opaque throughout skip it.
                     const __m512i alpha = _mm512_set1_epi64(int64_t(0x00FF000000000000ll));
@@ -393,37 +409,40 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
 
 // A one-stage modulating state's span: the lean build where the record's texture level suits it
 // (LeanState), else the AVX2 routine the state would have had.
-template <bool Persp, bool BlendSA>
+template <bool Persp, int Blend>
 void Span16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
             bool depth) {
     const bool specular = ps.specular && !SpecularIsZero(pl);
     switch (LeanState(ps, pl)) {
     case LEAN_LINEAR:
         if (specular)
-            PairSpan16<Persp, BlendSA, LEAN_LINEAR, true>(ps, pl, t, spans, count, depth);
+            PairSpan16<Persp, Blend, LEAN_LINEAR, true>(ps, pl, t, spans, count, depth);
         else
-            PairSpan16<Persp, BlendSA, LEAN_LINEAR, false>(ps, pl, t, spans, count, depth);
+            PairSpan16<Persp, Blend, LEAN_LINEAR, false>(ps, pl, t, spans, count, depth);
         return;
     case LEAN_POINT:
         if (specular)
-            PairSpan16<Persp, BlendSA, LEAN_POINT, true>(ps, pl, t, spans, count, depth);
+            PairSpan16<Persp, Blend, LEAN_POINT, true>(ps, pl, t, spans, count, depth);
         else
-            PairSpan16<Persp, BlendSA, LEAN_POINT, false>(ps, pl, t, spans, count, depth);
+            PairSpan16<Persp, Blend, LEAN_POINT, false>(ps, pl, t, spans, count, depth);
         return;
     default:
         break;
     }
-    avx2::ComposedSpan(1, BlendSA ? 1 : 0, ps.specular, false, Persp)(ps, pl, t, spans, count, depth);
+    // The composed span's blend: 0 off, 1 SRCALPHA / INVSRCALPHA, 2 the state's own factors.
+    const int composed = Blend == LEAN_BLEND_OFF ? 0 : Blend == LEAN_BLEND_SA ? 1 : 2;
+    avx2::ComposedSpan(1, composed, ps.specular, false, Persp)(ps, pl, t, spans, count, depth);
 }
 
 } // namespace
 
 // The span for a one-stage state whose stage modulates its texture with the diffuse colour, with
-// no effect pass, blending off or SRCALPHA/INVSRCALPHA.
-SpanFn LeanSpan(bool blendSA, bool persp) {
-    static const SpanFn table[2][2] = {{&Span16<false, false>, &Span16<true, false>},
-                                       {&Span16<false, true>, &Span16<true, true>}};
-    return table[blendSA][persp];
+// no effect pass, blending as blend (LeanBlend) says.
+SpanFn LeanSpan(int blend, bool persp) {
+    static const SpanFn table[3][2] = {{&Span16<false, LEAN_BLEND_OFF>, &Span16<true, LEAN_BLEND_OFF>},
+                                       {&Span16<false, LEAN_BLEND_SA>, &Span16<true, LEAN_BLEND_SA>},
+                                       {&Span16<false, LEAN_BLEND_ADD>, &Span16<true, LEAN_BLEND_ADD>}};
+    return table[blend][persp];
 }
 
 } // namespace avx512

@@ -19,7 +19,7 @@ SpanFn ShadedFastSpan(bool blendSA, bool persp);
 SpanFn ComposedSpan(int stages, int blend, bool specular, bool shade, bool persp);
 } // namespace avx2
 namespace avx512 {
-SpanFn LeanSpan(bool blendSA, bool persp); // span_fast_avx512.cpp
+SpanFn LeanSpan(int blend, bool persp); // span_fast_avx512.cpp (blend: LeanBlend)
 } // namespace avx512
 
 namespace {
@@ -150,8 +150,11 @@ namespace {
 SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
     const SpanFn fn =
         ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp] : ps.shortUnlitSpan[pl.persp];
+    // SRCALPHA / ONE has a lean span on AVX-512 alone; elsewhere its span is the composed one, as
+    // its short span is.
     const bool leanBlend =
-        !ps.blend || (ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA);
+        !ps.blend || (ps.srcBlend == D3DBLEND_SRCALPHA &&
+                      (ps.dstBlend == D3DBLEND_INVSRCALPHA || ps.dstBlend == D3DBLEND_ONE));
     if (!ps.general && ps.stageCount == 1 && !ps.shade.fn && leanBlend && LeanState(ps, pl) != LEAN_OFF)
         return ps.span[pl.persp];
     // The SSE2 spans take an alpha-tested state pixel by pixel: the AVX2 one is the faster then, at
@@ -490,12 +493,16 @@ void ChooseSpans(PixelState& ps) {
             if (!sse2) ps.shortSpan[persp] = ps.span[persp];
             if (!unlit) ps.shortUnlitSpan[persp] = ps.span[persp];
         }
-        // One modulating stage, no effect pass, blend off or SRCALPHA/INVSRCALPHA: the records
-        // whose texture level suits the lean spans take them sixteen pixels a group (eight of each
-        // of two spans), their one colour as it is where the setup finds one.
-        if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && blend != 2) {
+        // One modulating stage, no effect pass, blend off, SRCALPHA/INVSRCALPHA or SRCALPHA/ONE
+        // (the particles, a tenth of the login screen's pixels, which the composed spans take
+        // eight at a time through their any-factor blend): the records whose texture level suits
+        // the lean spans take them sixteen pixels a group (eight of each of two spans), their one
+        // colour as it is where the setup finds one.
+        const bool additive = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_ONE;
+        if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && (blend != 2 || additive)) {
+            const int lean = !ps.blend ? LEAN_BLEND_OFF : sa ? LEAN_BLEND_SA : LEAN_BLEND_ADD;
             for (int persp = 0; persp < 2; persp++)
-                ps.span[persp] = avx512::LeanSpan(sa, persp);
+                ps.span[persp] = avx512::LeanSpan(lean, persp);
             ps.uniformColours = true;
         }
     }
