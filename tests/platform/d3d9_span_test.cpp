@@ -148,6 +148,10 @@ const NamedCase kComposedCases[] = {
     {"BlendOneOne", [](StateCase& c) { c.blend = true, c.srcBlend = c.dstBlend = D3DBLEND_ONE; }},
     {"BlendMultiply",
      [](StateCase& c) { c.blend = true, c.srcBlend = D3DBLEND_ZERO, c.dstBlend = D3DBLEND_SRCCOLOR; }},
+    {"BlendDarkenPerspective",
+     [](StateCase& c) {
+         c.blend = c.perspective = true, c.srcBlend = D3DBLEND_ZERO, c.dstBlend = D3DBLEND_INVSRCCOLOR;
+     }},
     {"BlendDestColour",
      [](StateCase& c) {
          c.blend = c.perspective = true, c.srcBlend = D3DBLEND_DESTCOLOR, c.dstBlend = D3DBLEND_INVDESTCOLOR;
@@ -389,6 +393,7 @@ const CaseChecksum kCaseChecksums[] = {
     {"BlendAdditivePerspectiveSpecular", 0x7d28f834d1f7f26aull},
     {"BlendOneOne", 0xddafaef5dd6fd3a4ull},
     {"BlendMultiply", 0x2bdd883228b98140ull},
+    {"BlendDarkenPerspective", 0xdc1a994574bfa453ull},
     {"BlendDestColour", 0xa277a7218bcaadb0ull},
     {"BlendDestAlpha", 0x9e7d68d384a2198full},
     {"BlendInverseSourceColour", 0xe34b2324d4c1a8ecull},

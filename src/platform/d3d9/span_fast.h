@@ -128,9 +128,18 @@ inline __m256i CompareAlpha8(int func, __m256i a, __m256i ref) {
 #endif
 
 enum LeanKind { LEAN_OFF, LEAN_LINEAR, LEAN_POINT };
-// The blends the AVX-512 lean spans take: off, SRCALPHA / INVSRCALPHA, and SRCALPHA / ONE (the
-// additive particles, otherwise left to the composed spans' any-factor blend).
-enum LeanBlend { LEAN_BLEND_OFF, LEAN_BLEND_SA, LEAN_BLEND_ADD };
+// The blends the AVX-512 lean spans take: off, SRCALPHA / INVSRCALPHA, and two the login screen
+// draws a good share of its pixels with, otherwise left to the composed spans' any-factor blend:
+// SRCALPHA / ONE (the additive particles) and ZERO / INVSRCCOLOR (darkening).
+enum LeanBlend { LEAN_BLEND_OFF, LEAN_BLEND_SA, LEAN_BLEND_ADD, LEAN_BLEND_DARKEN };
+// The lean blend of a state's blend, or -1 where the lean spans have none.
+inline int LeanBlendOf(const PixelState& ps) {
+    if (!ps.blend) return LEAN_BLEND_OFF;
+    if (ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_INVSRCALPHA) return LEAN_BLEND_SA;
+    if (ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_ONE) return LEAN_BLEND_ADD;
+    if (ps.srcBlend == D3DBLEND_ZERO && ps.dstBlend == D3DBLEND_INVSRCCOLOR) return LEAN_BLEND_DARKEN;
+    return -1;
+}
 // Whether a one-stage state suits a lean build of the AVX2 spans (SpanFast's Lean), and which.
 inline LeanKind LeanState(const PixelState& ps, const Planes& pl) {
     const StageCfg& sc = ps.stage[0];

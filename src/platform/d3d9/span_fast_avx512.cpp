@@ -90,6 +90,11 @@ inline __m512i BlendAdd16(__m512i src, __m512i dst) {
     const __m512i a = _mm512_shuffle_epi8(src, alphaWords);
     return _mm512_min_epi16(_mm512_add_epi16(Mul16(src, a), dst), _mm512_set1_epi16(255));
 }
+// ZERO / INVSRCCOLOR (the darkening decals) on sixteen pixels, as BlendColors takes it: src * 0
+// (Mul8(s, 0) is 0) plus dst * (255 - src), which never passes 255.
+inline __m512i BlendDarken16(__m512i src, __m512i dst) {
+    return Mul16(dst, _mm512_sub_epi16(_mm512_set1_epi16(255), src));
+}
 
 // The texels at and after each lane's index (at + 1 must lie in the same row): the left ones in
 // left, the right ones in right.
@@ -150,7 +155,7 @@ inline void StoreHalves(float* a, float* b, __mmask16 m, __m512 v) {
 // record adds a specular colour, whose alpha is taken as 0 as the AVX2 lean span takes it). The
 // spans of one call never share a pixel, and every load and store is masked to the span's own
 // pixels, so the two halves of a group never see each other's writes.
-// Blend: LEAN_BLEND_OFF, LEAN_BLEND_SA (SRCALPHA / INVSRCALPHA) or LEAN_BLEND_ADD (SRCALPHA / ONE).
+// Blend: a LeanBlend.
 template <bool Persp, int Blend, int Lean, bool Specular>
 void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const Span* spans, int count,
                 bool depth) {
@@ -368,11 +373,11 @@ void PairSpan16(const PixelState& ps, const Planes& pl, const Target& t, const S
                     lo = _mm512_min_epi16(_mm512_add_epi16(lo, slo), top);
                     hi = _mm512_min_epi16(_mm512_add_epi16(hi, shi), top);
                 }
-                if constexpr (Blend == LEAN_BLEND_ADD) {
+                if constexpr (Blend == LEAN_BLEND_ADD || Blend == LEAN_BLEND_DARKEN) {
                     __m512i dlo, dhi;
                     Unpack16(LoadHalves(p.c0 + i, p.c1 + i, pass), dlo, dhi);
-                    lo = BlendAdd16(lo, dlo);
-                    hi = BlendAdd16(hi, dhi);
+                    lo = Blend == LEAN_BLEND_ADD ? BlendAdd16(lo, dlo) : BlendDarken16(lo, dlo);
+                    hi = Blend == LEAN_BLEND_ADD ? BlendAdd16(hi, dhi) : BlendDarken16(hi, dhi);
                 }
                 if constexpr (Blend == LEAN_BLEND_SA) {
                     // At alpha 255 the blend gives the source itself (Mul is exact at 0 and 255):
@@ -439,9 +444,10 @@ void Span16(const PixelState& ps, const Planes& pl, const Target& t, const Span*
 // The span for a one-stage state whose stage modulates its texture with the diffuse colour, with
 // no effect pass, blending as blend (LeanBlend) says.
 SpanFn LeanSpan(int blend, bool persp) {
-    static const SpanFn table[3][2] = {{&Span16<false, LEAN_BLEND_OFF>, &Span16<true, LEAN_BLEND_OFF>},
+    static const SpanFn table[4][2] = {{&Span16<false, LEAN_BLEND_OFF>, &Span16<true, LEAN_BLEND_OFF>},
                                        {&Span16<false, LEAN_BLEND_SA>, &Span16<true, LEAN_BLEND_SA>},
-                                       {&Span16<false, LEAN_BLEND_ADD>, &Span16<true, LEAN_BLEND_ADD>}};
+                                       {&Span16<false, LEAN_BLEND_ADD>, &Span16<true, LEAN_BLEND_ADD>},
+                                       {&Span16<false, LEAN_BLEND_DARKEN>, &Span16<true, LEAN_BLEND_DARKEN>}};
     return table[blend][persp];
 }
 

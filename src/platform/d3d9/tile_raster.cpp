@@ -150,11 +150,9 @@ namespace {
 SpanFn ShortSpanFor(const PixelState& ps, const Planes& pl) {
     const SpanFn fn =
         ps.specular && !SpecularIsZero(pl) ? ps.shortSpan[pl.persp] : ps.shortUnlitSpan[pl.persp];
-    // SRCALPHA / ONE has a lean span on AVX-512 alone; elsewhere its span is the composed one, as
-    // its short span is.
-    const bool leanBlend =
-        !ps.blend || (ps.srcBlend == D3DBLEND_SRCALPHA &&
-                      (ps.dstBlend == D3DBLEND_INVSRCALPHA || ps.dstBlend == D3DBLEND_ONE));
+    // The blends beyond SRCALPHA / INVSRCALPHA have lean spans on AVX-512 alone; elsewhere their
+    // span is the composed one, as their short span is.
+    const bool leanBlend = LeanBlendOf(ps) >= 0;
     if (!ps.general && ps.stageCount == 1 && !ps.shade.fn && leanBlend && LeanState(ps, pl) != LEAN_OFF)
         return ps.span[pl.persp];
     // The SSE2 spans take an alpha-tested state pixel by pixel: the AVX2 one is the faster then, at
@@ -493,14 +491,13 @@ void ChooseSpans(PixelState& ps) {
             if (!sse2) ps.shortSpan[persp] = ps.span[persp];
             if (!unlit) ps.shortUnlitSpan[persp] = ps.span[persp];
         }
-        // One modulating stage, no effect pass, blend off, SRCALPHA/INVSRCALPHA or SRCALPHA/ONE
-        // (the particles, a tenth of the login screen's pixels, which the composed spans take
-        // eight at a time through their any-factor blend): the records whose texture level suits
+        // One modulating stage, no effect pass, a blend the lean spans have (LeanBlend; the
+        // login screen's particles, a tenth of its pixels, would otherwise go to the composed
+        // spans' any-factor blend eight pixels at a time): the records whose texture level suits
         // the lean spans take them sixteen pixels a group (eight of each of two spans), their one
         // colour as it is where the setup finds one.
-        const bool additive = ps.blend && ps.srcBlend == D3DBLEND_SRCALPHA && ps.dstBlend == D3DBLEND_ONE;
-        if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && (blend != 2 || additive)) {
-            const int lean = !ps.blend ? LEAN_BLEND_OFF : sa ? LEAN_BLEND_SA : LEAN_BLEND_ADD;
+        const int lean = LeanBlendOf(ps);
+        if (UseAvx512() && ps.stageCount == 1 && modulate && !shaded && lean >= 0) {
             for (int persp = 0; persp < 2; persp++)
                 ps.span[persp] = avx512::LeanSpan(lean, persp);
             ps.uniformColours = true;
