@@ -214,7 +214,7 @@ DWORD WINAPI WorkerProc(LPVOID param) {
     // sends would otherwise share the processor with it evenly and stretch the step many times
     // over. What they do waits for the step in any case (the messages they hand over are handled
     // by its thread).
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
     while (!w->stop) {
         WaitForWake(w);
         // A connection given just before a stop is let go at once (ServeX sees the stop).
