@@ -26,6 +26,8 @@
   data/char/tmabcd/tmh-b01.ase ...   the class-1 heads of the head table's first three faces: hair
   data/char/tmabcd/tmh-b01.inf ...   over the body's own head, on the body's skeleton, so an armour
   data/char/tmabcd/tmh-b01.bmp ...   body swapped in keeps the face the character chose
+  data/char/tmabcd/tmh-a01.inf ...   the other classes' heads, three faces each: model information
+                                     naming the class-1 hair of the same face
   data/char/flag/flag.ase            the flag a ground item without a model of its own shows
   data/char/flag/flag.bmp
   data/object/sample/crate.ase       a textured crate
@@ -178,6 +180,20 @@ HEADS = [
     ("tmh-b03", "Sample Brawler Head 3", [("Bip01 Head", (-2.6, 2.8, 35.4), (2.6, 3.0, 36.4), (1, 0))],
      (220, 190, 90), (60, 160, 60)),
 ]
+
+
+# The other classes' heads, face by face, wear the class-1 hair of the same face: every sample body
+# is the same figure on the same skeleton, so the hair fits each. Their model information only
+# names that mesh (its texture comes with it) and the bodies' merged motion file, so the head is
+# bound to the body's own skeleton; a head takes no motions of its own. The stems are the
+# new-character table's in lower case, as the folder holds every file: the game's lookup ignores
+# case.
+SHARED_HEAD_CLASSES = ["tmh-a", "tmh-c", "tfh-d", "tfh-e", "tfh-f", "mmh-a", "mfh-b", "mfh-c", "mmh-d", "mmh-e"]
+
+
+def write_shared_head(folder, stem, model):
+    with open(os.path.join(folder, stem + ".inf"), "w", encoding="utf-8", newline="\n") as f:
+        f.write('*모양파일\t%s\n*동작파일\t"b_motion.ase"\n' % model)
 
 
 def write_head(folder, stem, shown_name, extra, hair, band, template):
@@ -716,6 +732,9 @@ def main():
                                 os.path.join(armour, "b002.ini"))
     for stem, shown, extra, hair, band in HEADS:
         write_head(armour, stem, shown, extra, hair, band, os.path.join(armour, "b002.ini"))
+    for prefix in SHARED_HEAD_CLASSES:
+        for face, (model, _, _, _, _) in enumerate(HEADS, 1):
+            write_shared_head(armour, "%s%02d" % (prefix, face), model + ".ase")
     flag = os.path.join(data, "char", "flag")
     write_boxes_model(os.path.join(flag, "flag.ase"), "flag_cloth", "flag.bmp", "flag", FLAG_BOXES)
     write_bmp(os.path.join(flag, "flag.bmp"), 64, 64, cell_pixel(FLAG_COLOURS))

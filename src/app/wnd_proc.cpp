@@ -271,8 +271,10 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
         MousePosY = RawMouseY;
         if (key == VK_ESCAPE) return 0;
     }
-    if (key == 'G' && voiceConnected && !pushToTalk) {
-        if (!micMixerOpen) micMixerOpen = OpenMicMixer();
+    // Every press, auto-repeat included, states the talk key again: a press whose request a clan
+    // change replaced within the same step still reaches the companion while the key is held.
+    if (key == 'G' && voiceConnected) {
+        if (!pushToTalk && !micMixerOpen) micMixerOpen = OpenMicMixer();
         pushToTalk = 1;
         RequestPushToTalk();
     }
@@ -333,7 +335,7 @@ LRESULT OnKeyUp(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
         SetKeyByte(key, 0);
         return 0;
     }
-    if (key == 'G' && voiceConnected && pushToTalk) {
+    if (key == 'G' && voiceConnected) {
         pushToTalk = 0;
         RequestPushToTalk();
     }

@@ -2,6 +2,7 @@
 // fields and the server list, and the character-selection frame with its buttons and a confirm
 // box. With START_SCREENS_SNAPSHOT_DIR set, each picture is also saved there as a PNG.
 #include "base/input_state.h"
+#include "base/logger.h"
 #include "base/process_globals.h"
 #include "base/server_addresses.h"
 #include "base/shell_state.h"
@@ -15,6 +16,7 @@
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
 #include "engine/texture_list.h"
+#include "gamedata/model_info.h"
 #include "messages/chat_input.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -189,6 +192,56 @@ TEST_F(StartScreensFrameTest, EveryClassCandidateStandsAsItsOwnModel) {
     cs.Draw();
     EndSceneAndPresent();
     Snapshot("select_classes.png");
+}
+
+// The face page: a click on each of the three faces puts that face's head on the chosen class's
+// figure, for every class of both tribes. A head file missing from the sample left the figure
+// bald and logged that its model information cannot be opened.
+TEST_F(StartScreensFrameTest, EveryFaceOfEveryClassPutsItsHeadOnTheFigure) {
+    CharListCount = 0;
+    std::memset(CharListRows, 0, sizeof CharListRows);
+    lpCharSelectScreen = new CharSelectScreen(1);
+    CharSelectScreen& cs = *lpCharSelectScreen;
+    cs.Init();
+    cs.blackAlpha = 0;
+    cs.blackReached = cs.fadeDirection = 0;
+    // The model information caches, as the build makes them for the game folder: a text without
+    // a current cache is an error of its own.
+    auto def = std::make_unique<smMODELDEF>();
+    for (const auto& entry : std::filesystem::directory_iterator(gameDir.dir().file("char/tmabcd"))) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".ini") && !name.ends_with(".inf")) continue;
+        ASSERT_EQ(MakeModelInfoCache(("char\\tmabcd\\" + name).c_str(), def.get()), 1) << name;
+    }
+    const int errorsBefore = Logger::Instance()->ErrorsLogged();
+    const int faceX[3] = {208, 336, 464};
+    for (int tribe : {0, 1}) {
+        cs.candidateCount = 0;
+        cs.ChooseTribe(tribe);
+        for (int job = 0; job < NewCharacterCount[tribe]; ++job) {
+            const NewCharacterRow& row = NewCharacterTable[tribe][job];
+            SCOPED_TRACE(row.body);
+            cs.page = cs.targetPage = 3;
+            cs.chosenClass = job;
+            cs.chosenFace = -1;
+            cs.faceLoaded = 1;
+            for (int face = 0; face < 3; ++face) {
+                SCOPED_TRACE(row.heads[face]);
+                MousePosX = faceX[face] + 64;
+                MousePosY = 600 - 134;
+                LeftButtonHeld = 1;
+                ClearAndBeginScene();
+                cs.Draw();
+                EndSceneAndPresent();
+                ASSERT_EQ(cs.chosenFace, face);
+                const smUNIT& figure = cs.candidates[job];
+                EXPECT_NE(figure.headModel, nullptr);
+                const std::string wanted = std::string("char\\tmABCD\\") + row.heads[face];
+                EXPECT_STRCASEEQ(figure.smCharInfo.headModelFile, wanted.c_str());
+            }
+        }
+    }
+    EXPECT_EQ(Logger::Instance()->ErrorsLogged(), errorsBefore);
 }
 
 // The chosen class walks from its place in the line towards the front and stops there, the

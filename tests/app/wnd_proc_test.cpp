@@ -6,6 +6,8 @@
 #include "base/process_globals.h"
 #include "base/settings.h"
 #include "base/shell_state.h"
+#include "clan/voice/mic_mixer.h"
+#include "clan/voice/voice_chat_bridge.h"
 #include "engine/d3d_device.h"
 #include "engine/engine_config.h"
 #include "gamedata/model_info.h"
@@ -122,6 +124,38 @@ TEST_F(WndProcTest, KeysSetAndClearTheirByteAndLargeCodesIndexNothing) {
     EXPECT_EQ(KeyDownTable['A'], 0);
     Send(WM_KEYDOWN, 0x1234);
     Send(WM_KEYUP, 0x1234);
+}
+
+TEST_F(WndProcTest, TheTalkKeyStatesItsStateAtEachPressAndRelease) {
+    testing_support::ScopedBytes<VoiceChatBridge> bridge{VoiceBridge};
+    testing_support::ScopedValue<int> connected{voiceConnected, 1};
+    testing_support::ScopedValue<int> talk{pushToTalk, 0};
+    testing_support::ScopedValue<int> mixer{micMixerOpen, 1}; // opened by an earlier press
+    testing_support::ScopedValue<int> clanSent{clanInfoSent, 0};
+    VoiceBridge.enabled = 1;
+    VoiceBridge.pendingRequest = VOICE_REQUEST_NONE;
+    Input(WM_KEYDOWN, 'G');
+    EXPECT_EQ(pushToTalk, 1);
+    EXPECT_EQ(VoiceBridge.pendingRequest, VOICE_RECORD_TALK);
+    // The clan step of the same frame replaces it with the clan's record, which goes out.
+    SetVoiceChatClanInfo("", "Hero", "Wolves", 7, 100);
+    SendVoiceChatRequest();
+    EXPECT_EQ(VoiceBridge.pendingRequest, VOICE_REQUEST_NONE);
+    // The held key's auto-repeat states the press again.
+    Input(WM_KEYDOWN, 'G', 0x40220001);
+    EXPECT_EQ(pushToTalk, 1);
+    EXPECT_EQ(VoiceBridge.pendingRequest, VOICE_RECORD_TALK);
+    SendVoiceChatRequest();
+    Input(WM_KEYUP, 'G', static_cast<LPARAM>(0xC0220001));
+    EXPECT_EQ(pushToTalk, 0);
+    EXPECT_EQ(VoiceBridge.pendingRequest, VOICE_RECORD_TALK);
+    // Without a voice connection the key is a plain key.
+    SendVoiceChatRequest();
+    voiceConnected = 0;
+    Input(WM_KEYDOWN, 'G');
+    EXPECT_EQ(pushToTalk, 0);
+    EXPECT_EQ(VoiceBridge.pendingRequest, VOICE_REQUEST_NONE);
+    Input(WM_KEYUP, 'G', static_cast<LPARAM>(0xC0220001));
 }
 
 TEST_F(WndProcTest, EscapeOpensTheGameMenuOnlyInTheField) {

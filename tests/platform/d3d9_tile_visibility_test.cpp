@@ -223,6 +223,32 @@ const CoverCase kCoverCases[] = {
          s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
          DrawCover(s, 0xFFFFFFFF, 0.4f, s.translucent);
      }},
+    // Past the last cover: a clear of part of the depth, then a translucent draw behind the cover
+    // that shows only where that clear reached.
+    {"DepthClearPastTheCoversThenADrawTestingIt", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.5f);
+         const D3DRECT r{8, 8, 56, 40};
+         EXPECT_EQ(s.t.dev->Clear(1, &r, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+         BlendedStates(s.t.dev);
+         s.t.dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         DrawCover(s, 0xFFFFFFFF, 0.6f, s.translucent);
+     }},
+    // Past the last cover a translucent draw writes the depth; after the target is read, a draw
+    // between that depth and the cover's shows only outside it.
+    {"DepthWrittenPastTheCoversTestedAfterARead", Hides::Yes,
+     [](CoverScene& s) {
+         OpaqueStates(s.t.dev);
+         DrawCover(s, 0xFF8090A0, 0.5f);
+         BlendedStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.translucent);
+         s.t.Quad(10.5f, 10.5f, 60.5f, 50.5f, 0xFFFFFFFF, 0.4f);
+         s.t.Pixels();
+         OpaqueStates(s.t.dev);
+         s.t.dev->SetTexture(0, s.opaque);
+         s.t.Quad(30.5f, 20.5f, 90.5f, 70.5f, 0xFF40C080, 0.45f);
+     }},
     {"DepthFunctionGreaterCoversWhereItPasses", Hides::Yes,
      [](CoverScene& s) {
          OpaqueStates(s.t.dev);

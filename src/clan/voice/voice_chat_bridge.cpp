@@ -32,6 +32,7 @@ constexpr char DEFAULT_VOICE_SERVER[] = "127.0.0.1";
 constexpr int VOICE_CLAN_TEXT_CHARS = 67;
 constexpr size_t VOICE_SERVER_NAME_CHARS = 14;
 constexpr int VOICE_SPEAKER_LINE_TYPE = 5;
+constexpr DWORD VOICE_QUIT_WAIT_MS = 2000;
 constexpr char VOICE_SPEAKER_LINE[] = "%s 님이 말하였습니다.";
 constexpr const char* VoiceStatusTexts[] = {
     "보이스서버가 없다.",
@@ -310,9 +311,11 @@ int AnnounceSpeakers(const char (&names)[VOICE_SPEAKER_NAMES][VOICE_NAME_SIZE]) 
 int SendVoiceChatQuit() {
     if (!VoiceBridge.enabled) return 0;
     const int32_t record = VOICE_RECORD_QUIT;
+    // Without a block there is no quit to hand over, and so nothing to wait for.
     if (!VoiceBridge.memory.Write(&record, sizeof record)) return 0;
-    // The send returns once the companion has read the record, or gives up: no further wait.
     NotifyVoiceCompanion(0);
+    // The companion is given two seconds to act on the quit before the game goes on closing.
+    Sleep(VOICE_QUIT_WAIT_MS);
     return 1;
 }
 

@@ -137,7 +137,7 @@ int OnVoiceChatMessage();
 int HandleVoiceChatBlock(const unsigned char (&block)[VOICE_BLOCK_SIZE]);
 // One chat line for each speaker not announced within the last 15 seconds.
 int AnnounceSpeakers(const char (&names)[VOICE_SPEAKER_NAMES][VOICE_NAME_SIZE]);
-// The quit record, sent and handled before this returns (or given up after the send timeout).
+// The quit record, sent (given up after the send timeout), then two seconds' wait.
 int SendVoiceChatQuit();
 // The quit, then the shared block let go.
 int CloseVoiceChat();

@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 
 // Everything included above is built for the baseline; only what follows is built for AVX-512.
 
@@ -106,24 +107,31 @@ inline __m512 HalfLanes(__m512 v, int j) {
     return _mm512_permutexvar_ps(
         _mm512_setr_epi32(j, j, j, j, j, j, j, j, j + 8, j + 8, j + 8, j + 8, j + 8, j + 8, j + 8, j + 8), v);
 }
+// Lanes 8..15 of a 512-bit access at p - 8 fall on p[0..7]: the upper half of a pair takes its
+// span's pixels with the whole register's mask, as the lower half does. Splitting the mask into two
+// 8-bit ones instead had the compiler send it through memory, a store-forwarding stall on every
+// group. Masked-off lanes are neither read nor written and never fault, so the eight words before p
+// (outside the buffer for a first row) are never touched.
+template <class T> inline T* EightBefore(T* p) {
+    return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(p) - 8 * sizeof(T));
+}
+constexpr __mmask16 LOW_HALF = 0x00FF, HIGH_HALF = 0xFF00;
 // Eight words from a in lanes 0..7 and eight from b in lanes 8..15, those of the lanes of m (the
 // others 0; nothing is read for them).
 inline __m512i LoadHalves(const uint32_t* a, const uint32_t* b, __mmask16 m) {
-    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(__mmask8(m), a)),
-                              _mm256_maskz_loadu_epi32(__mmask8(m >> 8), b), 1);
+    return _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(m & LOW_HALF, a), m & HIGH_HALF, EightBefore(b));
 }
 inline __m512 LoadHalves(const float* a, const float* b, __mmask16 m) {
-    return _mm512_insertf32x8(_mm512_castps256_ps512(_mm256_maskz_loadu_ps(__mmask8(m), a)),
-                              _mm256_maskz_loadu_ps(__mmask8(m >> 8), b), 1);
+    return _mm512_mask_loadu_ps(_mm512_maskz_loadu_ps(m & LOW_HALF, a), m & HIGH_HALF, EightBefore(b));
 }
 // v's lanes 0..7 to a and 8..15 to b, those of the lanes of m.
 inline void StoreHalves(uint32_t* a, uint32_t* b, __mmask16 m, __m512i v) {
-    _mm256_mask_storeu_epi32(a, __mmask8(m), _mm512_castsi512_si256(v));
-    _mm256_mask_storeu_epi32(b, __mmask8(m >> 8), _mm512_extracti64x4_epi64(v, 1));
+    _mm512_mask_storeu_epi32(a, m & LOW_HALF, v);
+    _mm512_mask_storeu_epi32(EightBefore(b), m & HIGH_HALF, v);
 }
 inline void StoreHalves(float* a, float* b, __mmask16 m, __m512 v) {
-    _mm256_mask_storeu_ps(a, __mmask8(m), _mm512_castps512_ps256(v));
-    _mm256_mask_storeu_ps(b, __mmask8(m >> 8), _mm512_extractf32x8_ps(v, 1));
+    _mm512_mask_storeu_ps(a, m & LOW_HALF, v);
+    _mm512_mask_storeu_ps(EightBefore(b), m & HIGH_HALF, v);
 }
 
 // Eight pixels of a span in lanes 0..7 and eight of the next span's in lanes 8..15: the short

@@ -390,11 +390,15 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
                                    : depthFinal  ? final
                                    : depthPasses ? decided
                                                  : own;
-            // A record that reads or writes the depth meets the pass's there.
+            // A record that reads or writes the depth meets the pass's there: in the pass's own
+            // array while the pass keeps it, else on the surface once the pass wrote it there.
             const PixelState& ps = states[h.state];
-            if (depthFinal && ((ps.zTest && !target.depthPasses) || (ps.zWrite && !target.depthWritten)))
-                vis->FinishDepth();
-            SpanBatch batch(ps, pl, target);
+            Target kept;
+            const bool meetsDepth =
+                depthFinal && ((ps.zTest && !target.depthPasses) || (ps.zWrite && !target.depthWritten));
+            const bool inArray = meetsDepth && vis->KeptDepthTarget(target, &kept);
+            if (meetsDepth && !inArray) vis->FinishDepth();
+            SpanBatch batch(ps, pl, inArray ? kept : target);
             auto add = [&](int y, int a, int b) { batch.Add(y, a, b); };
             if (walkedSpans)
                 replay(add);
@@ -414,8 +418,13 @@ void RasterTile(const Target& t, const PixelState* states, const uint8_t* arena,
         }
         case kRecClear: {
             const auto& r = reinterpret_cast<const ClearRec&>(h);
-            const Target& ct = walked && depthFinal ? final : t;
-            if (depthFinal && (r.flags & D3DCLEAR_ZBUFFER) && !ct.depthWritten) vis->FinishDepth();
+            const Target& surface = walked && depthFinal ? final : t;
+            // A depth clear past the walked records clears the pass's array while the pass keeps it.
+            Target kept;
+            const bool meetsDepth = depthFinal && (r.flags & D3DCLEAR_ZBUFFER) && !surface.depthWritten;
+            const bool inArray = meetsDepth && vis->KeptDepthTarget(surface, &kept);
+            if (meetsDepth && !inArray) vis->FinishDepth();
+            const Target& ct = inArray ? kept : surface;
             auto clear = [&](int y, int a, int b) { ClearSpan(r, ct, y, a, b); };
             auto span = draw(clear);
             for (int y = y0; y < y1; y++)

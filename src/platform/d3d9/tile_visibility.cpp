@@ -371,6 +371,22 @@ void TileVisibility::FinishDepth() {
     _mm_sfence();
 }
 
+bool TileVisibility::KeptDepthTarget(const Target& t, Target* out) const {
+    if (!depthKept_) return false;
+    *out = t;
+    // The array's origin taken back to the target's: the routines add y * dpitch + x to it, which
+    // lands inside the array for every pixel of the tile (an address, not a pointer into it, since
+    // it may lie outside).
+    out->depth = reinterpret_cast<float*>(reinterpret_cast<uintptr_t>(z_) -
+                                          (uintptr_t(ty0_) * kTileSize + uintptr_t(tx0_)) * sizeof(float));
+    out->dpitch = kTileSize;
+    // The tile's part of the depth surface, as Run found it: the spans split where it ends as
+    // they would on the surface.
+    out->dw = tx0_ + depthColumns_;
+    out->dh = ty0_ + depthRows_;
+    return true;
+}
+
 void TileVisibility::HoldDepth(HeldDepth& held) {
     if (!depthKept_) return;
     depthKept_ = false;

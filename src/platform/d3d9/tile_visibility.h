@@ -158,6 +158,13 @@ class TileVisibility {
     // takes the array the tile held, to follow the next tile's depth in).
     void FinishDepth();
     void HoldDepth(HeldDepth& held);
+    // While the pass keeps the tile's depth (DepthFinal, before FinishDepth or HoldDepth): t with
+    // the pass's array as its depth surface, laid out as the surface is (x, y the target's own,
+    // dpitch a row of the array), so that a record past the walked ones tests and writes the depth
+    // there. The array goes to the tile's HeldDepth at the tile's end (HoldDepth) as it would have
+    // without them, where writing it to the surface first would cost a copy of the tile's depth.
+    // False once the depth went to the surface.
+    bool KeptDepthTarget(const Target& t, Target* out) const;
     // Where DepthFinal: whether record i, which the pass did not walk, passes its depth test at
     // every pixel it reaches (it writes no depth): it is drawn without testing the depth.
     bool PassesUnwalked(int i) const { return walked_[size_t(i)].passes; }

@@ -40,7 +40,7 @@ TEST_F(VoiceChatBridgeTest, EnteringTheGameSendsTheVoiceServer) {
     EXPECT_EQ(SendVoiceChatRequest(), 1);
     const auto records = companion.records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].code, VOICE_RECORD_SERVER);
+    EXPECT_EQ(records[0].code, 20010);
     EXPECT_EQ(TextAt(records[0].bytes, 4, 16), "10.1.2.3");
     EXPECT_EQ(IntAt(records[0].bytes, 20), 5000);
     // The block is cleared before a record: nothing past its 24 bytes.
@@ -113,7 +113,7 @@ TEST_F(VoiceChatBridgeTest, TwoPushToTalkChangesInOneStepSendOnlyTheLast) {
     EXPECT_EQ(SendVoiceChatRequest(), 0);
     const auto records = companion.records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1].code, VOICE_RECORD_TALK);
+    EXPECT_EQ(records[1].code, 200050);
     EXPECT_EQ(IntAt(records[1].bytes, 4), 0);
 }
 
@@ -132,7 +132,7 @@ TEST_F(VoiceChatBridgeTest, TheClanRecordsLayoutAndItsChanges) {
     const auto records = companion.records();
     ASSERT_EQ(records.size(), 3u);
     const auto& first = records[1].bytes;
-    EXPECT_EQ(records[1].code, VOICE_RECORD_CLAN_FIRST);
+    EXPECT_EQ(records[1].code, 20001);
     EXPECT_EQ(IntAt(first, 4), 123456789);
     EXPECT_EQ(TextAt(first, 8, 68), "Wolves");
     EXPECT_EQ(IntAt(first, 76), 101);
@@ -142,7 +142,7 @@ TEST_F(VoiceChatBridgeTest, TheClanRecordsLayoutAndItsChanges) {
     for (size_t i = sizeof(sVOICE_CLAN_RECORD); i < first.size(); ++i)
         ASSERT_EQ(first[i], 0) << i;
     const auto& changed = records[2].bytes;
-    EXPECT_EQ(records[2].code, VOICE_RECORD_CLAN_CHANGED);
+    EXPECT_EQ(records[2].code, 20030);
     EXPECT_EQ(IntAt(changed, 4), 0);
     EXPECT_EQ(TextAt(changed, 8, 68), "");
     EXPECT_EQ(IntAt(changed, 76), 102);
@@ -210,7 +210,14 @@ TEST_F(VoiceChatBridgeTest, SpeakerNamesAreReadWithinTheirWidth) {
     // 32 bytes without a terminator; the second ends inside a three-byte character.
     const std::string full(32, 'x');
     const std::string cut = std::string(30, 'y') + "\xea\xb0\x80";
-    ASSERT_TRUE(companion.SendSpeakers({full, cut}));
+    // Laid out by hand: code 200030, a number not read, then eight names of 32 bytes.
+    std::vector<unsigned char> block(264);
+    const int32_t code = 200030, unread = 77;
+    std::memcpy(block.data(), &code, 4);
+    std::memcpy(block.data() + 4, &unread, 4);
+    std::memcpy(block.data() + 8, full.data(), 32);
+    std::memcpy(block.data() + 8 + 32, cut.data(), 32);
+    ASSERT_TRUE(companion.SendBlock(block));
     PumpGame();
     EXPECT_EQ(NewChatLines(), (std::vector<std::string>{std::string(31, 'x') + " 님이 말하였습니다.",
                                                         std::string(30, 'y') + " 님이 말하였습니다."}));
@@ -237,19 +244,27 @@ TEST_F(VoiceChatBridgeTest, FifteenRecentSpeakersAreKept) {
 
 TEST_F(VoiceChatBridgeTest, StatusRecordsSetTheStatusText) {
     struct Case {
+        int32_t code;
         int32_t status;
         const char* text;
     };
     const Case cases[] = {
-        {0, "보이스서버가 없다."},       {1, "보이스서버에 접속할수 없다."},
-        {3, "보이스서버와 disconnect"},  {4, "보이스서버와 disconnect"}, // out of range: unchanged
-        {-1, "보이스서버와 disconnect"}, {2, "보이스서버와 connect"},
+        {200031, 0, "보이스서버가 없다."},
+        {200031, 1, "보이스서버에 접속할수 없다."},
+        {200031, 3, "보이스서버와 disconnect"},
+        {200031, 4, "보이스서버와 disconnect"}, // out of range: unchanged
+        {200031, -1, "보이스서버와 disconnect"},
+        {200032, 2, "보이스서버와 disconnect"}, // another record: ignored
+        {200031, 2, "보이스서버와 connect"},
     };
     VoiceCompanion companion;
     Link(companion);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        ASSERT_TRUE(companion.SendStatus(c.status));
+        std::vector<unsigned char> block(8);
+        std::memcpy(block.data(), &c.code, 4);
+        std::memcpy(block.data() + 4, &c.status, 4);
+        ASSERT_TRUE(companion.SendBlock(block));
         PumpGame();
         EXPECT_STREQ(voiceStatusText, c.text);
     }
@@ -270,6 +285,7 @@ TEST_F(VoiceChatBridgeTest, AMessageWithoutABlockChangesNothing) {
 }
 
 TEST_F(VoiceChatBridgeTest, ACompanionThatStopsServingHoldsNoStepForLong) {
+    ScopedManualClock clock; // the quit's own wait passes on the game clock
     VoiceCompanion companion;
     Link(companion);
     voiceSendTimeoutMs = VOICE_SEND_TIMEOUT_MS; // the fixture's guard restores it
@@ -283,15 +299,31 @@ TEST_F(VoiceChatBridgeTest, ACompanionThatStopsServingHoldsNoStepForLong) {
     EXPECT_EQ(companion.messageCount(), 1) << "only the first message, before it stopped";
 }
 
-TEST_F(VoiceChatBridgeTest, CloseSendsTheQuitAndLetsTheBlockGo) {
+TEST_F(VoiceChatBridgeTest, CloseSendsTheQuitWaitsAndLetsTheBlockGo) {
+    ScopedManualClock clock(50000);
     VoiceCompanion companion;
     Link(companion);
     EXPECT_EQ(CloseVoiceChat(), 1);
     const auto records = companion.records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].code, VOICE_RECORD_QUIT);
+    EXPECT_EQ(records[0].code, 20003);
+    EXPECT_EQ(records[0].bytes.size(), size_t(VOICE_BLOCK_SIZE));
+    for (size_t i = sizeof(int32_t); i < records[0].bytes.size(); ++i)
+        ASSERT_EQ(records[0].bytes[i], 0) << i;
+    EXPECT_EQ(GetTickCount(), 52000u) << "the quit is followed by two seconds' wait";
     EXPECT_EQ(VoiceBridge.memory.mapped, 0);
     EXPECT_EQ(VoiceBridge.memory.view, nullptr);
+}
+
+TEST_F(VoiceChatBridgeTest, CloseBeforeTheGameHasNoQuitToSendOrWaitFor) {
+    ScopedManualClock clock(50000);
+    VoiceCompanion companion;
+    dir_.dir().write("luncher.ini", "[INITGAME]\ngameServerIP=10.1.2.3\ngameServerPORT=5000\n");
+    ASSERT_EQ(CheckIPandPort(nullptr, 0), 1);
+    EXPECT_EQ(CloseVoiceChat(), 1);
+    EXPECT_TRUE(companion.records().empty());
+    EXPECT_EQ(companion.messageCount(), 1) << "only the game window, at the link";
+    EXPECT_EQ(GetTickCount(), 50000u);
 }
 
 TEST_F(VoiceChatBridgeTest, WithoutACompanionEveryOperationDoesNothing) {
