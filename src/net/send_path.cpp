@@ -43,7 +43,9 @@ void RefuseSend(smCONNECTION* connection, int length, bool shareTaken);
 // when the connection's share of the ring could not take the entry it would need after the step
 // (refused now, as the ring would refuse it then: the caller hears it).
 int HoldBehind(smCONNECTION* c, const void* message, int length) {
-    if (!c->stepBacklog) {
+    // A mark left by a step whose sends were never handed over names nothing of this step.
+    const size_t marked = static_cast<size_t>(c->stepBacklog);
+    if (marked == 0 || marked > g_backlogsUsed || g_backlogs[marked - 1].connection != c) {
         if (g_backlogsUsed == g_backlogs.size()) g_backlogs.emplace_back();
         StepBacklog& fresh = g_backlogs[g_backlogsUsed++];
         fresh.connection = c;
