@@ -32,8 +32,8 @@
 //       [--keep 1]   (keeps the server's folder and log, whose path is printed)
 //       [--all 1]    (goes on to the next count after one that did not hold, to see where the
 //                     server's time goes)
-//       [--receive-workers N] [--send-workers N]   (the server's socket workers started; its
-//                     whole pools by default)
+//       [--receive-workers N] [--send-workers N]   (the server's socket workers started; by
+//                     default the receive workers for its capacity and the whole send pool)
 //       [--hash-cost interactive|least]   (the cost of the new accounts' password hashes: the
 //                     game folder's setting by default; least is the tests' cost)
 //
@@ -684,7 +684,7 @@ int main(int argc, char** argv) {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (driverCores.empty()) driverCores = "2-" + std::to_string(cores - 1);
     std::printf("machine: %d cores; server on cores %s, driver on %s; socket workers: receive %s, send %s "
-                "(0: the whole pool); password hash cost: %s\n",
+                "(0: the server's own choice); password hash cost: %s\n",
                 cores, serverCores.c_str(), driverCores.c_str(), receiveWorkers.c_str(), sendWorkers.c_str(),
                 hashCost.empty() ? "the game folder's" : hashCost.c_str());
     if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {

@@ -26,6 +26,10 @@ set_tests_properties(client_window_destroyed_from_outside PROPERTIES ENVIRONMENT
 add_test(NAME layout_game_folder
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/layout_game_folder.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}/cmake/LayoutGameFolder.cmake)
 
+# The build's steps that draw into the game folder leave the files laid out from data/ as they are.
+add_test(NAME game_folder_holds_data
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/game_folder_holds_data.sh ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/game)
+
 # The scripted test peer program answers a login over TCP and stops cleanly on SIGTERM.
 add_test(NAME scripted_peer_program
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripted_peer_smoke.sh $<TARGET_FILE:scripted_peer>)

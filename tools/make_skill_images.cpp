@@ -2,7 +2,8 @@
 // two panel pages, the page arrows, the gauge bars with their caps and frames, the mastery label's
 // back, the hover frame, the empty slot, the lowering button, the normal attack, the key digits
 // F1..F8, the 13 weapon icons, each class's five job titles and a lit and a dark button for every
-// class skill, and the buff frames and buff icons under keep/. Flat shapes only: a colour per
+// class skill, and the buff icons under keep/ (the two buff frames beside them are data/'s own,
+// drawn by make_play_mark_images.py). Flat shapes only: a colour per
 // class and a mark per skill, never pure black (black is see-through).
 //
 //   make_skill_images <game folder>
@@ -219,15 +220,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The buff frame and the buff icons (translucent TGA).
-    auto ring = [](uint32_t rgb) {
-        return [rgb](int x, int y) {
-            const int dx = x - 16, dy = y - 16, d = dx * dx + dy * dy;
-            return d <= 15 * 15 && d >= 12 * 12 ? 0xFF000000u | rgb : 0u;
-        };
-    };
-    ok = Tga(skill / "keep" / "ga_.tga", 32, 32, ring(0xD0C080)) && ok;
-    ok = Tga(skill / "keep" / "ga_mon.tga", 32, 32, ring(0xC05040)) && ok;
+    // The buff icons (translucent TGA).
     int icons = 0;
     for (const SkillRecord& r : SkillTemplateTable) {
         if (!r.szBuffIcon[0]) continue;

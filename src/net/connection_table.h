@@ -82,13 +82,27 @@ struct smCONNECTION {
     smCONNECTION* self;
     int32_t slotIndex;
     uint32_t sock; // 0 = slot free
+    // What every message sent to the connection reads or writes, in the first cache lines and
+    // right ahead of the send record's own words: a server step sends to thousands of
+    // connections, and these fields spread over the 17 KB of the slot cost it a cache miss each.
+    int32_t sendSerial;
+    int32_t pendingSends; // entries of this connection in the PendingSendRing
+    // Server mode, main thread, under the send-area lock: 1 while the running step gathers this
+    // connection's messages in its send area (HoldSends); no worker has the area meanwhile.
+    int32_t sendAreaHeld;
+    // Server mode, main thread: 1 while the running step gathers this connection's messages
+    // behind the send area a worker still has (they go to the pending ring after the step).
+    int32_t stepBacklog;
+    DWORD codeWordTag;
+    WORD keyWord;
+    sockaddr_in peerAddr;     // its first address byte is the key byte of the wrapped form
+    WorkerRecord* sendWorker; // server mode
+    smSEND_RECORD send;
     smUNIT* ownerUnit;
     HANDLE recvThread;
     HANDLE sendThread;
     smRECV_RECORD recv;
-    smSEND_RECORD send;
     WorkerRecord* recvWorker; // server mode
-    WorkerRecord* sendWorker;
     int32_t selectResult;
     char peerText[16];
     int32_t peerPort;
@@ -98,18 +112,13 @@ struct smCONNECTION {
     rsPLAYINFO* lpPlayInfo; // the game server's player record, attached by the server
     int32_t pendingReads;   // -1 after the peer closed the connection
     int32_t readEvents;
-    int32_t pendingSends; // entries of this connection in the PendingSendRing
-    int32_t sendSerial;
     int32_t highestSerial;
     int32_t serialHistory[kSerialWindow];
     int32_t serialCount;
     int32_t connectedByUs;
-    sockaddr_in peerAddr; // its first address byte is the key byte of the wrapped form
     int32_t addrLength;
     int32_t lastResumeResult;
     int32_t stats[6];
-    DWORD codeWordTag;
-    WORD keyWord;
     // Threads of this connection still running; a slot is reused only once they have ended.
     int32_t threadsAlive;
     int32_t closing;
@@ -124,9 +133,6 @@ struct smCONNECTION {
     // stopped reading), or every entry was. The refusals are logged through refusedLog.
     int32_t pendingRefused;
     sLOG_REPEATS refusedLog; // under the pending-ring lock
-    // Server mode, main thread, under the send-area lock: 1 while the running step gathers this
-    // connection's messages in its send area (HoldStepSends); no worker has the area meanwhile.
-    int32_t sendAreaHeld;
 
     int Connect(const char* host, int port);
     void StartThreads(int flags);

@@ -23,6 +23,49 @@ bool g_ringLockMade = false;
 bool g_sendsHeld = false;
 std::vector<smCONNECTION*> g_heldAreas;
 
+// A step's messages to a connection whose send area a worker still sends, gathered behind it
+// (main thread only): each would otherwise take the ring's lock, which the workers share, and a
+// copy of its own. After the step they go into the ring as a few entries of whole messages, each
+// at most the ring's largest entry (it moves into the area whole), in their order: the same
+// bytes leave.
+struct StepBacklog {
+    smCONNECTION* connection = nullptr;
+    std::vector<std::vector<BYTE>> entries; // the first `used` hold this step's messages
+    size_t used = 0;
+};
+// The first g_backlogsUsed are this step's; the others keep their memory for the next steps.
+std::vector<StepBacklog> g_backlogs;
+size_t g_backlogsUsed = 0;
+
+void RefuseSend(smCONNECTION* connection, int length, bool shareTaken);
+
+// Main thread, sends held: the message goes behind the connection's earlier ones of the step. 0
+// when the connection's share of the ring could not take the entry it would need after the step
+// (refused now, as the ring would refuse it then: the caller hears it).
+int HoldBehind(smCONNECTION* c, const void* message, int length) {
+    // A mark left by a step whose sends were never handed over names nothing of this step.
+    const size_t marked = static_cast<size_t>(c->stepBacklog);
+    if (marked == 0 || marked > g_backlogsUsed || g_backlogs[marked - 1].connection != c) {
+        if (g_backlogsUsed == g_backlogs.size()) g_backlogs.emplace_back();
+        StepBacklog& fresh = g_backlogs[g_backlogsUsed++];
+        fresh.connection = c;
+        fresh.used = 0;
+        c->stepBacklog = static_cast<int32_t>(g_backlogsUsed);
+    }
+    StepBacklog& b = g_backlogs[static_cast<size_t>(c->stepBacklog - 1)];
+    if (b.used == 0 || b.entries[b.used - 1].size() + static_cast<size_t>(length) > kMaxMessageSize) {
+        if (AtomicGet(c->pendingSends) + static_cast<int>(b.used) >= PENDING_SENDS_PER_CONNECTION) {
+            RefuseSend(c, length, true);
+            return 0;
+        }
+        if (b.used == b.entries.size()) b.entries.emplace_back();
+        b.entries[b.used++].clear();
+    }
+    const BYTE* bytes = static_cast<const BYTE*>(message);
+    b.entries[b.used - 1].insert(b.entries[b.used - 1].end(), bytes, bytes + length);
+    return 1;
+}
+
 // Send-area lock held. True when the message went into an area the step holds: one it holds
 // already, with room left, or a free one it takes now (no worker has it: the area is free).
 bool HoldInArea(smCONNECTION* c, const void* message, int length) {
@@ -56,6 +99,11 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
         Logger::Instance()->Log(LOG_ERROR, "connection %d: a %d-byte message refused (at most %d)",
                                 c->slotIndex, length, kMaxMessageSize);
         return 0;
+    }
+    if (g_sendsHeld && !fromRing && queueIfBusy && NetworkServerMode &&
+        (c->stepBacklog || (!c->sendAreaHeld && !AtomicGet(c->send.idle)))) {
+        // A worker still sends the area (or the step's earlier messages wait behind it already).
+        return HoldBehind(c, message, length);
     }
     if (!fromRing && queueIfBusy && AtomicGet(c->pendingSends) > 0) {
         // Earlier messages of this connection still wait: this one goes behind them, so the
@@ -147,6 +195,31 @@ bool SendsHeld() {
 
 int HandOverHeldSends() {
     g_sendsHeld = false;
+    // The messages gathered behind busy areas join the ring first, behind what waits there already:
+    // a worker that finishes an area finds them at once.
+    // The ring's lock once for all of them (each put takes it again, as its holder): the workers
+    // that share it wait once a step, not once a connection.
+    if (g_backlogsUsed) EnterCriticalSection(&PendingRingLock);
+    for (size_t k = 0; k < g_backlogsUsed; ++k) {
+        StepBacklog& b = g_backlogs[k];
+        if (AtomicGet(b.connection->sock) != 0)
+            for (size_t i = 0; i < b.used; ++i)
+                PutPendingSend(b.connection, b.entries[i].data(), static_cast<int>(b.entries[i].size()));
+        b.used = 0;
+    }
+    if (g_backlogsUsed) LeaveCriticalSection(&PendingRingLock);
+    for (size_t k = 0; k < g_backlogsUsed; ++k) {
+        smCONNECTION* c = g_backlogs[k].connection;
+        c->stepBacklog = 0;
+        const bool live = AtomicGet(c->sock) != 0;
+        // The worker may have finished meanwhile, and seen nothing waiting; one that waits for
+        // room in the socket is nudged, as a message put behind a busy area nudges it.
+        if (live && AtomicGet(c->send.idle))
+            ResendPendingSends(c);
+        else if (live)
+            ResumeSendWorker(c);
+    }
+    g_backlogsUsed = 0;
     size_t open = 0;
     for (smCONNECTION* c : g_heldAreas) {
         EnterCriticalSection(&SendAreaLock);
@@ -215,6 +288,16 @@ void LogRefusal(const smCONNECTION* connection, int length, bool shareTaken, int
     else
         LogSendError("connection %d: %s; messages not sent since the last line: %d", connection->slotIndex,
                      why, count);
+}
+
+// Counts and logs a refused message (its count line when one is due).
+void RefuseSend(smCONNECTION* connection, int length, bool shareTaken) {
+    EnterCriticalSection(&PendingRingLock);
+    AtomicAdd(connection->pendingRefused, 1);
+    const int count = CountRepeat(connection->refusedLog, GetTickCount());
+    const bool first = IsFreshRepeat(connection->refusedLog, count);
+    LeaveCriticalSection(&PendingRingLock);
+    if (count > 0) LogRefusal(connection, length, shareTaken, count, first);
 }
 
 } // namespace
@@ -292,11 +375,8 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
         // Overwriting would lose a message whose sender was told it was sent: this one is
         // refused instead, and its sender hears it. A connection past its share is refused even
         // with entries free, so a stalled one cannot take the ring from the others.
-        AtomicAdd(connection->pendingRefused, 1);
-        const int count = CountRepeat(connection->refusedLog, GetTickCount());
-        const bool first = IsFreshRepeat(connection->refusedLog, count);
         LeaveCriticalSection(&PendingRingLock);
-        if (count > 0) LogRefusal(connection, length, shareTaken, count, first);
+        RefuseSend(connection, length, shareTaken);
         return 0;
     }
     memcpy(copy, message, static_cast<size_t>(length));

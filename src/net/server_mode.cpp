@@ -11,13 +11,14 @@
 #include "net/net_atomic.h"
 #include "net/wait_queue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-WorkerRecord ReceiveWorkerPool[RECEIVE_WORKER_COUNT];
+WorkerRecord ReceiveWorkerPool[RECEIVE_WORKER_MAX];
 WorkerRecord SendWorkerPool[SEND_WORKER_COUNT];
 namespace {
-int ReceiveWorkersStarted = RECEIVE_WORKER_COUNT;
+int ReceiveWorkersAsked = 0; // 0: by the table's size
 int SendWorkersStarted = SEND_WORKER_COUNT;
 } // namespace
 CRITICAL_SECTION WorkerLock;
@@ -209,6 +210,11 @@ smCONNECTION* ServeSend(WorkerRecord* w, smCONNECTION* c) {
 // Serves the connections it is given until none is left, then waits for the next.
 DWORD WINAPI WorkerProc(LPVOID param) {
     WorkerRecord* w = static_cast<WorkerRecord*>(param);
+    // The world step comes first on the server's few cores: dozens of workers woken by a step's
+    // sends would otherwise share the processor with it evenly and stretch the step many times
+    // over. What they do waits for the step in any case (the messages they hand over are handled
+    // by its thread).
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
     while (!w->stop) {
         WaitForWake(w);
         // A connection given just before a stop is let go at once (ServeX sees the stop).
@@ -311,7 +317,7 @@ template <size_t N> int CountHolding(WorkerRecord (&pool)[N], bool awakeOnly) {
 } // namespace
 
 void SetWorkerCounts(int receive, int send) {
-    ReceiveWorkersStarted = receive > 0 && receive <= RECEIVE_WORKER_COUNT ? receive : RECEIVE_WORKER_COUNT;
+    ReceiveWorkersAsked = receive > 0 && receive <= RECEIVE_WORKER_MAX ? receive : 0;
     SendWorkersStarted = send > 0 && send <= SEND_WORKER_COUNT ? send : SEND_WORKER_COUNT;
 }
 
@@ -334,8 +340,9 @@ void StartWorkerPools() {
             StartWorker(SendWorkerPool[i], true);
         else
             LeaveUnstarted(SendWorkerPool[i], true);
-    for (int i = 0; i < RECEIVE_WORKER_COUNT; ++i)
-        if (i < ReceiveWorkersStarted)
+    const int receivers = ReceiveWorkersAsked ? ReceiveWorkersAsked : ReceiveWorkersFor(ConnectionTableSize);
+    for (int i = 0; i < RECEIVE_WORKER_MAX; ++i)
+        if (i < receivers)
             StartWorker(ReceiveWorkerPool[i], false);
         else
             LeaveUnstarted(ReceiveWorkerPool[i], false);
@@ -352,6 +359,10 @@ void StopWorkerPools() {
     free(ServerStreams);
     ServerStreams = nullptr;
     PoolsRunning = false;
+}
+
+int ReceiveWorkersFor(int tableSize) {
+    return std::clamp(tableSize / CONNECTIONS_PER_RECEIVE_WORKER, RECEIVE_WORKER_COUNT, RECEIVE_WORKER_MAX);
 }
 
 bool WorkerPoolsRunning() {

@@ -12,7 +12,13 @@
 
 struct smCONNECTION;
 
+// The receive pool of a table of the default size. A receive worker hands each message over to
+// the main thread and waits for it to be handled: the workers are the messages under way, so a
+// larger table starts one more per CONNECTIONS_PER_RECEIVE_WORKER slots, up to RECEIVE_WORKER_MAX
+// (with ten, four thousand players' position streams queued for seconds behind one another).
 constexpr int RECEIVE_WORKER_COUNT = 10;
+constexpr int RECEIVE_WORKER_MAX = 128;
+constexpr int CONNECTIONS_PER_RECEIVE_WORKER = 32;
 constexpr int SEND_WORKER_COUNT = 30;
 // Each wait queue holds at least this many connections, and at least one place per table slot: a
 // connection waits in a queue at most once.
@@ -44,11 +50,14 @@ struct WorkerRecord {
 };
 
 // How many workers of each pool the next StartWorkerPools starts: 1 up to the pool's size (0, or
-// a count out of range, is the whole pool). A server on few cores may run fewer threads; the
-// records of the workers not started are never chosen.
+// a count out of range, is the whole send pool and the receive workers for the table's size). A
+// server on few cores may run fewer threads; the records of the workers not started are never
+// chosen.
 void SetWorkerCounts(int receive, int send);
+// The receive workers started for a connection table of this size when no count is set.
+int ReceiveWorkersFor(int tableSize);
 
-extern WorkerRecord ReceiveWorkerPool[RECEIVE_WORKER_COUNT];
+extern WorkerRecord ReceiveWorkerPool[RECEIVE_WORKER_MAX];
 extern WorkerRecord SendWorkerPool[SEND_WORKER_COUNT];
 // Orders the pools and the queues. Taken after the connection-table lock and the send-area lock
 // when a thread holds them; a worker takes the table lock only to close a connection, with this

@@ -12,7 +12,9 @@
 #include <mutex>
 #include <climits>
 #include <ctime>
+#include <cerrno>
 #include <linux/futex.h>
+#include <sys/resource.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -271,8 +273,19 @@ BOOL TerminateThread(HANDLE thread, DWORD code) {
     return TRUE;
 }
 
-BOOL SetThreadPriority(HANDLE, int) {
-    return TRUE;
+BOOL SetThreadPriority(HANDLE thread, int priority) {
+    if (thread != GetCurrentThread() || priority >= THREAD_PRIORITY_NORMAL) return TRUE;
+    const int nice = priority <= THREAD_PRIORITY_IDLE ? 19 : priority <= THREAD_PRIORITY_LOWEST ? 10 : 5;
+    // On Linux the nice value is the thread's own: its id names it alone.
+    const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && now >= nice) return TRUE;
+    return setpriority(PRIO_PROCESS, self, nice) == 0 ? TRUE : FALSE;
+}
+
+int GetThreadNice() {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
 }
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD code) {

@@ -1,6 +1,8 @@
 // A step's held sends: the messages to a connection wait together in its send area and leave in
 // the order sent, the same bytes as one at a time, once the area is handed over.
 #include "net/send_path.h"
+#include "base/logger.h"
+#include "net/net_atomic.h"
 #include "net/server_mode_fixture.h"
 
 #include <vector>
@@ -25,6 +27,12 @@ struct HeldSendsScope {
 
 class HeldSendsTest : public ServerModeTest {
   protected:
+    static std::vector<BYTE> Joined(const std::vector<std::vector<BYTE>>& parts) {
+        std::vector<BYTE> all;
+        for (const auto& m : parts)
+            all.insert(all.end(), m.begin(), m.end());
+        return all;
+    }
     static int Put(const ServerPeer& p, const std::vector<BYTE>& m, int queueIfBusy = 1) {
         return p.c->Transmit(m.data(), static_cast<int>(m.size()), queueIfBusy);
     }
@@ -107,6 +115,75 @@ TEST_F(HeldSendsTest, TheHeldAreaOfAConnectionClosedMeanwhileIsDropped) {
     EXPECT_EQ(AtomicGet(gone.c->sendWorker), nullptr);
     EXPECT_EQ(ReadBytes(kept.s, m.size()), m);
     EXPECT_TRUE(PumpUntil([&] { return gone.c->IsFree(); }));
+}
+
+// A worker that still sends a connection's area when the step sends to it: the step's messages
+// wait behind the area without a look at the ring, and join it after the step as entries of whole
+// messages up to the ring's largest entry each. The test stands in for the worker: it takes the area (not
+// idle, no worker named) and gives it back as a finished send does.
+TEST_F(HeldSendsTest, MessagesBehindABusyAreaJoinTheRingAfterTheStepAsFewEntries) {
+    ServerPeer p = Join();
+    ASSERT_NE(p.c, nullptr);
+    AtomicSet(p.c->send.idle, 0);
+    std::vector<std::vector<BYTE>> sent;
+    size_t bytes = 0;
+    {
+        HeldSendsScope hold;
+        for (int i = 0; i < 40; ++i) {
+            sent.push_back(Message(200 + i * 37, 0x48470500 + i, static_cast<BYTE>(i)));
+            bytes += sent.back().size();
+            ASSERT_EQ(Put(p, sent.back()), 1) << i;
+        }
+        EXPECT_EQ(AtomicGet(p.c->pendingSends), 0);
+        EXPECT_EQ(p.c->sendAreaHeld, 0);
+        EXPECT_EQ(HandOverHeldSends(), 0);
+    }
+    const int entries = AtomicGet(p.c->pendingSends);
+    EXPECT_GE(entries, static_cast<int>((bytes + kMaxMessageSize - 1) / kMaxMessageSize));
+    EXPECT_LE(entries, static_cast<int>(bytes / (kMaxMessageSize / 2)) + 1);
+    // The worker's send ends: the waiting entries follow, every message whole and in order.
+    AtomicSet(p.c->send.idle, 1);
+    OnSendComplete(&p.c->send);
+    const auto stream = Joined(sent);
+    EXPECT_EQ(ReadBytes(p.s, stream.size()), stream);
+    EXPECT_TRUE(PumpUntil([&] { return AtomicGet(p.c->pendingSends) == 0; }));
+}
+
+// The ring entries the step's messages will need count against the connection's share at once:
+// the message that would need one past it is refused when it is sent, and said in the log.
+TEST_F(HeldSendsTest, AMessageBehindABusyAreaPastTheConnectionsShareIsRefusedWhenSent) {
+    ServerPeer p = Join();
+    ASSERT_NE(p.c, nullptr);
+    AtomicSet(p.c->send.idle, 0);
+    std::vector<std::vector<BYTE>> accepted;
+    for (int i = 0; i < PENDING_SENDS_PER_CONNECTION - 1; ++i) {
+        accepted.push_back(Message(16, 0x48470600 + i, static_cast<BYTE>(i)));
+        ASSERT_EQ(Put(p, accepted.back()), 1) << i;
+    }
+    ASSERT_EQ(AtomicGet(p.c->pendingSends), PENDING_SENDS_PER_CONNECTION - 1);
+    const auto big = Message(kMaxMessageSize / 2 + 8, 0x48470700, 9);
+    {
+        HeldSendsScope hold;
+        ASSERT_EQ(Put(p, big), 1);
+        accepted.push_back(big);
+        // A second one would need a second entry: past the share.
+        EXPECT_EQ(Put(p, big), 0);
+        const auto small = Message(24, 0x48470701, 10);
+        ASSERT_EQ(Put(p, small), 1); // it fits behind the first
+        accepted.push_back(small);
+        EXPECT_EQ(AtomicGet(p.c->pendingRefused), 1);
+        HandOverHeldSends();
+    }
+    EXPECT_EQ(AtomicGet(p.c->pendingSends), PENDING_SENDS_PER_CONNECTION);
+    AtomicSet(p.c->send.idle, 1);
+    OnSendComplete(&p.c->send);
+    const auto stream = Joined(accepted);
+    EXPECT_EQ(ReadBytes(p.s, stream.size()), stream);
+    EXPECT_TRUE(PumpUntil([&] { return AtomicGet(p.c->pendingSends) == 0; }));
+    Logger::Instance()->FlushHeld();
+    EXPECT_NE(ErrorLog().find("connection " + std::to_string(p.c->slotIndex) + ": its share"),
+              std::string::npos)
+        << ErrorLog();
 }
 
 } // namespace

@@ -484,4 +484,40 @@ TEST_P(SendPoolTest, ThirtyWorkersDeliverEveryMessageOfEveryConnectionInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(TableSizes, SendPoolTest, ::testing::Values(64, 256));
 
+// The receive pool grows with the table: each worker is one message under way to the main thread.
+class ReceivePoolSizeTest : public ServerModeTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+  protected:
+    int TableSize() const override { return GetParam().first; }
+};
+
+TEST_P(ReceivePoolSizeTest, ALargerTableStartsMoreReceiveWorkersAndEachServes) {
+    const int expected = GetParam().second;
+    int started = 0;
+    for (const WorkerRecord& w : ReceiveWorkerPool)
+        started += w.thread != nullptr;
+    EXPECT_EQ(started, expected);
+    // As many peers as workers, each with a message: every one is handed over.
+    std::vector<ServerPeer> all;
+    for (int i = 0; i < expected; ++i)
+        all.push_back(Join());
+    for (int i = 0; i < expected; ++i) {
+        const auto m = Message(24, 0x900 + i);
+        ASSERT_TRUE(SendAllBytes(all[static_cast<size_t>(i)].s, m.data(), m.size()));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<int>(handed.size()) == expected; }));
+    for (int i = 0; i < expected; ++i)
+        EXPECT_EQ(MessagesOf(all[static_cast<size_t>(i)].c->slotIndex), Message(24, 0x900 + i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(TableSizes, ReceivePoolSizeTest,
+                         ::testing::Values(std::pair<int, int>{DEFAULT_CONNECTION_TABLE_SIZE,
+                                                               RECEIVE_WORKER_COUNT},
+                                           std::pair<int, int>{1024, 1024 / CONNECTIONS_PER_RECEIVE_WORKER}));
+
+TEST(ReceivePoolSize, TheLargestTableStopsAtThePoolsSize) {
+    EXPECT_EQ(ReceiveWorkersFor(MAX_CONNECTION_TABLE_SIZE), RECEIVE_WORKER_MAX);
+    EXPECT_EQ(ReceiveWorkersFor(CONNECTIONS_PER_RECEIVE_WORKER * (RECEIVE_WORKER_COUNT + 1)),
+              RECEIVE_WORKER_COUNT + 1);
+}
+
 } // namespace

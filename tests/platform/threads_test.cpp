@@ -2,7 +2,9 @@
 
 #include "platform/blocked_calls.h"
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,6 +147,49 @@ TEST(ThreadTest, ClosingTheHandleLeavesTheThreadRunning) {
     for (int i = 0; i < 5000 && gate.runs.load() == 0; ++i)
         Sleep(1);
     EXPECT_EQ(gate.runs.load(), 1);
+}
+
+// Each case runs on a thread of its own: a lowered nice value cannot be raised again, and the
+// test's own thread keeps its own.
+TEST(ThreadTest, BelowNormalPrioritiesLowerOnlyTheCallingThread) {
+    struct Case {
+        int priority;
+        bool ownHandle; // GetCurrentThread(), else another thread's handle
+        int nice;
+    };
+    const Case cases[] = {
+        {THREAD_PRIORITY_BELOW_NORMAL, true, 5}, {THREAD_PRIORITY_LOWEST, true, 10},
+        {THREAD_PRIORITY_IDLE, true, 19},        {THREAD_PRIORITY_NORMAL, true, 0},
+        {THREAD_PRIORITY_ABOVE_NORMAL, true, 0}, {THREAD_PRIORITY_LOWEST, false, 0},
+    };
+    const int before = GetThreadNice();
+    for (const Case& c : cases) {
+        HANDLE other = CreateThread(nullptr, 0, ReturnArgument, nullptr, 0, nullptr);
+        ASSERT_NE(other, nullptr);
+        int seen = -1;
+        BOOL result = FALSE;
+        std::thread t([&] {
+            result = SetThreadPriority(c.ownHandle ? GetCurrentThread() : other, c.priority);
+            seen = GetThreadNice();
+        });
+        t.join();
+        EXPECT_TRUE(result) << c.priority;
+        // A run under nice starts higher: a lowering never raises it back.
+        EXPECT_EQ(seen, c.nice ? std::max(before, c.nice) : before)
+            << c.priority << (c.ownHandle ? " own" : " other");
+        WaitForSingleObject(other, 5000);
+        CloseHandle(other);
+    }
+    // A second lowering to a weaker priority keeps the lower weight.
+    int seen = -1;
+    std::thread t([&] {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+        seen = GetThreadNice();
+    });
+    t.join();
+    EXPECT_EQ(seen, std::max(before, 10));
+    EXPECT_EQ(GetThreadNice(), before);
 }
 
 TEST(EventTest, AutoResetReleasesOneWaitAndManualStaysSet) {

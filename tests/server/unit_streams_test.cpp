@@ -452,38 +452,53 @@ TEST_F(StreamTest, ChatIsRelayedWithinItsRange) {
     std::vector<rsPLAYINFO*> ls;
     for (int i = 0; i < 3; ++i)
         ls.push_back(EnterAt(&listeners[static_cast<size_t>(i)], 0x1100 + i, 0, 0));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        speaker->nField = c.field;
-        for (size_t i = 0; i < ls.size(); ++i) {
-            ls[i]->nField = c.field;
-            ls[i]->x = c.distances[i] * 256;
-            ls[i]->nAdminLevel = c.admin[i];
-        }
-        std::vector<BYTE> line = ScriptedClient::Build(8 + 16, c.code);
-        std::memcpy(line.data() + 8, "Someone: hello", 15);
-        ASSERT_EQ(TakeChat(speaker, MessageReader(line.data(), static_cast<int>(line.size()))), 1);
-        ASSERT_EQ(SendPlayerStream(speaker), 1);
-        EXPECT_EQ(speaker->szChat[0], 0);
-        auto notices = [](const std::vector<std::vector<BYTE>>& got) {
-            std::vector<std::string> texts;
-            for (const auto& m : got) {
-                uint32_t code;
-                std::memcpy(&code, m.data() + 4, 4);
-                if (code == MSG_NOTICE_TEXT) texts.emplace_back(reinterpret_cast<const char*>(m.data() + 16));
+    // Out of a step the pass looks at the whole table; in a players step at the step's list of
+    // players in the game, from which a player who left meanwhile is still listed.
+    Client gone;
+    rsPLAYINFO* leaver = EnterAt(&gone, 0x1200, 0, 0);
+    ASSERT_NE(leaver, nullptr);
+    for (const bool inStep : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(inStep ? "the step's list" : "the whole table");
+            leaver->bInGame = 1;
+            leaver->nField = c.field;
+            leaver->nAdminLevel = 3;
+            if (inStep) ListPlayersInGame();
+            leaver->bInGame = 0;
+            speaker->nField = c.field;
+            for (size_t i = 0; i < ls.size(); ++i) {
+                ls[i]->nField = c.field;
+                ls[i]->x = c.distances[i] * 256;
+                ls[i]->nAdminLevel = c.admin[i];
             }
-            return texts;
-        };
-        const std::string expected = c.code == MSG_CHAT ? "Someone: hello" : "Hero4097: hello";
-        for (size_t i = 0; i < ls.size(); ++i) {
-            const auto texts = notices(Drain(listeners[i]));
-            EXPECT_EQ(texts.size(), c.hears[i] ? 1u : 0u) << i;
-            if (!texts.empty()) {
-                EXPECT_EQ(texts[0], expected);
+            std::vector<BYTE> line = ScriptedClient::Build(8 + 16, c.code);
+            std::memcpy(line.data() + 8, "Someone: hello", 15);
+            ASSERT_EQ(TakeChat(speaker, MessageReader(line.data(), static_cast<int>(line.size()))), 1);
+            ASSERT_EQ(SendPlayerStream(speaker), 1);
+            ForgetPlayersInGame();
+            EXPECT_EQ(speaker->szChat[0], 0);
+            auto notices = [](const std::vector<std::vector<BYTE>>& got) {
+                std::vector<std::string> texts;
+                for (const auto& m : got) {
+                    uint32_t code;
+                    std::memcpy(&code, m.data() + 4, 4);
+                    if (code == MSG_NOTICE_TEXT)
+                        texts.emplace_back(reinterpret_cast<const char*>(m.data() + 16));
+                }
+                return texts;
+            };
+            const std::string expected = c.code == MSG_CHAT ? "Someone: hello" : "Hero4097: hello";
+            for (size_t i = 0; i < ls.size(); ++i) {
+                const auto texts = notices(Drain(listeners[i]));
+                EXPECT_EQ(texts.size(), c.hears[i] ? 1u : 0u) << i;
+                if (!texts.empty()) {
+                    EXPECT_EQ(texts[0], expected);
+                }
             }
+            EXPECT_EQ(notices(Drain(sc)).size(), c.speakerHears ? 1u : 0u);
+            EXPECT_TRUE(notices(Drain(gone)).empty());
         }
-        EXPECT_EQ(notices(Drain(sc)).size(), c.speakerHears ? 1u : 0u);
-    }
 }
 
 TEST_F(StreamTest, AnIdlePlayerGetsItsShoutBackButNoPlayerStream) {

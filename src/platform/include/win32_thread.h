@@ -9,6 +9,9 @@ typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID);
 #define THREAD_PRIORITY_NORMAL 0
 #define THREAD_PRIORITY_ABOVE_NORMAL 1
 #define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_IDLE (-15)
 #define WAIT_OBJECT_0 0x0u
 #define WAIT_ABANDONED 0x80u
 #define WAIT_TIMEOUT 0x102u
@@ -26,7 +29,13 @@ DWORD SuspendThread(HANDLE thread);
 DWORD ResumeThread(HANDLE thread);
 // Never kills: marks the thread abandoned, detaches it and logs. Its timed waits still run.
 BOOL TerminateThread(HANDLE thread, DWORD code);
+// Lowers the calling thread's scheduling weight (GetCurrentThread() with a below-normal
+// priority): its nice value becomes 5, 10 or 19 for below normal, lowest and idle, for good (an
+// unprivileged thread cannot raise it again). Normal and above, and other threads' handles,
+// change nothing: raising a priority needs a privilege the game does not ask for.
 BOOL SetThreadPriority(HANDLE thread, int priority);
+// The calling thread's nice value (0 unless SetThreadPriority lowered it).
+int GetThreadNice();
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD code);
 // Waits for a thread to end or an event to be set.
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms);

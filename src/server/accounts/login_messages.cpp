@@ -193,6 +193,8 @@ void WipeAndDelete(PendingLogin* p) {
 }
 
 void RunLoginHashes() {
+    // A hash takes a core for tens of milliseconds: it gives way to the world step and the sockets.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
     std::unique_lock<std::mutex> lock(HashLock);
     for (;;) {
         HashWake.wait(lock, [] { return HashStop || (!HashQueue.empty() && !HashesHeld); });

@@ -395,7 +395,7 @@ int LoadServerSettings(const char* path) {
     refused += ReadPortSetting(path, "clanWebPort", &ServerHost.clanWebPort);
     refused += ReadPortSetting(path, "adminPort", &ServerHost.adminPort);
     refused += ReadRecordSetting(path, "stepReportSeconds", &ServerHost.stepReportSeconds, 0, 3600);
-    refused += ReadRecordSetting(path, "receiveWorkers", &ServerHost.receiveWorkers, 0, RECEIVE_WORKER_COUNT);
+    refused += ReadRecordSetting(path, "receiveWorkers", &ServerHost.receiveWorkers, 0, RECEIVE_WORKER_MAX);
     refused += ReadRecordSetting(path, "sendWorkers", &ServerHost.sendWorkers, 0, SEND_WORKER_COUNT);
     refused += ReadRecordSetting(path, "loopbackAddressLimit", &ServerHost.loopbackAddressLimit, 0,
                                  MAX_PLAYER_CAPACITY);

@@ -34,8 +34,8 @@ struct sSERVER_HOST_SETTINGS {
     int32_t clanWebPort;
     // Seconds between the "server steps:" log lines (step times, backlog dropped); 0: none.
     int32_t stepReportSeconds;
-    // The socket layer's receive and send workers started (0: the whole pools): fewer threads
-    // for a server on few cores.
+    // The socket layer's receive and send workers started (0: the receive workers for the
+    // capacity and the whole send pool): fewer threads for a server on few cores.
     int32_t receiveWorkers;
     int32_t sendWorkers;
     // The administrator listener's port on 127.0.0.1; 0: no listener.

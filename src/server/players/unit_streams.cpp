@@ -147,13 +147,21 @@ void RelayChat(rsPLAYINFO* p) {
     std::memcpy(m + NOTICE_TEXT_HEADER, p->szChat, length);
     const int64_t limit = p->bShout ? SHOUT_RANGE : STREAM_NEAR_RANGE;
     if (p->bShout && p->lpsmSock) p->lpsmSock->Send(m, size, 1);
-    for (int i = 0; i < PlayerCapacity; ++i) {
-        rsPLAYINFO& q = PlayerTable[i];
-        if (&q == p || !IsInGame(q)) continue;
-        if (p->nField == SUMMON_FIELD && q.nAdminLevel < SHOUT_ADMIN_LEVEL) continue;
+    auto relay = [&](rsPLAYINFO& q) {
+        if (&q == p || !IsInGame(q)) return;
+        if (p->nField == SUMMON_FIELD && q.nAdminLevel < SHOUT_ADMIN_LEVEL) return;
         const int64_t d2 = StreamDistance2(p->x, p->z, q.x, q.z);
-        if (d2 < 0 || d2 >= limit) continue;
+        if (d2 < 0 || d2 >= limit) return;
         q.lpsmSock->Send(m, size, 1);
+    };
+    // In a players step only the listed slots can hear it: the same players in the same order as
+    // the whole table, without a look at every empty slot of a large capacity for each line.
+    if (InGameListed) {
+        for (const int i : InGameSlots)
+            relay(PlayerTable[i]);
+    } else {
+        for (int i = 0; i < PlayerCapacity; ++i)
+            relay(PlayerTable[i]);
     }
     p->szChat[0] = 0;
 }
