@@ -392,7 +392,10 @@ TEST_F(CharAppearanceTest, BodyAndHeadPreloadsPinTheTablesFilesThatArePresent) {
     auto def = std::make_unique<smMODELDEF>();
     ASSERT_EQ(MakeModelInfoCache("char\\tmABCD\\B001.ini", def.get()), 1);
     EXPECT_EQ(PreloadCharModels(), BODY_TABLE_ROWS);
-    EXPECT_EQ(PreloadHeadModels(), 3) << "the sample's three class-1 faces";
+    // The head table names every class's faces "tmh-<body letter>NN"; of those the sample holds the
+    // three faces of letters a, b and c (the other classes' heads it holds under the names of the
+    // new-character pages, tfh-/mmh-/mfh-, which the table does not name).
+    EXPECT_EQ(PreloadHeadModels(), 9) << "the sample's faces 1-3 of tmh-a, tmh-b and tmh-c";
     ModelCacheEntry* entry = LoadCachedModel(&UnitModelCache, "char\\tmABCD\\B001.ini");
     ASSERT_NE(entry, nullptr);
     EXPECT_GE(entry->refCount, PRELOAD_REF_COUNT);
