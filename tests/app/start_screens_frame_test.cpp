@@ -95,6 +95,20 @@ class StartScreensFrameTest : public device_test::DeviceFixture {
         DeviceFixture::TearDown();
     }
     void Snapshot(const char* name) { SaveBackBufferWhenAsked("START_SCREENS_SNAPSHOT_DIR", name); }
+    // The selection screen over the characters CharListRows holds, its fade-in already over.
+    CharSelectScreen& OpenSelection() {
+        lpCharSelectScreen = new CharSelectScreen(1);
+        lpCharSelectScreen->Init();
+        lpCharSelectScreen->blackAlpha = 0;
+        lpCharSelectScreen->blackReached = lpCharSelectScreen->fadeDirection = 0;
+        return *lpCharSelectScreen;
+    }
+    // One frame of a start screen, drawn and presented.
+    template <class Screen> void DrawFrame(Screen& screen) {
+        ClearAndBeginScene();
+        screen.Draw();
+        EndSceneAndPresent();
+    }
     static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
     static int Brightness(uint32_t rgb) {
         return int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF);
@@ -113,9 +127,7 @@ TEST_F(StartScreensFrameTest, TheLoginPanelAndTheServerListAreDrawn) {
     std::strcpy(LoginAccount, "wren");
     std::strcpy(s.password, "secret");
     for (int frame = 0; frame < 2; ++frame) { // the font is made at the first text
-        ClearAndBeginScene();
-        s.Draw();
-        EndSceneAndPresent();
+        DrawFrame(s);
     }
     Snapshot("login_panel.png");
     // The title band (gold frame) and the account box's frame are on the screen.
@@ -126,9 +138,7 @@ TEST_F(StartScreensFrameTest, TheLoginPanelAndTheServerListAreDrawn) {
     std::strcpy(ServerListRow[1].name, "Lighthouse");
     ServerCount = 2;
     s.state = s.shownState = 5;
-    ClearAndBeginScene();
-    s.Draw();
-    EndSceneAndPresent();
+    DrawFrame(s);
     Snapshot("login_servers.png");
     EXPECT_GT(Brightness(Pixel(s.originX + 240, s.originY + 300)), 100); // the list header
 }
@@ -140,15 +150,9 @@ TEST_F(StartScreensFrameTest, TheSelectionFrameButtonsAndConfirmBoxAreDrawn) {
     std::strcpy(CharListRows[0].modelFile, "char\\tmABCD\\b002.ini");
     CharListRows[0].level = 7;
     CharListRows[0].jobCode = 1;
-    lpCharSelectScreen = new CharSelectScreen(1);
-    CharSelectScreen& cs = *lpCharSelectScreen;
-    cs.Init();
+    CharSelectScreen& cs = OpenSelection();
     EXPECT_EQ(ChatWidth, SELECT_CHAT_WIDTH);
-    cs.blackAlpha = 0;
-    cs.blackReached = cs.fadeDirection = 0;
-    ClearAndBeginScene();
-    cs.Draw();
-    EndSceneAndPresent();
+    DrawFrame(cs);
     Snapshot("select_page0.png");
     EXPECT_GT(Brightness(Pixel(200, 70)), 200);             // the frame's top edge
     EXPECT_GT(Brightness(Pixel(400 - 120 + 60, 575)), 100); // the select button
@@ -156,9 +160,7 @@ TEST_F(StartScreensFrameTest, TheSelectionFrameButtonsAndConfirmBoxAreDrawn) {
     cs.selected = 0;
     cs.confirmMode = 2;
     cs.confirmBox.shown = 1;
-    ClearAndBeginScene();
-    cs.Draw();
-    EndSceneAndPresent();
+    DrawFrame(cs);
     Snapshot("select_confirm.png");
     EXPECT_GT(Brightness(Pixel(400 - 128 + 8, 400)), 150); // the box's top edge
 }
@@ -168,9 +170,7 @@ TEST_F(StartScreensFrameTest, TheSelectionFrameButtonsAndConfirmBoxAreDrawn) {
 TEST_F(StartScreensFrameTest, EveryClassCandidateStandsAsItsOwnModel) {
     CharListCount = 0;
     std::memset(CharListRows, 0, sizeof CharListRows);
-    lpCharSelectScreen = new CharSelectScreen(1);
-    CharSelectScreen& cs = *lpCharSelectScreen;
-    cs.Init();
+    CharSelectScreen& cs = OpenSelection();
     for (int tribe : {0, 1}) {
         SCOPED_TRACE(tribe);
         cs.candidateCount = 0;
@@ -185,12 +185,8 @@ TEST_F(StartScreensFrameTest, EveryClassCandidateStandsAsItsOwnModel) {
     }
     cs.page = cs.targetPage = 2;
     cs.cameraDistance = 140800; // where the camera stops for the class page
-    cs.blackAlpha = 0;
-    cs.blackReached = cs.fadeDirection = 0;
     MousePosX = MousePosY = 0;
-    ClearAndBeginScene();
-    cs.Draw();
-    EndSceneAndPresent();
+    DrawFrame(cs);
     Snapshot("select_classes.png");
 }
 
@@ -200,11 +196,7 @@ TEST_F(StartScreensFrameTest, EveryClassCandidateStandsAsItsOwnModel) {
 TEST_F(StartScreensFrameTest, EveryFaceOfEveryClassPutsItsHeadOnTheFigure) {
     CharListCount = 0;
     std::memset(CharListRows, 0, sizeof CharListRows);
-    lpCharSelectScreen = new CharSelectScreen(1);
-    CharSelectScreen& cs = *lpCharSelectScreen;
-    cs.Init();
-    cs.blackAlpha = 0;
-    cs.blackReached = cs.fadeDirection = 0;
+    CharSelectScreen& cs = OpenSelection();
     // The model information caches, as the build makes them for the game folder: a text without
     // a current cache is an error of its own.
     auto def = std::make_unique<smMODELDEF>();
@@ -230,9 +222,7 @@ TEST_F(StartScreensFrameTest, EveryFaceOfEveryClassPutsItsHeadOnTheFigure) {
                 MousePosX = faceX[face] + 64;
                 MousePosY = 600 - 134;
                 LeftButtonHeld = 1;
-                ClearAndBeginScene();
-                cs.Draw();
-                EndSceneAndPresent();
+                DrawFrame(cs);
                 ASSERT_EQ(cs.chosenFace, face);
                 const smUNIT& figure = cs.candidates[job];
                 EXPECT_NE(figure.headModel, nullptr);
@@ -249,11 +239,7 @@ TEST_F(StartScreensFrameTest, EveryFaceOfEveryClassPutsItsHeadOnTheFigure) {
 TEST_F(StartScreensFrameTest, TheChosenClassWalksToTheFrontAndStopsThere) {
     CharListCount = 0;
     std::memset(CharListRows, 0, sizeof CharListRows);
-    lpCharSelectScreen = new CharSelectScreen(1);
-    CharSelectScreen& cs = *lpCharSelectScreen;
-    cs.Init();
-    cs.blackAlpha = 0;
-    cs.blackReached = cs.fadeDirection = 0;
+    CharSelectScreen& cs = OpenSelection();
     cs.ChooseTribe(0);
     cs.page = cs.targetPage = 2;
     cs.cameraDistance = 140800;
@@ -294,9 +280,7 @@ TEST_F(StartScreensFrameTest, TheOpeningFlightShowsTheField) {
     s.blackAlpha = 0;
     s.blackReached = s.fadeDirection = 0;
     ASSERT_EQ(CameraTrack.Advance(s.trackSpeed * 300), 1);
-    ClearAndBeginScene();
-    s.Draw();
-    EndSceneAndPresent();
+    DrawFrame(s);
     Snapshot("opening_flight.png");
     // The lower middle of the screen is the lit field, not the clear colour.
     EXPECT_GT(Brightness(Pixel(400, 500)), 60);
