@@ -357,6 +357,33 @@ int GetArgument(const char* text, int index, char* output) {
 
 // --- UTF-8, case, trimming, splitting, searching ---
 
+int Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
+    if (!p || p >= end) return 0;
+    const unsigned lead = p[0];
+    int length = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (end - p < length) return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        code = code << 6 | (p[i] & 0x3F);
+    }
+    const uint32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
 std::string WideToUtf8(const std::u16string& text) {
     if (text.empty()) return std::string();
     int length = static_cast<int>(text.size());

@@ -71,6 +71,9 @@ int GetArgument(const char* text, int index, char* output);
 
 // --- UTF-8, case, trimming, splitting, searching ---
 std::string WideToUtf8(const std::u16string& text);
+// The length (2 to 4) of the well-formed UTF-8 sequence of more than one byte at p, ending before
+// end; 0 for a plain byte, a stray or overlong one, a surrogate or a cut sequence.
+int Utf8SequenceLength(const unsigned char* p, const unsigned char* end);
 // The UTF-8 character starting at the byte index; empty when there is none or it is cut short.
 std::string GetUtf8Char(const std::string& text, size_t index);
 // The same for a text of a given length, in an 8-byte static buffer; null when there is none.

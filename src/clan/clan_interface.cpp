@@ -112,6 +112,13 @@ int ClanInterface::Reset() {
     return 1;
 }
 
+int ClanInterface::ReleaseImages() {
+    for (CLANEntity* window : ResetWindows)
+        window->Release();
+    ClanMainMenu.Release();
+    return 1;
+}
+
 int ResetGuideWindows() {
     boxX = CLAN_BOX_X;
     boxY = CLAN_BOX_Y;

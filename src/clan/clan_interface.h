@@ -37,6 +37,9 @@ class ClanInterface {
     // The module's reset: the dialog closed, the box at its origin, the record's work fields
     // cleared, the skin registered, and every window made ready with the main menu's images.
     static int Reset();
+    // The game's end: the main menu and every window that took its images give back what they
+    // hold, so no shared image keeps a reference past the interface.
+    static int ReleaseImages();
     // Image indices of the skin (-1 not registered).
     static int skin[CLAN_SKIN_COUNT];
     // The columns of the last frame box drawn.

@@ -2,6 +2,7 @@
 // game's chat edit control, which the window borrows while the name is entered.
 #include "base/input_state.h"
 #include "base/shell_state.h"
+#include "base/string_utils.h"
 #include "clan/clan_dialogs.h"
 #include "clan/clan_input.h"
 #include "clan/clan_module.h"
@@ -79,33 +80,6 @@ void CancelBox() {
 void CloseDialog() {
     C_menuN = CLAN_STATE_CLOSE;
     C_menuN2 = -1;
-}
-
-// The length of a well-formed UTF-8 sequence of more than one byte at text, 0 when it is not one.
-int WideCharLength(const unsigned char* text, const unsigned char* end) {
-    const unsigned lead = text[0];
-    int length = 0;
-    uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (end - text < length) return 0;
-    for (int i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80) return 0;
-        code = code << 6 | (text[i] & 0x3F);
-    }
-    const uint32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
 }
 
 bool IsNameByte(unsigned char c) {
@@ -329,7 +303,7 @@ size_t ClanNameLength(const char* text, size_t limit) {
     for (int chars = 0; chars < CLAN_NAME_CHARS && p + used < end; ++chars) {
         int length = 1;
         if (p[used] >= 0x80)
-            length = WideCharLength(p + used, end);
+            length = Utf8SequenceLength(p + used, end);
         else if (!IsNameByte(p[used]))
             length = 0;
         if (length == 0 || used + static_cast<size_t>(length) > limit) break;

@@ -174,8 +174,8 @@ int CloseClanModule() {
         if (*image) (*image)->Release();
         *image = nullptr;
     }
-    ClanChatWindow.Release();
-    ClanMainMenu.Release();
+    // Every window the resets made ready holds a reference to the main menu's images.
+    ClanInterface::ReleaseImages();
     // The textures the game's start loaded for the level-up hint and its guide go with the
     // interface (the next start loads them again).
     ClanLevelHint.Clear();

@@ -377,6 +377,30 @@ TEST(TextTest, CutsUtf8TextBetweenCharacters) {
         EXPECT_EQ(Utf8CutLength(text.c_str(), text.size(), c.maximum), c.cut) << c.maximum;
 }
 
+TEST(TextTest, TellsTheLengthOfAWellFormedUtf8Sequence) {
+    struct Case {
+        std::string bytes;
+        int length;
+    } cases[] = {
+        {"\xC3\xA9", 2},
+        {"\xE2\x82\xAC", 3},
+        {"\xF0\x9F\x98\x80", 4},
+        {"a", 0},                // a plain byte is no sequence
+        {"\xC3", 0},             // cut short
+        {"\xE2\x82", 0},         // cut short
+        {"\xC0\xAF", 0},         // an overlong slash
+        {"\xE0\x80\xAF", 0},     // overlong in three bytes
+        {"\xED\xA0\x80", 0},     // a surrogate
+        {"\xF4\x90\x80\x80", 0}, // past the last code point
+        {"\xC3\x41", 0},         // a plain byte where a continuation belongs
+        {"\x80", 0},             // a lone continuation
+    };
+    for (const Case& c : cases) {
+        const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(Utf8SequenceLength(p, p + c.bytes.size()), c.length) << c.bytes.size();
+    }
+}
+
 TEST(TextTest, DropsACharacterLeftIncompleteAtTheEnd) {
     const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     struct Case {

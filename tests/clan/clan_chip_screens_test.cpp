@@ -242,6 +242,19 @@ class ClanScreensDrawTest : public ClanChipScreensTest {
 
 // Where a state's text lands against the plain notice of the same words: the pixels that differ
 // between the text drawn and the text empty, their top-left corner.
+// The module's reset hands the main menu's images to every window, each with a reference of its
+// own; the game's end gives every one back, so the textures go with the device.
+TEST_F(ClanScreensDrawTest, ClosingTheModuleGivesBackEveryReferenceTheResetShared) {
+    ClanInterface::Reset();
+    IDirect3DTexture9* shared = ClanMainMenu.images[0];
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(ClanNoticeWindow.images[0], shared);
+    shared->AddRef();
+    CloseClanModule();
+    EXPECT_EQ(ClanNoticeWindow.images[0], nullptr);
+    EXPECT_EQ(shared->Release(), 0u) << "a window still holds the image after the game's end";
+}
+
 TEST_F(ClanScreensDrawTest, EachStateDrawsItsTextWhereItsBoxPutsIt) {
     FillMembers(3);
     std::snprintf(cldata.clanWon[1], sizeof cldata.clanWon[1], "Dell");

@@ -1,9 +1,12 @@
 #include "support/clan_web_service.h"
 
+#include "server/clan_web/clan_marks.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace testing_support {
@@ -26,11 +29,6 @@ HttpTestReply Text(const std::string& body) {
 
 HttpTestReply Code(int code, const std::string& more = "") {
     return Text("Code=" + std::to_string(code) + "\r\n" + more);
-}
-
-void PutLe32(std::string& out, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 bool Remove(std::vector<std::string>& names, const std::string& name) {
@@ -112,25 +110,8 @@ bool ClanWebService::WaitForCalls(size_t count, int ms) const {
 }
 
 std::string ClanWebService::MarkImage(const std::string& markNumber) {
-    constexpr int SIDE = 32, HEADER = 54, PIXELS = SIDE * SIDE * 3;
-    std::string image(HEADER + PIXELS, '\0');
-    image[0] = 'B';
-    image[1] = 'M';
-    PutLe32(image, 2, HEADER + PIXELS);
-    PutLe32(image, 10, HEADER);
-    PutLe32(image, 14, 40);
-    PutLe32(image, 18, SIDE);
-    PutLe32(image, 22, SIDE);
-    image[26] = 1;  // planes
-    image[28] = 24; // bits per pixel
-    PutLe32(image, 34, PIXELS);
-    uint32_t colour = 2166136261u;
-    for (char c : markNumber)
-        colour = (colour ^ static_cast<unsigned char>(c)) * 16777619u;
-    for (int i = 0; i < SIDE * SIDE; ++i)
-        for (int b = 0; b < 3; ++b)
-            image[HEADER + 3 * i + b] = static_cast<char>((colour >> (8 * b)) | 0x20);
-    return image;
+    // The server's own plain mark, so that a test sees the same picture from either.
+    return MakePlainClanMark(std::strtoll(markNumber.c_str(), nullptr, 10));
 }
 
 void ClanWebService::SetBoard(const ClanWebBoard& board) {

@@ -7,6 +7,7 @@
 // and can give any page a scripted (or hostile) reply instead of its own.
 #pragma once
 
+#include "support/expected_within.h"
 #include "support/http_test_server.h"
 
 #include <atomic>
@@ -90,7 +91,7 @@ class ClanWebService {
 
     std::vector<ClanWebCall> Calls() const;
     std::vector<ClanWebCall> CallsOf(const std::string& page) const;
-    bool WaitForCalls(size_t count, int ms = 5000) const;
+    bool WaitForCalls(size_t count, int ms = kExpectedWithinMs) const;
     // Each request as a line, for the program.
     void SetLog(FILE* log) { log_ = log; }
 

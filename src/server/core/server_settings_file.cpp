@@ -354,6 +354,7 @@ void ResetServerSettings() {
         ServerSettings.*s.field = s.defaultValue;
     ServerHost.port = 0;
     ServerHost.clanWebPort = 0;
+    ServerHost.clanWebService = 0;
     ServerHost.adminPort = 0;
     ServerHost.stepReportSeconds = SERVER_DEFAULT_STEP_REPORT_SECONDS;
     ServerHost.receiveWorkers = 0;
@@ -393,6 +394,7 @@ int LoadServerSettings(const char* path) {
         refused += ReadTextSetting(path, s);
     refused += ReadPortSetting(path, "port", &ServerHost.port);
     refused += ReadPortSetting(path, "clanWebPort", &ServerHost.clanWebPort);
+    refused += ReadRecordSetting(path, "clanWebService", &ServerHost.clanWebService, 0, 1);
     refused += ReadPortSetting(path, "adminPort", &ServerHost.adminPort);
     refused += ReadRecordSetting(path, "stepReportSeconds", &ServerHost.stepReportSeconds, 0, 3600);
     refused += ReadRecordSetting(path, "receiveWorkers", &ServerHost.receiveWorkers, 0, RECEIVE_WORKER_MAX);

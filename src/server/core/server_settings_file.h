@@ -32,6 +32,8 @@ struct sSERVER_HOST_SETTINGS {
     // The clan web service the server list names (with its port); empty: no clan row.
     char clanWebHost[SERVER_ADDRESS_TEXT_SIZE];
     int32_t clanWebPort;
+    // 1: the server runs its own clan web service on listenAddress at clanWebPort.
+    int32_t clanWebService;
     // Seconds between the "server steps:" log lines (step times, backlog dropped); 0: none.
     int32_t stepReportSeconds;
     // The socket layer's receive and send workers started (0: the receive workers for the

@@ -15,6 +15,7 @@
 #include "server/accounts/account_book.h"
 #include "server/accounts/login_messages.h"
 #include "server/core/admin_listener.h"
+#include "server/clan_web/clan_web_listener.h"
 #include "server/core/admission.h"
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
@@ -299,6 +300,7 @@ int InitGameServer() {
     ReadLinkedServerAddress();
     StartLinkedServer();
     StartAdminListener();
+    StartClanWebService();
     std::memset(RulesScoreArea, 0, sizeof RulesScoreArea);
     QuestRandomNumber = rand() % 45 + 1;
     ResetCastleSiegeState();
@@ -427,6 +429,8 @@ void OnServerConsoleLine(const char* line) {
         OnServerCommand(SERVER_CMD_RELOAD_ITEM_LIST);
     } else if (MaintenanceConsoleLine(line)) {
         // scan, cancel, restore: the data server's maintenance
+    } else if (CastleConsoleLine(line)) {
+        // castle owner: the operator names the castle's owner clan
     } else {
         char* end = nullptr;
         const long command = strtol(word, &end, 10);
@@ -441,6 +445,7 @@ void ShutdownGameServer() {
     // The link thread takes the update lock and the tables: it ends before they go.
     StopLinkedServerThread();
     StopAdminListener();
+    StopClanWebService();
     nShutdownSaveFailures = 0;
     if (PlayerTable) {
         // The players held for their links leave first, their records and gifts saved.

@@ -7,12 +7,26 @@
 #include "server/core/player_table.h"
 #include "server/players/server_messages.h"
 
+#include <cstring>
+#include <string>
+#include <strings.h>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
 // By the invited player's serial: the last player who invited him.
 std::unordered_map<int32_t, int32_t> ClanInvitations;
+
+// The acceptances the inviter's clan page may register: the inviter's serial, and the server's own
+// account and name of the one who accepted.
+struct ClanAcceptance {
+    int32_t inviter;
+    int32_t accepter;
+    std::string account, name;
+};
+std::vector<ClanAcceptance> ClanAcceptances;
+constexpr size_t CLAN_ACCEPTANCES_KEPT = 256;
 
 rsPLAYINFO* ClanPlayerBySerial(int32_t serial) {
     rsPLAYINFO* p = serial ? FindPlayerBySerial(serial) : nullptr;
@@ -41,6 +55,9 @@ int TakeClanEvent(rsPLAYINFO* player, const MessageReader& m) {
         auto it = ClanInvitations.find(player->dwSerial);
         if (it == ClanInvitations.end() || it->second != target->dwSerial) return 1;
         ClanInvitations.erase(it);
+        // Held until used or one of the two leaves; the oldest goes first past the bound.
+        if (ClanAcceptances.size() >= CLAN_ACCEPTANCES_KEPT) ClanAcceptances.erase(ClanAcceptances.begin());
+        ClanAcceptances.push_back({target->dwSerial, player->dwSerial, player->szID, player->szName});
         const sCLAN_EVENT out = MakeClanEvent(target->dwSerial, CLAN_EVENT_ACCEPT, player->dwSerial,
                                               player->szID, player->szName, sizeof player->szName);
         target->lpsmSock->Send(&out, sizeof out, 1);
@@ -57,4 +74,19 @@ void ForgetClanInvitationsOf(const rsPLAYINFO* player) {
     ClanInvitations.erase(player->dwSerial);
     for (auto it = ClanInvitations.begin(); it != ClanInvitations.end();)
         it = it->second == player->dwSerial ? ClanInvitations.erase(it) : std::next(it);
+    for (auto it = ClanAcceptances.begin(); it != ClanAcceptances.end();)
+        it = it->inviter == player->dwSerial || it->accepter == player->dwSerial ? ClanAcceptances.erase(it)
+                                                                                 : std::next(it);
+}
+
+int TakeClanJoinAcceptance(const rsPLAYINFO* inviter, const char* accountId, const char* name) {
+    if (!inviter || !inviter->dwSerial || !accountId || !name) return 0;
+    for (auto it = ClanAcceptances.begin(); it != ClanAcceptances.end(); ++it) {
+        if (it->inviter != inviter->dwSerial || strcasecmp(it->account.c_str(), accountId) != 0 ||
+            strcasecmp(it->name.c_str(), name) != 0)
+            continue;
+        ClanAcceptances.erase(it);
+        return 1;
+    }
+    return 0;
 }

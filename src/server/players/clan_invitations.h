@@ -14,5 +14,9 @@ int TakeClanEvent(rsPLAYINFO* player, const MessageReader& m);
 // the game is told to read his clan's data again (MSG_CLAN_REFRESH). 0 for a list that does not
 // unpack, else 1.
 int TakeClanMemberNotice(rsPLAYINFO* player, const MessageReader& m);
-// The player leaves the game: the invitations he sent or got are forgotten.
+// The player leaves the game: the invitations he sent or got, and the acceptances, are forgotten.
 void ForgetClanInvitationsOf(const rsPLAYINFO* player);
+// The clan web service's check before it registers a member for the inviter: 1 when the player of
+// that account and character name accepted an invitation of the inviter (the acceptance is then
+// used up), else 0. Names and account in any letter case.
+int TakeClanJoinAcceptance(const rsPLAYINFO* inviter, const char* accountId, const char* name);

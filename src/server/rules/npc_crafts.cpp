@@ -1,6 +1,6 @@
 // The roles of the NPCs that open a window of the client's own on a talk: the warehouse keeper, the
-// socket and rune stone craftsmen and the rune stone compound. What the window then asks for is
-// served by the rows of its own messages.
+// socket and rune stone craftsmen, the rune stone compound and the clan keeper. What the window then asks for
+// is served by the rows of its own messages.
 #include "gamedata/character_files.h"
 #include "server/core/player_info.h"
 #include "server/players/server_messages.h"
@@ -36,8 +36,17 @@ int OpenCompoundWindow(rsPLAYINFO* player, smUNIT*) {
     return SendEventWindowSignal(player->lpsmSock, COMPOUND_WINDOW);
 }
 
+// The clan menu then asks the clan web service what the player's clan is.
+int KeepsClans(const smUNIT* npc) {
+    return npc->monsterInfo.services.clanFunction != 0;
+}
+int OpenClanMenu(rsPLAYINFO* player, smUNIT*) {
+    return SendClanMenu(player->lpsmSock);
+}
+
 } // namespace
 
 const sNPC_ROLE NpcWareHouseRole = {"warehouse keeper", KeepsWareHouse, OpenWareHouse};
 const sNPC_ROLE NpcSocketRole = {"socket craftsman", WorksSockets, OpenSocketWindow};
 const sNPC_ROLE NpcCompoundRole = {"rune stone compound", CompoundsRuneStones, OpenCompoundWindow};
+const sNPC_ROLE NpcClanRole = {"clan keeper", KeepsClans, OpenClanMenu};

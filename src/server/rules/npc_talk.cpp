@@ -16,7 +16,7 @@ namespace {
 const sNPC_ROLE* const NpcRoles[] = {
     &NpcShopRole,  &NpcWareHouseRole, &NpcSocketRole,   &NpcCompoundRole,    &NpcTrainerRole,
     &NpcMixRole,   &NpcAgingRole,     &NpcSmeltingRole, &NpcManufactureRole, &NpcItemResetRole,
-    &NpcEventRole, &NpcCastleRole,    &NpcDonationRole,
+    &NpcEventRole, &NpcCastleRole,    &NpcDonationRole, &NpcClanRole,
 };
 constexpr int NPC_ROLE_COUNT = static_cast<int>(sizeof NpcRoles / sizeof NpcRoles[0]);
 

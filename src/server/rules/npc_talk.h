@@ -29,6 +29,7 @@ extern const sNPC_ROLE NpcShopRole;        // npc_shop.cpp: the shop lists
 extern const sNPC_ROLE NpcWareHouseRole;   // npc_crafts.cpp: the warehouse keeper
 extern const sNPC_ROLE NpcSocketRole;      // npc_crafts.cpp: sockets and rune stones
 extern const sNPC_ROLE NpcCompoundRole;    // npc_crafts.cpp: the compound of rune stones
+extern const sNPC_ROLE NpcClanRole;        // npc_crafts.cpp: the clan menu
 extern const sNPC_ROLE NpcTrainerRole;     // skill_training.cpp: the skill window's raise mode
 extern const sNPC_ROLE NpcMixRole;         // craftsman_rows.cpp: the craft window's mixing
 extern const sNPC_ROLE NpcAgingRole;       // craftsman_rows.cpp: the aging window
