@@ -107,8 +107,8 @@ bool ConvertStage(const std::string& file) {
     return true;
 }
 
-// The sample fields: the home town with the models placed on it, the forest it links to, and the
-// forest west of that with its model.
+// The sample fields: the home town with the models placed on it, the forest it links to, the
+// forest west of that with its model, and the two event areas.
 bool ConvertFields() {
     static const char* const kTownModels[] = {
         "mill",      "well",      "lamp-01",  "lamp-02",  "lamp-03",  "lamp-04", "crates-01",
@@ -119,6 +119,8 @@ bool ConvertFields() {
         ok = ConvertModel(std::string("field/zorodive/greenhollow_") + name + ".ase") && ok;
     ok = ConvertStage("field/forest/fore-1.ase") && ok;
     ok = ConvertStage("field/forest/fore-2.ase") && ok;
+    ok = ConvertStage("field/dungeon/dun-5.ase") && ok;
+    ok = ConvertStage("field/sod/sod-1.ase") && ok;
     return ConvertModel("field/forest/2ani-01.ase") && ok;
 }
 

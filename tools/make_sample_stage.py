@@ -16,7 +16,19 @@ Westwood, the forest west of it (field 1, stage "forest\\fore-2.ase", linked to 
 border link at -292, -9548):
   data/field/forest/fore-2.ase               a plain with trees, meeting Thornwood along its west edge
   data/field/forest/2ani-01.ase              its placed model: a fallen trunk
-Textures: grass, stone, wall, timber and rock in zorodive/; moss, bark and leaf in forest/.
+The Fury Hollow, the timed boss event's area (field 23, stage "dungeon\\dun-5.ase"), reached only
+through the event's keeper:
+  data/field/dungeon/dun-5.ase               a flagstone hall running south from the area's start to
+                                             the boss arena, a walled square open to the north
+                                             whose middle is where the boss comes; pillars along
+                                             the hall
+The Sunken Rings, the survival arena (field 30, stage "Sod\\sod-1.ASE"), reached only by paying the
+event fee:
+  data/field/sod/sod-1.ase                   the arena's upper floor: four rooms on a low terrace,
+                                             two on a middle one and the last, where the fee puts
+                                             the player, on the top, joined by ramps
+Textures: grass, stone, wall, timber and rock in zorodive/; moss, bark and leaf in forest/;
+flagstone and basalt in dungeon/; sand and tile in sod/.
 
 Both stages lie where the field table puts their fields (map units; the town square is centred
 on the town's start point nearest the world's origin) and share the height of the plain where
@@ -320,6 +332,84 @@ def write_forest(path, name="fore-1.ase", extent_x=FOREST_X, extent_z=FOREST_Z, 
     write_text(path, lines)
 
 
+# The Fury Hollow (field 23): the hall from the area's start south to the boss arena. The arena is
+# the square the client draws the event's bar in; the boss comes to its middle.
+HOLLOW_X = (-4672.0, -2624.0)
+HOLLOW_Z = (-44160.0, -35968.0)
+ARENA_X = (-4105.0, -3151.0)
+ARENA_Z = (-43634.0, -42688.0)
+ARENA_MIDDLE = (-3628.0, -43161.0)
+ARENA_WALL = 24.0
+ARENA_WALL_HEIGHT = 64.0
+ARENA_DOOR = 340.0  # the opening in the north wall, facing the hall
+HOLLOW_PILLARS = [(x, z) for z in (-37400.0, -38600.0, -39800.0, -41000.0, -42200.0) for x in (-4250.0, -3000.0)]
+
+
+def write_fury_hollow(path):
+    lines = []
+    scene(lines, "dun-5.ase", 0)
+    lines += ["*MATERIAL_LIST {", "\t*MATERIAL_COUNT 2"]
+    material(lines, 0, "hollow_flagstone", "flagstone.bmp", 1)
+    material(lines, 1, "hollow_basalt", "basalt.bmp", 1)
+    lines.append("}")
+    xs = [HOLLOW_X[0] + i * COARSE for i in range(int((HOLLOW_X[1] - HOLLOW_X[0]) / COARSE) + 1)]
+    zs = [HOLLOW_Z[0] + i * COARSE for i in range(int((HOLLOW_Z[1] - HOLLOW_Z[0]) / COARSE) + 1)]
+    ground(lines, "ground", xs, zs, lambda x, z: 0.0, lambda x, z: 0, 0)
+    # The arena's walls stand just inside its square, so that all within them is the arena.
+    (x0, x1), (z0, z1), w = ARENA_X, ARENA_Z, ARENA_WALL
+    x0, x1, z0, z1 = x0 + 16.0, x1 - 16.0, z0 + 16.0, z1 - 16.0
+    mx = ARENA_MIDDLE[0]
+    walls = Mesh()
+    walls.block(x0, z0, x0 + w, z1, 0.0, ARENA_WALL_HEIGHT)  # west
+    walls.block(x1 - w, z0, x1, z1, 0.0, ARENA_WALL_HEIGHT)  # east
+    walls.block(x0 + w, z0, x1 - w, z0 + w, 0.0, ARENA_WALL_HEIGHT)  # south
+    walls.block(x0 + w, z1 - w, mx - ARENA_DOOR / 2, z1, 0.0, ARENA_WALL_HEIGHT)  # north, west of the door
+    walls.block(mx + ARENA_DOOR / 2, z1 - w, x1 - w, z1, 0.0, ARENA_WALL_HEIGHT)  # north, east of the door
+    walls.write(lines, "arena_walls", 1)
+    # The arena's floor, one step up from the hall.
+    floor = Mesh()
+    floor.block(x0 + w, z0 + w, x1 - w, z1 - w, -2.0, 4.0)
+    floor.write(lines, "arena_floor", 1)
+    pillars = Mesh()
+    for x, z in HOLLOW_PILLARS:
+        pillars.block(x - 16.0, z - 16.0, x + 16.0, z + 16.0, 0.0, 128.0)
+    pillars.write(lines, "hall_pillars", 1)
+    light(lines, "arena_brazier", (ARENA_MIDDLE[0], ARENA_MIDDLE[1], 60.0), (1.0, 0.45, 0.2), 1.0, 12.0)
+    light(lines, "hall_lamp", (-3650.0, -38000.0, 80.0), (0.8, 0.7, 0.6), 0.6, 10.0)
+    write_text(path, lines)
+
+
+# The Sunken Rings (field 30): the survival arena's upper floor, a sand plain at the height its box
+# asks for, with its seven rooms raised one step on it. The fee puts the player at the field's
+# start, in the last room.
+RINGS_X = (18048.0, 26240.0)
+RINGS_Z = (1024.0, 7680.0)
+RINGS_FLOOR = 1154.0
+RINGS_ROOMS = (((18967.0, 2134.0), (19995.0, 3055.0)), ((20838.0, 2193.0), (21671.0, 3024.0)),
+               ((22478.0, 2135.0), (23437.0, 3049.0)), ((24204.0, 2135.0), (25173.0, 3094.0)),
+               ((20509.0, 4261.0), (21544.0, 5284.0)), ((22575.0, 4230.0), (23610.0, 5253.0)),
+               ((21538.0, 6079.0), (22527.0, 7057.0)))
+
+
+def write_sunken_rings(path):
+    lines = []
+    scene(lines, "sod-1.ase", 0)
+    lines += ["*MATERIAL_LIST {", "\t*MATERIAL_COUNT 2"]
+    material(lines, 0, "rings_sand", "sand.bmp", 1)
+    material(lines, 1, "rings_tile", "tile.bmp", 1)
+    lines.append("}")
+    xs = [RINGS_X[0] + i * COARSE for i in range(int((RINGS_X[1] - RINGS_X[0]) / COARSE) + 1)]
+    zs = [RINGS_Z[0] + i * COARSE for i in range(int((RINGS_Z[1] - RINGS_Z[0]) / COARSE) + 1)]
+    ground(lines, "ground", xs, zs, lambda x, z: RINGS_FLOOR, lambda x, z: 0, 0)
+    for k, ((x0, z0), (x1, z1)) in enumerate(RINGS_ROOMS):
+        # A little inside the room's bounds, which are exclusive.
+        room = Mesh()
+        room.block(x0 + 8.0, z0 + 8.0, x1 - 8.0, z1 - 8.0, RINGS_FLOOR - 2.0, RINGS_FLOOR + 6.0)
+        room.write(lines, "room_%d" % k, 1)
+    light(lines, "rings_sun", (22018.0, 4000.0, RINGS_FLOOR + 200.0), (1.0, 0.9, 0.7), 0.8, 40.0)
+    write_text(path, lines)
+
+
 def write_fallen_trunk(path):
     lines = []
     scene(lines, "2ani-01.ase", 0)
@@ -494,6 +584,31 @@ def leaf_pixel(x, y):
     return int(40 + 40 * n), int(110 + 70 * n), int(35 + 30 * n)
 
 
+def flagstone_pixel(x, y):
+    n = noise(x, y, 9)
+    joint = x % 16 == 0 or y % 16 == 0
+    g = 60 if joint else int(95 + 40 * n)
+    return g, int(g * 0.92), int(g * 0.85)
+
+
+def basalt_pixel(x, y):
+    n = noise(x, y, 10)
+    vein = 35 if (x * 7 + y * 3) % 29 == 0 else 0
+    g = int(55 + 30 * n) + vein
+    return g, int(g * 0.8), int(g * 0.75)
+
+
+def sand_pixel(x, y):
+    n = noise(x, y, 11)
+    return int(200 + 35 * n), int(175 + 30 * n), int(120 + 25 * n)
+
+
+def tile_pixel(x, y):
+    n = noise(x, y, 12)
+    joint = x % 8 == 0 or y % 8 == 0
+    return (120, 110, 100) if joint else (int(170 + 30 * n), int(150 + 25 * n), int(130 + 20 * n))
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
     town_dir = os.path.join(data, "field", "zorodive")
@@ -507,10 +622,16 @@ def main():
     write_forest(os.path.join(forest_dir, "fore-2.ase"), "fore-2.ase", WESTWOOD_X, WESTWOOD_Z, WESTWOOD_TREES,
                  "westwood")
     write_fallen_trunk(os.path.join(forest_dir, "2ani-01.ase"))
+    hollow_dir = os.path.join(data, "field", "dungeon")
+    rings_dir = os.path.join(data, "field", "sod")
+    write_fury_hollow(os.path.join(hollow_dir, "dun-5.ase"))
+    write_sunken_rings(os.path.join(rings_dir, "sod-1.ase"))
     for folder, name, pixel in ((town_dir, "grass", grass_pixel), (town_dir, "stone", stone_pixel),
                                 (town_dir, "wall", wall_pixel), (town_dir, "timber", timber_pixel),
                                 (town_dir, "rock", rock_pixel), (forest_dir, "moss", moss_pixel),
-                                (forest_dir, "bark", bark_pixel), (forest_dir, "leaf", leaf_pixel)):
+                                (forest_dir, "bark", bark_pixel), (forest_dir, "leaf", leaf_pixel),
+                                (hollow_dir, "flagstone", flagstone_pixel), (hollow_dir, "basalt", basalt_pixel),
+                                (rings_dir, "sand", sand_pixel), (rings_dir, "tile", tile_pixel)):
         write_bmp(os.path.join(folder, name + ".bmp"), 32, 32, pixel)
 
 

@@ -160,6 +160,10 @@ int SendTradeConfirm(int value, int flag) {
     return SendBoxAnswer(MakeTradeConfirm(flag, value));
 }
 
+// Mend: the amount alone (+12, the word before it 0) reads on the server as a gift of the fund
+// items, not of gold: the server would take the player's vouchers, or refuse, while the box had
+// already taken the gold from the client's own count, and the two counts parted. The box gave
+// gold, so the message says so at +8.
 int SendMoneyBoxAmount(int amount) {
     return SendBoxAnswer(MakeFundContribution(FUND_MODE_GOLD, amount));
 }

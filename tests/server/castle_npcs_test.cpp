@@ -16,6 +16,8 @@
 #include "protocol/unit_info_messages.h"
 #include "protocol/window_signals.h"
 #include "server/players/player_messages.h"
+#include "server/core/server_core.h"
+#include "server/rules/castle_money.h"
 #include "server/rules/castle_siege.h"
 #include "server/world/server_world.h"
 #include "support/guards.h"
@@ -209,6 +211,47 @@ TEST_F(CastleNpcsTest, TheCrierAndTheFundKeeperOpenTheirWindows) {
               (std::vector<Message>{BytesOf(MakeWindowSignal(MSG_EVENT_END, 5))}));
     EXPECT_EQ(WithCode(Talk(pl, fund), MSG_AMOUNT_BOX),
               (std::vector<Message>{BytesOf(MakeAmountBoxSignal())}));
+}
+
+// The operator names the castle's owner clan at the console, the only way to it in a folder without
+// the castle field: kept as the siege keeps a winner (normalised) and in the castle file, so that a
+// restart finds it; a line that is not a clan code changes nothing. The owner's member then opens
+// the castle menu at the castellan.
+TEST_F(CastleNpcsTest, TheOperatorNamesTheOwnerClanAtTheConsole) {
+    ScopedValue<int64_t> treasury{CastleTreasury};
+    ScopedValue<int64_t> fundGold{ServerFundGold};
+    ScopedValue<int32_t> fundUnits{ServerFundTotal};
+    ScopedValue<int32_t> lastMove{CastleLastMove};
+    struct Case {
+        const char* line;
+        int32_t owner; // afterwards
+    };
+    const Case cases[] = {
+        {"castle owner 3100042", NormalizeClanCode(OWNER)},
+        {"castle owner 3100042x", NormalizeClanCode(OWNER)},
+        {"castle owner -1", NormalizeClanCode(OWNER)},
+        {"castle owner 1 2", NormalizeClanCode(OWNER)},
+        {"castle owner 99999999999", NormalizeClanCode(OWNER)},
+        {"castle", NormalizeClanCode(OWNER)},
+        {"castle owner 0", 0},
+        {"  castle   OWNER   3100042", NormalizeClanCode(OWNER)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        OnServerConsoleLine(c.line);
+        EXPECT_EQ(CastleSiege.ownerClan, c.owner);
+        ResetCastleSiegeState();
+        ASSERT_EQ(LoadCastleFile(), 1);
+        EXPECT_EQ(CastleSiege.ownerClan, c.owner) << "as a restart reads the castle file";
+    }
+    smUNIT* castellan = Npc(40, 0, [](sNPC_SERVICES& s) { s.castleBlessing = 1; });
+    Player pl = EnterByTheNpcs("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    pl.info->nClanCode = OWNER;
+    OwnClient client(pl.info->dwSerial, OWNER);
+    client.Read(Stream(pl));
+    client.Read(Talk(pl, castellan));
+    EXPECT_EQ(SiegeWindow::menu.menuOpen, 1);
 }
 
 } // namespace

@@ -458,7 +458,9 @@ TEST_F(CastleSiegeTest, ASettingsChangeIsPaidFromTheServersCopyOfTheSendersGold)
         {"an element and two soldiers", {2, 0, 0, 0, 0, 0}, {0, 2, 0}, 700000, 0, true},
         {"an element changed is free", {3, 0, 0, 0, 0, 0}, {0, 2, 0}, 5, 5, true},
         {"fewer soldiers", {3, 0, 0, 0, 0, 0}, {0, 1, 0}, 5, 5, true},
-        {"two slots bought at once", {3, 1, 2, 0, 0, 0}, {0, 1, 0}, 500000, 0, true},
+        // The menu buys one slot at a time; a message filling two pays for both.
+        {"two slots for the price of one", {3, 1, 2, 0, 0, 0}, {0, 1, 0}, 999999, 999999, false},
+        {"two slots bought at once", {3, 1, 2, 0, 0, 0}, {0, 1, 0}, 1000000, 0, true},
         {"a soldier of each kind", {3, 1, 2, 0, 0, 0}, {1, 2, 1}, 1000000, 550000, true},
     };
     for (const Case& k : cases) {
@@ -720,6 +722,102 @@ TEST_F(CastleSiegeTest, TheCastleFileKeepsTheCastleAcrossARestart) {
         CastleTreasury = 5;
         EXPECT_EQ(LoadCastleFile(), 0);
         EXPECT_EQ(CastleTreasury, 5);
+    }
+}
+
+// A settings change the castle file cannot take (a full disk) is refused whole: no gold leaves
+// the sender for defences a restart would forget.
+TEST_F(CastleSiegeTest, ASettingsChangeTheCastleFileCannotTakeIsRefusedWhole) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 43, OWNER);
+    ASSERT_NE(p, nullptr);
+    ScriptedClient client(c.s);
+    CastleSiege.ownerClan = OWNER;
+    struct Case {
+        const char* what;
+        int32_t tax;
+        int16_t tower;
+        bool fails;
+        int32_t paid;
+    } cases[] = {
+        {"an element bought on a full disk", 3, 2, true, 0},
+        {"only the tax on a full disk", 7, 0, true, 0},
+        {"an element bought", 3, 2, false, SIEGE_TOWER_PRICE},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CastleSiege.settings = {};
+        CastleSiege.pendingTax = 1;
+        ASSERT_EQ(SaveCastleFile(), 1);
+        p->nMoney = 2 * SIEGE_TOWER_PRICE;
+        sCASTLE_SETTINGS_MESSAGE m{};
+        m.head = {SIEGE_SETTINGS_SIZE, MSG_CASTLE_SETTINGS};
+        m.kind = CASTLE_SETTINGS_MENU;
+        m.tax = k.tax;
+        m.towers[0] = k.tower;
+        {
+            std::unique_ptr<CastleWritesFail> fail(k.fails ? new CastleWritesFail : nullptr);
+            EXPECT_TRUE(SendHandled(client, net_test::BytesOf(m)));
+        }
+        EXPECT_EQ(p->nMoney, 2 * SIEGE_TOWER_PRICE - k.paid);
+        EXPECT_EQ(CastleSiege.pendingTax, k.fails ? 1 : k.tax);
+        EXPECT_EQ(GetCastleTowerKind(0), k.fails ? 0 : k.tower);
+        // The operator sees why: the failed write is in the error log.
+        if (k.fails) EXPECT_NE(game.dir().read("error.log").find("castle: "), std::string::npos);
+        // What the castle holds in memory is what a restart reads.
+        ResetCastleSiegeState();
+        ASSERT_EQ(LoadCastleFile(), 1);
+        EXPECT_EQ(CastleSiege.pendingTax, k.fails ? 1 : k.tax);
+        EXPECT_EQ(GetCastleTowerKind(0), k.fails ? 0 : k.tower);
+    }
+}
+
+// The towers and soldiers a siege used up stay gone after a restart, whoever holds the castle
+// when it is cleared.
+TEST_F(CastleSiegeTest, TheDefencesASiegeUsedUpStayGoneAfterARestart) {
+    struct Case {
+        const char* what;
+        bool crystalFalls;
+        int32_t ownerAfter;
+    } cases[] = {
+        {"the time runs out", false, OWNER},
+        {"the crystal falls to an attacker", true, NormalizeClanCode(ATTACKER)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ResetCastleSiegeState();
+        CastleSiege.ownerClan = OWNER;
+        const int16_t kinds[CASTLE_TOWER_COUNT] = {1, 2, 3, 1, 2, 3};
+        std::memcpy(CastleSiege.settings.towers, kinds, sizeof kinds);
+        const uint8_t soldiers[3] = {20, 20, 20};
+        std::memcpy(CastleSiege.settings.soldiers, soldiers, sizeof soldiers);
+        ASSERT_EQ(SaveCastleFile(), 1);
+        ASSERT_EQ(StartCastleSiege(), 1);
+        Kill(CASTLE_UNIT_GATE);
+        KillTowers();
+        StepToScan();
+        smUNIT* crystal = UnitsOf(CASTLE_UNIT_CRYSTAL)[0];
+        auto* table = static_cast<SiegeScoreEntry*>(crystal->siegeScores);
+        ASSERT_NE(table, nullptr);
+        table[0] = {ATTACKER, 500, 5};
+        StepToScan();
+        if (k.crystalFalls)
+            crystal->smCharInfo.life = 0;
+        else
+            dwServerTick += SIEGE_LENGTH_MS;
+        StepToScan();
+        ASSERT_EQ(CastleSiege.state, SIEGE_FINISHED);
+        dwServerTick += SIEGE_FINISHED_MS;
+        UpdateCastleSiege();
+        ASSERT_EQ(CastleSiege.state, SIEGE_IDLE);
+
+        ResetCastleSiegeState();
+        ASSERT_EQ(LoadCastleFile(), 1);
+        EXPECT_EQ(CastleSiege.ownerClan, k.ownerAfter);
+        for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
+            EXPECT_EQ(GetCastleTowerKind(t), 0) << t;
+        for (int s = 0; s < CASTLE_SOLDIER_KIND_COUNT; ++s)
+            EXPECT_EQ(GetCastleSoldierCount(s), 0) << s;
     }
 }
 

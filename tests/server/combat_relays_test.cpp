@@ -6,6 +6,7 @@
 #include "protocol/combat_relays.h"
 #include "server/rules/player_combat_values.h"
 #include "server/rules/skill_effects.h"
+#include "skills/skill_values.h"
 #include "support/scripted_client.h"
 
 #include <string>
@@ -45,10 +46,12 @@ class CombatRelaysTest : public CombatTest {
         FAIL() << std::hex << code << " is no class's skill";
     }
 
+    // The strength the caster's client puts in the message: Holy Mind's by its formula, Wisp's the
+    // first value line of its skill at the level, as the Assassin's hit frame reads it.
     static int32_t Strength(uint32_t code, int level) {
         if (code == kHolyMind) return HolyMindValue(level);
-        SkillCastArrays a;
-        return GetSkillCastArrays(code, &a) ? a.value[level - 1] : 0;
+        const SkillValueEntry* entry = FindSkillValues(code);
+        return entry ? SkillColumnAt(entry->lines[0].a, level) : 0;
     }
 
     bool Send(const std::vector<BYTE>& m) { return SendHandled(*client, m); }
@@ -67,9 +70,14 @@ class CombatRelaysTest : public CombatTest {
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     }
 
-    bool Logged(const std::string& text) {
-        return game.dir().read("game.log").find(text) != std::string::npos;
+    // The log's lines since the last look.
+    std::string NewLog() {
+        const std::string log = game.dir().read("game.log");
+        const std::string fresh = log.size() > logSeen ? log.substr(logSeen) : std::string();
+        logSeen = log.size();
+        return fresh;
     }
+    size_t logSeen = 0;
 
     Client cl, nearClient, farClient;
     rsPLAYINFO *p = nullptr, *near = nullptr, *far = nullptr;
@@ -91,6 +99,8 @@ TEST_F(CombatRelaysTest, WispAndHolyMindAreCheckedAgainstTheCastersSkillAndReach
         {"Wisp in another's name", kWisp, 3, 3, kNearSerial, false, false, nullptr},
         {"Wisp out of reach", kWisp, 3, 3, kSerial, true, true, "Wisp refused: out of reach"},
         {"Wisp not held", kWisp, 0, 3, kSerial, false, true, "Wisp refused: a skill not held"},
+        {"Wisp above its level", kWisp, 3, 6, kSerial, false, true,
+         "Wisp refused: another strength than his level's"},
         {"Holy Mind by its owner", kHolyMind, 2, 2, kSerial, false, true, nullptr},
         {"Holy Mind in another's name", kHolyMind, 2, 2, kNearSerial, false, false, nullptr},
         {"Holy Mind out of reach", kHolyMind, 2, 2, kSerial, true, true, "Holy Mind refused: out of reach"},
@@ -106,9 +116,13 @@ TEST_F(CombatRelaysTest, WispAndHolyMindAreCheckedAgainstTheCastersSkillAndReach
         const sSKILL_ON_UNIT message =
             c.code == kWisp ? MakeWisp(strength, static_cast<int32_t>(m->serverId), c.caster)
                             : MakeHolyMind(strength, static_cast<int32_t>(m->serverId), c.caster);
+        NewLog();
         EXPECT_EQ(Send(Bytes(message)), c.handled);
+        const std::string log = NewLog();
         if (c.refusal) {
-            EXPECT_TRUE(Logged(c.refusal));
+            EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("refused"), std::string::npos) << log;
         }
         EXPECT_FALSE(Has(Received(nearClient), c.code));
     }
@@ -124,6 +138,7 @@ TEST_F(CombatRelaysTest, TheCombatNumbersGoOverTheSendersCharacterToThePlayersNe
         {"a report", 0, 5, true},
         {"a report naming another", kFarSerial, 1, true},
         {"a kind only the server sends", 0, 6, false},
+        {"the kind the server sends with no number", 0, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,11 +189,13 @@ TEST_F(CombatRelaysTest, TheSkillSwitchTheDeathAndTheRecoveryAreCheckedAndGoToNo
         bool handled;
         const char* refusal;
     };
-    const uint32_t held = GetCastSkillCode(3, 74);
+    const uint32_t held = GetCastSkillCode(3, 74), unswitched = GetCastSkillCode(3, 75);
     const Case cases[] = {
         {"a held skill switched", [&] { return Bytes(MakeRunningSkillToggle(held, 1)); }, true, nullptr},
         {"a skill not held switched", [&] { return Bytes(MakeRunningSkillToggle(held + 1, 1)); }, true,
          "a skill switch refused: a skill not held"},
+        {"a held skill that does not switch", [&] { return Bytes(MakeRunningSkillToggle(unswitched, 1)); },
+         true, "a skill switch refused: a skill that does not switch"},
         {"a switch to 2", [&] { return Bytes(MakeRunningSkillToggle(held, 2)); }, true,
          "a skill switch refused: a state not 0 or 1"},
         {"killed by the player near", [&] { return Bytes(MakeKilledByPlayer(kSerial, kNearSerial, 0)); },
@@ -196,26 +213,51 @@ TEST_F(CombatRelaysTest, TheSkillSwitchTheDeathAndTheRecoveryAreCheckedAndGoToNo
     };
     p->CharInfo.classCode = 3;
     p->RecordState.skillLevels[GetSkillRow(3, held)] = 1;
+    p->RecordState.skillLevels[GetSkillRow(3, unswitched)] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        NewLog();
         EXPECT_EQ(Send(c.message()), c.handled);
+        const std::string log = NewLog();
         if (c.refusal) {
-            EXPECT_TRUE(Logged(c.refusal));
+            EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("refused"), std::string::npos) << log;
         }
         EXPECT_TRUE(Received(nearClient).empty());
         EXPECT_TRUE(Received(farClient).empty());
     }
 }
 
-TEST_F(CombatRelaysTest, TheEndOfATimedSkillClearsItsEffectAndGoesToNobody) {
-    int32_t* e = CombatValuesOf(p)->effects;
-    p->CharInfo.classCode = 8;
-    e[24] = 12345; // the aura's end
-    e[25] = 7;
-    EXPECT_TRUE(Send(Bytes(MakeItemEffect(0, 1, 0, 0))));
-    EXPECT_EQ(e[24], 0);
-    EXPECT_EQ(e[25], 0);
-    EXPECT_TRUE(Received(nearClient).empty());
+// The end of a timed skill clears the sender's own entries, never those of the player beside him,
+// and goes to nobody; a number no skill ends with clears nothing.
+TEST_F(CombatRelaysTest, TheEndOfATimedSkillClearsOnlyTheSendersEffect) {
+    struct Case {
+        const char* what;
+        int32_t number;
+        bool cleared;
+    } cases[] = {
+        {"every timed skill", 0, true},
+        {"the aura's class skill", 93, false},
+        {"no skill's number", 4711, false},
+    };
+    int32_t* mine = CombatValuesOf(p)->effects;
+    int32_t* beside = CombatValuesOf(near)->effects;
+    p->CharInfo.classCode = near->CharInfo.classCode = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t* e : {mine, beside}) {
+            e[24] = 12345; // the aura's end
+            e[25] = 7;
+        }
+        EXPECT_TRUE(Send(Bytes(MakeItemEffect(c.number, 1, 0, 0))));
+        EXPECT_EQ(mine[24], c.cleared ? 0 : 12345);
+        EXPECT_EQ(mine[25], c.cleared ? 0 : 7);
+        EXPECT_EQ(beside[24], 12345);
+        EXPECT_EQ(beside[25], 7);
+        EXPECT_TRUE(Received(nearClient).empty());
+        EXPECT_TRUE(Received(cl).empty());
+    }
 }
 
 } // namespace combat_relays_test

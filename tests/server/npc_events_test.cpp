@@ -6,6 +6,7 @@
 #include "gamedata/character_files.h"
 #include "protocol/attack_messages.h"
 #include "protocol/event_messages.h"
+#include "protocol/progress_messages.h"
 #include "protocol/world_messages.h"
 #include "server/rules/grand_fury_fight.h"
 #include "server/rules/npc_events.h"
@@ -56,6 +57,7 @@ class NpcEventsTest : public NpcFieldTest {
     }
 
     static Message Warp(int field, int x, int z) { return BytesOf(MakeWarpField(x * 256, z * 256, field)); }
+    static Message Spent(int32_t gold) { return BytesOf(MakeMoneyChange(gold, false)); }
     static Message FieldStart(int field) {
         return Warp(field, FieldTable[field].DefaultStartX, FieldTable[field].DefaultStartZ);
     }
@@ -217,8 +219,9 @@ TEST_F(NpcEventsTest, TheMoveToTheAreaIsPaidAtTheKeeperOncePerFight) {
         EXPECT_EQ(before - pl.info->nMoney, c.paid);
         EXPECT_EQ(HasPaidGrandFury(pl.info), c.paid ? 1 : 0);
         const std::vector<Message> sent = Drain(pl.joined);
+        // The client spends the price the server took (its window spends nothing of its own).
         if (c.last == EVENT_DONE)
-            EXPECT_EQ(sent, (std::vector<Message>{FieldStart(GRANDFURY_AREA_FIELD)}));
+            EXPECT_EQ(sent, (std::vector<Message>{Spent(c.paid), FieldStart(GRANDFURY_AREA_FIELD)}));
         else
             EXPECT_EQ(sent, std::vector<Message>{});
         Leave(pl);
@@ -239,7 +242,7 @@ TEST_F(NpcEventsTest, TheEntryIsOpenToThoseWhoPaidForTheComingFight) {
     Talk(paid, keeper);
     EXPECT_EQ(TakeGrandFuryRequest(paid.info, MakeGrandFuryRequest(GRANDFURY_MOVE_TO_AREA, 80, 0, 0)),
               EVENT_DONE);
-    EXPECT_EQ(Drain(paid.joined), (std::vector<Message>{FieldStart(GRANDFURY_AREA_FIELD)}))
+    EXPECT_EQ(Drain(paid.joined), (std::vector<Message>{Spent(160000), FieldStart(GRANDFURY_AREA_FIELD)}))
         << "the entrance is not open yet";
     EXPECT_EQ(TakeGrandFuryRequest(paid.info, enter), EVENT_CLOSED);
 
@@ -390,6 +393,12 @@ class GrandFuryFightTest : public NpcEventsTest {
         return BytesOf(MakeGrandFuryState(state, selector, 0, alive));
     }
     static Message Bar(int current, int maximum) { return BytesOf(MakeGrandFuryBar(current, maximum)); }
+    static std::vector<Message> WithCode(const std::vector<Message>& got, uint32_t code) {
+        std::vector<Message> out;
+        for (const Message& m : got)
+            if (m.size() >= 8 && CodeOf(m) == code) out.push_back(m);
+        return out;
+    }
     static std::vector<smUNIT*> Monsters() {
         const ServerArea& area = AreaTable[GRANDFURY_AREA_FIELD];
         std::vector<smUNIT*> out;
@@ -443,6 +452,8 @@ TEST_F(GrandFuryFightTest, TheBossComesAtTheFullHourForThoseWhoPaidAndIsBeaten) 
               (std::vector<Message>{State(GRANDFURY_STATE_FIGHT, selector, 1), Bar(5000, 5000)}));
     EXPECT_EQ(IsInGrandFuryFight(payer.info), 1);
     EXPECT_EQ(IsInGrandFuryFight(other.info), 0);
+    // The one who did not pay leaves the arena as the fight begins, and sees none of it.
+    EXPECT_EQ(Drain(other.joined), (std::vector<Message>{FieldStart(GRANDFURY_AREA_FIELD)}));
 
     Step();
     EXPECT_EQ(Drain(payer.joined), std::vector<Message>{}) << "an unchanged bar is not sent again";
@@ -513,6 +524,83 @@ TEST_F(GrandFuryFightTest, NoBossComesWhenNoPayerStandsInTheArena) {
         EXPECT_EQ(GrandFury.paidHour, 0);
         EXPECT_EQ(Drain(pl.joined), std::vector<Message>{});
         Leave(pl);
+    }
+}
+
+// The fight is for those who paid its move: as it begins, and at every events' step while it runs,
+// whoever else stands in its arena (an administrator aside) goes back to the event area's start;
+// the payers stay, and so does anyone outside the arena's rectangle or in another field.
+TEST_F(GrandFuryFightTest, OnlyThoseWhoPaidStayInTheArenaWhileTheFightRuns) {
+    enum When { AT_THE_START, WALKS_IN_DURING };
+    struct Case {
+        const char* what;
+        bool paid;
+        int admin;
+        int field;
+        int x, z; // map units
+        When when;
+        bool sentOut;
+    };
+    constexpr int AX = GRANDFURY_ARENA_X, AZ = GRANDFURY_ARENA_Z;
+    const Case cases[] = {
+        {"paid, in the arena", true, 0, GRANDFURY_AREA_FIELD, AX, AZ, AT_THE_START, false},
+        {"unpaid, in the arena", false, 0, GRANDFURY_AREA_FIELD, AX, AZ, AT_THE_START, true},
+        {"unpaid, walks in during the fight", false, 0, GRANDFURY_AREA_FIELD, AX, AZ, WALKS_IN_DURING, true},
+        {"unpaid, on the arena's edge", false, 0, GRANDFURY_AREA_FIELD, -4105, -43634, AT_THE_START, true},
+        {"unpaid, just past the edge", false, 0, GRANDFURY_AREA_FIELD, -4106, -43634, WALKS_IN_DURING, false},
+        {"unpaid administrator", false, 1, GRANDFURY_AREA_FIELD, AX, AZ, AT_THE_START, false},
+        {"unpaid, the same place in another field", false, 0, kField, AX, AZ, WALKS_IN_DURING, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        ScopedBytes<GrandFuryFight> fight(GrandFury);
+        At(12, 50);
+        smUNIT* keeper = Keeper(40, 0);
+        // The fight's own payer, so that the boss comes.
+        Player payer = Payer("Payer" + std::to_string(n), keeper, true);
+        ASSERT_NE(payer.info, nullptr);
+        Player pl = c.paid
+                        ? Payer("Hero" + std::to_string(n), keeper, true)
+                        : EnterWith("acct" + std::to_string(n), "Hero" + std::to_string(n), 80, {}, 200000);
+        ASSERT_NE(pl.info, nullptr);
+        ScopedValue admin(pl.info->nAdminLevel, c.admin);
+        const auto place = [&] {
+            pl.info->nField = c.field;
+            pl.info->x = c.x * 256;
+            pl.info->z = c.z * 256;
+        };
+        if (c.when == AT_THE_START) place();
+        Step();
+        At(13, 0);
+        Step();
+        ASSERT_NE(GrandFury.paidHour, 0);
+        Drain(payer.joined);
+        if (c.when == WALKS_IN_DURING) {
+            Drain(pl.joined);
+            place();
+            EnterServerUpdate();
+            StepServerEvents();
+            LeaveServerUpdate();
+        }
+        const std::vector<Message> got = Drain(pl.joined);
+        const std::vector<Message> warps = WithCode(got, MSG_WARP_FIELD);
+        if (c.sentOut) {
+            EXPECT_EQ(warps, (std::vector<Message>{FieldStart(GRANDFURY_AREA_FIELD)}));
+            EXPECT_EQ(pl.info->nField, GRANDFURY_AREA_FIELD);
+            EXPECT_FALSE(IsInGrandFuryArena(pl.info->x, pl.info->z));
+        } else {
+            EXPECT_EQ(warps, std::vector<Message>{});
+            EXPECT_EQ(pl.info->nField, c.field);
+            EXPECT_EQ(pl.info->x, c.x * 256);
+        }
+        EXPECT_EQ(Drain(payer.joined), std::vector<Message>{}) << "the payer stays where he is";
+        for (smUNIT* u : Monsters())
+            u->smCharInfo.life = 0;
+        Step();
+        Leave(pl);
+        Leave(payer);
     }
 }
 

@@ -268,7 +268,7 @@ class SampleAreasTest : public server_test::ServerTest {
 TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     ASSERT_NO_FATAL_FAILURE(StartOnSample());
 
-    EXPECT_EQ(nMonsterRows, 5);
+    EXPECT_EQ(nMonsterRows, 8); // the forest's five, the event's two bosses and the class quest's foe
     ASSERT_NE(pNightMonster, nullptr);
     EXPECT_STREQ(pNightMonster->szName, "Marsh Zombie") << "renamed once the areas were loaded";
     EXPECT_EQ(nItemDefs, 7); // the item files of the sample folder
@@ -303,8 +303,8 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(town.spawnSet.actorCount, 0);
     EXPECT_EQ(town.spawnPoints[0].value, 0);
     ASSERT_NE(town.npcRecords[0].head.code, 0u);
-    EXPECT_NE(town.npcRecords[13].head.code, 0u) << "the town's fourteen NPCs";
-    EXPECT_EQ(town.npcRecords[14].head.code, 0u);
+    EXPECT_NE(town.npcRecords[14].head.code, 0u) << "the town's fifteen NPCs";
+    EXPECT_EQ(town.npcRecords[15].head.code, 0u);
     // The castle's NPCs stand in the town (the sample has no castle field).
     const smUNIT* castellan = FindServerUnitBySerial(town.npcRecords[11].id);
     ASSERT_NE(castellan, nullptr);
@@ -339,7 +339,8 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
         {3, "Arvel the Trainer", &NpcTrainerRole, 0},  {4, "Hedda the Reeve", nullptr, 1001},
         {5, "Hale the Craftsman", &NpcAgingRole, 0},   {6, "Ida the Mixer", &NpcMixRole, 0},
         {7, "Orla the Herald", &NpcEventRole, 0},      {8, "Orin the Smelter", &NpcSmeltingRole, 0},
-        {9, "Tova the Smith", &NpcManufactureRole, 0}, {10, "Ulla the Unmaker", &NpcItemResetRole, 0}};
+        {9, "Tova the Smith", &NpcManufactureRole, 0}, {10, "Ulla the Unmaker", &NpcItemResetRole, 0},
+        {14, "Edda the Clan Keeper", &NpcClanRole, 0}};
     for (const Npc& n : others) {
         SCOPED_TRACE(n.name);
         const smUNIT* npc = FindServerUnitBySerial(town.npcRecords[n.record].id);

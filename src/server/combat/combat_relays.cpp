@@ -15,6 +15,7 @@
 #include "server/core/server_core.h"
 #include "server/players/server_messages.h"
 #include "server/rules/skill_effects.h"
+#include "skills/skill_values.h"
 #include "units/unit.h"
 
 namespace {
@@ -23,8 +24,9 @@ namespace {
 constexpr uint32_t WISP_SKILL = 0x10010004;      // the Assassin's
 constexpr uint32_t HOLY_MIND_SKILL = 0x07010004; // the Priestess's
 
-// The combat numbers a client reports of its own character (the server's own kinds lie above).
-constexpr int32_t COMBAT_KIND_FIRST = 1, COMBAT_KIND_LAST = 5;
+// The combat numbers a client reports of its own character: defense, block, evade and damage.
+// Kind 4 and those above 5 come from the server alone.
+constexpr int32_t CombatKindsOfClients[] = {1, 2, 3, 5};
 // The effects a client shows on its own unit: an item submit answered, an item activated.
 constexpr int32_t EffectKindsOfClients[] = {EFFECT_AT_SUBMIT, EFFECT_AT_APPEARANCE, EFFECT_AT_FIREWORKS};
 
@@ -109,6 +111,10 @@ int TakeRunningSkillToggle(rsPLAYINFO* player, const MessageReader& m) {
     if (toggle.state != 0 && toggle.state != 1) return Refuse(player, "a skill switch", "a state not 0 or 1");
     if (GetHeldSkillLevel(player, toggle.skillCode) < 1)
         return Refuse(player, "a skill switch", "a skill not held");
+    bool switches = false;
+    for (uint32_t code : SummonCodes)
+        switches |= toggle.skillCode == code;
+    if (!switches) return Refuse(player, "a skill switch", "a skill that does not switch");
     // The summon runs on the client alone: there is no unit here whose mode it would change.
     return 1;
 }
@@ -143,8 +149,10 @@ int TakeRecovery(rsPLAYINFO*, const MessageReader& m) {
 int TakeCombatInfo(rsPLAYINFO* player, const MessageReader& m) {
     smCOMBAT_INFO info;
     if (!ReadMessage(m.data(), m.size(), &info)) return 0;
-    if (info.kind < COMBAT_KIND_FIRST || info.kind > COMBAT_KIND_LAST || info.value < 0)
-        return Refuse(player, "combat numbers", "a kind or value no client sends");
+    bool known = false;
+    for (int32_t kind : CombatKindsOfClients)
+        known |= info.kind == kind;
+    if (!known || info.value < 0) return Refuse(player, "combat numbers", "a kind or value no client sends");
     // Shown over the sender's own character, whatever the client put there.
     info.unitId = player->dwSerial;
     RelayToPlayersNear(player, &info, sizeof info);

@@ -1,11 +1,15 @@
 #include "server/rules/castle_money.h"
 
 #include "base/file_replace.h"
+#include "base/logger.h"
+#include "gamedata/clan_code.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "protocol/event_messages.h"
 #include "protocol/fund_messages.h"
+#include "protocol/progress_messages.h"
 #include "server/core/player_info.h"
+#include "server/core/server_core.h"
 #include "server/core/server_hooks.h"
 #include "server/log/item_log_records.h"
 #include "server/log/server_logs.h"
@@ -18,9 +22,12 @@
 #include "win32.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 int64_t CastleTreasury = 0;
 int32_t ServerFundTotal = 0;
@@ -58,6 +65,17 @@ void SendMoneyAnswer(rsPLAYINFO* player, const void* message, int size) {
     if (player && player->lpsmSock) player->lpsmSock->Send(message, size, 1);
 }
 
+// Mend: the donation box's client spends the gold before it sends it, so a donation the server
+// refuses (more than its copy holds, a castle file that cannot be written) left the client's gold
+// short of the server's, and its next save lost the difference: the client is told to take back
+// what it spent. The server's copy is unchanged; a client that spent nothing saves more than the
+// server holds, which the save's check takes back. The refusal's result: 0.
+int GiveBackDonation(rsPLAYINFO* player, int32_t amount) {
+    const sMONEY_CHANGE back = MakeMoneyChange(amount, true);
+    SendMoneyAnswer(player, &back, sizeof back);
+    return 0;
+}
+
 int32_t Reported(int64_t gold) {
     return static_cast<int32_t>(std::clamp<int64_t>(gold, 0, INT32_MAX));
 }
@@ -68,11 +86,20 @@ int32_t Reported(int64_t gold) {
 bool MayQueryTreasury(const rsPLAYINFO* player) {
     return IsCastleOwnerMember(player) != 0;
 }
-bool MayWithdrawTreasury(const rsPLAYINFO* player) {
-    return MayQueryTreasury(player) && player->nAdminLevel >= TREASURY_ADMIN_LEVEL;
-}
 
 } // namespace
+
+int MayTakeCastleTreasury(const rsPLAYINFO* player) {
+    return MayQueryTreasury(player) && player->nAdminLevel >= TREASURY_ADMIN_LEVEL ? 1 : 0;
+}
+
+void ReportCastleError(const char* text) {
+    if (!text) return;
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+        --length;
+    Logger::Instance()->Log(LOG_ERROR, "castle: %.*s", static_cast<int>(length), text);
+}
 
 int SaveCastleFile() {
     sCASTLE_FILE f{};
@@ -91,7 +118,7 @@ int SaveCastleFile() {
     char text[128];
     std::snprintf(text, sizeof text, "%s not written: treasury %lld kept in memory only\r\n", CASTLE_FILE,
                   static_cast<long long>(CastleTreasury));
-    rsWriteErrorLog(text);
+    ReportCastleError(text);
     return 0;
 }
 
@@ -109,7 +136,7 @@ int ReadCastleFile() {
         char text[128];
         std::snprintf(text, sizeof text, "%s refused: not a castle file of version %d\r\n", CASTLE_FILE,
                       CASTLE_FILE_VERSION);
-        rsWriteErrorLog(text);
+        ReportCastleError(text);
         return 0;
     }
     CastleTreasury = f.treasury;
@@ -150,7 +177,7 @@ int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message) {
         SendMoneyAnswer(player, &m, sizeof m);
         return 1;
     }
-    if (!MayWithdrawTreasury(player) || CastleTreasury < asked) return 0;
+    if (!MayTakeCastleTreasury(player) || CastleTreasury < asked) return 0;
     // The gold the player may carry must take it: what does not fit would leave the treasury for
     // nowhere.
     if (static_cast<int64_t>(player->nMoney) + asked > INT32_MAX) return 0;
@@ -177,14 +204,15 @@ int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message) {
     }
     const int units = amount / FUND_UNIT;
     if (mode) {
-        if (GetCarriedGoldCeiling(player) < amount) return 0;
+        if (GetCarriedGoldCeiling(player) < amount) return GiveBackDonation(player, amount);
     } else if (FindTrackedCode(player, FUND_ITEM_CODE) < 0) {
         return 0;
     }
     if (mode) {
         // The gold given stays counted in the fund, to the last coin below a whole unit; it is in
         // the castle file and the player's record before it leaves him.
-        if (!MoveCastleGold(player, {CASTLE_MOVE_DONATION, -amount, 0, amount, units})) return 0;
+        if (!MoveCastleGold(player, {CASTLE_MOVE_DONATION, -amount, 0, amount, units}))
+            return GiveBackDonation(player, amount);
         player->nMoney -= amount;
         OnMoneyPaid(player, amount, FUND_MONEY_REASON);
         LogItemEvent(player, static_cast<int32_t>(FUND_GOLD_CODE), amount, 0, FUND_LOG_REASON);
@@ -209,6 +237,41 @@ int WriteClanMoneyLog(rsPLAYINFO* player, int amount, int64_t rest) {
     return AppendDatedLogLine(
         SERVER_LOG_FOLDER, "ClanMoney", "ID( %s ) Name( %s ) IP( %s ) Money( %d ) RestMoney( %lld )\r\n",
         player->szID, player->szName, player->lpsmSock->peerText, amount, static_cast<long long>(rest));
+}
+
+int SetCastleOwnerClan(int32_t code) {
+    // The siege's winner is kept as its code normalised: every other owner is kept the same way.
+    const int32_t before = CastleSiege.ownerClan;
+    CastleSiege.ownerClan = code ? NormalizeClanCode(code) : 0;
+    if (SaveCastleFile()) return 1;
+    CastleSiege.ownerClan = before;
+    return 0;
+}
+
+int CastleConsoleLine(const char* line) {
+    if (!line) return 0;
+    char word[16] = "", verb[16] = "", code[24] = "", extra[2] = "";
+    const int n = std::sscanf(line, " %15s %15s %23s %1s", word, verb, code, extra);
+    if (n < 1 || strcasecmp(word, "castle") != 0) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = n == 3 ? std::strtoll(code, &end, 10) : -1;
+    if (n != 3 || strcasecmp(verb, "owner") != 0 || errno || !end || *end || value < 0 || value > INT32_MAX) {
+        Logger::Instance()->Log(LOG_GAME,
+                                "castle: the line is \"castle owner CODE\" (a clan code, 0 for none)");
+        return 1;
+    }
+    EnterServerUpdate();
+    const int32_t before = CastleSiege.ownerClan;
+    const int saved = SetCastleOwnerClan(static_cast<int32_t>(value));
+    const int32_t owner = CastleSiege.ownerClan;
+    LeaveServerUpdate();
+    if (saved)
+        Logger::Instance()->Log(LOG_GAME, "castle: the owner clan is %d (was %d)", owner, before);
+    else
+        Logger::Instance()->Log(LOG_ERROR, "castle: the owner clan stays %d: the castle file was not written",
+                                before);
+    return 1;
 }
 
 // A request the rules refuse is still a well-formed message.

@@ -28,6 +28,9 @@ constexpr int TREASURY_ADMIN_LEVEL = 1;
 // "DataServer\Castle.dat": the treasury, the fund, the owner clan, the taxes and the stored settings.
 extern const char CASTLE_FILE[];
 // Writes the castle file from the state in memory: 1 when the new file is in place.
+// A failure of the castle's files or journal, into the error log (the record hook writes nothing:
+// these must be seen, as the money they guard is real).
+void ReportCastleError(const char* text);
 int SaveCastleFile();
 // Reads the castle file into the state (the server's start, after the state is reset), then
 // settles a move of gold the crash of a running server left half done: 1 when a whole file of this
@@ -40,9 +43,22 @@ int LoadCastleFile();
 // changed, and the payment must be refused with it.
 int DepositCastleTax(rsPLAYINFO* player, int64_t tax);
 
+// 1 when the player may take gold from the treasury: a member of the owner clan whom the operator
+// gave an administrator level (the server has no clan service to name the clan's leader).
+int MayTakeCastleTreasury(const rsPLAYINFO* player);
+
 int WithdrawCastleTreasury(rsPLAYINFO* player, const uint8_t* message);
 int DonateToServerFund(rsPLAYINFO* player, const uint8_t* message);
 int WriteClanMoneyLog(rsPLAYINFO* player, int amount, int64_t rest);
+
+// The clan that owns the castle becomes `code` (kept normalised; 0 none): 1 when the castle file
+// holds it, 0 when it could not be written and the owner stays as it was.
+int SetCastleOwnerClan(int32_t code);
+
+// The console line "castle owner CODE": the operator names the clan that owns the castle (0: none).
+// A siege won is the only other way to the castle, and a game folder without the castle field runs
+// none. 1 when the line was a castle line (answered in game.log, or error.log when refused).
+int CastleConsoleLine(const char* line);
 
 // The rows of the client intake.
 int TakeCastleTreasuryRequest(rsPLAYINFO* player, const MessageReader& m);

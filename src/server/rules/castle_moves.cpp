@@ -50,7 +50,7 @@ void Report(const char* format, const sCASTLE_MOVE_ENTRY& e) {
     std::snprintf(text, sizeof text, format, e.id, e.account, e.name, e.recordBefore, e.recordAfter,
                   static_cast<long long>(e.treasuryBefore), static_cast<long long>(e.treasuryAfter),
                   static_cast<long long>(e.fundGoldBefore), static_cast<long long>(e.fundGoldAfter));
-    rsWriteErrorLog(text);
+    ReportCastleError(text);
 }
 
 bool JournalExists() {
@@ -171,7 +171,7 @@ int SettleCastleMoves() {
         std::snprintf(text, sizeof text,
                       "%s refused: not a castle move journal of version %d; moves stopped\r\n",
                       CASTLE_MOVES_FILE, MOVES_FILE_VERSION);
-        rsWriteErrorLog(text);
+        ReportCastleError(text);
         Stopped = 1;
         return 0;
     }

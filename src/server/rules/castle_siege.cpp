@@ -180,16 +180,15 @@ void WriteScoreLog() {
     WriteCastleCheckLog(&check, nullptr);
 }
 
-// The price of the change from the stored settings to the new ones, as the menu charges it: a
-// tower element bought (a slot with none taking one; every selected slot takes it for one price),
-// and each soldier added. A slot that has an element changes it for nothing.
+// The price of the change from the stored settings to the new ones, as the menu charges it: each
+// tower element bought (a slot with none taking one) and each soldier added. A slot that has an
+// element changes it for nothing. The menu buys for its one selected slot at a time, so a message
+// that fills several slots at once pays for each: one price for them all would hand a changed
+// client the towers unpaid.
 int PriceOfChange(const sCASTLE_SETTINGS_MESSAGE& next) {
     int64_t price = 0;
     for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)
-        if (GetCastleTowerKind(t) == 0 && next.towers[t] != 0) {
-            price += SIEGE_TOWER_PRICE;
-            break;
-        }
+        if (GetCastleTowerKind(t) == 0 && next.towers[t] != 0) price += SIEGE_TOWER_PRICE;
     for (int k = 0; k < CASTLE_SOLDIER_KIND_COUNT; ++k) {
         const int added = next.soldiers[k] - GetCastleSoldierCount(k);
         if (added > 0) price += static_cast<int64_t>(added) * SIEGE_SOLDIER_PRICES[k];
@@ -442,6 +441,9 @@ int ClearCastleSiege() {
         SetTowerKind(t, 0);
     s.scoreTable = SIEGE_TABLE_NONE;
     s.crystalUnit = 0;
+    // The defences the siege used up are gone from the castle file too: a restart would otherwise
+    // stand them up again for the next siege, unpaid.
+    SaveCastleFile();
     ReleaseCastleUnits(CastleArea());
     SetServerNoticeText(ServerText(TEXT_SIEGE_OVER));
     if (League.flag) {
@@ -640,14 +642,22 @@ int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
     // nothing from its copy, so towers and soldiers came free and the two counts parted. The
     // server's price is paid from its own copy; a sender who cannot pay it changes nothing.
     if (price > GetCarriedGoldCeiling(player)) return 1;
+    next.spent = 0;
+    // The settings are in the castle file before the gold leaves: a change that cannot be kept (a
+    // full disk) is refused whole, or a restart would lose defences already paid for.
+    const sCASTLE_SETTINGS_MESSAGE before = CastleSiege.settings;
+    const int32_t pendingBefore = CastleSiege.pendingTax;
+    CastleSiege.settings = next;
+    CastleSiege.pendingTax = next.tax;
+    if (!SaveCastleFile()) {
+        CastleSiege.settings = before;
+        CastleSiege.pendingTax = pendingBefore;
+        return 1;
+    }
     if (price > 0) {
         player->nMoney -= price;
         OnMoneyPaid(player, price, CASTLE_SETTINGS_MONEY_REASON);
     }
-    next.spent = 0;
-    CastleSiege.settings = next;
-    CastleSiege.pendingTax = next.tax;
-    SaveCastleFile();
     sCASTLE_SETTINGS_LOG log{};
     log.taxRate = CastleSiege.pendingTax;
     for (int t = 0; t < CASTLE_TOWER_COUNT; ++t)

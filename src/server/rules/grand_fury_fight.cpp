@@ -11,7 +11,6 @@
 #include "server/world/server_world.h"
 #include "units/unit.h"
 #include "win32.h"
-#include "world/event_arena_areas.h"
 
 #include <cstring>
 #include <strings.h>
@@ -34,7 +33,7 @@ bool InGame(const rsPLAYINFO& p) {
 }
 
 bool InArena(const rsPLAYINFO& p) {
-    return p.nField == GRANDFURY_AREA_FIELD && IsInGrandFuryArena(p.x, p.z);
+    return IsInGrandFuryArenaField(&p) != 0;
 }
 
 // The fight's players, those who paid for it; `inArena`: only those who stand in the arena.
@@ -104,6 +103,7 @@ void StartFight(int64_t paidHour) {
     GrandFury.boss = boss;
     GrandFury.bossId = static_cast<int32_t>(boss->serverId);
     GrandFury.end = dwServerTick + GRANDFURY_FIGHT_MS;
+    SendUnpaidOutOfGrandFuryArena();
     SendState(paidHour, GRANDFURY_STATE_FIGHT, 1);
     SendBar(true);
 }

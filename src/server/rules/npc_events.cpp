@@ -4,10 +4,12 @@
 #include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "protocol/event_messages.h"
+#include "protocol/progress_messages.h"
 #include "server/core/player_info.h"
 #include "server/core/server_hooks.h"
 #include "server/players/server_messages.h"
 #include "server/record/record_holdings.h"
+#include "server/rules/grand_fury_fight.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/npc_talk.h"
 #include "server/world/clock_events.h"
@@ -95,6 +97,15 @@ void TakeGold(rsPLAYINFO* player, int32_t amount) {
     OnMoneyPaid(player, amount, EVENT_MONEY_REASON);
 }
 
+// Mend: the window's client sends the move without spending its price (unlike the fee's box, which
+// spends before it sends), so the server that took the price tells it to spend the same, untaxed.
+// Without it the client kept showing the gold and its next save claimed gold the server does not
+// hold.
+void TellGoldSpent(rsPLAYINFO* player, int32_t amount) {
+    const sMONEY_CHANGE change = MakeMoneyChange(amount, false);
+    SendLayout(player, &change, sizeof change);
+}
+
 eEVENT_RESULT MoveToArea(rsPLAYINFO* player) {
     if (!TalksToKeeper(player)) return EVENT_NO_KEEPER;
     // The server's level decides, not the one the request carries.
@@ -108,6 +119,7 @@ eEVENT_RESULT MoveToArea(rsPLAYINFO* player) {
     // A second move for the same fight would charge twice for one entry.
     if (e->fightPaid == now.hour) return EVENT_PAID_ALREADY;
     TakeGold(player, static_cast<int32_t>(price));
+    TellGoldSpent(player, static_cast<int32_t>(price));
     e->fightPaid = now.hour;
     e->told = 0;
     MoveToFieldStart(player, GRANDFURY_AREA_FIELD);
@@ -209,8 +221,28 @@ int IsInSurvivalArena(const rsPLAYINFO* player) {
                : 0;
 }
 
+int IsInGrandFuryArenaField(const rsPLAYINFO* player) {
+    return player->nField == GRANDFURY_AREA_FIELD && IsInGrandFuryArena(player->x, player->z) ? 1 : 0;
+}
+
+// The fight is for those who paid its move: one who stayed in the arena from an earlier fight, or
+// came in otherwise, would meet the boss without paying.
+int SendUnpaidOutOfGrandFuryArena() {
+    if (!PlayerTable || !GrandFury.paidHour) return 0;
+    int sent = 0;
+    for (int i = 0; i < PlayerCapacity && i < MAX_PLAYER_CAPACITY; ++i) {
+        rsPLAYINFO* player = &PlayerTable[i];
+        if (!player->lpsmSock || !player->bInGame || player->nAdminLevel) continue;
+        if (!IsInGrandFuryArenaField(player) || IsInGrandFuryFight(player)) continue;
+        MoveToFieldStart(player, GRANDFURY_AREA_FIELD);
+        ++sent;
+    }
+    return sent;
+}
+
 void StepServerEvents() {
     if (!PlayerTable) return;
+    SendUnpaidOutOfGrandFuryArena();
     const FightClock now = Now();
     for (int i = 0; i < PlayerCapacity && i < MAX_PLAYER_CAPACITY; ++i) {
         rsPLAYINFO* player = &PlayerTable[i];
@@ -231,7 +263,15 @@ void ForgetEventPayments() {
 int TakeEventFeeMessage(rsPLAYINFO* player, const MessageReader& m) {
     sEVENT_FEE fee;
     if (!ReadMessage(m.data(), m.size(), &fee)) return 0;
-    TakeEventFee(player, fee); // a refused fee is still a well-formed message
+    // A refused fee is still a well-formed message. Mend: the client's box spent the fee before it
+    // sent it, so a refusal (a second payment, the herald out of reach) left its gold short of the
+    // server's, and its next save lost the difference for good: the client is told to take back what
+    // it spent. The server's copy is as it was; a client that spent nothing and takes it saves more
+    // than the server holds, which the save's check takes back.
+    if (TakeEventFee(player, fee) != EVENT_DONE && player && fee.amount > 0) {
+        const sMONEY_CHANGE back = MakeMoneyChange(fee.amount, true);
+        SendLayout(player, &back, sizeof back);
+    }
     return 1;
 }
 

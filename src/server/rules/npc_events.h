@@ -74,9 +74,15 @@ eEVENT_RESULT TakeStarRequest(rsPLAYINFO* player, const sTRADE_CONFIRM& request)
 
 // 1 when the player stands in one of the survival arena's two boxes of its field.
 int IsInSurvivalArena(const rsPLAYINFO* player);
+// 1 when the player stands in the boss event's arena of its field.
+int IsInGrandFuryArenaField(const rsPLAYINFO* player);
+// While a boss fight runs, every player in its arena who did not pay for that fight (an
+// administrator aside) goes back to the event area's start. Their count.
+int SendUnpaidOutOfGrandFuryArena();
 // The events' step, with the server's clock: each player who paid the move for the coming fight is
 // told once that the arena's entrance is open; a player in the survival arena who did not pay its
-// fee (an administrator aside) is sent back to the town.
+// fee, or in the boss arena during a fight he did not pay for (an administrator aside), is sent
+// out.
 void StepServerEvents();
 // Forgets every slot's payments (a new table of players).
 void ForgetEventPayments();
