@@ -41,6 +41,8 @@ constexpr int kChatEditId = 101;
 constexpr DWORD kQuitSaveWaitMs = 15000;
 
 WNDPROC OldChatEditProc = nullptr;
+// Written with QuitSaveSent, read only while it is set.
+DWORD QuitSaveAskedAt = 0;
 
 bool RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSA wc{};
@@ -114,10 +116,14 @@ int CheckQuitRequest() {
         ReturnHeldItemAtExit();
         SaveGame();
         QuitSaveSent = 1;
+        QuitSaveAskedAt = GameClock;
         return 0;
     }
     if (IsGameSaveAcknowledged() == 1) return 1;
-    return GameClock - dwSaveSentTime > kQuitSaveWaitMs ? 1 : 0;
+    // The quit's save may go after the answer to one already on its way (or in its place): its
+    // later stamp must not stretch the wait past 15 s from the quit.
+    const bool ownSaveTimedOut = GameClock - dwSaveSentTime > kQuitSaveWaitMs;
+    return ownSaveTimedOut || GameClock - QuitSaveAskedAt > kQuitSaveWaitMs ? 1 : 0;
 }
 
 int PumpOneMessage(MSG* msg) {

@@ -18,6 +18,7 @@
 #include <new>
 
 sWAREHOUSE_TOTALS WarehouseTotals = {};
+int SaveOwedAfterAnswer = 0;
 int32_t ReceivedWarehouseGold = 0;
 uint32_t LastWarehouseSum = 0;
 int32_t LastWarehouseLength = 0;
@@ -29,18 +30,43 @@ sCHAR_RECORD SaveRecord;
 
 static_assert(WAREHOUSE_HEADER_SIZE + WAREHOUSE_PACK_LIMIT + WAREHOUSE_PADDING <= WAREHOUSE_MESSAGE_MAX);
 
-} // namespace
+// What refuses any save, the one awaited and the quit save aside.
+bool SaveCannotBeMade() {
+    return !lpConnData || !PlayerUnit || PlayerUnit->smCharInfo.classCode == 0 || TradeWindow::isOpen ||
+           WarehouseWindow::isOpen;
+}
 
-int SaveGame() {
-    if (!lpConnData || dwSaveSentTime != 0 || !PlayerUnit) return 0;
-    if (PlayerUnit->smCharInfo.classCode == 0) return 0;
-    if (TradeWindow::isOpen || WarehouseWindow::isOpen || QuitSaveSent) return 0;
+void SendSave() {
     MakeCharRecord(&SaveRecord, &PlayerUnit->smCharInfo, InventoryWindow::page1, InventoryWindow::page2,
                    &HeldItem);
     SendCharRecord(&SaveRecord, lpConnData);
     // 0 means no save pending, so a save sent at clock 0 is stamped 1.
     dwSaveSentTime = GameClock ? GameClock : 1;
+    SaveOwedAfterAnswer = 0;
+}
+
+} // namespace
+
+int SaveGame() {
+    if (SaveCannotBeMade() || QuitSaveSent) return 0;
+    // Mend: a save asked for while one waits for its answer was dropped, so the change that asked
+    // for it (gold, an item, the quit's last steps) reached no record until the automatic save
+    // minutes later, and the quit's own save was lost whole. It still waits (one save at a time),
+    // and goes as soon as the answer comes.
+    if (dwSaveSentTime != 0) {
+        SaveOwedAfterAnswer = 1;
+        return 0;
+    }
+    SendSave();
     return 1;
+}
+
+void SendOwedSave() {
+    if (!SaveOwedAfterAnswer || dwSaveSentTime != 0) return;
+    SaveOwedAfterAnswer = 0;
+    // Owed by a call made before the quit save was marked (the quit's own, among them): the quit
+    // waits for this one's answer too.
+    if (!SaveCannotBeMade()) SendSave();
 }
 
 int IsGameSaveAcknowledged() {
@@ -51,12 +77,18 @@ int CheckAutoSave() {
     int sent = 0;
     if (static_cast<int32_t>(GameClock - dwAutoSaveTime) >= 0 && IsGameSaveAcknowledged() == 1)
         sent |= SaveGame();
-    // After the quit save no save can be sent: clearing the pending flag would only end the quit
-    // sequence's wait for the answer as if it had come.
-    if (dwSaveSentTime != 0 && GameClock - dwSaveSentTime > SAVE_RETRY_AFTER && !QuitSaveSent) {
+    if (dwSaveSentTime == 0 || GameClock - dwSaveSentTime <= SAVE_RETRY_AFTER) return sent;
+    if (!QuitSaveSent) {
         SaveRetryCount++;
         dwSaveSentTime = 0;
         sent |= SaveGame();
+    } else if (SaveOwedAfterAnswer && !SaveCannotBeMade()) {
+        // After the quit save nothing new is saved, and clearing the pending flag would only end
+        // the quit's wait as if the answer had come. But the quit's own save, owed behind the
+        // unanswered one, goes in its place: waiting on that answer would lose it with it.
+        SaveRetryCount++;
+        SendSave();
+        sent = 1;
     }
     return sent;
 }

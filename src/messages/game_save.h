@@ -11,6 +11,11 @@
 // Sends the whole character record on the Data link: 1 when sent, 0 when refused (no Data link,
 // a save pending, no class, the trade or warehouse window open, the quit save made).
 int SaveGame();
+// A save asked for while another waited for its answer: it is sent when that answer comes (see
+// SaveGame). Cleared by every save sent.
+extern int SaveOwedAfterAnswer;
+// The save acknowledgement's part here: the owed save, if any, goes now.
+void SendOwedSave();
 // 1 when no save waits for its acknowledgement.
 int IsGameSaveAcknowledged();
 // The play loop's timed save, every 256 steps: the automatic save when due and acknowledged,

@@ -192,6 +192,7 @@ void OnSaveAck(const sSAVE_ACK& m) {
     dwSaveSentTime = 0;
     LastSaveAckTime = GameClock;
     NextAutoSave();
+    SendOwedSave();
     if (m.result)
         SaveFailCount = 0;
     else

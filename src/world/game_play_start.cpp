@@ -14,6 +14,7 @@
 #include "engine/texture_list.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "messages/game_save.h"
 #include "net/area_links.h"
 #include "net/connection_table.h"
 #include "net/link_hooks.h"
@@ -161,6 +162,7 @@ int InitGamePlay() {
     PreloadDropItemModels();
     ClearPartyWindow();
     dwSaveSentTime = 0;
+    SaveOwedAfterAnswer = 0;
     dwAutoSaveTime = GameClock + PLAY_FIRST_AUTOSAVE;
     InterfaceMainBar::cameraMode = 2;
     InterfaceMainBar::minimapShown = 1;

@@ -18,6 +18,12 @@ using namespace record_test;
 using testing_support::ScopedManualClock;
 using testing_support::ScopedValue;
 
+// The manual clock moves on, and the game's clock with it, as a step of the play loop sees both.
+void AdvanceGameClock(DWORD ms) {
+    plat::ClockAdvance(ms);
+    GameClock = GetTickCount();
+}
+
 // The game server's side of a save: the character record in parts from the client, then an
 // acknowledgement; and the stored record sent back at the next start.
 class GameSaveTest : public LoopbackTest {
@@ -94,8 +100,7 @@ class GameSaveTest : public LoopbackTest {
 
 TEST_F(GameSaveTest, ASaveSendsTheRecordAndTheAcknowledgementEndsIt) {
     ScopedManualClock clock;
-    plat::ClockAdvance(1000);
-    GameClock = GetTickCount();
+    AdvanceGameClock(1000);
     ASSERT_EQ(SaveGame(), 1);
     EXPECT_EQ(dwSaveSentTime, GameClock);
     EXPECT_EQ(IsGameSaveAcknowledged(), 0);
@@ -108,8 +113,11 @@ TEST_F(GameSaveTest, ASaveSendsTheRecordAndTheAcknowledgementEndsIt) {
     EXPECT_EQ(stored.record.page1Count, 2);
     EXPECT_TRUE(ServerHasNothingToRead()) << "the refused second save sent nothing";
 
-    plat::ClockAdvance(500);
-    GameClock = GetTickCount();
+    AdvanceGameClock(500);
+    SendAck(1, 7, 808);
+    // The second save, owed since it was refused, goes with the answer (a mend; see below).
+    EXPECT_EQ(IsGameSaveAcknowledged(), 0);
+    ASSERT_TRUE(ReadSavedRecord(&stored));
     SendAck(1, 7, 808);
     EXPECT_EQ(dwSaveSentTime, 0u);
     EXPECT_EQ(IsGameSaveAcknowledged(), 1);
@@ -152,51 +160,43 @@ TEST_F(GameSaveTest, SavesAreRefusedWhileTheyCannotBeMade) {
 
 TEST_F(GameSaveTest, AnUnansweredSaveIsSentAgainAfter8Seconds) {
     ScopedManualClock clock;
-    plat::ClockAdvance(1000);
-    GameClock = GetTickCount();
+    AdvanceGameClock(1000);
     dwAutoSaveTime = GameClock + AUTO_SAVE_INTERVAL;
     ASSERT_EQ(SaveGame(), 1);
     sCHAR_RECORD_RECV stored;
     ASSERT_TRUE(ReadSavedRecord(&stored));
     const int retries = SaveRetryCount;
     for (int retry = 1; retry <= 3; ++retry) {
-        plat::ClockAdvance(SAVE_RETRY_AFTER);
-        GameClock = GetTickCount();
+        AdvanceGameClock(SAVE_RETRY_AFTER);
         EXPECT_EQ(CheckAutoSave(), 0) << "8000 ms are not yet more than 8000";
         EXPECT_TRUE(ServerHasNothingToRead());
-        plat::ClockAdvance(1);
-        GameClock = GetTickCount();
+        AdvanceGameClock(1);
         EXPECT_EQ(CheckAutoSave(), 1) << retry;
         EXPECT_EQ(SaveRetryCount, retries + retry);
         EXPECT_EQ(dwSaveSentTime, GameClock);
         ASSERT_TRUE(ReadSavedRecord(&stored)) << retry;
     }
     SendAck(1, 0, 0);
-    plat::ClockAdvance(SAVE_RETRY_AFTER + 1);
-    GameClock = GetTickCount();
+    AdvanceGameClock(SAVE_RETRY_AFTER + 1);
     EXPECT_EQ(CheckAutoSave(), 0) << "an answered save is not repeated";
     EXPECT_TRUE(ServerHasNothingToRead());
 }
 
 TEST_F(GameSaveTest, TheAutomaticSaveRunsWhenDueAndAnswered) {
     ScopedManualClock clock;
-    plat::ClockAdvance(1000);
-    GameClock = GetTickCount();
+    AdvanceGameClock(1000);
     dwAutoSaveTime = GameClock + 600000;
     EXPECT_EQ(CheckAutoSave(), 0);
     EXPECT_TRUE(ServerHasNothingToRead());
-    plat::ClockAdvance(600000);
-    GameClock = GetTickCount();
+    AdvanceGameClock(600000);
     EXPECT_EQ(CheckAutoSave(), 1);
     sCHAR_RECORD_RECV stored;
     ASSERT_TRUE(ReadSavedRecord(&stored));
     SendAck(1, 0, 0);
     EXPECT_EQ(dwAutoSaveTime, GameClock + AUTO_SAVE_INTERVAL);
-    plat::ClockAdvance(AUTO_SAVE_INTERVAL - 1);
-    GameClock = GetTickCount();
+    AdvanceGameClock(AUTO_SAVE_INTERVAL - 1);
     EXPECT_EQ(CheckAutoSave(), 0);
-    plat::ClockAdvance(1);
-    GameClock = GetTickCount();
+    AdvanceGameClock(1);
     EXPECT_EQ(CheckAutoSave(), 1);
     ASSERT_TRUE(ReadSavedRecord(&stored));
 }
@@ -208,8 +208,7 @@ TEST_F(GameSaveTest, TheAcknowledgementEndsTheQuitWait) {
     ScopedValue<int> mode(GameMode, 2);
     ScopedValue<int> quit(QuitRequested, 1);
     ScopedValue<DWORD> hold(QuitHoldUntil, 0);
-    plat::ClockAdvance(1000);
-    GameClock = GetTickCount();
+    AdvanceGameClock(1000);
     EXPECT_EQ(CheckQuitRequest(), 0);
     EXPECT_EQ(QuitSaveSent, 1);
     const DWORD sentAt = GameClock;
@@ -217,8 +216,7 @@ TEST_F(GameSaveTest, TheAcknowledgementEndsTheQuitWait) {
     ASSERT_TRUE(ReadSavedRecord(&stored));
     // The play loop goes on meanwhile: its retry neither sends nor gives up the awaited answer.
     for (int check = 0; check < 3; ++check) {
-        plat::ClockAdvance(4000);
-        GameClock = GetTickCount();
+        AdvanceGameClock(4000);
         EXPECT_EQ(CheckAutoSave(), 0) << "no save after the quit save, not even a retry";
         EXPECT_EQ(CheckQuitRequest(), 0) << check;
     }
@@ -406,3 +404,130 @@ TEST_F(WarehouseSaveTest, SendsTheWarehouseInPartsThenSavesTheCharacter) {
 }
 
 } // namespace
+
+// A save asked for while another waits for its answer is not dropped: it goes, with the record as
+// it is then, once that answer comes; never two at once. A window that opened meanwhile, or the
+// retry's own save, leaves nothing owed.
+TEST_F(GameSaveTest, ASaveAskedForWhileOneIsAwaitedGoesWhenTheAnswerComes) {
+    struct Case {
+        const char* what;
+        void (*meanwhile)();
+        bool retried, sentAtTheAnswer;
+    } cases[] = {
+        {"nothing else", [] {}, false, true},
+        {"the trade window opened", [] { TradeWindow::isOpen = 1; }, false, false},
+        {"the warehouse window opened", [] { WarehouseWindow::isOpen = 1; }, false, false},
+        {"the unanswered save sent again",
+         [] {
+             AdvanceGameClock(SAVE_RETRY_AFTER + 1);
+             ASSERT_EQ(CheckAutoSave(), 1);
+         },
+         true, false},
+    };
+    ScopedManualClock clock;
+    for (const Case& c : cases) {
+        AdvanceGameClock(1000);
+        PlayerUnit->smCharInfo.money = 100;
+        ASSERT_EQ(SaveGame(), 1) << c.what;
+        sCHAR_RECORD_RECV stored;
+        ASSERT_TRUE(ReadSavedRecord(&stored)) << c.what;
+        EXPECT_EQ(stored.record.info.money, 100) << c.what;
+        PlayerUnit->smCharInfo.money = 250; // picked up while the save was on its way
+        EXPECT_EQ(SaveGame(), 0) << c.what << ": one save at a time";
+        EXPECT_TRUE(ServerHasNothingToRead()) << c.what;
+        c.meanwhile();
+        if (c.retried) {
+            ASSERT_TRUE(ReadSavedRecord(&stored)) << c.what;
+            EXPECT_EQ(stored.record.info.money, 250) << c.what << ": the retry carries the gold";
+        }
+        SendAck(1, 0, 0);
+        if (c.sentAtTheAnswer) {
+            EXPECT_EQ(dwSaveSentTime, GameClock) << c.what;
+            ASSERT_TRUE(ReadSavedRecord(&stored)) << c.what;
+            EXPECT_EQ(stored.record.info.money, 250) << c.what;
+            SendAck(1, 0, 0);
+        }
+        EXPECT_EQ(dwSaveSentTime, 0u) << c.what;
+        EXPECT_TRUE(ServerHasNothingToRead()) << c.what << ": nothing more is owed";
+        TradeWindow::isOpen = WarehouseWindow::isOpen = 0;
+    }
+}
+
+// The quit finds a save on its way (the warehouse's, a gift's): its own save, with the last steps
+// in it, goes after that answer, and the quit waits for its own answer.
+TEST_F(GameSaveTest, TheQuitSaveAskedWhileASaveIsAwaitedGoesAfterItsAnswer) {
+    ScopedManualClock clock;
+    ScopedValue<int> mode(GameMode, 2);
+    ScopedValue<int> quit(QuitRequested, 0);
+    ScopedValue<DWORD> hold(QuitHoldUntil, 0);
+    AdvanceGameClock(1000);
+    PlayerUnit->smCharInfo.money = 100;
+    ASSERT_EQ(SaveGame(), 1);
+    sCHAR_RECORD_RECV stored;
+    ASSERT_TRUE(ReadSavedRecord(&stored));
+    PlayerUnit->smCharInfo.money = 40; // a tonic bought, say, before the quit
+    QuitRequested = 1;
+    EXPECT_EQ(CheckQuitRequest(), 0);
+    EXPECT_EQ(QuitSaveSent, 1);
+    EXPECT_TRUE(ServerHasNothingToRead()) << "one save at a time";
+    AdvanceGameClock(300);
+    SendAck(1, 0, 0);
+    ASSERT_TRUE(ReadSavedRecord(&stored)) << "the quit's save never went";
+    EXPECT_EQ(stored.record.info.money, 40);
+    EXPECT_EQ(CheckQuitRequest(), 0) << "the quit ended on the earlier save's answer";
+    SendAck(1, 0, 0);
+    EXPECT_EQ(CheckQuitRequest(), 1);
+    EXPECT_TRUE(ServerHasNothingToRead());
+}
+
+// The quit that finds a save on its way keeps its own 15 s bound, counted from the quit, whatever
+// becomes of that earlier save: when its answer never comes, the quit's save goes in place of the
+// usual 8 s repeat (not lost with it); when its answer comes, the quit's save goes then but the
+// wait still ends 15 s after the quit, not 15 s after that later save.
+TEST_F(GameSaveTest, TheQuitFindingASaveOnItsWayStillEnds15SecondsAfterTheQuit) {
+    struct Case {
+        const char* what;
+        DWORD earlierAnswerAfter; // ms after the quit; 0: never
+    } cases[] = {
+        {"the earlier answer never comes", 0},
+        {"the earlier answer comes before the repeat", 7000},
+    };
+    for (const Case& c : cases) {
+        ScopedManualClock clock;
+        ScopedValue<int> mode(GameMode, 2);
+        ScopedValue<int> quit(QuitRequested, 0);
+        ScopedValue<int> quitSave(QuitSaveSent, 0);
+        ScopedValue<DWORD> hold(QuitHoldUntil, 0);
+        AdvanceGameClock(1000);
+        PlayerUnit->smCharInfo.money = 100;
+        ASSERT_EQ(SaveGame(), 1) << c.what;
+        sCHAR_RECORD_RECV stored;
+        ASSERT_TRUE(ReadSavedRecord(&stored)) << c.what;
+        AdvanceGameClock(300);
+        const DWORD quitAt = GameClock;
+        PlayerUnit->smCharInfo.money = 40;
+        QuitRequested = 1;
+        EXPECT_EQ(CheckQuitRequest(), 0) << c.what;
+        EXPECT_TRUE(ServerHasNothingToRead()) << c.what << ": one save at a time";
+        bool quitSaveWent = false;
+        // The play loop's 256-step checks (about every 3.6 s) and the message loop's quit check.
+        for (DWORD at = 100; at <= 15000; at += 100) {
+            AdvanceGameClock(100);
+            if (c.earlierAnswerAfter && at == c.earlierAnswerAfter) SendAck(1, 0, 0);
+            if (at % 3600 == 0) CheckAutoSave();
+            if (!quitSaveWent && dwSaveSentTime > quitAt) {
+                ASSERT_TRUE(ReadSavedRecord(&stored)) << c.what;
+                EXPECT_EQ(stored.record.info.money, 40) << c.what;
+                quitSaveWent = true;
+            }
+            ASSERT_EQ(CheckQuitRequest(), 0) << c.what << " at " << at;
+        }
+        EXPECT_TRUE(quitSaveWent) << c.what << ": the quit's own save was lost";
+        AdvanceGameClock(1);
+        EXPECT_EQ(CheckQuitRequest(), 1) << c.what << ": past 15 s after the quit";
+        EXPECT_EQ(GameClock - quitAt, 15001u) << c.what;
+        EXPECT_TRUE(ServerHasNothingToRead()) << c.what;
+        dwSaveSentTime = 0;
+        SaveOwedAfterAnswer = 0;
+    }
+}
