@@ -59,10 +59,10 @@ DWORD WINAPI OpeningScreen::LoginThreadProc(void* argument) {
         else
             failed = 1;
     }
-    // The request record was wiped by the sender; the typed password goes with it.
-    volatile char* p = screen->password;
-    for (size_t i = 0; i < sizeof screen->password; ++i)
-        p[i] = 0;
+    // The request record was wiped by the sender. The screen keeps the typed password until the
+    // login is taken (or the screen ends): a row clicked again after a refusal, a server that was
+    // down or an answer that never came sends it again, as the player typed it; wiped here, the
+    // next try went with an empty one and was refused for it.
     screen->loginThreadFailed.store(failed);
     screen->loginThreadDone.store(1);
     return 1;

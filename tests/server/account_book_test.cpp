@@ -418,7 +418,9 @@ TEST_F(AccountBookTest, AnUnknownIdIsMadeOnlyWhenAllowedAndOfTheAllowedSet) {
     } cases[] = {
         {"newone", "pw", 1, LOGIN_ACCEPTED},
         {"other", "pw", 0, LOGIN_UNKNOWN_ACCOUNT},
-        {"empty", "", 1, LOGIN_UNKNOWN_ACCOUNT},
+        // Where the id would be made, the password is what is wrong.
+        {"empty", "", 1, LOGIN_WRONG_PASSWORD},
+        {"longpw", "pppppppppppppppppppppppppppppppp", 1, LOGIN_WRONG_PASSWORD},
         {"../x", "pw", 1, LOGIN_UNKNOWN_ACCOUNT},
         {"a/b", "pw", 1, LOGIN_UNKNOWN_ACCOUNT},
         {"a\x01z", "pw", 1, LOGIN_UNKNOWN_ACCOUNT},
@@ -427,7 +429,7 @@ TEST_F(AccountBookTest, AnUnknownIdIsMadeOnlyWhenAllowedAndOfTheAllowedSet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         ResetLoginFailures();
-        char password[16];
+        char password[40];
         std::snprintf(password, sizeof password, "%s", c.password);
         sACCOUNT_ENTRY made{};
         EXPECT_EQ(CheckAccountLogin(c.id, password, 0x7F000001, c.allow, &made), c.result);

@@ -1,4 +1,9 @@
 #include "server/accounts/login_messages.h"
+#include "server/clan_web/clan_web_listener.h"
+#include "server/clan_web/clan_web_tickets.h"
+#include "clan/web/clan_web_client.h"
+#include "clan/web/clan_web_service.h"
+#include "server/clan_web/clan_book.h"
 #include "server/rules/player_combat_values.h"
 
 #include "base/file_replace.h"
@@ -290,15 +295,85 @@ TEST_F(LoginTest, TheReceivedLoginKeepsNoPassword) {
 }
 
 TEST_F(LoginTest, AClanWebHostInTheSettingsAddsTheClanRow) {
-    std::snprintf(ServerHost.clanWebHost, sizeof ServerHost.clanWebHost, "127.0.0.5");
+    // The client's pages put the host alone into their addresses: a port other than 80 rides in it.
+    struct Case {
+        const char* host;
+        int port;
+        const char* rowHost; // null: no row (the text would not fit the row's field)
+    } cases[] = {
+        {"127.0.0.5", 8080, "127.0.0.5:8080"},
+        {"127.0.0.5", 80, "127.0.0.5"},
+        {"255.255.255.255", 65535, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowHost ? c.rowHost : "none");
+        std::snprintf(ServerHost.clanWebHost, sizeof ServerHost.clanWebHost, "%s", c.host);
+        ServerHost.clanWebPort = c.port;
+        const sGAME_SERVER_LIST list = BuildServerList(77, 0, 4242);
+        EXPECT_EQ(list.serverTime, 77u);
+        EXPECT_EQ(list.count, 1);
+        if (!c.rowHost) {
+            EXPECT_EQ(list.clanRow, 0);
+            continue;
+        }
+        ASSERT_EQ(list.head.size, static_cast<int32_t>(sizeof list)) << "the server's row and the clan row";
+        EXPECT_EQ(list.clanRow, 1);
+        EXPECT_EQ(list.clanTicket, 4242);
+        EXPECT_STREQ(list.rows[1].host[0], c.rowHost);
+        EXPECT_STREQ(list.rows[1].host[1], c.rowHost) << "the image host is the same service";
+        EXPECT_EQ(list.rows[1].port[0], c.port);
+    }
+}
+
+// Each login's server list carries a ticket of its own, which names that login's account only.
+TEST_F(LoginTest, EachLoginGetsItsOwnClanWebTicket) {
+    std::snprintf(ServerHost.clanWebHost, sizeof ServerHost.clanWebHost, "127.0.0.1");
     ServerHost.clanWebPort = 8080;
-    const sGAME_SERVER_LIST list = BuildServerList(77);
-    ASSERT_EQ(list.head.size, static_cast<int32_t>(sizeof list)) << "the server's row and the clan row";
-    EXPECT_EQ(list.serverTime, 77u);
-    EXPECT_EQ(list.clanRow, 1);
-    EXPECT_EQ(list.count, 1);
-    EXPECT_STREQ(list.rows[1].host[0], "127.0.0.5");
-    EXPECT_EQ(list.rows[1].port[0], 8080);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "right"), 1);
+    ASSERT_EQ(AddAccount("bob", "right"), 1);
+    std::vector<int32_t> tickets;
+    std::vector<Session> sessions;
+    for (const char* id : {"alice", "bob", "alice"}) {
+        SCOPED_TRACE(id);
+        sessions.push_back(Open());
+        const std::vector<Message> answers = Login(sessions.back(), id, "right");
+        ASSERT_EQ(answers.size(), 2u);
+        ASSERT_EQ(CodeOf(answers[1]), MSG_SERVER_LIST);
+        const int32_t ticket = Word(answers[1], offsetof(sGAME_SERVER_LIST, clanTicket));
+        EXPECT_GT(ticket, 0);
+        EnterServerUpdate();
+        EXPECT_EQ(FindClanWebTicketHolder(ticket, id), PlayerOf(sessions.back().joined));
+        EXPECT_EQ(FindClanWebTicketHolder(ticket, std::strcmp(id, "bob") ? "bob" : "alice"), nullptr);
+        LeaveServerUpdate();
+        tickets.push_back(ticket);
+    }
+    EXPECT_NE(tickets[0], tickets[2]) << "a new login, a new ticket";
+    // The game's clan web client, pointed where the list's clan row says with the list's ticket, is
+    // answered by the server's own service for that login's account only.
+    ASSERT_EQ(StartClanWebServiceAt("127.0.0.1", 0, CLAN_BOOK_FILE), 1);
+    struct Stop {
+        ~Stop() { StopClanWebService(); }
+    } stop;
+    testing_support::ScopedBytes<decltype(savedHost)> savedHostGuard(savedHost);
+    testing_support::ScopedValue<int> savedPortGuard(savedPort);
+    const int oldTicket = ClanWebTicket.load();
+    const sGAME_SERVER_LIST list = BuildServerList(0, 0, tickets[2]);
+    EXPECT_EQ(list.rows[1].host[0], "127.0.0.1:" + std::to_string(ClanWebServicePort()));
+    WebDBClient client;
+    client.SetHost(list.rows[1].host[0], list.rows[1].port[0]);
+    ClanWebTicket = list.clanTicket;
+    EXPECT_EQ(client.isCheckClanJang("alice", "Harbor"), 0) << "alice has no clan";
+    EXPECT_EQ(client.isCheckClanJang("bob", "Harbor"), 100) << "not bob's ticket";
+    ClanWebTicket = oldTicket;
+    EnterServerUpdate();
+    EXPECT_EQ(FindClanWebTicketHolder(tickets[0], "alice"), nullptr)
+        << "the first login was closed by the third";
+    LeaveServerUpdate();
+    const std::string logs = game.dir().read("game.log") + game.dir().read("error.log");
+    for (int32_t ticket : tickets)
+        if (ticket >= 1000000) // a short number could stand in a log line by chance
+            EXPECT_EQ(logs.find(std::to_string(ticket)), std::string::npos) << "tickets are not logged";
 }
 
 TEST_F(LoginTest, HostileIdsAreRefusedAndMakeNothing) {

@@ -494,6 +494,12 @@ int BeginAccountLogin(const char* id, char* password, uint32_t hostAddress, int 
     } else if (allowCreate && passwordLength > 0 &&
                passwordLength <= static_cast<size_t>(ACCOUNT_PASSWORD_MAX) && NextNumber() > 0) {
         job->create = 1;
+    } else if (allowCreate && NextNumber() > 0) {
+        // The id would be made but the password cannot be its password (none typed, or too long):
+        // the password is what the player must type again. Told to retype the id, a new user
+        // retyped the id he had right and was refused the same way.
+        result = LOGIN_WRONG_PASSWORD;
+        NoteFailure(id, hostAddress);
     } else {
         result = LOGIN_UNKNOWN_ACCOUNT;
         NoteFailure(id, hostAddress);

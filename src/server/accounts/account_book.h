@@ -94,8 +94,9 @@ int UnlockAccount(const char* id);
 
 // The login check: the locks, then the account, then the password (compared by the hashing
 // library). A failure is counted for the account and the address. With allowCreate an unknown id
-// becomes an account with this password. The password is wiped before it returns. LOGIN_ACCEPTED
-// with out filled, else a negative LOGIN_ result.
+// becomes an account with this password (with no password, or one too long, the login is refused
+// as a wrong password). The password is wiped before it returns. LOGIN_ACCEPTED with out filled,
+// else a negative LOGIN_ result.
 int CheckAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
                       sACCOUNT_ENTRY* out);
 // The login check in three parts, so that its costly hash can run off the window thread.

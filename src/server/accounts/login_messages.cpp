@@ -9,6 +9,8 @@
 #include "net/message_reader.h"
 #include "protocol/unit_info_messages.h"
 #include "server/accounts/account_book.h"
+#include "server/clan_web/clan_web_listener.h"
+#include "server/clan_web/clan_web_tickets.h"
 #include "server/rules/gift_items.h"
 #include "server/core/admission.h"
 #include "server/core/link_drops.h"
@@ -43,6 +45,7 @@
 namespace {
 
 constexpr uint32_t LOOPBACK_NETWORK = 0x7F000000u;
+constexpr int HTTP_PORT = 80;
 constexpr uint32_t LOOPBACK_MASK = 0xFF000000u;
 
 // The record buffer of the list and the loads: the window thread's, under csServerUpdate.
@@ -155,13 +158,22 @@ int MayCreateOnLogin(uint32_t hostAddress) {
     return ServerSettings.localPlay && (hostAddress & LOOPBACK_MASK) == LOOPBACK_NETWORK ? 1 : 0;
 }
 
-sGAME_SERVER_LIST BuildServerList(uint32_t serverTime, int madeAccount) {
+sGAME_SERVER_LIST BuildServerList(uint32_t serverTime, int madeAccount, int32_t clanTicket) {
     // One process serves the login, the data and the game: every link comes back to it.
     sGAME_SERVER_LIST list = MakeServerList(ServerHost.serverName, serverTime, ServerHost.serverName,
                                             ServerHost.announceHost, ServerListenPort());
-    if (ServerHost.clanWebHost[0])
-        AddClanWebRow(&list, ServerHost.clanWebHost, ServerHost.clanWebPort, ServerHost.clanWebHost,
-                      ServerHost.clanWebPort, 0);
+    if (ServerHost.clanWebHost[0]) {
+        const int port = ClanWebServicePort() ? ClanWebServicePort() : ServerHost.clanWebPort;
+        char host[sizeof list.rows[0].host[0] + 8];
+        const int length = port == HTTP_PORT
+                               ? std::snprintf(host, sizeof host, "%s", ServerHost.clanWebHost)
+                               : std::snprintf(host, sizeof host, "%s:%d", ServerHost.clanWebHost, port);
+        if (length > 0 && length < static_cast<int>(sizeof list.rows[0].host[0]))
+            AddClanWebRow(&list, host, port, host, port, clanTicket);
+        else
+            Logger::Instance()->Log(LOG_ERROR, "server: the clan web host %s does not fit the server list",
+                                    host);
+    }
     list.newAccount = madeAccount ? 1 : 0;
     return list;
 }
@@ -257,7 +269,8 @@ void ContinueLogin(rsPLAYINFO* player, const char* id, int result, const sACCOUN
                             player->szID, player->lpsmSock->peerText);
     rsSendCharacterList(RecordWork, player->szID, player->lpsmSock);
     // The client's clock of timed items and premium times: calendar seconds, like dwServerClock.
-    const sGAME_SERVER_LIST list = BuildServerList(static_cast<uint32_t>(win_time(nullptr)), madeAccount);
+    const sGAME_SERVER_LIST list =
+        BuildServerList(static_cast<uint32_t>(win_time(nullptr)), madeAccount, IssueClanWebTicket(player));
     Send(player, &list, list.head.size);
 }
 

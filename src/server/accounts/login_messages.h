@@ -57,5 +57,8 @@ int TakeCharInfo(rsPLAYINFO* player, const MessageReader& message);
 int MayCreateOnLogin(uint32_t hostAddress);
 
 // The server list for this server's own address and port, serverTime in calendar seconds, and
-// whether the login it answers made its account; its head.size bytes are the message.
-sGAME_SERVER_LIST BuildServerList(uint32_t serverTime, int madeAccount = 0);
+// whether the login it answers made its account; its head.size bytes are the message. With a clan
+// web host set it carries the clan row: the host with the port (the server's own clan web service's
+// when it runs), as "host:port" unless the port is 80, since the client's pages put the host alone
+// into their addresses; and the login's clan web ticket.
+sGAME_SERVER_LIST BuildServerList(uint32_t serverTime, int madeAccount = 0, int32_t clanTicket = 0);
