@@ -87,6 +87,10 @@ struct smCONNECTION {
     // connections, and these fields spread over the 17 KB of the slot cost it a cache miss each.
     int32_t sendSerial;
     int32_t pendingSends; // entries of this connection in the PendingSendRing
+    // Its oldest and newest entries there, as ring index + 1 (0: none; a zeroed slot has none).
+    // Under the ring's lock: a put or a resend finds the connection's chain here, with no look-up
+    // and nothing allocated per message.
+    int32_t pendingHead, pendingTail;
     // Server mode, main thread, under the send-area lock: 1 while the running step gathers this
     // connection's messages in its send area (HoldSends); no worker has the area meanwhile.
     int32_t sendAreaHeld;

@@ -18,6 +18,11 @@ template <class T> inline T AtomicExchange(T& v, T x) {
     return std::atomic_ref<T>(v).exchange(x);
 }
 
+// Sets v to x when it holds expected: true when this caller changed it.
+template <class T> inline bool AtomicReplace(T& v, T expected, T x) {
+    return std::atomic_ref<T>(v).compare_exchange_strong(expected, x);
+}
+
 // Takes one from a positive count: true when there was one to take.
 inline bool AtomicTakeOne(int32_t& v) {
     std::atomic_ref<int32_t> a(v);

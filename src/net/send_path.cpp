@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 smPENDING_RING PendingSendRing;
@@ -36,6 +35,9 @@ struct StepBacklog {
 // The first g_backlogsUsed are this step's; the others keep their memory for the next steps.
 std::vector<StepBacklog> g_backlogs;
 size_t g_backlogsUsed = 0;
+// HandOverHeldSends: the backlogged connections whose worker is nudged after the ring's lock is
+// left, all under one hold of the worker lock, and those whose free area is filled from the ring.
+std::vector<smCONNECTION*> g_backlogNudges, g_backlogResends;
 
 void RefuseSend(smCONNECTION* connection, int length, bool shareTaken);
 
@@ -66,8 +68,11 @@ int HoldBehind(smCONNECTION* c, const void* message, int length) {
     return 1;
 }
 
-// Send-area lock held. True when the message went into an area the step holds: one it holds
-// already, with room left, or a free one it takes now (no worker has it: the area is free).
+// Main thread, sends held. True when the message went into an area the step holds: one it holds
+// already, with room left, or a free one it takes now. No lock: while the step holds an area no
+// worker reads or writes it, and a free area is taken by whoever turns its idle word from 1 to 0
+// first (a worker that fills one from the ring takes it the same way), so a step takes no lock the
+// workers share per message or per connection.
 bool HoldInArea(smCONNECTION* c, const void* message, int length) {
     smSEND_RECORD& area = c->send;
     if (c->sendAreaHeld) {
@@ -76,11 +81,10 @@ bool HoldInArea(smCONNECTION* c, const void* message, int length) {
         area.length += length;
         return true;
     }
-    if (!AtomicGet(area.idle)) return false;
+    // Not idle and no data: a worker that still holds the connection lets it go.
+    if (!AtomicReplace(area.idle, 1, 0)) return false;
     memcpy(area.data, message, static_cast<size_t>(length));
     area.length = length;
-    // Not idle and no data: a worker that still holds the connection lets it go.
-    AtomicSet(area.idle, 0);
     c->sendAreaHeld = 1;
     g_heldAreas.push_back(c);
     return true;
@@ -112,15 +116,12 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
         ResendPendingSends(c);
         return queued;
     }
+    if (g_sendsHeld && !fromRing && NetworkServerMode && HoldInArea(c, message, length)) return 1;
     EnterCriticalSection(&SendAreaLock);
-    if (g_sendsHeld && !fromRing && NetworkServerMode && HoldInArea(c, message, length)) {
-        LeaveCriticalSection(&SendAreaLock);
-        return 1;
-    }
-    if (AtomicGet(c->send.idle)) {
+    // Taken as HoldInArea takes it: the step may take a free area without this lock.
+    if (AtomicReplace(c->send.idle, 1, 0)) {
         memcpy(c->send.data, message, static_cast<size_t>(length));
         c->send.length = length;
-        AtomicSet(c->send.idle, 0);
         AtomicSet(c->send.hasData, 1);
         LeaveCriticalSection(&SendAreaLock);
         if (!NetworkServerMode) {
@@ -195,38 +196,57 @@ bool SendsHeld() {
 
 int HandOverHeldSends() {
     g_sendsHeld = false;
-    // The messages gathered behind busy areas join the ring first, behind what waits there already:
-    // a worker that finishes an area finds them at once.
+    // The messages gathered behind busy areas. An area whose worker has finished meanwhile, with
+    // nothing of its connection left in the ring, takes them at once (as many as it holds) and goes
+    // out with the step's held areas; the rest join the ring, behind what waits there already: a
+    // worker that finishes an area finds them at once.
     // The ring's lock once for all of them (each put takes it again, as its holder): the workers
     // that share it wait once a step, not once a connection.
+    g_backlogNudges.clear();
+    g_backlogResends.clear();
     if (g_backlogsUsed) EnterCriticalSection(&PendingRingLock);
     for (size_t k = 0; k < g_backlogsUsed; ++k) {
         StepBacklog& b = g_backlogs[k];
-        if (AtomicGet(b.connection->sock) != 0)
-            for (size_t i = 0; i < b.used; ++i)
-                PutPendingSend(b.connection, b.entries[i].data(), static_cast<int>(b.entries[i].size()));
+        smCONNECTION* c = b.connection;
+        c->stepBacklog = 0;
+        const size_t used = b.used;
         b.used = 0;
+        if (AtomicGet(c->sock) == 0) continue;
+        size_t i = 0;
+        if (used > 0 && AtomicGet(c->pendingSends) == 0 && AtomicReplace(c->send.idle, 1, 0)) {
+            smSEND_RECORD& area = c->send;
+            area.length = 0;
+            for (; i < used && area.length + static_cast<int>(b.entries[i].size()) <= kSendAreaSize; ++i) {
+                memcpy(area.data + area.length, b.entries[i].data(), b.entries[i].size());
+                area.length += static_cast<int>(b.entries[i].size());
+            }
+            c->sendAreaHeld = 1;
+            g_heldAreas.push_back(c);
+        }
+        const bool areaTaken = i > 0;
+        for (; i < used; ++i)
+            PutPendingSend(c, b.entries[i].data(), static_cast<int>(b.entries[i].size()));
+        if (areaTaken) continue;
+        // The worker may have finished meanwhile with entries of the connection still waiting;
+        // one that waits for room in the socket is nudged, as a message put behind a busy area
+        // nudges it.
+        if (AtomicGet(c->send.idle))
+            g_backlogResends.push_back(c);
+        else
+            g_backlogNudges.push_back(c);
     }
     if (g_backlogsUsed) LeaveCriticalSection(&PendingRingLock);
-    for (size_t k = 0; k < g_backlogsUsed; ++k) {
-        smCONNECTION* c = g_backlogs[k].connection;
-        c->stepBacklog = 0;
-        const bool live = AtomicGet(c->sock) != 0;
-        // The worker may have finished meanwhile, and seen nothing waiting; one that waits for
-        // room in the socket is nudged, as a message put behind a busy area nudges it.
-        if (live && AtomicGet(c->send.idle))
-            ResendPendingSends(c);
-        else if (live)
-            ResumeSendWorker(c);
-    }
+    for (smCONNECTION* c : g_backlogResends)
+        ResendPendingSends(c);
+    ResumeSendWorkers(g_backlogNudges.data(), static_cast<int>(g_backlogNudges.size()));
     g_backlogsUsed = 0;
     size_t open = 0;
+    // No lock: no worker reads or writes an area the step holds, and its data word (set last)
+    // gives the worker the area's bytes.
     for (smCONNECTION* c : g_heldAreas) {
-        EnterCriticalSection(&SendAreaLock);
         const bool live = c->sendAreaHeld && AtomicGet(c->sock) != 0;
         c->sendAreaHeld = 0;
         if (live) AtomicSet(c->send.hasData, 1);
-        LeaveCriticalSection(&SendAreaLock);
         // A closed connection's area is dropped: the slot's next connection starts it afresh.
         if (live) g_heldAreas[open++] = c;
     }
@@ -305,44 +325,141 @@ void RefuseSend(smCONNECTION* connection, int length, bool shareTaken) {
 namespace {
 
 // Each connection's entries, oldest first (ring lock held): the ring's entries are linked by their
-// next, so a resend finds a connection's oldest without a look at the whole ring.
-struct PendingChain {
-    int32_t head = -1, tail = -1;
+// next, from the connection's pendingHead to its pendingTail (index + 1, 0 none), so a resend finds
+// a connection's oldest without a look at the whole ring or a table of chains.
+int32_t ChainHead(const smCONNECTION* c) {
+    return c->pendingHead - 1;
+}
+
+// Ring lock held: the connection has no entry left.
+void ForgetChain(smCONNECTION* c) {
+    c->pendingHead = 0;
+    c->pendingTail = 0;
+}
+
+// The copies the entries own, kept for reuse by size class (ring lock held): a full server queues
+// and sends tens of thousands a second, and the allocator, whose locks the main thread would share
+// with the workers that free them, costs more than the copies. At most the kept counts of each
+// class stay held: what goes back beyond them is freed.
+struct CopyClass {
+    int size;
+    size_t kept;
 };
-std::unordered_map<smCONNECTION*, PendingChain> PendingChains;
+constexpr CopyClass kCopyClasses[] = {{256, 8192}, {1024, 4096}, {kMaxMessageSize, 512}};
+constexpr int kCopyClassCount = static_cast<int>(sizeof kCopyClasses / sizeof kCopyClasses[0]);
+// Never destroyed: the copies kept at the process's end stay reachable from here (a vector destroyed
+// with the other statics would leave them unowned while the workers may still give one back).
+std::vector<BYTE*>* const KeptCopies = new std::vector<BYTE*>[kCopyClassCount];
+
+int CopyClassOf(int length) {
+    int k = 0;
+    while (k + 1 < kCopyClassCount && length > kCopyClasses[k].size)
+        ++k;
+    return k;
+}
+
+// Room for length bytes (1..kMaxMessageSize), or null when none can be had.
+BYTE* TakeCopy(int length) {
+    const int k = CopyClassOf(length);
+    std::vector<BYTE*>& kept = KeptCopies[k];
+    if (kept.empty()) return static_cast<BYTE*>(malloc(static_cast<size_t>(kCopyClasses[k].size)));
+    BYTE* copy = kept.back();
+    kept.pop_back();
+    return copy;
+}
+
+// A copy of length bytes is no longer used.
+void GiveBackCopy(BYTE* copy, int length) {
+    if (!copy) return;
+    const int k = CopyClassOf(length);
+    std::vector<BYTE*>& kept = KeptCopies[k];
+    if (kept.size() < kCopyClasses[k].kept) {
+        if (kept.capacity() == 0) kept.reserve(kCopyClasses[k].kept);
+        kept.push_back(copy);
+    } else {
+        free(copy);
+    }
+}
+
+void FreeKeptCopies() {
+    for (int k = 0; k < kCopyClassCount; ++k) {
+        std::vector<BYTE*>& kept = KeptCopies[k];
+        for (BYTE* copy : kept)
+            free(copy);
+        kept.clear();
+        kept.shrink_to_fit();
+    }
+}
 
 // Ring lock held: frees the entry, the chain's head.
-void ReleaseHead(smCONNECTION* connection, PendingChain& chain) {
-    smPENDING_SEND& e = PendingSendRing.entries[chain.head];
-    chain.head = e.next;
-    if (chain.head < 0) chain.tail = -1;
-    free(e.data);
+void ReleaseHead(smCONNECTION* connection) {
+    smPENDING_SEND& e = PendingSendRing.entries[ChainHead(connection)];
+    if (e.next < 0)
+        ForgetChain(connection);
+    else
+        connection->pendingHead = e.next + 1;
+    GiveBackCopy(e.data, e.length);
     e.data = nullptr;
     e.connection = nullptr;
     e.next = -1;
     AtomicAdd(connection->pendingSends, -1);
 }
 
+// What MoveOldest leaves its caller to do once the ring's lock is left (server mode).
+enum class AfterMove { NOTHING, ASSIGN_WORKER, RESUME_WORKER };
+
 // Ring lock held: the connection's oldest entries, as many as fit in budget bytes (at least one
 // when one waits and maxMessages allows), go into its send area together. The messages moved.
-int MoveOldest(smCONNECTION* connection, int maxMessages) {
-    const auto it = PendingChains.find(connection);
-    if (it == PendingChains.end() || it->second.head < 0) return 0;
-    PendingChain& chain = it->second;
-    BYTE batch[kSendAreaSize];
+// In server mode the entries go straight into the area, taken by its idle word as the step takes
+// it, and the worker is given or nudged by the caller after the ring's lock is left: the lock the
+// step needs for its hand-over is held for the copy alone, not for the worker lock and the wake.
+int MoveOldest(smCONNECTION* connection, int maxMessages, AfterMove* after) {
+    *after = AfterMove::NOTHING;
+    const int32_t head = ChainHead(connection);
+    if (head < 0) return 0;
     int length = 0, count = 0;
-    for (int32_t at = chain.head; at >= 0 && count < maxMessages; at = PendingSendRing.entries[at].next) {
-        const smPENDING_SEND& e = PendingSendRing.entries[at];
-        if (length + e.length > kSendAreaSize) break;
-        memcpy(batch + length, e.data, static_cast<size_t>(e.length));
-        length += e.length;
-        ++count;
+    if (NetworkServerMode) {
+        smSEND_RECORD& area = connection->send;
+        if (!AtomicReplace(area.idle, 1, 0)) {
+            *after = AfterMove::RESUME_WORKER;
+            return 0;
+        }
+        for (int32_t at = head; at >= 0 && count < maxMessages; at = PendingSendRing.entries[at].next) {
+            const smPENDING_SEND& e = PendingSendRing.entries[at];
+            if (length + e.length > kSendAreaSize) break;
+            memcpy(area.data + length, e.data, static_cast<size_t>(e.length));
+            length += e.length;
+            ++count;
+        }
+        if (count == 0) {
+            AtomicSet(area.idle, 1);
+            return 0;
+        }
+        area.length = length;
+        AtomicSet(area.hasData, 1);
+        *after = AfterMove::ASSIGN_WORKER;
+    } else {
+        BYTE batch[kSendAreaSize];
+        for (int32_t at = head; at >= 0 && count < maxMessages; at = PendingSendRing.entries[at].next) {
+            const smPENDING_SEND& e = PendingSendRing.entries[at];
+            if (length + e.length > kSendAreaSize) break;
+            memcpy(batch + length, e.data, static_cast<size_t>(e.length));
+            length += e.length;
+            ++count;
+        }
+        if (count == 0 || !TransmitFrom(connection, batch, length, 0, true)) return 0;
     }
-    if (count == 0 || !TransmitFrom(connection, batch, length, 0, true)) return 0;
     for (int i = 0; i < count; ++i)
-        ReleaseHead(connection, chain);
-    if (chain.head < 0) PendingChains.erase(it);
+        ReleaseHead(connection);
     return count;
+}
+
+// Does what MoveOldest left to do, outside the ring's lock.
+void FinishMove(smCONNECTION* connection, AfterMove after) {
+    if (after == AfterMove::ASSIGN_WORKER)
+        AssignSendWorker(connection);
+    else if (after == AfterMove::RESUME_WORKER)
+        ResumeSendWorker(connection);
 }
 
 } // namespace
@@ -362,7 +479,7 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     smPENDING_SEND* e = nullptr;
     uint32_t step = 0;
     const bool shareTaken = AtomicGet(connection->pendingSends) >= PENDING_SENDS_PER_CONNECTION;
-    BYTE* copy = shareTaken ? nullptr : static_cast<BYTE*>(malloc(static_cast<size_t>(length)));
+    BYTE* copy = shareTaken ? nullptr : TakeCopy(length);
     for (; copy && step < static_cast<uint32_t>(size); ++step) {
         smPENDING_SEND& candidate = PendingSendRing.entries[(start + step) % static_cast<uint32_t>(size)];
         if (!candidate.connection) {
@@ -371,7 +488,7 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
         }
     }
     if (!e) {
-        free(copy);
+        GiveBackCopy(copy, length);
         // Overwriting would lose a message whose sender was told it was sent: this one is
         // refused instead, and its sender hears it. A connection past its share is refused even
         // with entries free, so a stalled one cannot take the ring from the others.
@@ -385,12 +502,11 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     e->next = -1;
     e->connection = connection;
     const int32_t index = static_cast<int32_t>(e - PendingSendRing.entries);
-    PendingChain& chain = PendingChains[connection];
-    if (chain.tail >= 0)
-        PendingSendRing.entries[chain.tail].next = index;
+    if (connection->pendingTail > 0)
+        PendingSendRing.entries[connection->pendingTail - 1].next = index;
     else
-        chain.head = index;
-    chain.tail = index;
+        connection->pendingHead = index + 1;
+    connection->pendingTail = index + 1;
     ++PendingSendRing.putCount;
     PendingSendRing.writeCount = start + step + 1;
     AtomicAdd(connection->pendingSends, 1);
@@ -407,27 +523,28 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
 }
 
 int ResendPendingSend(smCONNECTION* connection) {
+    AfterMove after;
     EnterCriticalSection(&PendingRingLock);
     // The connection's oldest entry (the first of its chain) goes first or nothing goes.
-    const int moved = MoveOldest(connection, 1);
+    const int moved = MoveOldest(connection, 1, &after);
     LeaveCriticalSection(&PendingRingLock);
+    FinishMove(connection, after);
     return moved;
 }
 
 int ResendPendingSends(smCONNECTION* connection) {
+    AfterMove after;
     EnterCriticalSection(&PendingRingLock);
-    const int moved = MoveOldest(connection, PENDING_SENDS_PER_CONNECTION);
+    const int moved = MoveOldest(connection, PENDING_SENDS_PER_CONNECTION, &after);
     LeaveCriticalSection(&PendingRingLock);
+    FinishMove(connection, after);
     return moved;
 }
 
 void DropPendingSends(smCONNECTION* connection) {
     EnterCriticalSection(&PendingRingLock);
-    if (const auto it = PendingChains.find(connection); it != PendingChains.end()) {
-        while (it->second.head >= 0)
-            ReleaseHead(connection, it->second);
-        PendingChains.erase(it);
-    }
+    while (ChainHead(connection) >= 0)
+        ReleaseHead(connection);
     // The connection goes: the refusals no line reported are said with it.
     const int unsaid = ForgetRepeats(connection->refusedLog);
     LeaveCriticalSection(&PendingRingLock);
@@ -436,18 +553,31 @@ void DropPendingSends(smCONNECTION* connection) {
                      unsaid);
 }
 
+namespace {
+
+// Ring lock held (or the ring closing): every entry and kept copy freed, and every connection that
+// had entries left with none.
+void EmptyRing() {
+    for (int i = 0; i < PendingSendRing.size; ++i) {
+        smPENDING_SEND& e = PendingSendRing.entries[i];
+        if (e.connection) {
+            AtomicAdd(e.connection->pendingSends, -1);
+            ForgetChain(e.connection);
+        }
+        free(e.data);
+    }
+    FreeKeptCopies();
+}
+
+} // namespace
+
 void InitPendingRing() {
     if (!g_ringLockMade) {
         InitializeCriticalSection(&PendingRingLock);
         g_ringLockMade = true;
     }
     EnterCriticalSection(&PendingRingLock);
-    for (int i = 0; i < PendingSendRing.size; ++i) {
-        smPENDING_SEND& e = PendingSendRing.entries[i];
-        if (e.connection) AtomicAdd(e.connection->pendingSends, -1);
-        free(e.data);
-    }
-    PendingChains.clear();
+    EmptyRing();
     const int size = PendingRingSizeFor(ConnectionTableSize);
     if (size != PendingSendRing.size) {
         delete[] PendingSendRing.entries;
@@ -463,12 +593,7 @@ void InitPendingRing() {
 
 void ClosePendingRing() {
     if (!g_ringLockMade) return;
-    for (int i = 0; i < PendingSendRing.size; ++i) {
-        smPENDING_SEND& e = PendingSendRing.entries[i];
-        if (e.connection) AtomicAdd(e.connection->pendingSends, -1);
-        free(e.data);
-    }
-    PendingChains.clear();
+    EmptyRing();
     delete[] PendingSendRing.entries;
     PendingSendRing = smPENDING_RING{};
     DeleteCriticalSection(&PendingRingLock);

@@ -20,6 +20,10 @@ WorkerRecord SendWorkerPool[SEND_WORKER_COUNT];
 namespace {
 int ReceiveWorkersAsked = 0; // 0: by the table's size
 int SendWorkersStarted = SEND_WORKER_COUNT;
+// Idle send workers a hand-over wakes at most: one per processor the process may run on. More
+// could not run at once; each would take a processor from the step that woke it only to wait
+// for it. The connections past them wait in the queue, which the woken ones serve in turn.
+int SendWakesPerHandOver = SEND_WORKER_COUNT;
 } // namespace
 CRITICAL_SECTION WorkerLock;
 sWORKER_COUNTERS WorkerCounters;
@@ -177,6 +181,19 @@ smCONNECTION* ServeReceive(WorkerRecord* w, smCONNECTION* c) {
     }
 }
 
+// Lock held, w about to wait for room in its socket: an idle worker takes the next waiting
+// connection in its place (given back to be woken after the lock is left), so a slow reader never
+// holds up the queue behind it.
+WorkerRecord* HandOnSendQueue() {
+    if (SendQueue.Count() == 0) return nullptr;
+    WorkerRecord* idle = FindIdleWorker(SendWorkerPool);
+    if (!idle) return nullptr;
+    smCONNECTION* next = NextSendWaiter();
+    if (!next) return nullptr;
+    Give(idle, next);
+    return idle;
+}
+
 // Sends c's send area until it is out and nothing more waits in it; gives what LetGo gives.
 smCONNECTION* ServeSend(WorkerRecord* w, smCONNECTION* c) {
     smSEND_RECORD* rec = &c->send;
@@ -194,7 +211,9 @@ smCONNECTION* ServeSend(WorkerRecord* w, smCONNECTION* c) {
             EnterCriticalSection(&WorkerLock);
             w->sleepStart = Now();
             w->sleeping = 1;
+            WorkerRecord* stand = HandOnSendQueue();
             LeaveCriticalSection(&WorkerLock);
+            if (stand) Wake(stand);
             AtomicSet(rec->sleeping, 1);
             WaitForWake(w);
             AtomicSet(rec->sleeping, 0);
@@ -335,6 +354,12 @@ void StartWorkerPools() {
     ServerStreams = static_cast<smSTREAM_BUFFER*>(
         calloc(static_cast<size_t>(ConnectionTableSize), sizeof(smSTREAM_BUFFER)));
     PoolsRunning = true;
+    DWORD_PTR processors = 0, system = 0;
+    int usable = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &processors, &system))
+        for (; processors; processors &= processors - 1)
+            ++usable;
+    SendWakesPerHandOver = std::clamp(usable, 1, SEND_WORKER_COUNT);
     for (int i = 0; i < SEND_WORKER_COUNT; ++i)
         if (i < SendWorkersStarted)
             StartWorker(SendWorkerPool[i], true);
@@ -404,13 +429,19 @@ void AssignSendWorkers(smCONNECTION* const* connections, int count) {
     std::vector<WorkerRecord*> woken;
     woken.reserve(static_cast<size_t>(count));
     EnterCriticalSection(&WorkerLock);
+    // A worker becomes idle only under the lock: once none is, the rest of the connections queue
+    // without a look at the whole pool each. The same once as many are woken as processors run.
+    bool anyIdle = true;
+    int fresh = 0;
     for (int i = 0; i < count; ++i) {
         smCONNECTION* c = connections[i];
         if (!c) continue;
         if (WorkerRecord* w = AtomicGet(c->sendWorker)) {
             woken.push_back(w);
         } else if (!SendQueue.Has(c)) {
-            if (WorkerRecord* idle = FindIdleWorker(SendWorkerPool)) {
+            WorkerRecord* idle = anyIdle ? FindIdleWorker(SendWorkerPool) : nullptr;
+            anyIdle = idle != nullptr && ++fresh < SendWakesPerHandOver;
+            if (idle) {
                 Give(idle, c);
                 woken.push_back(idle);
             } else {
@@ -428,6 +459,20 @@ void ResumeSendWorker(smCONNECTION* c) {
     EnterCriticalSection(&WorkerLock);
     if (WorkerRecord* w = AtomicGet(c->sendWorker)) Wake(w);
     LeaveCriticalSection(&WorkerLock);
+}
+
+void ResumeSendWorkers(smCONNECTION* const* connections, int count) {
+    if (!connections || count <= 0 || !PoolsRunning) return;
+    // Woken after the lock is left, as AssignSendWorkers wakes them.
+    std::vector<WorkerRecord*> woken;
+    woken.reserve(static_cast<size_t>(count));
+    EnterCriticalSection(&WorkerLock);
+    for (int i = 0; i < count; ++i)
+        if (connections[i])
+            if (WorkerRecord* w = AtomicGet(connections[i]->sendWorker)) woken.push_back(w);
+    LeaveCriticalSection(&WorkerLock);
+    for (WorkerRecord* w : woken)
+        Wake(w);
 }
 
 void DetachConnection(smCONNECTION* c) {

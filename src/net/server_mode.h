@@ -97,6 +97,9 @@ void AssignSendWorkers(smCONNECTION* const* connections, int count);
 // The send area is busy and the socket may take more (a write event, a Transmit that found the
 // area busy): wakes the connection's send worker when it has one.
 void ResumeSendWorker(smCONNECTION* connection);
+// The same for several connections, under one take of the worker lock; the workers are woken
+// after it is left.
+void ResumeSendWorkers(smCONNECTION* const* connections, int count);
 // smCONNECTION::Close in server mode: the connection leaves the queues and its workers.
 void DetachConnection(smCONNECTION* connection);
 // The server's timer: closes connections a worker has held too long and frees workers stuck on a

@@ -4,8 +4,14 @@
 #include <atomic>
 
 namespace {
-std::atomic<uint32_t> g_randState{1};
-}
+// On a line of its own: the server draws it for every message it sends, and a neighbour written by
+// another thread would cost it a cache miss each time.
+struct alignas(64) RandWord {
+    std::atomic<uint32_t> state{1};
+};
+RandWord g_rand;
+std::atomic<uint32_t>& g_randState = g_rand.state;
+} // namespace
 
 void win_srand(unsigned int seed) {
     g_randState.store(seed, std::memory_order_relaxed);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string.h>
 #include <fstream>
+#include <sched.h>
 #include <string>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -194,4 +195,26 @@ void __cpuid(int cpuInfo[4], int function) {
 PVOID SecureZeroMemory(PVOID destination, SIZE_T length) {
     if (destination && length) explicit_bzero(destination, length);
     return destination;
+}
+
+BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) {
+    if (process != GetCurrentProcess() || !processMask || !systemMask) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    constexpr int kBits = static_cast<int>(sizeof(DWORD_PTR) * 8);
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (online < 1) online = 1;
+    *systemMask = online >= kBits ? ~DWORD_PTR{0} : (DWORD_PTR{1} << online) - 1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        *processMask = *systemMask;
+        return TRUE;
+    }
+    DWORD_PTR mask = 0;
+    for (int i = 0; i < kBits; ++i)
+        if (CPU_ISSET(i, &set)) mask |= DWORD_PTR{1} << i;
+    *processMask = mask ? mask : *systemMask;
+    return TRUE;
 }

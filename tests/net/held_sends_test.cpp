@@ -3,7 +3,10 @@
 #include "net/send_path.h"
 #include "base/logger.h"
 #include "net/net_atomic.h"
+#include "net/server_mode.h"
 #include "net/server_mode_fixture.h"
+
+#include <sched.h>
 
 #include <vector>
 
@@ -117,6 +120,34 @@ TEST_F(HeldSendsTest, TheHeldAreaOfAConnectionClosedMeanwhileIsDropped) {
     EXPECT_TRUE(PumpUntil([&] { return gone.c->IsFree(); }));
 }
 
+// More held areas than send workers: the workers take the first ones and the others wait in the
+// send queue, taken up as the workers finish; every connection gets its step's messages whole.
+TEST_F(HeldSendsTest, MoreHeldAreasThanSendWorkersAllLeaveAsWorkersFinish) {
+    const int connections = SEND_WORKER_COUNT + 4;
+    std::vector<ServerPeer> joined;
+    for (int i = 0; i < connections; ++i) {
+        joined.push_back(Join());
+        ASSERT_NE(joined.back().c, nullptr) << i;
+    }
+    std::vector<std::vector<BYTE>> streams;
+    {
+        HeldSendsScope hold;
+        for (int i = 0; i < connections; ++i) {
+            const auto m1 = Message(64 + i, 0x48470900 + i, static_cast<BYTE>(i)),
+                       m2 = Message(200, 0x48470A00 + i, static_cast<BYTE>(i + 1));
+            ASSERT_EQ(Put(joined[static_cast<size_t>(i)], m1), 1);
+            ASSERT_EQ(Put(joined[static_cast<size_t>(i)], m2), 1);
+            streams.push_back(Concat({m1, m2}));
+        }
+        EXPECT_EQ(HandOverHeldSends(), connections);
+    }
+    for (int i = 0; i < connections; ++i)
+        EXPECT_EQ(ReadBytes(joined[static_cast<size_t>(i)].s, streams[static_cast<size_t>(i)].size()),
+                  streams[static_cast<size_t>(i)])
+            << i;
+    EXPECT_TRUE(PumpUntil([] { return CountSendWaiters() == 0 && CountActiveSendWorkers() == 0; }));
+}
+
 // A worker that still sends a connection's area when the step sends to it: the step's messages
 // wait behind the area without a look at the ring, and join it after the step as entries of whole
 // messages up to the ring's largest entry each. The test stands in for the worker: it takes the area (not
@@ -147,6 +178,45 @@ TEST_F(HeldSendsTest, MessagesBehindABusyAreaJoinTheRingAfterTheStepAsFewEntries
     const auto stream = Joined(sent);
     EXPECT_EQ(ReadBytes(p.s, stream.size()), stream);
     EXPECT_TRUE(PumpUntil([&] { return AtomicGet(p.c->pendingSends) == 0; }));
+}
+
+// The worker finishes the busy area before the step ends. With nothing of the connection left in
+// the ring, the area takes the step's messages at once, as many as it holds, and goes out with the
+// step's held areas; the rest wait in the ring behind it. With an older message still in the ring,
+// the step's go behind that one. Either way every message leaves whole and in the order sent.
+TEST_F(HeldSendsTest, AnAreaFreedDuringTheStepTakesItsMessagesUnlessOlderOnesWaitInTheRing) {
+    struct Case {
+        const char* name;
+        bool olderWaiting; // a message sent before the step waits in the ring
+        int handedOver;    // areas HandOverHeldSends gives the workers
+    };
+    for (const Case& c : {Case{"nothing waiting", false, 1}, Case{"an older message waiting", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        ServerPeer p = Join();
+        ASSERT_NE(p.c, nullptr);
+        AtomicSet(p.c->send.idle, 0);
+        std::vector<std::vector<BYTE>> sent;
+        if (c.olderWaiting) {
+            sent.push_back(Message(120, 0x48470800, 1));
+            ASSERT_EQ(Put(p, sent.back()), 1);
+            ASSERT_EQ(AtomicGet(p.c->pendingSends), 1);
+        }
+        {
+            HeldSendsScope hold;
+            // More than one area holds: some of them must wait in the ring.
+            for (int i = 0; i < 30; ++i) {
+                sent.push_back(Message(400 + i * 11, 0x48470810 + i, static_cast<BYTE>(i)));
+                ASSERT_EQ(Put(p, sent.back()), 1) << i;
+            }
+            AtomicSet(p.c->send.idle, 1); // the worker's send ended (its completion saw nothing waiting)
+            EXPECT_EQ(HandOverHeldSends(), c.handedOver);
+            EXPECT_EQ(p.c->sendAreaHeld, 0);
+        }
+        const auto stream = Joined(sent);
+        EXPECT_EQ(ReadBytes(p.s, stream.size()), stream);
+        EXPECT_TRUE(PumpUntil([&] { return AtomicGet(p.c->pendingSends) == 0; }));
+        EXPECT_EQ(AtomicGet(p.c->pendingRefused), 0);
+    }
 }
 
 // The ring entries the step's messages will need count against the connection's share at once:
@@ -184,6 +254,63 @@ TEST_F(HeldSendsTest, AMessageBehindABusyAreaPastTheConnectionsShareIsRefusedWhe
     EXPECT_NE(ErrorLog().find("connection " + std::to_string(p.c->slotIndex) + ": its share"),
               std::string::npos)
         << ErrorLog();
+}
+
+} // namespace
+
+namespace {
+
+// The pools started as on a server pinned to one processor: a hand-over wakes one idle send worker
+// and queues the other connections for it. The test's thread keeps its own processors (the pools
+// are started again with the narrow set and it is given back at once).
+class OneProcessorHandOverTest : public HeldSendsTest {
+  protected:
+    void SetUp() override {
+        HeldSendsTest::SetUp();
+        if (HasFatalFailure()) return;
+        cpu_set_t all, one;
+        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+        CPU_ZERO(&one);
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &all)) {
+                CPU_SET(i, &one);
+                break;
+            }
+        StopWorkerPools();
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        StartWorkerPools();
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    }
+};
+
+// The one woken worker takes a connection whose peer has stopped reading: while it waits for room
+// in that socket, the connections queued behind it are served by another worker.
+TEST_F(OneProcessorHandOverTest, AStalledConnectionDoesNotHoldUpTheConnectionsQueuedBehindIt) {
+    ServerPeer stalled = Join();
+    std::vector<ServerPeer> behind = {Join(), Join(), Join()};
+    ASSERT_NE(stalled.c, nullptr);
+    // Its socket is full already (its peer reads nothing); its send area is free.
+    ULONG nonBlocking = 1; // as the layer keeps it; said again so that a full socket refuses
+    ASSERT_EQ(ioctlsocket(AtomicGet(stalled.c->sock), FIONBIO, &nonBlocking), 0);
+    const std::vector<BYTE> junk(4096, 0x5A);
+    int sent = 0;
+    while (send(AtomicGet(stalled.c->sock), reinterpret_cast<const char*>(junk.data()),
+                static_cast<int>(junk.size()), 0) > 0 &&
+           sent < 4096)
+        ++sent;
+    ASSERT_LT(sent, 4096) << "the socket never filled";
+    std::vector<std::vector<BYTE>> messages;
+    {
+        HeldSendsScope hold;
+        ASSERT_EQ(Put(stalled, Message(300, 0x48470B00)), 1);
+        for (size_t i = 0; i < behind.size(); ++i) {
+            messages.push_back(Message(100 + static_cast<int>(i), 0x48470B10 + static_cast<int>(i)));
+            ASSERT_EQ(Put(behind[i], messages.back()), 1);
+        }
+        EXPECT_EQ(HandOverHeldSends(), 1 + static_cast<int>(behind.size()));
+    }
+    for (size_t i = 0; i < behind.size(); ++i)
+        EXPECT_EQ(ReadBytes(behind[i].s, messages[i].size()), messages[i]) << i;
 }
 
 } // namespace

@@ -417,6 +417,63 @@ TEST_F(PendingRingTest, AConnectionsMessagesLeaveInOrderAroundAStalledEntry) {
     EXPECT_EQ(AtomicGet(a->pendingSends), 1);
 }
 
+// Each connection's waiting messages are a chain of their own through the shared ring: puts of
+// several connections interleave, one connection's chain is dropped and started again, and a ring
+// reset forgets every chain; each connection still gets exactly its own messages, oldest first.
+TEST_F(PendingRingTest, InterleavedConnectionsEachGetTheirOwnMessagesInOrder) {
+    auto code = [](int who, int n) { return 0x50360000u + (static_cast<uint32_t>(who) << 8) + n; };
+    smCONNECTION* const slots[] = {a, b, d};
+    std::vector<uint32_t> expected[3];
+    auto put = [&](int who, int n) {
+        const auto m = Message(16, code(who, n));
+        ASSERT_EQ(PutPendingSend(slots[who], m.data(), 16), 1);
+        expected[who].push_back(code(who, n));
+    };
+    // Everything each connection has waiting leaves, one message per free area, in its order.
+    auto drainAndCheck = [&](int who) {
+        for (size_t i = 0; i < expected[who].size(); ++i) {
+            AtomicSet(slots[who]->send.idle, 1);
+            ASSERT_EQ(ResendPendingSend(slots[who]), 1) << who << " " << i;
+            uint32_t got;
+            memcpy(&got, slots[who]->send.data + 4, 4);
+            ASSERT_EQ(got, expected[who][i]) << who << " " << i;
+        }
+        AtomicSet(slots[who]->send.idle, 1);
+        EXPECT_EQ(ResendPendingSend(slots[who]), 0) << who;
+        EXPECT_EQ(AtomicGet(slots[who]->pendingSends), 0) << who;
+        expected[who].clear();
+    };
+    for (int n = 0; n < 10; ++n)
+        for (int who = 0; who < 3; ++who)
+            put(who, n);
+    // b closes: its messages go, the others' stay linked around the freed entries.
+    DropPendingSends(b);
+    expected[1].clear();
+    for (int n = 10; n < 20; ++n)
+        for (int who = 0; who < 3; ++who)
+            put(who, n);
+    // a's chain empties and starts again behind entries of the others.
+    drainAndCheck(0);
+    put(0, 30);
+    put(0, 31);
+    for (int who = 0; who < 3; ++who)
+        drainAndCheck(who);
+    // A ring reset with messages still waiting: they are gone, and a chain started afterwards
+    // holds the new messages alone.
+    put(0, 40);
+    put(2, 40);
+    InitPendingRing();
+    EXPECT_EQ(AtomicGet(a->pendingSends), 0);
+    EXPECT_EQ(AtomicGet(d->pendingSends), 0);
+    expected[0].clear();
+    expected[2].clear();
+    put(2, 41);
+    put(0, 41);
+    put(0, 42);
+    drainAndCheck(0);
+    drainAndCheck(2);
+}
+
 // A connection that fell behind catches up an area at a time: each free area takes as many of its
 // waiting messages as it holds, oldest first, and their bytes are the messages' own in their order.
 TEST_F(PendingRingTest, AFreeAreaTakesAsManyWaitingMessagesAsItHolds) {

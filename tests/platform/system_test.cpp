@@ -5,9 +5,27 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
+
+// The process's processors are those the kernel lets it run on, within the system's; only the
+// calling process is known.
+TEST(SystemInfoTest, TheProcessAffinityIsTheProcessorsItMayRunOn) {
+    DWORD_PTR process = 0, system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    int bits = 0;
+    for (DWORD_PTR m = process; m; m &= m - 1)
+        ++bits;
+    EXPECT_EQ(bits, CPU_COUNT(&set));
+    EXPECT_NE(process, DWORD_PTR{0});
+    EXPECT_EQ(process & ~system, DWORD_PTR{0});
+    EXPECT_FALSE(GetProcessAffinityMask(reinterpret_cast<HANDLE>(0x1234), &process, &system));
+    EXPECT_FALSE(GetProcessAffinityMask(GetCurrentProcess(), nullptr, &system));
+}
 
 TEST(SystemInfoTest, ReportsProcessorsAndAFixedWindowsVersion) {
     SYSTEM_INFO si;

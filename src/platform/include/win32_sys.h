@@ -30,6 +30,9 @@ struct SYSTEM_INFO {
 };
 typedef SYSTEM_INFO* LPSYSTEM_INFO;
 void GetSystemInfo(LPSYSTEM_INFO info);
+// The processors this process may run on (bit n: processor n, the first 64) and the system's.
+// Only the calling process is known: another handle gives FALSE.
+BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask);
 
 #define VER_PLATFORM_WIN32_NT 2
 #define VER_NT_WORKSTATION 1
