@@ -187,7 +187,7 @@ TEST_F(NetworkUpkeepTest, ThePositionStreamGoesOnTheUserLinkEveryFourHundredMill
         PlayerUnit->ringIndex = c.ringIndex;
         Advance(c.advance);
         Step();
-        EXPECT_TRUE(PumpUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) - before >= c.sent; }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) - before >= c.sent; }));
         PumpFor(20);
         EXPECT_EQ(PeerCount(MSG_UNIT_STATE_PACKED) - before, c.sent);
     }
@@ -387,7 +387,7 @@ TEST_F(NetworkUpkeepTest, OutsideBothLoadedFieldsNoPositionGoesOutButItsTimeIsNo
     PlayerUnit->stageSlot = 1;
     Advance(401);
     Step();
-    EXPECT_TRUE(PumpUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) - before >= 1; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return PeerCount(MSG_UNIT_STATE_PACKED) - before >= 1; }));
     PumpFor(20);
     EXPECT_EQ(PeerCount(MSG_UNIT_STATE_PACKED) - before, 1) << "only the step inside a field sent";
 }

@@ -10,6 +10,7 @@
 #include "net/server_mode.h"
 #include "net/socket_window_messages.h"
 #include "platform/blocked_calls.h"
+#include "support/expected_within.h"
 #include "support/guards.h"
 #include "support/loopback.h"
 #include "support/loopback_socket.h"
@@ -109,7 +110,9 @@ class ServerModeTest : public ::testing::Test {
     }
 
     // Pumps the window's messages until pred holds or the bound passes.
-    bool PumpUntil(const std::function<bool()>& pred, int ms = 10000) { return PumpMessagesUntil(pred, ms); }
+    bool PumpUntil(const std::function<bool()>& pred, int ms = testing_support::kExpectedWithinMs) {
+        return PumpMessagesUntil(pred, ms);
+    }
 
     // Waits, without serving the window, until the accepted end of p holds at least n bytes.
     static bool BytesWaiting(const ServerPeer& p, ULONG n = 1) {
@@ -130,7 +133,8 @@ class ServerModeTest : public ::testing::Test {
 
     // Waits until n workers more than at the start wait in their hand-over to this thread.
     bool HandOversWaiting(int n) {
-        return plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, blockedBefore + n, 5000);
+        return plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, blockedBefore + n,
+                                        testing_support::kExpectedWithinMs);
     }
 
     // p sends a message; a receive worker takes it up and waits in its hand-over.

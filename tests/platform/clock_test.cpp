@@ -1,6 +1,7 @@
 #include "win32.h"
 
 #include "platform/blocked_calls.h"
+#include "support/expected_within.h"
 #include "support/guards.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,8 @@ TEST_F(ClockTest, AnotherThreadsSleepWaitsForTheClockInsteadOfMovingIt) {
         Sleep(60000);
         woke = true;
     });
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SLEEP, sleeping + 1, 5000));
+    ASSERT_TRUE(
+        plat::WaitUntilBlockedIn(plat::BlockedCall::SLEEP, sleeping + 1, testing_support::kExpectedWithinMs));
     EXPECT_EQ(GetTickCount(), 1000u);
     EXPECT_FALSE(woke.load());
     plat::ClockAdvance(60000);

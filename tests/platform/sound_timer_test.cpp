@@ -2,6 +2,7 @@
 #include "win32.h"
 
 #include "platform/blocked_calls.h"
+#include "support/expected_within.h"
 #include "support/guards.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,8 @@ TEST_F(SoundTimerTest, KillReturnsOnlyAfterARunningCallbackHasEnded) {
         finishedAtReturn = b.finished.load();
         killReturned = true;
     });
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::TIMER_KILL, killing + 1, 5000));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::TIMER_KILL, killing + 1,
+                                         testing_support::kExpectedWithinMs));
     EXPECT_FALSE(killReturned);
     b.release = true;
     killer.join();

@@ -1,6 +1,7 @@
 #include "win32.h"
 
 #include "platform/blocked_calls.h"
+#include "support/expected_within.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +19,7 @@ TEST(ThreadTest, WaitsForTheThreadAndReadsItsExitCode) {
     HANDLE h = CreateThread(nullptr, 0, ReturnArgument, reinterpret_cast<LPVOID>(uintptr_t{42}), 0, &id);
     ASSERT_NE(h, nullptr);
     EXPECT_NE(id, 0u);
-    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(h, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeThread(h, &code));
     EXPECT_EQ(code, 42u);
@@ -33,7 +34,7 @@ DWORD WINAPI ExitThroughExitThread(LPVOID) {
 
 TEST(ThreadTest, ExitThreadSetsTheCode) {
     HANDLE h = CreateThread(nullptr, 0, ExitThroughExitThread, nullptr, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(h, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, 7u);
@@ -57,14 +58,15 @@ TEST(ThreadTest, CreatedSuspendedThreadRunsOnlyAfterResume) {
     const int parked = plat::ThreadsBlockedIn(plat::BlockedCall::SUSPENDED);
     HANDLE h = CreateThread(nullptr, 0, CountRun, &gate, CREATE_SUSPENDED, nullptr);
     // The new thread has reached its start and waits there for the resume.
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SUSPENDED, parked + 1, 5000));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SUSPENDED, parked + 1,
+                                         testing_support::kExpectedWithinMs));
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
     DWORD code = 0;
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_EQ(gate.runs.load(), 0);
     EXPECT_EQ(ResumeThread(h), 1u);
-    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(h, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     EXPECT_EQ(gate.runs.load(), 1);
     CloseHandle(h);
 }
@@ -82,7 +84,7 @@ TEST(ThreadTest, ResumeBeforeSuspendIsKeptAsAPermit) {
     HANDLE h = CreateThread(nullptr, 0, SuspendAfterGo, &gate, 0, nullptr);
     EXPECT_EQ(ResumeThread(h), 0u); // not suspended yet: kept for later
     SetEvent(gate.go);
-    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(h, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     EXPECT_EQ(gate.suspendResult, 0u);
     EXPECT_EQ(gate.runs.load(), 1);
     CloseHandle(h);
@@ -93,11 +95,12 @@ TEST(ThreadTest, SuspendedThreadWaitsForTheResume) {
     const int parked = plat::ThreadsBlockedIn(plat::BlockedCall::SUSPENDED);
     HANDLE h = CreateThread(nullptr, 0, SuspendAfterGo, &gate, 0, nullptr);
     SetEvent(gate.go);
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SUSPENDED, parked + 1, 5000));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SUSPENDED, parked + 1,
+                                         testing_support::kExpectedWithinMs));
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
     EXPECT_EQ(gate.runs.load(), 0);
     EXPECT_EQ(ResumeThread(h), 1u); // it was suspended, and goes on once
-    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(h, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     EXPECT_EQ(gate.runs.load(), 1);
     CloseHandle(h);
 }
@@ -130,7 +133,7 @@ TEST(ThreadTest, TerminateMarksAbandonedInsteadOfKilling) {
     DWORD code = 0;
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, 1u);
-    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(h, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, 1u); // the terminate code stands, as on Windows
     CloseHandle(h);
@@ -217,7 +220,8 @@ struct SetWhenWaited {
 // Sets the event once the test's thread waits on it, so the wait is ended from outside.
 DWORD WINAPI SetOnceWaitedOn(LPVOID p) {
     auto* s = static_cast<SetWhenWaited*>(p);
-    plat::WaitUntilBlockedIn(plat::BlockedCall::WAIT, s->waitingBefore + 1, 5000);
+    plat::WaitUntilBlockedIn(plat::BlockedCall::WAIT, s->waitingBefore + 1,
+                             testing_support::kExpectedWithinMs);
     SetEvent(s->event);
     return 0;
 }
@@ -226,7 +230,7 @@ TEST(EventTest, WaitEndsWhenAnotherThreadSetsTheEvent) {
     HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     SetWhenWaited s{ev, plat::ThreadsBlockedIn(plat::BlockedCall::WAIT)};
     HANDLE h = CreateThread(nullptr, 0, SetOnceWaitedOn, &s, 0, nullptr);
-    EXPECT_EQ(WaitForSingleObject(ev, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(ev, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     WaitForSingleObject(h, INFINITE);
     CloseHandle(h);
     CloseHandle(ev);
@@ -263,7 +267,7 @@ TEST(EventTest, NoSetIsLostBetweenTwoThreadsAndAManualSetReleasesEverySleeper) {
         SetEvent(s.ping);
         if (WaitForSingleObject(s.pong, 5000) != WAIT_OBJECT_0) ++missed;
     }
-    EXPECT_EQ(WaitForSingleObject(answer, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(answer, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     EXPECT_EQ(missed, 0);
     EXPECT_EQ(s.missed.load(), 0);
     CloseHandle(answer);
@@ -275,10 +279,10 @@ TEST(EventTest, NoSetIsLostBetweenTwoThreadsAndAManualSetReleasesEverySleeper) {
     HANDLE sleepers[4];
     for (HANDLE& h : sleepers)
         h = CreateThread(nullptr, 0, WaitForTheGate, gate, 0, nullptr);
-    plat::WaitUntilBlockedIn(plat::BlockedCall::WAIT, before + 4, 5000);
+    plat::WaitUntilBlockedIn(plat::BlockedCall::WAIT, before + 4, testing_support::kExpectedWithinMs);
     SetEvent(gate);
     for (HANDLE h : sleepers) {
-        EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(h, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
         DWORD code = 0;
         GetExitCodeThread(h, &code);
         EXPECT_EQ(code, 1u);

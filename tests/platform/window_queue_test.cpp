@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "platform/blocked_calls.h"
+#include "support/expected_within.h"
 #include "support/guards.h"
 
 #include <atomic>
@@ -60,7 +61,8 @@ TEST_F(WindowQueueTest, SendFromAnotherThreadWaitsUntilTheOwnerPumps) {
         returned = true;
     });
     // Not served while the owner does not pump: the sender is still waiting inside SendMessage.
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1,
+                                         testing_support::kExpectedWithinMs));
     EXPECT_FALSE(returned.load());
     EXPECT_TRUE(seen.empty());
     // Served inside PeekMessage, before a posted message, and not returned as a message itself.
@@ -83,7 +85,8 @@ TEST_F(WindowQueueTest, SendToADestroyedWindowCompletesWithZero) {
         result = SendMessageA(window, WM_USER + 11, 5, 0);
         returned = true;
     });
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1,
+                                         testing_support::kExpectedWithinMs));
     DestroyWindow(window);
     sender.join();
     EXPECT_TRUE(returned.load());
@@ -110,10 +113,11 @@ TEST_F(WindowQueueTest, TerminatingABlockedSenderCompletesItsSendWithZero) {
     const int waiting = plat::ThreadsBlockedIn(plat::BlockedCall::SEND_MESSAGE);
     HANDLE thread = CreateThread(nullptr, 0, SendFromThread, &job, 0, &id);
     ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1,
+                                         testing_support::kExpectedWithinMs));
     EXPECT_FALSE(job.returned.load());
     TerminateThread(thread, 1);
-    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(thread, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     EXPECT_TRUE(job.returned.load());
     EXPECT_EQ(job.result, 0);
     MSG m;
@@ -150,7 +154,8 @@ TEST_F(WindowQueueTest, ATimedSendReturnsTheResultOnceTheOwnerPumps) {
         sent = SendMessageTimeoutA(window, WM_USER + 11, 21, 0, SMTO_NORMAL, 60000, &result);
         returned = true;
     });
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
+    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1,
+                                         testing_support::kExpectedWithinMs));
     MSG m;
     PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
     sender.join();
@@ -273,7 +278,8 @@ class SentBatchTest : public WindowQueueTest {
     std::thread StartSender(UINT message, WPARAM wParam, LRESULT* result) {
         const int waiting = plat::ThreadsBlockedIn(plat::BlockedCall::SEND_MESSAGE);
         std::thread t([=] { *result = SendMessageA(batchWindow, message, wParam, 0); });
-        EXPECT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1, 5000));
+        EXPECT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::SEND_MESSAGE, waiting + 1,
+                                             testing_support::kExpectedWithinMs));
         return t;
     }
 };

@@ -3,6 +3,7 @@
 
 #include "platform/blocked_calls.h"
 #include "platform/net/socket_core.h"
+#include "support/expected_within.h"
 #include "support/guards.h"
 
 #include <gtest/gtest.h>
@@ -284,7 +285,8 @@ TEST_F(WinsockTest, CloseFromAnotherThreadEndsABlockedReceive) {
         char buffer[8];
         result = recv(server, buffer, sizeof buffer, 0);
     });
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::RECV, receiving + 1, 5000));
+    ASSERT_TRUE(
+        plat::WaitUntilBlockedIn(plat::BlockedCall::RECV, receiving + 1, testing_support::kExpectedWithinMs));
     closesocket(server);
     blocked.join();
     EXPECT_LE(result, 0);
@@ -309,10 +311,11 @@ TEST_F(WinsockTest, AbandoningAThreadEndsItsBlockedReceive) {
     const int receiving = plat::ThreadsBlockedIn(plat::BlockedCall::RECV);
     HANDLE t = CreateThread(nullptr, 0, ReceiveUntilEnd, &b, 0, nullptr);
     ASSERT_NE(t, nullptr);
-    ASSERT_TRUE(plat::WaitUntilBlockedIn(plat::BlockedCall::RECV, receiving + 1, 5000));
+    ASSERT_TRUE(
+        plat::WaitUntilBlockedIn(plat::BlockedCall::RECV, receiving + 1, testing_support::kExpectedWithinMs));
     EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_TIMEOUT);
     EXPECT_TRUE(TerminateThread(t, 1));
-    EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(t, testing_support::kExpectedWithinMs), WAIT_OBJECT_0);
     EXPECT_LE(b.result, 0);
     CloseHandle(t);
 }

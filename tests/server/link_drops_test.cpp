@@ -87,7 +87,6 @@ TEST_F(LinkDropsTest, OnlyAPlayerInTheGameWhoseLinkBrokeIsHeld) {
 }
 
 TEST_F(LinkDropsTest, TheLinkCheckTakesBackThePlayerItNamesWithinTheGraceTime) {
-    const bool otherAddress = LoopbackAddressesUsable({"127.0.0.2"});
     struct Case {
         const char* what;
         DWORD after; // ms since the link dropped
@@ -102,6 +101,8 @@ TEST_F(LinkDropsTest, TheLinkCheckTakesBackThePlayerItNamesWithinTheGraceTime) {
         {"from another address", 1000, SERIAL, "127.0.0.2", false, true},
     };
     ASSERT_NO_FATAL_FAILURE(Start());
+    // Asked once the server runs: its socket layer is started then.
+    const bool otherAddress = LoopbackAddressesUsable({"127.0.0.2"});
     ScopedValue<DWORD> tick(dwServerTick);
     for (const Case& c : cases) {
         if (std::strcmp(c.from, "127.0.0.1") != 0 && !otherAddress) continue;
@@ -146,7 +147,6 @@ TEST_F(LinkDropsTest, TheLinkCheckTakesBackThePlayerItNamesWithinTheGraceTime) {
 // A link that went silent without closing: the server still holds the player's connection open
 // when his client, having replaced the link, sends its check from a new one.
 TEST_F(LinkDropsTest, TheLinkCheckTakesThePlayerOffALinkThatWentSilentWithoutClosing) {
-    const bool otherAddress = LoopbackAddressesUsable({"127.0.0.2"});
     struct Case {
         const char* what;
         int32_t serial;
@@ -158,6 +158,8 @@ TEST_F(LinkDropsTest, TheLinkCheckTakesThePlayerOffALinkThatWentSilentWithoutClo
         {"naming nobody in the game", SERIAL + 7, "127.0.0.1", false},
     };
     ASSERT_NO_FATAL_FAILURE(Start());
+    // Asked once the server runs: its socket layer is started then.
+    const bool otherAddress = LoopbackAddressesUsable({"127.0.0.2"});
     ScopedValue<DWORD> tick(dwServerTick);
     for (const Case& c : cases) {
         if (std::strcmp(c.from, "127.0.0.1") != 0 && !otherAddress) continue;

@@ -111,8 +111,9 @@ TEST_F(LinkedServerTest, AHelloIsAdmittedOnlyFromAnAddressOfTheLists) {
 }
 
 TEST_F(LinkedServerTest, AHelloFromAnotherLoopbackAddressIsJudgedByThatAddress) {
-    if (!LoopbackAddressesUsable({"127.0.0.2"})) GTEST_SKIP() << "only 127.0.0.1 is usable here";
     ASSERT_NO_FATAL_FAILURE(Start());
+    // Asked once the server runs: its socket layer is started then.
+    if (!LoopbackAddressesUsable({"127.0.0.2"})) GTEST_SKIP() << "only 127.0.0.1 is usable here";
     Lists("", "127.0.0.1");
     Client cl;
     ScriptedClient peer = Peer(&cl, "127.0.0.2");

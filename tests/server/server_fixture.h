@@ -142,6 +142,12 @@ class ServerTest : public ::testing::Test {
     static bool LoopbackAddressesUsable(std::initializer_list<const char*> addresses) {
         for (const char* a : addresses) {
             SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+            // No socket at all is not an unusable address: asked before the server started its
+            // socket layer, the cases of other addresses would be skipped without a word.
+            if (s == INVALID_SOCKET) {
+                ADD_FAILURE() << "asked for loopback addresses before the socket layer started";
+                return false;
+            }
             sockaddr_in local{};
             local.sin_family = AF_INET;
             local.sin_addr.s_addr = inet_addr(a);

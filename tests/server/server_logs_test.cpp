@@ -4,6 +4,7 @@
 #include "server/core/player_info.h"
 #include "server/core/server_core.h"
 #include "server/log/server_logs.h"
+#include "server/rules/castle_money.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
@@ -165,6 +166,9 @@ TEST_F(ServerLogsTest, EachLineGoesToItsFileOfTheDay) {
         {"LogFile/(OnlineReward)3-5-2024.log",
          [](ServerLogsTest* t, void*) { return WriteOnlineRewardLog(t->player.get(), "Gem"); }, nullptr,
          "7:8:9 - ID:( acct1 ) Name:( Hero ) IP:(10.1.2.3) Level:( 42 ) Item ( Gem )\r\n"},
+        {"LogFile/(ClanMoney)3-5-2024.log",
+         [](ServerLogsTest* t, void*) { return WriteClanMoneyLog(t->player.get(), 300000, 4700000); },
+         nullptr, "7:8:9 - ID( acct1 ) Name( Hero ) IP( 10.1.2.3 ) Money( 300000 ) RestMoney( 4700000 )\r\n"},
         {"LogFile/(BossMonster)3-5-2024.log",
          [](ServerLogsTest*, void* a) {
              return WriteBossMonsterLog(static_cast<smUNITINFO*>(a), 1, nullptr, nullptr);

@@ -4,6 +4,8 @@
 // Each connection is served on its own thread, so a slow reply never holds up the next request.
 #pragma once
 
+#include "support/expected_within.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -67,7 +69,7 @@ class HttpTestServer {
     // (the longest matching prefix wins).
     void Route(const std::string& prefix, HttpTestHandler handler);
     // Waits (at most ms of real time) until count requests have been received in all.
-    bool WaitForRequests(size_t count, int ms = 5000);
+    bool WaitForRequests(size_t count, int ms = kExpectedWithinMs);
     // Every request received so far, whole (request line, headers and body).
     std::vector<std::string> Requests();
     // Body bytes sent so far by replies with chunkedBytes (what a client made the server send

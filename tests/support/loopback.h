@@ -5,6 +5,7 @@
 
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
+#include "support/expected_within.h"
 #include "support/loopback_socket.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ class LoopbackTest : public ::testing::Test {
     // Accepts the next pending peer.
     SOCKET AcceptPeer();
     // Pumps the window's messages until pred holds or about five seconds pass.
-    bool PumpUntil(const std::function<bool()>& pred, int ms = 5000);
+    bool PumpUntil(const std::function<bool()>& pred, int ms = testing_support::kExpectedWithinMs);
     // Pumps for a short while (lets anything that would wrongly arrive arrive).
     void PumpFor(int ms);
     // ReadFramed while pumping: the send thread hands each completed send to the main thread.

@@ -92,7 +92,8 @@ std::vector<BYTE> ReadFramed(SOCKET s, int timeoutMs) {
 }
 
 bool SeesEndOfStream(SOCKET s) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::kExpectedWithinMs);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!Readable(s)) continue;
         char buffer[256];

@@ -2,6 +2,7 @@
 // program links it too): a listener, whole sends, bounded reads and framed messages.
 #pragma once
 
+#include "support/expected_within.h"
 #include "winsock.h"
 
 #include <cstdint>
@@ -21,9 +22,9 @@ SOCKET OpenLoopbackListener(int port, int* boundPort, const char* host = "127.0.
 // Sends every byte; false when the connection failed first.
 bool SendAllBytes(SOCKET s, const BYTE* bytes, size_t length);
 // Reads exactly length bytes, or fewer when the peer closed or timeoutMs passed.
-std::vector<BYTE> ReadBytes(SOCKET s, size_t length, int timeoutMs = 5000);
+std::vector<BYTE> ReadBytes(SOCKET s, size_t length, int timeoutMs = testing_support::kExpectedWithinMs);
 // Reads one framed message (plain or wrapped); empty when none came whole.
-std::vector<BYTE> ReadFramed(SOCKET s, int timeoutMs = 5000);
+std::vector<BYTE> ReadFramed(SOCKET s, int timeoutMs = testing_support::kExpectedWithinMs);
 // True when the socket reports the end of the stream within five seconds.
 bool SeesEndOfStream(SOCKET s);
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "protocol/login_messages.h"
+#include "support/expected_within.h"
 #include "winsock.h"
 
 #include <atomic>
@@ -98,20 +99,21 @@ class ScriptedPeer {
     // that strikes, a stream of its moves; a silent peer drops them). Returns once the serving
     // thread has written them all; false when there is no such connection or they are not
     // written within ms of real time.
-    bool Push(int connection, PeerReplies messages, int ms = 5000);
+    bool Push(int connection, PeerReplies messages, int ms = testing_support::kExpectedWithinMs);
     // Each message and connection event as a line, for the program.
     void SetLog(FILE* log) { log_ = log; }
 
     std::vector<PeerMessage> Received() const;
     // Waits until pred holds on the messages taken so far, at most ms of real time (pred runs
     // under the peer's lock: it must not call the peer).
-    bool WaitFor(const std::function<bool(const std::vector<PeerMessage>&)>& pred, int ms = 5000) const;
+    bool WaitFor(const std::function<bool(const std::vector<PeerMessage>&)>& pred,
+                 int ms = testing_support::kExpectedWithinMs) const;
     // Waits for count messages with this code in all.
-    bool WaitForCode(uint32_t code, int count = 1, int ms = 5000) const;
+    bool WaitForCode(uint32_t code, int count = 1, int ms = testing_support::kExpectedWithinMs) const;
     int Accepted() const;
-    bool WaitForAccepted(int count, int ms = 5000) const;
+    bool WaitForAccepted(int count, int ms = testing_support::kExpectedWithinMs) const;
     int Closed() const; // connections whose client went away
-    bool WaitForClosed(int count, int ms = 5000) const;
+    bool WaitForClosed(int count, int ms = testing_support::kExpectedWithinMs) const;
     // Closes the listener (new connects are refused from then on) and, with dropClients, every
     // connection; returns once done.
     void StopListening(bool dropClients);

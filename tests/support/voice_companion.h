@@ -7,6 +7,7 @@
 // no audio and no voice server.
 #pragma once
 
+#include "support/expected_within.h"
 #include "win32.h"
 
 #include <condition_variable>
@@ -37,7 +38,7 @@ class VoiceCompanion {
     int messageCount() const;
     std::vector<VoiceRecord> records() const;
     // Waits (at most ms of real time) until count records were taken.
-    bool WaitForRecords(size_t count, int ms = 5000) const;
+    bool WaitForRecords(size_t count, int ms = kExpectedWithinMs) const;
     // Writes a record into the block and posts 1027 to the game window: false without a block or
     // game window. Up to eight names (longer ones are written in full to their 32 bytes).
     bool SendSpeakers(const std::vector<std::string>& names);

@@ -128,6 +128,7 @@ class RecordGlobals {
         Keep(InterfaceMainBar::cameraMode);
         Keep(LoginAccount);
         Keep(dwSaveSentTime);
+        Keep(SaveOwedAfterAnswer);
         Keep(dwAutoSaveTime);
         Keep(SaveRetryCount);
         Keep(GameClock);
