@@ -12,10 +12,17 @@
 #include "interface/interface_states.h"
 #include "items/item_windows.h"
 #include "net/chat_log.h"
+#include "items/inventory.h"
+#include "items/inventory_window.h"
+#include "items/character_vitals.h"
+#include "items/item_table.h"
+#include "interface/item_flow.h"
+#include "world/item_serial.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_services.h"
 #include "skills/skill_window.h"
 #include "support/sample_character.h"
+#include "support/inventory_guard.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -377,6 +384,83 @@ TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
     EXPECT_EQ(ChatLogRing.writeCount, 1);
     const int changed = ChangedPerMille(before, Shown(), pane);
     EXPECT_GT(changed, idle + 10) << changed << " per mille, " << idle << " on its own";
+}
+
+// 1, 2 and 3 drink the potion on that place of the belt; bought potions go onto the belt first (a
+// new character's place holds two) and the rest into the bag; Shift with the key, the pointer on a
+// potion stack of the open bag, fills that place from the stack.
+TEST_F(PlayControlsTest, TheBeltKeysDrinkItsPotionsAndShiftFillsAPlaceFromTheBag) {
+    testing_support::InventoryGuard inventory;
+    // The tonic's icon is registered with this session's device: the registration goes with it,
+    // as a fresh process has none, or a later session would draw a stale index.
+    struct IconsReleased {
+        ~IconsReleased() { ReleaseInventoryIcons(); }
+    } icons;
+    smUNIT* own = PlayerUnit;
+    InventoryWindow::RecalcCharacterStats(0);
+    ASSERT_EQ(own->smCharInfo.potionCapacity, 2) << "a new character's belt place";
+    // Five tonics as a purchase brings them: the shop's item with this client's own part. Strong
+    // ones, so that a drink shows on the gauge of the character's thousand points of life.
+    uint32_t code = 0;
+    ASSERT_GE(FindItemDefByShortCode("PL101", &code), 0);
+    sITEMINFO info = {};
+    info.code = code;
+    info.count = 5;
+    info.weight = 1;
+    info.lifeGain[0] = 200, info.lifeGain[1] = 300;
+    info.serial = 0x5150;
+    info.checksum = GetItemChecksum(&info, info.serial);
+    sITEM tonics = {};
+    ASSERT_EQ(MakeItemSlot(&info, &tonics), 1);
+    ASSERT_EQ(InventoryWindow::AddItem(&tonics, 0), 1);
+    const sITEM* first = WornItem(11);
+    ASSERT_NE(first, nullptr) << "the tonics did not go onto the belt";
+    EXPECT_EQ(first->info.count, 2);
+    const sITEM* bag = nullptr;
+    for (const sITEM& item : InventoryWindow::page1)
+        if (item.inUse && !item.equipPos && item.info.code == code) bag = &item;
+    ASSERT_NE(bag, nullptr) << "the rest did not go into the bag";
+    EXPECT_EQ(bag->info.count, 3);
+
+    // Hurt, he drinks from the first place: his life rises, the life gauge with it.
+    const int hurt = PlayerInfo->lifeMax / 2;
+    SetPlayerLife(hurt);
+    Frames(5);
+    const Area lifeGauge{316, 500, 336, 594};
+    const int idle = IdleChange(20, lifeGauge);
+    const View before = Shown();
+    Key('1', true);
+    Frames(1);
+    Key('1', false);
+    EXPECT_TRUE(FramesUntil([&] { return GetPlayerLife() >= hurt + 200; }, 200))
+        << "life " << GetPlayerLife() << " of " << PlayerInfo->lifeMax;
+    Frames(5);
+    ASSERT_NE(WornItem(11), nullptr);
+    EXPECT_EQ(WornItem(11)->info.count, 1);
+    EXPECT_GT(ChangedPerMille(before, Shown(), lifeGauge), idle + 50)
+        << "life " << hurt << " -> " << GetPlayerLife() << " of " << PlayerInfo->lifeMax;
+
+    // The bag opened (V), the pointer on its stack, Shift and 2: the second place takes two of it.
+    Key('V', true);
+    Frames(1);
+    Key('V', false);
+    Frames(30);
+    ASSERT_TRUE(InventoryWindow::isOpen);
+    const int x = bag->x + bag->pixelWidth / 2, y = bag->y + bag->pixelHeight / 2;
+    Input(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    Frames(2);
+    const Area secondPlace{521, 565, 547, 591};
+    const View empty = Shown();
+    Key(VK_SHIFT, true);
+    Key('2', true);
+    Frames(1);
+    Key('2', false);
+    Key(VK_SHIFT, false);
+    Frames(2);
+    ASSERT_NE(WornItem(12), nullptr) << "the second place took nothing from the stack at " << x << ", " << y;
+    EXPECT_EQ(WornItem(12)->info.count, 2);
+    EXPECT_EQ(bag->info.count, 1);
+    EXPECT_GT(ChangedPerMille(empty, Shown(), secondPlace), 100) << "the second place shows no tonic";
 }
 
 // A press on a window's button is the window's alone: the button acts, and the player, who stood,

@@ -729,7 +729,8 @@ TEST_F(StartScreensTest, LoginAndCharacterSelectionLeadIntoTheGame) {
     const net_test::PeerMessage request = peer->Received().back();
     EXPECT_STREQ(reinterpret_cast<const char*>(request.bytes.data() + 20), "wren");
     EXPECT_STREQ(reinterpret_cast<const char*>(request.bytes.data() + 52), "secret");
-    EXPECT_EQ(std::string(Opening().password), ""); // wiped once the request was built
+    // Kept while the screen may send it again (a row clicked again after a refusal).
+    EXPECT_EQ(std::string(Opening().password), "secret");
     EXPECT_EQ(GameServerCount, 1);
     EXPECT_EQ(CharListCount, 1);
 
@@ -740,6 +741,7 @@ TEST_F(StartScreensTest, LoginAndCharacterSelectionLeadIntoTheGame) {
     Click(Opening().originX + 290, Opening().originY + 420);
     EXPECT_EQ(Opening().state, 3);
     ASSERT_TRUE(StepUntil([&] { return StartScreenState == 2; }));
+    EXPECT_EQ(std::string(Opening().password), ""); // wiped once the login was taken
     ForgetRegFile();
     EXPECT_STREQ(FindRegFileValue("Account")->value, "wren");
 

@@ -153,7 +153,7 @@ class ItemScenariosTest : public PlayAgainstServerTest {
     // top of the view: it leaves the bag and lands at the player's feet.
     DropItem* ThrowTheGift() {
         if (!InventoryWindow::isOpen) Key('V');
-        EXPECT_TRUE(FramesUntil([] { return InventoryWindow::isOpen != 0; }, 5s)) << "the bag does not open";
+        EXPECT_TRUE(FramesUntil([] { return InventoryWindow::isOpen != 0; })) << "the bag does not open";
         sITEM* hatchet = CarriedCode(kGiftCode);
         EXPECT_NE(hatchet, nullptr);
         if (!hatchet) return nullptr;
@@ -190,7 +190,7 @@ class ItemScenariosTest : public PlayAgainstServerTest {
         }
         // The bag closed again: it covers the lower half of the view, where the hatchet lies.
         if (InventoryWindow::isOpen) Key('V');
-        EXPECT_TRUE(FramesUntil([] { return InventoryWindow::isOpen == 0; }, 5s));
+        EXPECT_TRUE(FramesUntil([] { return InventoryWindow::isOpen == 0; }));
         return landed;
     }
 
@@ -223,46 +223,6 @@ class ItemScenariosTest : public PlayAgainstServerTest {
         ASSERT_NE(at, std::string::npos) << "Maren sells no hatchet";
         text.insert(at + list.size(), " OS103 OS104 OS105");
         serverDir.write(npc, text);
-    }
-
-    // From a step in front of the NPC's row he is clicked where the view draws him, until the
-    // window his talk opens is open.
-    template <class Open> void TalkTo(const char* name, POINT at, Open open) {
-        ASSERT_NO_FATAL_FAILURE(WalkTo(at.x, at.y + 90, 60s));
-        if (InventoryWindow::isOpen) Key('V'); // the bag covers the lower half of the view
-        smUNIT* npc = nullptr;
-        ASSERT_TRUE(FramesUntil([&] { return (npc = UnitNamed(name)) != nullptr; }, 20s))
-            << name << " is not shown; " << MonstersShown();
-        POINT aim{};
-        bool pressed = false;
-        int presses = 0;
-        const bool talked = FramesUntil(
-            [&] {
-                if (pressed) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
-                    pressed = false;
-                }
-                if (open()) return true;
-                if (lpTargetChar || bTargetAction) return false;
-                if (lpHoverChar == npc) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(aim.x, aim.y));
-                    pressed = true;
-                    ++presses;
-                    return false;
-                }
-                int rect[4];
-                if (MainPipeline.ProjectBox(npc->pX, npc->pY + 8192, npc->pZ, 8192, 8192 * 2, rect,
-                                            nullptr) <= 0)
-                    return false;
-                aim = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
-                MoveTo(aim.x, aim.y);
-                return false;
-            },
-            30s);
-        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
-        ASSERT_TRUE(talked) << "talking to " << name << " opened nothing after " << presses << " presses; "
-                            << MonstersShown() << "\n"
-                            << ServerLogs();
     }
 
     // Frames until the value stops changing (a window slid fully in).
@@ -306,7 +266,7 @@ class ItemScenariosTest : public PlayAgainstServerTest {
         }
         const sSHOP_RECT& exit = ShopButtonRects[SHOP_BUTTON_EXIT - 1];
         Click(ShopLeft() + (exit.x1 + exit.x2) / 2, (exit.y1 + exit.y2) / 2);
-        ASSERT_TRUE(FramesUntil([] { return ShopWindow::isOpen == 0; }, 5s));
+        ASSERT_TRUE(FramesUntil([] { return ShopWindow::isOpen == 0; }));
     }
 
     // The carried item taken up with a click and let go over the first of the places where the
@@ -380,7 +340,7 @@ TEST_F(ItemScenariosTest, ANewCharacterThrowsAnItemAndPicksItUpAgain) {
     // Picked up where it lies, as a kill's drop is.
     fellAt = {landed->x >> 8, landed->z >> 8};
     ASSERT_NO_FATAL_FAILURE(PickUpTheDrop());
-    ASSERT_TRUE(FramesUntil([] { return CarriedCode(kGiftCode) != nullptr; }, 10s))
+    ASSERT_TRUE(FramesUntil([] { return CarriedCode(kGiftCode) != nullptr; }))
         << "the hatchet picked up is not in the bag\n"
         << ServerLogs();
     EXPECT_EQ(CarriedCount(kGiftCode), 1);
@@ -408,7 +368,7 @@ TEST_F(ItemScenariosTest, ANewCharacterAgesAHatchetAtTheCraftsman) {
     ASSERT_NO_FATAL_FAILURE(BuyAtMaren());
     ASSERT_NO_FATAL_FAILURE(TalkTo(kHale, kHaleAt, [] { return AgingWindow::isOpen != 0; }));
     if (!InventoryWindow::isOpen) Key('V');
-    ASSERT_TRUE(FramesUntil([] { return InventoryWindow::isOpen != 0; }, 5s));
+    ASSERT_TRUE(FramesUntil([] { return InventoryWindow::isOpen != 0; }));
     ASSERT_NO_FATAL_FAILURE(Settles([] { return TradeWindowLeft(); }));
     ASSERT_NO_FATAL_FAILURE(Settles([] { return InventoryWindow::page1[0].x; }));
 

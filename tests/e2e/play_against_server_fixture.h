@@ -17,6 +17,7 @@
 #include "d3dx9.h"
 #include "engine/camera_state.h"
 #include "engine/d3d_device.h"
+#include "items/inventory_window.h"
 #include "messages/game_save.h"
 #include "net/received_items.h"
 #include "messages/unit_finders.h"
@@ -36,6 +37,7 @@
 #include "support/inventory_guard.h"
 #include "support/recording_font.h"
 #include "support/server_process.h"
+#include "support/warehouse_guard.h"
 #include "winsock.h"
 
 #include <algorithm>
@@ -107,6 +109,10 @@ struct ScenarioGlobals {
     // What the player carries and wears: a new character's entry places no record items, so a
     // scenario run after another in one process began with the last one's belt tonic.
     testing_support::InventoryGuard inventory;
+    // The warehouse window and the bag copy it keeps while open: a scenario that ended with it
+    // open left the copy (and its gold) for the close guard of the next one to put back.
+    testing_support::WarehouseGuard warehouse;
+    ScopedValue<int> saveOwed{SaveOwedAfterAnswer, 0};
     ScopedValue<sRECEIVED_ATTACK_COUNTS> attacksTaken{ReceivedAttackCounts, sRECEIVED_ATTACK_COUNTS{}};
     // The chat the scenario says and the box it pins.
     std::unique_ptr<ScopedBytes<smCHAT_LOG_RING>> chatLog =
@@ -128,6 +134,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     testing_support::HttpTestServer updateHost;
     std::unique_ptr<ServerProcess> server;
     int port = 0;
+    int clanWebPort = 0;
     std::string frames;
     std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
     POINT fellAt{};           // where the monster the player killed fell (whole map units)
@@ -158,6 +165,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         const size_t at = ini.find("\nport=");
         ASSERT_NE(at, std::string::npos);
         ini.replace(at, ini.find('\n', at + 1) - at, "\nport=" + std::to_string(port));
+        // The server's clan web service on a free port of its own: the scenarios run side by side.
+        clanWebPort = FreePort();
+        const size_t web = ini.find("\nclanWebPort=");
+        ASSERT_NE(web, std::string::npos);
+        ini.replace(web, ini.find('\n', web + 1) - web, "\nclanWebPort=" + std::to_string(clanWebPort));
         // The accounts this test makes need no hash that is slow to guess.
         ini += "\npasswordHashCost=least\n";
         serverDir.write("server.ini", ini);
@@ -195,6 +207,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         LoginStatus = -1;
         QuitRequested = QuitSaveSent = 0;
         dwSaveSentTime = 0;
+        SaveOwedAfterAnswer = 0;
+        ReleaseInventoryBackup();
+        WarehouseWindow::isOpen = WarehouseWindow::openSeen = WarehouseWindow::closedByButton = 0;
         DisconnectTime = 0;
         StartScreenState = 1;
         ClearPlayerTarget();
@@ -225,6 +240,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         std::string out = server ? server->Log() : std::string();
         for (const char* log : {"game/LogFile/game.log", "game/LogFile/error.log"})
             out += std::string("--- ") + log + "\n" + serverDir.read(log);
+        // What the record checks reported (a save refused, gold or potions cut), in the dated files.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(serverDir.file("game/LogFile"), ec))
+            if (entry.path().filename().string().rfind("(RecordEvent)", 0) == 0)
+                out += "--- " + entry.path().filename().string() + "\n" + ReadFile(entry.path());
         return out;
     }
     void StartServer() {
@@ -333,8 +353,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // The login screen's notice closed by a press, once it takes one.
     void CloseNotice() {
         OpeningScreen* opening = lpOpeningScreen;
-        ASSERT_TRUE(
-            FramesUntil([&] { return opening->noticeSteps >= OpeningScreen::NOTICE_MIN_STEPS; }, 10s));
+        ASSERT_TRUE(FramesUntil([&] { return opening->noticeSteps >= OpeningScreen::NOTICE_MIN_STEPS; }));
         Click(WinSizeX / 2, 20);
         ASSERT_EQ(opening->notice[0], '\0') << "the notice stays: " << opening->notice;
     }
@@ -361,7 +380,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Type(kPassword);
         KeepFrame(framePrefix + "login.png");
         Key(VK_RETURN);
-        ASSERT_TRUE(FramesUntil([&] { return opening->state == 5; }, 10s)) << "state " << opening->state;
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 5; })) << "state " << opening->state;
         const POINT row{opening->originX + 300, opening->originY + 315 + (90 - 12) / 2 + 6};
         Click(row.x, row.y);
         ASSERT_TRUE(FramesUntil([&] { return opening->state == 3 || opening->errorMessage != 0; }))
@@ -407,11 +426,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             << "page " << cs.page;
         Click(WinSizeX / 2 - 400 + 208 + 64, WinSizeY - 198 + 64); // the first face
         ASSERT_EQ(cs.chosenFace, 0);
-        ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }, 5s));
+        ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }));
         Type(character);
         ASSERT_STREQ(cs.newName, character);
         Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button: the confirm box asks
-        ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 3 && cs.confirmBox.shown; }, 5s));
+        ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 3 && cs.confirmBox.shown; }));
         Key(VK_RETURN);
         ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; }))
             << "confirm " << cs.confirmMode << " notice " << cs.notice << "\n"
@@ -484,7 +503,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         }
         ASSERT_TRUE(arrived) << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8)
                              << " on the way to " << x << ", " << z;
-        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s)) << MonstersShown();
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; })) << MonstersShown();
     }
     // The pointer moved (the buttons as given) from `at` round the view's centre until a frame
     // found nothing under it; false when none did within the bound.
@@ -723,6 +742,68 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         return nullptr;
     }
 
+    std::string pressReport; // how the last PressOn went, for the failure messages
+    // The unit pressed where the view draws it, until done() holds.
+    template <class Done> bool PressOn(smUNIT* unit, Done done, std::chrono::seconds bound) {
+        POINT aim{};
+        bool pressed = false;
+        int presses = 0, aims = 0, busy = 0;
+        const bool reached = FramesUntil(
+            [&] {
+                if (pressed) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
+                    pressed = false;
+                }
+                if (done()) return true;
+                if (lpTargetChar || bTargetAction) {
+                    ++busy;
+                    return false;
+                }
+                if (lpHoverChar == unit) {
+                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(aim.x, aim.y));
+                    pressed = true;
+                    ++presses;
+                    return false;
+                }
+                int rect[4];
+                if (MainPipeline.ProjectBox(unit->pX, unit->pY + 8192, unit->pZ, 8192, 8192 * 2, rect,
+                                            nullptr) <= 0)
+                    return false;
+                aim = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+                ++aims;
+                MoveTo(aim.x, aim.y);
+                return false;
+            },
+            bound);
+        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
+        pressReport = std::to_string(presses) + " presses, " + std::to_string(aims) + " aims at " +
+                      std::to_string(aim.x) + ", " + std::to_string(aim.y) + ", " + std::to_string(busy) +
+                      " frames with a target or an action; over " +
+                      (lpHoverChar ? lpHoverChar->smCharInfo.szName : "no unit");
+        return reached;
+    }
+
+    // Walks to a step in front of the NPC and clicks him where the view draws him, until the
+    // window his talk opens is open.
+    template <class Open> void TalkTo(const char* name, POINT at, Open open) {
+        ASSERT_NO_FATAL_FAILURE(WalkTo(at.x, at.y + 90, 60s));
+        // An open bag covers the lower half of the view, where the NPC stands.
+        if (InventoryWindow::isOpen) {
+            const int32_t* x = InventoryButtons[4];
+            Click((x[0] + x[2]) / 2, (x[1] + x[3]) / 2);
+            ASSERT_FALSE(InventoryWindow::isOpen) << "the bag's close button left it open";
+        }
+        smUNIT* npc = nullptr;
+        ASSERT_TRUE(FramesUntil([&] { return (npc = UnitNamed(name)) != nullptr; }, 20s))
+            << name << " is not shown; " << MonstersShown();
+        const bool talked = PressOn(npc, open, 30s);
+        KeepFrame(std::string("talk_") + name + ".png");
+        ASSERT_TRUE(talked) << "talking to " << name << " opened nothing: " << pressReport
+                            << " (the portrait's mark " << PortraitState.npcMark << "); " << MonstersShown()
+                            << "\n"
+                            << ServerLogs();
+    }
+
     // The first bag item of the family (the code's upper half), or none.
     static sITEM* Carried(uint32_t family) {
         for (sITEM& item : InventoryWindow::page1)
@@ -747,7 +828,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 
     // The amount typed in the open box of kind and its OK button clicked.
     void TypeAmountAndOk(int kind, int amount) {
-        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open != 0; }, 5s)) << "no amount box " << kind;
+        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open != 0; })) << "no amount box " << kind;
         for (const char digit : std::to_string(amount)) {
             plat::InjectInput(MainWindow, WM_KEYDOWN, static_cast<WPARAM>(digit), 1);
             Frames(1);
@@ -758,7 +839,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         EXPECT_EQ(AmountBoxes[kind].amount, amount);
         const sAMOUNT_BOX& box = AmountBoxes[kind];
         Click(box.x + 56, box.y + 104);
-        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open == 0; }, 5s));
+        ASSERT_TRUE(FramesUntil([&] { return AmountBoxes[kind].open == 0; }));
     }
 
     // The left button pressed on a weak monster and held: the player walks up and strikes once.
@@ -952,7 +1033,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             [&] { return std::abs(own->pX - fromX) + std::abs(own->pZ - fromZ) > 64 * 256; }, 20s))
             << "the player did not walk; " << MonstersShown();
         ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
-        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 10s)) << MonstersShown();
+        ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; })) << MonstersShown();
         Frames(20);
     }
 
@@ -973,7 +1054,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // and said with Enter.
     void SayInTheChat(const char* text) {
         if (ActiveChatEdit != ChatEdit) Key(VK_RETURN);
-        ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }, 5s));
+        ASSERT_TRUE(FramesUntil([&] { return ActiveChatEdit == ChatEdit; }));
         Type(text);
         Key(VK_RETURN);
     }
@@ -984,7 +1065,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
         Key(VK_RETURN);
         plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
-        ASSERT_TRUE(FramesUntil([&] { return InterfaceMainBar::chatPinned == 1; }, 5s));
+        ASSERT_TRUE(FramesUntil([&] { return InterfaceMainBar::chatPinned == 1; }));
         const std::string said = std::string(kCharacter) + ": well met";
         const std::string shouted = std::string(kCharacter) + ": anyone near";
         ASSERT_NO_FATAL_FAILURE(SayInTheChat("well met"));
@@ -1008,7 +1089,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         EXPECT_EQ(count(lines, said), 1) << "the history shows:" << shown;
         // The input closed with Escape, the box unpinned.
         if (ActiveChatEdit) Key(VK_ESCAPE);
-        EXPECT_TRUE(FramesUntil([&] { return ActiveChatEdit == nullptr; }, 5s));
+        EXPECT_TRUE(FramesUntil([&] { return ActiveChatEdit == nullptr; }));
         plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
         Key(VK_RETURN);
         plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
@@ -1022,7 +1103,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         plat::InjectInput(MainWindow, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
         plat::InjectInput(MainWindow, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
         plat::InjectInput(MainWindow, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC02A0001u));
-        ASSERT_TRUE(FramesUntil([&] { return QuitRequested == 1; }, 5s));
+        ASSERT_TRUE(FramesUntil([&] { return QuitRequested == 1; }));
         // The message loop's quit check, once a frame as the entry function runs it.
         ASSERT_TRUE(FramesUntil([&] { return CheckQuitRequest() == 1; }, 30s)) << ServerLogs();
         EXPECT_EQ(QuitSaveSent, 1);
@@ -1044,7 +1125,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Click((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
         ASSERT_EQ(cs.selected, 0);
         Click(cs.centreX - 120 + 40, WinSizeY - 40 + 16); // the select button
-        ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 2 && cs.confirmBox.shown; }, 5s));
+        ASSERT_TRUE(FramesUntil([&] { return cs.confirmMode == 2 && cs.confirmBox.shown; }));
         Key(VK_RETURN);
         ASSERT_TRUE(FramesUntil([&] { return GameMode == 2; })) << ServerLogs();
         EXPECT_STREQ(szCharName, character);

@@ -9,7 +9,11 @@
 // scenario holds the button on the weak monster (one strike) and then clicks it to a kill.
 #include "play_against_server_fixture.h"
 
+#include "support/expected_within.h"
 #include "support/server_process.h"
+
+#include <chrono>
+#include <thread>
 
 namespace e2e {
 
@@ -75,7 +79,8 @@ void PlayAgainstServerTest::PlayAndReturn(bool fight) {
     }
     EXPECT_GT(held->info.life, 0) << "saved dead";
     EXPECT_EQ(held->info.expLow, left.expLow);
-    EXPECT_EQ(held->info.money, left.money) << "the gold carried (a picked-up drop) was not kept";
+    EXPECT_EQ(held->info.money, left.money) << "the gold carried (a picked-up drop) was not kept\n"
+                                            << ServerLogs();
     EXPECT_EQ(held->game.field, field) << "left: " << shown;
     EXPECT_NEAR(held->game.x >> 8, leftX, 64);
     EXPECT_NEAR(held->game.z >> 8, leftZ, 64);
@@ -202,6 +207,12 @@ TEST_F(NewUserTest, NewOpensTheNewAccountPageOrSaysWhyNotAndStays) {
     Click(at.x, at.y);
     EXPECT_EQ(QuitRequested, 1);
     EXPECT_EQ(opening->notice[0], '\0');
+    // An opener that has not answered within the game's wait counts as a browser left running, so
+    // on a loaded machine the address can be written after the click has returned.
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::kExpectedWithinMs);
+    while (browser.read("args").empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(browser.read("args"), page + "\n");
 }
 
@@ -226,7 +237,7 @@ TEST_F(NewUserTest, TheRememberedIdIsReplacedByTypingAndANewAccountIsAnnounced) 
         ASSERT_EQ(opening->focusField, 1);
         Type(kPassword);
         Key(VK_RETURN);
-        ASSERT_TRUE(FramesUntil([&] { return opening->state == 5; }, 10s));
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 5; }));
         const POINT row = ServerRow();
         Click(row.x, row.y);
         ASSERT_TRUE(FramesUntil([&] { return opening->state == 3 || opening->errorMessage != 0; }))
@@ -244,7 +255,7 @@ TEST_F(NewUserTest, TheRememberedIdIsReplacedByTypingAndANewAccountIsAnnounced) 
         // Back (the Exit button's place) to the login panel.
         const POINT back = NewButton();
         Click(back.x, back.y);
-        ASSERT_TRUE(FramesUntil([&] { return opening->state == 2 && ActiveChatEdit == ChatEdit; }, 10s));
+        ASSERT_TRUE(FramesUntil([&] { return opening->state == 2 && ActiveChatEdit == ChatEdit; }));
     }
 }
 

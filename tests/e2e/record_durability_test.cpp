@@ -231,6 +231,14 @@ class RecordDurabilityTest : public ::testing::Test {
         const size_t limit = ini.find("\naddressLimit=");
         ASSERT_NE(limit, std::string::npos);
         ini.replace(limit, ini.find('\n', limit + 1) - limit, "\naddressLimit=64");
+        // The tests run side by side: none takes the sample's clan web port (the first line of a
+        // name is the one read, so the sample's own line is changed, not followed by another).
+        const size_t web = ini.find("\nclanWebService=");
+        ASSERT_NE(web, std::string::npos);
+        ini.replace(web, ini.find('\n', web + 1) - web, "\nclanWebService=0");
+        // The test's logins need no guard against guessing: the cheapest hash keeps them quick on
+        // a loaded machine.
+        ini += "\npasswordHashCost=least\n";
         dir.write("server.ini", ini);
     }
     void TearDown() override {

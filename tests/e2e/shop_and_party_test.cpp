@@ -69,11 +69,10 @@ class ShopAndPartyTest : public TwoPlayersFixture {
     }
     // The open confirm box's Yes (it stands where the amount boxes' OK does).
     void ConfirmYes(int kind) {
-        ASSERT_TRUE(FramesUntil([&] { return ConfirmBoxes[kind].open != 0; }, 5s))
-            << "no confirm box " << kind;
+        ASSERT_TRUE(FramesUntil([&] { return ConfirmBoxes[kind].open != 0; })) << "no confirm box " << kind;
         const sCONFIRM_BOX& box = ConfirmBoxes[kind];
         Click(box.x + 56, box.y + 104);
-        ASSERT_TRUE(FramesUntil([&] { return ConfirmBoxes[kind].open == 0; }, 5s));
+        ASSERT_TRUE(FramesUntil([&] { return ConfirmBoxes[kind].open == 0; }));
     }
 
     // The carried hatchet put up in the own shop at the price, and the shop opened with its title:
@@ -81,10 +80,10 @@ class ShopAndPartyTest : public TwoPlayersFixture {
     // the price typed in its box, the start button, the title typed and its OK.
     void OpenTheShopWithTheHatchet() {
         if (!InventoryWindow::isOpen) Key('V');
-        ASSERT_TRUE(FramesUntil([] { return InventoryWindow::isOpen != 0; }, 5s));
+        ASSERT_TRUE(FramesUntil([] { return InventoryWindow::isOpen != 0; }));
         Frames(30);
         Click(kOwnShopButton.x, kOwnShopButton.y);
-        ASSERT_TRUE(FramesUntil([] { return PersonalShopWindow::isOpen != 0; }, 5s))
+        ASSERT_TRUE(FramesUntil([] { return PersonalShopWindow::isOpen != 0; }))
             << "the inventory's shop button opened nothing";
         SlideSettles(kOwnShopWindow);
         sITEM* inBag = Carried(kHatchet);
@@ -101,12 +100,12 @@ class ShopAndPartyTest : public TwoPlayersFixture {
         ASSERT_NE(registered, nullptr) << "the hatchet is not put up";
         const sSHOP_RECT& start = ShopButtonRects[1];
         Click(left + (start.x1 + start.x2) / 2, (start.y1 + start.y2) / 2);
-        ASSERT_TRUE(FramesUntil([] { return PersonalShopTitleBoxOpen != 0; }, 5s)) << "no title box";
+        ASSERT_TRUE(FramesUntil([] { return PersonalShopTitleBoxOpen != 0; })) << "no title box";
         Type(kShopTitle);
         Frames(2);
         Click((PSHOP_TITLE_OK_LEFT + PSHOP_TITLE_OK_RIGHT) / 2,
               (PSHOP_TITLE_BUTTON_TOP + PSHOP_TITLE_BUTTON_BOTTOM) / 2);
-        ASSERT_TRUE(FramesUntil([] { return PersonalShopSelling != 0; }, 5s)) << "the shop never opened";
+        ASSERT_TRUE(FramesUntil([] { return PersonalShopSelling != 0; })) << "the shop never opened";
         EXPECT_STREQ(PersonalShopTitleSent, kShopTitle);
     }
 
@@ -152,7 +151,7 @@ TEST_F(ShopAndPartyTest, OneSellsAHatchetFromHerShopTheOtherBuysIt) {
     ASSERT_TRUE(FramesUntil([] { return Carried(kHatchet) == nullptr; }, 300s))
         << "the hatchet was never sold" << orielSaid() << ServerLogs();
     EXPECT_EQ(PlayerUnit->smCharInfo.money, goldBefore + kShopPrice);
-    EXPECT_TRUE(FramesUntil([] { return PersonalShopSelling == 0; }, 10s)) << "the empty shop still sells";
+    EXPECT_TRUE(FramesUntil([] { return PersonalShopSelling == 0; })) << "the empty shop still sells";
     const int tamsinGold = PlayerUnit->smCharInfo.money;
     ASSERT_TRUE(FramesUntilMarked("bought-from-shop", 60s)) << orielSaid();
 

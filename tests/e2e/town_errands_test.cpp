@@ -73,56 +73,6 @@ class TownErrandsTest : public PlayAgainstServerTest {
         return nullptr;
     }
 
-    // Walks to a step in front of the NPC and clicks him where the view draws him, until the
-    // window his talk opens is open.
-    template <class Open> void TalkTo(const char* name, POINT at, Open open) {
-        ASSERT_NO_FATAL_FAILURE(WalkTo(at.x, at.y + 90, 60s));
-        // An open bag covers the lower half of the view, where the NPC stands.
-        if (InventoryWindow::isOpen) {
-            const int32_t* x = InventoryButtons[4];
-            Click((x[0] + x[2]) / 2, (x[1] + x[3]) / 2);
-            ASSERT_FALSE(InventoryWindow::isOpen) << "the bag's close button left it open";
-        }
-        smUNIT* npc = nullptr;
-        ASSERT_TRUE(FramesUntil([&] { return (npc = UnitNamed(name)) != nullptr; }, 20s))
-            << name << " is not shown; " << MonstersShown();
-        POINT aim{};
-        bool pressed = false;
-        int presses = 0, projected = 0, hovered = 0;
-        const bool talked = FramesUntil(
-            [&] {
-                if (pressed) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
-                    pressed = false;
-                }
-                if (open()) return true;
-                if (lpTargetChar || bTargetAction) return false;
-                if (lpHoverChar == npc) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(aim.x, aim.y));
-                    pressed = true;
-                    ++presses;
-                    return false;
-                }
-                int rect[4];
-                if (MainPipeline.ProjectBox(npc->pX, npc->pY + 8192, npc->pZ, 8192, 8192 * 2, rect,
-                                            nullptr) <= 0)
-                    return false;
-                ++projected;
-                if (lpHoverChar) ++hovered;
-                aim = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
-                MoveTo(aim.x, aim.y);
-                return false;
-            },
-            30s);
-        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
-        KeepFrame(std::string("talk_") + name + ".png");
-        ASSERT_TRUE(talked) << "talking to " << name << " opened nothing after " << presses << " presses at "
-                            << aim.x << ", " << aim.y << " (" << projected << " aims, " << hovered
-                            << " over a unit, the portrait's mark " << PortraitState.npcMark << "); "
-                            << MonstersShown() << "\n"
-                            << ServerLogs();
-    }
-
     // A window slid fully in (its slide no longer changes).
     void SlideSettles(int window) {
         int last = -1, still = 0;
@@ -192,7 +142,7 @@ class TownErrandsTest : public PlayAgainstServerTest {
             << ServerLogs();
         EXPECT_EQ(Carried(kHatchet), nullptr) << "the hatchet sold is still carried";
         ClickShopButton(SHOP_BUTTON_EXIT);
-        ASSERT_TRUE(FramesUntil([] { return ShopWindow::isOpen == 0; }, 5s));
+        ASSERT_TRUE(FramesUntil([] { return ShopWindow::isOpen == 0; }));
     }
 
     // Oswin: gold put in with the bag's gold button, the jerkin carried over from the bag and put
@@ -215,13 +165,13 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_TRUE(HeldItem.inUse) << "the jerkin was not taken up";
         const POINT grid{TradeWindowLeft() + 21 + 44, TRADE_FAMILY_Y0 + 136 + 66};
         MoveTo(grid.x, grid.y);
-        ASSERT_TRUE(FramesUntil([] { return TradeFamily.cursorState == CURSOR_PLACE; }, 5s))
+        ASSERT_TRUE(FramesUntil([] { return TradeFamily.cursorState == CURSOR_PLACE; }))
             << "the grid does not take the jerkin: " << TradeFamily.cursorState;
         Click(grid.x, grid.y);
         ASSERT_FALSE(HeldItem.inUse) << "the jerkin stays on the pointer";
         const POINT close{TradeWindowLeft() + 314, TRADE_FAMILY_Y0 + 324};
         Click(close.x, close.y);
-        ASSERT_TRUE(FramesUntil([] { return WarehouseWindow::isOpen == 0; }, 5s));
+        ASSERT_TRUE(FramesUntil([] { return WarehouseWindow::isOpen == 0; }));
         // The warehouse's parts go out and the server writes the account's first warehouse file.
         ASSERT_TRUE(FramesUntil([&] { return !WarehouseFileBytes().empty(); }, 20s))
             << "the warehouse returned was not written\n"
@@ -315,7 +265,7 @@ TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfter
     ASSERT_NO_FATAL_FAILURE(SelectCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterWorld("relogin_", 3));
     EXPECT_EQ(PlayerUnit->smCharInfo.money, carried);
-    ASSERT_TRUE(FramesUntil([] { return CarriedPotion() != nullptr; }, 10s)) << "the tonic is gone";
+    ASSERT_TRUE(FramesUntil([] { return CarriedPotion() != nullptr; })) << "the tonic is gone";
     EXPECT_EQ(CarriedPotion()->info.code, tonicCode);
     EXPECT_EQ(CarriedPotion()->info.count, kTonics - 1);
     ASSERT_NO_FATAL_FAILURE(TalkTo(kOswin, kOswinAt, [] { return WarehouseWindow::isOpen != 0; }));
@@ -324,7 +274,7 @@ TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfter
             if (item.inUse && (item.info.code & kFamilyMask) == kJerkin) return true;
         return false;
     };
-    EXPECT_TRUE(FramesUntil([&] { return storedJerkin(); }, 10s)) << "the jerkin is not in the warehouse";
+    EXPECT_TRUE(FramesUntil([&] { return storedJerkin(); })) << "the jerkin is not in the warehouse";
     EXPECT_EQ(WarehouseWindow::block.gold - WAREHOUSE_MONEY_OFFSET, kStoredGold);
     ASSERT_NO_FATAL_FAILURE(SlideSettles(5));
     Click(TradeWindowLeft() + 314, TRADE_FAMILY_Y0 + 324); // closed as it was left

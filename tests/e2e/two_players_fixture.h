@@ -84,47 +84,6 @@ class TwoPlayersFixture : public PlayAgainstServerTest {
         return out;
     }
 
-    std::string pressReport; // how the last PressOn went, for the failure messages
-    // The unit pressed where the view draws it, until done() holds.
-    template <class Done> bool PressOn(smUNIT* unit, Done done, std::chrono::seconds bound) {
-        POINT aim{};
-        bool pressed = false;
-        int presses = 0, aims = 0, busy = 0;
-        const bool reached = FramesUntil(
-            [&] {
-                if (pressed) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
-                    pressed = false;
-                }
-                if (done()) return true;
-                if (lpTargetChar || bTargetAction) {
-                    ++busy;
-                    return false;
-                }
-                if (lpHoverChar == unit) {
-                    plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(aim.x, aim.y));
-                    pressed = true;
-                    ++presses;
-                    return false;
-                }
-                int rect[4];
-                if (MainPipeline.ProjectBox(unit->pX, unit->pY + 8192, unit->pZ, 8192, 8192 * 2, rect,
-                                            nullptr) <= 0)
-                    return false;
-                aim = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
-                ++aims;
-                MoveTo(aim.x, aim.y);
-                return false;
-            },
-            bound);
-        if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
-        pressReport = std::to_string(presses) + " presses, " + std::to_string(aims) + " aims at " +
-                      std::to_string(aim.x) + ", " + std::to_string(aim.y) + ", " + std::to_string(busy) +
-                      " frames with a target or an action; over " +
-                      (lpHoverChar ? lpHoverChar->smCharInfo.szName : "no unit");
-        return reached;
-    }
-
     // Maren's shop: the attack list's hatchet bought with a right click, paid when the server
     // answers; the shop closed again.
     void BuyAHatchet() {
@@ -161,7 +120,7 @@ class TwoPlayersFixture : public PlayAgainstServerTest {
         EXPECT_EQ(PlayerUnit->smCharInfo.money, gold - price);
         const sSHOP_RECT& exit = ShopButtonRects[SHOP_BUTTON_EXIT - 1];
         Click(ShopLeft() + (exit.x1 + exit.x2) / 2, (exit.y1 + exit.y2) / 2);
-        ASSERT_TRUE(FramesUntil([] { return ShopWindow::isOpen == 0; }, 5s));
+        ASSERT_TRUE(FramesUntil([] { return ShopWindow::isOpen == 0; }));
     }
 
     // --- The second player's process ---

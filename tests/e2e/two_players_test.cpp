@@ -86,8 +86,7 @@ TEST_F(TwoPlayersTest, TwoNewCharactersMeetWhisperAndTradeAHatchetForGold) {
     // checks that it came to him once, as a whisper).
     ASSERT_NO_FATAL_FAILURE(SayInTheChat((std::string("/;") + kSecondCharacter + " " + kWhisper).c_str()));
     if (ActiveChatEdit) Key(VK_ESCAPE);
-    EXPECT_TRUE(FramesUntil([] { return !ChatLinesWith(kWhisper).empty(); }, 10s))
-        << "the whisper was not echoed";
+    EXPECT_TRUE(FramesUntil([] { return !ChatLinesWith(kWhisper).empty(); })) << "the whisper was not echoed";
     for (const std::string& line : ChatLinesWith(kWhisper))
         EXPECT_NE(line.find(kSecondCharacter), std::string::npos) << "said aloud: " << line;
     ASSERT_TRUE(FramesUntilMarked("whisper-heard", 30s)) << "the whisper never reached him" << orielSaid();
@@ -117,7 +116,7 @@ TEST_F(TwoPlayersTest, TwoNewCharactersMeetWhisperAndTradeAHatchetForGold) {
     ASSERT_TRUE(HeldItem.inUse) << "the hatchet was not taken up";
     const POINT grid{TradeWindowLeft() + 21 + 44, TRADE_FAMILY_Y0 + 245 + 44};
     MoveTo(grid.x, grid.y);
-    ASSERT_TRUE(FramesUntil([] { return TradeFamily.cursorState == CURSOR_PLACE; }, 5s))
+    ASSERT_TRUE(FramesUntil([] { return TradeFamily.cursorState == CURSOR_PLACE; }))
         << "the offer does not take the hatchet: " << TradeFamily.cursorState;
     Click(grid.x, grid.y);
     ASSERT_FALSE(HeldItem.inUse) << "the hatchet stays on the pointer";
@@ -165,7 +164,7 @@ TEST_F(TwoPlayersTest, DISABLED_TheSecondPlayer) {
     // Her ask answered with the request box's accept button.
     ASSERT_TRUE(FramesUntil([] { return TradeWindow::requestPending != 0; }, 60s)) << "she never asked";
     MoveTo(659, 23);
-    ASSERT_TRUE(FramesUntil([] { return TradeWindow::requestAnswer == 1; }, 5s));
+    ASSERT_TRUE(FramesUntil([] { return TradeWindow::requestAnswer == 1; }));
     Click(659, 23);
     ASSERT_TRUE(FramesUntil([] { return TradeWindow::isOpen != 0; }, 30s)) << "the trade never opened";
     const int goldBefore = PlayerUnit->smCharInfo.money;

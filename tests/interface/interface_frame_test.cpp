@@ -20,6 +20,7 @@
 #include "interface/quest_box_links.h"
 #include "interface/quest_window.h"
 #include "interface/warp_gate_window.h"
+#include "items/item_table.h"
 #include "net/chat_log.h"
 #include "support/message_box_guard.h"
 #include "support/quest_state_guard.h"
@@ -33,6 +34,7 @@
 #include "world/world_services.h"
 #include "units/model_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -161,7 +163,7 @@ TEST_F(InterfaceFrameTest, TheMainBarDrawsOverTheFieldAndOpensAndClosesItsWindow
     Frame("interface_1_bar.png");
     EXPECT_NE(Pixel(400, 100), 0u) << "the sky over the field";
     EXPECT_NE(Pixel(400, 400), 0u) << "the town square under the player";
-    EXPECT_EQ(Pixel(560, 590), 0x22283Au) << "the right panel";
+    EXPECT_EQ(Pixel(580, 595), 0x22283Au) << "the right panel";
     EXPECT_TRUE(Reddish(Pixel(327, 585))) << "a life gauge three quarters full";
     EXPECT_FALSE(Reddish(Pixel(327, 510))) << "its empty top";
     EXPECT_TRUE(Bluish(Pixel(473, 590))) << "the mana gauge";
@@ -185,16 +187,36 @@ TEST_F(InterfaceFrameTest, TheMainBarDrawsOverTheFieldAndOpensAndClosesItsWindow
     Click(187, 462);
     EXPECT_FALSE(SettingsWindow::IsOpen);
     Frame("interface_5_closed.png");
-    EXPECT_EQ(Pixel(560, 590), 0x22283Au);
+    EXPECT_EQ(Pixel(580, 595), 0x22283Au);
 }
 
 TEST_F(InterfaceFrameTest, OnATallerScreenTheBarStandsOnTheBottomEdge) {
     EnterGame(1024, 768);
     Step(400, 300);
     Frame("interface_6_wide.png");
-    EXPECT_EQ(Pixel(560, 758), 0x22283Au) << "the right panel, 168 pixels lower";
+    EXPECT_EQ(Pixel(580, 763), 0x22283Au) << "the right panel, 168 pixels lower";
     EXPECT_TRUE(Reddish(Pixel(327, 753))) << "the life gauge";
     EXPECT_EQ(Pixel(900, 758), 0x22283Au) << "the strip right of the 800 columns";
+}
+
+// The inventory draws the potion belt before the bar: every pixel inside the belt's back shows
+// the back (its fill, with no potion on it), none the bar's panels or the experience box above.
+TEST_F(InterfaceFrameTest, TheBarLeavesThePotionBeltInSight) {
+    EnterGame(800, 600);
+    Step(400, 300);
+    Frame("interface_belt.png");
+    constexpr uint32_t kBeltBack = 0x121622;
+    for (int pos = 11; pos <= 13; ++pos) {
+        const int32_t* r = EquipSlotTable[pos - 1].rect;
+        int covered = 0, firstX = -1, firstY = -1;
+        // Inside the back's one-pixel edge (the back is 77 x 25 at (495, 565)).
+        for (int y = std::max(r[1], 566); y < std::min(r[3], 589); ++y)
+            for (int x = std::max(r[0], 496); x < std::min(r[2], 571); ++x)
+                if (Pixel(x, y) != kBeltBack && covered++ == 0) firstX = x, firstY = y;
+        EXPECT_EQ(covered, 0) << "belt place " << pos - 10 << ": first at " << firstX << ", " << firstY
+                              << " shows " << std::hex << Pixel(firstX, firstY);
+    }
+    EXPECT_EQ(Pixel(505, 558), 0x080A10u) << "the experience box, left of its number";
 }
 
 TEST_F(InterfaceFrameTest, TheStatusPanelSlidesUpOverTheRaisedChat) {
