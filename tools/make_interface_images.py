@@ -121,48 +121,58 @@ def gauge(w, h, top, bottom):
     return p
 
 
+# The potion belt's three places (495..573, 565..591 on the screen) are drawn by the inventory
+# before the bar: both panels leave them clear so the belt shows through.
+BELT = (495, 565, 573, 591)
+# The experience number is written at (511, 552), its digits on rows 554..563: the box round it
+# lies between the inventory's buttons above (their last row is 551) and the belt below.
+XP_BOX = (499, 552, 569, 565)  # left, top, right, bottom (exclusive) on the screen
+
+
+def clear_belt(p, left, top):
+    """The belt's places cleared in a panel drawn at (left, top)."""
+    p.rect(BELT[0] - left, BELT[1] - top, BELT[2] - BELT[0], BELT[3] - BELT[1], CLEAR)
+
+
+def xp_box(p, left, top):
+    """The part of the experience box that falls in a panel drawn at (left, top)."""
+    x0, y0, x1, y1 = XP_BOX[0] - left, XP_BOX[1] - top, XP_BOX[2] - left, XP_BOX[3] - top
+    p.rect(x0, y0, x1 - x0, y1 - y0, SLOT)
+    p.frame(x0, y0, x1 - x0, y1 - y0, EDGE)
+
+
 def menu1():
     """The left panel (256 x 128 at (288, 472)): gauge slots, the experience box, the day strip.
     The bar is drawn over the status, inventory and skill panels, which keep their own fields
     around it: the panel covers only what its gauges need (x 316 to 500 from y 496, the stamina
-    slot's wing from x 298 at y 514, the experience box from x 498 at y 538) and is clear above
-    and beside that."""
+    slot's wing from x 298 at y 514, the experience box and its label from x 499 at y 544) and is
+    clear above and beside that, and over the belt."""
     p = Picture(256, 128)
     p.bevel(10, 42, 22, 86, PANEL, EDGE_LIGHT, EDGE)      # the stamina gauge's wing
     p.bevel(28, 24, 184, 104, PANEL, EDGE_LIGHT, EDGE)    # the life, skill and mana gauges
-    p.bevel(210, 66, 46, 38, PANEL, EDGE_LIGHT, EDGE)     # round the experience box
     p.rect(29, 43, 2, 84, PANEL)                          # the wing runs into the panel
-    p.rect(211, 67, 2, 36, PANEL)
     slots = [(14, 50, 10, 78), (30, 27, 18, 96), (49, 69, 18, 43), (157, 69, 18, 43), (176, 27, 18, 96),
              (196, 35, 8, 88)]
     for x, y, w, h in slots:
         p.rect(x, y, w, h, SLOT)
         p.frame(x - 1, y - 1, w + 2, h + 2, EDGE)
-    # The experience box runs on into the right panel (XP_BOX_TAIL): the number written in it at
-    # (511, 552) is wider than this panel leaves.
-    p.rect(215, 72, 41, 26, SLOT)
-    p.rect(214, 71, 42, 1, EDGE)
-    p.rect(214, 98, 42, 1, EDGE)
-    p.rect(214, 71, 1, 28, EDGE)
-    p.text("XP", EDGE_LIGHT, 228, 60)
+    # The experience box runs on into the right panel: the number written in it is wider than
+    # this panel leaves.
+    xp_box(p, 288, 472)
+    p.text("XP", EDGE_LIGHT, 216, 72)
     p.rect(72, 116, 70, 9, SLOT)
     p.frame(71, 115, 72, 11, EDGE)
+    clear_belt(p, 288, 472)
     return p
-
-
-XP_BOX_TAIL = 18  # pixels of the experience box in the right panel
 
 
 def menu2():
     """The right panel (256 x 64 at (544, 536)): the three small buttons and the six menu buttons,
-    from y 556 (the status panel's last fields end above it); the end of the experience box."""
+    from y 556 (the status panel's last fields end above it); the end of the experience box;
+    clear over the belt."""
     p = Picture(256, 64)
     p.bevel(0, 20, 256, 44, PANEL, EDGE_LIGHT, EDGE)
-    # The end of the left panel's experience box.
-    p.rect(0, 8, XP_BOX_TAIL - 1, 26, SLOT)
-    p.rect(0, 7, XP_BOX_TAIL, 1, EDGE)
-    p.rect(0, 34, XP_BOX_TAIL, 1, EDGE)
-    p.rect(XP_BOX_TAIL - 1, 7, 1, 28, EDGE)
+    xp_box(p, 544, 536)
     icons = ["R", "C", "M"]
     for i, t in enumerate(icons):
         x = 31 + 24 * i
@@ -172,6 +182,7 @@ def menu2():
         x = 104 + 25 * i
         p.bevel(x, 24, 24, 26, BUTTON, EDGE_LIGHT, PANEL_DARK)
         p.text(t, TEXT, x + 10, 34)
+    clear_belt(p, 544, 536)
     return p
 
 

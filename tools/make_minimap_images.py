@@ -19,10 +19,12 @@ MAPS = [("village-2", (70, 120, 60), "VILLAGE"), ("fore-1", (40, 90, 40), "FORES
 
 
 def arrow():
+    # The minimap turns the picture's right-hand side toward the heading: the point is there, and
+    # the shape is slim enough that its way reads at a glance.
     p = Picture(16, 16, CLEAR)
-    for y in range(16):
-        half = y // 2
-        p.rect(8 - half, y, 2 * half or 1, 1, (250, 230, 80, 255))
+    for x in range(16):
+        half = (16 - x) * 5 // 16
+        p.rect(x, 8 - half, 1, 2 * half or 1, (250, 230, 80, 255))
     return p
 
 
