@@ -161,6 +161,69 @@ TEST_F(CastleMovesTest, ACrashAtAnyPointLeavesTheMoveInBothFilesOrInNeither) {
         }
 }
 
+// The castle's defences and their price go through the journal together: after a crash at any
+// point the restart finds the settings bought and the price taken, or neither.
+TEST_F(CastleMovesTest, DefencesAndTheirPriceSurviveACrashTogetherOrNotAtAll) {
+    struct Case {
+        castle_moves::eCRASH_POINT point;
+        const char* what;
+        bool moved;
+    } points[] = {
+        {castle_moves::CRASH_BEFORE_JOURNAL, "before the journal", false},
+        {castle_moves::CRASH_AFTER_JOURNAL, "after the journal", false},
+        {castle_moves::CRASH_AFTER_CASTLE, "after the castle file", false},
+        {castle_moves::CRASH_AFTER_RECORD, "after the record", true},
+        {castle_moves::CRASH_AFTER_CLEAR, "after the journal is cleared", true},
+        {castle_moves::CASTLE_MOVE_RUNS, "no crash", true},
+    };
+    for (const Case& c : points) {
+        SCOPED_TRACE(std::string("a crash ") + c.what);
+        CastleSiege.settings = {};
+        CastleSiege.settings.towers[1] = 3;
+        CastleSiege.pendingTax = 2;
+        ASSERT_EQ(SaveCastleFile(), 1);
+        ASSERT_EQ(Restart(), GOLD);
+        sCASTLE_SETTINGS_MESSAGE next = CastleSiege.settings;
+        next.towers[0] = 2;
+        next.soldiers[1] = 4;
+        next.tax = 5;
+        castle_moves::SetCrashPoint(c.point);
+        MoveCastleGold(player.get(), {CASTLE_MOVE_SETTINGS, -SIEGE_TOWER_PRICE, 0, 0, 0, &next});
+        castle_moves::SetCrashPoint(castle_moves::CASTLE_MOVE_RUNS);
+
+        EXPECT_EQ(Restart(), c.moved ? GOLD - SIEGE_TOWER_PRICE : GOLD);
+        EXPECT_EQ(CastleSiege.settings.towers[0], c.moved ? 2 : 0);
+        EXPECT_EQ(CastleSiege.settings.towers[1], 3);
+        EXPECT_EQ(CastleSiege.settings.soldiers[1], c.moved ? 4 : 0);
+        EXPECT_EQ(CastleSiege.pendingTax, c.moved ? 5 : 2);
+        EXPECT_EQ(CastleSum(), TREASURY + FUND_GOLD) << "the price goes to neither";
+        EXPECT_FALSE(Exists(CASTLE_MOVES_FILE));
+
+        RecordAt(cache)->info.money = GOLD;
+        WriteRecordFile("Hero", cache);
+        player->nMoney = GOLD;
+    }
+}
+
+// A journal an earlier server left (its first version, without settings) is still settled.
+TEST_F(CastleMovesTest, AJournalOfTheFirstVersionIsSettled) {
+    castle_moves::SetCrashPoint(castle_moves::CRASH_AFTER_CASTLE);
+    Move(TAX, 9);
+    castle_moves::SetCrashPoint(castle_moves::CASTLE_MOVE_RUNS);
+    // The first version's entry is the present one's first 128 bytes.
+    std::string entry = ReadFile(CASTLE_MOVES_FILE);
+    ASSERT_GT(entry.size(), 128u);
+    entry.resize(128);
+    const int32_t firstVersion = 1;
+    std::memcpy(entry.data() + 4, &firstVersion, 4);
+    WriteFile(CASTLE_MOVES_FILE, entry.data(), entry.size());
+
+    EXPECT_EQ(Restart(), GOLD);
+    EXPECT_EQ(CastleTreasury, TREASURY) << "the tax the record never paid is taken back";
+    EXPECT_FALSE(Exists(CASTLE_MOVES_FILE));
+    EXPECT_EQ(castle_moves::MovesStopped(), 0);
+}
+
 // A move that goes through changes the player's gold, the castle and both files together; the
 // record the player's cache holds carries it, so a later write of the cache keeps it.
 TEST_F(CastleMovesTest, AMoveReachesMemoryAndBothFiles) {

@@ -10,7 +10,9 @@
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
 #include "base/file_replace.h"
+#include "server/rules/castle_moves.h"
 #include "server/rules/castle_siege.h"
+#include "server/record/record_store.h"
 #include "server/rules/npc_shop.h"
 #include "win32.h"
 #include "server/world/clock_events.h"
@@ -122,6 +124,8 @@ class CastleSiegeTest : public ServerTest {
         p->nField = CASTLE_SIEGE_FIELD;
         p->nClanCode = clan;
         p->nClanCheck = CLAN_CHECK_CONFIRMED;
+        // What a paid change of the defences writes its price into.
+        GiveRecord(p, 0);
         return p;
     }
     // The messages of a code the client was sent.
@@ -770,6 +774,38 @@ TEST_F(CastleSiegeTest, ASettingsChangeTheCastleFileCannotTakeIsRefusedWhole) {
         EXPECT_EQ(CastleSiege.pendingTax, k.fails ? 1 : k.tax);
         EXPECT_EQ(GetCastleTowerKind(0), k.fails ? 0 : k.tower);
     }
+}
+
+// A server stopped after the castle file took a paid change and before the buyer's record took its
+// price: the restart keeps neither, so the defences are never had for nothing.
+TEST_F(CastleSiegeTest, AChangeWhosePriceNeverReachedTheRecordIsGoneAfterARestart) {
+    Client c;
+    rsPLAYINFO* p = CastlePlayer(&c, 44, OWNER);
+    ASSERT_NE(p, nullptr);
+    ScriptedClient client(c.s);
+    CastleSiege.ownerClan = OWNER;
+    CastleSiege.settings = {};
+    ASSERT_EQ(SaveCastleFile(), 1);
+    p->nMoney = SIEGE_TOWER_PRICE;
+    GiveRecord(p, SIEGE_TOWER_PRICE);
+    sCASTLE_SETTINGS_MESSAGE m{};
+    m.head = {SIEGE_SETTINGS_SIZE, MSG_CASTLE_SETTINGS};
+    m.kind = CASTLE_SETTINGS_MENU;
+    m.towers[0] = 2;
+    testing_support::OnExit runs{[] {
+        castle_moves::SetCrashPoint(castle_moves::CASTLE_MOVE_RUNS);
+        castle_moves::ResetMovesStopped();
+    }};
+    castle_moves::SetCrashPoint(castle_moves::CRASH_AFTER_CASTLE);
+    EXPECT_TRUE(SendHandled(client, net_test::BytesOf(m)));
+    castle_moves::SetCrashPoint(castle_moves::CASTLE_MOVE_RUNS);
+
+    ResetCastleSiegeState();
+    ASSERT_EQ(LoadCastleFile(), 1);
+    EXPECT_EQ(GetCastleTowerKind(0), 0);
+    int32_t gold = 0;
+    ASSERT_EQ(rsGetRecordGold(p, &gold), 1);
+    EXPECT_EQ(gold, SIEGE_TOWER_PRICE);
 }
 
 // The towers and soldiers a siege used up stay gone after a restart, whoever holds the castle

@@ -6,11 +6,13 @@
 #include "server/record/record_paths.h"
 #include "server/record/record_store.h"
 #include "server/rules/castle_money.h"
+#include "server/rules/castle_siege.h"
 #include "world/char_record.h"
 #include "win32.h"
 #include "win32_file.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,10 +22,13 @@ const char CASTLE_MOVES_FILE[] = "DataServer\\CastleMoves.dat";
 namespace {
 
 constexpr uint32_t MOVES_FILE_MAGIC = 0x564D5343; // "CSMV"
-constexpr int32_t MOVES_FILE_VERSION = 1;
+// Version 2 adds the settings a move pays for; a version 1 entry, left by a crash of a server
+// before it, is still settled.
+constexpr int32_t MOVES_FILE_VERSION = 2;
+constexpr size_t MOVES_ENTRY_V1_SIZE = 128;
 
 // The journal's one entry, as it lies on disk: the move, who it is with, and both sides before
-// and after it.
+// and after it (the settings before it; the castle file holds those after).
 struct sCASTLE_MOVE_ENTRY {
     uint32_t magic;
     int32_t version;
@@ -35,8 +40,13 @@ struct sCASTLE_MOVE_ENTRY {
     int64_t treasuryBefore, treasuryAfter;
     int64_t fundGoldBefore, fundGoldAfter;
     int32_t fundUnitsBefore, fundUnitsAfter;
+    int32_t hasSettings;
+    int32_t pendingTaxBefore;
+    sCASTLE_SETTINGS_MESSAGE settingsBefore;
+    int32_t unused220;
 };
-static_assert(sizeof(sCASTLE_MOVE_ENTRY) == 128);
+static_assert(offsetof(sCASTLE_MOVE_ENTRY, hasSettings) == MOVES_ENTRY_V1_SIZE);
+static_assert(sizeof(sCASTLE_MOVE_ENTRY) == 224);
 
 castle_moves::eCRASH_POINT CrashPoint = castle_moves::CASTLE_MOVE_RUNS;
 int Stopped = 0;
@@ -75,6 +85,15 @@ void SetCastle(int64_t treasury, int64_t fundGold, int32_t fundUnits) {
     ServerFundTotal = fundUnits;
 }
 
+// The castle as it was before the entry's move: its gold, and its settings when the move paid for
+// them.
+void SetCastleBefore(const sCASTLE_MOVE_ENTRY& e) {
+    SetCastle(e.treasuryBefore, e.fundGoldBefore, e.fundUnitsBefore);
+    if (!e.hasSettings) return;
+    CastleSiege.settings = e.settingsBefore;
+    CastleSiege.pendingTax = e.pendingTaxBefore;
+}
+
 } // namespace
 
 int MoveCastleGold(rsPLAYINFO* player, const sCASTLE_MOVE& move) {
@@ -106,6 +125,11 @@ int MoveCastleGold(rsPLAYINFO* player, const sCASTLE_MOVE& move) {
         return 0;
     e.recordAfter = static_cast<int32_t>(gold < 0 ? 0 : gold);
     e.fundUnitsAfter = static_cast<int32_t>(units);
+    if (move.settings) {
+        e.hasSettings = 1;
+        e.pendingTaxBefore = CastleSiege.pendingTax;
+        e.settingsBefore = CastleSiege.settings;
+    }
 
     // Nothing changes before the journal is on disk: a full disk refuses the move here.
     if (!WriteFileReplacing(CASTLE_MOVES_FILE, &e, sizeof e)) {
@@ -119,9 +143,13 @@ int MoveCastleGold(rsPLAYINFO* player, const sCASTLE_MOVE& move) {
 
     const int32_t lastMove = CastleLastMove;
     SetCastle(e.treasuryAfter, e.fundGoldAfter, e.fundUnitsAfter);
+    if (move.settings) {
+        CastleSiege.settings = *move.settings;
+        CastleSiege.pendingTax = move.settings->tax;
+    }
     CastleLastMove = e.id;
     if (!SaveCastleFile()) {
-        SetCastle(e.treasuryBefore, e.fundGoldBefore, e.fundUnitsBefore);
+        SetCastleBefore(e);
         CastleLastMove = lastMove;
         // A journal left here names a move the castle file does not hold: a start drops it.
         RemoveJournal();
@@ -132,7 +160,7 @@ int MoveCastleGold(rsPLAYINFO* player, const sCASTLE_MOVE& move) {
     if (!rsWriteRecordGoldNow(player, e.recordAfter)) {
         // The castle file holds the move and the record does not: it is taken back out. The id
         // moves past the entry, so the castle file no longer names it.
-        SetCastle(e.treasuryBefore, e.fundGoldBefore, e.fundUnitsBefore);
+        SetCastleBefore(e);
         CastleLastMove = e.id == INT32_MAX ? 1 : e.id + 1;
         if (!SaveCastleFile()) {
             // The journal keeps what the start needs to take it back; no other move may replace it.
@@ -166,7 +194,9 @@ int SettleCastleMoves() {
     const size_t n = std::fread(&e, 1, sizeof e, f);
     const bool more = std::fgetc(f) != EOF;
     std::fclose(f);
-    if (n != sizeof e || more || e.magic != MOVES_FILE_MAGIC || e.version != MOVES_FILE_VERSION) {
+    const bool known =
+        (e.version == MOVES_FILE_VERSION && n == sizeof e) || (e.version == 1 && n == MOVES_ENTRY_V1_SIZE);
+    if (!known || more || e.magic != MOVES_FILE_MAGIC) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "%s refused: not a castle move journal of version %d; moves stopped\r\n",
@@ -181,7 +211,7 @@ int SettleCastleMoves() {
     int32_t gold = 0;
     const bool castleHasIt = CastleLastMove == e.id;
     if (castleHasIt && !(rsReadRecordFileGold(e.name, &gold) && gold == e.recordAfter)) {
-        SetCastle(e.treasuryBefore, e.fundGoldBefore, e.fundUnitsBefore);
+        SetCastleBefore(e);
         CastleLastMove = e.id == INT32_MAX ? 1 : e.id + 1;
         if (!SaveCastleFile()) {
             Stopped = 1;

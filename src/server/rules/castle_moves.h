@@ -1,15 +1,16 @@
 // Gold moved between a player and the castle (a treasury withdrawal, a donation to the server
-// fund, the tax part of a payment to an NPC) so that a crash or a full disk at any point leaves the
-// move in both the castle file and the player's record, or in neither. The move is first written
-// to a journal beside the castle file; then the castle file, which names the last move it holds;
-// then the player's record, written at once with the gold changed; then the journal is removed.
-// At the server's start, before any login, an entry left in the journal is settled: a move the
-// castle file holds and the record does not is taken back out of the castle file.
+// fund, the tax part of a payment to an NPC, the price of the castle's defences) so that a crash or a full
+// disk at any point leaves the move in both the castle file and the player's record, or in neither. The move
+// is first written to a journal beside the castle file; then the castle file, which names the last move it
+// holds; then the player's record, written at once with the gold changed; then the journal is removed. At the
+// server's start, before any login, an entry left in the journal is settled: a move the castle file holds and
+// the record does not is taken back out of the castle file.
 #pragma once
 
 #include <cstdint>
 
 struct rsPLAYINFO;
+struct sCASTLE_SETTINGS_MESSAGE;
 
 // "DataServer\CastleMoves.dat": the move under way, if any.
 extern const char CASTLE_MOVES_FILE[];
@@ -18,6 +19,7 @@ enum eCASTLE_MOVE_KIND {
     CASTLE_MOVE_WITHDRAWAL = 1,
     CASTLE_MOVE_DONATION = 2,
     CASTLE_MOVE_TAX = 3,
+    CASTLE_MOVE_SETTINGS = 4,
 };
 
 // What a move changes: the player's gold (as his record holds it), the treasury and the fund.
@@ -27,6 +29,9 @@ struct sCASTLE_MOVE {
     int64_t treasury;   // added to the treasury
     int64_t fundGold;   // added to the fund's gold
     int32_t fundUnits;  // added to the fund's units
+    // The castle's settings the gold pays for (towers, soldiers, tax), kept or taken back with it;
+    // null: none.
+    const sCASTLE_SETTINGS_MESSAGE* settings = nullptr;
 };
 
 // Carries the move into the castle's state and both files. 1 when done; 0 when refused with

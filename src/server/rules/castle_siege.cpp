@@ -15,6 +15,7 @@
 #include "server/players/player_messages.h"
 #include "server/players/server_messages.h"
 #include "server/record/record_holdings.h"
+#include "server/rules/castle_moves.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/server_rules.h"
@@ -643,20 +644,24 @@ int HandleCastleSettings(rsPLAYINFO* player, const uint8_t* message, int size) {
     // server's price is paid from its own copy; a sender who cannot pay it changes nothing.
     if (price > GetCarriedGoldCeiling(player)) return 1;
     next.spent = 0;
-    // The settings are in the castle file before the gold leaves: a change that cannot be kept (a
-    // full disk) is refused whole, or a restart would lose defences already paid for.
-    const sCASTLE_SETTINGS_MESSAGE before = CastleSiege.settings;
-    const int32_t pendingBefore = CastleSiege.pendingTax;
-    CastleSiege.settings = next;
-    CastleSiege.pendingTax = next.tax;
-    if (!SaveCastleFile()) {
-        CastleSiege.settings = before;
-        CastleSiege.pendingTax = pendingBefore;
-        return 1;
-    }
     if (price > 0) {
+        // The defences and their price go together into the castle file and the buyer's record,
+        // through the castle's journal: a crash or a full disk at any point leaves both or neither
+        // (the settings alone in the castle file, a restart gave them for nothing).
+        if (!MoveCastleGold(player, {CASTLE_MOVE_SETTINGS, -price, 0, 0, 0, &next})) return 1;
         player->nMoney -= price;
         OnMoneyPaid(player, price, CASTLE_SETTINGS_MONEY_REASON);
+    } else {
+        // Nothing to pay: a change the castle file cannot take (a full disk) is refused whole.
+        const sCASTLE_SETTINGS_MESSAGE before = CastleSiege.settings;
+        const int32_t pendingBefore = CastleSiege.pendingTax;
+        CastleSiege.settings = next;
+        CastleSiege.pendingTax = next.tax;
+        if (!SaveCastleFile()) {
+            CastleSiege.settings = before;
+            CastleSiege.pendingTax = pendingBefore;
+            return 1;
+        }
     }
     sCASTLE_SETTINGS_LOG log{};
     log.taxRate = CastleSiege.pendingTax;
