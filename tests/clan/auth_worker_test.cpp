@@ -1,6 +1,7 @@
 #include "clan/clan_mark_cache.h"
 #include "clan/web/clan_data_paths.h"
 #include "clan_web_fixture.h"
+#include "support/expected_within.h"
 #include "support/http_test_server.h"
 
 #include <algorithm>
@@ -333,7 +334,7 @@ TEST_F(AuthWorkerTest, EachQueueFunctionsArgumentsReachItsPage) {
         const size_t before = service.CallsOf(row.page).size();
         ClanAuthWorker.Resume();
         ASSERT_EQ(row.queue(), 1) << row.page;
-        ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000)) << row.page;
+        ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs)) << row.page;
         ClanAuthWorker.AUTH_complete();
         ClanAuthWorker.Suspend();
         const auto calls = service.CallsOf(row.page);
@@ -396,14 +397,14 @@ TEST_F(AuthWorkerTest, TheMarkRequestSetsItsEntryOnTheMainThread) {
     entry.state = CLAN_MARK_REQUESTED;
     ClanAuthWorker.Resume();
     ASSERT_EQ(ClanAuthWorker.QueueReadClanInfo(MARK, &entry), 1);
-    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000));
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs));
     EXPECT_EQ(entry.state, CLAN_MARK_REQUESTED) << "the worker set the entry itself";
     ClanAuthWorker.AUTH_complete();
     EXPECT_EQ(entry.state, CLAN_MARK_READY);
     EXPECT_TRUE(game.dir().exists("savedata/clanDATA/Harbor/10_000777.cl"));
     ClanInfoEntry unknown{};
     ASSERT_EQ(ClanAuthWorker.QueueReadClanInfo("1999000111", &unknown), 1);
-    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000));
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs));
     ClanAuthWorker.AUTH_complete();
     EXPECT_EQ(unknown.state, CLAN_MARK_FAILED);
 }
@@ -421,7 +422,7 @@ TEST_F(AuthWorkerTest, ALateCompletionOfAnAbandonedRequestChangesNothing) {
     webResult = -1;
     ASSERT_EQ(OneCommand(11), 1);
     ClanAuthWorker.Resume();
-    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000));
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs));
     ClanAuthWorker.AUTH_complete();
     EXPECT_EQ(webResult, -1);
 }
@@ -434,7 +435,7 @@ TEST_F(AuthWorkerTest, ARefreshQueuedWhileAWindowWaitsLeavesTheWindowItsOwnResul
     ASSERT_EQ(OneCommand(12), 1);
     // A member's notice refreshes the clan data meanwhile: for the chief that gives 1.
     ASSERT_EQ(OneCommand(16), 1);
-    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000, 2));
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs, 2));
     ClanAuthWorker.AUTH_complete();
     EXPECT_EQ(webResult, 0);
     // With no window waiting, the refresh hands on its own result. The first one's end suspended
@@ -469,7 +470,7 @@ TEST_F(AuthWorkerTest, SuspendAndResumeRacedNeverLoseAWakeUp) {
             ClanAuthWorker.Resume();
         }
         ASSERT_EQ(ClanAuthWorker.QueueEmptyRequest(CLAN, MARK), 1);
-        ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000)) << "pass " << i;
+        ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs)) << "pass " << i;
         ClanAuthWorker.AUTH_complete();
     }
     ClanAuthWorker.Suspend();

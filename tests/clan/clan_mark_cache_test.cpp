@@ -5,6 +5,7 @@
 #include "clan/web/clan_data_paths.h"
 #include "clan_menu_fixture.h"
 #include "engine/d3d_device.h"
+#include "support/expected_within.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ class ClanMarkCacheTest : public ClanMenuFixture {
   protected:
     // Lets the worker answer every queued mark request and applies the answers.
     bool CompleteMarks(int count) {
-        if (!ClanAuthWorker.WaitForDone(10000, count)) return false;
+        if (!ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs, count)) return false;
         ClanAuthWorker.AUTH_complete();
         return true;
     }

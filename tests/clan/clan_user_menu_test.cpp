@@ -5,6 +5,7 @@
 #include "clan/clan_scroll_bar.h"
 #include "clan/clan_text_helpers.h"
 #include "clan/voice/voice_chat_bridge.h"
+#include "support/expected_within.h"
 
 #include <cstring>
 #include <string>
@@ -236,7 +237,7 @@ TEST_F(ClanUserMenuTest, ASecondClickOnTheLeaveConfirmationSendsNoSecondRequest)
     const size_t before = service.CallsOf(LEAVE_PAGE).size();
     Press(2);
     // The answer is in before the player's next click (a double click on OK).
-    ASSERT_TRUE(ClanAuthWorker.WaitForDone(5000));
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs));
     Press(2);
     ASSERT_TRUE(StepToAny({48, 1000}));
     EXPECT_EQ(C_menuN, 48);

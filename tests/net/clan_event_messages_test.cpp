@@ -21,6 +21,7 @@
 #include "net/protocol.h"
 #include "messages/skill_requests.h"
 #include "skills/skill_services.h"
+#include "support/expected_within.h"
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
 #include "support/quest_state_guard.h"
@@ -297,7 +298,7 @@ TEST_F(ClanEventMessagesTest, RoutedSiegeClanAndWindowValues) {
     EXPECT_EQ(C_menuN, 1010) << "the clan menu without the clan service";
     EXPECT_EQ(mainBoxCapture, 1);
     EXPECT_EQ(ClanAuthWorker.IsClanWebSuspended(), 0);
-    ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000));
+    ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs));
     bool refreshed = false;
     for (int i = 0; i < ClanAuthWorker.slotCount(); ++i)
         refreshed |= ClanAuthWorker.Slot(i)->state == AUTH_SLOT_DONE && ClanAuthWorker.Slot(i)->command == 16;

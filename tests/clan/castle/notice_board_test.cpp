@@ -21,6 +21,7 @@
 #include "support/player_pointer.h"
 #include "support/guards.h"
 #include "support/notice_board_guard.h"
+#include "support/expected_within.h"
 #include "support/recording_font.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ TEST_F(NoticeBoardTest, RepliesWithoutDataLeaveTheBoardAsItWas) {
     for (const char* empty : {"", "|", "||"}) {
         service.Script("ServerMain/sod2info.asp", Body(empty), 1);
         ASSERT_EQ(ClanNoticeBoard::RequestInfo(), 1);
-        ASSERT_TRUE(ClanAuthWorker.WaitForDone(10000));
+        ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs));
         ClanAuthWorker.AUTH_complete();
         EXPECT_EQ(ClanNoticeBoard::frame.open, 0) << '"' << empty << '"';
         EXPECT_EQ(ClanNoticeBoard::page, 0);
