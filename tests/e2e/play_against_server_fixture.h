@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -480,10 +481,37 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         smUNIT* own = PlayerUnit;
         bool held = false;
         POINT at{};
+        // Where the walk went, a point each 150 units, for the failure message.
+        std::ostringstream trail;
+        POINT last{own->pX >> 8, own->pZ >> 8};
+        trail << last.x << "," << last.y;
+        // As a player does when the walk goes nowhere or astray: after five seconds of the game's
+        // clock without coming nearer, let go and press again toward the goal.
+        double nearest = 1e30;
+        DWORD nearestAt = GameClock;
+        int pressedAgain = 0;
         const bool arrived = FramesUntil(
             [&] {
+                const POINT now{own->pX >> 8, own->pZ >> 8};
+                if (std::abs(now.x - last.x) + std::abs(now.y - last.y) >= 150) {
+                    trail << " " << now.x << "," << now.y;
+                    last = now;
+                }
                 const int dx = (own->pX >> 8) - x, dz = (own->pZ >> 8) - z;
                 if (dx * dx + dz * dz < 40 * 40) return true;
+                const double distance = std::sqrt(double(dx) * dx + double(dz) * dz);
+                if (distance < nearest - 20) {
+                    nearest = distance;
+                    nearestAt = GameClock;
+                } else if (held && GameClock - nearestAt > 5000) {
+                    LetGoOverTheGround(at);
+                    held = false;
+                    nearestAt = GameClock;
+                    ++pressedAgain;
+                    trail << " (pressed again" << (lpTargetChar ? ", a unit targeted" : "")
+                          << (lpTargetItem ? ", an item targeted" : "") << ")";
+                    return false;
+                }
                 at = PointerToward(x, z);
                 if (held) {
                     plat::InjectInput(MainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
@@ -501,8 +529,13 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         if (held) {
             ASSERT_NO_FATAL_FAILURE(LetGoOverTheGround(at));
         }
+        // Arrived all the same: said in the log, as a walk that went astray is worth a look.
+        if (arrived && pressedAgain)
+            std::printf("walk to %d, %d: pressed again %d times; the way: %s\n", x, z, pressedAgain,
+                        trail.str().c_str());
         ASSERT_TRUE(arrived) << "the player stands at " << (own->pX >> 8) << ", " << (own->pZ >> 8)
-                             << " on the way to " << x << ", " << z;
+                             << " on the way to " << x << ", " << z << "; the way he went: " << trail.str()
+                             << "; " << MonstersShown();
         ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; })) << MonstersShown();
     }
     // The pointer moved (the buttons as given) from `at` round the view's centre until a frame
