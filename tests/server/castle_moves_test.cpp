@@ -317,6 +317,128 @@ TEST_F(CastleMovesTest, ARecordThatCannotBeWrittenTakesTheMoveBackOutOfTheCastle
     EXPECT_EQ(CastleTreasury, TREASURY - 300000);
 }
 
+// The disk fills at the castle file or at the record, for a withdrawal and for defences bought:
+// the move is taken back whole, in memory at once and on disk after a restart.
+TEST_F(CastleMovesTest, AWriteThatFailsMidwayTakesTheDefencesBackWithTheGold) {
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetUserDataPath("Hero", path), 1);
+    static std::string failing;
+    OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
+    const std::string castleFile = record_test::Slashes(CASTLE_FILE) + ".";
+    const std::string recordFile = record_test::Slashes(path) + ".";
+    sCASTLE_SETTINGS_MESSAGE next{};
+    next.towers[2] = 1;
+    next.soldiers[0] = 3;
+    next.tax = 6;
+    struct Case {
+        const char* what;
+        const std::string* fails; // the file whose write fails
+        bool defences;
+    } cases[] = {
+        {"the castle file fails, a withdrawal", &castleFile, false},
+        {"the castle file fails, defences bought", &castleFile, true},
+        {"the record fails, a withdrawal", &recordFile, false},
+        {"the record fails, defences bought", &recordFile, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CastleSiege.settings = {};
+        CastleSiege.pendingTax = 2;
+        ASSERT_EQ(SaveCastleFile(), 1);
+        failing = *c.fails;
+        file_replace::SetBeforeRenameHook(
+            [](const char* temp) { return record_test::Slashes(temp).find(failing) == std::string::npos; });
+        const sCASTLE_MOVE move = c.defences
+                                      ? sCASTLE_MOVE{CASTLE_MOVE_SETTINGS, -SIEGE_TOWER_PRICE, 0, 0, 0, &next}
+                                      : sCASTLE_MOVE{CASTLE_MOVE_WITHDRAWAL, 300000, -300000, 0, 0};
+        EXPECT_EQ(MoveCastleGold(player.get(), move), 0);
+        file_replace::SetBeforeRenameHook(nullptr);
+        for (const char* when : {"at once", "after a restart"}) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(CastleSiege.settings.towers[2], 0);
+            EXPECT_EQ(CastleSiege.settings.soldiers[0], 0);
+            EXPECT_EQ(CastleSiege.pendingTax, 2);
+            EXPECT_EQ(CastleTreasury, TREASURY);
+            EXPECT_EQ(RecordAt(cache)->info.money, GOLD);
+            EXPECT_FALSE(Exists(CASTLE_MOVES_FILE));
+            EXPECT_EQ(Restart(), GOLD);
+        }
+    }
+}
+
+// The journal of a move that went through cannot be removed: the castle file stops naming the
+// move, so a start after the player's next save drops the journal and keeps the move.
+TEST_F(CastleMovesTest, AJournalLeftAfterAMoveThatWentThroughIsNotTakenBackLater) {
+    sCASTLE_SETTINGS_MESSAGE next{};
+    next.towers[4] = 2;
+    struct Case {
+        const char* what;
+        sCASTLE_MOVE move;
+        int32_t playerGets;
+        int64_t treasury;
+    } cases[] = {
+        {"a withdrawal", {CASTLE_MOVE_WITHDRAWAL, 300000, -300000, 0, 0}, 300000, TREASURY - 300000},
+        {"defences bought",
+         {CASTLE_MOVE_SETTINGS, -SIEGE_TOWER_PRICE, 0, 0, 0, &next},
+         -SIEGE_TOWER_PRICE,
+         TREASURY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CastleSiege.settings = {};
+        ASSERT_EQ(SaveCastleFile(), 1);
+        castle_moves::SetCrashPoint(castle_moves::JOURNAL_REMOVAL_FAILS);
+        EXPECT_EQ(MoveCastleGold(player.get(), c.move), 1);
+        castle_moves::SetCrashPoint(castle_moves::CASTLE_MOVE_RUNS);
+        EXPECT_TRUE(Exists(CASTLE_MOVES_FILE));
+        EXPECT_EQ(castle_moves::MovesStopped(), 0) << "the castle file took the new mark";
+        // The player's next save moves his record on.
+        RecordAt(cache)->info.money = GOLD + c.playerGets + 100;
+        WriteRecordFile("Hero", cache);
+
+        EXPECT_EQ(Restart(), GOLD + c.playerGets + 100);
+        EXPECT_EQ(CastleTreasury, c.treasury);
+        EXPECT_EQ(CastleSiege.settings.towers[4], c.move.settings ? 2 : 0);
+        EXPECT_FALSE(Exists(CASTLE_MOVES_FILE));
+        EXPECT_EQ(castle_moves::MovesStopped(), 0);
+
+        RecordAt(cache)->info.money = GOLD;
+        WriteRecordFile("Hero", cache);
+        player->nMoney = GOLD;
+        CastleTreasury = TREASURY;
+        ASSERT_EQ(SaveCastleFile(), 1);
+    }
+}
+
+// A journal is settled only when its length is its version's: any other stops the moves and
+// leaves the castle as its file holds it.
+TEST_F(CastleMovesTest, AJournalIsReadOnlyAtItsVersionsLength) {
+    struct Case {
+        size_t size;
+        int32_t version;
+        bool settled;
+    } cases[] = {
+        {128, 1, true},  {224, 2, true},  {127, 1, false}, {129, 1, false}, {224, 1, false},
+        {128, 2, false}, {223, 2, false}, {225, 2, false}, {224, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes of version " << c.version);
+        std::string entry(c.size, '\0');
+        const uint32_t magic = 0x564D5343;
+        const int32_t id = 77; // a move the castle file does not name
+        std::memcpy(entry.data(), &magic, 4);
+        std::memcpy(entry.data() + 4, &c.version, 4);
+        if (c.size >= 12) std::memcpy(entry.data() + 8, &id, 4);
+        WriteFile(CASTLE_MOVES_FILE, entry.data(), entry.size());
+        castle_moves::ResetMovesStopped();
+        CastleTreasury = 0;
+        LoadCastleFile();
+        EXPECT_EQ(CastleTreasury, TREASURY);
+        EXPECT_EQ(castle_moves::MovesStopped(), c.settled ? 0 : 1);
+        EXPECT_EQ(Exists(CASTLE_MOVES_FILE), !c.settled);
+    }
+}
+
 // A journal the server did not write is not settled against anything: moves stay refused.
 TEST_F(CastleMovesTest, ADamagedJournalStopsTheMoves) {
     WriteFile(CASTLE_MOVES_FILE, "CSMV", 4);

@@ -176,12 +176,18 @@ int MoveCastleGold(rsPLAYINFO* player, const sCASTLE_MOVE& move) {
     }
     if (CrashesAt(castle_moves::CRASH_AFTER_RECORD)) return 0;
 
-    if (!RemoveJournal()) {
-        // A journal that outlived its move would be settled against a record that moved on.
-        Stopped = 1;
-        Report("castle move %d done, its journal not removed: moves stopped until a restart (ID( %s ) "
-               "Name( %s ) %d %d %lld %lld %lld %lld)\r\n",
-               e);
+    if (CrashesAt(castle_moves::JOURNAL_REMOVAL_FAILS) || !RemoveJournal()) {
+        // A journal that outlived its move would be settled against a record that has moved on
+        // since (the player's next save) and take the move back: the castle file stops naming it
+        // instead, so a start drops the journal and keeps the move. Only when that file cannot be
+        // written either do the moves stop until a restart.
+        CastleLastMove = e.id == INT32_MAX ? 1 : e.id + 1;
+        if (!SaveCastleFile()) {
+            Stopped = 1;
+            Report("castle move %d done, its journal not removed: moves stopped until a restart (ID( %s ) "
+                   "Name( %s ) %d %d %lld %lld %lld %lld)\r\n",
+                   e);
+        }
     }
     if (CrashesAt(castle_moves::CRASH_AFTER_CLEAR)) return 0;
     return 1;

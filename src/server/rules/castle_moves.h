@@ -56,6 +56,9 @@ enum eCRASH_POINT {
     CRASH_AFTER_CASTLE,
     CRASH_AFTER_RECORD,
     CRASH_AFTER_CLEAR,
+    // Not a crash: the journal's removal after the record fails (a folder that refuses it) and the
+    // move goes on.
+    JOURNAL_REMOVAL_FAILS,
 };
 void SetCrashPoint(eCRASH_POINT point);
 // Moves are refused after a move could not be taken back on disk, until a start settles it.
