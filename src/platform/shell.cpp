@@ -5,6 +5,7 @@
 #include "win32_file.h"
 #include "win32_sys.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -125,6 +126,7 @@ bool Spawn(const std::vector<std::string>& args, const std::string& dir) {
 // How long a web address's opener is waited for: an opener that finds no browser says so at once,
 // one that found it may keep running as long as the browser does.
 constexpr int OPENER_ANSWER_MS = 3000;
+std::atomic<int> OpenerAnswerMs{OPENER_ANSWER_MS};
 
 // Runs the desktop's opener on a web address, detached, and waits up to OPENER_ANSWER_MS for it to
 // end: its exit status (0 opened), 127 when it could not be started, or 0 when it still runs then
@@ -178,7 +180,7 @@ int RunOpener(const std::string& opener, const char* address) {
         }
         pollfd p{status[0], POLLIN, 0};
         int ready;
-        while ((ready = poll(&p, 1, OPENER_ANSWER_MS)) < 0 && errno == EINTR) {
+        while ((ready = poll(&p, 1, OpenerAnswerMs.load())) < 0 && errno == EINTR) {
         }
         char byte = 0;
         ssize_t n = 0;
@@ -270,4 +272,8 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR di
         args.push_back(std::move(a));
     if (!Spawn(args, workDir)) return Result(kOutOfMemory);
     return Result(kStarted);
+}
+
+void plat::SetOpenerAnswerMs(int ms) {
+    OpenerAnswerMs.store(ms > 0 ? ms : OPENER_ANSWER_MS);
 }

@@ -64,20 +64,39 @@ constexpr char kWeakMonster[] = "Meadow Grub";
 constexpr POINT kForestEdge{2300, -14300};
 constexpr int kPointerReach = 120; // pixels from the view's centre
 
-// A loopback port nobody listens on now.
-inline int FreePort() {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    int n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    closesocket(s);
-    return ntohs(a.sin_port);
-}
+// A loopback port nobody listens on, held (bound, not listening: a connection to it is refused)
+// until the server that is to listen on it starts. A port only looked up and let go could be
+// taken meanwhile by a scenario running beside this one, and a client that should find nobody
+// there met its update host instead.
+class HeldPort {
+  public:
+    HeldPort() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        socket_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        int n = sizeof a;
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+    }
+    ~HeldPort() { Release(); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    int port() const { return port_; }
+    // Let go, for the server to take it.
+    void Release() {
+        if (socket_ == INVALID_SOCKET) return;
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+    }
+
+  private:
+    SOCKET socket_ = INVALID_SOCKET;
+    int port_ = 0;
+};
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -134,6 +153,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     testing_support::TempDir serverDir;
     testing_support::HttpTestServer updateHost;
     std::unique_ptr<ServerProcess> server;
+    HeldPort serverPort, clanWebHeld;
     int port = 0;
     int clanWebPort = 0;
     std::string frames;
@@ -161,13 +181,13 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         plat::ForgetPathCache();
         // The server's folder: another copy, with its settings file naming a free port.
         testing_support::CopyGameFolder(game, serverDir.file("game"));
-        port = FreePort();
+        port = serverPort.port();
         std::string ini = ReadFile(std::string(GAME_DATA_DIR) + "/server.ini");
         const size_t at = ini.find("\nport=");
         ASSERT_NE(at, std::string::npos);
         ini.replace(at, ini.find('\n', at + 1) - at, "\nport=" + std::to_string(port));
         // The server's clan web service on a free port of its own: the scenarios run side by side.
-        clanWebPort = FreePort();
+        clanWebPort = clanWebHeld.port();
         const size_t web = ini.find("\nclanWebPort=");
         ASSERT_NE(web, std::string::npos);
         ini.replace(web, ini.find('\n', web + 1) - web, "\nclanWebPort=" + std::to_string(clanWebPort));
@@ -249,6 +269,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         return out;
     }
     void StartServer() {
+        serverPort.Release();
+        clanWebHeld.Release();
         server = std::make_unique<ServerProcess>(serverDir.file("game"), serverDir.file("server.ini"),
                                                  serverDir.file("server.log"));
         ASSERT_TRUE(server->running());

@@ -10,6 +10,7 @@
 #include "play_against_server_fixture.h"
 
 #include "support/expected_within.h"
+#include "support/guards.h"
 #include "support/server_process.h"
 
 #include <chrono>
@@ -182,6 +183,10 @@ TEST_F(NewUserTest, NewOpensTheNewAccountPageOrSaysWhyNotAndStays) {
     testing_support::TempDir failing, browser;
     PutOpener(failing, 3); // xdg-open's status when it finds no browser
     PutOpener(browser, 0);
+    // Both stand-ins end at once; on a loaded machine starting one can take longer than the usual
+    // wait, and a failing one still starting then would be taken for a browser.
+    plat::SetOpenerAnswerMs(testing_support::kExpectedWithinMs);
+    testing_support::OnExit usualWait{[] { plat::SetOpenerAnswerMs(0); }};
     {
         testing_support::ScopedEnv env("PATH", (failing.path() + ":" + path).c_str());
         const POINT at = NewButton();

@@ -147,6 +147,12 @@ BOOL FreeLibrary(HMODULE module);
 // programs inside the game folder, with an argument vector, never through a shell string.
 // Returns a value above 32 on success, as Windows does.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR dir, INT show);
+namespace plat {
+// How long ShellExecuteA waits for a URL opener to end (3000 ms): one still running then handed
+// the address to a browser. Tests whose stand-in openers end at once, on a loaded machine, wait
+// longer; 0 puts the usual wait back.
+void SetOpenerAnswerMs(int ms);
+} // namespace plat
 
 // --- Global memory and the clipboard ---
 #define GMEM_FIXED 0x0
