@@ -35,6 +35,22 @@ constexpr int32_t FUND_UNITS = 12;
 
 enum Kind { WITHDRAWAL, DONATION, TAX };
 
+// Each point of a move where a crash may stop it, and whether the restart finds the move in both
+// files.
+struct CrashPoint {
+    castle_moves::eCRASH_POINT point;
+    const char* what;
+    bool moved;
+};
+constexpr CrashPoint kCrashPoints[] = {
+    {castle_moves::CRASH_BEFORE_JOURNAL, "before the journal", false},
+    {castle_moves::CRASH_AFTER_JOURNAL, "after the journal", false},
+    {castle_moves::CRASH_AFTER_CASTLE, "after the castle file", false},
+    {castle_moves::CRASH_AFTER_RECORD, "after the record", true},
+    {castle_moves::CRASH_AFTER_CLEAR, "after the journal is cleared", true},
+    {castle_moves::CASTLE_MOVE_RUNS, "no crash", true},
+};
+
 class CastleMovesTest : public record_test::RecordFixture {
   protected:
     CastleMovesTest() {
@@ -106,18 +122,6 @@ class CastleMovesTest : public record_test::RecordFixture {
 };
 
 TEST_F(CastleMovesTest, ACrashAtAnyPointLeavesTheMoveInBothFilesOrInNeither) {
-    struct Case {
-        castle_moves::eCRASH_POINT point;
-        const char* what;
-        bool moved; // the restart finds the move in both files
-    } points[] = {
-        {castle_moves::CRASH_BEFORE_JOURNAL, "before the journal", false},
-        {castle_moves::CRASH_AFTER_JOURNAL, "after the journal", false},
-        {castle_moves::CRASH_AFTER_CASTLE, "after the castle file", false},
-        {castle_moves::CRASH_AFTER_RECORD, "after the record", true},
-        {castle_moves::CRASH_AFTER_CLEAR, "after the journal is cleared", true},
-        {castle_moves::CASTLE_MOVE_RUNS, "no crash", true},
-    };
     struct Row {
         Kind kind;
         const char* what;
@@ -131,7 +135,7 @@ TEST_F(CastleMovesTest, ACrashAtAnyPointLeavesTheMoveInBothFilesOrInNeither) {
     // A server that keeps no cached records moves the gold of the record file itself.
     for (const bool cached : {true, false})
         for (const Row& m : moves) {
-            for (const Case& c : points) {
+            for (const CrashPoint& c : kCrashPoints) {
                 SCOPED_TRACE(std::string(m.what) + ", a crash " + c.what +
                              (cached ? "" : ", no cached record"));
                 player->lpRecordDataBuff = cached ? cache.data() : nullptr;
@@ -164,19 +168,7 @@ TEST_F(CastleMovesTest, ACrashAtAnyPointLeavesTheMoveInBothFilesOrInNeither) {
 // The castle's defences and their price go through the journal together: after a crash at any
 // point the restart finds the settings bought and the price taken, or neither.
 TEST_F(CastleMovesTest, DefencesAndTheirPriceSurviveACrashTogetherOrNotAtAll) {
-    struct Case {
-        castle_moves::eCRASH_POINT point;
-        const char* what;
-        bool moved;
-    } points[] = {
-        {castle_moves::CRASH_BEFORE_JOURNAL, "before the journal", false},
-        {castle_moves::CRASH_AFTER_JOURNAL, "after the journal", false},
-        {castle_moves::CRASH_AFTER_CASTLE, "after the castle file", false},
-        {castle_moves::CRASH_AFTER_RECORD, "after the record", true},
-        {castle_moves::CRASH_AFTER_CLEAR, "after the journal is cleared", true},
-        {castle_moves::CASTLE_MOVE_RUNS, "no crash", true},
-    };
-    for (const Case& c : points) {
+    for (const CrashPoint& c : kCrashPoints) {
         SCOPED_TRACE(std::string("a crash ") + c.what);
         CastleSiege.settings = {};
         CastleSiege.settings.towers[1] = 3;
