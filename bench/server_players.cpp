@@ -813,11 +813,8 @@ int main(int argc, char** argv) {
           std::pair<std::string, std::string>{"playerCapacity", std::to_string(capacity)},
           // Every driven player comes from this machine.
           std::pair<std::string, std::string>{"loopbackAddressLimit", std::to_string(capacity)},
-          // The driver's logins from its one address, LOGINS_AT_ONCE at a time, fit the eighth of
-          // the share for those not logged in that one address may hold.
-          std::pair<std::string, std::string>{
-              "preLoginLimit",
-              std::to_string(std::min(capacity, std::max(capacity / 4, 8 * LOGINS_AT_ONCE)))},
+          // The driven players' own address, 127.0.0.1, is among the sample's administration
+          // networks: neither the share of those not logged in nor the idle waits hold it back.
           std::pair<std::string, std::string>{"stepReportSeconds", "5"},
           std::pair<std::string, std::string>{"receiveWorkers", receiveWorkers},
           std::pair<std::string, std::string>{"sendWorkers", sendWorkers}}) {

@@ -53,7 +53,7 @@ constexpr int SESSION_KEY_SIZE = 16;
 
 // The first message on a link that replaces a broken one (MSG_LINK_CHECK): the own character's id
 // as the link values carry it, then the session key, a field of its own after the 24 bytes of the
-// link values.
+// link values. Mend: with the id alone, anyone behind the player's address took his session.
 struct sLINK_CHECK {
     smPACKET_HEADER head;
     int32_t unused8;

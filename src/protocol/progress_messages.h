@@ -59,7 +59,8 @@ static_assert(offsetof(sGAME_START_ACK, charId) == 8);
 sGAME_START_ACK MakeGameStartAck(int32_t charId);
 
 // MSG_CHAR_ID: the character the server knows the player by, and the session key his link check
-// proves the session with (a field of its own after the 16 bytes of the id).
+// proves the session with. Mend: the key is a field of its own after the 16 bytes of the id, which
+// gave the client nothing a stranger could not know.
 struct sCHAR_ID {
     smPACKET_HEADER head;
     int32_t accountValue;                 // +8 the account's number

@@ -160,6 +160,8 @@ template <class Map> void Prune(Map& map, DWORD now) {
 
 // A failed login is counted for its address, and for its account from every address; from one of
 // the account's own addresses also for that pair. Each hold that starts is logged with who guessed.
+// Mend: five failures at an account from anywhere locked the account itself, so anyone who knew
+// its name locked its owner out.
 void NoteFailure(const char* id, uint32_t address) {
     const DWORD now = dwServerTick;
     const AddressText from(address);
