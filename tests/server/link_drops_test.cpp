@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace server_test {
 namespace {
@@ -23,11 +24,20 @@ class LinkDropsTest : public ServerTest {
         EXPECT_TRUE(Pump([&] { return p->lpsmSock == nullptr; }));
     }
 
-    // A new connection from the address, welcomed, that sends its link check for the serial.
-    Client CheckLink(const char* from, int32_t serial) {
+    // The player's session key as his entry gives it to his client.
+    static std::vector<uint8_t> KeyFor(rsPLAYINFO* p) {
+        std::vector<uint8_t> key(SESSION_KEY_SIZE);
+        EXPECT_EQ(IssueSessionKey(p), 1);
+        EXPECT_EQ(CopySessionKey(p, key.data()), 1);
+        return key;
+    }
+
+    // A new connection from the address, welcomed, that sends its link check for the serial with
+    // the session key.
+    Client CheckLink(const char* from, int32_t serial, const std::vector<uint8_t>& key) {
         Client fresh = Join(from);
         EXPECT_EQ(ReadWelcome(fresh.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
-        const sLINK_VALUE check = MakeLinkCheck(serial);
+        const sLINK_CHECK check = MakeLinkCheck(serial, key.data());
         std::vector<BYTE> m(sizeof check);
         std::memcpy(m.data(), &check, sizeof check);
         const int dropped = nDroppedClientMessages, handled = nHandledClientMessages;
@@ -110,10 +120,11 @@ TEST_F(LinkDropsTest, TheLinkCheckTakesBackThePlayerItNamesWithinTheGraceTime) {
         Client old;
         rsPLAYINFO* p = EnterAt(&old, SERIAL, 10, 10);
         ASSERT_NE(p, nullptr);
+        const std::vector<uint8_t> key = KeyFor(p);
         DropLink(&old, p);
         ASSERT_EQ(IsWaitingForLink(p), 1);
         dwServerTick += c.after;
-        Client fresh = CheckLink(c.from, c.serial);
+        Client fresh = CheckLink(c.from, c.serial, key);
         if (c.taken) {
             EXPECT_EQ(p->lpsmSock, fresh.c);
             EXPECT_EQ(PlayerOf(fresh), p);
@@ -167,9 +178,10 @@ TEST_F(LinkDropsTest, TheLinkCheckTakesThePlayerOffALinkThatWentSilentWithoutClo
         Client old;
         rsPLAYINFO* p = EnterAt(&old, SERIAL, 10, 10);
         ASSERT_NE(p, nullptr);
+        const std::vector<uint8_t> key = KeyFor(p);
         smCONNECTION* silent = p->lpsmSock;
         ASSERT_EQ(silent, old.c);
-        Client fresh = CheckLink(c.from, c.serial);
+        Client fresh = CheckLink(c.from, c.serial, key);
         if (c.taken) {
             EXPECT_EQ(p->lpsmSock, fresh.c);
             EXPECT_EQ(PlayerOf(fresh), p);

@@ -551,8 +551,9 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CLIENT_READY, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
     {MSG_NET_MODE, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
     {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
-    // The first message of a link that replaces a broken one: the player it names takes it back.
-    {MSG_LINK_CHECK, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeLinkCheck, {}},
+    // The first message of a link that replaces a broken one: the player it names takes it back
+    // with his session key. One without the key reaches the handler, which refuses it in the log.
+    {MSG_LINK_CHECK, LINK_VALUE_SIZE, LINK_CHECK_SIZE, CLIENT_CONNECTED, TakeLinkCheck, {}},
     // Any length reaches the handler: a record that has not said hello is closed by whatever other
     // link message it sends, and the kill entries are bounded by the message they come in.
     {MSG_LINK_COMMAND, LINK_KIND_FIELD_END, kMaxMessageSize, CLIENT_CONNECTED, HandleLinkCommand, {}},
@@ -797,9 +798,9 @@ LRESULT HandleClientMessage(smRECV_RECORD* record) {
     if (!reason) ++nHandledClientMessages;
     const uint32_t code = message ? m.code() : record->code;
     const int shownSize = message ? m.size() : record->size;
-    // The login's password goes no further than its check: the unwrapped copy and the received
-    // bytes, which hold it in the clear when the login came plain.
-    if (code == MSG_LOGIN_REQUEST) {
+    // The login's password and the link check's session key go no further than their check: the
+    // unwrapped copy and the received bytes, which hold them in the clear when they came plain.
+    if (code == MSG_LOGIN_REQUEST || code == MSG_LINK_CHECK) {
         if (message == unwrapped) SecureClear(unwrapped, static_cast<size_t>(size));
         if (record->size > 0)
             SecureClear(record->data, std::min(static_cast<size_t>(record->size), sizeof record->data));

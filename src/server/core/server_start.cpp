@@ -473,6 +473,7 @@ void ShutdownGameServer() {
     rsFreeRecordSaveQueue();
     StopLoginHashing();
     ClearAccountBook();
+    ForgetIdleAddresses();
     rsForgetNewCharacters();
     OnServerShutdown();
     EnterServerUpdate();
