@@ -17,6 +17,8 @@ struct smCONNECTION;
 // Introduces a replacement link to its server: 24 bytes, plain, the value at 12. 1 when the
 // send path took it, 0 when it was refused or the link is absent.
 int SendLinkCheck(int value, smCONNECTION* connection);
+// The quit's word to the server on the connection, with the own character's id.
+int SendQuitNotice(int ownId, smCONNECTION* connection);
 
 extern smCONNECTION* lpConnMain;
 extern smCONNECTION* lpConnData;

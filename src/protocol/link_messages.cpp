@@ -27,6 +27,12 @@ sLINK_VALUE MakeLinkCheck(int32_t ownId) {
     return m;
 }
 
+sLINK_VALUE MakeQuitNotice(int32_t ownId) {
+    sLINK_VALUE m = MakeMessage<sLINK_VALUE>(MSG_QUIT_NOTICE);
+    m.value = ownId;
+    return m;
+}
+
 sLINK_INFO MakeLinkInfo(int32_t linkKind, const char* host) {
     sLINK_INFO m = MakeMessage<sLINK_INFO>(MSG_LINK_INFO);
     m.linkKind = linkKind;

@@ -31,6 +31,9 @@ int IsWaitingForLink(const rsPLAYINFO* player);
 // (his link went silent without closing) is taken the same way, and that connection closes. Any
 // other check is refused, logged, and its connection closed. 1.
 int TakeLinkCheck(rsPLAYINFO* player, const MessageReader& message);
+// The client's word that its player quits: said in the log, and his link's close then frees him at
+// once instead of holding him for a link check.
+int TakeQuitNotice(rsPLAYINFO* player, const MessageReader& message);
 // The slow upkeep of the slot: a waiting player whose grace time has passed leaves. 1 when he left.
 int ReleaseIfGraceOver(rsPLAYINFO* player, DWORD now);
 // A new login of his account or character: the waiting player leaves first, so that the login
