@@ -210,10 +210,15 @@ TEST_F(SettingsTest, LoadStartsTheResolutionChoiceAtTheSizeRead) {
         const char* ratio;
         int width, height, choice;
     } cases[] = {
-        {"4:3", 1024, 768, 1},  {"4:3", 800, 600, 0},      {"4:3", 1400, 1050, 3}, {"5:4", 1280, 1024, 4},
-        {"16:9", 1366, 768, 6}, {"16:10", 1920, 1200, 12}, {"4:3", 1280, 720, 0}, // a size of another ratio:
-                                                                                  // no entry of 4:3 names it
-        {"16:9", 1000, 700, 0},                                                   // a size no entry names
+        {"4:3", 1024, 768, 1},
+        {"4:3", 800, 600, 0},
+        {"4:3", 1400, 1050, 3},
+        {"5:4", 1280, 1024, 4},
+        {"16:9", 1366, 768, 6},
+        {"16:10", 1920, 1200, 12},
+        {"4:3", 1280, 720, 0},  // a size of another ratio:
+                                // no entry of 4:3 names it
+        {"16:9", 1000, 700, 0}, // a size no entry names
     };
     for (const Case& c : cases) {
         const std::string name =

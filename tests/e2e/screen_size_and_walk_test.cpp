@@ -26,7 +26,8 @@ class ScreenSizeAndWalkTest : public PlayAgainstServerTest {
     // box's Yes.
     void ClaimTheGifts() {
         const sREWARD_OFFER& offer = MessageBoxState.reward;
-        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0; }, 20s)) << "no gift was offered\n" << ServerLogs();
+        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0; }, 20s)) << "no gift was offered\n"
+                                                                       << ServerLogs();
         ClickAt(kRewardYes);
         ASSERT_TRUE(FramesUntil([] { return Carried(kHatchetFamily) != nullptr; }, 20s))
             << "the gift hatchet never came\n"
@@ -154,11 +155,12 @@ TEST_F(ScreenSizeAndWalkTest, AWalkLetGoStopsAndADoubleClicksWalkStopsWhereTheTo
     ASSERT_TRUE(PointAtTheGround(at, 0)) << MonstersShown();
     const int fromX = own->pX, fromZ = own->pZ;
     plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    ASSERT_TRUE(FramesUntil([&] { return std::abs(own->pX - fromX) + std::abs(own->pZ - fromZ) > 32 * 256; },
-                            20s))
+    ASSERT_TRUE(
+        FramesUntil([&] { return std::abs(own->pX - fromX) + std::abs(own->pZ - fromZ) > 32 * 256; }, 20s))
         << "the held button did not walk the player; " << MonstersShown();
     plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 2s)) << "the walk goes on after the release";
+    ASSERT_TRUE(FramesUntil([&] { return own->movingFlag == 0; }, 2s))
+        << "the walk goes on after the release";
     Frames(5);
     const int stoppedX = own->pX, stoppedZ = own->pZ;
     Frames(60);
