@@ -19,6 +19,8 @@
 #include "win32_file.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
+#include "net/link_hooks.h"
+#include "net/server_links.h"
 #include "messages/net_services.h"
 #include "sound/sound_services.h"
 #include "world/world_services.h"
@@ -115,6 +117,9 @@ int CheckQuitRequest() {
         if (WarehouseWindow::isOpen) WarehouseWindow::CloseRestoringInventory();
         ReturnHeldItemAtExit();
         SaveGame();
+        // Behind the last save on the same link: the server frees the player when the link closes
+        // instead of holding him for a broken link's return.
+        SendQuitNotice(LinkPlayerId(), lpConnData);
         QuitSaveSent = 1;
         QuitSaveAskedAt = GameClock;
         return 0;

@@ -323,6 +323,7 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
             if (key == VK_END) CaptureScreen(hwnd, CAPTURE_PNG);
         }
         SetKeyByte(key, 1);
+        KeyPressedSinceFrame = 1;
         ClanInputMessage(WM_KEYDOWN, static_cast<int>(key));
         if (GetForegroundWindow() == hwnd && lpGameCore) lpGameCore->keyboard->OnKey(unsigned(key), 1);
         return 0;

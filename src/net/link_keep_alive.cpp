@@ -37,6 +37,11 @@ int SendLinkCheck(int value, smCONNECTION* connection) {
     return sent;
 }
 
+int SendQuitNotice(int ownId, smCONNECTION* connection) {
+    const sLINK_VALUE message = MakeQuitNotice(ownId);
+    return connection ? LinkTransmit(connection, &message, sizeof message, 1) : 0;
+}
+
 namespace {
 
 int OwnUnitId() {

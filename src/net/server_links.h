@@ -21,6 +21,8 @@ int SendLinkCheck(int value, smCONNECTION* connection);
 // The session key of the game the player is in, as the character's id message brought it; null
 // forgets it (wiped). It lives in memory only, until the links are closed or a new key comes.
 void SetLinkSessionKey(const uint8_t* key);
+// The quit's word to the server on the connection, with the own character's id.
+int SendQuitNotice(int ownId, smCONNECTION* connection);
 
 extern smCONNECTION* lpConnMain;
 extern smCONNECTION* lpConnData;

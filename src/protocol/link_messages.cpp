@@ -30,6 +30,12 @@ sLINK_CHECK MakeLinkCheck(int32_t ownId, const uint8_t* sessionKey) {
     return m;
 }
 
+sLINK_VALUE MakeQuitNotice(int32_t ownId) {
+    sLINK_VALUE m = MakeMessage<sLINK_VALUE>(MSG_QUIT_NOTICE);
+    m.value = ownId;
+    return m;
+}
+
 sLINK_INFO MakeLinkInfo(int32_t linkKind, const char* host) {
     sLINK_INFO m = MakeMessage<sLINK_INFO>(MSG_LINK_INFO);
     m.linkKind = linkKind;

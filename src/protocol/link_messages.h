@@ -16,6 +16,7 @@ constexpr uint32_t MSG_NET_MODE = 0x484700E0;
 constexpr uint32_t MSG_LINK_INFO = 0x484700E7;
 constexpr uint32_t MSG_CLIENT_INFO = 0x60320001;
 constexpr uint32_t MSG_LINK_CHECK = 0x48478010;
+constexpr uint32_t MSG_QUIT_NOTICE = 0x48478011;
 
 // The greeting, the first message of a server on every connection. The client keeps the Data
 // link's and tests it: the version is refused when its own number is below the minimum, else the
@@ -67,6 +68,10 @@ static_assert(sizeof(sLINK_CHECK) == LINK_CHECK_SIZE && offsetof(sLINK_CHECK, va
 
 // The key is copied whole; null leaves it zero (a client that was given none).
 sLINK_CHECK MakeLinkCheck(int32_t ownId, const uint8_t* sessionKey);
+
+// Sent with the quit's last save: the player leaves on purpose, and the link that closes after it is
+// no broken one to hold him for. The value is the own character's id.
+sLINK_VALUE MakeQuitNotice(int32_t ownId);
 
 // The client tells the Data server where one of its other links is connected.
 struct sLINK_INFO {

@@ -578,8 +578,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             },
             10s);
     }
-    // The held left button let go where the pointer shows the ground: let go over a character (a
-    // monster that came under the pointer), it keeps the player walking toward the pointer.
+    // The held left button let go where the pointer shows the ground: let go over the character the
+    // player goes for, it keeps him walking toward the pointer.
     void LetGoOverTheGround(POINT at) {
         const bool clear = PointAtTheGround(at, MK_LBUTTON);
         plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));

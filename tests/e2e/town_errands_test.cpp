@@ -136,11 +136,15 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_EQ(ShopCursorMode, SHOP_CURSOR_SELL);
         sITEM* hatchet = Carried(kHatchet);
         ASSERT_NE(hatchet, nullptr);
+        const int weightBefore = PlayerUnit->smCharInfo.weight, hatchetWeight = hatchet->info.weight;
+        ASSERT_GT(hatchetWeight, 0);
         ClickItem(*hatchet, 0);
         ASSERT_TRUE(FramesUntil([&] { return PlayerUnit->smCharInfo.money > beforeSale; }, 20s))
             << "the sale was never paid\n"
             << ServerLogs();
         EXPECT_EQ(Carried(kHatchet), nullptr) << "the hatchet sold is still carried";
+        EXPECT_EQ(PlayerUnit->smCharInfo.weight, weightBefore - hatchetWeight)
+            << "the weight shown still holds the hatchet sold";
         ClickShopButton(SHOP_BUTTON_EXIT);
         ASSERT_TRUE(FramesUntil([] { return ShopWindow::isOpen == 0; }));
     }

@@ -33,6 +33,8 @@ TEST(LinkMessagesLayoutTest, PacksTheLinkValuesByteForByte) {
          {0x18, 0, 0, 0, 0x8C, 0, 0x47, 0x48, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {MakeNetMode(-2),
          {0x18, 0, 0, 0, 0xE0, 0, 0x47, 0x48, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {MakeQuitNotice(0x01020304),
+         {0x18, 0, 0, 0, 0x11, 0x80, 0x47, 0x48, 0, 0, 0, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BytesOf(c.message), c.bytes);

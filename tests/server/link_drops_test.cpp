@@ -96,6 +96,44 @@ TEST_F(LinkDropsTest, OnlyAPlayerInTheGameWhoseLinkBrokeIsHeld) {
     }
 }
 
+// A player whose client said it quits (with the quit's last save) is not held when his link
+// closes: the log says he quits and leaves, not that he lost the link. A notice naming another
+// character is refused and changes nothing.
+TEST_F(LinkDropsTest, APlayerWhoQuitsIsFreedAtOnceWhenHisLinkCloses) {
+    struct Case {
+        const char* what;
+        int32_t named; // the id the notice carries; 0: no notice
+        bool held;
+    } cases[] = {
+        {"the client said it quits", 0, false},
+        {"no notice: the link broke", -1, true},
+        {"a notice naming another character", 1, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ScopedValue<DWORD> tick(dwServerTick);
+    int serial = SERIAL + 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Client cl;
+        rsPLAYINFO* p = EnterAt(&cl, ++serial, 10, 10);
+        ASSERT_NE(p, nullptr);
+        if (c.named >= 0) {
+            const sLINK_VALUE notice = MakeQuitNotice(serial + c.named);
+            std::vector<BYTE> m(sizeof notice);
+            std::memcpy(m.data(), &notice, sizeof notice);
+            ScriptedClient client(cl.s);
+            EXPECT_EQ(SendHandled(client, m), c.named == 0);
+        }
+        DropLink(&cl, p);
+        EXPECT_EQ(IsWaitingForLink(p), c.held ? 1 : 0);
+        const std::string name = "Name( Hero" + std::to_string(serial) + " )";
+        EXPECT_EQ(Log().find(name + " lost the link") != std::string::npos, c.held) << Log();
+        EXPECT_EQ(Log().find(name + " quits") != std::string::npos, !c.held) << Log();
+        EXPECT_EQ(Log().find(name + " left") != std::string::npos, !c.held) << Log();
+        if (c.held) ReleaseWaitingPlayer(p);
+    }
+}
+
 TEST_F(LinkDropsTest, TheLinkCheckTakesBackThePlayerItNamesWithinTheGraceTime) {
     struct Case {
         const char* what;

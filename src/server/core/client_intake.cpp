@@ -554,6 +554,12 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     // The first message of a link that replaces a broken one: the player it names takes it back
     // with his session key. One without the key reaches the handler, which refuses it in the log.
     {MSG_LINK_CHECK, LINK_VALUE_SIZE, LINK_CHECK_SIZE, CLIENT_CONNECTED, TakeLinkCheck, {}},
+    {MSG_QUIT_NOTICE,
+     LINK_VALUE_SIZE,
+     LINK_VALUE_SIZE,
+     CLIENT_IN_GAME,
+     TakeQuitNotice,
+     {{offsetof(sLINK_VALUE, value), SENDER_SERIAL}}},
     // Any length reaches the handler: a record that has not said hello is closed by whatever other
     // link message it sends, and the kill entries are bounded by the message they come in.
     {MSG_LINK_COMMAND, LINK_KIND_FIELD_END, kMaxMessageSize, CLIENT_CONNECTED, HandleLinkCommand, {}},

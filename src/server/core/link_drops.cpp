@@ -104,6 +104,15 @@ int HoldDroppedPlayer(rsPLAYINFO* player, smCONNECTION* connection) {
     return 1;
 }
 
+int TakeQuitNotice(rsPLAYINFO* player, const MessageReader&) {
+    const smCONNECTION* connection = player->lpsmSock;
+    Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) quits from %s",
+                            PlayerSlotOf(player), player->szID, player->szName,
+                            connection ? connection->peerText : "?");
+    MarkClosedOnPurpose(player);
+    return 1;
+}
+
 void MarkClosedOnPurpose(const rsPLAYINFO* player) {
     if (rsLINK_DROP* drop = DropOf(player)) drop->closedOnPurpose = 1;
 }

@@ -40,6 +40,9 @@ int IssueSessionKey(const rsPLAYINFO* player);
 int CopySessionKey(const rsPLAYINFO* player, uint8_t* out);
 // The slot's key is wiped: its player left, or the slot is given to a new connection.
 void ForgetSessionKey(const rsPLAYINFO* player);
+// The client's word that its player quits: said in the log, and his link's close then frees him at
+// once instead of holding him for a link check.
+int TakeQuitNotice(rsPLAYINFO* player, const MessageReader& message);
 // The slow upkeep of the slot: a waiting player whose grace time has passed leaves. 1 when he left.
 int ReleaseIfGraceOver(rsPLAYINFO* player, DWORD now);
 // A new login of his account or character: the waiting player leaves first, so that the login
