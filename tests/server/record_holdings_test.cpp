@@ -1,7 +1,7 @@
 // Saves measured against what the server holds for the player, sent as the client sends them: a
 // save that holds what he cannot have is refused and the previous record stays; and over a whole
 // play of saves, pick-ups, warehouse moves and gift claims no gold and no item is made or lost.
-#include "holdings_fixture.h"
+#include "trading_fixture.h"
 
 #include "server/players/player_reports.h"
 #include "server/record/gift_files.h"
@@ -231,14 +231,23 @@ TEST_F(RecordHoldingsTest, AWithdrawalTheRecordCannotHoldLeavesTheWarehouseAsItW
 }
 
 // What exists in the world: gold and items in the records, the warehouses, on the ground and
-// waiting in the gift files (a stored item by its file's item).
+// waiting in the gift files (a stored item by its file's item), and potions by code.
 struct World {
     int64_t gold = 0;
     std::map<Key, int> items;
+    std::map<uint32_t, int> potions;
     void Add(const Holding& h) {
         gold += h.gold;
         for (const Key& k : h.items)
             ++items[k];
+    }
+    // A record file: its potions counted by code (a stack split in a trade is still its potions).
+    void AddRecord(const std::string& bytes) {
+        Holding h = HoldingOf(bytes);
+        std::erase_if(h.items, [](const Key& k) { return (k.code >> 24) == 0x04; });
+        Add(h);
+        for (const auto& [code, count] : RecordPotions(bytes))
+            potions[code] += count;
     }
 };
 
@@ -291,14 +300,16 @@ TEST_F(RecordHoldingsTest, AWaitingGiftIsOfferedAsTheCharacterEntersAndItsClaimT
     }
 }
 
-class HoldingsInvariantTest : public HoldingsTest {
+class HoldingsInvariantTest : public TradingTest {
   protected:
     static constexpr int kField = 4;
 
-    World Count(const char* id, const char* name) {
+    World Count(const std::vector<std::pair<const char*, const char*>>& characters) {
         World w;
-        w.Add(RecordOn(name));
-        w.Add(WareHouseOn(id));
+        for (const auto& [id, name] : characters) {
+            w.AddRecord(RecordFile(name));
+            w.Add(WareHouseOn(id));
+        }
         for (const GroundItemSlot& s : AreaTable[kField].groundItems) {
             if (!s.inUse) continue;
             if (s.holder.item.code == ITEM_CODE_GOLD)
@@ -306,20 +317,22 @@ class HoldingsInvariantTest : public HoldingsTest {
             else
                 ++w.items[KeyOf(s.holder.item)];
         }
-        std::free(waiting.pGiftList);
-        waiting = {};
-        std::snprintf(waiting.szID, sizeof waiting.szID, "%s", id);
-        EnterServerUpdate();
-        rsLoadGiftList(&waiting);
-        LeaveServerUpdate();
-        if (const auto* list = static_cast<const sGIFT_LIST*>(waiting.pGiftList))
-            for (const sGIFT_ENTRY& e : list->entries) {
-                if (!e.inUse) continue;
-                if (e.code == GIFT_CODE_MONEY) w.gold += e.amountValue;
-                if (e.code == GIFT_CODE_BACKUP) ++w.items[stored];
-            }
-        std::free(waiting.pGiftList);
-        waiting.pGiftList = nullptr;
+        for (const auto& [id, name] : characters) {
+            std::free(waiting.pGiftList);
+            waiting = {};
+            std::snprintf(waiting.szID, sizeof waiting.szID, "%s", id);
+            EnterServerUpdate();
+            rsLoadGiftList(&waiting);
+            LeaveServerUpdate();
+            if (const auto* list = static_cast<const sGIFT_LIST*>(waiting.pGiftList))
+                for (const sGIFT_ENTRY& e : list->entries) {
+                    if (!e.inUse) continue;
+                    if (e.code == GIFT_CODE_MONEY) w.gold += e.amountValue;
+                    if (e.code == GIFT_CODE_BACKUP) ++w.items[stored];
+                }
+            std::free(waiting.pGiftList);
+            waiting.pGiftList = nullptr;
+        }
         return w;
     }
 
@@ -337,6 +350,7 @@ class HoldingsInvariantTest : public HoldingsTest {
 
 TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    const ScopedValue<int32_t> counting{RecordSettings.potionSetting, 1};
     ASSERT_TRUE(FieldTable[kField].szStageFile[0]);
     AreaTable[kField].stage = world_test::TiledGround(0, 0, 10);
     const sITEMINFO axe = Info(AXE, 11, 12), shield = Info(SHIELD, 13, 14), ring = Info(RING, 21, 22);
@@ -353,8 +367,12 @@ TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     game.dir().write("LogItemData/kept.itm", std::string(reinterpret_cast<const char*>(&kept), sizeof kept));
     game.dir().write(GiftPath("acct"), "* MONEY 700 \"gold\"\n* @kept 1 \"a kept item\"\n");
     stored = KeyOf(kept);
-    const World before = Count("acct", "Hero");
-    ASSERT_EQ(before.gold, 4200 + 2500 + 300 + 700);
+    // A trade partner with potions and a band.
+    const sITEMINFO band = Info(RING, 71, 72), tonics = PotionStack(0x04020100, 61, 10);
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("mate", {"Mate", 1500, {band, tonics}, kField}));
+    const std::vector<std::pair<const char*, const char*>> everyone = {{"acct", "Hero"}, {"mate", "Mate"}};
+    const World before = Count(everyone);
+    ASSERT_EQ(before.gold, 4200 + 2500 + 300 + 700 + 1500);
 
     Player pl = Enter("acct", "Hero");
     ASSERT_NE(pl.info, nullptr);
@@ -380,12 +398,26 @@ TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     ClaimGiftAs(pl, GIFT_CODE_MONEY, nullptr);
     ClaimGiftAs(pl, GIFT_CODE_BACKUP, nullptr);
     EXPECT_EQ(Save(pl, {"Hero", 4400, {shield, found, ring, kept}, kField}), 1);
+    // Mate's stack offered in every slot is refused whole; split over two slots within its count
+    // it goes, with the band, for the found axe and gold. Mate's link drops before his client
+    // saves again; Hero saves what he holds and leaves.
+    Player mate = Enter("mate", "Mate");
+    ASSERT_NE(mate.info, nullptr);
+    SideBySide(pl, mate, kField);
+    EXPECT_EQ(Trade(mate, pl, std::vector<sITEMINFO>(TRADE_OFFER_SLOTS, tonics), 0, {}, 0), TRADE_NOT_HELD);
+    const sITEMINFO four = PotionStack(tonics.code, 61, 4), three = PotionStack(tonics.code, 61, 3);
+    EXPECT_EQ(Trade(mate, pl, {four, band, three}, 0, {found}, 200), TRADE_DONE);
+    Leave(mate);
+    EXPECT_EQ(Save(pl, {"Hero", 4200, {shield, ring, kept, band, PotionStack(tonics.code, 61, 7)}, kField}),
+              1);
     Leave(pl);
 
-    const World after = Count("acct", "Hero");
+    const World after = Count(everyone);
     EXPECT_EQ(after.gold, before.gold);
     EXPECT_EQ(after.items, before.items);
-    EXPECT_EQ(RecordOn("Hero").gold, 4400);
+    EXPECT_EQ(after.potions, before.potions);
+    EXPECT_EQ(RecordOn("Hero").gold, 4200);
+    EXPECT_EQ(RecordOn("Mate").gold, 1700);
     EXPECT_EQ(WareHouseOn("acct").gold, 3300);
 }
 
