@@ -230,6 +230,29 @@ TEST_F(RecordHoldingsTest, AWithdrawalTheRecordCannotHoldLeavesTheWarehouseAsItW
     EXPECT_EQ(carried.size(), 200u);
 }
 
+// A save keeps the camera mode the client chose; a word the client's camera takes as no mode of its
+// own is kept as the manual camera, in the record the next load hands back.
+TEST_F(RecordHoldingsTest, ACameraModeOutsideTheClientsThreeIsKeptAsManual) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 100, {}}));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    const struct {
+        int32_t saved, kept;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {0x7FFFFFFF, 0}, {INT_MIN, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        std::vector<uint8_t> bytes = MakeRecord({"Hero", 100, {}});
+        reinterpret_cast<sCHAR_RECORD*>(bytes.data())->game.cameraMode = c.saved;
+        ASSERT_EQ(SaveBytes(pl, bytes), 1);
+        EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(pl.info->lpRecordDataBuff)->game.cameraMode, c.kept);
+    }
+    Leave(pl);
+    const std::string written = RecordFile("Hero");
+    ASSERT_GE(written.size(), static_cast<size_t>(CHAR_RECORD_ITEMS_OFFSET));
+    EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(written.data())->game.cameraMode, 0);
+}
+
 // What exists in the world: gold and items in the records, the warehouses, on the ground and
 // waiting in the gift files (a stored item by its file's item).
 struct World {
