@@ -230,6 +230,38 @@ TEST_F(RecordHoldingsTest, AWithdrawalTheRecordCannotHoldLeavesTheWarehouseAsItW
     EXPECT_EQ(carried.size(), 200u);
 }
 
+// A purchase whose item the player's record has no room for is refused before any gold or item
+// moves: the record takes every purchase at once, for a client that may never read its answer.
+TEST_F(RecordHoldingsTest, APurchaseTheRecordHasNoRoomForIsRefusedBeforeAnythingMoves) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    constexpr int FIELD = 4;
+    RecordPlan full{"Hero", 1000, {}, FIELD};
+    for (int i = 0; i < 200; ++i)
+        full.items.push_back(Info(AXE, 100 + i, 1000 + i));
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", full));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    ASSERT_EQ(Save(pl, full), 1);
+    world_test::ScopedWorldData data;
+    const sDEF_ITEMINFO* ring = DefineItem(RING, 100);
+    const smUNIT* keeper = ShopKeeper(FIELD, 2, 0, 0, {ring});
+    ASSERT_FALSE(TalkTo(pl, keeper).empty());
+    const int32_t gold = pl.info->nMoney;
+    EXPECT_TRUE(BuyFrom(pl, ring, 1));
+    int refused = 0;
+    for (const Message& m : Drain(pl.joined)) {
+        sSHOP_BUY echo;
+        if (CodeOf(m) == MSG_SHOP_BUY && ReadMessage(m.data(), static_cast<int>(m.size()), &echo))
+            refused += echo.item.info.price == SHOP_REFUSED_PRICE;
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(pl.info->nMoney, gold);
+    EXPECT_TRUE(Followed(pl, RING).empty());
+    Leave(pl);
+    EXPECT_EQ(RecordOn("Hero").gold, 1000);
+    EXPECT_EQ(RecordOn("Hero").items.size(), 200u);
+}
+
 // A save keeps the camera mode the client chose; a word the client's camera takes as no mode of its
 // own is kept as the manual camera, in the record the next load hands back.
 TEST_F(RecordHoldingsTest, ACameraModeOutsideTheClientsThreeIsKeptAsManual) {
