@@ -378,6 +378,26 @@ TEST_F(PendingRingTest, AFullRingRefusesTheNewMessageAndKeepsTheQueuedOnes) {
     EXPECT_EQ(PutPendingSend(fresh, m.data(), kMaxMessageSize + 1), 0);
 }
 
+// A server's ring holds every slot's whole share, whatever the size of its table: connections
+// that stopped reading hold theirs, and the others' messages are never refused for want of entries.
+TEST_F(PendingRingTest, AServerRingHoldsEverySlotsWholeShare) {
+    const auto m = Message(16, 0x9);
+    {
+        testing_support::ScopedValue<int> server{NetworkServerMode, 1};
+        InitPendingRing();
+        EXPECT_EQ(PendingSendRing.size, ConnectionTableSize * PENDING_SENDS_PER_CONNECTION);
+        for (int slot = 0; slot < SLOTS; ++slot)
+            for (int i = 0; i < PENDING_SENDS_PER_CONNECTION; ++i)
+                ASSERT_EQ(PutPendingSend(Slot(slot), m.data(), 16), 1) << slot << " " << i;
+        EXPECT_EQ(PutPendingSend(a, m.data(), 16), 0) << "past its own share";
+        for (int slot = 0; slot < SLOTS; ++slot)
+            EXPECT_EQ(AtomicGet(Slot(slot)->pendingRefused), slot == 0 ? 1 : 0) << slot;
+        EmptySlots();
+    }
+    InitPendingRing();
+    EXPECT_EQ(PendingSendRing.size, kPendingRingSize) << "the client's ring";
+}
+
 TEST_F(PendingRingTest, OneStalledEntryLeavesTheOther255ToEveryone) {
     const auto m = Message(16, 0x9);
     // a's message will never leave; the others' go and their entries are free again.

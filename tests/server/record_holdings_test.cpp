@@ -5,6 +5,8 @@
 
 #include "server/players/player_reports.h"
 #include "server/record/gift_files.h"
+#include "server/rules/npc_shop.h"
+#include "server/core/server_core.h"
 #include "server/world/server_world.h"
 #include "world/field_record.h"
 #include "world_fixture.h"
@@ -349,6 +351,8 @@ TEST_F(RecordHoldingsTest, AWaitingGiftIsOfferedAsTheCharacterEntersAndItsClaimT
 class HoldingsInvariantTest : public HoldingsTest {
   protected:
     static constexpr int kField = 4;
+    static constexpr uint32_t ARMOUR = 0x02020100;
+    static constexpr int32_t ARMOUR_PRICE = 100, AXE_PRICE = 120;
 
     World Count(const char* id, const char* name) {
         World w;
@@ -435,12 +439,37 @@ TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     ClaimGiftAs(pl, GIFT_CODE_MONEY, nullptr);
     ClaimGiftAs(pl, GIFT_CODE_BACKUP, nullptr);
     EXPECT_EQ(Save(pl, {"Hero", 4400, {shield, found, ring, kept}, kField}), 1);
-    Leave(pl);
+
+    // Then his client stops reading, buys two pieces of armour and sells the axe it found, their
+    // answers waiting for it; the server's messages that follow take the rest of its share, and the
+    // one after them is more than it can take: the timer's update closes the connection. The shop
+    // is a party of its own: what it took and what it made count with the world.
+    const sDEF_ITEMINFO* armour = DefineItem(ARMOUR, ARMOUR_PRICE);
+    DefineItem(AXE, AXE_PRICE);
+    const smUNIT* keeper = ShopKeeper(kField, 2, 10, 0, {armour});
+    ASSERT_FALSE(TalkTo(pl, keeper).empty());
+    ASSERT_NO_FATAL_FAILURE(StopReading(pl, 1));
+    ASSERT_TRUE(BuyFrom(pl, armour, 1));
+    ASSERT_TRUE(BuyFrom(pl, armour, 1));
+    ASSERT_TRUE(SellTo(pl, found));
+    const std::vector<Key> bought = Followed(pl, ARMOUR);
+    ASSERT_EQ(bought.size(), 2u);
+    const int64_t shopTook =
+        2 * ARMOUR_PRICE - ShopSalePrice(AXE_PRICE, found.durability, found.maxDurability);
+    ASSERT_NO_FATAL_FAILURE(QueueFor(pl, PENDING_SENDS_PER_CONNECTION));
+    const Message more = ScriptedClient::Build(FILLER_SIZE, FILLER);
+    EXPECT_EQ(pl.info->lpsmSock->Send(more.data(), FILLER_SIZE, 1), 0);
+    ServerMainUpdate();
+    EXPECT_TRUE(Pump([&] { return pl.info->lpsmSock == nullptr; })) << "still connected";
 
     const World after = Count("acct", "Hero");
-    EXPECT_EQ(after.gold, before.gold);
-    EXPECT_EQ(after.items, before.items);
-    EXPECT_EQ(RecordOn("Hero").gold, 4400);
+    EXPECT_EQ(after.gold + shopTook, before.gold);
+    std::map<Key, int> items = before.items;
+    if (--items[KeyOf(found)] == 0) items.erase(KeyOf(found));
+    for (const Key& k : bought)
+        ++items[k];
+    EXPECT_EQ(after.items, items);
+    EXPECT_EQ(RecordOn("Hero").gold, 4400 - shopTook);
     EXPECT_EQ(WareHouseOn("acct").gold, 3300);
 }
 
