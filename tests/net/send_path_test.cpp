@@ -4,6 +4,7 @@
 
 #include "net/area_links.h"
 #include "messages/request_senders.h"
+#include "base/logger.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
 
@@ -393,6 +394,8 @@ TEST_F(PendingRingTest, AServerRingHoldsEverySlotsWholeShare) {
         for (int slot = 0; slot < SLOTS; ++slot)
             EXPECT_EQ(AtomicGet(Slot(slot)->pendingRefused), slot == 0 ? 1 : 0) << slot;
         EmptySlots();
+        // A server holds its refusal lines for the end of its step: this one is said now.
+        Logger::Instance()->FlushHeld();
     }
     InitPendingRing();
     EXPECT_EQ(PendingSendRing.size, kPendingRingSize) << "the client's ring";
