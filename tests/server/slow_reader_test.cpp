@@ -50,7 +50,8 @@ class SlowReaderTest : public NpcFieldTest {
         std::vector<Message> got;
         std::atomic<bool> done{false};
         std::thread reader([&] {
-            for (Message m = pl.client.ReadAnswer(); !m.empty() && CodeOf(m) != MARK; m = pl.client.ReadAnswer())
+            for (Message m = pl.client.ReadAnswer(); !m.empty() && CodeOf(m) != MARK;
+                 m = pl.client.ReadAnswer())
                 got.push_back(m);
             done = true;
         });
@@ -134,12 +135,14 @@ TEST_F(SlowReaderTest, AConnectionThatCannotTakeAMessageClosesAndTheRecordKeepsW
         EXPECT_EQ(pl.info->lpsmSock, pl.joined.c);
 
         uint8_t line[CHAT_LINE_MAX_SIZE];
-        const int size = MakeChatLine(line, MSG_CHAT, (std::string("/:") + c.name + " are you there?").c_str());
+        const int size =
+            MakeChatLine(line, MSG_CHAT, (std::string("/:") + c.name + " are you there?").c_str());
         EXPECT_TRUE(Send(other, Message(line, line + size)));
         EXPECT_TRUE(Pump([&] { return pl.info->lpsmSock == nullptr; })) << "still connected";
         EXPECT_TRUE(SeesEnd(pl.joined.s));
-        EXPECT_NE(GameLog().find(std::string("Name( ") + c.name + " ) closed: 1 messages to 127.0.0.1 could "
-                                                                  "not be sent"),
+        EXPECT_NE(GameLog().find(std::string("Name( ") + c.name +
+                                 " ) closed: 1 messages to 127.0.0.1 could "
+                                 "not be sent"),
                   std::string::npos)
             << GameLog();
         Drain(other.joined);
