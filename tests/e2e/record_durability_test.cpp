@@ -180,8 +180,12 @@ class Player {
         record->game.field = TOWN_FIELD;
         record->game.x = TOWN_X + marker;
         record->game.z = TOWN_Z;
+        return SaveRecord(*record);
+    }
+    // Sends the record as the client sends a save; the acknowledgement's result (-1 without one).
+    int SaveRecord(const sCHAR_RECORD& record) {
         sRECORD_PART part;
-        for (int i = 0; BuildRecordPart(record, i, &part); ++i) {
+        for (int i = 0; BuildRecordPart(&record, i, &part); ++i) {
             const auto* at = reinterpret_cast<const BYTE*>(&part);
             if (!client_.SendWrapped(std::vector<BYTE>(at, at + part.size))) return -1;
         }
@@ -279,6 +283,15 @@ class RecordDurabilityTest : public ::testing::Test {
         return out;
     }
     std::string ErrorLog() const { return ReadWhole(game + "/LogFile/error.log"); }
+    // The record event logs (a refused save says why there).
+    std::string EventLogs() const {
+        std::string out;
+        const std::filesystem::path folder = std::filesystem::path(game) / "LogFile";
+        if (!std::filesystem::exists(folder)) return out;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().rfind("(RecordEvent)", 0) == 0) out += ReadWhole(e.path());
+        return out;
+    }
     void StartServer() {
         server = std::make_unique<ServerProcess>(game, dir.file("server.ini"), dir.file("server.log"));
         ASSERT_TRUE(server->running());
@@ -414,6 +427,23 @@ TEST_F(RecordDurabilityTest, ANewCharacterOutlivesAStopBeforeHisFirstSave) {
     EXPECT_EQ(record->game.x, TOWN_X);
     // His first save is taken as any save of a level-1 character.
     EXPECT_EQ(p.Save(1), 1) << Logs();
+}
+
+// The sample's character saves where his record puts him: the record the game start brings, sent
+// back as it came, is kept.
+TEST_F(RecordDurabilityTest, TheSampleCharacterSavesWhereHeLoads) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    players.push_back(std::make_unique<Player>("sample", "Orrin"));
+    Player& p = *players.back();
+    ASSERT_TRUE(p.Connect(port)) << Logs();
+    ASSERT_TRUE(p.LogIn()) << Logs();
+    ASSERT_TRUE(p.Enter()) << Logs();
+    const sCHAR_RECORD* loaded = p.Received();
+    ASSERT_NE(loaded, nullptr) << Logs();
+    EXPECT_EQ(loaded->game.field, TOWN_FIELD);
+    const auto record = std::make_unique<sCHAR_RECORD>(*loaded);
+    record->code = MSG_RECORD_DATA; // as the client's record writer marks what it sends
+    EXPECT_EQ(p.SaveRecord(*record), 1) << Logs() << EventLogs();
 }
 
 // While the data folder takes no writes, acknowledged saves wait in the server: a player who

@@ -5,6 +5,8 @@
 
 #include "server/players/player_reports.h"
 #include "server/record/gift_files.h"
+#include "server/rules/npc_shop.h"
+#include "server/core/server_core.h"
 #include "server/world/server_world.h"
 #include "world/field_record.h"
 #include "world_fixture.h"
@@ -230,6 +232,61 @@ TEST_F(RecordHoldingsTest, AWithdrawalTheRecordCannotHoldLeavesTheWarehouseAsItW
     EXPECT_EQ(carried.size(), 200u);
 }
 
+// A purchase whose item the player's record has no room for is refused before any gold or item
+// moves: the record takes every purchase at once, for a client that may never read its answer.
+TEST_F(RecordHoldingsTest, APurchaseTheRecordHasNoRoomForIsRefusedBeforeAnythingMoves) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    constexpr int FIELD = 4;
+    RecordPlan full{"Hero", 1000, {}, FIELD};
+    for (int i = 0; i < 200; ++i)
+        full.items.push_back(Info(AXE, 100 + i, 1000 + i));
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", full));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    ASSERT_EQ(Save(pl, full), 1);
+    world_test::ScopedWorldData data;
+    const sDEF_ITEMINFO* ring = DefineItem(RING, 100);
+    const smUNIT* keeper = ShopKeeper(FIELD, 2, 0, 0, {ring});
+    ASSERT_FALSE(TalkTo(pl, keeper).empty());
+    const int32_t gold = pl.info->nMoney;
+    EXPECT_TRUE(BuyFrom(pl, ring, 1));
+    int refused = 0;
+    for (const Message& m : Drain(pl.joined)) {
+        sSHOP_BUY echo;
+        if (CodeOf(m) == MSG_SHOP_BUY && ReadMessage(m.data(), static_cast<int>(m.size()), &echo))
+            refused += echo.item.info.price == SHOP_REFUSED_PRICE;
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(pl.info->nMoney, gold);
+    EXPECT_TRUE(Followed(pl, RING).empty());
+    Leave(pl);
+    EXPECT_EQ(RecordOn("Hero").gold, 1000);
+    EXPECT_EQ(RecordOn("Hero").items.size(), 200u);
+}
+
+// A save keeps the camera mode the client chose; a word the client's camera takes as no mode of its
+// own is kept as the manual camera, in the record the next load hands back.
+TEST_F(RecordHoldingsTest, ACameraModeOutsideTheClientsThreeIsKeptAsManual) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 100, {}}));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    const struct {
+        int32_t saved, kept;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {0x7FFFFFFF, 0}, {INT_MIN, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        std::vector<uint8_t> bytes = MakeRecord({"Hero", 100, {}});
+        reinterpret_cast<sCHAR_RECORD*>(bytes.data())->game.cameraMode = c.saved;
+        ASSERT_EQ(SaveBytes(pl, bytes), 1);
+        EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(pl.info->lpRecordDataBuff)->game.cameraMode, c.kept);
+    }
+    Leave(pl);
+    const std::string written = RecordFile("Hero");
+    ASSERT_GE(written.size(), static_cast<size_t>(CHAR_RECORD_ITEMS_OFFSET));
+    EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(written.data())->game.cameraMode, 0);
+}
+
 // What exists in the world: gold and items in the records, the warehouses, on the ground and
 // waiting in the gift files (a stored item by its file's item), and potions by code.
 struct World {
@@ -303,6 +360,8 @@ TEST_F(RecordHoldingsTest, AWaitingGiftIsOfferedAsTheCharacterEntersAndItsClaimT
 class HoldingsInvariantTest : public TradingTest {
   protected:
     static constexpr int kField = 4;
+    static constexpr uint32_t ARMOUR = 0x02020100;
+    static constexpr int32_t ARMOUR_PRICE = 100, RING_PRICE = 120;
 
     World Count(const std::vector<std::pair<const char*, const char*>>& characters) {
         World w;
@@ -400,7 +459,7 @@ TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     EXPECT_EQ(Save(pl, {"Hero", 4400, {shield, found, ring, kept}, kField}), 1);
     // Mate's stack offered in every slot is refused whole; split over two slots within its count
     // it goes, with the band, for the found axe and gold. Mate's link drops before his client
-    // saves again; Hero saves what he holds and leaves.
+    // saves again; Hero saves what he holds.
     Player mate = Enter("mate", "Mate");
     ASSERT_NE(mate.info, nullptr);
     SideBySide(pl, mate, kField);
@@ -410,13 +469,37 @@ TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     Leave(mate);
     EXPECT_EQ(Save(pl, {"Hero", 4200, {shield, ring, kept, band, PotionStack(tonics.code, 61, 7)}, kField}),
               1);
-    Leave(pl);
+
+    // Then his client stops reading, buys two pieces of armour and sells the band it was given,
+    // their answers waiting for it; the server's messages that follow take the rest of its share,
+    // and the one after them is more than it can take: the timer's update closes the connection.
+    // The shop is a party of its own: what it took and what it made count with the world.
+    const sDEF_ITEMINFO* armour = DefineItem(ARMOUR, ARMOUR_PRICE);
+    DefineItem(RING, RING_PRICE);
+    const smUNIT* keeper = ShopKeeper(kField, 2, 10, 0, {armour});
+    ASSERT_FALSE(TalkTo(pl, keeper).empty());
+    ASSERT_NO_FATAL_FAILURE(StopReading(pl, 1));
+    ASSERT_TRUE(BuyFrom(pl, armour, 1));
+    ASSERT_TRUE(BuyFrom(pl, armour, 1));
+    ASSERT_TRUE(SellTo(pl, band));
+    const std::vector<Key> bought = Followed(pl, ARMOUR);
+    ASSERT_EQ(bought.size(), 2u);
+    const int64_t shopTook = 2 * ARMOUR_PRICE - ShopSalePrice(RING_PRICE, band.durability, band.maxDurability);
+    ASSERT_NO_FATAL_FAILURE(QueueFor(pl, PENDING_SENDS_PER_CONNECTION));
+    const Message more = ScriptedClient::Build(FILLER_SIZE, FILLER);
+    EXPECT_EQ(pl.info->lpsmSock->Send(more.data(), FILLER_SIZE, 1), 0);
+    ServerMainUpdate();
+    EXPECT_TRUE(Pump([&] { return pl.info->lpsmSock == nullptr; })) << "still connected";
 
     const World after = Count(everyone);
-    EXPECT_EQ(after.gold, before.gold);
-    EXPECT_EQ(after.items, before.items);
+    EXPECT_EQ(after.gold + shopTook, before.gold);
+    std::map<Key, int> items = before.items;
+    if (--items[KeyOf(band)] == 0) items.erase(KeyOf(band));
+    for (const Key& k : bought)
+        ++items[k];
+    EXPECT_EQ(after.items, items);
     EXPECT_EQ(after.potions, before.potions);
-    EXPECT_EQ(RecordOn("Hero").gold, 4200);
+    EXPECT_EQ(RecordOn("Hero").gold, 4200 - shopTook);
     EXPECT_EQ(RecordOn("Mate").gold, 1700);
     EXPECT_EQ(WareHouseOn("acct").gold, 3300);
 }

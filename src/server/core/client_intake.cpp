@@ -25,6 +25,7 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/core/slow_readers.h"
 #include "server/players/clan_invitations.h"
 #include "server/players/party.h"
 #include "server/players/personal_shops.h"
@@ -798,6 +799,8 @@ LRESULT HandleClientMessage(smRECV_RECORD* record) {
             reason = "early for the connection's state";
         else if (!NamesItsSender(*row, player, m))
             reason = "names another sender";
+        else if (!CanTakeAnswers(c))
+            reason = "its connection has no room for an answer";
         else if (!row->handler(player, m))
             reason = "refused by its handler";
     }
@@ -811,6 +814,8 @@ LRESULT HandleClientMessage(smRECV_RECORD* record) {
         if (record->size > 0)
             SecureClear(record->data, std::min(static_cast<size_t>(record->size), sizeof record->data));
     }
+    // What the handler sent that a connection could not take closes that connection now.
+    CloseConnectionsThatLostMessages();
     LeaveServerUpdate();
     if (reason) {
         LogDrop(code, shownSize, reason);

@@ -424,18 +424,24 @@ int rsCutPotionsToCounts(rsPLAYINFO* player, sCHAR_RECORD* record) {
     return TrimUncountedPotions(player, record, false);
 }
 
-int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count) {
-    if (!record || count < 0 || (count > 0 && !items)) return 0;
-    if (count == 0) return 1;
+namespace {
+
+// The entries that add the items to a record as items of an open window (each unless the record
+// holds it already), and where they go: false when they do not fit its item count or the room of
+// a cached record.
+struct WindowItems {
+    int end = 0, entries = 0, added = 0;
+    int64_t size = 0;
+    std::vector<uint8_t> packed;
+};
+bool PackWindowItems(const sCHAR_RECORD* record, const sITEMINFO* items, int count, WindowItems* out) {
     const std::vector<Entry> entries = EntriesOf(record);
     // Entries go after the last one the walk reached: what lies past a broken one is not kept.
-    const int end =
-        entries.empty() ? CHAR_RECORD_ITEMS_OFFSET : entries.back().offset + entries.back().length;
+    out->end = entries.empty() ? CHAR_RECORD_ITEMS_OFFSET : entries.back().offset + entries.back().length;
+    out->entries = static_cast<int>(entries.size());
     SeenKeys seen;
     for (const Entry& e : entries)
         seen.Add(e.key);
-    std::vector<uint8_t> packed;
-    int added = 0;
     for (int i = 0; i < count; ++i) {
         const sITEMINFO& info = items[i];
         if (info.code == 0 || !seen.Add({info.code, info.serial, info.checksum})) continue;
@@ -444,16 +450,55 @@ int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count) {
         entry.info = info;
         uint8_t bytes[GetRLEPackedBound(sizeof entry)];
         const int length = EncodeRLE(&entry, bytes, static_cast<int>(sizeof entry));
-        packed.insert(packed.end(), bytes, bytes + length);
-        ++added;
+        out->packed.insert(out->packed.end(), bytes, bytes + length);
+        ++out->added;
     }
-    const int64_t size = static_cast<int64_t>(end) + static_cast<int64_t>(packed.size());
-    if (static_cast<int>(entries.size()) + added > RECORD_ITEMS_LIMIT || size > RECORD_CACHE_LIMIT) return 0;
-    uint8_t* at = reinterpret_cast<uint8_t*>(record) + end;
-    std::memcpy(at, packed.data(), packed.size());
-    record->itemCount = static_cast<int32_t>(entries.size()) + added;
-    record->packedBytes = static_cast<int32_t>(size - CHAR_RECORD_ITEMS_OFFSET);
-    record->size = static_cast<int32_t>(size);
+    out->size = static_cast<int64_t>(out->end) + static_cast<int64_t>(out->packed.size());
+    return out->entries + out->added <= RECORD_ITEMS_LIMIT && out->size <= RECORD_CACHE_LIMIT;
+}
+
+// The player's cached record when he has one of a size it may have.
+sCHAR_RECORD* CachedRecordOf(const rsPLAYINFO* player) {
+    if (!player || !player->lpRecordDataBuff) return nullptr;
+    auto* record = reinterpret_cast<sCHAR_RECORD*>(player->lpRecordDataBuff);
+    return record->size >= CHAR_RECORD_ITEMS_OFFSET && record->size <= RECORD_CACHE_LIMIT ? record : nullptr;
+}
+
+// The record's gold moves by the change, within what the player may carry.
+void FollowGold(const rsPLAYINFO* player, sCHAR_RECORD* record, int64_t change) {
+    const int64_t gold = static_cast<int64_t>(record->info.money) + change;
+    record->info.money = Clamp32(std::clamp<int64_t>(gold, 0, std::max(GetCarriedGoldCeiling(player), 0)));
+    if (record->game.moneyPlusOne > 0) SetRecordMoney(&record->game, record->info.money);
+}
+
+} // namespace
+
+int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count) {
+    if (!record || count < 0 || (count > 0 && !items)) return 0;
+    if (count == 0) return 1;
+    WindowItems w;
+    if (!PackWindowItems(record, items, count, &w)) return 0;
+    uint8_t* at = reinterpret_cast<uint8_t*>(record) + w.end;
+    std::memcpy(at, w.packed.data(), w.packed.size());
+    record->itemCount = w.entries + w.added;
+    record->packedBytes = static_cast<int32_t>(w.size - CHAR_RECORD_ITEMS_OFFSET);
+    record->size = static_cast<int32_t>(w.size);
+    return 1;
+}
+
+bool rsCachedRecordTakes(const rsPLAYINFO* player, const sITEMINFO* item) {
+    const sCHAR_RECORD* record = CachedRecordOf(player);
+    WindowItems w;
+    return !record || !item || PackWindowItems(record, item, 1, &w);
+}
+
+int rsFollowShopMove(rsPLAYINFO* player, int64_t goldChange, const sITEMINFO* bought) {
+    sCHAR_RECORD* record = CachedRecordOf(player);
+    if (!record || (bought && !rsAddWindowItems(record, bought, 1))) return 0;
+    FollowGold(player, record, goldChange);
+    rsPutHeldItems(player, record);
+    rsCutPotionsToCounts(player, record);
+    rsWriteCachedRecordBehind(player);
     return 1;
 }
 

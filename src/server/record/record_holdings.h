@@ -58,6 +58,17 @@ void rsPutHeldItems(const rsPLAYINFO* player, sCHAR_RECORD* record);
 // copies nor loses what moved; it goes to its file behind the world step. 0 without a cached
 // record.
 int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange);
+// The player's cached record follows a purchase or a sale the server made for him before his
+// client saved it: its gold moves by goldChange within what may be carried, the bought item (when
+// one) joins it as an item of an open window, what was taken from him since his last save is on its
+// dropped-item list and its potions are no more than the server counts; it goes to its file behind
+// the world step. A link lost before the next save (a client that could not take the answer among
+// them) writes what happened. 0 without a cached record, or when the item does not fit it (the
+// record is unchanged).
+int rsFollowShopMove(rsPLAYINFO* player, int64_t goldChange, const sITEMINFO* bought);
+// Whether the player's cached record has room for the item; true without a cached record (then
+// there is nothing to follow).
+bool rsCachedRecordTakes(const rsPLAYINFO* player, const sITEMINFO* item);
 // Adds the items to a record as items of an open window (the client's load puts such an entry on
 // the cursor, else in a free bag place), each unless the record holds it already: 1, or 0 with the
 // record unchanged when they do not fit its item count or the room of a cached record.
