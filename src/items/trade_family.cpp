@@ -80,6 +80,11 @@ void TradeStep() {
     if (Inside(x, y, 305, y0 + 314, 324, y0 + 334)) TradeFamily.hoverButton = TRADE_BUTTON_CANCEL;
     if (Inside(x, y, 235 + 10, 205, 260 + 10, 226)) TradeFamily.hoverButton = TRADE_BUTTON_GOLD;
     if (!HeldItem.inUse) {
+        // Mend: the verdict on a held item ends with it. Left standing after a placement whose
+        // item the pointer is not over, it placed the next item the inventory put on the mouse
+        // into the offer in the same click, at a target the trade never fitted.
+        TradeFamily.cursorState = CURSOR_NONE;
+        ClearPlaceRect();
         TradeFamily.hoverSide = 0;
         if (PickUpFromSlots(TradeWindow::ownOffer, TRADE_OFFER_SLOTS, MousePosX, MousePosY, 0, 0)) {
             TradeFamily.hoverSide = 1;
