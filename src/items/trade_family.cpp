@@ -66,11 +66,19 @@ void TradeRequestBoxStep() {
         TradeWindow::requestAge = 0;
         return;
     }
-    if (MousePosX >= 651 && MousePosX <= 667) {
-        if (MousePosY >= 15 && MousePosY <= 31) TradeWindow::requestAnswer = 1;
-        if (MousePosY >= 36 && MousePosY <= 52) TradeWindow::requestAnswer = 2;
-    }
+    TradeWindow::requestAnswer = TradeRequestButtonAt(MousePosX, MousePosY);
 }
+
+} // namespace
+
+int TradeRequestButtonAt(int x, int y) {
+    if (!TradeWindow::requestPending || x < 651 || x > 667) return 0;
+    if (y >= 15 && y <= 31) return 1;
+    if (y >= 36 && y <= 52) return 2;
+    return 0;
+}
+
+namespace {
 
 void TradeStep() {
     const int left = TradeWindowLeft();
