@@ -379,16 +379,18 @@ TEST_F(InterfaceFrameTest, ATradeRequestShowsItsBoxAndTheTradeWindowItsButtons) 
     saved.Keep(PartyListNames);
     EnterGame(800, 600);
     constexpr int kOwnId = 500, kPartnerId = 77;
-    player.serverId = kOwnId;
-    smUNIT& partner = OtherUnits[0];
-    std::memset(static_cast<void*>(&partner.smCharInfo), 0, sizeof partner.smCharInfo);
-    partner.inUse = partner.ready = 1;
-    partner.serverId = kPartnerId;
-    partner.pX = player.pX + 100 * 256;
-    partner.pY = player.pY;
-    partner.pZ = player.pZ;
-    std::snprintf(partner.smCharInfo.szName, sizeof partner.smCharInfo.szName, "%s", "Wren");
+    // He stands 100 units east of the player (put there again before each of his messages: the
+    // frames' unit upkeep drops a unit that no stream keeps).
     auto receive = [&](int step) {
+        PlayerUnit->serverId = kOwnId;
+        smUNIT& partner = OtherUnits[0];
+        std::memset(static_cast<void*>(&partner.smCharInfo), 0, sizeof partner.smCharInfo);
+        partner.inUse = partner.ready = 1;
+        partner.serverId = kPartnerId;
+        partner.pX = PlayerUnit->pX + 100 * 256;
+        partner.pY = PlayerUnit->pY;
+        partner.pZ = PlayerUnit->pZ;
+        std::snprintf(partner.smCharInfo.szName, sizeof partner.smCharInfo.szName, "%s", "Wren");
         const sTRADE_REQUEST_MESSAGE m = MakeTradeRequest(step, kOwnId, kPartnerId);
         return RecvTradeMessage(nullptr, &m, static_cast<int>(sizeof m));
     };

@@ -1013,9 +1013,10 @@ TEST_F(TradeWindowTest, AnItemTakenFromTheBagAfterAPlacementStaysOnThePointer) {
     ScopedValue<int> mouseY{MousePosY, 0};
     WindowSlideOffsets[4].offset = 384;
     ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
-    // The trade opens the inventory with it; the rune lies in the bag's first cell.
+    // The trade opens the inventory with it; the rune lies in the bag's first cell, its icon
+    // loaded as the bag's drawing loads it.
     InventoryWindow::isOpen = 1;
-    Put(0, Make(RUNE, 4401), 23, 436);
+    ItemsTest::Put(0, Make(RUNE, 4401), 23, 436).image = 1;
     HeldItem = Make(AXE, 4400);
     pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "ItemInfoWindow", "InventoryWindow",
                                                    "TradeWindow"});
