@@ -2,11 +2,15 @@
 """Writes the sample pictures of the trade window and the item-processing windows (craft,
 alchemy, aging, smelting, manufacture, item reset) under data/image/dovarada/shopall/:
 
-  Trade_0.bmp                       the trade window's background (344 x 240): both offers' grids
+  Trade_0.bmp                       the trade window's background (344 x 240): both offers' grids,
+                                    the partner's box (name, weight, gold) and his check mark's
+                                    place, the gold button with the own gold's field, the own
+                                    weight's field, the check button and the cancel button
   Trade_Cancel.bmp, Trade_CancelInfo.bmp   the cancel button lit and its hint
   Trade_Check*.bmp                  the check mark: set, greyed, its hint and its wait hint
-  TradeButton/ButtonOk.bmp          the answer button
-  TradeButtonMain.tga, ButtonCancel.tga    the two registered buttons
+  TradeButtonMain.tga, ButtonCancel.tga    the trade request box's accept and decline buttons
+                                    (16 x 16, the two registered buttons)
+  TradeButton/ButtonOk.bmp          the accept button lit, under the pointer
   Aging/itos101_.bmp .. itos118_.bmp       the stone icons of kinds 1..18 (22 x 22)
   shop_alchemy.bmp, Bt_alchemy.bmp, title_alchemy.bmp   the alchemy form's background, start
                                     button and title
@@ -75,6 +79,50 @@ def check(fill):
     return p
 
 
+GOLD = (196, 156, 48, 255)
+DECLINE = (150, 52, 44, 255)
+
+
+def paste(p, picture, x, y):
+    """Another picture's pixels into p with their top left at (x, y)."""
+    for yy in range(picture.h):
+        for xx in range(picture.w):
+            p.put(x + xx, y + yy, picture.px[yy * picture.w + xx])
+
+
+def field(p, x, y, w, h):
+    """A sunken field the window writes a value into."""
+    p.rect(x, y, w, h, SLOT)
+    p.frame(x, y, w, h, EDGE)
+
+
+def trade_background():
+    """The trade window's background, drawn 120 pixels below the vertical origin: the partner's
+    offer (110 pixels above the own) with his box beside it, the own offer with the gold button,
+    the gold and weight fields, the check button and the cancel button beside it."""
+    p = background(344, 240, cells(9, 4, 21, 245 - 110 - TOP) + cells(9, 4, 21, 245 - TOP), "TRADE")
+    # The partner's box: his name, then his weight and his gold under their captions.
+    field(p, 226, 15, 112, 18)
+    p.text("WEIGHT", EDGE_LIGHT, 228, 35)
+    field(p, 226, 44, 112, 16)
+    p.text("GOLD", EDGE_LIGHT, 228, 65)
+    field(p, 226, 74, 112, 16)
+    # His check mark's place.
+    field(p, 252, 221 - TOP, 26, 26)
+    # The gold button (where its hover is) and the own gold beside it.
+    gold = button(26, 22, "GOLD", GOLD)
+    paste(p, gold, 245, 205 - 70)
+    field(p, 274, 205 - 70, 64, 22)
+    # The own weight.
+    p.text("WT", EDGE_LIGHT, 228, 170)
+    field(p, 248, 163, 90, 20)
+    # The check button: a box with its mark's caption; the mark itself is drawn over it.
+    paste(p, button(26, 26, "OK", BUTTON), 253, 310 - TOP)
+    # The cancel button.
+    paste(p, button(20, 20, "X", DECLINE), 305, 314 - TOP)
+    return p
+
+
 def result_tiles():
     p = Picture(48, 48)
     p.rect(0, 0, 48, 48, PANEL_DARK)
@@ -85,17 +133,16 @@ def result_tiles():
 
 def pictures():
     out = {
-        "Trade_0.bmp": background(344, 240, cells(9, 4, 21, 245 - 110 - TOP) + cells(9, 4, 21, 245 - TOP) +
-                                  [CANCEL, (253, 310 - TOP, 26, 26)], "TRADE"),
-        "Trade_Cancel.bmp": button(20, 20, "X", BUTTON_HOT),
+        "Trade_0.bmp": trade_background(),
+        "Trade_Cancel.bmp": button(20, 20, "X", (204, 84, 70, 255)),
         "Trade_CancelInfo.bmp": label(80, 20, "CANCEL"),
-        "TradeButton/ButtonOk.bmp": button(26, 26, "OK", BUTTON_HOT),
+        "TradeButton/ButtonOk.bmp": button(16, 16, "OK", BUTTON_HOT),
         "Trade_Check.bmp": check(BUTTON_HOT),
         "Trade_Check_Glay.bmp": check(PANEL_DARK),
         "Trade_Check_Info.bmp": label(80, 20, "CHECK"),
         "Trade_Check_Delay.bmp": label(80, 20, "WAIT"),
-        "TradeButtonMain.tga": button(26, 26, "T", BUTTON),
-        "ButtonCancel.tga": button(20, 20, "X", BUTTON),
+        "TradeButtonMain.tga": button(16, 16, "OK", BUTTON),
+        "ButtonCancel.tga": button(16, 16, "X", DECLINE),
         "shop_alchemy.bmp": member(GRID + CHARM_A, "ALCHEMY"),
         "Bt_alchemy.bmp": button(26, 26, "GO", BUTTON_HOT),
         "title_alchemy.bmp": label(111, 32, "ALCHEMY"),

@@ -25,6 +25,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
+#include "items/trade_family.h"
 #include "messages/game_save.h"
 #include "messages/item_requests.h"
 #include "net/quest_requests.h"
@@ -419,8 +420,9 @@ bool WindowTakesClick(int x, int y) {
     if (SettingsWindow::IsOpen) return true;
     // Mend: windows the list above leaves out take their presses as well, or a press on one of
     // their buttons would also walk the player (the system menu's entries, the chat box's tabs and
-    // buttons).
-    if (MainBarHoldsPoint(x, y) || ChatFrameButtonAt(x, y)) return true;
+    // buttons, the trade request box's accept and decline: an accept that walked the player away
+    // from the one who asked was refused for the distance).
+    if (MainBarHoldsPoint(x, y) || ChatFrameButtonAt(x, y) || TradeRequestButtonAt(x, y)) return true;
     return false;
 }
 

@@ -66,11 +66,19 @@ void TradeRequestBoxStep() {
         TradeWindow::requestAge = 0;
         return;
     }
-    if (MousePosX >= 651 && MousePosX <= 667) {
-        if (MousePosY >= 15 && MousePosY <= 31) TradeWindow::requestAnswer = 1;
-        if (MousePosY >= 36 && MousePosY <= 52) TradeWindow::requestAnswer = 2;
-    }
+    TradeWindow::requestAnswer = TradeRequestButtonAt(MousePosX, MousePosY);
 }
+
+} // namespace
+
+int TradeRequestButtonAt(int x, int y) {
+    if (!TradeWindow::requestPending || x < 651 || x > 667) return 0;
+    if (y >= 15 && y <= 31) return 1;
+    if (y >= 36 && y <= 52) return 2;
+    return 0;
+}
+
+namespace {
 
 void TradeStep() {
     const int left = TradeWindowLeft();
@@ -80,6 +88,11 @@ void TradeStep() {
     if (Inside(x, y, 305, y0 + 314, 324, y0 + 334)) TradeFamily.hoverButton = TRADE_BUTTON_CANCEL;
     if (Inside(x, y, 235 + 10, 205, 260 + 10, 226)) TradeFamily.hoverButton = TRADE_BUTTON_GOLD;
     if (!HeldItem.inUse) {
+        // Mend: the verdict on a held item ends with it. Left standing after a placement whose
+        // item the pointer is not over, it placed the next item the inventory put on the mouse
+        // into the offer in the same click, at a target the trade never fitted.
+        TradeFamily.cursorState = CURSOR_NONE;
+        ClearPlaceRect();
         TradeFamily.hoverSide = 0;
         if (PickUpFromSlots(TradeWindow::ownOffer, TRADE_OFFER_SLOTS, MousePosX, MousePosY, 0, 0)) {
             TradeFamily.hoverSide = 1;

@@ -32,6 +32,7 @@
 #include "net/chat_channels.h"
 #include "net/chat_history.h"
 #include "net/chat_log.h"
+#include "platform/d3d9_record.h"
 #include "support/game_folder_copy.h"
 #include "support/http_test_server.h"
 #include "support/inventory_guard.h"
@@ -45,6 +46,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 namespace e2e {
@@ -371,6 +373,22 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         EXPECT_EQ(D3DXSaveSurfaceToFileA((frames + "/" + name).c_str(), D3DXIFF_PNG, back, nullptr, nullptr),
                   D3D_OK);
         back->Release();
+    }
+
+    // The colour of a pixel of the last frame drawn, 0xRRGGBB.
+    static uint32_t FramePixel(int x, int y) {
+        int w = 0, h = 0, pitch = 0;
+        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
+        if (!p || x < 0 || y < 0 || x >= w || y >= h) return 0;
+        return p[y * pitch + x] & 0xFFFFFF;
+    }
+    // Whether two colours are the same but for a little in each channel (the picture's pixel as
+    // the device samples it).
+    static bool NearColour(uint32_t a, uint32_t b) {
+        for (int shift = 0; shift <= 16; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+                return false;
+        return true;
     }
 
     // The login screen's notice closed by a press, once it takes one.
@@ -1113,13 +1131,39 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Type(text);
         Key(VK_RETURN);
     }
+    // Ctrl+Enter with the chat input closed: the chat box is pinned, or unpinned when it was.
+    void ToggleTheChatPin() {
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+        Key(VK_RETURN);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+    }
+    // How often the history box shows the line, and all its lines for a failure message.
+    static int HistoryShows(const std::vector<std::string>& lines, const std::string& text) {
+        return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+    }
+    static std::string Shown(const std::vector<std::string>& lines) {
+        std::string shown;
+        for (const std::string& line : lines)
+            shown += "\n  " + line;
+        return shown;
+    }
+    // Frames until the history box shows every one of the lines.
+    bool HistoryComesToShow(std::initializer_list<std::string> wanted, std::vector<std::string>* lines,
+                            std::chrono::seconds bound = 30s) {
+        return FramesUntil(
+            [&] {
+                *lines = HistoryLines();
+                for (const std::string& w : wanted)
+                    if (HistoryShows(*lines, w) == 0) return false;
+                return true;
+            },
+            bound);
+    }
     // The chat box pinned with Ctrl+Enter; a line said and a line shouted (an "@" line, which the
     // server relays to everyone in reach and back to the one who shouted): the history shows the
     // line said, the shout as the client wrote it and the shout as the server relayed it.
     void ChatAndReadTheHistory() {
-        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
-        Key(VK_RETURN);
-        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+        ToggleTheChatPin();
         ASSERT_TRUE(FramesUntil([&] { return InterfaceMainBar::chatPinned == 1; }));
         const std::string said = std::string(kCharacter) + ": well met";
         const std::string shouted = std::string(kCharacter) + ": anyone near";
@@ -1142,12 +1186,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                              << shown << "\n"
                              << ServerLogs();
         EXPECT_EQ(count(lines, said), 1) << "the history shows:" << shown;
-        // The input closed with Escape, the box unpinned.
+        // The input closed with Escape, which takes the box away with it.
         if (ActiveChatEdit) Key(VK_ESCAPE);
         EXPECT_TRUE(FramesUntil([&] { return ActiveChatEdit == nullptr; }));
-        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
-        Key(VK_RETURN);
-        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+        EXPECT_EQ(InterfaceMainBar::chatPinned, 0);
+        EXPECT_TRUE(HistoryLines().empty()) << "the box is gone";
     }
 
     // Shift+Esc: the quit saves, and ends once the server acknowledged the save.

@@ -1001,3 +1001,40 @@ TEST_F(TradeWindowTest, APartnersWrappedPuzzlePieceShowsThePouch) {
 
 } // namespace
 } // namespace items_test
+
+namespace items_test {
+namespace {
+
+// An axe put into the offer where the pointer ends just left of it (it hangs over the grid's left
+// edge and is snapped onto the first column): the next click takes a rune from the bag onto the
+// pointer, and the rune stays there. The offer takes an item only after a step has fitted it.
+TEST_F(TradeWindowTest, AnItemTakenFromTheBagAfterAPlacementStaysOnThePointer) {
+    ScopedValue<int> mouseX{MousePosX, 0};
+    ScopedValue<int> mouseY{MousePosY, 0};
+    WindowSlideOffsets[4].offset = 384;
+    ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+    // The trade opens the inventory with it; the rune lies in the bag's first cell, its icon
+    // loaded as the bag's drawing loads it.
+    InventoryWindow::isOpen = 1;
+    ItemsTest::Put(0, Make(RUNE, 4401), 23, 436).image = 1;
+    HeldItem = Make(AXE, 4400);
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "ItemInfoWindow", "InventoryWindow",
+                                                   "TradeWindow"});
+    const int gridLeft = TradeWindowLeft() + 21;
+    const int x = gridLeft - 1, y = TRADE_FAMILY_Y0 + 245 + 44;
+    pointer.MoveTo(x, y);
+    ASSERT_EQ(TradeFamily.cursorState, CURSOR_PLACE) << "the axe fits the first column";
+    pointer.Click(x, y);
+    ASSERT_EQ(TradeWindow::ownOffer[0].inUse, 1) << "the axe is offered";
+    ASSERT_EQ(TradeWindow::ownOffer[0].x, gridLeft);
+    ASSERT_FALSE(HeldItem.inUse);
+
+    pointer.Click(34, 447);
+    EXPECT_TRUE(HeldItem.inUse && HeldItem.info.code == RUNE) << "the rune is on the pointer";
+    EXPECT_EQ(TradeWindow::ownOffer[1].inUse, 0) << "no second item joined the offer";
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0) << "the rune left the bag for the pointer";
+    HeldItem = sITEM{};
+}
+
+} // namespace
+} // namespace items_test
