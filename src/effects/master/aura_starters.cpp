@@ -62,10 +62,9 @@ int StartEnchant(smUNIT* unit, int seconds, int auraKind, bool cast) {
     return 1;
 }
 
-// The sets gather where the unit is drawn. The unit record keeps no drawn position; the draw puts
-// the model at the unit's position, and lifts it off only while a link pull holds it hanging.
+// The sets gather where the unit is drawn, which a link pull lifts off its feet.
 void StartFlarePair(const FlareBurstSet (&sets)[2], smUNIT* unit) {
-    const smVEC3 at = UnitPosition(unit);
+    const smVEC3 at = UnitDrawnPosition(unit);
     StartFlareBurst(sets[0], at);
     StartFlareBurst(sets[1], at);
 }
