@@ -5,6 +5,7 @@
 #include "items/item_services.h"
 #include "messages/net_services.h"
 #include "messages/trade_requests.h"
+#include "net/message_families.h"
 #include "support/process_windows_guard.h"
 #include "support/trade_guard.h"
 #include "support/warehouse_guard.h"
@@ -312,14 +313,22 @@ TEST_F(QuitCheckTest, ACloseFromOutsideEndsTheGameWhateverPlayRefuses) {
     struct Case {
         const char* what;
         bool fight, warehouse, aging, socket, pending;
-        int runesBack; // the rune in the bag after the close
+        uint32_t signal; // the server's 8-byte window signal that opened a window first (0 none)
+        int32_t* opened; // the window it opened
+        int runesBack;   // the rune in the bag after the close
     } cases[] = {
-        {"ten seconds after a fight", true, false, false, false, false, 0},
-        {"the warehouse open", false, true, false, false, false, 0},
-        {"an aging window holding a rune", false, false, true, false, false, 1},
-        {"the socket window open", false, false, false, true, false, 0},
+        {"ten seconds after a fight", true, false, false, false, false, 0, nullptr, 0},
+        {"the warehouse open", false, true, false, false, false, 0, nullptr, 0},
+        {"an aging window holding a rune", false, false, true, false, false, 0, nullptr, 1},
+        {"the socket window open", false, false, false, true, false, 0, nullptr, 0},
         // The request is the server's to answer: the window keeps what it sent.
-        {"an aging request awaiting its answer", false, false, true, false, true, 0},
+        {"an aging request awaiting its answer", false, false, true, false, true, 0, nullptr, 0},
+        {"the smelting window a bare signal opened", false, false, false, false, false, 0x50325000,
+         &SmeltingWindow::isOpen, 0},
+        {"the manufacture window a bare signal opened", false, false, false, false, false, 0x50326000,
+         &ManufactureWindow::isOpen, 0},
+        {"the item reset window a bare signal opened", false, false, false, false, false, 0x484700A6,
+         &ItemResetWindow::isOpen, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,6 +355,12 @@ TEST_F(QuitCheckTest, ACloseFromOutsideEndsTheGameWhateverPlayRefuses) {
             rune.inUse = 1;
         }
 
+        if (c.signal) {
+            testing_support::ScopedValue<int32_t> recipes{ManufactureWindow::recipesHeld, 1};
+            const int32_t words[2] = {8, static_cast<int32_t>(c.signal)};
+            RecvClanEventMessage(nullptr, words, sizeof words);
+            ASSERT_EQ(*c.opened, 1) << "the signal opened nothing";
+        }
         // The player's own quit (Shift+Esc) is refused.
         Input(WM_KEYDOWN, VK_SHIFT, 0x002A0001);
         Press(VK_ESCAPE);
@@ -360,6 +375,7 @@ TEST_F(QuitCheckTest, ACloseFromOutsideEndsTheGameWhateverPlayRefuses) {
         EXPECT_EQ(QuitRequested, 1);
         EXPECT_EQ(AgingWindow::isOpen, c.aging && c.pending ? 1 : 0);
         EXPECT_EQ(SocketWindow::isOpen, 0);
+        if (c.opened) EXPECT_EQ(*c.opened, 0);
         EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), c.runesBack);
         EXPECT_EQ(AgingWindow::items[1].inUse, c.aging && c.pending ? 1 : 0);
         // Without a Main link there is no save to wait for: the loop ends at its next check.
