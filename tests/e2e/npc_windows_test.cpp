@@ -92,84 +92,199 @@ POINT NoPlace() {
 }
 
 const NpcWindow kShopAndKeepers[] = {
-    {"Maren the Herbalist", {2640, -18520}, "the shop", [] { return ShopWindow::isOpen != 0; },
-     [] { return RECT{ShopLeft(), 40, ShopLeft() + 344, 304}; },
-     [] { return "Image\\DovArada\\Shopall\\shop-1.bmp"; }, [] { return POINT{ShopLeft(), 40}; },
+    {"Maren the Herbalist",
+     {2640, -18520},
+     "the shop",
+     [] { return ShopWindow::isOpen != 0; },
+     [] {
+         return RECT{ShopLeft(), 40, ShopLeft() + 344, 304};
+     },
+     [] { return "Image\\DovArada\\Shopall\\shop-1.bmp"; },
+     [] {
+         return POINT{ShopLeft(), 40};
+     },
      [] {
          const sSHOP_RECT& r = ShopButtonRects[SHOP_BUTTON_EXIT - 1];
          return POINT{ShopLeft() + (r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
      },
      ESC_CLOSES},
-    {"Oswin the Warden", {2560, -18520}, "the warehouse", [] { return WarehouseWindow::isOpen != 0; },
-     [] { return RECT{FamilyLeft(), 40, FamilyLeft() + 344, 304}; },
-     [] { return "Image\\DovArada\\Shopall\\Warehouse.bmp"; }, [] { return POINT{FamilyLeft(), 40}; },
-     FamilyClose, ESC_SHUTS_THE_BAG},
-    {"Bram the Socketsmith", {2720, -18520}, "the socket window", [] { return SocketWindow::isOpen != 0; },
+    {"Oswin the Warden",
+     {2560, -18520},
+     "the warehouse",
+     [] { return WarehouseWindow::isOpen != 0; },
+     [] {
+         return RECT{FamilyLeft(), 40, FamilyLeft() + 344, 304};
+     },
+     [] { return "Image\\DovArada\\Shopall\\Warehouse.bmp"; },
+     [] {
+         return POINT{FamilyLeft(), 40};
+     },
+     FamilyClose,
+     ESC_SHUTS_THE_BAG},
+    {"Bram the Socketsmith",
+     {2720, -18520},
+     "the socket window",
+     [] { return SocketWindow::isOpen != 0; },
      [] {
          const int left = WindowSlideOffsets[14].offset - 364;
          return RECT{left, 40, left + 320, 248};
      },
      [] { return "Image\\DovArada\\Shopall\\Soket\\SMain.bmp"; },
-     [] { return POINT{WindowSlideOffsets[14].offset - 364, 40}; }, [] { return POINT{315, 228}; }, ESC_LEAVES_IT},
-    {"Arvel the Trainer", {2600, -18620}, "the skill panel in its learning mode",
-     [] { return SkillWindow::bOpen != 0 && bSkillTrainMode == 1; }, [] { return RECT{0, 400, 290, 600}; },
-     NoPicture, NoPlace, [] { return POINT{278, 580}; }, ESC_CLOSES},
-    {"Hedda the Reeve", {2680, -18620}, "no window", nullptr, nullptr, NoPicture, NoPlace, NoPlace, ESC_LEAVES_IT},
+     [] {
+         return POINT{WindowSlideOffsets[14].offset - 364, 40};
+     },
+     [] {
+         return POINT{315, 228};
+     },
+     ESC_LEAVES_IT},
+    {"Arvel the Trainer",
+     {2600, -18620},
+     "the skill panel in its learning mode",
+     [] { return SkillWindow::bOpen != 0 && bSkillTrainMode == 1; },
+     [] {
+         return RECT{0, 400, 290, 600};
+     },
+     NoPicture,
+     NoPlace,
+     [] {
+         return POINT{278, 580};
+     },
+     ESC_CLOSES},
+    {"Hedda the Reeve",
+     {2680, -18620},
+     "no window",
+     nullptr,
+     nullptr,
+     NoPicture,
+     NoPlace,
+     NoPlace,
+     ESC_LEAVES_IT},
 };
 
 const NpcWindow kCraftsmen[] = {
-    {"Hale the Craftsman", {2760, -18620}, "the aging window", [] { return AgingWindow::isOpen != 0; },
-     FamilyMemberRect, [] { return "Image\\DovArada\\shopall\\Aging\\agingmain.bmp"; },
-     [] { return POINT{FamilyLeft(), Y0 + 120}; }, FamilyClose, ESC_LEAVES_IT},
-    {"Ida the Mixer", {2800, -18520}, "the mixing window", [] { return CraftWindow::isOpen != 0; },
+    {"Hale the Craftsman",
+     {2760, -18620},
+     "the aging window",
+     [] { return AgingWindow::isOpen != 0; },
+     FamilyMemberRect,
+     [] { return "Image\\DovArada\\shopall\\Aging\\agingmain.bmp"; },
+     [] {
+         return POINT{FamilyLeft(), Y0 + 120};
+     },
+     FamilyClose,
+     ESC_LEAVES_IT},
+    {"Ida the Mixer",
+     {2800, -18520},
+     "the mixing window",
+     [] { return CraftWindow::isOpen != 0; },
      FamilyMemberRect,
      [] {
          return CraftWindow::alchemyForm ? "Image\\DovArada\\shopall\\shop_alchemy.bmp"
                                          : "Image\\DovArada\\shopall\\Craft\\craftmain.bmp";
      },
-     [] { return POINT{FamilyLeft(), Y0 + 120}; }, FamilyClose, ESC_LEAVES_IT},
-    {"Orin the Smelter", {2880, -18520}, "the smelting window", [] { return SmeltingWindow::isOpen != 0; },
-     FamilyMemberRect, [] { return "Image\\DovArada\\shopall\\Smelting\\smeltmain.bmp"; },
-     [] { return POINT{FamilyLeft(), Y0 + 120}; }, FamilyClose, ESC_LEAVES_IT},
-    {"Tova the Smith", {2920, -18620}, "the manufacture window", [] { return ManufactureWindow::isOpen != 0; },
-     FamilyMemberRect, [] { return "Image\\DovArada\\shopall\\Manufacture\\manumain.bmp"; },
-     [] { return POINT{FamilyLeft(), Y0 + 120}; }, FamilyClose, ESC_LEAVES_IT},
-    {"Ulla the Unmaker", {2960, -18520}, "the item reset window", [] { return ItemResetWindow::isOpen != 0; },
-     FamilyMemberRect, [] { return "Image\\DovArada\\shopall\\ItemReset\\resetmain.bmp"; },
-     [] { return POINT{FamilyLeft(), Y0 + 120}; }, FamilyClose, ESC_LEAVES_IT},
+     [] {
+         return POINT{FamilyLeft(), Y0 + 120};
+     },
+     FamilyClose,
+     ESC_LEAVES_IT},
+    {"Orin the Smelter",
+     {2880, -18520},
+     "the smelting window",
+     [] { return SmeltingWindow::isOpen != 0; },
+     FamilyMemberRect,
+     [] { return "Image\\DovArada\\shopall\\Smelting\\smeltmain.bmp"; },
+     [] {
+         return POINT{FamilyLeft(), Y0 + 120};
+     },
+     FamilyClose,
+     ESC_LEAVES_IT},
+    {"Tova the Smith",
+     {2920, -18620},
+     "the manufacture window",
+     [] { return ManufactureWindow::isOpen != 0; },
+     FamilyMemberRect,
+     [] { return "Image\\DovArada\\shopall\\Manufacture\\manumain.bmp"; },
+     [] {
+         return POINT{FamilyLeft(), Y0 + 120};
+     },
+     FamilyClose,
+     ESC_LEAVES_IT},
+    {"Ulla the Unmaker",
+     {2960, -18520},
+     "the item reset window",
+     [] { return ItemResetWindow::isOpen != 0; },
+     FamilyMemberRect,
+     [] { return "Image\\DovArada\\shopall\\ItemReset\\resetmain.bmp"; },
+     [] {
+         return POINT{FamilyLeft(), Y0 + 120};
+     },
+     FamilyClose,
+     ESC_LEAVES_IT},
 };
 
 const NpcWindow kEventAndClanKeepers[] = {
-    {"Orla the Herald", {2840, -18620}, "the boss event's window", FuryShown,
+    {"Orla the Herald",
+     {2840, -18620},
+     "the boss event's window",
+     FuryShown,
      [] {
          const UI::Window& w = *FuryWindow()->mainWindow;
          return RECT{w.x, w.y, w.x + w.width, w.y + w.height};
      },
-     NoPicture, NoPlace,
+     NoPicture,
+     NoPlace,
      [] {
          const UI::Window& w = *FuryWindow()->mainWindow;
          return POINT{w.x + 136 + 93 / 2, w.y + 342 + 23 / 2};
      },
      ESC_LEAVES_IT},
-    {"Corin the Castellan", {3000, -18520}, "no window", nullptr, nullptr, NoPicture, NoPlace, NoPlace, ESC_LEAVES_IT},
-    {"Bryn the Crier", {3040, -18620}, "the clan notice board", [] { return ClanNoticeBoard::frame.open != 0; },
+    {"Corin the Castellan",
+     {3000, -18520},
+     "no window",
+     nullptr,
+     nullptr,
+     NoPicture,
+     NoPlace,
+     NoPlace,
+     ESC_LEAVES_IT},
+    {"Bryn the Crier",
+     {3040, -18620},
+     "the clan notice board",
+     [] { return ClanNoticeBoard::frame.open != 0; },
      [] {
          const sNOTICE_FRAME& f = ClanNoticeBoard::frame;
          return RECT{f.x, f.y, f.x + f.w, f.y + f.h};
      },
-     NoPicture, NoPlace,
+     NoPicture,
+     NoPlace,
      [] {
          const sNOTICE_BUTTON& b = NoticeBoardButtons[2];
          return POINT{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
      },
      ESC_LEAVES_IT},
-    {"Tamsin of the Fund", {3080, -18520}, "the donation's amount box", [] { return AmountBoxes[9].open != 0; },
-     [] { return RECT{AmountBoxes[9].x, AmountBoxes[9].y, AmountBoxes[9].x + 256, AmountBoxes[9].y + 128}; },
-     NoPicture, NoPlace, [] { return POINT{AmountBoxes[9].x + 110, AmountBoxes[9].y + 103}; }, ESC_CLOSES},
+    {"Tamsin of the Fund",
+     {3080, -18520},
+     "the donation's amount box",
+     [] { return AmountBoxes[9].open != 0; },
+     [] {
+         return RECT{AmountBoxes[9].x, AmountBoxes[9].y, AmountBoxes[9].x + 256, AmountBoxes[9].y + 128};
+     },
+     NoPicture,
+     NoPlace,
+     [] {
+         return POINT{AmountBoxes[9].x + 110, AmountBoxes[9].y + 103};
+     },
+     ESC_CLOSES},
     // A new character hears he needs level 40 to found a clan: the main menu's message state.
-    {"Edda the Clan Keeper", {3120, -18620}, "the clan keeper's message box",
+    {"Edda the Clan Keeper",
+     {3120, -18620},
+     "the clan keeper's message box",
      [] { return menuOpen == 1 && C_menuN == kClanNeedsLevel; },
-     [] { return RECT{boxX + 16, boxY + 16, boxX + 240, boxY + 240}; }, NoPicture, NoPlace,
+     [] {
+         return RECT{boxX + 16, boxY + 16, boxX + 240, boxY + 240};
+     },
+     NoPicture,
+     NoPlace,
      [] {
          const ClanRect& ok = hitRects[0];
          return POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2};
