@@ -26,7 +26,6 @@
 #include "widgets/grand_fury.h"
 #include "widgets/window.h"
 
-#include <csignal>
 #include <thread>
 
 namespace e2e {
@@ -349,8 +348,8 @@ class NpcWindowsTest : public TwoPlayersFixture, public ::testing::WithParamInte
         ASSERT_NO_FATAL_FAILURE(Talk(w));
         if (!w.open) {
             // Nothing took the view: a press on the ground walks him on.
-            Frames(30);
             EXPECT_FALSE(IsItemWindowOpen() || WarehouseWindow::isOpen || ShopWindow::isOpen);
+            ASSERT_NO_FATAL_FAILURE(WalkTo(w.at.x, w.at.y + 250, 30s)) << "the talk held him in place";
             return;
         }
         ASSERT_NO_FATAL_FAILURE(Settles(w));
