@@ -30,7 +30,8 @@ NamedCost CostOf(int which) {
 
 void Label(benchmark::State& state, const NamedCost& c) {
     char text[96];
-    std::snprintf(text, sizeof text, "%s: %llu passes, %zu MiB", c.name, c.cost.operations, c.cost.memory >> 20);
+    std::snprintf(text, sizeof text, "%s: %llu passes, %zu MiB", c.name, c.cost.operations,
+                  c.cost.memory >> 20);
     state.SetLabel(text);
 }
 
