@@ -120,18 +120,20 @@ bool CloseOldestIdle() {
     for (int i = 0; i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
         if (!IsIdleClient(p) || IsSparedAddress(HostAddressOf(p.lpsmSock))) continue;
-        if (static_cast<int32_t>(ConnectedFor(p.lpsmSock)) < static_cast<int32_t>(PRE_LOGIN_GRACE_MS)) continue;
+        if (static_cast<int32_t>(ConnectedFor(p.lpsmSock)) < static_cast<int32_t>(PRE_LOGIN_GRACE_MS))
+            continue;
         if (!oldest || ConnectedFor(p.lpsmSock) > ConnectedFor(oldest->lpsmSock)) oldest = &p;
     }
     if (!oldest) return false;
     smCONNECTION* c = oldest->lpsmSock;
     const uint32_t host = HostAddressOf(c);
     NoteIdleClose(host);
-    Logger::Instance()->Log(LOG_GAME,
-                            "server: slot %d: connection from %s closed to make room: no login %u s after its "
-                            "connect; the address waits %u ms",
-                            PlayerSlotOf(oldest), c->peerText, static_cast<unsigned>(ConnectedFor(c) / 1000),
-                            static_cast<unsigned>(IdleWaitMs(host)));
+    Logger::Instance()->Log(
+        LOG_GAME,
+        "server: slot %d: connection from %s closed to make room: no login %u s after its "
+        "connect; the address waits %u ms",
+        PlayerSlotOf(oldest), c->peerText, static_cast<unsigned>(ConnectedFor(c) / 1000),
+        static_cast<unsigned>(IdleWaitMs(host)));
     ClosePlayerConnection(c);
     return true;
 }
