@@ -645,6 +645,9 @@ int smUNIT::DrawWeaponTrail(int which) {
 void smUNIT::DrawAfterImages() {
     if (!bodyModel) return;
     const smRENDER_COLOUR caller = SaveRenderColour();
+    // The copies are posed with the angle rotations in the other order.
+    const int32_t savedOrder = MainPipeline.rotationOrder;
+    MainPipeline.rotationOrder = 1;
     for (smUNIT_AFTER_IMAGE& image : afterImages) {
         if (!image.used) continue;
         const uint32_t age = GameClock - image.startTime;
@@ -659,6 +662,7 @@ void smUNIT::DrawAfterImages() {
                     image.frame, nullptr, nullptr);
         SetDepthWrites(true);
     }
+    MainPipeline.rotationOrder = savedOrder;
     PutRenderColour(caller);
 }
 
