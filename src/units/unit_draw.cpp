@@ -300,7 +300,7 @@ int smUNIT::Draw() {
 
     const smRENDER_COLOUR caller = SaveRenderColour();
     smPIPELINE& p = MainPipeline;
-    int tintR = displayColour[0], tintG = displayColour[1], tintB = displayColour[2],
+    int tintB = displayColour[0], tintG = displayColour[1], tintR = displayColour[2],
         tintA = displayColour[3];
     if (smCharInfo.displayMode == 1) {
         const int w = Triangle32(stepCounter);

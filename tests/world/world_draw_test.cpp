@@ -369,7 +369,7 @@ TEST_F(WorldDrawTest, StatusTintsAndTheHoverHighlightBrightenTheUnitAndTheOffset
     MainPipeline.colourOffsetR = -60; // a dark scene, so that a raise shows
     MainPipeline.colourOffsetG = MainPipeline.colourOffsetB = -60;
     auto redOf = [&](auto setUp) {
-        unit.displayColour[0] = 0;
+        unit.displayColour[2] = 0; // the status tint's red
         unit.tintSteps = 0;
         lpHoverChar = nullptr;
         setUp();
@@ -384,7 +384,7 @@ TEST_F(WorldDrawTest, StatusTintsAndTheHoverHighlightBrightenTheUnitAndTheOffset
     MouseAt(1, 1);
     const double plain = redOf([] {});
     EXPECT_GT(plain, 0.0);
-    EXPECT_GT(redOf([&] { unit.displayColour[0] = 100; }), plain + 10);
+    EXPECT_GT(redOf([&] { unit.displayColour[2] = 100; }), plain + 10);
     EXPECT_GT(redOf([&] { unit.tintSteps = 40; }), plain + 10);   // 40: bit 4 clear, on phase
     EXPECT_NEAR(redOf([&] { unit.tintSteps = 48; }), plain, 0.5); // bit 4 set: off phase
 }
