@@ -13,6 +13,7 @@
 #include "units/unit_client_steps.h"
 #include "world/field_record.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -608,6 +609,18 @@ TEST_F(UnitMoveTest, APlayedBackUnitFindsItsStageEvery64RecordsWithoutLeavingThe
 TEST(UnitDistanceTest, SquaredDistanceAndCubeTest) {
     EXPECT_EQ(GetSquaredDistance(0, 0, 3 * 256, 4 * 256), 25);
     EXPECT_EQ(GetSquaredDistance(-300, 0, 0, 0), 4) << "shifts round toward minus infinity";
+    // Squares beyond the int range stay at its largest value instead of wrapping to near.
+    struct Far {
+        int x1, z1, x2, z2, squared;
+    } far[] = {
+        {0, 0, 46340 * 256, 0, 46340 * 46340},
+        {0, 0, 46341 * 256, 0, INT32_MAX},
+        {-50000 * 256, 0, 0, 0, INT32_MAX},
+        {0, 40000 * 256, 0, -40000 * 256, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX},
+    };
+    for (const Far& f : far)
+        EXPECT_EQ(GetSquaredDistance(f.x1, f.z1, f.x2, f.z2), f.squared) << f.x1 << "," << f.z1;
     EXPECT_EQ(GetDistanceWithinCube(0, 0, 0, 99, -99, 99, 100), 1);
     EXPECT_EQ(GetDistanceWithinCube(0, 0, 0, 100, 0, 0, 100), 0);
     EXPECT_EQ(GetDistanceWithinCube(0, 0, 0, 0, 0, -100, 100), 0);
