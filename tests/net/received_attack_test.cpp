@@ -594,6 +594,32 @@ TEST_F(ReceivedAttackTest, DeathIsReportedWithItsKillerAndSaved) {
     EXPECT_EQ(PeerCount(MSG_KILLED_BY_PLAYER), 1);
 }
 
+// Killed with a trade open, the player who goes back to town closes the trade window and tells the
+// server with the cancel request, so the partner's window closes too.
+TEST_F(ReceivedAttackTest, ARevivalWithATradeOpenSendsTheCancelRequest) {
+    GameDifficulty = 0;
+    Connect(7);
+    TradeWindow::isOpen = 1;
+    TradeWindow::partnerId = 7777;
+    PlayerUnit->smCharInfo.life = 50;
+    Strike(Hit(100));
+    ASSERT_EQ(MotionState(), MOTION_STATE_DIE);
+    OwnStep.noPenalty = 1;
+    OwnStep.deathReturnMode = DEATH_RETURN_TOWN;
+    smMODEL body;
+    PlayerUnit->bodyModel = &body; // a unit is stepped while it has a body
+    PlayerUnit->controller = UNIT_CONTROL_LOCAL;
+    for (int i = 0; i < 100 && MotionState() == MOTION_STATE_DIE; ++i)
+        PlayerUnit->Main();
+    PlayerUnit->bodyModel = nullptr;
+    ASSERT_NE(MotionState(), MOTION_STATE_DIE) << "revived";
+    EXPECT_EQ(TradeWindow::isOpen, 0);
+    ASSERT_TRUE(PeerTook(MSG_TRADE_REQUEST));
+    const PeerMessage cancel = LastTaken(MSG_TRADE_REQUEST);
+    EXPECT_EQ(cancel.Word(8), TRADE_STEP_CANCEL);
+    EXPECT_EQ(cancel.Word(12), 7777);
+}
+
 TEST_F(ReceivedAttackTest, TheEventFieldShowsTheFallWithoutDeathReports) {
     GameDifficulty = 0;
     Connect(32);

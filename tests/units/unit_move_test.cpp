@@ -447,20 +447,23 @@ TEST_F(OwnBoundTest, TheStandingCastleDoorHoldsEveryoneBackDuringASiege) {
 TEST_F(OwnBoundTest, BelowTheCastleLineOnlyTheOwnersWalkOutsideASiege) {
     struct Case {
         const char* name;
-        int siege, clan;
+        int siege, owner, clan;
         bool stops;
     };
     const Case cases[] = {
-        {"a stranger", 0, 0, true},
-        {"another clan", 0, 4321, true},
-        {"the owners' clan", 0, 1234, false},
-        {"during a siege", 1, 0, false},
+        {"a stranger", 0, 1234, 0, true},
+        {"another clan", 0, 1234, 4321, true},
+        {"the owners' clan", 0, 1234, 1234, false},
+        {"during a siege", 1, 1234, 0, false},
+        // No clan owns the castle: the owners' number is 0, which is a clanless player's too.
+        {"a stranger while no clan owns it", 0, 0, 0, false},
+        {"a clan while no clan owns it", 0, 0, 4321, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayStagePair.field[0] = &castle;
         SiegeWindow::castle.state = c.siege;
-        SiegeWindow::castle.ownerClan = 1234;
+        SiegeWindow::castle.ownerClan = c.owner;
         unit->smCharInfo.clanCode = c.clan;
         const int line = (kTownZ - 5) * kMap;
         SiegeWindow::place.lineZ = line;
