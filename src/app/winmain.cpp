@@ -142,6 +142,13 @@ int PumpOneMessage(MSG* msg) {
     return 1;
 }
 
+int MessageLoopTurn(MSG* msg) {
+    const int taken = PumpOneMessage(msg);
+    if (taken == 2) return 0; // a dropped Alt combination skips the quit check
+    if (!taken) RunFrame();
+    return CheckQuitRequest();
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd) {
     AppInstance = instance;
     InitSinCosTables();
@@ -206,11 +213,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     Logger::Instance()->Log(LOG_GAME, "Start-up done; entering the message loop");
 
     MSG msg{};
-    for (;;) {
-        int taken = PumpOneMessage(&msg);
-        if (taken == 2) continue; // a dropped Alt combination skips the quit check
-        if (!taken) RunFrame();
-        if (CheckQuitRequest()) break;
+    while (!MessageLoopTurn(&msg)) {
     }
 
     Logger::Instance()->Log(LOG_GAME, "Shutting down");
