@@ -152,12 +152,6 @@ int MessageLoopTurn(MSG* msg) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd) {
     AppInstance = instance;
-    // Where this run's error lines begin: a ClearErrorLog empties what came before, not them.
-    ErrorLogRunStart = 0;
-    if (FILE* f = win_fopen("error.log", "rb")) {
-        if (std::fseek(f, 0, SEEK_END) == 0) ErrorLogRunStart = std::ftell(f);
-        std::fclose(f);
-    }
     InitSinCosTables();
     ReadEngineConfig("dravo.ini");
     ReadShortCutFile("ShortCut.ini");
