@@ -14,6 +14,9 @@
 #include "server/rules/castle_siege.h"
 #include "server/record/record_store.h"
 #include "server/rules/npc_shop.h"
+#include "server/rules/skill_effects.h"
+#include "protocol/combat_relays.h"
+#include "protocol/progress_messages.h"
 #include "win32.h"
 #include "server/world/clock_events.h"
 #include "server/server_fixture.h"
@@ -303,6 +306,31 @@ TEST_F(CastleSiegeTest, TheCrystalFallsWithAnEmptyTableAndTheOwnerStays) {
     StepToScan();
     EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
     EXPECT_EQ(CastleSiege.ownerClan, OWNER);
+}
+
+// A priest's heal reaches no crystal the siege put up, whether a clan owns the castle or none does
+// (the crystal then carries no clan); a tower it reaches.
+TEST_F(CastleSiegeTest, AHealReachesNoCastleCrystalOwnedOrNot) {
+    for (int32_t owner : {OWNER, 0}) {
+        SCOPED_TRACE(owner);
+        CastleSiege.ownerClan = owner;
+        StartCastleSiege();
+        ASSERT_EQ(UnitsOf(CASTLE_UNIT_CRYSTAL).size(), 1u);
+        smUNIT* tower = nullptr;
+        for (smUNIT* u : Units())
+            if (u->smCharInfo.monsterCode >= CASTLE_UNIT_TOWER_FIRE &&
+                u->smCharInfo.monsterCode <= CASTLE_UNIT_TOWER_PLAIN)
+                tower = u;
+        ASSERT_NE(tower, nullptr);
+        for (const auto& [u, life] :
+             {std::pair{UnitsOf(CASTLE_UNIT_CRYSTAL)[0], 100}, std::pair{tower, 600}}) {
+            u->smCharInfo.life = 100;
+            sRECOVERY heal = MakeRecovery(MSG_RECOVERY_2, 0, 500, static_cast<int32_t>(u->serverId), 12);
+            HealUnitOrRelay(&heal);
+            EXPECT_EQ(u->smCharInfo.life, life) << u->smCharInfo.monsterCode;
+        }
+        ClearCastleSiege();
+    }
 }
 
 TEST_F(CastleSiegeTest, TheCrystalFallsAndTheLeadingClanTakesTheCastle) {
