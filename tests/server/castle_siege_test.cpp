@@ -16,6 +16,7 @@
 #include "server/rules/npc_shop.h"
 #include "server/rules/skill_effects.h"
 #include "protocol/combat_relays.h"
+#include "protocol/unit_info_messages.h"
 #include "protocol/progress_messages.h"
 #include "win32.h"
 #include "server/world/clock_events.h"
@@ -306,6 +307,44 @@ TEST_F(CastleSiegeTest, TheCrystalFallsWithAnEmptyTableAndTheOwnerStays) {
     StepToScan();
     EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
     EXPECT_EQ(CastleSiege.ownerClan, OWNER);
+}
+
+// The scan counts the living crystal beside the soldiers; the end and the clearing release every
+// fixed entry of the castle area in use, each with its unit.
+TEST_F(CastleSiegeTest, TheScanCountsTheCrystalAndTheEndAndTheClearReleaseTheFixedEntries) {
+    CastleSiege.ownerClan = OWNER;
+    StartCastleSiege();
+    StepToScan();
+    EXPECT_EQ(CastleSiege.soldierCounts[CRYSTAL_COUNT_AT], 1);
+    // An NPC standing on a fixed entry of the castle area.
+    auto standOnEntry = [&](int entry) {
+        smUNIT* npc = FindFreeServerUnit();
+        npc->Init();
+        npc->inUse = 1;
+        npc->serverId = NewObjectSerial();
+        npc->smCharInfo.kind = UNIT_KIND_NPC;
+        area->npcRecords[entry].head = {UNIT_INFO_SIZE, MSG_UNIT_INFO};
+        area->npcRecords[entry].id = static_cast<int32_t>(npc->serverId);
+        return npc;
+    };
+    struct Case {
+        const char* what;
+        int (*release)();
+    };
+    const Case cases[] = {
+        {"the end", [] { return EndCastleSiege(1); }},
+        {"the clearing", [] { return ClearCastleSiege(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* first = standOnEntry(0);
+        smUNIT* last = standOnEntry(AREA_NPC_RECORDS - 1);
+        EXPECT_EQ(c.release(), 1);
+        for (const TransUnitInfo& entry : area->npcRecords)
+            EXPECT_EQ(entry.head.code, 0u);
+        EXPECT_EQ(first->inUse, 0);
+        EXPECT_EQ(last->inUse, 0);
+    }
 }
 
 // A priest's heal reaches no crystal the siege put up, whether a clan owns the castle or none does

@@ -402,6 +402,9 @@ void OnServerCommand(int command) {
         nServerView = command - SERVER_CMD_VIEW_SERVER;
         break;
     case SERVER_CMD_EXIT:
+        // The headless server's departure: Exit stops the steps as on a windowed server, then saves
+        // the players and ends the process. No window stays open here whose closing would end it
+        // later, and a server whose steps have stopped serves its players nothing.
         ExitGameServer();
         break;
     default:
