@@ -116,7 +116,12 @@ void UpdateHoverRows(const sHELP_BOX_SLOT& s, int mx, int my) {
             InsideStrict(mx, my, s.x + 20, s.y + 270, s.x + 32 * s.columns, s.y + 283) ? 1 : 0;
         break;
     case HELP_BOX_CASTLE:
-        h.castleHover = InsideStrict(mx, my, s.x + 20, s.y + 269, s.x + 32 * s.columns, s.y + 282) ? 1 : 0;
+        // Mend: the siege's result opens a box of the castle teleport's type with no fee set, so a
+        // click on its thirteenth line warped the player to the castle field for nothing. Only the
+        // castle teleport's own box offers the travel.
+        h.castleHover =
+            h.castleTravel && InsideStrict(mx, my, s.x + 20, s.y + 269, s.x + 32 * s.columns, s.y + 282) ? 1
+                                                                                                         : 0;
         break;
     case HELP_BOX_SURVEY:
         h.surveyHover = 0;
@@ -458,8 +463,11 @@ int HelpBoxWindow::OpenTowerTeleport() {
 
 int HelpBoxWindow::OpenCastleTeleport() {
     HelpBoxState.travelFee = PlayerLevel() * 500;
-    return OpenBox(HELP_BOX_CASTLE, HELP_LAYOUT_X, HELP_LAYOUT_Y, HELP_LAYOUT_COLUMNS, HELP_LAYOUT_ROWS,
-                   HELP_BOX_COLOUR, "image\\Dovarada\\help\\CastleTeleport.sin");
+    const int opened =
+        OpenBox(HELP_BOX_CASTLE, HELP_LAYOUT_X, HELP_LAYOUT_Y, HELP_LAYOUT_COLUMNS, HELP_LAYOUT_ROWS,
+                HELP_BOX_COLOUR, "image\\Dovarada\\help\\CastleTeleport.sin");
+    if (opened) HelpBoxState.castleTravel = 1;
+    return opened;
 }
 
 int HelpBoxWindow::OpenResearch(int kind, int answered) {

@@ -71,6 +71,9 @@ struct sHELP_BOX_STATE {
     int32_t travelChoice;    // the selection kept for the confirm box
     int32_t travelFee;
     int32_t castleHover;
+    // The type-20 box shown offers the castle travel: its opener was the castle teleport, not the
+    // siege's result.
+    int32_t castleTravel;
     int32_t linkedHelp; // a box is tied to a confirm box or a travel dialog
     int32_t surveyKind; // 1..3
     int32_t surveyAnswers[SURVEY_QUESTIONS];

@@ -8,6 +8,7 @@
 #include "interface/quest_list.h"
 #include "interface/quest_progress.h"
 #include "items/aging_rules.h"
+#include "items/held_item_search.h"
 #include "items/inventory.h"
 #include "items/item_process_record.h"
 #include "items/item_services.h"
@@ -136,8 +137,13 @@ void OnQuestWeaponResult(const sITEM_PROCESS_RECORD& result) {
             RefreshQuestWindow();
         }
     } else if (QuestItemWaiting) {
-        sITEM back = QuestItemCopy;
-        InventoryWindow::AddItem(&back, 0);
+        // Mend: the counting kill sends a copy of the weapon and leaves the weapon itself in the
+        // bag, so adding the copy back made two of it. It comes back only when the bag lost it.
+        const sITEMINFO& sent = QuestItemCopy.info;
+        if (!FindItemBySerial(sent.code, sent.serial, sent.checksum)) {
+            sITEM back = QuestItemCopy;
+            InventoryWindow::AddItem(&back, 0);
+        }
     }
     QuestItemWaiting = 0;
     std::memset(static_cast<void*>(&AgingRequest), 0, sizeof AgingRequest);

@@ -526,7 +526,8 @@ int InventoryWindow::KeyDown() {
         if (TradeWindow::isOpen && !KeyDownTable[VK_SHIFT]) return 1;
         if (UseBeltKey(key) == 0 && KeyDownTable[VK_SHIFT]) continue;
     }
-    if (KeyPressedOnce(KEY_E) && !promptShown) SwapPage(shownPage == 0 ? 2 : 1);
+    // The window is busy for the second after a page swap, as it is for the clicks.
+    if (KeyPressedOnce(KEY_E) && swapLock <= 0) SwapPage(shownPage == 0 ? 2 : 1);
     if (KeyPressedOnce(KEY_W)) {
         InventoryWindowState.weaponSetAsked = weaponSet == 0 ? 4 : 3;
         RecalcCharacterStats(0);

@@ -31,6 +31,7 @@
 #include "net/server_links.h"
 #include "protocol/item_notices.h"
 #include "protocol/item_processing.h"
+#include "protocol/npc_services.h"
 #include "protocol/socket_messages.h"
 #include "messages/skill_requests.h"
 #include "messages/warehouse_messages.h"
@@ -47,7 +48,6 @@ sSERVER_STAT_BONUS ServerStatBonus = {};
 
 namespace {
 
-constexpr uint32_t MSG_NPC_EVENT_TALK = 0x4847005D;
 constexpr uint32_t MSG_INVENTORY_REFRESH = 0x48471006;
 constexpr uint32_t MSG_PACKED_ITEMS = 0x50320214;
 constexpr uint32_t MSG_ITEM_REFRESH = 0x50320320;
@@ -147,21 +147,28 @@ int OnDeliveryConfirmed(const uint8_t* m, int size) {
 }
 
 int OnEventTalk(const uint8_t* m, int size) {
-    if (size < 16) return 1;
-    switch (ItemMessageWord(m, 8)) {
-    case 1:
+    if (size < NPC_EVENT_TALK_READ_SIZE) return 1;
+    switch (ItemMessageWord(m, offsetof(sNPC_EVENT_TALK, helpKind))) {
+    case NPC_HELP_EVENT_1:
         HelpBoxWindow::OpenEventHelp1();
         break;
-    case 2:
+    case NPC_HELP_EVENT_2:
         HelpBoxWindow::OpenEventHelp2();
         break;
-    case 3:
+    case NPC_HELP_TOWER:
         HelpBoxWindow::OpenTowerTeleport();
+        break;
+    // The travel master's and the castle teleporter's talks open their travel boxes the same way.
+    case NPC_HELP_TRAVEL_MASTER:
+        HelpBoxWindow::OpenTravelMaster();
+        break;
+    case NPC_HELP_CASTLE_TELEPORT:
+        HelpBoxWindow::OpenCastleTeleport();
         break;
     default:
         break;
     }
-    const int talk = ItemMessageWord(m, 12);
+    const int talk = ItemMessageWord(m, offsetof(sNPC_EVENT_TALK, talk));
     const bool handled = (talk >= 0 && talk <= 6) || (talk >= 8 && talk <= 16) || talk == 39;
     if (handled) OnEventCollection(talk == 0 ? 1 : talk);
     return 1;

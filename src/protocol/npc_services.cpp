@@ -12,3 +12,10 @@ sSERVICE_PAYMENT MakeServicePayment(int32_t amount, int32_t kind) {
     m.kind = kind;
     return m;
 }
+
+sNPC_EVENT_TALK MakeNpcEventTalk(int32_t helpKind, int32_t talk) {
+    sNPC_EVENT_TALK m = MakeMessage<sNPC_EVENT_TALK>(MSG_NPC_EVENT_TALK);
+    m.helpKind = helpKind;
+    m.talk = talk;
+    return m;
+}

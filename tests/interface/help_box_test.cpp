@@ -348,6 +348,31 @@ TEST_F(HelpBoxTest, TheCastleTeleportChargesByLevel) {
     EXPECT_EQ(WarpLog.lastField, 33);
 }
 
+// Mend: the siege's result is a box of the castle teleport's type with no fee; a click on its castle
+// line and Yes warped the player for nothing. It lights no line and opens no confirm box, and the
+// castle teleport opened after it offers its travel again.
+TEST_F(HelpBoxTest, TheSiegeResultWarpsNoOne) {
+    info.level = 30;
+    info.money = 5000;
+    WarpLog = {};
+    ASSERT_EQ(SiegeWindow::ShowSiegeResult(), 1);
+    ASSERT_EQ(First().type, HELP_BOX_CASTLE);
+    const sHELP_BOX_SLOT s = First();
+    pointer.Click(s.x + 40, s.y + 275);
+    EXPECT_EQ(HelpBoxState.castleHover, 0);
+    EXPECT_EQ(ConfirmBoxes[35].open, 0);
+    EXPECT_EQ(MessageBoxWindow::boxOpen, 0);
+    EXPECT_EQ(info.money, 5000);
+    EXPECT_EQ(WarpLog.warps, 0);
+    pointer.Click(ButtonX(s), ButtonY(s));
+    EXPECT_FALSE(HelpBoxWindow::IsOpen());
+
+    info.money = 15000;
+    ASSERT_EQ(HelpBoxWindow::OpenCastleTeleport(), 1);
+    pointer.Click(s.x + 40, s.y + 275);
+    EXPECT_EQ(ConfirmBoxes[35].open, 1);
+}
+
 TEST_F(HelpBoxTest, TheButtonIsDrawnLitWhileThePointerIsOnIt) {
     d3d9test::TestDevice device{128, 128, false};
     IDirect3DTexture9* plain = device.Texture(32, 16, std::vector<uint32_t>(32 * 16, 0xFF808080));

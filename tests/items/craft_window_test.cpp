@@ -152,7 +152,7 @@ TEST_F(ProcessWindowsTest, ARuneGoesInOnlyForAnItemOfItsLevelRange) {
 
 TEST_F(ProcessWindowsTest, WhatTheCraftWindowTakesFromTheHandByFormAndPlace) {
     ScopedValue<int> slide{WindowSlideOffsets[4].offset, 384};
-    enum Place { BOX, GRID };
+    enum Place { BOX, GRID, CHARM_CELL };
     const struct {
         const char* what;
         uint32_t code;
@@ -183,6 +183,10 @@ TEST_F(ProcessWindowsTest, WhatTheCraftWindowTakesFromTheHandByFormAndPlace) {
         {"a kind 14 sheltom in alchemy", SHELTOM | 0x0E00, 1, GRID, 0, 0, 0, 100000, CURSOR_REFUSED, -1, -1},
         {"an alchemy fee beyond the gold", SHELTOM | 0x0D00, 1, GRID, 0, 0, 0, 50000, CURSOR_NO_GOLD, -1, 3},
         {"an item in alchemy", AXE, 1, BOX, 0, 0, 0, 100000, CURSOR_NONE, -1, -1},
+        // Mend: the charm's family is one the click refuses; over its own cell it goes to its slot.
+        {"the craft charm over its cell", 0x080B6A00, 0, CHARM_CELL, 0, 0, 0, 100000, CURSOR_PLACE, 14, -1},
+        {"another charm over the craft charm's cell", 0x080B0A00, 0, CHARM_CELL, 0, 0, 0, 100000, CURSOR_NONE,
+         -1, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,7 +202,8 @@ TEST_F(ProcessWindowsTest, WhatTheCraftWindowTakesFromTheHandByFormAndPlace) {
         HeldItem.info.specialKind = c.specialKind;
         HeldItem.info.price = c.price;
         // Over the middle of the item box, or over the grid's first cell.
-        const int cx = c.at == BOX ? 90 : 229, cy = TRADE_FAMILY_Y0 + (c.at == BOX ? 236 : 204);
+        const int cx = c.at == BOX ? 90 : c.at == GRID ? 229 : CHARM_CELL_X + 11;
+        const int cy = TRADE_FAMILY_Y0 + (c.at == BOX ? 236 : c.at == GRID ? 204 : CHARM_A_CELL_Y + 11);
         HeldItem.x = cx - HeldItem.pixelWidth / 2;
         HeldItem.y = cy - HeldItem.pixelHeight / 2;
         CraftWindow::FitHeldItem(&HeldItem);

@@ -290,5 +290,26 @@ TEST_F(WindowTest, ABeltPotionPutDownIsNoLongerRememberedAsTheHeldStacksSource) 
     EXPECT_EQ(HeldItemView().inUse, 0);
 }
 
+// "E" shows the other bag page unless the window is busy: within the second after a swap the key
+// does nothing, after it the key swaps back.
+TEST_F(WindowTest, TheEKeyShowsTheOtherPageUnlessTheWindowIsBusy) {
+    ScopedValue<int32_t> lock{InventoryWindow::swapLock, 0};
+    const auto pressE = [] {
+        KeyDownTable['E'] = 1; // as the window procedure marks the key
+        InventoryWindow::KeyDown();
+        KeyDownTable['E'] = 0;
+        RefreshKeyLatches();
+    };
+    ASSERT_EQ(InventoryWindow::shownPage, 0);
+    pressE();
+    EXPECT_EQ(InventoryWindow::shownPage, 1);
+    pressE();
+    EXPECT_EQ(InventoryWindow::shownPage, 1) << "busy for a second after the swap";
+    for (int step = 0; step < 70; ++step)
+        InventoryWindow::Main();
+    pressE();
+    EXPECT_EQ(InventoryWindow::shownPage, 0);
+}
+
 } // namespace
 } // namespace items_test

@@ -27,4 +27,12 @@ TEST(NpcServicesLayoutTest, TheClassMasterAndThePaymentPlaceTheirWords) {
               ServiceWords({24, 0x4847005E, 1100, 2, 0, 0}));
 }
 
+// The event talk: the help kind at +8, the talk number at +12; the client reads the first 16 bytes.
+TEST(NpcServicesLayoutTest, TheEventTalkPlacesItsHelpKindAndTalkNumber) {
+    EXPECT_EQ(BytesOf(MakeNpcEventTalk(NPC_HELP_TOWER, NPC_TALK_NONE)),
+              ServiceWords({24, 0x4847005D, 3, -1, 0, 0}));
+    EXPECT_EQ(BytesOf(MakeNpcEventTalk(0, 12)), ServiceWords({24, 0x4847005D, 0, 12, 0, 0}));
+    EXPECT_EQ(NPC_EVENT_TALK_READ_SIZE, 16);
+}
+
 } // namespace

@@ -8,11 +8,14 @@
 #include "clan/clan_mark_cache.h"
 #include "gamedata/character_files.h"
 #include "gamedata/clan_code.h"
+#include "interface/help_box.h"
+#include "messages/receive_dispatcher.h"
 #include "messages/unit_world_messages.h"
 #include "net/message_families.h"
 #include "net/message_reader.h"
 #include "protocol/attack_messages.h"
 #include "protocol/fund_messages.h"
+#include "protocol/npc_services.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/window_signals.h"
 #include "server/players/player_messages.h"
@@ -252,6 +255,49 @@ TEST_F(CastleNpcsTest, TheOperatorNamesTheOwnerClanAtTheConsole) {
     client.Read(Stream(pl));
     client.Read(Talk(pl, castellan));
     EXPECT_EQ(SiegeWindow::menu.menuOpen, 1);
+}
+
+// The NPCs that sell travel: a talk answers with the event talk of the NPC's travel box, which the
+// client's own dispatcher opens with the box's fee for the player (the castle's by his level); a
+// value that names no box makes no travel seller.
+TEST_F(CastleNpcsTest, TravelSellersOpenTheirTravelBoxes) {
+    Player pl = EnterByTheNpcs("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    smUNITINFO own{}; // the client's copy of the character
+    own.level = 30;
+    ScopedValue<smUNITINFO*> clientSide{PlayerInfo, &own};
+    testing_support::SiegeWindowGuard boxes; // keeps the help boxes
+    struct Case {
+        int32_t teleport;
+        int32_t helpKind; // 0: no answer
+        int boxType;
+        int32_t fee;
+    };
+    const Case cases[] = {
+        {1, NPC_HELP_TRAVEL_MASTER, HELP_BOX_TRAVEL, 0},
+        {2, NPC_HELP_CASTLE_TELEPORT, HELP_BOX_CASTLE, 30 * 500},
+        {3, NPC_HELP_TOWER, HELP_BOX_TOWER, 0},
+        {4, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.teleport);
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        HelpBoxState = sHELP_BOX_STATE{};
+        smUNIT* seller = Npc(40, 0, [&](sNPC_SERVICES& s) { s.teleport = c.teleport; });
+        const std::vector<Message> got = Talk(pl, seller);
+        seller->inUse = 0;
+        if (!c.helpKind) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got, std::vector<Message>{BytesOf(MakeNpcEventTalk(c.helpKind, NPC_TALK_NONE))});
+        HandleServerMessage(nullptr, got[0].data(), static_cast<int>(got[0].size()));
+        EXPECT_EQ(HelpBoxWindow::FirstOpenType(), c.boxType);
+        EXPECT_EQ(HelpBoxState.travelFee, c.fee);
+    }
+    for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+        ClearHelpSlot(i);
 }
 
 } // namespace

@@ -14,6 +14,10 @@
 #include "server/rules/castle_siege.h"
 #include "server/record/record_store.h"
 #include "server/rules/npc_shop.h"
+#include "server/rules/skill_effects.h"
+#include "protocol/combat_relays.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/progress_messages.h"
 #include "win32.h"
 #include "server/world/clock_events.h"
 #include "server/server_fixture.h"
@@ -303,6 +307,69 @@ TEST_F(CastleSiegeTest, TheCrystalFallsWithAnEmptyTableAndTheOwnerStays) {
     StepToScan();
     EXPECT_EQ(CastleSiege.state, SIEGE_FINISHED);
     EXPECT_EQ(CastleSiege.ownerClan, OWNER);
+}
+
+// The scan counts the living crystal beside the soldiers; the end and the clearing release every
+// fixed entry of the castle area in use, each with its unit.
+TEST_F(CastleSiegeTest, TheScanCountsTheCrystalAndTheEndAndTheClearReleaseTheFixedEntries) {
+    CastleSiege.ownerClan = OWNER;
+    StartCastleSiege();
+    StepToScan();
+    EXPECT_EQ(CastleSiege.soldierCounts[CRYSTAL_COUNT_AT], 1);
+    // An NPC standing on a fixed entry of the castle area.
+    auto standOnEntry = [&](int entry) {
+        smUNIT* npc = FindFreeServerUnit();
+        npc->Init();
+        npc->inUse = 1;
+        npc->serverId = NewObjectSerial();
+        npc->smCharInfo.kind = UNIT_KIND_NPC;
+        area->npcRecords[entry].head = {UNIT_INFO_SIZE, MSG_UNIT_INFO};
+        area->npcRecords[entry].id = static_cast<int32_t>(npc->serverId);
+        return npc;
+    };
+    struct Case {
+        const char* what;
+        int (*release)();
+    };
+    const Case cases[] = {
+        {"the end", [] { return EndCastleSiege(1); }},
+        {"the clearing", [] { return ClearCastleSiege(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* first = standOnEntry(0);
+        smUNIT* last = standOnEntry(AREA_NPC_RECORDS - 1);
+        EXPECT_EQ(c.release(), 1);
+        for (const TransUnitInfo& entry : area->npcRecords)
+            EXPECT_EQ(entry.head.code, 0u);
+        EXPECT_EQ(first->inUse, 0);
+        EXPECT_EQ(last->inUse, 0);
+    }
+}
+
+// A priest's heal reaches no crystal the siege put up, whether a clan owns the castle or none does
+// (the crystal then carries no clan); a tower it reaches.
+TEST_F(CastleSiegeTest, AHealReachesNoCastleCrystalOwnedOrNot) {
+    for (int32_t owner : {OWNER, 0}) {
+        SCOPED_TRACE(owner);
+        CastleSiege.ownerClan = owner;
+        StartCastleSiege();
+        ASSERT_EQ(UnitsOf(CASTLE_UNIT_CRYSTAL).size(), 1u);
+        smUNIT* tower = nullptr;
+        for (smUNIT* u : Units())
+            if (u->smCharInfo.monsterCode >= CASTLE_UNIT_TOWER_FIRE &&
+                u->smCharInfo.monsterCode <= CASTLE_UNIT_TOWER_PLAIN)
+                tower = u;
+        ASSERT_NE(tower, nullptr);
+        for (const auto& [u, life] :
+             {std::pair{UnitsOf(CASTLE_UNIT_CRYSTAL)[0], 100}, std::pair{tower, 600}}) {
+            u->smCharInfo.life = 100;
+            sRECOVERY heal = MakeRecovery(MSG_RECOVERY_2, 0, 500, static_cast<int32_t>(u->serverId), 12);
+            HealUnitOrRelay(&heal);
+            EXPECT_EQ(u->smCharInfo.life, life) << u->smCharInfo.monsterCode;
+        }
+        ClearCastleSiege();
+    }
 }
 
 TEST_F(CastleSiegeTest, TheCrystalFallsAndTheLeadingClanTakesTheCastle) {

@@ -30,8 +30,10 @@ constexpr int kCombatGround = 10; // map units
 
 class CombatTest : public server_test::ServerTest {
   protected:
+    // The player table's size the server starts with.
+    int capacity = DEFAULT_PLAYER_CAPACITY;
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(Start(capacity));
         InitSinCosTables(); // the push-backs turn and move units
         area = &AreaTable[kCombatField];
         area->stage = world_test::TiledGround(0, 0, kCombatGround, 1000, 1000, 0, 128);

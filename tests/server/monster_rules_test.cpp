@@ -32,7 +32,7 @@ constexpr int kRulesGround = 10; // map units
 class MonsterRulesTest : public ServerTest {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(Start(capacity));
         area = &AreaTable[kRulesField];
         area->stage = TiledGround(0, 0, kRulesGround, 1000, 1000, 0, 128);
         area->field = &FieldTable[kRulesField];
@@ -119,6 +119,8 @@ class MonsterRulesTest : public ServerTest {
         return v;
     }
 
+    // The player table's size the server starts with.
+    int capacity = DEFAULT_PLAYER_CAPACITY;
     ScopedWorldData data;
     ScopedValue<int> rows{nMonsterRows, 0};
     ScopedValue<int> resultMode{bAttackResultMode, 0};
@@ -162,6 +164,51 @@ TEST_F(MonsterRulesTest, TheCrowdBossValueFollowsThePlayersNearIt) {
     boss->smCharInfo.life = 1000;
     EXPECT_EQ(GetBossCrowdValue(boss), 1800);
     EXPECT_EQ(GetBossCrowdValue(Monster(0x1601)), 0);
+}
+
+// Mend: the crowd and a monster's area attack looked at the first 64 slots only. On a table of 128,
+// players in the later slots count for the crowd and are hit as those in the first.
+class WideMonsterRulesTest : public MonsterRulesTest {
+  protected:
+    WideMonsterRulesTest() { capacity = 128; }
+};
+
+TEST_F(WideMonsterRulesTest, TheCrowdCountsPlayersInAnySlot) {
+    smUNIT* boss = Monster(0x1600);
+    smCONNECTION* someone = reinterpret_cast<smCONNECTION*>(&counted); // counted, never used
+    struct Case {
+        int first, players;
+        int value;
+    };
+    const Case cases[] = {{0, 7, 1900}, {60, 7, 1900}, {64, 7, 1900}, {120, 8, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        for (rsPLAYINFO* p : counted)
+            p->lpsmSock = nullptr;
+        counted.clear();
+        for (int i = c.first; i < c.first + c.players; ++i) {
+            rsPLAYINFO* p = &PlayerTable[i];
+            Place(p, 100 + i, 200, 0); // within 260
+            p->lpsmSock = someone;
+            counted.push_back(p);
+        }
+        EXPECT_EQ(GetBossCrowdValue(boss), c.value);
+    }
+}
+
+TEST_F(WideMonsterRulesTest, TheAreaAttackHitsPlayersInAnySlot) {
+    smUNIT* m = Monster(0x1600);
+    Client target, near;
+    rsPLAYINFO* t = Player(target, 600, 0, 0);
+    Player(near, 601, 50, 0);
+    for (int slot : {64, 100, 127}) {
+        SCOPED_TRACE(slot);
+        ASSERT_NE(MoveToSlot(near, slot), nullptr);
+        ASSERT_EQ(MonsterAreaAttack(m, t, 100, 256), 1);
+        EXPECT_EQ(Word(Next(near), 4), MSG_UNIT_HIT);
+        EXPECT_EQ(Word(Next(near), 4), MSG_SIEGE_DATA) << "told who was hit";
+        EXPECT_EQ(Word(Next(target), 4), MSG_SIEGE_DATA);
+    }
 }
 
 TEST_F(MonsterRulesTest, ASummonAtTheGroupLimitMakesNothing) {

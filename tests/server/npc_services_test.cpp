@@ -16,10 +16,12 @@
 #include "server/record/record_validation.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/npc_talk.h"
+#include "server/rules/skill_effects.h"
 #include "server/rules/skill_training.h"
 #include "server/world/server_world.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
+#include "skills/skill_tables.h"
 #include "units/unit.h"
 #include "world/experience.h"
 #include "world/field_record.h"
@@ -182,6 +184,43 @@ TEST_F(NpcServicesTest, ARefusedFeeComesBackAndItsLevelLeavesTheSavesThatFollow)
             EXPECT_EQ(pl.info->RecordState.skillLevels[3], row.kept);
             EXPECT_EQ(pl.info->nMoney, own.money);
         }
+        Leave(pl);
+    }
+}
+
+// A level paid for at the trainer is the player's to cast at once, as his client casts it, before
+// the save that carries it; a refused fee raises nothing, and a save takes the paid levels over.
+TEST_F(NpcServicesTest, ALevelPaidForCountsForTheCastsBeforeTheSave) {
+    struct Case {
+        const char* what;
+        bool talk;
+        std::vector<int32_t> payments;
+        int castable; // row 3's level the casts may use
+    };
+    const Case cases[] = {
+        {"nothing paid", true, {}, 0},
+        {"one level paid", true, {1500}, 1},
+        {"two levels paid", true, {1500, 2200}, 2},
+        {"paid without the trainer", false, {1500}, 0},
+        {"another skill's price", true, {2000}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "acct" + std::to_string(++n), name = "Hero" + std::to_string(n);
+        smUNIT* trainer = Npc(40, 0, [](sNPC_SERVICES& s) { s.skillTraining = 1; });
+        Player pl = EnterWith(id, name, 20, {2, 1}, 5000);
+        ASSERT_NE(pl.info, nullptr);
+        uint32_t code = 0;
+        for (const SkillRecord& tpl : SkillTemplateTable)
+            if (!code && GetSkillRow(pl.info->CharInfo.classCode, tpl.dwCode) == 3) code = tpl.dwCode;
+        ASSERT_NE(code, 0u);
+        if (c.talk) Talk(pl, trainer);
+        for (int32_t amount : c.payments)
+            EXPECT_TRUE(SendLayout(pl, MakeServicePayment(amount, SERVICE_SKILL_FEE)));
+        EXPECT_EQ(GetHeldSkillLevel(pl.info, code), c.castable);
+        EXPECT_EQ(SaveSkill(pl, 3, c.castable), 1);
+        EXPECT_EQ(GetHeldSkillLevel(pl.info, code), c.castable) << "the save carries the paid levels";
         Leave(pl);
     }
 }

@@ -9,6 +9,7 @@
 #include "server/record/record_validation.h"
 #include "server/record/record_holdings.h"
 #include "messages/receive_dispatcher.h"
+#include "messages/unit_finders.h"
 #include "items/shop_window.h"
 #include "items/inventory.h"
 #include "interface/interface_services.h"
@@ -16,11 +17,13 @@
 #include "base/shell_state.h"
 #include "gamedata/character_files.h"
 #include "messages/attack_messages.h"
+#include "protocol/item_throw_messages.h"
 #include "protocol/shop_messages.h"
 #include "protocol/window_signals.h"
 #include "server/players/player_reports.h"
 #include "server/rules/castle_siege.h"
 #include "server/rules/item_lists.h"
+#include "server/rules/item_throws.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/npc_talk.h"
 #include "support/message_bytes.h"
@@ -402,6 +405,112 @@ TEST_F(NpcShopTest, ASaleIsPaidOnlyForACarriedItem) {
     Answers();
     EXPECT_TRUE(Send(MakeShopSell(axe, 1, 1000)));
     EXPECT_EQ(Answers(), std::vector<std::vector<BYTE>>{BytesOf(MakeShopSellReply(axe, 0))});
+}
+
+// The remote-shop ticket opens the shop with no keeper talked to: the client lets go of a sold item as
+// it sends the sale, so the server pays it while the ticket's shop runs for the connection that used
+// the ticket, and the client's reply handler adds the gold; a purchase is checked against the lists
+// of the keeper talked to last, which the client's shop still shows.
+TEST_F(NpcShopTest, ARemoteShopTicketSellsAndBuysWithNoKeeperInReach) {
+    struct ScopedShops {
+        ScopedShops() {
+            ForgetRemoteShops();
+            ClearItemThrows();
+        }
+        ~ScopedShops() {
+            ForgetRemoteShops();
+            ClearItemThrows();
+        }
+    } shops;
+    testing_support::InventoryGuard bag;
+    smUNITINFO own{}; // the client's copy of the character
+    ScopedValue<smUNITINFO*> clientSide{PlayerInfo, &own};
+    const ScopedValue<int32_t> connection{p->nConnectionSeq};
+    sITEMINFO axe{};
+    axe.code = AXE;
+    axe.durability = axe.maxDurability = 60;
+    axe.serial = 601;
+    axe.checksum = 602;
+    constexpr int32_t kAxeWorth = kAxePrice / 5;
+    // The ticket used up as the client's premium use throws it: the notice, then the throw with the
+    // premium items' used mark in its count word.
+    auto useTicket = [&](int32_t serial) {
+        sITEMINFO ticket{};
+        ticket.code = REMOTE_SHOP_TICKET_CODE;
+        ticket.serial = serial;
+        ticket.checksum = GetItemChecksum(&ticket, serial);
+        TrackItem(p, ticket.code, ticket.serial, ticket.checksum);
+        ticket.count = ItemUsedMark(ticket.code);
+        ASSERT_TRUE(
+            Send(MakeItemThrowNotice(ticket, p->nMoney, MakeItemThrowCheck(ticket.count, ticket.checksum),
+                                     MoneyCheckWord(p->nMoney))));
+        const std::vector<std::vector<BYTE>> answer = Answers();
+        ASSERT_EQ(answer.size(), 1u);
+        sITEM_THROW_MESSAGE m = MakeMessage<sITEM_THROW_MESSAGE>(MSG_ITEM_THROW);
+        m.info = ticket;
+        m.x = p->x;
+        m.y = p->y;
+        m.z = p->z;
+        ASSERT_TRUE(Send(m));
+        EXPECT_EQ(FindCarriedItem(p, ticket.code, ticket.serial, ticket.checksum), -1)
+            << "the ticket is spent";
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        int32_t paid;
+    };
+    const Case cases[] = {
+        {"no ticket", [] {}, 0},
+        {"a ticket used", [&] { useTicket(701); }, kAxeWorth},
+        {"a ticket used on an earlier link",
+         [&] {
+             useTicket(702);
+             ++p->nConnectionSeq;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetRemoteShops();
+        ForgetNpcTalks();
+        p->nMoney = own.money = 1000;
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        TrackItem(p, AXE, axe.serial, axe.checksum);
+        EXPECT_TRUE(Send(MakeShopSell(axe, 1, own.money)));
+        const std::vector<std::vector<BYTE>> got = Answers();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], BytesOf(MakeShopSellReply(axe, c.paid)));
+        HandleServerMessage(nullptr, got[0].data(), static_cast<int>(got[0].size()));
+        EXPECT_EQ(p->nMoney, 1000 + c.paid);
+        EXPECT_EQ(own.money, p->nMoney) << "the gold the client shows is the server's";
+        EXPECT_EQ(FindCarriedItem(p, AXE, axe.serial, axe.checksum) == -1, c.paid != 0);
+    }
+
+    // The lists of the keeper talked to last, once the player walked away from him.
+    ForgetRemoteShops();
+    p->nMoney = 1000;
+    std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+    GiveRecord(p, 1000);
+    ASSERT_TRUE(Send(Talk(keeper)));
+    Answers();
+    p->x = 400 * 256;
+    EXPECT_TRUE(Send(Buy(AXE, kAxePrice, 1)));
+    EXPECT_EQ(Answers(), std::vector<std::vector<BYTE>>{BytesOf(MakeShopBuyRefusal(Buy(AXE, kAxePrice, 1)))});
+    ASSERT_NO_FATAL_FAILURE(useTicket(703));
+    EXPECT_TRUE(Send(Buy(AXE, kAxePrice, 1)));
+    std::vector<std::vector<BYTE>> got = Answers();
+    ASSERT_EQ(got.size(), 1u);
+    sSHOP_BUY echo;
+    ASSERT_TRUE(ReadMessage(got[0].data(), static_cast<int>(got[0].size()), &echo));
+    EXPECT_EQ(echo.item.info.code, AXE);
+    EXPECT_EQ(p->nMoney, 1000 - kAxePrice);
+    EXPECT_GE(FindCarriedItem(p, AXE, echo.item.info.serial, echo.item.info.checksum), 0);
+    // An item on none of his lists is still refused.
+    EXPECT_TRUE(Send(Buy(RING, kRingPrice, 1)));
+    EXPECT_EQ(Answers(),
+              std::vector<std::vector<BYTE>>{BytesOf(MakeShopBuyRefusal(Buy(RING, kRingPrice, 1)))});
 }
 
 // Potions are bought and sold by the counts of their codes, a counter's code and any other: what

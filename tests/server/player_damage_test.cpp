@@ -104,6 +104,24 @@ TEST_F(PlayerDamageTest, AreaRecordsBecomeHitsOfAFifth) {
     EXPECT_TRUE(Hits().empty());
 }
 
+// Mend: an area attack on players looked at the first 64 slots only. On a table of 128, a target in
+// a later slot is hit as one in the first.
+class WidePlayerTableTest : public PlayerDamageTest {
+  protected:
+    WidePlayerTableTest() { capacity = 128; }
+};
+
+TEST_F(WidePlayerTableTest, AnAreaAttackReachesATargetInAnySlot) {
+    for (int slot : {63, 64, 100, 127}) {
+        SCOPED_TRACE(slot);
+        t = MoveToSlot(ct, slot);
+        ASSERT_NE(t, nullptr);
+        AreaAttackRecord r = ToTarget(101, 500);
+        EXPECT_EQ(ApplyAreaAttackToPlayers(a, &r, kCombatField, 0), 1);
+        EXPECT_EQ(Hits(), std::vector<int>{100});
+    }
+}
+
 TEST_F(PlayerDamageTest, AreaStatusesCarryTheirSkillAndStrength) {
     a->CharInfo.classCode = 0; // no class bonus
     struct Case {

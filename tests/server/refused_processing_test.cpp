@@ -13,10 +13,12 @@
 #include "items/smelting_rules.h"
 #include "items/aging_rules.h"
 #include "clan/castle_tax.h"
+#include "items/held_item_search.h"
 #include "items/inventory.h"
 #include "items/item_services.h"
 #include "items/item_process_record.h"
 #include "items/item_windows.h"
+#include "interface/quest_progress.h"
 #include "items/process_windows.h"
 #include "messages/receive_dispatcher.h"
 #include "net/received_items.h"
@@ -31,6 +33,7 @@
 #include "server/rules/processed_items.h"
 #include "support/guards.h"
 #include "support/process_windows_guard.h"
+#include "support/inventory_guard.h"
 #include "support/scripted_client.h"
 #include "world/char_record.h"
 #include "world/item_serial.h"
@@ -339,6 +342,79 @@ TEST_F(RefusedProcessingTest, ARefusedRequestLeavesThePlayerHisItems) {
             }
         }
         EXPECT_EQ(p->nMoney, 100000) << "nothing was paid";
+    }
+}
+
+// The quest weapon's upgrade as its counting kill sends it: the kill that counts the weapon down
+// sends a copy of its block and leaves the weapon in the bag; the server grows it with no craftsman
+// talked to and gives it a new identity. Whatever comes of it, the player holds the weapon once (a
+// mend: the failure added the copy back beside the weapon), and the server holds that one.
+TEST_F(RefusedProcessingTest, TheQuestWeaponIsHeldOnceInEveryOutcome) {
+    testing_support::InventoryGuard bag;
+    ScopedValue<int32_t> waiting{QuestItemWaiting, 0};
+    ScopedBytes<sITEM> copy{QuestItemCopy};
+    ScopedValue<int32_t> selected{InventoryWindow::selectedItem};
+    smUNITINFO own{}; // the client's copy of the character
+    own.classCode = 1;
+    ScopedValue<smUNITINFO*> clientSide{PlayerInfo, &own};
+    struct Case {
+        const char* what;
+        bool owned;         // the server holds the weapon
+        int32_t serverKind; // the special kind of the server's copy of its block
+        bool grows;
+    };
+    const Case cases[] = {
+        {"upgraded", true, 7, true},
+        {"not his on the server", false, 7, false},
+        {"no quest weapon on the server's copy", true, 0, false},
+    };
+    int32_t serial = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sITEM weapon = Slot(AXE, ++serial);
+        weapon.info.specialKind = 7;
+        weapon.info.maturingState = 1;
+        weapon.info.maturingCount = 1;
+        weapon.info.maturingMax = 4; // the monster it counts, less 1
+        weapon.info.checksum = GetItemChecksum(&weapon.info, weapon.info.serial);
+        sITEM onServer = weapon;
+        onServer.info.specialKind = c.serverKind;
+        std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
+        std::memset(cache, 0, RECORD_CACHE_LIMIT);
+        if (c.owned) Own({onServer});
+        // In the bag and selected for use, as the quest counts it.
+        std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+        HeldItem = {};
+        weapon.x = BagOriginX;
+        weapon.y = BagOriginY;
+        InventoryWindow::page1[0] = weapon;
+        InventoryWindow::selectedItem = 1;
+        QuestItemWaiting = 0;
+        ASSERT_EQ(CountQuestItemKill(weapon.info.maturingMax + 1, 0), 1);
+        ASSERT_EQ(QuestItemWaiting, 1) << "the last kill sent the weapon";
+        EXPECT_EQ(TimesHeld(KeyOf(weapon.info)), 1) << "the weapon stays in the bag while it waits";
+        sITEM_PROCESS_RECORD request = {};
+        request.item = QuestItemCopy;
+        request.size = ITEM_PROCESS_RECORD_SIZE;
+        request.code = MSG_ITEM_PROCESS;
+        Play(BytesOf(request));
+        EXPECT_EQ(QuestItemWaiting, 0);
+        std::vector<Key> weapons;
+        for (const sITEM& item : InventoryWindow::page1)
+            if (item.inUse && item.info.specialKind == 7) weapons.push_back(KeyOf(item.info));
+        ASSERT_EQ(weapons.size(), 1u) << "one weapon in the bag";
+        if (!c.grows) {
+            EXPECT_EQ(weapons[0], KeyOf(weapon.info));
+            EXPECT_EQ(FindCarriedItem(p, AXE, weapon.info.serial, weapon.info.checksum) >= 0, c.owned);
+            continue;
+        }
+        EXPECT_NE(weapons[0], KeyOf(weapon.info)) << "the grown weapon has its own identity";
+        EXPECT_EQ(FindCarriedItem(p, AXE, weapon.info.serial, weapon.info.checksum), -1);
+        EXPECT_GE(FindCarriedItem(p, AXE, weapons[0].serial, weapons[0].checksum), 0);
+        const sITEMINFO* grown = FindItemBySerial(weapons[0].code, weapons[0].serial, weapons[0].checksum);
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(grown->maturingState, 2) << "the next stage";
+        EXPECT_EQ(grown->maturingCount, grown->maturingMax) << "counting anew";
     }
 }
 

@@ -5,8 +5,11 @@
 #include "npc_field_fixture.h"
 
 #include "../../tools/area_files_text.h"
+#include "interface/help_box.h"
+#include "messages/receive_dispatcher.h"
 #include "protocol/event_messages.h"
 #include "protocol/fund_messages.h"
+#include "protocol/npc_services.h"
 #include "protocol/progress_messages.h"
 #include "protocol/quest_steps.h"
 #include "protocol/shop_messages.h"
@@ -40,7 +43,7 @@ using testing_support::ScopedValue;
 
 constexpr int TOWN = 3;
 // The town's NPC records, in the order of gameserver/field/area_files.txt.
-constexpr int HERBALIST = 0, HERALD = 7, CASTELLAN = 11, FUND_KEEPER = 13;
+constexpr int HERBALIST = 0, HERALD = 7, CASTELLAN = 11, FUND_KEEPER = 13, FERRYMAN = 15;
 
 SYSTEMTIME SampleTime{};
 void SampleLocalTime(SYSTEMTIME* now) {
@@ -163,6 +166,43 @@ TEST_F(SampleEventsTest, TheClassQuestHuntMeetsItsFoeOnTheSample) {
     ASSERT_NE(foe, nullptr);
     EXPECT_STREQ(foe->smCharInfo.szName, CLASS_QUEST_5_HUNTED);
     EXPECT_EQ(foe->pX, pl.info->x);
+}
+
+// The sample's ferryman sells travel: his talk opens the travel master's box on the client, its
+// places and fees read from the sample's text (the fourth only from level 55).
+TEST_F(SampleEventsTest, TheFerrymanOpensTheTravelMastersBoxOnTheSample) {
+    namespace fs = std::filesystem;
+    fs::create_directories(game.dir().file("image/dovarada/help"));
+    fs::copy(fs::path(GAME_DATA_DIR) / "image/dovarada/help/teleport.sin",
+             game.dir().file("image/dovarada/help/teleport.sin"));
+    plat::ForgetPathCache();
+    smUNIT* ferryman = TownNpc(FERRYMAN);
+    ASSERT_NE(ferryman, nullptr);
+    ASSERT_STREQ(ferryman->smCharInfo.szName, "Pell the Ferryman");
+    Player pl = PlayerBy(ferryman, "Traveller", 20, 5000);
+    ASSERT_NE(pl.info, nullptr);
+    smUNITINFO own{}; // the client's copy of the character
+    own.level = 20;
+    ScopedValue<smUNITINFO*> clientSide{PlayerInfo, &own};
+    ScopedBytes<sHELP_BOX_STATE> helpState{HelpBoxState};
+    for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+        ClearHelpSlot(i);
+    testing_support::OnExit closeBoxes([] {
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+    });
+    const std::vector<Message> got = Talk(pl, ferryman);
+    ASSERT_EQ(got, std::vector<Message>{BytesOf(MakeNpcEventTalk(NPC_HELP_TRAVEL_MASTER, NPC_TALK_NONE))});
+    HandleServerMessage(nullptr, got[0].data(), static_cast<int>(got[0].size()));
+    const sHELP_BOX_SLOT& box = HelpBoxWindow::slots[0];
+    EXPECT_EQ(box.type, HELP_BOX_TRAVEL);
+    std::vector<std::string> places;
+    for (int i = 0; i < HELP_BOX_LINES && box.lines[i]; ++i)
+        if (std::strstr(box.lines[i], " gold")) places.push_back(box.lines[i]);
+    ASSERT_EQ(places.size(), 4u);
+    EXPECT_NE(places[0].find("100 gold"), std::string::npos) << places[0];
+    EXPECT_NE(places[2].find("500 gold"), std::string::npos) << places[2];
+    EXPECT_NE(places[3].find("1000 gold"), std::string::npos) << places[3];
 }
 
 // Orla the Herald's talk opens the event window; the move to the event's area is paid to her and

@@ -303,8 +303,8 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(town.spawnSet.actorCount, 0);
     EXPECT_EQ(town.spawnPoints[0].value, 0);
     ASSERT_NE(town.npcRecords[0].head.code, 0u);
-    EXPECT_NE(town.npcRecords[14].head.code, 0u) << "the town's fifteen NPCs";
-    EXPECT_EQ(town.npcRecords[15].head.code, 0u);
+    EXPECT_NE(town.npcRecords[15].head.code, 0u) << "the town's sixteen NPCs";
+    EXPECT_EQ(town.npcRecords[16].head.code, 0u);
     // The castle's NPCs stand in the town (the sample has no castle field).
     const smUNIT* castellan = FindServerUnitBySerial(town.npcRecords[11].id);
     ASSERT_NE(castellan, nullptr);
@@ -340,7 +340,7 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
         {5, "Hale the Craftsman", &NpcAgingRole, 0},   {6, "Ida the Mixer", &NpcMixRole, 0},
         {7, "Orla the Herald", &NpcEventRole, 0},      {8, "Orin the Smelter", &NpcSmeltingRole, 0},
         {9, "Tova the Smith", &NpcManufactureRole, 0}, {10, "Ulla the Unmaker", &NpcItemResetRole, 0},
-        {14, "Edda the Clan Keeper", &NpcClanRole, 0}};
+        {14, "Edda the Clan Keeper", &NpcClanRole, 0}, {15, "Pell the Ferryman", &NpcTravelRole, 0}};
     for (const Npc& n : others) {
         SCOPED_TRACE(n.name);
         const smUNIT* npc = FindServerUnitBySerial(town.npcRecords[n.record].id);

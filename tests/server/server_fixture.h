@@ -326,6 +326,22 @@ class ServerTest : public ::testing::Test {
 
     static rsPLAYINFO* PlayerOf(const Client& cl) { return cl.c ? cl.c->lpPlayInfo : nullptr; }
 
+    // Moves a joined client's player to a free slot of the table, as if the admission had seated him
+    // there once the slots before it were taken: a table fuller than a test's few clients make.
+    static rsPLAYINFO* MoveToSlot(Client& cl, int slot) {
+        rsPLAYINFO* from = PlayerOf(cl);
+        if (!from || slot < 0 || slot >= PlayerCapacity || PlayerTable[slot].lpsmSock) return nullptr;
+        rsPLAYINFO* to = &PlayerTable[slot];
+        uint8_t* const toBuffer = to->lpRecordDataBuff;
+        uint8_t* const fromBuffer = from->lpRecordDataBuff;
+        std::memcpy(static_cast<void*>(to), from, sizeof *to);
+        to->lpRecordDataBuff = toBuffer;
+        std::memset(static_cast<void*>(from), 0, sizeof *from);
+        from->lpRecordDataBuff = fromBuffer;
+        cl.c->lpPlayInfo = to;
+        return to;
+    }
+
     // The character's record file in the game folder (empty when there is none), once the save
     // queue has written what waits for it.
     std::string RecordFile(const char* name) {

@@ -610,7 +610,7 @@ TEST_F(SkillEffectsTest, HealsReachMonstersOrArePassedToPlayers) {
         int life;
     } cases[] = {
         {"a monster", 0x1001, 0, 0, 100},
-        {"a castle crystal", 0x5030, 7, 0, 40},
+        {"a castle crystal", 0x5030, 2, 0, 40},
         {"a crystal of no castle", 0x5030, 0, 0, 100},
         {"a gate", 0x5010, 0, 0, 40},
         {"a gate that may be healed", 0x5010, 0, 1, 100},
@@ -621,7 +621,7 @@ TEST_F(SkillEffectsTest, HealsReachMonstersOrArePassedToPlayers) {
         u->Init();
         u->inUse = 1;
         u->serverId = NewObjectSerial();
-        u->castleClanCode = c.castleMark;
+        u->castleMark = c.castleMark;
         u->smCharInfo.monsterCode = c.monsterCode;
         u->smCharInfo.life = 40;
         u->smCharInfo.lifeMax = 100;

@@ -48,6 +48,32 @@ TEST(EventArenaAreasTest, RoomsAreFoundInIndexOrderInsideTheFirstBox) {
     EXPECT_EQ(GetArenaRoom(19485 * FINE_UNIT, 1000, 2615 * FINE_UNIT), -1) << "below the box's floor";
 }
 
+// Every room's four sides, each excluded, one unit inside each included; the rooms as the table
+// gives them (x range, z range, whole units).
+TEST(EventArenaAreasTest, EveryRoomHasItsOwnExclusiveSides) {
+    struct Room {
+        int xMin, xMax, zMin, zMax;
+    } const rooms[] = {
+        {18967, 19995, 2134, 3055}, {20838, 21671, 2193, 3024}, {22478, 23437, 2135, 3049},
+        {24204, 25173, 2135, 3094}, {20509, 21544, 4261, 5284}, {22575, 23610, 4230, 5253},
+        {21538, 22527, 6079, 7057},
+    };
+    const auto roomAt = [](int x, int z) { return GetArenaRoom(x * FINE_UNIT, 2000, z * FINE_UNIT); };
+    for (int room = 0; room < 7; ++room) {
+        SCOPED_TRACE(room);
+        const Room& r = rooms[room];
+        const int midX = (r.xMin + r.xMax) / 2, midZ = (r.zMin + r.zMax) / 2;
+        EXPECT_EQ(roomAt(r.xMin, midZ), -1);
+        EXPECT_EQ(roomAt(r.xMin + 1, midZ), room);
+        EXPECT_EQ(roomAt(r.xMax - 1, midZ), room);
+        EXPECT_EQ(roomAt(r.xMax, midZ), -1);
+        EXPECT_EQ(roomAt(midX, r.zMin), -1);
+        EXPECT_EQ(roomAt(midX, r.zMin + 1), room);
+        EXPECT_EQ(roomAt(midX, r.zMax - 1), room);
+        EXPECT_EQ(roomAt(midX, r.zMax), -1);
+    }
+}
+
 TEST(EventArenaAreasTest, EachRoomsCentreLiesInThatRoom) {
     const ArenaRoomCentre expected[] = {
         {19485, 1154, 2615}, {21255, 1154, 2615}, {22948, 1154, 2615}, {24674, 1154, 2615},

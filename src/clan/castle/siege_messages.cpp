@@ -7,6 +7,7 @@
 #include "clan/castle_tax.h"
 #include "clan/clan_mark_cache.h"
 #include "clan/clan_services.h"
+#include "interface/help_box.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "net/message_reader.h"
@@ -183,9 +184,11 @@ int SiegeWindow::ResetSiegeScores() {
 int SiegeWindow::ShowSiegeResult() {
     hud.hudOn = 0;
     ResetSiegeScores();
-    HelpBoxWindow::OpenBox(20, 50, 45, 9, 10, 0x7D000F80,
-                           IsPlayerOfCastleOwner() ? "image\\Dovarada\\help\\CastleWin.sin"
-                                                   : "image\\Dovarada\\help\\CastleLose.sin");
+    // The result is told in a box of the castle teleport's type that offers no travel (help_box.cpp).
+    if (HelpBoxWindow::OpenBox(20, 50, 45, 9, 10, 0x7D000F80,
+                               IsPlayerOfCastleOwner() ? "image\\Dovarada\\help\\CastleWin.sin"
+                                                       : "image\\Dovarada\\help\\CastleLose.sin"))
+        HelpBoxState.castleTravel = 0;
     return 1;
 }
 

@@ -32,7 +32,6 @@ using namespace combat_rules;
 constexpr uint32_t HIT_FLAGS = 0x80;
 constexpr int32_t HIT_RANGE_WORD = 8192;
 constexpr int CASTLE_LINE_Z = -6155008; // 1/256 units
-constexpr int PLAYER_TARGET_SLOTS = 64;
 constexpr int RELAY_LEVEL = 21;
 constexpr int STUN_STATUS = -44;
 constexpr int STUN_DAMAGE_STATUS = -26;
@@ -199,7 +198,9 @@ int ApplyAreaAttackToPlayers(rsPLAYINFO* attacker, AreaAttackRecord* area, int a
     if (!IsPlayerNearPoint(area->x, area->y, area->z, attacker)) return 0;
     const int level = LevelIndex(skillValue);
     const int skill = skillValue & 0xFF;
-    const int slots = PlayerTable ? std::min(PlayerCapacity, PLAYER_TARGET_SLOTS) : 0;
+    // Mend: the candidates were the first 64 slots, the table's size where these rules were made; a
+    // player in any slot past them was never hit. Every slot of the table is a candidate.
+    const int slots = PlayerTable ? PlayerCapacity : 0;
     for (int i = 0; i < slots; ++i) {
         rsPLAYINFO* t = &PlayerTable[i];
         // Mend: the listed serials are the client's word and nothing checks the target's reach, so

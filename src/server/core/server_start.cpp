@@ -32,6 +32,7 @@
 #include "server/rules/castle_money.h"
 #include "server/rules/grand_fury_fight.h"
 #include "server/rules/npc_events.h"
+#include "server/rules/npc_shop.h"
 #include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_training.h"
@@ -178,6 +179,7 @@ int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showComm
 int AllocServerMemory() {
     PlayerTable = AllocZeroed<rsPLAYINFO>(static_cast<size_t>(PlayerCapacity));
     ForgetNpcTalks(); // a new table's slots talked to no one yet
+    ForgetRemoteShops();
     ForgetSkillRaises();
     ForgetEventPayments();
     ForgetGrandFuryFight();
@@ -400,6 +402,9 @@ void OnServerCommand(int command) {
         nServerView = command - SERVER_CMD_VIEW_SERVER;
         break;
     case SERVER_CMD_EXIT:
+        // The headless server's departure: Exit stops the steps as on a windowed server, then saves
+        // the players and ends the process. No window stays open here whose closing would end it
+        // later, and a server whose steps have stopped serves its players nothing.
         ExitGameServer();
         break;
     default:

@@ -125,6 +125,17 @@ void ReleaseCastleUnits(ServerArea* area) {
     }
 }
 
+// The castle area's fixed entries in use (its NPC table) are released, each with its unit, as a
+// removed entry is; the area's file is not written, so the next start stands them up again.
+void ReleaseFixedEntries(ServerArea* area) {
+    if (!area) return;
+    for (TransUnitInfo& entry : area->npcRecords) {
+        if (!entry.head.code) continue;
+        entry.head.code = 0;
+        if (smUNIT* unit = FindServerUnitBySerial(entry.id)) unit->ReleaseModels();
+    }
+}
+
 int TowerIndex(int32_t code) {
     switch (code) {
     case CASTLE_UNIT_TOWER_FIRE:
@@ -429,6 +440,7 @@ int EndCastleSiege(int keepCrystal) {
             u->SetMotion(MOTION_DIE);
         }
     }
+    ReleaseFixedEntries(area);
     return 1;
 }
 
@@ -446,6 +458,7 @@ int ClearCastleSiege() {
     // stand them up again for the next siege, unpaid.
     SaveCastleFile();
     ReleaseCastleUnits(CastleArea());
+    ReleaseFixedEntries(CastleArea());
     SetServerNoticeText(ServerText(TEXT_SIEGE_OVER));
     if (League.flag) {
         League.nextSiegeTime = dwServerTick + LEAGUE_PAUSE_MS;
@@ -535,6 +548,7 @@ void ScanRunningSiege(ServerArea* area) {
             ++towersAlive;
             if (!s.gateDown && !u->siegeScores) u->siegeScores = SiegeScoreTable(s.scoreTable);
         } else if (code == CASTLE_UNIT_CRYSTAL) {
+            if (s.soldierCounts[CRYSTAL_COUNT_AT] < COUNT_CAP) ++s.soldierCounts[CRYSTAL_COUNT_AT];
             crystal = u;
         } else if (const int k = SoldierIndex(code); k >= 0 && u->summoner) {
             if (s.soldierCounts[k] < COUNT_CAP) ++s.soldierCounts[k];

@@ -43,6 +43,8 @@ constexpr int32_t CASTLE_UNIT_TOWER_PLAIN = 0x5023;
 constexpr int32_t CASTLE_UNIT_SOLDIERS[3] = {0x5100, 0x5110, 0x5120};
 constexpr int CASTLE_TOWER_COUNT = 6;
 constexpr int CASTLE_SOLDIER_KIND_COUNT = 3;
+// The byte of the scan's counts after the soldier kinds': the crystals.
+constexpr int CRYSTAL_COUNT_AT = CASTLE_SOLDIER_KIND_COUNT;
 constexpr int CASTLE_SOLDIERS_MAX = 20;
 constexpr int CASTLE_TAX_MAX = 10;
 
@@ -96,6 +98,8 @@ struct CastleSiegeState {
     // The score board as the field's players are sent it (no code yet: nothing to send).
     sCASTLE_SCORES_MESSAGE scoreMessage;
     int32_t scoreTable; // SIEGE_TABLE_*
+    // The living soldiers of the three kinds, then the living crystals, as the last scan counted them
+    // (each up to 100); the four bytes go to the field's clients with the castle's state.
     uint8_t soldierCounts[4];
     uint8_t towerCounts[4];
     int32_t crystalUnit; // server unit slot + 1, 0 none

@@ -15,6 +15,7 @@
 #include "server/players/server_messages.h"
 #include "server/record/record_holdings.h"
 #include "server/rules/castle_money.h"
+#include "server/rules/given_items.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
@@ -173,6 +174,46 @@ ePROCESS_RESULT TakeRuneRecipe(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record)
     return PROCESS_DONE;
 }
 
+// The quest weapon: its counting kills send it for its upgrade wherever the player stands, with no
+// craftsman, stones or fee. The stages it counts at.
+constexpr int32_t QUEST_WEAPON_SPECIAL_KIND = 7;
+constexpr int QUEST_WEAPON_FIRST_STAGE = 1, QUEST_WEAPON_LAST_STAGE = 3;
+
+// A quest weapon's upgrade the server does not take: the failure is answered and nothing is handed
+// back, for the client keeps the weapon in its bag while it waits (it sent a copy).
+ePROCESS_RESULT RefuseQuestWeapon(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record, ePROCESS_RESULT why) {
+    record->result = 0;
+    AnswerRecord(player, record, MSG_ITEM_PROCESS);
+    return RefuseProcess(player, "quest weapon", why);
+}
+
+// The upgrade: the weapon he carries, in the block the server signed, counted down at a stage the
+// quest counts; it grows by the quest's rules and comes back under a new identity, the old leaving
+// his list in the same step. Its kind and stage are read from the server's copy of the block (the
+// checksum covers neither); the count of kills is the client's alone.
+ePROCESS_RESULT TakeQuestWeaponRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) {
+    for (int i = 0; i < ITEM_PROCESS_KEYS; ++i)
+        if (record->codes[i]) return RefuseQuestWeapon(player, record, PROCESS_WRONG_ITEMS);
+    ProcessedItems named;
+    sITEMINFO known;
+    const sITEMINFO& sent = record->item.info;
+    if (!AddWorkedItem(player, record, &named) ||
+        !FindKnownItemBlock(player, sent.code, sent.serial, sent.checksum, &known))
+        return RefuseQuestWeapon(player, record, PROCESS_NOT_HELD);
+    if (known.specialKind != QUEST_WEAPON_SPECIAL_KIND || known.maturingState < QUEST_WEAPON_FIRST_STAGE ||
+        known.maturingState > QUEST_WEAPON_LAST_STAGE || sent.maturingCount >= 1)
+        return RefuseQuestWeapon(player, record, PROCESS_WRONG_ITEMS);
+    const int16_t counted = sent.maturingCount;
+    record->item.info = known;
+    record->item.info.maturingCount = counted;
+    const ProcessedItem old = {known.code, known.serial, known.checksum};
+    EvaluateAging(record, 0);
+    named.TakeAll(player, CRAFT_LOG_REASON);
+    GiveMade(player, record, old);
+    AnswerRecord(player, record, MSG_ITEM_PROCESS);
+    return PROCESS_DONE;
+}
+
 } // namespace
 
 const sNPC_ROLE NpcMixRole = {"mixing craftsman", OffersMixing, OpenMixWindow};
@@ -209,6 +250,8 @@ ePROCESS_RESULT TakeMixRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) 
 
 ePROCESS_RESULT TakeAgingRecord(rsPLAYINFO* player, sITEM_PROCESS_RECORD* record) {
     constexpr const char* WHAT = "aging";
+    if (record->item.info.specialKind == QUEST_WEAPON_SPECIAL_KIND)
+        return TakeQuestWeaponRecord(player, record);
     if (!TalksToNpcThat(player, &sNPC_SERVICES::aging))
         return AnswerCraftRefusal(player, record, MSG_ITEM_PROCESS, WHAT, PROCESS_NO_WINDOW);
     ProcessedItems named;

@@ -16,6 +16,7 @@
 #include "server/record/record_validation.h"
 #include "server/rules/item_grants.h"
 #include "server/rules/item_lists.h"
+#include "server/rules/npc_shop.h"
 #include "server/world/server_world.h"
 #include "skills/timed_boosts.h"
 #include "world/item_serial.h"
@@ -295,6 +296,7 @@ eITEM_THROW_RESULT TakeThrow(rsPLAYINFO* player, const void* message, int size, 
     // any gold does.
     if (!gold && IsUsedByThrow(m.info)) {
         KeepUsedItemTime(player, item.code);
+        if (item.code == REMOTE_SHOP_TICKET_CODE) OpenRemoteShop(player);
         return THROW_USED_UP;
     }
     ServerArea* area = AreaOfField(player->nField);

@@ -67,6 +67,21 @@ void MakeShopItem(const sDEF_ITEMINFO* def, sITEMINFO* out) {
     StampGivenItem(out);
 }
 
+// The ticket's shop of each player slot, for the connection that used the ticket.
+struct RemoteShopEntry {
+    int32_t playerSerial;
+    int32_t connection;
+};
+RemoteShopEntry RemoteShops[MAX_PLAYER_CAPACITY];
+
+// The keeper whose lists a purchase is checked against: the one talked to within reach; while a
+// ticket's shop runs, the one talked to last wherever he stands, whose lists the client's shop
+// still shows (it clears them only at the next click or key while it is closed).
+smUNIT* ShopKeeperOf(const rsPLAYINFO* player) {
+    smUNIT* npc = HasRemoteShop(player) ? GetLastTalkedNpc(player) : GetTalkingNpc(player);
+    return npc && HasShopLists(npc) ? npc : nullptr;
+}
+
 bool IsFollowed(const rsPLAYINFO* player, uint32_t code) {
     return FindCarriedItem(player, code, 0, 0) != TRACK_UNTRACKED;
 }
@@ -91,6 +106,23 @@ eSHOP_BUY_RESULT Refuse(rsPLAYINFO* player, const sSHOP_BUY& request, eSHOP_BUY_
 
 const sNPC_ROLE NpcShopRole = {"shop keeper", HasShopLists, SendShopLists};
 
+void OpenRemoteShop(const rsPLAYINFO* player) {
+    const int slot = player ? PlayerSlotOf(player) : -1;
+    if (slot < 0 || slot >= MAX_PLAYER_CAPACITY) return;
+    RemoteShops[slot] = {player->dwSerial, player->nConnectionSeq};
+}
+
+int HasRemoteShop(const rsPLAYINFO* player) {
+    const int slot = player ? PlayerSlotOf(player) : -1;
+    if (slot < 0 || slot >= MAX_PLAYER_CAPACITY || !player->dwSerial) return 0;
+    const RemoteShopEntry& e = RemoteShops[slot];
+    return e.playerSerial == player->dwSerial && e.connection == player->nConnectionSeq ? 1 : 0;
+}
+
+void ForgetRemoteShops() {
+    std::memset(RemoteShops, 0, sizeof RemoteShops);
+}
+
 int64_t ShopPriceWithTax(int32_t price, int32_t count, int taxPercent) {
     if (price < 0 || count < 0) return -1;
     const int64_t base = static_cast<int64_t>(price) * count;
@@ -109,8 +141,8 @@ int32_t ShopSalePrice(int32_t price, int durability, int maxDurability) {
 }
 
 eSHOP_BUY_RESULT BuyFromNpcShop(rsPLAYINFO* player, const sSHOP_BUY& request) {
-    smUNIT* npc = GetTalkingNpc(player);
-    if (!npc || !HasShopLists(npc)) return Refuse(player, request, SHOP_NO_KEEPER);
+    smUNIT* npc = ShopKeeperOf(player);
+    if (!npc) return Refuse(player, request, SHOP_NO_KEEPER);
     const uint32_t code = request.item.info.code;
     const sDEF_ITEMINFO* def = ListedDefinition(npc, code);
     if (!def) return Refuse(player, request, SHOP_NOT_LISTED);
@@ -154,8 +186,10 @@ int32_t SellToNpcShop(rsPLAYINFO* player, const sSHOP_SELL& request) {
     const sITEMINFO& info = request.info;
     const uint32_t code = info.code;
     int32_t paid = 0;
-    smUNIT* npc = GetTalkingNpc(player);
-    if (npc && HasShopLists(npc) && code != 0 && code != GOLD_ITEM_CODE) {
+    // A ticket's shop buys wherever the player stands: the client let go of the item as it sent the
+    // sale, and only the reply's gold gives it anything back.
+    const bool shopOpen = HasRemoteShop(player) || ShopKeeperOf(player);
+    if (shopOpen && code != 0 && code != GOLD_ITEM_CODE) {
         const bool potion = IsPotion(code);
         const int32_t count = potion ? std::max(request.count, 1) : 1;
         // Potions are held when the server counts them and the counts cover the sale, or when it

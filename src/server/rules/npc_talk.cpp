@@ -16,7 +16,7 @@ namespace {
 const sNPC_ROLE* const NpcRoles[] = {
     &NpcShopRole,  &NpcWareHouseRole, &NpcSocketRole,   &NpcCompoundRole,    &NpcTrainerRole,
     &NpcMixRole,   &NpcAgingRole,     &NpcSmeltingRole, &NpcManufactureRole, &NpcItemResetRole,
-    &NpcEventRole, &NpcCastleRole,    &NpcDonationRole, &NpcClanRole,
+    &NpcEventRole, &NpcCastleRole,    &NpcDonationRole, &NpcClanRole,        &NpcTravelRole,
 };
 constexpr int NPC_ROLE_COUNT = static_cast<int>(sizeof NpcRoles / sizeof NpcRoles[0]);
 
@@ -74,12 +74,16 @@ int TalkToNpc(rsPLAYINFO* player, smUNIT* npc) {
     return answered;
 }
 
-smUNIT* GetTalkingNpc(const rsPLAYINFO* player) {
+smUNIT* GetLastTalkedNpc(const rsPLAYINFO* player) {
     const TalkEntry* talk = TalkOf(player);
     if (!talk || !talk->npcSerial || talk->connection != player->nConnectionSeq ||
         talk->playerSerial != player->dwSerial)
         return nullptr;
-    smUNIT* npc = FindNpcBySerial(talk->npcSerial);
+    return FindNpcBySerial(talk->npcSerial);
+}
+
+smUNIT* GetTalkingNpc(const rsPLAYINFO* player) {
+    smUNIT* npc = GetLastTalkedNpc(player);
     return CanTalkToNpc(player, npc) ? npc : nullptr;
 }
 

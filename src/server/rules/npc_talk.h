@@ -39,6 +39,7 @@ extern const sNPC_ROLE NpcItemResetRole;   // making_rows.cpp: the item-reset wi
 extern const sNPC_ROLE NpcEventRole;       // npc_events.cpp: the boss event's window
 extern const sNPC_ROLE NpcCastleRole;      // castle_npcs.cpp: the castle menu, the notice board
 extern const sNPC_ROLE NpcDonationRole;    // castle_npcs.cpp: the server fund's amount box
+extern const sNPC_ROLE NpcTravelRole;      // travel_npcs.cpp: the travel boxes
 
 // The table of roles and its length.
 const sNPC_ROLE* const* GetNpcRoles(int* count);
@@ -54,5 +55,8 @@ int TalkToNpc(rsPLAYINFO* player, smUNIT* npc);
 // The NPC the player talked to last, while it is still in use and he may still talk to it; none
 // otherwise (another connection of the slot, a talk never made, the NPC gone or out of reach).
 smUNIT* GetTalkingNpc(const rsPLAYINFO* player);
+// The NPC the player talked to last on this connection, while it is still in use, wherever he
+// stands now; none for another connection of the slot or a talk never made.
+smUNIT* GetLastTalkedNpc(const rsPLAYINFO* player);
 // Forgets every player's talk (a new table of players).
 void ForgetNpcTalks();

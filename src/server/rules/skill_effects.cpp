@@ -1,6 +1,8 @@
 #include "net/message_codes.h"
 #include "server/rules/skill_effects.h"
 
+#include "server/rules/skill_training.h"
+
 #include "base/random_range.h"
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
@@ -301,7 +303,9 @@ int GetSkillRow(int classCode, uint32_t code) {
 int GetHeldSkillLevel(const rsPLAYINFO* player, uint32_t code) {
     const int row = player ? GetSkillRow(player->CharInfo.classCode, code) : 0;
     if (!row) return 0;
-    const int level = player->RecordState.skillLevels[row];
+    // The client casts at a level as soon as it is learned: the levels paid for at the trainer since
+    // the last accepted save count.
+    const int level = GetPaidSkillLevel(player, row);
     return level <= LEVELS ? level : LEVELS;
 }
 
@@ -684,7 +688,7 @@ int HealUnitOrRelay(void* message) {
     const int32_t amount = Word(message, 12);
     if (smUNIT* unit = FindServerUnitBySerial(id)) {
         smUNITINFO& c = unit->smCharInfo;
-        if (c.life <= 0 || (c.monsterCode == CASTLE_CRYSTAL && unit->castleClanCode) ||
+        if (c.life <= 0 || (c.monsterCode == CASTLE_CRYSTAL && unit->castleMark) ||
             (c.monsterCode == CASTLE_GATE && !ServerSettings.gateHeal))
             return 0;
         const int life = c.life + amount;

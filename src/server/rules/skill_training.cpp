@@ -130,6 +130,20 @@ int GetPaidSkillRaises(const rsPLAYINFO* player) {
     return e.connection == player->nConnectionSeq && e.playerSerial == player->dwSerial ? e.paid : 0;
 }
 
+int GetPaidSkillLevel(const rsPLAYINFO* player, int row) {
+    if (!player || row < FIRST_CLASS_SKILL || row > LAST_UPPER_SKILL) return 0;
+    int level = player->RecordState.skillLevels[row];
+    RaiseEntry e = PaidOf(player);
+    for (; level < SKILL_LEVEL_MAX; ++level) {
+        int32_t* end = e.prices + std::clamp(e.paid, 0, MAX_PENDING_RAISES);
+        int32_t* hit = std::find(e.prices, end, SkillRaisePrice(row - 1, level));
+        if (hit == end) break;
+        *hit = end[-1];
+        --e.paid;
+    }
+    return level;
+}
+
 int GetServerFreeSkillPoints(const rsPLAYINFO* player, int pool) {
     if (!player) return 0;
     const int level = player->CharInfo.level;

@@ -21,6 +21,12 @@ int GetServerFreeSkillPoints(const rsPLAYINFO* player, int pool);
 // The levels paid for at the trainer since the last accepted save of this connection.
 int GetPaidSkillRaises(const rsPLAYINFO* player);
 
+// The level of the skill of a row (1..20) the player may use now: his last accepted save's, raised by
+// the levels of that skill paid for at the trainer since (a level learned shows at once, as in his
+// client, before the next save carries it). A payment names no skill: one whose price two skills'
+// next levels share raises both here until the save tells which it was.
+int GetPaidSkillLevel(const rsPLAYINFO* player, int row);
+
 // What a payment came to.
 enum eSERVICE_PAYMENT_RESULT {
     PAYMENT_TAKEN,

@@ -32,7 +32,6 @@ constexpr int64_t WATCH_RANGE2 = 294912; // 543 world units
 constexpr int SERVER_MONSTER_CONTROL = 5;
 constexpr int SUMMON_HOME_RANGE = 0x100000;
 constexpr int ACTIVITY_VALUE = 256;
-constexpr int PLAYER_SLOTS_SEEN = 64;
 
 // The boss whose value follows the crowd around it, and that value by players near.
 constexpr int32_t CROWD_BOSS = 0x1600;
@@ -261,7 +260,9 @@ int GetBossCrowdValue(smUNIT* unit) {
     const int field = AreaFieldOf(unit);
     const int ux = Whole(unit->pX), uy = Whole(unit->pY), uz = Whole(unit->pZ);
     int players = 0;
-    for (int i = 0; i < PlayerSlots() && i < PLAYER_SLOTS_SEEN; ++i) {
+    // Mend: only the first 64 slots (the table's size where these rules were made) were counted, and
+    // a player in a later slot was in no crowd. Every slot of the table counts.
+    for (int i = 0; i < PlayerSlots(); ++i) {
         const rsPLAYINFO& p = PlayerTable[i];
         if (!p.lpsmSock || p.nField != field) continue;
         const int dy = Whole(p.y) - uy;
@@ -374,7 +375,8 @@ int MonsterAreaAttack(smUNIT* monster, rsPLAYINFO* target, int range, int percen
     rsPLAYINFO* watchers[MONSTER_WATCHERS_MAX] = {target};
     int hitCount = 1, watcherCount = 1;
     const int tx = Whole(target->x), ty = Whole(target->y), tz = Whole(target->z);
-    for (int i = 0; i < PlayerSlots() && i < PLAYER_SLOTS_SEEN; ++i) {
+    // Mend: as for the crowd, a player past the first 64 slots was never hit.
+    for (int i = 0; i < PlayerSlots(); ++i) {
         rsPLAYINFO& p = PlayerTable[i];
         if (!p.lpsmSock || p.nField != field || &p == target) continue;
         const int dy = Whole(p.y) - ty;
