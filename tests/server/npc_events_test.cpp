@@ -266,7 +266,8 @@ TEST_F(NpcEventsTest, TheEntryIsOpenToThoseWhoPaidForTheComingFight) {
     At(13, 50);
     EXPECT_EQ(TakeGrandFuryRequest(paid.info, enter), EVENT_NOT_PAID) << "the move paid for the last fight";
     EXPECT_EQ(TakeGrandFuryRequest(paid.info, MakeGrandFuryRequest(GRANDFURY_EXCHANGE, 100, 1, 2)),
-              EVENT_REFUSED);
+              EVENT_NO_KEEPER)
+        << "the exchange in the arena, away from the keeper";
 }
 
 // The survival arena's rooms are for those who paid its fee: the events' step sends anyone else
