@@ -26,6 +26,10 @@ int ResetStatPoints(int mode);
 int RunQuestDialogStep(int type);
 // The level-100 quest waiting for its reward choice takes the hovered row 1..10 as the choice.
 int ChooseLevel100Reward(int row);
+// The reward chooser's log hook, called once an item is picked: the reward's record and the item
+// chosen (the level-100 reward's choice). It has no effect: the choice is kept by the quest's own
+// record, and no log of it is written. 1.
+int LogRewardItemChoice(const void* rewardRecord, int32_t chosenItem);
 // The daily quest's report when its targets are done, from the daily record.
 sDAILY_QUEST_REPORT BuildDailyQuestReport();
 // 1 while a repeat quest runs.

@@ -531,8 +531,13 @@ int ChooseLevel100Reward(int row) {
     QuestStateRecord& r = QuestWindow::quest40;
     if (r.state != 12 || row < 1) return 0;
     QuestWindowState.choice = row;
+    LogRewardItemChoice(&r, row);
     r.state = 13;
     RefreshQuestWindow();
+    return 1;
+}
+
+int LogRewardItemChoice(const void*, int32_t) {
     return 1;
 }
 
