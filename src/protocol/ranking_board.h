@@ -66,9 +66,9 @@ constexpr int LEVEL_EVENT_VALUES = 5;
 struct sLEVEL_EVENT {
     smPACKET_HEADER head;
     int32_t unused8;
-    int32_t level;                     // +12
+    int32_t level;                      // +12
     int32_t values[LEVEL_EVENT_VALUES]; // +16
-    uint32_t check;                    // +36
+    uint32_t check;                     // +36
 };
 constexpr int LEVEL_EVENT_SIZE = 40;
 static_assert(sizeof(sLEVEL_EVENT) == LEVEL_EVENT_SIZE);

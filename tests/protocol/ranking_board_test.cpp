@@ -35,7 +35,7 @@ TEST(RankingBoardLayoutTest, PacksARowByteForByte) {
     std::memcpy(name.data(), "Ana", 3);
     EXPECT_EQ(BoardSent(MakeRankingBoard(MSG_RANKING_REFRESH, &row, 1)),
               BoardJoin(BoardJoin(BoardWords({80, static_cast<int32_t>(0x50320901), 1, 0}), name),
-                   BoardWords({7, 0, 42, 3, 0, 0, 0, 0})));
+                        BoardWords({7, 0, 42, 3, 0, 0, 0, 0})));
     EXPECT_EQ(BoardSent(MakeRankingBoard(MSG_RANKING_BOARD, nullptr, 0)), BoardWords({12, 0x50320900, 0}));
 }
 
