@@ -91,8 +91,8 @@ struct smUNITINFO {
     int16_t levelGiftMarker; // 396
     int16_t nextGiftLevel;   // 398
     int16_t serverValues[2]; // 400: owned by the server
-    uint8_t reserved404[2];
-    int16_t premiumAttack; // 406
+    int16_t spawnFlag;       // 404: the server's boss rows: 1 when the last wave found a fixed point
+    int16_t premiumAttack;   // 406
     uint8_t reserved408[48];
     int32_t accountValue; // 456
     int16_t recordMark;   // 460: set to 1 by the character record
@@ -163,6 +163,7 @@ static_assert(offsetof(smUNITINFO, stateEndTime) == 392);
 static_assert(offsetof(smUNITINFO, levelGiftMarker) == 396);
 static_assert(offsetof(smUNITINFO, nextGiftLevel) == 398);
 static_assert(offsetof(smUNITINFO, serverValues) == 400);
+static_assert(offsetof(smUNITINFO, spawnFlag) == 404);
 static_assert(offsetof(smUNITINFO, premiumAttack) == 406);
 static_assert(offsetof(smUNITINFO, accountValue) == 456);
 static_assert(offsetof(smUNITINFO, recordMark) == 460);

@@ -482,23 +482,23 @@ int HelpBoxWindow::OpenResearch(int kind, int answered) {
                    HELP_BOX_COLOUR, FILES[kind - 1]);
 }
 
-int HelpBoxWindow::OpenRankingBoard(const int32_t* entries, int count, int shifted) {
+int HelpBoxWindow::OpenRankingBoard(const sRANKING_ENTRY* entries, int count, int shifted) {
     sHELP_BOX_STATE& h = HelpBoxState;
     std::memset(h.ranking, 0, sizeof h.ranking);
     if (count > RANKING_ROWS) count = RANKING_ROWS;
     int used = 0;
     for (int i = 0; i < count && entries; ++i) {
-        const int32_t* e = entries + i * RANKING_ENTRY_FIELDS;
+        const sRANKING_ENTRY& e = entries[i];
         sRANKING_ROW& row = h.ranking[used++];
         row.used = 1;
-        // The name runs from the second field up to the value: never past it.
-        char name[sizeof(int32_t) * 8 + 1];
-        std::memcpy(name, e + 1, sizeof name - 1);
+        // The name runs up to the value: never past it.
+        char name[sizeof e.name + 1];
+        std::memcpy(name, e.name, sizeof e.name);
         name[sizeof name - 1] = 0;
         CopyBoxText(row.name, sizeof row.name, name);
-        row.value = e[9] < 0 ? 0 : e[9];
-        row.score = e[11] < 0 ? 0 : e[11];
-        row.second = e[12] < 0 ? 0 : e[12];
+        row.value = e.value < 0 ? 0 : e.value;
+        row.score = e.score < 0 ? 0 : e.score;
+        row.second = e.second < 0 ? 0 : e.second;
     }
     // Highest score first; equal scores keep their order.
     for (int i = 1; i < used; ++i)
@@ -514,18 +514,9 @@ int HelpBoxWindow::OpenRankingBoard(const int32_t* entries, int count, int shift
 }
 
 int HelpBoxWindow::OpenFromMessage(const void* message, int length, int mode) {
-    // size, code, entry count, then the entries of 17 int32 each.
-    constexpr int HEADER = 12;
-    if (!message || length < HEADER) return 0;
-    const auto* bytes = static_cast<const uint8_t*>(message);
-    int32_t count;
-    std::memcpy(&count, bytes + 8, sizeof count);
-    const int fit = (length - HEADER) / static_cast<int>(sizeof(int32_t) * RANKING_ENTRY_FIELDS);
-    if (count < 0) count = 0;
-    if (count > fit) count = fit;
-    if (count > RANKING_ROWS) count = RANKING_ROWS;
-    int32_t entries[RANKING_ROWS * RANKING_ENTRY_FIELDS] = {};
-    std::memcpy(entries, bytes + HEADER, static_cast<size_t>(count) * sizeof(int32_t) * RANKING_ENTRY_FIELDS);
+    static sRANKING_BOARD board; // the main thread's
+    if (!message || length < RANKING_BOARD_HEADER) return 0;
+    const int count = ReadRankingBoard(message, length, &board);
     int shifted = 0;
     if (mode == 0) {
         // A refresh replaces an open board where it stands, and opens none.
@@ -534,7 +525,7 @@ int HelpBoxWindow::OpenFromMessage(const void* message, int length, int mode) {
         shifted = slots[first].x != HELP_LAYOUT_X;
         ClearHelpSlot(first);
     }
-    return OpenRankingBoard(entries, count, shifted);
+    return OpenRankingBoard(board.rows, count, shifted);
 }
 
 int HelpBoxWindow::OpenBoxByNumber(int number, int value) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "interface/interface_states.h"
+#include "protocol/ranking_board.h"
 
 #include <cstdint>
 
@@ -32,8 +33,7 @@ constexpr int HELP_LINE_SIZE = 128;
 constexpr int HELP_BUFFER_LINES = 100;
 // More kept lines than this give the box a scroll bar.
 constexpr int HELP_SCROLL_LINES = 16;
-constexpr int RANKING_ROWS = 10;
-constexpr int RANKING_ENTRY_FIELDS = 17;
+constexpr int RANKING_ROWS = RANKING_ROWS_MAX; // the board's rows, as its message carries them
 constexpr int SURVEY_QUESTIONS = 10;
 // The highest box number the server's text box may name.
 constexpr int HELP_TEXT_BOX_MAX = 99;

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+struct sRANKING_ENTRY;
+
 struct IDirect3DTexture9;
 
 // ---- The interface master's shared state ----
@@ -268,7 +270,7 @@ class HelpBoxWindow {
     static int OpenCastleTeleport();
     static int OpenResearch(int kind, int answered);
     // entries: up to 10 records of 17 int32 (name at the second field); count of them.
-    static int OpenRankingBoard(const int32_t* entries, int count, int shifted);
+    static int OpenRankingBoard(const sRANKING_ENTRY* entries, int count, int shifted);
     // The server's text box: box number with its value.
     static int OpenBoxByNumber(int number, int value);
     // The server's ranking message: mode 1 opens the board, mode 0 refreshes an open one.

@@ -59,9 +59,8 @@ void ReportGold() {
 // The Data link report of the regeneration values, every sixth evaluation.
 void SendRegenRates() {
     if (!lpConnData || !PlayerInfo) return;
-    sREGEN_RATES_MESSAGE m;
-    BuildRegenRatesMessage(&m);
-    lpConnData->Send(&m, m.size, 1);
+    const sREGEN_RATES m = BuildRegenRatesMessage();
+    lpConnData->Send(&m, sizeof m, 1);
 }
 
 int StaminaConstantTimesTen(int type) {
@@ -199,18 +198,12 @@ void QueueRightButtonUp() {
 
 // ---- Regeneration ----
 
-void BuildRegenRatesMessage(sREGEN_RATES_MESSAGE* m) {
-    std::memset(m, 0, sizeof *m);
-    m->size = sizeof *m;
-    m->code = MSG_REGEN_RATES;
-    if (PlayerInfo) {
-        m->lifeBonus = static_cast<int32_t>(PlayerInfo->lifeRegen);
-        m->staminaBonus = static_cast<int32_t>(PlayerInfo->staminaRegen);
-        m->manaBonus = static_cast<int32_t>(PlayerInfo->manaRegen);
-    }
-    m->lifeRate = static_cast<int32_t>(RegenState.life);
-    m->staminaRate = static_cast<int32_t>(RegenState.stamina);
-    m->manaRate = static_cast<int32_t>(RegenState.mana);
+sREGEN_RATES BuildRegenRatesMessage() {
+    const smUNITINFO* info = PlayerInfo;
+    return MakeRegenRates(
+        info ? static_cast<int32_t>(info->lifeRegen) : 0, info ? static_cast<int32_t>(info->staminaRegen) : 0,
+        info ? static_cast<int32_t>(info->manaRegen) : 0, static_cast<int32_t>(RegenState.life),
+        static_cast<int32_t>(RegenState.stamina), static_cast<int32_t>(RegenState.mana));
 }
 
 void UpdateRegenRates() {

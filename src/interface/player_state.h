@@ -2,7 +2,7 @@
 // interface/interface_states.h.
 #pragma once
 
-#include "net/message_codes.h"
+#include "protocol/progress_messages.h" // the regeneration report's layout
 
 #include <cstdint>
 
@@ -17,18 +17,12 @@ struct sREGEN_STATE {
 };
 extern sREGEN_STATE RegenState;
 
-struct sREGEN_RATES_MESSAGE {
-    int32_t size, code;
-    int32_t lifeBonus, staminaBonus, manaBonus, reserved20;
-    int32_t lifeRate, staminaRate, manaRate, reserved36;
-};
-static_assert(sizeof(sREGEN_RATES_MESSAGE) == 40);
-
 // Recomputes the rates from the player's record and motion (once a second).
 void UpdateRegenRates();
 // Adds one tick of every non-zero rate (every fourth step).
 void ApplyRegeneration();
-void BuildRegenRatesMessage(sREGEN_RATES_MESSAGE* message);
+// The regeneration report of the player's bonuses and the rates it runs with.
+sREGEN_RATES BuildRegenRatesMessage();
 // Rates, accumulators and counters back to 0 (entry into the game).
 void ResetRegeneration();
 // The recovery of a potion with that range.

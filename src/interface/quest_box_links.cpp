@@ -89,19 +89,20 @@ int ChangeJob2BranchOfName() {
 
 } // namespace
 
+const sITEM* FindLevel100Reward(int choice) {
+    if (choice < 1 || choice > QUEST40_REWARD_CHOICES) return nullptr;
+    for (const sITEM& row : ItemDefTable)
+        if (row.itemCode &&
+            strncasecmp(row.shortCode, Level100RewardShortCodes[choice - 1], sizeof row.shortCode) == 0)
+            return &row;
+    return nullptr;
+}
+
 const char* GetRepeatQuestName() {
     static char name[32];
     name[0] = 0;
-    const int choice = QuestWindowState.choice;
-    if (choice < 1 || choice > QUEST40_REWARD_CHOICES) return name;
-    for (const sITEM& row : ItemDefTable) {
-        if (row.itemCode &&
-            strncasecmp(row.shortCode, Level100RewardShortCodes[choice - 1], sizeof row.shortCode) == 0) {
-            std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof row.displayName),
-                          row.displayName);
-            break;
-        }
-    }
+    if (const sITEM* row = FindLevel100Reward(QuestWindowState.choice))
+        std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof row->displayName), row->displayName);
     return name;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct sITEM;
+
 // The name of the level-100 quest's chosen reward ("" none), which the reward message leads with.
 const char* GetRepeatQuestName();
 // The No of the level-100 reward box: the quest steps back to its choice.
@@ -26,6 +28,13 @@ int ResetStatPoints(int mode);
 int RunQuestDialogStep(int type);
 // The level-100 quest waiting for its reward choice takes the hovered row 1..10 as the choice.
 int ChooseLevel100Reward(int row);
+// The reward chooser's log hook, called once an item is picked: the reward's record and the code
+// of the item chosen (0 when the item table has none for the choice). It has no effect: the choice
+// is kept by the quest's own record, and no log of it is written. 1.
+int LogRewardItemChoice(const void* rewardRecord, uint32_t chosenItem);
+// The item table's row of the level-100 quest's reward weapon by choice 1..10; none outside them or
+// when the table has no row of its short code.
+const sITEM* FindLevel100Reward(int choice);
 // The daily quest's report when its targets are done, from the daily record.
 sDAILY_QUEST_REPORT BuildDailyQuestReport();
 // 1 while a repeat quest runs.

@@ -531,8 +531,14 @@ int ChooseLevel100Reward(int row) {
     QuestStateRecord& r = QuestWindow::quest40;
     if (r.state != 12 || row < 1) return 0;
     QuestWindowState.choice = row;
+    const sITEM* reward = FindLevel100Reward(row);
+    LogRewardItemChoice(&r, reward ? reward->itemCode : 0);
     r.state = 13;
     RefreshQuestWindow();
+    return 1;
+}
+
+int LogRewardItemChoice(const void*, uint32_t) {
     return 1;
 }
 

@@ -19,11 +19,10 @@ struct sWAREHOUSE {
     int32_t limitWord;
     int32_t unused;
 };
-static_assert(sizeof(sWAREHOUSE) == 394016);
+static_assert(sizeof(sWAREHOUSE) == WAREHOUSE_BLOCK_SIZE);
 static_assert(offsetof(sWAREHOUSE, gold) == 394000);
 static_assert(offsetof(sWAREHOUSE, weightUsed) == 394004);
-constexpr int WAREHOUSE_MESSAGE_MAX = 394304;
-constexpr int WAREHOUSE_PACK_LIMIT = 394000;
+constexpr int WAREHOUSE_PACK_LIMIT = offsetof(sWAREHOUSE, gold);
 constexpr int WAREHOUSE_BLOCK_VERSION = 5;
 
 // The weighted byte sum of a warehouse block: sum of (i + 1) x signed byte i, wrapping.

@@ -25,6 +25,8 @@
 #include "protocol/event_messages.h"
 #include "protocol/item_processing_messages.h"
 #include "protocol/npc_services.h"
+#include "protocol/quest_steps.h"
+#include "protocol/ranking_board.h"
 #include "protocol/window_signals.h"
 #include "messages/receive_dispatcher.h"
 #include "net/send_path.h"
@@ -55,9 +57,6 @@ DWORD ClassMasterQuietUntil = 0;
 namespace {
 
 constexpr uint32_t MSG_SIEGE_TEXT = 0x4847005F;
-constexpr uint32_t MSG_QUEST_WARP = 0x484700FA;
-constexpr uint32_t MSG_HELP_BOX = 0x50320900;
-constexpr uint32_t MSG_HELP_BOX_B = 0x50320901;
 
 // The window ids the interface knows (0..18 and the system menu at 100).
 constexpr int WINDOW_ID_MAX = 100;
@@ -68,7 +67,6 @@ constexpr int CONFIRM_BOX_KIND = 5;
 constexpr int CONFIRM_ROW = 17;
 constexpr int CLAN_EVENT_BLOCK = offsetof(sCLAN_EVENT, account),
               CLAN_EVENT_TEXT = offsetof(sCLAN_EVENT, text);
-constexpr int MANUFACTURE_DATA = MANUFACTURE_LIST_PART_HEAD;
 
 bool Overweight() {
     return PlayerUnit && PlayerUnit->smCharInfo.weight > PlayerUnit->smCharInfo.weightLimit;
@@ -120,23 +118,24 @@ void OnSiegeTexts(const MessageReader& m) {
 
 void OnClanEvent(const MessageReader& m) {
     if (!m.Fits(0, CLAN_EVENT_TEXT)) return;
-    const int kind = m.Int32(12);
-    smUNIT* unit = FindUnitById(m.Int32(16));
+    const int kind = m.Int32(offsetof(sCLAN_EVENT, kind));
+    const int32_t senderId = m.Int32(offsetof(sCLAN_EVENT, senderId));
+    smUNIT* unit = FindUnitById(senderId);
     char text[128] = {};
     if (m.size() > CLAN_EVENT_TEXT) m.Text(CLAN_EVENT_TEXT, m.size() - CLAN_EVENT_TEXT, text, sizeof text);
     const int state = cldata.myPos;
-    if (kind == 1 && (state == 102 || state == 103)) {
+    if (kind == CLAN_EVENT_INVITE && (state == 102 || state == 103)) {
         if (!unit) return;
         OnClanInvitation(text, unit->smCharInfo.szName);
         PortraitState.playerButtons = 0;
         SetPortraitChar(unit);
         PortraitState.playerButtons = 1;
-        ClanInviteSenderId = m.Int32(16);
-    } else if (kind == 2 && (state == 101 || state == 104)) {
+        ClanInviteSenderId = senderId;
+    } else if (kind == CLAN_EVENT_ACCEPT && (state == 101 || state == 104)) {
         char block[CLAN_EVENT_TEXT - CLAN_EVENT_BLOCK + 1] = {};
         m.Text(CLAN_EVENT_BLOCK, CLAN_EVENT_TEXT - CLAN_EVENT_BLOCK, block, sizeof block);
         // The answering character's id: the clan module registers only the one it invited.
-        OnClanJoinAccepted(m.Int32(16), block, text, unit ? unit->smCharInfo.classCode : 0,
+        OnClanJoinAccepted(senderId, block, text, unit ? unit->smCharInfo.classCode : 0,
                            unit ? unit->smCharInfo.level : 0);
     }
 }
@@ -260,10 +259,11 @@ void OnArenaEvent(const MessageReader& m) {
 // ---- The manufacture list ----
 
 void OnManufactureList(const MessageReader& m) {
+    constexpr int MANUFACTURE_DATA = offsetof(sMANUFACTURE_LIST_PART, data);
     if (!m.Fits(0, MANUFACTURE_DATA)) return;
-    const int index = m.Int32(8);
-    const int count = m.Int32(12);
-    const int length = m.Int32(16);
+    const int index = m.Int32(offsetof(sMANUFACTURE_LIST_PART, index));
+    const int count = m.Int32(offsetof(sMANUFACTURE_LIST_PART, count));
+    const int length = m.Int32(offsetof(sMANUFACTURE_LIST_PART, length));
     // A part outside the buffer, or longer than the message carries, is dropped whole.
     if (index < 0 || length < 0 || !m.Fits(MANUFACTURE_DATA, length)) return;
     const int64_t at = static_cast<int64_t>(index) * MANUFACTURE_PART_STRIDE;
@@ -350,8 +350,9 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
     case MSG_OPEN_WINDOW_12:
         OpenCarryWindow(12, 0);
         break;
-    case MSG_QUEST_WARP:
-        if (m.Fits(0, 16)) OnQuestStage(m.Int32(8), m.Int32(12));
+    case MSG_QUEST_STAGE:
+        if (m.Fits(0, offsetof(sQUEST_STEP, value)))
+            OnQuestStage(m.Int32(offsetof(sQUEST_STEP, state)), m.Int32(offsetof(sQUEST_STEP, quest)));
         break;
     case MSG_WAREHOUSE_NAME:
         OnWarehouseName(m);
@@ -371,9 +372,9 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
                              m.Int32(offsetof(sGAME_COMMAND_ANSWER, check)),
                              m.Int32(offsetof(sGAME_COMMAND_ANSWER, quest)));
         break;
-    case MSG_HELP_BOX:
-    case MSG_HELP_BOX_B:
-        HelpBoxWindow::OpenFromMessage(message, size, code == MSG_HELP_BOX ? 1 : 0);
+    case MSG_RANKING_BOARD:
+    case MSG_RANKING_REFRESH:
+        HelpBoxWindow::OpenFromMessage(message, size, code == MSG_RANKING_BOARD ? 1 : 0);
         break;
     case MSG_CASTLE_OWNER_NOTICE:
         if (m.Fits(0, EVENT_MESSAGE_READ_SIZE)) OnSiegeSkill(m);

@@ -152,9 +152,10 @@ void OnPartyClear(const MessageReader& m) {
 
 void OnPrompt(const MessageReader& m) {
     if (WarehouseWindow::isOpen) return;
-    char text[PROMPT_TEXT_MAX + 1];
+    char text[PARTY_INVITE_TEXT_MAX + 1];
     constexpr int TEXT_AT = offsetof(sPARTY_INVITE, name);
-    if (!m.Text(TEXT_AT, std::min(m.size() - TEXT_AT, PROMPT_TEXT_MAX), text, sizeof text)) text[0] = '\0';
+    if (!m.Text(TEXT_AT, std::min(m.size() - TEXT_AT, PARTY_INVITE_TEXT_MAX), text, sizeof text))
+        text[0] = '\0';
     ShowPartyNotice(text, m.Int32(offsetof(sPARTY_INVITE, inviterId)));
 }
 

@@ -20,8 +20,7 @@ constexpr int EFFECT_EVENT_MAX_STARTS = 16;   // a server count above this start
 constexpr uint32_t NOTICE_SPEECH_TIME = 5000; // ms a notice stays above the unit that says it
 constexpr int WHISPER_SOUND = 8;
 constexpr int WHISPER_SOUND_VOLUME = 360;
-constexpr int DENY_LIST_CHECKED = 15; // deny-list names a whisper is checked against
-constexpr int PROMPT_TEXT_MAX = 128;
+constexpr int DENY_LIST_CHECKED = 15;       // deny-list names a whisper is checked against
 constexpr uint32_t DELAYED_EVENT_DUE = 500; // ms after arrival
 constexpr uint32_t TALARIA_SKILL = 0x06100001;
 

@@ -23,6 +23,8 @@
 #include "protocol/npc_services.h"
 #include "protocol/personal_shop_messages.h"
 #include "protocol/progress_messages.h"
+#include "protocol/quest_steps.h"
+#include "protocol/ranking_board.h"
 #include "protocol/shop_messages.h"
 #include "protocol/item_delivery.h"
 #include "protocol/item_notices.h"
@@ -158,7 +160,7 @@ sMESSAGE_HANDLER Handlers[] = {
     // Character progress, record and save.
     {MSG_EXP_GAIN, HEADER, ToProgress},
     {MSG_EXP_GAIN_QUEST, HEADER, ToProgress},
-    {0x48470077, HEADER, ToProgress}, // MSG_BOOSTER_GRANT
+    {MSG_BOOSTER_GRANT, HEADER, ToProgress},
     {MSG_BOOSTER_END, HEADER, ToProgress},
     {MSG_GAME_START, HEADER, ToProgress},
     {0x48470081, HEADER, ToProgress}, // MSG_RECORD_DATA
@@ -254,13 +256,13 @@ sMESSAGE_HANDLER Handlers[] = {
     {MSG_CONFIRM_BOX, HEADER, ToClanEvents},
     {0x4847005F, HEADER, ToClanEvents}, // MSG_SIEGE_TEXT
     {MSG_OPEN_WINDOW_12, HEADER, ToClanEvents},
-    {0x484700FA, HEADER, ToClanEvents}, // MSG_QUEST_WARP
+    {MSG_QUEST_STAGE, HEADER, ToClanEvents},
     {MSG_WAREHOUSE_NAME, HEADER, ToClanEvents},
     {MSG_CLAN_MENU, HEADER, ToClanEvents},
     {MSG_SIEGE_REQUEST, HEADER, ToClanEvents},
     {MSG_GAME_COMMAND, HEADER, ToClanEvents},
-    {0x50320900, HEADER, ToClanEvents}, // MSG_HELP_BOX
-    {0x50320901, HEADER, ToClanEvents}, // MSG_HELP_BOX_B
+    {MSG_RANKING_BOARD, HEADER, ToClanEvents},
+    {MSG_RANKING_REFRESH, HEADER, ToClanEvents},
     {MSG_CASTLE_OWNER_NOTICE, HEADER, ToClanEvents},
     {0x50320A70, HEADER, ToClanEvents}, // MSG_TEXT_BOX
     {MSG_GUIDE_PAGE, HEADER, ToClanEvents},

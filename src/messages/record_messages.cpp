@@ -238,11 +238,11 @@ void OnExpReward(const uint8_t* m) {
     SaveGame();
 }
 
-void OnBoosterGrant(const uint8_t* m) {
-    const int32_t value = Word(m, 8), experience = Word(m, 12), kind = Word(m, 20);
-    if (static_cast<uint32_t>(Word(m, 16)) == MakeBoosterGrantCheck(value, experience, kind)) {
+void OnBoosterGrant(const sBOOSTER_GRANT& grant) {
+    const int32_t value = grant.value, experience = grant.experience, kind = grant.kind;
+    if (grant.check == MakeBoosterGrantCheck(value, experience, kind)) {
         std::memset(QuestWindow::boosterState, 0, sizeof(QuestWindow::boosterState));
-        if (kind == 80 || kind == 81 || kind == 82) {
+        if (kind >= BOOSTER_GRANT_SECOND_FIRST && kind <= BOOSTER_GRANT_SECOND_LAST) {
             QuestWindow::boosterValues[1] = static_cast<int16_t>(value);
             SendGameCommand(44, 2, 0, 0);
         } else {
@@ -354,7 +354,8 @@ int RecvProgressMessage(smCONNECTION* link, const void* message, int size) {
         if (Needs(code, size, 16)) OnExpReward(m);
         return 1;
     case MSG_BOOSTER_GRANT:
-        if (Needs(code, size, 24)) OnBoosterGrant(m);
+        if (sBOOSTER_GRANT grant; Needs(code, size, BOOSTER_GRANT_SIZE) && ReadMessage(m, size, &grant))
+            OnBoosterGrant(grant);
         return 1;
     case MSG_BOOSTER_END:
         QuestWindow::boosterValues[0] = 0;

@@ -6,14 +6,15 @@
 #include "protocol/game_command.h"       // MSG_GAME_COMMAND
 #include "protocol/item_delivery.h"      // the pick-up, the delivery and its receipt: MSG_ITEM_RECEIVED(_B)
 #include "protocol/party_layouts.h"      // the party codes: MSG_PARTY_LIST, MSG_PROMPT, ..., MSG_AREA_PLAYERS
+#include "protocol/progress_messages.h"  // MSG_BOOSTER_GRANT, MSG_REGEN_RATES and the progress codes
 #include "protocol/skill_use_messages.h" // MSG_SKILL_CAST, MSG_SKILL_CAST_B, MSG_SKILL_STATE, ...
 #include "protocol/warehouse_messages.h" // MSG_WAREHOUSE_DATA and MSG_WAREHOUSE_OPEN
 
 #include <cstdint>
 
 // Character progress, the character record and saving (the start of play, the id, the save's
-// answer, experience, recovery and the bodiless signals: protocol/progress_messages.h).
-constexpr uint32_t MSG_BOOSTER_GRANT = 0x48470077;
+// answer, experience, recovery, the daily quest's grant, the regeneration rates and the bodiless
+// signals: protocol/progress_messages.h).
 // MSG_RECORD_DATA 0x48470081: world/char_record.h
 constexpr uint32_t MSG_PREMIUM_TIME = 0x484700FE;
 constexpr uint32_t MSG_PLAYER_DEATH = 0x48478800;
@@ -22,7 +23,6 @@ constexpr uint32_t MSG_EXP_REWARD = 0x50900001;
 constexpr uint32_t MSG_LIFE_LOSS = 0x6A6A0012;
 constexpr uint32_t MSG_RUN_AT_EXIT = 0x50320230;
 // MSG_WAREHOUSE_DATA 0x48470047: protocol/warehouse_messages.h
-constexpr uint32_t MSG_REGEN_RATES = 0x50320209; // the client's regeneration rates, 40 bytes
 
 // Units, world and fields (the receive dispatcher's unit family).
 constexpr uint32_t MSG_UNIT_FLAG = 0x50322020;

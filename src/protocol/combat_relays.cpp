@@ -56,3 +56,12 @@ smCOMBAT_INFO MakeCombatInfo(int32_t unitId, int32_t kind, int32_t value) {
     m.value = value;
     return m;
 }
+
+sSKILL_ON_TARGET MakeSkillOnTarget(int32_t targetId, int32_t level, int32_t classCode, int32_t skill) {
+    sSKILL_ON_TARGET m = MakeMessage<sSKILL_ON_TARGET>(MSG_SKILL_ON_TARGET);
+    m.targetId = targetId;
+    m.level = level;
+    m.classCode = classCode;
+    m.skill = skill;
+    return m;
+}

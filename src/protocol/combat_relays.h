@@ -18,6 +18,7 @@ constexpr uint32_t MSG_RUNNING_SKILL_TOGGLE = 0x50320A40;
 constexpr uint32_t MSG_CHAR_STAT_BLOCK = 0x50320A60;
 constexpr uint32_t MSG_RECOVERY_1 = 0x484700D0;
 constexpr uint32_t MSG_COMBAT_INFO = 0x43550004;
+constexpr uint32_t MSG_SKILL_ON_TARGET = 0x484700C1; // a server to its area link, through the client
 
 // A skill the caster puts on a unit: Wisp (the Assassin's, 15 s) and Holy Mind (the Priestess's,
 // kind 15).
@@ -115,3 +116,23 @@ static_assert(offsetof(smCOMBAT_INFO, unitId) == 8 && offsetof(smCOMBAT_INFO, ki
               offsetof(smCOMBAT_INFO, value) == 16);
 
 smCOMBAT_INFO MakeCombatInfo(int32_t unitId, int32_t kind, int32_t value);
+
+// MSG_SKILL_ON_TARGET: a skill whose effect lies on its target, for the server that holds the
+// target: the target's id, the skill's level index (0..9), the caster's class and the skill: its
+// number in the class's list (the Shaman's: its skill code, SKILL_CODE_SOUL_MANACLE or
+// SKILL_CODE_HAUNT).
+struct sSKILL_ON_TARGET {
+    smPACKET_HEADER head;
+    int32_t targetId;  // +8
+    int32_t level;     // +12 0..9
+    int32_t classCode; // +16
+    int32_t skill;     // +20
+};
+constexpr int SKILL_ON_TARGET_SIZE = 24;
+static_assert(sizeof(sSKILL_ON_TARGET) == SKILL_ON_TARGET_SIZE);
+static_assert(offsetof(sSKILL_ON_TARGET, targetId) == 8 && offsetof(sSKILL_ON_TARGET, level) == 12 &&
+              offsetof(sSKILL_ON_TARGET, classCode) == 16 && offsetof(sSKILL_ON_TARGET, skill) == 20);
+constexpr int32_t SKILL_CODE_SOUL_MANACLE = 0x50020002;
+constexpr int32_t SKILL_CODE_HAUNT = 0x50040003;
+
+sSKILL_ON_TARGET MakeSkillOnTarget(int32_t targetId, int32_t level, int32_t classCode, int32_t skill);

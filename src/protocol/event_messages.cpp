@@ -104,3 +104,10 @@ sGRANDFURY_BAR MakeGrandFuryBar(int32_t current, int32_t maximum) {
     m.maximum = maximum;
     return m;
 }
+
+sGRANDFURY_EXCHANGE MakeGrandFuryExchange(const sITEMINFO& info) {
+    sGRANDFURY_EXCHANGE m = MakeMessage<sGRANDFURY_EXCHANGE>(MSG_GRANDFURY_EXCHANGE);
+    m.item.itemCode = info.code;
+    m.item.info = info;
+    return m;
+}

@@ -6,6 +6,7 @@
 // and the timed boss event's window and state.
 #pragma once
 
+#include "gamedata/item_record.h" // the exchange's item
 #include "protocol/message_layout.h"
 
 #include <cstddef>
@@ -80,6 +81,9 @@ struct sCASTLE_OWNER_NOTICE {
 static_assert(sizeof(sCASTLE_OWNER_NOTICE) == EVENT_MESSAGE_SIZE);
 static_assert(offsetof(sCASTLE_OWNER_NOTICE, ownerClan) == 8 && offsetof(sCASTLE_OWNER_NOTICE, value) == 12 &&
               offsetof(sCASTLE_OWNER_NOTICE, check) == 20);
+
+// The fixed word the server puts at +20, by which the notice is told from a stray one.
+constexpr int32_t CASTLE_OWNER_NOTICE_CHECK = 0x43535452;
 
 sCASTLE_OWNER_NOTICE MakeCastleOwnerNotice(int32_t ownerClan, int32_t value, int32_t check);
 
@@ -253,6 +257,26 @@ constexpr int GRANDFURY_STATE_SOUND = 7;
 
 sGRANDFURY_STATE MakeGrandFuryRequest(int32_t request, int32_t value, int32_t word1, int32_t word2);
 sGRANDFURY_STATE MakeGrandFuryState(int32_t state, int32_t selector, int32_t countdown, int32_t alive);
+
+// The exchange: the event item it takes (every one the client carries goes), and the item whose room
+// the client's bag must have for what it gives, which the server gives.
+constexpr uint32_t GRANDFURY_EXCHANGE_ITEM = 0x07013200;
+constexpr uint32_t GRANDFURY_REWARD_ROOM_ITEM = 0x02010100;
+
+// MSG_GRANDFURY_EXCHANGE: the item the exchange gives, as the client's bag holds it (its code at
+// +8, its sound number at +204, its attribute block at +264).
+struct sGRANDFURY_EXCHANGE {
+    smPACKET_HEADER head;
+    sITEM item; // +8
+};
+constexpr int GRANDFURY_EXCHANGE_SIZE = 796;
+static_assert(sizeof(sGRANDFURY_EXCHANGE) == GRANDFURY_EXCHANGE_SIZE);
+static_assert(offsetof(sGRANDFURY_EXCHANGE, item) == 8 &&
+              offsetof(sGRANDFURY_EXCHANGE, item) + offsetof(sITEM, soundKind) == 204 &&
+              offsetof(sGRANDFURY_EXCHANGE, item) + offsetof(sITEM, info) == 264);
+
+// The item's record with its code and attribute block, every other byte zero.
+sGRANDFURY_EXCHANGE MakeGrandFuryExchange(const sITEMINFO& info);
 
 // The boss bar's two values, from the server while the boss fight runs.
 struct sGRANDFURY_BAR {

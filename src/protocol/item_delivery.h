@@ -15,7 +15,7 @@ constexpr uint32_t MSG_ITEM_RECEIVED_B = 0x4847005A; // the receipt (client) and
 struct sPICK_UP_REQUEST {
     smPACKET_HEADER head;
     int32_t zero; // +8
-    int32_t x;    // +12 whole units, as the ground item's record holds them
+    int32_t x;    // +12 1/256 units, as the ground items' message gave them (sGROUND_ITEM_ROW)
     int32_t y;    // +16
     int32_t z;    // +20
     int32_t id;   // +24 the ground item's id

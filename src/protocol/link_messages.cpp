@@ -66,3 +66,10 @@ sCLIENT_INFO MakeClientInfo(const char* accountName, const char* charName) {
     PutMessageText(m.charName, charName);
     return m;
 }
+
+sACCOUNT_NAMES MakeAccountNames(const char* account, const char* name) {
+    sACCOUNT_NAMES m = MakeMessage<sACCOUNT_NAMES>(MSG_ACCOUNT_NAMES);
+    PutMessageText(m.account, account);
+    PutMessageText(m.name, name);
+    return m;
+}

@@ -1,6 +1,7 @@
 // The set-up of the game links: the greeting a server sends on every new connection, the client's
-// reports of its links and its machine, the character request that enters the game, and the own
-// character's information the client hands to every link.
+// reports of its links and its machine, the character request that enters the game, the own
+// character's information the client hands to every link, and the player's names a server hands
+// its Main link through the client.
 #pragma once
 
 #include "gamedata/unit_info.h"
@@ -17,6 +18,7 @@ constexpr uint32_t MSG_LINK_INFO = 0x484700E7;
 constexpr uint32_t MSG_CLIENT_INFO = 0x60320001;
 constexpr uint32_t MSG_LINK_CHECK = 0x48478010;
 constexpr uint32_t MSG_QUIT_NOTICE = 0x48478011;
+constexpr uint32_t MSG_ACCOUNT_NAMES = 0x50322100; // server to its Main link, relayed by the client
 
 // The greeting, the first message of a server on every connection. The client keeps the Data
 // link's and tests it: the version is refused when its own number is below the minimum, else the
@@ -137,3 +139,20 @@ static_assert(offsetof(sCLIENT_INFO, accountName) == 8 && offsetof(sCLIENT_INFO,
 
 // The two names, cut to 31 bytes; the machine's fields are left empty for the client to fill.
 sCLIENT_INFO MakeClientInfo(const char* accountName, const char* charName);
+
+// MSG_ACCOUNT_NAMES: the account id at +20 and the character's name at +52, each cut to 31 bytes
+// and ended; a game server sends it to the client wrapped for its Main link, where the server of
+// that link keeps the two names as the player's.
+constexpr int ACCOUNT_NAMES_SIZE = 136;
+constexpr int ACCOUNT_NAMES_TEXT_SIZE = 32;
+struct sACCOUNT_NAMES {
+    smPACKET_HEADER head;
+    int32_t unused8[3];
+    char account[ACCOUNT_NAMES_TEXT_SIZE]; // +20
+    char name[ACCOUNT_NAMES_TEXT_SIZE];    // +52
+    uint8_t unused84[52];
+};
+static_assert(sizeof(sACCOUNT_NAMES) == ACCOUNT_NAMES_SIZE);
+static_assert(offsetof(sACCOUNT_NAMES, account) == 20 && offsetof(sACCOUNT_NAMES, name) == 52);
+
+sACCOUNT_NAMES MakeAccountNames(const char* account, const char* name);

@@ -94,8 +94,8 @@ static_assert(sizeof(sPARTY_CLEAR) == PARTY_CLEAR_SIZE);
 static_assert(offsetof(sPARTY_CLEAR, leaderId) == 12);
 
 // MSG_PROMPT, the invitation: the inviter's serial at +12 (the value the client's accept sends
-// back) and his name from +20, zero-ended. The client reads the text up to 128 bytes or the end
-// of the message.
+// back) and his name from +20, zero-ended. The client reads the text from +20 up to
+// PARTY_INVITE_TEXT_MAX bytes or the end of the message, whichever comes first.
 struct sPARTY_INVITE {
     smPACKET_HEADER head;
     int32_t unused8;
@@ -104,6 +104,7 @@ struct sPARTY_INVITE {
     char name[32]; // +20
 };
 constexpr int PARTY_INVITE_SIZE = 52;
+constexpr int PARTY_INVITE_TEXT_MAX = 128;
 static_assert(sizeof(sPARTY_INVITE) == PARTY_INVITE_SIZE);
 static_assert(offsetof(sPARTY_INVITE, inviterId) == 12 && offsetof(sPARTY_INVITE, name) == 20);
 

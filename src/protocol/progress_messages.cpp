@@ -61,3 +61,24 @@ sDEATH_REPORT MakeDeathReport(int32_t kind, int32_t unitId, int32_t value) {
 sPROGRESS_SIGNAL MakeProgressSignal(uint32_t code) {
     return MakeMessage<sPROGRESS_SIGNAL>(code);
 }
+
+sBOOSTER_GRANT MakeBoosterGrant(int32_t value, int32_t experience, int32_t kind, uint32_t check) {
+    sBOOSTER_GRANT m = MakeMessage<sBOOSTER_GRANT>(MSG_BOOSTER_GRANT);
+    m.value = value;
+    m.experience = experience;
+    m.check = check;
+    m.kind = kind;
+    return m;
+}
+
+sREGEN_RATES MakeRegenRates(int32_t lifeBonus, int32_t staminaBonus, int32_t manaBonus, int32_t lifeRate,
+                            int32_t staminaRate, int32_t manaRate) {
+    sREGEN_RATES m = MakeMessage<sREGEN_RATES>(MSG_REGEN_RATES);
+    m.lifeBonus = lifeBonus;
+    m.staminaBonus = staminaBonus;
+    m.manaBonus = manaBonus;
+    m.lifeRate = lifeRate;
+    m.staminaRate = staminaRate;
+    m.manaRate = manaRate;
+    return m;
+}

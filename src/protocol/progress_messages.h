@@ -1,7 +1,8 @@
 // The character's progress and record: the start of play and its answer, the character's id, the
 // answer to a save, the experience a kill or a grant gives, the codes of the recovery another
-// unit's skill gives, the client's report of its own death, and the bodiless signals (save now, the boosters'
-// end, the notice that the link closes).
+// unit's skill gives, the client's report of its own death, the daily quest's grant, the client's
+// regeneration rates, and the bodiless signals (save now, the boosters' end, the notice that the
+// link closes).
 #pragma once
 
 #include "protocol/combat_relays.h" // MSG_RECOVERY_1 and the recovery layout all six codes share
@@ -12,6 +13,8 @@
 
 constexpr uint32_t MSG_EXP_GAIN = 0x48470029;
 constexpr uint32_t MSG_EXP_GAIN_QUEST = 0x48470031; // the kill also counts for the hunting quest
+// The server's answer to the daily quest's report (protocol/quest_steps.h), under the report's code.
+constexpr uint32_t MSG_BOOSTER_GRANT = 0x48470077;
 constexpr uint32_t MSG_BOOSTER_END = 0x48470078;
 constexpr uint32_t MSG_GAME_START = 0x48470080;
 constexpr uint32_t MSG_CHAR_ID = 0x48470083;
@@ -27,6 +30,7 @@ constexpr uint32_t MSG_RECOVERY_5 = 0x484700D7;
 constexpr uint32_t MSG_RECOVERY_6 = 0x484700D8;
 constexpr uint32_t MSG_DISCONNECT_NOTICE = 0x484700E6;
 constexpr uint32_t MSG_SAVE_NOW = 0x484700E8;
+constexpr uint32_t MSG_REGEN_RATES = 0x50320209; // client to server on the Data link
 constexpr uint32_t MSG_DEATH_REPORT = 0x50320E00;
 constexpr uint32_t MSG_GAME_START_ACK = 0x50326070;
 constexpr uint32_t MSG_EXP_GAIN_CHECKED = 0x6A6A0009;
@@ -151,6 +155,48 @@ static_assert(offsetof(sDEATH_REPORT, kind) == 8 && offsetof(sDEATH_REPORT, unit
               offsetof(sDEATH_REPORT, value) == 16);
 
 sDEATH_REPORT MakeDeathReport(int32_t kind, int32_t unitId, int32_t value);
+
+// MSG_BOOSTER_GRANT: the value the quest's done flag takes (the second flag for kinds 80..82, the
+// first for any other), the experience it gives and the kind, with the check word the client
+// weighs over those three before it takes any of them (net/message_checks.h).
+struct sBOOSTER_GRANT {
+    smPACKET_HEADER head;
+    int32_t value;      // +8
+    int32_t experience; // +12 added as a signed 64-bit amount
+    uint32_t check;     // +16
+    int32_t kind;       // +20 the daily quest (60..82)
+};
+constexpr int BOOSTER_GRANT_SIZE = 24;
+static_assert(sizeof(sBOOSTER_GRANT) == BOOSTER_GRANT_SIZE);
+static_assert(offsetof(sBOOSTER_GRANT, value) == 8 && offsetof(sBOOSTER_GRANT, experience) == 12 &&
+              offsetof(sBOOSTER_GRANT, check) == 16 && offsetof(sBOOSTER_GRANT, kind) == 20);
+// The kinds whose value goes to the second done flag (and that ask the next step of quest 44).
+constexpr int32_t BOOSTER_GRANT_SECOND_FIRST = 80, BOOSTER_GRANT_SECOND_LAST = 82;
+
+sBOOSTER_GRANT MakeBoosterGrant(int32_t value, int32_t experience, int32_t kind, uint32_t check);
+
+// MSG_REGEN_RATES: the client's regeneration, every sixth evaluation of its rates: the three
+// bonuses its items give (whole numbers of the record's float rates), then the three rates it
+// runs with. Nothing is answered.
+struct sREGEN_RATES {
+    smPACKET_HEADER head;
+    int32_t lifeBonus;    // +8
+    int32_t staminaBonus; // +12
+    int32_t manaBonus;    // +16
+    int32_t unused20;
+    int32_t lifeRate;    // +24
+    int32_t staminaRate; // +28
+    int32_t manaRate;    // +32
+    int32_t unused36;
+};
+constexpr int REGEN_RATES_SIZE = 40;
+static_assert(sizeof(sREGEN_RATES) == REGEN_RATES_SIZE);
+static_assert(offsetof(sREGEN_RATES, lifeBonus) == 8 && offsetof(sREGEN_RATES, staminaBonus) == 12 &&
+              offsetof(sREGEN_RATES, manaBonus) == 16 && offsetof(sREGEN_RATES, lifeRate) == 24 &&
+              offsetof(sREGEN_RATES, staminaRate) == 28 && offsetof(sREGEN_RATES, manaRate) == 32);
+
+sREGEN_RATES MakeRegenRates(int32_t lifeBonus, int32_t staminaBonus, int32_t manaBonus, int32_t lifeRate,
+                            int32_t staminaRate, int32_t manaRate);
 
 // MSG_SAVE_NOW, MSG_BOOSTER_END and MSG_DISCONNECT_NOTICE carry nothing past their code; the
 // server sends them 24 bytes long.

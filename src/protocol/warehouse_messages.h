@@ -41,6 +41,11 @@ struct sWAREHOUSE_HEADER {
 constexpr int WAREHOUSE_HEADER_SIZE = 48;
 constexpr int WAREHOUSE_PADDING = 240;
 constexpr int WAREHOUSE_EMPTY_SIZE = WAREHOUSE_HEADER_SIZE + WAREHOUSE_PADDING; // 288
+// The block the message carries packed (items/warehouse_block.h's sWAREHOUSE): five pages of 100
+// item records of 788 bytes, then 16 bytes of gold, weights and a limit word. The whole message is
+// at most the header, the block unpacked and the padding.
+constexpr int WAREHOUSE_BLOCK_SIZE = 394016;
+constexpr int WAREHOUSE_MESSAGE_MAX = WAREHOUSE_EMPTY_SIZE + WAREHOUSE_BLOCK_SIZE; // 394,304
 static_assert(sizeof(sWAREHOUSE_HEADER) == WAREHOUSE_HEADER_SIZE);
 static_assert(offsetof(sWAREHOUSE_HEADER, dwChkSum) == 8 && offsetof(sWAREHOUSE_HEADER, version) == 12 &&
               offsetof(sWAREHOUSE_HEADER, moneyCheck) == 16 && offsetof(sWAREHOUSE_HEADER, goldCheck) == 20 &&

@@ -25,8 +25,6 @@ constexpr int BGM_FIGHT = 10, BGM_AFTER_FIGHT = 5;
 constexpr int EVENT_SOUND = 22, SOUND_VOLUME = 400;
 // Where the exchange message carries the item record and, inside it, the sound number and the
 // attribute block.
-constexpr int EXCHANGE_ITEM_AT = 8;
-constexpr int EXCHANGE_SIZE = EXCHANGE_ITEM_AT + static_cast<int>(sizeof(sITEM));
 
 int32_t ReadInt(const void* message, int at) {
     int32_t v;
@@ -113,9 +111,9 @@ void CGrandFury::OnEventState(const void* message, int size) {
 }
 
 void CGrandFury::OnExchangeItem(const void* message, int size) {
-    if (!message || size < EXCHANGE_SIZE) return;
-    sITEM received;
-    std::memcpy(&received, static_cast<const uint8_t*>(message) + EXCHANGE_ITEM_AT, sizeof received);
+    sGRANDFURY_EXCHANGE exchange;
+    if (!ReadMessage(message, size, &exchange)) return;
+    const sITEM& received = exchange.item;
     if (!ItemInfoWindow::FindItemDef(received.itemCode)) return;
     sITEM slot = {};
     if (!MakeItemSlot(&received.info, &slot)) return;

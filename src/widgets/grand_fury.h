@@ -18,9 +18,7 @@ class Text;
 class TextWindow;
 } // namespace UI
 
-// The item the exchange takes, and the item whose room the bag must have for what it gives.
-constexpr uint32_t GRANDFURY_EXCHANGE_ITEM = 0x07013200;
-constexpr uint32_t GRANDFURY_REWARD_ROOM_ITEM = 0x02010100;
+// The item the exchange takes and the item whose room the bag must have: protocol/event_messages.h.
 // The widest boss-bar fill in pixels.
 constexpr int GRANDFURY_BAR_WIDTH = 407;
 // The level the move to the arena area asks for (the field table's gates use the same value).

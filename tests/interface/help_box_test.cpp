@@ -465,19 +465,19 @@ TEST_F(HelpBoxTest, SurveysRecordAnswersAndThankForThem) {
 }
 
 TEST_F(HelpBoxTest, TheRankingBoardSortsBoundsAndSitsLeftOrRight) {
-    int32_t entries[3][RANKING_ENTRY_FIELDS] = {};
+    sRANKING_ENTRY entries[3] = {};
     const char* names[3] = {"Ana", "Borin", nullptr};
     const int scores[3] = {10, 50, -5};
     for (int i = 0; i < 3; ++i) {
         if (names[i])
-            std::memcpy(&entries[i][1], names[i], std::strlen(names[i]) + 1);
+            std::memcpy(entries[i].name, names[i], std::strlen(names[i]) + 1);
         else
-            std::memset(&entries[i][1], 'z', 8 * sizeof(int32_t)); // no terminator before the value
-        entries[i][9] = i - 1;
-        entries[i][11] = scores[i];
-        entries[i][12] = 7;
+            std::memset(entries[i].name, 'z', sizeof entries[i].name); // no terminator before the value
+        entries[i].value = i - 1;
+        entries[i].score = scores[i];
+        entries[i].second = 7;
     }
-    ASSERT_EQ(HelpBoxWindow::OpenRankingBoard(&entries[0][0], 3, 0), 1);
+    ASSERT_EQ(HelpBoxWindow::OpenRankingBoard(entries, 3, 0), 1);
     const sHELP_BOX_STATE& h = HelpBoxState;
     EXPECT_STREQ(h.ranking[0].name, "Borin");
     EXPECT_EQ(h.ranking[0].score, 50);
@@ -491,7 +491,7 @@ TEST_F(HelpBoxTest, TheRankingBoardSortsBoundsAndSitsLeftOrRight) {
     EXPECT_EQ(h.dialogId, HELP_DIALOG_RANKING);
 
     ClearHelpSlot(0);
-    ASSERT_EQ(HelpBoxWindow::OpenRankingBoard(&entries[0][0], 3, 1), 1);
+    ASSERT_EQ(HelpBoxWindow::OpenRankingBoard(entries, 3, 1), 1);
     EXPECT_EQ(First().x, HELP_LAYOUT_X + 170);
     EXPECT_EQ(HelpBoxWindow::IsRankingBoardAtLeft(), 0);
     EXPECT_EQ(HelpBoxWindow::HasTimedBox(), 1)
@@ -503,12 +503,12 @@ TEST_F(HelpBoxTest, TheRankingBoardSortsBoundsAndSitsLeftOrRight) {
 TEST_F(HelpBoxTest, TheRankingMessageIsReadWithinItsLength) {
     struct Message {
         int32_t size, code, count;
-        int32_t entries[2][RANKING_ENTRY_FIELDS];
+        sRANKING_ENTRY entries[2];
     } m = {};
-    m.code = 0x50320900;
+    m.code = MSG_RANKING_BOARD;
     m.count = 1000; // more than the message holds
-    m.entries[0][11] = 3;
-    m.entries[1][11] = 9;
+    m.entries[0].score = 3;
+    m.entries[1].score = 9;
     const int length = static_cast<int>(sizeof m);
     m.size = length;
     EXPECT_EQ(HelpBoxWindow::OpenFromMessage(&m, length, 0), 0) << "a refresh without a board opens none";
@@ -517,7 +517,7 @@ TEST_F(HelpBoxTest, TheRankingMessageIsReadWithinItsLength) {
     EXPECT_EQ(HelpBoxState.ranking[0].score, 9);
     EXPECT_EQ(HelpBoxState.ranking[1].score, 3);
     EXPECT_EQ(HelpBoxState.ranking[2].used, 0);
-    m.entries[0][11] = 99;
+    m.entries[0].score = 99;
     ASSERT_EQ(HelpBoxWindow::OpenFromMessage(&m, length, 0), 1);
     EXPECT_EQ(HelpBoxState.ranking[0].score, 99) << "the open board is refreshed";
 }

@@ -257,8 +257,7 @@ TEST_F(PlayerStateTest, TheRegenerationReportCarriesBonusesAndRates) {
     RegenState.life = 4.5f;
     RegenState.stamina = 6.8f;
     RegenState.mana = 1.1f;
-    sREGEN_RATES_MESSAGE m;
-    BuildRegenRatesMessage(&m);
+    const sREGEN_RATES m = BuildRegenRatesMessage();
     const int32_t expected[10] = {40, static_cast<int32_t>(MSG_REGEN_RATES), 2, 1, 3, 0, 4, 6, 1, 0};
     EXPECT_EQ(std::memcmp(&m, expected, sizeof expected), 0);
 }

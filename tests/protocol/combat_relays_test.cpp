@@ -37,6 +37,8 @@ TEST(CombatRelaysLayoutTest, PacksEachMessageByteForByte) {
          Words({24, 0x484700D0, 10, 20, 30, 0x2002})},
         {"combat information", BytesOf(MakeCombatInfo(-1, 6, 250)),
          Words({20, 0x43550004, 0xFFFFFFFF, 6, 250})},
+        {"skill on a target", BytesOf(MakeSkillOnTarget(0x3003, 9, 10, SKILL_CODE_SOUL_MANACLE)),
+         Words({24, 0x484700C1, 0x3003, 9, 10, 0x50020002})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.bytes, c.expected) << c.what;

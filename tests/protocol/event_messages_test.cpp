@@ -122,4 +122,20 @@ TEST(EventMessagesLayoutTest, TheBossEventsRequestAndStatePlaceTheirWords) {
               Words({40, 0x435A0009, 5, 0, 0, 1, 0, 0, 0, 0}));
 }
 
+// The exchange's item: 796 bytes, the item's record from +8: its code at +8, its sound number at
+// +204 (left 0) and its attribute block at +264.
+TEST(EventMessagesLayoutTest, TheExchangeCarriesTheItemsRecord) {
+    sITEMINFO info{};
+    info.code = GRANDFURY_REWARD_ROOM_ITEM;
+    info.serial = 0x11223344;
+    info.checksum = 0x55667788;
+    const Bytes m = BytesOf(MakeGrandFuryExchange(info));
+    ASSERT_EQ(m.size(), 796u);
+    auto at = [&](size_t offset, size_t n) { return Bytes(m.begin() + offset, m.begin() + offset + n); };
+    EXPECT_EQ(at(0, 12), Words({796, 0x435A000A, 0x02010100}));
+    EXPECT_EQ(at(12, 252), Bytes(252, 0)) << "the client part but the code";
+    EXPECT_EQ(at(264, 24), Words({0, 0x11223344, 0, 0, 0x55667788, 0}));
+    EXPECT_EQ(at(264 + 24, 4), Words({0x02010100}));
+}
+
 } // namespace

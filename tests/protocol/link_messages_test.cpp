@@ -98,4 +98,19 @@ TEST(LinkMessagesLayoutTest, PacksTheClientInformationsNames) {
     EXPECT_EQ(LinkBytes(m, 72, 324), Bytes(324, 0));
 }
 
+// The player's names for the Main link: 136 bytes, the account at +20 and the character at +52, each
+// cut to 31 bytes and ended.
+TEST(LinkMessagesLayoutTest, PacksTheAccountNamesWithinTheirFields) {
+    const Bytes m = BytesOf(MakeAccountNames("acct", std::string(40, 'n').c_str()));
+    ASSERT_EQ(m.size(), 136u);
+    EXPECT_EQ(LinkBytes(m, 0, 20),
+              (Bytes{0x88, 0, 0, 0, 0, 0x21, 0x32, 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(LinkBytes(m, 20, 5), (Bytes{'a', 'c', 'c', 't', 0}));
+    EXPECT_EQ(LinkBytes(m, 25, 27), Bytes(27, 0));
+    Bytes name(31, 'n');
+    name.push_back(0);
+    EXPECT_EQ(LinkBytes(m, 52, 32), name);
+    EXPECT_EQ(LinkBytes(m, 84, 52), Bytes(52, 0));
+}
+
 } // namespace

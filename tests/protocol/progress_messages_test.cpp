@@ -60,6 +60,18 @@ TEST(ProgressMessagesLayoutTest, PacksTheSmallMessagesByteForByte) {
         EXPECT_EQ(c.bytes, c.expected) << c.name;
 }
 
+// The daily quest's grant: the value at +8, the experience at +12, the check at +16 and the kind at
+// +20; the regeneration report: three bonuses from +8, a free word, three rates from +24 and a free
+// word.
+TEST(ProgressMessagesLayoutTest, PacksTheGrantAndTheRegenerationByteForByte) {
+    EXPECT_EQ(BytesOf(MakeBoosterGrant(1, -2, 81, 0xA1B2C3D4)),
+              (Bytes{0x18, 0,    0,    0,    0x77, 0,    0x47, 0x48, 1,  0, 0, 0,
+                     0xFE, 0xFF, 0xFF, 0xFF, 0xD4, 0xC3, 0xB2, 0xA1, 81, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(MakeRegenRates(2, 1, 3, 4, 6, 0x0102)),
+              (Bytes{0x28, 0, 0, 0, 0x09, 0x02, 0x32, 0x50, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0,
+                     0,    0, 0, 0, 4,    0,    0,    0,    6, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0}));
+}
+
 // Experience: 40 bytes, the monster at +8, the 64-bit amount as its low word at +16 and its high
 // word at +20, the check at +24 and the party total's check at +32 (both left to the sender).
 TEST(ProgressMessagesLayoutTest, PacksTheExperienceAsTwoWordsAndReadsThemBack) {

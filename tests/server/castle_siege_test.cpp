@@ -12,6 +12,7 @@
 #include "base/file_replace.h"
 #include "server/rules/castle_moves.h"
 #include "server/rules/castle_siege.h"
+#include "protocol/fund_messages.h"
 #include "server/record/record_store.h"
 #include "server/rules/npc_shop.h"
 #include "server/rules/skill_effects.h"
@@ -489,7 +490,7 @@ TEST_F(CastleSiegeTest, TheTaxQueryIsAnsweredOnlyWhenTheTaxDiffers) {
     for (const int32_t asked : {6, 0}) {
         SCOPED_TRACE(asked);
         EXPECT_TRUE(SendHandled(
-            client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_CASTLE_SETTINGS, {0, 0, asked})));
+            client, ScriptedClient::Build(CASTLE_TAX_QUERY_SIZE, MSG_CASTLE_SETTINGS, {0, 0, asked})));
         const std::vector<std::vector<BYTE>> answers = Sent(c, MSG_CASTLE_TAX);
         ASSERT_EQ(answers.size(), asked == 6 ? 0u : 1u);
         if (asked != 6) {
@@ -644,7 +645,7 @@ TEST_F(CastleSiegeTest, TheIntakeTakesTheCastleRows) {
     EXPECT_EQ(CastleSiege.pendingTax, 8);
     EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(20, MSG_CASTLE_SETTINGS, {0, 0, 0})));
     EXPECT_TRUE(SendHandled(client, net_test::BytesOf(MakeTreasuryRequest(0, 0, 1))));
-    EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(CASTLE_SMALL_SIZE, MSG_MONEY_BOX, {1, 0})));
+    EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(FUND_CONTRIBUTION_SIZE, MSG_MONEY_BOX, {1, 0})));
     EXPECT_FALSE(SendHandled(client, ScriptedClient::Build(28, MSG_MONEY_BOX, {1, 0})));
 }
 

@@ -5,6 +5,7 @@
 #include "net/message_codes.h"
 #include "net/received_items.h"
 #include "net/message_reader.h"
+#include "messages/receive_dispatcher.h"
 #include "messages/request_senders.h"
 #include "net/server_links.h"
 #include "server/core/admin_commands.h"
@@ -14,7 +15,26 @@
 #include "server/rules/item_processing.h"
 #include "server/record/warehouse_file.h"
 #include "server/rules/player_combat_values.h"
+#include "protocol/craft_messages.h"
 #include "protocol/event_messages.h"
+#include "protocol/fund_messages.h"
+#include "protocol/game_command.h"
+#include "protocol/gift_messages.h"
+#include "protocol/item_delivery.h"
+#include "protocol/item_processing.h"
+#include "protocol/item_throw_messages.h"
+#include "protocol/keep_alive.h"
+#include "protocol/link_messages.h"
+#include "protocol/login_messages.h"
+#include "protocol/party_layouts.h"
+#include "protocol/personal_shop_messages.h"
+#include "protocol/progress_messages.h"
+#include "protocol/quest_steps.h"
+#include "protocol/ranking_board.h"
+#include "protocol/socket_messages.h"
+#include "protocol/unit_info_messages.h"
+#include "protocol/warehouse_messages.h"
+#include "protocol/world_messages.h"
 #include "protocol/item_processing_messages.h"
 #include "protocol/item_use_messages.h"
 #include "protocol/request_layouts.h"
@@ -235,6 +255,10 @@ TEST_F(ClientIntakeTest, HostileInputIsDroppedForEveryRow) {
             // A star request is answered with the count.
             if (row.code == MSG_TRADE_CONFIRM) {
                 EXPECT_EQ(Answer(client).size(), size_t{TRADE_CONFIRM_SIZE});
+            }
+            // The ranking refresh is answered with the board: the one player in the game.
+            if (row.code == MSG_RANKING_REFRESH) {
+                EXPECT_EQ(Answer(client).size(), RANKING_BOARD_HEADER + sizeof(sRANKING_ENTRY));
             }
         }
     }
@@ -701,133 +725,154 @@ TEST(ClientIntakeTableTest, RowsAreSortedAndSized) {
     }
 }
 
-// Every code a client sends, by the sender that builds it: a message without a row is dropped as
-// unknown, and the window that waits for its answer waits for ever.
+// Every code a client sends, by the sender that builds it, with what the server answers: a message
+// without a row is dropped as unknown, and the window that waits for its answer waits for ever; an
+// answer the client has no reader for is dropped there. The answer is the code the server sends
+// back to the sender (NO_ANSWER: the row answers nothing, for the reason given); what a row relays
+// to other players is in server_codes_test. The codes a client hands on from a relay or an echo
+// come back here when this server is the link they go to.
 // The rows some codes wait for: each comes with the change that builds its side of the server.
 // A row that is there already is fine whatever the mark says.
 enum RowDue { DUE, QUESTS };
+constexpr uint32_t NO_ANSWER = 0;
 struct sCLIENT_CODE {
     uint32_t code;
     const char* sender;
     RowDue due;
+    uint32_t answer;
+    const char* answered; // what the answer is, or why there is none
 };
 const sCLIENT_CODE ClientCodes[] = {
     // The keep-alives of each link and the link set-up.
-    {0x4847008B, "keep-alive, Main", DUE},
-    {0x4847008E, "keep-alive, Data", DUE},
-    {0x4847008F, "keep-alive, User", DUE},
-    {0x48470090, "keep-alive, Extend", DUE},
-    {0x48470091, "keep-alive, area link", DUE},
-    {0x48478010, "link check of a replaced link", DUE},
-    {0x4847008C, "client ready", DUE},
-    {0x484700E0, "net mode", DUE},
-    {0x484700E7, "link info", DUE},
-    {0x60320001, "client's machine", DUE},
+    {0x4847008B, "keep-alive, Main", DUE, MSG_ALIVE_MAIN, "its echo with the server time"},
+    {0x4847008E, "keep-alive, Data", DUE, MSG_ALIVE_DATA, "its echo"},
+    {0x4847008F, "keep-alive, User", DUE, MSG_ALIVE_USER, "its echo"},
+    {0x48470090, "keep-alive, Extend", DUE, MSG_ALIVE_EXTEND, "its echo"},
+    {0x48470091, "keep-alive, area link", DUE, MSG_ALIVE_AREA, "its echo"},
+    {0x48478010, "link check of a replaced link", DUE, NO_ANSWER, "the held player takes the new link"},
+    {0x4847008C, "client ready", DUE, NO_ANSWER, "logged"},
+    {0x484700E0, "net mode", DUE, NO_ANSWER, "logged"},
+    {0x484700E7, "link info", DUE, NO_ANSWER, "logged"},
+    {0x60320001, "client's machine", DUE, NO_ANSWER, "taken, written nowhere"},
     // The login and the character screen.
-    {0x48470085, "login", DUE},
-    {0x48470087, "character delete", DUE},
-    {0x48470088, "character create", DUE},
-    {0x48470082, "client version", DUE},
-    {0x50326070, "game start acknowledged", DUE},
+    {0x48470085, "login", DUE, MSG_LOGIN_RESULT, "the login's result"},
+    {0x48470087, "character delete", DUE, MSG_CHAR_ANSWER, "the character answer"},
+    {0x48470088, "character create", DUE, MSG_CHAR_ANSWER, "the character answer"},
+    {0x48470082, "client version", DUE, MSG_GAME_START, "the entry: the game start and the record"},
+    {0x50326070, "game start acknowledged", DUE, MSG_REQUEST_CHAR_INFO, "the ask for its information"},
     // The character's record and state.
-    {0x48470081, "record part", DUE},
-    {0x48470047, "warehouse part", DUE},
-    {0x48470032, "character information", DUE},
-    {0x48470038, "character status", DUE},
-    {0x484700FE, "premium time", DUE},
-    {0x48470056, "gold check", DUE},
-    {0x48470034, "items removed", DUE},
-    {0x50320209, "regeneration rates", DUE},
-    {0x50320A90, "window-open report", DUE},
+    {0x48470081, "record part", DUE, MSG_SAVE_ACK, "the save's answer, at the last part"},
+    {0x48470047, "warehouse part", DUE, NO_ANSWER, "the warehouse is written when it checks out"},
+    {0x48470032, "character information", DUE, NO_ANSWER, "the server keeps its own copy"},
+    {0x48470038, "character status", DUE, NO_ANSWER, "a report of its own"},
+    {0x484700FE, "premium time", DUE, NO_ANSWER, "the server keeps each premium time"},
+    {0x48470056, "gold check", DUE, NO_ANSWER, "the server's ceiling decides at each save"},
+    {0x48470034, "items removed", DUE, NO_ANSWER, "a report of its own"},
+    {0x50320209, "regeneration rates", DUE, NO_ANSWER, "the server keeps the rates' sources"},
+    {0x50320A90, "window-open report", DUE, NO_ANSWER, "a report of its own"},
     // Movement, position and chat.
-    {0x48470013, "position stream", DUE},
-    {0x48470020, "own unit's information", DUE},
-    {0x48471002, "position", DUE},
-    {0x48470021, "unit information request", DUE},
-    {0x4847005C, "effect at a place", DUE},
-    {0x50320E10, "clan time stamp", DUE},
-    {0x48471001, "chat", DUE},
-    {0x48471015, "shout", DUE},
+    {0x48470013, "position stream", DUE, NO_ANSWER, "streamed to the players near"},
+    {0x48470020, "own unit's information", DUE, NO_ANSWER, "the server keeps its own copy"},
+    {0x48471002, "position", DUE, NO_ANSWER, "the server's copy moves"},
+    {0x48470021, "unit information request", DUE, MSG_UNIT_INFO_FULL, "the unit's information"},
+    {0x4847005C, "effect at a place", DUE, NO_ANSWER, "relayed to the players near"},
+    {0x50320E10, "clan time stamp", DUE, NO_ANSWER, "the clan data is not served here"},
+    {0x48471001, "chat", DUE, NO_ANSWER, "to the players it reaches"},
+    {0x48471015, "shout", DUE, NO_ANSWER, "to the players it reaches"},
     // Combat.
-    {0x50322000, "attack", DUE},
-    {0x50322010, "area attack", DUE},
-    {0x50320A30, "skill cast", DUE},
-    {0x50320A00, "party skill", DUE},
-    {0x50320A10, "item effect", DUE},
-    {0x50320A40, "running-skill toggle", DUE},
-    {0x50320A60, "stat block", DUE},
-    {0x484700C3, "wisp", DUE},
-    {0x484700D3, "holy mind", DUE},
-    {0x48470059, "killed by a player", DUE},
-    {0x484700D0, "recovery", DUE},
-    {0x43550004, "combat information", DUE},
-    {0x50320E00, "death report", DUE},
+    {0x50322000, "attack", DUE, NO_ANSWER, "judged; the hit reaches the players near"},
+    {0x50322010, "area attack", DUE, NO_ANSWER, "judged; the hits reach the players near"},
+    {0x50320A30, "skill cast", DUE, NO_ANSWER, "the rules apply it"},
+    {0x50320A00, "party skill", DUE, NO_ANSWER, "relayed to the members it reaches"},
+    {0x50320A10, "item effect", DUE, NO_ANSWER, "the effect ends"},
+    {0x50320A40, "running-skill toggle", DUE, NO_ANSWER, "checked"},
+    {0x50320A60, "stat block", DUE, NO_ANSWER, "the server keeps its own entries"},
+    {0x484700C3, "wisp", DUE, NO_ANSWER, "checked"},
+    {0x484700D3, "holy mind", DUE, NO_ANSWER, "checked"},
+    {0x48470059, "killed by a player", DUE, NO_ANSWER, "checked"},
+    {0x484700D0, "recovery", DUE, NO_ANSWER, "relayed to nobody"},
+    {0x43550004, "combat information", DUE, NO_ANSWER, "relayed to the players near"},
+    {0x50320E00, "death report", DUE, NO_ANSWER, "the monsters leave the player be"},
+    {0x484700C1, "skill on a target, from the server's relay to the area link", DUE, NO_ANSWER,
+     "a notice: the server that holds the target applied it as it relayed it"},
     // The party.
-    {0x484700A2, "prompt accepted", DUE},
-    {0x484700A5, "party command", DUE},
-    {0x484700A3, "party positions", DUE},
+    {0x484700A2, "prompt accepted", DUE, MSG_PARTY_LIST, "the party list"},
+    {0x484700A5, "party command", DUE, MSG_PARTY_LIST, "the party list (or its clearing)"},
+    {0x484700A3, "party positions", DUE, NO_ANSWER, "the party here is rebuilt"},
     // Items and their windows.
-    {0x48470052, "pick-up", DUE},
-    {0x48470053, "throw", DUE},
-    {0x48470057, "throw notice", DUE},
-    {0x4847005A, "item receipt", DUE},
-    {0x4847005B, "item used", DUE},
-    {0x50320204, "item submitted", DUE},
-    {0x50320300, "item check", DUE},
-    {0x50320205, "item drop", DUE},
-    {0x50320206, "item drop, Main", DUE},
-    {0x50326008, "item text", DUE},
-    {0x50320A70, "text box selection", DUE},
-    {0x50325125, "compound", DUE},
-    {0x48470025, "socket", DUE},
-    {0x50320208, "craft", DUE},
-    {0x50320202, "item processing", DUE},
-    {0x50320200, "craft window opened", DUE},
-    {0x50326001, "manufacture", DUE},
-    {0x50326002, "manufacture window opened", DUE},
-    {0x50326006, "item reset", DUE},
-    {0x50325001, "smelting", DUE},
+    {0x48470052, "pick-up", DUE, MSG_ITEM_RECEIVED, "the item's delivery"},
+    {0x48470053, "throw", DUE, NO_ANSWER, "the item comes down where the players near see it"},
+    {0x48470057, "throw notice", DUE, MSG_ITEM_THROW_NOTICE, "the notice back"},
+    {0x4847005A, "item receipt", DUE, MSG_ITEM_RECEIVED_B, "its confirmation"},
+    {0x4847005B, "item used", DUE, NO_ANSWER, "taken off the server's lists"},
+    {0x50320204, "item submitted", DUE, MSG_ITEM_SUBMIT, "the submit's answer"},
+    {0x50320300, "item check", DUE, NO_ANSWER, "the server's lists decide at each save"},
+    {0x50320205, "item drop", DUE, MSG_ITEM_DROP, "the named item's answer"},
+    {0x50320206, "item drop, Main", DUE, MSG_ITEM_DROP_MAIN, "the teleport item's answer"},
+    {0x50326008, "item text", DUE, NO_ANSWER, "the inventory's own text"},
+    {0x50320A70, "text box selection", DUE, NO_ANSWER, "the box is the client's own"},
+    {0x50325125, "compound", DUE, MSG_COMPOUND_RESULT, "the compound's result"},
+    {0x48470025, "socket", DUE, MSG_SOCKET_RESULT, "the socket's result"},
+    {0x50320208, "craft", DUE, MSG_CRAFT_REQUEST, "the alchemy's result"},
+    {0x50320202, "item processing", DUE, MSG_ITEM_PROCESS, "the aging's result"},
+    {0x50320200, "craft window opened", DUE, MSG_CRAFT_OPEN, "the mix's result"},
+    {0x50326001, "manufacture", DUE, MSG_MANUFACTURE_REQUEST, "the manufacture's result"},
+    {0x50326002, "manufacture window opened", DUE, MSG_MANUFACTURE_LIST, "the list in parts"},
+    {0x50326006, "item reset", DUE, MSG_ITEM_RESET_REQUEST, "the reset's result"},
+    {0x50325001, "smelting", DUE, MSG_SMELTING_REQUEST, "the smelting's result"},
     // The NPC shop, the warehouse and paid services.
-    {0x50320210, "shop purchase", DUE},
-    {0x50320212, "shop sale", DUE},
-    {0x4847005E, "service fee", DUE},
-    {0x48470048, "warehouse opened", DUE},
-    {0x484700D5, "warehouse gold", DUE},
-    {0x484700FD, "warehouse put", DUE},
-    {0x484700FC, "warehouse take", DUE},
-    {0x48470109, "warehouse state", DUE},
+    {0x50320210, "shop purchase", DUE, MSG_SHOP_BUY, "the purchase's answer"},
+    {0x50320212, "shop sale", DUE, MSG_SHOP_SELL, "the sale's answer"},
+    {0x4847005E, "service fee", DUE, NO_ANSWER, "the fee is taken or given back"},
+    {0x48470048, "warehouse opened", DUE, MSG_WAREHOUSE_DATA, "the warehouse in parts"},
+    {0x484700D5, "warehouse gold", DUE, NO_ANSWER, "for the warehouse log"},
+    {0x484700FD, "warehouse put", DUE, NO_ANSWER, "for the warehouse log"},
+    {0x484700FC, "warehouse take", DUE, NO_ANSWER, "for the warehouse log"},
+    {0x48470109, "warehouse state", DUE, NO_ANSWER, "for the warehouse log"},
     // Trade and the personal shop.
-    {0x48470042, "trade request", DUE},
-    {0x48470041, "trade items", DUE},
-    {0x48470043, "trade offer check", DUE},
-    {0x48470044, "trade finished", DUE},
-    {0x48478A12, "paid confirm", DUE},
-    {0x48478A90, "shop title", DUE},
-    {0x48478AA0, "shop view", DUE},
-    {0x48478AB0, "shop data", DUE},
-    {0x48478AC0, "shop sign", DUE},
-    {0x48478AD0, "shop purchase, item offer", DUE},
+    {0x48470042, "trade request", DUE, NO_ANSWER, "relayed to the partner"},
+    {0x48470041, "trade items", DUE, NO_ANSWER, "relayed to the partner"},
+    {0x48470043, "trade offer check", DUE, NO_ANSWER, "relayed to the partner"},
+    {0x48470044, "trade finished", DUE, NO_ANSWER, "relayed to the partner; the server settles it"},
+    {0x48478A12, "paid confirm", DUE, MSG_TRADE_CONFIRM, "the star count"},
+    {0x48478A90, "shop title", DUE, NO_ANSWER, "kept for the shop's sign"},
+    {0x48478AA0, "shop view", DUE, NO_ANSWER, "relayed to the shop's owner"},
+    {0x48478AB0, "shop data", DUE, NO_ANSWER, "relayed to the viewer"},
+    {0x48478AC0, "shop sign", DUE, MSG_PSHOP_SIGN, "the shop's sign"},
+    {0x48478AD0, "shop purchase, item offer", DUE, NO_ANSWER, "relayed to the shop's owner"},
     // Quests, castle, events and clans.
-    {0x50320220, "game command", DUE},
-    {0x48470102, "quest abandoned", DUE},
-    {0x48470100, "fifth class quest, User", DUE},
-    {0x484700FB, "fifth class quest, area", DUE},
-    {0x48470077, "daily quest report", DUE},
-    {0x50320901, "ranking refresh", DUE},
-    {0x48478A18, "castle treasury", DUE},
-    {0x503220C0, "castle settings and tax", DUE},
-    {0x48478A16, "amount box", DUE},
-    {0x4847004B, "event fee", DUE},
-    {0x435A0009, "event window", DUE},
-    {0x48478A80, "input box answer", DUE},
-    {0x50320C00, "clan event", DUE},
-    {0x50320C10, "clan members", DUE},
+    {0x50320220, "game command", DUE, MSG_GAME_COMMAND, "the quest's answer"},
+    {0x48470102, "quest abandoned", DUE, NO_ANSWER, "the hunt ends"},
+    {0x48470100, "fifth class quest, User", DUE, MSG_QUEST_STAGE, "the stage message"},
+    {0x484700FB, "fifth class quest, area", DUE, NO_ANSWER, "the hunt's monster comes"},
+    {0x48470077, "daily quest report", DUE, MSG_BOOSTER_GRANT, "the grant that ends the quest"},
+    {0x50320901, "ranking refresh", DUE, MSG_RANKING_REFRESH, "the board"},
+    {0x48478A18, "castle treasury", DUE, MSG_SIEGE_REQUEST, "the treasury's answer"},
+    {0x503220C0, "castle settings and tax", DUE, MSG_CASTLE_TAX, "the tax, when it changed"},
+    {0x48478A16, "amount box", DUE, NO_ANSWER,
+     "the units given as a text; the echo of the fund's total has no reader on the client"},
+    {0x4847004B, "event fee", DUE, MSG_WARP_FIELD, "the move to the arena's field"},
+    {0x435A0009, "event window", DUE, MSG_GRANDFURY_EXCHANGE, "the exchange's item (the moves warp)"},
+    {0x48478A80, "input box answer", DUE, MSG_INPUT_BOX_ANSWER, "the gift's answer"},
+    {0x50320C00, "clan event", DUE, NO_ANSWER, "relayed to the player invited"},
+    {0x50320C10, "clan members", DUE, NO_ANSWER, "the listed players reload their clan"},
+    {0x50320A35, "castle owner notice, handed on to the area link", DUE, NO_ANSWER,
+     "a notice: the server that sent it decided the buff"},
+    {0x50322100, "account names, from the server's relay to the Main link", DUE, NO_ANSWER,
+     "kept as the player's linked names"},
 };
 
 TEST(ClientIntakeTableTest, EveryCodeTheClientSendsHasARow) {
     for (const sCLIENT_CODE& c : ClientCodes)
         if (c.due == DUE)
             EXPECT_NE(FindClientMessageHandler(c.code), nullptr) << std::hex << c.code << " " << c.sender;
+}
+
+TEST(ClientIntakeTableTest, EveryAnswerHasAReaderOnTheClient) {
+    for (const sCLIENT_CODE& c : ClientCodes)
+        if (c.answer != NO_ANSWER)
+            EXPECT_NE(FindMessageHandler(c.answer), nullptr)
+                << std::hex << c.code << " " << c.sender << ": " << c.answered;
 }
 
 } // namespace

@@ -101,6 +101,7 @@ TEST_F(EventSpawnsTest, ABossWaveComesAtTheBossPointWithItsEscorts) {
     EXPECT_EQ(RulesFixedSpawn.set, 0);
     area->playersNear[0] = 1;
     ASSERT_EQ(SpawnBossWave(area, &request), 0);
+    EXPECT_EQ(request.boss->spawnFlag, 1) << "the row keeps that the wave found its fixed point";
     const std::vector<smUNIT*> made = Monsters(area);
     ASSERT_EQ(made.size(), 4u);
     smUNIT* boss = made[0];
@@ -118,6 +119,13 @@ TEST_F(EventSpawnsTest, ABossWaveComesAtTheBossPointWithItsEscorts) {
     // The fixed point serves this wave only.
     EXPECT_EQ(RulesFixedSpawn.set, 0);
     EXPECT_EQ(area->spawnAnywhere, 0);
+
+    // A boss with no fixed point in the field comes at a spawn point, and its row says so.
+    request.boss = Row("Wanderer", 0x7777);
+    request.boss->spawnFlag = 1;
+    request.minion = nullptr;
+    ASSERT_EQ(SpawnBossWave(area, &request), 0);
+    EXPECT_EQ(request.boss->spawnFlag, 0);
 }
 
 TEST_F(EventSpawnsTest, ABossEntryOfTheSpawnSettingsFileComesWithItsEscorts) {
@@ -395,14 +403,18 @@ TEST_F(EventSpawnsTest, ReleasingARuleTakesItsUnitsOffTheirAreas) {
     smUNIT* dying = CreateMonsterGroup(area, &MonsterRows[0], 1);
     area->spawnAnywhere = 1;
     smUNIT* unruled = CreateMonsterGroup(area, &MonsterRows[1], 1);
-    ASSERT_TRUE(ruled && dying && unruled);
+    area->spawnAnywhere = 1;
+    smUNIT* unlisted = CreateMonsterGroup(area, &MonsterRows[0], 1);
+    ASSERT_TRUE(ruled && dying && unruled && unlisted);
+    // Counted in its area but not in its list, as a monster made while the list was full.
+    RemoveAreaMonster(area, unlisted);
     dying->smCharInfo.life = 0;
     const int live = area->liveMonsters;
-    EXPECT_EQ(ReleaseRuleMonsters(9), 2);
+    EXPECT_EQ(ReleaseRuleMonsters(9), 3);
     const std::vector<smUNIT*> left = Monsters(area);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], unruled);
-    EXPECT_EQ(area->liveMonsters, live - 2);
+    EXPECT_EQ(area->liveMonsters, live - 3) << "the unlisted one counted too";
     EXPECT_EQ(dying->inUse, 0);
 }
 

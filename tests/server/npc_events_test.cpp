@@ -9,6 +9,7 @@
 #include "protocol/progress_messages.h"
 #include "protocol/world_messages.h"
 #include "server/rules/grand_fury_fight.h"
+#include "server/rules/item_lists.h"
 #include "server/rules/npc_events.h"
 #include "server/rules/npc_talk.h"
 #include "server/world/clock_events.h"
@@ -266,7 +267,39 @@ TEST_F(NpcEventsTest, TheEntryIsOpenToThoseWhoPaidForTheComingFight) {
     At(13, 50);
     EXPECT_EQ(TakeGrandFuryRequest(paid.info, enter), EVENT_NOT_PAID) << "the move paid for the last fight";
     EXPECT_EQ(TakeGrandFuryRequest(paid.info, MakeGrandFuryRequest(GRANDFURY_EXCHANGE, 100, 1, 2)),
-              EVENT_REFUSED);
+              EVENT_NO_KEEPER)
+        << "the exchange in the arena, away from the keeper";
+}
+
+// The window's exchange at the keeper: every event item the server's lists show on the player goes
+// (his client lets go of all of them) and one item of the code his client made room for comes, in
+// the exchange's message and on his lists; without an event item nothing moves.
+TEST_F(NpcEventsTest, TheExchangeTakesTheEventItemsAndGivesTheRewardOnce) {
+    smUNIT* keeper = Keeper(40, 0);
+    DefineItem(GRANDFURY_REWARD_ROOM_ITEM, 100);
+    Player pl = EnterWith("acct1", "Trader", 80, {}, 0);
+    ASSERT_NE(pl.info, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(TrackItem(pl.info, GRANDFURY_EXCHANGE_ITEM, 500 + i, 600 + i), 0);
+    Talk(pl, keeper);
+    // The words the client names of its first event item are not what the server goes by.
+    const sGRANDFURY_STATE exchange = MakeGrandFuryRequest(GRANDFURY_EXCHANGE, 0, 1, 2);
+    EXPECT_TRUE(SendLayout(pl, exchange));
+    const std::vector<Message> sent = Drain(pl.joined);
+    ASSERT_EQ(sent.size(), 1u);
+    sGRANDFURY_EXCHANGE given;
+    ASSERT_TRUE(ReadMessage(sent[0].data(), static_cast<int>(sent[0].size()), &given));
+    EXPECT_EQ(given.item.itemCode, GRANDFURY_REWARD_ROOM_ITEM);
+    EXPECT_EQ(given.item.info.code, GRANDFURY_REWARD_ROOM_ITEM);
+    EXPECT_NE(given.item.info.checksum, 0) << "stamped";
+    EXPECT_TRUE(Followed(pl, GRANDFURY_EXCHANGE_ITEM).empty());
+    EXPECT_EQ(Followed(pl, GRANDFURY_REWARD_ROOM_ITEM), (std::vector<Key>{KeyOf(given.item.info)}));
+
+    // Again, with no event item left: nothing is taken or given.
+    EXPECT_EQ(TakeGrandFuryRequest(pl.info, exchange), EVENT_NOT_CARRIED);
+    EXPECT_EQ(Drain(pl.joined), std::vector<Message>{});
+    EXPECT_EQ(Followed(pl, GRANDFURY_REWARD_ROOM_ITEM).size(), 1u);
+    Leave(pl);
 }
 
 // The survival arena's rooms are for those who paid its fee: the events' step sends anyone else

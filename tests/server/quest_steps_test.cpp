@@ -1,5 +1,7 @@
 // The fifth class quest's steps outside the game command, as clients send them through the intake:
 // the way into the last hunt, its monster, and giving it up, each decided on the server's copy.
+#include "net/message_checks.h"
+#include "protocol/progress_messages.h"
 #include "protocol/quest_steps.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/quest_commands.h"
@@ -221,26 +223,46 @@ TEST_F(QuestStepTest, GivingUpTheHuntEndsItsStageMonsterAndQuestItems) {
     }
 }
 
-// The report is the client's word: taken when whole, and nothing the server keeps or sends moves.
-TEST_F(QuestStepTest, TheDailyReportIsTakenAndGrantsNothing) {
+// The report is answered with the grant that ends the quest, whose check the client weighs: the
+// done flag for the day and no experience (the kills are the client's word), so nothing the server
+// keeps of the character moves; midnight clears the flag again. A quest outside the daily ones and
+// a short report are answered with nothing.
+TEST_F(QuestStepTest, TheDailyReportIsAnsweredWithTheGrantThatEndsIt) {
     const int32_t kills[3] = {58, 59, 0};
-    const sDAILY_QUEST_REPORT report = MakeDailyQuestReport(20, 66, 0, 0, kills);
-    const Message whole(reinterpret_cast<const BYTE*>(&report),
-                        reinterpret_cast<const BYTE*>(&report) + sizeof report);
-    Message shorter(whole.begin(), whole.end() - 4);
-    const int32_t shorterSize = DAILY_QUEST_REPORT_SIZE - 4;
-    std::memcpy(shorter.data(), &shorterSize, 4);
+    auto bytes = [&](int32_t quest, int size) {
+        const sDAILY_QUEST_REPORT report = MakeDailyQuestReport(20, quest, 0, 0, kills);
+        Message m(reinterpret_cast<const BYTE*>(&report),
+                  reinterpret_cast<const BYTE*>(&report) + sizeof report);
+        m.resize(static_cast<size_t>(size));
+        std::memcpy(m.data(), &size, 4);
+        return m;
+    };
+    auto grant = [](int32_t quest) {
+        const sBOOSTER_GRANT g = MakeBoosterGrant(1, 0, quest, MakeBoosterGrantCheck(1, 0, quest));
+        return Message(reinterpret_cast<const BYTE*>(&g), reinterpret_cast<const BYTE*>(&g) + sizeof g);
+    };
     struct Case {
         const char* what;
         Message message;
         bool handled;
-    } cases[] = {{"whole", whole, true}, {"twice", whole, true}, {"too short", shorter, false}};
+        std::vector<Message> answer;
+    } cases[] = {
+        {"a repeat quest", bytes(66, DAILY_QUEST_REPORT_SIZE), true, {grant(66)}},
+        {"the same again", bytes(66, DAILY_QUEST_REPORT_SIZE), true, {grant(66)}},
+        {"the first daily quest", bytes(60, DAILY_QUEST_REPORT_SIZE), true, {grant(60)}},
+        {"the special giver's last", bytes(82, DAILY_QUEST_REPORT_SIZE), true, {grant(82)}},
+        {"below the daily quests", bytes(59, DAILY_QUEST_REPORT_SIZE), true, {}},
+        {"above the daily quests", bytes(83, DAILY_QUEST_REPORT_SIZE), true, {}},
+        {"too short", bytes(66, DAILY_QUEST_REPORT_SIZE - 4), false, {}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        player->nDailyCount1 = 0;
         const smUNITINFO info = player->CharInfo;
         const rsRECORD_STATE record = player->RecordState;
         EXPECT_EQ(SendHandled(client, c.message), c.handled);
-        EXPECT_TRUE(Drain(cl).empty());
+        EXPECT_EQ(Drain(cl), c.answer);
+        EXPECT_EQ(player->nDailyCount1, c.answer.empty() ? 0 : 1) << "midnight clears a granted day";
         EXPECT_EQ(std::memcmp(&player->CharInfo, &info, sizeof info), 0) << "no experience, gold or level";
         EXPECT_EQ(std::memcmp(&player->RecordState, &record, sizeof record), 0) << "no experience granted";
     }

@@ -7,6 +7,9 @@
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
 #include "net/protocol.h"
+#include "protocol/link_messages.h"
+#include "protocol/ranking_board.h"
+#include "protocol/request_layouts.h"
 #include "protocol/unit_info_messages.h"
 #include "protocol/world_messages.h"
 #include "server/core/player_table.h"
@@ -14,6 +17,7 @@
 #include "server/rules/player_combat_values.h"
 #include "server/world/server_world.h"
 #include "protocol/shop_messages.h"
+#include "support/guards.h"
 #include "support/scripted_client.h"
 #include "units/unit.h"
 
@@ -372,6 +376,76 @@ TEST_F(ServerMessagesTest, SignalsForTheOtherLinksGoInsideRelays) {
     b.p->x = 3000 * 256;
     EXPECT_EQ(SendUnitInfoShortById(a.p, near), 0);
     EXPECT_TRUE(NothingBefore(a));
+}
+
+// The names a server relays to the player's Main link come back to it when it is that link: kept
+// as the player's when they are his own (the intake's sender fields), refused when they name
+// another; the player's entry chooses the short information's long form.
+TEST_F(ServerMessagesTest, TheNamesRelayedToTheMainLinkAreKeptWhenThisServerIsIt) {
+    Start();
+    Player a = InGame(0x801, 0, 0, 0);
+    Player b = InGame(0x802, 50, 0, 50);
+    sLINKED_NAMES* names = LinkedNamesOf(a.p);
+    ASSERT_NE(names, nullptr);
+    testing_support::ScopedBytes<sLINKED_NAMES> keep(*names);
+    EXPECT_STREQ(names->accountId, "") << "a new connection's entry is empty";
+    ScriptedClient client(a.client.s);
+    auto bytes = [](const sACCOUNT_NAMES& m) {
+        return std::vector<BYTE>(reinterpret_cast<const BYTE*>(&m),
+                                 reinterpret_cast<const BYTE*>(&m) + sizeof m);
+    };
+    EXPECT_FALSE(SendHandled(client, bytes(MakeAccountNames("acct2050", "Hero2050")))) << "another's names";
+    EXPECT_STREQ(names->accountId, "");
+    EXPECT_TRUE(SendHandled(client, bytes(MakeAccountNames("acct2049", "Hero2049"))));
+    EXPECT_STREQ(names->accountId, "acct2049");
+    EXPECT_STREQ(names->charName, "Hero2049");
+    EXPECT_TRUE(NothingBefore(a)) << "nothing answers them";
+
+    const sCHAR_INFO_REQUEST near = MakeCharInfoRequest(0x802);
+    b.p->CharInfo.level = 77;
+    names->fullUnitInfo = 1;
+    EXPECT_EQ(SendUnitInfoShortById(a.p, near), 1);
+    const std::vector<BYTE> m = Next(a);
+    ASSERT_EQ(Code(m), MSG_UNIT_STATE_D);
+    ASSERT_EQ(m.size(), static_cast<size_t>(UNIT_SHORT_INFO_LONG_SIZE));
+    EXPECT_EQ(std::memcmp(m.data() + UNIT_SHORT_INFO_HEADER, &b.p->CharInfo, 352), 0);
+}
+
+// The ranking refresh is answered under its own code with the players in the game, highest level
+// first (an equal level keeps the earlier slot first), each with his level as the score and his
+// class as the second value; a hidden administrator is not on it.
+TEST_F(ServerMessagesTest, TheRankingRefreshIsAnsweredWithThePlayersInTheGame) {
+    Start();
+    Player a = InGame(0x801, 0, 0, 0);
+    Player b = InGame(0x802, 50, 0, 50);
+    Player c = InGame(0x803, 60, 0, 60);
+    Player d = InGame(0x804, 70, 0, 70);
+    struct Set {
+        Player* pl;
+        int level, classCode;
+    } sets[] = {{&a, 20, 1}, {&b, 45, 2}, {&c, 99, 3}, {&d, 20, 4}};
+    for (const Set& s : sets) {
+        s.pl->p->CharInfo.level = s.level;
+        s.pl->p->CharInfo.classCode = s.classCode;
+    }
+    testing_support::ScopedValue<int32_t> hidden(c.p->bHidden, 1);
+    ScriptedClient client(a.client.s);
+    EXPECT_TRUE(SendHandled(client, ScriptedClient::Build(REQUEST_SIZE, MSG_RANKING_REFRESH)));
+    const std::vector<BYTE> m = Next(a);
+    ASSERT_EQ(Code(m), MSG_RANKING_REFRESH);
+    sRANKING_BOARD board;
+    ASSERT_EQ(ReadRankingBoard(m.data(), static_cast<int>(m.size()), &board), 3);
+    EXPECT_EQ(m.size(), static_cast<size_t>(RANKING_BOARD_HEADER + 3 * sizeof(sRANKING_ENTRY)));
+    const struct {
+        const char* name;
+        int score, second;
+    } expected[] = {{"Hero2050", 45, 2}, {"Hero2049", 20, 1}, {"Hero2052", 20, 4}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(board.rows[i].name, expected[i].name);
+        EXPECT_EQ(board.rows[i].score, expected[i].score);
+        EXPECT_EQ(board.rows[i].second, expected[i].second);
+    }
 }
 
 TEST_F(ServerMessagesTest, TheSignalsCarryTheirCodesAndValues) {

@@ -4,6 +4,9 @@
 #include "server/skill_evaluation_fixture.h"
 
 #include "protocol/attack_messages.h"
+#include "protocol/combat_relays.h"
+#include "server/combat/combat.h"
+#include "server/combat/combat_rules.h"
 #include "world/monster_rules.h"
 
 namespace single_skill_rules_test {
@@ -925,7 +928,12 @@ TEST_F(SingleSkillTest, SkillOnTargetIsRelayed) {
         Drain(client);
         ASSERT_EQ(Evaluate({Skill(r.number, 3)}), 1);
         EXPECT_TRUE(Got(0x50320120).empty());
-        ASSERT_EQ(Evaluate({Skill(r.number, 3)}, Monster()), 1);
+        smUNIT* target = Monster();
+        ASSERT_EQ(Evaluate({Skill(r.number, 3)}, target), 1);
+        // The target is this server's: the Soul Manacle's hold is put on it here, as it is relayed.
+        const bool held = r.classCode == 10 && r.number == 43;
+        EXPECT_EQ(target->serverStunSteps,
+                  held ? SoulManacleSeconds[2] * combat_rules::MONSTER_STEPS_PER_SECOND : 0);
         const auto got = Got(0x50320120);
         ASSERT_EQ(got.size(), 1u);
         constexpr int at = 8; // the relayed message inside its wrapper
@@ -935,6 +943,37 @@ TEST_F(SingleSkillTest, SkillOnTargetIsRelayed) {
         EXPECT_EQ(WordOf(got[0], at + 16), r.classCode);
         EXPECT_EQ(WordOf(got[0], at + 20), r.shown);
     }
+}
+
+// The hold of a skill on its target: only the Shaman's Soul Manacle, on a living monster, for the
+// seconds of its level index; a longer hold it is under already is kept.
+TEST_F(SingleSkillTest, TheSoulManacleHoldsALivingMonsterForItsSeconds) {
+    const int steps = combat_rules::MONSTER_STEPS_PER_SECOND;
+    struct Case {
+        const char* what;
+        int32_t classCode, skill, level;
+        int life, heldBefore;
+        int applied, heldAfter;
+    } cases[] = {
+        {"the lowest level", 10, SKILL_CODE_SOUL_MANACLE, 0, 100, 0, 1, 1 * steps},
+        {"the highest level", 10, SKILL_CODE_SOUL_MANACLE, 9, 100, 0, 1, 5 * steps},
+        {"a longer hold kept", 10, SKILL_CODE_SOUL_MANACLE, 0, 100, 9 * steps, 1, 9 * steps},
+        {"a level index past the table", 10, SKILL_CODE_SOUL_MANACLE, 10, 100, 0, 0, 0},
+        {"a negative level index", 10, SKILL_CODE_SOUL_MANACLE, -1, 100, 0, 0, 0},
+        {"the Haunt adds nothing", 10, SKILL_CODE_HAUNT, 5, 100, 0, 0, 0},
+        {"another class", 3, SKILL_CODE_SOUL_MANACLE, 5, 100, 0, 0, 0},
+        {"a dead monster", 10, SKILL_CODE_SOUL_MANACLE, 5, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smUNIT* target = Monster(0, c.life);
+        target->serverStunSteps = c.heldBefore;
+        EXPECT_EQ(ApplySkillOnTarget(
+                      target, MakeSkillOnTarget(target->smCharInfo.serial, c.level, c.classCode, c.skill)),
+                  c.applied);
+        EXPECT_EQ(target->serverStunSteps, c.heldAfter);
+    }
+    EXPECT_EQ(ApplySkillOnTarget(nullptr, MakeSkillOnTarget(0, 0, 10, SKILL_CODE_SOUL_MANACLE)), 0);
 }
 
 // The guarded steps that raise the attack power before rolling it, on a plain attack from A

@@ -132,3 +132,15 @@ int TakeKilledByPlayer(rsPLAYINFO* player, const MessageReader& message);
 int TakeRecovery(rsPLAYINFO* player, const MessageReader& message);
 int TakeCombatInfo(rsPLAYINFO* player, const MessageReader& message); // relayed to the players near
 int TakeEffectAt(rsPLAYINFO* player, const MessageReader& message);   // relayed to the players near
+
+// A skill whose effect lies on its target, applied by the server that holds the target: the Shaman's
+// Soul Manacle holds a living monster still for its seconds (1, 1, 2, 2, 3, 3, 4, 4, 5, 5 by level);
+// the other skills that name their target dealt their damage in the attack and add nothing. 1 when
+// the target was held.
+struct sSKILL_ON_TARGET;
+constexpr int SoulManacleSeconds[10] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
+int ApplySkillOnTarget(smUNIT* target, const sSKILL_ON_TARGET& skill);
+// The copy of a skill on a target that the server relayed to the player's area link, which his
+// client sends on: the server that holds the target applied it as it relayed it, so the copy
+// changes nothing whatever it says. 1 for a well-formed message.
+int TakeSkillOnTargetNotice(rsPLAYINFO* player, const MessageReader& message);

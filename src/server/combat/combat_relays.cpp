@@ -13,12 +13,17 @@
 #include "protocol/combat_relays.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/combat/combat_rules.h"
 #include "server/players/server_messages.h"
 #include "server/rules/skill_effects.h"
 #include "skills/skill_values.h"
 #include "units/unit.h"
 
+#include <iterator>
+
 namespace {
+
+constexpr int32_t SHAMAN_CLASS = 10;
 
 // The skills that put a strength on a unit.
 constexpr uint32_t WISP_SKILL = 0x10010004;      // the Assassin's
@@ -168,4 +173,21 @@ int TakeEffectAt(rsPLAYINFO* player, const MessageReader& m) {
     if (!known) return Refuse(player, "an effect", "a kind no client sends");
     RelayToPlayersNear(player, &effect, sizeof effect);
     return 1;
+}
+
+int ApplySkillOnTarget(smUNIT* target, const sSKILL_ON_TARGET& skill) {
+    if (skill.classCode != SHAMAN_CLASS || skill.skill != SKILL_CODE_SOUL_MANACLE) return 0;
+    if (skill.level < 0 || skill.level >= static_cast<int>(std::size(SoulManacleSeconds))) return 0;
+    if (!IsLivingMonster(target)) return 0;
+    const int steps = SoulManacleSeconds[skill.level] * combat_rules::MONSTER_STEPS_PER_SECOND;
+    // Held as a stun holds: struck, it stands while its steps run. A longer hold the monster is
+    // under already is not cut short.
+    target->SetMotion(MOTION_STATE_HIT);
+    if (target->serverStunSteps < steps) target->serverStunSteps = steps;
+    return 1;
+}
+
+int TakeSkillOnTargetNotice(rsPLAYINFO*, const MessageReader& m) {
+    sSKILL_ON_TARGET skill;
+    return ReadMessage(m.data(), m.size(), &skill) ? 1 : 0;
 }

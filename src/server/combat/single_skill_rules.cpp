@@ -3,6 +3,7 @@
 // effects added to such an attack.
 #include "gamedata/unit_info.h"
 #include "protocol/attack_messages.h"
+#include "protocol/combat_relays.h"
 #include "net/connection_table.h"
 #include "server/combat/combat.h"
 #include "server/combat/skill_evaluation.h"
@@ -33,7 +34,6 @@ constexpr int AT_CLOCK = offsetof(sATTACK, clock);
 constexpr int AT_HIT_NUMBER = offsetof(sATTACK, skillMode);
 constexpr int AT_WEAPON = offsetof(sATTACK, weaponCode);
 
-constexpr uint32_t MSG_SKILL_ON_TARGET = 0x484700C1;
 constexpr int SIGNAL_SIZE = 24;
 
 constexpr uint32_t FLAGS_FIRE = 0x30000;
@@ -193,13 +193,11 @@ int SendSignal(rsPLAYINFO* player, uint32_t code, int32_t a, int32_t b, int32_t 
 
 void SkillOnTarget(const Context& c, int32_t skill) {
     if (!c.target || !c.player->lpsmSock) return;
-    const int32_t m[SIGNAL_SIZE / 4] = {SIGNAL_SIZE,
-                                        static_cast<int32_t>(MSG_SKILL_ON_TARGET),
-                                        Get32(c.message, AT_TARGET),
-                                        c.index,
-                                        c.classCode,
-                                        skill};
-    RelayToAreaLink(c.player->lpsmSock, m);
+    const sSKILL_ON_TARGET m = MakeSkillOnTarget(Get32(c.message, AT_TARGET), c.index, c.classCode, skill);
+    // The target is one of this server's units: its effect is this server's to apply, here. The
+    // copy the client hands its area link is only a notice of it (TakeSkillOnTargetNotice).
+    ApplySkillOnTarget(c.target, m);
+    RelayToAreaLink(c.player->lpsmSock, &m);
 }
 
 // Rows whose +44 carries a count or a level rather than a power.
@@ -625,11 +623,11 @@ int ApplyOwnRow(const Context& c) {
     }
     case 10 * 256 + 43:
         d = 0;
-        SkillOnTarget(c, 0x50020002);
+        SkillOnTarget(c, SKILL_CODE_SOUL_MANACLE);
         return 1;
     case 10 * 256 + 60:
         d = Roll(c.t.pairMin, c.t.pairMax);
-        SkillOnTarget(c, 0x50040003);
+        SkillOnTarget(c, SKILL_CODE_HAUNT);
         return 1;
     case 10 * 256 + 61: {
         const int k = LadderAt(LADDER_STEP, L);

@@ -186,8 +186,6 @@ int TakeOwnReport(rsPLAYINFO*, const MessageReader&) {
 int TakeOwnStateReport(rsPLAYINFO*, const MessageReader&) {
     return 1;
 }
-// The size the client sends the rates at: the four rates with their bonuses.
-constexpr int REGEN_RATES_SIZE = 40;
 
 // The premium values the character list gave the client for a character it did not list: taken
 // and answered by nothing. The server keeps each premium time itself, on its copy of the
@@ -301,10 +299,12 @@ int TakeQuestCommand(rsPLAYINFO* player, const MessageReader& m) {
     return 1;
 }
 
-// The daily quest's report, taken and answered by nothing: its kills are the client's word (the
-// server counts no daily targets) and no answer that ends the quest is known, so the report can
-// neither grant a reward nor set the done flags here.
-int TakeDailyQuestReport(rsPLAYINFO*, const MessageReader&) {
+// The daily quest's report, answered with the grant that ends the quest (quest_steps.h); a quest
+// the rules refuse is still a well-formed message.
+int TakeDailyQuestReportMessage(rsPLAYINFO* player, const MessageReader& m) {
+    sDAILY_QUEST_REPORT report;
+    if (!ReadMessage(m.data(), m.size(), &report)) return 0;
+    TakeDailyQuestReport(player, report);
     return 1;
 }
 
@@ -518,7 +518,7 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      DAILY_QUEST_REPORT_SIZE,
      DAILY_QUEST_REPORT_SIZE,
      CLIENT_IN_GAME,
-     TakeDailyQuestReport,
+     TakeDailyQuestReportMessage,
      {}},
     {MSG_QUEST_ABANDON, QUEST_STEP_SIZE, QUEST_STEP_SIZE, CLIENT_IN_GAME, TakeQuestAbandonStep, {}},
     {MSG_CLASS_QUEST_STEP,
@@ -534,7 +534,8 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      TakeQuestStep<TakeClassQuestCheer>,
      {}},
     // An item used up, decided on the server's lists of what the player carries; the inventory's
-    // text, a help box's selection and the ranking board's refresh, which nothing here answers.
+    // text and a help box's selection, which nothing here answers; the ranking board's refresh,
+    // answered with the board.
     {MSG_ITEM_USED, ITEM_USED_SIZE, ITEM_USED_SIZE, CLIENT_IN_GAME, TakeItemUsed, {}},
     {MSG_ITEM_TEXT, ITEM_TEXT_SIZE, ITEM_TEXT_SIZE, CLIENT_IN_GAME, TakeItemText, {}},
     {MSG_TEXT_BOX, TEXT_BOX_SIZE, TEXT_BOX_SIZE, CLIENT_IN_GAME, TakeBoxSelection, {}},
@@ -689,8 +690,34 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
      CLIENT_IN_GAME,
      TakeAgingRequest,
      {}},
-    {MSG_CASTLE_SETTINGS, CASTLE_SMALL_SIZE, SIEGE_SETTINGS_SIZE, CLIENT_IN_GAME, TakeCastleSettings, {}},
-    {MSG_SIEGE_REQUEST, CASTLE_SMALL_SIZE, CASTLE_SMALL_SIZE, CLIENT_IN_GAME, TakeCastleTreasuryRequest, {}},
+    {MSG_CASTLE_SETTINGS, CASTLE_TAX_QUERY_SIZE, SIEGE_SETTINGS_SIZE, CLIENT_IN_GAME, TakeCastleSettings, {}},
+    {MSG_SIEGE_REQUEST,
+     TREASURY_MESSAGE_SIZE,
+     TREASURY_MESSAGE_SIZE,
+     CLIENT_IN_GAME,
+     TakeCastleTreasuryRequest,
+     {}},
+    // What a server sent a client for another of its links comes back here when this server is
+    // that link too: the player's names for the Main link (his own, as the sender fields say), the
+    // castle owner's notice and a skill's effect on its target for the area link.
+    {MSG_ACCOUNT_NAMES,
+     ACCOUNT_NAMES_SIZE,
+     ACCOUNT_NAMES_SIZE,
+     CLIENT_IN_GAME,
+     TakeAccountNames,
+     {{offsetof(sACCOUNT_NAMES, account), SENDER_ACCOUNT}, {offsetof(sACCOUNT_NAMES, name), SENDER_NAME}}},
+    {MSG_CASTLE_OWNER_NOTICE,
+     EVENT_MESSAGE_SIZE,
+     EVENT_MESSAGE_SIZE,
+     CLIENT_IN_GAME,
+     TakeCastleOwnerNotice,
+     {}},
+    {MSG_SKILL_ON_TARGET,
+     SKILL_ON_TARGET_SIZE,
+     SKILL_ON_TARGET_SIZE,
+     CLIENT_IN_GAME,
+     TakeSkillOnTargetNotice,
+     {}},
     {MSG_MONEY_BOX,
      FUND_CONTRIBUTION_SIZE,
      FUND_CONTRIBUTION_SIZE,

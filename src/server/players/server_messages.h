@@ -8,6 +8,8 @@
 #include "protocol/link_commands.h"
 #include "protocol/progress_messages.h" // the save request, the timer and daily resets
 #include "protocol/event_messages.h"    // the clan data refresh of a listed player
+#include "protocol/link_messages.h"     // the account names
+#include "protocol/ranking_board.h"     // the level event
 #include "protocol/window_signals.h"    // the one-window signals and the clan menu
 
 #include <cstdint>
@@ -17,12 +19,12 @@ struct smCONNECTION;
 struct smUNIT;
 struct SYSTEMTIME;
 struct sCHAR_INFO_REQUEST;
+class MessageReader;
 
-// Codes of the messages built here that no other part of the game names.
+// Codes of the messages built here that no other part of the game names (the level event and the
+// account names: protocol/ranking_board.h and protocol/link_messages.h).
 constexpr uint32_t MSG_MAIN_VALUE = 0x48478600;
-constexpr uint32_t MSG_LEVEL_EVENT = 0x50320900;
 constexpr uint32_t MSG_ADMIN_TRACE = 0x50322090;
-constexpr uint32_t MSG_ACCOUNT_NAMES = 0x50322100;
 
 constexpr int SIGNAL_SIZE = 24;
 constexpr int PLAYER_TEXT_MAX = 255;
@@ -198,9 +200,27 @@ int SendUnitInfoShortById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request)
 int SendServerInfo(smCONNECTION* connection, int value);
 int WarpPlayer(rsPLAYINFO* player, int x, int z, int field);
 
+// The names a game server handed this one for the player through his client (this server his Main
+// link), kept for his connection; and whether the short information he asks of other players
+// carries 352 bytes of their block instead of 192 (nothing in this system turns it on).
+struct sLINKED_NAMES {
+    char accountId[32];
+    char charName[32];
+    int32_t fullUnitInfo;
+};
+// The player's entry, empty for a connection that has none yet; none for a player outside the
+// table.
+sLINKED_NAMES* LinkedNamesOf(rsPLAYINFO* player);
+
 // Small signals and their relays.
 struct rsITEM_KEY;
 int SendAccountNames(rsPLAYINFO* player);
+// The names a game server handed this one through the player's client become the player's
+// linked names; a player whose play time is not limited has his play time reported as none. 1,
+// 0 for a player outside the table.
+int StoreAccountNames(rsPLAYINFO* player, const sACCOUNT_NAMES& names);
+// The intake's row of the names: they must be the connection's own (its sender fields).
+int TakeAccountNames(rsPLAYINFO* player, const MessageReader& message);
 int SendMainValue(smCONNECTION* connection, int value);
 int SendPlainSignal(smCONNECTION* connection);
 int SendTimerReset(rsPLAYINFO* player);

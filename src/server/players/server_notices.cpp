@@ -7,6 +7,7 @@
 #include "gamedata/unit_info.h"
 #include "net/connection_table.h"
 #include "net/message_codes.h"
+#include "net/message_reader.h"
 #include "net/protocol.h"
 #include "protocol/item_notices.h"
 #include "protocol/login_messages.h"
@@ -108,8 +109,6 @@ constexpr int MONEY_STAT_KIND = 12;
 constexpr int MONEY_STAT_REASONS[2] = {460, 470};
 constexpr int RECORD_REQUEST_ID = 8;
 constexpr int RECORD_REQUEST_NAME = 40;
-constexpr int ACCOUNT_NAMES_SIZE = 136;
-constexpr int LEVEL_EVENT_SIZE = 40;
 
 int SendText(rsPLAYINFO* player, uint32_t code, int kind, const char* text) {
     if (!player || !player->lpsmSock) return 0;
@@ -117,6 +116,14 @@ int SendText(rsPLAYINFO* player, uint32_t code, int kind, const char* text) {
     const int size = MakeNoticeText(m, code, kind, 0, text);
     return size ? player->lpsmSock->Transmit(m, size, 1) : 0;
 }
+
+// Each slot's linked names, for the connection and player they were kept for.
+struct LinkedNamesEntry {
+    int32_t connection;
+    int32_t playerSerial;
+    sLINKED_NAMES names;
+};
+LinkedNamesEntry LinkedNamesTable[MAX_PLAYER_CAPACITY];
 
 // Within the unit-stream range of the player, measured as the streams measure it. Mend: a shift
 // rounded a unit west or south of the player one map unit further than the streams' division,
@@ -145,6 +152,11 @@ void ReadName(const void* message, int offset, char* out) {
 }
 
 } // namespace
+
+// The players whose play time is limited: those the play-time notices go to.
+static bool HasPlayLimit() {
+    return ServerSettings.playTimeMode == 3;
+}
 
 const char* ServerText(int id) {
     return id >= 0 && id < SERVER_TEXT_COUNT ? ServerTexts[id] : "";
@@ -285,8 +297,11 @@ int SendUnitInfoShortById(rsPLAYINFO* player, const sCHAR_INFO_REQUEST& request)
         rsPLAYINFO& q = PlayerTable[i];
         if (!q.lpsmSock || !q.bInGame || q.dwSerial != id) continue;
         if (q.bHidden || q.nField != player->nField || !NearPlayer(player, q.x, q.z)) return 0;
-        const sUNIT_SHORT_INFO m = MakeShortUnitInfo(q.dwSerial, q.x, q.y, q.z, q.CharInfo,
-                                                     UNIT_SHORT_INFO_SIZE - UNIT_SHORT_INFO_HEADER);
+        // The asking player's flag chooses the longer part of the block.
+        const sLINKED_NAMES* own = LinkedNamesOf(player);
+        const int size = own && own->fullUnitInfo ? UNIT_SHORT_INFO_LONG_SIZE : UNIT_SHORT_INFO_SIZE;
+        const sUNIT_SHORT_INFO m =
+            MakeShortUnitInfo(q.dwSerial, q.x, q.y, q.z, q.CharInfo, size - UNIT_SHORT_INFO_HEADER);
         return player->lpsmSock->Send(&m, m.head.size, 1);
     }
     return 0;
@@ -323,13 +338,34 @@ int WarpPlayer(rsPLAYINFO* player, int x, int z, int field) {
 
 int SendAccountNames(rsPLAYINFO* player) {
     if (!player || !player->lpsmSock) return 0;
-    uint8_t m[ACCOUNT_NAMES_SIZE] = {};
-    const int32_t head[2] = {ACCOUNT_NAMES_SIZE, static_cast<int32_t>(MSG_ACCOUNT_NAMES)};
-    std::memcpy(m, head, sizeof head);
-    std::memcpy(m + 20, player->szID, sizeof player->szID);
-    std::memcpy(m + 52, player->szName, sizeof player->szName);
-    m[20 + 31] = m[52 + 31] = 0;
-    return RelayToMainLink(player->lpsmSock, m);
+    const sACCOUNT_NAMES m = MakeAccountNames(player->szID, player->szName);
+    return RelayToMainLink(player->lpsmSock, &m);
+}
+
+int TakeAccountNames(rsPLAYINFO* player, const MessageReader& m) {
+    sACCOUNT_NAMES names;
+    if (!ReadMessage(m.data(), m.size(), &names)) return 0;
+    StoreAccountNames(player, names);
+    return 1;
+}
+
+sLINKED_NAMES* LinkedNamesOf(rsPLAYINFO* player) {
+    const int slot = PlayerSlotOf(player);
+    if (slot < 0 || slot >= MAX_PLAYER_CAPACITY) return nullptr;
+    LinkedNamesEntry& e = LinkedNamesTable[slot];
+    if (e.connection != player->nConnectionSeq || e.playerSerial != player->dwSerial)
+        e = {player->nConnectionSeq, player->dwSerial, {}};
+    return &e.names;
+}
+
+int StoreAccountNames(rsPLAYINFO* player, const sACCOUNT_NAMES& names) {
+    sLINKED_NAMES* n = LinkedNamesOf(player);
+    if (!n) return 0;
+    std::snprintf(n->accountId, sizeof n->accountId, "%.*s", static_cast<int>(sizeof names.account),
+                  names.account);
+    std::snprintf(n->charName, sizeof n->charName, "%.*s", static_cast<int>(sizeof names.name), names.name);
+    if (!HasPlayLimit()) ReportPlayTimeSeconds(player, 0);
+    return 1;
 }
 
 int SendMainValue(smCONNECTION* connection, int value) {
@@ -363,12 +399,11 @@ int SendItemNoteForItem(rsPLAYINFO* player, const rsITEM_KEY* item) {
 
 int SendLevelEvent(rsPLAYINFO* player, const int32_t values[5]) {
     if (!player || !player->lpsmSock || !values) return 0;
-    int32_t m[LEVEL_EVENT_SIZE / 4] = {LEVEL_EVENT_SIZE, static_cast<int32_t>(MSG_LEVEL_EVENT), 0,
-                                       player->CharInfo.level};
-    std::memcpy(m + 4, values, 5 * sizeof(int32_t));
+    sLEVEL_EVENT m = MakeLevelEvent(player->CharInfo.level, values);
     // The Data link weighs the level and values against the check word before it takes them.
-    m[9] = static_cast<int32_t>(MakeCheckWord(m + 3, 6 * sizeof(int32_t)));
-    return RelayToDataLink(player->lpsmSock, m);
+    m.check = MakeCheckWord(reinterpret_cast<const uint8_t*>(&m) + LEVEL_EVENT_CHECKED_AT,
+                            LEVEL_EVENT_CHECKED_SIZE);
+    return RelayToDataLink(player->lpsmSock, &m);
 }
 
 int NotifyNamedPlayers(rsPLAYINFO* sender, const void* list, int size) {
@@ -449,11 +484,6 @@ int SendPlayTimeNotice(rsPLAYINFO* player, uint32_t previousPlayTime) {
     return 0;
 }
 
-// The players whose play time is limited: those the play-time notices go to.
-static bool HasPlayLimit() {
-    return ServerSettings.playTimeMode == 3;
-}
-
 int GetPlayTimeRewardPercent(const rsPLAYINFO* player) {
     if (!player || !HasPlayLimit()) return 100;
     const uint32_t hours = player->dwPlayTime / (60 * PLAY_MINUTE_MS);
@@ -466,8 +496,7 @@ int ReportPlayerOnLeave(rsPLAYINFO* player) {
     const char* address = player->lpsmSock->peerText;
     smUNITINFO& info = player->CharInfo;
     // The level cap: a character that entered below it and whose experience has reached it since
-    // leaves with the level its experience gives, and the reach is logged (the record module keeps
-    // no mark of it).
+    // leaves with the level its experience gives; the record module is told and the reach logged.
     const int cap = MessageSettings.levelCap;
     const int entry = player->StoreState.nEntryLevel;
     if (cap > 0 && entry > 0 && info.level < cap) {
@@ -475,8 +504,10 @@ int ReportPlayerOnLeave(rsPLAYINFO* player) {
         const int level =
             GetLevelFromExp(static_cast<int32_t>(exp & 0xFFFFFFFF), static_cast<int32_t>(exp >> 32));
         if (level > 0) info.level = level; // 0: experience outside the table, the level stays
-        if (entry < cap && level >= cap)
+        if (entry < cap && level >= cap) {
+            rsNoteLevelCapReached(player, level);
             LogPlayerEvent(player, LEVEL_CAP_LOG_KIND, level, entry, 0, "", LEVEL_CAP_LOG_REASON);
+        }
     }
     ReportCharacterOnLeave(3, address, player->szID, player->szName, player->szPremiumCode, 1, info.classCode,
                            GetCharExp(&info), info.level, GetCarriedGoldCeiling(player));

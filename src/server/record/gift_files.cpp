@@ -250,6 +250,10 @@ int rsMarkEventGift(const char* name, int gift) {
     return rsWriteDataFile(path, "", 0);
 }
 
+int rsNoteLevelCapReached(rsPLAYINFO*, int) {
+    return 1;
+}
+
 int rsStoreLevelGiftLevel(rsPLAYINFO* player, sCHAR_RECORD* record) {
     if (!player || !record) return 1;
     const int next = player->StoreState.nNextGiftLevel;

@@ -122,6 +122,10 @@ int rsPutTimedState(rsPLAYINFO* player, sRECORD_GAME* game);
 int rsStoreLevelGiftLevel(rsPLAYINFO* player, sCHAR_RECORD* record);
 // While the level gift is on: the next level of the character's money gift.
 int rsSetNextGiftLevel(rsPLAYINFO* player, smUNITINFO* info);
+// The leave report tells the module of a character whose experience reached the level cap since it
+// entered. The character's record keeps the level its own save carried; nothing more of the reach
+// is kept here. 1.
+int rsNoteLevelCapReached(rsPLAYINFO* player, int level);
 // The marker of an event gift (0..2) given to the character: 1 when it exists; and making it.
 int rsHasEventGift(const char* name, int gift);
 int rsMarkEventGift(const char* name, int gift);

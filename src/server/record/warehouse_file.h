@@ -13,12 +13,13 @@
 struct rsPLAYINFO;
 struct sITEM;
 
-// The block is the client's sWAREHOUSE; the image its warehouse message.
-constexpr int WAREHOUSE_SLOT_SIZE = 788;
+// The block is the client's sWAREHOUSE (WAREHOUSE_BLOCK_SIZE bytes); the image its warehouse
+// message.
+constexpr int WAREHOUSE_SLOT_SIZE = sizeof(sITEM);
 constexpr int WAREHOUSE_PAGE_SIZE = WAREHOUSE_PAGE_SLOTS * WAREHOUSE_SLOT_SIZE;
-constexpr int WAREHOUSE_TAIL_OFFSET = WAREHOUSE_PAGES * WAREHOUSE_PAGE_SIZE; // 394,000
-constexpr int WAREHOUSE_TAIL_SIZE = 16;
-constexpr int WAREHOUSE_BLOCK_SIZE = WAREHOUSE_TAIL_OFFSET + WAREHOUSE_TAIL_SIZE; // 394,016
+constexpr int WAREHOUSE_TAIL_OFFSET = offsetof(sWAREHOUSE, gold); // 394,000
+constexpr int WAREHOUSE_TAIL_SIZE = WAREHOUSE_BLOCK_SIZE - WAREHOUSE_TAIL_OFFSET;
+static_assert(WAREHOUSE_TAIL_OFFSET == WAREHOUSE_PAGES * WAREHOUSE_PAGE_SIZE);
 constexpr int WAREHOUSE_IMAGE_SIZE = WAREHOUSE_MESSAGE_MAX;
 // Older layouts: five pages of 820-byte slots, and a single page of 788-byte slots.
 constexpr int WAREHOUSE_OLD_SLOT_SIZE = 820;

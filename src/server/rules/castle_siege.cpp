@@ -755,3 +755,8 @@ int TakeCastleSettings(rsPLAYINFO* player, const MessageReader& m) {
     if (!m.Copy(0, size, message)) return 0;
     return HandleCastleSettings(player, message, size);
 }
+
+int TakeCastleOwnerNotice(rsPLAYINFO*, const MessageReader& m) {
+    sCASTLE_OWNER_NOTICE notice;
+    return ReadMessage(m.data(), m.size(), &notice) ? 1 : 0;
+}

@@ -26,9 +26,6 @@ constexpr int CASTLE_SIEGE_FIELD = 33;
 // protocol/fund_messages.h.
 constexpr int SIEGE_SETTINGS_SIZE = CASTLE_SETTINGS_SIZE;
 constexpr int CASTLE_SCORE_SIZE = CASTLE_SCORES_SIZE;
-constexpr int CASTLE_SMALL_SIZE = 24;
-// The fixed word the owner notice carries at +20, by which a client can tell it from a stray one.
-constexpr int32_t CASTLE_OWNER_NOTICE_CHECK = 0x43535452;
 
 // States of the siege.
 enum { SIEGE_IDLE = 0, SIEGE_RUNNING = 1, SIEGE_FINISHED = 3 };
@@ -178,3 +175,7 @@ void TakeOverCastleTax();
 
 // The rows of the client intake.
 int TakeCastleSettings(rsPLAYINFO* player, const MessageReader& m);
+// The owner notice a client hands on to its area link once it took the owner's buff: the server
+// that sent it keeps the castle's state and decided the buff itself, so the copy changes nothing,
+// whatever it says. 1 for a whole notice.
+int TakeCastleOwnerNotice(rsPLAYINFO* player, const MessageReader& m);

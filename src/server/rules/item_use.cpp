@@ -5,8 +5,12 @@
 #include "net/message_reader.h"
 #include "protocol/item_use_messages.h"
 #include "server/core/player_info.h"
+#include "server/core/player_table.h"
 #include "server/core/server_core.h"
 #include "server/rules/item_lists.h"
+#include "world/experience.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -85,8 +89,38 @@ int TakeBoxSelection(rsPLAYINFO*, const MessageReader& m) {
     return ReadBoxSelection(m.data(), m.size(), &selection) ? 1 : 0;
 }
 
-// The ranking board's periodic refresh: this server keeps no ranking, so the board the client shows
-// stays as it is (a refresh replaces only a board that is open, and opens none).
-int TakeRankingRefresh(rsPLAYINFO*, const MessageReader&) {
+int BuildPlayerRanking(uint32_t code, sRANKING_BOARD* out) {
+    if (!out) return 0;
+    const rsPLAYINFO* ranked[RANKING_ROWS_MAX] = {};
+    int count = 0;
+    // Higher level first; within a level more experience first; the earlier slot first.
+    auto above = [](const rsPLAYINFO* a, const rsPLAYINFO* b) {
+        if (a->CharInfo.level != b->CharInfo.level) return a->CharInfo.level > b->CharInfo.level;
+        return GetCharExp(&a->CharInfo) > GetCharExp(&b->CharInfo);
+    };
+    for (int i = 0; PlayerTable && i < PlayerCapacity; ++i) {
+        const rsPLAYINFO* p = &PlayerTable[i];
+        if (!p->lpsmSock || !p->bInGame || !p->dwSerial || p->bHidden || !p->szName[0]) continue;
+        int at = count;
+        while (at > 0 && above(p, ranked[at - 1]))
+            --at;
+        if (at >= RANKING_ROWS_MAX) continue;
+        for (int j = std::min(count, RANKING_ROWS_MAX - 1); j > at; --j)
+            ranked[j] = ranked[j - 1];
+        ranked[at] = p;
+        if (count < RANKING_ROWS_MAX) ++count;
+    }
+    sRANKING_ROW_VALUES rows[RANKING_ROWS_MAX] = {};
+    for (int i = 0; i < count; ++i)
+        rows[i] = {ranked[i]->szName, 0, ranked[i]->CharInfo.level, ranked[i]->CharInfo.classCode};
+    *out = MakeRankingBoard(code, rows, count);
+    return count;
+}
+
+int TakeRankingRefresh(rsPLAYINFO* player, const MessageReader&) {
+    if (!player->lpsmSock) return 1;
+    static sRANKING_BOARD board; // the window thread's, under csServerUpdate
+    BuildPlayerRanking(MSG_RANKING_REFRESH, &board);
+    player->lpsmSock->Send(&board, board.head.size, 1);
     return 1;
 }

@@ -3,6 +3,8 @@
 // refresh.
 #pragma once
 
+#include "protocol/ranking_board.h"
+
 #include <cstdint>
 
 class MessageReader;
@@ -22,4 +24,10 @@ eITEM_USE_RESULT TakeItemUse(rsPLAYINFO* player, const void* message, int size);
 int TakeItemUsed(rsPLAYINFO* player, const MessageReader& m);
 int TakeItemText(rsPLAYINFO* player, const MessageReader& m);
 int TakeBoxSelection(rsPLAYINFO* player, const MessageReader& m);
+// The ranking board's refresh, which the client sends while it shows a board: answered with the
+// board under the same code. This server's board is its players in the game, the ten of highest
+// level (within a level the most experience first), each with his level as the score and his class
+// as the second value; a hidden administrator is not on it.
 int TakeRankingRefresh(rsPLAYINFO* player, const MessageReader& m);
+// That board under code into out: the rows it holds.
+int BuildPlayerRanking(uint32_t code, sRANKING_BOARD* out);

@@ -1,6 +1,8 @@
 #include "server/rules/npc_events.h"
 
 #include "gamedata/character_files.h"
+#include "gamedata/item_definitions.h"
+#include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "protocol/event_messages.h"
@@ -11,8 +13,10 @@
 #include "server/record/record_holdings.h"
 #include "server/rules/grand_fury_fight.h"
 #include "server/rules/item_grants.h"
+#include "server/rules/item_lists.h"
 #include "server/rules/npc_talk.h"
 #include "server/world/clock_events.h"
+#include "server/world/server_world.h"
 #include "units/unit.h"
 #include "world/event_arena_areas.h"
 #include "world/field_record.h"
@@ -192,10 +196,40 @@ eEVENT_RESULT TakeGrandFuryRequest(rsPLAYINFO* player, const sGRANDFURY_STATE& r
         return MoveToArea(player);
     case GRANDFURY_ENTER_ARENA:
         return EnterArena(player);
+    case GRANDFURY_EXCHANGE:
+        // The words of the first event item the client names are its own to know: the server
+        // takes the event items its lists hold, whatever the request says of them.
+        return ExchangeEventItems(player);
     default:
-        // The exchange names what it gives nowhere: the server takes nothing and gives nothing.
         return EVENT_REFUSED;
     }
+}
+
+eEVENT_RESULT ExchangeEventItems(rsPLAYINFO* player) {
+    if (!player || !player->lpsmSock) return EVENT_REFUSED;
+    if (!TalksToKeeper(player)) return EVENT_NO_KEEPER;
+    const sDEF_ITEMINFO* def = FindItemDefinitionByCode(GRANDFURY_REWARD_ROOM_ITEM);
+    if (!def) return EVENT_REFUSED;
+    // With item tracking off the server keeps no list to weigh the event items against.
+    if (ServerSettings.itemTracking) {
+        bool carried = false;
+        for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i)
+            carried |= static_cast<uint32_t>(player->ItemTrack[i].code) == GRANDFURY_EXCHANGE_ITEM;
+        if (!carried) return EVENT_NOT_CARRIED;
+        for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
+            const rsITEM_KEY key = player->ItemTrack[i];
+            if (static_cast<uint32_t>(key.code) == GRANDFURY_EXCHANGE_ITEM)
+                TakeTrackedItem(player, GRANDFURY_EXCHANGE_ITEM, key.key1, key.key2);
+        }
+    }
+    sITEMINFO item;
+    std::memset(&item, 0, sizeof item);
+    MakeItemFromDefinition(&item, def, 0);
+    StampGivenItem(&item);
+    TrackGivenItem(player, &item);
+    const sGRANDFURY_EXCHANGE m = MakeGrandFuryExchange(item);
+    SendLayout(player, &m, sizeof m);
+    return EVENT_DONE;
 }
 
 eEVENT_RESULT TakeStarRequest(rsPLAYINFO* player, const sTRADE_CONFIRM& request) {

@@ -54,6 +54,7 @@ enum eEVENT_RESULT {
     EVENT_PAID_ALREADY, // the fee, or the move for this fight, was paid already
     EVENT_NOT_PAID,     // the entry without the move paid for the coming fight
     EVENT_CLOSED,       // the entry while the arena's entrance is closed
+    EVENT_NOT_CARRIED,  // the exchange without the event item in the player's lists
     EVENT_REFUSED,      // a request the server does not carry out
 };
 
@@ -64,6 +65,12 @@ eEVENT_RESULT TakeEventFee(rsPLAYINFO* player, const sEVENT_FEE& fee);
 int HasPaidEventFee(const rsPLAYINFO* player);
 // A request of the boss event's window.
 eEVENT_RESULT TakeGrandFuryRequest(rsPLAYINFO* player, const sGRANDFURY_STATE& request);
+// The window's exchange, at the keeper: every event item (GRANDFURY_EXCHANGE_ITEM) the player
+// carries goes, as his client lets go of all of them, and he is given one item of the code his
+// client made room for (GRANDFURY_REWARD_ROOM_ITEM), made, stamped and tracked here. Nothing moves
+// when no definition has that code, or when the item lists (with item tracking on) show none of the
+// event items on him.
+eEVENT_RESULT ExchangeEventItems(rsPLAYINFO* player);
 // 1 when the player paid the move for the coming fight (the one at the end of
 // the current hour).
 int HasPaidGrandFury(const rsPLAYINFO* player);

@@ -2,6 +2,8 @@
 
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
+#include "net/message_checks.h"
+#include "protocol/progress_messages.h"
 #include "server/core/player_info.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/quest_commands.h"
@@ -62,5 +64,17 @@ int TakeQuestAbandon(rsPLAYINFO* player, const sQUEST_ABANDON& step) {
     // before it let go cannot bring them back.
     TakeEveryTracked(player, CLASS_QUEST_5_TOKEN);
     TakeEveryTracked(player, CLASS_QUEST_5_REWARD_ITEM);
+    return 1;
+}
+
+int TakeDailyQuestReport(rsPLAYINFO* player, const sDAILY_QUEST_REPORT& report) {
+    if (!player || !player->lpsmSock) return 0;
+    if (report.quest < DAILY_QUEST_FIRST || report.quest > DAILY_QUEST_LAST) return 0;
+    const int32_t experience = 0;
+    const sBOOSTER_GRANT grant =
+        MakeBoosterGrant(DAILY_QUEST_DONE, experience, report.quest,
+                         MakeBoosterGrantCheck(DAILY_QUEST_DONE, experience, report.quest));
+    player->lpsmSock->Send(&grant, sizeof grant, 1);
+    player->nDailyCount1 = 1;
     return 1;
 }

@@ -196,7 +196,7 @@ int SpawnBossWave(ServerArea* area, const sSPAWN_BOSS* request) {
         BossWaveField = field;
         StunArea(area);
     }
-    GetBossSpawnPoint(area, bossRow, &RulesFixedSpawn);
+    request->boss->spawnFlag = static_cast<int16_t>(GetBossSpawnPoint(area, bossRow, &RulesFixedSpawn));
     // The creation places the boss at one of the area's points (or the fixed point instead of it):
     // an area without any has nowhere to put it.
     if (!SpawnHasSpawnPoint(area)) {
@@ -317,7 +317,12 @@ int ReleaseRuleMonsters(int rule) {
         if (!u.inUse || u.smCharInfo.kind != UNIT_KIND_MONSTER || u.monsterInfo.spawnRule != rule) continue;
         ServerArea* area = u.serverArea;
         if (SpawnIsDying(u) || !u.SetMotion(MOTION_STATE_WARP)) u.ReleaseModels();
-        if (area && RemoveAreaMonster(area, &u)) --area->liveMonsters;
+        // Every monster made for an area counts in it, listed or not (a full list leaves a new one
+        // out): its going lowers the count either way.
+        if (area) {
+            RemoveAreaMonster(area, &u);
+            --area->liveMonsters;
+        }
         ++released;
     }
     return released;
