@@ -894,11 +894,15 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     }
 
     std::string pressReport; // how the last PressOn went, for the failure messages
-    // The unit pressed where the view draws it, until done() holds.
+    // The unit pressed where the view draws it, until done() holds. Once a press has talked to him
+    // (the client talks by attacking), he is not pressed again while the answer is on its way: a
+    // second talk's answer, late on a loaded machine, opened his window again after the player
+    // had closed it.
     template <class Done> bool PressOn(smUNIT* unit, Done done, std::chrono::seconds bound) {
         POINT aim{};
         bool pressed = false;
-        int presses = 0, aims = 0, busy = 0;
+        int presses = 0, aims = 0, busy = 0, awaited = 0;
+        const uint32_t talksBefore = AttackSerial;
         const bool reached = FramesUntil(
             [&] {
                 if (pressed) {
@@ -908,6 +912,10 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                 if (done()) return true;
                 if (lpTargetChar || bTargetAction) {
                     ++busy;
+                    return false;
+                }
+                if (AttackSerial != talksBefore) {
+                    ++awaited;
                     return false;
                 }
                 if (lpHoverChar == unit) {
@@ -929,7 +937,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         if (pressed) plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(aim.x, aim.y));
         pressReport = std::to_string(presses) + " presses, " + std::to_string(aims) + " aims at " +
                       std::to_string(aim.x) + ", " + std::to_string(aim.y) + ", " + std::to_string(busy) +
-                      " frames with a target or an action; over " +
+                      " frames with a target or an action, " + std::to_string(awaited) +
+                      " awaiting the answer to a talk; over " +
                       (lpHoverChar ? lpHoverChar->smCharInfo.szName : "no unit");
         return reached;
     }
