@@ -35,8 +35,6 @@ constexpr int HELP_SCROLL_LINES = 16;
 constexpr int RANKING_ROWS = 10;
 constexpr int RANKING_ENTRY_FIELDS = 17;
 constexpr int SURVEY_QUESTIONS = 10;
-// The highest box number the server's text box may name.
-constexpr int HELP_TEXT_BOX_MAX = 99;
 
 // Dialog identifiers.
 constexpr int HELP_DIALOG_TEXT = 98;

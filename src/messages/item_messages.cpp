@@ -29,6 +29,7 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/item_delivery.h"
 #include "protocol/item_notices.h"
 #include "protocol/item_processing.h"
 #include "protocol/socket_messages.h"
@@ -47,7 +48,6 @@ sSERVER_STAT_BONUS ServerStatBonus = {};
 
 namespace {
 
-constexpr uint32_t MSG_NPC_EVENT_TALK = 0x4847005D;
 constexpr uint32_t MSG_INVENTORY_REFRESH = 0x48471006;
 constexpr uint32_t MSG_PACKED_ITEMS = 0x50320214;
 constexpr uint32_t MSG_ITEM_REFRESH = 0x50320320;
@@ -147,10 +147,11 @@ int OnDeliveryConfirmed(const uint8_t* m, int size) {
 }
 
 int OnEventTalk(const uint8_t* m, int size) {
-    if (size < 16) return 1;
-    switch (ItemMessageWord(m, 8)) {
+    if (size < NPC_EVENT_TALK_SIZE) return 1;
+    switch (ItemMessageWord(m, offsetof(sNPC_EVENT_TALK, helpKind))) {
     case 1:
-        HelpBoxWindow::OpenEventHelp1();
+        // The event help page is the first event NPC's.
+        OpenEventHelp();
         break;
     case 2:
         HelpBoxWindow::OpenEventHelp2();
@@ -161,7 +162,7 @@ int OnEventTalk(const uint8_t* m, int size) {
     default:
         break;
     }
-    const int talk = ItemMessageWord(m, 12);
+    const int talk = ItemMessageWord(m, offsetof(sNPC_EVENT_TALK, talk));
     const bool handled = (talk >= 0 && talk <= 6) || (talk >= 8 && talk <= 16) || talk == 39;
     if (handled) OnEventCollection(talk == 0 ? 1 : talk);
     return 1;

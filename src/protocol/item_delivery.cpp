@@ -35,3 +35,10 @@ sITEM_RECEIPT MakeItemReceipt(const sITEM_DELIVERY& delivery, int32_t check) {
     m.tail[3] = delivery.tail[3];
     return m;
 }
+
+sNPC_EVENT_TALK MakeNpcEventTalk(int helpKind, int talk) {
+    sNPC_EVENT_TALK m = MakeMessage<sNPC_EVENT_TALK>(MSG_NPC_EVENT_TALK);
+    m.helpKind = helpKind;
+    m.talk = talk;
+    return m;
+}

@@ -66,3 +66,17 @@ static_assert(offsetof(sITEM_RECEIPT, serial) == 8 && offsetof(sITEM_RECEIPT, co
 
 // The receipt of a delivery, with the check word the caller made.
 sITEM_RECEIPT MakeItemReceipt(const sITEM_DELIVERY& delivery, int32_t check);
+
+// An event NPC's talk: +8 the help kind (1 and 2 two event NPCs' help texts, 3 the tower's; others
+// none), +12 the talk number (the event exchange the inventory opens).
+constexpr uint32_t MSG_NPC_EVENT_TALK = 0x4847005D;
+struct sNPC_EVENT_TALK {
+    smPACKET_HEADER head;
+    int32_t helpKind; // +8
+    int32_t talk;     // +12
+};
+constexpr int NPC_EVENT_TALK_SIZE = 16;
+static_assert(sizeof(sNPC_EVENT_TALK) == NPC_EVENT_TALK_SIZE);
+static_assert(offsetof(sNPC_EVENT_TALK, helpKind) == 8 && offsetof(sNPC_EVENT_TALK, talk) == 12);
+
+sNPC_EVENT_TALK MakeNpcEventTalk(int helpKind, int talk);

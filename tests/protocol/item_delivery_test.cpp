@@ -65,4 +65,10 @@ TEST(ItemDeliveryLayoutTest, TheReceiptCarriesTheIdentityAndTheSwappedTail) {
     EXPECT_EQ(BytesOf(MakeItemReceipt(delivery, 0x99)), expected);
 }
 
+// An event NPC's talk: 16 bytes, the help kind at +8, the talk number at +12.
+TEST(ItemDeliveryLayoutTest, TheEventTalkCarriesTheHelpKindAndTheTalk) {
+    const Bytes expected = {16, 0, 0, 0, 0x5D, 0, 0x47, 0x48, 2, 0, 0, 0, 39, 0, 0, 0};
+    EXPECT_EQ(BytesOf(MakeNpcEventTalk(2, 39)), expected);
+}
+
 } // namespace
