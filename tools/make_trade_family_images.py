@@ -17,14 +17,18 @@ alchemy, aging, smelting, manufacture, item reset) under data/image/dovarada/sho
   Craft/, Aging/, Smelting/, Manufacture/, ItemReset/  each member's background (344 x 280,
                                     its slots where the window takes items) and title (111 x 32)
   ResultBox.bmp                     the result box's nine 16 x 16 tiles in one 48 x 48 picture
+  Warehouse.bmp                     the warehouse's panel (344 x 264, drawn at y 40): its 9 x 9
+                                    grid, the gold button and box, the five page tabs and the close
+                                    button
+  Warehouse_1.bmp .. Warehouse_5.bmp       the shown page's tab, lit (22 x 22)
 
 The backgrounds are drawn 120 pixels below the family's vertical origin, so a slot at window y
 Y0 + n stands at picture row n - 120. Drawn from flat shapes and the block font of
 make_interface_images.py. Run once when the pictures change; the files are committed.
 Usage: tools/make_trade_family_images.py [data folder]
 """
-from make_interface_images import (BUTTON, BUTTON_HOT, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT, TEXT,
-                                   Picture, button, image_folder, label, write_pictures)
+from make_interface_images import (BUTTON, BUTTON_DOWN, BUTTON_HOT, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT,
+                                   TEXT, TEXT_HOT, Picture, button, image_folder, label, write_pictures)
 
 TOP = 120  # the background's top below the vertical origin
 MAIN_BOX = (58, 193 - TOP, 66, 88)
@@ -47,8 +51,48 @@ def background(w, h, slots, name):
     return p
 
 
+def close_button(p, x, y, w, h):
+    """The close control a player looks for: a raised button with an X."""
+    p.bevel(x, y, w, h, BUTTON, EDGE_LIGHT, PANEL_DARK)
+    p.text("X", TEXT_HOT, x + (w - 5) // 2, y + (h - 7) // 2)
+
+
 def member(slots, name):
-    return background(344, 280, [MAIN_BOX, START, CANCEL, FEE] + slots, name)
+    p = background(344, 280, [MAIN_BOX, START, CANCEL, FEE] + slots, name)
+    close_button(p, *CANCEL)
+    return p
+
+
+# The warehouse's panel stands at y 40 (the family's origin + 90): its grid, x 21..219 and y
+# 86..284 on the screen, is the shop's.
+WAREHOUSE_TOP = 40
+
+
+def warehouse():
+    w, h = 344, 264
+    p = Picture(w, h)
+    p.bevel(0, 0, w, h, PANEL, EDGE_LIGHT, EDGE)
+    p.text("WAREHOUSE", EDGE_LIGHT, None, 18, 2)
+    for x, y, cw, ch in cells(9, 9, 21, 86 - WAREHOUSE_TOP):
+        p.rect(x, y, cw, ch, SLOT)
+        p.frame(x, y, cw, ch, EDGE)
+    # The gold button (x 231..251, y 163..183) and the box its amount is written in.
+    p.bevel(231, 163 - WAREHOUSE_TOP, 21, 21, BUTTON, EDGE_LIGHT, PANEL_DARK)
+    p.disc(241, 173 - WAREHOUSE_TOP, 6, EDGE_LIGHT)
+    p.text("GOLD", TEXT, 258, 150 - WAREHOUSE_TOP)
+    p.rect(256, 162 - WAREHOUSE_TOP, 82, 22, SLOT)
+    p.frame(256, 162 - WAREHOUSE_TOP, 82, 22, EDGE)
+    # The page tabs (tab k at x 228 + 21k, y 192..214).
+    for k in range(5):
+        p.bevel(228 + 21 * k, 192 - WAREHOUSE_TOP, 22, 22, BUTTON_DOWN, EDGE, PANEL_DARK)
+        p.text(str(k + 1), TEXT, 228 + 21 * k + 8, 192 - WAREHOUSE_TOP + 8)
+    # The close button (x 305..324, y 264..284).
+    close_button(p, 305, 264 - WAREHOUSE_TOP, 20, 21)
+    return p
+
+
+def warehouse_tab(k):
+    return button(22, 22, str(k + 1), BUTTON_HOT)
 
 
 GRID = cells(3, 4, 218, 193 - TOP)
@@ -157,7 +201,10 @@ def pictures():
         "ItemReset/resetmain.bmp": member(ITEM_RESET, "ITEM RESET"),
         "ItemReset/resettitle.bmp": label(111, 32, "RESET"),
         "ResultBox.bmp": result_tiles(),
+        "Warehouse.bmp": warehouse(),
     }
+    for k in range(5):
+        out["Warehouse_%d.bmp" % (k + 1)] = warehouse_tab(k)
     for i in range(18):
         out["Aging/itos%d_.bmp" % (101 + i)] = stone(i)
     return {("dovarada/shopall/" + name).lower(): picture for name, picture in out.items()}

@@ -117,8 +117,9 @@ int CheckQuitRequest() {
         if (WarehouseWindow::isOpen) WarehouseWindow::CloseRestoringInventory();
         ReturnHeldItemAtExit();
         SaveGame();
-        // Behind the last save on the same link: the server frees the player when the link closes
-        // instead of holding him for a broken link's return.
+        // On the same link as the saves: the server frees the player when the link closes instead
+        // of holding him for a broken link's return. A quit's save that waits for an earlier save's
+        // answer goes after this notice, which the server only keeps as the reason of that close.
         SendQuitNotice(LinkPlayerId(), lpConnData);
         QuitSaveSent = 1;
         QuitSaveAskedAt = GameClock;
@@ -140,6 +141,13 @@ int PumpOneMessage(MSG* msg) {
         return 2;
     DispatchMessageA(msg);
     return 1;
+}
+
+int MessageLoopTurn(MSG* msg) {
+    const int taken = PumpOneMessage(msg);
+    if (taken == 2) return 0; // a dropped Alt combination skips the quit check
+    if (!taken) RunFrame();
+    return CheckQuitRequest();
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd) {
@@ -212,11 +220,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     Logger::Instance()->Log(LOG_GAME, "Start-up done; entering the message loop");
 
     MSG msg{};
-    for (;;) {
-        int taken = PumpOneMessage(&msg);
-        if (taken == 2) continue; // a dropped Alt combination skips the quit check
-        if (!taken) RunFrame();
-        if (CheckQuitRequest()) break;
+    while (!MessageLoopTurn(&msg)) {
     }
 
     Logger::Instance()->Log(LOG_GAME, "Shutting down");

@@ -16,6 +16,7 @@
 #include "gamedata/motion_states.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "interface/item_flow.h"
 #include "interface/quest_services.h"
 #include "items/item_services.h"
 #include "skills/skill_services.h"
@@ -513,6 +514,10 @@ int InterfaceMainBar::Main() {
     } else {
         s.systemMenuHover = 0;
     }
+
+    // Mend: nothing ended the training once its skill panel was shut (its close box, Escape, the
+    // S key), so the learning texts stayed drawn over the game for good: it ends with its panel.
+    if (bSkillTrainMode == 1 && !SkillWindow::bOpen) CloseTrainerMenu();
 
     const bool windowOpen = InventoryWindow::isOpen || CharStatusWindow::isOpen || SkillWindow::bOpen;
     s.chatRaise = windowOpen ? CHAT_RAISE : 0;

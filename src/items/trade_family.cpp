@@ -31,7 +31,6 @@ namespace {
 
 constexpr int FAMILY_SOUND_VOLUME = 400;
 constexpr int FAMILY_SLIDE_FULL = 384;
-constexpr int WINDOW_TRADE_SLIDE = 4;
 constexpr int FIT_OVERHANG = 11;
 constexpr int BAG_CELL_COLUMNS = 12, BAG_CELL_ROWS = 6;
 
@@ -236,8 +235,24 @@ void ProcessClick(int x, int y) {
 
 } // namespace
 
+int FamilySlideOffset() {
+    // Each member slides in on its own slide of the window manager (its open flag drives it), and
+    // the window manager keeps one member open at a time. The trade's slide alone placed the
+    // warehouse and the processing windows a whole window width left of the screen, where no
+    // player could see or close them.
+    static const int MemberSlides[] = {4, 5, 6, 7, 10, 11, 12}; // trade, warehouse, craft, aging,
+                                                                // smelting, manufacture, reset
+    int sliding = 0;
+    for (const int slide : MemberSlides) {
+        const sWINDOW_SLIDE& s = WindowSlideOffsets[slide];
+        if (s.openFlag && *s.openFlag > 0) return s.offset;
+        if (s.offset > sliding) sliding = s.offset;
+    }
+    return sliding; // none open: the one sliding out
+}
+
 int TradeWindowLeft() {
-    return WindowSlideOffsets[WINDOW_TRADE_SLIDE].offset - FAMILY_SLIDE_FULL;
+    return FamilySlideOffset() - FAMILY_SLIDE_FULL;
 }
 
 void ClearPlaceRect() {

@@ -73,7 +73,10 @@ int TradeRequestButtonAt(int x, int y);
 // The definition row whose icon a partner's offered item shows: the first puzzle piece's for a
 // puzzle piece that is not a whole stack, else its own; -1 when its code has no row.
 int PartnerIconRow(const sITEM& item);
-// The trade window's left edge: its slide in the window manager less the full slide.
+// The family's slide: the open member's slide offset in the window manager (0..384), or while
+// none is open the largest of the members' (the one sliding out).
+int FamilySlideOffset();
+// The family's left edge: its slide less the full slide (0 once the open member slid fully in).
 int TradeWindowLeft();
 // Zeroes the placement rectangle.
 void ClearPlaceRect();

@@ -349,7 +349,8 @@ int TradeWindow::Close() {
 }
 
 int TradeWindow::Draw() {
-    if (AnyProcessWindowOpen() && WindowSlideOffsets[TRADE_SLIDE].offset > 0) DrawProcessMembers();
+    // The processing members at their own slide: the trade's stays at 0 while they are open.
+    if (AnyProcessWindowOpen() && FamilySlideOffset() > 0) DrawProcessMembers();
     DrawResultBox();
     WarehouseWindow::Draw();
     DrawRequestBox();

@@ -659,7 +659,7 @@ TEST_F(CraftFamilyTest, TheProcessingStartsOncePerPressAndWaitsForItsLocks) {
 }
 
 TEST_F(CraftFamilyTest, TheStartAndCancelButtonsAreHoveredOnlyWithoutAnAnimation) {
-    WindowSlideOffsets[4].offset = 384;
+    WindowSlideOffsets[6].offset = 384; // the craft window, the member open, slid fully in
     struct Case {
         const char* what;
         int x, y;
@@ -746,7 +746,10 @@ namespace {
 // item snaps to, an item in the main item box is centred in its 66 x 88, and the charm cell takes a
 // charm by its left and top edges.
 TEST_F(CraftFamilyTest, TheFitSnapsToTheFirstCentreInsideCentresInTheBoxAndTakesTheCharmByItsEdges) {
+    // The family stands where its open member (the craft window) slid in; the trade's grid is
+    // measured from the same place.
     WindowSlideOffsets[4].offset = 384;
+    WindowSlideOffsets[6].offset = 384;
     constexpr int Y0 = TRADE_FAMILY_Y0;
     constexpr uint32_t CHARM = 0x080B6A00;
     struct Case {

@@ -484,7 +484,8 @@ TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     ASSERT_TRUE(SellTo(pl, band));
     const std::vector<Key> bought = Followed(pl, ARMOUR);
     ASSERT_EQ(bought.size(), 2u);
-    const int64_t shopTook = 2 * ARMOUR_PRICE - ShopSalePrice(RING_PRICE, band.durability, band.maxDurability);
+    const int64_t shopTook =
+        2 * ARMOUR_PRICE - ShopSalePrice(RING_PRICE, band.durability, band.maxDurability);
     ASSERT_NO_FATAL_FAILURE(QueueFor(pl, PENDING_SENDS_PER_CONNECTION));
     const Message more = ScriptedClient::Build(FILLER_SIZE, FILLER);
     EXPECT_EQ(pl.info->lpsmSock->Send(more.data(), FILLER_SIZE, 1), 0);

@@ -39,8 +39,9 @@ struct sTRADE_MOVES_HEAD {
 };
 struct sTRADE_MOVES_SIDE {
     char name[32];
-    int32_t beforeSize; // the bytes of the record file before the trade; TRADE_JOURNAL_NO_FILE when it had none
-    int32_t afterSize;  // the record's bytes that follow
+    int32_t
+        beforeSize; // the bytes of the record file before the trade; TRADE_JOURNAL_NO_FILE when it had none
+    int32_t afterSize; // the record's bytes that follow
     uint8_t beforeHash[TRADE_HASH_SIZE];
 };
 static_assert(sizeof(sTRADE_MOVES_HEAD) == 16);
@@ -123,7 +124,8 @@ void SetTradedGold(sCHAR_RECORD* record, int32_t gold) {
 
 } // namespace
 
-int TradeRecords::Make(rsPLAYINFO* a, const sTRADE_HANDOVER& fromA, rsPLAYINFO* b, const sTRADE_HANDOVER& fromB) {
+int TradeRecords::Make(rsPLAYINFO* a, const sTRADE_HANDOVER& fromA, rsPLAYINFO* b,
+                       const sTRADE_HANDOVER& fromB) {
     if (!a || !b) return TRADE_WRITE_NO_RECORD;
     // A journal an earlier trade left is settled first: the next would take its place.
     if (TradeJournalLeft && !SettleTradeMoves()) return TRADE_WRITE_FAILED;
@@ -151,7 +153,8 @@ int TradeRecords::Make(rsPLAYINFO* a, const sTRADE_HANDOVER& fromA, rsPLAYINFO* 
         }
         if (size < CHAR_RECORD_ITEMS_OFFSET) return TRADE_WRITE_NO_RECORD;
         // The record of another character is not his to change.
-        if (strncasecmp(TradedRecord(s.before)->info.szName, s.name, sizeof s.name) != 0) return TRADE_WRITE_NO_RECORD;
+        if (strncasecmp(TradedRecord(s.before)->info.szName, s.name, sizeof s.name) != 0)
+            return TRADE_WRITE_NO_RECORD;
     }
     const sTRADE_HANDOVER* from[2] = {&fromA, &fromB};
     for (int i = 0; i < 2; ++i) {
@@ -188,8 +191,8 @@ int TradeRecords::Make(rsPLAYINFO* a, const sTRADE_HANDOVER& fromA, rsPLAYINFO* 
         const int limit = s.cached ? RECORD_CACHE_LIMIT : CHAR_RECORD_SIZE;
         s.after = s.before;
         sCHAR_RECORD* record = TradedRecord(s.after);
-        if (!rsTakeTradedItems(record, gives.item, gives.items, gives.potionCode, gives.potionCount, gives.potions,
-                               limit) ||
+        if (!rsTakeTradedItems(record, gives.item, gives.items, gives.potionCode, gives.potionCount,
+                               gives.potions, limit) ||
             !rsAddTradedItems(record, given_[1 - i].data(), static_cast<int>(given_[1 - i].size()), limit))
             return TRADE_WRITE_NO_ROOM;
         // Gold he got since his last save is not in his record: the record gives what it holds,
@@ -249,10 +252,11 @@ int TradeRecords::Write() {
             if (!s.queued.empty())
                 rsQueueRecordSave(s.queued.data(), s.player, path[i], backup[i], 0, RECORD_FILE_MIN_SIZE);
         }
-        Logger::Instance()->Log(LOG_ERROR,
-                                "data server: the trade of \"%.31s\" and \"%.31s\" refused: its journal could not "
-                                "be written",
-                                side_[0].name, side_[1].name);
+        Logger::Instance()->Log(
+            LOG_ERROR,
+            "data server: the trade of \"%.31s\" and \"%.31s\" refused: its journal could not "
+            "be written",
+            side_[0].name, side_[1].name);
         return TRADE_WRITE_FAILED;
     }
     if (TradeCrashesAt(trade_moves::CRASH_AFTER_JOURNAL)) return TRADE_WRITE_CRASHED;
@@ -274,15 +278,17 @@ int TradeRecords::Write() {
             written = false;
             if (s.cached) rsWriteCachedRecordBehind(s.player);
         }
-        if (TradeCrashesAt(i == 0 ? trade_moves::CRASH_AFTER_FIRST_RECORD : trade_moves::CRASH_AFTER_SECOND_RECORD))
+        if (TradeCrashesAt(i == 0 ? trade_moves::CRASH_AFTER_FIRST_RECORD
+                                  : trade_moves::CRASH_AFTER_SECOND_RECORD))
             return TRADE_WRITE_CRASHED;
     }
     if (!written || TradeCrashesAt(trade_moves::JOURNAL_REMOVAL_FAILS) || !RemoveTradeJournal()) {
         TradeJournalLeft = 1;
-        Logger::Instance()->Log(LOG_ERROR,
-                                "data server: the trade of \"%.31s\" and \"%.31s\" is held by its journal until it "
-                                "is settled",
-                                side_[0].name, side_[1].name);
+        Logger::Instance()->Log(
+            LOG_ERROR,
+            "data server: the trade of \"%.31s\" and \"%.31s\" is held by its journal until it "
+            "is settled",
+            side_[0].name, side_[1].name);
     }
     if (TradeCrashesAt(trade_moves::CRASH_AFTER_CLEAR)) return TRADE_WRITE_CRASHED;
     return TRADE_WRITE_DONE;
@@ -293,7 +299,8 @@ int ReadTradeJournal(const uint8_t* bytes, size_t size, sTRADE_JOURNAL_SIDE* sid
     sTRADE_MOVES_HEAD head = {};
     if (size < sizeof head) return 0;
     std::memcpy(&head, bytes, sizeof head);
-    if (head.magic != TRADE_JOURNAL_MAGIC || head.version != TRADE_JOURNAL_VERSION || head.sides != 2) return 0;
+    if (head.magic != TRADE_JOURNAL_MAGIC || head.version != TRADE_JOURNAL_VERSION || head.sides != 2)
+        return 0;
     size_t at = sizeof head;
     for (int i = 0; i < 2; ++i) {
         sTRADE_MOVES_SIDE entry;
@@ -301,7 +308,8 @@ int ReadTradeJournal(const uint8_t* bytes, size_t size, sTRADE_JOURNAL_SIDE* sid
         std::memcpy(&entry, bytes + at, sizeof entry);
         at += sizeof entry;
         const int32_t length = entry.afterSize;
-        if (length < CHAR_RECORD_ITEMS_OFFSET || length > CHAR_RECORD_SIZE || size - at < static_cast<size_t>(length))
+        if (length < CHAR_RECORD_ITEMS_OFFSET || length > CHAR_RECORD_SIZE ||
+            size - at < static_cast<size_t>(length))
             return 0;
         // The record after the trade names its own length, as every record does.
         int32_t stated;
@@ -327,10 +335,11 @@ int SettleTradeMoves() {
     }
     sTRADE_JOURNAL_SIDE sides[2];
     if (!ReadTradeJournal(journal.data(), journal.size(), sides)) {
-        Logger::Instance()->Log(LOG_ERROR,
-                                "data server: %s refused: not a trade journal of version %d; trades are refused "
-                                "until it is settled",
-                                TRADE_MOVES_FILE, TRADE_JOURNAL_VERSION);
+        Logger::Instance()->Log(
+            LOG_ERROR,
+            "data server: %s refused: not a trade journal of version %d; trades are refused "
+            "until it is settled",
+            TRADE_MOVES_FILE, TRADE_JOURNAL_VERSION);
         TradeJournalLeft = 1;
         return 0;
     }
@@ -359,16 +368,16 @@ int SettleTradeMoves() {
         }
         if (!before) {
             // A later save of the player follows the trade already.
-            Logger::Instance()->Log(LOG_GAME, "data server: trade journal: the record of \"%s\" moved on; left as it is",
-                                    e.name);
+            Logger::Instance()->Log(
+                LOG_GAME, "data server: trade journal: the record of \"%s\" moved on; left as it is", e.name);
             continue;
         }
         if (!WriteTradedRecordNow(e.name, e.after, e.afterSize)) {
             settled = false;
             continue;
         }
-        Logger::Instance()->Log(LOG_GAME, "data server: trade journal: the record of \"%s\" now holds its trade",
-                                e.name);
+        Logger::Instance()->Log(
+            LOG_GAME, "data server: trade journal: the record of \"%s\" now holds its trade", e.name);
     }
     if (!settled || !RemoveTradeJournal()) {
         TradeJournalLeft = 1;

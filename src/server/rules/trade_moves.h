@@ -33,12 +33,12 @@ struct sTRADE_HANDOVER {
 // Why the records of a trade could not be made or written.
 enum eTRADE_WRITE {
     TRADE_WRITE_DONE = 1,
-    TRADE_WRITE_NO_RECORD = 0,  // a side has no record on this server (or it lives on another)
-    TRADE_WRITE_NO_ROOM = -1,   // the taker's record has no room for what he gets
-    TRADE_WRITE_UNKNOWN = -2,   // an item of the offer whose block the server does not know
-    TRADE_WRITE_TOO_RICH = -3,  // a record's gold would pass what gold can be
-    TRADE_WRITE_FAILED = -4,    // the journal could not be written, or one left earlier settled
-    TRADE_WRITE_CRASHED = -5,   // the test seam stopped it as a crash would
+    TRADE_WRITE_NO_RECORD = 0, // a side has no record on this server (or it lives on another)
+    TRADE_WRITE_NO_ROOM = -1,  // the taker's record has no room for what he gets
+    TRADE_WRITE_UNKNOWN = -2,  // an item of the offer whose block the server does not know
+    TRADE_WRITE_TOO_RICH = -3, // a record's gold would pass what gold can be
+    TRADE_WRITE_FAILED = -4,   // the journal could not be written, or one left earlier settled
+    TRADE_WRITE_CRASHED = -5,  // the test seam stopped it as a crash would
 };
 
 // The two records of one trade, made before anything moves.
