@@ -35,6 +35,7 @@
 #include "sound/sound_services.h"
 #include "units/unit_services.h"
 #include "widgets/game_core.h"
+#include "world/play_state.h"
 #include "world/world_services.h"
 
 #include <cstdio>
@@ -49,6 +50,7 @@ static DWORD CapWaitMs = 0;
 namespace {
 
 constexpr float kFieldOfView = 0.7139983f;
+constexpr int GAME_START_ATTACK_LOCK_STEPS = 700;
 
 void GameStep() {
     StepCameraControl();
@@ -289,7 +291,8 @@ int StartGame() {
         PlayUnitMotionSound(PlayerUnit);
         StartEffectObject(PlayerUnit->pX, PlayerUnit->pY, PlayerUnit->pZ, 500, 1);
     }
-    ArrivalStepCounter = 700;
+    // Ten seconds after the arrival the player may not attack (and shows the lock's tint).
+    AttackLockSteps = GAME_START_ATTACK_LOCK_STEPS;
     ActiveChatEdit = nullptr;
     WhisperTarget[0] = 0;
     WhisperTargetLength = 0;

@@ -255,8 +255,8 @@ void HandedSeen(CLANEntity_chip& window) {
         if ((flag == 1 || flag == 5 || flag == 17 || flag == 21) && kflagStage == 1) {
             QueueKFlag("2", "0");
         } else {
-            // Nothing to acknowledge: nothing is sent and the window waits.
-            webResult = -1;
+            // Nothing to acknowledge: nothing is sent, and the next step reads the result that
+            // brought the window here as it stands: no answer is awaited.
             C_menuN2 = 1;
         }
         return;
@@ -281,8 +281,7 @@ void SubSeen(CLANEntity_chip& window) {
         if (const char* value = KFlagSeenValue(flag, kflagStage, window.subReleaseFirst)) {
             QueueKFlag(value, "0");
         } else {
-            webResult = -1;
-            C_menuN2 = 1;
+            C_menuN2 = 1; // as above: nothing sent, nothing awaited
         }
         return;
     }

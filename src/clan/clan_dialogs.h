@@ -194,9 +194,11 @@ int TakeClanInvitationAnswer(int senderId, char* name, size_t size);
 
 // The notice pages (states 1030 to 1032): up to CLAN_NOTICE_PAGES fetched pages, the newest shown.
 constexpr int NOTICE_PAGE_LINES = 52;
-constexpr int NOTICE_LINE_SIZE = 64;
-// A line breaks when its width reaches this many columns (or its bytes would overflow).
+// A line breaks when its width reaches this many columns.
 constexpr int NOTICE_LINE_WIDTH = 58;
+// A line holds its 58 characters whatever their script: each is one UTF-8 sequence of up to four
+// bytes (a tab is stored as four spaces), and the line keeps its terminator.
+constexpr int NOTICE_LINE_SIZE = NOTICE_LINE_WIDTH * 4 + 1;
 constexpr int NOTICE_VISIBLE_LINES = 14;
 class CLANEntity_Notice : public CLANEntity {
   public:

@@ -57,8 +57,9 @@ bool PageScrolls() {
     return noticeIndex >= 0 && noticeIndex < CLAN_NOTICE_PAGES && pageLines[noticeIndex] >= SCROLLED_LINES;
 }
 
-// The page lines as they are filled: a character goes into the current line while its bytes fit,
-// and a full line (by columns or by bytes) ends.
+// The page lines as they are filled: a character goes into the current line, and a line ends when
+// its width reaches the line width. A line's bytes always hold its characters; the byte test only
+// keeps the buffer whole.
 class PageWriter {
   public:
     PageWriter(char (&lines)[NOTICE_PAGE_LINES][NOTICE_LINE_SIZE]) : lines_(lines) {}

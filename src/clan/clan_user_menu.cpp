@@ -87,10 +87,11 @@ bool ResultIn() {
     return true;
 }
 
-// Reports a notice as seen; with no value nothing is sent and the window waits.
+// Reports a notice as seen. With no value nothing is sent, and the next step reads the result that
+// brought the window here as it stands: no answer is awaited.
 void SendSeen(const char* value) {
-    webResult = -1;
     if (value) {
+        webResult = -1;
         ClanAuthWorker.Resume();
         ClanAuthWorker.QueueCheckKFlag(cldata.szID, cldata.name, cldata.ChaName, cldata.gserver, value, "1");
     }

@@ -80,12 +80,3 @@ const sJOB_DATA* FindJobByName(const char* name) {
         if (strcasecmp(JobTable[i].name, name) == 0) return &JobTable[i];
     return nullptr;
 }
-
-int GetItemSpecClass(int32_t classMask) {
-    int found = 0;
-    if (!classMask) return 0;
-    for (const sJOB_DATA* row = JobTable; row->name && row->name[0]; ++row)
-        if (row->jobCode == classMask && row->classNumber > 0 && row->classNumber <= 11)
-            found = row->classNumber;
-    return found;
-}

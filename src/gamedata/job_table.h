@@ -39,5 +39,3 @@ extern const sJOB_DATA JobTable[JOB_TABLE_ROWS + 1];
 const sJOB_DATA* GetJobData(int jobNumber, int tierSelector);
 // The first row whose name equals the text, ignoring case; null when none.
 const sJOB_DATA* FindJobByName(const char* name);
-// The class 1..11 a class mask names (the last matching row of the class table), 0 none.
-int GetItemSpecClass(int32_t classMask);

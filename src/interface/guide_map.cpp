@@ -225,12 +225,12 @@ int UpdateGuideMapMarkers() {
         AddMarker(1, x, y);
     const int members =
         PartyWindow::memberCount < PARTY_MEMBER_MAX ? PartyWindow::memberCount : PARTY_MEMBER_MAX;
+    // Where a member stands is what the server's party messages last said, so a member beyond the
+    // loaded units' range shows too.
     for (int i = 0; i < members; ++i) {
         const PartyMember& member = PartyMemberRows[i];
         if (member.id == 0 || member.id == static_cast<int>(PlayerUnit->serverId)) continue;
-        const smUNIT* unit = FindUnitById(member.id);
-        if (!unit) continue;
-        const int wx = unit->pX >> 8, wz = unit->pZ >> 8;
+        const int wx = member.values[PARTY_VALUE_X] >> 8, wz = member.values[PARTY_VALUE_Z] >> 8;
         if (wx < stage.west || wx > stage.east || wz < stage.south || wz > stage.north) continue;
         if (GuideMapPicturePoint(stage, wx, wz, &x, &y)) AddMarker(2, x, y);
     }

@@ -528,24 +528,8 @@ int HelpBoxWindow::OpenFromMessage(const void* message, int length, int mode) {
     return OpenRankingBoard(board.rows, count, shifted);
 }
 
-int HelpBoxWindow::OpenBoxByNumber(int number, int value) {
-    if (number < 1 || number > HELP_TEXT_BOX_MAX) return 0;
-    char file[64];
-    std::snprintf(file, sizeof file, "image\\Dovarada\\Help\\TextBox%d.sin", number);
-    HelpBoxState.travelFee = value;
-    const int opened = OpenBox(HELP_BOX_FEE_TEXT, HELP_LAYOUT_X, HELP_LAYOUT_Y, HELP_LAYOUT_COLUMNS,
-                               HELP_LAYOUT_ROWS, HELP_BOX_COLOUR, file);
-    HelpBoxState.dialogId = HELP_DIALOG_TEXT;
-    return opened;
-}
-
-int HelpBoxWindow::OpenEventHelp1() {
-    const int opened = OpenBox(HELP_BOX_TEXT, HELP_LAYOUT_X, HELP_LAYOUT_Y, HELP_LAYOUT_COLUMNS,
-                               HELP_LAYOUT_ROWS, HELP_BOX_COLOUR, "image\\Dovarada\\Help\\EventHelp1.sin");
-    HelpBoxState.dialogId = HELP_DIALOG_TEXT;
-    return opened;
-}
-
+// The second event NPC's help text. Its page is this system's own: the first event NPC's is the
+// event help page (OpenEventHelp), the third's the tower teleport.
 int HelpBoxWindow::OpenEventHelp2() {
     const int opened = OpenBox(HELP_BOX_TEXT, HELP_LAYOUT_X, HELP_LAYOUT_Y, HELP_LAYOUT_COLUMNS,
                                HELP_LAYOUT_ROWS, HELP_BOX_COLOUR, "image\\Dovarada\\Help\\EventHelp2.sin");

@@ -35,8 +35,6 @@ constexpr int HELP_BUFFER_LINES = 100;
 constexpr int HELP_SCROLL_LINES = 16;
 constexpr int RANKING_ROWS = RANKING_ROWS_MAX; // the board's rows, as its message carries them
 constexpr int SURVEY_QUESTIONS = 10;
-// The highest box number the server's text box may name.
-constexpr int HELP_TEXT_BOX_MAX = 99;
 
 // Dialog identifiers.
 constexpr int HELP_DIALOG_TEXT = 98;

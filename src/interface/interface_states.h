@@ -271,11 +271,9 @@ class HelpBoxWindow {
     static int OpenResearch(int kind, int answered);
     // entries: up to 10 records of 17 int32 (name at the second field); count of them.
     static int OpenRankingBoard(const sRANKING_ENTRY* entries, int count, int shifted);
-    // The server's text box: box number with its value.
-    static int OpenBoxByNumber(int number, int value);
     // The server's ranking message: mode 1 opens the board, mode 0 refreshes an open one.
     static int OpenFromMessage(const void* message, int length, int mode);
-    static int OpenEventHelp1();
+    // The second event NPC's help text (the first's is OpenEventHelp, the third's the tower's).
     static int OpenEventHelp2();
     // The window procedure's wheel: 1 when an open help box took it.
     static int Scroll(int delta);

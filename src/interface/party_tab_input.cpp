@@ -169,13 +169,10 @@ bool IsPlayerName(const char* name) {
 
 int ClickMember(int row) {
     const PartyMember& m = PartyMemberRows[row];
-    // A second click on the chosen member whispers to it; the player has no one to whisper to.
-    if (PartyPanel.selected == row) {
-        if (!IsPlayerName(m.name) && m.name[0]) BeginWhisper(m.name);
-        return 1;
-    }
     PartyPanel.selected = row;
     ShowModelPortrait(m.name, m.bodyModel, m.headModel);
+    // In whisper mode the member clicked is whispered to; the player has no one to whisper to.
+    if (PartyPanel.whisperMode && m.name[0] && !IsPlayerName(m.name)) BeginWhisper(m.name);
     return 1;
 }
 
@@ -193,6 +190,9 @@ int ClickMemberTab(int button, int x, int y) {
     switch (button) {
     case PARTY_LEAVE_BUTTON:
         LeaveOrRemove();
+        return 1;
+    case PARTY_WHISPER_BUTTON:
+        PartyPanel.whisperMode = !PartyPanel.whisperMode;
         return 1;
     case 0:
     case 2:

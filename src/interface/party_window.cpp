@@ -197,6 +197,7 @@ int ClearPartyWindow() {
     PartyPanel.selected = -1;
     PartyPanel.hovered = -1;
     PartyPanel.listRow = -1;
+    PartyPanel.whisperMode = 0;
     PartyTabPage.markedRow = -1;
     PartyTabPage.tooltip = -1;
     SetClanChatInputOn(0);
@@ -354,6 +355,7 @@ int PartyWindow::Main() {
             if (tab == 3) ClearClanChatTarget();
             tab = 2;
             p.selected = p.hovered = -1;
+            p.whisperMode = 0;
             slideState = PARTY_SLIDE_HIDDEN;
         }
     }

@@ -17,11 +17,13 @@ struct PartyMember {
     char headModel[PARTY_MODEL_FILE_SIZE];
     int32_t id;
     int32_t lifePercent;
-    int32_t values[3]; // the server's values of the member, in the order it sends them
+    int32_t values[3]; // the server's values of the member, in the order it sends them (PARTY_VALUE_*)
     int32_t leader;    // the first member of the list
     uint8_t reserved[PARTY_MEMBER_RECORD_SIZE - 2 * PARTY_MODEL_FILE_SIZE - PARTY_NAME_SIZE - 24];
 };
 static_assert(sizeof(PartyMember) == PARTY_MEMBER_RECORD_SIZE);
+// A member's values: his level, and where he stands (x and z, in 1/256 units as units hold them).
+constexpr int PARTY_VALUE_LEVEL = 0, PARTY_VALUE_X = 1, PARTY_VALUE_Z = 2;
 
 // Sets member index 0..5: 1, or 0 for another index.
 int SetPartyMember(const PartyMember* record, int index);
@@ -64,6 +66,7 @@ struct sPARTY_PANEL {
     int listRow = -1;                   // its selected row
     int firstRow[3] = {0, 0, 0};        // first visible row of each list
     int listCount[3] = {0, 0, 0};       // leading names held by each list
+    int whisperMode = 0;                // 1: a click on a member row whispers to him
 };
 extern sPARTY_PANEL PartyPanel;
 // The character's list file once known (empty: the lists are kept in memory only).
@@ -114,6 +117,8 @@ constexpr int PARTY_QUEST_ROWS = 4; // entries shown
 constexpr int PARTY_QUEST_SCROLL_STEP = PARTY_QUEST_ROWS;
 constexpr int PARTY_QUEST_TEXT_ROWS = 8; // text lines shown, and the text's scroll step
 constexpr int PARTY_MEMBER_ROW_GAP = 30;
+// The party tab's whisper button: it turns the whisper mode on and off (lit while on).
+constexpr int PARTY_WHISPER_BUTTON = 6;
 struct sPARTY_BUTTON {
     int left, top, right, bottom;
     // Its picture under "image\\party\\" without "_" (plain) and ".bmp"; nullptr: no picture

@@ -62,8 +62,9 @@ void DrawButtons() {
     for (int i = 0; i < t.buttonCount && i < PARTY_TAB_BUTTONS; ++i) {
         const sPARTY_BUTTON& b = t.buttons[i];
         if (b.right < b.left || !b.image) continue;
-        const bool current =
-            (i == PartyWindow::tab && i <= 2) || (i == 17 + PartyPanel.listShown && PartyWindow::tab == 2);
+        const bool current = (i == PartyWindow::tab && i <= 2) ||
+                             (i == 17 + PartyPanel.listShown && PartyWindow::tab == 2) ||
+                             (i == PARTY_WHISPER_BUTTON && PartyWindow::tab == 1 && PartyPanel.whisperMode);
         const bool lit = t.hoveredButton == i || current;
         Image(PartyButtonImage(b, lit), b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
     }

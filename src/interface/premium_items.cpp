@@ -130,7 +130,8 @@ int PremiumItemWindow::AddTimedItem(int kind, int seconds, int flag, const char*
             return 0;
         }
     }
-    // A full table must refuse: a paid item reported as added would be consumed for nothing.
+    // Mend: a full table refuses (0) where it answered 1 with nothing added: the use would then
+    // consume the paid item for an effect that never starts.
     if (!free) return 0;
     const DWORD now = GetServerTime();
     const int rank = ActiveCount();

@@ -1,7 +1,9 @@
 // The premium item window's icons down the right edge, the time gauge over each icon, the blink
 // of the last seconds and the tooltip of the hovered item.
+#include "d3d9.h"
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
+#include "engine/texture_list.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
 #include "interface/premium_state.h"
@@ -51,6 +53,25 @@ int32_t PremiumIconBacks[PREMIUM_KIND_MAX] = {};
 constexpr int BLINK_SECONDS = 10;
 constexpr DWORD TOOLTIP_TEXT = 0xFFFFFFFF;
 
+// The field list's arrows, the left and the right, each plain and pressed (shown while the pointer
+// is on it): the pictures of the level-100 reward's arrows, drawn at the same places.
+IDirect3DTexture9* TeleportArrowImages[2][2] = {};
+constexpr const char* TeleportArrowFiles[2][2] = {
+    {"image\\Dovarada\\shopall\\LeftArrow.bmp", "image\\Dovarada\\Inven\\LeftArrow.bmp"},
+    {"image\\Dovarada\\shopall\\RightArrow.bmp", "image\\Dovarada\\Inven\\RightArrow.bmp"},
+};
+constexpr int TeleportArrowX[2] = {100, 330};
+constexpr int TELEPORT_ARROW_Y = 365, TELEPORT_ARROW_SIZE = 20;
+
+void DrawTeleportArrows() {
+    if (PremiumState.subState != PREMIUM_TELEPORT_CHOICE) return;
+    for (int side = 0; side < 2; ++side) {
+        IDirect3DTexture9* image = TeleportArrowImages[side][PremiumState.arrowHover[side] ? 1 : 0];
+        DrawClippedImage(TeleportArrowX[side], TELEPORT_ARROW_Y, image, 0, 0, TELEPORT_ARROW_SIZE,
+                         TELEPORT_ARROW_SIZE, 1);
+    }
+}
+
 // "name.tga" -> "name_back.tga": the picture that covers the spent part of the icon.
 std::string BackName(const char* icon) {
     std::string name(icon);
@@ -93,14 +114,24 @@ int PremiumItemWindow::Init() {
                       BackName(PremiumKindLooks[kind].icon).c_str());
         PremiumIconBacks[kind] = RegisterImage(file, nullptr, 0, 0, 0, 1);
     }
+    // A new game's device takes new pictures; the old ones go first.
+    for (int side = 0; side < 2; ++side)
+        for (int pressed = 0; pressed < 2; ++pressed) {
+            IDirect3DTexture9*& image = TeleportArrowImages[side][pressed];
+            if (image) image->Release();
+            image = LoadImageTexture(TeleportArrowFiles[side][pressed]);
+        }
     return 1;
 }
 
+// Nothing of this window lies under the skill window: the field list's arrows sit on the help box,
+// so they are drawn after it, with the icons.
 int PremiumItemWindow::DrawBack() {
     return 1;
 }
 
 int PremiumItemWindow::Draw() {
+    DrawTeleportArrows();
     for (TimedItemSlot& s : PremiumState.slots) {
         if (!s.active || s.kind < 1 || s.kind >= PREMIUM_KIND_MAX) continue;
         const int32_t left = static_cast<int32_t>(s.time[1] - s.time[0]);

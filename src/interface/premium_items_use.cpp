@@ -153,10 +153,11 @@ int UseInstant(int use) {
 
 int PremiumItemWindow::UseItem(int useNumber) {
     consumeFlag = 0;
-    if (const TimedUse* t = FindTimedUse(useNumber)) {
-        if (UseTimed(*t)) consumeFlag = 1;
-        return consumeFlag;
-    }
-    consumeFlag = UseInstant(useNumber);
+    if (const TimedUse* t = FindTimedUse(useNumber))
+        consumeFlag = UseTimed(*t) ? 1 : 0;
+    else
+        consumeFlag = UseInstant(useNumber);
+    // A use that took effect starts the premium use lock, which the window's step counts down.
+    if (consumeFlag) useLock = PREMIUM_USE_LOCK_STEPS;
     return consumeFlag;
 }

@@ -12,6 +12,8 @@
 #include <string>
 
 constexpr int PREMIUM_TELEPORT_CHOICE = 8;
+// Steps of the premium use lock a use that took effect starts.
+constexpr int PREMIUM_USE_LOCK_STEPS = 210;
 constexpr int TELEPORT_PAGES = 4;
 constexpr int TELEPORT_ROWS = 35;
 

@@ -676,8 +676,10 @@ void ColourMarks(const smUNITINFO& p, const WornHands& hands, int classBonus) {
     StatBonusDisplay.colours[COLOUR_ABSORB] = absorbMark ? 3 : 0;
 }
 
+// The quest rewards: the completion bits of the quests whose rewards are lasting bonuses, the word
+// the status window reads for the same bits.
 void BuffFlagTerms(StatSums& s) {
-    const int32_t f = BuffFlags;
+    const int32_t f = QuestRewardFlags;
     int32_t* bonus = StatBonusDisplay.attackBonus;
     auto attack = [bonus](int v) {
         bonus[0] += v;

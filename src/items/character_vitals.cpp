@@ -3,7 +3,6 @@
 #include "base/shell_state.h"
 #include "gamedata/unit_info.h"
 
-int32_t BuffFlags = 0;
 sBUFF_STATE_VALUES BuffStateValues = {};
 
 const sHIT_RATE_ROW HitRateTable[HIT_RATE_ROWS + 1] = {

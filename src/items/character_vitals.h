@@ -15,8 +15,6 @@ void SetPlayerLife(int value);
 void SetPlayerMana(int value);
 void SetPlayerStamina(int value);
 
-// The buff flags word (bits 0..10) beside the regeneration bonuses.
-extern int32_t BuffFlags;
 // The premium window keeps the weight bonus and its time left; the stat recomputation reads them
 // beside the buff flags.
 struct sBUFF_STATE_VALUES {

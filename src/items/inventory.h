@@ -102,7 +102,8 @@ int RevealPuzzlePiece(sITEM* item);
 int CheckPuzzleArrangement();
 int SubmitPuzzle();
 int SyncPageFlags();
-// Rebuilds the pages after the character record filled their attribute blocks and places.
+// Rebuilds the pages after the character record filled their attribute blocks and places, and
+// builds the skill list again with them.
 int RebuildFromRecord();
 // The half of the rebuild that keeps the pages sound and shows nothing: the definition rows'
 // sizes, the equipment marks, the bag spots, the doubled and unverifiable items dropped, the

@@ -54,9 +54,6 @@ class InventoryPages {
     // Steps left of the input lock a page swap starts.
     static int32_t swapLock;
 
-    // Re-applies the item definitions' client parts to every carried item, and rebuilds the
-    // player's skill list now that the record has named the class.
-    static int ReloadItems();
     // Rebuilds every derived value of the player's record from the worn items, the skills and
     // the buffs; the argument is not read. 1.
     static int RecalcCharacterStats(int argument);

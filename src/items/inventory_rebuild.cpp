@@ -110,14 +110,6 @@ int ApplyDefinitionRow(sITEM* item) {
     return 1;
 }
 
-int InventoryPages::ReloadItems() {
-    for (sITEM* page : {page1, page2})
-        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
-            if (page[i].inUse) ApplyDefinitionRow(&page[i]);
-    BuildPlayerSkillList();
-    return 1;
-}
-
 int SyncPageFlags() {
     int16_t* values = InventoryPages::displayValues;
     if (values[0] == 0) values[0] = 1;
@@ -240,5 +232,7 @@ int RebuildFromRecord() {
     for (sITEM* page : {page1, page2})
         for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
             if (page[i].inUse && page[i].x > 1000 && page[i].x < 2000) page[i].x += 9000;
+    // The skill window's list is built again whenever the inventory reloads its items.
+    BuildPlayerSkillList();
     return 1;
 }

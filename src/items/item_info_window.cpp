@@ -5,7 +5,6 @@
 #include "d3d9.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
-#include "gamedata/job_table.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
@@ -185,13 +184,4 @@ int ItemInfoWindow::CanShow(const sITEM*) {
 sITEM* ItemInfoWindow::FindItemDef(uint32_t code) {
     const int row = FindItemTableIndex(code);
     return row >= 0 ? &ItemDefTable[row] : nullptr;
-}
-
-int ItemInfoWindow::ClassOfMask(int32_t mask) {
-    int classNumber = 0;
-    for (const sJOB_DATA& job : JobTable) {
-        if (job.jobCode == 0) break;
-        if (job.jobCode & mask) classNumber = job.classNumber;
-    }
-    return classNumber;
 }

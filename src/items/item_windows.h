@@ -4,6 +4,7 @@
 #pragma once
 
 #include "protocol/item_processing_messages.h"
+#include "items/item_info_rules.h"
 #include "items/item_record.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ struct IDirect3DTexture9;
 
 // The item information window: the door through which the older interface's windows hand an
 // item to the widget layer's information box, and the item data's start-up duties.
-class ItemInfoWindow {
+class ItemInfoWindow : public ItemInfoRules {
   public:
     // 0 hidden, 1 normal, 2 anchored to the bottom interface: cleared every step by the window's
     // own Main (first of the interface's windows) and set by the windows after it while the
@@ -45,8 +46,6 @@ class ItemInfoWindow {
     static int CanShow(const sITEM* item);
     // The first definition row of the code, or null.
     static sITEM* FindItemDef(uint32_t code);
-    // The class of the last job whose code shares a bit with the mask; 0 none.
-    static int ClassOfMask(int32_t mask);
     // Completes the definition rows, counts the refusal lists, fills the timed-item list and loads
     // the images.
     static int Init();

@@ -16,7 +16,7 @@
 #include "items/item_windows.h"
 #include "messages/clan_event_messages.h"
 #include "messages/game_save.h"
-#include "messages/item_requests.h" // MSG_TEXT_BOX: the help box selection goes back under the same code
+#include "protocol/item_use_messages.h" // MSG_TEXT_BOX: the survey request; its answers go back under it
 #include "net/message_codes.h"
 #include "net/message_families.h"
 #include "net/message_reader.h"
@@ -380,7 +380,9 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         if (m.Fits(0, EVENT_MESSAGE_READ_SIZE)) OnSiegeSkill(m);
         break;
     case MSG_TEXT_BOX:
-        if (m.Fits(0, 16)) HelpBoxWindow::OpenBoxByNumber(m.Int32(12), m.Int32(8));
+        if (m.Fits(0, SURVEY_REQUEST_SIZE))
+            HelpBoxWindow::OpenResearch(m.Int32(offsetof(sSURVEY_REQUEST, kind)),
+                                        m.Int32(offsetof(sSURVEY_REQUEST, answered)));
         break;
     case MSG_GUIDE_PAGE:
         if (m.Fits(0, EVENT_MESSAGE_READ_SIZE))

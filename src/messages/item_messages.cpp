@@ -29,6 +29,7 @@
 #include "messages/request_senders.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
+#include "protocol/item_delivery.h"
 #include "protocol/item_notices.h"
 #include "protocol/item_processing.h"
 #include "protocol/npc_services.h"
@@ -150,7 +151,8 @@ int OnEventTalk(const uint8_t* m, int size) {
     if (size < NPC_EVENT_TALK_READ_SIZE) return 1;
     switch (ItemMessageWord(m, offsetof(sNPC_EVENT_TALK, helpKind))) {
     case NPC_HELP_EVENT_1:
-        HelpBoxWindow::OpenEventHelp1();
+        // The event help page is the first event NPC's.
+        OpenEventHelp();
         break;
     case NPC_HELP_EVENT_2:
         HelpBoxWindow::OpenEventHelp2();

@@ -47,10 +47,10 @@ template <size_t N, size_t M> void CopyField(const char (&field)[N], char (&out)
 // values at +4, +12 and +16.
 void TakeState(const sPARTY_MEMBER_STATE& state, PartyMember* member) {
     member->id = state.id;
-    member->values[0] = state.level;
+    member->values[PARTY_VALUE_LEVEL] = state.level;
     member->lifePercent = PartyLifePercent(state.life, state.lifeMax);
-    member->values[1] = state.x;
-    member->values[2] = state.z;
+    member->values[PARTY_VALUE_X] = state.x;
+    member->values[PARTY_VALUE_Z] = state.z;
 }
 
 // A party message the servers behind Main and Extend also need.

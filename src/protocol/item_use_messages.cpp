@@ -53,3 +53,10 @@ bool ReadBoxSelection(const void* message, int size, sBOX_SELECTION* out) {
     *out = m;
     return true;
 }
+
+sSURVEY_REQUEST MakeSurveyRequest(int kind, int answered) {
+    sSURVEY_REQUEST m = MakeMessage<sSURVEY_REQUEST>(MSG_TEXT_BOX);
+    m.answered = answered;
+    m.kind = kind;
+    return m;
+}

@@ -10,8 +10,7 @@ struct sITEMINFO;
 
 constexpr uint32_t MSG_ITEM_USED = 0x4847005B;
 constexpr uint32_t MSG_ITEM_TEXT = 0x50326008;
-// The same code goes back the other way as the server's "open text box number" (the client's
-// dispatcher reads +8 as the value and +12 as the box number).
+// The same code goes the other way as the server's survey request (sSURVEY_REQUEST).
 constexpr uint32_t MSG_TEXT_BOX = 0x50320A70;
 
 // An item the player used up (a potion or other consumable, the resurrection item, a teleport item
@@ -66,3 +65,16 @@ bool MakeBoxSelection(int kind, int length, const void* data, sBOX_SELECTION* ou
 // A received selection: false when it is short, its length is outside 0..TEXT_BOX_DATA_MAX or a
 // byte past the length is set.
 bool ReadBoxSelection(const void* message, int size, sBOX_SELECTION* out);
+
+// The server's survey request: +8 the value (not 0 when the player has answered the survey
+// already: the client then only says so), +12 the survey's kind, 1..3.
+struct sSURVEY_REQUEST {
+    smPACKET_HEADER head;
+    int32_t answered; // +8
+    int32_t kind;     // +12
+};
+constexpr int SURVEY_REQUEST_SIZE = 16;
+static_assert(sizeof(sSURVEY_REQUEST) == SURVEY_REQUEST_SIZE);
+static_assert(offsetof(sSURVEY_REQUEST, answered) == 8 && offsetof(sSURVEY_REQUEST, kind) == 12);
+
+sSURVEY_REQUEST MakeSurveyRequest(int kind, int answered);

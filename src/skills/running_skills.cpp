@@ -74,10 +74,9 @@ SkillRecord* FindRunning(uint32_t code) {
     return nullptr;
 }
 
-// A fresh slot for the adders that fill a record by its fields: 0 when the code runs or the
-// list is full, else the slot with the code, duration and level in place.
-SkillRecord* TakeSlot(uint32_t code, int duration, int level) {
-    if (FindRunning(code)) return nullptr;
+// The first free slot with the code, duration and level in place and the record named; null when
+// the list is full (the record is dropped).
+SkillRecord* TakeFreeSlot(uint32_t code, int duration, int level) {
     SkillRecord* slot = FindFreeRunningSlot();
     if (!slot) return nullptr;
     std::memset(static_cast<void*>(slot), 0, sizeof *slot);
@@ -89,22 +88,34 @@ SkillRecord* TakeSlot(uint32_t code, int duration, int level) {
     return slot;
 }
 
+// The same for a code that does not run yet: null when it runs or the list is full.
+SkillRecord* TakeSlot(uint32_t code, int duration, int level) {
+    if (FindRunning(code)) return nullptr;
+    return TakeFreeSlot(code, duration, level);
+}
+
+// The per-skill adders: refused (0) while the code runs. Otherwise the record takes the first free
+// slot; a full list drops it (and what its adder keeps in it) silently, and the adder still
+// recomputes the stats and answers 1.
 int AddByCode(uint32_t code, int duration, int level) {
-    if (!TakeSlot(code, duration, level)) return 0;
+    if (FindRunning(code)) return 0;
+    TakeFreeSlot(code, duration, level);
     RecalcPlayerStats();
     return 1;
 }
 
 // Force of Natural and Hell of Vahalla: a running one blocks unless it came from a party member
 // and the new one is the player's own, which replaces it.
+bool PartySlotAllowed(uint32_t code, int received) {
+    const SkillRecord* running = FindRunning(code);
+    return !running || (running->nInUse == 2 && !received);
+}
+
+// The record of an allowed one, in place of a received one that runs; null when the list is full.
 SkillRecord* TakePartySlot(uint32_t code, int duration, int level, int received) {
-    if (SkillRecord* running = FindRunning(code)) {
-        if (running->nInUse == 2 && !received)
-            std::memset(static_cast<void*>(running), 0, sizeof *running);
-        else
-            return nullptr;
-    }
-    SkillRecord* slot = TakeSlot(code, duration, level);
+    if (SkillRecord* running = FindRunning(code))
+        std::memset(static_cast<void*>(running), 0, sizeof *running);
+    SkillRecord* slot = TakeFreeSlot(code, duration, level);
     if (slot) slot->nInUse = 1 + (received ? 1 : 0);
     return slot;
 }
@@ -204,39 +215,45 @@ int AddAdventMidranda(int duration, int level) {
 }
 
 int AddVirtualLife(int duration, int level) {
-    if (!TakeSlot(SKILL_VIRTUAL_LIFE, duration, level)) return 0;
-    TimedStatBoost& boost = TimedBoosts[BOOST_VIRTUAL_LIFE];
-    boost.durationSec = duration;
-    boost.percent = GetSkillValue(SKILL_VIRTUAL_LIFE, ROLE_LIFE_BOOST, level);
-    boost.amount = PlayerInfo ? boost.percent * PlayerInfo->lifeMax / 100 : 0;
-    boost.elapsedSteps = 0;
+    if (FindRunning(SKILL_VIRTUAL_LIFE)) return 0;
+    // The boost hangs on its record: the step recomputes it from the running record's level.
+    if (TakeFreeSlot(SKILL_VIRTUAL_LIFE, duration, level)) {
+        TimedStatBoost& boost = TimedBoosts[BOOST_VIRTUAL_LIFE];
+        boost.durationSec = duration;
+        boost.percent = GetSkillValue(SKILL_VIRTUAL_LIFE, ROLE_LIFE_BOOST, level);
+        boost.amount = PlayerInfo ? boost.percent * PlayerInfo->lifeMax / 100 : 0;
+        boost.elapsedSteps = 0;
+    }
     RecalcPlayerStats();
     return 1;
 }
 
 int AddTriumphOfValhalla(int level, int value) {
-    if (FindRunning(SKILL_HELL_OF_VAHALLA)) return 0;
-    SkillRecord* slot = TakeSlot(SKILL_TRIUMPH_OF_VALHALLA,
-                                 GetSkillValue(SKILL_TRIUMPH_OF_VALHALLA, ROLE_DURATION, level), level);
-    if (!slot) return 0;
-    slot->nParam2 = value;
-    TriumphDisplayFlags[0] ^= 1;
-    TriumphDisplayFlags[1] ^= 1;
+    if (FindRunning(SKILL_HELL_OF_VAHALLA) || FindRunning(SKILL_TRIUMPH_OF_VALHALLA)) return 0;
+    if (SkillRecord* slot =
+            TakeFreeSlot(SKILL_TRIUMPH_OF_VALHALLA,
+                         GetSkillValue(SKILL_TRIUMPH_OF_VALHALLA, ROLE_DURATION, level), level)) {
+        slot->nParam2 = value;
+        TriumphDisplayFlags[0] ^= 1;
+        TriumphDisplayFlags[1] ^= 1;
+    }
     RecalcPlayerStats();
     return 1;
 }
 
 int AddForceOfNature(int duration, int level, int received) {
-    if (!TakePartySlot(0x04080004, duration, level, received)) return 0;
+    if (!PartySlotAllowed(0x04080004, received)) return 0;
+    TakePartySlot(0x04080004, duration, level, received);
     RecalcPlayerStats();
     return 1;
 }
 
 int AddHellOfValhalla(int duration, int level, int valueA, int valueB, int received) {
-    SkillRecord* slot = TakePartySlot(SKILL_HELL_OF_VAHALLA, duration, level, received);
-    if (!slot) return 0;
-    slot->nParam = valueA;
-    slot->nParam2 = valueB;
+    if (!PartySlotAllowed(SKILL_HELL_OF_VAHALLA, received)) return 0;
+    if (SkillRecord* slot = TakePartySlot(SKILL_HELL_OF_VAHALLA, duration, level, received)) {
+        slot->nParam = valueA;
+        slot->nParam2 = valueB;
+    }
     RecalcPlayerStats();
     return 1;
 }
@@ -247,9 +264,7 @@ int AddRegenerationField(int duration, int level, int received) {
         running->nDurationSec = duration;
         return 1;
     }
-    SkillRecord* slot = TakeSlot(0x07080002, duration, level);
-    if (!slot) return 0;
-    slot->nInUse = 1 + (received ? 1 : 0);
+    if (SkillRecord* slot = TakeFreeSlot(0x07080002, duration, level)) slot->nInUse = 1 + (received ? 1 : 0);
     RecalcPlayerStats();
     return 1;
 }

@@ -11,7 +11,7 @@
 #include "skills/skill_tables.h"
 #include "skills/skill_values.h"
 #include "gamedata/unit_info.h"
-#include "gamedata/job_table.h"
+#include "items/item_info_rules.h"
 
 SkillRecord* lpCurrentSkill = nullptr;
 int32_t nSkillManaCost = 0;
@@ -69,7 +69,7 @@ bool IsShieldSkill(uint32_t code) {
 bool ArmourFitsClass() {
     const sITEM* armour = WornItem(EQUIP_BODY_ARMOUR);
     return armour && PlayerInfo && armour->info.specClass &&
-           GetItemSpecClass(armour->info.specClass) == PlayerInfo->classCode;
+           ItemInfoRules::ClassOfMask(armour->info.specClass) == PlayerInfo->classCode;
 }
 
 } // namespace

@@ -93,7 +93,6 @@ void ResetCharacterState() {
     Clear(TimedBoosts);
     Clear(PlayerSkillState);
     Clear(BuffStateValues);
-    BuffFlags = 0;
     Clear(CharacterBonus);
     Clear(StatBonusDisplay);
     Clear(StatBoosterTerms);

@@ -229,9 +229,9 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
     if (game.moneyPlusOne > 0) info->money = GetRecordMoney(&game, info->money);
     RestoredDuplicateCount = duplicates;
     if (duplicates) SendRemovedItemCount(duplicates);
-    // The inventory's own pages are rebuilt and checked; other pages get their client parts only.
+    // The inventory's own pages get their client parts from the definitions, are checked, and the
+    // skill list is built with them.
     if (page1 == InventoryWindow::page1 && page2 == InventoryWindow::page2) RebuildFromRecord();
-    InventoryWindow::ReloadItems();
     sRECORD_SKILLS skills = game.skills;
     RestoreRecordSkills(&skills, game.questRewardFlags);
     PlayerSkillList[0].nHotKey = game.attackKeys & 0xF;

@@ -2,7 +2,7 @@
 
 #include "base/settings.h"
 #include "effects/objects/effect_services.h"
-#include "gamedata/job_table.h"
+#include "items/item_windows.h"
 #include "gamedata/model_info.h"
 #include "gamedata/item_info.h"
 #include "messages/progress_senders.h"
@@ -107,6 +107,6 @@ int IsItemSpecShown(const DropItem* item) {
     const uint32_t code = item->itemCode;
     if (ItemCategory(code) == 0x04 || ItemKind(code) == 0x0802 || ItemKind(code) == 0x0501) return 1;
     // The announcement's first value word carries the item's class mask.
-    const int option = ClassOptionTable[GetItemSpecClass(item->value1)];
+    const int option = ClassOptionTable[ItemInfoWindow::ClassOfMask(item->value1)];
     return SettingsWindow::Applied(option) ? 1 : 0;
 }

@@ -60,7 +60,6 @@ DWORD dwSaveSentTime = 0;
 int SaveRetryCount = 0;
 int AttackLockSteps = 0;
 DWORD dwPlayTime = 0;
-int ArrivalStepCounter = 0;
 
 smUNIT* lpHoverChar = nullptr;
 DropItem* lpHoverItem = nullptr;

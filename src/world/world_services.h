@@ -58,7 +58,6 @@ int IsFieldChanging();
 extern DWORD dwSaveSentTime;
 extern DWORD dwAutoSaveTime;
 extern int SaveRetryCount;
-extern int ArrivalStepCounter;
 extern char WhisperTarget[32];
 extern int WhisperTargetLength;
 

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "world/play_state.h"
 
 #include "engine/render_pipeline.h"
 #include "screens/start_screen_glue.h"
@@ -150,7 +151,7 @@ TEST_F(FrameLoopTest, ModesSwitchFromNoneToOpeningToGameAndBack) {
     EXPECT_EQ(lpOpeningScreen, nullptr);
     EXPECT_EQ(lpCharSelectScreen, nullptr);
     EXPECT_EQ(GameClock, GetTickCount());
-    EXPECT_EQ(ArrivalStepCounter, 700);
+    EXPECT_EQ(AttackLockSteps, 700) << "ten seconds without attacks after the arrival";
     EXPECT_EQ(SendMessageA(ChatEdit, EM_GETLIMITTEXT, 0, 0), 78);
     EXPECT_EQ(GetWindowTextLengthA(ChatEdit), 0);
     EXPECT_EQ(ActiveChatEdit, nullptr);

@@ -11,6 +11,7 @@
 #include "interface/interface_states.h"
 #include "messages/net_services.h"
 #include "world/play_rules.h"
+#include "world/play_state.h"
 #include "world/world_services.h"
 
 #include "net/connection_table.h"
@@ -57,6 +58,7 @@ class ShellFixture : public ::testing::Test {
     testing_support::ScopedValue<DWORD> keepLastDraw{LastDrawTick};
     // A frame that attacks stamps the fight time, which refuses a quit for a while.
     testing_support::ScopedValue<DWORD> keepLastFight{LastFightTime, 0};
+    testing_support::ScopedValue<int> keepAttackLock{AttackLockSteps}; // the game's entry sets it
     testing_support::ScopedValue<decltype(QuitHoldUntil)> keepQuitHold{QuitHoldUntil};
     // A button released through the window procedure waits for the interface's next pass.
     testing_support::ScopedValue<decltype(PendingButtonUp)> keepPendingUp{PendingButtonUp};

@@ -45,7 +45,7 @@ TEST_F(ClanChipMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemInOrder) {
     }
 }
 
-TEST_F(ClanChipMenuTest, AFlagAndStageOutsideTheTablesSendNothingAndWait) {
+TEST_F(ClanChipMenuTest, AFlagAndStageOutsideTheTablesSendNothingAndGoOn) {
     const struct {
         int kflag, stage, subReleaseFirst;
         const char* value;
@@ -59,15 +59,38 @@ TEST_F(ClanChipMenuTest, AFlagAndStageOutsideTheTablesSendNothingAndWait) {
         const char* value = KFlagSeenValue(c.kflag, c.stage, c.subReleaseFirst);
         EXPECT_STREQ(value ? value : "-", c.value ? c.value : "-") << c.kflag << " " << c.stage;
     }
-    // KFlag 17 in the second stage: nothing goes out, the window stays.
-    cldata.KFlagValue = 17;
-    kflagStage = 2;
-    Open(ClanChipWindow, 1060, 0);
-    for (int step = 0; step < 3; ++step)
-        RunClanMenus(CLAN_RUN_WINDOWS);
-    EXPECT_EQ(C_menuN, 1060);
-    EXPECT_EQ(C_menuN2, 1);
-    EXPECT_EQ(webResult, -1);
+    // A notice acknowledged where the tables give nothing to send (the shared stage moved on while
+    // it showed): nothing goes out, and the window goes on as it does after an acknowledgement.
+    const struct {
+        int kflag;
+        int notice;   // the notice whose OK meets the gap
+        int stage;    // the stage at that moment
+        int reported; // the acknowledgements sent in all
+    } gaps[] = {
+        {1, 1042, 0, 0},
+        {17, 1055, 2, 1},
+        {7, 1054, 0, 0},
+    };
+    for (const auto& g : gaps) {
+        SCOPED_TRACE(g.kflag);
+        cldata.KFlagValue = g.kflag;
+        const size_t before = service.CallsOf("ServerMain/isKflag.asp").size();
+        Open(ClanChipWindow, 8, 0);
+        // The notices before it are acknowledged as they come.
+        for (int shown = 0;; ++shown) {
+            ASSERT_LT(shown, 4);
+            ASSERT_TRUE(StepToAny({1042, 1054, 1055, 20, 1000}));
+            ASSERT_NE(C_menuN, 20) << "the notice never showed";
+            ASSERT_NE(C_menuN, 1000);
+            if (C_menuN == g.notice) break;
+            Press(0);
+        }
+        kflagStage = g.stage;
+        Press(0);
+        ASSERT_TRUE(StepToAny({20, 1000}));
+        EXPECT_EQ(C_menuN, 20) << "the menu after the registration notices";
+        EXPECT_EQ(SeenReports(before).size(), static_cast<size_t>(g.reported));
+    }
 }
 
 TEST_F(ClanChipMenuTest, TheRegistrationNoticesFollowStatsPFlagAndTheMembers) {

@@ -49,9 +49,11 @@ class ClanNoticeTest : public ClanMenuFixture {
     const char* Line(int page, int line) const { return ClanNoticeWindow.pages[page][line]; }
 };
 
-TEST_F(ClanNoticeTest, TheTextBreaksIntoLinesByWidthAndBytes) {
-    const std::string viet = "\xE1\xBA\xBF";   // one column, three bytes
-    const std::string hangul = "\xED\x95\x9C"; // two columns, three bytes
+TEST_F(ClanNoticeTest, TheTextBreaksIntoLinesOf58Characters) {
+    const std::string viet = "\xE1\xBA\xBF";      // one column, three bytes
+    const std::string hangul = "\xED\x95\x9C";    // two columns, three bytes
+    const std::string smile = "\xF0\x9F\x98\x80"; // one column, four bytes
+    const std::string acute = "\xCC\x81";         // a combining tone mark: a character of its own
     struct Case {
         const char* what;
         std::string reply;
@@ -72,11 +74,20 @@ TEST_F(ClanNoticeTest, TheTextBreaksIntoLinesByWidthAndBytes) {
         {"the last partial line is dropped", "Txt=one\r\ntwo", 1, {"one", "two"}},
         {"a break at the start is not a line", "Txt=\r\nab\r\n", 1, {"ab"}},
         {"no text key", "Code=1\r\nab\r\n", 0, {""}},
-        {"three-byte characters stay inside their line",
-         "Txt=" + Repeat(viet, 58),
+        {"Vietnamese letters fill a line of 58",
+         "Txt=" + Repeat(viet, 60),
+         1,
+         {Repeat(viet, 58), Repeat(viet, 2)}},
+        {"a tone mark counts as a character",
+         "Txt=" + Repeat("a" + acute, 30),
+         1,
+         {Repeat("a" + acute, 29), "a" + acute}},
+        {"four-byte characters", "Txt=" + Repeat(smile, 59), 1, {Repeat(smile, 58), smile}},
+        {"a line of tabs", "Txt=" + std::string(58, '\t') + "x", 1, {std::string(4 * 58, ' '), "x"}},
+        {"wide characters take two columns",
+         "Txt=" + Repeat(hangul, 30) + "\r\n",
          2,
-         {Repeat(viet, 21), Repeat(viet, 21), Repeat(viet, 16)}},
-        {"wide characters", "Txt=" + Repeat(hangul, 30) + "\r\n", 2, {Repeat(hangul, 21), Repeat(hangul, 9)}},
+         {Repeat(hangul, 29), hangul}},
         {"at most 52 lines", Lines(60), NOTICE_PAGE_LINES, {"line 0"}},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +60,42 @@ TEST_F(ClanUserMenuTest, EachKFlagShowsItsNoticesAndAcknowledgesThemWithTheMembe
         for (const std::string& value : c.seen)
             seen.push_back(value + "/1");
         EXPECT_EQ(SeenReports(before), seen);
+    }
+}
+
+// A notice acknowledged where the tables give nothing to send (the shared stage moved on while it
+// showed): nothing goes out, and the window goes on as it does after an acknowledgement.
+TEST_F(ClanUserMenuTest, ANoticeWithNothingToAcknowledgeSendsNothingAndGoesOn) {
+    const struct {
+        int kflag;
+        int notice; // the notice whose OK meets the gap
+        int stage;  // the stage at that moment
+        std::vector<std::string> seen;
+    } gaps[] = {
+        {1, 1043, 0, {}},
+        {17, 1057, 2, {"2/1"}},
+        {7, 1056, 0, {}},
+        {19, 1057, 0, {}},
+    };
+    for (const auto& g : gaps) {
+        SCOPED_TRACE(g.kflag);
+        cldata.KFlagValue = g.kflag;
+        const size_t before = service.CallsOf("ServerMain/isKflag.asp").size();
+        Open(ClanUserWindow, 50, -1);
+        // The notices before it are acknowledged as they come.
+        for (int shown = 0;; ++shown) {
+            ASSERT_LT(shown, 4);
+            ASSERT_TRUE(StepToAny({1043, 1056, 1057, 40, 1000}));
+            ASSERT_NE(C_menuN, 40) << "the notice never showed";
+            ASSERT_NE(C_menuN, 1000);
+            if (C_menuN == g.notice) break;
+            Press(0);
+        }
+        kflagStage = g.stage;
+        Press(0);
+        ASSERT_TRUE(StepToAny({40, 1000}));
+        EXPECT_EQ(C_menuN, 40) << "the menu after the registration notices";
+        EXPECT_EQ(SeenReports(before), g.seen);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -178,9 +179,33 @@ TEST_F(ClanWebPagesTest, TextRepliesKeepTheirTerminatorInsideTheBuffer) {
     EXPECT_EQ(client.HttpGet(service.server().url("/long").c_str(), reply), WEB_FETCHED);
     EXPECT_EQ(std::strlen(reply), static_cast<size_t>(WEB_PAGE_REPLY_SIZE - 1));
     EXPECT_EQ(reply[WEB_PAGE_REPLY_SIZE], 'Z') << "the reply ran past its buffer";
-    // A reply past the transport's limit is refused, not kept.
-    service.server().Serve("/huge", Body(std::string(WEB_TEXT_REPLY_LIMIT + 1, 'x')));
-    EXPECT_EQ(client.HttpGet(service.server().url("/huge").c_str(), reply), WEB_CANNOT_CONNECT);
+}
+
+// Replies longer than the page's buffer are cut to it, however long they are, and the page reads
+// its key from what it kept.
+TEST_F(ClanWebPagesTest, ALongReplyIsCutToThePagesBuffer) {
+    const struct {
+        const char* what;
+        size_t length;
+        bool contentLength;
+    } cases[] = {
+        {"past 64 KiB", 100000, true},
+        {"a megabyte", 1u << 20, true},
+        {"past 64 KiB without a length", 100000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = "Code=1\r\n" + std::string(c.length - 8, 'x');
+        char reply[WEB_PAGE_REPLY_SIZE + 16];
+        std::memset(reply, 'Z', sizeof reply);
+        service.server().Serve("/huge", Body(body, c.contentLength));
+        EXPECT_EQ(client.HttpGet(service.server().url("/huge").c_str(), reply), WEB_FETCHED);
+        const size_t kept = c.contentLength ? WEB_PAGE_REPLY_SIZE - 1 : 0;
+        EXPECT_EQ(std::string(reply), body.substr(0, kept));
+        EXPECT_EQ(reply[WEB_PAGE_REPLY_SIZE], 'Z');
+        service.Script("ServerMain/isCheckClanName.asp", Body(body, c.contentLength));
+        EXPECT_EQ(client.isCheckClanName(CLAN, SERVER), c.contentLength ? 1 : WEB_KEY_MISSING);
+    }
 }
 
 TEST_F(ClanWebPagesTest, AMembershipReplyIsStoredCutToItsField) {
@@ -254,32 +279,42 @@ TEST_F(ClanMarkDownloadTest, APlainMarkIsStoredUnderItsNumber) {
     EXPECT_TRUE(game.dir().exists("savedata/clanDATA/Harbor/1_456789_16.cl"));
 }
 
-TEST_F(ClanMarkDownloadTest, OnlyAPlain32By32BitmapWithItsPixelsInsideIsStored) {
+// Whatever begins with "BM" is stored as it came; the 16-pixel copy is made from a file that holds
+// the 32 x 32 pixels the converter reads, and not from a shorter one.
+TEST_F(ClanMarkDownloadTest, ABitmapIsStoredAsItCameAndAnythingElseIsNot) {
     const std::string good = ClanWebService::MarkImage(MARK);
     auto with = [&](size_t at, const std::string& bytes) {
         std::string image = good;
         image.replace(at, bytes.size(), bytes);
         return image;
     };
+    std::string small16 = with(18, Le32(16) + Le32(16));
+    small16.resize(54 + 16 * 16 * 3);
     const struct {
         const char* what;
         std::string image;
+        int result;
+        bool copy16;
     } cases[] = {
-        {"an error page", "<html>no such mark</html>"},
-        {"nothing", ""},
-        {"a 16 x 16 image", with(18, Le32(16) + Le32(16))},
-        {"8 bits per pixel", with(28, std::string("\x08\x00", 2))},
-        {"compressed", with(30, Le32(1))},
-        {"pixels past the end", good.substr(0, good.size() - 1)},
-        {"an offset past the end", with(10, Le32(0xFFFFFFF0u))},
-        {"an offset inside the header", with(10, Le32(20))},
+        {"an error page", "<html>no such mark</html>", 2, false},
+        {"nothing", "", 2, false},
+        {"a 32 x 32 mark", good, 1, true},
+        {"a 16 x 16 image", small16, 1, false},
+        {"8 bits per pixel", with(28, std::string("\x08\x00", 2)), 1, true},
+        {"two bytes of bitmap", "BM", 1, false},
+        {"an offset past the end", with(10, Le32(0xFFFFFFF0u)), 1, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(game.dir().file(MarkFile(MARK)));
+        std::filesystem::remove(game.dir().file(MarkFile(MARK, CLAN_DATA_MARK_16)));
+        plat::ForgetPathCache();
         service.Script(std::string("ClanContent/") + MARK + ".bmp", Body(c.image));
-        EXPECT_EQ(client.read_ClanImage(MARK), 2) << c.what;
-        EXPECT_FALSE(game.dir().exists(MarkFile(MARK))) << c.what;
+        EXPECT_EQ(client.read_ClanImage(MARK), c.result);
+        EXPECT_EQ(game.dir().exists(MarkFile(MARK)), c.result == 1);
+        if (c.result == 1) EXPECT_EQ(game.dir().read(MarkFile(MARK)), c.image);
+        EXPECT_EQ(game.dir().exists(MarkFile(MARK, CLAN_DATA_MARK_16)), c.copy16);
     }
-    EXPECT_TRUE(IsStorableClanMark(good.data(), static_cast<int>(good.size())));
 }
 
 TEST_F(ClanMarkDownloadTest, ANewMarkReplacesTheOldFileWhole) {
@@ -289,7 +324,7 @@ TEST_F(ClanMarkDownloadTest, ANewMarkReplacesTheOldFileWhole) {
     EXPECT_EQ(game.dir().read(MarkFile(MARK)), ClanWebService::MarkImage(MARK));
     EXPECT_FALSE(game.dir().exists(MarkFile(MARK) + ".tmp"));
     // A refused download leaves the old mark as it was.
-    service.Script(std::string("ClanContent/") + MARK + ".bmp", Body("BMbroken"));
+    service.Script(std::string("ClanContent/") + MARK + ".bmp", Body("<html>busy</html>"));
     EXPECT_EQ(client.read_ClanImage(MARK), 2);
     EXPECT_EQ(game.dir().read(MarkFile(MARK)), ClanWebService::MarkImage(MARK));
 }
@@ -303,33 +338,37 @@ TEST_F(ClanMarkDownloadTest, NumbersAndServersThatNameNoFileAreNotFetched) {
     EXPECT_TRUE(service.Calls().empty());
 }
 
-TEST_F(ClanWebPagesTest, TheNoticeIsFetchedOnlyFromTheServiceHosts) {
+// The notice page is fetched from the address the game server gave, on whatever host it lies; an
+// address the transport cannot speak is not fetched.
+TEST_F(ClanWebPagesTest, TheNoticeIsFetchedWhereTheGameServerPlacedIt) {
     char out[WEB_STORED_REPLY_SIZE];
-    testing_support::HttpTestServer foreign;
-    const std::string foreignHost = "127.0.0.1:" + std::to_string(foreign.port());
+    testing_support::HttpTestServer elsewhere;
+    elsewhere.Serve("/board/notice.asp?userid=" + std::string(USER) + "&gserver=" + SERVER +
+                        "&chname=" + CHIEF + "&ticket=" + std::to_string(TICKET),
+                    Body("Code=1\r\nTxt=Market day.\r\n"));
     const std::string own = service.host();
     const struct {
         std::string address;
         int code;
+        const char* text; // what the stored reply holds, null when nothing is stored
     } cases[] = {
-        {"http://" + foreignHost + "/notice.asp", WEB_CANNOT_CONNECT},
-        {"http://" + own + "@" + foreignHost + "/notice.asp", WEB_CANNOT_CONNECT},
-        {"https://" + own + "/" + ClanWebService::NOTICE_PAGE, WEB_CANNOT_CONNECT},
-        {"file:///etc/passwd", WEB_CANNOT_CONNECT},
-        {"http://" + own + "/" + ClanWebService::NOTICE_PAGE, 1},
-        {"HTTP://" + own + "/" + ClanWebService::NOTICE_PAGE, 1},
+        {elsewhere.url("/board/notice.asp"), 1, "Txt=Market day."},
+        {"http://" + own + "/" + ClanWebService::NOTICE_PAGE, 1, "Txt="},
+        {"HTTP://" + own + "/" + ClanWebService::NOTICE_PAGE, 1, "Txt="},
+        {"file:///etc/passwd", WEB_CANNOT_CONNECT, nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
         std::snprintf(noticeUrl, sizeof noticeUrl, "%s", c.address.c_str());
-        EXPECT_EQ(client.ReadNotice(USER, CHIEF, SERVER, out, sizeof out), c.code) << c.address;
+        std::snprintf(out, sizeof out, "untouched");
+        EXPECT_EQ(client.ReadNotice(USER, CHIEF, SERVER, out, sizeof out), c.code);
+        if (c.text)
+            EXPECT_NE(std::string(out).find(c.text), std::string::npos) << out;
+        else
+            EXPECT_STREQ(out, "untouched");
     }
-    EXPECT_TRUE(foreign.Requests().empty());
+    EXPECT_EQ(elsewhere.Requests().size(), 1u);
     EXPECT_EQ(service.CallsOf(ClanWebService::NOTICE_PAGE).size(), 2u);
-    // The image host is the service's too.
-    client.SetHost("127.0.0.1:1", 1);
-    std::snprintf(noticeUrl, sizeof noticeUrl, "http://%s/%s", own.c_str(), ClanWebService::NOTICE_PAGE);
-    EXPECT_EQ(client.ReadNotice(USER, CHIEF, SERVER, out, sizeof out), 1);
-    EXPECT_NE(std::string(out).find("Txt="), std::string::npos);
 }
 
 TEST_F(ClanWebPagesTest, TheTraceShowsNoTicket) {
@@ -453,7 +492,7 @@ TEST_F(ClanWebPagesTest, TheTraceMakesItsFileForItsOwnerOnlyAndOnlyWhileSwitched
     EXPECT_EQ(Trace(), "");
 }
 
-TEST_F(ClanWebPagesTest, TheSavedHostCheckTriesOnceAndNeedsAHost) {
+TEST_F(ClanWebPagesTest, TheSavedHostCheckNeedsAHostAndTriesAsThePageDoes) {
     char out[WEB_STORED_REPLY_SIZE];
     WebDBClient local;
     savedHost[0] = 0;
@@ -464,13 +503,26 @@ TEST_F(ClanWebPagesTest, TheSavedHostCheckTriesOnceAndNeedsAHost) {
     WebDBClient restore;
     EXPECT_EQ(restore.isClanMemberOnSavedHost(USER, SERVER, CHIEF, out, sizeof out), 2);
     EXPECT_NE(std::string(out).find("CIMG=1024000777"), std::string::npos);
-    // An incomplete answer is not fetched again on the main thread.
+    // An incomplete answer is fetched again, seven fetches in all.
     service.Script("ServerMain/isClanMember.asp", Partial("Code=2"));
     EXPECT_EQ(restore.isClanMemberOnSavedHost(USER, SERVER, CHIEF, out, sizeof out), WEB_INCOMPLETE);
-    EXPECT_EQ(service.CallsOf("ServerMain/isClanMember.asp").size(), 2u);
-    // The same client's pages try seven times again afterwards.
-    EXPECT_EQ(restore.isClanMember(USER, SERVER, CHIEF, out, sizeof out), WEB_INCOMPLETE);
-    EXPECT_EQ(service.CallsOf("ServerMain/isClanMember.asp").size(), 9u);
+    EXPECT_EQ(service.CallsOf("ServerMain/isClanMember.asp").size(), 1u + 7u);
+}
+
+// A mend: each fetch of the restore's check ends within its short bound, where the page's own
+// would hold the main thread for 300 seconds a fetch.
+TEST_F(ClanWebPagesTest, TheSavedHostCheckEndsEachFetchWithinItsBound) {
+    testing_support::HttpTestServer silent;
+    testing_support::HttpTestReply stall;
+    stall.stall = true;
+    silent.Route("/", [stall](const testing_support::HttpTestRequest&) { return stall; });
+    const std::string host = "127.0.0.1:" + std::to_string(silent.port());
+    client.SetHost(host.c_str(), silent.port());
+    char out[WEB_STORED_REPLY_SIZE];
+    WebDBClient restore;
+    // Returns once the bound has passed (the page's own time-out would outlast the suite's).
+    EXPECT_EQ(restore.isClanMemberOnSavedHost(USER, SERVER, CHIEF, out, sizeof out), WEB_CANNOT_CONNECT);
+    EXPECT_EQ(silent.Requests().size(), 1u) << "a fetch that got no answer is not repeated";
 }
 
 TEST_F(ClanWebPagesTest, TheSubChiefTicketIsASettingOfFourDigits) {

@@ -10,6 +10,8 @@
 #include "interface/party_window.h"
 #include "interface/quest_services.h"
 #include "messages/unit_finders.h"
+#include "net/message_families.h"
+#include "protocol/party_layouts.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
 #include "units/unit.h"
@@ -252,26 +254,35 @@ TEST_F(GuideMapTest, WalkingIntoAnotherAreaReopensTheMapThere) {
     EXPECT_EQ(GuideMapState, 1);
 }
 
+// The members stand where the server's party positions last put them, loaded among the units or
+// not; those inside the picture's edges are marked, up to six markers in all.
 TEST_F(GuideMapTest, PartyMembersInsideTheEdgesAreMarkedUpToSix) {
-    // Members are found among the other units by their id.
-    const auto units =
-        std::make_unique<ScopedBytes<decltype(OtherUnits)>>(OtherUnits); // too big for the stack
     PartyWindow::memberCount = PARTY_MEMBER_MAX;
     PartyMemberRows[0].id = 9; // the player
+    sPARTY_POSITIONS positions = MakeMessage<sPARTY_POSITIONS>(MSG_PARTY_UPDATE);
+    positions.count = PARTY_MEMBER_MAX;
+    positions.rows[0] = {9, 1, 10, 10, 4184 * 256, -11016 * 256, 0};
     for (int i = 1; i < PARTY_MEMBER_MAX; ++i) {
         PartyMemberRows[i].id = 100 + i;
-        smUNIT& u = OtherUnits[i];
-        u.inUse = 1;
-        u.serverId = static_cast<uint32_t>(100 + i);
-        u.pX = (i == 3 ? 20000 : 1000 + i * 100) * 256; // member 3 stands outside the picture
-        u.pZ = -10000 * 256;
+        const int x = i == 3 ? 20000 : 1000 + i * 100; // member 3 stands outside the picture
+        positions.rows[i] = {100 + i, 1, 10, 10, x * 256, -10000 * 256, 0};
     }
+    ASSERT_EQ(FindUnitById(101), nullptr) << "no member is among the loaded units";
+    RecvPartyMessage(nullptr, &positions, PARTY_POSITIONS_SIZE);
     OpenGuideMap(1);
     MainGuideMap();
     ASSERT_EQ(GuideMap.markerCount, 5) << "the player and four members inside";
+    EXPECT_EQ(GuideMap.markers[0].kind, 1);
     for (int i = 1; i < 5; ++i)
         EXPECT_EQ(GuideMap.markers[i].kind, 2);
     EXPECT_EQ(GuideMap.markers[1].x, (1100 + 200) / 28);
+    EXPECT_EQ(GuideMap.markers[1].y, (-7240 + 10000) / 28);
+
+    // The next positions move the markers.
+    positions.rows[1].x = 2000 * 256;
+    RecvPartyMessage(nullptr, &positions, PARTY_POSITIONS_SIZE);
+    MainGuideMap();
+    EXPECT_EQ(GuideMap.markers[1].x, (2000 + 200) / 28);
 }
 
 TEST_F(GuideMapTest, TheExitButtonClosesOnPressAndRelease) {

@@ -4,7 +4,13 @@
 #include "box_fixture.h"
 
 #include "engine/d3d_device.h"
+#include "interface/item_flow.h"
 #include "interface/quest_progress.h"
+#include "messages/clan_event_messages.h"
+#include "messages/item_messages.h"
+#include "protocol/item_delivery.h"
+#include "protocol/npc_services.h"
+#include "protocol/item_use_messages.h"
 
 #include "support/guards.h"
 #include "support/temp_dir.h"
@@ -447,13 +453,24 @@ TEST_F(HelpBoxTest, TheSecondLevel90QuestsMonsterFillsItsMarkedLines) {
     }
 }
 
+// The server's survey request opens the survey of its kind, which records the answers and thanks for
+// them.
 TEST_F(HelpBoxTest, SurveysRecordAnswersAndThankForThem) {
     game.dir().write("image/dovarada/help/research1.sin",
                      "Survey\r\nDo you like it?\r\n>1) yes\r\n>2) no\r\n");
-    EXPECT_EQ(HelpBoxWindow::OpenResearch(1, 1), 1);
+    auto request = [](int kind, int answered) {
+        const sSURVEY_REQUEST m = MakeSurveyRequest(kind, answered);
+        RecvClanEventMessage(nullptr, &m, SURVEY_REQUEST_SIZE);
+    };
+    request(1, 1);
     EXPECT_EQ(MessageRows[61].open, 1) << "answered before";
-    EXPECT_EQ(HelpBoxWindow::OpenResearch(4, 0), 0);
-    ASSERT_EQ(HelpBoxWindow::OpenResearch(1, 0), 1);
+    EXPECT_FALSE(HelpBoxWindow::IsOpen());
+    request(4, 0);
+    EXPECT_FALSE(HelpBoxWindow::IsOpen()) << "no survey of that kind";
+    request(1, 0);
+    ASSERT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_SURVEY);
+    EXPECT_EQ(HelpBoxState.surveyKind, 1);
+    EXPECT_STREQ(First().lines[1], "Do you like it?");
     const sHELP_BOX_SLOT s = First();
     StepAt(s.x + 40, s.y + 70 + 13 * 2 + 6);
     EXPECT_EQ(HelpBoxState.surveyHover, 2);
@@ -522,19 +539,26 @@ TEST_F(HelpBoxTest, TheRankingMessageIsReadWithinItsLength) {
     EXPECT_EQ(HelpBoxState.ranking[0].score, 99) << "the open board is refreshed";
 }
 
-TEST_F(HelpBoxTest, NumberedTextBoxesAreRangeChecked) {
-    game.dir().write("image/dovarada/help/textbox7.sin", "You found %d coins\r\n");
-    EXPECT_EQ(HelpBoxWindow::OpenBoxByNumber(0, 5), 0);
-    EXPECT_EQ(HelpBoxWindow::OpenBoxByNumber(HELP_TEXT_BOX_MAX + 1, 5), 0);
-    EXPECT_EQ(HelpBoxWindow::OpenBoxByNumber(-3, 5), 0);
-    EXPECT_FALSE(HelpBoxWindow::IsOpen());
-    ASSERT_EQ(HelpBoxWindow::OpenBoxByNumber(7, 5), 1);
-    EXPECT_STREQ(First().lines[0], "You found %d coins") << "the first '%' line of a fee text stays";
-    ClearHelpSlot(0);
-    EXPECT_EQ(HelpBoxWindow::OpenEventHelp1(), 1);
-    ClearHelpSlot(0);
-    EXPECT_EQ(HelpBoxWindow::OpenEventHelp2(), 1);
-    EXPECT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_TEXT);
+// The event NPCs' talks open their help texts by kind: the first the event page (whose OK asks for
+// the event's fee), the second its own text, the third the tower teleport.
+TEST_F(HelpBoxTest, EachEventNpcsTalkOpensItsHelpText) {
+    const struct {
+        int kind;
+        int type; // 0: none opens
+        int dialog;
+    } cases[] = {
+        {1, 3, 101}, {2, HELP_BOX_TEXT, HELP_DIALOG_TEXT}, {3, HELP_BOX_TOWER, 0}, {4, 0, 0}, {0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (int i = 0; i < HELP_BOX_SLOTS; ++i)
+            ClearHelpSlot(i);
+        HelpBoxState.dialogId = 0;
+        const sNPC_EVENT_TALK m = MakeNpcEventTalk(c.kind, -1);
+        RecvItemMessage(nullptr, &m, NPC_EVENT_TALK_SIZE);
+        EXPECT_EQ(HelpBoxWindow::FirstOpenType(), c.type);
+        EXPECT_EQ(HelpBoxState.dialogId, c.dialog);
+    }
 }
 
 TEST_F(HelpBoxTest, TheWeightWarningOpensWithItsConfirmBox) {
@@ -569,8 +593,7 @@ TEST_F(HelpBoxTest, TheSampleTextsOpenThroughTheirOpeners) {
         {"tower", [] { return HelpBoxWindow::OpenTowerTeleport(); }, HELP_BOX_TOWER, -1},
         {"castle", [] { return HelpBoxWindow::OpenCastleTeleport(); }, HELP_BOX_CASTLE, 13},
         {"survey", [] { return HelpBoxWindow::OpenResearch(1, 0); }, HELP_BOX_SURVEY, -1},
-        {"text box", [] { return HelpBoxWindow::OpenBoxByNumber(1, 40); }, HELP_BOX_FEE_TEXT, 3},
-        {"event 1", [] { return HelpBoxWindow::OpenEventHelp1(); }, HELP_BOX_TEXT, -1},
+        {"event 1", [] { return OpenEventHelp(); }, 3, -1},
         {"event 2", [] { return HelpBoxWindow::OpenEventHelp2(); }, HELP_BOX_TEXT, -1},
     };
     for (const Case& c : cases) {

@@ -118,7 +118,7 @@ inline void KeepInterfaceState(SavedGlobals& saved) {
     saved.Keep(InterfaceMainBar::chatPinned);
     saved.Keep(InterfaceMainBar::chatLayoutSmall);
     saved.Keep(bSkillTrainMode);
-    saved.Keep(BuffFlags);
+    saved.Keep(QuestRewardFlags);
     saved.Keep(RegenState);
     saved.Keep(MouseCursorKind);
     saved.Keep(CharStatusWindow::isOpen);

@@ -16,7 +16,9 @@
 #include "engine/stage.h"
 #include "engine/texture_list.h"
 #include "interface/char_status.h"
+#include "interface/help_box.h"
 #include "interface/party_window.h"
+#include "interface/premium_state.h"
 #include "interface/quest_box_links.h"
 #include "interface/quest_window.h"
 #include "interface/warp_gate_window.h"
@@ -275,6 +277,34 @@ TEST_F(InterfaceFrameTest, TheLevel100RewardShowsTheChosenWeaponAndItsArrows) {
     EXPECT_NE(Pixel(340, 375), Pixel(340, 395)) << "the right arrow";
     Click(340, 375);
     EXPECT_EQ(QuestWindowState.choice, 3);
+}
+
+TEST_F(InterfaceFrameTest, TheTeleportCoresFieldListShowsItsArrowsOverTheHelpBox) {
+    saved.Keep(PremiumState);
+    saved.Keep(HelpBoxState);
+    EnterGame(800, 600);
+    ASSERT_EQ(OpenTeleportChoice(), 1);
+    Step(200, 500);
+    ASSERT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_PREMIUM);
+    Frame("interface_9b_teleport_list.png");
+    // Each arrow's plate, whose colour tells the plain picture from the pressed one.
+    const uint32_t left = Pixel(105, 370), right = Pixel(335, 370);
+    // The same frame without the field list's arrows: the help box alone.
+    PremiumState.subState = 0;
+    Frame("interface_9c_help_box_only.png");
+    EXPECT_NE(Pixel(105, 370), left) << "the left arrow";
+    EXPECT_NE(Pixel(335, 370), right) << "the right arrow";
+    PremiumState.subState = PREMIUM_TELEPORT_CHOICE;
+
+    // The pointer on the right arrow shows it pressed; a click there turns the page.
+    Step(340, 375);
+    EXPECT_EQ(PremiumState.arrowHover[1], 1);
+    Frame("interface_9d_teleport_arrow.png");
+    EXPECT_NE(Pixel(335, 370), right) << "the pressed right arrow";
+    EXPECT_EQ(Pixel(105, 370), left);
+    Click(340, 375);
+    EXPECT_EQ(PremiumState.teleportChoice, 1);
+    EXPECT_EQ(HelpBoxWindow::FirstOpenType(), HELP_BOX_PREMIUM) << "the next page's text";
 }
 
 TEST_F(InterfaceFrameTest, ThePartyPanelShowsTheMembersWithTheirLifeAndTheInvitePopup) {

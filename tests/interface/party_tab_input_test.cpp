@@ -199,32 +199,45 @@ TEST_F(PartyTabTest, TheSampleQuestTextsShowFromTheGameFolder) {
     EXPECT_STREQ(PartyQuestText.lines[0], "This quest has no written notes yet.");
 }
 
-TEST_F(PartyTabTest, AMemberIsChosenByItsRowAndASecondClickWhispersToIt) {
+TEST_F(PartyTabTest, AMemberIsChosenByItsRowAndWhisperedToInWhisperMode) {
     AddMember(0, "Me");
     AddMember(1, "Ana");
     AddMember(2, "Bo");
     const int x = PartyPanel.tabX + 80 + 20;
     struct {
         const char* what;
-        int y;
+        int y; // a member row's place; 0: the whisper button instead
         int selected;
-        const char* whisper; // "" none yet
+        const char* whisper; // the whisper target after the step, "" none
+        int mode;
     } const steps[] = {
-        {"the second row", MemberRowY(1), 1, ""},
-        {"again: a whisper to Ana", MemberRowY(1) + 5, 1, "Ana"},
-        {"the third row's top edge", MemberRowY(2) - 10, 2, "Ana"},
-        {"between two rows nothing", MemberRowY(1) + 18, 2, "Ana"},
-        {"the player's own row", MemberRowY(0), 0, "Ana"},
-        {"again: no whisper to oneself", MemberRowY(0), 0, "Ana"},
-        {"below the last member nothing", MemberRowY(3) + 5, 0, "Ana"},
+        {"the second row", MemberRowY(1), 1, "", 0},
+        {"again: still no whisper", MemberRowY(1) + 5, 1, "", 0},
+        {"the whisper button", 0, 1, "", 1},
+        {"the third row's top edge: a whisper to Bo", MemberRowY(2) - 10, 2, "Bo", 1},
+        {"between two rows nothing", MemberRowY(1) + 18, 2, "Bo", 1},
+        {"the player's own row: no whisper to oneself", MemberRowY(0), 0, "Bo", 1},
+        {"below the last member nothing", MemberRowY(3) + 5, 0, "Bo", 1},
+        {"the second row: a whisper to Ana", MemberRowY(1), 1, "Ana", 1},
+        {"the whisper button again", 0, 1, "Ana", 0},
+        {"the third row without the mode", MemberRowY(2), 2, "Ana", 0},
     };
     for (const auto& s : steps) {
-        PressAt(x, s.y);
+        if (s.y)
+            PressAt(x, s.y);
+        else
+            Press(PARTY_WHISPER_BUTTON);
         EXPECT_EQ(PartyPanel.selected, s.selected) << s.what;
+        EXPECT_EQ(PartyPanel.whisperMode, s.mode) << s.what;
         EXPECT_STREQ(WhisperTarget, s.whisper) << s.what;
     }
     PressAt(PartyPanel.tabX + 80 + 110, MemberRowY(1));
-    EXPECT_EQ(PartyPanel.selected, 0) << "right of the name area";
+    EXPECT_EQ(PartyPanel.selected, 2) << "right of the name area";
+    // The mode ends with the panel's display.
+    Press(PARTY_WHISPER_BUTTON);
+    ASSERT_EQ(PartyPanel.whisperMode, 1);
+    ClearPartyWindow();
+    EXPECT_EQ(PartyPanel.whisperMode, 0);
 }
 
 TEST_F(PartyTabTest, TheTabButtonsSwitchTabsAndTheClanPageNeedsAClanRank) {

@@ -111,6 +111,7 @@ TEST_F(PremiumItemsTest, TheTwoLifeAbsorbersExcludeEachOtherWhileTheEffectIsOn) 
     EXPECT_EQ(PremiumState.slots[0].active, 1);
 }
 
+// A mend: a full table answers 0, so the use that asked keeps its item.
 TEST_F(PremiumItemsTest, AFullTableRefusesWithoutTouchingAnything) {
     for (int i = 0; i < PREMIUM_SLOT_MAX; ++i) {
         TimedItemSlot& s = PremiumState.slots[i];
@@ -284,9 +285,11 @@ TEST_F(PremiumItemsTest, AUseIsConsumedOnlyWhenItTookEffect) {
                 s.active = 1;
             }
         }
+        PremiumItemWindow::useLock = 0;
         const sPREMIUM_STATE before = PremiumState;
         EXPECT_EQ(PremiumItemWindow::UseItem(c.use), c.consumed) << c.what;
         EXPECT_EQ(PremiumItemWindow::consumeFlag, c.consumed) << c.what;
+        EXPECT_EQ(PremiumItemWindow::useLock, c.consumed ? PREMIUM_USE_LOCK_STEPS : 0) << c.what;
         EXPECT_EQ(OpenMessage(), c.message) << c.what;
         const int first = c.runningKind > 0 ? 1 : 0;
         for (size_t i = 0; i < c.added.size(); ++i) {
@@ -298,6 +301,19 @@ TEST_F(PremiumItemsTest, AUseIsConsumedOnlyWhenItTookEffect) {
             EXPECT_EQ(std::memcmp(&before.slots, &PremiumState.slots, sizeof before.slots), 0) << c.what;
         }
     }
+}
+
+TEST_F(PremiumItemsTest, TheUseLockRunsOutAfter210Steps) {
+    ASSERT_EQ(PremiumItemWindow::UseItem(12), 1);
+    for (int step = 1; step < PREMIUM_USE_LOCK_STEPS; ++step)
+        PremiumItemWindow::Main();
+    EXPECT_EQ(PremiumItemWindow::useLock, 1);
+    EXPECT_EQ(PremiumItemWindow::UseItem(12), 0) << "a second drop booster is refused";
+    EXPECT_EQ(PremiumItemWindow::useLock, 1) << "a refused use starts no lock";
+    PremiumItemWindow::Main();
+    EXPECT_EQ(PremiumItemWindow::useLock, 0);
+    PremiumItemWindow::Main();
+    EXPECT_EQ(PremiumItemWindow::useLock, 0);
 }
 
 TEST_F(PremiumItemsTest, APetItemSetsThePlayersPetType) {

@@ -1,6 +1,6 @@
 // The character stat recomputation: the sample record of every class, the worn items' rules
 // (positions, two-handed pairs, checksums, caps and rounding), the skills that end themselves,
-// the relic bits, the health booster across a level-up, and the reports it sends.
+// the quest reward bits, the health booster across a level-up, and the reports it sends.
 #include "items_fixture.h"
 
 #include "base/process_globals.h"
@@ -44,7 +44,7 @@ class StatsTest : public ItemsTest {
         std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
         std::memset(TimedBoosts, 0, sizeof TimedBoosts);
         std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
-        BuffFlags = 0;
+        QuestRewardFlags = 0;
         BuffStateValues = {};
         StatBoosterTerms = {};
         player.weightLimit = 0;
@@ -258,18 +258,41 @@ TEST_F(StatsTest, WindyNeedsAJavelinOrEndsAtOnce) {
     }
 }
 
-TEST_F(StatsTest, ThreeRelicBitsRaiseTheStatsButNotEveryTerm) {
+TEST_F(StatsTest, ThreeQuestRewardBitsRaiseTheStatsButNotEveryTerm) {
     Recalc(3);
     const smUNITINFO before = player;
-    BuffFlags = 0x2 | 0x200 | 0x400;
+    QuestRewardFlags = 0x2 | 0x200 | 0x400;
     InventoryWindow::RecalcCharacterStats(0);
     EXPECT_EQ(CountBonusFlags(), 3);
-    EXPECT_EQ(player.attackRating, before.attackRating) << "the rating takes no relic bit";
+    EXPECT_EQ(player.attackRating, before.attackRating) << "the rating takes no quest reward bit";
     EXPECT_EQ(player.defence, 145) << "the agility term of the defence neither";
     EXPECT_EQ(player.lifeMax, 392) << "health 103; the class's agility term stays 100";
     EXPECT_EQ(player.manaMax, before.manaMax) << "mana kind 3 reads the base spirit";
     EXPECT_EQ(player.staminaMax, 545);
     EXPECT_EQ(player.weightLimit, 570);
+}
+
+// The quests whose rewards last: their completion bits add to the attack, the life and the mana.
+TEST_F(StatsTest, TheQuestRewardBitsGiveTheirLastingBonuses) {
+    Recalc(3);
+    const smUNITINFO before = player;
+    const int32_t attackBefore[2] = {StatBonusDisplay.attackBonus[0], StatBonusDisplay.attackBonus[1]};
+    const struct {
+        int32_t bit;
+        int attack, life, mana;
+    } cases[] = {
+        {0x1, 10, 0, 0},   {0x4, 20, 0, 0},   {0x80, 40, 0, 0},
+        {0x40, 0, 300, 0}, {0x20, 0, 0, 300}, {0x85, 70, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bit);
+        QuestRewardFlags = c.bit;
+        InventoryWindow::RecalcCharacterStats(0);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[0], attackBefore[0] + c.attack);
+        EXPECT_EQ(StatBonusDisplay.attackBonus[1], attackBefore[1] + c.attack);
+        EXPECT_EQ(player.lifeMax, before.lifeMax + c.life);
+        EXPECT_EQ(player.manaMax, before.manaMax + c.mana);
+    }
 }
 
 TEST_F(StatsTest, ALevelUpUnderTheHealthBoosterTakesTheBoosterOutFirst) {

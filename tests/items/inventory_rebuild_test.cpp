@@ -2,6 +2,8 @@
 // the dropped items (failed checksums, doubled positions) and the moved ones.
 #include "items_fixture.h"
 
+#include "skills/player_skills.h"
+
 #include <initializer_list>
 
 namespace items_test {
@@ -9,6 +11,9 @@ namespace {
 
 class RebuildTest : public ItemsTest {
   protected:
+    // The rebuild builds the player's skill list again.
+    testing_support::ScopedBytes<decltype(PlayerSkillList)> skills_{PlayerSkillList};
+
     // What the record restores of an item: its attribute block, place and position only.
     static sITEM& Restored(sITEM* page, int slot, uint32_t code, int32_t serial, int x, int y, int pos = 0) {
         sITEM& item = page[slot];
@@ -209,16 +214,18 @@ TEST_F(RebuildTest, ThePageFlagsFollowTheRecord) {
     }
 }
 
-TEST_F(RebuildTest, ReloadingGivesEveryCarriedItemItsClientPart) {
-    player.classCode = 0; // no skill list to build
-    Restored(InventoryWindow::page1, 0, RUNE, 1, 23, 436);
-    Restored(InventoryWindow::page2, 0, RING, 2, 23, 436);
-    Restored(InventoryWindow::page2, 1, 0x0A0B0C00, 3, 45, 436); // no row: kept as it is
-    EXPECT_EQ(InventoryWindow::ReloadItems(), 1);
-    EXPECT_EQ(InventoryWindow::page1[0].itemCode, RUNE);
-    EXPECT_EQ(InventoryWindow::page2[0].itemCode, RING);
-    EXPECT_EQ(InventoryWindow::page2[1].inUse, 1);
-    EXPECT_EQ(InventoryWindow::page2[1].itemCode, 0u);
+// The rebuild is the reload of the carried items: it builds the skill list of the class the record
+// named, as the skill window's own start does.
+TEST_F(RebuildTest, TheRebuildBuildsTheSkillListOfThePlayersClass) {
+    std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+    player.classCode = 2;
+    EXPECT_EQ(RebuildFromRecord(), 1);
+    EXPECT_EQ(PlayerSkillList[1].dwCode, 0x01010001u) << "the mechanician's first skill";
+    // Another character's record: a fresh list gets the fighter's skills.
+    std::memset(static_cast<void*>(PlayerSkillList), 0, sizeof PlayerSkillList);
+    player.classCode = 1;
+    RebuildFromRecord();
+    EXPECT_EQ(PlayerSkillList[1].dwCode >> 24, 0x02u) << "the fighter's";
 }
 
 } // namespace

@@ -48,19 +48,30 @@ TEST_F(ItemInfoWindowTest, TheShownItemIsACopy) {
     EXPECT_EQ(ItemInfoWindow::CanShow(nullptr), 1);
 }
 
-TEST_F(ItemInfoWindowTest, TheClassOfAMaskIsThatOfTheLastJobSharingABit) {
+// A mask of several classes names the class of the last job sharing a bit with it. A mend: a job's
+// own code names that job's class, where the shared bits named another for 29 of the 55 codes.
+TEST_F(ItemInfoWindowTest, TheClassOfAMaskIsItsJobsOrThatOfTheLastJobSharingABit) {
     struct Case {
         int32_t mask;
         int classNumber;
     } cases[] = {
         {JOB_CODE_ARCHER, 3},
         {JOB_CODE_ARCHER | 0x20000000, 5}, // an archer's and an atalanta's bit: the later row's
+        {0x1 | 0x8, 9}, // a mechanician's and an archer's: the last row sharing a bit is 0x5005
+        {0x1, 2},       // the mechanician's own code, held by later codes too
+        {0x5, 9},       // the assassin's, made of two others
+        {0x50000, 10},  // the shaman's, made of the knight's and the priestess's
+        {0x5005, 9},
         {0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ItemInfoWindow::ClassOfMask(c.mask), c.classNumber) << std::hex << c.mask;
-    // Whatever the mask, the answer is the class of a row whose code shares a bit with it.
-    for (int32_t mask : {0x1, 0x3, 0x7, 0x50000, 0x7FFFFFFF}) {
+    // Every job's code names its own class; a mask that is no job's code, the last row sharing a bit.
+    for (const sJOB_DATA& job : JobTable) {
+        if (!job.jobCode) break;
+        EXPECT_EQ(ItemInfoWindow::ClassOfMask(job.jobCode), job.classNumber) << job.name;
+    }
+    for (int32_t mask : {0x3, 0x7, 0x7FFFFFFF}) {
         int last = 0;
         for (const sJOB_DATA& job : JobTable) {
             if (!job.jobCode) break;

@@ -192,6 +192,57 @@ TEST_F(WinInetTest, AReplyPastTheCallersLimitFailsAsSoonAsItIsKnown) {
     EXPECT_LT(server.ChunkedBytesSent(), 32u << 20);
 }
 
+TEST_F(WinInetTest, ACallerThatReadsAHeadGetsItAndTheRestIsNotRead) {
+    auto body = [](size_t n, bool length) {
+        HttpTestReply r;
+        for (size_t i = 0; i < n; ++i)
+            r.body += static_cast<char>('a' + i % 26);
+        r.sendContentLength = length;
+        return r;
+    };
+    HttpTestReply endless;
+    endless.chunkedBytes = 200u << 20;
+    const struct {
+        const char* what;
+        HttpTestReply reply;
+        DWORD limit; // 0: none set; the head takes its place
+        size_t kept;
+        const char* length; // the Content-Length the request answers, null for none
+    } cases[] = {
+        {"a long reply with its length", body(100000, true), 0, 4096, "100000"},
+        {"a length past the reply limit", body(100000, true), 8192, 4096, "100000"},
+        {"a long reply without a length", body(100000, false), 0, 4096, nullptr},
+        {"an endless chunked body", endless, 8192, 4096, nullptr},
+        {"a reply shorter than the head", body(300, true), 0, 300, "300"},
+        {"a reply of exactly the head", body(4096, true), 0, 4096, "4096"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HINTERNET own = InternetOpenA("AppName", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        if (c.limit) {
+            ASSERT_TRUE(InternetSetOptionA(own, INTERNET_OPTION_MAX_REPLY_SIZE, (LPVOID)&c.limit, 4));
+        }
+        const DWORD head = 4096;
+        ASSERT_TRUE(InternetSetOptionA(own, INTERNET_OPTION_READ_REPLY_HEAD, (LPVOID)&head, 4));
+        server.Serve("/reply", c.reply);
+        HINTERNET file = InternetOpenUrlA(own, server.url("/reply").c_str(), nullptr, 0, 0, 0);
+        ASSERT_NE(file, nullptr) << GetLastError();
+        char text[32] = {};
+        DWORD size = sizeof text;
+        EXPECT_EQ(HttpQueryInfoA(file, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr) != FALSE,
+                  c.length != nullptr);
+        if (c.length) EXPECT_STREQ(text, c.length);
+        const std::string read = ReadAll(file, 1000);
+        EXPECT_EQ(read.size(), c.kept);
+        if (!c.reply.body.empty()) EXPECT_EQ(read, c.reply.body.substr(0, c.kept));
+        InternetCloseHandle(file);
+        InternetCloseHandle(own);
+    }
+    // The endless body was left soon after its head: what the server got out is what the socket
+    // buffers took.
+    EXPECT_LT(server.ChunkedBytesSent(), 32u << 20);
+}
+
 TEST_F(WinInetTest, HostileRepliesFailWithTheirReason) {
     struct Case {
         const char* what;

@@ -80,4 +80,11 @@ TEST(ItemUseLayoutTest, PacksTheBoxSelectionAndChecksItsLength) {
     EXPECT_FALSE(ReadBoxSelection(&m, TEXT_BOX_SIZE, &read)) << "more than the message holds";
 }
 
+// The server's survey request under the box code: 16 bytes, the answered value at +8, the kind at
+// +12.
+TEST(ItemUseLayoutTest, PacksTheSurveyRequest) {
+    const Bytes expected = {16, 0, 0, 0, 0x70, 0x0A, 0x32, 0x50, 1, 0, 0, 0, 3, 0, 0, 0};
+    EXPECT_EQ(BytesOf(MakeSurveyRequest(3, 1)), expected);
+}
+
 } // namespace

@@ -54,8 +54,8 @@ TEST_F(SkillTest, EnergyShieldAndCompletionClearEachOther) {
     EXPECT_EQ(SkillWindow::IsSkillRunning(SKILL_COMPLETION), 0u);
 }
 
-// A mend: a full list answers 0 (and starts no boost) where a silent drop would answer 1, so that
-// no caller takes a cost for a skill that never runs.
+// A mend: a full list answers 0 to the whole-record and by-code adds (and starts no boost) where a
+// silent drop would answer 1, so that no caller takes a cost for a skill that never runs.
 TEST_F(SkillTest, AFullListAddsNothingAndSaysSo) {
     FillRunningList();
     const SkillRecord maximize = TemplateOf(0x01020002);
@@ -63,6 +63,11 @@ TEST_F(SkillTest, AFullListAddsNothingAndSaysSo) {
     EXPECT_EQ(AddRunningCopy(&maximize, 100), 0);
     EXPECT_EQ(SkillWindow::AddRunningSkill(100, 1, SKILL_THIRD_ANIMA), 0);
     EXPECT_EQ(TimedBoosts[BOOST_SKILL_MANA].amount, 0) << "no boost without its record";
+}
+
+// The per-skill adders drop their record on a full list silently: the stats are recomputed all the
+// same and the answer is 1; nothing that hangs on the record starts.
+TEST_F(SkillTest, ThePerSkillAddersDropTheirRecordOnAFullListAndStillRecompute) {
     struct Adder {
         const char* what;
         std::function<int()> add;
@@ -79,11 +84,19 @@ TEST_F(SkillTest, AFullListAddsNothingAndSaysSo) {
         {"Hell of Vahalla", [] { return SkillWindow::AddHellOfValhalla(100, 1, 0, 0, 1); }},
         {"Regeneration Field", [] { return SkillWindow::AddRegenerationField(100, 1, 1); }},
     };
-    for (const Adder& a : adders)
-        EXPECT_EQ(a.add(), 0) << a.what;
-    EXPECT_EQ(TimedBoosts[BOOST_VIRTUAL_LIFE].amount, 0);
-    for (const SkillRecord& r : RunningSkillList)
-        EXPECT_EQ(r.dwCode & 0xffffff00, 0x0f000100u) << "nothing replaced";
+    for (const Adder& a : adders) {
+        SCOPED_TRACE(a.what);
+        FillRunningList();
+        const int32_t triumph[2] = {TriumphDisplayFlags[0], TriumphDisplayFlags[1]};
+        std::memset(static_cast<void*>(&SavedPlayerInfo), 0xA5, sizeof SavedPlayerInfo);
+        EXPECT_EQ(a.add(), 1);
+        EXPECT_EQ(std::memcmp(&SavedPlayerInfo, PlayerInfo, sizeof SavedPlayerInfo), 0) << "recomputed";
+        for (const SkillRecord& r : RunningSkillList)
+            EXPECT_EQ(r.dwCode & 0xffffff00, 0x0f000100u) << "nothing replaced";
+        EXPECT_EQ(TimedBoosts[BOOST_VIRTUAL_LIFE].amount, 0);
+        EXPECT_EQ(TriumphDisplayFlags[0], triumph[0]);
+        EXPECT_EQ(TriumphDisplayFlags[1], triumph[1]);
+    }
 }
 
 TEST_F(SkillTest, ACopyTakesItsDurationAndTellsItsSlot) {

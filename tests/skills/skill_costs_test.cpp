@@ -66,6 +66,8 @@ TEST_F(SkillCostsTest, TheChecksRefuseInTheirOrder) {
         {"Metal Armor without body armour", 2, 0x01040001, [](auto&, auto&) {}, 0},
         {"Metal Armor with its class's armour", 2, 0x01040001,
          [](SkillCostsTest& t, auto&) { t.Wear(3, 0x02010100).info.specClass = JOB_CODE_MECHANICIAN; }, 1},
+        {"Metal Armor with the armour of a later mechanician job", 2, 0x01040001,
+         [](SkillCostsTest& t, auto&) { t.Wear(3, 0x02010100).info.specClass = 0x1001; }, 1},
         {"Metal Armor with another class's armour", 2, 0x01040001,
          [](SkillCostsTest& t, auto&) { t.Wear(3, 0x02010100).info.specClass = JOB_CODE_FIGHTER; }, 0},
         {"Metal Armor not charged", 2, 0x01040001,

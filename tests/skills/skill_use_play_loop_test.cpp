@@ -62,7 +62,6 @@ class SkillPlayLoopTest : public SkillUseTest {
     ScopedValue<int> retries_{SaveRetryCount};
     ScopedValue<int> weather_{WeatherState};
     ScopedValue<int> night_{bNightLight};
-    ScopedValue<int> arrival_{ArrivalStepCounter};
     ScopedBytes<NetPlaceholderCalls> netLog_{NetPlaceholderLog};
     ScopedBytes<decltype(PortraitState)> portrait_{PortraitState};
     ScopedBytes<smUNIT> portraitChar_{PortraitChar};

@@ -7,6 +7,7 @@
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "items/stat_bonus.h"
+#include "world/quest_flags.h"
 #include "support/guards.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ class StatRecalcGuard {
     ScopedValue<int32_t> agilityKind_{InventoryWindow::agilityKind};
     ScopedValue<int32_t> spiritKind_{InventoryWindow::spiritKind};
     ScopedBytes<sBUFF_STATE_VALUES> premium_{BuffStateValues};
-    ScopedValue<int32_t> buffFlags_{BuffFlags};
+    // The quest rewards the pass reads.
+    ScopedValue<int32_t> questRewards_{QuestRewardFlags};
 };
 
 } // namespace testing_support

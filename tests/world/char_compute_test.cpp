@@ -43,7 +43,6 @@ class CharComputeTest : public RecordFixture {
     ScopedBytes<decltype(TimedBoosts)> boosts{TimedBoosts};
     ScopedBytes<decltype(LevelQuests)> levelQuests{LevelQuests};
     ScopedBytes<decltype(PlayerClassTitle)> title{PlayerClassTitle};
-    ScopedValue<int32_t> buffFlags{BuffFlags, 0};
     ScopedValue<uint32_t> skillGroup{SkillWindow::dwSkillGroup};
     ScopedValue<int32_t> bonusPercent{InventoryWindow::attackBonusPercent};
     ScopedValue<int32_t> bonusFlat{InventoryWindow::attackBonusFlat};

@@ -79,6 +79,15 @@ TEST_F(ConsumablesTest, ClassFilterByTheItemsClassMask) {
     EXPECT_TRUE(Shown(0x01010100, 0x1)); // another class
     Set(SET_CLASS_NAKED, 0);
     EXPECT_FALSE(Shown(0x01010100, 0)); // no class
+    // A mask of two classes goes by the later job that shares a bit with it: the magician's here.
+    Set(SET_CLASS_NAKED, 1);
+    Set(SET_CLASS_MGS, 0);
+    EXPECT_FALSE(Shown(0x01010100, JOB_CODE_ARCHER | 0x80000));
+    Set(SET_CLASS_MGS, 1);
+    Set(SET_CLASS_AS, 0);
+    EXPECT_TRUE(Shown(0x01010100, JOB_CODE_ARCHER | 0x80000));
+    Set(SET_CLASS_AS, 1);
+    Set(SET_CLASS_NAKED, 0);
     // Potions, crystals and gold pass the class filter always.
     for (uint32_t code : {0x04020100u, 0x08020100u, 0x05010100u})
         EXPECT_TRUE(Shown(code, 0));

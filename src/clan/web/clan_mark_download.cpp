@@ -1,32 +1,19 @@
-// The clan-mark download: the 32 x 32 image of a mark number from the image host, stored in the
-// clan-data cache with its 16-pixel copy. What the host sends is outside input: only a plain
-// 24-bit 32 x 32 bitmap whose pixels lie inside the bytes received is written, and it replaces an
-// older file whole.
+// The clan-mark download: the image of a mark number from the image host, stored in the clan-data
+// cache with its 16-pixel copy. What the host sends is stored when it is a bitmap (it begins with
+// "BM"), whatever its size; the cache's converter and the image loader read only inside the file.
+// A new mark replaces an older file whole.
 #include "screens/start_screen_glue.h"
 #include "clan/clan_mark_cache.h"
 #include "clan/web/clan_data_paths.h"
 #include "clan/web/clan_web_client.h"
 #include "win32.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int MARK_SIDE = 32;
-constexpr int MARK_PIXEL_BYTES = MARK_SIDE * MARK_SIDE * 3; // rows of 96 bytes need no padding
-constexpr int BMP_FILE_HEADER = 14;
-constexpr int BMP_INFO_HEADER = 40;
-
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // Creates the cache folders of the server when missing (existing ones are fine).
 void MakeMarkFolders(const char* folder) {
@@ -52,18 +39,7 @@ bool ReplaceFile(const char* path, const char* data, int size) {
 } // namespace
 
 bool IsStorableClanMark(const char* data, int size) {
-    if (!data || size < BMP_FILE_HEADER + BMP_INFO_HEADER) return false;
-    const auto* p = reinterpret_cast<const uint8_t*>(data);
-    if (p[0] != 'B' || p[1] != 'M') return false;
-    const uint32_t pixelOffset = Le32(p + 10);
-    const uint32_t infoSize = Le32(p + 14);
-    const int32_t width = static_cast<int32_t>(Le32(p + 18));
-    const int32_t height = static_cast<int32_t>(Le32(p + 22));
-    if (infoSize < BMP_INFO_HEADER || width != MARK_SIDE || height != MARK_SIDE) return false;
-    if (Le16(p + 26) != 1 || Le16(p + 28) != 24 || Le32(p + 30) != 0) return false;
-    const uint64_t pixelsEnd = static_cast<uint64_t>(pixelOffset) + MARK_PIXEL_BYTES;
-    return pixelOffset >= BMP_FILE_HEADER + static_cast<uint64_t>(infoSize) &&
-           pixelsEnd <= static_cast<uint64_t>(size);
+    return data && size >= 2 && data[0] == 'B' && data[1] == 'M';
 }
 
 int WebDBClient::StoreMark(const char* name, const char* markNumber) {

@@ -25,16 +25,11 @@ constexpr int WEB_PAGE_REPLY_SIZE = 4096;       // a text page's reply buffer
 constexpr int WEB_STORED_REPLY_SIZE = 2048;     // the callers' fields for a stored reply
 constexpr int WEB_MARK_BUFFER_SIZE = 65536 + 1; // a mark image of up to 65,536 bytes, terminated
 constexpr int WEB_WORD_SIZE = 32;               // GetString's usual destination
-// Replies longer than this are refused by the transport; a text page keeps its first
-// WEB_PAGE_REPLY_SIZE - 1 bytes of a shorter one. The transport holds a whole reply in memory
-// before the page reads any of it, so what a peer may send is bounded here rather than left to
-// fill memory for a page that keeps 4 KiB of it.
-constexpr int WEB_TEXT_REPLY_LIMIT = 65536;
 constexpr int WEB_UPLOAD_CHUNKS = 30;
 constexpr int WEB_UPLOAD_CHUNK_BYTES = 2048; // file bytes per upload chunk
 constexpr int WEB_PAGE_TRIES = 7;
 constexpr int WEB_BINARY_TRIES = 6;
-// The membership check of the record restore: one try, over within this time.
+// The membership check of the record restore: each of its fetches is over within this time.
 constexpr int WEB_RESTORE_TIMEOUT_MS = 5000;
 constexpr int WEB_RECEIVE_TIMEOUT_MS = 300000;
 
@@ -63,8 +58,8 @@ class WebDBClient {
     void SetTimeout(int seconds);
 
     // One fetch into reply (WEB_PAGE_REPLY_SIZE bytes, cleared first): 1001 fetched, 1009 fewer
-    // bytes than the reply announced, 1004 not opened. A reply without a Content-Length counts as
-    // fetched with an empty text.
+    // bytes than the reply announced, 1004 not opened. A longer reply is cut to the buffer (the rest
+    // is not read); a reply without a Content-Length counts as fetched with an empty text.
     int HttpGet(const char* url, char* reply);
     // The same with the transport's default receive time-out.
     int HttpGetNoTimeout(const char* url, char* reply);
@@ -76,8 +71,8 @@ class WebDBClient {
     // The pages. Each returns its result code; a page that stores its reply copies it into out,
     // cut to outSize - 1 bytes.
     int isClanMember(const char* userId, const char* server, const char* chaName, char* out, int outSize);
-    // isClanMember on the host the global client was given: one try of at most
-    // WEB_RESTORE_TIMEOUT_MS, and 1004 without a request when no host was given.
+    // isClanMember on the host the global client was given, each fetch within
+    // WEB_RESTORE_TIMEOUT_MS; 1004 when no host was given.
     int isClanMemberOnSavedHost(const char* userId, const char* server, const char* chaName, char* out,
                                 int outSize);
     int makeClan(const char* userId, const char* server, const char* chaName, const char* clanName,
@@ -100,8 +95,7 @@ class WebDBClient {
     int CheckKFlag(const char* userId, const char* clanName, const char* chaName, const char* server,
                    const char* flag, const char* gubun);
     int ReadClanInfo(const char* markNumber, char* out, int outSize);
-    // Fetches the notice page at noticeUrl; 1004 without a request unless it is an http address
-    // on this client's host or image host.
+    // Fetches the notice page at noticeUrl, wherever the game server placed it.
     int ReadNotice(const char* userId, const char* chaName, const char* server, char* out, int outSize);
     int LeaveClan(const char* clanName, const char* chaName, const char* server);
     int AppointSubChip(const char* server, const char* chaName);
@@ -154,8 +148,7 @@ class WebDBClient {
     // The ticket AppointSubChip and ReleaseSubChip send in place of ClanWebTicket.
     int subChiefTicket;
 
-    // A text page's fetches: again while the answer is incomplete, at most seven in all (one for
-    // isClanMemberOnSavedHost).
+    // A text page's fetches: again while the answer is incomplete, at most seven in all.
     int FetchPage(const char* url, char* reply, bool noTimeout);
 
   private:
@@ -165,8 +158,7 @@ class WebDBClient {
     std::mutex transferLock_;
     HINTERNET activeSession_ = nullptr;
     bool aborted_ = false;
-    // The one-try limit of isClanMemberOnSavedHost: tries and receive time-out (0: the page's own).
-    int pageTries_ = 0;
+    // The receive time-out of isClanMemberOnSavedHost's fetches (0: the page's own).
     int pageTimeoutMs_ = 0;
 };
 
@@ -177,8 +169,8 @@ class WebDBClient {
 bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead,
                    WebDBClient* client = nullptr);
 
-// A mark image the cache may store: "BM", uncompressed, 24 bits, 32 x 32, its pixels inside the
-// size bytes.
+// A mark image the cache stores: one that begins with "BM" (an error page or an empty answer does
+// not).
 bool IsStorableClanMark(const char* data, int size);
 
 // The page trace: printf-style, written to "DDD2.txt" while webTraceOn is set. Callers never pass

@@ -4,9 +4,8 @@
 #include "win32.h"
 
 int WebDBClient::FetchPage(const char* url, char* reply, bool noTimeout) {
-    const int tries = pageTries_ ? pageTries_ : WEB_PAGE_TRIES;
     int fetch = WEB_INCOMPLETE;
-    for (int i = 0; i < tries && fetch == WEB_INCOMPLETE; ++i)
+    for (int i = 0; i < WEB_PAGE_TRIES && fetch == WEB_INCOMPLETE; ++i)
         fetch = noTimeout ? HttpGetNoTimeout(url, reply) : HttpGet(url, reply);
     return fetch;
 }

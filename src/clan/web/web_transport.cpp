@@ -29,12 +29,13 @@ void SetDword(HINTERNET handle, DWORD option, DWORD value) {
     InternetSetOptionA(handle, option, &value, sizeof value);
 }
 
-// Opens a session with the reply limit (and, above 0, the receive time-out) and registers it with
-// the client; null when it cannot be opened or the client's transfers are stopped.
-HINTERNET OpenSession(WebDBClient* client, DWORD replyLimit, int receiveTimeoutMs) {
+// Opens a session that reads a reply's head or refuses a longer reply (and, above 0, with the
+// receive time-out) and registers it with the client; null when it cannot be opened or the
+// client's transfers are stopped.
+HINTERNET OpenSession(WebDBClient* client, DWORD replyOption, DWORD replyBytes, int receiveTimeoutMs) {
     HINTERNET session = InternetOpenA(TRANSPORT_AGENT, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return nullptr;
-    SetDword(session, INTERNET_OPTION_MAX_REPLY_SIZE, replyLimit);
+    SetDword(session, replyOption, replyBytes);
     if (receiveTimeoutMs > 0)
         SetDword(session, INTERNET_OPTION_RECEIVE_TIMEOUT, static_cast<DWORD>(receiveTimeoutMs));
     if (client && !client->BeginTransfer(session)) {
@@ -126,7 +127,9 @@ void WebDBClient::AllowTransfers() {
 
 int WebDBClient::Fetch(const char* url, char* reply, int receiveTimeoutMs) {
     std::memset(reply, 0, WEB_PAGE_REPLY_SIZE);
-    HINTERNET session = OpenSession(this, WEB_TEXT_REPLY_LIMIT, receiveTimeoutMs);
+    // A longer reply is cut to the page's buffer: the rest of it is not read.
+    HINTERNET session =
+        OpenSession(this, INTERNET_OPTION_READ_REPLY_HEAD, WEB_PAGE_REPLY_SIZE, receiveTimeoutMs);
     if (!session) return WEB_CANNOT_CONNECT;
     int result = WEB_CANNOT_CONNECT;
     if (HINTERNET file = InternetOpenUrlA(session, url, nullptr, 0, 0, 0)) {
@@ -134,7 +137,8 @@ int WebDBClient::Fetch(const char* url, char* reply, int receiveTimeoutMs) {
         if (!QueryLength(file, &length)) {
             result = WEB_FETCHED;
         } else {
-            // The reply keeps its terminator inside the buffer: at most size - 1 bytes are read.
+            // Mend: at most size - 1 bytes are read, where a reply of 4,096 bytes or more filled the
+            // whole buffer and left the text that the pages search without its end.
             const DWORD wanted = static_cast<DWORD>(
                 length < 0 || length > WEB_PAGE_REPLY_SIZE - 1 ? WEB_PAGE_REPLY_SIZE - 1 : length);
             DWORD read = 0;
@@ -162,7 +166,7 @@ bool HttpGetBinary(const char* url, char* buffer, int capacity, int* bytesRead, 
     if (!buffer || capacity < 2) return false;
     buffer[0] = 0;
     const DWORD limit = static_cast<DWORD>(capacity - 1);
-    HINTERNET session = OpenSession(client, limit, 0);
+    HINTERNET session = OpenSession(client, INTERNET_OPTION_MAX_REPLY_SIZE, limit, 0);
     if (!session) return false;
     bool fetched = false;
     if (HINTERNET file = InternetOpenUrlA(session, url, nullptr, 0, 0, 0)) {

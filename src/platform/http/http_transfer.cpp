@@ -3,6 +3,7 @@
 #include "http/internet_objects.h"
 #include "win32_sys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -48,15 +49,25 @@ constexpr size_t kMaxHeaderBytes = 64u << 10;
 struct TransferState {
     Reply* reply;
     size_t limit;
+    size_t head = 0; // above 0: the body bytes read before the transfer ends
     size_t headerBytes = 0;
     bool tooLarge = false;
     bool headerFlood = false;
+    bool headRead = false; // the head came and the rest was left unread
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
     size_t n = size * count;
-    if (state->reply->body.size() + n > state->limit) {
+    std::string& body = state->reply->body;
+    if (state->head) {
+        const size_t taken = std::min(n, state->head - body.size());
+        body.append(data, taken);
+        if (body.size() < state->head) return n;
+        state->headRead = true;
+        return 0; // ends the transfer: the caller reads no further
+    }
+    if (body.size() + n > state->limit) {
         state->tooLarge = true;
         return 0; // ends the transfer with a write error
     }
@@ -94,6 +105,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 DWORD ErrorFromCurl(CURLcode code, const TransferState& state) {
+    if (state.headRead) return ERROR_SUCCESS;
     if (state.tooLarge) return ERROR_FILE_TOO_LARGE;
     if (state.headerFlood) return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     switch (code) {
@@ -229,6 +241,7 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply, const AbortSignals& abor
     TransferState state;
     state.reply = reply;
     state.limit = setup.timeouts.replyLimit;
+    state.head = setup.timeouts.replyHead;
     // The receive time-out bounds the whole transfer, so a server that drips its reply cannot
     // hold the caller longer than one that says nothing.
     const long totalMs = setup.timeouts.receiveMs ? static_cast<long>(setup.timeouts.receiveMs) : 1;
@@ -255,8 +268,9 @@ DWORD Transfer(const RequestSetup& setup, Reply* reply, const AbortSignals& abor
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
     if (setup.http10) curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    // A length announced past the limit is refused before any of the body is read.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limit));
+    // A length announced past the limit is refused before any of the body is read; a caller that
+    // reads a head only reads it whatever length comes.
+    if (!state.head) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limit));
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (setup.method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);

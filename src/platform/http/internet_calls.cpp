@@ -74,7 +74,8 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     auto object = Lookup<InternetObject>(handle);
     if (!object) return FALSE;
     if (option != INTERNET_OPTION_CONNECT_TIMEOUT && option != INTERNET_OPTION_SEND_TIMEOUT &&
-        option != INTERNET_OPTION_RECEIVE_TIMEOUT && option != INTERNET_OPTION_MAX_REPLY_SIZE)
+        option != INTERNET_OPTION_RECEIVE_TIMEOUT && option != INTERNET_OPTION_MAX_REPLY_SIZE &&
+        option != INTERNET_OPTION_READ_REPLY_HEAD)
         return Fail(ERROR_INTERNET_INVALID_OPTION);
     if (!buffer || length < sizeof(DWORD)) return Fail(ERROR_INSUFFICIENT_BUFFER);
     DWORD ms;
@@ -85,6 +86,8 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     if (option == INTERNET_OPTION_RECEIVE_TIMEOUT) object->timeouts.receiveMs = ms;
     if (option == INTERNET_OPTION_MAX_REPLY_SIZE)
         object->timeouts.replyLimit = ms && ms < kMaxReplyBytes ? ms : kMaxReplyBytes;
+    if (option == INTERNET_OPTION_READ_REPLY_HEAD)
+        object->timeouts.replyHead = ms < kMaxReplyBytes ? ms : kMaxReplyBytes;
     return TRUE;
 }
 

@@ -24,6 +24,7 @@ struct Timeouts {
     DWORD sendMs = 60000;
     DWORD receiveMs = 60000; // the whole transfer, from the connect to the last byte of the reply
     size_t replyLimit = kMaxReplyBytes;
+    size_t replyHead = 0; // above 0: the body bytes read, the rest left unread
 };
 
 // Fired when a handle is closed: the transfers that run under the handle (on any thread) end at

@@ -7,7 +7,8 @@
 // body): a server that answers slowly, byte by byte, fails it as surely as one that says nothing.
 // The connect time-out bounds the connect alone and never exceeds the receive time-out. A reply
 // is kept in memory up to the caller's INTERNET_OPTION_MAX_REPLY_SIZE (64 MiB when none is set);
-// a longer one ends the transfer with ERROR_FILE_TOO_LARGE. Only http and https are spoken;
+// a longer one ends the transfer with ERROR_FILE_TOO_LARGE, unless the caller reads only the head
+// of a reply (INTERNET_OPTION_READ_REPLY_HEAD). Only http and https are spoken;
 // nothing is cached; at most five redirects are followed.
 //
 // Closing a session, connection or request handle while a transfer runs under it on another
@@ -39,6 +40,12 @@ typedef WORD INTERNET_PORT;
 // This stand-in's own option: the largest reply body, in bytes (a DWORD), that a request keeps.
 // A reply that announces or delivers more fails with ERROR_FILE_TOO_LARGE as soon as it does.
 #define INTERNET_OPTION_MAX_REPLY_SIZE 0x10001
+// This stand-in's own option: the reply body bytes (a DWORD; 0 none) a request reads, as a caller
+// that reads no further than them sees a reply: the transfer ends once they have come, and
+// succeeds; the rest of a longer body is not read, whatever it announces (its Content-Length
+// header stays the server's). It takes the place of INTERNET_OPTION_MAX_REPLY_SIZE when both are
+// set.
+#define INTERNET_OPTION_READ_REPLY_HEAD 0x10002
 
 #define INTERNET_FLAG_RELOAD 0x80000000u
 #define INTERNET_FLAG_NO_CACHE_WRITE 0x04000000u
