@@ -12,11 +12,15 @@
 #include "app/graphics_start.h"
 #include "app/shell_services.h"
 #include "app/startup_downloads.h"
+#include "base/logger.h"
+#include "base/missing_files.h"
 #include "base/settings.h"
 #include "clan/level_up_guide.h"
 #include "d3dx9.h"
+#include "effects/objects/effect_files.h"
 #include "engine/camera_state.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "items/inventory_window.h"
 #include "messages/game_save.h"
 #include "net/received_items.h"
@@ -105,8 +109,21 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return out.str();
 }
 
+// The files the client noted as missing are named once per process: a scenario's client names them
+// in its own folder's logs, whatever an earlier scenario of the process met.
+struct MissingFilesForgotten {
+    MissingFilesForgotten() { Forget(); }
+    ~MissingFilesForgotten() { Forget(); }
+    static void Forget() {
+        ForgetMissingFiles();
+        ForgetReportedEffectFiles();
+        ForgetMissingPictures();
+    }
+};
+
 // Every global the start screens, the links and the game start change beyond the shell's own.
 struct ScenarioGlobals {
+    MissingFilesForgotten missingFiles;
     play_session::SessionGlobals session;
     ScopedBytes<decltype(ServerListRow)> serverRows{ServerListRow};
     ScopedValue<int> serverCount{ServerCount};
@@ -236,6 +253,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         ClearPlayerTarget();
     }
     void TearDown() override {
+        // Every picture, sound and effect file a player meets is in the sample: what the
+        // scenario's client asked for and its folder lacks, as the sample's tool lists it.
+        EXPECT_EQ(MissingFilesListed(), "") << "the client asked for files the game folder lacks";
         // The new character's guide pet follows the player unit, which the shell's tear-down
         // frees: the pets go first (their models are the pet managers' own and stay loaded).
         LowLevelPets.Reset();
@@ -253,6 +273,25 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         InitModelCaches();
         CloseD3d();
         server.reset();
+    }
+
+    // What tools/list_missing_files.py lists from the logs of this client's folder (its lines, and
+    // a line of its own when it fails).
+    std::string MissingFilesListed() {
+        Logger::Instance()->Close(); // the lines written so far are in the files
+        const std::string command = std::string("python3 ") + GAME_SOURCE_DIR +
+                                    "/tools/list_missing_files.py " + gameDir.dir().path() + " 2>&1";
+        FILE* tool = popen(command.c_str(), "r");
+        if (!tool) return "the tool did not start";
+        std::string out;
+        char buffer[512];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, tool))
+            out.append(buffer, n);
+        const int status = pclose(tool);
+        // 0: nothing missing; 1: the files listed; 2: no client log at all (a scenario that
+        // never started its client).
+        if (status != 0 && out.empty()) out = "the tool ended with status " + std::to_string(status);
+        return out.find("no client log") != std::string::npos ? std::string() : out;
     }
 
     // --- The server ---
