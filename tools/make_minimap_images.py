@@ -15,7 +15,8 @@ from make_settings_images import Picture
 
 CLEAR = (0, 0, 0, 0)
 # Sample fields' map names, their ground colour and title text.
-MAPS = [("village-2", (70, 120, 60), "VILLAGE"), ("fore-1", (40, 90, 40), "FOREST")]
+MAPS = [("village-2", (70, 120, 60), "VILLAGE"), ("fore-1", (40, 90, 40), "FOREST"),
+        ("fore-2", (50, 80, 35), "DEEP FOREST")]
 
 
 def arrow():

@@ -358,6 +358,11 @@ def main():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(picture.tga())
+    # The face page's picture the selection loads beside its face boxes: a bordered panel that
+    # says what it is for.
+    face = panel(256, 128, "SELECT A FACE", (20, 24, 40, 255))
+    write_bmp(os.path.join(data, "startimage", "login", "selectface.bmp"), 256, 128,
+              lambda x, y: face.px[y * 256 + x][:3])
     loading = os.path.join(data, "startimage", "login", "loading")
     os.makedirs(loading, exist_ok=True)
     write_bmp(os.path.join(loading, "map.bmp"), 160, 120,
