@@ -44,16 +44,17 @@ TEST_F(MissingFilesTest, EachFileIsNamedOnceInTheDebugLogWhateverTheSpelling) {
     };
     testing::internal::CaptureStdout();
     for (const auto& c : cases)
-        EXPECT_EQ(NoteMissingFile(c.kind, c.path), c.logs) << (c.kind ? c.kind : "-") << " "
-                                                           << (c.path ? c.path : "(none)");
+        EXPECT_EQ(NoteMissingFile(c.kind, c.path), c.logs)
+            << (c.kind ? c.kind : "-") << " " << (c.path ? c.path : "(none)");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the lines are the file's alone";
     EXPECT_EQ(CountMissingFiles(), 3);
     EXPECT_TRUE(MissingFileNoted("Image", "IMAGE/sinimage/SHOP/buy.bmp"));
     EXPECT_FALSE(MissingFileNoted("Sound", "wav\\Effects\\step02.wav"));
     Logger::Instance()->Close();
-    EXPECT_EQ(game.dir().read("debug.log"), "Image file missing, not loaded: Image\\SinImage\\Shop\\Buy.bmp\r\n"
-                                            "Sound file missing, not loaded: Image\\SinImage\\Shop\\Buy.bmp\r\n"
-                                            "Sound file missing, not loaded: wav\\Effects\\step01.wav\r\n");
+    EXPECT_EQ(game.dir().read("debug.log"),
+              "Image file missing, not loaded: Image\\SinImage\\Shop\\Buy.bmp\r\n"
+              "Sound file missing, not loaded: Image\\SinImage\\Shop\\Buy.bmp\r\n"
+              "Sound file missing, not loaded: wav\\Effects\\step01.wav\r\n");
 }
 
 // Forgotten, a file is named again (a new process's first asking).
