@@ -36,6 +36,7 @@
 #include "net/chat_channels.h"
 #include "net/chat_history.h"
 #include "net/chat_log.h"
+#include "skills/player_skills.h"
 #include "support/game_folder_copy.h"
 #include "support/http_test_server.h"
 #include "support/inventory_guard.h"
@@ -124,6 +125,9 @@ struct MissingFilesForgotten {
 // Every global the start screens, the links and the game start change beyond the shell's own.
 struct ScenarioGlobals {
     MissingFilesForgotten missingFiles;
+    // The character's skill rows: the skill window dresses the next character's class folder with
+    // the rows the last one left.
+    ScopedBytes<decltype(PlayerSkillList)> skillRows{PlayerSkillList};
     play_session::SessionGlobals session;
     ScopedBytes<decltype(ServerListRow)> serverRows{ServerListRow};
     ScopedValue<int> serverCount{ServerCount};
