@@ -80,7 +80,7 @@ def record(name, account, level):
     struct.pack_into("<i", head, game + 120, 1700000000)                     # saved at
     head[game + 248:game + 248 + len(account)] = account.encode()
     entries = bytearray()
-    items = [(0x01070100, 91001, 5551, "Short Sword"), (0x02040100, 91002, 5552, "Round Shield")]
+    items = [(0x01070100, 91001, 5551, "Rough Sword"), (0x02040100, 91002, 5552, "Round Shield")]
     for slot, (code, serial, checksum, title) in enumerate(items):
         entry = struct.pack("<iiii", slot, 20 + 22 * slot, 20, 0) + item_info(code, serial, checksum, title)
         assert len(entry) == ITEM_ENTRY
