@@ -103,9 +103,8 @@ TEST_F(SamplePlayTest, ANewCharacterCarriesTheStorekeepersLetterAndIsRewarded) {
     ASSERT_TRUE(FramesUntil([&] { return ConfirmBoxes[startBox].open != 0; })) << "no start box";
     KeepFrame("errand_start.png");
     Click(ConfirmBoxes[startBox].x + 50, ConfirmBoxes[startBox].y + 100); // Yes
-    ASSERT_TRUE(FramesUntil([] { return CarriedCode(kLetter) != nullptr; }, 20s))
-        << "the letter never came\n"
-        << ServerLogs();
+    ASSERT_TRUE(FramesUntil([] { return CarriedCode(kLetter) != nullptr; }, 20s)) << "the letter never came\n"
+                                                                                  << ServerLogs();
     EXPECT_EQ(errand.id, kErrand);
     EXPECT_EQ(errand.state, 1);
 
