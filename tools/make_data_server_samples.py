@@ -17,9 +17,9 @@ BLOCK_SIZE = 394016          # the unpacked warehouse
 SLOT_SIZE, PAGE_SLOTS = 788, 100
 RECORD_ITEMS = 1776          # the first packed item entry of a record
 ITEM_ENTRY = 548             # one record item before packing
-# The town (field 3) and its first start point, in whole map units; the record keeps positions in
+# The town (field 3) and its default start point, in whole map units; the record keeps positions in
 # 1/256 of a unit.
-TOWN_FIELD, TOWN_X, TOWN_Z = 3, 2592, -18566
+TOWN_FIELD, TOWN_X, TOWN_Z = 3, 2596, -18738
 # The figure of a new Mechanician, which the selection screen and the game dress him from: the
 # class's body and the head of its first face, both files the sample folder holds.
 BODY_MODEL = b"char\\tmABCD\\a001.ini"
@@ -76,7 +76,9 @@ def record(name, account, level):
     struct.pack_into("<i", head, info + 324, 4200)                      # gold
     struct.pack_into("<h", head, info + 460, 1)
     game = 480
-    struct.pack_into("<iiiii", head, game, 152, TOWN_FIELD, 0, TOWN_X * 256, TOWN_Z * 256)  # version, field, x, z
+    # Version, field, camera, x and z (world units): the first town's start point, inside its stage,
+    # so that a save made where he loads stands where the server accepts it.
+    struct.pack_into("<iiiii", head, game, 152, TOWN_FIELD, 0, TOWN_X * 256, TOWN_Z * 256)
     struct.pack_into("<i", head, game + 120, 1700000000)                     # saved at
     head[game + 248:game + 248 + len(account)] = account.encode()
     entries = bytearray()

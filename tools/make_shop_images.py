@@ -16,10 +16,9 @@
   title-shop.bmp, title-tabetc.bmp  the titles of a shop with tabs and of a single list
   myshopbutton.tga              the own personal shop's button
   shop-3_a.bmp                  the panel's second form, as shop-1.bmp
-  trade.bmp, warehouse.bmp      the trade's and the warehouse's titles (120 x 22)
+  trade.bmp                     the trade's title (120 x 22)
   weight.bmp                    the weight box (72 x 22); nousebox.bmp a cell that takes nothing
                                 (22 x 22, red)
-  warehouse_1.bmp .. _5.bmp     the warehouse's page buttons (28 x 28)
   title-tabpackman.bmp, tabpackman.bmp   the pack list's title and tab
   craftitem/, aging/aging_title.bmp, aging/buttoninfo.bmp, smeltingitem/, manufacture/,
   unlock/                       the item-processing windows' forms the shop's set carries beside
@@ -123,7 +122,6 @@ def shared_set():
     out = {
         "shop-3_a.bmp": panel(),
         "trade.bmp": label(120, 22, "TRADE"),
-        "warehouse.bmp": label(120, 22, "WAREHOUSE"),
         "weight.bmp": label(72, 22, "WEIGHT"),
         "nousebox.bmp": label(22, 22, "", (170, 40, 40, 255)),
         "title-tabpackman.bmp": label(120, 22, "PACK"),
@@ -131,8 +129,6 @@ def shared_set():
         "craftitem/button.bmp": button(26, 26, "GO", BUTTON_HOT),
         "craftitem/mresetbutton.bmp": button(26, 26, "GO", BUTTON_HOT),
     }
-    for page in range(1, 6):
-        out["warehouse_%d.bmp" % page] = button(28, 28, str(page), BUTTON_HOT)
     for path, name in PROCESS_FORMS:
         out[path] = process_form(name)
     for path, name in PROCESS_TITLES:

@@ -48,6 +48,8 @@ enum ShopPicture {
     SPIC_TITLE,
     SPIC_TITLE_SINGLE,
     SPIC_FIRST_SHARED, // the pictures the trade-family windows draw from this set
+    SPIC_WAREHOUSE = SPIC_FIRST_SHARED + 1,
+    SPIC_WAREHOUSE_TAB_1 = SPIC_FIRST_SHARED + 4,
     // Mend: the set was sized for 35 shared pictures where 31 are named, and the four rows left
     // null were formatted into paths with "%s" (undefined; the C library wrote "(null)" and the
     // game looked for a picture of that name). The set holds the pictures it names.
@@ -217,6 +219,11 @@ void PutText(int x, int y, const char* text) {
 }
 
 } // namespace
+
+IDirect3DTexture9* ShopWarehousePicture(int tab) {
+    if (tab < -1 || tab > 4) return nullptr;
+    return ShopPictures[tab < 0 ? SPIC_WAREHOUSE : SPIC_WAREHOUSE_TAB_1 + tab];
+}
 
 int ShopWindow::Init() {
     LoadImages();

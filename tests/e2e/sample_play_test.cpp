@@ -69,7 +69,8 @@ TEST_F(SamplePlayTest, TheSampleCharacterOrrinEntersDressedAndWalks) {
     EXPECT_NE(own->headModel, nullptr) << "he has no face";
     EXPECT_EQ(own->notMoving, 0) << "his figure has no walk";
     const POINT from{own->pX >> 8, own->pZ >> 8};
-    EXPECT_LT(std::abs(from.x - 2592) + std::abs(from.y + 18566), 200) << "he stands off the town square";
+    EXPECT_LT(std::abs(from.x - 2596) + std::abs(from.y + 18738), 200)
+        << "he stands off the town's start point";
     ASSERT_NO_FATAL_FAILURE(WalkTo(from.x - 150, from.y + 250, 60s));
     KeepFrame("orrin_walked.png");
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
