@@ -55,3 +55,8 @@ endif()
 # game's code page keeps it.
 add_test(NAME code_page_texts
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/code_page_texts.sh ${CMAKE_SOURCE_DIR}/tools/check_code_page_texts.py)
+
+# The list of the pictures, sounds and effect files a client asked for and its folder lacks, read
+# from the client's logs.
+add_test(NAME list_missing_files
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/list_missing_files.sh ${CMAKE_SOURCE_DIR}/tools/list_missing_files.py)

@@ -13,7 +13,9 @@ references.
 
 Also looked at: the pictures the client's code names by a fixed file name (a quoted "Image\\..."
 or "Effect\\..." literal ending in .bmp, .tga, .png or .jpg in src/); an interface picture the game
-cannot find is drawn as a plain white quad, over the texts meant for it. The pictures not made yet
+cannot find is drawn as a plain white quad, over the texts meant for it. And the effect data its
+load lists name the same way (a quoted "Effect\\..." literal ending in .ini or .part): the effect
+data load asks for every one of them at each start. The pictures not made yet
 are listed in tools/sample_refs_pending.txt: a name missing from the folder and from that list is
 an error, and so is a listed name the folder now holds (take it off the list).
 
@@ -44,6 +46,7 @@ def lines_of(path):
 
 # A fixed picture name as the code writes it: the folder, then backslash-separated parts.
 CODE_PICTURE = re.compile(r'"((?:image|effect)(?:\\\\[^"\\%<>]+)+\.(?:bmp|tga|png|jpg))"', re.IGNORECASE)
+CODE_EFFECT_DATA = re.compile(r'"(effect(?:\\\\[^"\\%<>]+)+\.(?:ini|part))"', re.IGNORECASE)
 PENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample_refs_pending.txt")
 
 
@@ -56,7 +59,7 @@ def code_pictures(source):
                 continue
             path = os.path.join(folder, name)
             for n, line in enumerate(lines_of(path), 1):
-                for m in CODE_PICTURE.finditer(line):
+                for m in list(CODE_PICTURE.finditer(line)) + list(CODE_EFFECT_DATA.finditer(line)):
                     key = m.group(1).replace("\\\\", "/").lower()
                     found.append((os.path.relpath(path, os.path.dirname(source)), n, key))
     return found
@@ -112,8 +115,8 @@ def main():
                 missing.append("%s:%d: names %s, which %s holds now: take it off %s" %
                                (rel, n, key, root, os.path.basename(PENDING)))
         elif key not in pending:
-            missing.append("%s:%d: names the picture %s, which is not in %s (an image drawn from it shows as a white quad)" %
-                           (rel, n, key, root))
+            missing.append("%s:%d: names the file %s, which is not in %s (a picture drawn from it shows as a white quad, "
+                           "an effect of it does not show)" % (rel, n, key, root))
 
     for line in missing:
         print("check_sample_refs: " + line)

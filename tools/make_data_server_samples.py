@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes a small data-server tree under data/DataServer/: one account "sample" with its account
-file, the record of its character "Orrin" (level 12, a sword and a shield carried) and its
-warehouse (one potion stack and 2,500 gold), in the layouts the game server reads and writes.
+file, the record of its character "Orrin" (a level-12 Mechanician of the first tribe, dressed in
+the new-character figure of his class with its first face, standing on the town's square by its
+first start point, a sword and a shield carried) and its warehouse (one potion stack and 2,500
+gold), in the layouts the game server reads and writes.
 
     tools/make_data_server_samples.py [data folder]
 """
@@ -15,6 +17,13 @@ BLOCK_SIZE = 394016          # the unpacked warehouse
 SLOT_SIZE, PAGE_SLOTS = 788, 100
 RECORD_ITEMS = 1776          # the first packed item entry of a record
 ITEM_ENTRY = 548             # one record item before packing
+# The town (field 3) and its default start point, in whole map units; the record keeps positions in
+# 1/256 of a unit.
+TOWN_FIELD, TOWN_X, TOWN_Z = 3, 2596, -18738
+# The figure of a new Mechanician, which the selection screen and the game dress him from: the
+# class's body and the head of its first face, both files the sample folder holds.
+BODY_MODEL = b"char\\tmABCD\\a001.ini"
+HEAD_MODEL = b"char\\tmABCD\\tmh-a01.inf"
 
 
 def bucket(name):
@@ -57,8 +66,8 @@ def record(name, account, level):
     struct.pack_into("<I8s", head, 4, 0x48470081, b"RC 1.52")
     info = 16
     head[info:info + len(name)] = name.encode()
-    model = b"char\\tmABCD\\tmh\\tmh.ini"
-    head[info + 32:info + 32 + len(model)] = model
+    head[info + 32:info + 32 + len(BODY_MODEL)] = BODY_MODEL
+    head[info + 96:info + 96 + len(HEAD_MODEL)] = HEAD_MODEL
     struct.pack_into("<iiiii", head, info + 160, 5001, 0, 128, 1, 0)  # serial, clan, kind, look, monster
     struct.pack_into("<ii", head, info + 180, 2, level)                 # class, level
     struct.pack_into("<iiiii", head, info + 188, 20, 15, 12, 18, 19)    # the five stats
@@ -69,11 +78,11 @@ def record(name, account, level):
     game = 480
     # Version, field, camera, x and z (world units): the first town's start point, inside its stage,
     # so that a save made where he loads stands where the server accepts it.
-    struct.pack_into("<iiiii", head, game, 152, 3, 0, 2596 * 256, -18738 * 256)
+    struct.pack_into("<iiiii", head, game, 152, TOWN_FIELD, 0, TOWN_X * 256, TOWN_Z * 256)
     struct.pack_into("<i", head, game + 120, 1700000000)                     # saved at
     head[game + 248:game + 248 + len(account)] = account.encode()
     entries = bytearray()
-    items = [(0x01010100, 91001, 5551, "Short Sword"), (0x02010100, 91002, 5552, "Round Shield")]
+    items = [(0x01070100, 91001, 5551, "Rough Sword"), (0x02040100, 91002, 5552, "Round Shield")]
     for slot, (code, serial, checksum, title) in enumerate(items):
         entry = struct.pack("<iiii", slot, 20 + 22 * slot, 20, 0) + item_info(code, serial, checksum, title)
         assert len(entry) == ITEM_ENTRY

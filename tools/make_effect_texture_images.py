@@ -15,6 +15,15 @@
   image/dovarada/effect/bossmonster/mamangjin1.tga .. mamangjin3.tga
                           three frames of a boss's ground circle (64 x 64), registered and not
                           shown
+  image/dovarada/effect/monstereffect/particle/monparticle01.tga .. 09, 010
+                          the older monster effects' sparks and puffs (32 x 32), each in a colour
+                          of its own
+  image/dovarada/effect/monstereffect/ratoo/glow.tga, glow1.tga
+                          a monster's two glows (32 x 32), green and yellow
+  image/dovarada/items/dropitem/mixs_01.bmp .. 05, mixm_01.bmp .. 05
+                          the sheens laid over a mixed or aged item's model and over a unit that
+                          shows an effect (64 x 64): diagonal bands, one hue each, the "s" ones
+                          fine and the "m" ones broad
 
 The beams add their colour to the scene, so their ground is black (which an 8-bit BMP keeps as
 see-through as well); the TGA frames are white or tinted shapes on clear ground, as the other
@@ -90,6 +99,37 @@ def circle(step):
     return p
 
 
+def spark(colour):
+    """A soft round spark with a white core."""
+    p = Picture(32, 32)
+    for y in range(32):
+        for x in range(32):
+            d = math.hypot(x - 15.5, y - 15.5) / 15.5
+            if d < 1:
+                k = (1 - d) ** 2
+                core = max(0.0, 1 - d * 3)
+                c = tuple(int(min(255, v * k + 255 * core)) for v in colour)
+                a = int(255 * k) // 16 * 16
+                p.put(x, y, c + (a,) if a else (0, 0, 0, 0))
+    return p
+
+
+def sheen(colour, bands):
+    """Diagonal bands of the colour, light on black (the sheen adds its colour)."""
+    p = Picture(64, 64)
+    for y in range(64):
+        for x in range(64):
+            k = 0.5 + 0.5 * math.cos((x + y) * bands * math.pi / 64)
+            k = round(k * 4) / 4  # in steps, which keeps the file small
+            p.put(x, y, tuple(int(v * k) for v in colour) + (255,) if k else (0, 0, 0, 0))
+    return p
+
+
+MONSTER_SPARKS = [(255, 120, 60), (255, 220, 90), (120, 200, 255), (150, 255, 120), (230, 90, 255),
+                  (255, 80, 80), (255, 255, 255), (90, 255, 220), (255, 160, 200), (200, 200, 120)]
+SHEENS = [(255, 90, 60), (90, 160, 255), (120, 255, 120), (255, 220, 80), (220, 120, 255)]
+
+
 def pictures():
     hit = "effect/neweffect/res/texturehit/"
     out = {hit + "b_e20.bmp": beam(0, 3), hit + "spark01_0.bmp": beam(0, 5)}
@@ -103,6 +143,14 @@ def pictures():
         out["image/dovarada/effect/icevigo/%02d.tga" % i] = ice(i - 1)
     for i in range(1, 4):
         out["image/dovarada/effect/bossmonster/mamangjin%d.tga" % i] = circle(i - 1)
+    monster = "image/dovarada/effect/monstereffect/"
+    for i, colour in enumerate(MONSTER_SPARKS, 1):
+        out[monster + "particle/monparticle0%d.tga" % i] = spark(colour)
+    out[monster + "ratoo/glow.tga"] = spark((120, 255, 90))
+    out[monster + "ratoo/glow1.tga"] = spark((255, 240, 120))
+    for i, colour in enumerate(SHEENS, 1):
+        out["image/dovarada/items/dropitem/mixs_%02d.bmp" % i] = sheen(colour, 6)
+        out["image/dovarada/items/dropitem/mixm_%02d.bmp" % i] = sheen(colour, 2)
     return out
 
 

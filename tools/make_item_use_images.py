@@ -6,6 +6,9 @@
                               a cooler glow) and 35..37 (the magic force orbs, violet)
   event/prizegold.tga,        the prize box's pictures of a gold and an experience prize (64 x 64)
   event/prizeexp.tga
+  premium/<item>.tga          the running premium items' icons down the screen's right edge
+                              (32 x 32): a tile of the item's colour with its short name, and
+  premium/<item>_back.tga     the same darkened, which covers the part of the time already spent
 
 Drawn from flat shapes and the block font of make_interface_images.py. Run once when the pictures
 change; the files are committed.
@@ -38,6 +41,31 @@ def prize(label, fill):
     return p
 
 
+# The premium items' icons: file stem, short name, colour.
+PREMIUM = [
+    ("thirdeyes", "EYE", (60, 140, 200)), ("expuppotion", "EXP", (60, 170, 80)), ("vampiric", "HP", (180, 40, 50)),
+    ("m_rechar", "MP", (50, 80, 200)), ("m_might", "WT", (150, 110, 50)), ("m_reduce", "MP-", (80, 100, 180)),
+    ("m_phoenix", "PHX", (220, 110, 30)), ("pet_terry-pose", "PET", (220, 90, 40)),
+    ("pet_nepsys-pose", "PET", (40, 120, 220)), ("pet_io-pose", "PET", (90, 180, 90)),
+    ("pet-mute-pose", "PET", (160, 90, 200)), ("vampiric_ex", "HP+", (150, 20, 60)),
+    ("s_reduce", "ST-", (170, 160, 50)), ("wingofbabel_1", "W1", (120, 150, 210)),
+    ("wingofbabel_2", "W2", (120, 150, 210)), ("wingofbabel_3", "W3", (120, 150, 210)),
+    ("wingofbabel_4", "W4", (120, 150, 210)), ("warehouse_a", "WHA", (130, 100, 60)),
+    ("warehouse_b", "WHB", (130, 100, 60)), ("warehouse_c", "WHC", (130, 100, 60)),
+    ("warehouse_d", "WHD", (130, 100, 60)),
+]
+
+
+def premium(name, colour, spent):
+    k = 0.35 if spent else 1.0
+    fill = tuple(int(c * k) for c in colour) + (255,)
+    p = Picture(32, 32, CLEAR)
+    p.rect(1, 1, 30, 30, fill)
+    p.frame(0, 0, 32, 32, EDGE)
+    p.text(name, (255, 250, 220, 255) if not spent else (120, 120, 110, 255))
+    return p
+
+
 def pictures():
     out = {
         "dovarada/event/prizegold.tga": prize("GOLD", (150, 120, 30, 255)),
@@ -46,6 +74,9 @@ def pictures():
     for series, first, count in ((1, 1, 12), (2, 21, 12), (3, 35, 3)):
         for level in range(1, count + 1):
             out["dovarada/skill/forceorb/fos_0%d.tga" % (first + level - 1)] = orb(series, level)
+    for stem, name, colour in PREMIUM:
+        out["dovarada/premium/%s.tga" % stem] = premium(name, colour, False)
+        out["dovarada/premium/%s_back.tga" % stem] = premium(name, colour, True)
     return out
 
 

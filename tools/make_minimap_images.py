@@ -11,11 +11,14 @@ Usage: tools/make_minimap_images.py [data folder]
 """
 
 from make_interface_images import data_folder, write_pictures
-from make_settings_images import Picture
+from make_settings_images import FONT, Picture
 
 CLEAR = (0, 0, 0, 0)
 # Sample fields' map names, their ground colour and title text.
-MAPS = [("village-2", (70, 120, 60), "VILLAGE"), ("fore-1", (40, 90, 40), "FOREST")]
+MAPS = [("village-2", (70, 120, 60), "VILLAGE"), ("fore-1", (40, 90, 40), "FOREST"),
+        ("fore-2", (50, 80, 35), "WESTWOOD")]
+# The W the settings pictures' font lacks.
+FONT["W"] = [17, 17, 17, 21, 21, 27, 17]
 
 
 def arrow():

@@ -14,6 +14,16 @@
   tip_p1.bmp .. tip_p5.bmp, tip_quest.bmp
                                       the tooltips of those five and of the quest tab's help
   check_.bmp, check.bmp               a name row's mark box, empty and marked (14 x 14)
+  title-clan.bmp                      the clan page's title (120 x 22)
+  close_.bmp, buttonexit.bmp          the clan page's close button, plain and lit (20 x 20)
+  buttonchatting_.bmp, buttonchatting.bmp   the clan chat switch, plain and lit (20 x 20)
+  chattng-icon-c.bmp                  the mark of the member a whisper goes to (16 x 16)
+  buttonmike_.bmp, buttonmike.bmp     the voice-chat options button, plain and lit (20 x 20)
+  mike-title.bmp, mike-line.bmp       the voice options' title (17 x 23) and rule (174 x 3)
+  mike-onoffbox.bmp, mike-onoff.bmp   an option's box (14 x 14) and its mark (10 x 10)
+  mike-updown.bmp, mike-btdown.bmp, mike-btup.bmp   the volume slider (135 x 16) and its arrows
+  buttoninfo-clan2.bmp, buttoninfo-chatting.bmp, buttoninfo-5.bmp
+                                      the tips of the voice, chat and exit buttons (76 x 27)
 
 Flat shapes and the block font of make_widget_images.py (8-bit BMP; black is see-through).
 Run once when the pictures change; the files are committed.
@@ -101,6 +111,36 @@ def mark(marked):
     return p
 
 
+def slider():
+    p = Picture(135, 16, CLEAR)
+    p.rect(4, 7, 127, 2, EDGE_LIGHT)
+    for x in range(4, 132, 16):
+        p.rect(x, 5, 1, 6, EDGE)
+    return p
+
+
+def wide_tip(text):
+    p = Picture(76, 27, CLEAR)
+    p.bevel(0, 0, 76, 27, PANEL_DARK, EDGE_LIGHT, EDGE)
+    p.text(text, TEXT)
+    return p
+
+
+def clan_chat():
+    """The clan page's buttons, the whisper mark and the voice-chat options."""
+    out = {"party/title-clan.bmp": tooltip("CLAN"), "party/close_.bmp": button(20, 20, "X", False),
+           "party/buttonexit.bmp": button(20, 20, "X", True), "party/chattng-icon-c.bmp": button(16, 16, "W", True),
+           "party/mike-title.bmp": button(17, 23, "V", False), "party/mike-line.bmp": Picture(174, 3, EDGE_LIGHT),
+           "party/mike-onoffbox.bmp": mark(False), "party/mike-onoff.bmp": Picture(10, 10, TEXT_HOT),
+           "party/mike-updown.bmp": slider(), "party/mike-btdown.bmp": arrow(16, 16, False, True),
+           "party/mike-btup.bmp": arrow(16, 16, True, True), "party/buttoninfo-clan2.bmp": wide_tip("VOICE"),
+           "party/buttoninfo-chatting.bmp": wide_tip("CLAN CHAT"), "party/buttoninfo-5.bmp": wide_tip("CLOSE")}
+    for lit, suffix in ((False, "_"), (True, "")):
+        out["party/buttonchatting%s.bmp" % suffix] = button(20, 20, "C", lit)
+        out["party/buttonmike%s.bmp" % suffix] = button(20, 20, "V", lit)
+    return out
+
+
 def pictures():
     out = {"party/party_win.tga": panel(), "party/party_msg.tga": popup(),
            "party/bar_red.bmp": bar(LIFE_BACK), "party/bar_blue.bmp": bar(LIFE),
@@ -120,6 +160,7 @@ def pictures():
         out["party/icon_p%d_.bmp" % i] = button(24, 20, letter, False)
         out["party/icon_p%d.bmp" % i] = button(24, 20, letter, True)
         out["party/tip_p%d.bmp" % i] = tooltip(tip)
+    out.update(clan_chat())
     return out
 
 

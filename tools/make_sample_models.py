@@ -11,6 +11,13 @@
   data/char/monster/mirecrawler/mirecrawler.ase          the crawler: body and two claws, each
   data/char/monster/mirecrawler/mirecrawler_motions.ase  over one bone; its motions in one file
   data/char/monster/mirecrawler/mirecrawler.bmp
+  data/char/monster/meadowgrub/meadowgrub.ase            the grub: a pale, banded body of three
+  data/char/monster/meadowgrub/meadowgrub_motions.ase    segments with orange jaws, on the
+  data/char/monster/meadowgrub/meadowgrub.bmp            crawler's skeleton and motions
+  data/char/monster/bramblehog/bramblehog.*              Westwood's two stronger foes: the
+  data/char/monster/thornback/thornback.*                crawler's figure in a rust-red hide with
+                                                         pale tusks, and in a slate-blue shell with
+                                                         bone-white spines
   data/image/dovarada/items/dropitem/itws201.ase         a sword, a round shield and a hatchet
   data/image/dovarada/items/dropitem/itds101.ase         (the sample character's), the models a
   data/image/dovarada/items/dropitem/itwa101.ase         unit holds in its hands, the sample
@@ -539,6 +546,32 @@ CRAWLER_COLOURS = {
 
 CRAWLER_LAST = 180
 
+# The grub: bright enough to be found on the forest floor by day and by night. Its jaws hang on
+# the crawler's claw bones, so the crawler's motions move it.
+GRUB_MESHES = [
+    ("tail", "Bip01 Pelvis", (-4.0, -9.5, 1.0), (4.0, -3.5, 7.0), (0, 1)),
+    ("body", "Bip01 Pelvis", (-5.5, -3.5, 1.0), (5.5, 3.5, 10.0), (0, 0)),
+    ("head", "Bip01 Pelvis", (-4.5, 3.5, 2.0), (4.5, 8.5, 9.0), (1, 1)),
+    ("jaw_l", "Bip01 L Claw", (-4.0, 8.0, 2.5), (-1.5, 11.5, 5.0), (1, 0)),
+    ("jaw_r", "Bip01 R Claw", (1.5, 8.0, 2.5), (4.0, 11.5, 5.0), (1, 0)),
+]
+
+HOG_COLOURS = {(0, 0): (170, 80, 50), (1, 0): (240, 230, 200), (0, 1): (140, 60, 40), (1, 1): (220, 210, 180),
+               (0, 2): (170, 80, 50), (1, 2): (170, 80, 50), (0, 3): (170, 80, 50), (1, 3): (170, 80, 50)}
+THORNBACK_COLOURS = {(0, 0): (90, 110, 160), (1, 0): (235, 235, 220), (0, 1): (70, 90, 140), (1, 1): (210, 210, 200),
+                     (0, 2): (90, 110, 160), (1, 2): (90, 110, 160), (0, 3): (90, 110, 160), (1, 3): (90, 110, 160)}
+
+GRUB_COLOURS = {
+    (0, 0): (240, 226, 150),  # the body's pale hide
+    (1, 0): (235, 120, 40),   # the jaws
+    (0, 1): (225, 205, 120),  # the tail, a shade darker
+    (1, 1): (245, 175, 80),   # the head
+    (0, 2): (240, 226, 150),
+    (1, 2): (240, 226, 150),
+    (0, 3): (240, 226, 150),
+    (1, 3): (240, 226, 150),
+}
+
 
 def crawler_pose(name, frame):
     """Rotation about x (degrees) and lift of a bone at an absolute frame of the one motion file:
@@ -711,6 +744,17 @@ def main():
                       CRAWLER_BONES, CRAWLER_MESHES)
     write_crawler_motions(os.path.join(crawler, "mirecrawler_motions.ase"))
     write_bmp(os.path.join(crawler, "mirecrawler.bmp"), 64, 64, cell_pixel(CRAWLER_COLOURS))
+    grub = os.path.join(data, "char", "monster", "meadowgrub")
+    write_parts_model(os.path.join(grub, "meadowgrub.ase"), "meadowgrub_hide", "meadowgrub.bmp", CRAWLER_BONES,
+                      GRUB_MESHES)
+    write_crawler_motions(os.path.join(grub, "meadowgrub_motions.ase"))
+    write_bmp(os.path.join(grub, "meadowgrub.bmp"), 64, 64, cell_pixel(GRUB_COLOURS))
+    for stem, colours in (("bramblehog", HOG_COLOURS), ("thornback", THORNBACK_COLOURS)):
+        folder = os.path.join(data, "char", "monster", stem)
+        write_parts_model(os.path.join(folder, stem + ".ase"), stem + "_hide", stem + ".bmp", CRAWLER_BONES,
+                          CRAWLER_MESHES)
+        write_crawler_motions(os.path.join(folder, stem + "_motions.ase"))
+        write_bmp(os.path.join(folder, stem + ".bmp"), 64, 64, cell_pixel(colours))
     items = os.path.join(data, "image", "dovarada", "items", "dropitem")
     write_boxes_model(os.path.join(items, "itws201.ase"), "item_sample", "itemsample.bmp", "sword", SWORD_BOXES)
     write_boxes_model(os.path.join(items, "itds101.ase"), "item_sample", "itemsample.bmp", "shield", SHIELD_BOXES)

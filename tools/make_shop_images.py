@@ -15,6 +15,16 @@
   buttoninfo/*.bmp              the explanations of the four action buttons
   title-shop.bmp, title-tabetc.bmp  the titles of a shop with tabs and of a single list
   myshopbutton.tga              the own personal shop's button
+  shop-3_a.bmp                  the panel's second form, as shop-1.bmp
+  trade.bmp                     the trade's title (120 x 22)
+  weight.bmp                    the weight box (72 x 22); nousebox.bmp a cell that takes nothing
+                                (22 x 22, red)
+  title-tabpackman.bmp, tabpackman.bmp   the pack list's title and tab
+  craftitem/, aging/aging_title.bmp, aging/buttoninfo.bmp, smeltingitem/, manufacture/,
+  unlock/                       the item-processing windows' forms the shop's set carries beside
+                                the ones the windows draw: each background (344 x 280) with its
+                                slots' places, title (111 x 32), start button (26 x 26) and the
+                                button's explanation (72 x 22), named for what it does
 
 and those of the personal shop windows under data/image/dovarada/indishop/:
 
@@ -77,6 +87,57 @@ def cell():
     return p
 
 
+def process_form(name):
+    """An item-processing window's background: the worked item's box, the start and the fee."""
+    p = Picture(344, 280)
+    p.bevel(0, 0, 344, 280, PANEL, EDGE_LIGHT, EDGE)
+    for x, y, w, h in ((58, 73, 66, 88), (158, 102, 26, 26), (215, 216, 100, 18)):
+        p.rect(x, y, w, h, SLOT)
+        p.frame(x, y, w, h, EDGE)
+    p.text(name, TEXT_HOT, 8, 264)
+    return p
+
+
+# The processing windows' forms of the shop's set: the background, the title and the start
+# button's explanation of each, with the window's name and what its button does.
+PROCESS_FORMS = [
+    ("craftitem/craftitemmain.bmp", "MIXING"), ("craftitem/craftitemagingmain.bmp", "AGING"),
+    ("smeltingitem/smeltingmain.bmp", "SMELTING"), ("manufacture/manufacturemain.bmp", "MAKING"),
+    ("craftitem/mresetmain.bmp", "RESET"), ("unlock/itemunlockmain.bmp", "UNLOCK"),
+]
+PROCESS_TITLES = [
+    ("craftitem/title.bmp", "MIXING"), ("aging/aging_title.bmp", "AGING"),
+    ("smeltingitem/smeltingtitle.bmp", "SMELTING"), ("manufacture/manufacturetitle.bmp", "MAKING"),
+    ("craftitem/mresettitle.bmp", "RESET"), ("unlock/itemunlocktitle.bmp", "UNLOCK"),
+]
+PROCESS_HINTS = [
+    ("craftitem/buttoninfo.bmp", "MIX"), ("aging/buttoninfo.bmp", "AGE"), ("smeltingitem/buttoninfo.bmp", "SMELT"),
+    ("manufacture/buttoninfo.bmp", "MAKE"), ("craftitem/mresetbuttoninfo.bmp", "RESET"),
+    ("unlock/itemunlockbuttoninfo.bmp", "UNLOCK"),
+]
+
+
+def shared_set():
+    """The pictures the shop's set names beside its own: titles, pages and processing forms."""
+    out = {
+        "shop-3_a.bmp": panel(),
+        "trade.bmp": label(120, 22, "TRADE"),
+        "weight.bmp": label(72, 22, "WEIGHT"),
+        "nousebox.bmp": label(22, 22, "", (170, 40, 40, 255)),
+        "title-tabpackman.bmp": label(120, 22, "PACK"),
+        "tabpackman.bmp": tab("PAK", True),
+        "craftitem/button.bmp": button(26, 26, "GO", BUTTON_HOT),
+        "craftitem/mresetbutton.bmp": button(26, 26, "GO", BUTTON_HOT),
+    }
+    for path, name in PROCESS_FORMS:
+        out[path] = process_form(name)
+    for path, name in PROCESS_TITLES:
+        out[path] = label(111, 32, name)
+    for path, words in PROCESS_HINTS:
+        out[path] = label(72, 22, words)
+    return out
+
+
 def pictures():
     out = {
         "shop-1.bmp": panel(),
@@ -100,6 +161,7 @@ def pictures():
         out["buttoninfo/%sinfo.bmp" % info] = label(72, 22, words)
     for name, mark in (("defaultallrepair", "RA"), ("defaultrepair", "R"), ("sell0", "S"), ("buy0", "B")):
         out["%s.bmp" % name] = button(28, 28, mark, BUTTON)
+    out.update(shared_set())
     named = {"dovarada/shopall/" + name: picture for name, picture in out.items()}
     named.update({"dovarada/indishop/" + name.lower(): picture for name, picture in personal_shop().items()})
     return named

@@ -176,7 +176,9 @@ def dome(name, radius, texture):
 # Indices matter: the game picks sets by number from the sky code.
 DAY = ("dome_day", True, (0, 0, 0), 0, None)
 DUSK = ("dome_dusk", True, (20, 0, -10), 40, (1600, 3000, (200, 140, 110)))
-NIGHT = ("dome_night", False, (-10, -10, 10), 100, (1200, 2800, (20, 24, 48)))
+# A moonlit night: dark enough to read as night, light enough that a monster on the forest floor
+# still shows against it (the whole scene loses the darkness from each colour).
+NIGHT = ("dome_night", False, (-20, -5, 25), 55, (1400, 3000, (40, 50, 85)))
 STORM = ("dome_storm", True, (-10, -10, -5), 70, (1000, 2600, (70, 70, 80)))
 SNOW = ("dome_snow", True, (10, 10, 20), 30, (800, 2400, (210, 215, 225)))
 MIST = ("dome_day", False, (0, 0, 0), 20, (900, 2200, (170, 180, 190)))

@@ -12,6 +12,13 @@ data/image/dovarada/shopall/:
   compound/comtitle.bmp                  its title (111 x 32)
   compound/combutton.bmp                 its compound button (26 x 26)
 
+and under data/image/dovarada/items/event/:
+
+  itpr520.bmp                            the twentieth socket stone's picture the item box shows
+                                         in a filled socket (22 x 22): the stones of the item
+                                         table's nineteen rows are drawn by make_item_icons at
+                                         build time, and this one, which no row names, here
+
 Drawn from flat shapes and the block font of make_interface_images.py. Run once when the pictures
 change; the files are committed.
 Usage: tools/make_socket_images.py [data folder]
@@ -43,6 +50,14 @@ SOCKET_SLOTS = [(20, 40, 66, 88)] + [(180 + 21 * (i % 3), 60 + 23 * (i // 3), 21
 COMPOUND_SLOTS = [(40, 58, 66, 44), (40, 97, 66, 44), (224, 89, 44, 44), (142, 133, 44, 44)]
 
 
+def gem(colour):
+    p = Picture(22, 22)
+    p.bevel(0, 0, 22, 22, PANEL_DARK, EDGE_LIGHT, EDGE)
+    for r, c in ((8, EDGE), (7, colour), (3, (255, 255, 255, 255))):
+        p.disc(10.5, 10.5, r, c)
+    return p
+
+
 def pictures():
     out = {
         "soket/smain.bmp": main_picture(SOCKET_SLOTS, "SOCKET"),
@@ -54,7 +69,9 @@ def pictures():
         "compound/comtitle.bmp": label(111, 32, "COMPOUND", PANEL_DARK),
         "compound/combutton.bmp": button(26, 26, "GO", BUTTON_HOT),
     }
-    return {"dovarada/shopall/" + name: picture for name, picture in out.items()}
+    named = {"dovarada/shopall/" + name: picture for name, picture in out.items()}
+    named["dovarada/items/event/itpr520.bmp"] = gem((230, 80, 200, 255))
+    return named
 
 
 def main():

@@ -1,13 +1,20 @@
-// Writes the sample game folder's sounds: short generated tones, sweeps and noise bursts, and two
-// small looping music tracks, all as RIFF PCM through the game's own wave writer.
+// Writes the sample game folder's sounds: short generated tones, sweeps and noise bursts, and small
+// looping music tracks, all as RIFF PCM through the game's own wave writer. Beside the sounds tuned
+// by hand below, every file of the game's fixed sound lists (the interface's, the common ones, the
+// skills' effects, the ambient loops and sounds, the announcer's and the music tracks) gets a sound
+// made from its name, so that no sound the game plays is silent for want of its file.
 //
 //   make_sounds <game folder>
 #include "sound/riff_wave.h"
+#include "sound/sound_file_lists.h"
 #include "win32.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +90,11 @@ const SoundDef kSounds[] = {
     {"image/dovarada/sound/interface.wav", TONE, 760, 50},
     {"image/dovarada/sound/potion.wav", CHIRP, 600, 120},
     {"image/dovarada/sound/coin.wav", CHIRP, 1500, 90},
+    // The start screens' own: a character deleted and made, and the selection's torches.
+    {"wav/characterdelete.wav", SWEEP, 500, 350},
+    {"wav/newchar.wav", CHIRP, 700, 300},
+    {"wav/fire.wav", NOISE, 0, 900},
+    {"wav/thunder.wav", NOISE, 0, 1000},
     {"wav/effects/footsteps/step01.wav", NOISE, 0, 50},
     {"wav/effects/footsteps/step02.wav", NOISE, 0, 55},
     {"wav/effects/footsteps/stonerun1.wav", NOISE, 0, 45},
@@ -393,6 +405,38 @@ bool Save(const std::string& path, const std::vector<int16_t>& samples) {
     return err == RIFF_OK;
 }
 
+// A path as the folder holds it: lower case, forward slashes.
+std::string FolderPath(const char* gamePath) {
+    std::string out = gamePath;
+    for (char& c : out)
+        c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A sound of its own for a listed file, chosen by its name: the kind, pitch and length vary with it.
+SoundDef SoundForName(const std::string& path, bool loop) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : path)
+        h = (h ^ c) * 16777619u;
+    static const Kind kinds[] = {TONE, SWEEP, NOISE, CHIRP};
+    const Kind kind = loop ? NOISE : kinds[h % 4];
+    return {nullptr, kind, 300.0 + (h >> 8) % 900, loop ? 1500 : 120 + static_cast<int>((h >> 20) % 300)};
+}
+
+// A short melody of its own for a listed music track.
+TrackDef TrackForName(const std::string& path) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : path)
+        h = (h ^ c) * 16777619u;
+    static const int scale[] = {0, 2, 3, 5, 7, 8, 10, 12};
+    TrackDef t{nullptr, {}, 260 + static_cast<int>(h % 80)};
+    for (int i = 0; i < 16; i++) {
+        h = h * 1103515245u + 12345u;
+        t.notes.push_back(i % 8 == 7 ? -100 : scale[(h >> 16) % 8]);
+    }
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -403,9 +447,36 @@ int main(int argc, char** argv) {
     const std::string root = argv[1];
     win_srand(7);
     bool ok = true;
-    for (const SoundDef& d : kSounds)
+    std::set<std::string> written;
+    for (const SoundDef& d : kSounds) {
         ok = Save(root + "/" + d.path, MakeSound(d)) && ok;
-    for (const TrackDef& t : kTracks)
+        written.insert(d.path);
+    }
+    for (const TrackDef& t : kTracks) {
         ok = Save(root + "/" + t.path, MakeTrack(t)) && ok;
+        written.insert(t.path);
+    }
+    // The fixed lists' files that no hand-tuned sound stands for.
+    auto listed = [&](const char* gamePath, bool loop) {
+        const std::string path = FolderPath(gamePath);
+        if (!written.insert(path).second) return;
+        ok = Save(root + "/" + path, MakeSound(SoundForName(path, loop))) && ok;
+    };
+    for (const char* f : InterfaceSoundFiles)
+        listed(f, false);
+    for (const char* f : CommonSoundFiles)
+        listed(f, false);
+    for (const EffectSoundRow& row : EffectSoundRows)
+        listed(row.file, false);
+    for (const char* f : AmbientLoopFiles)
+        listed(f, true);
+    for (const char* f : AmbientSoundFiles)
+        listed(f, false);
+    for (const char* f : AnnounceSoundFiles)
+        listed(f, false);
+    for (const char* f : BgmTrackFiles) {
+        const std::string path = FolderPath(f);
+        if (written.insert(path).second) ok = Save(root + "/" + path, MakeTrack(TrackForName(path))) && ok;
+    }
     return ok ? 0 : 1;
 }

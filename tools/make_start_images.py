@@ -21,6 +21,10 @@ from make_sample_models import cell_pixel, write_boxes_model  # noqa: E402
 FONT.update({"W": [17, 17, 17, 21, 21, 27, 17], "J": [7, 2, 2, 2, 2, 18, 12], "Z": [31, 1, 2, 4, 8, 16, 31],
              "Q": [14, 17, 17, 17, 21, 18, 13], "1": [4, 12, 4, 4, 4, 4, 14], "2": [14, 17, 1, 2, 4, 8, 31],
              "3": [30, 1, 1, 14, 1, 1, 30]})
+# The small letters of the tribes' names, written as the game writes them ("Didudovov", "Didazo").
+FONT.update({"a": [0, 0, 14, 1, 15, 17, 15], "d": [1, 1, 13, 19, 17, 17, 15], "i": [4, 0, 12, 4, 4, 4, 14],
+             "o": [0, 0, 14, 17, 17, 17, 14], "u": [0, 0, 17, 17, 17, 19, 13], "v": [0, 0, 17, 17, 17, 10, 4],
+             "z": [0, 0, 31, 2, 4, 8, 31]})
 
 NIGHT = (18, 22, 40, 255)
 GOLD = (230, 190, 90, 255)
@@ -141,8 +145,12 @@ def char_select():
     out["title-txt30.tga"] = strips
     out["mark_t.tga"] = panel(128, 128, "T", (40, 70, 120, 255), GOLD, 6)
     out["mark_m.tga"] = panel(128, 128, "M", (110, 40, 70, 255), GOLD, 6)
-    out["t-tempscron.tga"] = label(Picture(128, 32), "DIDUDOVOV", GOLD)
-    out["t-didazo.tga"] = label(Picture(128, 32), "DIDAZO", GOLD)
+    # The tribes' titles under their marks, the names as the game gives them on the selection
+    # screen's character panel.
+    for name, tribe in (("t-tempscron.tga", "Didudovov"), ("t-didazo.tga", "Didazo")):
+        title = Picture(128, 32)
+        title.text(tribe, GOLD, 2)
+        out[name] = title
     out["t-ex_tscr.tga"] = panel(256, 128, "PEOPLE OF THE HILLS")
     out["t-ex_mrin.tga"] = panel(256, 256, "PEOPLE OF THE MOOR")
     out["mark_box1.tga"] = panel(256, 256)
@@ -350,6 +358,11 @@ def main():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(picture.tga())
+    # The face page's picture the selection loads beside its face boxes: a bordered panel that
+    # says what it is for.
+    face = panel(256, 128, "SELECT A FACE", (20, 24, 40, 255))
+    write_bmp(os.path.join(data, "startimage", "login", "selectface.bmp"), 256, 128,
+              lambda x, y: face.px[y * 256 + x][:3])
     loading = os.path.join(data, "startimage", "login", "loading")
     os.makedirs(loading, exist_ok=True)
     write_bmp(os.path.join(loading, "map.bmp"), 160, 120,

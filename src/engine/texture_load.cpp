@@ -3,6 +3,7 @@
 #include "engine/texture_list.h"
 
 #include "base/logger.h"
+#include "base/missing_files.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
 #include "win32.h"
@@ -17,11 +18,14 @@ constexpr D3DCOLOR kImageColorKey = 0xFF000000;
 // No image the game uses comes near this; a larger file is refused before it is read.
 constexpr long kMaxImageFile = 64L << 20;
 
-// Reads a whole file: false when it cannot be opened; an empty buffer for an empty or oversized
-// file.
+// Reads a whole file: false when it cannot be opened (a file the folder lacks is noted); an empty
+// buffer for an empty or oversized file.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
     FILE* f = win_fopen(path, "rb");
-    if (!f) return false;
+    if (!f) {
+        NoteMissingFile("Image", path);
+        return false;
+    }
     out->clear();
     if (std::fseek(f, 0, SEEK_END) == 0) {
         long size = std::ftell(f);

@@ -50,9 +50,12 @@ enum ShopPicture {
     SPIC_FIRST_SHARED, // the pictures the trade-family windows draw from this set
     SPIC_WAREHOUSE = SPIC_FIRST_SHARED + 1,
     SPIC_WAREHOUSE_TAB_1 = SPIC_FIRST_SHARED + 4,
-    SPIC_COUNT = SPIC_FIRST_SHARED + 35,
+    // Mend: the set was sized for 35 shared pictures where 31 are named, and the four rows left
+    // null were formatted into paths with "%s" (undefined; the C library wrote "(null)" and the
+    // game looked for a picture of that name). The set holds the pictures it names.
+    SPIC_COUNT = SPIC_FIRST_SHARED + 31,
 };
-const char* const ShopPictureFiles[SPIC_COUNT] = {
+const char* const ShopPictureFiles[] = {
     "shop-1.bmp",
     "shop-3_a.bmp",
     "my_money.bmp",
@@ -111,6 +114,7 @@ const char* const ShopPictureFiles[SPIC_COUNT] = {
     "Unlock\\ItemUnlockTitle.bmp",
     "Unlock\\ItemUnlockButtonInfo.bmp",
 };
+static_assert(sizeof ShopPictureFiles / sizeof ShopPictureFiles[0] == SPIC_COUNT, "a name for every picture");
 constexpr const char* SHOP_FOLDER = "Image\\DovArada\\Shopall\\";
 IDirect3DTexture9* ShopPictures[SPIC_COUNT] = {};
 

@@ -1,5 +1,6 @@
 #include "sound/bgm_stream.h"
 
+#include "base/missing_files.h"
 #include "base/settings.h"
 #include "dsound.h"
 #include "sound/riff_wave.h"
@@ -102,7 +103,9 @@ int InitMusic(HWND window) {
 }
 
 int OpenStreamFile(const char* fileName) {
-    if (RiffOpenWave(fileName, &Music.file, &Music.format, &Music.riff) != RIFF_OK) return STREAM_ERR_OPEN;
+    const int opened = RiffOpenWave(fileName, &Music.file, &Music.format, &Music.riff);
+    if (opened == RIFF_ERR_CANNOTOPEN) NoteMissingFile("Sound", fileName); // the music stays silent
+    if (opened != RIFF_OK) return STREAM_ERR_OPEN;
     if (Music.format->wFormatTag != WAVE_FORMAT_PCM) {
         RiffCloseRead(&Music.file, &Music.format);
         return STREAM_ERR_NOT_PCM;

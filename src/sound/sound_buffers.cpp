@@ -1,6 +1,7 @@
 #include "sound/sound_buffers.h"
 
 #include "base/logger.h"
+#include "base/missing_files.h"
 #include "base/settings.h"
 #include "dsound.h"
 #include "sound/bgm_stream.h"
@@ -141,7 +142,10 @@ int CreateWavBuffer(int slot, DWORD dataBytes, DWORD sampleRate, WORD bitsPerSam
 int LoadWavFile(const char* fileName, int slot) {
     if (!InRange(slot) || !fileName) return 0;
     FILE* f = win_fopen(fileName, "rb");
-    if (!f) return 0;
+    if (!f) {
+        NoteMissingFile("Sound", fileName); // the slot stays silent
+        return 0;
+    }
     int ok = 0;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         long size = std::ftell(f);

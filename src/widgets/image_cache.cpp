@@ -1,6 +1,7 @@
 #include "widgets/widget_device_objects.h"
 
 #include "base/logger.h"
+#include "base/missing_files.h"
 #include "base/string_utils.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
@@ -23,10 +24,13 @@ constexpr int kShortestPath = 5;
 // Far above any interface picture; a larger file is refused before it is read.
 constexpr long kLargestFile = 64L * 1024 * 1024;
 
-// false when the file does not open or cannot be read whole.
+// false when the file does not open (a file the folder lacks is noted) or cannot be read whole.
 bool ReadFile(const char* path, std::vector<uint8_t>* out) {
     FILE* f = win_fopen(path, "rb");
-    if (!f) return false;
+    if (!f) {
+        NoteMissingFile("Image", path);
+        return false;
+    }
     bool ok = false;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         const long size = std::ftell(f);

@@ -17,6 +17,7 @@
 #include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/stage_objects.h"
+#include "engine/texture_list.h"
 #include "gamedata/item_info.h"
 #include "interface/interface_states.h"
 #include "screens/start_screen_glue.h"
@@ -87,6 +88,10 @@ class StartFieldTest : public device_test::DeviceFixture {
 
     void SetUp() override {
         DeviceFixture::SetUp();
+        // The field's load makes the textures of every picture registered so far that its folder
+        // holds: a list of its own, emptied again at the end, lets none of them outlive the device.
+        CloseTextureList();
+        InitTextureList();
         InitSinCosTables();
         // The field, its sky, and the model folders the field-table set-up checks.
         for (const char* folder : {"field/zorodive", "field/forest", "effect/sky", "image/dovarada"}) {
@@ -115,6 +120,8 @@ class StartFieldTest : public device_test::DeviceFixture {
         smConfig = savedConfig;
         dwAutoSaveTime = savedAutoSave;
         dwSaveSentTime = savedSaveSent;
+        CloseTextureList();
+        InitTextureList();
         DeviceFixture::TearDown();
     }
     // The lower half's pixels that differ from the given frame.

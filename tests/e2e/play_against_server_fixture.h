@@ -12,11 +12,15 @@
 #include "app/graphics_start.h"
 #include "app/shell_services.h"
 #include "app/startup_downloads.h"
+#include "base/logger.h"
+#include "base/missing_files.h"
 #include "base/settings.h"
 #include "clan/level_up_guide.h"
 #include "d3dx9.h"
+#include "effects/objects/effect_files.h"
 #include "engine/camera_state.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "engine/texture_list.h"
 #include "platform/d3d9_record.h"
 #include "items/inventory_window.h"
@@ -34,7 +38,7 @@
 #include "net/chat_channels.h"
 #include "net/chat_history.h"
 #include "net/chat_log.h"
-#include "platform/d3d9_record.h"
+#include "skills/player_skills.h"
 #include "support/game_folder_copy.h"
 #include "support/http_test_server.h"
 #include "support/inventory_guard.h"
@@ -144,8 +148,24 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return out.str();
 }
 
+// The files the client noted as missing are named once per process: a scenario's client names them
+// in its own folder's logs, whatever an earlier scenario of the process met.
+struct MissingFilesForgotten {
+    MissingFilesForgotten() { Forget(); }
+    ~MissingFilesForgotten() { Forget(); }
+    static void Forget() {
+        ForgetMissingFiles();
+        ForgetReportedEffectFiles();
+        ForgetMissingPictures();
+    }
+};
+
 // Every global the start screens, the links and the game start change beyond the shell's own.
 struct ScenarioGlobals {
+    MissingFilesForgotten missingFiles;
+    // The character's skill rows: the skill window dresses the next character's class folder with
+    // the rows the last one left.
+    ScopedBytes<decltype(PlayerSkillList)> skillRows{PlayerSkillList};
     play_session::SessionGlobals session;
     ScopedBytes<decltype(ServerListRow)> serverRows{ServerListRow};
     ScopedValue<int> serverCount{ServerCount};
@@ -275,6 +295,9 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         ClearPlayerTarget();
     }
     void TearDown() override {
+        // Every picture, sound and effect file a player meets is in the sample: what the
+        // scenario's client asked for and its folder lacks, as the sample's tool lists it.
+        EXPECT_EQ(MissingFilesListed(), "") << "the client asked for files the game folder lacks";
         // The new character's guide pet follows the player unit, which the shell's tear-down
         // frees: the pets go first (their models are the pet managers' own and stay loaded).
         LowLevelPets.Reset();
@@ -292,6 +315,25 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         InitModelCaches();
         CloseD3d();
         server.reset();
+    }
+
+    // What tools/list_missing_files.py lists from the logs of this client's folder (its lines, and
+    // a line of its own when it fails).
+    std::string MissingFilesListed() {
+        Logger::Instance()->Close(); // the lines written so far are in the files
+        const std::string command = std::string("python3 ") + GAME_SOURCE_DIR +
+                                    "/tools/list_missing_files.py " + gameDir.dir().path() + " 2>&1";
+        FILE* tool = popen(command.c_str(), "r");
+        if (!tool) return "the tool did not start";
+        std::string out;
+        char buffer[512];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, tool))
+            out.append(buffer, n);
+        const int status = pclose(tool);
+        // 0: nothing missing; 1: the files listed; 2: no client log at all (a scenario that
+        // never started its client).
+        if (status != 0 && out.empty()) out = "the tool ended with status " + std::to_string(status);
+        return out.find("no client log") != std::string::npos ? std::string() : out;
     }
 
     // --- The server ---

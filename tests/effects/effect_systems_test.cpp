@@ -60,6 +60,9 @@ class EffectSystemsTest : public BillboardFixture {
     testing_support::ScopedBytes<sPARTY_TAB_PAGE> partyTab{PartyTabPage};
     testing_support::OnExit clanInput{[on = IsClanChatInputOn()] { SetClanChatInputOn(on); }};
     particle_test::ScopedParticleScripts scripts;
+    // The game's own room for the interface's images: a load of the whole sample's effect data
+    // registers more than the billboards' small set holds.
+    particle_test::ScopedImageMaterials gameImages{IMAGE_MATERIALS_MAX};
     testing_support::OnExit models{[] {
         // The models a load made go with the test.
         for (smMODEL*& m : EffectObjects.models) {
@@ -265,7 +268,8 @@ TEST_F(EffectSystemsTest, TheSampleGameFolderGivesTheEffectsTheirData) {
     EXPECT_EQ(EffectObjects.models[0]->materials->materials[0].blendType, 4);
     ASSERT_NE(EffectObjects.models[1], nullptr) << "a class skill's model, the ground pike";
     EXPECT_EQ(EffectObjects.endFrames[1], 30);
-    EXPECT_EQ(EffectObjects.models[11], nullptr) << "a monster's model the sample lacks";
+    ASSERT_NE(EffectObjects.models[11], nullptr) << "a monster's model";
+    EXPECT_EQ(EffectObjects.endFrames[11], 30);
     EXPECT_EQ(ScreenEffect.store.animationCount, 1);
     // The companion birds: each skeleton with the root bone the bird poses, each drawn model with
     // its last frame.

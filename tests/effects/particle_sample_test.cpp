@@ -151,11 +151,14 @@ TEST_F(ParticleSampleTest, TheWidgetLayersCopiesAreTheSameFiles) {
             << name;
 }
 
+// (The sample holds every script the load list names: the one asked for here is no script's.)
 TEST_F(ParticleSampleTest, ScriptsTheSampleLacksStayMissingAndAreLoggedOnce) {
     LoadParticleScripts();
     TakeLog();
-    EXPECT_EQ(StartParticleScript("HulkHit2", 0, 0, 0, 0.0f), -1);
-    EXPECT_EQ(StartParticleScript("HulkHit2", 0, 0, 0, 0.0f), -1);
+    EXPECT_GE(StartParticleScript("HulkHit2", 0, 0, 0, 0.0f), 0) << "a listed script the sample holds";
+    TakeLog();
+    EXPECT_EQ(StartParticleScript("HulkHit9", 0, 0, 0, 0.0f), -1);
+    EXPECT_EQ(StartParticleScript("HulkHit9", 0, 0, 0, 0.0f), -1);
     EXPECT_EQ(TakeLog().size(), 1u);
     EXPECT_GE(StartParticleScript("Snow", 0, 0, 0, 0.0f), 0) << "the sky asks for it in capitals";
 }

@@ -4,6 +4,7 @@
 #include "items/shop_window.h"
 
 #include "base/input_state.h"
+#include "base/missing_files.h"
 #include "clan/castle_tax.h"
 #include "engine/d3d_device.h"
 #include "engine/draw_2d.h"
@@ -13,6 +14,7 @@
 #include "items/items_fixture.h"
 #include "skills/skill_services.h"
 #include "support/recording_font.h"
+#include "support/temp_dir.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>
@@ -517,6 +519,30 @@ TEST_F(ShopWindowTest, TheSellCursorLeavesPotionsAndUnsignedItems) {
         EXPECT_EQ(item->inUse, 1);
         EXPECT_EQ(HeldItem.inUse, 0) << "nothing is picked up in sell mode";
     }
+}
+
+// In a folder without the shop's pictures, each picture the set names is asked for once, under
+// its own name, and nothing else: no path is made of a row without a name (mend).
+TEST_F(ShopWindowTest, ThePicturesAskedForAreTheNamedOnesAlone) {
+    testing_support::ScopedGameDir empty;
+    struct Forgotten {
+        Forgotten() { ForgetMissingFiles(); }
+        ~Forgotten() { ForgetMissingFiles(); }
+    } forgotten;
+    ShopWindow::ReleaseImages();
+    ASSERT_EQ(ShopWindow::LoadImages(), 1);
+    const char* const named[] = {"shop-1.bmp",
+                                 "title-TabEtc.bmp",
+                                 "Trade.bmp",
+                                 "TabPackman.bmp",
+                                 "CraftItem\\CraftItemMain.bmp",
+                                 "Unlock\\ItemUnlockButtonInfo.bmp"};
+    for (const char* name : named)
+        EXPECT_TRUE(MissingFileNoted("Image", (std::string("Image\\DovArada\\Shopall\\") + name).c_str()))
+            << name;
+    EXPECT_FALSE(MissingFileNoted("Image", "Image\\DovArada\\Shopall\\(null)"));
+    EXPECT_EQ(CountMissingFiles(), 57) << "the set names 57 pictures";
+    ShopWindow::ReleaseImages();
 }
 
 } // namespace

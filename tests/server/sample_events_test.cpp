@@ -43,7 +43,7 @@ using testing_support::ScopedValue;
 
 constexpr int TOWN = 3;
 // The town's NPC records, in the order of gameserver/field/area_files.txt.
-constexpr int HERBALIST = 0, HERALD = 7, CASTELLAN = 11, FUND_KEEPER = 13, FERRYMAN = 15;
+constexpr int HERBALIST = 0, HERALD = 7, CASTELLAN = 11, FUND_KEEPER = 13, FERRYMAN = 19;
 
 SYSTEMTIME SampleTime{};
 void SampleLocalTime(SYSTEMTIME* now) {
@@ -178,7 +178,7 @@ TEST_F(SampleEventsTest, TheFerrymanOpensTheTravelMastersBoxOnTheSample) {
     plat::ForgetPathCache();
     smUNIT* ferryman = TownNpc(FERRYMAN);
     ASSERT_NE(ferryman, nullptr);
-    ASSERT_STREQ(ferryman->smCharInfo.szName, "Pell the Ferryman");
+    ASSERT_STREQ(ferryman->smCharInfo.szName, "Dunstan the Ferryman");
     Player pl = PlayerBy(ferryman, "Traveller", 20, 5000);
     ASSERT_NE(pl.info, nullptr);
     smUNITINFO own{}; // the client's copy of the character

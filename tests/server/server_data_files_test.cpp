@@ -239,10 +239,14 @@ TEST_F(DataFilesTest, AnAreaWithoutSettingsAllowsTenMonstersAndAMissingStageLeav
 #include "../../tools/area_files_text.h"
 #include "server/server_fixture.h"
 #include "engine/engine_math.h"
+#include "server/rules/socket_rules.h"
+#include "world/experience.h"
 #include "units/unit.h"
 
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -268,10 +272,10 @@ class SampleAreasTest : public server_test::ServerTest {
 TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     ASSERT_NO_FATAL_FAILURE(StartOnSample());
 
-    EXPECT_EQ(nMonsterRows, 8); // the forest's five, the event's two bosses and the class quest's foe
+    EXPECT_EQ(nMonsterRows, 10); // the forests' seven, the event's two bosses and the class quest's foe
     ASSERT_NE(pNightMonster, nullptr);
     EXPECT_STREQ(pNightMonster->szName, "Marsh Zombie") << "renamed once the areas were loaded";
-    EXPECT_EQ(nItemDefs, 7); // the item files of the sample folder
+    EXPECT_EQ(nItemDefs, 33); // the item files of the sample folder
     EXPECT_GT(GiftDropTables[0].count, 0);
     EXPECT_GT(GiftDropTables[1].count, 0);
     EXPECT_GT(GiftDropTables[2].count, 0);
@@ -303,8 +307,8 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(town.spawnSet.actorCount, 0);
     EXPECT_EQ(town.spawnPoints[0].value, 0);
     ASSERT_NE(town.npcRecords[0].head.code, 0u);
-    EXPECT_NE(town.npcRecords[15].head.code, 0u) << "the town's sixteen NPCs";
-    EXPECT_EQ(town.npcRecords[16].head.code, 0u);
+    EXPECT_NE(town.npcRecords[19].head.code, 0u) << "the town's twenty NPCs";
+    EXPECT_EQ(town.npcRecords[20].head.code, 0u);
     // The castle's NPCs stand in the town (the sample has no castle field).
     const smUNIT* castellan = FindServerUnitBySerial(town.npcRecords[11].id);
     ASSERT_NE(castellan, nullptr);
@@ -322,7 +326,7 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
     EXPECT_EQ(herbalist->serverArea, &AreaTable[3]);
     EXPECT_EQ(herbalist->pX, 2640 * 256);
     EXPECT_EQ(herbalist->shopCounts[0], 4);
-    EXPECT_EQ(herbalist->shopCounts[1], 2);
+    EXPECT_EQ(herbalist->shopCounts[1], 3);
     EXPECT_EQ(herbalist->shopCounts[2], 0) << "no single list: it would replace the pair";
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(herbalist->shopItems[0][i], nullptr) << "every item of the attack list is defined: " << i;
@@ -340,7 +344,9 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
         {5, "Hale the Craftsman", &NpcAgingRole, 0},   {6, "Ida the Mixer", &NpcMixRole, 0},
         {7, "Orla the Herald", &NpcEventRole, 0},      {8, "Orin the Smelter", &NpcSmeltingRole, 0},
         {9, "Tova the Smith", &NpcManufactureRole, 0}, {10, "Ulla the Unmaker", &NpcItemResetRole, 0},
-        {14, "Edda the Clan Keeper", &NpcClanRole, 0}, {15, "Pell the Ferryman", &NpcTravelRole, 0}};
+        {14, "Edda the Clan Keeper", &NpcClanRole, 0}, {15, "Pell the Stonemonger", &NpcShopRole, 0},
+        {16, "Wynn the Storekeeper", nullptr, 1014},   {17, "Tamber the Miller", nullptr, 1015},
+        {18, "Sorrel the Weaver", nullptr, 1016},      {19, "Dunstan the Ferryman", &NpcTravelRole, 0}};
     for (const Npc& n : others) {
         SCOPED_TRACE(n.name);
         const smUNIT* npc = FindServerUnitBySerial(town.npcRecords[n.record].id);
@@ -353,6 +359,83 @@ TEST_F(SampleAreasTest, AServerOnTheSampleFolderLoadsItsFieldsWithTheirFiles) {
         EXPECT_EQ(npc->smCharInfo.npcEventCode, n.eventCode);
     }
     EXPECT_EQ(FindServerUnitBySerial(town.npcRecords[3].id)->monsterInfo.services.skillTraining, 1);
+    // The stonemonger's one list holds what the craftsmen ask for, each item defined: the sheltoms
+    // of an aging's first eight levels and of the mixes, the socket stone and a rune of each colour.
+    const smUNIT* stones = FindServerUnitBySerial(town.npcRecords[15].id);
+    ASSERT_NE(stones, nullptr);
+    EXPECT_EQ(stones->shopCounts[0], 0);
+    EXPECT_EQ(stones->shopCounts[1], 0);
+    ASSERT_EQ(stones->shopCounts[2], 14);
+    const uint32_t sold[] = {0x02350100, 0x02350200, 0x02350300, 0x02350400, 0x02350500,
+                             0x02350600, 0x02350700, 0x02350800, 0x080C5000, 0x03130100,
+                             0x03130400, 0x03130700, 0x03130A00, 0x03130D00};
+    for (int i = 0; i < 14; ++i) {
+        ASSERT_NE(stones->shopItems[2][i], nullptr) << i;
+        EXPECT_EQ(stones->shopItems[2][i]->item.code, sold[i]) << i;
+    }
+    // Each rune fits a socket colour of its own.
+    std::set<int> colours;
+    for (int i = 9; i < 14; ++i)
+        colours.insert(GetRuneColour(stones->shopItems[2][i]->item.code));
+    EXPECT_EQ(colours, (std::set<int>{1001, 1002, 1003, 1004, 1005}));
+    EXPECT_EQ(IsSocketStoneCode(stones->shopItems[2][8]->item.code), 1);
+
+    // Westwood brings the monsters past the grubs, each with more experience than the one before.
+    const ServerArea& westwood = AreaTable[1];
+    ASSERT_NE(westwood.stage, nullptr);
+    EXPECT_EQ(westwood.spawnPoints[0].value, 1);
+    EXPECT_EQ(westwood.spawnPoints[4].value, 1);
+    ASSERT_EQ(westwood.spawnSet.actorCount, 3);
+    int lastExperience = 0;
+    for (int a = 0; a < 3; ++a) {
+        const smUNITINFO* row = westwood.spawnSet.actors[a].unitInfo;
+        ASSERT_NE(row, nullptr) << a;
+        ASSERT_TRUE(row >= MonsterRows && row < MonsterRows + nMonsterRows) << a;
+        const sMONSTER_INFO* info = &MonsterInfos[row - MonsterRows];
+        EXPECT_GT(info->experience, lastExperience) << westwood.spawnSet.actors[a].unitInfo->szName;
+        lastExperience = info->experience;
+    }
+}
+
+// The sample's forests take a new character through the levels before his first skill: fighting the
+// monster worth the most experience of those no more than a level above him (the grubs first,
+// Westwood's as he grows), level 2 comes after about ten kills (some ten minutes of fighting) and
+// level 10, the first skill's, after fewer than a hundred (within his second hour).
+TEST_F(SampleAreasTest, TheForestsLeadANewCharacterToHisFirstSkillWithinHisSecondHour) {
+    ASSERT_NO_FATAL_FAILURE(StartOnSample());
+    struct Foe {
+        std::string name;
+        int level;
+        int experience;
+    };
+    std::vector<Foe> foes;
+    for (const ServerArea* area : {&AreaTable[1], &AreaTable[2]})
+        for (int a = 0; a < area->spawnSet.actorCount; ++a) {
+            const smUNITINFO* row = area->spawnSet.actors[a].unitInfo;
+            ASSERT_TRUE(row >= MonsterRows && row < MonsterRows + nMonsterRows);
+            foes.push_back({row->szName, row->level, MonsterInfos[row - MonsterRows].experience});
+        }
+    int level = 1, kills = 0, killsToTwo = 0;
+    int64_t experience = 0;
+    std::string path;
+    while (level < 10 && kills < 1000) {
+        const Foe* best = nullptr;
+        for (const Foe& f : foes)
+            if (f.level <= level + 1 && (!best || f.experience > best->experience)) best = &f;
+        ASSERT_NE(best, nullptr) << "nothing to fight at level " << level;
+        experience += best->experience;
+        ++kills;
+        if (path.empty() || path.rfind(best->name) != path.size() - best->name.size())
+            path += " " + std::to_string(level) + ":" + best->name;
+        while (level < 10 && experience >= GetLevelExp(level)) {
+            ++level;
+            if (level == 2) killsToTwo = kills;
+        }
+    }
+    EXPECT_GE(killsToTwo, 7) << path;
+    EXPECT_LE(killsToTwo, 12) << path;
+    EXPECT_EQ(level, 10) << path;
+    EXPECT_LT(kills, 100) << path;
 }
 
 // A player who walked from the town over the border to the forest's edge soon has a monster of the

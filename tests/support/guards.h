@@ -3,6 +3,7 @@
 // destroyed in reverse order: what the test made is gone before the value comes back).
 #pragma once
 
+#include "base/logger.h"
 #include "win32_sys.h"
 #include "win32_time.h"
 #include "support/guards.h"
@@ -201,10 +202,14 @@ class OnExit {
 // The current folder changed to `path` for the life of the object, and back after.
 class ScopedCurrentDir {
   public:
+    // The game's logs stay where they were written before: a folder entered to read its files (the
+    // sample's data/ among them) is not written into.
     explicit ScopedCurrentDir(const std::string& path) : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(path, error_);
+        if (!error_) Logger::Instance()->SetFolder(previous_.string().c_str());
     }
     ~ScopedCurrentDir() {
+        if (!error_) Logger::Instance()->SetFolder(nullptr);
         std::error_code ec;
         std::filesystem::current_path(previous_, ec);
     }
