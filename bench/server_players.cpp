@@ -36,6 +36,11 @@
 //                     default the receive workers for its capacity and the whole send pool)
 //       [--hash-cost interactive|least]   (the cost of the new accounts' password hashes: the
 //                     game folder's setting by default; least is the tests' cost)
+//       [--idle-attack N]   (N further loopback addresses, 127.0.0.2 on, open connections that
+//                     never log in, as many as the server keeps, and open new ones as soon as it
+//                     closes them, while the players log in; the line after the table says how
+//                     many the server took, turned away or refused, and how often a player's
+//                     login connection was turned away and tried again)
 //
 // Attacks on nearby monsters join the players' play once the server takes attacks: see
 // SendAttack below.
@@ -136,6 +141,8 @@ struct Player {
     Clock::time_point nextPosition, nextChat, nextSave;
     Clock::time_point asked; // when the login or the character was last asked for
     int reconnects = 0;
+    int turnedAway = 0;          // login connections the server closed before the login's answer
+    Clock::time_point retryAt{}; // when a turned-away login connects again
     std::vector<std::vector<uint8_t>> recordParts;
     // Counters of the measuring window.
     uint64_t bytes = 0;
@@ -146,8 +153,13 @@ struct Player {
 };
 
 struct Totals {
-    std::atomic<int> playing{0}, failed{0}, loggingIn{0};
+    std::atomic<int> playing{0}, failed{0}, loggingIn{0}, turnedAway{0};
 };
+
+// Retries of a login whose connection the server closed before its answer (a server that has no
+// room tells the client so and closes): a client tries again.
+constexpr int LOGIN_RETRIES = 60;
+constexpr auto LOGIN_RETRY_AFTER = 500ms;
 
 class Driver {
   public:
@@ -236,6 +248,7 @@ class Driver {
         return w;
     }
     int failed() const { return totals_.failed; }
+    int turnedAway() const { return totals_.turnedAway; }
     // How many players are at each stage (connecting, logging in, creating, entering, playing,
     // failed), for the report of a step that did not fill.
     std::string Stages() {
@@ -416,6 +429,16 @@ class Driver {
                 p.bytes += static_cast<uint64_t>(n);
                 continue;
             }
+            if (n == 0 && p.stage == Stage::LoggingIn && p.turnedAway < LOGIN_RETRIES) {
+                ++p.turnedAway;
+                ++totals_.turnedAway;
+                ::close(p.fd);
+                p.fd = -1;
+                p.in.clear();
+                p.sendSerial = kFirstSendSerial;
+                p.retryAt = Clock::now() + LOGIN_RETRY_AFTER;
+                return;
+            }
             if (n == 0 || (errno != EAGAIN && errno != EINTR)) Fail(p);
             break;
         }
@@ -474,6 +497,10 @@ class Driver {
     void SendAttack(Player&) {}
 
     void Act(Player& p, Clock::time_point now) {
+        if (p.stage == Stage::LoggingIn && p.fd < 0) {
+            if (now >= p.retryAt) Connect(p);
+            return;
+        }
         if (p.stage == Stage::Entering && now - p.asked > 10s) AskForCharacter(p);
         // A server that dropped the login's answers (its send ring full while it was busy) is
         // asked again on a new connection, as a client that gave up would: the old one goes.
@@ -546,6 +573,80 @@ class Driver {
     std::vector<std::unique_ptr<Player>> players_;
     std::vector<Player*> pending_;
     Totals totals_;
+    std::vector<std::thread> threads_;
+};
+
+// Connections that never log in, from addresses of their own on this machine: each address keeps
+// open as many as the server holds and opens a new one as soon as one is closed, a few
+// milliseconds apart at most, until stopped.
+class IdleAttack {
+  public:
+    IdleAttack(int port, int addresses) : port_(port) {
+        for (int i = 0; i < addresses; ++i)
+            threads_.emplace_back([this, i] { Run("127.0.0." + std::to_string(2 + i)); });
+    }
+    ~IdleAttack() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+    }
+    long opened() const { return opened_; }
+    long closed() const { return closed_; }
+    long refused() const { return refused_; }
+
+  private:
+    static constexpr size_t PER_ADDRESS_MAX = 256;
+    static constexpr auto ATTEMPT_GAP = 2ms;
+
+    void Run(const std::string& from) {
+        std::vector<int> open;
+        auto next = Clock::now();
+        while (!stop_) {
+            if (open.size() < PER_ADDRESS_MAX && Clock::now() >= next) {
+                next = Clock::now() + ATTEMPT_GAP;
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in local{};
+                local.sin_family = AF_INET;
+                local.sin_addr.s_addr = ::inet_addr(from.c_str());
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                to.sin_port = htons(static_cast<uint16_t>(port_));
+                if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                    ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+                    open.push_back(fd);
+                    ++opened_;
+                } else {
+                    if (fd >= 0) ::close(fd);
+                    ++refused_;
+                }
+            }
+            std::vector<pollfd> fds;
+            for (int fd : open)
+                fds.push_back({fd, POLLIN, 0});
+            ::poll(fds.data(), fds.size(), 1);
+            for (size_t i = fds.size(); i-- > 0;) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char drain[4096];
+                ssize_t n;
+                while ((n = ::recv(fds[i].fd, drain, sizeof drain, 0)) > 0) {
+                }
+                if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    ::close(fds[i].fd);
+                    open.erase(open.begin() + static_cast<long>(i));
+                    ++closed_;
+                }
+            }
+        }
+        for (int fd : open)
+            ::close(fd);
+    }
+
+    int port_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> opened_{0}, closed_{0}, refused_{0};
     std::vector<std::thread> threads_;
 };
 
@@ -668,6 +769,7 @@ int main(int argc, char** argv) {
     std::string game = build + "/game";
     bool keep = false, all = false;
     std::string receiveWorkers = "0", sendWorkers = "0", hashCost;
+    int idleAttack = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--players") steps = ParseList(value);
@@ -680,6 +782,7 @@ int main(int argc, char** argv) {
         if (key == "--receive-workers") receiveWorkers = value;
         if (key == "--send-workers") sendWorkers = value;
         if (key == "--hash-cost") hashCost = value;
+        if (key == "--idle-attack") idleAttack = std::max(0, std::min(200, std::atoi(value.c_str())));
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (driverCores.empty()) driverCores = "2-" + std::to_string(cores - 1);
@@ -710,6 +813,8 @@ int main(int argc, char** argv) {
           std::pair<std::string, std::string>{"playerCapacity", std::to_string(capacity)},
           // Every driven player comes from this machine.
           std::pair<std::string, std::string>{"loopbackAddressLimit", std::to_string(capacity)},
+          // The driven players' own address, 127.0.0.1, is among the sample's administration
+          // networks: neither the share of those not logged in nor the idle waits hold it back.
           std::pair<std::string, std::string>{"stepReportSeconds", "5"},
           std::pair<std::string, std::string>{"receiveWorkers", receiveWorkers},
           std::pair<std::string, std::string>{"sendWorkers", sendWorkers}}) {
@@ -765,6 +870,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::unique_ptr<IdleAttack> attack;
+    if (idleAttack > 0) {
+        attack = std::make_unique<IdleAttack>(port, idleAttack);
+        std::printf("idle connections from %d loopback addresses (127.0.0.2 on) while the players log in\n",
+                    idleAttack);
+        std::this_thread::sleep_for(2s); // the attack holds what it can before the first login
+    }
     Driver driver(port, std::max(1, std::min(4, cores - 2)));
     driver.Start();
     int held = 0, last = 0; // the largest count held with every smaller one held too
@@ -835,6 +947,12 @@ int main(int argc, char** argv) {
         if (!holds && !all) break;
     }
     driver.Stop();
+    if (attack) {
+        attack->Stop();
+        std::printf("idle attack: %ld connections opened, %ld closed by the server, %ld not connected; "
+                    "players' login connections turned away and tried again: %d\n",
+                    attack->opened(), attack->closed(), attack->refused(), driver.turnedAway());
+    }
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -8,6 +8,7 @@
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
 #include "net/protocol.h"
+#include "net/send_path.h"
 #include "net/server_mode.h"
 #include "server/core/client_intake.h"
 #include "server/core/player_info.h"
@@ -125,6 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             record->size = messageSize;
         }
         std::memcpy(&record->code, record->data + 4, 4);
+        // What earlier messages answered never leaves a connection without a socket: dropped, so
+        // that the intake does not take the connection for one that cannot take its answers.
+        DropPendingSends(&ConnectionTable[slot]);
+        ConnectionTable[slot].pendingRefused = 0;
         HandleClientMessage(record);
     }
     // The echoes a connection without a socket cannot send do not pile up.

@@ -67,7 +67,9 @@ def record(name, account, level):
     struct.pack_into("<i", head, info + 324, 4200)                      # gold
     struct.pack_into("<h", head, info + 460, 1)
     game = 480
-    struct.pack_into("<iiiii", head, game, 152, 3, 0, 2048 * 10, 2048 * 12)  # version, field, x, z
+    # Version, field, camera, x and z (world units): the first town's start point, inside its stage,
+    # so that a save made where he loads stands where the server accepts it.
+    struct.pack_into("<iiiii", head, game, 152, 3, 0, 2596 * 256, -18738 * 256)
     struct.pack_into("<i", head, game + 120, 1700000000)                     # saved at
     head[game + 248:game + 248 + len(account)] = account.encode()
     entries = bytearray()

@@ -3,11 +3,12 @@
 data/image/dovarada/shopall/:
 
   soket/smain.bmp, runestone/rmain.bmp   the two modes' main pictures (320 x 208): the main slot,
-                                         the five stone slots and the tool slot
+                                         the five stone slots, the tool slot and the close button
   soket/stitle.bmp, runestone/rtitle.bmp the two modes' titles (111 x 32)
   runestone/rbutton.bmp                  the start button (26 x 26)
   compound/commain.bmp                   the compound window's main picture (320 x 208): the two
-                                         rune slots, the additive and the special item
+                                         rune slots, the additive, the special item and the close
+                                         button
   compound/comtitle.bmp                  its title (111 x 32)
   compound/combutton.bmp                 its compound button (26 x 26)
 
@@ -15,8 +16,12 @@ Drawn from flat shapes and the block font of make_interface_images.py. Run once 
 change; the files are committed.
 Usage: tools/make_socket_images.py [data folder]
 """
-from make_interface_images import (BUTTON_HOT, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT, Picture, button,
-                                   image_folder, label, write_pictures)
+from make_interface_images import (BUTTON, BUTTON_HOT, EDGE, EDGE_LIGHT, PANEL, PANEL_DARK, SLOT, TEXT_HOT,
+                                   Picture, button, image_folder, label, write_pictures)
+
+# The close box in the main picture's own pixels: the windows take a click on it at (286, 179..180)
+# of the picture, 19 pixels square, and draw their lit close image there only while it is hovered.
+CLOSE = (286, 179, 20, 21)
 
 
 def main_picture(slots, name):
@@ -26,6 +31,9 @@ def main_picture(slots, name):
         p.rect(x, y, w, h, SLOT)
         p.frame(x, y, w, h, EDGE)
     p.text(name, EDGE_LIGHT, 8, 192)
+    x, y, w, h = CLOSE
+    p.bevel(x, y, w, h, BUTTON, EDGE_LIGHT, PANEL_DARK)
+    p.text("X", TEXT_HOT, x + (w - 5) // 2, y + (h - 7) // 2)
     return p
 
 

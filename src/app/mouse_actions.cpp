@@ -50,6 +50,15 @@ bool HasHoveredTarget() {
     return lpHoverChar || lpHoverItem;
 }
 
+// A released button stops the walk it held, unless the pointer lies on the unit or ground item
+// the player is going for. Mend: any unit under the pointer kept the walk going, so a press on the
+// ground let go while a passer-by crossed the pointer walked the player on, with nothing to reach
+// and no button held, until the next click (off the field's edge, when nothing stood in the way).
+bool KeepsWalkingOnRelease() {
+    return bTargetAction &&
+           ((lpHoverChar && lpHoverChar == lpTargetChar) || (lpHoverItem && lpHoverItem == lpTargetItem));
+}
+
 bool IsChatInputOpenAndEmpty() {
     return ActiveChatEdit && GetWindowTextLengthA(ActiveChatEdit) == 0;
 }
@@ -180,10 +189,14 @@ int WorldMouseAction(int code) {
             player->moveKind = 2;
             return 1;
         }
-        if (!lpHoverChar && !lpHoverItem) player->movingFlag = 0;
+        if (!KeepsWalkingOnRelease()) player->movingFlag = 0;
         return 1;
 
     case MOUSE_ACTION_LEFT_DOWN:
+        // Mend: the walk a double click starts was never ended: after the next click had stopped
+        // the player, the pointer alone (no button held) steered every later walk for good. A
+        // press ends it.
+        player->forcedMove = 0;
         if (PortraitButtonClick()) return 1;
         if (GetPlayerFieldNumber() != GUIDE_MAP_BLOCKED_FIELD && IsMouseOnMiniMap() &&
             InterfaceMainBar::minimapShown) {
@@ -215,7 +228,7 @@ int WorldMouseAction(int code) {
         return 1;
 
     case MOUSE_ACTION_RIGHT_UP:
-        if (!lpHoverChar && !lpHoverItem) player->movingFlag = 0;
+        if (!KeepsWalkingOnRelease()) player->movingFlag = 0;
         break;
 
     case MOUSE_ACTION_RIGHT_DOWN: {

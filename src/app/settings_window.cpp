@@ -423,12 +423,11 @@ void SettingsWindow::LoadImages() {
     LoadPendingTextures();
 }
 
+// The panel lies in the middle of the screen at every size, not in the 800 x 600 layout the
+// interface's step moves the mouse into for the older windows: its boxes are tested at the pointer
+// as the window procedure took it, as they are drawn.
 bool SettingsWindow::IsMouseIn(int x, int y, int width, int height) {
-    return x < MousePosX && MousePosX < x + width && y < MousePosY && MousePosY < y + height;
-}
-
-bool SettingsWindow::HoldsPoint(int x, int y) {
-    return IsOpen && x >= OriginX() && x < OriginX() + PANEL_W && y >= OriginY() && y < OriginY() + PANEL_H;
+    return x < MouseViewX && MouseViewX < x + width && y < MouseViewY && MouseViewY < y + height;
 }
 
 void SettingsWindow::Draw() {

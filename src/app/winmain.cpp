@@ -19,6 +19,8 @@
 #include "win32_file.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
+#include "net/link_hooks.h"
+#include "net/server_links.h"
 #include "messages/net_services.h"
 #include "sound/sound_services.h"
 #include "world/world_services.h"
@@ -115,6 +117,9 @@ int CheckQuitRequest() {
         if (WarehouseWindow::isOpen) WarehouseWindow::CloseRestoringInventory();
         ReturnHeldItemAtExit();
         SaveGame();
+        // Behind the last save on the same link: the server frees the player when the link closes
+        // instead of holding him for a broken link's return.
+        SendQuitNotice(LinkPlayerId(), lpConnData);
         QuitSaveSent = 1;
         QuitSaveAskedAt = GameClock;
         return 0;
@@ -135,6 +140,13 @@ int PumpOneMessage(MSG* msg) {
         return 2;
     DispatchMessageA(msg);
     return 1;
+}
+
+int MessageLoopTurn(MSG* msg) {
+    const int taken = PumpOneMessage(msg);
+    if (taken == 2) return 0; // a dropped Alt combination skips the quit check
+    if (!taken) RunFrame();
+    return CheckQuitRequest();
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd) {
@@ -207,11 +219,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     Logger::Instance()->Log(LOG_GAME, "Start-up done; entering the message loop");
 
     MSG msg{};
-    for (;;) {
-        int taken = PumpOneMessage(&msg);
-        if (taken == 2) continue; // a dropped Alt combination skips the quit check
-        if (!taken) RunFrame();
-        if (CheckQuitRequest()) break;
+    while (!MessageLoopTurn(&msg)) {
     }
 
     Logger::Instance()->Log(LOG_GAME, "Shutting down");

@@ -18,6 +18,9 @@ int OpenExitLaunchPath();
 // Takes one message: 0 when the queue was empty, 2 when it was an Alt combination that is dropped,
 // 1 when it was dispatched.
 int PumpOneMessage(MSG* msg);
+// One turn of the message loop: a message taken (or, the queue empty, a frame run), then the quit
+// check unless the message was a dropped Alt combination. 1 when the loop is to end.
+int MessageLoopTurn(MSG* msg);
 
 extern HINSTANCE AppInstance;
 extern int BackgroundSleepMs;

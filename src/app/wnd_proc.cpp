@@ -323,6 +323,7 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
             if (key == VK_END) CaptureScreen(hwnd, CAPTURE_PNG);
         }
         SetKeyByte(key, 1);
+        KeyPressedSinceFrame = 1;
         ClanInputMessage(WM_KEYDOWN, static_cast<int>(key));
         if (GetForegroundWindow() == hwnd && lpGameCore) lpGameCore->keyboard->OnKey(unsigned(key), 1);
         return 0;
@@ -571,7 +572,19 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         // Closed by the user, the desktop or a window destroyed from outside: said once here,
         // the rest is the normal quit.
         Logger::Instance()->Log(LOG_GAME, "The window was closed; quitting");
-        TryQuitGame();
+        // Mend: the quit rules of play (ten seconds after a fight, an item window open) turned
+        // this close down and nothing asked again, so a window manager's close or a SIGTERM left
+        // a process that never ended. A close from outside is not refused: the item windows give
+        // their items back and the quit goes on as any other (the trade cancelled, the warehouse
+        // put back, the save asked and waited for at most as long as the quit waits for it).
+        if (!TryQuitGame()) {
+            const int closed = CloseItemWindowsForQuit();
+            QuitRequested = 1;
+            Logger::Instance()->Log(LOG_GAME,
+                                    "The quit was refused in play; the close ends the game all the same "
+                                    "(%d item windows closed)",
+                                    closed);
+        }
         return 0;
     case WM_KEYDOWN:
         return OnKeyDown(hwnd, message, wParam, lParam);

@@ -4,6 +4,7 @@
 #include "win32.h"
 
 BYTE KeyDownTable[256] = {};
+int KeyPressedSinceFrame = 0;
 int RawMouseX = 0, RawMouseY = 0;
 int MousePosX = 0, MousePosY = 0;
 int MouseViewX = 0, MouseViewY = 0;

@@ -6,6 +6,9 @@
 
 // Held keys by virtual-key code (non-zero while held).
 extern BYTE KeyDownTable[256];
+// 1 from a key's going down until the next frame's opening screen has looked: a key pressed and let
+// go between two frames is gone from KeyDownTable by then.
+extern int KeyPressedSinceFrame;
 extern int RawMouseX, RawMouseY;
 extern int MousePosX, MousePosY;
 extern int MouseViewX, MouseViewY;

@@ -102,10 +102,8 @@ class SettingsWindow {
     static void Draw();
     // A left-button press at the mouse: tabs, the current tab's controls, Reset, Save, Cancel.
     static void LButtonDown();
-    // The mouse lies strictly inside the box.
+    // The pointer (game-view pixels, as the window procedure took it) lies strictly inside the box.
     static bool IsMouseIn(int x, int y, int width, int height);
-    // The open window's panel holds the point (in the coordinates its own clicks are tested in).
-    static bool HoldsPoint(int x, int y);
 };
 
 // The drop-down lists of the window; each remembers whether it is open across tabs and closing.

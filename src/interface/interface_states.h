@@ -134,7 +134,11 @@ class InterfaceMainBar {
     static int32_t runFlag;    // 1 run, 0 walk
     static int32_t cameraMode; // 0 hand (free), 1 auto, 2 fixed
     static int32_t minimapShown;
-    static int32_t chatPinned;
+    // The chat box shows while the chat input is active or this is set. It is the window
+    // procedure's ChatBoxOpen under the bar's name: opening the chat input sets it, so the box
+    // shows its history while the player types; Escape clears it, Ctrl+Enter and the chat-down
+    // button toggle it, and an empty line sent closes the input and leaves the box shown.
+    static int32_t& chatPinned;
     static int32_t chatLayoutSmall; // 1 while the chat box is raised over an open window
 
     static int Init();

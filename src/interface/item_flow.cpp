@@ -25,6 +25,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "items/shop_window.h"
+#include "items/trade_family.h"
 #include "messages/game_save.h"
 #include "messages/item_requests.h"
 #include "net/quest_requests.h"
@@ -415,10 +416,13 @@ bool WindowTakesClick(int x, int y) {
     if (GuidePetState.closeButton) return true;
     // The castle board and the siege movie window take every press while they are shown.
     if (SiegeWindow::menu.menuOpen || SiegeWindow::movie.movieOpen) return true;
+    // While the settings window is open every press is the interface's, wherever it falls.
+    if (SettingsWindow::IsOpen) return true;
     // Mend: windows the list above leaves out take their presses as well, or a press on one of
-    // their buttons would also walk the player (the settings window's Cancel, the system menu's
-    // entries, the chat box's tabs and buttons).
-    if (SettingsWindow::HoldsPoint(x, y) || MainBarHoldsPoint(x, y) || ChatFrameButtonAt(x, y)) return true;
+    // their buttons would also walk the player (the system menu's entries, the chat box's tabs and
+    // buttons, the trade request box's accept and decline: an accept that walked the player away
+    // from the one who asked was refused for the distance).
+    if (MainBarHoldsPoint(x, y) || ChatFrameButtonAt(x, y) || TradeRequestButtonAt(x, y)) return true;
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include "gamedata/motion_states.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "interface/item_flow.h"
 #include "interface/quest_services.h"
 #include "items/item_services.h"
 #include "skills/skill_services.h"
@@ -33,7 +34,7 @@
 int32_t InterfaceMainBar::runFlag = 1;
 int32_t InterfaceMainBar::cameraMode = 1;
 int32_t InterfaceMainBar::minimapShown = 0;
-int32_t InterfaceMainBar::chatPinned = 0;
+int32_t& InterfaceMainBar::chatPinned = ChatBoxOpen;
 int32_t InterfaceMainBar::chatLayoutSmall = 0;
 int32_t bSkillTrainMode = 0;
 sMAIN_BAR_STATE MainBarState = {};
@@ -513,6 +514,10 @@ int InterfaceMainBar::Main() {
     } else {
         s.systemMenuHover = 0;
     }
+
+    // Mend: nothing ended the training once its skill panel was shut (its close box, Escape, the
+    // S key), so the learning texts stayed drawn over the game for good: it ends with its panel.
+    if (bSkillTrainMode == 1 && !SkillWindow::bOpen) CloseTrainerMenu();
 
     const bool windowOpen = InventoryWindow::isOpen || CharStatusWindow::isOpen || SkillWindow::bOpen;
     s.chatRaise = windowOpen ? CHAT_RAISE : 0;

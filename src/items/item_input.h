@@ -9,3 +9,7 @@ int TryOpenGuideMap();
 int ToggleRunningSkill();
 // 1 while any item-processing window (craft, aging, smelting, ...) is open.
 int IsItemWindowOpen();
+// Closes the open item-processing windows as their close controls do, each item back in the bag
+// (or on the ground when the bag has no room), for a quit that does not wait for the player; a
+// window whose request awaits the server's answer keeps its items. The number of windows closed.
+int CloseItemWindowsForQuit();

@@ -123,6 +123,10 @@ int TrialPlaceInTrialPage(sITEM* item);
 constexpr int WAREHOUSE_DUPLICATE_MARKS = 10;
 constexpr int WAREHOUSE_WEIGHT_CAPACITY = 30000;
 constexpr int WAREHOUSE_WINDOW_ID = 5;
+// The page tabs: tab k spans x 228 + 21k .. 250 + 21k of the window and y 242..264 below the
+// family's origin.
+constexpr int WAREHOUSE_TAB_LEFT = 228, WAREHOUSE_TAB_STEP = 21, WAREHOUSE_TAB_WIDTH = 22,
+              WAREHOUSE_TAB_TOP = 242, WAREHOUSE_TAB_BOTTOM = 264;
 struct sWAREHOUSE;
 struct sINVENTORY_BACKUP;
 class WarehouseWindow {

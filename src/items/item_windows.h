@@ -129,6 +129,9 @@ class SocketWindow {
     static int SendSocketRequest();
     // A successful answer: the fee paid, the sent items deleted, the window closed.
     static int OnServerResult();
+    // The items given back and the window closed, as the close box does when the bag has room
+    // (what does not fit goes to the ground); 0 and nothing done while a request awaits its answer.
+    static int GiveBackAndClose();
 };
 // The colour (1001..1005) of a rune's code by its index, 0 for another index.
 int GetSocketColour(uint32_t code);

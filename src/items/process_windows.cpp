@@ -107,6 +107,18 @@ int IsItemWindowOpen() {
     return AnyProcessWindowOpen() || SocketWindow::isOpen || CompoundWindow::isOpen ? 1 : 0;
 }
 
+int CloseItemWindowsForQuit() {
+    int closed = 0;
+    if (CraftWindow::isOpen && CraftWindow::ReturnItems()) ++closed;
+    if (AgingWindow::isOpen && AgingWindow::ReturnItems(0)) ++closed;
+    if (SmeltingWindow::isOpen && SmeltingWindow::ReturnItems()) ++closed;
+    if (ManufactureWindow::isOpen && ManufactureWindow::ReturnItems()) ++closed;
+    if (ItemResetWindow::isOpen && ItemResetWindow::ReturnItems()) ++closed;
+    if (SocketWindow::isOpen && SocketWindow::GiveBackAndClose()) ++closed;
+    if (CompoundWindow::isOpen && !CompoundWindow::CompoundRequestSent && CompoundWindow::Close(0)) ++closed;
+    return closed;
+}
+
 const sITEMINFO* ReplyItemInfo(const uint8_t* message, int itemAt) {
     static sITEM item;
     std::memcpy(static_cast<void*>(&item), message + itemAt, sizeof item);

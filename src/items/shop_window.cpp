@@ -298,12 +298,18 @@ int SellItemToShop(sITEM* item, int count) {
     // The item leaves only with a request that went out: without a Data link it stays carried.
     if (!SendShopSell(&item->info, count)) return 0;
     PlayInterfaceSound(item->soundKind, SOUND_VOLUME);
+    // Mend: the weight shown kept the sold item's until something else recomputed it (the next
+    // item taken or put down); the item leaves the bag here, and its weight with it.
     if (item->slotMask == SLOT_TWO_HANDED && ShopCursorMode == SHOP_CURSOR_SELL && item->equipPos &&
         OnPages(item)) {
         sITEM weapon = {};
-        if (TakeTwoHandedPair(item, &weapon)) return 1;
+        if (TakeTwoHandedPair(item, &weapon)) {
+            InventoryWindow::RecalcWeight();
+            return 1;
+        }
     }
     FreeCarriedItem(item);
+    InventoryWindow::RecalcWeight();
     return 1;
 }
 

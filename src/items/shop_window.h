@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct IDirect3DTexture9;
 struct sITEM;
 struct sITEMINFO;
 
@@ -104,3 +105,6 @@ int SaleExceedsGoldCap(int64_t value, int level, int classTier);
 int ShopRepairCost(const sITEM* item);
 // The purchase (protocol/shop_messages.h) on the Data link.
 int SendShopBuy(const sITEM* item, int count);
+// The warehouse's pictures, which the shop loads with its own: its panel (tab -1) and the page
+// tabs 0..4; null when not loaded or the tab is out of range.
+IDirect3DTexture9* ShopWarehousePicture(int tab);

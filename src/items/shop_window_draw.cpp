@@ -48,6 +48,8 @@ enum ShopPicture {
     SPIC_TITLE,
     SPIC_TITLE_SINGLE,
     SPIC_FIRST_SHARED, // the pictures the trade-family windows draw from this set
+    SPIC_WAREHOUSE = SPIC_FIRST_SHARED + 1,
+    SPIC_WAREHOUSE_TAB_1 = SPIC_FIRST_SHARED + 4,
     SPIC_COUNT = SPIC_FIRST_SHARED + 35,
 };
 const char* const ShopPictureFiles[SPIC_COUNT] = {
@@ -213,6 +215,11 @@ void PutText(int x, int y, const char* text) {
 }
 
 } // namespace
+
+IDirect3DTexture9* ShopWarehousePicture(int tab) {
+    if (tab < -1 || tab > 4) return nullptr;
+    return ShopPictures[tab < 0 ? SPIC_WAREHOUSE : SPIC_WAREHOUSE_TAB_1 + tab];
+}
 
 int ShopWindow::Init() {
     LoadImages();

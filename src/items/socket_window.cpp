@@ -495,6 +495,13 @@ int SocketWindow::Main() {
     return 1;
 }
 
+int SocketWindow::GiveBackAndClose() {
+    if (SocketRequestSent) return 0;
+    GiveSocketItemsBack();
+    CloseSocketWindow();
+    return 1;
+}
+
 int SocketWindow::LButtonDown(int x, int y) {
     if (!SocketTakesClicks()) return 0;
     if (OnSocketClose(x, y)) {

@@ -31,7 +31,6 @@ namespace {
 
 constexpr int FAMILY_SOUND_VOLUME = 400;
 constexpr int FAMILY_SLIDE_FULL = 384;
-constexpr int WINDOW_TRADE_SLIDE = 4;
 constexpr int FIT_OVERHANG = 11;
 constexpr int BAG_CELL_COLUMNS = 12, BAG_CELL_ROWS = 6;
 
@@ -66,11 +65,19 @@ void TradeRequestBoxStep() {
         TradeWindow::requestAge = 0;
         return;
     }
-    if (MousePosX >= 651 && MousePosX <= 667) {
-        if (MousePosY >= 15 && MousePosY <= 31) TradeWindow::requestAnswer = 1;
-        if (MousePosY >= 36 && MousePosY <= 52) TradeWindow::requestAnswer = 2;
-    }
+    TradeWindow::requestAnswer = TradeRequestButtonAt(MousePosX, MousePosY);
 }
+
+} // namespace
+
+int TradeRequestButtonAt(int x, int y) {
+    if (!TradeWindow::requestPending || x < 651 || x > 667) return 0;
+    if (y >= 15 && y <= 31) return 1;
+    if (y >= 36 && y <= 52) return 2;
+    return 0;
+}
+
+namespace {
 
 void TradeStep() {
     const int left = TradeWindowLeft();
@@ -80,6 +87,11 @@ void TradeStep() {
     if (Inside(x, y, 305, y0 + 314, 324, y0 + 334)) TradeFamily.hoverButton = TRADE_BUTTON_CANCEL;
     if (Inside(x, y, 235 + 10, 205, 260 + 10, 226)) TradeFamily.hoverButton = TRADE_BUTTON_GOLD;
     if (!HeldItem.inUse) {
+        // Mend: the verdict on a held item ends with it. Left standing after a placement whose
+        // item the pointer is not over, it placed the next item the inventory put on the mouse
+        // into the offer in the same click, at a target the trade never fitted.
+        TradeFamily.cursorState = CURSOR_NONE;
+        ClearPlaceRect();
         TradeFamily.hoverSide = 0;
         if (PickUpFromSlots(TradeWindow::ownOffer, TRADE_OFFER_SLOTS, MousePosX, MousePosY, 0, 0)) {
             TradeFamily.hoverSide = 1;
@@ -223,8 +235,24 @@ void ProcessClick(int x, int y) {
 
 } // namespace
 
+int FamilySlideOffset() {
+    // Each member slides in on its own slide of the window manager (its open flag drives it), and
+    // the window manager keeps one member open at a time. The trade's slide alone placed the
+    // warehouse and the processing windows a whole window width left of the screen, where no
+    // player could see or close them.
+    static const int MemberSlides[] = {4, 5, 6, 7, 10, 11, 12}; // trade, warehouse, craft, aging,
+                                                                // smelting, manufacture, reset
+    int sliding = 0;
+    for (const int slide : MemberSlides) {
+        const sWINDOW_SLIDE& s = WindowSlideOffsets[slide];
+        if (s.openFlag && *s.openFlag > 0) return s.offset;
+        if (s.offset > sliding) sliding = s.offset;
+    }
+    return sliding; // none open: the one sliding out
+}
+
 int TradeWindowLeft() {
-    return WindowSlideOffsets[WINDOW_TRADE_SLIDE].offset - FAMILY_SLIDE_FULL;
+    return FamilySlideOffset() - FAMILY_SLIDE_FULL;
 }
 
 void ClearPlaceRect() {

@@ -68,10 +68,15 @@ constexpr int TRADE_FAMILY_Y0 = -50;
 // The partner's offer is drawn and hit this much higher than its stored y.
 constexpr int PARTNER_OFFER_RAISE = 110;
 
+// The trade request box's button at the point while a request waits: 1 accept, 2 decline, 0 none.
+int TradeRequestButtonAt(int x, int y);
 // The definition row whose icon a partner's offered item shows: the first puzzle piece's for a
 // puzzle piece that is not a whole stack, else its own; -1 when its code has no row.
 int PartnerIconRow(const sITEM& item);
-// The trade window's left edge: its slide in the window manager less the full slide.
+// The family's slide: the open member's slide offset in the window manager (0..384), or while
+// none is open the largest of the members' (the one sliding out).
+int FamilySlideOffset();
+// The family's left edge: its slide less the full slide (0 once the open member slid fully in).
 int TradeWindowLeft();
 // Zeroes the placement rectangle.
 void ClearPlaceRect();

@@ -83,15 +83,49 @@ void PutPotionCounts(const sITEM* items, int raise) {
     }
 }
 
-void PutSide(int left, int top, const char* name, int weight, int gold) {
-    char text[32];
-    if (name) PutTradeText(left + 100, top, name);
-    if (weight > 0) {
-        std::snprintf(text, sizeof text, "%d", weight);
-        PutTradeText(left + 100, top + 18, text);
-    }
+// Where the window's texts stand (window coordinates), in the fields the background leaves for
+// them: the partner's name, weight and gold in the box beside his offer, the own gold beside the
+// gold button and the own weight under it.
+constexpr int PARTNER_TEXT_X = 232, PARTNER_NAME_Y = 90, PARTNER_WEIGHT_Y = 116, PARTNER_GOLD_Y = 146;
+constexpr int OWN_GOLD_X = 278, OWN_GOLD_Y = 209, OWN_WEIGHT_X = 252, OWN_WEIGHT_Y = 236;
+
+void PutWeight(int x, int y, int weight) {
+    if (weight <= 0) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", weight);
+    PutTradeText(x, y, text);
+}
+
+void PutGold(int x, int y, int gold) {
+    char text[32] = {};
     FormatNumberWithCommas(gold, text);
-    PutTradeText(left + 160, top + 18, text);
+    PutTradeText(x, y, text);
+}
+
+// The trade window's buttons in window coordinates: the gold button where its hover is (the
+// rectangle shifted 10 pixels right), the check and cancel buttons at their rectangles, and the
+// place of their hints below them.
+constexpr int GOLD_BUTTON_X = 245, GOLD_BUTTON_Y = 205, GOLD_BUTTON_W = 26, GOLD_BUTTON_H = 22;
+constexpr int CHECK_BUTTON_X = 253, CHECK_BUTTON_TOP = 310, CANCEL_BUTTON_X = 305, CANCEL_BUTTON_TOP = 314;
+constexpr int BUTTON_HINT_X = 236, BUTTON_HINT_TOP = 339;
+constexpr D3DCOLOR BUTTON_HOVER_COLOUR = 0x50FFFFFF;
+
+// The trade request box at the top right: the name at (551, 20), the accept button at x 651..667,
+// y 15..31 and the decline button 21 pixels lower, in a frame of the interface's 16-pixel tiles.
+constexpr int REQUEST_BOX_X = 532, REQUEST_BOX_Y = 4, REQUEST_BOX_COLUMNS = 9, REQUEST_BOX_ROWS = 4;
+constexpr int REQUEST_BUTTON_X = 651, REQUEST_ACCEPT_Y = 15, REQUEST_DECLINE_Y = 36, REQUEST_BUTTON_SIZE = 16;
+
+void DrawRequestBox() {
+    if (!TradeWindow::requestPending) return;
+    DrawTooltipBox(REQUEST_BOX_X, REQUEST_BOX_Y, REQUEST_BOX_COLUMNS, REQUEST_BOX_ROWS, 255);
+    DrawIndexedImage(TradeFamily.buttonImages[0], REQUEST_BUTTON_X, REQUEST_ACCEPT_Y, REQUEST_BUTTON_SIZE,
+                     REQUEST_BUTTON_SIZE, 255, 0);
+    DrawIndexedImage(TradeFamily.buttonImages[1], REQUEST_BUTTON_X, REQUEST_DECLINE_Y, REQUEST_BUTTON_SIZE,
+                     REQUEST_BUTTON_SIZE, 255, 0);
+    if (TradeWindow::requestAnswer == 1) DrawPicture(TPIC_BUTTON_OK, REQUEST_BUTTON_X, REQUEST_ACCEPT_Y);
+    if (TradeWindow::requestAnswer == 2)
+        DrawColorBox(BUTTON_HOVER_COLOUR, REQUEST_BUTTON_X, REQUEST_DECLINE_Y, REQUEST_BUTTON_SIZE,
+                     REQUEST_BUTTON_SIZE);
 }
 
 constexpr D3DCOLOR PROCESS_BUTTON_COLOUR = 0x60FFFFFF, RESULT_BOX_COLOUR = 0xC0000000;
@@ -315,9 +349,11 @@ int TradeWindow::Close() {
 }
 
 int TradeWindow::Draw() {
-    if (AnyProcessWindowOpen() && WindowSlideOffsets[TRADE_SLIDE].offset > 0) DrawProcessMembers();
+    // The processing members at their own slide: the trade's stays at 0 while they are open.
+    if (AnyProcessWindowOpen() && FamilySlideOffset() > 0) DrawProcessMembers();
     DrawResultBox();
     WarehouseWindow::Draw();
+    DrawRequestBox();
     if (!isOpen || WindowSlideOffsets[TRADE_SLIDE].offset <= 0) return 1;
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     DrawPicture(TPIC_FRAME, left, y0 + 120);
@@ -328,13 +364,25 @@ int TradeWindow::Draw() {
     DrawOffer(partnerOffer.items, PARTNER_OFFER_RAISE, 2);
     DrawOffer(ownOffer, 0, 1);
     if (ownChecked && !TradeFamily.offerTakenLock)
-        DrawPicture(TPIC_CHECK, left + 253, y0 + 310);
+        DrawPicture(TPIC_CHECK, left + CHECK_BUTTON_X, y0 + CHECK_BUTTON_TOP);
     else if (TradeFamily.offerTakenLock)
-        DrawPicture(TPIC_CHECK_GREY, left + 253, y0 + 310);
+        DrawPicture(TPIC_CHECK_GREY, left + CHECK_BUTTON_X, y0 + CHECK_BUTTON_TOP);
     if (partnerOffer.checked) DrawPicture(TPIC_CHECK, left + 252, y0 + 221);
-    if (TradeFamily.hoverButton == TRADE_BUTTON_CANCEL) DrawPicture(TPIC_CANCEL, left + 305, y0 + 314);
-    if (TradeFamily.hoverButton == TRADE_BUTTON_CHECK)
-        DrawPicture(partnerChangedLock ? TPIC_CHECK_DELAY : TPIC_CHECK_INFO, left + 253, y0 + 310);
+    switch (TradeFamily.hoverButton) {
+    case TRADE_BUTTON_CANCEL:
+        DrawPicture(TPIC_CANCEL, left + CANCEL_BUTTON_X, y0 + CANCEL_BUTTON_TOP);
+        DrawPicture(TPIC_CANCEL_INFO, left + BUTTON_HINT_X, y0 + BUTTON_HINT_TOP);
+        break;
+    case TRADE_BUTTON_CHECK:
+        DrawPicture(partnerChangedLock ? TPIC_CHECK_DELAY : TPIC_CHECK_INFO, left + BUTTON_HINT_X,
+                    y0 + BUTTON_HINT_TOP);
+        break;
+    case TRADE_BUTTON_GOLD:
+        DrawColorBox(BUTTON_HOVER_COLOUR, left + GOLD_BUTTON_X, GOLD_BUTTON_Y, GOLD_BUTTON_W, GOLD_BUTTON_H);
+        break;
+    default:
+        break;
+    }
     return 1;
 }
 
@@ -343,10 +391,13 @@ int TradeWindow::DrawText() {
     if (requestPending) PutTradeText(551, 20, partnerName);
     if (AnyProcessWindowOpen() || AnyResult()) PutProcessTexts();
     if (!isOpen || WindowSlideOffsets[TRADE_SLIDE].offset <= 0) return 1;
-    const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
+    const int left = TradeWindowLeft();
     PutPotionCounts(partnerOffer.items, PARTNER_OFFER_RAISE);
     PutPotionCounts(ownOffer, 0);
-    PutSide(left, y0 + 180, partnerName, partnerOffer.weight, partnerOffer.gold);
-    PutSide(left, y0 + 340, nullptr, ownWeight, ownGold);
+    PutTradeText(left + PARTNER_TEXT_X, PARTNER_NAME_Y, partnerName);
+    PutWeight(left + PARTNER_TEXT_X, PARTNER_WEIGHT_Y, partnerOffer.weight);
+    PutGold(left + PARTNER_TEXT_X, PARTNER_GOLD_Y, partnerOffer.gold);
+    PutGold(left + OWN_GOLD_X, OWN_GOLD_Y, ownGold);
+    PutWeight(left + OWN_WEIGHT_X, OWN_WEIGHT_Y, ownWeight);
     return 1;
 }

@@ -67,7 +67,6 @@ constexpr int FIRST_PAGE_KIND = 18; // premium kinds 18..21: one to four extra p
 constexpr int GRID_LEFT = 21, GRID_RIGHT = 219, GRID_TOP = 136, GRID_BOTTOM = 334;
 constexpr int GOLD_LEFT = 231, GOLD_RIGHT = 251, GOLD_TOP = 213, GOLD_BOTTOM = 233;
 constexpr int CLOSE_LEFT = 305, CLOSE_RIGHT = 324, CLOSE_TOP = 314, CLOSE_BOTTOM = 334;
-constexpr int TAB_TOP = 242, TAB_BOTTOM = 264, TAB_LEFT = 228, TAB_WIDTH = 22, TAB_STEP = 21;
 
 bool InWarehouseRect(int x, int y, int left, int top, int right, int bottom) {
     return x >= left && x <= right && y >= top && y <= bottom;
@@ -335,11 +334,11 @@ int WarehouseWindow::Main() {
     const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
     const int x = MousePosX - left, y = MousePosY;
     hoverTab = -1;
-    if (y >= y0 + TAB_TOP && y <= y0 + TAB_BOTTOM) {
+    if (y >= y0 + WAREHOUSE_TAB_TOP && y <= y0 + WAREHOUSE_TAB_BOTTOM) {
         const int extra = ExtraPages();
         for (int k = 0; k < WAREHOUSE_PAGES; ++k) {
-            const int tabLeft = TAB_LEFT + TAB_STEP * k;
-            if (x >= tabLeft && x <= tabLeft + TAB_WIDTH && k <= extra) hoverTab = k;
+            const int tabLeft = WAREHOUSE_TAB_LEFT + WAREHOUSE_TAB_STEP * k;
+            if (x >= tabLeft && x <= tabLeft + WAREHOUSE_TAB_WIDTH && k <= extra) hoverTab = k;
         }
     }
     closeHover = InWarehouseRect(x, y, CLOSE_LEFT, y0 + CLOSE_TOP, CLOSE_RIGHT, y0 + CLOSE_BOTTOM) ? 1 : 0;

@@ -1,6 +1,6 @@
-// What the warehouse window draws over the family's frame: the shown page's items, where the held
-// item would go (placed, swapped or refused), the twins that cannot move, the stored gold and the
-// page number.
+// What the warehouse window draws: its panel at the family's place with the shown page's tab lit,
+// the page's items, where the held item would go (placed, swapped or refused), the twins that
+// cannot move, the stored gold and the page number.
 #include "d3d9.h"
 #include "engine/draw_2d.h"
 #include "interface/interface_fonts.h"
@@ -9,6 +9,7 @@
 #include "items/inventory.h"
 #include "items/item_icons.h"
 #include "items/item_services.h"
+#include "items/shop_window.h"
 #include "items/trade_family.h"
 
 #include <cstdio>
@@ -18,7 +19,16 @@ namespace {
 constexpr D3DCOLOR PLACE_COLOUR = 0x8000C000, REFUSED_COLOUR = 0x80FF0000, SWAP_COLOUR = 0x800080FF,
                    TWIN_COLOUR = 0x80FF8000, HOVER_COLOUR = 0x80A0EB00, UNUSABLE_COLOUR = 0x80FF0000;
 constexpr DWORD TEXT_COLOUR = 0xFFFFFF;
-constexpr int GOLD_TEXT_X = 150, GOLD_TEXT_Y = 218, PAGE_TEXT_X = 230, PAGE_TEXT_Y = 270;
+// The stored gold in the box beside the gold button; the page below the tabs.
+constexpr int GOLD_TEXT_X = 262, GOLD_TEXT_Y = 218, PAGE_TEXT_X = 230, PAGE_TEXT_Y = 270;
+// The panel's top below the family's origin: its grid stands where the shop's does.
+constexpr int WAREHOUSE_PANEL_TOP = 90;
+
+void DrawWarehousePicture(IDirect3DTexture9* texture, int x, int y) {
+    D3DSURFACE_DESC desc{};
+    if (texture && texture->GetLevelDesc(0, &desc) == D3D_OK)
+        DrawClippedImage(x, y, texture, 0, 0, static_cast<int>(desc.Width), static_cast<int>(desc.Height), 1);
+}
 
 void PutWarehouseText(int x, int y, const char* text) {
     if (InterfaceFonts[INTERFACE_FONT_NORMAL])
@@ -35,6 +45,10 @@ bool MarkedAsTwin(int slot) {
 
 int WarehouseWindow::Draw() {
     if (!isOpen || page < 0 || page >= WAREHOUSE_PAGES) return 1;
+    const int left = TradeWindowLeft();
+    DrawWarehousePicture(ShopWarehousePicture(-1), left, TRADE_FAMILY_Y0 + WAREHOUSE_PANEL_TOP);
+    DrawWarehousePicture(ShopWarehousePicture(page), left + WAREHOUSE_TAB_LEFT + WAREHOUSE_TAB_STEP * page,
+                         TRADE_FAMILY_Y0 + WAREHOUSE_TAB_TOP);
     const sPLACE_RECT& r = TradeFamily.placeRect;
     if (r.w && r.h && (TradeFamily.cursorState == CURSOR_PLACE || TradeFamily.cursorState == CURSOR_REFUSED))
         DrawColorBox(TradeFamily.cursorState == CURSOR_PLACE ? PLACE_COLOUR : REFUSED_COLOUR, r.x, r.y, r.w,

@@ -5,6 +5,7 @@
 #include "engine/engine_config.h"
 #include "items/item_services.h"
 #include "net/area_links.h"
+#include "net/chat_channels.h"
 #include "net/chat_log.h"
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
@@ -56,8 +57,7 @@ int FirstNetworkStep() {
         if (lpConnUser != lpConnData) SendLinkInfo(2, lpConnUser);
         if (lpConnExtend != lpConnMain && lpConnExtend != lpConnData) SendLinkInfo(3, lpConnExtend);
     }
-    ChatLogRing.writeCount = 0;
-    ChatShowCounter = 0;
+    EmptyChatLog();
     NetworkUpkeep.lastStaleStep = NetworkUpkeep.stepCounter;
     SaveRetryCount = 0;
     PositionThinning = {};

@@ -1,7 +1,7 @@
 #include "messages/party_messages.h"
 
 #include "base/process_globals.h"
-#include "effects/master/path_effects.h"
+#include "effects/master/sky_particles.h"
 #include "interface/interface_states.h"
 #include "interface/party_window.h"
 #include "items/item_services.h"
@@ -160,9 +160,9 @@ void OnPrompt(const MessageReader& m) {
 
 void OnEffectEvent(const MessageReader& m) {
     const int starts = std::clamp(m.Int32(40), 0, EFFECT_EVENT_MAX_STARTS);
+    const smVEC3 from{m.Int32(8), m.Int32(12), m.Int32(16)}, to{m.Int32(20), m.Int32(24), m.Int32(28)};
     for (int i = 0; i < starts; ++i)
-        StartPathEffect(m.Int32(8), m.Int32(12), m.Int32(16), m.Int32(20), m.Int32(24), m.Int32(28),
-                        m.Int32(32), m.Int32(36));
+        StartSkyMeteo(from, to, m.Int32(32), m.Int32(36));
 }
 
 void OnSkillState(const MessageReader& m) {

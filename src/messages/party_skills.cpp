@@ -4,6 +4,7 @@
 
 #include "engine/camera_state.h"
 #include "base/process_globals.h"
+#include "effects/master/class_skill_starters.h"
 #include "effects/master/effect_master.h"
 #include "effects/master/file_effects.h"
 #include "effects/master/keep_effects.h"
@@ -330,7 +331,8 @@ void RelayedSkillByOwnClass(const MessageReader& m, int selector, int skill) {
         int x, y, z;
         if (from && to && from->bodyModel && from->rightHand.bone &&
             from->GetBonePosition(from->rightHand.bone, &x, &y, &z)) {
-            StartLightBeamEffect(x, y, z, to->pX, to->pY + BEAM_RAISE, to->pZ);
+            const smVEC3 bone{x, y, z}, raised{to->pX, to->pY + BEAM_RAISE, to->pZ};
+            StartSparkShieldDischarge(&bone, &raised);
             SoundAt(8241, from);
         }
         break;

@@ -10,6 +10,7 @@
 #include "engine/engine_config.h"
 #include "engine/fog_lights.h"
 #include "engine/stage.h"
+#include "gamedata/server_settings.h"
 #include "gamedata/model_info.h"
 #include "interface/progress_services.h"
 #include "items/item_services.h"
@@ -320,8 +321,13 @@ int RecvProgressMessage(smCONNECTION* link, const void* message, int size) {
         OnRecordPart(m, size);
         return 1;
     case MSG_CHAR_ID: {
-        sCHAR_ID id;
-        if (Needs(code, size, CHAR_ID_SIZE) && ReadMessage(m, size, &id)) OnCharId(id);
+        if (!Needs(code, size, CHAR_ID_READ_SIZE)) return 1;
+        sCHAR_ID id{};
+        std::memcpy(&id, m, size < CHAR_ID_SIZE ? static_cast<size_t>(size) : sizeof id);
+        // The session key is kept only while a player is in the game it was given for.
+        if (PlayerUnit) SetLinkSessionKey(id.sessionKey);
+        SecureClear(id.sessionKey, sizeof id.sessionKey);
+        OnCharId(id);
         return 1;
     }
     case MSG_SAVE_ACK: {

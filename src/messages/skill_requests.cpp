@@ -7,7 +7,9 @@
 #include "clan/castle_tax.h"
 #include "clan/clan_services.h"
 #include "effects/master/effect_master.h"
+#include "effects/master/shot_starters.h"
 #include "effects/objects/effect_services.h"
+#include "effects/starters/monster_shots.h"
 #include "engine/engine_math.h"
 #include "items/item_services.h"
 #include "messages/attack_messages.h"
@@ -357,7 +359,7 @@ int HitUnitsInSkillBox(smUNIT* caster, const int box[4], int skillNumber) {
 }
 
 int StartBeamOnTargets(smUNIT* centre, int level) {
-    return StartOnTargets(centre, BeamCounts[LevelRow(level)], SKY_BEAM_RADIUS, StartSkyBeamEffect, true);
+    return StartOnTargets(centre, BeamCounts[LevelRow(level)], SKY_BEAM_RADIUS, StartFallingSpark, true);
 }
 
 int StartFinalSpearOnTargets(smUNIT* centre, int level) {
@@ -391,12 +393,12 @@ int StartSkyBeamAroundMonster(smUNIT* monster, int radius) {
     const int kind = summoned ? UNIT_KIND_MONSTER : UNIT_KIND_PLAYER;
     for (smUNIT& unit : OtherUnits)
         if (LiveUnitOfKind(unit, kind, monster) && Within(&unit, monster, radius)) {
-            StartSkyBeamEffectLong(&unit);
+            StartSkySparkShot(&unit);
             ++started;
         }
     if (!summoned && monster->smCharInfo.kind == UNIT_KIND_MONSTER && PlayerUnit &&
         Within(PlayerUnit, monster, radius)) {
-        StartSkyBeamEffectLong(PlayerUnit);
+        StartSkySparkShot(PlayerUnit);
         ++started;
     }
     return started;

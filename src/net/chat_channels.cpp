@@ -84,6 +84,15 @@ int SplitChatChannels() {
     return 1;
 }
 
+void EmptyChatLog() {
+    ChatLogRing.writeCount = 0;
+    ChatShowCounter = 0;
+    // Mend: the copy into the channels starts again with the log. Left where the last game's
+    // lines took it, no line of the new game reached a channel until as many had come as before,
+    // and the history stayed empty after a return to the character selection.
+    ChatChannelRings.splitPosition = 0;
+}
+
 int GetWrapCut(const char* text, int width) {
     if (!text) return 0;
     const int length = static_cast<int>(std::strlen(text));

@@ -28,6 +28,9 @@ extern int ChatHistoryLines;
 
 // The channel of a line type: 5 to 1, 4 to 2, 6 to 3, 1 to 4, 9 to 5, any other to 0.
 int ChatChannelOfType(int type);
+// Empties the log for a new game (its write count and its show counter) and starts the copy into
+// the channels at the log's first line; the channels keep the lines they hold.
+void EmptyChatLog();
 // Copies the log lines not yet copied into their channels: 1 when there were any, else 0.
 int SplitChatChannels();
 // Draws the selected channel (ChatMode) from (x, y) upwards, rows of at most width bytes, at most

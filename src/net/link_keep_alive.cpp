@@ -5,6 +5,7 @@
 
 #include "base/process_globals.h"
 #include "base/server_addresses.h"
+#include "gamedata/server_settings.h"
 #include "net/area_links.h"
 #include "net/chat_log.h"
 #include "net/connection_table.h"
@@ -15,9 +16,30 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The server's secret for this game: a replacement link proves with it that it is this client's.
+uint8_t SessionKey[SESSION_KEY_SIZE];
+
+} // namespace
+
+void SetLinkSessionKey(const uint8_t* key) {
+    if (key)
+        std::memcpy(SessionKey, key, sizeof SessionKey);
+    else
+        SecureClear(SessionKey, sizeof SessionKey);
+}
+
 int SendLinkCheck(int value, smCONNECTION* connection) {
-    const sLINK_VALUE message = MakeLinkCheck(value);
-    return LinkTransmit(connection, &message, sizeof message, 1);
+    sLINK_CHECK message = MakeLinkCheck(value, SessionKey);
+    const int sent = LinkTransmit(connection, &message, sizeof message, 1);
+    SecureClear(message.sessionKey, sizeof message.sessionKey);
+    return sent;
+}
+
+int SendQuitNotice(int ownId, smCONNECTION* connection) {
+    const sLINK_VALUE message = MakeQuitNotice(ownId);
+    return connection ? LinkTransmit(connection, &message, sizeof message, 1) : 0;
 }
 
 namespace {

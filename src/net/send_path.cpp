@@ -4,6 +4,7 @@
 #include "net/net_atomic.h"
 #include "net/server_mode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 smPENDING_RING PendingSendRing;
 CRITICAL_SECTION PendingRingLock;
+int32_t PendingRefusedTotal = 0;
 WRAP_ENCODER ReplacementEncoder = nullptr;
 WRAP_DECODER ReplacementDecoder = nullptr;
 
@@ -314,6 +316,7 @@ void LogRefusal(const smCONNECTION* connection, int length, bool shareTaken, int
 void RefuseSend(smCONNECTION* connection, int length, bool shareTaken) {
     EnterCriticalSection(&PendingRingLock);
     AtomicAdd(connection->pendingRefused, 1);
+    AtomicAdd(PendingRefusedTotal, 1);
     const int count = CountRepeat(connection->refusedLog, GetTickCount());
     const bool first = IsFreshRepeat(connection->refusedLog, count);
     LeaveCriticalSection(&PendingRingLock);
@@ -465,8 +468,15 @@ void FinishMove(smCONNECTION* connection, AfterMove after) {
 } // namespace
 
 int PendingRingSizeFor(int tableSize) {
-    if (tableSize <= DEFAULT_CONNECTION_TABLE_SIZE) return kPendingRingSize;
-    return tableSize * PENDING_SENDS_PER_CONNECTION;
+    // Mend: a server of the default table shared the client's 256 entries among its 64
+    // connections, so that four peers that stopped reading took them all and every other
+    // connection's messages were refused.
+    if (tableSize <= DEFAULT_CONNECTION_TABLE_SIZE && !NetworkServerMode) return kPendingRingSize;
+    return std::max(tableSize, DEFAULT_CONNECTION_TABLE_SIZE) * PENDING_SENDS_PER_CONNECTION;
+}
+
+int PendingRoomOf(smCONNECTION* connection) {
+    return PENDING_SENDS_PER_CONNECTION - AtomicGet(connection->pendingSends);
 }
 
 int PutPendingSend(smCONNECTION* connection, const void* message, int length) {

@@ -4,10 +4,10 @@
 
 #include "net/connection_table.h"
 
-// The ring of the default connection table. A larger table (a server's) gets every slot's whole
-// share: an entry is a few words (its message is held apart, of its own length), and a busy moment
-// of a full server then refuses only a connection past its own share, never one whose share is
-// free because the others took the ring.
+// The ring of the client's connection table. A server's table, of any size, gets every slot's
+// whole share: an entry is a few words (its message is held apart, of its own length), and a busy
+// moment of a full server then refuses only a connection past its own share, never one whose
+// share is free because the others took the ring.
 constexpr int kPendingRingSize = 256;
 // Entries one connection may hold. A peer that stops reading stalls its connection's sends: they
 // queue up to this share and are refused beyond it, and the rest of the ring stays for the others.
@@ -29,8 +29,14 @@ struct smPENDING_RING {
     uint32_t writeCount; // only grows; the next put looks from entry count mod size on
     uint32_t putCount;   // messages ever queued
 };
-// The ring's size for the connection table's size.
+// The ring's size for the connection table's size (in server mode, every slot's share).
 int PendingRingSizeFor(int tableSize);
+// Entries the connection may still put into the ring before its share is taken.
+int PendingRoomOf(smCONNECTION* connection);
+// Messages the ring refused since the start, on every connection together (each is counted in its
+// connection's pendingRefused first): a server that finds it changed looks for the connections that
+// lost a message.
+extern int32_t PendingRefusedTotal;
 
 extern smPENDING_RING PendingSendRing;
 extern CRITICAL_SECTION PendingRingLock;

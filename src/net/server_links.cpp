@@ -206,6 +206,8 @@ int CloseGameServerLinks() {
     lpConnMain = lpConnUser = lpConnExtend = nullptr;
     ServerLinks.mainSharesData = 0;
     DisconnectTime = 0;
+    // The game the key was given for is over: the next entry brings a new one.
+    SetLinkSessionKey(nullptr);
     return 1;
 }
 
@@ -218,6 +220,7 @@ int CloseAllServerLinks() {
     lpConnMain = lpConnData = lpConnUser = lpConnExtend = nullptr;
     ServerLinks.mainSharesData = 0;
     DisconnectTime = 0;
+    SetLinkSessionKey(nullptr);
     return 1;
 }
 

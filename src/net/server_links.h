@@ -14,9 +14,15 @@
 
 struct smCONNECTION;
 
-// Introduces a replacement link to its server: 24 bytes, plain, the value at 12. 1 when the
-// send path took it, 0 when it was refused or the link is absent.
+// Introduces a replacement link to its server: the link check, plain, the value at 12 and the
+// session key the server gave at the game's entry after it. 1 when the send path took it, 0 when it
+// was refused or the link is absent.
 int SendLinkCheck(int value, smCONNECTION* connection);
+// The session key of the game the player is in, as the character's id message brought it; null
+// forgets it (wiped). It lives in memory only, until the links are closed or a new key comes.
+void SetLinkSessionKey(const uint8_t* key);
+// The quit's word to the server on the connection, with the own character's id.
+int SendQuitNotice(int ownId, smCONNECTION* connection);
 
 extern smCONNECTION* lpConnMain;
 extern smCONNECTION* lpConnData;

@@ -2,6 +2,8 @@
 
 #include "protocol/message_text.h"
 
+#include <cstring>
+
 sDATA_STATE MakeDataState(int32_t busyCount, int32_t minimumVersion) {
     sDATA_STATE m = MakeMessage<sDATA_STATE>(MSG_DATA_STATE);
     m.busyCount = busyCount;
@@ -21,8 +23,15 @@ sLINK_VALUE MakeNetMode(int32_t value) {
     return m;
 }
 
-sLINK_VALUE MakeLinkCheck(int32_t ownId) {
-    sLINK_VALUE m = MakeMessage<sLINK_VALUE>(MSG_LINK_CHECK);
+sLINK_CHECK MakeLinkCheck(int32_t ownId, const uint8_t* sessionKey) {
+    sLINK_CHECK m = MakeMessage<sLINK_CHECK>(MSG_LINK_CHECK);
+    m.value = ownId;
+    if (sessionKey) std::memcpy(m.sessionKey, sessionKey, sizeof m.sessionKey);
+    return m;
+}
+
+sLINK_VALUE MakeQuitNotice(int32_t ownId) {
+    sLINK_VALUE m = MakeMessage<sLINK_VALUE>(MSG_QUIT_NOTICE);
     m.value = ownId;
     return m;
 }

@@ -16,6 +16,7 @@ constexpr uint32_t MSG_NET_MODE = 0x484700E0;
 constexpr uint32_t MSG_LINK_INFO = 0x484700E7;
 constexpr uint32_t MSG_CLIENT_INFO = 0x60320001;
 constexpr uint32_t MSG_LINK_CHECK = 0x48478010;
+constexpr uint32_t MSG_QUIT_NOTICE = 0x48478011;
 
 // The greeting, the first message of a server on every connection. The client keeps the Data
 // link's and tests it: the version is refused when its own number is below the minimum, else the
@@ -32,8 +33,8 @@ static_assert(offsetof(sDATA_STATE, busyCount) == 8 && offsetof(sDATA_STATE, min
 
 sDATA_STATE MakeDataState(int32_t busyCount, int32_t minimumVersion);
 
-// A value the client reports on a link: MSG_CLIENT_READY (1 from every caller), MSG_NET_MODE
-// (the engine configuration's network mode) and MSG_LINK_CHECK (the own character's id).
+// A value the client reports on a link: MSG_CLIENT_READY (1 from every caller) and MSG_NET_MODE
+// (the engine configuration's network mode).
 struct sLINK_VALUE {
     smPACKET_HEADER head;
     int32_t unused8;
@@ -45,9 +46,32 @@ static_assert(sizeof(sLINK_VALUE) == LINK_VALUE_SIZE && offsetof(sLINK_VALUE, va
 
 sLINK_VALUE MakeClientReady(int32_t value);
 sLINK_VALUE MakeNetMode(int32_t value);
-// The first message on a link that replaces a broken one: the value is the own character's id, by
-// which the server takes the player back onto the new connection.
-sLINK_VALUE MakeLinkCheck(int32_t ownId);
+
+// The secret the server gives a client with its character's id as it enters the game (random
+// bytes, never logged or written anywhere): the link check that takes the player back proves the
+// session with it, since a character's id is seen by every player around him.
+constexpr int SESSION_KEY_SIZE = 16;
+
+// The first message on a link that replaces a broken one (MSG_LINK_CHECK): the own character's id
+// as the link values carry it, then the session key, a field of its own after the 24 bytes of the
+// link values. Mend: with the id alone, anyone behind the player's address took his session.
+struct sLINK_CHECK {
+    smPACKET_HEADER head;
+    int32_t unused8;
+    int32_t value; // +12 the own character's id
+    int32_t unused16[2];
+    uint8_t sessionKey[SESSION_KEY_SIZE]; // +24 as the character's id message gave it
+};
+constexpr int LINK_CHECK_SIZE = 40;
+static_assert(sizeof(sLINK_CHECK) == LINK_CHECK_SIZE && offsetof(sLINK_CHECK, value) == 12 &&
+              offsetof(sLINK_CHECK, sessionKey) == LINK_VALUE_SIZE);
+
+// The key is copied whole; null leaves it zero (a client that was given none).
+sLINK_CHECK MakeLinkCheck(int32_t ownId, const uint8_t* sessionKey);
+
+// Sent with the quit's last save: the player leaves on purpose, and the link that closes after it is
+// no broken one to hold him for. The value is the own character's id.
+sLINK_VALUE MakeQuitNotice(int32_t ownId);
 
 // The client tells the Data server where one of its other links is connected.
 struct sLINK_INFO {

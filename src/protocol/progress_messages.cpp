@@ -1,5 +1,7 @@
 #include "protocol/progress_messages.h"
 
+#include <cstring>
+
 sGAME_START MakeGameStart(uint32_t serverTime) {
     sGAME_START m = MakeMessage<sGAME_START>(MSG_GAME_START);
     m.serverTime = serverTime;
@@ -12,10 +14,11 @@ sGAME_START_ACK MakeGameStartAck(int32_t charId) {
     return m;
 }
 
-sCHAR_ID MakeCharId(int32_t accountValue, int32_t charId) {
+sCHAR_ID MakeCharId(int32_t accountValue, int32_t charId, const uint8_t* sessionKey) {
     sCHAR_ID m = MakeMessage<sCHAR_ID>(MSG_CHAR_ID);
     m.accountValue = accountValue;
     m.charId = charId;
+    if (sessionKey) std::memcpy(m.sessionKey, sessionKey, sizeof m.sessionKey);
     return m;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "protocol/combat_relays.h" // MSG_RECOVERY_1 and the recovery layout all six codes share
+#include "protocol/link_messages.h" // SESSION_KEY_SIZE
 #include "protocol/message_layout.h"
 
 #include <cstddef>
@@ -57,17 +58,24 @@ static_assert(offsetof(sGAME_START_ACK, charId) == 8);
 
 sGAME_START_ACK MakeGameStartAck(int32_t charId);
 
-// MSG_CHAR_ID: the character the server knows the player by.
+// MSG_CHAR_ID: the character the server knows the player by, and the session key his link check
+// proves the session with. Mend: the key is a field of its own after the 16 bytes of the id, which
+// gave the client nothing a stranger could not know.
 struct sCHAR_ID {
     smPACKET_HEADER head;
-    int32_t accountValue; // +8 the account's number
-    int32_t charId;       // +12 the character's id, which the unit's id takes
+    int32_t accountValue;                 // +8 the account's number
+    int32_t charId;                       // +12 the character's id, which the unit's id takes
+    uint8_t sessionKey[SESSION_KEY_SIZE]; // +16
 };
-constexpr int CHAR_ID_SIZE = 16;
+constexpr int CHAR_ID_SIZE = 32;
+// The client reads the id from a message of this size on; the key only from a whole one.
+constexpr int CHAR_ID_READ_SIZE = 16;
 static_assert(sizeof(sCHAR_ID) == CHAR_ID_SIZE);
-static_assert(offsetof(sCHAR_ID, accountValue) == 8 && offsetof(sCHAR_ID, charId) == 12);
+static_assert(offsetof(sCHAR_ID, accountValue) == 8 && offsetof(sCHAR_ID, charId) == 12 &&
+              offsetof(sCHAR_ID, sessionKey) == CHAR_ID_READ_SIZE);
 
-sCHAR_ID MakeCharId(int32_t accountValue, int32_t charId);
+// The key is copied whole; null leaves it zero.
+sCHAR_ID MakeCharId(int32_t accountValue, int32_t charId, const uint8_t* sessionKey = nullptr);
 
 // MSG_SAVE_ACK: the answer to the last part of a saved record.
 struct sSAVE_ACK {

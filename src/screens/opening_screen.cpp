@@ -212,6 +212,22 @@ void OpeningScreen::OpenNewAccountPage() {
                    NewAccountPage);
 }
 
+// Mend: a login the server refused for its id or its password left the player on the server list,
+// whose only way back to the boxes the message asks him to fill again is the button drawn as EXIT,
+// while a press on the row sent the refused password once more. Once the message goes, the panel
+// shows again with the id kept and the password box emptied, the caret in the field to type again.
+void OpeningScreen::BackToTheLoginPanel(int field) {
+    CloseAllServerLinks();
+    loggedIn = 0;
+    waiting = 0;
+    WipePassword();
+    focusField = field;
+    if (ChatEdit) SetWindowTextA(ChatEdit, "");
+    // The press that took the message away does not act on the panel's buttons too.
+    clickLock = 1;
+    state = shownState = 2;
+}
+
 void OpeningScreen::TakeAccountField() {
     SetWindowTextA(ChatEdit, LoginAccount);
     // Mend: with the caret put at the end of the remembered id, what was typed was added to it
@@ -400,8 +416,13 @@ void OpeningScreen::StepFade() {
 void OpeningScreen::CheckSkip() {
     const bool fadingIn = fadeDirection == 0 || fadeDirection == blackReached;
     const bool fadingOut = fadeDirection == 1 && blackReached == 0;
+    // Mend: a key pressed and let go between two frames (a quick tap) was gone from the key table
+    // by the time this looked, and the first key meant to skip the opening was lost. A press since
+    // the last frame counts as well; one seen outside the skip's time is forgotten, not kept for it.
+    const bool pressedSinceFrame = KeyPressedSinceFrame != 0;
+    KeyPressedSinceFrame = 0;
     if (!((fadingIn && panelAlpha < 255) || (fadingOut && panelAlpha > 0))) return;
-    bool hit = AnyKeyDown();
+    bool hit = AnyKeyDown() || pressedSinceFrame;
     if (MousePressed() && !clickLock) {
         clickLock = 1;
         hit = true;
@@ -507,10 +528,14 @@ int OpeningScreen::Main() {
         ++errorSteps;
         const bool dismissed = errorSteps >= 160 && (MousePressed() || CharSelectDoubleClick || AnyKeyDown());
         if (dismissed || errorSteps >= 250) {
+            const int cleared = errorMessage;
             errorMessage = 0;
             errorSteps = 0;
             selectedRow = -1;
             editTaken = 0;
+            if (state == 5 && shownState == 5 &&
+                (cleared == MESSAGE_ID_REFUSED || cleared == MESSAGE_PASSWORD_REFUSED))
+                BackToTheLoginPanel(cleared == MESSAGE_PASSWORD_REFUSED ? 1 : 0);
         }
     }
     const bool noticeShown = StepNotice();

@@ -388,10 +388,12 @@ void RedEyeShot(smUNIT* m, smUNIT* t) {
     StartRedEyeShot(MonsterAhead(m, 6144, 16384), UnitUp(t, 16384));
 }
 void MorifShot(smUNIT* m, smUNIT* t) {
-    StartMorifShot(MonsterAhead(m, 6400, 8192), UnitUp(t, 3072), std::rand() % 3);
+    StartShelltomShot(MonsterAhead(m, 6400, 8192), UnitUp(t, 3072), std::rand() % 3);
 }
+// The two-point throw: its shell is always the second look (the Morif picks among three).
 void ShelltomShot(smUNIT* m, smUNIT* t) {
-    StartShelltomShot(MonsterAhead(m, 6400, 8192), UnitUp(t, 3072), 0);
+    const smVEC3 from = MonsterAhead(m, 6400, 8192), to = UnitUp(t, 3072);
+    StartShelltomShotType1(&from, &to);
 }
 void FireElementalShot(smUNIT* m, smUNIT* t) {
     const smVEC3 from = MonsterAhead(m, 6400, 8192), to = UnitUp(t, 3072);
@@ -529,7 +531,7 @@ const MonsterFxRow MonsterPlainHitRows[] = {
     Call(5680, 0, FX_TARGET, ColdEyeShot),
     Call(5696, 0, FX_TARGET, ON_BOTH(StartShotObject60601)),
     Call(5728, 'U', FX_TARGET, ON_MONSTER(StartPiercingSpin)),
-    Call(5744, 0, FX_TARGET, ON_TARGET(StartChaosCaraHit)),
+    Call(5744, 0, FX_TARGET, ON_TARGET(StartChaosKaraMeteorRainOn)),
     Call(5920, 0, FX_TARGET, ON_BOTH(StartShotObject60710)),
     Call(6624, 0, FX_TARGET, ON_BOTH(StartShotObject60710)),
     Call(6144, 0, FX_TARGET, ON_BOTH(StartShotObject60720)),

@@ -367,7 +367,7 @@ const MonsterFxRow MonsterSkillHitRows[] = {
     Call(5136, 0, 0, ON_MONSTER(StartStoneGolemHit)),
     Call(5152, 0, T, ThornShot),
     Call(5184, 0, 0, EvilPlant),
-    Call(5232, 0, 0, ON_MONSTER(StartGuardianSaintShot)),
+    Call(5232, 0, 0, ON_MONSTER(StartBoneBeamRain)),
     Call(5424, 0, T, HyperSkillShot),
     Call(5440, 0, 0, ON_MONSTER(StartBoxHandTrails)),
     Call(5456, 0, 0, ON_MONSTER(StartMorgonAttack)),

@@ -239,7 +239,7 @@ const SkillEffectRow KnightRows[] = {
      92,
      0x05100003,
      "Saint Blade",
-     {.sound = 12833, .starter = OnUnit<StartSaintBladeCast>},
+     {.sound = 12833, .starter = OnUnit<StartCrossRibbonEffect>},
      nullptr,
      {},
      SaintBladeHit},

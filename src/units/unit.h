@@ -407,6 +407,10 @@ struct smUNIT {
     // What the drawing reads and writes. A countdown is in its on phase while it is non-zero
     // and its bit 4 is clear, so the look it drives blinks as it runs down.
     int32_t drawnCount; // faces drawn this frame, 0 when not drawn
+    // Where the model was last put to be drawn (1/256 world unit; a link pull lifts it off the
+    // unit's position), and whether it has been drawn since the record was set up.
+    int32_t drawnX, drawnY, drawnZ;
+    int32_t drawnPlaced;
     int32_t tintSteps;  // a relayed party skill's tint
     int32_t blinkSteps; // a relayed party skill's blink
     int32_t hitMark;    // set by certain hits

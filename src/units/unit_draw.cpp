@@ -357,6 +357,10 @@ int smUNIT::Draw() {
         StartScriptOnChar("WLordDead", this, 0);
     }
 
+    drawnX = at.x;
+    drawnY = at.y;
+    drawnZ = at.z;
+    drawnPlaced = 1;
     const int distance2 = SquaredCameraDistance(pX, pY, pZ);
     smMODEL* face = faceModel && expression ? faceModel : nullptr;
     if (face) face->currentFrame = expressionFrame;

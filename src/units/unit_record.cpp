@@ -95,6 +95,7 @@ void smUNIT::Init() {
 
     pX = pY = pZ = 0;
     angleX = angleY = angleZ = 0;
+    drawnPlaced = 0;
     movingFlag = 0;
     weaponCode = 0;
     twoHanded = 0;

@@ -340,6 +340,18 @@ void StepDisabledPlayer(smUNIT* player) {
     player->queuedSkill = 0;
 }
 
+// Mend: a walk no button holds (a double click's, or one the player let go of) that no stage takes
+// any further (the field's edge, a wall) ran on in place for good: the player stood at the edge of
+// the world, walking, until the next click. Such a walk ends where it stops; one the button holds
+// goes on, as the pointer may steer it free.
+void StopWalkThatCannotGoOn(smUNIT* player, int fromX, int fromZ) {
+    const int motion = MotionOf(player);
+    if (!player->movingFlag || LeftButtonHeld || RightButtonHeld || bTargetAction) return;
+    if ((motion != MOTION_WALK && motion != MOTION_RUN) || player->pX != fromX || player->pZ != fromZ) return;
+    player->movingFlag = 0;
+    player->forcedMove = 0;
+}
+
 void StepTargetAction(smUNIT* player) {
     const int motion = MotionOf(player);
     if (!bTargetAction || motion == MOTION_ATTACK || motion == MOTION_SHOOT || motion == MOTION_SKILL) return;
@@ -424,7 +436,9 @@ int GamePlayMain() {
     smUNIT* player = PlayerUnit;
     if (!player) return 1;
     dwPlayTime = GameClock;
+    const int fromX = player->pX, fromZ = player->pZ;
     player->Main();
+    StopWalkThatCannotGoOn(player, fromX, fromZ);
     UpdatePortraitChar();
     bForceAttack = KeyDownTable[KEY_CONTROL] ? 1 : 0;
     StepDisabledPlayer(player);

@@ -5,7 +5,14 @@
 #include "items/item_services.h"
 #include "messages/net_services.h"
 #include "messages/trade_requests.h"
+#include "net/message_families.h"
+#include "support/process_windows_guard.h"
 #include "support/trade_guard.h"
+#include "support/warehouse_guard.h"
+#include "items/inventory.h"
+#include "items/item_windows.h"
+#include "items/trade_family.h"
+#include "world/play_rules.h"
 #include "gamedata/unit_info.h"
 #include "world/world_services.h"
 
@@ -295,6 +302,87 @@ TEST_F(QuitCheckTest, HoldIsHonouredOnlyAfterItIsCleared) {
     EXPECT_EQ(CheckQuitRequest(), 0);
     QuitHoldUntil = 0;
     EXPECT_EQ(CheckQuitRequest(), 1);
+}
+
+// What play refuses a quit for (a fight a moment ago, an item window open) turns down the player's
+// own quit, but not a close from outside (the window manager's, the one SIGTERM posts): that one
+// ends the game, the items of a processing window back in the bag first, and the loop's quit
+// check then lets it end.
+TEST_F(QuitCheckTest, ACloseFromOutsideEndsTheGameWhateverPlayRefuses) {
+    constexpr uint32_t RUNE = 0x03070100; // a rune, in the aging window's first material cell
+    struct Case {
+        const char* what;
+        bool fight, warehouse, aging, socket, pending;
+        uint32_t signal; // the server's 8-byte window signal that opened a window first (0 none)
+        int32_t* opened; // the window it opened
+        int runesBack;   // the rune in the bag after the close
+    } cases[] = {
+        {"ten seconds after a fight", true, false, false, false, false, 0, nullptr, 0},
+        {"the warehouse open", false, true, false, false, false, 0, nullptr, 0},
+        {"an aging window holding a rune", false, false, true, false, false, 0, nullptr, 1},
+        {"the socket window open", false, false, false, true, false, 0, nullptr, 0},
+        // The request is the server's to answer: the window keeps what it sent.
+        {"an aging request awaiting its answer", false, false, true, false, true, 0, nullptr, 0},
+        {"the smelting window a bare signal opened", false, false, false, false, false, 0x50325000,
+         &SmeltingWindow::isOpen, 0},
+        {"the manufacture window a bare signal opened", false, false, false, false, false, 0x50326000,
+         &ManufactureWindow::isOpen, 0},
+        {"the item reset window a bare signal opened", false, false, false, false, false, 0x484700A6,
+         &ItemResetWindow::isOpen, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ProcessWindowsGuard processWindows;
+        testing_support::WarehouseGuard warehouse;
+        testing_support::ScopedValue<int32_t> socketOpen{SocketWindow::isOpen},
+            socketMode{SocketWindow::SocketMode};
+        testing_support::ScopedValue<DWORD> refusal{QuitRefusalTime}, notice{WindowNoticeEndTime},
+            clock{GameClock, 50000};
+        testing_support::ScopedValue<DWORD> fight{LastFightTime, c.fight ? 45000u : 0u};
+        testing_support::ScopedBytes<sITEM> held{HeldItem};
+        GameMode = 2;
+        QuitRequested = 0;
+        WarehouseWindow::isOpen = c.warehouse;
+        SocketWindow::isOpen = c.socket;
+        SocketWindow::SocketMode = c.socket ? 14 : 0;
+        AgingWindow::isOpen = c.aging;
+        ItemRequestPending = c.pending;
+        if (c.aging) {
+            ASSERT_GE(FindItemTableIndex(RUNE), 0);
+            sITEM& rune = AgingWindow::items[1];
+            rune = ItemDefTable[FindItemTableIndex(RUNE)];
+            rune.info.code = RUNE;
+            rune.inUse = 1;
+        }
+
+        if (c.signal) {
+            testing_support::ScopedValue<int32_t> recipes{ManufactureWindow::recipesHeld, 1};
+            const int32_t words[2] = {8, static_cast<int32_t>(c.signal)};
+            RecvClanEventMessage(nullptr, words, sizeof words);
+            ASSERT_EQ(*c.opened, 1) << "the signal opened nothing";
+        }
+        // The player's own quit (Shift+Esc) is refused.
+        Input(WM_KEYDOWN, VK_SHIFT, 0x002A0001);
+        Press(VK_ESCAPE);
+        Release(VK_ESCAPE);
+        Input(WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC02A0001u));
+        EXPECT_EQ(QuitRequested, 0) << "the rules of play let the player's own quit through";
+
+        // The close from outside is not.
+        PostMessageA(MainWindow, WM_CLOSE, 0, 0);
+        MSG msg;
+        EXPECT_EQ(PumpOneMessage(&msg), 1);
+        EXPECT_EQ(QuitRequested, 1);
+        EXPECT_EQ(AgingWindow::isOpen, c.aging && c.pending ? 1 : 0);
+        EXPECT_EQ(SocketWindow::isOpen, 0);
+        if (c.opened) EXPECT_EQ(*c.opened, 0);
+        EXPECT_EQ(InventoryWindow::CountItems(RUNE, 0), c.runesBack);
+        EXPECT_EQ(AgingWindow::items[1].inUse, c.aging && c.pending ? 1 : 0);
+        // Without a Main link there is no save to wait for: the loop ends at its next check.
+        EXPECT_EQ(CheckQuitRequest(), 1);
+        ItemRequestPending = 0;
+    }
+    GameMode = 0;
 }
 
 TEST(ExitLaunchPathTest, OnlyWebAddressesAreOpened) {

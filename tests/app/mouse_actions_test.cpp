@@ -172,12 +172,16 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
         // A left drag turns a walking player, a standing one keeps its heading.
         {2, 80, false, false, false, 1, 1, 1, 0, 0, 0, 1020},
         {2, 80, false, false, false, 0, 1, 0, 0, 0, 0, 7},
-        // Left up stops the player unless a unit or an item is under the mouse.
+        // Left up stops the player unless the unit he goes for is under the mouse (a unit that
+        // only crossed the pointer does not keep a walk on the ground going).
         {0, 80, false, false, false, 1, 1, 0, 0, 0, 0, 7},
-        {0, 80, true, false, false, 1, 1, 1, 0, 0, 0, 7},
+        {0, 80, true, false, false, 1, 1, 0, 0, 0, 0, 7},
+        {0, 80, true, true, false, 1, 1, 1, 0, 0, 0, 7},
+        {0, 80, false, true, false, 1, 1, 0, 0, 0, 0, 7},
         // Right up stops likewise, then turns.
         {10, 80, false, false, false, 1, 1, 0, 0, 0, 0, 7},
-        {10, 80, true, false, false, 1, 1, 1, 0, 0, 0, 1020},
+        {10, 80, true, false, false, 1, 1, 0, 0, 0, 0, 7},
+        {10, 80, true, true, false, 1, 1, 1, 0, 0, 0, TOWARD_TARGET},
         // Right down: a side-view click, or an action on the unit under the cursor, or just a
         // click (also with a target chosen before and nothing under the cursor).
         {11, 64, false, false, true, 0, 1, 0, 1, 1, 0, 7},
@@ -189,7 +193,7 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
         // Attack, skill and cheer motions hold the heading and report 0.
         {1, 256, false, false, false, 0, 0, 1, 1, 0, 0, 7},
         {2, 336, false, false, false, 1, 0, 1, 0, 0, 0, 7},
-        {10, 544, true, false, false, 1, 0, 1, 0, 0, 0, 7},
+        {10, 544, true, true, false, 1, 0, 1, 0, 0, 0, 7},
         // An unknown code only turns.
         {7, 80, false, false, false, 1, 1, 1, 0, 0, 0, 1020},
     };
@@ -201,6 +205,7 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
         player.angleY = 7;
         if (c.hovered) lpHoverChar = &other;
         if (c.target) lpTargetChar = &other;
+        bTargetAction = c.target ? 1 : 0; // a target chosen by a click is being gone for
         SideViewActive = c.sideView;
         SCOPED_TRACE(testing::Message() << "code " << c.code << " motion " << c.motion << " hovered "
                                         << c.hovered << " target " << c.target << " side " << c.sideView);
@@ -286,6 +291,18 @@ TEST_F(MouseActionsTest, DoubleClickBecomesForcedMoveAtTheNextLeftUp) {
     // The next left up is an ordinary one again.
     WorldMouseAction(MOUSE_ACTION_LEFT_UP);
     EXPECT_EQ(player.movingFlag, 0);
+}
+
+// The walk a double click starts ends with the next press: the pointer alone no longer steers.
+TEST_F(MouseActionsTest, ThePressAfterADoubleClicksWalkEndsItsForcedMove) {
+    DoubleClickRequest(620, 140);
+    WorldMouseAction(MOUSE_ACTION_LEFT_UP);
+    ASSERT_EQ(player.forcedMove, 1);
+    WorldMouseAction(MOUSE_ACTION_LEFT_DOWN);
+    EXPECT_EQ(player.forcedMove, 0);
+    WorldMouseAction(MOUSE_ACTION_LEFT_UP);
+    EXPECT_EQ(player.movingFlag, 0);
+    EXPECT_EQ(player.forcedMove, 0);
 }
 
 TEST_F(MouseActionsTest, MiddleDragZoomsTowardItsLimits) {

@@ -10,19 +10,26 @@
 #include "engine/d3d_device.h"
 #include "interface/char_status.h"
 #include "interface/interface_states.h"
+#include "interface/party_window.h"
 #include "items/item_windows.h"
+#include "net/chat_channels.h"
 #include "net/chat_log.h"
+#include "net/message_families.h"
+#include "protocol/trade_messages.h"
 #include "items/inventory.h"
 #include "items/inventory_window.h"
 #include "items/character_vitals.h"
 #include "items/item_table.h"
 #include "interface/item_flow.h"
 #include "world/item_serial.h"
+#include "world/world_services.h"
 #include "skills/skill_costs.h"
 #include "skills/skill_services.h"
 #include "skills/skill_window.h"
 #include "support/sample_character.h"
 #include "support/inventory_guard.h"
+#include "support/recording_font.h"
+#include "support/trade_guard.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -386,6 +393,72 @@ TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
     EXPECT_GT(changed, idle + 10) << changed << " per mille, " << idle << " on its own";
 }
 
+// The chat box shows its history whenever it shows: opened for typing with Enter, left shown when
+// an empty line closes the input, pinned with Ctrl+Enter; Escape takes it away with the input, or
+// the pinned box alone.
+TEST_F(PlayControlsTest, TheChatBoxShowsItsHistoryWheneverItShows) {
+    ScopedValue<int> pinned{InterfaceMainBar::chatPinned};
+    ScopedValue<HWND> edit{ActiveChatEdit};
+    ScopedBytes<smCHAT_LOG_RING> log{ChatLogRing};
+    ScopedBytes<sCHAT_CHANNEL_RINGS> channels{ChatChannelRings};
+    ScopedValue<int> chatMode{ChatMode, 0}, chatScroll{ChatHistoryScroll, 0};
+    std::memset(&ChatChannelRings, 0, sizeof ChatChannelRings);
+    const std::string said = "a line of the log";
+    AddChatLine(said.c_str());
+    auto press = [](PlayControlsTest& t, std::initializer_list<WPARAM> keys) {
+        t.HoldKeys(keys, 1);
+        t.Frames(1);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(PlayControlsTest&)> act;
+        bool shown;
+    } cases[] = {
+        {"nothing pressed", [](PlayControlsTest&) {}, false},
+        {"Enter opens the input", [&](PlayControlsTest& t) { press(t, {VK_RETURN}); }, true},
+        {"an empty line sent closes the input",
+         [&](PlayControlsTest& t) {
+             press(t, {VK_RETURN});
+             press(t, {VK_RETURN});
+         },
+         true},
+        {"Escape closes the input",
+         [&](PlayControlsTest& t) {
+             press(t, {VK_RETURN});
+             press(t, {VK_ESCAPE});
+         },
+         false},
+        {"Ctrl+Enter pins the box",
+         [&](PlayControlsTest& t) {
+             press(t, {VK_CONTROL, VK_RETURN});
+         },
+         true},
+        {"Escape unpins it",
+         [&](PlayControlsTest& t) {
+             press(t, {VK_CONTROL, VK_RETURN});
+             press(t, {VK_ESCAPE});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActiveChatEdit = nullptr;
+        InterfaceMainBar::chatPinned = 0;
+        Frames(2);
+        c.act(*this);
+        testing_support::TextRecordingFont recorder;
+        {
+            ScopedValue<ID3DXFont*> font{TextFont, &recorder};
+            Frames(1);
+        }
+        bool shown = false;
+        for (const testing_support::TextRecordingFont::Row& row : recorder.rows)
+            shown = shown || (row.x == 16 && row.text == said);
+        EXPECT_EQ(shown, c.shown) << "input " << (ActiveChatEdit != nullptr) << ", pinned "
+                                  << InterfaceMainBar::chatPinned;
+    }
+}
+
 // 1, 2 and 3 drink the potion on that place of the belt; bought potions go onto the belt first (a
 // new character's place holds two) and the rest into the bag; Shift with the key, the pointer on a
 // potion stack of the open bag, fills that place from the stack.
@@ -463,10 +536,32 @@ TEST_F(PlayControlsTest, TheBeltKeysDrinkItsPotionsAndShiftFillsAPlaceFromTheBag
     EXPECT_GT(ChangedPerMille(empty, Shown(), secondPlace), 100) << "the second place shows no tonic";
 }
 
+// A player standing beside ours asks for a trade (his request as the server relays it): the
+// request box shows with its buttons.
+static void AskForATrade(PlayControlsTest&) {
+    constexpr int kAskerId = 77;
+    smUNIT& asker = OtherUnits[0];
+    std::memset(static_cast<void*>(&asker.smCharInfo), 0, sizeof asker.smCharInfo);
+    asker.inUse = asker.ready = 1;
+    asker.serverId = kAskerId;
+    asker.pX = PlayerUnit->pX + 100 * 256;
+    asker.pY = PlayerUnit->pY;
+    asker.pZ = PlayerUnit->pZ;
+    std::snprintf(asker.smCharInfo.szName, sizeof asker.smCharInfo.szName, "%s", "Wren");
+    LastTradeRequest = {};
+    const sTRADE_REQUEST_MESSAGE m = MakeTradeRequest(TRADE_STEP_ASK, PlayerUnit->serverId, kAskerId);
+    RecvTradeMessage(nullptr, &m, static_cast<int>(sizeof m));
+    ASSERT_EQ(TradeWindow::requestPending, 1);
+}
+
 // A press on a window's button is the window's alone: the button acts, and the player, who stood,
 // stands where he stood.
 TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
     ScopedValue<int> pinned{InterfaceMainBar::chatPinned};
+    testing_support::TradeGuard trade;
+    ScopedBytes<smUNIT> asker{OtherUnits[0]};
+    ScopedBytes<sPORTRAIT_STATE> portrait{PortraitState};
+    ScopedBytes<decltype(PartyListNames)> whisperNames{PartyListNames};
     ScopedBytes<sMAIN_BAR_STATE> bar{MainBarState};
     ScopedBytes<sCHAR_STATUS_STATE> status{CharStatusState};
     ScopedValue<bool> settingsOpen{SettingsWindow::IsOpen};
@@ -504,6 +599,14 @@ TEST_F(PlayControlsTest, APressOnAWindowsButtonDoesNotWalkThePlayer) {
          },
          {20, 570},
          [] { return CharStatusState.chatSize == 1; }},
+        {"the trade request box's accept",
+         AskForATrade,
+         {659, 23},
+         [] { return TradeWindow::requestPending == 0; }},
+        {"the trade request box's decline",
+         AskForATrade,
+         {659, 44},
+         [] { return TradeWindow::requestPending == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -203,6 +203,44 @@ TEST_F(SettingsTest, SaveMapsTheResolutionChoiceOfTheRatio) {
     }
 }
 
+// The window opened after a start shows the size the game started at, and a Save made for
+// another option keeps it: the choice starts at the entry of the read ratio that names the size.
+TEST_F(SettingsTest, LoadStartsTheResolutionChoiceAtTheSizeRead) {
+    struct Case {
+        const char* ratio;
+        int width, height, choice;
+    } cases[] = {
+        {"4:3", 1024, 768, 1},
+        {"4:3", 800, 600, 0},
+        {"4:3", 1400, 1050, 3},
+        {"5:4", 1280, 1024, 4},
+        {"16:9", 1366, 768, 6},
+        {"16:10", 1920, 1200, 12},
+        {"4:3", 1280, 720, 0},  // a size of another ratio:
+                                // no entry of 4:3 names it
+        {"16:9", 1000, 700, 0}, // a size no entry names
+    };
+    for (const Case& c : cases) {
+        const std::string name =
+            std::string(c.ratio) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
+        game.dir().write("game.ini", std::string("[Screen]\r\nWidth=") + std::to_string(c.width) +
+                                         "\r\nHeight=" + std::to_string(c.height) + "\r\nRatio=" + c.ratio +
+                                         "\r\n[Audio]\r\nMusicVolume=3\r\n");
+        plat::ForgetPathCache();
+        SettingsWindow::Options[SET_RESOLUTION] = {5, 5};
+        SettingsWindow::LoadGameIni();
+        EXPECT_EQ(SettingsWindow::Edited(SET_RESOLUTION), c.choice) << name;
+        EXPECT_EQ(SettingsWindow::Applied(SET_RESOLUTION), c.choice) << name;
+        // A Save for the music volume alone writes the size back as it was read.
+        SettingsWindow::Options[SET_MUSIC_VOLUME].edited = 7;
+        SettingsWindow::SaveGameIni();
+        if (c.choice || (c.width == 800 && c.height == 600) || std::string(c.ratio) != "4:3") {
+            EXPECT_EQ(Value("Screen", "Width"), std::to_string(c.width)) << name;
+            EXPECT_EQ(Value("Screen", "Height"), std::to_string(c.height)) << name;
+        }
+    }
+}
+
 TEST_F(SettingsTest, LoadAndSaveKeepOffItemAndElseApart) {
     game.dir().write("game.ini", "[LootFilter]\r\nOffItem=False\r\nElse=True\r\n");
     SettingsWindow::LoadGameIni();

@@ -40,6 +40,7 @@ class SettingsWindowTest : public ::testing::Test {
     testing_support::ScopedValue<int32_t> tab_{SettingsWindow::CurrentTab};
     testing_support::ScopedBytes<decltype(SettingsListOpen)> lists_{SettingsListOpen};
     testing_support::ScopedValue<int> mouseX_{MousePosX}, mouseY_{MousePosY};
+    testing_support::ScopedValue<int> viewX_{MouseViewX}, viewY_{MouseViewY};
     testing_support::ScopedWindowLayer windows_;
     void SetUp() override {
         std::memset(SettingsWindow::Options, 0, sizeof(SettingsWindow::Options));
@@ -59,9 +60,10 @@ class SettingsWindowTest : public ::testing::Test {
         SettingsWindow::IsOpen = false;
         MousePosX = MousePosY = 0;
     }
+    // The pointer as the window procedure leaves it between messages.
     static void Move(int x, int y) {
-        MousePosX = X0 + x;
-        MousePosY = Y0 + y;
+        MouseViewX = MousePosX = X0 + x;
+        MouseViewY = MousePosY = Y0 + y;
     }
     // The window hears a press last in the interface's step.
     // A click passes the message boxes' gate first: they start closed.
@@ -347,6 +349,31 @@ TEST_F(SettingsWindowTest, HeldButtonDragsTheVolumeKnobs) {
     SettingsWindow::IsOpen = false;
     SettingsWindow::Draw();
     EXPECT_EQ(Edited(SET_MUSIC_VOLUME), 0);
+}
+
+// At every size the window offers, its boxes answer where it draws them: the panel lies in the
+// middle of the screen, while the interface's step moves the pointer into its 800 x 600 layout for
+// the older windows (at 1024 x 768 a press on Cancel, 536 pixels down, became one at the top).
+TEST_F(SettingsWindowTest, ClicksLandWhereThePanelIsDrawnAtEverySize) {
+    const struct {
+        int width, height;
+    } sizes[] = {{800, 600},  {1024, 768},  {1280, 960}, {1400, 1050}, {1280, 1024}, {1280, 720}, {1366, 768},
+                 {1600, 900}, {1920, 1080}, {1280, 800}, {1440, 900},  {1680, 1050}, {1920, 1200}};
+    for (const auto& size : sizes) {
+        WinSizeX = size.width;
+        WinSizeY = size.height;
+        const int x0 = size.width / 2 - 280, y0 = (size.height - 600) / 2 + 50;
+        const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SettingsWindow::IsOpen = true;
+        SettingsWindow::CurrentTab = 0;
+        SettingsWindow::Options[SET_EFFECTS].edited = 1;
+        pointer.Click(x0 + 237, y0 + 354); // Effects OFF, in the panel's lower half
+        EXPECT_EQ(Edited(SET_EFFECTS), 0) << at;
+        pointer.Click(x0 + 9 + 60, y0 + 111 + 16); // the general tab
+        EXPECT_EQ(SettingsWindow::CurrentTab, 2) << at;
+        pointer.Click(x0 + 27 + 40, y0 + 402 + 10); // Cancel
+        EXPECT_FALSE(SettingsWindow::IsOpen) << at;
+    }
 }
 
 class SettingsWindowDrawTest : public device_test::DeviceFixture {

@@ -56,6 +56,7 @@ struct StartScreenGlobals {
     ScopedBytes<sSERVER_LINK_STATE> links{ServerLinks};
     ScopedValue<smCONNECTION*> data{lpConnData}, user{lpConnUser}, extend{lpConnExtend};
     ScopedBytes<decltype(KeyDownTable)> keys{KeyDownTable};
+    ScopedValue<int> keyPressed{KeyPressedSinceFrame, 0};
     ScopedValue<smUNIT*> player{PlayerUnit};
     // A link closed under the screen writes a chat line and stamps the disconnect.
     ScopedBytes<smCHAT_LOG_RING> chat{ChatLogRing};
@@ -159,6 +160,69 @@ TEST_F(StartScreensTest, AClickDuringTheIntroShowsTheLoginPanelAtOnce) {
     EXPECT_EQ(Opening().panelAlpha, 255);
     EXPECT_EQ(Opening().blackAlpha, 0);
     pointer.Release();
+}
+
+// A key tapped quickly goes down and up before the next frame looks at the key table: the tap
+// still skips the intro. One tapped while no skip can happen is not kept for a later fade.
+TEST_F(StartScreensTest, AKeyTappedBetweenTwoFramesSkipsTheIntro) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    Step(10);
+    ASSERT_EQ(Opening().panelAlpha, 0);
+    plat::InjectInput(MainWindow, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    plat::InjectInput(MainWindow, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001u));
+    Pump();
+    ASSERT_EQ(KeyDownTable[VK_SPACE], 0);
+    Step();
+    DrawStartScreens();
+    EXPECT_EQ(Opening().state, 2);
+    EXPECT_EQ(Opening().panelAlpha, 255);
+    EXPECT_EQ(Opening().blackAlpha, 0);
+    // On the panel (nothing to skip) a tap is looked at and forgotten.
+    plat::InjectInput(MainWindow, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    plat::InjectInput(MainWindow, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001u));
+    Pump();
+    DrawStartScreens();
+    EXPECT_EQ(KeyPressedSinceFrame, 0);
+}
+
+// Once the message of a refused id or password goes, the panel shows again with the id kept, the
+// password emptied and the caret in the field to type again; other messages keep the list.
+TEST_F(StartScreensTest, ARefusedIdOrPasswordLeadsBackToThePanelWhenItsMessageGoes) {
+    struct Case {
+        int message;
+        bool back;
+        int field;
+    } cases[] = {{3, true, 1}, {2, true, 0}, {1, false, 0}, {5, false, 0}, {15, false, 0}};
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    pointer.Click(1, 1); // past the intro
+    ASSERT_EQ(s.state, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::snprintf(LoginAccount, sizeof LoginAccount, "wren");
+        std::snprintf(s.password, sizeof s.password, "wrongmoss");
+        s.focusField = 1;
+        s.state = s.shownState = 5;
+        ActiveChatEdit = nullptr;
+        s.errorMessage = c.message;
+        s.errorSteps = 0;
+        Step(250); // the message goes by itself
+        ASSERT_EQ(s.errorMessage, 0);
+        DrawStartScreens();
+        EXPECT_EQ(s.state, c.back ? 2 : 5);
+        EXPECT_STREQ(LoginAccount, "wren") << "the id is kept";
+        if (!c.back) {
+            EXPECT_STREQ(s.password, "wrongmoss");
+            continue;
+        }
+        EXPECT_EQ(s.shownState, 2);
+        EXPECT_STREQ(s.password, "") << "the password box is emptied";
+        EXPECT_EQ(s.focusField, c.field);
+        EXPECT_EQ(ActiveChatEdit, ChatEdit) << "the field takes the edit control again";
+        char edit[64] = "x";
+        GetWindowTextA(ChatEdit, edit, sizeof edit);
+        EXPECT_STREQ(edit, c.field == 1 ? "" : "wren");
+    }
 }
 
 TEST_F(StartScreensTest, TheLoginFieldsFilterWhatIsTyped) {

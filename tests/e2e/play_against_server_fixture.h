@@ -17,6 +17,8 @@
 #include "d3dx9.h"
 #include "engine/camera_state.h"
 #include "engine/d3d_device.h"
+#include "engine/texture_list.h"
+#include "platform/d3d9_record.h"
 #include "items/inventory_window.h"
 #include "messages/game_save.h"
 #include "net/received_items.h"
@@ -32,6 +34,7 @@
 #include "net/chat_channels.h"
 #include "net/chat_history.h"
 #include "net/chat_log.h"
+#include "platform/d3d9_record.h"
 #include "support/game_folder_copy.h"
 #include "support/http_test_server.h"
 #include "support/inventory_guard.h"
@@ -45,7 +48,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <vector>
 
 namespace e2e {
 
@@ -63,6 +68,40 @@ constexpr char kWeakMonster[] = "Meadow Grub";
 // turn back home from about 150 units south of it).
 constexpr POINT kForestEdge{2300, -14300};
 constexpr int kPointerReach = 120; // pixels from the view's centre
+// How long a player's click holds the button down (the tester's clicks held it 0.3 s).
+constexpr auto kClickHold = std::chrono::milliseconds(300);
+
+// Pixels as 0xRRGGBB, row by row: a captured frame or a picture of the game folder.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+    bool Holds(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+};
+// The share of the rectangle's pixels (within both) in which two frames differ.
+inline double ShareDiffering(const Pixels& a, const Pixels& b, RECT r) {
+    int n = 0, differ = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (!a.Holds(x, y) || !b.Holds(x, y)) continue;
+            ++n;
+            differ += a.At(x, y) != b.At(x, y);
+        }
+    return n ? static_cast<double>(differ) / n : 0.0;
+}
+// The share of a picture's shown pixels (black is see-through) found in the frame where the
+// picture is drawn at (x, y).
+inline double ShareOfPictureShown(const Pixels& frame, const Pixels& picture, int x, int y) {
+    int n = 0, found = 0;
+    for (int py = 0; py < picture.height; ++py)
+        for (int px = 0; px < picture.width; ++px) {
+            const uint32_t c = picture.At(px, py);
+            if (!c || !frame.Holds(x + px, y + py)) continue;
+            ++n;
+            found += frame.At(x + px, y + py) == c;
+        }
+    return n ? static_cast<double>(found) / n : 0.0;
+}
 
 // A loopback port nobody listens on, held (bound, not listening: a connection to it is refused)
 // until the server that is to listen on it starts. A port only looked up and let go could be
@@ -302,12 +341,15 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
 
     // --- Input as the window system delivers it ---
     void MoveTo(int x, int y) { plat::InjectInput(MainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
-    // A press and release at (x, y), each seen by a frame.
+    // A press and release at (x, y) as a player clicks: the pointer there a frame before, the
+    // button held for a player's click while the frames run on, each seen by a frame.
     void Click(int x, int y) {
         MoveTo(x, y);
         Frames(1);
         plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        const auto up = std::chrono::steady_clock::now() + kClickHold;
         Frames(2);
+        FramesUntil([&] { return std::chrono::steady_clock::now() >= up; }, 1s);
         plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         Frames(2);
     }
@@ -364,6 +406,44 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Pump();
         return pred();
     }
+    // The last frame presented.
+    Pixels CaptureFrame() const {
+        Pixels p;
+        int pitch = 0;
+        const uint32_t* bits = plat::D3D9BackBuffer(lpD3DDevice, &p.width, &p.height, &pitch);
+        if (!bits) return p;
+        p.rgb.resize(static_cast<size_t>(p.width) * p.height);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                p.rgb[static_cast<size_t>(y) * p.width + x] =
+                    bits[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF;
+        return p;
+    }
+    // A picture of the game folder as the game loads it (empty when it does not load).
+    static Pixels LoadPicture(const char* path) {
+        Pixels p;
+        // The game's loader notes the size of what it loaded last.
+        ScopedValue<int> width{LastImageWidth}, height{LastImageHeight};
+        IDirect3DTexture9* texture = LoadImageTexture(path);
+        if (!texture) return p;
+        D3DSURFACE_DESC desc{};
+        D3DLOCKED_RECT locked{};
+        if (texture->GetLevelDesc(0, &desc) == D3D_OK &&
+            texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            p.width = static_cast<int>(desc.Width);
+            p.height = static_cast<int>(desc.Height);
+            p.rgb.resize(static_cast<size_t>(p.width) * p.height);
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    p.rgb[static_cast<size_t>(y) * p.width + x] =
+                        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                          static_cast<size_t>(y) * locked.Pitch)[x] &
+                        0xFFFFFF;
+            texture->UnlockRect(0);
+        }
+        texture->Release();
+        return p;
+    }
     void KeepFrame(const std::string& name) {
         IDirect3DSurface9* back = nullptr;
         lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
@@ -371,6 +451,22 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         EXPECT_EQ(D3DXSaveSurfaceToFileA((frames + "/" + name).c_str(), D3DXIFF_PNG, back, nullptr, nullptr),
                   D3D_OK);
         back->Release();
+    }
+
+    // The colour of a pixel of the last frame drawn, 0xRRGGBB.
+    static uint32_t FramePixel(int x, int y) {
+        int w = 0, h = 0, pitch = 0;
+        const uint32_t* p = plat::D3D9BackBuffer(lpD3DDevice, &w, &h, &pitch);
+        if (!p || x < 0 || y < 0 || x >= w || y >= h) return 0;
+        return p[y * pitch + x] & 0xFFFFFF;
+    }
+    // Whether two colours are the same but for a little in each channel (the picture's pixel as
+    // the device samples it).
+    static bool NearColour(uint32_t a, uint32_t b) {
+        for (int shift = 0; shift <= 16; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+                return false;
+        return true;
     }
 
     // The login screen's notice closed by a press, once it takes one.
@@ -578,8 +674,8 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
             },
             10s);
     }
-    // The held left button let go where the pointer shows the ground: let go over a character (a
-    // monster that came under the pointer), it keeps the player walking toward the pointer.
+    // The held left button let go where the pointer shows the ground: let go over the character the
+    // player goes for, it keeps him walking toward the pointer.
     void LetGoOverTheGround(POINT at) {
         const bool clear = PointAtTheGround(at, MK_LBUTTON);
         plat::InjectInput(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
@@ -1113,13 +1209,39 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         Type(text);
         Key(VK_RETURN);
     }
+    // Ctrl+Enter with the chat input closed: the chat box is pinned, or unpinned when it was.
+    void ToggleTheChatPin() {
+        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
+        Key(VK_RETURN);
+        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+    }
+    // How often the history box shows the line, and all its lines for a failure message.
+    static int HistoryShows(const std::vector<std::string>& lines, const std::string& text) {
+        return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+    }
+    static std::string Shown(const std::vector<std::string>& lines) {
+        std::string shown;
+        for (const std::string& line : lines)
+            shown += "\n  " + line;
+        return shown;
+    }
+    // Frames until the history box shows every one of the lines.
+    bool HistoryComesToShow(std::initializer_list<std::string> wanted, std::vector<std::string>* lines,
+                            std::chrono::seconds bound = 30s) {
+        return FramesUntil(
+            [&] {
+                *lines = HistoryLines();
+                for (const std::string& w : wanted)
+                    if (HistoryShows(*lines, w) == 0) return false;
+                return true;
+            },
+            bound);
+    }
     // The chat box pinned with Ctrl+Enter; a line said and a line shouted (an "@" line, which the
     // server relays to everyone in reach and back to the one who shouted): the history shows the
     // line said, the shout as the client wrote it and the shout as the server relayed it.
     void ChatAndReadTheHistory() {
-        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
-        Key(VK_RETURN);
-        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+        ToggleTheChatPin();
         ASSERT_TRUE(FramesUntil([&] { return InterfaceMainBar::chatPinned == 1; }));
         const std::string said = std::string(kCharacter) + ": well met";
         const std::string shouted = std::string(kCharacter) + ": anyone near";
@@ -1142,12 +1264,11 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                              << shown << "\n"
                              << ServerLogs();
         EXPECT_EQ(count(lines, said), 1) << "the history shows:" << shown;
-        // The input closed with Escape, the box unpinned.
+        // The input closed with Escape, which takes the box away with it.
         if (ActiveChatEdit) Key(VK_ESCAPE);
         EXPECT_TRUE(FramesUntil([&] { return ActiveChatEdit == nullptr; }));
-        plat::InjectInput(MainWindow, WM_KEYDOWN, VK_CONTROL, 0x001D0001);
-        Key(VK_RETURN);
-        plat::InjectInput(MainWindow, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC01D0001u));
+        EXPECT_EQ(InterfaceMainBar::chatPinned, 0);
+        EXPECT_TRUE(HistoryLines().empty()) << "the box is gone";
     }
 
     // Shift+Esc: the quit saves, and ends once the server acknowledged the save.

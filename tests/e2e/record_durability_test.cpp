@@ -5,13 +5,16 @@
 // read from the disk as the server left them.
 #include "interface/char_status.h"
 #include "messages/request_senders.h"
+#include "messages/trade_requests.h"
 #include "net/login_request.h"
 #include "net/area_links.h"
 #include "net/message_codes.h"
+#include "protocol/trade_messages.h"
 #include "protocol/unit_info_messages.h"
 #include "server/accounts/login_messages.h"
 #include "server/record/account_files.h"
 #include "server/record/record_paths.h"
+#include "server/rules/trade_moves.h"
 #include "support/game_folder_copy.h"
 #include "support/guards.h"
 #include "support/scripted_client.h"
@@ -19,6 +22,7 @@
 #include "support/temp_dir.h"
 #include "units/unit.h"
 #include "world/char_record.h"
+#include "world/run_length.h"
 #include "winsock.h"
 #include "support/message_bytes.h"
 
@@ -30,10 +34,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace record_durability {
@@ -174,14 +180,26 @@ class Player {
         record->game.field = TOWN_FIELD;
         record->game.x = TOWN_X + marker;
         record->game.z = TOWN_Z;
+        return SaveRecord(*record);
+    }
+    // Sends the record as the client sends a save; the acknowledgement's result (-1 without one).
+    int SaveRecord(const sCHAR_RECORD& record) {
         sRECORD_PART part;
-        for (int i = 0; BuildRecordPart(record, i, &part); ++i) {
+        for (int i = 0; BuildRecordPart(&record, i, &part); ++i) {
             const auto* at = reinterpret_cast<const BYTE*>(&part);
             if (!client_.SendWrapped(std::vector<BYTE>(at, at + part.size))) return -1;
         }
         const std::vector<BYTE> ack = Until(MSG_SAVE_ACK);
         return ack.empty() ? -1 : WordOf(ack, 12);
     }
+    // The character's serial, from the game start.
+    int32_t serial() const { return serial_; }
+    // A message as the client's link sends it: wrapped, or plain when too long for a wrap.
+    bool SendMessage(const std::vector<BYTE>& m) {
+        return static_cast<int>(m.size()) <= kMaxWrappedInner ? client_.SendWrapped(m) : client_.SendPlain(m);
+    }
+    // The next message of the code the server sends, past the others; empty when none came.
+    std::vector<BYTE> NextOf(uint32_t code) { return Until(code); }
     // The client goes: the connection closes, and the server's logout runs.
     void Leave() {
         if (client_.socket() != INVALID_SOCKET) closesocket(client_.socket());
@@ -265,6 +283,15 @@ class RecordDurabilityTest : public ::testing::Test {
         return out;
     }
     std::string ErrorLog() const { return ReadWhole(game + "/LogFile/error.log"); }
+    // The record event logs (a refused save says why there).
+    std::string EventLogs() const {
+        std::string out;
+        const std::filesystem::path folder = std::filesystem::path(game) / "LogFile";
+        if (!std::filesystem::exists(folder)) return out;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().rfind("(RecordEvent)", 0) == 0) out += ReadWhole(e.path());
+        return out;
+    }
     void StartServer() {
         server = std::make_unique<ServerProcess>(game, dir.file("server.ini"), dir.file("server.log"));
         ASSERT_TRUE(server->running());
@@ -402,6 +429,23 @@ TEST_F(RecordDurabilityTest, ANewCharacterOutlivesAStopBeforeHisFirstSave) {
     EXPECT_EQ(p.Save(1), 1) << Logs();
 }
 
+// The sample's character saves where his record puts him: the record the game start brings, sent
+// back as it came, is kept.
+TEST_F(RecordDurabilityTest, TheSampleCharacterSavesWhereHeLoads) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    players.push_back(std::make_unique<Player>("sample", "Orrin"));
+    Player& p = *players.back();
+    ASSERT_TRUE(p.Connect(port)) << Logs();
+    ASSERT_TRUE(p.LogIn()) << Logs();
+    ASSERT_TRUE(p.Enter()) << Logs();
+    const sCHAR_RECORD* loaded = p.Received();
+    ASSERT_NE(loaded, nullptr) << Logs();
+    EXPECT_EQ(loaded->game.field, TOWN_FIELD);
+    const auto record = std::make_unique<sCHAR_RECORD>(*loaded);
+    record->code = MSG_RECORD_DATA; // as the client's record writer marks what it sends
+    EXPECT_EQ(p.SaveRecord(*record), 1) << Logs() << EventLogs();
+}
+
 // While the data folder takes no writes, acknowledged saves wait in the server: a player who
 // leaves and comes back is given his last save, the files keep their older records whole, the
 // failures are logged once, not at every try; once the disk takes writes again every last save
@@ -447,6 +491,234 @@ TEST_F(RecordDurabilityTest, AFullDiskLosesNoAcknowledgedSave) {
     EXPECT_TRUE(Temporaries().empty());
     ASSERT_NO_FATAL_FAILURE(Return(*players[1]));
     EXPECT_EQ(players[1]->ReceivedMarker(), 2);
+}
+
+// --- A trade against the built server ---
+
+constexpr uint32_t AXE = 0x01010100, RING = 0x03020100, TONIC = 0x04020100;
+
+sITEMINFO ItemOf(uint32_t code, int32_t serial, int count = 0) {
+    sITEMINFO info = {};
+    info.code = code;
+    info.serial = serial;
+    info.checksum = serial + 1;
+    info.count = count;
+    std::snprintf(info.name, sizeof info.name, "Item %d", serial);
+    return info;
+}
+
+// A record file as the client's record writer lays it out: the level-1 character standing in the
+// town with the gold and the items in its bag.
+std::string RecordFileOf(const std::string& name, int gold, const std::vector<sITEMINFO>& items) {
+    std::vector<uint8_t> bytes(CHAR_RECORD_SIZE, 0);
+    auto* r = reinterpret_cast<sCHAR_RECORD*>(bytes.data());
+    r->code = MSG_RECORD_DATA;
+    std::memcpy(r->header, CHAR_RECORD_HEADER, sizeof r->header);
+    std::snprintf(r->info.szName, sizeof r->info.szName, "%s", name.c_str());
+    r->info.level = 1;
+    r->info.classCode = 2;
+    r->info.kind = 128;
+    r->info.life = r->info.lifeMax = 100;
+    r->info.money = gold;
+    r->game.version = RECORD_GAME_VERSION;
+    r->game.field = TOWN_FIELD;
+    r->game.x = TOWN_X;
+    r->game.z = TOWN_Z;
+    int packed = 0, slot = 0;
+    for (const sITEMINFO& info : items) {
+        sRECORD_ITEM item = {};
+        item.slot = slot;
+        item.x = 20 + 22 * slot;
+        item.y = 20;
+        item.info = info;
+        ++slot;
+        packed += EncodeRLE(&item, r->items + packed, static_cast<int>(sizeof item));
+    }
+    r->itemCount = r->page1Count = static_cast<int>(items.size());
+    r->packedBytes = packed;
+    r->size = CHAR_RECORD_ITEMS_OFFSET + packed;
+    return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(r->size));
+}
+
+// What a record holds: its gold, the identities of its items off its dropped-item list (potions
+// apart), and its potions by code.
+struct Held {
+    int gold = -1;
+    std::vector<std::tuple<uint32_t, int32_t, int32_t>> items;
+    std::map<uint32_t, int> potions;
+};
+Held HeldIn(const std::string& bytes) {
+    Held h;
+    if (bytes.size() < static_cast<size_t>(CHAR_RECORD_ITEMS_OFFSET)) return h;
+    std::vector<uint8_t> copy(CHAR_RECORD_SIZE, 0);
+    std::memcpy(copy.data(), bytes.data(), std::min(bytes.size(), copy.size()));
+    const auto* r = reinterpret_cast<const sCHAR_RECORD*>(copy.data());
+    h.gold = GetRecordMoney(&r->game, r->info.money);
+    int offset = CHAR_RECORD_ITEMS_OFFSET, length = 0;
+    for (int n = 0; n < r->itemCount && GetRecordItemEntry(r, offset, &length); ++n, offset += length) {
+        sRECORD_ITEM item = {};
+        DecodeRLELimit(copy.data() + offset, length, &item, sizeof item);
+        if (IsInRecordDropList(r, &item.info)) continue;
+        if ((item.info.code >> 24) == 0x04)
+            h.potions[item.info.code] += item.info.count;
+        else
+            h.items.emplace_back(item.info.code, item.info.serial, item.info.checksum);
+    }
+    return h;
+}
+
+class TradeDurabilityTest : public RecordDurabilityTest {
+  protected:
+    static std::tuple<uint32_t, int32_t, int32_t> KeyOf(const sITEMINFO& i) {
+        return {i.code, i.serial, i.checksum};
+    }
+
+    // The step reached the partner: the server handed it on.
+    static bool Handed(Player& to, uint32_t code) { return !to.NextOf(code).empty(); }
+    static bool Request(Player& from, Player& to, int step) {
+        const sTRADE_REQUEST_MESSAGE m = MakeTradeRequest(step, to.serial(), from.serial());
+        return from.SendMessage(BytesOf(m)) && Handed(to, MSG_TRADE_REQUEST);
+    }
+    static bool List(Player& from, Player& to, const std::vector<sITEMINFO>& items, int32_t gold) {
+        smUNIT unit{};
+        unit.serverId = static_cast<uint32_t>(from.serial());
+        const testing_support::ScopedValue<smUNIT*> player(PlayerUnit, &unit);
+        static sTRADE_OFFER offer;
+        offer = {};
+        for (size_t i = 0; i < items.size(); ++i) {
+            offer.items[i].inUse = 1;
+            offer.items[i].info = items[i];
+        }
+        offer.gold = gold;
+        offer.checked = 1;
+        std::vector<BYTE> m(TRADE_ITEMS_MAX_SIZE);
+        m.resize(static_cast<size_t>(BuildTradeItemList(&offer, to.serial(), m.data())));
+        return from.SendMessage(m) && Handed(to, MSG_TRADE_ITEMS);
+    }
+    static bool Ready(Player& from, Player& to, const std::vector<sITEMINFO>& own,
+                      const std::vector<sITEMINFO>& other) {
+        sTRADE_FINISH f = MakeMessage<sTRADE_FINISH>(MSG_TRADE_FINISH);
+        f.ownId = from.serial();
+        f.partnerId = to.serial();
+        for (size_t i = 0; i < own.size(); ++i)
+            f.ownCodes[i] = static_cast<int32_t>(own[i].code), f.ownSums[i] = own[i].checksum;
+        for (size_t i = 0; i < other.size(); ++i)
+            f.otherCodes[i] = static_cast<int32_t>(other[i].code), f.otherSums[i] = other[i].checksum;
+        return from.SendMessage(BytesOf(f)) && Handed(to, MSG_TRADE_FINISH);
+    }
+    static bool Keys(Player& from, Player& to, const std::vector<sITEMINFO>& own, int32_t gold) {
+        sTRADE_KEYS k = MakeMessage<sTRADE_KEYS>(MSG_TRADE_OFFER_CHECK);
+        k.ownId = from.serial();
+        k.partnerId = to.serial();
+        for (size_t i = 0; i < own.size(); ++i) {
+            k.codes[i] = static_cast<int32_t>(own[i].code);
+            k.serials[i] = own[i].serial;
+            k.sums[i] = (own[i].code >> 24) == 0x04 ? MakeTradePotionCheck(own[i].checksum, own[i].count)
+                                                    : own[i].checksum;
+        }
+        k.gold = gold;
+        return from.SendMessage(BytesOf(k));
+    }
+    template <class T> static std::vector<BYTE> BytesOf(const T& m) {
+        const BYTE* at = reinterpret_cast<const BYTE*>(&m);
+        return std::vector<BYTE>(at, at + sizeof m);
+    }
+};
+
+// A trade the two clients were told of is in both record files then and there: a SIGKILL right
+// after it loses none of it, and the players come back holding what it left them. When the
+// taker's record cannot be written (its folder full), the journal holds the trade through the
+// kill, and the next start writes it before anyone logs in.
+TEST_F(TradeDurabilityTest, ATradeTheClientsWereToldOfOutlivesAKill) {
+    const std::string switchFile = dir.file("full-disk");
+    testing_support::ScopedEnv full("GAME_FULL_DISK_SWITCH", switchFile.c_str());
+    const sITEMINFO axe = ItemOf(AXE, 11), ring = ItemOf(RING, 21), tonics = ItemOf(TONIC, 31, 10);
+    const sITEMINFO given = ItemOf(TONIC, 31, 4);
+    struct Case {
+        const char* what;
+        bool takerFolderFull;
+    } cases[] = {{"the disk takes every write", false}, {"the taker's record folder is full", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two characters whose records lie in different folders.
+        const std::string giverName = "Giver" + std::to_string(n);
+        std::string takerName;
+        for (int k = 0; takerName.empty() ||
+                        GetUserNameBucket(takerName.c_str()) == GetUserNameBucket(giverName.c_str());
+             ++k)
+            takerName = "Taker" + std::to_string(n) + std::string(1, static_cast<char>('a' + k));
+        Player giver("giver" + std::to_string(n), giverName), taker("taker" + std::to_string(n), takerName);
+        ++n;
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        for (Player* p : {&giver, &taker}) {
+            ASSERT_TRUE(p->Connect(port)) << Logs();
+            ASSERT_TRUE(p->LogIn()) << Logs();
+            ASSERT_TRUE(p->MakeCharacter()) << Logs();
+        }
+        ASSERT_EQ(server->Stop(60s), 0) << Logs();
+        for (const auto& [name, file] : {std::pair{giverName, RecordFileOf(giverName, 1000, {axe, tonics})},
+                                         std::pair{takerName, RecordFileOf(takerName, 2000, {ring})}}) {
+            std::filesystem::create_directories(RecordPath(name).parent_path());
+            std::ofstream(RecordPath(name), std::ios::binary) << file;
+        }
+        const std::string takerBefore = ReadWhole(RecordPath(takerName));
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        ASSERT_NO_FATAL_FAILURE(Return(giver));
+        ASSERT_NO_FATAL_FAILURE(Return(taker));
+        if (c.takerFolderFull) dir.write("full-disk", RecordPath(takerName).parent_path().string() + "\n");
+
+        // The taker, who came in last, asks: his link's messages are taken in their order, so his
+        // ask finds him in the game, and the giver's entry was taken long before.
+        ASSERT_TRUE(Request(taker, giver, TRADE_STEP_ASK)) << Logs();
+        ASSERT_TRUE(Request(giver, taker, TRADE_STEP_ACCEPT)) << Logs();
+        ASSERT_TRUE(Request(taker, giver, TRADE_STEP_START)) << Logs();
+        ASSERT_TRUE(List(giver, taker, {axe, given}, 300)) << Logs();
+        ASSERT_TRUE(List(taker, giver, {ring}, 500)) << Logs();
+        ASSERT_TRUE(Ready(giver, taker, {axe, given}, {ring})) << Logs();
+        ASSERT_TRUE(Ready(taker, giver, {ring}, {axe, given})) << Logs();
+        ASSERT_TRUE(Keys(giver, taker, {axe, given}, 300));
+        ASSERT_TRUE(Keys(taker, giver, {ring}, 500));
+        // Each client takes its partner's offer as its partner's keys come: the trade is done.
+        ASSERT_FALSE(giver.NextOf(MSG_TRADE_OFFER_CHECK).empty()) << Logs();
+        ASSERT_FALSE(taker.NextOf(MSG_TRADE_OFFER_CHECK).empty()) << Logs();
+        server->Kill();
+        std::filesystem::remove(switchFile);
+
+        const Held giverKept = HeldIn(ReadWhole(RecordPath(giverName)));
+        EXPECT_EQ(giverKept.gold, 1200);
+        EXPECT_EQ(giverKept.items, (std::vector{KeyOf(ring)}));
+        EXPECT_EQ(giverKept.potions, (std::map<uint32_t, int>{{TONIC, 6}}));
+        const std::filesystem::path journal = std::filesystem::path(game) / "DataServer" / "TradeMoves.dat";
+        if (c.takerFolderFull) {
+            EXPECT_EQ(ReadWhole(RecordPath(takerName)), takerBefore) << "the write that failed left it whole";
+            EXPECT_TRUE(std::filesystem::exists(journal));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(journal));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        EXPECT_FALSE(std::filesystem::exists(journal)) << "the start settles it";
+        const Held takerKept = HeldIn(ReadWhole(RecordPath(takerName)));
+        EXPECT_EQ(takerKept.gold, 1800);
+        EXPECT_EQ(takerKept.items, (std::vector{KeyOf(axe)}));
+        EXPECT_EQ(takerKept.potions, (std::map<uint32_t, int>{{TONIC, 4}}));
+        // What each player's client is given as he comes back.
+        for (auto& [p, gold, item, potions] :
+             {std::tuple{&giver, 1200, KeyOf(ring), 6}, std::tuple{&taker, 1800, KeyOf(axe), 4}}) {
+            SCOPED_TRACE(p->name());
+            ASSERT_NO_FATAL_FAILURE(Return(*p));
+            const sCHAR_RECORD* record = p->Received();
+            ASSERT_NE(record, nullptr) << Logs();
+            const Held loaded =
+                HeldIn(std::string(reinterpret_cast<const char*>(record), static_cast<size_t>(record->size)));
+            EXPECT_EQ(loaded.gold, gold);
+            EXPECT_EQ(loaded.items, std::vector{item});
+            EXPECT_EQ(loaded.potions, (std::map<uint32_t, int>{{TONIC, potions}}));
+            p->Leave();
+        }
+        ASSERT_EQ(server->Stop(60s), 0) << Logs();
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // A login the server refuses, as a new user meets it against the project's own server: the id
 // typed with no password, or an existing account's wrong password; the message box waited out and
-// dismissed with a press; the login server's row clicked again, as a player tries first; then Back
-// to the login panel, the right password and the character selection screen.
+// dismissed with a press, which leads back to the login panel with the id kept and the password
+// box empty; then the right password and the character selection screen.
 #include "play_against_server_fixture.h"
 
 #include "clan/clan_windows.h"
@@ -25,6 +25,18 @@ class RefusedLoginTest : public PlayAgainstServerTest {
     POINT OnlyRow() { return At(300, 315 + (90 - 12) / 2 + 6); }
 
     void ClickAt(POINT p) { Click(p.x, p.y); }
+    // The stars the next frame draws in the password box.
+    int StarsDrawn() {
+        testing_support::TextRecordingFont recorder;
+        {
+            ScopedValue<ID3DXFont*> font{TextFont, &recorder};
+            Frames(1);
+        }
+        int stars = 0;
+        for (const auto& row : recorder.rows)
+            if (row.text == "*" && row.y == Opening().originY + 363) ++stars;
+        return stars;
+    }
 
     void ToTheLoginPanel() {
         ASSERT_NE(lpOpeningScreen, nullptr);
@@ -80,23 +92,26 @@ class RefusedLoginTest : public PlayAgainstServerTest {
             << Opening().errorMessage;
     }
 
-    // The refused login's message, then the row clicked again: the same refusal, said again; then
-    // Back, the refused password (its stars still in the box) rubbed out, the right one typed, and
-    // the login goes through.
-    void RefusedThenRight(int refusal, const char* refused) {
+    // The refused login's message over the login-server list; once it goes, the login panel with
+    // the id kept and the password box empty, the caret in it (no star drawn where the refused
+    // password's were); the right password typed, and the login goes through.
+    void RefusedThenRight(int refusal) {
         ASSERT_NO_FATAL_FAILURE(ClickTheLoginServer());
         ASSERT_EQ(Opening().errorMessage, refusal) << ServerLogs();
-        EXPECT_EQ(Opening().state, 5) << "a refusal keeps the login-server list";
+        EXPECT_EQ(Opening().state, 5) << "the message shows over the list the row was clicked on";
         ASSERT_NO_FATAL_FAILURE(DismissTheMessage());
-        ASSERT_NO_FATAL_FAILURE(ClickTheLoginServer());
-        EXPECT_EQ(Opening().errorMessage, refusal) << ServerLogs();
-        ASSERT_NO_FATAL_FAILURE(DismissTheMessage());
-        ASSERT_NO_FATAL_FAILURE(Back());
-        ASSERT_NO_FATAL_FAILURE(TypeInto(PasswordBox(), 1, ""));
-        ASSERT_STREQ(Opening().password, refused) << "the box shows what was sent";
-        Type(std::string(std::strlen(refused), '\b').c_str());
-        ASSERT_STREQ(Opening().password, "");
+        ASSERT_TRUE(FramesUntil([&] { return Opening().state == 2 && ActiveChatEdit == ChatEdit; }))
+            << "state " << Opening().state;
+        EXPECT_EQ(Opening().shownState, 2);
+        EXPECT_STREQ(LoginAccount, account) << "the id is kept";
+        EXPECT_STREQ(Opening().password, "") << "the password box is emptied";
+        EXPECT_EQ(Opening().focusField, 1) << "the caret waits in the password box";
+        Frames(2);
+        KeepFrame("back_at_the_panel.png");
+        EXPECT_EQ(StarsDrawn(), 0) << "the refused password's stars are still drawn";
         Type(kPassword);
+        Frames(2);
+        EXPECT_EQ(StarsDrawn(), static_cast<int>(std::strlen(kPassword)));
         ASSERT_NO_FATAL_FAILURE(Enter());
         ASSERT_NO_FATAL_FAILURE(ClickTheLoginServer());
         ASSERT_EQ(Opening().errorMessage, 0) << ServerLogs();
@@ -115,7 +130,7 @@ TEST_F(RefusedLoginTest, ANewIdWithNoPasswordIsRefusedAndTheNextTryWithOneGetsIn
     ASSERT_NO_FATAL_FAILURE(ToTheLoginPanel());
     Type(kAccount);
     ASSERT_NO_FATAL_FAILURE(Enter());
-    RefusedThenRight(3, "");
+    RefusedThenRight(3);
     EXPECT_STREQ(LoginAccount, kAccount);
 }
 
@@ -134,7 +149,7 @@ TEST_F(RefusedLoginTest, AWrongPasswordIsRefusedAndTheNextTryWithTheRightOneGets
     Type(std::string(std::strlen(kPassword), '\b').c_str());
     Type("wrongmoss");
     ASSERT_NO_FATAL_FAILURE(Enter());
-    RefusedThenRight(3, "wrongmoss");
+    RefusedThenRight(3);
 }
 
 // The login server not up yet when the row is clicked: it cannot be reached; once it is up, the

@@ -1,12 +1,14 @@
-// A new character's errands in the home town against the project's own server: he kills the
+// A new character's errands in the home town against the project's own server, every click held as
+// a player holds it: he declines the welcome gift offered at each entry; he kills the
 // forest's weak monster (whose drop the server's folder makes a purse) and picks up its gold; at
 // Maren's shop he buys two red tonics (their amount typed in the amount box), a hatchet and a jerkin
 // (a right click each) and sells the hatchet; at Oswin's warehouse he puts in gold with the bag's
-// gold button and the jerkin carried over from his bag; he drinks a tonic with its belt key; he
-// saves and quits, the server is stopped and started again, and a second login finds the gold he
-// carries, the tonic left on his belt, and the warehouse holding the gold and the jerkin.
+// gold button and the jerkin carried over from his bag, the window drawn where he sees it; he drinks a tonic
+// with its belt key; he saves and quits, the server is stopped and started again, and a second login finds
+// the gold he carries, the tonic left on his belt, and the warehouse holding the gold and the jerkin.
 #include "play_against_server_fixture.h"
 
+#include "interface/guide_pet.h"
 #include "interface/message_box.h"
 #include "items/inventory.h"
 #include "items/inventory_window.h"
@@ -65,6 +67,28 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_NO_FATAL_FAILURE(WalkTo(kForestEdge.x, kForestEdge.y, 90s));
         ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 1100, 120s));
         ASSERT_NO_FATAL_FAILURE(WalkTo(kMarenAt.x, kMarenAt.y + 400, 60s));
+    }
+
+    // The welcome gift the server offers at each entry, declined with the offer box's No (it waits
+    // on the server for a later entry): the box stands over the place where the warehouse opens.
+    void DeclineTheWelcomeGift() {
+        const sREWARD_OFFER& offer = MessageBoxState.reward;
+        ASSERT_TRUE(FramesUntil([&] { return offer.open != 0; }, 20s)) << "no gift was offered\n"
+                                                                       << ServerLogs();
+        Click(265, 347);
+        ASSERT_EQ(offer.open, 0) << "the offer box's No left it open";
+    }
+    // The guide pet's pages over the top of the view shut with their close button, as a player
+    // does to see what lies under them.
+    void ShutThePetsPages() {
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                if (!GuidePetState.showing) return true;
+                Click(547, 106);
+                return false;
+            },
+            20s))
+            << "the guide pet's pages stay";
     }
 
     static sITEM* CarriedPotion() {
@@ -136,11 +160,15 @@ class TownErrandsTest : public PlayAgainstServerTest {
         ASSERT_EQ(ShopCursorMode, SHOP_CURSOR_SELL);
         sITEM* hatchet = Carried(kHatchet);
         ASSERT_NE(hatchet, nullptr);
+        const int weightBefore = PlayerUnit->smCharInfo.weight, hatchetWeight = hatchet->info.weight;
+        ASSERT_GT(hatchetWeight, 0);
         ClickItem(*hatchet, 0);
         ASSERT_TRUE(FramesUntil([&] { return PlayerUnit->smCharInfo.money > beforeSale; }, 20s))
             << "the sale was never paid\n"
             << ServerLogs();
         EXPECT_EQ(Carried(kHatchet), nullptr) << "the hatchet sold is still carried";
+        EXPECT_EQ(PlayerUnit->smCharInfo.weight, weightBefore - hatchetWeight)
+            << "the weight shown still holds the hatchet sold";
         ClickShopButton(SHOP_BUTTON_EXIT);
         ASSERT_TRUE(FramesUntil([] { return ShopWindow::isOpen == 0; }));
     }
@@ -150,6 +178,13 @@ class TownErrandsTest : public PlayAgainstServerTest {
     void StoreAtOswin() {
         ASSERT_NO_FATAL_FAILURE(TalkTo(kOswin, kOswinAt, [] { return WarehouseWindow::isOpen != 0; }));
         ASSERT_NO_FATAL_FAILURE(SlideSettles(5));
+        // It stands where the player sees it, its panel drawn from its picture.
+        ASSERT_NO_FATAL_FAILURE(ShutThePetsPages());
+        ASSERT_EQ(TradeWindowLeft(), 0) << "the warehouse stands off the screen";
+        const Pixels panel = LoadPicture("Image\\DovArada\\Shopall\\Warehouse.bmp");
+        ASSERT_GT(panel.width, 0);
+        EXPECT_GT(ShareOfPictureShown(CaptureFrame(), panel, TradeWindowLeft(), 40), 0.6)
+            << "the frame does not show the warehouse's panel";
         if (!InventoryWindow::isOpen) Key('V');
         ASSERT_TRUE(InventoryWindow::isOpen);
         ASSERT_NO_FATAL_FAILURE(SlideSettles(1));
@@ -235,6 +270,7 @@ TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfter
     ASSERT_NO_FATAL_FAILURE(LogIn(""));
     ASSERT_NO_FATAL_FAILURE(CreateCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterWorld("", 3));
+    ASSERT_NO_FATAL_FAILURE(DeclineTheWelcomeGift());
     ASSERT_NO_FATAL_FAILURE(EarnAPurse());
     ASSERT_NO_FATAL_FAILURE(ShopAtMaren());
     ASSERT_NO_FATAL_FAILURE(StoreAtOswin());
@@ -264,6 +300,7 @@ TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfter
     ASSERT_NO_FATAL_FAILURE(LogIn("relogin_"));
     ASSERT_NO_FATAL_FAILURE(SelectCharacter());
     ASSERT_NO_FATAL_FAILURE(EnterWorld("relogin_", 3));
+    ASSERT_NO_FATAL_FAILURE(DeclineTheWelcomeGift());
     EXPECT_EQ(PlayerUnit->smCharInfo.money, carried);
     ASSERT_TRUE(FramesUntil([] { return CarriedPotion() != nullptr; })) << "the tonic is gone";
     EXPECT_EQ(CarriedPotion()->info.code, tonicCode);
@@ -278,6 +315,7 @@ TEST_F(TownErrandsTest, ANewCharacterShopsAtMarenStoresAtOswinAndFindsItAllAfter
     EXPECT_EQ(WarehouseWindow::block.gold - WAREHOUSE_MONEY_OFFSET, kStoredGold);
     ASSERT_NO_FATAL_FAILURE(SlideSettles(5));
     Click(TradeWindowLeft() + 314, TRADE_FAMILY_Y0 + 324); // closed as it was left
+    ASSERT_TRUE(FramesUntil([] { return WarehouseWindow::isOpen == 0; })) << "its close button left it open";
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
     ASSERT_NO_FATAL_FAILURE(StopServer());
 }

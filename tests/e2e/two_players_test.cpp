@@ -2,10 +2,11 @@
 // of his own: Tamsin (this process) and Oriel (this program run again on the second player's
 // scenario below). Each claims the welcome gift the server offers as he enters, made a purse of
 // gold here; Tamsin buys a hatchet at Maren's, a few steps from where they enter; the two meet
-// before her shop, Tamsin whispers to Oriel (the line reaches him alone, as a whisper), and they
-// trade the hatchet for gold, every step clicked in the trade window. Afterwards both clients, and
-// both records the server keeps once it stopped, show the hatchet and the gold moved, nothing made
-// or lost.
+// before her shop, Tamsin greets Oriel aloud and whispers to him (the line reaches him alone, as a
+// whisper; both lines show in the history boxes of both), and they trade the hatchet for gold,
+// every step clicked in the trade request box and the trade window, which show their buttons. Afterwards both
+// clients, and both records the server keeps once it stopped, show the hatchet and the gold moved, nothing
+// made or lost.
 //
 // The two processes wait on each other through marks in a folder of the scenario: each waits, with
 // a bound, for the other's mark while its frames run.
@@ -19,6 +20,11 @@ namespace two_players {
 
 constexpr int kPrice = 1500; // the gold Oriel gives for the hatchet
 constexpr char kWhisper[] = "meet me by Maren";
+constexpr char kGreeting[] = "well met, Oriel";
+// The fills of the sample's trade pictures (tools/make_trade_family_images.py): the request box's
+// accept button, lit under the pointer, its decline button, and the trade window's gold button.
+constexpr uint32_t kButtonFill = 0x3A4662, kButtonLit = 0x5C709C, kDeclineFill = 0x96342C,
+                   kGoldFill = 0xC49C30;
 
 class TwoPlayersTest : public TwoPlayersFixture {
   protected:
@@ -82,9 +88,18 @@ TEST_F(TwoPlayersTest, TwoNewCharactersMeetWhisperAndTradeAHatchetForGold) {
         300s))
         << kSecondCharacter << " never came" << orielSaid();
 
-    // The whisper: Tamsin's client shows it as sent to him; his shows it from her (his process
-    // checks that it came to him once, as a whisper).
+    // A greeting said aloud, then the whisper: while she types, her history box shows the greeting
+    // and the whisper as sent to him; his shows both, the whisper from her (his process checks
+    // that it came to him once, as a whisper).
+    ASSERT_NO_FATAL_FAILURE(SayInTheChat(kGreeting));
     ASSERT_NO_FATAL_FAILURE(SayInTheChat((std::string("/;") + kSecondCharacter + " " + kWhisper).c_str()));
+    std::vector<std::string> history;
+    EXPECT_TRUE(HistoryComesToShow({std::string(kCharacter) + ": " + kGreeting,
+                                    std::string("To> ") + kSecondCharacter + ": " + kWhisper},
+                                   &history))
+        << "her history box shows:" << Shown(history) << "\n"
+        << ServerLogs();
+    KeepFrame("her_history.png");
     if (ActiveChatEdit) Key(VK_ESCAPE);
     EXPECT_TRUE(FramesUntil([] { return !ChatLinesWith(kWhisper).empty(); })) << "the whisper was not echoed";
     for (const std::string& line : ChatLinesWith(kWhisper))
@@ -150,21 +165,44 @@ TEST_F(TwoPlayersTest, DISABLED_TheSecondPlayer) {
     ASSERT_NO_FATAL_FAILURE(ClaimThePurse());
     ASSERT_TRUE(FramesUntilMarked("bought", 300s)) << "the first player never bought her hatchet";
     ASSERT_NO_FATAL_FAILURE(WalkTo(kOrielStands.x, kOrielStands.y, 120s));
+    // His chat box pinned, to read what is said while he does not type.
+    ToggleTheChatPin();
+    ASSERT_TRUE(FramesUntil([] { return InterfaceMainBar::chatPinned == 1; }));
+    Frames(2);
+    // The world where the request box's buttons will show, before anyone asks.
+    const uint32_t worldAccept = FramePixel(652, 28), worldDecline = FramePixel(652, 49);
     Mark("standing");
 
-    // Her whisper comes to him, once, from her.
+    // Her greeting and her whisper come to him; the whisper once, from her.
     ASSERT_TRUE(FramesUntil([] { return !ChatLinesWith(kWhisper).empty(); }, 60s)) << "no whisper came";
     Frames(20);
     const std::vector<std::string> heard = ChatLinesWith(kWhisper);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NE(heard[0].find(kCharacter), std::string::npos) << heard[0];
     EXPECT_EQ(heard[0].rfind("From>", 0), 0u) << "not a whisper: " << heard[0];
+    std::vector<std::string> history;
+    EXPECT_TRUE(HistoryComesToShow(
+        {std::string(kCharacter) + ": " + kGreeting, std::string("From> ") + kCharacter + ": " + kWhisper},
+        &history))
+        << "his history box shows:" << Shown(history);
+    KeepFrame("his_history.png");
     Mark("whisper-heard");
 
-    // Her ask answered with the request box's accept button.
+    // Her ask shows as a box with her name and its two buttons, drawn from their pictures over the
+    // world; it is answered with the accept button, lit under the pointer.
     ASSERT_TRUE(FramesUntil([] { return TradeWindow::requestPending != 0; }, 60s)) << "she never asked";
+    Frames(2);
+    KeepFrame("trade_request.png");
+    EXPECT_TRUE(NearColour(FramePixel(652, 28), kButtonFill))
+        << std::hex << FramePixel(652, 28) << ", the world " << worldAccept;
+    EXPECT_TRUE(NearColour(FramePixel(652, 49), kDeclineFill))
+        << std::hex << FramePixel(652, 49) << ", the world " << worldDecline;
+    EXPECT_NE(FramePixel(652, 28), worldAccept);
+    EXPECT_NE(FramePixel(652, 49), worldDecline);
     MoveTo(659, 23);
     ASSERT_TRUE(FramesUntil([] { return TradeWindow::requestAnswer == 1; }));
+    Frames(1);
+    EXPECT_TRUE(NearColour(FramePixel(652, 28), kButtonLit)) << std::hex << FramePixel(652, 28);
     Click(659, 23);
     ASSERT_TRUE(FramesUntil([] { return TradeWindow::isOpen != 0; }, 30s)) << "the trade never opened";
     const int goldBefore = PlayerUnit->smCharInfo.money;
@@ -178,6 +216,18 @@ TEST_F(TwoPlayersTest, DISABLED_TheSecondPlayer) {
         },
         60s))
         << "her hatchet never showed";
+    // The window in place shows its gold, check and cancel buttons drawn from their pictures.
+    ASSERT_TRUE(FramesUntil([] { return TradeWindowLeft() == 0; }));
+    MoveTo(500, 300);
+    Frames(2);
+    KeepFrame("trade_window.png");
+    const int y0 = TRADE_FAMILY_Y0;
+    EXPECT_TRUE(NearColour(FramePixel(250, 208), kGoldFill))
+        << "the gold button: " << std::hex << FramePixel(250, 208);
+    EXPECT_TRUE(NearColour(FramePixel(255, y0 + 313), kButtonFill))
+        << "the check button: " << std::hex << FramePixel(255, y0 + 313);
+    EXPECT_TRUE(NearColour(FramePixel(307, y0 + 317), kDeclineFill))
+        << "the cancel button: " << std::hex << FramePixel(307, y0 + 317);
     Click(TradeWindowLeft() + 257, 215);
     ASSERT_NO_FATAL_FAILURE(TypeAmountAndOk(5, kPrice));
     EXPECT_EQ(TradeWindow::ownGold, kPrice);

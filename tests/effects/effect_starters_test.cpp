@@ -2,12 +2,18 @@
 // exclusion test, the points ahead of a unit and on its model, and the script over a character.
 #include "live_effect_fixture.h"
 
+#include "effects/master/aura_starters.h"
+#include "effects/master/class_skill_starters.h"
+#include "effects/master/effect_master.h"
 #include "effects/master/effect_starters.h"
+#include "effects/master/runic_guardian_starters.h"
 #include "effects/master/skill_effects.h"
 #include "effects/scripted/scripted_effects.h"
 #include "engine/model.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace live_effect_test {
 namespace {
@@ -151,6 +157,75 @@ TEST_F(EffectStartersTest, AScriptOnACharacterSitsOverItOrAheadOfItForSoulShock)
     }
     EXPECT_EQ(StartScriptOnChar("SoulShock", nullptr, 0), 0);
     EXPECT_EQ(StartScriptOnChar("NoSuchScript", unit.get(), 0), 1) << "a script not loaded shows nothing";
+}
+
+// The effects that gather where the unit is drawn: a link pull lifts the drawn place off the feet,
+// and a unit drawn before it moved keeps its old place; the flare streaks lie round that place
+// raised by their set's height, and the scripts sit on it.
+TEST_F(EffectStartersTest, EffectsThatGatherWhereTheUnitIsDrawnFollowItsDrawnPlace) {
+    // Scripts that carry their own names, so that an emitter tells which it runs.
+    for (const char* name : {"GodlyShield", "Skill5_PikeMan_FinalSpear3", "Skill5_PikeMan_FinalSpear4"}) {
+        const std::string text = std::string("ParticleSystem \"") + name +
+                                 "\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
+        MainParticleScripts.store.AddScript(text.c_str(), name);
+    }
+    player->pX = 1000;
+    player->pY = 2000;
+    player->pZ = 3000;
+    player->drawnPlaced = 1;
+    player->drawnX = 1000000;
+    player->drawnY = 2000 + 9000;
+    player->drawnZ = -500000;
+    const smVEC3 drawn{1000000, 11000, -500000};
+    const struct Case {
+        const char* name;
+        std::function<void()> start;
+        const char* streaks; // the streaks' texture, or null
+        int up, reach;       // the sets' centre over the drawn place and their largest radius
+        const char* script;  // a script on the drawn place, or null
+    } cases[] = {
+        {"concentration", [&] { StartConcentrationEffect(player.get(), 10); }, "flare.tga", 8000, 20000,
+         nullptr},
+        {"drastic spirit", [&] { StartDrasticSpiritEffect(player.get(), 10); }, "flare.tga", 7000, 20000,
+         nullptr},
+        {"holy valor", [&] { StartHolyValorEffect(player.get(), 10); }, "flare.tga", 8000, 20000, nullptr},
+        {"swift axe", [&] { StartSwiftAxeEffect(player.get(), 10); }, "flare.tga", 8000, 20000, nullptr},
+        {"godly shield", [&] { StartGodlyShieldEffect(player.get()); }, "flare.tga", 8000, 20000,
+         "GodlyShield"},
+        {"runic guardian boss", [&] { StartRunicGuardianBossSkill(player.get()); }, "Shield1.bmp", 26000,
+         20000, nullptr},
+        {"final spear", [&] { StartFinalSpearHit(player.get()); }, nullptr, 0, 0,
+         "Skill5_PikeMan_FinalSpear4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        MainParticleScripts.ResetEmitters();
+        c.start();
+        int streaks = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable) {
+            if (!e || !c.streaks || std::strcmp(e->FileName, c.streaks) != 0) continue;
+            ++streaks;
+            const double dx = e->Pos.x - drawn.x, dy = e->Pos.y - (drawn.y + c.up), dz = e->Pos.z - drawn.z;
+            EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), c.reach + 2.0);
+        }
+        EXPECT_EQ(streaks > 0, c.streaks != nullptr);
+        if (!c.script) continue;
+        int found = 0;
+        for (size_t i = 0; i < MainParticleScripts.emitters.size(); ++i) {
+            if (MainParticleScripts.emitters[i].systemName != c.script) continue;
+            ++found;
+            const smVEC3 at = EmitterAt(int(i));
+            EXPECT_EQ(at.x, drawn.x);
+            EXPECT_EQ(at.y, drawn.y);
+            EXPECT_EQ(at.z, drawn.z);
+        }
+        EXPECT_EQ(found, 1);
+    }
+    player->drawnPlaced = 0;
 }
 
 } // namespace

@@ -122,7 +122,6 @@ std::vector<StarterCase> UnitStarters(smUNIT* t) {
         {"EffectObject60741", [](smUNIT* u) { StartEffectObject60741(u); }, 0},
         {"EffectObject60740", [](smUNIT* u) { StartEffectObject60740(u); }, 0},
         {"StunStars90", [](smUNIT* u) { StartStunStars90(u); }, 0},
-        {"ChaosCaraHit", [](smUNIT* u) { StartChaosCaraHit(u); }, 1},
         {"MonsterAreaEffect", [](smUNIT* u) { StartMonsterAreaEffect(u); }, 0},
         {"SnailShot",
          [](smUNIT* u) {
@@ -152,7 +151,6 @@ std::vector<StarterCase> UnitStarters(smUNIT* t) {
              StartMutantTreeShot({0, 2048, 6144}, u);
          },
          1},
-        {"GuardianSaintShot", [](smUNIT* u) { StartGuardianSaintShot(u); }, 1},
         {"RunicGuardianBossHit", [t](smUNIT* u) { StartRunicGuardianBossHit(u, t, nullptr, 0); }, 1},
         {"RunicGuardianBossSkill", StartRunicGuardianBossSkill, 101},
         {"RunicGuardianBossShots", [](smUNIT* u) { StartRunicGuardianBossShots(u, 4); }, 5},
@@ -280,13 +278,12 @@ TEST_F(MonsterStartersSmokeTest, PointStartersRunAnywhere) {
     EXPECT_EQ(StartFuryHeadHitAt(p, {0, 1024, 0}), 1);
     EXPECT_EQ(StartIronBombHit(p.x, p.y, p.z), 1);
     EXPECT_EQ(StartShellTomWeaponHit(p.x, p.y, p.z), 1);
-    StartShelltomShot(p, q, 1);
     EXPECT_EQ(StartIceColdEyeShot(p, q), 1);
     EXPECT_EQ(StartRedEyeShot(p, q), 1);
     EXPECT_EQ(StartDivineLightningSpark(p.x, p.y, p.z), 1);
     EXPECT_EQ(StartClanMonsterSparkHit(p.x, p.y, p.z), 1);
-    for (const int look : {-1, 0, 1, 2, 3})
-        StartMorifShot(p, q, look);
+    for (const int type : {-1, 0, 1, 2, 3, 4})
+        StartShelltomShot(p, q, type);
     StartSkyParticle(p, q, 0, 0);
     StartSkyParticleImpact(p, 0);
     StartSkyMeteo(p, q, 0, 2);

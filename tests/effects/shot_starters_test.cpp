@@ -9,6 +9,9 @@
 #include "effects/skill/tier5_effects.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace live_effect_test {
 namespace {
@@ -105,6 +108,77 @@ TEST_F(ShotStartersTest, TheLightningStrikesSparkLinesPointAtTheTargetWhateverTh
     EXPECT_EQ(Running("LightStart1"), 2);
 }
 
+TEST_F(ShotStartersTest, EachShotStarterFliesItsKindBetweenItsPoints) {
+    player->pX = 1000;
+    player->pY = 2000;
+    player->pZ = 3000;
+    const smVEC3 a{100, 200, 300}, b{40 * kMap, 500, -20 * kMap};
+    const smVEC3 high{1000, 2000 + 100000, 3000}, low{1000, 2000 + 5000, 3000};
+    const struct Case {
+        const char* name;
+        std::function<int()> start;
+        int kind;
+        smVEC3 from, to;
+    } cases[] = {
+        {"fire", [&] { return StartFireShot(&a, &b); }, 140, a, b},
+        {"ice", [&] { return StartIceShot(&a, &b); }, 150, a, b},
+        {"dead lay", [&] { return StartDeadLayShot(&a, &b); }, 100, a, b},
+        {"fire javelin", [&] { return StartFireJavelinShot(&a, &b); }, 0x6020004, a, b},
+        {"falling spark", [&] { return StartFallingSpark(player.get()); }, 120, high, low},
+        {"water column", [&] { return StartColumnOfWaterShot(&a, &b, 5); }, 130, a, b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        EXPECT_EQ(c.start(), 1);
+        const cASSAPARTSHOT* shot = nullptr;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* s = dynamic_cast<const cASSAPARTSHOT*>(e)) {
+                EXPECT_EQ(shot, nullptr) << "one shot";
+                shot = s;
+            }
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->ShotKind, c.kind);
+        EXPECT_EQ(shot->Pos.x, c.from.x);
+        EXPECT_EQ(shot->Pos.y, c.from.y);
+        EXPECT_EQ(shot->Pos.z, c.from.z);
+        EXPECT_EQ(shot->DestPos.x, c.to.x);
+        EXPECT_EQ(shot->DestPos.y, c.to.y);
+        EXPECT_EQ(shot->DestPos.z, c.to.z);
+    }
+}
+
+TEST_F(ShotStartersTest, FourBeamsFallRoundTheBladeBoneInTheirOrder) {
+    player->pX = 10000;
+    player->pY = 2000;
+    player->pZ = 30000;
+    // The bone stands 1024 across and 512 ahead of the unit, which faces the model's own way.
+    smMESH* bone = new smMESH();
+    std::strcpy(bone->name, "bip01 s01");
+    Mat256Identity(bone->nodeMatrix);
+    bone->nodeMatrix.m[3][0] = 1024;
+    bone->nodeMatrix.m[3][1] = 512;
+    body.AddMesh(bone);
+    EXPECT_EQ(StartBoneBeamRain(player.get()), 1);
+    std::vector<const cASSAPARTSHOT*> beams;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (const auto* s = dynamic_cast<const cASSAPARTSHOT*>(e)) beams.push_back(s);
+    ASSERT_EQ(beams.size(), 4u);
+    const int x = 10000 + 1024, z = 30000 + 512;
+    const smVEC3 ends[4] = {
+        {x, 7000, z - 20000}, {x, 7000, z + 20000}, {x + 20000, 7000, z}, {x - 20000, 7000, z}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(beams[i]->ShotKind, 170);
+        EXPECT_EQ(beams[i]->Pos.x, x);
+        EXPECT_EQ(beams[i]->Pos.y, 2000 + 50000);
+        EXPECT_EQ(beams[i]->Pos.z, z);
+        EXPECT_EQ(beams[i]->DestPos.x, ends[i].x);
+        EXPECT_EQ(beams[i]->DestPos.y, ends[i].y);
+        EXPECT_EQ(beams[i]->DestPos.z, ends[i].z);
+    }
+}
+
 TEST_F(ShotStartersTest, TheBombExplodesInThreePiecesThatRiseAndFall) {
     const smVEC3 at{0, 0, 0};
     EXPECT_EQ(StartBombShotExplosion(&at), 1);
@@ -112,6 +186,8 @@ TEST_F(ShotStartersTest, TheBombExplodesInThreePiecesThatRiseAndFall) {
     for (const cASSAEFFECT* e : LiveEffectTable)
         if (const auto* p = dynamic_cast<const AssaSkill3BombShotExplision*>(e)) {
             ++pieces;
+            EXPECT_EQ(p->Life, 800) << "the class's hit start";
+            EXPECT_EQ(ScriptName(p->Script), "Skill3ArcherBombShotHit2");
             EXPECT_GE(p->PieceVelocity[0], -1200.0f);
             EXPECT_LE(p->PieceVelocity[0], 1199.0f);
             EXPECT_GE(p->PieceVelocity[1], 800.0f);

@@ -64,6 +64,41 @@ TEST_F(SkyParticlesTest, TheMeteorRainFallsFourTimesThirtyStepsApart) {
     EXPECT_EQ(Count(), 0);
 }
 
+// The rain gathers where the unit was last drawn (lifted off its feet while a link pull holds
+// it); a unit not drawn since its record was set up has no such place, and its feet stand in.
+TEST_F(SkyParticlesTest, TheMeteorRainFallsRoundWhereTheUnitIsDrawn) {
+    monster->pX = 1000;
+    monster->pY = 2000;
+    monster->pZ = 3000;
+    const struct Case {
+        const char* name;
+        int placed;
+        smVEC3 drawn, centre;
+    } cases[] = {
+        {"drawn on its feet", 1, {1000, 2000, 3000}, {1000, 2000, 3000}},
+        {"drawn hanging", 1, {1000, 9000, 3000}, {1000, 9000, 3000}},
+        {"drawn before it moved", 1, {-4000, 2000, 500}, {-4000, 2000, 500}},
+        {"never drawn", 0, {0, 0, 0}, {1000, 2000, 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTable();
+        monster->drawnPlaced = c.placed;
+        monster->drawnX = c.drawn.x;
+        monster->drawnY = c.drawn.y;
+        monster->drawnZ = c.drawn.z;
+        EXPECT_EQ(StartChaosKaraMeteorRainOn(monster.get()), 1);
+        const auto falls = All<ZeltAssaChaosKaraMeteo>();
+        ASSERT_EQ(falls.size(), 4u);
+        // The first fall: from 130000 above and 60000 behind the centre.
+        EXPECT_FLOAT_EQ(falls[0]->FallPos[0], float(c.centre.x));
+        EXPECT_FLOAT_EQ(falls[0]->FallPos[1], float(c.centre.y + 130000));
+        EXPECT_FLOAT_EQ(falls[0]->FallPos[2], float(c.centre.z + 60000));
+        EXPECT_FLOAT_EQ(falls[2]->FallPos[0], float(c.centre.x + 10000));
+        EXPECT_FLOAT_EQ(falls[3]->FallPos[0], float(c.centre.x - 10000));
+    }
+}
+
 // The fall's heading as the ratio of its sideways steps to its downward ones.
 void ExpectFallsToward(const AssaSkyParticle* f, const smVEC3& to) {
     const float down = float(to.y) - f->FallPos[1];

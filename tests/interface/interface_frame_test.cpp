@@ -21,7 +21,11 @@
 #include "interface/quest_window.h"
 #include "interface/warp_gate_window.h"
 #include "items/item_table.h"
+#include "items/trade_family.h"
 #include "net/chat_log.h"
+#include "net/message_families.h"
+#include "protocol/trade_messages.h"
+#include "support/trade_guard.h"
 #include "support/message_box_guard.h"
 #include "support/quest_state_guard.h"
 #include "support/effect_guards.h"
@@ -344,6 +348,88 @@ TEST_F(InterfaceFrameTest, TheWarpGateMapShowsItsMarkersAndItsCloseButtonClosesI
         Step(400, 300); // the rings fade out
     Frame("interface_12_warp_gate_closed.png");
     EXPECT_NE(Pixel(472 + 30, 120 + 150), grass) << "the field shows again";
+}
+
+} // namespace
+} // namespace interface_test
+
+namespace interface_test {
+namespace {
+
+// The colours of the sample's trade pictures (tools/make_trade_family_images.py): the request
+// box's accept and decline buttons, the accept button lit, and the trade window's gold, check and
+// cancel buttons, each read off a pixel of the button's fill.
+constexpr uint32_t kButtonFill = 0x3A4662, kButtonLit = 0x5C709C, kDeclineFill = 0x96342C,
+                   kGoldFill = 0xC49C30;
+
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+            return false;
+    return true;
+}
+
+// A player standing beside ours asks for a trade: the request box shows his name with its accept
+// and decline buttons, the accept lit under the pointer. Accepted, the trade window slides in with
+// its gold, check and cancel buttons drawn from their pictures.
+TEST_F(InterfaceFrameTest, ATradeRequestShowsItsBoxAndTheTradeWindowItsButtons) {
+    testing_support::TradeGuard trade;
+    saved.Keep(OtherUnits[0]);
+    saved.Keep(PortraitState);
+    saved.Keep(PartyListNames);
+    EnterGame(800, 600);
+    constexpr int kOwnId = 500, kPartnerId = 77;
+    // He stands 100 units east of the player (put there again before each of his messages: the
+    // frames' unit upkeep drops a unit that no stream keeps).
+    auto receive = [&](int step) {
+        PlayerUnit->serverId = kOwnId;
+        smUNIT& partner = OtherUnits[0];
+        std::memset(static_cast<void*>(&partner.smCharInfo), 0, sizeof partner.smCharInfo);
+        partner.inUse = partner.ready = 1;
+        partner.serverId = kPartnerId;
+        partner.pX = PlayerUnit->pX + 100 * 256;
+        partner.pY = PlayerUnit->pY;
+        partner.pZ = PlayerUnit->pZ;
+        std::snprintf(partner.smCharInfo.szName, sizeof partner.smCharInfo.szName, "%s", "Wren");
+        const sTRADE_REQUEST_MESSAGE m = MakeTradeRequest(step, kOwnId, kPartnerId);
+        return RecvTradeMessage(nullptr, &m, static_cast<int>(sizeof m));
+    };
+
+    Step(400, 300);
+    Frame("interface_trade_1_world.png");
+    const uint32_t worldAccept = Pixel(652, 28), worldDecline = Pixel(652, 49), worldFrame = Pixel(600, 60);
+    ASSERT_EQ(receive(TRADE_STEP_ASK), 1);
+    ASSERT_EQ(TradeWindow::requestPending, 1);
+    Step(400, 300);
+    Frame("interface_trade_2_request.png");
+    EXPECT_TRUE(Near(Pixel(652, 28), kButtonFill)) << std::hex << Pixel(652, 28) << " was " << worldAccept;
+    EXPECT_TRUE(Near(Pixel(652, 49), kDeclineFill)) << std::hex << Pixel(652, 49) << " was " << worldDecline;
+    EXPECT_NE(Pixel(600, 60), worldFrame) << "the box's frame round the name";
+    Step(659, 23);
+    EXPECT_EQ(TradeWindow::requestAnswer, 1);
+    Frame("interface_trade_3_accept_lit.png");
+    EXPECT_TRUE(Near(Pixel(652, 28), kButtonLit)) << std::hex << Pixel(652, 28);
+
+    // The partner's answer to the accept opens the window; it slides in.
+    Click(659, 23);
+    EXPECT_EQ(TradeWindow::requestPending, 0);
+    ASSERT_EQ(receive(TRADE_STEP_START), 1);
+    ASSERT_EQ(TradeWindow::isOpen, 1);
+    for (int last = -1, i = 0; i < 200 && WindowSlideOffsets[4].offset != last; ++i) {
+        last = WindowSlideOffsets[4].offset;
+        Step(400, 300);
+    }
+    const int left = TradeWindowLeft(), y0 = TRADE_FAMILY_Y0;
+    ASSERT_EQ(left, 0) << "the window is fully in";
+    Frame("interface_trade_4_window.png");
+    EXPECT_TRUE(Near(Pixel(left + 250, 208), kGoldFill)) << std::hex << Pixel(left + 250, 208);
+    EXPECT_TRUE(Near(Pixel(left + 255, y0 + 313), kButtonFill)) << std::hex << Pixel(left + 255, y0 + 313);
+    EXPECT_TRUE(Near(Pixel(left + 307, y0 + 317), kDeclineFill)) << std::hex << Pixel(left + 307, y0 + 317);
+    // The gold button is lit under the pointer, where its hover is.
+    Step(left + 257, 215);
+    EXPECT_EQ(TradeFamily.hoverButton, TRADE_BUTTON_GOLD);
+    Frame("interface_trade_5_gold_lit.png");
+    EXPECT_FALSE(Near(Pixel(left + 250, 208), kGoldFill)) << "lit: " << std::hex << Pixel(left + 250, 208);
 }
 
 } // namespace

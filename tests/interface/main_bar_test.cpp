@@ -6,6 +6,7 @@
 #include "engine/d3d_device.h"
 #include "effects/master/live_effects.h"
 #include "gamedata/motion_states.h"
+#include "interface/item_flow.h"
 #include "interface/quest_services.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
@@ -355,6 +356,37 @@ TEST_F(MainBarTest, PopUpsTakeTheFirstFreeSlotHoldThenFade) {
     EXPECT_EQ(p.used, 0);
     EXPECT_EQ(steps, 25);
     EXPECT_EQ(AddBarPopup(3), 1) << "a freed slot takes the next pop-up";
+}
+
+// The trainer's learning texts are drawn while the training lasts: it lasts while its skill panel
+// is open, and ends at the bar's next step once the panel was shut by any way (the close-all an
+// Escape asks for, the S key's toggle), the next talk held five seconds as the close of the
+// trainer's menu holds it. A mode other than learning is not ended.
+TEST_F(MainBarTest, TheTrainingEndsWithItsSkillPanel) {
+    testing_support::ScopedValue<DWORD> clock{GameClock, 20000};
+    testing_support::ScopedValue<uint32_t> allowed{TrainerTalkAllowedAt, 0};
+    struct Case {
+        const char* what;
+        int mode;
+        void (*shut)();
+        int modeAfter;
+        uint32_t allowedAfter;
+    } cases[] = {
+        {"the panel left open", 1, [] {}, 1, 0},
+        {"the panel shut by the close-all", 1, [] { InterfaceMainBar::OpenWindow(100, 0, 0); }, 0, 25000},
+        {"the panel shut by its own toggle", 1, [] { SkillWindow::bOpen = 0; }, 0, 25000},
+        {"the third mode, the panel shut", 3, [] { SkillWindow::bOpen = 0; }, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrainerTalkAllowedAt = 0;
+        bSkillTrainMode = c.mode;
+        SkillWindow::bOpen = 1;
+        c.shut();
+        StepAt(400, 300);
+        EXPECT_EQ(bSkillTrainMode, c.modeAfter);
+        EXPECT_EQ(TrainerTalkAllowedAt, c.allowedAfter);
+    }
 }
 
 TEST_F(MainBarTest, TheChatLineShowsTheLastCharactersUnlessTheClanCreationHoldsTheEdit) {

@@ -659,7 +659,7 @@ TEST_F(CraftFamilyTest, TheProcessingStartsOncePerPressAndWaitsForItsLocks) {
 }
 
 TEST_F(CraftFamilyTest, TheStartAndCancelButtonsAreHoveredOnlyWithoutAnAnimation) {
-    WindowSlideOffsets[4].offset = 384;
+    WindowSlideOffsets[6].offset = 384; // the craft window, the member open, slid fully in
     struct Case {
         const char* what;
         int x, y;
@@ -746,7 +746,10 @@ namespace {
 // item snaps to, an item in the main item box is centred in its 66 x 88, and the charm cell takes a
 // charm by its left and top edges.
 TEST_F(CraftFamilyTest, TheFitSnapsToTheFirstCentreInsideCentresInTheBoxAndTakesTheCharmByItsEdges) {
+    // The family stands where its open member (the craft window) slid in; the trade's grid is
+    // measured from the same place.
     WindowSlideOffsets[4].offset = 384;
+    WindowSlideOffsets[6].offset = 384;
     constexpr int Y0 = TRADE_FAMILY_Y0;
     constexpr uint32_t CHARM = 0x080B6A00;
     struct Case {
@@ -997,6 +1000,43 @@ TEST_F(TradeWindowTest, APartnersWrappedPuzzlePieceShowsThePouch) {
         item.info.count = c.count;
         EXPECT_EQ(PartnerIconRow(item), c.row) << std::hex << c.code << " count " << c.count;
     }
+}
+
+} // namespace
+} // namespace items_test
+
+namespace items_test {
+namespace {
+
+// An axe put into the offer where the pointer ends just left of it (it hangs over the grid's left
+// edge and is snapped onto the first column): the next click takes a rune from the bag onto the
+// pointer, and the rune stays there. The offer takes an item only after a step has fitted it.
+TEST_F(TradeWindowTest, AnItemTakenFromTheBagAfterAPlacementStaysOnThePointer) {
+    ScopedValue<int> mouseX{MousePosX, 0};
+    ScopedValue<int> mouseY{MousePosY, 0};
+    WindowSlideOffsets[4].offset = 384;
+    ASSERT_EQ(Receive(Request(TRADE_STEP_START)), 1);
+    // The trade opens the inventory with it; the rune lies in the bag's first cell, its icon
+    // loaded as the bag's drawing loads it.
+    InventoryWindow::isOpen = 1;
+    ItemsTest::Put(0, Make(RUNE, 4401), 23, 436).image = 1;
+    HeldItem = Make(AXE, 4400);
+    pointer.SetStep(testing_support::InterfaceStep{"MessageBoxWindow", "ItemInfoWindow", "InventoryWindow",
+                                                   "TradeWindow"});
+    const int gridLeft = TradeWindowLeft() + 21;
+    const int x = gridLeft - 1, y = TRADE_FAMILY_Y0 + 245 + 44;
+    pointer.MoveTo(x, y);
+    ASSERT_EQ(TradeFamily.cursorState, CURSOR_PLACE) << "the axe fits the first column";
+    pointer.Click(x, y);
+    ASSERT_EQ(TradeWindow::ownOffer[0].inUse, 1) << "the axe is offered";
+    ASSERT_EQ(TradeWindow::ownOffer[0].x, gridLeft);
+    ASSERT_FALSE(HeldItem.inUse);
+
+    pointer.Click(34, 447);
+    EXPECT_TRUE(HeldItem.inUse && HeldItem.info.code == RUNE) << "the rune is on the pointer";
+    EXPECT_EQ(TradeWindow::ownOffer[1].inUse, 0) << "no second item joined the offer";
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0) << "the rune left the bag for the pointer";
+    HeldItem = sITEM{};
 }
 
 } // namespace

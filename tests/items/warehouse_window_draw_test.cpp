@@ -1,12 +1,19 @@
 // The warehouse window drawn through the recording device: each stored item shows the icon of
-// the row its looks come from, a wrapped puzzle piece the pouch's.
+// the row its looks come from, a wrapped puzzle piece the pouch's. And the family's members drawn
+// into the back buffer where their own slide put them: the warehouse's panel and each processing
+// window's background on the screen once slid in, with the trade's slide at rest.
 #include "../engine/image_files.h"
 #include "../platform/d3d9_fixture.h"
 #include "items_fixture.h"
 
 #include "engine/d3d_device.h"
+#include "interface/interface_states.h"
 #include "items/item_icons.h"
+#include "items/item_windows.h"
+#include "items/shop_window.h"
 #include "items/trade_family.h"
+#include "platform/d3d9_record.h"
+#include "support/process_windows_guard.h"
 #include "support/temp_dir.h"
 #include "support/warehouse_guard.h"
 
@@ -109,6 +116,75 @@ TEST_F(WarehouseDrawTest, AWrappedPuzzlePieceShowsThePouchsIcon) {
         IDirect3DTexture9* expected = LoadItemIcon(c.shown);
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(DrawnTextures(), std::vector<const void*>{expected});
+    }
+}
+
+// The pictures the shop and the trade window load, let go before and after: they are this test's
+// device's.
+class FamilyPictures {
+  public:
+    FamilyPictures() { Release(); }
+    ~FamilyPictures() { Release(); }
+    FamilyPictures(const FamilyPictures&) = delete;
+    FamilyPictures& operator=(const FamilyPictures&) = delete;
+
+  private:
+    static void Release() {
+        ShopWindow::ReleaseImages();
+        TradeWindow::ReleaseImages();
+    }
+};
+
+TEST_F(WarehouseDrawTest, EachMemberOfTheFamilyIsDrawnWhereItsOwnSlidePutIt) {
+    ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
+    testing_support::ProcessWindowsGuard processWindows;
+    // Each member's panel a colour of its own, as the game folder holds it.
+    const struct {
+        const char* what;
+        int32_t* open;
+        int slide;
+        const char* picture;
+        int width, height, top;
+        uint32_t colour;
+    } cases[] = {
+        {"the warehouse", &WarehouseWindow::isOpen, 5, "image/dovarada/shopall/warehouse.bmp", 344, 264, 40,
+         0x3366CC},
+        {"the craft window", &CraftWindow::isOpen, 6, "image/dovarada/shopall/craft/craftmain.bmp", 344, 280,
+         70, 0x33CC66},
+        {"the aging window", &AgingWindow::isOpen, 7, "image/dovarada/shopall/aging/agingmain.bmp", 344, 280,
+         70, 0xCC6633},
+        {"the smelting window", &SmeltingWindow::isOpen, 10, "image/dovarada/shopall/smelting/smeltmain.bmp",
+         344, 280, 70, 0x6633CC},
+        {"the manufacture window", &ManufactureWindow::isOpen, 11,
+         "image/dovarada/shopall/manufacture/manumain.bmp", 344, 280, 70, 0xCC3366},
+        {"the item reset window", &ItemResetWindow::isOpen, 12,
+         "image/dovarada/shopall/itemreset/resetmain.bmp", 344, 280, 70, 0x66CC33},
+    };
+    for (const auto& c : cases)
+        game.dir().write(c.picture, image_files::SolidBmp(c.width, c.height, c.colour));
+    plat::ForgetPathCache();
+    FamilyPictures pictures;
+    ShopWindow::LoadImages();
+    TradeWindow::LoadImages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WarehouseWindow::isOpen = 0;
+        for (const auto& other : cases)
+            *other.open = 0;
+        for (sWINDOW_SLIDE& slide : WindowSlideOffsets)
+            slide.offset = slide.started = 0;
+        *c.open = 1;
+        WindowSlideOffsets[c.slide] = {c.open, 384, 1};
+        device.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        TradeWindow::Draw();
+        int w = 0, h = 0, pitch = 0;
+        const uint32_t* bits = plat::D3D9BackBuffer(device.dev, &w, &h, &pitch);
+        ASSERT_NE(bits, nullptr);
+        auto at = [&](int x, int y) { return bits[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF; };
+        EXPECT_EQ(TradeWindowLeft(), 0);
+        EXPECT_EQ(at(4, c.top + 4), c.colour) << "its panel's top left is not on the screen";
+        EXPECT_EQ(at(c.width - 4, c.top + c.height - 4), c.colour) << "its panel's bottom right";
+        EXPECT_NE(at(c.width + 4, c.top + 4), c.colour) << "drawn wider than its panel";
     }
 }
 

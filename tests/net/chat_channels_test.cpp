@@ -107,6 +107,27 @@ TEST_F(ChatChannelsTest, LinesTheLogOverwroteBeforeASplitAreNotCopiedTwice) {
     EXPECT_EQ(quest.back(), "line 69");
 }
 
+// A new game empties the log: its lines reach the channels from the first, after the last game's
+// lines, as many or fewer than those were.
+TEST_F(ChatChannelsTest, TheLinesOfANewGameReachTheChannelsAfterTheLogWasEmptied) {
+    for (const int before : {1, 5, 64, 70}) {
+        SetUp();
+        for (int i = 0; i < before; ++i)
+            AddChatLineEx(("old " + std::to_string(i)).c_str(), CHAT_LINE_SYSTEM);
+        SplitChatChannels();
+        const int kept = ChatChannelRings.count[0];
+        EmptyChatLog(); // the game's start
+        AddChatLineEx("new 0", CHAT_LINE_OWN);
+        AddChatLineEx("new 1", CHAT_LINE_OWN);
+        EXPECT_EQ(SplitChatChannels(), 1) << before;
+        const std::vector<std::string> all = Channel(0);
+        ASSERT_EQ(ChatChannelRings.count[0], kept + 2) << before;
+        EXPECT_EQ(all[all.size() - 2], "new 0") << before;
+        EXPECT_EQ(all.back(), "new 1") << before;
+        EXPECT_EQ(SplitChatChannels(), 0) << "nothing new, " << before;
+    }
+}
+
 TEST_F(ChatChannelsTest, AChannelIsDrawnNewestFirstUpwardsWithItsShadow) {
     AddChatLineEx("older", CHAT_LINE_CLAN);
     AddChatLineEx("newer", CHAT_LINE_SYSTEM);

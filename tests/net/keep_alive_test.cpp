@@ -2,7 +2,11 @@
 
 #include "net/connection_table.h"
 #include "net/net_atomic.h"
+#include "interface/guide_pet.h"
 #include "messages/request_senders.h"
+#include "protocol/progress_messages.h"
+#include "support/message_bytes.h"
+#include "world/world_services.h"
 
 #include <functional>
 
@@ -161,11 +165,57 @@ TEST_F(KeepAliveTest, ASilentPeerMakesTheClientReplaceItsLinksAfterFourteenSecon
     ASSERT_TRUE(PeerTook(MSG_LINK_CHECK));
     const PeerMessage check = LastTaken(MSG_LINK_CHECK);
     EXPECT_FALSE(check.wrapped);
-    EXPECT_EQ(check.bytes.size(), 24u);
+    EXPECT_EQ(check.bytes.size(), static_cast<size_t>(LINK_CHECK_SIZE));
     EXPECT_EQ(check.Word(12), static_cast<int32_t>(kOwnId));
     EXPECT_EQ(check.connection, 2);
     EXPECT_TRUE(PeerSawClosed(1));
     EXPECT_EQ(OpenConnections(), 1);
+}
+
+// The server gives the client its session key with the character's id at the entry; the link
+// that replaces a silent one proves the session with it, and a client that left the game keeps
+// none.
+TEST_F(KeepAliveTest, TheReplacementLinksCheckCarriesTheSessionKeyGivenAtTheEntry) {
+    // What the entry's welcome changes of the guide.
+    testing_support::ScopedValue<int> welcome{GuidePetState.welcomeArmed}, delay{GuidePetState.welcomeDelay};
+    testing_support::ScopedValue<DWORD> autoSave{dwAutoSaveTime}, waitStart{CharRequestWaitStart};
+    PlayerUnit->smCharInfo.classCode = 1;
+    uint8_t key[SESSION_KEY_SIZE];
+    for (int i = 0; i < SESSION_KEY_SIZE; ++i)
+        key[i] = static_cast<uint8_t>(0x5A ^ (i * 7));
+    const std::vector<uint8_t> given(key, key + SESSION_KEY_SIZE);
+    struct Case {
+        const char* what;
+        bool leftTheGame; // the links were all closed after the entry
+        std::vector<uint8_t> carried;
+    } cases[] = {
+        {"in the game it entered", false, given},
+        {"after the player left the game", true, std::vector<uint8_t>(SESSION_KEY_SIZE, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseAllServerLinks();
+        std::memset(&ServerLinks, 0, sizeof ServerLinks);
+        const int before = PeerCount(MSG_LINK_CHECK);
+        const size_t ids = CountDispatched(MSG_CHAR_ID);
+        StartLinks(1);
+        ASSERT_TRUE(peer->Push(peer->Accepted(), {net_test::BytesOf(MakeCharId(1, kOwnId, key))}));
+        ASSERT_TRUE(PumpUntilDispatched(MSG_CHAR_ID, ids + 1));
+        if (c.leftTheGame) {
+            CloseAllServerLinks();
+            StartLinks(1);
+        }
+        Advance(4000);
+        ServerLinks.recvTime[LINK_MAIN] = GetTickCount() - LINK_SILENCE_LIMIT - 1; // gone silent
+        ASSERT_EQ(KeepAliveAndReconnect(), 1);
+        ASSERT_TRUE(PeerTook(MSG_LINK_CHECK, before + 1));
+        const PeerMessage check = LastTaken(MSG_LINK_CHECK);
+        ASSERT_EQ(check.bytes.size(), static_cast<size_t>(LINK_CHECK_SIZE));
+        EXPECT_EQ(check.Word(12), static_cast<int32_t>(kOwnId));
+        EXPECT_EQ(
+            std::vector<uint8_t>(check.bytes.begin() + offsetof(sLINK_CHECK, sessionKey), check.bytes.end()),
+            c.carried);
+    }
 }
 
 TEST_F(KeepAliveTest, AMainLinkThatCannotBeReplacedEndsTheGame) {

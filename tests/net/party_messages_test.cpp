@@ -3,7 +3,7 @@
 // hostile counts, the invitation, the effect-event count and the skill notices; and behind the
 // links, what the client sends on for them.
 #include "effects/master/live_effects.h"
-#include "effects/skill/part_shots.h"
+#include "effects/skill/sky_falls.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "interface/interface_services.h"
@@ -416,10 +416,10 @@ TEST_F(PartyMessagesTest, TheEffectEventCountIsClamped) {
     };
     const Case cases[] = {{0, 0}, {3, 3}, {16, 16}, {1000000, EFFECT_EVENT_MAX_STARTS}, {-4, 0}};
     testing_support::ScopedLiveEffects effects;
-    const auto paths = [] {
+    const auto meteors = [] {
         int n = 0;
         for (cASSAEFFECT*& e : LiveEffectTable) {
-            n += dynamic_cast<cASSAPARTSHOT*>(e) != nullptr;
+            n += dynamic_cast<AssaSkyMeteoParticle*>(e) != nullptr;
             delete e;
             e = nullptr;
         }
@@ -429,11 +429,34 @@ TEST_F(PartyMessagesTest, TheEffectEventCountIsClamped) {
         Bytes m = Message(MSG_EFFECT_EVENT, EFFECT_EVENT_SIZE);
         Put(m, 40, c.count);
         EXPECT_EQ(Dispatch(m), 1);
-        EXPECT_EQ(paths(), c.starts) << c.count;
+        EXPECT_EQ(meteors(), c.starts) << c.count;
     }
     Bytes shortEvent = Message(MSG_EFFECT_EVENT, EFFECT_EVENT_SIZE - 1);
     Dispatch(shortEvent);
-    EXPECT_EQ(paths(), 0);
+    EXPECT_EQ(meteors(), 0);
+}
+
+// The event's meteor falls from its first point toward its second, with the event's two values as
+// its start delay and its type.
+TEST_F(PartyMessagesTest, TheEffectEventDropsAMeteorFromItsFirstPointToItsSecond) {
+    testing_support::ScopedLiveEffects effects;
+    Bytes m = Message(MSG_EFFECT_EVENT, EFFECT_EVENT_SIZE);
+    const int32_t words[] = {1000, 130000, 51000, 1000, 0, 1000, 25, 2, 1};
+    for (int i = 0; i < 9; ++i)
+        Put(m, 8 + 4 * i, words[i]);
+    EXPECT_EQ(Dispatch(m), 1);
+    std::vector<const AssaSkyMeteoParticle*> falls;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (const auto* f = dynamic_cast<const AssaSkyMeteoParticle*>(e)) falls.push_back(f);
+    ASSERT_EQ(falls.size(), 1u);
+    EXPECT_FLOAT_EQ(falls[0]->FallPos[0], 1000.0f);
+    EXPECT_FLOAT_EQ(falls[0]->FallPos[1], 130000.0f);
+    EXPECT_FLOAT_EQ(falls[0]->FallPos[2], 51000.0f);
+    // Straight down and back by 50000 over a drop of 130000.
+    EXPECT_FLOAT_EQ(falls[0]->FallVelocity[0], 0.0f);
+    EXPECT_NEAR(falls[0]->FallVelocity[2] / falls[0]->FallVelocity[1], 50000.0f / 130000.0f, 1e-4f);
+    EXPECT_EQ(falls[0]->StartDelay, 25);
+    EXPECT_EQ(falls[0]->MeteorType, 2);
 }
 
 TEST_F(PartyMessagesTest, SkillNoticesEndTheRunningSkillsTheyName) {

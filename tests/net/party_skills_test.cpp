@@ -5,6 +5,8 @@
 #include "effects/skill/class_skill_effects.h"
 #include "effects/skill/tier3_auras.h"
 #include "effects/skill/tier5_effects.h"
+#include "engine/fog_lights.h"
+#include "engine/model.h"
 #include "support/effect_guards.h"
 #include "messages/chat_input.h"
 #include "support/peer_chat.h"
@@ -321,6 +323,53 @@ TEST_F(PartySkillsTest, RelayedSkillsForTheClassNumberReachThePlayer) {
     }
     EXPECT_EQ(PlayerSkillState.forceOfNatureEnd, GameClock + 160u * 1000u);
     EXPECT_EQ(PlayerSkillState.hellOfValhallaEnd, GameClock + 160u * 1000u);
+}
+
+// A Mechanician's Spark Shield striking: the discharge's two green spark lines run from the
+// shielded character's hand bone to the other character 6144 above its feet, lit at that end.
+TEST_F(PartySkillsTest, ASparkShieldDischargeRunsFromTheHandBoneToTheOtherCharacter) {
+    self_->smCharInfo.classCode = 2;
+    smUNIT& shielded = OtherUnits[0];
+    smUNIT& struck = OtherUnits[1];
+    smMODEL body;
+    smMESH hand;
+    Mat256Identity(hand.nodeMatrix);
+    shielded.ready = 1;
+    shielded.bodyModel = &body;
+    shielded.rightHand.bone = &hand;
+    shielded.pZ = 7000;
+    struck.pY = 900;
+    int x, y, z;
+    ASSERT_EQ(shielded.GetBonePosition(&hand, &x, &y, &z), 1);
+    ScopedBytes<decltype(FadingLights)> lights{FadingLights};
+    std::memset(static_cast<void*>(FadingLights), 0, sizeof FadingLights);
+    Dispatch(RelayedSkill(static_cast<int>(CASTER), 61, static_cast<int>(OTHER)));
+    int lines = 0;
+    for (const cASSAEFFECT* e : LiveEffectTable) {
+        if (!e || std::strcmp(e->FileName, "spark01_01.bmp") != 0) continue;
+        ++lines;
+        EXPECT_EQ(e->Pos.x, x);
+        EXPECT_EQ(e->Pos.y, y);
+        EXPECT_EQ(e->Pos.z, z);
+        EXPECT_EQ(e->LineDir.x, struck.pX - x);
+        EXPECT_EQ(e->LineDir.y, struck.pY + 6144 - y);
+        EXPECT_EQ(e->LineDir.z, struck.pZ - z);
+        EXPECT_EQ(e->Face.r, 150);
+        EXPECT_EQ(e->Face.g, 255);
+        EXPECT_EQ(e->Face.b, 150);
+    }
+    EXPECT_EQ(lines, 2);
+    int lit = 0;
+    for (const smFADELIGHT& l : FadingLights)
+        if (l.active) {
+            ++lit;
+            EXPECT_EQ(l.x, struck.pX);
+            EXPECT_EQ(l.y, struck.pY + 6144);
+            EXPECT_EQ(l.strength, 150);
+        }
+    EXPECT_EQ(lit, 1);
+    shielded.bodyModel = nullptr;
+    shielded.rightHand.bone = nullptr;
 }
 
 TEST_F(PartySkillsTest, PartyBuffsTakeTheirColumnsByLevelAndKeepTheValuesAsReceived) {

@@ -4,6 +4,7 @@
 
 #include "net/area_links.h"
 #include "messages/request_senders.h"
+#include "base/logger.h"
 #include "net/send_path.h"
 #include "net/server_links.h"
 
@@ -376,6 +377,28 @@ TEST_F(PendingRingTest, AFullRingRefusesTheNewMessageAndKeepsTheQueuedOnes) {
     EXPECT_EQ(AtomicGet(Slot(1)->pendingSends), 0);
     EXPECT_EQ(PutPendingSend(fresh, m.data(), 16), 1);
     EXPECT_EQ(PutPendingSend(fresh, m.data(), kMaxMessageSize + 1), 0);
+}
+
+// A server's ring holds every slot's whole share, whatever the size of its table: connections
+// that stopped reading hold theirs, and the others' messages are never refused for want of entries.
+TEST_F(PendingRingTest, AServerRingHoldsEverySlotsWholeShare) {
+    const auto m = Message(16, 0x9);
+    {
+        testing_support::ScopedValue<int> server{NetworkServerMode, 1};
+        InitPendingRing();
+        EXPECT_EQ(PendingSendRing.size, ConnectionTableSize * PENDING_SENDS_PER_CONNECTION);
+        for (int slot = 0; slot < SLOTS; ++slot)
+            for (int i = 0; i < PENDING_SENDS_PER_CONNECTION; ++i)
+                ASSERT_EQ(PutPendingSend(Slot(slot), m.data(), 16), 1) << slot << " " << i;
+        EXPECT_EQ(PutPendingSend(a, m.data(), 16), 0) << "past its own share";
+        for (int slot = 0; slot < SLOTS; ++slot)
+            EXPECT_EQ(AtomicGet(Slot(slot)->pendingRefused), slot == 0 ? 1 : 0) << slot;
+        EmptySlots();
+        // A server holds its refusal lines for the end of its step: this one is said now.
+        Logger::Instance()->FlushHeld();
+    }
+    InitPendingRing();
+    EXPECT_EQ(PendingSendRing.size, kPendingRingSize) << "the client's ring";
 }
 
 TEST_F(PendingRingTest, OneStalledEntryLeavesTheOther255ToEveryone) {

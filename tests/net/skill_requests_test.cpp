@@ -13,6 +13,7 @@
 #include "screens/start_screens.h"
 #include "skills/skill_services.h"
 #include "effects/master/file_effects.h"
+#include "effects/skill/part_shots.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/model_cache.h"
@@ -453,6 +454,42 @@ TEST_F(SkillRequestsTest, TheOwnBeamFallsOnTheLastAreaAttacksTargets) {
     AttackTargets.mirrorCount = 3;
     EXPECT_EQ(StartBeamOnTargets(PlayerUnit, 1), 2);
     EXPECT_EQ(StartVenomSpearOnTargets(PlayerUnit, 1), 2);
+}
+
+// What falls on each unit the area skill or the monster's skill takes: a spark shot (kind 120 for
+// the class skill, 200 for the monster's) from 100000 above the unit down to 5000 above it.
+TEST_F(SkillRequestsTest, EachTakenUnitGetsItsShotFallingFromHighAbove) {
+    smUNIT& monster = Unit(0, 100, UNIT_KIND_MONSTER, 1000, 0, 0);
+    Unit(1, 101, UNIT_KIND_PLAYER, 1010, 3, 20);
+    PlayerUnit->pX = -100000 * 256; // out of reach
+    const struct Case {
+        const char* what;
+        std::function<int()> start;
+        int kind;
+    } cases[] = {
+        {"area skill", [&] { return StartBeamOnTargets(&monster, 1); }, 120},
+        {"monster's skill", [&] { return StartSkyBeamAroundMonster(&monster, 100); }, 200},
+    };
+    // The area skill takes monsters, the monster's skill players: the unit in reach becomes a
+    // monster for the first.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OtherUnits[1].smCharInfo.kind = c.kind == 120 ? UNIT_KIND_MONSTER : UNIT_KIND_PLAYER;
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+        EXPECT_EQ(c.start(), 1);
+        std::vector<const cASSAPARTSHOT*> shots;
+        for (const cASSAEFFECT* e : LiveEffectTable)
+            if (const auto* s = dynamic_cast<const cASSAPARTSHOT*>(e)) shots.push_back(s);
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_EQ(shots[0]->ShotKind, c.kind);
+        EXPECT_EQ(shots[0]->Pos.x, 1010 * 256);
+        EXPECT_EQ(shots[0]->Pos.y, 3 * 256 + 100000);
+        EXPECT_EQ(shots[0]->DestPos.y, 3 * 256 + 5000);
+        EXPECT_EQ(shots[0]->DestPos.z, 20 * 256);
+    }
 }
 
 TEST_F(SkillRequestsTest, MonsterAreaEffectsPickTheirSide) {

@@ -33,11 +33,26 @@ TEST(LinkMessagesLayoutTest, PacksTheLinkValuesByteForByte) {
          {0x18, 0, 0, 0, 0x8C, 0, 0x47, 0x48, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {MakeNetMode(-2),
          {0x18, 0, 0, 0, 0xE0, 0, 0x47, 0x48, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {MakeLinkCheck(0x01020304),
-         {0x18, 0, 0, 0, 0x10, 0x80, 0x47, 0x48, 0, 0, 0, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {MakeQuitNotice(0x01020304),
+         {0x18, 0, 0, 0, 0x11, 0x80, 0x47, 0x48, 0, 0, 0, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BytesOf(c.message), c.bytes);
+}
+
+// The link check: the link values' 24 bytes with the id at +12, then the 16-byte session key.
+TEST(LinkMessagesLayoutTest, PacksTheLinkCheckWithItsSessionKeyByteForByte) {
+    uint8_t key[SESSION_KEY_SIZE];
+    for (int i = 0; i < SESSION_KEY_SIZE; ++i)
+        key[i] = static_cast<uint8_t>(0xA0 + i);
+    const Bytes head = {0x28, 0, 0, 0, 0x10, 0x80, 0x47, 0x48, 0, 0, 0, 0,
+                        4,    3, 2, 1, 0,    0,    0,    0,    0, 0, 0, 0};
+    Bytes withKey = head;
+    withKey.insert(withKey.end(), key, key + SESSION_KEY_SIZE);
+    EXPECT_EQ(BytesOf(MakeLinkCheck(0x01020304, key)), withKey);
+    Bytes withoutKey = head;
+    withoutKey.resize(LINK_CHECK_SIZE, 0);
+    EXPECT_EQ(BytesOf(MakeLinkCheck(0x01020304, nullptr)), withoutKey);
 }
 
 // The two 52-byte texts: the link kind at +12 or the version at +16, the text from +20.

@@ -12,15 +12,17 @@ Bytes Zeros(int n) {
     return Bytes(static_cast<size_t>(n), 0);
 }
 
+constexpr uint8_t kSessionKey[SESSION_KEY_SIZE] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xFF};
+
 Bytes Join(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 // The start of play (the server's time at +8), its answer (the character's id at +8, 24 bytes),
-// the character's id (the account at +8, the id at +12), the save's answer (result +12, tax +16,
-// owner clan +20), a recovery (values A, B, C from +8, the source at +20), the death report (kind,
-// unit, value from +8) and a bodiless signal of 24 bytes.
+// the character's id (the account at +8, the id at +12, the session key from +16), the save's answer (result
+// +12, tax +16, owner clan +20), a recovery (values A, B, C from +8, the source at +20), the death report
+// (kind, unit, value from +8) and a bodiless signal of 24 bytes.
 TEST(ProgressMessagesLayoutTest, PacksTheSmallMessagesByteForByte) {
     struct Case {
         const char* name;
@@ -31,9 +33,11 @@ TEST(ProgressMessagesLayoutTest, PacksTheSmallMessagesByteForByte) {
          {0x10, 0, 0, 0, 0x80, 0, 0x47, 0x48, 4, 3, 2, 1, 0, 0, 0, 0}},
         {"game start answer", BytesOf(MakeGameStartAck(4242)),
          Join({0x18, 0, 0, 0, 0x70, 0x60, 0x32, 0x50, 0x92, 0x10, 0, 0}, Zeros(12))},
-        {"character id",
-         BytesOf(MakeCharId(1, 4242)),
-         {0x10, 0, 0, 0, 0x83, 0, 0x47, 0x48, 1, 0, 0, 0, 0x92, 0x10, 0, 0}},
+        {"character id without a key", BytesOf(MakeCharId(1, 4242)),
+         Join({0x20, 0, 0, 0, 0x83, 0, 0x47, 0x48, 1, 0, 0, 0, 0x92, 0x10, 0, 0}, Zeros(16))},
+        {"character id with its session key", BytesOf(MakeCharId(1, 4242, kSessionKey)),
+         Join({0x20, 0, 0, 0, 0x83, 0, 0x47, 0x48, 1, 0, 0, 0, 0x92, 0x10, 0, 0},
+              Bytes(kSessionKey, kSessionKey + SESSION_KEY_SIZE))},
         {"save answer", BytesOf(MakeSaveAck(1, 5, 0x77)), {0x18, 0, 0, 0, 0x84, 0, 0x47, 0x48, 0, 0, 0, 0, 1,
                                                            0,    0, 0, 5, 0,    0, 0,    0x77, 0, 0, 0}},
         {"area recovery",

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -299,31 +301,111 @@ TEST_F(AccountBookTest, APasswordLongerThanALoginCarriesIsRefused) {
     EXPECT_EQ(CheckAccountLogin("ann", typed.data(), 1, 0, nullptr), LOGIN_ACCEPTED) << "the password kept";
 }
 
-// Five failures within the window lock the account and the address, from any connection, for the
-// lock time; the console's unlock clears the account's.
-TEST_F(AccountBookTest, FiveFailuresLockTheAccountAndTheAddress) {
+// Wrong guesses hold the address that guesses (five within the window, for the lock time) and, past
+// a few addresses' worth at one account, that account for every address it has not logged in from:
+// never its owner at his own address, but a guesser behind that address at that account.
+TEST_F(AccountBookTest, WrongGuessesHoldTheGuessersNeverTheOwnerAtHisOwnAddress) {
+    constexpr uint32_t OWN = 0x0A000001, GUESSER = 0x0B000001, FRESH = 0x0C000001;
+    const auto guess = [](const char* id, uint32_t from, int times) {
+        for (int i = 0; i < times; ++i) {
+            char wrong[] = "wrong";
+            const int result = CheckAccountLogin(id, wrong, from, 0, nullptr);
+            EXPECT_TRUE(result == LOGIN_WRONG_PASSWORD || result == LOGIN_UNKNOWN_ACCOUNT) << result;
+        }
+    };
+    // Each of count addresses from base on guesses once.
+    const auto spread = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            guess("ann", 0x0D000000u + static_cast<uint32_t>(i), 1);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> guesses;
+        const char* id; // then logs in with the right password
+        uint32_t from;
+        int result;
+    } cases[] = {
+        {"five from one address: that address is held", [&] { guess("ann", GUESSER, 5); }, "ann", GUESSER,
+         LOGIN_LOCKED},
+        {"five from one address: the owner at his address", [&] { guess("ann", GUESSER, 5); }, "ann", OWN,
+         LOGIN_ACCEPTED},
+        {"five from one address: an address the account never saw", [&] { guess("ann", GUESSER, 5); }, "ann",
+         FRESH, LOGIN_ACCEPTED},
+        {"four from one address: not held yet", [&] { guess("ann", GUESSER, 4); }, "ann", GUESSER,
+         LOGIN_ACCEPTED},
+        {"a few addresses' worth: an address the account never saw", [&] { spread(ACCOUNT_FAILURE_LIMIT); },
+         "ann", FRESH, LOGIN_LOCKED},
+        {"a few addresses' worth: the owner at his address", [&] { spread(ACCOUNT_FAILURE_LIMIT); }, "ann",
+         OWN, LOGIN_ACCEPTED},
+        {"one fewer: an address the account never saw", [&] { spread(ACCOUNT_FAILURE_LIMIT - 1); }, "ann",
+         FRESH, LOGIN_ACCEPTED},
+        {"his address guessing other ids: the owner",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 guess(("nobody" + std::to_string(i)).c_str(), OWN, 1);
+         },
+         "ann", OWN, LOGIN_ACCEPTED},
+        {"his address guessing other ids: another account from there",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 guess(("nobody" + std::to_string(i)).c_str(), OWN, 1);
+         },
+         "bob", OWN, LOGIN_LOCKED},
+        {"his address guessing his account: held there as well", [&] { guess("ann", OWN, 5); }, "ann", OWN,
+         LOGIN_LOCKED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearAccountBook();
+        ASSERT_EQ(AddAccount("ann", "right"), 1);
+        ASSERT_EQ(AddAccount("bob", "pw"), 1);
+        dwServerTick = 1000;
+        char first[] = "right";
+        ASSERT_EQ(CheckAccountLogin("ann", first, OWN, 0, nullptr), LOGIN_ACCEPTED); // his own address
+        c.guesses();
+        char right[ACCOUNT_PASSWORD_SIZE];
+        std::snprintf(right, sizeof right, "%s", std::strcmp(c.id, "ann") == 0 ? "right" : "pw");
+        EXPECT_EQ(CheckAccountLogin(c.id, right, c.from, 0, nullptr), c.result);
+        // Every hold runs out with the lock time.
+        dwServerTick += LOGIN_LOCK_MS;
+        std::snprintf(right, sizeof right, "%s", std::strcmp(c.id, "ann") == 0 ? "right" : "pw");
+        EXPECT_EQ(CheckAccountLogin(c.id, right, c.from, 0, nullptr), LOGIN_ACCEPTED) << "the hold ran out";
+    }
+}
+
+// The log says who guessed: the held address with the account it tried last, and the address of the
+// guess that held an account.
+TEST_F(AccountBookTest, AHoldNamesTheGuessingAddressInTheLog) {
     ASSERT_EQ(AddAccount("ann", "right"), 1);
     dwServerTick = 1000;
-    for (int i = 0; i < LOGIN_FAILURE_LIMIT; ++i) {
+    for (int i = 0; i < ACCOUNT_FAILURE_LIMIT; ++i) {
         char wrong[] = "wrong";
-        EXPECT_EQ(CheckAccountLogin("ann", wrong, 0x7F000001 + static_cast<uint32_t>(i), 0, nullptr),
-                  LOGIN_WRONG_PASSWORD);
+        const uint32_t from = 0x0B000001u + static_cast<uint32_t>(i / LOGIN_FAILURE_LIMIT);
+        EXPECT_EQ(CheckAccountLogin("ann", wrong, from, 0, nullptr), LOGIN_WRONG_PASSWORD);
+    }
+    const std::string log = game.dir().read("game.log");
+    EXPECT_NE(log.find("accounts: logins from 11.0.0.1 held 600 s: 5 failed within 600 s, the last for ann"),
+              std::string::npos);
+    EXPECT_NE(log.find("accounts: ann held 600 s for the addresses it did not log in from: 20 failed logins "
+                       "within 600 s, the last from 11.0.0.4"),
+              std::string::npos);
+}
+
+TEST_F(AccountBookTest, FailuresSpreadWiderThanTheWindowNeverAddUp) {
+    ASSERT_EQ(AddAccount("ann", "right"), 1);
+    dwServerTick = 1000;
+    for (int i = 0; i < 2 * ACCOUNT_FAILURE_LIMIT; ++i) {
+        dwServerTick += LOGIN_FAILURE_WINDOW_MS / (LOGIN_FAILURE_LIMIT - 1);
+        char wrong[] = "wrong";
+        EXPECT_EQ(CheckAccountLogin("ann", wrong, 0x7F00000A, 0, nullptr), LOGIN_WRONG_PASSWORD) << i;
     }
     char right[] = "right";
-    EXPECT_EQ(CheckAccountLogin("ann", right, 0x7F000009, 0, nullptr), LOGIN_LOCKED) << "any address";
-    dwServerTick += LOGIN_LOCK_MS;
-    std::snprintf(right, sizeof right, "right");
-    EXPECT_EQ(CheckAccountLogin("ann", right, 0x7F000009, 0, nullptr), LOGIN_ACCEPTED) << "the lock ran out";
+    EXPECT_EQ(CheckAccountLogin("ann", right, 0x7F00000A, 0, nullptr), LOGIN_ACCEPTED);
+}
 
-    // Failures spread wider than the window never add up.
-    for (int i = 0; i < 2 * LOGIN_FAILURE_LIMIT; ++i) {
-        dwServerTick += LOGIN_FAILURE_WINDOW_MS / 4;
-        char wrong[] = "wrong";
-        EXPECT_EQ(CheckAccountLogin("ann", wrong, 0x7F00000A + static_cast<uint32_t>(i), 0, nullptr),
-                  LOGIN_WRONG_PASSWORD);
-    }
-
-    // One address trying many ids is locked for all of them.
+// One address trying many ids is held for all of them; the console's unlock clears an account's
+// holds, not the address's.
+TEST_F(AccountBookTest, AnAddressTryingManyIdsIsHeldForAllOfThem) {
     ASSERT_EQ(AddAccount("bob", "pw"), 1);
     for (int i = 0; i < LOGIN_FAILURE_LIMIT; ++i) {
         char any[] = "x";
@@ -355,11 +437,19 @@ TEST_F(AccountBookTest, ALoginFinishedAfterItsHashSeesTheBookAsItIsThen) {
          [] { ASSERT_EQ(SetAccountPassword("ann", "new"), 1); }, LOGIN_ACCEPTED},
         {"the password changed from the one typed", "ann", "right", 0,
          [] { ASSERT_EQ(SetAccountPassword("ann", "other"), 1); }, LOGIN_WRONG_PASSWORD},
-        {"the account was locked by failures", "ann", "right", 0,
+        {"its address was held by failures", "ann", "right", 0,
          [] {
              for (int i = 0; i < LOGIN_FAILURE_LIMIT; ++i) {
                  char wrong[] = "wrong";
-                 CheckAccountLogin("ann", wrong, 0x7F000002, 0, nullptr);
+                 CheckAccountLogin("ann", wrong, 0x7F000001, 0, nullptr);
+             }
+         },
+         LOGIN_LOCKED},
+        {"the account was held by a few addresses' failures", "ann", "right", 0,
+         [] {
+             for (int i = 0; i < ACCOUNT_FAILURE_LIMIT; ++i) {
+                 char wrong[] = "wrong";
+                 CheckAccountLogin("ann", wrong, 0x0B000000u + static_cast<uint32_t>(i), 0, nullptr);
              }
          },
          LOGIN_LOCKED},

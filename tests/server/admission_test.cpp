@@ -470,6 +470,14 @@ TEST_F(LoginDeadlineTest, PeersThatNeverLogInHoldTheTableForFifteenSecondsOnly) 
     for (const Client& cl : silent)
         EXPECT_TRUE(SeesEnd(cl.s));
     EXPECT_EQ(DeadlineLines(), PlayerCapacity);
+    // Their address idled sixty-four times: it waits the longest before it is let in again.
+    const DWORD wait = IdleWaitMs(Host("127.0.0.1"));
+    EXPECT_EQ(wait, IDLE_WAIT_MAX_MS);
+    Client early = Connect();
+    EXPECT_TRUE(SeesEnd(early.s));
+    EXPECT_EQ(PlayerTable[0].lpsmSock, nullptr);
+    plat::ClockAdvance(wait);
+    Timer();
     ASSERT_TRUE(Pump([] {
         for (smCONNECTION& c : ConnectionSlots())
             if (!c.IsFree()) return false;
@@ -480,6 +488,92 @@ TEST_F(LoginDeadlineTest, PeersThatNeverLogInHoldTheTableForFifteenSecondsOnly) 
     const std::vector<int32_t> welcome = ReadWelcome(next.s);
     ASSERT_EQ(welcome.size(), 6u);
     EXPECT_EQ(welcome[2], 0);
+}
+
+// Connections that never log in, reopened from a few addresses as soon as they are closed: each
+// address holds a small part of the table's share for those not logged in and is told the server
+// is full past it, a newcomer logs in beside them, and after each round of closes their addresses
+// wait longer before they are let in again.
+TEST_F(LoginDeadlineTest, IdleConnectionsReopenedFromAFewAddressesLeaveANewcomerRoomToLogIn) {
+    ServerHost.preLoginLimit = 0; // the default share
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const char* const attackers[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    if (!LoopbackAddressesUsable({"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}))
+        GTEST_SKIP() << "one loopback address only";
+    Timer();
+    ASSERT_EQ(PreLoginLimit(), PlayerCapacity / 4);
+    std::vector<DWORD> waits;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<Client> idle;
+        for (const char* from : attackers) {
+            for (int i = 0; i < PreLoginAddressLimit(); ++i) {
+                idle.push_back(Join(from));
+                ASSERT_NE(PlayerOf(idle.back()), nullptr) << from;
+            }
+            Client turned = Connect(from);
+            const std::vector<int32_t> busy = ReadWelcome(turned.s);
+            ASSERT_EQ(busy.size(), 6u) << from;
+            EXPECT_GT(busy[2], 0) << "told the server is full";
+            EXPECT_TRUE(SeesEnd(turned.s));
+        }
+        Client newcomer = Join();
+        ASSERT_NE(PlayerOf(newcomer), nullptr);
+        ASSERT_EQ(ReadWelcome(newcomer.s).size(), 6u);
+        ScriptedClient client(newcomer.s);
+        const std::string id = "newcomer" + std::to_string(round);
+        ASSERT_TRUE(client.SendWrapped(LoginRequest(id.c_str(), "pass")));
+        EXPECT_EQ(CodeOf(Answer(client)), MSG_CHAR_LIST);
+        EXPECT_STREQ(PlayerOf(newcomer)->szID, id.c_str());
+
+        plat::ClockAdvance(LOGIN_DEADLINE_MS);
+        Timer();
+        for (const Client& cl : idle)
+            EXPECT_TRUE(SeesEnd(cl.s));
+        const DWORD wait = IdleWaitMs(Host(attackers[0]));
+        for (const char* from : attackers)
+            EXPECT_EQ(IdleWaitMs(Host(from)), wait) << from;
+        if (!waits.empty()) EXPECT_GT(wait, waits.back());
+        waits.push_back(wait);
+        EXPECT_EQ(IdleWaitMs(Host("127.0.0.1")), 0u) << "the newcomer's address idled none";
+        // Reopened at once: refused until the wait is over.
+        Client again = Connect(attackers[0]);
+        EXPECT_TRUE(SeesEnd(again.s));
+        plat::ClockAdvance(wait);
+        Timer();
+    }
+    EXPECT_NE(game.dir().read("game.log").find("connections from 127.0.0.2 refused for"), std::string::npos);
+}
+
+// Those not logged in share a quarter of the table: past it a newcomer is told the server is full,
+// and a slot of the share that logs in leaves room for the next.
+TEST_F(LoginDeadlineTest, ConnectionsNotLoggedInShareAPartOfTheTable) {
+    ServerHost.preLoginLimit = 0;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<std::string> from;
+    for (int i = 0; i * PreLoginAddressLimit() < PreLoginLimit() + 1; ++i)
+        from.push_back("127.0.0." + std::to_string(2 + i));
+    for (const std::string& a : from)
+        if (!LoopbackAddressesUsable({a.c_str()})) GTEST_SKIP() << a << " cannot be used here";
+    Timer();
+    std::vector<Client> waiting;
+    for (int i = 0; i < PreLoginLimit(); ++i) {
+        waiting.push_back(Join(from[static_cast<size_t>(i / PreLoginAddressLimit())].c_str()));
+        ASSERT_NE(PlayerOf(waiting.back()), nullptr) << i;
+        ASSERT_EQ(ReadWelcome(waiting.back().s).size(), 6u);
+    }
+    const char* late = from.back().c_str();
+    Client turned = Connect(late);
+    const std::vector<int32_t> busy = ReadWelcome(turned.s);
+    ASSERT_EQ(busy.size(), 6u);
+    EXPECT_GT(busy[2], 0);
+    EXPECT_TRUE(SeesEnd(turned.s));
+    // One of them logs in: the share has room again.
+    ScriptedClient first(waiting[0].s);
+    ASSERT_TRUE(first.SendWrapped(LoginRequest("early01", "pass")));
+    EXPECT_EQ(CodeOf(Answer(first)), MSG_CHAR_LIST);
+    Client next = Join(late);
+    EXPECT_NE(PlayerOf(next), nullptr);
 }
 
 TEST_F(ServerTest, ClosingAConnectionWithoutSocketDoesNothing) {

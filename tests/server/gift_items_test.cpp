@@ -161,6 +161,57 @@ TEST_F(GiftItemsTest, AClaimAsTheClientSendsItGivesTheKeyedGift) {
     EXPECT_EQ(answer.hasItem, 1);
 }
 
+// A claim rewrites the gift file in the form it had: the gifts left read back the same, each on a
+// line of tab-parted words ended as the file ended its lines.
+TEST_F(GiftItemsTest, AClaimLeavesTheGiftFileInItsOwnForm) {
+    const struct {
+        const char* what;
+        const char* file;
+        const char* left;
+        const char* key; // the key the gift left takes
+    } cases[] = {
+        {"as the present file writes it", "*\tMONEY\t700\t\"gold\"\t0\r\n*\tEXP\t90\t\"the road\"\t0\r\n",
+         "*\tEXP\t90\t\"the road\"\t0\r\n", nullptr},
+        {"blanks and line feeds", "* MONEY 700 \"gold\"\n* EXP 90 \"exp\"\n", "*\tEXP\t90\t\"exp\"\n",
+         nullptr},
+        {"a quoted word with a blank before the key",
+         "* MONEY 700 \"gold\"\r\n* EXP 90 \"exp\" \"two words\" 4711\r\n",
+         "*\tEXP\t90\t\"exp\"\t\"two words\"\t4711\r\n", "4711"},
+        {"an empty word before the key", "* MONEY 700 \"gold\"\n* EXP 90 \"\" \"\" 4711\n",
+         "*\tEXP\t90\t\"\"\t\"\"\t4711\n", "4711"},
+        {"doubled tabs and CR CR LF",
+         "*\t\tMONEY\t\t700\t\t\"gold\"\t\t\r\r\n*\t\tEXP\t\t90\t\t\"exp\"\t\t\r\r\n",
+         "*\tEXP\t90\t\"exp\"\r\n", nullptr},
+    };
+    char path[RECORD_PATH_SIZE];
+    ASSERT_EQ(GetPostBoxPath(player->szID, path), 1);
+    std::string file(path);
+    for (char& c : file)
+        if (c == '\\') c = '/';
+    testing_support::ScriptedClient client(cl.s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteGifts(c.file);
+        const sINPUT_BOX_ANSWER claim = MakeInputBoxAnswer(0, static_cast<int32_t>(GIFT_CODE_MONEY));
+        const BYTE* p = reinterpret_cast<const BYTE*>(&claim);
+        ASSERT_TRUE(SendHandled(client, Message(p, p + sizeof claim)));
+        EXPECT_EQ(game.dir().read(file), c.left);
+        Drain(cl);
+        // What is left is the same gift, and its key still takes it.
+        std::free(player->pGiftList);
+        player->pGiftList = nullptr;
+        ASSERT_EQ(rsLoadGiftList(player), 1);
+        ASSERT_EQ(List().count, 1);
+        EXPECT_EQ(List().entries[0].code, GIFT_CODE_EXP);
+        EXPECT_EQ(List().entries[0].amountValue, 90);
+        EXPECT_EQ(List().entries[0].hasKey, c.key ? 1 : 0);
+        const int64_t exp = player->nExp64;
+        ASSERT_EQ(ClaimGift(player, GIFT_CODE_EXP, c.key ? GetNameHash(c.key) : 0), 1);
+        EXPECT_EQ(player->nExp64, exp + 90);
+        Drain(cl);
+    }
+}
+
 // An item gift arrives signed and followed as the player's: the save that carries it is his.
 TEST_F(GiftItemsTest, AClaimedItemComesSignedAndFollowed) {
     WriteGifts("* WA101 1 \"welcome\"\n");

@@ -21,7 +21,16 @@
 #include "server/record/warehouse_file.h"
 #include "server/rules/gift_items.h"
 #include "server/rules/item_lists.h"
+#include "gamedata/item_definitions.h"
+#include "net/net_atomic.h"
+#include "net/send_path.h"
+#include "protocol/attack_messages.h"
+#include "protocol/keep_alive.h"
+#include "protocol/shop_messages.h"
+#include "server/core/player_table.h"
+#include "server/world/server_world.h"
 #include "support/scripted_client.h"
+#include "units/unit.h"
 #include "world/char_record.h"
 #include "world/run_length.h"
 
@@ -32,6 +41,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -345,6 +355,133 @@ class HoldingsTest : public server_test::ServerTest {
         EXPECT_TRUE(Pump([&] { return !pl.info || pl.info->lpsmSock == nullptr; }));
     }
 
+    // An item definition a shop keeper lists, packed as the loader packs it.
+    const sDEF_ITEMINFO* DefineItem(uint32_t code, int32_t price) {
+        sDEF_ITEMINFO& def = ItemDefs[nItemDefs++];
+        std::memset(static_cast<void*>(&def), 0, sizeof def);
+        def.item.code = code;
+        def.item.price = price;
+        def.item.weight = 1;
+        std::snprintf(def.item.name, sizeof def.item.name, "Item %08X", code);
+        def.packedSize = EncodeRLELimit(&def.item, def.packedItem, sizeof(sITEMINFO), ITEM_DEF_PACKED_SIZE);
+        return &def;
+    }
+    // A shop keeper standing in the field at (x, y, z) map units, whose first list holds the items.
+    smUNIT* ShopKeeper(int field, int x, int y, int z, std::initializer_list<const sDEF_ITEMINFO*> items) {
+        smUNIT* u = FindFreeServerUnit();
+        u->Init();
+        u->inUse = 1;
+        u->serverId = NewObjectSerial();
+        u->serverArea = &AreaTable[field];
+        u->pX = x * 256;
+        u->pY = y * 256;
+        u->pZ = z * 256;
+        u->smCharInfo.kind = UNIT_KIND_NPC;
+        std::memset(u->shopCounts, 0, sizeof u->shopCounts);
+        std::memset(u->shopItems, 0, sizeof u->shopItems);
+        std::memset(&u->monsterInfo.services, 0, sizeof u->monsterInfo.services);
+        for (const sDEF_ITEMINFO* def : items)
+            u->shopItems[0][u->shopCounts[0]++] = const_cast<sDEF_ITEMINFO*>(def);
+        keepers.push_back(u);
+        return u;
+    }
+    // A click on the unit as the client sends it (the attack message naming it): what came back.
+    std::vector<Message> TalkTo(Player& pl, const smUNIT* unit) {
+        sATTACK m = MakeAttack();
+        m.attacker = pl.info->dwSerial;
+        m.target = static_cast<int32_t>(unit->serverId);
+        m.x = unit->pX;
+        m.y = unit->pY;
+        m.z = unit->pZ;
+        EXPECT_TRUE(Send(pl, net_test::BytesOf(m)));
+        return Drain(pl.joined);
+    }
+    // A purchase and a sale as the client's shop sends them: true when the intake took them.
+    bool BuyFrom(Player& pl, const sDEF_ITEMINFO* def, int32_t count) {
+        sITEM item{};
+        item.itemCode = def->item.code;
+        item.inUse = 1;
+        item.info.code = def->item.code;
+        item.info.price = def->item.price;
+        return Send(pl, net_test::BytesOf(MakeShopBuy(item, count)));
+    }
+    bool SellTo(Player& pl, const sITEMINFO& info) {
+        return Send(pl, net_test::BytesOf(MakeShopSell(info, 1, pl.info->nMoney)));
+    }
+    // The items of the code the server follows as the player's.
+    std::vector<Key> Followed(const Player& pl, uint32_t code) const {
+        std::vector<Key> keys;
+        for (int i = 0; i < PLAYER_TRACKED_ITEMS; ++i) {
+            const rsITEM_KEY& k = pl.info->ItemTrack[i];
+            if (static_cast<uint32_t>(k.code) == code) keys.push_back({code, k.key1, k.key2});
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+
+    // The player's client stops reading. What the server sent it before lies in the sockets between
+    // them, filling them (whole messages of a code the client skips, written straight into the
+    // server's socket); then `queued` more messages of the server wait in the connection's share of
+    // the pending send ring (one more in its send area), for a worker that waits for room. A
+    // message the client sends may let its side take more (its system packs what it holds closer):
+    // keep-alives go until two in a row let nothing more leave.
+    static constexpr uint32_t FILLER = 0x7E7E0002;
+    static constexpr int FILLER_SIZE = 4096;
+    static constexpr int FILLERS_PER_WRITE = 16;
+    static constexpr int SETTLE_MS = 200;
+    void StopReading(Player& pl, int queued) {
+        smCONNECTION* c = pl.joined.c;
+        ASSERT_TRUE(Pump([&] { return AtomicGet(c->send.idle) == 1 && AtomicGet(c->pendingSends) == 0; }));
+        Message fillers;
+        for (int i = 0; i < FILLERS_PER_WRITE; ++i) {
+            const Message one = ScriptedClient::Build(FILLER_SIZE, FILLER);
+            fillers.insert(fillers.end(), one.begin(), one.end());
+        }
+        size_t written = 0;
+        for (int size = static_cast<int>(fillers.size()); size >= FILLER_SIZE;) {
+            const int sent = send(AtomicGet(c->sock), reinterpret_cast<const char*>(fillers.data()), size, 0);
+            if (sent <= 0) {
+                size = size > FILLER_SIZE ? FILLER_SIZE : 0; // the last room, a message at a time
+                continue;
+            }
+            written += static_cast<size_t>(sent);
+            ASSERT_LT(written, size_t{1} << 30) << "the sockets never filled";
+            // The rest of a message the socket took in part goes the connection's own way.
+            if (const int part = sent % FILLER_SIZE) {
+                ASSERT_EQ(c->Transmit(fillers.data() + part, FILLER_SIZE - part, 1), 1);
+                break;
+            }
+        }
+        const sKEEP_ALIVE alive = MakeKeepAlive(MSG_ALIVE_MAIN, 0, 0);
+        for (int calm = 0, round = 0; calm < 2; ++round) {
+            ASSERT_LT(round, 256) << "the sockets never filled";
+            ASSERT_NO_FATAL_FAILURE(QueueFor(pl, queued));
+            const int before = AtomicGet(c->pendingSends);
+            Send(pl, net_test::BytesOf(alive));
+            // What the client sent lets the server's system pass on more at once, or nothing.
+            Pump([&] { return AtomicGet(c->pendingSends) < before; }, SETTLE_MS);
+            calm = AtomicGet(c->pendingSends) >= before ? calm + 1 : 0;
+        }
+        ASSERT_NO_FATAL_FAILURE(QueueFor(pl, queued));
+    }
+    // Server messages (fillers) to the player until `queued` of them wait in his share of the ring
+    // behind a send area that waits for room in the socket.
+    void QueueFor(Player& pl, int queued) {
+        smCONNECTION* c = pl.joined.c;
+        const Message filler = ScriptedClient::Build(FILLER_SIZE, FILLER);
+        auto stalled = [&] {
+            return AtomicGet(c->pendingSends) >= queued && AtomicGet(c->send.idle) == 0 &&
+                   AtomicGet(c->send.sleeping) == 1;
+        };
+        for (int round = 0; round < 1000 && !stalled(); ++round) {
+            while (AtomicGet(c->send.idle) == 1 || AtomicGet(c->pendingSends) < queued)
+                ASSERT_EQ(c->Send(filler.data(), FILLER_SIZE, 1), 1);
+            Pump([&] { return stalled() || AtomicGet(c->pendingSends) < queued; });
+        }
+        ASSERT_TRUE(stalled()) << "the sockets never filled";
+        ASSERT_EQ(AtomicGet(c->pendingRefused), 0);
+    }
+
     // Once the save queue has written what waits for it.
     Holding RecordOn(const char* name) { return HoldingOf(RecordFile(name)); }
     Holding WareHouseOn(const char* id) { return HoldingOfWareHouse(game.dir().read(WareHousePath(id))); }
@@ -362,6 +499,13 @@ class HoldingsTest : public server_test::ServerTest {
                                std::to_string(t.wDay) + "-" + std::to_string(t.wYear) + ".log");
     }
 
+    void TearDown() override {
+        for (smUNIT* u : keepers)
+            u->inUse = 0;
+        server_test::ServerTest::TearDown();
+    }
+
+    std::vector<smUNIT*> keepers;
     ScopedBytes<sACCOUNT_HASH_COST> cost{AccountHashCost};
     ScopedBytes<sWAREHOUSE_TOTALS> totals{WarehouseTotals};
     ScopedValue<int32_t> receivedGold{ReceivedWarehouseGold};

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace server_test {
 namespace {
@@ -23,11 +24,20 @@ class LinkDropsTest : public ServerTest {
         EXPECT_TRUE(Pump([&] { return p->lpsmSock == nullptr; }));
     }
 
-    // A new connection from the address, welcomed, that sends its link check for the serial.
-    Client CheckLink(const char* from, int32_t serial) {
+    // The player's session key as his entry gives it to his client.
+    static std::vector<uint8_t> KeyFor(rsPLAYINFO* p) {
+        std::vector<uint8_t> key(SESSION_KEY_SIZE);
+        EXPECT_EQ(IssueSessionKey(p), 1);
+        EXPECT_EQ(CopySessionKey(p, key.data()), 1);
+        return key;
+    }
+
+    // A new connection from the address, welcomed, that sends its link check for the serial with
+    // the session key.
+    Client CheckLink(const char* from, int32_t serial, const std::vector<uint8_t>& key) {
         Client fresh = Join(from);
         EXPECT_EQ(ReadWelcome(fresh.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
-        const sLINK_VALUE check = MakeLinkCheck(serial);
+        const sLINK_CHECK check = MakeLinkCheck(serial, key.data());
         std::vector<BYTE> m(sizeof check);
         std::memcpy(m.data(), &check, sizeof check);
         const int dropped = nDroppedClientMessages, handled = nHandledClientMessages;
@@ -86,6 +96,44 @@ TEST_F(LinkDropsTest, OnlyAPlayerInTheGameWhoseLinkBrokeIsHeld) {
     }
 }
 
+// A player whose client said it quits (with the quit's last save) is not held when his link
+// closes: the log says he quits and leaves, not that he lost the link. A notice naming another
+// character is refused and changes nothing.
+TEST_F(LinkDropsTest, APlayerWhoQuitsIsFreedAtOnceWhenHisLinkCloses) {
+    struct Case {
+        const char* what;
+        int32_t named; // the id the notice carries; 0: no notice
+        bool held;
+    } cases[] = {
+        {"the client said it quits", 0, false},
+        {"no notice: the link broke", -1, true},
+        {"a notice naming another character", 1, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ScopedValue<DWORD> tick(dwServerTick);
+    int serial = SERIAL + 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Client cl;
+        rsPLAYINFO* p = EnterAt(&cl, ++serial, 10, 10);
+        ASSERT_NE(p, nullptr);
+        if (c.named >= 0) {
+            const sLINK_VALUE notice = MakeQuitNotice(serial + c.named);
+            std::vector<BYTE> m(sizeof notice);
+            std::memcpy(m.data(), &notice, sizeof notice);
+            ScriptedClient client(cl.s);
+            EXPECT_EQ(SendHandled(client, m), c.named == 0);
+        }
+        DropLink(&cl, p);
+        EXPECT_EQ(IsWaitingForLink(p), c.held ? 1 : 0);
+        const std::string name = "Name( Hero" + std::to_string(serial) + " )";
+        EXPECT_EQ(Log().find(name + " lost the link") != std::string::npos, c.held) << Log();
+        EXPECT_EQ(Log().find(name + " quits") != std::string::npos, !c.held) << Log();
+        EXPECT_EQ(Log().find(name + " left") != std::string::npos, !c.held) << Log();
+        if (c.held) ReleaseWaitingPlayer(p);
+    }
+}
+
 TEST_F(LinkDropsTest, TheLinkCheckTakesBackThePlayerItNamesWithinTheGraceTime) {
     struct Case {
         const char* what;
@@ -110,10 +158,11 @@ TEST_F(LinkDropsTest, TheLinkCheckTakesBackThePlayerItNamesWithinTheGraceTime) {
         Client old;
         rsPLAYINFO* p = EnterAt(&old, SERIAL, 10, 10);
         ASSERT_NE(p, nullptr);
+        const std::vector<uint8_t> key = KeyFor(p);
         DropLink(&old, p);
         ASSERT_EQ(IsWaitingForLink(p), 1);
         dwServerTick += c.after;
-        Client fresh = CheckLink(c.from, c.serial);
+        Client fresh = CheckLink(c.from, c.serial, key);
         if (c.taken) {
             EXPECT_EQ(p->lpsmSock, fresh.c);
             EXPECT_EQ(PlayerOf(fresh), p);
@@ -167,9 +216,10 @@ TEST_F(LinkDropsTest, TheLinkCheckTakesThePlayerOffALinkThatWentSilentWithoutClo
         Client old;
         rsPLAYINFO* p = EnterAt(&old, SERIAL, 10, 10);
         ASSERT_NE(p, nullptr);
+        const std::vector<uint8_t> key = KeyFor(p);
         smCONNECTION* silent = p->lpsmSock;
         ASSERT_EQ(silent, old.c);
-        Client fresh = CheckLink(c.from, c.serial);
+        Client fresh = CheckLink(c.from, c.serial, key);
         if (c.taken) {
             EXPECT_EQ(p->lpsmSock, fresh.c);
             EXPECT_EQ(PlayerOf(fresh), p);

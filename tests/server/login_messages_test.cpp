@@ -13,6 +13,7 @@
 #include "messages/request_senders.h"
 #include "protocol/unit_info_messages.h"
 #include "server/accounts/account_book.h"
+#include "server/core/link_drops.h"
 #include "interface/char_status.h"
 #include "server/record/account_files.h"
 #include "server/record/gift_files.h"
@@ -146,6 +147,7 @@ class LoginTest : public ServerTest {
             codes.push_back(CodeOf(answer));
             if (CodeOf(answer) == MSG_CHAR_ID) {
                 EXPECT_EQ(Word(answer, 12), PlayerOf(s.joined) ? PlayerOf(s.joined)->dwSerial : -1);
+                lastCharId = answer;
             }
             if (CodeOf(answer) == MSG_GAME_START) break;
         }
@@ -210,6 +212,7 @@ class LoginTest : public ServerTest {
     }
 
     ScopedBytes<sACCOUNT_HASH_COST> cost{AccountHashCost};
+    Message lastCharId; // the last character's id message Enter read
 };
 
 TEST_F(LoginTest, TheLoginIsAnsweredByTheAccountsState) {
@@ -548,6 +551,46 @@ TEST_F(LoginTest, FiveWrongPasswordsLockTheAccountAcrossConnections) {
     EXPECT_EQ(Word(answers[0], offsetof(sLOGIN_RESULT, result)), LOGIN_LOCKED);
 }
 
+// Someone who knows the account's name guesses its password from another address: that address is
+// held, even for the right password, while the owner's right password from his own address goes
+// through; the log says who guessed.
+TEST_F(LoginTest, WrongPasswordsFromAnotherAddressHoldThatAddressNotTheOwner) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (!LoopbackAddressesUsable({"127.0.0.2"})) GTEST_SKIP() << "one loopback address only";
+    ASSERT_EQ(AddAccount("alice", "right"), 1);
+    for (int i = 0; i < LOGIN_FAILURE_LIMIT; ++i) {
+        Session guesser = Open("127.0.0.2");
+        const std::vector<Message> answers = Login(guesser, "alice", "wrong");
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(Word(answers[0], offsetof(sLOGIN_RESULT, result)), LOGIN_WRONG_PASSWORD);
+    }
+    struct Case {
+        const char* what;
+        const char* from;
+        int result; // 1: both lists
+    } cases[] = {
+        {"the guessing address, even with the right password", "127.0.0.2", LOGIN_LOCKED},
+        {"the owner at his own address", "127.0.0.1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s = Open(c.from);
+        const std::vector<Message> answers = Login(s, "alice", "right");
+        if (c.result == 1) {
+            ASSERT_EQ(answers.size(), 2u);
+            EXPECT_EQ(CodeOf(answers[0]), MSG_CHAR_LIST);
+            EXPECT_STREQ(PlayerOf(s.joined)->szID, "alice");
+        } else {
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(Word(answers[0], offsetof(sLOGIN_RESULT, result)), c.result);
+        }
+    }
+    const std::string log = game.dir().read("game.log");
+    EXPECT_NE(log.find("login of alice from 127.0.0.2 refused (-2)"), std::string::npos);
+    EXPECT_NE(log.find("accounts: logins from 127.0.0.2 held 600 s"), std::string::npos);
+    EXPECT_NE(log.find("ID( alice ) logged in from 127.0.0.1"), std::string::npos);
+}
+
 TEST_F(LoginTest, CharactersAreMadeListedAndDeletedWithTheirRefusals) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AddAccount("alice", "pw"), 1);
@@ -679,6 +722,87 @@ TEST_F(LoginTest, ACharacterEntersSavesAndComesBackAfterARestart) {
     EXPECT_FALSE(p->bInGame) << "another serial";
     Acknowledge(s, p->dwSerial);
     EXPECT_TRUE(p->bInGame);
+}
+
+// A stranger behind the player's address (a household, a cafe) who knows his character's id sends
+// the link check that brings a dropped player back, while the player's link is open and after it
+// dropped: only the session key the owner's client was given at its entry takes the session.
+TEST_F(LoginTest, OnlyTheSessionKeyGivenAtTheEntryTakesTheSessionBack) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AddAccount("alice", "pw"), 1);
+    ASSERT_EQ(AddAccount("bob", "pw"), 1);
+    Session owner = InGame("alice", "pw", "Hero");
+    const Message ownerId = lastCharId;
+    Session other = InGame("bob", "pw", "Rival");
+    const Message otherId = lastCharId;
+    rsPLAYINFO* p = PlayerOf(owner.joined);
+    ASSERT_NE(p, nullptr);
+    const int32_t serial = p->dwSerial;
+    ASSERT_EQ(ownerId.size(), static_cast<size_t>(CHAR_ID_SIZE));
+    ASSERT_EQ(otherId.size(), static_cast<size_t>(CHAR_ID_SIZE));
+    const Message ownerKey(ownerId.begin() + offsetof(sCHAR_ID, sessionKey), ownerId.end());
+    const Message otherKey(otherId.begin() + offsetof(sCHAR_ID, sessionKey), otherId.end());
+    const Message zeros(SESSION_KEY_SIZE, 0);
+    EXPECT_NE(ownerKey, zeros);
+    EXPECT_NE(ownerKey, otherKey) << "each entry has its own key";
+    Message flipped = ownerKey;
+    flipped[SESSION_KEY_SIZE - 1] ^= 1;
+    const auto check = [&](const Message& key) {
+        return net_test::BytesOf(MakeLinkCheck(serial, key.data()));
+    };
+    struct Case {
+        const char* what;
+        Message check;
+        const char* why;
+    } cases[] = {
+        {"the character's id alone, as a link value carries it",
+         ScriptedClient::Build(LINK_VALUE_SIZE, MSG_LINK_CHECK, {0, serial}), "it carries no session key"},
+        {"a key of zeros", check(zeros), "the session key is not his"},
+        {"another player's key", check(otherKey), "the session key is not his"},
+        {"his key with one bit changed", check(flipped), "the session key is not his"},
+    };
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "his link dropped" : "his link still open");
+        if (dropped) {
+            closesocket(owner.joined.s);
+            ASSERT_TRUE(Pump([&] { return p->lpsmSock == nullptr; }));
+            ASSERT_EQ(IsWaitingForLink(p), 1);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Session stranger = Open(); // from the owner's address
+            ASSERT_TRUE(stranger.client.SendPlain(c.check));
+            EXPECT_TRUE(SeesEnd(stranger.joined.s));
+            EXPECT_EQ(p->lpsmSock, dropped ? nullptr : owner.joined.c);
+            EXPECT_EQ(IsWaitingForLink(p), dropped ? 1 : 0);
+            EXPECT_NE(
+                game.dir()
+                    .read("game.log")
+                    .find("link check for " + std::to_string(serial) + " from 127.0.0.1 refused: " + c.why),
+                std::string::npos);
+        }
+        // The owner plays on on his own link: nothing of the stranger's reached it.
+        if (!dropped)
+            EXPECT_TRUE(
+                SendHandled(owner.client, ScriptedClient::Build(24, MSG_CHAR_STATUS, {serial, 1, 0, 0})));
+    }
+    // His own client comes back with the key it was given, and plays on.
+    Session back = Open();
+    ASSERT_TRUE(back.client.SendPlain(check(ownerKey)));
+    ASSERT_TRUE(Pump([&] { return p->lpsmSock == back.joined.c; }));
+    EXPECT_EQ(IsWaitingForLink(p), 0);
+    EXPECT_TRUE(SendHandled(back.client, ScriptedClient::Build(24, MSG_CHAR_STATUS, {serial, 1, 0, 0})));
+    EXPECT_EQ(PlayerOf(other.joined)->lpsmSock, other.joined.c);
+    // The key is never written to the log, in its bytes or as hexadecimal text.
+    const std::string log = game.dir().read("game.log");
+    std::string hex;
+    for (BYTE b : ownerKey) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    EXPECT_EQ(log.find(std::string(ownerKey.begin(), ownerKey.end())), std::string::npos);
+    EXPECT_EQ(log.find(hex), std::string::npos);
 }
 
 TEST_F(LoginTest, ASecondLoginClosesTheFirstAfterSavingItsRecord) {

@@ -17,6 +17,8 @@
 #include "server/world/server_world.h"
 #include "support/guards.h"
 #include "units/unit.h"
+#include "world/char_record.h"
+#include "world/run_length.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -90,6 +92,7 @@ class PlayerTradeTest : public TogetherTest {
             rsPLAYINFO* p = P(i);
             std::memset(p->ItemTrack, 0, sizeof p->ItemTrack);
             p->CharInfo.weight = p->CharInfo.weightLimit = 0;
+            p->szServerID[0] = '\0';
             p->nField = 0;
             p->x = i * 50 * 256;
             p->z = 0;
@@ -110,6 +113,9 @@ class PlayerTradeTest : public TogetherTest {
         }
         P(0)->nMoney = 1000;
         P(1)->nMoney = 2000;
+        // Their records as their last saves left them: a settled trade writes both.
+        GiveRecord(P(0), 1000);
+        GiveRecord(P(1), 2000);
         DrainAll();
     }
 
@@ -183,6 +189,20 @@ class PlayerTradeTest : public TogetherTest {
     ScopedValue<smUNIT*> player_{PlayerUnit, own_.get()};
 };
 
+// A stack of potions of the code in the player's record, as his last save left it.
+void GiveStack(rsPLAYINFO* p, uint32_t code, int32_t sum, int count) {
+    auto* r = reinterpret_cast<sCHAR_RECORD*>(p->lpRecordDataBuff);
+    sRECORD_ITEM item = {};
+    item.info.code = code;
+    item.info.serial = 1;
+    item.info.checksum = sum;
+    item.info.count = count;
+    r->packedBytes += EncodeRLE(&item, r->items + r->packedBytes, static_cast<int>(sizeof item));
+    ++r->itemCount;
+    ++r->page1Count;
+    r->size = CHAR_RECORD_ITEMS_OFFSET + r->packedBytes;
+}
+
 // Hero11 holds the axe and the shield and 1000 gold, Hero12 the ring and 2000 gold.
 const Offer AXE_ONLY{{{AXE, 101, 7001}}, 0};
 const Offer RING_AND_GOLD{{{RING, 201, 8001}}, 500};
@@ -217,7 +237,8 @@ TEST_F(PlayerTradeTest, ATradeMovesBothOffersOnceOrNothingAtAll) {
          },
          TRADE_NO_ROOM},
         {"potions within the weight", Offer{{{POTION, 0, 0x3333, 20}}, 0}, RING_AND_GOLD, BOTH_KEYS,
-         [](rsPLAYINFO*, rsPLAYINFO* b) {
+         [](rsPLAYINFO* a, rsPLAYINFO* b) {
+             GiveStack(a, POTION, 0x3333, 20);
              b->CharInfo.weightLimit = 100;
              b->CharInfo.weight = 80;
          },
@@ -227,6 +248,9 @@ TEST_F(PlayerTradeTest, ATradeMovesBothOffersOnceOrNothingAtAll) {
         {"gold beyond what is held", Offer{{}, 5000}, RING_AND_GOLD, NO_ANSWER, nullptr, TRADE_NOT_HELD},
         {"keys for an item not held", Offer{{{AXE, 555, 7001}}, 0}, RING_AND_GOLD, BOTH_KEYS, nullptr,
          TRADE_NOT_HELD},
+        {"a side whose record another server keeps", AXE_ONLY, RING_AND_GOLD, BOTH_KEYS,
+         [](rsPLAYINFO*, rsPLAYINFO* b) { std::snprintf(b->szServerID, sizeof b->szServerID, "Far"); },
+         TRADE_NOT_WRITTEN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

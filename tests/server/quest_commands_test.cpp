@@ -249,6 +249,44 @@ TEST_F(QuestTest, ItemStepsGiveAtMostTheirFullSet) {
     }
 }
 
+// Quest 41's full sets of stones and food come once each, to a character of the quest's level, as
+// its rewards do: a request again, or below the level, gives nothing and is not answered.
+TEST_F(QuestTest, Quest41ItemSetsComeOnceAtTheQuestsLevel) {
+    Define(kOrb);
+    Define(kFood);
+    const struct {
+        const char* what;
+        int level, step;
+        uint32_t item;
+        int given;
+    } cases[] = {
+        {"stones below the level", 102, 5, kOrb, 0},
+        {"food below the level", 102, 9, kFood, 0},
+        {"stones", 103, 5, kOrb, 7},
+        {"food", 103, 9, kFood, 8},
+        {"stones again", 103, 5, kOrb, 0},
+        {"food again", 110, 9, kFood, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->CharInfo.level = c.level;
+        const std::string logBefore = QuestLog();
+        Command(41, c.step);
+        int given = 0, answers = 0;
+        for (const Message& m : Drain(cl)) {
+            if (CodeOf(m) == MSG_GAME_COMMAND) ++answers;
+            if (CodeOf(m) != MSG_ITEM_RECEIVED) continue;
+            sITEMINFO item;
+            std::memcpy(&item, m.data() + 8, sizeof item);
+            given += item.code == c.item ? 1 : 0;
+        }
+        EXPECT_EQ(given, c.given);
+        EXPECT_EQ(answers, c.given ? 1 : 0);
+        if (c.level > 102 && !c.given)
+            EXPECT_NE(QuestLog().substr(logBefore.size()).find("8821"), std::string::npos) << QuestLog();
+    }
+}
+
 TEST_F(QuestTest, RankQuestExperienceIsGivenOnce) {
     const struct {
         int quest, step;

@@ -1,10 +1,12 @@
 // Saves measured against what the server holds for the player, sent as the client sends them: a
 // save that holds what he cannot have is refused and the previous record stays; and over a whole
 // play of saves, pick-ups, warehouse moves and gift claims no gold and no item is made or lost.
-#include "holdings_fixture.h"
+#include "trading_fixture.h"
 
 #include "server/players/player_reports.h"
 #include "server/record/gift_files.h"
+#include "server/rules/npc_shop.h"
+#include "server/core/server_core.h"
 #include "server/world/server_world.h"
 #include "world/field_record.h"
 #include "world_fixture.h"
@@ -230,15 +232,79 @@ TEST_F(RecordHoldingsTest, AWithdrawalTheRecordCannotHoldLeavesTheWarehouseAsItW
     EXPECT_EQ(carried.size(), 200u);
 }
 
+// A purchase whose item the player's record has no room for is refused before any gold or item
+// moves: the record takes every purchase at once, for a client that may never read its answer.
+TEST_F(RecordHoldingsTest, APurchaseTheRecordHasNoRoomForIsRefusedBeforeAnythingMoves) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    constexpr int FIELD = 4;
+    RecordPlan full{"Hero", 1000, {}, FIELD};
+    for (int i = 0; i < 200; ++i)
+        full.items.push_back(Info(AXE, 100 + i, 1000 + i));
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", full));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    ASSERT_EQ(Save(pl, full), 1);
+    world_test::ScopedWorldData data;
+    const sDEF_ITEMINFO* ring = DefineItem(RING, 100);
+    const smUNIT* keeper = ShopKeeper(FIELD, 2, 0, 0, {ring});
+    ASSERT_FALSE(TalkTo(pl, keeper).empty());
+    const int32_t gold = pl.info->nMoney;
+    EXPECT_TRUE(BuyFrom(pl, ring, 1));
+    int refused = 0;
+    for (const Message& m : Drain(pl.joined)) {
+        sSHOP_BUY echo;
+        if (CodeOf(m) == MSG_SHOP_BUY && ReadMessage(m.data(), static_cast<int>(m.size()), &echo))
+            refused += echo.item.info.price == SHOP_REFUSED_PRICE;
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(pl.info->nMoney, gold);
+    EXPECT_TRUE(Followed(pl, RING).empty());
+    Leave(pl);
+    EXPECT_EQ(RecordOn("Hero").gold, 1000);
+    EXPECT_EQ(RecordOn("Hero").items.size(), 200u);
+}
+
+// A save keeps the camera mode the client chose; a word the client's camera takes as no mode of its
+// own is kept as the manual camera, in the record the next load hands back.
+TEST_F(RecordHoldingsTest, ACameraModeOutsideTheClientsThreeIsKeptAsManual) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("acct", {"Hero", 100, {}}));
+    Player pl = Enter("acct", "Hero");
+    ASSERT_NE(pl.info, nullptr);
+    const struct {
+        int32_t saved, kept;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {0x7FFFFFFF, 0}, {INT_MIN, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        std::vector<uint8_t> bytes = MakeRecord({"Hero", 100, {}});
+        reinterpret_cast<sCHAR_RECORD*>(bytes.data())->game.cameraMode = c.saved;
+        ASSERT_EQ(SaveBytes(pl, bytes), 1);
+        EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(pl.info->lpRecordDataBuff)->game.cameraMode, c.kept);
+    }
+    Leave(pl);
+    const std::string written = RecordFile("Hero");
+    ASSERT_GE(written.size(), static_cast<size_t>(CHAR_RECORD_ITEMS_OFFSET));
+    EXPECT_EQ(reinterpret_cast<const sCHAR_RECORD*>(written.data())->game.cameraMode, 0);
+}
+
 // What exists in the world: gold and items in the records, the warehouses, on the ground and
-// waiting in the gift files (a stored item by its file's item).
+// waiting in the gift files (a stored item by its file's item), and potions by code.
 struct World {
     int64_t gold = 0;
     std::map<Key, int> items;
+    std::map<uint32_t, int> potions;
     void Add(const Holding& h) {
         gold += h.gold;
         for (const Key& k : h.items)
             ++items[k];
+    }
+    // A record file: its potions counted by code (a stack split in a trade is still its potions).
+    void AddRecord(const std::string& bytes) {
+        Holding h = HoldingOf(bytes);
+        std::erase_if(h.items, [](const Key& k) { return (k.code >> 24) == 0x04; });
+        Add(h);
+        for (const auto& [code, count] : RecordPotions(bytes))
+            potions[code] += count;
     }
 };
 
@@ -291,14 +357,18 @@ TEST_F(RecordHoldingsTest, AWaitingGiftIsOfferedAsTheCharacterEntersAndItsClaimT
     }
 }
 
-class HoldingsInvariantTest : public HoldingsTest {
+class HoldingsInvariantTest : public TradingTest {
   protected:
     static constexpr int kField = 4;
+    static constexpr uint32_t ARMOUR = 0x02020100;
+    static constexpr int32_t ARMOUR_PRICE = 100, RING_PRICE = 120;
 
-    World Count(const char* id, const char* name) {
+    World Count(const std::vector<std::pair<const char*, const char*>>& characters) {
         World w;
-        w.Add(RecordOn(name));
-        w.Add(WareHouseOn(id));
+        for (const auto& [id, name] : characters) {
+            w.AddRecord(RecordFile(name));
+            w.Add(WareHouseOn(id));
+        }
         for (const GroundItemSlot& s : AreaTable[kField].groundItems) {
             if (!s.inUse) continue;
             if (s.holder.item.code == ITEM_CODE_GOLD)
@@ -306,20 +376,22 @@ class HoldingsInvariantTest : public HoldingsTest {
             else
                 ++w.items[KeyOf(s.holder.item)];
         }
-        std::free(waiting.pGiftList);
-        waiting = {};
-        std::snprintf(waiting.szID, sizeof waiting.szID, "%s", id);
-        EnterServerUpdate();
-        rsLoadGiftList(&waiting);
-        LeaveServerUpdate();
-        if (const auto* list = static_cast<const sGIFT_LIST*>(waiting.pGiftList))
-            for (const sGIFT_ENTRY& e : list->entries) {
-                if (!e.inUse) continue;
-                if (e.code == GIFT_CODE_MONEY) w.gold += e.amountValue;
-                if (e.code == GIFT_CODE_BACKUP) ++w.items[stored];
-            }
-        std::free(waiting.pGiftList);
-        waiting.pGiftList = nullptr;
+        for (const auto& [id, name] : characters) {
+            std::free(waiting.pGiftList);
+            waiting = {};
+            std::snprintf(waiting.szID, sizeof waiting.szID, "%s", id);
+            EnterServerUpdate();
+            rsLoadGiftList(&waiting);
+            LeaveServerUpdate();
+            if (const auto* list = static_cast<const sGIFT_LIST*>(waiting.pGiftList))
+                for (const sGIFT_ENTRY& e : list->entries) {
+                    if (!e.inUse) continue;
+                    if (e.code == GIFT_CODE_MONEY) w.gold += e.amountValue;
+                    if (e.code == GIFT_CODE_BACKUP) ++w.items[stored];
+                }
+            std::free(waiting.pGiftList);
+            waiting.pGiftList = nullptr;
+        }
         return w;
     }
 
@@ -337,6 +409,7 @@ class HoldingsInvariantTest : public HoldingsTest {
 
 TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    const ScopedValue<int32_t> counting{RecordSettings.potionSetting, 1};
     ASSERT_TRUE(FieldTable[kField].szStageFile[0]);
     AreaTable[kField].stage = world_test::TiledGround(0, 0, 10);
     const sITEMINFO axe = Info(AXE, 11, 12), shield = Info(SHIELD, 13, 14), ring = Info(RING, 21, 22);
@@ -353,8 +426,12 @@ TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     game.dir().write("LogItemData/kept.itm", std::string(reinterpret_cast<const char*>(&kept), sizeof kept));
     game.dir().write(GiftPath("acct"), "* MONEY 700 \"gold\"\n* @kept 1 \"a kept item\"\n");
     stored = KeyOf(kept);
-    const World before = Count("acct", "Hero");
-    ASSERT_EQ(before.gold, 4200 + 2500 + 300 + 700);
+    // A trade partner with potions and a band.
+    const sITEMINFO band = Info(RING, 71, 72), tonics = PotionStack(0x04020100, 61, 10);
+    ASSERT_NO_FATAL_FAILURE(MakeCharacter("mate", {"Mate", 1500, {band, tonics}, kField}));
+    const std::vector<std::pair<const char*, const char*>> everyone = {{"acct", "Hero"}, {"mate", "Mate"}};
+    const World before = Count(everyone);
+    ASSERT_EQ(before.gold, 4200 + 2500 + 300 + 700 + 1500);
 
     Player pl = Enter("acct", "Hero");
     ASSERT_NE(pl.info, nullptr);
@@ -380,12 +457,51 @@ TEST_F(HoldingsInvariantTest, GoldAndItemsAreNeitherMadeNorLostByAPlay) {
     ClaimGiftAs(pl, GIFT_CODE_MONEY, nullptr);
     ClaimGiftAs(pl, GIFT_CODE_BACKUP, nullptr);
     EXPECT_EQ(Save(pl, {"Hero", 4400, {shield, found, ring, kept}, kField}), 1);
-    Leave(pl);
+    // Mate's stack offered in every slot is refused whole; split over two slots within its count
+    // it goes, with the band, for the found axe and gold. Mate's link drops before his client
+    // saves again; Hero saves what he holds.
+    Player mate = Enter("mate", "Mate");
+    ASSERT_NE(mate.info, nullptr);
+    SideBySide(pl, mate, kField);
+    EXPECT_EQ(Trade(mate, pl, std::vector<sITEMINFO>(TRADE_OFFER_SLOTS, tonics), 0, {}, 0), TRADE_NOT_HELD);
+    const sITEMINFO four = PotionStack(tonics.code, 61, 4), three = PotionStack(tonics.code, 61, 3);
+    EXPECT_EQ(Trade(mate, pl, {four, band, three}, 0, {found}, 200), TRADE_DONE);
+    Leave(mate);
+    EXPECT_EQ(Save(pl, {"Hero", 4200, {shield, ring, kept, band, PotionStack(tonics.code, 61, 7)}, kField}),
+              1);
 
-    const World after = Count("acct", "Hero");
-    EXPECT_EQ(after.gold, before.gold);
-    EXPECT_EQ(after.items, before.items);
-    EXPECT_EQ(RecordOn("Hero").gold, 4400);
+    // Then his client stops reading, buys two pieces of armour and sells the band it was given,
+    // their answers waiting for it; the server's messages that follow take the rest of its share,
+    // and the one after them is more than it can take: the timer's update closes the connection.
+    // The shop is a party of its own: what it took and what it made count with the world.
+    const sDEF_ITEMINFO* armour = DefineItem(ARMOUR, ARMOUR_PRICE);
+    DefineItem(RING, RING_PRICE);
+    const smUNIT* keeper = ShopKeeper(kField, 2, 10, 0, {armour});
+    ASSERT_FALSE(TalkTo(pl, keeper).empty());
+    ASSERT_NO_FATAL_FAILURE(StopReading(pl, 1));
+    ASSERT_TRUE(BuyFrom(pl, armour, 1));
+    ASSERT_TRUE(BuyFrom(pl, armour, 1));
+    ASSERT_TRUE(SellTo(pl, band));
+    const std::vector<Key> bought = Followed(pl, ARMOUR);
+    ASSERT_EQ(bought.size(), 2u);
+    const int64_t shopTook =
+        2 * ARMOUR_PRICE - ShopSalePrice(RING_PRICE, band.durability, band.maxDurability);
+    ASSERT_NO_FATAL_FAILURE(QueueFor(pl, PENDING_SENDS_PER_CONNECTION));
+    const Message more = ScriptedClient::Build(FILLER_SIZE, FILLER);
+    EXPECT_EQ(pl.info->lpsmSock->Send(more.data(), FILLER_SIZE, 1), 0);
+    ServerMainUpdate();
+    EXPECT_TRUE(Pump([&] { return pl.info->lpsmSock == nullptr; })) << "still connected";
+
+    const World after = Count(everyone);
+    EXPECT_EQ(after.gold + shopTook, before.gold);
+    std::map<Key, int> items = before.items;
+    if (--items[KeyOf(band)] == 0) items.erase(KeyOf(band));
+    for (const Key& k : bought)
+        ++items[k];
+    EXPECT_EQ(after.items, items);
+    EXPECT_EQ(after.potions, before.potions);
+    EXPECT_EQ(RecordOn("Hero").gold, 4200 - shopTook);
+    EXPECT_EQ(RecordOn("Mate").gold, 1700);
     EXPECT_EQ(WareHouseOn("acct").gold, 3300);
 }
 

@@ -61,6 +61,9 @@ class ServerTest : public ::testing::Test {
     ServerTest() {
         ServerSettings.addressLimit = MAX_PLAYER_CAPACITY;
         ServerHost.loopbackAddressLimit = MAX_PLAYER_CAPACITY; // the test's clients are all local
+        // Tests hold many connections that have not logged in, from one address; the share is
+        // tested on its own with the default.
+        ServerHost.preLoginLimit = MAX_PLAYER_CAPACITY;
         // The field table's start checks that the model folders hold files.
         for (const char* f : {"field/zorodive/", "image/dovarada/items/dropitem/", "effect/sky/skyrain/"})
             game.dir().write(std::string(f) + "sample.smd", "x");

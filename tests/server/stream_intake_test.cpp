@@ -163,11 +163,50 @@ TEST_F(StreamIntakeTest, PositionsOffTheStageOrOutsideALoadedAreaAreNotTaken) {
         EXPECT_EQ(player->z, c.taken ? c.z : 33);
         EXPECT_EQ(player->nField, c.taken ? c.field : 5);
     }
-    // A stream off the stage is still kept for the others; only the position stays.
+    // A stream that ends off the stage is neither kept nor shown to the others.
     player->x = 11;
-    ASSERT_EQ(Take(Packed(2, {}, 5000 * 256, 0, 0)), 1);
+    EXPECT_EQ(Take(Packed(2, {}, 5000 * 256, 0, 0)), 0);
     EXPECT_EQ(player->x, 11);
-    EXPECT_EQ(player->nStreamSeq, 1);
+    EXPECT_EQ(player->nStreamSeq, 0);
+}
+
+// The stage's box is not its ground: beyond the edge of a field whose ground does not fill its box
+// (a town's ground ending in a slant) no player stands, whatever the position or stream says.
+TEST_F(StreamIntakeTest, APointTheFieldsGroundDoesNotCoverIsNotTaken) {
+    // Ground from (-100, -100) to (100, 100) map units, in a box reaching 1000 each way.
+    ASSERT_EQ(stage.Init(4, 2), 1);
+    for (const auto& v : {std::pair{-100, -100}, {100, -100}, {100, 100}, {-100, 100}})
+        stage.AddVertex(v.first * 256, 0, v.second * 256);
+    stage.AddFace(0, 1, 2, 0);
+    stage.AddFace(0, 2, 3, 0);
+    ASSERT_EQ(stage.BuildGrid(), 1);
+    stage.ready = 1;
+    stage.minX = stage.minZ = -1000 * 256;
+    stage.maxX = stage.maxZ = 1000 * 256;
+    struct Case {
+        const char* what;
+        int x, z;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"on the ground", 50 * 256, -50 * 256, true},
+        {"on its edge", 100 * 256, 0, true},
+        {"beyond its edge, inside the box", 101 * 256, 0, false},
+        {"in the box's far corner", 900 * 256, 900 * 256, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->x = 11;
+        player->nField = 5;
+        player->nStreamSeq = 0;
+        const sPLAYER_POSITION m = MakePlayerPosition(5, c.x, 44, c.z, 100, 100);
+        EXPECT_EQ(TakePlayerPosition(player.get(), MessageReader(&m, static_cast<int>(sizeof m))), 1);
+        EXPECT_EQ(player->x, c.taken ? c.x : 11);
+        player->x = 11;
+        EXPECT_EQ(Take(Packed(2, {}, c.x, 0, c.z, 5)), c.taken ? 1 : 0);
+        EXPECT_EQ(player->x, c.taken ? c.x : 11);
+        EXPECT_EQ(player->nStreamSeq, c.taken ? 1 : 0);
+    }
 }
 
 TEST_F(StreamIntakeTest, ChatLinesMustEndInsideTheMessageAndShoutsCarryTheSpeakersName) {

@@ -636,3 +636,64 @@ TEST_F(StreamTest, TwoClientsSeeEachOtherMoveAndChatThroughTheServerStep) {
 
 } // namespace
 } // namespace server_test
+
+namespace server_test {
+namespace {
+
+// Two clients from their own addresses: what one says reaches the other with the speaker's serial and
+// the line's type, and no word of it is the speaker's address. A shout keeps its own type.
+TEST_F(StreamTest, RelayedSpeechCarriesTheLineTypeAndNeverTheSpeakersAddress) {
+    ServerSettings.playerStream = 1;
+    const char* const from = LoopbackAddressesUsable({"127.0.0.7"}) ? "127.0.0.7" : "127.0.0.1";
+    Client a = Join(from), b = Join();
+    ASSERT_EQ(ReadWelcome(a.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
+    ASSERT_EQ(ReadWelcome(b.s).size(), static_cast<size_t>(DATA_STATE_SIZE / 4));
+    rsPLAYINFO* speaker = PlayerOf(a);
+    rsPLAYINFO* hearer = PlayerOf(b);
+    ASSERT_TRUE(speaker && hearer);
+    int32_t serial = 0x1001;
+    for (rsPLAYINFO* p : {speaker, hearer}) {
+        std::snprintf(p->szID, sizeof p->szID, "account%d", serial);
+        std::snprintf(p->szName, sizeof p->szName, "Hero%d", serial);
+        p->bInGame = 1;
+        p->dwSerial = serial++;
+        p->nField = 0;
+        p->x = p->z = 0;
+        p->dwLastRecv = p->dwLastStream = dwServerTick;
+    }
+    const int32_t address = static_cast<int32_t>(inet_addr(from));
+    ScriptedClient client(a.s);
+    const struct {
+        const char* what;
+        uint32_t code;
+        int32_t kind;
+    } cases[] = {{"speech", MSG_CHAT, NOTICE_KIND_SPEECH}, {"shout", MSG_CHAT_WHISPER_ALL, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> line = ScriptedClient::Build(8 + 6, c.code);
+        std::memcpy(line.data() + 8, "hello", 6);
+        ASSERT_TRUE(SendHandled(client, line));
+        for (int i = 0; i < PLAYER_BLOCK_SIZE; ++i)
+            ServerPlayersStep();
+        int heard = 0;
+        for (const std::vector<BYTE>& m : Drain(b)) {
+            sNOTICE_TEXT_HEAD head{};
+            if (m.size() < sizeof head) continue;
+            std::memcpy(&head, m.data(), sizeof head);
+            if (head.head.code != MSG_NOTICE_TEXT) continue;
+            ++heard;
+            EXPECT_EQ(head.kind, c.kind);
+            EXPECT_EQ(head.unit, speaker->dwSerial);
+            for (size_t at = 0; at + 4 <= m.size(); at += 4) {
+                int32_t word;
+                std::memcpy(&word, m.data() + at, 4);
+                EXPECT_NE(word, address) << "at +" << at;
+            }
+        }
+        EXPECT_EQ(heard, 1);
+        Drain(a);
+    }
+}
+
+} // namespace
+} // namespace server_test

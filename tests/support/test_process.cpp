@@ -73,6 +73,10 @@ bool TestProcess::running() {
     return pid_ > 0;
 }
 
+void TestProcess::Terminate() {
+    if (running()) ::kill(pid_, SIGTERM);
+}
+
 std::string TestProcess::Log() const {
     std::ifstream in(log_, std::ios::binary);
     std::ostringstream out;

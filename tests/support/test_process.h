@@ -23,6 +23,8 @@ class TestProcess {
 
     bool running();
     std::string Log() const;
+    // Sends the signal a system's stop sends (SIGTERM) while it runs.
+    void Terminate();
     // Waits (bounded) for the end: the exit status, or -1 when it did not end.
     int Wait(std::chrono::milliseconds bound);
 

@@ -6,7 +6,10 @@
 #include "effects/master/effect_resources.h"
 #include "effects/master/live_effects.h"
 #include "effects/scripted/effect_types.h"
+#include "effects/skill/part_shots.h"
 #include "effects/skill/runic_guardian.h"
+#include "effects/skill/shelltom.h"
+#include "effects/skill/sky_falls.h"
 #include "engine/model.h"
 #include "clan/castle/siege_window.h"
 #include "effects/objects/particle_emitters.h"
@@ -17,6 +20,7 @@
 #include "gamedata/unit_info.h"
 #include "interface/char_status.h"
 #include "support/effect_guards.h"
+#include "support/guards.h"
 #include "support/kept_globals.h"
 #include "support/siege_window_guard.h"
 #include "units/combat.h"
@@ -28,7 +32,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace monster_effects_test {
 namespace {
@@ -450,6 +456,92 @@ TEST_F(MonsterEffectsTest, AnAttackMotionStartsItsTrailByCodeLevelAndKey) {
         else
             EXPECT_EQ(LiveEffects(), before);
     }
+}
+
+template <class T> std::vector<const T*> LiveOf() {
+    std::vector<const T*> out;
+    for (const cASSAEFFECT* e : LiveEffectTable)
+        if (const auto* t = dynamic_cast<const T*>(e)) out.push_back(t);
+    return out;
+}
+
+// The Morif throws one of the three shells at random, the Mollywolf the two-point shell (its
+// second look); both from 6400 ahead and 8192 up to 3072 above the target.
+TEST_F(MonsterEffectsTest, ShellThrowersThrowTheirShellsAtTheTarget) {
+    testing_support::ScopedLiveEffects live;
+    testing_support::ScopedRandState seed{77};
+    target_->pX = 5000;
+    target_->pY = 700;
+    const struct {
+        int code;
+        std::set<int> types;
+    } cases[] = {{8208, {0, 1, 2}}, {8210, {1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::set<int> types;
+        // The Morif's pick is the C library's draw: sixty throws miss a look only by a one in
+        // ten billion chance.
+        for (int i = 0; i < 60; ++i) {
+            for (cASSAEFFECT*& e : LiveEffectTable) {
+                delete e;
+                e = nullptr;
+            }
+            ShowMonsterPlainHit(Monster(c.code, 0, 1, target_.get()));
+            const auto shells = LiveOf<AssaShelltomShot>();
+            ASSERT_EQ(shells.size(), 1u);
+            types.insert(shells[0]->ShotType);
+            EXPECT_EQ(shells[0]->Pos.y, 8192);
+            EXPECT_EQ(shells[0]->Pos.z, 6400);
+            EXPECT_EQ(shells[0]->DestPos.x, 5000);
+            EXPECT_EQ(shells[0]->DestPos.y, 700 + 3072);
+            EXPECT_EQ(shells[0]->DestPos.z, 20000);
+        }
+        EXPECT_EQ(types, c.types);
+    }
+}
+
+// The Chaos Kara's blow brings its four-meteor rain down round the target.
+TEST_F(MonsterEffectsTest, TheChaosKarasBlowRainsMeteorsRoundTheTarget) {
+    testing_support::ScopedLiveEffects live;
+    target_->pX = 5000;
+    target_->pY = 700;
+    ShowMonsterPlainHit(Monster(5744, 0, 1, nullptr));
+    EXPECT_TRUE(LiveOf<ZeltAssaChaosKaraMeteo>().empty()) << "no target, no rain";
+    ShowMonsterPlainHit(Monster(5744, 0, 1, target_.get()));
+    const auto falls = LiveOf<ZeltAssaChaosKaraMeteo>();
+    ASSERT_EQ(falls.size(), 4u);
+    EXPECT_FLOAT_EQ(falls[0]->FallPos[0], 5000.0f);
+    EXPECT_FLOAT_EQ(falls[0]->FallPos[1], 700.0f + 130000.0f);
+    EXPECT_FLOAT_EQ(falls[0]->FallPos[2], 20000.0f + 60000.0f);
+    EXPECT_EQ(falls[3]->StartDelay, 90);
+}
+
+// The guardian saint's skill rains four beams round its blade bone; without the bone, none.
+TEST_F(MonsterEffectsTest, TheGuardianSaintsSkillRainsBeamsRoundItsBladeBone) {
+    testing_support::ScopedLiveEffects live;
+    smMODEL body;
+    monster_->bodyModel = &body;
+    monster_->pX = 2000;
+    monster_->angleY = 2048; // the model's own facing: the bone's offset is not turned
+    MonsterSkillHit(Monster(5232));
+    EXPECT_TRUE(LiveOf<cASSAPARTSHOT>().empty());
+    auto* bone = new smMESH();
+    std::strcpy(bone->name, "bip01 s01");
+    Mat256Identity(bone->nodeMatrix);
+    body.AddMesh(bone); // the model owns it
+    MonsterSkillHit(Monster(5232));
+    const auto beams = LiveOf<cASSAPARTSHOT>();
+    ASSERT_EQ(beams.size(), 4u);
+    const int dz[4] = {-20000, 20000, 0, 0}, dx[4] = {0, 0, 20000, -20000};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(beams[i]->ShotKind, 170);
+        EXPECT_EQ(beams[i]->Pos.y, 50000);
+        EXPECT_EQ(beams[i]->DestPos.x, 2000 + dx[i]);
+        EXPECT_EQ(beams[i]->DestPos.y, 5000);
+        EXPECT_EQ(beams[i]->DestPos.z, dz[i]);
+    }
+    monster_->bodyModel = nullptr;
 }
 
 } // namespace

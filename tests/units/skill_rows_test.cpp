@@ -731,6 +731,28 @@ TEST_F(SkillRowsTest, AMartialArtistsCastShowsOnTheCasterWhereItsRowHasOne) {
     }
 }
 
+// The Knight's Saint Blade cast: the three ribbons and their crosses that close in on the weapon.
+TEST_F(SkillRowsTest, SaintBladesCastClosesCrossRibbonsOnTheWeapon) {
+    own_->smCharInfo.classCode = 6;
+    own_->StartSkillEffect(92 | 3 << 8, 0, nullptr, 0, 0, 0);
+    struct Piece {
+        const char* file;
+        int width;
+    };
+    for (const Piece& p : {Piece{"Bubble1.bmp", 1500}, Piece{"devine_nature_cross.tga", 5000}}) {
+        SCOPED_TRACE(p.file);
+        int n = 0;
+        for (const cASSAEFFECT* e : LiveEffectTable) {
+            if (!e || std::strcmp(e->FileName, p.file) != 0) continue;
+            ++n;
+            EXPECT_EQ(e->Owner, own_.get());
+            EXPECT_EQ(e->Kind, 0x6020001) << "the kind that homes on the weapon's tip";
+            EXPECT_EQ(e->SizeW, p.width);
+        }
+        EXPECT_EQ(n, 3);
+    }
+}
+
 // The higher tiers' casts draw a magic square; the lower ones keep the circle.
 TEST_F(SkillRowsTest, TheHigherTiersCastAMagicSquare) {
     struct Case {

@@ -68,6 +68,7 @@ TEST_F(UnitRecordTest, InitResetsAReusedUnitToItsDefaults) {
         {"lastUpdateWord", unit.lastUpdateWord, 123456},
         {"pX", unit.pX, 0},
         {"angleY", unit.angleY, 0},
+        {"drawnPlaced", unit.drawnPlaced, 0}, // a reused record was drawn elsewhere
         {"movingFlag", unit.movingFlag, 0},
         {"weaponCode", unit.weaponCode, 0},
         {"twoHanded", unit.twoHanded, 0},

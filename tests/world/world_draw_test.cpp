@@ -1309,6 +1309,11 @@ TEST_F(WorldDrawTest, ALinkSkillAtAnyLevelPullsItsTargetUpToTheCastersBone) {
         ASSERT_EQ(target.Draw(), 1);
         // Pulled, the body is drawn at the bone's height; else on its own floor.
         EXPECT_EQ(target.bodyModel->position.y - standing, c.pulled ? highest : 0);
+        // The unit keeps where it was drawn, for the effects that gather there.
+        EXPECT_EQ(target.drawnPlaced, 1);
+        EXPECT_EQ(target.drawnX, target.pX);
+        EXPECT_EQ(target.drawnY, target.bodyModel->position.y);
+        EXPECT_EQ(target.drawnZ, target.pZ);
     }
     device->dev->EndScene();
     target.linkSource = nullptr;

@@ -31,17 +31,6 @@ constexpr int SERQBUS_HIT = 70005;
 // The follower star shows 20 frames of 6 steps.
 constexpr int FOLLOWER_STEPS = 120;
 
-// The Saint Blade's cast: a bubble and a cross riding 4000 over the unit for a second, and eight
-// stars rising from a ring round it, one a step.
-constexpr int SAINT_BLADE_STEPS = 70;
-constexpr int SAINT_BLADE_UP = 4000;
-constexpr int SAINT_BLADE_BUBBLE_SIZE = 6000;
-constexpr int SAINT_BLADE_CROSS_SIZE = 4000;
-constexpr int SAINT_BLADE_STARS = 8;
-constexpr int SAINT_BLADE_RING = 5000;
-constexpr int SAINT_BLADE_STAR_RISE = 100;
-constexpr int SAINT_BLADE_STAR_SIZE = 1500;
-
 // The follower star over a blessed unit. Made with life 0 it would end before it is first drawn:
 // it shows its frames instead.
 void StartFollowerFace(smUNIT* unit) {
@@ -62,10 +51,9 @@ int StartEnchant(smUNIT* unit, int seconds, int auraKind, bool cast) {
     return 1;
 }
 
-// The sets gather where the unit is drawn. The unit record keeps no drawn position; the draw puts
-// the model at the unit's position, and lifts it off only while a link pull holds it hanging.
+// The sets gather where the unit is drawn, which a link pull lifts off its feet.
 void StartFlarePair(const FlareBurstSet (&sets)[2], smUNIT* unit) {
-    const smVEC3 at = UnitPosition(unit);
+    const smVEC3 at = UnitDrawnPosition(unit);
     StartFlareBurst(sets[0], at);
     StartFlareBurst(sets[1], at);
 }
@@ -290,30 +278,4 @@ int StartSerqbusStateThree(smUNIT* unit, int seconds) {
     StartMonsterHitEffect(unit->pX, unit->pY, unit->pZ, SERQBUS_HIT);
     if (RenewCharEffect(unit, KIND_SERQBUS_STATE_3, seconds * STEPS_PER_SECOND)) return 1;
     return StartAura(unit, AURA_SERQBUS_3, seconds, 0.0f);
-}
-
-int StartSaintBladeCast(smUNIT* unit) {
-    if (!unit) return 0;
-    const smVEC3 at = UnitPosition(unit);
-    if (cASSAEFFECT* bubble =
-            MakeFileEffect(SAINT_BLADE_STEPS, "Bubble1.bmp", unit, nullptr, SAINT_BLADE_UP)) {
-        bubble->MoveCode = MOVE_STICK_TO_OWNER;
-        bubble->SizeW = SAINT_BLADE_BUBBLE_SIZE;
-    }
-    if (cASSAEFFECT* cross =
-            MakeFileEffect(SAINT_BLADE_STEPS, "devine_nature_cross.tga", unit, nullptr, SAINT_BLADE_UP)) {
-        cross->MoveCode = MOVE_STICK_TO_OWNER;
-        cross->SizeW = SAINT_BLADE_CROSS_SIZE;
-    }
-    for (int k = 0; k < SAINT_BLADE_STARS; ++k) {
-        smRotatePoint(0, 0, SAINT_BLADE_RING, 0, k * (4096 / SAINT_BLADE_STARS), 0);
-        const smVEC3 star{at.x + TransformResult.x, at.y, at.z + TransformResult.z};
-        cASSAEFFECT* e = MakeFileEffect(SAINT_BLADE_STEPS, "Star.tga", nullptr, &star, 0);
-        if (!e) continue;
-        e->MoveCode = int32_t(MOVE_VELOCITY);
-        e->Velocity = {0, SAINT_BLADE_STAR_RISE, 0};
-        e->SizeW = SAINT_BLADE_STAR_SIZE;
-        e->Frame = -k;
-    }
-    return 1;
 }

@@ -78,5 +78,3 @@ int StartHolyIncantationShot(smUNIT* unit);
 int StartHolyValorEffect(smUNIT* unit, int seconds);
 int StartMetalArmorEffect(smUNIT* unit, int seconds);
 int StartSerqbusStateThree(smUNIT* unit, int seconds);
-// The Saint Blade's cast: a bubble and a cross over the unit and a ring of stars rising round it.
-int StartSaintBladeCast(smUNIT* unit);

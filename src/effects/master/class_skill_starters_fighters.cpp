@@ -65,7 +65,7 @@ void StartGreenSparkLine(int life, const smVEC3& at, const smVEC3& line, int alp
 int StartSwiftAxeEffect(smUNIT* unit, int seconds) {
     if (!unit) return 0;
     ShortenCharEffect(unit, KIND_SWIFT_AXE, 0);
-    const smVEC3 at{unit->pX, unit->pY, unit->pZ};
+    const smVEC3 at = UnitDrawnPosition(unit);
     StartFlareBurst(SwiftAxeFlares[0], at);
     StartFlareBurst(SwiftAxeFlares[1], at);
     StartClassEffect<AssaSkill3SwiftAxe>(unit, seconds);

@@ -49,7 +49,7 @@ int StartDivineInhalationEffect(smUNIT* unit, float seconds) {
 
 int StartGodlyShieldEffect(smUNIT* unit) {
     if (!unit) return 0;
-    const smVEC3 at{unit->pX, unit->pY, unit->pZ};
+    const smVEC3 at = UnitDrawnPosition(unit);
     StartScriptAt("GodlyShield", at, GODLY_SHIELD_DELAY);
     StartFlareBurst(HolyValorFlares[0], at);
     StartFlareBurst(HolyValorFlares[1], at);

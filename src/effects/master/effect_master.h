@@ -49,8 +49,6 @@ int StartEnchantWeaponFire(smUNIT* unit, int seconds);
 int StartEnchantWeaponIce(smUNIT* unit, int seconds);
 int StartEnchantWeaponLight(smUNIT* unit, int seconds);
 // Effects the area skills start on the units they select.
-int StartSkyBeamEffect(smUNIT* unit);
-int StartSkyBeamEffectLong(smUNIT* unit);
 int StartFinalSpearHit(smUNIT* unit);
 int StartVenomSpearHit(smUNIT* unit);
 int StartMonsterAreaEffect(smUNIT* unit);

@@ -59,6 +59,13 @@ smVEC3 UnitPosition(const smUNIT* unit) {
     return {unit->pX, unit->pY, unit->pZ};
 }
 
+smVEC3 UnitDrawnPosition(const smUNIT* unit) {
+    // Mend: a unit not drawn since its record was set up has no drawn place, and the cleared one
+    // would put the effect at the world's origin, far from the unit; its position stands in.
+    if (!unit->drawnPlaced) return UnitPosition(unit);
+    return {unit->drawnX, unit->drawnY, unit->drawnZ};
+}
+
 cASSAEFFECT* StartRidingFace(smUNIT* unit, const char* fileName, int life) {
     const smVEC3 at = UnitPosition(unit);
     cASSAEFFECT* e = MakeFileEffect(life, fileName, nullptr, &at, 0);

@@ -46,6 +46,8 @@ bool GetUnitMeshPointAt(smUNIT* unit, const char* meshName, int frame, int angle
 smVEC3 GetLeftHandPoint(smUNIT* unit);
 // The unit's position.
 smVEC3 UnitPosition(const smUNIT* unit);
+// Where the unit's model was last drawn: its position, or above it while a link pull holds it.
+smVEC3 UnitDrawnPosition(const smUNIT* unit);
 // A face or model made at the unit's position that waits 60 steps and then rides 1000 above the
 // unit's feet, showing 20 frames of 6 steps; null when the table is full.
 cASSAEFFECT* StartRidingFace(smUNIT* unit, const char* fileName, int life);

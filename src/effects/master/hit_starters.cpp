@@ -213,8 +213,7 @@ int StartFinalSpearHit(smUNIT* unit) {
     const smVEC3 at = UnitPosition(unit);
     StartScriptAt("Skill5_PikeMan_FinalSpear3", at);
     if (cASSAEFFECT* spear = StartModelAt("pk5_FinalSpear.ASE", at, 24, 3)) spear->Frame = -2;
-    // Meant for where the model was last drawn; units keep no such place apart from their position.
-    StartScriptAt("Skill5_PikeMan_FinalSpear4", at);
+    StartScriptAt("Skill5_PikeMan_FinalSpear4", UnitDrawnPosition(unit));
     return 1;
 }
 

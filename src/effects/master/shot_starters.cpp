@@ -156,7 +156,12 @@ int StartBombShotExplosion(const smVEC3* point) {
         const float velocity[3] = {float(RandomRange(-1200, 1199)), float(RandomRange(800, 1299)),
                                    float(RandomRange(-1200, 1199))};
         const float drift[3] = {0.0f, float(RandomRange(-670, -171)), 0.0f};
-        StartClassEffect<AssaSkill3BombShotExplision>(point, velocity, drift, "Skill3ArcherBombShotHit2");
+        // The pieces of the bomb's own explosion take the class's hit start, which lives longer
+        // than the monsters' thrown bombs.
+        const int slot = FindFreeEffectSlot();
+        auto* piece = new AssaSkill3BombShotExplision();
+        piece->StartHit(point, velocity, drift);
+        StoreClassEffect(slot, piece);
     }
     StartScriptAt("Skill3ArcherBombShotHit1", *point);
     StartLightAt(*point, 255, 150, 50, 255, 200, 2);

@@ -18,5 +18,3 @@ int StartHellOfValhallaEffect(smUNIT* unit, int seconds);
 int StartTriumphOfValhallaEffect(smUNIT* unit, int seconds);
 int StartThirdAnimaEffect(smUNIT* unit, int value);
 int StartVirtualLifeEffect(smUNIT* unit, int seconds);
-// The light beam from a start point to an end point (world units x 256).
-int StartLightBeamEffect(int x1, int y1, int z1, int x2, int y2, int z2);

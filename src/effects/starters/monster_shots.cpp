@@ -235,19 +235,7 @@ int StartClanMonsterSparkHit(int x, int y, int z) {
     return StartSparkBurst({x, y, z}, ClanMonsterBurst);
 }
 
-int StartMorifShot(const smVEC3& from, const smVEC3& to, int look) {
-    static constexpr int Looks[] = {SHOT_FIRE, SHOT_ICE, SHOT_LIGHT_ORB};
-    if (look < 0 || look >= 3) return 0;
-    return StartPartShot(from, to, Looks[look]);
-}
-
 int StartMutantTreeShot(const smVEC3& from, smUNIT* target) {
     if (!target) return 0;
     return StartPartShot(from, Raised(UnitPosition(target), TARGET_UP), SHOT_FIRE);
-}
-
-int StartGuardianSaintShot(smUNIT* monster) {
-    if (!monster) return 0;
-    StartBoneScript(monster, "bip01 s01", "GuardianSaintShot", 0, 70);
-    return 1;
 }

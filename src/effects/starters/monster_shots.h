@@ -30,9 +30,6 @@ void StartShotObject60710(smUNIT* monster, smUNIT* target);
 void StartShotObject60720(smUNIT* monster, smUNIT* target);
 int StartSkySparkShot(smUNIT* unit);
 
-// Monsters whose shots have no starter of their own: a look of three (0..2; another makes nothing)
-// between two points; a shot from a point to the target.
-int StartMorifShot(const smVEC3& from, const smVEC3& to, int look);
+// The mutant tree's shot, which has no starter of its own: a fire shot from a point to 6144 above
+// the target.
 int StartMutantTreeShot(const smVEC3& from, smUNIT* target);
-// The guardian saint's skill: a burst thrown from its blade bone.
-int StartGuardianSaintShot(smUNIT* monster);

@@ -141,8 +141,6 @@ int StartHitEffect60681(smUNIT* unit);
 int StartEffectObject60741(smUNIT* unit);
 int StartEffectObject60740(smUNIT* unit);
 int StartStunStars90(smUNIT* unit);
-// The Chaos Kara's hit on the unit it struck.
-int StartChaosCaraHit(smUNIT* target);
 
 // --- Model effects of monster blows ---
 int StartRatooAttack(smUNIT* unit);

@@ -179,10 +179,3 @@ int StartShellTomWeaponHit(int x, int y, int z) {
     StartLightAt(Raised(at, 5632), 100, 0, 0, 0, 250, 3);
     return 1;
 }
-
-// The Chaos Kara strikes with ice: the ice hit over the unit it struck.
-int StartChaosCaraHit(smUNIT* target) {
-    if (!target) return 0;
-    StartIceHit1(target->pX, target->pY + 3000, target->pZ);
-    return 1;
-}

@@ -85,7 +85,7 @@ void StartRunicGuardianLightChain(smUNIT* const* units, int count) {
 void StartRunicGuardianBossSkill(smUNIT* boss) {
     if (!boss) return;
     StartClassEffect<AssaRunicGuardianBossSkill>(boss, BOSS_SKILL_STEPS);
-    StartFlareBurst(BossSkillFlares, UnitPosition(boss));
+    StartFlareBurst(BossSkillFlares, UnitDrawnPosition(boss));
 }
 
 int StartRunicGuardianBossShots(smUNIT* boss, int kind) {

@@ -105,7 +105,7 @@ void StartChaosKaraMeteorRain(const smVEC3& point) {
 }
 
 int StartChaosKaraMeteorRainOn(smUNIT* unit) {
-    if (unit) StartChaosKaraMeteorRain(UnitPosition(unit));
+    if (unit) StartChaosKaraMeteorRain(UnitDrawnPosition(unit));
     return 1;
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <strings.h>
@@ -48,13 +49,21 @@ bool FileIsBook = false;
 long CrashAfterAppendBytes = -1; // test seam: see account_book::SetCrashAfterAppendBytes
 
 struct FailureCount {
-    DWORD times[LOGIN_FAILURE_LIMIT];
+    DWORD times[ACCOUNT_FAILURE_LIMIT];
     int count;
     DWORD lockedUntil;
     int locked;
 };
-std::map<std::string, FailureCount> AccountFailures;
+// The guessing addresses, whatever account they tried.
 std::map<uint32_t, FailureCount> AddressFailures;
+// The accounts, from every address: past a few addresses' worth of failures only the addresses
+// the account logged in from are let try.
+std::map<std::string, FailureCount> AccountFailures;
+// An account from one of its own addresses: counted alone, so that a guesser behind the owner's
+// address is slowed as well, and the owner's own typing slows nobody else.
+std::map<std::pair<std::string, uint32_t>, FailureCount> OwnAddressFailures;
+// The addresses each account logged in from during this run, the latest last.
+std::map<std::string, std::vector<uint32_t>> OwnAddresses;
 
 bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -103,15 +112,38 @@ void DropOld(FailureCount& f, DWORD now) {
     f.count = kept;
 }
 
-void CountFailure(FailureCount& f, DWORD now) {
-    if (IsLocked(f, now)) return;
+// True when this failure started a hold.
+bool CountFailure(FailureCount& f, DWORD now, int limit) {
+    if (IsLocked(f, now)) return false;
     DropOld(f, now);
-    f.times[f.count++] = now;
-    if (f.count >= LOGIN_FAILURE_LIMIT) {
-        f.locked = 1;
-        f.lockedUntil = now + LOGIN_LOCK_MS;
-        f.count = 0;
+    if (f.count < ACCOUNT_FAILURE_LIMIT) f.times[f.count++] = now;
+    if (f.count < limit) return false;
+    f.locked = 1;
+    f.lockedUntil = now + LOGIN_LOCK_MS;
+    f.count = 0;
+    return true;
+}
+
+// A host-order address as the log shows one.
+struct AddressText {
+    char text[16];
+    explicit AddressText(uint32_t a) {
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFFu, (a >> 8) & 0xFFu,
+                      a & 0xFFu);
     }
+};
+
+bool IsOwnAddress(const std::string& key, uint32_t address) {
+    const auto it = OwnAddresses.find(key);
+    return it != OwnAddresses.end() &&
+           std::find(it->second.begin(), it->second.end(), address) != it->second.end();
+}
+
+void RememberOwnAddress(const std::string& key, uint32_t address) {
+    std::vector<uint32_t>& own = OwnAddresses[key];
+    own.erase(std::remove(own.begin(), own.end(), address), own.end());
+    if (own.size() >= static_cast<size_t>(OWN_ADDRESSES_MAX)) own.erase(own.begin());
+    own.push_back(address);
 }
 
 template <class Map> void Prune(Map& map, DWORD now) {
@@ -126,14 +158,36 @@ template <class Map> void Prune(Map& map, DWORD now) {
     }
 }
 
+// A failed login is counted for its address, and for its account from every address; from one of
+// the account's own addresses also for that pair. Each hold that starts is logged with who guessed.
+// Mend: five failures at an account from anywhere locked the account itself, so anyone who knew
+// its name locked its owner out.
 void NoteFailure(const char* id, uint32_t address) {
     const DWORD now = dwServerTick;
+    const AddressText from(address);
+    const unsigned seconds = static_cast<unsigned>(LOGIN_LOCK_MS / 1000);
+    const unsigned window = static_cast<unsigned>(LOGIN_FAILURE_WINDOW_MS / 1000);
+    // Only ids of the allowed set are counted and named: the rest never reach an account.
+    const bool named = id && IsAllowedAccountId(id);
     Prune(AddressFailures, now);
-    CountFailure(AddressFailures[address], now);
-    // Only ids of the allowed set are counted: the rest never reach an account.
-    if (id && IsAllowedAccountId(id)) {
-        Prune(AccountFailures, now);
-        CountFailure(AccountFailures[KeyOf(id)], now);
+    if (CountFailure(AddressFailures[address], now, LOGIN_FAILURE_LIMIT))
+        Logger::Instance()->Log(
+            LOG_GAME, "accounts: logins from %s held %u s: %d failed within %u s, the last for %s", from.text,
+            seconds, LOGIN_FAILURE_LIMIT, window, named ? id : "(not an account id)");
+    if (!named) return;
+    const std::string key = KeyOf(id);
+    Prune(AccountFailures, now);
+    if (CountFailure(AccountFailures[key], now, ACCOUNT_FAILURE_LIMIT))
+        Logger::Instance()->Log(LOG_GAME,
+                                "accounts: %s held %u s for the addresses it did not log in from: %d failed "
+                                "logins within %u s, the last from %s",
+                                id, seconds, ACCOUNT_FAILURE_LIMIT, window, from.text);
+    if (IsOwnAddress(key, address)) {
+        Prune(OwnAddressFailures, now);
+        if (CountFailure(OwnAddressFailures[{key, address}], now, LOGIN_FAILURE_LIMIT))
+            Logger::Instance()->Log(LOG_GAME,
+                                    "accounts: logins of %s from its own address %s held %u s: %d failed", id,
+                                    from.text, seconds, LOGIN_FAILURE_LIMIT);
     }
 }
 
@@ -450,7 +504,10 @@ int SetAccountAdminLevel(const char* id, int level) {
 int UnlockAccount(const char* id) {
     const sACCOUNT_ENTRY* a = Find(id);
     if (!a) return 0;
-    AccountFailures.erase(KeyOf(a->id));
+    const std::string key = KeyOf(a->id);
+    AccountFailures.erase(key);
+    for (auto it = OwnAddressFailures.begin(); it != OwnAddressFailures.end();)
+        it = it->first.first == key ? OwnAddressFailures.erase(it) : std::next(it);
     if (a->lockUntil == 0) return 1;
     std::vector<sACCOUNT_ENTRY> changed = Accounts;
     changed[static_cast<size_t>(a - Accounts.data())].lockUntil = 0;
@@ -459,11 +516,22 @@ int UnlockAccount(const char* id) {
 
 int IsLoginLocked(const char* id, uint32_t hostAddress) {
     const DWORD now = dwServerTick;
-    if (auto it = AddressFailures.find(hostAddress); it != AddressFailures.end() && IsLocked(it->second, now))
-        return 1;
-    if (!id || !IsAllowedAccountId(id)) return 0;
-    if (auto it = AccountFailures.find(KeyOf(id)); it != AccountFailures.end() && IsLocked(it->second, now))
-        return 1;
+    const bool named = id && IsAllowedAccountId(id);
+    const std::string key = named ? KeyOf(id) : std::string();
+    if (named && IsOwnAddress(key, hostAddress)) {
+        // The owner at his own address: neither the guesses of other addresses at his account nor
+        // those of his address at other accounts hold him, only those at his account from there.
+        if (auto it = OwnAddressFailures.find({key, hostAddress});
+            it != OwnAddressFailures.end() && IsLocked(it->second, now))
+            return 1;
+    } else {
+        if (auto it = AddressFailures.find(hostAddress);
+            it != AddressFailures.end() && IsLocked(it->second, now))
+            return 1;
+        if (!named) return 0;
+        if (auto it = AccountFailures.find(key); it != AccountFailures.end() && IsLocked(it->second, now))
+            return 1;
+    }
     const sACCOUNT_ENTRY* a = Find(id);
     return a && IsAccountLockedByTime(*a) ? 1 : 0;
 }
@@ -471,6 +539,8 @@ int IsLoginLocked(const char* id, uint32_t hostAddress) {
 void ResetLoginFailures() {
     AccountFailures.clear();
     AddressFailures.clear();
+    OwnAddressFailures.clear();
+    OwnAddresses.clear();
 }
 
 void ClearLoginHashJob(sLOGIN_HASH_JOB* job) {
@@ -562,7 +632,11 @@ int FinishAccountLogin(sLOGIN_HASH_JOB* job, sACCOUNT_ENTRY* out) {
             NoteFailure(job->id, job->hostAddress);
         } else {
             if (out) *out = *a;
-            AccountFailures.erase(KeyOf(job->id));
+            // The account's count stays: the addresses that guessed it are held still. His own
+            // address is his from now on, and its own mistypes are forgiven.
+            const std::string key = KeyOf(job->id);
+            RememberOwnAddress(key, job->hostAddress);
+            OwnAddressFailures.erase({key, job->hostAddress});
         }
     }
     ClearLoginHashJob(job);

@@ -1,8 +1,9 @@
 // The server's accounts: who may log in, with a salted password hash (Argon2id, the salt inside the
 // hash text), the account's number, its administrator level and an optional lock time. They live in
 // one owner-only text file of the data folder, written whole on a change and appended to for a new
-// account; the failed logins of the server's run
-// are counted per account and per address, and too many of them lock both for a while.
+// account. The failed logins of the server's run are counted per address and per account: too many
+// from an address hold that address for a while; a few addresses' worth at one account hold it for
+// every address it has not logged in from during the run, never for its owner's own.
 #pragma once
 
 #include "win32.h"
@@ -22,10 +23,17 @@ constexpr int ACCOUNT_PASSWORD_MAX = 31;
 constexpr int ACCOUNT_ADMIN_LEVEL_MAX = 4;
 constexpr int ACCOUNT_LINE_MAX = 512;
 
-// Failed logins: this many within the window lock the account and the address for the lock time.
+// Failed logins within the window: this many from one address hold that address for the lock
+// time (at every account but those it logged in to; at one of those, this many there hold that
+// account there).
 constexpr int LOGIN_FAILURE_LIMIT = 5;
+// This many at one account, from any addresses, hold the account for the lock time at every
+// address it has not logged in from: a few guessing addresses' worth.
+constexpr int ACCOUNT_FAILURE_LIMIT = 4 * LOGIN_FAILURE_LIMIT;
 constexpr DWORD LOGIN_FAILURE_WINDOW_MS = 600000;
 constexpr DWORD LOGIN_LOCK_MS = 600000;
+// The addresses remembered of each account's logins (the latest ones).
+constexpr int OWN_ADDRESSES_MAX = 4;
 
 // Results of a login check; the negative ones are the codes the login screen shows.
 enum {
@@ -92,8 +100,9 @@ int SetAccountAdminLevel(const char* id, int level);
 // Clears the lock time and the failure counts of the account.
 int UnlockAccount(const char* id);
 
-// The login check: the locks, then the account, then the password (compared by the hashing
-// library). A failure is counted for the account and the address. With allowCreate an unknown id
+// The login check: the holds, then the account, then the password (compared by the hashing
+// library). A failure is counted for the address and the account (see LOGIN_FAILURE_LIMIT); a
+// success makes the address one of the account's own. With allowCreate an unknown id
 // becomes an account with this password (with no password, or one too long, the login is refused
 // as a wrong password). The password is wiped before it returns. LOGIN_ACCEPTED with out filled,
 // else a negative LOGIN_ result.
@@ -122,7 +131,8 @@ void RunLoginHash(sLOGIN_HASH_JOB* job);
 int FinishAccountLogin(sLOGIN_HASH_JOB* job, sACCOUNT_ENTRY* out);
 // Wipes the job's password and hash.
 void ClearLoginHashJob(sLOGIN_HASH_JOB* job);
-// 1 while the account or the address is locked by failures or the account by its lock time.
+// 1 while a hold of failures applies to this account at this address (see LOGIN_FAILURE_LIMIT)
+// or the account's lock time runs.
 int IsLoginLocked(const char* id, uint32_t hostAddress);
 void ResetLoginFailures();
 

@@ -114,8 +114,12 @@ bool IsNewName(const char* name) {
 void SendEnterAnswers(rsPLAYINFO* player) {
     sACCOUNT_ENTRY account{};
     FindAccount(player->szID, &account);
-    const sCHAR_ID id = MakeCharId(account.number, player->dwSerial);
+    uint8_t key[SESSION_KEY_SIZE];
+    CopySessionKey(player, key);
+    sCHAR_ID id = MakeCharId(account.number, player->dwSerial, key);
     Send(player, &id, sizeof id);
+    SecureClear(key, sizeof key);
+    SecureClear(id.sessionKey, sizeof id.sessionKey);
     const sGAME_START start = MakeGameStart(static_cast<uint32_t>(dwServerTick));
     Send(player, &start, sizeof start);
 }
@@ -445,6 +449,8 @@ int TakeClientVersion(rsPLAYINFO* player, const MessageReader& m) {
         return 1;
     }
     player->CharInfo.serial = player->dwSerial;
+    // The game he enters gets its own key, which his client alone is given.
+    IssueSessionKey(player);
     Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) enters", PlayerSlotOf(player),
                             player->szID, player->szName);
     SendEnterAnswers(player);

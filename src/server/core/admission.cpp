@@ -17,8 +17,11 @@
 
 #include "winsock.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 
 AddressRangeList LimitExemptRanges;
 AddressRangeList TrustedRanges;
@@ -34,6 +37,46 @@ constexpr uint32_t LOOPBACK_MASK = 0xFF000000u;
 
 uint32_t HostAddressOf(const smCONNECTION* c) {
     return ntohl(c->peerAddr.sin_addr.s_addr);
+}
+
+// An address's connections closed for never logging in, and until when it waits for its next one.
+struct IdleStrikes {
+    int strikes;
+    DWORD last;        // dwServerTick of the latest close
+    DWORD waitUntil;   // dwServerTick
+    int refusalLogged; // this wait's refusal is in the log
+};
+// At most this many addresses are kept; past it those that wait no more go.
+constexpr size_t IDLE_ADDRESSES_MAX = 4096;
+std::map<uint32_t, IdleStrikes> IdleAddresses;
+
+// The turned-away connections' log line: when it was written last, and how many came since.
+DWORD UnseatedLineTime = 0;
+int UnseatedSinceLine = 0;
+
+bool Before(DWORD now, DWORD until) {
+    return static_cast<int32_t>(until - now) > 0;
+}
+
+void NoteIdleClose(uint32_t host) {
+    const DWORD now = dwServerTick;
+    if (IdleAddresses.size() >= IDLE_ADDRESSES_MAX)
+        for (auto it = IdleAddresses.begin(); it != IdleAddresses.end();)
+            it = Before(now, it->second.waitUntil) ? std::next(it) : IdleAddresses.erase(it);
+    IdleStrikes& a = IdleAddresses[host];
+    if (a.strikes > 0 && !Before(now, a.last + IDLE_STRIKES_KEPT_MS)) a = IdleStrikes{};
+    ++a.strikes;
+    a.last = now;
+    const int doublings = std::min(a.strikes - 1, 20);
+    const DWORD wait = std::min<DWORD>(IDLE_WAIT_MAX_MS, IDLE_WAIT_FIRST_MS << doublings);
+    a.waitUntil = now + wait;
+    a.refusalLogged = 0;
+}
+
+// Addresses the new limits leave alone: the administrator's and those he trusts or exempts.
+bool IsSparedAddress(uint32_t host) {
+    return IsAddressInRanges(&LimitExemptRanges, host) || IsAddressInRanges(&AdminNetworks, host) ||
+           IsAddressInRanges(&InternalNetworks, host) || IsAddressInRanges(&TrustedRanges, host);
 }
 
 // One entry of a range list; false when it is not an address, a block or a span.
@@ -128,6 +171,27 @@ void ReadNetworkRangeSettings() {
     }
 }
 
+int PreLoginLimit() {
+    const int limit = ServerHost.preLoginLimit > 0 ? ServerHost.preLoginLimit : PlayerCapacity / 4;
+    return std::max(1, limit);
+}
+
+int PreLoginAddressLimit() {
+    return std::max(2, PreLoginLimit() / 8);
+}
+
+DWORD IdleWaitMs(uint32_t hostAddress) {
+    const auto it = IdleAddresses.find(hostAddress);
+    if (it == IdleAddresses.end() || !Before(dwServerTick, it->second.waitUntil)) return 0;
+    return it->second.waitUntil - dwServerTick;
+}
+
+void ForgetIdleAddresses() {
+    IdleAddresses.clear();
+    UnseatedLineTime = 0;
+    UnseatedSinceLine = 0;
+}
+
 int SendWelcome(smCONNECTION* connection, int busyCount) {
     const sDATA_STATE welcome = MakeDataState(busyCount, WELCOME_VALUE);
     return connection->Send(&welcome, sizeof welcome, 1);
@@ -160,7 +224,48 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
         ClosePlayerConnection(connection);
         return 0;
     }
+    if (!IsSparedAddress(host)) {
+        // Mend: connections that never log in, reopened as soon as they were closed, kept every
+        // slot taken and no newcomer could log in. An address whose idle connections were closed
+        // waits, longer at each close, and those not logged in share a part of the table only.
+        if (const DWORD wait = IdleWaitMs(host)) {
+            IdleStrikes& a = IdleAddresses[host];
+            if (!a.refusalLogged)
+                Logger::Instance()->Log(LOG_GAME,
+                                        "server: connections from %s refused for %u s more: its connections "
+                                        "were closed %d times without a login",
+                                        connection->peerText, static_cast<unsigned>((wait + 999) / 1000),
+                                        a.strikes);
+            a.refusalLogged = 1;
+            ClosePlayerConnection(connection);
+            return 0;
+        }
+        int waiting = 0, waitingHere = 0;
+        for (int i = 0; i < PlayerCapacity; ++i) {
+            const rsPLAYINFO& p = PlayerTable[i];
+            if (!p.lpsmSock || p.szID[0] || p.nLinkKind != LINK_KIND_CLIENT) continue;
+            ++waiting;
+            if (p.lpsmSock->peerAddr.sin_addr.s_addr == address) ++waitingHere;
+        }
+        const bool addressFull = waitingHere >= PreLoginAddressLimit();
+        if (addressFull || waiting >= PreLoginLimit()) {
+            // No slot for it, as in a full table: the caller tells the client the server is full.
+            // A line a second at most, however fast they come.
+            ++UnseatedSinceLine;
+            if (dwServerTick - UnseatedLineTime >= 1000 || UnseatedLineTime == 0) {
+                Logger::Instance()->Log(LOG_GAME,
+                                        "server: connection from %s finds no slot: %d not logged in%s (%d "
+                                        "turned away since the last line)",
+                                        connection->peerText, addressFull ? waitingHere : waiting,
+                                        addressFull ? " from the address" : "", UnseatedSinceLine);
+                UnseatedLineTime = dwServerTick ? dwServerTick : 1;
+                UnseatedSinceLine = 0;
+            }
+            return 0;
+        }
+    }
     connection->lpPlayInfo = slot;
+    ForgetSessionKey(slot);
     uint8_t* recordBuffer = slot->lpRecordDataBuff;
     std::memset(static_cast<void*>(slot), 0, sizeof *slot);
     slot->lpsmSock = connection;
@@ -207,8 +312,14 @@ int CloseLateLogins() {
         if (!c || p.szID[0] || p.nLinkKind != LINK_KIND_CLIENT || IsLoginBeingChecked(&p)) continue;
         const DWORD since = dwServerTick - AtomicGet(c->connectTime);
         if (static_cast<int32_t>(since) < static_cast<int32_t>(LOGIN_DEADLINE_MS)) continue;
-        Logger::Instance()->Log(LOG_GAME, "server: slot %d: connection from %s closed: no login within %u s",
-                                i, c->peerText, static_cast<unsigned>(LOGIN_DEADLINE_MS / 1000));
+        const uint32_t host = HostAddressOf(c);
+        if (!IsSparedAddress(host)) NoteIdleClose(host);
+        Logger::Instance()->Log(
+            LOG_GAME,
+            "server: slot %d: connection from %s closed: no login within %u s; the address "
+            "waits %u ms",
+            i, c->peerText, static_cast<unsigned>(LOGIN_DEADLINE_MS / 1000),
+            static_cast<unsigned>(IdleWaitMs(host)));
         ClosePlayerConnection(c);
         ++closed;
     }

@@ -50,13 +50,31 @@ void ReadNetworkRangeSettings();
 
 // 1 when attached; 0 when refused (closed) or when no slot is free (left to the caller). The
 // per-address limit is addressLimit of the server settings, for the loopback addresses the host
-// setting loopbackAddressLimit (the administrator's listener takes no player slot).
+// setting loopbackAddressLimit (the administrator's listener takes no player slot). Outside the
+// limit-exempt, administration and trusted ranges, an address still waiting after its idle
+// connections were closed is refused too, and a connection beyond the share of those not logged in
+// (PreLoginLimit, PreLoginAddressLimit) finds no slot, as when the table is full: the caller tells
+// it the server is full.
 int AdmitPlayerConnection(smCONNECTION* connection);
 // Closes, with a line in the game log, every client connection of the player table that has not
 // logged in within LOGIN_DEADLINE_MS of its connect at dwServerTick: neither an account (szID)
-// nor a server link, and no login of it waiting for its password check. Runs inside the update
-// lock (EnterServerUpdate). The number closed.
+// nor a server link, and no login of it waiting for its password check. Each close makes its
+// address wait before its next connection is let in, the longer the more it idled (IdleWaitMs).
+// Runs inside the update lock (EnterServerUpdate). The number closed.
 int CloseLateLogins();
+
+// The wait after an address's first idle connection closed; each further one doubles it, up to
+// IDLE_WAIT_MAX_MS. An address that idled none for IDLE_STRIKES_KEPT_MS starts afresh.
+constexpr DWORD IDLE_WAIT_FIRST_MS = 1000;
+constexpr DWORD IDLE_WAIT_MAX_MS = 600000;
+constexpr DWORD IDLE_STRIKES_KEPT_MS = 1800000;
+// The most client connections not logged in at once, and from one address.
+int PreLoginLimit();
+int PreLoginAddressLimit();
+// The milliseconds the host-order address still waits at dwServerTick; 0 when it may connect.
+DWORD IdleWaitMs(uint32_t hostAddress);
+// Forgets every address's idle closes (the server's start and shutdown).
+void ForgetIdleAddresses();
 // The server's close of a connection, under the connection-table lock; its record work runs in
 // the socket layer's close path (OnPlayerDisconnected). 1.
 int ClosePlayerConnection(smCONNECTION* connection);

@@ -25,6 +25,7 @@
 #include "server/core/player_info.h"
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
+#include "server/core/slow_readers.h"
 #include "server/players/clan_invitations.h"
 #include "server/players/party.h"
 #include "server/players/personal_shops.h"
@@ -551,8 +552,15 @@ sCLIENT_MESSAGE_HANDLER Rows[] = {
     {MSG_CLIENT_READY, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeClientReady, {}},
     {MSG_NET_MODE, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeNetMode, {}},
     {MSG_LINK_INFO, LINK_INFO_SIZE, LINK_INFO_SIZE, CLIENT_CONNECTED, TakeLinkInfo, {}},
-    // The first message of a link that replaces a broken one: the player it names takes it back.
-    {MSG_LINK_CHECK, LINK_VALUE_SIZE, LINK_VALUE_SIZE, CLIENT_CONNECTED, TakeLinkCheck, {}},
+    // The first message of a link that replaces a broken one: the player it names takes it back
+    // with his session key. One without the key reaches the handler, which refuses it in the log.
+    {MSG_LINK_CHECK, LINK_VALUE_SIZE, LINK_CHECK_SIZE, CLIENT_CONNECTED, TakeLinkCheck, {}},
+    {MSG_QUIT_NOTICE,
+     LINK_VALUE_SIZE,
+     LINK_VALUE_SIZE,
+     CLIENT_IN_GAME,
+     TakeQuitNotice,
+     {{offsetof(sLINK_VALUE, value), SENDER_SERIAL}}},
     // Any length reaches the handler: a record that has not said hello is closed by whatever other
     // link message it sends, and the kill entries are bounded by the message they come in.
     {MSG_LINK_COMMAND, LINK_KIND_FIELD_END, kMaxMessageSize, CLIENT_CONNECTED, HandleLinkCommand, {}},
@@ -791,19 +799,23 @@ LRESULT HandleClientMessage(smRECV_RECORD* record) {
             reason = "early for the connection's state";
         else if (!NamesItsSender(*row, player, m))
             reason = "names another sender";
+        else if (!CanTakeAnswers(c))
+            reason = "its connection has no room for an answer";
         else if (!row->handler(player, m))
             reason = "refused by its handler";
     }
     if (!reason) ++nHandledClientMessages;
     const uint32_t code = message ? m.code() : record->code;
     const int shownSize = message ? m.size() : record->size;
-    // The login's password goes no further than its check: the unwrapped copy and the received
-    // bytes, which hold it in the clear when the login came plain.
-    if (code == MSG_LOGIN_REQUEST) {
+    // The login's password and the link check's session key go no further than their check: the
+    // unwrapped copy and the received bytes, which hold them in the clear when they came plain.
+    if (code == MSG_LOGIN_REQUEST || code == MSG_LINK_CHECK) {
         if (message == unwrapped) SecureClear(unwrapped, static_cast<size_t>(size));
         if (record->size > 0)
             SecureClear(record->data, std::min(static_cast<size_t>(record->size), sizeof record->data));
     }
+    // What the handler sent that a connection could not take closes that connection now.
+    CloseConnectionsThatLostMessages();
     LeaveServerUpdate();
     if (reason) {
         LogDrop(code, shownSize, reason);

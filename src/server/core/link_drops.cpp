@@ -12,7 +12,10 @@
 #include "server/core/player_table.h"
 #include "server/core/server_core.h"
 
+#include <sodium.h>
+
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +27,29 @@ struct rsLINK_DROP {
 };
 // By slot. The player record's layout is fixed; what the hold keeps lies beside it.
 rsLINK_DROP LinkDrops[MAX_PLAYER_CAPACITY];
+
+struct rsSESSION_KEY {
+    int32_t issued;
+    uint8_t key[SESSION_KEY_SIZE];
+};
+// By slot, beside the records like the holds: the key of the game each player entered.
+rsSESSION_KEY SessionKeys[MAX_PLAYER_CAPACITY];
+
+rsSESSION_KEY* KeyOf(const rsPLAYINFO* player) {
+    const int slot = PlayerSlotOf(player);
+    return slot >= 0 && slot < MAX_PLAYER_CAPACITY ? &SessionKeys[slot] : nullptr;
+}
+
+// The check's key against the player's, in a time that does not tell how much of it matched.
+bool KeyMatches(const rsPLAYINFO* player, const MessageReader& m) {
+    const rsSESSION_KEY* held = KeyOf(player);
+    uint8_t sent[SESSION_KEY_SIZE];
+    if (!held || !held->issued || !m.Copy(offsetof(sLINK_CHECK, sessionKey), SESSION_KEY_SIZE, sent))
+        return false;
+    const bool same = sodium_memcmp(sent, held->key, SESSION_KEY_SIZE) == 0;
+    sodium_memzero(sent, sizeof sent);
+    return same;
+}
 
 rsLINK_DROP* DropOf(const rsPLAYINFO* player) {
     const int slot = PlayerSlotOf(player);
@@ -78,6 +104,15 @@ int HoldDroppedPlayer(rsPLAYINFO* player, smCONNECTION* connection) {
     return 1;
 }
 
+int TakeQuitNotice(rsPLAYINFO* player, const MessageReader&) {
+    const smCONNECTION* connection = player->lpsmSock;
+    Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) Name( %s ) quits from %s",
+                            PlayerSlotOf(player), player->szID, player->szName,
+                            connection ? connection->peerText : "?");
+    MarkClosedOnPurpose(player);
+    return 1;
+}
+
 void MarkClosedOnPurpose(const rsPLAYINFO* player) {
     if (rsLINK_DROP* drop = DropOf(player)) drop->closedOnPurpose = 1;
 }
@@ -88,15 +123,18 @@ int IsWaitingForLink(const rsPLAYINFO* player) {
 }
 
 int TakeLinkCheck(rsPLAYINFO* player, const MessageReader& m) {
-    const int32_t serial = m.Int32(offsetof(sLINK_VALUE, value));
+    const int32_t serial = m.Int32(offsetof(sLINK_CHECK, value));
     smCONNECTION* connection = player->lpsmSock;
     // A connection that logged in is a player's already.
     if (player->szID[0]) return Refuse(player, serial, "the connection has a player");
+    // The id names a character anyone around him sees: only the key proves the session.
+    if (m.size() < LINK_CHECK_SIZE) return Refuse(player, serial, "it carries no session key");
     rsPLAYINFO* held = nullptr;
     for (int i = 0; serial && PlayerTable && i < PlayerCapacity; ++i)
         if (LinkDrops[i].waiting && PlayerTable[i].dwSerial == serial) held = &PlayerTable[i];
     if (held) {
         rsLINK_DROP& drop = LinkDrops[PlayerSlotOf(held)];
+        if (!KeyMatches(held, m)) return Refuse(player, serial, "the session key is not his");
         if (Passed(drop.since + LINK_DROP_GRACE_MS, dwServerTick)) {
             ReleaseIfGraceOver(held, dwServerTick);
             return Refuse(player, serial, "the grace time has passed");
@@ -112,6 +150,9 @@ int TakeLinkCheck(rsPLAYINFO* player, const MessageReader& m) {
         // which closes, rather than being refused while the player stands on a link nobody reads.
         held = PlayerOnOtherLink(serial, connection);
         if (!held) return Refuse(player, serial, "no player waits for his link");
+        // Without it anyone behind the player's address (a household, a cafe) could close his link
+        // and play on as him.
+        if (!KeyMatches(held, m)) return Refuse(player, serial, "the session key is not his");
         smCONNECTION* old = held->lpsmSock;
         if (old->peerAddr.sin_addr.s_addr != connection->peerAddr.sin_addr.s_addr)
             return Refuse(player, serial, "another address");
@@ -156,5 +197,28 @@ int ReleaseWaitingPlayers() {
         released += ReleaseWaitingPlayer(&PlayerTable[i]);
     for (rsLINK_DROP& drop : LinkDrops)
         drop = {};
+    sodium_memzero(SessionKeys, sizeof SessionKeys);
     return released;
+}
+
+int IssueSessionKey(const rsPLAYINFO* player) {
+    rsSESSION_KEY* k = KeyOf(player);
+    if (!k || sodium_init() < 0) return 0;
+    randombytes_buf(k->key, sizeof k->key);
+    k->issued = 1;
+    return 1;
+}
+
+int CopySessionKey(const rsPLAYINFO* player, uint8_t* out) {
+    const rsSESSION_KEY* k = KeyOf(player);
+    if (!k || !k->issued) {
+        std::memset(out, 0, SESSION_KEY_SIZE);
+        return 0;
+    }
+    std::memcpy(out, k->key, SESSION_KEY_SIZE);
+    return 1;
+}
+
+void ForgetSessionKey(const rsPLAYINFO* player) {
+    if (rsSESSION_KEY* k = KeyOf(player)) sodium_memzero(k, sizeof *k);
 }

@@ -26,11 +26,23 @@ void MarkClosedOnPurpose(const rsPLAYINFO* player);
 // 1 while the slot holds a player waiting for his link.
 int IsWaitingForLink(const rsPLAYINFO* player);
 // The link check (MSG_LINK_CHECK) on a new connection: the waiting player it names, dropped from
-// the same address within the grace time, takes the connection, and the slot the connection was
-// given goes free. A player in the game whose own connection from that address still looks open
-// (his link went silent without closing) is taken the same way, and that connection closes. Any
-// other check is refused, logged, and its connection closed. 1.
+// the same address within the grace time, takes the connection when the check carries his session
+// key, and the slot the connection was given goes free. A player in the game whose own connection
+// from that address still looks open (his link went silent without closing) is taken the same way,
+// with the same key, and that connection closes. Any other check is refused, logged (never with
+// its key), and its connection closed. 1.
 int TakeLinkCheck(rsPLAYINFO* player, const MessageReader& message);
+
+// A new session key for the player entering the game (random bytes); the one he had goes. 1, or 0
+// for a player outside the table.
+int IssueSessionKey(const rsPLAYINFO* player);
+// The player's session key into out (SESSION_KEY_SIZE bytes): 1, or 0 (out zero) when he has none.
+int CopySessionKey(const rsPLAYINFO* player, uint8_t* out);
+// The slot's key is wiped: its player left, or the slot is given to a new connection.
+void ForgetSessionKey(const rsPLAYINFO* player);
+// The client's word that its player quits: said in the log, and his link's close then frees him at
+// once instead of holding him for a link check.
+int TakeQuitNotice(rsPLAYINFO* player, const MessageReader& message);
 // The slow upkeep of the slot: a waiting player whose grace time has passed leaves. 1 when he left.
 int ReleaseIfGraceOver(rsPLAYINFO* player, DWORD now);
 // A new login of his account or character: the waiting player leaves first, so that the login

@@ -162,6 +162,7 @@ void ReleasePlayerSlot(rsPLAYINFO* p) {
             Logger::Instance()->Log(LOG_GAME, "server: slot %d: ID( %s ) left", PlayerSlotOf(p), p->szID);
     }
     ForgetPendingLogin(p);
+    ForgetSessionKey(p);
     if (!SaveCachedRecord(p)) ReloadRecordOnLeave(p);
     NoteLeave(p, LEAVE_RECORD_DONE);
     LeaveParty(p);

@@ -17,6 +17,7 @@
 #include "server/core/player_table.h"
 #include "server/core/server_hooks.h"
 #include "server/core/server_settings_file.h"
+#include "server/core/slow_readers.h"
 #include "server/core/step_times.h"
 #include "server/record/record_store.h"
 #include "server/rules/grand_fury_fight.h"
@@ -127,6 +128,8 @@ int ServerMainUpdate() {
         HandOverHeldSends();
         NoteServerStep(StepClockNs() - start);
     }
+    // A connection that could not take what the steps (or anything since the last look) sent it.
+    CloseConnectionsThatLostMessages();
     LeaveServerUpdate();
     // The lines the steps held (refused sends), in one write.
     Logger::Instance()->FlushHeld();

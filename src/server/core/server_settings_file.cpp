@@ -360,6 +360,7 @@ void ResetServerSettings() {
     ServerHost.receiveWorkers = 0;
     ServerHost.sendWorkers = 0;
     ServerHost.loopbackAddressLimit = SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT;
+    ServerHost.preLoginLimit = 0;
     for (const TextSetting& s : TextSettings)
         SetText(s.field, s.size, s.defaultValue);
     ServerHost.settingsPath[0] = '\0';
@@ -401,6 +402,7 @@ int LoadServerSettings(const char* path) {
     refused += ReadRecordSetting(path, "sendWorkers", &ServerHost.sendWorkers, 0, SEND_WORKER_COUNT);
     refused += ReadRecordSetting(path, "loopbackAddressLimit", &ServerHost.loopbackAddressLimit, 0,
                                  MAX_PLAYER_CAPACITY);
+    refused += ReadRecordSetting(path, "preLoginLimit", &ServerHost.preLoginLimit, 0, MAX_PLAYER_CAPACITY);
     refused += ReadHashCostSetting(path);
     refused += ReadRecordSettings(path);
     refused += ReadCalendarSettings(path);

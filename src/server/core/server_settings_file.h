@@ -44,6 +44,10 @@ struct sSERVER_HOST_SETTINGS {
     int32_t adminPort;
     // The per-address limit of the loopback addresses (127.0.0.0/8), in place of addressLimit.
     int32_t loopbackAddressLimit;
+    // The most client connections that have not logged in at once (0: a quarter of the player
+    // capacity); one address holds at most an eighth of them (at least 2). The rest of the table
+    // waits for logins.
+    int32_t preLoginLimit;
 };
 extern sSERVER_HOST_SETTINGS ServerHost;
 

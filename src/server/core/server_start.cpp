@@ -35,6 +35,7 @@
 #include "server/rules/npc_talk.h"
 #include "server/rules/server_rules.h"
 #include "server/rules/skill_training.h"
+#include "server/rules/trade_moves.h"
 #include "server/world/server_world.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
@@ -257,6 +258,8 @@ int InitGameServer() {
     LoadAccountBook();
     if (!rsInitRecordSaveQueue())
         Logger::Instance()->Log(LOG_ERROR, "server: the record save queue could not start");
+    // A trade a crash cut short reaches both records before anyone logs in.
+    SettleTradeMoves();
     RecordBufferBlock = nullptr;
     if (ServerSettings.keepRecordBuffers) {
         RecordBufferBlock =
@@ -469,6 +472,7 @@ void ShutdownGameServer() {
     rsFreeRecordSaveQueue();
     StopLoginHashing();
     ClearAccountBook();
+    ForgetIdleAddresses();
     rsForgetNewCharacters();
     OnServerShutdown();
     EnterServerUpdate();

@@ -83,12 +83,19 @@ bool IsStandingStream(const MessageReader& m) {
                                           ReadUnitStream(m.data(), m.size(), &s) && s.head.recordCount < 2);
 }
 
+// A point the field's loaded stage has no ground under: no player stands there, whatever his
+// client says. A field whose area is not loaded here cannot tell.
+bool OffItsField(int field, int x, int z) {
+    ServerArea* area = AreaOfField(field);
+    if (!area || !area->stage) return false;
+    smSTAGE* s = area->stage;
+    return x < s->minX || x > s->maxX || z < s->minZ || z > s->maxZ || s->TopHeight(x, z) == STAGE_EMPTY_CELL;
+}
+
 // Position and field are taken only for a loaded area whose stage holds the point.
 void TakePosition(rsPLAYINFO* p, int field, int x, int y, int z) {
     ServerArea* area = AreaOfField(field);
-    if (!area || !area->stage) return;
-    const smSTAGE* s = area->stage;
-    if (x < s->minX || x > s->maxX || z < s->minZ || z > s->maxZ) return;
+    if (!area || !area->stage || OffItsField(field, x, z)) return;
     // Into another field (a warp gate, a scroll, a border): a trade ends now, not at its next step.
     if (p->nField != field) EndTradeOf(p);
     p->nField = field;
@@ -125,6 +132,10 @@ int IsWellFormedStream(const MessageReader& m) {
 
 int TakeUnitStream(rsPLAYINFO* p, const MessageReader& m) {
     if (!IsWellFormedStream(m) || m.Int32(offsetof(sUNIT_STATE, id)) != p->dwSerial) return 0;
+    const StreamEnd e = EndOf(m);
+    const int field = e.field >= 0 ? e.field : p->nField;
+    // Movement that ends off the field is neither kept nor shown to the others.
+    if (e.has && OffItsField(field, e.x, e.z)) return 0;
     const int size = m.size();
     if (IsStandingStream(m)) {
         m.Copy(0, size, p->StandStream);
@@ -137,8 +148,7 @@ int TakeUnitStream(rsPLAYINFO* p, const MessageReader& m) {
         p->bStanding = 0;
     }
     p->dwLastStream = dwServerTick;
-    const StreamEnd e = EndOf(m);
-    if (e.has) TakePosition(p, e.field >= 0 ? e.field : p->nField, e.x, e.y, e.z);
+    if (e.has) TakePosition(p, field, e.x, e.y, e.z);
     return 1;
 }
 

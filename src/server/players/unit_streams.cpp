@@ -139,10 +139,10 @@ void RelayChat(rsPLAYINFO* p) {
     const size_t length = strnlen(p->szChat, CHAT_TEXT_MAX);
     uint8_t m[NOTICE_TEXT_HEADER + CHAT_TEXT_MAX + 1] = {};
     const int32_t size = static_cast<int32_t>(NOTICE_TEXT_HEADER + length + 1);
-    const int32_t head[4] = {
-        size, static_cast<int32_t>(MSG_NOTICE_TEXT),
-        p->bShout ? p->bShout : static_cast<int32_t>(p->lpsmSock ? p->lpsmSock->peerAddr.sin_addr.s_addr : 0),
-        p->dwSerial};
+    // Mend: the kind word of plain speech carried the speaker's IPv4 address to every player
+    // around him; the hearer's client reads it only as the line's type, which a fixed one gives.
+    const int32_t head[4] = {size, static_cast<int32_t>(MSG_NOTICE_TEXT),
+                             p->bShout ? p->bShout : NOTICE_KIND_SPEECH, p->dwSerial};
     std::memcpy(m, head, sizeof head);
     std::memcpy(m + NOTICE_TEXT_HEADER, p->szChat, length);
     const int64_t limit = p->bShout ? SHOUT_RANGE : STREAM_NEAR_RANGE;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -124,6 +125,20 @@ bool EventGiftPath(const char* name, int gift, char* out, size_t size) {
     return true;
 }
 
+// A word of a gift line as the reader takes it back: in quotes when asked, or when it holds a
+// blank or is empty (it would be no word at all); a word with a quote in it cannot be quoted, and
+// the reader never gives one that also holds a blank.
+void AppendGiftWord(std::string* line, const char* word, size_t size, bool quoted) {
+    const size_t length = strnlen(word, size);
+    const std::string_view w(word, length);
+    const bool needs = quoted || length == 0 || w.find_first_of(" \t") != std::string_view::npos;
+    const bool quote = needs && w.find('"') == std::string_view::npos;
+    if (!line->empty()) *line += '\t';
+    if (quote) *line += '"';
+    line->append(w);
+    if (quote) *line += '"';
+}
+
 int NextGiftLevelAbove(int level) {
     return level / 10 * 10 + 10 + RandomRange(0, 9);
 }
@@ -134,6 +149,8 @@ int rsParseGiftList(const char* text, size_t size, sGIFT_LIST* list) {
     if (!text || !list) return 0;
     size_t at = 0;
     char line[GIFT_LINE_MAX + 1];
+    const char* firstEnd = static_cast<const char*>(std::memchr(text, '\n', size));
+    list->lineEnds = firstEnd && (firstEnd == text || firstEnd[-1] != '\r') ? GIFT_LINES_LF : GIFT_LINES_CRLF;
     while (at < size && list->count < GIFT_LIST_ENTRIES) {
         size_t end = at;
         while (end < size && text[end] != '\n')
@@ -170,15 +187,29 @@ int rsSaveGiftList(rsPLAYINFO* player) {
     char path[RECORD_PATH_SIZE];
     if (!GetPostBoxPath(player->szID, path)) return 0;
     const auto* list = static_cast<const sGIFT_LIST*>(player->pGiftList);
-    std::string text;
-    char line[GIFT_LINE_MAX + 64];
+    // Mend: the lines were written with doubled tabs and CR CR LF whatever the file held (an
+    // operator's list turned into one whose every line holds an empty line and empty columns for
+    // other readers), and a word read from quotes went back without them, so that its blank split
+    // it in two and moved the gift's key. The file keeps its form and reads back the same.
+    const char* const lineEnd = list->lineEnds == GIFT_LINES_LF ? "\n" : "\r\n";
+    std::string text, line;
     for (const sGIFT_ENTRY& e : list->entries) {
         if (!e.inUse) continue;
-        // CR CR LF, as the files have always been written: the reader takes the CR as the end of
-        // the last word.
-        std::snprintf(line, sizeof line, "%s\t\t%s\t\t%s\t\t\"%s\"\t%s\t%.*s\r\r\n", e.target, e.what,
-                      e.amount, e.text, e.extra, static_cast<int>(sizeof e.key), e.key);
+        const struct {
+            const char* word;
+            size_t size;
+        } words[GIFT_WORDS] = {{e.target, sizeof e.target}, {e.what, sizeof e.what},
+                               {e.amount, sizeof e.amount}, {e.text, sizeof e.text},
+                               {e.extra, sizeof e.extra},   {e.key, sizeof e.key}};
+        // The text is always written, in quotes as the files hold it; a key, even an empty one.
+        int n = e.hasKey ? GIFT_WORDS : GIFT_WORDS - 1;
+        while (n > 4 && strnlen(words[n - 1].word, words[n - 1].size) == 0)
+            --n;
+        line.clear();
+        for (int i = 0; i < n; ++i)
+            AppendGiftWord(&line, words[i].word, words[i].size, i == 3);
         text += line;
+        text += lineEnd;
     }
     if (!rsWriteDataFile(path, text.data(), static_cast<int>(text.size()))) {
         Logger::Instance()->Log(

@@ -42,20 +42,27 @@ static_assert(sizeof(sGIFT_ENTRY) == 340);
 static_assert(offsetof(sGIFT_ENTRY, code) == 308);
 static_assert(offsetof(sGIFT_ENTRY, keyHash) == 320);
 
+// How the gift file read ended its lines; a list's rewrite ends them alike.
+enum { GIFT_LINES_CRLF = 0, GIFT_LINES_LF = 1 };
+
 struct sGIFT_LIST {
-    int32_t reserved;
-    int32_t count; // entries read
+    int32_t lineEnds; // GIFT_LINES_CRLF or GIFT_LINES_LF
+    int32_t count;    // entries read
     sGIFT_ENTRY entries[GIFT_LIST_ENTRIES];
 };
 static_assert(sizeof(sGIFT_LIST) == 340008);
 
-// Reads gift lines from text into a zeroed list: the entries read.
+// Reads gift lines from text into a zeroed list, and how its lines end (a line feed alone, else CR
+// LF): the entries read.
 int rsParseGiftList(const char* text, size_t size, sGIFT_LIST* list);
 // The player's gift list (pGiftList) read anew from the account's gift file: 1, or 0 when the
 // account id is empty or not allowed or the file is missing.
 int rsLoadGiftList(rsPLAYINFO* player);
-// The entries in use written back to the account's gift file through the one writer: 1, or 0
-// without an account id or a list, or when the file could not be written (the old file stays).
+// The entries in use written back to the account's gift file through the one writer, in the
+// file's own form: a line of words apart by a tab, the text in quotes (and any other word that
+// holds a blank, or is empty before a word that follows), ended as the file read ended its lines.
+// 1, or 0 without an account id or a list, or when the file could not be written (the old file
+// stays).
 int rsSaveGiftList(rsPLAYINFO* player);
 // Appends "Present.dat" (made empty when missing) to the account's gift file: 1, or 0 for an
 // empty id, a template above PRESENT_FILE_MAX bytes or a file that cannot be written.

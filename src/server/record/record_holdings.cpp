@@ -247,6 +247,66 @@ void KeepGoldWithin(rsPLAYINFO* player, sCHAR_RECORD* record) {
     }
 }
 
+// What becomes of one entry as a record's entries are rebuilt.
+enum class Fate { KEPT, CHANGED, LEFT_OUT };
+
+// Rebuilds the record's packed entries: each walked entry as fate says of it (it may change the
+// decoded item, which is packed again), then the added entries. What the walk did not reach (after
+// a broken entry) stays after them when nothing is added, and goes when entries are added, as the
+// load would never reach them. false, with the record unchanged, when the entries do not fit limit
+// bytes, or added entries pass the item count.
+template <class F>
+bool RebuildEntries(sCHAR_RECORD* record, int limit, const std::vector<sRECORD_ITEM>& added, F&& fate) {
+    const std::vector<Entry> entries = EntriesOf(record);
+    std::vector<uint8_t> kept;
+    kept.reserve(static_cast<size_t>(std::max(record->packedBytes, 0)));
+    int n = 0, page1 = record->page1Count;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const uint8_t* from = reinterpret_cast<const uint8_t*>(record) + e.offset;
+        sRECORD_ITEM item = {};
+        const Fate f =
+            DecodeRLELimit(from, e.length, &item, sizeof item) < 0 ? Fate::KEPT : fate(item, record);
+        if (f == Fate::LEFT_OUT) {
+            if (static_cast<int>(i) < record->page1Count) --page1;
+            continue;
+        }
+        ++n;
+        if (f == Fate::KEPT) {
+            kept.insert(kept.end(), from, from + e.length);
+            continue;
+        }
+        uint8_t bytes[GetRLEPackedBound(sizeof item)];
+        const int length = EncodeRLE(&item, bytes, static_cast<int>(sizeof item));
+        kept.insert(kept.end(), bytes, bytes + length);
+    }
+    for (const sRECORD_ITEM& item : added) {
+        uint8_t bytes[GetRLEPackedBound(sizeof item)];
+        const int length = EncodeRLE(&item, bytes, static_cast<int>(sizeof item));
+        kept.insert(kept.end(), bytes, bytes + length);
+        ++n;
+    }
+    const int walked =
+        entries.empty() ? 0 : entries.back().offset + entries.back().length - CHAR_RECORD_ITEMS_OFFSET;
+    const int packed = std::clamp(record->packedBytes, walked, static_cast<int>(sizeof record->items));
+    if (added.empty()) kept.insert(kept.end(), record->items + walked, record->items + packed);
+    const int64_t size = static_cast<int64_t>(record->size) - packed + static_cast<int64_t>(kept.size());
+    if ((!added.empty() && n > RECORD_ITEMS_LIMIT) || kept.size() > sizeof record->items || size > limit)
+        return false;
+    if (!kept.empty()) std::memcpy(record->items, kept.data(), kept.size());
+    if (static_cast<size_t>(packed) > kept.size())
+        std::memset(record->items + kept.size(), 0, static_cast<size_t>(packed) - kept.size());
+    record->itemCount = n;
+    record->page1Count = std::max(page1, 0);
+    record->packedBytes = static_cast<int32_t>(kept.size());
+    record->size = static_cast<int32_t>(size);
+    return true;
+}
+
+bool SameIdentity(const sITEMINFO& a, const sITEMINFO& b) {
+    return a.code == b.code && a.serial == b.serial && a.checksum == b.checksum;
+}
+
 } // namespace
 
 int GetCarriedGoldCeiling(const rsPLAYINFO* player) {
@@ -364,18 +424,24 @@ int rsCutPotionsToCounts(rsPLAYINFO* player, sCHAR_RECORD* record) {
     return TrimUncountedPotions(player, record, false);
 }
 
-int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count) {
-    if (!record || count < 0 || (count > 0 && !items)) return 0;
-    if (count == 0) return 1;
+namespace {
+
+// The entries that add the items to a record as items of an open window (each unless the record
+// holds it already), and where they go: false when they do not fit its item count or the room of
+// a cached record.
+struct WindowItems {
+    int end = 0, entries = 0, added = 0;
+    int64_t size = 0;
+    std::vector<uint8_t> packed;
+};
+bool PackWindowItems(const sCHAR_RECORD* record, const sITEMINFO* items, int count, WindowItems* out) {
     const std::vector<Entry> entries = EntriesOf(record);
     // Entries go after the last one the walk reached: what lies past a broken one is not kept.
-    const int end =
-        entries.empty() ? CHAR_RECORD_ITEMS_OFFSET : entries.back().offset + entries.back().length;
+    out->end = entries.empty() ? CHAR_RECORD_ITEMS_OFFSET : entries.back().offset + entries.back().length;
+    out->entries = static_cast<int>(entries.size());
     SeenKeys seen;
     for (const Entry& e : entries)
         seen.Add(e.key);
-    std::vector<uint8_t> packed;
-    int added = 0;
     for (int i = 0; i < count; ++i) {
         const sITEMINFO& info = items[i];
         if (info.code == 0 || !seen.Add({info.code, info.serial, info.checksum})) continue;
@@ -384,16 +450,55 @@ int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count) {
         entry.info = info;
         uint8_t bytes[GetRLEPackedBound(sizeof entry)];
         const int length = EncodeRLE(&entry, bytes, static_cast<int>(sizeof entry));
-        packed.insert(packed.end(), bytes, bytes + length);
-        ++added;
+        out->packed.insert(out->packed.end(), bytes, bytes + length);
+        ++out->added;
     }
-    const int64_t size = static_cast<int64_t>(end) + static_cast<int64_t>(packed.size());
-    if (static_cast<int>(entries.size()) + added > RECORD_ITEMS_LIMIT || size > RECORD_CACHE_LIMIT) return 0;
-    uint8_t* at = reinterpret_cast<uint8_t*>(record) + end;
-    std::memcpy(at, packed.data(), packed.size());
-    record->itemCount = static_cast<int32_t>(entries.size()) + added;
-    record->packedBytes = static_cast<int32_t>(size - CHAR_RECORD_ITEMS_OFFSET);
-    record->size = static_cast<int32_t>(size);
+    out->size = static_cast<int64_t>(out->end) + static_cast<int64_t>(out->packed.size());
+    return out->entries + out->added <= RECORD_ITEMS_LIMIT && out->size <= RECORD_CACHE_LIMIT;
+}
+
+// The player's cached record when he has one of a size it may have.
+sCHAR_RECORD* CachedRecordOf(const rsPLAYINFO* player) {
+    if (!player || !player->lpRecordDataBuff) return nullptr;
+    auto* record = reinterpret_cast<sCHAR_RECORD*>(player->lpRecordDataBuff);
+    return record->size >= CHAR_RECORD_ITEMS_OFFSET && record->size <= RECORD_CACHE_LIMIT ? record : nullptr;
+}
+
+// The record's gold moves by the change, within what the player may carry.
+void FollowGold(const rsPLAYINFO* player, sCHAR_RECORD* record, int64_t change) {
+    const int64_t gold = static_cast<int64_t>(record->info.money) + change;
+    record->info.money = Clamp32(std::clamp<int64_t>(gold, 0, std::max(GetCarriedGoldCeiling(player), 0)));
+    if (record->game.moneyPlusOne > 0) SetRecordMoney(&record->game, record->info.money);
+}
+
+} // namespace
+
+int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count) {
+    if (!record || count < 0 || (count > 0 && !items)) return 0;
+    if (count == 0) return 1;
+    WindowItems w;
+    if (!PackWindowItems(record, items, count, &w)) return 0;
+    uint8_t* at = reinterpret_cast<uint8_t*>(record) + w.end;
+    std::memcpy(at, w.packed.data(), w.packed.size());
+    record->itemCount = w.entries + w.added;
+    record->packedBytes = static_cast<int32_t>(w.size - CHAR_RECORD_ITEMS_OFFSET);
+    record->size = static_cast<int32_t>(w.size);
+    return 1;
+}
+
+bool rsCachedRecordTakes(const rsPLAYINFO* player, const sITEMINFO* item) {
+    const sCHAR_RECORD* record = CachedRecordOf(player);
+    WindowItems w;
+    return !record || !item || PackWindowItems(record, item, 1, &w);
+}
+
+int rsFollowShopMove(rsPLAYINFO* player, int64_t goldChange, const sITEMINFO* bought) {
+    sCHAR_RECORD* record = CachedRecordOf(player);
+    if (!record || (bought && !rsAddWindowItems(record, bought, 1))) return 0;
+    FollowGold(player, record, goldChange);
+    rsPutHeldItems(player, record);
+    rsCutPotionsToCounts(player, record);
+    rsWriteCachedRecordBehind(player);
     return 1;
 }
 
@@ -432,4 +537,131 @@ int rsDropRepeatedItems(rsPLAYINFO* player, sCHAR_RECORD* record) {
     record->packedBytes = static_cast<int32_t>(kept.size());
     record->size -= removed;
     return dropped;
+}
+
+int rsTakeTradedItems(sCHAR_RECORD* record, const sITEM_IDENTITY* items, int nItems,
+                      const uint32_t* potionCodes, const int32_t* potionCounts, int nPotions, int limit) {
+    if (!record || nItems < 0 || nPotions < 0 || (nItems && !items) ||
+        (nPotions && (!potionCodes || !potionCounts)))
+        return 0;
+    std::map<uint32_t, int64_t> left;
+    for (int i = 0; i < nPotions; ++i)
+        if (potionCounts[i] > 0) left[potionCodes[i]] += potionCounts[i];
+    return RebuildEntries(record, limit, {},
+                          [&](sRECORD_ITEM& item, const sCHAR_RECORD* r) {
+                              const sITEMINFO& info = item.info;
+                              if (IsInRecordDropList(r, &info)) return Fate::KEPT;
+                              if ((info.code >> 24) == POTION_TOP_BYTE) {
+                                  auto budget = left.find(info.code);
+                                  if (budget == left.end() || budget->second <= 0) return Fate::KEPT;
+                                  const int64_t count = info.count > 0 ? info.count : 1;
+                                  if (count <= budget->second) {
+                                      budget->second -= count;
+                                      return Fate::LEFT_OUT;
+                                  }
+                                  // The count is outside the item's checksum: the cut stack is still the same
+                                  // item.
+                                  item.info.count = static_cast<int32_t>(count - budget->second);
+                                  budget->second = 0;
+                                  return Fate::CHANGED;
+                              }
+                              for (int i = 0; i < nItems; ++i)
+                                  if (items[i].code == info.code && items[i].serial == info.serial &&
+                                      items[i].checksum == info.checksum)
+                                      return Fate::LEFT_OUT;
+                              return Fate::KEPT;
+                          })
+               ? 1
+               : 0;
+}
+
+int rsAddTradedItems(sCHAR_RECORD* record, const sITEMINFO* items, int count, int limit) {
+    if (!record || count < 0 || (count > 0 && !items)) return 0;
+    if (count == 0) return 1;
+    // What he gets is his again: a dropped-item entry of it would leave it out at the next load.
+    int drops = std::clamp(record->dropCount, 0, RECORD_DROP_LIST_MAX);
+    sITEM_IDENTITY dropList[RECORD_DROP_LIST_MAX];
+    std::copy(record->dropList, record->dropList + drops, dropList);
+    for (int i = 0; i < count; ++i) {
+        const sITEMINFO& info = items[i];
+        auto* end = std::remove_if(dropList, dropList + drops, [&](const sITEM_IDENTITY& d) {
+            return d.code == info.code && d.serial == info.serial && d.checksum == info.checksum;
+        });
+        drops = static_cast<int>(end - dropList);
+    }
+    std::vector<uint8_t> was(reinterpret_cast<const uint8_t*>(record->dropList),
+                             reinterpret_cast<const uint8_t*>(record->dropList) + sizeof record->dropList);
+    const int32_t wasCount = record->dropCount;
+    std::memset(record->dropList, 0, sizeof record->dropList);
+    std::copy(dropList, dropList + drops, record->dropList);
+    record->dropCount = drops;
+
+    // Which of the items an entry holds already (a potion stack joins the first such entry).
+    std::vector<bool> held(static_cast<size_t>(count), false);
+    for (const Entry& e : EntriesOf(record)) {
+        sRECORD_ITEM item = {};
+        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + e.offset, e.length, &item,
+                           sizeof item) < 0 ||
+            IsInRecordDropList(record, &item.info))
+            continue;
+        for (int i = 0; i < count; ++i)
+            held[static_cast<size_t>(i)] = held[static_cast<size_t>(i)] || SameIdentity(items[i], item.info);
+    }
+    std::vector<sRECORD_ITEM> added;
+    SeenKeys seen;
+    for (int i = 0; i < count; ++i) {
+        const sITEMINFO& info = items[i];
+        if (held[static_cast<size_t>(i)] || info.code == 0) continue;
+        // One item offered twice is added once; potion stacks of one identity are one stack.
+        if ((info.code >> 24) == POTION_TOP_BYTE) {
+            auto same = std::find_if(added.begin(), added.end(),
+                                     [&](const sRECORD_ITEM& a) { return SameIdentity(a.info, info); });
+            if (same != added.end()) {
+                same->info.count = Clamp32(static_cast<int64_t>(same->info.count) + std::max(info.count, 1));
+                continue;
+            }
+        } else if (!seen.Add({info.code, info.serial, info.checksum})) {
+            continue;
+        }
+        sRECORD_ITEM entry = {};
+        entry.equipPos = RECORD_ITEM_SPECIAL;
+        entry.info = info;
+        added.push_back(entry);
+    }
+    std::vector<bool> joined(static_cast<size_t>(count), false);
+    const bool rebuilt = RebuildEntries(record, limit, added, [&](sRECORD_ITEM& item, const sCHAR_RECORD* r) {
+        if (IsInRecordDropList(r, &item.info)) return Fate::KEPT;
+        Fate f = Fate::KEPT;
+        for (int i = 0; i < count; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            if (!held[k] || joined[k] || (items[i].code >> 24) != POTION_TOP_BYTE ||
+                !SameIdentity(items[i], item.info))
+                continue;
+            joined[k] = true;
+            item.info.count =
+                Clamp32(static_cast<int64_t>(std::max(item.info.count, 1)) + std::max(items[i].count, 1));
+            f = Fate::CHANGED;
+        }
+        return f;
+    });
+    if (rebuilt) return 1;
+    // Nothing fits: the record as it was.
+    std::memcpy(record->dropList, was.data(), was.size());
+    record->dropCount = wasCount;
+    return 0;
+}
+
+bool rsFindRecordPotion(const sCHAR_RECORD* record, uint32_t code, sITEMINFO* out) {
+    if (!record || (code >> 24) != POTION_TOP_BYTE) return false;
+    for (const Entry& e : EntriesOf(record)) {
+        if (e.key.code != code) continue;
+        sRECORD_ITEM item = {};
+        if (DecodeRLELimit(reinterpret_cast<const uint8_t*>(record) + e.offset, e.length, &item,
+                           sizeof item) < 0 ||
+            IsInRecordDropList(record, &item.info))
+            continue;
+        if (out) *out = item.info;
+        return true;
+    }
+    return false;
 }

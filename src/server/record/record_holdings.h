@@ -9,6 +9,7 @@
 struct rsPLAYINFO;
 struct sCHAR_RECORD;
 struct sITEMINFO;
+struct sITEM_IDENTITY;
 
 // Further results of RecvRecordDataFromClient (record_store.h): the record holds what the player
 // cannot have.
@@ -57,6 +58,17 @@ void rsPutHeldItems(const rsPLAYINFO* player, sCHAR_RECORD* record);
 // copies nor loses what moved; it goes to its file behind the world step. 0 without a cached
 // record.
 int rsFollowWareHouseReturn(rsPLAYINFO* player, int goldChange);
+// The player's cached record follows a purchase or a sale the server made for him before his
+// client saved it: its gold moves by goldChange within what may be carried, the bought item (when
+// one) joins it as an item of an open window, what was taken from him since his last save is on its
+// dropped-item list and its potions are no more than the server counts; it goes to its file behind
+// the world step. A link lost before the next save (a client that could not take the answer among
+// them) writes what happened. 0 without a cached record, or when the item does not fit it (the
+// record is unchanged).
+int rsFollowShopMove(rsPLAYINFO* player, int64_t goldChange, const sITEMINFO* bought);
+// Whether the player's cached record has room for the item; true without a cached record (then
+// there is nothing to follow).
+bool rsCachedRecordTakes(const rsPLAYINFO* player, const sITEMINFO* item);
 // Adds the items to a record as items of an open window (the client's load puts such an entry on
 // the cursor, else in a free bag place), each unless the record holds it already: 1, or 0 with the
 // record unchanged when they do not fit its item count or the room of a cached record.
@@ -64,3 +76,16 @@ int rsAddWindowItems(sCHAR_RECORD* record, const sITEMINFO* items, int count);
 // Leaves out of a record, as it is loaded, every entry that repeats an item an earlier entry
 // holds (a copy already on disk): the entries left out, each reported.
 int rsDropRepeatedItems(rsPLAYINFO* player, sCHAR_RECORD* record);
+// What a settled trade takes from the giver's record: the entries of the items (by identity), and
+// of each potion code its count from the code's stacks in their order, a stack cut to what is left
+// of it or left out when nothing is (what is on its dropped-item list is not his to give). 1, or 0
+// with the record unchanged when what is left does not fit limit bytes (a cut stack may pack longer).
+int rsTakeTradedItems(sCHAR_RECORD* record, const sITEM_IDENTITY* items, int nItems,
+                      const uint32_t* potionCodes, const int32_t* potionCounts, int nPotions, int limit);
+// What a settled trade gives the taker's record, as items of an open window: each item leaves the
+// record's dropped-item list (it is his again) and is added unless an entry holds it already; a
+// potion stack joins an entry of the same identity (two would be one item twice to the load), else
+// is added. 1, or 0 with the record unchanged when they do not fit its item count or limit bytes.
+int rsAddTradedItems(sCHAR_RECORD* record, const sITEMINFO* items, int count, int limit);
+// The first stack of the potion code the record holds, off its dropped-item list: false when none.
+bool rsFindRecordPotion(const sCHAR_RECORD* record, uint32_t code, sITEMINFO* out);

@@ -194,6 +194,7 @@ void ApplyServerValues(sCHAR_RECORD* record, rsPLAYINFO* player) {
     std::memcpy(record->info.serverValues, player->CharInfo.serverValues, sizeof record->info.serverValues);
     rsStoreLevelGiftLevel(player, record);
     rsApplyWakeFixups(player, record);
+    rsBoundRecordSettings(record);
     std::memcpy(record->game.accountName, player->szID, sizeof record->game.accountName);
     // The gain of the next save is counted from this record.
     player->RecordState.nExpBase = GetRecordExp(record);

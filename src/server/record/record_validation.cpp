@@ -28,6 +28,7 @@ constexpr uint32_t EXP_CHECK_GAP_MS = 10000;
 constexpr uint32_t FIELD_PENALTY_MS = 5000;
 constexpr int FIELD_NO_MINIMUM = 1000;
 constexpr int EVENT_FIELD_BELOW_LEVEL = 1840;
+constexpr int RECORD_CAMERA_MODES = 3; // manual, automatic, fixed
 // Item fields cleared on an expired item of an older record (byte offsets in sITEMINFO).
 constexpr int ExpiredItemFields[] = {496, 508, 512, 516, 520, 524};
 constexpr uint32_t RestampScrollCodes[] = {0x06010500, 0x06010600, 0x06010700};
@@ -221,6 +222,16 @@ void rsApplyWakeFixups(rsPLAYINFO* player, sCHAR_RECORD* record) {
         record->game.x = town.x;
         record->game.z = town.z;
     }
+}
+
+int rsBoundRecordSettings(sCHAR_RECORD* record) {
+    if (!record) return 0;
+    // Mend: any camera word the client wrote was kept and handed back at the next load, where the
+    // client takes it as its camera mode unchecked.
+    int32_t& mode = record->game.cameraMode;
+    if (mode >= 0 && mode < RECORD_CAMERA_MODES) return 0;
+    mode = 0;
+    return 1;
 }
 
 uint32_t ConvertSpecializationValue(uint32_t value) {

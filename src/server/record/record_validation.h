@@ -73,6 +73,10 @@ int rsCheckExpGain(rsPLAYINFO* player, sCHAR_RECORD* record);
 // A character below its field's minimum level, or without life, wakes in its home town at half
 // the life maximum the server computed for the player.
 void rsApplyWakeFixups(rsPLAYINFO* player, sCHAR_RECORD* record);
+// The client's own settings an accepted record carries, kept to what the client's settings take: a
+// camera mode other than manual (0), automatic (1) or fixed (2) becomes manual, as the client reads
+// any other. 1 when the record was changed.
+int rsBoundRecordSettings(sCHAR_RECORD* record);
 // The record's 64-bit experience.
 int64_t GetRecordExp(const sCHAR_RECORD* record);
 void SetRecordExp(sCHAR_RECORD* record, int64_t exp);

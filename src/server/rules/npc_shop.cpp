@@ -130,15 +130,22 @@ eSHOP_BUY_RESULT BuyFromNpcShop(rsPLAYINFO* player, const sSHOP_BUY& request) {
     sITEMINFO& item = echo.item.info;
     MakeShopItem(def, &item);
     if (potion) item.count = count;
+    // The player's record takes the item below: one it has no room for is refused here, before
+    // anything moves.
+    if (!rsCachedRecordTakes(player, &item)) return Refuse(player, request, SHOP_NO_ROOM);
     // The tax the price carried is the castle's: it goes to the treasury, not nowhere, and is in
     // the castle file and the player's record before anything else moves.
-    if (!DepositCastleTax(player, cost - static_cast<int64_t>(def->item.price) * count))
-        return Refuse(player, request, SHOP_NOT_KEPT);
+    const int64_t price = static_cast<int64_t>(def->item.price) * count;
+    if (!DepositCastleTax(player, cost - price)) return Refuse(player, request, SHOP_NOT_KEPT);
     // The gold and the item move together, before the answer leaves.
     player->nMoney -= static_cast<int32_t>(cost);
     OnMoneyPaid(player, static_cast<int32_t>(cost), SHOP_MONEY_REASON);
     TrackGivenItem(player, &item);
     if (potion) AddHeldPotions(player, code, count);
+    // Mend: the purchase lived only in the answer until the client's next save, so a client that
+    // could not take the answer (or a link lost before that save) paid and got nothing: the player's
+    // record holds it now, the tax having left it already.
+    rsFollowShopMove(player, -price, &item);
     Answer(player, &echo, sizeof echo);
     return SHOP_BOUGHT;
 }
@@ -164,14 +171,25 @@ int32_t SellToNpcShop(rsPLAYINFO* player, const sSHOP_SELL& request) {
             const int64_t total =
                 static_cast<int64_t>(ShopSalePrice(price, info.durability, info.maxDurability)) * count;
             paid = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
-            if (potion)
+            // Whether the item leaves the player's record by the server's own reckoning: an item
+            // on his list goes on its dropped-item list, potions by the counts.
+            bool leaves;
+            if (potion) {
                 AddHeldPotions(player, code, -count);
-            else
-                TakeTrackedItem(player, code, info.serial, info.checksum);
+                leaves = RecordSettings.potionSetting && !player->StoreState.bPotionExempt &&
+                         CountsPotionCode(player, code);
+            } else {
+                const int slot = TakeTrackedItem(player, code, info.serial, info.checksum);
+                leaves = slot >= 0 && slot != TRACK_UNTRACKED;
+            }
             // The gold the player may hold grows by what he was paid, within the ceiling.
             player->nMoney = static_cast<int32_t>(
                 std::min<int64_t>(static_cast<int64_t>(player->nMoney) + paid, INT32_MAX));
             OnMoneyReceived(player, paid, SHOP_MONEY_REASON);
+            // Mend: as a purchase, the sale is in the player's record before its answer leaves, where
+            // the record can lose the item sold (else its gold is left to the client's save, as
+            // before: the record would hold both).
+            if (leaves) rsFollowShopMove(player, paid, nullptr);
         }
     }
     const sSHOP_SELL_REPLY reply = MakeShopSellReply(info, paid);

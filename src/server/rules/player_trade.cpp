@@ -18,12 +18,17 @@
 #include "server/rules/given_items.h"
 #include "server/rules/item_lists.h"
 #include "server/rules/npc_warehouse.h"
+#include "server/rules/trade_moves.h"
 #include "server/world/server_world.h"
 #include "world/run_length.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -172,29 +177,32 @@ int FreeItemSlots(const rsPLAYINFO* p) {
     return n;
 }
 
-bool HoldsTradedPotions(const rsPLAYINFO* p, int32_t code, int32_t count) {
-    return count >= 1 && HoldsPotions(p, static_cast<uint32_t>(code), count);
-}
-
 // What the side x gives and the side y receives, on the server's copies: TRADE_DONE when x holds
 // it (by serial once the keys came) and y can take it.
 eTRADE_RESULT CheckSide(rsPLAYINFO* giver, const Side& x, rsPLAYINFO* taker, const Side& y, bool keys) {
     if (x.gold < 0 || x.gold > GetCarriedGoldCeiling(giver)) return TRADE_NOT_HELD;
     if (OfferedTwice(x, false) || (keys && OfferedTwice(x, true))) return TRADE_OFFERED_TWICE;
     int received = 0, weightIn = 0, weightOut = 0;
+    // Mend: the slots of a potion code are held against the giver's count together. One by one,
+    // a stack of 50 offered in every slot passed twenty times and came out as 1,000 potions.
+    std::map<int32_t, int64_t> potions;
     for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
         weightOut += y.codes[i] ? y.weights[i] : 0;
         const int32_t code = x.codes[i];
         if (!code) continue;
         weightIn += x.weights[i];
         if (IsPotionItem(code)) {
-            if (!HoldsTradedPotions(giver, code, x.counts[i])) return TRADE_NOT_HELD;
+            if (x.counts[i] < 1) return TRADE_NOT_HELD;
+            potions[code] += x.counts[i];
             continue;
         }
         const uint32_t c = static_cast<uint32_t>(code);
         if (keys && FindCarriedItem(giver, c, x.keys.serials[i], x.sums[i]) == -1) return TRADE_NOT_HELD;
         if (FindCarriedItem(taker, c, 0, 0) != TRACK_UNTRACKED) ++received;
     }
+    for (const auto& [code, count] : potions)
+        if (count > INT32_MAX || !HoldsPotions(giver, static_cast<uint32_t>(code), static_cast<int>(count)))
+            return TRADE_NOT_HELD;
     if (received > FreeItemSlots(taker)) return TRADE_NO_ROOM;
     const smUNITINFO& own = taker->CharInfo;
     if (own.weightLimit > 0 && own.weight + weightIn - weightOut > own.weightLimit) return TRADE_NO_ROOM;
@@ -207,44 +215,137 @@ eTRADE_RESULT Check(rsPLAYINFO* a, const Side& sa, rsPLAYINFO* b, const Side& sb
     return r != TRADE_DONE ? r : CheckSide(b, sb, a, sa, keys);
 }
 
-void Give(rsPLAYINFO* giver, const Side& x, rsPLAYINFO* taker) {
-    ItemLogTradeOffer logged = {};
+// What the side hands over: the items by their keys, the potions by code with their slots summed.
+sTRADE_HANDOVER HandoverOf(const Side& x) {
+    sTRADE_HANDOVER h;
     for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
         const int32_t code = x.codes[i];
         if (!code) continue;
-        logged.code[i] = code;
-        logged.serial[i] = x.keys.serials[i];
-        logged.checksum[i] = x.sums[i];
+        const uint32_t c = static_cast<uint32_t>(code);
+        if (!IsPotionItem(code)) {
+            h.item[h.items++] = {c, x.keys.serials[i], x.sums[i]};
+            continue;
+        }
+        int k = 0;
+        while (k < h.potions && h.potionCode[k] != c)
+            ++k;
+        if (k == h.potions) h.potionCode[h.potions++] = c;
+        // The check held each code's sum within what an int32_t holds.
+        h.potionCount[k] += x.counts[i];
+    }
+    h.gold = x.gold;
+    return h;
+}
+
+// What a trade moves in the server's memory of a player, kept to be put back when the trade's
+// records cannot be written.
+class TradeHeldState {
+  public:
+    explicit TradeHeldState(rsPLAYINFO* p)
+        : p_(p), track_(std::begin(p->ItemTrack), std::end(p->ItemTrack)), nHeld_(p->nHeldItems),
+          store_(p->StoreState), money_(p->nMoney) {
+        std::copy(std::begin(p->HeldItems), std::end(p->HeldItems), held_);
+    }
+    void Restore() const {
+        std::copy(track_.begin(), track_.end(), p_->ItemTrack);
+        std::copy(std::begin(held_), std::end(held_), p_->HeldItems);
+        p_->nHeldItems = nHeld_;
+        p_->StoreState = store_;
+        p_->nMoney = money_;
+    }
+
+  private:
+    rsPLAYINFO* p_;
+    std::vector<rsITEM_KEY> track_;
+    rsITEM_KEY held_[PLAYER_HELD_ITEMS];
+    int32_t nHeld_;
+    rsSTORE_STATE store_;
+    int32_t money_;
+};
+
+// The server's lists and counts follow the items the giver hands over.
+void MoveTradedHoldings(rsPLAYINFO* giver, const Side& x, rsPLAYINFO* taker) {
+    for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
+        const int32_t code = x.codes[i];
+        if (!code) continue;
         const uint32_t c = static_cast<uint32_t>(code);
         if (IsPotionItem(code)) {
             AddHeldPotions(giver, c, -x.counts[i]);
             AddHeldPotions(taker, c, x.counts[i]);
         } else {
-            // The taker's cached record holds no block of it: a refusal that hands it back to him
-            // finds the giver's.
-            sITEMINFO block;
-            const bool known = FindKnownItemBlock(giver, c, x.keys.serials[i], x.sums[i], &block);
-            if (HandTrackedItem(giver, taker, c, x.keys.serials[i], x.sums[i]) && known)
-                KeepGivenBlock(taker, &block);
+            HandTrackedItem(giver, taker, c, x.keys.serials[i], x.sums[i]);
         }
+    }
+}
+
+// Once the trade holds: the taker keeps the blocks of what he got (a refusal that hands an item
+// back to him finds it), and the log names what moved.
+void NoteTradedItems(rsPLAYINFO* giver, const Side& x, rsPLAYINFO* taker,
+                     const std::vector<sITEMINFO>& blocks) {
+    for (const sITEMINFO& block : blocks)
+        if (!IsPotionItem(static_cast<int32_t>(block.code)) &&
+            FindCarriedItem(taker, block.code, block.serial, block.checksum) != -1)
+            KeepGivenBlock(taker, &block);
+    ItemLogTradeOffer logged = {};
+    for (int i = 0; i < TRADE_OFFER_SLOTS; ++i) {
+        if (!x.codes[i]) continue;
+        logged.code[i] = x.codes[i];
+        logged.serial[i] = x.keys.serials[i];
+        logged.checksum[i] = x.sums[i];
     }
     logged.gold = x.gold;
     LogTradeItems(giver, taker, &logged);
 }
 
-// Both keys came: checked on the server's copies, everything moves at once, and only then each
-// client gets its partner's keys (which make it take the partner's offer).
+eTRADE_RESULT ResultOfWrite(int write) {
+    switch (write) {
+    case TRADE_WRITE_DONE:
+        return TRADE_DONE;
+    case TRADE_WRITE_NO_ROOM:
+        return TRADE_NO_ROOM;
+    case TRADE_WRITE_UNKNOWN:
+        return TRADE_NOT_HELD;
+    case TRADE_WRITE_TOO_RICH:
+        return TRADE_TOO_RICH;
+    default:
+        return TRADE_NOT_WRITTEN;
+    }
+}
+
+// Both keys came: checked on the server's copies, everything moves at once and both records are
+// written (or neither, and nothing moved), and only then each client gets its partner's keys
+// (which make it take the partner's offer).
 void Settle(rsPLAYINFO* a, Side& sa, rsPLAYINFO* b, Side& sb) {
-    const eTRADE_RESULT r = Check(a, sa, b, sb, true);
+    eTRADE_RESULT r = Check(a, sa, b, sb, true);
+    TradeRecords records;
+    // Mend: both records are written with the trade before either client hears of it. The giver's
+    // lists moved at once while the taker's record waited for his client's next save, and a link
+    // lost before it cost the taker all he got.
+    if (r == TRADE_DONE) r = ResultOfWrite(records.Make(a, HandoverOf(sa), b, HandoverOf(sb)));
     if (r != TRADE_DONE) {
         End(a->dwSerial, r, true, true);
         return;
     }
-    Give(a, sa, b);
-    Give(b, sb, a);
+    const TradeHeldState keptA(a), keptB(b);
+    MoveTradedHoldings(a, sa, b);
+    MoveTradedHoldings(b, sb, a);
     // What each may hold follows the gold that changed hands: no save makes or loses it.
     a->nMoney = static_cast<int32_t>(static_cast<int64_t>(a->nMoney) - sa.gold + sb.gold);
     b->nMoney = static_cast<int32_t>(static_cast<int64_t>(b->nMoney) - sb.gold + sa.gold);
+    const int written = records.Write();
+    if (written == TRADE_WRITE_CRASHED) {
+        // The test seam: a server that stopped here tells nobody anything.
+        End(a->dwSerial, TRADE_NOT_WRITTEN, false, false);
+        return;
+    }
+    if (written != TRADE_WRITE_DONE) {
+        keptA.Restore();
+        keptB.Restore();
+        End(a->dwSerial, TRADE_NOT_WRITTEN, true, true);
+        return;
+    }
+    NoteTradedItems(a, sa, b, records.Given(0));
+    NoteTradedItems(b, sb, a, records.Given(1));
     if (sa.gold) OnMoneyPaid(a, sa.gold, TRADE_MONEY_REASON), OnMoneyReceived(b, sa.gold, TRADE_MONEY_REASON);
     if (sb.gold) OnMoneyPaid(b, sb.gold, TRADE_MONEY_REASON), OnMoneyReceived(a, sb.gold, TRADE_MONEY_REASON);
     const sTRADE_KEYS toB = sa.keys, toA = sb.keys;

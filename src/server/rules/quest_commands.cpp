@@ -34,6 +34,10 @@ constexpr uint32_t ITEM_FOOD = 0x07011200; // quest 41's food that the stone eat
 constexpr uint32_t ITEM_SECOND_CHAIN = 0x07013100;
 constexpr int ORB_STEP_COUNT = 7;  // quest 41 step 5 gives seven stones; step 6 makes up the rest
 constexpr int FOOD_STEP_COUNT = 8; // step 9 gives eight, step 10 makes up the rest
+// The ring entries of quest 41's item sets once given (no quest has these codes): the quest's own
+// rewards are keyed by the quest each finishes.
+constexpr int32_t QUEST_41_STONES_KEY = 41 << 8 | 5;
+constexpr int32_t QUEST_41_FOOD_KEY = 41 << 8 | 9;
 constexpr uint32_t C_STONE_LIFE_MS = 60000;
 constexpr int QUEST_STEP_SUMMON = 32;
 constexpr int NOTICE_KIND_REWARD = 3;
@@ -233,15 +237,18 @@ void Quest41(rsPLAYINFO* player, int32_t* m) {
         return;
     }
     case 5:
-        GiveTimes(player, ITEM_ORB, ORB_STEP_COUNT);
+    case 9: {
+        // Mend: these steps handed out their full set at every request, at any level: each is
+        // given once, at the level and through the ring as the quest's rewards are.
+        if (Level(player) <= 102 ||
+            !Validated(player, m, step == 5 ? QUEST_41_STONES_KEY : QUEST_41_FOOD_KEY))
+            return;
+        GiveTimes(player, step == 5 ? ITEM_ORB : ITEM_FOOD, step == 5 ? ORB_STEP_COUNT : FOOD_STEP_COUNT);
         SendAnswer(player, step, 0, 41);
         return;
+    }
     case 6:
         GiveTimes(player, ITEM_ORB, CappedCount(value, ORB_STEP_COUNT));
-        return;
-    case 9:
-        GiveTimes(player, ITEM_FOOD, FOOD_STEP_COUNT);
-        SendAnswer(player, step, 0, 41);
         return;
     case 10:
         GiveTimes(player, ITEM_FOOD, CappedCount(value, FOOD_STEP_COUNT));
