@@ -22,6 +22,10 @@
 //               send ring full): its error lines in the log
 //   logins/s    the players added for the step over the time they took to enter the game
 //   memory      the server's resident memory at the window's start and end (MB)
+// and after the table's line, the server's own counts of its sends (messages handed to its send
+// path, send calls, the calls a message and a player a step) and the share of its processor time
+// spent in the kernel. A window of a minute or more prints a line each minute with the server's
+// resident memory and processor time (its own code's and the kernel's) and the machine's load.
 // A step holds when the server ran 69.5 steps a second, dropped no backlog, kept under 1% of its
 // steps over 14.3 ms, no player missed a stream and no send was refused; the largest such N is
 // reported. The server's capacity is set to the largest count asked for (in its blocks of 64, up
@@ -670,12 +674,16 @@ int FreePort() {
     return ntohs(a.sin_port);
 }
 
-// The server's processor time so far (user and system), in seconds.
-double CpuSeconds(pid_t pid) {
+// The server's processor time so far, in seconds: in its own code and in the kernel's for it.
+struct CpuTime {
+    double user = 0, system = 0;
+    double Total() const { return user + system; }
+};
+CpuTime CpuTimes(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
+    if (close == std::string::npos) return {};
     std::istringstream rest(text.substr(close + 2));
     std::string field;
     unsigned long long utime = 0, stime = 0;
@@ -683,7 +691,17 @@ double CpuSeconds(pid_t pid) {
         if (i == 14) utime = std::stoull(field);
         if (i == 15) stime = std::stoull(field);
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return {static_cast<double>(utime) / tick, static_cast<double>(stime) / tick};
+}
+// The machine's load over the last minute (its first /proc/loadavg figure).
+double LoadAverage() {
+    double load = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    return load;
 }
 
 // The server's resident memory, in megabytes.
@@ -737,6 +755,23 @@ std::vector<StepLine> StepLines(const std::string& log) {
                         " last %lf s: %u steps, mean %lf ms, p50 %lf ms, p99 %lf ms, longest %lf ms",
                         &l.steps, &l.over, &budget, &l.drops, &l.dropped, &l.seconds, &l.intervalSteps, &mean,
                         &p50, &l.p99Ms, &l.longestMs) == 11)
+            lines.push_back(l);
+    }
+    return lines;
+}
+
+// The server's send report lines ("server sends: ..."), written with each step report line: the
+// messages handed to its send path, the send calls made and the bytes sent, totals since its start.
+struct SendLine {
+    unsigned long long messages = 0, calls = 0, bytes = 0;
+};
+std::vector<SendLine> SendLines(const std::string& log) {
+    std::vector<SendLine> lines;
+    for (size_t at = log.find("server sends: "); at != std::string::npos;
+         at = log.find("server sends: ", at + 1)) {
+        SendLine l;
+        if (std::sscanf(log.c_str() + at, "server sends: %llu messages, %llu send calls, %llu bytes",
+                        &l.messages, &l.calls, &l.bytes) == 3)
             lines.push_back(l);
     }
     return lines;
@@ -902,22 +937,44 @@ int main(int argc, char** argv) {
         driver.ResetWindow();
         const size_t firstLine = StepLines(ReadFile(log)).size();
         const size_t logAt = ReadFile(log).size();
-        const double cpu0 = CpuSeconds(pid);
+        const CpuTime cpuAt0 = CpuTimes(pid);
+        const double cpu0 = cpuAt0.Total();
         const double memory0 = ResidentMb(pid);
         const auto t0 = Clock::now();
         // On the error stream, unbuffered: a profiler started on the server now sees the window.
         std::fprintf(stderr, "measuring %d players (server %d)\n", n, static_cast<int>(pid));
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        // A line a minute of a long window: what the server holds should stay flat once warm, and
+        // its processor time is split between its own code and the kernel's (the sockets).
+        CpuTime cpuAt = cpuAt0;
+        auto minuteAt = t0;
+        for (int minute = 1; minute * 60 <= seconds; ++minute) {
+            std::this_thread::sleep_until(t0 + std::chrono::seconds(60 * minute));
+            const CpuTime now = CpuTimes(pid);
+            const double span = std::chrono::duration<double>(Clock::now() - minuteAt).count();
+            std::printf(
+                "%8s minute %d: resident %.0f MB; CPU %.0f%% (user %.0f%%, system %.0f%%); load %.1f\n", "",
+                minute, ResidentMb(pid), (now.Total() - cpuAt.Total()) / span * 100,
+                (now.user - cpuAt.user) / span * 100, (now.system - cpuAt.system) / span * 100,
+                LoadAverage());
+            std::fflush(stdout);
+            cpuAt = now;
+            minuteAt = Clock::now();
+        }
+        std::this_thread::sleep_until(t0 + std::chrono::seconds(seconds));
+        const CpuTime cpuAt1 = CpuTimes(pid);
         const Driver::Window w = driver.Read();
         const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-        const double cpu = (CpuSeconds(pid) - cpu0) / elapsed * 100.0;
+        const double cpu = (cpuAt1.Total() - cpu0) / elapsed * 100.0;
+        const double cpuSystem = (cpuAt1.system - cpuAt0.system) / elapsed * 100.0;
         const double memory1 = ResidentMb(pid);
         // The server's own figures: the report lines written in the window, against the last one
         // before it.
         const std::string logText = ReadFile(log);
         const std::vector<StepLine> lines = StepLines(logText);
         const long refused = RefusedSends(logText, logAt);
+        const std::vector<SendLine> sendLines = SendLines(logText);
         double rate = 0, p99 = 0, longest = 0, overShare = 1;
+        double messagesRate = 0, callsRate = 0, sentMb = 0;
         unsigned long long dropped = 0, drops = 0;
         if (firstLine >= 1 && lines.size() >= firstLine + 2) {
             const StepLine& a = lines[firstLine - 1];
@@ -933,6 +990,14 @@ int main(int argc, char** argv) {
             overShare = steps ? double(b.over - a.over) / double(steps) : 1;
             dropped = b.dropped - a.dropped;
             drops = b.drops - a.drops;
+            // The send lines come in pairs with the step lines.
+            if (span > 0 && sendLines.size() == lines.size()) {
+                const SendLine& sa = sendLines[firstLine - 1];
+                const SendLine& sb = sendLines.back();
+                messagesRate = (sb.messages - sa.messages) / span;
+                callsRate = (sb.calls - sa.calls) / span;
+                sentMb = (sb.bytes - sa.bytes) / span / 1e6;
+            }
         }
         const bool holds = w.players == n && rate >= HELD_RATE && drops == 0 && dropped == 0 &&
                            overShare < 0.01 && w.missed == 0 && refused == 0;
@@ -941,6 +1006,14 @@ int main(int argc, char** argv) {
                     w.players, rate, p99, overShare * 100, longest, dropped, w.missed, w.gapP99Ms, w.gapMaxMs,
                     cpu, w.players ? w.bytes / double(w.players) / elapsed : 0, w.savesAcked / elapsed,
                     w.savesRefused, loginRate, memory0, memory1, holds ? "yes" : "no", refused);
+        // The server's own counts of its sends. A loaded machine bends them a little too: workers that
+        // fall behind find more messages waiting in an area, which then leave in one call.
+        if (messagesRate > 0)
+            std::printf("%8s server sends: %.0f messages/s, %.0f send calls/s (%.3f a message, %.2f a player "
+                        "a step), %.2f MB/s; CPU in the kernel %.0f%% of %.0f%%; load %.1f\n",
+                        "", messagesRate, callsRate, callsRate / messagesRate,
+                        w.players ? callsRate / w.players / STEP_RATE : 0, sentMb, cpuSystem, cpu,
+                        LoadAverage());
         std::fflush(stdout);
         if (holds && held == last) held = n;
         last = n;

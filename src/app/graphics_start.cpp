@@ -74,31 +74,6 @@ void ShowSplash(HWND window) {
     ReleaseDC(window, windowDc);
 }
 
-// The light the player carries at night, by the field under the player.
-void PushPlayerLight(int darkness) {
-    if (darkness <= 0 || !PlayerUnit) return;
-    const smUNIT* p = PlayerUnit;
-    const sFIELD* field = GetUnitField(p);
-    int range = 66560;
-    int strength = darkness + darkness / 4;
-    int height = p->pY + 8192;
-    bool light = true;
-    if (field && field->FieldType == FIELD_TYPE_DUNGEON) {
-        const int n = field->FieldNumber;
-        range = (n == 44 || n == 48 || n == 49) ? 768000 : 102400;
-        strength = darkness;
-    } else if (field && field->FieldType == FIELD_TYPE_ARENA) {
-        if (field->FieldNumber != 47) return; // no light, the range stays as it was
-        range = 768000;
-        strength = darkness;
-        height = p->pY + 256000;
-    } else if (field && field->FieldType == FIELD_TYPE_TOWN) {
-        light = false;
-    }
-    PlayerLightRange = range;
-    if (light) MainPipeline.PushLight(p->pX, height, p->pZ, strength, strength, strength, 0, range);
-}
-
 void ChooseRunFlag() {
     smUNIT* p = PlayerUnit;
     if (!p || !PlayerInfo) return;
@@ -138,6 +113,30 @@ void UseAutomaticPotions() {
 }
 
 } // namespace
+
+void PushPlayerLight(int darkness) {
+    if (darkness <= 0 || !PlayerUnit) return;
+    const smUNIT* p = PlayerUnit;
+    const sFIELD* field = GetUnitField(p);
+    int range = 66560;
+    int strength = darkness + darkness / 4;
+    int height = p->pY + 8192;
+    bool light = true;
+    if (field && field->FieldType == FIELD_TYPE_DUNGEON) {
+        const int n = field->FieldNumber;
+        range = (n == 44 || n == 48 || n == 49) ? 768000 : 102400;
+        strength = darkness;
+    } else if (field && field->FieldType == FIELD_TYPE_ARENA) {
+        if (field->FieldNumber != 47) return; // no light, the range stays as it was
+        range = 768000;
+        strength = darkness;
+        height = p->pY + 256000;
+    } else if (field && field->FieldType == FIELD_TYPE_TOWN) {
+        light = false;
+    }
+    PlayerLightRange = range;
+    if (light) MainPipeline.PushLight(p->pX, height, p->pZ, strength, strength, strength, 0, range);
+}
 
 // Life, stamina and mana below their set shares of the maximum use the belt's potions.
 int AutomaticPotionKeys() {

@@ -5,6 +5,9 @@
 
 // Range of the light the player carries at night, world units; kept where a field sets none.
 extern int PlayerLightRange;
+// The light the player carries at night (darkness above 0), chosen by the field under the player:
+// sets PlayerLightRange and pushes the light on the pipeline's dynamic list where the field has one.
+void PushPlayerLight(int darkness);
 
 // Brings up Direct3D and everything that needs the device, and shows the start-up splash:
 // nonzero on success.

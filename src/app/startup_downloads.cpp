@@ -291,6 +291,18 @@ int ReadReloadOption(const char* cmdLine) {
     return ReadLeadingNumber(p + 8) == 0;
 }
 
+namespace {
+
+// A decimal integer follows (after blanks and a sign).
+bool StartsNumber(const char* p) {
+    while (IsBlank(*p))
+        ++p;
+    if (*p == '+' || *p == '-') ++p;
+    return std::isdigit(static_cast<unsigned char>(*p)) != 0;
+}
+
+} // namespace
+
 int ParseServerList(const char* text) {
     ServerCount = 0;
     if (!text) return 0;
@@ -313,11 +325,10 @@ int ParseServerList(const char* text) {
 
         std::snprintf(key, sizeof key, "PortIP%d=", group);
         const char* v = FindValue(text, key);
-        int port = 0;
         if (!v)
             row.port = SERVER_LIST_MISSING_PORT;
-        else if (ParsePortNumber(v, &port))
-            row.port = port;
+        else if (StartsNumber(v))
+            row.port = ReadLeadingNumber(v); // as it reads: the connection refuses what is no port
         else
             row.port = SERVER_LIST_BAD_PORT;
 

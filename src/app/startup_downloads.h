@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// Ports that "list.txt" can give: a missing port key, and a port that is not a number from 1 to
-// 65535.
+// Ports that "list.txt" gives besides the numbers it holds: a missing port key, and a port that is
+// not a number.
 constexpr int SERVER_LIST_MISSING_PORT = 1007;
 constexpr int SERVER_LIST_BAD_PORT = 111111;
 

@@ -117,8 +117,9 @@ int CheckQuitRequest() {
         if (WarehouseWindow::isOpen) WarehouseWindow::CloseRestoringInventory();
         ReturnHeldItemAtExit();
         SaveGame();
-        // Behind the last save on the same link: the server frees the player when the link closes
-        // instead of holding him for a broken link's return.
+        // On the same link as the saves: the server frees the player when the link closes instead
+        // of holding him for a broken link's return. A quit's save that waits for an earlier save's
+        // answer goes after this notice, which the server only keeps as the reason of that close.
         SendQuitNotice(LinkPlayerId(), lpConnData);
         QuitSaveSent = 1;
         QuitSaveAskedAt = GameClock;
@@ -151,12 +152,6 @@ int MessageLoopTurn(MSG* msg) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int showCmd) {
     AppInstance = instance;
-    // Where this run's error lines begin: a ClearErrorLog empties what came before, not them.
-    ErrorLogRunStart = 0;
-    if (FILE* f = win_fopen("error.log", "rb")) {
-        if (std::fseek(f, 0, SEEK_END) == 0) ErrorLogRunStart = std::ftell(f);
-        std::fclose(f);
-    }
     InitSinCosTables();
     ReadEngineConfig("dravo.ini");
     ReadShortCutFile("ShortCut.ini");

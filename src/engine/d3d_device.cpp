@@ -27,7 +27,6 @@ ID3DXLine* lpD3DLine = nullptr;
 DXPostProcess* lpPostProcess = nullptr;
 ID3DXFont* TextFont = nullptr;
 ID3DXFont* TextFontBold = nullptr;
-int FramesSinceReset = 0;
 
 namespace {
 
@@ -109,35 +108,13 @@ void WriteErrorLog(const char* text) {
     WriteLogFile(text, "a+");
 }
 
-long long ErrorLogRunStart = -1;
-
 void ClearErrorLog(const char* text) {
-    std::string kept;
-    if (ErrorLogRunStart >= 0) {
-        if (FILE* f = win_fopen("error.log", "rb")) {
-            if (std::fseek(f, static_cast<long>(ErrorLogRunStart), SEEK_SET) == 0) {
-                char block[4096];
-                size_t n;
-                while ((n = std::fread(block, 1, sizeof block, f)) > 0 && kept.size() < (1u << 20))
-                    kept.append(block, n);
-            }
-            std::fclose(f);
-        }
-        ErrorLogRunStart = 0; // the file now starts with this run's lines
-    }
-    // Binary: the kept lines already carry their line ends as they are on disk.
-    if (FILE* f = win_fopen("error.log", "wb")) {
-        std::fwrite(kept.data(), 1, kept.size(), f);
-        std::fclose(f);
-    }
-    WriteLogFile(text, "a+");
+    WriteLogFile(text, "w");
 }
 
 int CreateD3D() {
     lpPostProcess = nullptr;
-    // Mend: the graphics start emptied error.log, and with it what earlier runs logged (why the last
-    // one failed or crashed) before anyone had read it. The log is appended to, as every other log
-    // of the game is; ClearErrorLog stays for a caller that means to empty it.
+    ClearErrorLog(""); // every graphics start begins an empty error log
     d3ddm = {};
     d3dCaps = {};
     d3dpp = {};
@@ -212,7 +189,6 @@ int SetDisplayMode(HWND window, int width, int height, int bits) {
 
     ApplyPresentationRule();
 
-    FramesSinceReset = 0;
     HRESULT hr = lpD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags, &d3dpp, &lpD3DDevice);
     if (hr != D3D_OK) {
         lpD3DDevice = nullptr;
@@ -276,9 +252,7 @@ int ClearAndBeginScene() {
 HRESULT EndSceneAndPresent() {
     if (!lpD3DDevice) return D3DERR_INVALIDCALL;
     lpD3DDevice->EndScene();
-    const HRESULT hr = lpD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
-    if (SUCCEEDED(hr)) FramesSinceReset++;
-    return hr;
+    return lpD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
 int HandleDeviceLost() {
@@ -291,7 +265,6 @@ int HandleDeviceLost() {
     if (level == D3DERR_DEVICENOTRESET) {
         NotifyDeviceLost();
         lpD3DDevice->Reset(&d3dpp);
-        FramesSinceReset = 0;
         SetDefaultRenderStates();
         NotifyDeviceReset();
         return 1;
@@ -331,7 +304,6 @@ void Reset(int windowed, int width, int height) {
     ApplyPresentationRule();
 
     NotifyDeviceLost();
-    FramesSinceReset = 0; // a new back buffer, or a rolled-back one, holds no frame yet
     if (lpD3DDevice->Reset(&d3dpp) == D3D_OK) {
         bWindowed = windowed;
         NotifyDeviceReset();

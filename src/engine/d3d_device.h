@@ -22,10 +22,6 @@ extern DXPostProcess* lpPostProcess;
 // device, and reached by its loss and reset.
 extern ID3DXFont* TextFont;
 extern ID3DXFont* TextFontBold;
-// Frames presented by EndSceneAndPresent since the device was made or its back buffer was last
-// replaced by a reset: 0 while the back buffer holds no drawn picture.
-extern int FramesSinceReset;
-
 int CreateD3D();
 int SetDisplayMode(HWND window, int width, int height, int bits);
 void SetDefaultRenderStates();
@@ -38,11 +34,7 @@ void NotifyDeviceLost();
 void NotifyDeviceReset();
 void ReleaseDirect3D();
 void WriteErrorLog(const char* text);
-// Rewrites "error.log" to hold only the text, after what this run logged before it: the byte
-// offset where this run's lines begin, when the process start noted it (-1: not noted, the whole
-// file goes), so that the start-up's own failures (the downloads, the settings files) stay. The
-// graphics start no longer calls it: the log keeps what earlier runs left.
-extern long long ErrorLogRunStart;
+// Rewrites "error.log" to hold only the text.
 void ClearErrorLog(const char* text);
 
 // The device's back-buffer size (the window's size before a device exists).

@@ -226,9 +226,10 @@ extern smMODEL* CurrentSkeleton;
 int IsSphereVisible(int dx, int dy, int dz, int radius, const smROT3& A);
 
 // Animation and skeletons.
-// The order a model's angle rotations multiply in: 0 RY x RX x RZ (the heading last), otherwise
-// RZ x RX x RY.
-extern int32_t ModelRotationOrder;
+// The render pipeline's rotation-order switch, which chooses the order a model's angle rotations
+// multiply in: 0 RY x RX x RZ (the heading last), otherwise RZ x RX x RY. The pipeline points it
+// at its field; while it is null (a program without the pipeline) the order is the first.
+extern const int32_t* ModelRotationOrder;
 void SetCurrentSkeleton(smMODEL* model);
 smMODEL* GetCurrentSkeleton();
 smMODEL* BuildMotionModel(const char* outputName, const char* const* files, int count, int full);

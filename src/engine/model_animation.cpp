@@ -4,7 +4,7 @@
 
 #include "engine/model.h"
 
-int32_t ModelRotationOrder = 0;
+const int32_t* ModelRotationOrder = nullptr;
 
 namespace {
 
@@ -220,7 +220,7 @@ void ApplyAngles(smMESH& m, int ax, int ay, int az) {
     Mat256RotX(rx, ax & ANGLE_MASK);
     Mat256RotZ(rz, ay & ANGLE_MASK);
     Mat256RotY(ry, az & ANGLE_MASK);
-    if (ModelRotationOrder) {
+    if (ModelRotationOrder && *ModelRotationOrder) {
         Mat256Multiply(rot, rz, rx);
         Mat256Multiply(rot, rot, ry);
     } else {

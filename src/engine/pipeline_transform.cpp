@@ -5,6 +5,7 @@
 
 #include "base/process_globals.h"
 #include "engine/materials.h"
+#include "engine/model.h"
 #include "engine/render_pipeline.h"
 #include "win32.h"
 
@@ -12,7 +13,8 @@ smPIPELINE MainPipeline;
 
 namespace {
 
-// A material array freed while current would leave the pipeline drawing from freed memory.
+// A material array freed while current would leave the pipeline drawing from freed memory; the
+// mesh animation reads the rotation-order switch of this pipeline.
 struct PipelineMaterialsRegistrar {
     PipelineMaterialsRegistrar() {
         MaterialsReleasing = [](const smMTRL* materials) {
@@ -20,6 +22,7 @@ struct PipelineMaterialsRegistrar {
             MainPipeline.materials = nullptr;
             MainPipeline.materialCount = 0;
         };
+        ModelRotationOrder = &MainPipeline.rotationOrder;
     }
 } ThePipelineMaterialsRegistrar;
 

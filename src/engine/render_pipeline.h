@@ -167,6 +167,9 @@ class smPIPELINE {
     uint32_t OutsideFlags(int x, int y, int z) const;
     uint32_t InsideFlags(int x, int y, int z) const;
 
+    // The rotation-order switch: while it is non-zero the mesh animation multiplies a mesh's angle
+    // rotations in the other order (ModelRotationOrder); the pipeline itself does not read it.
+    int32_t rotationOrder = 0;
     int32_t hwFogOn = 0;
     int32_t hwFogReady = 0;
     float hwFogStart = 400.0f;

@@ -86,8 +86,10 @@ int Gather(float& accumulator, float rate) {
 int SpendMoney(int amount, int withTax) {
     if (amount < 0 || !PlayerInfo) return 0;
     const int64_t cost = withTax ? CastleTax::TaxedPrice(amount) : amount;
-    // Mend: a purchase the gold does not cover changes nothing. Taking the gold first left it
-    // negative on a refusal, and the next gain or report carried that debt.
+    // Mend: a cost the gold does not cover changes nothing. Taken first, it left the gold negative
+    // on every refusal: the NPC fees, the travel fee, the trade and warehouse gold and the
+    // personal-shop purchase use the 0 to refuse the player's request (the server charged
+    // nothing), and the next gain and its report carried that debt.
     if (cost > PlayerInfo->money) return 0;
     PlayerInfo->money -= static_cast<int32_t>(cost);
     ReportGold();

@@ -57,6 +57,8 @@ int FirstNetworkStep() {
         if (lpConnUser != lpConnData) SendLinkInfo(2, lpConnUser);
         if (lpConnExtend != lpConnMain && lpConnExtend != lpConnData) SendLinkInfo(3, lpConnExtend);
     }
+    // The servers learn that the client has entered the game once its links are known to them.
+    SendClientReady(1);
     EmptyChatLog();
     NetworkUpkeep.lastStaleStep = NetworkUpkeep.stepCounter;
     SaveRetryCount = 0;

@@ -71,13 +71,13 @@ bool IsPlainName(const char* name) {
     return true;
 }
 
-// Tells the sender of a refused whisper so. The line goes straight to the router: the name came
-// from outside and must never reach the command parser.
+// Tells the sender of a refused whisper so, as a line the player says: it goes through the chat
+// filters and the cut. Its "/**" start matches no client command, whatever the name.
 void RefuseWhisper(const char* deniedName) {
     if (!IsPlainName(deniedName)) return;
     char line[CHAT_BUFFER_SIZE];
     std::snprintf(line, sizeof line, "/** %.31s %s", deniedName, WHISPER_REFUSED_TEXT);
-    RouteChatLine(line);
+    ProcessChatInput(line);
 }
 
 void OnChat(const MessageReader& m) {

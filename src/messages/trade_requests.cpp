@@ -84,7 +84,9 @@ int SendTradeItemList(const sTRADE_OFFER* offer, int partnerId) {
     const int size = BuildTradeItemList(offer, partnerId, message);
     if (!size) return 0;
     ++TradeListCount;
-    return lpConnUser ? LinkSend(lpConnUser, message, size, 1) : 0;
+    // Sent on Main, and only while the User link is there.
+    if (!lpConnUser || !lpConnMain) return 0;
+    return LinkSend(lpConnMain, message, size, 1);
 }
 
 int SendTradeItems(int partnerId) {

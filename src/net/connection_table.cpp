@@ -470,6 +470,9 @@ int smCONNECTION::Connect(const char* host, int port) {
     const DWORD start = GetTickCount();
     const DWORD limit =
         static_cast<DWORD>(ConnectTimeoutMs > 0 ? ConnectTimeoutMs : DEFAULT_CONNECT_TIMEOUT_MS);
+    // Mend: the port (from a downloaded list or file) was cut to its low 16 bits, so a number
+    // outside 1..65535 connected to some other port of the host. It is refused as no address.
+    if (port < 1 || port > 65535) return ConnectFailed(host, port, WSAEADDRNOTAVAIL, limit);
     DWORD address = 0;
     if (!ResolveHostAddress(host, limit, &address))
         return ConnectFailed(host, port, WSAGetLastError(), limit);

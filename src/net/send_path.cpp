@@ -11,6 +11,7 @@
 #include <vector>
 
 smPENDING_RING PendingSendRing;
+sSEND_COUNTERS SendCounters;
 CRITICAL_SECTION PendingRingLock;
 int32_t PendingRefusedTotal = 0;
 WRAP_ENCODER ReplacementEncoder = nullptr;
@@ -106,6 +107,7 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
                                 c->slotIndex, length, kMaxMessageSize);
         return 0;
     }
+    if (!fromRing) SendCounters.messages.fetch_add(1, std::memory_order_relaxed);
     if (g_sendsHeld && !fromRing && queueIfBusy && NetworkServerMode &&
         (c->stepBacklog || (!c->sendAreaHeld && !AtomicGet(c->send.idle)))) {
         // A worker still sends the area (or the step's earlier messages wait behind it already).

@@ -4,6 +4,9 @@
 
 #include "net/connection_table.h"
 
+#include <atomic>
+#include <cstdint>
+
 // The ring of the client's connection table. A server's table, of any size, gets every slot's
 // whole share: an entry is a few words (its message is held apart, of its own length), and a busy
 // moment of a full server then refuses only a connection past its own share, never one whose
@@ -37,6 +40,16 @@ int PendingRoomOf(smCONNECTION* connection);
 // connection's pendingRefused first): a server that finds it changed looks for the connections that
 // lost a message.
 extern int32_t PendingRefusedTotal;
+
+// What the send path has done since the process started, on every connection together: the messages
+// handed to it, the calls that gave bytes to a socket and the bytes those took. The server's report
+// and the benchmarks read them: the calls a message tell how well messages leave together.
+struct sSEND_COUNTERS {
+    std::atomic<uint64_t> messages{0};
+    std::atomic<uint64_t> calls{0};
+    std::atomic<uint64_t> bytes{0};
+};
+extern sSEND_COUNTERS SendCounters;
 
 extern smPENDING_RING PendingSendRing;
 extern CRITICAL_SECTION PendingRingLock;

@@ -144,6 +144,8 @@ int SendAreaRest(smCONNECTION* c, smSEND_RECORD* rec, int& remaining, int& posit
             return 0;
         }
         AtomicAdd(c->stats[CONN_STAT_SEND], 1);
+        SendCounters.calls.fetch_add(1, std::memory_order_relaxed);
+        SendCounters.bytes.fetch_add(static_cast<uint64_t>(sent), std::memory_order_relaxed);
         remaining -= sent;
         position += sent;
     }

@@ -5,7 +5,9 @@
 #include "base/logger.h"
 #include "base/server_addresses.h"
 #include "engine/engine_config.h"
+#include "net/connection_table.h"
 #include "net/login_request.h"
+#include "net/net_atomic.h"
 #include "net/server_links.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
@@ -27,6 +29,12 @@ const ResultMessage LoginResults[] = {
     {0, 1},    {-1, 2},   {-2, 3},   {-3, 4},   {-4, 5},   {-5, 10},  {-6, 11},  {-8, 12},  {-12, 17},
     {-13, 18}, {-16, 13}, {-17, 14}, {-18, 15}, {-19, 16}, {-23, 23}, {-24, 24}, {-25, 25},
 };
+
+// The Data link the login waits on is gone: cleared when the server closed it, or still named
+// with its stream ended (nothing more is read from it).
+bool LoginLinkGone() {
+    return !lpConnData || AtomicGet(lpConnData->pendingReads) < 0;
+}
 
 int32_t ReplyWord(const void* reply, int offset) {
     int32_t v;
@@ -96,7 +104,9 @@ bool OpeningScreen::TakeLoginThreadResult() {
         errorSteps = 0;
         waiting = 0;
     } else {
-        loginLinkHeld = lpConnData != nullptr;
+        // The request went out on the Data link (or it was there already): the wait is on it, even
+        // when the server has already hung up by now.
+        loginLinkHeld = 1;
     }
     return true;
 }
@@ -137,11 +147,13 @@ void OpeningScreen::HandleWaiting() {
         LoginReply = nullptr;
         return;
     }
-    // The server hung up, or its half-sent message ran out of time and the link was closed: there
-    // is nothing left to wait for.
-    if (loginLinkHeld && !lpConnData && state == 5 && shownState == 5) {
+    // Mend: a wait on a link that is already gone ran its full 42 s before it said so. The server
+    // hung up (the link is cleared), or its stream ended (bytes that were no message, or half a
+    // message past its time-out): nothing can answer any more, and the wait ends at once.
+    if (loginLinkHeld && LoginLinkGone() && state == 5 && shownState == 5) {
         Logger::Instance()->Log(LOG_ERROR, "Login server %s:%d closed the link before answering the login",
                                 smConfig.dataServerAddr, DataLinkPort);
+        if (lpConnData) CloseAllServerLinks(); // its stream ended: the link is let go
         errorMessage = 1;
         errorSteps = 0;
         waiting = loggedIn = waitSteps = loginLinkHeld = 0;

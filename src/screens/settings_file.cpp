@@ -118,7 +118,7 @@ const char* ReadRegString(HKEY hive, const char* keyPath, const char* name) {
     std::memset(RegResult, 0, sizeof RegResult);
     HKEY key = nullptr;
     if (RegOpenKeyExA(hive, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
-    DWORD type = 0, size = sizeof RegResult - 1;
+    DWORD type = 0, size = sizeof RegResult; // a value of 127 characters and its terminator
     const LONG r = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(RegResult), &size);
     RegCloseKey(key);
     if (r != ERROR_SUCCESS) return nullptr;

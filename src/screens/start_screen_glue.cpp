@@ -211,11 +211,6 @@ int CaptureScreen(HWND window, int quality) {
     if (!window) return 0;
     CreateDirectoryA("Capture", nullptr); // an existing folder is fine
     if (quality != CAPTURE_PNG && quality != CAPTURE_JPEG) return 0;
-    // Before the first frame, or right after a resize, the back buffer holds no picture yet.
-    if (lpD3DDevice && FramesSinceReset == 0) {
-        Logger::Instance()->Log(LOG_GAME, "Screenshot not taken: no frame drawn since the screen was set up");
-        return 0;
-    }
     SYSTEMTIME now;
     GetLocalTime(&now);
     char path[64];

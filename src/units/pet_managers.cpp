@@ -429,6 +429,9 @@ void PetManager::Release() {
 }
 
 int PetManager::Load(const char* const skeletonFiles[PET_KINDS], const char* const modelFiles[PET_KINDS]) {
+    bool boneHeld[PET_SLOTS] = {};
+    for (int i = 0; i < PET_SLOTS; ++i)
+        boneHeld[i] = slots[i].bone != nullptr;
     Release();
     smMODEL* const previous = GetCurrentSkeleton();
     for (int k = 0; k < PET_KINDS; ++k) {
@@ -441,6 +444,16 @@ int PetManager::Load(const char* const skeletonFiles[PET_KINDS], const char* con
         models[k] = LoadAseModel(modelFiles[k], nullptr);
     }
     SetCurrentSkeleton(previous);
+    // Mend: a reload (the interface started again) let go of the models that the pets in play drew
+    // with and left them none, so they flew on undrawn until they vanished. They take the new
+    // models of their kind, and a bone they held is found again in the new skeleton.
+    for (int i = 0; i < PET_SLOTS; ++i) {
+        PetSlot& slot = slots[i];
+        if (slot.state == PET_FREE || slot.kind < 0 || slot.kind >= PET_KINDS) continue;
+        slot.model = models[slot.kind];
+        slot.skeleton = skeletons[slot.kind];
+        if (boneHeld[i]) slot.bone = slot.skeleton ? slot.skeleton->FindMesh("Bip01") : nullptr;
+    }
     return 1;
 }
 

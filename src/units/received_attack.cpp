@@ -167,7 +167,7 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
     const char key = attacker->motion ? attacker->motion->keyChar : 0;
     switch (code) {
     case 0x1880:
-        if (special && target) StartHellHoundAttack(target);
+        if (target) StartHellHoundAttack(target);
         break;
     case 0x1680:
     case 0x1660:
@@ -190,7 +190,7 @@ void MonsterEffects(smUNIT* attacker, smUNIT* own, bool special, int skill, int*
     case 0x1860:
         if (special && target) {
             if (code == 0x1850) StartEffectObject60741(target);
-            if (target == own) own->stunSteps[0] = 210;
+            own->stunSteps[0] = 210;
         }
         break;
     case 0x1740:

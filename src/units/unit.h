@@ -398,7 +398,7 @@ struct smUNIT {
     int32_t poisonValue;       // life lost every second step while it runs
     int32_t deadSteps;         // steps the own character has lain dead on a stage
     int32_t rageCounter[2];    // a raging monster's counters, 0..100
-    int32_t displayColour[4];  // red, green, blue and alpha shifts of a monster's look
+    int32_t displayColour[4];  // the status tint: blue, green, red and alpha shifts of its look
     int32_t strikeDone;        // the hit frame of the last attack was already handled
     int32_t sizeFactor;        // the model's scale from the information (1 normal), or a growing monster's
     int32_t castleOwnerClan;   // the unit's clan owns the castle

@@ -12,6 +12,8 @@ struct sUNIT_CLIENT_STEPS {
     void (*stepNetwork)(smUNIT* unit); // UNIT_CONTROL_NETWORK
     // A projectile of unit reached its target: the hit's effect, light and sound at (x, y, z).
     void (*projectileImpact)(const smUNIT* unit, int x, int y, int z);
+    // A player's projectile shows the glow of the weapon in hand at (x, y, z) for this step.
+    void (*projectileGlow)(const smUNIT* unit, int x, int y, int z);
     // The dust a landing raises at (x, y, z), of the size and effect code.
     void (*landingDust)(int x, int y, int z, int width, int height, int code);
     // 1 with the door's z while the castle door of the siege stands, as the siege window knows it.

@@ -300,7 +300,7 @@ int smUNIT::Draw() {
 
     const smRENDER_COLOUR caller = SaveRenderColour();
     smPIPELINE& p = MainPipeline;
-    int tintR = displayColour[0], tintG = displayColour[1], tintB = displayColour[2],
+    int tintB = displayColour[0], tintG = displayColour[1], tintR = displayColour[2],
         tintA = displayColour[3];
     if (smCharInfo.displayMode == 1) {
         const int w = Triangle32(stepCounter);
@@ -649,6 +649,9 @@ int smUNIT::DrawWeaponTrail(int which) {
 void smUNIT::DrawAfterImages() {
     if (!bodyModel) return;
     const smRENDER_COLOUR caller = SaveRenderColour();
+    // The copies are posed with the angle rotations in the other order.
+    const int32_t savedOrder = MainPipeline.rotationOrder;
+    MainPipeline.rotationOrder = 1;
     for (smUNIT_AFTER_IMAGE& image : afterImages) {
         if (!image.used) continue;
         const uint32_t age = GameClock - image.startTime;
@@ -663,6 +666,7 @@ void smUNIT::DrawAfterImages() {
                     image.frame, nullptr, nullptr);
         SetDepthWrites(true);
     }
+    MainPipeline.rotationOrder = savedOrder;
     PutRenderColour(caller);
 }
 

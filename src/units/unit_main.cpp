@@ -66,13 +66,16 @@ void smUNIT::PullBackFrame(int percent) {
 
 void smUNIT::StepProjectile() {
     smUNIT* target = actionTarget;
+    const bool glows = smCharInfo.kind == UNIT_KIND_PLAYER || savedKind == UNIT_KIND_PLAYER;
     if (projectileState >= 2) {
-        // The impact lingers on the target.
+        // The impact lingers on the target, and the glow with it.
         if (target) {
             projectileX = target->pX;
             projectileY = target->pY;
             projectileZ = target->pZ;
         }
+        if (glows && UnitClientSteps.projectileGlow)
+            UnitClientSteps.projectileGlow(this, projectileX, projectileY, projectileZ);
         if (++projectileState > IMPACT_STEPS) projectileState = 0;
         return;
     }
@@ -84,6 +87,8 @@ void smUNIT::StepProjectile() {
     projectileX += static_cast<int>((level * SinTable[heading]) >> 16);
     projectileZ += static_cast<int>((level * CosTable[heading]) >> 16);
     projectileY -= static_cast<int>((static_cast<int64_t>(step) * SinTable[pitch]) >> 16);
+    if (glows && UnitClientSteps.projectileGlow)
+        UnitClientSteps.projectileGlow(this, projectileX, projectileY, projectileZ);
     if (++projectileAge >= PROJECTILE_STEPS) {
         projectileState = 0;
         return;

@@ -10,6 +10,8 @@
 #include "world/field_record.h"
 #include "world/stage_pair.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -282,8 +284,11 @@ int smUNIT::HasLineToTargetTimed(smUNIT* target) {
 }
 
 int GetSquaredDistance(int x1, int z1, int x2, int z2) {
-    const int dx = (x1 - x2) >> 8, dz = (z1 - z2) >> 8;
-    return dx * dx + dz * dz;
+    // Mend: the squares were summed in 32 bits, so two points 46,341 units or more apart wrapped
+    // to a small or negative square and counted as near (an attack from 50,000 units away landed).
+    // The sum is taken in 64 bits and a square beyond the int range stays at its largest value.
+    const int64_t dx = (int64_t(x1) - x2) >> 8, dz = (int64_t(z1) - z2) >> 8;
+    return static_cast<int>(std::min<int64_t>(dx * dx + dz * dz, INT32_MAX));
 }
 
 int GetDistanceWithinCube(int ax, int ay, int az, int bx, int by, int bz, int limit) {

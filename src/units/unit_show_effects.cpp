@@ -40,6 +40,7 @@ constexpr uint32_t WingCodes[] = {0, 0x09010004, 0x09010005, 0x09010006};
 constexpr uint32_t POWER_ENHANCE = 0x01100004;
 constexpr uint32_t THIRD_ANIMA = 0x08100004;
 constexpr uint32_t HELL_OF_VALHALLA_KEEP = 74;
+constexpr uint32_t FORCE_OF_NATURE_KEEP = 76;
 
 // Kept effects started by script name; a removable one ends when its value is not above 0.
 struct KeepEffectName {
@@ -78,6 +79,9 @@ void ShowKeptEffect(smUNIT* unit, uint32_t code, int32_t value) {
     case HELL_OF_VALHALLA_KEEP:
         StartHellOfValhallaEffect(unit, KEEP_SECONDS);
         break;
+    case FORCE_OF_NATURE_KEEP:
+        StartForceOfNatureEffect(unit, KEEP_SECONDS);
+        break;
     case POWER_ENHANCE:
         StartPowerEnhanceEffect(unit, KEEP_SECONDS);
         break;
@@ -88,9 +92,7 @@ void ShowKeptEffect(smUNIT* unit, uint32_t code, int32_t value) {
             StartThirdAnimaEffect(unit, value);
         break;
     default:
-        // Code 76 is a further kept effect that nothing names, by a script or a starter, so it
-        // shows nothing; other codes name nothing.
-        break;
+        break; // other codes name nothing
     }
 }
 

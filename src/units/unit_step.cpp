@@ -25,6 +25,7 @@
 #include "messages/request_senders.h"
 #include "messages/timed_items.h"
 #include "messages/unit_finders.h"
+#include "protocol/trade_messages.h"
 #include "skills/running_skills.h"
 #include "skills/skill_tables.h"
 #include "skills/skill_use.h"
@@ -33,6 +34,7 @@
 #include "sound/game_sound.h"
 #include "units/model_cache.h"
 #include "units/own_step.h"
+#include "units/player_skill_state.h"
 #include "units/unit_client_steps.h"
 #include "world/char_near.h"
 #include "world/equip_models.h"
@@ -326,7 +328,10 @@ void EndDying(smUNIT* unit) {
     ResetCameraTo(unit);
     Revive(unit, REVIVE_PROTECTION);
     OwnStep.deathReturnMode = DEATH_RETURN_NONE;
-    if (TradeWindow::isOpen) TradeWindow::CancelTrade();
+    if (TradeWindow::isOpen) {
+        SendTradeRequest(TradeWindow::partnerId, TRADE_STEP_CANCEL);
+        TradeWindow::CancelTrade();
+    }
 }
 
 // Lying dead on a stage for 10 s revives with the resurrection item in a castle field, or
@@ -391,10 +396,13 @@ void StepOwnTimers(smUNIT* unit, bool dead) {
         if (timer > 0) --timer;
     for (int32_t& timer : unit->stunSteps)
         if (timer > 0) --timer;
-    // The bonus timers, and the stun and hold that keep the character from acting.
-    for (int32_t* timer :
-         {&unit->bonusTimers[0], &unit->bonusTimers[1], &unit->disableSteps[0], &unit->disableSteps[1]})
-        if (*timer > 0) --*timer;
+    // The bonus timers restart the running-skill timer's stamp as they run out.
+    for (int32_t& timer : unit->bonusTimers)
+        if (timer > 0 && --timer == 0 && PlayerSkillState.runningTimerStamp)
+            PlayerSkillState.runningTimerStamp = GameClock;
+    // The stun and hold that keep the character from acting.
+    for (int32_t& timer : unit->disableSteps)
+        if (timer > 0) --timer;
     StepGlow(unit, dead);
     if (unit->poisonSteps > 0) {
         --unit->poisonSteps;
@@ -739,7 +747,8 @@ bool BlockedAtCastle(const smUNIT* unit, int oldX, int oldZ) {
                         unit->pX > place.doorX[0] && unit->pX < place.doorX[1];
     if (inBand) return SiegeWindow::castle.state == SIEGE_RUNNING && IsCastleDoorStanding(&doorZ) != 0;
     if (!place.lineZ || unit->pZ >= place.lineZ || SiegeWindow::castle.state == SIEGE_RUNNING) return false;
-    return !OwnsCastle(unit);
+    // The owners' clan by its number: with no owner (0) a character of no clan (0) walks on too.
+    return NormalizeClanCode(unit->smCharInfo.clanCode) != SiegeWindow::castle.ownerClan;
 }
 
 // The collect motion ended: reported to the server (no collection event counts it here).
@@ -873,9 +882,7 @@ void StepOwnCharacter(smUNIT* unit) {
                 // restarted above
             } else if (IsRepeating(unit)) {
                 unit->frame -= unit->motionEndTick - unit->motionStartTick;
-            } else if (unit->motionRepeatCount > 0) {
-                unit->frame = unit->motionStartTick; // any motion with plays left plays again
-            } else {
+            } else if (unit->motionRepeatCount <= 0) {
                 const int queued = unit->queuedMotionState;
                 unit->queuedMotionState = 0;
                 if (!queued || !unit->SetMotion(queued)) unit->SetMotion(MOTION_STATE_STAND);
@@ -918,6 +925,16 @@ void ShowProjectileImpact(const smUNIT* unit, int x, int y, int z) {
         StartSkillEffectObject(x, y, z, 0, 0, 0, unit->weaponEffectKind, 0);
 }
 
+// A player's projectile carries the glow of the weapon in hand: a light of its glow colour that
+// lasts the one step.
+void ShowProjectileGlow(const smUNIT* unit, int x, int y, int z) {
+    const smUNIT_HAND& hand = unit->leftHand.itemCode && unit->leftHand.itemCode == unit->weaponCode
+                                  ? unit->leftHand
+                                  : unit->rightHand;
+    const int32_t* glow = hand.glow;
+    StartFadingLight(x, y, z, glow[0], glow[1], glow[2], glow[3], 255, 1500);
+}
+
 // Every program with the client's own character and network units steps them here.
 struct ClientStepsRegistrar {
     ClientStepsRegistrar() {
@@ -925,6 +942,7 @@ struct ClientStepsRegistrar {
         UnitClientSteps.stepOwn = StepOwnCharacter;
         UnitClientSteps.stepNetwork = StepNetworkUnit;
         UnitClientSteps.projectileImpact = ShowProjectileImpact;
+        UnitClientSteps.projectileGlow = ShowProjectileGlow;
         UnitClientSteps.landingDust = [](int x, int y, int z, int width, int height, int code) {
             StartDustEffect(x, y, z, width, height, code);
         };

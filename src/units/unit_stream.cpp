@@ -64,6 +64,7 @@ constexpr int COSTUME_POSITION = 14;
 constexpr uint32_t POWER_ENHANCE = 0x01100004;
 constexpr uint32_t THIRD_ANIMA = 0x08100004;
 constexpr uint32_t HELL_OF_VALHALLA_KEEP = 74;
+constexpr uint32_t FORCE_OF_NATURE_KEEP = 76;
 constexpr uint32_t KEEP_TIMER_A = 168, KEEP_TIMER_B = 169;
 constexpr int THIRD_ANIMA_LAST_SECONDS = 4; // its last seconds are sent as 0, so the effect ends
 // Kept effects sent while the own running skill of their own runs: the code sent, the skill.
@@ -320,6 +321,8 @@ int32_t LeftMs(uint32_t end) {
 // The kept effects the own character shows others, in the order they are sent.
 template <class Add> void AppendKeepEffects(const smUNIT* unit, Add& add) {
     sPLAYER_SKILL_STATE& skills = PlayerSkillState;
+    if (const int32_t left = LeftMs(skills.forceOfNatureEnd))
+        add(SUB_KEEP_EFFECT, FORCE_OF_NATURE_KEEP, left);
     if (const int32_t left = LeftMs(skills.hellOfValhallaEnd))
         add(SUB_KEEP_EFFECT, HELL_OF_VALHALLA_KEEP, left);
     for (const auto& [code, skill] : RunningKeepSkills)
@@ -390,6 +393,49 @@ void AppendStatusSubRecords(const smUNIT* unit, UnitStreamWriter& out) {
     if (unit->effectTimers[3] > 0) add(SUB_KEEP_EFFECT, KEEP_TIMER_B, unit->effectTimers[3]);
     if (unit->stageFieldType == FIELD_TYPE_CASTLE && (unit->siegeValues[0] || unit->siegeValues[1]))
         out.AddSubRecord(MakeSiegeValuesRecord(unit->siegeValues[0], unit->siegeValues[1]));
+}
+
+// The standing look some monsters and units of display mode 1 have: their translucency, the fade
+// flag that draws them in the translucent pass, and the status tint (blue, green, red, alpha)
+// that the drawing adds.
+void SetMonsterLook(smUNIT* unit) {
+    const smUNITINFO& info = unit->smCharInfo;
+    int32_t* tint = unit->displayColour;
+    switch (info.monsterCode) {
+    case 0x11B0:
+        unit->translucency = -180;
+        break;
+    case 0x1390:
+        unit->translucency = -80;
+        break;
+    case 0x1210:
+    case 0x13E0:
+        unit->fadeFlag = 1;
+        break;
+    case 0x11E0:
+        if (info.kind == UNIT_KIND_MONSTER) tint[0] = tint[1] = 100;
+        break;
+    case 0x1310:
+        // Its three strongest levels are told apart by their tint.
+        if (info.level >= 118 && info.level <= 120) {
+            if (info.level == 118) tint[0] = tint[1] = 100;
+            if (info.level == 119) tint[1] = 100;
+            if (info.level == 120) tint[0] = 100;
+            unit->translucency = -80;
+        }
+        break;
+    case 0x1470:
+        tint[0] = tint[1] = 80;
+        tint[2] = 20;
+        break;
+    default:
+        break;
+    }
+    if (info.kind == UNIT_KIND_MONSTER && info.displayMode == 1) {
+        tint[0] = 50;
+        tint[1] = 130;
+        tint[2] = 70;
+    }
 }
 
 } // namespace
@@ -706,9 +752,16 @@ int smUNIT::RecvShortUnitInfo(const void* message, int size) {
 
 void smUNIT::OnInfoApplied() {
     if (!bodyModel) {
-        char line[256];
-        std::snprintf(line, sizeof line, "Mesh Pattern Error [ %s ] ( %s %s )", smCharInfo.szName,
-                      smCharInfo.modelFile, smCharInfo.headModelFile);
+        // Mend: the name and the model files are the server's text; written as they came, a line
+        // break in them forged a line of the log and control bytes or broken UTF-8 went into it.
+        // They are escaped as the logger escapes every other outside text.
+        char name[sizeof smCharInfo.szName * 4], body[sizeof smCharInfo.modelFile * 4],
+            head[sizeof smCharInfo.headModelFile * 4];
+        EscapeLogText(smCharInfo.szName, name, sizeof name);
+        EscapeLogText(smCharInfo.modelFile, body, sizeof body);
+        EscapeLogText(smCharInfo.headModelFile, head, sizeof head);
+        char line[sizeof name + sizeof body + sizeof head + 32];
+        std::snprintf(line, sizeof line, "Mesh Pattern Error [ %s ] ( %s %s )", name, body, head);
         WriteGameLog(line);
     }
     floorHeight = pY;
@@ -722,12 +775,7 @@ void smUNIT::OnInfoApplied() {
         own->movingFlag = 1;
         own->remainingWalkSteps = START_POINT_WALK_STEPS;
     }
-    if (smCharInfo.kind != UNIT_KIND_MONSTER) {
-        stageSlot = -1;
-        for (int i = 0; i < 2 && stageSlot < 0; ++i)
-            if (smSTAGE* stage = PlayStagePair.stage[i])
-                if (stage->FindFloor(pX, pY, pZ, height) != STAGE_NO_HEIGHT) stageSlot = i;
-    }
+    if (smCharInfo.kind != UNIT_KIND_MONSTER) FindStageSlot();
     // Below 4096 the appearance mode is also the size factor; above, it names a look.
     sizeFactor = smCharInfo.appearanceMode < SIZE_FACTOR_LIMIT ? smCharInfo.appearanceMode : 1;
     streamDetail[0] = 8;
@@ -736,6 +784,7 @@ void smUNIT::OnInfoApplied() {
     ringIndex = ringWriteIndex = 0;
     appearanceFade = -256;
     AttachMonsterBones(this);
+    SetMonsterLook(this);
     if (smCharInfo.kind == UNIT_KIND_MONSTER) UnitShowMonsterArrived(this);
 }
 

@@ -22,7 +22,8 @@ namespace {
 constexpr int LAMP_WIDTH = 74;
 constexpr int LAMP_HEIGHT = 20;
 constexpr DWORD LAMP_TURN_MS = 250;
-constexpr DWORD LAMP_END_WAIT_MS = 2000; // one turn and the blit
+constexpr DWORD LAMP_END_WAIT_MS = 2000;   // one turn and the blit
+constexpr DWORD LAMP_START_WAIT_MS = 2000; // the new thread's first step
 
 int Running() {
     return std::atomic_ref<volatile int>(LoadingLampState.running).load();
@@ -31,8 +32,11 @@ void SetRunning(int value) {
     std::atomic_ref<volatile int>(LoadingLampState.running).store(value);
 }
 
-DWORD WINAPI LoadingLampThread(LPVOID) {
+DWORD WINAPI LoadingLampThread(LPVOID started) {
     int turn = 0;
+    // The first start only makes the thread: it waits for the next one.
+    SetRunning(0);
+    SetEvent(static_cast<HANDLE>(started));
     for (;;) {
         while (!Running()) {
             SuspendThread(GetCurrentThread());
@@ -108,8 +112,15 @@ int StartLoadingLamp() {
         ResumeThread(LoadingLampState.thread);
         return 1;
     }
+    // The thread has cleared the running flag before this returns, so the next start's flag is
+    // never cleared after it was set.
+    HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     LoadingLampState.thread =
-        CreateThread(nullptr, 0, LoadingLampThread, nullptr, 0, &LoadingLampState.threadId);
+        CreateThread(nullptr, 0, LoadingLampThread, started, 0, &LoadingLampState.threadId);
+    // A thread that never began keeps the event (it may still set it); that is the one leak.
+    if (started &&
+        (!LoadingLampState.thread || WaitForSingleObject(started, LAMP_START_WAIT_MS) == WAIT_OBJECT_0))
+        CloseHandle(started);
     return 1;
 }
 

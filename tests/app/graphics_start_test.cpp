@@ -170,6 +170,58 @@ TEST_F(GraphicsStartTest, PlayerLightRangeFollowsTheFieldUnderThePlayer) {
     }
 }
 
+// The player's night light by the field under the player: its range, whether a light is pushed,
+// its strength (red, green and blue alike) and its height above the player's feet.
+TEST_F(GraphicsStartTest, ThePlayersNightLightHasTheStrengthAndHeightOfItsField) {
+    const struct {
+        int type, number, darkness, range;
+        bool light;
+        int strength, height;
+    } cases[] = {
+        {0, 0, 0, 12345, false, 0, 0},                        // darkness 0: nothing
+        {FIELD_TYPE_TOWN, 1, 40, 66560, false, 0, 0},         // towns: no light at any darkness
+        {FIELD_TYPE_TOWN, 21, 200, 66560, false, 0, 0},       //
+        {FIELD_TYPE_DUNGEON, 44, 40, 768000, true, 40, 8192}, //
+        {FIELD_TYPE_DUNGEON, 48, 40, 768000, true, 40, 8192}, //
+        {FIELD_TYPE_DUNGEON, 49, 40, 768000, true, 40, 8192}, //
+        {FIELD_TYPE_DUNGEON, 3, 40, 102400, true, 40, 8192},  //
+        {FIELD_TYPE_ARENA, 47, 40, 768000, true, 40, 256000}, //
+        {FIELD_TYPE_ARENA, 46, 40, 12345, false, 0, 0},       // no light, the range is kept
+        {512, 9, 40, 66560, true, 50, 8192},                  // any other field: L + L / 4
+        {512, 9, 7, 66560, true, 8, 8192},                    // integer quarter
+        {-1, 0, 30, 66560, true, 37, 8192},                   // on no stage
+    };
+    testing_support::ScopedValue<int32_t> count{MainPipeline.dynamicLightCount};
+    player.pX = 1000 * 256;
+    player.pY = 50 * 256;
+    player.pZ = -300 * 256;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << "/" << c.number << " darkness " << c.darkness);
+        PlayerLightRange = 12345;
+        if (c.type < 0) {
+            PlayStagePair.field[0] = nullptr;
+            player.stageSlot = -1;
+        } else {
+            StandOnField(c.type, c.number);
+        }
+        MainPipeline.DropDynamicLights();
+        PushPlayerLight(c.darkness);
+        EXPECT_EQ(PlayerLightRange, c.range);
+        ASSERT_EQ(MainPipeline.dynamicLightCount, c.light ? 1 : 0);
+        if (!c.light) continue;
+        const smPIPE_LIGHT& l = MainPipeline.dynamicLights[0];
+        EXPECT_EQ(l.x, player.pX);
+        EXPECT_EQ(l.y, player.pY + c.height);
+        EXPECT_EQ(l.z, player.pZ);
+        EXPECT_EQ(l.r, c.strength);
+        EXPECT_EQ(l.g, c.strength);
+        EXPECT_EQ(l.b, c.strength);
+        EXPECT_EQ(l.a, 0);
+        EXPECT_EQ(l.range, c.range);
+    }
+    MainPipeline.DropDynamicLights();
+}
+
 TEST_F(GraphicsStartTest, SideViewCameraStaysInsideTheFieldLimits) {
     ASSERT_TRUE(StartDevice());
     StandOnField(FIELD_TYPE_ARENA, 46);

@@ -298,6 +298,47 @@ TEST_F(SettingsTest, ResetTouchesOnlyTheEditedCopies) {
     EXPECT_EQ(SettingsWindow::Applied(SET_WINDOWED), 0);
 }
 
+// Reset puts the default of every one of the 51 options into its edited copy, in record order.
+TEST_F(SettingsTest, ResetGivesEveryOptionItsDefault) {
+    const int defaults[SET_COUNT] = {
+        1,                                      // window mode: windowed
+        1,                                      // auto adjust
+        0,                                      // vertical sync
+        0,                                      // ratio 4:3
+        0,                                      // resolution choice
+        0,                                      // low-HP warning
+        0,                                      // texture quality High
+        32,                                     // colour depth
+        1,                                      // effects
+        0,                                      // dynamic lights
+        1,                                      // dynamic shadows
+        0,                                      // anti-aliasing
+        0,                                      // music
+        0,                                      // music volume
+        0,                                      // sound
+        0,                                      // ambient sounds
+        0,                                      // sound volume
+        0,                                      // view range Short
+        0,                                      // zoom range Short
+        0,                                      // camera shake
+        0,                                      // inverted camera
+        1,                                      // ground-item filter on
+        1,                                      // class filter on
+        1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, // the 13 item kinds shown
+        1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,    // the 12 item classes shown
+        0,                                      // HP potion threshold
+        0,                                      // MP potion threshold
+        0,                                      // STM potion threshold
+    };
+    for (SettingOption& o : SettingsWindow::Options)
+        o = {77, 88};
+    SettingsWindow::ResetToDefaults();
+    for (int id = 0; id < SET_COUNT; ++id) {
+        EXPECT_EQ(SettingsWindow::Edited(id), defaults[id]) << "option " << id + 1;
+        EXPECT_EQ(SettingsWindow::Applied(id), 88) << "option " << id + 1;
+    }
+}
+
 TEST_F(SettingsTest, SaveLeavesReadOnlyKeysAsTheFileHasThem) {
     game.dir().write("game.ini", "[Audio]\r\nAmbient=True\r\n[Screen]\r\nHPLowWarning=True\r\n");
     SettingsWindow::LoadGameIni();

@@ -46,6 +46,9 @@ class ShellFixture : public ::testing::Test {
         keepScreenState{StartScreenState}, keepFrameCap{FrameCapMs}, keepQuit{QuitRequested},
         keepQuitSent{QuitSaveSent}, keepBackgroundSleep{BackgroundSleepMs}, keepRightButton{RightButtonHeld};
     testing_support::ScopedValue<double> keepAccumulator{StepAccumulatorMs};
+    // Every key the window procedure takes marks a press for the next frame, which skips the
+    // opening: one left by an earlier test would skip this test's opening at its first frame.
+    testing_support::ScopedValue<int> keepKeyPressed{KeyPressedSinceFrame, 0};
     // The window procedure, the selection screen and the game's interface reach the clan module.
     testing_support::ClanModuleGuard keepClanModule;
     // Entering play or the start screens fills the live effects, the effect registry and the

@@ -11,6 +11,7 @@
 #include "net/chat_log.h"
 #include "net/connection_table.h"
 #include "net/login_request.h"
+#include "net/net_atomic.h"
 #include "net/server_links.h"
 #include "screens/screen_input.h"
 #include "screens/settings_file.h"
@@ -379,6 +380,66 @@ TEST_F(StartScreensTest, ALoginServerThatHangsUpEndsTheWaitAtOnce) {
     EXPECT_EQ(s.errorMessage, 1);
     EXPECT_EQ(s.waiting, 0);
     EXPECT_NE(gameDir.dir().read("error.log").find("closed the link before answering"), std::string::npos);
+}
+
+// A login server that ends the link before it answers: it hangs up as soon as the request is out,
+// it sends bytes that are no message, or it sends half a message and no more (the stream is closed
+// after the message time-out). Each ends the wait at once with the message, not after 42 s.
+TEST_F(StartScreensTest, ALoginServerThatEndsTheLinkBeforeAnsweringEndsTheWaitAtOnce) {
+    struct Case {
+        const char* what;
+        std::string bytes; // sent after the request arrived
+        bool hangUp;       // the server then closes its end
+        ULONGLONG waitMs;  // game time that passes before the link is gone
+    } cases[] = {
+        {"it hangs up", "", true, 0},
+        {"it sends no message", std::string("\xFF\xFF\xFF\x7F\x01\x02\x03\x04", 8), false, 0},
+        {"it sends half a message", std::string("\x40\x00\x00\x00\x23\x00\x47\x48\x00\x00", 10), false,
+         static_cast<ULONGLONG>(MessageTimeoutMs) + 400},
+    };
+    StartSocketLayer();
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto server = std::make_unique<testing_support::SilentTcpPeer>();
+        std::snprintf(ServerListRow[0].address, sizeof ServerListRow[0].address, "127.0.0.1");
+        ServerListRow[0].port = server->port();
+        ServerCount = 1;
+        ASSERT_EQ(UseLoginServerRow(0), 1);
+        s.state = s.shownState = 5;
+        s.errorMessage = 0;
+        ASSERT_EQ(s.StartLoginThread(), 1);
+        ASSERT_TRUE(server->Accept());
+        ASSERT_TRUE(PumpUntil([&] { return s.loginThreadDone.load() == 1; })) << "the request is out";
+        if (!c.bytes.empty()) ASSERT_TRUE(server->Send(c.bytes));
+        if (c.hangUp) server.reset();
+        if (c.waitMs) {
+            // The window's 200 ms timer, as the start-up sets it, looks at the half message while
+            // the game time passes.
+            ASSERT_TRUE(PumpUntil([] { return lpConnData && AtomicGet(lpConnData->partialMessage) != 0; }));
+            SetTimer(MainWindow, 0, 200, nullptr);
+            for (ULONGLONG t = 0; t < c.waitMs; t += 200) {
+                Frame(200);
+                Pump();
+            }
+            KillTimer(MainWindow, 0);
+        }
+        // Gone: cleared when the server closed it, or its stream ended by the client.
+        ASSERT_TRUE(PumpUntil([] { return !lpConnData || AtomicGet(lpConnData->pendingReads) < 0; }))
+            << "the link is gone";
+        int steps = 0;
+        while (s.waiting && steps < 70) {
+            RunModeStep();
+            ++steps;
+        }
+        EXPECT_EQ(s.waiting, 0) << "still waiting after " << steps << " steps";
+        EXPECT_EQ(s.errorMessage, 1);
+        EXPECT_EQ(lpConnData, nullptr) << "the link is let go";
+        CloseAllServerLinks();
+        s.errorMessage = 0;
+        s.errorSteps = 0;
+    }
 }
 
 TEST_F(StartScreensTest, GreetingsRejectingTheClientShowTheirMessages) {

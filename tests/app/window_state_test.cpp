@@ -63,7 +63,8 @@ class WindowStateTest : public shell_test::ShellFixture {
     }
 
     // A windowed game as start-up makes it: overlapped window of 800 x 600 client pixels, device
-    // of that size, the login screen drawn.
+    // of that size, the character selection drawn. Not the login screen: the first key skips its
+    // opening, and its panel then gives the id field every key, Ctrl+End too, so no screenshot.
     void StartWindowed(int autoAdjust) {
         for (SettingOption& o : SettingsWindow::Options)
             o = SettingOption{};
@@ -85,8 +86,11 @@ class WindowStateTest : public shell_test::ShellFixture {
                      SWP_FRAMECHANGED | SWP_NOZORDER);
         ASSERT_TRUE(CreateD3D());
         ASSERT_TRUE(SetDisplayMode(MainWindow, 800, 600, 32));
+        StartScreenState = 2;
         SetGameMode(1);
         Settle();
+        ASSERT_EQ(StartScreenState, 2);
+        ASSERT_EQ(ActiveChatEdit, nullptr) << "a text field would take the screenshot keys";
     }
 
     // The settings window's Save with the window mode switched and a screen size chosen.

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -328,17 +330,32 @@ TEST_F(ScreenshotKeyTest, TheKeysWithoutCtrlOrRepeatedTakeNoPicture) {
     EXPECT_EQ(Shots(".png"), 1);
 }
 
-TEST_F(ScreenshotKeyTest, NothingIsSavedBeforeAFrameIsDrawnAfterStartOrResize) {
-    QuickPress(VK_END);
-    EXPECT_EQ(Shots(".png"), 0);
-    EXPECT_NE(gameDir.dir().read("game.log").find("Screenshot not taken"), std::string::npos);
-    DrawFrame();
-    Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(80, 60)); // a new back buffer, nothing drawn in it
-    QuickPress(VK_END);
-    EXPECT_EQ(Shots(".png"), 0);
-    DrawFrame();
+// The back buffer is saved whenever the keys ask, a frame drawn into it or not: right after the
+// start and right after a resize (then at the new size).
+TEST_F(ScreenshotKeyTest, APictureIsSavedAlsoBeforeAFrameIsDrawnAfterStartOrResize) {
+    // The width and height of the one picture saved, from its PNG header.
+    const auto savedSize = [&] {
+        const std::filesystem::path folder = std::filesystem::path(gameDir.dir().path()) / "Capture";
+        std::pair<int, int> size{0, 0};
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string png = gameDir.dir().read("Capture/" + e.path().filename().string());
+            if (png.size() < 24) continue;
+            const auto word = [&](size_t at) {
+                return (uint8_t(png[at]) << 24) | (uint8_t(png[at + 1]) << 16) | (uint8_t(png[at + 2]) << 8) |
+                       uint8_t(png[at + 3]);
+            };
+            size = {int(word(16)), int(word(20))};
+        }
+        return size;
+    };
     QuickPress(VK_END);
     EXPECT_EQ(Shots(".png"), 1);
+    EXPECT_EQ(savedSize(), std::make_pair(64, 48));
+    std::filesystem::remove_all(std::filesystem::path(gameDir.dir().path()) / "Capture");
+    Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(80, 60)); // a new back buffer, nothing drawn in it
+    QuickPress(VK_END);
+    EXPECT_EQ(Shots(".png"), 1);
+    EXPECT_EQ(savedSize(), std::make_pair(80, 60));
 }
 
 TEST_F(WndProcTest, ResizeIgnoresMinimisingFullScreenAndUnadjustedMaximising) {

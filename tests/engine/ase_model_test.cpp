@@ -92,6 +92,66 @@ TEST_F(AseModelTest, AnUntransformedLayerFlipsV) {
     EXPECT_EQ(uv->next, nullptr);
 }
 
+// A layer's offsets, tilings and angle move its texture coordinates: turned about the middle
+// (the angle read through the sine tables), shifted by the offsets, scaled by the tilings, v
+// flipped. The triangle's texture vertices are (0.25, 0.75), (1, 0) and (0, 1).
+TEST_F(AseModelTest, ALayersOffsetsTilingsAndAngleMoveItsCoordinates) {
+    struct Case {
+        const char* what;
+        const char* uOffset;
+        const char* vOffset;
+        const char* uTiling;
+        const char* vTiling;
+        const char* angle;
+        float u[3], v[3];
+    } cases[] = {
+        {"offsets and tilings",
+         "0.1",
+         "0.2",
+         "2.0",
+         "3.0",
+         "0.0",
+         {-0.2f, 1.3f, -0.7f},
+         {0.35f, 2.6f, -0.4f}},
+        {"a quarter turn", "0.0", "0.0", "1.0", "1.0", "1.5707963", {0.75f, 0.0f, 1.0f}, {0.25f, 1.0f, 0.0f}},
+        {"a quarter turn back",
+         "0.0",
+         "0.0",
+         "1.0",
+         "1.0",
+         "-1.5707963",
+         {0.25f, 1.0f, 0.0f},
+         {0.75f, 0.0f, 1.0f}},
+        {"a quarter turn, shifted and scaled",
+         "0.1",
+         "0.05",
+         "2.0",
+         "0.5",
+         "1.5707963",
+         {0.8f, -0.7f, 1.3f},
+         {0.4f, 0.775f, 0.275f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string material =
+            std::string(
+                "\t*MATERIAL 0 {\n\t\t*MATERIAL_NAME \"m\"\n\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"a.bmp\"\n") +
+            "\t\t\t*UVW_U_OFFSET " + c.uOffset + "\n\t\t\t*UVW_V_OFFSET " + c.vOffset +
+            "\n\t\t\t*UVW_U_TILING " + c.uTiling + "\n\t\t\t*UVW_V_TILING " + c.vTiling +
+            "\n\t\t\t*UVW_ANGLE " + c.angle + "\n\t\t}\n\t}\n";
+        Object o;
+        o.extra = kRef;
+        auto model = Model(Scene(0) + MaterialList(1, material) + o.Text());
+        ASSERT_TRUE(model);
+        const smPIPE_TEXLINK* uv = model->meshes[0]->faces[0].uv;
+        ASSERT_NE(uv, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(uv->u[k], c.u[k], 1e-4) << "corner " << k;
+            EXPECT_NEAR(uv->v[k], c.v[k], 1e-4) << "corner " << k;
+        }
+    }
+}
+
 TEST_F(AseModelTest, ASecondMappingChannelFeedsTheLastLayer) {
     std::string twoLayers = "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"light.bmp\"\n\t\t\t*UVW_U_TILING 1.0\n"
                             "\t\t\t*UVW_V_TILING 1.0\n\t\t}\n";

@@ -11,11 +11,11 @@ namespace {
 // global lets go of it before it dies (the fixture's tear-down releases the fonts it finds).
 class D3DDeviceTest : public DeviceFixture {};
 
-// What earlier runs logged stays: the log is appended to (a mend of the start's emptying it).
-TEST_F(D3DDeviceTest, CreatesAWindowedDeviceWithTheStandInCapsAndKeepsTheErrorLog) {
+// The graphics start empties the error log of whatever came before it.
+TEST_F(D3DDeviceTest, CreatesAWindowedDeviceWithTheStandInCapsAndAnEmptyErrorLog) {
     gameDir.dir().write("error.log", "left over from an earlier run\n");
     ASSERT_TRUE(StartDevice());
-    EXPECT_EQ(ErrorLog(), "left over from an earlier run\n");
+    EXPECT_EQ(ErrorLog(), "");
     EXPECT_EQ(d3dpp.BackBufferFormat, D3DFMT_X8R8G8B8);
     EXPECT_EQ(d3dpp.AutoDepthStencilFormat, D3DFMT_D24S8);
     EXPECT_EQ(d3dpp.MultiSampleType, D3DMULTISAMPLE_NONE);
@@ -403,27 +403,29 @@ TEST_F(D3DDeviceTest, ErrorLogHelpersAddNoPrefixOrLineEnd) {
     EXPECT_EQ(ErrorLog(), "c");
 }
 
-// The graphics start empties nothing: neither this run's lines nor those of the runs before (a
-// mend of the start's emptying the log).
-TEST_F(D3DDeviceTest, TheGraphicsStartKeepsTheLinesOfThisRunAndTheEarlierOnes) {
-    struct Case {
-        long long runStart; // where this run's lines begin; -1: not noted
-        const char* before;
-        const char* after;
-    } cases[] = {
-        {-1, "old run\nthis run\n", "old run\nthis run\n"},
-        {8, "old run\nthis run\n", "old run\nthis run\n"},
-        {0, "this run\n", "this run\n"},
-        {0, "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.before);
-        testing_support::ScopedValue<long long> start(ErrorLogRunStart, c.runStart);
-        gameDir.dir().write("error.log", c.before);
+// After the graphics start "error.log" holds nothing written before it, of this run or an earlier
+// one; what is written after it stays.
+TEST_F(D3DDeviceTest, AfterTheGraphicsStartTheErrorLogHoldsOnlyWhatCameAfter) {
+    for (const char* before : {"old run\nthis run's download failed\n", "no line end", ""}) {
+        SCOPED_TRACE(before);
+        gameDir.dir().write("error.log", before);
         ASSERT_TRUE(StartDevice());
-        EXPECT_EQ(ErrorLog(), c.after);
+        EXPECT_EQ(ErrorLog(), "");
+        WriteErrorLog("after\n");
+        EXPECT_EQ(ErrorLog(), "after\r\n");
         ReleaseDirect3D();
     }
+}
+
+// A failing start still begins with the emptied log: its line is the only one.
+TEST_F(D3DDeviceTest, AFailedStartLeavesOnlyItsOwnLine) {
+    gameDir.dir().write("error.log", "old run\n");
+    plat::D3D9AdapterProfile adapter = plat::D3D9DefaultAdapter();
+    adapter.depthFormats = {D3DFMT_D16};
+    plat::ScopedD3D9Adapter guard(adapter);
+    EXPECT_EQ(CreateD3D(), 0);
+    EXPECT_EQ(ErrorLog(), "Your device must support a 16(1s) or 32(8s) bit DepthStencil Buffer\r\n");
+    ReleaseDirect3D();
 }
 
 TEST_F(D3DDeviceTest, ReleaseClearsTheDeviceGlobals) {

@@ -268,7 +268,7 @@ TEST_F(ModelAnimationTest, RotationOrderSwitchChoosesTheProduct) {
     Mat256Multiply(b, rz, rx);
     Mat256Multiply(b, b, ry); // switch on: RZ x RX x RY
     for (int order : {0, 1}) {
-        testing_support::ScopedValue rotation(ModelRotationOrder, order);
+        testing_support::ScopedValue rotation(MainPipeline.rotationOrder, int32_t(order));
         m.AnimateFrame(0, ax, ay, az, nullptr);
         const smMAT256& want = order ? b : a;
         for (int i = 0; i < 4; ++i)

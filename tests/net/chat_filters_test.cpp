@@ -43,8 +43,8 @@ TEST_F(ChatFiltersTest, TheEleventhQuickLineMutesForSevenSecondsAndTheMuteRepeat
     GameClock += 1000;
     EXPECT_EQ(ProcessChatInput("/hi 11"), 0);
     EXPECT_EQ(std::string(own_->speechText), "Ana : Tôi nói nhiều đến mức cứng cả lưỡi lại rồi! WOW q^_^p");
-    EXPECT_EQ(own_->speechEndTime, GameClock + CHAT_MUTE_TIME);
-    const DWORD muteEnd = GameClock + CHAT_MUTE_TIME;
+    EXPECT_EQ(own_->speechEndTime, GameClock + 7000u);
+    const DWORD muteEnd = GameClock + 7000; // muted for 7 s
     for (DWORD at : {GameClock + 1, muteEnd - 1}) {
         GameClock = at;
         EXPECT_EQ(ProcessChatInput("/during the mute"), 0);
@@ -52,8 +52,8 @@ TEST_F(ChatFiltersTest, TheEleventhQuickLineMutesForSevenSecondsAndTheMuteRepeat
     // The count stays above the limit: a line soon after the mute mutes again.
     GameClock = muteEnd + 1000;
     EXPECT_EQ(ProcessChatInput("/too soon"), 0);
-    EXPECT_EQ(ChatFilterState.lastLineTime, GameClock + CHAT_MUTE_TIME);
-    GameClock += CHAT_MUTE_TIME + 3000;
+    EXPECT_EQ(ChatFilterState.lastLineTime, GameClock + 7000u);
+    GameClock += 7000 + 3000;
     EXPECT_EQ(ProcessChatInput("/after a pause"), 1);
     EXPECT_EQ(ChatFilterState.rapidCount, 0);
 }
@@ -147,7 +147,7 @@ TEST_F(ChatFiltersTest, OnlyACheerWordAfterTheSpeakersColonCheers) {
     for (const Case& c : cases) {
         CheerMotionDeadline = 0;
         EXPECT_EQ(CheckCheerLine(c.line.c_str()), c.cheers ? 1 : 0) << c.line;
-        EXPECT_EQ(CheerMotionDeadline, c.cheers ? GameClock + CHAT_CHEER_TIME : 0u) << c.line;
+        EXPECT_EQ(CheerMotionDeadline, c.cheers ? GameClock + 60000u : 0u) << c.line;
     }
 }
 

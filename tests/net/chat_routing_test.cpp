@@ -195,7 +195,7 @@ TEST_F(ChatRoutingTest, ATypedLineIsShownSpokenAndSentWithItsFirst78Bytes) {
     EXPECT_EQ(ChatLine(0), line);
     EXPECT_EQ(ChatLogRing.lines[0].type, CHAT_LINE_OWN);
     EXPECT_EQ(std::string(PlayerUnit->speechText), line);
-    EXPECT_EQ(PlayerUnit->speechEndTime, GameClock + CHAT_SPEECH_TIME);
+    EXPECT_EQ(PlayerUnit->speechEndTime, GameClock + 7000u); // the speech stays 7 s
     std::vector<Sent> sent = TakeUntilMarker();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].text, line.substr(0, CHAT_ROUTED_MAX));

@@ -159,6 +159,19 @@ TEST_F(ConnectionTableTest, RefusesAConnectionThatCannotBeMade) {
     EXPECT_EQ(ConnectServer("not an address", port), nullptr);
 }
 
+// A port outside 1..65535 (a downloaded list may hold one) is no port: nothing connects, not
+// even the listener whose port its low 16 bits name.
+TEST_F(ConnectionTableTest, RefusesAPortOutsideTheRange) {
+    for (int bad : {port + 65536, port - 65536, 0, -1}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(ConnectServer("127.0.0.1", bad), nullptr);
+        EXPECT_EQ(ConnectionTable[0].sock, 0u);
+        EXPECT_NE(ErrorLog().find("Connection to 127.0.0.1:" + std::to_string(bad) + " failed"),
+                  std::string::npos);
+    }
+    ASSERT_NE(Connect(nullptr), nullptr) << "the port itself still connects";
+}
+
 TEST_F(ConnectionTableTest, CloseEndsAThreadBlockedInItsHandOver) {
     SOCKET peer;
     smCONNECTION* c = Connect(&peer);

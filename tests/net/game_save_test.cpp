@@ -4,6 +4,7 @@
 #include "world/record_fixture.h"
 
 #include "net/message_codes.h"
+#include "protocol/link_messages.h"
 #include "protocol/progress_messages.h"
 #include "net/send_path.h"
 #include "support/guards.h"
@@ -41,6 +42,7 @@ class GameSaveTest : public LoopbackTest {
         // The receive dispatcher's part: the progress messages go to their handlers.
         onMessage = [this](smRECV_RECORD* rec) { RecvProgressMessage(link, rec->data, rec->size); };
         PlayerUnit->smCharInfo.classCode = 2;
+        PlayerUnit->serverId = kOwnId; // the fixture's own player
         InventoryWindow::page1[0] = MakeItem(0x01020300, "Storm Axe", 4001, 1);
         InventoryWindow::page1[0].equipPos = 1;
         InventoryWindow::page1[1] = MakeItem(0x02010100, "Plate", 4002, 2);
@@ -96,6 +98,18 @@ class GameSaveTest : public LoopbackTest {
         return next.size() >= 8 && static_cast<uint32_t>(Word(next, 4)) == kMarkerCode;
     }
     static constexpr uint32_t kMarkerCode = 0x7E57F00Du;
+
+    // The quit's notice, the next message the server reads, naming the player who leaves.
+    void ReadQuitNotice(const std::string& what) {
+        const std::vector<BYTE> m = ReadMessage();
+        ASSERT_EQ(m.size(), sizeof(sLINK_VALUE)) << what << ": the quit notice";
+        sLINK_VALUE notice;
+        std::memcpy(&notice, m.data(), sizeof notice);
+        EXPECT_EQ(notice.head.size, LINK_VALUE_SIZE) << what;
+        EXPECT_EQ(notice.head.code, MSG_QUIT_NOTICE) << what;
+        EXPECT_EQ(notice.value, kOwnId) << what;
+    }
+    static constexpr int32_t kOwnId = 4711;
 };
 
 TEST_F(GameSaveTest, ASaveSendsTheRecordAndTheAcknowledgementEndsIt) {
@@ -214,6 +228,7 @@ TEST_F(GameSaveTest, TheAcknowledgementEndsTheQuitWait) {
     const DWORD sentAt = GameClock;
     sCHAR_RECORD_RECV stored;
     ASSERT_TRUE(ReadSavedRecord(&stored));
+    ReadQuitNotice("behind the quit's save");
     // The play loop goes on meanwhile: its retry neither sends nor gives up the awaited answer.
     for (int check = 0; check < 3; ++check) {
         AdvanceGameClock(4000);
@@ -469,6 +484,9 @@ TEST_F(GameSaveTest, TheQuitSaveAskedWhileASaveIsAwaitedGoesAfterItsAnswer) {
     QuitRequested = 1;
     EXPECT_EQ(CheckQuitRequest(), 0);
     EXPECT_EQ(QuitSaveSent, 1);
+    // The notice goes at once; the server reads it as the reason of the close to come, which
+    // follows the quit's save whenever that goes.
+    ReadQuitNotice("at the quit");
     EXPECT_TRUE(ServerHasNothingToRead()) << "one save at a time";
     AdvanceGameClock(300);
     SendAck(1, 0, 0);
@@ -508,6 +526,7 @@ TEST_F(GameSaveTest, TheQuitFindingASaveOnItsWayStillEnds15SecondsAfterTheQuit) 
         PlayerUnit->smCharInfo.money = 40;
         QuitRequested = 1;
         EXPECT_EQ(CheckQuitRequest(), 0) << c.what;
+        ReadQuitNotice(c.what);
         EXPECT_TRUE(ServerHasNothingToRead()) << c.what << ": one save at a time";
         bool quitSaveWent = false;
         // The play loop's 256-step checks (about every 3.6 s) and the message loop's quit check.

@@ -48,6 +48,7 @@ TEST_F(HeldSendsTest, AConnectionsMessagesWaitInItsAreaAndLeaveTogetherInOrder) 
     const auto a1 = Message(40, 0x48470101, 1), a2 = Message(4000, 0x48470102, 2),
                a3 = Message(8, 0x48470103);
     const auto b1 = Message(300, 0x48470201, 4);
+    const uint64_t messagesBefore = SendCounters.messages.load(), callsBefore = SendCounters.calls.load();
     {
         HeldSendsScope hold;
         ASSERT_EQ(Put(a, a1), 1);
@@ -70,6 +71,11 @@ TEST_F(HeldSendsTest, AConnectionsMessagesWaitInItsAreaAndLeaveTogetherInOrder) 
     EXPECT_EQ(ReadBytes(a.s, streamA.size()), streamA);
     EXPECT_EQ(ReadBytes(b.s, b1.size()), b1);
     EXPECT_EQ(a.c->sendAreaHeld, 0);
+    // One send call a connection for the step's four messages (a socket with room takes each area
+    // whole), not a call a message.
+    ASSERT_TRUE(PumpUntil([&] { return AtomicGet(a.c->send.idle) != 0 && AtomicGet(b.c->send.idle) != 0; }));
+    EXPECT_EQ(SendCounters.messages.load() - messagesBefore, 4u);
+    EXPECT_EQ(SendCounters.calls.load() - callsBefore, 2u);
     // Not held any more: the next message goes out at once.
     ASSERT_TRUE(PumpUntil([&] { return AtomicGet(a.c->send.idle) != 0; }));
     const auto a4 = Message(16, 0x48470104, 5);

@@ -66,9 +66,16 @@ TEST_F(NetworkUpkeepTest, TheFirstStepCompletesTheLinksAndSendsTheCharacterReque
     EXPECT_STREQ(reinterpret_cast<const char*>(request.bytes.data() + 20), "Brindle");
     // All four links share one connection: no link information goes out.
     EXPECT_EQ(PeerCount(MSG_LINK_INFO), 0);
+    // The client says it is ready, once, with the value 1.
+    ASSERT_TRUE(PeerTook(MSG_CLIENT_READY));
+    const PeerMessage ready = LastTaken(MSG_CLIENT_READY);
+    ASSERT_EQ(ready.bytes.size(), 24u);
+    EXPECT_EQ(ready.Word(12), 1);
+    EXPECT_EQ(ready.Word(16), 0);
     StepFor(3, 14);
     PumpFor(50);
     EXPECT_EQ(PeerCount(MSG_CLIENT_VERSION), 1);
+    EXPECT_EQ(PeerCount(MSG_CLIENT_READY), 1);
 }
 
 TEST_F(NetworkUpkeepTest, TheOwnRowOfTheCharacterListGivesThePremiumValuesAndAMissingOneIsReported) {

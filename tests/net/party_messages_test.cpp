@@ -564,6 +564,22 @@ TEST_F(PartyLinksTest, ARefusedWhisperIsAnsweredOnMain) {
     EXPECT_EQ(ChatLogRing.writeCount, 0);
 }
 
+// The answer to a refused whisper is said as the player says a line: while the flood limit mutes
+// the player it goes nowhere, and once sent it counts as the player's last line.
+TEST_F(PartyLinksTest, ARefusedWhisperIsAnsweredThroughTheChatFilters) {
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    std::snprintf(PartyListNames[PARTY_LIST_DENY][0], PARTY_NAME_SIZE, "Mallory");
+    Bytes m = TextMessage(MSG_NOTICE_TEXT, 16, "From> mallory: buy gold");
+    Put(m, 8, 1);
+    ChatFilterState.lastLineTime = GameClock + 5000; // muted for five more seconds
+    EXPECT_EQ(Dispatch(lpConnMain, m), 1);
+    ChatFilterState.lastLineTime = GameClock - 60000; // long since the last line
+    EXPECT_EQ(Dispatch(lpConnMain, m), 1);
+    ASSERT_TRUE(PeerTook(MSG_CHAT));
+    EXPECT_EQ(PeerCount(MSG_CHAT), 1) << "the muted answer was not sent";
+    EXPECT_EQ(ChatFilterState.lastLineTime, GameClock);
+}
+
 // The party tab's leave button, clicked as the player clicks it: a leader who chose another member
 // removes him, anyone else leaves; the server decides what the command may do.
 TEST_F(PartyLinksTest, TheLeaveButtonSendsALeaveOrTheLeadersRemove) {

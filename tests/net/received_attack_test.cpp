@@ -4,16 +4,20 @@
 #include "base/process_globals.h"
 #include "protocol/world_messages.h"
 #include "base/shell_state.h"
+#include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "interface/interface_states.h"
 #include "interface/player_state.h"
+#include "items/item_windows.h"
+#include "protocol/trade_messages.h"
 #include "messages/game_save.h"
 #include "net/links_fixture.h"
 #include "net/message_codes.h"
 #include "messages/unit_world_messages.h"
 #include "skills/skill_services.h"
 #include "support/effect_guards.h"
+#include "effects/objects/particle_emitters.h"
 #include "support/guards.h"
 #include "units/combat.h"
 #include "units/own_step.h"
@@ -215,6 +219,9 @@ TEST_F(ReceivedAttackTest, AttacksThatCannotLandAreDroppedOrMissWithoutARoll) {
         {"an attacker not ready", [this] { attacker->ready = 0; }, 0},
         {"an attacker still appearing", [this] { attacker->appearanceFade = -128; }, 1},
         {"a melee attacker 400 units away", [this] { Place(400); }, 1},
+        // The squared distance of 50,000 units does not fit in 32 bits: it must not wrap to near.
+        {"a melee attacker 50,000 units away", [this] { Place(50000); }, 1},
+        {"a melee attacker 50,000 units west", [this] { Place(-50000); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -504,6 +511,46 @@ TEST_F(ReceivedAttackTest, MonstersHitsLeaveTheirStatusOnTheOwnCharacter) {
     }
 }
 
+// The bosses' own marks go by their target, whoever it is: the Hell Hound's strike shows on its
+// target with or without the special mark; the two stunning bosses' special attacks stun the own
+// character even while their target is another unit.
+TEST_F(ReceivedAttackTest, TheStunningBossesAndTheHellHoundActOnTheirTarget) {
+    GameDifficulty = 0;
+    testing_support::ScopedScripts scripts;
+    MainParticleScripts.store.AddScript("ParticleSystem \"LostMonsterHellHoundAttack\" 1\n{\n EventSequence "
+                                        "\"s\"\n {\n NumParticles = 1\n }\n}\n",
+                                        "LostMonsterHellHoundAttack");
+    smUNIT bystander{};
+    bystander.inUse = 1;
+    bystander.pX = PlayerUnit->pX + 30 * FINE;
+    bystander.pZ = PlayerUnit->pZ;
+    struct Case {
+        int code, kindWord;
+        bool ownTarget;
+        int stun, hellHound;
+    } cases[] = {
+        {0x1880, 0, false, 0, 1},     {0x1880, 128, false, 0, 1},   {0x1880, 0, true, 0, 1},
+        {0x1850, 128, false, 210, 0}, {0x1860, 128, false, 210, 0}, {0x1860, 128, true, 210, 0},
+        {0x1860, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " kind " << c.kindWord
+                                        << (c.ownTarget ? " at the own character" : " at another unit"));
+        smUNIT& own = *PlayerUnit;
+        own.stunSteps[0] = 0;
+        own.smCharInfo.life = 500;
+        own.SetMotion(MOTION_STATE_STAND);
+        attacker->smCharInfo.monsterCode = c.code;
+        attacker->actionTarget = c.ownTarget ? PlayerUnit : &bystander;
+        const size_t before = MainParticleScripts.emitters.size();
+        Strike(Hit(10, c.kindWord));
+        EXPECT_EQ(Life(), 499) << "the hit landed";
+        EXPECT_EQ(own.stunSteps[0], c.stun);
+        EXPECT_EQ(static_cast<int>(MainParticleScripts.emitters.size() - before), c.hellHound);
+    }
+    attacker->actionTarget = nullptr;
+}
+
 TEST_F(ReceivedAttackTest, DeathIsReportedWithItsKillerAndSaved) {
     GameDifficulty = 0;
     Connect(7);
@@ -545,6 +592,32 @@ TEST_F(ReceivedAttackTest, DeathIsReportedWithItsKillerAndSaved) {
     }
     PumpFor(20);
     EXPECT_EQ(PeerCount(MSG_KILLED_BY_PLAYER), 1);
+}
+
+// Killed with a trade open, the player who goes back to town closes the trade window and tells the
+// server with the cancel request, so the partner's window closes too.
+TEST_F(ReceivedAttackTest, ARevivalWithATradeOpenSendsTheCancelRequest) {
+    GameDifficulty = 0;
+    Connect(7);
+    TradeWindow::isOpen = 1;
+    TradeWindow::partnerId = 7777;
+    PlayerUnit->smCharInfo.life = 50;
+    Strike(Hit(100));
+    ASSERT_EQ(MotionState(), MOTION_STATE_DIE);
+    OwnStep.noPenalty = 1;
+    OwnStep.deathReturnMode = DEATH_RETURN_TOWN;
+    smMODEL body;
+    PlayerUnit->bodyModel = &body; // a unit is stepped while it has a body
+    PlayerUnit->controller = UNIT_CONTROL_LOCAL;
+    for (int i = 0; i < 100 && MotionState() == MOTION_STATE_DIE; ++i)
+        PlayerUnit->Main();
+    PlayerUnit->bodyModel = nullptr;
+    ASSERT_NE(MotionState(), MOTION_STATE_DIE) << "revived";
+    EXPECT_EQ(TradeWindow::isOpen, 0);
+    ASSERT_TRUE(PeerTook(MSG_TRADE_REQUEST));
+    const PeerMessage cancel = LastTaken(MSG_TRADE_REQUEST);
+    EXPECT_EQ(cancel.Word(8), TRADE_STEP_CANCEL);
+    EXPECT_EQ(cancel.Word(12), 7777);
 }
 
 TEST_F(ReceivedAttackTest, TheEventFieldShowsTheFallWithoutDeathReports) {

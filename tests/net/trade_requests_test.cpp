@@ -260,7 +260,7 @@ TEST_F(TradeRequestsTest, EachTradeMessageGoesOnItsLink) {
          [] { return SendTradeRequest(PARTNER_ID, TRADE_STEP_ASK); },
          MSG_TRADE_REQUEST,
          {&lpConnUser}},
-        {"the offer", [&] { return SendTradeItemList(&empty, PARTNER_ID); }, MSG_TRADE_ITEMS, {&lpConnUser}},
+        {"the offer", [&] { return SendTradeItemList(&empty, PARTNER_ID); }, MSG_TRADE_ITEMS, {&lpConnMain}},
         {"the ready",
          [] { return SendTradeFinish(PARTNER_ID); },
          MSG_TRADE_FINISH,

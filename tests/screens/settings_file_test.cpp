@@ -53,6 +53,35 @@ TEST_F(SettingsFileTest, ARegistryValueIsCopiedIntoTheFile) {
     EXPECT_EQ(gameDir.dir().read(REG_FILE_NAME), "\"Account\" \"fennel\"\r\n");
 }
 
+// The registry is asked with the 128-byte buffer: a value of 127 characters fits with its
+// terminator, a longer one does not and reads as none.
+TEST_F(SettingsFileTest, ARegistryValueOfUpTo127CharactersIsRead) {
+    struct Case {
+        size_t length;
+        bool read;
+    } cases[] = {{1, true}, {126, true}, {127, true}, {128, false}, {200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        ForgetRegFile();
+        gameDir.dir().write(REG_FILE_NAME, "");
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        const std::string text(c.length, 'q');
+        RegSetValueExA(key, "Account", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
+        RegCloseKey(key);
+        const char* value = ReadRegString(HKEY_LOCAL_MACHINE, kKey, "Account");
+        if (c.read) {
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(std::string(value), text);
+        } else {
+            EXPECT_EQ(value, nullptr);
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, TheFileIsReadOnceAndTheNextWriteReplacesHandEdits) {
     gameDir.dir().write(REG_FILE_NAME, "\"Account\" \"first\"\r\n");
     EXPECT_STREQ(ReadRegString(HKEY_LOCAL_MACHINE, kKey, "Account"), "first");

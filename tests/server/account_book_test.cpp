@@ -484,6 +484,64 @@ TEST_F(AccountBookTest, ALoginFinishedAfterItsHashSeesTheBookAsItIsThen) {
     EXPECT_EQ(AccountCount(), 2); // ann and one cid
 }
 
+// A hash made at an older cost still lets its owner in, and his login stores it at the cost of the
+// day, in the book and in the file; a wrong password or a hash changed while the login was checked
+// stores nothing.
+TEST_F(AccountBookTest, AHashOfAnOlderCostVerifiesAndIsMadeAgainAtTheNextLogin) {
+    const sACCOUNT_HASH_COST older = LeastAccountHashCost();
+    const sACCOUNT_HASH_COST newer = {older.operations + 1, older.memory};
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::function<void()> meanwhile;
+        int result;
+        const char* costAfter; // in the stored hash
+        const char* passwordAfter;
+    } cases[] = {
+        {"the owner's login", "right", [] {}, LOGIN_ACCEPTED, "t=2", "right"},
+        {"a wrong password", "wrong", [] {}, LOGIN_WRONG_PASSWORD, "t=1", "right"},
+        {"the password set again meanwhile at the older cost", "right",
+         [older] {
+             ScopedBytes<sACCOUNT_HASH_COST> was{AccountHashCost};
+             AccountHashCost = older;
+             ASSERT_EQ(SetAccountPassword("ann", "right"), 1);
+         },
+         LOGIN_ACCEPTED, "t=2", "right"},
+        {"another password set meanwhile", "right", [] { ASSERT_EQ(SetAccountPassword("ann", "other"), 1); },
+         LOGIN_WRONG_PASSWORD, "t=2", "other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearAccountBook();
+        ResetLoginFailures();
+        AccountHashCost = older;
+        ASSERT_EQ(AddAccount("ann", "right"), 1);
+        sACCOUNT_ENTRY before{};
+        ASSERT_EQ(FindAccount("ann", &before), 1);
+        ASSERT_NE(std::strstr(before.hash, "t=1"), nullptr);
+        AccountHashCost = newer;
+        char typed[ACCOUNT_PASSWORD_SIZE];
+        std::snprintf(typed, sizeof typed, "%s", c.typed);
+        sLOGIN_HASH_JOB job;
+        ASSERT_EQ(BeginAccountLogin("ann", typed, 0x7F000001, 0, &job), LOGIN_ACCEPTED);
+        RunLoginHash(&job);
+        c.meanwhile();
+        sACCOUNT_ENTRY account{};
+        EXPECT_EQ(FinishAccountLogin(&job, &account), c.result);
+        EXPECT_EQ(job.rehash[0], '\0'); // wiped with the password
+        sACCOUNT_ENTRY after{};
+        ASSERT_EQ(FindAccount("ann", &after), 1);
+        EXPECT_NE(std::strstr(after.hash, c.costAfter), nullptr) << after.hash;
+        if (c.result == LOGIN_ACCEPTED) EXPECT_STREQ(account.hash, after.hash);
+        // What the book holds is what the file holds, and it still lets the right password in.
+        EXPECT_NE(File().find(after.hash), std::string::npos);
+        ASSERT_EQ(LoadAccountBook(), 1);
+        char again[ACCOUNT_PASSWORD_SIZE];
+        std::snprintf(again, sizeof again, "%s", c.passwordAfter);
+        EXPECT_EQ(CheckAccountLogin("ann", again, 0x7F000001, 0, nullptr), LOGIN_ACCEPTED);
+    }
+}
+
 TEST_F(AccountBookTest, ALockTimeInTheFileRefusesUntilUnlocked) {
     ASSERT_EQ(AddAccount("ann", "right"), 1);
     std::string text = File();

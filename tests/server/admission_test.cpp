@@ -576,6 +576,55 @@ TEST_F(LoginDeadlineTest, ConnectionsNotLoggedInShareAPartOfTheTable) {
     EXPECT_NE(PlayerOf(next), nullptr);
 }
 
+// A share full of connections that never log in, from addresses each within its own limit: once
+// they have had their time to log in, a newcomer takes the place of the one connected longest, whose
+// address then waits as after any late login. Those still within their time keep their place.
+TEST_F(LoginDeadlineTest, ANewcomerTakesThePlaceOfTheOldestIdleConnectionOfAFullShare) {
+    ServerHost.preLoginLimit = 0;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<std::string> from;
+    for (int i = 0; i * PreLoginAddressLimit() < PreLoginLimit() + 2; ++i)
+        from.push_back("127.0.0." + std::to_string(2 + i));
+    for (const std::string& a : from)
+        if (!LoopbackAddressesUsable({a.c_str()})) GTEST_SKIP() << a << " cannot be used here";
+    Timer();
+    std::vector<Client> waiting;
+    for (int i = 0; i < PreLoginLimit(); ++i) {
+        waiting.push_back(Join(from[static_cast<size_t>(i / PreLoginAddressLimit())].c_str()));
+        ASSERT_NE(PlayerOf(waiting.back()), nullptr) << i;
+        ASSERT_EQ(ReadWelcome(waiting.back().s).size(), 6u);
+        if (i == 0) {
+            plat::ClockAdvance(1000);
+            Timer();
+        }
+    }
+    const char* late = from.back().c_str();
+    // Within their time to log in: the newcomer is told the server is full.
+    plat::ClockAdvance(PRE_LOGIN_GRACE_MS - 1000 - 1);
+    Timer();
+    Client early = Connect(late);
+    ASSERT_EQ(ReadWelcome(early.s).size(), 6u);
+    EXPECT_TRUE(SeesEnd(early.s));
+    EXPECT_TRUE(PlayerOf(waiting[0]) != nullptr);
+
+    plat::ClockAdvance(1);
+    Timer();
+    Client next = Join(late);
+    ASSERT_NE(PlayerOf(next), nullptr);
+    const std::vector<int32_t> welcome = ReadWelcome(next.s);
+    ASSERT_EQ(welcome.size(), 6u);
+    EXPECT_EQ(welcome[2], 0) << "welcomed, not told the server is full";
+    EXPECT_TRUE(SeesEnd(waiting[0].s)) << "the oldest gave its place";
+    EXPECT_EQ(IdleWaitMs(Host(from[0].c_str())), IDLE_WAIT_FIRST_MS);
+    EXPECT_NE(game.dir().read("game.log").find("from 127.0.0.2 closed to make room"), std::string::npos);
+    // The newcomer logs in in the place it was given.
+    ScriptedClient client(next.s);
+    ASSERT_TRUE(client.SendWrapped(LoginRequest("newcomer", "pass")));
+    EXPECT_EQ(CodeOf(Answer(client)), MSG_CHAR_LIST);
+    for (size_t i = 1; i < waiting.size(); ++i)
+        EXPECT_NE(PlayerOf(waiting[i]), nullptr) << i;
+}
+
 TEST_F(ServerTest, ClosingAConnectionWithoutSocketDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(Start());
     smCONNECTION closed{};

@@ -303,19 +303,21 @@ TEST_F(ServerSettingsFileTest, EveryNumberIsCheckedAgainstItsRange) {
     }
 }
 
-TEST_F(ServerSettingsFileTest, ThePasswordHashesAreMadeAtTheInteractiveCostUnlessTheLeastIsAsked) {
-    const sACCOUNT_HASH_COST interactive = DefaultAccountHashCost(), least = LeastAccountHashCost();
+TEST_F(ServerSettingsFileTest, ThePasswordHashesAreMadeAtTheStandardCostUnlessAnotherIsAsked) {
+    const sACCOUNT_HASH_COST standard = DefaultAccountHashCost(), interactive = InteractiveAccountHashCost(),
+                             least = LeastAccountHashCost();
     struct Case {
         const char* lines;
         int refused;
         sACCOUNT_HASH_COST cost;
     } cases[] = {
-        {"", 0, interactive},
+        {"", 0, standard},
         {"passwordHashCost=least\n", 0, least},
         {"passwordHashCost=Least\n", 0, least},
+        {"passwordHashCost=standard\n", 0, standard},
         {"passwordHashCost=interactive\n", 0, interactive},
-        {"passwordHashCost=fast\n", 1, interactive},
-        {"passwordHashCost=\n", 1, interactive},
+        {"passwordHashCost=fast\n", 1, standard},
+        {"passwordHashCost=\n", 1, standard},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);

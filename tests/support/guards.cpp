@@ -21,7 +21,6 @@ struct ScopedDeviceGlobals::Saved {
     DXPostProcess* postProcess = lpPostProcess;
     ID3DXFont* font = TextFont;
     ID3DXFont* fontBold = TextFontBold;
-    int framesSinceReset = FramesSinceReset;
 };
 
 ScopedDeviceGlobals::ScopedDeviceGlobals() : saved_(new Saved) {}
@@ -39,7 +38,6 @@ ScopedDeviceGlobals::~ScopedDeviceGlobals() {
     lpPostProcess = saved_->postProcess;
     TextFont = saved_->font;
     TextFontBold = saved_->fontBold;
-    FramesSinceReset = saved_->framesSinceReset;
     delete saved_;
 }
 

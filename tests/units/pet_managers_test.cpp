@@ -536,6 +536,19 @@ TEST_F(PetTest, TheSamplePetModelsLoadWithTheirMotions) {
     }
     EXPECT_NE(LowLevelPets.models[0], LowLevelPets.models[1]) << "each kind has its look";
     EXPECT_EQ(GetCurrentSkeleton(), nullptr) << "loading leaves no skeleton current";
+
+    // The interface started again reloads the models: the pets in play draw with the new ones.
+    ASSERT_EQ(StartLowLevelPet(owner.get(), 2), 1);
+    ASSERT_EQ(StartPcBangPet(owner.get(), 1), 1);
+    EXPECT_EQ(LoadLowLevelPets(), 1);
+    EXPECT_EQ(LoadPcBangPets(), 1);
+    for (PetManager* m : {static_cast<PetManager*>(&LowLevelPets), static_cast<PetManager*>(&PcBangPets)}) {
+        const PetSlot& pet = m->slots[0];
+        ASSERT_NE(pet.state, PET_FREE);
+        EXPECT_NE(pet.model, nullptr);
+        EXPECT_EQ(pet.model, m->models[pet.kind]);
+        EXPECT_EQ(pet.skeleton, m->skeletons[pet.kind]);
+    }
     LowLevelPets.Release();
     PcBangPets.Release();
     EXPECT_EQ(LowLevelPets.models[0], nullptr);

@@ -13,6 +13,7 @@
 #include "units/unit_client_steps.h"
 #include "world/field_record.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -446,20 +447,23 @@ TEST_F(OwnBoundTest, TheStandingCastleDoorHoldsEveryoneBackDuringASiege) {
 TEST_F(OwnBoundTest, BelowTheCastleLineOnlyTheOwnersWalkOutsideASiege) {
     struct Case {
         const char* name;
-        int siege, clan;
+        int siege, owner, clan;
         bool stops;
     };
     const Case cases[] = {
-        {"a stranger", 0, 0, true},
-        {"another clan", 0, 4321, true},
-        {"the owners' clan", 0, 1234, false},
-        {"during a siege", 1, 0, false},
+        {"a stranger", 0, 1234, 0, true},
+        {"another clan", 0, 1234, 4321, true},
+        {"the owners' clan", 0, 1234, 1234, false},
+        {"during a siege", 1, 1234, 0, false},
+        // No clan owns the castle: the owners' number is 0, which is a clanless player's too.
+        {"a stranger while no clan owns it", 0, 0, 0, false},
+        {"a clan while no clan owns it", 0, 0, 4321, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayStagePair.field[0] = &castle;
         SiegeWindow::castle.state = c.siege;
-        SiegeWindow::castle.ownerClan = 1234;
+        SiegeWindow::castle.ownerClan = c.owner;
         unit->smCharInfo.clanCode = c.clan;
         const int line = (kTownZ - 5) * kMap;
         SiegeWindow::place.lineZ = line;
@@ -608,6 +612,18 @@ TEST_F(UnitMoveTest, APlayedBackUnitFindsItsStageEvery64RecordsWithoutLeavingThe
 TEST(UnitDistanceTest, SquaredDistanceAndCubeTest) {
     EXPECT_EQ(GetSquaredDistance(0, 0, 3 * 256, 4 * 256), 25);
     EXPECT_EQ(GetSquaredDistance(-300, 0, 0, 0), 4) << "shifts round toward minus infinity";
+    // Squares beyond the int range stay at its largest value instead of wrapping to near.
+    struct Far {
+        int x1, z1, x2, z2, squared;
+    } far[] = {
+        {0, 0, 46340 * 256, 0, 46340 * 46340},
+        {0, 0, 46341 * 256, 0, INT32_MAX},
+        {-50000 * 256, 0, 0, 0, INT32_MAX},
+        {0, 40000 * 256, 0, -40000 * 256, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX},
+    };
+    for (const Far& f : far)
+        EXPECT_EQ(GetSquaredDistance(f.x1, f.z1, f.x2, f.z2), f.squared) << f.x1 << "," << f.z1;
     EXPECT_EQ(GetDistanceWithinCube(0, 0, 0, 99, -99, 99, 100), 1);
     EXPECT_EQ(GetDistanceWithinCube(0, 0, 0, 100, 0, 0, 100), 0);
     EXPECT_EQ(GetDistanceWithinCube(0, 0, 0, 0, 0, -100, 100), 0);

@@ -23,6 +23,8 @@
 #include "effects/objects/particle_scripts.h"
 #include "support/effect_guards.h"
 #include "units/own_step.h"
+#include "units/player_skill_state.h"
+#include "engine/fog_lights.h"
 #include "unit_fixture.h"
 #include "units/unit.h"
 #include "world/field_record.h"
@@ -606,6 +608,90 @@ TEST_F(UnitStepTest, AProjectileFliesToItsTargetThenLingersEightSteps) {
     EXPECT_EQ(steps, 121);
 }
 
+// A player's projectile carries the glow of the weapon in hand: each step a light of the weapon's
+// glow colour at the point, of strength 255 and gone by the next step; a monster's shows none.
+TEST_F(UnitStepTest, APlayersProjectileShowsItsWeaponsGlowEachStep) {
+    Keep(FadingLights);
+    struct Case {
+        const char* what;
+        int kind, savedKind;
+        bool glows;
+    } cases[] = {
+        {"a player", UNIT_KIND_PLAYER, 0, true},
+        {"a player shown as a monster", UNIT_KIND_MONSTER, UNIT_KIND_PLAYER, true},
+        {"a monster", UNIT_KIND_MONSTER, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(static_cast<void*>(FadingLights), 0, sizeof FadingLights);
+        own_->smCharInfo.kind = c.kind;
+        own_->savedKind = c.savedKind;
+        own_->weaponCode = 0x01060100; // a bow, held in the left hand
+        own_->leftHand.itemCode = 0x01060100;
+        const int32_t glow[5] = {30, 60, 90, 20, 0};
+        std::memcpy(own_->leftHand.glow, glow, sizeof glow);
+        own_->rightHand.glow[0] = 255; // not the weapon in hand
+        own_->actionTarget = nullptr;
+        own_->projectileState = 1;
+        own_->projectileAge = 0;
+        own_->projectileX = own_->projectileY = own_->projectileZ = 0;
+        own_->projectileAngles[0] = own_->projectileAngles[1] = 0; // toward +z
+        for (int step = 1; step <= 3; ++step) {
+            own_->StepProjectile();
+            int lights = 0;
+            const smFADELIGHT* last = nullptr;
+            for (const smFADELIGHT& l : FadingLights)
+                if (l.active) {
+                    ++lights;
+                    if (l.z == own_->projectileZ) last = &l;
+                }
+            ASSERT_EQ(lights, c.glows ? step : 0) << "step " << step;
+            if (!c.glows) continue;
+            ASSERT_NE(last, nullptr) << "a light at the point of step " << step;
+            EXPECT_EQ(last->x, own_->projectileX);
+            EXPECT_EQ(last->y, own_->projectileY);
+            EXPECT_EQ(last->r, 30);
+            EXPECT_EQ(last->g, 60);
+            EXPECT_EQ(last->b, 90);
+            EXPECT_EQ(last->a, 20);
+            EXPECT_EQ(last->strength, 255);
+            EXPECT_EQ(last->fadeStep, 1500);
+        }
+        StepFadingLights();
+        for (const smFADELIGHT& l : FadingLights)
+            EXPECT_EQ(l.active, 0) << "each glow lasts its step";
+        own_->projectileState = 0;
+    }
+    own_->smCharInfo.kind = UNIT_KIND_PLAYER;
+    own_->savedKind = 0;
+}
+
+// The two bonus timers restart the running-skill timer's stamp as they run out, when it is kept.
+TEST_F(UnitStepTest, TheBonusTimersRunningOutRestartTheKeptTimerStamp) {
+    Keep(PlayerSkillState);
+    struct Case {
+        int timer;     // which bonus timer runs
+        int steps;     // its steps left
+        uint32_t kept; // the stamp before, 0 not kept
+        bool restarted;
+    } cases[] = {
+        {0, 3, 500, true}, {1, 3, 500, true}, {0, 3, 0, false}, {1, 5, 500, false}, {0, 0, 500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "timer " << c.timer << ", " << c.steps << " steps, stamp " << c.kept);
+        own_->bonusTimers[0] = own_->bonusTimers[1] = 0;
+        own_->bonusTimers[c.timer] = c.steps;
+        PlayerSkillState.runningTimerStamp = c.kept;
+        GameClock = 100000;
+        for (int i = 0; i < 3; ++i) {
+            GameClock += 14;
+            own_->Main();
+        }
+        EXPECT_EQ(PlayerSkillState.runningTimerStamp, c.restarted ? GameClock : c.kept);
+    }
+}
+
 TEST_F(UnitStepTest, APlayedBackAttackEndingAppliesItsPendingAttackUnlessItsStrikeWasDone) {
     struct Case {
         int previous, strikeDone;
@@ -798,27 +884,31 @@ TEST_F(UnitStepTest, APageSwapAskedDuringAnActionIsServedWhenItsPlaysAreOver) {
     Keep(InventoryWindow::shownPage);
     Keep(InventoryWindow::displayValues);
     InventoryWindow::shownPage = 0;
-    struct Case {
-        int repeats; // plays left when the motion starts
-        int pageSwapAfter;
-    };
-    for (const Case& c : {Case{0, 0}, Case{3, 1}}) {
+    // The hit motion, which has no skill event, plays once; each of its ends counts one play off
+    // (the first with it), and the swap waits for the last.
+    int stepsWithoutPlays = 0;
+    for (int repeats : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << "plays left " << repeats);
         OwnStep.pageSwap = 1; // the page already shown: nothing moves
         InventoryWindow::displayValues[0] = 0;
         own_->SetMotionIndex(HIT, 0);
-        own_->motionRepeatCount = c.repeats;
+        own_->motionRepeatCount = repeats;
         own_->motionRepeatSpeed = 80;
-        int before = own_->frame, steps = 0;
-        // Until the first end of the motion: it restarts or stands.
+        int before = own_->frame, steps = 1;
         for (; steps < 100; ++steps) {
             own_->Main();
-            if (own_->motionIndex != HIT || own_->frame < before) break;
+            if (own_->motionIndex != HIT) break;
+            EXPECT_GE(own_->frame, before) << "the motion does not start again";
             before = own_->frame;
-            EXPECT_EQ(OwnStep.pageSwap, 1) << "not served before the motion ends";
+            EXPECT_EQ(OwnStep.pageSwap, 1) << "not served while plays are left";
         }
         ASSERT_LT(steps, 100);
-        EXPECT_EQ(OwnStep.pageSwap, c.pageSwapAfter) << "repeats " << c.repeats;
-        EXPECT_EQ(InventoryWindow::displayValues[0], c.pageSwapAfter ? 0 : 1) << "repeats " << c.repeats;
+        EXPECT_EQ(OwnStep.pageSwap, 0);
+        EXPECT_EQ(InventoryWindow::displayValues[0], 1);
+        if (repeats == 0)
+            stepsWithoutPlays = steps;
+        else
+            EXPECT_EQ(steps, stepsWithoutPlays + repeats - 1);
     }
 }
 
@@ -852,7 +942,8 @@ TEST_F(UnitStepTest, ARepeatedSkillMotionRunsTheSkillsHitEachTime) {
         int targetLife, eventWord;
         int plays;
     };
-    const Case cases[] = {{100, 26 | 5 << 8, 3}, {0, 26 | 5 << 8, 2}, {0, 0, 3}};
+    // Without a skill event the plays left do not restart the motion: it plays once.
+    const Case cases[] = {{100, 26 | 5 << 8, 3}, {0, 26 | 5 << 8, 2}, {0, 0, 1}};
     for (const Case& c : cases) {
         own_->smCharInfo.classCode = 1; // a Fighter
         other_->smCharInfo.life = static_cast<int16_t>(c.targetLife);

@@ -18,6 +18,12 @@
 #include "world/model_release.h"
 #include "units/model_cache.h"
 #include "units/pet_managers.h"
+#include "units/player_skill_state.h"
+#include "skills/running_skills.h"
+#include "effects/scripted/scripted_effects.h"
+#include "base/game_log.h"
+#include "engine/stage.h"
+#include "world/stage_pair.h"
 #include "units/unit_messages.h"
 #include "units/unit_show_hooks.h"
 #include "world/field_record.h"
@@ -25,12 +31,18 @@
 
 #include "support/effect_guards.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
+#include "engine/stage_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -524,6 +536,104 @@ TEST_F(UnitStreamTest, TheOwnCharactersRunningStatesTravelAsStatusSubRecords) {
     }
 }
 
+// Every state the own character can send at once goes out in the one order the receivers expect:
+// the glows, the status effect, the stars and the other running values, the kept effects (Force of
+// Nature's 76 first), the shop title, the weapon effect, the pets, the unit value, the second kept
+// timer and the siege values.
+TEST_F(UnitStreamTest, TheStatusSubRecordsGoInTheirFixedOrder) {
+    testing_support::ScopedBytes<decltype(RunningSkillList)> running{RunningSkillList};
+    testing_support::ScopedBytes<sPLAYER_SKILL_STATE> skills{PlayerSkillState};
+    testing_support::ScopedBytes<decltype(LowLevelPets.slots)> low{LowLevelPets.slots};
+    testing_support::ScopedBytes<decltype(PcBangPets.slots)> bang{PcBangPets.slots};
+    testing_support::ScopedValue<int32_t> lastLow{LastPetTargetId, 0}, lastBang{LastPcBangPetTargetId, 0};
+    std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    const uint32_t runningCodes[] = {0x10020002, 0x10040003, 0x50040001, 0x01100004, 0x20020001,
+                                     0x20040001, 0x20080002, 0x20100004, 0x08100004};
+    for (size_t i = 0; i < std::size(runningCodes); ++i) {
+        RunningSkillList[i].nInUse = 1;
+        RunningSkillList[i].dwCode = runningCodes[i];
+        RunningSkillList[i].nDurationSec = 60;
+    }
+    PlayerSkillState = {};
+    PlayerSkillState.forceOfNatureEnd = GameClock + 9000;
+    PlayerSkillState.hellOfValhallaEnd = GameClock + 8000;
+    PlayerSkillState.migalEnd = GameClock + 7000;
+    PlayerSkillState.midrandaEnd = GameClock + 6000;
+    LowLevelPets.Reset();
+    PcBangPets.Reset();
+    ASSERT_EQ(StartLowLevelPet(sender_.get(), 1), 1);
+    ASSERT_EQ(StartPcBangPet(sender_.get(), 2), 1);
+
+    smUNIT& u = *sender_;
+    u.smCharInfo.life = 100;
+    u.leftHand.model = u.rightHand.model = model_.get();
+    u.leftHand.itemCode = 0x01010100;
+    u.rightHand.itemCode = 0x01020200;
+    u.leftHand.glow[0] = u.rightHand.glow[1] = 40;
+    u.statusKind = 3;
+    u.statusEndTime = GameClock + 3000;
+    for (int& steps : u.stunSteps)
+        steps = 30;
+    u.effectValue = 5;
+    u.speedStatusSteps = 40; // not a player: the speed goes out without a glow
+    u.poisonSteps = 20;
+    u.unitMark = 1;
+    u.abilityValue[0][0] = u.abilityValue[1][0] = 3;
+    u.warCryMark = 1;
+    u.effectTimers[2] = u.effectTimers[3] = 100;
+    u.shopTitleHash = 4242;
+    u.weaponEffectKind = 2;
+    u.weaponEffectEnd = GameClock + 2000;
+    u.unitValue = 8;
+    u.stageFieldType = FIELD_TYPE_CASTLE;
+    u.siegeValues[0] = 1;
+    u.SetMotionIndex(STAND, 0);
+    for (int i = 0; i < 4; ++i)
+        u.RecordRingEntry();
+    ASSERT_EQ(u.BuildStreamPacket(u.streamPacket, 4, 1), 1);
+
+    // Code, and for the kept effects the effect code carried in A.
+    const std::pair<uint32_t, uint32_t> expected[] = {
+        {0x48478000, 0},          {0x48478000, 0},          {0x48478002, 0},
+        {0x48478004, 0},          {0x4847800B, 0},          {0x48478005, 0},
+        {0x48478007, 0},          {0x48478006, 0},          {0x48478008, 0},
+        {0x4847800A, 0},          {0x48479011, 0},          {0x4847800C, 0},
+        {0x4847800D, 0},          {0x48479020, 76},         {0x48479020, 74},
+        {0x48479020, 43},         {0x48479020, 60},         {0x48479020, 58},
+        {0x48479020, 45},         {0x48479020, 0},          {0x48479020, 0x50080003},
+        {0x48479020, 0x01100004}, {0x48479020, 0x20020001}, {0x48479020, 0x20040001},
+        {0x48479020, 0x20040003}, {0x48479020, 0x20080002}, {0x48479020, 0x20100004},
+        {0x48479020, 0x08100004}, {0x48479020, 168},        {0x4847800E, 0},
+        {0x48479010, 0},          {0x4847800F, 0},          {0x48478AE0, 0},
+        {0x48479000, 0},          {0x48479020, 169},        {0x48479012, 0},
+    };
+    sUNIT_STREAM_VIEW view;
+    ASSERT_TRUE(ReadUnitStream(u.streamPacket, u.streamPacketSize, &view));
+    ASSERT_EQ(view.head.subRecordCount, static_cast<int>(std::size(expected)));
+    for (int i = 0; i < view.head.subRecordCount; ++i) {
+        const sUNIT_STATUS_RECORD sub = UnitStreamSubAt<sUNIT_STATUS_RECORD>(view, i);
+        SCOPED_TRACE(testing::Message() << "sub-record " << i);
+        EXPECT_EQ(sub.code, expected[i].first) << std::hex << sub.code;
+        if (expected[i].first == 0x48479020) EXPECT_EQ(static_cast<uint32_t>(sub.a), expected[i].second);
+    }
+    // Force of Nature's record carries the milliseconds it has left.
+    EXPECT_EQ(UnitStreamSubAt<sUNIT_STATUS_RECORD>(view, 13).b, 9000);
+}
+
+// A received kept effect 76 shows Force of Nature on the sender's unit.
+TEST_F(UnitStreamTest, AKeptForceOfNatureShowsOnTheUnit) {
+    testing_support::ScopedGameDir game;
+    testing_support::ScopedScripts scripts;
+    testing_support::ScopedEffectTypes effects;
+    std::filesystem::create_directories(game.dir().file("effect/neweffect"));
+    std::filesystem::copy_file(std::string(testing_support::DataDir()) +
+                                   "/effect/neweffect/skillsagittarionforceofnature.lua",
+                               game.dir().file("effect/neweffect/skillsagittarionforceofnature.lua"));
+    const std::vector<BYTE> m = Stream(Head(), {}, {MakeStatusRecord(0x48479020, 76, 4000)});
+    ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+    EXPECT_EQ(IsEffectActive(receiver_.get(), 0x4080004), 1);
+}
+
 TEST_F(UnitStreamTest, AMultiBarBossSendsItsBarsAsHundredsOfLife) {
     struct Case {
         int bars, life, maximum, dying;
@@ -820,6 +930,100 @@ TEST_F(UnitStreamTest, TheSizeFactorIsTheAppearanceModeBelow4096) {
                     4);
         EXPECT_EQ(atOffset, c.mode);
     }
+}
+
+// A unit that is no monster stands on the first stage when it finds a floor there, else on the
+// second; a monster keeps the slot it had.
+TEST_F(UnitStreamTest, NewInformationPutsAUnitOnTheFirstStageWithAFloorElseOnTheSecond) {
+    testing_support::ScopedBytes<sPLAY_STAGE_PAIR> pair{PlayStagePair};
+    std::unique_ptr<smSTAGE> first = stage_test::NewStage(64, 64), second = stage_test::NewStage(64, 64);
+    stage_test::Flat(*first, -100 * 256, -100 * 256, 100 * 256, 100 * 256, 0);
+    stage_test::Flat(*second, 300 * 256, -100 * 256, 500 * 256, 100 * 256, 0);
+    stage_test::Finish(*first);
+    stage_test::Finish(*second);
+    PlayStagePair.stage[0] = first.get();
+    PlayStagePair.stage[1] = second.get();
+    struct Case {
+        const char* what;
+        int kind, x, slot;
+    } cases[] = {
+        {"over the first stage", UNIT_KIND_PLAYER, 0, 0},
+        {"over the second stage only", UNIT_KIND_PLAYER, 400 * 256, 1},
+        {"over neither", UNIT_KIND_PLAYER, 2000 * 256, 1},
+        {"a monster over the first stage", UNIT_KIND_MONSTER, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        receiver_->stageSlot = -1;
+        smUNITINFO info{};
+        info.kind = c.kind;
+        const TransUnitInfo m = MakeUnitInfo(info, 11, c.x, 0, 0);
+        ASSERT_EQ(receiver_->RecvUnitInfo(&m, UNIT_INFO_SIZE), 1);
+        EXPECT_EQ(receiver_->stageSlot, c.slot);
+    }
+}
+
+// The standing look of some monsters, and of units with display mode 1: the translucency, the fade
+// flag and the status tint (blue, green, red, alpha) the drawing adds.
+TEST_F(UnitStreamTest, NewInformationGivesSomeMonstersTheirStandingLook) {
+    struct Case {
+        int code, kind, level, displayMode;
+        int translucency, fadeFlag;
+        int tint[4];
+    } cases[] = {
+        {0x11B0, UNIT_KIND_MONSTER, 50, 0, -180, 0, {0, 0, 0, 0}},
+        {0x1390, UNIT_KIND_MONSTER, 50, 0, -80, 0, {0, 0, 0, 0}},
+        {0x1210, UNIT_KIND_MONSTER, 50, 0, 0, 1, {0, 0, 0, 0}},
+        {0x13E0, UNIT_KIND_MONSTER, 50, 0, 0, 1, {0, 0, 0, 0}},
+        {0x11E0, UNIT_KIND_MONSTER, 50, 0, 0, 0, {100, 100, 0, 0}},
+        {0x11E0, UNIT_KIND_NPC, 50, 0, 0, 0, {0, 0, 0, 0}},
+        {0x1310, UNIT_KIND_MONSTER, 117, 0, 0, 0, {0, 0, 0, 0}},
+        {0x1310, UNIT_KIND_MONSTER, 118, 0, -80, 0, {100, 100, 0, 0}},
+        {0x1310, UNIT_KIND_MONSTER, 119, 0, -80, 0, {0, 100, 0, 0}},
+        {0x1310, UNIT_KIND_MONSTER, 120, 0, -80, 0, {100, 0, 0, 0}},
+        {0x1310, UNIT_KIND_MONSTER, 121, 0, 0, 0, {0, 0, 0, 0}},
+        {0x1470, UNIT_KIND_MONSTER, 50, 0, 0, 0, {80, 80, 20, 0}},
+        {0x1010, UNIT_KIND_MONSTER, 50, 1, 0, 0, {50, 130, 70, 0}},
+        {0x1010, UNIT_KIND_MONSTER, 50, 0, 0, 0, {0, 0, 0, 0}},
+        {0x1010, UNIT_KIND_NPC, 50, 1, 0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " kind " << c.kind << " level "
+                                        << c.level << " mode " << c.displayMode);
+        smUNIT unit{};
+        unit.bodyModel = model_.get();
+        smUNITINFO info{};
+        info.kind = c.kind;
+        info.monsterCode = c.code;
+        info.level = c.level;
+        info.displayMode = static_cast<int16_t>(c.displayMode);
+        const TransUnitInfo m = MakeUnitInfo(info, 12, 0, 0, 0);
+        ASSERT_EQ(unit.RecvUnitInfo(&m, UNIT_INFO_SIZE), 1);
+        EXPECT_EQ(unit.translucency, c.translucency);
+        EXPECT_EQ(unit.fadeFlag, c.fadeFlag);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(unit.displayColour[i], c.tint[i]) << "tint value " << i;
+    }
+}
+
+// A unit whose body cannot be shown is named in the game log with the server's texts escaped: a
+// line break in them cannot forge a second line, nor other bytes make the file invalid UTF-8.
+TEST_F(UnitStreamTest, AMissingBodyIsLoggedWithTheServersTextsEscaped) {
+    testing_support::ScopedGameDir game;
+    smUNIT unit{};
+    smUNITINFO info{};
+    std::snprintf(info.szName, sizeof info.szName, "%s", "Orla\r\n1-1 (0:0:0) - forged\x01");
+    std::snprintf(info.modelFile, sizeof info.modelFile, "%s", "C:\\body\xFF.ini");
+    std::snprintf(info.headModelFile, sizeof info.headModelFile, "%s", "C:\\head\x7F.ini");
+    const TransUnitInfo m = MakeUnitInfo(info, 13, 0, 0, 0);
+    ASSERT_EQ(unit.RecvUnitInfo(&m, UNIT_INFO_SIZE), 1);
+    const std::string log = game.dir().read("game.log");
+    const size_t start = log.find("Mesh Pattern Error [ ");
+    ASSERT_NE(start, std::string::npos) << log;
+    const std::string line = log.substr(start);
+    EXPECT_EQ(line, "Mesh Pattern Error [ Orla\\x0D\\x0A1-1 (0:0:0) - forged\\x01 ] ( C:\\body\\xFF.ini "
+                    "C:\\head\\x7F.ini )\r\n");
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line";
 }
 
 TEST_F(UnitStreamTest, DuringASiegeOtherClansPlayersAreShownAsMonsters) {

@@ -132,6 +132,18 @@ TEST_F(LoadingLampTest, TheFirstStartOnlyMakesTheThreadAndLaterOnesRunIt) {
     EXPECT_EQ(LoadingLampState.thread, nullptr);
 }
 
+// The thread's first step clears the running flag: a flag left set before the first start does not
+// make that start draw.
+TEST_F(LoadingLampTest, TheThreadsFirstStepClearsTheRunningFlag) {
+    LoadingLampState.running = 1;
+    EXPECT_EQ(StartLoadingLamp(), 1);
+    ASSERT_NE(LoadingLampState.thread, nullptr);
+    EXPECT_EQ(LoadingLampState.running, 0);
+    EXPECT_EQ(LoadingLampState.turns, 0);
+    EXPECT_EQ(StartLoadingLamp(), 1);
+    ASSERT_TRUE(WaitForTurns(1)) << "the next start runs it";
+}
+
 // The lamp blinks at the bottom middle of the window: the upper frame on the first turn, the lower
 // one on the next, and nothing else on the window changes.
 TEST_F(LoadingLampTest, BlinksTheTwoFramesAtTheBottomMiddle) {

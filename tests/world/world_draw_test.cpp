@@ -15,6 +15,7 @@
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "engine/materials.h"
+#include "engine/model.h"
 #include "engine/stage.h"
 #include "engine/projection.h"
 #include "engine/render_effects.h"
@@ -369,7 +370,7 @@ TEST_F(WorldDrawTest, StatusTintsAndTheHoverHighlightBrightenTheUnitAndTheOffset
     MainPipeline.colourOffsetR = -60; // a dark scene, so that a raise shows
     MainPipeline.colourOffsetG = MainPipeline.colourOffsetB = -60;
     auto redOf = [&](auto setUp) {
-        unit.displayColour[0] = 0;
+        unit.displayColour[2] = 0; // the status tint's red
         unit.tintSteps = 0;
         lpHoverChar = nullptr;
         setUp();
@@ -384,7 +385,7 @@ TEST_F(WorldDrawTest, StatusTintsAndTheHoverHighlightBrightenTheUnitAndTheOffset
     MouseAt(1, 1);
     const double plain = redOf([] {});
     EXPECT_GT(plain, 0.0);
-    EXPECT_GT(redOf([&] { unit.displayColour[0] = 100; }), plain + 10);
+    EXPECT_GT(redOf([&] { unit.displayColour[2] = 100; }), plain + 10);
     EXPECT_GT(redOf([&] { unit.tintSteps = 40; }), plain + 10);   // 40: bit 4 clear, on phase
     EXPECT_NEAR(redOf([&] { unit.tintSteps = 48; }), plain, 0.5); // bit 4 set: off phase
 }
@@ -998,6 +999,50 @@ TEST_F(WorldDrawTest, AfterImagesWriteNoDepth) {
     for (const DrawnBox& b : boxes)
         EXPECT_EQ(b.depthWrites, DWORD(FALSE));
     EXPECT_EQ(image.used, 1) << "1000 ms old: still fading";
+}
+
+// The after-images are posed with the angle rotations in the other order (the pipeline's switch on
+// while they are drawn), and the switch is back off after them.
+TEST_F(WorldDrawTest, AfterImagesArePosedInTheOtherRotationOrder) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    GameClock = 100000;
+    smUNIT_AFTER_IMAGE& image = hero.afterImages[0];
+    const auto drawn = [&] {
+        image = {1, hero.frame, hero.pX, hero.pY, hero.pZ, 512, 1024, 256, GameClock - 100};
+        // The animation of the same frame and angles is cached: each draw here poses afresh.
+        for (smMODEL* m : {hero.bodyModel, hero.bodyModel->skeleton})
+            if (m) m->cachedFrame = -1;
+        device->dev->BeginScene();
+        const std::vector<DrawnBox> boxes = BoxesOf([&] { hero.DrawAfterImages(); });
+        device->dev->EndScene();
+        return boxes;
+    };
+    const auto sameBoxes = [](const std::vector<DrawnBox>& a, const std::vector<DrawnBox>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(a[i].left - b[i].left) > 0.5f || std::fabs(a[i].top - b[i].top) > 0.5f ||
+                std::fabs(a[i].right - b[i].right) > 0.5f || std::fabs(a[i].bottom - b[i].bottom) > 0.5f)
+                return false;
+        return true;
+    };
+    ASSERT_EQ(MainPipeline.rotationOrder, 0);
+    const std::vector<DrawnBox> asDrawn = drawn();
+    EXPECT_EQ(MainPipeline.rotationOrder, 0) << "restored after the after-images";
+    ASSERT_FALSE(asDrawn.empty());
+    // The same copy with the animation held to one order or the other, whatever the pipeline says.
+    const int32_t first = 0, other = 1;
+    std::vector<DrawnBox> inFirst, inOther;
+    {
+        testing_support::ScopedValue<const int32_t*> order{ModelRotationOrder, &first};
+        inFirst = drawn();
+    }
+    {
+        testing_support::ScopedValue<const int32_t*> order{ModelRotationOrder, &other};
+        inOther = drawn();
+    }
+    ASSERT_FALSE(sameBoxes(inFirst, inOther)) << "the pose shows the order";
+    EXPECT_TRUE(sameBoxes(asDrawn, inOther));
 }
 
 // A link's source that plays a skill of another event pulls nothing: the link ends at its time.

@@ -25,7 +25,7 @@
 
 static_assert(ACCOUNT_HASH_SIZE == crypto_pwhash_STRBYTES);
 
-sACCOUNT_HASH_COST AccountHashCost = {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+sACCOUNT_HASH_COST AccountHashCost = DefaultAccountHashCost();
 
 namespace {
 
@@ -368,6 +368,10 @@ void account_book::SetCrashAfterAppendBytes(long bytes) {
 }
 
 sACCOUNT_HASH_COST DefaultAccountHashCost() {
+    return {2, size_t{19} << 20};
+}
+
+sACCOUNT_HASH_COST InteractiveAccountHashCost() {
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
 
@@ -547,6 +551,8 @@ void ClearLoginHashJob(sLOGIN_HASH_JOB* job) {
     if (!job) return;
     SecureClear(job->password, sizeof job->password);
     SecureClear(job->hash, sizeof job->hash);
+    SecureClear(job->rehash, sizeof job->rehash);
+    job->rehashed = 0;
 }
 
 int BeginAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
@@ -593,6 +599,13 @@ void RunLoginHash(sLOGIN_HASH_JOB* job) {
             crypto_pwhash_str(job->hash, job->password, length, job->cost.operations, job->cost.memory) == 0;
     } else {
         job->hashed = crypto_pwhash_str_verify(job->hash, job->password, length) == 0;
+        // A hash of an older cost is made again while the password is at hand: the next login
+        // checks it at the cost of the day.
+        job->rehashed =
+            job->hashed &&
+            crypto_pwhash_str_needs_rehash(job->hash, job->cost.operations, job->cost.memory) != 0 &&
+            crypto_pwhash_str(job->rehash, job->password, length, job->cost.operations, job->cost.memory) ==
+                0;
     }
 }
 
@@ -631,6 +644,13 @@ int FinishAccountLogin(sLOGIN_HASH_JOB* job, sACCOUNT_ENTRY* out) {
             result = LOGIN_WRONG_PASSWORD;
             NoteFailure(job->id, job->hostAddress);
         } else {
+            if (job->rehashed && !job->create && std::strcmp(a->hash, job->hash) == 0) {
+                std::vector<sACCOUNT_ENTRY> changed = Accounts;
+                std::memcpy(changed[static_cast<size_t>(a - Accounts.data())].hash, job->rehash,
+                            sizeof job->rehash);
+                // A book that cannot be written keeps the old hash, which still verifies.
+                if (Commit(changed)) a = Find(job->id);
+            }
             if (out) *out = *a;
             // The account's count stays: the addresses that guessed it are held still. His own
             // address is his from now on, and its own mistypes are forgiven.

@@ -61,8 +61,13 @@ struct sACCOUNT_HASH_COST {
     size_t memory;
 };
 extern sACCOUNT_HASH_COST AccountHashCost;
-// The interactive cost of the hashing library (the default), and its least (tests).
+// The default cost: Argon2id with 19 MiB and 2 passes, the least still counted sound for a password
+// store, which a server logging in tens of players a second can afford (a hash of the hashing
+// library's interactive cost takes 64 MiB and a fifth of a second). A stored hash of another cost
+// still verifies, and is made again at the cost of the day at its account's next login.
 sACCOUNT_HASH_COST DefaultAccountHashCost();
+// The hashing library's interactive cost (the default before), and its least (tests).
+sACCOUNT_HASH_COST InteractiveAccountHashCost();
 sACCOUNT_HASH_COST LeastAccountHashCost();
 
 // A line of the accounts text that was left out: its number (from 1) and why.
@@ -112,10 +117,12 @@ int CheckAccountLogin(const char* id, char* password, uint32_t hostAddress, int 
 // BeginAccountLogin makes the checks that need no hash (the locks, the id) and moves the password
 // into the job (wiped in the caller's buffer); LOGIN_ACCEPTED when the job is to be hashed, else the
 // refusal, counted, with nothing left in the job. RunLoginHash touches nothing but the job: it
-// checks the password against the account's hash, or makes the new account's hash. Then
-// FinishAccountLogin, on the thread of the book, gives the result as CheckAccountLogin gives it and
-// wipes the job: a lock that came while hashing refuses, an account whose hash changed meanwhile
-// is checked again, and a new account another login made meanwhile is checked as that account.
+// checks the password against the account's hash (and, when that hash is of another cost, makes
+// its hash at the job's cost), or makes the new account's hash. Then FinishAccountLogin, on the
+// thread of the book, gives the result as CheckAccountLogin gives it and wipes the job: a lock that
+// came while hashing refuses, an account whose hash changed meanwhile is checked again, a new
+// account another login made meanwhile is checked as that account, and an accepted account whose
+// hash is still the one checked gets the new cost's hash (kept as it was when it cannot be written).
 struct sLOGIN_HASH_JOB {
     char id[ACCOUNT_ID_SIZE];
     char password[ACCOUNT_PASSWORD_SIZE];
@@ -124,6 +131,10 @@ struct sLOGIN_HASH_JOB {
     sACCOUNT_HASH_COST cost;      // a new hash's
     char hash[ACCOUNT_HASH_SIZE]; // the account's hash, or the new one
     int hashed;                   // RunLoginHash: the password matched, or the new hash was made
+    // RunLoginHash: the password matched a hash of another cost than the job's, and this is its hash
+    // at the job's cost (FinishAccountLogin stores it when the account still has the hash checked).
+    char rehash[ACCOUNT_HASH_SIZE];
+    int rehashed;
 };
 int BeginAccountLogin(const char* id, char* password, uint32_t hostAddress, int allowCreate,
                       sLOGIN_HASH_JOB* job);

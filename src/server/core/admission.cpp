@@ -104,6 +104,40 @@ bool ParseRangeEntry(const char* entry, uint32_t* low, uint32_t* high) {
     return true;
 }
 
+// The client connections of the table that have logged in nothing and wait for no password check.
+bool IsIdleClient(const rsPLAYINFO& p) {
+    return p.lpsmSock && !p.szID[0] && p.nLinkKind == LINK_KIND_CLIENT && !IsLoginBeingChecked(&p);
+}
+
+DWORD ConnectedFor(const smCONNECTION* c) {
+    return dwServerTick - AtomicGet(c->connectTime);
+}
+
+// Closes the idle client connection of a limited address connected longest, if it has been so for
+// PRE_LOGIN_GRACE_MS; true when one was closed.
+bool CloseOldestIdle() {
+    rsPLAYINFO* oldest = nullptr;
+    for (int i = 0; i < PlayerCapacity; ++i) {
+        rsPLAYINFO& p = PlayerTable[i];
+        if (!IsIdleClient(p) || IsSparedAddress(HostAddressOf(p.lpsmSock))) continue;
+        if (static_cast<int32_t>(ConnectedFor(p.lpsmSock)) < static_cast<int32_t>(PRE_LOGIN_GRACE_MS))
+            continue;
+        if (!oldest || ConnectedFor(p.lpsmSock) > ConnectedFor(oldest->lpsmSock)) oldest = &p;
+    }
+    if (!oldest) return false;
+    smCONNECTION* c = oldest->lpsmSock;
+    const uint32_t host = HostAddressOf(c);
+    NoteIdleClose(host);
+    Logger::Instance()->Log(
+        LOG_GAME,
+        "server: slot %d: connection from %s closed to make room: no login %u s after its "
+        "connect; the address waits %u ms",
+        PlayerSlotOf(oldest), c->peerText, static_cast<unsigned>(ConnectedFor(c) / 1000),
+        static_cast<unsigned>(IdleWaitMs(host)));
+    ClosePlayerConnection(c);
+    return true;
+}
+
 } // namespace
 
 int AddAddressRange(AddressRangeList* list, uint32_t low, uint32_t high) {
@@ -248,6 +282,10 @@ int AdmitPlayerConnection(smCONNECTION* connection) {
             if (p.lpsmSock->peerAddr.sin_addr.s_addr == address) ++waitingHere;
         }
         const bool addressFull = waitingHere >= PreLoginAddressLimit();
+        // Mend: idle connections from enough addresses filled the share and every newcomer was
+        // told the server was full until their deadline passed. The oldest of them that has had
+        // its time to log in makes way, and its address waits as for any late login.
+        if (!addressFull && waiting >= PreLoginLimit() && CloseOldestIdle()) --waiting;
         if (addressFull || waiting >= PreLoginLimit()) {
             // No slot for it, as in a full table: the caller tells the client the server is full.
             // A line a second at most, however fast they come.
@@ -308,10 +346,9 @@ int CloseLateLogins() {
     int closed = 0;
     for (int i = 0; i < PlayerCapacity; ++i) {
         rsPLAYINFO& p = PlayerTable[i];
+        if (!IsIdleClient(p)) continue;
         smCONNECTION* c = p.lpsmSock;
-        if (!c || p.szID[0] || p.nLinkKind != LINK_KIND_CLIENT || IsLoginBeingChecked(&p)) continue;
-        const DWORD since = dwServerTick - AtomicGet(c->connectTime);
-        if (static_cast<int32_t>(since) < static_cast<int32_t>(LOGIN_DEADLINE_MS)) continue;
+        if (static_cast<int32_t>(ConnectedFor(c)) < static_cast<int32_t>(LOGIN_DEADLINE_MS)) continue;
         const uint32_t host = HostAddressOf(c);
         if (!IsSparedAddress(host)) NoteIdleClose(host);
         Logger::Instance()->Log(

@@ -54,7 +54,8 @@ void ReadNetworkRangeSettings();
 // limit-exempt, administration and trusted ranges, an address still waiting after its idle
 // connections were closed is refused too, and a connection beyond the share of those not logged in
 // (PreLoginLimit, PreLoginAddressLimit) finds no slot, as when the table is full: the caller tells
-// it the server is full.
+// it the server is full. When the share is full but the address has room, the share's oldest
+// connection that has had PRE_LOGIN_GRACE_MS to log in is closed as a late one to make room.
 int AdmitPlayerConnection(smCONNECTION* connection);
 // Closes, with a line in the game log, every client connection of the player table that has not
 // logged in within LOGIN_DEADLINE_MS of its connect at dwServerTick: neither an account (szID)
@@ -68,6 +69,9 @@ int CloseLateLogins();
 constexpr DWORD IDLE_WAIT_FIRST_MS = 1000;
 constexpr DWORD IDLE_WAIT_MAX_MS = 600000;
 constexpr DWORD IDLE_STRIKES_KEPT_MS = 1800000;
+// A client sends its login as soon as it connects; one that has sent none this long after its
+// connect may give its place in the share to a newcomer.
+constexpr DWORD PRE_LOGIN_GRACE_MS = 5000;
 // The most client connections not logged in at once, and from one address.
 int PreLoginLimit();
 int PreLoginAddressLimit();

@@ -327,20 +327,23 @@ int ReadPortSetting(const char* path, const char* key, int32_t* field) {
     return 0;
 }
 
-// The cost of the password hashes made from now on: the hashing library's interactive cost, or its
-// least for a test run, whose logins would otherwise spend most of their time hashing (a hash made
-// so is quick to guess, which the log says at every start).
+// The cost of the password hashes made from now on: the default ("standard"), the hashing library's
+// interactive cost (the default before, three times the memory and time), or its least for a test
+// run, whose logins would otherwise spend most of their time hashing (a hash made so is quick to
+// guess, which the log says at every start).
 int ReadHashCostSetting(const char* path) {
     char text[VALUE_TEXT_SIZE];
     if (!ReadKey(path, "passwordHashCost", text, sizeof text)) return 0;
-    if (strcasecmp(text, "interactive") == 0) {
+    if (strcasecmp(text, "standard") == 0) {
         AccountHashCost = DefaultAccountHashCost();
+    } else if (strcasecmp(text, "interactive") == 0) {
+        AccountHashCost = InteractiveAccountHashCost();
     } else if (strcasecmp(text, "least") == 0) {
         AccountHashCost = LeastAccountHashCost();
         Logger::Instance()->Log(LOG_ERROR, "server settings: passwordHashCost = least: the password hashes "
                                            "made are quick to guess (for tests only)");
     } else {
-        Refuse("passwordHashCost", text, "not interactive or least");
+        Refuse("passwordHashCost", text, "not standard, interactive or least");
         return 1;
     }
     return 0;

@@ -55,8 +55,8 @@ extern sSERVER_HOST_SETTINGS ServerHost;
 // DEFAULT_PLAYER_CAPACITY, the listening address and the announced host 127.0.0.1, the step
 // report every SERVER_DEFAULT_STEP_REPORT_SECONDS, the loopback limit
 // SERVER_DEFAULT_LOOPBACK_ADDRESS_LIMIT); the siege schedule and the calendar's settings to nothing
-// scheduled; the password hashes' cost to the interactive one ("passwordHashCost": "interactive"
-// or "least").
+// scheduled; the password hashes' cost to the default one ("passwordHashCost": "standard",
+// "interactive" or "least").
 void ResetServerSettings();
 // Resets, then reads the file. The number of values refused (each logged, its default kept), or -1
 // when the file does not exist (the defaults stand).

@@ -2,6 +2,7 @@
 #include "server/core/step_times.h"
 
 #include "base/logger.h"
+#include "net/send_path.h"
 
 #include <cstring>
 
@@ -84,6 +85,12 @@ int ReportServerStepTimes(DWORD now, DWORD intervalMs) {
         Ms(STEP_BUDGET_NS), static_cast<unsigned long long>(t.backlogDrops),
         static_cast<unsigned long long>(t.droppedSteps), elapsed / 1000.0, t.intervalSteps, mean,
         Ms(StepTimeQuantileNs(t, 0.5)), Ms(StepTimeQuantileNs(t, 0.99)), Ms(t.intervalLongestNs));
+    // What left the sockets, totals since the start like the steps: the calls a message tell how
+    // well a step's messages to one connection leave together.
+    Logger::Instance()->Log(LOG_GAME, "server sends: %llu messages, %llu send calls, %llu bytes",
+                            static_cast<unsigned long long>(SendCounters.messages.load()),
+                            static_cast<unsigned long long>(SendCounters.calls.load()),
+                            static_cast<unsigned long long>(SendCounters.bytes.load()));
     std::memset(t.buckets, 0, sizeof t.buckets);
     t.intervalSteps = 0;
     t.intervalLongestNs = 0;
