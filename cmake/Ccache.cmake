@@ -3,10 +3,11 @@
 # clone) reuses what an earlier build cached. A missing or empty cache only costs time.
 #
 # A miss costs no more than the compile: the depend mode takes the included files from the
-# compiler's own dependency list instead of running the preprocessor first. The precompiled
-# headers are cached like the sources that use them: clang leaves the build time out of a header
-# it precompiles (-fno-pch-timestamp), and ccache takes the header's defines and its fresh time
-# stamp as they are (no source here reads __DATE__ or __TIME__).
+# compiler's own dependency list instead of running the preprocessor first. A precompiled header
+# holds the absolute paths of its build: the sanitized presets, which CI builds in a fresh clone,
+# use none (CMAKE_DISABLE_PRECOMPILE_HEADERS), or no object of a clone in another folder would be
+# found. Where one is used, clang leaves the build time out of it (-fno-pch-timestamp), and ccache
+# takes its defines and fresh time stamp as they are (no source here reads __DATE__ or __TIME__).
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(_launcher ${CMAKE_COMMAND} -E env

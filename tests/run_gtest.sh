@@ -20,9 +20,11 @@ if [ -n "${GAME_TEST_RESULTS:-}" ]; then
   mkdir -p "$GAME_TEST_RESULTS"
   export GTEST_OUTPUT="xml:$GAME_TEST_RESULTS/$name.xml"
 fi
-out=$("$@" 2>&1)
-status=$?
-printf '%s\n' "$out"
+# The output goes out as it comes: a run stopped at its time limit still shows how far it got.
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$@" 2>&1 | tee "$out"
+status=${PIPESTATUS[0]}
 # The processor time the executable took (its children's included): on a loaded machine the wall
 # time says little about what a suite costs.
 clock=$(mktemp)
@@ -35,7 +37,7 @@ if [ "$status" -ne 0 ]; then
   echo "run_gtest: exit status $status" >&2
   exit 1
 fi
-if ! grep -q '^\[  PASSED  \]' <<<"$out"; then
+if ! grep -q '^\[  PASSED  \]' "$out"; then
   echo "run_gtest: the program ended before GoogleTest's summary" >&2
   exit 1
 fi

@@ -272,8 +272,15 @@ TEST_F(ClanUserMenuTest, ASecondClickOnTheLeaveConfirmationSendsNoSecondRequest)
     Press(2);
     ASSERT_EQ(C_menuN, 47);
     const size_t before = service.CallsOf(LEAVE_PAGE).size();
-    Press(2);
-    // The answer is in before the player's next click (a double click on OK).
+    // The OK clicked: the press's step sends the request. The answer is in before the player's
+    // next click (a double click on OK), whose steps read it and then find the second press. No
+    // step runs between the press and the wait: one that read the answer there would leave the
+    // wait nothing to see, however long it waited.
+    const ClanRect ok = hitRects[2];
+    pointer.MoveTo((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+    pointer.Press();
+    pointer.Release(false);
+    ASSERT_EQ(C_menuN2, 1) << "the press sent the request";
     ASSERT_TRUE(ClanAuthWorker.WaitForDone(testing_support::kExpectedWithinMs));
     Press(2);
     ASSERT_TRUE(StepToAny({48, 1000}));

@@ -412,11 +412,13 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // One frame, the game's clock moved on by the real time since the last one (within 20 to 100
     // ms), as the game's own loop takes it: the client keeps pace with the server, which runs in
     // real time, however long a frame takes to draw here.
-    void NextFrame() {
+    // Returns the milliseconds the game's clock moved.
+    ULONGLONG NextFrame() {
         const auto now = std::chrono::steady_clock::now();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrame).count();
         lastFrame = now;
-        Frame(static_cast<ULONGLONG>(std::clamp<long long>(elapsed, 20, 100)));
+        const auto step = static_cast<ULONGLONG>(std::clamp<long long>(elapsed, 20, 100));
+        Frame(step);
         if (GameMode == 2 && PlayerUnit) {
             const int life = PlayerUnit->smCharInfo.life;
             lowestLife = std::min(lowestLife, life);
@@ -429,6 +431,7 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                     "ms:" + std::to_string(life);
             }
         }
+        return step;
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -437,13 +440,17 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
         }
         Pump();
     }
-    // Frames until pred holds, at most the bound of real time: the server answers at its pace.
+    // Frames until pred holds, at most the bound on both clocks: the server answers in real time,
+    // and the game moves on by its own clock, which a busy machine's long frames hold back (a frame
+    // moves it 100 ms at most). A slow machine makes the wait longer, never too short.
     template <class Pred> bool FramesUntil(Pred pred, std::chrono::seconds bound = 30s) {
         const auto end = std::chrono::steady_clock::now() + bound;
-        while (std::chrono::steady_clock::now() < end) {
+        const auto gameBound = static_cast<ULONGLONG>(std::chrono::milliseconds(bound).count());
+        ULONGLONG played = 0;
+        while (std::chrono::steady_clock::now() < end || played < gameBound) {
             Pump();
             if (pred()) return true;
-            NextFrame();
+            played += NextFrame();
         }
         Pump();
         return pred();

@@ -12,6 +12,7 @@
 #include "engine/fog_lights.h"
 #include "engine/model.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>

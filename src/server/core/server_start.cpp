@@ -184,12 +184,9 @@ int AllocServerMemory() {
     ForgetEventPayments();
     ForgetGrandFuryFight();
     NoticeRing = AllocZeroed<NoticeRingEntry>(NOTICE_RING_SIZE);
-    ServerUnits = static_cast<smUNIT*>(operator new[](sizeof(smUNIT) * SERVER_UNIT_COUNT, std::nothrow));
-    if (ServerUnits) {
-        for (int i = 0; i < SERVER_UNIT_COUNT; ++i)
-            new (&ServerUnits[i]) smUNIT();
-        std::memset(static_cast<void*>(ServerUnits), 0, sizeof(smUNIT) * SERVER_UNIT_COUNT);
-    }
+    // The unit table starts all zero (InitServerUnits then readies each unit): calloc's fresh pages
+    // are zero already, where clearing each record wrote the table's 44 MB on every start.
+    ServerUnits = AllocZeroed<smUNIT>(SERVER_UNIT_COUNT);
     if (!PlayerTable || !NoticeRing || !ServerUnits) {
         Logger::Instance()->Log(LOG_ERROR, "server: the server tables could not be allocated");
         FreeServerMemory();
@@ -224,7 +221,7 @@ namespace {
 // The unit table, which the shutdown frees itself. Its records hold nothing that needs releasing:
 // the server keeps every model it loaded in the caches.
 void FreeServerUnits() {
-    operator delete[](static_cast<void*>(ServerUnits));
+    free(ServerUnits);
     ServerUnits = nullptr;
 }
 } // namespace
@@ -286,13 +283,12 @@ int InitGameServer() {
     PreloadHeadModels();
     PreloadDropItemModels();
     LoadGiftDropTables();
+    // Every area starts cleared: calloc's pages are zero, with no pass over the table's 39 MB.
     AreaTable = AllocZeroed<ServerArea>(SERVER_AREA_COUNT);
     if (!AreaTable) {
         Logger::Instance()->Log(LOG_ERROR, "server: the area table could not be allocated");
         return 1;
     }
-    for (int i = 0; i < SERVER_AREA_COUNT; ++i)
-        ClearArea(&AreaTable[i]);
     InitServerAreas();
     ApplyMonsterNameOverrides();
     bWorldRuns = ServerSettings.worldStep ? 1 : 0;
