@@ -9,6 +9,7 @@
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
 #include "units/unit.h"
+#include "engine/engine_math.h"
 
 #include "net/message_codes.h"
 #include "messages/party_messages.h"
@@ -27,6 +28,7 @@ namespace {
 
 using server_test::Client;
 using server_test::ServerTest;
+using testing_support::ScopedBytes;
 
 class ServerLoopTest : public ServerTest {
   protected:
@@ -150,6 +152,18 @@ TEST_F(ServerLoopTest, WithTheWorldStepSwitchOffPlayersAreServedButNoAreaStepRun
         Stop();
         bServerStopped = 0; // nothing in a server's run sets it back: the next start is a new run
     }
+}
+
+// A game folder without the engine's settings file still gives the server its sine tables: the
+// area skills and the monsters' moves turn by them.
+TEST_F(ServerLoopTest, TheServerStartsWithItsSineTablesWhateverTheSettingsFilesHold) {
+    ScopedBytes<decltype(SinTable)> sines{SinTable};
+    ScopedBytes<decltype(CosTable)> cosines{CosTable};
+    std::memset(SinTable, 0, sizeof SinTable);
+    std::memset(CosTable, 0, sizeof CosTable);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(CosTable[0], 65536);
+    EXPECT_EQ(SinTable[1024], 65535) << "a quarter turn";
 }
 
 TEST_F(ServerLoopTest, TheControlWindowCarriesTheServersTitle) {

@@ -7,6 +7,7 @@
 #include "base/logger.h"
 #include "base/process_globals.h"
 #include "engine/engine_config.h"
+#include "engine/engine_math.h"
 #include "engine/materials.h"
 #include "gamedata/server_settings.h"
 #include "net/connection_table.h"
@@ -139,6 +140,10 @@ void RemoveServerTrayIcon() {}
 int StartGameServer(HINSTANCE instance, int classRegistered, LPSTR, int showCommand) {
     ServerInstance = instance;
     ResetServerExit();
+    // Mend: the sine tables were filled only as a side effect of reading dravo.ini, so a server
+    // started without that file turned every heading of the area skills and the monsters' moves
+    // into a zero vector.
+    InitSinCosTables();
     if (!classRegistered) RegisterServerClass(instance);
     ServerWindow =
         CreateWindowExA(0, SERVER_CLASS_NAME, SERVER_CLASS_NAME, WS_MINIMIZE | WS_SYSMENU | WS_MINIMIZEBOX,
