@@ -47,7 +47,7 @@ TEST(RandomRangeTest, MiddleHalfModeLeavesOutTheOuterQuarters) {
         {10, 30, 15, 25}, {10, 11, 10, 11}, {10, 12, 11, 11},
         {0, 100, 25, 75}, {30, 10, 15, 15}, // reversed: the empty middle gives b - q
     };
-    RollMiddleHalf = 1;
+    testing_support::ScopedValue middleHalf(RollMiddleHalf, 1);
     testing_support::ScopedRandState rolls(3);
     for (const Case& c : cases) {
         std::set<int> seen;
