@@ -540,14 +540,21 @@ TEST_F(HelpBoxTest, TheRankingMessageIsReadWithinItsLength) {
 }
 
 // The event NPCs' talks open their help texts by kind: the first the event page (whose OK asks for
-// the event's fee), the second its own text, the third the tower teleport.
+// the event's fee), the second its own text, the third the tower teleport; the travel master's and
+// the castle teleporter's talks their travel boxes.
 TEST_F(HelpBoxTest, EachEventNpcsTalkOpensItsHelpText) {
     const struct {
         int kind;
         int type; // 0: none opens
         int dialog;
     } cases[] = {
-        {1, 3, 101}, {2, HELP_BOX_TEXT, HELP_DIALOG_TEXT}, {3, HELP_BOX_TOWER, 0}, {4, 0, 0}, {0, 0, 0},
+        {1, 3, 101},
+        {2, HELP_BOX_TEXT, HELP_DIALOG_TEXT},
+        {3, HELP_BOX_TOWER, 0},
+        {4, HELP_BOX_TRAVEL, 0},
+        {5, HELP_BOX_CASTLE, 0},
+        {6, 0, 0},
+        {0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

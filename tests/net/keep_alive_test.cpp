@@ -23,9 +23,12 @@ class KeepAliveTest : public LinksTest {
         baseTime = 7000000;
     }
     // The links made and the game started, with the greetings of every connection taken.
+    // Waits for the greetings of these links: a test that connects again counts them past the
+    // earlier ones', so that the peer has taken the new connections before the test pushes on them.
     void StartLinks(int connections) {
+        const size_t greeted = CountDispatched(MSG_DATA_STATE);
         ASSERT_NE(ConnectServerLinks(), nullptr);
-        ASSERT_TRUE(PumpUntilDispatched(MSG_DATA_STATE, static_cast<size_t>(connections)));
+        ASSERT_TRUE(PumpUntilDispatched(MSG_DATA_STATE, greeted + static_cast<size_t>(connections)));
         StartGame(baseTime);
     }
     // A pass whose Main keep-alive is answered before it returns.
