@@ -946,12 +946,17 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     // The unit pressed where the view draws it, until done() holds. Once a press has talked to him
     // (the client talks by attacking), he is not pressed again while the answer is on its way: a
     // second talk's answer, late on a loaded machine, opened his window again after the player
-    // had closed it.
+    // had closed it. A talk whose answer opened nothing of what is awaited (a quest keeper asked
+    // before the server has taken the step just made) is followed by another, as a player would,
+    // once kTalkAnswerMs have passed on both clocks.
     template <class Done> bool PressOn(smUNIT* unit, Done done, std::chrono::seconds bound) {
+        constexpr DWORD kTalkAnswerMs = 10000;
         POINT aim{};
         bool pressed = false;
         int presses = 0, aims = 0, busy = 0, awaited = 0;
-        const uint32_t talksBefore = AttackSerial;
+        uint32_t talksBefore = AttackSerial;
+        DWORD talkedAt = 0;
+        std::chrono::steady_clock::time_point talkedAtReal{};
         const bool reached = FramesUntil(
             [&] {
                 if (pressed) {
@@ -964,8 +969,19 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
                     return false;
                 }
                 if (AttackSerial != talksBefore) {
-                    ++awaited;
-                    return false;
+                    if (!talkedAt) {
+                        talkedAt = GameClock ? GameClock : 1;
+                        talkedAtReal = std::chrono::steady_clock::now();
+                    }
+                    const bool waitedOut = GameClock - talkedAt >= kTalkAnswerMs &&
+                                           std::chrono::steady_clock::now() - talkedAtReal >=
+                                               std::chrono::milliseconds(kTalkAnswerMs);
+                    if (!waitedOut) {
+                        ++awaited;
+                        return false;
+                    }
+                    talksBefore = AttackSerial;
+                    talkedAt = 0;
                 }
                 if (lpHoverChar == unit) {
                     plat::InjectInput(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(aim.x, aim.y));
