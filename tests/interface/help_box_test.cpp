@@ -8,6 +8,7 @@
 #include "interface/quest_progress.h"
 #include "messages/clan_event_messages.h"
 #include "messages/item_messages.h"
+#include "net/message_families.h"
 #include "protocol/item_delivery.h"
 #include "protocol/npc_services.h"
 #include "protocol/item_use_messages.h"

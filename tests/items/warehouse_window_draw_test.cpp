@@ -13,6 +13,7 @@
 #include "items/shop_window.h"
 #include "items/trade_family.h"
 #include "platform/d3d9_record.h"
+#include "win32_file.h"
 #include "support/process_windows_guard.h"
 #include "support/temp_dir.h"
 #include "support/warehouse_guard.h"

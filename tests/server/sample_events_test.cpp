@@ -6,6 +6,7 @@
 
 #include "../../tools/area_files_text.h"
 #include "interface/help_box.h"
+#include "base/shell_state.h"
 #include "messages/receive_dispatcher.h"
 #include "protocol/event_messages.h"
 #include "protocol/fund_messages.h"

@@ -2,6 +2,7 @@
 
 #include "base/logger.h"
 #include "server/record/record_validation.h"
+#include "net/connection_table.h"
 #include "net/message_reader.h"
 #include "protocol/item_use_messages.h"
 #include "server/core/player_info.h"
