@@ -74,6 +74,24 @@ TEST_F(ConnectionTableTest, HandsOverSeveralMessagesOfOneReadInOrder) {
     EXPECT_EQ(received[4].bytes, marker);
 }
 
+TEST_F(ConnectionTableTest, EveryMessageHandedOverEndsInAZeroByteEvenWithMoreBehindIt) {
+    SOCKET peer;
+    smCONNECTION* c = Connect(&peer);
+    ASSERT_NE(c, nullptr);
+    std::vector<int> behind;
+    onMessage = [&](smRECV_RECORD* rec) { behind.push_back(rec->data[rec->size]); };
+    // A long message leaves its bytes in the message area; the two short ones of the next read
+    // are copied over its start, the first with a message behind it in the stream.
+    SendAll(peer, Message(300, 0x10, 0xAB));
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 1; }));
+    SendAll(peer, Concat({Message(12, 0x20, 0xCD), Message(40, 0x30, 0xEF)}));
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 3; }));
+    ASSERT_EQ(behind.size(), 3u);
+    EXPECT_EQ(received[1].bytesHeld, 52);
+    for (size_t i = 0; i < behind.size(); ++i)
+        EXPECT_EQ(behind[i], 0) << "message " << i;
+}
+
 TEST_F(ConnectionTableTest, KeepsATailUnderEightBytesForTheNextRead) {
     SOCKET peer;
     smCONNECTION* c = Connect(&peer);
