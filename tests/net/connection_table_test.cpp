@@ -92,6 +92,28 @@ TEST_F(ConnectionTableTest, EveryMessageHandedOverEndsInAZeroByteEvenWithMoreBeh
         EXPECT_EQ(behind[i], 0) << "message " << i;
 }
 
+// The write event comes between the send thread's failed send and its suspension, while its
+// sleeping word still says it is awake: the wake must not be lost (no poll runs for a login's
+// lone Data link).
+TEST_F(ConnectionTableTest, AWriteEventBeforeTheSendThreadSleepsStillGetsTheAreaSent) {
+    SOCKET peer;
+    smCONNECTION* c = Connect(&peer);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return AtomicGet(c->send.sleeping) == 1; }));
+    PumpFor(100); // the write event that follows the connect is served first
+    const auto m = Message(64, 0x48470077, 0x5C);
+    EnterCriticalSection(&SendAreaLock);
+    memcpy(c->send.data, m.data(), m.size());
+    c->send.length = static_cast<int32_t>(m.size());
+    AtomicSet(c->send.idle, 0);
+    AtomicSet(c->send.hasData, 1);
+    AtomicSet(c->send.sleeping, 0); // not yet marked asleep
+    LeaveCriticalSection(&SendAreaLock);
+    EXPECT_EQ(DispatchSocketEvent(c->sock, FD_WRITE), 1);
+    EXPECT_EQ(ReadFramedPumping(peer), m);
+    EXPECT_TRUE(PumpUntil([&] { return AtomicGet(c->send.idle) == 1; }));
+}
+
 TEST_F(ConnectionTableTest, KeepsATailUnderEightBytesForTheNextRead) {
     SOCKET peer;
     smCONNECTION* c = Connect(&peer);
