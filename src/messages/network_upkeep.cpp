@@ -157,6 +157,8 @@ int DropStaleUnits() {
         const bool stale = GameClock - unit.lastUpdateTime > UNIT_SILENCE_LIMIT;
         bool far = false;
         if (player && unit.ready) {
+            // Mend: squared in 32 bits, a difference above 46340 units wrapped round, so a unit
+            // far enough away could count as near and stay. Squared in 64 bits.
             const int64_t dx = (player->pX >> 8) - (unit.pX >> 8);
             const int64_t dz = (player->pZ >> 8) - (unit.pZ >> 8);
             far = dx * dx + dz * dz > UNIT_DROP_DISTANCE2;

@@ -45,13 +45,14 @@ sCHAR_INFO BuildCharInfo() {
 
 namespace {
 
-// The area links introduce the player to a new area server with this.
+// The area links introduce the player to a new area server with these.
 [[maybe_unused]] const bool LinkCharInfoHookSet = [] {
     LinkGameHooks.buildCharInfo = [](sCHAR_INFO* message) {
         if (!PlayerUnit) return 0;
         *message = BuildCharInfo();
         return 1;
     };
+    LinkGameHooks.clientReadyOn = [](smCONNECTION* connection) { return SendClientReadyOn(1, connection); };
     return true;
 }();
 

@@ -148,6 +148,7 @@ int AreaServerPass(int n) {
             smCONNECTION* previous = AreaConnTable.link[s];
             AreaConnTable.link[s] = c;
             SendAreaCharInfo(c);
+            LinkClientReadyOn(c);
             if (previous) {
                 if (!AreaConnTable.link[1 - s]) {
                     AreaConnTable.link[1 - s] = previous;

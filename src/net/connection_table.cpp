@@ -630,8 +630,11 @@ int smCONNECTION::OnSocketEvent(int event) {
         }
         break;
     case FD_WRITE:
-        // Resumed whenever the area is busy: a wake that reaches the thread before it suspends
-        // is kept, so it cannot be lost between its test and its suspension.
+        // Mend: the thread was resumed only when it already slept, so a write event that came
+        // between its failed send and its suspension was lost; the 200 ms poll that would wake it
+        // runs only while Main, Data and User are all up, so the login's Data link stalled with
+        // its message half sent. Resumed whenever the area is busy: a wake that reaches the
+        // thread before it suspends is kept.
         if (!AtomicGet(send.idle)) {
             if (!NetworkServerMode)
                 WakeThread(&sendThread);

@@ -22,6 +22,10 @@ int LinkBuildCharInfo(sCHAR_INFO* message) {
     return LinkGameHooks.buildCharInfo ? LinkGameHooks.buildCharInfo(message) : 0;
 }
 
+int LinkClientReadyOn(smCONNECTION* connection) {
+    return LinkGameHooks.clientReadyOn ? LinkGameHooks.clientReadyOn(connection) : 0;
+}
+
 int LinkPeerSlotFree() {
     return LinkGameHooks.peerSlotFree ? LinkGameHooks.peerSlotFree() : 0;
 }

@@ -19,6 +19,8 @@ struct sLINK_GAME_HOOKS {
     int (*stageField)(int slot, int* areaIndex, int* serverKind);
     // 1 with the player's character information, 0 without a player.
     int (*buildCharInfo)(sCHAR_INFO* message);
+    // Tells the server on a new area link that the client is ready (fixed key); 0 when unsent.
+    int (*clientReadyOn)(smCONNECTION* connection);
     int (*peerSlotFree)(); // 1 while the other-units table has a free slot for a peer
     // Binds a peer connection to a free unit and introduces the player on it; 0 when no unit
     // is free (the connection is left to the caller).
@@ -34,6 +36,7 @@ int LinkPlayerId();
 int LinkPlayerStageSlot();
 int LinkStageField(int slot, int* areaIndex, int* serverKind);
 int LinkBuildCharInfo(sCHAR_INFO* message);
+int LinkClientReadyOn(smCONNECTION* connection);
 int LinkPeerSlotFree();
 int LinkBindPeer(smCONNECTION* connection);
 void LinkReleasePeerUnit(smUNIT* unit);

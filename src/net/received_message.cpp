@@ -27,8 +27,9 @@ const BYTE* OpenReceivedMessage(const smRECV_RECORD* record, smCONNECTION* link,
     if (wrapped) *wrapped = 1;
     const bool alt = (code & 0xFFFF0000u) == kAltWrapTag;
     if (alt && !ReplacementDecoder) return nullptr; // nothing sets a decoder of the reserved form
-    // An inner message shorter than its own 8-byte header (a wrapped size of 12 to 15) would reach
-    // the handlers with a code that was never decoded: refused like a failed sum.
+    // Mend: an inner message shorter than its own 8-byte header (a wrapped size of 12 to 15) with
+    // a sum of 0 passed the unwrap and reached the handlers with a code that was never decoded
+    // (whatever the output buffer held before): refused like a failed sum.
     if (messageSize < 16 || messageSize > kMaxMessageSize || !link || !out) return nullptr;
     const DWORD serialWord = alt ? ReplacementDecoder(message, out) : UnwrapMessage(message, out);
     if (!serialWord) return nullptr;

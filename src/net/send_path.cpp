@@ -114,6 +114,8 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
         return HoldBehind(c, message, length);
     }
     if (!fromRing && queueIfBusy && AtomicGet(c->pendingSends) > 0) {
+        // Mend: a message that found the area idle went out at once, ahead of the earlier ones
+        // of its connection still waiting in the ring, so the peer read them out of order.
         // Earlier messages of this connection still wait: this one goes behind them, so the
         // connection's messages leave in the order they were handed over.
         int queued = PutPendingSend(c, message, length);
@@ -146,7 +148,10 @@ int TransmitFrom(smCONNECTION* c, const void* message, int length, int queueIfBu
     return queued;
 }
 
-// Common part of Send and SendFixedKey: checks the message and forms w.
+// Common part of Send and SendFixedKey: checks the message.
+// Mend: the wrapped form takes its length from the size field while the send takes the length
+// given, so a message whose two disagreed put a frame of the wrong size on the stream and the
+// peer cut every later message at the wrong place. Such a message is refused.
 bool CheckOutgoing(smCONNECTION* c, const void* message, int length) {
     if (!message || length < static_cast<int>(sizeof(smPACKET_HEADER)) || length > kMaxMessageSize ||
         SizeField(message) != length) {
@@ -501,8 +506,9 @@ int PutPendingSend(smCONNECTION* connection, const void* message, int length) {
     }
     if (!e) {
         GiveBackCopy(copy, length);
-        // Overwriting would lose a message whose sender was told it was sent: this one is
-        // refused instead, and its sender hears it. A connection past its share is refused even
+        // Mend: a full ring overwrote its oldest entry, losing a message whose sender had been
+        // told it was queued (a failure reported as success). The new one is refused instead,
+        // and its sender hears it. A connection past its share is refused even
         // with entries free, so a stalled one cannot take the ring from the others.
         LeaveCriticalSection(&PendingRingLock);
         RefuseSend(connection, length, shareTaken);

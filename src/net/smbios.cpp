@@ -215,7 +215,9 @@ void SMBIOS::ReadBiosInfo(const BYTE* s, const BYTE* end) {
     TakeString(biosVendor, s, end, 4);
     TakeString(biosVersion, s, end, 5);
     TakeString(biosReleaseDate, s, end, 8);
-    // The release words need their bytes inside the formatted part.
+    // Mend: both release words were read once the structure was longer than 20 bytes, so one of
+    // 21 to 23 bytes gave words made of its string area's bytes (or of bytes past a table that
+    // ends there). Each word needs its two bytes inside the formatted part.
     if (s[1] > 21) biosRelease = static_cast<uint32_t>(s[20]) << 16 | s[21];
     if (s[1] > 23) firmwareRelease = static_cast<uint32_t>(s[22]) << 16 | s[23];
 }
@@ -225,8 +227,9 @@ void SMBIOS::ReadSystemInfo(const BYTE* s, const BYTE* end) {
     TakeString(systemProduct, s, end, 5);
     TakeString(systemVersion, s, end, 6);
     TakeString(systemSerial, s, end, 7);
-    // A UUID is taken only when all its 16 bytes lie inside the formatted part (a shorter
-    // structure would hand over bytes of its string area as the UUID).
+    // Mend: the UUID was read once the structure was longer than 8 bytes, so one of 9 to 23
+    // bytes handed over bytes of its string area (or past the table's end) as the machine's
+    // UUID. It is taken only when all its 16 bytes lie inside the formatted part.
     if (s[1] >= 24) {
         std::memcpy(systemUuid, s + 8, sizeof systemUuid);
         char text[37];

@@ -49,7 +49,10 @@ int HandOverMessages(smCONNECTION* c, smRECV_RECORD* rec, smSTREAM_BUFFER& strea
             return HANDOVER_BAD_SIZE;
         }
         memcpy(rec->data, stream.buffer, static_cast<size_t>(size));
-        rec->data[size] = 0; // a terminator right behind the message
+        // Mend: the zero went at the offset of all the bytes held, right behind the message only
+        // when it was the last one of the read; a message with more behind it ended in the stale
+        // bytes of an earlier, longer one, which a text read up to its zero ran on into.
+        rec->data[size] = 0;
         rec->size = size;
         memcpy(&rec->code, stream.buffer + 4, 4);
         rec->bytesHeld = stream.held;

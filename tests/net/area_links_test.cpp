@@ -124,6 +124,16 @@ TEST_F(AreaPassTest, TwoFieldsOfOneServerShareOneAreaLink) {
     EXPECT_EQ(info.Word(480), 512);
     EXPECT_EQ(info.Word(484), 768);
     EXPECT_EQ(info.Word(488), 0);
+    // Then it says the client is ready there, in the fixed-key wrapped form.
+    ASSERT_TRUE(PeerTook(MSG_CLIENT_READY));
+    const PeerMessage ready = LastTaken(MSG_CLIENT_READY);
+    EXPECT_TRUE(ready.wrapped);
+    ASSERT_EQ(ready.bytes.size(), static_cast<size_t>(LINK_VALUE_SIZE));
+    EXPECT_EQ(ready.Word(12), 1);
+    std::vector<uint32_t> order;
+    for (const PeerMessage& m : peer->Received())
+        if (m.Code() == MSG_CHAR_INFO || m.Code() == MSG_CLIENT_READY) order.push_back(m.Code());
+    EXPECT_EQ(order, (std::vector<uint32_t>{MSG_CHAR_INFO, MSG_CLIENT_READY}));
 
     EXPECT_EQ(AreaServerPass(1), 1); // the second field's server is the same: no new link
     EXPECT_EQ(AreaConnTable.connectAttempts, 1);

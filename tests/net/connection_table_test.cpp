@@ -74,6 +74,46 @@ TEST_F(ConnectionTableTest, HandsOverSeveralMessagesOfOneReadInOrder) {
     EXPECT_EQ(received[4].bytes, marker);
 }
 
+TEST_F(ConnectionTableTest, EveryMessageHandedOverEndsInAZeroByteEvenWithMoreBehindIt) {
+    SOCKET peer;
+    smCONNECTION* c = Connect(&peer);
+    ASSERT_NE(c, nullptr);
+    std::vector<int> behind;
+    onMessage = [&](smRECV_RECORD* rec) { behind.push_back(rec->data[rec->size]); };
+    // A long message leaves its bytes in the message area; the two short ones of the next read
+    // are copied over its start, the first with a message behind it in the stream.
+    SendAll(peer, Message(300, 0x10, 0xAB));
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 1; }));
+    SendAll(peer, Concat({Message(12, 0x20, 0xCD), Message(40, 0x30, 0xEF)}));
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 3; }));
+    ASSERT_EQ(behind.size(), 3u);
+    EXPECT_EQ(received[1].bytesHeld, 52);
+    for (size_t i = 0; i < behind.size(); ++i)
+        EXPECT_EQ(behind[i], 0) << "message " << i;
+}
+
+// The write event comes between the send thread's failed send and its suspension, while its
+// sleeping word still says it is awake: the wake must not be lost (no poll runs for a login's
+// lone Data link).
+TEST_F(ConnectionTableTest, AWriteEventBeforeTheSendThreadSleepsStillGetsTheAreaSent) {
+    SOCKET peer;
+    smCONNECTION* c = Connect(&peer);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return AtomicGet(c->send.sleeping) == 1; }));
+    PumpFor(100); // the write event that follows the connect is served first
+    const auto m = Message(64, 0x48470077, 0x5C);
+    EnterCriticalSection(&SendAreaLock);
+    memcpy(c->send.data, m.data(), m.size());
+    c->send.length = static_cast<int32_t>(m.size());
+    AtomicSet(c->send.idle, 0);
+    AtomicSet(c->send.hasData, 1);
+    AtomicSet(c->send.sleeping, 0); // not yet marked asleep
+    LeaveCriticalSection(&SendAreaLock);
+    EXPECT_EQ(DispatchSocketEvent(c->sock, FD_WRITE), 1);
+    EXPECT_EQ(ReadFramedPumping(peer), m);
+    EXPECT_TRUE(PumpUntil([&] { return AtomicGet(c->send.idle) == 1; }));
+}
+
 TEST_F(ConnectionTableTest, KeepsATailUnderEightBytesForTheNextRead) {
     SOCKET peer;
     smCONNECTION* c = Connect(&peer);

@@ -212,8 +212,14 @@ TEST_F(NetworkUpkeepTest, StaleAndFarUnitsAreDroppedOnTheStaleCheck) {
         bool dropped;
     };
     const Case cases[] = {
-        {10, 30000, 1, 0, false}, {11, 30001, 0, 0, true}, {12, 0, 1, 1811, true},
-        {13, 0, 0, 5000, false},  {14, 0, 1, 1810, false},
+        {10, 30000, 1, 0, false},
+        {11, 30001, 0, 0, true},
+        {12, 0, 1, 1811, true},
+        {13, 0, 0, 5000, false},
+        {14, 0, 1, 1810, false},
+        // Squares that a 32-bit product wraps to a negative number and to 0.
+        {15, 0, 1, 50000, true},
+        {16, 0, 1, 65536, true},
     };
     PlayerUnit->pX = PlayerUnit->pZ = 0;
     for (const Case& c : cases) {

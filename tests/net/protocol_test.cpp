@@ -1,9 +1,11 @@
 #include "net/connection_table.h"
 #include "net/protocol.h"
+#include "net/received_message.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -217,6 +219,61 @@ TEST_F(SerialWindowTest, RemembersOnlyTheLastSixteen) {
     EXPECT_EQ(c.IsSerialSeen(100), 0); // pushed out of the history (and too old anyway)
     EXPECT_EQ(c.IsSerialSeen(101), 1);
     EXPECT_EQ(c.IsSerialSeen(116), 1);
+}
+
+// The receive checks a message passes on its way to the handlers, in the order it arrives on one
+// connection. Each wrapped message is built by the send side's own wrap (key byte 0x5A).
+TEST(ReceiveChecksTest, OpenOnlyWholeWrappedMessagesWithFreshSerialsAndPassPlainOnes) {
+    const BYTE key = ProtocolKeyByte;
+    auto wrap = [&](const std::vector<BYTE>& m, int counter) {
+        std::vector<BYTE> out(m.size() + kWrapGrowth);
+        WrapMessage(kWrapTag | 0x7F2A, counter, m.data(), out.data(), key);
+        return out;
+    };
+    // Size 12, sum 0: the unwrap itself gives the serial word (four inner bytes, none decoded).
+    const std::vector<BYTE> headless = {12, 0, 0, 0, 0x00, 0x00, 0x01, 0x80, 0x30, 0x00, 0x2A, 0x7F};
+    std::vector<BYTE> changed = wrap(Message(20, 0x48470040, kBody20), 20);
+    changed.back() ^= 0x04; // the last scrambled byte feeds only its own decoded byte
+    struct Case {
+        const char* name;
+        std::vector<BYTE> bytes;
+        const BYTE* opened; // the expected message, null when refused
+        int size;
+    };
+    const std::vector<BYTE> header = Message(8, 0x48470011);
+    const std::vector<BYTE> body = Message(20, 0x48470040, kBody20);
+    const std::vector<BYTE> plain = Message(16, 0x48470099);
+    const Case cases[] = {
+        {"a header-only message", wrap(header, 16), header.data(), 8},
+        {"a message with a body", wrap(body, 17), body.data(), 20},
+        {"the same serial again", wrap(body, 17), nullptr, 0},
+        {"a changed scrambled byte", changed, nullptr, 0},
+        {"an inner message shorter than its header", headless, nullptr, 0},
+        {"the reserved form", Message(20, kAltWrapTag | 0x1234), nullptr, 0},
+        {"a newer serial", wrap(body, 40), body.data(), 20},
+        {"a serial 17 below the highest", wrap(body, 23), nullptr, 0},
+        {"a serial 16 below the highest", wrap(body, 24), body.data(), 20},
+        {"a plain message", plain, plain.data(), 16},
+    };
+    ASSERT_EQ(UnwrapMessageKeyed(headless.data(), std::vector<BYTE>(16).data(), key), 0x7F2A0030u);
+    auto link = std::make_unique<smCONNECTION>();
+    auto record = std::make_unique<smRECV_RECORD>();
+    std::vector<BYTE> out(kSendAreaSize, 0xEE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memcpy(record->data, c.bytes.data(), c.bytes.size());
+        record->size = static_cast<int32_t>(c.bytes.size());
+        int size = 0, wrapped = -1;
+        const BYTE* opened = OpenReceivedMessage(record.get(), link.get(), out.data(), &size, &wrapped);
+        if (!c.opened) {
+            EXPECT_EQ(opened, nullptr);
+            continue;
+        }
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(std::vector<BYTE>(opened, opened + size), std::vector<BYTE>(c.opened, c.opened + c.size));
+        EXPECT_EQ(wrapped, c.opened == plain.data() ? 0 : 1);
+    }
 }
 
 } // namespace
