@@ -202,6 +202,8 @@ TEST_F(ItemMessagesTest, GoldOverTheLimitGoesBackToTheGroundAndLargeAmountsSave)
         {"2,000 gold saves", 1000, 2000, 3000, true, false},
         {"below 2,000 does not", 1000, 1999, 2999, false, false},
         {"over the carried-gold limit", 199000, 2000, 199000, false, true},
+        {"no gold is taken as it is", 1000, 0, 1000, false, false},
+        {"a negative amount takes nothing away and goes back", 1000, -500, 1000, false, true},
     };
     PlayerInfo->level = 5;
     int serial = 0x7700;
@@ -252,6 +254,42 @@ TEST_F(ItemMessagesTest, TheRunningQuestsDecideWhichQuestItemsAreAccepted) {
         c.setup();
         const Bytes m = Delivery(MakeInfo(c.code, 0x100));
         EXPECT_EQ(ItemAcceptable(m.data()), c.accepted) << c.name;
+    }
+}
+
+// The server's new block for the item held for a window: the held item takes it when the answer
+// names it, the pending flag clears and the game is saved either way; a short answer changes nothing.
+TEST_F(ItemMessagesTest, AnAttributeUpdateReplacesTheHeldItemItNames) {
+    ScopedBytes<sITEM> held{HeldItem};
+    struct Case {
+        const char* name;
+        uint32_t heldCode, answerCode;
+        bool cut, replaced, cleared;
+    } cases[] = {
+        {"the held item", kAxe, kAxe, false, true, true},
+        {"another item's block", kRune, kAxe, false, false, true},
+        {"a short answer", kAxe, kAxe, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(static_cast<void*>(&HeldItem), 0, sizeof HeldItem);
+        HeldItem.inUse = 1;
+        HeldItem.info = MakeInfo(c.heldCode, 0x9901);
+        ItemSubmitPending = 1;
+        dwSaveSentTime = 0;
+        sITEMINFO answer = MakeInfo(c.answerCode, 0x9902);
+        answer.durability = 37;
+        Bytes m = Message(static_cast<uint32_t>(0x60320002), 8 + static_cast<int>(sizeof answer));
+        std::memcpy(m.data() + 8, &answer, sizeof answer);
+        if (c.cut) {
+            m.resize(m.size() - 1);
+            Put(m, 0, static_cast<int32_t>(m.size()));
+        }
+        Dispatch(m);
+        EXPECT_EQ(HeldItem.info.serial == 0x9902 && HeldItem.info.durability == 37, c.replaced);
+        EXPECT_EQ(HeldItem.info.code, c.heldCode) << "the held item stays the item it was";
+        EXPECT_EQ(ItemSubmitPending == 0, c.cleared);
+        EXPECT_EQ(dwSaveSentTime != 0, c.cleared);
     }
 }
 
