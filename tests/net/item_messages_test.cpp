@@ -547,6 +547,41 @@ TEST_F(ItemMessagesTest, ASaleLeavesTheInventoryWhenItGoesOutAndIsPaidByTheAnswe
     EXPECT_EQ(PlayerInfo->money, 10400);
 }
 
+// The server's refresh of the item arrays: every potion stack in both pages, in the own trade
+// offer while a trade is open, and the held potion count 1 afterwards; other items keep theirs; the
+// game is saved.
+TEST_F(ItemMessagesTest, TheItemRefreshSetsEveryPotionCountToOne) {
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedBytes<decltype(TradeWindow::ownOffer)> offer{TradeWindow::ownOffer};
+    ScopedValue<int32_t> tradeOpen{TradeWindow::isOpen, 0};
+    constexpr uint32_t kPotion = 0x04010100;
+    auto fill = [](sITEM& item, uint32_t code) {
+        std::memset(static_cast<void*>(&item), 0, sizeof item);
+        item.inUse = 1;
+        item.info.code = code;
+        item.info.count = 7;
+    };
+    for (int open : {0, 1}) {
+        SCOPED_TRACE(open ? "trade open" : "no trade");
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(InventoryWindow::page2, 0, sizeof InventoryWindow::page2);
+        fill(InventoryWindow::page1[3], kPotion);
+        fill(InventoryWindow::page1[4], kRune);
+        fill(InventoryWindow::page2[5], kPotion);
+        fill(TradeWindow::ownOffer[2], kPotion);
+        fill(HeldItem, kPotion);
+        TradeWindow::isOpen = open;
+        dwSaveSentTime = 0;
+        Dispatch(Message(uint32_t{0x50320320}, 28));
+        EXPECT_EQ(InventoryWindow::page1[3].info.count, 1);
+        EXPECT_EQ(InventoryWindow::page1[4].info.count, 7) << "not a potion";
+        EXPECT_EQ(InventoryWindow::page2[5].info.count, 1);
+        EXPECT_EQ(TradeWindow::ownOffer[2].info.count, open ? 1 : 7);
+        EXPECT_EQ(HeldItem.info.count, 1);
+        EXPECT_EQ(dwSaveSentTime != 0, !open) << "saved, unless the open trade refuses the save";
+    }
+}
+
 TEST_F(ItemMessagesTest, PackedItemsAreBoundedByWhatUnpacked) {
     InventoryWindow::isOpen = 0;
     struct Case {
