@@ -257,6 +257,121 @@ TEST_F(ItemMessagesTest, TheRunningQuestsDecideWhichQuestItemsAreAccepted) {
     }
 }
 
+// The quest item rules that look at what the player carries, the first-hit record and the quest
+// steps, row by row: each case sets up the quests and the bag, then asks about one delivery.
+TEST_F(ItemMessagesTest, TheQuestItemRulesCountWhatIsCarried) {
+    struct Carry {
+        uint32_t code;
+        int n;
+    };
+    struct Case {
+        const char* name;
+        uint32_t code;
+        int mode; // the second class quest's id (2 or 3), 0 none
+        int job3, job4, job4State, level12, level40;
+        std::vector<Carry> carried;
+        bool hit; // the fourth quest's monster is in the first-hit record
+        int accepted;
+    } cases[] = {
+        {"mode 2: the stone, no blocker, 8 carried",
+         0x09020100,
+         2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0x09010100, 1}, {0x09020100, 8}},
+         false,
+         1},
+        {"mode 2: 9 carried", 0x09020100, 2, 0, 0, 0, 0, 0, {{0x09010100, 1}, {0x09020100, 9}}, false, 0},
+        {"mode 2: the blocker carried",
+         0x09020100,
+         2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0x09010100, 1}, {0x07010400, 1}},
+         false,
+         0},
+        {"mode 3: the stone, 6 carried",
+         0x09020200,
+         3,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0x09010100, 1}, {0x09020200, 6}},
+         false,
+         1},
+        {"mode 3: 7 carried", 0x09020200, 3, 0, 0, 0, 0, 0, {{0x09010100, 1}, {0x09020200, 7}}, false, 0},
+        {"mode 3: the blocker carried",
+         0x09020200,
+         3,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0x09010100, 1}, {0x07010500, 1}},
+         false,
+         0},
+        {"mode 3: the other material", 0x09020100, 3, 0, 0, 0, 0, 0, {{0x09010100, 1}}, false, 0},
+        {"mode 3: anything else", kAxe, 3, 0, 0, 0, 0, 0, {}, false, 1},
+        {"third quest: 2 carried", 0x07010600, 0, 4, 0, 0, 0, 0, {{0x07010600, 2}}, false, 1},
+        {"third quest: 3 carried", 0x07010600, 0, 4, 0, 0, 0, 0, {{0x07010600, 3}}, false, 0},
+        {"level 80: one carried", 0x07010900, 0, 0, 0, 0, 12, 0, {{0x07010900, 1}}, false, 0},
+        {"level 80: none carried", 0x07010B00, 0, 0, 0, 0, 12, 0, {}, false, 1},
+        {"fourth quest: its monster hit", 0x07010D00, 0, 0, 16, 5, 0, 0, {}, true, 1},
+        {"fourth quest: another step", 0x07010D00, 0, 0, 16, 4, 0, 0, {}, true, 0},
+        {"fourth quest: one carried", 0x07010D00, 0, 0, 16, 5, 0, 0, {{0x07010D00, 1}}, true, 0},
+        {"hammer token: one carried", 0x07011000, 0, 0, 0, 0, 0, 38, {{0x07011000, 1}}, false, 0},
+        {"a making material outside every quest", 0x09020300, 0, 0, 0, 0, 0, 0, {}, false, 0},
+    };
+    constexpr int kTarget = 4321;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuestChangeJob2 = QuestChangeJob3 = QuestChangeJob4 = QuestStateRecord{};
+        LevelQuests[12 - LEVEL_QUEST_FIRST] = QuestStateRecord{};
+        QuestWindow::level40[6] = QuestStateRecord{};
+        QuestChangeJob2.id = c.mode;
+        QuestChangeJob3.id = c.job3;
+        QuestChangeJob4.id = c.job4;
+        QuestChangeJob4.state = c.job4State;
+        QuestChangeJob4.target = kTarget;
+        LevelQuests[12 - LEVEL_QUEST_FIRST].id = c.level12;
+        QuestWindow::level40[6].id = c.level40;
+        std::memset(static_cast<void*>(&FirstHitRecord), 0, sizeof FirstHitRecord);
+        if (c.hit) {
+            FirstHitRecord.codes[0] = kTarget;
+            FirstHitRecord.writeCount = 1;
+        }
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        int slot = 0;
+        for (const Carry& k : c.carried)
+            for (int i = 0; i < k.n; ++i, ++slot) {
+                sITEM& item = InventoryWindow::page1[slot];
+                item.inUse = 1;
+                item.itemCode = k.code;
+                item.info = MakeInfo(k.code, 0x300 + slot);
+            }
+        const Bytes m = Delivery(MakeInfo(c.code, 0x200));
+        EXPECT_EQ(ItemAcceptable(m.data()), c.accepted);
+    }
+    // Outside the hammer quest a carried hammer token is deleted whatever is delivered.
+    QuestWindow::level40[6] = QuestStateRecord{};
+    std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+    InventoryWindow::page1[0].inUse = 1;
+    InventoryWindow::page1[0].itemCode = 0x07011000;
+    InventoryWindow::page1[0].info = MakeInfo(0x07011000, 0x301);
+    const Bytes axe = Delivery(MakeInfo(kAxe, 0x201));
+    EXPECT_EQ(ItemAcceptable(axe.data()), 1);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0);
+}
+
 // The server's new block for the item held for a window: the held item takes it when the answer
 // names it, the pending flag clears and the game is saved either way; a short answer changes nothing.
 TEST_F(ItemMessagesTest, AnAttributeUpdateReplacesTheHeldItemItNames) {
