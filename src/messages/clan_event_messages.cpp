@@ -320,8 +320,8 @@ int RecvClanEventMessage(smCONNECTION*, const void* message, int size) {
         break;
     case MSG_OPEN_WINDOW_6:
         if (!m.Fits(0, WINDOW_SIGNAL_READ_SIZE)) break;
-        // The form is written at every opening, not only raised: a flag that stayed up would open
-        // every later mixing keeper's window as alchemy.
+        // Mend: the form is written at every opening, not only raised: a flag that stayed up would
+        // open every later mixing keeper's window as alchemy.
         if (!Overweight()) CraftWindow::alchemyForm = m.Int32(offsetof(sWINDOW_SIGNAL, value)) == 200;
         OpenCarryWindow(6, 0);
         break;

@@ -106,8 +106,9 @@ void ApplyDelivery(const uint8_t* held) {
         const int32_t kind = ItemMessageWord(PendingDelivery, DELIVERY_KIND);
         if (code == ITEM_CODE_GOLD) {
             const int32_t amount = ItemMessageWord(PendingDelivery, DELIVERY_GOLD);
-            // A gold item of no or negative amount would take gold away: it goes back to the ground.
-            if (amount > 0 && CheckGoldLimit(amount)) {
+            // Mend: a gold item of a negative amount would take gold away through an adding step;
+            // it goes back to the ground as it came.
+            if (amount >= 0 && CheckGoldLimit(amount)) {
                 AddMoney(amount);
                 PlayInterfaceSound(SOUND_GOLD, SOUND_VOLUME);
                 if (amount >= GOLD_SAVE_AMOUNT) Save();
@@ -262,6 +263,8 @@ int OnInfoUpdate(const uint8_t* m, int size) {
     if (size < ATTRIBUTE_MESSAGE_MIN) return 1;
     const sITEMINFO info = BlockAt(m);
     ItemSubmitPending = 0;
+    // Mend: only the held item the answer names takes its block; another item's block would turn
+    // whatever is held now into a different item.
     if (HeldItem.inUse && HeldItem.info.code == info.code) HeldItem.info = info;
     Save();
     return 1;

@@ -160,6 +160,7 @@ void OnPrompt(const MessageReader& m) {
 }
 
 void OnEffectEvent(const MessageReader& m) {
+    // Mend: the count is the server's word; unbounded, one message would start effects without end.
     const int starts = std::clamp(m.Int32(40), 0, EFFECT_EVENT_MAX_STARTS);
     const smVEC3 from{m.Int32(8), m.Int32(12), m.Int32(16)}, to{m.Int32(20), m.Int32(24), m.Int32(28)};
     for (int i = 0; i < starts; ++i)

@@ -27,6 +27,7 @@
 #include "sound/game_sound.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
+#include "world/play_state.h"
 
 #include <algorithm>
 
@@ -211,8 +212,9 @@ void RelayedSkillByNumber(const MessageReader& m, int skill, smUNIT* named, int 
     const int valueA = m.Int32(offsetof(sSKILL_USE, a));
     switch (skill) {
     case 168:
-        if (valueA == 0x080A0100 || valueA == 0x080B0500) PlayerSkillState.bonusTimer[0] = BONUS_TIMER_STEPS;
-        if (valueA == 0x080A1100) PlayerSkillState.bonusTimer[1] = BONUS_TIMER_STEPS;
+        // The unit's own timers: its step counts them down and the attack senders read the second.
+        if (valueA == 0x080A0100 || valueA == 0x080B0500) player->bonusTimers[0] = BONUS_TIMER_STEPS;
+        if (valueA == 0x080A1100) player->bonusTimers[1] = BONUS_TIMER_STEPS;
         break;
     case 208:
         if (valueA < 1 || valueA > 7) break;
@@ -311,7 +313,8 @@ void RelayedSkillByClass(const MessageReader& m, int selector, int skill, int le
         player->targetX = player->pX;
         player->targetY = player->pY;
         player->targetZ = player->pZ;
-        PlayerSkillState.noAttackSteps = REVIVE_NO_ATTACK_STEPS;
+        // The same countdown the attack senders and the play loop keep after a warp.
+        AttackLockSteps = REVIVE_NO_ATTACK_STEPS;
         break;
     case Key(8, 61):
         SkillWindow::AddVirtualLife(value, level);
@@ -385,11 +388,12 @@ void OnRelayedSkill(const MessageReader& m) {
     const int skill = SkillCastNumberOf(word);
     // The caster's client wrote the level itself (1..10), and the server checked and relayed it.
     const int level = SkillCastLevelOf(word);
-    // Skills 168, 208 and 241 belong to the first pass as well as to the last; they act once, in
-    // the last, or a skill word without a level would start their effects and timers twice.
+    // Mend: skills 168, 208 and 241 belong to the first pass as well as to the last; they act once,
+    // in the last, or one cast without a level would start its effects, sounds and timers twice.
     if (word == static_cast<uint32_t>(skill)) RelayedHealing(skill, FindUnitById(selector));
-    // The class skills hand the level on to the skill window and the server and take their value
-    // from its row: a word without a level (0, or 11..15) has no row and starts none of them.
+    // Mend: the class skills hand the level on to the skill window and the server and take their
+    // value from its row; a word without a level (0, or 11..15) has no row of the 1..10 tables and
+    // starts none of them.
     // The passes that need no level still act.
     if (selector >= 3 && selector <= 8 && IsSkillCastLevel(level))
         RelayedSkillByClass(m, selector, skill, level, PartySkillValue(selector, skill, level));

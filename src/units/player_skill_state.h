@@ -11,8 +11,6 @@ struct sPLAYER_SKILL_STATE {
     int32_t animaValue;
     int32_t valhallaFloat;
     int32_t shadowValue;
-    int32_t bonusTimer[2];  // logic steps
-    int32_t noAttackSteps;  // the player may not attack while it runs
     uint32_t guardEnd;      // the guard booster's end (game clock), 0 none
     int32_t thirdAnimaMark; // set while a Third Anima effect runs on the player
     // The item states of the Snake, Guard, Multi and Horse records.

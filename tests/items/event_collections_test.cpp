@@ -1,6 +1,8 @@
 // The event collection answers: with enough of the event's items the inventory opens with the
 // exchange question, otherwise the event's help page.
 #include "items_fixture.h"
+#include "messages/item_messages.h"
+#include "protocol/npc_services.h"
 
 #include "skills/skill_services.h"
 #include "support/temp_dir.h"
@@ -181,6 +183,26 @@ TEST_F(EventCollectionTest, TheAmuletQuestsLookAtHowManyAreCarried) {
         EXPECT_EQ(HelpPage(), c.page);
     }
     EXPECT_EQ(OnEventCollection(7), 0) << "no such event";
+}
+
+// The event NPC's talk as the server sends it: the talk numbers the client answers open their
+// event's page while the bag holds none of the event's items; any other number opens nothing.
+TEST_F(EventCollectionTest, OnlyTheEventTalkNumbersOpenATalk) {
+    const struct {
+        int talk;
+        bool opens;
+    } cases[] = {
+        {3, true},  {4, true},   {5, true},   {6, true},   {8, true},   {9, true},  {10, true},
+        {11, true}, {12, true},  {13, true},  {14, true},  {15, true},  {16, true}, {39, true},
+        {7, false}, {17, false}, {38, false}, {40, false}, {-1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.talk);
+        Reset();
+        const sNPC_EVENT_TALK m = MakeNpcEventTalk(0, c.talk);
+        RecvItemMessage(nullptr, &m, NPC_EVENT_TALK_SIZE);
+        EXPECT_EQ(HelpPage() != "", c.opens) << HelpPage();
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "net/message_families.h"
 #include "net/protocol.h"
 #include "messages/skill_requests.h"
+#include "skills/running_skills.h"
 #include "skills/skill_services.h"
 #include "support/expected_within.h"
 #include "support/clan_module_guard.h"
@@ -454,6 +455,75 @@ TEST_F(ClanEventMessagesTest, QuestAnswersSetTheirBitsAndClearTheirRecords) {
     EXPECT_EQ(ApplyQuestAnswer(4, 0, 0, 256), 0);
     EXPECT_EQ(ApplyQuestAnswer(3, 0, 0, 263), 0);
     EXPECT_EQ(HighQuestFlags, 0);
+}
+
+// Every row of the two quest chains: the bit, the timer icon it ends, the items it takes, the
+// quest it finishes, its reward, and whether a quest already done stops it.
+TEST_F(ClanEventMessagesTest, EveryQuestChainRowDoesWhatItsRowSays) {
+    constexpr uint32_t GROUP = 0x09010003, JOB4 = 0x09010002;
+    struct Row {
+        int quest, step, bit;
+        uint32_t timer, item;
+        int finished, reward, row;
+        bool checksDone;
+        QuestStateRecord* record;
+    };
+    const Row rows[] = {
+        {256, 2, 11, GROUP, 0, 256, 0, -1, true, &QuestWindow::quest106},
+        {258, 5, 12, JOB4, 0, 257, 0, -1, true, &QuestWindow::quest106},
+        {256, 8, 13, 0, 0, 258, 0, -1, false, &QuestWindow::quest106},
+        {256, 11, 14, GROUP, 0, 259, 0, -1, true, &QuestWindow::quest106},
+        {256, 14, 15, 0, 0, 260, 0, -1, false, &QuestWindow::quest106},
+        {261, 17, 16, GROUP, 0, 261, 2, 116, false, &QuestWindow::quest106},
+        {262, 2, 17, GROUP, 0x07012E00, 262, 0, -1, true, &QuestWindow::quest110},
+        {263, 5, 18, GROUP, 0x07012E00, 263, 0, -1, true, &QuestWindow::quest110},
+        {264, 8, 19, GROUP, 0x07012F00, 264, 0, -1, true, &QuestWindow::quest110},
+        {265, 11, 20, GROUP, 0, 265, 0, -1, true, &QuestWindow::quest110},
+        {266, 14, 21, GROUP, 0, 266, 0, -1, true, &QuestWindow::quest110},
+        {267, 17, 22, GROUP, 0x07013000, 267, 0, -1, true, &QuestWindow::quest110},
+        {269, 20, 23, GROUP, 0x07013000, 269, 0, -1, true, &QuestWindow::quest110},
+        {0x07013100, 23, 24, GROUP, 0x07013100, 0x07013100, 3, 117, true, &QuestWindow::quest110},
+    };
+    constexpr uint32_t kItems[] = {0x07012E00, 0x07012F00, 0x07013000, 0x07013100};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.quest << " step " << r.step);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 0) std::memset(static_cast<void*>(&CompletedQuestRing), 0, sizeof CompletedQuestRing);
+            HighQuestFlags = 0;
+            QuestWindow::rewardCounter = 0;
+            std::memset(MessageRows, 0, sizeof MessageRows);
+            std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+            StartRunningSkill(100, 1, GROUP);
+            StartRunningSkill(100, 1, JOB4);
+            std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof InventoryWindow::page1);
+            for (int i = 0; i < 4; ++i) {
+                InventoryWindow::page1[i].inUse = 1;
+                InventoryWindow::page1[i].info.code = kItems[i];
+            }
+            r.record->id = r.quest;
+            r.record->state = 4;
+            const int applied = ApplyQuestAnswer(r.step, 0, MakeQuestAnswerCheck(r.step, 0), r.quest);
+            if (pass == 1 && r.checksDone) {
+                // The quest the row finishes is done now: the row changes nothing.
+                EXPECT_EQ(applied, 0);
+                EXPECT_EQ(HighQuestFlags, 0);
+                EXPECT_EQ(r.record->state, 4);
+                EXPECT_NE(CheckRunningSkill(GROUP), 0u);
+                continue;
+            }
+            EXPECT_EQ(applied, 1);
+            EXPECT_EQ(HighQuestFlags, 1 << r.bit);
+            EXPECT_EQ(r.record->state, 0) << "its progress block is cleared";
+            EXPECT_TRUE(IsQuestDone(r.finished));
+            EXPECT_EQ(QuestWindow::rewardCounter, r.reward);
+            for (int row : {116, 117})
+                EXPECT_EQ(MessageRows[row].open, row == r.row ? 1 : 0) << "row " << row;
+            for (uint32_t timer : {GROUP, JOB4})
+                EXPECT_EQ(CheckRunningSkill(timer) != 0, timer != r.timer) << std::hex << timer;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(InventoryWindow::page1[i].inUse != 0, kItems[i] != r.item) << std::hex << kItems[i];
+        }
+    }
 }
 
 TEST_F(ClanEventMessagesTest, AQuestAlreadyDoneChangesNothing) {

@@ -202,6 +202,8 @@ TEST_F(ItemMessagesTest, GoldOverTheLimitGoesBackToTheGroundAndLargeAmountsSave)
         {"2,000 gold saves", 1000, 2000, 3000, true, false},
         {"below 2,000 does not", 1000, 1999, 2999, false, false},
         {"over the carried-gold limit", 199000, 2000, 199000, false, true},
+        {"no gold is taken as it is", 1000, 0, 1000, false, false},
+        {"a negative amount takes nothing away and goes back", 1000, -500, 1000, false, true},
     };
     PlayerInfo->level = 5;
     int serial = 0x7700;
@@ -252,6 +254,157 @@ TEST_F(ItemMessagesTest, TheRunningQuestsDecideWhichQuestItemsAreAccepted) {
         c.setup();
         const Bytes m = Delivery(MakeInfo(c.code, 0x100));
         EXPECT_EQ(ItemAcceptable(m.data()), c.accepted) << c.name;
+    }
+}
+
+// The quest item rules that look at what the player carries, the first-hit record and the quest
+// steps, row by row: each case sets up the quests and the bag, then asks about one delivery.
+TEST_F(ItemMessagesTest, TheQuestItemRulesCountWhatIsCarried) {
+    struct Carry {
+        uint32_t code;
+        int n;
+    };
+    struct Case {
+        const char* name;
+        uint32_t code;
+        int mode; // the second class quest's id (2 or 3), 0 none
+        int job3, job4, job4State, level12, level40;
+        std::vector<Carry> carried;
+        bool hit; // the fourth quest's monster is in the first-hit record
+        int accepted;
+    } cases[] = {
+        {"mode 2: the stone, no blocker, 8 carried",
+         0x09020100,
+         2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0x09010100, 1}, {0x09020100, 8}},
+         false,
+         1},
+        {"mode 2: 9 carried", 0x09020100, 2, 0, 0, 0, 0, 0, {{0x09010100, 1}, {0x09020100, 9}}, false, 0},
+        {"mode 2: the blocker carried",
+         0x09020100,
+         2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0x09010100, 1}, {0x07010400, 1}},
+         false,
+         0},
+        {"mode 3: the stone, 6 carried",
+         0x09020200,
+         3,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0x09010100, 1}, {0x09020200, 6}},
+         false,
+         1},
+        {"mode 3: 7 carried", 0x09020200, 3, 0, 0, 0, 0, 0, {{0x09010100, 1}, {0x09020200, 7}}, false, 0},
+        {"mode 3: the blocker carried",
+         0x09020200,
+         3,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0x09010100, 1}, {0x07010500, 1}},
+         false,
+         0},
+        {"mode 3: the other material", 0x09020100, 3, 0, 0, 0, 0, 0, {{0x09010100, 1}}, false, 0},
+        {"mode 3: anything else", kAxe, 3, 0, 0, 0, 0, 0, {}, false, 1},
+        {"third quest: 2 carried", 0x07010600, 0, 4, 0, 0, 0, 0, {{0x07010600, 2}}, false, 1},
+        {"third quest: 3 carried", 0x07010600, 0, 4, 0, 0, 0, 0, {{0x07010600, 3}}, false, 0},
+        {"level 80: one carried", 0x07010900, 0, 0, 0, 0, 12, 0, {{0x07010900, 1}}, false, 0},
+        {"level 80: none carried", 0x07010B00, 0, 0, 0, 0, 12, 0, {}, false, 1},
+        {"fourth quest: its monster hit", 0x07010D00, 0, 0, 16, 5, 0, 0, {}, true, 1},
+        {"fourth quest: another step", 0x07010D00, 0, 0, 16, 4, 0, 0, {}, true, 0},
+        {"fourth quest: one carried", 0x07010D00, 0, 0, 16, 5, 0, 0, {{0x07010D00, 1}}, true, 0},
+        {"hammer token: one carried", 0x07011000, 0, 0, 0, 0, 0, 38, {{0x07011000, 1}}, false, 0},
+        {"a making material outside every quest", 0x09020300, 0, 0, 0, 0, 0, 0, {}, false, 0},
+    };
+    constexpr int kTarget = 4321;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuestChangeJob2 = QuestChangeJob3 = QuestChangeJob4 = QuestStateRecord{};
+        LevelQuests[12 - LEVEL_QUEST_FIRST] = QuestStateRecord{};
+        QuestWindow::level40[6] = QuestStateRecord{};
+        QuestChangeJob2.id = c.mode;
+        QuestChangeJob3.id = c.job3;
+        QuestChangeJob4.id = c.job4;
+        QuestChangeJob4.state = c.job4State;
+        QuestChangeJob4.target = kTarget;
+        LevelQuests[12 - LEVEL_QUEST_FIRST].id = c.level12;
+        QuestWindow::level40[6].id = c.level40;
+        std::memset(static_cast<void*>(&FirstHitRecord), 0, sizeof FirstHitRecord);
+        if (c.hit) {
+            FirstHitRecord.codes[0] = kTarget;
+            FirstHitRecord.writeCount = 1;
+        }
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        int slot = 0;
+        for (const Carry& k : c.carried)
+            for (int i = 0; i < k.n; ++i, ++slot) {
+                sITEM& item = InventoryWindow::page1[slot];
+                item.inUse = 1;
+                item.itemCode = k.code;
+                item.info = MakeInfo(k.code, 0x300 + slot);
+            }
+        const Bytes m = Delivery(MakeInfo(c.code, 0x200));
+        EXPECT_EQ(ItemAcceptable(m.data()), c.accepted);
+    }
+    // Outside the hammer quest a carried hammer token is deleted whatever is delivered.
+    QuestWindow::level40[6] = QuestStateRecord{};
+    std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+    InventoryWindow::page1[0].inUse = 1;
+    InventoryWindow::page1[0].itemCode = 0x07011000;
+    InventoryWindow::page1[0].info = MakeInfo(0x07011000, 0x301);
+    const Bytes axe = Delivery(MakeInfo(kAxe, 0x201));
+    EXPECT_EQ(ItemAcceptable(axe.data()), 1);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0);
+}
+
+// The server's new block for the item held for a window: the held item takes it when the answer
+// names it, the pending flag clears and the game is saved either way; a short answer changes nothing.
+TEST_F(ItemMessagesTest, AnAttributeUpdateReplacesTheHeldItemItNames) {
+    ScopedBytes<sITEM> held{HeldItem};
+    struct Case {
+        const char* name;
+        uint32_t heldCode, answerCode;
+        bool cut, replaced, cleared;
+    } cases[] = {
+        {"the held item", kAxe, kAxe, false, true, true},
+        {"another item's block", kRune, kAxe, false, false, true},
+        {"a short answer", kAxe, kAxe, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(static_cast<void*>(&HeldItem), 0, sizeof HeldItem);
+        HeldItem.inUse = 1;
+        HeldItem.info = MakeInfo(c.heldCode, 0x9901);
+        ItemSubmitPending = 1;
+        dwSaveSentTime = 0;
+        sITEMINFO answer = MakeInfo(c.answerCode, 0x9902);
+        answer.durability = 37;
+        Bytes m = Message(static_cast<uint32_t>(0x60320002), 8 + static_cast<int>(sizeof answer));
+        std::memcpy(m.data() + 8, &answer, sizeof answer);
+        if (c.cut) {
+            m.resize(m.size() - 1);
+            Put(m, 0, static_cast<int32_t>(m.size()));
+        }
+        Dispatch(m);
+        EXPECT_EQ(HeldItem.info.serial == 0x9902 && HeldItem.info.durability == 37, c.replaced);
+        EXPECT_EQ(HeldItem.info.code, c.heldCode) << "the held item stays the item it was";
+        EXPECT_EQ(ItemSubmitPending == 0, c.cleared);
+        EXPECT_EQ(dwSaveSentTime != 0, c.cleared);
     }
 }
 
@@ -507,6 +660,41 @@ TEST_F(ItemMessagesTest, ASaleLeavesTheInventoryWhenItGoesOutAndIsPaidByTheAnswe
     Put(answer, 20, 400);
     Dispatch(answer);
     EXPECT_EQ(PlayerInfo->money, 10400);
+}
+
+// The server's refresh of the item arrays: every potion stack in both pages, in the own trade
+// offer while a trade is open, and the held potion count 1 afterwards; other items keep theirs; the
+// game is saved.
+TEST_F(ItemMessagesTest, TheItemRefreshSetsEveryPotionCountToOne) {
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedBytes<decltype(TradeWindow::ownOffer)> offer{TradeWindow::ownOffer};
+    ScopedValue<int32_t> tradeOpen{TradeWindow::isOpen, 0};
+    constexpr uint32_t kPotion = 0x04010100;
+    auto fill = [](sITEM& item, uint32_t code) {
+        std::memset(static_cast<void*>(&item), 0, sizeof item);
+        item.inUse = 1;
+        item.info.code = code;
+        item.info.count = 7;
+    };
+    for (int open : {0, 1}) {
+        SCOPED_TRACE(open ? "trade open" : "no trade");
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(InventoryWindow::page2, 0, sizeof InventoryWindow::page2);
+        fill(InventoryWindow::page1[3], kPotion);
+        fill(InventoryWindow::page1[4], kRune);
+        fill(InventoryWindow::page2[5], kPotion);
+        fill(TradeWindow::ownOffer[2], kPotion);
+        fill(HeldItem, kPotion);
+        TradeWindow::isOpen = open;
+        dwSaveSentTime = 0;
+        Dispatch(Message(uint32_t{0x50320320}, 28));
+        EXPECT_EQ(InventoryWindow::page1[3].info.count, 1);
+        EXPECT_EQ(InventoryWindow::page1[4].info.count, 7) << "not a potion";
+        EXPECT_EQ(InventoryWindow::page2[5].info.count, 1);
+        EXPECT_EQ(TradeWindow::ownOffer[2].info.count, open ? 1 : 7);
+        EXPECT_EQ(HeldItem.info.count, 1);
+        EXPECT_EQ(dwSaveSentTime != 0, !open) << "saved, unless the open trade refuses the save";
+    }
 }
 
 TEST_F(ItemMessagesTest, PackedItemsAreBoundedByWhatUnpacked) {

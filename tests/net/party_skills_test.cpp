@@ -8,6 +8,7 @@
 #include "engine/fog_lights.h"
 #include "engine/model.h"
 #include "support/effect_guards.h"
+#include "messages/attack_messages.h"
 #include "messages/chat_input.h"
 #include "support/peer_chat.h"
 #include "support/peer_effects.h"
@@ -25,6 +26,7 @@
 #include "skills/skill_services.h"
 #include "units/player_skill_state.h"
 #include "units/unit.h"
+#include "world/play_state.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -185,6 +187,7 @@ template <class Base> class PartySkillsFixture : public Base {
     testing_support::ScopedScripts scripts_;
     ScopedBytes<sPLAYER_SKILL_STATE> state_{PlayerSkillState};
     ScopedBytes<decltype(RunningSkillList)> running_{RunningSkillList};
+    ScopedValue<int> attackLock_{AttackLockSteps, 0};
 };
 
 using PartySkillsTest = PartySkillsFixture<::testing::Test>;
@@ -511,9 +514,10 @@ TEST_F(PartySkillsLinksTest, ResurrectionOnlyRaisesAPlayerWhoLiesDead) {
     standing.stateCode = 64;
     for (smMOTIONDEF* motion : {&standing, &dead}) {
         self_->motion = motion;
+        AttackLockSteps = 0;
         Dispatch(RelayedSkill(8, 0x43B));
         const bool raised = motion == &dead;
-        EXPECT_EQ(PlayerSkillState.noAttackSteps, raised ? 350 : 0);
+        EXPECT_EQ(AttackLockSteps, raised ? 350 : 0) << "the countdown the attack senders keep";
     }
     ASSERT_TRUE(Flushed());
     ASSERT_EQ(PeerCount(MSG_SKILL_CAST), 1) << "only the dead player is raised";
@@ -546,10 +550,10 @@ TEST_F(PartySkillsTest, SkillsWithoutALevelActOnTheNamedUnit) {
     };
     const Bonus bonuses[] = {{0x080A0100, 2100, 0}, {0x080B0500, 2100, 0}, {0x080A1100, 0, 2100}, {5, 0, 0}};
     for (const Bonus& b : bonuses) {
-        std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
+        self_->bonusTimers[0] = self_->bonusTimers[1] = 0;
         Dispatch(RelayedSkill(0, 168, b.valueA));
-        EXPECT_EQ(PlayerSkillState.bonusTimer[0], b.first) << std::hex << b.valueA;
-        EXPECT_EQ(PlayerSkillState.bonusTimer[1], b.second) << std::hex << b.valueA;
+        EXPECT_EQ(self_->bonusTimers[0], b.first) << std::hex << b.valueA;
+        EXPECT_EQ(self_->bonusTimers[1], b.second) << std::hex << b.valueA;
     }
 }
 
@@ -621,11 +625,48 @@ TEST_F(PartySkillsTest, SkillsOfTheLastPassActWhateverTheLevel) {
         SCOPED_TRACE(testing::Message() << c.selector << " " << std::hex << c.word);
         Clear();
         std::memset(&PlayerSkillState, 0, sizeof PlayerSkillState);
+        self_->bonusTimers[0] = self_->bonusTimers[1] = 0;
         ClearRunning();
         Dispatch(RelayedSkill(c.selector, c.word, c.valueA));
         EXPECT_EQ(Effects(), c.effects);
-        EXPECT_EQ(PlayerSkillState.bonusTimer[0], c.bonusTimer);
+        EXPECT_EQ(self_->bonusTimers[0], c.bonusTimer);
     }
+}
+
+// The second bonus timer the server relays is the one the attack sender reads: with it the player
+// attacks through the no-attack countdown, without it not.
+TEST_F(PartySkillsLinksTest, TheRelayedSecondBonusTimerLetsAnAttackThroughTheLock) {
+    smUNIT& target = OtherUnits[1];
+    target.smCharInfo.kind = UNIT_KIND_MONSTER;
+    target.smCharInfo.life = target.smCharInfo.lifeMax = 10;
+    self_->smCharInfo.attackMin = self_->smCharInfo.attackMax = 12;
+    self_->bonusTimers[0] = self_->bonusTimers[1] = 0;
+    AttackLockSteps = 100;
+    EXPECT_EQ(SendSingleAttackOn(&target, 0, 0, 1, 1, 0, 0, lpConnMain), 0);
+    Dispatch(RelayedSkill(0, 168, 0x080A0100));
+    EXPECT_EQ(SendSingleAttackOn(&target, 0, 0, 1, 1, 0, 0, lpConnMain), 0)
+        << "the first timer opens nothing";
+    Dispatch(RelayedSkill(0, 168, 0x080A1100));
+    EXPECT_EQ(SendSingleAttackOn(&target, 0, 0, 1, 1, 0, 0, lpConnMain), 12);
+    ASSERT_TRUE(Flushed());
+    EXPECT_EQ(PeerCount(MSG_ATTACK), 1);
+}
+
+// A raised player keeps from attacking for the revive's countdown: the attack sender refuses.
+TEST_F(PartySkillsLinksTest, ARaisedPlayerCannotAttackDuringTheReviveCountdown) {
+    smMOTIONDEF dead;
+    dead.stateCode = 288;
+    self_->motion = &dead;
+    smUNIT& target = OtherUnits[1];
+    target.smCharInfo.kind = UNIT_KIND_MONSTER;
+    target.smCharInfo.life = target.smCharInfo.lifeMax = 10;
+    self_->smCharInfo.attackMin = self_->smCharInfo.attackMax = 12;
+    self_->bonusTimers[1] = 0;
+    Dispatch(RelayedSkill(8, 0x43B));
+    EXPECT_EQ(SendSingleAttackOn(&target, 0, 0, 1, 1, 0, 0, lpConnMain), 0);
+    ASSERT_TRUE(Flushed());
+    EXPECT_EQ(PeerCount(MSG_ATTACK), 0);
+    self_->motion = nullptr;
 }
 
 // What the caster's client sends is what a party member's client reads once the server has put
