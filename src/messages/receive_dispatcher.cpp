@@ -53,32 +53,22 @@ namespace {
 // Held copies, oldest first, and how many of them are parts of the character record.
 std::deque<std::unique_ptr<smRECV_RECORD>> HeldMessages;
 int HeldRecordParts;
-// Messages refused because the queue was full, since the last replay.
-int HeldDropped;
 
 bool IsRecordPart(const smRECV_RECORD* record) {
     return MessageCodeWord(record->data) == MSG_RECORD_DATA;
 }
 
 // A load can go on while the server keeps sending: the queue is bounded so that a flood costs no
-// more than its slots. The parts of the character record have their own room beside it, as a part
-// lost here could never be restored and the record would not be complete.
+// more than its slots; a message past them is lost without a word.
+// Mend: the parts of the character record have their own room beside the 64 slots. A part lost to
+// a full queue could never be sent again, the record never completed and the player was never
+// restored.
 int HoldMessage(const smRECV_RECORD* record) {
     const bool recordPart = IsRecordPart(record);
     const int others = static_cast<int>(HeldMessages.size()) - HeldRecordParts;
-    if (recordPart ? HeldRecordParts >= HELD_RECORD_PART_ROOM : others >= HELD_MESSAGE_LIMIT) {
-        if (HeldDropped++ == 0)
-            Logger::Instance()->Log(LOG_ERROR,
-                                    "A server message (code %08X) that arrived during a load was dropped: "
-                                    "%d messages are already waiting",
-                                    MessageCodeWord(record->data), static_cast<int>(HeldMessages.size()));
-        return 0;
-    }
+    if (recordPart ? HeldRecordParts >= HELD_RECORD_PART_ROOM : others >= HELD_MESSAGE_LIMIT) return 0;
     std::unique_ptr<smRECV_RECORD> copy(new (std::nothrow) smRECV_RECORD);
-    if (!copy) {
-        Logger::Instance()->Log(LOG_ERROR, "A server message that arrived during a load was lost: no memory");
-        return 0;
-    }
+    if (!copy) return 0;
     std::memcpy(static_cast<void*>(copy.get()), record, sizeof(smRECV_RECORD));
     HeldMessages.push_back(std::move(copy));
     HeldRecordParts += recordPart;
@@ -394,10 +384,6 @@ int ReplayHeldMessages() {
     if (LoadingBusyFlag) return 0;
     const bool tableLocked = LockConnectionTableAhead();
     EnterCriticalSection(&PlayerTableLock);
-    if (HeldDropped > 1)
-        Logger::Instance()->Log(LOG_ERROR, "%d server messages that arrived during a load were dropped",
-                                HeldDropped);
-    HeldDropped = 0;
     // A replayed message may start a load whose pump holds further messages: they queue behind.
     while (!HeldMessages.empty() && !LoadingBusyFlag) {
         std::unique_ptr<smRECV_RECORD> held = std::move(HeldMessages.front());
@@ -418,5 +404,5 @@ int HeldMessageCount() {
 void ClearHeldMessages() {
     ReceiveDispatcher.heldReadCount += static_cast<int32_t>(HeldMessages.size());
     HeldMessages.clear();
-    HeldRecordParts = HeldDropped = 0;
+    HeldRecordParts = 0;
 }

@@ -43,7 +43,7 @@ int HandleServerMessage(smCONNECTION* link, const void* message, int size);
 
 // Messages held during a load wait in arrival order: at most HELD_MESSAGE_LIMIT of them, and
 // beside those the parts of one character record, which could never be restored if one were
-// lost. A message past the limit is dropped and logged.
+// lost. A message past the limit is dropped.
 constexpr int HELD_MESSAGE_LIMIT = 64;
 constexpr int HELD_RECORD_PART_ROOM = 14; // RECORD_PART_MAX
 

@@ -288,9 +288,9 @@ void OnPremiumTime(const uint8_t* m) {
     }
     const int32_t left = end - now;
     PremiumTimeLeft[kind] = left;
-    // Types 18..21 are the extra warehouse pages: the timer carries their name, as the premium
-    // window and the restore name them, rather than a row of the name table that belongs to
-    // another premium item.
+    // Mend: types 18..21 are the extra warehouse pages, and the timer carries their name, as the
+    // premium window and the restore name them. Row 11 of the name table belongs to another
+    // premium item, and the running page's tooltip named that item instead.
     PremiumItemWindow::AddTimedItem(17 + kind, left, 1, "WareHouse Page", 0, 0);
 }
 

@@ -133,6 +133,8 @@ smUNIT* FindNearestDeadPartyMember() {
 int SendPartyCommand(int memberIndex, int command) {
     if (PartyWindow::memberCount <= 0) return 0;
     int32_t id = 0;
+    // Mend: the index is kept to the listed rows. Past the table it read outside it, and past the
+    // count it named a member who had already left.
     if (memberIndex >= 0 && memberIndex < PartyWindow::memberCount && memberIndex < PARTY_MEMBER_MAX)
         id = static_cast<int32_t>(PartyWindow::memberId[memberIndex]);
     const bool leader = PlayerUnit && PartyWindow::memberId[0] == PlayerUnit->serverId;

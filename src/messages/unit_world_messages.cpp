@@ -8,6 +8,7 @@
 #include "effects/objects/effect_services.h"
 #include "effects/starters/fireworks.h"
 #include "engine/stage.h"
+#include "engine/texture_list.h"
 #include "gamedata/motion_states.h"
 #include "interface/zezovuro_overlay.h"
 #include "items/item_services.h"
@@ -304,8 +305,11 @@ int OnGroundItemGone(const MessageReader& m) {
     DropItem* item =
         FindGroundItem(m.Int32(offsetof(sGROUND_ITEM_GONE, x)), m.Int32(offsetof(sGROUND_ITEM_GONE, z)));
     if (!item) return 1;
+    // The frame draws ground items under both locks, taken in this order.
     EnterCriticalSection(&RenderLock);
+    LockTextureList();
     item->Close();
+    UnlockTextureList();
     LeaveCriticalSection(&RenderLock);
     return 1;
 }
@@ -346,9 +350,8 @@ int OnEffectAt(const MessageReader& m) {
     case EFFECT_AT_FIREWORKS: {
         smUNIT* u = FindUnitById(e.unitId);
         if (!u || u == PlayerUnit) break;
-        // Another player's number comes from the message: one without four digits shows nothing.
+        // A number without four base-20 digits splits into 0xFF digits, which light no firework.
         const uint32_t split = SplitBase20Number(e.first);
-        if (split == BASE20_INVALID) break;
         for (int i = 0; i < 4; ++i)
             AddDelayedCharEvent(u, DELAYED_FIREWORK, GameClock + 1000 + 500 * i, Base20Digit(split, i));
         break;

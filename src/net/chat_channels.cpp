@@ -69,7 +69,9 @@ int SplitChatChannels() {
     sCHAT_CHANNEL_RINGS& r = ChatChannelRings;
     const int32_t end = ChatLogRing.writeCount;
     if (r.splitPosition >= end) return 0;
-    // Lines the log has overwritten since the last split cannot be copied any more.
+    // Mend: lines the log has overwritten since the last split cannot be copied any more. Walking
+    // from the split position over more than the log's 64 lines copied the newer lines a second
+    // time in their place, and a channel showed them twice and out of order.
     int32_t i = std::max(r.splitPosition, end - CHAT_LOG_LINES);
     for (; i < end; ++i) {
         const smCHATLINE& line = ChatLogRing.lines[static_cast<uint32_t>(i) % CHAT_LOG_LINES];
@@ -149,8 +151,9 @@ int DrawRecentChatLines(ID3DXFont* font, int x, int y, int limit) {
     if (ChatShowCounter <= 0) return 0;
     ChatHistoryScroll = std::clamp(ChatHistoryScroll, 0, CHAT_LOG_LINES - 1);
     const int end = ChatLogRing.writeCount - ChatHistoryScroll;
-    // A line the log has overwritten would show a newer line again in its place: its row stays
-    // empty, as a line before the first does.
+    // Mend: a line the log has overwritten would show a newer line again in its place (a scroll
+    // and limit reaching past 64 lines drew the same line twice): its row stays empty, as a line
+    // before the first does.
     const int oldest = std::max(0, ChatLogRing.writeCount - CHAT_LOG_LINES);
     for (int i = end - limit; i < end; ++i, y += CHAT_RECENT_HEIGHT) {
         if (i < oldest) continue;

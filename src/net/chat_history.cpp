@@ -32,8 +32,6 @@ int RecallChatInput(HWND edit, int older) {
         if (edit) SetWindowTextA(edit, "");
         return 1;
     }
-    // A recall position left outside the entries (a history reset under it) starts at the newest.
-    if (h.recall < 0 || h.recall >= h.count) h.recall = h.count - 1;
     const char* text = h.lines[static_cast<uint32_t>(h.recall) % CHAT_HISTORY_LINES];
     if (edit) {
         SetWindowTextA(edit, text);

@@ -18,6 +18,7 @@
 #include "messages/attack_messages.h"
 #include "messages/item_requests.h"
 #include "messages/item_throw.h"
+#include "messages/receive_dispatcher.h"
 #include "net/links_fixture.h"
 #include "net/protocol.h"
 #include "net/received_items.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace net_test {
@@ -141,6 +143,29 @@ class ItemMessagesTest : public LinksTest {
 TEST(ItemReceiptCheckTest, TheCheckWordIsTheOneTheServerComputes) {
     EXPECT_EQ(static_cast<uint32_t>(MakeItemReceiptCheck(0, 0x1234, 0x03070100)), 0x60F6F5C2u);
     EXPECT_EQ(static_cast<uint32_t>(MakeItemReceiptCheck(2000, -7, 0x05010100)), 0xFFA140A3u);
+}
+
+// The server sends a delivery only wrapped: the plain form is refused before its handler, the same
+// delivery wrapped on the Data link is acknowledged.
+TEST_F(ItemMessagesTest, ADeliveryIsTakenOnlyInItsWrappedForm) {
+    const sITEMINFO rune = MakeInfo(kRune, 0x4402);
+    const Bytes delivery = Delivery(rune);
+    auto record = std::make_unique<smRECV_RECORD>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof *record);
+    record->size = static_cast<int32_t>(delivery.size());
+    std::memcpy(record->data, delivery.data(), delivery.size());
+    EXPECT_EQ(DispatchServerMessage(record.get()), 0);
+    EXPECT_TRUE(TakenOn(lpConnData, MSG_ITEM_RECEIVED_B).empty());
+    EXPECT_EQ(ReceivedItemRing.writeCount, 0);
+
+    const int number = Flush(lpConnData);
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(peer->Push(number, {delivery}));
+    ASSERT_TRUE(PeerTook(MSG_ITEM_RECEIVED_B));
+    const std::vector<PeerMessage> acks = TakenOn(lpConnData, MSG_ITEM_RECEIVED_B);
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].Word(8), 0x4402);
+    EXPECT_EQ(ReceivedItemRing.writeCount, 1);
 }
 
 TEST_F(ItemMessagesTest, ADeliveryIsAcknowledgedAndTakenOnceOnItsEcho) {

@@ -662,7 +662,9 @@ TEST_F(PartyLinksTest, CommandsBelowThreeGoOutOnlyFromTheLeaderAndANegativeIndex
         {false, 2, PARTY_COMMAND_LEAVE, 0, true, 11},
         {false, 2, PARTY_COMMAND_LEAVE, -1, true, 0},
         {true, 2, PARTY_COMMAND_DISSOLVE, -1, true, 0},
-        {true, 0, PARTY_COMMAND_LEAVE, 0, false, 0}, // no party
+        {true, 2, PARTY_COMMAND_LEAVE, 2, true, 0},                // a row past the list names no one
+        {true, 2, PARTY_COMMAND_LEAVE, PARTY_MEMBER_MAX, true, 0}, // nor one past the table
+        {true, 0, PARTY_COMMAND_LEAVE, 0, false, 0},               // no party
     };
     int sent = 0;
     for (const Case& c : cases) {
@@ -671,6 +673,7 @@ TEST_F(PartyLinksTest, CommandsBelowThreeGoOutOnlyFromTheLeaderAndANegativeIndex
         PartyWindow::memberCount = c.count;
         PartyWindow::memberId[0] = c.leader ? kOwnId : 11;
         PartyWindow::memberId[1] = c.leader ? 11 : kOwnId;
+        PartyWindow::memberId[2] = 12; // a member who has left the list
         EXPECT_EQ(SendPartyCommand(c.index, c.command) != 0, c.sent);
         if (!c.sent) continue;
         ASSERT_TRUE(PeerTook(MSG_PARTY_COMMAND, ++sent));

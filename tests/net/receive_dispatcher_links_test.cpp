@@ -112,6 +112,45 @@ TEST_F(DispatcherLinksTest, KeepAliveEchoesStampTheirLinks) {
     EXPECT_EQ(ServerLinks.recvTime[LINK_EXTEND], now);
 }
 
+// A message stamps the last-receive time of every link its connection serves, and of no other.
+TEST_F(DispatcherLinksTest, AMessageStampsEachLinkItsConnectionServes) {
+    // Main and Data share the first connection; User and Extend have one each.
+    Configure("127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.3");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    ASSERT_EQ(lpConnData, lpConnMain);
+    ASSERT_NE(lpConnUser, lpConnMain);
+    ASSERT_NE(lpConnExtend, lpConnMain);
+    ASSERT_NE(lpConnExtend, lpConnUser);
+    struct Case {
+        const char* name;
+        smCONNECTION* link;
+        bool main, data, user, extend; // stamped
+    };
+    const Case cases[] = {
+        {"the shared Main and Data connection", lpConnMain, true, true, false, false},
+        {"User's own", lpConnUser, false, false, true, false},
+        {"Extend's own", lpConnExtend, false, false, false, true},
+    };
+    testing_support::ScopedValue<int32_t> keptFlag{ClientFlagWord, 0};
+    PumpFor(100); // what the links' opening brought is handled first
+    int32_t value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(ServerLinks.recvTime, 0, sizeof ServerLinks.recvTime);
+        Advance(10);
+        const DWORD now = GetTickCount();
+        const int32_t sent = ++value;
+        ASSERT_TRUE(Push(c.link, {BytesOf(MakeClientFlag(sent))}));
+        ASSERT_TRUE(PumpUntil([&] { return ClientFlagWord == sent; }));
+        EXPECT_EQ(ServerLinks.recvTime[LINK_MAIN] != 0, c.main);
+        EXPECT_EQ(ServerLinks.recvTime[LINK_DATA] != 0, c.data);
+        EXPECT_EQ(ServerLinks.recvTime[LINK_USER] != 0, c.user);
+        EXPECT_EQ(ServerLinks.recvTime[LINK_EXTEND] != 0, c.extend);
+        for (const DWORD t : ServerLinks.recvTime)
+            if (t) EXPECT_EQ(t, now) << "one tick for every stamp of a message";
+    }
+}
+
 TEST_F(DispatcherLinksTest, RelaysGoOnceToEachLinkOfItsOwn) {
     struct Case {
         const char* name;

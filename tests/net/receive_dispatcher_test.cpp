@@ -717,15 +717,23 @@ TEST_F(DispatcherTest, TheEffectAtMessageReadsItsSubCodeAndUnitsAtTheServersOffs
     Bytes unknown = fireworks;
     unknown[12] = 0x61;
     ASSERT_EQ(Dispatch(unknown), 1);
-    // A number without four base-20 digits (-1, 160000) schedules no firework at all.
+    for (const sDELAYED_EVENT& row : DelayedEventTable)
+        EXPECT_EQ(row.kind, 0);
+    // A number without four base-20 digits (-1, 160000) splits into four digits of 0xFF: the four
+    // events are scheduled and their row lights no firework.
     for (const uint32_t number : {0xFFFFFFFFu, 160000u}) {
+        SCOPED_TRACE(number);
+        std::memset(static_cast<void*>(DelayedEventTable), 0, sizeof DelayedEventTable);
         Bytes outside = fireworks;
         for (int b = 0; b < 4; ++b)
             outside[size_t(8 + b)] = uint8_t(number >> (8 * b));
         ASSERT_EQ(Dispatch(outside), 1);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(DelayedEventTable[i].kind, DELAYED_FIREWORK);
+            EXPECT_EQ(DelayedEventTable[i].x, 0xFF);
+        }
+        EXPECT_EQ(DelayedEventTable[4].kind, 0);
     }
-    for (const sDELAYED_EVENT& row : DelayedEventTable)
-        EXPECT_EQ(row.kind, 0);
 }
 
 // A chat line as the scripted peer takes it.
@@ -764,11 +772,12 @@ TEST_F(DispatcherTest, ThePeersFireworksCommandSchedulesFourFireworksOverItsMons
     smUNIT* monster = AddUnit(9001);
     const struct Case {
         const char* line;
-        std::vector<int> rows; // none: nothing scheduled
+        std::vector<int> rows;
     } cases[] = {{"/peer fireworks", {0, 6, 11, 16}},
                  {"/peer fireworks 8864", {1, 2, 3, 4}},
-                 {"/peer fireworks -1", {}},
-                 {"/peer fireworks 160000", {}}};
+                 // Without four base-20 digits: four rows of 0xFF, which light nothing.
+                 {"/peer fireworks -1", {255, 255, 255, 255}},
+                 {"/peer fireworks 160000", {255, 255, 255, 255}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         std::memset(static_cast<void*>(DelayedEventTable), 0, sizeof DelayedEventTable);

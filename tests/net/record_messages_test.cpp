@@ -7,6 +7,7 @@
 #include "net/message_codes.h"
 #include "net/protocol.h"
 #include "net/server_links.h"
+#include "protocol/link_messages.h"
 #include "protocol/progress_messages.h"
 #include "support/guards.h"
 #include "support/message_bytes.h"
@@ -353,7 +354,21 @@ TEST_F(GameStartTest, SetsTheGameTimeFromMainAndAnswersOnMain) {
     EXPECT_NE(ServerLinks.serverTimeTick, 0u);
     EXPECT_EQ(ServerLinks.answerTime[LINK_MAIN], ServerLinks.serverTimeTick);
     EXPECT_EQ(ServerLinks.answerTime[LINK_MAIN], GameStartTick) << "one tick for both";
-    EXPECT_EQ(ReadFramedPumping(mainPeer).size(), 24u);
+    // Main, not also User: the own information goes again to User, the network mode to every link,
+    // and the answer to Main after them.
+    auto code = [](const std::vector<BYTE>& m) {
+        uint32_t c = 0;
+        if (m.size() >= 8) std::memcpy(&c, m.data() + 4, 4);
+        return c;
+    };
+    EXPECT_EQ(code(ReadFramedPumping(mainPeer)), MSG_NET_MODE);
+    const std::vector<BYTE> second = ReadFramedPumping(mainPeer);
+    EXPECT_EQ(second.size(), 24u);
+    EXPECT_EQ(code(second), MSG_GAME_START_ACK);
+    const std::vector<BYTE> info = ReadFramedPumping(userPeer);
+    EXPECT_EQ(code(info) & 0xFFFF0000u, kWrapTag) << "the own information, wrapped";
+    EXPECT_GT(info.size(), 24u);
+    EXPECT_EQ(code(ReadFramedPumping(userPeer)), MSG_NET_MODE);
     lpConnMain = lpConnUser = nullptr;
 }
 

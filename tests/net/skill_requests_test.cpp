@@ -10,6 +10,8 @@
 #include "net/links_fixture.h"
 #include "net/protocol.h"
 #include "messages/skill_requests.h"
+#include "messages/unit_finders.h"
+#include "items/item_windows.h"
 #include "screens/start_screens.h"
 #include "skills/skill_services.h"
 #include "effects/master/file_effects.h"
@@ -24,6 +26,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,60 @@ TEST_F(SkillRequestsTest, TheTwentyFourByteRequestsCarryTheirWordsWhereThePeerRe
         const int before = PeerCount(c.code);
         EXPECT_EQ(c.send(), c.result);
         EXPECT_EQ(Taken(c.code, before + 1), c.expected);
+    }
+}
+
+// The play step's report of opened item windows, as the peer takes it: only the bits newly set,
+// one report per window row, nothing while an earlier report holds one of a row's bits, nothing
+// when both craft states are open, and everything again after a step with no window open.
+TEST_F(SkillRequestsTest, OpenedItemWindowsAreReportedWithTheirNewBits) {
+    Connect();
+    std::vector<int32_t*> flags = {
+        &ShopWindow::isOpen,     &ShopWindow::secondState,   &WarehouseWindow::isOpen,
+        &CraftWindow::isOpen,    &CraftWindow::alchemyForm,  &AgingWindow::isOpen,
+        &SmeltingWindow::isOpen, &ManufactureWindow::isOpen, &ItemResetWindow::isOpen,
+        &SkillWindow::bOpen,     &ReportedWindowBits};
+    std::vector<std::unique_ptr<ScopedValue<int32_t>>> keptFlags;
+    for (int32_t* flag : flags)
+        keptFlags.push_back(std::make_unique<ScopedValue<int32_t>>(*flag, 0));
+    struct Step {
+        std::vector<int32_t*> open;
+        std::vector<int32_t> reports; // the bits of each report, in order
+        int result;
+    };
+    const Step steps[] = {
+        {{&ShopWindow::isOpen}, {1}, 1},
+        {{&ShopWindow::isOpen, &WarehouseWindow::isOpen, &AgingWindow::isOpen}, {8, 4}, 1},
+        {{&ShopWindow::isOpen}, {}, 1},
+        {{&SkillWindow::bOpen}, {16}, 1},
+        {{&SkillWindow::bOpen, &SmeltingWindow::isOpen}, {}, 1}, // 16 of its 48 is there
+        {{&ShopWindow::isOpen, &CraftWindow::isOpen, &CraftWindow::alchemyForm}, {}, 0},
+        {{}, {}, 1}, // no window: the word clears
+        {{&SmeltingWindow::isOpen, &ManufactureWindow::isOpen, &ItemResetWindow::isOpen}, {48, 64, 128}, 1},
+        {{&CraftWindow::alchemyForm}, {}, 1}, // its 32 came with the smelting window's 48
+        {{}, {}, 1},
+        {{&CraftWindow::alchemyForm}, {32}, 1},
+    };
+    int sent = PeerCount(MSG_WINDOW_OPEN_REPORT);
+    int stepNumber = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(stepNumber++);
+        for (int32_t* flag : flags)
+            if (flag != &ReportedWindowBits) *flag = 0;
+        for (int32_t* flag : step.open)
+            *flag = 1;
+        EXPECT_EQ(ReportOpenWindows(), step.result);
+        const int before = sent;
+        sent += static_cast<int>(step.reports.size());
+        if (sent > before) EXPECT_TRUE(PeerTook(MSG_WINDOW_OPEN_REPORT, sent));
+        PumpFor(5);
+        std::vector<std::vector<BYTE>> taken;
+        for (const PeerMessage& m : peer->Received())
+            if (m.Code() == MSG_WINDOW_OPEN_REPORT) taken.push_back(m.bytes);
+        ASSERT_EQ(static_cast<int>(taken.size()), sent);
+        for (size_t i = 0; i < step.reports.size(); ++i)
+            EXPECT_EQ(taken[static_cast<size_t>(before) + i],
+                      Words({24, static_cast<int32_t>(MSG_WINDOW_OPEN_REPORT), step.reports[i], 100, 7, 0}));
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -93,6 +94,93 @@ TEST_F(TimedItemTest, AnItemRunsOutOneSecondAfterItsLifetime) {
         EXPECT_EQ(IsTimedItemExpired(&exact), 0);
         EXPECT_EQ(IsTimedItemExpired(&over), 1);
     }
+}
+
+// The lifetime table as the item rules give it, row by row ("to" steps by 0x100 between the two
+// codes). Every code of every row: an item exactly as old as its lifetime is kept, one second
+// older is gone (the five-hour row with its word at 16 set); a code that never expires is kept at
+// any age.
+TEST_F(TimedItemTest, EveryCodeOfTheLifetimeTableRunsOutAfterItsRowsLifetime) {
+    struct Range {
+        uint32_t first, last; // last 0: the one code
+    };
+    struct Row {
+        uint32_t lifetime; // 0: never
+        std::vector<Range> codes;
+        size_t count;
+    };
+    const Row rows[] = {
+        {0, {{0x080B3000, 0x080B3200}, {0x080B3400, 0x080B4700}, {0x080B4E00, 0x080B5D00}}, 39},
+        {3600, {{0x02023200, 0}, {0x03023200, 0}, {0x03013200, 0}, {0x03052D00, 0}}, 4},
+        {18000,
+         {{0x01014300, 0x01014500},
+          {0x01024300, 0x01024500},
+          {0x01034300, 0x01034500},
+          {0x01044300, 0x01044500},
+          {0x01054300, 0x01054500},
+          {0x01064300, 0x01064500},
+          {0x01074400, 0x01074600},
+          {0x01084300, 0x01084500},
+          {0x02016200, 0x02016400},
+          {0x02056200, 0x02056400}},
+         30},
+        {86400, {{0x02023100, 0}, {0x03023100, 0}, {0x03013300, 0}, {0x03052E00, 0}}, 4},
+        {259200, {{0x03013000, 0}, {0x03052B00, 0}}, 2},
+        {432000, {{0x03050600, 0x03051900}}, 20},
+        {604800,
+         {{0x02012F00, 0}, {0x02013100, 0},          {0x02013300, 0}, {0x02013500, 0},
+          {0x02013700, 0}, {0x02013900, 0},          {0x02013B00, 0}, {0x02013D00, 0},
+          {0x02022F00, 0}, {0x02052F00, 0},          {0x02053100, 0}, {0x02053300, 0},
+          {0x02053500, 0}, {0x02053700, 0},          {0x02053900, 0}, {0x02053B00, 0},
+          {0x02053D00, 0}, {0x02065200, 0},          {0x02065400, 0}, {0x02066500, 0},
+          {0x02066700, 0}, {0x02066900, 0},          {0x02066B00, 0}, {0x02066D00, 0},
+          {0x02066F00, 0}, {0x02075200, 0},          {0x02075400, 0}, {0x02076500, 0},
+          {0x02076700, 0}, {0x02076900, 0},          {0x02076B00, 0}, {0x02076D00, 0},
+          {0x02076F00, 0}, {0x03022F00, 0},          {0x03052F00, 0}, {0x03053000, 0},
+          {0x03013100, 0}, {0x03052C00, 0},          {0x03053100, 0}, {0x03013400, 0},
+          {0x03013500, 0}, {0x03053400, 0x03053800}, {0x08016600, 0}, {0x08016800, 0x08016A00}},
+         50},
+        {1209600,
+         {{0x02014000, 0}, {0x02054000, 0}, {0x03013600, 0x03013A00}, {0x03053200, 0}, {0x03053300, 0}},
+         9},
+        {2592000,
+         {{0x02013000, 0}, {0x02013200, 0}, {0x02013400, 0}, {0x02013600, 0}, {0x02013800, 0},
+          {0x02013A00, 0}, {0x02013C00, 0}, {0x02013E00, 0}, {0x02014600, 0}, {0x02014700, 0},
+          {0x02023000, 0}, {0x02053000, 0}, {0x02053200, 0}, {0x02053400, 0}, {0x02053600, 0},
+          {0x02053800, 0}, {0x02053A00, 0}, {0x02053C00, 0}, {0x02053E00, 0}, {0x02054600, 0},
+          {0x02054700, 0}, {0x02064600, 0}, {0x02064700, 0}, {0x02065300, 0}, {0x02065500, 0},
+          {0x02066600, 0}, {0x02066800, 0}, {0x02066A00, 0}, {0x02066C00, 0}, {0x02066E00, 0},
+          {0x02067000, 0}, {0x02074600, 0}, {0x02074700, 0}, {0x02075300, 0}, {0x02075500, 0},
+          {0x02076600, 0}, {0x02076800, 0}, {0x02076A00, 0}, {0x02076C00, 0}, {0x02076E00, 0},
+          {0x02077000, 0}, {0x03023000, 0}, {0x08013200, 0}},
+         43},
+    };
+    for (const Row& row : rows) {
+        size_t codes = 0;
+        for (const Range& range : row.codes) {
+            const uint32_t last = range.last ? range.last : range.first;
+            for (uint32_t code = range.first; code <= last; code += 0x100, ++codes) {
+                SCOPED_TRACE(testing::Message() << std::hex << code << std::dec << " row " << row.lifetime);
+                if (!row.lifetime) {
+                    for (uint32_t age : {0u, 2592001u, 1600000000u}) {
+                        const sITEMINFO item = Item(code, age);
+                        EXPECT_EQ(IsTimedItemExpired(&item), 0) << age;
+                    }
+                    continue;
+                }
+                const sITEMINFO exact = Item(code, row.lifetime), over = Item(code, row.lifetime + 1);
+                EXPECT_EQ(IsTimedItemExpired(&exact), 0);
+                EXPECT_EQ(IsTimedItemExpired(&over), 1);
+                // A code outside every row lives on at the same age.
+                const sITEMINFO neighbour = Item(code + 0x80, row.lifetime + 1);
+                EXPECT_EQ(IsTimedItemExpired(&neighbour), 0);
+            }
+        }
+        EXPECT_EQ(codes, row.count) << "row " << row.lifetime;
+    }
+    // Between the first two ranges of codes that never expire: not exempt, and not timed either.
+    const sITEMINFO gap = Item(0x080B3300, 1600000000u);
+    EXPECT_EQ(IsTimedItemExpired(&gap), 0);
 }
 
 TEST_F(TimedItemTest, TheServerClockAgesItemsAsTheGameClockRuns) {
