@@ -70,7 +70,9 @@ int SendItemDrop(const sITEMINFO* info) {
                   z = PlayerUnit ? PlayerUnit->pZ : 0;
     sITEM_MESSAGE m = ItemMessage(MSG_ITEM_DROP, *info, x, y, z);
     // A second text after the name's terminator: the item names a destination. A name of 31 bytes
-    // leaves that byte just past the name's field, still inside the record.
+    // leaves that byte just past the name's field, still inside the record. Mend: a name that fills
+    // its field has no terminator, and the search for one ran on through the record; such a name
+    // has no second text.
     const size_t length = strnlen(info->name, sizeof info->name);
     const auto* record = reinterpret_cast<const char*>(info);
     const bool secondText = length < sizeof info->name && record[offsetof(sITEMINFO, name) + length + 1] != 0;
