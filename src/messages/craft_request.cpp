@@ -4,7 +4,7 @@
 #include "net/send_path.h"
 
 int SendCraftRequest(sITEM_PROCESS_RECORD* request) {
-    if (!request || !lpConnData) return 0;
+    if (!request) return 0;
     request->size = ITEM_PROCESS_RECORD_SIZE;
     request->code = MSG_CRAFT_REQUEST;
     return LinkSend(lpConnData, request, ITEM_PROCESS_RECORD_SIZE, 1);

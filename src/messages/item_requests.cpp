@@ -15,6 +15,7 @@
 #include "world/field_record.h"
 #include "world/world_services.h"
 
+#include <cstddef>
 #include <cstring>
 
 int32_t ItemSubmitPending = 0;
@@ -68,9 +69,13 @@ int SendItemDrop(const sITEMINFO* info) {
     const int32_t x = PlayerUnit ? PlayerUnit->pX : 0, y = PlayerUnit ? PlayerUnit->pY : 0,
                   z = PlayerUnit ? PlayerUnit->pZ : 0;
     sITEM_MESSAGE m = ItemMessage(MSG_ITEM_DROP, *info, x, y, z);
-    // A second text after the name, inside the name's field: the item names a destination.
+    // A second text after the name's terminator: the item names a destination. A name of 31 bytes
+    // leaves that byte just past the name's field, still inside the record. Mend: a name that fills
+    // its field has no terminator, and the search for one ran on through the record; such a name
+    // has no second text.
     const size_t length = strnlen(info->name, sizeof info->name);
-    const bool secondText = length + 1 < sizeof info->name && info->name[length + 1] != 0;
+    const auto* record = reinterpret_cast<const char*>(info);
+    const bool secondText = length < sizeof info->name && record[offsetof(sITEMINFO, name) + length + 1] != 0;
     if (!secondText) return Send(lpConnData, &m, sizeof m);
     m.head.code = MSG_ITEM_DROP_MAIN;
     if (InRoomField()) return 0;
@@ -85,7 +90,8 @@ int SendItemUsed(const sITEMINFO* info) {
 
 int SendItemFlag(uint32_t skillCode, int state) {
     const sRUNNING_SKILL_TOGGLE m = MakeRunningSkillToggle(skillCode, state);
-    return Send(GetAreaConnection(), &m, sizeof m);
+    Send(GetAreaConnection(), &m, sizeof m);
+    return 1;
 }
 
 int SendItemText(const char* text) {

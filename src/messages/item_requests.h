@@ -33,7 +33,7 @@ int SendShopSell(const sITEMINFO* info, int count);
 int SendItemDrop(const sITEMINFO* info);
 // MSG_ITEM_USED on the Data link: the item's keys and its count word.
 int SendItemUsed(const sITEMINFO* info);
-// MSG_RUNNING_SKILL_TOGGLE on the area link: the skill code and its new switch state.
+// MSG_RUNNING_SKILL_TOGGLE on the area link: the skill code and its new switch state; 1.
 int SendItemFlag(uint32_t skillCode, int state);
 // MSG_ITEM_TEXT on the area link: at most ITEM_TEXT_MAX bytes of the text; 0 for a longer one.
 int SendItemText(const char* text);

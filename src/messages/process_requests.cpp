@@ -9,7 +9,8 @@
 namespace {
 
 int SendWindowRecord(void* request, int size, uint32_t code) {
-    if (!request || !lpConnData) return 0;
+    if (!request) return 0;
+    // The record keeps its header whether or not the Data link takes it.
     auto* bytes = static_cast<uint8_t*>(request);
     const int32_t header[2] = {size, static_cast<int32_t>(code)};
     std::memcpy(bytes, header, sizeof header);

@@ -181,7 +181,9 @@ int SendAreaPartyList(int number, int level, int radius, int a, int b, int c, in
     int n = 0;
     ids[n++] = OwnId();
     for (smUNIT& unit : OtherUnits) {
-        if (n >= AREA_PLAYERS_MAX_IDS) break; // the party never fills it; a list never overruns it
+        // Mend: the ids were written with no bound, trusting that only party members (six at
+        // most) carry the flag; flags the server set on more units ran past the message's eight.
+        if (n >= AREA_PLAYERS_MAX_IDS) break;
         if (unit.inUse && unit.serverId && unit.partyFlag && PlayerUnit && Within(&unit, PlayerUnit, radius))
             ids[n++] = static_cast<int32_t>(unit.serverId);
     }

@@ -133,9 +133,8 @@ int SendTradeCheck(int partnerId) {
 
 int SendTradeFinish(int partnerId) {
     if (DisconnectTime) return 0;
-    // An offered item that fails its check keeps everything back, the gold report too.
-    for (const sITEM& item : TradeWindow::ownOffer)
-        if (item.inUse && !VerifyItemChecksum(&item.info)) return 0;
+    // The gold report goes first, even when an item's check then keeps the finish back: it only
+    // tells the Data server what the own gold is.
     if (TradeWindow::ownGold) SendMoneyState();
     sTRADE_FINISH message = MakeMessage<sTRADE_FINISH>(MSG_TRADE_FINISH);
     message.ownId = OwnId();
@@ -152,6 +151,9 @@ int SendTradeFinish(int partnerId) {
             message.otherSums[i] = other.info.checksum;
         }
     }
+    // An offered item that fails its check keeps the finish back.
+    for (const sITEM& item : TradeWindow::ownOffer)
+        if (item.inUse && !VerifyItemChecksum(&item.info)) return 0;
     LinkSend(lpConnMain, &message, TRADE_FINISH_SIZE, 1);
     if (lpConnUser && lpConnUser != lpConnMain) LinkSend(lpConnUser, &message, TRADE_FINISH_SIZE, 1);
     StartQuietTime();

@@ -37,15 +37,16 @@ int SendShopViewRequest(smUNIT* unit);
 // bytes): unused slots cleared, used slots without their serial, packed from offset 36. Gives
 // the message's size, or 0 when the packed offer exceeds 4000 bytes.
 int BuildTradeItemList(const sTRADE_OFFER* offer, int partnerId, uint8_t* message);
-// The own offer to the partner on User; nothing without that link.
+// The own offer to the partner on Main; nothing while the User link is absent.
 int SendTradeItems(int partnerId);
 int SendTradeItemList(const sTRADE_OFFER* offer, int partnerId);
 // MSG_TRADE_OFFER_CHECK of the own offer on Data, its copy sent once more later; nothing while
 // the link is being dropped or an offered item is still carried. 1 unless the link is dropped.
 int SendTradeCheck(int partnerId);
 int SendTradeCheckList(const sTRADE_OFFER* offer, int partnerId);
-// MSG_TRADE_FINISH with both offers' codes and checksums, to Main and then User; 0 while the link
-// is being dropped or when an own offered item fails its checksum.
+// MSG_TRADE_FINISH with both offers' codes and checksums, to Main and then User, after the gold
+// report when gold is offered; 0 while the link is being dropped or when an own offered item
+// fails its checksum (the gold report has gone already).
 int SendTradeFinish(int partnerId);
 // The message boxes' answers, on Data; the last one built is kept (sent or not).
 struct sBOX_ANSWER {

@@ -279,6 +279,7 @@ TEST_F(ItemFlowTest, ASuccessfulProcessPaysAndPutsTheMadeItemIn) {
 
 TEST_F(ItemFlowTest, ACraftRequestWithoutTheDataLinkIsNotSent) {
     testing_support::ScopedValue<smCONNECTION*> link(lpConnData, nullptr);
+    saved.Keep(CraftRequest); // the sender writes the record's header before it tries the link
     EXPECT_EQ(SendCraftRequest(&CraftRequest), 0);
     EXPECT_EQ(RequestCraft(), 1);
     EXPECT_EQ(SendCraftRequest(nullptr), 0);

@@ -555,10 +555,19 @@ TEST_F(ItemMessagesTest, AnItemNamingADestinationGoesToMainExceptInARoom) {
     ASSERT_EQ(main.size(), 1u);
     EXPECT_EQ(main[0].Word(540), 11);
     EXPECT_EQ(main[0].Word(548), 33);
-    // A name whose field is full has no second text: the search stays inside the field.
+    // A name of 31 bytes: the byte after its terminator is the first of the next field.
+    std::memset(scroll.name, 'B', sizeof scroll.name - 1);
+    scroll.name[sizeof scroll.name - 1] = 0;
+    scroll.weight = 0;
+    EXPECT_EQ(SendItemDrop(&scroll), 1);
+    EXPECT_EQ(TakenOn(lpConnData, MSG_ITEM_DROP).size(), 1u) << "nothing after the terminator";
+    scroll.weight = 7;
+    EXPECT_EQ(SendItemDrop(&scroll), 1);
+    EXPECT_EQ(TakenOn(lpConnMain, MSG_ITEM_DROP_MAIN).size(), 2u) << "a second text just past the name";
+    // A name whose field is full has no terminator, so no text follows it.
     std::memset(scroll.name, 'A', sizeof scroll.name);
     EXPECT_EQ(SendItemDrop(&scroll), 1);
-    EXPECT_EQ(TakenOn(lpConnData, MSG_ITEM_DROP).size(), 1u);
+    EXPECT_EQ(TakenOn(lpConnData, MSG_ITEM_DROP).size(), 2u);
 }
 
 TEST_F(ItemMessagesTest, TheSendersWriteTheirFields) {

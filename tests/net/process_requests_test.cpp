@@ -2,6 +2,7 @@
 // the caller's record, on the Data link only.
 #include "items/item_process_record.h"
 #include "net/links_fixture.h"
+#include "net/quest_requests.h"
 #include "messages/process_requests.h"
 #include "net/server_links.h"
 
@@ -26,6 +27,9 @@ int ProcessRecord(void* record) {
 int CraftOpenRecord(void* record) {
     return SendCraftOpenRequest(static_cast<sITEM_PROCESS_RECORD*>(record));
 }
+int CraftRecord(void* record) {
+    return SendCraftRequest(static_cast<sITEM_PROCESS_RECORD*>(record));
+}
 
 class ProcessRequestsTest : public LinksTest {};
 
@@ -33,6 +37,7 @@ TEST_F(ProcessRequestsTest, EachWindowRecordGoesWholeWithItsSizeAndCode) {
     const SenderCase cases[] = {
         {"aging", ProcessRecord, MSG_ITEM_PROCESS, ITEM_PROCESS_RECORD_SIZE},
         {"mixing", CraftOpenRecord, MSG_CRAFT_OPEN, ITEM_PROCESS_RECORD_SIZE},
+        {"alchemy", CraftRecord, MSG_CRAFT_REQUEST, ITEM_PROCESS_RECORD_SIZE},
         {"manufacture", SendManufactureRequest, MSG_MANUFACTURE_REQUEST, MANUFACTURE_REQUEST_SIZE},
         {"item reset", SendItemResetRequest, MSG_ITEM_RESET_REQUEST, ITEM_RESET_REQUEST_SIZE},
         {"smelting", SendSmeltingRequest, MSG_SMELTING_REQUEST, SMELTING_REQUEST_SIZE},
@@ -42,6 +47,10 @@ TEST_F(ProcessRequestsTest, EachWindowRecordGoesWholeWithItsSizeAndCode) {
         record[8] = 0x2A;
         record[c.size - 1] = 0x5C;
         EXPECT_EQ(c.send(record.data()), 0) << c.what << ": no Data link";
+        int32_t header[2];
+        std::memcpy(header, record.data(), sizeof header);
+        EXPECT_EQ(header[0], c.size) << c.what << ": the header is written before the link is tried";
+        EXPECT_EQ(static_cast<uint32_t>(header[1]), c.code) << c.what;
         EXPECT_EQ(c.send(nullptr), 0) << c.what;
     }
     ASSERT_NE(ConnectServerLinks(), nullptr);

@@ -11,7 +11,9 @@
 #include "messages/request_senders.h"
 #include "gamedata/clan_code.h"
 #include "gamedata/model_info.h"
+#include "net/area_links.h"
 #include "net/server_links.h"
+#include "world/field_record.h"
 #include "world/warp_links.h"
 #include "protocol/world_messages.h"
 #include "support/guards.h"
@@ -302,6 +304,106 @@ TEST_F(RequestSendersTest, EachSenderReachesItsLinksOncePerRuleLine) {
         EXPECT_EQ(after[0] - before[0], c.main) << "Main";
         EXPECT_EQ(after[1] - before[1], c.data) << "Data";
         EXPECT_EQ(after[2] - before[2], c.shared) << "User and Extend";
+    }
+}
+
+// In area mode "every link" adds the two area links, and the position goes to the area link of the
+// stage the own character does not stand on, when that is another connection.
+TEST_F(RequestSendersTest, EveryLinkAndThePositionReachTheAreaLinksInAreaMode) {
+    Configure("127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4");
+    ASSERT_NE(ConnectServerLinks(), nullptr);
+    smCONNECTION* const M = lpConnMain;
+    smCONNECTION* const D = lpConnData;
+    smCONNECTION* const U = lpConnUser;
+    smCONNECTION* const E = lpConnExtend;
+    ASSERT_TRUE(M != D && M != U && M != E && D != U && D != E && U != E);
+
+    struct LinkCase {
+        const char* what;
+        int areaMode;
+        smCONNECTION *user, *extend, *areaA, *areaB;
+        std::vector<smCONNECTION*> expected;
+    } linkCases[] = {
+        {"no area mode", 0, U, E, D, U, {M, U, E}},
+        {"both area links", 1, U, E, D, U, {M, U, E, D, U}},
+        {"only the second area link", 1, U, E, nullptr, D, {M, U, E, D}},
+        {"User and Extend on Main", 1, M, M, D, nullptr, {M, D}},
+    };
+    for (const LinkCase& c : linkCases) {
+        SCOPED_TRACE(c.what);
+        AreaConnTable.areaMode = c.areaMode;
+        AreaConnTable.link[0] = c.areaA;
+        AreaConnTable.link[1] = c.areaB;
+        lpConnUser = c.user;
+        lpConnExtend = c.extend;
+        smCONNECTION* out[6] = {};
+        const int n = GetEveryLinkConnections(out);
+        EXPECT_EQ(std::vector<smCONNECTION*>(out, out + n), c.expected);
+    }
+    // The area links here are the server links: the tear-down closes those once.
+    AreaConnTable.link[0] = AreaConnTable.link[1] = nullptr;
+    lpConnUser = U;
+    lpConnExtend = E;
+
+    sFIELD fields[2] = {};
+    fields[0].FieldNumber = 4;
+    fields[1].FieldNumber = 5;
+    PlayStagePair.field[0] = &fields[0];
+    PlayStagePair.field[1] = &fields[1];
+    int marker = 0;
+    auto flush = [&](smCONNECTION* link) {
+        const int value = 0x7D000000 + ++marker;
+        int number = -1;
+        if (!SendLinkCheck(value, link)) return number;
+        PumpUntil([&] {
+            for (const PeerMessage& m : peer->Received())
+                if (m.Code() == MSG_LINK_CHECK && m.Word(12) == value) number = m.connection;
+            return number >= 0;
+        });
+        return number;
+    };
+    // The positions each of Main, Extend, Data and User took, and the field word of the last.
+    auto counts = [&](int* field) {
+        smCONNECTION* links[4] = {M, E, D, U};
+        int numbers[4];
+        for (int i = 0; i < 4; ++i)
+            numbers[i] = flush(links[i]);
+        std::vector<int> n(4, 0);
+        for (const PeerMessage& m : peer->Received())
+            for (int i = 0; i < 4; ++i)
+                if (m.connection == numbers[i] && m.Code() == MSG_PLAYER_POSITION) {
+                    ++n[static_cast<size_t>(i)];
+                    *field = m.Word(8);
+                }
+        return n;
+    };
+    struct PositionCase {
+        const char* what;
+        int areaMode, slot;
+        smCONNECTION *stage0, *stage1;
+        std::vector<int> taken; // Main, Extend, Data, User
+        int field;
+    } positionCases[] = {
+        {"stage 0: the other stage's link", 1, 0, D, U, {1, 1, 0, 1}, 4},
+        {"stage 1: the other stage's link", 1, 1, D, U, {1, 1, 1, 0}, 5},
+        {"both stages on one link", 1, 0, U, U, {1, 1, 0, 0}, 4},
+        {"no stage", 1, -1, D, U, {1, 1, 0, 0}, -1},
+        {"no area mode", 0, 0, D, U, {1, 1, 0, 0}, 4},
+    };
+    for (const PositionCase& c : positionCases) {
+        SCOPED_TRACE(c.what);
+        AreaConnTable.areaMode = c.areaMode;
+        AreaConnTable.current[0] = c.stage0;
+        AreaConnTable.current[1] = c.stage1;
+        PlayerUnit->stageSlot = c.slot;
+        PositionThinning = {}; // a first call is never thinned
+        int field = 0;
+        const std::vector<int> before = counts(&field);
+        EXPECT_EQ(SendPlayerPosition(PlayerUnit), 1);
+        const std::vector<int> after = counts(&field);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(after[i] - before[i], c.taken[i]) << "link " << i;
+        EXPECT_EQ(field, c.field);
     }
 }
 

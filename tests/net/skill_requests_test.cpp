@@ -7,6 +7,7 @@
 #include "clan/clan_services.h"
 #include "engine/engine_math.h"
 #include "messages/attack_messages.h"
+#include "messages/item_requests.h"
 #include "net/links_fixture.h"
 #include "net/protocol.h"
 #include "messages/skill_requests.h"
@@ -216,6 +217,7 @@ TEST_F(SkillRequestsTest, SkillAndEffectReportsGiveOneWithoutALink) {
     PlayerUnit->stageSlot = -1;
     EXPECT_EQ(SendSkillCast(26, 3, 0, 0), 1);
     EXPECT_EQ(SendItemEffectUse(44, 3, 0, 0), 1);
+    EXPECT_EQ(SendItemFlag(0x04080001, 1), 1);
     EXPECT_EQ(SendAreaPartyList(1, 2, 300, 0, 0, 0, 0), 1);
     EXPECT_EQ(SendCharStatBlock(), 0);
     EXPECT_EQ(StatBlockTime, 777000u) << "the time is kept even when nothing went out";
@@ -499,6 +501,47 @@ TEST_F(SkillRequestsTest, EachSpearAndBeamReachesItsRadiusByLevel) {
         smUNIT& edge = Unit(slot++, 202, UNIT_KIND_MONSTER, 1000 + c.radius, 0, 0);
         EXPECT_EQ(c.start(&caster, c.level), 1);
         inside.inUse = edge.inUse = 0;
+    }
+}
+
+// Every level's row: how many monsters each spear and the beam take, and how far they reach.
+TEST_F(SkillRequestsTest, EveryLevelTakesItsCountAndRadius) {
+    smUNIT& caster = Unit(0, 100, UNIT_KIND_MONSTER, 1000, 0, 0);
+    PlayerUnit->pX = -100000 * 256; // the own character out of the beam's reach
+    struct Row {
+        int level, beam, venom, finalSpear;       // counts
+        int beamRadius, venomRadius, finalRadius; // whole units
+    };
+    const Row rows[] = {
+        {1, 3, 3, 6, 160, 90, 120},   {2, 3, 3, 6, 160, 94, 130},  {3, 3, 3, 6, 160, 98, 140},
+        {4, 4, 4, 6, 160, 102, 150},  {5, 4, 4, 6, 160, 106, 160}, {6, 4, 4, 6, 160, 110, 170},
+        {7, 5, 5, 6, 160, 114, 180},  {8, 5, 5, 6, 160, 118, 190}, {9, 5, 5, 6, 160, 122, 200},
+        {10, 6, 6, 6, 160, 126, 210},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.level);
+        // Ten monsters close by: the count stops each scan.
+        for (int i = 0; i < 10; ++i)
+            Unit(1 + i, 300 + i, UNIT_KIND_MONSTER, 1000 + i, 0, 0);
+        AttackTargets.mirrorStart = 0;
+        EXPECT_EQ(StartBeamOnTargets(&caster, r.level), r.beam);
+        EXPECT_EQ(StartVenomSpearOnTargets(&caster, r.level), r.venom);
+        EXPECT_EQ(StartFinalSpearOnTargets(&caster, r.level), r.finalSpear);
+        for (int i = 0; i < 10; ++i)
+            OtherUnits[1 + i].inUse = 0;
+        // One monster just inside each radius and one on it.
+        const struct {
+            int (*start)(smUNIT*, int);
+            int radius;
+        } reaches[] = {{StartBeamOnTargets, r.beamRadius},
+                       {StartVenomSpearOnTargets, r.venomRadius},
+                       {StartFinalSpearOnTargets, r.finalRadius}};
+        for (const auto& reach : reaches) {
+            smUNIT& inside = Unit(20, 401, UNIT_KIND_MONSTER, 1000 + reach.radius - 1, 0, 0);
+            smUNIT& edge = Unit(21, 402, UNIT_KIND_MONSTER, 1000 + reach.radius, 0, 0);
+            EXPECT_EQ(reach.start(&caster, r.level), 1) << "radius " << reach.radius;
+            inside.inUse = edge.inUse = 0;
+        }
     }
 }
 

@@ -225,10 +225,12 @@ TEST_F(TradeRequestsTest, TheFinishIsRefusedForAnItemThatFailsItsChecksum) {
     EXPECT_EQ(SendTradeFinish(PARTNER_ID), 0);
     PumpFor(30);
     EXPECT_EQ(PeerCount(MSG_TRADE_FINISH), 1);
-    EXPECT_EQ(PeerCount(MSG_MONEY_STATE), goldReports) << "nothing goes, the gold report neither";
+    EXPECT_TRUE(PeerTook(MSG_MONEY_STATE, goldReports + 1))
+        << "the gold report goes before the items are checked";
     TradeWindow::ownOffer[1].info.checksum ^= 1;
     EXPECT_EQ(SendTradeFinish(PARTNER_ID), 1);
-    EXPECT_TRUE(PeerTook(MSG_MONEY_STATE, goldReports + 1)) << "offered gold is reported with the ready";
+    EXPECT_TRUE(PeerTook(MSG_MONEY_STATE, goldReports + 2)) << "offered gold is reported with the ready";
+    EXPECT_TRUE(PeerTook(MSG_TRADE_FINISH, 2));
 }
 
 // Each trade message on its link: four hosts, so each link is a connection of its own.
