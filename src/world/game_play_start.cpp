@@ -214,7 +214,7 @@ int InitGamePlay() {
     LoadRainImages();
     ClearGlowSprites();
     InitFadingLights();
-    PendingRecoveryDueTime = 0;
+    ClearPendingRecovery();
     ClearDelayedEvents();
     UsedItemCode = 0;
     SiegeWindow::castle = {};

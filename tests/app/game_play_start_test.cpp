@@ -20,6 +20,7 @@
 #include "engine/texture_list.h"
 #include "gamedata/item_info.h"
 #include "interface/interface_states.h"
+#include "protocol/progress_messages.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
@@ -177,6 +178,9 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
               0);
 
     SiegeWindow::castle.state = 1;
+    // A recovery still waiting when the last game ended is not given in this one.
+    const sRECOVERY stale = MakeRecovery(MSG_RECOVERY_2, 0, 100, 0, 0);
+    SetPendingRecovery(&stale);
     ASSERT_EQ(InitGamePlay(), 1);
     EXPECT_EQ(SiegeWindow::castle.state, 0) << "no castle state carries into a new game";
     EXPECT_EQ(InterfaceMainBar::cameraMode, 2);
@@ -215,6 +219,12 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
     };
     for (const auto& d : defaults)
         EXPECT_EQ(d.value, d.expected) << d.what;
+    player.smCharInfo.life = 500;
+    const sRECOVERY fresh = MakeRecovery(MSG_RECOVERY_2, 0, 5, 0, 0);
+    SetPendingRecovery(&fresh);
+    ApplyPendingRecovery();
+    EXPECT_EQ(player.smCharInfo.life, 505) << "only the recovery of this game is given";
+    player.smCharInfo.life = 1000;
     EXPECT_EQ(dwAutoSaveTime, GameClock + 600000);
     EXPECT_EQ(dwSaveSentTime, 0u);
     ResetSky();
