@@ -26,6 +26,7 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
+#include "skills/running_skills.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
@@ -1628,3 +1629,83 @@ TEST_F(WorldDrawTest, APlayersHolsterBonesAreSavedAndAShotArrowFlies) {
     EXPECT_GT(DrawsOf([&] { hero.Draw(); }), still);
     device->dev->EndScene();
 }
+
+namespace {
+
+// Each running skill sets its effect flag on the player's word for the unit drawing's auras; the
+// word is built anew each frame, so a skill that ended takes its flag with it.
+TEST_F(WorldDrawTest, TheRunningSkillsSetThePlayersEffectFlagsEachFrame) {
+    Keep(RunningSkillList);
+    smUNIT hero{};
+    PlayerUnit = &hero;
+    const struct {
+        uint32_t skill;
+        int32_t flags;
+    } rows[] = {
+        {0x01010001, 0x1},  {0x01010003, 0x2},  {0x03100003, 0x10002}, {0x05010002, 0x10002},
+        {0x01020002, 0x4},  {0x01020003, 0x4},  {0x03010003, 0x8},     {0x08010003, 0x8},
+        {0x08100004, 0x8},  {0x01040004, 0x10}, {0x05040002, 0x10},    {0x05080002, 0x20},
+        {0x06080003, 0x20}, {0x07080004, 0x20}, {0x07100003, 0x20},    {0x01010002, 0x0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.skill);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        RunningSkillList[RUNNING_SKILL_SLOTS - 1].nInUse = 1; // the last of the twenty slots counts too
+        RunningSkillList[RUNNING_SKILL_SLOTS - 1].dwCode = row.skill;
+        hero.abilityBits = 0x40; // a flag of last frame that no running skill keeps
+        Frame();
+        EXPECT_EQ(hero.abilityBits, row.flags);
+    }
+    std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    RunningSkillList[0] = {};
+    RunningSkillList[0].nInUse = 1;
+    RunningSkillList[0].dwCode = 0x01010001;
+    RunningSkillList[3].nInUse = 1;
+    RunningSkillList[3].dwCode = 0x07100003;
+    Frame();
+    EXPECT_EQ(hero.abilityBits, 0x21) << "the flags of several running skills add up";
+}
+
+// The stage lights near the camera join the frame's dynamic lights: a night light at full colour
+// while the scene uses night lighting, every other light scaled by the scene brightness and left
+// out while it is 0; far, disabled or off-axis lights never.
+TEST_F(WorldDrawTest, StageLightsNearTheCameraJoinTheFrameByNightAndBrightness) {
+    Keep(bNightLight);
+    Keep(MainPipeline.dynamicLightCount);
+    constexpr uint32_t ON = 1u << 19, NIGHT = 0x1;
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int x, z; // whole units from the camera
+        int night, brightness;
+        int added, red; // red of the added light
+    };
+    const Case cases[] = {
+        {"night light at night", ON | NIGHT, 100, 0, 1, 0, 1, 200},
+        {"night light by day, scene dark", ON | NIGHT, 100, 0, 0, 0, 0, 0},
+        {"night light by day, half bright", ON | NIGHT, 100, 0, 0, 128, 1, 100},
+        {"plain light at night, half bright", ON, 100, 0, 1, 128, 1, 100},
+        {"plain light, scene dark", ON, 100, 0, 1, 0, 0, 0},
+        {"plain light, full bright", ON, 100, 0, 0, 256, 1, 200},
+        {"not enabled", 0, 100, 0, 1, 256, 0, 0},
+        {"1773 units away", ON, 1773, 0, 0, 256, 1, 200},
+        {"1774 units away", ON, 1774, 0, 0, 256, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smSTAGE stage;
+        ASSERT_EQ(stage.AllocLights(1), 1);
+        stage.AddLight(c.flags, c.x * 256, 0, c.z * 256, 200, 120, 40, 300 * 256);
+        bNightLight = c.night;
+        DarknessLevel = c.brightness;
+        MainPipeline.DropDynamicLights();
+        EXPECT_EQ(AddStageLights(&stage, 0, 0, 0), c.added);
+        ASSERT_EQ(MainPipeline.dynamicLightCount, c.added);
+        if (c.added) {
+            EXPECT_EQ(MainPipeline.dynamicLights[0].r, c.red);
+            EXPECT_EQ(MainPipeline.dynamicLights[0].range, 300 * 256);
+        }
+    }
+}
+
+} // namespace
