@@ -27,6 +27,7 @@
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
 #include "skills/running_skills.h"
+#include "skills/skill_use.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
@@ -1664,6 +1665,37 @@ TEST_F(WorldDrawTest, TheRunningSkillsSetThePlayersEffectFlagsEachFrame) {
     RunningSkillList[3].dwCode = 0x07100003;
     Frame();
     EXPECT_EQ(hero.abilityBits, 0x21) << "the flags of several running skills add up";
+}
+
+// A unit in the player's scouting area is tinted, and the hover highlight is raised over the
+// scene's own values in its place: a hovered unit in the area looks as any hovered unit.
+TEST_F(WorldDrawTest, TheHoverHighlightTakesThePlaceOfTheScoutingTint) {
+    Keep(ScoutHawkRecord);
+    smUNIT& unit = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    smUNIT hero{};
+    hero.areaSkillX = unit.pX;
+    hero.areaSkillZ = unit.pZ;
+    PlayerUnit = &hero;
+    ScoutHawkRecord.nLevel = 1;
+    DarknessLevel = 0;
+    MainPipeline.colourOffsetR = -60; // a dark scene, so that a raise shows
+    MainPipeline.colourOffsetG = MainPipeline.colourOffsetB = -60;
+    MouseAt(1, 1);
+    auto redOf = [&](bool scouting, bool hovered) {
+        hero.areaSkillCode = scouting ? 0x04010001 : 0;
+        lpHoverChar = hovered ? &unit : nullptr;
+        plat::D3D9SetRecording(device->dev, true);
+        Frame();
+        const double red = MeanRed(plat::D3D9Records(device->dev));
+        plat::D3D9SetRecording(device->dev, false);
+        EXPECT_EQ(MainPipeline.colourOffsetR, -60);
+        return red;
+    };
+    const double plain = redOf(false, false);
+    EXPECT_GT(redOf(true, false), plain + 10) << "the scouting tint";
+    const double hovered = redOf(false, true);
+    EXPECT_GT(hovered, plain + 10);
+    EXPECT_NEAR(redOf(true, true), hovered, 0.5) << "the two tints were added up";
 }
 
 // The stage lights near the camera join the frame's dynamic lights: a night light at full colour
