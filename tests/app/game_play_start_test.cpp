@@ -28,6 +28,7 @@
 #include "units/drop_item.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
+#include "world/field_warps.h"
 #include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
@@ -266,6 +267,17 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
     EXPECT_EQ(PlayStagePair.stage[1], nullptr);
     EXPECT_STREQ(PlayStagePair.fileName[0], "");
     EXPECT_EQ(player.stageSlot, -1);
+
+    // A field loaded beside a partner that is in no slot any more takes the first slot: the
+    // stage is kept where the drawing and the close find it.
+    smSTAGE* forest = LoadFieldStage(&FieldTable[2], &FieldTable[3]);
+    ASSERT_NE(forest, nullptr);
+    EXPECT_EQ(PlayStagePair.stage[0], forest);
+    EXPECT_EQ(PlayStagePair.field[0], &FieldTable[2]);
+    EXPECT_STREQ(PlayStagePair.fileName[0], "field\\forest\\fore-1.ase");
+    EXPECT_EQ(LoadFieldStage(&FieldTable[2], nullptr), forest) << "a loaded field is not loaded again";
+    EXPECT_EQ(CloseStagePair(), 1);
+    EXPECT_EQ(PlayStagePair.stage[0], nullptr);
 }
 
 TEST_F(StartFieldTest, ASavedFieldThisClientDoesNotKnowStartsInTheHomeTown) {
