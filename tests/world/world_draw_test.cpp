@@ -34,9 +34,11 @@
 #include "units/unit_bars.h"
 #include "widgets/game_core.h"
 #include "widgets/input_objects.h"
+#include "world/field_record.h"
 #include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_draw.h"
+#include "world/world_services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -1696,6 +1698,86 @@ TEST_F(WorldDrawTest, TheHoverHighlightTakesThePlaceOfTheScoutingTint) {
     const double hovered = redOf(false, true);
     EXPECT_GT(hovered, plain + 10);
     EXPECT_NEAR(redOf(true, true), hovered, 0.5) << "the two tints were added up";
+}
+
+// The player's own tint by its field: the tint countdown in the two soft fields and the strong
+// one, the attack lock everywhere, the blink that hides the player outside the strong field, the
+// hit mark in it, and the invisibility that hides it.
+TEST_F(WorldDrawTest, ThePlayersTintFollowsItsFieldAndItsCountdowns) {
+    Keep(PlayStagePair);
+    smUNIT& hero = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    hero.inUse = 0; // drawn as the player only
+    hero.stageSlot = 0;
+    sFIELD field{};
+    PlayStagePair = {};
+    PlayStagePair.field[0] = &field;
+    PlayerUnit = &hero;
+    MouseAt(1, 1);
+    struct Mean {
+        double r, g, b;
+        size_t draws;
+    };
+    auto frame = [&]() {
+        MainPipeline.colourOffsetR = MainPipeline.colourOffsetG = MainPipeline.colourOffsetB = -60;
+        plat::D3D9SetRecording(device->dev, true);
+        Frame();
+        Mean m{0, 0, 0, 0};
+        int n = 0;
+        for (const auto& r : plat::D3D9Records(device->dev)) {
+            ++m.draws;
+            if (!(r.fvf & D3DFVF_DIFFUSE) || r.stride < 20) continue;
+            for (size_t off = 16; off + 4 <= r.vertices.size(); off += r.stride) {
+                uint32_t c;
+                std::memcpy(&c, r.vertices.data() + off, 4);
+                m.r += (c >> 16) & 255;
+                m.g += (c >> 8) & 255;
+                m.b += c & 255;
+                ++n;
+            }
+        }
+        plat::D3D9SetRecording(device->dev, false);
+        if (n) m.r /= n, m.g /= n, m.b /= n;
+        EXPECT_EQ(MainPipeline.colourOffsetR, -60) << "the offsets come back after the player";
+        return m;
+    };
+    field.FieldNumber = 7;
+    const Mean plain = frame();
+    ASSERT_GT(plain.draws, 0u);
+    struct Case {
+        const char* what;
+        int fieldNumber, tint, lock, blink, hit, invisible;
+        bool drawn, red, green, blue; // drawn, and which colours are raised
+    };
+    const Case cases[] = {
+        {"tint in field 30", 30, 40, 0, 0, 0, 0, true, true, true, true},
+        {"tint in field 45", 45, 40, 0, 0, 0, 0, true, true, true, true},
+        {"tint in field 33", 33, 40, 0, 0, 0, 0, true, true, false, true},
+        {"tint elsewhere", 7, 40, 0, 0, 0, 0, true, false, false, false},
+        {"tint off phase", 30, 48, 0, 0, 0, 0, true, false, false, false},
+        {"attack lock anywhere", 7, 0, 40, 0, 0, 0, true, true, false, true},
+        {"blink in field 33", 33, 0, 0, 40, 0, 0, true, false, false, true},
+        {"blink elsewhere", 7, 0, 0, 40, 0, 0, false, false, false, false},
+        {"hit mark in field 33", 33, 0, 0, 0, 20, 0, true, false, true, true},
+        {"hit mark elsewhere", 7, 0, 0, 0, 20, 0, true, false, false, false},
+        {"invisible", 7, 0, 0, 0, 0, 30, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field.FieldNumber = c.fieldNumber;
+        hero.tintSteps = c.tint;
+        AttackLockSteps = c.lock;
+        hero.blinkSteps = c.blink;
+        hero.hitMark = c.hit;
+        hero.invisibleSteps[0] = c.invisible;
+        const Mean m = frame();
+        EXPECT_EQ(m.draws > 0, c.drawn);
+        if (!c.drawn) continue;
+        EXPECT_EQ(m.r > plain.r + 10, c.red) << m.r << " against " << plain.r;
+        EXPECT_EQ(m.g > plain.g + 10, c.green) << m.g << " against " << plain.g;
+        EXPECT_EQ(m.b > plain.b + 10, c.blue) << m.b << " against " << plain.b;
+    }
+    hero.tintSteps = hero.blinkSteps = hero.hitMark = hero.invisibleSteps[0] = 0;
+    AttackLockSteps = 0;
 }
 
 // The stage lights near the camera join the frame's dynamic lights: a night light at full colour
