@@ -119,7 +119,9 @@ smSTAGE* LoadFieldStage(sFIELD* field, sFIELD* partner) {
         const int animated = field->GetObjectPath(i, path);
         if (path[0]) stage->props->AddProp(path, animated ? path : nullptr);
     }
-    // A partner that is not loaded any more cannot keep its slot: the new field goes first.
+    // Mend: a stage loaded beside a partner that is in neither slot was returned unplaced, and no
+    // caller keeps it: it was lost with its memory and the player stood on no stage. A partner that
+    // is not loaded any more cannot keep its slot: the new field goes first.
     const int slot = partner && partner == PlayStagePair.field[0] && PlayStagePair.stage[0] ? 1 : 0;
     PutIntoSlot(slot, stage, field);
     SetMiniMapStage(slot, field, stage);
@@ -214,7 +216,7 @@ int InitGamePlay() {
     LoadRainImages();
     ClearGlowSprites();
     InitFadingLights();
-    PendingRecoveryDueTime = 0;
+    ClearPendingRecovery();
     ClearDelayedEvents();
     UsedItemCode = 0;
     SiegeWindow::castle = {};

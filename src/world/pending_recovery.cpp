@@ -86,6 +86,12 @@ int SetPendingRecovery(const void* message) {
     return 1;
 }
 
+int ClearPendingRecovery() {
+    PendingRecovery = {};
+    PendingRecoveryDueTime = 0;
+    return 1;
+}
+
 int ApplyPendingRecovery() {
     const sRECOVERY r = PendingRecovery;
     PendingRecovery = {};

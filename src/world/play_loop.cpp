@@ -357,6 +357,8 @@ void StepTargetAction(smUNIT* player) {
     bSkillRunning = 0;
     if ((dwFaceStep & 31) == 0) {
         const int heading = GetAngleToTarget();
+        // Mend: with neither target left the heading is -1, and the player was sent walking along
+        // it with an action pending that nothing ended; it keeps its heading and the action ends.
         if (heading >= 0) {
             player->movingFlag = 1;
             player->angleY = heading;
@@ -367,6 +369,8 @@ void StepTargetAction(smUNIT* player) {
         StepCharTarget(player, skill);
     else if (lpTargetItem)
         StepItemTarget(player);
+    else
+        bTargetAction = 0;
 }
 
 } // namespace
@@ -423,6 +427,8 @@ int BuildPickupRequest(const DropItem* item, void* buffer) {
 }
 
 int ParseGoldText(const char* text) {
+    // Mend: the server's text was read without a bound, so a long run of digits overflowed the
+    // amount; the reading stops at the largest amount an int holds.
     int amount = 0;
     for (; text && *text >= '0' && *text <= '9'; ++text) {
         if (amount > (0x7FFFFFFF - 9) / 10) break;

@@ -373,6 +373,8 @@ int DrawWorld(int x, int y, int z, int ax, int ay, int az) {
         if (areaBonus && IsAlive(unit) && GetAreaSkillBonus(player, &unit))
             AddRenderColour(40 + DarknessLevel / 4, 40 + DarknessLevel / 4, 100 + DarknessLevel / 4);
         if (&unit == lpHoverChar) {
+            // The highlight is raised over the saved values: it takes the place of the area tint.
+            PutRenderColour(saved);
             AddRenderColour(40, 60, 60);
             SetHoverOutline(unit, x, y, z);
         }
@@ -419,7 +421,9 @@ int DrawWorld(int x, int y, int z, int ax, int ay, int az) {
         item.screenX = centre[0];
         item.screenY = centre[1];
         item.screenDepth = depth;
-        if (!item.visible) continue;
+        // Mend: an item whose time ran out is closed by its draw; the slot it leaves is no longer a
+        // ground item and is never hovered (a pickup would be asked for an item already gone).
+        if (!item.inUse || !item.itemCode) continue;
         if (depth > 0 && depth < bestDepth && MouseStrictlyInside(rect)) {
             bestDepth = depth;
             hoverItem = &item;

@@ -107,6 +107,8 @@ int GetPlayerFieldCameraDistance();
 int SetPendingRecovery(const void* message);
 // Applies the pending recovery and clears it; its due time (GameClock, 0 none) is kept here.
 int ApplyPendingRecovery();
+// Forgets the pending recovery without applying it (a new game starts with none).
+int ClearPendingRecovery();
 extern DWORD PendingRecoveryDueTime;
 // The minimap's per-step range change, its images and the field shown for a stage slot.
 int StepMiniMapRange();

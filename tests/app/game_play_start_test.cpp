@@ -20,6 +20,7 @@
 #include "engine/texture_list.h"
 #include "gamedata/item_info.h"
 #include "interface/interface_states.h"
+#include "protocol/progress_messages.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
 #include "support/guards.h"
@@ -27,6 +28,7 @@
 #include "units/drop_item.h"
 #include "units/unit_services.h"
 #include "world/field_record.h"
+#include "world/field_warps.h"
 #include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_services.h"
@@ -177,6 +179,9 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
               0);
 
     SiegeWindow::castle.state = 1;
+    // A recovery still waiting when the last game ended is not given in this one.
+    const sRECOVERY stale = MakeRecovery(MSG_RECOVERY_2, 0, 100, 0, 0);
+    SetPendingRecovery(&stale);
     ASSERT_EQ(InitGamePlay(), 1);
     EXPECT_EQ(SiegeWindow::castle.state, 0) << "no castle state carries into a new game";
     EXPECT_EQ(InterfaceMainBar::cameraMode, 2);
@@ -215,6 +220,12 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
     };
     for (const auto& d : defaults)
         EXPECT_EQ(d.value, d.expected) << d.what;
+    player.smCharInfo.life = 500;
+    const sRECOVERY fresh = MakeRecovery(MSG_RECOVERY_2, 0, 5, 0, 0);
+    SetPendingRecovery(&fresh);
+    ApplyPendingRecovery();
+    EXPECT_EQ(player.smCharInfo.life, 505) << "only the recovery of this game is given";
+    player.smCharInfo.life = 1000;
     EXPECT_EQ(dwAutoSaveTime, GameClock + 600000);
     EXPECT_EQ(dwSaveSentTime, 0u);
     ResetSky();
@@ -256,6 +267,17 @@ TEST_F(StartFieldTest, TheStartFieldStandsThePlayerOnTheSampleGroundAndDrawsUnde
     EXPECT_EQ(PlayStagePair.stage[1], nullptr);
     EXPECT_STREQ(PlayStagePair.fileName[0], "");
     EXPECT_EQ(player.stageSlot, -1);
+
+    // A field loaded beside a partner that is in no slot any more takes the first slot: the
+    // stage is kept where the drawing and the close find it.
+    smSTAGE* forest = LoadFieldStage(&FieldTable[2], &FieldTable[3]);
+    ASSERT_NE(forest, nullptr);
+    EXPECT_EQ(PlayStagePair.stage[0], forest);
+    EXPECT_EQ(PlayStagePair.field[0], &FieldTable[2]);
+    EXPECT_STREQ(PlayStagePair.fileName[0], "field\\forest\\fore-1.ase");
+    EXPECT_EQ(LoadFieldStage(&FieldTable[2], nullptr), forest) << "a loaded field is not loaded again";
+    EXPECT_EQ(CloseStagePair(), 1);
+    EXPECT_EQ(PlayStagePair.stage[0], nullptr);
 }
 
 TEST_F(StartFieldTest, ASavedFieldThisClientDoesNotKnowStartsInTheHomeTown) {

@@ -103,6 +103,45 @@ TEST_F(QuestWindowTest, OnlyTheGiversAskForAFreeQuestSlot) {
     }
 }
 
+// The level quests' givers by event code: 1001 and 1003 talk to class group A (classes 0 to 4, 9
+// and 11), 1002 and 1004 to group B (5 to 8 and 10); 1003 names the level-55 quest and 1004 its
+// second form.
+TEST_F(QuestWindowTest, EachLevelQuestGiverTalksToItsClassGroup) {
+    struct Case {
+        int event, classCode, level;
+        int32_t flags;     // the level quests done before
+        const char* shown; // nullptr: no talk
+    };
+    const Case cases[] = {
+        {1001, 1, 30, 0, "LevelQuest30start"},
+        {1001, 9, 30, 0, "LevelQuest30start"},
+        {1001, 11, 30, 0, "LevelQuest30start"},
+        {1001, 5, 30, 0, nullptr},
+        {1001, 10, 30, 0, nullptr},
+        {1002, 5, 30, 0, "LevelQuest30start"},
+        {1002, 10, 30, 0, "LevelQuest30start"},
+        {1002, 4, 30, 0, nullptr},
+        {1003, 0, 55, 1, "LevelQuest55start"},
+        {1003, 8, 55, 1, nullptr},
+        {1004, 8, 55, 1, "LevelQuest55-2start"},
+        {1004, 3, 55, 1, nullptr},
+        {1007, 1, 90, 0x3F, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " class " << c.classCode);
+        ClearQuestRecords();
+        LastQuestText = {};
+        info.classCode = c.classCode;
+        info.level = c.level;
+        testing_support::ScopedValue<int32_t> done(LevelQuestFlags, c.flags);
+        RunNpcEvent(c.event, c.level, c.classCode);
+        if (c.shown)
+            EXPECT_NE(Shown().find(c.shown), std::string::npos) << Shown();
+        else
+            EXPECT_EQ(Shown(), "");
+    }
+}
+
 TEST_F(QuestWindowTest, AGiverAlreadyUsedTodayRefuses) {
     RepeatQuestData.record.doneFlag = 1;
     EXPECT_EQ(CanStartRepeatQuest(2002), 0);

@@ -145,6 +145,47 @@ TEST_F(SkillPlayLoopTest, NoSkillActsInTownAndTheNormalAttackIsNoSkill) {
     EXPECT_EQ(Taken(MSG_AREA_ATTACK), 1);
 }
 
+// Whether a reached target is attacked: another player only with Ctrl held outside a town (without
+// Ctrl it is only approached), a monster of type 160 only with Ctrl held, any
+// other monster always.
+TEST_F(SkillPlayLoopTest, WhoIsAttackedDependsOnTheFieldTheCtrlKeyAndTheTarget) {
+    constexpr int kRollAttempts = 20; // a monster's hit is rolled: a miss sends nothing
+    struct Case {
+        int kind, subtype, ctrl, fieldType;
+        bool attacked;
+        int result; // the player's attack result when nothing was sent
+    };
+    const Case cases[] = {
+        {UNIT_KIND_PLAYER, 0, 1, FIELD_TYPE_TOWN, false, -1},
+        {UNIT_KIND_PLAYER, 0, 0, FIELD_TYPE_TOWN, false, -1},
+        {UNIT_KIND_PLAYER, 0, 0, FIELD_TYPE_FOREST, false, 0}, // approached, as if the blow went
+        {UNIT_KIND_PLAYER, 0, 1, FIELD_TYPE_FOREST, true, 0},
+        {UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, 0, FIELD_TYPE_FOREST, false, -1},
+        {UNIT_KIND_MONSTER, UNIT_SUBTYPE_SUMMONED, 1, FIELD_TYPE_FOREST, true, 0},
+        {UNIT_KIND_MONSTER, 0, 0, FIELD_TYPE_FOREST, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " type " << c.subtype << " ctrl " << c.ctrl
+                                        << " field " << c.fieldType);
+        SetField(c.fieldType, 7);
+        const int before = Taken(MSG_ATTACK);
+        for (int attempt = 0; attempt < kRollAttempts; ++attempt) {
+            player_->SetMotionIndex(STAND, 0);
+            player_->actionTarget = nullptr;
+            player_->attackResult = 0;
+            smUNIT& target = Targeted(30, 0);
+            target.smCharInfo.kind = c.kind;
+            target.smCharInfo.unitSubtype = c.subtype;
+            KeyDownTable[0x11] = static_cast<BYTE>(c.ctrl); // Ctrl
+            Step();
+            EXPECT_EQ(player_->actionTarget, &target) << "the target is reached either way";
+            if (Taken(MSG_ATTACK) != before || !c.attacked) break;
+        }
+        EXPECT_EQ(Taken(MSG_ATTACK) - before, c.attacked ? 1 : 0);
+        if (!c.attacked) EXPECT_EQ(player_->attackResult, c.result);
+    }
+}
+
 // A right press on a monster under the cursor, with no target chosen before, starts the right
 // button's skill on it in every class: the play logic takes the monster as the skill's target and
 // the skill's motion runs with its word, and the rows that strike as they start send their attack.

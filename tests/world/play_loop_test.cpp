@@ -113,6 +113,16 @@ TEST_F(PlayLoopTest, ATargetOutOfReachIsWalkedToAndFacedEveryThirtyTwoSteps) {
     EXPECT_EQ(lpTargetChar, &OtherUnits[3]);
 }
 
+// An action left pending without a unit or an item to act on sends the player nowhere and ends.
+TEST_F(PlayLoopTest, AnActionWithNothingToActOnEndsWithoutAWalk) {
+    bTargetAction = 1;
+    player.angleY = 100;
+    Steps(1);
+    EXPECT_EQ(bTargetAction, 0);
+    EXPECT_EQ(player.movingFlag, 0);
+    EXPECT_EQ(player.angleY, 100);
+}
+
 TEST_F(PlayLoopTest, ATargetInReachIsActedOnAndLetGoWithoutAutoAttack) {
     Target(49, 0);
     player.movingFlag = 1;

@@ -2,8 +2,10 @@
 // countdown, the skies and background loops by field and hour, the light fades and the end of an
 // alternative appearance.
 #include "base/process_globals.h"
+#include "base/shell_state.h"
 #include "clan/clan_services.h"
 #include "engine/camera_state.h"
+#include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "engine/sky.h"
 #include "gamedata/model_info.h"
@@ -132,6 +134,44 @@ TEST_F(PlayTimersTest, TheClanRecordIsTakenOrDroppedAtTheMark) {
         EXPECT_EQ(player.clanFlag, !c.told ? 1 : c.playerAfter ? 6 : 0);
         EXPECT_EQ(player.smCharInfo.infoRevision, c.told ? 5 : 4);
     }
+}
+
+// The weather moves at the 256-step mark by the minute of its cycle while the weather option is
+// on; rain never starts in a dungeon, in field 30 or in an ice field, and what rains stays rain.
+TEST_F(PlayTimersTest, TheWeatherChangesAtTheMarkByMinuteAndField) {
+    Keep(GameMinute);
+    Keep(smConfig.rainSwitch);
+    constexpr int kForest = FIELD_TYPE_FOREST;
+    struct Case {
+        int option, before, minute, fieldType, fieldNumber, after;
+    };
+    const Case cases[] = {
+        {1, 0, 600, kForest, 5, 2},             // rain comes
+        {1, 0, 600, FIELD_TYPE_DUNGEON, 20, 0}, // not underground
+        {1, 1, 600, FIELD_TYPE_ICE, 42, 1},     // nor on the ice
+        {1, 0, 600, FIELD_TYPE_CASTLE, 30, 0},  // nor in field 30
+        {1, 2, 600, FIELD_TYPE_DUNGEON, 20, 2}, // rain already falling stays
+        {1, 2, 900, kForest, 5, 1},             // the rain stops to overcast
+        {1, 0, 520, kForest, 5, 1},             // overcast comes
+        {1, 1, 100, kForest, 5, 0},             // clear
+        {1, 2, 0x2000 + 600, kForest, 5, 2},    // the low 13 bits count
+        {0, 1, 100, kForest, 5, 1},             // the option off: nothing moves
+    };
+    sFIELD field{};
+    PlayStagePair.field[0] = &field;
+    player.stageSlot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "minute " << c.minute << " type " << c.fieldType << " from " << c.before);
+        smConfig.rainSwitch = c.option;
+        WeatherState = c.before;
+        GameMinute = c.minute;
+        field.FieldType = c.fieldType;
+        field.FieldNumber = c.fieldNumber;
+        StepToMark();
+        EXPECT_EQ(WeatherState, c.after);
+    }
+    player.stageSlot = -1;
 }
 
 TEST_F(PlayTimersTest, TheReviveCountdownRevivesInTheHomeTownAtItsLastMark) {

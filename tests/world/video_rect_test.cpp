@@ -2,6 +2,7 @@
 
 #include "base/process_globals.h"
 #include "base/shell_state.h"
+#include "objbase.h"
 #include "sound/movie_player.h"
 #include "support/guards.h"
 
@@ -42,6 +43,35 @@ TEST_F(VideoRectTest, AMovieThatCannotOpenStillKeepsItsRectangleUntilStopped) {
     EXPECT_EQ(VideoState.playing, 0);
     EXPECT_EQ(VideoState.drawInterval, 0);
     EXPECT_EQ(FrameCapMs, 0);
+}
+
+// How many preparations of the movie player are open on this thread: the count is read by closing
+// them all and opened again as it was.
+int OpenPreparations() {
+    int depth = 0;
+    for (;;) {
+        const HRESULT first = CoInitialize(nullptr);
+        CoUninitialize();
+        if (first == S_OK) break;
+        CoUninitialize();
+        ++depth;
+    }
+    for (int i = 0; i < depth; ++i)
+        CoInitialize(nullptr);
+    return depth;
+}
+
+// Each movie prepares the player anew; one that plays is closed before the next is opened, so no
+// preparation is left open behind the second movie once it is stopped.
+TEST_F(VideoRectTest, ASecondMovieClosesTheFirstBeforeItsOwnIsPrepared) {
+    const int before = OpenPreparations();
+    VideoState = {};
+    PlayVideoInRect("video\\first.avi", 0, 0, 64, 32, 0);
+    EXPECT_EQ(OpenPreparations(), before + 1);
+    PlayVideoInRect("video\\second.avi", 0, 0, 64, 32, 0);
+    EXPECT_EQ(OpenPreparations(), before + 1) << "the first movie's preparation was left open";
+    StopVideo();
+    EXPECT_EQ(OpenPreparations(), before);
 }
 
 TEST_F(VideoRectTest, TheResetCoversTheWholeScreen) {

@@ -26,15 +26,19 @@
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "platform/d3d9_record.h"
+#include "skills/running_skills.h"
+#include "skills/skill_use.h"
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
 #include "units/unit_bars.h"
 #include "widgets/game_core.h"
 #include "widgets/input_objects.h"
+#include "world/field_record.h"
 #include "world/play_models.h"
 #include "world/play_state.h"
 #include "world/world_draw.h"
+#include "world/world_services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -1628,3 +1632,194 @@ TEST_F(WorldDrawTest, APlayersHolsterBonesAreSavedAndAShotArrowFlies) {
     EXPECT_GT(DrawsOf([&] { hero.Draw(); }), still);
     device->dev->EndScene();
 }
+
+namespace {
+
+// Each running skill sets its effect flag on the player's word for the unit drawing's auras; the
+// word is built anew each frame, so a skill that ended takes its flag with it.
+TEST_F(WorldDrawTest, TheRunningSkillsSetThePlayersEffectFlagsEachFrame) {
+    Keep(RunningSkillList);
+    smUNIT hero{};
+    PlayerUnit = &hero;
+    const struct {
+        uint32_t skill;
+        int32_t flags;
+    } rows[] = {
+        {0x01010001, 0x1},  {0x01010003, 0x2},  {0x03100003, 0x10002}, {0x05010002, 0x10002},
+        {0x01020002, 0x4},  {0x01020003, 0x4},  {0x03010003, 0x8},     {0x08010003, 0x8},
+        {0x08100004, 0x8},  {0x01040004, 0x10}, {0x05040002, 0x10},    {0x05080002, 0x20},
+        {0x06080003, 0x20}, {0x07080004, 0x20}, {0x07100003, 0x20},    {0x01010002, 0x0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.skill);
+        std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+        RunningSkillList[RUNNING_SKILL_SLOTS - 1].nInUse = 1; // the last of the twenty slots counts too
+        RunningSkillList[RUNNING_SKILL_SLOTS - 1].dwCode = row.skill;
+        hero.abilityBits = 0x40; // a flag of last frame that no running skill keeps
+        Frame();
+        EXPECT_EQ(hero.abilityBits, row.flags);
+    }
+    std::memset(static_cast<void*>(RunningSkillList), 0, sizeof RunningSkillList);
+    RunningSkillList[0] = {};
+    RunningSkillList[0].nInUse = 1;
+    RunningSkillList[0].dwCode = 0x01010001;
+    RunningSkillList[3].nInUse = 1;
+    RunningSkillList[3].dwCode = 0x07100003;
+    Frame();
+    EXPECT_EQ(hero.abilityBits, 0x21) << "the flags of several running skills add up";
+}
+
+// A unit in the player's scouting area is tinted, and the hover highlight is raised over the
+// scene's own values in its place: a hovered unit in the area looks as any hovered unit.
+TEST_F(WorldDrawTest, TheHoverHighlightTakesThePlaceOfTheScoutingTint) {
+    Keep(ScoutHawkRecord);
+    smUNIT& unit = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_MONSTER);
+    smUNIT hero{};
+    hero.areaSkillX = unit.pX;
+    hero.areaSkillZ = unit.pZ;
+    PlayerUnit = &hero;
+    ScoutHawkRecord.nLevel = 1;
+    DarknessLevel = 0;
+    MainPipeline.colourOffsetR = -60; // a dark scene, so that a raise shows
+    MainPipeline.colourOffsetG = MainPipeline.colourOffsetB = -60;
+    MouseAt(1, 1);
+    auto redOf = [&](bool scouting, bool hovered) {
+        hero.areaSkillCode = scouting ? 0x04010001 : 0;
+        lpHoverChar = hovered ? &unit : nullptr;
+        plat::D3D9SetRecording(device->dev, true);
+        Frame();
+        const double red = MeanRed(plat::D3D9Records(device->dev));
+        plat::D3D9SetRecording(device->dev, false);
+        EXPECT_EQ(MainPipeline.colourOffsetR, -60);
+        return red;
+    };
+    const double plain = redOf(false, false);
+    EXPECT_GT(redOf(true, false), plain + 10) << "the scouting tint";
+    const double hovered = redOf(false, true);
+    EXPECT_GT(hovered, plain + 10);
+    EXPECT_NEAR(redOf(true, true), hovered, 0.5) << "the two tints were added up";
+}
+
+// The player's own tint by its field: the tint countdown in the two soft fields and the strong
+// one, the attack lock everywhere, the blink that hides the player outside the strong field, the
+// hit mark in it, and the invisibility that hides it.
+TEST_F(WorldDrawTest, ThePlayersTintFollowsItsFieldAndItsCountdowns) {
+    Keep(PlayStagePair);
+    smUNIT& hero = Place(1, kCrawler, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    hero.inUse = 0; // drawn as the player only
+    hero.stageSlot = 0;
+    sFIELD field{};
+    PlayStagePair = {};
+    PlayStagePair.field[0] = &field;
+    PlayerUnit = &hero;
+    MouseAt(1, 1);
+    struct Mean {
+        double r, g, b;
+        size_t draws;
+    };
+    auto frame = [&]() {
+        MainPipeline.colourOffsetR = MainPipeline.colourOffsetG = MainPipeline.colourOffsetB = -60;
+        plat::D3D9SetRecording(device->dev, true);
+        Frame();
+        Mean m{0, 0, 0, 0};
+        int n = 0;
+        for (const auto& r : plat::D3D9Records(device->dev)) {
+            ++m.draws;
+            if (!(r.fvf & D3DFVF_DIFFUSE) || r.stride < 20) continue;
+            for (size_t off = 16; off + 4 <= r.vertices.size(); off += r.stride) {
+                uint32_t c;
+                std::memcpy(&c, r.vertices.data() + off, 4);
+                m.r += (c >> 16) & 255;
+                m.g += (c >> 8) & 255;
+                m.b += c & 255;
+                ++n;
+            }
+        }
+        plat::D3D9SetRecording(device->dev, false);
+        if (n) m.r /= n, m.g /= n, m.b /= n;
+        EXPECT_EQ(MainPipeline.colourOffsetR, -60) << "the offsets come back after the player";
+        return m;
+    };
+    field.FieldNumber = 7;
+    const Mean plain = frame();
+    ASSERT_GT(plain.draws, 0u);
+    struct Case {
+        const char* what;
+        int fieldNumber, tint, lock, blink, hit, invisible;
+        bool drawn, red, green, blue; // drawn, and which colours are raised
+    };
+    const Case cases[] = {
+        {"tint in field 30", 30, 40, 0, 0, 0, 0, true, true, true, true},
+        {"tint in field 45", 45, 40, 0, 0, 0, 0, true, true, true, true},
+        {"tint in field 33", 33, 40, 0, 0, 0, 0, true, true, false, true},
+        {"tint elsewhere", 7, 40, 0, 0, 0, 0, true, false, false, false},
+        {"tint off phase", 30, 48, 0, 0, 0, 0, true, false, false, false},
+        {"attack lock anywhere", 7, 0, 40, 0, 0, 0, true, true, false, true},
+        {"blink in field 33", 33, 0, 0, 40, 0, 0, true, false, false, true},
+        {"blink elsewhere", 7, 0, 0, 40, 0, 0, false, false, false, false},
+        {"hit mark in field 33", 33, 0, 0, 0, 20, 0, true, false, true, true},
+        {"hit mark elsewhere", 7, 0, 0, 0, 20, 0, true, false, false, false},
+        {"invisible", 7, 0, 0, 0, 0, 30, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field.FieldNumber = c.fieldNumber;
+        hero.tintSteps = c.tint;
+        AttackLockSteps = c.lock;
+        hero.blinkSteps = c.blink;
+        hero.hitMark = c.hit;
+        hero.invisibleSteps[0] = c.invisible;
+        const Mean m = frame();
+        EXPECT_EQ(m.draws > 0, c.drawn);
+        if (!c.drawn) continue;
+        EXPECT_EQ(m.r > plain.r + 10, c.red) << m.r << " against " << plain.r;
+        EXPECT_EQ(m.g > plain.g + 10, c.green) << m.g << " against " << plain.g;
+        EXPECT_EQ(m.b > plain.b + 10, c.blue) << m.b << " against " << plain.b;
+    }
+    hero.tintSteps = hero.blinkSteps = hero.hitMark = hero.invisibleSteps[0] = 0;
+    AttackLockSteps = 0;
+}
+
+// The stage lights near the camera join the frame's dynamic lights: a night light at full colour
+// while the scene uses night lighting, every other light scaled by the scene brightness and left
+// out while it is 0; far, disabled or off-axis lights never.
+TEST_F(WorldDrawTest, StageLightsNearTheCameraJoinTheFrameByNightAndBrightness) {
+    Keep(bNightLight);
+    Keep(MainPipeline.dynamicLightCount);
+    constexpr uint32_t ON = 1u << 19, NIGHT = 0x1;
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int x, z; // whole units from the camera
+        int night, brightness;
+        int added, red; // red of the added light
+    };
+    const Case cases[] = {
+        {"night light at night", ON | NIGHT, 100, 0, 1, 0, 1, 200},
+        {"night light by day, scene dark", ON | NIGHT, 100, 0, 0, 0, 0, 0},
+        {"night light by day, half bright", ON | NIGHT, 100, 0, 0, 128, 1, 100},
+        {"plain light at night, half bright", ON, 100, 0, 1, 128, 1, 100},
+        {"plain light, scene dark", ON, 100, 0, 1, 0, 0, 0},
+        {"plain light, full bright", ON, 100, 0, 0, 256, 1, 200},
+        {"not enabled", 0, 100, 0, 1, 256, 0, 0},
+        {"1773 units away", ON, 1773, 0, 0, 256, 1, 200},
+        {"1774 units away", ON, 1774, 0, 0, 256, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smSTAGE stage;
+        ASSERT_EQ(stage.AllocLights(1), 1);
+        stage.AddLight(c.flags, c.x * 256, 0, c.z * 256, 200, 120, 40, 300 * 256);
+        bNightLight = c.night;
+        DarknessLevel = c.brightness;
+        MainPipeline.DropDynamicLights();
+        EXPECT_EQ(AddStageLights(&stage, 0, 0, 0), c.added);
+        ASSERT_EQ(MainPipeline.dynamicLightCount, c.added);
+        if (c.added) {
+            EXPECT_EQ(MainPipeline.dynamicLights[0].r, c.red);
+            EXPECT_EQ(MainPipeline.dynamicLights[0].range, 300 * 256);
+        }
+    }
+}
+
+} // namespace
