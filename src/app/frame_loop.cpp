@@ -7,6 +7,7 @@
 #include "app/graphics_start.h"
 #include "app/shell_services.h"
 #include "app/winmain.h"
+#include "app/wnd_proc.h"
 #include "base/game_timer.h"
 #include "base/input_state.h"
 #include "base/logger.h"
@@ -143,6 +144,7 @@ void RunModeStep() {
     default:
         break;
     }
+    EndKeyStep();
 }
 
 void StepAndRender() {

@@ -69,8 +69,37 @@ bool Repeated(WPARAM key) {
     return key < 256 && KeyDownTable[key] != 0;
 }
 
+// The keys whose byte went up since the last logic step, and those of them let go before it.
+BYTE KeyPressedSinceStep[256];
+BYTE KeyReleaseHeld[256];
+
 void SetKeyByte(WPARAM key, BYTE value) {
-    if (key < 256) KeyDownTable[key] = value;
+    if (key >= 256) return;
+    KeyDownTable[key] = value;
+    if (value) KeyPressedSinceStep[key] = 1;
+}
+
+// Mend: the steps read the key table (the inventory's V, Ctrl+Enter's pinned chat, Enter on an
+// input box), and the message loop handles every queued message before the next frame: a key
+// pressed and let go quickly (both messages in the queue together) was down and up again before any
+// step looked, and its action was lost. A key let go before a step has seen it stays down until the
+// end of the next step, so it acts once.
+void ReleaseKeyByte(WPARAM key) {
+    if (key >= 256) return;
+    if (KeyPressedSinceStep[key]) {
+        KeyDownTable[key] = 1;
+        KeyReleaseHeld[key] = 1;
+        return;
+    }
+    KeyDownTable[key] = 0;
+}
+
+// A new press of a key whose release was held back: that release came first, so the press is not a
+// repeat.
+void TakeHeldRelease(WPARAM key) {
+    if (key >= 256 || !KeyReleaseHeld[key]) return;
+    KeyReleaseHeld[key] = 0;
+    KeyDownTable[key] = 0;
 }
 
 LRESULT ForwardToChat(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -261,6 +290,7 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
 }
 
 LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
+    TakeHeldRelease(key);
     if (GuideMapOpen()) {
         if (IsGuideMapKey(static_cast<int>(key))) {
             SetKeyByte(key, 1);
@@ -333,7 +363,7 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
 
 LRESULT OnKeyUp(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
     if (GuideMapOpen() && IsGuideMapKey(static_cast<int>(key))) {
-        SetKeyByte(key, 0);
+        ReleaseKeyByte(key);
         return 0;
     }
     if (key == 'G' && voiceConnected) {
@@ -341,9 +371,11 @@ LRESULT OnKeyUp(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
         RequestPushToTalk();
     }
     ForwardToChat(message, key, lParam);
-    SetKeyByte(key, 0);
+    ReleaseKeyByte(key);
     ClanInputMessage(WM_KEYUP, static_cast<int>(key));
     if (GetForegroundWindow() == hwnd && lpGameCore) lpGameCore->keyboard->OnKey(unsigned(key), 0);
+    // The hub's keyboard clears the key's byte with its own state: a held release keeps it.
+    if (key < 256 && KeyReleaseHeld[key]) KeyDownTable[key] = 1;
     return 0;
 }
 
@@ -482,6 +514,13 @@ LRESULT OnWheel(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+void EndKeyStep() {
+    for (int vk = 0; vk < 256; ++vk)
+        if (KeyReleaseHeld[vk]) KeyDownTable[vk] = 0;
+    std::memset(KeyReleaseHeld, 0, sizeof KeyReleaseHeld);
+    std::memset(KeyPressedSinceStep, 0, sizeof KeyPressedSinceStep);
+}
 
 void ApplyClientSize(int windowed, int w, int h) {
     ScreenCentreX = w / 2;

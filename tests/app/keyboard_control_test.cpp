@@ -96,8 +96,12 @@ class KeyboardControlTest : public ShellFixture {
         Place(unit, x, z);
         return unit;
     }
-    // Only the keyboard's step: the play loop would walk and attack on what it chose.
-    void KeyStep() { PlayerKeyboardControl(); }
+    // Only the keyboard's step: the play loop would walk and attack on what it chose. Its end lets
+    // go the keys released before it, as a step's end does.
+    void KeyStep() {
+        PlayerKeyboardControl();
+        EndKeyStep();
+    }
 };
 
 TEST_F(KeyboardControlTest, ArrowKeysSetTheHeadingAndWalkTheSecondKeyOfAPairIgnored) {
@@ -332,6 +336,7 @@ TEST_F(KeyboardControlTest, AWorldClickSelectsTheHoveredUnitWithShiftHolding) {
     EXPECT_EQ(PickTargetUnderMouse(), 1);
     EXPECT_EQ(lpTargetChar, &monster);
     EXPECT_EQ(bHoldAttack, 1);
+    EndKeyStep(); // a step passes between the two clicks
     Release(VK_SHIFT);
     EXPECT_EQ(PickTargetUnderMouse(), 1);
     EXPECT_EQ(bHoldAttack, 0);

@@ -393,6 +393,46 @@ TEST_F(PlayControlsTest, CtrlEnterPinsTheChatBoxWhichShowsTheLinesSaid) {
     EXPECT_GT(changed, idle + 10) << changed << " per mille, " << idle << " on its own";
 }
 
+// A key tapped with no delay (its press and its release queued together before the next frame, as
+// a tool that types keys sends them) acts once: the first tap opens or switches on what the key
+// gives (or switches off what is on), a second tap undoes it.
+TEST_F(PlayControlsTest, AKeyTappedWithinOneFrameActsOnce) {
+    ScopedValue<int> pinned{InterfaceMainBar::chatPinned};
+    ScopedValue<int> bag{InventoryWindow::isOpen};
+    ScopedValue<int> status{CharStatusWindow::isOpen};
+    const struct Case {
+        const char* name;
+        std::vector<WPARAM> keys; // pressed in this order, let go in the other
+        std::function<bool()> on;
+    } cases[] = {
+        {"V: the bag", {'V'}, [] { return InventoryWindow::isOpen != 0; }},
+        {"C: the character's status", {'C'}, [] { return CharStatusWindow::isOpen != 0; }},
+        {"Enter: the chat input", {VK_RETURN}, [] { return ActiveChatEdit == ChatEdit; }},
+        {"Ctrl+Enter: the pinned chat box",
+         {VK_CONTROL, VK_RETURN},
+         [] { return InterfaceMainBar::chatPinned != 0; }},
+    };
+    const auto tap = [](const std::vector<WPARAM>& keys) {
+        for (WPARAM k : keys)
+            plat::InjectInput(MainWindow, WM_KEYDOWN, k, 1);
+        for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+            plat::InjectInput(MainWindow, WM_KEYUP, *k, static_cast<LPARAM>(0xC0000001u));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool before = c.on();
+        tap(c.keys);
+        Frames(2);
+        EXPECT_NE(c.on(), before) << "the tap was lost";
+        tap(c.keys);
+        Frames(2);
+        EXPECT_EQ(c.on(), before) << "the second tap did not undo the first";
+        for (WPARAM k : c.keys)
+            EXPECT_EQ(KeyDownTable[k], 0) << "key " << k << " left down";
+        Frames(30); // the windows slid away
+    }
+}
+
 // The chat box shows its history whenever it shows: opened for typing with Enter, left shown when
 // an empty line closes the input, pinned with Ctrl+Enter; Escape takes it away with the input, or
 // the pinned box alone.

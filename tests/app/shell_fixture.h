@@ -59,6 +59,10 @@ class ShellFixture : public ::testing::Test {
     // A frame that attacks stamps the fight time, which refuses a quit for a while.
     testing_support::ScopedValue<DWORD> keepLastFight{LastFightTime, 0};
     testing_support::ScopedValue<int> keepAttackLock{AttackLockSteps}; // the game's entry sets it
+    // A talk to an NPC with an event holds the next NPC event off until the play clock passes a
+    // time: left by an earlier test (each starts the clock afresh) it silenced this test's NPC
+    // events, and a quest keeper's talk opened nothing.
+    testing_support::ScopedValue<DWORD> keepNpcEventTime{dwNpcEventTime, 0}, keepPlayTime{dwPlayTime};
     testing_support::ScopedValue<decltype(QuitHoldUntil)> keepQuitHold{QuitHoldUntil};
     // A button released through the window procedure waits for the interface's next pass.
     testing_support::ScopedValue<decltype(PendingButtonUp)> keepPendingUp{PendingButtonUp};
@@ -106,9 +110,11 @@ class ShellFixture : public ::testing::Test {
         dwSaveSentTime = 0;
         lpConnMain = nullptr;
         BackgroundSleepMs = 0;
+        EndKeyStep();     // no key release left held back for a step by an earlier test
         FrameElapsedMs(); // the counter's previous value is now
     }
     void TearDown() override {
+        EndKeyStep();
         SetGameMode(0);
         DestroyStartScreens();
         // The game start moved the player into the unit pool.

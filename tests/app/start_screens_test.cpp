@@ -172,8 +172,8 @@ TEST_F(StartScreensTest, AKeyTappedBetweenTwoFramesSkipsTheIntro) {
     plat::InjectInput(MainWindow, WM_KEYDOWN, VK_SPACE, 0x00390001);
     plat::InjectInput(MainWindow, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001u));
     Pump();
-    ASSERT_EQ(KeyDownTable[VK_SPACE], 0);
     Step();
+    EXPECT_EQ(KeyDownTable[VK_SPACE], 0) << "the tap's release was held back past the step";
     DrawStartScreens();
     EXPECT_EQ(Opening().state, 2);
     EXPECT_EQ(Opening().panelAlpha, 255);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,13 +120,51 @@ TEST_F(WndProcTest, CtrlF12SwitchesToBorderlessAndBack) {
     Input(WM_KEYUP, VK_CONTROL);
 }
 
+// A key's byte is set by its press and cleared by its release; a release that comes before any
+// logic step has seen the key down is held back to the end of the next step, so the step sees the
+// press. A press again before that step ends the held release first: it is a new press, no repeat.
 TEST_F(WndProcTest, KeysSetAndClearTheirByteAndLargeCodesIndexNothing) {
-    Send(WM_KEYDOWN, 'A');
-    EXPECT_EQ(KeyDownTable['A'], 1);
-    Send(WM_KEYUP, 'A');
-    EXPECT_EQ(KeyDownTable['A'], 0);
+    enum Event { DOWN, UP, STEP };
+    const struct Case {
+        const char* name;
+        std::vector<Event> events;
+        std::vector<int> bytes; // the byte after each event
+    } cases[] = {
+        {"pressed, seen by a step, let go", {DOWN, STEP, UP, STEP}, {1, 1, 0, 0}},
+        {"pressed and let go before a step", {DOWN, UP, STEP, STEP}, {1, 1, 0, 0}},
+        {"held across steps", {DOWN, STEP, STEP, UP}, {1, 1, 1, 0}},
+        {"tapped twice before a step", {DOWN, UP, DOWN, UP, STEP}, {1, 1, 1, 1, 0}},
+        {"tapped, then pressed and held", {DOWN, UP, DOWN, STEP, STEP}, {1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < c.events.size(); ++i) {
+            if (c.events[i] == STEP)
+                Steps(1);
+            else
+                Send(c.events[i] == DOWN ? WM_KEYDOWN : WM_KEYUP, 'A');
+            EXPECT_EQ(KeyDownTable['A'], c.bytes[i]) << "after event " << i;
+        }
+        Send(WM_KEYUP, 'A');
+        Steps(1);
+    }
     Send(WM_KEYDOWN, 0x1234);
     Send(WM_KEYUP, 0x1234);
+    Steps(1);
+}
+
+// The second press of a quick double tap is a press of its own: Enter opens the chat input, and
+// an Enter tapped right after sends the (empty) line, which closes it.
+TEST_F(WndProcTest, ASecondQuickTapIsNoRepeat) {
+    GameMode = 2;
+    Send(WM_KEYDOWN, VK_RETURN);
+    Send(WM_KEYUP, VK_RETURN);
+    EXPECT_EQ(ActiveChatEdit, ChatEdit);
+    Send(WM_KEYDOWN, VK_RETURN);
+    Send(WM_KEYUP, VK_RETURN);
+    EXPECT_EQ(ActiveChatEdit, nullptr);
+    GameMode = 0;
+    Steps(1);
 }
 
 TEST_F(WndProcTest, TheTalkKeyStatesItsStateAtEachPressAndRelease) {

@@ -13,6 +13,7 @@
 
 #include "clan/castle/notice_board.h"
 #include "clan/clan_module.h"
+#include "interface/help_box.h"
 #include "interface/interface_states.h"
 #include "interface/message_box.h"
 #include "items/inventory_window.h"
@@ -49,6 +50,13 @@ POINT FamilyClose() {
 }
 RECT FamilyMemberRect() {
     return {FamilyLeft(), Y0 + 120, FamilyLeft() + 344, Y0 + 400};
+}
+
+// The travel box a travel seller's talk opens, or none.
+const sHELP_BOX_SLOT* TravelBox() {
+    for (const sHELP_BOX_SLOT& s : HelpBoxWindow::slots)
+        if (s.type == HELP_BOX_TRAVEL) return &s;
+    return nullptr;
 }
 
 // The clan menu's state that tells a character below level 40 he cannot found a clan yet.
@@ -287,6 +295,23 @@ const NpcWindow kEventAndClanKeepers[] = {
      [] {
          const ClanRect& ok = hitRects[0];
          return POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2};
+     },
+     ESC_LEAVES_IT},
+    // His passage to the far towns: the travel master's box, drawn from its frame's pieces (a
+    // column and a row of them beyond its size), closed with its button.
+    {"Dunstan the Ferryman",
+     {3160, -18520},
+     "the travel box",
+     [] { return TravelBox() != nullptr; },
+     [] {
+         const sHELP_BOX_SLOT& b = *TravelBox();
+         return RECT{b.x, b.y, b.x + 32 * (b.columns + 1), b.y + 32 * (b.rows + 1)};
+     },
+     NoPicture,
+     NoPlace,
+     [] {
+         const sHELP_BOX_SLOT& b = *TravelBox();
+         return POINT{b.buttonX + 34, b.buttonY + 15};
      },
      ESC_LEAVES_IT},
 };
