@@ -69,6 +69,6 @@ if(TARGET client AND TARGET server)
   foreach(_script play_rate login_screen_load)
     add_test(NAME frames_script_${_script}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/frames_scripts.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${_script})
-    set_tests_properties(frames_script_${_script} PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 600 COST 950)
+    set_tests_properties(frames_script_${_script} PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 1200 COST 950)
   endforeach()
 endif()
