@@ -60,3 +60,16 @@ add_test(NAME code_page_texts
 # from the client's logs.
 add_test(NAME list_missing_files
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/list_missing_files.sh ${CMAKE_SOURCE_DIR}/tools/list_missing_files.py)
+
+# The frame benchmarks' scripts, each run briefly on this build's programs: they still reach what
+# they measure (the game view by a new account on the server and on the scripted test peer, the
+# login box), so a change of the login's screens does not break them unseen. Each starts its own
+# virtual display, servers and free ports: they run beside the others, and first, as they mostly
+# wait out the login's presses. (The scripted test peer is a tool: tools/ is added after tests/.)
+if(TARGET client AND TARGET server)
+  foreach(_script play_rate record login_screen_load)
+    add_test(NAME frames_script_${_script}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/frames_scripts.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${_script})
+    set_tests_properties(frames_script_${_script} PROPERTIES ENVIRONMENT "${GAME_TEST_ENV}" TIMEOUT 1200 COST 950)
+  endforeach()
+endif()

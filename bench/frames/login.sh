@@ -36,19 +36,25 @@ find_window() {
   [ -n "$client" ] && xdotool search --onlyvisible --pid "$client" 2>/dev/null | tail -n 1 || true
 }
 
+# A wait for the screen after a press, of $1 seconds times FRAMES_PACE (1 by default): a slower
+# build (the checks' sanitized one) on a busy machine takes longer over each step and screen.
+settle() {
+  sleep "$(awk -v s="$1" -v p="${FRAMES_PACE:-1}" 'BEGIN { print s * p }')"
+}
+
 # A press held a moment: the game reads the buttons once a step.
 click() {
   xdotool mousemove --window "$(find_window)" "$1" "$2"
-  sleep 0.2
+  settle 0.2
   xdotool mousedown 1
-  sleep 0.3
+  settle 0.3
   xdotool mouseup 1
-  sleep 0.5
+  settle 0.5
 }
 
 press() {
   xdotool keydown "$1"
-  sleep 0.2
+  settle 0.2
   xdotool keyup "$1"
 }
 
@@ -65,9 +71,9 @@ enter_account() {
     sleep 0.1
   done
   [ -n "$(find_window)" ] || { cat "$log" >&2; echo "$0: no client window" >&2; return 1; }
-  sleep 4
+  settle 4
   click $((400 + dx)) $((300 + dy)) # past the opening
-  sleep 2
+  settle 2
   click $((393 + dx)) $((382 + dy))
   xdotool type --delay 120 "$3"
   click $((393 + dx)) $((432 + dy))
@@ -83,15 +89,15 @@ log_in() {
   local dx=$(((w - 800) / 2)) dy=$(((h - 600) / 2))
   # The peer takes any account (one remembered from an earlier login gets this one added).
   enter_account "$size" "$log" recorder frames || return 1
-  sleep 3
+  settle 3
   click $((395 + dx)) $((423 + dy)) # the server
   click $((395 + dx)) $((423 + dy))
-  sleep 3
+  settle 3
   # The selection screen spreads over the window: its places are taken at each size.
   if [ "$size" = 800x600 ]; then click 358 345; else click 457 457; fi # the character
-  sleep 1
+  settle 1
   if [ "$size" = 800x600 ]; then click 343 575; else click 455 754; fi # select
-  sleep 1
+  settle 1
   press Return # the confirm box
   # On a busy machine the box may come after the press: it is pressed again until the game view
   # starts loading.

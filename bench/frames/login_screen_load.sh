@@ -10,12 +10,17 @@
 #   seconds  how long to measure (default 20)
 #   WxH      the window (default 800x600, the sample's)
 # LOGIN_LOAD_VSYNC=False measures the same screen unpaced.
+# FRAMES_BUILD=dir runs the client and the game folder of that build folder as they are (nothing is
+# built): the project's checks prove so on their own build that the script reaches the login box.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-20} size=${2:-800x600}
-cmake --preset release >/dev/null
-cmake --build --preset release --target client gamefolder -j "$(nproc)" >/dev/null
-client=$PWD/build/release/client
+if [ -z "${FRAMES_BUILD:-}" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target client gamefolder -j "$(nproc)" >/dev/null
+fi
+build=$(cd "${FRAMES_BUILD:-build/release}" && pwd)
+client=$build/client
 
 work=$(mktemp -d)
 client_pid="" xvfb_pid=""
@@ -31,7 +36,7 @@ cleanup() {
 trap cleanup EXIT
 
 # -a keeps the times: a model cache copied before its text would look stale to the client.
-cp -a build/release/game "$work/game"
+cp -a "$build/game" "$work/game"
 sed -i "s/^Width=.*/Width=${size%x*}/; s/^Height=.*/Height=${size#*x}/" "$work/game/game.ini"
 if [ -n "${LOGIN_LOAD_VSYNC:-}" ]; then sed -i "s/^VSync=.*/VSync=$LOGIN_LOAD_VSYNC/" "$work/game/game.ini"; fi
 # No update host (port 1 refuses at once): the login box shows an empty server list.
@@ -50,7 +55,7 @@ fi
 
 log=$work/client.log
 if [ -n "$display" ]; then
-  (cd "$work/game" && exec env -u GAME_FRAME_CAP_MS DISPLAY="$display" "$client") >"$log" 2>&1 </dev/null &
+  (cd "$work/game" && exec env -u GAME_FRAME_CAP_MS -u SDL_VIDEODRIVER DISPLAY="$display" "$client") >"$log" 2>&1 </dev/null &
 else
   (cd "$work/game" && exec env -u GAME_FRAME_CAP_MS SDL_VIDEODRIVER=dummy "$client") >"$log" 2>&1 </dev/null &
 fi

@@ -1,11 +1,13 @@
 # Sourced by play_rate.sh and record.sh from the repository's top (after login.sh): a game host on
-# a scratch copy of the release game folder and a free loopback port — the project's own game
+# a scratch copy of the build's game folder and a free loopback port — the project's own game
 # server (play_rate.sh) or the scripted test peer (record.sh) — an update host naming that port,
-# and the client's own scratch game folder pointed at that host, so that nothing of
-# build/release/game changes and no other run's port is taken. The login to the server makes a new
+# and the client's own scratch game folder pointed at that host, so that nothing of the build's
+# game folder changes and no other run's port is taken. The login to the server makes a new
 # account and a new character with xdotool as a player would (log_in_new_character); the peer
-# takes login.sh's log_in.
+# takes login.sh's log_in. The programs and the game folder are the release build's, or those of
+# the build folder FRAMES_BUILD names (the project's checks run the scripts on their own build).
 repo=$PWD
+build=$(cd "${FRAMES_BUILD:-build/release}" && pwd)
 host_pid="" web_pid=""
 game_dir=$work/client
 
@@ -14,11 +16,11 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# Lays out $work/client from build/release/game, starts the update host and the game host, kind
+# Lays out $work/client from the build's game folder, starts the update host and the game host, kind
 # $1: "server" (on its own copy of the folder, $work/server) or "peer"; the client's window is
 # WxH ($2). Its console goes to $work/host.log. A second call after stop_host starts afresh.
 start_host() {
-  local kind=$1 size=$2 game=$repo/build/release/game
+  local kind=$1 size=$2 game=$build/game
   [ -d "$game" ] || { echo "$0: no $game (build the gamefolder target)" >&2; return 1; }
   case $kind in
     server | peer) ;;
@@ -59,11 +61,11 @@ start_host() {
   if [ "$kind" = server ]; then
     cp -a "$game" "$work/server"
     sed "s/^port=.*/port=$port/" "$repo/data/server.ini" >"$work/server.ini"
-    "$repo/build/release/server" "$work/server" --settings "$work/server.ini" </dev/null >"$work/host.log" 2>&1 &
+    "$build/server" "$work/server" --settings "$work/server.ini" </dev/null >"$work/host.log" 2>&1 &
     ready="server: listening on 127.0.0.1:$port"
   else
     # The peer answers the login and keep-alives and rings the player with sample monsters.
-    "$repo/build/release/scripted_peer" --port "$port" </dev/null >"$work/host.log" 2>&1 &
+    "$build/scripted_peer" --port "$port" </dev/null >"$work/host.log" 2>&1 &
     ready="scripted_peer: listening on 127.0.0.1:$port"
   fi
   host_pid=$!
@@ -88,43 +90,72 @@ stop_host() {
 
 stop_server() { stop_host; }
 
-# Starts the release client in $game_dir with its output in $1, run by the command the other
+# Starts the build's client in $game_dir with its output in $1, run by the command the other
 # arguments make (env settings, taskset, ...), and sets run_pid to it: the subshell execs it, so the
-# client is run_pid itself.
+# client is run_pid itself. It draws into a window of the virtual display whatever video driver the
+# caller's environment names (the tests' is SDL's dummy one).
 start_client() {
   local log=$1
   shift
-  (cd "$game_dir" && exec "$@" "$repo/build/release/client") >"$log" 2>&1 </dev/null &
+  : >"$log"
+  (cd "$game_dir" && exec env -u SDL_VIDEODRIVER "$@" "$build/client") >"$log" 2>&1 </dev/null &
   run_pid=$!
 }
 client_pid() { [ -n "$run_pid" ] && echo "$run_pid" || true; }
 
-# Past the opening, a new account (the server makes it at its first login), the server, then the
-# New-character pages (a tribe, the second class, the first face, a name), confirmed: the game
-# view of the home town. The client's window is WxH ($1), its log $2.
+# Past the opening, a new account (the server makes it at its first login, and the client says so
+# in a notice that the next press closes), the server, then the New-character pages (a tribe, the
+# second class, the first face, a name), confirmed: the game view of the home town. The client's
+# window is WxH ($1), its log $2. Returns 1, saying why, when the server refused the login.
 log_in_new_character() {
   local size=$1 log=$2
   local w=${size%x*} h=${size#*x}
   local dx=$(((w - 800) / 2)) dy=$(((h - 600) / 2))
   enter_account "$size" "$log" wren mossgate || return 1
-  sleep 3
-  click $((400 + dx)) $((423 + dy)) # the server
-  sleep 2
+  settle 3
+  click $((400 + dx)) $((423 + dy)) # the server: the login goes to it
+  # The server's console tells how the login went.
+  for _ in $(seq 300); do
+    grep -qE 'ID\( wren \) logged in|login of wren .*refused' "$work/host.log" && break
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q 'ID( wren ) logged in' "$work/host.log"; then
+    tail -n 20 "$work/host.log" >&2
+    echo "$0: the server did not log the account in (its console above)" >&2
+    return 1
+  fi
+  settle 3
+  # The notice of the new account, closed by a press away from the screen's controls.
+  if grep -q 'accounts: wren made by its first' "$work/host.log"; then
+    click $((20 + dx)) $((20 + dy))
+    settle 1
+  fi
   click $((400 + dx)) $((423 + dy)) # the game server
-  sleep 6
+  settle 6
   click $((w / 2)) $((h / 4)) # the New area
-  sleep 3
+  settle 3
   click $((w / 2 - 75)) $((h / 5 + 65)) # the first tribe's mark
-  sleep 3
+  settle 3
   # The second class (the one whose heads the sample has), where the screen draws him: the
   # candidates stand in the 3D scene, which scales with the window.
   click $((237 * w / 1024)) $((540 * h / 768))
   click $((w / 2 - 80)) $((h - 24)) # select
-  sleep 3
+  settle 3
   click $((w / 2 - 128)) $((h - 134)) # the first face
-  sleep 1
+  settle 1
   xdotool type --delay 120 Tamsin
   click $((w / 2 - 80)) $((h - 24)) # select: the confirm box asks
-  sleep 1
+  settle 1
   press Return
+  # On a busy machine the box may come after the press: it is pressed again until the game view
+  # starts loading.
+  for _ in 1 2 3; do
+    for _ in $(seq 50); do
+      grep -q "Game mode 1 -> 2" "$log" && return 0
+      kill -0 "$run_pid" 2>/dev/null || return 0
+      sleep 0.1
+    done
+    press Return
+  done
 }
