@@ -341,6 +341,8 @@ int DecodeDataPort(const char* text) {
     if (!text || !*text) return 0;
     long long number = ReadLeadingNumber(text);
     long long port = (number - DATA_PORT_ADDEND) / DATA_PORT_MULTIPLIER; // truncates toward zero
+    // Mend: the decoded number went to the connection unchecked; one that is no port (0, negative,
+    // above 65535) would be cut to 16 bits and reach another port. It reads as a missing file.
     if (port < 1 || port > 65535) {
         Logger::Instance()->Log(LOG_ERROR, "marvik.prt does not hold a port");
         return 0;
@@ -351,6 +353,8 @@ int DecodeDataPort(const char* text) {
 int ReadPortText(const char* text) {
     if (!text || !*text) return 0;
     int port = 0;
+    // Mend: as for "marvik.prt", a number that is no port reads as a missing file rather than
+    // reaching the connection cut to 16 bits.
     if (!ParsePortNumber(text, &port)) {
         Logger::Instance()->Log(LOG_ERROR, "portserver.prt does not hold a port");
         return 0;
@@ -376,15 +380,9 @@ int CheckClientUpdate(char* cmdLine) {
     if (number <= CLIENT_BUILD_NUMBER) return 1;
 
     // The launcher finds the update number's address in this file.
-    const char* path = "savedata\\update.hud";
-    const char* temp = "savedata\\update.hud.tmp";
-    if (FILE* f = win_fopen(temp, "wb")) {
-        size_t length = std::strlen(url);
-        bool written = std::fwrite(url, 1, length, f) == length;
-        if (std::fclose(f) == 0 && written)
-            win_rename(temp, path);
-        else
-            win_remove(temp);
+    if (FILE* f = win_fopen("savedata\\update.hud", "wb")) {
+        std::fwrite(url, 1, std::strlen(url), f);
+        std::fclose(f);
     }
     Logger::Instance()->Log(LOG_GAME, "Client build %d is older than %d: starting the launcher",
                             CLIENT_BUILD_NUMBER, number);
