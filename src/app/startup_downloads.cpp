@@ -398,16 +398,8 @@ int DownloadServerHosts() {
     char text[256];
     FetchUpdateFile("ip.txt", text, sizeof text, "the server hosts stay empty");
     char host[sizeof smConfig.dataServerAddr] = "";
-    DWORD address = 0;
     if (text[0] && !ReadHost(text, host, sizeof host)) {
         Logger::Instance()->Log(LOG_ERROR, "ip.txt does not hold a host name; the server hosts stay empty");
-        host[0] = '\0';
-    } else if (host[0] && !ResolveHostAddress(host, static_cast<DWORD>(ConnectTimeoutMs), &address)) {
-        // The connection code could not reach it either: better no host than one that fails later.
-        Logger::Instance()->Log(LOG_ERROR, "ip.txt: host %s %s; the server hosts stay empty", host,
-                                WSAGetLastError() == WSAETIMEDOUT
-                                    ? "did not resolve in time"
-                                    : "is not an IPv4 address or a known host name");
         host[0] = '\0';
     }
     std::strcpy(smConfig.dataServerAddr, host);

@@ -478,15 +478,18 @@ TEST_F(StartupDownloadsTest, EachKindOfFailureIsSaidAsWhatHappened) {
     }
 }
 
-TEST_F(StartupDownloadsTest, AServerHostMustBeAnAddressOrANameThatResolves) {
+// The host text of "ip.txt" becomes the servers' host as it reads, a name the resolver does not
+// know included (the connection then fails on it, as it would on any unreachable host); only text
+// that cannot be a host is kept out.
+TEST_F(StartupDownloadsTest, AServerHostIsTakenAsItReadsWhenItIsAnAddressOrAName) {
     struct Case {
         const char* reply;
         const char* host;
     } cases[] = {
         {"127.0.0.1\r\n", "127.0.0.1"},
         {"localhost", "localhost"},
+        {"1Z7.0.0.1", "1Z7.0.0.1"}, // a name, whether or not it resolves
         {"127.0", ""},
-        {"1Z7.0.0.1", ""},
         {"300.1.1.1", ""},
     };
     for (const Case& c : cases) {
@@ -494,9 +497,10 @@ TEST_F(StartupDownloadsTest, AServerHostMustBeAnAddressOrANameThatResolves) {
         server.Serve("/Update/ip.txt", c.reply);
         DownloadServerHosts();
         EXPECT_STREQ(smConfig.dataServerAddr, c.host);
+        EXPECT_STREQ(smConfig.mainServerAddr, c.host);
         EXPECT_STREQ(smConfig.userServerAddr, c.host);
     }
-    EXPECT_EQ(CountLines(game.dir().read("error.log"), "ip.txt"), 3);
+    EXPECT_EQ(CountLines(game.dir().read("error.log"), "ip.txt"), 2);
 }
 
 TEST_F(StartupDownloadsTest, HttpGetToBufferGivesNullOnAStatusOtherThan200) {
