@@ -76,36 +76,9 @@ void LogFetchStart(const char* fileName) {
                             UpdateHostSettings.timeoutMs);
 }
 
-// The first refusal or time-out of the update host stands for the rest of the start-up: the files
-// still to come are not asked for, so a dead host costs one deadline, not one for each file.
-struct UPDATE_HOST_FAILURE {
-    bool down;
-    char host[sizeof UpdateHostSettings.host];
-    int port;
-    char reason[192];
-} UpdateHostFailure;
-
-bool IsHostDownError(DWORD error) {
-    return error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_NAME_NOT_RESOLVED ||
-           error == ERROR_INTERNET_TIMEOUT;
-}
-
 // What the last fetch that gave no file met, in words for the player (the log line without what the
 // client does about it); empty after a fetch that gave its file.
 char LastFetchProblem[SERVER_LIST_PROBLEM_SIZE];
-
-// True (with a log line) when this host already failed during this start-up.
-bool SkipForDownHost(const char* fileName, const char* consequence) {
-    const UPDATE_HOST_FAILURE& f = UpdateHostFailure;
-    if (!f.down || f.port != UpdateHostSettings.port || std::strcmp(f.host, UpdateHostSettings.host) != 0)
-        return false;
-    Logger::Instance()->Log(LOG_ERROR,
-                            "Update host %s:%d: %s not asked for, as the host failed before (%s); %s", f.host,
-                            f.port, fileName, f.reason, consequence);
-    std::snprintf(LastFetchProblem, sizeof LastFetchProblem, "no answer from the update host at %s:%d (%s)",
-                  f.host, f.port, f.reason);
-    return true;
-}
 
 // One line for a fetch that gave no file: the address, what happened and what the client does
 // without it. 1 when the fetch failed.
@@ -133,13 +106,6 @@ int LogFetchFailure(const char* url, const HTTP_FETCH_RESULT& result, const char
     else
         std::snprintf(LastFetchProblem, sizeof LastFetchProblem, "the update host answered %s with %s", url,
                       reason);
-    if (IsHostDownError(result.error)) {
-        UPDATE_HOST_FAILURE& f = UpdateHostFailure;
-        f.down = true;
-        std::snprintf(f.host, sizeof f.host, "%s", UpdateHostSettings.host);
-        f.port = UpdateHostSettings.port;
-        std::snprintf(f.reason, sizeof f.reason, "%s", reason);
-    }
     return 1;
 }
 
@@ -148,7 +114,6 @@ int LogFetchFailure(const char* url, const HTTP_FETCH_RESULT& result, const char
 bool FetchUpdateFile(const char* fileName, char* buffer, int size, const char* consequence) {
     buffer[0] = '\0';
     LastFetchProblem[0] = '\0';
-    if (SkipForDownHost(fileName, consequence)) return false;
     char url[256];
     MakeUpdateUrl(fileName, url, sizeof url);
     DeleteUrlCacheEntryA(url);
@@ -212,10 +177,6 @@ void ReadNewAccountPage() {
 }
 
 } // namespace
-
-void ForgetUpdateHostFailure() {
-    UpdateHostFailure = UPDATE_HOST_FAILURE{};
-}
 
 int IsHostText(const char* text, int size) {
     if (!text) return 0;
@@ -365,7 +326,6 @@ int ReadPortText(const char* text) {
 int CheckClientUpdate(char* cmdLine) {
     if (ReadReloadOption(cmdLine)) SetModelCacheOptions(0, 1);
     ReadUpdateHostSettings();
-    ForgetUpdateHostFailure(); // a new start-up: the host gets its first chance again
 
     char url[256];
     MakeUpdateUrl("update.hud", url, sizeof url);
