@@ -275,14 +275,7 @@ int ParseServerList(const char* text) {
         if (const char* v = FindValue(text, key)) CopyCut(row.name, sizeof row.name, v, RunLength(v));
 
         std::snprintf(key, sizeof key, "ServerIP%d=", group);
-        if (const char* v = FindValue(text, key)) {
-            char address[sizeof row.address];
-            CopyCut(address, sizeof address, v, RunLength(v));
-            if (RunLength(v) < static_cast<int>(sizeof address) && IsHostText(address, sizeof address))
-                std::strcpy(row.address, address);
-            else
-                Logger::Instance()->Log(LOG_ERROR, "list.txt: %s is not a host name; ignored", key);
-        }
+        if (const char* v = FindValue(text, key)) CopyCut(row.address, sizeof row.address, v, RunLength(v));
 
         std::snprintf(key, sizeof key, "PortIP%d=", group);
         const char* v = FindValue(text, key);
