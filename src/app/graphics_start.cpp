@@ -349,6 +349,10 @@ int CloseD3d() {
     }
     delete lpGameCore;
     lpGameCore = nullptr;
+    // Mend: the low-life overlay's texture was made on this device and would outlive it; a later
+    // start would draw it from the released device. The next start loads it anew.
+    UI::ImageLoader::Release(LowHpWarningImage);
+    LowHpWarningTried = false;
     // The shared effect holds the device: kept to the process's end, it would let the device go
     // among the static destructors, after the rasterizer's workers it joins are gone.
     UI::ImageRender::SetEffect(nullptr);

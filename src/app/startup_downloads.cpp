@@ -76,36 +76,9 @@ void LogFetchStart(const char* fileName) {
                             UpdateHostSettings.timeoutMs);
 }
 
-// The first refusal or time-out of the update host stands for the rest of the start-up: the files
-// still to come are not asked for, so a dead host costs one deadline, not one for each file.
-struct UPDATE_HOST_FAILURE {
-    bool down;
-    char host[sizeof UpdateHostSettings.host];
-    int port;
-    char reason[192];
-} UpdateHostFailure;
-
-bool IsHostDownError(DWORD error) {
-    return error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_NAME_NOT_RESOLVED ||
-           error == ERROR_INTERNET_TIMEOUT;
-}
-
 // What the last fetch that gave no file met, in words for the player (the log line without what the
 // client does about it); empty after a fetch that gave its file.
 char LastFetchProblem[SERVER_LIST_PROBLEM_SIZE];
-
-// True (with a log line) when this host already failed during this start-up.
-bool SkipForDownHost(const char* fileName, const char* consequence) {
-    const UPDATE_HOST_FAILURE& f = UpdateHostFailure;
-    if (!f.down || f.port != UpdateHostSettings.port || std::strcmp(f.host, UpdateHostSettings.host) != 0)
-        return false;
-    Logger::Instance()->Log(LOG_ERROR,
-                            "Update host %s:%d: %s not asked for, as the host failed before (%s); %s", f.host,
-                            f.port, fileName, f.reason, consequence);
-    std::snprintf(LastFetchProblem, sizeof LastFetchProblem, "no answer from the update host at %s:%d (%s)",
-                  f.host, f.port, f.reason);
-    return true;
-}
 
 // One line for a fetch that gave no file: the address, what happened and what the client does
 // without it. 1 when the fetch failed.
@@ -133,13 +106,6 @@ int LogFetchFailure(const char* url, const HTTP_FETCH_RESULT& result, const char
     else
         std::snprintf(LastFetchProblem, sizeof LastFetchProblem, "the update host answered %s with %s", url,
                       reason);
-    if (IsHostDownError(result.error)) {
-        UPDATE_HOST_FAILURE& f = UpdateHostFailure;
-        f.down = true;
-        std::snprintf(f.host, sizeof f.host, "%s", UpdateHostSettings.host);
-        f.port = UpdateHostSettings.port;
-        std::snprintf(f.reason, sizeof f.reason, "%s", reason);
-    }
     return 1;
 }
 
@@ -148,7 +114,6 @@ int LogFetchFailure(const char* url, const HTTP_FETCH_RESULT& result, const char
 bool FetchUpdateFile(const char* fileName, char* buffer, int size, const char* consequence) {
     buffer[0] = '\0';
     LastFetchProblem[0] = '\0';
-    if (SkipForDownHost(fileName, consequence)) return false;
     char url[256];
     MakeUpdateUrl(fileName, url, sizeof url);
     DeleteUrlCacheEntryA(url);
@@ -212,10 +177,6 @@ void ReadNewAccountPage() {
 }
 
 } // namespace
-
-void ForgetUpdateHostFailure() {
-    UpdateHostFailure = UPDATE_HOST_FAILURE{};
-}
 
 int IsHostText(const char* text, int size) {
     if (!text) return 0;
@@ -314,14 +275,7 @@ int ParseServerList(const char* text) {
         if (const char* v = FindValue(text, key)) CopyCut(row.name, sizeof row.name, v, RunLength(v));
 
         std::snprintf(key, sizeof key, "ServerIP%d=", group);
-        if (const char* v = FindValue(text, key)) {
-            char address[sizeof row.address];
-            CopyCut(address, sizeof address, v, RunLength(v));
-            if (RunLength(v) < static_cast<int>(sizeof address) && IsHostText(address, sizeof address))
-                std::strcpy(row.address, address);
-            else
-                Logger::Instance()->Log(LOG_ERROR, "list.txt: %s is not a host name; ignored", key);
-        }
+        if (const char* v = FindValue(text, key)) CopyCut(row.address, sizeof row.address, v, RunLength(v));
 
         std::snprintf(key, sizeof key, "PortIP%d=", group);
         const char* v = FindValue(text, key);
@@ -341,6 +295,8 @@ int DecodeDataPort(const char* text) {
     if (!text || !*text) return 0;
     long long number = ReadLeadingNumber(text);
     long long port = (number - DATA_PORT_ADDEND) / DATA_PORT_MULTIPLIER; // truncates toward zero
+    // Mend: the decoded number went to the connection unchecked; one that is no port (0, negative,
+    // above 65535) would be cut to 16 bits and reach another port. It reads as a missing file.
     if (port < 1 || port > 65535) {
         Logger::Instance()->Log(LOG_ERROR, "marvik.prt does not hold a port");
         return 0;
@@ -351,6 +307,8 @@ int DecodeDataPort(const char* text) {
 int ReadPortText(const char* text) {
     if (!text || !*text) return 0;
     int port = 0;
+    // Mend: as for "marvik.prt", a number that is no port reads as a missing file rather than
+    // reaching the connection cut to 16 bits.
     if (!ParsePortNumber(text, &port)) {
         Logger::Instance()->Log(LOG_ERROR, "portserver.prt does not hold a port");
         return 0;
@@ -361,7 +319,6 @@ int ReadPortText(const char* text) {
 int CheckClientUpdate(char* cmdLine) {
     if (ReadReloadOption(cmdLine)) SetModelCacheOptions(0, 1);
     ReadUpdateHostSettings();
-    ForgetUpdateHostFailure(); // a new start-up: the host gets its first chance again
 
     char url[256];
     MakeUpdateUrl("update.hud", url, sizeof url);
@@ -376,15 +333,9 @@ int CheckClientUpdate(char* cmdLine) {
     if (number <= CLIENT_BUILD_NUMBER) return 1;
 
     // The launcher finds the update number's address in this file.
-    const char* path = "savedata\\update.hud";
-    const char* temp = "savedata\\update.hud.tmp";
-    if (FILE* f = win_fopen(temp, "wb")) {
-        size_t length = std::strlen(url);
-        bool written = std::fwrite(url, 1, length, f) == length;
-        if (std::fclose(f) == 0 && written)
-            win_rename(temp, path);
-        else
-            win_remove(temp);
+    if (FILE* f = win_fopen("savedata\\update.hud", "wb")) {
+        std::fwrite(url, 1, std::strlen(url), f);
+        std::fclose(f);
     }
     Logger::Instance()->Log(LOG_GAME, "Client build %d is older than %d: starting the launcher",
                             CLIENT_BUILD_NUMBER, number);
@@ -400,16 +351,8 @@ int DownloadServerHosts() {
     char text[256];
     FetchUpdateFile("ip.txt", text, sizeof text, "the server hosts stay empty");
     char host[sizeof smConfig.dataServerAddr] = "";
-    DWORD address = 0;
     if (text[0] && !ReadHost(text, host, sizeof host)) {
         Logger::Instance()->Log(LOG_ERROR, "ip.txt does not hold a host name; the server hosts stay empty");
-        host[0] = '\0';
-    } else if (host[0] && !ResolveHostAddress(host, static_cast<DWORD>(ConnectTimeoutMs), &address)) {
-        // The connection code could not reach it either: better no host than one that fails later.
-        Logger::Instance()->Log(LOG_ERROR, "ip.txt: host %s %s; the server hosts stay empty", host,
-                                WSAGetLastError() == WSAETIMEDOUT
-                                    ? "did not resolve in time"
-                                    : "is not an IPv4 address or a known host name");
         host[0] = '\0';
     }
     std::strcpy(smConfig.dataServerAddr, host);

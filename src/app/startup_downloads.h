@@ -37,11 +37,6 @@ void ReadUpdateHostSettings();
 // "http://host:port/Update/<file>" into url (size bytes, always terminated).
 void MakeUpdateUrl(const char* fileName, char* url, int size);
 
-// After a refusal or a time-out of the update host, the start-up files still to come from that
-// host are not asked for (each is logged as skipped). CheckClientUpdate, the first start-up step,
-// forgets such a failure; so does this.
-void ForgetUpdateHostFailure();
-
 // Start-up steps, in the order the entry function calls them.
 // Reads "/reload=" from the command line, then compares "update.hud" with the build number; an
 // outdated client starts the launcher and ends the process (exit code 0). Else 1.

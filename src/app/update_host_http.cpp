@@ -25,6 +25,9 @@ char* HttpGetWith(const char* agent, DWORD timeoutMs, const char* url, char* buf
         return buffer;
     }
     InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+    // Mend: the transfer layer holds a whole reply in memory before it is read (up to its own
+    // 64 MiB), where the blocks were read and dropped as they came; a start-up file is a few bytes,
+    // so a reply past the limit fails the fetch rather than fill memory at every start.
     DWORD limit = UPDATE_REPLY_LIMIT;
     InternetSetOptionA(session, INTERNET_OPTION_MAX_REPLY_SIZE, &limit, sizeof limit);
     HINTERNET file =

@@ -67,10 +67,12 @@ void ApplyMultisampleRule() {
     }
 }
 
+// VSync is read from the edited copy: a window resize resets the device with the option as the
+// settings window shows it, saved or not.
 void ApplyPresentationRule() {
     if (d3dCaps.PresentationIntervals & D3DPRESENT_INTERVAL_IMMEDIATE)
         d3dpp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (SettingsWindow::Applied(SET_VSYNC) && (d3dCaps.PresentationIntervals & D3DPRESENT_INTERVAL_ONE))
+    if (SettingsWindow::Edited(SET_VSYNC) && (d3dCaps.PresentationIntervals & D3DPRESENT_INTERVAL_ONE))
         d3dpp.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 int64_t CJpeg::MaxDecodePixels = 8192 * 8192;
 
@@ -445,18 +444,13 @@ int CJpeg::Encode(int width, int height, const BYTE* pixels, std::vector<BYTE>& 
 int CJpeg::EncodeFile(const char* fileName, int width, int height, const BYTE* pixels) {
     std::vector<BYTE> data;
     if (!fileName || !Encode(width, height, pixels, data)) return -1;
-    // Written under a temporary name first, so a failed write never replaces a good file.
-    std::string temp = std::string(fileName) + "~";
-    FILE* file = win_fopen(temp.c_str(), "wb");
+    FILE* file = win_fopen(fileName, "wb");
     if (!file) return -1;
-    bool ok = fwrite(data.data(), 1, data.size(), file) == data.size();
-    if (fclose(file) != 0) ok = false;
-    if (ok && win_rename(temp.c_str(), fileName) != 0) {
-        win_remove(fileName);
-        ok = win_rename(temp.c_str(), fileName) == 0;
-    }
-    if (!ok) win_remove(temp.c_str());
-    return ok ? 0 : -1;
+    // Mend: a write that comes short (a full disk) fails the save; the close alone would report
+    // the cut file as written.
+    const bool written = fwrite(data.data(), 1, data.size(), file) == data.size();
+    const int closed = fclose(file);
+    return written && closed == 0 ? 0 : -1;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -147,9 +147,11 @@ int TakeServerList(const uint8_t* m) {
 
 } // namespace
 
-// The receive dispatcher hands over whole messages whose size field it has checked against what
-// arrived, so the entries are checked against that size. A list whose count or entries do not fit
-// is dropped as if it had not come: the login then waits for a good one or times out.
+// Mend: the count of a list reply comes from the server and was used unchecked, so a negative
+// count or one naming more entries than the message holds would read past its end. The receive
+// dispatcher hands over whole messages whose size field it has checked against what arrived, so the
+// entries are checked against that size. A list whose count or entries do not fit is dropped as if
+// it had not come: the login then waits for a good one or times out.
 int RecvStartScreenMessage(uint32_t code, const void* message) {
     if (!message) return 0;
     const uint8_t* m = static_cast<const uint8_t*>(message);
@@ -237,7 +239,8 @@ int SaveBackBuffer(const char* path, IDirect3DDevice9* device, int png) {
 void ShowPartyNotice(const char* text, int value) {
     char* out = PartyWindow::inviteName;
     std::memset(out, 0, PARTY_INVITE_NAME_SIZE);
-    // The text comes from a server message: it is cut to the field, never written past it.
+    // Mend: the text comes from a server message and was printed into the 128-byte notice without a
+    // bound; it is cut to the field, never written past it.
     if (text) {
         const size_t n = Utf8CutLength(text, std::strlen(text), PARTY_INVITE_NAME_SIZE - 1);
         std::memcpy(out, text, n);

@@ -17,11 +17,13 @@
 #include "support/guards.h"
 #include "units/unit_services.h"
 #include "widgets/game_core.h"
+#include "widgets/widget_device_objects.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -284,6 +286,92 @@ TEST_F(GraphicsStartTest, RunFlagFollowsTheToggleUnlessTiredWhileBusy) {
     smPlayD3D(0, 0, 0, 0, 0, 0);
     EXPECT_EQ(player.runFlag, 0) << "no stamina while moving always walks";
     LeftButtonHeld = 0;
+}
+
+// The run flag by what the player does and how much stamina is left (maximum 100, a quarter 25):
+// idle or fresh enough, the main bar's toggle (the keyboard control's flag in a side view); tired
+// while moving or aiming, it stays, and no stamina at all walks.
+TEST_F(GraphicsStartTest, RunFlagTableOfTargetButtonStaminaAndSideView) {
+    testing_support::ScopedValue<int> toggle{InterfaceMainBar::runFlag};
+    testing_support::ScopedValue<int> keyboard{KeyboardControlRun};
+    ASSERT_TRUE(StartDevice());
+    smUNIT target{};
+    const struct {
+        const char* what;
+        bool aiming, held, sideView;
+        int stamina, before, after;
+    } cases[] = {
+        {"idle, no stamina: the toggle", false, false, false, 0, 0, 1},
+        {"moving above a quarter: the toggle", false, true, false, 26, 0, 1},
+        {"aiming above a quarter: the toggle", true, false, false, 26, 0, 1},
+        {"moving at a quarter: unchanged (set)", false, true, false, 25, 1, 1},
+        {"moving at a quarter: unchanged (clear)", false, true, false, 25, 0, 0},
+        {"aiming with a little left: unchanged", true, false, false, 1, 1, 1},
+        {"aiming with none left: walks", true, false, false, 0, 1, 0},
+        {"side view, idle: the keyboard's flag", false, false, true, 100, 1, 0},
+    };
+    InterfaceMainBar::runFlag = 1;
+    KeyboardControlRun = 0;
+    for (const auto& c : cases) {
+        if (c.sideView) {
+            StandOnField(FIELD_TYPE_ARENA, 46);
+        } else {
+            PlayStagePair.field[0] = nullptr;
+            player.stageSlot = -1;
+        }
+        lpTargetChar = c.aiming ? &target : nullptr;
+        LeftButtonHeld = c.held ? 1 : 0;
+        player.smCharInfo.stamina = static_cast<int16_t>(c.stamina);
+        player.runFlag = c.before;
+        smPlayD3D(0, 0, 0, 0, 0, 0);
+        EXPECT_EQ(player.runFlag, c.after) << c.what;
+    }
+    lpTargetChar = nullptr;
+    LeftButtonHeld = 0;
+}
+
+// The low-life overlay (the sample's red rim) covers the screen more strongly the lower the life
+// is below half, and not at all at half or more, at no life, for a dead player or with the
+// option off. The image goes with the device at the close.
+TEST_F(GraphicsStartTest, LowLifeOverlayDeepensAsLifeFallsBelowHalf) {
+    testing_support::ScopedBytes<decltype(SettingsWindow::Options)> options{SettingsWindow::Options};
+    const std::string image = "image/ui/hud/lowhpwarning.png";
+    gameDir.dir().write(image, "");
+    std::filesystem::copy_file(std::string(GAME_DATA_DIR) + "/" + image, gameDir.dir().file(image),
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(StartDevice());
+    smMOTIONDEF dying{MOTION_STATE_DIE};
+    player.smCharInfo.lifeMax = 100;
+    auto cornerRed = [&](int option, int life, bool dead) {
+        SettingsWindow::Options[SET_HP_LOW_WARNING].applied = option;
+        player.smCharInfo.life = static_cast<int16_t>(life);
+        player.motion = dead ? &dying : &standing;
+        smPlayD3D(0, 0, 0, 0, 0, 0);
+        player.motion = &standing;
+        return static_cast<int>(BackBufferPixel(0, 0) >> 16);
+    };
+    const int plain = cornerRed(0, 10, false);
+    const int low = cornerRed(1, 10, false);
+    const int lower = cornerRed(1, 1, false);
+    const int quarter = cornerRed(1, 25, false);
+    EXPECT_GT(quarter, plain) << "life at a quarter shows the rim";
+    EXPECT_GT(low, quarter);
+    EXPECT_GT(lower, low);
+    EXPECT_EQ(cornerRed(1, 50, false), plain) << "half the life: alpha 0";
+    EXPECT_EQ(cornerRed(1, 90, false), plain);
+    EXPECT_EQ(cornerRed(1, 0, false), plain) << "no life: no overlay";
+    EXPECT_EQ(cornerRed(1, 10, true), plain) << "the dying player: no overlay";
+    EXPECT_EQ(cornerRed(0, 1, false), plain) << "option off";
+
+    auto overlayCached = [] {
+        for (const UI::ImagePtr& cached : UI::ImageCache)
+            if (cached && strcasestr(cached->path, "lowhpwarning")) return true;
+        return false;
+    };
+    ASSERT_TRUE(overlayCached());
+    CloseD3d();
+    PlayerUnit = &player;
+    EXPECT_FALSE(overlayCached()) << "the overlay's texture outlives the device it was made on";
 }
 
 // Each potion key is pressed while its value is below the option's share of the maximum

@@ -6,6 +6,8 @@
 #include "support/temp_dir.h"
 #include "win32.h"
 
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -76,6 +78,39 @@ TEST_F(StartupChecksTest, AModelFileOfTheListedSizePasses) {
     game.dir().write("effect/sky/skyrain/rainfog01.smd", std::string(7598, 'x'));
     game.dir().write("image/dovarada/items/dropitem/itBI116.smd", std::string(3518, 'x'));
     EXPECT_EQ(Check(), 1);
+}
+
+// Every row whose size the table knows fails one byte short or long and passes at its size, in
+// whichever checked folder it lies and whatever the case of its name.
+TEST_F(StartupChecksTest, EachKnownSizeFailsOneByteOffAndPassesExactly) {
+    Folders("drop.smd", "field.smd", "rain.smd");
+    int known = 0;
+    for (const ModelFileSizeRow& row : ModelFileSizeTable) {
+        if (row.size == 0) continue;
+        ++known;
+        SCOPED_TRACE(row.name);
+        std::string upper(row.name);
+        for (char& ch : upper)
+            ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+        const std::string file = "image/dovarada/items/dropitem/" + upper;
+        for (int delta : {-1, 1}) {
+            game.dir().write(file, std::string(row.size + delta, 'x'));
+            EXPECT_EQ(Check(), 0) << delta;
+        }
+        game.dir().write(file, std::string(row.size, 'x'));
+        EXPECT_EQ(Check(), 1);
+        ASSERT_EQ(std::remove(game.dir().file(file).c_str()), 0);
+    }
+    EXPECT_GT(known, 0);
+    // The sizes of the shipped files that the table must know.
+    const ModelFileSizeRow telling[] = {
+        {"rainfog01.smd", 7598}, {"itBI116.smd", 3518}, {"itWS308.smd", 389023}};
+    for (const ModelFileSizeRow& want : telling) {
+        unsigned size = 0;
+        for (const ModelFileSizeRow& row : ModelFileSizeTable)
+            if (strcmp(row.name, want.name) == 0) size = row.size;
+        EXPECT_EQ(size, want.size) << want.name;
+    }
 }
 
 TEST_F(StartupChecksTest, TheHomeTownStageOfTheGameFolderPassesWhateverItsSize) {

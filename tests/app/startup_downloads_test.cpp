@@ -103,14 +103,14 @@ TEST(ServerListTest, FillsRowsFromKeysAnywhereInTheText) {
          "ServerName1=Two words\nServerIP1=1.2.3.4 extra\n",
          1,
          {{"Two", "1.2.3.4", 1007}}},
-        {"an address that is not a host is ignored",
-         "ServerName1=A\nServerIP1=1.2.3.4;reboot\n",
+        {"an address is the run of non-blanks as it stands",
+         "ServerName1=A\nServerIP1=1.2.3.4;x\n",
          1,
-         {{"A", "", 1007}}},
-        {"an overlong address is ignored, not cut",
+         {{"A", "1.2.3.4;x", 1007}}},
+        {"an overlong address is cut to 59",
          "ServerName1=A\nServerIP1=" + std::string(70, 'h') + "\n",
          1,
-         {{"A", "", 1007}}},
+         {{"A", "hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh", 1007}}},
         {"a name of 31 characters fits",
          "ServerName1=" + std::string(31, 'n'),
          1,
@@ -219,14 +219,12 @@ class StartupDownloadsTest : public ::testing::Test {
     // "/reload=" switches the model and stage loaders for the whole process.
     testing_support::ScopedValue<int> useSmd{UseSmdFiles, 1}, forceStageSmd{ForceStageSmdWrite, 0};
     void SetUp() override {
-        ForgetUpdateHostFailure();
         WriteSettings("");
         std::memset(&smConfig, 0, sizeof smConfig);
         std::strcpy(smConfig.mainServerAddr, "configured.example");
         std::memset(ServerListRow, 0, sizeof ServerListRow);
         ServerCount = DataLinkPort = PortServerPort = -1;
     }
-    void TearDown() override { ForgetUpdateHostFailure(); }
     void WriteSettings(const std::string& extra) {
         game.dir().write("update.ini",
                          "[Update]\nHost=127.0.0.1\nPort=" + std::to_string(server.port()) + "\n" + extra);
@@ -361,7 +359,6 @@ TEST_F(StartupDownloadsTest, EveryFailedFetchSaysWhereAndWhyInOneLine) {
     const std::string url = server.url("/Update/ip.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ForgetUpdateHostFailure(); // each case is a start-up of its own
         game.dir().write("error.log", "");
         game.dir().write("game.log", "");
         server.Serve("/Update/ip.txt", c.reply);
@@ -381,8 +378,10 @@ TEST_F(StartupDownloadsTest, EveryFailedFetchSaysWhereAndWhyInOneLine) {
     }
 }
 
-TEST_F(StartupDownloadsTest, AnUnreachableHostIsAskedOnceAndTheOtherFilesAreSkipped) {
-    // Nothing listens on the port any more: the first fetch is refused at once.
+// Each start-up file is asked for on its own: a refused host refuses each at once, and each says
+// so; the start goes on with nothing from it.
+TEST_F(StartupDownloadsTest, AnUnreachableHostIsAskedForEveryFile) {
+    // Nothing listens on the port any more: each fetch is refused at once.
     int port = server.port();
     {
         HttpTestServer gone;
@@ -396,24 +395,21 @@ TEST_F(StartupDownloadsTest, AnUnreachableHostIsAskedOnceAndTheOtherFilesAreSkip
     DownloadDataServerPort();
     DownloadMainServerPort();
     const std::string errors = game.dir().read("error.log");
-    EXPECT_EQ(CountLines(errors, "Update host unreachable at http://127.0.0.1:" + std::to_string(port) +
-                                     "/Update/update.hud (connection refused"),
-              1)
-        << errors;
-    EXPECT_EQ(CountLines(errors, "; starting without update"), 1) << errors;
-    for (const char* file : {"ip.txt", "list.txt", "marvik.prt", "portserver.prt"})
-        EXPECT_EQ(CountLines(errors, "Update host 127.0.0.1:" + std::to_string(port) + ": " + file +
-                                         " not asked for, as the host failed before (connection refused"),
+    for (const char* file : {"update.hud", "ip.txt", "list.txt", "marvik.prt", "portserver.prt"})
+        EXPECT_EQ(CountLines(errors, "Update host unreachable at http://127.0.0.1:" + std::to_string(port) +
+                                         "/Update/" + file + " (connection refused"),
                   1)
             << file << "\n"
             << errors;
-    EXPECT_EQ(CountLines(game.dir().read("game.log"), ": fetching "), 1);
+    EXPECT_EQ(CountLines(errors, "; starting without update"), 1) << errors;
+    EXPECT_EQ(CountLines(game.dir().read("game.log"), ": fetching "), 5);
     EXPECT_EQ(ServerCount, 0);
     EXPECT_EQ(DataLinkPort, 0);
     EXPECT_EQ(PortServerPort, 0);
 }
 
-TEST_F(StartupDownloadsTest, AHostThatStallsCostsOneDeadlineForTheWholeStartUp) {
+// A file that stalls costs its own deadline and no more: the files after it are still fetched.
+TEST_F(StartupDownloadsTest, AStalledFileDoesNotKeepTheOthersFromBeingFetched) {
     WriteSettings("Timeout=500\n");
     HttpTestReply stall;
     stall.stall = true;
@@ -424,20 +420,14 @@ TEST_F(StartupDownloadsTest, AHostThatStallsCostsOneDeadlineForTheWholeStartUp) 
     DownloadServerList();
     DownloadDataServerPort();
     DownloadMainServerPort();
-    EXPECT_EQ(server.Requests().size(), 1u); // the other four were never asked for
+    EXPECT_EQ(server.Requests().size(), 5u);
     const std::string errors = game.dir().read("error.log");
     EXPECT_EQ(CountLines(errors, "gave no complete answer at " + server.url("/Update/update.hud") +
                                      " (no complete answer within the time-out: connected, no byte"),
               1)
         << errors;
-    EXPECT_EQ(CountLines(errors, " not asked for, as the host failed before (no complete answer"), 4)
-        << errors;
-    EXPECT_EQ(ServerCount, 0);
-    // A new start-up asks again.
-    server.Serve("/Update/update.hud", "10121");
-    EXPECT_EQ(CheckClientUpdate(const_cast<char*>("")), 1);
-    EXPECT_EQ(DownloadServerList(), 1);
     EXPECT_EQ(ServerCount, 1);
+    EXPECT_STREQ(ServerListRow[0].name, "Sample");
 }
 
 TEST_F(StartupDownloadsTest, EachKindOfFailureIsSaidAsWhatHappened) {
@@ -465,7 +455,6 @@ TEST_F(StartupDownloadsTest, EachKindOfFailureIsSaidAsWhatHappened) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ForgetUpdateHostFailure();
         game.dir().write("error.log", "");
         server.Serve(std::string("/Update/") + c.file, c.reply);
         if (std::strcmp(c.file, "update.hud") == 0)
@@ -478,15 +467,18 @@ TEST_F(StartupDownloadsTest, EachKindOfFailureIsSaidAsWhatHappened) {
     }
 }
 
-TEST_F(StartupDownloadsTest, AServerHostMustBeAnAddressOrANameThatResolves) {
+// The host text of "ip.txt" becomes the servers' host as it reads, a name the resolver does not
+// know included (the connection then fails on it, as it would on any unreachable host); only text
+// that cannot be a host is kept out.
+TEST_F(StartupDownloadsTest, AServerHostIsTakenAsItReadsWhenItIsAnAddressOrAName) {
     struct Case {
         const char* reply;
         const char* host;
     } cases[] = {
         {"127.0.0.1\r\n", "127.0.0.1"},
         {"localhost", "localhost"},
+        {"1Z7.0.0.1", "1Z7.0.0.1"}, // a name, whether or not it resolves
         {"127.0", ""},
-        {"1Z7.0.0.1", ""},
         {"300.1.1.1", ""},
     };
     for (const Case& c : cases) {
@@ -494,9 +486,10 @@ TEST_F(StartupDownloadsTest, AServerHostMustBeAnAddressOrANameThatResolves) {
         server.Serve("/Update/ip.txt", c.reply);
         DownloadServerHosts();
         EXPECT_STREQ(smConfig.dataServerAddr, c.host);
+        EXPECT_STREQ(smConfig.mainServerAddr, c.host);
         EXPECT_STREQ(smConfig.userServerAddr, c.host);
     }
-    EXPECT_EQ(CountLines(game.dir().read("error.log"), "ip.txt"), 3);
+    EXPECT_EQ(CountLines(game.dir().read("error.log"), "ip.txt"), 2);
 }
 
 TEST_F(StartupDownloadsTest, HttpGetToBufferGivesNullOnAStatusOtherThan200) {

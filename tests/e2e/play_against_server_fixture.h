@@ -367,7 +367,6 @@ class PlayAgainstServerTest : public shell_test::ShellFixture {
     void StartClient() {
         ReadEngineConfig("dravo.ini");
         SettingsWindow::LoadGameIni();
-        ForgetUpdateHostFailure();
         ReadUpdateHostSettings();
         ASSERT_EQ(DownloadServerHosts(), 1);
         ASSERT_GE(DownloadServerList(), 1);

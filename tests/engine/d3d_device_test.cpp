@@ -192,7 +192,7 @@ TEST_F(D3DDeviceTest, PresentationFollowsTheIntervalsTheAdapterLists) {
         adapter.caps.PresentationIntervals = c.intervals;
         plat::ScopedD3D9Adapter guard(adapter);
         bWindowed = c.windowed;
-        SettingsWindow::Options[SET_VSYNC].applied = c.vsync;
+        SettingsWindow::Options[SET_VSYNC].edited = c.vsync;
         ASSERT_TRUE(StartDevice());
         EXPECT_EQ(d3dpp.PresentationInterval, c.expected);
         ReleaseDirect3D();
@@ -223,9 +223,23 @@ TEST_F(D3DDeviceTest, AResetWithoutAUsableBackBufferFormatDoesNothing) {
 }
 
 TEST_F(D3DDeviceTest, VSyncWaitsForOneRetrace) {
-    SettingsWindow::Options[SET_VSYNC].applied = 1;
+    SettingsWindow::Options[SET_VSYNC].edited = 1;
     ASSERT_TRUE(StartDevice());
     EXPECT_EQ(d3dpp.PresentationInterval, static_cast<UINT>(D3DPRESENT_INTERVAL_ONE));
+}
+
+// The device reads VSync from the edited copy: a resize after the box was ticked, before Save,
+// resets to one retrace; unticked again, back to immediate.
+TEST_F(D3DDeviceTest, AResetTakesVSyncAsTheSettingsWindowShowsIt) {
+    ASSERT_TRUE(StartDevice());
+    ASSERT_EQ(d3dpp.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
+    SettingsWindow::Options[SET_VSYNC].edited = 1; // ticked, not saved
+    Reset(1, 640, 480);
+    EXPECT_EQ(d3dpp.PresentationInterval, static_cast<UINT>(D3DPRESENT_INTERVAL_ONE));
+    SettingsWindow::Options[SET_VSYNC].edited = 0;
+    SettingsWindow::Options[SET_VSYNC].applied = 1; // saved on, then unticked
+    Reset(1, 800, 600);
+    EXPECT_EQ(d3dpp.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
 }
 
 TEST_F(D3DDeviceTest, FullScreenDeviceFlipsAndKeepsFlipAfterAResetToWindowed) {

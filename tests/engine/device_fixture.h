@@ -101,6 +101,7 @@ class DeviceFixture : public ::testing::Test {
         HolderLog().clear();
         smConfig.colorBits = 32;
         SettingsWindow::Options[SET_VSYNC].applied = 0;
+        SettingsWindow::Options[SET_VSYNC].edited = 0;
         SettingsWindow::Options[SET_ANTI_ALIASING].applied = 0;
         SettingsWindow::Options[SET_WINDOWED].applied = 1;
         bWindowed = 1;
@@ -116,6 +117,7 @@ class DeviceFixture : public ::testing::Test {
         ReleaseDirect3D();
         smConfig.colorBits = 32;
         SettingsWindow::Options[SET_VSYNC].applied = 0;
+        SettingsWindow::Options[SET_VSYNC].edited = 0;
         SettingsWindow::Options[SET_ANTI_ALIASING].applied = 0;
         bWindowed = 1;
         WinSizeX = 800;

@@ -523,6 +523,19 @@ TEST(JpegCodecTest, EncodeFileWritesTheFileAndDecodeFileReadsIt) {
     EXPECT_EQ(decoder.DecodeFile("missing.jpg"), -1);
 }
 
+// A save that could not write the whole file is a failure, whatever the close says.
+TEST(JpegCodecTest, EncodeFileFailsAWriteThatComesShort) {
+    if (FILE* probe = fopen("/dev/full", "wb")) {
+        fclose(probe);
+    } else {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    // Noise codes to far more than the stream's buffer, so most of it goes out in the write itself.
+    Picture picture = NoisePicture(256, 256);
+    CJpeg jpeg;
+    EXPECT_EQ(jpeg.EncodeFile("/dev/full", 256, 256, picture.bytes.data()), -1);
+}
+
 TEST(JpegCodecTest, EncodeFileRefusesPicturesAndPathsItCannotWrite) {
     ScopedGameDir game;
     std::vector<BYTE> pixels((size_t)CJpeg::RowPitch(65536) * 2);
