@@ -104,7 +104,7 @@ const char* FindCurrentCacheFile(const char* source, const char* extension, uint
     if (!source) return nullptr;
     const char* candidate = source;
     if (extension) {
-        // A cut name would be some other file, never this source's cache.
+        // Mend: the name cut to the buffer would be some other file, read as this source's cache.
         if (!FitsExtName(source, extension)) return nullptr;
         candidate = ReplaceFileExt(source, extension);
     }

@@ -330,6 +330,8 @@ bool CountStage(FILE** fileInOut, StageCounts& counts) {
             if (!CountAseGeomObject(file, &v, &f)) return false;
             if (v > STAGE_VERTEX_MAX || f > kObjectCountMax)
                 return Refuse("object counts", v > STAGE_VERTEX_MAX ? v : f);
+            // Mend: a count the object does not state is -1, which is not zero but would shrink
+            // the totals; such an object is not drawable.
             const bool drawable = v > 0 && f > 0;
             counts.drawable.push_back(drawable);
             if (drawable) {
