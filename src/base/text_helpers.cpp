@@ -15,8 +15,8 @@ bool IsTokenEnd(char c) {
     return c == ' ' || c == '\t' || c == ':' || c == '\n' || c == '\r' || c == '\0';
 }
 
-// Text of a file or another outside source may be longer than the caller's buffer: the rest of
-// the word is skipped, not written.
+// Mend: text of a file or another outside source may be longer than the caller's buffer and was
+// copied past it; the rest of the word is skipped, not written.
 void Put(char* destination, size_t destinationSize, size_t& length, char c) {
     if (length + 1 < destinationSize) destination[length++] = c;
 }
@@ -69,7 +69,9 @@ const char* ReadQuotedText(char* destination, size_t destinationSize, const char
         ++p;
         while (*p && *p != '"' && *p != '\r' && *p != '\n')
             Put(destination, destinationSize, length, *p++);
-        if (*p) ++p; // past the character that ended the text
+        // Mend: a text ended by the terminating zero returned past it, so the caller read on
+        // beyond the line; only a quote or a line end is stepped over.
+        if (*p) ++p;
     }
     if (destinationSize > 0) destination[length] = '\0';
     return p;
@@ -104,7 +106,7 @@ const char* FindCurrentCacheFile(const char* source, const char* extension, uint
     if (!source) return nullptr;
     const char* candidate = source;
     if (extension) {
-        // A cut name would be some other file, never this source's cache.
+        // Mend: the name cut to the buffer would be some other file, read as this source's cache.
         if (!FitsExtName(source, extension)) return nullptr;
         candidate = ReplaceFileExt(source, extension);
     }

@@ -35,7 +35,9 @@ bool AseReadLine(FILE* file, char* line) {
     return std::fgets(line, ASE_LINE_MAX - 1, file) != nullptr;
 }
 
-// All braces outside quotes count, not the first two tokens' only: "*MESH_MAPPINGCHANNEL 2 {" opens a block.
+// Mend: counting braces in the first two tokens only misses "*MESH_MAPPINGCHANNEL 2 {", so its
+// closing brace ended the object early and its later lines (the material reference) were lost.
+// All braces outside quotes count.
 int AseBraceDelta(const char* line) {
     int delta = 0;
     bool quoted = false;

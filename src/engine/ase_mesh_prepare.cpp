@@ -96,7 +96,8 @@ int smMESH::ComputeNormals() {
                        e1[0] * e2[1] - e1[1] * e2[0]};
         float nf[3] = {(float)n[0], (float)n[1], (float)n[2]};
         float length = std::sqrt(nf[0] * nf[0] + nf[1] * nf[1] + nf[2] * nf[2]);
-        // A face without area has no direction; it leaves its corners alone.
+        // Mend: a face without area divided by a zero length and added undefined values to its
+        // corners; it has no direction and leaves them alone.
         if (!(length > 0) || !std::isfinite(length)) continue;
         int32_t add[3];
         for (int k = 0; k < 3; ++k)

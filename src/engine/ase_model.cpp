@@ -472,7 +472,8 @@ smMODEL* ReadAseFile(FILE* file, AseFileKind kind, smMESH** headBone) {
     smMODEL* model = new smMODEL();
     char line[ASE_LINE_MAX];
     bool ok = true;
-    // A file without "*SCENE_LASTFRAME" closes its key tracks at 0, never at an earlier file's end.
+    // Mend: a file without "*SCENE_LASTFRAME" closed its key tracks at an earlier file's last
+    // frame; it closes them at 0.
     AseLastFrame = 0;
     AseFaceMaterials = nullptr;
     AseMaterialCount = 0;
@@ -585,8 +586,9 @@ smMODEL* LoadAseModel(const char* fileName, const char* objectName) {
         model->LinkParents();
         model->PrepareRigid();
     }
-    // The model is handed out as read back from its binary file; when that file cannot be
-    // written (a read-only folder) the model read from the text still serves.
+    // The model is handed out as read back from its binary file.
+    // Mend: when that file cannot be written (a read-only folder) reading it back gave none or an
+    // older binary file; the model read from the text serves instead.
     if (!named || !model->SaveFile(smd)) {
         Logger::Instance()->Log(LOG_ERROR, "Could not write the model file for %s", fileName);
         return model;

@@ -330,12 +330,13 @@ bool CountStage(FILE** fileInOut, StageCounts& counts) {
             if (!CountAseGeomObject(file, &v, &f)) return false;
             if (v > STAGE_VERTEX_MAX || f > kObjectCountMax)
                 return Refuse("object counts", v > STAGE_VERTEX_MAX ? v : f);
+            // Mend: a count the object does not state is -1, which is not zero but shrank the
+            // totals below what the other objects fill; it adds nothing, and such an object is not
+            // drawable.
             const bool drawable = v > 0 && f > 0;
             counts.drawable.push_back(drawable);
-            if (drawable) {
-                counts.vertices += v;
-                counts.faces += f;
-            }
+            if (v > 0) counts.vertices += v;
+            if (f > 0) counts.faces += f;
         }
     }
     if (counts.vertices > STAGE_VERTEX_MAX) return Refuse("vertices of the stage", counts.vertices);

@@ -8,8 +8,9 @@ const int32_t* ModelRotationOrder = nullptr;
 
 namespace {
 
-// The range of one track that covers frame f, or none. A range whose keys do not lie inside the
-// mesh's key array is treated as having no keys.
+// The range of one track that covers frame f, or none.
+// Mend: a range whose keys do not lie inside the mesh's key array read past it; it counts as
+// having no keys.
 const smKEY_RANGE* FindRange(const smKEY_RANGE* table, int rangeCount, int keyCount, int f) {
     if (rangeCount > MESH_KEY_RANGE_MAX) rangeCount = MESH_KEY_RANGE_MAX;
     for (int k = 0; k < rangeCount; ++k) {
@@ -31,7 +32,8 @@ template <typename Key> int KeySearch(const Key* keys, int count, int f) {
 
 // Whether a track of `count` keys animates frame f: it has keys and f lies before its last key.
 // At or after the last key (and so also for a single key at or before f) the track takes its rest
-// value instead of reading a next key that does not exist.
+// value. Mend: in a key range the search read past the range's last key into the next file's
+// keys or past the array; the range's track takes its rest value there as plain keys do.
 template <typename Key> bool TrackCovers(const Key* keys, int count, int f) {
     return keys && count > 0 && f < keys[count - 1].frame;
 }

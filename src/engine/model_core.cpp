@@ -95,6 +95,7 @@ int smMESH::Init(int vertexCap, int faceCap, int withBoneLinks) {
 }
 
 int smMESH::AddVertex(int x, int y, int z) {
+    // Mend: an append past the capacity wrote past the list.
     if (vertexCount >= vertexCapacity) return -1;
     smMESH_VERTEX& v = vertices[vertexCount];
     v.x = x;
@@ -114,6 +115,7 @@ int smMESH::AddVertex(int x, int y, int z) {
 }
 
 int smMESH::AddFace(int a, int b, int c) {
+    // Mend: an append past the capacity wrote past the list.
     if (faceCount >= faceCapacity) return -1;
     smMESH_FACE& f = faces[faceCount];
     f.v[0] = (uint16_t)a;
@@ -228,7 +230,8 @@ void smMODEL::LinkParents() {
     for (int i = 0; i < meshCount; ++i) {
         smMESH* m = meshes[i];
         m->parent = m->parentName[0] ? FindMesh(m->parentName) : nullptr;
-        if (m->parent == m) m->parent = nullptr; // a node naming itself would never be reached
+        // Mend: a node naming itself is reached from no root and would be left out of the order.
+        if (m->parent == m) m->parent = nullptr;
     }
     int n = 0;
     for (int i = 0; i < meshCount; ++i)
@@ -238,8 +241,8 @@ void smMODEL::LinkParents() {
         for (int i = 0; i < meshCount; ++i)
             if (meshes[i]->parent == listed) drawOrder[n++] = (uint8_t)i;
     }
-    // Meshes in a parent cycle are reached from no root: draw them after the rest, unlinked, so
-    // every mesh appears exactly once.
+    // Mend: meshes in a parent cycle are reached from no root, which left stale entries in the
+    // order; they go after the rest, unlinked, so every mesh appears exactly once.
     if (n < meshCount) {
         bool listed[MODEL_MESH_MAX] = {};
         for (int k = 0; k < n; ++k)

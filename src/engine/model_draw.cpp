@@ -23,8 +23,9 @@ ViewSines SinesOf(const smROT3& A) {
             CosTable[ay] >> 8, SinTable[az] >> 8, CosTable[az] >> 8};
 }
 
-// The centre offset is in whole units. Products are taken in 64 bits so that a far centre cannot
-// wrap around into view; within the view distance the results equal the 32-bit ones.
+// The centre offset is in whole units.
+// Mend: in 32 bits the products of a centre some 32768 units away wrap around and can put it in
+// view; they are taken in 64 bits, which within the view distance gives the 32-bit results.
 int SphereVisible(int dx, int dy, int dz, int radius, const ViewSines& s) {
     const int64_t x = int64_t(dx) * 256, y = int64_t(dy) * 256, z = int64_t(dz) * 256;
     const int64_t x1 = (x * s.cy + z * s.sy) >> 8;
@@ -91,7 +92,8 @@ void smMESH::TransformVertices() {
     if (!vertices || vertexCount > MESH_VERTEX_MAX) return;
     const bool normalPoints = (flags & MESH_FLAG_NORMAL_POINTS) != 0;
     for (int i = 0; i < vertexCount; ++i) {
-        // A vertex whose bone was not found in the skeleton stays with the mesh.
+        // Mend: a vertex whose bone was not found in the skeleton has no link to read; it stays
+        // with the mesh.
         const smMESH* bone = boneLinks ? boneLinks[i] : nullptr;
         const smMAT256& W = bone ? bone->worldMatrix : worldMatrix;
         const smMAT256& N = normalPoints ? W : (bone ? bone->angleRotation : angleRotation);
@@ -158,7 +160,7 @@ int smMESH::RenderNoCull(const smVEC3& P, const smROT3& A) {
 void smMESH::ProjectLayerUV(int mappingMode, int material, int layer, int modelRadius) {
     if (mappingMode < 1 || mappingMode > 4 || layer < 0 || layer >= MESH_UV_CHAIN_MAX) return;
     if (vertexCount > MESH_VERTEX_MAX) return;
-    // A model without extent still gets defined coordinates.
+    // Mend: a model of radius 0 divided by zero; it spans one unit instead.
     const int64_t span = 512 * int64_t(modelRadius > 0 ? modelRadius : 1);
     auto q = [span](int32_t t) { return float((int64_t(t) * 256) / span) / 256.0f; };
     for (int i = 0; i < faceCount; ++i) {
@@ -169,7 +171,7 @@ void smMESH::ProjectLayerUV(int mappingMode, int material, int layer, int modelR
             uv = uv->next;
         if (!uv) continue;
         for (int k = 0; k < 3; ++k) {
-            // Indices were never checked against the mesh by its builder: this one reads
+            // Mend: indices were never checked against the mesh by its builder, and this reads
             // MeshVertexBuffer directly.
             if (f.v[k] >= vertexCount) continue;
             const int32_t* e = MeshVertexBuffer[f.v[k]];

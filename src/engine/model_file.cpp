@@ -665,8 +665,10 @@ int smMODEL::SaveFile(const char* fileName) {
         return 0;
     }
 
-    // Written under a temporary name next to the target and renamed over it only when every write
-    // went through: a failed save never leaves a cut file that looks newer than its text source.
+    // Mend: a failed write left the file as written so far over the older file's tail, newer than
+    // its text source, so later loads took that mix as the model. The file is written under a
+    // temporary name and renamed over the target only when every write went through; a mesh or
+    // material set written short fails the save rather than reporting it written.
     const std::string temp = std::string(fileName) + ".tmp";
     HANDLE file =
         CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -53,8 +53,9 @@ smMODEL* BuildMotionModel(const char* outputName, const char* const* files, int 
     smMODEL* result = nullptr;
     if (loaded) {
         result = new smMODEL();
-        // The result bone each bone of each file feeds; a name repeated within one file feeds
-        // nothing the second time (its keys would share one range).
+        // The result bone each bone of each file feeds.
+        // Mend: a name repeated within one file overwrote its own range entry and left the first
+        // copy's keys unreachable; the second copy feeds nothing.
         std::vector<std::vector<smMESH*>> target((size_t)count);
         int offset = 0;
         for (int k = 0; k < count && result; ++k) {
@@ -154,7 +155,8 @@ smMODEL* BuildMotionModel(const char* outputName, const char* const* files, int 
         }
     }
 
-    // The per-file skeletons go; none of them may stay the skeleton later loads bind to.
+    // Mend: each per-file load made its skeleton current; released, it would stay the skeleton
+    // later loads bind to.
     for (int k = count - 1; k >= 0; --k) {
         if (CurrentSkeleton == parts[(size_t)k]) CurrentSkeleton = nullptr;
         delete parts[(size_t)k];

@@ -170,6 +170,22 @@ TEST_F(AseStageTest, AnObjectWithoutTextureVerticesDrawsWithMaterialZeroAndZeroC
     EXPECT_EQ(s->faces[0].texLinks->v[2], 0.0f);
 }
 
+// The first pass sizes the stage by every count the objects state; only objects stating both
+// counts non-zero are read. An object without a face count adds nothing for it.
+TEST_F(AseStageTest, ObjectsWithoutVerticesOrFacesAreCountedButNotRead) {
+    const std::string noFaces = "\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 0\n\t\t*MESH_VERTEX_LIST {\n"
+                                "\t\t\t*MESH_VERTEX 0\t0.0\t0.0\t0.0\n\t\t\t*MESH_VERTEX 1\t10.0\t0.0\t0.0\n"
+                                "\t\t\t*MESH_VERTEX 2\t0.0\t10.0\t0.0\n\t\t}\n";
+    const std::string unstatedFaces = "\t\t*MESH_NUMVERTEX 5\n";
+    auto s = Load(MaterialList() + Object(noFaces, 1, "flat") + Object(Square().Mesh()) +
+                  Object(unstatedFaces, 1, "loose"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->vertexCount, 4);
+    EXPECT_EQ(s->faceCount, 2);
+    EXPECT_EQ(s->vertexCapacity, 4 + 3 + 5);
+    EXPECT_EQ(s->faceCapacity, 2);
+}
+
 TEST_F(AseStageTest, AnEmptyMaterialListGivesAStageWithoutAMaterialSet) {
     // Faces would name material 0 of a set that has none.
     Square sq;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "engine/model.h"
@@ -74,11 +75,13 @@ TEST(ModelCoreTest, DrawOrderListsParentsBeforeChildrenAndOrphansAsRoots) {
     model.AddMesh(NamedMesh("lost", "none"));   // 3: parent not in the model
     model.AddMesh(NamedMesh("loopA", "loopB")); // 4, 5: a cycle no root reaches
     model.AddMesh(NamedMesh("loopB", "loopA"));
+    model.AddMesh(NamedMesh("self", "SELF")); // 6: names itself
     model.LinkParents();
     EXPECT_EQ(model.meshes[0]->parent, model.meshes[1]);
     EXPECT_EQ(model.meshes[3]->parent, nullptr);
-    const uint8_t expected[] = {2, 3, 1, 0, 4, 5};
-    for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(model.meshes[6]->parent, nullptr);
+    const uint8_t expected[] = {2, 3, 6, 1, 0, 4, 5};
+    for (int i = 0; i < 7; ++i)
         EXPECT_EQ(model.drawOrder[i], expected[i]) << i;
 }
 
@@ -135,6 +138,55 @@ TEST(ModelCoreTest, PlaceAtNodesSwapsTheNodeTranslationIntoEngineAxes) {
     model.PlaceAtNodes();
     EXPECT_EQ(model.position.y, 3);
     EXPECT_EQ(m->position.z, 2);
+}
+
+// Normal points are the average of the unit normals of the faces a vertex is in (x 32767,
+// integer division) plus the vertex; a face without area adds nothing and is not counted.
+TEST(ModelCoreTest, ComputeNormalsAveragesFaceNormalsIntoNormalPoints) {
+    smMESH m(5, 3);
+    m.AddVertex(0, 0, 0);
+    m.AddVertex(256, 0, 0);
+    m.AddVertex(0, 256, 0);
+    m.AddVertex(0, 0, 256);
+    m.AddVertex(512, 512, 512); // in no face
+    m.AddFace(0, 1, 2);         // normal +z
+    m.AddFace(0, 3, 1);         // normal +y
+    m.AddFace(0, 1, 1);         // no area
+    m.ComputeNormals();
+    const int32_t expected[5][3] = {
+        {0, 16383, 16383}, {256, 16383, 16383}, {0, 256, 32767}, {0, 32767, 256}, {0, 0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(m.vertices[i].nx, expected[i][0]) << i;
+        EXPECT_EQ(m.vertices[i].ny, expected[i][1]) << i;
+        EXPECT_EQ(m.vertices[i].nz, expected[i][2]) << i;
+    }
+}
+
+// A skinned vertex moves with its bone's world matrix; one whose bone the skeleton lacked moves
+// with the mesh's own. Entries are written x, z, y.
+TEST(ModelCoreTest, SkinnedVerticesTakeTheirBonesMatrixOrTheMeshsWithoutABone) {
+    struct BufferGuard { // the shared transform buffer is restored for the tests after this one
+        int32_t saved[2][6];
+        BufferGuard() { std::memcpy(saved, MeshVertexBuffer, sizeof(saved)); }
+        ~BufferGuard() { std::memcpy(MeshVertexBuffer, saved, sizeof(saved)); }
+    } guard;
+    smMESH bone(1, 1);
+    bone.worldMatrix.m[3][0] = 1000;
+    bone.worldMatrix.m[3][1] = 2000;
+    bone.worldMatrix.m[3][2] = 3000;
+    smMESH m;
+    m.Init(2, 1, 1);
+    m.AddVertex(256, 0, 0);
+    m.AddVertex(256, 0, 0);
+    m.boneLinks[0] = &bone;
+    m.worldMatrix.m[3][0] = 10;
+    m.worldMatrix.m[3][1] = 20;
+    m.worldMatrix.m[3][2] = 30;
+    m.TransformVertices();
+    const int32_t expected[2][3] = {{1256, 3000, 2000}, {266, 30, 20}};
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(MeshVertexBuffer[i][k], expected[i][k]) << i << "," << k;
 }
 
 } // namespace

@@ -315,6 +315,131 @@ TEST_F(ModelFileTest, WritesTheHeaderIndexAndRecordAtTheirOffsets) {
     delete model;
 }
 
+// Every field of the stored mesh record at its offset: each field holds a value no other field
+// holds, so a field written at another's place is caught even where reading it back would agree.
+TEST_F(ModelFileTest, EveryMeshRecordFieldIsStoredAtItsOffset) {
+    smMODEL model;
+    auto* m = new smMESH(3, 1);
+    m->AddVertex(256, 512, 768);
+    m->AddVertex(-256, 0, 0);
+    m->AddFace(0, 1, 1);
+    SetName(m->name, "Record");
+    SetName(m->parentName, "Parent");
+    int32_t next = 1000;
+    auto fill = [&](int32_t* v, int n) {
+        for (int i = 0; i < n; ++i)
+            v[i] = next++;
+    };
+    m->extentY = next++;
+    m->extentZ = next++;
+    m->extentX = next++;
+    m->maxDistance2 = next++;
+    m->radius = next++;
+    m->shadeMode = next++;
+    m->clipMask = next++;
+    m->position = {next, next + 1, next + 2};
+    m->viewOffset = {next + 3, next + 4, next + 5};
+    m->angles = {next + 6, next + 7, next + 8};
+    next += 9;
+    fill(m->viewSines, 6);
+    fill(&m->nodeMatrix.m[0][0], 16);
+    fill(&m->inverseNodeMatrix.m[0][0], 16);
+    for (int i = 0; i < 16; ++i)
+        (&m->animatedMatrix.m[0][0])[i] = 0.5f + float(i);
+    fill(&m->baseRotation.m[0][0], 16);
+    fill(&m->worldMatrix.m[0][0], 16);
+    fill(&m->angleRotation.m[0][0], 16);
+    for (int i = 0; i < 4; ++i)
+        m->rotationQuat[i] = 0.25f + float(i);
+    fill(m->nodeScale, 3);
+    fill(m->nodeTranslation, 3);
+    m->rotationKeyCount = 1;
+    m->rotationKeys = new smROT_KEY[1]{};
+    m->rotationKeyMatrices = new smMATF[1]{};
+    m->positionKeyCount = 2;
+    m->positionKeys = new smPOS_KEY[2]{};
+    m->scaleKeyCount = 3;
+    m->scaleKeys = new smSCALE_KEY[3]{};
+    for (smKEY_RANGE* table : {m->rotationRanges, m->positionRanges, m->scaleRanges})
+        for (int k = 0; k < MESH_KEY_RANGE_MAX; ++k)
+            table[k] = {next++, next++, 0, 0}; // empty ranges: their frames are free values
+    m->keyRangeCount = 3;
+    model.AddMesh(m);
+    ASSERT_EQ(model.SaveFile("model.smd"), 1);
+    const std::string b = Bytes("model.smd");
+    const size_t r = U32At(b, 36);
+    ASSERT_GE(b.size(), r + kRecord);
+    auto at = [&](size_t offset) { return static_cast<int32_t>(U32At(b, r + offset)); };
+    auto floatBits = [](float f) {
+        int32_t v;
+        std::memcpy(&v, &f, 4);
+        return v;
+    };
+
+    struct Field {
+        size_t offset;
+        int count;
+        const int32_t* expected; // count values
+        const char* what;
+    };
+    int32_t animated[16], quat[4], counts[9] = {3, 1, 0, 2, 1, 1, 2, 3, 3};
+    for (int i = 0; i < 16; ++i)
+        animated[i] = floatBits((&m->animatedMatrix.m[0][0])[i]);
+    for (int i = 0; i < 4; ++i)
+        quat[i] = floatBits(m->rotationQuat[i]);
+    int32_t scalars[7] = {m->extentY, m->extentZ,   m->extentX, m->maxDistance2,
+                          m->radius,  m->shadeMode, m->clipMask};
+    int32_t vectors[9] = {m->position.x,   m->position.y, m->position.z, m->viewOffset.x, m->viewOffset.y,
+                          m->viewOffset.z, m->angles.x,   m->angles.y,   m->angles.z};
+    int32_t ranges[3][MESH_KEY_RANGE_MAX * 4];
+    const smKEY_RANGE* tables[3] = {m->rotationRanges, m->positionRanges, m->scaleRanges};
+    for (int t = 0; t < 3; ++t)
+        for (int k = 0; k < MESH_KEY_RANGE_MAX; ++k) {
+            ranges[t][4 * k] = tables[t][k].startFrame;
+            ranges[t][4 * k + 1] = tables[t][k].endFrame;
+            ranges[t][4 * k + 2] = tables[t][k].firstKey;
+            ranges[t][4 * k + 3] = tables[t][k].keyCount;
+        }
+    const Field fields[] = {
+        {44, 1, &scalars[0], "extent y"},
+        {52, 1, &scalars[1], "extent z"},
+        {60, 1, &scalars[2], "extent x"},
+        {68, 1, &scalars[3], "largest squared distance"},
+        {72, 1, &scalars[4], "radius"},
+        {76, 1, &counts[0], "vertex capacity"},
+        {80, 1, &counts[1], "face capacity"},
+        {84, 1, &counts[3], "vertex count"},
+        {88, 1, &counts[4], "face count"},
+        {96, 1, &scalars[5], "shade mode"},
+        {100, 1, &scalars[6], "clip mask"},
+        {104, 3, &vectors[0], "position"},
+        {116, 3, &vectors[3], "view offset"},
+        {128, 3, &vectors[6], "angles"},
+        {140, 6, m->viewSines, "view sines"},
+        {240, 16, &m->nodeMatrix.m[0][0], "node matrix"},
+        {304, 16, &m->inverseNodeMatrix.m[0][0], "inverse node matrix"},
+        {368, 16, animated, "animated matrix"},
+        {432, 16, &m->baseRotation.m[0][0], "base rotation"},
+        {496, 16, &m->worldMatrix.m[0][0], "world matrix"},
+        {560, 16, &m->angleRotation.m[0][0], "angle rotation"},
+        {628, 4, quat, "rotation quaternion"},
+        {644, 3, m->nodeScale, "node scale"},
+        {656, 3, m->nodeTranslation, "node translation"},
+        {684, 3, &counts[5], "rotation, position, scale key counts"},
+        {696, MESH_KEY_RANGE_MAX * 4, ranges[0], "rotation key ranges"},
+        {1208, MESH_KEY_RANGE_MAX * 4, ranges[1], "position key ranges"},
+        {1720, MESH_KEY_RANGE_MAX * 4, ranges[2], "scale key ranges"},
+        {2232, 1, &counts[8], "key range count"},
+    };
+    for (const Field& f : fields)
+        for (int i = 0; i < f.count; ++i)
+            EXPECT_EQ(at(f.offset + 4 * size_t(i)), f.expected[i]) << f.what << " [" << i << "]";
+    EXPECT_EQ(U32At(b, r + 0), 0xC1424344u);
+    EXPECT_EQ(U32At(b, r + 92), 0u) << "UV record count";
+    EXPECT_EQ(std::string(b.data() + r + 172), "Record");
+    EXPECT_EQ(std::string(b.data() + r + 204), "Parent");
+}
+
 TEST_F(ModelFileTest, AModelWithoutMaterialsWritesZeroAndEqualOffsets) {
     const std::string b = SavedModel(false);
     EXPECT_EQ(U32At(b, 28), 0u);
