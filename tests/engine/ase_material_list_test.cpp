@@ -82,6 +82,21 @@ TEST_F(AseMaterialListTest, MergesIdenticalSubMaterialsButNeverIntoRecordZero) {
     EXPECT_EQ(AseLightmapTable[2].nestedCount, 2);
 }
 
+TEST_F(AseMaterialListTest, LightmapEntryFollowsTheLatestListOfAPlainMaterial) {
+    // A plain multi-material whose second sub-material has a list of its own: the top-level
+    // entry takes that nested list's first index and size.
+    std::string subs = "\t\t*NUMSUBMTLS 2\n\t\t*SUBMATERIAL 0 {\n\t\t}\n"
+                       "\t\t*SUBMATERIAL 1 {\n\t\t\t*MATERIAL_NAME \"inner\"\n"
+                       "\t\t\t*NUMSUBMTLS 3\n\t\t}\n";
+    ASSERT_TRUE(Read(MaterialList(1, Material(0, "outer", "", subs))));
+    ASSERT_EQ(AseLightmapCount, 1);
+    EXPECT_EQ(AseMaterialTable[0].firstSubMaterial, 1);
+    EXPECT_EQ(AseMaterialTable[2].firstSubMaterial, 3);
+    EXPECT_EQ(AseLightmapTable[0].lightmap, 0);
+    EXPECT_EQ(AseLightmapTable[0].firstSubMaterial, 3);
+    EXPECT_EQ(AseLightmapTable[0].nestedCount, 3);
+}
+
 TEST_F(AseMaterialListTest, KeepsOpacityMapsApartAndIgnoresAmbientMaps) {
     std::string maps = "\t\t*MAP_OPACITY {\n\t\t\t*BITMAP \"alpha.bmp\"\n\t\t}\n"
                        "\t\t*MAP_AMBIENT {\n\t\t\t*BITMAP \"ambient.bmp\"\n\t\t}\n";
