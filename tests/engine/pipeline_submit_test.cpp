@@ -147,6 +147,14 @@ TEST_F(PipelineSubmitTest, EveryCoordinateFormMovesUByItsOwnScroll) {
         {{0, 0}, 64 * 64, {1.0f, 1.0f}},
         {{1, 3}, 64 * 64, {1.0f, 1.0f}},
         {{6, 14}, 64 * 64, {1.5f, 3.5f}}, // "FS_SCROLL2:" 2 s, "FS_SCROLL10:" 10 s
+        {{2, 7}, 64 * 64, {1.0f, 1.75f}},
+        {{8, 9}, 64 * 64, {2.0f, 2.25f}},
+        {{10, 11}, 64 * 64, {2.5f, 2.75f}},
+        {{12, 13}, 64 * 64, {3.0f, 3.25f}},
+        {{16, 0}, 64 * 5000, {1.0f + 904.0f / 1023.0f, 1.0f}},
+        {{17, 0}, 64 * 5000, {1.0f + 904.0f / 2047.0f, 1.0f}},
+        // Mend: a form no keyword makes keeps the face's own pair.
+        {{19, -1}, 64 * 64, {1.0f, 1.0f}},
         {{15, 0}, 64 * 600, {1.0f + 88.0f / 511.0f, 1.0f}},
         {{18, 0}, 64 * 5000, {1.0f + 904.0f / 4095.0f, 1.0f}},
         // The slow fraction replaces s for the rest of the build: the next layer's plain scroll
