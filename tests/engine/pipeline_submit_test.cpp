@@ -48,6 +48,38 @@ TEST_F(PipelineSubmitTest, OpaqueInFirstMetOrderTranslucentReversedRenderLatterL
     EXPECT_EQ(flushed, 18);
 }
 
+// The deferred list holds 1024 "render_latter:" materials; the ones met after it is full are
+// drawn at once, and the waiting ones after every other material, in the order they were met.
+TEST_F(PipelineSubmitTest, RenderLatterMaterialsPastTheDeferredListAreDrawnAtOnce) {
+    const int n = PIPE_DEFERRED_MAX + 3;
+    smMTRL_SET big(n);
+    Material(0, {Plain(0xFFFFFFFF)});
+    for (int m = 0; m < n; ++m) {
+        big.materials[m] = set.materials[0];
+        big.materials[m].useFlags = sMATS_RENDER_LATTER;
+    }
+    MainPipeline.SetMaterials(&big);
+    MainPipeline.BeginFrame();
+    // Each material's triangle sits 8 units further right, so a draw call tells its material.
+    for (int m = 0; m < n; ++m)
+        ViewTriangle({{8 * m, 0, 20000}, {8 * m + 1000, 0, 20000}, {8 * m, 1000, 20000}}, m);
+    const auto& records = Draw();
+    ASSERT_EQ(records.size(), size_t(n));
+    ASSERT_NE(MainPipeline.vertices[0].sx, MainPipeline.vertices[3].sx); // the triangles are told apart
+    std::vector<int> expected;
+    for (int m = PIPE_DEFERRED_MAX; m < n; ++m)
+        expected.push_back(m);
+    for (int m = 0; m < PIPE_DEFERRED_MAX; ++m)
+        expected.push_back(m);
+    for (size_t i = 0; i < records.size(); ++i) {
+        float sx;
+        std::memcpy(&sx, records[i].vertices.data(), sizeof sx);
+        ASSERT_EQ(sx, MainPipeline.vertices[3 * expected[i]].sx) << i;
+    }
+    EXPECT_EQ(flushed, 3 * n);
+    MainPipeline.SetMaterials(&set);
+}
+
 TEST_F(PipelineSubmitTest, AnAlphaLayerBeyondTheFirstIsDrawnInASecondPass) {
     IDirect3DTexture9* base = Plain(0xFF808080);
     IDirect3DTexture9* decal = Plain(0x80FF0000);
