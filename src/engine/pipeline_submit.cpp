@@ -142,7 +142,7 @@ int smPIPELINE::SetMaterialStates(smMTRL* m, int) {
         SetStage(d, 0, 0, D3DTOP_MODULATE);
         int frame = m->frameMode;
         if (frame == MTRL_FRAME_CLOCK) frame = int((frameTime >> m->frameShift) & uint32_t(m->frameMask));
-        smTEXTURE_ENTRY* e = (frame >= 0 && frame < m->frameCount) ? m->Frame(frame) : nullptr;
+        smTEXTURE_ENTRY* e = m->Frame(frame); // none outside the frame array
         d->SetTexture(0, TextureOf(e));
         alphaCount = e ? e->hasAlpha : 0;
         for (int i = 1; i < PIPE_LAYER_MAX; ++i)

@@ -80,6 +80,53 @@ TEST_F(PipelineSubmitTest, RenderLatterMaterialsPastTheDeferredListAreDrawnAtOnc
     MainPipeline.SetMaterials(&set);
 }
 
+// A frame-animated material draws, on stage 0, its fixed frame or the frame the clock gives; its
+// alpha test follows that frame. Any other kind of animation leaves the stages as they were.
+TEST_F(PipelineSubmitTest, AFrameAnimatedMaterialDrawsTheFrameOfTheClock) {
+    Material(0, {Plain(0xFFFFFFFF)});
+    smMTRL& m = set.materials[0];
+    IDirect3DTexture9* frames[4];
+    for (int i = 0; i < 4; ++i) {
+        frames[i] = Plain(0xFF000010u | uint32_t(i));
+        char name[32];
+        std::snprintf(name, sizeof(name), "pipetest_frame_%d.bmp", i);
+        smTEXTURE_ENTRY* e = TextureList.Add(name, nullptr);
+        e->texture = frames[i];
+        e->hasAlpha = i == 2 ? 1 : 0;
+        entries.push_back(e);
+        m.frames[i] = TextureList.SlotOf(e);
+    }
+    m.frameCount = 4;
+    m.frameMask = 3;
+    m.frameShift = 6;
+    struct Case {
+        const char* what;
+        int animated, mode;
+        uint32_t time;
+        IDirect3DTexture9* texture;
+        DWORD alphaTest;
+    } cases[] = {
+        {"the clock at 0", 1, MTRL_FRAME_CLOCK, 0, frames[0], FALSE},
+        {"the clock wraps by the mask", 1, MTRL_FRAME_CLOCK, 64 * 5, frames[1], FALSE},
+        {"a frame with alpha", 1, MTRL_FRAME_CLOCK, 64 * 2, frames[2], TRUE},
+        {"a fixed frame", 1, 3, 64 * 2, frames[3], FALSE},
+        {"another animation keeps the stages", 2, 0, 0, frames[3], FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.BeginFrame();
+        m.animated = c.animated;
+        m.frameMode = c.mode;
+        Triangle(0);
+        MainPipeline.frameTime = c.time;
+        const auto& records = Draw();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].texture[0], c.texture);
+        EXPECT_EQ(records[0].renderState[D3DRS_ALPHATESTENABLE], c.alphaTest);
+        EXPECT_EQ(records[0].stageState[1][D3DTSS_COLOROP], DWORD(D3DTOP_DISABLE));
+    }
+}
+
 TEST_F(PipelineSubmitTest, AnAlphaLayerBeyondTheFirstIsDrawnInASecondPass) {
     IDirect3DTexture9* base = Plain(0xFF808080);
     IDirect3DTexture9* decal = Plain(0x80FF0000);
