@@ -37,7 +37,8 @@ bool AseReadLine(FILE* file, char* line) {
 
 // Mend: counting braces in the first two tokens only misses "*MESH_MAPPINGCHANNEL 2 {", so its
 // closing brace ended the object early and its later lines (the material reference) were lost.
-// All braces outside quotes count.
+// All braces outside quotes count: a brace inside a quoted name is part of the name, and
+// counting it would end or extend the block early and lose the materials or geometry after it.
 int AseBraceDelta(const char* line) {
     int delta = 0;
     bool quoted = false;
@@ -162,6 +163,8 @@ bool ListReader::Line(const char* line) {
         char value[64];
         ReadToken(value, p);
         int n = AseParseInt(value);
+        // Mend: a count past the table, or a second count once sub-materials were placed, would
+        // index past the table or lay top-level records over sub-material records.
         if (n < 0 || n > ASE_MATERIAL_MAX || nextFree != 0) return Refuse("material count", n);
         topCount = nextFree = n;
         return true;
@@ -170,6 +173,8 @@ bool ListReader::Line(const char* line) {
         char value[64];
         ReadToken(value, p);
         int i = AseParseInt(value);
+        // Mend: a material number outside the count would write past the table or over the
+        // records of sub-materials.
         if (i < 0 || i >= topCount) return Refuse("material number", i);
         current = top = i;
         layer = -1;
@@ -180,6 +185,7 @@ bool ListReader::Line(const char* line) {
         char value[64];
         ReadToken(value, p);
         int k = AseParseInt(value);
+        // Mend: a sub-material outside its list would write over another material's record.
         if (level < 0 || level >= kListLevelMax || k < 0 || k >= listCount[level])
             return Refuse("sub-material number", k);
         current = listBase[level] + k;
@@ -226,6 +232,7 @@ bool ListReader::Line(const char* line) {
         char value[64];
         ReadToken(value, p);
         int n = AseParseInt(value);
+        // Mend: a list past the table's end would place sub-materials outside it.
         if (n < 0 || n > ASE_MATERIAL_MAX - nextFree) return Refuse("sub-material count", n);
         if (level < 0 || level >= kListLevelMax) return Refuse("sub-material nesting", level);
         int first = nextFree;
@@ -234,15 +241,15 @@ bool ListReader::Line(const char* line) {
         subCount[current] = n;
         listBase[level] = first;
         listCount[level] = n;
-        // A list nested in a plain material's sub-material leaves the top-level entry as the
-        // material's own list set it: the entry describes the top-level material.
+        // A lightmap material keeps its own first sub-material and the size of the surface list
+        // nested below it; any other material's entry follows the latest list read under it.
         if (topEntry >= 0) {
             AseLightmapEntry& e = AseLightmapTable[topEntry];
             if (e.lightmap && level == 1) {
                 e.firstSubMaterial = first;
-            } else if (e.lightmap && level == 2) {
+            } else if (e.lightmap) {
                 e.nestedCount = n;
-            } else if (level == 1) {
+            } else {
                 e.firstSubMaterial = first;
                 e.nestedCount = n;
             }
@@ -307,6 +314,7 @@ bool ListReader::Line(const char* line) {
         char value[64];
         ReadToken(value, p);
         double v = AseParseFloat(value);
+        // Mend: a value that is no finite number of sane size cannot be held as a float.
         if (!AseBounded(v, ASE_VALUE_LIMIT)) return Refuse("texture transform", layer);
         if (layer >= 0) transform[layer] = (float)v;
         return true;
@@ -346,6 +354,8 @@ bool ListReader::Flatten() {
         AseMaterial& top = AseMaterialTable[i];
         int first = top.firstSubMaterial;
         if (isLightmap[i]) {
+            // Mend: with fewer than two sub-materials the lightmap part would be read from a
+            // record of another material.
             if (first == 0 || subCount[i] < 2)
                 return Refuse("lightmap material without its two sub-materials", i);
             const AseMaterial& surfaces = old[first];

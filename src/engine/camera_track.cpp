@@ -201,6 +201,7 @@ int smCAMERA_TRACK::Load(const char* aseFileName) {
         if (std::strcmp(word, "*SCENE_LASTFRAME") == 0) {
             ReadToken(word2, p);
             const long frames = std::strtol(word2, nullptr, 10);
+            // Mend: a frame count whose ticks overflow 32 bits counts as no length.
             length = (frames > 0 && frames <= INT_MAX / kCameraTicksPerFrame)
                          ? static_cast<int>(frames) * kCameraTicksPerFrame
                          : 0;
@@ -338,8 +339,9 @@ int smCAMERA_TRACK::Load(const char* aseFileName) {
         }
     }
 
-    // A cache that cannot be written only costs the fit at the next start. A name too long for
-    // the cache name would be cut into some other file's name: no cache then.
+    // A cache that cannot be written only costs the fit at the next start.
+    // Mend: a name too long for the cache name would be cut into some other file's name and
+    // overwrite that file: no cache then.
     const char* dot = std::strrchr(aseFileName, '.');
     const size_t kept = dot ? static_cast<size_t>(dot - aseFileName) + 1 : std::strlen(aseFileName) + 1;
     const char* cacheName = ReplaceFileExt(aseFileName, "cam");
@@ -369,7 +371,8 @@ int smCAMERA_TRACK::LoadCamFile(const char* fileName) {
         return 0;
     }
     const int32_t np = header[2], nr = header[3];
-    // The counts size every array: a cache whose counts do not match its length is refused.
+    // Mend: the counts size every array; taken on trust, a damaged cache would allocate or read
+    // past what the file holds. A cache whose counts do not match its length is refused.
     if (np < 0 || np > kCameraMaxPosSamples + 1 || nr < 0 || nr > kCameraMaxRotSamples + 1) {
         std::fclose(file);
         Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: bad key counts %d, %d", fileName, np, nr);
@@ -432,15 +435,12 @@ int smCAMERA_TRACK::SaveCamFile(const char* fileName) {
         put(keyMatrices, rotKeyCount * sizeof(smMAT32K));
     }
 
-    // Written under a temporary name first, so a failed write never leaves half a cache behind.
-    const std::string temp = std::string(fileName) + "~";
-    FILE* file = win_fopen(temp.c_str(), "wb");
+    FILE* file = win_fopen(fileName, "wb");
     if (!file) return 0;
     bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
     ok = (std::fclose(file) == 0) && ok;
-    if (ok) ok = win_rename(temp.c_str(), fileName) == 0;
+    // A cache cut short is refused by its length when read, and rebuilt from the scene.
     if (!ok) {
-        win_remove(temp.c_str());
         Logger::Instance()->Log(LOG_ERROR, "Camera track cache %s: cannot be written", fileName);
         return 0;
     }

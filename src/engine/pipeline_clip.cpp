@@ -149,8 +149,9 @@ void smPIPELINE::ClipFace(smPIPE_FACE* face, uint32_t plane) {
     }
 }
 
-// Splits rather than clips: both sides of the depth plane are kept, so a face that does not
-// cross it (or lacks a corner) stays as it is instead of being dropped as ClipFace would.
+// Splits rather than clips: both sides of the depth plane are kept.
+// Mend: a face with no corner beyond the plane (or lacking a corner) has nothing to split at and
+// stays as it is; dropping it would lose it with no replacement.
 void smPIPELINE::ClipFaceDepth(smPIPE_FACE* face) {
     bool out[3];
     const int i = FirstClipCorner(face, PIPE_CLIP_DEPTH, out);
@@ -193,7 +194,7 @@ void smPIPELINE::ClipFaceDepth(smPIPE_FACE* face) {
 }
 
 int smPIPELINE::MarkMaterialUsed(int m) {
-    // An index the set in force does not hold has no list to mark.
+    // Mend: an index the set in force does not hold has no list to mark (and no material to read).
     if (m < 0 || m >= materialCount || !materials) return 0;
     smPIPE_MTRL_LIST& list = materialLists[m];
     if (list.used) return 1;
@@ -234,7 +235,8 @@ int smPIPELINE::ClipAndSort() {
     for (int n = 0; n < faceCount; ++n) {
         smPIPE_FACE* f = &faces[n];
         if (f->flags & PIPE_FACE_DROPPED) continue;
-        // A material index from a mesh that the set in force does not hold cannot be drawn.
+        // Mend: a material index from a mesh that the set in force does not hold would chain the
+        // face into a list past the set's materials; it cannot be drawn.
         if (f->material < 0 || f->material >= materialCount) {
             f->flags |= PIPE_FACE_DROPPED;
             ++droppedFaces;

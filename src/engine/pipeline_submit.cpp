@@ -43,8 +43,9 @@ void SetMaterialTail(smPIPELINE& p, IDirect3DDevice9* d, const smMTRL* m, int al
     if (p.restoreZWriteOnFlush) d->SetRenderState(D3DRS_ZWRITEENABLE, m->transparency > 0.2f ? FALSE : TRUE);
 }
 
-// Writes one texture pair of a corner by the layer's coordinate form. A form no keyword makes
-// still writes the face's own pair: skipping it would draw whatever the buffer held before.
+// Writes one texture pair of a corner by the layer's coordinate form.
+// Mend: a form no keyword makes still writes the face's own pair: skipping it would draw with
+// whatever the buffer held from an earlier material.
 struct UvForm {
     float scroll;
     void Apply(int form, float u, float v, const smPIPE_VERTEX* vx, BuildKind kind, uint32_t frameTime,
@@ -141,7 +142,7 @@ int smPIPELINE::SetMaterialStates(smMTRL* m, int) {
         SetStage(d, 0, 0, D3DTOP_MODULATE);
         int frame = m->frameMode;
         if (frame == MTRL_FRAME_CLOCK) frame = int((frameTime >> m->frameShift) & uint32_t(m->frameMask));
-        smTEXTURE_ENTRY* e = (frame >= 0 && frame < m->frameCount) ? m->Frame(frame) : nullptr;
+        smTEXTURE_ENTRY* e = m->Frame(frame); // none outside the frame array
         d->SetTexture(0, TextureOf(e));
         alphaCount = e ? e->hasAlpha : 0;
         for (int i = 1; i < PIPE_LAYER_MAX; ++i)
@@ -239,7 +240,8 @@ static int BuildChunk(smPIPELINE& p, uint8_t* buffer, int layers, BuildKind kind
                     uv.Apply(p.layerTexForm[1], first->u[k], first->v[k], v, kind, p.frameTime, pairs + 2);
                     ++L;
                 }
-                // Layers the face carries no record for still take a defined pair.
+                // Mend: layers the face carries no record for still take a defined pair, not the
+                // buffer's leftovers.
                 for (; L < layers; ++L)
                     pairs[2 * L] = pairs[2 * L + 1] = 0.0f;
                 ++count;
@@ -259,7 +261,8 @@ int smPIPELINE::DrawList(int material, smMTRL* m, smPIPE_FACE* first, int faces,
     if (layers > PIPE_LAYER_MAX) layers = PIPE_LAYER_MAX;
     if (layers < 0) layers = 0;
     const int stride = PipelineStride(layers);
-    // A list larger than the buffer is drawn in several calls, each with the material's states.
+    // Mend: a list larger than the buffer is drawn in several calls, each with the material's
+    // states, instead of being built past the buffer's end.
     const int maxVertices = (TL_VERTEX_BUFFER_SIZE / stride) / 3 * 3;
     const BuildKind kind = m->selfIllum != 0.0f                 ? BUILD_SELF_LIT
                            : (m->nameFlags & sMATS_BLINK_COLOR) ? BUILD_BLINK

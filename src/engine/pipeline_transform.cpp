@@ -64,7 +64,7 @@ int smPIPELINE::BeginFrameEx(smSTAGE_VERTEX* stage, int stamp) {
     stageVertices = stage;
     frameStamp = stamp;
     clipMask = 63;
-    // Every list the earlier batches filled is emptied, not only those of the set in force: a list
+    // Mend: every list the earlier batches filled is emptied, not only those of the set in force: a list
     // left marked from a larger set would take the next faces of its index into a stale chain
     // that never reaches the draw order, and they would not be drawn.
     for (int i = 0; i < usedListCount; ++i)
@@ -236,8 +236,8 @@ smPIPE_VERTEX* smPIPELINE::QueueViewVertex(int x, int y, int z, const int16_t* c
 }
 
 smPIPE_FACE* smPIPELINE::QueueFace(const uint16_t* idx, int material, smPIPE_TEXLINK* uv) {
-    // A mesh's indices are its own: one that points past this batch's vertices (or at a vertex
-    // that did not fit) cannot be drawn.
+    // Mend: a mesh's indices are its own: one that points past this batch's vertices (or at a
+    // vertex that did not fit) would read a vertex of an earlier batch or past the array.
     if (idx[0] >= vertexCount || idx[1] >= vertexCount || idx[2] >= vertexCount) {
         ++droppedFaces;
         return nullptr;

@@ -82,6 +82,58 @@ TEST_F(AseMaterialListTest, MergesIdenticalSubMaterialsButNeverIntoRecordZero) {
     EXPECT_EQ(AseLightmapTable[2].nestedCount, 2);
 }
 
+TEST_F(AseMaterialListTest, LightmapEntryFollowsTheLatestListOfAPlainMaterial) {
+    // A plain multi-material whose second sub-material has a list of its own: the top-level
+    // entry takes that nested list's first index and size.
+    std::string subs = "\t\t*NUMSUBMTLS 2\n\t\t*SUBMATERIAL 0 {\n\t\t}\n"
+                       "\t\t*SUBMATERIAL 1 {\n\t\t\t*MATERIAL_NAME \"inner\"\n"
+                       "\t\t\t*NUMSUBMTLS 3\n\t\t}\n";
+    ASSERT_TRUE(Read(MaterialList(1, Material(0, "outer", "", subs))));
+    ASSERT_EQ(AseLightmapCount, 1);
+    EXPECT_EQ(AseMaterialTable[0].firstSubMaterial, 1);
+    EXPECT_EQ(AseMaterialTable[2].firstSubMaterial, 3);
+    EXPECT_EQ(AseLightmapTable[0].lightmap, 0);
+    EXPECT_EQ(AseLightmapTable[0].firstSubMaterial, 3);
+    EXPECT_EQ(AseLightmapTable[0].nestedCount, 3);
+}
+
+TEST_F(AseMaterialListTest, FillsEachFieldFromItsKeyword) {
+    std::string extra = "\t\t*UVW_U_TILING 7.0\n" // before the first layer: ignored
+                        "\t\t*MATERIAL_DIFFUSE 0.5 0.25 1.0\n"
+                        "\t\t*MATERIAL_TRANSPARENCY 0.0\n"
+                        "\t\t*MATERIAL_TRANSPARENCY 0.3\n"
+                        "\t\t*MATERIAL_TRANSPARENCY 0.6\n"
+                        "\t\t*MATERIAL_SELFILLUM 0.2\n"
+                        "\t\t*MATERIAL_SELFILLUM 0.9\n"
+                        "\t\t*MATERIAL_TWOSIDED\n"
+                        "\t\t*MAP_DIFFUSE {\n\t\t\t*MAP_NAME \"BS_ADD: FS_SCROLL: x\"\n"
+                        "\t\t\t*BITMAP \"d:\\art\\one.bmp\"\n"
+                        "\t\t\t*UVW_U_OFFSET 0.5\n\t\t\t*UVW_ANGLE 1.5\n\t\t}\n"
+                        // No map name of its own: the pending operation and form carry over.
+                        "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"e:two.bmp\"\n"
+                        "\t\t\t*UVW_V_TILING 3.0\n\t\t}\n";
+    ASSERT_TRUE(Read(MaterialList(1, Material(0, "m", "", extra))));
+    const AseMaterial& m = AseMaterialTable[0];
+    ASSERT_EQ(m.mapCount, 2);
+    EXPECT_STREQ(m.mapFileNames[0], "one.bmp");
+    EXPECT_STREQ(m.mapFileNames[1], "two.bmp");
+    EXPECT_EQ(m.uTiling[0], 0.0f);
+    EXPECT_EQ(m.uOffset[0], 0.5f);
+    EXPECT_EQ(m.angle[0], 1.5f);
+    EXPECT_EQ(m.vTiling[0], 0.0f);
+    EXPECT_EQ(m.vTiling[1], 3.0f);
+    EXPECT_EQ(m.stageOp[0], 7);
+    EXPECT_EQ(m.form[0], 4);
+    EXPECT_EQ(m.stageOp[1], 7);
+    EXPECT_EQ(m.form[1], 4);
+    EXPECT_EQ(m.diffuse[0], 0.5f);
+    EXPECT_EQ(m.diffuse[1], 0.25f);
+    EXPECT_EQ(m.diffuse[2], 1.0f);
+    EXPECT_EQ(m.transparency, 0.3f);
+    EXPECT_EQ(m.selfIllum, 0.2f);
+    EXPECT_EQ(m.twoSided, 1);
+}
+
 TEST_F(AseMaterialListTest, KeepsOpacityMapsApartAndIgnoresAmbientMaps) {
     std::string maps = "\t\t*MAP_OPACITY {\n\t\t\t*BITMAP \"alpha.bmp\"\n\t\t}\n"
                        "\t\t*MAP_AMBIENT {\n\t\t\t*BITMAP \"ambient.bmp\"\n\t\t}\n";

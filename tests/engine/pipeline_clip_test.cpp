@@ -163,6 +163,60 @@ TEST_F(PipelineClipTest, FarPlaneCutsOnlyAlphaFileMaterialsAndOnlyWithoutFarView
     MainPipeline.farView = 0;
 }
 
+// The depth plane splits instead of clipping: the parts on both sides are kept. No queue sets its
+// flag, so the corners beyond are flagged by hand.
+TEST_F(PipelineClipTest, TheDepthPlaneSplitsAFaceIntoThreeKeepingBothSides) {
+    const int Z = PIPE_DEPTH_Z;
+    struct Case {
+        const char* what;
+        int p[3][3];
+        bool beyond[3];
+        int faces;   // faces queued by the split
+        int onPlane; // corners of the new faces lying on the plane
+    } cases[] = {
+        {"one corner beyond",
+         {{0, 0, Z / 2}, {2000, 0, Z + Z / 2}, {0, 2000, Z / 2}},
+         {false, true, false},
+         3,
+         5},
+        {"two corners beyond",
+         {{0, 0, Z / 2}, {2000, 0, Z + Z / 2}, {0, 2000, Z + Z / 2}},
+         {false, true, true},
+         3,
+         5},
+        {"all corners beyond", {{0, 0, 2 * Z}, {2000, 0, 2 * Z}, {0, 2000, 2 * Z}}, {true, true, true}, 0, 0},
+        {"no corner beyond",
+         {{0, 0, Z / 2}, {2000, 0, Z / 2}, {0, 2000, Z / 2}},
+         {false, false, false},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.BeginFrame();
+        smPIPE_FACE* f = ViewTriangle(c.p, 0, 2.0f);
+        for (int k = 0; k < 3; ++k)
+            if (c.beyond[k]) f->v[k]->clipFlags |= PIPE_CLIP_DEPTH;
+        MainPipeline.ClipFaceDepth(f);
+        ASSERT_EQ(MainPipeline.faceCount, 1 + c.faces);
+        // Mend: a face that does not reach the plane is kept, not dropped with no replacement.
+        EXPECT_EQ((f->flags & PIPE_FACE_DROPPED) != 0, c.faces > 0);
+        int onPlane = 0;
+        for (int n = 1; n <= c.faces; ++n) {
+            const smPIPE_FACE* g = &MainPipeline.faces[n];
+            ASSERT_NE(g->uv, nullptr);
+            for (int k = 0; k < 3; ++k) {
+                // The layer maps x and y to u and v by 1/1000 across the face; each corner of
+                // the parts keeps that.
+                EXPECT_FLOAT_EQ(g->uv->u[k], g->v[k]->x / 1000.0f) << n << " " << k;
+                EXPECT_FLOAT_EQ(g->uv->v[k], g->v[k]->y / 1000.0f) << n << " " << k;
+                if (g->v[k]->z == Z) ++onPlane;
+            }
+        }
+        EXPECT_EQ(onPlane, c.onPlane);
+    }
+}
+
 TEST_F(PipelineClipTest, LayersBeyondTheEighthAreNotCarried) {
     smPIPE_FACE* f = ViewTriangle({{0, 0, 8192}, {2000, 0, 0}, {0, 2000, 0}}, 0);
     for (int i = 0; i < 8; ++i)

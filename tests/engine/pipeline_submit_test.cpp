@@ -48,6 +48,85 @@ TEST_F(PipelineSubmitTest, OpaqueInFirstMetOrderTranslucentReversedRenderLatterL
     EXPECT_EQ(flushed, 18);
 }
 
+// The deferred list holds 1024 "render_latter:" materials; the ones met after it is full are
+// drawn at once, and the waiting ones after every other material, in the order they were met.
+TEST_F(PipelineSubmitTest, RenderLatterMaterialsPastTheDeferredListAreDrawnAtOnce) {
+    const int n = PIPE_DEFERRED_MAX + 3;
+    smMTRL_SET big(n);
+    Material(0, {Plain(0xFFFFFFFF)});
+    for (int m = 0; m < n; ++m) {
+        big.materials[m] = set.materials[0];
+        big.materials[m].useFlags = sMATS_RENDER_LATTER;
+    }
+    MainPipeline.SetMaterials(&big);
+    MainPipeline.BeginFrame();
+    // Each material's triangle sits 8 units further right, so a draw call tells its material.
+    for (int m = 0; m < n; ++m)
+        ViewTriangle({{8 * m, 0, 20000}, {8 * m + 1000, 0, 20000}, {8 * m, 1000, 20000}}, m);
+    const auto& records = Draw();
+    ASSERT_EQ(records.size(), size_t(n));
+    ASSERT_NE(MainPipeline.vertices[0].sx, MainPipeline.vertices[3].sx); // the triangles are told apart
+    std::vector<int> expected;
+    for (int m = PIPE_DEFERRED_MAX; m < n; ++m)
+        expected.push_back(m);
+    for (int m = 0; m < PIPE_DEFERRED_MAX; ++m)
+        expected.push_back(m);
+    for (size_t i = 0; i < records.size(); ++i) {
+        float sx;
+        std::memcpy(&sx, records[i].vertices.data(), sizeof sx);
+        ASSERT_EQ(sx, MainPipeline.vertices[3 * expected[i]].sx) << i;
+    }
+    EXPECT_EQ(flushed, 3 * n);
+    MainPipeline.SetMaterials(&set);
+}
+
+// A frame-animated material draws, on stage 0, its fixed frame or the frame the clock gives; its
+// alpha test follows that frame. Any other kind of animation leaves the stages as they were.
+TEST_F(PipelineSubmitTest, AFrameAnimatedMaterialDrawsTheFrameOfTheClock) {
+    Material(0, {Plain(0xFFFFFFFF)});
+    smMTRL& m = set.materials[0];
+    IDirect3DTexture9* frames[4];
+    for (int i = 0; i < 4; ++i) {
+        frames[i] = Plain(0xFF000010u | uint32_t(i));
+        char name[32];
+        std::snprintf(name, sizeof(name), "pipetest_frame_%d.bmp", i);
+        smTEXTURE_ENTRY* e = TextureList.Add(name, nullptr);
+        e->texture = frames[i];
+        e->hasAlpha = i == 2 ? 1 : 0;
+        entries.push_back(e);
+        m.frames[i] = TextureList.SlotOf(e);
+    }
+    m.frameCount = 4;
+    m.frameMask = 3;
+    m.frameShift = 6;
+    struct Case {
+        const char* what;
+        int animated, mode;
+        uint32_t time;
+        IDirect3DTexture9* texture;
+        DWORD alphaTest;
+    } cases[] = {
+        {"the clock at 0", 1, MTRL_FRAME_CLOCK, 0, frames[0], FALSE},
+        {"the clock wraps by the mask", 1, MTRL_FRAME_CLOCK, 64 * 5, frames[1], FALSE},
+        {"a frame with alpha", 1, MTRL_FRAME_CLOCK, 64 * 2, frames[2], TRUE},
+        {"a fixed frame", 1, 3, 64 * 2, frames[3], FALSE},
+        {"another animation keeps the stages", 2, 0, 0, frames[3], FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.BeginFrame();
+        m.animated = c.animated;
+        m.frameMode = c.mode;
+        Triangle(0);
+        MainPipeline.frameTime = c.time;
+        const auto& records = Draw();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].texture[0], c.texture);
+        EXPECT_EQ(records[0].renderState[D3DRS_ALPHATESTENABLE], c.alphaTest);
+        EXPECT_EQ(records[0].stageState[1][D3DTSS_COLOROP], DWORD(D3DTOP_DISABLE));
+    }
+}
+
 TEST_F(PipelineSubmitTest, AnAlphaLayerBeyondTheFirstIsDrawnInASecondPass) {
     IDirect3DTexture9* base = Plain(0xFF808080);
     IDirect3DTexture9* decal = Plain(0x80FF0000);
@@ -147,6 +226,14 @@ TEST_F(PipelineSubmitTest, EveryCoordinateFormMovesUByItsOwnScroll) {
         {{0, 0}, 64 * 64, {1.0f, 1.0f}},
         {{1, 3}, 64 * 64, {1.0f, 1.0f}},
         {{6, 14}, 64 * 64, {1.5f, 3.5f}}, // "FS_SCROLL2:" 2 s, "FS_SCROLL10:" 10 s
+        {{2, 7}, 64 * 64, {1.0f, 1.75f}},
+        {{8, 9}, 64 * 64, {2.0f, 2.25f}},
+        {{10, 11}, 64 * 64, {2.5f, 2.75f}},
+        {{12, 13}, 64 * 64, {3.0f, 3.25f}},
+        {{16, 0}, 64 * 5000, {1.0f + 904.0f / 1023.0f, 1.0f}},
+        {{17, 0}, 64 * 5000, {1.0f + 904.0f / 2047.0f, 1.0f}},
+        // Mend: a form no keyword makes keeps the face's own pair.
+        {{19, -1}, 64 * 64, {1.0f, 1.0f}},
         {{15, 0}, 64 * 600, {1.0f + 88.0f / 511.0f, 1.0f}},
         {{18, 0}, 64 * 5000, {1.0f + 904.0f / 4095.0f, 1.0f}},
         // The slow fraction replaces s for the rest of the build: the next layer's plain scroll

@@ -209,6 +209,69 @@ TEST_F(PipelineTransformTest, QueuesStopAtTheirCapacitiesAndCountWhatDidNotFit) 
     EXPECT_EQ(MainPipeline.droppedTexLinks, 1);
 }
 
+// Picking keeps, among the faces not dropped whose projected triangle holds the point, the one
+// with the smallest depth below 1.0; with none the caller's face is left.
+TEST_F(PipelineTransformTest, PickFaceTakesTheNearestFaceUnderThePoint) {
+    const int16_t c[4] = {0, 0, 0, 255};
+    auto face = [&](float depth) {
+        smPIPE_VERTEX* v[3];
+        const float corners[3][2] = {{0, 0}, {100, 0}, {0, 100}};
+        for (int k = 0; k < 3; ++k) {
+            v[k] = MainPipeline.QueueViewVertex(0, 0, 10000, c, 0, 0, 0);
+            v[k]->sx = corners[k][0];
+            v[k]->sy = corners[k][1];
+            v[k]->sz = depth;
+        }
+        return MainPipeline.QueueViewFace(v[0], v[1], v[2], 0, nullptr);
+    };
+    struct Case {
+        const char* what;
+        float depths[3];
+        bool dropNearest;
+        int x, y;
+        int picked; // index of the face, -1 for none
+    } cases[] = {
+        {"the nearer of overlapping faces", {0.5f, 0.25f, 0.75f}, false, 10, 10, 1},
+        {"a dropped face is passed over", {0.5f, 0.25f, 0.75f}, true, 10, 10, 0},
+        {"outside every triangle", {0.5f, 0.25f, 0.75f}, false, 90, 90, -1},
+        {"depth 1.0 is too far", {1.0f, 1.5f, 1.0f}, false, 10, 10, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        MainPipeline.BeginFrame();
+        smPIPE_FACE* faces[3];
+        for (int i = 0; i < 3; ++i)
+            faces[i] = face(k.depths[i]);
+        if (k.dropNearest) faces[1]->flags |= PIPE_FACE_DROPPED;
+        smPIPE_FACE sentinel{};
+        smPIPE_FACE* out = &sentinel;
+        MainPipeline.PickFace(&out, k.x, k.y);
+        EXPECT_EQ(out, k.picked < 0 ? &sentinel : faces[k.picked]);
+    }
+}
+
+TEST_F(PipelineTransformTest, FaceWindingShiftsTheCrossProductArithmetically) {
+    const int16_t c[4] = {0, 0, 0, 255};
+    struct Case {
+        int p[3][2];
+        int winding;
+    } cases[] = {
+        {{{0, 0}, {256, 0}, {0, 256}}, 256},
+        {{{0, 0}, {0, 256}, {256, 0}}, -256},
+        {{{0, 0}, {1, 0}, {0, -1}}, -1}, // -1 >> 8, not -1 / 256
+        {{{0, 0}, {1, 0}, {0, 1}}, 0},
+    };
+    for (const Case& k : cases) {
+        MainPipeline.BeginFrame();
+        smPIPE_VERTEX* v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = MainPipeline.QueueViewVertex(k.p[i][0], k.p[i][1], 10000, c, 0, 0, 0);
+        EXPECT_EQ(MainPipeline.FaceWinding(MainPipeline.QueueViewFace(v[0], v[1], v[2], 0, nullptr)),
+                  k.winding)
+            << k.p[1][0] << " " << k.p[1][1] << " " << k.p[2][0] << " " << k.p[2][1];
+    }
+}
+
 TEST_F(PipelineTransformTest, ProjectBoxOfAPointBehindTheCameraLeavesTheRectangle) {
     int rect[4] = {7, 7, 7, 7};
     EXPECT_EQ(MainPipeline.ProjectBox(0, 0, 0, 100, 100, rect, nullptr), 0);
