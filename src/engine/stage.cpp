@@ -354,6 +354,7 @@ int smSTAGE::BuildNormalsAndShade(int shade) {
         const double bx = (C.x >> 8) - (A.x >> 8), by = (C.y >> 8) - (A.y >> 8), bz = (C.z >> 8) - (A.z >> 8);
         double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
         const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        // Mend: a face of no area has no direction; its normal stays 0 instead of 0 / 0.
         if (length > 0) {
             nx = nx / length * 32767.0;
             ny = ny / length * 32767.0;
@@ -374,7 +375,7 @@ int smSTAGE::BuildNormalsAndShade(int shade) {
         const int mx = int(sums[i * 3] / uses[i]), my = int(sums[i * 3 + 1] / uses[i]),
                   mz = int(sums[i * 3 + 2] / uses[i]);
         const int dot = (lightDirX * mx + lightDirY * my + lightDirZ * mz) >> 8;
-        // A divisor of 0 from the configuration would divide by zero: the light direction then
+        // Mend: a divisor of 0 from the configuration would divide by zero: the light direction then
         // adds nothing and every vertex takes the offset alone.
         const int k = (shadeDivisor ? dot / shadeDivisor : 0) + shadeOffset;
         smSTAGE_VERTEX& v = vertices[i];

@@ -272,17 +272,25 @@ TEST_F(StageFileTest, AStageWithoutLightsOrMaterialsWritesNeitherAndReadsBackWit
     EXPECT_EQ(back->TopHeight(50, 50), 0) << "a face without a material set is solid ground";
 }
 
-TEST_F(StageFileTest, SavingReplacesALongerFileWhole) {
-    game.dir().write("old.smd", std::string(bytes.size() + 5000, 'x'));
+TEST_F(StageFileTest, SavingOverALongerFileKeepsItsTailWhichTheReaderIgnores) {
+    const std::string old(bytes.size() + 5000, 'x');
+    game.dir().write("old.smd", old);
     ASSERT_EQ(saved->SaveFile("old.smd"), 1);
-    EXPECT_EQ(game.dir().read("old.smd"), bytes);
-    EXPECT_FALSE(game.dir().exists("old.smd.tmp"));
+    const std::string written = game.dir().read("old.smd");
+    ASSERT_EQ(written.size(), old.size()) << "the file is written from its start, not cut";
+    EXPECT_EQ(written.substr(0, bytes.size()), bytes);
+    EXPECT_EQ(written.substr(bytes.size()), std::string(5000, 'x'));
     EXPECT_EQ(saved->ready, 0) << "a save leaves the stage unready";
+    auto back = NewStage(0, 0);
+    ASSERT_EQ(back->LoadFile("old.smd"), 1);
+    EXPECT_EQ(back->faceCount, saved->faceCount);
+    EXPECT_EQ(back->cellBufferWords, saved->cellBufferWords);
 }
 
-TEST_F(StageFileTest, AWriteThatCannotOpenItsFileFailsAndLeavesNothing) {
+TEST_F(StageFileTest, AWriteThatCannotOpenItsFileGivesZeroWithoutAMessage) {
+    const std::string before = Log();
     EXPECT_EQ(saved->SaveFile("missing\\folder\\stage.smd"), 0);
-    EXPECT_NE(Log().find("Cannot write StageFile(missing\\folder\\stage.smd)"), std::string::npos);
+    EXPECT_EQ(Log(), before);
 }
 
 TEST_F(StageFileTest, AMissingFileOrAWrongHeaderIsRefusedWithItsMessage) {

@@ -175,6 +175,24 @@ TEST(StageGridTest, ShadingAveragesTheNormalsOfTheFacesAtAVertex) {
     }
 }
 
+// A face of no area and a configured divisor of 0 leave defined values instead of dividing by zero.
+TEST(StageGridTest, AFlatFaceAndADivisorOfZeroShadeWithTheOffsetAlone) {
+    auto s = NewStage();
+    s->shadeDivisor = 0;
+    Flat(*s, 0, 0, 64 * kMap, 64 * kMap, 0);
+    const int p = s->AddVertex(5 * kMap, 0, 5 * kMap);
+    s->AddFace(p, p, p, 0);
+    s->BuildNormalsAndShade(1);
+    const smSTAGE_FACE& flat = s->faces[s->faceCount - 1];
+    EXPECT_EQ(flat.nx, 0);
+    EXPECT_EQ(flat.ny, 0);
+    EXPECT_EQ(flat.nz, 0);
+    for (int v : {0, p}) {
+        EXPECT_EQ(s->vertices[v].colour[2], (255 * s->shadeOffset) >> 8) << v;
+        EXPECT_EQ(s->vertices[v].colour[3], 255) << v;
+    }
+}
+
 TEST(StageGridTest, TransparentMaterialsSetTheAlphaOfTheirVertices) {
     auto s = NewStage();
     GiveMaterials(*s, {1, 0});
