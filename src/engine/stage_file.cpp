@@ -141,6 +141,8 @@ int64_t LinkIndex(uint32_t a, uint32_t base, int32_t count) {
 } // namespace
 
 int smSTAGE::SaveFile(const char* fileName) {
+    // Mend: a set holding no materials writes no block either; its block after a count of 0 would
+    // be read back as the vertices.
     const int32_t materialCount = materialSet ? materialSet->count : 0;
     const int32_t setSize = materialCount ? materialSet->GetFileSize() : 0;
     ready = 0;

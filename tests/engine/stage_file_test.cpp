@@ -247,29 +247,36 @@ TEST_F(StageFileTest, ARoundTripGivesTheSameArraysAndTheSameAnswers) {
 }
 
 TEST_F(StageFileTest, AStageWithoutLightsOrMaterialsWritesNeitherAndReadsBackWithout) {
-    auto s = NewStage(3, 1);
-    s->AddVertex(10, 0, 10);
-    s->AddVertex(200, 0, 10);
-    s->AddVertex(10, 0, 200);
-    s->AddFace(0, 1, 2, 0);
-    s->BuildGrid();
-    ASSERT_EQ(s->SaveFile("one.smd"), 1);
-    const std::string one = game.dir().read("one.smd");
-    EXPECT_EQ(Read32(one, 28), 0u);
-    EXPECT_EQ(Read32(one, 36), 556u);
-    // No set, no links, no lights; the one cell list is W = 2, n = 1, the face index.
-    EXPECT_EQ(one.size(), kHeader + kRecord + 3 * 28 + 28 + 12);
-    EXPECT_EQ(Read32(one, one.size() - 12), 2u);
-    EXPECT_EQ(Read32(one, one.size() - 8), 1u);
-    EXPECT_EQ(Read32(one, one.size() - 4), 0u);
+    // A set that holds no materials is written as no set: a block after a count of 0 would be
+    // read back as the vertices.
+    for (bool emptySet : {false, true}) {
+        SCOPED_TRACE(emptySet);
+        auto s = NewStage(3, 1);
+        if (emptySet) GiveMaterials(*s, {});
+        s->AddVertex(10, 0, 10);
+        s->AddVertex(200, 0, 10);
+        s->AddVertex(10, 0, 200);
+        s->AddFace(0, 1, 2, 0);
+        s->BuildGrid();
+        ASSERT_EQ(s->SaveFile("one.smd"), 1);
+        const std::string one = game.dir().read("one.smd");
+        EXPECT_EQ(Read32(one, 28), 0u);
+        EXPECT_EQ(Read32(one, 36), 556u);
+        // No set, no links, no lights; the one cell list is W = 2, n = 1, the face index.
+        EXPECT_EQ(one.size(), kHeader + kRecord + 3 * 28 + 28 + 12);
+        EXPECT_EQ(Read32(one, one.size() - 12), 2u);
+        EXPECT_EQ(Read32(one, one.size() - 8), 1u);
+        EXPECT_EQ(Read32(one, one.size() - 4), 0u);
 
-    auto back = NewStage(0, 0);
-    ASSERT_EQ(back->LoadFile("one.smd"), 1);
-    EXPECT_EQ(back->materialSet, nullptr);
-    EXPECT_EQ(back->lights, nullptr);
-    EXPECT_EQ(back->lightCount, 0);
-    back->ready = 1;
-    EXPECT_EQ(back->TopHeight(50, 50), 0) << "a face without a material set is solid ground";
+        auto back = NewStage(0, 0);
+        ASSERT_EQ(back->LoadFile("one.smd"), 1);
+        EXPECT_EQ(back->materialSet, nullptr);
+        EXPECT_EQ(back->lights, nullptr);
+        EXPECT_EQ(back->lightCount, 0);
+        back->ready = 1;
+        EXPECT_EQ(back->TopHeight(50, 50), 0) << "a face without a material set is solid ground";
+        EXPECT_EQ(back->vertices[1].x, 200);
+    }
 }
 
 TEST_F(StageFileTest, SavingOverALongerFileKeepsItsTailWhichTheReaderIgnores) {
