@@ -37,7 +37,9 @@ void SelectRenderEffect(int index, int form) {
 }
 
 void BlinkColor(int16_t* out, float r, float g, float b, int shift) {
-    // A material's period shift is 9..16; anything else read from a file is kept in that range.
+    // Mend: a blinking material's shift is 9..16 by its keywords, but one that also names a wind
+    // (shift 0x20 and up) or comes from a damaged file would shift by 32 or more, which is undefined;
+    // it is kept in 0..16.
     if (shift < 0) shift = 0;
     if (shift > 16) shift = 16;
     const uint32_t p = 1u << shift;
@@ -61,6 +63,7 @@ int AddBlinkColor(const smPIPE_VERTEX* v, const int16_t* blink, uint8_t* diffuse
     for (int i = 0; i < 4; ++i) {
         const int sum = v->diffuse[i] + c[i];
         if (sum <= 255) {
+            // Mend: a material colour below 0 would make the sum negative and wrap to a bright byte.
             diffuse[i] = uint8_t(sum < 0 ? 0 : sum);
             specular[i] = v->specular[i];
         } else {

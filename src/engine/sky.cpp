@@ -113,7 +113,8 @@ void smSKY::StartCrossFade() {
 
 int smSKY::SetSky(int index, int skyCode) {
     code = skyCode;
-    // An index below -1 names no set either: refused as one beyond the file is, never read.
+    // Mend: an index below -1 names no set either and would be read before the table; it is
+    // refused as one beyond the file is.
     if (index < -1 || index >= setCount) return -1;
     previous = current;
     current = index;

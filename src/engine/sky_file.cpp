@@ -216,7 +216,9 @@ int smSKY::LoadFile(const char* fileName) {
         if (open != &overflowSet) ++setCount;
     }
 
-    if (startSky < -1 || startSky >= setCount) {
+    // Mend: a start index below -1 would be read before the set table when drawn; it means no set.
+    // One beyond the sets is kept: every reader of the current set skips it.
+    if (startSky < -1) {
         Logger::Instance()->Log(LOG_ERROR, "[smSKY::Load] %s: StartSky %d is not a set (%d sets)", fileName,
                                 startSky, setCount);
         startSky = -1;
@@ -225,7 +227,8 @@ int smSKY::LoadFile(const char* fileName) {
 
     LoadModels();
 
-    if (current != -1 && testMode != 0) {
+    // Mend: test mode with a start index beyond the sets would read a set that does not exist.
+    if (current != -1 && current < setCount && testMode != 0) {
         SetFogTargets(sets[current]);
         SetPendingLight(sets[current]);
         step = 0;

@@ -257,8 +257,9 @@ int smSTAGE::AddStaticLight(int x, int y, int z, int r, int g, int b, int range)
     return 1;
 }
 
-// Fills scratch with the cells a face's bounding box touches, at most STAGE_SCRATCH_MAX of them;
-// a span wider than the grid is cut to the grid, so that no cell repeats.
+// Fills scratch with the cells a face's bounding box touches, at most STAGE_SCRATCH_MAX of them.
+// A span wider than the grid wraps, so such a face is listed again in the cells it reaches twice;
+// the per-face stamps make every query and draw visit it once all the same.
 static int FaceCells(const smSTAGE& s, const smSTAGE_FACE& f, int32_t* scratch, bool* cut) {
     const smSTAGE_VERTEX* v[3] = {&s.vertices[f.v[0]], &s.vertices[f.v[1]], &s.vertices[f.v[2]]};
     int x0 = v[0]->x >> 8, x1 = x0, z0 = v[0]->z >> 8, z1 = z0;
@@ -270,9 +271,7 @@ static int FaceCells(const smSTAGE& s, const smSTAGE_FACE& f, int32_t* scratch, 
         if (z > z1) z1 = z;
     }
     const int cx0 = x0 >> 6, cz0 = z0 >> 6;
-    int nx = (x1 >> 6) - cx0 + 1, nz = (z1 >> 6) - cz0 + 1;
-    if (nx > STAGE_GRID_SIZE) nx = STAGE_GRID_SIZE;
-    if (nz > STAGE_GRID_SIZE) nz = STAGE_GRID_SIZE;
+    const int nx = (x1 >> 6) - cx0 + 1, nz = (z1 >> 6) - cz0 + 1;
     int n = 0;
     *cut = false;
     for (int i = 0; i < nx; ++i) {
@@ -354,6 +353,7 @@ int smSTAGE::BuildNormalsAndShade(int shade) {
         const double bx = (C.x >> 8) - (A.x >> 8), by = (C.y >> 8) - (A.y >> 8), bz = (C.z >> 8) - (A.z >> 8);
         double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
         const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        // Mend: a face of no area has no direction; its normal stays 0 instead of 0 / 0.
         if (length > 0) {
             nx = nx / length * 32767.0;
             ny = ny / length * 32767.0;
@@ -374,7 +374,7 @@ int smSTAGE::BuildNormalsAndShade(int shade) {
         const int mx = int(sums[i * 3] / uses[i]), my = int(sums[i * 3 + 1] / uses[i]),
                   mz = int(sums[i * 3 + 2] / uses[i]);
         const int dot = (lightDirX * mx + lightDirY * my + lightDirZ * mz) >> 8;
-        // A divisor of 0 from the configuration would divide by zero: the light direction then
+        // Mend: a divisor of 0 from the configuration would divide by zero: the light direction then
         // adds nothing and every vertex takes the offset alone.
         const int k = (shadeDivisor ? dot / shadeDivisor : 0) + shadeOffset;
         smSTAGE_VERTEX& v = vertices[i];

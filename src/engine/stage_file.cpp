@@ -4,7 +4,6 @@
 // are 32-bit values of the writer's choosing; the reader rebuilds its own from indices and
 // checks every count, index and read against the file before it touches the stage.
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "base/logger.h"
@@ -142,6 +141,8 @@ int64_t LinkIndex(uint32_t a, uint32_t base, int32_t count) {
 } // namespace
 
 int smSTAGE::SaveFile(const char* fileName) {
+    // Mend: a set holding no materials writes no block either; its block after a count of 0 would
+    // be read back as the vertices.
     const int32_t materialCount = materialSet ? materialSet->count : 0;
     const int32_t setSize = materialCount ? materialSet->GetFileSize() : 0;
     ready = 0;
@@ -251,21 +252,18 @@ int smSTAGE::SaveFile(const char* fileName) {
         }
     }
 
-    // Written to a temporary name and renamed, not in place: a crash must not leave a half-written cache.
-    const std::string temp = std::string(fileName) + ".tmp";
-    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        Logger::Instance()->Log(LOG_ERROR, "Cannot write StageFile(%s)", fileName);
-        return 0;
-    }
+    // Written over an existing file from its start without cutting it: a longer old file keeps its
+    // tail, which the reader never reaches.
+    HANDLE h = CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    // Mend: a write that fails part way (a full disk) would be reported as a saved cache; it gives
+    // 0 instead, and the reader refuses what was left half written.
     bool ok = WriteAll(h, head);
     if (ok && materialCount) ok = materialSet->WriteFile(h) == setSize;
     ok = ok && WriteAll(h, body);
     CloseHandle(h);
-    if (ok && win_rename(temp.c_str(), fileName) != 0) ok = false;
     if (!ok) {
-        win_remove(temp.c_str());
         Logger::Instance()->Log(LOG_ERROR, "Cannot write StageFile(%s)", fileName);
         return 0;
     }

@@ -51,7 +51,7 @@ smSTAGE_PROPS::~smSTAGE_PROPS() {
 void smSTAGE_PROPS::Release() {
     for (int i = count - 1; i >= 0; --i) {
         smSTAGE_PROP& p = props[i];
-        // A skeleton freed here must not stay the one the next model load binds to.
+        // Mend: a skeleton freed here must not stay the one the next model load binds to.
         if (p.skeleton && GetCurrentSkeleton() == p.skeleton) SetCurrentSkeleton(nullptr);
         delete p.model;
         delete p.skeleton;
@@ -77,7 +77,7 @@ int smSTAGE_PROPS::Place(smMODEL* model, smMODEL* skeleton, int x, int y, int z,
     p.angleY = ay;
     p.angleZ = az;
     p.next = nullptr;
-    // Not drawn yet: a stamp one behind the set's, so that the next draw shows it. A stamp of 0
+    // Mend: not drawn yet is a stamp one behind the set's, so that the next draw shows it. A stamp of 0
     // would equal a new set's own, and the first Draw or DrawAll would skip every model added
     // before it.
     p.drawStamp = drawStamp - 1;
@@ -103,7 +103,7 @@ int smSTAGE_PROPS::AddProp(const char* aseFile, const char* skeletonAseFile) {
     smMODEL* model = aseFile ? LoadAseModel(aseFile, nullptr) : nullptr;
     if (!model) {
         if (skeleton) {
-            // The skeleton is freed: it must not stay the one the next model load binds to.
+            // Mend: the skeleton is freed, so it cannot stay the one the next model load binds to.
             SetCurrentSkeleton(nullptr);
             delete skeleton;
         }

@@ -149,6 +149,22 @@ TEST_F(PipelineEffectsTest, BlinkColourRisesAndFallsWithTheGameClock) {
     }
 }
 
+// A shift beyond a blinking material's 9..16 (a wind kind, a damaged file) blinks as shift 16.
+TEST_F(PipelineEffectsTest, ABlinkShiftBeyondItsRangeIsKeptInIt) {
+    testing_support::ScopedValue keepClock(GameClock);
+    struct Case {
+        int shift;
+        DWORD clock;
+        int16_t red;
+    } cases[] = {{16, 0, 254}, {0x20, 0, 254}, {0x200, 32768, (32767 * 255) >> 16}, {-3, 0, 0}};
+    for (const Case& c : cases) {
+        GameClock = c.clock;
+        int16_t out[4];
+        BlinkColor(out, 1.0f, 0.0f, 0.0f, c.shift);
+        EXPECT_EQ(out[2], c.red) << c.shift;
+    }
+}
+
 TEST_F(PipelineEffectsTest, ABlinkingVertexDeepInTheFogKeepsItsOwnColours) {
     smPIPE_VERTEX v{};
     v.z = (FogStart + 600) * kMap;
@@ -162,6 +178,12 @@ TEST_F(PipelineEffectsTest, ABlinkingVertexDeepInTheFogKeepsItsOwnColours) {
     EXPECT_EQ(AddBlinkColor(&v, blink, d, s), 1);
     EXPECT_EQ(d[0], 255);
     EXPECT_EQ(s[0], 10 + 300 - 256);
+    // A negative blink component (a colour below 0) stops at 0 rather than wrapping.
+    const int16_t dark[4] = {-50, 0, 0, 0};
+    v.diffuse[0] = 20;
+    EXPECT_EQ(AddBlinkColor(&v, dark, d, s), 1);
+    EXPECT_EQ(d[0], 0);
+    EXPECT_EQ(s[0], 10);
 }
 
 TEST_F(PipelineEffectsTest, SelectingAnEmptyOrUnknownSlotSwitchesTheEffectOff) {

@@ -232,14 +232,23 @@ TEST_F(SkyTest, RefusesLayersAndSetsBeyondTheirTables) {
     EXPECT_NE(log.find("more sets than the table holds"), std::string::npos);
 }
 
-TEST_F(SkyTest, RefusesAStartSkyThatIsNotASet) {
-    for (const char* start : {"3", "-2", "100000"}) {
+TEST_F(SkyTest, AStartSkyBelowMinusOneMeansNoSetAndOneBeyondTheSetsDrawsNothing) {
+    const struct {
+        const char* start;
+        int current;
+    } cases[] = {{"2", 2}, {"-1", -1}, {"-2", -1}, {"-100000", -1}, {"3", 3}, {"100000", 100000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
         ResetSkyState();
-        ASSERT_EQ(LoadSky(std::string("StartSky: ") + start + "\na {\n}\nb {\n}\nc {\n}\n"), 1);
+        ASSERT_EQ(LoadSky(std::string("TestMode: 1\nStartSky: ") + c.start + "\na {\n}\nb {\n}\nc {\n}\n"),
+                  1);
         EXPECT_EQ(MainSky.setCount, 3);
-        EXPECT_EQ(MainSky.current, -1) << start;
+        EXPECT_EQ(MainSky.current, c.current);
+        EXPECT_EQ(MainSky.Draw(0, 0, 0, 0, 0, 0), 1);
+        for (int i = 0; i < 400; ++i)
+            MainSky.Step();
     }
-    EXPECT_NE(ErrorLog().find("StartSky 3 is not a set"), std::string::npos);
+    EXPECT_NE(ErrorLog().find("StartSky -2 is not a set"), std::string::npos);
 }
 
 TEST_F(SkyTest, KeepsASetTheFileEndsIn) {

@@ -247,42 +247,57 @@ TEST_F(StageFileTest, ARoundTripGivesTheSameArraysAndTheSameAnswers) {
 }
 
 TEST_F(StageFileTest, AStageWithoutLightsOrMaterialsWritesNeitherAndReadsBackWithout) {
-    auto s = NewStage(3, 1);
-    s->AddVertex(10, 0, 10);
-    s->AddVertex(200, 0, 10);
-    s->AddVertex(10, 0, 200);
-    s->AddFace(0, 1, 2, 0);
-    s->BuildGrid();
-    ASSERT_EQ(s->SaveFile("one.smd"), 1);
-    const std::string one = game.dir().read("one.smd");
-    EXPECT_EQ(Read32(one, 28), 0u);
-    EXPECT_EQ(Read32(one, 36), 556u);
-    // No set, no links, no lights; the one cell list is W = 2, n = 1, the face index.
-    EXPECT_EQ(one.size(), kHeader + kRecord + 3 * 28 + 28 + 12);
-    EXPECT_EQ(Read32(one, one.size() - 12), 2u);
-    EXPECT_EQ(Read32(one, one.size() - 8), 1u);
-    EXPECT_EQ(Read32(one, one.size() - 4), 0u);
+    // A set that holds no materials is written as no set: a block after a count of 0 would be
+    // read back as the vertices.
+    for (bool emptySet : {false, true}) {
+        SCOPED_TRACE(emptySet);
+        auto s = NewStage(3, 1);
+        if (emptySet) GiveMaterials(*s, {});
+        s->AddVertex(10, 0, 10);
+        s->AddVertex(200, 0, 10);
+        s->AddVertex(10, 0, 200);
+        s->AddFace(0, 1, 2, 0);
+        s->BuildGrid();
+        ASSERT_EQ(s->SaveFile("one.smd"), 1);
+        const std::string one = game.dir().read("one.smd");
+        EXPECT_EQ(Read32(one, 28), 0u);
+        EXPECT_EQ(Read32(one, 36), 556u);
+        // No set, no links, no lights; the one cell list is W = 2, n = 1, the face index.
+        EXPECT_EQ(one.size(), kHeader + kRecord + 3 * 28 + 28 + 12);
+        EXPECT_EQ(Read32(one, one.size() - 12), 2u);
+        EXPECT_EQ(Read32(one, one.size() - 8), 1u);
+        EXPECT_EQ(Read32(one, one.size() - 4), 0u);
 
-    auto back = NewStage(0, 0);
-    ASSERT_EQ(back->LoadFile("one.smd"), 1);
-    EXPECT_EQ(back->materialSet, nullptr);
-    EXPECT_EQ(back->lights, nullptr);
-    EXPECT_EQ(back->lightCount, 0);
-    back->ready = 1;
-    EXPECT_EQ(back->TopHeight(50, 50), 0) << "a face without a material set is solid ground";
+        auto back = NewStage(0, 0);
+        ASSERT_EQ(back->LoadFile("one.smd"), 1);
+        EXPECT_EQ(back->materialSet, nullptr);
+        EXPECT_EQ(back->lights, nullptr);
+        EXPECT_EQ(back->lightCount, 0);
+        back->ready = 1;
+        EXPECT_EQ(back->TopHeight(50, 50), 0) << "a face without a material set is solid ground";
+        EXPECT_EQ(back->vertices[1].x, 200);
+    }
 }
 
-TEST_F(StageFileTest, SavingReplacesALongerFileWhole) {
-    game.dir().write("old.smd", std::string(bytes.size() + 5000, 'x'));
+TEST_F(StageFileTest, SavingOverALongerFileKeepsItsTailWhichTheReaderIgnores) {
+    const std::string old(bytes.size() + 5000, 'x');
+    game.dir().write("old.smd", old);
     ASSERT_EQ(saved->SaveFile("old.smd"), 1);
-    EXPECT_EQ(game.dir().read("old.smd"), bytes);
-    EXPECT_FALSE(game.dir().exists("old.smd.tmp"));
+    const std::string written = game.dir().read("old.smd");
+    ASSERT_EQ(written.size(), old.size()) << "the file is written from its start, not cut";
+    EXPECT_EQ(written.substr(0, bytes.size()), bytes);
+    EXPECT_EQ(written.substr(bytes.size()), std::string(5000, 'x'));
     EXPECT_EQ(saved->ready, 0) << "a save leaves the stage unready";
+    auto back = NewStage(0, 0);
+    ASSERT_EQ(back->LoadFile("old.smd"), 1);
+    EXPECT_EQ(back->faceCount, saved->faceCount);
+    EXPECT_EQ(back->cellBufferWords, saved->cellBufferWords);
 }
 
-TEST_F(StageFileTest, AWriteThatCannotOpenItsFileFailsAndLeavesNothing) {
+TEST_F(StageFileTest, AWriteThatCannotOpenItsFileGivesZeroWithoutAMessage) {
+    const std::string before = Log();
     EXPECT_EQ(saved->SaveFile("missing\\folder\\stage.smd"), 0);
-    EXPECT_NE(Log().find("Cannot write StageFile(missing\\folder\\stage.smd)"), std::string::npos);
+    EXPECT_EQ(Log(), before);
 }
 
 TEST_F(StageFileTest, AMissingFileOrAWrongHeaderIsRefusedWithItsMessage) {

@@ -53,23 +53,44 @@ TEST(StageGridTest, NegativeAndFarCoordinatesWrapIntoTheGrid) {
     EXPECT_EQ(s->CellList(255, 255), s->CellList(255 + 256, -1));
 }
 
-TEST(StageGridTest, AFaceWiderThanTheGridIsListedOnceInEachCellAndCutAtTheScratchLimit) {
-    testing_support::ScopedGameDir game;
-    auto s = NewStage();
-    // Spans 300 columns along x (more than the grid) and 20 along z: 256 x 20 = 5120 cells > 4096.
-    const int a = s->AddVertex(0, 0, 0), b = s->AddVertex(300 * kCell, 0, 0),
-              c = s->AddVertex(0, 0, 20 * kCell - 1);
-    s->AddFace(a, b, c, 0);
-    ASSERT_EQ(s->BuildGrid(), 1);
-    int listed = 0;
-    for (int x = 0; x < 256; ++x)
-        for (int z = 0; z < 256; ++z)
-            if (const int32_t* l = s->CellList(x, z)) {
-                EXPECT_EQ(l[0], 1);
-                ++listed;
-            }
-    EXPECT_EQ(listed, STAGE_SCRATCH_MAX);
-    EXPECT_NE(game.dir().read("error.log").find("cover more than 4096 cells"), std::string::npos);
+TEST(StageGridTest, AFaceWiderThanTheGridWrapsAndIsCutAtTheScratchLimit) {
+    struct Case {
+        const char* what;
+        int columnsX, columnsZ; // cells the bounding box spans
+        int listed;             // cells with a list
+        int twice;              // cells the span reaches a second time
+        bool cut;
+    } cases[] = {
+        // 300 x 1 cells: columns 256..299 wrap onto 0..43, which list the face twice.
+        {"wider than the grid", 300, 1, 256, 44, false},
+        // 300 x 20 = 6000 cells > 4096: x columns 0..203 whole and 16 cells of column 204.
+        {"beyond the scratch", 300, 20, 4096, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ScopedGameDir game;
+        auto s = NewStage();
+        const int y = 16 * kMap;
+        const int a = s->AddVertex(0, y, 0), b = s->AddVertex((c.columnsX - 1) * kCell, y, 0),
+                  d = s->AddVertex(0, y, c.columnsZ * kCell - 1);
+        s->AddFace(a, b, d, 0);
+        ASSERT_EQ(s->BuildGrid(), 1);
+        int listed = 0, twice = 0;
+        for (int x = 0; x < 256; ++x)
+            for (int z = 0; z < 256; ++z)
+                if (const int32_t* l = s->CellList(x, z)) {
+                    ++listed;
+                    if (l[0] == 2) ++twice;
+                    for (int k = 1; k <= l[0]; ++k)
+                        EXPECT_EQ(l[k], 0);
+                }
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(twice, c.twice);
+        EXPECT_EQ(game.dir().read("error.log").find("cover more than 4096 cells") != std::string::npos,
+                  c.cut);
+        s->ready = 1;
+        EXPECT_EQ(s->TopHeight(10 * kMap, 10 * kMap), y) << "a face listed twice is still found";
+    }
 }
 
 TEST(StageGridTest, AppendsPastACapacityAreRefused) {
@@ -172,6 +193,24 @@ TEST(StageGridTest, ShadingAveragesTheNormalsOfTheFacesAtAVertex) {
     for (const auto& c : cases) {
         EXPECT_EQ(s->vertices[c.vertex].colour[2], c.red) << c.vertex;
         EXPECT_EQ(s->vertices[c.vertex].colour[3], c.alpha) << c.vertex;
+    }
+}
+
+// A face of no area and a configured divisor of 0 leave defined values instead of dividing by zero.
+TEST(StageGridTest, AFlatFaceAndADivisorOfZeroShadeWithTheOffsetAlone) {
+    auto s = NewStage();
+    s->shadeDivisor = 0;
+    Flat(*s, 0, 0, 64 * kMap, 64 * kMap, 0);
+    const int p = s->AddVertex(5 * kMap, 0, 5 * kMap);
+    s->AddFace(p, p, p, 0);
+    s->BuildNormalsAndShade(1);
+    const smSTAGE_FACE& flat = s->faces[s->faceCount - 1];
+    EXPECT_EQ(flat.nx, 0);
+    EXPECT_EQ(flat.ny, 0);
+    EXPECT_EQ(flat.nz, 0);
+    for (int v : {0, p}) {
+        EXPECT_EQ(s->vertices[v].colour[2], (255 * s->shadeOffset) >> 8) << v;
+        EXPECT_EQ(s->vertices[v].colour[3], 255) << v;
     }
 }
 
