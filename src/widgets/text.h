@@ -4,6 +4,7 @@
 #include "widgets/element.h"
 #include "widgets/format_literal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,10 +34,13 @@ class Text : public Element {
 
     void SetFont(const char* face, int fontHeight, int fontWidth, int italic, int bold, uint32_t textColour);
     // A text built from a format the compiler can see (at most 32767 bytes); then laid out.
+    // The buffer is sized by a first pass: windows set their counters every frame, and a buffer of
+    // the whole bound, zeroed each time, cost more than the draw of the text.
     template <class... Args> void SetText(FormatLiteral<std::type_identity_t<Args>...> format, Args... args) {
-        std::vector<char> buffer(kFormatSize);
+        const int length = FormatInto<Args...>(nullptr, 0, format, args...);
+        std::string buffer(static_cast<size_t>(std::clamp(length, 0, kFormatSize - 1)) + 1, '\0');
         FormatInto<Args...>(buffer.data(), buffer.size(), format, args...);
-        SetText(std::string(buffer.data()));
+        SetText(std::string(buffer.c_str()));
     }
     // The text as it stands (the form for texts that come from data); then laid out.
     void SetText(const std::string& value);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -119,6 +120,31 @@ TEST_F(TextTest, FormatsOnlyCheckedLiteralsAndTakesDataAsItStands) {
     const std::string fromServer = "100%s %n";
     text.SetText(fromServer);
     EXPECT_EQ(text.text, fromServer);
+}
+
+TEST_F(TextTest, AFormattedTextIsCutAtTheBoundAndEndsAtItsFirstZero) {
+    const std::string longest(Text::kFormatSize - 1, 'a');
+    const struct {
+        std::function<void(Text&)> set;
+        std::string want;
+    } cases[] = {
+        {[](Text& t) { t.SetText<int, int, int>("%02d:%02d:%02d", 1, 2, 3); }, "01:02:03"},
+        {[](Text& t) { t.SetText<int>("+%d", -7); }, "+-7"},
+        {[](Text& t) { t.SetText<>("no conversions"); }, "no conversions"},
+        {[](Text& t) { t.SetText<const char*>("%s", ""); }, ""},
+        // A zero byte formatted ends the text there.
+        {[](Text& t) { t.SetText<const char*, char, const char*>("%s%c%s", "ab", '\0', "cd"); }, "ab"},
+        // Exactly the bound less the terminator, and past it: the text is cut there.
+        {[&](Text& t) { t.SetText<const char*>("%s", longest.c_str()); }, longest},
+        {[&](Text& t) { t.SetText<const char*, int>("%s%d", longest.c_str(), 42); }, longest},
+    };
+    for (const auto& c : cases) {
+        Text text(0, 0, 10, 10);
+        text.text = "before";
+        c.set(text);
+        EXPECT_EQ(text.text.size(), c.want.size()) << c.want.substr(0, 40);
+        EXPECT_TRUE(text.text == c.want) << c.want.substr(0, 40);
+    }
 }
 
 TEST_F(TextTest, ShadowAndOutlineSitAroundTheText) {
