@@ -516,32 +516,13 @@ const EffectRow kEffects[] = {
     {0x4866, "Didudovov\\HTraining 01.wav"},
 };
 const char* const kInterface[] = {
-    "interface-on.wav",
-    "Axes.wav",
-    "Claws.wav",
-    "Hammer.wav",
-    "Magicial_Stuffs.wav",
-    "Poles.wav",
-    "Shooters.wav",
-    "Swords.wav",
-    "Throwing.wav",
-    "Armor.wav",
-    "Boots.wav",
-    "Gloves.wav",
-    "Shields.wav",
-    "Amulet.wav",
-    "Armlet.wav",
-    "Ring.wav",
-    "Sheltom.wav",
-    "Potion.wav",
-    "Coin.wav",
-    "Magicial_weapon.wav",
-    "drink1.wav",
-    "interface.wav",
-    "repair.wav",
-    "sheltom-failure.wav",
-    "Armor-w.wav",
-    "drink2.wav",
+    "interface-on.wav",    "Axes.wav",      "Claws.wav",    "Hammer.wav",
+    "Magicial_Stuffs.wav", "Poles.wav",     "Shooters.wav", "Swords.wav",
+    "Throwing.wav",        "Armor.wav",     "Boots.wav",    "Gloves.wav",
+    "Shields.wav",         "Amulet.wav",    "Armlet.wav",   "Ring.wav",
+    "Sheltom.wav",         "Potion.wav",    "Coin.wav",     "Magicial_weapon.wav",
+    "drink1.wav",          "interface.wav", "repair.wav",   "sheltom-failure.wav",
+    "Armor-w.wav",         "drink2.wav",
 };
 const char* const kCommon[] = {
     "wav\\Effects\\FootSteps\\step01.wav",
@@ -586,19 +567,9 @@ const char* const kTracks[] = {
     "wav\\bgm\\Ice 1.bgm",
 };
 const char* const kAmbientLoops[] = {
-    "didudovov-town.wav",
-    "forest-day.wav",
-    "forest-night.wav",
-    "ruin wind.wav",
-    "desert wind.wav",
-    "dungeon.wav",
-    "temple_amb.wav",
-    "cave_amb.wav",
-    "darksanc_amb.wav",
-    "iron_amb.wav",
-    "iron_amb2.wav",
-    "Babel Approach.wav",
-    "icewind.wav",
+    "didudovov-town.wav", "forest-day.wav",     "forest-night.wav", "ruin wind.wav",    "desert wind.wav",
+    "dungeon.wav",        "temple_amb.wav",     "cave_amb.wav",     "darksanc_amb.wav", "iron_amb.wav",
+    "iron_amb2.wav",      "Babel Approach.wav", "icewind.wav",
 };
 const char* const kAmbientSounds[] = {
     "stone-mill.wav",
@@ -631,23 +602,10 @@ const char* const kAmbientSounds[] = {
     "dungeon_cage 1.wav",
 };
 const char* const kAnnouncer[] = {
-    "start.wav",
-    "round1.wav",
-    "round2.wav",
-    "round3.wav",
-    "round4.wav",
-    "round5.wav",
-    "round6.wav",
-    "round7.wav",
-    "round8.wav",
-    "round9.wav",
-    "stage.wav",
-    "complete.wav",
-    "fail.wav",
-    "congratulation.wav",
-    "BGM\\Stage_Complete.wav",
-    "BGM\\Stage_Fail.wav",
-    "BGM\\Ending.wav",
+    "start.wav",           "round1.wav",      "round2.wav", "round3.wav",         "round4.wav",
+    "round5.wav",          "round6.wav",      "round7.wav", "round8.wav",         "round9.wav",
+    "stage.wav",           "complete.wav",    "fail.wav",   "congratulation.wav", "BGM\\Stage_Complete.wav",
+    "BGM\\Stage_Fail.wav", "BGM\\Ending.wav",
 };
 
 // Every folder of the list holds one file and every effect file exists; the built table names
@@ -687,7 +645,8 @@ TEST_F(SoundListsTest, EveryUnitFolderRowNamesItsFolderAndGroupCode) {
 TEST_F(SoundListsTest, EveryEffectRowHasItsSlotAndItsCodeFindsItsFirstRow) {
     ASSERT_EQ(std::size(kEffects), (size_t)EFFECT_SOUND_COUNT);
     for (int row = 0; row < EFFECT_SOUND_COUNT; row++) {
-        EXPECT_EQ(WavFileNames[EffectSoundStart + row], std::string("wav\\Effects\\Skill\\") + kEffects[row].name)
+        EXPECT_EQ(WavFileNames[EffectSoundStart + row],
+                  std::string("wav\\Effects\\Skill\\") + kEffects[row].name)
             << row;
         int first = 0;
         while (kEffects[first].code != kEffects[row].code)
@@ -706,7 +665,8 @@ TEST_F(SoundListsTest, TheInterfaceAndCommonGroupsFollowTheirLists) {
     ASSERT_EQ(std::size(kCommon), (size_t)COMMON_SOUND_COUNT);
     EXPECT_EQ(InterfaceSoundStart, 13 + UNIT_SOUND_FOLDER_COUNT); // the weapon folder is empty
     for (int i = 0; i < INTERFACE_SOUND_COUNT; i++)
-        EXPECT_EQ(WavFileNames[InterfaceSoundStart + i], std::string("Image\\DovArada\\Sound\\") + kInterface[i]);
+        EXPECT_EQ(WavFileNames[InterfaceSoundStart + i],
+                  std::string("Image\\DovArada\\Sound\\") + kInterface[i]);
     for (int i = 0; i < COMMON_SOUND_COUNT; i++)
         EXPECT_EQ(WavFileNames[CommonSoundStart + i], std::string(kCommon[i])) << i;
 }
