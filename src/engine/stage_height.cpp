@@ -52,8 +52,9 @@ inline int Shl8(int v) {
     return int(uint32_t(v) << 8);
 }
 
-// Truncating division that cannot trap: the one quotient that overflows (the most negative
-// value by -1) wraps, as the rest of the arithmetic does. Only a damaged stage gets there.
+// Truncating division.
+// Mend: the one quotient that overflows (the most negative value by -1) wraps, as the rest of
+// the arithmetic does, instead of stopping the process. Only a damaged stage gets there.
 inline int Div(int a, int b) {
     return b == -1 ? int(0u - uint32_t(a)) : a / b;
 }
@@ -117,9 +118,10 @@ int smSTAGE::PlaneSide(const smSTAGE_FACE* face, const smVEC3* p) const {
 }
 
 int smTriangleSide(const smVEC3* P, const smVEC3* Q, const smVEC3* R, const smVEC3* S) {
-    // The products of faces beyond a hundred map units outgrow 32 bits, and a wrapped product
-    // puts the point on the wrong side: they are taken in 64 bits with the same scaling, and the
-    // result, which only its sign matters for, is held to the int range.
+    // Mend: the products of faces beyond a hundred map units outgrow 32 bits, and a wrapped
+    // product put the point on the wrong side (a long wall let units through): they are taken in
+    // 64 bits with the same scaling, and the result, which only its sign matters for, is held to
+    // the int range.
     const int64_t ax = (Q->x - P->x) >> 6, ay = (Q->y - P->y) >> 6, az = (Q->z - P->z) >> 6;
     const int64_t bx = (R->x - P->x) >> 6, by = (R->y - P->y) >> 6, bz = (R->z - P->z) >> 6;
     const int64_t cx = (ay * bz - az * by) >> 2;
@@ -398,8 +400,9 @@ int smSTAGE::CheckMove(const smVEC3* position, const smROT3* angles, int distanc
                        int sliding, smVEC3* destination) {
     if (!ready) return 0;
     const smVEC3 P = *position;
-    // The cells after the point's too: a step across a cell line onto a face that begins at that
-    // line (a ground grid laid on the cells) finds its floor there instead of a wall.
+    // Mend: the cells after the point's too. With the point's cell and the cells before it only, a
+    // step across a cell line onto a face that begins at that line (a ground grid laid on the
+    // cells) found no floor there and stood as a wall: the unit ran on the spot.
     if (!CollectFaces(P.x - kWindowOffset, P.z - kWindowOffset, kMoveWindowSize, kMoveWindowSize,
                       P.y + height + kBand, P.y - height - kBand))
         return 0;

@@ -47,7 +47,9 @@ BYTE SilenceByte() {
 }
 
 // Fills dst from the current read position; at the end of the data reading starts again at its
-// beginning. What cannot be read (a damaged or empty data chunk) is filled with silence.
+// beginning.
+// Mend: what cannot be read (a damaged or empty data chunk) is filled with silence; seeking back
+// to an empty data chunk again and again held the timer thread for ever.
 void ReadLooping(BYTE* dst, DWORD bytes) {
     DWORD done = 0;
     while (done < bytes) {

@@ -85,8 +85,9 @@ const Prefix kWeaponPrefixes[] = {{"one hand swing axe", 1},
                                   {"one hand casting", 17},
                                   {"two hand casting", 18}};
 
-// A capital letter of the name matches the prefix's small letter. The name's end matches nothing
-// (its terminator plus 32 would pass for a blank of the prefix).
+// A capital letter of the name matches the prefix's small letter.
+// Mend: the name's end matches nothing; its terminator plus 32 passed for a blank of the prefix and
+// the comparison went on reading past the name.
 bool HasPrefix(const char* name, const char* prefix) {
     for (; *prefix; prefix++, name++)
         if (!*name || (*prefix != *name && *prefix != *name + 32)) return false;
@@ -172,6 +173,7 @@ int PlayRandomWeaponSound(int weaponClass, int volume) {
 }
 
 void StartBgmTrack(int track) {
+    // Mend: a track number past the list read a file name from outside it.
     if (track < 0 || track >= BGM_TRACK_COUNT) {
         Logger::Instance()->Log(LOG_ERROR, "No music track %d", track);
         return;
@@ -189,7 +191,7 @@ void AnnouncerStep() {
     if (AnnounceRead == AnnounceWrite) return;
     const int line = AnnounceRing[AnnounceRead % ANNOUNCE_RING_SIZE];
     if (line < 0 || line >= ANNOUNCE_SOUND_COUNT) {
-        AnnounceRead++; // no such line: dropped, not retried for ever
+        AnnounceRead++; // Mend: no such line (it indexed past the list): dropped, not retried for ever
         return;
     }
     AnnounceLine = line;
@@ -500,7 +502,7 @@ int PlayAmbientLoop(int index) {
         return 1;
     }
     if (index == AmbientLoopCurrent) return 1;
-    if (index >= AMBIENT_LOOP_COUNT) return 0;
+    if (index >= AMBIENT_LOOP_COUNT) return 0; // Mend: an index past the list read outside it
     if (!LoadWavIntoSlot(AmbientLoopFiles[index], slot)) return 0;
     PlayWav(slot, 1, kMaxVolume, kRate);
     AmbientLoopCurrent = index;
@@ -514,7 +516,6 @@ int PlayAmbientSound(int index, int radius, int x, int y, int z) {
         AmbientSoundCurrent = -1;
         return 1;
     }
-    if (index >= AMBIENT_SOUND_COUNT) return 0;
     int v = GetAmbientVolume(x, y, z, radius);
     if (v <= 100) return 1;
     v += 100;
@@ -522,6 +523,7 @@ int PlayAmbientSound(int index, int radius, int x, int y, int z) {
     if (index == AmbientSoundCurrent || AmbientCounter > 0) {
         SetWavVolume(slot, (DWORD)v);
     } else {
+        if (index >= AMBIENT_SOUND_COUNT) return 0; // Mend: an index past the list read outside it
         if (!LoadWavIntoSlot(AmbientSoundFiles[index], slot)) return 0;
         PlayWav(slot, 1, (DWORD)v, kRate);
         AmbientSoundCurrent = index;

@@ -131,7 +131,8 @@ int CreateWavBuffer(int slot, DWORD dataBytes, DWORD sampleRate, WORD bitsPerSam
     desc.dwFlags = kSlotBufferFlags;
     desc.dwBufferBytes = dataBytes;
     desc.lpwfxFormat = &fmt;
-    // A slot loaded again lets go of its old buffer; kept, it would sound on with no slot to stop it.
+    // Mend: a slot loaded again lets go of its old buffer; kept, it sounded on with no slot to stop
+    // it and was never released.
     if (WavBuffers[slot]) ReleaseWav(slot);
     IDirectSoundBuffer* b = nullptr;
     if (lpDirectSound->CreateSoundBuffer(&desc, &b, nullptr) != DS_OK) b = nullptr;
@@ -285,7 +286,7 @@ int IsWavPlaying(int slot) {
 }
 
 int IsWavSlotPlaying(int slot) {
-    // The callers pass their own slot numbers; the table is still never indexed outside itself.
+    // Mend: the callers pass their own slot numbers; the table is never indexed outside itself.
     return IsWavPlaying(slot);
 }
 
@@ -313,6 +314,7 @@ int GetVoiceSample() {
 
 int StopWav(int slot) {
     if (!SoundEnabled) return 0;
+    // Mend: a slot outside the table is not read (the stop went past the table).
     if (InRange(slot) && WavBuffers[slot] && IsPlaying(WavBuffers[slot])) WavBuffers[slot]->Stop();
     return 1;
 }
@@ -325,7 +327,7 @@ int StopAllWavs() {
 }
 
 int ReleaseWav(int slot) {
-    if (!InRange(slot) || !WavBuffers[slot]) return 0;
+    if (!InRange(slot) || !WavBuffers[slot]) return 0; // Mend: nor is it released past the table
     WavBuffers[slot]->Release();
     WavBuffers[slot] = nullptr;
     return 1;

@@ -244,6 +244,80 @@ TEST_F(GameSoundTest, MotionSoundsChooseByGroupAndKindAndFadeWithDistance) {
     EXPECT_EQ(PlayUnitMotionSound(&m), 0);
 }
 
+// The rate of a motion sound by the unit's size scale, its state word and (for a player
+// character) its class-change word.
+TEST_F(GameSoundTest, MotionSoundRatesFollowTheSizeScaleAndTheClassChange) {
+    struct Case {
+        bool player;
+        uint16_t sizeScale;
+        int32_t stateWord;
+        int32_t classChange;
+        DWORD rate;
+    } cases[] = {
+        {false, 0, 0, 0, 22050},     {false, 255, 0, 0, 36000},   {false, 256, 0, 0, 22050},
+        {false, 512, 0, 0, 22050},   {false, 513, 0, 0, 14000},   {false, 200, 160, 0, 22050},
+        {false, 600, 160, 0, 22050}, {false, 0, 0, 4096, 22050},  {true, 0, 0, 4095, 22050},
+        {true, 0, 0, 4096, 28000},   {true, 600, 0, 4096, 28000}, {true, 600, 0, 0, 14000},
+    };
+    motion_.stateCode = 256;
+    for (const Case& c : cases) {
+        smUNIT u = MakeUnit(0, 0, 0);
+        u.motion = &motion_;
+        u.smCharInfo.kind = c.player ? 128 : 1;
+        u.smCharInfo.classCode = 1;
+        u.smCharInfo.monsterCode = 0x1000;
+        u.smCharInfo.sizeScale = c.sizeScale;
+        u.smCharInfo.unitSubtype = c.stateWord;
+        u.smCharInfo.appearanceMode = c.classChange;
+        ASSERT_EQ(PlayUnitMotionSound(&u), 1);
+        EXPECT_EQ(RateOf(PlayingSlot()), c.rate) << c.player << " scale " << c.sizeScale << " state "
+                                                 << c.stateWord << " change " << c.classChange;
+        StopAll();
+    }
+}
+
+// The motion of state 512 plays the common sound 6 at the unit's distance volume, whatever the
+// unit's own sounds.
+TEST_F(GameSoundTest, MotionFiveHundredTwelvePlaysTheCommonEventSound) {
+    Write("wav/effects/event/fieldstart.wav", kTone);
+    ASSERT_EQ(LoadWavIntoSlot("wav\\Effects\\event\\fieldstart.wav", CommonSoundStart + 6), 1);
+    smUNIT m = MakeUnit(10 << 8, 0, 0);
+    m.smCharInfo.monsterCode = 0x4444;
+    m.motion = &motion_;
+    motion_.stateCode = 512;
+    EXPECT_EQ(PlayUnitMotionSound(&m), 1);
+    EXPECT_EQ(PlayingSlot(), CommonSoundStart + 6);
+    EXPECT_EQ(VolumeOf(CommonSoundStart + 6), 0); // 10 map units away: full volume
+}
+
+// Within one round of ambient sources only the first loads its file; the later ones (and the
+// current one again) only change the slot's volume.
+TEST_F(GameSoundTest, ALaterAmbientSourceOfTheRoundOnlyChangesTheVolume) {
+    Write("wav/ambient/lake 1.wav", kTone);
+    Write("wav/ambient/stream.wav", kTone);
+    const int slot = CommonSoundStart + COMMON_AMBIENT_SOUND;
+    ResetAmbientDistance();
+    ASSERT_EQ(PlayAmbientSound(4, 0, 0, 0, 0), 1);
+    ASSERT_TRUE(IsWavPlaying(slot));
+    IDirectSoundBuffer* lake = WavBuffers[slot];
+    EXPECT_EQ(VolumeOf(slot), 399 * 10 - 4000);
+    // A second source farther off in the same round: the lake keeps playing, at the new volume.
+    EXPECT_EQ(PlayAmbientSound(8, 0, 10 << 8, 0, 0), 1);
+    EXPECT_EQ(WavBuffers[slot], lake);
+    EXPECT_EQ(VolumeOf(slot), 399 * 10 - 4000);
+    // 400 map units off: 400 - 160000 / 1100 = 255, plus 100.
+    EXPECT_EQ(PlayAmbientSound(8, 0, 400 << 8, 0, 0), 1);
+    EXPECT_EQ(VolumeOf(slot), 355 * 10 - 4000);
+    // A source too quiet (volume 100 or less: 600 map units off gives 73) changes nothing.
+    EXPECT_EQ(PlayAmbientSound(8, 0, 600 << 8, 0, 0), 1);
+    EXPECT_EQ(VolumeOf(slot), 355 * 10 - 4000);
+    // The next round loads the new source's file.
+    ResetAmbientDistance();
+    EXPECT_EQ(PlayAmbientSound(8, 0, 0, 0, 0), 1);
+    EXPECT_NE(WavBuffers[slot], lake);
+    EXPECT_TRUE(IsWavPlaying(slot));
+}
+
 TEST_F(GameSoundTest, PlayerCharactersUseTheirClassAndTheSpecialHammer) {
     player_.motion = &motion_;
     motion_.stateCode = 256;
