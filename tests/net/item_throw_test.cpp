@@ -2,6 +2,7 @@
 // sends it on Main or on the area link, and what used-up items do; the field change by item.
 #include "base/process_globals.h"
 #include "clan/clan_windows.h"
+#include "engine/camera_state.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "messages/item_throw.h"
@@ -642,6 +643,8 @@ class TeleportItemTest : public ItemThrowTest {
 };
 
 TEST_F(TeleportItemTest, TheNamedItemIsUsedUpAndThePlayerMovedToItsField) {
+    testing_support::ScopedValue<smVEC3> focus{EasedCameraPoint, smVEC3{1, 2, 3}};
+    testing_support::ScopedValue<smVEC3> focusGoal{EasedCameraTarget, smVEC3{4, 5, 6}};
     EXPECT_EQ(Dispatch(TeleportAnswer(12)), 1);
     EXPECT_EQ(InventoryWindow::page1[7].inUse, 0);
     EXPECT_EQ(PlayerUnit->pX, 4000 * 256);
@@ -649,6 +652,12 @@ TEST_F(TeleportItemTest, TheNamedItemIsUsedUpAndThePlayerMovedToItsField) {
     EXPECT_EQ(PlayerUnit->pZ, -5000 * 256);
     EXPECT_EQ(AttackLockSteps, TELEPORT_ITEM_PROTECTION);
     EXPECT_EQ(PlayerUnit->stageSlot, -1) << "no stage of the pair is loaded";
+    // The camera is set on the player where it landed, so it does not travel there.
+    for (const smVEC3& camera : {EasedCameraPoint, EasedCameraTarget}) {
+        EXPECT_EQ(camera.x, PlayerUnit->pX);
+        EXPECT_EQ(camera.y, PlayerUnit->pY);
+        EXPECT_EQ(camera.z, PlayerUnit->pZ);
+    }
 }
 
 TEST_F(TeleportItemTest, AnItemNoLongerCarriedMovesNothing) {
