@@ -43,8 +43,13 @@ int CheckChatFlood(const char* line) {
         s.rapidCount = 0;
         return 1;
     }
-    // Compared as a signed difference so that a clock near its wrap still mutes for 7 s only.
-    if (static_cast<int32_t>(s.lastLineTime - now) > 0) return 0;
+    // Mend: T lies ahead of the clock only during a mute, by at most 7 s. Taken as "T later than
+    // now" on the bare tick count, a line said just before the count wraps (49.7 days of the
+    // machine's uptime) stayed later than every new time and the player could not chat for weeks;
+    // a signed difference instead refused every line after 24.8 days without one. Only a time
+    // within the mute's length ahead refuses.
+    const uint32_t ahead = s.lastLineTime - now;
+    if (ahead != 0 && ahead <= CHAT_MUTE_TIME) return 0;
     if (now - s.lastLineTime < CHAT_FLOOD_GAP && !IsWhisperLine(line)) {
         if (++s.rapidCount > CHAT_FLOOD_LIMIT) {
             if (PlayerUnit) {

@@ -12,7 +12,9 @@ int ChatMode = 0;
 int AddChatLineEx(const char* text, int type) {
     smCHATLINE& line = ChatLogRing.lines[static_cast<uint32_t>(ChatLogRing.writeCount) % CHAT_LOG_LINES];
     line.type = type;
-    // Server texts reach here: a longer line is cut to the field, at a whole character.
+    // Mend: a line must be shorter than the 256-byte field, and server texts reach here unbounded:
+    // copied whole, a longer one ran over the next lines of the ring. It is cut to the field, at
+    // a whole character.
     const size_t length = text ? Utf8CutLength(text, std::strlen(text), CHAT_LINE_TEXT - 1) : 0;
     if (length) std::memcpy(line.text, text, length);
     line.text[length] = '\0';

@@ -176,8 +176,8 @@ int UseWarpGate(int destination) {
     dwWarpTime = REFUSED_WARP_TIME;
     WarpGateField = -1;
     if (!lpGateField || destination < 0 || !PlayerUnit) return 0;
-    // The level table holds the configured fields only: a choice past it is refused rather than
-    // read beyond the table (no field there can be loaded anyway).
+    // Mend: the level table holds the configured fields only; a choice past it was read beyond
+    // the table. It is refused (no field there can be loaded anyway).
     if (destination >= FIELD_CONFIGURED || PlayerUnit->smCharInfo.level < FieldLevelTable[destination])
         return 0;
     const sFIELD_POINT3& arrival = lpGateField->ArrivalPoint;

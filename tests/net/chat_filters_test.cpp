@@ -1,6 +1,7 @@
 // The chat filters and the client commands, without links: the flood limit, forbidden words,
 // cheers, repeats and the answers of the commands.
 #include "messages/chat_filters.h"
+#include "gamedata/model_info.h"
 #include "net/chat_history.h"
 #include "messages/chat_input.h"
 #include "net/chat_test_globals.h"
@@ -70,6 +71,65 @@ TEST_F(ChatFiltersTest, WhisperLinesNeverRaiseTheCountAndResetIt) {
         EXPECT_EQ(ProcessChatInput(whisper), 1) << whisper;
         EXPECT_EQ(ChatFilterState.rapidCount, 0) << whisper;
     }
+}
+
+TEST_F(ChatFiltersTest, OnlyAMuteRunningNowRefusesALineWhereverTheClockStands) {
+    struct Case {
+        const char* name;
+        DWORD last, now; // the last line's time (or the mute's end) and the clock
+        int result;
+    };
+    const Case cases[] = {
+        {"muted, 7 s left", 107000, 100000, 0},
+        {"muted, 1 ms left", 100001, 100000, 0},
+        {"the mute ends now", 100000, 100000, 1},
+        {"a line before the tick count wrapped", 0xFFFFF000u, 0x00000100u, 1},
+        {"a mute running over the wrap", 0x00000A00u, 0xFFFFF000u, 0},
+        {"the last line 25 days ago", 1000, 1000 + 0x80000001u, 1},
+    };
+    for (const Case& c : cases) {
+        ChatFilterState.lastLineTime = c.last;
+        ChatFilterState.rapidCount = 3;
+        GameClock = c.now;
+        EXPECT_EQ(CheckChatFlood("Ana: hi"), c.result) << c.name;
+    }
+}
+
+TEST_F(ChatFiltersTest, ACheerPlaysTheGestureUnlessABusyMotionRuns) {
+    auto def = std::make_unique<smMODELDEF>();
+    const int states[] = {64, 544, 300};
+    for (int i = 0; i < 3; ++i) {
+        def->motions[i + 1].stateCode = states[i];
+        def->motions[i + 1].startFrame = 10 * (i + 1);
+        def->motions[i + 1].endFrame = 10 * (i + 1) + 8;
+    }
+    def->motionCount = 4;
+    own_->primaryDef = def.get();
+    struct Case {
+        int motionIndex; // 0: no motion
+        const char* line;
+        int stateAfter; // -1: still no motion
+    };
+    const Case cases[] = {
+        {1, "Ana: yahoo", 544}, // standing: cheers
+        {3, "Ana: Yes!", 300},  // a motion at 256 or above is not interrupted
+        {1, "Ana: hello", 64},  // no cheer word
+        {0, "Ana: yahoo", -1},  // no current motion
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        own_->motion = nullptr;
+        if (c.motionIndex) own_->SetMotionIndex(c.motionIndex, 0);
+        CheckCheerLine(c.line);
+        if (c.stateAfter < 0) {
+            EXPECT_EQ(own_->motion, nullptr);
+        } else {
+            ASSERT_NE(own_->motion, nullptr);
+            EXPECT_EQ(own_->motion->stateCode, c.stateAfter);
+        }
+    }
+    own_->motion = nullptr;
+    own_->primaryDef = nullptr;
 }
 
 TEST_F(ChatFiltersTest, ALineWithAForbiddenWordBecomesTheFriendlySentence) {

@@ -2,6 +2,7 @@
 // sends it on Main or on the area link, and what used-up items do; the field change by item.
 #include "base/process_globals.h"
 #include "clan/clan_windows.h"
+#include "engine/camera_state.h"
 #include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "messages/item_throw.h"
@@ -17,6 +18,7 @@
 #include "world/delayed_events.h"
 #include "world/field_record.h"
 #include "world/item_serial.h"
+#include "world/play_rules.h"
 #include "world/play_state.h"
 #include "world/record_fixture.h"
 #include "world/world_services.h"
@@ -24,7 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace net_test {
 namespace {
@@ -65,6 +71,8 @@ class ItemThrowTest : public LinksTest {
     testing_support::ScopedValue<DWORD> recoveryDue{PendingRecoveryDueTime, 0};
     testing_support::ScopedBytes<sDELAYED_EVENT[DELAYED_EVENT_ROWS]> delayed{DelayedEventTable};
     testing_support::ScopedRandState rand;
+    // Used premium items start timers in the premium window.
+    testing_support::ScopedBytes<sPREMIUM_STATE> premiumState{PremiumState};
     int marker = 0;
 
     void SetUp() override {
@@ -206,6 +214,104 @@ TEST(ItemThrowCheckTest, PremiumItemsStartTheirTimers) {
     for (uint32_t code : {0x080B1700u, 0x080B0000u, 0x080C4800u, 0x080C3D00u, 0x080B4410u, 0x080B4800u,
                           0x080C0D00u, 0x080C3600u, 0x080B6D00u})
         EXPECT_EQ(GetPremiumTimers(code, timers, &seconds), 0) << code;
+}
+
+// The premium table row by row: every code of a row starts the row's timers for its length.
+TEST(ItemThrowCheckTest, EveryCodeOfThePremiumTableStartsItsRowsTimers) {
+    constexpr int H = 3600, H3 = 10800, D = 86400, W = 604800, M = 2592000;
+    struct Timer {
+        int kind, value;
+        const char* name;
+    };
+    const Timer third = {1, 50, "Third Eyes"}, exp = {2, 30, "EXP Increase Potion"};
+    auto expOf = [](int v) { return Timer{2, v, "EXP Increase Potion"}; };
+    auto manaOf = [](int v) { return Timer{6, v, "Mana Reduce Potion"}; };
+    struct Row {
+        std::vector<std::pair<uint32_t, int>> codes; // code and its seconds
+        std::vector<Timer> timers;
+    };
+    const Row rows[] = {
+        {{{0x080B0C00, D}, {0x080B0E00, W}, {0x080B5E00, H}}, {third}},
+        {{{0x080B0D00, D},
+          {0x080B1800, D},
+          {0x080B0F00, W},
+          {0x080B1900, W},
+          {0x080B3B00, D},
+          {0x080B3C00, W},
+          {0x080B4200, M},
+          {0x080B5F00, H},
+          {0x080B6000, H}},
+         {exp}},
+        {{{0x080B2A00, W}, {0x080B2B00, M}}, {{5, 300, "Might of awell"}}},
+        {{{0x080B2E00, W}, {0x080B2F00, M}}, {{5, 500, "Might of awell"}}},
+        {{{0x080B2C00, D}, {0x080B2D00, W}, {0x080B6300, H}}, {manaOf(30)}},
+        {{{0x080B3000, D}, {0x080B3100, W}, {0x080B3200, H3}, {0x080B4300, M}, {0x080B5D00, H}},
+         {{7, 500, "Phoenix Pet"}}},
+        {{{0x080B6B00, D}, {0x080B6C00, W}}, {{13, 30, "Stamina Reduce potion"}}},
+        {{{0x080C0100, H3}, {0x080C0500, H3}, {0x080C0900, H3}, {0x080C1700, H3}}, {third, exp}},
+        {{{0x080C0200, D}, {0x080C0600, D}, {0x080C0A00, D}, {0x080C1800, D}}, {third, exp}},
+        {{{0x080C0300, W}, {0x080C0700, W}, {0x080C0B00, W}, {0x080C1900, W}}, {third, exp}},
+        {{{0x080C0400, M}, {0x080C0800, M}, {0x080C0C00, M}}, {third, exp}},
+        {{{0x080C2A00, H3}, {0x080C2B00, D}, {0x080C2C00, W}}, {expOf(10), manaOf(10)}},
+        {{{0x080C2D00, H3}, {0x080C2E00, D}, {0x080C2F00, W}}, {expOf(20), manaOf(20)}},
+        {{{0x080C3000, H3}, {0x080C3100, D}, {0x080C3200, W}}, {expOf(30), manaOf(30)}},
+        {{{0x080C3300, H3}, {0x080C3400, D}, {0x080C3500, W}}, {expOf(40), manaOf(40)}},
+    };
+    // Runs of four codes: the position in the run picks the pet kind, the wing or the page.
+    const char* const pets[4] = {"Rion (Rion)", "Nepushisu (Nepsys)", "Io (Io)", "Mutu (Mute)"};
+    const char* const wings[4] = {"Wing of Babel ( 1st )", "Wing of Babel ( 2st )", "Wing of Babel ( 3st )",
+                                  "Wing of Babel ( 4st )"};
+    std::vector<Row> all(std::begin(rows), std::end(rows));
+    for (const auto& [first, seconds] : std::vector<std::pair<uint32_t, int>>{
+             {0x080B4400, M}, {0x080B5100, W}, {0x080B5500, D}, {0x080B5900, H}})
+        for (int k = 0; k < 4; ++k)
+            all.push_back({{{first + 0x100u * k, seconds}}, {{8 + k, 500, pets[k]}}});
+    for (int k = 0; k < 4; ++k) {
+        all.push_back({{{0x080C3900 + 0x100u * k, H3}}, {{14 + k, 30, wings[k]}}});
+        all.push_back({{{0x080C4000 + 0x100u * k, W}}, {{18 + k, 0, "WareHouse Page"}}});
+        all.push_back({{{0x080C4400 + 0x100u * k, M}}, {{18 + k, 0, "WareHouse Page"}}});
+    }
+    int codes = 0;
+    for (const Row& row : all)
+        for (const auto& [code, length] : row.codes) {
+            SCOPED_TRACE(testing::Message() << std::hex << code);
+            ++codes;
+            sPREMIUM_TIMER timers[2] = {};
+            int seconds = 0;
+            ASSERT_EQ(GetPremiumTimers(code, timers, &seconds), static_cast<int>(row.timers.size()));
+            EXPECT_EQ(seconds, length);
+            for (size_t i = 0; i < row.timers.size(); ++i) {
+                EXPECT_EQ(timers[i].kind, row.timers[i].kind) << i;
+                EXPECT_EQ(timers[i].value, row.timers[i].value) << i;
+                EXPECT_STREQ(timers[i].name, row.timers[i].name) << i;
+            }
+        }
+    // Every other code of the two families sets nothing (the number draw has its own effect).
+    std::set<uint32_t> listed;
+    for (const Row& row : all)
+        for (const auto& code : row.codes)
+            listed.insert(code.first);
+    sPREMIUM_TIMER timers[2] = {};
+    int seconds = 0;
+    for (uint32_t family : {0x080B0000u, 0x080C0000u})
+        for (uint32_t low = 0; low < 0x10000; low += 0x100)
+            if (!listed.count(family + low))
+                EXPECT_EQ(GetPremiumTimers(family + low, timers, &seconds), 0) << std::hex << family + low;
+}
+
+TEST_F(ItemThrowTest, AUsedPremiumItemRunsItsTimerInThePremiumWindow) {
+    testing_support::ScopedValue<sPREMIUM_STATE> premium{PremiumState, sPREMIUM_STATE{}};
+    ServerClockTime = 500000;
+    ServerClockTick = GameClock;
+    ThrowAndAnswer(MakeInfo(0x080B0C00, 300));
+    const TimedItemSlot& slot = PremiumState.slots[0];
+    EXPECT_EQ(slot.active, 1);
+    EXPECT_EQ(slot.kind, 1);
+    EXPECT_STREQ(slot.name, "Third Eyes");
+    EXPECT_EQ(slot.time[1], 500000u + 86400u);
+    // The same item not marked as used is only thrown: no timer.
+    ThrowAndAnswer(MakeInfo(0x080B0C00, 1, 0x5152));
+    EXPECT_EQ(PremiumState.slots[1].active, 0);
 }
 
 TEST_F(ItemThrowTest, TheNoticeCarriesTheItemKeysAndTheGoldWithTheirCheckWords) {
@@ -537,6 +643,8 @@ class TeleportItemTest : public ItemThrowTest {
 };
 
 TEST_F(TeleportItemTest, TheNamedItemIsUsedUpAndThePlayerMovedToItsField) {
+    testing_support::ScopedValue<smVEC3> focus{EasedCameraPoint, smVEC3{1, 2, 3}};
+    testing_support::ScopedValue<smVEC3> focusGoal{EasedCameraTarget, smVEC3{4, 5, 6}};
     EXPECT_EQ(Dispatch(TeleportAnswer(12)), 1);
     EXPECT_EQ(InventoryWindow::page1[7].inUse, 0);
     EXPECT_EQ(PlayerUnit->pX, 4000 * 256);
@@ -544,6 +652,12 @@ TEST_F(TeleportItemTest, TheNamedItemIsUsedUpAndThePlayerMovedToItsField) {
     EXPECT_EQ(PlayerUnit->pZ, -5000 * 256);
     EXPECT_EQ(AttackLockSteps, TELEPORT_ITEM_PROTECTION);
     EXPECT_EQ(PlayerUnit->stageSlot, -1) << "no stage of the pair is loaded";
+    // The camera is set on the player where it landed, so it does not travel there.
+    for (const smVEC3& camera : {EasedCameraPoint, EasedCameraTarget}) {
+        EXPECT_EQ(camera.x, PlayerUnit->pX);
+        EXPECT_EQ(camera.y, PlayerUnit->pY);
+        EXPECT_EQ(camera.z, PlayerUnit->pZ);
+    }
 }
 
 TEST_F(TeleportItemTest, AnItemNoLongerCarriedMovesNothing) {
