@@ -350,6 +350,101 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
     }
 }
 
+// The two glow tables as the look gives them, every row: (A, B, C, D) are held as the hand's first
+// four glow words; the search answers with the glow index and parameter of the first equal row.
+struct GlowRow {
+    int key; // the aging level, or the mixing row
+    int16_t colour[4];
+    int index, param;
+};
+constexpr GlowRow AgingRows[] = {
+    {4, {100, 40, 90, 0}, -1, 0},   {5, {120, 100, 10, 0}, -1, 0},   {6, {0, 110, 30, 0}, -1, 0},
+    {7, {0, 50, 140, 0}, 0, 9},     {8, {100, 0, 90, 0}, 1, 10},     {9, {150, 60, 0, 0}, 2, 10},
+    {10, {150, 10, 0, 0}, 3, 12},   {11, {20, 220, 190, 0}, 4, 12},  {12, {10, 220, 30, 0}, 4, 12},
+    {13, {170, 40, 170, 0}, 4, 13}, {14, {250, 30, 160, 0}, 4, 13},  {15, {30, 190, 255, 0}, 4, 13},
+    {16, {250, 130, 30, 0}, 4, 13}, {17, {120, 30, 30, 0}, 5, 14},   {18, {130, 0, 255, 0}, 5, 14},
+    {19, {220, 240, 70, 0}, 5, 14}, {20, {240, 240, 240, 0}, 5, 14},
+};
+constexpr GlowRow MixingRows[] = {
+    {0, {13, 0, 5, 0}, 9, 8}, {1, {13, 0, 6, 0}, 5, 8}, {2, {13, 0, 7, 0}, 6, 9},
+    {3, {13, 0, 8, 0}, 7, 9}, {4, {13, 0, 9, 0}, 8, 9}, {5, {13, 0, 10, 0}, 9, 9},
+};
+
+TEST(WeaponGlowSearch, EveryRowOfBothTablesAnswersWithItsIndexAndParameter) {
+    auto search = [](const GlowRow& row) {
+        SCOPED_TRACE(row.key);
+        smUNIT_HAND hand{};
+        hand.glowIndex = 77;
+        hand.glowParam = 77;
+        for (int i = 0; i < 4; ++i)
+            hand.glow[i] = row.colour[i];
+        EXPECT_EQ(FindWeaponGlow(&hand), 1);
+        EXPECT_EQ(hand.glowIndex, row.index);
+        EXPECT_EQ(hand.glowParam, row.param);
+    };
+    for (const GlowRow& row : AgingRows)
+        search(row);
+    for (const GlowRow& row : MixingRows)
+        search(row);
+    // Alpha takes part in the search: an aging colour with another fourth word matches nothing.
+    smUNIT_HAND hand{};
+    hand.glow[0] = 240;
+    hand.glow[1] = 240;
+    hand.glow[2] = 240;
+    hand.glow[3] = 1;
+    EXPECT_EQ(FindWeaponGlow(&hand), 0);
+    EXPECT_EQ(hand.glowIndex, -1);
+    EXPECT_EQ(hand.glowParam, 0);
+}
+
+// Every aging level and mixing level a left-hand item can carry: the colours and glow kind it
+// takes into the hand, the special-effect word and the search's answer. Levels outside the tables
+// keep the item's own words (here the mixing row 2 colours, C = 7 in word 232).
+TEST_F(CharAppearanceTest, EveryAgingAndMixingLevelGivesTheHandItsRow) {
+    EquipSlotTable[1].itemIndex = 1;
+    sITEM& sword = InventoryWindow::page1[0];
+    sword = sITEM{};
+    sword.inUse = 1;
+    std::snprintf(sword.info.name, sizeof(sword.info.name), "Blade");
+    const int16_t ownWords[4] = {7, 0, 13, 0}; // c0..c3: (A, B, C, D) = (13, 0, 7, 0)
+    player.ready = 1;
+    player.smCharInfo.kind = UNIT_KIND_PLAYER;
+    struct Case {
+        int kind, level;
+        GlowRow want;
+        int glowKind, special;
+    };
+    std::vector<Case> cases;
+    for (const GlowRow& row : AgingRows)
+        cases.push_back({2, row.key, row, 9, 0});
+    for (int level = 21; level <= 26; ++level)
+        cases.push_back({2, level, AgingRows[std::size(AgingRows) - 1], 9, 1});
+    const GlowRow own = {0, {13, 0, 7, 0}, 6, 9};
+    for (int level : {0, 1, 2, 3, 27, 30})
+        cases.push_back({2, level, own, 3, 0});
+    cases.push_back({1, 0, MixingRows[0], 9, 0});
+    for (int level = 6; level <= 10; ++level)
+        cases.push_back({1, level, MixingRows[level - 5], 9, 0});
+    for (int level : {1, 5, 11, 20})
+        cases.push_back({1, level, own, 3, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " level " << c.level);
+        sword.info.specialKind = c.kind;
+        sword.info.agingLevel = int16_t(c.level);
+        sword.info.glowParam = 3;
+        sword.info.effectKind = 0;
+        std::memcpy(sword.info.glowColour, ownWords, sizeof ownWords);
+        player.leftHand = smUNIT_HAND{};
+        ASSERT_EQ(SetEquipModel(kSword, 2, 1), 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(player.leftHand.glow[i], c.want.colour[i]) << i;
+        EXPECT_EQ(player.leftHand.glow[4], c.glowKind);
+        EXPECT_EQ(player.leftHand.extra[0], c.special);
+        EXPECT_EQ(player.leftHand.glowIndex, c.want.index);
+        EXPECT_EQ(player.leftHand.glowParam, c.want.param);
+    }
+}
+
 // The sample character's body and face come from the look tables: the plate armour swaps the
 // body for the armour column's and keeps the face, on the one skeleton both share.
 TEST_F(CharAppearanceTest, TheSampleCharacterPutsOnTheSampleArmourAndKeepsItsFace) {
