@@ -4,8 +4,12 @@
 #include "units/unit_fixture.h"
 
 #include "items/item_services.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
+#include "effects/master/live_effects.h"
+#include "effects/scripted/scripted_effects.h"
+#include "effects/skill/weapon_glows.h"
 #include "world/char_appearance.h"
 #include "world/equip_models.h"
 #include "world/play_rules.h"
@@ -442,6 +446,58 @@ TEST_F(CharAppearanceTest, EveryAgingAndMixingLevelGivesTheHandItsRow) {
         EXPECT_EQ(player.leftHand.extra[0], c.special);
         EXPECT_EQ(player.leftHand.glowIndex, c.want.index);
         EXPECT_EQ(player.leftHand.glowParam, c.want.param);
+    }
+}
+
+// Only a glow whose special-effect word ends up set starts an effect: the aging glow for an item
+// aged to 21 or more (none in the left hand while daggers or braces are the weapon in hand), the
+// class weapon glow for any other.
+TEST_F(CharAppearanceTest, TheSpecialEffectWordStartsTheAgingOrTheClassGlow) {
+    testing_support::ScopedLiveEffects effects;
+    Keep(player.leftHand);
+    Keep(player.rightHand);
+    EquipSlotTable[0].itemIndex = 2; // right hand
+    EquipSlotTable[1].itemIndex = 1; // left hand
+    player.ready = 1;
+    player.smCharInfo.kind = UNIT_KIND_PLAYER;
+    const struct {
+        const char* why;
+        int slotKind;
+        int level, effectWord;
+        uint32_t inHand;
+        bool aging, classGlow;
+    } cases[] = {
+        {"left, aged 21", 2, 21, 0, 0x01070100, true, false},
+        {"left, aged 26, daggers in hand", 2, 26, 0, 0x010A0100, false, false},
+        {"left, aged 21, braces in hand", 2, 21, 0, 0x010B0100, false, false},
+        {"right, aged 21, daggers in hand", 4, 21, 0, 0x010A0100, true, false},
+        {"left, aged 12 with the effect word", 2, 12, 1, 0x01070100, false, true},
+        {"left, aged 12 without it", 2, 12, 0, 0x01070100, false, false},
+        {"left, aged 20", 2, 20, 0, 0x01070100, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ClearLiveEffects();
+        for (int i = 0; i < 2; ++i) {
+            sITEM& item = InventoryWindow::page1[i];
+            item = sITEM{};
+            item.inUse = 1;
+            std::snprintf(item.info.name, sizeof(item.info.name), "Blade");
+            item.info.specialKind = 2;
+            item.info.agingLevel = int16_t(c.level);
+            item.info.effectKind = c.effectWord;
+            item.info.reqLevel = 120;
+        }
+        player.weaponCode = int32_t(c.inHand);
+        // No hand bone in this unit: the model stays as it was, and the hand keeps the code it
+        // holds.
+        player.leftHand = smUNIT_HAND{};
+        player.rightHand = smUNIT_HAND{};
+        player.leftHand.itemCode = kSword;
+        player.rightHand.itemCode = int32_t(c.inHand);
+        ASSERT_EQ(SetEquipModel(kSword, c.slotKind, 1), 1);
+        EXPECT_EQ(IsEffectActive(&player, GLOW_KIND_AGING) != 0, c.aging);
+        EXPECT_EQ(IsEffectActive(&player, GLOW_KIND_CLASS_UP) != 0, c.classGlow);
     }
 }
 
