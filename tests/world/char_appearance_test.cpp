@@ -127,6 +127,15 @@ TEST(CharModelTables, RowsColumnsAndNamesFollowTheirPatterns) {
     EXPECT_EQ(ClassModelGroup(12), 0);
 }
 
+// Every class's body row; class 0 and the classes past 11 take row 0.
+TEST(CharModelTables, EachClassTakesItsBodyRow) {
+    const int rows[] = {0, 1, 0, 3, 2, 5, 4, 7, 6, 8, 9, 10, 0, 0, 0};
+    for (int cls = 0; cls < int(std::size(rows)); ++cls)
+        EXPECT_EQ(ClassModelGroup(cls), rows[cls]) << cls;
+    EXPECT_EQ(ClassModelGroup(-1), 0);
+    EXPECT_EQ(ClassModelGroup(255), 0);
+}
+
 TEST(AppearanceCode, MadeCodesAreValidAndOthersAreNot) {
     for (int row : {0, 1, 7})
         for (int column : {0, 13, 26}) {
