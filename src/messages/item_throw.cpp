@@ -105,8 +105,8 @@ void RunNumberDraw() {
     const uint32_t split = SplitBase20Number(number);
     if (PlayerUnit) {
         for (int i = 0; i < 4 && split != BASE20_INVALID; ++i)
-            AddDelayedCharEvent(PlayerUnit, DELAYED_FIREWORK, GameClock + NUMBER_DRAW_GAP * i,
-                                Base20Digit(split, i));
+            AddDelayedCharEvent(DELAYED_FIREWORK, GameClock + NUMBER_DRAW_GAP * i, Base20Digit(split, i), 0,
+                                0, PlayerUnit);
         PlayerUnit->queuedMotionState = MOTION_STATE_CHEER;
     }
     SendEffectAt(NUMBER_DRAW_EFFECT, number, 0, 0);

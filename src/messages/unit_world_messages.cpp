@@ -353,7 +353,7 @@ int OnEffectAt(const MessageReader& m) {
         // A number without four base-20 digits splits into 0xFF digits, which light no firework.
         const uint32_t split = SplitBase20Number(e.first);
         for (int i = 0; i < 4; ++i)
-            AddDelayedCharEvent(u, DELAYED_FIREWORK, GameClock + 1000 + 500 * i, Base20Digit(split, i));
+            AddDelayedCharEvent(DELAYED_FIREWORK, GameClock + 1000 + 500 * i, Base20Digit(split, i), 0, 0, u);
         break;
     }
     default:

@@ -56,8 +56,8 @@ void CarryOutDelayedEvent(const sDELAYED_EVENT& row) {
 
 } // namespace
 
-int AddDelayedCharEvent(smUNIT* unit, int kind, DWORD time, int value) {
-    return StoreDelayedEvent(kind, time, value, 0, 0, unit);
+int AddDelayedCharEvent(int kind, DWORD time, int x, int y, int z, smUNIT* unit) {
+    return StoreDelayedEvent(kind, time, x, y, z, unit);
 }
 
 int AddDelayedEvent(int kind, DWORD time, int x, int y, int z) {

@@ -40,8 +40,11 @@ DWORD WINAPI LoadingLampThread(LPVOID started) {
     for (;;) {
         while (!Running()) {
             SuspendThread(GetCurrentThread());
-            // Its own flag, not the quit flag: the main thread writes that one unlocked.
-            if (std::atomic_ref<volatile int>(LoadingLampState.ending).load()) return 1;
+            // A wake after the quit ends the thread. The quit flag is read only here, after the
+            // wake that follows its write; shutdown's wake also raises the lamp's own flag.
+            if (std::atomic_ref<volatile int>(LoadingLampState.ending).load() ||
+                std::atomic_ref<int>(QuitRequested).load())
+                return 1;
         }
         // Never while a frame is presented: the lamp draws straight onto the window.
         EnterCriticalSection(&RenderLock);
@@ -130,8 +133,9 @@ int StopLoadingLamp() {
 }
 
 int PumpLoadingMessages() {
-    // A load started by a message that this pump dispatched pumps again inside it: the flag
-    // stays up until the outer pump ends.
+    // Mend: a load started by a message that this pump dispatched pumps again inside it; cleared
+    // there, the flag would let the outer pump hand server messages to the dispatcher in the
+    // middle of the outer load. It stays up until the outer pump ends.
     const int outer = LoadingBusyFlag;
     LoadingBusyFlag = 1;
     MSG msg;

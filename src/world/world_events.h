@@ -12,7 +12,8 @@ struct smUNIT;
 // that is not configured: nothing is loaded.
 int LoadFieldAt(int fieldNumber, int x, int z, int* outX = nullptr, int* outZ = nullptr);
 int SetCharAppearanceMode(int mode, int expiry);
-int AddDelayedCharEvent(smUNIT* unit, int kind, DWORD time, int value);
+// The same for an event that belongs to a unit (a firework burst: x holds its pattern).
+int AddDelayedCharEvent(int kind, DWORD time, int x, int y, int z, smUNIT* unit);
 // An event of the kind due at the game-clock time with three values and no unit: 1, or 0 when
 // every row is taken.
 int AddDelayedEvent(int kind, DWORD time, int x, int y, int z);

@@ -4,8 +4,12 @@
 #include "units/unit_fixture.h"
 
 #include "items/item_services.h"
+#include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/temp_dir.h"
+#include "effects/master/live_effects.h"
+#include "effects/scripted/scripted_effects.h"
+#include "effects/skill/weapon_glows.h"
 #include "world/char_appearance.h"
 #include "world/equip_models.h"
 #include "world/play_rules.h"
@@ -121,6 +125,15 @@ TEST(CharModelTables, RowsColumnsAndNamesFollowTheirPatterns) {
         EXPECT_EQ(HeadModelTables(cls, 0, 0), nullptr);
     EXPECT_EQ(ClassModelGroup(2), 0);
     EXPECT_EQ(ClassModelGroup(12), 0);
+}
+
+// Every class's body row; class 0 and the classes past 11 take row 0.
+TEST(CharModelTables, EachClassTakesItsBodyRow) {
+    const int rows[] = {0, 1, 0, 3, 2, 5, 4, 7, 6, 8, 9, 10, 0, 0, 0};
+    for (int cls = 0; cls < int(std::size(rows)); ++cls)
+        EXPECT_EQ(ClassModelGroup(cls), rows[cls]) << cls;
+    EXPECT_EQ(ClassModelGroup(-1), 0);
+    EXPECT_EQ(ClassModelGroup(255), 0);
 }
 
 TEST(AppearanceCode, MadeCodesAreValidAndOthersAreNot) {
@@ -347,6 +360,153 @@ TEST_F(CharAppearanceTest, WeaponGlowsTakeTheAgingAndMixingColours) {
         EXPECT_EQ(player.leftHand.extra[2], 60) << "the aging glow's value";
         EXPECT_EQ(player.leftHand.glow[4], c.glowKind);
         EXPECT_EQ(player.leftHand.glowIndex, c.index);
+    }
+}
+
+// The two glow tables as the look gives them, every row: (A, B, C, D) are held as the hand's first
+// four glow words; the search answers with the glow index and parameter of the first equal row.
+struct GlowRow {
+    int key; // the aging level, or the mixing row
+    int16_t colour[4];
+    int index, param;
+};
+constexpr GlowRow AgingRows[] = {
+    {4, {100, 40, 90, 0}, -1, 0},   {5, {120, 100, 10, 0}, -1, 0},   {6, {0, 110, 30, 0}, -1, 0},
+    {7, {0, 50, 140, 0}, 0, 9},     {8, {100, 0, 90, 0}, 1, 10},     {9, {150, 60, 0, 0}, 2, 10},
+    {10, {150, 10, 0, 0}, 3, 12},   {11, {20, 220, 190, 0}, 4, 12},  {12, {10, 220, 30, 0}, 4, 12},
+    {13, {170, 40, 170, 0}, 4, 13}, {14, {250, 30, 160, 0}, 4, 13},  {15, {30, 190, 255, 0}, 4, 13},
+    {16, {250, 130, 30, 0}, 4, 13}, {17, {120, 30, 30, 0}, 5, 14},   {18, {130, 0, 255, 0}, 5, 14},
+    {19, {220, 240, 70, 0}, 5, 14}, {20, {240, 240, 240, 0}, 5, 14},
+};
+constexpr GlowRow MixingRows[] = {
+    {0, {13, 0, 5, 0}, 9, 8}, {1, {13, 0, 6, 0}, 5, 8}, {2, {13, 0, 7, 0}, 6, 9},
+    {3, {13, 0, 8, 0}, 7, 9}, {4, {13, 0, 9, 0}, 8, 9}, {5, {13, 0, 10, 0}, 9, 9},
+};
+
+TEST(WeaponGlowSearch, EveryRowOfBothTablesAnswersWithItsIndexAndParameter) {
+    auto search = [](const GlowRow& row) {
+        SCOPED_TRACE(row.key);
+        smUNIT_HAND hand{};
+        hand.glowIndex = 77;
+        hand.glowParam = 77;
+        for (int i = 0; i < 4; ++i)
+            hand.glow[i] = row.colour[i];
+        EXPECT_EQ(FindWeaponGlow(&hand), 1);
+        EXPECT_EQ(hand.glowIndex, row.index);
+        EXPECT_EQ(hand.glowParam, row.param);
+    };
+    for (const GlowRow& row : AgingRows)
+        search(row);
+    for (const GlowRow& row : MixingRows)
+        search(row);
+    // Alpha takes part in the search: an aging colour with another fourth word matches nothing.
+    smUNIT_HAND hand{};
+    hand.glow[0] = 240;
+    hand.glow[1] = 240;
+    hand.glow[2] = 240;
+    hand.glow[3] = 1;
+    EXPECT_EQ(FindWeaponGlow(&hand), 0);
+    EXPECT_EQ(hand.glowIndex, -1);
+    EXPECT_EQ(hand.glowParam, 0);
+}
+
+// Every aging level and mixing level a left-hand item can carry: the colours and glow kind it
+// takes into the hand, the special-effect word and the search's answer. Levels outside the tables
+// keep the item's own words (here the mixing row 2 colours, C = 7 in word 232).
+TEST_F(CharAppearanceTest, EveryAgingAndMixingLevelGivesTheHandItsRow) {
+    EquipSlotTable[1].itemIndex = 1;
+    sITEM& sword = InventoryWindow::page1[0];
+    sword = sITEM{};
+    sword.inUse = 1;
+    std::snprintf(sword.info.name, sizeof(sword.info.name), "Blade");
+    const int16_t ownWords[4] = {7, 0, 13, 0}; // c0..c3: (A, B, C, D) = (13, 0, 7, 0)
+    player.ready = 1;
+    player.smCharInfo.kind = UNIT_KIND_PLAYER;
+    struct Case {
+        int kind, level;
+        GlowRow want;
+        int glowKind, special;
+    };
+    std::vector<Case> cases;
+    for (const GlowRow& row : AgingRows)
+        cases.push_back({2, row.key, row, 9, 0});
+    for (int level = 21; level <= 26; ++level)
+        cases.push_back({2, level, AgingRows[std::size(AgingRows) - 1], 9, 1});
+    const GlowRow own = {0, {13, 0, 7, 0}, 6, 9};
+    for (int level : {0, 1, 2, 3, 27, 30})
+        cases.push_back({2, level, own, 3, 0});
+    cases.push_back({1, 0, MixingRows[0], 9, 0});
+    for (int level = 6; level <= 10; ++level)
+        cases.push_back({1, level, MixingRows[level - 5], 9, 0});
+    for (int level : {1, 5, 11, 20})
+        cases.push_back({1, level, own, 3, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " level " << c.level);
+        sword.info.specialKind = c.kind;
+        sword.info.agingLevel = int16_t(c.level);
+        sword.info.glowParam = 3;
+        sword.info.effectKind = 0;
+        std::memcpy(sword.info.glowColour, ownWords, sizeof ownWords);
+        player.leftHand = smUNIT_HAND{};
+        ASSERT_EQ(SetEquipModel(kSword, 2, 1), 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(player.leftHand.glow[i], c.want.colour[i]) << i;
+        EXPECT_EQ(player.leftHand.glow[4], c.glowKind);
+        EXPECT_EQ(player.leftHand.extra[0], c.special);
+        EXPECT_EQ(player.leftHand.glowIndex, c.want.index);
+        EXPECT_EQ(player.leftHand.glowParam, c.want.param);
+    }
+}
+
+// Only a glow whose special-effect word ends up set starts an effect: the aging glow for an item
+// aged to 21 or more (none in the left hand while daggers or braces are the weapon in hand), the
+// class weapon glow for any other.
+TEST_F(CharAppearanceTest, TheSpecialEffectWordStartsTheAgingOrTheClassGlow) {
+    testing_support::ScopedLiveEffects effects;
+    Keep(player.leftHand);
+    Keep(player.rightHand);
+    EquipSlotTable[0].itemIndex = 2; // right hand
+    EquipSlotTable[1].itemIndex = 1; // left hand
+    player.ready = 1;
+    player.smCharInfo.kind = UNIT_KIND_PLAYER;
+    const struct {
+        const char* why;
+        int slotKind;
+        int level, effectWord;
+        uint32_t inHand;
+        bool aging, classGlow;
+    } cases[] = {
+        {"left, aged 21", 2, 21, 0, 0x01070100, true, false},
+        {"left, aged 26, daggers in hand", 2, 26, 0, 0x010A0100, false, false},
+        {"left, aged 21, braces in hand", 2, 21, 0, 0x010B0100, false, false},
+        {"right, aged 21, daggers in hand", 4, 21, 0, 0x010A0100, true, false},
+        {"left, aged 12 with the effect word", 2, 12, 1, 0x01070100, false, true},
+        {"left, aged 12 without it", 2, 12, 0, 0x01070100, false, false},
+        {"left, aged 20", 2, 20, 0, 0x01070100, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ClearLiveEffects();
+        for (int i = 0; i < 2; ++i) {
+            sITEM& item = InventoryWindow::page1[i];
+            item = sITEM{};
+            item.inUse = 1;
+            std::snprintf(item.info.name, sizeof(item.info.name), "Blade");
+            item.info.specialKind = 2;
+            item.info.agingLevel = int16_t(c.level);
+            item.info.effectKind = c.effectWord;
+            item.info.reqLevel = 120;
+        }
+        player.weaponCode = int32_t(c.inHand);
+        // No hand bone in this unit: the model stays as it was, and the hand keeps the code it
+        // holds.
+        player.leftHand = smUNIT_HAND{};
+        player.rightHand = smUNIT_HAND{};
+        player.leftHand.itemCode = kSword;
+        player.rightHand.itemCode = int32_t(c.inHand);
+        ASSERT_EQ(SetEquipModel(kSword, c.slotKind, 1), 1);
+        EXPECT_EQ(IsEffectActive(&player, GLOW_KIND_AGING) != 0, c.aging);
+        EXPECT_EQ(IsEffectActive(&player, GLOW_KIND_CLASS_UP) != 0, c.classGlow);
     }
 }
 

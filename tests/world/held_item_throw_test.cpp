@@ -216,6 +216,24 @@ TEST_F(HeldItemThrowTest, SummoningCrystalsWorkOnlyInASiegeAndUpToTheirLimits) {
     EXPECT_EQ(ThrowMouseItem(&held), ITEM_THROW_QUEUED);
 }
 
+// Each of the three crystals counts against its own kind: five of that kind refuse it, five of
+// another kind (the total below twenty) do not.
+TEST_F(HeldItemThrowTest, EachCrystalIsLimitedByItsOwnKindsCount) {
+    const uint32_t crystals[3] = {0x08020E00, 0x08020F00, 0x08021000};
+    SiegeWindow::castle.state = 1;
+    StandInField(33);
+    PlayerUnit->smCharInfo.clanCode = 3003;
+    for (int kind = 0; kind < 3; ++kind)
+        for (int counted = 0; counted < SIEGE_CRYSTAL_KINDS; ++counted) {
+            SCOPED_TRACE(testing::Message() << "crystal " << kind << ", five of kind " << counted);
+            Answered();
+            std::memset(SiegeWindow::crystalsUsed, 0, sizeof SiegeWindow::crystalsUsed);
+            SiegeWindow::crystalsUsed[counted] = 5;
+            sITEM held = MakeHeld(crystals[kind], 100);
+            EXPECT_EQ(ThrowMouseItem(&held), counted == kind ? ITEM_THROW_REFUSED : ITEM_THROW_QUEUED);
+        }
+}
+
 TEST_F(HeldItemThrowTest, AnItemWhoseChecksumFailsIsKeptAndReportedApart) {
     sITEM held = MakeHeld(kAxe, 1);
     held.info.checksum ^= 1;

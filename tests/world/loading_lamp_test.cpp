@@ -64,6 +64,45 @@ TEST(LoadingPump, DispatchesPendingMessagesWhileBusyAndDropsAltKeys) {
     DestroyWindow(window);
 }
 
+// A message whose handler starts a load: the load pumps again inside the outer pump. What the
+// handler sees of the flag once the inner pump is over, and what the next message sees.
+constexpr UINT kLoadingMessage = WM_USER + 7;
+int FlagAfterInnerPump = -1;
+LRESULT CALLBACK LoadingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kLoadingMessage) {
+        PostMessageA(hwnd, WM_USER + 8, 0, 0); // arrives during the inner load
+        PumpLoadingMessages();
+        FlagAfterInnerPump = LoadingBusyFlag;
+        return 0;
+    }
+    if (SeenMessages && message >= WM_USER) SeenMessages->push_back({message, LoadingBusyFlag});
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST(LoadingPump, AnInnerPumpLeavesTheFlagUpUntilTheOuterOneEnds) {
+    std::vector<Seen> seen;
+    SeenMessages = &seen;
+    testing_support::OnExit reset{[] { SeenMessages = nullptr; }};
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = LoadingProc;
+    wc.lpszClassName = "LoadingPumpNestedWindow";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "LoadingPumpNestedWindow", "pump", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    testing_support::OnExit destroy{[window] { DestroyWindow(window); }};
+    FlagAfterInnerPump = -1;
+    PostMessageA(window, kLoadingMessage, 0, 0);
+    PostMessageA(window, WM_USER + 9, 0, 0); // handled by the outer pump after the inner load
+    ASSERT_EQ(LoadingBusyFlag, 0);
+    EXPECT_EQ(PumpLoadingMessages(), 1);
+    EXPECT_EQ(FlagAfterInnerPump, 1);
+    EXPECT_EQ(LoadingBusyFlag, 0) << "the outer pump clears it";
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen)
+        EXPECT_EQ(s.busy, 1) << s.message;
+}
+
 // The lamp's state and the quit flag, put back when the test ends.
 class LoadingLampTest : public ::testing::Test {
   protected:
