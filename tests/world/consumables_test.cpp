@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -146,6 +147,20 @@ TEST_F(ConsumablesTest, GameLogLinesEndOnceAndAppend) {
     EXPECT_NE(text.find(") - second\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("second\n\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.back(), '\n');
+    // Each line starts with the local month, day and time, unpadded.
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("^[0-9]{1,2}-[0-9]{1,2} \\([0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}\\) - first\r\n")))
+        << text;
+}
+
+TEST_F(ConsumablesTest, AGameLogLineLongerThanAnyBufferIsWrittenWhole) {
+    const std::string longText(9000, 'x');
+    ASSERT_EQ(WriteGameLog(longText.c_str()), 1);
+    std::ifstream in("game.log", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    EXPECT_NE(text.find(") - " + longText + "\r\n"), std::string::npos);
 }
 
 } // namespace
