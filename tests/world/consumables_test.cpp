@@ -2,6 +2,7 @@
 // state, and the game-log line format.
 #include "base/settings.h"
 #include "gamedata/job_table.h"
+#include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/item_info.h"
 #include "units/drop_item.h"
@@ -134,6 +135,25 @@ TEST_F(ConsumablesTest, UseDependsOnThePlayersState) {
     player.stageSlot = 0;
     EXPECT_EQ(UseConsumableItem(&potion), 1);
     EXPECT_EQ(UsedItemCode, 0u);
+}
+
+TEST_F(ConsumablesTest, AStandingPlayerStartsTheUseMotionAtOnce) {
+    smMODELDEF def;
+    def.motionCount = 2;
+    def.motions[0].stateCode = 64;
+    def.motions[1].stateCode = 320;
+    def.motions[1].startFrame = 100;
+    def.motions[1].endFrame = 200;
+    smMODEL model;
+    player.primaryDef = &def;
+    player.bodyModel = &model;
+    sITEMINFO potion{};
+    potion.code = 0x04010100;
+    EXPECT_EQ(UseConsumableItem(&potion), 1);
+    ASSERT_NE(player.motion, nullptr);
+    EXPECT_EQ(player.motion->stateCode, 320);
+    EXPECT_EQ(player.queuedMotionState, 0);
+    EXPECT_EQ(UsedItemCode, potion.code);
 }
 
 TEST_F(ConsumablesTest, GameLogLinesEndOnceAndAppend) {
