@@ -186,6 +186,25 @@ TEST_F(MiniMapTest, MarksArrowFrameAndTitleAreDrawnInTheirOrderAndPlaces) {
         EXPECT_NEAR(firsts[i].first, expected[i].first, 1.0f) << i;
         EXPECT_NEAR(firsts[i].second, expected[i].second, 1.0f) << i;
     }
+
+    // The added brightness of the image draws (the fill aside): only the frame and the title
+    // brighten, and only while the mouse is over the box.
+    const auto brightness = [&] {
+        std::vector<uint32_t> added;
+        const auto& records = plat::D3D9Records(lpD3DDevice);
+        for (size_t i = 1; i < records.size(); ++i) {
+            uint32_t specular;
+            std::memcpy(&specular, records[i].vertices.data() + 20, 4);
+            added.push_back(specular & 0xFFFFFF);
+        }
+        return added;
+    };
+    EXPECT_EQ(brightness(), (std::vector<uint32_t>{0, 0, 0, 0, 0, 0}));
+    MousePosX = MINIMAP_SCREEN_W - 80, MousePosY = MINIMAP_SCREEN_H - 100;
+    plat::D3D9SetRecording(lpD3DDevice, true);
+    Frame();
+    plat::D3D9SetRecording(lpD3DDevice, false);
+    EXPECT_EQ(brightness(), (std::vector<uint32_t>{0, 0, 0, 0, 0x606060, 0x181818}));
 }
 
 TEST_F(MiniMapTest, MapIsCutAtItsEdgeAndTheRestStaysBackground) {
