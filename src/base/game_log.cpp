@@ -3,6 +3,7 @@
 #include "win32.h"
 
 #include <cstdio>
+#include <string>
 
 int WriteGameLog(const char* text) {
     HANDLE file = CreateFileA("game.log", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -10,19 +11,17 @@ int WriteGameLog(const char* text) {
     if (file == INVALID_HANDLE_VALUE) return 0;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    char line[4096];
-    int length = std::snprintf(line, sizeof(line) - 2, "%d-%d (%d:%d:%d) - %s", now.wMonth, now.wDay,
-                               now.wHour, now.wMinute, now.wSecond, text ? text : "");
-    // A text longer than the line is cut; the line end is still written.
-    if (length < 0) length = 0;
-    if (length > static_cast<int>(sizeof(line)) - 3) length = static_cast<int>(sizeof(line)) - 3;
-    if (length == 0 || line[length - 1] != '\n') {
-        line[length++] = '\r';
-        line[length++] = '\n';
-    }
+    const char* body = text ? text : "";
+    char stamp[64];
+    std::snprintf(stamp, sizeof(stamp), "%d-%d (%d:%d:%d) - ", now.wMonth, now.wDay, now.wHour, now.wMinute,
+                  now.wSecond);
+    // The line is built whole, however long the text.
+    std::string line = stamp;
+    line += body;
+    if (line.back() != '\n') line += "\r\n";
     SetFilePointer(file, 0, nullptr, FILE_END);
     DWORD written = 0;
-    WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     CloseHandle(file);
     return 1;
 }

@@ -84,6 +84,8 @@ int BuildRecordPart(const sCHAR_RECORD* record, int index, sRECORD_PART* part) {
 }
 
 int SendCharRecord(const sCHAR_RECORD* record, smCONNECTION* connection) {
+    // Mend: a record that could not go out (no link, or a part the link refused) answers 0, not
+    // 1, so that a failed send is not taken for a sent record.
     if (!connection) return 0;
     sRECORD_PART part;
     int sent = 1;

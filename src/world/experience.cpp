@@ -186,7 +186,10 @@ int64_t LevelSpan(int level) {
     return LevelExpTable[level] - LevelExpTable[level - 1];
 }
 
-// Levels whose penalty rows exist: 1..150.
+// Levels whose penalty takes experience: 1..150.
+// Mend: at level 151 the upper row is the closing -1, so the span comes out negative and taking
+// it would add experience at every death; that level keeps its experience (the money share is
+// still taken). Levels outside the table would read past its rows.
 bool HasPenaltyRows(int level) {
     return level >= 1 && level <= LEVEL_MAX;
 }
@@ -238,6 +241,7 @@ int AddExperience(int32_t low, int32_t high) {
     StoreExp(&info, exp);
 
     const int level = info.level;
+    // Mend: a negative level would read before the table's first row.
     if (level < 0 || level > LEVEL_MAX) return 1;
     if (LevelExpTable[level] < 0 || exp < LevelExpTable[level]) return 1;
     info.level = level + 1;
@@ -326,6 +330,7 @@ bool CanAffordExpPenalty() {
         const sFIELD* field = GetUnitField(PlayerUnit);
         return !(field && field->FieldType != FIELD_TYPE_FOREST);
     }
-    if (!HasPenaltyRows(info.level)) return false;
+    // Mend: a level outside the table (beyond 151) would read past its rows.
+    if (info.level > LEVEL_MAX + 1) return false;
     return GetCharExp(&info) - LevelSpan(info.level) / 100 >= LevelExpTable[info.level - 1];
 }

@@ -144,6 +144,30 @@ TEST_F(GameSaveTest, ASaveSendsTheRecordAndTheAcknowledgementEndsIt) {
     EXPECT_EQ(SaveFailCount, 1);
 }
 
+// A grant that reaches the next threshold tells the Main link the new level and saves the game;
+// one that stays within the level sends nothing.
+TEST_F(GameSaveTest, ALevelUpIsReportedAndSaved) {
+    ScopedManualClock clock;
+    AdvanceGameClock(1000);
+    smUNITINFO& info = PlayerUnit->smCharInfo;
+    info.level = 5;
+    info.classTier = 0;
+    SetCharExp(&info, 9500, 0);
+    AddExperience(100, 0);
+    EXPECT_TRUE(ServerHasNothingToRead());
+
+    AddExperience(7500, 0); // onto row 5, where level 6 begins
+    ASSERT_EQ(info.level, 6);
+    const std::vector<BYTE> status = ReadMessage();
+    ASSERT_GE(status.size(), 12u);
+    EXPECT_EQ(static_cast<uint32_t>(Word(status, 4)), MSG_CHAR_STATUS);
+    EXPECT_EQ(Word(status, 8), 6);
+    sCHAR_RECORD_RECV stored;
+    ASSERT_TRUE(ReadSavedRecord(&stored));
+    EXPECT_EQ(stored.record.info.level, 6);
+    EXPECT_EQ(GetCharExp(&stored.record.info), 17100);
+}
+
 TEST_F(GameSaveTest, SavesAreRefusedWhileTheyCannotBeMade) {
     struct Case {
         const char* what;

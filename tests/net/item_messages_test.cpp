@@ -29,6 +29,8 @@
 #include "support/peer_processing.h"
 #include "support/peer_shop.h"
 #include "support/quest_state_guard.h"
+#include "protocol/item_use_messages.h"
+#include "world/consumables.h"
 #include "world/field_record.h"
 #include "world/item_serial.h"
 #include "world/record_fixture.h"
@@ -568,6 +570,22 @@ TEST_F(ItemMessagesTest, AnItemNamingADestinationGoesToMainExceptInARoom) {
     std::memset(scroll.name, 'A', sizeof scroll.name);
     EXPECT_EQ(SendItemDrop(&scroll), 1);
     EXPECT_EQ(TakenOn(lpConnData, MSG_ITEM_DROP).size(), 2u);
+}
+
+// Starting the use of an item of kind 0x0601 tells the Data link which item it was; a potion
+// is used without a word to the server.
+TEST_F(ItemMessagesTest, UsingAnItemOfKind0601TellsTheServer) {
+    ScopedValue<uint32_t> used{UsedItemCode, 0};
+    PlayerUnit->smCharInfo.life = 100;
+    const sITEMINFO potion = MakeInfo(0x04010100, 0x9201);
+    EXPECT_EQ(UseConsumableItem(&potion), 1);
+    EXPECT_TRUE(TakenOn(lpConnData, MSG_ITEM_USED).empty());
+    const sITEMINFO scroll = MakeInfo(0x06010200, 0x9202);
+    EXPECT_EQ(UseConsumableItem(&scroll), 1);
+    EXPECT_EQ(UsedItemCode, 0x06010200u);
+    const std::vector<PeerMessage> told = TakenOn(lpConnData, MSG_ITEM_USED);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(static_cast<uint32_t>(told[0].Word(offsetof(sITEM_USED, code))), 0x06010200u);
 }
 
 TEST_F(ItemMessagesTest, TheSendersWriteTheirFields) {

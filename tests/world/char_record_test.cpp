@@ -351,6 +351,12 @@ TEST_F(CharRecordTest, SplitsIntoPartsAsTheSizeAsks) {
     }
 }
 
+TEST_F(CharRecordTest, ARecordWithNoLinkToGoOnIsNotReportedSent) {
+    record = {};
+    record.size = 1800;
+    EXPECT_EQ(SendCharRecord(&record, nullptr), 0);
+}
+
 TEST_F(CharRecordTest, ReassemblesOnceEveryPartIsPresentInAnyOrder) {
     for (int i = 0; i < 60; ++i)
         InventoryWindow::page1[i] = MakeDenseItem(0x01020300, 500 + i, i);

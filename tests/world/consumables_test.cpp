@@ -2,6 +2,7 @@
 // state, and the game-log line format.
 #include "base/settings.h"
 #include "gamedata/job_table.h"
+#include "engine/model.h"
 #include "gamedata/model_info.h"
 #include "gamedata/item_info.h"
 #include "units/drop_item.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -135,6 +137,25 @@ TEST_F(ConsumablesTest, UseDependsOnThePlayersState) {
     EXPECT_EQ(UsedItemCode, 0u);
 }
 
+TEST_F(ConsumablesTest, AStandingPlayerStartsTheUseMotionAtOnce) {
+    smMODELDEF def;
+    def.motionCount = 2;
+    def.motions[0].stateCode = 64;
+    def.motions[1].stateCode = 320;
+    def.motions[1].startFrame = 100;
+    def.motions[1].endFrame = 200;
+    smMODEL model;
+    player.primaryDef = &def;
+    player.bodyModel = &model;
+    sITEMINFO potion{};
+    potion.code = 0x04010100;
+    EXPECT_EQ(UseConsumableItem(&potion), 1);
+    ASSERT_NE(player.motion, nullptr);
+    EXPECT_EQ(player.motion->stateCode, 320);
+    EXPECT_EQ(player.queuedMotionState, 0);
+    EXPECT_EQ(UsedItemCode, potion.code);
+}
+
 TEST_F(ConsumablesTest, GameLogLinesEndOnceAndAppend) {
     ASSERT_EQ(WriteGameLog("first"), 1);
     ASSERT_EQ(WriteGameLog("second\n"), 1);
@@ -146,6 +167,20 @@ TEST_F(ConsumablesTest, GameLogLinesEndOnceAndAppend) {
     EXPECT_NE(text.find(") - second\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("second\n\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.back(), '\n');
+    // Each line starts with the local month, day and time, unpadded.
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("^[0-9]{1,2}-[0-9]{1,2} \\([0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}\\) - first\r\n")))
+        << text;
+}
+
+TEST_F(ConsumablesTest, AGameLogLineLongerThanAnyBufferIsWrittenWhole) {
+    const std::string longText(9000, 'x');
+    ASSERT_EQ(WriteGameLog(longText.c_str()), 1);
+    std::ifstream in("game.log", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    EXPECT_NE(text.find(") - " + longText + "\r\n"), std::string::npos);
 }
 
 } // namespace

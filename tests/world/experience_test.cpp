@@ -1,5 +1,9 @@
 #include "record_fixture.h"
 
+#include "world/player_hooks.h"
+
+#include <iterator>
+
 namespace {
 
 using namespace record_test;
@@ -9,6 +13,175 @@ int32_t Low(int64_t v) {
 }
 int32_t High(int64_t v) {
     return static_cast<int32_t>(static_cast<uint64_t>(v) >> 32);
+}
+
+// Where each level begins, as the game's progress is fixed; the last row ends level 150.
+const int64_t LevelStarts[] = {
+    0LL,
+    1000LL,
+    2500LL,
+    5000LL,
+    9500LL,
+    17100LL,
+    29925LL,
+    51471LL,
+    87500LL,
+    140001LL,
+    212801LL,
+    306434LL,
+    416750LL,
+    537608LL,
+    672010LL,
+    833293LL,
+    1024950LL,
+    1250439LL,
+    1515533LL,
+    1824702LL,
+    2182343LL,
+    2592624LL,
+    3059296LL,
+    3591614LL,
+    4195005LL,
+    4874596LL,
+    5635033LL,
+    6480288LL,
+    7413449LL,
+    8443919LL,
+    9575404LL,
+    10820207LL,
+    12194373LL,
+    13706475LL,
+    15378665LL,
+    17224105LL,
+    19273774LL,
+    21548079LL,
+    24069204LL,
+    26861232LL,
+    29950274LL,
+    33364605LL,
+    37134805LL,
+    41293904LL,
+    45836233LL,
+    50878219LL,
+    56474823LL,
+    62687054LL,
+    69582630LL,
+    77236719LL,
+    85809995LL,
+    95334904LL,
+    105917079LL,
+    117673875LL,
+    130735675LL,
+    145312702LL,
+    161515069LL,
+    179523999LL,
+    199540925LL,
+    221789738LL,
+    246630189LL,
+    274252770LL,
+    304969080LL,
+    339125617LL,
+    377107687LL,
+    419532302LL,
+    466729685LL,
+    519236775LL,
+    577650912LL,
+    642636640LL,
+    715254581LL,
+    796078348LL,
+    886035202LL,
+    986157179LL,
+    1097592941LL,
+    1222169740LL,
+    1360886005LL,
+    1515346567LL,
+    1687338402LL,
+    1878851311LL,
+    2104313468LL,
+    2356831084LL,
+    2639650815LL,
+    2956408912LL,
+    3311177982LL,
+    3708519340LL,
+    4153541661LL,
+    4651966660LL,
+    5210202659LL,
+    6252243191LL,
+    7502691829LL,
+    9003230195LL,
+    10803876234LL,
+    12964651481LL,
+    15557581778LL,
+    18669098134LL,
+    22402917760LL,
+    26883501313LL,
+    32260201575LL,
+    38712241890LL,
+    46454690268LL,
+    55745628322LL,
+    66894753987LL,
+    80273704784LL,
+    96328445741LL,
+    115594134890LL,
+    138712961868LL,
+    166455554241LL,
+    199746665090LL,
+    239695998108LL,
+    287635197729LL,
+    345162237275LL,
+    414194684730LL,
+    497033621676LL,
+    596440346012LL,
+    715728415214LL,
+    858874098257LL,
+    1030648917908LL,
+    1236778701490LL,
+    1484134441788LL,
+    1737674075189LL,
+    1997552199778LL,
+    2263927277483LL,
+    2536961732130LL,
+    2816822048143LL,
+    3103678872056LL,
+    3397707116568LL,
+    3699086067192LL,
+    4007999491581LL,
+    4324635751581LL,
+    4649187918081LL,
+    4981853888742LL,
+    5322836508671LL,
+    5672343694098LL,
+    6030588559160LL,
+    6397789545849LL,
+    6774170557205LL,
+    7163720330501LL,
+    7555396393901LL,
+    7960717576459LL,
+    8376171788580LL,
+    8802012356004LL,
+    9238863196174LL,
+    9685897683765LL,
+    10144481398569LL,
+    10614529706243LL,
+    11096329221609LL,
+    11590173724859LL,
+    12100659307987LL,
+    12615209721918LL,
+    13129760135849LL,
+};
+
+TEST(LevelTableTest, EveryRowAndTheClosingRow) {
+    ASSERT_EQ(std::size(LevelStarts), 151u);
+    for (int row = 0; row < 151; ++row)
+        EXPECT_EQ(GetLevelExp(row), LevelStarts[row]) << row;
+    EXPECT_EQ(LevelExpTable[151], -1);
+    // Each level's range, as the lookups see it.
+    for (int level = 1; level <= 150; ++level) {
+        const int64_t start = LevelStarts[level - 1], end = LevelStarts[level];
+        EXPECT_EQ(GetLevelFromExp(Low(start), High(start)), level) << level;
+        EXPECT_EQ(GetLevelFromExp(Low(end - 1), High(end - 1)), level) << level;
+        EXPECT_TRUE(IsExpInLevel(level, Low(end), High(end))) << level;
+    }
 }
 
 TEST(LevelTableTest, LookupsByExperience) {
@@ -212,12 +385,24 @@ TEST_F(ExperienceTest, AProtectionItemIsUsedUpAndTheCastleTakesNothing) {
     smUNITINFO& info = PlayerUnit->smCharInfo;
     info.level = 50;
     InventoryWindow::page2[3] = MakeItem(ITEM_CODE_PENALTY_GUARD, "Guard", 77, 0);
+    globals.Keep(PlayerHooks);
+    static uint32_t reportedCode;
+    static int32_t reportedSerial;
+    reportedCode = 0;
+    reportedSerial = 0;
+    PlayerHooks.itemUsed = [](const sITEMINFO* item) {
+        reportedCode = item->code;
+        reportedSerial = item->serial;
+    };
     const int uses = PenaltyGuardUses;
     EXPECT_EQ(GetDeathPenaltyDivisor(), 0);
     EXPECT_EQ(PenaltyGuardUses, uses + 1);
-    // The deletion is the inventory's; its placeholder leaves the item, so the count rises again.
-    InventoryWindow::page2[3] = sITEM{};
+    // The guard is used up: the server is told and the inventory no longer holds it.
+    EXPECT_EQ(reportedCode, ITEM_CODE_PENALTY_GUARD);
+    EXPECT_EQ(reportedSerial, 77);
+    EXPECT_FALSE(InventoryWindow::page2[3].inUse);
     EXPECT_EQ(GetDeathPenaltyDivisor(), 33);
+    EXPECT_EQ(PenaltyGuardUses, uses + 1);
 
     sFIELD castle = {};
     castle.FieldType = FIELD_TYPE_CASTLE;
@@ -251,6 +436,8 @@ TEST_F(ExperienceTest, WhetherThePlayerCanAffordThePenalty) {
         {5, -1, 0, true}, // on no stage
         {11, 1, LevelExpTable[10] + span11, true},
         {11, 1, LevelExpTable[10] + span11 - 1, false},
+        {151, 1, LevelExpTable[150], true}, // the closing row makes its span negative
+        {152, 1, LevelExpTable[150], false},
     };
     for (const Case& c : cases) {
         info.level = c.level;

@@ -72,6 +72,26 @@ TEST_F(ItemSerialTest, TheChecksumCoversItsStretchesOnly) {
     }
 }
 
+// Every byte of the block, one at a time: those outside the listed gaps enter the checksum and the
+// comparison, those inside enter neither (the serial and checksum words aside).
+TEST_F(ItemSerialTest, EveryByteIsCoveredOrLeftOutAsListed) {
+    const sITEM item = MakeItem(0x01020300, "Storm Axe", 4242, 3);
+    const struct {
+        int first, last;
+    } gaps[] = {{0, 23}, {68, 75}, {92, 99}, {208, 219}, {468, 495}, {516, 519}, {528, 531}};
+    ASSERT_EQ(sizeof(sITEMINFO), 532u);
+    for (int offset = 0; offset < 532; ++offset) {
+        if ((offset >= 4 && offset < 8) || (offset >= 16 && offset < 20)) continue;
+        bool inGap = false;
+        for (const auto& g : gaps)
+            inGap = inGap || (offset >= g.first && offset <= g.last);
+        sITEMINFO changed = item.info;
+        reinterpret_cast<uint8_t*>(&changed)[offset] ^= 0x01;
+        EXPECT_EQ(VerifyItemChecksum(&changed), inGap) << offset;
+        EXPECT_EQ(CompareItemFields(&item.info, &changed), inGap ? 0 : 1) << offset;
+    }
+}
+
 TEST_F(ItemSerialTest, SameItemComparesIdentityAndTheComparedStretches) {
     const sITEM item = MakeItem(0x01020300, "Storm Axe", 4242, 3);
     struct Case {

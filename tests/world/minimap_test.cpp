@@ -6,6 +6,8 @@
 #include "base/process_globals.h"
 #include "d3dx9.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_math.h"
+#include "engine/materials.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
 #include "interface/quest_services.h"
@@ -21,7 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -112,6 +118,93 @@ TEST_F(MiniMapTest, MapAroundThePlayerIsDrawnIntoTheBox) {
                                nullptr);
         back->Release();
     }
+}
+
+// The draws of one frame in their order, each by where its first corner lands: the fill, the map,
+// a mark for the non-player character and one for the party member in range (none for the
+// monster nor for the player's own party row), the arrow, the frame and the title.
+TEST_F(MiniMapTest, MarksArrowFrameAndTitleAreDrawnInTheirOrderAndPlaces) {
+    smMTRL_SET images(16);
+    testing_support::ScopedValue<smMTRL_SET*> keptSet{ImageMaterials};
+    testing_support::ScopedValue<smMTRL*> keptArray{ImageMaterialArray};
+    ImageMaterials = &images;
+    ImageMaterialArray = images.materials;
+    for (int i : {0, 1, 2})
+        Keep(OtherUnits[i]);
+    Keep(PartyWindow::memberId);
+    Keep(SinTable);
+    Keep(CosTable);
+    InitSinCosTables();
+    player.angleY = 512; // an eighth of a turn: the arrow's corners reach 8 * sqrt(2) out
+    LoadMiniMapImages();
+    ASSERT_EQ(SetMiniMapStage(0, &field, &stage), 1); // loads the pending images too
+    const int R = MiniMapRange, scale = R / 64;
+    player.serverId = 500;
+    OtherUnits[0] = smUNIT{};
+    OtherUnits[0].inUse = 1;
+    OtherUnits[0].smCharInfo.kind = 0; // a non-player character
+    OtherUnits[0].pX = R / 2, OtherUnits[0].pZ = R / 4;
+    OtherUnits[1] = smUNIT{};
+    OtherUnits[1].inUse = 1;
+    OtherUnits[1].smCharInfo.kind = 1; // a monster: no mark
+    OtherUnits[1].pX = R / 3;
+    OtherUnits[2] = smUNIT{};
+    OtherUnits[2].inUse = 1;
+    OtherUnits[2].smCharInfo.kind = 2;
+    OtherUnits[2].serverId = 77;
+    OtherUnits[2].pX = -R / 2, OtherUnits[2].pZ = -R / 8;
+    PartyWindow::memberCount = 2;
+    PartyWindow::memberId[0] = 500; // the player's own row
+    PartyWindow::memberId[1] = 77;
+
+    plat::D3D9SetRecording(lpD3DDevice, true);
+    Frame();
+    plat::D3D9SetRecording(lpD3DDevice, false);
+    std::vector<std::pair<float, float>> firsts;
+    for (const plat::D3D9DrawRecord& r : plat::D3D9Records(lpD3DDevice)) {
+        float xy[2];
+        std::memcpy(xy, r.vertices.data(), sizeof xy);
+        float minX = xy[0], minY = xy[1];
+        for (size_t v = 0; v + sizeof xy <= r.vertices.size(); v += r.stride) {
+            std::memcpy(xy, r.vertices.data() + v, sizeof xy);
+            minX = std::min(minX, xy[0]), minY = std::min(minY, xy[1]);
+        }
+        firsts.emplace_back(minX, minY);
+    }
+    const float W = MINIMAP_SCREEN_W, H = MINIMAP_SCREEN_H;
+    const std::vector<std::pair<float, float>> expected = {
+        {W - 144, H - 174},                                              // the fill
+        {W - 143, H - 173},                                              // the map, not cut
+        {W - 80 + (R / 2) / scale - 3, H - 110 - (R / 4) / scale - 3},   // the character's mark
+        {W - 80 + (-R / 2) / scale - 3, H - 110 - (-R / 8) / scale - 3}, // the party member's mark
+        {W - 80 - 11, H - 110 - 11},                                     // the arrow
+        {W - 144, H - 174},                                              // the frame
+        {W - 144, H - 190},                                              // the title strip
+    };
+    ASSERT_EQ(firsts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(firsts[i].first, expected[i].first, 1.0f) << i;
+        EXPECT_NEAR(firsts[i].second, expected[i].second, 1.0f) << i;
+    }
+
+    // The added brightness of the image draws (the fill aside): only the frame and the title
+    // brighten, and only while the mouse is over the box.
+    const auto brightness = [&] {
+        std::vector<uint32_t> added;
+        const auto& records = plat::D3D9Records(lpD3DDevice);
+        for (size_t i = 1; i < records.size(); ++i) {
+            uint32_t specular;
+            std::memcpy(&specular, records[i].vertices.data() + 20, 4);
+            added.push_back(specular & 0xFFFFFF);
+        }
+        return added;
+    };
+    EXPECT_EQ(brightness(), (std::vector<uint32_t>{0, 0, 0, 0, 0, 0}));
+    MousePosX = MINIMAP_SCREEN_W - 80, MousePosY = MINIMAP_SCREEN_H - 100;
+    plat::D3D9SetRecording(lpD3DDevice, true);
+    Frame();
+    plat::D3D9SetRecording(lpD3DDevice, false);
+    EXPECT_EQ(brightness(), (std::vector<uint32_t>{0, 0, 0, 0, 0x606060, 0x181818}));
 }
 
 TEST_F(MiniMapTest, MapIsCutAtItsEdgeAndTheRestStaysBackground) {

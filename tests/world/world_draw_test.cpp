@@ -301,6 +301,42 @@ TEST_F(WorldDrawTest, AUnitInFrontOfAGroundItemWinsAndTheItemIsPickedAlone) {
     EXPECT_FALSE(item.visible);
 }
 
+// A ground item whose loot group is switched off is neither drawn nor hovered while the filter is
+// on; switching the filter off shows it again whatever the groups say.
+TEST_F(WorldDrawTest, AFilteredGroundItemIsNeitherDrawnNorHovered) {
+    Keep(SettingsWindow::Options);
+    for (SettingOption& o : SettingsWindow::Options)
+        o.applied = 1;
+    DropItem& item = DropItems[3];
+    sGROUND_ITEM_ROW row{};
+    row.itemCode = static_cast<uint32_t>(kSword);
+    row.y = 256;
+    row.z = UNIT_Z * 2;
+    std::snprintf(row.name, sizeof row.name, "Sample Blade");
+    ASSERT_EQ(item.Set(row), 1);
+    while (ServeModelLoadRequest()) {
+    }
+    item.dropTime = GameClock;
+    Frame();
+    ASSERT_TRUE(item.visible);
+    MouseAt(item.screenX, item.screenY);
+    Frame();
+    ASSERT_EQ(lpHoverItem, &item);
+
+    for (int option : {SET_LOOT_HP, SET_LOOT_MP, SET_LOOT_SP, SET_LOOT_GOLD, SET_LOOT_AMULETS, SET_LOOT_RINGS,
+                       SET_LOOT_SHELTOMS, SET_LOOT_FORCE, SET_LOOT_PREMIUMS, SET_LOOT_CRYSTAL,
+                       SET_LOOT_DEF_ITEM, SET_LOOT_OFF_ITEM, SET_LOOT_ELSE})
+        SettingsWindow::Options[option].applied = 0;
+    Frame();
+    EXPECT_FALSE(item.visible);
+    EXPECT_EQ(lpHoverItem, nullptr);
+
+    SettingsWindow::Options[SET_LOOT_FILTER].applied = 0;
+    Frame();
+    EXPECT_TRUE(item.visible);
+    EXPECT_EQ(lpHoverItem, &item);
+}
+
 TEST_F(WorldDrawTest, TheSampleArmourBodyAndTheGroundFlagLoadAndShow) {
     smUNIT& knight = Place(1, "char\\tmABCD\\B002.ini", -10, UNIT_Z, UNIT_KIND_PLAYER);
     ASSERT_TRUE(knight.bodyModel);
