@@ -347,6 +347,8 @@ void smMTRL_SET::AddAseMaterial(AseMaterial* record, const char* materialName) {
 }
 
 int smMTRL_SET::AddLayer(int material, const char* file, const char* alphaFile) {
+    // Mend: an index outside the set, or a ninth layer, would write past the material or its layer
+    // array; nothing is added and the call says so.
     if (material < 0 || material >= count) return 0;
     smMTRL& m = materials[material];
     if (m.textureCount < 0 || m.textureCount >= MTRL_MAX_LAYERS) return 0;
@@ -403,8 +405,6 @@ smMTRL* smMTRL_SET::FindByTextureName(const char* fileName) {
     return FindNextByTextureName();
 }
 
-// Mend: each call goes on after the last material found, so that a caller can walk every match;
-// a search that stayed at its start index would give the first match forever.
 smMTRL* smMTRL_SET::FindNextByTextureName() {
     for (int i = searchIndex; i < count; ++i) {
         smMTRL& m = materials[i];
@@ -414,12 +414,8 @@ smMTRL* smMTRL_SET::FindNextByTextureName() {
             if (smTEXTURE_ENTRY* e = m.Texture(k); e && !strcasecmp(e->name, searchName)) match = true;
         for (int k = 0; k < MTRL_MAX_FRAMES && !match; ++k)
             if (smTEXTURE_ENTRY* e = m.Frame(k); e && !strcasecmp(e->name, searchName)) match = true;
-        if (match) {
-            searchIndex = i + 1;
-            return &m;
-        }
+        if (match) return &m;
     }
-    searchIndex = count;
     return nullptr;
 }
 
