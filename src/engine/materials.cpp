@@ -358,6 +358,7 @@ int smMTRL_SET::AddLayer(int material, const char* file, const char* alphaFile) 
 
 int smMTRL_SET::SetFrameTextures(smMTRL* material, const char* const* names, int n, int blendType,
                                  int animate) {
+    // Mend: more names than the 32 frames would be written past the frame array.
     if (!material || n < 0) return 0;
     if (n > MTRL_MAX_FRAMES) n = MTRL_MAX_FRAMES;
     for (int k = 0; k < n; ++k) {
@@ -564,7 +565,9 @@ int smMTRL_SET::ReadFile(HANDLE file) {
                 Release();
                 return total;
             }
-            // A frame material's first layer may be empty: its frames supply the picture.
+            // Mend: a frame material's first layer is stored empty (its frames supply the picture);
+            // adding an empty name would hold a texture-list slot for no file and try to open ""
+            // on every loading pass, so an empty name stays an empty slot.
             uint32_t slot = name[0] ? TextureList.SlotOf(AddEntry(name, alpha[0] ? alpha : nullptr)) : 0;
             if (k < m.textureCount)
                 m.textures[k] = slot;

@@ -357,6 +357,34 @@ TEST_F(MaterialsTest, AStoredSetReadsBackWithOneMoreUsePerName) {
     EXPECT_STREQ(back.materials[1].Texture(0)->alphaName, "image\\ui_a.bmp");
 }
 
+// A frame material's empty first layer is stored as an empty name and read back as an empty slot,
+// holding no texture-list entry.
+TEST_F(MaterialsTest, AnEmptyStoredLayerNameReadsBackEmpty) {
+    const auto usedSlots = [] {
+        int used = 0;
+        for (const smTEXTURE_ENTRY& e : TextureList.entries)
+            used += e.useCount > 0;
+        return used;
+    };
+    smMTRL_SET set(1);
+    const char* names[] = {"image\\f0.bmp", "image\\f1.bmp"};
+    ASSERT_EQ(set.AddAnimMaterial(names, 2, 1, 1), 0);
+    ASSERT_EQ(set.materials[0].Texture(0), nullptr);
+    HANDLE f = CreateFileA("set.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const int written = set.WriteFile(f);
+    CloseHandle(f);
+    const int used = usedSlots();
+    smMTRL_SET back;
+    HANDLE g = CreateFileA("set.bin", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(back.ReadFile(g), written);
+    CloseHandle(g);
+    ASSERT_EQ(back.count, 1);
+    EXPECT_EQ(back.materials[0].Texture(0), nullptr);
+    ASSERT_NE(back.materials[0].Frame(1), nullptr);
+    EXPECT_EQ(back.materials[0].Frame(1)->useCount, 2);
+    EXPECT_EQ(usedSlots(), used) << "the frames' entries are shared; nothing is added for the empty name";
+}
+
 TEST_F(MaterialsTest, RefusesStoredSetsWhoseCountsOrLengthsDoNotFit) {
     smMTRL_SET_HEADER head{};
     head.count = 1;
