@@ -222,6 +222,13 @@ TEST_F(Draw2DTest, LineBoxFillsItsRectangle) {
     EXPECT_EQ(CountRgb(0x00FF00), 120);
     EXPECT_EQ(Pixel(4, 6), 0x00FF00u);
     EXPECT_EQ(Pixel(13, 17), 0x00FF00u);
+    // An odd width: the segment runs through the middle of the box, half a pixel off the grid.
+    DrawLineBox(30, 6, 11, 12, 0xFF0000FF);
+    EXPECT_EQ(CountRgb(0x0000FF), 132);
+    EXPECT_EQ(Pixel(30, 6), 0x0000FFu);
+    EXPECT_EQ(Pixel(40, 17), 0x0000FFu);
+    EXPECT_EQ(Pixel(29, 10), 0u);
+    EXPECT_EQ(Pixel(41, 10), 0u);
 }
 
 TEST_F(Draw2DTest, FontTextScalesItsColourAndMeasures) {
