@@ -26,9 +26,8 @@ printf '%s\r\n' \
   'Image file missing, not loaded: Image/SinImage/Shop/buy.bmp' \
   'Sound file missing, not loaded: wav\Effects\step01.wav' \
   'Sound file missing, not loaded: wav\Effects\step02.wav' \
+  'Image file missing, not loaded: image\Title.tga' \
   'Update host unreachable at http://127.0.0.1:80/Update/update.hud' >"$game/debug.log"
-printf '%s\r\n' 'Picture missing from the game folder, drawn as a plain white box: image\Title.tga' \
-  >"$game/error.log"
 printf '%s\r\n' 'item picture missing: Image\dovArada\Items\Weapon\itWA102.bmp' 'Game mode 1 -> 2' \
   >"$game/game.log"
 

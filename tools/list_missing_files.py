@@ -5,8 +5,7 @@
 
 The client names each such file once per run in the logs of the folder it runs in: debug.log
 ("Image file missing, not loaded: ...", "Sound file missing, not loaded: ...", "Effect file missing,
-not loaded: ..."), error.log ("Picture missing from the game folder, drawn as a plain white box:
-...") and game.log ("item picture missing: ..."). The logs keep every run's lines, so a file named
+not loaded: ...") and game.log ("item picture missing: ..."). The logs keep every run's lines, so a file named
 there is listed only while the folder still lacks it (checked against FOLDER when given, the game
 folder otherwise; names are resolved without regard to case, as the game resolves them).
 
@@ -22,7 +21,6 @@ import sys
 # (log file, line pattern, kind of the file it names)
 PATTERNS = [
     ("debug.log", re.compile(r"^(Image|Sound|Effect) file missing, not loaded: (.+)$"), None),
-    ("error.log", re.compile(r"^()Picture missing from the game folder, drawn as a plain white box: (.+)$"), "image"),
     ("game.log", re.compile(r"^()item picture missing: (.+)$"), "image"),
 ]
 

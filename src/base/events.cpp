@@ -22,6 +22,7 @@ Event::~Event() {
 }
 
 void Event::AddHandler(EventHandler* handler) {
+    // Mend: a null handler kept in the list would be called through on the next Fire and crash.
     if (handler) handlers.push_back(handler);
 }
 
@@ -49,7 +50,8 @@ Event* MakeEvent2(EventHandler2::Callback2 callback, int value1, int value2) {
 }
 
 namespace {
-// A zero, negative or NaN period would make a catch-up loop forever.
+// Mend: with a period of zero, below zero or not a number the catch-up of Tick never ends; such a
+// period is replaced by one that lets it end.
 double UsablePeriod(double period) {
     return period > 0 ? period : Timer::MIN_PERIOD;
 }
@@ -75,17 +77,16 @@ int Timer::Tick(double elapsed) {
     if (repeatLimit != -1 && fireCount >= repeatLimit) return 1;
     accumulated += elapsed;
     if (accumulated < period) return 0;
-    for (int fires = 1;; ++fires) {
+    for (;;) {
         if (Fire()) return 1; // the accumulated time keeps its value
+        const double before = accumulated;
         accumulated -= period;
         if (accumulated < period) return 0;
-        if (fires >= MAX_FIRES_PER_TICK) {
-            // A long stall (a debugger break, a minimised window, a huge elapsed value where
-            // subtracting a period no longer changes the sum) would otherwise fire thousands of
-            // times in one frame or never end. The backlog is dropped and only the phase within
+        if (!(accumulated < before)) {
+            // Mend: an infinite or not-a-number time, or one so large that subtracting a period
+            // leaves it unchanged, would keep this catch-up firing for ever. Only the phase within
             // the current period is kept.
-            accumulated = std::fmod(accumulated, period);
-            if (!std::isfinite(accumulated)) accumulated = 0;
+            accumulated = std::isfinite(accumulated) ? std::fmod(accumulated, period) : 0;
             return 0;
         }
     }

@@ -100,8 +100,6 @@ class Timer : public Node {
     // A period of zero or less (or not a number) would never let a catch-up end: such a period is
     // replaced by this one. Any period above zero is kept as given.
     static constexpr double MIN_PERIOD = 1.0;
-    // The most fires one tick may catch up.
-    static constexpr int MAX_FIRES_PER_TICK = 1000;
 
   private:
     Event* event;

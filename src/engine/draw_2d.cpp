@@ -9,11 +9,7 @@
 #include "engine/texture_list.h"
 #include "win32.h"
 
-#include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <set>
-#include <string>
 
 int32_t DrawOffsetFlags = 0;
 int32_t DrawOffsetX = 0;
@@ -54,34 +50,7 @@ ID3DXFont* CreateDefaultFont(int weight) {
     return font;
 }
 
-// An image whose file the game folder lacks still draws, as its untextured quad: a plain white box
-// in place of the picture, over which a white text cannot be read. That is said once per file, in
-// words, so that the blank box in play can be traced to the file.
-std::mutex MissingPicturesLock;
-std::set<std::string> MissingPicturesLooked;
-
-void NoteMissingPicture(int image) {
-    smTEXTURE_ENTRY* e = ImageMaterialArray[image].Texture(0);
-    if (!e || !e->name[0]) return;
-    {
-        std::lock_guard<std::mutex> hold(MissingPicturesLock);
-        if (!MissingPicturesLooked.insert(e->name).second) return;
-    }
-    // A file that is there but not read yet is loaded by the next pass; only an absent one is told.
-    if (FILE* f = win_fopen(e->name, "rb")) {
-        std::fclose(f);
-        return;
-    }
-    Logger::Instance()->Log(LOG_ERROR, "Picture missing from the game folder, drawn as a plain white box: %s",
-                            e->name);
-}
-
 } // namespace
-
-void ForgetMissingPictures() {
-    std::lock_guard<std::mutex> hold(MissingPicturesLock);
-    MissingPicturesLooked.clear();
-}
 
 IDirect3DTexture9* GetImageTexture(int image) {
     if (!ImageMaterials || image < 0 || image >= ImageMaterials->count) return nullptr;
@@ -151,7 +120,8 @@ void DrawImageTexture(IDirect3DTexture9* texture, int x, int y, int w, int h) {
 }
 
 int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color, int brightness) {
-    // An index outside the image set (a refused registration gives -1) draws nothing.
+    // Mend: an index outside the image set (a refused registration gives -1) would read past the
+    // set; it draws nothing.
     if (!ImageMaterials || image < 0 || image >= ImageMaterials->count) return 0;
     if (x >= float(WinSizeX) || y >= float(WinSizeY) || x + w <= 0 || y + h <= 0) return 0;
     D3DCOLOR diffuse = color < 256 ? AlphaOverWhite(static_cast<int>(color)) : color;
@@ -159,14 +129,14 @@ int DrawIndexedImageF(int image, float x, float y, float w, float h, DWORD color
     if (lpD3DDevice) lpD3DDevice->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
     D2D_VERTEX v[4];
     SetQuad(v, x, y, w, h, diffuse, D3DCOLOR_ARGB(0, b, b, b), 0, 0, 1, 1);
-    IDirect3DTexture9* texture = GetImageTexture(image);
-    if (!texture) NoteMissingPicture(image);
-    DrawTexturedQuad(texture, v, true);
+    DrawTexturedQuad(GetImageTexture(image), v, true);
     return 1;
 }
 
 void DrawIndexedImagePartColor(int image, float x, float y, float w, float h, float texWidth, float texHeight,
                                float left, float top, float right, float bottom, D3DCOLOR color) {
+    // Mend: a texture size of 0 would divide by zero into texture coordinates the device cannot
+    // sample, and an index outside the image set would read past it: both draw nothing.
     if (texWidth <= 0 || texHeight <= 0) return;
     if (!ImageMaterials || image < 0 || image >= ImageMaterials->count) return;
     D2D_VERTEX v[4];
@@ -275,6 +245,7 @@ void MapMouseToInterface(int* x, int* y, int mode) {
 }
 
 int DrawFontText(ID3DXFont* font, int x, int y, const char* text, int length, DWORD color) {
+    // Mend: a font not made yet (or no text) would be called through a null pointer.
     if (!font || !text) return 0;
     ApplyDrawOffset(&x, &y);
     RECT r{x, y, x + ScreenWidth, y + ScreenHeight};

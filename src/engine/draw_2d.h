@@ -57,6 +57,3 @@ void SetDefaultTextColor(DWORD color);
 
 // The Direct3D texture of an interface image, or null.
 IDirect3DTexture9* GetImageTexture(int image);
-// Forgets which missing pictures were already told in the log (each is told once), so that the
-// next draw of one tells it again.
-void ForgetMissingPictures();

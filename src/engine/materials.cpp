@@ -347,6 +347,8 @@ void smMTRL_SET::AddAseMaterial(AseMaterial* record, const char* materialName) {
 }
 
 int smMTRL_SET::AddLayer(int material, const char* file, const char* alphaFile) {
+    // Mend: an index outside the set, or a ninth layer, would write past the material or its layer
+    // array; nothing is added and the call says so.
     if (material < 0 || material >= count) return 0;
     smMTRL& m = materials[material];
     if (m.textureCount < 0 || m.textureCount >= MTRL_MAX_LAYERS) return 0;
@@ -356,6 +358,7 @@ int smMTRL_SET::AddLayer(int material, const char* file, const char* alphaFile) 
 
 int smMTRL_SET::SetFrameTextures(smMTRL* material, const char* const* names, int n, int blendType,
                                  int animate) {
+    // Mend: more names than the 32 frames would be written past the frame array.
     if (!material || n < 0) return 0;
     if (n > MTRL_MAX_FRAMES) n = MTRL_MAX_FRAMES;
     for (int k = 0; k < n; ++k) {
@@ -403,8 +406,6 @@ smMTRL* smMTRL_SET::FindByTextureName(const char* fileName) {
     return FindNextByTextureName();
 }
 
-// Mend: each call goes on after the last material found, so that a caller can walk every match;
-// a search that stayed at its start index would give the first match forever.
 smMTRL* smMTRL_SET::FindNextByTextureName() {
     for (int i = searchIndex; i < count; ++i) {
         smMTRL& m = materials[i];
@@ -414,12 +415,8 @@ smMTRL* smMTRL_SET::FindNextByTextureName() {
             if (smTEXTURE_ENTRY* e = m.Texture(k); e && !strcasecmp(e->name, searchName)) match = true;
         for (int k = 0; k < MTRL_MAX_FRAMES && !match; ++k)
             if (smTEXTURE_ENTRY* e = m.Frame(k); e && !strcasecmp(e->name, searchName)) match = true;
-        if (match) {
-            searchIndex = i + 1;
-            return &m;
-        }
+        if (match) return &m;
     }
-    searchIndex = count;
     return nullptr;
 }
 
@@ -568,7 +565,9 @@ int smMTRL_SET::ReadFile(HANDLE file) {
                 Release();
                 return total;
             }
-            // A frame material's first layer may be empty: its frames supply the picture.
+            // Mend: a frame material's first layer is stored empty (its frames supply the picture);
+            // adding an empty name would hold a texture-list slot for no file and try to open ""
+            // on every loading pass, so an empty name stays an empty slot.
             uint32_t slot = name[0] ? TextureList.SlotOf(AddEntry(name, alpha[0] ? alpha : nullptr)) : 0;
             if (k < m.textureCount)
                 m.textures[k] = slot;

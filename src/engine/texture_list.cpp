@@ -4,6 +4,7 @@
 
 #include "base/logger.h"
 #include "base/string_utils.h"
+#include "engine/materials.h"
 #include "d3d9.h"
 
 #include <cstdio>
@@ -162,7 +163,7 @@ int ReloadTextures() {
 
 int LoadPendingTextures() {
     TextureList.LoadPending();
-    // The material set's post-load hook has nothing to do.
+    if (ImageMaterials) ImageMaterials->SyncTextures();
     return 1;
 }
 

@@ -65,9 +65,6 @@ int LoadTextureEntry(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale);
 extern int (*TextureEntryLoader)(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale);
 // The client's: an interface image made into a texture of the device (texture_load.cpp).
 IDirect3DTexture9* LoadImageTexture(const char* fileName);
-// One line in error.log for an image file a loader refused: the file and why (the reason given,
-// else what the image reader said).
-void LogImageRefused(const char* fileName, const char* reason = nullptr);
 int SetTextureQuality(int quality);
 void SetTextureLoadingOn(int on);
 int NextTextureFrame();

@@ -15,7 +15,8 @@ namespace {
 
 constexpr D3DCOLOR kListColorKey = 0xFFF0FFFF;
 constexpr D3DCOLOR kImageColorKey = 0xFF000000;
-// No image the game uses comes near this; a larger file is refused before it is read.
+// Mend: the whole file is read into memory, so a file of any size would be allocated blindly. No
+// image the game uses comes near this; a larger file is refused before it is read.
 constexpr long kMaxImageFile = 64L << 20;
 
 // Reads a whole file: false when it cannot be opened (a file the folder lacks is noted); an empty
@@ -51,18 +52,12 @@ bool RestoreByKind(int kind, std::vector<uint8_t>& data) {
 int LoadEntryImage(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale) {
     std::vector<uint8_t> data;
     if (!entry || !ReadWholeFile(entry->name, &data)) return 1;
-    if (data.empty()) {
-        LogImageRefused(entry->name, "empty file");
-        return 0;
-    }
+    if (data.empty()) return 0;
 
     int kind = GetImageKind(entry->name);
     if (kind == 2) entry->hasAlpha = 1;
     if (kind == 0 || kind == 1) entry->hasAlpha = 0;
-    if (!RestoreByKind(kind, data)) {
-        LogImageRefused(entry->name, "shorter than its header");
-        return 1;
-    }
+    if (!RestoreByKind(kind, data)) return 1;
 
     D3DXIMAGE_INFO info{};
     UINT width = D3DX_DEFAULT_NONPOW2, height = D3DX_DEFAULT_NONPOW2;
@@ -75,8 +70,6 @@ int LoadEntryImage(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale) {
         haveInfo = true;
         width = info.Width >> TextureQualityShift;
         height = info.Height >> TextureQualityShift;
-        if (width == 0) width = 1;
-        if (height == 0) height = 1;
     }
 
     D3DXIMAGE_INFO fileInfo{};
@@ -88,8 +81,6 @@ int LoadEntryImage(smTEXTURE_ENTRY* entry, int mipLevels, int allowScale) {
         entry->texture = texture;
         haveInfo = true;
         info = fileInfo;
-    } else if (lpD3DDevice) {
-        LogImageRefused(entry->name);
     }
     if (haveInfo) {
         entry->width = static_cast<int32_t>(info.Width);
@@ -105,37 +96,20 @@ struct TextureLoaderRegistrar {
 
 } // namespace
 
-void LogImageRefused(const char* fileName, const char* reason) {
-    if (!reason || !*reason) reason = plat::ImageLastError();
-    if (!reason || !*reason) reason = "the device refused the texture";
-    Logger::Instance()->Log(LOG_ERROR, "Image refused: %s (%s)", fileName ? fileName : "", reason);
-}
-
 IDirect3DTexture9* LoadImageTexture(const char* fileName) {
     std::vector<uint8_t> data;
     if (!fileName || !ReadWholeFile(fileName, &data)) return nullptr;
-    if (data.empty()) {
-        LogImageRefused(fileName, "empty file");
-        return nullptr;
-    }
-    if (!RestoreByKind(GetImageKind(fileName), data)) {
-        LogImageRefused(fileName, "shorter than its header");
-        return nullptr;
-    }
+    if (data.empty() || !RestoreByKind(GetImageKind(fileName), data)) return nullptr;
     D3DXIMAGE_INFO info{};
-    if (D3DXGetImageInfoFromFileInMemory(data.data(), static_cast<UINT>(data.size()), &info) != D3D_OK) {
-        LogImageRefused(fileName);
+    if (D3DXGetImageInfoFromFileInMemory(data.data(), static_cast<UINT>(data.size()), &info) != D3D_OK)
         return nullptr;
-    }
     if (!lpD3DDevice) return nullptr;
     IDirect3DTexture9* texture = nullptr;
     if (D3DXCreateTextureFromFileInMemoryEx(lpD3DDevice, data.data(), static_cast<UINT>(data.size()),
                                             info.Width, info.Height, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
                                             D3DX_DEFAULT, D3DX_DEFAULT, kImageColorKey, nullptr, nullptr,
-                                            &texture) != D3D_OK) {
-        LogImageRefused(fileName);
+                                            &texture) != D3D_OK)
         return nullptr;
-    }
     LastImageWidth = static_cast<int>(info.Width);
     LastImageHeight = static_cast<int>(info.Height);
     return texture;

@@ -100,24 +100,37 @@ TEST_F(TimerTest, ReplacesOnlyPeriodsThatAreNotAboveZero) {
     }
 }
 
-TEST_F(TimerTest, BoundsTheFiresOfOneTickAndDropsTheBacklog) {
+TEST_F(TimerTest, CatchesUpEveryPeriodOfALongStall) {
     Base::Timer timer(10, Base::MakeEvent(Record0));
     EXPECT_EQ(timer.Tick(1000000 + 7), 0);
-    EXPECT_EQ(timer.GetFireCount(), Base::Timer::MAX_FIRES_PER_TICK);
-    EXPECT_DOUBLE_EQ(timer.GetAccumulated(), 7); // the phase within a period survives
+    EXPECT_EQ(timer.GetFireCount(), 100000);
+    EXPECT_EQ(g_calls.size(), 100000u);
+    EXPECT_DOUBLE_EQ(timer.GetAccumulated(), 7);
     EXPECT_EQ(timer.Tick(3), 0);
-    EXPECT_EQ(timer.GetFireCount(), Base::Timer::MAX_FIRES_PER_TICK + 1);
+    EXPECT_EQ(timer.GetFireCount(), 100001);
 }
 
 TEST_F(TimerTest, EndsATickWhoseTimeNoLongerShrinksBySubtraction) {
-    const double elapsed[] = {1e300, std::numeric_limits<double>::infinity()};
+    const double elapsed[] = {1e300, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
     for (double e : elapsed) {
         Base::Timer timer(1);
-        EXPECT_EQ(timer.Tick(e), 0);
-        EXPECT_EQ(timer.GetFireCount(), Base::Timer::MAX_FIRES_PER_TICK);
-        EXPECT_LT(timer.GetAccumulated(), 1.0);
-        EXPECT_GE(timer.GetAccumulated(), 0.0);
+        EXPECT_EQ(timer.Tick(e), 0) << e;
+        EXPECT_EQ(timer.GetFireCount(), 1) << e;
+        EXPECT_EQ(timer.GetAccumulated(), 0.0) << e;
+        EXPECT_EQ(timer.Tick(2.5), 0) << e; // the timer goes on as before
+        EXPECT_EQ(timer.GetFireCount(), 3) << e;
+        EXPECT_DOUBLE_EQ(timer.GetAccumulated(), 0.5) << e;
     }
+}
+
+TEST_F(EventTest, ANullHandlerIsNotKept) {
+    Base::Event event;
+    event.AddHandler(nullptr);
+    event.AddHandler(new Base::EventHandler1(Record1, 4));
+    EXPECT_EQ(event.GetHandlerCount(), 1);
+    event.Fire();
+    EXPECT_EQ(g_calls, (std::vector<int>{4}));
 }
 
 } // namespace

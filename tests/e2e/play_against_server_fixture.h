@@ -156,7 +156,6 @@ struct MissingFilesForgotten {
     static void Forget() {
         ForgetMissingFiles();
         ForgetReportedEffectFiles();
-        ForgetMissingPictures();
     }
 };
 

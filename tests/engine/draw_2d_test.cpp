@@ -106,6 +106,71 @@ TEST_F(Draw2DTest, IndexedImagesDrawTheirTextureWithAlphaOrTint) {
     EXPECT_EQ(Pixel(44, 44), 0u);
 }
 
+// The states a quad is drawn with (filtering by the linear switch, blending as asked, the image's
+// brightness as a grey specular), and those it leaves behind after a draw.
+TEST_F(Draw2DTest, QuadsSetTheirStatesAndPutFilteringAlphaTestAndCullingBack) {
+    ASSERT_TRUE(Start(64, 64));
+    gameDir.dir().write("image/white.bmp", image_files::SolidBmp(4, 4, 0xFFFFFF));
+    CreateImageMaterials();
+    const int image = RegisterImage("image\\white.bmp", nullptr, 0, 0, 0, 1);
+    LoadPendingTextures();
+    ASSERT_NE(GetImageTexture(image), nullptr);
+    IDirect3DDevice9* d = lpD3DDevice;
+    const struct {
+        uint8_t linear;
+        bool image; // an indexed image (blended), else a texture rectangle without blending
+        DWORD filter;
+    } cases[] = {
+        {0, true, D3DTEXF_POINT},
+        {1, true, D3DTEXF_LINEAR},
+        {0, false, D3DTEXF_POINT},
+    };
+    for (const auto& c : cases) {
+        testing_support::ScopedValue<uint8_t> linear(bQuadLinearFilter, c.linear);
+        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+        d->SetTexture(3, GetImageTexture(image));
+        plat::D3D9SetRecording(d, true);
+        if (c.image)
+            EXPECT_EQ(DrawIndexedImage(image, 0, 0, 8, 8, 255, 0x1C0), 1);
+        else
+            DrawTextureRect(GetImageTexture(image), 0, 0, 8, 8, 0, 0, 4, 4, false);
+        ASSERT_EQ(plat::D3D9Records(d).size(), 1u);
+        const plat::D3D9DrawRecord& r = plat::D3D9Records(d)[0];
+        EXPECT_EQ(r.renderState[D3DRS_CULLMODE], DWORD(D3DCULL_NONE));
+        EXPECT_EQ(r.renderState[D3DRS_ZWRITEENABLE], DWORD(TRUE));
+        EXPECT_EQ(r.renderState[D3DRS_ALPHATESTENABLE], DWORD(FALSE));
+        EXPECT_EQ(r.renderState[D3DRS_ALPHABLENDENABLE], DWORD(c.image));
+        if (c.image) {
+            EXPECT_EQ(r.renderState[D3DRS_SRCBLEND], DWORD(D3DBLEND_SRCALPHA));
+            EXPECT_EQ(r.renderState[D3DRS_DESTBLEND], DWORD(D3DBLEND_INVSRCALPHA));
+            EXPECT_EQ(r.renderState[D3DRS_SPECULARENABLE], DWORD(TRUE));
+            for (int i = 0; i < 4; ++i) {
+                D2D_VERTEX v;
+                std::memcpy(&v, r.vertices.data() + i * sizeof(D2D_VERTEX), sizeof v);
+                EXPECT_EQ(v.specular & 0xFFFFFF, 0xC0C0C0u) << "the low byte of the brightness, in grey";
+            }
+        }
+        EXPECT_EQ(r.samplerState[0][D3DSAMP_MINFILTER], c.filter);
+        EXPECT_EQ(r.samplerState[0][D3DSAMP_MAGFILTER], c.filter);
+        EXPECT_EQ(r.texture[3], nullptr) << "the other stages are emptied";
+        EXPECT_EQ(r.fvf, DWORD(D2D_VERTEX_FVF));
+        EXPECT_EQ(r.stride, 32u);
+        DWORD value = 0;
+        d->GetRenderState(D3DRS_ALPHATESTENABLE, &value);
+        EXPECT_EQ(value, DWORD(TRUE));
+        d->GetRenderState(D3DRS_CULLMODE, &value);
+        EXPECT_EQ(value, DWORD(D3DCULL_CW));
+        d->GetSamplerState(0, D3DSAMP_MINFILTER, &value);
+        EXPECT_EQ(value, DWORD(D3DTEXF_LINEAR));
+        d->GetSamplerState(0, D3DSAMP_MAGFILTER, &value);
+        EXPECT_EQ(value, DWORD(D3DTEXF_LINEAR));
+        plat::D3D9SetRecording(d, false);
+    }
+}
+
 TEST_F(Draw2DTest, ImagePartsMapInclusiveSourceTexels) {
     ASSERT_TRUE(Start(64, 64));
     CreateImageMaterials();
@@ -157,6 +222,13 @@ TEST_F(Draw2DTest, LineBoxFillsItsRectangle) {
     EXPECT_EQ(CountRgb(0x00FF00), 120);
     EXPECT_EQ(Pixel(4, 6), 0x00FF00u);
     EXPECT_EQ(Pixel(13, 17), 0x00FF00u);
+    // An odd width: the segment runs through the middle of the box, half a pixel off the grid.
+    DrawLineBox(30, 6, 11, 12, 0xFF0000FF);
+    EXPECT_EQ(CountRgb(0x0000FF), 132);
+    EXPECT_EQ(Pixel(30, 6), 0x0000FFu);
+    EXPECT_EQ(Pixel(40, 17), 0x0000FFu);
+    EXPECT_EQ(Pixel(29, 10), 0u);
+    EXPECT_EQ(Pixel(41, 10), 0u);
 }
 
 TEST_F(Draw2DTest, FontTextScalesItsColourAndMeasures) {

@@ -1,5 +1,6 @@
 // Textures, sprites and effects of the object layer: the texture cache and its loader, nested
 // sprite begins and the transform stack, and the effect cache.
+#include "base/logger.h"
 #include "engine/dx/factories.h"
 #include "engine/dx/graphics_device.h"
 #include "engine/texture_list.h"
@@ -114,26 +115,20 @@ TEST_F(FactoriesTest, PureBlackIsTransparentOnlyInUnflaggedBitmaps) {
     EXPECT_EQ(Texel(textures->GetTexture("black.bmp", 1)->Get()) >> 24, 0xFFu);
 }
 
-TEST_F(FactoriesTest, ARefusedTextureFileIsLoggedWithItsReason) {
+// The factories tell failure by their results alone: a refused file writes no log line.
+TEST_F(FactoriesTest, ARefusedTextureFileLogsNothing) {
     const std::string white = Bmp(4, 4, 0xFFFFFF);
-    struct Case {
-        std::string bytes;
-        const char* reason;
-    } cases[] = {
-        {white.substr(0, white.size() - 10), "BMP 4 x 4: pixel data cut short or corrupt"},
-        {"BM123", "shorter than its header"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        game.dir().write("game/textures/misc/white.bmp", c.bytes);
+    const std::string cases[] = {white.substr(0, white.size() - 10), "BM123", "not a picture at all"};
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        game.dir().write("game/textures/misc/white.bmp", bytes);
         game.dir().write("error.log", "");
         plat::ForgetPathCache();
+        const int errors = Logger::Instance()->ErrorsLogged();
         int alpha = 0;
         EXPECT_EQ(textures->LoadTexture("game\\textures\\misc\\white.bmp", 0, &alpha), nullptr);
-        EXPECT_EQ(
-            game.dir().read("error.log"),
-            std::string("Image refused: game\\textures\\misc\\white.bmp (") + c.reason +
-                (c.bytes.size() > 18 ? " (" + std::to_string(c.bytes.size()) + " bytes))\r\n" : ")\r\n"));
+        EXPECT_EQ(game.dir().read("error.log"), "");
+        EXPECT_EQ(Logger::Instance()->ErrorsLogged(), errors);
     }
 }
 
@@ -172,6 +167,11 @@ TEST_F(FactoriesTest, TheSizeShiftReducesFlaggedLoadsOnly) {
     textures->SetSizeShift(2);
     EXPECT_EQ(textures->GetTexture("big.bmp", 1)->GetWidth(), 4u);
     EXPECT_EQ(textures->GetTexture("big.bmp", 0)->GetWidth(), 16u);
+    // A side that the shift takes to 0 is asked for as 0: the creation keeps the file's own size.
+    game.dir().write("thin.bmp", Bmp(2, 8, 0xFFFFFF));
+    auto thin = textures->GetTexture("thin.bmp", 1);
+    EXPECT_EQ(thin->GetWidth(), 2u);
+    EXPECT_EQ(thin->GetHeight(), 2u);
 }
 
 TEST_F(FactoriesTest, TheSharedSpriteIsOneObjectAndOthersAreAlwaysNew) {

@@ -4,10 +4,14 @@
 #include "engine/d3d_device.h"
 #include "engine/dx/font_manager.h"
 #include "platform/d3d9_fixture.h"
+#include "platform/font/font_face.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -97,10 +101,10 @@ TEST_F(FontManagerTest, ALengthOfZeroDrawsTheWholeText) {
     EXPECT_GT(whole, 2 * one);
 }
 
-// Chat and server texts reach the manager at any length: the copy stays inside its buffer and
-// never ends inside a character. Drawn right-aligned, so the end of what was kept is on screen and
-// is compared with the text cut by hand.
-TEST_F(FontManagerTest, TextsLongerThanTheBufferAreCutOnACharacterBoundary) {
+// Chat and server texts reach the manager at any length: at most 1022 characters are drawn, a
+// character being one UTF-8 sequence, never cut inside. Drawn right-aligned, so the end of what was
+// kept is on screen and is compared with the text cut by hand.
+TEST_F(FontManagerTest, TextsAreCutAtTheirLimitInCharacters) {
     const int i = fonts.GetFontIndex("Tahoma", 14, 0, 0, 0);
     ID3DXFont* font = fonts.GetEntry(i)->font;
     ASSERT_NE(font, nullptr);
@@ -112,27 +116,27 @@ TEST_F(FontManagerTest, TextsLongerThanTheBufferAreCutOnACharacterBoundary) {
         font->DrawTextA(nullptr, kept.c_str(), int(kept.size()), &box, format, 0xFFFFFFFF);
         return t.Pixels();
     };
-    const size_t room = DXFont::kDrawBufferSize - 2; // the blank and the NUL follow the text
     std::string digits;
     while (digits.size() < 5000)
         digits += "0123456789";
-    // One byte ahead of three-byte characters: the buffer's end falls inside the 682nd.
+    // One plain letter, then three-byte letters that alternate, so the last one kept shows.
     std::string wide = "x";
     for (int k = 0; k < 1500; k++)
-        wide += "\xE2\x82\xAC";
-    ASSERT_NE((room - 1) % 3, 0u);
-    const size_t wideKept = 1 + (room - 1) / 3 * 3;
+        wide += k % 2 ? "\xE1\xBA\xA1" : "\xE2\x82\xAC";
+    const size_t wideKept = 1 + 1021 * 3; // 1022 characters
     struct Case {
         const char* name;
         const std::string* text;
         int length;
         size_t kept;
     } cases[] = {
-        {"digits, whole", &digits, 0, room},
-        {"digits, length past the text", &digits, 100000, room},
-        {"digits, length inside the buffer", &digits, 1001, 1001},
+        {"digits, whole", &digits, 0, 1022},
+        {"digits, length past the text", &digits, 100000, 1022},
+        {"digits, length inside the limit", &digits, 1001, 1001},
+        {"digits, length one past the limit", &digits, 1023, 1022},
         {"wide, whole", &wide, 0, wideKept},
-        {"wide, length inside the text", &wide, 3000, wideKept},
+        {"wide, length inside the limit", &wide, 2998, 2998},
+        {"wide, length past the limit", &wide, 3400, wideKept},
     };
     for (const Case& c : cases) {
         const std::vector<uint32_t> expected = drawnBy(c.text->substr(0, c.kept) + " ");
@@ -141,13 +145,56 @@ TEST_F(FontManagerTest, TextsLongerThanTheBufferAreCutOnACharacterBoundary) {
         EXPECT_GT(Lit(), 0) << c.name;
         EXPECT_TRUE(t.Pixels() == expected) << c.name;
     }
-    // The check can tell: a cut inside the last character draws something else.
-    EXPECT_FALSE(drawnBy(wide.substr(0, room) + " ") == drawnBy(wide.substr(0, wideKept) + " "));
+    // The check can tell: one character more or less draws something else.
+    EXPECT_FALSE(drawnBy(wide.substr(0, wideKept - 3) + " ") == drawnBy(wide.substr(0, wideKept) + " "));
+    EXPECT_FALSE(drawnBy(digits.substr(0, 1023) + " ") == drawnBy(digits.substr(0, 1022) + " "));
 
     std::string shortText = "ab";
     t.Clear(0xFF000000);
     fonts.DrawText(i, r, shortText.c_str(), 400, DT_LEFT, 0xFFFFFFFF); // a length past the text
     EXPECT_GT(Lit(), 0);
+}
+
+// The glyph cache of the font the device font draws with, found by the same description.
+std::shared_ptr<plat::Font> SharedFont(const char* face, int height) {
+    plat::FontDesc desc;
+    desc.face = face;
+    desc.height = height;
+    return plat::Font::Create(desc);
+}
+
+TEST_F(FontManagerTest, OnlyTheFirstFontMadePreloadsThePrintableCharacters) {
+    fonts.GetFontIndex("Tahoma", 37, 0, 0, 0);
+    fonts.GetFontIndex("Tahoma", 39, 0, 0, 0);
+    std::shared_ptr<plat::Font> first = SharedFont("Tahoma", 37), second = SharedFont("Tahoma", 39);
+    ASSERT_TRUE(first && second);
+    for (uint32_t c = 32; c <= 127; c++)
+        EXPECT_TRUE(first->HasGlyph(c)) << c;
+    EXPECT_TRUE(second->HasGlyph(' ') && second->HasGlyph('_')); // measured for the blank's width
+    for (uint32_t c : {uint32_t('A'), uint32_t('z'), uint32_t('0'), uint32_t('~'), uint32_t(127)})
+        EXPECT_FALSE(second->HasGlyph(c)) << c;
+}
+
+// The two private font files, in order: each answers to its family name once registered.
+TEST_F(FontManagerTest, RegistersTheTwoPrivateFontFilesInOrder) {
+    plat::FontFileChoice system;
+    ASSERT_TRUE(plat::FontResolveFace("Noto Sans", false, false, &system));
+    std::ifstream in(system.path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    {
+        testing_support::ScopedGameDir game;
+        plat::FontFileChoice choice;
+        game.dir().write("game/fonts/Frutiger.ttf", bytes.str());
+        fonts.RegisterFontFiles(); // the second file is missing
+        ASSERT_TRUE(plat::FontResolveFace("Noto Sans", false, false, &choice));
+        EXPECT_EQ(choice.path.substr(choice.path.rfind('/') + 1), "Frutiger.ttf");
+        game.dir().write("game/fonts/NotoSans-Regular.ttf", bytes.str());
+        fonts.RegisterFontFiles(); // the same family: the one registered last answers
+        ASSERT_TRUE(plat::FontResolveFace("Noto Sans", false, false, &choice));
+        EXPECT_EQ(choice.path.substr(choice.path.rfind('/') + 1), "NotoSans-Regular.ttf");
+    }
+    ASSERT_TRUE(plat::FontAddPrivateFile(system.path)); // the family leads to the installed file again
 }
 
 TEST_F(FontManagerTest, LossAndResetKeepTheIndices) {

@@ -5,6 +5,7 @@
 #include "engine/texture_list.h"
 
 #include <cstring>
+#include <string>
 
 using namespace device_test;
 
@@ -60,10 +61,36 @@ TEST_F(MaterialsTest, KeywordTablesGiveTheirBits) {
         EXPECT_STREQ(MaterialNameFlags[i].word, flags[i].word);
         EXPECT_EQ(MaterialNameFlags[i].value, flags[i].bit) << flags[i].word;
     }
-    EXPECT_EQ(MaterialStageOpNames[0].value, 4);
-    EXPECT_EQ(MaterialStageOpNames[6].value, 10);
-    EXPECT_STREQ(MaterialFormNames[18], "FS_SCROLLSLOW4:");
-    EXPECT_EQ(MaterialBlendNames[2].value, 5);
+    const struct {
+        const char* word;
+        int32_t value;
+    } stageOps[] = {{"BS_MODULATE:", 4},  {"BS_MODULATE2X:", 5},  {"BS_MODULATE4X:", 6}, {"BS_ADD:", 7},
+                    {"BS_ADDSIGNED:", 8}, {"BS_ADDSIGNED2X:", 9}, {"BS_SUBTRACT:", 10}},
+      blends[] = {{"BLEND_ALPHA:", 1},
+                  {"BLEND_COLOR:", 2},
+                  {"BLEND_ADDCOLOR:", 5},
+                  {"BLEND_SHADOW:", 3},
+                  {"BLEND_LAMP:", 4}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_STREQ(MaterialStageOpNames[i].word, stageOps[i].word);
+        EXPECT_EQ(MaterialStageOpNames[i].value, stageOps[i].value) << stageOps[i].word;
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_STREQ(MaterialBlendNames[i].word, blends[i].word);
+        EXPECT_EQ(MaterialBlendNames[i].value, blends[i].value) << blends[i].word;
+    }
+    // A form's value is its position in the table.
+    const char* const forms[] = {
+        "FS_NONE:",        "FS_FORMX:",       "FS_FORMY:",       "FS_FORMZ:",      "FS_SCROLL:",
+        "FS_REFLEX:",      "FS_SCROLL2:",     "FS_SCROLL3:",     "FS_SCROLL4:",    "FS_SCROLL5:",
+        "FS_SCROLL6:",     "FS_SCROLL7:",     "FS_SCROLL8:",     "FS_SCROLL9:",    "FS_SCROLL10:",
+        "FS_SCROLLSLOW1:", "FS_SCROLLSLOW2:", "FS_SCROLLSLOW3:", "FS_SCROLLSLOW4:"};
+    for (int i = 0; i < 19; ++i)
+        EXPECT_STREQ(MaterialFormNames[i], forms[i]) << i;
+    const char* const blinks[] = {"BLINK_TIME1:", "BLINK_TIME2:", "BLINK_TIME3:", "BLINK_TIME4:",
+                                  "BLINK_TIME5:", "BLINK_TIME6:", "BLINK_TIME7:", "BLINK_TIME8:"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_STREQ(BlinkTimeNames[i], blinks[i]) << i;
 }
 
 TEST_F(MaterialsTest, NameFlagsDecideSolidityAndEffects) {
@@ -252,13 +279,47 @@ TEST_F(MaterialsTest, TextureMaterialsShareEntriesAndReleaseThemWithTheSet) {
         EXPECT_EQ(set.materials[0].inUse, 2);
         EXPECT_EQ(set.materials[1].blendType, 4);
         EXPECT_EQ(set.FindByTextureName("image\\A.BMP"), &set.materials[0]);
-        EXPECT_EQ(set.FindNextByTextureName(), &set.materials[1]) << "the search goes on past its last find";
-        EXPECT_EQ(set.FindNextByTextureName(), nullptr);
-        EXPECT_EQ(set.FindByTextureName("image\\a.bmp"), &set.materials[0]) << "a new search starts over";
+        EXPECT_EQ(set.searchIndex, 0) << "the search does not move on";
+        EXPECT_EQ(set.FindNextByTextureName(), &set.materials[0]);
+        EXPECT_EQ(set.FindByTextureName("image\\b.bmp"), nullptr);
+        EXPECT_EQ(set.searchIndex, 0);
         EXPECT_EQ(set.AddLayer(1, "image\\b.bmp", nullptr), 1);
         EXPECT_EQ(set.materials[1].textureCount, 2);
     }
     EXPECT_EQ(e->useCount, 0);
+}
+
+// Layers fill the eight slots in order; a refused name takes no slot; a ninth layer or a material
+// outside the set is not written.
+TEST_F(MaterialsTest, LayersAreAddedUpToEight) {
+    smMTRL_SET set(2);
+    ASSERT_EQ(set.AddTextureMtrl("image\\l0.bmp", nullptr, 0, 0, 0, 1), 0);
+    for (int k = 1; k < MTRL_MAX_LAYERS; ++k) {
+        const std::string name = "image\\l" + std::to_string(k) + ".bmp";
+        EXPECT_EQ(set.AddLayer(0, name.c_str(), nullptr), 1) << k;
+        ASSERT_NE(set.materials[0].Texture(k), nullptr) << k;
+        EXPECT_STREQ(set.materials[0].Texture(k)->name, name.c_str());
+    }
+    EXPECT_EQ(set.materials[0].textureCount, MTRL_MAX_LAYERS);
+    const auto usedSlots = [] {
+        int used = 0;
+        for (const smTEXTURE_ENTRY& e : TextureList.entries)
+            used += e.useCount > 0;
+        return used;
+    };
+    const int used = usedSlots();
+    const int32_t stageOp = set.materials[0].layerStageOp[0];
+    EXPECT_EQ(set.AddLayer(0, "image\\l8.bmp", nullptr), 0);
+    EXPECT_EQ(set.materials[0].textureCount, MTRL_MAX_LAYERS);
+    EXPECT_EQ(set.materials[0].layerStageOp[0], stageOp);
+    EXPECT_EQ(usedSlots(), used) << "no use is taken for a layer that is not stored";
+    EXPECT_EQ(set.AddLayer(1, "image\\x.bmp", nullptr), 0);
+    EXPECT_EQ(set.AddLayer(-1, "image\\x.bmp", nullptr), 0);
+
+    ASSERT_EQ(set.AddTextureMtrl("image\\m.bmp", nullptr, 0, 0, 0, 1), 1);
+    const std::string tooLong(64, 'a');
+    EXPECT_EQ(set.AddLayer(1, tooLong.c_str(), nullptr), 1) << "a refused name is no failure";
+    EXPECT_EQ(set.materials[1].textureCount, 1) << "but takes no slot";
 }
 
 TEST_F(MaterialsTest, AFullSetRefusesMoreMaterials) {
@@ -294,6 +355,34 @@ TEST_F(MaterialsTest, AStoredSetReadsBackWithOneMoreUsePerName) {
     EXPECT_EQ(back.materials[0].Frame(1)->useCount, 2);
     EXPECT_EQ(back.materials[1].Texture(0)->useCount, 2);
     EXPECT_STREQ(back.materials[1].Texture(0)->alphaName, "image\\ui_a.bmp");
+}
+
+// A frame material's empty first layer is stored as an empty name and read back as an empty slot,
+// holding no texture-list entry.
+TEST_F(MaterialsTest, AnEmptyStoredLayerNameReadsBackEmpty) {
+    const auto usedSlots = [] {
+        int used = 0;
+        for (const smTEXTURE_ENTRY& e : TextureList.entries)
+            used += e.useCount > 0;
+        return used;
+    };
+    smMTRL_SET set(1);
+    const char* names[] = {"image\\f0.bmp", "image\\f1.bmp"};
+    ASSERT_EQ(set.AddAnimMaterial(names, 2, 1, 1), 0);
+    ASSERT_EQ(set.materials[0].Texture(0), nullptr);
+    HANDLE f = CreateFileA("set.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const int written = set.WriteFile(f);
+    CloseHandle(f);
+    const int used = usedSlots();
+    smMTRL_SET back;
+    HANDLE g = CreateFileA("set.bin", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(back.ReadFile(g), written);
+    CloseHandle(g);
+    ASSERT_EQ(back.count, 1);
+    EXPECT_EQ(back.materials[0].Texture(0), nullptr);
+    ASSERT_NE(back.materials[0].Frame(1), nullptr);
+    EXPECT_EQ(back.materials[0].Frame(1)->useCount, 2);
+    EXPECT_EQ(usedSlots(), used) << "the frames' entries are shared; nothing is added for the empty name";
 }
 
 TEST_F(MaterialsTest, RefusesStoredSetsWhoseCountsOrLengthsDoNotFit) {

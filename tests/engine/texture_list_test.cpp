@@ -170,6 +170,12 @@ TEST_F(TextureListTest, QualityShiftScalesOnlyScalableEntries) {
     EXPECT_EQ(TextureWidth(scaled->texture), 64);
     EXPECT_EQ(scaled->width, 256);
     EXPECT_EQ(TextureWidth(full->texture), 256);
+    // A side the shift takes to 0 is asked for as 0, which keeps the file's own size.
+    gameDir.dir().write("thin.bmp", image_files::SolidBmp(2, 16, 0x808080));
+    smTEXTURE_ENTRY* thin = TextureList.Add("thin.bmp", nullptr);
+    LoadPendingTextures();
+    ASSERT_NE(thin->texture, nullptr);
+    EXPECT_EQ(TextureWidth(thin->texture), 2);
     SetTextureQuality(7);
     EXPECT_EQ(TextureQualityShift, 3);
 }
@@ -241,24 +247,28 @@ TEST_F(TextureListTest, ImageTexturesMakeOpaqueBlackTransparent) {
     EXPECT_EQ(LoadImageTexture("image\\missing.bmp"), nullptr);
 }
 
-TEST_F(TextureListTest, RefusedImagesSayWhichFileAndWhyInTheErrorLog) {
+// A refused image leaves no texture and tells it by the result alone: an empty file gives 0, a
+// file too short for its header or one the decoder rejects 1; nothing is logged.
+TEST_F(TextureListTest, RefusedImagesGiveNoTextureAndLogNothing) {
     ASSERT_TRUE(StartDevice());
     const std::string whole = image_files::SolidBmp(64, 32, 0x336699);
     std::string bmpHeaderOnly = whole.substr(0, 54);
     std::string png = "\x89PNG\r\n\x1A\n" + std::string(40, '\0');
     struct Case {
-        const char* file;   // as the game names it
-        std::string bytes;  // what is on disk
-        bool list;          // through the texture list (else as an image texture)
-        const char* reason; // in the line
+        const char* file;  // as the game names it
+        std::string bytes; // what is on disk
+        bool list;         // through the texture list (else as an image texture)
+        int result;        // of the list's load
     } cases[] = {
-        {"sky\\cut.bmp", whole.substr(0, whole.size() / 2), true, "BMP 64 x 32: pixel data cut short"},
-        {"image\\cut.bmp", whole.substr(0, 1000), false, "BMP 64 x 32: pixel data cut short"},
-        {"sky\\header.bmp", bmpHeaderOnly.substr(0, 20), true, "BMP header cut short or invalid"},
-        {"sky\\stub.bmp", bmpHeaderOnly.substr(0, 10), true, "shorter than its header"},
-        {"image\\bad.png", png, false, "PNG header cut short or invalid (48 bytes): "},
-        {"sky\\noise.tga", std::string(64, '\x7F'), true, "not a BMP, TGA, PNG or JPEG image"},
-        {"sky\\empty.bmp", "", true, "empty file"},
+        {"sky\\cut.bmp", whole.substr(0, whole.size() / 2), true, 1},
+        {"image\\cut.bmp", whole.substr(0, 1000), false, 0},
+        {"sky\\header.bmp", bmpHeaderOnly.substr(0, 20), true, 1},
+        {"sky\\stub.bmp", bmpHeaderOnly.substr(0, 10), true, 1},
+        {"sky\\stub.tga", "G8" + std::string(10, '\0'), true, 1},
+        {"image\\bad.png", png, false, 0},
+        {"sky\\noise.tga", std::string(64, '\x7F'), true, 1},
+        {"sky\\empty.bmp", "", true, 0},
+        {"image\\empty.bmp", "", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -271,15 +281,12 @@ TEST_F(TextureListTest, RefusedImagesSayWhichFileAndWhyInTheErrorLog) {
         if (c.list) {
             smTEXTURE_ENTRY* e = TextureList.Add(c.file, nullptr);
             ASSERT_NE(e, nullptr);
-            LoadTextureEntry(e, 0, 1);
+            EXPECT_EQ(LoadTextureEntry(e, 0, 1), c.result);
             EXPECT_EQ(e->texture, nullptr);
         } else {
             EXPECT_EQ(LoadImageTexture(c.file), nullptr);
         }
-        const std::string log = gameDir.dir().read("error.log");
-        EXPECT_EQ(log.rfind(std::string("Image refused: ") + c.file + " (", 0), 0u) << log;
-        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(gameDir.dir().read("error.log"), "");
     }
 }
 

@@ -161,17 +161,10 @@ TEST_F(InterfaceDrawTest, ATooltipBoxIsTiledWithCornersEdgesAndCentre) {
     }
 }
 
-// Which missing pictures were told, forgotten before and after the test.
-struct MissingPicturesForgotten {
-    MissingPicturesForgotten() { ForgetMissingPictures(); }
-    ~MissingPicturesForgotten() { ForgetMissingPictures(); }
-    MissingPicturesForgotten(const MissingPicturesForgotten&) = delete;
-    MissingPicturesForgotten& operator=(const MissingPicturesForgotten&) = delete;
-};
-
-TEST_F(InterfaceDrawTest, AnImageWithoutItsFileDrawsAPlainQuadAndIsToldOnce) {
+// An image whose file the folder lacks still draws where it belongs, as an untextured white quad;
+// drawing tells nothing (the loading names the missing file).
+TEST_F(InterfaceDrawTest, AnImageWithoutItsFileDrawsAPlainQuadAndTellsNothing) {
     ScopedImageSet images;
-    MissingPicturesForgotten told;
     const int missing = RegisterImage("image\\no_such_folder\\no_such_box.tga", nullptr, 0, 0, 0, 1);
     ASSERT_GE(missing, 0);
     const int before = Logger::Instance()->ErrorsLogged();
@@ -181,7 +174,7 @@ TEST_F(InterfaceDrawTest, AnImageWithoutItsFileDrawsAPlainQuadAndIsToldOnce) {
     ASSERT_EQ(Draws().size(), 3u) << "still drawn where the picture belongs";
     EXPECT_EQ(Draws()[0].texture[0], nullptr);
     EXPECT_EQ(First(Draws()[0]).diffuse, 0xFFFFFFFFu) << "a plain white quad";
-    EXPECT_EQ(Logger::Instance()->ErrorsLogged() - before, 1) << "one line however often it is drawn";
+    EXPECT_EQ(Logger::Instance()->ErrorsLogged(), before);
 }
 
 TEST_F(InterfaceDrawTest, TheThreeFontsAreMadeOnceAndReleased) {

@@ -354,16 +354,6 @@ IDirect3DTexture9* TextureFactory::LoadTexture(const std::string& file, uint32_t
     std::vector<uint8_t> data = ReadWholeFile(file);
     if (data.empty()) return nullptr;
     IDirect3DTexture9* texture = DecodeTexture(file, data, flags, alpha);
-    // Mend: a file that is there but refused left a texture-less object and no trace of why; the
-    // log names the file and the reason, as every other image loader of the game does.
-    if (!texture && device && device->Get()) {
-        const std::string type = GetExtension(file);
-        const bool bitmap = data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
-        if (!bitmap && type != "bmp" && type != "jpg" && type != "tga" && type != "png")
-            LogImageRefused(file.c_str(), "not a BMP, JPG, TGA or PNG file name");
-        else
-            LogImageRefused(file.c_str(), data.size() < 18 ? "shorter than its header" : nullptr);
-    }
     return texture;
 }
 
@@ -408,8 +398,6 @@ IDirect3DTexture9* TextureFactory::CreateTextureFromMemory(const void* data, uin
         if (D3DXGetImageInfoFromFileInMemory(data, size, &info) != D3D_OK) return nullptr;
         width = info.Width >> sizeShift;
         height = info.Height >> sizeShift;
-        if (width == 0) width = 1;
-        if (height == 0) height = 1;
     }
     IDirect3DTexture9* texture = nullptr;
     if (!device || !device->Get()) return nullptr;

@@ -71,11 +71,18 @@ void DXFont::DrawText(int index, const RECT& rect, const char* text, int length,
                       uint32_t colour) {
     ID3DXFont* font = FontAt(index);
     if (!font || !text) return;
-    // The length comes from callers that pass chat and server texts: never past the text's end,
-    // and never past the buffer (room for the blank and the NUL), cut on a character boundary.
-    int textLength = int(strnlen(text, kDrawBufferSize * 4));
+    // Mend: a length past the text's end would read beyond it, and a text longer than the copy
+    // buffer holds would overrun it: the length stops at the text's end and at kMaxDrawCharacters
+    // characters (one UTF-8 sequence is one character, never cut inside).
+    const int textLength = int(strnlen(text, kDrawBufferSize * 4));
     if (length < 1 || length > textLength) length = textLength;
-    length = int(Utf8CutLength(text, size_t(length), size_t(kDrawBufferSize - 2)));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    int kept = 0;
+    for (int characters = 0; kept < length && characters < kMaxDrawCharacters; ++characters) {
+        const int n = Utf8SequenceLength(bytes + kept, bytes + length);
+        kept += n > 0 ? n : 1;
+    }
+    length = kept;
     char buffer[kDrawBufferSize];
     std::memcpy(buffer, text, size_t(length));
     buffer[length] = ' ';

@@ -45,8 +45,10 @@ class DXFont {
     size_t GetFontCount() const { return fonts.size(); }
     const stFontStructure* GetEntry(int index) const;
 
-    // The copy buffer of DrawText: the text, one blank and the terminating NUL.
-    static constexpr int kDrawBufferSize = 2048;
+    // The longest text DrawText draws, in characters, and its copy buffer: that many characters of
+    // up to four bytes, one blank and the terminating NUL.
+    static constexpr int kMaxDrawCharacters = 1022;
+    static constexpr int kDrawBufferSize = kMaxDrawCharacters * 4 + 2;
 
   private:
     ID3DXFont* FontAt(int index) const;

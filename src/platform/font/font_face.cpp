@@ -361,6 +361,11 @@ void Font::Preload(uint32_t first, uint32_t last) {
         Glyph(cp);
 }
 
+bool Font::HasGlyph(uint32_t codepoint) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return glyphs_.count(codepoint) != 0;
+}
+
 std::shared_ptr<const TextRun> Font::FindRun(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = runs_.find(key);

@@ -73,6 +73,8 @@ class Font {
     int Advance(uint32_t codepoint) { return Glyph(codepoint).advance; }
     // Renders a range of code points ahead of use.
     void Preload(uint32_t first, uint32_t last);
+    // Whether the glyph of a code point has been rendered and kept already.
+    bool HasGlyph(uint32_t codepoint);
 
     // Laid-out runs of text by (text, format, box size), so a string drawn every frame is laid
     // out once. Used by text_layout.cpp.
