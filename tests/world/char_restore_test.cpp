@@ -701,7 +701,9 @@ TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {
         const char* what;
         sRECORD_BOOSTER booster[4];
         int32_t guardMinutes;
-        int32_t pairs[5][2]; // the player's timed-item pairs afterwards
+        // The player's timed-item pairs afterwards: end ticks minutes x 60000 ms on, the mended
+        // unit (the booster runs minutes x 60 s).
+        int32_t pairs[5][2];
     } cases[] = {
         {"all four",
          {{0x1500, 60}, {0x1800, 1}, {0x2B00, 2}, {0x3000, 3}},
@@ -872,7 +874,11 @@ TEST_F(CharRestoreTest, TheRestoreAsksTheClanServiceOnceForTheFlag) {
     const struct {
         const char* reply; // scripted, or the service's own answer
         int flag;
-    } cases[] = {{nullptr, 3}, {"Code=2\r\nCNFlag=x", 0}, {"Code=1", 0}, {"Code=100\r\nCNFlag=4", 0}};
+    } cases[] = {// A key without a number or no key is no flag (mended: not a buff of 111111 or 1007).
+                 {nullptr, 3},
+                 {"Code=2\r\nCNFlag=x", 0},
+                 {"Code=1", 0},
+                 {"Code=100\r\nCNFlag=4", 0}};
     size_t asked = 0;
     for (const auto& c : cases) {
         service.ClearScripts();
