@@ -478,13 +478,14 @@ TEST(SelectedItemTest, TheCursorPicksTheInventoryThenThePersonalShopThenTheNpcSh
         item.pixelWidth = w;
         item.pixelHeight = h;
     };
-    // Each alone at its own place, and one of each stacked at (510, 310).
+    // Each alone at its own place, and one of each stacked around (160, 200). The NPC shop's
+    // items stand on its grid of 22-pixel cells from (21, 86).
     place(InventoryWindow::page1[5], 100, 100, 22, 22);
-    place(PersonalShopViewWindow::items[3], 200, 100, 44, 22);
-    place(ShopWindow::shown[4], 300, 100, 22, 44);
-    place(InventoryWindow::page1[6], 500, 300, 22, 22);
-    place(PersonalShopViewWindow::items[1], 500, 300, 22, 22);
-    place(ShopWindow::shown[1], 500, 300, 22, 22);
+    place(PersonalShopViewWindow::items[3], 230, 100, 44, 22);
+    place(ShopWindow::shown[4], 21 + 3 * 22, 86 + 2 * 22, 22, 44);
+    place(InventoryWindow::page1[6], 150, 190, 22, 22);
+    place(PersonalShopViewWindow::items[1], 150, 190, 22, 22);
+    place(ShopWindow::shown[1], 21 + 6 * 22, 86 + 5 * 22, 22, 22);
     sITEM* const inventory = &InventoryWindow::page1[5];
     sITEM* const personal = &PersonalShopViewWindow::items[3];
     sITEM* const shop = &ShopWindow::shown[4];
@@ -496,14 +497,15 @@ TEST(SelectedItemTest, TheCursorPicksTheInventoryThenThePersonalShopThenTheNpcSh
     } cases[] = {
         {"an inventory item", 110, 110, 1, 1, 1, inventory},
         {"the inventory closed", 110, 110, 0, 1, 1, nullptr},
-        {"a personal shop item", 230, 110, 1, 1, 1, personal},
-        {"the personal shop closed", 230, 110, 1, 0, 1, nullptr},
-        {"an NPC shop item", 310, 140, 1, 1, 1, shop},
-        {"the NPC shop closed", 310, 140, 1, 1, 0, nullptr},
+        {"a personal shop item", 260, 110, 1, 1, 1, personal},
+        {"the personal shop closed", 260, 110, 1, 0, 1, nullptr},
+        {"an NPC shop item's own cell", 95, 135, 1, 1, 1, shop},
+        {"the NPC shop item's lower cell is not its place", 95, 157, 1, 1, 1, nullptr},
+        {"the NPC shop closed", 95, 135, 1, 1, 0, nullptr},
         {"nothing under the cursor", 400, 400, 1, 1, 1, nullptr},
-        {"all three stacked", 510, 310, 1, 1, 1, &InventoryWindow::page1[6]},
-        {"stacked, no inventory", 510, 310, 0, 1, 1, &PersonalShopViewWindow::items[1]},
-        {"stacked, only the NPC shop", 510, 310, 0, 0, 1, &ShopWindow::shown[1]},
+        {"all three stacked", 160, 200, 1, 1, 1, &InventoryWindow::page1[6]},
+        {"stacked, no inventory", 160, 200, 0, 1, 1, &PersonalShopViewWindow::items[1]},
+        {"stacked, only the NPC shop", 160, 200, 0, 0, 1, &ShopWindow::shown[1]},
     };
     for (const Case& c : cases) {
         FrameMouseX = c.x;
