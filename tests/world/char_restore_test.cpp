@@ -3,6 +3,7 @@
 #include "screens/start_screen_glue.h"
 #include "clan/web/clan_web_service.h"
 #include "interface/quest_window.h"
+#include "net/chat_log.h"
 #include "support/clan_web_service.h"
 #include "support/guards.h"
 #include "support/sample_character.h"
@@ -382,6 +383,75 @@ TEST_F(CharRestoreTest, ItemsFailingATestAreLeftOutAndTheRestStays) {
         if (c.restored) {
             EXPECT_EQ(got.info.serial, c.item->info.serial);
         }
+    }
+}
+
+TEST_F(CharRestoreTest, ExpiredItemsAreNamedInTheChatLogEvenWhenAlreadyRejected) {
+    testing_support::ScopedBytes<smCHAT_LOG_RING> chatGuard(ChatLogRing);
+    testing_support::ScopedValue<int> showGuard(ChatShowCounter);
+    ServerClockTime = 1700000000;
+    ServerClockTick = GameClock;
+    EmptyRecord();
+    auto timed = [&](const char* name, int serial, DWORD age) {
+        sITEM item = MakeItem(0x02023200, name, serial, 0);
+        item.info.createdTime = ServerClockTime - age;
+        item.info.checksum = GetItemChecksum(&item.info, serial);
+        return item;
+    };
+    const sITEM old = timed("Hour Cloak", 14, 4000);
+    const sITEM listed = timed("Old Cape", 15, 4000); // on the drop list as well
+    const sITEM fresh = timed("Fresh Cloak", 16, 100);
+    record.dropList[0] = {listed.info.code, listed.info.serial, listed.info.checksum};
+    record.dropCount = 1;
+    AddEntry(Entry(old, 0), true);
+    AddEntry(Entry(listed, 1), true);
+    AddEntry(Entry(fresh, 2), true);
+    std::memset(static_cast<void*>(&ChatLogRing), 0, sizeof ChatLogRing);
+    Restore();
+    std::vector<std::string> lines;
+    for (int i = 0; i < ChatLogRing.writeCount && i < CHAT_LOG_LINES; ++i)
+        lines.emplace_back(ChatLogRing.lines[i].text);
+    // The line's bytes as the game holds them (the accents as combining marks).
+    const std::string before = "Món đồ đã bị xoá ( ", after = " ) vượt quá thời hạn sử dụng cho phép";
+    const std::vector<std::string> expected = {before + "Hour Cloak" + after, before + "Old Cape" + after};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(ChatLogRing.lines[0].type, 0);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0);
+    EXPECT_EQ(InventoryWindow::page1[1].inUse, 0);
+    EXPECT_EQ(InventoryWindow::page1[2].inUse, 1);
+}
+
+TEST_F(CharRestoreTest, TheTwelvePotionCodesEachHaveTheirAllowance) {
+    EmptyRecord();
+    record.game.potionMarker = record.game.potionMarkerCopy = 3;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            record.game.potionAllowance[row][column] = static_cast<int16_t>(10 * row + column + 1);
+    record.game.potionAllowance[2][3] = -7; // read sign-extended
+    ASSERT_EQ(RestorePotionAllowance(&record.game), 1);
+    const struct {
+        uint32_t code;
+        int allowance; // 0: not one of the twelve
+    } cases[] = {
+        {0x04020100, 1},  {0x04020200, 2},  {0x04020300, 3},  {0x04020400, 4},  // row 0
+        {0x04010100, 11}, {0x04010200, 12}, {0x04010300, 13}, {0x04010400, 14}, // row 1
+        {0x04030100, 21}, {0x04030200, 22}, {0x04030300, 23}, {0x04030400, -7}, // row 2
+        {0x04040100, 0},  {0x04020500, 0},  {0x04020000, 0},  {0x04020101, 0},  {0x02020100, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConsumePotionAllowance(c.code, 0), c.allowance) << std::hex << c.code;
+    EXPECT_EQ(ConsumePotionAllowance(0x04010300, -20), -7) << "the delta is added";
+    EXPECT_EQ(ConsumePotionAllowance(0x04010300, 2), -5);
+
+    const struct {
+        int16_t marker, copy;
+        int loaded;
+    } markers[] = {{3, 3, 1}, {0, 0, 0}, {3, 4, 0}, {-1, -1, 1}};
+    for (const auto& m : markers) {
+        record.game.potionMarker = m.marker;
+        record.game.potionMarkerCopy = m.copy;
+        EXPECT_EQ(RestorePotionAllowance(&record.game), m.loaded) << m.marker << "/" << m.copy;
+        EXPECT_EQ(ConsumePotionAllowance(0x04020100, 0), m.loaded ? 1 : 0) << m.marker << "/" << m.copy;
     }
 }
 
