@@ -3,6 +3,7 @@
 #include "screens/start_screen_glue.h"
 #include "clan/web/clan_web_service.h"
 #include "interface/quest_window.h"
+#include "items/premium_item_times.h"
 #include "net/chat_log.h"
 #include "support/clan_web_service.h"
 #include "support/guards.h"
@@ -849,6 +850,91 @@ TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {
     record.game.forceOrbCode = 0x0400; // no seconds left: no orb
     Restore();
     EXPECT_EQ(PlayerUnit->orbCode, 0);
+}
+
+TEST_F(CharRestoreTest, EachTimedItemFieldAddsItsKindNameAndStrength) {
+    testing_support::ScopedBytes<sPREMIUM_STATE> premiumGuard(PremiumState);
+    ServerClockTime = 1700000000;
+    ServerClockTick = GameClock;
+    const int32_t now = static_cast<int32_t>(ServerClockTime);
+    const struct Case {
+        int offset;   // of the end time in the game part
+        int32_t more; // the grade at 204, the pet kind at 132 or the page at 440
+        int kind;     // 0: nothing added
+        const char* name;
+        int strength;
+    } cases[] = {
+        {188, 1, 1, "Third Eyes", 20},
+        {188, 2, 1, "Third Eyes", 30},
+        {188, 3, 1, "Third Eyes", 40},
+        {188, 0, 1, "Third Eyes", 50},
+        {188, 7, 1, "Third Eyes", 50},
+        {192, 0, 2, "EXP Increase Potion", 30},
+        {192, 1, 2, "EXP Increase Potion", 10},
+        {192, 2, 2, "EXP Increase Potion", 20},
+        {192, 3, 2, "EXP Increase Potion", 30},
+        {192, 4, 2, "EXP Increase Potion", 50},
+        {192, 5, 2, "EXP Increase Potion", 10},
+        {192, 6, 2, "EXP Increase Potion", 20},
+        {192, 7, 2, "EXP Increase Potion", 30},
+        {192, 8, 2, "EXP Increase Potion", 40},
+        {192, 9, 2, "EXP Increase Potion", 50},
+        {192, 10, 2, "EXP Increase Potion", 100},
+        {196, 0, 3, "Vampiric Cuspid", 0},
+        {200, 0, 4, "Mana Recharging Potion", 0},
+        {228, 0, 12, "Dracula's Cuspid", 0},
+        {216, 5, 6, "Mana Reduce Potion", 10},
+        {216, 6, 6, "Mana Reduce Potion", 20},
+        {216, 8, 6, "Mana Reduce Potion", 40},
+        {216, 0, 6, "Mana Reduce Potion", 30},
+        {216, 7, 6, "Mana Reduce Potion", 30},
+        {208, 0, 5, "Might of awell", 300},
+        {212, 0, 5, "Might of awell", 500},
+        {220, 0, 7, "Phoenix Pet", 500},
+        {224, 1, 8, "Rion (Rion)", 500},
+        {224, 2, 9, "Nepushisu (Nepsys)", 500},
+        {224, 3, 10, "Io (Io)", 500},
+        {224, 4, 11, "Mutu (Mute)", 500},
+        {232, 0, 13, "Stamina Reduce potion", 30},
+        {400, 0, 14, "Wing of Babel ( 1st )", 30},
+        {404, 0, 15, "Wing of Babel ( 2st )", 30},
+        {408, 0, 16, "Wing of Babel ( 3st )", 30},
+        {412, 0, 17, "Wing of Babel ( 4st )", 30},
+        {436, 1, 18, "WareHouse Page", 0},
+        {436, 4, 21, "WareHouse Page", 0},
+        {436, 0, 17, "WareHouse Page", 0},
+        {436, 5, 17, "WareHouse Page", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " with " << c.more);
+        for (const int32_t end : {now + 600, now - 600}) {
+            EmptyRecord();
+            char* game = reinterpret_cast<char*>(&record.game);
+            std::memcpy(game + c.offset, &end, sizeof end);
+            if (c.offset == 224) {
+                const int16_t pet = static_cast<int16_t>(c.more);
+                std::memcpy(game + 132, &pet, sizeof pet);
+            } else {
+                std::memcpy(game + (c.offset == 436 ? 440 : 204), &c.more, sizeof c.more);
+            }
+            std::memset(static_cast<void*>(&PremiumState), 0, sizeof PremiumState);
+            PremiumItemWindow::manaReduceValue = -1;
+            Restore();
+            std::vector<const TimedItemSlot*> added;
+            for (const TimedItemSlot& s : PremiumState.slots)
+                if (s.active) added.push_back(&s);
+            if (end < now) {
+                EXPECT_TRUE(added.empty()) << "an end time in the past adds nothing";
+                continue;
+            }
+            ASSERT_EQ(added.size(), 1u);
+            EXPECT_EQ(added[0]->kind, c.kind);
+            EXPECT_STREQ(added[0]->name, c.name);
+            EXPECT_EQ(added[0]->value, c.strength);
+            EXPECT_EQ(added[0]->time[1], static_cast<DWORD>(now + 600)) << "its seconds left";
+            EXPECT_EQ(PremiumItemWindow::manaReduceValue, c.offset == 216 ? c.strength : -1);
+        }
+    }
 }
 
 TEST_F(CharRestoreTest, PetItemsShowOrHideTheirPetsByTheTimeLeft) {
