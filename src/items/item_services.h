@@ -216,7 +216,7 @@ int SendWarehouseTakeNotice(const sITEM* item);
 
 // The item slots under the mouse cursor, null when the cursor is on none: the inventory's slot,
 // the slot of another player's personal shop, and the NPC shop's item while its window is open
-// and the cursor is in its item area.
+// and the cursor is in its item area (the item whose place is the cursor's grid cell).
 sITEM* GetInventorySlotAtCursor();
 sITEM* GetPersonalShopSlotAtCursor();
 sITEM* GetShopItemAtCursor();

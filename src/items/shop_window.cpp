@@ -103,17 +103,6 @@ bool OnPages(const sITEM* item) {
     return false;
 }
 
-// The shown item under the point (window-relative x, absolute y): its 0-based index, or -1.
-int ShownItemAt(int x, int y) {
-    for (int i = 0; i < SHOP_PAGE_ITEMS; ++i) {
-        const sITEM& item = ShopWindow::shown[i];
-        if (!item.inUse) continue;
-        if (x > item.x && x < item.x + item.pixelWidth && y > item.y && y < item.y + item.pixelHeight)
-            return i;
-    }
-    return -1;
-}
-
 void OpenBuyBox(int index) {
     sITEM& item = ShopWindow::shown[index];
     ShopBoxTarget = &item;
@@ -356,8 +345,15 @@ int ShopRepairCost(const sITEM* item) {
 
 sITEM* GetShopItemAtCursor() {
     if (!ShopWindow::isOpen) return nullptr;
-    const int index = ShownItemAt(FrameMouseX - ShopLeft(), FrameMouseY);
-    return index >= 0 ? &ShopWindow::shown[index] : nullptr;
+    const int x = FrameMouseX - ShopLeft(), y = FrameMouseY;
+    if (x < SHOP_GRID_LEFT || x >= SHOP_GRID_RIGHT || y < SHOP_GRID_TOP || y >= SHOP_GRID_BOTTOM)
+        return nullptr;
+    // The shop's items stand on its grid: the one whose place is the cursor's cell.
+    const int cellX = SHOP_GRID_LEFT + (x - SHOP_GRID_LEFT) / SHOP_CELL * SHOP_CELL;
+    const int cellY = SHOP_GRID_TOP + (y - SHOP_GRID_TOP) / SHOP_CELL * SHOP_CELL;
+    for (sITEM& item : ShopWindow::shown)
+        if (item.inUse && item.x == cellX && item.y == cellY) return &item;
+    return nullptr;
 }
 
 int ShopWindow::Main() {

@@ -77,6 +77,8 @@ void PlaceItem(sITEM* target, const sRECORD_ITEM& entry, int equipPos) {
 
 // The button skill a stored word names: the word is the row's position word (its 1-based list
 // place) plus one; 0 or a word naming no row leaves the normal attack.
+// Mend: the save writes the position word plus one, so taking the word itself as the row index
+// would put a skill two rows further on the button after every restore.
 SkillRecord* ButtonSkill(int word) {
     const int position = word - 1;
     if (word != 0 && (position < 1 || position > PLAYER_SKILL_ROWS))
@@ -152,8 +154,9 @@ int RestoreRecordSkills(sRECORD_SKILLS* block, int rewardFlags) {
     }
     for (int row = 1; row < PLAYER_SKILL_ROWS; ++row) {
         SkillRecord& skill = PlayerSkillList[row];
-        // The record is the server's copy of what the client saved: values the client never writes
-        // are held to the ranges the skills index and count with.
+        // Mend: the record is the server's copy of what the client saved: values the client never
+        // writes are held to the ranges the skills index and count with (a level past 10 would
+        // read past the skill value tables).
         const RecordSkillRow saved = {block->level[row], block->mastery[row], block->keys[row] & 0xF,
                                       block->keys[row] >> 4};
         const RecordSkillRow held = ClampSkillRow(saved);
@@ -278,6 +281,7 @@ int PlaceRecordItems(const sCHAR_RECORD* record, sITEM* page1, sITEM* page2, sIT
             }
             PlaceItem(target, entry, 0);
         } else {
+            // Mend: a slot outside the page would be written past its end.
             if (entry.slot < 0 || entry.slot >= INVENTORY_PAGE_SLOTS) {
                 Logger::Instance()->Log(LOG_ERROR, "record item %d names slot %d: left out", n, entry.slot);
                 continue;

@@ -40,8 +40,9 @@ void RestoreBoosters(const sRECORD_GAME& game) {
     auto keep = [&](int pair, uint32_t code, int minutes) {
         if (!player) return;
         player->timedItems[pair][0] = static_cast<int32_t>(code);
-        // The stored time is in minutes, as the booster's own running time (minutes x 60 s) reads
-        // it: the unit's end tick is that many minutes on, so it does not end sixty times sooner.
+        // Mend: the stored time is in minutes, as the booster's own running time (minutes x 60 s)
+        // reads it: the unit's end tick is that many minutes on, not minutes x 1000 ms, which
+        // would end it sixty times sooner than the booster it stands for.
         player->timedItems[pair][1] = static_cast<int32_t>(GameClock + static_cast<DWORD>(minutes) * 60000u);
     };
     for (int i = 0; i < 4; ++i) {
@@ -241,8 +242,8 @@ int RestoreCharRecord(const sCHAR_RECORD* record, smUNITINFO* info, sITEM* page1
     WebDBClient client;
     char name[sizeof(info->szName) + 1] = {};
     std::memcpy(name, info->szName, sizeof(info->szName));
-    // Only a membership answer (0 to 5) carries the flag; a failed request, a missing key or one
-    // without a number is no flag, not a buff of that code.
+    // Only a membership answer (0 to 5) carries the flag. Mend: a missing key (1007) or a key
+    // without a number (111111) is no flag, not a clan-flag buff of that code.
     const int membership =
         client.isClanMemberOnSavedHost(LoginAccount, ServerGroupName, name, reply, sizeof(reply));
     const int flag = membership >= 0 && membership <= 5 ? WebDBClient::ReadNumber("CNFlag=", reply) : 0;

@@ -6,7 +6,8 @@
 
 namespace {
 
-// Out-of-range values would spill into the neighbouring colour bytes.
+// Mend: an opacity or brightness outside 0..255 would spill into the neighbouring colour bytes
+// (a wrong alpha or a tinted image); it is held to one byte.
 int ImageQuadByte(int value) {
     return value < 0 ? 0 : value > 255 ? 255 : value;
 }

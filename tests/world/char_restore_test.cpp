@@ -3,6 +3,8 @@
 #include "screens/start_screen_glue.h"
 #include "clan/web/clan_web_service.h"
 #include "interface/quest_window.h"
+#include "items/premium_item_times.h"
+#include "net/chat_log.h"
 #include "support/clan_web_service.h"
 #include "support/guards.h"
 #include "support/sample_character.h"
@@ -385,6 +387,75 @@ TEST_F(CharRestoreTest, ItemsFailingATestAreLeftOutAndTheRestStays) {
     }
 }
 
+TEST_F(CharRestoreTest, ExpiredItemsAreNamedInTheChatLogEvenWhenAlreadyRejected) {
+    testing_support::ScopedBytes<smCHAT_LOG_RING> chatGuard(ChatLogRing);
+    testing_support::ScopedValue<int> showGuard(ChatShowCounter);
+    ServerClockTime = 1700000000;
+    ServerClockTick = GameClock;
+    EmptyRecord();
+    auto timed = [&](const char* name, int serial, DWORD age) {
+        sITEM item = MakeItem(0x02023200, name, serial, 0);
+        item.info.createdTime = ServerClockTime - age;
+        item.info.checksum = GetItemChecksum(&item.info, serial);
+        return item;
+    };
+    const sITEM old = timed("Hour Cloak", 14, 4000);
+    const sITEM listed = timed("Old Cape", 15, 4000); // on the drop list as well
+    const sITEM fresh = timed("Fresh Cloak", 16, 100);
+    record.dropList[0] = {listed.info.code, listed.info.serial, listed.info.checksum};
+    record.dropCount = 1;
+    AddEntry(Entry(old, 0), true);
+    AddEntry(Entry(listed, 1), true);
+    AddEntry(Entry(fresh, 2), true);
+    std::memset(static_cast<void*>(&ChatLogRing), 0, sizeof ChatLogRing);
+    Restore();
+    std::vector<std::string> lines;
+    for (int i = 0; i < ChatLogRing.writeCount && i < CHAT_LOG_LINES; ++i)
+        lines.emplace_back(ChatLogRing.lines[i].text);
+    // The line's bytes as the game holds them (the accents as combining marks).
+    const std::string before = "Món đồ đã bị xoá ( ", after = " ) vượt quá thời hạn sử dụng cho phép";
+    const std::vector<std::string> expected = {before + "Hour Cloak" + after, before + "Old Cape" + after};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(ChatLogRing.lines[0].type, 0);
+    EXPECT_EQ(InventoryWindow::page1[0].inUse, 0);
+    EXPECT_EQ(InventoryWindow::page1[1].inUse, 0);
+    EXPECT_EQ(InventoryWindow::page1[2].inUse, 1);
+}
+
+TEST_F(CharRestoreTest, TheTwelvePotionCodesEachHaveTheirAllowance) {
+    EmptyRecord();
+    record.game.potionMarker = record.game.potionMarkerCopy = 3;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            record.game.potionAllowance[row][column] = static_cast<int16_t>(10 * row + column + 1);
+    record.game.potionAllowance[2][3] = -7; // read sign-extended
+    ASSERT_EQ(RestorePotionAllowance(&record.game), 1);
+    const struct {
+        uint32_t code;
+        int allowance; // 0: not one of the twelve
+    } cases[] = {
+        {0x04020100, 1},  {0x04020200, 2},  {0x04020300, 3},  {0x04020400, 4},  // row 0
+        {0x04010100, 11}, {0x04010200, 12}, {0x04010300, 13}, {0x04010400, 14}, // row 1
+        {0x04030100, 21}, {0x04030200, 22}, {0x04030300, 23}, {0x04030400, -7}, // row 2
+        {0x04040100, 0},  {0x04020500, 0},  {0x04020000, 0},  {0x04020101, 0},  {0x02020100, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConsumePotionAllowance(c.code, 0), c.allowance) << std::hex << c.code;
+    EXPECT_EQ(ConsumePotionAllowance(0x04010300, -20), -7) << "the delta is added";
+    EXPECT_EQ(ConsumePotionAllowance(0x04010300, 2), -5);
+
+    const struct {
+        int16_t marker, copy;
+        int loaded;
+    } markers[] = {{3, 3, 1}, {0, 0, 0}, {3, 4, 0}, {-1, -1, 1}};
+    for (const auto& m : markers) {
+        record.game.potionMarker = m.marker;
+        record.game.potionMarkerCopy = m.copy;
+        EXPECT_EQ(RestorePotionAllowance(&record.game), m.loaded) << m.marker << "/" << m.copy;
+        EXPECT_EQ(ConsumePotionAllowance(0x04020100, 0), m.loaded ? 1 : 0) << m.marker << "/" << m.copy;
+    }
+}
+
 TEST_F(CharRestoreTest, PotionsAreCutToTheAllowance) {
     EmptyRecord();
     record.game.potionMarker = record.game.potionMarkerCopy = 9;
@@ -701,7 +772,9 @@ TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {
         const char* what;
         sRECORD_BOOSTER booster[4];
         int32_t guardMinutes;
-        int32_t pairs[5][2]; // the player's timed-item pairs afterwards
+        // The player's timed-item pairs afterwards: end ticks minutes x 60000 ms on, the mended
+        // unit (the booster runs minutes x 60 s).
+        int32_t pairs[5][2];
     } cases[] = {
         {"all four",
          {{0x1500, 60}, {0x1800, 1}, {0x2B00, 2}, {0x3000, 3}},
@@ -777,6 +850,91 @@ TEST_F(CharRestoreTest, BoostersAndTheForceOrbRunOnForTheirTimeLeft) {
     record.game.forceOrbCode = 0x0400; // no seconds left: no orb
     Restore();
     EXPECT_EQ(PlayerUnit->orbCode, 0);
+}
+
+TEST_F(CharRestoreTest, EachTimedItemFieldAddsItsKindNameAndStrength) {
+    testing_support::ScopedBytes<sPREMIUM_STATE> premiumGuard(PremiumState);
+    ServerClockTime = 1700000000;
+    ServerClockTick = GameClock;
+    const int32_t now = static_cast<int32_t>(ServerClockTime);
+    const struct Case {
+        int offset;   // of the end time in the game part
+        int32_t more; // the grade at 204, the pet kind at 132 or the page at 440
+        int kind;     // 0: nothing added
+        const char* name;
+        int strength;
+    } cases[] = {
+        {188, 1, 1, "Third Eyes", 20},
+        {188, 2, 1, "Third Eyes", 30},
+        {188, 3, 1, "Third Eyes", 40},
+        {188, 0, 1, "Third Eyes", 50},
+        {188, 7, 1, "Third Eyes", 50},
+        {192, 0, 2, "EXP Increase Potion", 30},
+        {192, 1, 2, "EXP Increase Potion", 10},
+        {192, 2, 2, "EXP Increase Potion", 20},
+        {192, 3, 2, "EXP Increase Potion", 30},
+        {192, 4, 2, "EXP Increase Potion", 50},
+        {192, 5, 2, "EXP Increase Potion", 10},
+        {192, 6, 2, "EXP Increase Potion", 20},
+        {192, 7, 2, "EXP Increase Potion", 30},
+        {192, 8, 2, "EXP Increase Potion", 40},
+        {192, 9, 2, "EXP Increase Potion", 50},
+        {192, 10, 2, "EXP Increase Potion", 100},
+        {196, 0, 3, "Vampiric Cuspid", 0},
+        {200, 0, 4, "Mana Recharging Potion", 0},
+        {228, 0, 12, "Dracula's Cuspid", 0},
+        {216, 5, 6, "Mana Reduce Potion", 10},
+        {216, 6, 6, "Mana Reduce Potion", 20},
+        {216, 8, 6, "Mana Reduce Potion", 40},
+        {216, 0, 6, "Mana Reduce Potion", 30},
+        {216, 7, 6, "Mana Reduce Potion", 30},
+        {208, 0, 5, "Might of awell", 300},
+        {212, 0, 5, "Might of awell", 500},
+        {220, 0, 7, "Phoenix Pet", 500},
+        {224, 1, 8, "Rion (Rion)", 500},
+        {224, 2, 9, "Nepushisu (Nepsys)", 500},
+        {224, 3, 10, "Io (Io)", 500},
+        {224, 4, 11, "Mutu (Mute)", 500},
+        {232, 0, 13, "Stamina Reduce potion", 30},
+        {400, 0, 14, "Wing of Babel ( 1st )", 30},
+        {404, 0, 15, "Wing of Babel ( 2st )", 30},
+        {408, 0, 16, "Wing of Babel ( 3st )", 30},
+        {412, 0, 17, "Wing of Babel ( 4st )", 30},
+        {436, 1, 18, "WareHouse Page", 0},
+        {436, 4, 21, "WareHouse Page", 0},
+        {436, 0, 17, "WareHouse Page", 0},
+        {436, 5, 17, "WareHouse Page", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " with " << c.more);
+        for (const int32_t end : {now + 600, now - 600}) {
+            EmptyRecord();
+            char* game = reinterpret_cast<char*>(&record.game);
+            std::memcpy(game + c.offset, &end, sizeof end);
+            if (c.offset == 224) {
+                const int16_t pet = static_cast<int16_t>(c.more);
+                std::memcpy(game + 132, &pet, sizeof pet);
+            } else {
+                std::memcpy(game + (c.offset == 436 ? 440 : 204), &c.more, sizeof c.more);
+            }
+            std::memset(static_cast<void*>(&PremiumState), 0, sizeof PremiumState);
+            PremiumItemWindow::manaReduceValue = -1;
+            Restore();
+            std::vector<const TimedItemSlot*> added;
+            for (const TimedItemSlot& s : PremiumState.slots)
+                if (s.active) added.push_back(&s);
+            if (end < now) {
+                EXPECT_TRUE(added.empty()) << "an end time in the past adds nothing";
+                continue;
+            }
+            ASSERT_EQ(added.size(), 1u);
+            EXPECT_EQ(added[0]->kind, c.kind);
+            EXPECT_STREQ(added[0]->name, c.name);
+            EXPECT_EQ(added[0]->value, c.strength);
+            EXPECT_EQ(added[0]->time[1], static_cast<DWORD>(now + 600)) << "its seconds left";
+            EXPECT_EQ(PremiumItemWindow::manaReduceValue, c.offset == 216 ? c.strength : -1);
+        }
+    }
 }
 
 TEST_F(CharRestoreTest, PetItemsShowOrHideTheirPetsByTheTimeLeft) {
@@ -872,7 +1030,11 @@ TEST_F(CharRestoreTest, TheRestoreAsksTheClanServiceOnceForTheFlag) {
     const struct {
         const char* reply; // scripted, or the service's own answer
         int flag;
-    } cases[] = {{nullptr, 3}, {"Code=2\r\nCNFlag=x", 0}, {"Code=1", 0}, {"Code=100\r\nCNFlag=4", 0}};
+    } cases[] = {// A key without a number or no key is no flag (mended: not a buff of 111111 or 1007).
+                 {nullptr, 3},
+                 {"Code=2\r\nCNFlag=x", 0},
+                 {"Code=1", 0},
+                 {"Code=100\r\nCNFlag=4", 0}};
     size_t asked = 0;
     for (const auto& c : cases) {
         service.ClearScripts();

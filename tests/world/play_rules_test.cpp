@@ -10,6 +10,7 @@
 #include "clan/clan_services.h"
 #include "interface/quest_services.h"
 #include "gamedata/item_info.h"
+#include "interface/interface_states.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
 #include "net/message_codes.h"
@@ -449,6 +450,73 @@ TEST(CharNearTest, FindsTheFirstLiveRecentUnitWithinSixteenUnits) {
     EXPECT_EQ(FindCharNear(0, 0, 0), &OtherUnits[1]) << "the first in table order";
 }
 
+// The item under the cursor: the inventory's first, then the viewed personal shop's, then the
+// NPC shop's, each only while its window is open.
+TEST(SelectedItemTest, TheCursorPicksTheInventoryThenThePersonalShopThenTheNpcShop) {
+    Guards g;
+    g.Keep(FrameMouseX);
+    g.Keep(FrameMouseY);
+    g.Keep(InventoryWindow::isOpen);
+    g.Keep(InventoryWindow::page1);
+    g.Keep(InventoryWindow::costumeView);
+    g.Keep(PersonalShopViewWindow::isOpen);
+    g.Keep(PersonalShopViewWindow::items);
+    g.Keep(ShopWindow::isOpen);
+    g.Keep(ShopWindow::shown);
+    g.Keep(WindowSlideOffsets);
+    constexpr int kShopWindow = 2, kPersonalShopViewWindow = 9, kSlidIn = 384;
+    WindowSlideOffsets[kShopWindow].offset = kSlidIn;
+    WindowSlideOffsets[kPersonalShopViewWindow].offset = kSlidIn;
+    std::memset(static_cast<void*>(InventoryWindow::page1), 0, sizeof(InventoryWindow::page1));
+    std::memset(static_cast<void*>(PersonalShopViewWindow::items), 0, sizeof(PersonalShopViewWindow::items));
+    std::memset(static_cast<void*>(ShopWindow::shown), 0, sizeof(ShopWindow::shown));
+    InventoryWindow::costumeView = 0;
+    auto place = [](sITEM& item, int x, int y, int w, int h) {
+        item.inUse = 1;
+        item.x = x;
+        item.y = y;
+        item.pixelWidth = w;
+        item.pixelHeight = h;
+    };
+    // Each alone at its own place, and one of each stacked around (160, 200). The NPC shop's
+    // items stand on its grid of 22-pixel cells from (21, 86).
+    place(InventoryWindow::page1[5], 100, 100, 22, 22);
+    place(PersonalShopViewWindow::items[3], 230, 100, 44, 22);
+    place(ShopWindow::shown[4], 21 + 3 * 22, 86 + 2 * 22, 22, 44);
+    place(InventoryWindow::page1[6], 150, 190, 22, 22);
+    place(PersonalShopViewWindow::items[1], 150, 190, 22, 22);
+    place(ShopWindow::shown[1], 21 + 6 * 22, 86 + 5 * 22, 22, 22);
+    sITEM* const inventory = &InventoryWindow::page1[5];
+    sITEM* const personal = &PersonalShopViewWindow::items[3];
+    sITEM* const shop = &ShopWindow::shown[4];
+    const struct Case {
+        const char* what;
+        int x, y;
+        int inventoryOpen, personalOpen, shopOpen;
+        sITEM* found;
+    } cases[] = {
+        {"an inventory item", 110, 110, 1, 1, 1, inventory},
+        {"the inventory closed", 110, 110, 0, 1, 1, nullptr},
+        {"a personal shop item", 260, 110, 1, 1, 1, personal},
+        {"the personal shop closed", 260, 110, 1, 0, 1, nullptr},
+        {"an NPC shop item's own cell", 95, 135, 1, 1, 1, shop},
+        {"the NPC shop item's lower cell is not its place", 95, 157, 1, 1, 1, nullptr},
+        {"the NPC shop closed", 95, 135, 1, 1, 0, nullptr},
+        {"nothing under the cursor", 400, 400, 1, 1, 1, nullptr},
+        {"all three stacked", 160, 200, 1, 1, 1, &InventoryWindow::page1[6]},
+        {"stacked, no inventory", 160, 200, 0, 1, 1, &PersonalShopViewWindow::items[1]},
+        {"stacked, only the NPC shop", 160, 200, 0, 0, 1, &ShopWindow::shown[1]},
+    };
+    for (const Case& c : cases) {
+        FrameMouseX = c.x;
+        FrameMouseY = c.y;
+        InventoryWindow::isOpen = c.inventoryOpen;
+        PersonalShopViewWindow::isOpen = c.personalOpen;
+        ShopWindow::isOpen = c.shopOpen;
+        EXPECT_EQ(GetSelectedItemSlot(), c.found) << c.what;
+    }
+}
+
 TEST(ArmorBonusTest, TheItemCodeAddsItsFixedBonusToTheAbsorbValue) {
     struct Case {
         uint32_t code;
@@ -464,6 +532,34 @@ TEST(ArmorBonusTest, TheItemCodeAddsItsFixedBonusToTheAbsorbValue) {
         item.code = c.code;
         item.absorb = c.absorb;
         EXPECT_FLOAT_EQ(GetArmorStatBonus(&item), c.result) << std::hex << c.code;
+    }
+}
+
+TEST(ArmorBonusTest, EveryRowOfTheBonusTableAddsItsValue) {
+    // The bonus of each family for indices 1 to 20; index 0 and 21 of each family add nothing.
+    const struct Row {
+        uint32_t family;
+        float bonus[20];
+    } rows[] = {
+        {0x0201, {0,    0.3f, 0.6f, 1,    1.3f, 1.6f, 1.9f, 2.3f, 2.6f, 3,
+                  3.4f, 3.7f, 4,    4.2f, 4.5f, 4.8f, 5.3f, 6,    7,    8.4f}},
+        {0x0202, {0,    0,    0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 1.1f,
+                  1.3f, 1.5f, 1.7f, 1.9f, 2.1f, 2.3f, 2.5f, 2.7f, 2.9f, 3.1f}},
+        {0x0203, {0,    0,    0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.9f,
+                  1.1f, 1.3f, 1.5f, 1.7f, 1.9f, 2.1f, 2.3f, 2.5f, 2.7f, 2.9f}},
+        {0x0204, {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1, 1,    1.1f, 1.3f, 1.4f,
+                  1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2, 2.1f, 2.2f, 2.3f, 2.4f}},
+        {0x0205, {0, 0.3f, 0.6f, 0.9f, 1.2f, 1.5f, 1.8f, 2.1f, 2.4f, 2.7f,
+                  3, 3.3f, 3.6f, 3.9f, 4.2f, 4.5f, 4.9f, 5.5f, 6.8f, 8}},
+    };
+    for (const Row& row : rows) {
+        for (uint32_t index = 0; index <= 21; ++index) {
+            sITEMINFO item{};
+            item.code = (row.family << 16) | (index << 8);
+            item.absorb = 10.0f;
+            const float bonus = index >= 1 && index <= 20 ? row.bonus[index - 1] : 0.0f;
+            EXPECT_FLOAT_EQ(GetArmorStatBonus(&item), 10.0f + bonus) << std::hex << item.code;
+        }
     }
 }
 
