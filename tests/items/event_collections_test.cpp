@@ -2,6 +2,7 @@
 // exchange question, otherwise the event's help page.
 #include "items_fixture.h"
 #include "messages/item_messages.h"
+#include "net/message_families.h"
 #include "protocol/npc_services.h"
 
 #include "skills/skill_services.h"
