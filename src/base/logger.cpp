@@ -66,6 +66,8 @@ void WriteHeldLocked() {
 // Formats and escapes a message into line (Logger::LINE_SIZE bytes); its length.
 size_t FormatLine(char* line, const char* format, va_list args) {
     char buffer[Logger::BUFFER_SIZE] = {};
+    // Mend: an unbounded format would run past the 1024-byte buffer on a long argument; the
+    // message is cut at 1023 bytes (on a character boundary) instead.
     FormatInto(buffer, sizeof(buffer), format, args);
     // Texts from files, servers and players reach the log through the arguments: escaped, none
     // of them can end a line early or forge one, and the files stay valid UTF-8.
