@@ -113,7 +113,7 @@ void ReadPlaces(smMOTIONDEF* m, const char* p) {
     int mask = 0;
     for (int i = 0; i < 2; ++i) {
         p = ReadStarToken(value, p);
-        // Bits, not sums (a mend): adding would turn "마을 마을" into the field mask and
+        // Mend: bits, not sums: adding would turn "마을 마을" into the field mask and
         // "필드 필드" into 4, a mask no place matches, so the motion could never be chosen.
         if (std::strcmp(value, "마을") == 0) mask |= 1;
         if (std::strcmp(value, "필드") == 0) mask |= 2;
