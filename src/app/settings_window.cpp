@@ -471,7 +471,8 @@ void SettingsWindow::LButtonDown() {
 
     if (CurrentTab >= 0 && CurrentTab < TAB_COUNT) {
         const TabDef& def = Tabs[CurrentTab];
-        // An open list takes the click alone (not every control under it too): hidden ones must not change.
+        // Mend: with every control acting, a row taken in an open list also set the choice hidden
+        // under it (a texture row switched Effects on unseen); an open list takes the click alone.
         bool onList = false;
         for (int i = 0; i < def.count; ++i)
             onList = onList || OnOpenList(def.controls[i]);

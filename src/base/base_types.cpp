@@ -56,6 +56,8 @@ bool Vector3::IsWithinRange(const Vector3& o, int range, bool checkHeight) const
 
 void Vector4::Normalize() {
     float factor = 1.0f / std::sqrt(x * x + y * y + z * z + w * w);
+    // Mend: a zero vector gives an infinite factor, which would fill every component with NaN;
+    // such a vector is left as it is.
     if (factor == 0.0f || !std::isfinite(factor)) return;
     *this *= factor;
 }

@@ -17,8 +17,8 @@ namespace {
 Logger TheLogger;
 std::atomic<int> ErrorCount{0};
 
-// The three files stay open between lines; the lock also keeps the echo and the file line of
-// one message together when threads log at once.
+// Nothing stays open between calls: each write opens its file, appends and closes it again. The
+// lock keeps the echo and the file line of one message together when threads log at once.
 std::mutex LogLock;
 plat::AppendFile LogFiles[3];
 
@@ -59,6 +59,7 @@ void WriteHeldLocked() {
     for (int i = 0; i < 3; ++i) {
         if (HeldLines[i].empty()) continue;
         LogFiles[i].AppendLine(FilePaths[i].c_str(), HeldLines[i].data(), HeldLines[i].size());
+        LogFiles[i].Close();
         HeldLines[i].clear();
     }
 }
@@ -66,6 +67,8 @@ void WriteHeldLocked() {
 // Formats and escapes a message into line (Logger::LINE_SIZE bytes); its length.
 size_t FormatLine(char* line, const char* format, va_list args) {
     char buffer[Logger::BUFFER_SIZE] = {};
+    // Mend: an unbounded format would run past the 1024-byte buffer on a long argument; the
+    // message is cut at 1023 bytes (on a character boundary) instead.
     FormatInto(buffer, sizeof(buffer), format, args);
     // Texts from files, servers and players reach the log through the arguments: escaped, none
     // of them can end a line early or forge one, and the files stay valid UTF-8.
@@ -125,6 +128,7 @@ void LogLine(int kind, bool held, const char* format, va_list args, bool quiet =
     }
     // A line that cannot be written is lost; the echo above already happened.
     LogFiles[info.file].AppendLine(FilePaths[info.file].c_str(), line, length);
+    LogFiles[info.file].Close();
 }
 
 } // namespace

@@ -19,8 +19,8 @@ class Logger {
 
     // Formats one message (printf rules, at most 1023 bytes, longer text is cut at a character
     // boundary), escapes it (EscapeLogText), echoes it with the kind's prefix and appends it as one
-    // line to the kind's file. Any other kind is formatted and dropped. The files stay open between
-    // lines; each line is written at once, so a crash loses nothing already logged.
+    // line to the kind's file. Any other kind is formatted and dropped. The file is opened for the
+    // line and closed again; each line is written at once, so a crash loses nothing already logged.
     void Log(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // As Log, but the line is held in memory and written with the lines held after it, in one
@@ -34,7 +34,7 @@ class Logger {
     // list) whose count another line puts on the console.
     void LogToFile(int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-    // Closes the files (at shutdown, after the last line); a later line opens them again.
+    // Writes the held lines (at shutdown, after the last line); no file is left open.
     void Close();
 
     // The folder (a game path, made by the caller) the three files are written in from now on;

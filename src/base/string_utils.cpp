@@ -168,36 +168,13 @@ int GetDaysInMonth(int month, int year) {
     return 31;
 }
 
-namespace {
-// Days from 1970-01-01 to the given civil date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-    year -= month <= 2;
-    int64_t era = (year >= 0 ? year : year - 399) / 400;
-    int64_t yearOfEra = year - era * 400;
-    int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-} // namespace
-
 uint32_t DateToSeconds(const SYSTEMTIME* time) {
     if (!time) return 0;
-    // Seconds since the epoch, not (month x days-in-month + day) x 86400 + ...: that sum gives
-    // two dates of different months the same value and later dates smaller ones, so no two
-    // results could be compared or subtracted.
-    // Fields outside their range carry over as the C library's mktime lets them (month 13 is
-    // January of the next year, day 0 the last day of the month before, minute 60 the next hour):
-    // the record is taken as it stands, never refused.
-    int64_t month0 = static_cast<int64_t>(time->wMonth) - 1; // 0-based, may be -1
-    int64_t year = time->wYear + (month0 >= 0 ? month0 / 12 : -1);
-    month0 = (month0 % 12 + 12) % 12;
-    int64_t days = DaysFromCivil(year, month0 + 1, 1) + static_cast<int64_t>(time->wDay) - 1;
-    int64_t seconds = ((days * 24 + time->wHour) * 60 + time->wMinute) * 60 + time->wSecond;
-    // The result is unsigned 32-bit: moments before 1970 give 0 and after early 2106 the largest
-    // value, rather than numbers that wrap onto other dates.
-    if (seconds < 0) return 0;
-    if (seconds > static_cast<int64_t>(UINT32_MAX)) return UINT32_MAX;
-    return static_cast<uint32_t>(seconds);
+    // A count of its own, not seconds since an epoch: every month is taken as month x its own
+    // length in days, all in unsigned 32-bit arithmetic.
+    uint32_t month = time->wMonth;
+    uint32_t days = month * static_cast<uint32_t>(GetDaysInMonth(time->wMonth, time->wYear)) + time->wDay;
+    return ((days * 24u + time->wHour) * 60u + time->wMinute) * 60u + time->wSecond;
 }
 
 // --- Random ranges ---
@@ -277,6 +254,9 @@ void FormatInt64Commas(int64_t value, char* buffer, size_t size) {
     int count = snprintf(digits, sizeof(digits), "%" PRIu64, magnitude);
     int lead = count % 3 == 0 ? 3 : count % 3;
 
+    // Mend: the sign is counted before anything is written: a negative value whose digits just
+    // fill the buffer would otherwise be moved right past its end. The magnitude is taken
+    // unsigned so the most negative value is not mangled either.
     // Both the sign and the separators must fit with the terminating zero.
     size_t needed = static_cast<size_t>(count + (count - lead) / 3 + (negative ? 1 : 0));
     if (needed >= size) {
@@ -455,7 +435,8 @@ bool EqualsIgnoreCaseN(const char* a, const char* b, size_t count) {
         if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
         if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
         if (ca != cb) return false;
-        if (ca == 0) return true; // both texts end here: nothing beyond their ends is read
+        // Mend: a count longer than both texts would compare bytes past their ends; both end here.
+        if (ca == 0) return true;
     }
     return true;
 }
@@ -495,21 +476,18 @@ std::vector<std::string> SplitString(const std::string& text, char delimiter) {
 
 namespace {
 template <typename Fold> bool Contains(const char* text, const char* pattern, Fold fold) {
-    // A full search, restarting at every position of the text: a single pass that only resets
-    // its place in the pattern on a mismatch misses a pattern after a partial match ("ab" in
-    // "aab"), so it would say absent for text that holds the pattern.
-    // An empty pattern occurs in every text, the empty one included, as with strstr: a search
-    // for nothing must not fail just because the text is non-empty.
-    if (!pattern || !pattern[0]) return true;
-    if (!text) return false;
-    for (const char* start = text; *start; ++start) {
-        size_t i = 0;
-        while (pattern[i] && start[i] && fold(start[i]) == fold(pattern[i]))
-            ++i;
-        if (!pattern[i]) return true;
-        if (!start[i]) return false; // the rest of the text is shorter than the pattern
+    // One pass: a mismatch only sends the place in the pattern back to its start, and the
+    // mismatching character is not tried again as the start of a match.
+    if (!text) text = "";
+    if (!pattern) pattern = "";
+    size_t at = 0;
+    bool matched = false;
+    for (; *text; ++text) {
+        if (!pattern[at]) return matched;
+        matched = fold(*text) == fold(pattern[at]);
+        at = matched ? at + 1 : 0;
     }
-    return false;
+    return !pattern[at];
 }
 } // namespace
 

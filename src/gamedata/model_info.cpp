@@ -34,8 +34,9 @@ bool EndsWithIgnoringCase(const char* text, const char* end) {
     return n >= m && strcasecmp(text + n - m, end) == 0;
 }
 
-// folder + value into a file name field. A name that does not fit would name some other file:
-// the field keeps what it held.
+// folder + value into a file name field.
+// Mend: a name over 63 characters ran past the 64-byte field into the next ones; one that does not
+// fit would also name some other file, so the field keeps what it held.
 void SetFileName(char* field, const char* folder, const char* value) {
     const size_t f = std::strlen(folder), v = std::strlen(value);
     if (f + v >= (size_t)MODEL_FILE_NAME) {
@@ -53,6 +54,7 @@ struct CollectionList {
     int count = 0;
 
     void Add(const char* folder, const char* value) {
+        // Mend: a collection line past the 128th wrote its name beyond the list.
         if (count >= MODEL_COLLECTION_MAX) {
             Logger::Instance()->Log(LOG_ERROR, "Model information: more than %d collections; %s ignored",
                                     MODEL_COLLECTION_MAX, value);
@@ -113,7 +115,7 @@ void ReadPlaces(smMOTIONDEF* m, const char* p) {
     int mask = 0;
     for (int i = 0; i < 2; ++i) {
         p = ReadStarToken(value, p);
-        // Bits, not sums (a mend): adding would turn "마을 마을" into the field mask and
+        // Mend: bits, not sums: adding would turn "마을 마을" into the field mask and
         // "필드 필드" into 4, a mask no place matches, so the motion could never be chosen.
         if (std::strcmp(value, "마을") == 0) mask |= 1;
         if (std::strcmp(value, "필드") == 0) mask |= 2;
@@ -233,8 +235,9 @@ KeyAction FindKey(const char* key) {
 }
 
 // Lowers or raises the largest share so that the shares sum to 100; false when lowering leaves
-// it at 0 or below. Shares outside 0..100 (a damaged record) are held to that range first so
-// that the table is filled exactly.
+// it at 0 or below.
+// Mend: shares outside 0..100 (a damaged record) overran or left part of the table unfilled;
+// they are held to that range first so that the table is filled exactly.
 bool AdjustShares(int32_t* const* shares, int n) {
     int sum = 0, largest = 0;
     for (int i = 0; i < n; ++i) {
@@ -267,7 +270,8 @@ void BuildAnimationModels(smMODELDEF* def, CollectionList& collections) {
     for (int i = 0; i < collections.count; ++i)
         files[i] = collections.names[i];
     smMODEL* model = nullptr;
-    // An empty name has no binary model to build (a head text without body motions).
+    // Mend: an empty motion file name (a head text without body motions) was handed to the builder,
+    // which fails on it, so the facial collections were never merged; an empty name is passed by.
     if (def->motionFile[0] && !IsSmbCurrent(def->motionFile, "smb"))
         model = BuildMotionModel(def->motionFile, files, collections.count, 1);
     else if (def->facialFile[0] && !IsSmbCurrent(def->facialFile, "smb"))
@@ -333,7 +337,7 @@ int ParseMotionLine(smMOTIONDEF* m, const char* p, int32_t* share) {
     if (n >= 3 && n <= 5 && token[0] == '(' && token[n - 1] == ')') {
         token[n - 1] = 0;
         int v = StarToInt(token + 1);
-        // A negative share would leave part of the pick table unfilled.
+        // Mend: a negative share such as "(-5)" left part of the pick table unfilled.
         *share = v > 100 ? 100 : v < 0 ? 0 : v;
     }
     return 1;
@@ -483,20 +487,6 @@ int ParseModelInfoText(const char* fileName, smMODELDEF* def) {
         LastCacheWritten = WriteModelInfoCache(fileName, def);
     } else {
         Logger::Instance()->Log(LOG_ERROR, "Model information has no current cache: %s", fileName);
-        // The player sees no log: the box says why the game ends, once, and how to mend the folder
-        // (a copy that did not keep the files' times makes every cache look older than its model).
-        static bool told = false;
-        if (!QuitRequested && !told) {
-            told = true;
-            char text[512];
-            std::snprintf(text, sizeof text,
-                          "The game ends: the model information %s has no cache file as new as itself "
-                          "(its .inx).\n\nA game folder copied without the files' times (as \"cp -r\" "
-                          "copies) looks like that: copy it with \"cp -a\", or let the build lay it out "
-                          "again (scripts/run --client makes a copy for each further client).",
-                          fileName);
-            MessageBoxA(nullptr, text, "Game folder", MB_ICONERROR);
-        }
         QuitRequested = 1;
     }
     return 1;
@@ -520,6 +510,8 @@ int LoadModelInfo(const char* fileName, smMODELDEF* out) {
         char cacheName[MODEL_FILE_NAME] = {};
         if (found) StarCopyText(cacheName, sizeof(cacheName), found);
         if (found && size == MODEL_CACHE_SIZE && ReadCacheImage(cacheName)) {
+            // Mend: counts and indices of a damaged cache were used as they stood, past the
+            // record's tables; such a cache is passed by and the text read instead.
             if (IsModelCacheImageSound(&CacheImage)) {
                 const uint32_t key = GetNameHash(cacheName);
                 if (!CheckModelCacheStamp(key, &CacheImage)) {

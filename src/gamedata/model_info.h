@@ -17,9 +17,11 @@ constexpr int MODEL_FILE_NAME = 64;
 constexpr int MODEL_DETAIL_NAMES = 4;
 constexpr int MODEL_DETAIL_NAME = 16;
 constexpr int MOTION_WEAPON_MAX = 52;
-constexpr int MOTION_SKILL_MAX = 7;           // skill rows; the eighth byte ends the list
-constexpr int MODEL_COLLECTION_MAX = 128;     // collection lines of one text
-constexpr uint16_t MOTION_NO_WEAPON = 0xFFFF; // no row of the item table has this number
+constexpr int MOTION_SKILL_MAX = 7;       // skill rows; the eighth byte ends the list
+constexpr int MODEL_COLLECTION_MAX = 128; // collection lines of one text
+// Mend: 255 as the "no weapon" mark is also a real row of the item table, so that weapon read as
+// bare hands and a bare-hands motion as made for it; no row has this number.
+constexpr uint16_t MOTION_NO_WEAPON = 0xFFFF;
 
 // One motion or facial expression. In a cache file the frame pairs of the body motions carry
 // key bytes (the companion words); in memory the companions are 0.

@@ -97,8 +97,8 @@ static bool NextListLine(const char** cursor, ListLine* line) {
 
 // First position at or after `from` (a character start) where word starts a character of text.
 static size_t FindAtCharStart(const std::string& text, const char* word, int wordLength, size_t from) {
-    // Every character start is tried, the last one included: skipping it would miss a word that
-    // ends the text.
+    // Mend: every character start is tried, the last one included: skipping it would leave a
+    // one-byte listed word that ends the text in place.
     for (size_t pos = from; pos < text.size(); pos += CharLength(text.c_str() + pos))
         if (text.compare(pos, wordLength, word, wordLength) == 0) return pos;
     return std::string::npos;
@@ -165,9 +165,11 @@ int ContainsListedWord(int list, const char* text) {
     const char* cursor = WordLists[list].text;
     ListLine line;
     while (NextListLine(&cursor, &line)) {
-        if (line.wordLength == 0) continue; // an empty word would match everywhere
-        // Every character start is tried, the last one included: skipping it would miss a word
-        // that ends the text.
+        // Mend: a line without a word would match every text, and in the censors loop on the
+        // empty match for ever; such a line lists nothing.
+        if (line.wordLength == 0) continue;
+        // Mend: every character start is tried, the last one included: skipping it lets a
+        // one-byte listed word that ends the text through as unlisted.
         for (const char* p = text; *p; p += CharLength(p))
             if (strncmp(p, line.word, line.wordLength) == 0) return 1;
     }

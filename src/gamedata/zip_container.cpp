@@ -62,8 +62,8 @@ int SetExtChangeZip(char* fileName) {
     return 0;
 }
 
-// Writes a whole file through a temporary name, so a failure never leaves a half-written file
-// under the real name.
+// Mend: a failed write was reported as success and left a half-written file under the real
+// name; the file is written through a temporary name and a failure gives ZIP_ERR_FILE.
 static bool WriteWholeFile(const char* path, const void* data, DWORD size) {
     char temp[ZIP_PATH_SIZE + 8];
     if (snprintf(temp, sizeof(temp), "%s~", path) >= (int)sizeof(temp)) return false;
@@ -92,7 +92,8 @@ static int ReadWholeFile(const char* path, DWORD* length) {
     } else if (fseek(file, 0, SEEK_SET) != 0) {
         result = ZIP_ERR_FILE;
     } else if (fread(ZipReadBuffer, 1, (size_t)size, file) != (size_t)size) {
-        // A short read would pack or unpack stale bytes of the shared buffer.
+        // Mend: a short read went unnoticed and packed or unpacked stale bytes of the shared
+        // buffer.
         result = ZIP_ERR_FILE;
     }
     fclose(file);
@@ -127,6 +128,7 @@ int ZipData(void* dest, DWORD* length, const void* source, DWORD sourceLength) {
     return ZIP_OK;
 }
 
+// Mend: a packed size larger than the container let the inflater read past the bytes received.
 // The header's packed size must be in range and agree with its total size: the total size is
 // what callers check against the bytes they hold, so it bounds how far the inflater may read.
 static bool PackedSizeIsSound(const ContainerHeader& header) {
@@ -154,6 +156,8 @@ int UnZipData(void* dest, DWORD* length, const void* container) {
 }
 
 // The part of a path after its last separator.
+// Mend: a path with forward slashes stored its folders in the name field, and the container was
+// then written into that folder; both separators end a folder.
 static const char* BaseName(const char* path) {
     const char* base = path;
     for (const char* p = path; *p; p++)
@@ -205,6 +209,7 @@ int ZipFile(const char* path) {
 // looks at the name before the sizes, the memory forms after them.
 static int UnpackToDirectory(const BYTE* container, int64_t available, const char* directory,
                              bool nameFirst) {
+    // Mend: a file shorter than the header was read as a header from stale buffer bytes.
     if (available < HEADER_SIZE) {
         ZipLog("container: %lld bytes cannot hold a header", (long long)available);
         return ZIP_ERR_SIZE;

@@ -384,8 +384,12 @@ class SettingsWindowDrawTest : public device_test::DeviceFixture {
     testing_support::ScopedValue<bool> open_{SettingsWindow::IsOpen};
     testing_support::ScopedValue<int32_t> tab_{SettingsWindow::CurrentTab};
     testing_support::ScopedValue<int> mouseX_{MousePosX}, mouseY_{MousePosY};
+    testing_support::ScopedBytes<decltype(SettingsListOpen)> lists_{SettingsListOpen};
+    testing_support::ScopedValue<int> viewX_{MouseViewX}, viewY_{MouseViewY};
     void SetUp() override {
         DeviceFixture::SetUp();
+        MouseViewX = MouseViewY = 0;
+        std::memset(SettingsListOpen, 0, sizeof(SettingsListOpen));
         CloseTextureList();
         InitTextureList();
         std::memset(SettingsWindow::Options, 0, sizeof(SettingsWindow::Options));
@@ -452,6 +456,96 @@ TEST_F(SettingsWindowDrawTest, SampleImagesDrawThePanel) {
     EXPECT_EQ(Pixel(X0 + 157, Y0 + 107), 0xF0C85Au); // the marked Fullscreen box
     EXPECT_EQ(Pixel(X0 + 246, Y0 + 107), 0x0C101Au); // the unmarked Windowed box
     EXPECT_EQ(Pixel(X0 - 5, Y0 + 200), 0u);
+}
+
+// Each slider shows its knob at the level's place; a level outside 0 to 8 shows none.
+TEST_F(SettingsWindowDrawTest, VolumeKnobsStandAtTheirLevel) {
+    WinSizeX = 800;
+    WinSizeY = 600;
+    ASSERT_TRUE(StartDevice(800, 600));
+    gameDir.dir().write("image/settings/window.tga", image_files::SolidTga(4, 4, 0xFF000080));
+    gameDir.dir().write("image/settings/dividers.tga", image_files::SolidTga(4, 4, 0xFF000080));
+    gameDir.dir().write("image/settings/volumebar.tga", image_files::SolidTga(4, 4, 0xFF00FF00));
+    gameDir.dir().write("image/settings/selector.tga", image_files::SolidTga(4, 4, 0xFFFF0000));
+    CreateImageMaterials();
+    SettingsWindow::LoadImages();
+    SettingsWindow::CurrentTab = 1;
+    struct Case {
+        int music, sound;
+    } cases[] = {{0, 8}, {3, 5}, {12, -1}, {8, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.music << " / " << c.sound);
+        SettingsWindow::Options[SET_MUSIC_VOLUME].edited = c.music;
+        SettingsWindow::Options[SET_SOUND_VOLUME].edited = c.sound;
+        ClearAndBeginScene();
+        SettingsWindow::Draw();
+        // The bars show where no knob stands over them.
+        EXPECT_EQ(Pixel(X0 + 336, Y0 + 150), c.music == 8 ? 0xFF0000u : 0x00FF00u);
+        EXPECT_EQ(Pixel(X0 + 336, Y0 + 306), c.sound == 8 ? 0xFF0000u : 0x00FF00u);
+        for (int level = 0; level <= 8; ++level) {
+            // Below the bar only the knob covers the panel.
+            const int x = X0 + 148 + 21 * level + 11;
+            EXPECT_EQ(Pixel(x, Y0 + 180), level == c.music ? 0xFF0000u : 0x000080u) << "music " << level;
+            EXPECT_EQ(Pixel(x, Y0 + 336), level == c.sound ? 0xFF0000u : 0x000080u) << "sound " << level;
+        }
+        // Where a level out of range would put its knob the panel shows.
+        if (c.music > 8) EXPECT_EQ(Pixel(X0 + 148 + 21 * c.music + 11, Y0 + 180), 0x000080u);
+        if (c.sound < 0 || c.sound > 8) EXPECT_EQ(Pixel(X0 + 148 + 21 * c.sound + 11, Y0 + 336), 0x000080u);
+    }
+}
+
+// An open list lays its head over the box and its rows below, the last one taller, and marks the
+// row under the mouse (the last with its own image).
+TEST_F(SettingsWindowDrawTest, AnOpenListDrawsItsRowsAndTheOneUnderTheMouse) {
+    WinSizeX = 800;
+    WinSizeY = 600;
+    ASSERT_TRUE(StartDevice(800, 600));
+    const std::pair<const char*, uint32_t> images[] = {
+        {"window.tga", 0xFF000080},
+        {"dividers.tga", 0xFF000080},
+        {"combo_box.tga", 0xFF808080},
+        {"combo_box_down1.tga", 0xFF00FF00},
+        {"combo_box_down2.tga", 0xFF0000FF},
+        {"combo_box_down3.tga", 0xFFFFFF00},
+        {"combo_box_down_select.tga", 0xFFFF0000},
+        {"combo_box_down_select_bottom.tga", 0xFFFF00FF},
+    };
+    for (const auto& [name, colour] : images)
+        gameDir.dir().write(std::string("image/settings/") + name, image_files::SolidTga(4, 4, colour));
+    CreateImageMaterials();
+    SettingsWindow::LoadImages();
+    SettingsListOpen[LIST_TEXTURE_QUALITY] = 1;
+    // Rows start 26 + 24 k below the box at (150, 287); x 233 lies right of every row's text.
+    const int rowY[4] = {287 + 26, 287 + 50, 287 + 74, 287 + 98};
+    struct Case {
+        int mouseRow; // -1: the mouse is away
+        uint32_t rows[4];
+    } cases[] = {
+        {-1, {0x0000FF, 0x0000FF, 0x0000FF, 0xFFFF00}},
+        {1, {0x0000FF, 0xFF0000, 0x0000FF, 0xFFFF00}},
+        {3, {0x0000FF, 0x0000FF, 0x0000FF, 0xFF00FF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mouseRow);
+        MouseViewX = MousePosX = c.mouseRow < 0 ? 0 : X0 + 233;
+        MouseViewY = MousePosY = c.mouseRow < 0 ? 0 : Y0 + rowY[c.mouseRow] + 12;
+        ClearAndBeginScene();
+        SettingsWindow::Draw();
+        EXPECT_EQ(Pixel(X0 + 233, Y0 + 289), 0x00FF00u); // the head over the box
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(Pixel(X0 + 233, Y0 + rowY[k] + 1), c.rows[k]) << "row " << k;
+            EXPECT_EQ(Pixel(X0 + 233, Y0 + rowY[k] + 22), c.rows[k]) << "row " << k;
+        }
+        EXPECT_EQ(Pixel(X0 + 233, Y0 + rowY[3] + 24), c.rows[3]); // the last row is 25 high
+        EXPECT_EQ(Pixel(X0 + 233, Y0 + rowY[3] + 25), 0x000080u);
+    }
+    // Closed, the box alone shows.
+    SettingsListOpen[LIST_TEXTURE_QUALITY] = 0;
+    MouseViewX = MousePosX = MouseViewY = MousePosY = 0;
+    ClearAndBeginScene();
+    SettingsWindow::Draw();
+    EXPECT_EQ(Pixel(X0 + 233, Y0 + 289), 0x808080u);
+    EXPECT_EQ(Pixel(X0 + 233, Y0 + rowY[0] + 12), 0x000080u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -37,6 +38,23 @@ TEST_F(LoggerTest, EachKindGoesToItsFileWithItsEchoPrefix) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.prefix) + "CreateD3D() success\n");
         // Text mode: the line ends as a carriage return and line feed on disk.
         EXPECT_EQ(game.dir().read(c.file), "CreateD3D() success\r\n") << c.file;
+    }
+}
+
+// Each call opens its file, appends and closes it: no log file stays open between calls.
+TEST_F(LoggerTest, NoFileStaysOpenBetweenCalls) {
+    testing::internal::CaptureStdout();
+    Logger::Instance()->Log(LOG_ERROR, "one");
+    Logger::Instance()->Log(LOG_GAME, "two");
+    Logger::Instance()->LogHeld(LOG_DEBUG, "three");
+    Logger::Instance()->FlushHeld();
+    testing::internal::GetCapturedStdout();
+    for (const char* file : {"error.log", "game.log", "debug.log"}) {
+        const std::filesystem::path log = std::filesystem::canonical(game.dir().file(file));
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            EXPECT_NE(std::filesystem::read_symlink(fd.path(), error), log) << file << " is held open";
+        }
     }
 }
 

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -636,3 +638,76 @@ TEST_F(ModelInfoTest, SamplePlayerBodiesFallDeadAndGetUp) {
 }
 
 } // namespace
+
+// Every row of the skill table as the game's names and event codes give it (hexadecimal codes, 0
+// for passive skills), in row order from row 1; row 0 is the placeholder and row 228 the end.
+TEST_F(ModelInfoTest, SkillMotionTableHoldsEveryRowInOrder) {
+    const std::string rows =
+        "ExtremeShield:1a MechanicBomb:1b PhysicalAbsorption:1c PoisonAttribute:0 roundimpact:2a "
+        "Maximize:2b Automation:2c Spark:2d MetalArmor:3a GrandSmash:3b MechanicMastery:0 "
+        "SparkShield:3d IMPULSION:4a COMPULSION:4b MAGNETICSPHERE:4c METALGOLEM:4d LandMining:5a "
+        "HyperSonic:5b RollingSmash:5c PowerEnhance:5d MeleeMastery:0 FireAttribute:0 Raving:1a "
+        "Impact:1b TripleImpact:2a BrutalSwing:2b Roar:2c RageofZecram:2d Concentration:3a "
+        "AvangingCrash:3b SwiftAxe:3c BoneSmash:3d DESTROYER:4a DESTROYER:4b CYCLONESTRIKE:4c "
+        "BoostHealth:0 DOWNHIT:5a POWERDASH:5b MOTALBLOW:5c BLOODYBERSERKER:5d PikeWind:1a "
+        "IceAttribute:0 CriticalHit:1b JumpingCrash:1c GroundPike:2a Tornado:2b "
+        "WeaponDefenceMastery:0 Expansion:2c VenomSpear:3a Vanish:3b BladeOfBlaze:0 "
+        "ChainLance:3c ASSASSINEYE:4a CHARGINGSTRIKE:4b VAGUE:4c SHADOWMASTER:4d "
+        "DANCINGREAPER:5a FINALSPEAR:5b AMPLIFIED:5c SIDESPINATTACK:5d ScoutHawk:1a "
+        "ShootingMastery:0 WindArrow:1b PerfectAim:1c DionsEye:0 Falcon:2a ArrowofRage:2b "
+        "Avalanche:2c ElementalShot:3a GoldenFalcon:3b BombShot:3c Perforation:3d "
+        "RECALLWOLVERIN:4a EvasionMastery:0 PHOENIXSHOT:4b FORCEOFNATURE:4c EVADESHOT:5a "
+        "THUNDERROOP:5b NATURESPLASH:5c CIRCLETRAP:5d SwordBlast:1a HolyBody:1b "
+        "PhysicalTraning:0 DoubleCrash:1c holyteam:2a Brandish:2b Piercing:2c DrasticSpirit:2d "
+        "Swordmastery:0 Divineinhalation:3a HolyIncantation:3b GrandCross:3c DIVINEPIERCING:4d "
+        "DIVINEPIERCING2:90 DIVINEPIERCING3:91 GODLYSHIELD:4b GODSBLESS:4c SWORDOFJUSTICE:4a "
+        "SOULBREAKER:5a CRESCENTMOON:5b SAINTBLADE:5c HOLYBENEDIC:5d ShieldStrike:1a Farina:1b "
+        "ThrowingMastery:0 VigorSpear:1c Windy:2a TwistJavelin:2b SoulSucker:2c FireJavelin:2d "
+        "SplitJavelin:3a TriumphOfValhalla:3b LightningJavelin:3c StormJavelin:3d "
+        "HALLOFVALHALLA:4a XRAGE:4b FROSTJAVELIN:4c VENGEANCE:4d TALARIA:5a GALAXYCOUP:5b "
+        "SUMMONARCUDA:5c SNIPPYFEAR:5d Healing:1a HolyBolt:1b MultiSpark:1c HolyMind:1d "
+        "Meditation:0 DivineLightning:2a HolyReflection:2b GrandHealing:2c VigorBall:3a "
+        "Resurrection:3b Extinction:3c VirtualLife:3d GLACIALSPIKE:4a REGENERATIONFIELD:4b "
+        "CHAINLIGHTNING:4c SUMMONMUSPELL:4d SpiritImpact:5a PiercingIce:5b SummonRamiel:5c "
+        "BlessingKrishna:5d Agony:1a FireBolt:1b Zenith:1c FireBall:1d MentalMastery:0 "
+        "ColumnOfWater:2a EnchantWeapon:2b DeadRay:2c EnergyShield:3a Diastrophism:3b "
+        "SpiritElemental:3c DancingSword:3d FIREELEMENTAL:4a FLAMEWAVE:4b DISTORTION:4c METEO:4d "
+        "Silraphim:5a Vistenus:5b Primaignis:5c Thirdanima:5d Stingger:1a RunningHit:1b "
+        "DualSwordMastery:0 Wisp:1d VenomThrone:2a Alas:2b SoulShock:2c AttackMastery:0 "
+        "SoreSword:3a BeatUp:3b Inpes:3c Blind:3d FrostWind:4a CriticalMastery:0 Polluted:4c "
+        "PastingShadow:4d ShadowBomb:5a RisingSlash:5b ViolenceStab:5c Storm:5d DarkBolt:1a "
+        "DarkWave:1b CurseLazy:1c InnerPeace:0 SpiritualFlare:2a SoulManacle:2b ChasingHunt:2c "
+        "AdventMigal:2d RainMaker:3a LandOfGhost:3b Haunt:3c Scratch:3d RecallBloodyKnight:4a "
+        "Judgement:4b AdventMidranda:4c MourningOfPray:4d Creed:5a PressOfDeity:5b GhostyNail:5c "
+        "HighRegeneration:0 Lowkick:1a StrengthMastery:0 DoubleBackspinBlow:1c HyperStraight:1d "
+        "RageUp:2a Patriot:2b RushElbow:2c StaminaMastery:0 InstantBulkUp:3a TigerCannon:3b "
+        "WarCry:3c JumpingHeelKick:3d Combination:4a Steelers:4b BodyCheck:4c Typhoon:4d "
+        "DefenceMastery:0 HuntingHawk:5b LineBreaking:5c HardTraining:5d JUMPATTACK:98 "
+        "CONTATTACK1:99 CONTATTACK2:9a CONTATTACK3:9b CONTATTACK4:9d ";
+    std::vector<std::pair<std::string, int>> expected{{"xxxxxxxxxxxxx", 0}};
+    std::istringstream words(rows);
+    for (std::string word; words >> word;) {
+        const size_t colon = word.find(':');
+        expected.emplace_back(word.substr(0, colon), std::stoi(word.substr(colon + 1), nullptr, 16));
+    }
+    ASSERT_EQ(expected.size(), static_cast<size_t>(SKILL_MOTION_ROWS));
+    for (int row = 0; row < SKILL_MOTION_ROWS; ++row) {
+        EXPECT_EQ(SkillMotionTable[row].name, expected[row].first) << "row " << row;
+        EXPECT_EQ(SkillMotionTable[row].code, expected[row].second) << "row " << row;
+    }
+    EXPECT_EQ(SkillMotionTable[SKILL_MOTION_ROWS].name[0], 0);
+}
+
+// The class names with their bits, the end row, and the two rows behind it.
+TEST_F(ModelInfoTest, ClassNameTableHoldsEveryRowInOrder) {
+    const std::pair<const char*, int> expected[CLASS_NAME_ROWS] = {
+        {"Fighter", 0x1},    {"Mechanician", 0x2}, {"Archer", 0x4},          {"Pikeman", 0x8},
+        {"Atalanta", 0x10},  {"Knight", 0x20},     {"Magician", 0x40},       {"Priest", 0x80},
+        {"Assassin", 0x100}, {"Shaman", 0x200},    {"MartialArtist", 0x400}, {"", 0},
+        {"PureBody", 0x800}, {"", 0x1000},
+    };
+    for (int row = 0; row < CLASS_NAME_ROWS; ++row) {
+        EXPECT_STREQ(ClassNameTable[row].name, expected[row].first) << "row " << row;
+        EXPECT_EQ(ClassNameTable[row].bit, expected[row].second) << "row " << row;
+    }
+}

@@ -445,3 +445,34 @@ TEST(ZipContainerTest, RefusesDataThatDoesNotUnpackWithinTheLimit) {
     container.back() ^= 0xFF;
     EXPECT_EQ(UnZipDataToFile(container.data()), ZIP_ERR_UNCOMPRESS);
 }
+
+TEST(ZipContainerTest, RefusesWhatWouldReadOrWriteBytesNotThere) {
+    ScopedGameDir game;
+    std::vector<BYTE> good = PackNamed(SampleBytes(300), "voice.wav", 9);
+
+    // A file shorter than a header is not read as one from the bytes left in the buffer.
+    game.dir().write("whole.zvq", ToString(good));
+    ASSERT_EQ(UnZipFile("whole.zvq"), ZIP_OK);
+    game.dir().write("short.zvq", ToString(good).substr(0, 83));
+    EXPECT_EQ(UnZipFile("short.zvq"), ZIP_ERR_SIZE);
+
+    // A packed size beyond the container's total size would inflate past the bytes received.
+    std::vector<BYTE> longer = good;
+    ContainerHeader header = HeaderOf(longer);
+    header.packedSize += 1;
+    SetHeader(longer, header);
+    EXPECT_EQ(UnZipDataToDirectory("", longer.data()), ZIP_ERR_SIZE);
+
+    // An output that cannot be written is a failure, and the name keeps what stood there.
+    std::filesystem::remove(game.dir().file("voice.wav"));
+    std::filesystem::create_directories(game.dir().file("voice.wav/inside"));
+    EXPECT_EQ(UnZipDataToFile(good.data()), ZIP_ERR_FILE);
+    EXPECT_TRUE(std::filesystem::is_directory(game.dir().file("voice.wav/inside")));
+    EXPECT_FALSE(game.dir().exists("voice.wav~"));
+
+    // A path with forward slashes stores only its base name, and the container lands beside.
+    game.dir().write("sub/clip.wav", "clip bytes");
+    ASSERT_EQ(ZipFile("sub/clip.wav"), ZIP_OK);
+    EXPECT_TRUE(game.dir().exists("clip.zvq"));
+    EXPECT_FALSE(game.dir().exists("sub/clip.zvq"));
+}
