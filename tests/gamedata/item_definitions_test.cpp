@@ -397,6 +397,44 @@ TEST_F(ItemRollTest, FixedItemTakesTheLowestValuesAndHalfwayRequirements) {
     EXPECT_EQ(plain.item.special.range, 0); // no specialisation: the block is cleared
 }
 
+TEST_F(ItemDefinitionTest, EveryJobRowChangesTheRequirementsByItsHalfwayPercent) {
+    struct Row {
+        const char* job;
+        int32_t code;
+        int percent[6][2]; // level, strength, spirit, talent, agility, health
+    };
+    static const Row rows[] = {
+        {"Mechanician", 0x1, {{0, 0}, {5, 15}, {-20, -10}, {0, 0}, {-25, -15}, {0, 0}}},
+        {"Fighter", 0x2, {{0, 0}, {10, 15}, {-20, -15}, {0, 0}, {-20, -15}, {0, 0}}},
+        {"Pikeman", 0x4, {{0, 0}, {10, 15}, {-20, -15}, {0, 0}, {-25, -15}, {0, 0}}},
+        {"Archer", 0x8, {{0, 0}, {-25, -15}, {-20, -10}, {0, 0}, {15, 25}, {0, 0}}},
+        {"Assassin", 0x5, {{0, 0}, {10, 15}, {-20, -15}, {0, 0}, {-20, -15}, {0, 0}}},
+        {"Knight", 0x10000, {{0, 0}, {5, 15}, {-15, -10}, {5, 10}, {-25, -15}, {0, 0}}},
+        {"Atalanta", 0x20000, {{0, 0}, {-20, -15}, {-20, -10}, {0, 0}, {15, 25}, {0, 0}}},
+        {"Priestess", 0x40000, {{0, 0}, {-25, -20}, {15, 20}, {-15, -10}, {-20, -15}, {0, 0}}},
+        {"Magician", 0x80000, {{0, 0}, {-25, -20}, {15, 25}, {-15, -10}, {-20, -15}, {0, 0}}},
+        {"Shaman", 0x50000, {{0, 0}, {-25, -20}, {15, 20}, {-15, -10}, {-20, -15}, {0, 0}}},
+        {"MartialArtist", 0x6, {{0, 0}, {10, 15}, {-20, -15}, {0, 0}, {-20, -15}, {0, 0}}},
+    };
+    // Each requirement starts at 1000 so every percent shows in whole numbers; a requirement
+    // changes only where its row minimum is not 0.
+    for (const Row& row : rows) {
+        sDEF_ITEMINFO d = Load(std::string("*레벨 1000\r\n*힘 1000\r\n*정신력 1000\r\n*재능 1000\r\n"
+                                           "*민첩성 1000\r\n*건강 1000\r\n**특화 ") +
+                               row.job + "\r\n");
+        ASSERT_EQ(MakeItemFromDefinitionFixed(&d), 1);
+        const sITEMINFO& it = d.item;
+        EXPECT_EQ(it.specClass, row.code) << row.job;
+        const int got[6] = {it.reqLevel,  it.reqStrength, it.reqSpirit,
+                            it.reqTalent, it.reqAgility,  it.reqHealth};
+        for (int k = 0; k < 6; ++k) {
+            const int lo = row.percent[k][0], hi = row.percent[k][1];
+            const int expected = lo ? 1000 + 1000 * (lo + (hi - lo) / 2) / 100 : 1000;
+            EXPECT_EQ(got[k], expected) << row.job << " requirement " << k;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sample data
 
