@@ -373,6 +373,22 @@ TEST_F(ItemRollTest, JobOutsideTheListAndTheTemplateCountsForNothing) {
     }
 }
 
+TEST_F(ItemRollTest, JobNumberWithoutARowCountsAsNoJob) {
+    // Classes 12 and up have no row in the job table: the roll goes on as with no job.
+    const sDEF_ITEMINFO d = Load("*가격 100\r\n**특화 Archer\r\n");
+    for (int job : {12, 50, 99, 0x05000003}) {
+        int with = 0;
+        for (int i = 0; i < 200; ++i) {
+            sITEMINFO it;
+            ASSERT_EQ(MakeItemFromDefinition(&it, &d, job), 1);
+            ASSERT_TRUE(it.specClass == 0 || it.specClass == JOB_CODE_ARCHER) << job;
+            with += it.specClass == JOB_CODE_ARCHER;
+        }
+        EXPECT_GT(with, 0) << job;
+        EXPECT_LT(with, 200) << job; // a job would always take the specialisation
+    }
+}
+
 TEST_F(ItemRollTest, FixedItemTakesTheLowestValuesAndHalfwayRequirements) {
     sDEF_ITEMINFO d = Load("*내구력 40 60\r\n*공격력 5 10 20 30\r\n*방어력 10 30\r\n*흡수력 1.2 1.8\r\n"
                            "*힘 100\r\n*민첩성 40\r\n**특화 Archer\r\n**명중력 10 21\r\n**흡수력 0.3 0.9\r\n"
