@@ -1,4 +1,5 @@
 #include "app/hud_overlay.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/settings.h"
 #include "base/shell_state.h"
