@@ -292,10 +292,12 @@ int DrawHud() {
         DrawCharPortrait(0.92f, 0.1f, 0);
         DrawOffsetX = WinSizeX - 800;
         DrawOffsetY = WinSizeY - 600;
+        DrawOffsetFlags = 3;
         MapMouseToInterface(&MousePosX, &MousePosY, 3);
         DrawPartyWindow();
         MapMouseToInterface(&MousePosX, &MousePosY, 0);
         DrawOffsetX = DrawOffsetY = 0;
+        DrawOffsetFlags = 0;
         DrawPartyWindowTop();
     }
     if (PortraitState.shown && PortraitState.source) DrawPortraitButtons();
@@ -304,9 +306,11 @@ int DrawHud() {
     ResetTextureStages();
     DrawOffsetX = WinSizeX - 800;
     DrawOffsetY = WinSizeY - 600;
+    DrawOffsetFlags = 3;
     DrawInterface();
     DrawScreenEffect(); // the falling strip lies over the interface
     DrawOffsetX = DrawOffsetY = 0;
+    DrawOffsetFlags = 0;
     if (ZezovuroDataLoaded) DrawZezovuroAnims();
 
     DrawNotices();

@@ -30,14 +30,12 @@ double CTimer::GetElapsedTime() {
 CGameTimer::CGameTimer() : timerList(nullptr) {}
 
 CGameTimer::~CGameTimer() {
-    // The owner normally deletes the timers first; any still held are deleted here rather than
-    // leaked.
+    // Only the nodes: the owner deletes the timers first (DeleteAllTimers).
     TimerNode* last = timerList;
     while (last && last->next)
         last = last->next;
     while (last) {
         TimerNode* prev = last->prev;
-        delete last->timer;
         delete last;
         last = prev;
     }
@@ -48,7 +46,6 @@ int CGameTimer::Init() {
 }
 
 void CGameTimer::AddTimer(Base::Timer* timer) {
-    if (!timer) return;
     if (!timerList) {
         timerList = new TimerNode{nullptr, nullptr, timer};
         return;

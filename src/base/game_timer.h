@@ -28,6 +28,7 @@ class CTimer {
 class CGameTimer : public CTimer {
   public:
     CGameTimer();
+    // Frees the nodes only; the owner calls DeleteAllTimers first.
     ~CGameTimer() override;
     CGameTimer(const CGameTimer&) = delete;
     CGameTimer& operator=(const CGameTimer&) = delete;

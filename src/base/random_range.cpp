@@ -27,8 +27,10 @@ int RandomRangeMiddle(int a, int b) {
 
 namespace {
 
-// a + (r mod (n + 1)) / steps with n = trunc((b - a) x steps); b when n is 0. A maximum below
-// the minimum by exactly one step would make n + 1 zero: it gives b too.
+// a + (r mod (n + 1)) / steps with n = trunc((b - a) x steps); b when n is 0.
+// Mend: a maximum below the minimum by exactly one step makes n + 1 zero, a division by zero; it
+// gives b as n = 0 does. A span too wide (or not a number) for an int is held inside the int range
+// rather than converted out of range.
 float RandomSteps(float a, float b, int steps) {
     const float v = (b - a) * (float)steps;
     int n;

@@ -460,6 +460,8 @@ int32_t ChooseSpecialisation(const sDEF_ITEMINFO& d, int job) {
         job = 0;
     } else if (job >= 1) {
         const sJOB_DATA* row = GetJobData(job, 0);
+        // Mend: a job number with no row in the job table (class 12 and up) would later be read
+        // through a missing row; it counts as no job.
         if (!row || (!InList(d, row->jobCode) && row->jobCode != s)) job = 0;
     } else {
         job = 0;

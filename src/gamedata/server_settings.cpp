@@ -161,7 +161,8 @@ int ReadServerListLine(const char* key, const char* position) {
         return 1;
     }
     if (KeyIs(key, "*클랜서버정보", "*CLAN_SERVER")) {
-        // The clan rows follow the game rows in the same table: refuse a row past its end.
+        // Mend: the clan rows follow the game rows in the same table of 8, and a ninth row would
+        // be written past its end; such a line is refused.
         const int index = list.gameRowCount + list.clanRowCount;
         if (list.gameRowCount < 0 || list.clanRowCount < 0 || index >= SERVER_LIST_ROWS) {
             Logger::Instance()->Log(LOG_ERROR, "Server list is full; clan server line skipped");

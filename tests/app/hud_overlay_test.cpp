@@ -1,4 +1,5 @@
 #include "app/hud_overlay.h"
+#include "base/input_state.h"
 #include "base/process_globals.h"
 #include "base/settings.h"
 #include "base/shell_state.h"
@@ -8,8 +9,11 @@
 #include "screens/start_screens.h"
 #include "effects/objects/effect_primitives.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
+#include "interface/interface_services.h"
+#include "interface/party_window.h"
 #include "platform/d3d9_fixture.h"
 #include "platform/d3d9_record.h"
 #include "../engine/image_files.h"
@@ -320,6 +324,58 @@ TEST_F(HudOverlayTest, TheScreenEffectFallsOverTheInterface) {
     ASSERT_GE(found, 0) << "the strip at the interface's place";
     plat::D3D9SetRecording(device.dev, false);
     lpD3DDevice = nullptr;
+}
+
+// The party window is drawn at the interface's place (moved by the window's growth past 800 x 600)
+// beside the small portrait, and not at all beside the large one.
+TEST_F(HudOverlayTest, ThePartyWindowIsDrawnBesideTheSmallPortraitOnly) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedValue<int> width{WinSizeX, 1024}, height{WinSizeY, 768};
+    testing_support::ScopedValue<int> slide{PartyWindow::slideState}, tab{PartyWindow::tab};
+    testing_support::ScopedBytes<sPARTY_PANEL> panel{PartyPanel};
+    testing_support::ScopedBytes<sPARTY_IMAGES> partyImages{PartyImages};
+    testing_support::ScopedBytes<sPARTY_TAB_PAGE> page{PartyTabPage};
+    testing_support::ScopedBytes<sPORTRAIT_STATE> portrait{PortraitState};
+    testing_support::ScopedValue<int> mouseX{MousePosX}, mouseY{MousePosY};
+    testing_support::ScopedValue<int32_t> offsetFlags{DrawOffsetFlags};
+    d3d9test::TestDevice device(1024, 768);
+    lpD3DDevice = device.dev;
+    CloseTextureList();
+    InitTextureList();
+    CreateImageMaterials();
+    testing_support::OnExit release{[] {
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+        lpD3DDevice = nullptr;
+    }};
+    PartyWindow::Init();
+    PartyWindow::slideState = PARTY_SLIDE_SHOWN;
+    PartyWindow::tab = 2;
+    PartyPanel.tabX = 539;
+    MousePosX = MousePosY = 0;
+
+    // Whether the panel's back (a 256-pixel square) is drawn where the interface layout puts it.
+    auto panelDrawn = [&] {
+        plat::D3D9SetRecording(device.dev, true);
+        DrawHud();
+        bool found = false;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            if (r.vertices.size() < 4 * sizeof(d3d9test::Vertex)) continue;
+            d3d9test::Vertex v[4];
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            found |= int(v[0].x + 0.5f) == 539 + 224 && int(v[0].y + 0.5f) == PARTY_TAB_Y + 168 &&
+                     int(v[3].x - v[0].x + 0.5f) == 256 && int(v[3].y - v[0].y + 0.5f) == 256;
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        return found;
+    };
+    PortraitState.mode = 0;
+    EXPECT_TRUE(panelDrawn());
+    EXPECT_EQ(MousePosX, 0); // the pointer is back in screen terms after the window's draw
+    EXPECT_EQ(DrawOffsetFlags, 0);
+    PortraitState.mode = 1;
+    EXPECT_FALSE(panelDrawn());
 }
 
 // The charge bar of an Archer's or a Pikeman's charging skill (event 75) shows over the player while

@@ -103,6 +103,22 @@ TEST_F(CGameTimerTest, DeletedTimersLeaveNodesForReuseUntilTheNextUpdate) {
     timers.Update(1); // drops the empty node
     EXPECT_EQ(timers.GetNodeCount(), 1);
     EXPECT_EQ(timers.GetTimerCount(), 1);
+    timers.DeleteAllTimers(); // as the owner does before the list goes
+}
+
+TEST_F(CGameTimerTest, ANullTimerTakesAnEmptyNodeThatTheNextUpdateDrops) {
+    CGameTimer timers;
+    timers.AddTimer(nullptr);
+    EXPECT_EQ(timers.GetNodeCount(), 1);
+    EXPECT_EQ(timers.GetTimerCount(), 0);
+    timers.AddTimer(new CountedTimer(10)); // fills the empty first node
+    EXPECT_EQ(timers.GetNodeCount(), 1);
+    timers.AddTimer(nullptr); // every node full: a new, empty, last node
+    EXPECT_EQ(timers.GetNodeCount(), 2);
+    timers.Update(1);
+    EXPECT_EQ(timers.GetNodeCount(), 1);
+    EXPECT_EQ(timers.GetTimerCount(), 1);
+    timers.DeleteAllTimers();
 }
 
 TEST_F(CGameTimerTest, StepsTimersWithTheFrameClock) {
@@ -116,15 +132,28 @@ TEST_F(CGameTimerTest, StepsTimersWithTheFrameClock) {
     }
     EXPECT_EQ(timer->GetFireCount(), 3); // 350 ms
     EXPECT_DOUBLE_EQ(timer->GetAccumulated(), 50);
+    timers.DeleteAllTimers();
 }
 
-TEST_F(CGameTimerTest, DestroyingTheListDeletesTimersItStillHolds) {
+TEST_F(CGameTimerTest, DestroyingTheListFreesItsNodesButNotTheTimers) {
+    auto* first = new CountedTimer(10);
+    auto* second = new CountedTimer(10);
+    {
+        CGameTimer timers;
+        timers.AddTimer(first);
+        timers.AddTimer(second);
+    }
+    EXPECT_EQ(g_destroyed, 0); // the owner deletes them, as the game core does before the list
+    delete first;
+    delete second;
+
     {
         CGameTimer timers;
         timers.AddTimer(new CountedTimer(10));
         timers.AddTimer(new CountedTimer(10));
+        timers.DeleteAllTimers();
     }
-    EXPECT_EQ(g_destroyed, 2);
+    EXPECT_EQ(g_destroyed, 4);
 }
 
 } // namespace

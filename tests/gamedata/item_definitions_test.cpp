@@ -373,6 +373,22 @@ TEST_F(ItemRollTest, JobOutsideTheListAndTheTemplateCountsForNothing) {
     }
 }
 
+TEST_F(ItemRollTest, JobNumberWithoutARowCountsAsNoJob) {
+    // Classes 12 and up have no row in the job table: the roll goes on as with no job.
+    const sDEF_ITEMINFO d = Load("*가격 100\r\n**특화 Archer\r\n");
+    for (int job : {12, 50, 99, 0x05000003}) {
+        int with = 0;
+        for (int i = 0; i < 200; ++i) {
+            sITEMINFO it;
+            ASSERT_EQ(MakeItemFromDefinition(&it, &d, job), 1);
+            ASSERT_TRUE(it.specClass == 0 || it.specClass == JOB_CODE_ARCHER) << job;
+            with += it.specClass == JOB_CODE_ARCHER;
+        }
+        EXPECT_GT(with, 0) << job;
+        EXPECT_LT(with, 200) << job; // a job would always take the specialisation
+    }
+}
+
 TEST_F(ItemRollTest, FixedItemTakesTheLowestValuesAndHalfwayRequirements) {
     sDEF_ITEMINFO d = Load("*내구력 40 60\r\n*공격력 5 10 20 30\r\n*방어력 10 30\r\n*흡수력 1.2 1.8\r\n"
                            "*힘 100\r\n*민첩성 40\r\n**특화 Archer\r\n**명중력 10 21\r\n**흡수력 0.3 0.9\r\n"
@@ -395,6 +411,44 @@ TEST_F(ItemRollTest, FixedItemTakesTheLowestValuesAndHalfwayRequirements) {
     MakeItemFromDefinitionFixed(&plain);
     EXPECT_EQ(plain.item.defence, 3);
     EXPECT_EQ(plain.item.special.range, 0); // no specialisation: the block is cleared
+}
+
+TEST_F(ItemDefinitionTest, EveryJobRowChangesTheRequirementsByItsHalfwayPercent) {
+    struct Row {
+        const char* job;
+        int32_t code;
+        int percent[6][2]; // level, strength, spirit, talent, agility, health
+    };
+    static const Row rows[] = {
+        {"Mechanician", 0x1, {{0, 0}, {5, 15}, {-20, -10}, {0, 0}, {-25, -15}, {0, 0}}},
+        {"Fighter", 0x2, {{0, 0}, {10, 15}, {-20, -15}, {0, 0}, {-20, -15}, {0, 0}}},
+        {"Pikeman", 0x4, {{0, 0}, {10, 15}, {-20, -15}, {0, 0}, {-25, -15}, {0, 0}}},
+        {"Archer", 0x8, {{0, 0}, {-25, -15}, {-20, -10}, {0, 0}, {15, 25}, {0, 0}}},
+        {"Assassin", 0x5, {{0, 0}, {10, 15}, {-20, -15}, {0, 0}, {-20, -15}, {0, 0}}},
+        {"Knight", 0x10000, {{0, 0}, {5, 15}, {-15, -10}, {5, 10}, {-25, -15}, {0, 0}}},
+        {"Atalanta", 0x20000, {{0, 0}, {-20, -15}, {-20, -10}, {0, 0}, {15, 25}, {0, 0}}},
+        {"Priestess", 0x40000, {{0, 0}, {-25, -20}, {15, 20}, {-15, -10}, {-20, -15}, {0, 0}}},
+        {"Magician", 0x80000, {{0, 0}, {-25, -20}, {15, 25}, {-15, -10}, {-20, -15}, {0, 0}}},
+        {"Shaman", 0x50000, {{0, 0}, {-25, -20}, {15, 20}, {-15, -10}, {-20, -15}, {0, 0}}},
+        {"MartialArtist", 0x6, {{0, 0}, {10, 15}, {-20, -15}, {0, 0}, {-20, -15}, {0, 0}}},
+    };
+    // Each requirement starts at 1000 so every percent shows in whole numbers; a requirement
+    // changes only where its row minimum is not 0.
+    for (const Row& row : rows) {
+        sDEF_ITEMINFO d = Load(std::string("*레벨 1000\r\n*힘 1000\r\n*정신력 1000\r\n*재능 1000\r\n"
+                                           "*민첩성 1000\r\n*건강 1000\r\n**특화 ") +
+                               row.job + "\r\n");
+        ASSERT_EQ(MakeItemFromDefinitionFixed(&d), 1);
+        const sITEMINFO& it = d.item;
+        EXPECT_EQ(it.specClass, row.code) << row.job;
+        const int got[6] = {it.reqLevel,  it.reqStrength, it.reqSpirit,
+                            it.reqTalent, it.reqAgility,  it.reqHealth};
+        for (int k = 0; k < 6; ++k) {
+            const int lo = row.percent[k][0], hi = row.percent[k][1];
+            const int expected = lo ? 1000 + 1000 * (lo + (hi - lo) / 2) / 100 : 1000;
+            EXPECT_EQ(got[k], expected) << row.job << " requirement " << k;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

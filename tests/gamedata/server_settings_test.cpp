@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
@@ -60,6 +61,96 @@ TEST(JobTableTest, FindsTheTierOfAClass) {
     EXPECT_EQ(GetJobData(0x05000001, 0), nullptr);
     EXPECT_EQ(GetJobData(12, 0), nullptr);
     EXPECT_EQ(GetJobData(0, 0), nullptr);
+}
+
+TEST(JobTableTest, EveryRowIsTheTierOfItsClassInTableOrder) {
+    struct Row {
+        const char* name;
+        const char* display;
+        int32_t code;
+        int classNumber, tribe;
+        int start[7]; // four int32 values, then the three int16 kinds
+    };
+    static const Row rows[] = {
+        {"Mechanician", "Mechanician", 0x1, 2, 1, {65, 2, 2, 2, 2, 2, 0}},
+        {"Fighter", "Fighter", 0x2, 1, 1, {70, 1, 3, 1, 1, 2, 0}},
+        {"Pikeman", "Pikeman", 0x4, 4, 1, {75, 1, 3, 1, 1, 2, 0}},
+        {"Archer", "Archer", 0x8, 3, 1, {80, 3, 3, 2, 2, 1, 0}},
+        {"Assassin", "Assassin", 0x5, 9, 1, {80, 3, 3, 2, 1, 2, 0}},
+        {"MartialArtist", "Martial", 0x6, 11, 1, {80, 3, 3, 2, 1, 2, 0}},
+        {"Mechanic Master", "Mechanic Master", 0x10, 2, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Warrior", "Warrior", 0x20, 1, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Combatant", "Combatant", 0x40, 4, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Hunter Master", "Huntress Master", 0x80, 3, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Rogue", "Rogue", 0x50, 9, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Striker", "Striker", 0x60, 11, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Metal Leader", "Metal Leader", 0x100, 2, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Champion", "Champion", 0x200, 1, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Lancer", "Lancer", 0x400, 4, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Dion's Disciple", "Dion's Disciple", 0x800, 3, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Shadow", "Shadow", 0x500, 9, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"TrickArtist", "Trick Artist", 0x600, 11, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Metallion", "Metallion", 0x1000, 2, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Immortal Warrior", "Immortal Warrior", 0x2000, 1, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Lancelot", "Lancelot", 0x4000, 4, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Sagittarion", "Sagittarion", 0x8000, 3, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Shadow Walker", "Shadow Walker", 0x5000, 9, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Master", "Master", 0x6000, 11, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"MetalRage", "Metal Rage", 0x1001, 2, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"WarLord", "War Lord", 0x2002, 1, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Bayiolunt", "Bayiolunt", 0x4004, 4, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Iskar", "Iskar", 0x8008, 3, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Shadow Master", "Shadow Master", 0x5005, 9, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"GrandMaster", "Grand Master", 0x6006, 11, 1, {0, 0, 0, 0, 0, 0, 0}},
+        {"Knight", "Knight", 0x10000, 6, 2, {190, 2, 2, 2, 1, 2, 0}},
+        {"Atalanta", "Atalanta", 0x20000, 5, 2, {200, 2, 2, 2, 2, 1, 0}},
+        {"Priestess", "Priestess", 0x40000, 8, 2, {200, 4, 1, 3, 3, 2, 2}},
+        {"Magician", "Magician", 0x80000, 7, 2, {190, 5, 1, 3, 3, 2, 1}},
+        {"Shaman", "Shaman", 0x50000, 10, 2, {200, 2, 1, 2, 3, 2, 1}},
+        {"Paladin", "Paladin", 0x100000, 6, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Valkyrie", "Valkyrie", 0x200000, 5, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Saintess", "Saintess", 0x400000, 8, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Wizard", "Wizard", 0x800000, 7, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Summoner", "Summoner", 0x500000, 10, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"HolyKnight", "HolyKnight", 0x1000000, 6, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Brunhild", "Brunhild", 0x2000000, 5, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Bishop", "Bishop", 0x4000000, 8, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"RoyalWizard", "RoyalWizard", 0x8000000, 7, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"High Summoner", "High Summoner", 0x5000000, 10, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"SaintKnight", "SaintKnight", 0x10000000, 6, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Valhalla", "Valhalla", 0x20000000, 5, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Celestial", "Celestial", 0x40000000, 8, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"ArchMage", "ArchMage", (int32_t)0x80000000u, 7, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Soul Catcher", "Soul Catcher", 0x50000000, 10, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Valiant", "Valiant", 0x10010000, 6, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Queen Of Valhalla", "Queen Of Valhalla", 0x20020000, 5, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Arc Angel", "Arc Angel", 0x40040000, 8, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Elemental Master", "Elemental Master", (int32_t)0x80080000u, 7, 2, {0, 0, 0, 0, 0, 0, 0}},
+        {"Soul Master", "Soul Master", 0x50000000, 10, 2, {0, 0, 0, 0, 0, 0, 0}},
+    };
+    // A class's tiers count up in the order its rows come; selector 8 asks for tier 0 by its low
+    // bits, so every tier is reached through the selector.
+    int tiers[12] = {};
+    for (const Row& r : rows) {
+        const int tier = tiers[r.classNumber]++;
+        const sJOB_DATA* row = GetJobData(r.classNumber, 8 + tier);
+        ASSERT_NE(row, nullptr) << r.name;
+        EXPECT_STREQ(row->name, r.name);
+        EXPECT_STREQ(row->displayName, r.display) << r.name;
+        EXPECT_EQ(row->jobCode, r.code) << r.name;
+        EXPECT_EQ(row->classNumber, r.classNumber) << r.name;
+        EXPECT_EQ(row->tribe, r.tribe) << r.name;
+        const int got[7] = {row->startValues[0], row->startValues[1], row->startValues[2],
+                            row->startValues[3], row->strengthKind,   row->agilityKind,
+                            row->spiritKind};
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(got[k], r.start[k]) << r.name << " start value " << k;
+        // The top byte of the job number picks the same tier when no selector is given.
+        EXPECT_EQ(GetJobData((tier << 24) | r.classNumber, 0), row) << r.name;
+    }
+    for (int cls = 1; cls <= 11; ++cls)
+        EXPECT_EQ(GetJobData(cls, 8 + tiers[cls]), nullptr) << "class " << cls;
+    EXPECT_EQ(std::size(rows), static_cast<size_t>(JOB_TABLE_ROWS));
 }
 
 TEST(JobTableTest, FindsRowsByNameIgnoringCase) {

@@ -159,6 +159,10 @@ TEST_F(QuestListTest, InProgressEntriesFollowCodeStateSubCountAndClass) {
         {2, 0, 0, 0, 1, {{"Rank up quest", "ChangeJob2a.Msg"}}},
         {7, 0, 0, 0, 1, {{"Thử thách hang động", "LevelQuest\\Quest55_2.Msg"}}},
         {38, 0, 0, 0, 1, {{"A lost Hammer", "HaQuest\\Quest_hammer_1start.msg"}}},
+        {6, 0, 0, 0, 1, {{"Thử thách hang động", "LevelQuest\\Quest55.Msg"}}},
+        {8, 0, 0, 0, 1, {{"Những người bạn của Michelle", "LevelQuest\\Quest70.Msg"}}},
+        {9, 0, 0, 0, 1, {{"Phong ấn Fury", "LevelQuest\\Quest80.Msg"}}},
+        {10, 0, 0, 0, 1, {{"Nước mắt của Kaliar", "LevelQuest\\Quest85.Msg"}}},
         // Second rank-up quest: in state 3 the count 3 or 4 is the level; other states none.
         {4,
          3,
@@ -275,6 +279,87 @@ TEST_F(QuestListTest, WorksWithoutAPlayerUnit) {
     SetQuest(4, 5); // no class: no group, no page
     RefreshQuestList();
     EXPECT_EQ(PartyTabWindow::running.count, 0);
+}
+
+TEST_F(QuestListTest, EveryFinishedCodeTakesItsOwnRowAndOthersNone) {
+    struct FinishedRow {
+        int code;
+        const char* title;
+        const char* file;
+    };
+    static const FinishedRow table[] = {
+        {1, "Rank up quest(Completed)", "ChangeJob1b.Msg"},
+        {2, "Rank up quest(Completed)", "ChangeJob1b.Msg"},
+        {3, "Rank up quest(Completed)", "ChangeJob1b.Msg"},
+        {4, "Rank up quest second[Completed]", "Quest3\\ChangeJob3-4.msg"},
+        {5, "Giúp đỡ thương nhân(F)", "LevelQuest\\Quest30a.Msg"},
+        {6, "Thử thách hang động(F)", "LevelQuest\\Quest55a.Msg"},
+        {7, "Thử thách hang động(F)", "LevelQuest\\Quest55_2a.Msg"},
+        {8, "Những người bạn của Michelle(F)", "LevelQuest\\Quest70a.Msg"},
+        {9, "Phong ấn Fury(F)", "LevelQuest\\Quest80a.Msg"},
+        {10, "Nước mắt của Kaliar(F)", "LevelQuest\\Quest85a.Msg"},
+        {11, "Village of eura(completed)", "LevelQuest\\Quest90a.Msg"},
+        {12, "Test of Kingdom(Complete)", "LevelQuest\\Quest_7State_end.msg"},
+        {13, "Bitter ordeal(Complete)", "LevelQuest\\Quest_10State_end.msg"},
+        {16, "Job Quest 3th(Complete)", "Quest4\\ChangeJob4_5.msg"},
+        {32, "A tired warehouse keeper(Complete)", "HaQuest\\Quest_tired_1end.msg"},
+        {33, "Signs of fear(Complete)", "HaQuest\\Quest_terrified_1end.msg"},
+        {34, "Candy Delivery(Complete)", "HaQuest\\Quest_candy_1end.msg"},
+        {35, "Goblin Hill(Complete)", "HaQuest\\Quest_goblin_1end.msg"},
+        {36, "Threats of the Undead(Complete)", "HaQuest\\Quest_undead_1end.msg"},
+        {37, "One-eyed Monsters(Complete)", "HaQuest\\Quest_cyclops_1end.msg"},
+        {38, "A lost Hammer(Complete)", "HaQuest\\Quest_hammer_1end.msg"},
+        {40, "Fury's phantasma(Complete)", "HaQuest\\Quest_100State_6.msg"},
+        {41, "Specimen of Evil(Done)", "HaQuest\\103LVQuest_2.msg"},
+        {42, "Stone that absorbs evil power(Done)", "HaQuest\\103LVQuest_4.msg"},
+        {43, "For the continent(Done)", "HaQuest\\103LVQuest_6.msg"},
+        {48, "4th Rank-Up Test(Finished)", "Quest5\\ChangeJob5_5.msg"},
+        {60, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_S.msg"},
+        {61, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_J.msg"},
+        {62, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_S.msg"},
+        {63, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_J.msg"},
+        {64, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {65, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {66, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {67, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {68, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {69, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {70, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {71, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {72, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {73, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {74, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {75, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {76, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {77, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {78, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {79, "Daily Quest(Complete)", "RepeatQuest\\RepeatQuest_O.msg"},
+        {256, "Lovers of history1(Complete)", "HaQuest\\106LVQuest_1.msg"},
+        {257, "Lovers of history2(Complete)", "HaQuest\\106LVQuest_2.msg"},
+        {258, "Ring purification1(Complete)", "HaQuest\\106LVQuest_3.msg"},
+        {259, "Ring purification2(Complete)", "HaQuest\\106LVQuest_4.msg"},
+        {260, "Eternal Love1(Complete)", "HaQuest\\106LVQuest_5.msg"},
+        {261, "Eternal Love2(Complete)", "HaQuest\\106LVQuest_6.msg"},
+        {262, "War of the Ancient(Complete)", "HaQuest\\110LVQuest_1.msg"},
+        {263, "Questionable document(Complete)", "HaQuest\\110LVQuest_2.msg"},
+        {264, "Report delivery(Complete)", "HaQuest\\110LVQuest_3.msg"},
+        {265, "Invaders chopped up(Complete)", "HaQuest\\110LVQuest_4.msg"},
+        {266, "clever newter(Complete)", "HaQuest\\110LVQuest_5.msg"},
+        {267, "Manufacturing bomb(Complete)", "HaQuest\\110LVQuest_6.msg"},
+        {268, "Delivery bomb(Complete)", "HaQuest\\110LVQuest_7.msg"},
+        {269, "Destroyed destruction weapon(Complete)", "HaQuest\\110LVQuest_8.msg"},
+    };
+    // Each code alone in the ring, across and past the listed range, so a row shifted onto a
+    // neighbouring code or a code that should take no row shows up.
+    for (int code = 0; code <= 300; code++) {
+        std::vector<Entry> expected;
+        for (const FinishedRow& row : table)
+            if (row.code == code) expected.push_back({row.title, row.file});
+        CompletedQuestRing = {};
+        PushCompletedQuest(code);
+        RefreshQuestList();
+        EXPECT_EQ(Entries(PartyTabWindow::finished), expected) << "code " << code;
+    }
 }
 
 TEST_F(QuestListTest, FinishedListIsNewestFirstAndSkipsUnknownCodes) {
