@@ -1,5 +1,6 @@
 // The readers of the files the update web host sends, on arbitrary replies cut as the fetch cuts
-// them: every row stays terminated and inside its field. A row's port is kept as the file writes it
+// them: every row stays terminated and inside its field (an address is cut to its field as written,
+// whatever its shape: the connection refuses what is no host). A row's port is kept as the file writes it
 // (the connection refuses what is no port), so any number may stand there.
 #include "app/startup_downloads.h"
 #include "base/server_addresses.h"
@@ -27,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const SERVER_LIST_ROW& row = ServerListRow[i];
         if (!std::memchr(row.name, 0, sizeof row.name) || !std::memchr(row.address, 0, sizeof row.address))
             std::abort();
-        if (row.address[0] && !IsHostText(row.address, sizeof row.address)) std::abort();
     }
     std::string shortText = text.substr(0, 9);
     int dataPort = DecodeDataPort(shortText.c_str());

@@ -294,8 +294,15 @@ TEST_F(GameSoundTest, MotionFiveHundredTwelvePlaysTheCommonEventSound) {
 // current one again) only change the slot's volume.
 TEST_F(GameSoundTest, ALaterAmbientSourceOfTheRoundOnlyChangesTheVolume) {
     Write("wav/ambient/lake 1.wav", kTone);
-    Write("wav/ambient/stream.wav", kTone);
+    // The stream is half the lake's length, so the slot's buffer tells which file it holds (a
+    // freed buffer's address can be given to the next one, so the address cannot).
+    Write("wav/ambient/stream.wav", ConstantWav(44100, 2205, 16384));
     const int slot = CommonSoundStart + COMMON_AMBIENT_SOUND;
+    const auto bytesOf = [](IDirectSoundBuffer* buffer) {
+        DSBCAPS caps{};
+        caps.dwSize = sizeof caps;
+        return buffer && buffer->GetCaps(&caps) == DS_OK ? caps.dwBufferBytes : 0u;
+    };
     ResetAmbientDistance();
     ASSERT_EQ(PlayAmbientSound(4, 0, 0, 0, 0), 1);
     ASSERT_TRUE(IsWavPlaying(slot));
@@ -304,6 +311,7 @@ TEST_F(GameSoundTest, ALaterAmbientSourceOfTheRoundOnlyChangesTheVolume) {
     // A second source farther off in the same round: the lake keeps playing, at the new volume.
     EXPECT_EQ(PlayAmbientSound(8, 0, 10 << 8, 0, 0), 1);
     EXPECT_EQ(WavBuffers[slot], lake);
+    EXPECT_EQ(bytesOf(WavBuffers[slot]), 8820u);
     EXPECT_EQ(VolumeOf(slot), 399 * 10 - 4000);
     // 400 map units off: 400 - 160000 / 1100 = 255, plus 100.
     EXPECT_EQ(PlayAmbientSound(8, 0, 400 << 8, 0, 0), 1);
@@ -314,7 +322,7 @@ TEST_F(GameSoundTest, ALaterAmbientSourceOfTheRoundOnlyChangesTheVolume) {
     // The next round loads the new source's file.
     ResetAmbientDistance();
     EXPECT_EQ(PlayAmbientSound(8, 0, 0, 0, 0), 1);
-    EXPECT_NE(WavBuffers[slot], lake);
+    EXPECT_EQ(bytesOf(WavBuffers[slot]), 4410u);
     EXPECT_TRUE(IsWavPlaying(slot));
 }
 
