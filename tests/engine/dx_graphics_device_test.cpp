@@ -66,6 +66,46 @@ TEST_F(GraphicsDeviceTest, SameIdAndSizeGiveTheSameTargetAndIdMinusOneAlwaysANew
     EXPECT_EQ(TargetDesc(a).Pool, D3DPOOL_DEFAULT);
 }
 
+TEST_F(GraphicsDeviceTest, TheCacheHandsOutOnlyTargetsOfTheAskedKindAndSize) {
+    // The back buffer is 64 by 48. Each case makes a target, then asks again in another form.
+    struct Case {
+        const char* name;
+        int firstShift; // -1: the first target has the explicit size 20 by 10
+        int askShift;   // -1: ask for the explicit size askW by askH
+        uint32_t askW, askH;
+        bool same;         // the cached target answers
+        uint32_t textureW; // width of the texture handed out
+    } cases[] = {
+        {"same shift", 1, 1, 0, 0, true, 32},
+        {"unshifted back-buffer target, asked by its size", 0, -1, 64, 48, true, 64},
+        // Mend: a shifted target's nominal size equals the back buffer, its texture is half.
+        {"shifted back-buffer target, asked by its nominal size", 1, -1, 64, 48, false, 64},
+        // Mend: an explicit target has shift 0 but doesn't follow the back buffer.
+        {"explicit target, asked as back-buffer-sized", -1, 0, 0, 0, false, 64},
+        {"explicit target, asked by its size", -1, -1, 20, 10, true, 20},
+    };
+    int id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        auto first = c.firstShift < 0 ? device->GetRenderTarget(id, 20u, 10u)
+                                      : device->GetRenderTarget(id, c.firstShift);
+        ASSERT_TRUE(first);
+        auto again = c.askShift < 0 ? device->GetRenderTarget(id, c.askW, c.askH)
+                                    : device->GetRenderTarget(id, c.askShift);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again == first, c.same);
+        EXPECT_EQ(TargetDesc(again).Width, c.textureW);
+    }
+}
+
+TEST_F(GraphicsDeviceTest, AShiftPastTheSizesBitsMakesNoTarget) {
+    // Mend: shifts outside 0..31 are clamped rather than left undefined.
+    EXPECT_FALSE(device->GetRenderTarget(1, 32));
+    EXPECT_NE(game.dir().read("debug.log").find("Could not create Render Target Texture"), std::string::npos);
+    EXPECT_EQ(TargetDesc(device->GetRenderTarget(2, -1)).Width, 64u);
+}
+
 TEST_F(GraphicsDeviceTest, ATargetThatCannotBeMadeIsLoggedAndNotCached) {
     EXPECT_FALSE(device->GetRenderTarget(9, 5000u, 5000u)); // past the device's texture limit
     EXPECT_FALSE(device->GetRenderTarget(9, 5000u, 5000u));

@@ -164,13 +164,21 @@ bool GraphicsDevice::Clear(bool target, bool depth, bool stencil) {
 
 std::shared_ptr<RenderTarget> GraphicsDevice::FindOrMakeTarget(int id, int sizeShift, uint32_t width,
                                                                uint32_t height) {
-    // Mend: matched on id, shift and explicit size rather than on id and the current size, so a
-    // back-buffer-sized target (whose texture is shifted) never answers a request for a sized one.
     if (id != -1)
-        for (const std::shared_ptr<RenderTarget>& cached : renderTargets)
-            if (cached->id == id && cached->sizeShift == sizeShift && cached->width == width &&
-                cached->height == height)
+        for (const std::shared_ptr<RenderTarget>& cached : renderTargets) {
+            if (cached->id != id) continue;
+            if (width) {
+                // Mend: a back-buffer-sized target whose texture is shifted has a nominal size that
+                // can equal the asked one while its texture is smaller; handing it out gave the
+                // caller a texture of the wrong size. Only unshifted targets answer a sized request.
+                if (cached->sizeShift == 0 && cached->GetWidth() == width && cached->GetHeight() == height)
+                    return cached;
+            } else if (cached->sizeShift == sizeShift && cached->width == 0 && cached->height == 0) {
+                // Mend: a target of explicit size also has shift 0; handing it out for a
+                // back-buffer-sized request gave a texture that never follows the back buffer.
                 return cached;
+            }
+        }
     auto target = width ? std::make_shared<RenderTarget>(weak_from_this(), id, width, height)
                         : std::make_shared<RenderTarget>(weak_from_this(), id, sizeShift);
     // A target that can't be made isn't kept, so the next request tries again.
@@ -190,8 +198,8 @@ std::shared_ptr<RenderTarget> GraphicsDevice::GetRenderTarget(int id, int sizeSh
 bool GraphicsDevice::CreateRenderTargetTexture(RenderTarget* target) {
     if (!target || !device) return false;
     target->OnLostDevice();
-    // A shift past the size's bits would make an empty texture: clamp it so the creation fails
-    // cleanly instead of shifting by more than the width of the value.
+    // Mend: a shift outside 0..31 is undefined for a 32-bit size; it is clamped, so a shift past
+    // the size's bits gives an empty size whose creation fails and is logged.
     uint32_t shift = target->sizeShift < 0 ? 0u : target->sizeShift > 31 ? 31u : uint32_t(target->sizeShift);
     uint32_t width = target->GetWidth() >> shift, height = target->GetHeight() >> shift;
     D3DFORMAT format = backBufferFormat == D3DFMT_X4R4G4B4 ? D3DFMT_A4R4G4B4 : D3DFMT_A8R8G8B8;
@@ -216,6 +224,7 @@ bool GraphicsDevice::CreateRenderTargetTexture(RenderTarget* target) {
 bool GraphicsDevice::CreateDepthStencilSurface(DepthStencilBuffer* buffer) {
     if (!buffer || !device) return false;
     buffer->OnLostDevice();
+    // Mend: clamped as for render targets (a shift outside 0..31 is undefined).
     uint32_t shift = buffer->sizeShift < 0 ? 0u : buffer->sizeShift > 31 ? 31u : uint32_t(buffer->sizeShift);
     IDirect3DSurface9* surface = nullptr;
     if (device->CreateDepthStencilSurface(buffer->GetWidth() >> shift, buffer->GetHeight() >> shift,
