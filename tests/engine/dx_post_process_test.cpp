@@ -30,6 +30,7 @@ struct PostProcessTest : ::testing::Test {
     PostProcessTest() : t(8, 8) {
         game.dir().write("effect/scripts/shaders/postprocess.fx", "// stand-in\n");
         lpD3DDevice = t.dev;
+        d3dpp = t.params;
         unit.motion = &motion;
         PlayerUnit = &unit;
         t.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -130,21 +131,25 @@ TEST_F(PostProcessTest, AResetRebuildsTheTargetAtTheNewBackBufferSize) {
     pp.Init();
     SetDead(true);
     Frame(pp, 0xFFFF0000);
-    pp.Begin(); // lost in the middle of a redirected frame
+    Frame(pp, 0xFFFF0000); // a redirected frame: the device is lost between frames
     pp.OnLostDevice();
-    pp.OnLostDevice();
+    pp.OnLostDevice(); // told every frame while the device stays lost
     EXPECT_FALSE(pp.IsReady());
     EXPECT_EQ(pp.GetTargetTexture(), nullptr);
-    D3DPRESENT_PARAMETERS params = t.params;
-    params.BackBufferWidth = 16;
-    params.BackBufferHeight = 12;
-    ASSERT_EQ(t.dev->Reset(&params), D3D_OK);
+    d3dpp.BackBufferWidth = 16;
+    d3dpp.BackBufferHeight = 12;
+    ASSERT_EQ(t.dev->Reset(&d3dpp), D3D_OK);
     pp.OnResetDevice();
     ASSERT_TRUE(pp.IsReady());
     D3DSURFACE_DESC desc{};
     pp.GetTargetTexture()->GetLevelDesc(0, &desc);
     EXPECT_EQ(desc.Width, 16u);
     EXPECT_EQ(desc.Height, 12u);
+    EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+    // The rebuilt target is drawn into and shown again.
+    Frame(pp, 0xFF00FF00);
+    Frame(pp, 0xFF00FF00);
+    EXPECT_GT(Red(t.Pixel(2, 2)), 0) << "the green world turned toward grey by the effect";
 }
 
 } // namespace

@@ -60,16 +60,10 @@ bool DXPostProcess::CreateTarget() {
     ready = 0;
     ReleaseAndClear(targetSurface);
     ReleaseAndClear(targetTexture);
-    // The back buffer describes the present parameters' size and format.
-    D3DSURFACE_DESC back{};
-    IDirect3DSurface9* backBuffer = nullptr;
-    lastResult = lpD3DDevice ? lpD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)
+    lastResult = lpD3DDevice ? lpD3DDevice->CreateTexture(d3dpp.BackBufferWidth, d3dpp.BackBufferHeight, 1,
+                                                          D3DUSAGE_RENDERTARGET, d3dpp.BackBufferFormat,
+                                                          D3DPOOL_DEFAULT, &targetTexture, nullptr)
                              : D3DERR_INVALIDCALL;
-    if (lastResult == D3D_OK && backBuffer) lastResult = backBuffer->GetDesc(&back);
-    ReleaseAndClear(backBuffer);
-    if (lastResult == D3D_OK)
-        lastResult = lpD3DDevice->CreateTexture(back.Width, back.Height, 1, D3DUSAGE_RENDERTARGET,
-                                                back.Format, D3DPOOL_DEFAULT, &targetTexture, nullptr);
     if (lastResult != D3D_OK || !targetTexture) {
         ReleaseAndClear(targetTexture);
         Logger::Instance()->Log(LOG_ERROR, "Could not create Render Target");
@@ -87,8 +81,6 @@ bool DXPostProcess::CreateTarget() {
 
 void DXPostProcess::Begin() {
     if (!enabled || !ready || !targetSurface || !lpD3DDevice) return;
-    // A Begin without its End must not leak the surface it kept.
-    ReleaseAndClear(savedBackBuffer);
     lpD3DDevice->GetRenderTarget(0, &savedBackBuffer);
     lpD3DDevice->SetRenderTarget(0, targetSurface);
     lpD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -136,8 +128,6 @@ void DXPostProcess::SetFloat(const char* name, float value) {
 
 void DXPostProcess::OnLostDevice() {
     ready = 0;
-    // A frame redirected when the device went away must not keep the back buffer alive.
-    ReleaseAndClear(savedBackBuffer);
     ReleaseAndClear(targetSurface);
     ReleaseAndClear(targetTexture);
     if (sprite) sprite->OnLostDevice();
