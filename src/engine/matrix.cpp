@@ -10,8 +10,8 @@
 
 namespace {
 
-// The rotation setters take the angle as given (index 4096 differs from 0); anything outside
-// the table is folded back instead of reading past it.
+// The rotation setters take the angle as given (index 4096 differs from 0).
+// Mend: an angle outside 0..4096 read past the tables' ends; it is folded back by the angle mask.
 inline int TableIndex(int a) {
     return (unsigned)a <= 4096u ? a : (a & ANGLE_MASK);
 }
@@ -353,13 +353,12 @@ int32_t MatFPerspective(smMATF& out, float fov, float aspect, float zNear, float
     const float s = std::sin(half);
     if (std::fabs(zFar - zNear) < 0.01f || std::fabs(s) < 0.01f) return MATH_E_INVALIDARG;
     const float cot = std::cos(half) / s;
-    const float q = zFar / (zFar - zNear);
     MatFClear(out);
     out.m[0][0] = aspect * cot;
     out.m[1][1] = cot;
-    out.m[2][2] = q;
+    out.m[2][2] = zFar / (zFar - zNear);
     out.m[2][3] = 1.0f;
-    out.m[3][2] = -q * zNear;
+    out.m[3][2] = -zNear * zFar / (zFar - zNear);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,32 @@ TEST_F(EngineMathTest, RotationSettersUseTheTablesAsGiven) {
     EXPECT_EQ(m.m[0][0], 256);
     EXPECT_EQ(m.m[3][3], 256);
     EXPECT_EQ(m.m[0][1], 0);
+}
+
+TEST_F(EngineMathTest, RotationSettersReadEntry4096AsGivenAndFoldAnglesOutsideTheTable) {
+    // Mend: the view's setters are given negated angles; outside 0..4096 the angle is masked
+    // rather than read before or past the tables.
+    struct Case {
+        int angle, sameAs;
+    } cases[] = {{-1024, 3072}, {-1, 4095}, {5120, 1024}, {8192 + 512, 512}};
+    for (const Case& c : cases) {
+        smMAT256 a = Identity256(), b = Identity256();
+        Mat256RotX(a, c.angle);
+        Mat256RotX(b, c.sameAs);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(a)), 0) << c.angle;
+        smMAT32K a32, b32;
+        Mat32KIdentity(a32);
+        Mat32KIdentity(b32);
+        Mat32KRotY(a32, c.angle);
+        Mat32KRotY(b32, c.sameAs);
+        EXPECT_EQ(std::memcmp(&a32, &b32, sizeof(a32)), 0) << c.angle;
+    }
+    // 4096 is inside the tables: its cosine is 65535, not the 65536 of angle 0.
+    smMAT256 m = Identity256();
+    Mat256RotX(m, 4096);
+    EXPECT_EQ(m.m[1][1], 255);
+    Mat256RotX(m, 0);
+    EXPECT_EQ(m.m[1][1], 256);
 }
 
 TEST_F(EngineMathTest, MultiplyIntoAnOperandMatchesASeparateOutput) {
@@ -362,6 +389,11 @@ TEST_F(EngineMathTest, SmallHelpers) {
     EXPECT_EQ(MatFPerspective(p, (float)(M_PI / 2), 1.0f, 1.0f, 101.0f), 0);
     EXPECT_NEAR(p.m[1][1], 1.0f, 1e-6f);
     EXPECT_FLOAT_EQ(p.m[2][3], 1.0f);
+    // m32 = -near * far / (far - near), formed in that order.
+    const float n = 0.3f, f = 7.7f;
+    ASSERT_EQ(MatFPerspective(p, 1.0f, 1.0f, n, f), 0);
+    EXPECT_EQ(p.m[3][2], -n * f / (f - n));
+    EXPECT_EQ(p.m[2][2], f / (f - n));
 }
 
 class ViewFootprintTest : public EngineMathTest {
@@ -450,6 +482,63 @@ TEST_F(ViewFootprintTest, CornersWidenSidewaysAndSwapBackWhenBehind) {
                 << "pitch " << c.pitch << " corner " << i;
             EXPECT_EQ(ViewFootprint.Z[i], rawZ[c.from[i]] + lengthZ[i])
                 << "pitch " << c.pitch << " corner " << i;
+        }
+    }
+}
+
+TEST_F(ViewFootprintTest, RowBoundsFollowTheEdgesFromTheTopCornerRoundBothWays) {
+    // Expected rows from a model of the footprint written apart from this code: a turned view,
+    // a view of another camera and yaw, and one whose near corners swap sides.
+    struct Case {
+        int camX, camZ, height, pitch, yaw, firstRow, endRow;
+        std::vector<int> left, right;
+    } cases[] = {
+        {8192,
+         8192,
+         800,
+         900,
+         300,
+         113,
+         150,
+         {131, 129, 127, 125, 123, 121, 119, 117, 115, 113, 112, 112, 112, 112, 113, 113, 113, 114, 114,
+          114, 115, 115, 115, 116, 116, 116, 117, 117, 117, 118, 118, 118, 119, 119, 119, 120, 120},
+         {131, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 140, 141, 142, 143, 144, 145, 146, 147,
+          148, 149, 150, 151, 149, 147, 145, 143, 141, 139, 137, 135, 133, 131, 129, 127, 125, 123}},
+        {5000,
+         9000,
+         500,
+         700,
+         2900,
+         112,
+         156,
+         {63, 62, 62, 62, 61, 61, 61, 60, 60, 60, 60, 59, 59, 59, 58, 58, 58, 57, 57, 57, 57, 56,
+          56, 56, 55, 55, 55, 55, 54, 54, 54, 53, 53, 53, 52, 52, 52, 52, 51, 51, 51, 50, 50, 50},
+         {63, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83,
+          84, 85, 86, 85, 85, 84, 84, 84, 83, 83, 82, 82, 82, 81, 81, 81, 76, 72, 67, 63, 58, 54}},
+        {8192,
+         8192,
+         800,
+         1600,
+         1500,
+         86,
+         130,
+         {129, 129, 129, 129, 129, 129, 129, 129, 130, 130, 130, 130, 130, 130, 130,
+          130, 131, 131, 131, 131, 131, 131, 131, 131, 132, 132, 132, 132, 132, 132,
+          132, 132, 133, 133, 133, 133, 127, 132, 137, 142, 147, 152, 157, 162},
+         {129, 129, 130, 131, 132, 133, 134, 135, 136, 136, 137, 138, 139, 140, 141,
+          142, 143, 144, 144, 145, 146, 147, 148, 149, 150, 151, 152, 152, 153, 154,
+          155, 156, 157, 158, 159, 160, 160, 161, 162, 163, 164, 165, 166, 167}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw);
+        std::memset(&ViewFootprint, 0, sizeof(ViewFootprint));
+        ASSERT_EQ(Build(c.camX, c.camZ, c.height, c.pitch, c.yaw), 1);
+        EXPECT_EQ(ViewFootprint.firstRow, c.firstRow);
+        EXPECT_EQ(ViewFootprint.endRow, c.endRow);
+        ASSERT_EQ(int(c.left.size()), c.endRow - c.firstRow);
+        for (int r = c.firstRow; r < c.endRow; ++r) {
+            EXPECT_EQ(ViewFootprint.left[r & 255], c.left[r - c.firstRow]) << "row " << r;
+            EXPECT_EQ(ViewFootprint.right[r & 255], c.right[r - c.firstRow]) << "row " << r;
         }
     }
 }
