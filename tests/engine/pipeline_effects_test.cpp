@@ -1,6 +1,7 @@
 #include "pipeline_fixture.h"
 #include "support/guards.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -489,6 +490,47 @@ TEST_F(PipelineEffectsTest, GlowSpritesOfTypeSeventeenFlyOutAlongTheirVelocity) 
     while (s.active && steps < 100)
         StepGlowSprites(), ++steps;
     EXPECT_EQ(steps, 17) << "four images of four steps, as type 16";
+}
+
+TEST_F(PipelineEffectsTest, GlowSpritesAreDrawnAsBillboardsOfTheirImageAndColour) {
+    testing_support::ScopedValue<uint32_t> keepMask(MainPipeline.clipMask);
+    ClearGlowSprites();
+    const int white = Material(3, {Plain(0xFFFFFFFF)});
+    const int red = Material(4, {Plain(0xFFFF0000)});
+    // Nothing active: nothing drawn.
+    device.Clear(0xFF000000);
+    plat::D3D9SetRecording(device.dev, true);
+    EXPECT_EQ(DrawGlowSprites(0, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(plat::D3D9Records(device.dev).empty());
+
+    // A type-1 sprite of the second colour (128, 128, 255) straight ahead, a type-16 one (white,
+    // 6144 wide) of the other image to its right, clear of the first.
+    GlowSpriteSequence = 1;
+    ASSERT_EQ(StartGlowSprite(0, 0, 100 * kMap, white, 1, 0), 1);
+    ASSERT_EQ(StartGlowSprite(22 * kMap, 0, 100 * kMap, red, 16, 0), 1);
+    plat::D3D9SetRecording(device.dev, true);
+    EXPECT_EQ(DrawGlowSprites(0, 0, 0, 0, 0, 0), 1);
+    const auto& r = plat::D3D9Records(device.dev);
+    ASSERT_EQ(r.size(), 2u) << "one billboard of each image";
+    std::vector<IDirect3DBaseTexture9*> drawn{r[0].texture[0], r[1].texture[0]};
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), textures[0]), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), textures[1]), drawn.end());
+    EXPECT_EQ(MainPipeline.clipMask, 60u) << "the four side planes only";
+    plat::D3D9SetRecording(device.dev, false);
+    const uint32_t centre = device.Pixel(32, 32);
+    EXPECT_NEAR(int(centre >> 16 & 0xFF), 128, 2);
+    EXPECT_NEAR(int(centre >> 8 & 0xFF), 128, 2);
+    EXPECT_NEAR(int(centre & 0xFF), 255, 2);
+    const uint32_t right = device.Pixel(52, 32);
+    EXPECT_EQ(right & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(device.Pixel(2, 2) & 0xFFFFFF, 0u) << "nothing beyond the sprites";
+
+    // A sprite behind the camera is not queued: nothing is drawn.
+    ClearGlowSprites();
+    ASSERT_EQ(StartGlowSprite(0, 0, -100 * kMap, white, 16, 0), 1);
+    plat::D3D9SetRecording(device.dev, true);
+    DrawGlowSprites(0, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(plat::D3D9Records(device.dev).empty());
 }
 
 TEST_F(PipelineEffectsTest, FogAndClearColour) {
