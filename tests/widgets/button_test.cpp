@@ -301,15 +301,34 @@ TEST_F(DropdownMenuTest, SlidesInFromTheLeftAndOutAgain) {
     EXPECT_EQ(menu->slideX, -60);
     DrawFrame("menu.png");
     EXPECT_EQ(menu->slideX, -55);
-    EXPECT_EQ(Settle(), 11);
-    EXPECT_EQ(menu->slideX, 0);
-    EXPECT_FLOAT_EQ(menu->alpha, 1.0f);
+    // Five pixels a frame until the offset is past 0; the alpha rises only while it slides.
+    EXPECT_EQ(Settle(), 12);
+    EXPECT_EQ(menu->slideX, 5);
+    EXPECT_NEAR(menu->alpha, 0.65f, 1e-4f);
     EXPECT_EQ(menu->IsOpen(), 1);
-    EXPECT_EQ(world->Pixel(110, 110), NORMAL) << "the frame is drawn at the menu";
+    const uint32_t empty = world->Pixel(300, 300);
+    EXPECT_EQ(world->Pixel(104, 110), empty);
+    EXPECT_NE(world->Pixel(106, 110), empty) << "the frame is drawn at the menu, five pixels on";
 
     menu->CloseMenu();
-    EXPECT_EQ(Settle(), 13);
+    EXPECT_EQ(Settle(), 14) << "from 5 until below -60";
     EXPECT_EQ(menu->visible, 0);
+}
+
+TEST_F(DropdownMenuTest, AFadingMenuIsOpenOnceOpaqueAndHidesOnceTransparent) {
+    EXPECT_NE(menu->style, UI::DropdownMenu::STYLE_SLIDE);
+    menu->OpenMenu();
+    EXPECT_EQ(Settle(), 20);
+    EXPECT_EQ(menu->slideX, 0) << "a fading menu does not move";
+    EXPECT_EQ(menu->IsOpen(), 1);
+    EXPECT_EQ(world->Pixel(110, 110), NORMAL);
+
+    Click(300, 300);
+    EXPECT_EQ(menu->closing, 1) << "a click beside an open menu closes it";
+    EXPECT_EQ(Settle(), 20);
+    EXPECT_EQ(menu->visible, 0);
+    DrawFrame("menu.png");
+    EXPECT_EQ(world->Pixel(110, 110), world->Pixel(300, 300)) << "hidden";
 }
 
 TEST_F(DropdownMenuTest, TheFramePiecesAreCutToTheMenusHeightAndTheBottomSitsUnderTheLastItem) {
