@@ -191,6 +191,51 @@ TEST_F(ImageCacheTest, ASmallerWidgetShowsTheImagesTopLeftUnscaledFromItsCut) {
     EXPECT_EQ(Pixel(21, 5), kBackground);
 }
 
+TEST_F(ImageCacheTest, ATurnGoesAboutTheScaledCentre) {
+    ImagePtr image = ImageLoader::Load("ramp.png");
+    ASSERT_TRUE(image);
+    // A half turn of the 40 x 10 part keeps it in its place, mirrored both ways.
+    const struct {
+        float scale;
+        int right, bottom; // the drawn part's far edge, exclusive
+    } cases[] = {{1.0f, 50, 20}, {2.0f, 90, 30}};
+    for (const auto& c : cases) {
+        ClearScreen(0xFF000000 | kBackground);
+        ImageRender::DrawImage(image, 10, 10, 40, 10, 0, 0, 0xFFFFFFFF, c.scale, 180.0f, 16);
+        const int last = int(c.scale);
+        EXPECT_TRUE(widget_test::Near(Pixel(10 + last, 12), Ramp(39, 0) & 0xFFFFFF, 8)) << c.scale;
+        EXPECT_TRUE(widget_test::Near(Pixel(c.right - 1 - last, 12), Ramp(0, 0) & 0xFFFFFF, 8)) << c.scale;
+        EXPECT_EQ(Pixel(9, 12), kBackground) << c.scale;
+        EXPECT_EQ(Pixel(c.right, 12), kBackground) << c.scale;
+        EXPECT_EQ(Pixel(20, c.bottom), kBackground) << c.scale;
+        EXPECT_EQ(Pixel(20, 9), kBackground) << c.scale;
+    }
+}
+
+TEST_F(ImageCacheTest, RawTexturesDrawUnscaledScaledOrOverTheWholeScreen) {
+    ImagePtr image = ImageLoader::Load("ramp.png");
+    ASSERT_TRUE(image);
+    ClearScreen(0xFF000000 | kBackground);
+    ImageRender::DrawTexture(image->texture, 10, 10, 20, 10, 5, 0, 0xFFFFFFFF, 0);
+    EXPECT_EQ(Pixel(10, 12), Ramp(5, 0) & 0xFFFFFF) << "from the cut";
+    EXPECT_EQ(Pixel(29, 12), Ramp(24, 0) & 0xFFFFFF);
+    EXPECT_EQ(Pixel(30, 12), kBackground);
+
+    ClearScreen(0xFF000000 | kBackground);
+    ImageRender::DrawTextureScaled(image->texture, 10, 10, 20, 10, 0, 0, 0xFFFFFFFF, 2.0f, 0.0f);
+    EXPECT_NE(Pixel(48, 28), kBackground) << "twice the size";
+    EXPECT_EQ(Pixel(50, 12), kBackground);
+
+    int backWidth = 0, backHeight = 0;
+    GetBackBufferSize(&backWidth, &backHeight);
+    ASSERT_GT(backWidth, 0);
+    ClearScreen(0xFF000000 | kBackground);
+    ImageRender::DrawTexture(image->texture, 0, 0, 60, 20, 0, 0, 0xFFFFFFFF, 1);
+    EXPECT_EQ(CountLit(0, 0, backWidth, backHeight, kBackground), backWidth * backHeight)
+        << "the source fills the back buffer";
+    EXPECT_TRUE(widget_test::Near(Pixel(backWidth - 1, backHeight - 1), Ramp(59, 0) & 0xFFFFFF, 8));
+}
+
 TEST_F(ImageCacheTest, AWholeImageIsStretchedToAtLeastItsOwnSize) {
     WritePng("small.png", 20, 10, [](int, int) { return 0xFF20C020u; });
     ImagePtr image = ImageLoader::Load("small.png");
