@@ -1,5 +1,7 @@
 #include "widget_fixture.h"
 
+#include "engine/dx/factories.h"
+#include "engine/dx/graphics_device.h"
 #include "engine/image_files.h"
 #include "engine/texture_list.h"
 #include "support/guards.h"
@@ -234,6 +236,49 @@ TEST_F(ImageCacheTest, RawTexturesDrawUnscaledScaledOrOverTheWholeScreen) {
     EXPECT_EQ(CountLit(0, 0, backWidth, backHeight, kBackground), backWidth * backHeight)
         << "the source fills the back buffer";
     EXPECT_TRUE(widget_test::Near(Pixel(backWidth - 1, backHeight - 1), Ramp(59, 0) & 0xFFFFFF, 8));
+}
+
+// The shared image effect put back after a test.
+class ImageEffectGuard {
+  public:
+    ImageEffectGuard() : saved_(ImageRender::GetEffect()) {}
+    ~ImageEffectGuard() { ImageRender::SetEffect(saved_); }
+    ImageEffectGuard(const ImageEffectGuard&) = delete;
+    ImageEffectGuard& operator=(const ImageEffectGuard&) = delete;
+
+  private:
+    std::shared_ptr<DX::Effect> saved_;
+};
+
+TEST_F(ImageCacheTest, ImagesAreDrawnOncePerPassOfTheSharedEffect) {
+    ImageEffectGuard guard;
+    WriteGameFile("effect/scripts/shaders/postprocess.fx", "// stand-in\n");
+    std::shared_ptr<DX::GraphicsDevice> device = DX::GetGraphicsDevice();
+    ASSERT_TRUE(device);
+    std::shared_ptr<DX::Effect> effect =
+        device->GetEffectFactory()->GetEffect("Effect\\scripts\\shaders\\PostProcess.fx");
+    ASSERT_TRUE(effect);
+    ASSERT_TRUE(effect->SetTechnique("ControlColor"));
+    const float redOnly[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    effect->SetFloatArray("Color", redOnly, 4);
+    WritePng("grey.png", 10, 10, [](int, int) { return 0xFF808080u; });
+    ImagePtr image = ImageLoader::Load("grey.png");
+    ASSERT_TRUE(image);
+    ImageRender::SetEffect(effect);
+    EXPECT_EQ(ImageRender::GetEffect(), effect);
+
+    const auto drawn = [&] {
+        ClearScreen(0xFF000000 | kBackground);
+        ImageRender::DrawImage(image, 10, 10, 10, 10, 0, 0, 0xFFFFFFFF, 1.0f, 0.0f, 16);
+        return Pixel(15, 15);
+    };
+    ASSERT_EQ(effect->GetPassCount(), 0u);
+    EXPECT_EQ(drawn(), kBackground) << "an effect that has not begun has no pass to draw in";
+    ASSERT_EQ(effect->Begin(), 1);
+    EXPECT_EQ(drawn(), 0x800000u) << "drawn in the effect's pass, shaded by it";
+    effect->End();
+    ImageRender::SetEffect(nullptr);
+    EXPECT_EQ(drawn(), 0x808080u) << "without an effect, one plain draw";
 }
 
 TEST_F(ImageCacheTest, AWholeImageIsStretchedToAtLeastItsOwnSize) {
