@@ -46,8 +46,8 @@ const BitmapGlyph* BitmapFont::GetGlyph(char character) const {
 
 int BitmapFont::GetAdvance(const BitmapGlyph& glyph) const {
     if (glyph.WidthSource == 0) return glyph.PaddingX;
-    // Wide arithmetic: the values come from a file, and the product must fit an int before it is
-    // truncated.
+    // Mend: the values come from a file; in int arithmetic extreme ones overflow, which has no
+    // defined result. Wide arithmetic, and the product held to the int range before truncation.
     const int64_t width = glyph.WidthSource;
     const double advance = double(width - std::llabs(int64_t(glyph.PaddingX) - width)) * double(scale);
     if (!(advance > -2147483648.0)) return INT32_MIN;

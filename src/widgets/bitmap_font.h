@@ -21,7 +21,9 @@ struct BitmapGlyph {
 
 class BitmapFont : public Element {
   public:
-    // Glyph sections past this many are not read: a byte-coded text cannot reach more.
+    // Mend: the count comes from the file and bounded nothing (a wrong count ran the reader into
+    // billions of sections); sections past this many are not read: a byte-coded text cannot reach
+    // more.
     static constexpr int kMaxGlyphs = 256;
 
     BitmapFont(int x, int y, int width, int height);

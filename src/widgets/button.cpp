@@ -58,8 +58,8 @@ int Button::OnMouseButton(CMouse* mouse, int parentX, int parentY, int clipWidth
             dropdownMenu->OpenMenu();
         return 1;
     }
-    // Only the clicking kind toggles: the press and the release of one click would otherwise
-    // flip the state twice.
+    // Mend: only the clicking kind toggles: the window offers the release too, so the press and
+    // the release of one click would otherwise flip the state twice and leave it as it was.
     if (toggle && mouse->kind == triggerKind) ToggleMember(group.get(), selected, GetID());
     if ((eventId == 0 || mouse->kind != triggerKind) && !held) return 0;
     if (repeat) held = 1;

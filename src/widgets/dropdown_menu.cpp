@@ -51,6 +51,8 @@ void DropdownMenu::OpenMenu() {
     visible = 1;
     animating = 1;
     opening = 1;
+    // Mend: a closing flag left from an earlier close would keep the reopened menu from ever
+    // counting as open.
     closing = 0;
     alpha = 0.0f;
     if (group) group->selectedId = GetID();
@@ -63,6 +65,7 @@ void DropdownMenu::OpenMenu() {
 void DropdownMenu::CloseMenu() {
     animating = 1;
     closing = 1;
+    // Mend: an opening flag left set would run the opening steps for good: the menu would never close.
     opening = 0;
     alpha = 1.0f;
 }
@@ -90,26 +93,24 @@ void DropdownMenu::Animate() {
     if (!animating) return;
     if (opening) {
         alpha = std::min(1.0f, alpha + ALPHA_STEP);
-        // A fading menu is done when it is opaque (waiting for an offset that never moves would
-        // leave it animating for good, and a click beside it would never close it); a sliding
-        // one stops in its place rather than one step past it.
-        bool done = alpha >= 1.0f;
         if (style == STYLE_SLIDE) {
             slideX += SLIDE_STEP;
-            done = slideX >= 0;
-            if (done) slideX = 0;
-        }
-        if (done) {
-            alpha = 1.0f;
+            if (slideX > 0 || slideY > 0) animating = 0;
+        } else if (alpha >= 1.0f) {
+            // Mend: a fading menu's offsets never move, so waiting for one to pass 0 would leave it
+            // animating for good, and a click beside it would never close it; it is done once opaque.
             animating = 0;
         }
     } else if (closing) {
         alpha = std::max(0.0f, alpha - ALPHA_STEP);
-        // A fading menu hides once transparent; otherwise it could never be closed.
-        bool done = alpha <= 0.0f;
+        bool done = false;
         if (style == STYLE_SLIDE) {
             slideX -= SLIDE_STEP;
             done = slideX < -width;
+        } else {
+            // Mend: likewise a fading menu would never hide and would go on taking clicks unseen;
+            // it hides once transparent.
+            done = alpha <= 0.0f;
         }
         if (done) {
             animating = 0;

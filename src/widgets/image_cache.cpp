@@ -21,8 +21,6 @@ std::vector<ImagePtr> ImageCache;
 namespace {
 
 constexpr int kShortestPath = 5;
-// Far above any interface picture; a larger file is refused before it is read.
-constexpr long kLargestFile = 64L * 1024 * 1024;
 
 // false when the file does not open (a file the folder lacks is noted) or cannot be read whole.
 bool ReadFile(const char* path, std::vector<uint8_t>* out) {
@@ -34,11 +32,9 @@ bool ReadFile(const char* path, std::vector<uint8_t>* out) {
     bool ok = false;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         const long size = std::ftell(f);
-        if (size >= 0 && size <= kLargestFile && std::fseek(f, 0, SEEK_SET) == 0) {
+        if (size >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
             out->resize(static_cast<size_t>(size));
             ok = std::fread(out->data(), 1, out->size(), f) == out->size();
-        } else if (size > kLargestFile) {
-            Logger::Instance()->Log(LOG_ERROR, "Widget image too large (%ld bytes): %s", size, path);
         }
     }
     std::fclose(f);

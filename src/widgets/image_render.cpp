@@ -75,6 +75,8 @@ void ImageRender::DrawImage(const ImagePtr& image, int x, int y, int w, int h, i
 }
 
 void ImageRender::Draw(const ImagePtr& image, int x, int y, int w, int h, D3DCOLOR colour) {
+    // Mend: an empty target or image makes the scale a division by zero (an infinite stretch);
+    // nothing is drawn.
     if (!image || w <= 0 || h <= 0 || image->width <= 0 || image->height <= 0) return;
     auto axisScale = [](int target, int own) {
         return float(std::max(target, own)) / float(std::min(target, own));
@@ -91,6 +93,7 @@ void ImageRender::DrawTexture(IDirect3DTexture9* texture, int x, int y, int w, i
                               D3DCOLOR colour, int fullScreen) {
     float scaleX = 1.0f, scaleY = 1.0f;
     if (fullScreen) {
+        // Mend: an empty source would make the full-screen scale a division by zero.
         if (w <= 0 || h <= 0) return;
         int backWidth = 0, backHeight = 0;
         GetBackBufferSize(&backWidth, &backHeight);

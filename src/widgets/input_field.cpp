@@ -59,6 +59,8 @@ DXFont* Fonts() {
 
 InputField::InputField(int x, int y, int width, int height) : Element(x, y, width, height) {}
 
+// Mend: C's conversion has no defined result for a number beyond the int32 range (a pasted
+// "99999999999" would read as an arbitrary value); such a number reads as the nearest int32.
 int InputField::ReadNumber(const std::string& value) {
     size_t i = 0;
     while (i < value.size() && (value[i] == ' ' || (value[i] >= '\t' && value[i] <= '\r')))
@@ -149,9 +151,10 @@ int InputField::CharacterHeight(int index) const {
     return fonts->GetWrappedTextHeight(font, Characters(index, 1).c_str(), RECT{0, 0, width, height});
 }
 
-// The text is placed by its measured width rather than by the device's centring or right
+// Mend: the text is placed by its measured width rather than by the device's centring or right
 // alignment: the caret, the click walk and the Ctrl+A shading all start from this one offset, so
-// in a centred field they stay on the characters instead of at the field's left edge.
+// in a centred field (the input box's) they stay on the characters instead of at the field's left
+// edge, where the caret would be drawn and clicks would be measured away from the text.
 int InputField::TextOffset() const {
     const int before = MeasureCharacters(0, caret);
     const int whole = MeasureCharacters(0, GetCharacterCount());
@@ -191,7 +194,9 @@ void InputField::InsertText(std::string piece) {
     piece.resize(std::min(cut, piece.size()));
     const size_t at = Starts()[caret];
     if (numeric) {
-        // The value must stay an int32: no more digits than the largest one has, nor a larger value.
+        // Mend: a paste is not held to the range, so a long number would stay in the field while
+        // its value reads as another one; the value stays an int32: no more digits than the
+        // largest one has, nor a larger value.
         std::string candidate = text;
         candidate.insert(at, piece);
         if (candidate.size() > size_t(MAX_NUMBER_DIGITS) ||
@@ -200,8 +205,8 @@ void InputField::InsertText(std::string piece) {
     }
     text.insert(at, piece);
     caret += pieceCount;
-    // An empty piece (a paste of nothing, or of line ends only) is not kept: undo never removes
-    // an empty piece, so it would stay last in the history and block every undo after it.
+    // Mend: an empty piece (a paste of nothing, or of line ends only) is not kept: undo never
+    // removes an empty piece, so it would stay last in the history and block every undo after it.
     if (!piece.empty()) history.push_back(piece);
 }
 
@@ -285,7 +290,8 @@ int InputField::OnChar(CKeyboard* keyboard) {
         InsertText(" ");
         return 1;
     }
-    // Other control characters (the Ctrl combinations above among them) are no text.
+    // Mend: other control characters (Esc, the Ctrl combinations not taken above) would go into
+    // the text as bytes no font draws, and into the name or amount the field hands on.
     if (c < CHAR_BLANK || c == CHAR_DELETE) return 1;
     if (c >= 0x80) {
         // One byte of a multi-byte character: gathered until the character is whole.
@@ -308,8 +314,8 @@ int InputField::OnChar(CKeyboard* keyboard) {
     const int oldValue = ReadNumber(text);
     const std::string before = text;
     InsertText(typed);
-    // Only a character that went in is corrected: a refused letter in a field holding 0 would
-    // otherwise replace the number.
+    // Mend: only a character that went in is corrected: a refused letter in a field holding 0
+    // would otherwise replace the number.
     // The three corrections are applied one after the other, so a 0 typed into a field holding 0
     // leaves "0" rather than an empty field.
     if (numeric && text != before) {
@@ -317,8 +323,8 @@ int InputField::OnChar(CKeyboard* keyboard) {
         if (text.size() > 1 && value == 0) text.clear();
         if (oldValue == 0 && value < 10) text = typed;
         if (ReadNumber(text) > maximum) text = FormatNumber(maximum);
-        // A replacement can leave the caret past the shortened text, where no later insertion
-        // would go in.
+        // Mend: a replacement can leave the caret past the shortened text, where no later
+        // insertion would go in (after "0" and "7" the field would take no further digit).
         ClampCaret();
     }
     return 1;

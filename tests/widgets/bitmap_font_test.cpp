@@ -138,6 +138,36 @@ TEST_F(BitmapFontDrawTest, CentredTextIsPlacedByItsScaledWidth) {
     EXPECT_EQ(CountLit(0, 0, kWidth, kHeight), 32 * 16);
 }
 
+TEST_F(BitmapFontDrawTest, EachGlyphIsCutFromItsPlaceInThePageAndDrawnAtTheRunningAdvance) {
+    // A red 8 x 8 glyph at the page's corner, a green 4 x 6 one beside it at (8, 2).
+    WritePng("two.png", 16, 16, [](int x, int y) {
+        if (x < 8 && y < 8) return 0xFFC00000u;
+        if (x >= 8 && x < 12 && y >= 2 && y < 8) return 0xFF00C000u;
+        return 0x00000000u;
+    });
+    // B advances by 3 (4 - |5 - 4|), A by 8; B sits 1 pixel lower than A.
+    WriteGameFile("two.dat", Description(8, 2, 0, {{'A', 0, 0, 8, 8, 8, 0}, {'B', 8, 2, 4, 6, 5, 1}}));
+    BitmapFont font(20, 30, 100, 20);
+    font.LoadDescription("two.dat");
+    font.pageImage = UI::ImageLoader::Load("two.png");
+    ASSERT_TRUE(font.pageImage);
+    font.SetText("BAB");
+    font.Render(0, 0, 0, 0, 0, 0);
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } pixels[] = {
+        {20, 31, 0x00C000}, {22, 36, 0x00C000}, {22, 30, 0x000000}, // B at 20..23, rows 31..36
+        {23, 31, 0xC00000}, {23, 30, 0xC00000},                     // A drawn over B's last column
+        {30, 37, 0xC00000}, {30, 38, 0x000000},                     // A at 23..30, rows 30..37
+        {31, 31, 0x00C000}, {34, 36, 0x00C000}, {31, 30, 0x000000}, // B again at 31..34
+        {35, 31, 0x000000},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+    UI::ImageLoader::Release(font.pageImage);
+}
+
 TEST_F(BitmapFontDrawTest, AFontWithoutGlyphsDrawsNothing) {
     for (const char* description : {"missing.dat", "empty.dat"}) {
         WriteGameFile("empty.dat", Description(8, 0, 0, {}));

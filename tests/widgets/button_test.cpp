@@ -206,6 +206,45 @@ TEST_F(ButtonTest, IsCutToTheClipButNeverToOnePixelOrLess) {
     UI::ImageLoader::Release(button.normalImage);
 }
 
+TEST_F(ButtonTest, TheHitRectangleLeavesOutTheCutAndTakesBothFarEdges) {
+    // A container that hides 5 x 4 pixels at the top left of its children (a scrolled list) hands
+    // them its cut; a 30 x 20 button and image box at (10, 10) under the parent origin (100, 100),
+    // with a clip of 35 x 100 that leaves the button its whole width.
+    Button button(10, 10, 30, 20);
+    button.eventId = UIEventRegistry::Register([this](const UIEventArgs&) { ++fired; });
+    UI::ImageBox box(10, 10, 30, 20);
+    const struct {
+        int x, y;
+        int inside;
+    } cases[] = {
+        {115, 114, 1}, {114, 114, 0}, {115, 113, 0}, // the cut strip is deaf
+        {140, 130, 1}, {141, 130, 0}, {140, 131, 0}, // the far edges are inside
+    };
+    CMouse* mouse = world->hub->mouse;
+    for (const auto& c : cases) {
+        mouse->x = c.x;
+        mouse->y = c.y;
+        mouse->kind = 0;
+        button.OnMouseMove(mouse, 100, 100, 35, 100, 5, 4);
+        box.OnMouseMove(mouse, 100, 100, 35, 100, 5, 4);
+        EXPECT_EQ(button.hovered, c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(box.hovered, c.inside) << c.x << "," << c.y;
+        fired = 0;
+        mouse->kind = 1;
+        EXPECT_EQ(button.OnMouseButton(mouse, 100, 100, 35, 100, 5, 4), c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(fired, c.inside) << c.x << "," << c.y;
+    }
+    // A clip narrower than the button narrows the hit rectangle to the clip's width (measured
+    // from the button, not from the parent's origin).
+    mouse->x = 131;
+    mouse->y = 120;
+    button.OnMouseMove(mouse, 100, 100, 20, 100, 0, 0);
+    EXPECT_EQ(button.hovered, 0);
+    mouse->x = 130;
+    button.OnMouseMove(mouse, 100, 100, 20, 100, 0, 0);
+    EXPECT_EQ(button.hovered, 1);
+}
+
 TEST_F(ButtonTest, ImageBoxSwitchesBetweenItsTwoPicturesAndGivesThemBack) {
     UI::ImageBox box(50, 50, 30, 20);
     UI::ImagePtr first = UI::ImageLoader::Load("n.png");
@@ -301,15 +340,34 @@ TEST_F(DropdownMenuTest, SlidesInFromTheLeftAndOutAgain) {
     EXPECT_EQ(menu->slideX, -60);
     DrawFrame("menu.png");
     EXPECT_EQ(menu->slideX, -55);
-    EXPECT_EQ(Settle(), 11);
-    EXPECT_EQ(menu->slideX, 0);
-    EXPECT_FLOAT_EQ(menu->alpha, 1.0f);
+    // Five pixels a frame until the offset is past 0; the alpha rises only while it slides.
+    EXPECT_EQ(Settle(), 12);
+    EXPECT_EQ(menu->slideX, 5);
+    EXPECT_NEAR(menu->alpha, 0.65f, 1e-4f);
     EXPECT_EQ(menu->IsOpen(), 1);
-    EXPECT_EQ(world->Pixel(110, 110), NORMAL) << "the frame is drawn at the menu";
+    const uint32_t empty = world->Pixel(300, 300);
+    EXPECT_EQ(world->Pixel(104, 110), empty);
+    EXPECT_NE(world->Pixel(106, 110), empty) << "the frame is drawn at the menu, five pixels on";
 
     menu->CloseMenu();
-    EXPECT_EQ(Settle(), 13);
+    EXPECT_EQ(Settle(), 14) << "from 5 until below -60";
     EXPECT_EQ(menu->visible, 0);
+}
+
+TEST_F(DropdownMenuTest, AFadingMenuIsOpenOnceOpaqueAndHidesOnceTransparent) {
+    EXPECT_NE(menu->style, UI::DropdownMenu::STYLE_SLIDE);
+    menu->OpenMenu();
+    EXPECT_EQ(Settle(), 20);
+    EXPECT_EQ(menu->slideX, 0) << "a fading menu does not move";
+    EXPECT_EQ(menu->IsOpen(), 1);
+    EXPECT_EQ(world->Pixel(110, 110), NORMAL);
+
+    Click(300, 300);
+    EXPECT_EQ(menu->closing, 1) << "a click beside an open menu closes it";
+    EXPECT_EQ(Settle(), 20);
+    EXPECT_EQ(menu->visible, 0);
+    DrawFrame("menu.png");
+    EXPECT_EQ(world->Pixel(110, 110), world->Pixel(300, 300)) << "hidden";
 }
 
 TEST_F(DropdownMenuTest, TheFramePiecesAreCutToTheMenusHeightAndTheBottomSitsUnderTheLastItem) {

@@ -1,5 +1,7 @@
 #include "widget_fixture.h"
 
+#include "engine/dx/factories.h"
+#include "engine/dx/graphics_device.h"
 #include "engine/image_files.h"
 #include "engine/texture_list.h"
 #include "support/guards.h"
@@ -189,6 +191,94 @@ TEST_F(ImageCacheTest, ASmallerWidgetShowsTheImagesTopLeftUnscaledFromItsCut) {
     Draw(image, 0, 0, 10, 10, 0, 0, 2.0f);
     EXPECT_TRUE(widget_test::Near(Pixel(19, 19), Ramp(9, 0) & 0xFFFFFF, 4));
     EXPECT_EQ(Pixel(21, 5), kBackground);
+}
+
+TEST_F(ImageCacheTest, ATurnGoesAboutTheScaledCentre) {
+    ImagePtr image = ImageLoader::Load("ramp.png");
+    ASSERT_TRUE(image);
+    // A half turn of the 40 x 10 part keeps it in its place, mirrored both ways.
+    const struct {
+        float scale;
+        int right, bottom; // the drawn part's far edge, exclusive
+    } cases[] = {{1.0f, 50, 20}, {2.0f, 90, 30}};
+    for (const auto& c : cases) {
+        ClearScreen(0xFF000000 | kBackground);
+        ImageRender::DrawImage(image, 10, 10, 40, 10, 0, 0, 0xFFFFFFFF, c.scale, 180.0f, 16);
+        const int last = int(c.scale);
+        EXPECT_TRUE(widget_test::Near(Pixel(10 + last, 12), Ramp(39, 0) & 0xFFFFFF, 8)) << c.scale;
+        EXPECT_TRUE(widget_test::Near(Pixel(c.right - 1 - last, 12), Ramp(0, 0) & 0xFFFFFF, 8)) << c.scale;
+        EXPECT_EQ(Pixel(9, 12), kBackground) << c.scale;
+        EXPECT_EQ(Pixel(c.right, 12), kBackground) << c.scale;
+        EXPECT_EQ(Pixel(20, c.bottom), kBackground) << c.scale;
+        EXPECT_EQ(Pixel(20, 9), kBackground) << c.scale;
+    }
+}
+
+TEST_F(ImageCacheTest, RawTexturesDrawUnscaledScaledOrOverTheWholeScreen) {
+    ImagePtr image = ImageLoader::Load("ramp.png");
+    ASSERT_TRUE(image);
+    ClearScreen(0xFF000000 | kBackground);
+    ImageRender::DrawTexture(image->texture, 10, 10, 20, 10, 5, 0, 0xFFFFFFFF, 0);
+    EXPECT_EQ(Pixel(10, 12), Ramp(5, 0) & 0xFFFFFF) << "from the cut";
+    EXPECT_EQ(Pixel(29, 12), Ramp(24, 0) & 0xFFFFFF);
+    EXPECT_EQ(Pixel(30, 12), kBackground);
+
+    ClearScreen(0xFF000000 | kBackground);
+    ImageRender::DrawTextureScaled(image->texture, 10, 10, 20, 10, 0, 0, 0xFFFFFFFF, 2.0f, 0.0f);
+    EXPECT_NE(Pixel(48, 28), kBackground) << "twice the size";
+    EXPECT_EQ(Pixel(50, 12), kBackground);
+
+    int backWidth = 0, backHeight = 0;
+    GetBackBufferSize(&backWidth, &backHeight);
+    ASSERT_GT(backWidth, 0);
+    ClearScreen(0xFF000000 | kBackground);
+    ImageRender::DrawTexture(image->texture, 0, 0, 60, 20, 0, 0, 0xFFFFFFFF, 1);
+    EXPECT_EQ(CountLit(0, 0, backWidth, backHeight, kBackground), backWidth * backHeight)
+        << "the source fills the back buffer";
+    EXPECT_TRUE(widget_test::Near(Pixel(backWidth - 1, backHeight - 1), Ramp(59, 0) & 0xFFFFFF, 8));
+}
+
+// The shared image effect put back after a test.
+class ImageEffectGuard {
+  public:
+    ImageEffectGuard() : saved_(ImageRender::GetEffect()) {}
+    ~ImageEffectGuard() { ImageRender::SetEffect(saved_); }
+    ImageEffectGuard(const ImageEffectGuard&) = delete;
+    ImageEffectGuard& operator=(const ImageEffectGuard&) = delete;
+
+  private:
+    std::shared_ptr<DX::Effect> saved_;
+};
+
+TEST_F(ImageCacheTest, ImagesAreDrawnOncePerPassOfTheSharedEffect) {
+    ImageEffectGuard guard;
+    WriteGameFile("effect/scripts/shaders/postprocess.fx", "// stand-in\n");
+    std::shared_ptr<DX::GraphicsDevice> device = DX::GetGraphicsDevice();
+    ASSERT_TRUE(device);
+    std::shared_ptr<DX::Effect> effect =
+        device->GetEffectFactory()->GetEffect("Effect\\scripts\\shaders\\PostProcess.fx");
+    ASSERT_TRUE(effect);
+    ASSERT_TRUE(effect->SetTechnique("ControlColor"));
+    const float redOnly[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    effect->SetFloatArray("Color", redOnly, 4);
+    WritePng("grey.png", 10, 10, [](int, int) { return 0xFF808080u; });
+    ImagePtr image = ImageLoader::Load("grey.png");
+    ASSERT_TRUE(image);
+    ImageRender::SetEffect(effect);
+    EXPECT_EQ(ImageRender::GetEffect(), effect);
+
+    const auto drawn = [&] {
+        ClearScreen(0xFF000000 | kBackground);
+        ImageRender::DrawImage(image, 10, 10, 10, 10, 0, 0, 0xFFFFFFFF, 1.0f, 0.0f, 16);
+        return Pixel(15, 15);
+    };
+    ASSERT_EQ(effect->GetPassCount(), 0u);
+    EXPECT_EQ(drawn(), kBackground) << "an effect that has not begun has no pass to draw in";
+    ASSERT_EQ(effect->Begin(), 1);
+    EXPECT_EQ(drawn(), 0x800000u) << "drawn in the effect's pass, shaded by it";
+    effect->End();
+    ImageRender::SetEffect(nullptr);
+    EXPECT_EQ(drawn(), 0x808080u) << "without an effect, one plain draw";
 }
 
 TEST_F(ImageCacheTest, AWholeImageIsStretchedToAtLeastItsOwnSize) {

@@ -347,6 +347,58 @@ TEST_F(InputFieldTest, TheCaretBlinksAtTheEndOfTheTextAndTheSelectionIsShaded) {
     EXPECT_EQ(field.focused, 0) << "another field of the group took the focus";
 }
 
+TEST_F(InputFieldTest, TheBackgroundShowsFromTheCutUnderTheText) {
+    WritePng("field.png", 200, 40, [](int x, int) { return x < 60 ? 0xFF2040A0u : 0xFFA04020u; });
+    field.background = UI::ImageLoader::Load("field.png");
+    ASSERT_TRUE(field.background);
+    const struct {
+        int cutX;
+        uint32_t atLeft;
+    } cases[] = {{0, 0x2040A0}, {60, 0xA04020}};
+    for (const auto& c : cases) {
+        ClearScreen();
+        field.Render(0, 0, 160, 120, c.cutX, 0);
+        // The picture starts behind the cut strip, from the cut's column of the picture.
+        EXPECT_EQ(Pixel(10 + c.cutX + 1, 30), c.atLeft) << "cut " << c.cutX;
+        EXPECT_EQ(Pixel(10 + c.cutX - 1, 30), 0u) << "cut " << c.cutX;
+    }
+    ClearScreen();
+    field.Render(0, 0, 160, 120, 0, 0);
+    EXPECT_EQ(Pixel(10 + 120 - 1, 30), 0xA04020u) << "the field's own width";
+    EXPECT_EQ(Pixel(10 + 120, 30), 0u) << "not the picture's";
+    ClearScreen();
+    field.Render(0, 0, 100, 120, 0, 0);
+    EXPECT_EQ(Pixel(10 + 90 - 1, 30), 0xA04020u);
+    EXPECT_EQ(Pixel(10 + 90, 30), 0u) << "nor past what the parent leaves";
+    UI::ImageLoader::Release(field.background);
+}
+
+TEST_F(InputFieldTest, ACentredFieldKeepsItsCaretAndClicksOnTheCentredText) {
+    // The input box's field is centred: the caret follows the text, not the field's left edge.
+    std::optional<testing_support::ScopedManualClock> clock(std::in_place);
+    field.horizontalAlign = 1;
+    field.SetGroup(group);
+    group->selectedId = 3;
+    field.focusable = 1;
+    Type("ab");
+    const int textLeft = 10 + (120 - Width("ab")) / 2;
+    const int textRight = textLeft + Width("ab");
+    field.Render(0, 0, 160, 120, 0, 0); // the phase change: no caret this frame
+    ClearScreen();
+    field.Render(0, 0, 160, 120, 0, 0);
+    EXPECT_EQ(CountLit(10, 10, textLeft - 10 - 1, 24), 0) << "nothing left of the centred text";
+    const int withCaret = CountLit(textRight - 2, 10, 8, 24);
+    plat::ClockAdvance(field.blinkPeriod + 1);
+    ClearScreen();
+    field.Render(0, 0, 160, 120, 0, 0);
+    EXPECT_GT(withCaret, CountLit(textRight - 2, 10, 8, 24) + 5) << "the caret stands behind the text";
+    clock.reset();
+
+    EXPECT_EQ(field.OnMouseButton(&Pointer(textLeft + 1, 15, 1), 0, 0, 160, 120, 0, 0), 1);
+    EXPECT_EQ(field.caret, 0) << "a click on the first letter puts the caret before it";
+    EXPECT_EQ(field.anchor, 1);
+}
+
 TEST_F(InputFieldTest, TheWheelStepsANumericValueWithinItsRange) {
     field.SetNumeric(1, 5, 100);
     field.wheelEnabled = 1;
