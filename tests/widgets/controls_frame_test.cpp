@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +34,7 @@ class ControlsFrameTest : public widget_test::HubInputFixture {
   protected:
     ScopedValue<smUNIT*> player{PlayerUnit, nullptr};
     ScopedValue<uint32_t> lastSend{LastCombatInfoSendTick, 0u};
-    std::string bannerText = TitleBannerText;
+    const char* bannerText = TitleBannerText;
     uint32_t bannerEnd = TitleBannerEnd;
     smUNIT own;
     std::shared_ptr<UI::Window> panel;
@@ -175,6 +176,43 @@ TEST_F(ControlsFrameTest, TheControlsDrawTogetherThroughTheHub) {
     DrawFrame("controls_frame_3.png");
     EXPECT_EQ(entry.GetNumber(), 125);
     EXPECT_TRUE(widget_test::Near(world->Pixel(entryX + 1, entryY + 80), RIM)) << "the entry box's rim";
+}
+
+TEST_F(ControlsFrameTest, AListRowTakesTheClickUnderThePointerAndTheWheelMovesTheBar) {
+    std::vector<int> clicked;
+    for (int i = 0; i < static_cast<int>(list->rows.size()); ++i) {
+        auto row = std::dynamic_pointer_cast<UI::Window>(list->rows[i]);
+        ASSERT_TRUE(row);
+        row->clickEvent =
+            UIEventRegistry::Register([&clicked, i](const UIEventArgs&) { clicked.push_back(i); });
+    }
+    // Rows of 26 with 2 between, 222 in all, in a list 150 high: at value 40 they are 28 up.
+    ASSERT_EQ(list->GetScrollOffset(), 28);
+    const int left = 12 + 10, top = 12 + 124;
+    const struct {
+        const char* what;
+        int y;
+        std::vector<int> rows;
+    } clicks[] = {
+        {"the second row, at the list's top", top + 1, {1}},
+        {"the third row", top + 2 * 28 - 28 + 10, {2}},
+        {"between the second and third rows", top + 26, {}},
+        {"the first row, scrolled out above the list", top - 5, {}},
+    };
+    for (const auto& c : clicks) {
+        clicked.clear();
+        Click(left + 60, c.y);
+        EXPECT_EQ(clicked, c.rows) << c.what;
+    }
+
+    auto bar = list->scroll;
+    const int thumb = bar->thumbY;
+    Input(WM_MOUSEMOVE, 0, left + 60, top + 40);
+    Input(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(120)), left + 60, top + 40);
+    EXPECT_EQ(bar->thumbY, thumb - 16) << "a wheel step moves the thumb up 16 though no row takes it";
+    Input(WM_MOUSEMOVE, 0, left + 60, top + 200);
+    Input(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(120)), left + 60, top + 200);
+    EXPECT_EQ(bar->thumbY, thumb - 16) << "below the list the wheel leaves the bar alone";
 }
 
 } // namespace

@@ -95,6 +95,20 @@ TEST_F(InputBoxTest, CancelAnswersZeroWithTheTypedTextStillThere) {
     EXPECT_EQ(world->hub->mouse->capturedByUI, 0) << "released at the click's release";
 }
 
+TEST_F(InputBoxTest, AHandlerThatSetsANewHandlerOutlivesItsOwnCall) {
+    std::vector<std::string> heard;
+    const std::string tag(64, 'q'); // held by the handler, freed with it
+    Open();
+    box->SetCallback([this, tag, &heard](const UIEventArgs&) {
+        box->SetCallback([](const UIEventArgs&) {});
+        heard.push_back(tag); // the handler's own state, read after it set the new one
+    });
+    PressButton(InputBox::BUTTON_OK);
+    EXPECT_EQ(heard, std::vector<std::string>{tag});
+    EXPECT_TRUE(InputBoxCallbacks.empty()) << "the close forgets the handler set meanwhile";
+    EXPECT_EQ(box->window->visible, 0);
+}
+
 TEST_F(InputBoxTest, ShowingAShownBoxTakesThePointerAgainAndClearsTheResult) {
     Open();
     box->result = 1;
@@ -175,9 +189,7 @@ TEST_F(InputBoxTest, TakesKeysBeforeTheMessageBoxWhichNeverSeesCharacters) {
     EXPECT_EQ(box->GetField()->focused, 0) << "the field took the key";
     EXPECT_EQ(answered, 0) << "so the message box never saw it";
     KeyUp(VK_RETURN);
-    EXPECT_EQ(answered, 0);
-    KeyDown(VK_RETURN);
-    EXPECT_EQ(answered, 1) << "with the field unfocused the key goes on";
+    EXPECT_EQ(answered, 1) << "with the field unfocused the release goes on, and a release answers too";
     MessageBoxCallbacks.clear();
 }
 

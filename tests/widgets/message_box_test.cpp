@@ -147,6 +147,20 @@ TEST_F(MessageBoxTest, ANewHandlerReplacesTheOldOne) {
     EXPECT_EQ(second, 1);
 }
 
+TEST_F(MessageBoxTest, AHandlerThatSetsANewHandlerOutlivesItsOwnCall) {
+    std::vector<std::string> heard;
+    const std::string tag(64, 'q'); // held by the handler, freed with it
+    Ask(CMessageBox::KIND_YES_NO);
+    box->SetCallback([this, tag, &heard](const UIEventArgs&) {
+        box->SetCallback([](const UIEventArgs&) {});
+        heard.push_back(tag); // the handler's own state, read after it set the new one
+    });
+    PressButton(CMessageBox::BUTTON_FIRST);
+    ReleaseButton();
+    EXPECT_EQ(heard, std::vector<std::string>{tag});
+    EXPECT_TRUE(MessageBoxCallbacks.empty()) << "the answer empties the list after its handler";
+}
+
 TEST_F(MessageBoxTest, EnterAndEscapeAnswerOnTheirPressAndTheReleaseFindsTheBoxClosed) {
     const struct {
         WPARAM key;
@@ -164,18 +178,24 @@ TEST_F(MessageBoxTest, EnterAndEscapeAnswerOnTheirPressAndTheReleaseFindsTheBoxC
     }
 }
 
-TEST_F(MessageBoxTest, TheKeyThatOpenedTheBoxDoesNotAnswerIt) {
-    box->SetKind(CMessageBox::KIND_YES_NO);
-    box->SetCallback([this](const UIEventArgs&) { answers.push_back(box->answer); });
-    KeyDown(VK_RETURN); // the press that leads some window to ask
-    box->Show();
-    KeyDown(VK_RETURN); // its repeat
-    EXPECT_TRUE(answers.empty()) << "a held key's repeat";
-    KeyUp(VK_RETURN);
-    EXPECT_TRUE(answers.empty()) << "its release";
-    EXPECT_EQ(box->current->visible, 1);
-    KeyDown(VK_RETURN);
-    EXPECT_EQ(answers, std::vector<int>{1}) << "a new press answers";
+TEST_F(MessageBoxTest, AReleaseOfEnterOrEscapeAnswersAVisibleBoxToo) {
+    const struct {
+        WPARAM key;
+        int answer;
+    } cases[] = {{VK_RETURN, 1}, {VK_ESCAPE, 0}};
+    for (const auto& c : cases) {
+        answers.clear();
+        box->SetKind(CMessageBox::KIND_YES_NO);
+        box->SetCallback([this](const UIEventArgs&) { answers.push_back(box->answer); });
+        KeyDown(c.key); // held while the box opens
+        box->Show();
+        EXPECT_TRUE(answers.empty());
+        KeyUp(c.key);
+        EXPECT_EQ(answers, std::vector<int>{c.answer}) << c.key;
+        EXPECT_EQ(box->current->visible, 0) << c.key;
+        EXPECT_EQ(world->hub->mouse->releasePending, 1) << c.key;
+        world->hub->mouse->releasePending = 0;
+    }
 }
 
 TEST_F(MessageBoxTest, EveryAnswerClosesTheSameWay) {
