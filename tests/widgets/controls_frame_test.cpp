@@ -215,4 +215,35 @@ TEST_F(ControlsFrameTest, AListRowTakesTheClickUnderThePointerAndTheWheelMovesTh
     EXPECT_EQ(bar->thumbY, thumb - 16) << "below the list the wheel leaves the bar alone";
 }
 
+TEST_F(ControlsFrameTest, APressOnAButtonInTheCaptionFiresItAndDragsThePanelNoFurtherThanTheCorner) {
+    int fired = 0;
+    auto pin = std::make_shared<UI::Button>(120, 4, 40, 20);
+    pin->eventId = UIEventRegistry::Register([&fired](const UIEventArgs&) { ++fired; });
+    panel->AddElement(pin);
+    panel->draggable = 1;
+    panel->caption = {0, 0, 180, 30};
+
+    pointer.MoveTo(12 + 130, 12 + 10);
+    pointer.Press();
+    EXPECT_EQ(fired, 1) << "the button in the caption clicks";
+    EXPECT_EQ(panel->dragging, 1) << "and the press starts a drag";
+    pointer.MoveTo(12 + 130 + 40, 12 + 10 + 25);
+    EXPECT_EQ(panel->GetX(), 52);
+    EXPECT_EQ(panel->GetY(), 37);
+    pointer.MoveTo(20, 5);
+    EXPECT_EQ(panel->GetX(), 0) << "stopped at the left edge";
+    EXPECT_EQ(panel->GetY(), 0) << "stopped at the top edge";
+    pointer.Release();
+    EXPECT_EQ(panel->dragging, 0);
+    pointer.MoveTo(200, 200);
+    EXPECT_EQ(panel->GetX(), 0) << "the release ended the drag";
+    EXPECT_EQ(panel->home, (Base::Rect{12, 12, 180, 420}));
+    EXPECT_EQ(fired, 1);
+
+    pointer.MoveTo(60, 60); // below the caption
+    pointer.Press();
+    EXPECT_EQ(panel->dragging, 0);
+    pointer.Release();
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -329,6 +330,45 @@ TEST_F(DiceBoxTest, TheAutoCloseBarShowsTheTimeLeftWithinAFullBar) {
         plat::ClockAdvance(c.advanceMs);
         EXPECT_EQ(box->GetBarRemainingMs(), c.remaining) << c.what;
         EXPECT_NEAR(FillWidth(), c.fill, 4) << c.what;
+    }
+}
+
+TEST_F(DiceBoxTest, TheDividerStandsAtTheFillsEndWithAnAlphaFromTheMillisecondsLeft) {
+    Ask(CMessageBox::KIND_DICE);
+    box->SetText("");
+    box->current->background.reset();
+    // A clear bar and fill of 100 pixels, and a white divider of 8 x 12.
+    world->WritePng("clear.png", 100, 10, [](int, int) { return 0x00000000u; });
+    world->WritePng("divider.png", 8, 12, [](int, int) { return 0xFFFFFFFFu; });
+    box->barImage = UI::ImageLoader::Load("clear.png");
+    box->fillImage = UI::ImageLoader::Load("clear.png");
+    box->dividerImage = UI::ImageLoader::Load("divider.png");
+    ASSERT_TRUE(box->barImage && box->fillImage && box->dividerImage);
+    const struct {
+        int advanceMs, fill, alpha;
+    } cases[] = {{7500, 50, 190 + 7500 % 65}, {3000 - 1, 80, 190 + 12001 % 65}};
+    for (const auto& c : cases) {
+        box->StartAutoClose(15);
+        box->current->GetElement<UI::Text>(CMessageBox::COUNTDOWN)->visible = 0;
+        plat::ClockAdvance(c.advanceMs);
+        DrawFrame("dice_box_divider.png");
+        const int x = box->current->GetX(), y = box->current->GetY();
+        int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1, reddest = 0;
+        for (int j = y + 60; j < y + 110; ++j)
+            for (int i = x + 100; i < x + 260; ++i) {
+                const int red = int(world->Pixel(i, j) >> 16 & 0xFF);
+                if (red < 120) continue;
+                minX = std::min(minX, i), maxX = std::max(maxX, i);
+                minY = std::min(minY, j), maxY = std::max(maxY, j);
+                reddest = std::max(reddest, red);
+            }
+        // At the fill's end less a quarter of its width, a quarter of its height above the bar.
+        EXPECT_EQ(minX, x + 122 + c.fill - 2) << c.advanceMs;
+        EXPECT_EQ(maxX, minX + 7) << c.advanceMs;
+        EXPECT_EQ(minY, y + 86 - 3) << c.advanceMs;
+        EXPECT_EQ(maxY, minY + 11) << c.advanceMs;
+        // White at that alpha over the cleared screen's red of 0x10.
+        EXPECT_NEAR(reddest, 16 + 239 * c.alpha / 255, 2) << c.advanceMs;
     }
 }
 
