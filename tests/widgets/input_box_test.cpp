@@ -3,6 +3,8 @@
 // screen and the pictures drawn over it.
 #include "hub_input_fixture.h"
 
+#include "box_tree_describe.h"
+
 #include "widgets/button.h"
 #include "widgets/grand_fury.h"
 #include "widgets/input_box.h"
@@ -245,6 +247,29 @@ TEST_F(InputBoxTest, TheHubDrawsTheMessageBoxOverTheInputBoxAndTheRelicWindowLas
     DrawFrame("hub_order.png");
     EXPECT_EQ(log,
               (std::vector<std::string>{"input:render", "boss:render", "message:render", "relic:render"}));
+}
+
+TEST_F(InputBoxTest, TheWindowHoldsItsTablesChildrenInOrderAndStartsHidden) {
+    UI::Window& w = *box->window;
+    EXPECT_EQ(w.GetWidth(), InputBox::WIDTH);
+    EXPECT_EQ(w.GetHeight(), InputBox::HEIGHT);
+    EXPECT_EQ(w.visible, 0);
+    EXPECT_EQ(widget_test::PicturePath(w.background), "game\\images\\UI\\messagebox\\background_normal.png");
+    const std::vector<std::string> children = {
+        "button id 1 at 32,113 88x35 game\\images\\UI\\messagebox\\btnok.png "
+        "game\\images\\UI\\messagebox\\btnok_.png disabled -",
+        "button id 2 at 121,113 88x35 game\\images\\UI\\messagebox\\btncancel.png "
+        "game\\images\\UI\\messagebox\\btncancel_.png disabled -",
+        "bitmap font id 4 at 0,16 241x0 page game\\fonts\\messagebox.png centred 1",
+        "text id 5 at 12,45 216x50 Tahoma 16 colour FFF5F5F5 align 1/0 multi 1 break 1 shadow 0 FFFFFFFF",
+        "image id -1 at 12,108 216x1 game\\images\\UI\\box\\line_big.png",
+        "field id 6 at 12,92 216x30 Tahoma 16 colour FFFFFFFF align 1/0 focusable 1 wheel 1 max 128 group 1",
+        "group",
+    };
+    EXPECT_EQ(widget_test::DescribeChildren(w), children);
+    auto field = box->GetField();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->group, w.children.back()) << "the field's focus group is the window's group";
 }
 
 } // namespace

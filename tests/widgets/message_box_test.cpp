@@ -3,6 +3,8 @@
 // box's Roll and Pass and its auto-close bar.
 #include "hub_input_fixture.h"
 
+#include "box_tree_describe.h"
+
 #include "widgets/bitmap_font.h"
 #include "widgets/button.h"
 #include "widgets/message_box.h"
@@ -370,6 +372,57 @@ TEST_F(DiceBoxTest, TheDividerStandsAtTheFillsEndWithAnAlphaFromTheMillisecondsL
         // White at that alpha over the cleared screen's red of 0x10.
         EXPECT_NEAR(reddest, 16 + 239 * c.alpha / 255, 2) << c.advanceMs;
     }
+}
+
+TEST_F(MessageBoxTest, BothWindowsHoldTheirTablesChildrenInOrder) {
+    const struct {
+        const char* what;
+        UI::Window* window;
+        int id, width, height;
+        const char* background;
+        std::vector<std::string> children;
+    } windows[] = {
+        {"normal",
+         box->normalWindow.get(),
+         0,
+         230,
+         161,
+         "image\\UI\\messagebox\\background_normal.png",
+         {"button id 5 at 26,116 88x35 image\\UI\\messagebox\\btnyes.png image\\UI\\messagebox\\btnyes_.png "
+          "disabled -",
+          "button id 6 at 115,116 88x35 image\\UI\\messagebox\\btnno.png image\\UI\\messagebox\\btnno_.png "
+          "disabled -",
+          "text id 8 at 35,50 160x44 Noto Sans 16 colour FFE4DAD4 align 1/0 multi 1 break 1 shadow 1 "
+          "64000000",
+          "text id 9 at 10,95 210x60 Tahoma 14 colour FFB4B4B4 align 1/0 multi 0 break 0 shadow 0 FFFFFFFF",
+          "bitmap font id 7 at 12,16 207x0 page game\\fonts\\messagebox.png centred 1"}},
+        {"dice",
+         box->diceWindow.get(),
+         1,
+         295,
+         161,
+         "image\\UI\\messagebox\\background_diceroll.png",
+         {"image id -1 at 128,12 39x30 image\\diceroll\\icon.png",
+          "button id 5 at 109,116 88x35 image\\UI\\messagebox\\btnroll.png "
+          "image\\UI\\messagebox\\btnroll_.png disabled image\\UI\\messagebox\\btnroll.png",
+          "button id 6 at 198,116 88x35 image\\UI\\messagebox\\btnpass.png "
+          "image\\UI\\messagebox\\btnpass_.png disabled image\\UI\\messagebox\\btnpass.png",
+          "text id 8 at 118,45 160x44 Tahoma 16 colour FFE4DAD4 align 1/0 multi 1 break 1 shadow 1 64000000",
+          "text id 9 at 112,100 170x60 Tahoma 14 colour FFB4B4B4 align 1/0 multi 0 break 0 shadow 0 FFFFFFFF",
+          "bitmap font id 7 at 176,22 207x0 page game\\fonts\\messagebox.png centred 0"}},
+    };
+    for (const auto& w : windows) {
+        ASSERT_TRUE(w.window) << w.what;
+        EXPECT_EQ(w.window->GetID(), w.id) << w.what;
+        EXPECT_EQ(w.window->GetWidth(), w.width) << w.what;
+        EXPECT_EQ(w.window->GetHeight(), w.height) << w.what;
+        EXPECT_EQ(widget_test::PicturePath(w.window->background), w.background) << w.what;
+        EXPECT_EQ(w.window->visible, 0) << w.what;
+        EXPECT_EQ(widget_test::DescribeChildren(*w.window), w.children) << w.what;
+    }
+    EXPECT_EQ(widget_test::PicturePath(box->barImage), "image\\UI\\messagebox\\autoclosebar.png");
+    EXPECT_EQ(widget_test::PicturePath(box->fillImage), "image\\UI\\messagebox\\autoclosebar_.png");
+    EXPECT_EQ(widget_test::PicturePath(box->dividerImage), "image\\UI\\messagebox\\autoclosediv.png");
 }
 
 } // namespace
