@@ -52,7 +52,8 @@ inline std::string Describe(Element& e) {
     if (auto* f = dynamic_cast<UI::BitmapFont*>(&e))
         return "bitmap font " + std::string(head) + " page " + PicturePath(f->pageImage) + " centred " +
                std::to_string(f->centred);
-    if (auto* i = dynamic_cast<UI::ImageBox*>(&e)) return "image " + std::string(head) + " " + PicturePath(i->image);
+    if (auto* i = dynamic_cast<UI::ImageBox*>(&e))
+        return "image " + std::string(head) + " " + PicturePath(i->image);
     if (auto* f = dynamic_cast<UI::InputField*>(&e)) {
         std::snprintf(more, sizeof more, " colour %08X align %d/%d focusable %d wheel %d max %d group %d",
                       f->textColour, f->horizontalAlign, f->verticalAlign, f->focusable, f->wheelEnabled,

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,57 @@ TEST_F(ControlsFrameTest, APressOnAButtonInTheCaptionFiresItAndDragsThePanelNoFu
     pointer.Press();
     EXPECT_EQ(panel->dragging, 0);
     pointer.Release();
+}
+
+TEST_F(ControlsFrameTest, AToggleTextLightsUnderThePointerAndAPressSelectsItInItsGroup) {
+    constexpr uint32_t PLAIN = 0xFFE0E0E0, LIT = 0xFF40FF40;
+    int clicks = 0, hovers = 0;
+    auto group = std::make_shared<UI::Group>();
+    auto ready = Label("Ready", 10, 330, 160, PLAIN);
+    ready->SetID(40);
+    ready->toggle = 1;
+    ready->group = group;
+    ready->hoverColour = LIT;
+    ready->clickEvent = UIEventRegistry::Register([&clicks](const UIEventArgs&) { ++clicks; });
+    ready->hoverEvent = UIEventRegistry::Register([&hovers](const UIEventArgs&) { ++hovers; });
+    panel->AddElement(ready);
+    panel->AddElement(group);
+    const int x = 12 + 10, y = 12 + 330;
+    // The text's pixels, antialiased edges included: light grey, or green well above red.
+    const auto plain = [&] {
+        return world->Count(x, y, 160, 18, [](uint32_t p) {
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
+            return r > 120 && std::abs(r - g) < 12;
+        });
+    };
+    const auto lit = [&] {
+        return world->Count(x, y, 160, 18, [](uint32_t p) {
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
+            return g > 120 && g > r + 60;
+        });
+    };
+
+    pointer.MoveTo(x + 100, y - 20);
+    DrawFrame("toggle_text_plain.png");
+    EXPECT_GT(plain(), 10);
+    EXPECT_EQ(lit(), 0);
+
+    pointer.MoveTo(x + 10, y + 8);
+    pointer.MoveTo(x + 12, y + 8);
+    EXPECT_EQ(hovers, 1) << "once on entering";
+    DrawFrame("toggle_text_lit.png");
+    EXPECT_GT(lit(), 10) << "drawn in the hover colour";
+    EXPECT_EQ(plain(), 0);
+
+    pointer.Press();
+    pointer.Release();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ready->selected, 1);
+    EXPECT_EQ(group->selectedId, 40);
+    pointer.Press();
+    pointer.Release();
+    EXPECT_EQ(ready->selected, 1) << "a selected member of a group stays selected";
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace
