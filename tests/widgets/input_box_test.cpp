@@ -270,6 +270,18 @@ TEST_F(InputBoxTest, TheWindowHoldsItsTablesChildrenInOrderAndStartsHidden) {
     auto field = box->GetField();
     ASSERT_TRUE(field);
     EXPECT_EQ(field->group, w.children.back()) << "the field's focus group is the window's group";
+
+    // The title is taken as it stands (the question box's is put in capitals), and measured anew.
+    auto title = w.GetElement<UI::BitmapFont>(InputBox::TITLE);
+    ASSERT_TRUE(title);
+    title->textWidth = 99;
+    box->SetTitle("Gold to drop");
+    EXPECT_EQ(title->text, "Gold to drop");
+    EXPECT_EQ(title->textWidth, -1);
+    auto prompt = w.GetElement<UI::Text>(InputBox::PROMPT);
+    ASSERT_TRUE(prompt);
+    box->SetText("How much?");
+    EXPECT_EQ(prompt->text, "How much?");
 }
 
 } // namespace
