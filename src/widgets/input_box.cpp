@@ -139,7 +139,8 @@ void InputBox::Close() {
 void InputBox::OnButton(int value, const UIEventArgs&) {
     result = value;
     if (CMouse* mouse = Mouse()) mouse->ReleaseOnNextButton();
-    // Taken out while it runs: a handler that sets a handler must not destroy itself.
+    // Mend: the handler is taken out of the list while it runs. Called in place, a handler that
+    // sets a new handler would empty the list and destroy itself mid-call.
     std::vector<UIEventHandler> handlers = std::move(InputBoxCallbacks);
     InputBoxCallbacks.clear();
     if (!handlers.empty() && handlers.front()) handlers.front()(UIEventArgs{});

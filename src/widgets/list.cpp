@@ -44,7 +44,8 @@ void Scroll::KeepThumbOnTrack() {
 int Scroll::GetValue() {
     const int length = GetUsableLength();
     const double range = double(maximum) - double(minimum);
-    // A bar with no length or an empty range stands at its minimum.
+    // Mend: a bar with no length stands at its minimum; the mapping would divide by zero and give
+    // no number at all. (An empty range gives the minimum either way.)
     if (length <= 0 || range == 0.0) {
         value = static_cast<int>(std::lround(minimum));
         return value;
@@ -59,7 +60,10 @@ void Scroll::SetValue(int v) {
     value = v;
     const int length = GetUsableLength();
     const double range = double(maximum) - double(minimum);
-    // The inverse of GetValue, so that a value set is the value read back.
+    // Mend: the thumb goes to the share of the range that the value is past the minimum, the
+    // inverse of GetValue. Adding the minimum (a value) to a pixel position put the thumb of a
+    // range that does not start at 0 where it reads back another value. An empty range, which
+    // would divide by zero, puts the thumb at the start.
     const int position =
         range == 0.0 ? 0 : static_cast<int>(std::lround(std::fabs(length * (v - double(minimum)) / range)));
     if (vertical)

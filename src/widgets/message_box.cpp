@@ -179,9 +179,6 @@ void CMessageBox::Show() {
     if (!current || current->visible) return;
     current->visible = 1;
     if (CMouse* mouse = Mouse()) mouse->CaptureForUI();
-    const CKeyboard* keyboard = lpGameCore ? lpGameCore->keyboard : nullptr;
-    enterHeldAtShow_ = keyboard ? keyboard->IsKeyDown(KEY_RETURN) : 0;
-    escapeHeldAtShow_ = keyboard ? keyboard->IsKeyDown(KEY_ESCAPE) : 0;
 }
 
 void CMessageBox::SetCountdownLine(int seconds, int show) {
@@ -212,7 +209,8 @@ void CMessageBox::AddText(const std::string& text, const Base::Rect& rect, int b
 
 void CMessageBox::Answer(int value) {
     answer = value;
-    // Taken out while it runs: a handler that sets a handler must not destroy itself.
+    // Mend: the handler is taken out of the list while it runs. Called in place, a handler that
+    // sets a new handler (or answers again) would empty the list and destroy itself mid-call.
     std::vector<UIEventHandler> handlers = std::move(MessageBoxCallbacks);
     MessageBoxCallbacks.clear();
     if (!handlers.empty() && handlers.front()) handlers.front()(UIEventArgs{});
@@ -256,15 +254,10 @@ int CMessageBox::OnKey(CKeyboard* keyboard) {
     if (!current || kind == KIND_DICE || !keyboard) return 0;
     const int code = keyboard->keyCode;
     if (current->visible && (code == KEY_RETURN || code == KEY_ESCAPE)) {
-        int32_t& heldAtShow = code == KEY_RETURN ? enterHeldAtShow_ : escapeHeldAtShow_;
-        // Only a press that began while the box was up answers it: the release (or the repeats) of
-        // the key that opened the box must not. A key closes the box as its buttons do, countdown
-        // and added texts included: left behind, they would run on into the next question and show
-        // in it.
-        if (keyboard->kind == CKeyboard::kKindKeyDown && !heldAtShow)
-            Close(code == KEY_RETURN ? 1 : 0);
-        else if (keyboard->kind == CKeyboard::kKindKeyUp)
-            heldAtShow = 0;
+        // Mend: a key answer closes the box as its buttons do, countdown and added texts included.
+        // Left behind, a countdown stays armed while the box is hidden and, once the next question
+        // is shown, closes that one with answer 0 on its own; the texts show in the next question.
+        Close(code == KEY_RETURN ? 1 : 0);
         return 1;
     }
     return current->OnKey(keyboard);

@@ -88,8 +88,4 @@ class CMessageBox {
     // Calls the first handler, if any, with empty arguments and empties the list.
     void Answer(int value);
     void SetCountdownLine(int seconds, int show);
-
-    // Enter and Escape held down when the box opened: their repeats and releases answer nothing.
-    int32_t enterHeldAtShow_ = 0;
-    int32_t escapeHeldAtShow_ = 0;
 };

@@ -265,7 +265,6 @@ int TextWindow::GetTextHeight() const {
 std::string TextWindow::GetDisplayText() const {
     std::string shown = text;
     for (const auto& [key, value] : replacements) {
-        if (key.empty()) continue;
         const size_t at = shown.find(key);
         if (at != std::string::npos) shown.replace(at, key.size(), value);
     }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <iterator>
 
-std::string TitleBannerText;
+const char* TitleBannerText = "";
 uint32_t TitleBannerEnd = 0;
 
 namespace {
@@ -42,6 +42,7 @@ void TitleBox::Init() {
 }
 
 void TitleBox::AddMessage(int index) {
+    // Mend: an index outside the table adds nothing instead of reading past it.
     if (index < 0 || index >= MESSAGE_ROWS) return;
     const sMESSAGE_ROW& row = MessageRows[index];
     std::string text(row.text, strnlen(row.text, sizeof row.text));
@@ -68,7 +69,7 @@ void TitleBox::Animate(float elapsedMs) {
     int i = 0;
     for (TitleEntry& line : lines) {
         if (line.moving) {
-            // A frame longer than the rest of the slide takes the timer below zero. The curve run
+            // Mend: a frame longer than the rest of the slide takes the timer below zero. The curve run
             // backwards past its start would leave the line short of its place (a few pixels, and
             // no number at all once the frame overshoots by more than half the slide), so the
             // slide's end holds: the line rests at its own y.
@@ -125,7 +126,7 @@ void TitleBox::ShowBanner(const char* text, uint32_t durationMs) {
     const uint32_t now = GetTickCount();
     if (durationMs != 0) TitleBannerEnd = now + durationMs;
     if (text) TitleBannerText = text;
-    if (TitleBannerEnd == 0 || now >= TitleBannerEnd || TitleBannerText.size() <= 3) return;
+    if (TitleBannerEnd == 0 || now >= TitleBannerEnd || std::strlen(TitleBannerText) <= 3) return;
     DrawBanner(TitleBannerText, ScreenHeight / 6 + (ScreenHeight >> 1));
 }
 

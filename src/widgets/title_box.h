@@ -21,8 +21,9 @@ struct TitleEntry {
     int32_t drawnAlpha = 0;
 };
 
-// The centred banner's text and the tick count at which it ends (0: none).
-extern std::string TitleBannerText;
+// The centred banner's text (the caller's own, not copied) and the tick count at which it ends
+// (0: none).
+extern const char* TitleBannerText;
 extern uint32_t TitleBannerEnd;
 
 class TitleBox {
@@ -51,7 +52,8 @@ class TitleBox {
     void Tick();
     void Render();
     // A non-zero duration starts a banner that lasts that long; a text replaces the banner's text
-    // (copied). Then draws the banner for this frame while it lasts.
+    // (not copied: the caller keeps it alive while the banner shows). Then draws the banner for
+    // this frame while it lasts.
     void ShowBanner(const char* text, uint32_t durationMs);
     // The same banner, vertically centred, for this frame only.
     void DrawCentredBanner(const char* text);

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,7 @@ class ControlsFrameTest : public widget_test::HubInputFixture {
   protected:
     ScopedValue<smUNIT*> player{PlayerUnit, nullptr};
     ScopedValue<uint32_t> lastSend{LastCombatInfoSendTick, 0u};
-    std::string bannerText = TitleBannerText;
+    const char* bannerText = TitleBannerText;
     uint32_t bannerEnd = TitleBannerEnd;
     smUNIT own;
     std::shared_ptr<UI::Window> panel;
@@ -175,6 +177,125 @@ TEST_F(ControlsFrameTest, TheControlsDrawTogetherThroughTheHub) {
     DrawFrame("controls_frame_3.png");
     EXPECT_EQ(entry.GetNumber(), 125);
     EXPECT_TRUE(widget_test::Near(world->Pixel(entryX + 1, entryY + 80), RIM)) << "the entry box's rim";
+}
+
+TEST_F(ControlsFrameTest, AListRowTakesTheClickUnderThePointerAndTheWheelMovesTheBar) {
+    std::vector<int> clicked;
+    for (int i = 0; i < static_cast<int>(list->rows.size()); ++i) {
+        auto row = std::dynamic_pointer_cast<UI::Window>(list->rows[i]);
+        ASSERT_TRUE(row);
+        row->clickEvent =
+            UIEventRegistry::Register([&clicked, i](const UIEventArgs&) { clicked.push_back(i); });
+    }
+    // Rows of 26 with 2 between, 222 in all, in a list 150 high: at value 40 they are 28 up.
+    ASSERT_EQ(list->GetScrollOffset(), 28);
+    const int left = 12 + 10, top = 12 + 124;
+    const struct {
+        const char* what;
+        int y;
+        std::vector<int> rows;
+    } clicks[] = {
+        {"the second row, at the list's top", top + 1, {1}},
+        {"the third row", top + 2 * 28 - 28 + 10, {2}},
+        {"between the second and third rows", top + 26, {}},
+        {"the first row, scrolled out above the list", top - 5, {}},
+    };
+    for (const auto& c : clicks) {
+        clicked.clear();
+        Click(left + 60, c.y);
+        EXPECT_EQ(clicked, c.rows) << c.what;
+    }
+
+    auto bar = list->scroll;
+    const int thumb = bar->thumbY;
+    Input(WM_MOUSEMOVE, 0, left + 60, top + 40);
+    Input(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(120)), left + 60, top + 40);
+    EXPECT_EQ(bar->thumbY, thumb - 16) << "a wheel step moves the thumb up 16 though no row takes it";
+    Input(WM_MOUSEMOVE, 0, left + 60, top + 200);
+    Input(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(120)), left + 60, top + 200);
+    EXPECT_EQ(bar->thumbY, thumb - 16) << "below the list the wheel leaves the bar alone";
+}
+
+TEST_F(ControlsFrameTest, APressOnAButtonInTheCaptionFiresItAndDragsThePanelNoFurtherThanTheCorner) {
+    int fired = 0;
+    auto pin = std::make_shared<UI::Button>(120, 4, 40, 20);
+    pin->eventId = UIEventRegistry::Register([&fired](const UIEventArgs&) { ++fired; });
+    panel->AddElement(pin);
+    panel->draggable = 1;
+    panel->caption = {0, 0, 180, 30};
+
+    pointer.MoveTo(12 + 130, 12 + 10);
+    pointer.Press();
+    EXPECT_EQ(fired, 1) << "the button in the caption clicks";
+    EXPECT_EQ(panel->dragging, 1) << "and the press starts a drag";
+    pointer.MoveTo(12 + 130 + 40, 12 + 10 + 25);
+    EXPECT_EQ(panel->GetX(), 52);
+    EXPECT_EQ(panel->GetY(), 37);
+    pointer.MoveTo(20, 5);
+    EXPECT_EQ(panel->GetX(), 0) << "stopped at the left edge";
+    EXPECT_EQ(panel->GetY(), 0) << "stopped at the top edge";
+    pointer.Release();
+    EXPECT_EQ(panel->dragging, 0);
+    pointer.MoveTo(200, 200);
+    EXPECT_EQ(panel->GetX(), 0) << "the release ended the drag";
+    EXPECT_EQ(panel->home, (Base::Rect{12, 12, 180, 420}));
+    EXPECT_EQ(fired, 1);
+
+    pointer.MoveTo(60, 60); // below the caption
+    pointer.Press();
+    EXPECT_EQ(panel->dragging, 0);
+    pointer.Release();
+}
+
+TEST_F(ControlsFrameTest, AToggleTextLightsUnderThePointerAndAPressSelectsItInItsGroup) {
+    constexpr uint32_t PLAIN = 0xFFE0E0E0, LIT = 0xFF40FF40;
+    int clicks = 0, hovers = 0;
+    auto group = std::make_shared<UI::Group>();
+    auto ready = Label("Ready", 10, 330, 160, PLAIN);
+    ready->SetID(40);
+    ready->toggle = 1;
+    ready->group = group;
+    ready->hoverColour = LIT;
+    ready->clickEvent = UIEventRegistry::Register([&clicks](const UIEventArgs&) { ++clicks; });
+    ready->hoverEvent = UIEventRegistry::Register([&hovers](const UIEventArgs&) { ++hovers; });
+    panel->AddElement(ready);
+    panel->AddElement(group);
+    const int x = 12 + 10, y = 12 + 330;
+    // The text's pixels, antialiased edges included: light grey, or green well above red.
+    const auto plain = [&] {
+        return world->Count(x, y, 160, 18, [](uint32_t p) {
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
+            return r > 120 && std::abs(r - g) < 12;
+        });
+    };
+    const auto lit = [&] {
+        return world->Count(x, y, 160, 18, [](uint32_t p) {
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
+            return g > 120 && g > r + 60;
+        });
+    };
+
+    pointer.MoveTo(x + 100, y - 20);
+    DrawFrame("toggle_text_plain.png");
+    EXPECT_GT(plain(), 10);
+    EXPECT_EQ(lit(), 0);
+
+    pointer.MoveTo(x + 10, y + 8);
+    pointer.MoveTo(x + 12, y + 8);
+    EXPECT_EQ(hovers, 1) << "once on entering";
+    DrawFrame("toggle_text_lit.png");
+    EXPECT_GT(lit(), 10) << "drawn in the hover colour";
+    EXPECT_EQ(plain(), 0);
+
+    pointer.Press();
+    pointer.Release();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ready->selected, 1);
+    EXPECT_EQ(group->selectedId, 40);
+    pointer.Press();
+    pointer.Release();
+    EXPECT_EQ(ready->selected, 1) << "a selected member of a group stays selected";
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace

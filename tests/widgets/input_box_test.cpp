@@ -3,6 +3,8 @@
 // screen and the pictures drawn over it.
 #include "hub_input_fixture.h"
 
+#include "box_tree_describe.h"
+
 #include "widgets/button.h"
 #include "widgets/grand_fury.h"
 #include "widgets/input_box.h"
@@ -95,6 +97,20 @@ TEST_F(InputBoxTest, CancelAnswersZeroWithTheTypedTextStillThere) {
     EXPECT_EQ(world->hub->mouse->capturedByUI, 0) << "released at the click's release";
 }
 
+TEST_F(InputBoxTest, AHandlerThatSetsANewHandlerOutlivesItsOwnCall) {
+    std::vector<std::string> heard;
+    const std::string tag(64, 'q'); // held by the handler, freed with it
+    Open();
+    box->SetCallback([this, tag, &heard](const UIEventArgs&) {
+        box->SetCallback([](const UIEventArgs&) {});
+        heard.push_back(tag); // the handler's own state, read after it set the new one
+    });
+    PressButton(InputBox::BUTTON_OK);
+    EXPECT_EQ(heard, std::vector<std::string>{tag});
+    EXPECT_TRUE(InputBoxCallbacks.empty()) << "the close forgets the handler set meanwhile";
+    EXPECT_EQ(box->window->visible, 0);
+}
+
 TEST_F(InputBoxTest, ShowingAShownBoxTakesThePointerAgainAndClearsTheResult) {
     Open();
     box->result = 1;
@@ -175,9 +191,7 @@ TEST_F(InputBoxTest, TakesKeysBeforeTheMessageBoxWhichNeverSeesCharacters) {
     EXPECT_EQ(box->GetField()->focused, 0) << "the field took the key";
     EXPECT_EQ(answered, 0) << "so the message box never saw it";
     KeyUp(VK_RETURN);
-    EXPECT_EQ(answered, 0);
-    KeyDown(VK_RETURN);
-    EXPECT_EQ(answered, 1) << "with the field unfocused the key goes on";
+    EXPECT_EQ(answered, 1) << "with the field unfocused the release goes on, and a release answers too";
     MessageBoxCallbacks.clear();
 }
 
@@ -233,6 +247,41 @@ TEST_F(InputBoxTest, TheHubDrawsTheMessageBoxOverTheInputBoxAndTheRelicWindowLas
     DrawFrame("hub_order.png");
     EXPECT_EQ(log,
               (std::vector<std::string>{"input:render", "boss:render", "message:render", "relic:render"}));
+}
+
+TEST_F(InputBoxTest, TheWindowHoldsItsTablesChildrenInOrderAndStartsHidden) {
+    UI::Window& w = *box->window;
+    EXPECT_EQ(w.GetWidth(), InputBox::WIDTH);
+    EXPECT_EQ(w.GetHeight(), InputBox::HEIGHT);
+    EXPECT_EQ(w.visible, 0);
+    EXPECT_EQ(widget_test::PicturePath(w.background), "game\\images\\UI\\messagebox\\background_normal.png");
+    const std::vector<std::string> children = {
+        "button id 1 at 32,113 88x35 game\\images\\UI\\messagebox\\btnok.png "
+        "game\\images\\UI\\messagebox\\btnok_.png disabled -",
+        "button id 2 at 121,113 88x35 game\\images\\UI\\messagebox\\btncancel.png "
+        "game\\images\\UI\\messagebox\\btncancel_.png disabled -",
+        "bitmap font id 4 at 0,16 241x0 page game\\fonts\\messagebox.png centred 1",
+        "text id 5 at 12,45 216x50 Tahoma 16 colour FFF5F5F5 align 1/0 multi 1 break 1 shadow 0 FFFFFFFF",
+        "image id -1 at 12,108 216x1 game\\images\\UI\\box\\line_big.png",
+        "field id 6 at 12,92 216x30 Tahoma 16 colour FFFFFFFF align 1/0 focusable 1 wheel 1 max 128 group 1",
+        "group",
+    };
+    EXPECT_EQ(widget_test::DescribeChildren(w), children);
+    auto field = box->GetField();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->group, w.children.back()) << "the field's focus group is the window's group";
+
+    // The title is taken as it stands (the question box's is put in capitals), and measured anew.
+    auto title = w.GetElement<UI::BitmapFont>(InputBox::TITLE);
+    ASSERT_TRUE(title);
+    title->textWidth = 99;
+    box->SetTitle("Gold to drop");
+    EXPECT_EQ(title->text, "Gold to drop");
+    EXPECT_EQ(title->textWidth, -1);
+    auto prompt = w.GetElement<UI::Text>(InputBox::PROMPT);
+    ASSERT_TRUE(prompt);
+    box->SetText("How much?");
+    EXPECT_EQ(prompt->text, "How much?");
 }
 
 } // namespace

@@ -251,6 +251,71 @@ TEST_F(ListTest, ABarWithNoLengthOrAnEmptyRangeStaysAtItsMinimum) {
     }
 }
 
+TEST_F(ListTest, TheBarDrawsItsFillToTheThumbsMiddleAndTheThumbAcrossTheTrack) {
+    constexpr uint32_t FILL = 0xFF00C0C0, THUMB = 0xFFC0C000;
+    WritePng("track.png", 110, 110, [](int, int) { return TRACK; });
+    WritePng("fill.png", 110, 110, [](int, int) { return FILL; });
+    WritePng("thumb.png", 8, 11, [](int, int) { return THUMB; });
+    struct Spot {
+        int x, y;
+        uint32_t colour;
+        const char* what;
+    };
+    const struct {
+        const char* what;
+        int vertical, x, y, width, height;
+        std::vector<Spot> spots;
+    } bars[] = {
+        // Drawn at (25, 15); thumb y 40 (usable length 100): fill down to 45, thumb at x 26..33.
+        {"vertical",
+         1,
+         20,
+         10,
+         10,
+         105,
+         {{25, 15, FILL, "fill from the top"},
+          {25, 59, FILL, "fill down to the thumb's middle"},
+          {25, 60, TRACK, "track below it"},
+          {26, 55, THUMB, "thumb's top left"},
+          {33, 65, THUMB, "thumb's bottom right"},
+          {34, 55, FILL, "right of the thumb"},
+          {30, 66, TRACK, "under the thumb"}}},
+        // Drawn at (25, 15); thumb x 40 (usable length 101): fill 44 wide, thumb at x 65..72 and
+        // y 15..25.
+        {"horizontal",
+         0,
+         20,
+         10,
+         105,
+         10,
+         {{25, 20, FILL, "fill from the left"},
+          {73, 20, TRACK, "track beyond the thumb"},
+          {65, 15, THUMB, "thumb's top left"},
+          {72, 25, THUMB, "thumb's bottom right, centred across the bar"},
+          {64, 20, FILL, "left of the thumb"}}},
+    };
+    for (const auto& b : bars) {
+        ClearScreen();
+        Scroll bar(b.x, b.y, b.width, b.height);
+        bar.vertical = b.vertical;
+        bar.thumbWidth = 8;
+        bar.thumbHeight = 11;
+        bar.trackImage = UI::ImageLoader::Load("track.png");
+        bar.fillImage = UI::ImageLoader::Load("fill.png");
+        bar.thumbImage = UI::ImageLoader::Load("thumb.png");
+        ASSERT_TRUE(bar.trackImage && bar.fillImage && bar.thumbImage);
+        bar.SetValue(40);
+        bar.Render(5, 5, kWidth, kHeight, 0, 0);
+        for (const Spot& p : b.spots)
+            EXPECT_EQ(Pixel(p.x, p.y), p.colour & 0xFFFFFF) << b.what << ": " << p.what;
+        bar.visible = 0;
+        ClearScreen();
+        bar.Render(5, 5, kWidth, kHeight, 0, 0);
+        EXPECT_EQ(CountLit(0, 0, kWidth, kHeight), 0) << b.what << ": a hidden bar draws nothing";
+        bar.Release();
+    }
+}
+
 TEST_F(ListTest, TheThumbIsDraggedWithinTheTrack) {
     Scroll bar(100, 10, 10, 105);
     bar.thumbHeight = 11;

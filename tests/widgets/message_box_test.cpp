@@ -3,6 +3,8 @@
 // box's Roll and Pass and its auto-close bar.
 #include "hub_input_fixture.h"
 
+#include "box_tree_describe.h"
+
 #include "widgets/bitmap_font.h"
 #include "widgets/button.h"
 #include "widgets/message_box.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -147,6 +150,20 @@ TEST_F(MessageBoxTest, ANewHandlerReplacesTheOldOne) {
     EXPECT_EQ(second, 1);
 }
 
+TEST_F(MessageBoxTest, AHandlerThatSetsANewHandlerOutlivesItsOwnCall) {
+    std::vector<std::string> heard;
+    const std::string tag(64, 'q'); // held by the handler, freed with it
+    Ask(CMessageBox::KIND_YES_NO);
+    box->SetCallback([this, tag, &heard](const UIEventArgs&) {
+        box->SetCallback([](const UIEventArgs&) {});
+        heard.push_back(tag); // the handler's own state, read after it set the new one
+    });
+    PressButton(CMessageBox::BUTTON_FIRST);
+    ReleaseButton();
+    EXPECT_EQ(heard, std::vector<std::string>{tag});
+    EXPECT_TRUE(MessageBoxCallbacks.empty()) << "the answer empties the list after its handler";
+}
+
 TEST_F(MessageBoxTest, EnterAndEscapeAnswerOnTheirPressAndTheReleaseFindsTheBoxClosed) {
     const struct {
         WPARAM key;
@@ -164,18 +181,24 @@ TEST_F(MessageBoxTest, EnterAndEscapeAnswerOnTheirPressAndTheReleaseFindsTheBoxC
     }
 }
 
-TEST_F(MessageBoxTest, TheKeyThatOpenedTheBoxDoesNotAnswerIt) {
-    box->SetKind(CMessageBox::KIND_YES_NO);
-    box->SetCallback([this](const UIEventArgs&) { answers.push_back(box->answer); });
-    KeyDown(VK_RETURN); // the press that leads some window to ask
-    box->Show();
-    KeyDown(VK_RETURN); // its repeat
-    EXPECT_TRUE(answers.empty()) << "a held key's repeat";
-    KeyUp(VK_RETURN);
-    EXPECT_TRUE(answers.empty()) << "its release";
-    EXPECT_EQ(box->current->visible, 1);
-    KeyDown(VK_RETURN);
-    EXPECT_EQ(answers, std::vector<int>{1}) << "a new press answers";
+TEST_F(MessageBoxTest, AReleaseOfEnterOrEscapeAnswersAVisibleBoxToo) {
+    const struct {
+        WPARAM key;
+        int answer;
+    } cases[] = {{VK_RETURN, 1}, {VK_ESCAPE, 0}};
+    for (const auto& c : cases) {
+        answers.clear();
+        box->SetKind(CMessageBox::KIND_YES_NO);
+        box->SetCallback([this](const UIEventArgs&) { answers.push_back(box->answer); });
+        KeyDown(c.key); // held while the box opens
+        box->Show();
+        EXPECT_TRUE(answers.empty());
+        KeyUp(c.key);
+        EXPECT_EQ(answers, std::vector<int>{c.answer}) << c.key;
+        EXPECT_EQ(box->current->visible, 0) << c.key;
+        EXPECT_EQ(world->hub->mouse->releasePending, 1) << c.key;
+        world->hub->mouse->releasePending = 0;
+    }
 }
 
 TEST_F(MessageBoxTest, EveryAnswerClosesTheSameWay) {
@@ -310,6 +333,96 @@ TEST_F(DiceBoxTest, TheAutoCloseBarShowsTheTimeLeftWithinAFullBar) {
         EXPECT_EQ(box->GetBarRemainingMs(), c.remaining) << c.what;
         EXPECT_NEAR(FillWidth(), c.fill, 4) << c.what;
     }
+}
+
+TEST_F(DiceBoxTest, TheDividerStandsAtTheFillsEndWithAnAlphaFromTheMillisecondsLeft) {
+    Ask(CMessageBox::KIND_DICE);
+    box->SetText("");
+    box->current->background.reset();
+    // A clear bar and fill of 100 pixels, and a white divider of 8 x 12.
+    world->WritePng("clear.png", 100, 10, [](int, int) { return 0x00000000u; });
+    world->WritePng("divider.png", 8, 12, [](int, int) { return 0xFFFFFFFFu; });
+    box->barImage = UI::ImageLoader::Load("clear.png");
+    box->fillImage = UI::ImageLoader::Load("clear.png");
+    box->dividerImage = UI::ImageLoader::Load("divider.png");
+    ASSERT_TRUE(box->barImage && box->fillImage && box->dividerImage);
+    const struct {
+        int advanceMs, fill, alpha;
+    } cases[] = {{7500, 50, 190 + 7500 % 65}, {3000 - 1, 80, 190 + 12001 % 65}};
+    for (const auto& c : cases) {
+        box->StartAutoClose(15);
+        box->current->GetElement<UI::Text>(CMessageBox::COUNTDOWN)->visible = 0;
+        plat::ClockAdvance(c.advanceMs);
+        DrawFrame("dice_box_divider.png");
+        const int x = box->current->GetX(), y = box->current->GetY();
+        int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1, reddest = 0;
+        for (int j = y + 60; j < y + 110; ++j)
+            for (int i = x + 100; i < x + 260; ++i) {
+                const int red = int(world->Pixel(i, j) >> 16 & 0xFF);
+                if (red < 120) continue;
+                minX = std::min(minX, i), maxX = std::max(maxX, i);
+                minY = std::min(minY, j), maxY = std::max(maxY, j);
+                reddest = std::max(reddest, red);
+            }
+        // At the fill's end less a quarter of its width, a quarter of its height above the bar.
+        EXPECT_EQ(minX, x + 122 + c.fill - 2) << c.advanceMs;
+        EXPECT_EQ(maxX, minX + 7) << c.advanceMs;
+        EXPECT_EQ(minY, y + 86 - 3) << c.advanceMs;
+        EXPECT_EQ(maxY, minY + 11) << c.advanceMs;
+        // White at that alpha over the cleared screen's red of 0x10.
+        EXPECT_NEAR(reddest, 16 + 239 * c.alpha / 255, 2) << c.advanceMs;
+    }
+}
+
+TEST_F(MessageBoxTest, BothWindowsHoldTheirTablesChildrenInOrder) {
+    const struct {
+        const char* what;
+        UI::Window* window;
+        int id, width, height;
+        const char* background;
+        std::vector<std::string> children;
+    } windows[] = {
+        {"normal",
+         box->normalWindow.get(),
+         0,
+         230,
+         161,
+         "image\\UI\\messagebox\\background_normal.png",
+         {"button id 5 at 26,116 88x35 image\\UI\\messagebox\\btnyes.png image\\UI\\messagebox\\btnyes_.png "
+          "disabled -",
+          "button id 6 at 115,116 88x35 image\\UI\\messagebox\\btnno.png image\\UI\\messagebox\\btnno_.png "
+          "disabled -",
+          "text id 8 at 35,50 160x44 Noto Sans 16 colour FFE4DAD4 align 1/0 multi 1 break 1 shadow 1 "
+          "64000000",
+          "text id 9 at 10,95 210x60 Tahoma 14 colour FFB4B4B4 align 1/0 multi 0 break 0 shadow 0 FFFFFFFF",
+          "bitmap font id 7 at 12,16 207x0 page game\\fonts\\messagebox.png centred 1"}},
+        {"dice",
+         box->diceWindow.get(),
+         1,
+         295,
+         161,
+         "image\\UI\\messagebox\\background_diceroll.png",
+         {"image id -1 at 128,12 39x30 image\\diceroll\\icon.png",
+          "button id 5 at 109,116 88x35 image\\UI\\messagebox\\btnroll.png "
+          "image\\UI\\messagebox\\btnroll_.png disabled image\\UI\\messagebox\\btnroll.png",
+          "button id 6 at 198,116 88x35 image\\UI\\messagebox\\btnpass.png "
+          "image\\UI\\messagebox\\btnpass_.png disabled image\\UI\\messagebox\\btnpass.png",
+          "text id 8 at 118,45 160x44 Tahoma 16 colour FFE4DAD4 align 1/0 multi 1 break 1 shadow 1 64000000",
+          "text id 9 at 112,100 170x60 Tahoma 14 colour FFB4B4B4 align 1/0 multi 0 break 0 shadow 0 FFFFFFFF",
+          "bitmap font id 7 at 176,22 207x0 page game\\fonts\\messagebox.png centred 0"}},
+    };
+    for (const auto& w : windows) {
+        ASSERT_TRUE(w.window) << w.what;
+        EXPECT_EQ(w.window->GetID(), w.id) << w.what;
+        EXPECT_EQ(w.window->GetWidth(), w.width) << w.what;
+        EXPECT_EQ(w.window->GetHeight(), w.height) << w.what;
+        EXPECT_EQ(widget_test::PicturePath(w.window->background), w.background) << w.what;
+        EXPECT_EQ(w.window->visible, 0) << w.what;
+        EXPECT_EQ(widget_test::DescribeChildren(*w.window), w.children) << w.what;
+    }
+    EXPECT_EQ(widget_test::PicturePath(box->barImage), "image\\UI\\messagebox\\autoclosebar.png");
+    EXPECT_EQ(widget_test::PicturePath(box->fillImage), "image\\UI\\messagebox\\autoclosebar_.png");
+    EXPECT_EQ(widget_test::PicturePath(box->dividerImage), "image\\UI\\messagebox\\autoclosediv.png");
 }
 
 } // namespace

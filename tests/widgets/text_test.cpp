@@ -65,6 +65,7 @@ class TextTest : public widget_test::WidgetFixture {
 TEST_F(TextTest, LayoutBreaksWhereTheRunningWidthReachesTheWrapWidth) {
     const int x = Width("x");
     const int e = Width("é");
+    ASSERT_EQ(Width("\n"), 0) << "a line feed measures nothing";
     ASSERT_GT(x, 0);
     ASSERT_GT(e, 0);
     const struct {
@@ -78,6 +79,7 @@ TEST_F(TextTest, LayoutBreaksWhereTheRunningWidthReachesTheWrapWidth) {
         {"exactly one character wide", x, "xx", "x\nx"},
         {"no wrap width", -1, "xxxx", "xxxx"},
         {"a two-byte character is never cut", e + e / 2, "ééé", "é\né\né"},
+        {"a line feed in the text does not restart the count", 10 * x, "xxxxx\nxxxxxx", "xxxxx\nxxxx\nxx"},
     };
     for (const auto& c : cases) {
         Text text(0, 0, 200, 100);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ class BannerGuard {
     BannerGuard& operator=(const BannerGuard&) = delete;
 
   private:
-    std::string text_;
+    const char* text_;
     uint32_t end_;
 };
 
@@ -115,6 +117,58 @@ TEST_F(TitleBoxTest, ANewLineSlidesDownAndPushesTheOlderOnesDownAndDimsThem) {
         EXPECT_EQ(line.drawnAlpha, alphas[i++]);
 }
 
+TEST_F(TitleBoxTest, LinesAreDrawnCentredInGoldOverTheirShadowAndDimmedBehindTheNewest) {
+    world.reset();
+    world = std::make_unique<widget_test::WidgetWorld>(320, 300);
+    hub = world->hub;
+    titles = hub->titleBox;
+    for (const char* text : {"Third", "Second", "First"}) {
+        titles->AddText(text);
+        for (int step = 0; step < 8; ++step)
+            titles->Animate(100.0f);
+    }
+    world->ClearScreen(0xFF808080);
+    titles->Render();
+    // Where the pixels of a band of rows that pass a test lie.
+    struct Span {
+        int minX = 1 << 30, maxX = -1, maxY = -1, count = 0;
+    };
+    const auto span = [&](int top, int bottom, const std::function<bool(uint32_t)>& test) {
+        Span s;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (test(world->Pixel(x, y))) {
+                    s.minX = std::min(s.minX, x);
+                    s.maxX = std::max(s.maxX, x);
+                    s.maxY = std::max(s.maxY, y);
+                    ++s.count;
+                }
+        return s;
+    };
+    const auto gold = [](uint32_t p) { return p == 0xFFB932; };
+    const int y0 = TitleBox::TEXT_Y, y1 = y0 + TitleBox::LINE_STEP, y2 = y1 + TitleBox::LINE_STEP;
+    const Span text = span(y0, y0 + 24, gold);
+    ASSERT_GT(text.count, 10) << "the newest line in its own colour at full alpha";
+    // Fully lit pixels only: antialiased edges may leave a few pixels out on one side.
+    EXPECT_NEAR(text.minX + text.maxX, 320, 8) << "centred across the screen";
+    const Span shade = span(y0, y0 + 26, [](uint32_t p) { return p == 0; });
+    ASSERT_GT(shade.count, 0) << "a black shadow at full alpha";
+    EXPECT_EQ(shade.maxY, text.maxY + 2) << "two pixels down";
+    EXPECT_NEAR(shade.minX, text.minX, 1) << "not moved sideways";
+
+    // Over grey 128, red shows as 128 + 127 x alpha / 255: 191 at alpha 127, 163 at alpha 70.
+    const auto reddest = [&](int top) {
+        int most = 0;
+        for (int y = top + 3; y < top + 24; ++y)
+            for (int x = 0; x < 320; ++x)
+                most = std::max(most, int(world->Pixel(x, y) >> 16));
+        return most;
+    };
+    EXPECT_EQ(span(y1 + 3, y2, gold).count, 0) << "the second line is dimmed";
+    EXPECT_NEAR(reddest(y1), 191, 3);
+    EXPECT_NEAR(reddest(y2), 163, 3);
+}
+
 TEST_F(TitleBoxTest, AFrameThatOvershootsTheSlideLeavesTheLineAtItsPlace) {
     for (float overshoot : {8.0f, 100.0f, 400.0f}) {
         titles->lines.clear();
@@ -158,9 +212,11 @@ TEST_F(TitleBoxTest, TheBannerShowsForItsTimeAndOnlyWithMoreThanThreeBytes) {
     EXPECT_EQ(drawn(nullptr, 0), 0) << "over";
 
     char buffer[32] = "Gates open";
-    titles->ShowBanner(buffer, 1000);
+    EXPECT_GT(drawn(buffer, 1000), 20);
     std::strcpy(buffer, "ab");
-    EXPECT_EQ(TitleBannerText, "Gates open") << "the banner keeps its own copy of the text";
+    EXPECT_EQ(TitleBannerText, buffer) << "the banner reads the caller's text, not a copy";
+    EXPECT_EQ(drawn(nullptr, 0), 0) << "which now holds too few bytes";
+    std::strcpy(buffer, "Gates shut");
     EXPECT_GT(drawn(nullptr, 0), 20);
 
     ClearScreen();
