@@ -617,6 +617,57 @@ TEST_F(GrandFuryTest, TheWindowsCountdownLineShowsHoursMinutesAndSeconds) {
     }
 }
 
+// The side panel: the description in its scrolled list, sized to the wrapped text, and the text the
+// opening mode chooses (the entry's text while the entrance is open, else the event's).
+TEST_F(GrandFuryTest, TheSidePanelHoldsTheTextOfTheModeSizedToItsLines) {
+    const std::string about(40, 'a'), entrance = "the entrance is open";
+    gameDir.dir().write("image/Dovarada/npcs/grandfury/about.txt", about + "\n" + about + "\n" + about);
+    gameDir.dir().write("image/Dovarada/npcs/grandfury/entrance.txt", entrance);
+    plat::ForgetPathCache();
+    window->BuildAboutWindow();
+    window->OnResize();
+    const std::shared_ptr<UI::Window>& panel = window->aboutWindow;
+    EXPECT_EQ(panel->visible, 0);
+    EXPECT_EQ(panel->GetX(), (1024 >> 2) + (1024 >> 1) - (320 >> 1) - 30);
+    EXPECT_EQ(panel->GetY(), (768 >> 2) - (374 >> 1) + 78);
+    const auto list = panel->GetElement<UI::List>(CGrandFuryWindow::LIST_ABOUT);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetX(), 20);
+    EXPECT_EQ(list->GetY(), 24);
+    EXPECT_EQ(list->GetWidth(), 270);
+    EXPECT_EQ(list->GetHeight(), 310);
+    ASSERT_TRUE(list->scroll);
+    EXPECT_EQ(list->scroll->GetX(), 274);
+    EXPECT_EQ(list->scroll->GetY(), 4);
+    EXPECT_EQ(list->scroll->GetWidth(), 6);
+    EXPECT_EQ(list->scroll->GetHeight(), 300);
+    const auto holder = std::dynamic_pointer_cast<UI::Window>(list->FindRow(CGrandFuryWindow::ABOUT_ROW));
+    ASSERT_TRUE(holder);
+    const std::shared_ptr<UI::TextWindow> text = window->AboutText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, about + "\n" + about + "\n" + about);
+    const int wrapped = text->GetTextHeight();
+    EXPECT_GT(wrapped, 0);
+    EXPECT_LT(wrapped, 1000) << "sized to the text, not the 1000 it was made with";
+    EXPECT_EQ(text->GetHeight(), wrapped);
+    EXPECT_EQ(holder->GetHeight(), wrapped);
+    EXPECT_EQ(text->GetWidth(), 270);
+    const stFontStructure* font = world->hub->font->GetEntry(text->font);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->face, "Tahoma");
+    EXPECT_EQ(font->height, 16);
+
+    const struct {
+        int state;
+        std::string shown;
+    } modes[] = {{4, entrance}, {0, about + "\n" + about + "\n" + about}, {4, entrance}};
+    for (const auto& m : modes) {
+        window->Close();
+        Send(StateMessage(m.state, 0, 300));
+        EXPECT_EQ(window->AboutText()->text, m.shown) << "state " << m.state;
+    }
+}
+
 // The exchange over a real link: the request reaches the server and the items go.
 class GrandFuryLinkTest : public net_test::LoopbackTest {
   protected:
