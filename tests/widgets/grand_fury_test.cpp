@@ -275,6 +275,26 @@ TEST_F(GrandFuryTest, TheBarsAreDrawnOnlyInTheArenaWithTheFillOfTheBossValues) {
         << "a value beyond the maximum fills the bar only";
 }
 
+// The boss bar's frame: drawn in the arena while the boss lives, under the fill; not before the
+// fight.
+TEST_F(GrandFuryTest, TheBossBarFrameIsDrawnOnlyWhileTheBossLives) {
+    WritePngAt("image/misc/gfbar.png", 452, 47, 0xFFC03030);
+    fury->barImage = UI::ImageLoader::Load(std::string("image\\misc\\gfbar.png"));
+    ASSERT_TRUE(fury->barImage);
+    globals.player.pX = ARENA_X;
+    globals.player.pZ = ARENA_Z;
+    const int middle = 1024 >> 1;
+    for (const int alive : {0, 1}) {
+        fury->bossAlive = alive;
+        DrawFrame("fury_frame.png");
+        // The frame's top rows at both ends, clear of the fill and of the time line in the middle.
+        EXPECT_EQ(CountNear(middle - 226, 111, 100, 12, 0xC03030), alive ? 100 * 12 : 0) << alive;
+        EXPECT_EQ(CountNear(middle + 126, 111, 100, 12, 0xC03030), alive ? 100 * 12 : 0) << alive;
+        EXPECT_EQ(CountNear(middle - 226 - 5, 111, 5, 47, 0xC03030), 0) << "nothing left of it";
+        EXPECT_EQ(CountNear(middle + 226, 111, 5, 47, 0xC03030), 0) << "nothing right of it";
+    }
+}
+
 TEST_F(GrandFuryTest, TheBarLinesShowTheCountdownOrTheFightClockAndTheBossValues) {
     const std::string countdownLine = "Thời gian đếm ngược: ";
     const std::string fightLine = "Thời gian: ";
