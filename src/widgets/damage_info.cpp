@@ -99,6 +99,9 @@ void CDamageInfoController::Render() {
             std::memset(&entry, 0, sizeof entry);
             continue;
         }
+        // Mend: compared as plain unsigned numbers, an entry made in the last second before the tick
+        // count wraps (every 49.7 days) had an expiry below now and ended unseen; the difference
+        // tells which comes first across the wrap.
         if (static_cast<int32_t>(entry.expiry - now) < 0) {
             entry.active = 0;
             continue;

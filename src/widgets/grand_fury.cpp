@@ -41,6 +41,9 @@ void DrawBarPart(const UI::ImagePtr& image, int x, int y, int w, int h) {
 
 int GrandFuryFillWidth(int32_t current, int32_t maximum) {
     if (maximum < 1) return 0;
+    // Mend: current x 407 overflows 32 bits once the boss has more than about 5.27 million life,
+    // which drew a garbage or negative fill; the product is taken in 64 bits, and a quotient that
+    // no longer fits the bar (or the draw's int) is held to it.
     const int64_t fill = static_cast<int64_t>(current) * GRANDFURY_BAR_WIDTH / maximum;
     return static_cast<int>(std::clamp<int64_t>(fill, 0, GRANDFURY_BAR_WIDTH));
 }
@@ -118,8 +121,8 @@ void CGrandFury::OnExchangeItem(const void* message, int size) {
     sITEM slot = {};
     if (!MakeItemSlot(&received.info, &slot)) return;
     slot.inUse = 1;
-    // The server has taken the event item already: an item the bag refuses goes to the hand or the
-    // ground (and the game is saved there) instead of being lost.
+    // Mend: the server has taken the event items already, so an item the bag refuses was lost; it
+    // goes to the hand or the ground (and the game is saved there) instead.
     if (!InventoryWindow::AddItem(&slot, 0)) {
         PutItemOnCursor(&slot.info);
         return;

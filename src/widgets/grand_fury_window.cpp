@@ -312,7 +312,8 @@ void CGrandFuryWindow::OnExchangeConfirmed() {
         MessageBoxWindow::ShowMessage(0);
         return;
     }
-    // The items go only when the server has the request: without a link nothing was asked for.
+    // Mend: without the Data link the request never leaves, and removing the items anyway lost them
+    // for no reward; they go only when the request was handed to the link.
     if (SendRequest(lpConnData, GRANDFURY_EXCHANGE, EXCHANGE_VALUE, item->info.specialKind,
                     static_cast<int32_t>(item->info.createdTime)))
         DeleteItemsByCode(GRANDFURY_EXCHANGE_ITEM);

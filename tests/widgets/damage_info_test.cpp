@@ -178,6 +178,23 @@ TEST_F(DamageInfoTest, ANumberFadesInAndOutOverOneSecond) {
     }
 }
 
+// The tick count wraps 300 ms after the number is made: it still fades in and out over its second.
+TEST_F(DamageInfoTest, ANumberMadeJustBeforeTheTickCountWrapsLivesItsSecond) {
+    testing_support::ScopedManualClock nearWrap{0xFFFFFFFFull - 299};
+    AddOwn(COMBAT_DAMAGE, 42);
+    const struct {
+        ULONGLONG advance;
+        int alpha, active;
+    } frames[] = {{0, 0, 1}, {250, 127, 1}, {250, 255, 1}, {500, 0, 1}, {1, 0, 0}};
+    for (const auto& f : frames) {
+        Frame(f.advance);
+        EXPECT_EQ(Entry(0).active, f.active) << "at " << GetTickCount();
+        if (f.active) {
+            EXPECT_EQ(Entry(0).alpha, f.alpha) << "at " << GetTickCount();
+        }
+    }
+}
+
 TEST_F(DamageInfoTest, NumbersRiseOnePixelPerWhole16Milliseconds) {
     Frame(0); // measured from Init: no step yet
     EXPECT_EQ(numbers->riseStep, 0);

@@ -5,7 +5,9 @@
 #include "engine/dx/font_manager.h"
 #include "support/guards.h"
 #include "widgets/grand_fury.h"
+#include "widgets/input_box.h"
 #include "widgets/item_info_box.h"
+#include "widgets/message_box.h"
 #include "widgets/relic.h"
 #include "widgets/title_box.h"
 #include "widgets/window.h"
@@ -153,6 +155,90 @@ TEST_F(GameCoreTest, SharesTheItemBoxAndLendsItsFontList) {
     lpGameCore = nullptr;
     EXPECT_EQ(GetGameCoreFont(), nullptr);
     lpGameCore = hub;
+}
+
+// The input box and the message box ahead of the event windows: each kind of input goes to its own
+// windows in their order and stops at the first that takes it; moves reach all of them.
+TEST_F(GameCoreTest, EachInputAsksItsWindowsInOrderUntilOneTakesIt) {
+    auto input = Place(hub->inputBox->window, "input");
+    auto box = Place(hub->messageBox->current, "box");
+    auto about = Place(hub->grandFury->window->aboutWindow, "about");
+    auto main = Place(hub->grandFury->window->mainWindow, "main");
+    auto relic = Place(hub->relic->window->window, "relic");
+    const std::vector<std::shared_ptr<Probe>> probes = {input, box, about, main, relic};
+    CMouse& mouse = *hub->mouse;
+    CKeyboard& keyboard = *hub->keyboard;
+
+    for (const auto& probe : probes)
+        probe->takeButtons = probe->takeWheel = probe->takeChars = probe->takeKeys = 1;
+    mouse.OnMove(30, 30);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"input:move", "box:move", "main:move", "about:move", "relic:move"}))
+        << "a move reaches every window, though the input box takes everything else";
+
+    enum Taker { NONE = -1, INPUT, BOX, ABOUT, MAIN, RELIC };
+    const struct {
+        const char* what;
+        Taker taker;
+        int result;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"key taken by the input box", INPUT, 1, {"input:key"}},
+        {"key taken by the message box", BOX, 1, {"input:key", "box:key"}},
+        {"key taken by the event window", MAIN, 1, {"input:key", "box:key", "main:key"}},
+        {"key nobody takes", NONE, 0, {"input:key", "box:key", "main:key"}},
+        {"character taken by the input box", INPUT, 1, {"input:char"}},
+        {"character the message box would take", BOX, 0, {"input:char", "main:char"}},
+        {"character taken by the event window", MAIN, 1, {"input:char", "main:char"}},
+        {"wheel taken by the input box", INPUT, 1, {"input:wheel"}},
+        {"wheel taken by the side panel", ABOUT, 1, {"input:wheel", "about:wheel"}},
+        {"wheel the relic window would take", RELIC, 0, {"input:wheel", "about:wheel", "main:wheel"}},
+        {"button taken by the message box", BOX, 1, {"input:button", "box:button"}},
+        {"button taken by the relic window",
+         RELIC,
+         1,
+         {"input:button", "box:button", "about:button", "main:button", "relic:button"}},
+    };
+    for (const auto& c : cases) {
+        for (size_t i = 0; i < probes.size(); ++i) {
+            const int takes = static_cast<int>(i) == c.taker ? 1 : 0;
+            probes[i]->takeButtons = probes[i]->takeWheel = probes[i]->takeChars = probes[i]->takeKeys =
+                takes;
+        }
+        log.clear();
+        int result = -1;
+        const std::string kind = c.asked.front().substr(c.asked.front().find(':') + 1);
+        if (kind == "key")
+            result = keyboard.OnKey('K', 1);
+        else if (kind == "char")
+            result = keyboard.OnChar('k');
+        else if (kind == "wheel")
+            result = mouse.OnWheel(120);
+        else
+            result = mouse.OnButton(WM_LBUTTONDOWN);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(log, c.asked) << c.what;
+    }
+}
+
+// The hub's windows are drawn in a fixed order: the input box, the boss event's window and side
+// panel, the message box, the relic window last (on top).
+TEST_F(GameCoreTest, RenderDrawsTheWindowsInTheirOrder) {
+    auto input = Place(hub->inputBox->window, "input");
+    auto box = Place(hub->messageBox->current, "box");
+    auto about = Place(hub->grandFury->window->aboutWindow, "about");
+    auto main = Place(hub->grandFury->window->mainWindow, "main");
+    auto relic = Place(hub->relic->window->window, "relic");
+    hub->Render();
+    EXPECT_EQ(log, (std::vector<std::string>{"input:render", "main:render", "about:render", "box:render",
+                                             "relic:render"}));
+    log.clear();
+    for (const std::shared_ptr<UI::Window>& w :
+         {hub->inputBox->window, hub->messageBox->current, hub->grandFury->window->aboutWindow,
+          hub->grandFury->window->mainWindow, hub->relic->window->window})
+        w->visible = 0;
+    hub->Render();
+    EXPECT_TRUE(log.empty()) << "hidden windows draw nothing";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // exchange (kept without a link, sent and paid with one) and the item the exchange brings.
 #include "hub_input_fixture.h"
 
+#include "engine/dx/font_manager.h"
 #include "interface/message_box.h"
 #include "interface/quest_progress.h"
 #include "items/item_services.h"
@@ -15,8 +16,10 @@
 #include "support/loopback.h"
 #include "support/message_bytes.h"
 #include "units/unit.h"
+#include "widgets/button.h"
 #include "widgets/grand_fury.h"
 #include "widgets/image_box.h"
+#include "widgets/list.h"
 #include "widgets/message_box.h"
 #include "widgets/text.h"
 #include "widgets/window.h"
@@ -272,6 +275,26 @@ TEST_F(GrandFuryTest, TheBarsAreDrawnOnlyInTheArenaWithTheFillOfTheBossValues) {
         << "a value beyond the maximum fills the bar only";
 }
 
+// The boss bar's frame: drawn in the arena while the boss lives, under the fill; not before the
+// fight.
+TEST_F(GrandFuryTest, TheBossBarFrameIsDrawnOnlyWhileTheBossLives) {
+    WritePngAt("image/misc/gfbar.png", 452, 47, 0xFFC03030);
+    fury->barImage = UI::ImageLoader::Load(std::string("image\\misc\\gfbar.png"));
+    ASSERT_TRUE(fury->barImage);
+    globals.player.pX = ARENA_X;
+    globals.player.pZ = ARENA_Z;
+    const int middle = 1024 >> 1;
+    for (const int alive : {0, 1}) {
+        fury->bossAlive = alive;
+        DrawFrame("fury_frame.png");
+        // The frame's top rows at both ends, clear of the fill and of the time line in the middle.
+        EXPECT_EQ(CountNear(middle - 226, 111, 100, 12, 0xC03030), alive ? 100 * 12 : 0) << alive;
+        EXPECT_EQ(CountNear(middle + 126, 111, 100, 12, 0xC03030), alive ? 100 * 12 : 0) << alive;
+        EXPECT_EQ(CountNear(middle - 226 - 5, 111, 5, 47, 0xC03030), 0) << "nothing left of it";
+        EXPECT_EQ(CountNear(middle + 226, 111, 5, 47, 0xC03030), 0) << "nothing right of it";
+    }
+}
+
 TEST_F(GrandFuryTest, TheBarLinesShowTheCountdownOrTheFightClockAndTheBossValues) {
     const std::string countdownLine = "Thời gian đếm ngược: ";
     const std::string fightLine = "Thời gian: ";
@@ -483,6 +506,185 @@ TEST_F(GrandFuryTest, TheExchangedItemGoesToTheBagOrElseToTheHand) {
         std::memcpy(message.data() + unknownAt, &unknown, sizeof unknown);
         Send(message);
         EXPECT_EQ(HeldItem.inUse, 0) << "unknown code at " << unknownAt;
+    }
+}
+
+// The main window's elements in their order, each with its id, rectangle, picture or text, font and
+// colour, as the window is built with every picture present.
+TEST_F(GrandFuryTest, TheMainWindowHoldsItsElementsInOrder) {
+    enum Kind { IMAGE, TEXT, LIST, BUTTON };
+    const struct {
+        Kind kind;
+        int id, x, y, w, h;
+        const char* content; // the picture's path or the text
+        const char* face;
+        int height, italic, bold;
+        uint32_t colour;
+        int visible;
+        bool clickable;
+    } rows[] = {
+        {IMAGE, -1, (365 >> 1) - 90, -13, 181, 32, "image\\UI\\window\\text\\header.png"},
+        {IMAGE, -1, (365 >> 1) - 23, -4, 47, 16, "image\\UI\\window\\text\\header_event.png"},
+        {LIST, 3, 20, 154, 316, 185},
+        {IMAGE, 5, 22, 65, 321, 120, "image\\events\\grandfury\\logoheader.png"},
+        {IMAGE, 8, 16, 35, 332, 21, "image\\events\\grandfury\\bar.png"},
+        {TEXT, 11, 30, 39, 100, 20, "Thời gian đếm ngược: 00:00:00", "Arial", 14, 1, 0, 0xFFFFFFFF, 1, false},
+        {TEXT, 14, 260, 39, 100, 20, "Xem thêm...", "Arial", 14, 0, 1, 0xFFFFFFFF, 1, true},
+        {TEXT, -1, 30, 190, 100, 20, "Next Boss:", "Arial", 14, 0, 1, 0xFFFFFFFF, 1, false},
+        {IMAGE, 7, 30, 207, 157, 49, "image\\events\\grandfury\\monbg.png"},
+        {IMAGE, 6, 35, 212, 38, 38, nullptr},
+        {TEXT, 12, 90, 215, 100, 20, "", "Arial", 15, 0, 1, 0xFFD2AA78, 1, false},
+        {TEXT, 13, 90, 230, 100, 20, "Level: 0", "Arial", 15, 0, 0, 0xDCFFFFFF, 1, false},
+        {IMAGE, -1, 28, 273, 316, 1, "image\\events\\grandfury\\line.png"},
+        {IMAGE, 9, 53, 293, 4, 4, "image\\events\\grandfury\\arrow.png"},
+        {TEXT, 16, 64, 287, 220, 20, "Di chuyển đến vùng Fury Arena", "Arial", 16, 0, 0, 0xFFFFFFFF, 1, true},
+        {TEXT, 18, 64, 287, 220, 20, "Di chuyển đến Fury Arena", "Arial", 16, 0, 0, 0xFFFFFFFF, 0, true},
+        {IMAGE, 10, 53, 312, 4, 4, "image\\events\\grandfury\\arrow.png"},
+        {TEXT, 17, 64, 305, 100, 20, "Exchange Item", "Arial", 16, 0, 0, 0xFFFFFFFF, 1, true},
+        {BUTTON, -1, 136, 342, 93, 23, "image\\UI\\window\\btnclose.png"},
+    };
+    for (const auto& r : rows)
+        if (r.content && (r.kind == IMAGE || r.kind == BUTTON)) {
+            std::string file = r.content;
+            for (char& c : file)
+                if (c == '\\') c = '/';
+            SCOPED_TRACE(file);
+            plat::ForgetPathCache(); // the build looked for these pictures and found none
+            WritePngAt(file, 4, 4, 0xFF808080);
+        }
+    for (const char* file : {"image/UI/window/btnclose_.png", "image/UI/window/window.png"})
+        WritePngAt(file, 4, 4, 0xFF808080);
+    plat::ForgetPathCache();
+    window->BuildMainWindow();
+    const std::vector<std::shared_ptr<Element>>& children = window->mainWindow->children;
+    ASSERT_EQ(children.size(), std::size(rows));
+    for (size_t i = 0; i < children.size(); ++i) {
+        const auto& r = rows[i];
+        const std::shared_ptr<Element>& e = children[i];
+        SCOPED_TRACE(testing::Message() << "element " << i << " (id " << r.id << ")");
+        EXPECT_EQ(e->GetID(), r.id);
+        EXPECT_EQ(e->GetX(), r.x);
+        EXPECT_EQ(e->GetY(), r.y);
+        EXPECT_EQ(e->GetWidth(), r.w);
+        EXPECT_EQ(e->GetHeight(), r.h);
+        switch (r.kind) {
+        case IMAGE: {
+            const auto box = std::dynamic_pointer_cast<UI::ImageBox>(e);
+            ASSERT_TRUE(box);
+            if (r.content) {
+                ASSERT_TRUE(box->image);
+                EXPECT_STREQ(box->image->path, r.content);
+            } else {
+                EXPECT_FALSE(box->image) << "the boss picture comes with the opening";
+            }
+            break;
+        }
+        case TEXT: {
+            const auto text = std::dynamic_pointer_cast<UI::Text>(e);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->text, r.content);
+            const stFontStructure* font = world->hub->font->GetEntry(text->font);
+            ASSERT_TRUE(font);
+            EXPECT_EQ(font->face, r.face);
+            EXPECT_EQ(font->height, r.height);
+            EXPECT_EQ(font->italic, r.italic);
+            EXPECT_EQ(font->bold, r.bold);
+            EXPECT_EQ(text->colour, r.colour);
+            EXPECT_EQ(text->visible, r.visible);
+            EXPECT_EQ(text->clickEvent >= 0, r.clickable);
+            break;
+        }
+        case LIST: {
+            const auto list = std::dynamic_pointer_cast<UI::List>(e);
+            ASSERT_TRUE(list);
+            const auto row = std::dynamic_pointer_cast<UI::Window>(list->FindRow(1));
+            ASSERT_TRUE(row) << "one empty row with id 1";
+            EXPECT_EQ(row->GetWidth(), 316);
+            EXPECT_EQ(row->GetHeight(), 1000);
+            EXPECT_TRUE(row->children.empty());
+            break;
+        }
+        case BUTTON: {
+            const auto button = std::dynamic_pointer_cast<UI::Button>(e);
+            ASSERT_TRUE(button);
+            ASSERT_TRUE(button->normalImage && button->hoverImage);
+            EXPECT_STREQ(button->normalImage->path, r.content);
+            EXPECT_STREQ(button->hoverImage->path, "image\\UI\\window\\btnclose_.png");
+            EXPECT_GE(button->eventId, 0);
+            break;
+        }
+        }
+    }
+    EXPECT_EQ(window->mainWindow->visible, 0);
+    ASSERT_TRUE(window->mainWindow->background);
+    EXPECT_STREQ(window->mainWindow->background->path, "image\\UI\\window\\window.png");
+}
+
+// The countdown line of the window follows the event's countdown at every draw.
+TEST_F(GrandFuryTest, TheWindowsCountdownLineShowsHoursMinutesAndSeconds) {
+    Send(StateMessage(0, 0, 300));
+    const struct {
+        uint32_t countdown;
+        const char* line;
+    } rows[] = {{0, "Thời gian đếm ngược: 00:00:00"},
+                {59, "Thời gian đếm ngược: 00:00:59"},
+                {3725, "Thời gian đếm ngược: 01:02:05"},
+                {36000 + 3599, "Thời gian đếm ngược: 10:59:59"}};
+    for (const auto& r : rows) {
+        fury->countdown = r.countdown;
+        DrawFrame("fury_window.png");
+        EXPECT_EQ(MainText(CGrandFuryWindow::COUNTDOWN_TEXT)->text, r.line) << r.countdown;
+    }
+}
+
+// The side panel: the description in its scrolled list, sized to the wrapped text, and the text the
+// opening mode chooses (the entry's text while the entrance is open, else the event's).
+TEST_F(GrandFuryTest, TheSidePanelHoldsTheTextOfTheModeSizedToItsLines) {
+    const std::string about(40, 'a'), entrance = "the entrance is open";
+    gameDir.dir().write("image/Dovarada/npcs/grandfury/about.txt", about + "\n" + about + "\n" + about);
+    gameDir.dir().write("image/Dovarada/npcs/grandfury/entrance.txt", entrance);
+    plat::ForgetPathCache();
+    window->BuildAboutWindow();
+    window->OnResize();
+    const std::shared_ptr<UI::Window>& panel = window->aboutWindow;
+    EXPECT_EQ(panel->visible, 0);
+    EXPECT_EQ(panel->GetX(), (1024 >> 2) + (1024 >> 1) - (320 >> 1) - 30);
+    EXPECT_EQ(panel->GetY(), (768 >> 2) - (374 >> 1) + 78);
+    const auto list = panel->GetElement<UI::List>(CGrandFuryWindow::LIST_ABOUT);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetX(), 20);
+    EXPECT_EQ(list->GetY(), 24);
+    EXPECT_EQ(list->GetWidth(), 270);
+    EXPECT_EQ(list->GetHeight(), 310);
+    ASSERT_TRUE(list->scroll);
+    EXPECT_EQ(list->scroll->GetX(), 274);
+    EXPECT_EQ(list->scroll->GetY(), 4);
+    EXPECT_EQ(list->scroll->GetWidth(), 6);
+    EXPECT_EQ(list->scroll->GetHeight(), 300);
+    const auto holder = std::dynamic_pointer_cast<UI::Window>(list->FindRow(CGrandFuryWindow::ABOUT_ROW));
+    ASSERT_TRUE(holder);
+    const std::shared_ptr<UI::TextWindow> text = window->AboutText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, about + "\n" + about + "\n" + about);
+    const int wrapped = text->GetTextHeight();
+    EXPECT_GT(wrapped, 0);
+    EXPECT_LT(wrapped, 1000) << "sized to the text, not the 1000 it was made with";
+    EXPECT_EQ(text->GetHeight(), wrapped);
+    EXPECT_EQ(holder->GetHeight(), wrapped);
+    EXPECT_EQ(text->GetWidth(), 270);
+    const stFontStructure* font = world->hub->font->GetEntry(text->font);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->face, "Tahoma");
+    EXPECT_EQ(font->height, 16);
+
+    const struct {
+        int state;
+        std::string shown;
+    } modes[] = {{4, entrance}, {0, about + "\n" + about + "\n" + about}, {4, entrance}};
+    for (const auto& m : modes) {
+        window->Close();
+        Send(StateMessage(m.state, 0, 300));
+        EXPECT_EQ(window->AboutText()->text, m.shown) << "state " << m.state;
     }
 }
 

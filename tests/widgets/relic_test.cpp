@@ -196,4 +196,67 @@ TEST_F(RelicWindowTest, TheOwnedRelicsOfTheMaskAreDrawnInColourAtTheirPitchOf102
     EXPECT_EQ(OwnedPixels(x + 53, y + 33), 0) << "nothing is drawn while hidden";
 }
 
+// The information panel of every relic, as the player points at its slot: the name, the bonus and
+// the description beside the window, the whole table.
+TEST_F(RelicWindowTest, EachSlotShowsItsRelicsNameBonusAndDescription) {
+    const struct {
+        int relic;
+        const char *name, *bonus, *description;
+    } relics[] = {
+        {0, "Babel Scythe", "Attack Power +10",
+         "Rìu của Babel được nhận từ Miranda\nTay cầm dài để chống kẻ thù\nVà vô số lần nó bảo vệ cho "
+         "Miranda\nChiếc rìu này đã chứa nhiều máu chiến binh"},
+        {1, "Valento Helmet", "All Status +1",
+         "Tự hào là vật phẩm của King Valento, Igolanos \nĐược phục sinh bởi hắc ám\nHãy nhìn vào đầu của "
+         "anh ấy\nĐã được bảo hộ bởi mũ hắc ám"},
+        {2, "Kelvezu Horn", "Attack Power +20",
+         "Rồng Kelvezu là một sinh vật mạnh mẽ của Veradun\nCác chiến binh bị lóa mắt bởi thân hình và cái "
+         "đuôi khổng lồ.\nAnh ta đã không nhắm mục tiêu đúng, vào cuối đời\nĐược biết móng là nguốn sức mạnh "
+         "của Kelvezu"},
+        {3, "Mokova Mask", "Regen HP,MP,STM +3",
+         "Cùng một lúc, tòa tháp mà ông xây dựng để bảo vệ cả chúa \nvà người.\nĐó là một pháo đài tuyệt đối "
+         "không nhìn thấy bên trong\nMặt nạ của anh ấy, không bao giờ được tháo ra,và luôn hoàn \nhảo.\nSức "
+         "mạnh tinh thần của anh ta đã được tìm kiếm"},
+        {4, "Fury Wing", "Absorption +3",
+         "Fury đã được niêm phong trong thời gian dài\nKhi con dấu được giải phóng,chúng tôi đi đến ngôi "
+         "đền\nFury không thể thoát ra được, cuối cùng bị hạ\nCánh là chiến lợi phẩm của các chiến binh"},
+        {5, "DevilShy Dress", "Mana +300",
+         "Tinh thần cao thượng của Devil Shy\nBạn biết, có nguy cơ chống lại con người\nDevil SHy có thể "
+         "chữa lành bệnh dịch\nChiếc vày đã mặc và mất đi khi tâm trí con người mạnh mẽ\nNó có nghĩa là linh "
+         "hồn của cô ấy đẹp đến cùng."},
+        {6, "Tulla Dress", "HP +300",
+         "Tulla là một nhà thám hiểm vĩ đại trên lục địa, và ở vùng đất \nphía bắc cằn cỏi\nKhám phá mỏ băng "
+         "bị chôn vùi bằng pha lê ma thuật\nTìm thấy những phần còn lại của nhà thám hiểm\nChỉ có chiếc áo "
+         "khoắc, anh ấy trở thành một con quái vật điên\nÔng không còn là một nhà thám hiểm vĩ đại."},
+        {7, "Draxos Sword", "Attack Power +40",
+         "Draxos có cơ thể cường tráng, và tự tin vào kỹ năng của mình\nMàu đen là một vũ khí thể hiện tốt "
+         "tính cách\nBạn đánh bại kẻ thù mà không cần dùng vũ khí hai tay\nSự tự tin và thanh kiếm của anh "
+         "ta bị phá vỡ\nNó trở thành chiến lợi phẩm."},
+        {8, "Greedy Aircraft", "Movement Speed +1",
+         "Chiếc thuyền bay này là một di tích cho thấy nỗi sợ hãi \ncủa Greedy\nKiến thức, cam kết đáng sợ "
+         "của Greedy đối với lục địa\nKhả năng và hình thức chưa từng có về thiệt hại\nSức mạnh chiến đấu "
+         "thực sự của Greedy rất thấp\nChiếc thuyền bay này bù đắp nó."},
+        {9, "Yagditha Trident", "All Status +1",
+         "Yagditha một thời gian dài ngoài vòng phấp luât của biển\nAnh ấy sở hữu sức mạnh và thống trị biển "
+         "trong một \nthời gian dài\nAnh đến lục địa và quyết định gia nhập đội quân Miranda "},
+        {10, "Miranda Wing", "All Status +1",
+         "Giới hạn được sinh ra như một vị thần là gì?\nMiranda đã làm nhiều thứ từ thần đến ác thần\nSức "
+         "mạnh của anh là nỗi sợ của mọi người\nĐôi cánh là sức mạnh của anh ta."},
+    };
+    CRelic::ToggleWindow();
+    const int x = relic->window->GetX(), y = relic->window->GetY();
+    for (const auto& r : relics) {
+        Input(WM_MOUSEMOVE, 0, x + 53 + 63 * (r.relic % 4) + 16, y + 33 + 100 * (r.relic / 4) + 38);
+        ASSERT_EQ(relic->selected, r.relic);
+        DrawFrame("relic_panel.png");
+        EXPECT_EQ(relic->nameText->text, r.name) << r.relic;
+        EXPECT_EQ(relic->bonusText->text, r.bonus) << r.relic;
+        EXPECT_EQ(relic->descriptionText->text, r.description) << r.relic;
+        EXPECT_GT(world->Count(x + 330 + 15, y + 40, 200, 20,
+                               [](uint32_t p) { return widget_test::Near(p, 0xEDB801, 40); }),
+                  0)
+            << r.relic << ": the bonus line in its colour";
+    }
+}
+
 } // namespace
