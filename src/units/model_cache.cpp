@@ -332,10 +332,7 @@ int QueueStageLoad(smSTAGE* stage, const char* stageFile) {
     r->stage = stage;
     CopyRequestName(r->fileName, stageFile);
     const int counter = ModelLoadQueue.writeCounter;
-    // The caller uses the stage as soon as this returns: requests still waiting ahead of it are
-    // served first, then its own (serving only the oldest left the stage unloaded behind them).
-    for (int served = 0; served < MODEL_LOAD_RING && ModelLoadQueue.readCounter - counter < 0; ++served)
-        if (!ServeModelLoadRequest()) break;
+    ServeModelLoadRequest();
     return counter;
 }
 

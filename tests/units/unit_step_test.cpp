@@ -412,6 +412,32 @@ TEST_F(UnitStepTest, TimedItemsOfTheFirstPageGetTheirExpiredFlag) {
     own_->Main();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(OwnStep.timedItemExpired[i] != 7, cases[i].marked == 1) << std::hex << cases[i].code;
+
+    // The whole list of timed codes, and codes next to them that are not timed.
+    const uint32_t timed[] = {0x01014300, 0x01014400, 0x01014500, 0x01024300, 0x01024400, 0x01024500,
+                              0x01034300, 0x01034400, 0x01034500, 0x01044300, 0x01044400, 0x01044500,
+                              0x01054300, 0x01054400, 0x01054500, 0x01064300, 0x01064400, 0x01064500,
+                              0x01074400, 0x01074500, 0x01074600, 0x02016200, 0x02016300, 0x02016400,
+                              0x02056200, 0x02056300, 0x02056400};
+    const uint32_t untimed[] = {0x01014200, 0x01014600, 0x01074300, 0x01074700,
+                                0x02016100, 0x02016500, 0x02056500};
+    int slot = 0;
+    for (uint32_t code : timed) {
+        InventoryWindow::page1[slot].inUse = 1;
+        InventoryWindow::page1[slot].info.code = code;
+        OwnStep.timedItemExpired[slot++] = 7;
+    }
+    for (uint32_t code : untimed) {
+        InventoryWindow::page1[slot].inUse = 1;
+        InventoryWindow::page1[slot].info.code = code;
+        OwnStep.timedItemExpired[slot++] = 7;
+    }
+    own_->Main();
+    slot = 0;
+    for (uint32_t code : timed)
+        EXPECT_NE(OwnStep.timedItemExpired[slot++], 7) << std::hex << code;
+    for (uint32_t code : untimed)
+        EXPECT_EQ(OwnStep.timedItemExpired[slot++], 7) << std::hex << code;
 }
 
 // Appends a record of the motion at the unit's place, as a stream brings them.
