@@ -679,6 +679,10 @@ void StepNetworkUnit(smUNIT* unit) {
     if (r.frameWord < FRAME_ADVANCE) {
         // A record names a motion of the same model; an index the model lacks is not played.
         // The same motion index of the other definition is another motion.
+        // Mend: the first and the last record of every received segment carry an absolute frame
+        // word; making the motion current again at each of them cleared its hit count, repeat
+        // count and step counter in the middle of the motion, so a monster's multi-hit skill
+        // counted its hits from the first again. The motion is made current when it changes.
         const int secondary = (r.frameWord >> 24) && unit->hasSecondary ? 1 : 0;
         if (r.motionIndex != 0 &&
             (r.motionIndex != unit->motionIndex || !unit->motion || secondary != unit->secondaryActive)) {

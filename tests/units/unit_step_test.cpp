@@ -453,6 +453,38 @@ void PushRecord(smUNIT* u, int motionIndex) {
     ++u->ringWriteIndex;
 }
 
+// A received segment starts and ends with an absolute frame word of the motion it plays: the
+// motion goes on (its counts kept) unless the record names another one.
+TEST_F(UnitStepTest, AnAbsoluteFrameOfThePlayingMotionKeepsItsCounts) {
+    const struct {
+        const char* name;
+        int recordMotion;
+        int hitCount, stepCounter; // after the step, from 2 and 5
+    } cases[] = {
+        {"the same motion", ATTACK, 2, 6},
+        {"another motion", SKILL, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        other_->SetMotionIndex(ATTACK, 0);
+        other_->lastMotionState = MOTION_STATE_ATTACK;
+        other_->strikeDone = 1;
+        other_->motionHitCount = 2;
+        other_->motionStepCounter = 5;
+        other_->ringIndex = other_->ringWriteIndex;
+        PushRecord(other_.get(), c.recordMotion);
+        smUNIT_RING_RECORD& r =
+            other_->ring[static_cast<uint32_t>(other_->ringWriteIndex - 1) & (UNIT_RING_SIZE - 1)];
+        const int tick = def_->motions[c.recordMotion].startFrame * UNIT_TICKS_PER_FRAME + 480;
+        r.frameWord = static_cast<uint32_t>(tick);
+        ASSERT_EQ(other_->Main(), 1);
+        EXPECT_EQ(other_->motionIndex, c.recordMotion);
+        EXPECT_EQ(other_->frame, tick);
+        EXPECT_EQ(other_->motionHitCount, c.hitCount);
+        EXPECT_EQ(other_->motionStepCounter, c.stepCounter);
+    }
+}
+
 TEST_F(UnitStepTest, ARagingMonsterHeatsUpWhileFightingAndCoolsOtherwise) {
     other_->smCharInfo.kind = UNIT_KIND_MONSTER;
     other_->smCharInfo.monsterCode = 0x1030;
