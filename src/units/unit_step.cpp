@@ -372,6 +372,8 @@ void ApplyPendingHeal(smUNIT* unit) {
     sPENDING_HEAL& heal = OwnStep.heal;
     if (!heal.pending) return;
     smUNITINFO& info = unit->smCharInfo;
+    // Mend: added as they came, life, mana and stamina rose past their maxima (a heal on a
+    // nearly full character showed more life than it can have). Each stops at its maximum.
     const int life = info.life + std::min(info.lifeMax * 40 / 100, heal.life);
     info.life = static_cast<int16_t>(std::min(life, static_cast<int>(info.lifeMax)));
     info.mana = static_cast<int16_t>(std::min(info.mana + heal.mana, static_cast<int>(info.manaMax)));

@@ -525,6 +525,9 @@ int smUNIT::AddRingSegment(const smUNIT_RING_RECORD* a, const smUNIT_RING_RECORD
     const int64_t dy = (int64_t(b->y) - a->y) * 256 / count;
     const int64_t dz = (int64_t(b->z) - a->z) * 256 / count;
     int heading = a->heading;
+    // Mend: a walk that did not move (against a wall, or held by another unit) has no way to
+    // face; the heading "from A to A" is a fixed direction, and such units turned to it on every
+    // segment. They keep A's heading.
     if (a->frameWord < FRAME_ADVANCE && IsWalkOrRun(this, a->motionIndex) && (a->x != b->x || a->z != b->z))
         heading = smHeadingTo(a->x, a->z, b->x, b->z);
     int advance =
