@@ -414,6 +414,42 @@ TEST_F(WorldDrawTest, PotionsOnTheArenasGroundPulseInSize) {
     PlayerUnit = nullptr;
 }
 
+// An item with a code blinks: while bit 7 of the game clock is set its colours are raised by 100;
+// an item without a code is not drawn at all.
+TEST_F(WorldDrawTest, AGroundItemBlinksWithTheClock) {
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    DropItem& item = DropItems[3];
+    sGROUND_ITEM_ROW row{};
+    row.itemCode = 0x05010100;
+    row.y = 256;
+    row.z = UNIT_Z * 3;
+    ASSERT_EQ(item.Set(row), 1);
+    while (ServeModelLoadRequest()) {
+    }
+    auto colourOf = [&](uint32_t clock) {
+        GameClock = clock;
+        item.dropTime = clock;
+        int total = 0;
+        device->dev->BeginScene();
+        plat::D3D9SetRecording(device->dev, true);
+        EXPECT_EQ(item.Draw(), 1);
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev))
+            for (size_t at = 0; r.stride && at + 20 <= r.vertices.size(); at += r.stride) {
+                D3DCOLOR diffuse;
+                std::memcpy(&diffuse, r.vertices.data() + at + 16, sizeof diffuse);
+                total += int((diffuse >> 16) & 255) + int((diffuse >> 8) & 255) + int(diffuse & 255);
+            }
+        plat::D3D9SetRecording(device->dev, false);
+        device->dev->EndScene();
+        return total;
+    };
+    const int steady = colourOf(0x100);
+    const int blink = colourOf(0x180);
+    EXPECT_GT(blink, steady);
+    EXPECT_EQ(colourOf(0x200), steady);
+    item.Close();
+}
+
 TEST_F(WorldDrawTest, FarUnitCullingSwitchesOnAbove30AndOffBelow20) {
     const struct {
         int units;
