@@ -127,6 +127,7 @@ constexpr int PRIESTESS_SLOWDOWN = 16;
 constexpr int DOOR_BAND_FRONT = 0x3000, DOOR_BAND_BACK = 0x1000;
 constexpr int SIEGE_RUNNING = 1;
 constexpr int COLLECT_COMMAND = 41;
+constexpr int COLLECT_HOLD_PERCENT = 95;
 constexpr int WATER_RIPPLE_CODE = 60000;
 constexpr int RIPPLE_LIFT = FINE / 2;
 constexpr int WATER_DEPTH_LIMIT = 32 * FINE;
@@ -220,7 +221,6 @@ void PotionEffects(smUNIT* unit, int kind, int height) {
 }
 
 void EatFirstFrame(smUNIT* unit) {
-    if (unit->collectAction) unit->PullBackFrame(95);
     int kind = 0;
     if (!OwnStep.warpScrollCode) {
         const uint32_t code = PlayerUsingItem ? PlayerUsingItem->code : 0;
@@ -845,9 +845,17 @@ void StepOwnCharacter(smUNIT* unit) {
     StepOwnTimers(unit, dead);
 
     unit->frame += unit->frameSpeed;
+    // A collection holds the eat motion: each step gives back 95 % of its advance, so it plays at
+    // 5 % speed and its first event frame is passed once.
+    int eatAdvance = unit->frameSpeed;
+    if (now == MOTION_STATE_EAT && unit->collectAction) {
+        const int before = unit->frame;
+        unit->PullBackFrame(COLLECT_HOLD_PERCENT);
+        eatAdvance -= before - unit->frame;
+    }
     unit->ProcessHitFrame(0);
     if (unit->movingFlag) StepFeet(unit, unit->frameSpeed);
-    if (now == MOTION_STATE_EAT && EventCrossed(unit, 0, unit->frameSpeed)) EatFirstFrame(unit);
+    if (now == MOTION_STATE_EAT && EventCrossed(unit, 0, eatAdvance)) EatFirstFrame(unit);
     if (dead) CountDeadSteps(unit);
 
     // The eat motion's effects and a revive may have changed the motion.

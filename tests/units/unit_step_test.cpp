@@ -986,12 +986,29 @@ TEST_F(UnitStepTest, DyingClosesTheAmountBoxesAndTheGuideMap) {
 }
 
 TEST_F(UnitStepTest, AFinishedCollectionIsReported) {
-    OwnStep = {};
-    own_->collectAction = 1;
-    own_->SetMotionIndex(EAT, 0);
-    ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
-    EXPECT_EQ(own_->collectAction, 0);
-    EXPECT_EQ(OwnStep.collectCount, 1);
+    Keep(FadingLights);
+    // The eat motion's 1,600 ticks: 92 a step (18 steps), or while a collection holds it
+    // 92 - 92 x 95 / 100 = 5 a step (320 steps). Its first event frame is passed once either way:
+    // one light of the eaten item.
+    const struct {
+        const char* name;
+        int collect;
+        int steps, collections;
+    } cases[] = {{"eating", 0, 18, 0}, {"collecting", 1, 320, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnStep = {};
+        std::memset(static_cast<void*>(FadingLights), 0, sizeof FadingLights);
+        own_->collectAction = c.collect;
+        own_->SetMotionIndex(EAT, 0);
+        EXPECT_EQ(StepsUntilMotionChanges(own_.get(), 1000), c.steps);
+        int eatLights = 0;
+        for (const smFADELIGHT& l : FadingLights)
+            eatLights += l.active && l.r == 50 && l.g == 100 && l.b == 70;
+        EXPECT_EQ(eatLights, 1);
+        EXPECT_EQ(own_->collectAction, 0);
+        EXPECT_EQ(OwnStep.collectCount, c.collections);
+    }
 }
 
 TEST_F(UnitStepTest, ARepeatedSkillMotionRunsTheSkillsHitEachTime) {
