@@ -701,6 +701,9 @@ void StepNetworkUnit(smUNIT* unit) {
     unit->motionEvent = r.eventCode;
     unit->ringEventCode = r.eventCode;
     const int state = MotionStateOf(unit);
+    // Mend: a window of 80 ticks missed the event frames of records that advance further in a
+    // step (segments play up to 4,095 ticks a step), so such units walked without a sound. The
+    // window is the step's advance, and at least 80.
     if (unit->smCharInfo.kind != UNIT_KIND_PLAYER &&
         (state == MOTION_STATE_WALK || state == MOTION_STATE_RUN) &&
         (EventCrossed(unit, 0, std::max(advance, 80)) || EventCrossed(unit, 1, std::max(advance, 80))))
