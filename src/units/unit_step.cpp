@@ -638,6 +638,13 @@ void StepNetworkCounters(smUNIT* unit) {
     }
 }
 
+// A played-back unit whose vanish motion has ended leaves the table: 1 when it left.
+bool LeaveAfterVanish(smUNIT* unit) {
+    if (MotionStateOf(unit) != MOTION_STATE_WARP || unit->frame < unit->motionEndTick) return false;
+    unit->ReleaseModels();
+    return true;
+}
+
 void StepNetworkUnit(smUNIT* unit) {
     if (unit->ringIndex == unit->ringWriteIndex) {
         const int state = MotionStateOf(unit);
@@ -645,6 +652,7 @@ void StepNetworkUnit(smUNIT* unit) {
             state != MOTION_STATE_ATTACK && state != MOTION_STATE_SKILL)
             unit->SetMotion(MOTION_STATE_STAND);
         unit->frame += 80;
+        if (LeaveAfterVanish(unit)) return;
         if (unit->frame >= unit->motionEndTick) {
             if (state == MOTION_STATE_ATTACK || state == MOTION_STATE_SKILL)
                 unit->SetMotion(MOTION_STATE_STAND);
@@ -718,6 +726,7 @@ void StepNetworkUnit(smUNIT* unit) {
     unit->frameSpeed = UNIT_DEFAULT_FRAME_SPEED;
     unit->ProcessHitFrame(0);
     if (unit->frame < unit->motionStartTick) unit->frame = unit->motionStartTick;
+    if (LeaveAfterVanish(unit)) return;
     if (unit->frame >= unit->motionEndTick) HoldOrLoop(unit);
     unit->skillStrike = 0;
     if (unit->smCharInfo.kind == UNIT_KIND_PLAYER) TakeRecordEquipment(unit, r);

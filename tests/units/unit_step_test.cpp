@@ -41,7 +41,7 @@
 
 namespace unit_step_test {
 
-enum : int { STAND = 1, WALK, RUN, ATTACK, DIE, EAT, RESTART, CHEER, HIT, SKILL, MOTION_COUNT };
+enum : int { STAND = 1, WALK, RUN, ATTACK, DIE, EAT, RESTART, CHEER, HIT, SKILL, VANISH, MOTION_COUNT };
 
 std::unique_ptr<smMODELDEF> MakeDef() {
     auto def = std::make_unique<smMODELDEF>();
@@ -56,7 +56,8 @@ std::unique_ptr<smMODELDEF> MakeDef() {
                                       MOTION_STATE_RESTART,
                                       MOTION_STATE_CHEER,
                                       MOTION_STATE_HIT,
-                                      MOTION_STATE_SKILL};
+                                      MOTION_STATE_SKILL,
+                                      MOTION_STATE_WARP};
     for (int i = 1; i < MOTION_COUNT; ++i) {
         def->motions[i].stateCode = states[i];
         def->motions[i].startFrame = i * 100;
@@ -482,6 +483,33 @@ TEST_F(UnitStepTest, AnAbsoluteFrameOfThePlayingMotionKeepsItsCounts) {
         EXPECT_EQ(other_->frame, tick);
         EXPECT_EQ(other_->motionHitCount, c.hitCount);
         EXPECT_EQ(other_->motionStepCounter, c.stepCounter);
+    }
+}
+
+// A played-back unit whose vanish motion ends leaves the table, whether or not records are left
+// to play; one that dies holds its last frame and stays.
+TEST_F(UnitStepTest, APlayedBackUnitLeavesWhenItsVanishEnds) {
+    const struct {
+        const char* name;
+        int motion;
+        bool records;
+        bool leaves;
+    } cases[] = {
+        {"vanish, nothing to play", VANISH, false, true},
+        {"vanish, playing its records", VANISH, true, true},
+        {"dying, nothing to play", DIE, false, false},
+        {"dying, playing its records", DIE, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        other_ = MakeUnit(UNIT_CONTROL_NETWORK, 2);
+        other_->SetMotionIndex(c.motion, 0);
+        other_->lastMotionState = other_->motion->stateCode;
+        other_->frame = other_->motionEndTick - 40;
+        if (c.records) PushRecord(other_.get(), c.motion); // the motion goes on: advance 80
+        other_->Main();
+        EXPECT_EQ(other_->inUse, c.leaves ? 0 : 1);
+        EXPECT_EQ(other_->bodyModel == nullptr, c.leaves);
     }
 }
 
