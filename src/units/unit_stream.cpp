@@ -778,7 +778,7 @@ void smUNIT::OnInfoApplied() {
     if (own && own != this && own->motion && own->motion->stateCode == MOTION_STATE_STAND &&
         std::abs(own->pX - pX) < START_POINT_REACH && std::abs(own->pZ - pZ) < START_POINT_REACH &&
         own->stageSlot >= 0 && own->stageSlot <= 1 && PlayStagePair.field[own->stageSlot] &&
-        PlayStagePair.field[own->stageSlot]->IsAtStartPoint(own->pX >> 8, own->pZ >> 8)) {
+        PlayStagePair.field[own->stageSlot]->IsAtStartPoint(own->pX, own->pZ)) {
         own->movingFlag = 1;
         own->remainingWalkSteps = START_POINT_WALK_STEPS;
     }

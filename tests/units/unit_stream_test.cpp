@@ -1018,6 +1018,44 @@ TEST_F(UnitStreamTest, NewInformationPutsAUnitOnTheFirstStageWithAFloorElseOnThe
     }
 }
 
+// A unit that appears next to the own character standing on a start point of its field (within 24
+// units of it) sends the own character walking for 100 steps, so that the two do not overlap.
+TEST_F(UnitStreamTest, AUnitAppearingAtTheOwnStartPointSendsTheOwnCharacterWalking) {
+    testing_support::ScopedBytes<sPLAY_STAGE_PAIR> pair{PlayStagePair};
+    sFIELD field = {};
+    field.AddStartPoint(2000, -3000); // whole units
+    PlayStagePair.field[0] = &field;
+    constexpr int U = 256;
+    const struct {
+        const char* name;
+        int ownX;  // units from the start point
+        int unitX; // units from the own character
+        int ownMotion;
+        int walks;
+    } cases[] = {
+        {"standing on the start point, the unit beside it", 0, 20, STAND, 1},
+        {"standing near the start point, the unit beside it", 20, -10, STAND, 1},
+        {"standing on the start point, the unit 40 units off", 0, 40, STAND, 0},
+        {"standing 30 units from the start point", 30, 10, STAND, 0},
+        {"walking on the start point", 0, 20, WALK, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sender_->stageSlot = 0;
+        sender_->SetMotionIndex(c.ownMotion, 0);
+        sender_->pX = (2000 + c.ownX) * U;
+        sender_->pZ = -3000 * U;
+        sender_->movingFlag = 0;
+        sender_->remainingWalkSteps = 0;
+        smUNITINFO info{};
+        info.kind = UNIT_KIND_PLAYER;
+        const TransUnitInfo m = MakeUnitInfo(info, 11, sender_->pX + c.unitX * U, 0, sender_->pZ);
+        ASSERT_EQ(receiver_->RecvUnitInfo(&m, UNIT_INFO_SIZE), 1);
+        EXPECT_EQ(sender_->movingFlag, c.walks);
+        EXPECT_EQ(sender_->remainingWalkSteps, c.walks ? 100 : 0);
+    }
+}
+
 // The standing look of some monsters, and of units with display mode 1: the translucency, the fade
 // flag and the status tint (blue, green, red, alpha) the drawing adds.
 TEST_F(UnitStreamTest, NewInformationGivesSomeMonstersTheirStandingLook) {
