@@ -7,6 +7,7 @@
 #include "engine/stage.h"
 #include "units/model_cache.h"
 #include "units/unit.h"
+#include "world/field_record.h"
 #include "world/model_release.h"
 #include "world/world_services.h"
 
@@ -20,13 +21,30 @@ constexpr int DROP_ITEM_LIFT = 6 * 256;
 constexpr int DROP_ITEM_BLINK = 100;
 constexpr uint32_t DROP_ITEM_WEAPON_FIRST = 0x01000000;
 constexpr uint32_t DROP_ITEM_WEAPON_LAST = 0x01FFFFFF;
+// In the arena field potions and one family of event items pulse in size, potions three times as
+// far.
+constexpr int PULSE_FIELD = 30;
+constexpr uint32_t POTION_FAMILY = 0x04010000;
+constexpr uint32_t PULSING_FAMILY = 0x08090000;
+constexpr int PULSE_BASE_SCALE = 256;
+
+// The vertex scale the item is drawn with: 0 (none) unless it pulses.
+int PulseScale(uint32_t itemCode) {
+    const uint32_t family = itemCode & 0xFFFF0000u;
+    if ((family != POTION_FAMILY && family != PULSING_FAMILY) || GetPlayerFieldNumber() != PULSE_FIELD)
+        return 0;
+    const int d = (GameClock & 0x400) ? 256 - static_cast<int>((GameClock / 4) % 256)
+                                      : static_cast<int>((GameClock / 4) % 512);
+    return PULSE_BASE_SCALE + (family == POTION_FAMILY ? 3 * d : d);
+}
 
 } // namespace
 
 int DropItem::Set(const sGROUND_ITEM_ROW& row) {
     dropTime = GameClock;
     inUse = 1;
-    // The server's text may run to the end of its field unterminated.
+    // Mend: the server's text may run to the end of its field unterminated; copied as a string it
+    // was read past the announcement. It is cut to the field and ended.
     size_t length = 0;
     while (length < sizeof row.name && length < sizeof(name) - 1 && row.name[length])
         ++length;
@@ -83,11 +101,13 @@ int DropItem::Draw() {
         p.colourOffsetG += DROP_ITEM_BLINK;
         p.colourOffsetB += DROP_ITEM_BLINK;
     }
+    p.vertexScale = PulseScale(itemCode);
     const smUNIT_DRAW_CAMERA& c = UnitDrawCamera;
     model->SetPosition(smVEC3{drawX, drawY, drawZ}, smROT3{angleX, angleY, angleZ});
     model->Render(smVEC3{c.x, c.y, c.z}, smROT3{c.angleX, c.angleY, c.angleZ});
     p.colourOffsetR = saved[0];
     p.colourOffsetG = saved[1];
     p.colourOffsetB = saved[2];
+    p.vertexScale = 0;
     return 1;
 }

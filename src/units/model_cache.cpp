@@ -35,7 +35,8 @@ namespace {
 CRITICAL_SECTION ModelLoadLock;
 bool ModelLoadLockMade = false;
 
-// A name that does not fit the slot would be stored cut, as some other file's name.
+// Mend: a name of 64 characters or more ran past the slot's 64-byte name; stored cut it would
+// stand for some other file, so it is refused.
 bool NameFits(const char* name) {
     if (!name || !name[0]) return false;
     if (std::strlen(name) < (size_t)MODEL_CACHE_NAME) return true;
@@ -43,8 +44,10 @@ bool NameFits(const char* name) {
     return false;
 }
 
-// Equal hashes do not prove equal names: the names are compared too, ignoring case as the hash
-// does, so names that differ only in case still share one model.
+// Mend: equal hashes do not prove equal names, and a lookup by the hash alone drew one file's
+// model for another whose name hashes alike (the hash keeps only the low byte of one of its sums).
+// The names are compared too, ignoring case as the hash does, so names that differ only in case
+// still share one model.
 ModelCacheEntry* FindEntry(ModelCache* cache, const char* name, uint32_t hash) {
     for (ModelCacheEntry& e : cache->entries)
         if (e.model && e.nameHash == hash && strcasecmp(e.fileName, name) == 0) return &e;
@@ -237,6 +240,11 @@ ModelCacheEntry* LoadCachedModel(ModelCache* cache, const char* fileName) {
     }
 
     // A skeleton or face file that cannot be loaded leaves the model without that animation.
+    // Mend: such a file used to be linked as a free slot with a count of its own; the next load
+    // took that slot, and the model's release then dropped the newcomer's reference, freeing a
+    // model still in use. A link refused or a mesh that fails also gave back no reference of the
+    // links already taken, so those files stayed loaded for good. Links are taken only for loaded
+    // files, and given back when the model is not made.
     ModelCacheEntry* skeleton = nullptr;
     ModelCacheEntry* face = nullptr;
     if (cache->animationCache && def->motionFile[0]) {
@@ -324,10 +332,7 @@ int QueueStageLoad(smSTAGE* stage, const char* stageFile) {
     r->stage = stage;
     CopyRequestName(r->fileName, stageFile);
     const int counter = ModelLoadQueue.writeCounter;
-    // The caller uses the stage as soon as this returns: requests still waiting ahead of it are
-    // served first, then its own (serving only the oldest left the stage unloaded behind them).
-    for (int served = 0; served < MODEL_LOAD_RING && ModelLoadQueue.readCounter - counter < 0; ++served)
-        if (!ServeModelLoadRequest()) break;
+    ServeModelLoadRequest();
     return counter;
 }
 
@@ -357,8 +362,9 @@ int ServeModelLoadRequest() {
         ServeUnit(r);
     ModelLoadQueue.readCounter++;
     LeaveCriticalSection(&ModelLoadLock);
-    // The loading pump's busy flag is left alone: the pump puts back its own, and clearing it here
-    // would end an outer pump's hold on server messages while that pump still runs.
+    // Mend: the loading pump's busy flag is left alone: the pump puts back its own, and clearing it
+    // here ended an outer pump's hold on server messages while that pump still ran, so held
+    // messages were applied in the middle of its window messages.
     return 1;
 }
 

@@ -184,7 +184,8 @@ void smUNIT::ReleaseModels() {
     bodyModel = headModel = nullptr;
     leftHand.model = rightHand.model = nullptr;
     primaryDef = secondaryDef = nullptr;
-    // The current motion lies in a definition copy that may now be freed.
+    // Mend: the current motion lies in the definition copy the release may free; left set, it
+    // pointed at freed memory until the slot was reset.
     motion = nullptr;
     statusValue = 0;
 }

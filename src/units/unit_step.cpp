@@ -127,6 +127,7 @@ constexpr int PRIESTESS_SLOWDOWN = 16;
 constexpr int DOOR_BAND_FRONT = 0x3000, DOOR_BAND_BACK = 0x1000;
 constexpr int SIEGE_RUNNING = 1;
 constexpr int COLLECT_COMMAND = 41;
+constexpr int COLLECT_HOLD_PERCENT = 95;
 constexpr int WATER_RIPPLE_CODE = 60000;
 constexpr int RIPPLE_LIFT = FINE / 2;
 constexpr int WATER_DEPTH_LIMIT = 32 * FINE;
@@ -220,7 +221,6 @@ void PotionEffects(smUNIT* unit, int kind, int height) {
 }
 
 void EatFirstFrame(smUNIT* unit) {
-    if (unit->collectAction) unit->PullBackFrame(95);
     int kind = 0;
     if (!OwnStep.warpScrollCode) {
         const uint32_t code = PlayerUsingItem ? PlayerUsingItem->code : 0;
@@ -372,6 +372,8 @@ void ApplyPendingHeal(smUNIT* unit) {
     sPENDING_HEAL& heal = OwnStep.heal;
     if (!heal.pending) return;
     smUNITINFO& info = unit->smCharInfo;
+    // Mend: added as they came, life, mana and stamina rose past their maxima (a heal on a
+    // nearly full character showed more life than it can have). Each stops at its maximum.
     const int life = info.life + std::min(info.lifeMax * 40 / 100, heal.life);
     info.life = static_cast<int16_t>(std::min(life, static_cast<int>(info.lifeMax)));
     info.mana = static_cast<int16_t>(std::min(info.mana + heal.mana, static_cast<int>(info.manaMax)));
@@ -636,6 +638,13 @@ void StepNetworkCounters(smUNIT* unit) {
     }
 }
 
+// A played-back unit whose vanish motion has ended leaves the table: 1 when it left.
+bool LeaveAfterVanish(smUNIT* unit) {
+    if (MotionStateOf(unit) != MOTION_STATE_WARP || unit->frame < unit->motionEndTick) return false;
+    unit->ReleaseModels();
+    return true;
+}
+
 void StepNetworkUnit(smUNIT* unit) {
     if (unit->ringIndex == unit->ringWriteIndex) {
         const int state = MotionStateOf(unit);
@@ -643,6 +652,7 @@ void StepNetworkUnit(smUNIT* unit) {
             state != MOTION_STATE_ATTACK && state != MOTION_STATE_SKILL)
             unit->SetMotion(MOTION_STATE_STAND);
         unit->frame += 80;
+        if (LeaveAfterVanish(unit)) return;
         if (unit->frame >= unit->motionEndTick) {
             if (state == MOTION_STATE_ATTACK || state == MOTION_STATE_SKILL)
                 unit->SetMotion(MOTION_STATE_STAND);
@@ -679,6 +689,10 @@ void StepNetworkUnit(smUNIT* unit) {
     if (r.frameWord < FRAME_ADVANCE) {
         // A record names a motion of the same model; an index the model lacks is not played.
         // The same motion index of the other definition is another motion.
+        // Mend: the first and the last record of every received segment carry an absolute frame
+        // word; making the motion current again at each of them cleared its hit count, repeat
+        // count and step counter in the middle of the motion, so a monster's multi-hit skill
+        // counted its hits from the first again. The motion is made current when it changes.
         const int secondary = (r.frameWord >> 24) && unit->hasSecondary ? 1 : 0;
         if (r.motionIndex != 0 &&
             (r.motionIndex != unit->motionIndex || !unit->motion || secondary != unit->secondaryActive)) {
@@ -695,6 +709,9 @@ void StepNetworkUnit(smUNIT* unit) {
     unit->motionEvent = r.eventCode;
     unit->ringEventCode = r.eventCode;
     const int state = MotionStateOf(unit);
+    // Mend: a window of 80 ticks missed the event frames of records that advance further in a
+    // step (segments play up to 4,095 ticks a step), so such units walked without a sound. The
+    // window is the step's advance, and at least 80.
     if (unit->smCharInfo.kind != UNIT_KIND_PLAYER &&
         (state == MOTION_STATE_WALK || state == MOTION_STATE_RUN) &&
         (EventCrossed(unit, 0, std::max(advance, 80)) || EventCrossed(unit, 1, std::max(advance, 80))))
@@ -709,6 +726,7 @@ void StepNetworkUnit(smUNIT* unit) {
     unit->frameSpeed = UNIT_DEFAULT_FRAME_SPEED;
     unit->ProcessHitFrame(0);
     if (unit->frame < unit->motionStartTick) unit->frame = unit->motionStartTick;
+    if (LeaveAfterVanish(unit)) return;
     if (unit->frame >= unit->motionEndTick) HoldOrLoop(unit);
     unit->skillStrike = 0;
     if (unit->smCharInfo.kind == UNIT_KIND_PLAYER) TakeRecordEquipment(unit, r);
@@ -839,9 +857,17 @@ void StepOwnCharacter(smUNIT* unit) {
     StepOwnTimers(unit, dead);
 
     unit->frame += unit->frameSpeed;
+    // A collection holds the eat motion: each step gives back 95 % of its advance, so it plays at
+    // 5 % speed and its first event frame is passed once.
+    int eatAdvance = unit->frameSpeed;
+    if (now == MOTION_STATE_EAT && unit->collectAction) {
+        const int before = unit->frame;
+        unit->PullBackFrame(COLLECT_HOLD_PERCENT);
+        eatAdvance -= before - unit->frame;
+    }
     unit->ProcessHitFrame(0);
     if (unit->movingFlag) StepFeet(unit, unit->frameSpeed);
-    if (now == MOTION_STATE_EAT && EventCrossed(unit, 0, unit->frameSpeed)) EatFirstFrame(unit);
+    if (now == MOTION_STATE_EAT && EventCrossed(unit, 0, eatAdvance)) EatFirstFrame(unit);
     if (dead) CountDeadSteps(unit);
 
     // The eat motion's effects and a revive may have changed the motion.

@@ -518,12 +518,16 @@ int smUNIT::AddRingSegment(const smUNIT_RING_RECORD* a, const smUNIT_RING_RECORD
         Slot(this, ringWriteIndex++) = *a;
         return 1;
     }
-    // The count comes from a difference of two received times: one ring at most.
+    // Mend: the count is a difference of two received times; a forged one of millions of steps
+    // kept the loop writing the ring for as long. One ring holds all that can be played.
     count = std::min(count, UNIT_RING_SIZE);
     const int64_t dx = (int64_t(b->x) - a->x) * 256 / count;
     const int64_t dy = (int64_t(b->y) - a->y) * 256 / count;
     const int64_t dz = (int64_t(b->z) - a->z) * 256 / count;
     int heading = a->heading;
+    // Mend: a walk that did not move (against a wall, or held by another unit) has no way to
+    // face; the heading "from A to A" is a fixed direction, and such units turned to it on every
+    // segment. They keep A's heading.
     if (a->frameWord < FRAME_ADVANCE && IsWalkOrRun(this, a->motionIndex) && (a->x != b->x || a->z != b->z))
         heading = smHeadingTo(a->x, a->z, b->x, b->z);
     int advance =
@@ -580,6 +584,8 @@ int smUNIT::ApplyStreamPacket(const void* message, int size) {
         smCharInfo.life = h.life;
         smCharInfo.lifeMax = h.lifeMax;
         const int level = h.level;
+        // Mend: a unit whose information has not come yet has level 0, and its first stream showed
+        // every player coming into view as rising a level; only a known level rises.
         if (smCharInfo.kind == UNIT_KIND_PLAYER && smCharInfo.level && level > smCharInfo.level) {
             UnitShowLevelUp(this);
             SoundPlayCommon(LEVEL_UP_SOUND, SoundDistanceVolume(pX, pY, pZ));
@@ -738,7 +744,8 @@ int smUNIT::RecvUnitInfo(const void* message, int size) {
 
 int smUNIT::RecvShortUnitInfo(const void* message, int size) {
     if (!message || size < UNIT_SHORT_INFO_HEADER) return 0;
-    // The message says how much of the block follows; never more than the block holds.
+    // Mend: the message says how much of the block follows; a size above 504 copied past the
+    // block. Never more than the block holds is taken.
     sUNIT_SHORT_INFO info{};
     std::memcpy(&info, message, static_cast<size_t>(std::min<int>(size, sizeof info)));
     std::memset(&smCharInfo, 0, sizeof smCharInfo);
@@ -771,7 +778,7 @@ void smUNIT::OnInfoApplied() {
     if (own && own != this && own->motion && own->motion->stateCode == MOTION_STATE_STAND &&
         std::abs(own->pX - pX) < START_POINT_REACH && std::abs(own->pZ - pZ) < START_POINT_REACH &&
         own->stageSlot >= 0 && own->stageSlot <= 1 && PlayStagePair.field[own->stageSlot] &&
-        PlayStagePair.field[own->stageSlot]->IsAtStartPoint(own->pX >> 8, own->pZ >> 8)) {
+        PlayStagePair.field[own->stageSlot]->IsAtStartPoint(own->pX, own->pZ)) {
         own->movingFlag = 1;
         own->remainingWalkSteps = START_POINT_WALK_STEPS;
     }
@@ -825,8 +832,10 @@ int smUNIT::BuildStreamPacket(void* buffer, int count, int step) {
     UnitStreamWriter out(buffer, UNIT_STREAM_BUFFER, head);
 
     // Records where the motion changes or its frame restarts, so that the receiver can play the
-    // same motions with interpolated positions in between. The buffer holds this many records beside
-    // the status sub-records; a stream with more changes keeps the first ones.
+    // same motions with interpolated positions in between.
+    // Mend: two records per change over 64 entries run to 126 records, 5,084 bytes, past the 4,096
+    // of the packet buffer. The buffer holds this many records beside the status sub-records; a
+    // stream with more changes keeps the first ones.
     constexpr int RECORD_ROOM =
         (UNIT_STREAM_BUFFER - UNIT_STREAM_HEADER_SIZE - STREAM_SUB_MAX * UNIT_STREAM_SUB_SIZE) /
         UNIT_STREAM_RECORD_SIZE;

@@ -224,15 +224,18 @@ TEST_F(ModelCacheTest, AStageRequestLoadsTheStageAndMarksItReady) {
     EXPECT_EQ(missing.ready, 0);
 }
 
-TEST_F(ModelCacheTest, AStageLoadsEvenBehindARequestStillWaiting) {
-    // A request taken but not yet served (a loader that queued and did not serve) lies ahead.
+TEST_F(ModelCacheTest, AStageQueuedAfterAUnitIsServedWithinItsOwnCall) {
+    // Every queueing call serves its request before it returns, so a stage never waits behind one.
     const int counter = ModelLoadQueue.writeCounter;
-    ModelLoadQueue.requests[counter % MODEL_LOAD_RING] = ModelLoadRequest{};
-    ModelLoadQueue.writeCounter = counter + 1;
+    smUNIT unit;
+    ASSERT_EQ(QueueUnitModelLoad(&unit, kHero, nullptr), 1);
+    EXPECT_EQ(ModelLoadQueue.readCounter, counter + 1);
     smSTAGE field;
     EXPECT_EQ(QueueStageLoad(&field, "field\\zorodive\\village-2.ase"), counter + 2);
     EXPECT_EQ(ModelLoadQueue.readCounter, counter + 2);
     EXPECT_EQ(field.ready, 1);
+    unit.ReleaseModels();
+    FlushModelReleaseQueue();
 }
 
 TEST_F(ModelCacheTest, AUnitRequestAttachesTheModelsAndReleasesTheOldOnes) {

@@ -290,6 +290,25 @@ TEST_F(MotionSelectTest, SkillRowsBelongToClassesByRange) {
         unit.smCharInfo.classCode = c.classCode;
         EXPECT_EQ(unit.IsSkillRowOfClass(c.row), c.result) << c.row << " " << c.classCode;
     }
+    // Every range: its first and last rows are the class's, and no other class has any row of it.
+    const struct {
+        int first, last, classCode;
+    } ranges[] = {
+        {1, 20, 2},    {21, 40, 1},   {41, 60, 4},   {61, 80, 3},    {81, 102, 6},   {103, 122, 5},
+        {123, 142, 8}, {143, 162, 7}, {163, 182, 9}, {183, 202, 10}, {203, 222, 11},
+    };
+    for (const auto& r : ranges)
+        for (int classCode = 0; classCode <= 12; ++classCode) {
+            unit.smCharInfo.classCode = classCode;
+            const int owns = classCode == r.classCode;
+            for (int row = r.first; row <= r.last; ++row)
+                EXPECT_EQ(unit.IsSkillRowOfClass(row), owns) << row << " " << classCode;
+        }
+    for (int classCode = 0; classCode <= 12; ++classCode) {
+        unit.smCharInfo.classCode = classCode;
+        for (int row : {0, 223, 227})
+            EXPECT_EQ(unit.IsSkillRowOfClass(row), 0) << row << " " << classCode;
+    }
 }
 
 } // namespace

@@ -193,7 +193,8 @@ TEST_F(UnitRecordTest, SetPositionStandsTheUnitTwoUnitsIntoTheGround) {
 TEST_F(UnitRecordTest, ClassBitsCoverTheElevenClassesOnly) {
     const struct {
         int classCode, bit;
-    } cases[] = {{0, 0}, {1, 0x1}, {2, 0x2}, {5, 0x10}, {10, 0x200}, {11, 0x400}, {12, 0}, {-1, 0}};
+    } cases[] = {{0, 0},    {1, 0x1},  {2, 0x2},   {3, 0x4},    {4, 0x8},    {5, 0x10}, {6, 0x20},
+                 {7, 0x40}, {8, 0x80}, {9, 0x100}, {10, 0x200}, {11, 0x400}, {12, 0},   {-1, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(GetClassBit(c.classCode), c.bit) << c.classCode;
 }

@@ -41,7 +41,7 @@
 
 namespace unit_step_test {
 
-enum : int { STAND = 1, WALK, RUN, ATTACK, DIE, EAT, RESTART, CHEER, HIT, SKILL, MOTION_COUNT };
+enum : int { STAND = 1, WALK, RUN, ATTACK, DIE, EAT, RESTART, CHEER, HIT, SKILL, VANISH, MOTION_COUNT };
 
 std::unique_ptr<smMODELDEF> MakeDef() {
     auto def = std::make_unique<smMODELDEF>();
@@ -56,7 +56,8 @@ std::unique_ptr<smMODELDEF> MakeDef() {
                                       MOTION_STATE_RESTART,
                                       MOTION_STATE_CHEER,
                                       MOTION_STATE_HIT,
-                                      MOTION_STATE_SKILL};
+                                      MOTION_STATE_SKILL,
+                                      MOTION_STATE_WARP};
     for (int i = 1; i < MOTION_COUNT; ++i) {
         def->motions[i].stateCode = states[i];
         def->motions[i].startFrame = i * 100;
@@ -412,6 +413,32 @@ TEST_F(UnitStepTest, TimedItemsOfTheFirstPageGetTheirExpiredFlag) {
     own_->Main();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(OwnStep.timedItemExpired[i] != 7, cases[i].marked == 1) << std::hex << cases[i].code;
+
+    // The whole list of timed codes, and codes next to them that are not timed.
+    const uint32_t timed[] = {0x01014300, 0x01014400, 0x01014500, 0x01024300, 0x01024400, 0x01024500,
+                              0x01034300, 0x01034400, 0x01034500, 0x01044300, 0x01044400, 0x01044500,
+                              0x01054300, 0x01054400, 0x01054500, 0x01064300, 0x01064400, 0x01064500,
+                              0x01074400, 0x01074500, 0x01074600, 0x02016200, 0x02016300, 0x02016400,
+                              0x02056200, 0x02056300, 0x02056400};
+    const uint32_t untimed[] = {0x01014200, 0x01014600, 0x01074300, 0x01074700,
+                                0x02016100, 0x02016500, 0x02056500};
+    int slot = 0;
+    for (uint32_t code : timed) {
+        InventoryWindow::page1[slot].inUse = 1;
+        InventoryWindow::page1[slot].info.code = code;
+        OwnStep.timedItemExpired[slot++] = 7;
+    }
+    for (uint32_t code : untimed) {
+        InventoryWindow::page1[slot].inUse = 1;
+        InventoryWindow::page1[slot].info.code = code;
+        OwnStep.timedItemExpired[slot++] = 7;
+    }
+    own_->Main();
+    slot = 0;
+    for (uint32_t code : timed)
+        EXPECT_NE(OwnStep.timedItemExpired[slot++], 7) << std::hex << code;
+    for (uint32_t code : untimed)
+        EXPECT_EQ(OwnStep.timedItemExpired[slot++], 7) << std::hex << code;
 }
 
 // Appends a record of the motion at the unit's place, as a stream brings them.
@@ -425,6 +452,65 @@ void PushRecord(smUNIT* u, int motionIndex) {
     r.frameWord = FRAME_ADVANCE_WORD | 80;
     r.eventCode = -1;
     ++u->ringWriteIndex;
+}
+
+// A received segment starts and ends with an absolute frame word of the motion it plays: the
+// motion goes on (its counts kept) unless the record names another one.
+TEST_F(UnitStepTest, AnAbsoluteFrameOfThePlayingMotionKeepsItsCounts) {
+    const struct {
+        const char* name;
+        int recordMotion;
+        int hitCount, stepCounter; // after the step, from 2 and 5
+    } cases[] = {
+        {"the same motion", ATTACK, 2, 6},
+        {"another motion", SKILL, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        other_->SetMotionIndex(ATTACK, 0);
+        other_->lastMotionState = MOTION_STATE_ATTACK;
+        other_->strikeDone = 1;
+        other_->motionHitCount = 2;
+        other_->motionStepCounter = 5;
+        other_->ringIndex = other_->ringWriteIndex;
+        PushRecord(other_.get(), c.recordMotion);
+        smUNIT_RING_RECORD& r =
+            other_->ring[static_cast<uint32_t>(other_->ringWriteIndex - 1) & (UNIT_RING_SIZE - 1)];
+        const int tick = def_->motions[c.recordMotion].startFrame * UNIT_TICKS_PER_FRAME + 480;
+        r.frameWord = static_cast<uint32_t>(tick);
+        ASSERT_EQ(other_->Main(), 1);
+        EXPECT_EQ(other_->motionIndex, c.recordMotion);
+        EXPECT_EQ(other_->frame, tick);
+        EXPECT_EQ(other_->motionHitCount, c.hitCount);
+        EXPECT_EQ(other_->motionStepCounter, c.stepCounter);
+    }
+}
+
+// A played-back unit whose vanish motion ends leaves the table, whether or not records are left
+// to play; one that dies holds its last frame and stays.
+TEST_F(UnitStepTest, APlayedBackUnitLeavesWhenItsVanishEnds) {
+    const struct {
+        const char* name;
+        int motion;
+        bool records;
+        bool leaves;
+    } cases[] = {
+        {"vanish, nothing to play", VANISH, false, true},
+        {"vanish, playing its records", VANISH, true, true},
+        {"dying, nothing to play", DIE, false, false},
+        {"dying, playing its records", DIE, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        other_ = MakeUnit(UNIT_CONTROL_NETWORK, 2);
+        other_->SetMotionIndex(c.motion, 0);
+        other_->lastMotionState = other_->motion->stateCode;
+        other_->frame = other_->motionEndTick - 40;
+        if (c.records) PushRecord(other_.get(), c.motion); // the motion goes on: advance 80
+        other_->Main();
+        EXPECT_EQ(other_->inUse, c.leaves ? 0 : 1);
+        EXPECT_EQ(other_->bodyModel == nullptr, c.leaves);
+    }
 }
 
 TEST_F(UnitStepTest, ARagingMonsterHeatsUpWhileFightingAndCoolsOtherwise) {
@@ -928,12 +1014,29 @@ TEST_F(UnitStepTest, DyingClosesTheAmountBoxesAndTheGuideMap) {
 }
 
 TEST_F(UnitStepTest, AFinishedCollectionIsReported) {
-    OwnStep = {};
-    own_->collectAction = 1;
-    own_->SetMotionIndex(EAT, 0);
-    ASSERT_GT(StepsUntilMotionChanges(own_.get(), 100), 0);
-    EXPECT_EQ(own_->collectAction, 0);
-    EXPECT_EQ(OwnStep.collectCount, 1);
+    Keep(FadingLights);
+    // The eat motion's 1,600 ticks: 92 a step (18 steps), or while a collection holds it
+    // 92 - 92 x 95 / 100 = 5 a step (320 steps). Its first event frame is passed once either way:
+    // one light of the eaten item.
+    const struct {
+        const char* name;
+        int collect;
+        int steps, collections;
+    } cases[] = {{"eating", 0, 18, 0}, {"collecting", 1, 320, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnStep = {};
+        std::memset(static_cast<void*>(FadingLights), 0, sizeof FadingLights);
+        own_->collectAction = c.collect;
+        own_->SetMotionIndex(EAT, 0);
+        EXPECT_EQ(StepsUntilMotionChanges(own_.get(), 1000), c.steps);
+        int eatLights = 0;
+        for (const smFADELIGHT& l : FadingLights)
+            eatLights += l.active && l.r == 50 && l.g == 100 && l.b == 70;
+        EXPECT_EQ(eatLights, 1);
+        EXPECT_EQ(own_->collectAction, 0);
+        EXPECT_EQ(OwnStep.collectCount, c.collections);
+    }
 }
 
 TEST_F(UnitStepTest, ARepeatedSkillMotionRunsTheSkillsHitEachTime) {

@@ -339,6 +339,61 @@ TEST_F(UnitStreamTest, AOneRecordStreamSnapsAReadyUnitWithNothingLeftToPlay) {
     EXPECT_EQ(receiver_->ringWriteIndex, 0);
 }
 
+// A motion that changes at every step gives two records per change: more than the packet buffer
+// holds over 64 entries. The stream keeps the first changes and the last entry, inside the buffer,
+// and still plays back from where the sender started to where it ended.
+TEST_F(UnitStreamTest, AStreamOfChangesAtEveryStepStaysInsideThePacketBuffer) {
+    std::vector<BYTE> guarded(UNIT_STREAM_BUFFER + 64, 0xA5);
+    for (int i = 0; i < 64; ++i) {
+        sender_->SetMotionIndex(i % 2 ? WALK : RUN, 0);
+        sender_->pX = i * 256;
+        sender_->RecordRingEntry();
+    }
+    ASSERT_EQ(sender_->BuildStreamPacket(guarded.data(), 64, 1), 1);
+    EXPECT_LE(sender_->streamPacketSize, UNIT_STREAM_BUFFER);
+    for (size_t at = UNIT_STREAM_BUFFER; at < guarded.size(); ++at)
+        ASSERT_EQ(guarded[at], 0xA5) << "written past the buffer at " << at;
+    sUNIT_STREAM_VIEW stream;
+    ASSERT_TRUE(ReadUnitStream(guarded.data(), sender_->streamPacketSize, &stream));
+    const int records = stream.head.recordCount;
+    ASSERT_GT(records, 2);
+    EXPECT_EQ(UnitStreamRecordAt(stream, 0).time, 0);
+    EXPECT_EQ(UnitStreamRecordAt(stream, 1).time, 0) << "the first change: the entry before it at time 0";
+    EXPECT_EQ(UnitStreamRecordAt(stream, 2).time, 1);
+    EXPECT_EQ(UnitStreamRecordAt(stream, records - 1).time, 63);
+    EXPECT_EQ(UnitStreamRecordAt(stream, records - 1).record.x, Ring(*sender_, sender_->ringIndex - 1).x);
+}
+
+// A player's level byte that rose shows the level-up; a unit whose level is not known yet (its
+// information has not come) does not rise.
+TEST_F(UnitStreamTest, APlayerWhoseLevelRoseShowsTheLevelUp) {
+    testing_support::ScopedBytes<sUNIT_SHOW_HOOKS> hooks{UnitShowHooks};
+    static int shown;
+    UnitShowHooks.levelUp = [](smUNIT*) { ++shown; };
+    const struct {
+        const char* name;
+        int kind, known, sent;
+        int shows;
+    } cases[] = {
+        {"a player one level up", UNIT_KIND_PLAYER, 10, 11, 1},
+        {"a player at the same level", UNIT_KIND_PLAYER, 10, 10, 0},
+        {"a monster one level up", UNIT_KIND_MONSTER, 10, 11, 0},
+        {"a player not known yet", UNIT_KIND_PLAYER, 0, 11, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown = 0;
+        receiver_->smCharInfo.kind = c.kind;
+        receiver_->smCharInfo.level = c.known;
+        TransUnitStream head = Head();
+        head.level = static_cast<uint8_t>(c.sent);
+        const std::vector<BYTE> m = Stream(head);
+        ASSERT_EQ(receiver_->ApplyStreamPacket(m.data(), static_cast<int>(m.size())), 1);
+        EXPECT_EQ(shown, c.shows);
+        EXPECT_EQ(receiver_->smCharInfo.level, c.sent);
+    }
+}
+
 TEST_F(UnitStreamTest, TheShortInformationCopiesAtMostOneBlock) {
     // A size that claims more than a block: the rest of the message is not copied over the unit.
     const int size = UNIT_SHORT_INFO_HEADER + static_cast<int>(sizeof(smUNITINFO)) + 200;
@@ -960,6 +1015,44 @@ TEST_F(UnitStreamTest, NewInformationPutsAUnitOnTheFirstStageWithAFloorElseOnThe
         const TransUnitInfo m = MakeUnitInfo(info, 11, c.x, 0, 0);
         ASSERT_EQ(receiver_->RecvUnitInfo(&m, UNIT_INFO_SIZE), 1);
         EXPECT_EQ(receiver_->stageSlot, c.slot);
+    }
+}
+
+// A unit that appears next to the own character standing on a start point of its field (within 24
+// units of it) sends the own character walking for 100 steps, so that the two do not overlap.
+TEST_F(UnitStreamTest, AUnitAppearingAtTheOwnStartPointSendsTheOwnCharacterWalking) {
+    testing_support::ScopedBytes<sPLAY_STAGE_PAIR> pair{PlayStagePair};
+    sFIELD field = {};
+    field.AddStartPoint(2000, -3000); // whole units
+    PlayStagePair.field[0] = &field;
+    constexpr int U = 256;
+    const struct {
+        const char* name;
+        int ownX;  // units from the start point
+        int unitX; // units from the own character
+        int ownMotion;
+        int walks;
+    } cases[] = {
+        {"standing on the start point, the unit beside it", 0, 20, STAND, 1},
+        {"standing near the start point, the unit beside it", 20, -10, STAND, 1},
+        {"standing on the start point, the unit 40 units off", 0, 40, STAND, 0},
+        {"standing 30 units from the start point", 30, 10, STAND, 0},
+        {"walking on the start point", 0, 20, WALK, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sender_->stageSlot = 0;
+        sender_->SetMotionIndex(c.ownMotion, 0);
+        sender_->pX = (2000 + c.ownX) * U;
+        sender_->pZ = -3000 * U;
+        sender_->movingFlag = 0;
+        sender_->remainingWalkSteps = 0;
+        smUNITINFO info{};
+        info.kind = UNIT_KIND_PLAYER;
+        const TransUnitInfo m = MakeUnitInfo(info, 11, sender_->pX + c.unitX * U, 0, sender_->pZ);
+        ASSERT_EQ(receiver_->RecvUnitInfo(&m, UNIT_INFO_SIZE), 1);
+        EXPECT_EQ(sender_->movingFlag, c.walks);
+        EXPECT_EQ(sender_->remainingWalkSteps, c.walks ? 100 : 0);
     }
 }
 

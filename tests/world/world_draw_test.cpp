@@ -358,6 +358,98 @@ TEST_F(WorldDrawTest, TheSampleArmourBodyAndTheGroundFlagLoadAndShow) {
     EXPECT_TRUE(gold.visible);
 }
 
+// In the arena field potions pulse in size three times as far as the other pulsing family, by
+// the game clock: up to 255 while bit 10 is clear, then back down from 256.
+TEST_F(WorldDrawTest, PotionsOnTheArenasGroundPulseInSize) {
+    smUNIT player;
+    player.stageSlot = 0;
+    PlayerUnit = &player;
+    sFIELD field = {};
+    PlayStagePair.field[0] = &field;
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    DropItem& item = DropItems[3];
+    auto widthOf = [&](int code, int fieldNumber, uint32_t clock) {
+        field.FieldNumber = fieldNumber;
+        sGROUND_ITEM_ROW row{};
+        row.itemCode = static_cast<uint32_t>(code);
+        row.y = 256;
+        row.z = UNIT_Z * 3;
+        GameClock = clock;
+        EXPECT_EQ(item.Set(row), 1);
+        while (ServeModelLoadRequest()) {
+        }
+        float left = 1e9f, right = -1e9f;
+        device->dev->BeginScene();
+        for (const DrawnBox& b : BoxesOf([&] { EXPECT_EQ(item.Draw(), 1); })) {
+            left = std::min(left, b.left);
+            right = std::max(right, b.right);
+        }
+        device->dev->EndScene();
+        EXPECT_EQ(MainPipeline.vertexScale, 0) << "the scale is put back after the draw";
+        return right - left;
+    };
+    constexpr int kPotion = 0x04010100, kPulsing = 0x08090100, kGold = 0x05010100;
+    const float unscaled = widthOf(kPotion, 9, 1024);
+    ASSERT_GT(unscaled, 2.0f);
+    const struct {
+        const char* name;
+        int code, field;
+        uint32_t clock;
+        int scale; // x / 256
+    } cases[] = {
+        {"a potion as the pulse starts", kPotion, 30, 0, 256},
+        {"a potion half way up", kPotion, 30, 512, 256 + 3 * 128},
+        {"a potion at the top", kPotion, 30, 1024, 256 + 3 * 256},
+        {"a potion on the way down", kPotion, 30, 1024 + 512, 256 + 3 * 128},
+        {"the other family at the top", kPulsing, 30, 1024, 256 + 256},
+        {"gold does not pulse", kGold, 30, 1024, 256},
+        {"outside the arena", kPulsing, 9, 1024, 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(widthOf(c.code, c.field, c.clock) / unscaled, c.scale / 256.0f, 0.1f * c.scale / 256.0f);
+    }
+    item.Close();
+    PlayStagePair.field[0] = nullptr;
+    PlayerUnit = nullptr;
+}
+
+// An item with a code blinks: while bit 7 of the game clock is set its colours are raised by 100;
+// an item without a code is not drawn at all.
+TEST_F(WorldDrawTest, AGroundItemBlinksWithTheClock) {
+    SetUnitDrawCamera(0, 20 * 256, 0, 0, 0, 0);
+    DropItem& item = DropItems[3];
+    sGROUND_ITEM_ROW row{};
+    row.itemCode = 0x05010100;
+    row.y = 256;
+    row.z = UNIT_Z * 3;
+    ASSERT_EQ(item.Set(row), 1);
+    while (ServeModelLoadRequest()) {
+    }
+    auto colourOf = [&](uint32_t clock) {
+        GameClock = clock;
+        item.dropTime = clock;
+        int total = 0;
+        device->dev->BeginScene();
+        plat::D3D9SetRecording(device->dev, true);
+        EXPECT_EQ(item.Draw(), 1);
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev))
+            for (size_t at = 0; r.stride && at + 20 <= r.vertices.size(); at += r.stride) {
+                D3DCOLOR diffuse;
+                std::memcpy(&diffuse, r.vertices.data() + at + 16, sizeof diffuse);
+                total += int((diffuse >> 16) & 255) + int((diffuse >> 8) & 255) + int(diffuse & 255);
+            }
+        plat::D3D9SetRecording(device->dev, false);
+        device->dev->EndScene();
+        return total;
+    };
+    const int steady = colourOf(0x100);
+    const int blink = colourOf(0x180);
+    EXPECT_GT(blink, steady);
+    EXPECT_EQ(colourOf(0x200), steady);
+    item.Close();
+}
+
 TEST_F(WorldDrawTest, FarUnitCullingSwitchesOnAbove30AndOffBelow20) {
     const struct {
         int units;
