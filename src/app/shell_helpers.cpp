@@ -38,6 +38,20 @@ void MoveCameraAlongHeading(int distance, int heading) {
     CameraPos.x = int(((int64_t(CameraPos.x) << 16) + d * SinTable[heading & ANGLE_MASK]) >> 16);
 }
 
+void CreateFontsRegistryKey() {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    GetVersionExA(&version);
+    const char* key = version.dwPlatformId == VER_PLATFORM_WIN32_NT
+                          ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
+                          : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+    HKEY handle = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                        &disposition) == ERROR_SUCCESS)
+        RegCloseKey(handle);
+}
+
 // The step loop of a frame without the game-core update and the drawing.
 void StepOnly() {
     StepAccumulatorMs += FrameElapsedMs();

@@ -33,9 +33,9 @@ class ScopedImageSet {
 
 TEST(OptionWindowImagesTest, RegistersTheTenImagesInOrderWithoutAlphaAtBlendOne) {
     const char* const files[] = {
-        "image\\settings\\window.tga",    "image\\settings\\option.tga",  "image\\settings\\option_.tga",
-        "image\\settings\\help_.tga",     "image\\settings\\save_.tga",   "image\\settings\\close_.tga",
-        "image\\settings\\checkbox.tga",  "image\\settings\\checkbox_.tga", "image\\zezovuro\\window.tga",
+        "image\\settings\\window.tga",   "image\\settings\\option.tga",    "image\\settings\\option_.tga",
+        "image\\settings\\help_.tga",    "image\\settings\\save_.tga",     "image\\settings\\close_.tga",
+        "image\\settings\\checkbox.tga", "image\\settings\\checkbox_.tga", "image\\zezovuro\\window.tga",
         "image\\zezovuro\\ok.tga",
     };
     ScopedImageSet images;
