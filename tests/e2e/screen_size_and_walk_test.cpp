@@ -11,6 +11,8 @@
 #include "engine/stage.h"
 #include "world/stage_pair.h"
 
+#include <cstring>
+
 namespace e2e {
 
 class ScreenSizeAndWalkTest : public PlayAgainstServerTest {
@@ -124,6 +126,8 @@ TEST_F(ScreenSizeAndWalkTest, At1024x768TheWindowsAnswerWhereTheyAreDrawnBeforeA
     // A new start of the client at the size its settings file now holds.
     ASSERT_NO_FATAL_FAILURE(SaveAndQuit());
     FreshClientState();
+    // A new process starts with the settings record zero-filled, then loads the file.
+    std::memset(SettingsWindow::Options, 0, sizeof SettingsWindow::Options);
     SettingsWindow::LoadGameIni();
     ASSERT_EQ(smConfig.screenWidth, 1024);
     ASSERT_EQ(smConfig.screenHeight, 768);
