@@ -43,9 +43,6 @@ bool HasSelectedTarget() {
     return lpTargetChar || lpTargetItem;
 }
 
-// The right button acts on what lies under the cursor, which SelectHoveredTarget then makes the
-// target: asked of the target chosen before, a right press on a monster that no left click had
-// chosen started nothing, and the right button's target skills never ran.
 bool HasHoveredTarget() {
     return lpHoverChar || lpHoverItem;
 }
@@ -239,11 +236,17 @@ int WorldMouseAction(int code) {
             break;
         if (SideViewActive) {
             player->sideViewRightClick = 1;
-        } else if (HasHoveredTarget()) {
+        } else if (HasSelectedTarget() || HasHoveredTarget()) {
+            // Mend: asked only of the target chosen before, a right press on a monster that no
+            // left click had chosen started nothing, so the right button's skill could not be
+            // aimed at a new unit; a unit or item under the cursor, which SelectHoveredTarget
+            // makes the target, counts as well.
             player->actionKind = 2;
-            // The play loop acts on the target with the right button's skill, as the Ctrl key
-            // does; left as it was, the right button repeated the left button's skill or none.
-            TargetSkillHand = 2;
+            // Mend: the play loop acts on the target with the skill of the hand TargetSkillHand
+            // names, and nothing here set it: the right press on a unit acted with the left
+            // button's skill (or none). It names the right hand, as the Ctrl key's does, when the
+            // press makes a new target; a press on nothing leaves the target and its hand alone.
+            if (HasHoveredTarget()) TargetSkillHand = 2;
             SelectHoveredTarget();
             CameraAutoFollow = 0;
             player->movingFlag = 1;

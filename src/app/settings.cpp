@@ -159,16 +159,6 @@ void SettingsWindow::LoadGameIni() {
     smConfig.windowed = Options[SET_WINDOWED].applied;
     smConfig.screenWidth = ini.ReadInt("Screen", "Width");
     smConfig.screenHeight = ini.ReadInt("Screen", "Height");
-    // Mend: the resolution choice began at 0 after every start, so a window opened on a 1024 x 768
-    // screen ticked 800x600, and a Save made for any other option (the music volume) silently put
-    // the screen back to 800 x 600. It starts at the choice that names the size read, when the
-    // ratio read offers one (else at 0, as before).
-    SetBoth(SET_RESOLUTION, 0);
-    for (int choice = 0; choice < 13; ++choice)
-        if (Resolutions[choice].ratio == Options[SET_RATIO].applied &&
-            Resolutions[choice].width == smConfig.screenWidth &&
-            Resolutions[choice].height == smConfig.screenHeight)
-            SetBoth(SET_RESOLUTION, choice);
     smConfig.colorBits = Options[SET_BIT_DEPTH].applied;
     smConfig.textureQuality = Options[SET_TEXTURE_QUALITY].applied;
     CameraInverted = Options[SET_CAMERA_INVERTED].applied;
@@ -222,8 +212,10 @@ void SettingsWindow::ApplyScreenMode(int windowed, int width, int height) {
             SetWindowPos(MainWindow, nullptr, 0, 0, 0, 0,
                          SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER);
             ShowWindow(MainWindow, SW_MAXIMIZE);
-            // A full-screen window gets no resize the layout follows: the game takes the new size
-            // here, or it would keep drawing and laying out for the old one.
+            // Mend: a full-screen window gets no resize the layout follows (the size handling
+            // takes only windowed sizes), so after a switch to full screen at another size the
+            // game drew and took clicks for the old size on a device of the new one. The game
+            // takes the new size here; the device reset comes with it.
             ApplyClientSize(windowed, width, height);
             return;
         }

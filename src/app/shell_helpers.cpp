@@ -9,11 +9,12 @@
 
 #include <cstdint>
 
-// Text here is UTF-8, where a character that the two-byte code page held in two bytes may take
-// three or four: the length is the one its lead byte announces, so that stepping by it never cuts a
-// character. A high byte that leads nothing (a stray continuation byte) still counts two, as in
-// the code page. The count never reaches past the terminator: a text that ends inside a character
-// would otherwise send the caller beyond its end.
+// Mend: text here is UTF-8, where a character that the two-byte code page held in two bytes may
+// take three or four; a length of two cut such a character at every line break and cut, leaving a
+// broken byte at each end. The length is the one the lead byte announces. A high byte that leads
+// nothing (a stray continuation byte) still counts two, as in the code page.
+// Mend: the count never reaches past the terminator: a text that ends inside a character sent the
+// caller stepping beyond its end.
 int GetCharByteLength(const char* text) {
     const unsigned char lead = static_cast<unsigned char>(text[0]);
     if (!(lead & 0x80)) return 1;
@@ -29,12 +30,26 @@ void SetAppInstance(HINSTANCE instance, int, int) {
     AppInstance = instance;
 }
 
-// Moves the camera position along a heading by a distance. Each sum is formed in 64 bits: a
-// position beyond 32767 world units shifted up by 16 does not fit 32.
+// Moves the camera position along a heading by a distance. Mend: each sum is formed in 64 bits: a
+// position beyond 32767 shifted up by 16 overflowed 32 and put the camera at a wrong place.
 void MoveCameraAlongHeading(int distance, int heading) {
     const int64_t d = distance;
     CameraPos.z = int(((int64_t(CameraPos.z) << 16) + d * CosTable[heading & ANGLE_MASK]) >> 16);
     CameraPos.x = int(((int64_t(CameraPos.x) << 16) + d * SinTable[heading & ANGLE_MASK]) >> 16);
+}
+
+void CreateFontsRegistryKey() {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    GetVersionExA(&version);
+    const char* key = version.dwPlatformId == VER_PLATFORM_WIN32_NT
+                          ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
+                          : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+    HKEY handle = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                        &disposition) == ERROR_SUCCESS)
+        RegCloseKey(handle);
 }
 
 // The step loop of a frame without the game-core update and the drawing.

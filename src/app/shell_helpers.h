@@ -10,3 +10,5 @@ void SetAppInstance(HINSTANCE instance, int, int);
 void StepOnly();
 // Adds distance x cos(heading) to the camera position's z and distance x sin(heading) to its x.
 void MoveCameraAlongHeading(int distance, int heading);
+// Creates (and closes again) the machine's font key of the running system's family.
+void CreateFontsRegistryKey();

@@ -164,8 +164,9 @@ void OnResize(WPARAM type, LPARAM lParam) {
     if (!accept || !SettingsWindow::Applied(SET_WINDOWED)) return;
     int w = LOWORD(lParam), h = HIWORD(lParam);
     if (w <= 0 || h <= 0) return;
-    // The applied window mode, not the edited one: a Windowed box cleared but not yet saved must
-    // not reset the device of a window that is still windowed to full screen.
+    // Mend: the edited window mode reset the device of a window that is still windowed to full
+    // screen when its Windowed box was cleared but not saved (and Cancel left it so): the device
+    // takes the applied mode, the one the window has.
     ApplyClientSize(SettingsWindow::Applied(SET_WINDOWED), w, h);
 }
 

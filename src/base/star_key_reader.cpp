@@ -98,7 +98,7 @@ StarFileReader::~StarFileReader() {
 
 int StarFileReader::Open(const char* path) {
     Close();
-    visitedCount = 0;
+    visited.clear();
     file = win_fopen(path, "rb");
     if (!file) return 0;
     Remember(path);
@@ -132,12 +132,10 @@ int StarFileReader::Link(const char* fileName) {
         return 0;
     }
     std::snprintf(path, sizeof(path), "%s%s", folder, fileName);
+    // Mend: a file linked again in the same read (itself, or a file that links back) was read over
+    // and over without end, and the start-up that read it never finished.
     if (Visited(path)) {
         Logger::Instance()->Log(LOG_ERROR, "Linked file read twice (loop): %s", path);
-        return 0;
-    }
-    if (visitedCount >= MAX_LINKED_FILES) {
-        Logger::Instance()->Log(LOG_ERROR, "Too many linked files: %s", path);
         return 0;
     }
     file = win_fopen(path, "rb");
@@ -154,11 +152,13 @@ void StarFileReader::Close() {
 bool StarFileReader::Visited(const char* path) const {
     char name[260];
     NormalisePath(name, sizeof(name), path);
-    for (int i = 0; i < visitedCount; ++i)
-        if (std::strcmp(visited[i], name) == 0) return true;
+    for (const std::string& v : visited)
+        if (v == name) return true;
     return false;
 }
 
 void StarFileReader::Remember(const char* path) {
-    if (visitedCount < MAX_LINKED_FILES) NormalisePath(visited[visitedCount++], sizeof(visited[0]), path);
+    char name[260];
+    NormalisePath(name, sizeof(name), path);
+    visited.push_back(name);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 constexpr int STAR_LINE_SIZE = 512;
 
@@ -49,13 +51,10 @@ class StarFileReader {
     // that could not be followed, or when nothing is open. pos points just past the key.
     const char* NextLine();
     // Reading continues in the named file, looked up in the folder of the first file; the rest of
-    // the current file is dropped. A file already visited in this read (a link loop) or a chain
-    // longer than MAX_LINKED_FILES is refused with a log line; a refused link, or one that cannot
-    // be opened, ends the reading (returns 0).
+    // the current file is dropped. A file already visited in this read (a link loop) is refused
+    // with a log line; a refused link, or one that cannot be opened, ends the reading (returns 0).
     int Link(const char* fileName);
     void Close();
-
-    static constexpr int MAX_LINKED_FILES = 16;
 
     char line[STAR_LINE_SIZE];
     char key[STAR_LINE_SIZE];
@@ -69,6 +68,5 @@ class StarFileReader {
     FILE* file = nullptr;
     int maxLineChars;
     char folder[260] = {};
-    char visited[MAX_LINKED_FILES][260];
-    int visitedCount = 0;
+    std::vector<std::string> visited;
 };

@@ -182,12 +182,12 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
         {10, 80, false, false, false, 1, 1, 0, 0, 0, 0, 7},
         {10, 80, true, false, false, 1, 1, 0, 0, 0, 0, 7},
         {10, 80, true, true, false, 1, 1, 1, 0, 0, 0, TOWARD_TARGET},
-        // Right down: a side-view click, or an action on the unit under the cursor, or just a
-        // click (also with a target chosen before and nothing under the cursor).
+        // Right down: a side-view click; an action on the target chosen before (the player goes
+        // for it) or on the unit under the cursor; or, with neither, just a click.
         {11, 64, false, false, true, 0, 1, 0, 1, 1, 0, 7},
         {11, 64, true, false, false, 0, 1, 1, 1, 0, 2, TOWARD_TARGET},
         {11, 64, false, false, false, 0, 1, 0, 1, 0, 0, 7},
-        {11, 64, false, true, false, 0, 1, 0, 1, 0, 0, 7},
+        {11, 64, false, true, false, 0, 1, 1, 1, 0, 2, TOWARD_TARGET},
         // Right drag does nothing.
         {4, 80, false, false, false, 1, 1, 1, 0, 0, 0, 7},
         // Attack, skill and cheer motions hold the heading and report 0.
@@ -221,13 +221,22 @@ TEST_F(MouseActionsTest, CodesSetTheirCallsAndFlags) {
 TEST_F(MouseActionsTest, RightClickOnATargetStopsCameraFollowingAndThePortraitMode) {
     other.pX = -200 * 256;
     other.pZ = 50 * 256;
-    lpHoverChar = &other;
-    PortraitState.mode = 1;
-    WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
-    EXPECT_EQ(lpTargetChar, &other);
-    EXPECT_EQ(CameraAutoFollow, 0);
-    EXPECT_EQ(PortraitState.mode, 0);
-    EXPECT_EQ(player.angleY, smHeadingTo(0, 0, -200, 50)); // turned to the target
+    // The unit under the cursor, or the target chosen before with nothing under the cursor.
+    for (bool hovered : {true, false}) {
+        SCOPED_TRACE(hovered ? "hovered" : "chosen before");
+        SetUp();
+        if (hovered)
+            lpHoverChar = &other;
+        else
+            lpTargetChar = &other;
+        PortraitState.mode = 1;
+        WorldMouseAction(MOUSE_ACTION_RIGHT_DOWN);
+        EXPECT_EQ(lpTargetChar, &other);
+        EXPECT_EQ(CameraAutoFollow, 0);
+        EXPECT_EQ(PortraitState.mode, 0);
+        EXPECT_EQ(player.movingFlag, 1);
+        EXPECT_EQ(player.angleY, smHeadingTo(0, 0, -200, 50)); // turned to the target
+    }
 }
 
 // The right button on the unit under the cursor makes it the target of the right button's skill,

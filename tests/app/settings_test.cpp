@@ -203,22 +203,17 @@ TEST_F(SettingsTest, SaveMapsTheResolutionChoiceOfTheRatio) {
     }
 }
 
-// The window opened after a start shows the size the game started at, and a Save made for
-// another option keeps it: the choice starts at the entry of the read ratio that names the size.
-TEST_F(SettingsTest, LoadStartsTheResolutionChoiceAtTheSizeRead) {
+// The resolution choice is not in the file and the load does not work it out from the size read:
+// after a start it is 0, so a Save for another option alone maps 4:3 to 800 x 600 and leaves a
+// size of another ratio as it was.
+TEST_F(SettingsTest, LoadLeavesTheResolutionChoiceAtItsStart) {
     struct Case {
         const char* ratio;
-        int width, height, choice;
+        int width, height;
+        int savedWidth, savedHeight;
     } cases[] = {
-        {"4:3", 1024, 768, 1},
-        {"4:3", 800, 600, 0},
-        {"4:3", 1400, 1050, 3},
-        {"5:4", 1280, 1024, 4},
-        {"16:9", 1366, 768, 6},
-        {"16:10", 1920, 1200, 12},
-        {"4:3", 1280, 720, 0},  // a size of another ratio:
-                                // no entry of 4:3 names it
-        {"16:9", 1000, 700, 0}, // a size no entry names
+        {"4:3", 1024, 768, 800, 600},    {"4:3", 800, 600, 800, 600},    {"4:3", 1400, 1050, 800, 600},
+        {"5:4", 1280, 1024, 1280, 1024}, {"16:9", 1366, 768, 1366, 768}, {"16:10", 1920, 1200, 1920, 1200},
     };
     for (const Case& c : cases) {
         const std::string name =
@@ -227,17 +222,15 @@ TEST_F(SettingsTest, LoadStartsTheResolutionChoiceAtTheSizeRead) {
                                          "\r\nHeight=" + std::to_string(c.height) + "\r\nRatio=" + c.ratio +
                                          "\r\n[Audio]\r\nMusicVolume=3\r\n");
         plat::ForgetPathCache();
-        SettingsWindow::Options[SET_RESOLUTION] = {5, 5};
+        SettingsWindow::Options[SET_RESOLUTION] = {0, 0}; // zero-filled at the start of the process
         SettingsWindow::LoadGameIni();
-        EXPECT_EQ(SettingsWindow::Edited(SET_RESOLUTION), c.choice) << name;
-        EXPECT_EQ(SettingsWindow::Applied(SET_RESOLUTION), c.choice) << name;
-        // A Save for the music volume alone writes the size back as it was read.
+        EXPECT_EQ(smConfig.screenWidth, c.width) << name;
+        EXPECT_EQ(SettingsWindow::Edited(SET_RESOLUTION), 0) << name;
+        EXPECT_EQ(SettingsWindow::Applied(SET_RESOLUTION), 0) << name;
         SettingsWindow::Options[SET_MUSIC_VOLUME].edited = 7;
         SettingsWindow::SaveGameIni();
-        if (c.choice || (c.width == 800 && c.height == 600) || std::string(c.ratio) != "4:3") {
-            EXPECT_EQ(Value("Screen", "Width"), std::to_string(c.width)) << name;
-            EXPECT_EQ(Value("Screen", "Height"), std::to_string(c.height)) << name;
-        }
+        EXPECT_EQ(Value("Screen", "Width"), std::to_string(c.savedWidth)) << name;
+        EXPECT_EQ(Value("Screen", "Height"), std::to_string(c.savedHeight)) << name;
     }
 }
 
@@ -336,6 +329,92 @@ TEST_F(SettingsTest, ResetGivesEveryOptionItsDefault) {
     for (int id = 0; id < SET_COUNT; ++id) {
         EXPECT_EQ(SettingsWindow::Edited(id), defaults[id]) << "option " << id + 1;
         EXPECT_EQ(SettingsWindow::Applied(id), 88) << "option " << id + 1;
+    }
+}
+
+// Every option the file holds, by its row of the record: a file holding only that key loads it
+// into that option (both copies) and no other, a boolean as "True" in any case (so "1" is false)
+// and an integer as a decimal number.
+TEST_F(SettingsTest, EachKeyLoadsIntoItsOptionInItsForm) {
+    enum Form { BOOL, INT };
+    struct Row {
+        int row; // 1-based place in the record
+        const char* section;
+        const char* key;
+        Form form;
+    };
+    const Row rows[] = {
+        {1, "Screen", "Windowed", BOOL},
+        {2, "Screen", "AutoAdjust", BOOL},
+        {3, "Graphics", "VSync", BOOL},
+        {6, "Screen", "HPLowWarning", BOOL},
+        {7, "Graphics", "TextureQuality", INT},
+        {8, "Graphics", "BitDepth", INT},
+        {9, "Graphics", "Effects", BOOL},
+        {10, "Graphics", "DynamicLights", BOOL},
+        {11, "Graphics", "DynamicShadows", BOOL},
+        {12, "Graphics", "AntiAliasing", BOOL},
+        {13, "Audio", "Music", BOOL},
+        {14, "Audio", "MusicVolume", INT},
+        {15, "Audio", "Sound", BOOL},
+        {16, "Audio", "Ambient", BOOL},
+        {17, "Audio", "SoundVolume", INT},
+        {18, "Camera", "View", INT},
+        {19, "Camera", "Range", INT},
+        {20, "Camera", "Shake", BOOL},
+        {21, "Camera", "Inverted", BOOL},
+        {22, "LootFilter", "Enabled", BOOL},
+        {23, "LootSpecFilter", "Enabled", BOOL},
+        {24, "LootFilter", "HP", BOOL},
+        {25, "LootFilter", "MP", BOOL},
+        {26, "LootFilter", "SP", BOOL},
+        {27, "LootFilter", "Gold", BOOL},
+        {28, "LootFilter", "Amulets", BOOL},
+        {29, "LootFilter", "Rings", BOOL},
+        {30, "LootFilter", "Sheltoms", BOOL},
+        {31, "LootFilter", "Force", BOOL},
+        {32, "LootFilter", "Premiums", BOOL},
+        {33, "LootFilter", "Crystal", BOOL},
+        {34, "LootFilter", "DefItem", BOOL},
+        {35, "LootFilter", "OffItem", BOOL},
+        {36, "LootFilter", "Else", BOOL},
+        {37, "LootSpecFilter", "MS", BOOL},
+        {38, "LootSpecFilter", "FS", BOOL},
+        {39, "LootSpecFilter", "PS", BOOL},
+        {40, "LootSpecFilter", "AS", BOOL},
+        {41, "LootSpecFilter", "KS", BOOL},
+        {42, "LootSpecFilter", "ATS", BOOL},
+        {43, "LootSpecFilter", "PRS", BOOL},
+        {44, "LootSpecFilter", "MGS", BOOL},
+        {45, "LootSpecFilter", "ASS", BOOL},
+        {46, "LootSpecFilter", "SAS", BOOL},
+        {47, "LootSpecFilter", "MTS", BOOL},
+        {48, "LootSpecFilter", "Naked", BOOL},
+        {49, "AutoBot", "HPBot", INT},
+        {50, "AutoBot", "MPBot", INT},
+        {51, "AutoBot", "STMBot", INT},
+    };
+    struct Written {
+        const char* text;
+        int boolValue, intValue;
+    };
+    const Written values[] = {{"TRUE", 1, 0}, {"true", 1, 0}, {"1", 0, 1}, {"-5", 0, -5}, {"False", 0, 0}};
+    for (const Row& r : rows) {
+        for (const Written& v : values) {
+            const std::string name = std::string(r.section) + "/" + r.key + "=" + v.text;
+            game.dir().write("game.ini",
+                             std::string("[") + r.section + "]\r\n" + r.key + "=" + v.text + "\r\n");
+            plat::ForgetPathCache();
+            for (SettingOption& o : SettingsWindow::Options)
+                o = {9, 9};
+            SettingsWindow::LoadGameIni();
+            for (int id = 0; id < SET_COUNT; ++id) {
+                if (id == SET_RATIO || id == SET_RESOLUTION) continue; // not read as a key of its own
+                const int expected = id != r.row - 1 ? 0 : r.form == BOOL ? v.boolValue : v.intValue;
+                EXPECT_EQ(SettingsWindow::Edited(id), expected) << name << ": option " << id + 1;
+                EXPECT_EQ(SettingsWindow::Applied(id), expected) << name << ": option " << id + 1;
+            }
+        }
     }
 }
 

@@ -436,6 +436,35 @@ TEST_F(SettingsWindowDrawTest, ChoicesShowTheirMarkedBox) {
     EXPECT_EQ(Pixel(X0 + 157, Y0 + 107), 0u);
 }
 
+// At 1024 x 768 after a start (the resolution choice at its first entry), the window marks
+// 800x600; a press where the 1024x768 box is drawn chooses it, and the mark is drawn there.
+TEST_F(SettingsWindowDrawTest, At1024x768TheResolutionMarkIsDrawnWhereThePressChoseIt) {
+    WinSizeX = 1024;
+    WinSizeY = 768;
+    ASSERT_TRUE(StartDevice(1024, 768));
+    gameDir.dir().write("image/settings/checkbox.tga", image_files::SolidTga(4, 4, 0xFF00FF00));
+    gameDir.dir().write("image/settings/checkbox_.tga", image_files::SolidTga(4, 4, 0xFFFF0000));
+    CreateImageMaterials();
+    SettingsWindow::LoadImages();
+    SettingsWindow::Options[SET_RESOLUTION] = {0, 0};
+    const int x0 = 1024 / 2 - 280, y0 = (768 - 600) / 2 + 50;
+    const POINT box800{x0 + 303 + 7, y0 + 151 + 7}, box1024{x0 + 303 + 7, y0 + 171 + 7};
+
+    ClearAndBeginScene();
+    SettingsWindow::Draw();
+    EXPECT_EQ(Pixel(box800.x, box800.y), 0xFF0000u);
+    EXPECT_EQ(Pixel(box1024.x, box1024.y), 0x00FF00u);
+
+    testing_support::MessageBoxGuard boxes;
+    testing_support::PlayerPointer pointer{testing_support::InterfaceStep{"SettingsWindow"}};
+    pointer.Click(box1024.x, box1024.y);
+    EXPECT_EQ(Edited(SET_RESOLUTION), 1);
+    ClearAndBeginScene();
+    SettingsWindow::Draw();
+    EXPECT_EQ(Pixel(box800.x, box800.y), 0x00FF00u);
+    EXPECT_EQ(Pixel(box1024.x, box1024.y), 0xFF0000u);
+}
+
 // The sample game folder's images decode and land where the window puts them.
 TEST_F(SettingsWindowDrawTest, SampleImagesDrawThePanel) {
     WinSizeX = 800;

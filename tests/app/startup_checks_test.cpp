@@ -199,6 +199,20 @@ TEST(ShellHelpersTest, CharByteLengthLooksAtTheHighBitOfTheFirstByte) {
         EXPECT_EQ(GetCharByteLength(c.text), c.length) << static_cast<int>(c.text[0]);
 }
 
+// The system here reports the NT family: its font key is made, the other family's is not.
+TEST(ShellHelpersTest, CreatesTheFontKeyOfTheSystemsFamily) {
+    testing_support::ScopedGameDir game;
+    CreateFontsRegistryKey();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Fonts", 0,
+                            KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+}
+
 TEST(ShellHelpersTest, MovesTheCameraAlongAHeading) {
     InitSinCosTables();
     testing_support::ScopedValue keep(CameraPos);

@@ -108,14 +108,26 @@ TEST(StarKeyReaderTest, RefusesALinkLoopBetweenTwoFiles) {
     EXPECT_EQ(in.NextLine(), nullptr);
 }
 
-TEST(StarKeyReaderTest, StopsALongChainOfLinks) {
+// A long chain of different files is no loop: it is followed to its end (the missing 41st file).
+TEST(StarKeyReaderTest, FollowsALongChainOfLinksToItsEnd) {
     ScopedGameDir game;
     for (int i = 0; i < 40; ++i)
-        game.dir().write("f" + std::to_string(i) + ".txt", "*LINK f" + std::to_string(i + 1) + ".txt\r\n");
+        game.dir().write("f" + std::to_string(i) + ".txt",
+                         "*F" + std::to_string(i) + "\r\n*LINK f" + std::to_string(i + 1) + ".txt\r\n");
     StarFileReader in;
     ASSERT_EQ(in.Open("f0.txt"), 1);
     const std::vector<std::string> keys = ReadKeys(in);
-    EXPECT_EQ((int)keys.size(), StarFileReader::MAX_LINKED_FILES);
+    ASSERT_EQ((int)keys.size(), 80);
+    EXPECT_EQ(keys[78], "*F39");
+    EXPECT_EQ(keys[79], "->f40.txt");
+}
+
+TEST(StarKeyReaderTest, RefusesAFileThatLinksToItself) {
+    ScopedGameDir game;
+    game.dir().write("self.txt", "*A\r\n*LINK self.txt\r\n*NOT_READ\r\n");
+    StarFileReader in;
+    ASSERT_EQ(in.Open("self.txt"), 1);
+    EXPECT_EQ(ReadKeys(in), (std::vector<std::string>{"*A", "->self.txt"}));
 }
 
 TEST(StarKeyReaderTest, LinkToAMissingFileEndsTheReading) {

@@ -560,4 +560,42 @@ TEST_F(ViewFootprintTest, CornerAnglesAboveAHalfTurnBecomeLevel) {
     EXPECT_EQ(ViewFootprint.pitch, 0);
 }
 
+// Each sine-cosine helper writes its four entries (sine 3, cosine 5) and leaves the other twelve.
+TEST_F(EngineMathTest, SineCosineRotationsWriteTheirFourEntries) {
+    struct Entry {
+        int row, column;
+        double value;
+    };
+    struct Case {
+        const char* name;
+        void (*setF)(smMATF&, float, float);
+        void (*setD)(smMATD&, double, double);
+        Entry entries[4];
+    } cases[] = {
+        {"X", MatFRotXSinCos, MatDRotXSinCos, {{1, 1, 5}, {1, 2, 3}, {2, 1, -3}, {2, 2, 5}}},
+        {"Y", MatFRotYSinCos, MatDRotYSinCos, {{0, 0, 5}, {0, 2, -3}, {2, 0, 3}, {2, 2, 5}}},
+        {"Z", MatFRotZSinCos, MatDRotZSinCos, {{0, 0, 5}, {0, 1, 3}, {1, 0, -3}, {1, 1, 5}}},
+    };
+    for (const Case& c : cases) {
+        double expected[4][4];
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                expected[r][k] = 100 + r * 4 + k; // untouched entries keep these
+        for (const Entry& e : c.entries)
+            expected[e.row][e.column] = e.value;
+        smMATF f;
+        smMATD d;
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                f.m[r][k] = float(d.m[r][k] = 100 + r * 4 + k);
+        c.setF(f, 3.0f, 5.0f);
+        c.setD(d, 3.0, 5.0);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(f.m[r][k], float(expected[r][k])) << c.name << " float [" << r << "][" << k << "]";
+                EXPECT_EQ(d.m[r][k], expected[r][k]) << c.name << " double [" << r << "][" << k << "]";
+            }
+    }
+}
+
 } // namespace
