@@ -395,7 +395,8 @@ int smUNIT::ApplyPendingAttack(int immediate) {
                 if (info.classCode == 6 && heal) {
                     info.life = static_cast<int16_t>(std::min<int>(info.life + heal, info.lifeMax));
                     int x, y, z;
-                    if (own->GetBonePosition(own->shieldBone, &x, &y, &z)) StartEffectObject(x, y, z, 100, 1);
+                    if (own->GetBonePosition(own->leftHand.bone, &x, &y, &z))
+                        StartEffectObject(x, y, z, 100, 1);
                 }
             }
             avoided = true;
