@@ -198,8 +198,9 @@ void StepWanderer(smUNIT* u) {
     } else if (state == MOTION_STATE_WALK && OutsideRadius(u)) {
         LoopMotion(u); // keeps walking home
     } else if (Loops(u) && state != MOTION_STATE_WALK) {
-        // A walk stops at its end even when its motion repeats: one that looped would never come
-        // back to the stand, and the wanderer would never idle again.
+        // Mend: a walk stops at its end even when its motion repeats. Looped like the other
+        // repeating motions, the walk never came back to the stand, so the wanderer never idled
+        // or chose a new heading again: it went on straight until its radius turned it home.
         LoopMotion(u);
     } else {
         u->SetMotion(MOTION_STATE_STAND);
