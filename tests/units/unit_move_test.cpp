@@ -322,6 +322,7 @@ TEST_F(UnitMoveTest, TryAttackPointTestsHeightReachAndBusyMotions) {
         int kind, state, dx, dy, dz, reach, start;
         int result;
         bool attacks;
+        bool offStage = false;
     } cases[] = {
         {"a monster in reach starts its attack", UNIT_KIND_MONSTER, MOTION_STATE_STAND, 30, 0, 0, 40 * kMap,
          1, 1, true},
@@ -333,11 +334,18 @@ TEST_F(UnitMoveTest, TryAttackPointTestsHeightReachAndBusyMotions) {
         {"using a skill", UNIT_KIND_MONSTER, MOTION_STATE_SKILL, 10, 0, 0, 40 * kMap, 1, 0, false},
         {"a player in town never attacks", UNIT_KIND_PLAYER, MOTION_STATE_STAND, 10, 0, 10, 40 * kMap, 1, 1,
          false},
+        {"dying", UNIT_KIND_MONSTER, MOTION_STATE_DIE, 10, 0, 0, 40 * kMap, 1, 0, false},
+        {"a player on no stage never attacks", UNIT_KIND_PLAYER, MOTION_STATE_STAND, 10, 0, 10, 40 * kMap, 1,
+         1, false, true},
+        {"a monster on no stage attacks", UNIT_KIND_MONSTER, MOTION_STATE_STAND, 30, 0, 0, 40 * kMap, 1, 1,
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         unit->smCharInfo.kind = c.kind;
         StandInTown(0, 0, kNorth, c.state);
+        ASSERT_EQ(State(), c.state);
+        if (c.offStage) unit->stageSlot = -1;
         const int x = unit->pX + c.dx * kMap, y = unit->pY + c.dy * kMap, z = unit->pZ + c.dz * kMap;
         unit->targetX = unit->targetY = unit->targetZ = 0;
         EXPECT_EQ(unit->TryAttackPoint(x, y, z, c.reach, c.start), c.result);
