@@ -346,7 +346,7 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     }
     ++ReceivedAttackCounts.attacks;
     const bool missed =
-        outOfRange || own->smCharInfo.life < 1 || (d1 > MELEE_REACH && !forced) || appearanceFade < 0;
+        outOfRange || own->smCharInfo.life < 1 || (d1 > MELEE_REACH && !forced) || appearanceFade != 0;
     if (missed) {
         LastReceivedAttackTime = GameClock;
         return 1;

@@ -220,6 +220,7 @@ TEST_F(ReceivedAttackTest, AttacksThatCannotLandAreDroppedOrMissWithoutARoll) {
         {"the own character dying", [] { PlayerUnit->SetMotion(MOTION_STATE_DIE); }, 0},
         {"an attacker not ready", [this] { attacker->ready = 0; }, 0},
         {"an attacker still appearing", [this] { attacker->appearanceFade = -128; }, 1},
+        {"an attacker whose fade has not come back to 0", [this] { attacker->appearanceFade = 8; }, 1},
         {"a melee attacker 400 units away", [this] { Place(400); }, 1},
         // The squared distance of 50,000 units does not fit in 32 bits: it must not wrap to near.
         {"a melee attacker 50,000 units away", [this] { Place(50000); }, 1},
