@@ -346,7 +346,7 @@ int smUNIT::ApplyPendingAttack(int immediate) {
     }
     ++ReceivedAttackCounts.attacks;
     const bool missed =
-        outOfRange || own->smCharInfo.life < 1 || (d1 > MELEE_REACH && !forced) || appearanceFade < 0;
+        outOfRange || own->smCharInfo.life < 1 || (d1 > MELEE_REACH && !forced) || appearanceFade != 0;
     if (missed) {
         LastReceivedAttackTime = GameClock;
         return 1;
@@ -395,7 +395,8 @@ int smUNIT::ApplyPendingAttack(int immediate) {
                 if (info.classCode == 6 && heal) {
                     info.life = static_cast<int16_t>(std::min<int>(info.life + heal, info.lifeMax));
                     int x, y, z;
-                    if (own->GetBonePosition(own->shieldBone, &x, &y, &z)) StartEffectObject(x, y, z, 100, 1);
+                    if (own->GetBonePosition(own->leftHand.bone, &x, &y, &z))
+                        StartEffectObject(x, y, z, 100, 1);
                 }
             }
             avoided = true;

@@ -97,7 +97,8 @@ int SetWeaponGlowColour(const int32_t* glow) {
         p.colourOffsetA += glow[3];
         return 0;
     }
-    // The words travel in the unit streams: a shift past the clock's width is held to it.
+    // Mend: the pulse word travels in the unit streams, and a shift of 31 or more took a power of
+    // two past the clock's width (undefined, a pulse of garbage); it is held to 30.
     if (shift > 30) shift = 30;
     const uint32_t period = 1u << shift;
     uint32_t o = GameClock & (period - 1);

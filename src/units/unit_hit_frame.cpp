@@ -157,8 +157,10 @@ void StrikeEffects(smUNIT* unit, int x, int y, int z) {
         WeaponSpark(x, y, z, unit->attackResult == 1 || unit->skillStrike, true, 40);
     else
         StartEffectObject(x, y, z, 100, 1);
-    if (unit->weaponEffectKind && static_cast<int32_t>(unit->weaponEffectEnd - GameClock) > 0)
-        StartShellTomWeaponHit(x, y, z);
+    // The own character keeps its force orb's end as the orb end time; another unit gets it from
+    // its stream's weapon-effect record.
+    const uint32_t orbEnd = unit == PlayerUnit ? unit->orbEndTime : unit->weaponEffectEnd;
+    if (static_cast<int32_t>(orbEnd - GameClock) > 0) StartShellTomWeaponHit(x, y, z);
 }
 
 // The chain skill (events 154..157): sparks at its first hit; at the second the own character

@@ -17,6 +17,7 @@
 #include "messages/unit_world_messages.h"
 #include "skills/skill_services.h"
 #include "support/effect_guards.h"
+#include "effects/objects/effect_object_manager.h"
 #include "effects/objects/particle_emitters.h"
 #include "support/guards.h"
 #include "units/combat.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -218,6 +220,7 @@ TEST_F(ReceivedAttackTest, AttacksThatCannotLandAreDroppedOrMissWithoutARoll) {
         {"the own character dying", [] { PlayerUnit->SetMotion(MOTION_STATE_DIE); }, 0},
         {"an attacker not ready", [this] { attacker->ready = 0; }, 0},
         {"an attacker still appearing", [this] { attacker->appearanceFade = -128; }, 1},
+        {"an attacker whose fade has not come back to 0", [this] { attacker->appearanceFade = 8; }, 1},
         {"a melee attacker 400 units away", [this] { Place(400); }, 1},
         // The squared distance of 50,000 units does not fit in 32 bits: it must not wrap to near.
         {"a melee attacker 50,000 units away", [this] { Place(50000); }, 1},
@@ -259,6 +262,18 @@ TEST_F(ReceivedAttackTest, ARangedMonsterHitsFromAfarOnceItsShotArrives) {
 }
 
 // The slowing shot slows as soon as it is announced, before it arrives.
+// The monsters that strike from afar, whole; the codes around them strike close.
+TEST(RangedAttackerTableTest, TheFortyShootersAndNoOthers) {
+    const int shooters[] = {0x1020, 0x10D0, 0x1120, 0x1180, 0x11C0, 0x1240, 0x1270, 0x1290, 0x12C0, 0x12E0,
+                            0x12F0, 0x1350, 0x1370, 0x1530, 0x1580, 0x1590, 0x15E0, 0x15F0, 0x1600, 0x1630,
+                            0x1640, 0x1670, 0x1720, 0x1800, 0x1830, 0x1870, 0x1890, 0x18A0, 0x18D0, 0x19E0,
+                            0x2020, 0x2030, 0x2110, 0x21D0, 0x2210, 0x2440, 0x2450, 0x5020, 0x5021, 0x5022};
+    for (int code = 0x1000; code < 0x5100; ++code) {
+        const bool listed = std::find(std::begin(shooters), std::end(shooters), code) != std::end(shooters);
+        EXPECT_EQ(IsRangedAttacker(code), listed) << std::hex << code;
+    }
+}
+
 TEST_F(ReceivedAttackTest, TheSlowingShotSlowsWhenItIsAnnounced) {
     attacker->smCharInfo.monsterCode = 0x1120;
     Place(400);
@@ -404,6 +419,55 @@ TEST_F(ReceivedAttackTest, AMechanicianAddsTheWholeBlockWord) {
     Strike(m);
     EXPECT_EQ(ReceivedAttackCounts.blocks, 1);
     EXPECT_EQ(Life(), 500);
+}
+
+// A Knight who blocks with the shield ability regains the heal byte as life, with a hit effect at
+// the hand that holds the shield; the block's byte beside it raises the chance.
+TEST_F(ReceivedAttackTest, AKnightsBlockHealsAtTheShieldHand) {
+    smUNITINFO& i = PlayerUnit->smCharInfo;
+    i.classCode = 6;
+    i.block = 1;
+    i.life = 400;
+    PlayerUnit->abilityBits = 0x10;
+    PlayerUnit->leftHand.itemCode = 0x02040100;
+    smMESH hand{};
+    PlayerUnit->leftHand.bone = &hand;
+    PlayerUnit->shieldBone = nullptr;
+    // A roll the block byte (30) lifts under the chance, and the base rating alone does not.
+    unsigned seed = 1;
+    for (;; ++seed) {
+        win_srand(seed);
+        const int roll = win_rand() % 100;
+        if (roll >= 1 && roll < 31) break;
+    }
+    std::vector<BYTE> m = Hit(100);
+    m[30] = 40; // the heal
+    m[31] = 30; // the Knight's block bonus
+    const int32_t check = static_cast<int32_t>(MakeAttackResultCheck(m.data()));
+    std::memcpy(m.data() + 48, &check, 4);
+    auto placed = [] {
+        int n = 0;
+        for (int s = 0; s < EFFECT_SLOT_MAX; ++s)
+            n += (EffectObjects.sorted[s] != nullptr) + (EffectObjects.unsorted[s] != nullptr);
+        for (const EffectObjectGroup& g : EffectObjects.groups)
+            n += g.active != 0;
+        return n;
+    };
+    const int before = placed();
+    win_srand(seed);
+    Strike(m);
+    EXPECT_EQ(ReceivedAttackCounts.blocks, 1);
+    EXPECT_EQ(Life(), 440);
+    EXPECT_GT(placed(), before) << "the heal shows at the shield hand";
+
+    // Without the ability the same roll is hit: no bonus, no heal.
+    PlayerUnit->abilityBits = 0;
+    i.life = 400;
+    GameDifficulty = 0; // the hit roll after the block cannot miss
+    win_srand(seed);
+    Strike(m);
+    EXPECT_EQ(ReceivedAttackCounts.blocks, 1);
+    EXPECT_EQ(Life(), 400 - (100 - 30));
 }
 
 TEST_F(ReceivedAttackTest, PlayersSkillsLeaveTheirStatusOnTheOwnCharacter) {

@@ -162,6 +162,22 @@ TEST_F(ServerControllerTest, AtTheEndOfAStandAWandererIdlesOneTimeInFourElseWalk
     }
 }
 
+// The walk motion repeats, yet a wanderer's walk ends in a stand, from which it chooses again.
+TEST_F(ServerControllerTest, AWanderersRepeatingWalkEndsInAStand) {
+    ASSERT_TRUE(def_->motions[WALK].repeat);
+    for (int kind : {UNIT_CONTROL_WANDERER, UNIT_CONTROL_WANDERER_IDLE}) {
+        SCOPED_TRACE(kind);
+        auto u = Unit(kind);
+        u->SetMotionIndex(WALK, 0);
+        for (int step = 0; step < 4; ++step) {
+            u->Main();
+            ASSERT_EQ(State(u.get()), MOTION_STATE_WALK) << step;
+        }
+        u->Main(); // the walk's fifth step reaches its end
+        EXPECT_EQ(State(u.get()), MOTION_STATE_STAND);
+    }
+}
+
 TEST_F(ServerControllerTest, ASpeedStatusScalesTheMonstersWalkAndFrameAdvance) {
     struct Case {
         int steps, factor; // the speed status

@@ -10,6 +10,7 @@
 #include "support/guards.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -290,6 +291,35 @@ TEST_F(UnitBonesTest, TwoHandedWeaponsAndWeaponClasses) {
     };
     for (const auto& c : classes)
         EXPECT_EQ(GetWeaponClass(c.code), c.weaponClass) << std::hex << c.code;
+}
+
+// The three weapon-class lists whole, and every other weapon of their families in class 1.
+TEST(WeaponClassTableTest, EveryListedCodeHasItsClassAndTheRestAreOne) {
+    std::vector<uint32_t> class0;
+    for (uint32_t c = 0x01020100; c <= 0x01021900; c += 0x100)
+        class0.push_back(c);
+    for (uint32_t c = 0x01022A00; c <= 0x01022F00; c += 0x100)
+        class0.push_back(c);
+    for (uint32_t c : {0x01040100u, 0x01040200u, 0x01040300u, 0x01040600u, 0x01070100u, 0x01070200u,
+                       0x01070300u, 0x01060200u, 0x01060300u, 0x01060900u})
+        class0.push_back(c);
+    ASSERT_EQ(class0.size(), 41u);
+    const std::vector<uint32_t> class2 = {0x01060400, 0x01060800, 0x01060A00, 0x01060D00, 0x01061100};
+    const std::vector<uint32_t> class3 = {0x01060100, 0x01060500, 0x01060600, 0x01060700, 0x01060B00,
+                                          0x01060C00, 0x01060E00, 0x01060F00, 0x01061000};
+    auto listed = [](const std::vector<uint32_t>& list, uint32_t code) {
+        return std::find(list.begin(), list.end(), code) != list.end();
+    };
+    for (uint32_t family = 0x01010000; family <= 0x010B0000; family += 0x10000)
+        for (uint32_t kind = 0; kind <= 0x40; ++kind)
+            for (uint32_t low : {0x00u, 0x01u}) {
+                const uint32_t code = family | kind << 8 | low;
+                const int wanted = listed(class3, code)   ? 3
+                                   : listed(class2, code) ? 2
+                                   : listed(class0, code) ? 0
+                                                          : 1;
+                EXPECT_EQ(GetWeaponClass(code), wanted) << std::hex << code;
+            }
 }
 
 TEST_F(UnitBonesTest, WeaponsAreForPlayersWithTheBones) {

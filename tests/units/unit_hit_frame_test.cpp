@@ -334,6 +334,42 @@ TEST_F(ProjectileTest, AHandWeaponsHitLightFollowsItsEnchantment) {
         EXPECT_EQ(l.strength, c.strength);
         EXPECT_EQ(l.fadeStep, 10);
     }
+
+    // While a force orb runs, a plain hit adds the orb's hit with its own light after the spark:
+    // the own character's orb by its orb end time, another unit's by its stream's weapon effect.
+    struct Orb {
+        const char* what;
+        bool own;
+        int leftMs;
+        bool shows;
+    } const orbs[] = {
+        {"the own orb running", true, 1000, true},
+        {"the own orb ended", true, 0, false},
+        {"another unit's orb running", false, 1000, true},
+        {"another unit's orb ended", false, 0, false},
+    };
+    for (const Orb& o : orbs) {
+        SCOPED_TRACE(o.what);
+        ClearFadingLights();
+        PlayerUnit = o.own ? fighter.get() : nullptr;
+        fighter->orbEndTime = fighter->weaponEffectEnd = 0;
+        (o.own ? fighter->orbEndTime : fighter->weaponEffectEnd) = GameClock + o.leftMs;
+        fighter->motion = &blow;
+        fighter->actionTarget = target.get();
+        fighter->statusKind = 0;
+        fighter->attackResult = 0;
+        fighter->skillStrike = 0;
+        fighter->motionEvent = 0;
+        fighter->frame = fighter->motionStartTick + 2 * UNIT_TICKS_PER_FRAME;
+        fighter->motionHitCount = 0;
+        EXPECT_EQ(fighter->ProcessHitFrame(0), 1);
+        int last = -1;
+        for (int i = 0; i < FADE_LIGHT_MAX; ++i)
+            if (FadingLights[i].active) last = i;
+        ASSERT_GE(last, 0);
+        EXPECT_EQ(FadingLights[last].strength, o.shows ? 250 : 400);
+        EXPECT_EQ(FadingLights[last].fadeStep, o.shows ? 3 : 10);
+    }
     fighter->motion = nullptr;
     fighter->ReleaseModels();
     target->ReleaseModels();

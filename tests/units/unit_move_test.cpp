@@ -322,6 +322,7 @@ TEST_F(UnitMoveTest, TryAttackPointTestsHeightReachAndBusyMotions) {
         int kind, state, dx, dy, dz, reach, start;
         int result;
         bool attacks;
+        bool offStage = false;
     } cases[] = {
         {"a monster in reach starts its attack", UNIT_KIND_MONSTER, MOTION_STATE_STAND, 30, 0, 0, 40 * kMap,
          1, 1, true},
@@ -333,11 +334,18 @@ TEST_F(UnitMoveTest, TryAttackPointTestsHeightReachAndBusyMotions) {
         {"using a skill", UNIT_KIND_MONSTER, MOTION_STATE_SKILL, 10, 0, 0, 40 * kMap, 1, 0, false},
         {"a player in town never attacks", UNIT_KIND_PLAYER, MOTION_STATE_STAND, 10, 0, 10, 40 * kMap, 1, 1,
          false},
+        {"dying", UNIT_KIND_MONSTER, MOTION_STATE_DIE, 10, 0, 0, 40 * kMap, 1, 0, false},
+        {"a player on no stage never attacks", UNIT_KIND_PLAYER, MOTION_STATE_STAND, 10, 0, 10, 40 * kMap, 1,
+         1, false, true},
+        {"a monster on no stage attacks", UNIT_KIND_MONSTER, MOTION_STATE_STAND, 30, 0, 0, 40 * kMap, 1, 1,
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         unit->smCharInfo.kind = c.kind;
         StandInTown(0, 0, kNorth, c.state);
+        ASSERT_EQ(State(), c.state);
+        if (c.offStage) unit->stageSlot = -1;
         const int x = unit->pX + c.dx * kMap, y = unit->pY + c.dy * kMap, z = unit->pZ + c.dz * kMap;
         unit->targetX = unit->targetY = unit->targetZ = 0;
         EXPECT_EQ(unit->TryAttackPoint(x, y, z, c.reach, c.start), c.result);
@@ -684,6 +692,44 @@ TEST_F(StageProposalTest, TheSecondStageTakesOverByTheRulesOfHeight) {
         EXPECT_NEAR(unit.pX, 4 * kMap, 1);
         EXPECT_EQ(unit.stageFieldType, c.slot ? FIELD_TYPE_FOREST : FIELD_TYPE_TOWN);
     }
+}
+
+// A placed unit stands 2 units below the height given or found: its own stage's top, else the
+// higher of the pair's.
+TEST_F(StageProposalTest, SetPositionStoresTheHeightLessTwoUnits) {
+    Build(*first, -200, 200, 10);
+    Build(*second, -200, 200, 30);
+    stage_test::Finish(*first);
+    stage_test::Finish(*second);
+    struct Case {
+        const char* name;
+        int y;
+        bool ownStage;
+        int x; // map units; beyond 200 no stage lies under the point
+        int expected;
+    } const cases[] = {
+        {"an explicit height", 5000, false, 0, 5000 - 512},
+        {"an explicit height over the own stage", 5000, true, 0, 5000 - 512},
+        {"the higher of the pair", 0, false, 0, 30 * kMap - 512},
+        {"the own stage only", 0, true, 0, 10 * kMap - 512},
+        {"no ground under the point: the empty cell's height", 0, false, 300, STAGE_EMPTY_CELL - 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit.ownStage = c.ownStage ? first.get() : nullptr;
+        unit.SetPosition(c.x * kMap, c.y, 0, 12, kEast, 34);
+        EXPECT_EQ(unit.pX, c.x * kMap);
+        EXPECT_EQ(unit.pY, c.expected);
+        EXPECT_EQ(unit.floorHeight, c.expected);
+        EXPECT_EQ(unit.angleX, 12);
+        EXPECT_EQ(unit.angleY, kEast);
+        EXPECT_EQ(unit.angleZ, 34);
+    }
+    unit.ownStage = nullptr;
+    // No stage loaded: the height stays 0.
+    PlayStagePair.stage[0] = PlayStagePair.stage[1] = nullptr;
+    unit.SetPosition(0, 0, 0, 0, kEast, 0);
+    EXPECT_EQ(unit.pY, -512);
 }
 
 TEST_F(StageProposalTest, OffTheFirstStageTheSecondCarriesTheUnitAndNeitherLeavesItStuck) {

@@ -198,8 +198,9 @@ void StepWanderer(smUNIT* u) {
     } else if (state == MOTION_STATE_WALK && OutsideRadius(u)) {
         LoopMotion(u); // keeps walking home
     } else if (Loops(u) && state != MOTION_STATE_WALK) {
-        // A walk stops at its end even when its motion repeats: one that looped would never come
-        // back to the stand, and the wanderer would never idle again.
+        // Mend: a walk stops at its end even when its motion repeats. Looped like the other
+        // repeating motions, the walk never came back to the stand, so the wanderer never idled
+        // or chose a new heading again: it went on straight until its radius turned it home.
         LoopMotion(u);
     } else {
         u->SetMotion(MOTION_STATE_STAND);
@@ -515,8 +516,10 @@ void TargetPlayer(smUNIT* u, int state) {
     if (state == MOTION_STATE_ATTACK) {
         if (u->motionStepCounter == (code == BIG_BOSS ? BIG_HIT_STEP : HIT_STEP)) {
             ApplyPlayerAuraDamage(p, u);
-            // The attack's own blow, unless the aura killed the monster first; the skill's blow is
-            // sent by the skill motion below.
+            // Mend: the attack's own blow is sent here, unless the aura killed the monster first
+            // (the skill's blow is sent by the skill motion below). Nothing else in the server
+            // sends a monster's plain blow on its target player, so without it a monster's attack
+            // never hurt the player it struck.
             if (u->smCharInfo.life > 0) SendTransAttack(u, p);
             if (code == GROUP_LIMITED) SummonMonster(u, GROUP_SPAWN, u->pX, u->pY, u->pZ, GROUP_SPAWN_LIMIT);
             if (code == BIG_BOSS && win_rand() % 100 < AREA_STRIKE_PERCENT)
