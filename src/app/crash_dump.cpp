@@ -31,6 +31,8 @@ void Mini_Dump::ReadModulePath() {
 }
 
 void Mini_Dump::MakeDumpPath() {
+    // Mend: a module file name of up to 259 characters overran the 260-character path; the name is
+    // cut so that the path keeps its folder and ".dmp".
     std::snprintf(dumpPath, sizeof dumpPath, "savedata\\crash\\%.200s.dmp", moduleFileName);
 }
 

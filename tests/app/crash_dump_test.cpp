@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -127,6 +128,28 @@ TEST(CrashDumpTest, FilterWithoutAnInstanceMakesTheFolderAndContinuesTheSearch) 
     EXPECT_EQ(CrashFilter(nullptr), EXCEPTION_CONTINUE_SEARCH);
     EXPECT_TRUE(IsDirectory("savedata\\crash"));
     EXPECT_FALSE(IsDirectory("savedata\\.keep"));
+}
+
+// The path is the folder, the module's name and ".dmp"; a name too long for the path is cut so
+// that the path still ends in ".dmp" within its buffer.
+TEST(CrashDumpTest, DumpPathKeepsItsFolderAndEndingForAnyModuleName) {
+    ScopedGameDir game;
+    int status = RunInChild([] {
+        Mini_Dump writer;
+        bool ok = true;
+        for (size_t length : {size_t(10), size_t(200), size_t(259)}) {
+            std::string name(length, 'a');
+            std::snprintf(writer.moduleFileName, sizeof writer.moduleFileName, "%s", name.c_str());
+            writer.MakeDumpPath();
+            const std::string path = writer.dumpPath;
+            ok = ok && path.rfind("savedata\\crash\\a", 0) == 0;
+            ok = ok && path.size() >= 4 && path.compare(path.size() - 4, 4, ".dmp") == 0;
+            ok = ok && path.size() < sizeof writer.dumpPath;
+            ok = ok && (length > 200 || path == "savedata\\crash\\" + name + ".dmp");
+        }
+        _exit(ok ? 0 : 1);
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(CrashDumpTest, DumpCallbackAsksForNoMemoryAndStopsCancelChecksAfterward) {
