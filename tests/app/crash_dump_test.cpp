@@ -109,6 +109,8 @@ TEST(CrashDumpTest, FirstInstanceRegistersAndLaterOnesChangeNothing) {
 TEST(CrashDumpTest, CaughtExceptionIsReportedAndEndsTheProcessNonZero) {
     ScopedGameDir game;
     game.dir().write("savedata/.keep", "");
+    // An older dump of the same name is replaced whole.
+    game.dir().write("savedata/crash/" + ModuleFileName() + ".dmp", std::string(20000, 'x'));
     int status = RunInChild([] {
         Mini_Dump writer;
         EXCEPTION_RECORD record = {};
@@ -118,7 +120,10 @@ TEST(CrashDumpTest, CaughtExceptionIsReportedAndEndsTheProcessNonZero) {
     });
     EXPECT_EQ(status, static_cast<int>(CRASH_EXIT_CODE));
     std::string text = game.dir().read("savedata/crash/" + ModuleFileName() + ".dmp");
-    EXPECT_NE(text.find("exception: 0x00000000c0000005"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("Crash report\n", 0), 0u) << text;
+    EXPECT_NE(text.find("exception: 0xC0000005"), std::string::npos) << text;
+    EXPECT_NE(text.find("backtrace:\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(std::string(64, 'x')), std::string::npos) << "the older dump was not replaced";
 }
 
 TEST(CrashDumpTest, FilterWithoutAnInstanceMakesTheFolderAndContinuesTheSearch) {
