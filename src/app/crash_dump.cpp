@@ -1,6 +1,8 @@
 // The crash report writer. A crash here is a fatal signal; the platform's handler writes the
-// report to the path fixed at installation (it cannot allocate or resolve paths in a crash): the
-// signal and the backtrace only, never a memory image, since memory can hold a typed password.
+// report to the path fixed at installation (it cannot allocate or resolve paths in a crash). An
+// exception that reaches the filter is written by WriteDump through the platform's dump call.
+// Either way the report is the fault and the backtrace only, never a memory image, since memory
+// can hold a typed password.
 #include "app/crash_dump.h"
 
 #include <cstdio>
@@ -31,6 +33,8 @@ void Mini_Dump::ReadModulePath() {
 }
 
 void Mini_Dump::MakeDumpPath() {
+    // Mend: a module file name of up to 259 characters overran the 260-character path; the name is
+    // cut so that the path keeps its folder and ".dmp".
     std::snprintf(dumpPath, sizeof dumpPath, "savedata\\crash\\%.200s.dmp", moduleFileName);
 }
 
@@ -42,11 +46,18 @@ void Mini_Dump::WriteDump(EXCEPTION_POINTERS* pointers) {
     exceptionPointers = pointers;
     ReadModulePath();
     MakeDumpPath();
-    plat::SetCrashReportPath(dumpPath);
-    const EXCEPTION_RECORD* record = pointers ? pointers->ExceptionRecord : nullptr;
-    plat::WriteCrashReportNow(record ? record->ExceptionCode : 0,
-                              record ? record->ExceptionAddress : nullptr);
-    ExitProcess(CRASH_EXIT_CODE);
+    MINIDUMP_EXCEPTION_INFORMATION exception{GetCurrentThreadId(), pointers, FALSE};
+    MINIDUMP_CALLBACK_INFORMATION callback{MiniDumpCallback, nullptr};
+    // An older dump of the same name is replaced. When the file cannot be made the dump call fails
+    // on the invalid handle and the process ends all the same.
+    HANDLE file = CreateFileA(dumpPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file,
+                      static_cast<MINIDUMP_TYPE>(MiniDumpScanMemory | MiniDumpWithIndirectlyReferencedMemory),
+                      &exception, GetUserStreams(), &callback);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    TerminateProcess(GetCurrentProcess(), CRASH_EXIT_CODE);
+    ExitProcess(CRASH_EXIT_CODE); // not reached: the pseudo-handle is always this process
 }
 
 int IsDirectory(const char* path) {

@@ -5,9 +5,9 @@
 #include "dbghelp.h"
 #include "win32.h"
 
-// Exit status of a process that ended in the crash writer (a fatal signal ends with 128 + the
-// signal number instead). Never 0: a crash that exits like a clean quit would hide it from
-// whatever started the client (a launcher, a script, a test).
+// Mend: the writer ended the process with status 0, so a crash looked like a clean quit to
+// whatever started the client (a launcher, a script, a test). It ends with this status (a fatal
+// signal ends with 128 + the signal number instead).
 constexpr UINT CRASH_EXIT_CODE = 3;
 
 class Mini_Dump {
@@ -15,11 +15,12 @@ class Mini_Dump {
     // The first instance installs CrashFilter and becomes the registered one; later ones do
     // nothing more.
     Mini_Dump();
-    virtual ~Mini_Dump() = default;
 
     // dumpPath = "savedata\crash\<module file name>.dmp".
     virtual void MakeDumpPath();
     virtual MINIDUMP_USER_STREAM_INFORMATION* GetUserStreams();
+    // After the two operations, so that they keep the first two slots.
+    virtual ~Mini_Dump() = default;
 
     // Writes the report of this exception and ends the process.
     [[noreturn]] void WriteDump(EXCEPTION_POINTERS* exceptionPointers);

@@ -45,8 +45,6 @@
 
 double StepAccumulatorMs = 0.0;
 DWORD LastDrawTick = 0;
-// Milliseconds the frame cap held this frame back for (0: drawn or uncapped).
-static DWORD CapWaitMs = 0;
 
 namespace {
 
@@ -163,10 +161,7 @@ void StepAndRender() {
         lpGameCore->Update(static_cast<float>(lpGameCore->frameTimer->GetElapsedTime()));
 
     // The cap compares the time since the last draw, so it keeps working when the tick count wraps.
-    if (FrameCapMs >= 1 && FrameCapMs <= 1000 && now - LastDrawTick < static_cast<DWORD>(FrameCapMs)) {
-        CapWaitMs = static_cast<DWORD>(FrameCapMs) - (now - LastDrawTick);
-        return;
-    }
+    if (FrameCapMs >= 1 && FrameCapMs <= 1000 && now - LastDrawTick < static_cast<DWORD>(FrameCapMs)) return;
     LastDrawTick = now;
 
     if (GameMode == 1) {
@@ -188,13 +183,9 @@ void StepAndRender() {
 void RunFrame() {
     EnterCriticalSection(&FrameLock);
     HandleDeviceLost();
-    CapWaitMs = 0;
     StepAndRender();
     ReplayHeldMessages();
     LeaveCriticalSection(&FrameLock);
-    // A frame held back by the cap waits out the rest of it (outside the lock) instead of coming
-    // straight back: the message loop would otherwise spin a core at full load.
-    if (CapWaitMs) Sleep(CapWaitMs);
     plat::NoteFrame();
     if (!IsForegroundWindow()) {
         RightButtonHeld = 0;

@@ -71,7 +71,9 @@ HWND CreateMainWindow(HINSTANCE instance) {
                            nullptr, nullptr, instance, nullptr);
 }
 
-// The screen size comes from the configuration files: an unusable one falls back to 800 x 600.
+// Mend: the screen size came from the configuration files unchecked, and a size of 0, a negative
+// one or one of millions of pixels reached the window, the device and every screen-sized buffer;
+// an unusable one falls back to 800 x 600.
 void CopyScreenSetup() {
     WinSizeX = smConfig.screenWidth;
     WinSizeY = smConfig.screenHeight;
@@ -117,17 +119,21 @@ int CheckQuitRequest() {
         if (WarehouseWindow::isOpen) WarehouseWindow::CloseRestoringInventory();
         ReturnHeldItemAtExit();
         SaveGame();
-        // On the same link as the saves: the server frees the player when the link closes instead
-        // of holding him for a broken link's return. A quit's save that waits for an earlier save's
-        // answer goes after this notice, which the server only keeps as the reason of that close.
+        // Mend: the server holds a player whose link closed for its return, his character still
+        // standing in the world, and took every quit for a broken link, so for 70 s after a quit
+        // the others still saw him there and his slot stayed taken. On the same link as the saves,
+        // this word says he quits and the server frees him when the link closes. A quit's save that waits
+        // for an earlier save's answer goes after this notice, which the server only keeps as the
+        // reason of that close.
         SendQuitNotice(LinkPlayerId(), lpConnData);
         QuitSaveSent = 1;
         QuitSaveAskedAt = GameClock;
         return 0;
     }
     if (IsGameSaveAcknowledged() == 1) return 1;
-    // The quit's save may go after the answer to one already on its way (or in its place): its
-    // later stamp must not stretch the wait past 15 s from the quit.
+    // Mend: a save asked for while another waits for its answer now goes when that answer comes
+    // (SaveGame), and stamps the clock again then, so the quit could wait up to twice its 15 s on a
+    // silent server. The wait ends 15 s after the save's stamp or 15 s after the quit asked.
     const bool ownSaveTimedOut = GameClock - dwSaveSentTime > kQuitSaveWaitMs;
     return ownSaveTimedOut || GameClock - QuitSaveAskedAt > kQuitSaveWaitMs ? 1 : 0;
 }
@@ -171,7 +177,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     MainWindow = CreateMainWindow(instance);
     if (!MainWindow) {
         Logger::Instance()->Log(LOG_ERROR, "The game window could not be created");
-        return 1;
+        return 1; // a failed start, as below
     }
     Logger::Instance()->Log(LOG_GAME, "Window %d x %d (%s, %d-bit)", WinSizeX, WinSizeY,
                             WindowedMode ? "windowed" : "full screen", WinColBit);
@@ -185,8 +191,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     UpdateWindow(MainWindow);
     ShowCursor(FALSE);
 
-    // A failed graphics start ends the process with a non-zero status, and a quit with 0 (below):
-    // handing 0 to the caller for the failure would report it as success.
+    // Mend: a failed graphics start returned 0, which the caller reads as success; it ends the
+    // process with a non-zero status, and a quit with 0 (below).
     if (!InitD3D(MainWindow)) return 1;
     LoadLoadingLampBitmaps(MainWindow);
 
@@ -218,6 +224,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     }
 
     Logger::Instance()->Log(LOG_GAME, "Shutting down");
+    // Mend: the area thread still ran its pass on the connections and the field slots while the
+    // mode switch and the device's close freed them, and returning from the entry point runs the
+    // program's destructors under it: it is stopped first.
     StopAreaServerThread();
     SetGameMode(0);
     ReleaseLoadingLamp();
@@ -225,7 +234,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, in
     OpenExitLaunchPath();
     Logger::Instance()->Log(LOG_GAME, "Shut down");
     plat::SetDebugSink(nullptr);
-    // A quit is success whatever word its message carried (Shift+Esc posts 27, a close in the
-    // field 1): a caller of the program sees non-zero only when start-up failed.
+    // Mend: the loop does not stop on WM_QUIT, so the last message's word (Shift+Esc leaves 27) was
+    // returned and a clean quit looked like a failure to the caller. A quit is success: a caller of
+    // the program sees non-zero only when start-up failed.
     return 0;
 }

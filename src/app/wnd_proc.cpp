@@ -163,6 +163,8 @@ void OnResize(WPARAM type, LPARAM lParam) {
         type == SIZE_RESTORED || (type == SIZE_MAXIMIZED && SettingsWindow::Applied(SET_AUTO_ADJUST));
     if (!accept || !SettingsWindow::Applied(SET_WINDOWED)) return;
     int w = LOWORD(lParam), h = HIWORD(lParam);
+    // Mend: a window restored with no client area reset the device to a 0-pixel back buffer and
+    // divided the projection's aspect by a height of 0.
     if (w <= 0 || h <= 0) return;
     // Mend: the edited window mode reset the device of a window that is still windowed to full
     // screen when its Windowed box was cleared but not saved (and Cancel left it so): the device
@@ -177,6 +179,8 @@ void OnClockTick() {
         GameMinute = GameMinutes % 60;
     }
     if (lpConnMain && lpConnData && lpConnUser) PollConnections();
+    // Mend: a peer that stopped halfway through a message held its link waiting for the rest for
+    // good; the clock tick closes a stream whose message takes longer than the message time limit.
     CheckReceiveDeadlines();
     GameClockTicks++;
 }
@@ -228,13 +232,9 @@ LRESULT ChatKeyDown(HWND, UINT message, WPARAM key, LPARAM lParam) {
         }
     }
 
-    // On the start screens the edit control holds the login fields (the password among them):
-    // Enter only hands the focus back, and the text goes to no chat path.
-    if (GameMode != 2 && key == VK_RETURN && !Repeated(key) && !ctrl) {
-        ActiveChatEdit = nullptr;
-        return 0;
-    }
-    // While the personal shop's title box holds the chat field, Enter sends no chat line.
+    // Mend: the personal shop's title box takes its keys through the chat field, and Enter sent
+    // the title typed there as a chat line and emptied the field, so the title was lost. While the
+    // box is open Enter sends nothing; the box's own OK button takes the title.
     if (!MessageBoxWindow::boxOpen && !PersonalShopTitleBoxOpen &&
         ((key == VK_RETURN && !Repeated(key) && !ctrl) || sendNow)) {
         char text[kChatLineMax + 1];
@@ -302,8 +302,9 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
         MousePosY = RawMouseY;
         if (key == VK_ESCAPE) return 0;
     }
-    // Every press, auto-repeat included, states the talk key again: a press whose request a clan
-    // change replaced within the same step still reaches the companion while the key is held.
+    // Mend: the companion keeps one request at a time, and a clan change in the same step replaced
+    // the talk request of a press: that press was never stated, and the player held the key without
+    // talking. Every press, auto-repeat included, states the talk key again while it is held.
     if (key == 'G' && voiceConnected) {
         if (!pushToTalk && !micMixerOpen) micMixerOpen = OpenMicMixer();
         pushToTalk = 1;
@@ -341,8 +342,9 @@ LRESULT OnKeyDown(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
             } else if (ChatBoxOpen) {
                 ChatBoxOpen = 0;
             } else if (!windowOpen) {
-                // The game menu belongs to the field: an Esc that skips the opening or leaves a
-                // start screen opened it there, and it was still open when the field showed.
+                // Mend: the game menu belongs to the field: an Esc that skipped the opening or
+                // left a start screen opened it there, and the player found it open over the field
+                // when the game began.
                 if (!SlidePartyWindowIn() && GameMode == 2) OpenGameMenu();
             } else if (!IsItemWindowOpen()) {
                 InterfaceMainBar::OpenWindow(100, 0, 0);
@@ -539,9 +541,9 @@ void ApplyClientSize(int windowed, int w, int h) {
     if (!lpD3DDevice) return;
     LayoutCharSelectOnResize();
     LayoutOpeningOnResize();
-    if (lpGameCore) lpGameCore->OnResize();
     RelayoutMainBar();
     UpdateChatLayout(w, h);
+    if (lpGameCore) lpGameCore->OnResize();
     Reset(windowed, w, h);
     SetDefaultRenderStates();
 }
@@ -613,11 +615,12 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         // the rest is the normal quit.
         Logger::Instance()->Log(LOG_GAME, "The window was closed; quitting");
         // Mend: the quit rules of play (ten seconds after a fight, an item window open) turned
-        // this close down and nothing asked again, so a window manager's close or a SIGTERM left
-        // a process that never ended. A close from outside is not refused: the item windows give
-        // their items back and the quit goes on as any other (the trade cancelled, the warehouse
-        // put back, the save asked and waited for at most as long as the quit waits for it).
-        if (!TryQuitGame()) {
+        // this close down and nothing asked again, so a termination signal or the window destroyed
+        // from outside left a process that never ended. Such a close (the platform marks it) is
+        // not refused: the item windows give their items back and the quit goes on as any other
+        // (the trade cancelled, the warehouse put back, the save asked and waited for at most as
+        // long as the quit waits for it). The player's own close box keeps the rules of play.
+        if (!TryQuitGame() && wParam == plat::CLOSE_FROM_SYSTEM) {
             const int closed = CloseItemWindowsForQuit();
             QuitRequested = 1;
             Logger::Instance()->Log(LOG_GAME,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -108,6 +109,8 @@ TEST(CrashDumpTest, FirstInstanceRegistersAndLaterOnesChangeNothing) {
 TEST(CrashDumpTest, CaughtExceptionIsReportedAndEndsTheProcessNonZero) {
     ScopedGameDir game;
     game.dir().write("savedata/.keep", "");
+    // An older dump of the same name is replaced whole.
+    game.dir().write("savedata/crash/" + ModuleFileName() + ".dmp", std::string(20000, 'x'));
     int status = RunInChild([] {
         Mini_Dump writer;
         EXCEPTION_RECORD record = {};
@@ -117,7 +120,10 @@ TEST(CrashDumpTest, CaughtExceptionIsReportedAndEndsTheProcessNonZero) {
     });
     EXPECT_EQ(status, static_cast<int>(CRASH_EXIT_CODE));
     std::string text = game.dir().read("savedata/crash/" + ModuleFileName() + ".dmp");
-    EXPECT_NE(text.find("exception: 0x00000000c0000005"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("Crash report\n", 0), 0u) << text;
+    EXPECT_NE(text.find("exception: 0xC0000005"), std::string::npos) << text;
+    EXPECT_NE(text.find("backtrace:\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(std::string(64, 'x')), std::string::npos) << "the older dump was not replaced";
 }
 
 TEST(CrashDumpTest, FilterWithoutAnInstanceMakesTheFolderAndContinuesTheSearch) {
@@ -127,6 +133,28 @@ TEST(CrashDumpTest, FilterWithoutAnInstanceMakesTheFolderAndContinuesTheSearch) 
     EXPECT_EQ(CrashFilter(nullptr), EXCEPTION_CONTINUE_SEARCH);
     EXPECT_TRUE(IsDirectory("savedata\\crash"));
     EXPECT_FALSE(IsDirectory("savedata\\.keep"));
+}
+
+// The path is the folder, the module's name and ".dmp"; a name too long for the path is cut so
+// that the path still ends in ".dmp" within its buffer.
+TEST(CrashDumpTest, DumpPathKeepsItsFolderAndEndingForAnyModuleName) {
+    ScopedGameDir game;
+    int status = RunInChild([] {
+        Mini_Dump writer;
+        bool ok = true;
+        for (size_t length : {size_t(10), size_t(200), size_t(259)}) {
+            std::string name(length, 'a');
+            std::snprintf(writer.moduleFileName, sizeof writer.moduleFileName, "%s", name.c_str());
+            writer.MakeDumpPath();
+            const std::string path = writer.dumpPath;
+            ok = ok && path.rfind("savedata\\crash\\a", 0) == 0;
+            ok = ok && path.size() >= 4 && path.compare(path.size() - 4, 4, ".dmp") == 0;
+            ok = ok && path.size() < sizeof writer.dumpPath;
+            ok = ok && (length > 200 || path == "savedata\\crash\\" + name + ".dmp");
+        }
+        _exit(ok ? 0 : 1);
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(CrashDumpTest, DumpCallbackAsksForNoMemoryAndStopsCancelChecksAfterward) {

@@ -51,7 +51,7 @@ TEST_F(FrameLoopTest, LoginAStallOfOneSecondRunsSeventyStepsInTheNextFrame) {
     EXPECT_EQ(lpOpeningScreen->errorSteps, 70);
 }
 
-TEST_F(FrameLoopTest, CappedFrameStepsThenSleepsUntilTheNextDrawIsDue) {
+TEST_F(FrameLoopTest, CappedFrameStepsAndDrawsOnlyWhenTheCapHasPassed) {
     SetGameMode(1);
     FrameCapMs = 150;
     Frame(10);
@@ -59,13 +59,15 @@ TEST_F(FrameLoopTest, CappedFrameStepsThenSleepsUntilTheNextDrawIsDue) {
     EXPECT_EQ(firstDraw, GetTickCount());
     StepAccumulatorMs = 0;
     FrameElapsedMs();
-    // 100 ms after the draw: the steps run, nothing is drawn, and the frame sleeps the other 50 ms
-    // instead of coming straight back to the message loop.
+    // 100 ms after the draw: the steps run, nothing is drawn, and the frame comes straight back
+    // to the message loop (the only yield is the background sleep).
     Frame(100);
     EXPECT_EQ(LastDrawTick, firstDraw);
     EXPECT_LT(StepAccumulatorMs, kStepTestMs);
-    EXPECT_EQ(GetTickCount(), firstDraw + 150);
-    Frame(0);
+    EXPECT_EQ(GetTickCount(), firstDraw + 100);
+    Frame(49);
+    EXPECT_EQ(LastDrawTick, firstDraw);
+    Frame(1);
     EXPECT_EQ(LastDrawTick, firstDraw + 150);
 }
 

@@ -367,10 +367,14 @@ TEST_F(QuitCheckTest, ACloseFromOutsideEndsTheGameWhateverPlayRefuses) {
         Release(VK_ESCAPE);
         Input(WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC02A0001u));
         EXPECT_EQ(QuitRequested, 0) << "the rules of play let the player's own quit through";
-
-        // The close from outside is not.
+        // Nor is the player's close box.
         PostMessageA(MainWindow, WM_CLOSE, 0, 0);
         MSG msg;
+        EXPECT_EQ(PumpOneMessage(&msg), 1);
+        EXPECT_EQ(QuitRequested, 0) << "the rules of play let the close box through";
+
+        // The close from outside is not.
+        PostMessageA(MainWindow, WM_CLOSE, plat::CLOSE_FROM_SYSTEM, 0);
         EXPECT_EQ(PumpOneMessage(&msg), 1);
         EXPECT_EQ(QuitRequested, 1);
         EXPECT_EQ(AgingWindow::isOpen, c.aging && c.pending ? 1 : 0);

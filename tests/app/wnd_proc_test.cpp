@@ -9,6 +9,7 @@
 #include "clan/voice/mic_mixer.h"
 #include "clan/voice/voice_chat_bridge.h"
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
 #include "engine/engine_config.h"
 #include "gamedata/model_info.h"
 #include "gamedata/motion_states.h"
@@ -287,6 +288,46 @@ TEST_F(WndProcTest, ChatAreaFollowsTheLayoutAndScreenSize) {
         WinSizeY = c.h;
         InterfaceMainBar::chatLayoutSmall = c.small;
         EXPECT_EQ(IsPointInChatArea(c.x, c.y), c.inside) << c.w << "x" << c.h << " " << c.x << "," << c.y;
+    }
+}
+
+// Every row of the chat-history boxes, each at its four edges (inclusive) and one pixel past
+// each. The client rule's rows take the client rectangle and the 2D draw offset.
+TEST_F(WndProcTest, ChatAreaBoxesOfEveryScreenAndLayout) {
+    testing_support::ScopedValue<int32_t> offset{DrawOffsetY};
+    RECT client{};
+    GetClientRect(MainWindow, &client);
+    struct Row {
+        int w, h, small;
+        bool clientRule;
+        int left, right, top, bottom; // the fixed boxes; for the client rule the right edge and top
+    } rows[] = {
+        {800, 600, 0, false, 0, 300, 412, 562},   {1024, 768, 0, false, 0, 300, 580, 730},
+        {1280, 1024, 0, false, 0, 300, 836, 986}, {1152, 600, 0, true, 0, 300, 414, 0},
+        {1600, 900, 0, true, 0, 300, 414, 0},     {800, 600, 1, false, 0, 294, 297, 413},
+        {1024, 768, 1, false, 0, 294, 465, 581},  {1280, 1024, 1, false, 0, 294, 721, 837},
+        {1152, 600, 1, false, 0, 294, 297, 413},  {1600, 900, 1, true, 0, 294, 300, 0},
+    };
+    for (int drawOffset : {0, 20}) {
+        DrawOffsetY = drawOffset;
+        for (const Row& r : rows) {
+            WinSizeX = r.w;
+            WinSizeY = r.h;
+            InterfaceMainBar::chatLayoutSmall = r.small;
+            const int left = r.clientRule ? client.left : r.left;
+            const int top = r.clientRule ? r.top + drawOffset : r.top;
+            const int bottom = r.clientRule ? client.bottom : r.bottom;
+            const struct {
+                int x, y;
+                bool inside;
+            } points[] = {{left, top, true},      {r.right, bottom, true},  {left, bottom, true},
+                          {r.right, top, true},   {left - 1, top, false},   {r.right + 1, top, false},
+                          {left, top - 1, false}, {left, bottom + 1, false}};
+            for (const auto& p : points)
+                EXPECT_EQ(IsPointInChatArea(p.x, p.y), p.inside)
+                    << r.w << "x" << r.h << (r.small ? " small" : " normal") << " offset " << drawOffset
+                    << " at " << p.x << "," << p.y;
+        }
     }
 }
 

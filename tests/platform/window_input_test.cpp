@@ -409,6 +409,7 @@ TEST_F(WindowInputTest, WindowEventsBecomeSizeActivateFocusAndClose) {
     MSG m;
     ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(m.wParam, 0u); // the player's close box
     EXPECT_EQ(m.hwnd, window);
 }
 

@@ -469,6 +469,7 @@ TEST_F(WindowQueueTest, ATerminateSignalClosesTheWindowAtTheNextFrame) {
     plat::NoteFrame();
     ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(m.wParam, plat::CLOSE_FROM_SYSTEM);
     EXPECT_EQ(m.hwnd, window);
     plat::NoteFrame();
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)); // once per signal

@@ -354,7 +354,10 @@ void TranslateSdlEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         OnWindow(e.window);
         break;
-    case SDL_QUIT: // a signal or the last window going: ask the window to close
+    // The last window's close box (it follows that window's close event; the process's own
+    // termination signals are the window layer's, set before the library could take them): the
+    // player's close, as the close box's own message is.
+    case SDL_QUIT:
         if (HWND top = FirstTopLevel()) PostLocked(top, WM_CLOSE, 0, 0);
         break;
     default:

@@ -260,7 +260,7 @@ void SdlPumpEvents() {
     if (TakeForeignDestroy()) {
         fprintf(stderr, "window: the game window was destroyed from outside; closing\n");
         std::lock_guard<std::mutex> lock(S().mu);
-        if (HWND top = FirstTopLevel()) PostLocked(top, WM_CLOSE, 0, 0);
+        if (HWND top = FirstTopLevel()) PostLocked(top, WM_CLOSE, plat::CLOSE_FROM_SYSTEM, 0);
     }
 }
 

@@ -441,13 +441,17 @@ void SetWindowFullscreen(HWND window, bool fullscreen, int width, int height);
 // return, so the caller must not wait for the sender).
 bool IsServingSentMessage(HWND window, UINT message, WPARAM wParam);
 
+// The wParam of a WM_CLOSE that no player asked for through the window: a termination signal,
+// the window destroyed from outside, the frame-count hook below. The close box's carries 0.
+constexpr WPARAM CLOSE_FROM_SYSTEM = 1;
+
 // --- Test hooks (not game features) ---
-// Count one frame; when GAME_EXIT_AFTER_FRAMES=N is set, WM_CLOSE is posted to the first
-// top-level window once the count reaches N.
+// Count one frame; when GAME_EXIT_AFTER_FRAMES=N is set, WM_CLOSE (CLOSE_FROM_SYSTEM) is posted to
+// the first top-level window once the count reaches N.
 void NoteFrame();
 unsigned FrameCount();
-// From now on SIGTERM and SIGINT close the program as its window's close box does: the next
-// counted frame posts WM_CLOSE to the first top-level window (the process's own entry calls this;
+// From now on SIGTERM and SIGINT close the program through its window: the next counted frame
+// posts WM_CLOSE (CLOSE_FROM_SYSTEM) to the first top-level window (the process's own entry calls this;
 // test programs keep the default of ending at once).
 void CloseOnTerminateSignal();
 // Forget every window, class, message, timer and key state (tests start clean). Main thread only.

@@ -633,7 +633,7 @@ void NoteFrame() {
     }
     if (close) {
         std::lock_guard<std::mutex> lock(S().mu);
-        if (HWND top = FirstTopLevel()) PostLocked(top, WM_CLOSE, 0, 0);
+        if (HWND top = FirstTopLevel()) PostLocked(top, WM_CLOSE, CLOSE_FROM_SYSTEM, 0);
     }
 }
 
