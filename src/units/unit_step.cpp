@@ -812,6 +812,11 @@ void StepOwnCharacter(smUNIT* unit) {
                 smUNIT* touched = FindCharNear(unit->pX, unit->pY, unit->pZ);
                 if (!touched) {
                     unit->touchingUnit = 0;
+                    // Mend: the free mark makes every move one of the two turned ones, about 68
+                    // degrees off the heading at half the pace; left set after the character was
+                    // passed, every later walk went that far astray, for good. It holds only until
+                    // the unit has walked clear.
+                    unit->freeOfUnits = 0;
                 } else if (!unit->touchingUnit) {
                     unit->pX = oldX;
                     unit->pZ = oldZ;

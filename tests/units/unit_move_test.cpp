@@ -513,6 +513,35 @@ TEST_F(OwnBoundTest, BumpingIntoAPlayerShowsItInThePortraitWhenFollowing) {
     }
 }
 
+// A walk into a player stops at him; steered away, the first move is a turned one round him, and
+// once clear the walk goes straight along the heading again.
+TEST_F(OwnBoundTest, AWalkSteeredAwayFromAPlayerItBumpedGoesStraightOnceClear) {
+    smUNIT& other = OtherUnits[0];
+    other = smUNIT{};
+    other.inUse = other.ready = 1;
+    other.smCharInfo.kind = UNIT_KIND_PLAYER;
+    other.smCharInfo.life = 10;
+    other.lastUpdateTime = GameClock;
+    StandInTown(-150, 0, kEast);
+    other.pX = unit->pX + 20 * kMap;
+    other.pY = unit->pY;
+    other.pZ = unit->pZ;
+    unit->movingFlag = 1;
+    for (int i = 0; i < 10; ++i)
+        unit->Main();
+    ASSERT_EQ(unit->freeOfUnits, 1) << "the walk never met the player in its way";
+    unit->angleY = kNorth;
+    for (int i = 0; i < 10; ++i)
+        unit->Main();
+    const int x0 = unit->pX, z0 = unit->pZ;
+    for (int i = 0; i < 30; ++i)
+        unit->Main();
+    const int dz = unit->pZ - z0, dx = std::abs(unit->pX - x0);
+    EXPECT_GE(dz, 29 * kMap) << "the walk north kept no full pace";
+    EXPECT_LE(dx, dz / 20) << "the walk north went " << dx / kMap << " units aside over " << dz / kMap;
+    EXPECT_EQ(unit->freeOfUnits, 0);
+}
+
 TEST_F(UnitMoveTest, TheTownWallBlocksTheLineOfSight) {
     smUNIT& target = OtherUnits[0];
     target.Init();
