@@ -3,6 +3,8 @@
 // the lifetimes, and the drawing that measures the box.
 #include "widget_fixture.h"
 
+#include "effects/particle_fixture.h"
+
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "interface/interface_states.h"
@@ -23,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,34 @@ sITEM Item(uint32_t code, const char* name = "Test Blade") {
     item.info.code = code;
     std::strncpy(item.info.name, name, sizeof item.info.name - 1);
     return item;
+}
+
+// A 24-bit bitmap file of one colour.
+void WriteBmp(const std::string& path, int w, int h, uint32_t rgb) {
+    const int stride = (w * 3 + 3) & ~3;
+    const uint32_t pixels = static_cast<uint32_t>(stride * h), size = 54 + pixels;
+    std::string bytes(size, '\0');
+    auto put = [&bytes](size_t at, uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(w), 4);
+    put(22, static_cast<uint32_t>(h), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, pixels, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            put(54 + static_cast<size_t>(y * stride + x * 3), rgb, 3);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
 }
 
 class ItemInfoBoxTest : public ::testing::Test {
@@ -438,8 +470,8 @@ TEST_F(ItemInfoBoxTest, PricesAndMarksFollowTheModeAndTheOpenShops) {
 TEST_F(ItemInfoBoxTest, ARegisteredShopItemShowsItsCarriedItemAtItsPlaceWithItsPrice) {
     testing_support::PersonalShopGuard shops;
     ScopedBytes<decltype(WindowSlideOffsets)> slides{WindowSlideOffsets};
-    ScopedValue<int> mouseX{FrameMouseX, 0};
-    ScopedValue<int> mouseY{FrameMouseY, 0};
+    ScopedValue<int32_t> mouseX{FrameMouseX, 0};
+    ScopedValue<int32_t> mouseY{FrameMouseY, 0};
     ScopedValue<HWND> chatEdit{ChatEdit, nullptr};
     sITEM carried = Item(0x02010100, "Harbour Blade");
     carried.info.serial = 81;
@@ -579,7 +611,7 @@ TEST_F(ItemInfoBoxTest, TheSummonScrollsMemberNameIsReadOnlyInsideTheNameField) 
     EXPECT_NE(RowOf(std::string(30, 'M')), -1);
 }
 
-TEST_F(ItemInfoBoxTest, TimeLeftCountsDownAndNeverGoesBelowZero) {
+TEST_F(ItemInfoBoxTest, TimeLeftCountsDownAsAnUnsignedNumber) {
     struct Case {
         const char* name;
         uint32_t code;
@@ -589,8 +621,9 @@ TEST_F(ItemInfoBoxTest, TimeLeftCountsDownAndNeverGoesBelowZero) {
         {"a day left of a week", 0x02012F00, 6 * 86400, "Duration: \r: 24:00:00"},
         {"made in the future", 0x03013300, -3600, "Duration: \r: 25:00:00"},
         {"run out (the expiry test agrees)", 0x03013300, 90000, "Hết hạn"},
-        // Five days in this table, five hours in the expiry test, which waits for the check word.
-        {"past its time before the expiry test says so", 0x01014300, 500000, "Duration: \r: 00:00:00"},
+        // Five days in this table, five hours in the expiry test, which waits for the check word:
+        // 68000 seconds past its end wrap to 2^32 - 68000.
+        {"past its time before the expiry test says so", 0x01014300, 500000, "Duration: \r: 1193027:34:56"},
     };
     for (const Case& c : cases) {
         sITEM item = Item(c.code, "T");
@@ -609,6 +642,53 @@ TEST_F(ItemInfoBoxTest, LifetimesComeFromTheTimedListFirstThenTheTable) {
         EXPECT_EQ(GetItemLifetime(c.code), c.seconds) << std::hex << c.code;
     AddTimedItemEntry(0x02013000, 77, 0, 0);
     EXPECT_EQ(GetItemLifetime(0x02013000), 77) << "the list wins over the table";
+}
+
+// Every code of the fixed lifetime table, by lifetime (five days also for the run 0x03050600 to
+// 0x03051900), and codes beside them without one.
+TEST_F(ItemInfoBoxTest, EveryCodeOfTheLifetimeTableHasItsLifetime) {
+    struct Group {
+        int32_t seconds;
+        std::vector<uint32_t> codes;
+    } groups[] = {
+        {432000,
+         {0x01014300, 0x01014400, 0x01014500, 0x01024300, 0x01024400, 0x01024500, 0x01034300, 0x01034400,
+          0x01034500, 0x01044300, 0x01044400, 0x01044500, 0x01054300, 0x01054400, 0x01054500, 0x01064300,
+          0x01064400, 0x01064500, 0x01074400, 0x01074500, 0x01074600, 0x01084300, 0x01084400, 0x01084500,
+          0x02016200, 0x02016300, 0x02016400, 0x02056200, 0x02056300, 0x02056400}},
+        {604800,
+         {0x02012F00, 0x02013100, 0x02013300, 0x02013500, 0x02013700, 0x02013900, 0x02013B00, 0x02013D00,
+          0x02022F00, 0x02052F00, 0x02053100, 0x02053300, 0x02053500, 0x02053700, 0x02053900, 0x02053B00,
+          0x02053D00, 0x02065200, 0x02065400, 0x02066500, 0x02066700, 0x02066900, 0x02066B00, 0x02066D00,
+          0x02066F00, 0x02075200, 0x02075400, 0x02076500, 0x02076700, 0x02076900, 0x02076B00, 0x02076D00,
+          0x02076F00, 0x03013100, 0x03013400, 0x03013500, 0x03022F00, 0x03052C00, 0x03052F00, 0x03053000,
+          0x03053100, 0x03053400, 0x03053500, 0x03053600, 0x03053700, 0x03053800, 0x08016600, 0x08016800,
+          0x08016900, 0x08016A00}},
+        {2592000,
+         {0x02013000, 0x02013200, 0x02013400, 0x02013600, 0x02013800, 0x02013A00, 0x02013C00, 0x02013E00,
+          0x02014600, 0x02014700, 0x02023000, 0x02053000, 0x02053200, 0x02053400, 0x02053600, 0x02053800,
+          0x02053A00, 0x02053C00, 0x02053E00, 0x02054600, 0x02054700, 0x02064600, 0x02064700, 0x02065300,
+          0x02065500, 0x02066600, 0x02066800, 0x02066A00, 0x02066C00, 0x02066E00, 0x02067000, 0x02074600,
+          0x02074700, 0x02075300, 0x02075500, 0x02076600, 0x02076800, 0x02076A00, 0x02076C00, 0x02076E00,
+          0x02077000, 0x03023000, 0x08013200}},
+        {1209600,
+         {0x02014000, 0x02054000, 0x03013600, 0x03013700, 0x03013800, 0x03013900, 0x03013A00, 0x03053200,
+          0x03053300}},
+        {86400, {0x02023100, 0x03013300, 0x03023100, 0x03052E00}},
+        {3600, {0x02023200, 0x03013200, 0x03023200, 0x03052D00}},
+        {259200, {0x03013000, 0x03052B00}},
+    };
+    for (uint32_t code = 0x03050600; code <= 0x03051900; code += 0x100)
+        groups[0].codes.push_back(code);
+    size_t rows = 0;
+    for (const Group& g : groups) {
+        for (uint32_t code : g.codes)
+            EXPECT_EQ(GetItemLifetime(static_cast<int32_t>(code)), g.seconds) << std::hex << code;
+        rows += g.codes.size();
+    }
+    EXPECT_EQ(rows, 162u) << "the table as written out here";
+    for (uint32_t code : {0x03050500u, 0x03051A00u, 0x01074300u, 0x02013F00u, 0x08016700u, 0x03013B00u})
+        EXPECT_EQ(GetItemLifetime(static_cast<int32_t>(code)), 0) << std::hex << code;
 }
 
 TEST_F(ItemInfoBoxTest, LineFeedsInTheLeftColumnMakeOneRowPerPiece) {
@@ -656,6 +736,107 @@ TEST_F(ItemInfoBoxTest, TheBoxIsMeasuredOnItsFirstDrawAndFramedFromTheNext) {
     HeldItem.pixelWidth = 44;
     HeldItem.pixelHeight = 66;
     box->Render(0, 0, 640, 480, 0, 0);
+}
+
+// The tooltip's pictures, each a plain colour, drawn in their places: the nine frame pieces around
+// the rows, the weapon mark, the aging bar and its fill, a socket's backdrop, coloured frame and
+// gem; and the held item centred on the pointer.
+TEST_F(ItemInfoBoxTest, ThePicturesAreDrawnInTheirPlaces) {
+    struct Picture {
+        const char* path;
+        int w, h;
+        uint32_t rgb;
+    } pictures[] = {
+        {"Image/DovArada/Items/ItemInfoBox/BoxTopLeft.tga", 8, 8, 0xC00000},
+        {"Image/DovArada/Items/ItemInfoBox/BoxTopRight.tga", 8, 8, 0x00C000},
+        {"Image/DovArada/Items/ItemInfoBox/BoxTopCenter.tga", 8, 8, 0x0000C0},
+        {"Image/DovArada/Items/ItemInfoBox/BoxBottomLeft.tga", 8, 8, 0xC0C000},
+        {"Image/DovArada/Items/ItemInfoBox/BoxBottomRight.tga", 8, 8, 0xC000C0},
+        {"Image/DovArada/Items/ItemInfoBox/BoxBottomCenter.tga", 8, 8, 0x00C0C0},
+        {"Image/DovArada/Items/ItemInfoBox/BoxLeft.tga", 8, 8, 0x804000},
+        {"Image/DovArada/Items/ItemInfoBox/BoxRight.tga", 8, 8, 0x408000},
+        {"Image/DovArada/Items/ItemInfoBox/BoxCenter.tga", 8, 8, 0x202060},
+        {"Image/DovArada/Items/Weapon_Onehand.bmp", 18, 16, 0x800080},
+        {"image/Dovarada/shopall/Aging/Bar.bmp", 130, 19, 0x606000},
+        {"image/Dovarada/shopall/Aging/Bar_.bmp", 8, 4, 0x00FF00},
+        {"image/Dovarada/Inven/InfoBox/socketbg.png", 27, 27, 0x0080FF},
+        {"image/Dovarada/shopall/rsoket.bmp", 29, 29, 0xFF8000},
+        {"image/Dovarada/Items/Event/itPR501.bmp", 22, 22, 0xFFFF00},
+    };
+    for (const Picture& p : pictures) {
+        std::filesystem::create_directories(std::filesystem::path(p.path).parent_path());
+        if (std::string(p.path).ends_with(".bmp"))
+            WriteBmp(p.path, p.w, p.h, p.rgb);
+        else
+            world->WritePng(p.path, p.w, p.h, [&p](int, int) { return 0xFF000000u | p.rgb; });
+    }
+    plat::ForgetPathCache();
+    widget_test::EmptyImageCache();
+    box->Init();
+
+    ItemInfoWindow::tooltipMode = 1;
+    ScopedValue<int32_t> offsetFlags{DrawOffsetFlags, 0};
+    sITEM item = Item(0x01010100, "S");
+    item.x = 300;
+    item.y = 300;
+    item.pixelWidth = 44;
+    item.slotMask = 4; // one-hand weapon
+    item.info.specialKind = 2;
+    item.info.maturingCount = 2;
+    item.info.maturingMax = 5; // a fill of 50 pixels
+    item.info.socketState[0] = 1;
+    item.info.socketStat[0] = 1001; // red
+    item.info.socketStone[0] = 0x03130100;
+    Show(item);
+    box->Render(0, 0, 640, 480, 0, 0); // measures
+    world->ClearScreen();
+    box->Render(0, 0, 640, 480, 0, 0);
+
+    const int n = static_cast<int>(box->leftRows.size());
+    const int x = 300 + 22 - 90, y = 300 - (n + 1) * 14, W = box->boxWidth;
+    const int top = y - 10, h = 12 + 20 + n * 14, b = y + n * 14 - 15;
+    const struct {
+        const char* what;
+        int px, py;
+        uint32_t rgb;
+    } probes[] = {
+        {"top left", x + 1, top + 1, 0xC00000},
+        {"top centre", x + 8 + 20, top + 1, 0x0000C0},
+        {"top right", x + W - 2, top + 1, 0x00C000},
+        {"left", x + 1, top + 8 + 20, 0x804000},
+        {"centre", x + 10, y + 5, 0x202060},
+        {"right", x + W - 2, top + 8 + 20, 0x408000},
+        {"bottom left", x + 1, top + h - 2, 0xC0C000},
+        {"bottom centre", x + 8 + 20, top + h - 2, 0x00C0C0},
+        {"bottom right", x + W - 2, top + h - 2, 0xC000C0},
+        {"beside the bottom right", x + W + 1, top + h - 2, 0x000000},
+        {"weapon mark", x + W - 30 + 5, y + 5, 0x800080},
+        {"aging bar", x + 25 + 3, y + 26 + 2, 0x606000},
+        {"aging fill", x + 27 + 2, y + 33 + 1, 0x00FF00},
+        {"aging fill's end", x + 27 + 49, y + 33 + 1, 0x00FF00},
+        {"aging bar after the fill", x + 27 + 51, y + 33 + 1, 0x606000},
+        {"socket backdrop", x + 17 + 25, b - 3 + 25, 0x0080FF},
+        {"red socket frame", x + 10 + 2, b - 10 + 2, 0xFF8000},
+        {"gem", x + 19 + 11, b + 11, 0xFFFF00},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(widget_test::Near(world->Pixel(p.px, p.py), p.rgb, 8))
+            << p.what << ": " << std::hex << world->Pixel(p.px, p.py);
+
+    // The held item, centred on the pointer (a picture without a loaded texture draws white).
+    particle_test::ScopedImageMaterials images{16};
+    RegisterImage("reserved.bmp", nullptr, 0, 0, 0, 4);
+    ItemInfoWindow::tooltipMode = 0;
+    HeldItem = Item(0x02010100);
+    HeldItem.image = static_cast<uint32_t>(RegisterImage("held.bmp", nullptr, 0, 0, 0, 4));
+    HeldItem.pixelWidth = 44;
+    HeldItem.pixelHeight = 66;
+    ScopedValue<int32_t> mouseX{world->hub->mouse->x, 100};
+    ScopedValue<int32_t> mouseY{world->hub->mouse->y, 100};
+    world->ClearScreen();
+    box->Render(0, 0, 640, 480, 0, 0);
+    EXPECT_EQ(world->Count(100 - 22, 100 - 33, 44, 66, [](uint32_t p) { return p == 0xFFFFFF; }), 44 * 66);
+    EXPECT_EQ(world->Count(100 - 23, 100 - 34, 46, 68, [](uint32_t p) { return p == 0xFFFFFF; }), 44 * 66);
 }
 
 // Where the box sits, read from its socket separator (0xFFA08269, drawn at the box's x + 15 and
