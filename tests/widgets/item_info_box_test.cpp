@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -837,6 +838,272 @@ TEST_F(ItemInfoBoxTest, ThePicturesAreDrawnInTheirPlaces) {
     box->Render(0, 0, 640, 480, 0, 0);
     EXPECT_EQ(world->Count(100 - 22, 100 - 33, 44, 66, [](uint32_t p) { return p == 0xFFFFFF; }), 44 * 66);
     EXPECT_EQ(world->Count(100 - 23, 100 - 34, 46, 68, [](uint32_t p) { return p == 0xFFFFFF; }), 44 * 66);
+}
+
+// Every row of the header tables: mix names, boss marks, event texts (a row per line), essences,
+// stat stones, the force orbs of the three tables and the scrolls; the rows come right after the
+// name (and, but for a mix name, after the spacer).
+TEST_F(ItemInfoBoxTest, EveryRowOfTheHeaderTables) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        int16_t mixKind; // with craft kind 1; 0 none
+        bool beforeSpacer;
+        std::vector<std::pair<std::string, std::string>> rows;
+    } cases[] = {
+        {"mix kind 6", 0x02010100, 6, true, {{"Transparo Mix", ""}}},
+        {"mix kind 7", 0x02010100, 7, true, {{"Murky Mix", ""}}},
+        {"mix kind 8", 0x02010100, 8, true, {{"Devine Mix", ""}}},
+        {"mix kind 9", 0x02010100, 9, true, {{"Celesto Mix", ""}}},
+        {"mix kind 10", 0x02010100, 10, true, {{"Mirage Mix", ""}}},
+        {"mix kind 11", 0x02010100, 11, true, {{"Inferna Mix", ""}}},
+        {"mix kind 12", 0x02010100, 12, true, {{"Enigma Mix", ""}}},
+        {"mix kind 13", 0x02010100, 13, true, {{"Bellum Mix", ""}}},
+        {"mix kind 14", 0x02010100, 14, true, {{"Oredo Mix", ""}}},
+        {"boss 0x03050500", 0x03050500, 0, true, {{"Boss Item", ""}}},
+        {"boss 0x03012E00", 0x03012E00, 0, true, {{"Boss Item", ""}}},
+        {"boss 0x02023200", 0x02023200, 0, true, {{"Boss Item", ""}}},
+        {"boss 0x02022E00", 0x02022E00, 0, true, {{"Boss Item", ""}}},
+        {"boss 0x03013C00", 0x03013C00, 0, true, {{"Boss Item", ""}}},
+        {"event 0x080B0100", 0x080B0100, 0, false, {{"Điểm Stats", ""}, {"sẽ được thiết lập lại.\r ", ""}}},
+        {"event 0x080B0200", 0x080B0200, 0, false, {{"Điểm Skill", ""}, {"sẽ được thiết lập lại.\r ", ""}}},
+        {"event 0x080B0300",
+         0x080B0300,
+         0,
+         false,
+         {{"Điểm Stats/Skill", ""}, {"sẽ được thiết lập lại.\r ", ""}}},
+        {"event 0x080B0400", 0x080B0400, 0, false, {{"Hồi sinh tức thì ", ""}, {" hi bị chết\r ", ""}}},
+        {"event 0x080B0500",
+         0x080B0500,
+         0,
+         false,
+         {{"Trở nên bất tử.", ""}, {"Sức tấn công giảm đi 1/2\r ", ""}}},
+        {"event 0x080B0600",
+         0x080B0600,
+         0,
+         false,
+         {{"Tăng thêm 15% ", ""}, {"tỉ lệ ra đòn chí mạng.\r ", ""}}},
+        {"event 0x080B0700", 0x080B0700, 0, false, {{"Tăng thêm 15% ", ""}, {"khả năng né đòn.\r ", ""}}},
+        {"event 0x08111000",
+         0x08111000,
+         0,
+         false,
+         {{"Tăng thêm 8-15 Mana ", ""}, {"sử dụng trong aging.\r ", ""}}},
+        {"event 0x08111100",
+         0x08111100,
+         0,
+         false,
+         {{"Tăng thêm 8-15 Máu ", ""}, {"sử dụng trong aging.\r ", ""}}},
+        {"event 0x08113E00",
+         0x08113E00,
+         0,
+         false,
+         {{"Tăng thêm 1 sức đánh cho Weapon ", ""}, {"sử dụng trong aging.\r ", ""}}},
+        {"event 0x08113F00",
+         0x08113F00,
+         0,
+         false,
+         {{"Tăng thêm 1% critical cho Weapon ", ""}, {"sử dụng trong aging.\r ", ""}}},
+        {"essence 0", 0x03081400, 0, false, {{"Tinh chất", ""}, {"Babel", ""}}},
+        {"essence 1", 0x03081500, 0, false, {{"Tinh chất", ""}, {"Valento", ""}}},
+        {"essence 2", 0x03081600, 0, false, {{"Tinh chất", ""}, {"Kelvezu", ""}}},
+        {"essence 3", 0x03081700, 0, false, {{"Tinh chất", ""}, {"Mokova", ""}}},
+        {"essence 4", 0x03081800, 0, false, {{"Tinh chất", ""}, {"Fury", ""}}},
+        {"essence 5", 0x03081900, 0, false, {{"Tinh chất", ""}, {"Devil Shy", ""}}},
+        {"essence 6", 0x03081A00, 0, false, {{"Tinh chất", ""}, {"Tulla", ""}}},
+        {"essence 7", 0x03081B00, 0, false, {{"Tinh chất", ""}, {"Draxos", ""}}},
+        {"essence 8", 0x03081C00, 0, false, {{"Tinh chất", ""}, {"Greedy", ""}}},
+        {"essence 9", 0x03081D00, 0, false, {{"Tinh chất", ""}, {"Yagditha", ""}}},
+        {"essence 10", 0x03081E00, 0, false, {{"Tinh chất", ""}, {"Miranda", ""}}},
+        {"stone 0", 0x03130100, 0, false, {{"Strenght", " + 5 "}}},
+        {"stone 1", 0x03130200, 0, false, {{"Strenght", " + 10 "}}},
+        {"stone 2", 0x03130300, 0, false, {{"Strenght", " + 15 "}}},
+        {"stone 3", 0x03130400, 0, false, {{"Spirit", " + 5 "}}},
+        {"stone 4", 0x03130500, 0, false, {{"Spirit", " + 10 "}}},
+        {"stone 5", 0x03130600, 0, false, {{"Spirit", " + 15 "}}},
+        {"stone 6", 0x03130700, 0, false, {{"Health", " + 5 "}}},
+        {"stone 7", 0x03130800, 0, false, {{"Health", " + 10 "}}},
+        {"stone 8", 0x03130900, 0, false, {{"Health", " + 15 "}}},
+        {"stone 9", 0x03130A00, 0, false, {{"Agility", " + 5 "}}},
+        {"stone 10", 0x03130B00, 0, false, {{"Agility", " + 10 "}}},
+        {"stone 11", 0x03130C00, 0, false, {{"Agility", " + 15 "}}},
+        {"stone 12", 0x03130D00, 0, false, {{"Talent", " + 5 "}}},
+        {"stone 13", 0x03130E00, 0, false, {{"Talent", " + 10 "}}},
+        {"stone 14", 0x03130F00, 0, false, {{"Talent", " + 15 "}}},
+        {"stone +25 0", 0x03131000, 0, false, {{"Strenght", " + 25 "}}},
+        {"stone +25 1", 0x03131100, 0, false, {{"Spirit", " + 25 "}}},
+        {"stone +25 2", 0x03131200, 0, false, {{"Health", " + 25 "}}},
+        {"stone +25 3", 0x03131300, 0, false, {{"Agility", " + 25 "}}},
+        {"stone +25 4", 0x03131400, 0, false, {{"Talent", " + 25 "}}},
+        {"first orb 0", 0x03060100, 0, false, {{"AddedATKPOWER: \r", "2"}, {"Duration: \r", "500giây"}}},
+        {"first orb 1", 0x03060200, 0, false, {{"AddedATKPOWER: \r", "4"}, {"Duration: \r", "500giây"}}},
+        {"first orb 2", 0x03060300, 0, false, {{"AddedATKPOWER: \r", "7"}, {"Duration: \r", "500giây"}}},
+        {"first orb 3", 0x03060400, 0, false, {{"AddedATKPOWER: \r", "10"}, {"Duration: \r", "500giây"}}},
+        {"first orb 4", 0x03060500, 0, false, {{"AddedATKPOWER: \r", "15"}, {"Duration: \r", "700giây"}}},
+        {"first orb 5", 0x03060600, 0, false, {{"AddedATKPOWER: \r", "25"}, {"Duration: \r", "900giây"}}},
+        {"first orb 6",
+         0x03060700,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "40"}, {"AddATKPOWER%: \r", "10%"}, {"Duration: \r", "1800giây"}}},
+        {"first orb 7",
+         0x03060800,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "60"}, {"AddATKPOWER%: \r", "10%"}, {"Duration: \r", "2400giây"}}},
+        {"first orb 8",
+         0x03060900,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "80"}, {"AddATKPOWER%: \r", "10%"}, {"Duration: \r", "3600giây"}}},
+        {"first orb 9",
+         0x03060A00,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "100"}, {"AddATKPOWER%: \r", "10%"}, {"Duration: \r", "3600giây"}}},
+        {"first orb 10",
+         0x03060B00,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "120"}, {"AddATKPOWER%: \r", "15%"}, {"Duration: \r", "3600giây"}}},
+        {"first orb 11",
+         0x03060C00,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "140"}, {"AddATKPOWER%: \r", "20%"}, {"Duration: \r", "3600giây"}}},
+        {"second orb 0", 0x03061500, 0, false, {{"AddedATKPOWER: \r", "2"}, {"Duration: \r", "500giây"}}},
+        {"second orb 1", 0x03061600, 0, false, {{"AddedATKPOWER: \r", "4"}, {"Duration: \r", "500giây"}}},
+        {"second orb 2", 0x03061700, 0, false, {{"AddedATKPOWER: \r", "7"}, {"Duration: \r", "500giây"}}},
+        {"second orb 3", 0x03061800, 0, false, {{"AddedATKPOWER: \r", "10"}, {"Duration: \r", "500giây"}}},
+        {"second orb 4", 0x03061900, 0, false, {{"AddedATKPOWER: \r", "15"}, {"Duration: \r", "700giây"}}},
+        {"second orb 5", 0x03062A00, 0, false, {{"AddedATKPOWER: \r", "25"}, {"Duration: \r", "900giây"}}},
+        {"second orb 6",
+         0x03062B00,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "40"}, {"AddATKPOWER%: \r", "10%"}, {"Duration: \r", "1800giây"}}},
+        {"second orb 7",
+         0x03062C00,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "60"}, {"AddATKPOWER%: \r", "10%"}, {"Duration: \r", "2400giây"}}},
+        {"second orb 8",
+         0x03062D00,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "80"}, {"AddATKPOWER%: \r", "10%"}, {"Duration: \r", "3600giây"}}},
+        {"second orb 9",
+         0x03062E00,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "100"}, {"AddATKPOWER%: \r", "10%"}, {"Duration: \r", "3600giây"}}},
+        {"second orb 10",
+         0x03062F00,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "120"}, {"AddATKPOWER%: \r", "15%"}, {"Duration: \r", "3600giây"}}},
+        {"second orb 11",
+         0x03063000,
+         0,
+         false,
+         {{"AddedATKPOWER: \r", "140"}, {"AddATKPOWER%: \r", "20%"}, {"Duration: \r", "3600giây"}}},
+        {"third orb 0", 0x03063300, 0, false, {{"AddATKPOWER%: \r", "15%"}, {"Duration: \r", "3600giây"}}},
+        {"third orb 1", 0x03063400, 0, false, {{"AddATKPOWER%: \r", "15%"}, {"Duration: \r", "10800giây"}}},
+        {"third orb 2", 0x03063500, 0, false, {{"AddATKPOWER%: \r", "15%"}, {"Duration: \r", "86400giây"}}},
+        {"relic scroll", 0x0A020F00, 0, false, {{"Cuộn đúc tạo Relic Item từ boss", ""}}},
+        {"scroll 0x06010100", 0x06010100, 0, false, {{"Quay về Zorodive\r", ""}}},
+        {"scroll 0x06010200", 0x06010200, 0, false, {{"Quay về Navisko\r", ""}}},
+        {"scroll 0x06010400", 0x06010400, 0, false, {{"Quay về Pillai\r ", ""}}},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(c.code, "X");
+        if (c.mixKind) item.info.specialKind = 1, item.info.agingLevel = c.mixKind;
+        Show(item);
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (size_t i = 0; i < box->leftRows.size(); ++i)
+            shown.emplace_back(box->leftRows[i]->text, box->rightRows[i]->text);
+        std::vector<std::pair<std::string, std::string>> expected = {{"X", ""}};
+        if (c.beforeSpacer) expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        expected.emplace_back(" ", " ");
+        if (!c.beforeSpacer) expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        // Rows of later steps (a boss item's time left) may follow.
+        if (shown.size() > expected.size()) shown.resize(expected.size());
+        EXPECT_EQ(shown, expected) << c.name;
+    }
+}
+
+// Every set of the set table: its name and its effect rows, the first beside "SetEffect: ".
+TEST_F(ItemInfoBoxTest, EverySetShowsItsNameAndEffects) {
+    struct Case {
+        int16_t id;
+        const char* name;
+        std::vector<std::string> effects;
+    } cases[] = {
+        {1, "Force of ancients", {"STM + 400\r"}},
+        {2, "Soul of ancients", {"HP Regen + 2\r", "MP Regen + 2\r", "STM Regen + 2\r"}},
+        {3, "Wisdom of ancients", {"Absorbtion + 2\r", "BlockRate + 2\r"}},
+        {4,
+         "Honk",
+         {"HP + 150\r", "HP Regen + 10\r", "MP Regen + 10\r", "STM Regen + 10\r", "Absorbtion + 10\r"}},
+        {5,
+         "Happy birthday",
+         {"HP + 200\r", "HP Regen + 30\r", "MP Regen + 30\r", "STM Regen + 30\r", "Absorbtion + 20\r"}},
+        {6, "Blood of Fire", {"HP + 500\r"}},
+        {7, "Firelessness", {"Absorbtion + 3\r", "BlockRate + 3\r"}},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(0x02020100, "X");
+        item.info.setId = c.id;
+        Show(item);
+        const int row = RowOf("SetItem:");
+        ASSERT_NE(row, -1) << c.id;
+        EXPECT_EQ(box->rightRows[static_cast<size_t>(row)]->text, "[" + std::string(c.name) + "]") << c.id;
+        for (size_t k = 0; k < c.effects.size(); ++k) {
+            const size_t at = static_cast<size_t>(row) + 1 + k;
+            ASSERT_LT(at, box->leftRows.size()) << c.id;
+            EXPECT_EQ(box->leftRows[at]->text, k == 0 ? "SetEffect: \r" : "") << c.id;
+            EXPECT_EQ(box->rightRows[at]->text, c.effects[k]) << c.id;
+        }
+        const size_t after = static_cast<size_t>(row) + 1 + c.effects.size();
+        ASSERT_LT(after, box->leftRows.size());
+        EXPECT_EQ(box->leftRows[after]->text, "") << c.id << ": a blank row ends the block";
+        EXPECT_EQ(ItemInfoWindow::setLines[1], c.id == 1 ? 0 : static_cast<int32_t>(c.effects.size()))
+            << c.id;
+    }
+}
+
+// Every gem code of the gem table in a socket of every colour: its grade and its picture.
+TEST_F(ItemInfoBoxTest, EveryGemOfTheTableGradesItsSocketAndPicksItsPicture) {
+    const char* const titles[5] = {"Red Socket", "Yellow Socket", "Green Socket", "Blue Socket",
+                                   "Purple Socket"};
+    const char* const suffixes[5] = {" of Strenght", " of Spirit", " of Health", " of Agility", " of Talent"};
+    struct Gem {
+        uint32_t code;
+        const char* grade;
+        int step;    // added to the colour's first picture
+        int picture; // the picture itself, -1 when the step applies
+    } gems[] = {
+        {0x03130100, "+5", 0, -1},  {0x03130400, "+5", 0, -1},  {0x03130700, "+5", 0, -1},
+        {0x03130A00, "+5", 0, -1},  {0x03130D00, "+5", 0, -1},  {0x03130200, "+10", 1, -1},
+        {0x03130500, "+10", 1, -1}, {0x03130800, "+10", 1, -1}, {0x03130B00, "+10", 1, -1},
+        {0x03130E00, "+10", 1, -1}, {0x03130300, "+15", 2, -1}, {0x03130600, "+15", 2, -1},
+        {0x03130900, "+15", 2, -1}, {0x03130C00, "+15", 2, -1}, {0x03130F00, "+15", 2, -1},
+        {0x03131000, "+25", 0, 15}, {0x03131100, "+25", 0, 16}, {0x03131200, "+25", 0, 17},
+        {0x03131300, "+25", 0, 18}, {0x03131400, "+25", 0, 19},
+    };
+    for (int type = 0; type < 5; ++type) {
+        for (const Gem& g : gems) {
+            sITEM item = Item(0x02010100, "X");
+            item.info.socketState[0] = 1;
+            item.info.socketStat[0] = 1001 + type;
+            item.info.socketStone[0] = g.code;
+            Show(item);
+            EXPECT_EQ(box->socketTexts[0]->text, titles[type]) << std::hex << g.code;
+            EXPECT_EQ(box->socketTexts[1]->text, std::string(g.grade) + suffixes[type]) << std::hex << g.code;
+            EXPECT_EQ(box->gemImageIndex[0], g.picture >= 0 ? g.picture : 3 * type + g.step)
+                << type << " " << std::hex << g.code;
+        }
+    }
 }
 
 // Where the box sits, read from its socket separator (0xFFA08269, drawn at the box's x + 15 and
