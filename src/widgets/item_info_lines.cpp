@@ -175,7 +175,7 @@ int ItemInfoBox::AddHeaderLines(const sITEM* shown) {
             if (index == 0x100u * static_cast<uint32_t>(p + 1)) AddPlainRow(PremiumText(p), WHITE);
         for (int q = 0; q < 9; ++q)
             if (index == PremiumPotions[q])
-                AddPlainRow(FormatRow("%s\n%s\n%s", PotionKinds[q / 3], "15% được tăng\r",
+                AddPlainRow(FormatRow("%s\n%s\n%s\n", PotionKinds[q / 3], "15% được tăng\r",
                                       TimeLine(PotionSeconds[q % 3]).c_str()),
                             WHITE);
     }

@@ -1106,6 +1106,99 @@ TEST_F(ItemInfoBoxTest, EveryGemOfTheTableGradesItsSocketAndPicksItsPicture) {
     }
 }
 
+// Every timed premium item and premium potion: its description, one row per line, after the spacer;
+// the time is shown as its seconds, and position 16 names no target.
+TEST_F(ItemInfoBoxTest, EveryPremiumItemShowsItsDescription) {
+    struct Case {
+        uint32_t code;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0x080A0100,
+         {"Bất tử trong một khoảng thời gian\r ", "Sức đánh giảm đi 1/2.\r ",
+          std::string("Thời gian:") + "60" + " giây\r"}},
+        {0x080A0200,
+         {"Tỉ lệ đánh Critical\r ", "Tăng thêm 5%.\r ", std::string("Thời gian:") + "60" + " giây\r"}},
+        {0x080A0300, {"Tăng tỉ lệ né đòn\r ", "tăng thêm.\r ", std::string("Thời gian:") + "60" + " giây\r"}},
+        {0x080A0400, {"STM,HP,MP cho thành viên party\r ", "phục hồi đầy đủ.\r "}},
+        {0x080A0500, {"Hồi sinh tức thì.\r ", "\r "}},
+        {0x080A0600,
+         {"Sức tấn công của toà tháp\r ", "giảm đi 50%\r ", std::string("Thời gian:") + "60" + " giây\r",
+          "Thuộc tính Lửa\r"}},
+        {0x080A0700,
+         {"Sức tấn công của toà tháp\r ", "giảm đi 50%\r ", std::string("Thời gian:") + "60" + " giây\r",
+          "Thuộc tính Băng\r"}},
+        {0x080A0800,
+         {"Sức tấn công của toà tháp\r ", "giảm đi 50%\r ", std::string("Thời gian:") + "60" + " giây\r",
+          "Thuộc tính Điện\r"}},
+        {0x080A0900,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Fighter\r"}},
+        {0x080A0A00,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Mechanician\r"}},
+        {0x080A0B00,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Pikeman\r"}},
+        {0x080A0C00,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Archer\r"}},
+        {0x080A0D00,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Knight\r"}},
+        {0x080A0E00,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Atalanta\r"}},
+        {0x080A0F00,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Magician\r"}},
+        {0x080A1000,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Priestess\r"}},
+        {0x080A1100,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r"}},
+        {0x080A1200,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Assassin\r"}},
+        {0x080A1300,
+         {"Khi tấn công mục tiêu, sức đánh tăng thêm 20%\r ", "Cộng thêm.\r ",
+          std::string("Thời gian:") + "60" + " giây\r", "Mục tiêu: Shaman\r"}},
+        {0x080A1500,
+         {"Tăng máu trong khoảng thờ gian nhất định\r", "15% được tăng\r",
+          std::string("Thời gian:") + "3600" + " giây\r"}},
+        {0x080A1600,
+         {"Tăng máu trong khoảng thờ gian nhất định\r", "15% được tăng\r",
+          std::string("Thời gian:") + "10800" + " giây\r"}},
+        {0x080A1700,
+         {"Tăng máu trong khoảng thờ gian nhất định\r", "15% được tăng\r",
+          std::string("Thời gian:") + "86400" + " giây\r"}},
+        {0x080A1800,
+         {"Tăng mana trong khoảng thờ gian nhất định\r", "15% được tăng\r",
+          std::string("Thời gian:") + "3600" + " giây\r"}},
+        {0x080A1900,
+         {"Tăng mana trong khoảng thờ gian nhất định\r", "15% được tăng\r",
+          std::string("Thời gian:") + "10800" + " giây\r"}},
+        {0x080A2A00,
+         {"Tăng mana trong khoảng thờ gian nhất định\r", "15% được tăng\r",
+          std::string("Thời gian:") + "86400" + " giây\r"}},
+        {0x080A2B00,
+         {"Tăng Stamina trong khoảng thờ gian nhất định\r", "15% được tăng\r",
+          std::string("Thời gian:") + "3600" + " giây\r"}},
+        {0x080A2C00,
+         {"Tăng Stamina trong khoảng thờ gian nhất định\r", "15% được tăng\r",
+          std::string("Thời gian:") + "10800" + " giây\r"}},
+        {0x080A2D00,
+         {"Tăng Stamina trong khoảng thờ gian nhất định\r", "15% được tăng\r",
+          std::string("Thời gian:") + "86400" + " giây\r"}},
+    };
+    for (const Case& c : cases) {
+        Show(Item(c.code, "X"));
+        std::vector<std::string> expected = {"X", " "};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(Lefts(), expected) << std::hex << c.code;
+    }
+}
+
 // Where the box sits, read from its socket separator (0xFFA08269, drawn at the box's x + 15 and
 // 30 pixels above the end of the rows): under the hovered item, held inside the screen's left and top
 // edges, pushed in from the right edge by the last measured width, and lowered in mode 2.
