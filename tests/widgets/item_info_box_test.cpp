@@ -1199,6 +1199,89 @@ TEST_F(ItemInfoBoxTest, EveryPremiumItemShowsItsDescription) {
     }
 }
 
+// Every position of the three orb tables: the level text from its own table, the colour against
+// the first table's low bound at that position.
+TEST_F(ItemInfoBoxTest, EveryForceOrbPositionShowsItsLevelRange) {
+    struct Case {
+        uint32_t code;
+        const char* value;
+        int colourBound; // the first table's low bound at the orb's position
+    } cases[] = {
+        {0x03060100, "1-19", 1}, {0x03060200, "1-29", 1}, {0x03060300, "1-39", 1}, {0x03060400, "1-49", 1},
+        {0x03060500, "50+", 50}, {0x03060600, "50+", 50}, {0x03060700, "50+", 50}, {0x03060800, "50+", 50},
+        {0x03060900, "50+", 50}, {0x03060A00, "50+", 50}, {0x03060B00, "50+", 50}, {0x03060C00, "50+", 50},
+        {0x03061500, "1-19", 1}, {0x03061600, "1-29", 1}, {0x03061700, "1-39", 1}, {0x03061800, "1-49", 1},
+        {0x03061900, "50+", 50}, {0x03062A00, "50+", 50}, {0x03062B00, "60+", 50}, {0x03062C00, "70+", 50},
+        {0x03062D00, "80+", 50}, {0x03062E00, "80+", 50}, {0x03062F00, "90+", 50}, {0x03063000, "90+", 50},
+        {0x03063300, "1+", 1},   {0x03063400, "1+", 1},   {0x03063500, "1+", 1},
+    };
+    for (const Case& c : cases) {
+        sITEM item = Item(c.code);
+        item.info.reqLevel = 1;
+        player.smCharInfo.level = c.colourBound;
+        Show(item);
+        EXPECT_EQ(RightOf("Cần Level:  \r"), c.value) << std::hex << c.code;
+        EXPECT_EQ(RightColourOf("Cần Level:  \r"), MET) << std::hex << c.code;
+        if (c.colourBound > 1) {
+            player.smCharInfo.level = c.colourBound - 1;
+            Show(item);
+            EXPECT_EQ(RightColourOf("Cần Level:  \r"), NOT_MET) << std::hex << c.code;
+        }
+    }
+}
+
+// Every family of every aging list: an aged item of the family shows the value in the aging colour;
+// a family outside the list keeps the value colour.
+TEST_F(ItemInfoBoxTest, EveryFamilyOfTheAgingListsShowsItsAgedValue) {
+    struct Case {
+        const char* label;
+        void (*set)(sITEMINFO&);
+        std::vector<uint32_t> families;
+    } cases[] = {
+        {"Sức đánh:  \r",
+         [](sITEMINFO& a) { a.attackMax = 5; },
+         {0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x0108, 0x0109, 0x010A,
+          0x010B, 0x010C, 0x010D, 0x010E, 0x010F, 0x0110, 0x0111, 0x0112, 0x0113, 0x0114}},
+        {"Critical:  \r",
+         [](sITEMINFO& a) { a.critical = 5; },
+         {0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x010A, 0x0109, 0x0108, 0x0201, 0x0205,
+          0x0212, 0x0213, 0x0204, 0x010B}},
+        {"Sức chống đỡ:  \r",
+         [](sITEMINFO& a) { a.defence = 5; },
+         {0x0303, 0x0201, 0x0205, 0x0212, 0x0213, 0x0202, 0x0203, 0x0302}},
+        {"Tỷ lệ đánh:  \r",
+         [](sITEMINFO& a) { a.attackRating = 5; },
+         {0x0101, 0x0102, 0x0104, 0x0103, 0x0105, 0x0107, 0x010A, 0x0109, 0x010B, 0x0302}},
+        {"Sức chịu đựng:  \r",
+         [](sITEMINFO& a) { a.absorb = 5; },
+         {0x0303, 0x0201, 0x0212, 0x0213, 0x0204, 0x0205, 0x0202, 0x0203}},
+        {"Khả năng đỡ:  \r", [](sITEMINFO& a) { a.blockRate = 5; }, {0x0204}},
+        {"Cộng thêm HP: \r",
+         [](sITEMINFO& a) { a.addLife = 5; },
+         {0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x0108, 0x0201, 0x0205, 0x0212, 0x0213,
+          0x0204, 0x0109, 0x010A, 0x010B}},
+        {"Cộng thêm MP:  \r",
+         [](sITEMINFO& a) { a.addMana = 5; },
+         {0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x0108, 0x0201, 0x0205, 0x0212, 0x0213,
+          0x0204, 0x0109, 0x010A, 0x010B}},
+        {"Sự toàn vẹn:  \r",
+         [](sITEMINFO& a) { a.maxDurability = 5; },
+         {0x0101, 0x0103, 0x0106, 0x0204, 0x0303, 0x0201, 0x0205, 0x0212, 0x0213, 0x0202, 0x0203, 0x0302}},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t family = 0x0101; family <= 0x0314; ++family) {
+            if ((family & 0xFF) == 0 || (family & 0xFF) > 0x14) continue;
+            sITEM item = Item(family << 16 | 0x0100, "X");
+            c.set(item.info);
+            item.info.specialKind = 2;
+            item.info.agingLevel = 1;
+            Show(item);
+            const bool listed = std::find(c.families.begin(), c.families.end(), family) != c.families.end();
+            EXPECT_EQ(RightColourOf(c.label), listed ? AGED : VALUE) << c.label << " " << std::hex << family;
+        }
+    }
+}
+
 // Where the box sits, read from its socket separator (0xFFA08269, drawn at the box's x + 15 and
 // 30 pixels above the end of the rows): under the hovered item, held inside the screen's left and top
 // edges, pushed in from the right edge by the last measured width, and lowered in mode 2.
