@@ -102,6 +102,8 @@ void ItemBox::FireItemEvent(sITEM* item, int handler) {
     if (handler == -1) return;
     eventItem = item;
     UIEventRegistry::Fire(handler);
+    // Mend: left set, the field would point at a removed item's record once it is freed right after
+    // its event; it is cleared when the handler returns.
     eventItem = nullptr;
 }
 

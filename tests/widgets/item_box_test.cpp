@@ -271,6 +271,7 @@ TEST_F(ItemBoxTest, TheRemovedEventSeesTheItemStillInTheGrid) {
     });
     grid.TakeItem(10, 10, 0, 0, 0);
     EXPECT_EQ(seen, std::vector<std::string>{"2:0"});
+    EXPECT_EQ(grid.eventItem, nullptr) << "the freed record is not left behind in the event item (mend)";
     ASSERT_EQ(grid.items.size(), 1u);
     EXPECT_EQ(grid.items[0]->info.code, 0x02010200u);
     HeldItem = {};
