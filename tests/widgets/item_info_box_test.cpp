@@ -763,6 +763,9 @@ TEST_F(ItemInfoBoxTest, ThePicturesAreDrawnInTheirPlaces) {
         {"image/Dovarada/Inven/InfoBox/socketbg.png", 27, 27, 0x0080FF},
         {"image/Dovarada/shopall/rsoket.bmp", 29, 29, 0xFF8000},
         {"image/Dovarada/Items/Event/itPR501.bmp", 22, 22, 0xFFFF00},
+        {"Image/DovArada/Items/Weapon_Twohand.bmp", 18, 16, 0x008080},
+        {"Image/DovArada/Items/Weapon_Knight.bmp", 18, 16, 0x808000},
+        {"Image/DovArada/Items/Weapon_Wizard.bmp", 18, 16, 0x400080},
     };
     for (const Picture& p : pictures) {
         std::filesystem::create_directories(std::filesystem::path(p.path).parent_path());
@@ -823,6 +826,33 @@ TEST_F(ItemInfoBoxTest, ThePicturesAreDrawnInTheirPlaces) {
     for (const auto& p : probes)
         EXPECT_TRUE(widget_test::Near(world->Pixel(p.px, p.py), p.rgb, 8))
             << p.what << ": " << std::hex << world->Pixel(p.px, p.py);
+
+    // The other weapon marks, each in the mark's place.
+    const struct {
+        const char* what;
+        uint32_t code;
+        int mask;
+        uint32_t rgb;
+    } marks[] = {
+        {"two-hand", 0x01020100, 6, 0x008080},
+        {"knight", 0x02010100, 0, 0x808000},
+        {"wizard", 0x02050100, 0, 0x400080},
+    };
+    for (const auto& m : marks) {
+        sITEM marked = Item(m.code, "S");
+        marked.x = 300;
+        marked.y = 300;
+        marked.pixelWidth = 44;
+        marked.slotMask = m.mask;
+        Show(marked);
+        box->Render(0, 0, 640, 480, 0, 0);
+        world->ClearScreen();
+        box->Render(0, 0, 640, 480, 0, 0);
+        const int rows = static_cast<int>(box->leftRows.size());
+        const int markX = 300 + 22 - 90 + box->boxWidth - 30, markY = 300 - (rows + 1) * 14;
+        EXPECT_TRUE(widget_test::Near(world->Pixel(markX + 5, markY + 5), m.rgb, 8))
+            << m.what << ": " << std::hex << world->Pixel(markX + 5, markY + 5);
+    }
 
     // The held item, centred on the pointer (a picture without a loaded texture draws white).
     particle_test::ScopedImageMaterials images{16};
