@@ -7,7 +7,6 @@
 #include "engine/draw_2d.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
-#include "interface/item_flow.h"
 #include "items/box_item_links.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
@@ -38,12 +37,6 @@ bool WornItem(const sITEM* item) {
     return false;
 }
 
-// A grid's item going back to the player: into the bag, else to the hand or the ground.
-void ReturnToPlayer(sITEM item) {
-    item.inUse = 1;
-    if (!InventoryWindow::AddItem(&item, 1)) PutItemOnCursor(&item.info);
-}
-
 } // namespace
 
 ItemBox::ItemBox(int gridX_, int gridY_, int columns_, int rows_)
@@ -58,14 +51,7 @@ void ItemBox::AddRule(int group, int type, int value) {
 }
 
 void ItemBox::ClearItems() {
-    bool returned = false;
-    for (const std::unique_ptr<sITEM>& item : items) {
-        if (!item || !item->inUse) continue;
-        ReturnToPlayer(*item);
-        returned = true;
-    }
     items.clear();
-    if (returned) InventoryWindow::RecalcWeight();
 }
 
 void ItemBox::Release() {
@@ -116,6 +102,8 @@ void ItemBox::FireItemEvent(sITEM* item, int handler) {
     if (handler == -1) return;
     eventItem = item;
     UIEventRegistry::Fire(handler);
+    // Mend: left set, the field would point at a removed item's record once it is freed right after
+    // its event; it is cleared when the handler returns.
     eventItem = nullptr;
 }
 
@@ -202,7 +190,9 @@ int ItemBox::TakeItem(int pointX, int pointY, int gridLeft, int gridTop, int int
             return 1;
         }
         if (intoInventory) {
-            // The bag may still refuse it: then it stays in the grid rather than being lost.
+            // Mend: the bag can still refuse an item the weight and room checks let through (a potion
+            // stack weighs its count there, not its weight); freeing the record then would lose the
+            // item, so it stays in the grid.
             sITEM copy = *item;
             if (!InventoryWindow::AddItem(&copy, 0)) return 1;
         } else {
@@ -211,10 +201,12 @@ int ItemBox::TakeItem(int pointX, int pointY, int gridLeft, int gridTop, int int
         }
         PlayInterfaceSound(item->soundKind, SOUND_VOLUME);
         item->inUse = 0;
-        // Out of the list before the handler runs, which may change the grid; freed after it.
-        const std::unique_ptr<sITEM> removed = std::move(*it);
-        items.erase(it);
-        FireItemEvent(removed.get(), removedEvent);
+        FireItemEvent(item, removedEvent);
+        // The handler may have changed the list: the record is found again before it is freed.
+        const auto found =
+            std::find_if(items.begin(), items.end(),
+                         [item](const std::unique_ptr<sITEM>& held) { return held.get() == item; });
+        if (found != items.end()) items.erase(found);
         return 1;
     }
     return 1;

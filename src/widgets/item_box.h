@@ -29,8 +29,8 @@ class ItemBox : public Element {
     ~ItemBox() override;
 
     void AddRule(int group, int type, int value);
-    // Puts every item back into the bag (or the hand, or the ground when neither has room), then
-    // empties the grid: an owner that clears or closes its grid never loses the player's items.
+    // Frees every item record: the owner, told of each placed and removed item, gives back what
+    // the grid still holds before it clears it.
     void ClearItems();
     // ClearItems, no rules, and the default 4 x 6 grid of capacity 1.
     void Release() override;

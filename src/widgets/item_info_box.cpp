@@ -217,6 +217,7 @@ void ItemInfoBox::DrawSockets(int x, int y, int rowArea, int screenWidth, int sc
         for (int j = 0; j < 5; ++j)
             if (SocketFrameTypes[j] == type)
                 ImageRender::Draw(socketFrames[j + 1], x + 10, base - 10, 29, 29, WHITE);
+        // Mend: the index is checked against the twenty pictures before one is read.
         const int gem = gemImageIndex[k];
         if (item.info.socketStone[k] && gem >= 0 && gem < GEM_IMAGES)
             ImageRender::Draw(gemImages[gem], x + 19, base, 22, 22, WHITE);
@@ -288,9 +289,7 @@ void ItemInfoBox::Render(int, int, int, int clipHeight, int, int) {
         if (maximum != 0) {
             const int fill = std::min(static_cast<int>(static_cast<float>(count) / maximum * 125.0f), 130);
             DrawMark(agingBar, x + 25, y + 26, 130, 19);
-            // A negative count (a damaged record) would give a strip of negative width, drawn
-            // backwards over the bar's left end; none is drawn, as for a count of 0.
-            if (fill > 0) DrawMark(agingBarFill, x + 27, y + 33, fill, 4);
+            DrawMark(agingBarFill, x + 27, y + 33, fill, 4);
         } else {
             DrawMark(agingIcon, x + 77, y + 26, 23, 19);
         }

@@ -175,7 +175,7 @@ int ItemInfoBox::AddHeaderLines(const sITEM* shown) {
             if (index == 0x100u * static_cast<uint32_t>(p + 1)) AddPlainRow(PremiumText(p), WHITE);
         for (int q = 0; q < 9; ++q)
             if (index == PremiumPotions[q])
-                AddPlainRow(FormatRow("%s\n%s\n%s", PotionKinds[q / 3], "15% được tăng\r",
+                AddPlainRow(FormatRow("%s\n%s\n%s\n", PotionKinds[q / 3], "15% được tăng\r",
                                       TimeLine(PotionSeconds[q % 3]).c_str()),
                             WHITE);
     }
@@ -210,8 +210,9 @@ int ItemInfoBox::AddHeaderLines(const sITEM* shown) {
     if (code == 0x06010400) AddPlainRow("Quay về Pillai\r ", DESCRIPTION);
     if (code == 0x06010500) {
         AddPlainRow("Dịch chuyển tức thời tới thành viên của Clan\r", DESCRIPTION);
-        // The clan member's name follows the scroll's name inside the same 32-byte field; a name
-        // that fills the field leaves no room for it.
+        // The clan member's name follows the scroll's name inside the same 32-byte field.
+        // Mend: a name that fills the field leaves no room for it, and a member name is read only
+        // up to the field's end, not past it.
         const size_t nameLength = strnlen(a.name, sizeof a.name);
         if (nameLength + 1 < sizeof a.name) {
             const char* member = a.name + nameLength + 1;
@@ -232,10 +233,10 @@ int ItemInfoBox::AddTimeLines(const sITEM* shown) {
         AddRow("Hết hạn", TIME, "\n ", WHITE);
         return 1;
     }
-    // An item the expiry test has not caught up with yet shows no time left rather than a count
-    // wrapped to millions of hours.
-    int64_t left = static_cast<int64_t>(lifetime) + a.createdTime - static_cast<int64_t>(GetServerTime());
-    if (left < 0) left = 0;
+    // Unsigned: a start time in the future shows more than the lifetime, and a past end the expiry
+    // test has not reported yet wraps to a great many hours.
+    const uint32_t left =
+        static_cast<uint32_t>(lifetime) + a.createdTime - static_cast<uint32_t>(GetServerTime());
     AddRow(FormatRow("%s: %02d:%02d:%02d", "Duration: \r", static_cast<int>(left / 3600),
                      static_cast<int>(left / 60 % 60), static_cast<int>(left % 60)),
            TIME, "\n ", WHITE);

@@ -154,7 +154,9 @@ int ItemInfoBox::SetItem(sITEM* caller, int mode, int slotIndex) {
     rightRows.clear();
     weaponKindIcon = 0;
     socketCount = 0;
-    // A socket without a known gem shows no gem, whatever the item before it had.
+    // Mend: the gem pictures' indexes were left from the item shown before, so a socket of an
+    // unknown colour showed that item's gem, and a grade added to a left-over 19 pointed past the
+    // twenty pictures; each item starts without a gem picture.
     gemImageIndex[0] = gemImageIndex[1] = -1;
     gradientTop = 0xEB2D271B;
     gradientBottom = 0xF5091716;
@@ -194,7 +196,8 @@ int ItemInfoBox::SetItem(sITEM* caller, int mode, int slotIndex) {
 
     if (a.specialKind == 7 && a.agingLevel < 4 && family != 0x03050000) {
         AddBlankRow();
-        // The monster index comes from the item: one outside the name table names no monster.
+        // Mend: the monster index comes from the item record; one outside the name table would
+        // read past it, and names no monster instead.
         const int monster = a.maturingState;
         const char* name = monster >= 0 && monster < HUNT_MONSTERS ? HuntMonsterNames[monster] : "";
         AddRow(FormatRow("%s:\n%d/%d", name, a.maturingMax - a.maturingCount, a.maturingMax), HUNT, "\n ",
@@ -426,6 +429,7 @@ void ItemInfoBox::AddPriceRows(sITEM* caller, int mode, int slotIndex) {
     if (a.originMark == 2) mark("Gift Item\r");
     const int slots =
         static_cast<int>(sizeof PersonalShopWindow::prices / sizeof PersonalShopWindow::prices[0]);
+    // Mend: the slot index is the caller's; one outside the price slots would read past them.
     if (mode == 2 && slotIndex >= 0 && slotIndex < slots && PersonalShopWindow::prices[slotIndex])
         mark("Đang bán\r");
 }
@@ -466,10 +470,10 @@ void ItemInfoBox::AddSocketRows(const sITEMINFO& a) {
         }
         if (!gem) continue;
         if (gradeText) gradeText->AppendText(SocketSuffixes[type]);
-        const char* const bonusNames[3] = {"HP", "MP", "STM"};
-        for (int b = 0; b < 3; ++b)
-            if (a.socketExtra[k][b] && bonusText)
-                bonusText->SetText(FormatRow("Increase %s %d", bonusNames[b], a.socketExtra[k][b]));
+        if (!bonusText) continue;
+        if (a.socketExtra[k][0]) bonusText->SetText(FormatRow("Increase HP %d", a.socketExtra[k][0]));
+        if (a.socketExtra[k][1]) bonusText->SetText(FormatRow("Increase MP %d", a.socketExtra[k][1]));
+        if (a.socketExtra[k][2]) bonusText->SetText(FormatRow("Increase STM %d", a.socketExtra[k][2]));
     }
 }
 

@@ -2,7 +2,10 @@
 // cell under the pointer), taking them out into the hand or the bag with the weight and room
 // checks, its events, its mouse buttons, the tooltip of the item pointed at, and the items given
 // back when the grid is cleared.
+#include "hub_input_fixture.h"
 #include "widget_fixture.h"
+
+#include "effects/particle_fixture.h"
 
 #include "base/shell_state.h"
 #include "interface/interface_services.h"
@@ -14,6 +17,8 @@
 #include "widgets/input_objects.h"
 #include "widgets/item_box.h"
 #include "widgets/item_info_box.h"
+#include "widgets/relic.h"
+#include "widgets/window.h"
 
 #include <gtest/gtest.h>
 
@@ -213,17 +218,67 @@ TEST_F(ItemBoxTest, TakingOutChecksTheWeightAndTheRoomAndFiresTheRemovedEvent) {
     HeldItem.inUse = 0;
     sITEM next = GridItem(0x02010300);
     grid.PlaceItem(&next, 0, 0, 0, 0);
-    // A bag that refuses it after all: the item stays in the grid instead of being lost.
-    for (sITEM& slot : InventoryWindow::page1)
-        slot.inUse = 1;
-    EXPECT_EQ(grid.TakeItem(30, 40, 0, 0, 1), 1);
-    EXPECT_EQ(grid.items.size(), 1u);
-    for (sITEM& slot : InventoryWindow::page1)
-        slot.inUse = 0;
     EXPECT_EQ(grid.TakeItem(30, 40, 0, 0, 1), 1);
     EXPECT_TRUE(grid.items.empty());
     EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010300), 1);
     EXPECT_EQ(HeldItem.inUse, 0);
+}
+
+// A bag full of items has no room: message 0, and the item stays in the grid.
+TEST_F(ItemBoxTest, TakingOutIntoAFullBagShowsTheNoRoomMessage) {
+    UI::ItemBox grid(0, 0, 4, 6);
+    sITEM item = GridItem(0x02010300);
+    grid.PlaceItem(&item, 0, 0, 0, 0);
+    for (sITEM& slot : InventoryWindow::page1)
+        slot.inUse = 1;
+    EXPECT_EQ(grid.TakeItem(30, 40, 0, 0, 1), 1);
+    EXPECT_EQ(MessageRows[0].open, 1);
+    EXPECT_EQ(grid.items.size(), 1u);
+}
+
+// A potion stack passes the grid's weight check by its weight, but the bag weighs it by its count
+// and refuses it: the item stays in the grid rather than being freed (mend).
+TEST_F(ItemBoxTest, AnItemTheBagRefusesAfterTheChecksStaysInTheGrid) {
+    UI::ItemBox grid(0, 0, 4, 6);
+    Listen(grid);
+    sITEM potion = GridItem(0x04010100, 22, 22);
+    potion.info.weight = 1;
+    potion.info.count = 50;
+    grid.PlaceItem(&potion, 0, 0, 0, 0);
+    events.clear();
+    player.smCharInfo.weightLimit = 40;
+    EXPECT_EQ(grid.TakeItem(44, 66, 0, 0, 1), 1);
+    ASSERT_EQ(grid.items.size(), 1u);
+    EXPECT_EQ(grid.items[0]->inUse, 1);
+    EXPECT_EQ(CountIn(InventoryWindow::page1, 0x04010100), 0);
+    EXPECT_TRUE(events.empty());
+}
+
+// The removed event's handler still finds the item in the grid, flagged out of use; it is freed
+// after the handler, even when the handler emptied the grid itself.
+TEST_F(ItemBoxTest, TheRemovedEventSeesTheItemStillInTheGrid) {
+    UI::ItemBox grid(0, 0, 4, 6);
+    grid.capacity = 4;
+    for (uint32_t code : {0x02010100u, 0x02010200u}) {
+        sITEM item = GridItem(code);
+        grid.PlaceItem(&item, 0, 0, 0, 0);
+    }
+    std::vector<std::string> seen;
+    bool clear = false;
+    grid.removedEvent = UIEventRegistry::Register([&](const UIEventArgs&) {
+        seen.push_back(std::to_string(grid.items.size()) + ":" + std::to_string(grid.eventItem->inUse));
+        if (clear) grid.ClearItems();
+    });
+    grid.TakeItem(10, 10, 0, 0, 0);
+    EXPECT_EQ(seen, std::vector<std::string>{"2:0"});
+    EXPECT_EQ(grid.eventItem, nullptr) << "the freed record is not left behind in the event item (mend)";
+    ASSERT_EQ(grid.items.size(), 1u);
+    EXPECT_EQ(grid.items[0]->info.code, 0x02010200u);
+    HeldItem = {};
+    clear = true;
+    grid.TakeItem(54, 10, 0, 0, 0);
+    EXPECT_TRUE(grid.items.empty());
+    EXPECT_EQ(HeldItem.info.code, 0x02010200u);
 }
 
 TEST_F(ItemBoxTest, MouseButtonsPlaceTheHeldItemOrTakeOneOut) {
@@ -254,44 +309,32 @@ TEST_F(ItemBoxTest, MouseButtonsPlaceTheHeldItemOrTakeOneOut) {
     EXPECT_EQ(grid.OnMouseButton(&mouse, 0, 0, kWidth, kHeight, 0, 0), 0);
 }
 
-TEST_F(ItemBoxTest, ClearingOrReleasingTheGridGivesTheItemsBack) {
-    {
-        UI::ItemBox grid(0, 0, 4, 6);
-        grid.capacity = 4;
-        for (uint32_t code : {0x02010100u, 0x02010200u}) {
-            sITEM item = GridItem(code);
-            grid.PlaceItem(&item, 0, 0, 0, 0);
-        }
-        grid.ClearItems();
-        EXPECT_TRUE(grid.items.empty());
-        EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010100), 1);
-        EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010200), 1);
+// Clearing frees the grid's records and gives nothing back: the owner, told of every placed and
+// removed item, does that.
+TEST_F(ItemBoxTest, ClearingOrReleasingTheGridFreesItsItems) {
+    UI::ItemBox grid(0, 0, 4, 6);
+    grid.capacity = 4;
+    for (uint32_t code : {0x02010100u, 0x02010200u}) {
+        sITEM item = GridItem(code);
+        grid.PlaceItem(&item, 0, 0, 0, 0);
+    }
+    grid.ClearItems();
+    EXPECT_TRUE(grid.items.empty());
+    EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010100), 0);
+    EXPECT_EQ(HeldItem.inUse, 0);
 
-        sITEM item = GridItem(0x02010300);
-        grid.PlaceItem(&item, 0, 0, 0, 0);
-        grid.AddRule(1, 6, 0);
-        grid.Release();
-        EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010300), 1);
-        EXPECT_TRUE(grid.rules.empty());
-        EXPECT_EQ(grid.capacity, 1);
-        EXPECT_EQ(grid.columns, 4);
-        EXPECT_EQ(grid.rows, 6);
-    }
-    // With both pages full the item goes to the hand rather than nowhere.
-    for (sITEM& slot : InventoryWindow::page1)
-        slot.inUse = 1;
-    for (sITEM& slot : InventoryWindow::page2)
-        slot.inUse = 1;
-    ItemDefTable[0] = {};
-    ItemDefTable[0].itemCode = 0x02010400;
-    InventoryWindow::isOpen = 1;
-    {
-        UI::ItemBox grid(0, 0, 4, 6);
-        sITEM item = GridItem(0x02010400);
-        grid.PlaceItem(&item, 0, 0, 0, 0);
-    }
-    EXPECT_EQ(HeldItem.inUse, 1);
-    EXPECT_EQ(HeldItem.info.code, 0x02010400u);
+    sITEM item = GridItem(0x02010300);
+    grid.PlaceItem(&item, 0, 0, 0, 0);
+    grid.AddRule(1, 6, 0);
+    grid.columns = 2;
+    grid.rows = 3;
+    grid.Release();
+    EXPECT_TRUE(grid.items.empty());
+    EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010300), 0);
+    EXPECT_TRUE(grid.rules.empty());
+    EXPECT_EQ(grid.capacity, 1);
+    EXPECT_EQ(grid.columns, 4);
+    EXPECT_EQ(grid.rows, 6);
 }
 
 TEST_F(ItemBoxTest, TheItemUnderThePointerShowsItsTooltip) {
@@ -309,6 +352,142 @@ TEST_F(ItemBoxTest, TheItemUnderThePointerShowsItsTooltip) {
     EXPECT_EQ(ItemInfoWindow::tooltipInfo.code, 0x02010100u);
     EXPECT_EQ(hub->itemInfoBox->item.x, 10 + 22) << "the tooltip has the item's screen position";
     EXPECT_EQ(grid.items[0]->x, 22) << "and the grid keeps its own";
+}
+
+// A grid in a window of the hub, worked with the player's pointer: every press comes through the
+// game window's messages and the hub's step, with the pointer moved over the grid first.
+class ItemBoxInputTest : public widget_test::HubInputFixture {
+  protected:
+    static constexpr int WINDOW_X = 100, WINDOW_Y = 80, GRID_X = 10, GRID_Y = 20;
+    static constexpr int LEFT = WINDOW_X + GRID_X, TOP = WINDOW_Y + GRID_Y;
+    ScopedBytes<decltype(InventoryWindow::page1)> page1{InventoryWindow::page1};
+    ScopedBytes<decltype(InventoryWindow::page2)> page2{InventoryWindow::page2};
+    ScopedBytes<sITEM> held{HeldItem};
+    ScopedBytes<decltype(EquipSlotTable)> equip{EquipSlotTable};
+    ScopedBytes<decltype(MessageRows)> messageRows{MessageRows};
+    ScopedBytes<sITEMINFO> tooltip{ItemInfoWindow::tooltipInfo};
+    ScopedValue<int32_t> tooltipMode{ItemInfoWindow::tooltipMode, 0};
+    ScopedValue<int32_t> cursor{MouseCursorKind, 1};
+    ScopedValue<int32_t> inventoryOpen{InventoryWindow::isOpen, 0};
+    ScopedValue<smUNITINFO*> info{PlayerInfo};
+    particle_test::ScopedImageMaterials images{16};
+    smUNIT player{};
+    std::shared_ptr<UI::Window> window;
+    std::shared_ptr<UI::ItemBox> grid;
+
+    void SetUp() override {
+        HubInputFixture::SetUp();
+        std::memset(InventoryWindow::page1, 0, sizeof InventoryWindow::page1);
+        std::memset(InventoryWindow::page2, 0, sizeof InventoryWindow::page2);
+        std::memset(MessageRows, 0, sizeof MessageRows);
+        std::memset(EquipSlotTable, 0, sizeof EquipSlotTable);
+        HeldItem = {};
+        PlayerInfo = &player.smCharInfo;
+        player.smCharInfo.weightLimit = 100;
+        window = std::make_shared<UI::Window>(WINDOW_X, WINDOW_Y, 200, 200);
+        window->opaque = 0;
+        grid = std::make_shared<UI::ItemBox>(GRID_X, GRID_Y, 4, 6);
+        grid->capacity = 4;
+        window->AddElement(grid);
+        world->hub->relic->window->window = window;
+    }
+    void TearDown() override {
+        window->Release();
+        window.reset();
+        grid.reset();
+        HubInputFixture::TearDown();
+    }
+    static int CountIn(const sITEM* page, uint32_t code) {
+        int n = 0;
+        for (int i = 0; i < INVENTORY_PAGE_SLOTS; ++i)
+            if (page[i].inUse && page[i].info.code == code) ++n;
+        return n;
+    }
+};
+
+TEST_F(ItemBoxInputTest, ALeftClickPlacesTheHeldItemAndASecondTakesItBack) {
+    Click(LEFT + 5, TOP + 5);
+    EXPECT_TRUE(grid->items.empty()) << "a click with nothing held on an empty cell takes nothing out";
+    HeldItem = GridItem(0x02010100);
+    Click(LEFT + 5, TOP + 5);
+    ASSERT_EQ(grid->items.size(), 1u);
+    EXPECT_EQ(grid->items[0]->x, 0);
+    EXPECT_EQ(grid->items[0]->y, 0);
+    EXPECT_EQ(HeldItem.inUse, 0);
+    EXPECT_EQ(MouseCursorKind, 1);
+    Click(LEFT + 20, TOP + 30);
+    EXPECT_TRUE(grid->items.empty());
+    EXPECT_EQ(HeldItem.inUse, 1) << "taken into the hand";
+    EXPECT_EQ(HeldItem.info.code, 0x02010100u);
+    EXPECT_EQ(MouseCursorKind, 0);
+}
+
+TEST_F(ItemBoxInputTest, ADropAtThePointerPlacesTheItemInTheCellUnderIt) {
+    grid->dropAtPointer = 1;
+    HeldItem = GridItem(0x02010100, 22, 22);
+    Click(LEFT + 70, TOP + 30);
+    ASSERT_EQ(grid->items.size(), 1u);
+    EXPECT_EQ(grid->items[0]->x, 66);
+    EXPECT_EQ(grid->items[0]->y, 22);
+}
+
+TEST_F(ItemBoxInputTest, PressesOutsideTheGridOrOnALockedGridPlaceNothing) {
+    const struct {
+        const char* what;
+        int x, y, locked;
+    } cases[] = {
+        {"left of the grid", LEFT - 1, TOP + 5, 0},
+        {"below the grid", LEFT + 5, TOP + 6 * 22 + 1, 0},
+        {"a locked grid", LEFT + 5, TOP + 5, 1},
+    };
+    for (const auto& c : cases) {
+        grid->locked = c.locked;
+        HeldItem = GridItem(0x02010100);
+        Click(c.x, c.y);
+        EXPECT_TRUE(grid->items.empty()) << c.what;
+        EXPECT_EQ(HeldItem.inUse, 1) << c.what;
+    }
+}
+
+TEST_F(ItemBoxInputTest, ARightClickTakesTheItemIntoTheBag) {
+    HeldItem = GridItem(0x02010100);
+    Click(LEFT + 5, TOP + 5);
+    ASSERT_EQ(grid->items.size(), 1u);
+    pointer.RightClick(LEFT + 20, TOP + 30);
+    EXPECT_TRUE(grid->items.empty());
+    EXPECT_EQ(CountIn(InventoryWindow::page1, 0x02010100), 1);
+    EXPECT_EQ(HeldItem.inUse, 0);
+}
+
+// The grid's items are drawn at their places in the grid, in their size; the one under the pointer
+// fills the tooltip.
+TEST_F(ItemBoxInputTest, TheItemsAreDrawnAtTheirPlacesAndThePointedOneShowsItsTooltip) {
+    RegisterImage("reserved.bmp", nullptr, 0, 0, 0, 4);
+    const int icon = RegisterImage("icon.bmp", nullptr, 0, 0, 0, 4);
+    ASSERT_GT(icon, 0);
+    sITEM item = GridItem(0x02010100, 44, 66);
+    item.image = static_cast<uint32_t>(icon);
+    ASSERT_EQ(grid->PlaceItem(&item, LEFT, TOP, 0, 0), 1);
+    sITEM second = GridItem(0x02010200, 22, 22);
+    second.image = static_cast<uint32_t>(icon);
+    ASSERT_EQ(grid->PlaceItem(&second, LEFT, TOP, 0, 0), 1);
+    ASSERT_EQ(grid->items[1]->x, 44);
+    pointer.MoveTo(LEFT + 200, TOP + 150);
+    DrawFrame("item_box.png");
+    const uint32_t background = world->Pixel(LEFT + 100, TOP + 100);
+    auto lit = [&](int x, int y, int w, int h) {
+        return world->Count(x, y, w, h, [background](uint32_t p) { return p != background; });
+    };
+    EXPECT_EQ(lit(LEFT, TOP, 44, 66), 44 * 66);
+    EXPECT_EQ(lit(LEFT + 44, TOP, 22, 22), 22 * 22);
+    EXPECT_EQ(lit(LEFT + 44, TOP + 22, 44, 44), 0) << "nothing beside and below the second item";
+    EXPECT_EQ(lit(LEFT, TOP + 66, 88, 66), 0);
+    EXPECT_EQ(ItemInfoWindow::tooltipInfo.code, 0u);
+    pointer.MoveTo(LEFT + 50, TOP + 10);
+    DrawFrame("item_box_pointed.png");
+    EXPECT_EQ(ItemInfoWindow::tooltipInfo.code, 0x02010200u);
+    EXPECT_EQ(world->hub->itemInfoBox->item.x, LEFT + 44) << "the tooltip has the item's screen position";
+    EXPECT_EQ(grid->items[1]->x, 44) << "and the grid keeps its own";
 }
 
 } // namespace
