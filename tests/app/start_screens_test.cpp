@@ -6,6 +6,7 @@
 #include "base/server_addresses.h"
 #include "clan/char_clan_checks.h"
 #include "clan/clan_module.h"
+#include "engine/d3d_device.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "net/chat_log.h"
@@ -19,6 +20,7 @@
 #include "screens/start_screens.h"
 #include "support/hand_over_guard.h"
 #include "support/player_pointer.h"
+#include "support/recording_font.h"
 #include "support/scripted_peer.h"
 #include "support/tcp_test_peers.h"
 #include "units/unit.h"
@@ -288,6 +290,80 @@ TEST_F(StartScreensTest, ARememberedAccountPutsTheCaretInThePasswordField) {
     ASSERT_EQ(SetGameMode(1), 1);
     EXPECT_STREQ(LoginAccount, "fennel");
     EXPECT_EQ(Opening().focusField, 1);
+}
+
+// Each login message is drawn in its balloon at y 300 and its own x, the long ones broken at 30
+// columns; the waiting text shows while no message does, and the numbers without a text show none.
+TEST_F(StartScreensTest, EachLoginMessageIsDrawnWithItsTextAtItsPlace) {
+    struct Case {
+        int message, waiting;
+        const char* text; // null: nothing drawn
+        int x, lineWidth;
+    } cases[] = {
+        {1, 0, "Không thể kết nối với máy chủ ", 295, 0},
+        {2, 0, "     Vui lòng nhập lại ID    ", 295, 0},
+        {3, 0, " Vui lòng nhập lại mật khẩu  ", 295, 0},
+        {4, 0, "ID này đã bị khóa, kiểm tra ở Website", 205, 0},
+        {5, 0, "  ID này hiện đang bị sử dụng  ", 295, 0},
+        {6, 0, nullptr, 0, 0},
+        {7, 0, "  Phiên bản không phù hợp   ", 295, 0},
+        {8, 0, "      Máy chủ bị đầy        ", 295, 0},
+        {9, 0, "    Mất kết nối với máy chủ     ", 275, 0},
+        {10, 0, "   Thời gian cho phép đã hết  ", 295, 0},
+        {11, 0, "   Thời gian cho phép đã hết  ", 295, 0},
+        {12, 0, " Tài khoản chưa được kích hoạt ", 295, 0},
+        {13, 0, "Máy chủ quá tải!!!, vui lòng thử lại sau.", 275, 0},
+        {14, 0, " vui lòng thử lại sau... ", 295, 0},
+        {15, 0, "Bạn đã nhập mật khẩu quá 3 lần, vui lòng xem ở web.", 285, 30},
+        {16, 0, "Không có thể sử dụng kí tự đặc biệ trong mật khẩu.", 285, 30},
+        {17, 0, "Độ tuổi nhỏ hơn 12 tuổi cho phép", 285, 30},
+        {18, 0, "Kết nối bị từ chối", 285, 30},
+        {19, 0, nullptr, 0, 0},
+        {20, 0, nullptr, 0, 0},
+        {21, 0, nullptr, 0, 0},
+        {22, 0, nullptr, 0, 0},
+        {23, 0, "Kết nối bị từ chối mãi mãi", 295, 0},
+        {24, 0, "   Kết nối bị từ chối  ", 295, 0},
+        {25, 0, "  Địa chỉ IP bị từ chối kết nối  ", 295, 0},
+        {0, 1, "Kết nối đang được thiết lập....", 295, 0},
+        {3, 1, " Vui lòng nhập lại mật khẩu  ", 295, 0}, // a message hides the waiting text
+        {0, 0, nullptr, 0, 0},
+    };
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    // Clear of the panel's own texts (the fields and the caret are drawn in state 2 only).
+    s.state = s.shownState = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        s.errorMessage = c.message;
+        s.waiting = c.waiting;
+        testing_support::TextRecordingFont font;
+        {
+            ScopedValue<ID3DXFont*> keepFont{TextFont, &font};
+            s.Draw();
+        }
+        // The balloon's text starts 17 right and 16 down of its corner; its lines are 15 apart.
+        const int top = s.baseY + 300 + 16;
+        std::vector<testing_support::TextRecordingFont::Row> lines;
+        for (const auto& row : font.rows)
+            if (row.y >= top && row.y < top + 15 * 4 && row.x < s.baseX + 600) lines.push_back(row);
+        if (!c.text) {
+            EXPECT_TRUE(lines.empty()) << lines.front().text;
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        std::string drawn;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].x, s.baseX + c.x + 17);
+            EXPECT_EQ(lines[i].y, top + 15 * int(i));
+            EXPECT_EQ(lines[i].colour & 0xFFFFFFu, 0xFFFFFFu);
+            // A blank that would start the next line is not drawn.
+            drawn += (i > 0 && c.text[drawn.size()] == ' ' ? " " : "") + lines[i].text;
+        }
+        EXPECT_EQ(drawn, c.text);
+        const int columns = TextColumns(c.text, int(std::strlen(c.text)));
+        EXPECT_EQ(int(lines.size()), c.lineWidth ? (columns + c.lineWidth - 1) / c.lineWidth : 1);
+    }
 }
 
 TEST_F(StartScreensTest, LoginAnswersBecomeMessagesAndEndTheWait) {
@@ -746,6 +822,56 @@ TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
         EXPECT_EQ(cs.notice, c.notice) << c.size << " " << c.result;
         EXPECT_STREQ(cs.newName, c.name) << c.size << " " << c.result;
         EXPECT_EQ(CharSelectReply, nullptr);
+    }
+}
+
+// Each notice and each confirm question is drawn at the place its box width gives, in its colour;
+// the confirm box is laid out by the question's length in characters (as the game's code page counts
+// them), and its buttons sit under it.
+TEST_F(CharSelectTest, EachNoticeAndQuestionIsDrawnInItsBoxAtItsPlace) {
+    struct Case {
+        int notice, confirm;
+        const char* text;
+        D3DCOLOR rgb;
+        int x, y; // of the text, in an 800 x 600 window
+        int okX;  // of the confirm box's OK button (Cancel 74 to its right), 40 below the box's top
+    } cases[] = {
+        {10, 0, "Hãy điền tên nhân vật", 0xFFFFFF, 317, 416, 0},
+        {20, 0, "Vượt quá giới hạn số nhân vật cho phép.", 0xFFFFFF, 289, 416, 0},
+        {30, 0, "Tên nhân vật đã tồn tại", 0xFFFFFF, 289, 416, 0},
+        {40, 0, "  Chọn một nhân vật   ", 0xFFFFFF, 317, 416, 0},
+        {50, 0, "    Chọn một bộ lạc     ", 0xFFFFFF, 317, 416, 0},
+        {60, 0, "    Chọn một class     ", 0xFFFFFF, 317, 416, 0},
+        {80, 0, "    Chọn khuôn mặt     ", 0xFFFFFF, 317, 416, 0},
+        {90, 0, "Không thể xóa nhân vật là chủ một clan", 0xFFFFFF, 289, 416, 0},
+        {100, 0, "Không thể xác định thông tin clan", 0xFFFFFF, 289, 416, 0},
+        {0, 1, "Bạn có muốn xóa?", 0xFF0000, 324, 422, 317},
+        {0, 2, "Tiếp tục với nhân vật này?", 0xFFFFFF, 300, 422, 317},
+        {0, 3, "Đồng ý tạo nhân vật này?", 0xFFFFFF, 278, 422, 295},
+    };
+    CharSelectScreen& cs = Select();
+    ASSERT_EQ(WinSizeX, 800);
+    ASSERT_EQ(WinSizeY, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        cs.notice = c.notice;
+        cs.confirmMode = c.confirm;
+        cs.confirmBox.shown = c.confirm ? 1 : 0;
+        testing_support::TextRecordingFont font;
+        {
+            ScopedValue<ID3DXFont*> keepFont{TextFont, &font};
+            cs.DrawNotice();
+        }
+        ASSERT_EQ(font.rows.size(), 1u);
+        const auto& row = font.rows[0];
+        EXPECT_EQ(row.text, c.text);
+        EXPECT_EQ(row.colour & 0xFFFFFFu, c.rgb);
+        EXPECT_EQ(row.x, c.x);
+        EXPECT_EQ(row.y, c.y);
+        if (!c.confirm) continue;
+        EXPECT_EQ(cs.confirmBox.ok.x, c.okX);
+        EXPECT_EQ(cs.confirmBox.cancel.x, c.okX + 74);
+        EXPECT_EQ(cs.confirmBox.ok.y, 440);
     }
 }
 
