@@ -112,9 +112,6 @@ class OpeningScreen {
     HANDLE loginThread = nullptr;
     std::atomic<int> loginThreadDone{0};
     std::atomic<int> loginThreadFailed{0};
-    // Set while the login waits on a Data link the thread opened: losing that link ends the wait
-    // at once instead of at its time-out.
-    int loginLinkHeld = 0;
 };
 
 // The character-selection screen's image handles.

@@ -403,9 +403,10 @@ TEST_F(StartScreensTest, WaitingWithoutAnAnswerTimesOutAfterThreeThousandSteps) 
     EXPECT_EQ(s.errorMessage, 1);
 }
 
-// A login server that takes the connection and then says nothing: the wait ends with a log line
-// naming it and the link let go; one that hangs up ends the wait at once.
-TEST_F(StartScreensTest, ASilentLoginServerIsLoggedAndItsLinkClosedWhenTheWaitEnds) {
+// A login server that takes the connection and then says nothing: the wait ends at its time-out with
+// message 1 and a log line naming the server; the link stays until the player goes Back or picks a
+// row again.
+TEST_F(StartScreensTest, ASilentLoginServerIsLoggedWhenTheWaitEnds) {
     testing_support::SilentTcpPeer server;
     StartSocketLayer();
     ASSERT_EQ(SetGameMode(1), 1);
@@ -426,15 +427,17 @@ TEST_F(StartScreensTest, ASilentLoginServerIsLoggedAndItsLinkClosedWhenTheWaitEn
     EXPECT_NE(lpConnData, nullptr);
     s.HandleWaiting();
     EXPECT_EQ(s.errorMessage, 1);
-    EXPECT_EQ(lpConnData, nullptr);
-    EXPECT_TRUE(server.SeesEndOfStream());
+    EXPECT_EQ(s.waiting, 0);
+    EXPECT_NE(lpConnData, nullptr);
     const std::string log = gameDir.dir().read("error.log");
     EXPECT_NE(log.find("Login server 127.0.0.1:" + std::to_string(server.port()) + " gave no answer in 42 s"),
               std::string::npos)
         << log;
 }
 
-TEST_F(StartScreensTest, ALoginServerThatHangsUpEndsTheWaitAtOnce) {
+// A login server that hangs up without answering is waited for as a silent one: message 1 at the
+// time-out, not before.
+TEST_F(StartScreensTest, ALoginServerThatHangsUpIsWaitedForUntilTheTimeOut) {
     auto server = std::make_unique<testing_support::SilentTcpPeer>();
     StartSocketLayer();
     ASSERT_EQ(SetGameMode(1), 1);
@@ -452,16 +455,19 @@ TEST_F(StartScreensTest, ALoginServerThatHangsUpEndsTheWaitAtOnce) {
     EXPECT_EQ(s.waiting, 1);
     server.reset(); // the server closes its end
     ASSERT_TRUE(PumpUntil([&] { return lpConnData == nullptr; }));
+    for (int i = 1; i < 2999; ++i)
+        s.HandleWaiting();
+    EXPECT_EQ(s.waiting, 1);
+    EXPECT_EQ(s.errorMessage, 0);
     s.HandleWaiting();
     EXPECT_EQ(s.errorMessage, 1);
     EXPECT_EQ(s.waiting, 0);
-    EXPECT_NE(gameDir.dir().read("error.log").find("closed the link before answering"), std::string::npos);
 }
 
 // A login server that ends the link before it answers: it hangs up as soon as the request is out,
 // it sends bytes that are no message, or it sends half a message and no more (the stream is closed
-// after the message time-out). Each ends the wait at once with the message, not after 42 s.
-TEST_F(StartScreensTest, ALoginServerThatEndsTheLinkBeforeAnsweringEndsTheWaitAtOnce) {
+// after the message time-out). The wait goes on to its time-out and ends with message 1.
+TEST_F(StartScreensTest, ALoginServerThatEndsTheLinkBeforeAnsweringIsWaitedForUntilTheTimeOut) {
     struct Case {
         const char* what;
         std::string bytes; // sent after the request arrived
@@ -504,14 +510,16 @@ TEST_F(StartScreensTest, ALoginServerThatEndsTheLinkBeforeAnsweringEndsTheWaitAt
         // Gone: cleared when the server closed it, or its stream ended by the client.
         ASSERT_TRUE(PumpUntil([] { return !lpConnData || AtomicGet(lpConnData->pendingReads) < 0; }))
             << "the link is gone";
-        int steps = 0;
-        while (s.waiting && steps < 70) {
-            RunModeStep();
+        Step(70);
+        EXPECT_EQ(s.waiting, 1) << "the wait ended before its time-out";
+        EXPECT_EQ(s.errorMessage, 0);
+        int steps = 70;
+        while (s.waiting && steps < 3000) {
+            s.HandleWaiting();
             ++steps;
         }
-        EXPECT_EQ(s.waiting, 0) << "still waiting after " << steps << " steps";
+        EXPECT_EQ(s.waiting, 0);
         EXPECT_EQ(s.errorMessage, 1);
-        EXPECT_EQ(lpConnData, nullptr) << "the link is let go";
         CloseAllServerLinks();
         s.errorMessage = 0;
         s.errorSteps = 0;
