@@ -230,10 +230,8 @@ void OpeningScreen::BackToTheLoginPanel(int field) {
 
 void OpeningScreen::TakeAccountField() {
     SetWindowTextA(ChatEdit, LoginAccount);
-    // Mend: with the caret put at the end of the remembered id, what was typed was added to it
-    // ("alice1" typed into "alice1" logged in as "alice1alice1", a new, empty account). The id is
-    // selected whole, as login boxes do: typing replaces it, and the caret still ends it.
-    SendMessageA(ChatEdit, EM_SETSEL, 0, LPARAM(std::strlen(LoginAccount)));
+    const int n = int(std::strlen(LoginAccount));
+    SendMessageA(ChatEdit, EM_SETSEL, n, n);
 }
 
 OpeningScreen::OpeningScreen() {
@@ -755,7 +753,6 @@ int OpeningScreen::Draw() {
             GetWindowTextA(ChatEdit, field, LOGIN_ACCOUNT_SIZE);
             FilterLoginField();
         }
-        // The caret ends the selection, when there is one.
         DWORD start = 0, end = 0;
         SendMessageA(ChatEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         const int caret = std::min<int>(int(end), 15);
@@ -765,11 +762,6 @@ int OpeningScreen::Draw() {
         const int accountLength = int(std::strlen(LoginAccount));
         const int firstShown = std::max(accountLength - 15, 0);
         const char* shown = LoginAccount + firstShown;
-        // The selected part of the account is marked, so that a player sees typing will replace it.
-        const int from = std::max(int(start) - firstShown, 0), to = std::min(int(end) - firstShown, 15);
-        if (focusField == 0 && ActiveChatEdit == ChatEdit && to > from)
-            DrawImagePart(images[OPENING_WHITE], float(ox + 242 + 6 * from), float(oy + 312),
-                          float(6 * (to - from)), 14, 0, 0, 32, 32, 110);
         DrawWhiteText(ox + 242, oy + 313, shown, int(std::strlen(shown)) + 1);
         const int stars = std::min<int>(int(std::strlen(password)), 15);
         for (int i = 0; i < stars; ++i)

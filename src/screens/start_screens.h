@@ -67,8 +67,7 @@ class OpeningScreen {
     // The New button: the new-account page opened (and the quit raised), or a notice that says it
     // could not be.
     void OpenNewAccountPage();
-    // The account field takes the edit control: its remembered text, selected whole, so that what
-    // is typed replaces it.
+    // The account field takes the edit control: its text, with the caret at its end.
     void TakeAccountField();
     // From the login-server list back to the panel after a refused id or password: the links
     // closed, the id kept, the password emptied, the given field (0 account, 1 password) focused.
