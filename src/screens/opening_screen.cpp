@@ -212,22 +212,6 @@ void OpeningScreen::OpenNewAccountPage() {
                    NewAccountPage);
 }
 
-// Mend: a login the server refused for its id or its password left the player on the server list,
-// whose only way back to the boxes the message asks him to fill again is the button drawn as EXIT,
-// while a press on the row sent the refused password once more. Once the message goes, the panel
-// shows again with the id kept and the password box emptied, the caret in the field to type again.
-void OpeningScreen::BackToTheLoginPanel(int field) {
-    CloseAllServerLinks();
-    loggedIn = 0;
-    waiting = 0;
-    WipePassword();
-    focusField = field;
-    if (ChatEdit) SetWindowTextA(ChatEdit, "");
-    // The press that took the message away does not act on the panel's buttons too.
-    clickLock = 1;
-    state = shownState = 2;
-}
-
 void OpeningScreen::TakeAccountField() {
     SetWindowTextA(ChatEdit, LoginAccount);
     const int n = int(std::strlen(LoginAccount));
@@ -526,14 +510,10 @@ int OpeningScreen::Main() {
         ++errorSteps;
         const bool dismissed = errorSteps >= 160 && (MousePressed() || CharSelectDoubleClick || AnyKeyDown());
         if (dismissed || errorSteps >= 250) {
-            const int cleared = errorMessage;
             errorMessage = 0;
             errorSteps = 0;
             selectedRow = -1;
             editTaken = 0;
-            if (state == 5 && shownState == 5 &&
-                (cleared == MESSAGE_ID_REFUSED || cleared == MESSAGE_PASSWORD_REFUSED))
-                BackToTheLoginPanel(cleared == MESSAGE_PASSWORD_REFUSED ? 1 : 0);
         }
     }
     const bool noticeShown = StepNotice();

@@ -188,43 +188,38 @@ TEST_F(StartScreensTest, AKeyTappedBetweenTwoFramesSkipsTheIntro) {
     EXPECT_EQ(KeyPressedSinceFrame, 0);
 }
 
-// Once the message of a refused id or password goes, the panel shows again with the id kept, the
-// password emptied and the caret in the field to type again; other messages keep the list.
-TEST_F(StartScreensTest, ARefusedIdOrPasswordLeadsBackToThePanelWhenItsMessageGoes) {
-    struct Case {
-        int message;
-        bool back;
-        int field;
-    } cases[] = {{3, true, 1}, {2, true, 0}, {1, false, 0}, {5, false, 0}, {15, false, 0}};
+// A message over the login-server list (a refused id or password among them) goes and leaves the
+// list, the id and the password as they were; Back (the Exit button's place) leads to the panel,
+// whose focused field takes the edit control again with its text.
+TEST_F(StartScreensTest, AMessageOverTheServerListGoesAndLeavesTheList) {
+    const int cases[] = {3, 2, 1, 5, 15};
     ASSERT_EQ(SetGameMode(1), 1);
     OpeningScreen& s = Opening();
     pointer.Click(1, 1); // past the intro
     ASSERT_EQ(s.state, 2);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+    for (const int message : cases) {
+        SCOPED_TRACE(message);
         std::snprintf(LoginAccount, sizeof LoginAccount, "wren");
         std::snprintf(s.password, sizeof s.password, "wrongmoss");
         s.focusField = 1;
         s.state = s.shownState = 5;
         ActiveChatEdit = nullptr;
-        s.errorMessage = c.message;
+        s.errorMessage = message;
         s.errorSteps = 0;
         Step(250); // the message goes by itself
         ASSERT_EQ(s.errorMessage, 0);
         DrawStartScreens();
-        EXPECT_EQ(s.state, c.back ? 2 : 5);
+        EXPECT_EQ(s.state, 5);
+        EXPECT_EQ(s.shownState, 5);
         EXPECT_STREQ(LoginAccount, "wren") << "the id is kept";
-        if (!c.back) {
-            EXPECT_STREQ(s.password, "wrongmoss");
-            continue;
-        }
-        EXPECT_EQ(s.shownState, 2);
-        EXPECT_STREQ(s.password, "") << "the password box is emptied";
-        EXPECT_EQ(s.focusField, c.field);
+        EXPECT_STREQ(s.password, "wrongmoss");
+        Click(s.originX + 294, s.originY + 425); // Back
+        EXPECT_EQ(s.state, 2);
+        EXPECT_EQ(s.focusField, 1);
         EXPECT_EQ(ActiveChatEdit, ChatEdit) << "the field takes the edit control again";
-        char edit[64] = "x";
+        char edit[64] = "";
         GetWindowTextA(ChatEdit, edit, sizeof edit);
-        EXPECT_STREQ(edit, c.field == 1 ? "" : "wren");
+        EXPECT_STREQ(edit, "wrongmoss");
     }
 }
 
