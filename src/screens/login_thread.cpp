@@ -44,6 +44,7 @@ int LoginResultMessage(int result) {
 }
 
 int UseLoginServerRow(int row) {
+    // Mend: the row index was used without a bound; a row that is not listed sets nothing.
     if (row < 0 || row >= ServerCount || row >= SERVER_LIST_MAX) return 0;
     std::snprintf(smConfig.dataServerAddr, sizeof smConfig.dataServerAddr, "%s", ServerListRow[row].address);
     DataLinkPort = ServerListRow[row].port;
@@ -101,6 +102,7 @@ bool OpeningScreen::TakeLoginThreadResult() {
 
 int OpeningScreen::SelectServer(int row) {
     PlayWav(12, 0, 400, 2205);
+    // Mend: the row index was used without a bound; a row that is not listed connects nothing.
     if (row < 0 || row >= GameServerCount) return 1;
     CloseGameServerLinks();
     const GameServerRow& r = GameServerRows[row];

@@ -572,7 +572,8 @@ int OpeningScreen::Main() {
     };
     const bool backHit = StartInside(mx, my, originX + 262, originY + 413, originX + 326, originY + 438);
     if (state == 5 && shownState == 5 && MousePressed() && !clickLock && !noticeShown) {
-        // Not while the login thread connects: it owns the Data link until it is done.
+        // Mend: Back closed the links while the login thread could still be connecting or sending
+        // on the Data link, which it then used after it was freed. Back waits for the thread.
         if (backHit && !loginThread) {
             PlayStartSound(SOUND_CLICK);
             clickLock = 1;

@@ -521,6 +521,36 @@ TEST_F(StartScreensTest, ALoginServerThatEndsTheLinkBeforeAnsweringIsWaitedForUn
     }
 }
 
+// Back on the login-server list waits while a login thread still runs: the thread may be connecting
+// or sending on the Data link that Back would close under it. Once it is done, Back goes.
+TEST_F(StartScreensTest, BackWaitsForALoginThreadThatStillRuns) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    pointer.Click(1, 1); // past the intro
+    s.state = s.shownState = 5;
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(release, nullptr);
+    // A thread that stands for a login still connecting: it ends when the test lets it.
+    s.loginThread = CreateThread(
+        nullptr, 0,
+        [](void* event) -> DWORD {
+            WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);
+            return 1;
+        },
+        release, 0, nullptr);
+    ASSERT_NE(s.loginThread, nullptr);
+    const POINT back{s.originX + 294, s.originY + 425};
+    Click(back.x, back.y);
+    EXPECT_EQ(s.state, 5) << "Back closed the links under a running login thread";
+    SetEvent(release);
+    WaitForSingleObject(s.loginThread, INFINITE);
+    CloseHandle(s.loginThread);
+    s.loginThread = nullptr;
+    CloseHandle(release);
+    Click(back.x, back.y);
+    EXPECT_EQ(s.state, 2);
+}
+
 TEST_F(StartScreensTest, GreetingsRejectingTheClientShowTheirMessages) {
     ASSERT_EQ(SetGameMode(1), 1);
     OpeningScreen& s = Opening();
