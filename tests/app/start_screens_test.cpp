@@ -833,6 +833,72 @@ TEST_F(CharSelectTest, AnEmptyNameGivesANoticeAndANamedOneTheConfirmBox) {
     EXPECT_EQ(cs.confirmBox.shown, 1);
 }
 
+// A new character made and its loading page faded in: the game start gets the body of its tribe and
+// class, the head of its face, its job and the class's starting values (job first); every class and
+// face of both tribes.
+TEST_F(CharSelectTest, ANewCharacterIsHandedOverWithItsClassRowAndFace) {
+    struct Case {
+        int tribe, slot, face;
+        const char* body;
+        const char* head;
+        int values[6];
+    } cases[] = {
+        {0, 0, 0, "char\\tmABCD\\a001.ini", "char\\tmABCD\\tmh-a01.inf", {2, 24, 8, 25, 18, 24}},
+        {0, 0, 1, "char\\tmABCD\\a001.ini", "char\\tmABCD\\tmh-a02.inf", {2, 24, 8, 25, 18, 24}},
+        {0, 0, 2, "char\\tmABCD\\a001.ini", "char\\tmABCD\\tmh-a03.inf", {2, 24, 8, 25, 18, 24}},
+        {0, 1, 0, "char\\tmABCD\\b001.ini", "char\\tmABCD\\tmh-b01.inf", {1, 28, 6, 21, 17, 27}},
+        {0, 1, 1, "char\\tmABCD\\b001.ini", "char\\tmABCD\\tmh-b02.inf", {1, 28, 6, 21, 17, 27}},
+        {0, 1, 2, "char\\tmABCD\\b001.ini", "char\\tmABCD\\tmh-b03.inf", {1, 28, 6, 21, 17, 27}},
+        {0, 2, 0, "char\\tmABCD\\c001.ini", "char\\tmABCD\\tmh-c01.inf", {4, 26, 9, 20, 19, 25}},
+        {0, 2, 1, "char\\tmABCD\\c001.ini", "char\\tmABCD\\tmh-c02.inf", {4, 26, 9, 20, 19, 25}},
+        {0, 2, 2, "char\\tmABCD\\c001.ini", "char\\tmABCD\\tmh-c03.inf", {4, 26, 9, 20, 19, 25}},
+        {0, 3, 0, "char\\tmABCD\\d001.ini", "char\\tmABCD\\tfh-D01.inf", {3, 17, 11, 21, 27, 23}},
+        {0, 3, 1, "char\\tmABCD\\d001.ini", "char\\tmABCD\\tfh-d02.inf", {3, 17, 11, 21, 27, 23}},
+        {0, 3, 2, "char\\tmABCD\\d001.ini", "char\\tmABCD\\tfh-d03.inf", {3, 17, 11, 21, 27, 23}},
+        {0, 4, 0, "char\\tmABCD\\e001.ini", "char\\tmABCD\\tfh-e01.inf", {9, 25, 10, 22, 20, 22}},
+        {0, 4, 1, "char\\tmABCD\\e001.ini", "char\\tmABCD\\tfh-e02.inf", {9, 25, 10, 22, 20, 22}},
+        {0, 4, 2, "char\\tmABCD\\e001.ini", "char\\tmABCD\\tfh-e03.inf", {9, 25, 10, 22, 20, 22}},
+        {0, 5, 0, "char\\tmABCD\\F001.ini", "char\\tmABCD\\tfh-f01.inf", {11, 26, 9, 20, 20, 24}},
+        {0, 5, 1, "char\\tmABCD\\F001.ini", "char\\tmABCD\\tfh-f02.inf", {11, 26, 9, 20, 20, 24}},
+        {0, 5, 2, "char\\tmABCD\\F001.ini", "char\\tmABCD\\tfh-f03.inf", {11, 26, 9, 20, 20, 24}},
+        {1, 0, 0, "char\\tmABCD\\ma001.ini", "char\\tmABCD\\Mmh-A01.inf", {6, 26, 13, 17, 19, 24}},
+        {1, 0, 1, "char\\tmABCD\\ma001.ini", "char\\tmABCD\\Mmh-A02.inf", {6, 26, 13, 17, 19, 24}},
+        {1, 0, 2, "char\\tmABCD\\ma001.ini", "char\\tmABCD\\Mmh-A03.inf", {6, 26, 13, 17, 19, 24}},
+        {1, 1, 0, "char\\tmABCD\\mb001.ini", "char\\tmABCD\\Mfh-B01.inf", {5, 23, 15, 19, 19, 23}},
+        {1, 1, 1, "char\\tmABCD\\mb001.ini", "char\\tmABCD\\Mfh-B02.inf", {5, 23, 15, 19, 19, 23}},
+        {1, 1, 2, "char\\tmABCD\\mb001.ini", "char\\tmABCD\\Mfh-B03.inf", {5, 23, 15, 19, 19, 23}},
+        {1, 2, 0, "char\\tmABCD\\mc001.ini", "char\\tmABCD\\Mfh-C01.inf", {8, 15, 28, 21, 15, 20}},
+        {1, 2, 1, "char\\tmABCD\\mc001.ini", "char\\tmABCD\\Mfh-C02.inf", {8, 15, 28, 21, 15, 20}},
+        {1, 2, 2, "char\\tmABCD\\mc001.ini", "char\\tmABCD\\Mfh-C03.inf", {8, 15, 28, 21, 15, 20}},
+        {1, 3, 0, "char\\tmABCD\\md001.ini", "char\\tmABCD\\Mmh-D01.inf", {7, 16, 29, 19, 14, 21}},
+        {1, 3, 1, "char\\tmABCD\\md001.ini", "char\\tmABCD\\Mmh-D02.inf", {7, 16, 29, 19, 14, 21}},
+        {1, 3, 2, "char\\tmABCD\\md001.ini", "char\\tmABCD\\Mmh-D03.inf", {7, 16, 29, 19, 14, 21}},
+        {1, 4, 0, "char\\tmABCD\\me001.ini", "char\\tmABCD\\Mmh-E01.inf", {10, 15, 27, 20, 15, 22}},
+        {1, 4, 1, "char\\tmABCD\\me001.ini", "char\\tmABCD\\Mmh-E02.inf", {10, 15, 27, 20, 15, 22}},
+        {1, 4, 2, "char\\tmABCD\\me001.ini", "char\\tmABCD\\Mmh-E03.inf", {10, 15, 27, 20, 15, 22}},
+    };
+    CharSelectScreen& cs = Select();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        std::memset(HandOverBodyFile, 0, sizeof HandOverBodyFile);
+        std::memset(HandOverHeadFile, 0, sizeof HandOverHeadFile);
+        std::memset(HandOverNewValues, 0, sizeof HandOverNewValues);
+        cs.tribe = c.tribe;
+        cs.chosenClass = c.slot;
+        cs.chosenFace = c.face;
+        cs.confirmMode = 4;
+        cs.page = cs.targetPage = 6;
+        cs.blackReached = cs.fadeDirection = 0; // the loading page has faded in
+        ASSERT_EQ(cs.Main(), 3);
+        EXPECT_STREQ(HandOverBodyFile, c.body);
+        EXPECT_STREQ(HandOverHeadFile, c.head);
+        EXPECT_EQ(HandOverJob, c.values[0]);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(HandOverNewValues[i], c.values[i]) << i;
+        EXPECT_EQ(cs.confirmMode, 0);
+    }
+}
+
 TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
     CharSelectScreen& cs = Select();
     // The size field decides whether offset 12 is part of the reply: a short reply in a buffer
