@@ -347,7 +347,7 @@ int OpeningScreen::Init() {
     SetBgmVolume(musicVolume);
     if (const char* account = ReadRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account")) {
         std::snprintf(LoginAccount, sizeof LoginAccount, "%.*s", FIELD_MAX, account);
-        if (LoginAccount[0]) focusField = 1;
+        focusField = 1;
     }
     state = shownState = 1;
     selectedRow = -1;

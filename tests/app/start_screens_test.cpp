@@ -280,11 +280,23 @@ TEST_F(StartScreensTest, AnEmptyServerListSaysWhyItIsEmpty) {
     EXPECT_EQ(s.state, 2);
 }
 
+// A remembered account (even an empty one) becomes the account text and puts the caret in the
+// password field; with none the caret starts in the account field.
 TEST_F(StartScreensTest, ARememberedAccountPutsTheCaretInThePasswordField) {
-    WriteRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account", "fennel");
-    ASSERT_EQ(SetGameMode(1), 1);
-    EXPECT_STREQ(LoginAccount, "fennel");
-    EXPECT_EQ(Opening().focusField, 1);
+    struct Case {
+        const char* remembered; // null: no value
+        int focus;
+    } cases[] = {{"fennel", 1}, {"", 1}, {nullptr, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remembered ? c.remembered : "(none)");
+        ForgetRegFile();
+        gameDir.dir().write(REG_FILE_NAME, "");
+        if (c.remembered) WriteRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account", c.remembered);
+        ASSERT_EQ(SetGameMode(1), 1);
+        EXPECT_STREQ(LoginAccount, c.remembered ? c.remembered : "");
+        EXPECT_EQ(Opening().focusField, c.focus);
+        ASSERT_EQ(SetGameMode(0), 1);
+    }
 }
 
 // Each login message is drawn in its balloon at y 300 and its own x, the long ones broken at 30
