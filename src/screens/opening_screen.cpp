@@ -473,9 +473,7 @@ int OpeningScreen::Main() {
     TakeLoginThreadResult();
 
     trackResult = CameraTrack.Advance(trackSpeed);
-    // The flash also ends a track that stops short of its finale (or a missing track): the
-    // panel would otherwise never show without a key or a click.
-    if ((trackResult > 1 || trackResult == 0) && !flashStarted) {
+    if (trackResult > 1 && !flashStarted) {
         flashStarted = 1;
         flashPhase = 1;
     }
