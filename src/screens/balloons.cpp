@@ -118,8 +118,9 @@ int DrawSpeechBalloon(int set, int x, int y, const char* text, int lineWidth, ID
     }
     const int step = box.tallest ? box.tallest : 14;
     for (int i = 0; i < lines; ++i) {
-        // The title stands where a speaker's name would: with a name it is left out rather than
-        // drawn over it (the layout keeps its room only without a name).
+        // Mend: the title and a speaker's name were both drawn at the first line's place, one over
+        // the other, which left neither readable. The title stands where a speaker's name would:
+        // with a name it is left out (the layout keeps its room only without a name).
         if (i == 0 && title[0] && !nameLength) {
             char shown[40];
             std::snprintf(shown, sizeof shown, "%s%s", mark ? "   " : "", title);

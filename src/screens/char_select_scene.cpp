@@ -474,7 +474,9 @@ int CharSelectScreen::Draw() {
                 }
                 const bool inNewArea =
                     StartInside(mx, my, centreX - 128, h / 4 - 80, centreX + 128, h / 4 + 130);
-                // A press on a character model in the area selects it and stays on the page.
+                // Mend: the characters' upper bodies stand in the area, and a press that selected one
+                // opened the tribe page as well. A press on a character model in the area selects
+                // it and stays on the page.
                 if (inNewArea && hovered < 0) {
                     LeftButtonHeld = 0;
                     if (characterCount <= 5) {

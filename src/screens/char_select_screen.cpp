@@ -455,8 +455,9 @@ void CharSelectScreen::OnMessageBox() {
     }
     if (confirmMode == 4) {
         if (!CharSelectReply) return;
-        // The kept reply buffer still holds an earlier, longer reply's bytes behind a short one,
-        // so a reply too short to carry a result is a refusal, not whatever lies at offset 12.
+        // Mend: the result was read at offset 12 whatever the reply's size; the kept reply buffer
+        // still holds an earlier, longer reply's bytes behind a short one, so a reply too short to
+        // carry a result is a refusal, not whatever lies there.
         int32_t size = 0, result = 0;
         std::memcpy(&size, CharSelectReply, 4);
         if (size >= CHAR_ANSWER_MIN_SIZE)

@@ -7,7 +7,6 @@
 #include "engine/engine_config.h"
 #include "net/connection_table.h"
 #include "net/login_request.h"
-#include "net/net_atomic.h"
 #include "net/server_links.h"
 #include "screens/start_screen_glue.h"
 #include "screens/start_screens.h"
@@ -30,12 +29,6 @@ const ResultMessage LoginResults[] = {
     {-13, 18}, {-16, 13}, {-17, 14}, {-18, 15}, {-19, 16}, {-23, 23}, {-24, 24}, {-25, 25},
 };
 
-// The Data link the login waits on is gone: cleared when the server closed it, or still named
-// with its stream ended (nothing more is read from it).
-bool LoginLinkGone() {
-    return !lpConnData || AtomicGet(lpConnData->pendingReads) < 0;
-}
-
 int32_t ReplyWord(const void* reply, int offset) {
     int32_t v;
     std::memcpy(&v, static_cast<const char*>(reply) + offset, 4);
@@ -51,6 +44,7 @@ int LoginResultMessage(int result) {
 }
 
 int UseLoginServerRow(int row) {
+    // Mend: the row index was used without a bound; a row that is not listed sets nothing.
     if (row < 0 || row >= ServerCount || row >= SERVER_LIST_MAX) return 0;
     std::snprintf(smConfig.dataServerAddr, sizeof smConfig.dataServerAddr, "%s", ServerListRow[row].address);
     DataLinkPort = ServerListRow[row].port;
@@ -81,7 +75,6 @@ int OpeningScreen::StartLoginThread() {
     // The answers of an earlier login must not count for this one.
     CharListReply = ServerListReply = LoginReply = nullptr;
     waitSteps = 0;
-    loginLinkHeld = 0;
     loginThreadDone.store(0);
     loginThreadFailed.store(0);
     loginThread = CreateThread(nullptr, 0, LoginThreadProc, this, 0, nullptr);
@@ -103,16 +96,13 @@ bool OpeningScreen::TakeLoginThreadResult() {
         errorMessage = 1;
         errorSteps = 0;
         waiting = 0;
-    } else {
-        // The request went out on the Data link (or it was there already): the wait is on it, even
-        // when the server has already hung up by now.
-        loginLinkHeld = 1;
     }
     return true;
 }
 
 int OpeningScreen::SelectServer(int row) {
     PlayWav(12, 0, 400, 2205);
+    // Mend: the row index was used without a bound; a row that is not listed connects nothing.
     if (row < 0 || row >= GameServerCount) return 1;
     CloseGameServerLinks();
     const GameServerRow& r = GameServerRows[row];
@@ -127,7 +117,7 @@ int OpeningScreen::SelectServer(int row) {
 
 void OpeningScreen::HandleWaiting() {
     if (errorMessage) {
-        waiting = waitSteps = loginLinkHeld = 0;
+        waiting = waitSteps = 0;
         return;
     }
     if (LoginReply) {
@@ -147,35 +137,18 @@ void OpeningScreen::HandleWaiting() {
         LoginReply = nullptr;
         return;
     }
-    // Mend: a wait on a link that is already gone ran its full 42 s before it said so. The server
-    // hung up (the link is cleared), or its stream ended (bytes that were no message, or half a
-    // message past its time-out): nothing can answer any more, and the wait ends at once.
-    if (loginLinkHeld && LoginLinkGone() && state == 5 && shownState == 5) {
-        Logger::Instance()->Log(LOG_ERROR, "Login server %s:%d closed the link before answering the login",
-                                smConfig.dataServerAddr, DataLinkPort);
-        if (lpConnData) CloseAllServerLinks(); // its stream ended: the link is let go
-        errorMessage = 1;
-        errorSteps = 0;
-        waiting = loggedIn = waitSteps = loginLinkHeld = 0;
-        return;
-    }
     if (++waitSteps > LOGIN_WAIT_STEPS - 1) {
-        // A server that took the connection and never answered: say so, and let go of the link
-        // the screen no longer waits on.
+        // A server that took the connection and never answered (or hung up): the log says which.
+        // The links stay as they are: Back, or the next row or game server chosen, closes them.
         const int seconds = waitSteps * 10 / 700;
-        if (state == 3 && shownState == 3) {
-            Logger::Instance()->Log(LOG_ERROR, "Game server gave no answer in %d s; its links are closed",
-                                    seconds);
-            CloseGameServerLinks();
-        } else if (!loginThread) { // a thread still connecting owns the Data link
-            Logger::Instance()->Log(LOG_ERROR,
-                                    "Login server %s:%d gave no answer in %d s; the link is closed",
+        if (state == 3 && shownState == 3)
+            Logger::Instance()->Log(LOG_ERROR, "Game server gave no answer in %d s", seconds);
+        else
+            Logger::Instance()->Log(LOG_ERROR, "Login server %s:%d gave no answer in %d s",
                                     smConfig.dataServerAddr, DataLinkPort, seconds);
-            CloseAllServerLinks();
-        }
         errorMessage = 1;
         errorSteps = 0;
-        waiting = loggedIn = waitSteps = loginLinkHeld = 0;
+        waiting = loggedIn = waitSteps = 0;
         return;
     }
     if (state == 5 && shownState == 5 && LoginStatus != 1 && LoginStatus != 2) {

@@ -212,28 +212,10 @@ void OpeningScreen::OpenNewAccountPage() {
                    NewAccountPage);
 }
 
-// Mend: a login the server refused for its id or its password left the player on the server list,
-// whose only way back to the boxes the message asks him to fill again is the button drawn as EXIT,
-// while a press on the row sent the refused password once more. Once the message goes, the panel
-// shows again with the id kept and the password box emptied, the caret in the field to type again.
-void OpeningScreen::BackToTheLoginPanel(int field) {
-    CloseAllServerLinks();
-    loggedIn = 0;
-    waiting = 0;
-    WipePassword();
-    focusField = field;
-    if (ChatEdit) SetWindowTextA(ChatEdit, "");
-    // The press that took the message away does not act on the panel's buttons too.
-    clickLock = 1;
-    state = shownState = 2;
-}
-
 void OpeningScreen::TakeAccountField() {
     SetWindowTextA(ChatEdit, LoginAccount);
-    // Mend: with the caret put at the end of the remembered id, what was typed was added to it
-    // ("alice1" typed into "alice1" logged in as "alice1alice1", a new, empty account). The id is
-    // selected whole, as login boxes do: typing replaces it, and the caret still ends it.
-    SendMessageA(ChatEdit, EM_SETSEL, 0, LPARAM(std::strlen(LoginAccount)));
+    const int n = int(std::strlen(LoginAccount));
+    SendMessageA(ChatEdit, EM_SETSEL, n, n);
 }
 
 OpeningScreen::OpeningScreen() {
@@ -365,7 +347,7 @@ int OpeningScreen::Init() {
     SetBgmVolume(musicVolume);
     if (const char* account = ReadRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account")) {
         std::snprintf(LoginAccount, sizeof LoginAccount, "%.*s", FIELD_MAX, account);
-        if (LoginAccount[0]) focusField = 1;
+        focusField = 1;
     }
     state = shownState = 1;
     selectedRow = -1;
@@ -491,9 +473,7 @@ int OpeningScreen::Main() {
     TakeLoginThreadResult();
 
     trackResult = CameraTrack.Advance(trackSpeed);
-    // The flash also ends a track that stops short of its finale (or a missing track): the
-    // panel would otherwise never show without a key or a click.
-    if ((trackResult > 1 || trackResult == 0) && !flashStarted) {
+    if (trackResult > 1 && !flashStarted) {
         flashStarted = 1;
         flashPhase = 1;
     }
@@ -528,14 +508,10 @@ int OpeningScreen::Main() {
         ++errorSteps;
         const bool dismissed = errorSteps >= 160 && (MousePressed() || CharSelectDoubleClick || AnyKeyDown());
         if (dismissed || errorSteps >= 250) {
-            const int cleared = errorMessage;
             errorMessage = 0;
             errorSteps = 0;
             selectedRow = -1;
             editTaken = 0;
-            if (state == 5 && shownState == 5 &&
-                (cleared == MESSAGE_ID_REFUSED || cleared == MESSAGE_PASSWORD_REFUSED))
-                BackToTheLoginPanel(cleared == MESSAGE_PASSWORD_REFUSED ? 1 : 0);
         }
     }
     const bool noticeShown = StepNotice();
@@ -594,7 +570,8 @@ int OpeningScreen::Main() {
     };
     const bool backHit = StartInside(mx, my, originX + 262, originY + 413, originX + 326, originY + 438);
     if (state == 5 && shownState == 5 && MousePressed() && !clickLock && !noticeShown) {
-        // Not while the login thread connects: it owns the Data link until it is done.
+        // Mend: Back closed the links while the login thread could still be connecting or sending
+        // on the Data link, which it then used after it was freed. Back waits for the thread.
         if (backHit && !loginThread) {
             PlayStartSound(SOUND_CLICK);
             clickLock = 1;
@@ -755,7 +732,6 @@ int OpeningScreen::Draw() {
             GetWindowTextA(ChatEdit, field, LOGIN_ACCOUNT_SIZE);
             FilterLoginField();
         }
-        // The caret ends the selection, when there is one.
         DWORD start = 0, end = 0;
         SendMessageA(ChatEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         const int caret = std::min<int>(int(end), 15);
@@ -765,11 +741,6 @@ int OpeningScreen::Draw() {
         const int accountLength = int(std::strlen(LoginAccount));
         const int firstShown = std::max(accountLength - 15, 0);
         const char* shown = LoginAccount + firstShown;
-        // The selected part of the account is marked, so that a player sees typing will replace it.
-        const int from = std::max(int(start) - firstShown, 0), to = std::min(int(end) - firstShown, 15);
-        if (focusField == 0 && ActiveChatEdit == ChatEdit && to > from)
-            DrawImagePart(images[OPENING_WHITE], float(ox + 242 + 6 * from), float(oy + 312),
-                          float(6 * (to - from)), 14, 0, 0, 32, 32, 110);
         DrawWhiteText(ox + 242, oy + 313, shown, int(std::strlen(shown)) + 1);
         const int stars = std::min<int>(int(std::strlen(password)), 15);
         for (int i = 0; i < stars; ++i)

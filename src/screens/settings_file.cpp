@@ -100,7 +100,8 @@ int SetRegFileValue(const char* name, const char* value) {
         pair = &RegPairs[RegPairCount++];
         CopyCut(pair->name, name);
     }
-    // A quote or a line break would split the pair when the file is read back.
+    // Mend: a quote or a line break in a value was written as it was, and split the pair when the
+    // file was read back (the value cut, the rest lost or read as another pair); each becomes a blank.
     char clean[REG_TEXT_SIZE];
     CopyCut(clean, value);
     for (char* c = clean; *c; ++c)

@@ -465,7 +465,10 @@ void StartConfirmBox::LoadImages() {
 
 int StartConfirmBox::Draw(int x, int y, const char* text, DWORD colour) {
     if (!shown || !text) return 0;
-    const int length = int(std::strlen(text));
+    // The question's length in characters, as the box's font lays them out: the layout counts the
+    // game's code page bytes, one a character, not the bytes of the text's encoding here.
+    const int bytes = int(std::strlen(text));
+    const int length = TextColumns(text, bytes);
     const int columns = std::max(16, length / 2);
     const int width = 12 * columns + 32, height = 80;
     // The question keeps the asked height but follows the box when it is moved in sideways.
@@ -493,7 +496,7 @@ int StartConfirmBox::Draw(int x, int y, const char* text, DWORD colour) {
         DrawImagePart(img[SKIN_BOX_EDGE + 3], float(right), float(y + 16 + 12 * r), 16, 12, 0, 0, 16, 14,
                       255);
     }
-    DrawStartText(textX, textY, text, length, colour);
+    DrawStartText(textX, textY, text, bytes, colour);
     ok.Draw(x + width / 2 - 67, y + 40, 255);
     cancel.Draw(x + width / 2 + 7, y + 40, 255);
     return 1;

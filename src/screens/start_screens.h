@@ -67,12 +67,8 @@ class OpeningScreen {
     // The New button: the new-account page opened (and the quit raised), or a notice that says it
     // could not be.
     void OpenNewAccountPage();
-    // The account field takes the edit control: its remembered text, selected whole, so that what
-    // is typed replaces it.
+    // The account field takes the edit control: its text, with the caret at its end.
     void TakeAccountField();
-    // From the login-server list back to the panel after a refused id or password: the links
-    // closed, the id kept, the password emptied, the given field (0 account, 1 password) focused.
-    void BackToTheLoginPanel(int field);
 
     smSTAGE* scene = nullptr;
     int images[OPENING_IMAGE_COUNT];
@@ -86,9 +82,6 @@ class OpeningScreen {
     int exitRequested = 0, focusField = 0;
     int state = 1, shownState = 1;
     int waiting = 0, loggedIn = 0, waitSteps = 0, errorMessage = 0, errorSteps = 0;
-    // The login messages that ask for the id or the password again.
-    static constexpr int MESSAGE_ID_REFUSED = 2;
-    static constexpr int MESSAGE_PASSWORD_REFUSED = 3;
     static constexpr int NOTICE_SIZE = 512;
     static constexpr int NOTICE_MIN_STEPS = 35;
     static constexpr int NOTICE_COLUMNS = 60;
@@ -112,9 +105,6 @@ class OpeningScreen {
     HANDLE loginThread = nullptr;
     std::atomic<int> loginThreadDone{0};
     std::atomic<int> loginThreadFailed{0};
-    // Set while the login waits on a Data link the thread opened: losing that link ends the wait
-    // at once instead of at its time-out.
-    int loginLinkHeld = 0;
 };
 
 // The character-selection screen's image handles.

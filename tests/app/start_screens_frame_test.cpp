@@ -19,6 +19,7 @@
 #include "gamedata/model_info.h"
 #include "messages/chat_input.h"
 #include "screens/start_screen_glue.h"
+#include "engine/render_pipeline.h"
 #include "screens/start_screens.h"
 #include "support/clan_module_guard.h"
 #include "support/guards.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -287,3 +289,37 @@ TEST_F(StartScreensFrameTest, TheOpeningFlightShowsTheField) {
 }
 
 } // namespace
+
+// The characters' upper bodies stand in the New-character area: a press on one there selects it
+// and stays on the page; a press in the area off every model opens the tribe page.
+TEST_F(StartScreensFrameTest, APressOnACharacterInTheNewCharacterAreaSelectsIt) {
+    CharListCount = 2;
+    std::memset(CharListRows, 0, sizeof CharListRows);
+    for (int i = 0; i < 2; ++i) {
+        std::snprintf(CharListRows[i].name, sizeof CharListRows[i].name, "C%d", i);
+        std::strcpy(CharListRows[i].modelFile, "char\\tmABCD\\b002.ini");
+    }
+    CharSelectScreen& cs = OpenSelection();
+    DrawFrame(cs);
+    int rect[4];
+    ASSERT_GT(MainPipeline.ProjectBox(cs.characters[0].pX, cs.characters[0].pY + 8192, cs.characters[0].pZ,
+                                      8192, 8192 * 2, rect, nullptr),
+              0);
+    // A point of the model's box inside the area (x strictly within 400 +- 128, y within 70..280).
+    const int x = (std::max(rect[0], 272) + std::min(rect[2], 528)) / 2, y = (rect[1] + 280) / 2;
+    ASSERT_LT(rect[1], 279) << "the model no longer reaches into the area";
+    MousePosX = x, MousePosY = y;
+    DrawFrame(cs); // the pointer over the model first
+    LeftButtonHeld = 1;
+    DrawFrame(cs);
+    LeftButtonHeld = 0;
+    EXPECT_EQ(cs.selected, 0);
+    EXPECT_EQ(cs.targetPage, 0) << "a press on a character opened the tribe page";
+    // Off every model, in the area: the tribe page.
+    MousePosX = 400, MousePosY = 90;
+    DrawFrame(cs);
+    LeftButtonHeld = 1;
+    DrawFrame(cs);
+    LeftButtonHeld = 0;
+    EXPECT_EQ(cs.targetPage, 1);
+}

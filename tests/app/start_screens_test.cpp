@@ -6,6 +6,7 @@
 #include "base/server_addresses.h"
 #include "clan/char_clan_checks.h"
 #include "clan/clan_module.h"
+#include "engine/d3d_device.h"
 #include "engine/engine_config.h"
 #include "engine/engine_math.h"
 #include "net/chat_log.h"
@@ -19,6 +20,7 @@
 #include "screens/start_screens.h"
 #include "support/hand_over_guard.h"
 #include "support/player_pointer.h"
+#include "support/recording_font.h"
 #include "support/scripted_peer.h"
 #include "support/tcp_test_peers.h"
 #include "units/unit.h"
@@ -186,43 +188,38 @@ TEST_F(StartScreensTest, AKeyTappedBetweenTwoFramesSkipsTheIntro) {
     EXPECT_EQ(KeyPressedSinceFrame, 0);
 }
 
-// Once the message of a refused id or password goes, the panel shows again with the id kept, the
-// password emptied and the caret in the field to type again; other messages keep the list.
-TEST_F(StartScreensTest, ARefusedIdOrPasswordLeadsBackToThePanelWhenItsMessageGoes) {
-    struct Case {
-        int message;
-        bool back;
-        int field;
-    } cases[] = {{3, true, 1}, {2, true, 0}, {1, false, 0}, {5, false, 0}, {15, false, 0}};
+// A message over the login-server list (a refused id or password among them) goes and leaves the
+// list, the id and the password as they were; Back (the Exit button's place) leads to the panel,
+// whose focused field takes the edit control again with its text.
+TEST_F(StartScreensTest, AMessageOverTheServerListGoesAndLeavesTheList) {
+    const int cases[] = {3, 2, 1, 5, 15};
     ASSERT_EQ(SetGameMode(1), 1);
     OpeningScreen& s = Opening();
     pointer.Click(1, 1); // past the intro
     ASSERT_EQ(s.state, 2);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+    for (const int message : cases) {
+        SCOPED_TRACE(message);
         std::snprintf(LoginAccount, sizeof LoginAccount, "wren");
         std::snprintf(s.password, sizeof s.password, "wrongmoss");
         s.focusField = 1;
         s.state = s.shownState = 5;
         ActiveChatEdit = nullptr;
-        s.errorMessage = c.message;
+        s.errorMessage = message;
         s.errorSteps = 0;
         Step(250); // the message goes by itself
         ASSERT_EQ(s.errorMessage, 0);
         DrawStartScreens();
-        EXPECT_EQ(s.state, c.back ? 2 : 5);
+        EXPECT_EQ(s.state, 5);
+        EXPECT_EQ(s.shownState, 5);
         EXPECT_STREQ(LoginAccount, "wren") << "the id is kept";
-        if (!c.back) {
-            EXPECT_STREQ(s.password, "wrongmoss");
-            continue;
-        }
-        EXPECT_EQ(s.shownState, 2);
-        EXPECT_STREQ(s.password, "") << "the password box is emptied";
-        EXPECT_EQ(s.focusField, c.field);
+        EXPECT_STREQ(s.password, "wrongmoss");
+        Click(s.originX + 294, s.originY + 425); // Back
+        EXPECT_EQ(s.state, 2);
+        EXPECT_EQ(s.focusField, 1);
         EXPECT_EQ(ActiveChatEdit, ChatEdit) << "the field takes the edit control again";
-        char edit[64] = "x";
+        char edit[64] = "";
         GetWindowTextA(ChatEdit, edit, sizeof edit);
-        EXPECT_STREQ(edit, c.field == 1 ? "" : "wren");
+        EXPECT_STREQ(edit, "wrongmoss");
     }
 }
 
@@ -283,11 +280,97 @@ TEST_F(StartScreensTest, AnEmptyServerListSaysWhyItIsEmpty) {
     EXPECT_EQ(s.state, 2);
 }
 
+// A remembered account (even an empty one) becomes the account text and puts the caret in the
+// password field; with none the caret starts in the account field.
 TEST_F(StartScreensTest, ARememberedAccountPutsTheCaretInThePasswordField) {
-    WriteRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account", "fennel");
+    struct Case {
+        const char* remembered; // null: no value
+        int focus;
+    } cases[] = {{"fennel", 1}, {"", 1}, {nullptr, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remembered ? c.remembered : "(none)");
+        ForgetRegFile();
+        gameDir.dir().write(REG_FILE_NAME, "");
+        if (c.remembered) WriteRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account", c.remembered);
+        ASSERT_EQ(SetGameMode(1), 1);
+        EXPECT_STREQ(LoginAccount, c.remembered ? c.remembered : "");
+        EXPECT_EQ(Opening().focusField, c.focus);
+        ASSERT_EQ(SetGameMode(0), 1);
+    }
+}
+
+// Each login message is drawn in its balloon at y 300 and its own x, the long ones broken at 30
+// columns; the waiting text shows while no message does, and the numbers without a text show none.
+TEST_F(StartScreensTest, EachLoginMessageIsDrawnWithItsTextAtItsPlace) {
+    struct Case {
+        int message, waiting;
+        const char* text; // null: nothing drawn
+        int x, lineWidth;
+    } cases[] = {
+        {1, 0, "Không thể kết nối với máy chủ ", 295, 0},
+        {2, 0, "     Vui lòng nhập lại ID    ", 295, 0},
+        {3, 0, " Vui lòng nhập lại mật khẩu  ", 295, 0},
+        {4, 0, "ID này đã bị khóa, kiểm tra ở Website", 205, 0},
+        {5, 0, "  ID này hiện đang bị sử dụng  ", 295, 0},
+        {6, 0, nullptr, 0, 0},
+        {7, 0, "  Phiên bản không phù hợp   ", 295, 0},
+        {8, 0, "      Máy chủ bị đầy        ", 295, 0},
+        {9, 0, "    Mất kết nối với máy chủ     ", 275, 0},
+        {10, 0, "   Thời gian cho phép đã hết  ", 295, 0},
+        {11, 0, "   Thời gian cho phép đã hết  ", 295, 0},
+        {12, 0, " Tài khoản chưa được kích hoạt ", 295, 0},
+        {13, 0, "Máy chủ quá tải!!!, vui lòng thử lại sau.", 275, 0},
+        {14, 0, " vui lòng thử lại sau... ", 295, 0},
+        {15, 0, "Bạn đã nhập mật khẩu quá 3 lần, vui lòng xem ở web.", 285, 30},
+        {16, 0, "Không có thể sử dụng kí tự đặc biệ trong mật khẩu.", 285, 30},
+        {17, 0, "Độ tuổi nhỏ hơn 12 tuổi cho phép", 285, 30},
+        {18, 0, "Kết nối bị từ chối", 285, 30},
+        {19, 0, nullptr, 0, 0},
+        {20, 0, nullptr, 0, 0},
+        {21, 0, nullptr, 0, 0},
+        {22, 0, nullptr, 0, 0},
+        {23, 0, "Kết nối bị từ chối mãi mãi", 295, 0},
+        {24, 0, "   Kết nối bị từ chối  ", 295, 0},
+        {25, 0, "  Địa chỉ IP bị từ chối kết nối  ", 295, 0},
+        {0, 1, "Kết nối đang được thiết lập....", 295, 0},
+        {3, 1, " Vui lòng nhập lại mật khẩu  ", 295, 0}, // a message hides the waiting text
+        {0, 0, nullptr, 0, 0},
+    };
     ASSERT_EQ(SetGameMode(1), 1);
-    EXPECT_STREQ(LoginAccount, "fennel");
-    EXPECT_EQ(Opening().focusField, 1);
+    OpeningScreen& s = Opening();
+    // Clear of the panel's own texts (the fields and the caret are drawn in state 2 only).
+    s.state = s.shownState = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        s.errorMessage = c.message;
+        s.waiting = c.waiting;
+        testing_support::TextRecordingFont font;
+        {
+            ScopedValue<ID3DXFont*> keepFont{TextFont, &font};
+            s.Draw();
+        }
+        // The balloon's text starts 17 right and 16 down of its corner; its lines are 15 apart.
+        const int top = s.baseY + 300 + 16;
+        std::vector<testing_support::TextRecordingFont::Row> lines;
+        for (const auto& row : font.rows)
+            if (row.y >= top && row.y < top + 15 * 4 && row.x < s.baseX + 600) lines.push_back(row);
+        if (!c.text) {
+            EXPECT_TRUE(lines.empty()) << lines.front().text;
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        std::string drawn;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].x, s.baseX + c.x + 17);
+            EXPECT_EQ(lines[i].y, top + 15 * int(i));
+            EXPECT_EQ(lines[i].colour & 0xFFFFFFu, 0xFFFFFFu);
+            // A blank that would start the next line is not drawn.
+            drawn += (i > 0 && c.text[drawn.size()] == ' ' ? " " : "") + lines[i].text;
+        }
+        EXPECT_EQ(drawn, c.text);
+        const int columns = TextColumns(c.text, int(std::strlen(c.text)));
+        EXPECT_EQ(int(lines.size()), c.lineWidth ? (columns + c.lineWidth - 1) / c.lineWidth : 1);
+    }
 }
 
 TEST_F(StartScreensTest, LoginAnswersBecomeMessagesAndEndTheWait) {
@@ -327,9 +410,10 @@ TEST_F(StartScreensTest, WaitingWithoutAnAnswerTimesOutAfterThreeThousandSteps) 
     EXPECT_EQ(s.errorMessage, 1);
 }
 
-// A login server that takes the connection and then says nothing: the wait ends with a log line
-// naming it and the link let go; one that hangs up ends the wait at once.
-TEST_F(StartScreensTest, ASilentLoginServerIsLoggedAndItsLinkClosedWhenTheWaitEnds) {
+// A login server that takes the connection and then says nothing: the wait ends at its time-out with
+// message 1 and a log line naming the server; the link stays until the player goes Back or picks a
+// row again.
+TEST_F(StartScreensTest, ASilentLoginServerIsLoggedWhenTheWaitEnds) {
     testing_support::SilentTcpPeer server;
     StartSocketLayer();
     ASSERT_EQ(SetGameMode(1), 1);
@@ -350,15 +434,17 @@ TEST_F(StartScreensTest, ASilentLoginServerIsLoggedAndItsLinkClosedWhenTheWaitEn
     EXPECT_NE(lpConnData, nullptr);
     s.HandleWaiting();
     EXPECT_EQ(s.errorMessage, 1);
-    EXPECT_EQ(lpConnData, nullptr);
-    EXPECT_TRUE(server.SeesEndOfStream());
+    EXPECT_EQ(s.waiting, 0);
+    EXPECT_NE(lpConnData, nullptr);
     const std::string log = gameDir.dir().read("error.log");
     EXPECT_NE(log.find("Login server 127.0.0.1:" + std::to_string(server.port()) + " gave no answer in 42 s"),
               std::string::npos)
         << log;
 }
 
-TEST_F(StartScreensTest, ALoginServerThatHangsUpEndsTheWaitAtOnce) {
+// A login server that hangs up without answering is waited for as a silent one: message 1 at the
+// time-out, not before.
+TEST_F(StartScreensTest, ALoginServerThatHangsUpIsWaitedForUntilTheTimeOut) {
     auto server = std::make_unique<testing_support::SilentTcpPeer>();
     StartSocketLayer();
     ASSERT_EQ(SetGameMode(1), 1);
@@ -376,16 +462,19 @@ TEST_F(StartScreensTest, ALoginServerThatHangsUpEndsTheWaitAtOnce) {
     EXPECT_EQ(s.waiting, 1);
     server.reset(); // the server closes its end
     ASSERT_TRUE(PumpUntil([&] { return lpConnData == nullptr; }));
+    for (int i = 1; i < 2999; ++i)
+        s.HandleWaiting();
+    EXPECT_EQ(s.waiting, 1);
+    EXPECT_EQ(s.errorMessage, 0);
     s.HandleWaiting();
     EXPECT_EQ(s.errorMessage, 1);
     EXPECT_EQ(s.waiting, 0);
-    EXPECT_NE(gameDir.dir().read("error.log").find("closed the link before answering"), std::string::npos);
 }
 
 // A login server that ends the link before it answers: it hangs up as soon as the request is out,
 // it sends bytes that are no message, or it sends half a message and no more (the stream is closed
-// after the message time-out). Each ends the wait at once with the message, not after 42 s.
-TEST_F(StartScreensTest, ALoginServerThatEndsTheLinkBeforeAnsweringEndsTheWaitAtOnce) {
+// after the message time-out). The wait goes on to its time-out and ends with message 1.
+TEST_F(StartScreensTest, ALoginServerThatEndsTheLinkBeforeAnsweringIsWaitedForUntilTheTimeOut) {
     struct Case {
         const char* what;
         std::string bytes; // sent after the request arrived
@@ -428,18 +517,50 @@ TEST_F(StartScreensTest, ALoginServerThatEndsTheLinkBeforeAnsweringEndsTheWaitAt
         // Gone: cleared when the server closed it, or its stream ended by the client.
         ASSERT_TRUE(PumpUntil([] { return !lpConnData || AtomicGet(lpConnData->pendingReads) < 0; }))
             << "the link is gone";
-        int steps = 0;
-        while (s.waiting && steps < 70) {
-            RunModeStep();
+        Step(70);
+        EXPECT_EQ(s.waiting, 1) << "the wait ended before its time-out";
+        EXPECT_EQ(s.errorMessage, 0);
+        int steps = 70;
+        while (s.waiting && steps < 3000) {
+            s.HandleWaiting();
             ++steps;
         }
-        EXPECT_EQ(s.waiting, 0) << "still waiting after " << steps << " steps";
+        EXPECT_EQ(s.waiting, 0);
         EXPECT_EQ(s.errorMessage, 1);
-        EXPECT_EQ(lpConnData, nullptr) << "the link is let go";
         CloseAllServerLinks();
         s.errorMessage = 0;
         s.errorSteps = 0;
     }
+}
+
+// Back on the login-server list waits while a login thread still runs: the thread may be connecting
+// or sending on the Data link that Back would close under it. Once it is done, Back goes.
+TEST_F(StartScreensTest, BackWaitsForALoginThreadThatStillRuns) {
+    ASSERT_EQ(SetGameMode(1), 1);
+    OpeningScreen& s = Opening();
+    pointer.Click(1, 1); // past the intro
+    s.state = s.shownState = 5;
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(release, nullptr);
+    // A thread that stands for a login still connecting: it ends when the test lets it.
+    s.loginThread = CreateThread(
+        nullptr, 0,
+        [](void* event) -> DWORD {
+            WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);
+            return 1;
+        },
+        release, 0, nullptr);
+    ASSERT_NE(s.loginThread, nullptr);
+    const POINT back{s.originX + 294, s.originY + 425};
+    Click(back.x, back.y);
+    EXPECT_EQ(s.state, 5) << "Back closed the links under a running login thread";
+    SetEvent(release);
+    WaitForSingleObject(s.loginThread, INFINITE);
+    CloseHandle(s.loginThread);
+    s.loginThread = nullptr;
+    CloseHandle(release);
+    Click(back.x, back.y);
+    EXPECT_EQ(s.state, 2);
 }
 
 TEST_F(StartScreensTest, GreetingsRejectingTheClientShowTheirMessages) {
@@ -724,6 +845,72 @@ TEST_F(CharSelectTest, AnEmptyNameGivesANoticeAndANamedOneTheConfirmBox) {
     EXPECT_EQ(cs.confirmBox.shown, 1);
 }
 
+// A new character made and its loading page faded in: the game start gets the body of its tribe and
+// class, the head of its face, its job and the class's starting values (job first); every class and
+// face of both tribes.
+TEST_F(CharSelectTest, ANewCharacterIsHandedOverWithItsClassRowAndFace) {
+    struct Case {
+        int tribe, slot, face;
+        const char* body;
+        const char* head;
+        int values[6];
+    } cases[] = {
+        {0, 0, 0, "char\\tmABCD\\a001.ini", "char\\tmABCD\\tmh-a01.inf", {2, 24, 8, 25, 18, 24}},
+        {0, 0, 1, "char\\tmABCD\\a001.ini", "char\\tmABCD\\tmh-a02.inf", {2, 24, 8, 25, 18, 24}},
+        {0, 0, 2, "char\\tmABCD\\a001.ini", "char\\tmABCD\\tmh-a03.inf", {2, 24, 8, 25, 18, 24}},
+        {0, 1, 0, "char\\tmABCD\\b001.ini", "char\\tmABCD\\tmh-b01.inf", {1, 28, 6, 21, 17, 27}},
+        {0, 1, 1, "char\\tmABCD\\b001.ini", "char\\tmABCD\\tmh-b02.inf", {1, 28, 6, 21, 17, 27}},
+        {0, 1, 2, "char\\tmABCD\\b001.ini", "char\\tmABCD\\tmh-b03.inf", {1, 28, 6, 21, 17, 27}},
+        {0, 2, 0, "char\\tmABCD\\c001.ini", "char\\tmABCD\\tmh-c01.inf", {4, 26, 9, 20, 19, 25}},
+        {0, 2, 1, "char\\tmABCD\\c001.ini", "char\\tmABCD\\tmh-c02.inf", {4, 26, 9, 20, 19, 25}},
+        {0, 2, 2, "char\\tmABCD\\c001.ini", "char\\tmABCD\\tmh-c03.inf", {4, 26, 9, 20, 19, 25}},
+        {0, 3, 0, "char\\tmABCD\\d001.ini", "char\\tmABCD\\tfh-D01.inf", {3, 17, 11, 21, 27, 23}},
+        {0, 3, 1, "char\\tmABCD\\d001.ini", "char\\tmABCD\\tfh-d02.inf", {3, 17, 11, 21, 27, 23}},
+        {0, 3, 2, "char\\tmABCD\\d001.ini", "char\\tmABCD\\tfh-d03.inf", {3, 17, 11, 21, 27, 23}},
+        {0, 4, 0, "char\\tmABCD\\e001.ini", "char\\tmABCD\\tfh-e01.inf", {9, 25, 10, 22, 20, 22}},
+        {0, 4, 1, "char\\tmABCD\\e001.ini", "char\\tmABCD\\tfh-e02.inf", {9, 25, 10, 22, 20, 22}},
+        {0, 4, 2, "char\\tmABCD\\e001.ini", "char\\tmABCD\\tfh-e03.inf", {9, 25, 10, 22, 20, 22}},
+        {0, 5, 0, "char\\tmABCD\\F001.ini", "char\\tmABCD\\tfh-f01.inf", {11, 26, 9, 20, 20, 24}},
+        {0, 5, 1, "char\\tmABCD\\F001.ini", "char\\tmABCD\\tfh-f02.inf", {11, 26, 9, 20, 20, 24}},
+        {0, 5, 2, "char\\tmABCD\\F001.ini", "char\\tmABCD\\tfh-f03.inf", {11, 26, 9, 20, 20, 24}},
+        {1, 0, 0, "char\\tmABCD\\ma001.ini", "char\\tmABCD\\Mmh-A01.inf", {6, 26, 13, 17, 19, 24}},
+        {1, 0, 1, "char\\tmABCD\\ma001.ini", "char\\tmABCD\\Mmh-A02.inf", {6, 26, 13, 17, 19, 24}},
+        {1, 0, 2, "char\\tmABCD\\ma001.ini", "char\\tmABCD\\Mmh-A03.inf", {6, 26, 13, 17, 19, 24}},
+        {1, 1, 0, "char\\tmABCD\\mb001.ini", "char\\tmABCD\\Mfh-B01.inf", {5, 23, 15, 19, 19, 23}},
+        {1, 1, 1, "char\\tmABCD\\mb001.ini", "char\\tmABCD\\Mfh-B02.inf", {5, 23, 15, 19, 19, 23}},
+        {1, 1, 2, "char\\tmABCD\\mb001.ini", "char\\tmABCD\\Mfh-B03.inf", {5, 23, 15, 19, 19, 23}},
+        {1, 2, 0, "char\\tmABCD\\mc001.ini", "char\\tmABCD\\Mfh-C01.inf", {8, 15, 28, 21, 15, 20}},
+        {1, 2, 1, "char\\tmABCD\\mc001.ini", "char\\tmABCD\\Mfh-C02.inf", {8, 15, 28, 21, 15, 20}},
+        {1, 2, 2, "char\\tmABCD\\mc001.ini", "char\\tmABCD\\Mfh-C03.inf", {8, 15, 28, 21, 15, 20}},
+        {1, 3, 0, "char\\tmABCD\\md001.ini", "char\\tmABCD\\Mmh-D01.inf", {7, 16, 29, 19, 14, 21}},
+        {1, 3, 1, "char\\tmABCD\\md001.ini", "char\\tmABCD\\Mmh-D02.inf", {7, 16, 29, 19, 14, 21}},
+        {1, 3, 2, "char\\tmABCD\\md001.ini", "char\\tmABCD\\Mmh-D03.inf", {7, 16, 29, 19, 14, 21}},
+        {1, 4, 0, "char\\tmABCD\\me001.ini", "char\\tmABCD\\Mmh-E01.inf", {10, 15, 27, 20, 15, 22}},
+        {1, 4, 1, "char\\tmABCD\\me001.ini", "char\\tmABCD\\Mmh-E02.inf", {10, 15, 27, 20, 15, 22}},
+        {1, 4, 2, "char\\tmABCD\\me001.ini", "char\\tmABCD\\Mmh-E03.inf", {10, 15, 27, 20, 15, 22}},
+    };
+    CharSelectScreen& cs = Select();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        std::memset(HandOverBodyFile, 0, sizeof HandOverBodyFile);
+        std::memset(HandOverHeadFile, 0, sizeof HandOverHeadFile);
+        std::memset(HandOverNewValues, 0, sizeof HandOverNewValues);
+        cs.tribe = c.tribe;
+        cs.chosenClass = c.slot;
+        cs.chosenFace = c.face;
+        cs.confirmMode = 4;
+        cs.page = cs.targetPage = 6;
+        cs.blackReached = cs.fadeDirection = 0; // the loading page has faded in
+        ASSERT_EQ(cs.Main(), 3);
+        EXPECT_STREQ(HandOverBodyFile, c.body);
+        EXPECT_STREQ(HandOverHeadFile, c.head);
+        EXPECT_EQ(HandOverJob, c.values[0]);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(HandOverNewValues[i], c.values[i]) << i;
+        EXPECT_EQ(cs.confirmMode, 0);
+    }
+}
+
 TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
     CharSelectScreen& cs = Select();
     // The size field decides whether offset 12 is part of the reply: a short reply in a buffer
@@ -746,6 +933,56 @@ TEST_F(CharSelectTest, TheCreateAnswerDecidesBetweenEnteringAndANotice) {
         EXPECT_EQ(cs.notice, c.notice) << c.size << " " << c.result;
         EXPECT_STREQ(cs.newName, c.name) << c.size << " " << c.result;
         EXPECT_EQ(CharSelectReply, nullptr);
+    }
+}
+
+// Each notice and each confirm question is drawn at the place its box width gives, in its colour;
+// the confirm box is laid out by the question's length in characters (as the game's code page counts
+// them), and its buttons sit under it.
+TEST_F(CharSelectTest, EachNoticeAndQuestionIsDrawnInItsBoxAtItsPlace) {
+    struct Case {
+        int notice, confirm;
+        const char* text;
+        D3DCOLOR rgb;
+        int x, y; // of the text, in an 800 x 600 window
+        int okX;  // of the confirm box's OK button (Cancel 74 to its right), 40 below the box's top
+    } cases[] = {
+        {10, 0, "Hãy điền tên nhân vật", 0xFFFFFF, 317, 416, 0},
+        {20, 0, "Vượt quá giới hạn số nhân vật cho phép.", 0xFFFFFF, 289, 416, 0},
+        {30, 0, "Tên nhân vật đã tồn tại", 0xFFFFFF, 289, 416, 0},
+        {40, 0, "  Chọn một nhân vật   ", 0xFFFFFF, 317, 416, 0},
+        {50, 0, "    Chọn một bộ lạc     ", 0xFFFFFF, 317, 416, 0},
+        {60, 0, "    Chọn một class     ", 0xFFFFFF, 317, 416, 0},
+        {80, 0, "    Chọn khuôn mặt     ", 0xFFFFFF, 317, 416, 0},
+        {90, 0, "Không thể xóa nhân vật là chủ một clan", 0xFFFFFF, 289, 416, 0},
+        {100, 0, "Không thể xác định thông tin clan", 0xFFFFFF, 289, 416, 0},
+        {0, 1, "Bạn có muốn xóa?", 0xFF0000, 324, 422, 317},
+        {0, 2, "Tiếp tục với nhân vật này?", 0xFFFFFF, 300, 422, 317},
+        {0, 3, "Đồng ý tạo nhân vật này?", 0xFFFFFF, 278, 422, 295},
+    };
+    CharSelectScreen& cs = Select();
+    ASSERT_EQ(WinSizeX, 800);
+    ASSERT_EQ(WinSizeY, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        cs.notice = c.notice;
+        cs.confirmMode = c.confirm;
+        cs.confirmBox.shown = c.confirm ? 1 : 0;
+        testing_support::TextRecordingFont font;
+        {
+            ScopedValue<ID3DXFont*> keepFont{TextFont, &font};
+            cs.DrawNotice();
+        }
+        ASSERT_EQ(font.rows.size(), 1u);
+        const auto& row = font.rows[0];
+        EXPECT_EQ(row.text, c.text);
+        EXPECT_EQ(row.colour & 0xFFFFFFu, c.rgb);
+        EXPECT_EQ(row.x, c.x);
+        EXPECT_EQ(row.y, c.y);
+        if (!c.confirm) continue;
+        EXPECT_EQ(cs.confirmBox.ok.x, c.okX);
+        EXPECT_EQ(cs.confirmBox.cancel.x, c.okX + 74);
+        EXPECT_EQ(cs.confirmBox.ok.y, 440);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/server_process.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace e2e {
@@ -221,10 +222,10 @@ TEST_F(NewUserTest, NewOpensTheNewAccountPageOrSaysWhyNotAndStays) {
     EXPECT_EQ(browser.read("args"), page + "\n");
 }
 
-// The remembered id is selected when its box takes the focus: typed again, it replaces itself, so
-// the login is the account's and not one of the two ids run together. The first login of the id
-// on this local server made the account, and the login screen says so; the next login does not.
-TEST_F(NewUserTest, TheRememberedIdIsReplacedByTypingAndANewAccountIsAnnounced) {
+// The remembered id comes into the edit control when its box takes the focus, the caret at its end,
+// and the login is the account's. The first login of the id on this local server made the account,
+// and the login screen says so; the next login does not.
+TEST_F(NewUserTest, TheRememberedIdLogsInFromItsBoxAndANewAccountIsAnnounced) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     WriteRegString(HKEY_LOCAL_MACHINE, LOGIN_SETTINGS_KEY, "Account", kAccount);
     ASSERT_NO_FATAL_FAILURE(StartClient());
@@ -236,7 +237,13 @@ TEST_F(NewUserTest, TheRememberedIdIsReplacedByTypingAndANewAccountIsAnnounced) 
         const POINT box = AccountBox();
         Click(box.x, box.y);
         ASSERT_EQ(opening->focusField, 0);
-        Type(kAccount);
+        char edit[64] = "";
+        GetWindowTextA(ChatEdit, edit, sizeof edit);
+        EXPECT_STREQ(edit, kAccount);
+        DWORD start = 0, end = 0;
+        SendMessageA(ChatEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, std::strlen(kAccount));
+        EXPECT_EQ(end, std::strlen(kAccount));
         EXPECT_STREQ(LoginAccount, kAccount);
         Type("\t");
         ASSERT_EQ(opening->focusField, 1);

@@ -88,6 +88,45 @@ TEST(BalloonsTest, TheSpeakersNameEndsBeforeTheWordsSaid) {
     }
 }
 
+// A class title stands first on the first line, in yellow-green at the line's place, the words
+// after the room kept for it; with a speaker's name, which is drawn at that same place, the title
+// is left out rather than drawn over the name.
+TEST(BalloonsTest, AClassTitleLeadsTheFirstLineUnlessASpeakerIsNamed) {
+    ProportionalFont font;
+    ScopedValue<ID3DXFont*> keepFont{TextFont, &font};
+    ScopedValue<int> keepWidth{WinSizeX, 800}, keepHeight{WinSizeY, 600};
+    struct Case {
+        const char* text;
+        int titleType;
+        bool titleDrawn;
+    } cases[] = {
+        {"hello", 1, true},   {"hello", 11, true},          {"hello", 0, false},
+        {"hello", 12, false}, {"Brindle: hello", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.titleType));
+        font.rows.clear();
+        ASSERT_EQ(DrawChatBalloon(400, 300, c.text, 0, 0, "", 0, 0, 0, c.titleType), 1);
+        const std::string title = c.titleType == 1 ? "Grand Fighter" : "Martial Master";
+        int titles = 0, titleX = 0, titleY = 0, saidX = -1, saidY = 0;
+        for (const testing_support::TextRecordingFont::Row& r : font.rows) {
+            if (r.text == title) {
+                ++titles;
+                titleX = r.x, titleY = r.y;
+                EXPECT_EQ(r.colour & 0xFFFFFFu, 0xEAFF00u); // red 234, green 255, blue 0
+            } else if (r.text.find("hello") != std::string::npos && r.x >= 0) {
+                saidX = r.x, saidY = r.y;
+            }
+        }
+        EXPECT_EQ(titles, c.titleDrawn ? 1 : 0);
+        ASSERT_GE(saidX, 0);
+        if (c.titleDrawn) {
+            EXPECT_EQ(titleX, saidX) << "the title stands at the first line's place";
+            EXPECT_EQ(titleY, saidY);
+        }
+    }
+}
+
 // A speech balloon stands over its point by the notice box's count of the laid-out text: c columns
 // (the line width when smaller) and q = n / w rows, one more when q is not a multiple of w; its
 // first line at (x - (c / 2) x 6, y - 16 x rows - 13).
