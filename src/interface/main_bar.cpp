@@ -542,8 +542,8 @@ int InterfaceMainBar::LButtonDown(int x, int y) {
     sMAIN_BAR_STATE& s = MainBarState;
     if (const char* hint = AreaHint(x, y)) GuidePet::Say(hint, 1);
 
-    // The pin button is drawn only while the chat box shows; a press where it is hidden goes to
-    // the world (MainBarHoldsPoint) and must not pin a box the player cannot see.
+    // Mend: the pin button is drawn only while the chat box shows; a press where it is hidden goes
+    // to the world (MainBarHoldsPoint) and pinned a box the player could not see as it walked.
     if (IsChatBoxShown() && Inside(x, y, 8, 579 - s.chatRaise, 21, 598 - s.chatRaise))
         chatPinned = !chatPinned;
 

@@ -156,6 +156,10 @@ void DrawTrainerMenu() {
     if (s.trainerHover == 3) Image(BAR_TEX_RESTART_EXIT, x + 123, y + 22, 44, 44);
 }
 
+// The left edges of the three buttons of the restart and trainer menus, from their corner.
+constexpr int MENU_BUTTON_LEFTS[3] = {21, 72, 123};
+constexpr int MENU_BUTTON_TOP = 22;
+
 void DrawPopups() {
     for (const sBAR_POPUP& p : MainBarState.popups)
         if (p.used) DrawIndexedImage(p.image, p.x, p.y, p.width, p.height, static_cast<DWORD>(p.alpha), 0);
@@ -245,6 +249,26 @@ void DrawBlockedLifeBar() {
 }
 
 } // namespace
+
+int DrawRestartMenu() {
+    const sMAIN_BAR_STATE& s = MainBarState;
+    if (!s.restartShown) return 0;
+    const int x = s.restartX, y = s.restartY;
+    Image(BAR_TEX_RESTART_MAIN, x, y, 188, 128);
+    static const int Lit[3] = {BAR_TEX_RESTART_FIELD, BAR_TEX_RESTART_TOWN, BAR_TEX_RESTART_EXIT};
+    const int h = s.restartHover;
+    if (h >= 1 && h <= 3) Image(Lit[h - 1], x + MENU_BUTTON_LEFTS[h - 1], y + MENU_BUTTON_TOP, 44, 44);
+    return 1;
+}
+
+int DrawRestartMenuText() {
+    const sMAIN_BAR_STATE& s = MainBarState;
+    if (!s.restartShown) return 0;
+    ID3DXFont* font = InterfaceFonts[INTERFACE_FONT_NORMAL];
+    DrawFontText(font, s.restartTextX, s.restartTextY, s.restartLine[0], -1, WHITE);
+    DrawFontText(font, s.restartTextX, s.restartTextY + 16, s.restartLine[1], -1, WHITE);
+    return 1;
+}
 
 int InterfaceMainBar::Draw() {
     const sMAIN_BAR_STATE& s = MainBarState;

@@ -68,8 +68,9 @@ int StaminaConstantTimesTen(int type) {
 }
 
 // One regeneration accumulator: adds a tick's share and gives the whole points it gathered.
-// The points given leave the accumulator whole, so it keeps [0, 1): keeping an exact 1 (or
-// taking only 1 off a drain of 2 or more) would pay the same share out twice.
+// Mend: the points given leave the accumulator whole, so it keeps [0, 1). Keeping an exact 1 (or
+// taking only 1 off a drain of 2 or more) paid the same share out twice: half a point a tick
+// raised the value every tick instead of every second one.
 int Gather(float& accumulator, float rate) {
     accumulator += rate / TICKS_PER_SECOND;
     if (accumulator < 1.0f) return 0;

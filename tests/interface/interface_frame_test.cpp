@@ -15,6 +15,7 @@
 #include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
+#include "gamedata/motion_states.h"
 #include "interface/char_status.h"
 #include "interface/help_box.h"
 #include "interface/party_window.h"
@@ -203,6 +204,50 @@ TEST_F(InterfaceFrameTest, OnATallerScreenTheBarStandsOnTheBottomEdge) {
     EXPECT_EQ(Pixel(580, 763), 0x22283Au) << "the right panel, 168 pixels lower";
     EXPECT_TRUE(Reddish(Pixel(327, 753))) << "the life gauge";
     EXPECT_EQ(Pixel(900, 758), 0x22283Au) << "the strip right of the 800 columns";
+}
+
+// After death the restart menu stands in the middle of the screen, and on a screen larger than the
+// interface's 800 x 600 its buttons answer where they are drawn.
+TEST_F(InterfaceFrameTest, TheRestartMenuShowsAfterDeathAndItsButtonsAnswerWhereTheyAreDrawn) {
+    EnterGame(1024, 768);
+    Step(100, 100);
+    Frame("interface_restart_0_alive.png");
+    std::vector<uint32_t> alive;
+    const int left = 1024 / 2 - 93, top = 768 / 2 - 163; // the menu's corner on the screen
+    for (int y = top; y < top + 128; ++y)
+        for (int x = left; x < left + 188; ++x)
+            alive.push_back(Pixel(x, y));
+
+    smMOTIONDEF dead{};
+    dead.stateCode = MOTION_STATE_DIE;
+    testing_support::ScopedValue<smMOTIONDEF*> motion{player.motion, &dead};
+    testing_support::ScopedValue<int32_t> counter{player.motionStepCounter, 101};
+    Step(100, 100);
+    ASSERT_EQ(MainBarState.restartShown, 1);
+    Frame("interface_restart_1_menu.png");
+    size_t changed = 0, i = 0;
+    for (int y = top; y < top + 128; ++y)
+        for (int x = left; x < left + 188; ++x)
+            changed += Pixel(x, y) != alive[i++];
+    EXPECT_GT(changed, alive.size() / 2) << "the menu's panel covers the field";
+
+    // The town button, the second of three, is drawn 72 right and 22 down of the corner.
+    std::vector<uint32_t> unlit;
+    for (int y = top + 22; y < top + 66; ++y)
+        for (int x = left + 72; x < left + 116; ++x)
+            unlit.push_back(Pixel(x, y));
+    Step(left + 72 + 22, top + 22 + 22);
+    EXPECT_EQ(MainBarState.restartHover, 2);
+    Frame("interface_restart_2_town.png");
+    size_t lit = 0;
+    i = 0;
+    for (int y = top + 22; y < top + 66; ++y)
+        for (int x = left + 72; x < left + 116; ++x)
+            lit += Pixel(x, y) != unlit[i++];
+    EXPECT_GT(lit, 0u) << "the button under the pointer lights up";
+    Click(left + 72 + 22, top + 22 + 22);
+    EXPECT_EQ(MainBarState.restartChoice, 2);
+    EXPECT_EQ(MainBarState.restartShown, 0);
 }
 
 // The inventory draws the potion belt before the bar: every pixel inside the belt's back shows
