@@ -528,7 +528,8 @@ int InterfaceMainBar::Main() {
     UpdateGaugeTooltip(x, y);
     FormatExpText(s.expText, sizeof s.expText);
     UpdateRestartHover();
-    UpdateTrainerHover(x, y);
+    // The trainer menu stands at the screen's centre like the restart menu, and is drawn there.
+    UpdateTrainerHover(FrameMouseX, FrameMouseY);
     UpdateBarPopups();
     return 1;
 }

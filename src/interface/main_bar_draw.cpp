@@ -248,6 +248,21 @@ void DrawBlockedLifeBar() {
                           PlayerInfo->lifeMax);
 }
 
+// Mend: the trainer menu's buttons are found with the screen mouse and the learning panel's
+// class-change icon by the interface's click test at its own place, but the bar's bottom anchor
+// drew both lower on a screen taller than 600: they answered where nothing was drawn, and what
+// was drawn did not answer. They are drawn unshifted, where they answer.
+class Unanchored {
+  public:
+    Unanchored() { DrawOffsetFlags = 0; }
+    ~Unanchored() { DrawOffsetFlags = saved_; }
+    Unanchored(const Unanchored&) = delete;
+    Unanchored& operator=(const Unanchored&) = delete;
+
+  private:
+    int32_t saved_ = DrawOffsetFlags;
+};
+
 } // namespace
 
 int DrawRestartMenu() {
@@ -285,11 +300,17 @@ int InterfaceMainBar::Draw() {
     Gauge(BAR_TEX_EXP, 485, BAR_GAUGE_BOTTOM, 6, BAR_GAUGE_HEIGHT[3], s.fill[3]);
     DrawSmallButtons();
     DrawMenuButton();
-    DrawTrainerMenu();
+    {
+        Unanchored here;
+        DrawTrainerMenu();
+    }
     if (SkillWindow::barButtonsShown) SkillWindow::DrawBarButtons();
     DrawPopups();
     DrawChatLine();
-    DrawLearningPanel();
+    {
+        Unanchored here;
+        DrawLearningPanel();
+    }
     DrawTooltipBackground();
     // No quest raises a start or finish mark, so no magic circle is drawn at the player here.
     DrawBlockedLifeBar();
@@ -302,6 +323,7 @@ int InterfaceMainBar::DrawText() {
     if (s.tooltip[0]) DrawFontText(font, s.tooltipX, s.tooltipY, s.tooltip, -1, WHITE);
     DrawFontText(font, 511, 552, s.expText, -1, Bgr(202, 254, 251));
     if (s.trainerShown) {
+        Unanchored here;
         const int y = WinSizeY / 2 - 88;
         DrawFontText(font, s.trainerTextX, y, s.trainerLine[0], -1, WHITE);
         DrawFontText(font, s.trainerTextX, y + 16, s.trainerLine[1], -1, WHITE);
