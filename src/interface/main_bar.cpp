@@ -618,7 +618,7 @@ int InterfaceMainBar::LButtonDown(int x, int y) {
 
 int InterfaceMainBar::LButtonUp(int, int) {
     sMAIN_BAR_STATE& s = MainBarState;
-    if (s.menuPressed) {
+    {
         int32_t* flags[4] = {nullptr, &CharStatusWindow::isOpen, &InventoryWindow::isOpen,
                              &SkillWindow::bOpen};
         static const int Ids[4] = {0, 0, 1, 3};

@@ -234,7 +234,7 @@ void UpdateRegenRates() {
 
     if (motion == MOTION_STATE_RUN) {
         const int carry = p.weightLimit + p.strength / 2 + 500;
-        // A limit that sums to nothing cannot divide the load.
+        // Mend: a carrying limit that sums to nothing (a record not filled yet) divided by zero.
         r.drain = static_cast<float>(carry ? (p.weight + 1000) / carry : 0) + 0.4f;
     }
 
@@ -286,7 +286,8 @@ int RunInterfaceFrame() {
 // ---- Potions ----
 
 int RollPotion(int minimum, int maximum) {
-    // An item whose range is a single value (or upside down) recovers its minimum.
+    // Mend: an item whose range is a single value (or upside down) recovers its minimum; the roll
+    // took the random number modulo zero (or a negative span) and stopped the client.
     if (maximum <= minimum) return minimum;
     return minimum + win_rand() % (maximum - minimum);
 }

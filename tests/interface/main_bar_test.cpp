@@ -164,11 +164,19 @@ TEST_F(MainBarTest, MenuButtonsOpenTheirWindowsOnRelease) {
     ClickAt(660, 570);
     EXPECT_EQ(CharStatusWindow::isOpen, 0) << "a second click closes it again";
 
+    // The release acts on the button under the pointer, wherever the press was.
     StepAt(400, 300);
     pointer.Press();
     StepAt(660, 570);
+    EXPECT_EQ(MainBarState.menuPressed, 0);
     pointer.Release();
-    EXPECT_EQ(CharStatusWindow::isOpen, 0) << "a release without a press on the button does nothing";
+    EXPECT_EQ(CharStatusWindow::isOpen, 1) << "a release over the status button";
+    StepAt(660, 570);
+    pointer.Press();
+    StepAt(400, 300);
+    pointer.Release();
+    EXPECT_EQ(CharStatusWindow::isOpen, 1) << "a release away from the buttons does nothing";
+    EXPECT_EQ(MainBarState.menuPressed, 0);
 }
 
 TEST_F(MainBarTest, TheSystemMenuOpensTheSettingsAndHidesItself) {
