@@ -394,6 +394,28 @@ TEST(InterfaceTextTest, ReleasingClearsTheReference) {
     EXPECT_EQ(ReleaseObject(nullptr), 0);
 }
 
+TEST(StatusFieldLayoutTest, EveryRowHoldsItsPlaceAndLabel) {
+    struct Row {
+        int left, top, right;
+        const char* label;
+    } rows[24] = {
+        {75, 444, 160, "Name"},           {75, 465, 160, "Level"},      {75, 505, 128, "Exp"},
+        {75, 545, 160, "Next_Exp"},       {75, 565, 160, "Life"},       {391, 431, 482, "Mana"},
+        {391, 456, 482, "Stamina"},       {391, 481, 482, "Strength"},  {585, 435, 632, "Spirit"},
+        {585, 456, 632, "Talent"},        {585, 475, 632, "Dexterity"}, {585, 495, 632, "Health"},
+        {585, 515, 632, "Bionic"},        {220, 459, 248, "Poison"},    {289, 458, 315, "Fire"},
+        {220, 496, 248, "Lighting"},      {289, 496, 315, "Ice"},       {220, 533, 248, "Attack_Rating"},
+        {710, 456, 769, "Attack_Damage"}, {710, 475, 769, "Defence"},   {710, 496, 769, "Speed"},
+        {710, 516, 769, "Absorption"},    {710, 535, 769, "Point"},     {585, 534, 632, ""},
+    };
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(StatusFieldLayout[i].left, rows[i].left) << i;
+        EXPECT_EQ(StatusFieldLayout[i].top, rows[i].top) << i;
+        EXPECT_EQ(StatusFieldLayout[i].right, rows[i].right) << i;
+        EXPECT_STREQ(StatusFieldLayout[i].label, rows[i].label) << i;
+    }
+}
+
 TEST(StatusFieldLayoutTest, RowsHoldTheirPlacesAndTheLastSixAreEmpty) {
     EXPECT_EQ(StatusFieldLayout[0].left, 75);
     EXPECT_EQ(StatusFieldLayout[0].top, 444);
