@@ -93,11 +93,12 @@ int FormatNumberWithCommas(int value, char* out) {
     int o = 0;
     for (int i = 0; i < length; ++i) {
         out[o++] = digits[i];
-        // A minus sign is not a digit: no separator right after it.
+        // Mend: a minus sign is not a digit; a separator right after it wrote "-,100" for -100.
         const int after = length - 1 - i;
         if (after > 0 && after % 3 == 0 && digits[i] != '-') out[o++] = ',';
     }
-    // Ended here: several windows reuse one text buffer for their figures, or never clear it.
+    // Mend: the text is ended here. Several windows reuse one text buffer for their figures, or
+    // never clear it, and a shorter figure kept the tail of the longer one before it.
     out[o] = 0;
     return 1;
 }

@@ -528,7 +528,8 @@ int InterfaceMainBar::Main() {
     UpdateGaugeTooltip(x, y);
     FormatExpText(s.expText, sizeof s.expText);
     UpdateRestartHover();
-    UpdateTrainerHover(x, y);
+    // The trainer menu stands at the screen's centre like the restart menu, and is drawn there.
+    UpdateTrainerHover(FrameMouseX, FrameMouseY);
     UpdateBarPopups();
     return 1;
 }
@@ -542,8 +543,8 @@ int InterfaceMainBar::LButtonDown(int x, int y) {
     sMAIN_BAR_STATE& s = MainBarState;
     if (const char* hint = AreaHint(x, y)) GuidePet::Say(hint, 1);
 
-    // The pin button is drawn only while the chat box shows; a press where it is hidden goes to
-    // the world (MainBarHoldsPoint) and must not pin a box the player cannot see.
+    // Mend: the pin button is drawn only while the chat box shows; a press where it is hidden goes
+    // to the world (MainBarHoldsPoint) and pinned a box the player could not see as it walked.
     if (IsChatBoxShown() && Inside(x, y, 8, 579 - s.chatRaise, 21, 598 - s.chatRaise))
         chatPinned = !chatPinned;
 
@@ -617,7 +618,7 @@ int InterfaceMainBar::LButtonDown(int x, int y) {
 
 int InterfaceMainBar::LButtonUp(int, int) {
     sMAIN_BAR_STATE& s = MainBarState;
-    if (s.menuPressed) {
+    {
         int32_t* flags[4] = {nullptr, &CharStatusWindow::isOpen, &InventoryWindow::isOpen,
                              &SkillWindow::bOpen};
         static const int Ids[4] = {0, 0, 1, 3};

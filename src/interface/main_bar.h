@@ -103,3 +103,7 @@ int SmallButtonAt(int x, int y);
 // The button (1..3) of a 44 x 44 three-button menu with its corner at (left, top) under the point.
 int ThreeButtonAt(int left, int top, int x, int y);
 void UpdateBarPopups();
+// The restart menu after death and its two lines, drawn by the shop window's passes (unshifted:
+// its corner is the screen's centre and its buttons are found with the screen mouse).
+int DrawRestartMenu();
+int DrawRestartMenuText();

@@ -156,6 +156,10 @@ void DrawTrainerMenu() {
     if (s.trainerHover == 3) Image(BAR_TEX_RESTART_EXIT, x + 123, y + 22, 44, 44);
 }
 
+// The left edges of the three buttons of the restart and trainer menus, from their corner.
+constexpr int MENU_BUTTON_LEFTS[3] = {21, 72, 123};
+constexpr int MENU_BUTTON_TOP = 22;
+
 void DrawPopups() {
     for (const sBAR_POPUP& p : MainBarState.popups)
         if (p.used) DrawIndexedImage(p.image, p.x, p.y, p.width, p.height, static_cast<DWORD>(p.alpha), 0);
@@ -244,7 +248,42 @@ void DrawBlockedLifeBar() {
                           PlayerInfo->lifeMax);
 }
 
+// Mend: the trainer menu's buttons are found with the screen mouse and the learning panel's
+// class-change icon by the interface's click test at its own place, but the bar's bottom anchor
+// drew both lower on a screen taller than 600: they answered where nothing was drawn, and what
+// was drawn did not answer. They are drawn unshifted, where they answer.
+class Unanchored {
+  public:
+    Unanchored() { DrawOffsetFlags = 0; }
+    ~Unanchored() { DrawOffsetFlags = saved_; }
+    Unanchored(const Unanchored&) = delete;
+    Unanchored& operator=(const Unanchored&) = delete;
+
+  private:
+    int32_t saved_ = DrawOffsetFlags;
+};
+
 } // namespace
+
+int DrawRestartMenu() {
+    const sMAIN_BAR_STATE& s = MainBarState;
+    if (!s.restartShown) return 0;
+    const int x = s.restartX, y = s.restartY;
+    Image(BAR_TEX_RESTART_MAIN, x, y, 188, 128);
+    static const int Lit[3] = {BAR_TEX_RESTART_FIELD, BAR_TEX_RESTART_TOWN, BAR_TEX_RESTART_EXIT};
+    const int h = s.restartHover;
+    if (h >= 1 && h <= 3) Image(Lit[h - 1], x + MENU_BUTTON_LEFTS[h - 1], y + MENU_BUTTON_TOP, 44, 44);
+    return 1;
+}
+
+int DrawRestartMenuText() {
+    const sMAIN_BAR_STATE& s = MainBarState;
+    if (!s.restartShown) return 0;
+    ID3DXFont* font = InterfaceFonts[INTERFACE_FONT_NORMAL];
+    DrawFontText(font, s.restartTextX, s.restartTextY, s.restartLine[0], -1, WHITE);
+    DrawFontText(font, s.restartTextX, s.restartTextY + 16, s.restartLine[1], -1, WHITE);
+    return 1;
+}
 
 int InterfaceMainBar::Draw() {
     const sMAIN_BAR_STATE& s = MainBarState;
@@ -261,11 +300,17 @@ int InterfaceMainBar::Draw() {
     Gauge(BAR_TEX_EXP, 485, BAR_GAUGE_BOTTOM, 6, BAR_GAUGE_HEIGHT[3], s.fill[3]);
     DrawSmallButtons();
     DrawMenuButton();
-    DrawTrainerMenu();
+    {
+        Unanchored here;
+        DrawTrainerMenu();
+    }
     if (SkillWindow::barButtonsShown) SkillWindow::DrawBarButtons();
     DrawPopups();
     DrawChatLine();
-    DrawLearningPanel();
+    {
+        Unanchored here;
+        DrawLearningPanel();
+    }
     DrawTooltipBackground();
     // No quest raises a start or finish mark, so no magic circle is drawn at the player here.
     DrawBlockedLifeBar();
@@ -278,6 +323,7 @@ int InterfaceMainBar::DrawText() {
     if (s.tooltip[0]) DrawFontText(font, s.tooltipX, s.tooltipY, s.tooltip, -1, WHITE);
     DrawFontText(font, 511, 552, s.expText, -1, Bgr(202, 254, 251));
     if (s.trainerShown) {
+        Unanchored here;
         const int y = WinSizeY / 2 - 88;
         DrawFontText(font, s.trainerTextX, y, s.trainerLine[0], -1, WHITE);
         DrawFontText(font, s.trainerTextX, y + 16, s.trainerLine[1], -1, WHITE);

@@ -68,8 +68,9 @@ int StaminaConstantTimesTen(int type) {
 }
 
 // One regeneration accumulator: adds a tick's share and gives the whole points it gathered.
-// The points given leave the accumulator whole, so it keeps [0, 1): keeping an exact 1 (or
-// taking only 1 off a drain of 2 or more) would pay the same share out twice.
+// Mend: the points given leave the accumulator whole, so it keeps [0, 1). Keeping an exact 1 (or
+// taking only 1 off a drain of 2 or more) paid the same share out twice: half a point a tick
+// raised the value every tick instead of every second one.
 int Gather(float& accumulator, float rate) {
     accumulator += rate / TICKS_PER_SECOND;
     if (accumulator < 1.0f) return 0;
@@ -233,7 +234,7 @@ void UpdateRegenRates() {
 
     if (motion == MOTION_STATE_RUN) {
         const int carry = p.weightLimit + p.strength / 2 + 500;
-        // A limit that sums to nothing cannot divide the load.
+        // Mend: a carrying limit that sums to nothing (a record not filled yet) divided by zero.
         r.drain = static_cast<float>(carry ? (p.weight + 1000) / carry : 0) + 0.4f;
     }
 
@@ -285,7 +286,8 @@ int RunInterfaceFrame() {
 // ---- Potions ----
 
 int RollPotion(int minimum, int maximum) {
-    // An item whose range is a single value (or upside down) recovers its minimum.
+    // Mend: an item whose range is a single value (or upside down) recovers its minimum; the roll
+    // took the random number modulo zero (or a negative span) and stopped the client.
     if (maximum <= minimum) return minimum;
     return minimum + win_rand() % (maximum - minimum);
 }

@@ -11,6 +11,7 @@
 #include "interface/interface_fonts.h"
 #include "interface/interface_services.h"
 #include "interface/interface_states.h"
+#include "interface/main_bar.h"
 #include "items/item_icons.h"
 #include "items/item_services.h"
 #include "items/item_windows.h"
@@ -253,6 +254,7 @@ int ShopWindow::Close() {
 
 int ShopWindow::Draw() {
     PersonalShopDraw();
+    DrawRestartMenu();
     if (WindowSlideOffsets[2].offset <= 0) return 1;
     const int left = ShopLeft();
     if (ShopPictures[SPIC_PANEL])
@@ -264,6 +266,7 @@ int ShopWindow::Draw() {
 
 int ShopWindow::DrawText() {
     PersonalShopDrawText();
+    DrawRestartMenuText();
     if (WindowSlideOffsets[2].offset <= 0) return 1;
     const int left = ShopLeft();
     char text[32];

@@ -11,6 +11,7 @@
 #include "engine/materials.h"
 #include "interface/interface_fonts.h"
 #include "support/guards.h"
+#include "support/kept_globals.h"
 
 #include <cstring>
 
@@ -177,6 +178,140 @@ TEST_F(InterfaceDrawTest, AnImageWithoutItsFileDrawsAPlainQuadAndTellsNothing) {
     EXPECT_EQ(Logger::Instance()->ErrorsLogged(), before);
 }
 
+// The bar's pictures, each at its place for the state it shows. Every loaded image of the bar is
+// a texture of its own, so a draw tells which picture it was by its texture.
+TEST_F(InterfaceDrawTest, TheBarDrawsEachPictureAtItsPlace) {
+    ScopedImageSet images;
+    testing_support::KeptGlobals kept;
+    kept.Keep(MainBarTextures), kept.Keep(MainBarImages), kept.Keep(MainBarState), kept.Keep(WinSizeX),
+        kept.Keep(WinSizeY), kept.Keep(InterfaceMainBar::runFlag), kept.Keep(InterfaceMainBar::cameraMode),
+        kept.Keep(InterfaceMainBar::minimapShown), kept.Keep(InterfaceMainBar::chatPinned),
+        kept.Keep(SkillWindow::barGauge), kept.Keep(bSkillTrainMode), kept.Keep(ActiveChatEdit);
+    WinSizeX = ScreenWidth = 800; // the fixture puts the screen size back
+    WinSizeY = ScreenHeight = 600;
+    ActiveChatEdit = nullptr;
+    bSkillTrainMode = 0;
+    for (int32_t& i : MainBarImages)
+        i = -1;
+    std::vector<IDirect3DTexture9*> made;
+    for (IDirect3DTexture9*& t : MainBarTextures) {
+        t = device.Texture(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+        made.push_back(t);
+    }
+    struct Place {
+        int picture, x, y;
+        bool operator==(const Place& o) const { return picture == o.picture && x == o.x && y == o.y; }
+    };
+    // The bar in a state, and the pictures drawn with their top-left corners.
+    const auto drawn = [&] {
+        plat::D3D9SetRecording(device.dev, true);
+        InterfaceMainBar::Draw();
+        std::vector<Place> places;
+        for (const plat::D3D9DrawRecord& r : Draws())
+            for (int i = 0; i < BAR_TEX_COUNT; ++i)
+                if (r.texture[0] == MainBarTextures[i]) {
+                    const Vertex v = First(r);
+                    places.push_back({i, static_cast<int>(v.x), static_cast<int>(v.y)});
+                }
+        return places;
+    };
+    struct Case {
+        const char* what;
+        void (*set)(sMAIN_BAR_STATE&);
+        std::vector<Place> expected;
+    } cases[] = {
+        {"night: the moon and the strip to its left",
+         [](sMAIN_BAR_STATE& s) { s.dayPhase = 2, s.progress = 10; },
+         {{BAR_TEX_MOON, 426, 589}, {BAR_TEX_TIME, 415, 593}}},
+        {"day: the sun and the strip to its right",
+         [](sMAIN_BAR_STATE& s) { s.dayPhase = 1, s.progress = 20; },
+         {{BAR_TEX_SUN, 363, 589}, {BAR_TEX_TIME, 375, 593}}},
+        {"gauges standing on 594",
+         [](sMAIN_BAR_STATE& s) { s.fill[0] = 47, s.fill[1] = 94, s.fill[2] = 10, s.fill[3] = 43; },
+         {{BAR_TEX_LIFE, 319, 547},
+          {BAR_TEX_MANA, 465, 500},
+          {BAR_TEX_STAMINA, 303, 584},
+          {BAR_TEX_EXP, 485, 551}}},
+        {"walking, the fixed camera and the minimap",
+         [](sMAIN_BAR_STATE&) {
+             InterfaceMainBar::runFlag = 0, InterfaceMainBar::cameraMode = 2,
+             InterfaceMainBar::minimapShown = 1;
+         },
+         {{BAR_TEX_WALK, 575, 565}, {BAR_TEX_FIX_CAMERA, 599, 565}, {BAR_TEX_MAP_ON, 623, 565}}},
+        {"the auto camera",
+         [](sMAIN_BAR_STATE&) { InterfaceMainBar::cameraMode = 1; },
+         {{BAR_TEX_AUTO_CAMERA, 599, 565}}},
+        {"the run label", [](sMAIN_BAR_STATE& s) { s.smallHover = 1; }, {{BAR_TEX_LABEL_RUN, 549, 536}}},
+        {"the walk label",
+         [](sMAIN_BAR_STATE& s) { s.smallHover = 1, InterfaceMainBar::runFlag = 0; },
+         {{BAR_TEX_LABEL_WALK, 549, 536}, {BAR_TEX_WALK, 575, 565}}},
+        {"the hand camera's label",
+         [](sMAIN_BAR_STATE& s) { s.smallHover = 2; },
+         {{BAR_TEX_LABEL_CAMERA_HAND, 573, 536}}},
+        {"the auto camera's label",
+         [](sMAIN_BAR_STATE& s) { s.smallHover = 2, InterfaceMainBar::cameraMode = 1; },
+         {{BAR_TEX_LABEL_CAMERA_AUTO, 576, 536}, {BAR_TEX_AUTO_CAMERA, 599, 565}}},
+        {"the fixed camera's label",
+         [](sMAIN_BAR_STATE& s) { s.smallHover = 2, InterfaceMainBar::cameraMode = 2; },
+         {{BAR_TEX_LABEL_CAMERA_FIX, 573, 536}, {BAR_TEX_FIX_CAMERA, 599, 565}}},
+        {"a hidden map offers MapOn",
+         [](sMAIN_BAR_STATE& s) { s.smallHover = 3; },
+         {{BAR_TEX_LABEL_MAP_ON, 597, 536}}},
+        {"a shown map offers MapOff",
+         [](sMAIN_BAR_STATE& s) { s.smallHover = 3, InterfaceMainBar::minimapShown = 1; },
+         {{BAR_TEX_LABEL_MAP_OFF, 597, 536}, {BAR_TEX_MAP_ON, 623, 565}}},
+        {"the skill button and its label",
+         [](sMAIN_BAR_STATE& s) { s.menuHover = 3; },
+         {{BAR_TEX_BUTTON + 2, 698, 560}, {BAR_TEX_BUTTON_INFO + 2, 645, 533}}},
+        {"the system button pressed",
+         [](sMAIN_BAR_STATE& s) { s.menuHover = 6, s.menuPressed = 1; },
+         {{BAR_TEX_BUTTON_DOWN + 5, 773, 560}}},
+        {"the system menu's options",
+         [](sMAIN_BAR_STATE& s) { s.systemMenuShown = 1, s.systemMenuHover = 1; },
+         {{BAR_TEX_OPTION, 698, 504}}},
+        {"the system menu's settings",
+         [](sMAIN_BAR_STATE& s) { s.systemMenuShown = 1, s.systemMenuHover = 2; },
+         {{BAR_TEX_SETTINGS, 698, 473}}},
+        {"the system menu's exit",
+         [](sMAIN_BAR_STATE& s) { s.systemMenuShown = 1, s.systemMenuHover = 3; },
+         {{BAR_TEX_EXIT, 698, 535}}},
+        {"the raised chat's pin button",
+         [](sMAIN_BAR_STATE& s) { s.chatRaise = 170, InterfaceMainBar::chatPinned = 1; },
+         {{BAR_TEX_CHAT_DOWN, 7, 410}}},
+        {"the skill gauges, full and half",
+         [](sMAIN_BAR_STATE&) {
+             SkillWindow::barGauge[0].inUse = 1, SkillWindow::barGauge[0].counter = SKILL_GAUGE_FULL;
+             SkillWindow::barGauge[1].inUse = 1, SkillWindow::barGauge[1].counter = 17;
+         },
+         {{BAR_TEX_SKILL_GAUGE_LEFT, 338, 583 - 41}, {BAR_TEX_SKILL_GAUGE_RIGHT, 446, 583 - 41 * 17 / 35}}},
+    };
+    for (const Case& c : cases) {
+        MainBarState = sMAIN_BAR_STATE{};
+        InterfaceMainBar::runFlag = 1, InterfaceMainBar::cameraMode = 0, InterfaceMainBar::minimapShown = 0;
+        InterfaceMainBar::chatPinned = 0;
+        for (sSKILL_BAR_GAUGE& g : SkillWindow::barGauge)
+            g = sSKILL_BAR_GAUGE{};
+        c.set(MainBarState);
+        const std::vector<Place> places = drawn();
+        for (const Place& e : c.expected) {
+            bool found = false;
+            for (const Place& p : places)
+                found = found || p == e;
+            EXPECT_TRUE(found) << c.what << ": picture " << e.picture << " at " << e.x << ", " << e.y;
+        }
+        for (const Place& p : places) {
+            bool listed = p.picture == BAR_TEX_SUN && MainBarState.dayPhase != 2; // the day is the default
+
+            for (const Place& e : c.expected)
+                listed = listed || e.picture == p.picture;
+            EXPECT_TRUE(listed) << c.what << ": picture " << p.picture << " also drawn at " << p.x << ", "
+                                << p.y;
+        }
+    }
+    for (IDirect3DTexture9* t : made)
+        t->Release();
+}
+
 TEST_F(InterfaceDrawTest, TheThreeFontsAreMadeOnceAndReleased) {
     EXPECT_EQ(CreateInterfaceFonts(), 1);
     ID3DXFont* first = InterfaceFonts[0];
@@ -257,6 +392,28 @@ TEST(InterfaceTextTest, ReleasingClearsTheReference) {
     EXPECT_EQ(t, nullptr);
     EXPECT_EQ(ReleaseObject(&t), 0);
     EXPECT_EQ(ReleaseObject(nullptr), 0);
+}
+
+TEST(StatusFieldLayoutTest, EveryRowHoldsItsPlaceAndLabel) {
+    struct Row {
+        int left, top, right;
+        const char* label;
+    } rows[24] = {
+        {75, 444, 160, "Name"},           {75, 465, 160, "Level"},      {75, 505, 128, "Exp"},
+        {75, 545, 160, "Next_Exp"},       {75, 565, 160, "Life"},       {391, 431, 482, "Mana"},
+        {391, 456, 482, "Stamina"},       {391, 481, 482, "Strength"},  {585, 435, 632, "Spirit"},
+        {585, 456, 632, "Talent"},        {585, 475, 632, "Dexterity"}, {585, 495, 632, "Health"},
+        {585, 515, 632, "Bionic"},        {220, 459, 248, "Poison"},    {289, 458, 315, "Fire"},
+        {220, 496, 248, "Lighting"},      {289, 496, 315, "Ice"},       {220, 533, 248, "Attack_Rating"},
+        {710, 456, 769, "Attack_Damage"}, {710, 475, 769, "Defence"},   {710, 496, 769, "Speed"},
+        {710, 516, 769, "Absorption"},    {710, 535, 769, "Point"},     {585, 534, 632, ""},
+    };
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(StatusFieldLayout[i].left, rows[i].left) << i;
+        EXPECT_EQ(StatusFieldLayout[i].top, rows[i].top) << i;
+        EXPECT_EQ(StatusFieldLayout[i].right, rows[i].right) << i;
+        EXPECT_STREQ(StatusFieldLayout[i].label, rows[i].label) << i;
+    }
 }
 
 TEST(StatusFieldLayoutTest, RowsHoldTheirPlacesAndTheLastSixAreEmpty) {

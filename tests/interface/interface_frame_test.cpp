@@ -15,6 +15,7 @@
 #include "engine/sky.h"
 #include "engine/stage.h"
 #include "engine/texture_list.h"
+#include "gamedata/motion_states.h"
 #include "interface/char_status.h"
 #include "interface/help_box.h"
 #include "interface/party_window.h"
@@ -161,6 +162,20 @@ class InterfaceFrameTest : public device_test::DeviceFixture {
     static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
     static bool Reddish(uint32_t rgb) { return ((rgb >> 16) & 0xFF) > 2 * ((rgb >> 8) & 0xFF) + 20; }
     static bool Bluish(uint32_t rgb) { return (rgb & 0xFF) > 2 * ((rgb >> 16) & 0xFF) + 20; }
+    // The pixels of a rectangle of the last frame, and how many of two such differ.
+    static std::vector<uint32_t> FramePixels(int left, int top, int width, int height) {
+        std::vector<uint32_t> pixels;
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
+                pixels.push_back(BackBufferPixel(x, y));
+        return pixels;
+    }
+    static size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    }
 };
 
 TEST_F(InterfaceFrameTest, TheMainBarDrawsOverTheFieldAndOpensAndClosesItsWindows) {
@@ -203,6 +218,79 @@ TEST_F(InterfaceFrameTest, OnATallerScreenTheBarStandsOnTheBottomEdge) {
     EXPECT_EQ(Pixel(580, 763), 0x22283Au) << "the right panel, 168 pixels lower";
     EXPECT_TRUE(Reddish(Pixel(327, 753))) << "the life gauge";
     EXPECT_EQ(Pixel(900, 758), 0x22283Au) << "the strip right of the 800 columns";
+}
+
+// After death the restart menu stands in the middle of the screen, and on a screen larger than the
+// interface's 800 x 600 its buttons answer where they are drawn.
+TEST_F(InterfaceFrameTest, TheRestartMenuShowsAfterDeathAndItsButtonsAnswerWhereTheyAreDrawn) {
+    EnterGame(1024, 768);
+    const int left = 1024 / 2 - 93, top = 768 / 2 - 163; // the menu's corner on the screen
+    Step(100, 100);
+    Frame("interface_restart_0_alive.png");
+    const std::vector<uint32_t> alive = FramePixels(left, top, 188, 128);
+
+    smMOTIONDEF dead{};
+    dead.stateCode = MOTION_STATE_DIE;
+    testing_support::ScopedValue<smMOTIONDEF*> motion{player.motion, &dead};
+    testing_support::ScopedValue<int32_t> counter{player.motionStepCounter, 101};
+    Step(100, 100);
+    ASSERT_EQ(MainBarState.restartShown, 1);
+    Frame("interface_restart_1_menu.png");
+    EXPECT_GT(Differing(alive, FramePixels(left, top, 188, 128)), alive.size() / 2)
+        << "the menu's panel covers the field";
+
+    // The town button, the second of three, is drawn 72 right and 22 down of the corner.
+    const std::vector<uint32_t> unlit = FramePixels(left + 72, top + 22, 44, 44);
+    Step(left + 72 + 22, top + 22 + 22);
+    EXPECT_EQ(MainBarState.restartHover, 2);
+    Frame("interface_restart_2_town.png");
+    EXPECT_GT(Differing(unlit, FramePixels(left + 72, top + 22, 44, 44)), 0u)
+        << "the button under the pointer lights up";
+    Click(left + 72 + 22, top + 22 + 22);
+    EXPECT_EQ(MainBarState.restartChoice, 2);
+    EXPECT_EQ(MainBarState.restartShown, 0);
+}
+
+// The trainer's menu stands in the middle of the screen like the restart menu: on a screen taller
+// than 600 its buttons are drawn where the pointer finds them.
+TEST_F(InterfaceFrameTest, OnALargerScreenTheTrainerMenuIsDrawnWhereItsButtonsAnswer) {
+    EnterGame(1024, 768);
+    const int left = 1024 / 2 - 123, top = 768 / 2 - 163; // the menu's corner
+    Step(100, 100);
+    Frame("interface_trainer_0_none.png");
+    const std::vector<uint32_t> field = FramePixels(left, top, 188, 128);
+    MainBarState.trainerShown = 1;
+    Step(100, 100);
+    Frame("interface_trainer_1_menu.png");
+    const std::vector<uint32_t> menu = FramePixels(left, top, 188, 128);
+    EXPECT_GT(Differing(field, menu), field.size() / 2) << "the menu's panel at its corner";
+    const std::vector<uint32_t> exitUnlit = FramePixels(left + 123, top + 22, 44, 44);
+
+    Step(left + 123 + 22, top + 22 + 22);
+    EXPECT_EQ(MainBarState.trainerHover, 3);
+    Frame("interface_trainer_2_exit.png");
+    EXPECT_GT(Differing(exitUnlit, FramePixels(left + 123, top + 22, 44, 44)), 0u)
+        << "the exit button under the pointer lights up";
+    Click(left + 123 + 22, top + 22 + 22);
+    EXPECT_EQ(MainBarState.trainerShown, 0);
+    EXPECT_EQ(bSkillTrainMode, 3);
+}
+
+// While a trainer teaches, the class-change icon of the learning texts is drawn where the
+// interface's click test finds it, also on a screen taller than 600.
+TEST_F(InterfaceFrameTest, OnALargerScreenTheLearningIconIsDrawnWhereItsClickIsTaken) {
+    testing_support::ScopedValue<int32_t> open{SkillWindow::bOpen, 1};
+    testing_support::ScopedValue<int32_t> selected{SkillWindow::selectedSkill, 0};
+    testing_support::ScopedValue<int32_t> offer{TrainerOfferFlags[0], 1};
+    EnterGame(1024, 768);
+    Step(100, 100);
+    Frame("interface_learning_0_none.png");
+    const std::vector<uint32_t> before = FramePixels(241, 381, 42, 42);
+    bSkillTrainMode = 1;
+    Step(100, 100);
+    Frame("interface_learning_1_icon.png");
+    EXPECT_GT(Differing(before, FramePixels(241, 381, 42, 42)), before.size() / 2)
+        << "the icon inside the area the click test takes (241..283 by 381..423)";
 }
 
 // The inventory draws the potion belt before the bar: every pixel inside the belt's back shows

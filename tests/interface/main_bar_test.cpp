@@ -6,6 +6,7 @@
 #include "engine/d3d_device.h"
 #include "effects/master/live_effects.h"
 #include "gamedata/motion_states.h"
+#include "interface/interface_fonts.h"
 #include "interface/item_flow.h"
 #include "interface/quest_services.h"
 #include "support/effect_guards.h"
@@ -163,11 +164,19 @@ TEST_F(MainBarTest, MenuButtonsOpenTheirWindowsOnRelease) {
     ClickAt(660, 570);
     EXPECT_EQ(CharStatusWindow::isOpen, 0) << "a second click closes it again";
 
+    // The release acts on the button under the pointer, wherever the press was.
     StepAt(400, 300);
     pointer.Press();
     StepAt(660, 570);
+    EXPECT_EQ(MainBarState.menuPressed, 0);
     pointer.Release();
-    EXPECT_EQ(CharStatusWindow::isOpen, 0) << "a release without a press on the button does nothing";
+    EXPECT_EQ(CharStatusWindow::isOpen, 1) << "a release over the status button";
+    StepAt(660, 570);
+    pointer.Press();
+    StepAt(400, 300);
+    pointer.Release();
+    EXPECT_EQ(CharStatusWindow::isOpen, 1) << "a release away from the buttons does nothing";
+    EXPECT_EQ(MainBarState.menuPressed, 0);
 }
 
 TEST_F(MainBarTest, TheSystemMenuOpensTheSettingsAndHidesItself) {
@@ -330,6 +339,29 @@ TEST_F(RestartMenuTest, EachButtonHasItsLinesAndTheFieldRestartItsPlaces) {
         EXPECT_EQ(MainBarState.restartChoice, c.choiceOnClick) << c.what;
         EXPECT_EQ(MainBarState.restartShown, c.choiceOnClick ? 0 : 1) << c.what;
     }
+}
+
+TEST_F(RestartMenuTest, TheShopPassWritesTheHoveredButtonsLinesUnderTheMenu) {
+    testing_support::TextRecordingFont font;
+    testing_support::ScopedValue<ID3DXFont*> normal(InterfaceFonts[INTERFACE_FONT_NORMAL], &font);
+    const auto menuRows = [&] {
+        std::vector<std::pair<std::string, int>> rows;
+        for (const testing_support::TextRecordingFont::Row& r : font.rows)
+            if (r.x == 400 - 70) rows.emplace_back(r.text, r.y);
+        return rows;
+    };
+    ShopWindow::DrawText();
+    EXPECT_TRUE(menuRows().empty()) << "no menu while alive";
+    StepAt(ButtonX(2), ButtonY());
+    ShopWindow::DrawText();
+    using Rows = std::vector<std::pair<std::string, int>>;
+    ASSERT_EQ(MainBarState.restartHover, 2);
+    EXPECT_EQ(menuRows(), (Rows{{MainBarState.restartLine[0], 300 - 90}, {"", 300 - 90 + 16}}))
+        << "the town button's line, and under it its empty second line";
+    font.rows.clear();
+    ClickAt(ButtonX(2), ButtonY());
+    ShopWindow::DrawText();
+    EXPECT_TRUE(menuRows().empty()) << "gone with the choice";
 }
 
 TEST_F(MainBarTest, PopUpsTakeTheFirstFreeSlotHoldThenFade) {

@@ -116,6 +116,28 @@ TEST_F(PlayerStateTest, MonsterHitChanceScansWithoutEdgesAndFallsBackToTheLastCh
     EXPECT_EQ(CalcMonsterHitRate(10, 107), 61) << "20 levels below the player: 71 - 10";
 }
 
+// Every span of the hit-chance table, by the monster's rule (no bound on the difference): a
+// difference inside the span from row i to row i + 1 gives row i + 1's chance.
+TEST_F(PlayerStateTest, EverySpanOfTheHitTableGivesItsChance) {
+    const int rows[47][2] = {
+        {1, 1},     {-380, 50}, {-360, 51}, {-340, 52}, {-320, 53}, {-300, 54}, {-280, 55}, {-260, 56},
+        {-240, 57}, {-220, 58}, {-200, 59}, {-180, 60}, {-160, 61}, {-140, 62}, {-120, 63}, {-100, 64},
+        {-80, 65},  {-60, 66},  {-40, 67},  {-20, 68},  {0, 69},    {10, 70},   {20, 71},   {30, 72},
+        {40, 73},   {50, 74},   {60, 75},   {70, 76},   {80, 77},   {90, 78},   {100, 79},  {110, 80},
+        {120, 81},  {150, 82},  {190, 83},  {240, 84},  {300, 85},  {370, 86},  {450, 87},  {540, 88},
+        {640, 89},  {750, 90},  {950, 91},  {1300, 92}, {1600, 93}, {2000, 94}, {2500, 95},
+    };
+    info.level = 40;
+    info.defence = 0;
+    for (int i = 1; i + 1 < 47; ++i) {
+        // The difference is twice the rating: an even number strictly inside the span.
+        const int inside = (rows[i][0] + rows[i + 1][0]) / 4;
+        ASSERT_GT(2 * inside, rows[i][0]);
+        ASSERT_LT(2 * inside, rows[i + 1][0]);
+        EXPECT_EQ(CalcMonsterHitRate(40, inside), rows[i + 1][1]) << "d = " << 2 * inside;
+    }
+}
+
 TEST_F(PlayerStateTest, BlockChanceAddsTheLevelTermToTheBlockRate) {
     info.level = 50;
     info.block = 20;
