@@ -11,6 +11,8 @@
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/stat_recalc_guard.h"
+#include "../effects/effect_sound_fixture.h"
+#include "support/temp_dir.h"
 #include "unit_fixture.h"
 #include "units/combat.h"
 #include "units/skill_rows.h"
@@ -781,6 +783,249 @@ TEST_F(SkillRowsTest, TheHigherTiersCastAMagicSquare) {
         }
         EXPECT_EQ(models, std::set<std::string>{c.model});
     }
+}
+
+// Every row of every class, with the effect sounds its cast plays when another player casts it on
+// a monster at level 3 (an even game clock: Roar roars its first sound; Enchant Weapon aimed at a
+// monster plays the spell's casting sound only). Each row is found by its class and event, no
+// class lists a row besides these, and no cast plays a sound its row does not name.
+TEST_F(SkillRowsTest, EveryRowCastsWithTheSoundsItsRowNames) {
+    struct Row {
+        int classCode, event;
+        const char* skill;
+        std::set<int> sounds;
+    };
+    const Row rows[] = {
+        {1, 26, "Raving", {}},
+        {1, 27, "Impact", {}},
+        {1, 42, "Triple Impact", {}},
+        {1, 43, "Brutal Swing", {}},
+        {1, 44, "Roar", {8705}},
+        {1, 45, "Rage of Zechram", {8723}},
+        {1, 58, "Concentration", {12560}},
+        {1, 59, "Avenging Crash", {}},
+        {1, 60, "Swift Axe", {12592}},
+        {1, 61, "Bone Crash", {}},
+        {1, 74, "Destroyer", {}},
+        {1, 75, "Berserker", {16672}},
+        {1, 76, "Cyclone Strike", {16688}},
+        {1, 90, "Down Hit", {}},
+        {1, 91, "Power Dash", {10305}},
+        {1, 92, "Mortal Blow", {}},
+        {1, 93, "Bloody Berserker", {16448}},
+        {2, 26, "Extreme Shield", {4112}},
+        {2, 27, "Mechanic Bomb", {}},
+        {2, 28, "Physical Absorption", {4144}},
+        {2, 29, "Poison Attribute", {}},
+        {2, 42, "Great Smash", {}},
+        {2, 43, "Maximize", {8224}},
+        {2, 44, "Automation", {8208}},
+        {2, 45, "Spark", {8240}},
+        {2, 58, "Metal Armor", {12304}},
+        {2, 59, "Grand Smash", {}},
+        {2, 61, "Spark Shield", {8240}},
+        {2, 74, "Impulsion", {}},
+        {2, 75, "Completion", {16417}},
+        {2, 76, "Magnetic Sphere", {8240}},
+        {2, 77, "Metal Glolem", {16448}},
+        {2, 90, "Land Mining", {9010}},
+        {2, 91, "Hyper Sonic", {6160}},
+        {2, 92, "Rolling Smash", {}},
+        {2, 93, "Power Enhancement", {18192}},
+        {3, 26, "Scout Hawk", {4880, 4881}},
+        {3, 27, "Wind Arrow", {}},
+        {3, 28, "Perfect Aim", {}},
+        {3, 42, "Falcon", {8976}},
+        {3, 43, "Arrow of Rage", {}},
+        {3, 44, "Avalanche", {}},
+        {3, 58, "Elemental Shot", {}},
+        {3, 59, "Golden Falcon", {13088}},
+        {3, 60, "Bomb shot", {}},
+        {3, 61, "Perforation", {}},
+        {3, 74, "Recall Wolverine", {}},
+        {3, 75, "Phoenix Shot", {}},
+        {3, 76, "Force of Natural", {17216}},
+        {3, 90, "Evade Shot", {4144}},
+        {3, 91, "Thunder Roop", {18192}},
+        {3, 92, "Nature Splash", {}},
+        {3, 93, "Circle Trap", {9536}},
+        {4, 26, "Pike Wind", {}},
+        {4, 27, "Critical Hit", {}},
+        {4, 28, "Jumping Crash", {4400}},
+        {4, 42, "Ground Pike", {}},
+        {4, 43, "Tornado", {}},
+        {4, 44, "Expansion", {8496}},
+        {4, 58, "Venom Spear", {4400}},
+        {4, 59, "Vanish", {12832}},
+        {4, 60, "Chain Lancer", {}},
+        {4, 74, "Assassin Eye", {16912}},
+        {4, 75, "Charging Strike", {}},
+        {4, 76, "Vague", {16944}},
+        {4, 77, "Shadow Master", {}},
+        {4, 90, "Dancing Reaper", {}},
+        {4, 91, "Final Spear", {}},
+        {4, 92, "Amplified", {}},
+        {4, 93, "Side Spin Attack", {}},
+        {5, 26, "Shield Strike", {}},
+        {5, 27, "Farina", {}},
+        {5, 28, "Bigger Spear", {}},
+        {5, 42, "Windy", {9744}},
+        {5, 43, "Twist Javelin", {}},
+        {5, 44, "Soul Sucker", {}},
+        {5, 45, "Fire Javelin", {}},
+        {5, 58, "Split javelin", {13584}},
+        {5, 59, "Triumph of Valhalla", {13600}},
+        {5, 60, "Lightning javelin", {}},
+        {5, 61, "Storm javelin", {}},
+        {5, 74, "Hell of Vahalla", {17680}},
+        {5, 75, "X Rage", {}},
+        {5, 76, "Frost Javelin", {17712}},
+        {5, 77, "Venchence", {}},
+        {5, 90, "Talaria", {10016}},
+        {5, 91, "Galaxy Coup", {4400, 9010}},
+        {5, 92, "Summon Arcuda", {}},
+        {5, 93, "Snippy Fear", {}},
+        {6, 26, "Sword Blast", {5392}},
+        {6, 27, "Holy Body", {5408}},
+        {6, 28, "Double Crash", {}},
+        {6, 42, "Holy Valor", {9488}},
+        {6, 43, "Brandish", {9504}},
+        {6, 44, "Piercing", {9520}},
+        {6, 45, "Drastic Spirit", {9536}},
+        {6, 58, "Divine Shield", {13344}},
+        {6, 59, "Holy Incantation", {}},
+        {6, 60, "Grand Cross", {}},
+        {6, 74, "Sword of Justice", {17472}},
+        {6, 75, "Godly Shield", {17440}},
+        {6, 76, "God Bless", {17456}},
+        {6, 77, "Devine piercing", {}},
+        {6, 90, "Soul Breaker", {4112}},
+        {6, 91, "Crescent Moon", {}},
+        {6, 92, "Saint Blade", {12833}},
+        {6, 93, "Holy Benedic", {8723}},
+        {7, 26, "Agony", {6144, 6160}},
+        {7, 27, "Fire Bolt", {6144}},
+        {7, 28, "Zenith", {6144, 6192}},
+        {7, 29, "Fire Ball", {6144}},
+        {7, 42, "Watorado", {6144}},
+        {7, 43, "Enchant Weapon", {6144}},
+        {7, 44, "Death Ray", {6144}},
+        {7, 58, "Energy shield", {6144}},
+        {7, 59, "Diastrophism", {6144}},
+        {7, 60, "Spirit elemental", {6144}},
+        {7, 61, "Dancing sword", {6144}},
+        {7, 74, "Fire Element", {18192}},
+        {7, 75, "Frame Wave", {18211}},
+        {7, 76, "Destruction", {18224}},
+        {7, 77, "Meteor", {6144}},
+        {7, 90, "Silraphim", {16448}},
+        {7, 91, "Vis Tenus", {16944}},
+        {7, 92, "Prima Ignis", {18211}},
+        {7, 93, "Third Anima", {6144}},
+        {8, 26, "Healing", {5888, 5904}},
+        {8, 27, "Holy Bolt", {5888}},
+        {8, 28, "Multi Spark", {5888}},
+        {8, 29, "Holy Mind", {5888, 5952}},
+        {8, 42, "Divine Lightning", {5888}},
+        {8, 43, "Holy Reflection", {5888, 10016}},
+        {8, 44, "Grand Healing", {5888, 10032}},
+        {8, 58, "Vigor Ball", {5888}},
+        {8, 59, "Resurrection", {5888}},
+        {8, 60, "Extinction", {5888}},
+        {8, 61, "Virtual life", {5888}},
+        {8, 74, "Glacial Spike", {5888}},
+        {8, 75, "Regeneration Field", {17954}},
+        {8, 76, "Chain Lightening", {5888}},
+        {8, 77, "Summon Muspell", {17985}},
+        {8, 90, "Spirit Impact", {}},
+        {8, 91, "Piercing Ice", {13376}},
+        {8, 92, "Summon Ramiel", {}},
+        {8, 93, "Blessing Krishna", {10272}},
+        {9, 26, "Stingger", {18432}},
+        {9, 27, "Running Hit", {18433}},
+        {9, 29, "Wisp", {18434}},
+        {9, 42, "Venom Throne", {18435}},
+        {9, 43, "Alas", {18436}},
+        {9, 44, "Soul Shock", {18437}},
+        {9, 58, "Sore Sword", {18438}},
+        {9, 59, "Beat Up", {18439}},
+        {9, 60, "Inpes", {18440}},
+        {9, 61, "Blind", {18441}},
+        {9, 74, "Frost Wind", {18448}},
+        {9, 76, "Polluted", {18449}},
+        {9, 77, "Pasting Shadow", {18450}},
+        {9, 90, "Shadow Bomb", {18451}},
+        {9, 91, "Rising Slash", {18452}},
+        {9, 92, "Violence Stab", {18453}},
+        {9, 93, "Storm", {18454}},
+        {10, 26, "Dark Bolt", {18464}},
+        {10, 27, "Dark Wave", {18466}},
+        {10, 28, "Curse Lazy", {18469}},
+        {10, 42, "Spiritual Flare", {18471}},
+        {10, 43, "Soul Manacle", {18473}},
+        {10, 44, "Chasing Hunt", {18475}},
+        {10, 45, "Advent Migal", {18477}},
+        {10, 58, "Rain Maker", {18479}},
+        {10, 59, "Land of Ghost", {18481}},
+        {10, 60, "Haunt", {18483}},
+        {10, 61, "Scratch", {18485}},
+        {10, 74, "Recall Bloody Knight", {18487}},
+        {10, 75, "Judgement", {18489}},
+        {10, 76, "Advent Midranda", {18497}},
+        {10, 77, "Mourning Of Pray", {18499}},
+        {10, 90, "Creed", {18501}},
+        {10, 91, "Press Of Deity", {18502}},
+        {10, 92, "Ghosty Nail", {18503}},
+        {11, 26, "Low kick", {}},
+        {11, 28, "Double Backspin Blow", {}},
+        {11, 29, "Hyper Straight", {}},
+        {11, 42, "Rage Up", {}},
+        {11, 43, "Patriot", {}},
+        {11, 44, "Rush Elbow", {}},
+        {11, 58, "Instant Bulkup", {}},
+        {11, 59, "Tiger Cannon", {}},
+        {11, 60, "Warcry", {}},
+        {11, 61, "Jumping Heelkick", {}},
+        {11, 74, "Combination", {}},
+        {11, 75, "Steelers", {18529}},
+        {11, 76, "Bodycheck", {}},
+        {11, 77, "Typhoon", {}},
+        {11, 91, "Hunting Hawk", {}},
+        {11, 92, "Line breaking", {}},
+        {11, 93, "Hard Training", {}},
+    };
+    testing_support::TempDir dir;
+    live_effect_test::ScopedEffectSounds effectSounds(dir, {});
+    std::set<int> heard;
+    for (const Row& r : rows)
+        heard.insert(r.sounds.begin(), r.sounds.end());
+    for (int code : heard) {
+        ASSERT_GE(live_effect_test::ScopedEffectSounds::EffectSlot(code), 0) << code << " has no sound file";
+        effectSounds.LoadEffect(dir, code);
+    }
+    size_t listed[CLASS_SKILL_CLASSES + 1] = {};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.classCode) + "/" + std::to_string(r.event) + " " + r.skill);
+        ++listed[r.classCode];
+        const SkillEffectRow* row = FindSkillEffectRow(r.classCode, r.event);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->skill, r.skill);
+        live_effect_test::ScopedEffectSounds::StopAll();
+        other_->smCharInfo.classCode = r.classCode;
+        other_->StartSkillEffect(r.event | 3 << 8, 0, target_.get(), 0, 0, 0);
+        std::set<int> playing;
+        for (int code : heard)
+            if (live_effect_test::ScopedEffectSounds::PlayingEffect(code)) playing.insert(code);
+        EXPECT_EQ(playing, r.sounds);
+        EffectObjects.DeleteAll();
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+    for (int cls = 1; cls <= CLASS_SKILL_CLASSES; ++cls)
+        EXPECT_EQ(ClassSkillRows(cls).count, listed[cls]) << "class " << cls << " lists a row of no skill";
+    live_effect_test::ScopedEffectSounds::StopAll();
 }
 
 } // namespace skill_rows_test
