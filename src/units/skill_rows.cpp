@@ -53,6 +53,9 @@ SkillRowUse MakeUse(smUNIT* unit, const SkillEffectRow* row, int word, smUNIT* t
 
 } // namespace
 
+// Mend: the level of another player's word is four bits, 11..15 included, and the rows hand it on
+// untested past "level >= 1": into the own character's running skills (a Regeneration Field of
+// level 12) and to the tables of ten levels. It is read as 0, so such a row shows what level 0 does.
 int CheckedSkillLevel(int level) {
     return level >= 1 && level <= SKILL_LEVEL_MAX ? level : 0;
 }

@@ -11,10 +11,13 @@
 #include "effects/objects/effect_sweeps.h"
 #include "effects/objects/physics_objects.h"
 #include "support/guards.h"
+#include "units/skill_rows.h"
+#include "units/unit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace effect_test {
@@ -76,6 +79,46 @@ TEST_F(AimedEffectsTest, HitLinesSweepFromTheSourceAroundTheTargetInTwoLayers) {
         EXPECT_EQ(lights[0]->x, 100);
         EXPECT_EQ(lights[0]->g, 100);
     }
+}
+
+// The Pikeman's Tornado sweeps out to its target, or past a target nearer than 50 units to the
+// point 50 units out in the target's direction, at the target's height.
+TEST_F(AimedEffectsTest, TheTornadoSweepsPastANearTargetToFiftyUnitsOut) {
+    LoadAnimation("SkillTornado", kSlowKeys);
+    const struct {
+        const char* what;
+        int tx, ty, tz;
+        float ox, oy, oz; // the sweep's end from the caster
+    } cases[] = {
+        {"10 units straight ahead", 10 * 256, 3000, 0, 12800.0f, 3000.0f, 0.0f},
+        {"5 units off at an angle", 3 * 256, -700, 4 * 256, 7680.0f, -700.0f, 10240.0f},
+        {"just under 50 units", 0, 0, 49 * 256, 0.0f, 0.0f, 12800.0f},
+        {"51 units off: the target itself", 0, 500, 51 * 256, 0.0f, 500.0f, 13056.0f},
+        {"60 units off", 0, -2000, -60 * 256, 0.0f, -2000.0f, -15360.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        auto pikeman = std::make_unique<smUNIT>();
+        auto target = std::make_unique<smUNIT>();
+        pikeman->smCharInfo.kind = UNIT_KIND_PLAYER;
+        pikeman->smCharInfo.classCode = 4;
+        pikeman->motionEvent = 43 | 3 << 8;
+        pikeman->motionHitCount = 1;
+        pikeman->actionTarget = target.get();
+        target->pX = c.tx;
+        target->pY = c.ty;
+        target->pZ = c.tz;
+        RunClassSkillHit(pikeman.get(), 4);
+        const auto* line = dynamic_cast<const HoEffectHitLine*>(EffectObjects.groups[0].members[0]);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->followUp, 0x3020002);
+        EXPECT_FLOAT_EQ(line->offset[0], c.ox);
+        EXPECT_FLOAT_EQ(line->offset[1], c.oy);
+        EXPECT_FLOAT_EQ(line->offset[2], c.oz);
+    }
+    EffectObjects.DeleteAll();
 }
 
 TEST_F(AimedEffectsTest, WithoutAFreeGroupAnAimedEffectMakesNothingAndLightsNothing) {

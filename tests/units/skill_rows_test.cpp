@@ -11,6 +11,8 @@
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "support/stat_recalc_guard.h"
+#include "../effects/effect_sound_fixture.h"
+#include "support/temp_dir.h"
 #include "unit_fixture.h"
 #include "units/combat.h"
 #include "units/skill_rows.h"
@@ -781,6 +783,501 @@ TEST_F(SkillRowsTest, TheHigherTiersCastAMagicSquare) {
         }
         EXPECT_EQ(models, std::set<std::string>{c.model});
     }
+}
+
+// Every row of every class, with the effect sounds its cast plays when another player casts it on
+// a monster at level 3 (an even game clock: Roar roars its first sound; Enchant Weapon aimed at a
+// monster plays the spell's casting sound only). Each row is found by its class and event, no
+// class lists a row besides these, and no cast plays a sound its row does not name.
+TEST_F(SkillRowsTest, EveryRowCastsWithTheSoundsItsRowNames) {
+    struct Row {
+        int classCode, event;
+        const char* skill;
+        std::set<int> sounds;
+    };
+    const Row rows[] = {
+        {1, 26, "Raving", {}},
+        {1, 27, "Impact", {}},
+        {1, 42, "Triple Impact", {}},
+        {1, 43, "Brutal Swing", {}},
+        {1, 44, "Roar", {8705}},
+        {1, 45, "Rage of Zechram", {8723}},
+        {1, 58, "Concentration", {12560}},
+        {1, 59, "Avenging Crash", {}},
+        {1, 60, "Swift Axe", {12592}},
+        {1, 61, "Bone Crash", {}},
+        {1, 74, "Destroyer", {}},
+        {1, 75, "Berserker", {16672}},
+        {1, 76, "Cyclone Strike", {16688}},
+        {1, 90, "Down Hit", {}},
+        {1, 91, "Power Dash", {10305}},
+        {1, 92, "Mortal Blow", {}},
+        {1, 93, "Bloody Berserker", {16448}},
+        {2, 26, "Extreme Shield", {4112}},
+        {2, 27, "Mechanic Bomb", {}},
+        {2, 28, "Physical Absorption", {4144}},
+        {2, 29, "Poison Attribute", {}},
+        {2, 42, "Great Smash", {}},
+        {2, 43, "Maximize", {8224}},
+        {2, 44, "Automation", {8208}},
+        {2, 45, "Spark", {8240}},
+        {2, 58, "Metal Armor", {12304}},
+        {2, 59, "Grand Smash", {}},
+        {2, 61, "Spark Shield", {8240}},
+        {2, 74, "Impulsion", {}},
+        {2, 75, "Completion", {16417}},
+        {2, 76, "Magnetic Sphere", {8240}},
+        {2, 77, "Metal Glolem", {16448}},
+        {2, 90, "Land Mining", {9010}},
+        {2, 91, "Hyper Sonic", {6160}},
+        {2, 92, "Rolling Smash", {}},
+        {2, 93, "Power Enhancement", {18192}},
+        {3, 26, "Scout Hawk", {4880, 4881}},
+        {3, 27, "Wind Arrow", {}},
+        {3, 28, "Perfect Aim", {}},
+        {3, 42, "Falcon", {8976}},
+        {3, 43, "Arrow of Rage", {}},
+        {3, 44, "Avalanche", {}},
+        {3, 58, "Elemental Shot", {}},
+        {3, 59, "Golden Falcon", {13088}},
+        {3, 60, "Bomb shot", {}},
+        {3, 61, "Perforation", {}},
+        {3, 74, "Recall Wolverine", {}},
+        {3, 75, "Phoenix Shot", {}},
+        {3, 76, "Force of Natural", {17216}},
+        {3, 90, "Evade Shot", {4144}},
+        {3, 91, "Thunder Roop", {18192}},
+        {3, 92, "Nature Splash", {}},
+        {3, 93, "Circle Trap", {9536}},
+        {4, 26, "Pike Wind", {}},
+        {4, 27, "Critical Hit", {}},
+        {4, 28, "Jumping Crash", {4400}},
+        {4, 42, "Ground Pike", {}},
+        {4, 43, "Tornado", {}},
+        {4, 44, "Expansion", {8496}},
+        {4, 58, "Venom Spear", {4400}},
+        {4, 59, "Vanish", {12832}},
+        {4, 60, "Chain Lancer", {}},
+        {4, 74, "Assassin Eye", {16912}},
+        {4, 75, "Charging Strike", {}},
+        {4, 76, "Vague", {16944}},
+        {4, 77, "Shadow Master", {}},
+        {4, 90, "Dancing Reaper", {}},
+        {4, 91, "Final Spear", {}},
+        {4, 92, "Amplified", {}},
+        {4, 93, "Side Spin Attack", {}},
+        {5, 26, "Shield Strike", {}},
+        {5, 27, "Farina", {}},
+        {5, 28, "Bigger Spear", {}},
+        {5, 42, "Windy", {9744}},
+        {5, 43, "Twist Javelin", {}},
+        {5, 44, "Soul Sucker", {}},
+        {5, 45, "Fire Javelin", {}},
+        {5, 58, "Split javelin", {13584}},
+        {5, 59, "Triumph of Valhalla", {13600}},
+        {5, 60, "Lightning javelin", {}},
+        {5, 61, "Storm javelin", {}},
+        {5, 74, "Hell of Vahalla", {17680}},
+        {5, 75, "X Rage", {}},
+        {5, 76, "Frost Javelin", {17712}},
+        {5, 77, "Venchence", {}},
+        {5, 90, "Talaria", {10016}},
+        {5, 91, "Galaxy Coup", {4400, 9010}},
+        {5, 92, "Summon Arcuda", {}},
+        {5, 93, "Snippy Fear", {}},
+        {6, 26, "Sword Blast", {5392}},
+        {6, 27, "Holy Body", {5408}},
+        {6, 28, "Double Crash", {}},
+        {6, 42, "Holy Valor", {9488}},
+        {6, 43, "Brandish", {9504}},
+        {6, 44, "Piercing", {9520}},
+        {6, 45, "Drastic Spirit", {9536}},
+        {6, 58, "Divine Shield", {13344}},
+        {6, 59, "Holy Incantation", {}},
+        {6, 60, "Grand Cross", {}},
+        {6, 74, "Sword of Justice", {17472}},
+        {6, 75, "Godly Shield", {17440}},
+        {6, 76, "God Bless", {17456}},
+        {6, 77, "Devine piercing", {}},
+        {6, 90, "Soul Breaker", {4112}},
+        {6, 91, "Crescent Moon", {}},
+        {6, 92, "Saint Blade", {12833}},
+        {6, 93, "Holy Benedic", {8723}},
+        {7, 26, "Agony", {6144, 6160}},
+        {7, 27, "Fire Bolt", {6144}},
+        {7, 28, "Zenith", {6144, 6192}},
+        {7, 29, "Fire Ball", {6144}},
+        {7, 42, "Watorado", {6144}},
+        {7, 43, "Enchant Weapon", {6144}},
+        {7, 44, "Death Ray", {6144}},
+        {7, 58, "Energy shield", {6144}},
+        {7, 59, "Diastrophism", {6144}},
+        {7, 60, "Spirit elemental", {6144}},
+        {7, 61, "Dancing sword", {6144}},
+        {7, 74, "Fire Element", {18192}},
+        {7, 75, "Frame Wave", {18211}},
+        {7, 76, "Destruction", {18224}},
+        {7, 77, "Meteor", {6144}},
+        {7, 90, "Silraphim", {16448}},
+        {7, 91, "Vis Tenus", {16944}},
+        {7, 92, "Prima Ignis", {18211}},
+        {7, 93, "Third Anima", {6144}},
+        {8, 26, "Healing", {5888, 5904}},
+        {8, 27, "Holy Bolt", {5888}},
+        {8, 28, "Multi Spark", {5888}},
+        {8, 29, "Holy Mind", {5888, 5952}},
+        {8, 42, "Divine Lightning", {5888}},
+        {8, 43, "Holy Reflection", {5888, 10016}},
+        {8, 44, "Grand Healing", {5888, 10032}},
+        {8, 58, "Vigor Ball", {5888}},
+        {8, 59, "Resurrection", {5888}},
+        {8, 60, "Extinction", {5888}},
+        {8, 61, "Virtual life", {5888}},
+        {8, 74, "Glacial Spike", {5888}},
+        {8, 75, "Regeneration Field", {17954}},
+        {8, 76, "Chain Lightening", {5888}},
+        {8, 77, "Summon Muspell", {17985}},
+        {8, 90, "Spirit Impact", {}},
+        {8, 91, "Piercing Ice", {13376}},
+        {8, 92, "Summon Ramiel", {}},
+        {8, 93, "Blessing Krishna", {10272}},
+        {9, 26, "Stingger", {18432}},
+        {9, 27, "Running Hit", {18433}},
+        {9, 29, "Wisp", {18434}},
+        {9, 42, "Venom Throne", {18435}},
+        {9, 43, "Alas", {18436}},
+        {9, 44, "Soul Shock", {18437}},
+        {9, 58, "Sore Sword", {18438}},
+        {9, 59, "Beat Up", {18439}},
+        {9, 60, "Inpes", {18440}},
+        {9, 61, "Blind", {18441}},
+        {9, 74, "Frost Wind", {18448}},
+        {9, 76, "Polluted", {18449}},
+        {9, 77, "Pasting Shadow", {18450}},
+        {9, 90, "Shadow Bomb", {18451}},
+        {9, 91, "Rising Slash", {18452}},
+        {9, 92, "Violence Stab", {18453}},
+        {9, 93, "Storm", {18454}},
+        {10, 26, "Dark Bolt", {18464}},
+        {10, 27, "Dark Wave", {18466}},
+        {10, 28, "Curse Lazy", {18469}},
+        {10, 42, "Spiritual Flare", {18471}},
+        {10, 43, "Soul Manacle", {18473}},
+        {10, 44, "Chasing Hunt", {18475}},
+        {10, 45, "Advent Migal", {18477}},
+        {10, 58, "Rain Maker", {18479}},
+        {10, 59, "Land of Ghost", {18481}},
+        {10, 60, "Haunt", {18483}},
+        {10, 61, "Scratch", {18485}},
+        {10, 74, "Recall Bloody Knight", {18487}},
+        {10, 75, "Judgement", {18489}},
+        {10, 76, "Advent Midranda", {18497}},
+        {10, 77, "Mourning Of Pray", {18499}},
+        {10, 90, "Creed", {18501}},
+        {10, 91, "Press Of Deity", {18502}},
+        {10, 92, "Ghosty Nail", {18503}},
+        {11, 26, "Low kick", {}},
+        {11, 28, "Double Backspin Blow", {}},
+        {11, 29, "Hyper Straight", {}},
+        {11, 42, "Rage Up", {}},
+        {11, 43, "Patriot", {}},
+        {11, 44, "Rush Elbow", {}},
+        {11, 58, "Instant Bulkup", {}},
+        {11, 59, "Tiger Cannon", {}},
+        {11, 60, "Warcry", {}},
+        {11, 61, "Jumping Heelkick", {}},
+        {11, 74, "Combination", {}},
+        {11, 75, "Steelers", {18529}},
+        {11, 76, "Bodycheck", {}},
+        {11, 77, "Typhoon", {}},
+        {11, 91, "Hunting Hawk", {}},
+        {11, 92, "Line breaking", {}},
+        {11, 93, "Hard Training", {}},
+    };
+    testing_support::TempDir dir;
+    live_effect_test::ScopedEffectSounds effectSounds(dir, {});
+    std::set<int> heard;
+    for (const Row& r : rows)
+        heard.insert(r.sounds.begin(), r.sounds.end());
+    for (int code : heard) {
+        ASSERT_GE(live_effect_test::ScopedEffectSounds::EffectSlot(code), 0) << code << " has no sound file";
+        effectSounds.LoadEffect(dir, code);
+    }
+    size_t listed[CLASS_SKILL_CLASSES + 1] = {};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.classCode) + "/" + std::to_string(r.event) + " " + r.skill);
+        ++listed[r.classCode];
+        const SkillEffectRow* row = FindSkillEffectRow(r.classCode, r.event);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->skill, r.skill);
+        live_effect_test::ScopedEffectSounds::StopAll();
+        other_->smCharInfo.classCode = r.classCode;
+        other_->StartSkillEffect(r.event | 3 << 8, 0, target_.get(), 0, 0, 0);
+        std::set<int> playing;
+        for (int code : heard)
+            if (live_effect_test::ScopedEffectSounds::PlayingEffect(code)) playing.insert(code);
+        EXPECT_EQ(playing, r.sounds);
+        EffectObjects.DeleteAll();
+        for (cASSAEFFECT*& e : LiveEffectTable) {
+            delete e;
+            e = nullptr;
+        }
+    }
+    for (int cls = 1; cls <= CLASS_SKILL_CLASSES; ++cls)
+        EXPECT_EQ(ClassSkillRows(cls).count, listed[cls]) << "class " << cls << " lists a row of no skill";
+    live_effect_test::ScopedEffectSounds::StopAll();
+}
+
+// Every row's first and second hit frames as another player shows them on a monster at level 3
+// with no weapon point known (no model is loaded), with the effect sounds each plays: rows that
+// need the weapon point, a weapon in hand or a left hand stay silent, the own character's attack
+// sounds are not heard, and a row that picks its sound at random plays one of its set.
+TEST_F(SkillRowsTest, EveryRowsHitFramesPlayTheSoundsItsRowNames) {
+    const std::set<int> ONE_OF = {-1};
+    struct Row {
+        int classCode, event;
+        const char* skill;
+        std::set<int> first, second; // ONE_OF: one sound of the row's random set
+        std::set<int> random;
+    };
+    const Row rows[] = {
+        {1, 26, "Raving", {}, {}, {}},
+        {1, 27, "Impact", {}, {}, {}},
+        {1, 42, "Triple Impact", {}, {}, {}},
+        {1, 43, "Brutal Swing", {}, {}, {}},
+        {1, 44, "Roar", {}, {}, {}},
+        {1, 45, "Rage of Zechram", {}, {}, {}},
+        {1, 58, "Concentration", {}, {}, {}},
+        {1, 59, "Avenging Crash", {}, {}, {}},
+        {1, 60, "Swift Axe", {}, {}, {}},
+        {1, 61, "Bone Crash", {12608}, {12608}, {}},
+        {1, 74, "Destroyer", {}, {}, {}},
+        {1, 75, "Berserker", {}, {}, {}},
+        {1, 76, "Cyclone Strike", {}, {}, {}},
+        {1, 90, "Down Hit", {}, {}, {}},
+        {1, 91, "Power Dash", {13872}, {13872}, {}},
+        {1, 92, "Mortal Blow", {}, {}, {}},
+        {1, 93, "Bloody Berserker", {17680}, {17680}, {}},
+        {2, 26, "Extreme Shield", {}, {}, {}},
+        {2, 27, "Mechanic Bomb", {4128}, {4128}, {}},
+        {2, 28, "Physical Absorption", {}, {}, {}},
+        {2, 29, "Poison Attribute", {}, {}, {}},
+        {2, 42, "Great Smash", {}, {}, {}},
+        {2, 43, "Maximize", {}, {}, {}},
+        {2, 44, "Automation", {}, {}, {}},
+        {2, 45, "Spark", {8241}, {8241}, {}},
+        {2, 58, "Metal Armor", {}, {}, {}},
+        {2, 59, "Grand Smash", {}, {}, {}},
+        {2, 61, "Spark Shield", {}, {}, {}},
+        {2, 74, "Impulsion", {12865}, {12865}, {}},
+        {2, 75, "Completion", {}, {}, {}},
+        {2, 76, "Magnetic Sphere", {8242}, {8242}, {}},
+        {2, 77, "Metal Glolem", {}, {}, {}},
+        {2, 90, "Land Mining", {}, {}, {}},
+        {2, 91, "Hyper Sonic", {9505}, {9505}, {}},
+        {2, 92, "Rolling Smash", {}, {}, {}},
+        {2, 93, "Power Enhancement", {14096}, {14096}, {}},
+        {3, 26, "Scout Hawk", {}, {}, {}},
+        {3, 27, "Wind Arrow", {}, {}, {}},
+        {3, 28, "Perfect Aim", {}, {}, {}},
+        {3, 42, "Falcon", {}, {}, {}},
+        {3, 43, "Arrow of Rage", {}, {}, {}},
+        {3, 44, "Avalanche", {}, {}, {}},
+        {3, 58, "Elemental Shot", {}, {}, {}},
+        {3, 59, "Golden Falcon", {}, {}, {}},
+        {3, 60, "Bomb shot", {}, {}, {}},
+        {3, 61, "Perforation", {}, {}, {}},
+        {3, 74, "Recall Wolverine", {17168}, {17168}, {}},
+        {3, 75, "Phoenix Shot", {17200}, {17200}, {}},
+        {3, 76, "Force of Natural", {}, {}, {}},
+        {3, 90, "Evade Shot", {17697}, {}, {}},
+        {3, 91, "Thunder Roop", {}, {}, {}},
+        {3, 92, "Nature Splash", {}, {}, {}},
+        {3, 93, "Circle Trap", {}, {}, {}},
+        {4, 26, "Pike Wind", {4608}, {4608}, {}},
+        {4, 27, "Critical Hit", {}, {}, {}},
+        {4, 28, "Jumping Crash", {4401}, {4401}, {}},
+        {4, 42, "Ground Pike", {8464}, {8464}, {}},
+        {4, 43, "Tornado", {8480}, {8480}, {}},
+        {4, 44, "Expansion", {8497}, {8497}, {}},
+        {4, 58, "Venom Spear", {12816}, {12816}, {}},
+        {4, 59, "Vanish", {12833}, {12833}, {}},
+        {4, 60, "Chain Lancer", {}, {}, {}},
+        {4, 74, "Assassin Eye", {}, {}, {}},
+        {4, 75, "Charging Strike", {}, {}, {}},
+        {4, 76, "Vague", {}, {}, {}},
+        {4, 77, "Shadow Master", {}, {}, {}},
+        {4, 90, "Dancing Reaper", {}, {}, {}},
+        {4, 91, "Final Spear", {}, {}, {}},
+        {4, 92, "Amplified", {13872}, {13872}, {}},
+        {4, 93, "Side Spin Attack", {}, {}, {}},
+        {5, 26, "Shield Strike", {5648}, {5648}, {}},
+        {5, 27, "Farina", {5664}, {5664}, {}},
+        {5, 28, "Bigger Spear", {}, {}, {}},
+        {5, 42, "Windy", {}, {}, {}},
+        {5, 43, "Twist Javelin", {}, {}, {}},
+        {5, 44, "Soul Sucker", {5648}, {5648}, {}},
+        {5, 45, "Fire Javelin", {}, {}, {}},
+        {5, 58, "Split javelin", {}, {}, {}},
+        {5, 59, "Triumph of Valhalla", {}, {}, {}},
+        {5, 60, "Lightning javelin", {}, {}, {}},
+        {5, 61, "Storm javelin", {}, {}, {}},
+        {5, 74, "Hell of Vahalla", {}, {}, {}},
+        {5, 75, "X Rage", ONE_OF, ONE_OF, {17697, 17698, 17699}},
+        {5, 76, "Frost Javelin", {}, {}, {}},
+        {5, 77, "Venchence", {17729}, {17730}, {}},
+        {5, 90, "Talaria", {9744}, {9744}, {}},
+        {5, 91, "Galaxy Coup", {4880}, {4880}, {}},
+        {5, 92, "Summon Arcuda", {}, {}, {}},
+        {5, 93, "Snippy Fear", {9505}, {9505}, {}},
+        {6, 26, "Sword Blast", {5393}, {5393}, {}},
+        {6, 27, "Holy Body", {}, {}, {}},
+        {6, 28, "Double Crash", {}, {}, {}},
+        {6, 42, "Holy Valor", {}, {}, {}},
+        {6, 43, "Brandish", {9505}, {9505}, {}},
+        {6, 44, "Piercing", {}, {}, {}},
+        {6, 45, "Drastic Spirit", {}, {}, {}},
+        {6, 58, "Divine Shield", {}, {}, {}},
+        {6, 59, "Holy Incantation", {13360}, {13360}, {}},
+        {6, 60, "Grand Cross", {}, {}, {}},
+        {6, 74, "Sword of Justice", {}, {}, {}},
+        {6, 75, "Godly Shield", {}, {}, {}},
+        {6, 76, "God Bless", {}, {}, {}},
+        {6, 77, "Devine piercing", {}, {}, {}},
+        {6, 90, "Soul Breaker", {}, {}, {}},
+        {6, 91, "Crescent Moon", {}, {}, {}},
+        {6, 92, "Saint Blade", {}, {}, {}},
+        {6, 93, "Holy Benedic", {17216}, {17216}, {}},
+        {7, 26, "Agony", {}, {}, {}},
+        {7, 27, "Fire Bolt", {6176}, {6176}, {}},
+        {7, 28, "Zenith", {}, {}, {}},
+        {7, 29, "Fire Ball", {6208}, {6208}, {}},
+        {7, 42, "Watorado", ONE_OF, ONE_OF, {10256, 10257}},
+        {7, 43, "Enchant Weapon", {}, {}, {}},
+        {7, 44, "Death Ray", {10288}, {10288}, {}},
+        {7, 58, "Energy shield", {14096}, {14096}, {}},
+        {7, 59, "Diastrophism", {14112}, {14112}, {}},
+        {7, 60, "Spirit elemental", {14128}, {14128}, {}},
+        {7, 61, "Dancing sword", {14144}, {14144}, {}},
+        {7, 74, "Fire Element", {}, {}, {}},
+        {7, 75, "Frame Wave", ONE_OF, ONE_OF, {18209, 18210}},
+        {7, 76, "Destruction", {}, {}, {}},
+        {7, 77, "Meteor", {18241}, {18241}, {}},
+        {7, 90, "Silraphim", {8242}, {8242}, {}},
+        {7, 91, "Vis Tenus", {8480}, {8480}, {}},
+        {7, 92, "Prima Ignis", ONE_OF, ONE_OF, {18209, 18210}},
+        {7, 93, "Third Anima", {6160}, {6160}, {}},
+        {8, 26, "Healing", {}, {}, {}},
+        {8, 27, "Holy Bolt", {5920}, {5920}, {}},
+        {8, 28, "Multi Spark", {5936}, {5936}, {}},
+        {8, 29, "Holy Mind", {}, {}, {}},
+        {8, 42, "Divine Lightning", {}, {}, {}},
+        {8, 43, "Holy Reflection", {}, {}, {}},
+        {8, 44, "Grand Healing", {}, {}, {}},
+        {8, 58, "Vigor Ball", ONE_OF, ONE_OF, {13840, 13841}},
+        {8, 59, "Resurrection", {}, {}, {}},
+        {8, 60, "Extinction", {}, {}, {}},
+        {8, 61, "Virtual life", {13888}, {13888}, {}},
+        {8, 74, "Glacial Spike", ONE_OF, {}, {17937, 17938}},
+        {8, 75, "Regeneration Field", {}, {}, {}},
+        {8, 76, "Chain Lightening", ONE_OF, ONE_OF, {17969, 17970}},
+        {8, 77, "Summon Muspell", {17986}, {17986}, {}},
+        {8, 90, "Spirit Impact", {16912}, {16912}, {}},
+        {8, 91, "Piercing Ice", {8722, 12817}, {8722, 12817}, {}},
+        {8, 92, "Summon Ramiel", {10032}, {10032}, {}},
+        {8, 93, "Blessing Krishna", {}, {}, {}},
+        {9, 26, "Stingger", {}, {}, {}},
+        {9, 27, "Running Hit", {}, {}, {}},
+        {9, 29, "Wisp", {}, {}, {}},
+        {9, 42, "Venom Throne", {}, {}, {}},
+        {9, 43, "Alas", {}, {}, {}},
+        {9, 44, "Soul Shock", {}, {}, {}},
+        {9, 58, "Sore Sword", {}, {}, {}},
+        {9, 59, "Beat Up", {}, {}, {}},
+        {9, 60, "Inpes", {}, {}, {}},
+        {9, 61, "Blind", {}, {}, {}},
+        {9, 74, "Frost Wind", {}, {}, {}},
+        {9, 76, "Polluted", {}, {}, {}},
+        {9, 77, "Pasting Shadow", {}, {}, {}},
+        {9, 90, "Shadow Bomb", {}, {}, {}},
+        {9, 91, "Rising Slash", {}, {}, {}},
+        {9, 92, "Violence Stab", {}, {}, {}},
+        {9, 93, "Storm", {}, {}, {}},
+        {10, 26, "Dark Bolt", {}, {}, {}},
+        {10, 27, "Dark Wave", {}, {}, {}},
+        {10, 28, "Curse Lazy", {18470}, {}, {}},
+        {10, 42, "Spiritual Flare", {18472}, {}, {}},
+        {10, 43, "Soul Manacle", {18474}, {}, {}},
+        {10, 44, "Chasing Hunt", {18476}, {}, {}},
+        {10, 45, "Advent Migal", {18478}, {}, {}},
+        {10, 58, "Rain Maker", {18480}, {}, {}},
+        {10, 59, "Land of Ghost", {18482}, {}, {}},
+        {10, 60, "Haunt", {18484}, {}, {}},
+        {10, 61, "Scratch", {18486}, {18486}, {}},
+        {10, 74, "Recall Bloody Knight", {}, {}, {}},
+        {10, 75, "Judgement", {18496}, {18496}, {}},
+        {10, 76, "Advent Midranda", {18498}, {}, {}},
+        {10, 77, "Mourning Of Pray", {18500}, {}, {}},
+        {10, 90, "Creed", {}, {}, {}},
+        {10, 91, "Press Of Deity", {}, {}, {}},
+        {10, 92, "Ghosty Nail", {18504}, {18504}, {}},
+        {11, 26, "Low kick", {18512}, {18512}, {}},
+        {11, 28, "Double Backspin Blow", {18513}, {18513}, {}},
+        {11, 29, "Hyper Straight", {18514}, {18514}, {}},
+        {11, 42, "Rage Up", {18515}, {18515}, {}},
+        {11, 43, "Patriot", {18516}, {18516}, {}},
+        {11, 44, "Rush Elbow", {18517}, {18517}, {}},
+        {11, 58, "Instant Bulkup", {18518}, {18518}, {}},
+        {11, 59, "Tiger Cannon", {18519}, {18519}, {}},
+        {11, 60, "Warcry", {18520}, {}, {}},
+        {11, 61, "Jumping Heelkick", {18521}, {18521}, {}},
+        {11, 74, "Combination", {18528}, {}, {}},
+        {11, 75, "Steelers", {}, {}, {}},
+        {11, 76, "Bodycheck", {18530}, {}, {}},
+        {11, 77, "Typhoon", {18531}, {}, {}},
+        {11, 91, "Hunting Hawk", {18532}, {}, {}},
+        {11, 92, "Line breaking", {18533}, {}, {}},
+        {11, 93, "Hard Training", {18534}, {}, {}},
+    };
+    testing_support::TempDir dir;
+    live_effect_test::ScopedEffectSounds effectSounds(dir, {});
+    std::set<int> heard;
+    for (const Row& r : rows) {
+        for (const std::set<int>* set : {&r.first, &r.second, &r.random})
+            if (*set != ONE_OF) heard.insert(set->begin(), set->end());
+    }
+    for (int code : heard) {
+        ASSERT_GE(live_effect_test::ScopedEffectSounds::EffectSlot(code), 0) << code << " has no sound file";
+        effectSounds.LoadEffect(dir, code);
+    }
+    size_t listed[CLASS_SKILL_CLASSES + 1] = {};
+    for (const Row& r : rows) {
+        ++listed[r.classCode];
+        ASSERT_NE(FindSkillEffectRow(r.classCode, r.event), nullptr) << r.skill;
+        for (int hit : {1, 2}) {
+            SCOPED_TRACE(std::string(r.skill) + " hit " + std::to_string(hit));
+            live_effect_test::ScopedEffectSounds::StopAll();
+            Hit(other_.get(), r.classCode, r.event | 3 << 8, hit, 0, target_.get());
+            std::set<int> playing;
+            for (int code : heard)
+                if (live_effect_test::ScopedEffectSounds::PlayingEffect(code)) playing.insert(code);
+            const std::set<int>& expected = hit == 1 ? r.first : r.second;
+            if (expected == ONE_OF) {
+                ASSERT_EQ(playing.size(), 1u);
+                EXPECT_EQ(r.random.count(*playing.begin()), 1u) << *playing.begin();
+            } else {
+                EXPECT_EQ(playing, expected);
+            }
+            EffectObjects.DeleteAll();
+            for (cASSAEFFECT*& e : LiveEffectTable) {
+                delete e;
+                e = nullptr;
+            }
+        }
+    }
+    for (int cls = 1; cls <= CLASS_SKILL_CLASSES; ++cls)
+        EXPECT_EQ(ClassSkillRows(cls).count, listed[cls]) << "class " << cls;
+    live_effect_test::ScopedEffectSounds::StopAll();
 }
 
 } // namespace skill_rows_test
