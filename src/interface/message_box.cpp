@@ -176,8 +176,9 @@ void ArrowClick(int kind, int arrow) {
         box.amount = next;
         return;
     }
-    // The castle withdrawal (kind 15) keeps its treasury rule on the arrows too: the viewed
-    // shop's rule would hold it at the count of a shop entry that is not there.
+    // Mend: the arrows held the castle withdrawal (kind 15) to the viewed shop's rule, so to the
+    // count of a shop entry that is not there (0): the arrows could never raise it. It keeps its
+    // treasury rule on the arrows too.
     if (box.amount < 999999999) box.amount = ClampAmount(kind, box.amount + 1, 1);
 }
 
@@ -282,8 +283,9 @@ int ClampAmount(int kind, int amount, int arrow) {
         return amount;
     }
     case 8:
-        // A star costs STAR_PRICE: never more than the gold pays for.
-        return FitCount(amount, gold, STAR_PRICE);
+        // The star count is set with the arrows and not held to the gold: the purchase buys only
+        // as many stars as the gold pays for.
+        return amount;
     case 10: {
         // The price asked is for the picked record, not for a held item: a potion's counts for
         // each one of its stack.

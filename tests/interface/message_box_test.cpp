@@ -531,11 +531,14 @@ TEST_F(MessageBoxTest, ArrowsStepTheAmountWithinItsClamp) {
     ClickBoxAt(UP_X, UP_Y);
     EXPECT_EQ(AmountBoxes[14].amount, 1) << "kind 14 has no arrows";
 
+    // The star count has no clamp of its own; the purchase buys what the gold pays for.
     info.money = 250000;
     MessageBoxWindow::OpenAmountBox(8);
     for (int i = 0; i < 4; ++i)
         ClickBoxAt(UP_X, UP_Y);
-    EXPECT_EQ(AmountBoxes[8].amount, 2) << "no more stars than the gold pays for";
+    EXPECT_EQ(AmountBoxes[8].amount, 4);
+    ClickBoxAt(OK_X, OK_Y);
+    EXPECT_EQ(info.money, 250000 - 2 * STAR_PRICE) << "two stars' worth of gold";
 }
 
 TEST_F(MessageBoxTest, ClampsOfTheAmountKinds) {
