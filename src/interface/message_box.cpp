@@ -102,6 +102,8 @@ bool AnyConfirmOpen() {
 
 // The gate the other windows wait on after a box closes: another box still up, or the open clan
 // notice board, which holds them back through the same gate.
+// Mend: closing one box cleared the flag outright, so Escape on an amount box (or an answer to it)
+// let the other windows take keys and clicks under a confirm box still open, which is modal.
 int32_t GateAfterBoxes() {
     return AnyAmountOpen() || AnyConfirmOpen() || ClanNoticeBoard::frame.open ? 1 : 0;
 }
@@ -520,7 +522,8 @@ int MessageBoxWindow::KeyDown() {
                 box.amount = 0;
                 continue;
             }
-            // The digit goes after the amount's own digits, at most nine of them.
+            // Mend: a tenth digit made a number past what the amount holds (its parse overflowed);
+            // the digit goes after the amount's own digits, at most nine of them.
             std::snprintf(box.amountText, sizeof box.amountText, "%d", box.amount);
             const size_t length = std::strlen(box.amountText);
             if (length >= AMOUNT_MAX_DIGITS) continue;
