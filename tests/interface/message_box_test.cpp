@@ -437,6 +437,62 @@ TEST_F(MessageBoxDrawTest, TheBoxesDrawTheirPanelsAndTheButtonsUnderThePointerLi
     }
 }
 
+// The special boxes at their origin (101, 114) (their framed panel is the clan window's, not loaded
+// here): the star box's star,
+// title pieces and its close and buy buttons (lit under the pointer), the vanished-item notice's
+// and the reward offer's title pieces and buttons.
+TEST_F(MessageBoxDrawTest, TheSpecialBoxesDrawTheirPiecesAfterTheirPanel) {
+    const int ox = 101, oy = 114;
+    const auto inOrder = [](const std::vector<Quad>& drawn, const std::vector<Quad>& want) {
+        size_t at = 0;
+        for (const Quad& q : drawn)
+            if (at < want.size() && q == want[at]) ++at;
+        return at == want.size();
+    };
+    struct {
+        const char* what;
+        std::function<void()> open;
+        int pointerX, pointerY;
+        std::vector<Quad> pieces;
+    } const cases[] = {
+        {"the star box",
+         [] { MessageBoxState.star.open = 1; },
+         10,
+         10,
+         {Button(MB_TEX_STAR, ox + 60, oy + 60, 32, 32), Button(MB_TEX_TITLE2, ox + 104, oy + 221, 48, 23),
+          Button(MB_TEX_TITLE2, ox + 104, oy + 160, 48, 23), Button(MB_TEX_CLOSE, ox + 113, oy + 225),
+          Button(MB_TEX_YES, ox + 113, oy + 163)}},
+        {"the star box's close under the pointer",
+         [] { MessageBoxState.star.open = 1; },
+         ox + 120,
+         oy + 232,
+         {Button(MB_TEX_CLOSE_HI, ox + 113, oy + 225), Button(MB_TEX_YES, ox + 113, oy + 163)}},
+        {"the star box's buy under the pointer",
+         [] { MessageBoxState.star.open = 1; },
+         ox + 120,
+         oy + 168,
+         {Button(MB_TEX_CLOSE, ox + 113, oy + 225), Button(MB_TEX_YES_HI, ox + 113, oy + 163)}},
+        {"the vanished-item notice",
+         [] { MessageBoxState.vanished.open = 1; },
+         10,
+         10,
+         {Button(MB_TEX_TITLE2, ox + 104, oy + 221, 48, 23), Button(MB_TEX_OK, ox + 113, oy + 225)}},
+        {"the reward offer",
+         [] { MessageBoxState.reward.open = 1; },
+         10,
+         10,
+         {Button(MB_TEX_TITLE2, ox + 69, oy + 221, 48, 23), Button(MB_TEX_TITLE2, ox + 139, oy + 221, 48, 23),
+          Button(MB_TEX_YES, ox + 78, oy + 225), Button(MB_TEX_NO, ox + 148, oy + 225)}},
+    };
+    for (const auto& c : cases) {
+        ResetMessageBoxTables();
+        c.open();
+        pointer.MoveTo(c.pointerX, c.pointerY);
+        const std::vector<Quad> drawn = Drawn();
+        EXPECT_TRUE(inOrder(drawn, c.pieces)) << c.what;
+    }
+}
+
 TEST_F(MessageBoxTest, AnIndexOutsideTheTableShowsNothing) {
     for (int index : {-1, MESSAGE_ROWS, 100000}) {
         EXPECT_EQ(MessageBoxWindow::ShowMessage(index), 0) << index;
