@@ -404,6 +404,12 @@ TEST_F(GuideMapTest, TheMapIsDrawnInItsOrderAtItsPlaces) {
     CloseTextureList();
     InitTextureList();
     CreateImageMaterials();
+    testing_support::OnExit materials([] {
+        OpenGuideMap(0);
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+    });
     InitGuideMap();
     LoadPendingTextures();
     OpenGuideMap(1);
@@ -485,9 +491,6 @@ TEST_F(GuideMapTest, TheMapIsDrawnInItsOrderAtItsPlaces) {
 
     OpenGuideMap(0);
     EXPECT_TRUE(drawn().empty()) << "a closed map draws nothing";
-    FreeImageMaterials();
-    CloseTextureList();
-    InitTextureList();
 }
 
 } // namespace
