@@ -21,7 +21,8 @@ constexpr int DIGIT_BYTES = FONT_IMAGE_DIGITS * static_cast<int>(sizeof(sFONT_IM
 static_assert(GLYPH_BYTES == 3024 && DIGIT_BYTES == 240);
 constexpr int SPACE_ADVANCE = 16;
 
-// A pen position from a float: widths come from the file, so a wild one must not overflow.
+// Mend: the pen was the float truncated to int, and a width from the file can put it past what an
+// int holds (a conversion with no defined result); such a pen is held at a billion pixels.
 int ToPen(float x, int fallback) {
     if (!(x == x)) return fallback; // not a number
     if (x > 1.0e9f) return 1000000000;
@@ -103,7 +104,8 @@ int DrawFontImageText(const char* text, int x, int y, uint32_t colour, float sca
 }
 
 int DrawFontImageDigit(int digit, int x, int y, uint32_t colour, float scale) {
-    // A negative digit is refused like one above 9: it has no record to index.
+    // Mend: only a digit above 9 was refused, and a negative one read before the digit table; it is
+    // refused the same way.
     if (digit < 0 || digit >= FONT_IMAGE_DIGITS || FontImageDigits[digit].present < 1) return 0;
     return DrawFontImageGlyph(&FontImageDigits[digit], static_cast<float>(x), static_cast<float>(y), colour,
                               scale);

@@ -107,9 +107,9 @@ void LoadSlotIcon(int row) {
     MessageBoxWindow::ShowMessage(16);
 }
 
-// The item goes to the ground from the mouse, so that a refused throw leaves it in hand. A hand
-// already full keeps what it holds: the item is thrown from where it is, and only it is lost
-// when the throw is refused.
+// The item goes to the ground from the mouse, so that a refused throw leaves it in hand.
+// Mend: with an item already in the hand, putting the new one there to throw it wrote over the held
+// item, which was lost; the hand keeps what it holds and the new item is thrown from where it is.
 void ThrowToGround(const sITEM& item) {
     if (HeldItem.inUse) {
         sITEM loose = item;
@@ -252,11 +252,14 @@ int OnShopItemList(int code, const void* message, int length) {
     const auto* bytes = static_cast<const uint8_t*>(message);
     const int32_t kind = head.kind;
     int32_t count = head.count;
+    // Mend: the kind chooses the list written and the shop's tab; a kind no shop has is dropped
+    // rather than used unchecked.
     if (kind < SHOP_TAB_ATTACK || kind > SHOP_TAB_SINGLE) {
         Logger::Instance()->Log(LOG_GAME, "shop list of unknown kind %d dropped", kind);
         return 1;
     }
-    // A list holds 30 items; a count past it (or past the message's blocks) is cut there.
+    // Mend: the count was taken as the server sent it, and a count past the half's 30 items wrote
+    // past the list; it is cut there (and at the message's blocks).
     if (count > SHOP_HALF_ITEMS) {
         Logger::Instance()->Log(LOG_GAME, "shop list of %d items cut to %d", count, SHOP_HALF_ITEMS);
         count = SHOP_HALF_ITEMS;

@@ -102,6 +102,8 @@ bool AnyConfirmOpen() {
 
 // The gate the other windows wait on after a box closes: another box still up, or the open clan
 // notice board, which holds them back through the same gate.
+// Mend: closing one box cleared the flag outright, so Escape on an amount box (or an answer to it)
+// let the other windows take keys and clicks under a confirm box still open, which is modal.
 int32_t GateAfterBoxes() {
     return AnyAmountOpen() || AnyConfirmOpen() || ClanNoticeBoard::frame.open ? 1 : 0;
 }
@@ -176,8 +178,9 @@ void ArrowClick(int kind, int arrow) {
         box.amount = next;
         return;
     }
-    // The castle withdrawal (kind 15) keeps its treasury rule on the arrows too: the viewed
-    // shop's rule would hold it at the count of a shop entry that is not there.
+    // Mend: the arrows held the castle withdrawal (kind 15) to the viewed shop's rule, so to the
+    // count of a shop entry that is not there (0): the arrows could never raise it. It keeps its
+    // treasury rule on the arrows too.
     if (box.amount < 999999999) box.amount = ClampAmount(kind, box.amount + 1, 1);
 }
 
@@ -282,8 +285,9 @@ int ClampAmount(int kind, int amount, int arrow) {
         return amount;
     }
     case 8:
-        // A star costs STAR_PRICE: never more than the gold pays for.
-        return FitCount(amount, gold, STAR_PRICE);
+        // The star count is set with the arrows and not held to the gold: the purchase buys only
+        // as many stars as the gold pays for.
+        return amount;
     case 10: {
         // The price asked is for the picked record, not for a held item: a potion's counts for
         // each one of its stack.
@@ -518,7 +522,8 @@ int MessageBoxWindow::KeyDown() {
                 box.amount = 0;
                 continue;
             }
-            // The digit goes after the amount's own digits, at most nine of them.
+            // Mend: a tenth digit made a number past what the amount holds (its parse overflowed);
+            // the digit goes after the amount's own digits, at most nine of them.
             std::snprintf(box.amountText, sizeof box.amountText, "%d", box.amount);
             const size_t length = std::strlen(box.amountText);
             if (length >= AMOUNT_MAX_DIGITS) continue;

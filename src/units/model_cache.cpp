@@ -448,12 +448,13 @@ int GetDropItemModelName(int code, char* out, int large) {
     if (row < 0) return 0;
     const char* form = large ? "Image\\dovArada\\Items\\DropItem\\Lit%.63s.ASE"
                              : "Image\\dovArada\\Items\\DropItem\\it%.63s.ASE";
-    // A name cut to the buffer would be some other file.
+    // Mend: the name was formatted without a bound; one cut to the buffer would be some other file.
     if (std::snprintf(out, 64, form, ItemDefTable[row].modelName) >= 64) {
         out[0] = 0;
         return 0;
     }
-    // A game folder without the item's model shows it as an item without a row.
+    // Mend: an item whose model file the game folder lacks lay on the ground with nothing drawn, so
+    // it could be neither seen nor picked up; it shows as an item without a row instead.
     if (!FileExists(out)) {
         out[0] = 0;
         return 0;

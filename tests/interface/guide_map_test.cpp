@@ -6,6 +6,10 @@
 #include "base/input_state.h"
 #include "base/process_globals.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_math.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+#include "platform/d3d9_record.h"
 #include "interface/guide_map.h"
 #include "interface/party_window.h"
 #include "interface/quest_services.h"
@@ -20,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <vector>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -369,6 +376,121 @@ TEST_F(GuideMapTest, TheOpeningRingPulsesAndTheClickRingEnds) {
     for (int step = 0; step < 16 + 30; ++step)
         MainGuideMap();
     EXPECT_EQ(Rings(RING_CLICK), 0);
+}
+
+// The map as the frame draws it, in its order: the detail picture, the own marker (the arrow, once
+// for each running opening ring) and a member's marker on it, the frame over them, the exit
+// button (pressed under the pointer), the hovered area one pixel left, the current area and the
+// click rings.
+TEST_F(GuideMapTest, TheMapIsDrawnInItsOrderAtItsPlaces) {
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    d3d9test::TestDevice device(800, 600, false);
+    ScopedValue<IDirect3DDevice9*> device_{lpD3DDevice, device.dev};
+    // The arrow turns by the player's heading through the sine tables the game fills at start.
+    ScopedBytes<decltype(SinTable)> sine_{SinTable};
+    ScopedBytes<decltype(CosTable)> cosine_{CosTable};
+    ScopedBytes<decltype(SinTable32K)> sine32_{SinTable32K};
+    ScopedBytes<decltype(CosTable32K)> cosine32_{CosTable32K};
+    ScopedBytes<decltype(SinTableD)> sineD_{SinTableD};
+    ScopedBytes<decltype(CosTableD)> cosineD_{CosTableD};
+    InitSinCosTables();
+    for (const char* name : {"_AFull.bmp", "exit_1.bmp", "exit_2.bmp", "dustplain.bmp"})
+        game_.dir().write(std::string("image/GuideMap/") + name, image_files::SolidBmp(8, 8, 0x406080));
+    game_.dir().write("image/GuideMap/fallfore-1t.bmp", image_files::SolidBmp(40, 30, 0x336699));
+    game_.dir().write("image/GuideMap/dustplaint.bmp", image_files::SolidBmp(30, 20, 0x996633));
+    for (const char* name : {"image/GuideMap/User_P.tga", "image/GuideMap/User_PSR.tga",
+                             "Image/DovArada/Help/WG_slt.tga", "Image/ARROW.tga"})
+        game_.dir().write(name, image_files::SolidTga(16, 16, 0xFF80FF80));
+    CloseTextureList();
+    InitTextureList();
+    CreateImageMaterials();
+    testing_support::OnExit materials([] {
+        OpenGuideMap(0);
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+    });
+    InitGuideMap();
+    LoadPendingTextures();
+    OpenGuideMap(1);
+    ASSERT_EQ(GuideMap.currentArea, 14);
+    RawMouseX = 397 + 5; // over area 1
+    RawMouseY = 80 + 5;
+    MainGuideMap();
+    ASSERT_EQ(GuideMap.hoveredArea, 1);
+    ASSERT_EQ(GuideMap.markerCount, 1);
+    GuideMap.markers[GuideMap.markerCount++] = {2, 50, 60};
+    ASSERT_EQ(StartGuideMapRing(RING_CLICK, 3), 1);
+    const sGUIDE_MAP_RING* click = nullptr;
+    const sGUIDE_MAP_RING* opening = nullptr;
+    for (const sGUIDE_MAP_RING& r : GuideMap.rings)
+        if (r.used) (r.kind == RING_CLICK ? click : opening) = &r;
+    ASSERT_TRUE(click && opening);
+    struct Box {
+        float x, y, w, h;
+        IDirect3DBaseTexture9* texture;
+    };
+    const auto drawn = [&] {
+        plat::D3D9SetRecording(device.dev, true);
+        DrawGuideMap();
+        std::vector<Box> out;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            if (r.vertices.size() < 4 * sizeof(d3d9test::Vertex)) continue;
+            d3d9test::Vertex v[4];
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
+            for (const d3d9test::Vertex& p : v) {
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+            out.push_back({x0, y0, x1 - x0, y1 - y0, r.texture[0]});
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        return out;
+    };
+    const float arrowHalf = 8 + opening->size, ringHalf = click->size;
+    const struct {
+        const char* what;
+        float x, y, w, h, tolerance;
+    } expected[] = {
+        {"the detail picture", 30, 15, 320, 320, 0.01f},
+        // The markers turn about their centre: their corners come from the sine tables.
+        {"the own marker", 30 + 156 - arrowHalf, 15 + 134 - arrowHalf, 2 * arrowHalf, 2 * arrowHalf, 1.0f},
+        {"the member's marker", 30 + 50 - 8, 15 + 60 - 8, 16, 16, 1.0f},
+        {"the frame", 0, 0, 800, 600, 0.01f},
+        {"the exit button", 682, 547, 64, 34, 0.01f},
+        {"the hovered area", 397 - 1, 80, 40, 30, 0.01f},
+        {"the current area", 502, 446, 30, 20, 0.01f},
+        {"the click ring", 491 - ringHalf, 181 - ringHalf, 2 * ringHalf, 2 * ringHalf, 1.0f},
+    };
+    const std::vector<Box> boxes = drawn();
+    ASSERT_EQ(boxes.size(), std::size(expected));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_NEAR(boxes[i].x, expected[i].x, expected[i].tolerance) << expected[i].what;
+        EXPECT_NEAR(boxes[i].y, expected[i].y, expected[i].tolerance) << expected[i].what;
+        EXPECT_NEAR(boxes[i].w, expected[i].w, expected[i].tolerance) << expected[i].what;
+        EXPECT_NEAR(boxes[i].h, expected[i].h, expected[i].tolerance) << expected[i].what;
+    }
+
+    // Under the pointer the exit button shows its pressed picture; off every area none is hovered.
+    RawMouseX = 700;
+    RawMouseY = 560;
+    MainGuideMap();
+    const std::vector<Box> pressed = drawn();
+    const auto exitTexture = [](const std::vector<Box>& list) -> IDirect3DBaseTexture9* {
+        for (const Box& b : list)
+            if (std::fabs(b.x - 682) < 1 && std::fabs(b.y - 547) < 1) return b.texture;
+        return nullptr;
+    };
+    EXPECT_NE(exitTexture(pressed), nullptr);
+    EXPECT_NE(exitTexture(pressed), exitTexture(boxes));
+    for (const Box& b : pressed)
+        EXPECT_FALSE(std::fabs(b.x - 396) < 1 && std::fabs(b.y - 80) < 1) << "no hovered area";
+
+    OpenGuideMap(0);
+    EXPECT_TRUE(drawn().empty()) << "a closed map draws nothing";
 }
 
 } // namespace

@@ -2,7 +2,13 @@
 // arrows and clamps, confirm boxes and their answers, and the special boxes.
 #include "box_fixture.h"
 
+#include "../platform/d3d9_fixture.h"
+
 #include "clan/castle_tax.h"
+#include "engine/d3d_device.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+#include "platform/d3d9_record.h"
 #include "interface/warp_gate_window.h"
 #include "items/item_services.h"
 #include "net/connection_table.h"
@@ -16,9 +22,12 @@
 #include "support/guards.h"
 #include "support/peer_chat.h"
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace interface_test {
 namespace {
@@ -96,6 +105,391 @@ TEST_F(MessageBoxTest, RowsHoldTheirTextsBeforeAnyIsShown) {
     for (int i : {0, 3, 13, 67, 129}) {
         EXPECT_STREQ(MessageRows[i].text, MessageTexts[i]) << i;
         EXPECT_EQ(MessageRows[i].open, 0) << i;
+    }
+}
+
+// Every message row: its text as the game shows it, and the box laid out by its length in the
+// game's code page (a tone mark is a letter of its own there, as here a code point).
+TEST_F(MessageBoxTest, EveryMessageRowHoldsItsTextAndIsLaidOutByItsLength) {
+    struct Row {
+        const char* text;
+        int length;
+    } const rows[MESSAGE_ROWS] = {
+        {"Không đủ khoảng trống trong ngăn chứa đồ  ", 47},
+        {"Vượt quá cân nặng cho phép ", 31},
+        {"Món đồ này không thể sử dụng được ", 41},
+        {"Không đủ vàng ", 16},
+        {"Món đồ này không thể Mix được ", 35},
+        {"Vượt quá giới hạn của số lượng đồ được trao đổi ", 58},
+        {"Giao dịch bị huỷ bỏ  ", 25},
+        {"Không thể lưu trữ Potions ", 28},
+        {"Mix món đồ này thất bại ", 29},
+        {"Cảm ơn sự đóng góp quý báu của bạn ", 43},
+        {"Có quá nhiều món đồ trong nhà kho ", 40},
+        {"Món đồ này không thể Age được ", 35},
+        {"Một vài đồ vật đã bị thay đổi. Vui lòng kiểm tra lại ", 63},
+        {"Vượt quá giới hạn vàng được phép sở hữu ", 49},
+        {"Age món đồ này thất bại ", 29},
+        {"Điểm Statistics đã được thiết lập lại. ", 45},
+        {"Item image isn't prepared ", 26},
+        {"Bạn chỉ có thể làm điều này một lần thôi ", 50},
+        {"Chỉ dành cho thành viên của Clan ", 37},
+        {"Bạn phải gia nhập một Clan mới có thể sử dụng ", 55},
+        {"Không thể dịch chuyển vì giới hạn Level ", 46},
+        {"Cấp độ Age đã bị trừ đi -1 ", 32},
+        {"Cấp độ Age đã bị trừ đi -2 ", 32},
+        {"Cấp độ Age đã được tăng lên +1 ", 35},
+        {"Cấp độ Age đã được tăng lên +2 ", 35},
+        {"Tốc độ ATK của món đồ nhiệm vụ  ", 39},
+        {"   Nâng level món đồ nhiệm vụ ", 34},
+        {"   HP được tăng thêm +15 ", 26},
+        {"   Puzzle đã hoàn tất  ", 26},
+        {"   Puzzle sắp xếp không đúng ", 32},
+        {"   Không có gì để bán cả  ", 31},
+        {"Món đồ này đã được bán rồi ", 34},
+        {"Gian hàng cá nhân đã bị đóng lại ", 39},
+        {"   Không tìm thấy người bán ", 32},
+        {"    Số lượng món đồ không đúng  ", 37},
+        {"    Nhân vật nam không thể sử dụng ", 39},
+        {"    Nhân vật nữ không thể sử dụng ", 39},
+        {" Nhân vật nữ không thể sử dụng được món đồ này ", 56},
+        {" Nhân vật nam không thể sử dụng được món đồ này ", 56},
+        {"    Giá của món đồ đã thay đổi ", 37},
+        {"    Không có tiền thưởng cho Clan ", 37},
+        {"  Level của bạn chưa thể dùng được loại force này   ", 59},
+        {"     Force Orb đang được sử dụng  ", 37},
+        {"     Chức năng ATK POW đang được thử nghiệm    ", 51},
+        {"    Quá trình Force Orb đã hoàn tất     ", 45},
+        {"    Điểm Stats được tăng thêm 5  ", 35},
+        {"    Điểm Skill được tăng thêm 1  ", 35},
+        {" Điểm Stats & Skill được tăng thêm 5 và 1 ", 45},
+        {" Stat & skill point được tăng thêm 5 và 2 ", 44},
+        {"   Phần trăm XP bị mất khi chết giảm đi 1   ", 49},
+        {"   Vitality tăng thêm 40   ", 27},
+        {"    Bạn đang thực hiện nhiệm vụ     ", 41},
+        {"Từ level 80, bạn sẽ được 7 điểm khi đạt thêm 1 level.", 59},
+        {"Từ level 90, bạn sẽ được 10 điểm khi đạt thêm 1 level.", 60},
+        {"Resetted your getting-number for tranning.", 42},
+        {"Nhiệm vụ không thể hoàn thành do hết thời gian cho phép", 63},
+        {"Có quá nhiều lính đánh thuê. ", 34},
+        {"Một món đồ cùng loại đang được sử dụng. ", 48},
+        {"Không thể dịch chuyển tới Rirar Oziduv ", 43},
+        {"Món đồ này không thể bán trong gian hàng cá nhân ", 56},
+        {"Không có đủ số tiền thuế để rút ra. ", 43},
+        {"Bạn đã trả lời câu hỏi này rồi. ", 39},
+        {"Cảm ơn bạn đã trả lời câu hỏi. ", 37},
+        {"Level của món đồ không phù hợp. ", 37},
+        {"Món đồ đã được biến đổi hoàn tất. ", 42},
+        {"Chiến thắng trong trận đấu với Fury. ", 42},
+        {"Bạn đã thua trong trận đấu với Fury ", 41},
+        {"Acquierd items in compensation. ", 32},
+        {"Các món đồ này không thể sử dụng được cùng một lúc. ", 63},
+        {"Able to use later ", 18},
+        {"Không thể huỷ bỏ khi các Sheltom đang được Mix/Age. ", 57},
+        {"Không thể sử dụng khi các Sheltom đang được Mix/Age. ", 58},
+        {"Cùng một kiểu tóc đang được sử dụng. ", 44},
+        {"Quá trình luyện kim thất bại. ", 35},
+        {"Quá trình chế tạo thất bại. ", 34},
+        {"Trong khi trộn Sheltoms, không thể sử dụng Ore/Crystal. ", 60},
+        {"Trong khi trộn Runes, không thể sử dụng Recipe. ", 52},
+        {"Ore/Crystal/Spinel không cùng loại ", 37},
+        {"Công thức chế tạo không đúng ", 33},
+        {"Vật phẩm Pet không thể sử dụng thấp hơn cấp độ 10", 57},
+        {"Không có vật phẩm đã được mature aging", 43},
+        {"Không có % skill đã mature skill", 34},
+        {"Skill đã được 100%", 20},
+        {"Gravity Stone có thể sử dụng dến 5 lần", 44},
+        {"Gravity Stone đã được sử dụng", 33},
+        {"Có một item cần để resset", 29},
+        {"Bạn không thể gỡ bỏ khi chưa gỡ bỏ reset stone", 52},
+        {"Không có một item để reset.", 30},
+        {"Bạn không thể hủy khi đang reset item.", 41},
+        {"Bạn không có thể thiết lập lại item", 41},
+        {"Quá trình reset item thành công", 34},
+        {"Vật phẩm không thể thiết lập lại", 38},
+        {"Vật phẩm Peddler Yampy được không thể để trong kho", 55},
+        {"Nhiệm vụ hàng ngày - chỉ được 1 lần trong ngày", 54},
+        {"Không thể sử dụng bên ngoài", 31},
+        {"CStone thể sử dụng trong thời điểm này", 44},
+        {"Đang sử dụng Stone, nó không thể được sử dụng", 52},
+        {"Chỉ một Evil Monster có thể được triệu hồi", 49},
+        {"Chỉ chủ party có thể thực hiện", 36},
+        {"Bạn cần 3 thành viên cho party để thực hiện", 49},
+        {"Nếu thành viên party có class giống nhau, không thể thực hiện", 68},
+        {"There is someone who has been ..Crossways Scroll.. dungeon", 58},
+        {"Có 1 người có kho bàu của Kahn's", 37},
+        {"Chỉ kho báu Kahn's có thể mang theo", 39},
+        {"Bạn đã mở hộp kho báu", 26},
+        {"Pary info. is updating", 22},
+        {"Item không thể unlocked", 24},
+        {"Bạn đã thua Hestian", 21},
+        {"Bạn đã thắng Hestian", 23},
+        {"Không thể di chuyển khi người dùng khác đang thực hiện nhiệm vụ", 72},
+        {"Vật phẩm không thể sử dụng tại Rirar Oziduv", 49},
+        {"Không thể nhận item vì thùng đồ đầy", 41},
+        {"[Notice] Super Gravity Stone Expiration : State inventory of overweight", 71},
+        {"Cho phép bạn mặc áo custome", 31},
+        {"Chỉ có thể chấp nhận mức 100 hoặc cao hơn", 48},
+        {"Tiến trình đã thất bại", 27},
+        {"+2 điểm Elite Skill đã được cộng", 36},
+        {"+3 điểm Elite Skill đã được cộng", 36},
+        {"Vòng đấu được bỏ qua", 24},
+        {"Chỉ chấp nhận 1 vật phẩm ", 30},
+        {" không có sẵn vé", 19},
+        {" không còn hiệu lực ", 23},
+        {" Bạn chưa bắt đầu cho party ", 31},
+        {" Bạn đã nhận được vé Lizard ", 33},
+        {" Nhiệm vụ hàng tuần chỉ được lập lại 1 lần trong tuần ", 64},
+        {" Nhiệm vụ hoàn thành ", 25},
+        {" Nhiệm vụ thất bại ", 23},
+        {" Vật phẩm không thể cất ", 28},
+        {" Cấp độ Age đã được giữ lại và age món đố không bị thất bại", 71},
+        {" Tiến trình thành công ", 26},
+    };
+    for (int i = 0; i < MESSAGE_ROWS; ++i) {
+        ResetMessageBoxTables();
+        EXPECT_STREQ(MessageTexts[i], rows[i].text) << i;
+        if (i == MESSAGE_REWARD_ROW) continue; // composed with the quest's name
+        ASSERT_EQ(MessageBoxWindow::ShowMessage(i), 1) << i;
+        const sMESSAGE_ROW& row = MessageRows[i];
+        EXPECT_STREQ(row.text, rows[i].text) << i;
+        EXPECT_EQ(row.length, rows[i].length) << i;
+        EXPECT_EQ(row.x, 440 - 5 * rows[i].length) << i;
+        EXPECT_EQ(row.segments, rows[i].length * 10 / 16 - 6) << i;
+        EXPECT_EQ(row.y, i == 12 || i == 16 ? 268 : 5) << i;
+    }
+}
+
+// The boxes as the frame draws them: a message's frame of left piece, middle pieces and right
+// piece by its length; an amount box's panel, number field, its buttons (lit under the pointer)
+// and the arrow under the pointer; a confirm box's panel and buttons. The registered pictures have
+// no files here and draw as plain quads; the buttons are textures of their own.
+class MessageBoxDrawTest : public MessageBoxTest {
+  protected:
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    std::unique_ptr<d3d9test::TestDevice> device;
+    std::vector<IDirect3DTexture9*> textures;
+
+    struct Quad {
+        int x, y, w, h;
+        IDirect3DBaseTexture9* texture;
+        bool operator==(const Quad& o) const {
+            return x == o.x && y == o.y && w == o.w && h == o.h && texture == o.texture;
+        }
+    };
+
+    void SetUp() override {
+        MessageBoxTest::SetUp();
+        saved.Keep(MessageBoxImages);
+        saved.Keep(MessageBoxTextures);
+        saved.Keep(WinSizeX);
+        saved.Keep(WinSizeY);
+        saved.Keep(DrawOffsetFlags);
+        device = std::make_unique<d3d9test::TestDevice>(800, 600, false);
+        lpD3DDevice = device->dev;
+        WinSizeX = 800;
+        WinSizeY = 600;
+        DrawOffsetFlags = 0;
+        CloseTextureList();
+        InitTextureList();
+        CreateImageMaterials();
+        for (int i = 0; i < MB_IMG_COUNT; ++i)
+            MessageBoxImages[i] = RegisterBoxImage("image\\missing\\piece.tga");
+        for (int i = 0; i < MB_TEX_COUNT; ++i) {
+            textures.push_back(
+                device->Texture(8, 8, std::vector<uint32_t>(64, 0xFF000000u | (i * 0x0A0B0C))));
+            MessageBoxTextures[i] = textures.back();
+        }
+    }
+    void TearDown() override {
+        plat::D3D9SetRecording(device->dev, false);
+        for (IDirect3DTexture9*& t : MessageBoxTextures)
+            t = nullptr;
+        for (IDirect3DTexture9* t : textures)
+            t->Release();
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+        lpD3DDevice = nullptr;
+        device.reset();
+        MessageBoxTest::TearDown();
+    }
+    std::vector<Quad> Drawn() {
+        plat::D3D9SetRecording(device->dev, true);
+        MessageBoxWindow::Draw();
+        std::vector<Quad> out;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
+            if (r.vertices.size() < 4 * sizeof(d3d9test::Vertex)) continue;
+            d3d9test::Vertex v[4];
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
+            for (const d3d9test::Vertex& p : v) {
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+            // The pictures are drawn half a pixel up and left of their place.
+            out.push_back({static_cast<int>(std::floor(x0 + 0.51f)), static_cast<int>(std::floor(y0 + 0.51f)),
+                           static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0)),
+                           r.texture[0]});
+        }
+        plat::D3D9SetRecording(device->dev, false);
+        return out;
+    }
+    static Quad Piece(int x, int y, int w, int h) { return {x, y, w, h, nullptr}; }
+    Quad Button(int tex, int x, int y, int w = 32, int h = 16) { return {x, y, w, h, textures[tex]}; }
+};
+
+TEST_F(MessageBoxDrawTest, AMessageFrameHasAMiddlePieceForEverySegment) {
+    struct {
+        int row;
+        int length; // in the game's code page
+    } const cases[] = {
+        {3, 16},  // "Không đủ vàng ": 4 middle pieces
+        {16, 26}, // at y 268
+        {69, 18}, // "Able to use later ": 5 middle pieces
+        {12, 63},
+    };
+    for (const auto& c : cases) {
+        ResetMessageBoxTables();
+        MessageBoxWindow::ShowMessage(c.row);
+        const int x = 440 - 5 * c.length, y = c.row == 12 || c.row == 16 ? 268 : 5;
+        const int segments = c.length * 10 / 16 - 6;
+        std::vector<Quad> expected = {Piece(x, y, 32, 64)};
+        for (int i = 0; i < segments; ++i)
+            expected.push_back(Piece(x + 32 + 16 * i, y, 16, 64));
+        expected.push_back(Piece(x + 32 + 16 * segments, y, 32, 64));
+        const std::vector<Quad> quads = Drawn();
+        ASSERT_EQ(quads.size(), expected.size()) << c.row;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            EXPECT_EQ(quads[i].x, expected[i].x) << c.row << " piece " << i;
+            EXPECT_EQ(quads[i].y, expected[i].y) << c.row << " piece " << i;
+            EXPECT_EQ(quads[i].w, expected[i].w) << c.row << " piece " << i;
+            EXPECT_EQ(quads[i].h, expected[i].h) << c.row << " piece " << i;
+        }
+    }
+    // A text too short for any middle piece keeps its two ends side by side.
+    ResetMessageBoxTables();
+    MessageBoxWindow::ShowText("abc");
+    const std::vector<Quad> quads = Drawn();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[1].x, quads[0].x + 32);
+}
+
+TEST_F(MessageBoxDrawTest, TheBoxesDrawTheirPanelsAndTheButtonsUnderThePointerLit) {
+    const int x = BOX_X, y = BOX_Y;
+    const auto panelAndButtons = [&](int ok, int okLit, int cancel, bool lit) {
+        std::vector<Quad> q = {Button(ok, x + 40, y + 95)};
+        if (lit) q.push_back(Button(okLit, x + 40, y + 95));
+        q.push_back(Button(cancel, x + 94, y + 95));
+        return q;
+    };
+    const auto stripped = [](std::vector<Quad> quads) {
+        for (Quad& q : quads)
+            if (q.w == 256 && q.h == 128) q.texture = nullptr;
+        return quads;
+    };
+
+    MessageBoxWindow::OpenConfirmBox(10, "Zorodive");
+    pointer.MoveTo(10, 10);
+    std::vector<Quad> expected = {Piece(x, y, 256, 128)};
+    for (const Quad& q : panelAndButtons(MB_TEX_OK, MB_TEX_OK_HI, MB_TEX_CANCEL, false))
+        expected.push_back(q);
+    EXPECT_EQ(stripped(Drawn()), expected) << "a confirm box";
+    pointer.MoveTo(x + 50, y + 100);
+    expected = {Piece(x, y, 256, 128)};
+    for (const Quad& q : panelAndButtons(MB_TEX_OK, MB_TEX_OK_HI, MB_TEX_CANCEL, true))
+        expected.push_back(q);
+    EXPECT_EQ(stripped(Drawn()), expected) << "its Yes under the pointer";
+    pointer.MoveTo(x + 100, y + 100);
+    const std::vector<Quad> no = Drawn();
+    ASSERT_EQ(no.size(), 4u);
+    EXPECT_EQ(no[3], Button(MB_TEX_CANCEL_HI, x + 94, y + 95)) << "its No under the pointer";
+    MessageBoxWindow::CloseAmountBoxes();
+    CloseConfirmBox(10);
+
+    struct {
+        const char* what;
+        int kind;
+        int pointerX, pointerY;
+        std::vector<Quad> after; // what follows the panel and the number field
+    } const cases[] = {
+        {"an amount box", 3, 10, 10, panelAndButtons(MB_TEX_OK, MB_TEX_OK_HI, MB_TEX_CANCEL, false)},
+        {"its up arrow under the pointer", 3, x + 130, y + 68, {}},
+        {"its down arrow under the pointer", 3, x + 130, y + 80, {}},
+        {"the star box asks with Yes and No", 8, 10, 10,
+         panelAndButtons(MB_TEX_YES2, MB_TEX_YES2_HI, MB_TEX_NO2, false)},
+    };
+    for (const auto& c : cases) {
+        MessageBoxWindow::OpenAmountBox(c.kind);
+        pointer.MoveTo(c.pointerX, c.pointerY);
+        std::vector<Quad> want = {Piece(x, y, 256, 128), Button(MB_TEX_COUNT_FIELD, x + 34, y + 62, 109, 25)};
+        std::vector<Quad> after = c.after;
+        if (after.empty()) {
+            after = panelAndButtons(MB_TEX_OK, MB_TEX_OK_HI, MB_TEX_CANCEL, false);
+            after.push_back(c.pointerY < y + 75 ? Button(MB_TEX_ARROW_UP, x + 124, y + 62, 19, 13)
+                                                : Button(MB_TEX_ARROW_DOWN, x + 124, y + 75, 19, 13));
+        }
+        want.insert(want.end(), after.begin(), after.end());
+        EXPECT_EQ(stripped(Drawn()), want) << c.what;
+        MessageBoxWindow::CloseAmountBoxes();
+    }
+}
+
+// The special boxes at their origin (101, 114) (their framed panel is the clan window's, not loaded
+// here): the star box's star,
+// title pieces and its close and buy buttons (lit under the pointer), the vanished-item notice's
+// and the reward offer's title pieces and buttons.
+TEST_F(MessageBoxDrawTest, TheSpecialBoxesDrawTheirPiecesAfterTheirPanel) {
+    const int ox = 101, oy = 114;
+    const auto inOrder = [](const std::vector<Quad>& drawn, const std::vector<Quad>& want) {
+        size_t at = 0;
+        for (const Quad& q : drawn)
+            if (at < want.size() && q == want[at]) ++at;
+        return at == want.size();
+    };
+    struct {
+        const char* what;
+        std::function<void()> open;
+        int pointerX, pointerY;
+        std::vector<Quad> pieces;
+    } const cases[] = {
+        {"the star box",
+         [] { MessageBoxState.star.open = 1; },
+         10,
+         10,
+         {Button(MB_TEX_STAR, ox + 60, oy + 60, 32, 32), Button(MB_TEX_TITLE2, ox + 104, oy + 221, 48, 23),
+          Button(MB_TEX_TITLE2, ox + 104, oy + 160, 48, 23), Button(MB_TEX_CLOSE, ox + 113, oy + 225),
+          Button(MB_TEX_YES, ox + 113, oy + 163)}},
+        {"the star box's close under the pointer",
+         [] { MessageBoxState.star.open = 1; },
+         ox + 120,
+         oy + 232,
+         {Button(MB_TEX_CLOSE_HI, ox + 113, oy + 225), Button(MB_TEX_YES, ox + 113, oy + 163)}},
+        {"the star box's buy under the pointer",
+         [] { MessageBoxState.star.open = 1; },
+         ox + 120,
+         oy + 168,
+         {Button(MB_TEX_CLOSE, ox + 113, oy + 225), Button(MB_TEX_YES_HI, ox + 113, oy + 163)}},
+        {"the vanished-item notice",
+         [] { MessageBoxState.vanished.open = 1; },
+         10,
+         10,
+         {Button(MB_TEX_TITLE2, ox + 104, oy + 221, 48, 23), Button(MB_TEX_OK, ox + 113, oy + 225)}},
+        {"the reward offer",
+         [] { MessageBoxState.reward.open = 1; },
+         10,
+         10,
+         {Button(MB_TEX_TITLE2, ox + 69, oy + 221, 48, 23), Button(MB_TEX_TITLE2, ox + 139, oy + 221, 48, 23),
+          Button(MB_TEX_YES, ox + 78, oy + 225), Button(MB_TEX_NO, ox + 148, oy + 225)}},
+    };
+    for (const auto& c : cases) {
+        ResetMessageBoxTables();
+        c.open();
+        pointer.MoveTo(c.pointerX, c.pointerY);
+        const std::vector<Quad> drawn = Drawn();
+        EXPECT_TRUE(inOrder(drawn, c.pieces)) << c.what;
     }
 }
 
@@ -193,11 +587,14 @@ TEST_F(MessageBoxTest, ArrowsStepTheAmountWithinItsClamp) {
     ClickBoxAt(UP_X, UP_Y);
     EXPECT_EQ(AmountBoxes[14].amount, 1) << "kind 14 has no arrows";
 
+    // The star count has no clamp of its own; the purchase buys what the gold pays for.
     info.money = 250000;
     MessageBoxWindow::OpenAmountBox(8);
     for (int i = 0; i < 4; ++i)
         ClickBoxAt(UP_X, UP_Y);
-    EXPECT_EQ(AmountBoxes[8].amount, 2) << "no more stars than the gold pays for";
+    EXPECT_EQ(AmountBoxes[8].amount, 4);
+    ClickBoxAt(OK_X, OK_Y);
+    EXPECT_EQ(info.money, 250000 - 2 * STAR_PRICE) << "two stars' worth of gold";
 }
 
 TEST_F(MessageBoxTest, ClampsOfTheAmountKinds) {

@@ -2,10 +2,18 @@
 // rings, the clicks that refuse or ask the confirm box, and the confirm box's fee and travel.
 #include "box_fixture.h"
 
+#include "../engine/image_files.h"
+#include "../platform/d3d9_fixture.h"
+
 #include "interface/warp_gate_window.h"
 #include "gamedata/clan_code.h"
 #include "world/field_record.h"
 #include "world/world_services.h"
+#include "engine/d3d_device.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+#include "support/guards.h"
+#include "support/temp_dir.h"
 
 #include <memory>
 
@@ -251,6 +259,97 @@ TEST_F(WarpGateTest, TheConfirmBoxPaysTheFeeWithTaxAndTravelsOrCancelsWhenTheGol
     MessageBoxWindow::OnConfirmYes(10);
     EXPECT_EQ(LastBoxAnswer.code, 0u);
     EXPECT_EQ(WarpLog.lastGate, 3);
+}
+
+// The map as the frame draws it, from pictures of one colour each: the map at its corner, a marker
+// on every offered destination and on the castle gate, the close button's frame and its picture
+// (lit under the pointer), and the rings, which stay drawn while they run after the map closes.
+class WarpGateDrawTest : public WarpGateTest {
+  protected:
+    static constexpr uint32_t MAP = 0x204060, ICON = 0xE0C020, RING = 0x00E000, FRAME = 0x804000,
+                              CLOSE = 0x4080C0, CLOSE_LIT = 0xC04080;
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedGameDir game;
+    std::unique_ptr<d3d9test::TestDevice> device;
+
+    void SetUp() override {
+        WarpGateTest::SetUp();
+        saved.Keep(WinSizeX);
+        saved.Keep(WinSizeY);
+        saved.Keep(DrawOffsetFlags);
+        game.dir().write("Image/DovArada/Help/WG_map.tga", image_files::SolidTga(256, 256, 0xFF000000 | MAP));
+        game.dir().write("Image/DovArada/Help/WG_icon.tga", image_files::SolidTga(16, 16, 0xFF000000 | ICON));
+        game.dir().write("Image/DovArada/Help/WG_slt.tga", image_files::SolidTga(16, 16, 0xFF000000 | RING));
+        game.dir().write("image/clanImage/chipbutton/msBOX.bmp", image_files::SolidBmp(48, 23, FRAME));
+        game.dir().write("image/clanImage/MessageBox/c.bmp", image_files::SolidBmp(32, 16, CLOSE));
+        game.dir().write("image/clanImage/MessageBox/c1.bmp", image_files::SolidBmp(32, 16, CLOSE_LIT));
+        device = std::make_unique<d3d9test::TestDevice>(800, 600, false);
+        lpD3DDevice = device->dev;
+        WinSizeX = 800;
+        WinSizeY = 600;
+        DrawOffsetFlags = 0;
+        CloseTextureList();
+        InitTextureList();
+        CreateImageMaterials();
+        WarpGateWindow::Init();
+        LoadPendingTextures();
+    }
+    void TearDown() override {
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+        lpD3DDevice = nullptr;
+        device.reset();
+        WarpGateTest::TearDown();
+    }
+    uint32_t Drawn(int x, int y) {
+        device->dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        WarpGateWindow::Draw();
+        return device->Pixel(x, y) & 0xFFFFFF;
+    }
+};
+
+TEST_F(WarpGateDrawTest, TheMapItsMarkersTheCloseButtonAndTheRingsAreDrawn) {
+    unit->smCharInfo.clanCode = 42;
+    SiegeWindow::castle.ownerClan = NormalizeClanCode(42);
+    WarpGateWindow::Open(); // two destinations and the castle gate
+    MouseAt(10, 10);
+    WarpGateWindow::Main();
+    const int closeX = CORNER_X + 184, closeY = CORNER_Y + 218;
+    struct {
+        const char* what;
+        int x, y;
+        uint32_t colour;
+    } const places[] = {
+        {"the map's corner", CORNER_X + 2, CORNER_Y + 2, MAP},
+        {"the map's far corner", CORNER_X + 253, CORNER_Y + 253, MAP},
+        {"beside the map", CORNER_X - 2, CORNER_Y + 2, 0},
+        {"Zorodive's marker", CORNER_X + MarkerX[0] + 8, CORNER_Y + MarkerY[0] + 8, ICON},
+        {"Pillai's marker", CORNER_X + MarkerX[1] + 15, CORNER_Y + MarkerY[1] + 15, ICON},
+        {"no marker where nothing is offered", CORNER_X + MarkerX[5] + 8, CORNER_Y + MarkerY[5] + 8, MAP},
+        {"the castle gate's marker", CORNER_X + CASTLE_X + 8, CORNER_Y + CASTLE_Y + 8, ICON},
+        {"the close frame", closeX + 2, closeY + 2, FRAME},
+        {"the close frame's far side", closeX + 45, closeY + 20, FRAME},
+        {"the close picture", closeX + 8 + 16, closeY + 4 + 8, CLOSE},
+    };
+    for (const auto& p : places)
+        EXPECT_EQ(Drawn(p.x, p.y), p.colour) << p.what;
+
+    MouseAt(closeX + 10, closeY + 10);
+    WarpGateWindow::Main();
+    EXPECT_EQ(Drawn(closeX + 8 + 16, closeY + 4 + 8), CLOSE_LIT) << "under the pointer";
+
+    // The rings start on the hovered marker and are drawn over it, fading, after the map closed.
+    MouseAt(CORNER_X + MarkerX[0] + 8, CORNER_Y + MarkerY[0] + 8);
+    WarpGateWindow::Main();
+    WarpGateWindowOpen = 0;
+    EXPECT_EQ(Drawn(closeX + 2, closeY + 2), 0u) << "the closed map draws no frame";
+    const uint32_t ring = Drawn(CORNER_X + MarkerX[0] + 8, CORNER_Y + MarkerY[0] + 8);
+    EXPECT_NE(ring, 0u) << "a ring is drawn";
+    EXPECT_EQ(ring & 0xFF00FF, 0u) << "in the ring's green only";
+    for (int i = 0; i < 40; ++i)
+        WarpGateWindow::Main();
+    EXPECT_EQ(Drawn(CORNER_X + MarkerX[0] + 8, CORNER_Y + MarkerY[0] + 8), 0u) << "the rings ended";
 }
 
 } // namespace

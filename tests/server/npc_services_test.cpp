@@ -242,6 +242,42 @@ TEST_F(NpcServicesTest, APaymentNeverMakesGold) {
     EXPECT_EQ(pl.info->nMoney, before - 1000);
 }
 
+// A paid warp's amount holds the castle's tax: the tax part goes to the castle's treasury, so no
+// gold leaves the player and the treasury together but the fee itself.
+TEST_F(NpcServicesTest, AWarpFeesTaxReachesTheCastle) {
+    struct Case {
+        const char* what;
+        int tax;
+        int32_t amount;
+        int32_t paid, treasury;
+        bool diskFull = false;
+    } const cases[] = {
+        {"500 gold and its tenth", 10, 550, 550, 50},
+        {"no tax", 0, 500, 500, 0},
+        {"the largest fee and its tax", 10, 4400, 4400, 400},
+        {"an amount that is no taxed price is taken whole", 10, 10, 10, 0},
+        {"a tax the castle file cannot keep: nothing is taken", 10, 550, 0, 0, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedValue tax(CastleSiege.currentTax, c.tax);
+        ScopedValue<int64_t> treasury(CastleTreasury, 0);
+        ScopedValue<int32_t> lastMove(CastleLastMove);
+        Player pl = EnterWith("warp" + std::to_string(++n), "Walker" + std::to_string(n), 60, {}, 10000);
+        ASSERT_NE(pl.info, nullptr);
+        const int32_t before = pl.info->nMoney;
+        {
+            testing_support::OnExit noHook([] { file_replace::SetBeforeRenameHook(nullptr); });
+            if (c.diskFull) file_replace::SetBeforeRenameHook([](const char*) { return false; });
+            EXPECT_TRUE(SendLayout(pl, MakeServicePayment(c.amount, SERVICE_WARP_FEE)));
+        }
+        EXPECT_EQ(before - pl.info->nMoney, c.paid);
+        EXPECT_EQ(CastleTreasury, c.treasury);
+        Leave(pl);
+    }
+}
+
 // The warehouse the answers carry, its parts put together as the client puts them.
 Holding SentWareHouse(const std::vector<Message>& answers) {
     std::string image;

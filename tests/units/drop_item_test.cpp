@@ -6,6 +6,8 @@
 #include "engine/stage.h"
 #include "engine/stage_fixture.h"
 #include "units/drop_item.h"
+#include "units/model_cache.h"
+#include "support/temp_dir.h"
 #include "world/model_release.h"
 
 #include <cstring>
@@ -76,6 +78,34 @@ TEST_F(DropItemTest, AnAnnouncementNamesTheItemsModelOrAFlag) {
         EXPECT_STREQ(one.name, "Thing");
         one.Close();
     }
+}
+
+// The ground model's file of an item: "it" and the row's model name, "Lit" for the large one; no
+// name without a row, without a place to write it, or (a mend) without the file in the folder.
+TEST_F(DropItemTest, TheGroundModelIsNamedByTheItemsRow) {
+    testing_support::ScopedGameDir game;
+    game.dir().write("Image/dovArada/Items/DropItem/itws201.ASE", "*3DSMAX_ASCIIEXPORT");
+    const struct {
+        const char* what;
+        int code, large;
+        bool withBuffer;
+        int result;
+        const char* name;
+    } cases[] = {
+        {"the small model", kSword, 0, true, 1, "Image\\dovArada\\Items\\DropItem\\itws201.ASE"},
+        {"the large model, missing from the folder", kSword, 1, true, 0, ""},
+        {"a code without a row", 0x0A0B0C00, 0, true, 0, "unchanged"},
+        {"no place to write", kSword, 0, false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        char name[64] = "unchanged";
+        EXPECT_EQ(GetDropItemModelName(c.code, c.withBuffer ? name : nullptr, c.large), c.result) << c.what;
+        if (c.withBuffer) EXPECT_STREQ(name, c.name) << c.what;
+    }
+    game.dir().write("Image/dovArada/Items/DropItem/Litws201.ASE", "*3DSMAX_ASCIIEXPORT");
+    char large[64] = {};
+    EXPECT_EQ(GetDropItemModelName(kSword, large, 1), 1);
+    EXPECT_STREQ(large, "Image\\dovArada\\Items\\DropItem\\Litws201.ASE");
 }
 
 TEST_F(DropItemTest, ANameFillingItsFieldIsCutAndTerminated) {

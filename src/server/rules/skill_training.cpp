@@ -71,6 +71,14 @@ int32_t PriceOfPaidLevel(const rsPLAYINFO* player, int32_t amount, int pending, 
     return -1;
 }
 
+// The fee whose price with the tax is the amount, or -1 when the amount is no such price.
+int32_t UntaxedFee(int32_t amount, int tax) {
+    const int64_t estimate = int64_t{amount} * 100 / (100 + std::max(tax, 0));
+    for (int64_t fee = std::max<int64_t>(estimate - 2, 0); fee <= estimate + 2; ++fee)
+        if (ShopPriceWithTax(static_cast<int32_t>(fee), 1, tax) == amount) return static_cast<int32_t>(fee);
+    return -1;
+}
+
 // Matches each level a save adds to a payment of its price; 1 when all were paid for. The entry
 // is left without the matched payments.
 int MatchRaises(RaiseEntry& e, const uint8_t* accepted, const uint8_t* saved) {
@@ -189,6 +197,13 @@ eSERVICE_PAYMENT_RESULT TakeServicePayment(rsPLAYINFO* player, const sSERVICE_PA
         // The fee's tax is the castle's, as a shop's is, on disk before anything else moves.
         if (!DepositCastleTax(player, int64_t{payment.amount} - untaxed)) return PAYMENT_NOT_KEPT;
         e->prices[e->paid++] = price;
+    } else {
+        // Mend: a paid warp's amount carries the castle's tax as a shop's price does, but the tax
+        // left the player and reached no treasury: gold lost. The part of the amount above the fee
+        // it is the taxed price of goes to the castle; an amount that is no taxed price is taken
+        // whole, as before.
+        const int32_t fee = UntaxedFee(payment.amount, GetCastleTaxPercent());
+        if (fee >= 0 && !DepositCastleTax(player, int64_t{payment.amount} - fee)) return PAYMENT_NOT_KEPT;
     }
     player->nMoney -= payment.amount;
     OnMoneyPaid(player, payment.amount, SERVICE_MONEY_REASON);
