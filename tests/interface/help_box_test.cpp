@@ -4,6 +4,9 @@
 #include "box_fixture.h"
 
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
 #include "interface/item_flow.h"
 #include "interface/quest_progress.h"
 #include "messages/clan_event_messages.h"
@@ -16,8 +19,10 @@
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace interface_test {
 namespace {
@@ -616,6 +621,135 @@ TEST_F(HelpBoxTest, TheSampleTextsOpenThroughTheirOpeners) {
                 << c.name << ": " << s.lines[c.filledLine];
         }
     }
+}
+
+// The box's pictures as Draw lays them, read from the sample pictures of the game folder.
+class HelpBoxDrawTest : public HelpBoxTest {
+  protected:
+    struct Quad {
+        int x, y, w, h;
+        IDirect3DBaseTexture9* texture;
+        bool operator==(const Quad&) const = default;
+    };
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedValue<int> winX{WinSizeX, 800};
+    testing_support::ScopedValue<int> winY{WinSizeY, 600};
+    testing_support::ScopedValue<smMTRL_SET*> keepSet{ImageMaterials, nullptr};
+    testing_support::ScopedValue<smMTRL*> keepArray{ImageMaterialArray, nullptr};
+    d3d9test::TestDevice device{800, 600, false};
+
+    void SetUp() override {
+        HelpBoxTest::SetUp();
+        saved.Keep(HelpBoxImages);
+        saved.Keep(HelpBoxTextures);
+        saved.Keep(DrawOffsetFlags);
+        std::memset(HelpBoxTextures, 0, sizeof HelpBoxTextures);
+        lpD3DDevice = device.dev;
+        DrawOffsetFlags = 0;
+        std::filesystem::create_directories(game.dir().file("image/dovarada/help"));
+        std::filesystem::copy(std::string(GAME_DATA_DIR) + "/image/dovarada/help",
+                              game.dir().file("image/dovarada/help"),
+                              std::filesystem::copy_options::recursive);
+        plat::ForgetPathCache();
+        CloseTextureList();
+        InitTextureList();
+        CreateImageMaterials();
+        HelpBoxWindow::Init();
+        LoadPendingTextures();
+    }
+    void TearDown() override {
+        for (IDirect3DTexture9*& t : HelpBoxTextures)
+            if (t) t->Release(), t = nullptr;
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+        HelpBoxTest::TearDown();
+    }
+    IDirect3DBaseTexture9* Image(int i) { return GetImageTexture(HelpBoxImages[i]); }
+    std::vector<Quad> Drawn() {
+        plat::D3D9SetRecording(device.dev, true);
+        HelpBoxWindow::Draw();
+        std::vector<Quad> out;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            d3d9test::Vertex v[4];
+            if (r.vertices.size() < sizeof v) continue;
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            out.push_back({static_cast<int>(v[0].x), static_cast<int>(v[0].y),
+                           static_cast<int>(v[3].x - v[0].x), static_cast<int>(v[3].y - v[0].y),
+                           r.texture[0]});
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        return out;
+    }
+    static int Count(const std::vector<Quad>& drawn, const Quad& q) {
+        int n = 0;
+        for (const Quad& d : drawn)
+            n += d == q;
+        return n;
+    }
+};
+
+TEST_F(HelpBoxDrawTest, TheFrameFillSeparatorIconsAndScrollBarAreDrawnInTheirPlaces) {
+    enum { THUMB, BAR, CORNER, LINE, BOX3, BOX4, BOX5, BOX6, BOX7, BOX8, BOX9, SEPARATOR };
+    enum { ICON2_TITLE = 12, ICON2, ICON2_PLAIN, ICON1_TITLE, ICON1 };
+    for (int i = 0; i < HELP_IMG_COUNT; ++i)
+        ASSERT_NE(Image(i), nullptr) << "picture " << i;
+    Write("long.sin", NumberedLines(20));
+    const int x = 50, y = 45, columns = 9, rows = 12;
+    ASSERT_EQ(HelpBoxWindow::OpenBox(HELP_BOX_HELP, x, y, columns, rows, HELP_TEXT_COLOUR, "help\\long.sin"),
+              1);
+    pointer.MoveTo(700, 580);
+    std::vector<Quad> drawn = Drawn();
+    const int right = x + 32 * columns, bottom = y + 32 * rows - 32;
+    struct Piece {
+        const char* what;
+        int x, y, w, h, image;
+    };
+    std::vector<Piece> pieces = {
+        {"top-left corner", x, y, 32, 32, CORNER},
+        {"top-right corner", right, y, 32, 32, BOX3},
+        {"bottom-left corner", x, bottom, 32, 32, BOX7},
+        {"bottom-right corner", right, bottom, 32, 32, BOX9},
+        {"separator", x + 8, y + 48, 32 * columns + 50, 10, SEPARATOR},
+        {"first help icon's title", x + 340, y + 14, 64, 32, ICON2_TITLE},
+        {"first help icon, not hovered", x + 305, y + 14, 32, 32, ICON2_PLAIN},
+        {"second help icon's title", x + 55, y + 13, 64, 32, ICON1_TITLE},
+        {"second help icon", x + 25, y + 13, 32, 32, ICON1},
+        {"scroll bar, 64 below the top of a 12-row box", right + 42, y + 64, 8, 256, BAR},
+        {"scroll thumb", right + 38, y + 64 - 7, 16, 16, THUMB},
+    };
+    for (int i = 0; i + 1 < columns; ++i) {
+        pieces.push_back({"top edge", x + 32 + 32 * i, y, 32, 32, LINE});
+        pieces.push_back({"bottom edge", x + 32 + 32 * i, bottom, 32, 64, BOX8});
+    }
+    for (int j = 1; j + 1 < rows; ++j) {
+        pieces.push_back({"left edge", x, y + 32 * j, 32, 32, BOX4});
+        pieces.push_back({"right edge", right, y + 32 * j, 32, 32, BOX6});
+    }
+    for (int i = 0; i < columns - 2; ++i)
+        for (int j = 0; j < rows - 2; ++j)
+            pieces.push_back({"fill", x + 64 + 32 * i, y + 32 + 32 * j, 32, 32, BOX5});
+    for (const Piece& p : pieces)
+        EXPECT_EQ(Count(drawn, {p.x, p.y, p.w, p.h, Image(p.image)}), 1)
+            << p.what << " at " << p.x << ", " << p.y;
+    EXPECT_EQ(Count(drawn, {x + 305, y + 14, 32, 32, Image(ICON2)}), 0);
+
+    // The pointer on the help icon lights it.
+    pointer.MoveTo(x + 320, y + 20);
+    drawn = Drawn();
+    EXPECT_EQ(Count(drawn, {x + 305, y + 14, 32, 32, Image(ICON2)}), 1) << "hovered";
+    EXPECT_EQ(Count(drawn, {x + 305, y + 14, 32, 32, Image(ICON2_PLAIN)}), 0) << "hovered";
+    ClearHelpSlot(0);
+
+    // Few lines: no bar; a notice draws no help icons.
+    Write("short.sin", NumberedLines(3));
+    ASSERT_EQ(HelpBoxWindow::OpenBox(HELP_BOX_NOTICE, x, y, columns, 10, HELP_BOX_COLOUR, "help\\short.sin"),
+              1);
+    HelpBoxState.linkedHelp = 1;
+    drawn = Drawn();
+    EXPECT_EQ(Count(drawn, {right + 42, y + 53, 8, 256, Image(BAR)}), 0) << "no scroll bar";
+    EXPECT_EQ(Count(drawn, {x + 25, y + 13, 32, 32, Image(ICON1)}), 0) << "no help icons";
+    EXPECT_EQ(Count(drawn, {x + 8, y + 48, 32 * columns + 50, 10, Image(SEPARATOR)}), 1);
 }
 
 } // namespace
