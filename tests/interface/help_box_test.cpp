@@ -360,6 +360,24 @@ TEST_F(HelpBoxTest, TheCastleTeleportChargesByLevel) {
     EXPECT_EQ(WarpLog.lastField, 33);
 }
 
+// Mend: gold spent between the castle line's click and the Yes warps no one for nothing.
+TEST_F(HelpBoxTest, TheCastleTravelWithTheGoldSpentMeanwhileShowsTheShortage) {
+    info.level = 30;
+    info.money = 15000;
+    WarpLog = {};
+    ASSERT_EQ(HelpBoxWindow::OpenCastleTeleport(), 1);
+    const sHELP_BOX_SLOT s = First();
+    pointer.Click(s.x + 40, s.y + 275);
+    ASSERT_EQ(ConfirmBoxes[35].open, 1);
+    info.money = 14999;
+    const sCONFIRM_BOX& box = ConfirmBoxes[35];
+    pointer.Click(box.x + 50, box.y + 100); // Yes
+    EXPECT_EQ(ConfirmBoxes[35].open, 0);
+    EXPECT_EQ(info.money, 14999);
+    EXPECT_EQ(WarpLog.warps, 0);
+    EXPECT_EQ(MessageRows[3].open, 1);
+}
+
 // Mend: the siege's result is a box of the castle teleport's type with no fee; a click on its castle
 // line and Yes warped the player for nothing. It lights no line and opens no confirm box, and the
 // castle teleport opened after it offers its travel again.
