@@ -19,6 +19,7 @@
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -429,6 +430,47 @@ TEST_F(HelpBoxTest, TheButtonIsDrawnLitWhileThePointerIsOnIt) {
     pointer.MoveTo(ButtonX(s), ButtonY(s));
     EXPECT_EQ(drawnWith(plain), 1);
     EXPECT_EQ(drawnWith(lit), 1) << "hovered";
+    plain->Release();
+    lit->Release();
+}
+
+// The survey's answer button stands at x 150 on the button's row, lit under the pointer.
+TEST_F(HelpBoxTest, TheSurveysAnswerButtonIsDrawnLitWhileThePointerIsOnIt) {
+    d3d9test::TestDevice device{800, 600, false};
+    IDirect3DTexture9* plain = device.Texture(32, 16, std::vector<uint32_t>(32 * 16, 0xFF808080));
+    IDirect3DTexture9* lit = device.Texture(32, 16, std::vector<uint32_t>(32 * 16, 0xFFFFFF00));
+    testing_support::ScopedValue<IDirect3DDevice9*> keepDevice{lpD3DDevice, device.dev};
+    testing_support::ScopedValue<IDirect3DTexture9*> keepPlain{MessageBoxTextures[MB_TEX_OK], plain};
+    testing_support::ScopedValue<IDirect3DTexture9*> keepLit{MessageBoxTextures[MB_TEX_OK_HI], lit};
+    testing_support::ScopedValue<int> winX{WinSizeX, 800}, winY{WinSizeY, 600};
+    DrawOffsetFlags = 0;
+    Write("survey.sin", NumberedLines(3));
+    ASSERT_EQ(Open(HELP_BOX_SURVEY, "survey.sin"), 1);
+    const sHELP_BOX_SLOT s = First();
+    // The quads of a texture, by their top-left corners.
+    const auto drawnAt = [&](IDirect3DTexture9* texture) {
+        plat::D3D9SetRecording(device.dev, true);
+        HelpBoxWindow::Draw();
+        std::vector<std::pair<int, int>> at;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            if (r.texture[0] != texture || r.vertices.size() < sizeof(d3d9test::Vertex)) continue;
+            d3d9test::Vertex v;
+            std::memcpy(&v, r.vertices.data(), sizeof v);
+            at.emplace_back(static_cast<int>(v.x), static_cast<int>(v.y));
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        return at;
+    };
+    const std::pair<int, int> answer{168, s.buttonY + 7}, button{s.buttonX + 18, s.buttonY + 7};
+    pointer.MoveTo(700, 20);
+    std::vector<std::pair<int, int>> plainAt = drawnAt(plain);
+    EXPECT_NE(std::find(plainAt.begin(), plainAt.end(), answer), plainAt.end()) << "the answer button";
+    EXPECT_NE(std::find(plainAt.begin(), plainAt.end(), button), plainAt.end()) << "the box's own button";
+    EXPECT_TRUE(drawnAt(lit).empty());
+    pointer.MoveTo(180, s.buttonY + 15);
+    const std::vector<std::pair<int, int>> litAt = drawnAt(lit);
+    ASSERT_EQ(litAt.size(), 1u) << "hovered";
+    EXPECT_EQ(litAt[0], answer);
     plain->Release();
     lit->Release();
 }
