@@ -7,6 +7,7 @@
 #include "engine/draw_2d.h"
 #include "engine/materials.h"
 #include "engine/texture_list.h"
+#include "interface/interface_fonts.h"
 #include "interface/item_flow.h"
 #include "interface/quest_progress.h"
 #include "messages/clan_event_messages.h"
@@ -17,9 +18,11 @@
 #include "protocol/item_use_messages.h"
 
 #include "support/guards.h"
+#include "support/recording_font.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -473,6 +476,98 @@ TEST_F(HelpBoxTest, TheSurveysAnswerButtonIsDrawnLitWhileThePointerIsOnIt) {
     EXPECT_EQ(litAt[0], answer);
     plain->Release();
     lit->Release();
+}
+
+// The texts a box draws, with the fonts that keep what they were asked.
+class HelpBoxTextTest : public HelpBoxTest {
+  protected:
+    testing_support::TextRecordingFont normal, bold;
+    testing_support::ScopedValue<ID3DXFont*> keepNormal{InterfaceFonts[INTERFACE_FONT_NORMAL], &normal};
+    testing_support::ScopedValue<ID3DXFont*> keepBold{InterfaceFonts[INTERFACE_FONT_BOLD], &bold};
+    // The interface's text colours, as the text helper turns (red, green, blue) into the drawn one.
+    static D3DCOLOR Drawn(int r, int g, int b) {
+        auto c = [](int v) { return static_cast<int>(v / 256.0 * 255.0 + 0.5); };
+        return D3DCOLOR_ARGB(255, c(r), c(g), c(b));
+    }
+    void SetUp() override {
+        HelpBoxTest::SetUp();
+        saved.Keep(DrawOffsetFlags);
+        DrawOffsetFlags = 0;
+    }
+};
+
+TEST_F(HelpBoxTextTest, TheTravelMastersLinesAreDrawnInRowsWithTheHoveredAndClosedPlacesColoured) {
+    info.level = 30;
+    game.dir().write("image/dovarada/help/teleport.sin", NumberedLines(20));
+    ASSERT_EQ(HelpBoxWindow::OpenTravelMaster(), 1);
+    const sHELP_BOX_SLOT s = First();
+    pointer.MoveTo(s.x + 40, s.y + 243 + 5); // the second destination
+    ASSERT_EQ(HelpBoxState.travelSelection, 2);
+    HelpBoxWindow::DrawText();
+    const int visible = (s.rows - 2) * 32 / 15;
+    ASSERT_EQ(normal.rows.size(), static_cast<size_t>(visible - 1));
+    for (int k = 0; k + 1 < visible; ++k) {
+        const auto& row = normal.rows[static_cast<size_t>(k)];
+        EXPECT_EQ(row.text, "line " + std::to_string(k));
+        EXPECT_EQ(row.x, s.x + 30) << k;
+        EXPECT_EQ(row.y, s.y + 66 + 15 * k) << k;
+        const D3DCOLOR want = k == 12   ? Drawn(255, 171, 45)
+                              : k == 14 ? Drawn(128, 128, 128)
+                                        : Drawn(255, 255, 255);
+        EXPECT_EQ(row.colour, want) << "line " << k;
+    }
+    ASSERT_EQ(bold.rows.size(), 1u);
+    EXPECT_EQ(bold.rows[0].text, " N H I \xc3\x8a\xcc\xa3 M  V U\xcc\xa3 ");
+    EXPECT_EQ(bold.rows[0].x, s.titleX + 35);
+    EXPECT_EQ(bold.rows[0].y, s.titleY + 9);
+    EXPECT_EQ(bold.rows[0].colour, Drawn(255, 255, 240));
+
+    // From level 55 the fourth place is no longer grey.
+    info.level = 55;
+    normal.rows.clear();
+    HelpBoxWindow::DrawText();
+    ASSERT_GT(normal.rows.size(), 14u);
+    EXPECT_EQ(normal.rows[14].colour, Drawn(255, 255, 255));
+}
+
+TEST_F(HelpBoxTextTest, TheRankingBoardDrawsEachRowsRankNameScoreAndValue) {
+    sRANKING_ENTRY entries[10] = {};
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(entries[i].name, sizeof entries[i].name, "%s", i == 0 ? "Ann" : "Bobby");
+        entries[i].score = 1000 - i; // already highest first
+        entries[i].second = 7;
+    }
+    ASSERT_EQ(HelpBoxWindow::OpenRankingBoard(entries, 10, 0), 1);
+    const sHELP_BOX_SLOT s = First();
+    HelpBoxWindow::DrawText();
+    const auto find = [](const std::vector<testing_support::TextRecordingFont::Row>& rows,
+                         const std::string& text, int y) -> const testing_support::TextRecordingFont::Row* {
+        for (const auto& r : rows)
+            if (r.text == text && r.y == y) return &r;
+        return nullptr;
+    };
+    const int y0 = s.y + 64;
+    const auto* rank1 = find(bold.rows, "1", y0);
+    ASSERT_NE(rank1, nullptr);
+    EXPECT_EQ(rank1->x, s.x + 25);
+    EXPECT_EQ(rank1->colour, Drawn(255, 200, 100));
+    const auto* rank10 = find(bold.rows, "10", s.y + 280);
+    ASSERT_NE(rank10, nullptr) << "the tenth rank has its own place";
+    EXPECT_EQ(rank10->x, s.x + 20);
+    const auto* name = find(normal.rows, "Ann", y0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->x, s.x + 3 * (47 - 3));
+    EXPECT_EQ(name->colour, Drawn(222, 231, 255));
+    const auto* score = find(normal.rows, "1000", y0);
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->x, s.x + 238 - 3 * 4);
+    EXPECT_EQ(score->colour, Drawn(128, 255, 128));
+    const auto* second = find(normal.rows, "7", y0 + 24);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->x, s.x + 308 - 3);
+    EXPECT_EQ(second->colour, Drawn(110, 165, 250));
+    EXPECT_EQ(find(bold.rows, " N H I \xc3\x8a\xcc\xa3 M  V U\xcc\xa3 ", s.titleY + 9), nullptr)
+        << "no title";
 }
 
 TEST_F(HelpBoxTest, TheHelpTextOpensAndItsButtonCloses) {
