@@ -221,11 +221,13 @@ int CharStatusWindow::ResetOneStat(int stat) {
 int CharStatusWindow::RecalcWeightLimit() {
     smUNITINFO* info = PlayerInfo;
     if (!info) return 0;
-    // The recomputation sets a limit without the stones: it runs first, so that this one stands.
+    // Mend: the recomputation sets the limit again without the stones, so run after this one it
+    // undid every stone the player used: it runs first, so that the stones' limit stands.
     Recompute();
     int limit = static_cast<int>(2 * info->strength + 1.5 * info->health + 3 * info->level + 60);
     if (GravityStoneCount > 0) limit += 50 * GravityStoneCount;
     info->weightLimit = static_cast<int16_t>(limit);
+    info->confirmWord = 1; // the stats changed
     return 1;
 }
 

@@ -635,8 +635,8 @@ int HelpBoxWindow::LButtonDown(int mx, int my) {
     }
     if (s.type == HELP_BOX_SURVEY) {
         if (InsideStrict(mx, my, 150 + 18, s.buttonY + 7, 150 + 50, s.buttonY + 23)) {
-            // No message of the game carries a survey's answers (none opens a survey either), so
-            // the answers are only thanked for and dropped.
+            // No message of the game carries a survey's answers back (the server's survey request
+            // has no answer of its own), so the answers are only thanked for and dropped.
             MessageBoxWindow::ShowMessage(62);
             ClearHelpSlot(index);
             h.dialogId = 0;

@@ -1,6 +1,7 @@
 // The help boxes' images, frames, texts and the quad helper they share with the clan windows.
 #include "interface/help_box.h"
 
+#include "base/input_state.h"
 #include "base/shell_state.h"
 
 #include "d3d9.h"
@@ -234,7 +235,13 @@ int HelpBoxWindow::Draw() {
         if (s.buttonHover)
             DrawClippedImage(s.buttonX + 18, s.buttonY + 7, MessageBoxTextures[MB_TEX_OK_HI], 0, 0, 32, 16,
                              1);
-        if (s.type == HELP_BOX_SURVEY) Texture(HB_TEX_BUTTON_BACK, 150, s.buttonY, 48, 23);
+        if (s.type == HELP_BOX_SURVEY) {
+            // The survey's answer button, at x 150 on the button's row, lit under the pointer.
+            Texture(HB_TEX_BUTTON_BACK, 150, s.buttonY, 48, 23);
+            DrawClippedImage(150 + 18, s.buttonY + 7, MessageBoxTextures[MB_TEX_OK], 0, 0, 32, 16, 1);
+            if (InsideStrict(MousePosX, MousePosY, 150 + 18, s.buttonY + 7, 150 + 50, s.buttonY + 23))
+                DrawClippedImage(150 + 18, s.buttonY + 7, MessageBoxTextures[MB_TEX_OK_HI], 0, 0, 32, 16, 1);
+        }
     }
     return 1;
 }

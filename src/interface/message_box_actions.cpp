@@ -307,7 +307,9 @@ void RunConfirmAction(int kind) {
         InterfaceLockCounter = 0;
         break;
     case 10: {
-        // The fee is taken before the travel; a fee the gold no longer covers cancels the gate.
+        // Mend: the fee is taken before the travel and the server told only of a fee paid: a fee the
+        // gold no longer covers (spent since the gate window priced it) cancels the gate instead of
+        // travelling for nothing.
         const int fee = WarpGateWindow::ChosenFee();
         if (fee > 0 && !PayNpcFee(fee, 2)) {
             UseWarpGate(-1);
@@ -398,6 +400,8 @@ void RunConfirmAction(int kind) {
         static const int FIELDS[4] = {0, 18, 7, 12};
         const int d = HelpBoxState.travelChoice;
         if (d < 1 || d > 4) break;
+        // Mend: as at the warp gate, a fee the gold no longer covers (spent since the help box
+        // priced it) shows the shortage instead of travelling for nothing.
         if (PayNpcFee(COSTS[d - 1], 2)) {
             WarpToField(FIELDS[d - 1]);
             BoxSound();
@@ -418,6 +422,8 @@ void RunConfirmAction(int kind) {
         if (Promote(33)) WarpByClass();
         break;
     case 35:
+        // Mend: the fee is taken before the warp: one the gold no longer covers (spent since the
+        // help box priced it) shows the shortage instead of warping for nothing.
         if (!SpendMoney(HelpBoxState.travelFee, 0)) {
             MessageBoxWindow::ShowMessage(3);
             break;

@@ -60,10 +60,15 @@ int ZezAlpha(float alpha) {
     return alpha >= 255.0f ? 255 : static_cast<int>(alpha);
 }
 
+// The overlay's texts fade with their tracks: drawn in their colour with its alpha (the plain
+// text helper takes an opaque colour of the interface's own byte order).
 void ZezText(int font, float x, float y, const char* text, int r, int g, int b, int alpha) {
-    if (!text) return;
-    DrawFontText(ZezovuroFonts[font], static_cast<int>(x), static_cast<int>(y), text, -1,
-                 D3DCOLOR_ARGB(alpha, r, g, b));
+    ID3DXFont* f = ZezovuroFonts[font];
+    if (!f || !text) return;
+    int left = static_cast<int>(x), top = static_cast<int>(y);
+    ApplyDrawOffset(&left, &top);
+    RECT rect{left, top, left + ScreenWidth, top + ScreenHeight};
+    f->DrawTextA(nullptr, text, -1, &rect, DT_NOCLIP, D3DCOLOR_ARGB(alpha, r, g, b));
 }
 
 void DrawZezovuroTeamPanel() {

@@ -3,6 +3,9 @@
 
 #include "box_fixture.h"
 
+#include "../platform/d3d9_fixture.h"
+#include "engine/d3d_device.h"
+
 #include "interface/char_status.h"
 #include "interface/guide_pet.h"
 #include "interface/main_bar.h"
@@ -12,9 +15,14 @@
 #include "net/chat_log.h"
 #include "skills/skill_services.h"
 #include "support/guards.h"
+#include "support/temp_dir.h"
 #include "world/experience.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace interface_test {
 namespace {
@@ -236,11 +244,17 @@ TEST_F(CharStatusTest, HardTrainingRaisesTheShownStrengthSpiritAndAgility) {
 
 TEST_F(CharStatusTest, WeightLimitFromStrengthHealthLevelAndStones) {
     info.level = 10;
+    info.confirmWord = 0;
     CharStatusWindow::RecalcWeightLimit();
     EXPECT_EQ(info.weightLimit, 160);
+    EXPECT_EQ(info.confirmWord, 1) << "the stats-changed marker is set";
     GravityStoneCount = 2;
     CharStatusWindow::RecalcWeightLimit();
     EXPECT_EQ(info.weightLimit, 260);
+    // The marked stats hold back the player's own reset until the next load.
+    Free() = 0;
+    EXPECT_EQ(CharStatusWindow::ResetStats(0), 0);
+    EXPECT_EQ(MessageRows[17].open, 1);
 }
 
 TEST_F(CharStatusTest, ExperienceTextsInMillionsFromLevel80) {
@@ -335,6 +349,117 @@ TEST_F(CharStatusTest, TheChatThumbFollowsTheScrollAndTheDrag) {
     EXPECT_EQ(ChatHistoryScroll, 28) << "at most the lines past the shown twelve";
     pointer.Release();
     EXPECT_EQ(CharStatusState.thumbDragging, 0);
+}
+
+// The panel's pictures, as the window draws them with the sample pictures of the game folder.
+class CharStatusDrawTest : public CharStatusTest {
+  protected:
+    struct Quad {
+        int x, y, w, h;
+        bool operator==(const Quad& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+    };
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedValue<int> winX{WinSizeX, 800};
+    testing_support::ScopedValue<int> winY{WinSizeY, 600};
+    d3d9test::TestDevice device{800, 600, false};
+    testing_support::ScopedGameDir game;
+
+    void SetUp() override {
+        CharStatusTest::SetUp();
+        saved.Keep(WindowSlideOffsets);
+        saved.Keep(DrawOffsetFlags);
+        lpD3DDevice = device.dev;
+        DrawOffsetFlags = 0;
+        std::filesystem::create_directories(game.dir().file("image/dovarada/status"));
+        std::filesystem::copy(std::string(GAME_DATA_DIR) + "/image/dovarada/status",
+                              game.dir().file("image/dovarada/status"),
+                              std::filesystem::copy_options::recursive);
+        plat::ForgetPathCache();
+        LoadCharStatusTextures();
+    }
+    void TearDown() override {
+        CharStatusWindow::ReleaseImages();
+        CharStatusTest::TearDown();
+    }
+    // The quads one Draw makes, in order.
+    std::vector<Quad> Drawn() {
+        plat::D3D9SetRecording(device.dev, true);
+        CharStatusWindow::Draw();
+        std::vector<Quad> out;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            d3d9test::Vertex v[4];
+            if (r.vertices.size() < sizeof v) continue;
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
+            for (const d3d9test::Vertex& c : v) {
+                x0 = std::min(x0, c.x), y0 = std::min(y0, c.y);
+                x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
+            }
+            out.push_back({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                           static_cast<int>(y1 - y0)});
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        return out;
+    }
+    static int Count(const std::vector<Quad>& drawn, Quad q) {
+        return static_cast<int>(std::count(drawn.begin(), drawn.end(), q));
+    }
+    static int IndexOf(const std::vector<Quad>& drawn, Quad q) {
+        const auto at = std::find(drawn.begin(), drawn.end(), q);
+        return at == drawn.end() ? -1 : static_cast<int>(at - drawn.begin());
+    }
+};
+
+TEST_F(CharStatusDrawTest, ThePanelItsPointArrowsAndTheHoveredPicturesAreDrawnInTheirPlaces) {
+    constexpr int ARROW_W = 18, ARROW_H = 17;
+    struct Case {
+        int slide;
+    } cases[] = {{256}, {200}};
+    for (const Case& c : cases) {
+        const int slide = c.slide;
+        WindowSlideOffsets[0].offset = slide;
+        const auto arrow = [&](int left, int top) { return Quad{left, top - slide + 256, ARROW_W, ARROW_H}; };
+        const Quad panel{0, 656 - slide, 800, 200}, points{520, 787 - slide, 115, 19};
+        Free() = 0;
+        pointer.MoveTo(20, 20);
+        std::vector<Quad> drawn = Drawn();
+        EXPECT_EQ(Count(drawn, panel), 1) << slide;
+        EXPECT_EQ(Count(drawn, points), 0) << "no free points: no point picture";
+        EXPECT_EQ(Count(drawn, arrow(566, 432)), 0) << "no free points: no arrows";
+
+        Free() = 5;
+        drawn = Drawn();
+        const int panelAt = IndexOf(drawn, panel);
+        ASSERT_GE(panelAt, 0);
+        EXPECT_GT(IndexOf(drawn, points), panelAt) << "over the panel";
+        const int tops[5] = {432, 453, 473, 492, 512};
+        for (int top : tops)
+            EXPECT_EQ(Count(drawn, arrow(566, top)), 1)
+                << "the stat button at " << top << ", slide " << slide;
+        EXPECT_EQ(Count(drawn, arrow(566, 532)), 0) << "the take-back button has no arrow of its own";
+
+        // The fire picture over its info area, under the pointer.
+        pointer.MoveTo(200, 490);
+        drawn = Drawn();
+        EXPECT_EQ(Count(drawn, Quad{188, 482 - slide + 229, 70, 27}), 1) << slide;
+
+        // Held on a stat button: the select arrow over its change arrow; released: gone.
+        pointer.MoveTo(570, 440);
+        pointer.Press();
+        drawn = Drawn();
+        EXPECT_EQ(Count(drawn, arrow(566, 432)), 2) << "pressed on strength";
+        pointer.Release();
+        EXPECT_EQ(Count(Drawn(), arrow(566, 432)), 1) << "released";
+
+        // Held on the take-back button: its own select arrow.
+        pointer.MoveTo(570, 540);
+        pointer.Press();
+        EXPECT_EQ(Count(Drawn(), arrow(566, 532)), 1) << "pressed on take-back";
+        pointer.Release();
+        EXPECT_EQ(Count(Drawn(), arrow(566, 532)), 0);
+    }
+    WindowSlideOffsets[0].offset = 0;
+    EXPECT_EQ(Count(Drawn(), Quad{0, 656, 800, 200}), 0) << "the panel down draws nothing";
 }
 
 } // namespace

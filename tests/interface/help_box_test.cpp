@@ -4,6 +4,10 @@
 #include "box_fixture.h"
 
 #include "engine/d3d_device.h"
+#include "engine/draw_2d.h"
+#include "engine/materials.h"
+#include "engine/texture_list.h"
+#include "interface/interface_fonts.h"
 #include "interface/item_flow.h"
 #include "interface/quest_progress.h"
 #include "messages/clan_event_messages.h"
@@ -14,10 +18,15 @@
 #include "protocol/item_use_messages.h"
 
 #include "support/guards.h"
+#include "support/recording_font.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace interface_test {
 namespace {
@@ -355,6 +364,24 @@ TEST_F(HelpBoxTest, TheCastleTeleportChargesByLevel) {
     EXPECT_EQ(WarpLog.lastField, 33);
 }
 
+// Mend: gold spent between the castle line's click and the Yes warps no one for nothing.
+TEST_F(HelpBoxTest, TheCastleTravelWithTheGoldSpentMeanwhileShowsTheShortage) {
+    info.level = 30;
+    info.money = 15000;
+    WarpLog = {};
+    ASSERT_EQ(HelpBoxWindow::OpenCastleTeleport(), 1);
+    const sHELP_BOX_SLOT s = First();
+    pointer.Click(s.x + 40, s.y + 275);
+    ASSERT_EQ(ConfirmBoxes[35].open, 1);
+    info.money = 14999;
+    const sCONFIRM_BOX& box = ConfirmBoxes[35];
+    pointer.Click(box.x + 50, box.y + 100); // Yes
+    EXPECT_EQ(ConfirmBoxes[35].open, 0);
+    EXPECT_EQ(info.money, 14999);
+    EXPECT_EQ(WarpLog.warps, 0);
+    EXPECT_EQ(MessageRows[3].open, 1);
+}
+
 // Mend: the siege's result is a box of the castle teleport's type with no fee; a click on its castle
 // line and Yes warped the player for nothing. It lights no line and opens no confirm box, and the
 // castle teleport opened after it offers its travel again.
@@ -408,6 +435,139 @@ TEST_F(HelpBoxTest, TheButtonIsDrawnLitWhileThePointerIsOnIt) {
     EXPECT_EQ(drawnWith(lit), 1) << "hovered";
     plain->Release();
     lit->Release();
+}
+
+// The survey's answer button stands at x 150 on the button's row, lit under the pointer.
+TEST_F(HelpBoxTest, TheSurveysAnswerButtonIsDrawnLitWhileThePointerIsOnIt) {
+    d3d9test::TestDevice device{800, 600, false};
+    IDirect3DTexture9* plain = device.Texture(32, 16, std::vector<uint32_t>(32 * 16, 0xFF808080));
+    IDirect3DTexture9* lit = device.Texture(32, 16, std::vector<uint32_t>(32 * 16, 0xFFFFFF00));
+    testing_support::ScopedValue<IDirect3DDevice9*> keepDevice{lpD3DDevice, device.dev};
+    testing_support::ScopedValue<IDirect3DTexture9*> keepPlain{MessageBoxTextures[MB_TEX_OK], plain};
+    testing_support::ScopedValue<IDirect3DTexture9*> keepLit{MessageBoxTextures[MB_TEX_OK_HI], lit};
+    testing_support::ScopedValue<int> winX{WinSizeX, 800}, winY{WinSizeY, 600};
+    DrawOffsetFlags = 0;
+    Write("survey.sin", NumberedLines(3));
+    ASSERT_EQ(Open(HELP_BOX_SURVEY, "survey.sin"), 1);
+    const sHELP_BOX_SLOT s = First();
+    // The quads of a texture, by their top-left corners.
+    const auto drawnAt = [&](IDirect3DTexture9* texture) {
+        plat::D3D9SetRecording(device.dev, true);
+        HelpBoxWindow::Draw();
+        std::vector<std::pair<int, int>> at;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            if (r.texture[0] != texture || r.vertices.size() < sizeof(d3d9test::Vertex)) continue;
+            d3d9test::Vertex v;
+            std::memcpy(&v, r.vertices.data(), sizeof v);
+            at.emplace_back(static_cast<int>(v.x), static_cast<int>(v.y));
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        return at;
+    };
+    const std::pair<int, int> answer{168, s.buttonY + 7}, button{s.buttonX + 18, s.buttonY + 7};
+    pointer.MoveTo(700, 20);
+    std::vector<std::pair<int, int>> plainAt = drawnAt(plain);
+    EXPECT_NE(std::find(plainAt.begin(), plainAt.end(), answer), plainAt.end()) << "the answer button";
+    EXPECT_NE(std::find(plainAt.begin(), plainAt.end(), button), plainAt.end()) << "the box's own button";
+    EXPECT_TRUE(drawnAt(lit).empty());
+    pointer.MoveTo(180, s.buttonY + 15);
+    const std::vector<std::pair<int, int>> litAt = drawnAt(lit);
+    ASSERT_EQ(litAt.size(), 1u) << "hovered";
+    EXPECT_EQ(litAt[0], answer);
+    plain->Release();
+    lit->Release();
+}
+
+// The texts a box draws, with the fonts that keep what they were asked.
+class HelpBoxTextTest : public HelpBoxTest {
+  protected:
+    testing_support::TextRecordingFont normal, bold;
+    testing_support::ScopedValue<ID3DXFont*> keepNormal{InterfaceFonts[INTERFACE_FONT_NORMAL], &normal};
+    testing_support::ScopedValue<ID3DXFont*> keepBold{InterfaceFonts[INTERFACE_FONT_BOLD], &bold};
+    // The interface's text colours, as the text helper turns (red, green, blue) into the drawn one.
+    static D3DCOLOR Drawn(int r, int g, int b) {
+        auto c = [](int v) { return static_cast<int>(v / 256.0 * 255.0 + 0.5); };
+        return D3DCOLOR_ARGB(255, c(r), c(g), c(b));
+    }
+    void SetUp() override {
+        HelpBoxTest::SetUp();
+        saved.Keep(DrawOffsetFlags);
+        DrawOffsetFlags = 0;
+    }
+};
+
+TEST_F(HelpBoxTextTest, TheTravelMastersLinesAreDrawnInRowsWithTheHoveredAndClosedPlacesColoured) {
+    info.level = 30;
+    game.dir().write("image/dovarada/help/teleport.sin", NumberedLines(20));
+    ASSERT_EQ(HelpBoxWindow::OpenTravelMaster(), 1);
+    const sHELP_BOX_SLOT s = First();
+    pointer.MoveTo(s.x + 40, s.y + 243 + 5); // the second destination
+    ASSERT_EQ(HelpBoxState.travelSelection, 2);
+    HelpBoxWindow::DrawText();
+    const int visible = (s.rows - 2) * 32 / 15;
+    ASSERT_EQ(normal.rows.size(), static_cast<size_t>(visible - 1));
+    for (int k = 0; k + 1 < visible; ++k) {
+        const auto& row = normal.rows[static_cast<size_t>(k)];
+        EXPECT_EQ(row.text, "line " + std::to_string(k));
+        EXPECT_EQ(row.x, s.x + 30) << k;
+        EXPECT_EQ(row.y, s.y + 66 + 15 * k) << k;
+        const D3DCOLOR want = k == 12   ? Drawn(255, 171, 45)
+                              : k == 14 ? Drawn(128, 128, 128)
+                                        : Drawn(255, 255, 255);
+        EXPECT_EQ(row.colour, want) << "line " << k;
+    }
+    ASSERT_EQ(bold.rows.size(), 1u);
+    EXPECT_EQ(bold.rows[0].text, " N H I \xc3\x8a\xcc\xa3 M  V U\xcc\xa3 ");
+    EXPECT_EQ(bold.rows[0].x, s.titleX + 35);
+    EXPECT_EQ(bold.rows[0].y, s.titleY + 9);
+    EXPECT_EQ(bold.rows[0].colour, Drawn(255, 255, 240));
+
+    // From level 55 the fourth place is no longer grey.
+    info.level = 55;
+    normal.rows.clear();
+    HelpBoxWindow::DrawText();
+    ASSERT_GT(normal.rows.size(), 14u);
+    EXPECT_EQ(normal.rows[14].colour, Drawn(255, 255, 255));
+}
+
+TEST_F(HelpBoxTextTest, TheRankingBoardDrawsEachRowsRankNameScoreAndValue) {
+    sRANKING_ENTRY entries[10] = {};
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(entries[i].name, sizeof entries[i].name, "%s", i == 0 ? "Ann" : "Bobby");
+        entries[i].score = 1000 - i; // already highest first
+        entries[i].second = 7;
+    }
+    ASSERT_EQ(HelpBoxWindow::OpenRankingBoard(entries, 10, 0), 1);
+    const sHELP_BOX_SLOT s = First();
+    HelpBoxWindow::DrawText();
+    const auto find = [](const std::vector<testing_support::TextRecordingFont::Row>& rows,
+                         const std::string& text, int y) -> const testing_support::TextRecordingFont::Row* {
+        for (const auto& r : rows)
+            if (r.text == text && r.y == y) return &r;
+        return nullptr;
+    };
+    const int y0 = s.y + 64;
+    const auto* rank1 = find(bold.rows, "1", y0);
+    ASSERT_NE(rank1, nullptr);
+    EXPECT_EQ(rank1->x, s.x + 25);
+    EXPECT_EQ(rank1->colour, Drawn(255, 200, 100));
+    const auto* rank10 = find(bold.rows, "10", s.y + 280);
+    ASSERT_NE(rank10, nullptr) << "the tenth rank has its own place";
+    EXPECT_EQ(rank10->x, s.x + 20);
+    const auto* name = find(normal.rows, "Ann", y0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->x, s.x + 3 * (47 - 3));
+    EXPECT_EQ(name->colour, Drawn(222, 231, 255));
+    const auto* score = find(normal.rows, "1000", y0);
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->x, s.x + 238 - 3 * 4);
+    EXPECT_EQ(score->colour, Drawn(128, 255, 128));
+    const auto* second = find(normal.rows, "7", y0 + 24);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->x, s.x + 308 - 3);
+    EXPECT_EQ(second->colour, Drawn(110, 165, 250));
+    EXPECT_EQ(find(bold.rows, " N H I \xc3\x8a\xcc\xa3 M  V U\xcc\xa3 ", s.titleY + 9), nullptr)
+        << "no title";
 }
 
 TEST_F(HelpBoxTest, TheHelpTextOpensAndItsButtonCloses) {
@@ -616,6 +776,135 @@ TEST_F(HelpBoxTest, TheSampleTextsOpenThroughTheirOpeners) {
                 << c.name << ": " << s.lines[c.filledLine];
         }
     }
+}
+
+// The box's pictures as Draw lays them, read from the sample pictures of the game folder.
+class HelpBoxDrawTest : public HelpBoxTest {
+  protected:
+    struct Quad {
+        int x, y, w, h;
+        IDirect3DBaseTexture9* texture;
+        bool operator==(const Quad&) const = default;
+    };
+    testing_support::ScopedDeviceGlobals deviceGlobals;
+    testing_support::ScopedValue<int> winX{WinSizeX, 800};
+    testing_support::ScopedValue<int> winY{WinSizeY, 600};
+    testing_support::ScopedValue<smMTRL_SET*> keepSet{ImageMaterials, nullptr};
+    testing_support::ScopedValue<smMTRL*> keepArray{ImageMaterialArray, nullptr};
+    d3d9test::TestDevice device{800, 600, false};
+
+    void SetUp() override {
+        HelpBoxTest::SetUp();
+        saved.Keep(HelpBoxImages);
+        saved.Keep(HelpBoxTextures);
+        saved.Keep(DrawOffsetFlags);
+        std::memset(HelpBoxTextures, 0, sizeof HelpBoxTextures);
+        lpD3DDevice = device.dev;
+        DrawOffsetFlags = 0;
+        std::filesystem::create_directories(game.dir().file("image/dovarada/help"));
+        std::filesystem::copy(std::string(GAME_DATA_DIR) + "/image/dovarada/help",
+                              game.dir().file("image/dovarada/help"),
+                              std::filesystem::copy_options::recursive);
+        plat::ForgetPathCache();
+        CloseTextureList();
+        InitTextureList();
+        CreateImageMaterials();
+        HelpBoxWindow::Init();
+        LoadPendingTextures();
+    }
+    void TearDown() override {
+        for (IDirect3DTexture9*& t : HelpBoxTextures)
+            if (t) t->Release(), t = nullptr;
+        FreeImageMaterials();
+        CloseTextureList();
+        InitTextureList();
+        HelpBoxTest::TearDown();
+    }
+    IDirect3DBaseTexture9* Image(int i) { return GetImageTexture(HelpBoxImages[i]); }
+    std::vector<Quad> Drawn() {
+        plat::D3D9SetRecording(device.dev, true);
+        HelpBoxWindow::Draw();
+        std::vector<Quad> out;
+        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device.dev)) {
+            d3d9test::Vertex v[4];
+            if (r.vertices.size() < sizeof v) continue;
+            std::memcpy(v, r.vertices.data(), sizeof v);
+            out.push_back({static_cast<int>(v[0].x), static_cast<int>(v[0].y),
+                           static_cast<int>(v[3].x - v[0].x), static_cast<int>(v[3].y - v[0].y),
+                           r.texture[0]});
+        }
+        plat::D3D9SetRecording(device.dev, false);
+        return out;
+    }
+    static int Count(const std::vector<Quad>& drawn, const Quad& q) {
+        int n = 0;
+        for (const Quad& d : drawn)
+            n += d == q;
+        return n;
+    }
+};
+
+TEST_F(HelpBoxDrawTest, TheFrameFillSeparatorIconsAndScrollBarAreDrawnInTheirPlaces) {
+    enum { THUMB, BAR, CORNER, LINE, BOX3, BOX4, BOX5, BOX6, BOX7, BOX8, BOX9, SEPARATOR };
+    enum { ICON2_TITLE = 12, ICON2, ICON2_PLAIN, ICON1_TITLE, ICON1 };
+    for (int i = 0; i < HELP_IMG_COUNT; ++i)
+        ASSERT_NE(Image(i), nullptr) << "picture " << i;
+    Write("long.sin", NumberedLines(20));
+    const int x = 50, y = 45, columns = 9, rows = 12;
+    ASSERT_EQ(HelpBoxWindow::OpenBox(HELP_BOX_HELP, x, y, columns, rows, HELP_TEXT_COLOUR, "help\\long.sin"),
+              1);
+    pointer.MoveTo(700, 580);
+    std::vector<Quad> drawn = Drawn();
+    const int right = x + 32 * columns, bottom = y + 32 * rows - 32;
+    struct Piece {
+        const char* what;
+        int x, y, w, h, image;
+    };
+    std::vector<Piece> pieces = {
+        {"top-left corner", x, y, 32, 32, CORNER},
+        {"top-right corner", right, y, 32, 32, BOX3},
+        {"bottom-left corner", x, bottom, 32, 32, BOX7},
+        {"bottom-right corner", right, bottom, 32, 32, BOX9},
+        {"separator", x + 8, y + 48, 32 * columns + 50, 10, SEPARATOR},
+        {"first help icon's title", x + 340, y + 14, 64, 32, ICON2_TITLE},
+        {"first help icon, not hovered", x + 305, y + 14, 32, 32, ICON2_PLAIN},
+        {"second help icon's title", x + 55, y + 13, 64, 32, ICON1_TITLE},
+        {"second help icon", x + 25, y + 13, 32, 32, ICON1},
+        {"scroll bar, 64 below the top of a 12-row box", right + 42, y + 64, 8, 256, BAR},
+        {"scroll thumb", right + 38, y + 64 - 7, 16, 16, THUMB},
+    };
+    for (int i = 0; i + 1 < columns; ++i) {
+        pieces.push_back({"top edge", x + 32 + 32 * i, y, 32, 32, LINE});
+        pieces.push_back({"bottom edge", x + 32 + 32 * i, bottom, 32, 64, BOX8});
+    }
+    for (int j = 1; j + 1 < rows; ++j) {
+        pieces.push_back({"left edge", x, y + 32 * j, 32, 32, BOX4});
+        pieces.push_back({"right edge", right, y + 32 * j, 32, 32, BOX6});
+    }
+    for (int i = 0; i < columns - 2; ++i)
+        for (int j = 0; j < rows - 2; ++j)
+            pieces.push_back({"fill", x + 64 + 32 * i, y + 32 + 32 * j, 32, 32, BOX5});
+    for (const Piece& p : pieces)
+        EXPECT_EQ(Count(drawn, {p.x, p.y, p.w, p.h, Image(p.image)}), 1)
+            << p.what << " at " << p.x << ", " << p.y;
+    EXPECT_EQ(Count(drawn, {x + 305, y + 14, 32, 32, Image(ICON2)}), 0);
+
+    // The pointer on the help icon lights it.
+    pointer.MoveTo(x + 320, y + 20);
+    drawn = Drawn();
+    EXPECT_EQ(Count(drawn, {x + 305, y + 14, 32, 32, Image(ICON2)}), 1) << "hovered";
+    EXPECT_EQ(Count(drawn, {x + 305, y + 14, 32, 32, Image(ICON2_PLAIN)}), 0) << "hovered";
+    ClearHelpSlot(0);
+
+    // Few lines: no bar; a notice draws no help icons.
+    Write("short.sin", NumberedLines(3));
+    ASSERT_EQ(HelpBoxWindow::OpenBox(HELP_BOX_NOTICE, x, y, columns, 10, HELP_BOX_COLOUR, "help\\short.sin"),
+              1);
+    HelpBoxState.linkedHelp = 1;
+    drawn = Drawn();
+    EXPECT_EQ(Count(drawn, {right + 42, y + 53, 8, 256, Image(BAR)}), 0) << "no scroll bar";
+    EXPECT_EQ(Count(drawn, {x + 25, y + 13, 32, 32, Image(ICON1)}), 0) << "no help icons";
+    EXPECT_EQ(Count(drawn, {x + 8, y + 48, 32 * columns + 50, 10, Image(SEPARATOR)}), 1);
 }
 
 } // namespace

@@ -1236,9 +1236,9 @@ TEST_F(MessageBoxTest, TheRewardOfferIsAcceptedRefusedOrAsksForTheNumber) {
 }
 
 TEST_F(MessageBoxTest, TheNumberPromptKeepsItsLettersAsTheGameHoldsThem) {
-    // As the game's code page holds Vietnamese: the tone after its letter, as a mark of its own.
+    // The prompt's own bytes: here every toned letter is one character of its own.
     EXPECT_STREQ(ConfirmBoxLines[11].second,
-                 "Vui lo\xcc\x80ng nh\xc3\xa2\xcc\xa3p va\xcc\x80o ch\xc6\xb0\xcc\x83 s\xc3\xb4\xcc\x81 ");
+                 "Vui l\xc3\xb2ng nh\xe1\xba\xadp v\xc3\xa0o ch\xe1\xbb\xaf s\xe1\xbb\x91 ");
 }
 
 TEST_F(MessageBoxTest, TheControlNumberIsMasked) {

@@ -9,6 +9,7 @@
 #include "interface/zezovuro_overlay.h"
 #include "net/message_families.h"
 #include "support/guards.h"
+#include "support/recording_font.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -499,6 +500,125 @@ TEST_F(ZezovuroDrawTest, NothingIsDrawnUnloadedOrForANegativeImage) {
     ZezovuroDataLoaded = 0;
     EXPECT_EQ(DrawZezovuroAnims(), 0);
     EXPECT_TRUE(ZezDrawnQuads().empty());
+}
+
+// The seal captions: a kind-2 track without an image names its animation's seal in the large
+// text, at the seal's own x and 350 down, scaled to the window, with the track's alpha.
+TEST_F(ZezovuroDrawTest, ASealTrackWithoutImageShowsItsCaptionScaledWithItsAlpha) {
+    testing_support::TextRecordingFont normal, large;
+    ZezovuroFonts[0] = &normal;
+    ZezovuroFonts[1] = &large;
+    const struct {
+        int number, x;
+        const char* text;
+    } seals[] = {{25, 265, "Quake seal"},   {26, 280, "Stun seal"},    {27, 260, "Freeze seal"},
+                 {28, 260, "Rabbie seal"},  {29, 235, "Stygian seal"}, {30, 150, "Guardian Saint seal"},
+                 {31, 210, "5000 Point UP"}};
+    ZezSprite(0, {-2}, 2);
+    ZezovuroSprites[0].image[0] = -1;
+    for (const auto& seal : seals) {
+        ZezAnim(seal.number, {{0, 0}});
+        ASSERT_EQ(StartZezovuroAnim(seal.number, nullptr, 0), 1) << seal.number;
+        large.rows.clear();
+        DrawZezovuroAnims();
+        ASSERT_EQ(large.rows.size(), 1u) << seal.number;
+        EXPECT_EQ(large.rows[0].text, seal.text);
+        EXPECT_EQ(large.rows[0].x, seal.x);
+        EXPECT_EQ(large.rows[0].y, 350);
+        EXPECT_EQ(large.rows[0].colour, D3DCOLOR_ARGB(100, 255, 230, 0)) << "the first alpha byte";
+        EXPECT_TRUE(normal.rows.empty());
+        ClearZezovuroAnims();
+    }
+    // Twice the screen's size: twice the place.
+    WinSizeX = 1600;
+    WinSizeY = 1200;
+    ZezAnim(27, {{0, 0}});
+    ASSERT_EQ(StartZezovuroAnim(27, nullptr, 0), 1);
+    large.rows.clear();
+    DrawZezovuroAnims();
+    ASSERT_EQ(large.rows.size(), 1u);
+    EXPECT_EQ(large.rows[0].x, 520);
+    EXPECT_EQ(large.rows[0].y, 700);
+    // Another kind, or an animation of no seal, shows no caption.
+    ClearZezovuroAnims();
+    ZezovuroSprites[0].kind = 1;
+    ASSERT_EQ(StartZezovuroAnim(27, nullptr, 0), 1);
+    large.rows.clear();
+    DrawZezovuroAnims();
+    EXPECT_TRUE(large.rows.empty()) << "kind 1";
+    ClearZezovuroAnims();
+    ZezovuroSprites[0].kind = 2;
+    ZezAnim(24, {{0, 0}});
+    ASSERT_EQ(StartZezovuroAnim(24, nullptr, 0), 1);
+    DrawZezovuroAnims();
+    EXPECT_TRUE(large.rows.empty()) << "animation 24";
+}
+
+// The event-team panel, drawn while a track whose parameter is 1 holds.
+TEST_F(ZezovuroDrawTest, AHeldTrackWithParameterOneShowsTheTeamPanel) {
+    testing_support::TextRecordingFont normal, large;
+    ZezovuroFonts[0] = &normal;
+    ZezovuroFonts[1] = &large;
+    ScopedBytes<sZEZOVURO_TEAM_PANEL> panel{ZezovuroTeamPanel};
+    ZezSprite(0, {2, -2}, 1);
+    ZezovuroSprites[0].image[0] = ZezovuroSprites[0].image[1] = -1;
+    ZezAnim(5, {{0, 0}});
+    struct Row {
+        std::string text;
+        int x, y;
+        D3DCOLOR colour;
+    };
+    const auto drawn = [&] {
+        normal.rows.clear();
+        DrawZezovuroAnims();
+        std::vector<Row> out;
+        for (const auto& r : normal.rows)
+            out.push_back({r.text, r.x, r.y, r.colour});
+        return out;
+    };
+    const D3DCOLOR name = D3DCOLOR_ARGB(255, 255, 246, 196), line = D3DCOLOR_ARGB(255, 255, 216, 0);
+    ZezovuroTeamPanel = {};
+    ZezovuroTeamPanel.teamCount = 2;
+    ZezovuroTeamPanel.teamName[0] = 0;
+    ZezovuroTeamPanel.teamName[1] = 3;
+    ZezovuroTeamPanel.joinCount = 2;
+    ZezovuroTeamPanel.joinName[0] = 4;
+    ZezovuroTeamPanel.joinName[1] = 5;
+    ASSERT_EQ(StartZezovuroAnim(5, nullptr, 1), 1);
+    EXPECT_TRUE(drawn().empty()) << "the track moves: no panel yet";
+    ZezSteps(3);
+    std::vector<Row> rows = drawn();
+    ASSERT_EQ(rows.size(), 5u) << "held";
+    const std::vector<Row> want = {{"Thử thách của Nước", 680, 200, name},
+                                   {"Thử thách của Lửa", 680, 230, name},
+                                   {"Tầng Nhật Quan and Tầng Nguyệt Quang of", 490, 320, line},
+                                   {"Join team", 490, 350, line},
+                                   {"Chuyển lên tầng cao hơn.", 490, 380, line}};
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(rows[i].text, want[i].text) << i;
+        EXPECT_EQ(rows[i].x, want[i].x) << i;
+        EXPECT_EQ(rows[i].y, want[i].y) << i;
+        EXPECT_EQ(rows[i].colour, want[i].colour) << i;
+    }
+    // Three teams take the first row's places; one joining team its own format.
+    ZezovuroTeamPanel.teamCount = 3;
+    ZezovuroTeamPanel.teamName[2] = 1;
+    ZezovuroTeamPanel.joinCount = 1;
+    rows = drawn();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].x, 490);
+    EXPECT_EQ(rows[0].y, 170);
+    EXPECT_EQ(rows[2].text, "Thử thách của Đất");
+    EXPECT_EQ(rows[2].y, 230);
+    EXPECT_EQ(rows[3].text, "Tầng Nhật Quan of");
+    // No team listed: nothing; the same hold without the parameter: nothing.
+    ZezovuroTeamPanel.teamCount = 0;
+    EXPECT_TRUE(drawn().empty());
+    ZezovuroTeamPanel.teamCount = 2;
+    ClearZezovuroAnims();
+    ASSERT_EQ(StartZezovuroAnim(5, nullptr, 0), 1);
+    ZezSteps(3);
+    EXPECT_TRUE(drawn().empty()) << "parameter 0";
 }
 
 TEST(ZezovuroTeamNameTest, AnIndexOutOfRangeNamesNoTeam) {
