@@ -106,6 +106,9 @@ TEST_F(QuestWindowDrawTest, TheChosenRewardWeaponIsDrawnInTheSizeOfItsKind) {
             EXPECT_NE(seen, quads[0].texture) << "choice " << c.choice << " has a picture of its own";
         pictures.push_back(quads[0].texture);
     }
+    QuestWindowState.choice = 11;
+    EXPECT_TRUE(Quads().empty()) << "past the ten weapons no picture is taken for the reward";
+    QuestWindowState.choice = 3;
     QuestWindowState.shown = 0;
     EXPECT_TRUE(Quads().empty()) << "not shown, nothing drawn";
 }
