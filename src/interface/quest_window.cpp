@@ -426,8 +426,9 @@ int QuestWindow::Init() {
 int QuestWindow::Draw() {
     const sQUEST_WINDOW_STATE& s = QuestWindowState;
     const bool choosing = quest40.state == 13;
-    // The reward weapon's picture, in the size of its kind. Only the ten weapons count as a
-    // choice: an eleventh would draw the left arrow's picture as the reward (mend).
+    // The reward weapon's picture, in the size of its kind.
+    // Mend: an eleventh choice was let through to the picture table, whose eleventh picture is the
+    // left arrow: it would be drawn as the reward. Only the ten weapons are drawn.
     if (s.shown && s.choice >= 1 && s.choice <= QUEST40_REWARD_CHOICES) {
         int w = 44, h = 88;
         if (s.choice == 2) h = 66;

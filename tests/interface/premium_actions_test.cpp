@@ -120,6 +120,20 @@ class PremiumActionsTest : public LinksTest {
     }
 };
 
+// Every row of the cores' table: the field each number warps to and the level it asks.
+TEST_F(PremiumActionsTest, EveryTeleportNumberHasItsFieldAndMinimumLevel) {
+    const int rows[35][2] = {{20, 0},  {19, 0},   {17, 0},   {0, 0},    {2, 0},    {4, 110},  {5, 0},
+                             {7, 0},   {8, 0},    {10, 0},   {11, 55},  {12, 55},  {25, 55},  {24, 55},
+                             {26, 65}, {13, 40},  {14, 50},  {15, 60},  {22, 70},  {23, 75},  {42, 80},
+                             {34, 70}, {27, 80},  {28, 85},  {29, 90},  {31, 90},  {35, 90},  {36, 90},
+                             {37, 95}, {38, 100}, {40, 100}, {41, 100}, {43, 102}, {44, 110}, {46, 120}};
+    for (int number = 1; number <= 35; ++number) {
+        int minLevel = -1;
+        EXPECT_EQ(TeleportField(number, &minLevel), rows[number - 1][0]) << number;
+        EXPECT_EQ(minLevel, rows[number - 1][1]) << number;
+    }
+}
+
 TEST_F(PremiumActionsTest, TheTeleportTableGivesFieldAndLevelByNumber) {
     struct Case {
         int number, field, minLevel;

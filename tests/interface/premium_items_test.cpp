@@ -326,4 +326,78 @@ TEST_F(PremiumItemsTest, APetItemSetsThePlayersPetType) {
     EXPECT_EQ(PremiumState.slots[0].time[1], START + 2592000);
 }
 
+// Every timed use number: the kind, value and length of the item it adds and, for a pair, the
+// second item with the same length.
+TEST_F(PremiumItemsTest, EveryTimedUseAddsItsItemsForTheirTime) {
+    constexpr int H = 3600, H3 = 10800, D = 86400, W = 604800, M = 2592000;
+    struct Row {
+        int use, kind, value, seconds, pairKind, pairValue;
+    } const rows[] = {
+        {12, 1, 50, D, 0, 0},    {14, 1, 50, W, 0, 0},    {121, 1, 50, H, 0, 0},   {13, 2, 30, D, 0, 0},
+        {15, 2, 30, W, 0, 0},    {123, 2, 50, H, 0, 0},   {46, 2, 50, D, 0, 0},    {47, 2, 50, W, 0, 0},
+        {80, 2, 100, D, 0, 0},   {81, 2, 100, W, 0, 0},   {87, 2, 100, M, 0, 0},   {107, 2, 100, H, 0, 0},
+        {19, 3, 0, H3, 0, 0},    {20, 3, 0, D, 0, 0},     {124, 3, 0, H, 0, 0},    {137, 3, 0, W, 0, 0},
+        {21, 4, 0, H3, 0, 0},    {22, 4, 0, D, 0, 0},     {125, 4, 0, H, 0, 0},    {136, 4, 0, W, 0, 0},
+        {24, 1, 20, H3, 2, 10},  {25, 1, 20, D, 2, 10},   {26, 1, 20, W, 2, 10},   {27, 1, 20, M, 2, 10},
+        {28, 1, 30, H3, 2, 20},  {29, 1, 30, D, 2, 20},   {30, 1, 30, W, 2, 20},   {31, 1, 30, M, 2, 20},
+        {32, 1, 40, H3, 2, 30},  {33, 1, 40, D, 2, 30},   {34, 1, 40, W, 2, 30},   {35, 1, 40, M, 2, 30},
+        {66, 1, 50, H3, 2, 40},  {67, 1, 50, D, 2, 40},   {68, 1, 50, W, 2, 40},   {48, 5, 300, W, 0, 0},
+        {49, 5, 300, M, 0, 0},   {64, 5, 500, W, 0, 0},   {65, 5, 500, M, 0, 0},   {50, 6, 30, D, 0, 0},
+        {51, 6, 30, W, 0, 0},    {126, 6, 30, H, 0, 0},   {52, 6, 10, H3, 2, 10},  {53, 6, 10, D, 2, 10},
+        {54, 6, 10, W, 2, 10},   {55, 6, 20, H3, 2, 20},  {56, 6, 20, D, 2, 20},   {57, 6, 20, W, 2, 20},
+        {58, 6, 30, H3, 2, 30},  {59, 6, 30, D, 2, 30},   {60, 6, 30, W, 2, 30},   {61, 6, 40, H3, 2, 40},
+        {62, 6, 40, D, 2, 40},   {63, 6, 40, W, 2, 40},   {69, 7, 30, D, 0, 0},    {70, 7, 30, W, 0, 0},
+        {71, 7, 30, H3, 0, 0},   {88, 7, 30, M, 0, 0},    {108, 7, 30, H, 0, 0},   {99, 8, 30, M, 0, 0},
+        {103, 8, 30, D, 0, 0},   {109, 8, 30, W, 0, 0},   {117, 8, 30, H, 0, 0},   {100, 9, 30, M, 0, 0},
+        {104, 9, 30, D, 0, 0},   {110, 9, 30, W, 0, 0},   {118, 9, 30, H, 0, 0},   {101, 10, 30, M, 0, 0},
+        {105, 10, 30, D, 0, 0},  {111, 10, 30, W, 0, 0},  {119, 10, 30, H, 0, 0},  {102, 11, 30, M, 0, 0},
+        {106, 11, 30, D, 0, 0},  {112, 11, 30, W, 0, 0},  {120, 11, 30, H, 0, 0},  {127, 12, 0, H, 0, 0},
+        {128, 12, 0, H3, 0, 0},  {129, 12, 0, D, 0, 0},   {132, 13, 30, D, 0, 0},  {133, 13, 30, W, 0, 0},
+        {140, 18, 0, W, 0, 0},   {141, 19, 0, W, 0, 0},   {142, 20, 0, W, 0, 0},   {143, 21, 0, W, 0, 0},
+        {144, 18, 0, M, 0, 0},   {145, 19, 0, M, 0, 0},   {146, 20, 0, M, 0, 0},   {147, 21, 0, M, 0, 0},
+        {150, 14, 30, H3, 0, 0}, {151, 15, 30, H3, 0, 0}, {152, 16, 30, H3, 0, 0}, {153, 17, 30, H3, 0, 0},
+    };
+    const char* const names[] = {"",
+                                 "Third Eyes",
+                                 "EXP Increase Potion",
+                                 "Vampiric Cuspid",
+                                 "Mana Recharging Potion",
+                                 "Might of awell",
+                                 "Mana Reduce Potion",
+                                 "Phoenix Pet",
+                                 "Rion (Rion)",
+                                 "Nepushisu (Nepsys)",
+                                 "Io (Io)",
+                                 "Mutu (Mute)",
+                                 "Dracula's Cuspid",
+                                 "Stamina Reduce potion",
+                                 "Wing of Babel ( 1st )",
+                                 "Wing of Babel ( 2st )",
+                                 "Wing of Babel ( 3st )",
+                                 "Wing of Babel ( 4st )",
+                                 "WareHouse Page",
+                                 "WareHouse Page",
+                                 "WareHouse Page",
+                                 "WareHouse Page"};
+    smUNIT player{};
+    PlayerUnit = &player;
+    for (const Row& r : rows) {
+        SetUp();
+        PremiumItemWindow::useLock = 0;
+        EXPECT_EQ(PremiumItemWindow::UseItem(r.use), 1) << r.use;
+        const TimedItemSlot& s = PremiumState.slots[0];
+        EXPECT_EQ(s.kind, r.kind) << r.use;
+        EXPECT_EQ(s.value, r.value) << r.use;
+        EXPECT_EQ(s.time[1], START + r.seconds) << r.use;
+        EXPECT_STREQ(s.name, names[r.kind]) << r.use;
+        const TimedItemSlot& second = PremiumState.slots[1];
+        EXPECT_EQ(second.active, r.pairKind ? 1 : 0) << r.use;
+        if (r.pairKind) {
+            EXPECT_EQ(second.kind, r.pairKind) << r.use;
+            EXPECT_EQ(second.value, r.pairValue) << r.use;
+            EXPECT_EQ(second.time[1], START + r.seconds) << r.use;
+        }
+    }
+}
+
 } // namespace

@@ -170,6 +170,39 @@ TEST_F(QuestWindowTest, RepeatKillsCountPerTargetUntilAllNeedsAreMet) {
     EXPECT_EQ(RepeatQuestData.record.state, 2);
 }
 
+// Every daily quest's needs as its start sets them and the kill numbers of its targets, each
+// counted by its own kill and the quest done when all its needs are met.
+TEST_F(QuestWindowTest, EveryRepeatQuestHasItsNeedsAndKillNumbers) {
+    struct Row {
+        int quest;
+        int needs[3], kills[3];
+    } const rows[] = {
+        {60, {30, 0, 0}, {50, 0, 0}},     {61, {30, 0, 0}, {50, 0, 0}},     {62, {20, 10, 0}, {51, 52, 0}},
+        {63, {16, 10, 0}, {53, 54, 0}},   {64, {30, 30, 0}, {55, 56, 0}},   {65, {30, 20, 0}, {57, 3, 0}},
+        {66, {20, 30, 0}, {58, 59, 0}},   {67, {30, 20, 0}, {21, 22, 0}},   {68, {40, 0, 0}, {60, 0, 0}},
+        {69, {50, 0, 0}, {61, 0, 0}},     {70, {25, 30, 0}, {62, 14, 0}},   {71, {20, 30, 0}, {63, 64, 0}},
+        {72, {10, 0, 0}, {65, 0, 0}},     {73, {30, 20, 0}, {66, 67, 0}},   {74, {20, 20, 0}, {68, 69, 0}},
+        {75, {20, 20, 15}, {70, 71, 72}}, {76, {20, 20, 20}, {73, 74, 75}}, {77, {25, 25, 0}, {76, 77, 0}},
+        {78, {20, 20, 20}, {90, 91, 92}}, {79, {20, 20, 10}, {93, 94, 95}},
+    };
+    for (const Row& row : rows) {
+        RepeatQuestData.record = {};
+        RepeatQuestData.record.quest = row.quest;
+        StartRepeatQuest();
+        ASSERT_EQ(RepeatQuestData.record.state, 1) << row.quest;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(RepeatQuestData.record.targets[i].need, row.needs[i]) << row.quest << " target " << i;
+            EXPECT_EQ(RepeatKillNumber(i), row.kills[i]) << row.quest << " target " << i;
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < row.needs[i]; ++k)
+                OnRepeatQuestKill(row.kills[i]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(RepeatQuestData.record.targets[i].count, row.needs[i]) << row.quest << " target " << i;
+        EXPECT_EQ(RepeatQuestData.record.state, 2) << row.quest;
+    }
+}
+
 TEST_F(QuestWindowTest, RepeatKillNumbersPastTheNameTableAreCounted) {
     RepeatQuestData.record.quest = 79;
     StartRepeatQuest();
