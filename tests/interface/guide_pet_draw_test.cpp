@@ -14,6 +14,7 @@
 #include "support/message_box_guard.h"
 #include "support/player_pointer.h"
 
+#include "support/drawn_quads.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,9 +41,7 @@ class GuidePetDrawTest : public ::testing::Test {
     testing_support::ScopedDeviceGlobals deviceGlobals;
     std::unique_ptr<d3d9test::TestDevice> device;
 
-    struct Quad {
-        int x, y, w, h;
-    };
+    using Quad = testing_support::DrawnQuad;
 
     void SetUp() override {
         ResetGuidePet();
@@ -62,18 +61,7 @@ class GuidePetDrawTest : public ::testing::Test {
         device.reset();
     }
     std::vector<Quad> Quads() {
-        plat::D3D9SetRecording(device->dev, true);
-        GuidePet::Draw();
-        std::vector<Quad> out;
-        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
-            if (r.vertices.size() < 4 * sizeof(d3d9test::Vertex)) continue;
-            d3d9test::Vertex v[4];
-            std::memcpy(v, r.vertices.data(), sizeof v);
-            out.push_back({int(v[0].x + 0.5f), int(v[0].y + 0.5f), int(v[3].x - v[0].x + 0.5f),
-                           int(v[3].y - v[0].y + 0.5f)});
-        }
-        plat::D3D9SetRecording(device->dev, false);
-        return out;
+        return testing_support::DrawnQuads(device->dev, [] { GuidePet::Draw(); });
     }
     static const Quad* Find(const std::vector<Quad>& quads, int x, int y, int w, int h) {
         for (const Quad& q : quads)

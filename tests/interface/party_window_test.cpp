@@ -16,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "win32.h"
 
+#include "support/drawn_quads.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -378,17 +379,9 @@ class PartyWindowDrawTest : public PartyWindowTest {
     }
     // Every quad drawn by f, as whole pixels.
     std::vector<Quad> Quads(void (*f)()) {
-        plat::D3D9SetRecording(device->dev, true);
-        f();
         std::vector<Quad> out;
-        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
-            if (r.vertices.size() < 4 * sizeof(d3d9test::Vertex)) continue;
-            d3d9test::Vertex v[4];
-            std::memcpy(v, r.vertices.data(), sizeof v);
-            out.push_back({int(v[0].x + 0.5f), int(v[0].y + 0.5f), int(v[3].x - v[0].x + 0.5f),
-                           int(v[3].y - v[0].y + 0.5f)});
-        }
-        plat::D3D9SetRecording(device->dev, false);
+        for (const testing_support::DrawnQuad& q : testing_support::DrawnQuads(device->dev, f))
+            out.push_back({q.x, q.y, q.w, q.h});
         return out;
     }
     static bool Has(const std::vector<Quad>& quads, Quad q) {

@@ -13,6 +13,7 @@
 #include "platform/d3d9_record.h"
 #include "support/guards.h"
 
+#include "support/drawn_quads.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -65,17 +66,10 @@ class PremiumItemsDrawTest : public ::testing::Test {
         s.alpha = 255;
     }
     std::vector<Quad> Quads() {
-        plat::D3D9SetRecording(device->dev, true);
-        PremiumItemWindow::Draw();
         std::vector<Quad> out;
-        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
-            if (r.vertices.size() < 4 * sizeof(d3d9test::Vertex)) continue;
-            d3d9test::Vertex v[4];
-            std::memcpy(v, r.vertices.data(), sizeof v);
-            out.push_back({int(v[0].x + 0.5f), int(v[0].y + 0.5f), int(v[3].x - v[0].x + 0.5f),
-                           int(v[3].y - v[0].y + 0.5f)});
-        }
-        plat::D3D9SetRecording(device->dev, false);
+        for (const testing_support::DrawnQuad& q :
+             testing_support::DrawnQuads(device->dev, [] { PremiumItemWindow::Draw(); }))
+            out.push_back({q.x, q.y, q.w, q.h});
         return out;
     }
 };

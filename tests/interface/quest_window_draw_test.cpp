@@ -10,6 +10,7 @@
 #include "support/guards.h"
 #include "support/temp_dir.h"
 
+#include "support/drawn_quads.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,10 +28,7 @@ class QuestWindowDrawTest : public BoxFixture {
     std::unique_ptr<d3d9test::TestDevice> device;
     std::unique_ptr<testing_support::ScopedGameDir> game;
 
-    struct Quad {
-        int x, y, w, h;
-        IDirect3DBaseTexture9* texture;
-    };
+    using Quad = testing_support::DrawnQuad;
 
     void SetUp() override {
         BoxFixture::SetUp();
@@ -63,18 +61,7 @@ class QuestWindowDrawTest : public BoxFixture {
         BoxFixture::TearDown();
     }
     std::vector<Quad> Quads() {
-        plat::D3D9SetRecording(device->dev, true);
-        QuestWindow::Draw();
-        std::vector<Quad> out;
-        for (const plat::D3D9DrawRecord& r : plat::D3D9Records(device->dev)) {
-            if (r.vertices.size() < 4 * sizeof(d3d9test::Vertex)) continue;
-            d3d9test::Vertex v[4];
-            std::memcpy(v, r.vertices.data(), sizeof v);
-            out.push_back({int(v[0].x + 0.5f), int(v[0].y + 0.5f), int(v[3].x - v[0].x + 0.5f),
-                           int(v[3].y - v[0].y + 0.5f), r.texture[0]});
-        }
-        plat::D3D9SetRecording(device->dev, false);
-        return out;
+        return testing_support::DrawnQuads(device->dev, [] { QuestWindow::Draw(); });
     }
     static const Quad* At(const std::vector<Quad>& quads, int x, int y) {
         for (const Quad& q : quads)
