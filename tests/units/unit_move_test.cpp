@@ -415,6 +415,22 @@ class OwnBoundTest : public UnitMoveTest {
         castle = FieldTable[3]; // the town's ground under the castle's number
         castle.FieldNumber = 33;
     }
+    // A live character of the kind 20 units east of the own character, who starts walking east
+    // toward it.
+    const smUNIT& WalkEastTowardACharacter(int kind) {
+        smUNIT& other = OtherUnits[0];
+        other = smUNIT{};
+        other.inUse = other.ready = 1;
+        other.smCharInfo.kind = kind;
+        other.smCharInfo.life = 10;
+        other.lastUpdateTime = GameClock;
+        StandInTown(-150, 0, kEast);
+        other.pX = unit->pX + 20 * kMap;
+        other.pY = unit->pY;
+        other.pZ = unit->pZ;
+        unit->movingFlag = 1;
+        return other;
+    }
     void WalkFrom(int dx, int dz, int heading, int steps = 30) {
         StandInTown(dx, dz, heading);
         unit->movingFlag = 1;
@@ -496,17 +512,7 @@ TEST_F(OwnBoundTest, BumpingIntoAPlayerShowsItInThePortraitWhenFollowing) {
                           Case{1, UNIT_KIND_MONSTER, false}}) {
         PortraitState = {};
         OwnStep.portraitFollowsTouched = c.follows;
-        smUNIT& other = OtherUnits[0];
-        other = smUNIT{};
-        other.inUse = other.ready = 1;
-        other.smCharInfo.kind = c.kind;
-        other.smCharInfo.life = 10;
-        other.lastUpdateTime = GameClock;
-        StandInTown(-150, 0, kEast);
-        other.pX = unit->pX + 20 * kMap;
-        other.pY = unit->pY;
-        other.pZ = unit->pZ;
-        unit->movingFlag = 1;
+        const smUNIT& other = WalkEastTowardACharacter(c.kind);
         for (int i = 0; i < 30; ++i)
             unit->Main();
         EXPECT_EQ(PortraitState.source == &other, c.shown) << "follows " << c.follows << " kind " << c.kind;
@@ -516,17 +522,7 @@ TEST_F(OwnBoundTest, BumpingIntoAPlayerShowsItInThePortraitWhenFollowing) {
 // A walk into a player stops at him; steered away, the first move is a turned one round him, and
 // once clear the walk goes straight along the heading again.
 TEST_F(OwnBoundTest, AWalkSteeredAwayFromAPlayerItBumpedGoesStraightOnceClear) {
-    smUNIT& other = OtherUnits[0];
-    other = smUNIT{};
-    other.inUse = other.ready = 1;
-    other.smCharInfo.kind = UNIT_KIND_PLAYER;
-    other.smCharInfo.life = 10;
-    other.lastUpdateTime = GameClock;
-    StandInTown(-150, 0, kEast);
-    other.pX = unit->pX + 20 * kMap;
-    other.pY = unit->pY;
-    other.pZ = unit->pZ;
-    unit->movingFlag = 1;
+    WalkEastTowardACharacter(UNIT_KIND_PLAYER);
     for (int i = 0; i < 10; ++i)
         unit->Main();
     ASSERT_EQ(unit->freeOfUnits, 1) << "the walk never met the player in its way";
