@@ -151,7 +151,8 @@ int OnStartScreenMessage(const MessageReader& m) {
 int OnServerList(const MessageReader& m) {
     const int32_t flag = m.Int32(offsetof(sGAME_SERVER_LIST, clanRow));
     const int32_t row = m.Int32(offsetof(sGAME_SERVER_LIST, count));
-    // The extra row lies after the listed ones; it must lie wholly inside the message.
+    // Mend: the row index comes from the wire; a clan row outside the message would be read past
+    // its end, so such a list is dropped whole. The extra row lies after the listed ones.
     constexpr int ROW_SIZE = sizeof(sGAME_SERVER_ENTRY);
     const int64_t rowOffset = START_LIST_HEADER_SIZE + int64_t(ROW_SIZE) * row;
     const bool rowFits = row >= 0 && m.Fits(rowOffset, ROW_SIZE);

@@ -74,6 +74,47 @@ TEST_F(PipelineShadeTest, VerticesFarInTheFogSkipTheLights) {
     EXPECT_EQ(v->colour[2], 0);
 }
 
+// Red, green and blue stop at 540; alpha has no cap and keeps growing.
+TEST_F(PipelineShadeTest, AlphaIsNotCappedWhereTheColoursAre) {
+    MainPipeline.PushLight(0, 0, 100000, 400, 0, 0, 400, 16384);
+    MainPipeline.PushLight(0, 0, 100000, 400, 0, 0, 400, 16384);
+    smPIPE_VERTEX* v = Vertex(0, 0, 100000);
+    MainPipeline.ShadeVertices(0);
+    EXPECT_EQ(v->colour[2], 540);
+    EXPECT_EQ(v->colour[3], 800);
+}
+
+// Both lists stop lighting exactly at the fog start plus 384 map units, and light just before it.
+TEST_F(PipelineShadeTest, EachListLightsUpToTheFogMarginAndNotFromIt) {
+    struct Case {
+        const char* what;
+        bool statics;
+        int depth; // map units
+        int16_t red;
+    } cases[] = {
+        {"static, one unit before the margin", true, FogStart + 383, 100},
+        {"static, at the margin", true, FogStart + 384, 0},
+        {"dynamic, one unit before the margin", false, FogStart + 383, 100},
+        {"dynamic, at the margin", false, FogStart + 384, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainPipeline.DropStaticLights();
+        MainPipeline.DropDynamicLights();
+        MainPipeline.BeginFrame();
+        const int z = c.depth * kMap;
+        if (c.statics) {
+            MainPipeline.AddLight(8, 0, 0, z, 100, 0, 0, 0, 16384);
+            MainPipeline.staticLightingOn = 1;
+        } else {
+            MainPipeline.PushLight(0, 0, z, 100, 0, 0, 0, 16384);
+        }
+        smPIPE_VERTEX* v = Vertex(0, 0, z);
+        MainPipeline.ShadeVertices(0);
+        EXPECT_EQ(v->colour[2], c.red);
+    }
+}
+
 TEST_F(PipelineShadeTest, PackingSplitsNegativeInRangeAndOverbright) {
     struct Case {
         int16_t in;

@@ -167,7 +167,10 @@ TEST_F(StageDrawTest, WallFacesAreHiddenByTheDefaultMask) {
     p.BeginFrameEx(s->vertices, 1);
     EXPECT_EQ(p.QueueStageFace(&s->faces[0]), nullptr);
     EXPECT_EQ(p.vertexCount, 0);
+    // Stamped before the mask is looked at: a hidden face is not looked at again in this draw.
+    EXPECT_EQ(s->faces[0].drawStamp, 1u);
     p.skipFaceFlags = 0;
+    EXPECT_EQ(p.QueueStageFace(&s->faces[0]), nullptr);
     p.BeginFrameEx(s->vertices, 2);
     EXPECT_NE(p.QueueStageFace(&s->faces[0]), nullptr);
 }

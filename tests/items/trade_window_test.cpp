@@ -161,19 +161,21 @@ TEST_F(TradeWindowTest, ARequestIsAnsweredByItsStepWhenThePartnerMayTrade) {
         const char* what;
         int step;
         int distance;
-        bool overweight, warehouse, npcShop, unnamed;
+        int weight; // the limit is 1000
+        bool warehouse, npcShop, unnamed;
         int pending, open;
         int startSent; // step 2 went back
     } cases[] = {
-        {"a near request waits for the answer", 0, 100, false, false, false, false, 1, 0, 0},
-        {"a request from 256 units is ignored", 0, 256, false, false, false, false, 0, 0, 0},
-        {"an overweight player is told", 0, 100, true, false, false, false, 0, 0, 0},
-        {"the warehouse blocks every step", 0, 100, false, true, false, false, 0, 0, 0},
-        {"an unnamed sender is ignored", 2, 100, false, false, false, true, 0, 0, 0},
-        {"an acceptance starts the trade and tells the partner", 1, 100, false, false, false, false, 0, 1, 1},
-        {"an acceptance while the NPC shop is open is ignored", 1, 100, false, false, true, false, 0, 0, 0},
-        {"an acceptance from afar is ignored", 1, 300, false, false, false, false, 0, 0, 0},
-        {"a start opens the trade", 2, 1000, false, false, false, false, 0, 1, 0},
+        {"a near request waits for the answer", 0, 100, 0, false, false, false, 1, 0, 0},
+        {"a request from 256 units is ignored", 0, 256, 0, false, false, false, 0, 0, 0},
+        {"an overweight player is told", 0, 100, 1001, false, false, false, 0, 0, 0},
+        {"a player carrying exactly his limit may trade", 0, 100, 1000, false, false, false, 1, 0, 0},
+        {"the warehouse blocks every step", 0, 100, 0, true, false, false, 0, 0, 0},
+        {"an unnamed sender is ignored", 2, 100, 0, false, false, true, 0, 0, 0},
+        {"an acceptance starts the trade and tells the partner", 1, 100, 0, false, false, false, 0, 1, 1},
+        {"an acceptance while the NPC shop is open is ignored", 1, 100, 0, false, true, false, 0, 0, 0},
+        {"an acceptance from afar is ignored", 1, 300, 0, false, false, false, 0, 0, 0},
+        {"a start opens the trade", 2, 1000, 0, false, false, false, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,7 +184,7 @@ TEST_F(TradeWindowTest, ARequestIsAnsweredByItsStepWhenThePartnerMayTrade) {
         LastTradeRequest = {};
         std::memset(MessageRows, 0, sizeof MessageRows);
         Place(c.distance);
-        player.weight = c.overweight ? 1001 : 0;
+        player.weight = static_cast<int16_t>(c.weight);
         WarehouseWindow::isOpen = c.warehouse;
         ShopWindow::isOpen = c.npcShop;
         OtherUnits[0].smCharInfo.szName[0] = c.unnamed ? 0 : 'W';

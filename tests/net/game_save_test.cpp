@@ -370,7 +370,7 @@ TEST_F(WarehouseSaveTest, AnEmptyWarehouseStillMakesAMessage) {
     EXPECT_EQ(Word(message, 0), packed + 288);
     EXPECT_EQ(static_cast<uint32_t>(Word(message, 4)), MSG_WAREHOUSE_DATA);
     EXPECT_EQ(static_cast<uint32_t>(Word(message, 8)), 0u) << "the weighted sum of zeros";
-    EXPECT_EQ(Word(message, 12), WAREHOUSE_BLOCK_VERSION);
+    EXPECT_EQ(Word(message, 12), 5) << "block version 5, and 0 in the half-word after it";
     EXPECT_EQ(Word(message, 16), 0) << "no check words in a copy";
     EXPECT_EQ(Word(message, 20), 0);
     EXPECT_EQ(LastWarehouseLength, packed);

@@ -162,6 +162,8 @@ TEST_F(DispatcherLinksTest, RelaysGoOnceToEachLinkOfItsOwn) {
     const Case cases[] = {
         {"all: User shares Main, Extend its own", MSG_RELAY_ALL, "127.0.0.1", "127.0.0.3", 2},
         {"all: three links", MSG_RELAY_ALL, "127.0.0.2", "127.0.0.3", 3},
+        {"all: Extend shares Main, User its own", MSG_RELAY_ALL, "127.0.0.2", "127.0.0.1", 2},
+        {"all: User and Extend share Main", MSG_RELAY_ALL, "127.0.0.1", "127.0.0.1", 1},
         {"data", MSG_RELAY_DATA, "127.0.0.2", "127.0.0.3", 1},
         {"area without an area link: Main", MSG_RELAY_AREA, "127.0.0.2", "127.0.0.3", 1},
     };

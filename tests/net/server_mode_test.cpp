@@ -327,11 +327,19 @@ TEST_F(ServerModeTest, TheWatchDetachesAWorkerAsleepOnAConnectionThatNamesAnothe
     LeaveCriticalSection(&WorkerLock);
     const int releases = WorkerCounters.releases;
 
+    // The worker lock held around each watch keeps the woken worker from letting go, so the
+    // detach mark the watch left is seen before the release clears it.
     plat::ClockAdvance(WORKER_SLEEP_LIMIT_MS);
+    EnterCriticalSection(&WorkerLock);
     EXPECT_EQ(WatchWorkers(), 0);
+    EXPECT_EQ(worker->detached.load(), 0) << "detached at exactly thirty seconds";
+    LeaveCriticalSection(&WorkerLock);
     EXPECT_EQ(worker->connection.load(), p.c);
     plat::ClockAdvance(1);
+    EnterCriticalSection(&WorkerLock);
     EXPECT_EQ(WatchWorkers(), 0); // nothing closed: the connection is not the worker's
+    EXPECT_EQ(worker->detached.load(), 1);
+    LeaveCriticalSection(&WorkerLock);
     ASSERT_TRUE(PumpUntil([&] { return worker->connection.load() == nullptr; }));
     EXPECT_EQ(WorkerCounters.releases, releases + 1);
     EXPECT_EQ(worker->detached.load(), 0);

@@ -134,6 +134,26 @@ TEST(RunLengthTest, UnpackingWithTheDefaultLimitReadsTheWholeStream) {
     }
 }
 
+// Both directions stop at 524287 bytes by default: a stream packed whole never grows past it, and
+// a stream that would unpack to more fills exactly that much.
+TEST(RunLengthTest, TheDefaultLimitIs524287BytesBothWays) {
+    const Bytes literal(600000, 0x41);
+    Bytes packed(600000 + 600000 / 127 + 16, 0);
+    EXPECT_EQ(EncodeRLE(literal.data(), packed.data(), int(literal.size())), 524287);
+
+    Bytes zeros = {0, 0, 0, 0};
+    for (int run = 0; run < 4129; ++run) // 4129 x 127 = 524383 zeros asked for
+        zeros.push_back(0xFF);
+    const int32_t total = int32_t(zeros.size());
+    std::memcpy(zeros.data(), &total, 4);
+    Bytes out(524288 + 64, 0xCD);
+    int produced = -1;
+    DecodeRLE(zeros.data(), int(zeros.size()), out.data(), &produced);
+    EXPECT_EQ(produced, 524287);
+    EXPECT_EQ(out[524286], 0);
+    EXPECT_EQ(out[524287], 0xCD);
+}
+
 TEST(RunLengthTest, HostileStreamsNeverWritePastTheLimitNorReadPastTheStream) {
     struct Case {
         const char* what;
