@@ -350,5 +350,28 @@ TEST_F(KeyboardControlTest, AWorldClickSelectsTheHoveredUnitWithShiftHolding) {
     EXPECT_EQ(SelectHoveredTarget(), 0);
 }
 
+// Through the whole logic step: the keyboard picks before the play loop, which then sets the
+// player on the picked monster. Which one depends on the side the player faces.
+TEST_F(KeyboardControlTest, SpaceInTheFrameStepSetsThePlayerOnTheMonsterItFaces) {
+    smUNIT& ahead = Unit(9, UNIT_KIND_MONSTER, 1020, 0);
+    smUNIT& behind = Unit(3, UNIT_KIND_MONSTER, 990, 0); // closer, but behind when facing +x
+    const struct {
+        int heading;
+        smUNIT* picked;
+    } cases[] = {{1024, &ahead}, {3072, &behind}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        player.actionTarget = nullptr;
+        player.angleY = c.heading;
+        Press(VK_SPACE);
+        Steps(1);
+        EXPECT_EQ(player.actionTarget, c.picked);
+        Release(VK_SPACE);
+        Steps(1);
+        ClearPlayerTarget();
+        player.motion = &stand;
+    }
+}
+
 } // namespace
 } // namespace shell_test
