@@ -329,21 +329,29 @@ TEST_F(KeyboardControlTest, ArrowKeysDoNotCountDuringAnAttack) {
     player.motion = &stand;
 }
 
+// The world click goes in through the window with the pointer over the field.
 TEST_F(KeyboardControlTest, AWorldClickSelectsTheHoveredUnitWithShiftHolding) {
+    const auto click = [this] {
+        Input(WM_MOUSEMOVE, 0, MAKELPARAM(400, 250));
+        Input(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 250));
+        Input(WM_LBUTTONUP, 0, MAKELPARAM(400, 250));
+    };
     smUNIT& monster = Unit(5, UNIT_KIND_MONSTER, 1500, 0);
     lpHoverChar = &monster;
     Press(VK_SHIFT);
-    EXPECT_EQ(PickTargetUnderMouse(), 1);
+    click();
     EXPECT_EQ(lpTargetChar, &monster);
+    EXPECT_EQ(bTargetAction, 1);
+    EXPECT_EQ(TargetSkillHand, 1);
     EXPECT_EQ(bHoldAttack, 1);
     EndKeyStep(); // a step passes between the two clicks
     Release(VK_SHIFT);
-    EXPECT_EQ(PickTargetUnderMouse(), 1);
+    click();
     EXPECT_EQ(bHoldAttack, 0);
 
     lpHoverChar = nullptr;
     CameraAutoFollow = 1;
-    EXPECT_EQ(PickTargetUnderMouse(), 1);
+    click();
     EXPECT_EQ(lpTargetChar, nullptr) << "a click on nothing drops the pending action";
     EXPECT_EQ(bTargetAction, 0);
     EXPECT_EQ(CameraAutoFollow, 0);
@@ -371,6 +379,31 @@ TEST_F(KeyboardControlTest, SpaceInTheFrameStepSetsThePlayerOnTheMonsterItFaces)
         ClearPlayerTarget();
         player.motion = &stand;
     }
+}
+
+// A click during the skill motion of event 154 asks for the chain's next strike (the Space
+// request 1, which only the motion's hit frame takes); other motions ask nothing.
+TEST_F(KeyboardControlTest, AWorldClickDuringTheChainSkillRequestsItsNextStrike) {
+    smMOTIONDEF skill{MOTION_STATE_SKILL};
+    smMOTIONDEF attack{MOTION_STATE_ATTACK};
+    const struct {
+        smMOTIONDEF* motion;
+        int event;
+        int request;
+    } cases[] = {{&skill, 154, 1}, {&skill, 153, 0}, {&attack, 154, 0}, {&stand, 154, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.motion->stateCode << " event " << c.event);
+        KeyboardControl.spaceRequest = 0;
+        player.motion = c.motion;
+        player.motionEvent = c.event;
+        Input(WM_MOUSEMOVE, 0, MAKELPARAM(400, 250));
+        Input(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 250));
+        Input(WM_LBUTTONUP, 0, MAKELPARAM(400, 250));
+        EXPECT_EQ(KeyboardControl.spaceRequest, c.request);
+    }
+    KeyboardControl.spaceRequest = 0;
+    player.motionEvent = 0;
+    player.motion = &stand;
 }
 
 } // namespace
