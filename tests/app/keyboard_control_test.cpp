@@ -99,7 +99,7 @@ class KeyboardControlTest : public ShellFixture {
     // Only the keyboard's step: the play loop would walk and attack on what it chose. Its end lets
     // go the keys released before it, as a step's end does.
     void KeyStep() {
-        PlayerKeyboardControl();
+        EXPECT_EQ(PlayerKeyboardControl(), 1);
         EndKeyStep();
     }
 };
