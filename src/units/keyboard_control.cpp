@@ -218,9 +218,9 @@ int PickTargetUnderMouse() {
     return 1;
 }
 
-void PlayerKeyboardControl() {
+int PlayerKeyboardControl() {
     smUNIT* player = PlayerUnit;
-    if (!player) return;
+    if (!player) return 1;
     const int state = StateOfPlayer(player);
     int bits = 0;
     if (state < MOTION_STATE_ATTACK) {
@@ -274,4 +274,5 @@ void PlayerKeyboardControl() {
     } else {
         KeyboardControl.ctrlLatch = 0;
     }
+    return 1;
 }

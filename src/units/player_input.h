@@ -9,4 +9,4 @@ int GetPlayerMotionState();
 // Starts a motion of the player's unit by state code: 1 when it started.
 int SetPlayerMotion(int stateCode);
 // The per-step arrow-key control of the player in side-view fields.
-void PlayerKeyboardControl();
+int PlayerKeyboardControl();

@@ -1,5 +1,5 @@
 // The player driven by the keys in a side-view field: keys go in through the window layer as the
-// game window receives them, and the game steps read them.
+// game window receives them, and the frame loop's logic steps read them.
 #include "app/frame_loop.h"
 #include "base/input_state.h"
 #include "base/process_globals.h"
@@ -96,11 +96,16 @@ class KeyboardControlTest : public ShellFixture {
         Place(unit, x, z);
         return unit;
     }
-    // Only the keyboard's step: the play loop would walk and attack on what it chose. Its end lets
-    // go the keys released before it, as a step's end does.
-    void KeyStep() {
-        PlayerKeyboardControl();
-        EndKeyStep();
+    // One logic step of the frame loop: the keyboard's step chooses (lpHoverChar or lpHoverItem and
+    // the hand) before the play loop, which then acts on the choice in the same step.
+    void KeyStep() { Steps(1); }
+    // Forgets the last choice and what the play loop did with it.
+    void Forget() {
+        ClearPlayerTarget();
+        lpHoverChar = nullptr;
+        lpHoverItem = nullptr;
+        player.actionTarget = nullptr;
+        player.motion = &stand;
     }
 };
 
@@ -190,27 +195,27 @@ TEST_F(KeyboardControlTest, SpaceActsOncePerPressOnTheNearestMonsterInFront) {
     Unit(7, UNIT_KIND_MONSTER, 1001, 0).drawnCount = 0; // not drawn this frame
     Press(VK_SPACE);
     KeyStep();
-    EXPECT_EQ(lpTargetChar, &nearer);
-    EXPECT_EQ(bTargetAction, 1);
-    EXPECT_EQ(bAutoAttack, 1);
+    EXPECT_EQ(lpHoverChar, &nearer);
+    EXPECT_EQ(player.actionTarget, &nearer) << "the play loop acts on it in the same step";
     EXPECT_EQ(TargetSkillHand, 1);
-    ClearPlayerTarget();
+    Forget();
     KeyStep();
-    EXPECT_EQ(lpTargetChar, nullptr) << "held down: acts once";
+    EXPECT_EQ(lpHoverChar, nullptr) << "held down: acts once";
     Release(VK_SPACE);
     KeyStep();
     Press(VK_SPACE);
     KeyStep();
-    EXPECT_EQ(lpTargetChar, &nearer) << "pressed again: acts again";
+    EXPECT_EQ(lpHoverChar, &nearer) << "pressed again: acts again";
     Release(VK_SPACE);
     KeyStep();
 
     // Facing -x the one behind is in front.
-    ClearPlayerTarget();
+    Forget();
     player.angleY = 3072;
     Press(VK_SPACE);
     KeyStep();
-    EXPECT_EQ(lpTargetChar, &OtherUnits[3]);
+    EXPECT_EQ(lpHoverChar, &OtherUnits[3]);
+    EXPECT_EQ(player.actionTarget, &OtherUnits[3]);
     Release(VK_SPACE);
 }
 
@@ -232,7 +237,7 @@ TEST_F(KeyboardControlTest, SpaceReachesFartherWithAWeaponInEitherHand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearPlayerTarget();
+        Forget();
         player.rightHand.itemCode = c.rightCode;
         player.leftHand.itemCode = c.leftCode;
         player.weaponCode = c.weaponCode;
@@ -240,7 +245,7 @@ TEST_F(KeyboardControlTest, SpaceReachesFartherWithAWeaponInEitherHand) {
         player.smCharInfo.attackRange = static_cast<decltype(player.smCharInfo.attackRange)>(c.range);
         Press(VK_SPACE);
         KeyStep();
-        EXPECT_EQ(lpTargetChar, c.reached ? &far : nullptr);
+        EXPECT_EQ(lpHoverChar, c.reached ? &far : nullptr);
         Release(VK_SPACE);
         KeyStep();
         player.motion = &stand; // the air swing's motion is left behind
@@ -258,8 +263,9 @@ TEST_F(KeyboardControlTest, SpaceWithoutAMonsterTakesTheNearestGroundItem) {
     DropItems[1].x = 1040 * FINE; // beyond 32 units
     Press(VK_SPACE);
     KeyStep();
-    EXPECT_EQ(lpTargetItem, &near);
-    EXPECT_EQ(bTargetAction, 1);
+    EXPECT_EQ(lpHoverItem, &near);
+    EXPECT_EQ(lpHoverChar, nullptr);
+    EXPECT_EQ(TargetSkillHand, 1);
     Release(VK_SPACE);
 }
 
@@ -274,23 +280,23 @@ TEST_F(KeyboardControlTest, CtrlWithAFriendlyRightSkillPicksTheNearestFriendInFr
     summoned.smCharInfo.unitSubtype = UNIT_SUBTYPE_SUMMONED;
     Press(VK_CONTROL);
     KeyStep();
-    EXPECT_EQ(lpTargetChar, &summoned);
+    EXPECT_EQ(lpHoverChar, &summoned);
     EXPECT_EQ(TargetSkillHand, 2);
     Release(VK_CONTROL);
     KeyStep();
     summoned.inUse = 0;
-    ClearPlayerTarget();
+    Forget();
     Press(VK_CONTROL);
     KeyStep();
-    EXPECT_EQ(lpTargetChar, &ally);
+    EXPECT_EQ(lpHoverChar, &ally);
     Release(VK_CONTROL);
     KeyStep();
 
     heal.dwCode = 0x01010001; // not a friendly skill: the nearest monster
-    ClearPlayerTarget();
+    Forget();
     Press(VK_CONTROL);
     KeyStep();
-    EXPECT_EQ(lpTargetChar, &OtherUnits[2]);
+    EXPECT_EQ(lpHoverChar, &OtherUnits[2]);
     Release(VK_CONTROL);
 }
 
@@ -299,14 +305,14 @@ TEST_F(KeyboardControlTest, TheClickRequestActsThroughTheHeldSpaceLatch) {
     smUNIT& monster = Unit(5, UNIT_KIND_MONSTER, 1020, 0);
     Press(VK_SPACE);
     KeyStep();
-    ASSERT_EQ(lpTargetChar, &monster);
-    ClearPlayerTarget();
+    ASSERT_EQ(lpHoverChar, &monster);
+    Forget();
     KeyboardControl.spaceRequest = 1; // the chain's request: not a press
     KeyStep();
-    EXPECT_EQ(lpTargetChar, nullptr);
+    EXPECT_EQ(lpHoverChar, nullptr);
     KeyboardControl.spaceRequest = 2;
     KeyStep();
-    EXPECT_EQ(lpTargetChar, &monster);
+    EXPECT_EQ(lpHoverChar, &monster);
     EXPECT_EQ(KeyboardControl.spaceRequest, 0);
     Release(VK_SPACE);
     KeyStep();
@@ -329,25 +335,58 @@ TEST_F(KeyboardControlTest, ArrowKeysDoNotCountDuringAnAttack) {
     player.motion = &stand;
 }
 
+// The world click goes in through the window with the pointer over the field.
 TEST_F(KeyboardControlTest, AWorldClickSelectsTheHoveredUnitWithShiftHolding) {
+    const auto click = [this] {
+        Input(WM_MOUSEMOVE, 0, MAKELPARAM(400, 250));
+        Input(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 250));
+        Input(WM_LBUTTONUP, 0, MAKELPARAM(400, 250));
+    };
     smUNIT& monster = Unit(5, UNIT_KIND_MONSTER, 1500, 0);
     lpHoverChar = &monster;
     Press(VK_SHIFT);
-    EXPECT_EQ(PickTargetUnderMouse(), 1);
+    click();
     EXPECT_EQ(lpTargetChar, &monster);
+    EXPECT_EQ(bTargetAction, 1);
+    EXPECT_EQ(TargetSkillHand, 1);
     EXPECT_EQ(bHoldAttack, 1);
     EndKeyStep(); // a step passes between the two clicks
     Release(VK_SHIFT);
-    EXPECT_EQ(PickTargetUnderMouse(), 1);
+    click();
     EXPECT_EQ(bHoldAttack, 0);
 
     lpHoverChar = nullptr;
     CameraAutoFollow = 1;
-    EXPECT_EQ(PickTargetUnderMouse(), 1);
+    click();
     EXPECT_EQ(lpTargetChar, nullptr) << "a click on nothing drops the pending action";
     EXPECT_EQ(bTargetAction, 0);
     EXPECT_EQ(CameraAutoFollow, 0);
     EXPECT_EQ(SelectHoveredTarget(), 0);
+}
+
+// A click during the skill motion of event 154 asks for the chain's next strike (the Space
+// request 1, which only the motion's hit frame takes); other motions ask nothing.
+TEST_F(KeyboardControlTest, AWorldClickDuringTheChainSkillRequestsItsNextStrike) {
+    smMOTIONDEF skill{MOTION_STATE_SKILL};
+    smMOTIONDEF attack{MOTION_STATE_ATTACK};
+    const struct {
+        smMOTIONDEF* motion;
+        int event;
+        int request;
+    } cases[] = {{&skill, 154, 1}, {&skill, 153, 0}, {&attack, 154, 0}, {&stand, 154, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.motion->stateCode << " event " << c.event);
+        KeyboardControl.spaceRequest = 0;
+        player.motion = c.motion;
+        player.motionEvent = c.event;
+        Input(WM_MOUSEMOVE, 0, MAKELPARAM(400, 250));
+        Input(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 250));
+        Input(WM_LBUTTONUP, 0, MAKELPARAM(400, 250));
+        EXPECT_EQ(KeyboardControl.spaceRequest, c.request);
+    }
+    KeyboardControl.spaceRequest = 0;
+    player.motionEvent = 0;
+    player.motion = &stand;
 }
 
 } // namespace

@@ -148,6 +148,163 @@ TEST_F(MonsterEffectsTest, TheCodeKeyHitCountAndSubtypePickOneRow) {
     }
 }
 
+const MonsterFxRow* RowOf(const MonsterFxRow* table, int count, int code) {
+    for (int i = 0; i < count; ++i)
+        if (table[i].code == code) return &table[i];
+    return nullptr;
+}
+
+// Each table answers exactly the monster codes it lists: a code left out shows nothing, a stray
+// code shows another monster's effects.
+TEST_F(MonsterEffectsTest, EachTableHasRowsForItsMonsterCodesAndNoOthers) {
+    const std::set<int> cast = {4752, 4880, 5168, 5216, 5664, 5680, 5744,  5760,  6160, 6192, 6384,
+                                6480, 6496, 8224, 8240, 8656, 8768, 8967,  9029,  9030, 9031, 9036,
+                                9038, 9040, 9041, 9044, 9047, 9280, 20736, 20752, 20768};
+    std::set<int> plain = {
+        4128, 4272, 4384, 4480,  4544,  4576,  4656,  4720,  4784,  4800,  4832,  4864,  4944,  4960, 4976,
+        5232, 5376, 5392, 5408,  5424,  5440,  5456,  5472,  5488,  5504,  5520,  5536,  5552,  5584, 5600,
+        5616, 5632, 5680, 5696,  5728,  5744,  5760,  5888,  5904,  5920,  5936,  5968,  6144,  6192, 6208,
+        6224, 6240, 6256, 6272,  6288,  6304,  6320,  6336,  6352,  6368,  6416,  6544,  6560,  6576, 6624,
+        6656, 8208, 8210, 8224,  8240,  8480,  8512,  8544,  8624,  8656,  8704,  8720,  8736,  8752, 8768,
+        8784, 8800, 8816, 8832,  8848,  8864,  8880,  8896,  8912,  8964,  8965,  8966,  8967,  8969, 8971,
+        9248, 9264, 9280, 12304, 12320, 12336, 12368, 20512, 20513, 20514, 20736, 20752, 20768, 20784};
+    for (int code = 9028; code <= 9047; ++code)
+        plain.insert(code);
+    std::set<int> skill = {
+        4304, 4352,  4800,  4832,  4928,  4944,  4960,  4976,  5072,  5120,  5136, 5152, 5184, 5232, 5424,
+        5440, 5456,  5472,  5504,  5520,  5536,  5632,  5648,  5696,  5712,  5728, 5760, 5920, 5936, 5952,
+        6144, 6160,  6176,  6192,  6208,  6224,  6240,  6256,  6272,  6288,  6304, 6320, 6336, 6352, 6368,
+        6384, 6400,  6416,  6432,  6448,  6464,  6480,  6496,  6544,  6560,  6624, 6640, 8224, 8240, 8448,
+        8464, 8512,  8528,  8544,  8624,  8704,  8720,  8736,  8752,  8768,  8784, 8800, 8816, 8832, 9248,
+        9264, 12304, 12320, 12368, 20512, 20513, 20514, 20736, 20752, 20768, 20784};
+    for (int code = 8960; code <= 8973; ++code)
+        skill.insert(code);
+    for (int code = 9024; code <= 9047; ++code)
+        if (code != 9032 && code != 9041) skill.insert(code);
+    const struct {
+        const char* name;
+        const MonsterFxRow* rows;
+        int count;
+        const std::set<int>& codes;
+    } tables[] = {{"cast", MonsterCastRows, MonsterCastRowCount, cast},
+                  {"plain", MonsterPlainHitRows, MonsterPlainHitRowCount, plain},
+                  {"skill", MonsterSkillHitRows, MonsterSkillHitRowCount, skill}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.name);
+        for (int code : t.codes)
+            EXPECT_NE(RowOf(t.rows, t.count, code), nullptr) << "no row for " << code;
+        for (int i = 0; i < t.count; ++i)
+            EXPECT_EQ(t.codes.count(t.rows[i].code), 1u) << "stray row for " << t.rows[i].code;
+    }
+}
+
+// Every cast row answers only the key letters it names; a row naming none answers any letter.
+TEST_F(MonsterEffectsTest, EachCastRowAnswersOnlyItsKeyLetters) {
+    const struct {
+        int code;
+        const char* keys; // "": any letter
+    } rows[] = {{4752, ""},     {4880, ""},   {5168, ""},  {5216, ""},  {5664, ""},  {5680, ""},  {5744, ""},
+                {5760, ""},     {6160, ""},   {6192, ""},  {6384, "H"}, {6480, "Z"}, {6496, ""},  {8240, ""},
+                {8224, "BLNY"}, {8656, "JK"}, {8768, "P"}, {8967, "J"}, {9029, "J"}, {9030, "J"}, {9031, "K"},
+                {9036, "J"},    {9038, "J"},  {9040, "J"}, {9041, "J"}, {9044, "J"}, {9047, "J"}, {9280, ""},
+                {20736, ""},    {20752, ""},  {20768, ""}};
+    const std::string letters = "ABGHIJKLNPQXYZ";
+    for (const auto& r : rows) {
+        for (char key : letters) {
+            SCOPED_TRACE(std::to_string(r.code) + " " + key);
+            const bool named = !*r.keys || std::string(r.keys).find(key) != std::string::npos;
+            EXPECT_EQ(FindMonsterFxRow(MonsterCastRows, MonsterCastRowCount, Monster(r.code, key)) != nullptr,
+                      named);
+        }
+    }
+}
+
+// Every script row of the two hit tables, with its key letter (0: any) and hit count (0: any).
+TEST_F(MonsterEffectsTest, EveryScriptRowNamesItsScriptForItsKeyAndHitCount) {
+    const struct {
+        bool skill;
+        int code;
+        char key;
+        int hit;
+        const char* script;
+    } rows[] = {
+        {false, 8965, 'H', 0, "Skill3Hit4"},
+        {false, 8966, 'H', 0, "IeliteHit"},
+        {false, 8967, 'H', 0, "DraxosHit"},
+        {false, 8969, 0, 0, "LizardCommanderHit"},
+        {false, 8971, 0, 0, "LizardElderHit"},
+        {false, 9028, 'H', 0, "NihilHit"},
+        {false, 9029, 'H', 0, "SoreSword"},
+        {false, 9030, 'H', 0, "ChalybsHit"},
+        {false, 9031, 'H', 0, "GreedyHit1"},
+        {false, 9031, 'J', 0, "GreedyHit2"},
+        {false, 9033, 'H', 0, "RGuardHit"},
+        {false, 9035, 'H', 0, "MonsterIgnisHit"},
+        {false, 9037, 'H', 0, "CriosHit"},
+        {false, 9039, 'H', 0, "MonsterMidrandaHit2"},
+        {false, 9039, 'J', 0, "MonsterMidrandaHit1"},
+        {false, 9040, 'H', 0, "DeyHit"},
+        {false, 9041, 'H', 0, "GurkobHit"},
+        {false, 9043, 'H', 0, "ArhdyraHit"},
+        {false, 9044, 'H', 0, "ShathlaHit"},
+        {false, 9045, 'H', 0, "FaugnHit"},
+        {false, 9046, 'H', 0, "KoonHit"},
+        {false, 9047, 'H', 0, "YagdithaHit1"},
+        {false, 9047, 'K', 0, "YagdithaHit2"},
+        {true, 8960, 'J', 0, "ItechnicianSkill"},
+        {true, 9025, 'J', 0, "ItechnicianSkill"},
+        {true, 8961, 'J', 0, "LtechnicianSkill"},
+        {true, 8962, 'J', 0, "LengineerSkill"},
+        {true, 8963, 'J', 0, "IsoldierSkill"},
+        {true, 9024, 'J', 0, "IsoldierSkill"},
+        {true, 8965, 'J', 0, "LguardianSkill"},
+        {true, 8966, 'J', 0, "IeliteSkill"},
+        {true, 9027, 'J', 0, "IeliteSkill"},
+        {true, 8967, 'J', 1, "DraxosSkill1"},
+        {true, 8967, 'J', 2, "DraxosSkill2"},
+        {true, 8968, 0, 0, "LizardBigmamaSkill"},
+        {true, 8969, 0, 0, "LizardCommanderSkill"},
+        {true, 8970, 0, 0, "LizardDoctorSkill"},
+        {true, 8971, 0, 0, "LizardElderSkill"},
+        {true, 8972, 0, 0, "LizardPapaSkill"},
+        {true, 8973, 0, 0, "LizardSoldierSkill"},
+        {true, 9028, 'J', 0, "NihilSkill"},
+        {true, 9029, 'J', 0, "AceroSkill"},
+        {true, 9030, 'J', 0, "ChalybsSkill"},
+        {true, 9031, 'K', 0, "GreedySkill"},
+        {true, 9033, 'J', 0, "RGuardSkill"},
+        {true, 9035, 'J', 0, "MonsterIgnisSkill"},
+        {true, 9036, 'J', 2, "MonsterNajanSkill2"},
+        {true, 9037, 'J', 0, "CriosSkill"},
+        {true, 9040, 'J', 0, "DeySkill"},
+        {true, 9043, 'J', 0, "ArhdyraSkill"},
+        {true, 9044, 'J', 0, "ShathlaSkill"},
+        {true, 9045, 'J', 0, "FaugnSkill"},
+        {true, 9046, 'J', 0, "KoonSkill"},
+        {true, 9047, 'J', 0, "YagdithaSkill"},
+    };
+    for (const auto& r : rows) {
+        const MonsterFxRow* table = r.skill ? MonsterSkillHitRows : MonsterPlainHitRows;
+        const int count = r.skill ? MonsterSkillHitRowCount : MonsterPlainHitRowCount;
+        for (char key : std::string("HJKQ")) {
+            for (int hit = 1; hit <= 3; ++hit) {
+                SCOPED_TRACE(std::string(r.skill ? "skill " : "plain ") + std::to_string(r.code) + " " + key +
+                             " hit " + std::to_string(hit));
+                const MonsterFxRow* row = FindMonsterFxRow(table, count, Monster(r.code, key, hit));
+                const bool named = (!r.key || r.key == key) && (!r.hit || r.hit == hit);
+                if (named) {
+                    ASSERT_NE(row, nullptr);
+                    EXPECT_EQ(row->shape, Fx::ScriptTarget);
+                    EXPECT_STREQ(row->script, r.script);
+                    EXPECT_EQ(row->needs & FX_TARGET, FX_TARGET);
+                } else if (row) {
+                    EXPECT_STRNE(row->script ? row->script : "", r.script);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(MonsterEffectsTest, ScriptRowsStartTheirScriptOnlyWithATargetAndTheirKey) {
     for (const char* name : {"LizardCommanderHit", "GreedyHit1", "GreedyHit2", "DraxosSkill1", "AceroStart"})
         Script(name);
