@@ -653,6 +653,47 @@ TEST_F(WorldDrawTest, TheBossBarMarksOnlyBossesAndStaysOnScreen) {
     }
 }
 
+// The detail level by the squared whole-unit distance from the camera: level 1 above 36863, level
+// 2 above 102400 where the definition has it, level 0 otherwise (level 1 without a level 0). Each
+// level names a mesh: a mesh of the body for levels 0 and 2, one it lacks for level 1, so the
+// level used shows as faces drawn or none.
+TEST_F(WorldDrawTest, TheDetailLevelFollowsTheDistanceFromTheCamera) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_TRUE(hero.primaryDef);
+    testing_support::ScopedBytes<smMODELDEF> keptDef{*hero.primaryDef};
+    ASSERT_GT(hero.bodyModel->meshCount, 0);
+    const std::string shown = hero.bodyModel->meshes[0]->name;
+    auto level = [](smMODEL_DETAIL& d, const char* name) {
+        d = {};
+        if (!name) return;
+        d.count = 1;
+        std::snprintf(d.names[0], sizeof d.names[0], "%s", name);
+    };
+    const struct {
+        int units; // distance straight ahead
+        bool fine, coarse;
+        bool drawn;
+    } cases[] = {
+        {100, true, true, true},   {191, true, true, true},    {193, true, true, false},
+        {320, true, true, false},  {321, true, true, true},    {100, false, true, false},
+        {400, true, false, false}, {400, false, false, false},
+    };
+    SetUnitDrawCamera(0, 0, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.units << " units, fine " << c.fine << ", coarse " << c.coarse);
+        smMODELDEF& def = *hero.primaryDef;
+        level(def.fineDetail, c.fine ? shown.c_str() : nullptr);
+        level(def.normalDetail, "NoSuchMesh");
+        level(def.coarseDetail, c.coarse ? shown.c_str() : nullptr);
+        hero.pX = hero.pY = 0; // level with the camera: the distance is the depth alone
+        hero.pZ = c.units * 256;
+        EXPECT_EQ(hero.Draw(), 1);
+        EXPECT_EQ(hero.drawnCount > 0, c.drawn) << hero.drawnCount;
+    }
+    device->dev->EndScene();
+}
+
 // The guide pets drawn over the sample pet models: the own first-manager pet is drawn larger by
 // the pet scale (which is put back after the call) and leaves its screen point for the balloon;
 // the second manager leaves no point; another character's pet is not drawn while its owner is
