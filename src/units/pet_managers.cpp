@@ -14,7 +14,6 @@
 #include "win32.h"
 
 #include <cmath>
-#include <cstring>
 
 int32_t LastPetTargetId = 0;
 int32_t LastPcBangPetTargetId = 0;
@@ -38,6 +37,7 @@ const PetRules LowLevelPetRules = {
     &LastPetTargetId,
     false,
     true,
+    true,
 };
 
 const PetRules PcBangPetRules = {
@@ -57,6 +57,7 @@ const PetRules PcBangPetRules = {
     SendPetAttack449,
     &LastPcBangPetTargetId,
     true,
+    false,
     false,
 };
 
@@ -290,8 +291,9 @@ void PetSlot::DecideAttack() {
     target = t;
 }
 
-// Both checks also want the target's unit slot taken, which the rule itself does not ask: a
-// released slot is soon another unit's, and the pet would fly at and attack a stranger.
+// Mend: the held target is kept across steps by its unit slot, and a released slot is soon
+// another unit's: without asking that the slot is still taken, the pet flew at that stranger and
+// sent an attack on a monster its owner never fought. Both checks want the slot taken.
 void PetSlot::DecideHeldTarget() {
     if (!targetingFlag) {
         smUNIT* t = owner->actionTarget;
@@ -397,8 +399,9 @@ PetManager::PetManager(const PetRules& r) : rules(r) {
     Reset();
 }
 
-// The models stay to the end of the process: releasing them from a static destructor would reach
-// the texture table and the pipeline, which may already be gone.
+// Mend: released from this static destructor, the models reached the texture table and the
+// pipeline, which may already be destroyed at process end (a crash on the way out); they stay to
+// the end of the process instead.
 PetManager::~PetManager() = default;
 
 void PetManager::Reset() {
@@ -435,7 +438,7 @@ int PetManager::Load(const char* const skeletonFiles[PET_KINDS], const char* con
     Release();
     smMODEL* const previous = GetCurrentSkeleton();
     for (int k = 0; k < PET_KINDS; ++k) {
-        if (k > 0 && std::strcmp(skeletonFiles[k], skeletonFiles[k - 1]) == 0)
+        if (k > 0 && rules.sharedSkeleton)
             skeletons[k] = skeletons[k - 1];
         else
             skeletons[k] = LoadAseSkeleton(skeletonFiles[k]);
@@ -444,9 +447,9 @@ int PetManager::Load(const char* const skeletonFiles[PET_KINDS], const char* con
         models[k] = LoadAseModel(modelFiles[k], nullptr);
     }
     SetCurrentSkeleton(previous);
-    // Mend: a reload (the interface started again) let go of the models that the pets in play drew
-    // with and left them none, so they flew on undrawn until they vanished. They take the new
-    // models of their kind, and a bone they held is found again in the new skeleton.
+    // Mend: a reload (the interface started again) released the models and the skeleton bone that
+    // the pets in play still drew and animated with (a use after free). They take the new models
+    // of their kind, and a bone they held is found again in the new skeleton.
     for (int i = 0; i < PET_SLOTS; ++i) {
         PetSlot& slot = slots[i];
         if (slot.state == PET_FREE || slot.kind < 0 || slot.kind >= PET_KINDS) continue;

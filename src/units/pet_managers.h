@@ -40,6 +40,7 @@ struct PetRules {
     int32_t* lastTargetId;
     bool heldTarget;      // attacks the monster its owner attacks while it stays in reach
     bool keepScreenPoint; // the own pet's screen point is kept for the guide pet's balloon
+    bool sharedSkeleton;  // one skeleton serves every kind (else one is loaded per kind)
 };
 
 struct PetSlot {

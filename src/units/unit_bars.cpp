@@ -53,7 +53,8 @@ int LoadLifeBarImages() {
 
 uint32_t GetLifeBarColour(int life, int maxLife) {
     if (maxLife <= 0) return 0xFFFF0000u;
-    // Life beyond 0..max would carry the channels into their neighbours.
+    // Mend: a life outside 0..max, which a unit's record can hold, made q leave 0..510 and carried
+    // red or green into the neighbouring channels; q is held to its range.
     const int64_t share = static_cast<int64_t>(life) * 511 / maxLife;
     int64_t q = share * share / 512;
     if (share < 0) q = 0;

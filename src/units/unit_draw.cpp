@@ -263,8 +263,8 @@ int smUNIT::Draw() {
         if (!bodyModel) ReleaseModels();
         return 0;
     }
-    // The skill rows hide the weapon for the skill motion they start, and nothing else clears the
-    // flag: left set, it would hide the weapon for good once the motion has ended.
+    // Mend: the skill rows hide the weapon for the skill motion they start, and nothing else clears
+    // the flag: left set, it hid the weapon for good once the motion had ended.
     if (hiddenWeapon && motion->stateCode != MOTION_SKILL) hiddenWeapon = 0;
     if (controller == UNIT_CONTROL_NETWORK) {
         const uint32_t silence = streamKind == 0 ? UNIT_SILENCE_KIND0_MS : UNIT_SILENCE_MS;

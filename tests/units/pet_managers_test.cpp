@@ -474,6 +474,25 @@ TEST_F(PetTest, TheSecondManagerKeepsAttackingAHeldTargetInReach) {
     EXPECT_EQ(p.targetingFlag, 0);
 }
 
+// The held target's unit slot released (and soon another unit's): the pet lets it go instead of
+// flying at whatever takes the slot.
+TEST_F(PetTest, TheSecondManagerLetsGoOfAHeldTargetWhoseSlotIsReleased) {
+    PlayerUnit = owner.get();
+    PlayerInfo = &owner->smCharInfo;
+    ASSERT_EQ(StartPcBangPet(owner.get(), 0), 1);
+    ASSERT_TRUE(StepUntil(PcBangPets, 0, PET_FOLLOW));
+    const PetSlot& p = PcBangPets.slots[0];
+    OwnerAttacks();
+    MainPcBangPets();
+    ASSERT_EQ(p.targetingFlag, 1);
+    ASSERT_TRUE(StepUntil(PcBangPets, 0, PET_FOLLOW));
+    monster->inUse = 0;
+    MainPcBangPets();
+    EXPECT_EQ(p.state, PET_FOLLOW);
+    EXPECT_EQ(p.heldTarget, nullptr);
+    EXPECT_EQ(p.targetingFlag, 0);
+}
+
 TEST_F(PetTest, TargetReachIsMeasuredFromTheAttackingOwnCharacter) {
     PetSlot p;
     PlayerUnit = owner.get();
@@ -535,6 +554,10 @@ TEST_F(PetTest, TheSamplePetModelsLoadWithTheirMotions) {
         }
     }
     EXPECT_NE(LowLevelPets.models[0], LowLevelPets.models[1]) << "each kind has its look";
+    for (int k = 1; k < PET_KINDS; ++k) {
+        EXPECT_EQ(LowLevelPets.skeletons[k], LowLevelPets.skeletons[0]) << "one motion for every kind";
+        EXPECT_NE(PcBangPets.skeletons[k], PcBangPets.skeletons[k - 1]) << "a skeleton of its own per kind";
+    }
     EXPECT_EQ(GetCurrentSkeleton(), nullptr) << "loading leaves no skeleton current";
 
     // The interface started again reloads the models: the pets in play draw with the new ones.

@@ -4,6 +4,7 @@
 
 #include "base/process_globals.h"
 #include "engine/d3d_device.h"
+#include "engine/engine_config.h"
 #include "engine/materials.h"
 #include "units/unit.h"
 #include "units/unit_bars.h"
@@ -100,6 +101,82 @@ TEST_F(UnitBarsTest, TheUnitsOwnBarIsColouredByItsLife) {
         ASSERT_EQ(Draw(1).size(), 4u);
         EXPECT_EQ(Draw(1)[0].diffuse, c.colour) << c.life;
     }
+}
+
+// The boss bar in both styles on a 4:3 screen (scaled from 800 wide) and a wide one (from 1000):
+// the frame and the fill are drawn at the style's size times the screen scale, the fill's source
+// width is the integer fill width, and a dead boss keeps only the frame.
+TEST_F(UnitBarsTest, TheBossBarIsDrawnInItsStyleScaledToTheScreen) {
+    ScopedValue<int32_t> styleGuard{smConfig.largeHpBar};
+    ScopedValue<smUNIT*> playerGuard{PlayerUnit, nullptr};
+    unit->smCharInfo.kind = UNIT_KIND_MONSTER;
+    unit->smCharInfo.monsterCode = 20496;
+    const struct {
+        int large, width, height, life;
+        float frameW, frameH, frameTexels, texWidth; // drawn frame size, source texels, image width
+        int fill;                                    // fill source width, 0 when no fill is drawn
+    } cases[] = {
+        {1, 800, 600, 50, 250.0f, 20.0f, 250.0f, 320.0f, 50 * 228 / 100 + 7},
+        {1, 1280, 800, 100, 250.0f * 1.28f, 20.0f * 1.28f, 250.0f, 320.0f, 228 + 7},
+        {0, 800, 600, 33, 100.0f, 16.0f, 100.0f, 128.0f, 33 * 92 / 100 + 3},
+        {0, 1280, 800, 1, 100.0f * 1.28f, 16.0f * 1.28f, 100.0f, 128.0f, 92 / 100 + 3},
+        {1, 800, 600, 0, 250.0f, 20.0f, 250.0f, 320.0f, 0},
+        {0, 1024, 768, 0, 100.0f * 1.28f, 16.0f * 1.28f, 100.0f, 128.0f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.large << " " << c.width << "x" << c.height << " life " << c.life);
+        smConfig.largeHpBar = c.large;
+        WinSizeX = c.width;
+        WinSizeY = c.height;
+        unit->smCharInfo.life = static_cast<int16_t>(c.life);
+        unit->smCharInfo.lifeMax = 100;
+        plat::D3D9SetRecording(device.dev, true);
+        ASSERT_EQ(unit->DrawLargeHpBar(40, 30), 1);
+        ASSERT_EQ(plat::D3D9Records(device.dev).size(), c.fill ? 2u : 1u);
+        const float s = c.frameW / (c.large ? 250.0f : 100.0f);
+        const std::vector<Vertex> frame = Draw(0);
+        ASSERT_EQ(frame.size(), 4u);
+        EXPECT_FLOAT_EQ(frame[0].x, 40.0f);
+        EXPECT_FLOAT_EQ(frame[0].y, 30.0f);
+        EXPECT_NEAR(frame[3].x - frame[0].x, c.frameW, 1e-3);
+        EXPECT_NEAR(frame[3].y - frame[0].y, c.frameH, 1e-3);
+        EXPECT_FLOAT_EQ(frame[0].u, 0.0f);
+        EXPECT_FLOAT_EQ(frame[3].u * c.texWidth, c.frameTexels + 1);
+        EXPECT_FLOAT_EQ(frame[3].v * 16.0f, 16.0f) << "15 texels high from the top";
+        EXPECT_EQ(frame[0].diffuse, 0xFFFFFFFFu);
+        if (!c.fill) continue;
+        const std::vector<Vertex> fill = Draw(1);
+        ASSERT_EQ(fill.size(), 4u);
+        EXPECT_NEAR(fill[3].x - fill[0].x, static_cast<float>(c.fill) * s, 1e-3);
+        EXPECT_NEAR(fill[3].y - fill[0].y, c.frameH, 1e-3);
+        EXPECT_FLOAT_EQ(fill[3].u * c.texWidth, static_cast<float>(c.fill + 1));
+        EXPECT_EQ(fill[0].diffuse, GetLifeBarColour(c.life, 100));
+    }
+}
+
+// The test boxes are not scaled: on a wide screen the large box is 250 x 20, the small 100 x 16.
+TEST_F(UnitBarsTest, TheBossBarIsRefusedByItsUnscaledTestBox) {
+    ScopedValue<int32_t> styleGuard{smConfig.largeHpBar};
+    ScopedValue<smUNIT*> playerGuard{PlayerUnit, nullptr};
+    WinSizeX = 1280;
+    WinSizeY = 800;
+    unit->smCharInfo.kind = UNIT_KIND_MONSTER;
+    unit->smCharInfo.monsterCode = 20528;
+    unit->smCharInfo.life = 10;
+    unit->smCharInfo.lifeMax = 100;
+    const struct {
+        int large, x, y, drawn;
+    } cases[] = {
+        {1, 1029, 10, 1}, {1, 1030, 10, 0}, {1, 10, 779, 1}, {1, 10, 780, 0}, {1, -1, 10, 0},
+        {0, 1179, 10, 1}, {0, 1180, 10, 0}, {0, 10, 783, 1}, {0, 10, 784, 0}, {0, 10, -1, 0},
+    };
+    for (const auto& c : cases) {
+        smConfig.largeHpBar = c.large;
+        EXPECT_EQ(unit->DrawLargeHpBar(c.x, c.y), c.drawn) << c.large << " " << c.x << "," << c.y;
+    }
+    unit->smCharInfo.lifeMax = 0;
+    EXPECT_EQ(unit->DrawLargeHpBar(10, 10), 0) << "no maximum life";
 }
 
 TEST_F(UnitBarsTest, NoImagesNoBar) {

@@ -90,9 +90,9 @@ inline const std::string& SampleGameDir() {
     static std::unique_ptr<testing_support::TempDir> dir;
     if (!dir) {
         dir = std::make_unique<testing_support::TempDir>();
-        for (const char* folder :
-             {"char/sample", "char/monster/mirecrawler", "image/dovarada/items/dropitem", "object/sample",
-              "field/zorodive", "field/forest", "effect/sky/skyrain", "char/tmabcd", "char/flag"}) {
+        for (const char* folder : {"char/sample", "char/monster/mirecrawler", "image/dovarada/items/dropitem",
+                                   "object/sample", "field/zorodive", "field/forest", "effect/sky/skyrain",
+                                   "char/tmabcd", "char/flag", "effect/lowlevelpet", "effect/pcbangpet"}) {
             fs::create_directories(dir->file(folder));
             fs::copy(fs::path(GAME_DATA_DIR) / folder, dir->file(folder), fs::copy_options::recursive);
         }

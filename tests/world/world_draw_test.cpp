@@ -31,6 +31,7 @@
 #include "support/effect_guards.h"
 #include "support/guards.h"
 #include "units/drop_item.h"
+#include "units/pet_managers.h"
 #include "units/unit_bars.h"
 #include "widgets/game_core.h"
 #include "widgets/input_objects.h"
@@ -650,6 +651,122 @@ TEST_F(WorldDrawTest, TheBossBarMarksOnlyBossesAndStaysOnScreen) {
         EXPECT_EQ(unit.DrawLargeHpBar(c.x, 10), c.result);
         EXPECT_EQ(unit.bossMark, c.code == 1234 || (c.code == 5632 && c.hits < 10) ? 0 : 1);
     }
+}
+
+// The detail level by the squared whole-unit distance from the camera: level 1 above 36863, level
+// 2 above 102400 where the definition has it, level 0 otherwise (level 1 without a level 0). Each
+// level names a mesh: a mesh of the body for levels 0 and 2, one it lacks for level 1, so the
+// level used shows as faces drawn or none.
+TEST_F(WorldDrawTest, TheDetailLevelFollowsTheDistanceFromTheCamera) {
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    ASSERT_TRUE(hero.primaryDef);
+    testing_support::ScopedBytes<smMODELDEF> keptDef{*hero.primaryDef};
+    ASSERT_GT(hero.bodyModel->meshCount, 0);
+    const std::string shown = hero.bodyModel->meshes[0]->name;
+    auto level = [](smMODEL_DETAIL& d, const char* name) {
+        d = {};
+        if (!name) return;
+        d.count = 1;
+        std::snprintf(d.names[0], sizeof d.names[0], "%s", name);
+    };
+    const struct {
+        int units; // distance straight ahead
+        bool fine, coarse;
+        bool drawn;
+    } cases[] = {
+        {100, true, true, true},   {191, true, true, true},    {193, true, true, false},
+        {320, true, true, false},  {321, true, true, true},    {100, false, true, false},
+        {400, true, false, false}, {400, false, false, false},
+    };
+    SetUnitDrawCamera(0, 0, 0, 0, 0, 0);
+    device->dev->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.units << " units, fine " << c.fine << ", coarse " << c.coarse);
+        smMODELDEF& def = *hero.primaryDef;
+        level(def.fineDetail, c.fine ? shown.c_str() : nullptr);
+        level(def.normalDetail, "NoSuchMesh");
+        level(def.coarseDetail, c.coarse ? shown.c_str() : nullptr);
+        hero.pX = hero.pY = 0; // level with the camera: the distance is the depth alone
+        hero.pZ = c.units * 256;
+        EXPECT_EQ(hero.Draw(), 1);
+        EXPECT_EQ(hero.drawnCount > 0, c.drawn) << hero.drawnCount;
+    }
+    device->dev->EndScene();
+}
+
+// The guide pets drawn over the sample pet models: the own first-manager pet is drawn larger by
+// the pet scale (which is put back after the call) and leaves its screen point for the balloon;
+// the second manager leaves no point; another character's pet is not drawn while its owner is
+// not visible.
+TEST_F(WorldDrawTest, PetsAreDrawnScaledBesideTheirOwnerAndTheOwnPetLeavesItsScreenPoint) {
+    testing_support::ScopedBytes<decltype(LowLevelPets.slots)> lowSlots{LowLevelPets.slots};
+    testing_support::ScopedBytes<decltype(PcBangPets.slots)> bangSlots{PcBangPets.slots};
+    Keep(OwnPetScreenPoint);
+    testing_support::OnExit release([] {
+        LowLevelPets.Release();
+        PcBangPets.Release();
+    });
+    LowLevelPets.Reset();
+    PcBangPets.Reset();
+    ASSERT_EQ(LoadLowLevelPets(), 1);
+    ASSERT_EQ(LoadPcBangPets(), 1);
+    ASSERT_NE(LowLevelPets.models[0], nullptr);
+    ASSERT_NE(PcBangPets.models[0], nullptr);
+    smUNIT& hero = Place(1, kHero, 0, UNIT_Z, UNIT_KIND_PLAYER);
+    smUNIT& other = Place(2, kHero, 30, UNIT_Z, UNIT_KIND_PLAYER);
+    PlayerUnit = &hero;
+    ASSERT_EQ(StartLowLevelPet(&hero, 0), 1);
+    ASSERT_EQ(StartPcBangPet(&hero, 0), 1);
+    ASSERT_EQ(SetLowLevelPetTarget(&other, 1, nullptr), 1);
+    PetSlot& own = LowLevelPets.slots[0];
+    PetSlot& second = PcBangPets.slots[0];
+    PetSlot& remote = LowLevelPets.slots[1];
+    ASSERT_EQ(own.ownFlag, 1);
+    ASSERT_EQ(remote.ownFlag, 0);
+    for (PetSlot* p : {&own, &second, &remote}) {
+        p->x = 0;
+        p->y = 20 * 256;
+        p->z = UNIT_Z / 2;
+    }
+    device->dev->BeginScene();
+    auto extent = [](const std::vector<DrawnBox>& boxes) {
+        float left = 1e9f, right = -1e9f;
+        for (const DrawnBox& b : boxes) {
+            left = std::min(left, b.left);
+            right = std::max(right, b.right);
+        }
+        return right - left;
+    };
+
+    MainPipeline.vertexScale = 0;
+    OwnPetScreenPoint = {};
+    const std::vector<DrawnBox> pet = BoxesOf([&] { EXPECT_EQ(own.Draw(0, 20 * 256, 0, 0, 0, 0), 1); });
+    ASSERT_FALSE(pet.empty()) << "the pet's model is drawn";
+    EXPECT_EQ(MainPipeline.vertexScale, 0) << "the pet scale is put back";
+    EXPECT_GT(OwnPetScreenPoint.depth, 0);
+    EXPECT_EQ(OwnPetScreenPoint.x, W / 2) << "straight ahead of the camera";
+    EXPECT_LT(OwnPetScreenPoint.y, H / 2) << "the balloon point is above the pet's feet";
+
+    // The same model at the same place without the pet scale: 336/256 narrower.
+    const std::vector<DrawnBox> plain = BoxesOf([&] {
+        own.model->SetPosition(smVEC3{own.x, own.y, own.z}, smROT3{0, (-hero.angleY - 2048) & 4095, 0});
+        own.model->Render(smVEC3{0, 20 * 256, 0}, smROT3{0, 0, 0});
+    });
+    ASSERT_GT(extent(plain), 0.0f);
+    EXPECT_NEAR(extent(pet) / extent(plain), 336.0f / 256.0f, 0.05f);
+
+    OwnPetScreenPoint = {};
+    EXPECT_FALSE(BoxesOf([&] { EXPECT_EQ(second.Draw(0, 20 * 256, 0, 0, 0, 0), 1); }).empty());
+    EXPECT_EQ(OwnPetScreenPoint.depth, 0) << "the second manager keeps no screen point";
+
+    other.onScreen = 0;
+    EXPECT_TRUE(BoxesOf([&] { EXPECT_EQ(remote.Draw(0, 20 * 256, 0, 0, 0, 0), 0); }).empty());
+    other.onScreen = 1;
+    EXPECT_FALSE(BoxesOf([&] { EXPECT_EQ(remote.Draw(0, 20 * 256, 0, 0, 0, 0), 1); }).empty());
+    hero.onScreen = 0;
+    EXPECT_FALSE(BoxesOf([&] { EXPECT_EQ(own.Draw(0, 20 * 256, 0, 0, 0, 0), 1); }).empty())
+        << "the own pet is drawn whatever its owner's visible flag";
+    device->dev->EndScene();
 }
 
 // The picture of the two-unit scene; a change of the models or the rasterizer changes it, and
