@@ -36,6 +36,54 @@ class EffectObjectManagerTest : public ::testing::Test {
     }
 };
 
+// What every effect starts with, and the base's answers before a class overrides them.
+TEST_F(EffectObjectManagerTest, ABaseEffectStartsAtRestAndKeepsWhatItIsGiven) {
+    HoEffectObject e;
+    float at[3] = {1, 1, 1};
+    e.GetPos(at);
+    EXPECT_EQ(std::vector<float>(at, at + 3), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(e.offset, e.offset + 3), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(e.live, 0);
+    EXPECT_EQ(e.reserved, 10000);
+    EXPECT_EQ(e.GetCode(), 0);
+    EXPECT_EQ(FindEffect(e.followed), nullptr);
+    EXPECT_EQ(e.Main(), 1);
+    EXPECT_EQ(e.Draw(0, 0, 0, 0, 0, 0), 1);
+    e.SetCode(0x1A020);
+    EXPECT_EQ(e.GetCode(), 0x1A020);
+    e.SetLive(1);
+    EXPECT_EQ(e.live, 1);
+    e.Stop();
+    EXPECT_EQ(e.live, 0);
+    e.SetPos(-300, 5, 70000);
+    e.GetPos(at);
+    EXPECT_EQ(std::vector<float>(at, at + 3), (std::vector<float>{-300, 5, 70000}));
+}
+
+// The point where an effect is: position plus offset, cut toward zero on both sides of it.
+TEST_F(EffectObjectManagerTest, TheCurrentPointIsPositionPlusOffsetTruncatedTowardZero) {
+    const struct {
+        float position;
+        int offset;
+        int expected;
+    } cases[] = {
+        {10.75f, 0, 10},      {-10.75f, 0, -10}, {-0.5f, 0, 0},
+        {100.25f, -200, -99}, {-2.5f, 5, 2},     {256.0f, 256, 512},
+    };
+    for (const auto& c : cases) {
+        HoEffectObject e;
+        e.position[0] = c.position;
+        e.position[1] = -c.position;
+        e.position[2] = c.position;
+        e.SetPosOffset(c.offset, -c.offset, c.offset);
+        smVEC3 p;
+        e.GetCurrentPos(&p);
+        EXPECT_EQ(p.x, c.expected) << c.position << " + " << c.offset;
+        EXPECT_EQ(p.y, -c.expected) << c.position << " + " << c.offset;
+        EXPECT_EQ(p.z, c.expected) << c.position << " + " << c.offset;
+    }
+}
+
 TEST_F(EffectObjectManagerTest, AnEffectPlacedNotLiveIsDeletedAtTheNextStepUnstepped) {
     RecordingEffect* idle = Effect("idle");
     idle->live = 0;
@@ -128,6 +176,23 @@ TEST_F(EffectObjectManagerTest, WaitingMembersKeepTheirGroupAliveAndEndedMembers
     const auto mains = Calls(log, ".main");
     EXPECT_EQ(std::count(mains.begin(), mains.end(), "quick"), 1);
     EXPECT_EQ(std::count(mains.begin(), mains.end(), "slow"), 5);
+}
+
+// A started group hands every member whose delay has passed to its own draw, ended or not (the
+// member's draw returns at once when it is not live); a group filled but not started draws none.
+TEST_F(EffectObjectManagerTest, AStartedGroupDrawsItsDueMembersEndedOrNotAndAnUnstartedGroupNone) {
+    EffectObjectGroup& started = EffectObjects.groups[FindFreeGroup()];
+    started.Add(Effect("ended", 1), 0);
+    started.Add(Effect("running"), 0);
+    started.Add(Effect("waiting"), 5);
+    started.Start();
+    EffectObjectGroup& filled = EffectObjects.groups[FindFreeGroup()];
+    filled.Add(Effect("unstarted"), 0);
+    Steps(2);
+    ASSERT_EQ(started.members[0]->live, 0);
+    log.clear();
+    Draw();
+    EXPECT_EQ(Calls(log, ".draw"), (std::vector<std::string>{"ended", "running"}));
 }
 
 TEST_F(EffectObjectManagerTest, AGroupRefusesANullEffectAndAHundredAndFirstMember) {

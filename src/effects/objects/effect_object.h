@@ -48,6 +48,8 @@ class HoEffectObject {
     int32_t reserved = 10000;
     int32_t code = 0;
     // The effect whose position this one copies each step; none when its slot is -1.
+    // Mend: a plain pointer here outlived the effect it named once the manager deleted that
+    // effect, and the follower then read freed memory; the handle reads as gone instead.
     EffectHandle followed;
 
   private:

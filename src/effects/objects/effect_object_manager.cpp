@@ -90,8 +90,9 @@ void EffectObjectGroup::Main() {
 }
 
 EffectObjectManager::~EffectObjectManager() {
-    // The models are left to the process's end: their materials belong to the texture list,
-    // which may already be gone at this point of the exit.
+    // Mend: the models are left to the process's end instead of released here: releasing their
+    // materials hands their textures back to the texture list, another global whose destruction
+    // may come first at exit, and would then write into a destroyed object.
     DeleteAll();
 }
 
