@@ -2,7 +2,8 @@
 # The check of the sources' texts: a literal holding a letter with its tone precomposed is found
 # wherever the literal stands (after a character literal, a digit separator, in a raw string),
 # comments and the code page's own form are not, and --fix writes the letters as the code page
-# keeps them (a letter spelled with escapes is only reported).
+# keeps them (a letter spelled with escapes is only reported); a literal whose line says the game
+# writes it precomposed is left as it is.
 set -u
 checker="$1"
 work=$(mktemp -d)
@@ -21,6 +22,7 @@ int big = 1'000'000; const char* speech = "Tiếng";
 const char* raw = R"x(Thời)x";
 const char* hats = "đây, ơi, ưa, ăn";
 const char* wide = "漢";
+const char* own = "Bán"; // tones precomposed as the game writes this text
 EOF
 
 report=$(python3 "$checker" "$work" 2>/dev/null)
@@ -41,6 +43,7 @@ int big = 1'000'000; const char* speech = "Tiê${acute}ng";
 const char* raw = R"x(Thơ${grave}i)x";
 const char* hats = "đây, ơi, ưa, ăn";
 const char* wide = "漢";
+const char* own = "Bán"; // tones precomposed as the game writes this text
 EOF
 )
 [ "$(cat "$work/sample.cpp")" = "$expected" ] || fail "the fix wrote: $(cat "$work/sample.cpp")"

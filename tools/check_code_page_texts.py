@@ -9,6 +9,8 @@ literal whose letter carries its tone precomposed is an editor's normalisation: 
 match what the game shows, compares and sends, and the columns the layout counts change.
 
 Usage: tools/check_code_page_texts.py [--fix] FOLDER_OR_FILE...
+A literal the game itself writes precomposed carries the comment "tones precomposed as the game
+writes this text" on its line and is kept.
 Prints "file:line: text" for each such literal and exits 1 when there is one. With --fix the
 letters written as themselves are rewritten to the code page's form in place (the letters spelled
 with escapes are only reported).
@@ -18,6 +20,8 @@ import re
 import sys
 import unicodedata
 
+# The comment that keeps a literal the game itself writes with its tones precomposed.
+KEPT_MARK = "tones precomposed as the game writes this text"
 TONE_MARKS = {"\u0300", "\u0301", "\u0303", "\u0309", "\u0323"}
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".inc")
 SIMPLE_ESCAPES = {"n": b"\n", "t": b"\t", "r": b"\r", "0": b"\0", "\\": b"\\", "'": b"'", '"': b'"', "?": b"?",
@@ -133,6 +137,11 @@ def check_file(path, fix):
         if not any(precomposed_tone(ch) for ch in shown):
             continue
         line = text.count("\n", 0, body_start) + 1
+        # A few of the game's own texts carry their tones precomposed; such a literal says so on its
+        # line and is kept as written.
+        line_end = text.find("\n", body_end)
+        if KEPT_MARK in text[text.rfind("\n", 0, body_start) + 1:len(text) if line_end < 0 else line_end]:
+            continue
         found.append((line, shown))
         if fix:
             pieces.append(text[last:body_start])

@@ -181,7 +181,7 @@ const sBOX_LINES ConfirmBoxLines[CONFIRM_KINDS] = {
     {"Bạn có muốn", "ký vào Union Core không? "},     // 8
     {"Bạn có muốn", "nhận đồ không? "},               // 9
     {"Bạn có muốn", "chuyển tới ? "},                 // 10
-    {"", "Vui lòng nhập vào chữ số "},                // 11
+    {"", "Vui lòng nhập vào chữ số "},                // 11: tones precomposed as the game writes this text
     {"Bạn có muốn", "purchase star item? "},          // 12
     {"Bạn có muốn", "bán vật này không? "},           // 13
     {"Bạn có muốn", "nhiệm vụ? "},                    // 14
