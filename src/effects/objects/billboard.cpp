@@ -141,7 +141,6 @@ int HoPrimitiveBillboard::Main() {
             const int last = a->KeyCount() - 1;
             playMode = EFFECT_PLAY_ONCE;
             key = last;
-            keySteps = 0;
             blend = float(a->Key(last - 1)->blend);
             blendStep = (float(a->Key(last)->blend) - blend) / float(EffectKeyDelay(*a->Key(last)));
             delete physics;
