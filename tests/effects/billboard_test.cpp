@@ -201,9 +201,11 @@ TEST_F(BillboardTest, AFlyerLoopsFollowsItsFlightAndPlaysItsLastKeyOnArrival) {
     EXPECT_EQ(b->key, 2);
     EXPECT_FLOAT_EQ(b->blend, 200.0f);
     EXPECT_FLOAT_EQ(b->blendStep, -15.0f);
-    for (int i = 0; i < 10; ++i)
+    // The steps already spent in the loop's key count toward the last key's ten.
+    EXPECT_EQ(b->keySteps, 3);
+    for (int i = 0; i < 7; ++i)
         EffectObjects.Main();
-    EXPECT_EQ(EffectObjects.sorted[0], b) << "the last key's ten steps";
+    EXPECT_EQ(EffectObjects.sorted[0], b) << "the rest of the last key's ten steps";
     EffectObjects.Main();
     EXPECT_EQ(EffectObjects.sorted[0], nullptr);
 }

@@ -3,7 +3,11 @@
 #include "effect_fixture.h"
 #include "particle_fixture.h"
 
+#include "effects/objects/effect_files.h"
+#include "effects/objects/effect_object_manager.h"
+#include "engine/ase_fixture.h"
 #include "engine/materials.h"
+#include "engine/model.h"
 #include "engine/texture_list.h"
 #include "support/guards.h"
 
@@ -194,6 +198,151 @@ TEST_F(EffectImageStoreTest, AResetEmptiesEveryRow) {
     EXPECT_EQ(store.animations[0].lists, 0);
     EXPECT_EQ(store.Animation(0), nullptr);
     EXPECT_EQ(store.AnimationImage(0), -1);
+}
+
+// The effect manager's particle textures and models, every row: each file present, each slot's
+// model, end frame and material blends after the load.
+TEST_F(EffectImageStoreTest, TheResourceLoadFillsEveryTextureAndModelSlotAsItsRowSays) {
+    struct FreeModels {
+        ~FreeModels() {
+            for (smMODEL*& m : EffectObjects.models) {
+                delete m;
+                m = nullptr;
+            }
+            delete EffectObjects.missileModel;
+            EffectObjects.missileModel = nullptr;
+        }
+    } freeModels;
+    testing_support::ScopedBytes<decltype(EffectObjects.particleTextures)> textures{
+        EffectObjects.particleTextures};
+    testing_support::ScopedBytes<decltype(EffectObjects.endFrames)> endFrames{EffectObjects.endFrames};
+    ForgetReportedEffectFiles();
+    const struct {
+        const char* file;
+        int blend;
+    } particles[] = {{"dust.tga", 4},  {"bubble.tga", 4}, {"Red.tga", 4},
+                     {"Blue.tga", 4},  {"cc.tga", 4},     {"Fire.tga", 4},
+                     {"flare.tga", 4}, {"bkh0.tga", 3},   {"Red_QVXimsi.tga", 3}};
+    for (const auto& t : particles)
+        game.dir().write(std::string("Effect/ImageData/Particle/") + t.file, "x");
+
+    // Two materials, so that "first lamp" and "every material lamp" differ.
+    const std::string ase =
+        ase_test::Scene(10) +
+        ase_test::MaterialList(2, ase_test::Material(0, "a", "a.bmp") + ase_test::Material(1, "b", "b.bmp")) +
+        ase_test::Object{}.Text();
+    enum Kind { INI, SKELETON, SKINNED, NONE };
+    enum Blend { KEPT, LAMP, FIRST_LAMP, SHADOW };
+    const struct {
+        int slot;
+        Kind kind;
+        const char* file; // under Effect/ObjAnimationData
+        int endFrame;
+        Blend blend;
+    } rows[] = {
+        {0, INI, "GameStart/GameStart1.ini", 11, FIRST_LAMP},
+        {1, INI, "GroundPike/GroundPike.ini", 12, KEPT},
+        {2, INI, "PhysicalAbsorb/PhysicalAbsorb.ini", 13, FIRST_LAMP},
+        {3, INI, "PikeWind/bong.ini", 14, LAMP},
+        {4, SKELETON, "ScoutHawk/Hawk-ani.ASE", 0, KEPT},
+        {5, SKINNED, "ScoutHawk/Hawk-ani.ASE", 120, KEPT},
+        {6, INI, "WindArrow/WindArrow.ini", 16, LAMP},
+        {7, INI, "ArrowRage/ArrowRage.ini", 17, LAMP},
+        {8, INI, "test/test.ini", 18, LAMP},
+        {9, INI, "MechanicBomb/MechanicBomb.ini", 19, LAMP},
+        {10, INI, "Roar/Roar.ini", 20, LAMP},
+        {11, INI, "MonsterWeb/WebShot.ini", 21, LAMP},
+        {12, INI, "MonsterWeb/WebHit.ini", 22, LAMP},
+        {13, INI, "Avalanche/avalanche.ini", 23, LAMP},
+        {14, SKELETON, "Falcon/FalconAni.ase", 0, KEPT},
+        {15, SKINNED, "Falcon/FalconAni.ase", 210, LAMP},
+        {16, INI, "BrutalSwing/BrutalSwing1.ini", 26, LAMP},
+        {17, INI, "BrutalSwing/BrutalSwing2.ini", 27, LAMP},
+        {18, INI, "MonsterHeadCutter/HeadCutterHit1.ini", 28, LAMP},
+        {19, INI, "MonsterIBomber/MonsterIBomber.ini", 29, LAMP},
+        {20, NONE, nullptr, 0, KEPT},
+        {21, INI, "MonsterHeadCutter/HeadCutterHit2.ini", 31, LAMP},
+        {22, INI, "OmiCron/omicronHit1.ini", 32, KEPT},
+        {23, INI, "Stygianlord/StygianlordShot1.ini", 33, KEPT},
+        {24, INI, "Shadow/ShadowShot1.ini", 34, SHADOW},
+        {25, SKELETON, "Falcon/FalconAni.ase", 0, KEPT},
+        {26, SKINNED, "GoldenFalcon/g-falcon01.ASE", 120, KEPT},
+    };
+    const std::string folder = "Effect/ObjAnimationData/";
+    for (const auto& r : rows) {
+        if (r.kind == INI) {
+            const std::string model = "Models/m" + std::to_string(r.slot) + ".ase";
+            game.dir().write(model, ase);
+            game.dir().write(folder + r.file, "[3DANIMATION]\nDataName=" + model +
+                                                  "\nAnimationEnd=" + std::to_string(r.endFrame) + "\n");
+        } else if (r.kind != NONE) {
+            game.dir().write(folder + r.file, ase);
+        }
+    }
+    game.dir().write(folder + "Missile/Mis.ase", ase);
+
+    ASSERT_EQ(EffectObjects.LoadResources(), 1);
+    ForgetReportedEffectFiles();
+
+    for (int i = 0; i < EFFECT_PARTICLE_TEXTURES; ++i) {
+        SCOPED_TRACE(particles[i].file);
+        const smMTRL* named = ImageMaterials->FindByTextureName(
+            (std::string("Effect\\ImageData\\Particle\\") + particles[i].file).c_str());
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(EffectObjects.particleTextures[i], int(named - ImageMaterials->materials));
+        EXPECT_EQ(named->blendType, particles[i].blend);
+    }
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.slot);
+        smMODEL* m = EffectObjects.models[r.slot];
+        if (r.kind == NONE) {
+            EXPECT_EQ(m, nullptr);
+            continue;
+        }
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(EffectObjects.endFrames[r.slot], r.endFrame);
+        if (r.kind == SKELETON) continue;
+        ASSERT_NE(m->materials, nullptr);
+        ASSERT_GE(m->materials->count, 2);
+        const smMTRL* mt = m->materials->materials;
+        const int first = r.blend == LAMP || r.blend == FIRST_LAMP ? 4 : r.blend == SHADOW ? 3 : -1;
+        const int second = r.blend == LAMP ? 4 : r.blend == SHADOW ? 3 : -1;
+        if (first >= 0)
+            EXPECT_EQ(mt[0].blendType, first);
+        else
+            EXPECT_NE(mt[0].blendType, 4);
+        if (second >= 0)
+            EXPECT_EQ(mt[1].blendType, second);
+        else
+            EXPECT_NE(mt[1].blendType, 4);
+        if (r.blend == SHADOW) EXPECT_FLOAT_EQ(mt[1].selfIllum, 1.0f);
+    }
+    EXPECT_NE(EffectObjects.missileModel, nullptr);
+}
+
+// A skinned model loads from its own file even when the skeleton it is bound to is missing.
+TEST_F(EffectImageStoreTest, AModelWhoseSkeletonIsMissingStillLoads) {
+    struct FreeModels {
+        ~FreeModels() {
+            for (smMODEL*& m : EffectObjects.models) {
+                delete m;
+                m = nullptr;
+            }
+            delete EffectObjects.missileModel;
+            EffectObjects.missileModel = nullptr;
+        }
+    } freeModels;
+    testing_support::ScopedBytes<decltype(EffectObjects.particleTextures)> textures{
+        EffectObjects.particleTextures};
+    testing_support::ScopedBytes<decltype(EffectObjects.endFrames)> endFrames{EffectObjects.endFrames};
+    ForgetReportedEffectFiles();
+    game.dir().write("Effect/ObjAnimationData/GoldenFalcon/g-falcon01.ASE",
+                     ase_test::Scene(10) + ase_test::Object{}.Text());
+    ASSERT_EQ(EffectObjects.LoadResources(), 1);
+    ForgetReportedEffectFiles();
+    EXPECT_EQ(EffectObjects.models[GOLDEN_FALCON_SKELETON_SLOT], nullptr);
+    EXPECT_NE(EffectObjects.models[GOLDEN_FALCON_MODEL_SLOT], nullptr);
+    EXPECT_EQ(EffectObjects.endFrames[GOLDEN_FALCON_MODEL_SLOT], 120);
 }
 
 } // namespace

@@ -49,8 +49,9 @@ void HoPrimitiveBillboard::AttachPhysics(HoPhysicsObject* object, int flagBits) 
     if (!object) return;
     if (physics != object) delete physics;
     physics = object;
-    // The kind's bit is set, not added: the creators pass values that may hold it already (97
-    // holds 0x20), and adding would carry into the bits above.
+    // Mend: the kind's bit is set, not added. The creators pass values that hold it already (97
+    // and 33 hold 0x20), and adding would carry into the bits above: the physics and orbit bits
+    // would be lost and the attached motion never run.
     if (object->kind == PHYSICS_KIND_PARTICLE)
         flags = flagBits | BILLBOARD_PHYSICS_PARTICLE;
     else if (object->kind == PHYSICS_KIND_DEST)
@@ -140,7 +141,6 @@ int HoPrimitiveBillboard::Main() {
             const int last = a->KeyCount() - 1;
             playMode = EFFECT_PLAY_ONCE;
             key = last;
-            keySteps = 0;
             blend = float(a->Key(last - 1)->blend);
             blendStep = (float(a->Key(last)->blend) - blend) / float(EffectKeyDelay(*a->Key(last)));
             delete physics;

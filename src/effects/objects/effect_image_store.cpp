@@ -117,8 +117,8 @@ void ReadImageSet(EffectImageSet& s, const char* path) {
         suffix = ".tga";
         blend = BLEND_TGA;
     }
-    // A set that registers nothing keeps no image, so that no effect starts with another set's
-    // material.
+    // Mend: a set that registers nothing keeps no image (-1, not the 0 a reset leaves), so that no
+    // effect draws with the unrelated material registered first.
     s.image = -1;
     if (!suffix) return;
 

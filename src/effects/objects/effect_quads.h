@@ -16,8 +16,8 @@ constexpr uint32_t EFFECT_SIDE_PLANES = PIPE_CLIP_LEFT | PIPE_CLIP_RIGHT | PIPE_
 constexpr int EFFECT_QUAD_PULL = 6144;
 constexpr int EFFECT_NEAR_LIMIT = 4096;
 
-// The steps a key lasts: a key of no steps (or fewer) from a file lasts one, so that no step
-// divides by its delay.
+// The steps a key lasts. Mend: a key of no steps (or fewer) from a file lasts one, so that no
+// blend, size or turn step divides by zero.
 inline int EffectKeyDelay(const EffectAnimKey& k) {
     return k.delay > 0 ? k.delay : 1;
 }

@@ -160,12 +160,9 @@ int EffectObjectManager::LoadResources() {
             model = NoteEffectFile(row.file) ? LoadAseSkeleton(row.file) : nullptr;
             break;
         case FROM_SKINNED:
-            // Without its skeleton the model is not loaded: it would come out in another shape.
-            if (models[row.slot - 1]) {
-                SetCurrentSkeleton(models[row.slot - 1]);
-                model = LoadModelFile(row.file);
-                endFrames[row.slot] = row.endFrame;
-            }
+            SetCurrentSkeleton(models[row.slot - 1]);
+            model = LoadModelFile(row.file);
+            endFrames[row.slot] = row.endFrame;
             break;
         }
         SetCurrentSkeleton(nullptr);
