@@ -360,5 +360,45 @@ TEST_F(EffectMonsterHitsTest, TheHeadCutterHitsWithTwoModelsInTheCastersAngles) 
     AllGroupsBusy(0);
 }
 
+// The dark omicron blow of both its codes: the light object's values and the model below the point.
+TEST_F(EffectMonsterHitsTest, BothOmicronCodesDarkenBelowThePointBeforeTheirModel) {
+    for (int code : {35511, 35626}) {
+        SCOPED_TRACE(code);
+        EffectObjects.DeleteAll();
+        ASSERT_EQ(EffectObjects.CreateMonsterSkillEffect(100, 5000, 300, 0, 1024, 0, code), 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        ASSERT_EQ(Members(g), 2);
+        EXPECT_EQ(Delays(g), (std::vector<int>{0, 10}));
+        const auto* shade = dynamic_cast<const HoEffectLight*>(g.members[0]);
+        ASSERT_NE(shade, nullptr);
+        EXPECT_EQ((std::vector<int>{shade->colour[0], shade->colour[1], shade->colour[2], shade->colour[3],
+                                    shade->strength}),
+                  (std::vector<int>{-150, -150, -255, 255, 300}));
+        EXPECT_FLOAT_EQ(shade->position[1], 4000.0f);
+        const auto* pat = dynamic_cast<const HoEffectPat*>(g.members[1]);
+        ASSERT_NE(pat, nullptr);
+        EXPECT_FLOAT_EQ(pat->position[1], 4000.0f);
+        EXPECT_EQ(pat->heading, (0 - 2048) & 4095) << "the caster's angles are not taken";
+    }
+}
+
+// The move codes make nothing here: their moves come from the hit effect; only a free group counts.
+TEST_F(EffectMonsterHitsTest, MoveCodesOnlyAskForAFreeGroup) {
+    for (int code : {35635, 60680, 60750}) {
+        SCOPED_TRACE(code);
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        EXPECT_EQ(EffectObjects.CreateMonsterSkillEffect(0, 0, 0, 0, 0, 0, code), 1);
+        EXPECT_EQ(Members(EffectObjects.groups[0]), 0);
+        EXPECT_EQ(ActiveLights(), 0);
+        AllGroupsBusy(1);
+        EXPECT_EQ(EffectObjects.CreateMonsterSkillEffect(0, 0, 0, 0, 0, 0, code), 0);
+        AllGroupsBusy(0);
+    }
+    AllGroupsBusy(1);
+    EXPECT_EQ(EffectObjects.CreateMonsterSkillEffect(0, 0, 0, 0, 0, 0, 12345), 1) << "no recipe";
+    AllGroupsBusy(0);
+}
+
 } // namespace
 } // namespace effect_test
