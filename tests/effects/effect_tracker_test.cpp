@@ -247,6 +247,11 @@ TEST_F(EffectTrackerTest, EachMovingShotCodeStartsItsScriptAndStepsByItsRow) {
         EXPECT_FLOAT_EQ(shot.velocity[0], 0.0f);
         EXPECT_FLOAT_EQ(shot.velocity[2], c.step);
     }
+    // Three map units on two axes: the length 4.24 is truncated to 4 before the division.
+    HoNewEffectMove slant;
+    ASSERT_EQ(slant.StartShot(0, 0, 0, 768, 768, 0, 70000), 1);
+    EXPECT_FLOAT_EQ(slant.velocity[0], 9.0f * 0.75f);
+    EXPECT_FLOAT_EQ(slant.velocity[1], 9.0f * 0.75f);
 }
 
 TEST_F(EffectTrackerTest, AShotThatNeverArrivesEndsAfter1400Steps) {
