@@ -8,17 +8,21 @@
 #include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/effect_services.h"
+#include "effects/objects/effect_sweeps.h"
 #include "effects/objects/effect_tracker.h"
 #include "effects/objects/particle_emitters.h"
 #include "effects/objects/particle_script_store.h"
+#include "effects/objects/physics_objects.h"
 #include "engine/engine_math.h"
 #include "engine/fog_lights.h"
 #include "support/effect_guards.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace effect_test {
@@ -148,6 +152,104 @@ TEST_F(EffectMonsterHitsTest, EachRecipeShowsTheAnimationsOfItsRow) {
     }
 }
 
+// The launch of every burst particle a recipe makes, by its animation: horizontal and vertical
+// speed, gravity and life within their ranges, its size, and the delays the group gives it.
+TEST_F(EffectMonsterHitsTest, EachBurstLaunchesWithinTheRangesOfItsRow) {
+    struct Shape {
+        const char* animation;
+        int hLo, hHi, vLo, vHi, gLo, gHi, lifeLo, lifeHi, width, height;
+        std::vector<int> delays; // empty: placed alone in an unsorted slot
+    };
+    const std::vector<int> sparkDelays{0, 0, 0, 0, 1, 1, 1, 1, 2, 2};
+    const Shape fire{"FireParticle1", 85, 85, 70, 70, 2, 4, 15, 19, 25, 25, {}};
+    const Shape imps{"MonsterImp1", 85, 85, 70, 70, 2, 4, 10, 14, 20, 20, {0, 1, 2}};
+    const Shape smallSparks{"ParticleMeteo1_blue", 150, 199, 100, 349, -9, -5, 30, 49, 7, 40, sparkDelays};
+    const Shape largeSparks{"ParticleMeteo1_blue", 170, 219, 100, 349, -15, -8, 30, 49, 14, 80, sparkDelays};
+    const Shape thirdSparks{"ParticleMeteo1_blue", 120, 169, 70, 319, -15, -8, 50, 69, 14, 80, sparkDelays};
+    const struct {
+        int code;
+        std::vector<Shape> shapes;
+    } cases[] = {
+        {29001, {fire}},
+        {29004, {{"FireParticle2", 85, 85, 70, 70, 2, 4, 15, 19, 25, 25, {}}}},
+        {29005, {{"FireParticle1_blh", 85, 85, 70, 70, 2, 4, 15, 19, 25, 25, {}}}},
+        {29006, {{"SkillSilraphim1", 85, 85, 70, 70, 2, 4, 15, 19, 25, 25, {}}}},
+        {29007, {{"SkillVisTenus1", 85, 85, 70, 70, 2, 4, 15, 19, 25, 25, {}}}},
+        {60730, {{"FireParticle1", 85, 85, 70, 70, 2, 4, 15, 19, 10, 10, {}}}},
+        {35102, {smallSparks}},
+        {35200, {imps, smallSparks}},
+        {35201, {imps, largeSparks}},
+        {60731, {imps, thirdSparks}},
+        {35400, {{"MonsterMephit1", 85, 85, 70, 70, 2, 4, 10, 14, 20, 20, {0, 1, 2, 3}}}},
+        {35401, {{"MonsterMephit1", 170, 170, 140, 140, 2, 4, 10, 14, 40, 40, {0, 1, 2, 3}}}},
+    };
+    for (const char* n : {"FireParticle1", "FireParticle2", "FireParticle1_blh", "SkillSilraphim1",
+                          "SkillVisTenus1", "MonsterImp1", "ParticleMeteo1_blue", "MonsterMephit1"})
+        LoadAnimation(n, "ImageNum=0\nDelay=4\nBlendValue=255\n", 1);
+    for (const auto& c : cases) {
+        for (const Shape& shape : c.shapes) {
+            SCOPED_TRACE(testing::Message() << c.code << " " << shape.animation);
+            EffectObjects.DeleteAll();
+            ASSERT_EQ(EffectObjects.CreateMonsterHitEffect(0, 20000, 0, c.code), 1);
+            const int wanted = EffectImages.FindAnimation((std::string(shape.animation) + ".ini").c_str());
+            std::vector<int> delays;
+            int found = 0;
+            const auto check = [&](const HoEffectObject* e, int delay) {
+                const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(e);
+                if (!b || b->animation != wanted) return;
+                const auto* p = dynamic_cast<const HoPhysicsParticle*>(b->physics);
+                ASSERT_NE(p, nullptr);
+                ++found;
+                delays.push_back(delay);
+                const double h = std::hypot(double(p->vector[0]), double(p->vector[2]));
+                // The ring heading splits the speed into whole units on each axis.
+                EXPECT_GE(h, shape.hLo - 2.0);
+                EXPECT_LE(h, shape.hHi + 0.5);
+                EXPECT_GE(p->vector[1], float(shape.vLo));
+                EXPECT_LE(p->vector[1], float(shape.vHi));
+                EXPECT_GE(p->verticalSpeed, float(shape.gLo));
+                EXPECT_LE(p->verticalSpeed, float(shape.gHi));
+                EXPECT_GE(p->stepsLeft, shape.lifeLo);
+                EXPECT_LE(p->stepsLeft, shape.lifeHi);
+                EXPECT_FLOAT_EQ(b->sizeX, float(shape.width));
+                EXPECT_FLOAT_EQ(b->sizeY, float(shape.height));
+            };
+            if (shape.delays.empty()) {
+                for (const HoEffectObject* e : EffectObjects.unsorted)
+                    check(e, 0);
+                EXPECT_EQ(found, 1);
+            } else {
+                const EffectObjectGroup& g = EffectObjects.groups[0];
+                for (int i = 0; i < EFFECT_GROUP_MEMBERS; ++i)
+                    check(g.members[i], g.delays[i]);
+                EXPECT_EQ(delays, shape.delays);
+            }
+        }
+    }
+}
+
+// A power ring alone in its group: the kind by code, played once.
+TEST_F(EffectMonsterHitsTest, PowerRingsTakeTheirKindByCode) {
+    for (const char* n : {"Power1", "Power2"})
+        LoadAnimation(n, "ImageNum=0\nDelay=4\nBlendValue=255\n", 1);
+    for (const auto& c : {std::pair{29000, 1}, std::pair{29003, 2}}) {
+        SCOPED_TRACE(c.first);
+        EffectObjects.DeleteAll();
+        ASSERT_EQ(EffectObjects.CreateMonsterHitEffect(100, 200, 300, c.first), 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        ASSERT_EQ(Members(g), 1);
+        const auto* ring = dynamic_cast<const HoEffectPower*>(g.members[0]);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->kind, c.second);
+        EXPECT_EQ(ring->billboard.playMode, EFFECT_PLAY_ONCE);
+        EXPECT_EQ(ring->value, 0);
+        EXPECT_EQ(g.delays[0], 0);
+    }
+    AllGroupsBusy(1);
+    EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 0, 0, 29000), 0);
+    AllGroupsBusy(0);
+}
+
 TEST_F(EffectMonsterHitsTest, ALoneFireBurstStillNeedsAFreeGroup) {
     AllGroupsBusy(1);
     EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 0, 0, 29001), 0);
@@ -255,6 +357,46 @@ TEST_F(EffectMonsterHitsTest, TheHeadCutterHitsWithTwoModelsInTheCastersAngles) 
     ClearFadingLights();
     EXPECT_EQ(EffectObjects.CreateMonsterSkillEffect(0, 0, 0, 0, 0, 0, 35411), 0);
     EXPECT_EQ(ActiveLights(), 0) << "its light only with a free group";
+    AllGroupsBusy(0);
+}
+
+// The dark omicron blow of both its codes: the light object's values and the model below the point.
+TEST_F(EffectMonsterHitsTest, BothOmicronCodesDarkenBelowThePointBeforeTheirModel) {
+    for (int code : {35511, 35626}) {
+        SCOPED_TRACE(code);
+        EffectObjects.DeleteAll();
+        ASSERT_EQ(EffectObjects.CreateMonsterSkillEffect(100, 5000, 300, 0, 1024, 0, code), 1);
+        const EffectObjectGroup& g = EffectObjects.groups[0];
+        ASSERT_EQ(Members(g), 2);
+        EXPECT_EQ(Delays(g), (std::vector<int>{0, 10}));
+        const auto* shade = dynamic_cast<const HoEffectLight*>(g.members[0]);
+        ASSERT_NE(shade, nullptr);
+        EXPECT_EQ((std::vector<int>{shade->colour[0], shade->colour[1], shade->colour[2], shade->colour[3],
+                                    shade->strength}),
+                  (std::vector<int>{-150, -150, -255, 255, 300}));
+        EXPECT_FLOAT_EQ(shade->position[1], 4000.0f);
+        const auto* pat = dynamic_cast<const HoEffectPat*>(g.members[1]);
+        ASSERT_NE(pat, nullptr);
+        EXPECT_FLOAT_EQ(pat->position[1], 4000.0f);
+        EXPECT_EQ(pat->heading, (0 - 2048) & 4095) << "the caster's angles are not taken";
+    }
+}
+
+// The move codes make nothing here: their moves come from the hit effect; only a free group counts.
+TEST_F(EffectMonsterHitsTest, MoveCodesOnlyAskForAFreeGroup) {
+    for (int code : {35635, 60680, 60750}) {
+        SCOPED_TRACE(code);
+        EffectObjects.DeleteAll();
+        ClearFadingLights();
+        EXPECT_EQ(EffectObjects.CreateMonsterSkillEffect(0, 0, 0, 0, 0, 0, code), 1);
+        EXPECT_EQ(Members(EffectObjects.groups[0]), 0);
+        EXPECT_EQ(ActiveLights(), 0);
+        AllGroupsBusy(1);
+        EXPECT_EQ(EffectObjects.CreateMonsterSkillEffect(0, 0, 0, 0, 0, 0, code), 0);
+        AllGroupsBusy(0);
+    }
+    AllGroupsBusy(1);
+    EXPECT_EQ(EffectObjects.CreateMonsterSkillEffect(0, 0, 0, 0, 0, 0, 12345), 1) << "no recipe";
     AllGroupsBusy(0);
 }
 

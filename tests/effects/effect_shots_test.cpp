@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace effect_test {
 namespace {
 
@@ -52,6 +54,30 @@ TEST_F(EffectShotsTest, MissilesStartRaisedAndAimLowByCode) {
         EXPECT_EQ(m->model, &missile) << c.code;
         EXPECT_EQ(m->live, 1) << c.code;
     }
+}
+
+TEST_F(EffectShotsTest, ScriptShotsFlyInAGroupOfTheirOwnToATargetLoweredBy1000) {
+    for (int code : {60710, 70000, 70001, 70002}) {
+        SCOPED_TRACE(code);
+        EffectObjects.DeleteAll();
+        EXPECT_EQ(EffectObjects.CreateShotEffect(0, 1000, 0, 50000, 2000, 300, code), 1);
+        ASSERT_EQ(Members(EffectObjects.groups[0]), 1);
+        EXPECT_EQ(EffectObjects.groups[0].delays[0], 0);
+        HoNewEffectMove* m = Move(0);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetCode(), code);
+        EXPECT_FLOAT_EQ(m->position[1], 1000.0f);
+        EXPECT_EQ((std::vector<int>{m->target[0], m->target[1], m->target[2]}),
+                  (std::vector<int>{50000, 1000, 300}));
+        EXPECT_EQ(m->model, nullptr);
+    }
+    EffectObjects.DeleteAll();
+    EXPECT_EQ(EffectObjects.CreateShotEffect(0, 0, 0, 1, 1, 1, 12345), 1) << "no recipe";
+    EXPECT_EQ(Members(EffectObjects.groups[0]), 0);
+    AllGroupsBusy(1);
+    for (int code : {70000, 35100, 35630, 35000})
+        EXPECT_EQ(EffectObjects.CreateShotEffect(0, 0, 0, 1, 1, 1, code), 0) << code;
+    AllGroupsBusy(0);
 }
 
 TEST_F(EffectShotsTest, TheExtendedShotsIgnoreTheCastersAngles) {

@@ -222,6 +222,38 @@ TEST_F(EffectTrackerTest, AMovingShotStepsNineMapUnitsTowardItsTarget) {
     EXPECT_EQ(close.live, 0) << "it is there already";
 }
 
+// Each moving shot code: the script it starts at its source (only the row's script is in the
+// store, so another name starts nothing) and how many map units it steps toward the target.
+TEST_F(EffectTrackerTest, EachMovingShotCodeStartsItsScriptAndStepsByItsRow) {
+    const struct {
+        int code;
+        const char* script; // null: none
+        float step;
+    } cases[] = {
+        {60710, "ZeltMummy", 9.0f},    {70000, "SerqbusShot1", 9.0f}, {70001, "SerqbusShot2", 9.0f},
+        {70002, "SerqbusShot3", 9.0f}, {35634, nullptr, 5.0f},        {60680, nullptr, 5.0f},
+        {60681, nullptr, 5.0f},        {60750, nullptr, 5.0f},        {12345, nullptr, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        MainParticleScripts = ParticleScriptManager();
+        if (c.script) Script(c.script);
+        HoNewEffectMove shot;
+        ASSERT_EQ(shot.StartShot(0, 0, 0, 0, 0, 5120, c.code), 1);
+        EXPECT_EQ(shot.frame, 159);
+        EXPECT_EQ(shot.GetCode(), c.code);
+        EXPECT_EQ(MainParticleScripts.emitters.size(), c.script ? 1u : 0u);
+        EXPECT_EQ(shot.scripts[0] != -1, c.script != nullptr);
+        EXPECT_FLOAT_EQ(shot.velocity[0], 0.0f);
+        EXPECT_FLOAT_EQ(shot.velocity[2], c.step);
+    }
+    // Three map units on two axes: the length 4.24 is truncated to 4 before the division.
+    HoNewEffectMove slant;
+    ASSERT_EQ(slant.StartShot(0, 0, 0, 768, 768, 0, 70000), 1);
+    EXPECT_FLOAT_EQ(slant.velocity[0], 9.0f * 0.75f);
+    EXPECT_FLOAT_EQ(slant.velocity[1], 9.0f * 0.75f);
+}
+
 TEST_F(EffectTrackerTest, AShotThatNeverArrivesEndsAfter1400Steps) {
     HoNewEffectMove shot;
     shot.StartShot(0, 0, 0, 100000, 0, 0, 29014);
