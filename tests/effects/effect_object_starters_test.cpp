@@ -3,6 +3,7 @@
 #include "recipe_fixture.h"
 
 #include "effects/objects/effect_particle_systems.h"
+#include "effects/objects/effect_primitives.h"
 #include "effects/objects/effect_recipe_parts.h"
 #include "effects/objects/effect_services.h"
 #include "effects/objects/particle_emitters.h"
@@ -87,6 +88,34 @@ TEST_F(EffectObjectStartersTest, ASecondScreenEffectRestartsTheFallAtItsOwnPosit
     EXPECT_EQ(ScreenEffect.fallStage, 0);
     EXPECT_EQ(ScreenEffect.fallSpeed, -25);
     EXPECT_EQ(ScreenEffect.live, 1);
+}
+
+TEST_F(EffectObjectStartersTest, TheBillboardStartersPlaceTheirQuadAtTheGivenPointAndSize) {
+    LoadAnimation("Dust1", "ImageNum=0\nDelay=1000\nBlendValue=255\n");
+    LoadAnimation("Spark", "ImageNum=0\nDelay=1000\nBlendValue=255\n");
+    const struct {
+        const char* what;
+        int (*start)();
+        bool sorted;
+        float sizeX, sizeY;
+    } cases[] = {
+        {"dust", [] { return StartDustEffect(256, 512, 768, 30, 40, 1100); }, true, 30.0f, 40.0f},
+        {"billboard", [] { return StartBillboardEffect(256, 512, 768, "Spark.ini"); }, false, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        EXPECT_EQ(c.start(), 1) << c.what;
+        HoEffectObject* placed = c.sorted ? EffectObjects.sorted[0] : EffectObjects.unsorted[0];
+        const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(placed);
+        ASSERT_NE(b, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(b->position[0], 256.0f) << c.what;
+        EXPECT_FLOAT_EQ(b->position[1], 512.0f) << c.what;
+        EXPECT_FLOAT_EQ(b->position[2], 768.0f) << c.what;
+        if (c.sizeX > 0.0f) {
+            EXPECT_FLOAT_EQ(b->sizeX, c.sizeX) << c.what;
+            EXPECT_FLOAT_EQ(b->sizeY, c.sizeY) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -208,5 +208,24 @@ TEST_F(EffectShieldsTest, TheBandSpreadsItsTextureOverItsGapsAndKeepsDepthWrites
     EXPECT_FLOAT_EQ(s.trail.uvs[5].u[2], 1.0f);
 }
 
+TEST_F(EffectShieldsTest, AfterTheBandAndItsSparkTheShieldLeavesDepthWritesOff) {
+    owner.pX = 0;
+    owner.pY = -7500;
+    owner.pZ = 50 * kMap;
+    HoEffectShield s;
+    ASSERT_EQ(s.Start(0, 0, 0, SHIELD_KIND_BAND, 0, 3000, &owner), 1);
+    for (int i = 0; i < 4; ++i)
+        s.Main();
+    ASSERT_EQ(s.billboard.live, 1);
+    device.dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    const auto& draws = DrawOne(s);
+    ASSERT_EQ(draws.size(), 2u) << "the band, then the spark on it";
+    EXPECT_EQ(draws.front().renderState[D3DRS_ZWRITEENABLE], TRUE) << "the band leaves the state as it is";
+    EXPECT_EQ(draws.back().primitiveCount, 2u) << "the spark's quad";
+    DWORD z = TRUE;
+    device.dev->GetRenderState(D3DRS_ZWRITEENABLE, &z);
+    EXPECT_EQ(z, DWORD(FALSE)) << "the shield turns depth writes off after its spark";
+}
+
 } // namespace
 } // namespace effect_test

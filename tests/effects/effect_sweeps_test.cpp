@@ -287,5 +287,58 @@ TEST_F(EffectSweepsTest, PowerRingsAreMonsterHitsOfTheirOwnGroup) {
     EXPECT_EQ(EffectObjects.CreateMonsterHitEffect(0, 0, 0, 29000), 0);
 }
 
+TEST_F(EffectSweepsTest, HitLinesAndStunsDrawLiftedBandsWithDepthWritesOffAroundTheFlush) {
+    LoadAnimation("SkillTornado", kSlowKeys);
+    LoadAnimation("ContinueStun", kSlowKeys);
+    const int ahead = 100 * kMap;
+    HoEffectHitLine line;
+    ASSERT_EQ(line.Start(0, 0, ahead, 0, 0, ahead + 4000, 0), 1);
+    HoEffectStun stun;
+    ASSERT_EQ(stun.Start(0, 0, ahead, nullptr), 1);
+    const struct {
+        const char* what;
+        HoEffectObject* effect;
+        const EffectRibbon* trail;
+        int lift;
+        int halfWidth; // in world units: the factor times 20
+    } cases[] = {{"hit line", &line, &line.trail, 5000, 3400}, {"stun", &stun, &stun.trail, 1400, 200}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < 4; ++i)
+            c.effect->Main();
+        device.dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        const auto& draws = DrawOne(*c.effect);
+        EXPECT_GE(Triangles(draws), 6) << c.what << ": three pieces of four points";
+        for (const auto& d : draws)
+            EXPECT_EQ(d.renderState[D3DRS_ZWRITEENABLE], FALSE) << c.what;
+        DWORD z = FALSE;
+        device.dev->GetRenderState(D3DRS_ZWRITEENABLE, &z);
+        EXPECT_EQ(z, DWORD(TRUE)) << c.what << ": on again after the flush";
+        const smSTAGE_VERTEX& inner = c.trail->vertices[0];
+        const smSTAGE_VERTEX& outer = c.trail->vertices[1];
+        EXPECT_EQ(inner.y - outer.y, c.lift) << c.what;
+        const double across = std::hypot(double(outer.x) - inner.x, double(outer.z) - inner.z);
+        EXPECT_NEAR(across, 2.0 * c.halfWidth, 4.0) << c.what;
+        EXPECT_EQ(c.trail->frameStamp, 1) << c.what;
+    }
+    line.live = 0;
+    EXPECT_TRUE(DrawOne(line).empty()) << "an ended sweep shows nothing";
+}
+
+TEST_F(EffectSweepsTest, APowerShowsItsBillboardWhileItLivesAndNothingAfter) {
+    LoadAnimation("Power1", "ImageNum=0,1\nDelay=10,10\nBlendValue=255,255\n");
+    LoadAnimation("FireParticle1", kSlowKeys);
+    HoEffectPower p;
+    ASSERT_EQ(p.Start(0, 0, 100 * kMap, 1, EFFECT_PLAY_ONCE, 0), 1);
+    p.Main();
+    EXPECT_GT(Triangles(DrawOne(p)), 0);
+    int steps = 0;
+    while (p.live && steps < 100) {
+        p.Main();
+        ++steps;
+    }
+    ASSERT_EQ(p.live, 0);
+    EXPECT_TRUE(DrawOne(p).empty());
+}
+
 } // namespace
 } // namespace effect_test

@@ -78,11 +78,15 @@ TEST_F(ScreenEffectTest, AStartDuringTheFallRestartsItFromTheNewPlace) {
     EXPECT_FLOAT_EQ(ScreenEffect.position[1], 500.0f - 85.0f + 25.0f) << "the first hop at once";
 }
 
-TEST_F(ScreenEffectTest, WithoutItsDataTheEffectStaysOff) {
+TEST_F(ScreenEffectTest, WithoutItsDataTheEffectStartsButNeitherFallsNorShows) {
     EXPECT_EQ(ScreenEffect.Start(0, 350), 1);
-    EXPECT_EQ(ScreenEffect.live, 0);
+    EXPECT_EQ(ScreenEffect.live, 1);
+    EXPECT_EQ(ScreenEffect.fallSpeed, -25);
     ScreenEffect.Main();
-    EXPECT_EQ(ScreenEffect.live, 0);
+    EXPECT_FLOAT_EQ(ScreenEffect.position[1], 350.0f) << "no keys: the fall never moves on";
+    plat::D3D9SetRecording(device.dev, true);
+    ScreenEffect.Draw2D(0, 0);
+    EXPECT_TRUE(plat::D3D9Records(device.dev).empty());
 }
 
 TEST_F(ScreenEffectTest, TheRiseClimbsAtEachKeyAndHoldsAtFourHundred) {

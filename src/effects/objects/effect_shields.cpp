@@ -94,6 +94,8 @@ int HoEffectShield::Main() {
         trail.Push(orbit[0], orbit[1], orbit[2]);
         if (ShieldEffectSteps % BAND_SPARK_PERIOD == 0)
             StartEffectObject(px + orbit[0], py + orbit[1], pz + orbit[2], 5000, 0);
+        // Mend: an owner whose record went to another unit would have this shield follow and read
+        // the status of a stranger; a gone owner ends the shield like a lost status bit.
         if (stepCounter >= SHIELD_MAX_STEPS || !o || !(o->statusBits & SHIELD_STATUS_BAND)) End(o);
         return 1;
     }
@@ -106,6 +108,7 @@ int HoEffectShield::Main() {
         StartFollowSparkEffect(px, py + SPARK_RISE, pz, 20002, this);
         StartFollowSparkEffect(px, py - SPARK_DROP, pz, 20002, nullptr);
     }
+    // Mend: as for the band, a gone owner ends it.
     if (stepCounter >= SHIELD_MAX_STEPS || (owner.unit && (!o || !(o->statusBits & SHIELD_STATUS_SPARKS))))
         End(o);
     return 1;

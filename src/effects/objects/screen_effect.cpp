@@ -37,9 +37,6 @@ void HoEtc2dPrimitive::ResetPrimitive() {
 int HoEtc2dPrimitive::Start(int x, int y) {
     position[0] = float(x);
     position[1] = float(y);
-    // Without its image data there is nothing to show (the data load only at the higher texture
-    // qualities).
-    if (!store.Animation(0)) return 1;
     const float corners[4][2] = {{0, 0},
                                  {0, SCREEN_EFFECT_HEIGHT},
                                  {SCREEN_EFFECT_WIDTH, 0},
