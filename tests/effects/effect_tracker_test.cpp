@@ -18,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace effect_test {
@@ -43,6 +46,76 @@ TEST_F(EffectTrackerTest, ATrackerWithin800UnitsArrivesInItsFirstStepAndStartsIt
     EXPECT_EQ(tracker->live, 0);
     EXPECT_LT(system->emissionTime, 0.0f) << "the carried effect stops emitting with it";
     EXPECT_EQ(Members(EffectObjects.groups[1]), 14) << "the power burst 35200";
+}
+
+// What an effect start left in the manager: each object's kind (a billboard with its animation),
+// the animations found missing and the particle scripts running.
+std::vector<std::string> StartedEffects() {
+    std::vector<std::string> out;
+    const auto note = [&](const HoEffectObject* e) {
+        if (!e) return;
+        std::string kind = typeid(*e).name();
+        if (const auto* b = dynamic_cast<const HoPrimitiveBillboard*>(e))
+            kind += " " + std::to_string(b->animation);
+        out.push_back(kind);
+    };
+    for (const EffectObjectGroup& g : EffectObjects.groups)
+        for (const HoEffectObject* m : g.members)
+            note(m);
+    for (const HoEffectObject* e : EffectObjects.sorted)
+        note(e);
+    for (const HoEffectObject* e : EffectObjects.unsorted)
+        note(e);
+    out.push_back("missing " + std::to_string(effect_recipes::CountMissingAnimations()));
+    out.push_back("scripts " + std::to_string(MainParticleScripts.emitters.size()));
+    return out;
+}
+
+TEST_F(EffectTrackerTest, EachCodeArrivingStartsTheImpactOfItsRowAtItsPoint) {
+    const auto hit = [](int code) { return [code] { StartMonsterHitEffect(0, 0, 0, code); }; };
+    const auto object = [](int code) { return [code] { StartEffectObject(0, 0, 0, code, 1); }; };
+    const struct {
+        int code;
+        std::function<void()> impact; // started where the tracker stands
+    } cases[] = {
+        {35100, hit(35200)},
+        {35101, hit(35201)},
+        {35202, hit(35201)},
+        {35102, hit(35102)},
+        {35300, hit(35400)},
+        {35301, hit(35401)},
+        {35203, hit(30000)},
+        {60601, object(60651)},
+        {60602, object(60650)},
+        {60730, [] { StartMonsterHitEffect(0, 0, 0, 60731), StartMonsterHitEffect(0, 0, 0, 60731); }},
+        {29002, object(3200)},
+        {35000, hit(30000)},
+    };
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t scriptsBefore = MainParticleScripts.emitters.size();
+        c.impact();
+        std::vector<std::string> want = StartedEffects();
+        ASSERT_GT(want.size(), 2u) << c.code << ": the impact starts something";
+        want.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsBefore);
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t scriptsThen = MainParticleScripts.emitters.size();
+
+        HoParticleSystem carried;
+        carried.live = 1;
+        HoEffectTracker t;
+        ASSERT_EQ(t.Start(0, 0, 0, 700, 0, 0, c.code, &carried, 1), 1) << c.code;
+        for (float& v : t.velocity)
+            v = 0.0f;
+        t.Main();
+        EXPECT_EQ(t.live, 0) << c.code;
+        EXPECT_LT(carried.emissionTime, 0.0f) << c.code;
+        std::vector<std::string> got = StartedEffects();
+        got.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsThen);
+        EXPECT_EQ(got, want) << c.code;
+    }
 }
 
 TEST_F(EffectTrackerTest, ATrackerPassingNearEndsThreeStepsAfterItFirstCameNear) {
