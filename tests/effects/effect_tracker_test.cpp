@@ -324,6 +324,48 @@ TEST_F(EffectTrackerTest, ScriptShotsHomeInAndEndWithTheirImpactAndLight) {
     EXPECT_EQ(lit, 1);
 }
 
+TEST_F(EffectTrackerTest, EachScriptShotEndsWithTheImpactScriptAndLightOfItsRow) {
+    const struct {
+        int code;
+        const char* impact;
+        int colour[3];
+        int strength;
+    } cases[] = {
+        {60710, "ZeltMummyHit", {200, 44, 21}, 150},
+        {70000, "SerqbusHit1", {100, 100, 255}, 150},
+        {70001, "SerqbusHit2", {255, 50, 50}, 150},
+        {70002, "SerqbusHit3", {108, 8, 136}, 200},
+    };
+    // Each impact script's system carries its own name, so the emitter shows which one ran.
+    for (const auto& c : cases) {
+        const std::string text = std::string("ParticleSystem \"") + c.impact +
+                                 "\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
+        MainParticleScripts.store.AddScript(text.c_str(), c.impact);
+    }
+    for (const auto& c : cases) {
+        ClearFadingLights();
+        for (HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            e.alive = 0;
+        HoNewEffectMove shot;
+        // Five map units off: within ten, it arrives in its first step.
+        ASSERT_EQ(shot.StartShot(0, 0, 0, 5 * 256, 300, 0, c.code), 1) << c.code;
+        shot.Main();
+        EXPECT_EQ(shot.live, 0) << c.code;
+        std::vector<std::string> ran;
+        for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            if (e.alive) ran.push_back(e.systemName);
+        EXPECT_EQ(ran, std::vector<std::string>{c.impact}) << c.code;
+        const std::vector<const smFADELIGHT*> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u) << c.code;
+        const smFADELIGHT& l = *lights[0];
+        EXPECT_EQ((std::vector<int>{l.r, l.g, l.b, l.a, l.strength, l.fadeStep}),
+                  (std::vector<int>{c.colour[0], c.colour[1], c.colour[2], 255, c.strength, 2}))
+            << c.code;
+        EXPECT_EQ((std::vector<int>{l.x, l.y, l.z}), (std::vector<int>{5 * 256, 300, 0}))
+            << c.code << " at the target";
+    }
+}
+
 TEST_F(EffectTrackerTest, AimedSparkTrackersKeepTheirValueAndTheBoltsFallInThree) {
     EXPECT_EQ(StartTargetEffectObject(0, 0, 0, 0, 0, 50000, 0x1020004, 8), 1);
     auto* spear = dynamic_cast<HoEffectTracker*>(EffectObjects.groups[0].members[0]);
