@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -324,6 +325,19 @@ TEST_F(EffectTrackerTest, ScriptShotsHomeInAndEndWithTheirImpactAndLight) {
     EXPECT_EQ(lit, 1);
 }
 
+// A script whose system carries the script's own name, so an emitter shows which script it runs.
+void NamedScript(const char* name) {
+    const std::string text = std::string("ParticleSystem \"") + name +
+                             "\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
+    MainParticleScripts.store.AddScript(text.c_str(), name);
+}
+std::multiset<std::string> RunningScripts() {
+    std::multiset<std::string> out;
+    for (const HoNewParticleEmitter& e : MainParticleScripts.emitters)
+        if (e.alive) out.insert(e.systemName);
+    return out;
+}
+
 TEST_F(EffectTrackerTest, EachScriptShotEndsWithTheImpactScriptAndLightOfItsRow) {
     const struct {
         int code;
@@ -336,12 +350,8 @@ TEST_F(EffectTrackerTest, EachScriptShotEndsWithTheImpactScriptAndLightOfItsRow)
         {70001, "SerqbusHit2", {255, 50, 50}, 150},
         {70002, "SerqbusHit3", {108, 8, 136}, 200},
     };
-    // Each impact script's system carries its own name, so the emitter shows which one ran.
-    for (const auto& c : cases) {
-        const std::string text = std::string("ParticleSystem \"") + c.impact +
-                                 "\" 1\n{\n EventSequence \"s\"\n {\n NumParticles = 1\n }\n}\n";
-        MainParticleScripts.store.AddScript(text.c_str(), c.impact);
-    }
+    for (const auto& c : cases)
+        NamedScript(c.impact);
     for (const auto& c : cases) {
         ClearFadingLights();
         for (HoNewParticleEmitter& e : MainParticleScripts.emitters)
@@ -363,6 +373,51 @@ TEST_F(EffectTrackerTest, EachScriptShotEndsWithTheImpactScriptAndLightOfItsRow)
             << c.code;
         EXPECT_EQ((std::vector<int>{l.x, l.y, l.z}), (std::vector<int>{5 * 256, 300, 0}))
             << c.code << " at the target";
+    }
+}
+
+TEST_F(EffectTrackerTest, TwoScriptMovesStartTheirScriptsInTheFirstStepAndEndWithin20MapUnits) {
+    const struct {
+        int code;
+        const char* kept;
+        const char* other; // null: none
+    } cases[] = {
+        {35634, "StygianlordParticle1", "StygianlordParticle3"},
+        {60680, "IceColdEyeSkill1", "StygianlordParticle3"},
+        {60681, "RedEyeHit2", "RedEyeHit4"},
+        {60750, "Skill5_Mecanician_LandMining", nullptr},
+    };
+    for (const auto& c : cases) {
+        NamedScript(c.kept);
+        if (c.other) NamedScript(c.other);
+    }
+    for (const auto& c : cases) {
+        for (HoNewParticleEmitter& e : MainParticleScripts.emitters)
+            e.alive = 0;
+        HoNewEffectMove shot;
+        ASSERT_EQ(shot.StartShot(0, 0, 0, 200 * 256, 0, 0, c.code), 1) << c.code;
+        EXPECT_TRUE(RunningScripts().empty()) << c.code << ": nothing before the first step";
+        shot.Main();
+        std::multiset<std::string> want{c.kept};
+        if (c.other) want.insert(c.other);
+        EXPECT_EQ(RunningScripts(), want) << c.code;
+        ASSERT_NE(shot.scripts[0], -1) << c.code;
+        EXPECT_EQ(MainParticleScripts.emitters[size_t(shot.scripts[0])].systemName, c.kept) << c.code;
+        shot.Main();
+        EXPECT_EQ(RunningScripts(), want) << c.code << ": started once";
+        EXPECT_EQ(shot.live, 1) << c.code;
+
+        const struct {
+            int mapUnits;
+            bool ends;
+        } reaches[] = {{19, true}, {21, false}};
+        for (const auto& r : reaches) {
+            HoNewEffectMove near;
+            ASSERT_EQ(near.StartShot(0, 0, 0, r.mapUnits * 256, 0, 0, c.code), 1);
+            near.Main();
+            EXPECT_EQ(near.live == 0, r.ends) << c.code << " at " << r.mapUnits;
+            if (r.ends) EXPECT_EQ(near.scripts[0], -1) << c.code << ": the kept script let go";
+        }
     }
 }
 
