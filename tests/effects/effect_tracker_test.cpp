@@ -325,6 +325,42 @@ TEST_F(EffectTrackerTest, ScriptShotsHomeInAndEndWithTheirImpactAndLight) {
     EXPECT_EQ(lit, 1);
 }
 
+TEST_F(EffectTrackerTest, TrailingTrackersLeaveTheHitOfTheirRowEveryFourthStep) {
+    const struct {
+        int code;
+        int trail;
+    } cases[] = {{35101, 29001}, {35202, 29006}, {35203, 29007}, {60730, 60730}, {35102, 29005}};
+    for (const auto& c : cases) {
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t scriptsBefore = MainParticleScripts.emitters.size();
+        StartMonsterHitEffect(0, 0, 0, c.trail);
+        std::vector<std::string> want = StartedEffects();
+        want.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsBefore);
+        ASSERT_GT(want.size(), 2u) << c.trail << ": the trail's hit starts something";
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t scriptsThen = MainParticleScripts.emitters.size();
+        const std::vector<std::string> none = {"missing 0", "scripts 0"};
+
+        HoEffectTracker t;
+        ASSERT_EQ(t.Start(0, 0, 0, 1000000, 0, 0, c.code, nullptr, 1), 1) << c.code;
+        for (float& v : t.velocity)
+            v = 0.0f;
+        for (int step = 1; step <= 3; ++step) {
+            t.Main();
+            std::vector<std::string> got = StartedEffects();
+            got.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsThen);
+            EXPECT_EQ(got, none) << c.code << " step " << step;
+        }
+        t.Main();
+        std::vector<std::string> got = StartedEffects();
+        got.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - scriptsThen);
+        EXPECT_EQ(got, want) << c.code << " step 4";
+        EXPECT_EQ(t.live, 1) << c.code;
+    }
+}
+
 // A script whose system carries the script's own name, so an emitter shows which script it runs.
 void NamedScript(const char* name) {
     const std::string text = std::string("ParticleSystem \"") + name +
