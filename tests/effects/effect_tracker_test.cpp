@@ -361,6 +361,44 @@ TEST_F(EffectTrackerTest, TrailingTrackersLeaveTheHitOfTheirRowEveryFourthStep) 
     }
 }
 
+TEST_F(EffectTrackerTest, SparkTrackersSparkEveryThirdStepAndEndWithTheirFlashWithin1000) {
+    const struct {
+        int code;
+        int spark;
+        int flash;
+    } cases[] = {{0x1020004, 24000, 24001}, {0x7100001, 24003, 24004}};
+    // What a start leaves, counted from an empty manager.
+    const auto leaves = [](const std::function<void()>& start) {
+        EffectObjects.DeleteAll();
+        effect_recipes::ClearMissingAnimations();
+        const size_t before = MainParticleScripts.emitters.size();
+        start();
+        std::vector<std::string> out = StartedEffects();
+        out.back() = "scripts " + std::to_string(MainParticleScripts.emitters.size() - before);
+        return out;
+    };
+    for (const auto& c : cases) {
+        HoEffectTracker t;
+        ASSERT_EQ(t.Start(0, 0, 0, 0, 0, 100000, c.code, nullptr, 8), 1) << c.code;
+        for (float& v : t.velocity)
+            v = 0.0f;
+        const std::vector<std::string> spark = leaves([&] { StartFollowSparkEffect(0, 0, 0, c.spark, &t); });
+        ASSERT_GT(spark.size(), 2u) << c.code;
+        const std::vector<std::string> none = {"missing 0", "scripts 0"};
+        EXPECT_EQ(leaves([&] { t.Main(); }), none) << c.code << " step 1";
+        EXPECT_EQ(leaves([&] { t.Main(); }), none) << c.code << " step 2";
+        EXPECT_EQ(leaves([&] { t.Main(); }), spark) << c.code << " step 3";
+
+        const std::vector<std::string> flash = leaves([&] { StartEffectObject(0, 0, 0, c.flash, 8); });
+        HoEffectTracker near;
+        ASSERT_EQ(near.Start(0, 0, 0, 0, 0, 999, c.code, nullptr, 8), 1);
+        EXPECT_EQ(near.followUp, 8);
+        EXPECT_EQ(leaves([&] { near.Main(); }), flash) << c.code;
+        EXPECT_EQ(near.live, 0) << c.code;
+    }
+    EffectObjects.DeleteAll(); // the sparks follow trackers of this test
+}
+
 // A script whose system carries the script's own name, so an emitter shows which script it runs.
 void NamedScript(const char* name) {
     const std::string text = std::string("ParticleSystem \"") + name +
